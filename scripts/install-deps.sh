@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the benchmarks need.
+# Idempotent: asks apt only for what is missing, and updates the lists only then.
+set -euo pipefail
+
+packages=(
+  build-essential g++ clang cmake ninja-build ccache pkg-config
+  libsdl2-dev libepoxy-dev libvorbis-dev libpng-dev
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
+  libfltk1.3-dev fluid libjpeg-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libgl1-mesa-dri libegl1 libegl-mesa0 libgles2 mesa-utils-bin
+  xvfb xauth x11-utils imagemagick
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+echo "installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

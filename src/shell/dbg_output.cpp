@@ -1,0 +1,107 @@
+#include "shell/dbg_output.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/os/message_box.h"
+
+namespace {
+
+constexpr size_t kPrintBuffer = 256;
+constexpr size_t kTaggedBuffer = 2048;
+constexpr int kMaxIndent = 32;
+constexpr const char* kGameTitle = "Valderan 3";
+
+int g_indent_level = 0;
+void* g_owner_window = nullptr;
+
+std::set<std::string>& enabled_tags() {
+  static std::set<std::string> tags;
+  return tags;
+}
+
+// Strips a trailing '<' or '>' into `tag` and returns it (0 when none).
+char split_tag(const char* in, char (&tag)[kPrintBuffer]) {
+  std::snprintf(tag, sizeof tag, "%s", in ? in : "");
+  size_t n = std::strlen(tag);
+  if (n == 0) return 0;
+  char last = tag[n - 1];
+  if (last != '<' && last != '>') return 0;
+  tag[n - 1] = 0;
+  return last;
+}
+
+void print_tagged_line(const char* tag, const char* format, va_list args) {
+  char message[kTaggedBuffer];
+  std::vsnprintf(message, sizeof message, format, args);
+  char indent[kMaxIndent + 1];
+  int n = std::clamp(g_indent_level, 0, kMaxIndent);
+  std::memset(indent, '\t', size_t(n));
+  indent[n] = 0;
+  char line[kTaggedBuffer];
+  std::snprintf(line, sizeof line, "%s[%s]%s", indent, tag, message);
+  os::debug_output(line);
+}
+
+}  // namespace
+
+void DbgPrintf(const char* format, ...) {
+  char text[kPrintBuffer];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  os::debug_output(text);
+}
+
+void DbgPrintTagged(const char* tag_in, const char* format, ...) {
+  char tag[kPrintBuffer];
+  char suffix = split_tag(tag_in, tag);
+  if (suffix == '<') ++g_indent_level;
+  va_list args;
+  va_start(args, format);
+  print_tagged_line(tag, format, args);
+  va_end(args);
+  if (suffix == '>') --g_indent_level;
+}
+
+void DbgPrintTaggedFiltered(const char* tag_in, const char* format, ...) {
+  char tag[kPrintBuffer];
+  char suffix = split_tag(tag_in, tag);
+  if (suffix == '<') ++g_indent_level;
+  if (enabled_tags().count(tag) != 0) {
+    va_list args;
+    va_start(args, format);
+    print_tagged_line(tag, format, args);
+    va_end(args);
+  }
+  if (suffix == '>') --g_indent_level;
+}
+
+void DbgErrorBox(const char* format, ...) {
+  char text[kPrintBuffer];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  os::message_box(g_owner_window, text, "ERROR", os::BoxIcon::Error);
+}
+
+int DbgReportError(const char* file, int line) {
+  char text[kPrintBuffer];
+  std::snprintf(text, sizeof text, "Error %s:%d ", file ? file : "", line);
+  return os::message_box(nullptr, text, kGameTitle, os::BoxIcon::Error);
+}
+
+void DbgReportErrorAndBreak(const char* file, int line) {
+  DbgReportError(file, line);
+  os::debug_break();
+}
+
+void DbgSetOwnerWindow(void* window) { g_owner_window = window; }
+
+int DbgIndentLevel() { return g_indent_level; }
+void DbgSetIndentLevel(int level) { g_indent_level = level; }
+std::set<std::string>& DbgEnabledTags() { return enabled_tags(); }

@@ -1,0 +1,1 @@
+#include "box_recorder.h"
