@@ -41,7 +41,11 @@ void print_tagged_line(const char* tag, const char* format, va_list args) {
   std::memset(indent, '\t', size_t(n));
   indent[n] = 0;
   char line[kTaggedBuffer];
+  // A line longer than the buffer is cut, as every print here is.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-truncation"
   std::snprintf(line, sizeof line, "%s[%s]%s", indent, tag, message);
+#pragma GCC diagnostic pop
   os::debug_output(line);
 }
 
