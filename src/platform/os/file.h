@@ -1,0 +1,72 @@
+#pragma once
+// Files and folders as the port needs them: whole-file handles with positioned reads and writes
+// at 32-bit offsets, size, flush to disk, folder listings and folder creation.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace os {
+
+// What a transfer moved and, when it stopped early for a reason other than the file's end, why
+// (an errno value; 0 when nothing went wrong).
+struct IoResult {
+  uint32_t bytes = 0;
+  int error = 0;
+  bool ok() const { return error == 0; }
+};
+
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // An existing regular file, for reading. False (and error() set) otherwise.
+  bool open_read(const std::filesystem::path& path);
+  // Opens or creates a regular file for writing; its contents stay unless truncate is asked.
+  bool open_write(const std::filesystem::path& path, bool truncate = false);
+  bool is_open() const { return fd_ >= 0; }
+  void close();
+  // errno of the last failed open, 0 after a successful one.
+  int error() const { return error_; }
+
+  // Moves up to bytes at offset; fewer only at the file's end (reads) or on an error.
+  IoResult pread(void* buffer, uint32_t bytes, uint32_t offset) const;
+  IoResult pwrite(const void* buffer, uint32_t bytes, uint32_t offset);
+  // Size in bytes; 0 when not open.
+  uint64_t size() const;
+  // Pushes written data to the disk; an errno value, 0 on success.
+  int sync();
+
+ private:
+  int fd_ = -1;
+  int error_ = 0;
+};
+
+// Test seam: a hook consulted before every transfer and flush. A fault lets `allowed` bytes
+// through and then fails the call with `error`; allowed < 0 lets the call run untouched.
+enum class IoOp { Read, Write, Sync };
+struct IoFault {
+  int64_t allowed = -1;
+  int error = 0;
+};
+using IoFaultHook = std::function<IoFault(IoOp op, uint64_t offset, uint32_t bytes)>;
+void set_io_fault_hook(IoFaultHook hook);
+
+// The names in a folder: "." and ".." first, then the entries in byte order of their names.
+// nullopt when the folder cannot be listed.
+std::optional<std::vector<std::string>> list_directory(const std::filesystem::path& folder);
+
+// Creates one folder. True when the folder exists afterwards, made now or already there.
+bool create_directory(const std::filesystem::path& folder);
+// Creates a folder and the folders above it that are missing; true when it exists afterwards.
+bool create_directories(const std::filesystem::path& folder);
+
+bool exists(const std::filesystem::path& path);
+bool is_directory(const std::filesystem::path& path);
+
+}  // namespace os

@@ -1,0 +1,313 @@
+#include "sdk/memcard.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/os/file.h"
+#include "platform/os/path_resolve.h"
+#include "platform/os/user_folders.h"
+#include "sdk/cfile.h"
+#include "shell/dbg_output.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kTag = "MEMCARD";
+constexpr const char* kSource = "libmc";
+constexpr int kReportFormat = 139;
+constexpr int kReportOpenMode = 168;
+constexpr int kReportCloseEmpty = 179;
+constexpr int kReportReadEmpty = 193;
+constexpr int kReportWriteEmpty = 206;
+constexpr int kReportFlush = 218;
+constexpr int kReportEntSpace = 226;
+constexpr int kReportDirEmpty = 243;
+constexpr int kReportPreviousFolder = 273;
+constexpr int kReportMkdir = 298;
+constexpr int kReportSeekEmpty = 310;
+constexpr int kReportSeekMode = 314;
+
+constexpr int32_t kCardType = 2;
+constexpr int32_t kCardFreeUnits = 758;
+constexpr int32_t kCardFormatted = 1;
+
+struct McState {
+  fs::path root;
+  // The current folder as a card path under the root ("" is the root itself).
+  std::string current;
+  std::unique_ptr<CFile> files[kMcFileSlots];
+  int32_t ring = 0;
+  int32_t last_command = 0;
+  int32_t last_result = 0;
+  // The listing in progress.
+  std::vector<std::string> listing;
+  size_t listing_next = 0;
+};
+
+McState& mc() {
+  static McState state;
+  return state;
+}
+
+bool card_present(int32_t port, int32_t slot) { return port == 0 && slot == 0; }
+
+void finish(int32_t command, int32_t result) {
+  mc().last_command = command;
+  mc().last_result = result;
+}
+
+CFile* slot_file(int32_t fd) {
+  if (fd < 0 || fd >= kMcFileSlots) return nullptr;
+  return mc().files[fd].get();
+}
+
+// The root-relative card path that a card path names, or nullopt when it would leave the root.
+std::optional<std::string> card_relative(const char* card_path) {
+  // Before sceMcInit there is no card: nothing may land in the working folder.
+  if (mc().root.empty()) return std::nullopt;
+  std::string path = card_path ? card_path : "";
+  std::string joined;
+  if (!path.empty() && path[0] == '/') {
+    joined = path.substr(1);
+  } else {
+    joined = mc().current.empty() ? path : mc().current + "/" + path;
+  }
+  // Resolving refuses a ".." above the root and a path that starts at a host root or a drive.
+  if (!os::resolve_path(mc().root, joined)) return std::nullopt;
+  return joined;
+}
+
+int32_t transfer_failure(int error) {
+  return (error == ENOSPC || error == EDQUOT) ? kMcResultNoSpace : kMcResultFailed;
+}
+
+}  // namespace
+
+int32_t sceMcInit() {
+  DbgPrintTaggedFiltered(kTag, "sceMcInit\n");
+  McState& s = mc();
+  s.root = os::save_folder();
+  s.current.clear();
+  // The save folder may be the user-data fallback, which does not exist on a first run.
+  os::create_directories(s.root);
+  return 0;
+}
+
+int32_t McGetCardInfo(int32_t port, int32_t slot, int32_t* type, int32_t* free_units,
+                      int32_t* format) {
+  if (!card_present(port, slot)) {
+    finish(kMcCmdGetInfo, kMcResultNoCard);
+    return 0;
+  }
+  if (type) *type = kCardType;
+  if (free_units) *free_units = kCardFreeUnits;
+  if (format) *format = kCardFormatted;
+  finish(kMcCmdGetInfo, kMcResultOk);
+  return 0;
+}
+
+int32_t McGetLastResult(int32_t, int32_t* command, int32_t* result) {
+  if (command) *command = mc().last_command;
+  if (result) *result = mc().last_result;
+  return 1;
+}
+
+std::optional<fs::path> McMapPath(const char* card_path) {
+  std::optional<std::string> rel = card_relative(card_path);
+  if (!rel) return std::nullopt;
+  return os::resolve_path(mc().root, *rel);
+}
+
+int32_t sceMcOpen(int32_t port, int32_t slot, const char* name, int32_t mode) {
+  if (!card_present(port, slot)) {
+    finish(kMcCmdOpen, kMcResultNoCard);
+    return 0;
+  }
+  std::optional<fs::path> path = McMapPath(name);
+  DbgPrintTaggedFiltered(kTag, "sceMcOpen %s\n", path ? path->c_str() : (name ? name : ""));
+  int32_t file_mode;
+  if (mode == kMcOpenRead) {
+    file_mode = CFile::kModeRead;
+  } else if (mode == kMcOpenWrite || mode == kMcOpenCreate) {
+    file_mode = CFile::kModeWrite;
+  } else {
+    DBG_REPORT_ONCE(kSource, kReportOpenMode);
+    mc().last_command = kMcCmdOpen;
+    return 0;
+  }
+  if (!path) {
+    finish(kMcCmdOpen, kMcResultNoEntry);
+    return 0;
+  }
+  McState& s = mc();
+  int32_t fd = s.ring;
+  // A slot taken again closes the file it held, which would otherwise stay open unreachable.
+  s.files[fd] = std::make_unique<CFile>();
+  // As on the card, an open that fails still yields a descriptor; its transfers then fail.
+  s.files[fd]->OpenHandle(*path, file_mode, false);
+  s.ring = (fd + 1) % kMcFileSlots;
+  finish(kMcCmdOpen, fd);
+  return 0;
+}
+
+int32_t sceMcClose(int32_t fd) {
+  DbgPrintTaggedFiltered(kTag, "sceMcClose\n");
+  if (!slot_file(fd)) {
+    DBG_REPORT_ONCE(kSource, kReportCloseEmpty);
+    finish(kMcCmdClose, kMcResultNoEntry);
+    return 0;
+  }
+  mc().files[fd].reset();
+  finish(kMcCmdClose, kMcResultOk);
+  return 0;
+}
+
+int32_t sceMcRead(int32_t fd, void* buffer, int32_t size) {
+  DbgPrintTaggedFiltered(kTag, "sceMcRead size = %d\n", size);
+  CFile* file = slot_file(fd);
+  if (!file) {
+    DBG_REPORT_ONCE(kSource, kReportReadEmpty);
+    finish(kMcCmdRead, kMcResultNoEntry);
+    return 0;
+  }
+  if (size < 0 || (size > 0 && !buffer)) {
+    finish(kMcCmdRead, kMcResultFailed);
+    return 0;
+  }
+  uint32_t moved = 0;
+  bool ok = file->Read(buffer, uint32_t(size), &moved);
+  finish(kMcCmdRead, ok && moved == uint32_t(size) ? size : kMcResultFailed);
+  return 0;
+}
+
+int32_t sceMcWrite(int32_t fd, const void* buffer, int32_t size) {
+  DbgPrintTaggedFiltered(kTag, "sceMcWrite size = %d\n", size);
+  CFile* file = slot_file(fd);
+  if (!file) {
+    DBG_REPORT_ONCE(kSource, kReportWriteEmpty);
+    finish(kMcCmdWrite, kMcResultNoEntry);
+    return 0;
+  }
+  if (size < 0 || (size > 0 && !buffer)) {
+    finish(kMcCmdWrite, kMcResultFailed);
+    return 0;
+  }
+  uint32_t moved = 0;
+  if (!file->Write(buffer, uint32_t(size), &moved) || moved != uint32_t(size)) {
+    finish(kMcCmdWrite, transfer_failure(file->LastError()));
+    return 0;
+  }
+  // A save is reported done only once it is on the disk.
+  if (int error = file->Sync(); error != 0) {
+    finish(kMcCmdWrite, transfer_failure(error));
+    return 0;
+  }
+  finish(kMcCmdWrite, size);
+  return 0;
+}
+
+int32_t sceMcSeek(int32_t fd, int32_t offset, int32_t mode) {
+  DbgPrintTaggedFiltered(kTag, "sceMcSeek %d\n", offset);
+  CFile* file = slot_file(fd);
+  if (!file) {
+    DBG_REPORT_ONCE(kSource, kReportSeekEmpty);
+    finish(kMcCmdSeek, kMcResultNoEntry);
+    return 0;
+  }
+  if (mode != 0) DBG_REPORT_ONCE(kSource, kReportSeekMode);
+  bool ok = file->Seek(offset, kCFileBegin) != kCFileBadSeek;
+  finish(kMcCmdSeek, ok ? offset : kMcResultFailed);
+  return 0;
+}
+
+int32_t sceMcGetDir(int32_t port, int32_t slot, const char* name, uint32_t mode, int32_t max,
+                    McDirEntry* table) {
+  DbgPrintTaggedFiltered(kTag, "sceMcGetDir %s\n", name ? name : "");
+  if (!card_present(port, slot)) {
+    finish(kMcCmdGetDir, kMcResultNoCard);
+    return 0;
+  }
+  McState& s = mc();
+  if (mode == 0) {
+    s.listing.clear();
+    s.listing_next = 0;
+    std::optional<fs::path> folder = os::resolve_path(s.root, s.current);
+    std::optional<std::vector<std::string>> names;
+    if (folder) names = os::list_directory(*folder);
+    if (names) {
+      s.listing = std::move(*names);
+    } else {
+      DBG_REPORT_ONCE(kSource, kReportDirEmpty);
+    }
+  }
+  int32_t written = 0;
+  while (table && written < max && s.listing_next < s.listing.size()) {
+    const std::string& entry = s.listing[s.listing_next++];
+    char* out = table[written].name;
+    size_t n = std::min(entry.size(), sizeof table[written].name);
+    std::memcpy(out, entry.data(), n);
+    std::memset(out + n, 0, sizeof table[written].name - n);
+    ++written;
+  }
+  finish(kMcCmdGetDir, written);
+  return 0;
+}
+
+int32_t sceMcChdir(int32_t port, int32_t slot, const char* path, char* previous) {
+  if (!card_present(port, slot)) {
+    finish(kMcCmdChdir, kMcResultNoCard);
+    return 0;
+  }
+  std::optional<std::string> rel = card_relative(path);
+  std::optional<fs::path> mapped = rel ? os::resolve_path(mc().root, *rel) : std::nullopt;
+  DbgPrintTaggedFiltered(kTag, "sceMcChdir %s\n", mapped ? mapped->c_str() : (path ? path : ""));
+  if (previous) DBG_REPORT_ONCE(kSource, kReportPreviousFolder);
+  if (!mapped || !os::is_directory(*mapped)) {
+    finish(kMcCmdChdir, kMcResultNoEntry);
+    return 0;
+  }
+  mc().current = *rel;
+  finish(kMcCmdChdir, kMcResultOk);
+  return 0;
+}
+
+int32_t sceMcMkdir(int32_t port, int32_t slot, const char* path) {
+  if (!card_present(port, slot)) {
+    finish(kMcCmdMkdir, kMcResultNoCard);
+    return 0;
+  }
+  std::optional<fs::path> mapped = McMapPath(path);
+  DbgPrintTaggedFiltered(kTag, "sceMcMkdir %s\n", mapped ? mapped->c_str() : (path ? path : ""));
+  if (mapped && os::create_directory(*mapped)) {
+    finish(kMcCmdMkdir, kMcResultOk);
+    return 0;
+  }
+  DBG_REPORT_ONCE(kSource, kReportMkdir);
+  finish(kMcCmdMkdir, kMcResultNoEntry);
+  return 0;
+}
+
+int32_t sceMcFormat(int32_t, int32_t) {
+  DBG_REPORT_ONCE(kSource, kReportFormat);
+  DbgPrintTaggedFiltered(kTag, "sceMcFormat\n");
+  return 0;
+}
+
+int32_t sceMcFlush(int32_t) {
+  DbgPrintTaggedFiltered(kTag, "sceMcFlush\n");
+  DBG_REPORT_ONCE(kSource, kReportFlush);
+  return 0;
+}
+
+int32_t sceMcGetEntSpace(int32_t, int32_t, const char*) {
+  DbgPrintTaggedFiltered(kTag, "sceMcGetEntSpace\n");
+  DBG_REPORT_ONCE(kSource, kReportEntSpace);
+  return 0;
+}
+
+int32_t McRingIndex() { return mc().ring; }

@@ -1,0 +1,64 @@
+#include "platform/os/path_resolve.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+namespace fs = std::filesystem;
+
+class PathResolve : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vdr3_path_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    fs::create_directories(root_ / "Image" / "area");
+    std::ofstream(root_ / "Image" / "area" / "area100.ldt") << "x";
+  }
+  void TearDown() override { fs::remove_all(root_); }
+  fs::path root_;
+};
+
+TEST_F(PathResolve, FindsFilesWhateverTheirCase) {
+  struct Case {
+    const char* game;
+    const char* found;  // relative to the root
+  } cases[] = {
+      {"Image\\AREA\\Area100.LDT", "Image/area/area100.ldt"},
+      {"Image/area/area100.ldt", "Image/area/area100.ldt"},
+      {"image\\Area\\\\.\\area100.ldt", "Image/area/area100.ldt"},
+      {"Image\\x\\..\\AREA\\AREA100.ldt", "Image/area/area100.ldt"},
+      {"Image\\AREA\\New.bin", "Image/area/New.bin"},  // not there yet: spelled as given
+      {"Image\\Missing\\A.bin", "Image/Missing/A.bin"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    auto p = os::resolve_path(root_, c.game);
+    ASSERT_TRUE(p.has_value()) << c.game;
+    fs::path want = *c.found ? root_ / c.found : root_;
+    EXPECT_EQ(p->lexically_normal(), want.lexically_normal()) << c.game;
+  }
+}
+
+TEST_F(PathResolve, RefusesPathsThatLeaveTheRoot) {
+  for (const char* game :
+       {"..", "..\\x", "Image\\..\\..\\x", "Image/../../x", "\\x", "/etc/passwd", "C:\\x", "c:"}) {
+    EXPECT_FALSE(os::resolve_path(root_, game).has_value()) << game;
+  }
+}
+
+TEST_F(PathResolve, PrefersTheExactSpelling) {
+  fs::create_directories(root_ / "Image" / "AREA");
+  auto p = os::resolve_path(root_, "Image\\AREA");
+  ASSERT_TRUE(p.has_value());
+  EXPECT_EQ(*p, root_ / "Image" / "AREA");
+  p = os::resolve_path(root_, "Image\\Area");
+  ASSERT_TRUE(p.has_value());
+  EXPECT_EQ(*p, root_ / "Image" / "AREA");  // first match in byte order
+}
+
+}  // namespace

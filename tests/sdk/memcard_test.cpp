@@ -1,0 +1,319 @@
+#include "sdk/memcard.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "box_recorder.h"
+#include "platform/os/file.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+int open_descriptors() {
+  int n = 0;
+  for (const auto& e : fs::directory_iterator("/proc/self/fd")) n += e.path().empty() ? 0 : 1;
+  return n;
+}
+
+struct Outcome {
+  int32_t finished;
+  int32_t command;
+  int32_t result;
+};
+
+// The sync poll that the card layer makes after each call.
+Outcome poll() {
+  Outcome o{0, -100, -100};
+  o.finished = McGetLastResult(0, &o.command, &o.result);
+  return o;
+}
+
+class Memcard : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vdr3_mc_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    save_ = dir_ / "save";  // missing until sceMcInit
+    setenv("VDR3_SAVE", save_.c_str(), 1);
+    ASSERT_EQ(sceMcInit(), 0);
+  }
+  void TearDown() override {
+    os::set_io_fault_hook(nullptr);
+    for (int32_t fd = 0; fd < kMcFileSlots; ++fd) sceMcClose(fd);
+    unsetenv("VDR3_SAVE");
+    fs::remove_all(dir_);
+  }
+  int32_t open(const char* name, int32_t mode) {
+    EXPECT_EQ(sceMcOpen(0, 0, name, mode), 0);
+    return poll().result;
+  }
+  static std::string read_all(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  fs::path dir_;
+  fs::path save_;
+};
+
+TEST_F(Memcard, InitCreatesTheSaveFolder) { EXPECT_TRUE(fs::is_directory(save_)); }
+
+TEST_F(Memcard, SaveAndLoadFinishAtTheFirstPoll) {
+  int32_t type = 0, free_units = 0, format = 0;
+  EXPECT_EQ(McGetCardInfo(0, 0, &type, &free_units, &format), 0);
+  Outcome o = poll();
+  EXPECT_EQ(o.finished, 1);
+  EXPECT_EQ(o.command, kMcCmdGetInfo);
+  EXPECT_EQ(o.result, 0);
+  EXPECT_EQ(type, 2);
+  EXPECT_EQ(free_units, 758);
+  EXPECT_EQ(format, 1);
+
+  struct Step {
+    std::function<void()> call;
+    int32_t command;
+    int32_t result;
+  };
+  const std::string data(100, 's');
+  std::vector<char> back(100);
+  Step steps[] = {
+      {[] { sceMcMkdir(0, 0, "SAVE"); }, kMcCmdMkdir, 0},
+      {[] { sceMcMkdir(0, 0, "SAVE"); }, kMcCmdMkdir, 0},  // already there
+      {[] { sceMcChdir(0, 0, "/SAVE/", nullptr); }, kMcCmdChdir, 0},
+      {[] { sceMcOpen(0, 0, "/SAVE/SAVE", kMcOpenCreate); }, kMcCmdOpen, McRingIndex()},
+      {[&] { sceMcWrite(McRingIndex() == 0 ? 15 : McRingIndex() - 1, data.data(), 100); },
+       kMcCmdWrite, 100},
+  };
+  for (const Step& s : steps) {
+    s.call();
+    Outcome r = poll();
+    EXPECT_EQ(r.finished, 1);
+    EXPECT_EQ(r.command, s.command);
+    EXPECT_EQ(r.result, s.result);
+  }
+  EXPECT_EQ(read_all(save_ / "SAVE" / "SAVE"), data);
+
+  int32_t fd = open("SAVE", kMcOpenRead);  // relative to the current folder
+  ASSERT_GE(fd, 0);
+  sceMcRead(fd, back.data(), 100);
+  EXPECT_EQ(poll().result, 100);
+  EXPECT_EQ(std::string(back.begin(), back.end()), data);
+  sceMcClose(fd);
+  o = poll();
+  EXPECT_EQ(o.command, kMcCmdClose);
+  EXPECT_EQ(o.result, 0);
+}
+
+TEST_F(Memcard, OnlyTheFirstCardExists) {
+  McDirEntry table[2];
+  for (auto [port, slot] : {std::pair{1, 0}, std::pair{0, 1}}) {
+    McGetCardInfo(port, slot, nullptr, nullptr, nullptr);
+    EXPECT_EQ(poll().result, kMcResultNoCard);
+    sceMcOpen(port, slot, "/x", kMcOpenCreate);
+    EXPECT_EQ(poll().result, kMcResultNoCard);
+    sceMcGetDir(port, slot, "/*", 0, 2, table);
+    EXPECT_EQ(poll().result, kMcResultNoCard);
+    sceMcChdir(port, slot, "/", nullptr);
+    EXPECT_EQ(poll().result, kMcResultNoCard);
+    sceMcMkdir(port, slot, "x");
+    EXPECT_EQ(poll().result, kMcResultNoCard);
+  }
+  EXPECT_FALSE(fs::exists(save_ / "x"));
+}
+
+TEST_F(Memcard, WriteOverALongerFileKeepsItsTail) {
+  std::ofstream(save_ / "f", std::ios::binary) << std::string(200, 'o');
+  int32_t fd = open("/f", kMcOpenCreate);
+  ASSERT_GE(fd, 0);
+  std::string fresh(100, 'n');
+  sceMcWrite(fd, fresh.data(), 100);
+  EXPECT_EQ(poll().result, 100);
+  sceMcClose(fd);
+  EXPECT_EQ(read_all(save_ / "f"), std::string(100, 'n') + std::string(100, 'o'));
+}
+
+TEST_F(Memcard, SeventeenthOpenClosesWhatTheSlotHeld) {
+  int before = open_descriptors();
+  int32_t first = McRingIndex();
+  for (int i = 0; i < 17; ++i) {
+    std::string name = "/f" + std::to_string(i);
+    EXPECT_EQ(open(name.c_str(), kMcOpenCreate), (first + i) % kMcFileSlots);
+  }
+  EXPECT_EQ(open_descriptors(), before + 16);
+  // The first slot now holds the seventeenth file.
+  sceMcWrite(first, "x", 1);
+  EXPECT_EQ(poll().result, 1);
+  EXPECT_EQ(read_all(save_ / "f16"), "x");
+  EXPECT_EQ(read_all(save_ / "f0"), "");
+  for (int32_t fd = 0; fd < kMcFileSlots; ++fd) {
+    sceMcClose(fd);
+    EXPECT_EQ(poll().result, 0);
+  }
+  EXPECT_EQ(open_descriptors(), before);
+}
+
+TEST_F(Memcard, ListingHasDotEntriesCutsNamesAndContinues) {
+  fs::create_directories(save_ / "SAVE");
+  const std::string long_name(40, 'L');
+  for (const std::string& n : {std::string("a"), std::string("b"), long_name})
+    std::ofstream(save_ / "SAVE" / n) << "";
+  sceMcChdir(0, 0, "/SAVE", nullptr);
+  ASSERT_EQ(poll().result, 0);
+
+  McDirEntry table[8];
+  std::memset(table, 0x5A, sizeof table);
+  sceMcGetDir(0, 0, "/SAVE/*", 0, 2, table);
+  Outcome o = poll();
+  EXPECT_EQ(o.command, kMcCmdGetDir);
+  EXPECT_EQ(o.result, 2);
+  EXPECT_STREQ(table[0].name, ".");
+  EXPECT_STREQ(table[1].name, "..");
+  EXPECT_EQ(table[0].info[0], 0x5A);  // only the name is written
+
+  sceMcGetDir(0, 0, "/SAVE/*", 1, 8, table);
+  EXPECT_EQ(poll().result, 3);
+  EXPECT_EQ(std::string(table[0].name, 32), long_name.substr(0, 32));  // no terminator
+  EXPECT_STREQ(table[1].name, "a");
+  EXPECT_STREQ(table[2].name, "b");
+  EXPECT_EQ(table[3].name[0], 0x5A);
+
+  sceMcGetDir(0, 0, "/SAVE/*", 1, 8, table);
+  EXPECT_EQ(poll().result, 0);
+}
+
+TEST_F(Memcard, PathsCannotLeaveTheSaveFolder) {
+  fs::create_directories(save_ / "SAVE");
+  struct Case {
+    std::function<void()> call;
+  } cases[] = {
+      {[] { sceMcOpen(0, 0, "../x", kMcOpenCreate); }},
+      {[] { sceMcOpen(0, 0, "/SAVE/../../x", kMcOpenCreate); }},
+      {[] { sceMcOpen(0, 0, "//x", kMcOpenCreate); }},
+      {[] { sceMcMkdir(0, 0, "../x"); }},
+      {[] { sceMcChdir(0, 0, "/..", nullptr); }},
+  };
+  int32_t ring = McRingIndex();
+  for (const Case& c : cases) {
+    c.call();
+    EXPECT_EQ(poll().result, kMcResultNoEntry);
+  }
+  EXPECT_EQ(McRingIndex(), ring);
+  EXPECT_FALSE(fs::exists(dir_ / "x"));
+  // Inside the folder ".." is fine.
+  sceMcChdir(0, 0, "/SAVE", nullptr);
+  EXPECT_EQ(poll().result, 0);
+  sceMcChdir(0, 0, "..", nullptr);
+  EXPECT_EQ(poll().result, 0);
+  EXPECT_GE(open("SAVE/../y", kMcOpenCreate), 0);
+  EXPECT_TRUE(fs::exists(save_ / "y"));
+}
+
+TEST_F(Memcard, FailedFolderCallsGiveMinusFour) {
+  test::BoxRecorder boxes;
+  fs::create_directories(save_ / "SAVE");
+  sceMcChdir(0, 0, "/SAVE", nullptr);
+  sceMcChdir(0, 0, "/missing", nullptr);
+  EXPECT_EQ(poll().result, kMcResultNoEntry);
+  // The current folder stayed where it was.
+  EXPECT_GE(open("here", kMcOpenCreate), 0);
+  EXPECT_TRUE(fs::exists(save_ / "SAVE" / "here"));
+
+  // A mkdir that fails after a call with a non-negative result does not keep that result.
+  std::ofstream(save_ / "SAVE" / "file") << "";
+  sceMcMkdir(0, 0, "file");
+  EXPECT_EQ(poll().result, kMcResultNoEntry);
+  EXPECT_EQ(boxes.reports("libmc", 298), 1u);
+}
+
+TEST_F(Memcard, TransfersThatFailGiveNegativeResults) {
+  std::ofstream(save_ / "r", std::ios::binary) << std::string(50, 'r');
+  struct Case {
+    const char* what;
+    os::IoOp op;
+    int error;
+    int32_t want;
+  } cases[] = {
+      {"write fails half-way", os::IoOp::Write, EIO, kMcResultFailed},
+      {"disk full", os::IoOp::Write, ENOSPC, kMcResultNoSpace},
+      {"flush fails", os::IoOp::Sync, EIO, kMcResultFailed},
+      {"read fails half-way", os::IoOp::Read, EIO, kMcResultFailed},
+  };
+  std::vector<char> buf(100, 'w');
+  for (const Case& c : cases) {
+    os::set_io_fault_hook([&](os::IoOp op, uint64_t, uint32_t) {
+      return op == c.op ? os::IoFault{op == os::IoOp::Sync ? 0 : 25, c.error} : os::IoFault{};
+    });
+    bool reading = c.op == os::IoOp::Read;
+    int32_t fd = open(reading ? "/r" : "/w", reading ? kMcOpenRead : kMcOpenCreate);
+    if (reading)
+      sceMcRead(fd, buf.data(), 40);
+    else
+      sceMcWrite(fd, buf.data(), 100);
+    EXPECT_EQ(poll().result, c.want) << c.what;
+    sceMcClose(fd);
+  }
+  os::set_io_fault_hook(nullptr);
+
+  // A short read at the end of the file, or from a file that did not open, is no success.
+  int32_t fd = open("/r", kMcOpenRead);
+  sceMcRead(fd, buf.data(), 100);
+  EXPECT_EQ(poll().result, kMcResultFailed);
+  sceMcClose(fd);
+  fd = open("/missing", kMcOpenRead);
+  ASSERT_GE(fd, 0);  // a descriptor all the same
+  sceMcRead(fd, buf.data(), 10);
+  EXPECT_EQ(poll().result, kMcResultFailed);
+  sceMcClose(fd);
+}
+
+TEST_F(Memcard, SeekIsAlwaysFromTheStart) {
+  test::BoxRecorder boxes;
+  std::ofstream(save_ / "s", std::ios::binary) << "0123456789";
+  int32_t fd = open("/s", kMcOpenRead);
+  char buf[5] = {};
+  sceMcRead(fd, buf, 2);
+  sceMcSeek(fd, 5, 1);
+  Outcome o = poll();
+  EXPECT_EQ(o.command, kMcCmdSeek);
+  EXPECT_EQ(o.result, 5);
+  EXPECT_EQ(boxes.reports("libmc", 314), 1u);
+  sceMcRead(fd, buf, 5);
+  EXPECT_EQ(poll().result, 5);
+  EXPECT_EQ(std::string(buf, 5), "56789");
+  sceMcClose(fd);
+}
+
+TEST_F(Memcard, EmptySlotsAreReported) {
+  test::BoxRecorder boxes;
+  int32_t fd = open("/e", kMcOpenCreate);
+  sceMcClose(fd);
+  char c = 0;
+  sceMcRead(fd, &c, 1);
+  EXPECT_EQ(poll().result, kMcResultNoEntry);
+  sceMcWrite(fd, &c, 1);
+  EXPECT_EQ(poll().result, kMcResultNoEntry);
+  sceMcSeek(fd, 0, 0);
+  EXPECT_EQ(poll().result, kMcResultNoEntry);
+  sceMcClose(99);
+  EXPECT_EQ(poll().result, kMcResultNoEntry);
+  EXPECT_EQ(boxes.reports("libmc", 193), 1u);
+  EXPECT_EQ(boxes.reports("libmc", 206), 1u);
+  EXPECT_EQ(boxes.reports("libmc", 310), 1u);
+  EXPECT_EQ(boxes.reports("libmc", 179), 1u);
+
+  // An unknown mode opens nothing and leaves the ring where it was.
+  int32_t ring = McRingIndex();
+  sceMcOpen(0, 0, "/e", 0x1234);
+  EXPECT_EQ(McRingIndex(), ring);
+  EXPECT_EQ(boxes.reports("libmc", 168), 1u);
+}
+
+}  // namespace
