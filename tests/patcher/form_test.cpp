@@ -1,0 +1,246 @@
+// The form on a real X display: a private Xvfb when no display is given.
+// gtest first: Xlib's macros (None among them) would break its headers.
+#include <gtest/gtest.h>
+
+#include <FL/Fl.H>
+#include <FL/x.H>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "patcher/Unit1.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class XServer : public testing::Environment {
+ public:
+  void SetUp() override {
+    if (getenv("DISPLAY")) return;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 9);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const char* argv[] = {"Xvfb",       "-displayfd", "9",   "-screen", "0",
+                          "800x600x24", "-nolisten",  "tcp", nullptr};
+    int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+      pid_ = 0;
+      close(fds[0]);
+      return;
+    }
+    // Xvfb writes its display number once it accepts clients.
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (!number.empty()) setenv("DISPLAY", (":" + number).c_str(), 1);
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+ private:
+  pid_t pid_ = 0;
+};
+
+testing::Environment* const x_server = testing::AddGlobalTestEnvironment(new XServer);
+
+struct Shown {
+  std::string text;
+  bool error;
+};
+
+class PatcherForm : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display and no Xvfb";
+    form_ = std::make_unique<patcher::TForm1>();
+    form_->show_message = [this](const std::string& text, bool error) {
+      shown_.push_back({text, error});
+    };
+  }
+
+  // Shows the form and waits until the server has mapped it.
+  void show() {
+    form_->show();
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!(form_->shown() && form_->visible()) && std::chrono::steady_clock::now() < until) {
+      Fl::wait(0.05);
+    }
+    XSync(fl_display, False);
+    Fl::check();
+  }
+
+  int item_index(const char* text) {
+    for (int i = 0; i < form_->ComboBox1->size(); ++i) {
+      const char* t = form_->ComboBox1->text(i);
+      if (t && std::string(t) == text) return i;
+    }
+    return -1;
+  }
+
+  std::unique_ptr<patcher::TForm1> form_;
+  std::vector<Shown> shown_;
+};
+
+TEST_F(PatcherForm, ShowsAt312By257WithItsControlsInPlace) {
+  show();
+  ASSERT_TRUE(form_->shown());
+  XWindowAttributes a;
+  ASSERT_NE(XGetWindowAttributes(fl_display, fl_xid(form_.get()), &a), 0);
+  EXPECT_EQ(a.width, 312);
+  EXPECT_EQ(a.height, 257);
+  EXPECT_STREQ(form_->label(), "Resolution Patcher");
+
+  struct Place {
+    const char* name;
+    Fl_Widget* w;
+    int x, y, width, height;
+    const char* label;
+  };
+  patcher::TForm1& f = *form_;
+  const Place places[] = {
+      {"Image1", f.Image1, 6, 6, 303, 119, nullptr},
+      {"Label1", f.Label1, 42, 131, 31, 13, "Game:"},
+      {"Edit1", f.Edit1, 76, 127, 231, 21, nullptr},
+      {"Label3", f.Label3, 26, 157, 47, 13, "FileName:"},
+      {"Edit2", f.Edit2, 76, 153, 231, 21, nullptr},
+      {"Label4", f.Label4, 34, 182, 39, 13, "FileSize:"},
+      {"Edit3", f.Edit3, 76, 179, 231, 21, nullptr},
+      {"Label2", f.Label2, 20, 208, 53, 13, "Resolution:"},
+      {"ComboBox1", f.ComboBox1, 76, 205, 231, 21, nullptr},
+      {"Button1", f.Button1, 76, 229, 75, 25, "&Patch"},
+      {"Button2", f.Button2, 156, 229, 75, 25, "&About"},
+      {"Button3", f.Button3, 232, 229, 75, 25, "&Exit"},
+  };
+  for (const Place& p : places) {
+    SCOPED_TRACE(p.name);
+    ASSERT_NE(p.w, nullptr);
+    EXPECT_EQ(p.w->window(), form_.get());
+    EXPECT_TRUE(p.w->visible_r());
+    EXPECT_EQ(p.w->x(), p.x);
+    EXPECT_EQ(p.w->y(), p.y);
+    EXPECT_EQ(p.w->w(), p.width);
+    EXPECT_EQ(p.w->h(), p.height);
+    if (p.label) {
+      EXPECT_STREQ(p.w->label(), p.label);
+    }
+  }
+
+  struct Text {
+    Fl_Output* edit;
+    const char* value;
+  };
+  for (const Text& t :
+       {Text{f.Edit1, "Valderan 3"}, Text{f.Edit2, "vdr3.exe"}, Text{f.Edit3, "9,945,088 Bytes"}}) {
+    EXPECT_STREQ(t.edit->value(), t.value);
+    EXPECT_TRUE(t.edit->readonly()) << t.value;
+  }
+}
+
+TEST_F(PatcherForm, ListOffersThirteenResolutionsWithNoneSelected) {
+  const std::vector<std::string> want = {
+      "960x600",   "1280x720",  "1280x800", "1360x768",  "1440x900", "1680x1050", "1920x480",
+      "1920x1080", "1920x1200", "2400x600", "2560x1600", "3072x768", "3840x1024"};
+  std::vector<std::string> items;
+  for (int i = 0; i < form_->ComboBox1->size(); ++i) {
+    if (const char* t = form_->ComboBox1->text(i)) items.push_back(t);
+  }
+  EXPECT_EQ(items, want);
+  EXPECT_EQ(form_->ComboBox1->value(), -1);
+  EXPECT_EQ(form_->ComboBox1->text(), nullptr);
+}
+
+TEST_F(PatcherForm, PatchWorksOnTheProgramInTheCurrentFolder) {
+  show();
+  fs::path old = fs::current_path();
+  std::string tmpl = (fs::temp_directory_path() / "respatch-form-XXXXXX").string();
+  fs::path dir = mkdtemp(tmpl.data());
+  fs::current_path(dir);
+
+  form_->Button1->do_callback();  // no program here yet
+  {
+    int fd = ::open("vdr3.exe", O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, 9945088), 0);
+    const uint8_t entry[8] = {0x80, 0x02, 0, 0, 0xe0, 0x01, 0, 0};  // 640x480
+    ASSERT_EQ(pwrite(fd, entry, 8, 0x517444), 8);
+    close(fd);
+  }
+  form_->Button1->do_callback();  // nothing selected
+  form_->ComboBox1->value(item_index("1920x1080"));
+  form_->Button1->do_callback();
+  bool backed_up = fs::exists("vdr3.bak");
+
+  fs::current_path(old);
+  fs::remove_all(dir);
+
+  ASSERT_EQ(shown_.size(), 3u);
+  EXPECT_EQ(shown_[0].text, "File Not Found !              ");
+  EXPECT_EQ(shown_[1].text, "Please Select A Resolution..");
+  EXPECT_EQ(shown_[2].text, "Resolution Set To: 1920x1080");
+  EXPECT_FALSE(shown_[2].error);
+  EXPECT_TRUE(backed_up);
+}
+
+TEST_F(PatcherForm, MnemonicsPressTheButtons) {
+  show();
+  form_->ComboBox1->value(-1);
+  fs::path old = fs::current_path();
+  std::string tmpl = (fs::temp_directory_path() / "respatch-form-XXXXXX").string();
+  fs::path dir = mkdtemp(tmpl.data());
+  fs::current_path(dir);
+
+  auto press = [&](char key) {
+    char text[2] = {key, 0};
+    Fl::e_keysym = key;
+    Fl::e_text = text;
+    Fl::e_length = 1;
+    Fl::e_state = FL_ALT;
+    Fl::handle(FL_KEYBOARD, form_.get());
+  };
+  press('p');
+  press('a');
+  size_t before_exit = shown_.size();
+  press('e');
+
+  fs::current_path(old);
+  fs::remove_all(dir);
+
+  ASSERT_EQ(before_exit, 2u);
+  EXPECT_EQ(shown_[0].text, "File Not Found !              ");
+  EXPECT_NE(shown_[1].text.find("Resolution Patcher"), std::string::npos);
+  EXPECT_FALSE(form_->visible());
+}
+
+TEST_F(PatcherForm, EscapeDoesNotCloseTheDialog) {
+  show();
+  Fl::e_keysym = FL_Escape;
+  Fl::e_text = const_cast<char*>("\033");
+  Fl::e_length = 1;
+  Fl::e_state = 0;
+  Fl::handle(FL_KEYBOARD, form_.get());
+  Fl::check();
+  EXPECT_TRUE(form_->visible());
+}
+
+}  // namespace
