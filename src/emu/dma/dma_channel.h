@@ -2,6 +2,7 @@
 // The console's DMA channels. A channel's registers keep the console's layout (32-bit registers
 // at a 16-byte stride); writing CHCR runs the whole transfer inside the write.
 #include <cstdint>
+#include <string>
 
 struct EmuDmaRegister {
   uint32_t value = 0;
@@ -33,9 +34,49 @@ inline constexpr uint32_t kChcrTte = 1u << 6;
 inline constexpr uint32_t kChcrTie = 1u << 7;
 inline constexpr uint32_t kChcrStr = 1u << 8;
 
+struct DmaChcr {
+  uint32_t raw = 0;
+  bool dir() const { return raw & kChcrDir; }
+  uint32_t mod() const { return (raw & kChcrModMask) >> kChcrModShift; }
+  bool tte() const { return raw & kChcrTte; }
+  bool str() const { return raw & kChcrStr; }
+  bool operator==(const DmaChcr&) const = default;
+};
+
+enum class DmaTagId : uint8_t { Refe, Cnt, Next, Ref, Refs, Call, Ret, End };
+
+// A chain's 128-bit DMA tag; the upper 64 bits are two VIF codes when TTE is set.
+struct DmaTag {
+  uint64_t lo = 0;
+  uint64_t hi = 0;
+  uint32_t qwc() const { return uint32_t(lo) & 0xffff; }
+  uint32_t pce() const { return uint32_t(lo >> 26) & 3; }
+  DmaTagId id() const { return DmaTagId((lo >> 28) & 7); }
+  bool irq() const { return (lo >> 31) & 1; }
+  uint32_t addr() const { return uint32_t(lo >> 32); }
+  bool operator==(const DmaTag&) const = default;
+  std::string describe() const;
+};
+
+// Tags walked in one transfer before it is ended as runaway: far above any real frame, which
+// holds tens of thousands.
+inline constexpr uint32_t kEmuDmaMaxTags = 1u << 21;
+// Return addresses the call stack holds; the game nests at most three calls.
+inline constexpr uint32_t kEmuDmaCallStackSize = 16;
+
 // The channel of that number, or null outside 0-8.
 EmuDmaChannel* EmuGetDmaChannel(int index);
 
 // Stores CHCR and, for one of the nine channels, runs the transfer at once.
 void EmuDmaWriteChcr(EmuDmaChannel* channel, uint32_t value);
 uint32_t EmuDmaReadChcr(const EmuDmaChannel* channel);
+
+// Normal-mode transfer toward memory (the picture-decoder and scratch-pad paths).
+void EmuDmaRecvNormal(EmuDmaChannel* channel, uint32_t address, uint32_t quadwords);
+// The transfer of channel number index (1 VIF1, 2 GIF; others get no data).
+void EmuDmaRunChannel(EmuDmaChannel* channel, int index);
+// The tag after the tag at tag (console addresses), or 0 at the end of the chain; pushes and
+// pops the call stack.
+uint32_t EmuDmaNextTag(uint32_t tag);
+// Prints the chain from first (debug output, on errors).
+void EmuDmaDumpChain(uint32_t first);

@@ -1,0 +1,109 @@
+#pragma once
+// The console game's one system object: state words the whole game reads, the frame packet
+// arenas, the ordering tables and the resident-memory top. It is a host record; the parts that
+// 32-bit console words point into (the ordering tables, the system heap's record and the GS
+// packets) live in console memory and are named here by their console addresses.
+#include <cstdint>
+
+#include "emu/memory/console_memory.h"
+#include "sdk/packet_builder.h"
+
+struct HeapAllocator;
+
+inline constexpr uint32_t kOtLayers = 32;
+inline constexpr uint32_t kOtTags = kOtLayers + 1;  // the layers' heads and the end tag
+
+// Both frames' tables; in console memory, since their tags link to each other by address.
+struct SysOrderingTables {
+  DmaTag table[2][kOtTags];
+};
+
+// Display registers per buffer; written every frame, never sent.
+struct SysDisplayEnv {
+  uint64_t pmode = 0;
+  uint64_t smode2 = 0;
+  uint64_t dispfb = 0;
+  uint64_t display = 0;
+  uint64_t bgcolor = 0;
+  int32_t x = 0;
+  int32_t y = 0;
+};
+
+struct SystemObject {
+  uint8_t buffer_index = 0;
+  // Arena state.
+  uint8_t arena_reserve_active = 0;
+  uint8_t arena_change_pending = 0;
+  uint8_t arena_requested = 0;  // 2 reserve requested, 0 release requested
+  uint8_t draw_env_kind = 0;    // 0 full draw-environment packet, 1 or 2 the short one
+  uint32_t frame_count = 0;
+  uint32_t state_a = 0;     // SystemStateA
+  uint32_t state_b = 0;     // SystemStateB
+  uint32_t freeze[5] = {};  // SystemFreeze: the freeze word and four source masks
+  uint32_t general[8] = {};
+  emu::cptr<HeapAllocator> system_heap;  // 512 KB heap right after the packet area
+  // Arena reserve record.
+  uint32_t arena_reserved_base = 0;
+  uint32_t arena_half = 0;
+  uint32_t arena_base[2] = {};
+  uint32_t main_buckets[2][1024] = {};
+  uint32_t small_buckets[3][2][8] = {};  // lists B, C and D
+  uint32_t setup_packet_128 = 0;         // console addresses; 0 when the arena was full
+  uint32_t setup_packet_64 = 0;
+  uint32_t fast_random[3] = {};
+  uint32_t draw_env_current = 0;  // console address of a draw-env packet
+  const SysDisplayEnv* display_env_current = nullptr;
+  uint32_t gs_init_packet = 0;        // GsInitPacket: 17 quadwords
+  uint64_t frame_buffer_tex[3] = {};  // FrameBufferTex
+  int32_t frame_countdown = 0;
+  emu::cptr<SysOrderingTables> ot;
+  uint32_t ot_tail[kOtLayers] = {};  // console address of each layer's tail tag
+  SysDisplayEnv display_env[2];
+  uint32_t draw_env_full[2] = {};     // DrawEnvFull: 16 quadwords per buffer
+  uint32_t draw_env_short[2] = {};    // DrawEnvShort: 11 quadwords per buffer
+  int16_t display_offset[3][2] = {};  // pairs A, B, C
+  uint8_t language_code = 0;
+  uint32_t packet_cursor = 0;
+  uint32_t packet_end = 0;
+  uint32_t resident_top = 0;
+};
+
+extern SystemObject g_System;
+
+inline uint8_t SystemObjectLanguageCode() { return g_System.language_code; }
+
+// The static blocks of console memory the system object uses.
+inline constexpr uint32_t kPacketAreaSize = 0x200000;  // two 1 MB arenas
+inline constexpr uint32_t kArenaSize = 0x100000;
+inline constexpr uint32_t kSystemHeapSize = 0x80000;
+inline constexpr uint32_t kTaskStackSize = 0x2000;
+inline constexpr int kTaskStackCount = 6;
+
+struct SysStaticBlocks {
+  uint32_t packet_area = 0;  // directly followed by the system heap's buffer
+  uint32_t system_heap_buffer = 0;
+  uint32_t task_stacks = 0;  // six 8 KB stacks back to back
+};
+extern SysStaticBlocks g_SysBlocks;
+
+// The part of the system initialisation that carves these blocks (and the ordering tables and
+// the system heap's record) from console memory. False when console memory is full.
+bool sys_static_blocks_init();
+
+// Packet arenas.
+void* sys_packet_alloc(uint32_t size);
+void sys_arena_select();
+void sys_arena_reserve(uint32_t n);
+void sys_arena_release();
+void* sys_arena_reserved();
+
+// DMA chains and the ordering table.
+void sys_dma_chain_init(DmaTag* tags, uint32_t n);
+void sys_dma_chain_insert(DmaTag* slot, DmaTag* first, DmaTag* closing);
+void ot_clear_all();
+void ot_begin_frame(uint32_t n);
+void ot_link_chain(DmaTag* first, DmaTag* closing, uint32_t layer);
+void ot_link_chain_front(DmaTag* first, DmaTag* closing, uint32_t layer);
+void sys_ot_send(uint32_t n);
+// The first tag of table n.
+DmaTag* ot_table(uint32_t n);

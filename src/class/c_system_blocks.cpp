@@ -1,0 +1,20 @@
+#include "class/c_system.h"
+#include "game/flow/heap.h"
+
+SystemObject g_System;
+SysStaticBlocks g_SysBlocks;
+
+bool sys_static_blocks_init() {
+  // The packet area and the system heap are one block: the heap directly follows the arenas.
+  void* area = emu::console_static_bytes(kPacketAreaSize + kSystemHeapSize, 16);
+  void* stacks = emu::console_static_bytes(uint64_t(kTaskStackSize) * kTaskStackCount, 16);
+  auto* ot = emu::console_static<SysOrderingTables>(1);
+  auto* heap = emu::console_static<HeapAllocator>(1);
+  if (!area || !stacks || !ot || !heap) return false;
+  g_SysBlocks.packet_area = emu::to_addr(area);
+  g_SysBlocks.system_heap_buffer = g_SysBlocks.packet_area + kPacketAreaSize;
+  g_SysBlocks.task_stacks = emu::to_addr(stacks);
+  g_System.ot = ot;
+  g_System.system_heap = heap;
+  return true;
+}

@@ -1,0 +1,571 @@
+#include "emu/gif/gif.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "emu/gif/console_span.h"
+#include "emu/gif/render_command.h"
+#include "emu/render/render_manager.h"
+#include "emu/texture/texture_manager.h"
+#include "shell/dbg_output.h"
+#include "shell/misc.h"
+
+namespace {
+
+constexpr const char* kSrc = "emu";
+// Sites of our own: a packet reaching past its memory region, an upload whose pixels would be
+// read outside console memory, and a block that writes more vertices than the list holds.
+constexpr int kLinePacketOutsideMemory = 1402;
+constexpr int kLineImageOutsideMemory = 1280;
+constexpr int kLineVertexListFull = 1403;
+
+GsRegisterFile g_regs;
+GsVertexList g_list;
+
+float as_float(uint32_t w) {
+  float f;
+  std::memcpy(&f, &w, 4);
+  return f;
+}
+
+// Registers whose write may change the drawing state: pending vertices go first.
+constexpr std::array<bool, 256> make_flush_table() {
+  std::array<bool, 256> t{};
+  auto range = [&t](int a, int b) {
+    for (int i = a; i <= b; ++i) t[size_t(i)] = true;
+  };
+  range(0, 0);
+  range(6, 10);
+  range(20, 28);
+  range(34, 34);
+  range(52, 55);
+  range(59, 59);
+  range(61, 61);
+  range(63, 84);
+  range(96, 101);
+  return t;
+}
+constexpr std::array<bool, 256> kFlushBefore = make_flush_table();
+
+// A record starts with Q 1.0 and the current colour; S and T stay as last written, as the GS
+// keeps its ST and UV registers.
+void start_record(GsVertex& next, const GsVertex& prev) {
+  uint32_t s = prev.s, t = prev.t;
+  next = GsVertex{};
+  next.s = s;
+  next.t = t;
+  next.q = 1.0f;
+  next.rgba = g_regs.current_rgba;
+}
+
+void start_list() {
+  GsVertex prev = g_list.current();
+  g_list.count = 0;
+  start_record(g_list.v[0], prev);
+}
+
+void append(uint32_t x, uint32_t y, uint32_t z) {
+  GsVertex& c = g_list.current();
+  c.x = int32_t(x);
+  c.y = int32_t(y);
+  c.z = z;
+  if (g_list.count == kGsVertexCapacity) {
+    // The list never grows past its capacity: vertices beyond it are dropped.
+    DBG_REPORT_ONCE(kSrc, kLineVertexListFull);
+    return;
+  }
+  ++g_list.count;
+  start_record(g_list.current(), c);
+}
+
+void write_rgbaq(uint32_t rgba, uint32_t q) {
+  g_list.current().rgba = rgba;
+  g_regs.current_rgba = rgba;
+  g_list.current().q = as_float(q);
+}
+
+void write_uv(uint32_t low) {
+  g_list.current().s = low & 0x3fff;
+  g_list.current().t = (low >> 16) & 0x3fff;
+}
+
+uint32_t min_width(uint32_t psm) {
+  switch (psm) {
+    case 0:  // PSMCT32
+      return 8;
+    case 19:  // PSMT8
+      return 16;
+    case 20:  // PSMT4
+      return 32;
+    default:
+      return 0;
+  }
+}
+
+void write_ad(uint8_t reg, uint64_t data, uint32_t item) {
+  const uint32_t low = uint32_t(data), high = uint32_t(data >> 32);
+  if (kFlushBefore[reg]) EmuGsFlushVertices();
+  switch (reg) {
+    case gsreg::kPrim:
+      EmuGsWritePrim(low, high);
+      break;
+    case gsreg::kRgbaq:
+      write_rgbaq(low, high);
+      break;
+    case gsreg::kSt:
+      g_list.current().s = low;
+      g_list.current().t = high;
+      break;
+    case gsreg::kUv:
+      write_uv(low);
+      break;
+    case gsreg::kXyzf2:
+      EmuGsVertexKickZ24(data);
+      break;
+    case gsreg::kXyz2:
+    case gsreg::kXyz3:
+      EmuGsVertexKick(data);
+      break;
+    case gsreg::kTex0_1:
+    case gsreg::kTex0_2:
+      g_regs.tex0[reg - gsreg::kTex0_1].raw = data;
+      break;
+    case gsreg::kClamp_1:
+    case gsreg::kClamp_2:
+      g_regs.clamp[reg - gsreg::kClamp_1] = data;
+      break;
+    case gsreg::kFog:
+    case gsreg::kPrmode:
+    case gsreg::kScanmsk:
+    case gsreg::kMiptbp1_1:
+    case gsreg::kMiptbp1_2:
+    case gsreg::kDimx:
+    case gsreg::kDthe:
+    case gsreg::kColclamp:
+    case gsreg::kPabe:
+    case gsreg::kArgumentCarrier:
+      break;
+    case gsreg::kXyzf3:
+      DbgPrintTagged("REG", "SCE_GS_XYZF3 bug\n");
+      DBG_REPORT_ONCE(kSrc, 1509);
+      break;
+    case gsreg::kTex1_1:
+    case gsreg::kTex1_2:
+      g_regs.tex1[reg - gsreg::kTex1_1] = data;
+      break;
+    case gsreg::kTex2_1:
+    case gsreg::kTex2_2:
+      DBG_REPORT_ONCE(kSrc, 886);
+      g_regs.tex2[reg - gsreg::kTex2_1] = data;
+      break;
+    case gsreg::kXyoffset_1:
+    case gsreg::kXyoffset_2:
+      g_regs.xyoffset[reg - gsreg::kXyoffset_1] = data;
+      break;
+    case gsreg::kPrmodecont:
+      if (!(low & 1)) DBG_REPORT_ONCE(kSrc, 1024);
+      break;
+    case gsreg::kTexclut:
+      DbgPrintTagged("REG", "SCE_GS_TEXCLUT bug\n");
+      break;
+    case gsreg::kMiptbp2_1:
+      DbgPrintTagged("REG", "SCE_GS_MIPTBP2_1 bug\n");
+      break;
+    case gsreg::kMiptbp2_2:
+      DbgPrintTagged("REG", "SCE_GS_MIPTBP2_2 bug\n");
+      break;
+    case gsreg::kTexa:
+      g_regs.texa.raw = data;
+      break;
+    case gsreg::kFogcol:
+      g_regs.fogcol = data;
+      break;
+    case gsreg::kTexflush:
+      if (g_render_manager) g_render_manager->RenderTextureFlush();
+      break;
+    case gsreg::kScissor_1:
+    case gsreg::kScissor_2:
+      g_regs.scissor[reg - gsreg::kScissor_1] = data;
+      break;
+    case gsreg::kAlpha_1:
+    case gsreg::kAlpha_2:
+      g_regs.alpha[reg - gsreg::kAlpha_1].raw = data;
+      break;
+    case gsreg::kTest_1:
+    case gsreg::kTest_2:
+      g_regs.test[reg - gsreg::kTest_1].raw = data;
+      break;
+    case gsreg::kFba_1:
+    case gsreg::kFba_2:
+      g_regs.fba[reg - gsreg::kFba_1] = data;
+      break;
+    case gsreg::kFrame_1:
+    case gsreg::kFrame_2:
+      g_regs.frame[reg - gsreg::kFrame_1].raw = data;
+      break;
+    case gsreg::kZbuf_1:
+    case gsreg::kZbuf_2:
+      g_regs.zbuf[reg - gsreg::kZbuf_1].raw = data;
+      break;
+    case gsreg::kBitbltbuf:
+      g_regs.bitbltbuf.raw = data;
+      break;
+    case gsreg::kTrxpos:
+      g_regs.trxpos.raw = data;
+      break;
+    case gsreg::kTrxreg:
+      g_regs.trxreg.raw = data;
+      break;
+    case gsreg::kTrxdir:
+      EmuGsStartTransfer(data);
+      break;
+    case gsreg::kHwreg:
+      DbgPrintTagged("REG", "SCE_GS_HWREG bug\n");
+      break;
+    case gsreg::kSignal:
+      DbgPrintTagged("REG", "SCE_GS_SIGNAL bug\n");
+      break;
+    case gsreg::kFinish:
+      DbgPrintTagged("REG", "SCE_GS_FINISH bug\n");
+      break;
+    case gsreg::kLabel:
+      DbgPrintTagged("REG", "SCE_GS_LABEL bug\n");
+      break;
+    case gsreg::kTextureKey:
+      g_regs.texture_key[0] = low;
+      g_regs.texture_key[1] = high;
+      break;
+    case gsreg::kRenderCommand:
+      RenderCommand(uint32_t(data >> 56), item);
+      break;
+    case gsreg::kDrawingMode:
+      g_regs.drawing_mode = data;
+      break;
+    case gsreg::kVertexExtras:
+      g_list.current().q = float(low & 0xffff);
+      g_list.current().extra = float((low >> 16) & 0xffff);
+      break;
+    case gsreg::kImageHandOver:
+      EmuGsHandOverImage(low, high);
+      break;
+    case gsreg::kNormalMap_1:
+    case gsreg::kNormalMap_2:
+      g_regs.normal_map[reg - gsreg::kNormalMap_1] = data;
+      break;
+    default:
+      DbgPrintTagged("REG", "Error %x\n", reg);
+      DBG_REPORT_ONCE(kSrc, 1672);
+      break;
+  }
+}
+
+// Items of size item_bytes from first that lie wholly before limit, at most want.
+uint64_t items_before(uint64_t first, uint64_t limit, uint64_t want, uint64_t item_bytes) {
+  if (first >= limit) return 0;
+  return std::min(want, (limit - first) / item_bytes);
+}
+
+void packed_items(const GifTag& tag, uint32_t p, uint32_t limit) {
+  const uint32_t nloop = tag.nloop(), nreg = tag.nreg();
+  if (nloop != 0) {
+    if (tag.pre()) EmuGsWritePrim(tag.prim(), 0);
+    if (nreg == 16) DBG_REPORT_ONCE(kSrc, 1297);
+    uint64_t n = items_before(uint64_t(p) + 16, limit, uint64_t(nloop) * nreg, 16);
+    uint32_t item = p + 16;
+    for (uint64_t i = 0; i < n; ++i, item += 16) {
+      uint32_t w0 = EmuLoad32(item), w1 = EmuLoad32(item + 4), w2 = EmuLoad32(item + 8),
+               w3 = EmuLoad32(item + 12);
+      switch (tag.reg(uint32_t(i % nreg))) {
+        case GifReg::Rgbaq: {
+          uint32_t rgba = (w0 & 0xff) | (w1 & 0xff) << 8 | (w2 & 0xff) << 16 | (w3 & 0xff) << 24;
+          g_list.current().rgba = rgba;
+          g_regs.current_rgba = rgba;
+          break;
+        }
+        case GifReg::St:
+          g_list.current().s = w0;
+          g_list.current().t = w1;
+          g_list.current().q = as_float(w2);
+          break;
+        case GifReg::Uv:
+          g_list.current().s = w0;
+          g_list.current().t = w1;
+          break;
+        case GifReg::Xyzf2:
+        case GifReg::Xyz2:
+          append(w0, w1, w2);
+          break;
+        case GifReg::Tex0_1:
+        case GifReg::Tex0_2:
+        case GifReg::Clamp_1:
+        case GifReg::Clamp_2:
+        case GifReg::Xyzf3:
+        case GifReg::Xyz3:
+          DBG_REPORT_ONCE(kSrc, 1329);
+          break;
+        case GifReg::Fog:
+          DBG_REPORT_ONCE(kSrc, 1335);
+          break;
+        default:
+          DBG_REPORT_ONCE(kSrc, 1341);
+          break;
+      }
+    }
+  }
+  EmuGsFlushVertices();
+}
+
+void port_block(const GifTag& tag, uint32_t p, uint32_t limit) {
+  constexpr uint32_t kEntryBytes = 144;  // PRIM, TEX0, four GsVertex records
+  uint64_t n = items_before(uint64_t(p) + 16, limit, tag.nloop(), kEntryBytes);
+  uint32_t entry = p + 16;
+  for (uint64_t i = 0; i < n; ++i, entry += kEntryBytes) {
+    uint64_t prim = EmuLoad64(entry);
+    EmuGsWritePrim(uint32_t(prim), uint32_t(prim >> 32));
+    GifReg second = tag.reg(1);
+    if (second == GifReg::Tex0_1 || second == GifReg::Tex0_2) {
+      g_regs.tex0[0].raw = EmuLoad64(entry + 8);
+    } else {
+      DBG_REPORT_BREAK(kSrc, 1371);
+    }
+    std::memcpy(g_list.v, EmuBytes(entry + 16), 4 * sizeof(GsVertex));
+    g_list.count = 4;
+    start_record(g_list.current(), g_list.v[3]);
+  }
+  EmuGsFlushVertices();
+}
+
+}  // namespace
+
+GsRegisterFile& EmuGsRegisters() { return g_regs; }
+GsVertexList& EmuGsVertices() { return g_list; }
+
+void EmuGsReset() {
+  g_regs = GsRegisterFile{};
+  g_list.prim = GsPrim{};
+  g_list.per_prim = 3;
+  g_list.image_pending = 0;
+  g_list.count = 0;
+  g_list.v[0] = GsVertex{};
+  start_list();
+}
+
+void EmuGsWritePrim(uint32_t low, uint32_t high) {
+  GsPrim prim{uint64_t(high) << 32 | low};
+  g_regs.prim = prim;
+  g_list.prim = prim;
+  switch (prim.prim()) {
+    case GsPrimType::Point:
+      DBG_REPORT_ONCE(kSrc, 1214);
+      g_list.per_prim = 1;
+      break;
+    case GsPrimType::Line:
+    case GsPrimType::LineStrip:
+    case GsPrimType::Sprite:
+      g_list.per_prim = 2;
+      break;
+    case GsPrimType::Triangle:
+    case GsPrimType::TriangleStrip:
+    case GsPrimType::TriangleFan:
+      g_list.per_prim = 3;
+      break;
+    case GsPrimType::Reserved:
+      DBG_REPORT_ONCE(kSrc, 1241);
+      break;
+  }
+  start_list();
+}
+
+void EmuGsVertexKick(uint64_t data) {
+  GsXyz xyz{data};
+  append(xyz.x(), xyz.y(), xyz.z());
+}
+
+void EmuGsVertexKickZ24(uint64_t data) {
+  GsXyz xyz{data};
+  append(xyz.x(), xyz.y(), xyz.z24());
+}
+
+void EmuGsFlushVertices() {
+  if (g_list.count == 0) return;
+  if (g_render_manager) g_render_manager->RenderKickPrimitive(g_list.v, int(g_list.count), 0);
+  start_list();
+}
+
+void EmuGsImageUpload(uint32_t data, uint32_t copy_from) {
+  if (g_regs.trxdir.xdir() != 0) DBG_REPORT_ONCE(kSrc, 589);
+  const GsTrxpos& pos = g_regs.trxpos;
+  if (pos.ssax() || pos.ssay() || pos.dsax() || pos.dsay()) DBG_REPORT_ONCE(kSrc, 595);
+  const GsBitbltbuf& bb = g_regs.bitbltbuf;
+  const uint32_t rrw = g_regs.trxreg.rrw(), rrh = g_regs.trxreg.rrh();
+  const uint64_t bpp = MiscBitsPerPixel(bb.dpsm());
+  const uint64_t buffer_bytes = bpp * std::max(bb.dbw() * 64, min_width(bb.dpsm())) * rrh / 8;
+  const uint64_t image_bytes = bpp * rrw * rrh / 8;
+  // The texture cache reads the pixels (and the hand-over block) in place: they must lie in
+  // console memory, whatever the packet claimed.
+  const uint64_t reach = std::max(buffer_bytes, image_bytes);
+  if (EmuReadableBytes(data, reach) < reach ||
+      (copy_from != 0 && EmuReadableBytes(copy_from, reach) < reach)) {
+    DBG_REPORT_ONCE(kSrc, kLineImageOutsideMemory);
+    return;
+  }
+  if (g_texture_manager) {
+    g_texture_manager->TexCacheAdd(bb.lo(), bb.hi(), rrw, rrh, data, uint32_t(buffer_bytes),
+                                   uint32_t(image_bytes), g_regs.texture_key[0],
+                                   g_regs.texture_key[1], copy_from);
+  }
+}
+
+void EmuGsStartTransfer(uint64_t trxdir) {
+  g_regs.trxdir.raw = trxdir;
+  switch (g_regs.trxdir.xdir()) {
+    case uint32_t(GsTransfer::Upload):
+      break;  // IMAGE data follow
+    case uint32_t(GsTransfer::LocalCopy):
+      if (g_texture_manager) g_texture_manager->TexVramCopy();
+      break;
+    case uint32_t(GsTransfer::FrameCopy):
+      if (g_texture_manager) g_texture_manager->TexCopyFrame();
+      break;
+    case uint32_t(GsTransfer::Scroll):
+      if (g_texture_manager) g_texture_manager->TexVramScroll();
+      break;
+    default:
+      DBG_REPORT_ONCE(kSrc, 1097);
+      break;
+  }
+}
+
+void EmuGsHandOverImage(uint32_t data, uint32_t block) {
+  EmuGsImageUpload(data, block);
+  g_list.image_pending = 0;
+}
+
+void EmuGifPackedAd(uint32_t tag_addr, uint32_t nloop, uint32_t nreg, uint32_t limit) {
+  GifTag tag{EmuLoad64(tag_addr), EmuLoad64(tag_addr + 8)};
+  if (tag.pre()) EmuGsWritePrim(tag.prim(), 0);
+  uint64_t n = items_before(uint64_t(tag_addr) + 16, limit, uint64_t(nloop) * nreg, 16);
+  uint32_t item = tag_addr + 16;
+  for (uint64_t i = 0; i < n; ++i, item += 16) {
+    write_ad(EmuBytes(item)[8], EmuLoad64(item), item);
+  }
+  EmuGsFlushVertices();
+}
+
+void EmuGifReglist(uint32_t tag_addr, uint32_t nloop, uint32_t nreg, uint32_t limit) {
+  GifTag tag{EmuLoad64(tag_addr), EmuLoad64(tag_addr + 8)};
+  // The sprite list (RGBAQ, XYZ2) keeps only 24 bits of Z, as its fixed copy does.
+  const bool z24_xyz2 = nreg == 2 && tag.reg(0) == GifReg::Rgbaq && tag.reg(1) == GifReg::Xyz2;
+  uint64_t n = items_before(uint64_t(tag_addr) + 16, limit, uint64_t(nloop) * nreg, 8);
+  uint32_t item = tag_addr + 16;
+  for (uint64_t i = 0; i < n; ++i, item += 8) {
+    uint64_t data = EmuLoad64(item);
+    switch (tag.reg(uint32_t(i % nreg))) {
+      case GifReg::Prim:
+        EmuGsWritePrim(uint32_t(data), uint32_t(data >> 32));
+        break;
+      case GifReg::Rgbaq:
+        write_rgbaq(uint32_t(data), uint32_t(data >> 32));
+        break;
+      case GifReg::St:
+        g_list.current().s = uint32_t(data);
+        g_list.current().t = uint32_t(data >> 32);
+        break;
+      case GifReg::Uv:
+        write_uv(uint32_t(data));
+        break;
+      case GifReg::Xyzf2:
+      case GifReg::Xyzf3:
+        EmuGsVertexKickZ24(data);
+        break;
+      case GifReg::Xyz2:
+        if (z24_xyz2) {
+          EmuGsVertexKickZ24(data);
+        } else {
+          EmuGsVertexKick(data);
+        }
+        break;
+      case GifReg::Tex0_1:
+        g_regs.tex0[0].raw = data;
+        break;
+      case GifReg::Tex0_2:
+        g_regs.tex0[1].raw = data;
+        break;
+      case GifReg::Nop:
+        break;
+      default:
+        DBG_REPORT_ONCE(kSrc, 1903);
+        break;
+    }
+  }
+}
+
+void EmuGifProcess(uint32_t data, uint32_t quadwords) {
+  uint64_t bytes = uint64_t(quadwords) * 16;
+  uint64_t readable = EmuReadableBytes(data, bytes);
+  if (readable < bytes) {
+    DBG_REPORT_ONCE(kSrc, kLinePacketOutsideMemory);
+    bytes = readable & ~uint64_t(15);
+  }
+  const uint64_t end = uint64_t(data) + bytes;
+  // Items are read only before the packet's end; limit is that end as a 32-bit address (the
+  // region test above keeps it inside the address span).
+  const uint32_t limit = uint32_t(end);
+  uint64_t p = data;
+  start_list();
+  while (p < end) {
+    if (g_list.image_pending) {
+      uint32_t n = g_list.image_pending;
+      if ((end - p) / 16 < n) {
+        DBG_REPORT_ONCE(kSrc, 1274);
+        DBG_REPORT_ONCE(kSrc, 1279);
+      }
+      EmuGsImageUpload(uint32_t(p), 0);
+      p += uint64_t(n) * 16;
+      g_list.image_pending = 0;
+      continue;
+    }
+    const uint32_t at = uint32_t(p);
+    GifTag tag{EmuLoad64(at), EmuLoad64(at + 8)};
+    const uint64_t nloop = tag.nloop(), nreg = tag.nreg();
+    switch (tag.flg()) {
+      case GifFlg::Packed:
+        if (tag.reg(0) == GifReg::Ad) {
+          EmuGifPackedAd(at, uint32_t(nloop), uint32_t(nreg), limit);
+        } else {
+          packed_items(tag, at, limit);
+        }
+        p += 16 + nloop * nreg * 16;
+        break;
+      case GifFlg::Reglist:
+        EmuGifReglist(at, uint32_t(nloop), uint32_t(nreg), limit);
+        EmuGsFlushVertices();
+        p += 16 + ((nreg * nloop + 1) / 2) * 16;
+        break;
+      case GifFlg::Image:
+        g_list.image_pending = uint32_t(nloop);
+        p += 16;
+        break;
+      case GifFlg::PortBlock:
+        port_block(tag, at, limit);
+        p += 16 + nloop * 144;
+        break;
+    }
+  }
+  if (p > end) DBG_REPORT_ONCE(kSrc, 1401);
+}
+
+void EmuSetDisplayEnv(EmuDisplayEnv* record, uint32_t psm, uint32_t width, uint32_t height,
+                      uint32_t x, uint32_t y) {
+  if (!record || width == 0) return;
+  record->pmode = 0x66;
+  record->smode2 = 3;  // INT and FFMD: interlaced, field mode
+  const uint64_t fbw = (width + 63) / 64;
+  record->dispfb = fbw << 9 | uint64_t(psm & 15) << 15;
+  const uint64_t h = (width + 2559) / width;
+  const uint64_t dx = (x * h + 636) & 0xfff, dy = (y + 50) & 0xfff;
+  const uint64_t dw = width * h - 1, dh = 2 * uint64_t(height) - 1;
+  record->display = dx | dy << 12 | (h - 1) << 23 | (dw & 0xfff) << 32 | (dh & 0x7ff) << 44;
+  record->bgcolor = 0;
+}

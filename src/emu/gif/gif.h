@@ -1,0 +1,52 @@
+#pragma once
+// The GIF interpreter: GIF packets from the GIF channel and from VIF1 DIRECT codes update the GS
+// register file, gather vertices and hand them to the renderer in runs; IMAGE data and local
+// transfers go to the texture cache. Addresses are console addresses.
+#include <cstdint>
+
+#include "emu/gif/gs_registers.h"
+
+inline constexpr int kGsVertexCapacity = 4096;
+
+struct GsVertexList {
+  // One record past the capacity holds the record being written while the list is full.
+  GsVertex v[kGsVertexCapacity + 1];
+  GsPrim prim;
+  uint32_t per_prim = 3;
+  uint32_t count = 0;
+  // Quadwords of IMAGE data still expected; they may arrive in the next transfer.
+  uint32_t image_pending = 0;
+  GsVertex& current() { return v[count]; }
+};
+
+GsRegisterFile& EmuGsRegisters();
+GsVertexList& EmuGsVertices();
+// Clears the register file and the vertex list (emulation reset, tests).
+void EmuGsReset();
+
+void EmuGifProcess(uint32_t data, uint32_t quadwords);
+// The A+D and REGLIST bodies of the tag at tag; limit is the packet's end.
+void EmuGifPackedAd(uint32_t tag, uint32_t nloop, uint32_t nreg, uint32_t limit);
+void EmuGifReglist(uint32_t tag, uint32_t nloop, uint32_t nreg, uint32_t limit);
+
+void EmuGsWritePrim(uint32_t low, uint32_t high);
+void EmuGsVertexKick(uint64_t data);
+void EmuGsVertexKickZ24(uint64_t data);
+void EmuGsFlushVertices();
+void EmuGsImageUpload(uint32_t data, uint32_t copy_from);
+void EmuGsStartTransfer(uint64_t trxdir);
+// Pseudo-register 103: an upload of the pixels at data; the texture cache gets block as well.
+void EmuGsHandOverImage(uint32_t data, uint32_t block);
+
+// The five GS display registers of a display environment.
+struct EmuDisplayEnv {
+  uint64_t pmode;
+  uint64_t smode2;
+  uint64_t dispfb;
+  uint64_t display;
+  uint64_t bgcolor;
+};
+static_assert(sizeof(EmuDisplayEnv) == 40);
+
+void EmuSetDisplayEnv(EmuDisplayEnv* record, uint32_t psm, uint32_t width, uint32_t height,
+                      uint32_t x, uint32_t y);

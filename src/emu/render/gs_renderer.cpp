@@ -1,0 +1,782 @@
+#include "emu/render/gs_renderer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "emu/gif/gif.h"
+#include "emu/render/gs_to_gpu.h"
+#include "emu/render/render_effect.h"
+#include "emu/texture/texture_cache.h"
+#include "emu/vif/vif1.h"
+#include "shell/dbg_output.h"
+
+using gpu::RenderState;
+
+namespace {
+
+constexpr uint64_t kModeMulti = 22;
+constexpr uint64_t kModeBlock32Lookup = 20;
+
+float as_float(uint32_t w) {
+  float f;
+  std::memcpy(&f, &w, 4);
+  return f;
+}
+
+struct DeclShape {
+  uint32_t stride;
+  std::vector<gpu::VertexElement> elements;
+};
+
+DeclShape decl_shape(DeclId id) {
+  using gpu::DeclType;
+  using gpu::DeclUsage;
+  switch (id) {
+    case DeclId::Gs20:
+      return {20, {{0, 0, DeclType::Float4, DeclUsage::Position, 0},
+                   {0, 16, DeclType::D3DColor, DeclUsage::Color, 0}}};
+    case DeclId::Gs28:
+      return {28, {{0, 0, DeclType::Float4, DeclUsage::Position, 0},
+                   {0, 16, DeclType::D3DColor, DeclUsage::Color, 0},
+                   {0, 20, DeclType::Float2, DeclUsage::TexCoord, 0}}};
+    case DeclId::Gs36:
+      return {36, {{0, 0, DeclType::Float4, DeclUsage::Position, 0},
+                   {0, 16, DeclType::D3DColor, DeclUsage::Color, 0},
+                   {0, 20, DeclType::Float2, DeclUsage::TexCoord, 0},
+                   {0, 28, DeclType::Float2, DeclUsage::TexCoord, 1}}};
+    case DeclId::Stage:
+      return {36, {{0, 0, DeclType::Float3, DeclUsage::Position, 0},
+                   {0, 12, DeclType::Float3, DeclUsage::Normal, 0},
+                   {0, 24, DeclType::D3DColor, DeclUsage::Color, 0},
+                   {0, 28, DeclType::Float2, DeclUsage::TexCoord, 0}}};
+    case DeclId::Object:
+      return {76, {{0, 0, DeclType::Float3, DeclUsage::Position, 0},
+                   {0, 12, DeclType::Float1, DeclUsage::BlendWeight, 0},
+                   {0, 16, DeclType::UByte4, DeclUsage::BlendIndices, 0},
+                   {0, 20, DeclType::Float3, DeclUsage::Normal, 0},
+                   {0, 32, DeclType::Float2, DeclUsage::TexCoord, 0},
+                   {0, 40, DeclType::Float3, DeclUsage::TexCoord, 1},
+                   {0, 52, DeclType::Float3, DeclUsage::TexCoord, 2},
+                   {0, 64, DeclType::Float3, DeclUsage::TexCoord, 3}}};
+    case DeclId::Grid:
+    default:
+      return {24, {{0, 0, DeclType::Float3, DeclUsage::Position, 0},
+                   {0, 12, DeclType::Float2, DeclUsage::Normal, 0},
+                   {0, 20, DeclType::D3DColor, DeclUsage::Color, 0}}};
+  }
+}
+
+uint32_t decl_stride(int32_t id) {
+  static constexpr uint32_t kStrides[] = {20, 28, 36, 36, 76, 24};
+  return id >= 0 && id < int32_t(DeclId::Count) ? kStrides[id] : 0;
+}
+
+// Direct3D vertices and indices a hand-over of n GS vertices becomes.
+void handover_size(GsPrimType type, uint32_t n, uint32_t* vertices, uint32_t* indices) {
+  *vertices = type == GsPrimType::Sprite ? 2 * (n & ~1u) : n;
+  switch (type) {
+    case GsPrimType::Line: *indices = n & ~1u; break;
+    case GsPrimType::LineStrip: *indices = n >= 2 ? 2 * (n - 1) : 0; break;
+    case GsPrimType::Triangle: *indices = n / 3 * 3; break;
+    case GsPrimType::TriangleStrip:
+    case GsPrimType::TriangleFan: *indices = n >= 3 ? 3 * (n - 2) : 0; break;
+    case GsPrimType::Sprite: *indices = n / 2 * 6; break;
+    default: *indices = 0; break;
+  }
+}
+
+// The row of RenderTargetTable a texture block or frame block stands for, or -1.
+int row_of_block(uint32_t tbp0) {
+  switch (tbp0) {
+    case 512: return 0;
+    case 1024: return 1;
+    case 1536: return 2;
+    case 2048: return 3;
+    case 1408: return 4;
+    default: return -1;
+  }
+}
+
+int row_of_fbp(uint32_t fbp) {
+  switch (fbp) {
+    case 16: return 0;
+    case 32: return 1;
+    case 48: return 2;
+    case 64: return 3;
+    case 44: return 4;
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+GsRenderer::GsRenderer(RenderTargetSet* targets)
+    : targets_(targets), vertices_(kBatchVertexBytes), indices_(kBatchIndexCount) {}
+
+GsRenderer::~GsRenderer() { Destroy(); }
+
+std::unique_ptr<GsRenderer> CreateRenderManager(RenderTargetSet* targets) {
+  try {
+    return std::make_unique<GsRenderer>(targets);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+void GsRenderer::Destroy() { memory_picture_.reset(); }
+
+gpu::HResult GsRenderer::OnDeviceCreated(gpu::Device* device) {
+  device_ = device;
+  effect_.reset();
+  std::string errors;
+  effect_ = device->create_effect(RenderEffectDesc(), &errors);
+  if (!effect_) {
+    DbgPrintf("%s", errors.c_str());
+    DBG_REPORT_ONCE("render", 1188);
+    return gpu::kFail;
+  }
+  RenderSetEffectHandles();
+  for (size_t i = 0; i < decls_.size(); ++i) {
+    decls_[i].reset();
+    decls_[i] = device->create_vertex_declaration(decl_shape(DeclId(i)).elements);
+  }
+  return gpu::kOk;
+}
+
+void GsRenderer::RenderSetEffectHandles() {
+  cache_.attach(device_, effect_.get());
+  auto h = [&](const char* name) { return effect_->parameter_by_name(name); };
+  handles_ = {h("Tex0"), h("Tex1"), h("Tex2"), h("NormalMap"), h("TexMulti"),
+              h("p_FIX"), h("p_ID"), h("g_AddressU"), h("g_AddressV"), h("g_iVertexShader"),
+              h("g_iPixelShader"), h("matWorld"), h("matSpriteProjection"),
+              h("LightVectorMatrix"), h("LightColorMatrix"), h("ShadowProjectionMatrix"),
+              h("ShadowAlpha"), h("g_LocalMatrixArray"), h("p_bBump")};
+}
+
+gpu::HResult GsRenderer::OnDeviceReset() { return effect_ ? effect_->on_reset_device() : 0; }
+
+gpu::HResult GsRenderer::OnDeviceLost() {
+  if (effect_) effect_->on_lost_device();
+  return gpu::kOk;
+}
+
+gpu::HResult GsRenderer::OnDeviceDestroyed() {
+  for (auto& d : decls_) d.reset();
+  effect_.reset();
+  cache_.attach(nullptr, nullptr);
+  device_ = nullptr;
+  return gpu::kOk;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frames and batches.
+
+void GsRenderer::reset_batch() {
+  batch_ = RenderBatch{};
+  batch_empty_ = true;
+}
+
+void GsRenderer::RenderResetStateCache() {
+  cache_.reset();
+  using gpu::Blend;
+  cache_.texture(handles_.tex0, nullptr);
+  cache_.texture(handles_.tex1, nullptr);
+  cache_.texture(handles_.tex2, nullptr);
+  cache_.render_state(RenderState::CullMode, gpu::Cull::None);
+  cache_.render_state(RenderState::AlphaBlendEnable, 0u);
+  cache_.render_state(RenderState::AlphaFunc, gpu::Cmp::Never);
+  cache_.render_state(RenderState::ZEnable, 0u);
+  cache_.render_state(RenderState::ZFunc, gpu::Cmp::Never);
+  cache_.render_state(RenderState::AlphaRef, 0u);
+  cache_.render_state(RenderState::ColorWriteEnable,
+                      gpu::color_write::kRed | gpu::color_write::kGreen | gpu::color_write::kBlue);
+  cache_.render_state(RenderState::ShadeMode, gpu::Shade::Flat);
+  cache_.render_state(RenderState::AlphaTestEnable, 0u);
+  cache_.render_state(RenderState::ZWriteEnable, 0u);
+  cache_.render_state(RenderState::SrcBlend, Blend::SrcAlpha);
+  cache_.render_state(RenderState::DestBlend, Blend::InvSrcAlpha);
+  cache_.render_state(RenderState::BlendOp, gpu::BlendOp::Add);
+  cache_.render_state(RenderState::BlendOpAlpha, gpu::BlendOp::Add);
+  cache_.render_state(RenderState::SrcBlendAlpha, Blend::Zero);
+  const float zero[16] = {};
+  for (gpu::ParamHandle m : {handles_.mat_world, handles_.mat_sprite_projection,
+                             handles_.light_vector, handles_.light_color,
+                             handles_.shadow_projection})
+    cache_.set_matrix(m, zero);
+  cache_.set_vector(handles_.shadow_alpha, zero);
+  cache_.set_float(handles_.p_id, 0);
+  last_local_matrices_.clear();
+  cache_.set_int(handles_.address_u, int32_t(gpu::TexAddress::Wrap));
+  cache_.set_int(handles_.address_v, int32_t(gpu::TexAddress::Wrap));
+  cache_.set_float(handles_.p_fix, 0);
+  cache_.values(handles_.p_bump, gpu::ParamType::Bool, zero, 1);
+  cache_.texture(handles_.normal_map, nullptr);
+  cache_.changed = true;
+}
+
+gpu::HResult GsRenderer::RenderBeginFrame() {
+  ++stats_.frames;
+  reset_batch();
+  break_pending_ = false;
+  EmuVu1().capture.changed = false;
+  if (!effect_) return gpu::kFail;
+  RenderResetStateCache();
+  gpu::HResult r = effect_->set_technique("WithTex");
+  if (r < 0) return r;
+  uint32_t passes = 0;
+  r = effect_->begin(&passes, false);
+  if (r < 0) return r;
+  RenderResetStateCache();
+  lists.reset();
+  return effect_->begin_pass(0);
+}
+
+gpu::HResult GsRenderer::RenderEndFrame() {
+  if (!batch_empty_) flush(FlushReason::EndFrame);
+  if (!effect_) return gpu::kOk;
+  effect_->end_pass();
+  const gpu::HResult r = effect_->end();
+  return r < 0 ? r : 0;
+}
+
+void GsRenderer::RenderBreakBatch() {
+  if (!batch_empty_) flush(FlushReason::Break);
+  break_pending_ = true;
+}
+
+void GsRenderer::RenderSetAntialias(bool on) {
+  cache_.render_state(RenderState::MultisampleAntialias, on ? 1u : 0u);
+}
+
+void GsRenderer::flush(FlushReason reason) {
+  if (batch_.vertex_count || batch_.primitive_count) ++stats_.flushes[uint32_t(reason)];
+  RenderFlushBatch(batch_);
+  reset_batch();
+}
+
+bool GsRenderer::fits(uint32_t vertices, uint32_t indices, uint32_t stride) const {
+  return batch_.vertex_count + vertices <= kBatchVertexLimit &&
+         batch_.index_count + indices <= kBatchIndexCount &&
+         batch_.vertex_bytes + uint64_t(vertices) * stride <= kBatchVertexBytes;
+}
+
+int GsRenderer::RenderKickPrimitive(const GsVertex* list, int count, int mode) {
+  if (frame_skipped_) return gpu::kFail;
+  if (count <= 0) return 0;
+  const GsRegisterFile& regs = EmuGsRegisters();
+  const int32_t vp = regs.drawing_mode == kModeMulti ? 1 : mode == 0 ? 0 : 2;
+  const GsDrawState state = RenderBuildState(regs, vp);
+  const uint32_t stride = decl_stride(state.decl_id);
+  uint32_t nv = 0, ni = 0;
+  handover_size(state.prim.prim(), uint32_t(count), &nv, &ni);
+
+  if (!batch_empty_) {
+    FlushReason reason = FlushReason::Count;
+    if (break_pending_) reason = FlushReason::Break;
+    else if (batch_.kind != BatchKind::GsPrimitives) reason = FlushReason::Kind;
+    else if (!(state == batch_.state)) reason = GsStateDifference(state, batch_.state);
+    else if (!fits(nv, ni, stride)) reason = FlushReason::Full;
+    if (reason != FlushReason::Count) {
+      flush(reason);
+      break_pending_ = false;
+    }
+  }
+  if (batch_empty_) {
+    batch_.state = state;
+    batch_.decl = decls_[size_t(state.decl_id)].get();
+    batch_.stride = stride;
+    batch_.kind = BatchKind::GsPrimitives;
+    batch_.vertex_program = vp;
+    RenderBatchProjection(batch_);
+    batch_empty_ = false;
+  }
+  return RenderAddPrimitive(batch_, state.prim.prim(), count, list);
+}
+
+// ---------------------------------------------------------------------------------------------
+// GS vertices to Direct3D vertices.
+
+int GsRenderer::RenderAddPrimitive(RenderBatch& batch, GsPrimType type, int count,
+                                   const GsVertex* list) {
+  const GsDrawState& s = batch.state;
+  if (type == GsPrimType::Point || type == GsPrimType::Reserved) {
+    DBG_REPORT_ONCE("render", 3534);
+    ++stats_.dropped;
+    return gpu::kFail;
+  }
+  const uint32_t n = uint32_t(count);
+  uint32_t nv = 0, ni = 0;
+  handover_size(type, n, &nv, &ni);
+  if (!fits(nv, ni, batch.stride)) {
+    // Only a hand-over larger than an empty batch can hold gets here.
+    DBG_REPORT_ONCE("render", 3535);
+    ++stats_.dropped;
+    return gpu::kFail;
+  }
+
+  // Texture-coordinate scale: texel units x 16 over the texture's size.
+  const GsTex0 tex0 = s.tex0;
+  float e = float(16u << tex0.tw()), f = float(16u << tex0.th()), c = 1.0f;
+  const uint32_t tbp0 = tex0.tbp0();
+  if (tbp0 == 0 || tbp0 == 32 || tbp0 == 256) {
+    e = 8192;
+    f = 3584;
+  } else if (const int row = row_of_block(tbp0);
+             row >= 0 && g_texture_cache && g_texture_cache->TexTestTargetFlag(uint32_t(row))) {
+    const int level = targets_ ? targets_->row_current_level(uint32_t(row)) : -1;
+    if (level < 0 || level >= int(kTargetLevels)) {
+      ++stats_.dropped;
+      return gpu::kFail;
+    }
+    c = 512.0f / 224.0f;
+    e = float(8192 >> level);
+    f = float(3584 >> level);
+  }
+
+  const bool textured = s.prim.tme();
+  const bool uv = s.prim.fst();
+  const bool gouraud = s.prim.iip();
+  const uint32_t current = EmuGsRegisters().current_rgba;
+  const uint32_t stride = batch.stride;
+  const uint32_t h = batch.vertex_count;
+  uint8_t* out = vertex_at(batch.vertex_bytes);
+  auto put = [&](uint8_t*& p, float x, float y, float z, float w, uint32_t rgba,
+                 const float* t0, const float* t1) {
+    const float pos[4] = {x, y, z, w};
+    std::memcpy(p, pos, 16);
+    std::memcpy(p + 16, &rgba, 4);
+    if (stride >= 28) std::memcpy(p + 20, t0, 8);
+    if (stride >= 36) std::memcpy(p + 28, t1, 8);
+    p += stride;
+  };
+  const float none[2] = {0, 0};
+
+  if (type == GsPrimType::Sprite) {
+    uint16_t* idx = indices_.data() + batch.index_count;
+    for (uint32_t i = 0; i + 1 < n; i += 2) {
+      const GsVertex& v0 = list[i];
+      const GsVertex& v1 = list[i + 1];
+      const float x0 = float(uint32_t(v0.x)), y0 = float(uint32_t(v0.y));
+      const float y1 = float(uint32_t(v1.y)), z = float(v0.z);
+      float right = float(uint32_t(v1.x));
+      float ta[2] = {}, tb[2] = {}, tc[2] = {}, td[2] = {};
+      float qa[2] = {}, qb[2] = {}, qc[2] = {}, qd[2] = {};
+      uint32_t rgba = v0.rgba;
+      if (!textured) {
+        right += 16;
+        if (!gouraud) rgba = current;
+      } else if (batch.vertex_program == 1) {
+        rgba = current;
+        const float u0 = (float(v0.s) + 8) / e, u1 = (float(v1.s) - 8) / e;
+        const float w0 = (float(v0.t) + 8) / f, w1 = (float(v1.t) - 8) / f;
+        ta[0] = u0; ta[1] = w0; tb[0] = u1; tb[1] = w0;
+        tc[0] = u1; tc[1] = w1; td[0] = u0; td[1] = w1;
+        const float q0 = v0.q / 4096, q1 = (v1.q - 24) / 4096;
+        const float r0 = v0.extra / 1792, r1 = (v1.extra - 24) / 1792;
+        qa[0] = q0; qa[1] = r0; qb[0] = q1; qb[1] = r0;
+        qc[0] = q1; qc[1] = r1; qd[0] = q0; qd[1] = r1;
+      } else if (uv) {
+        const float u0 = (float(v0.s) + 8) / e, u1 = (float(v1.s) - 8) / e;
+        const float w0 = (float(v0.t) + 8) / f, w1 = (float(v1.t) - 8) / f;
+        ta[0] = u0; ta[1] = w0; tb[0] = u1; tb[1] = w0;
+        tc[0] = u1; tc[1] = w1; td[0] = u0; td[1] = w1;
+      } else {
+        right += 16;
+        const float s0 = as_float(v0.s), s1 = as_float(v1.s);
+        const float t0 = as_float(v0.t) * c, t1 = as_float(v1.t) * c;
+        ta[0] = s0; ta[1] = t0; tb[0] = s1; tb[1] = t0;
+        tc[0] = s1; tc[1] = t1; td[0] = s0; td[1] = t1;
+      }
+      const uint32_t b = batch.vertex_count;
+      put(out, x0, y0, z, 1, rgba, ta, qa);
+      put(out, right, y0, z, 1, rgba, tb, qb);
+      put(out, right, y1, z, 1, rgba, tc, qc);
+      put(out, x0, y1, z, 1, rgba, td, qd);
+      batch.vertex_count += 4;
+      const uint16_t quad[6] = {uint16_t(b + 1), uint16_t(b), uint16_t(b + 2),
+                                uint16_t(b),     uint16_t(b + 3), uint16_t(b + 2)};
+      std::memcpy(idx, quad, sizeof(quad));
+      idx += 6;
+      batch.primitive_count += 2;
+    }
+  } else {
+    for (uint32_t i = 0; i < n; ++i) {
+      const GsVertex& v = list[i];
+      const float x = float(uint32_t(v.x)), y = float(uint32_t(v.y)), z = float(v.z);
+      if (!textured) {
+        put(out, x, y, z, 1, gouraud ? v.rgba : current, none, none);
+      } else if (uv) {
+        const float t[2] = {float(v.s) / e, float(v.t) / f};
+        put(out, x, y, z, 1, v.rgba, t, none);
+      } else {
+        const float q = v.q == 0 ? 1.0f : v.q;
+        const float t[2] = {as_float(v.s) / q, as_float(v.t) / q * c};
+        put(out, x, y, z, q, v.rgba, t, none);
+      }
+    }
+    batch.vertex_count += n;
+    uint16_t* idx = indices_.data() + batch.index_count;
+    auto tri = [&](uint32_t a, uint32_t b2, uint32_t c2) {
+      *idx++ = uint16_t(h + a);
+      *idx++ = uint16_t(h + b2);
+      *idx++ = uint16_t(h + c2);
+      ++batch.primitive_count;
+    };
+    switch (type) {
+      case GsPrimType::Line:
+        for (uint32_t i = 0; i + 1 < n; i += 2) {
+          *idx++ = uint16_t(h + i);
+          *idx++ = uint16_t(h + i + 1);
+          ++batch.primitive_count;
+        }
+        break;
+      case GsPrimType::LineStrip:
+        for (uint32_t i = 1; i < n; ++i) {
+          *idx++ = uint16_t(h + i - 1);
+          *idx++ = uint16_t(h + i);
+          ++batch.primitive_count;
+        }
+        break;
+      case GsPrimType::Triangle:
+        for (uint32_t i = 0; i + 2 < n; i += 3) tri(i, i + 1, i + 2);
+        break;
+      case GsPrimType::TriangleStrip:
+        for (uint32_t i = 2; i < n; ++i) tri(i - 2, i - 1, i);
+        break;
+      case GsPrimType::TriangleFan:
+        for (uint32_t i = 2; i < n; ++i) tri(0, i - 1, i);
+        break;
+      default:
+        break;
+    }
+  }
+  batch.vertex_bytes += nv * stride;
+  batch.index_count += ni;
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// GS state to device state.
+
+int GsRenderer::RenderSelectTarget(GsFrame frame, gpu::Surface** out) {
+  *out = nullptr;
+  const uint32_t fbp = frame.fbp();
+  if (fbp == 0 || fbp == 8) {
+    *out = targets_ ? targets_->frame_target() : (device_ ? device_->get_render_target(0) : nullptr);
+    return 0;
+  }
+  if (fbp == 17) {
+    *out = targets_ ? targets_->scene_capture_target() : nullptr;
+    return 0;
+  }
+  const int row = row_of_fbp(fbp);
+  if (row < 0) {
+    DbgPrintf("%x : %x %x %x %x %x--\n", fbp, 16, 32, 48, 64, 44);
+    DBG_REPORT_ONCE("render", 2261);
+    return gpu::kFail;
+  }
+  int level;
+  switch (frame.fbw()) {
+    case 8: level = 0; break;
+    case 4: level = 1; break;
+    case 2: level = 2; break;
+    case 1: level = 3; break;
+    default: level = -1; break;
+  }
+  gpu::Surface* s = level >= 0 && targets_ ? targets_->row_surface(uint32_t(row), uint32_t(level))
+                                           : nullptr;
+  // Rows 1-3 have no full-size target: FBW 8 there is reported as an FBW outside the table.
+  if (level < 0 || (level == 0 && row >= 1 && row <= 3)) {
+    DBG_REPORT_ONCE("render", 2244);
+    return gpu::kFail;
+  }
+  if (g_texture_cache) g_texture_cache->TexSetTargetFlag(uint32_t(row));
+  if (targets_) targets_->set_row_current_level(uint32_t(row), uint32_t(level));
+  *out = s;
+  return 0;
+}
+
+int GsRenderer::RenderApplyGsState(RenderBatch& batch) {
+  const GsDrawState& s = batch.state;
+  const bool gs_batch = batch.kind == BatchKind::GsPrimitives;
+  // 1. Shading.
+  cache_.render_state(RenderState::ShadeMode, s.prim.iip() ? gpu::Shade::Gouraud : gpu::Shade::Flat);
+  // 2. Target.
+  gpu::Surface* target = nullptr;
+  if (RenderSelectTarget(s.frame, &target) < 0) return gpu::kFail;
+  // 3. Depth.
+  const DepthMapping depth = MapDepth(s.test, s.zbuf);
+  gpu::Surface* depth_surface = nullptr;
+  if (depth.test || depth.write) {
+    const uint32_t zbp = s.zbuf.zbp();
+    if (zbp == 24 || zbp == 48) {
+      depth_surface = targets_ ? targets_->offscreen_depth() : nullptr;
+    } else if (zbp == 88) {
+      depth_surface = targets_ ? targets_->frame_depth()
+                               : (device_ ? device_->get_depth_stencil_surface() : nullptr);
+    } else {
+      DbgPrintf("%x %x\n", zbp, s.zbuf.psm());
+      DBG_REPORT_ONCE("render", 2329);
+      return gpu::kFail;
+    }
+  }
+  // 4. Unbind what may be the target, then set target and depth.
+  cache_.texture(handles_.tex1, nullptr);
+  cache_.texture(handles_.tex2, nullptr);
+  if (!target) {
+    DBG_REPORT_ONCE("render", 2339);
+    return gpu::kFail;
+  }
+  if (gpu::Texture* t0 = cache_.texture(handles_.tex0); t0 && t0->surface_level(0) == target)
+    cache_.texture(handles_.tex0, nullptr);
+  cache_.depth(nullptr);
+  cache_.render_target(target);
+  if (depth.test || depth.write) cache_.depth(depth_surface);
+  // 5. Z states.
+  cache_.render_state(RenderState::ZEnable, depth.test ? 1u : 0u);
+  cache_.render_state(RenderState::ZWriteEnable, depth.write ? 1u : 0u);
+  batch.z_write = depth.write;
+  if (depth.test) cache_.render_state(RenderState::ZFunc, depth.func);
+  // 6. Cull.
+  cache_.render_state(RenderState::CullMode, batch.cull);
+  // 7. Colour writes.
+  const std::optional<uint32_t> mask = MapFrameMask(s.frame.fbmsk());
+  if (!mask) {
+    DBG_REPORT_ONCE("render", 2400);
+    return gpu::kFail;
+  }
+  cache_.render_state(RenderState::ColorWriteEnable, *mask);
+  // 8. Alpha test.
+  const AlphaTestMapping at = MapAlphaTest(s.test, s.tex0);
+  if (at.fail) {
+    DbgPrintf("test.AFAIL %d\n", int(s.test.afail()));
+    DBG_REPORT_ONCE("render", 2423);
+    return gpu::kFail;
+  }
+  cache_.render_state(RenderState::AlphaTestEnable, at.enable ? 1u : 0u);
+  if (s.test.ate()) {
+    cache_.render_state(RenderState::AlphaRef, at.reference);
+    cache_.render_state(RenderState::AlphaFunc, at.func);
+  }
+  // 9. Destination alpha test.
+  if (s.test.date()) {
+    DBG_REPORT_ONCE("render", 2458);
+    return gpu::kFail;
+  }
+  // 10. Addressing.
+  const int32_t address = int32_t(MapAddressing(s.clamp));
+  cache_.set_int(handles_.address_u, address);
+  cache_.set_int(handles_.address_v, address);
+  // 11. Texture.
+  const bool textured = s.prim.tme();
+  batch.target_texture = false;
+  if (textured) {
+    if (s.drawing_mode == kModeBlock32Lookup) {
+      batch.target_texture = true;
+    } else if (g_texture_cache) {
+      const uint32_t direct = gs_batch && lists.list12 ? 0 : 1;
+      uint8_t no_opaque = 0, is_target = 0;
+      g_texture_cache->TexUpload(uint32_t(s.tex0.raw), uint32_t(s.tex0.raw >> 32), direct,
+                                 &no_opaque, &is_target);
+      batch.texture_flag = no_opaque;
+      batch.target_texture = is_target;
+      cache_.texture(handles_.tex0, g_texture_cache->current_texture());
+    }
+  }
+  // 12. Blend.
+  bool blend = s.prim.abe();
+  int32_t blend_pixel = -1;
+  if (blend) {
+    const BlendMapping b = MapBlend(s.alpha, textured, batch.vertex_program, s.drawing_mode);
+    if (b.result == BlendMapping::Result::Fail) {
+      if (b.fail_line == 2602) DbgPrintf("alpha Cd * C + Cd %d %d\n", s.alpha.c(), s.alpha.d());
+      if (b.fail_line == 2602) DBG_REPORT_ONCE("render", 2602);
+      else DBG_REPORT_ONCE("render", 2640);
+      return gpu::kFail;
+    }
+    if (b.result == BlendMapping::Result::Set) {
+      cache_.render_state(RenderState::SrcBlend, b.src);
+      cache_.render_state(RenderState::DestBlend, b.dst);
+    }
+    cache_.render_state(RenderState::BlendOp, b.result == BlendMapping::Result::Set ? b.op
+                                                                                   : gpu::BlendOp::Add);
+    blend_pixel = b.pixel_program;
+    if (s.alpha.c() == 2) cache_.set_float(handles_.p_fix, MapBlendFix(s.alpha.fix()));
+  }
+  // 13-16. Programs.
+  ProgramInputs in;
+  in.textured = textured;
+  in.blend = blend;
+  in.alpha_c = s.alpha.c();
+  in.target_texture = batch.target_texture;
+  in.tex0 = s.tex0;
+  in.vertex_program = batch.vertex_program;
+  in.gs_primitives = gs_batch;
+  in.object_draw = batch.micro_kind == MicroKind::Object;
+  gpu::Texture* normal = nullptr;
+  if (in.object_draw && batch.vertex_program == 6 && s.normal_map && g_texture_cache)
+    normal = g_texture_cache->TexNormalMap(uint32_t(s.normal_map));
+  in.normal_map = normal != nullptr;
+  in.drawing_mode = s.drawing_mode;
+  in.fbmsk = s.frame.fbmsk();
+  in.fbp = s.frame.fbp();
+  in.blend_pixel_program = blend_pixel;
+  const ProgramSelection sel = SelectPrograms(in);
+  if (sel.fail_line) {
+    switch (sel.fail_line) {
+      case 2679: DBG_REPORT_ONCE("render", 2679); break;
+      case 2697: DBG_REPORT_ONCE("render", 2697); break;
+      case 2709: DBG_REPORT_ONCE("render", 2709); break;
+      case 2715: DBG_REPORT_ONCE("render", 2715); break;
+      case 2739: DBG_REPORT_ONCE("render", 2739); break;
+      case 2749: DBG_REPORT_ONCE("render", 2749); break;
+      case 2800: DBG_REPORT_ONCE("render", 2800); break;
+      default: DBG_REPORT_ONCE("render", 2941); break;
+    }
+    return gpu::kFail;
+  }
+  if (sel.bind_normal_map) cache_.texture(handles_.normal_map, normal);
+  if (sel.blend_off) blend = false;
+  cache_.render_state(RenderState::AlphaBlendEnable, blend ? 1u : 0u);
+  // Drawing-mode bindings.
+  TextureCache* tc = g_texture_cache;
+  auto palette = [&]() -> gpu::Texture* {
+    if (!tc) return nullptr;
+    tc->TexBindPalette(uint32_t(s.tex0.raw), uint32_t(s.tex0.raw >> 32));
+    return tc->current_palette();
+  };
+  switch (s.drawing_mode) {
+    case 17: palette(); break;
+    case 18: cache_.texture(handles_.tex1, palette()); break;
+    case 19:
+      if (device_ && targets_)
+        device_->stretch_rect(targets_->frame_target(), nullptr, targets_->full_size_surface(),
+                              nullptr, gpu::TexFilter::None);
+      cache_.texture(handles_.tex1, palette());
+      cache_.texture(handles_.tex2, targets_ ? targets_->full_size_texture() : nullptr);
+      break;
+    case 20:
+      cache_.texture(handles_.tex0, palette());
+      cache_.texture(handles_.tex1, targets_ ? targets_->block32_texture() : nullptr);
+      break;
+    case 21:
+      cache_.texture(handles_.tex1, palette());
+      cache_.texture(handles_.tex2, targets_ ? targets_->block32_texture() : nullptr);
+      break;
+    case 22:
+      cache_.texture(handles_.tex_multi, targets_ ? targets_->row_texture(0, 1) : nullptr);
+      break;
+    case 23:
+      // Pixel program 30 reads the palette through Tex1.
+      cache_.texture(handles_.tex1, palette());
+      break;
+    default:
+      break;
+  }
+  if (sel.report_ps) DbgPrintf("ps = %d\n", sel.pixel_program);
+  batch.vertex_program = sel.vertex_program;
+  batch.pixel_program = sel.pixel_program;
+  return 0;
+}
+
+void GsRenderer::RenderFlushBatch(RenderBatch& batch) {
+  if (batch.vertex_count == 0 && batch.primitive_count == 0) return;
+  if (RenderApplyGsState(batch) < 0) {
+    ++stats_.dropped;
+    return;
+  }
+  const GsTest test = batch.state.test;
+  if (!test.ate() || test.afail() != GsAlphaFail::FbOnly) {
+    RenderDrawBatch(batch);
+    return;
+  }
+  if (test.atst() == GsAlphaTest::Greater && test.aref() == 0x7f) {
+    if (batch.state.tex0.tcc()) {
+      const bool buffer_kind = batch.kind == BatchKind::MicroArrays ||
+                               batch.kind == BatchKind::StageBuffer ||
+                               batch.kind == BatchKind::ObjectBuffer;
+      if (buffer_kind && !batch.texture_flag && !batch.state.zbuf.zmsk()) {
+        // Transparent texels first without depth, then the opaque ones with it.
+        cache_.render_state(RenderState::AlphaRef,
+                            batch.kind == BatchKind::ObjectBuffer ? 128u : 252u);
+        cache_.render_state(RenderState::AlphaTestEnable, 1u);
+        cache_.render_state(RenderState::AlphaFunc, gpu::Cmp::Less);
+        cache_.render_state(RenderState::ZWriteEnable, 0u);
+        RenderDrawBatch(batch);
+        cache_.render_state(RenderState::AlphaFunc, gpu::Cmp::GreaterEqual);
+        cache_.render_state(RenderState::ZWriteEnable, 1u);
+        RenderDrawBatch(batch);
+        return;
+      }
+      cache_.render_state(RenderState::ZWriteEnable, 0u);
+    }
+    cache_.render_state(RenderState::AlphaTestEnable, 0u);
+    RenderDrawBatch(batch);
+    return;
+  }
+  if (test.atst() == GsAlphaTest::Never) {
+    cache_.render_state(RenderState::AlphaTestEnable, 0u);
+    RenderDrawBatch(batch);
+    return;
+  }
+  DBG_REPORT_ONCE("render", 1476);
+  ++stats_.dropped;
+}
+
+int GsRenderer::RenderDrawBatch(RenderBatch& batch) {
+  if (!batch.primitive_count || !device_) return 0;
+  device_->set_vertex_declaration(batch.decl);
+  cache_.set_int(handles_.vertex_shader, batch.vertex_program);
+  cache_.set_int(handles_.pixel_shader, batch.pixel_program);
+  if (batch.kind == BatchKind::GsPrimitives) cache_.forget_stream();
+  if (batch.kind == BatchKind::StageBuffer || batch.kind == BatchKind::ObjectBuffer) {
+    cache_.stream(batch.vertex_buffer, batch.stride);
+    cache_.indices(batch.index_buffer);
+  }
+  if (effect_) effect_->commit_changes();
+  cache_.changed = false;
+  const GsPrimType type = batch.state.prim.prim();
+  switch (batch.kind) {
+    case BatchKind::GsPrimitives: {
+      gpu::PrimitiveType pt;
+      if (type == GsPrimType::Line || type == GsPrimType::LineStrip) {
+        pt = gpu::PrimitiveType::LineList;
+      } else if (type == GsPrimType::Point || type == GsPrimType::Reserved) {
+        DBG_REPORT_ONCE("render", 1663);
+        return gpu::kFail;
+      } else {
+        pt = gpu::PrimitiveType::TriangleList;
+      }
+      ++stats_.draws;
+      return device_->draw_indexed_primitive_up(pt, 0, batch.vertex_count, batch.primitive_count,
+                                                indices_.data(), gpu::Format::Index16,
+                                                vertices_.data(), batch.stride);
+    }
+    case BatchKind::MicroArrays:
+      if (type != GsPrimType::TriangleStrip) {
+        DBG_REPORT_ONCE("render", 1690);
+        return gpu::kFail;
+      }
+      ++stats_.draws;
+      return device_->draw_indexed_primitive_up(gpu::PrimitiveType::TriangleList, 0,
+                                                batch.vertex_count, batch.primitive_count,
+                                                indices_.data(), gpu::Format::Index16,
+                                                vertices_.data(), batch.stride);
+    case BatchKind::StageBuffer:
+    case BatchKind::ObjectBuffer:
+      if (type != GsPrimType::TriangleStrip) {
+        DBG_REPORT_ONCE("render", 1706);
+        return gpu::kFail;
+      }
+      ++stats_.draws;
+      return device_->draw_indexed_primitive(gpu::PrimitiveType::TriangleList, 0, batch.min_index,
+                                             batch.vertex_count, batch.first_index,
+                                             batch.primitive_count);
+    default:
+      DBG_REPORT_ONCE("render", 1715);
+      return gpu::kFail;
+  }
+}

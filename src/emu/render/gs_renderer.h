@@ -1,0 +1,181 @@
+#pragma once
+// The render manager: GS hand-overs and micro-program draws batched into as few draw calls as
+// possible, each batch translated into device state and effect parameters when it is flushed.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "emu/render/device_object.h"
+#include "emu/render/gs_draw_state.h"
+#include "emu/render/render_manager.h"
+#include "emu/render/render_targets.h"
+#include "platform/gpu/device.h"
+#include "platform/gpu/effect.h"
+
+// The batch memory: vertices and 16-bit indices in system memory.
+inline constexpr uint32_t kBatchVertexBytes = 0x380000;
+inline constexpr uint32_t kBatchIndexCount = 0x80000 / 2;
+inline constexpr uint32_t kBatchVertexLimit = 0x10000;  // addressable by 16-bit indices
+
+enum class BatchKind : uint8_t { None, GsPrimitives, MicroArrays, StageBuffer, ObjectBuffer };
+enum class MicroKind : uint8_t { Stage, Object, Grid, None };
+
+struct RenderBatch {
+  GsDrawState state;
+  gpu::VertexDeclaration* decl = nullptr;
+  uint32_t stride = 0;
+  gpu::Cull cull = gpu::Cull::None;
+  uint32_t primitive_count = 0, vertex_count = 0, first_index = 0, min_index = 0;
+  uint32_t vertex_bytes = 0;  // write position in the vertex area
+  uint32_t index_count = 0;   // write position in the index area
+  int32_t vertex_program = -1, pixel_program = -1;  // as translated at the flush
+  BatchKind kind = BatchKind::None;
+  bool texture_flag = false;    // the texture cache's noOpaquePair
+  bool target_texture = false;  // the texture is a render target
+  bool z_write = true;
+  MicroKind micro_kind = MicroKind::None;
+  gpu::VertexBuffer* vertex_buffer = nullptr;
+  gpu::IndexBuffer* index_buffer = nullptr;
+};
+
+// For tests and benchmarks: nothing decides by these.
+struct RenderStats {
+  uint64_t frames = 0;
+  uint64_t draws = 0;  // draw calls made
+  uint64_t stage_draws = 0, object_draws = 0;  // micro-program draws merged or started
+  uint64_t dropped = 0;  // hand-overs or draws that could not be drawn
+  std::array<uint64_t, kFlushReasonCount> flushes{};  // batches with vertices, by reason
+  uint64_t batches() const {
+    uint64_t n = 0;
+    for (uint64_t f : flushes) n += f;
+    return n;
+  }
+};
+
+// The last value given to each device state and effect parameter: setters reach the device or
+// the effect only on a change.
+class RenderStateCache {
+ public:
+  void attach(gpu::Device* device, gpu::Effect* effect);
+  void reset();  // forgets everything cached
+  void render_state(gpu::RenderState s, uint32_t v);
+  template <typename E>
+  void render_state(gpu::RenderState s, E v) {
+    render_state(s, uint32_t(v));
+  }
+  void render_target(gpu::Surface* s);
+  void depth(gpu::Surface* s);
+  void texture(gpu::ParamHandle p, gpu::Texture* t);
+  gpu::Texture* texture(gpu::ParamHandle p) const;
+  void values(gpu::ParamHandle p, gpu::ParamType type, const float* v, uint32_t count);
+  void set_int(gpu::ParamHandle p, int32_t v);
+  void set_float(gpu::ParamHandle p, float v);
+  void set_matrix(gpu::ParamHandle p, const float m[16]);
+  void set_vector(gpu::ParamHandle p, const float v[4]);
+  void stream(gpu::VertexBuffer* vb, uint32_t stride);
+  void indices(gpu::IndexBuffer* ib);
+  void forget_stream() { stream_known_ = false; }
+  bool changed = false;
+
+ private:
+  gpu::Device* device_ = nullptr;
+  gpu::Effect* effect_ = nullptr;
+  std::array<uint32_t, gpu::kRenderStateCount> rs_{};
+  std::array<bool, gpu::kRenderStateCount> rs_known_{};
+  gpu::Surface* target_ = nullptr;
+  gpu::Surface* depth_ = nullptr;
+  bool target_known_ = false, depth_known_ = false;
+  std::vector<std::vector<float>> params_;
+  std::vector<bool> params_known_;
+  std::vector<gpu::Texture*> textures_;
+  std::vector<bool> textures_known_;
+  gpu::VertexBuffer* stream_ = nullptr;
+  uint32_t stream_stride_ = 0;
+  bool stream_known_ = false;
+  gpu::IndexBuffer* indices_ = nullptr;
+  bool indices_known_ = false;
+};
+
+// Handles of the parameters the renderer sets on every batch.
+struct RenderEffectHandles {
+  gpu::ParamHandle tex0, tex1, tex2, normal_map, tex_multi, p_fix, p_id, address_u, address_v,
+      vertex_shader, pixel_shader, mat_world, mat_sprite_projection, light_vector, light_color,
+      shadow_projection, shadow_alpha, local_matrices, p_bump;
+};
+
+class GsRenderer : public RenderManager, public DeviceObject {
+ public:
+  explicit GsRenderer(RenderTargetSet* targets);
+  ~GsRenderer() override;
+
+  // DeviceObject.
+  void Destroy() override;
+  gpu::HResult OnDeviceCreated(gpu::Device* device) override;
+  gpu::HResult OnDeviceReset() override;
+  gpu::HResult OnDeviceLost() override;
+  gpu::HResult OnDeviceDestroyed() override;
+
+  // RenderManager.
+  int RenderKickPrimitive(const GsVertex* list, int count, int mode) override;
+  void RenderBreakBatch() override;
+  void RenderTextureFlush() override {}
+  int RenderRunMicroProgram(int program) override;
+  bool RenderFrameSkipped() const override { return frame_skipped_; }
+  void RenderSetAntialias(bool on) override;
+  void RenderDeviceCommand(uint32_t command, uint32_t p, uint32_t a1, uint32_t a2) override;
+
+  gpu::HResult RenderBeginFrame();
+  gpu::HResult RenderEndFrame();
+  bool batch_empty() const { return batch_empty_; }
+
+  // Set by the frame pacing (a late frame is walked, not drawn) and by the player's model
+  // loading (micro-program draws fail while it is set).
+  void set_frame_skipped(bool on) { frame_skipped_ = on; }
+  void set_model_reload(bool on) { model_reload_ = on; }
+
+  gpu::Effect* effect() const { return effect_.get(); }
+  gpu::Texture* memory_picture() const { return memory_picture_.get(); }
+  const RenderBatch& batch() const { return batch_; }
+  const RenderStats& stats() const { return stats_; }
+  void clear_stats() { stats_ = {}; }
+
+  // The translations, reachable for tests.
+  int RenderApplyGsState(RenderBatch& batch);
+  // type is the hand-over's own PRIM type: one batch holds every type of its class.
+  int RenderAddPrimitive(RenderBatch& batch, GsPrimType type, int count, const GsVertex* list);
+  int RenderSelectTarget(GsFrame frame, gpu::Surface** out);
+  int RenderBatchProjection(RenderBatch& batch);
+
+ private:
+  void reset_batch();
+  void flush(FlushReason reason);
+  void RenderFlushBatch(RenderBatch& batch);
+  int RenderDrawBatch(RenderBatch& batch);
+  void RenderResetStateCache();
+  int RenderMicroDrawAdd(RenderBatch& batch, uint32_t n);
+  void start_micro_batch(const GsDrawState& state, int program, MicroKind kind);
+  bool fits(uint32_t vertices, uint32_t indices, uint32_t stride) const;
+  void RenderSetEffectHandles();
+  uint8_t* vertex_at(uint32_t byte) { return vertices_.data() + byte; }
+
+  RenderTargetSet* targets_;
+  gpu::Device* device_ = nullptr;
+  std::unique_ptr<gpu::Effect> effect_;
+  std::array<std::unique_ptr<gpu::VertexDeclaration>, size_t(DeclId::Count)> decls_;
+  RenderEffectHandles handles_{};
+  RenderStateCache cache_;
+  RenderBatch batch_;
+  bool batch_empty_ = true;
+  bool break_pending_ = false;
+  bool frame_skipped_ = false;
+  bool model_reload_ = false;
+  std::vector<uint8_t> vertices_;
+  std::vector<uint16_t> indices_;
+  std::vector<float> last_local_matrices_;
+  std::unique_ptr<gpu::Texture> memory_picture_;
+  RenderStats stats_;
+};
+
+// Null when the batch memory cannot be had.
+std::unique_ptr<GsRenderer> CreateRenderManager(RenderTargetSet* targets);

@@ -1,0 +1,131 @@
+#pragma once
+// The VIF1 interpreter and the emulated VU1 data memory. There is no vector unit: UNPACKed
+// constants land in VU1 data memory for the micro-program draw, recognised bulk vertex streams
+// are only remembered where they lie (the capture record), MPG names the micro program and
+// MSCNT runs its replacement. Addresses in the capture are console addresses.
+#include <cstdint>
+#include <string>
+
+// VIF command codes (bits 24-31 of a VIF code, the interrupt bit 31 clear).
+enum class VifCmd : uint8_t {
+  Nop = 0x00,
+  Stcycl = 0x01,
+  Offset = 0x02,
+  Base = 0x03,
+  Itop = 0x04,
+  Stmod = 0x05,
+  Mskpath3 = 0x06,
+  Mark = 0x07,
+  Flushe = 0x10,
+  Flush = 0x11,
+  Flusha = 0x13,
+  Mscal = 0x14,
+  Mscalf = 0x15,
+  Mscnt = 0x17,
+  Stmask = 0x20,
+  Strow = 0x30,
+  Stcol = 0x31,
+  Mpg = 0x4a,
+  Direct = 0x50,
+  Directhl = 0x51,
+};
+
+// UNPACK formats, vn x 4 + vl.
+enum class VifFormat : uint8_t {
+  S32 = 0,
+  S16 = 1,
+  S8 = 2,
+  V2_32 = 4,
+  V2_16 = 5,
+  V2_8 = 6,
+  V3_32 = 8,
+  V3_16 = 9,
+  V3_8 = 10,
+  V4_32 = 12,
+  V4_16 = 13,
+  V4_8 = 14,
+  V4_5 = 15,
+};
+
+struct VifCode {
+  uint32_t raw = 0;
+  uint32_t immediate() const { return raw & 0xffff; }
+  uint32_t num() const { return (raw >> 16) & 0xff; }
+  uint32_t cmd() const { return raw >> 24; }
+  bool irq() const { return raw >> 31; }
+  bool is_unpack() const { return (cmd() & 0x60) == 0x60; }
+  // UNPACK fields.
+  uint32_t vn() const { return (cmd() >> 2) & 3; }
+  uint32_t vl() const { return cmd() & 3; }
+  VifFormat format() const { return VifFormat(vn() * 4 + vl()); }
+  bool m() const { return cmd() & 0x10; }
+  uint32_t addr() const { return immediate() & 0x3ff; }
+  bool usn() const { return immediate() & (1u << 14); }
+  bool flg() const { return immediate() & (1u << 15); }
+  // The element count as the code holds it (IMMEDIATE bits 10-13 above NUM); 0 means that the
+  // count is the next word.
+  uint32_t unpack_num() const { return ((immediate() >> 10) & 0xf) * 256 + num(); }
+  bool operator==(const VifCode&) const = default;
+  std::string describe() const;
+};
+
+inline constexpr uint32_t kVuCaptureListSize = 400;
+
+struct VuCapture {
+  uint32_t at1_v3 = 0;
+  uint32_t at2_v3 = 0;
+  uint32_t at3_v2 = 0;
+  uint32_t at4_v4b = 0;
+  uint32_t at4_v4p = 0;
+  uint32_t at649_s8 = 0;
+  uint32_t list_v4b[kVuCaptureListSize] = {};
+  uint32_t list_v4h[kVuCaptureListSize] = {};
+  uint32_t list_s32[kVuCaptureListSize] = {};
+  uint32_t list_x[kVuCaptureListSize] = {};
+  uint32_t list_y[kVuCaptureListSize] = {};
+  uint32_t list_count = 0;
+  uint32_t matrices = 0;
+  uint32_t matrix_count = 0;
+  bool changed = false;
+};
+
+inline constexpr uint32_t kVu1Quadwords = 2048;  // 32 KB
+
+struct EmuVu1Memory {
+  uint16_t offset = 0;
+  uint16_t base = 0;
+  uint16_t tops = 0;
+  uint16_t itop = 0;
+  uint32_t mask = 0;
+  uint16_t cl = 4;
+  uint16_t wl = 4;
+  int program = 0;  // named by the last MPG
+  alignas(16) uint32_t data[kVu1Quadwords][4] = {};
+  VuCapture capture;
+};
+
+EmuVu1Memory& EmuVu1();
+// VIF1 registers and VU1 memory to their start values (emulation reset, tests).
+void EmuVu1Reset();
+
+// count words of VIF codes at codes; ext (extcount words) is a ref tag's data block.
+void EmuVif1Process(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extcount);
+// One UNPACK; address is ADDR x 16 in bytes. source_bytes bounds what may be read at source.
+void EmuVifUnpack(uint32_t num, uint32_t vn, uint32_t vl, uint32_t code, bool flg, bool usn,
+                  uint32_t source, uint32_t address, uint64_t source_bytes);
+// Byte offset in VU1 memory of the i-th written quadword.
+uint64_t EmuVuAddress(uint32_t i, uint32_t address, bool flg);
+bool EmuVuCompare(uint32_t source, uint32_t n, uint32_t address, bool flg, uint64_t source_bytes);
+void EmuVuCopy(uint32_t source, uint32_t n, uint32_t address, bool flg, uint64_t source_bytes);
+void EmuVuClearCapture();
+// Data words that a VIF code at codes takes (debug dump).
+uint32_t EmuVifPacketWords(uint32_t code, uint32_t next_word);
+void EmuVifDump(uint32_t codes, uint32_t count);
+
+// The micro programs' call symbols: EmuInitMicroProgramTags builds, in console memory, a ret
+// tag per program whose MPG names it, and a symbol (a call tag to that ret tag) the game copies
+// into its packets.
+inline constexpr int kMicroProgramCount = 30;
+void EmuInitMicroProgramTags();
+// Console address of program i's 16-byte symbol, 0 before the tags are built.
+uint32_t EmuMicroProgramSymbol(int i);

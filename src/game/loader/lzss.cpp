@@ -1,0 +1,159 @@
+#include "game/loader/lzss.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "shell/dbg_output.h"
+
+namespace {
+
+constexpr const char* kSource = "loader\\lzss";
+constexpr uint32_t kRingMask = kLzssRingSize - 1;
+
+uint32_t read_u32le(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+enum class Step : uint8_t { Flags, Item, MatchSecond };
+
+struct LzssDecoder {
+  uint8_t ring[kLzssRingSize];
+  uint32_t write_pos;
+  Step step;
+  uint32_t flags;  // flag byte with 0xff00 above it, shifted once per item
+  uint32_t match_pos;
+  bool overrun;  // the stream ran past its output; the rest of it is dropped
+};
+LzssDecoder g_decoder{};
+
+struct LzssStream {
+  int32_t method;
+  uint32_t packed_left;
+  uint32_t unpacked_left;
+  bool first_piece;
+};
+LzssStream g_stream{};
+
+void decoder_reset() {
+  // Positions from the start address up are left as the last block wrote them.
+  std::memset(g_decoder.ring, 0, kLzssRingStart);
+  g_decoder.write_pos = kLzssRingStart;
+  g_decoder.step = Step::Flags;
+  g_decoder.flags = 0;
+  g_decoder.match_pos = 0;
+  g_decoder.overrun = false;
+}
+
+}  // namespace
+
+int32_t lzss_packed_kind(const uint8_t* block) {
+  if (block[0] != 'Z' || block[1] != 'R' || block[2] != 'B') return -1;
+  return int32_t(block[3]) - '0';
+}
+
+uint32_t lzss_packed_length(const uint8_t* block) { return read_u32le(block + 4); }
+uint32_t lzss_unpacked_length(const uint8_t* block) { return read_u32le(block + 8); }
+
+uint32_t lzss_decode(const uint8_t* input, uint8_t* output, uint32_t input_length, bool reset,
+                     uint32_t output_capacity) {
+  LzssDecoder& d = g_decoder;
+  if (reset) decoder_reset();
+  if (d.overrun) return 0;
+  uint8_t* ring = d.ring;
+  uint32_t wp = d.write_pos;
+  uint32_t flags = d.flags;
+  Step step = d.step;
+  uint32_t out = 0;
+  uint32_t i = 0;
+  while (i < input_length) {
+    if (step == Step::Flags) {
+      flags >>= 1;
+      if ((flags & 0x100) == 0) flags = uint32_t(input[i++]) | 0xff00;
+      step = Step::Item;
+      continue;
+    }
+    if (step == Step::Item) {
+      uint8_t c = input[i++];
+      if (flags & 1) {
+        if (out == output_capacity) {
+          d.overrun = true;
+          break;
+        }
+        output[out++] = c;
+        ring[wp] = c;
+        wp = (wp + 1) & kRingMask;
+        step = Step::Flags;
+      } else {
+        d.match_pos = c;
+        step = Step::MatchSecond;
+      }
+      continue;
+    }
+    uint8_t c = input[i++];
+    uint32_t pos = d.match_pos | (uint32_t(c & 0xf0) << 4);
+    uint32_t length = (c & 15u) + kLzssMinMatch;
+    if (length > output_capacity - out) {
+      length = output_capacity - out;
+      d.overrun = true;
+    }
+    // Byte by byte: a match may read the bytes it is writing.
+    for (uint32_t k = 0; k < length; ++k) {
+      uint8_t b = ring[(pos + k) & kRingMask];
+      output[out++] = b;
+      ring[wp] = b;
+      wp = (wp + 1) & kRingMask;
+    }
+    step = Step::Flags;
+    if (d.overrun) break;
+  }
+  d.write_pos = wp;
+  d.flags = flags;
+  d.step = step;
+  if (d.overrun) {
+    DbgPrintf("lzss: packed stream runs past its unpacked length; the rest is dropped\n");
+    DBG_REPORT_ONCE(kSource, __LINE__);
+  }
+  return out;
+}
+
+int32_t lzss_unpack_block(const uint8_t* block, uint32_t block_size, uint8_t* output,
+                          uint32_t output_capacity) {
+  if (block_size < kPackedHeaderSize) return 0;
+  int32_t method = lzss_packed_kind(block);
+  if (method == kPackedMethodRefused) return -1;
+  if (!lzss_method_is_stream(method)) return 0;
+  uint32_t packed = std::min(lzss_packed_length(block), block_size);
+  uint32_t input = packed > kPackedHeaderSize ? packed - kPackedHeaderSize : 0;
+  uint32_t capacity = std::min(lzss_unpacked_length(block), output_capacity);
+  return int32_t(lzss_decode(block + kPackedHeaderSize, output, input, true, capacity));
+}
+
+int32_t lzss_unpack_block(const uint8_t* block, uint8_t* output) {
+  if (lzss_packed_kind(block) < 0) return 0;
+  return lzss_unpack_block(block, lzss_packed_length(block), output, lzss_unpacked_length(block));
+}
+
+int32_t lzss_stream_begin(const uint8_t* block) {
+  LzssStream& s = g_stream;
+  s.method = lzss_packed_kind(block);
+  uint32_t packed = lzss_packed_length(block);
+  s.packed_left = packed > kPackedHeaderSize ? packed - kPackedHeaderSize : 0;
+  s.unpacked_left = lzss_unpacked_length(block);
+  s.first_piece = true;
+  return s.method == kPackedMethodRefused ? -1 : 0;
+}
+
+int32_t lzss_stream_decode(const uint8_t* input, uint8_t* output, uint32_t n) {
+  LzssStream& s = g_stream;
+  if (s.packed_left == 0) return 0;
+  n = std::min(n, s.packed_left);
+  s.packed_left -= n;
+  if (s.method == kPackedMethodRefused) return -1;
+  if (!lzss_method_is_stream(s.method)) return 0;
+  uint32_t out = lzss_decode(input, output, n, s.first_piece, s.unpacked_left);
+  s.first_piece = false;
+  s.unpacked_left -= out;
+  return int32_t(out);
+}
+
+int32_t lzss_stream_end() { return g_stream.method == kPackedMethodRefused ? -1 : 0; }

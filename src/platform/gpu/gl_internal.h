@@ -1,0 +1,153 @@
+#pragma once
+// Internals of the OpenGL device: the context, GL-backed resources and program building.
+#include <epoxy/gl.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/gpu/basic_device.h"
+
+struct SDL_Window;
+
+namespace gpu::gl {
+
+struct Context {
+  SDL_Window* hidden_window = nullptr;  // the context's own drawable while no window is given
+  void* context = nullptr;
+  bool clip_control = false;
+  bool s3tc = false;
+  int32_t max_texture = 0;
+  int32_t max_samples = 0;
+  std::string renderer, version;
+  ~Context();
+};
+
+// A surface that OpenGL can draw into or read from.
+class Attachable {
+ public:
+  virtual void attach(GLenum fbo_target, GLenum attachment) const = 0;
+  // False for managed surfaces: their pixels are the system-memory copy, which a GL write
+  // would leave behind.
+  virtual bool writable() const = 0;
+
+ protected:
+  ~Attachable() = default;
+};
+
+class GlTexture : public MemTexture {
+ public:
+  GlTexture(std::shared_ptr<Context> ctx, std::shared_ptr<Registry> registry, uint32_t width,
+            uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool);
+  ~GlTexture() override;
+  GLuint name() const { return name_; }
+
+ protected:
+  void level_unlocked(uint32_t level) override;
+  std::unique_ptr<Surface> make_level_surface(uint32_t level) override;
+
+ private:
+  void upload(uint32_t level);
+  std::shared_ptr<Context> ctx_;
+  GLuint name_ = 0;
+};
+
+class GlRenderbuffer : public MemSurface, public Attachable {
+ public:
+  GlRenderbuffer(std::shared_ptr<Context> ctx, std::shared_ptr<Registry> registry,
+                 const SurfaceDesc& desc);
+  ~GlRenderbuffer() override;
+  void attach(GLenum fbo_target, GLenum attachment) const override;
+  bool writable() const override { return true; }
+  bool ok() const { return name_ != 0; }
+
+ private:
+  std::shared_ptr<Context> ctx_;
+  GLuint name_ = 0;
+};
+
+class GlBuffer : public MemBuffer {
+ public:
+  GlBuffer(std::shared_ptr<Context> ctx, uint32_t length);
+  ~GlBuffer();
+  GLuint name() const { return name_; }
+  HResult finish_unlock();
+
+ private:
+  std::shared_ptr<Context> ctx_;
+  GLuint name_ = 0;
+};
+
+class GlVertexBuffer : public VertexBuffer {
+ public:
+  GlVertexBuffer(std::shared_ptr<Context> ctx, std::shared_ptr<Registry> registry, uint32_t length)
+      : tracked_(std::move(registry), static_cast<const VertexBuffer*>(this)),
+        buffer_(std::move(ctx), length) {}
+  uint32_t length() const override { return buffer_.length(); }
+  HResult lock(uint32_t offset, uint32_t size, void** out, uint32_t) override {
+    return buffer_.lock(offset, size, out);
+  }
+  HResult unlock() override { return buffer_.finish_unlock(); }
+  const GlBuffer& buffer() const { return buffer_; }
+
+ private:
+  Tracked tracked_;
+  GlBuffer buffer_;
+};
+
+class GlIndexBuffer : public IndexBuffer {
+ public:
+  GlIndexBuffer(std::shared_ptr<Context> ctx, std::shared_ptr<Registry> registry, uint32_t length)
+      : tracked_(std::move(registry), static_cast<const IndexBuffer*>(this)),
+        buffer_(std::move(ctx), length) {}
+  uint32_t length() const override { return buffer_.length(); }
+  HResult lock(uint32_t offset, uint32_t size, void** out, uint32_t) override {
+    return buffer_.lock(offset, size, out);
+  }
+  HResult unlock() override { return buffer_.finish_unlock(); }
+  const GlBuffer& buffer() const { return buffer_; }
+
+ private:
+  Tracked tracked_;
+  GlBuffer buffer_;
+};
+
+// A linked program with the uniforms every program has (from the epilogues).
+struct Program {
+  GLuint name = 0;
+  GLint pixel = -1;           // vec2: 1 / viewport size
+  GLint depth_fix = -1;       // bool: map depth 0..1 to -1..1 when clip control is missing
+  GLint alpha_func = -1;      // int: Cmp value, 0 for no alpha test
+  GLint alpha_ref = -1;       // float: 0..255
+  std::vector<GLint> params;  // effect parameters, by handle
+  uint64_t uploaded = ~0ull;  // commit serial last uploaded
+};
+
+// Compiles and links vertex and pixel bodies with the prelude and the epilogues; 0 and the log
+// on failure.
+GLuint build_program(const std::string& prelude, const std::string& vs_body,
+                     const std::string& ps_body, bool flat, std::string* log);
+// Compiles one stage alone (for checking an effect's programs at creation).
+bool check_stage(const std::string& prelude, const std::string& body, bool pixel, std::string* log);
+void fill_common_uniforms(Program* p);
+
+class GlEffect : public EffectCore {
+ public:
+  GlEffect(BasicDevice* device, std::shared_ptr<Context> ctx, const EffectDesc& desc);
+  ~GlEffect() override;
+  // Linked on first use, cached; null when the pair does not link.
+  Program* program(int vs, int ps, bool flat) const;
+  // Uploads the committed parameters to p and binds the uniform blocks.
+  void prepare(Program* p) const;
+  const std::string& prelude() const { return prelude_; }
+
+ private:
+  std::shared_ptr<Context> ctx_;
+  std::string prelude_;
+  mutable std::map<uint32_t, Program> programs_;
+  mutable std::vector<GLuint> blocks_;  // one uniform buffer per matrix-array parameter
+  mutable std::vector<ParamHandle> block_params_;
+  mutable uint64_t blocks_uploaded_ = ~0ull;
+};
+
+}  // namespace gpu::gl

@@ -1,0 +1,102 @@
+#include "platform/os/event.h"
+
+#include <algorithm>
+
+namespace os {
+
+// One wait_for_any call: every event it waits on knows it until the call returns.
+struct Event::Waiter {
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool woken = false;
+};
+
+Event::Event(Reset reset, bool signalled)
+    : signalled_(signalled), manual_(reset == Reset::Manual) {}
+
+bool Event::take_locked() {
+  if (!signalled_) return false;
+  if (!manual_) signalled_ = false;
+  return true;
+}
+
+void Event::set() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  signalled_ = true;
+  if (manual_)
+    cv_.notify_all();
+  else
+    cv_.notify_one();
+  // Each parked waiter re-checks its events; the one that takes the signal wins.
+  for (Waiter* w : waiters_) {
+    std::lock_guard<std::mutex> wl(w->mutex);
+    w->woken = true;
+    w->cv.notify_one();
+  }
+}
+
+void Event::reset() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  signalled_ = false;
+}
+
+void Event::wait() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  cv_.wait(lock, [this] { return signalled_; });
+  take_locked();
+}
+
+bool Event::wait_for(std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!cv_.wait_for(lock, timeout, [this] { return signalled_; })) return false;
+  take_locked();
+  return true;
+}
+
+int wait_for_any(std::span<Event* const> events, std::optional<std::chrono::milliseconds> timeout) {
+  if (events.empty()) return -1;
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = timeout ? Clock::now() + *timeout : Clock::time_point::max();
+  Event::Waiter waiter;
+  for (;;) {
+    // Check each event and park on it under its own lock, so a set() between the check and
+    // the sleep below still wakes us.
+    int taken = -1;
+    size_t parked = 0;
+    for (size_t i = 0; i < events.size(); ++i) {
+      Event* e = events[i];
+      std::lock_guard<std::mutex> lock(e->mutex_);
+      if (e->take_locked()) {
+        taken = int(i);
+        break;
+      }
+      e->waiters_.push_back(&waiter);
+      ++parked;
+    }
+    if (taken < 0) {
+      std::unique_lock<std::mutex> wl(waiter.mutex);
+      if (timeout)
+        waiter.cv.wait_until(wl, deadline, [&] { return waiter.woken; });
+      else
+        waiter.cv.wait(wl, [&] { return waiter.woken; });
+      waiter.woken = false;
+    }
+    for (size_t i = 0; i < parked; ++i) {
+      Event* e = events[i];
+      std::lock_guard<std::mutex> lock(e->mutex_);
+      e->waiters_.erase(std::remove(e->waiters_.begin(), e->waiters_.end(), &waiter),
+                        e->waiters_.end());
+    }
+    if (taken >= 0) return taken;
+    if (timeout && Clock::now() >= deadline) {
+      // One last look: a signal that raced the time-out still counts.
+      for (size_t i = 0; i < events.size(); ++i) {
+        std::lock_guard<std::mutex> lock(events[i]->mutex_);
+        if (events[i]->take_locked()) return int(i);
+      }
+      return -1;
+    }
+  }
+}
+
+}  // namespace os

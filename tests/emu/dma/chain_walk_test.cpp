@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include "../gs_doubles.h"
+#include "box_recorder.h"
+#include "emu/dma/dma_channel.h"
+
+namespace {
+
+using test::Writer;
+
+constexpr uint32_t kCnt = 1, kNext = 2, kRef = 3, kRefs = 4, kCall = 5, kRet = 6, kEnd = 7;
+constexpr uint32_t kChainTte = 0x1c5;  // chain mode, TTE, TIE, STR, from memory
+constexpr uint32_t kChainNoTte = 0x105;
+
+uint32_t itop(uint32_t v) { return 0x04000000 | v; }
+uint32_t base(uint32_t v) { return 0x03000000 | v; }
+
+class EmuDma : public test::GsFixture {
+ protected:
+  void send_chain(int ch, uint32_t first, uint32_t chcr = kChainTte) {
+    EmuDmaChannel* c = EmuGetDmaChannel(ch);
+    c->tadr.value = first;
+    c->qwc.value = 0;
+    EmuDmaWriteChcr(c, chcr);
+  }
+  test::BoxRecorder boxes;
+};
+
+TEST_F(EmuDma, EndTagWithoutDataStillRunsItsVifCodes) {
+  Writer(kBuf).dma_tag(kEnd, 0, 0, itop(5), base(7));
+  send_chain(kEmuDmaVif1, kBuf);
+  EXPECT_EQ(EmuVu1().itop, 5);
+  EXPECT_EQ(EmuVu1().base, 7);
+  EXPECT_EQ(boxes.count(), 0u);
+}
+
+TEST_F(EmuDma, CallToRetWithoutDataResumesAfterTheCall) {
+  EmuInitMicroProgramTags();
+  // The game copies program 27's symbol (a call tag) into its packet, then starts it.
+  const uint32_t* symbol = emu::to_ptr<uint32_t>(EmuMicroProgramSymbol(27));
+  Writer w(kBuf);
+  w.w32(symbol[0]).w32(symbol[1]).w32(0).w32(0);  // the copied call tag; its VIF codes are NOPs
+  w.dma_tag(kEnd, 0, 0, 0x17000000, itop(9));     // MSCNT, then ITOP
+  send_chain(kEmuDmaVif1, kBuf);
+  EXPECT_EQ(render.events, std::vector<std::string>({"mscnt 27"}));
+  EXPECT_EQ(EmuVu1().itop, 9);
+  EXPECT_EQ(boxes.count(), 0u);
+}
+
+TEST_F(EmuDma, CntWithoutDataIsFollowedByTheNextTag) {
+  Writer(kBuf).dma_tag(kCnt, 0, 0, itop(1)).dma_tag(kEnd, 0, 0, 0, base(2));
+  send_chain(kEmuDmaVif1, kBuf);
+  EXPECT_EQ(EmuVu1().itop, 1);
+  EXPECT_EQ(EmuVu1().base, 2);
+}
+
+TEST_F(EmuDma, DataOfEachTagKindIsInterpretedWithAndWithoutTte) {
+  // next -> cnt with one quadword of codes -> end with one quadword; without TTE the tag's own
+  // VIF words are not codes.
+  for (uint32_t chcr : {kChainTte, kChainNoTte}) {
+    EmuVu1Reset();
+    const uint32_t second = kBuf + 0x100;
+    Writer(kBuf).dma_tag(kNext, 0, second, itop(1));
+    Writer(second)
+        .dma_tag(kCnt, 1, 0, 0, 0)
+        .w32(itop(2))
+        .w32(0)
+        .w32(0)
+        .w32(0)
+        .dma_tag(kEnd, 1, 0, 0, 0)
+        .w32(base(3))
+        .w32(0)
+        .w32(0)
+        .w32(0);
+    send_chain(kEmuDmaVif1, kBuf, chcr);
+    EXPECT_EQ(EmuVu1().itop, 2) << chcr;
+    EXPECT_EQ(EmuVu1().base, 3) << chcr;
+  }
+}
+
+TEST_F(EmuDma, RefTagTakesUnpackDataFromAddrAndTheRestAsCodes) {
+  const uint32_t data = kBuf + 0x1000;
+  // V4-32, 1 element to quadword 20 under CL 4 / WL 1 (a plain copy), then one quadword of
+  // further codes in the same block.
+  Writer(data).w32(1).w32(2).w32(3).w32(4).w32(itop(0x42)).w32(0).w32(0).w32(0);
+  Writer(kBuf)
+      .dma_tag(kRef, 2, data, 0x01000104 /* STCYCL CL 4 WL 1 */, 0x6c010014 /* UNPACK V4-32 */)
+      .dma_tag(kEnd, 0, 0);
+  send_chain(kEmuDmaVif1, kBuf);
+  EXPECT_EQ(EmuVu1().data[20][0], 1u);
+  EXPECT_EQ(EmuVu1().data[20][3], 4u);
+  EXPECT_EQ(EmuVu1().itop, 0x42);
+}
+
+TEST_F(EmuDma, RefWithoutTteIsReportedAndSkipped) {
+  Writer(kBuf).dma_tag(kRef, 1, kBuf + 0x100).dma_tag(kEnd, 0, 0);
+  Writer(kBuf + 0x100).w32(itop(3));
+  send_chain(kEmuDmaVif1, kBuf, kChainNoTte);
+  EXPECT_EQ(EmuVu1().itop, 0);
+  EXPECT_EQ(boxes.reports("emu", 2393), 1u);
+}
+
+TEST_F(EmuDma, RefsOnVif1DumpsReportsAndEndsTheWalk) {
+  testing::internal::CaptureStderr();
+  Writer(kBuf).dma_tag(kRefs, 0, 0).dma_tag(kEnd, 0, 0, itop(4));
+  send_chain(kEmuDmaVif1, kBuf);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("level = 0\n"), std::string::npos);
+  EXPECT_NE(err.find("Dma Chan qwc:0 id:4"), std::string::npos);
+  EXPECT_EQ(boxes.reports("emu", 2401), 1u);
+  EXPECT_EQ(EmuVu1().itop, 0);
+}
+
+TEST_F(EmuDma, RetWithEmptyStackReportsAndEndsTheTransfer) {
+  Writer(kBuf).dma_tag(kRet, 0, 0, itop(1)).dma_tag(kEnd, 0, 0, base(2));
+  send_chain(kEmuDmaVif1, kBuf);
+  EXPECT_EQ(EmuVu1().itop, 1);  // the ret tag's own codes still run
+  EXPECT_EQ(EmuVu1().base, 0);
+  EXPECT_EQ(boxes.reports("emu", 2354), 1u);
+}
+
+TEST_F(EmuDma, CallsReturnInOrderAndAFourthNestingIsReportedOnce) {
+  // Four calls in a row to one ret: never more than one address held.
+  Writer f(kBuf);
+  const uint32_t r = kBuf + 0x400;
+  Writer(r).dma_tag(kRet, 0, 0);
+  for (uint32_t i = 0; i < 4; ++i) f.dma_tag(kCall, 0, r, 0, itop(i + 1));
+  f.dma_tag(kEnd, 0, 0, 0, base(5));
+  send_chain(kEmuDmaVif1, kBuf);
+  EXPECT_EQ(EmuVu1().itop, 4);
+  EXPECT_EQ(EmuVu1().base, 5);
+  EXPECT_EQ(boxes.reports("emu", 2347), 0u);  // never more than one address held here
+
+  // Now four calls nested for real: each callee is a call tag itself.
+  emu::mem_clear_all();
+  EmuVu1Reset();
+  const uint32_t c1 = kBuf + 0x100, c2 = kBuf + 0x200, c3 = kBuf + 0x300, leaf = kBuf + 0x400;
+  Writer(kBuf).dma_tag(kCall, 0, c1).dma_tag(kEnd, 0, 0, 0, base(9));
+  Writer(c1).dma_tag(kCall, 0, c2).dma_tag(kRet, 0, 0, 0, itop(1));
+  Writer(c2).dma_tag(kCall, 0, c3).dma_tag(kRet, 0, 0, 0, itop(2));
+  Writer(c3).dma_tag(kCall, 0, leaf).dma_tag(kRet, 0, 0, 0, itop(3));
+  Writer(leaf).dma_tag(kRet, 0, 0);
+  send_chain(kEmuDmaVif1, kBuf);
+  EXPECT_EQ(boxes.reports("emu", 2347), 1u);  // the fourth push found three addresses held
+  EXPECT_EQ(EmuVu1().itop, 1);                // returns ran innermost first
+  EXPECT_EQ(EmuVu1().base, 9);
+}
+
+TEST_F(EmuDma, CyclicChainIsCappedReportedOnceAndEnds) {
+  struct Case {
+    const char* name;
+    uint32_t id;
+  };
+  for (const Case& c : {Case{"next to itself", kNext}, Case{"call to itself", kCall}}) {
+    Writer(kBuf).dma_tag(c.id, 0, kBuf);
+    send_chain(kEmuDmaVif1, kBuf);
+    EXPECT_EQ(boxes.reports("emu", 2460), 1u) << c.name;
+  }
+}
+
+TEST_F(EmuDma, TagOutsideConsoleMemoryEndsTheWalk) {
+  // 0x08000000 lies between the regions; a tag there is never read.
+  Writer(kBuf).dma_tag(kNext, 0, 0x08000000, itop(1));
+  send_chain(kEmuDmaVif1, kBuf);
+  send_chain(kEmuDmaGif, kBuf);
+  EXPECT_EQ(EmuVu1().itop, 1);
+  EXPECT_EQ(boxes.reports("emu", 2461), 1u);
+}
+
+TEST_F(EmuDma, NormalModeInterpretsExactlyFourWordsPerQuadword) {
+  Writer(kBuf).w32(itop(1)).w32(itop(2)).w32(itop(3)).w32(itop(4)).w32(itop(5));
+  EmuDmaChannel* c = EmuGetDmaChannel(kEmuDmaVif1);
+  c->madr.value = kBuf;
+  c->qwc.value = 1;
+  EmuDmaWriteChcr(c, 0x101);
+  EXPECT_EQ(EmuVu1().itop, 4);
+  EXPECT_EQ(boxes.count(), 0u);
+}
+
+TEST_F(EmuDma, OtherChannelPrintsAnErrorAndKeepsChcr) {
+  testing::internal::CaptureStderr();
+  EmuDmaChannel* c = EmuGetDmaChannel(0);
+  EmuDmaWriteChcr(c, 0x1c5);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("DMA Error ch = 0\n"), std::string::npos);
+  EXPECT_EQ(EmuDmaReadChcr(c), 0x1c5u);
+}
+
+TEST_F(EmuDma, RecvNormalStoresScratchAddressLow28BitsAndGetsNoData) {
+  testing::internal::CaptureStderr();
+  EmuDmaChannel* c = EmuGetDmaChannel(8);
+  c->chcr.value = 0x1cd;
+  EmuDmaRecvNormal(c, 0x70000400, 3);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("DMA Error ch = 8\n"), std::string::npos);
+  EXPECT_EQ(c->madr.value, 0x00000400u);
+  EXPECT_EQ(c->qwc.value, 3u);
+  EXPECT_EQ(c->chcr.value, 0x1c0u | kChcrStr);
+}
+
+TEST_F(EmuDma, InterleaveModeIsReportedAndTransfersNothing) {
+  Writer(kBuf).w32(itop(1));
+  EmuDmaChannel* c = EmuGetDmaChannel(kEmuDmaVif1);
+  c->madr.value = kBuf;
+  c->qwc.value = 1;
+  EmuDmaWriteChcr(c, 0x109);
+  EXPECT_EQ(EmuVu1().itop, 0);
+  EXPECT_EQ(boxes.reports("emu", 2452), 1u);
+}
+
+TEST_F(EmuDma, GifChainHandsEachTagsDataToTheGif) {
+  // cnt with an A+D packet drawing one vertex, refs reported and ending the walk.
+  Writer w(kBuf);
+  w.dma_tag(kCnt, 2, 0).gif_tag(1, 0, 1, 0xe).ad(0x05, 0x0000000100020003ull);
+  w.dma_tag(kRefs, 0, 0);
+  send_chain(kEmuDmaGif, kBuf, kChainNoTte);
+  ASSERT_EQ(render.kicks.size(), 1u);
+  EXPECT_EQ(render.kicks[0].vertices[0].x, 3);
+  EXPECT_EQ(render.kicks[0].vertices[0].y, 2);
+  EXPECT_EQ(render.kicks[0].vertices[0].z, 1u);
+  EXPECT_EQ(boxes.reports("emu", 2436), 1u);
+}
+
+}  // namespace

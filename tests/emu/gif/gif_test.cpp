@@ -1,0 +1,326 @@
+#include "emu/gif/gif.h"
+
+#include <gtest/gtest.h>
+
+#include "../gs_doubles.h"
+#include "box_recorder.h"
+#include "emu/dma/dma_channel.h"
+
+namespace {
+
+using test::Writer;
+
+constexpr uint64_t kAd = 0xe;
+uint64_t xyz(uint32_t x, uint32_t y, uint32_t z) {
+  return x | uint64_t(y) << 16 | uint64_t(z) << 32;
+}
+
+class EmuGif : public test::GsFixture {
+ protected:
+  // Runs the packet written from kBuf up to w.
+  void run(const Writer& w) { EmuGifProcess(kBuf, (w.here() - kBuf) / 16); }
+  void send_gif_normal(uint32_t at, uint32_t qwc) {
+    EmuDmaChannel* c = EmuGetDmaChannel(kEmuDmaGif);
+    c->madr.value = at;
+    c->qwc.value = qwc;
+    EmuDmaWriteChcr(c, 0x101);
+  }
+  test::BoxRecorder boxes;
+};
+
+TEST_F(EmuGif, Tex0BetweenTwoVerticesReachesTheRendererAfterTheFirst) {
+  Writer w(kBuf);
+  w.gif_tag(4, 0, 1, kAd)
+      .ad(gsreg::kTex0_1, 0x111)
+      .ad(gsreg::kXyz2, xyz(1, 1, 1))
+      .ad(gsreg::kTex0_1, 0x222)
+      .ad(gsreg::kXyz2, xyz(2, 2, 2));
+  run(w);
+  ASSERT_EQ(render.kicks.size(), 2u);
+  EXPECT_EQ(render.kicks[0].vertices.size(), 1u);
+  EXPECT_EQ(render.kicks[0].tex0_1.raw, 0x111u);
+  EXPECT_EQ(render.kicks[0].vertices[0].x, 1);
+  EXPECT_EQ(render.kicks[1].tex0_1.raw, 0x222u);
+  EXPECT_EQ(render.kicks[1].vertices[0].x, 2);
+}
+
+TEST_F(EmuGif, RgbaqColoursTheVerticesThatFollowIt) {
+  Writer w(kBuf);
+  w.gif_tag(5, 0, 1, kAd)
+      .ad(gsreg::kRgbaq, 0x3f800000'11223344ull)
+      .ad(gsreg::kXyz2, xyz(1, 0, 0))
+      .ad(gsreg::kXyz2, xyz(2, 0, 0))
+      .ad(gsreg::kRgbaq, 0x40000000'55667788ull)
+      .ad(gsreg::kXyz3, xyz(3, 0, 0));
+  run(w);
+  ASSERT_EQ(render.kicks.size(), 1u);
+  const auto& v = render.kicks[0].vertices;
+  ASSERT_EQ(v.size(), 3u);
+  EXPECT_EQ(v[0].rgba, 0x11223344u);
+  EXPECT_EQ(v[1].rgba, 0x11223344u);
+  EXPECT_EQ(v[1].q, 1.0f);  // a new record starts with Q 1.0
+  EXPECT_EQ(v[2].rgba, 0x55667788u);
+  EXPECT_EQ(v[2].q, 2.0f);
+  EXPECT_EQ(v[2].x, 3);  // XYZ3 adds a vertex like XYZ2
+}
+
+TEST_F(EmuGif, VertexExtrasReplaceQAfterRgbaq) {
+  Writer w(kBuf);
+  w.gif_tag(3, 0, 1, kAd)
+      .ad(gsreg::kRgbaq, 0x40000000'00000000ull)
+      .ad(gsreg::kVertexExtras, 0x0007'0005)
+      .ad(gsreg::kXyz2, xyz(1, 0, 0));
+  run(w);
+  ASSERT_EQ(render.kicks.size(), 1u);
+  EXPECT_EQ(render.kicks[0].vertices[0].q, 5.0f);
+  EXPECT_EQ(render.kicks[0].vertices[0].extra, 7.0f);
+}
+
+TEST_F(EmuGif, ReglistWithNregZeroHas16Descriptors) {
+  // Fifteen NOPs, then XYZ2: one loop is 16 items, 8 quadwords; an A+D tag follows.
+  Writer w(kBuf);
+  w.gif_tag(1, 1, 0, 0x5fffffffffffffffull);
+  for (int i = 0; i < 15; ++i) w.w64(0);
+  w.w64(xyz(7, 8, 0x12345678));
+  w.gif_tag(1, 0, 1, kAd).ad(gsreg::kXyz2, xyz(9, 0, 0));
+  run(w);
+  ASSERT_EQ(render.kicks.size(), 2u);
+  EXPECT_EQ(render.kicks[0].vertices[0].x, 7);
+  EXPECT_EQ(render.kicks[0].vertices[0].z, 0x12345678u);
+  EXPECT_EQ(render.kicks[1].vertices[0].x, 9);
+  EXPECT_EQ(boxes.count(), 0u);
+}
+
+TEST_F(EmuGif, SpriteReglistKeeps24BitsOfZ) {
+  Writer w(kBuf);
+  w.gif_tag(1, 1, 2, 0x51).w64(0x80ffffff).w64(xyz(1, 2, 0xab123456));
+  run(w);
+  ASSERT_EQ(render.kicks.size(), 1u);
+  EXPECT_EQ(render.kicks[0].vertices[0].z, 0x123456u);
+  EXPECT_EQ(render.kicks[0].vertices[0].rgba, 0x80ffffffu);
+}
+
+TEST_F(EmuGif, PackedItemsSetColourCoordinatesAndVertices) {
+  Writer w(kBuf);
+  // NLOOP 1, NREG 3: RGBAQ, ST, XYZ2, with PRE setting a triangle strip.
+  w.gif_tag(1, 0, 3, 0x521, true, 4);
+  w.w32(0x10).w32(0x20).w32(0x30).w32(0x40);
+  w.w32(0x3f000000).w32(0x3e800000).w32(0x40400000).w32(0);
+  w.w32(5).w32(6).w32(0x01000007).w32(0);
+  run(w);
+  ASSERT_EQ(render.kicks.size(), 1u);
+  const GsVertex& v = render.kicks[0].vertices[0];
+  EXPECT_EQ(v.rgba, 0x40302010u);
+  EXPECT_EQ(test::as_float(v.s), 0.5f);
+  EXPECT_EQ(v.q, 3.0f);
+  EXPECT_EQ(v.z, 0x01000007u);  // all 32 bits
+  EXPECT_EQ(render.kicks[0].prim.prim(), GsPrimType::TriangleStrip);
+}
+
+void write_upload_setup(Writer& w, uint32_t image_qwc) {
+  w.gif_tag(4, 0, 1, kAd)
+      .ad(gsreg::kBitbltbuf, uint64_t(0x00010020) << 32)  // DBP 0x20, DBW 1, PSMCT32
+      .ad(gsreg::kTrxpos, 0)
+      .ad(gsreg::kTrxreg, uint64_t(2) << 32 | 8)  // 8 x 2
+      .ad(gsreg::kTrxdir, 0);
+  w.gif_tag(image_qwc, 2, 0, 0);
+}
+
+TEST_F(EmuGif, ImageTransferMakesOneUpload) {
+  Writer w(kBuf);
+  write_upload_setup(w, 4);
+  const uint32_t pixels = w.here();
+  for (int i = 0; i < 16; ++i) w.w32(0xff000000 | i);
+  run(w);
+  ASSERT_EQ(textures.adds.size(), 1u);
+  const test::TexAdd& a = textures.adds[0];
+  EXPECT_EQ(a.bitbltbuf_hi, 0x00010020u);
+  EXPECT_EQ(a.rrw, 8u);
+  EXPECT_EQ(a.rrh, 2u);
+  EXPECT_EQ(a.data, pixels);
+  EXPECT_EQ(a.image_bytes, 64u);
+  EXPECT_EQ(a.buffer_bytes, 32u * 64 * 2 / 8);
+  EXPECT_EQ(a.copy_from, 0u);
+  EXPECT_EQ(boxes.count(), 0u);
+}
+
+TEST_F(EmuGif, UploadSentAsSetupThenPixelsMakesOneUpload) {
+  // As the kernel's image load sends it: the set-up packet, then the pixels on their own.
+  Writer w(kBuf);
+  write_upload_setup(w, 4);
+  const uint32_t setup_qwc = (w.here() - kBuf) / 16;
+  const uint32_t pixels = kBuf + 0x1000;
+  send_gif_normal(kBuf, setup_qwc);
+  EXPECT_TRUE(textures.adds.empty());
+  send_gif_normal(pixels, 4);
+  ASSERT_EQ(textures.adds.size(), 1u);
+  EXPECT_EQ(textures.adds[0].data, pixels);
+  EXPECT_EQ(EmuGsVertices().image_pending, 0u);
+  EXPECT_EQ(boxes.count(), 0u);
+}
+
+TEST_F(EmuGif, ShortImagePacketIsReportedAndNothingIsReadOutsideMemory) {
+  // The pixels would run past the end of main memory.
+  const uint32_t at = emu::kMainSize - 0x80;
+  Writer w(at);
+  write_upload_setup(w, 64);
+  EmuGifProcess(at, (w.here() - at) / 16 + 1);
+  EXPECT_EQ(boxes.reports("emu", 1274), 1u);
+  EXPECT_EQ(boxes.reports("emu", 1279), 1u);
+  // 8 x 2 pixels fit in the 16 bytes left, but the 64-pixel-wide buffer does not.
+  EXPECT_TRUE(textures.adds.empty());
+  EXPECT_EQ(boxes.reports("emu", 1280), 1u);
+}
+
+TEST_F(EmuGif, LocalTransfersGoToTheTextureCache) {
+  Writer w(kBuf);
+  w.gif_tag(4, 0, 1, kAd)
+      .ad(gsreg::kTrxdir, 4)
+      .ad(gsreg::kTrxdir, 6)
+      .ad(gsreg::kTrxdir, 8 | uint64_t(3) << 32)
+      .ad(gsreg::kTrxdir, 5);
+  run(w);
+  EXPECT_EQ(textures.calls, std::vector<std::string>({"copy", "frame", "scroll"}));
+  EXPECT_EQ(EmuGsRegisters().trxdir.xdir(), 5u);
+  EXPECT_EQ(boxes.reports("emu", 1097), 1u);
+}
+
+TEST_F(EmuGif, PortBlockHandsOverTheLastEntrysFourVertices) {
+  Writer w(kBuf);
+  w.gif_tag(2, 3, 2, 0x60);
+  for (int e = 0; e < 2; ++e) {
+    w.w64(6).w64(0xabc0 + e);  // sprite PRIM, TEX0
+    for (int v = 0; v < 4; ++v) w.w32(10 * e + v).w32(0).w32(0).w32(0).w32(0).w32(0).w32(0).w32(0);
+  }
+  run(w);
+  ASSERT_EQ(render.kicks.size(), 1u);
+  ASSERT_EQ(render.kicks[0].vertices.size(), 4u);
+  EXPECT_EQ(render.kicks[0].vertices[0].x, 10);
+  EXPECT_EQ(render.kicks[0].tex0_1.raw, 0xabc1u);
+}
+
+TEST_F(EmuGif, VertexListDropsWhatPassesItsCapacity) {
+  Writer w(kBuf);
+  w.gif_tag(5000, 0, 1, kAd);
+  for (int i = 0; i < 5000; ++i) w.ad(gsreg::kXyz2, xyz(i, 0, 0));
+  run(w);
+  ASSERT_EQ(render.kicks.size(), 1u);
+  EXPECT_EQ(render.kicks[0].vertices.size(), size_t(kGsVertexCapacity));
+  EXPECT_EQ(boxes.reports("emu", 1403), 1u);
+}
+
+TEST_F(EmuGif, BlockLongerThanItsPacketReadsOnlyThePacket) {
+  Writer w(kBuf);
+  w.gif_tag(100, 0, 1, kAd).ad(gsreg::kXyz2, xyz(1, 0, 0));
+  w.ad(gsreg::kXyz2, xyz(2, 0, 0));  // beyond the packet's two quadwords
+  EmuGifProcess(kBuf, 2);
+  ASSERT_EQ(render.kicks.size(), 1u);
+  EXPECT_EQ(render.kicks[0].vertices.size(), 1u);
+  EXPECT_EQ(boxes.reports("emu", 1401), 1u);
+}
+
+// Render commands: register 100 with the command in byte 7, register 127 with the arguments.
+class EmuRenderCommand : public EmuGif {
+ protected:
+  void command(uint32_t cmd, uint32_t p, uint32_t a1 = 0, uint32_t a2 = 0) {
+    Writer w(kBuf);
+    w.gif_tag(2, 0, 1, kAd)
+        .ad(gsreg::kRenderCommand, uint64_t(cmd) << 56 | p)
+        .ad(gsreg::kArgumentCarrier, uint64_t(a2) << 32 | a1);
+    run(w);
+  }
+};
+
+TEST_F(EmuRenderCommand, ManagerCommandsGetThePointerAndBothArguments) {
+  struct Case {
+    uint32_t cmd;
+    std::string tex, vtx;
+  };
+  const Case cases[] = {
+      {4, "clear2 100 0 1", ""},  {5, "clear1 100 0", ""},     {6, "", "add 100"},
+      {7, "", "dup_tex 100 1 2"}, {8, "", "dup_rgbf 100 1 2"}, {9, "", "release 100 1"},
+      {10, "release 100 1", ""},  {11, "", "remove 100"},
+  };
+  for (const Case& c : cases) {
+    textures.calls.clear();
+    vertices.calls.clear();
+    render.events.clear();
+    command(c.cmd, 100, 1, 2);
+    EXPECT_EQ(textures.calls,
+              c.tex.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.tex})
+        << c.cmd;
+    EXPECT_EQ(vertices.calls,
+              c.vtx.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.vtx})
+        << c.cmd;
+    EXPECT_EQ(render.events, std::vector<std::string>{"break"}) << c.cmd;
+  }
+}
+
+TEST_F(EmuRenderCommand, ListMarkerSetsListStateEvenWhileSkipped) {
+  struct Case {
+    uint32_t list;
+    std::vector<std::string> events;
+    bool mipmap, list12;
+  };
+  const Case cases[] = {
+      {0, {"break", "aa 0"}, true, false}, {2, {"break", "aa 1"}, false, true},
+      {9, {"break", "aa 0"}, false, true}, {12, {"break"}, false, true},
+      {15, {"break"}, false, false},       {16, {"break"}, false, true},
+  };
+  render.skipped = true;
+  for (const Case& c : cases) {
+    render.lists.mipmap = false;
+    render.lists.list12 = true;
+    render.events.clear();
+    command(12, c.list);
+    EXPECT_EQ(render.lists.list_number, c.list);
+    EXPECT_EQ(render.events, c.events) << c.list;
+    EXPECT_EQ(render.lists.mipmap, c.mipmap) << c.list;
+    EXPECT_EQ(render.lists.list12, c.list12) << c.list;
+  }
+}
+
+TEST_F(EmuRenderCommand, DeviceCommandsWaitForADrawnFrameExceptThePicture) {
+  render.skipped = true;
+  command(13, 5);
+  command(2, 0x2000, 64);
+  render.skipped = false;
+  command(16, 6, 7, 8);
+  ASSERT_EQ(render.device_commands.size(), 2u);
+  EXPECT_EQ(render.device_commands[0], (std::vector<uint32_t>{2, 0x2000, 64, 0}));
+  EXPECT_EQ(render.device_commands[1], (std::vector<uint32_t>{16, 6, 7, 8}));
+}
+
+TEST_F(EmuRenderCommand, ArgumentCarrierAloneAndUnknownCommands) {
+  Writer w(kBuf);
+  w.gif_tag(1, 0, 1, kAd).ad(gsreg::kArgumentCarrier, 0x1234);
+  run(w);
+  EXPECT_TRUE(render.events.empty());
+  command(17, 0);
+  EXPECT_EQ(boxes.reports("render", 2168), 1u);
+  EXPECT_TRUE(render.device_commands.empty());
+}
+
+TEST_F(EmuRenderCommand, CommandRunsAtItsPlaceInTheStream) {
+  Writer w(kBuf);
+  w.gif_tag(4, 0, 1, kAd)
+      .ad(gsreg::kXyz2, xyz(1, 0, 0))
+      .ad(gsreg::kRenderCommand, uint64_t(12) << 56 | 3)
+      .ad(gsreg::kArgumentCarrier, 0)
+      .ad(gsreg::kXyz2, xyz(2, 0, 0));
+  run(w);
+  EXPECT_EQ(render.events, std::vector<std::string>({"kick", "break", "kick"}));
+}
+
+TEST(EmuDisplayEnv, FixedVideoSettings) {
+  EmuDisplayEnv env{};
+  EmuSetDisplayEnv(&env, 0, 512, 224, 0, 0);
+  EXPECT_EQ(env.pmode, 0x66u);
+  EXPECT_EQ(env.smode2, 3u);
+  EXPECT_EQ(env.dispfb, uint64_t(8) << 9);
+  // h = (512 + 2559) / 512 = 5: DX 636, DY 50, MAGH 4, DW 2559, DH 447.
+  EXPECT_EQ(env.display,
+            636 | 50 << 12 | uint64_t(4) << 23 | uint64_t(2559) << 32 | uint64_t(447) << 44);
+}
+
+}  // namespace

@@ -1,0 +1,279 @@
+#include "emu/vif/vif1.h"
+
+#include <gtest/gtest.h>
+
+#include "../gs_doubles.h"
+#include "box_recorder.h"
+
+namespace {
+
+using test::Writer;
+
+constexpr uint32_t kItop = 0x04000000;
+constexpr uint32_t kOffset = 0x02000000;
+constexpr uint32_t kMpg = 0x4a000000;
+constexpr uint32_t kMscnt = 0x17000000;
+
+uint32_t stcycl(uint32_t cl, uint32_t wl) { return 0x01000000 | wl << 8 | cl; }
+uint32_t stmask() { return 0x20000000; }
+// UNPACK code: format = vn * 4 + vl, element count split into NUM and IMMEDIATE bits 10-13.
+uint32_t unpack(uint32_t format, uint32_t num, uint32_t addr, bool flg = false, bool m = false) {
+  uint32_t cmd = 0x60 | format | (m ? 0x10 : 0);
+  uint32_t imm = addr | ((num >> 8) & 0xf) << 10 | (flg ? 0x8000 : 0);
+  return cmd << 24 | (num & 0xff) << 16 | imm;
+}
+
+class EmuVif : public test::GsFixture {
+ protected:
+  // Writes words at kBuf and runs them as one code list.
+  void run(const std::vector<uint32_t>& words) {
+    Writer w(kBuf);
+    for (uint32_t v : words) w.w32(v);
+    EmuVif1Process(kBuf, uint32_t(words.size()), 0, 0);
+  }
+  test::BoxRecorder boxes;
+};
+
+TEST_F(EmuVif, UnpackDataSizeFollowsFormatAndCycle) {
+  struct Case {
+    uint32_t cl, wl, format, num, words;
+  };
+  const Case cases[] = {
+      {4, 2, 2, 40, 10},     // S-8 of 40 elements
+      {1, 4, 12, 10, 12},    // V4-32 filling: 1 x 2 + min(2, 1) = 3 elements
+      {4, 4, 0, 3, 3},       // S-32
+      {4, 4, 1, 3, 2},       // S-16
+      {4, 4, 4, 3, 6},       // V2-32
+      {4, 4, 5, 7, 7},       // V2-16
+      {4, 4, 6, 3, 2},       // V2-8
+      {4, 4, 8, 5, 15},      // V3-32
+      {4, 4, 9, 3, 5},       // V3-16
+      {4, 4, 10, 3, 3},      // V3-8
+      {4, 4, 13, 2, 4},      // V4-16
+      {4, 4, 14, 5, 5},      // V4-8
+      {4, 4, 15, 3, 2},      // V4-5
+      {4, 1, 8, 6, 18},      // skipping write: every element has data
+      {2, 3, 12, 7, 20},     // filling: 2 x 2 + min(1, 2) = 5 elements
+      {4, 4, 2, 0x110, 68},  // count with IMMEDIATE bits 10-13
+  };
+  for (const Case& c : cases) {
+    EmuVu1Reset();
+    // Data words are OFFSET codes: a size too small runs one of them, a size too large
+    // swallows the closing ITOP.
+    std::vector<uint32_t> words = {stcycl(c.cl, c.wl), unpack(c.format, c.num, 40)};
+    for (uint32_t i = 0; i < c.words; ++i) words.push_back(kOffset | (i + 1));
+    words.push_back(kItop | 0x123);
+    run(words);
+    EXPECT_EQ(EmuVu1().offset, 0) << "format " << c.format << " num " << c.num;
+    EXPECT_EQ(EmuVu1().itop, 0x123) << "format " << c.format << " num " << c.num;
+  }
+}
+
+TEST_F(EmuVif, UnpackWithCountZeroTakesTheCountFromTheNextWord) {
+  // V4-32 under CL 4 / WL 1 to quadword 10: elements land 4 quadwords apart.
+  run({stcycl(4, 1), unpack(12, 0, 10), 2, 1, 2, 3, 4, 5, 6, 7, 8, kItop | 7});
+  EXPECT_EQ(EmuVu1().data[10][0], 1u);
+  EXPECT_EQ(EmuVu1().data[14][3], 8u);
+  EXPECT_EQ(EmuVu1().itop, 7);
+}
+
+TEST_F(EmuVif, GenericCopyWritesMaskedComponentsAndReportsOtherFormats) {
+  struct Case {
+    const char* name;
+    uint32_t format;
+    uint32_t mask;  // 0: M clear
+    std::vector<uint32_t> data;
+    uint32_t expect[4];  // quadword 10 after the copy, starting from 9, 9, 9, 9
+  };
+  const uint32_t one = 0x3f800000, two = 0x40000000, k255 = 0x437f0000;
+  const Case cases[] = {
+      {"S-32 X", 0, 0xfcfcfcfc, {5}, {5, 9, 9, 9}},
+      {"S-32 Y", 0, 0xf3f3f3f3, {5}, {9, 5, 9, 9}},
+      {"S-32 Z", 0, 0xffffffcf, {5}, {9, 9, 5, 9}},
+      {"S-32 unmasked writes X", 0, 0, {5}, {5, 9, 9, 9}},
+      {"V2-32", 4, 0, {1, 2}, {1, 2, 9, 9}},
+      {"V3-32", 8, 0, {1, 2, 3}, {1, 2, 3, 9}},
+      {"V4-32", 12, 0, {1, 2, 3, 4}, {1, 2, 3, 4}},
+      {"V4-8 to floats", 14, 0, {0xff020100}, {0, one, two, k255}},
+      {"S-16 not written", 1, 0, {5}, {9, 9, 9, 9}},
+      {"V4-16 not written", 13, 0, {5, 6}, {9, 9, 9, 9}},
+  };
+  for (const Case& c : cases) {
+    EmuVu1Reset();
+    for (uint32_t& w : EmuVu1().data[10]) w = 9;
+    std::vector<uint32_t> words = {stcycl(4, 1)};
+    if (c.mask) words.insert(words.end(), {stmask(), c.mask});
+    words.push_back(unpack(c.format, 1, 10, false, c.mask != 0));
+    words.insert(words.end(), c.data.begin(), c.data.end());
+    run(words);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(EmuVu1().data[10][k], c.expect[k]) << c.name << " " << k;
+  }
+  EXPECT_EQ(boxes.reports("emu", 399), 1u);
+}
+
+TEST_F(EmuVif, S32ToMaterialWordScalesZByOne255th) {
+  EmuVu1().cl = 4;
+  EmuVu1().wl = 2;  // not a 4:4 upload: the generic write
+  run({stmask(), 0xffffffcf, unpack(0, 1, 1006, false, true), uint32_t(-255)});
+  EXPECT_FLOAT_EQ(test::as_float(EmuVu1().data[1006][2]), -0.003921569f * 255);
+}
+
+TEST_F(EmuVif, UnchangedConstantBlockLeavesChangedClear) {
+  std::vector<uint32_t> words = {stcycl(4, 4), unpack(12, 1, 1000), 1, 2, 3, 4};
+  run(words);
+  EXPECT_TRUE(EmuVu1().capture.changed);
+  EXPECT_EQ(EmuVu1().data[1000][3], 4u);
+  EmuVu1().capture.changed = false;  // the draw read it
+  run(words);
+  EXPECT_FALSE(EmuVu1().capture.changed);
+  words[5] = 5;
+  run(words);
+  EXPECT_TRUE(EmuVu1().capture.changed);
+  EXPECT_EQ(EmuVu1().data[1000][3], 5u);
+}
+
+TEST_F(EmuVif, MatrixBlockUnderBaseIsCapturedNotWritten) {
+  EmuVu1().base = EmuVu1().tops = 8;
+  std::vector<uint32_t> words = {stcycl(4, 4), unpack(12, 8, 0)};
+  for (uint32_t i = 0; i < 32; ++i) words.push_back(i + 1);
+  run(words);
+  const VuCapture& cap = EmuVu1().capture;
+  EXPECT_EQ(cap.matrices, kBuf + 8);
+  EXPECT_EQ(cap.matrix_count, 2u);
+  EXPECT_TRUE(cap.changed);
+  EXPECT_EQ(EmuVu1().data[0][0], 0u);
+}
+
+TEST_F(EmuVif, StreamUnpacksAreCapturedUntilTheDraw) {
+  // CL 4 / WL 1: positions, normals, texture coordinates and colours of a stage strip.
+  run({kMpg | 12, stcycl(4, 1), unpack(8, 1, 1), 1, 2, 3, unpack(8, 1, 2), 4, 5, 6, unpack(5, 1, 3),
+       7, unpack(14, 1, 4), 8, kMscnt});
+  ASSERT_EQ(render.captures.size(), 1u);
+  const VuCapture& seen = render.captures[0];
+  EXPECT_EQ(seen.at1_v3, kBuf + 3 * 4);
+  EXPECT_EQ(seen.at2_v3, kBuf + 7 * 4);
+  EXPECT_EQ(seen.at3_v2, kBuf + 11 * 4);
+  EXPECT_EQ(seen.at4_v4b, kBuf + 13 * 4);
+  EXPECT_EQ(render.events, std::vector<std::string>({"mscnt 12"}));
+  EXPECT_EQ(EmuVu1().capture.at1_v3, 0u);  // cleared after the draw
+  EXPECT_EQ(EmuVu1().data[1][0], 0u);      // nothing written
+}
+
+TEST_F(EmuVif, MpgThenMscntDrawsWithEmptyCapture) {
+  EmuVu1().capture.at1_v3 = 0x1234;
+  EmuVu1().capture.at649_s8 = 0x5678;
+  run({kMpg | 3, kMscnt});
+  ASSERT_EQ(render.captures.size(), 1u);
+  EXPECT_EQ(render.captures[0].at1_v3, 0u);
+  EXPECT_EQ(render.captures[0].at649_s8, 0u);
+}
+
+TEST_F(EmuVif, GridListsStopAt400Entries) {
+  // CL 6 / WL 1: each X upload to quadword 3 fills list_x[k] and advances k.
+  std::vector<uint32_t> words = {stcycl(6, 1), stmask(), 0xfcfcfcfc};
+  for (int i = 0; i < 402; ++i) words.insert(words.end(), {unpack(0, 1, 3, false, true), 0});
+  words.insert(words.end(), {unpack(0, 1, 6, false, true), 0});  // list_x[k + 1], k at 400
+  run(words);
+  const VuCapture& cap = EmuVu1().capture;
+  EXPECT_EQ(cap.list_count, kVuCaptureListSize);
+  EXPECT_EQ(cap.list_x[399], kBuf + 4 * (3 + 2 * 399 + 1));  // the 400th upload's data
+  EXPECT_GE(boxes.reports("emu", 253), 1u);
+}
+
+TEST_F(EmuVif, StrowIsSkippedAndNeverApplied) {
+  testing::internal::CaptureStderr();
+  run({0x30000000, 1, 2, 3, 4, kItop | 5});
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(EmuVu1().itop, 5);
+  EXPECT_EQ(boxes.count(), 0u);
+}
+
+TEST_F(EmuVif, DirectHandsQuadwordsToTheGifAndDirectWithInterruptIsUnknown) {
+  // One GIF packet: A+D tag and one XYZ2.
+  std::vector<uint32_t> gif = {1, 0x10000000, 0xe, 0, 3, 0, 5, 0};
+  std::vector<uint32_t> words = {0x50000002};
+  words.insert(words.end(), gif.begin(), gif.end());
+  run(words);
+  ASSERT_EQ(render.kicks.size(), 1u);
+  EXPECT_EQ(render.kicks[0].vertices[0].x, 3);
+
+  words[0] = 0xd0000002;
+  run(words);
+  EXPECT_EQ(boxes.reports("emu", 2262), 1u);
+}
+
+TEST_F(EmuVif, VuWritesBeyond32KbAreDropped) {
+  // BASE 0x7f8 with FLG: element addresses run past quadword 2047.
+  run({0x030007f8,
+       stcycl(4, 4),
+       unpack(12, 12, 0, true),
+       1,
+       2,
+       3,
+       4,
+       5,
+       6,
+       7,
+       8,
+       9,
+       10,
+       11,
+       12,
+       13,
+       14,
+       15,
+       16,
+       17,
+       18,
+       19,
+       20,
+       21,
+       22,
+       23,
+       24,
+       25,
+       26,
+       27,
+       28,
+       29,
+       30,
+       31,
+       32,
+       33,
+       34,
+       35,
+       36,
+       37,
+       38,
+       39,
+       40,
+       41,
+       42,
+       43,
+       44,
+       45,
+       46,
+       47,
+       48});
+  EXPECT_EQ(EmuVu1().data[2047][0], 29u);
+  EXPECT_EQ(boxes.reports("vumem", 201), 1u);
+}
+
+TEST_F(EmuVif, UploadReadsNothingPastItsStream) {
+  // An S-32 material upload under 4:4 copies quadwords; its stream, placed at the very end of
+  // main memory, holds only two words.
+  const uint32_t at = emu::kMainSize - 16;
+  Writer(at).w32(stcycl(4, 4)).w32(unpack(0, 2, 1006)).w32(7).w32(8);
+  EmuVif1Process(at, 4, 0, 0);
+  EXPECT_EQ(EmuVu1().data[1006][0], 7u);
+  EXPECT_EQ(EmuVu1().data[1006][1], 8u);
+  EXPECT_EQ(EmuVu1().data[1006][2], 0u);
+}
+
+TEST_F(EmuVif, CodeListOverrunningItsEndIsReported) {
+  run({stcycl(4, 4), unpack(12, 2, 20), 1, 2, 3});
+  EXPECT_EQ(boxes.reports("emu", 2270), 1u);
+  EXPECT_EQ(EmuVu1().data[20][0], 0u);  // no whole element in the list: nothing copied
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+#include "game/loader/lzss.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "box_recorder.h"
+#include "fixtures/fixtures.h"
+
+namespace {
+
+using fixture::Bytes;
+
+Bytes unpack(const Bytes& block) {
+  Bytes out(lzss_unpacked_length(block.data()) + 64, 0xEE);
+  int32_t n = lzss_unpack_block(block.data(), out.data());
+  EXPECT_GE(n, 0);
+  out.resize(n < 0 ? 0 : size_t(n));
+  return out;
+}
+
+TEST(Lzss, PackerOutputRoundTrips) {
+  struct Case {
+    const char* name;
+    Bytes data;
+    bool literals_only;
+  };
+  const Case cases[] = {
+      {"empty", {}, false},
+      {"one byte", {0x41}, false},
+      {"noise", fixture::noise_bytes(5000, 1), false},
+      {"text", fixture::compressible_bytes(20000, 2), false},
+      {"literals", fixture::compressible_bytes(3000, 3), true},
+      {"long run past the ring", Bytes(9000, 0x5A), false},
+  };
+  for (const Case& c : cases) {
+    Bytes stream = fixture::lzss_pack(c.data, c.literals_only);
+    for (char method : {'0', '2'}) {
+      Bytes block = fixture::packed_block_from_stream(stream, uint32_t(c.data.size()), method);
+      EXPECT_EQ(unpack(block), c.data) << c.name << " method " << method;
+    }
+  }
+}
+
+TEST(Lzss, KindAndLengthsReadTheHeader) {
+  Bytes block = fixture::packed_block(Bytes(100, 7), '2');
+  EXPECT_EQ(lzss_packed_kind(block.data()), 2);
+  EXPECT_EQ(lzss_packed_length(block.data()), block.size());
+  EXPECT_EQ(lzss_unpacked_length(block.data()), 100u);
+  const uint8_t link[4] = {'L', 'I', 'N', 'K'};
+  EXPECT_EQ(lzss_packed_kind(link), -1);
+}
+
+TEST(Lzss, MethodOneIsRefusedAndOtherBlocksGiveNothing) {
+  Bytes data = fixture::compressible_bytes(200, 4);
+  Bytes out(300, 0xEE);
+  Bytes refused = fixture::packed_block(data, '1');
+  EXPECT_EQ(lzss_unpack_block(refused.data(), out.data()), -1);
+  Bytes other = fixture::packed_block(data, '5');
+  EXPECT_EQ(lzss_unpack_block(other.data(), out.data()), 0);
+  Bytes plain(32, 'x');
+  EXPECT_EQ(lzss_unpack_block(plain.data(), out.data()), 0);
+  EXPECT_EQ(out, Bytes(300, 0xEE));
+
+  EXPECT_EQ(lzss_stream_begin(refused.data()), -1);
+  EXPECT_EQ(lzss_stream_decode(refused.data() + 16, out.data(), 10), -1);
+  EXPECT_EQ(lzss_stream_end(), -1);
+  EXPECT_EQ(out, Bytes(300, 0xEE));
+}
+
+// A flag byte 0 (eight matches); the first match copies the byte before the write position 18
+// times: it reads the bytes it writes.
+TEST(Lzss, MatchOverlappingWritePositionRepeatsLastByte) {
+  const uint32_t prev = kLzssRingStart;  // the slot the first literal goes to
+  const Bytes stream = {0x01, 'Q', uint8_t(prev & 0xff), uint8_t((prev >> 8) << 4 | 15)};
+  Bytes out(64, 0);
+  uint32_t n = lzss_decode(stream.data(), out.data(), uint32_t(stream.size()), true, 64);
+  ASSERT_EQ(n, 19u);
+  EXPECT_EQ(Bytes(out.begin(), out.begin() + 19), Bytes(19, 'Q'));
+}
+
+TEST(Lzss, MatchIntoClearedRingYieldsZeros) {
+  Bytes out(16, 0xEE);
+  const Bytes stream = {0x00, 0x05, 0x00};  // one match: position 5, length 3
+  ASSERT_EQ(lzss_decode(stream.data(), out.data(), uint32_t(stream.size()), true, 16), 3u);
+  EXPECT_EQ(Bytes(out.begin(), out.begin() + 3), Bytes(3, 0));
+}
+
+// Every split point of a stream, so pieces stop after a flag byte and after a match's first
+// byte (and everywhere else).
+TEST(Lzss, DecodeResumesAtEverySplit) {
+  Bytes data = fixture::compressible_bytes(700, 5);
+  Bytes stream = fixture::lzss_pack(data);
+  // The test data must hold matches for the split after a match's first byte to mean anything.
+  ASSERT_LT(stream.size(), data.size());
+  for (uint32_t cut = 0; cut <= stream.size(); ++cut) {
+    Bytes out(data.size(), 0xEE);
+    uint32_t a = lzss_decode(stream.data(), out.data(), cut, true, uint32_t(out.size()));
+    uint32_t b = lzss_decode(stream.data() + cut, out.data() + a, uint32_t(stream.size()) - cut,
+                             false, uint32_t(out.size()) - a);
+    ASSERT_EQ(a + b, data.size()) << "cut " << cut;
+    ASSERT_EQ(out, data) << "cut " << cut;
+  }
+}
+
+TEST(Lzss, StreamingInUnevenPiecesMatchesWholeBlock) {
+  Bytes data = fixture::compressible_bytes(30000, 6);
+  Bytes block = fixture::packed_block(data, '2');
+  ASSERT_EQ(lzss_stream_begin(block.data()), 0);
+  Bytes out(data.size() + 16, 0xEE);
+  uint32_t in = 16, written = 0;
+  const uint32_t steps[] = {1, 2, 3, 1000, 7, 4096};
+  for (int i = 0; in < block.size(); ++i) {
+    uint32_t n = std::min<uint32_t>(steps[i % 6], uint32_t(block.size()) - in);
+    int32_t r = lzss_stream_decode(block.data() + in, out.data() + written, n);
+    ASSERT_GE(r, 0);
+    written += uint32_t(r);
+    in += n;
+  }
+  // Nothing is expected any more.
+  EXPECT_EQ(lzss_stream_decode(block.data(), out.data() + written, 10), 0);
+  EXPECT_EQ(lzss_stream_end(), 0);
+  out.resize(written);
+  EXPECT_EQ(out, data);
+}
+
+// A stream that produces more than its header's unpacked length: the output stops there.
+TEST(Lzss, OverlongStreamIsBoundedAndReportedOnce) {
+  test::BoxRecorder boxes;
+  Bytes data(4000, 0x33);
+  Bytes stream = fixture::lzss_pack(data);
+  Bytes block = fixture::packed_block_from_stream(stream, 100);
+  for (int round = 0; round < 2; ++round) {
+    Bytes out(200, 0xEE);
+    EXPECT_EQ(lzss_unpack_block(block.data(), out.data()), 100);
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + 100), Bytes(100, 0x33));
+    EXPECT_EQ(Bytes(out.begin() + 100, out.end()), Bytes(100, 0xEE));
+  }
+  EXPECT_EQ(boxes.count(), 1u);
+  // The bounded form also caps at the destination and at the block's readable bytes.
+  Bytes out(50, 0xEE);
+  Bytes whole = fixture::packed_block(data);
+  EXPECT_EQ(lzss_unpack_block(whole.data(), uint32_t(whole.size()), out.data(), 40), 40);
+  EXPECT_EQ(out[40], 0xEE);
+  EXPECT_EQ(lzss_unpack_block(whole.data(), 18, out.data(), 50), 1);
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+// Pictures, normal maps, mip filtering and surface loads, on the recording device's memory
+// textures (the same code runs for the OpenGL device's managed textures).
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/gpu/recording_device.h"
+#include "platform/gpu/texture_tools.h"
+
+namespace gpu {
+namespace {
+
+std::unique_ptr<RecordingDevice> device() {
+  PresentParams p;
+  p.back_buffer_width = 64;
+  p.back_buffer_height = 64;
+  return create_recording_device(p);
+}
+
+std::vector<uint32_t> level(Texture& t, uint32_t n) {
+  SurfaceDesc d;
+  t.level_desc(n, &d);
+  LockedRect lr;
+  EXPECT_EQ(t.lock_rect(n, &lr, nullptr, 0), kOk);
+  std::vector<uint32_t> out(size_t(d.width) * d.height);
+  for (uint32_t y = 0; y < d.height; ++y)
+    std::memcpy(&out[size_t(y) * d.width], static_cast<uint8_t*>(lr.bits) + y * lr.pitch,
+                d.width * 4);
+  t.unlock_rect(n);
+  return out;
+}
+
+void set_level(Texture& t, uint32_t n, const std::vector<uint32_t>& px) {
+  SurfaceDesc d;
+  t.level_desc(n, &d);
+  LockedRect lr;
+  ASSERT_EQ(t.lock_rect(n, &lr, nullptr, 0), kOk);
+  for (uint32_t y = 0; y < d.height; ++y)
+    std::memcpy(static_cast<uint8_t*>(lr.bits) + y * lr.pitch, &px[size_t(y) * d.width],
+                d.width * 4);
+  t.unlock_rect(n);
+}
+
+// A PNG made in memory with libpng from BGRA words.
+std::vector<uint8_t> png_of(uint32_t w, uint32_t h, const std::vector<uint32_t>& px) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = w;
+  image.height = h;
+  image.format = PNG_FORMAT_BGRA;
+  png_alloc_size_t size = 0;
+  EXPECT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, px.data(), 0, nullptr));
+  std::vector<uint8_t> out(size);
+  EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, px.data(), 0, nullptr));
+  return out;
+}
+
+TEST(TextureTools, PngBecomesATextureWithItsMipChain) {
+  auto dev = device();
+  const std::vector<uint32_t> px = {0xFF000000, 0xFF0000FF, 0xFF00FF00, 0xFFFF0000,
+                                    0x80FFFFFF, 0xFF102030, 0xFF405060, 0xFF708090};
+  const auto file = png_of(4, 2, px);
+  auto tex = create_texture_from_memory(*dev, file.data(), file.size(), {});
+  ASSERT_NE(tex, nullptr);
+  EXPECT_EQ(tex->level_count(), 3u);
+  EXPECT_EQ(level(*tex, 0), px);
+  EXPECT_EQ(level(*tex, 2).size(), 1u);
+  const uint8_t junk[] = {1, 2, 3, 4, 5};
+  EXPECT_EQ(create_texture_from_memory(*dev, junk, sizeof junk, {}), nullptr);
+  EXPECT_EQ(create_texture_from_file(*dev, "/nonexistent/height.png", {}), nullptr);
+}
+
+TEST(TextureTools, FilterTextureAveragesTwoByTwoBlocks) {
+  auto dev = device();
+  auto tex = dev->create_texture(2, 2, 0, 0, Format::A8R8G8B8, Pool::Managed);
+  set_level(*tex, 0, {0xFF000000, 0xFF0000FF, 0xFF000001, 0x00FFFF00});
+  ASSERT_EQ(filter_texture(*tex, 0, TexFilter::Linear), kOk);
+  // Per channel: a (255 x 3 + 0) / 4 = 191, r 255 / 4 = 64, g 64, b (255 + 1) / 4 = 64.
+  EXPECT_EQ(level(*tex, 1), std::vector<uint32_t>{0xBF404040});
+  ASSERT_EQ(filter_texture(*tex, 0, TexFilter::Point), kOk);
+  EXPECT_EQ(level(*tex, 1), std::vector<uint32_t>{0xFF000000});
+  EXPECT_EQ(filter_texture(*tex, 0, TexFilter::None), kInvalidCall);
+}
+
+TEST(TextureTools, NormalsFollowTheSlopeOfTheHeightChannel) {
+  // A ramp in x on red (0, 64, 128, 192 repeating) and noise on green that must be ignored.
+  std::vector<uint32_t> heights(16);
+  for (uint32_t i = 0; i < 16; ++i)
+    heights[i] = 0xFF000000 | ((i % 4) * 64) << 16 | (i * 37 % 256) << 8;
+  std::vector<uint32_t> normals(16);
+  compute_normals(heights.data(), 4, 4, HeightChannel::Red, 2.0f, normal_map::kComputeOcclusion,
+                  normals.data());
+  // At x = 1: slope (128 - 0) / 255 / 2, n = normalize(-2 x 0.251, 0, 1).
+  const float sx = 128.0f / 255.0f / 2.0f, nx = -2.0f * sx, len = std::sqrt(nx * nx + 1.0f);
+  const uint32_t n = normals[1];
+  EXPECT_EQ((n >> 16) & 0xFF, uint32_t(std::lround((nx / len + 1) * 0.5f * 255)));
+  EXPECT_EQ((n >> 8) & 0xFF, 128u);
+  EXPECT_EQ(n & 0xFF, uint32_t(std::lround((1 / len + 1) * 0.5f * 255)));
+  EXPECT_EQ(n >> 24, uint32_t(std::lround(255 / len)));
+  // At x = 0 the left neighbour wraps to 192: the slope is (64 - 192) / 255 / 2, leaning the
+  // other way.
+  EXPECT_GT((normals[0] >> 16) & 0xFF, 128u);
+  // Flat ground faces straight up and sees the whole sky.
+  std::vector<uint32_t> flat(4, 0xFF808080), out(4);
+  compute_normals(flat.data(), 2, 2, HeightChannel::Red, 1.0f, normal_map::kComputeOcclusion,
+                  out.data());
+  EXPECT_EQ(out[0], 0xFF8080FFu);
+}
+
+TEST(TextureTools, NormalMapTextureFromHeightMapTexture) {
+  auto dev = device();
+  auto height = dev->create_texture(4, 4, 1, 0, Format::A8R8G8B8, Pool::Managed);
+  set_level(*height, 0, std::vector<uint32_t>(16, 0xFF404040));
+  auto normal = dev->create_texture(4, 4, 0, 0, Format::A8R8G8B8, Pool::Managed);
+  ASSERT_EQ(compute_normal_map(*normal, *height, 0, HeightChannel::Red, 1.0f), kOk);
+  EXPECT_EQ(level(*normal, 0), std::vector<uint32_t>(16, 0xFF8080FF));
+  EXPECT_EQ(level(*normal, 2), std::vector<uint32_t>(1, 0xFF8080FF));
+  auto small = dev->create_texture(2, 2, 1, 0, Format::A8R8G8B8, Pool::Managed);
+  EXPECT_EQ(compute_normal_map(*small, *height, 0, HeightChannel::Red, 1.0f), kInvalidCall);
+}
+
+TEST(TextureTools, LoadSurfaceCopiesOrScales) {
+  auto dev = device();
+  auto src = dev->create_texture(2, 2, 1, 0, Format::A8R8G8B8, Pool::Managed);
+  set_level(*src, 0, {0xFF000000, 0xFFFFFFFF, 0xFF0000FF, 0xFF00FF00});
+  auto same = dev->create_texture(2, 2, 1, 0, Format::X8R8G8B8, Pool::Managed);
+  ASSERT_EQ(load_surface_from_surface(*same->surface_level(0), nullptr, *src->surface_level(0),
+                                      nullptr, TexFilter::None),
+            kOk);
+  EXPECT_EQ(level(*same, 0), level(*src, 0));
+  auto big = dev->create_texture(4, 4, 1, 0, Format::A8R8G8B8, Pool::Managed);
+  EXPECT_EQ(load_surface_from_surface(*big->surface_level(0), nullptr, *src->surface_level(0),
+                                      nullptr, TexFilter::None),
+            kInvalidCall);
+  ASSERT_EQ(load_surface_from_surface(*big->surface_level(0), nullptr, *src->surface_level(0),
+                                      nullptr, TexFilter::Point),
+            kOk);
+  const auto px = level(*big, 0);
+  EXPECT_EQ(px[0], 0xFF000000u);
+  EXPECT_EQ(px[3], 0xFFFFFFFFu);
+  EXPECT_EQ(px[15], 0xFF00FF00u);
+  EXPECT_EQ(px[8], 0xFF0000FFu);
+}
+
+}  // namespace
+}  // namespace gpu

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "platform/os/event.h"
+#include "platform/os/thread.h"
+
+using namespace std::chrono_literals;
+using os::Event;
+
+TEST(Event, AutoResetReleasesOneWaitAndSignalsDoNotAccumulate) {
+  Event e(Event::Reset::Auto);
+  e.set();
+  e.set();
+  EXPECT_TRUE(e.wait_for(0ms));
+  EXPECT_FALSE(e.wait_for(0ms));
+}
+
+TEST(Event, ManualResetStaysSignalledUntilReset) {
+  Event e(Event::Reset::Manual);
+  e.set();
+  EXPECT_TRUE(e.wait_for(0ms));
+  EXPECT_TRUE(e.wait_for(0ms));
+  e.reset();
+  EXPECT_FALSE(e.wait_for(0ms));
+}
+
+TEST(Event, WaitTimesOutWhenNothingSignals) {
+  Event e;
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_FALSE(e.wait_for(20ms));
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, 20ms);
+}
+
+TEST(Event, WaitIsReleasedBySetFromAnotherThread) {
+  Event e;
+  std::thread t([&] { e.set(); });
+  e.wait();
+  t.join();
+  EXPECT_FALSE(e.wait_for(0ms));
+}
+
+TEST(WaitForAny, ReturnsTheSignalledEventAndConsumesAnAutoReset) {
+  Event a, b(Event::Reset::Auto), c(Event::Reset::Manual);
+  std::array<Event*, 3> all{&a, &b, &c};
+  b.set();
+  EXPECT_EQ(os::wait_for_any(all, 0ms), 1);
+  EXPECT_EQ(os::wait_for_any(all, 0ms), -1);
+  c.set();
+  EXPECT_EQ(os::wait_for_any(all, 0ms), 2);
+  EXPECT_EQ(os::wait_for_any(all, 0ms), 2);  // manual: still set
+}
+
+TEST(WaitForAny, WakesWhenALaterEventIsSetMeanwhile) {
+  Event a, b;
+  std::array<Event*, 2> all{&a, &b};
+  std::thread t([&] {
+    std::this_thread::sleep_for(10ms);
+    b.set();
+  });
+  EXPECT_EQ(os::wait_for_any(all), 1);
+  t.join();
+  EXPECT_EQ(os::wait_for_any(all, 10ms), -1);
+}
+
+namespace {
+std::atomic<int> g_depth_reached{0};
+std::atomic<bool> g_after_exit{false};
+
+void dive(int depth) {
+  g_depth_reached = depth;
+  if (depth < 0) return;
+  if (depth == 40) os::exit_current_thread();
+  dive(depth + 1);
+  g_after_exit = true;
+}
+
+void deep_entry(void*) {
+  dive(1);
+  g_after_exit = true;
+}
+
+void flag_entry(void* arg) { static_cast<std::atomic<bool>*>(arg)->store(true); }
+}  // namespace
+
+TEST(Thread, EndsItselfFromDeepInsideItsEntry) {
+  auto t = os::Thread::create(deep_entry, nullptr);
+  ASSERT_TRUE(t);
+  t->join();
+  EXPECT_TRUE(t->ended());
+  EXPECT_EQ(g_depth_reached, 40);
+  EXPECT_FALSE(g_after_exit);
+}
+
+TEST(Thread, CreatedSuspendedNeverRunsWhenReleased) {
+  std::atomic<bool> ran{false};
+  {
+    auto t = os::Thread::create(flag_entry, &ran, os::Thread::Start::Suspended);
+    ASSERT_TRUE(t);
+    std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(t->started());
+  }
+  EXPECT_FALSE(ran);
+}
+
+TEST(Thread, SuspendedThreadRunsOnResume) {
+  std::atomic<bool> ran{false};
+  auto t = os::Thread::create(flag_entry, &ran, os::Thread::Start::Suspended);
+  t->resume();
+  t->join();
+  EXPECT_TRUE(ran);
+}
+
+TEST(RecursiveLock, SameThreadTakesItTwiceOthersWait) {
+  os::RecursiveLock lock;
+  std::lock_guard<os::RecursiveLock> a(lock);
+  std::lock_guard<os::RecursiveLock> b(lock);
+  bool other_got_it = true;
+  std::thread t([&] { other_got_it = lock.try_lock(); });
+  t.join();
+  EXPECT_FALSE(other_got_it);
+}

@@ -1,0 +1,69 @@
+#include "shell/input_config_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "shell/input_device.h"
+
+namespace {
+
+using input::Control;
+using input::ControlKind;
+
+TEST(InputConfigModel, RowsShowTheNameAndTheBoundControl) {
+  const input::ActionFormat f = InputMakeActionFormat(3);
+  InputConfigModel m(f, input::default_bindings(f));
+  EXPECT_EQ(m.row_text(35), "调查／决定\tKey Enter");
+  EXPECT_EQ(m.row_text(14), "往前跑                 .\tPad Button 10");
+  EXPECT_EQ(m.row_text(0), "轴·画面中里·外移动\tPad Axis 1");
+  EXPECT_EQ(m.row_text(69), "方向键\tPad Hat 1");
+  EXPECT_FALSE(m.changed());
+}
+
+TEST(InputConfigModel, ChangesKeepEachRowToItsKindOfControl) {
+  const input::ActionFormat f = InputMakeActionFormat(3);
+  InputConfigModel m(f, input::default_bindings(f));
+  // Axis rows offer the four axes and nothing; button rows keys, mouse and pad buttons.
+  EXPECT_EQ(m.choices(0).size(), 5u);
+  EXPECT_EQ(m.choices(69).size(), 2u);
+  EXPECT_GT(m.choices(35).size(), 100u);
+  m.set_binding(0, {ControlKind::Key, input::dik::kA});  // refused
+  EXPECT_EQ(m.bindings[0], (Control{ControlKind::PadAxis, 1}));
+  m.set_binding(35, {ControlKind::MouseButton, 2});
+  m.set_binding(0, Control{});  // unbinding is allowed
+  EXPECT_TRUE(m.changed());
+  EXPECT_EQ(m.row_text(35), "调查／决定\tMouse Button 2");
+  m.restore_default(35);
+  EXPECT_EQ(m.bindings[35], (Control{ControlKind::Key, input::dik::kReturn}));
+  m.restore_all_defaults();
+  EXPECT_FALSE(m.changed());
+}
+
+TEST(InputConfigDialog, HeadlessRunFailsAtOnce) {
+  const input::ActionFormat f = InputMakeActionFormat(3);
+  input::Bindings b = input::default_bindings(f);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(InputConfigDialogRun(f, b, nullptr), InputConfigResult::Failed);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(b, input::default_bindings(f));
+}
+
+// Needs an X display (Xvfb); skipped without one.
+TEST(InputConfigDialog, OpensAndListsTheActions) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no X display";
+  const input::ActionFormat f = InputMakeActionFormat(1);
+  auto dialog = InputConfigDialog::open(f, input::default_bindings(f));
+  ASSERT_TRUE(dialog);
+  EXPECT_TRUE(dialog->shown());
+  ASSERT_EQ(dialog->listed_rows(), 70u);
+  EXPECT_EQ(dialog->listed_text(21), "21\t往前跑\tKey W");
+  EXPECT_EQ(dialog->listed_text(69), "69\t十字键\tPad Hat 1");
+  dialog->select_row(36);
+  EXPECT_GT(dialog->offered_controls(), 100u);
+  dialog->select_row(2);
+  EXPECT_EQ(dialog->offered_controls(), 5u);
+}
+
+}  // namespace
