@@ -107,3 +107,14 @@ void ot_link_chain_front(DmaTag* first, DmaTag* closing, uint32_t layer);
 void sys_ot_send(uint32_t n);
 // The first tag of table n.
 DmaTag* ot_table(uint32_t n);
+
+// Resident memory: bump allocation from the resident top, which the loader's sector cache
+// starts at. Both take and move console addresses.
+void* sys_resident_alloc(uint32_t size);
+void sys_set_resident_top(uint32_t top);
+
+// Packet builders: each writes one packet chain at packet (16-byte aligned, in console memory)
+// and returns its closing tag for linking; null packet, null result.
+DmaTag* sys_packet_vram_copy(void* packet, uint32_t source_base, uint32_t destination_base,
+                             uint32_t width, uint32_t psm, uint32_t w, uint32_t h);
+DmaTag* sys_packet_buffer_fill(void* packet, uint32_t colour, uint32_t mask);

@@ -2,16 +2,157 @@
 // The framework core: the window, the device and the main loop around the game, and the
 // HRESULT vocabulary its callers share.
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
 
 using HRESULT = int32_t;
 inline constexpr HRESULT S_OK = 0;
+inline constexpr HRESULT S_FALSE = 1;
 inline constexpr HRESULT E_FAIL = HRESULT(0x80004005);
 inline constexpr HRESULT E_OUTOFMEMORY = HRESULT(0x8007000E);
 inline constexpr HRESULT E_NOTIMPL = HRESULT(0x80004001);
+inline constexpr HRESULT E_ABORT = HRESULT(0x80004004);
 inline constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
 inline constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+
+// The framework's own failures (ShellErrorCode); each has its message and exit code.
+inline constexpr HRESULT kShellErrNoDirect3D = HRESULT(0x80040901);
+inline constexpr HRESULT kShellErrNoCompatibleDevice = HRESULT(0x80040902);
+inline constexpr HRESULT kShellErrMediaNotFound = HRESULT(0x80040903);
+inline constexpr HRESULT kShellErrNonZeroRefCount = HRESULT(0x80040904);
+inline constexpr HRESULT kShellErrCreatingDevice = HRESULT(0x80040905);
+inline constexpr HRESULT kShellErrResettingDevice = HRESULT(0x80040906);
+inline constexpr HRESULT kShellErrCreatingDeviceObjects = HRESULT(0x80040907);
+inline constexpr HRESULT kShellErrResettingDeviceObjects = HRESULT(0x80040908);
+inline constexpr HRESULT kShellErrIncorrectVersion = HRESULT(0x80040909);
 
 // True when current device settings exist and say windowed.
 bool ShellIsWindowed();
 // Switches between windowed and full screen (full screen at the game's chosen size).
 HRESULT ShellToggleFullScreen();
+
+// ---- State record, pauses and errors ----------------------------------------------------------
+
+struct SDL_Window;
+union SDL_Event;
+struct ShellDeviceSettings;
+
+// The kit's global timer: time stands still while stopped.
+class ShellTimer {
+ public:
+  void reset();
+  void start();
+  void stop();
+  bool stopped() const { return stopped_; }
+  // Seconds since the last reset, not counting stopped spans.
+  double time() const;
+  // Seconds of the steady clock, whether stopped or not.
+  double absolute_time() const;
+  // Seconds since the previous call (0 while stopped).
+  float elapsed_time();
+
+ private:
+  double now() const;
+  double base_ = 0, stop_at_ = 0, last_elapsed_ = 0;
+  bool stopped_ = false;
+};
+
+// The one state record of the framework (ShellState). Fields of Parts not built yet are added
+// with them.
+struct ShellState {
+  SDL_Window* window = nullptr;  // focus, full-screen device and windowed device window
+  std::unique_ptr<ShellDeviceSettings> current_settings;
+  bool minimized = false, maximized = false, minimized_while_full_screen = false;
+  bool ignore_size_change = false;
+  double time = 0;
+  float elapsed_time = 0;
+  bool allow_shortcut_keys_when_full_screen = false, allow_shortcut_keys_when_windowed = true;
+  bool shortcut_keys_allowed = false;
+  bool handle_default_hot_keys = false, show_error_boxes = true;
+  bool clip_cursor_when_full_screen = false, show_cursor_when_full_screen = false;
+  bool automatic_adapter_change = true;
+  int32_t exit_code = 0;
+  bool initialized = false, window_created = false, device_created = false;
+  bool init_called = false, window_creation_called = false, device_creation_called = false;
+  bool device_objects_created = false, device_objects_reset = false;
+  bool inside_device_callback = false, inside_main_loop = false, active = true;
+  bool time_paused = false, rendering_paused = false;
+  int32_t rendering_pause_count = 0, time_pause_count = 0;
+  bool device_lost = false, inside_size_move = false;
+  std::string window_title;
+  ShellTimer timer;
+  // The switch Alt+Enter runs; tests watch it through their own.
+  HRESULT (*toggle_full_screen)() = ShellToggleFullScreen;
+  bool thread_safe = true;
+  ShellState();
+  ~ShellState();
+};
+
+// The record, made on first use. Fields are reached through ShellLocked while thread safety is
+// on; the framework's own single-threaded paths read it directly.
+ShellState& ShellGetState();
+std::unique_lock<std::recursive_mutex> ShellLocked();
+// Puts the record back to its start values (for tests).
+void ShellResetState();
+
+// Counts a pause up (true) or down (false) per side; counts stay at 0 or above.
+void ShellPause(bool pause_time, bool pause_rendering);
+bool ShellIsRenderingPaused();
+bool ShellIsTimePaused();
+
+// The message of a framework error code, empty for codes without one.
+std::string ShellErrorMessage(HRESULT code);
+// The exit code a framework error stores: 2-10 for 0x80040901-0x80040909, 1 for any other.
+int32_t ShellErrorExitCode(HRESULT code);
+// Stores the exit code and shows the message (when it has one and error boxes are on).
+void ShellDisplayErrorMessage(HRESULT code);
+int32_t ShellGetExitCode();
+// The caption of the framework's boxes: the window title, "DirectX Application" when empty.
+std::string ShellGetWindowTitle();
+void ShellAllowShortcutKeys(bool allow);
+
+// ---- Window procedure --------------------------------------------------------------------------
+
+// The window messages the framework handles, as the SDL window delivers them (or, for the loops
+// SDL does not report, as the port posts them).
+enum class ShellMsg : uint8_t {
+  KeyDown,
+  KeyUp,
+  SysKeyDown,  // a key pressed while Alt is held, and F10
+  SysKeyUp,
+  Size,         // wparam: kSizeRestored, kSizeMinimized or kSizeMaximized
+  ActivateApp,  // wparam 1 active, 0 inactive
+  EnterMenuLoop,
+  ExitMenuLoop,
+  CaptureChanged,
+  EnterSizeMove,
+  ExitSizeMove,
+};
+inline constexpr uint32_t kSizeRestored = 0, kSizeMinimized = 1, kSizeMaximized = 2;
+
+// Virtual-key codes the framework and the application read.
+namespace vk {
+inline constexpr uint32_t kBack = 0x08, kTab = 0x09, kReturn = 0x0D, kPause = 0x13, kEscape = 0x1B,
+                          kSpace = 0x20, kLeft = 0x25, kUp = 0x26, kRight = 0x27, kDown = 0x28,
+                          kF1 = 0x70, kF2 = 0x71, kF10 = 0x79, kF12 = 0x7B;
+}
+
+struct ShellMessage {
+  ShellMsg msg = ShellMsg::KeyDown;
+  uint32_t wparam = 0;        // keys: virtual-key code
+  bool alt = false;           // keys: Alt was down
+  int32_t client_height = 1;  // Size: the client area's height (0: a minimise seen as a restore)
+};
+
+// The virtual-key code of an SDL key, 0 for keys without one.
+uint32_t ShellVirtualKey(int32_t sdl_keycode);
+// The framework message an SDL event stands for, if any.
+std::optional<ShellMessage> ShellTranslateEvent(const SDL_Event& event);
+// The window procedure: nullopt lets default processing go on, else the message's result.
+std::optional<intptr_t> ShellWndProc(const ShellMessage& m);
+
+// Device checks the window procedure runs after size and move changes.
+void ShellCheckForWindowSizeChange();
+void ShellCheckForWindowChangingMonitors();
