@@ -36,6 +36,7 @@ bool has_tag(uint32_t addr) { return std::memcmp(emu::to_ptr(addr), "DCHE", 4) =
 
 void write_block(uint32_t at, uint32_t next, int32_t id) {
   SectorCacheBlock* b = block_at(at);
+  if (!b) return;  // address 0 is never a cache block
   std::memset(b, 0, sizeof(*b));
   std::memcpy(b->tag, "DCHE", 4);
   b->next = next;
