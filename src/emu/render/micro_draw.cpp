@@ -192,6 +192,9 @@ void GsRenderer::start_micro_batch(const GsDrawState& state, int program, MicroK
   batch_.kind = kind == MicroKind::Stage    ? BatchKind::StageBuffer
                 : kind == MicroKind::Object ? BatchKind::ObjectBuffer
                                             : BatchKind::MicroArrays;
+  // The batch has just taken the current constant blocks, so a change seen before now is no
+  // reason for the next draw to start another batch.
+  cap.changed = false;
   batch_empty_ = false;
 }
 
