@@ -13,8 +13,7 @@ constexpr uint32_t kGifPrimShift = 15;    // word 1: bits 47-57
 constexpr uint32_t kGifRegsAd = 0xe;
 constexpr uint32_t kPrimSprite = 6;
 
-// GS register numbers as A+D items carry them. (The GS register header cannot be included next
-// to the packet builder's: both define GifFlg.)
+// GS register numbers as A+D items carry them.
 constexpr uint8_t kRegRgbaq = 0x01, kRegXyzf2 = 0x04, kRegTexflush = 0x3f, kRegScissor1 = 0x40,
                   kRegTest1 = 0x47, kRegFrame1 = 0x4c, kRegZbuf1 = 0x4e, kRegBitbltbuf = 0x50,
                   kRegTrxpos = 0x51, kRegTrxreg = 0x52, kRegTrxdir = 0x53;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "class/c_system.h"
+#include "emu/gif/gs_registers.h"
 #include "emu/memory/console_memory.h"
 
 #if defined(__x86_64__) || defined(__i386__)

@@ -17,8 +17,6 @@ inline constexpr uint32_t kVifFlushE = 0x10000000;
 inline constexpr uint32_t kVifStcycl = 0x01000000;
 
 // GIF tag FLG values.
-enum class GifFlg : uint8_t { Packed = 0, Reglist = 1, Image = 2, Disable = 3 };
-
 struct PacketBuilder {
   uint32_t* write = nullptr;     // next word to write
   uint32_t* base = nullptr;      // start of the buffer

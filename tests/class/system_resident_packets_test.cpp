@@ -15,8 +15,7 @@
 
 namespace {
 
-// Recorders for what the GS emulation hands over. (The GS register header cannot share a file
-// with the system object's: both define GifFlg, so vertices are read as their fixed words.)
+// Recorders for what the GS emulation hands over; vertices are read as their fixed words.
 class Draws : public RenderManager {
  public:
   std::vector<std::vector<uint32_t>> kicks;  // eight words per vertex: x, y, z, rgba, ...
