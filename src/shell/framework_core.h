@@ -1,11 +1,14 @@
 #pragma once
 // The framework core: the window, the device and the main loop around the game, and the
 // HRESULT vocabulary its callers share.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+
+#include "platform/gpu/device.h"
 
 using HRESULT = int32_t;
 inline constexpr HRESULT S_OK = 0;
@@ -38,6 +41,46 @@ HRESULT ShellToggleFullScreen();
 struct SDL_Window;
 union SDL_Event;
 struct ShellDeviceSettings;
+struct ShellEnumeration;
+struct ShellMessage;
+
+// The application's callbacks; each is registered with an opaque context passed back to it.
+using ShellAcceptableCallback = bool (*)(const gpu::Gpu& gpu, const gpu::Caps& caps,
+                                         gpu::Format adapter_format, gpu::Format back_buffer_format,
+                                         bool windowed, void* context);
+using ShellModifyCallback = bool (*)(ShellDeviceSettings* settings, const gpu::Caps& caps,
+                                     const ShellEnumeration& enumeration, void* context);
+// Device created and device reset.
+using ShellDeviceCallback = HRESULT (*)(gpu::Device* device, const gpu::SurfaceDesc& back_buffer,
+                                        void* context);
+// Device lost and device destroyed.
+using ShellDeviceEventCallback = void (*)(void* context);
+using ShellFrameCallback = void (*)(gpu::Device* device, double time, float elapsed_time,
+                                    void* context);
+using ShellKeyboardCallback = void (*)(uint32_t virtual_key, bool down, bool alt_down,
+                                       void* context);
+using ShellMouseCallback = void (*)(bool left, bool right, bool middle, bool x1, bool x2,
+                                    int32_t wheel_delta, int32_t x, int32_t y, void* context);
+// Called first for every message; setting *no_further_processing returns its result at once.
+using ShellMsgProcCallback = intptr_t (*)(const ShellMessage& message, bool* no_further_processing,
+                                          void* context);
+
+template <typename F>
+struct ShellCallback {
+  F fn = nullptr;
+  void* context = nullptr;
+};
+
+struct ShellCallbacks {
+  ShellCallback<ShellAcceptableCallback> acceptable;
+  ShellCallback<ShellModifyCallback> modify;
+  ShellCallback<ShellDeviceCallback> created, reset;
+  ShellCallback<ShellDeviceEventCallback> lost, destroyed;
+  ShellCallback<ShellFrameCallback> frame_move, frame_render;
+  ShellCallback<ShellKeyboardCallback> keyboard;
+  ShellCallback<ShellMouseCallback> mouse;
+  ShellCallback<ShellMsgProcCallback> msg_proc;
+};
 
 // The kit's global timer: time stands still while stopped.
 class ShellTimer {
@@ -86,6 +129,10 @@ struct ShellState {
   // The switch Alt+Enter runs; tests watch it through their own.
   HRESULT (*toggle_full_screen)() = ShellToggleFullScreen;
   bool thread_safe = true;
+  ShellCallbacks callbacks;
+  std::array<bool, 256> key_state{};    // by virtual-key code, true while down
+  std::array<bool, 5> mouse_buttons{};  // left, middle, right, X1, X2
+  bool notify_on_mouse_move = false;
   ShellState();
   ~ShellState();
 };

@@ -13,18 +13,9 @@ uint8_t SkipPresent = 0;
 
 namespace {
 
-template <typename F>
-struct Callback {
-  F fn = nullptr;
-  void* context = nullptr;
-};
-
 struct Environment {
   std::unique_ptr<gpu::Gpu> gpu;
   std::unique_ptr<gpu::Device> device;
-  Callback<ShellDeviceCallback> created, reset;
-  Callback<ShellDeviceEventCallback> lost, destroyed;
-  Callback<ShellFrameCallback> frame_move, frame_render;
   uint64_t frame_number = 0;
   bool presented = false;
 };
@@ -45,9 +36,10 @@ void cleanup_3d_environment() {
   ShellState& s = ShellGetState();
   Environment& e = env();
   s.inside_device_callback = true;
-  if (s.device_objects_reset && e.lost.fn) e.lost.fn(e.lost.context);
+  if (s.device_objects_reset && s.callbacks.lost.fn) s.callbacks.lost.fn(s.callbacks.lost.context);
   s.device_objects_reset = false;
-  if (s.device_objects_created && e.destroyed.fn) e.destroyed.fn(e.destroyed.context);
+  if (s.device_objects_created && s.callbacks.destroyed.fn)
+    s.callbacks.destroyed.fn(s.callbacks.destroyed.context);
   s.device_objects_created = false;
   s.inside_device_callback = false;
   e.device.reset();
@@ -82,7 +74,8 @@ HRESULT create_3d_environment(const ShellDeviceSettings& settings) {
   const gpu::SurfaceDesc back_buffer = e.device->get_back_buffer(0)->desc();
   HRESULT hr = S_OK;
   s.inside_device_callback = true;
-  if (e.created.fn) hr = e.created.fn(e.device.get(), back_buffer, e.created.context);
+  if (s.callbacks.created.fn)
+    hr = s.callbacks.created.fn(e.device.get(), back_buffer, s.callbacks.created.context);
   s.inside_device_callback = false;
   if (FAILED(hr)) {
     cleanup_3d_environment();
@@ -91,7 +84,8 @@ HRESULT create_3d_environment(const ShellDeviceSettings& settings) {
   }
   s.device_objects_created = true;
   s.inside_device_callback = true;
-  if (e.reset.fn) hr = e.reset.fn(e.device.get(), back_buffer, e.reset.context);
+  if (s.callbacks.reset.fn)
+    hr = s.callbacks.reset.fn(e.device.get(), back_buffer, s.callbacks.reset.context);
   s.inside_device_callback = false;
   if (FAILED(hr)) {
     cleanup_3d_environment();
@@ -114,15 +108,25 @@ bool is_close(const SDL_Event& e) {
 
 }  // namespace
 
-void ShellSetCallbackDeviceCreated(ShellDeviceCallback cb, void* ctx) { env().created = {cb, ctx}; }
-void ShellSetCallbackDeviceReset(ShellDeviceCallback cb, void* ctx) { env().reset = {cb, ctx}; }
-void ShellSetCallbackDeviceLost(ShellDeviceEventCallback cb, void* ctx) { env().lost = {cb, ctx}; }
-void ShellSetCallbackDeviceDestroyed(ShellDeviceEventCallback cb, void* ctx) {
-  env().destroyed = {cb, ctx};
+static ShellCallbacks& callbacks() { return ShellGetState().callbacks; }
+
+void ShellSetCallbackDeviceCreated(ShellDeviceCallback cb, void* ctx) {
+  callbacks().created = {cb, ctx};
 }
-void ShellSetCallbackFrameMove(ShellFrameCallback cb, void* ctx) { env().frame_move = {cb, ctx}; }
+void ShellSetCallbackDeviceReset(ShellDeviceCallback cb, void* ctx) {
+  callbacks().reset = {cb, ctx};
+}
+void ShellSetCallbackDeviceLost(ShellDeviceEventCallback cb, void* ctx) {
+  callbacks().lost = {cb, ctx};
+}
+void ShellSetCallbackDeviceDestroyed(ShellDeviceEventCallback cb, void* ctx) {
+  callbacks().destroyed = {cb, ctx};
+}
+void ShellSetCallbackFrameMove(ShellFrameCallback cb, void* ctx) {
+  callbacks().frame_move = {cb, ctx};
+}
 void ShellSetCallbackFrameRender(ShellFrameCallback cb, void* ctx) {
-  env().frame_render = {cb, ctx};
+  callbacks().frame_render = {cb, ctx};
 }
 
 gpu::Device* ShellGetDevice() { return env().device.get(); }
@@ -155,9 +159,9 @@ HRESULT ShellCreateWindow(const char* title) {
   if (s.window) return S_OK;
   s.window_title = title ? title : "";
   // Hidden until the device has sized it, so it never shows at the wrong size.
-  s.window = SDL_CreateWindow(s.window_title.c_str(), SDL_WINDOWPOS_UNDEFINED,
-                              SDL_WINDOWPOS_UNDEFINED, 640, 480,
-                              SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  s.window =
+      SDL_CreateWindow(s.window_title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                       640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (!s.window) return E_FAIL;
   s.window_created = true;
   return S_OK;
@@ -217,11 +221,14 @@ void ShellRender3DEnvironment() {
   if (s.device_lost || ShellIsRenderingPaused()) SDL_Delay(100);
   s.time = s.timer.time();
   s.elapsed_time = s.timer.elapsed_time();
-  if (e.frame_move.fn) e.frame_move.fn(e.device.get(), s.time, s.elapsed_time, e.frame_move.context);
+  if (s.callbacks.frame_move.fn)
+    s.callbacks.frame_move.fn(e.device.get(), s.time, s.elapsed_time,
+                              s.callbacks.frame_move.context);
   if (!e.device) return;
   if (!ShellIsRenderingPaused()) {
-    if (e.frame_render.fn)
-      e.frame_render.fn(e.device.get(), s.time, s.elapsed_time, e.frame_render.context);
+    if (s.callbacks.frame_render.fn)
+      s.callbacks.frame_render.fn(e.device.get(), s.time, s.elapsed_time,
+                                  s.callbacks.frame_render.context);
     if (!e.device) return;
     if (!SkipPresent && e.device->present() == gpu::kOk) e.presented = true;
   }
@@ -263,7 +270,8 @@ HRESULT ShellMainLoop() {
     if (!e.device || (frame_limit && e.frame_number - first_frame >= frame_limit)) quit = true;
   }
   if (const char* path = std::getenv("VDR3_SCREENSHOT"); path && *path) {
-    if (!ShellWriteScreenshot(path)) std::fprintf(stderr, "vdr3: no screenshot written to %s\n", path);
+    if (!ShellWriteScreenshot(path))
+      std::fprintf(stderr, "vdr3: no screenshot written to %s\n", path);
   }
   s.inside_main_loop = false;
   return S_OK;
@@ -276,8 +284,8 @@ bool ShellWriteScreenshot(const char* path) {
   gpu::Surface* shown = e.device->get_back_buffer(1);
   if (!shown) return false;
   const gpu::SurfaceDesc d = shown->desc();
-  auto mem = e.device->create_offscreen_plain_surface(d.width, d.height, d.format,
-                                                      gpu::Pool::SystemMem);
+  auto mem =
+      e.device->create_offscreen_plain_surface(d.width, d.height, d.format, gpu::Pool::SystemMem);
   if (!mem || e.device->get_render_target_data(shown, mem.get()) != gpu::kOk) return false;
   gpu::LockedRect lr;
   if (mem->lock_rect(&lr, nullptr, 0) != gpu::kOk) return false;

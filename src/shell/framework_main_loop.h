@@ -10,20 +10,6 @@
 // Set by the frame callbacks when the frame is to be skipped: it is rendered but not shown.
 extern uint8_t SkipPresent;
 
-using ShellAcceptableCallback = bool (*)(const gpu::Gpu& gpu, const gpu::Caps& caps,
-                                         gpu::Format adapter_format,
-                                         gpu::Format back_buffer_format, bool windowed,
-                                         void* context);
-using ShellModifyCallback = bool (*)(ShellDeviceSettings* settings, const gpu::Caps& caps,
-                                     const ShellEnumeration& enumeration, void* context);
-// Device created and device reset.
-using ShellDeviceCallback = HRESULT (*)(gpu::Device* device, const gpu::SurfaceDesc& back_buffer,
-                                        void* context);
-// Device lost and device destroyed.
-using ShellDeviceEventCallback = void (*)(void* context);
-using ShellFrameCallback = void (*)(gpu::Device* device, double time, float elapsed_time,
-                                    void* context);
-
 void ShellSetCallbackDeviceCreated(ShellDeviceCallback callback, void* context);
 void ShellSetCallbackDeviceReset(ShellDeviceCallback callback, void* context);
 void ShellSetCallbackDeviceLost(ShellDeviceEventCallback callback, void* context);
