@@ -239,6 +239,7 @@ HResult RecordingDevice::stretch_rect(Surface* src, const Rect* src_rect, Surfac
   if (!resolve_rect(src_rect, src->desc().width, src->desc().height, &s) ||
       !resolve_rect(dst_rect, dst->desc().width, dst->desc().height, &d))
     return kInvalidCall;
+  copies_.push_back({src, dst, filter});
   log("StretchRect " + str(uint32_t(filter)));
   return kOk;
 }

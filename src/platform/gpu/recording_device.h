@@ -24,16 +24,25 @@ struct RecordedDraw {
   uint32_t render_state(RenderState s) const { return state.render[uint32_t(s)]; }
 };
 
+// A StretchRect that the device accepted.
+struct RecordedCopy {
+  Surface* src = nullptr;
+  Surface* dst = nullptr;
+  TexFilter filter = TexFilter::None;
+};
+
 class RecordingDevice : public BasicDevice {
  public:
   RecordingDevice(const PresentParams& params, const Caps& caps);
 
   const std::vector<std::string>& calls() const { return calls_; }
   const std::vector<RecordedDraw>& draws() const { return draws_; }
+  const std::vector<RecordedCopy>& copies() const { return copies_; }
   uint32_t present_count() const { return presents_; }
   void clear_log() {
     calls_.clear();
     draws_.clear();
+    copies_.clear();
   }
 
   HResult test_cooperative_level() override { return kOk; }
@@ -113,6 +122,7 @@ class RecordingDevice : public BasicDevice {
   uint32_t presents_ = 0;
   std::vector<std::string> calls_;
   std::vector<RecordedDraw> draws_;
+  std::vector<RecordedCopy> copies_;
 };
 
 // The caps of a device that can do what the port asks (shader model 3, 4096 textures).
