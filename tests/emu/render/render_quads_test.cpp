@@ -245,6 +245,33 @@ TEST_F(Quads, FullSizeLevelOfARowWithoutOneFailsLikeAnFbwOutsideTheTable) {
   }
 }
 
+TEST_F(Quads, FrameCopyStandingForBlock512IsReadAsAFullSizeTarget) {
+  auto cache = CreateTextureManager(&targets, "/nonexistent-image-folder");
+  ASSERT_EQ(cache->OnDeviceCreated(device.get()), 0);
+  g_texture_cache = cache.get();
+  cache->TexCopyFrame();  // the frame into FullSizeTarget, which now stands for block 512
+
+  GsRegisterFile& r = EmuGsRegisters();
+  r.frame[0].raw = 0;
+  r.test[0].raw = 0;
+  r.tex0[0].raw = 512 | uint64_t(1) << 34;
+  r.prim.raw = uint64_t(GsPrimType::Triangle) | 1u << 4 | 1u << 8;  // textured, UV
+  const GsVertex v[3] = {{0x8000, 0x8000, 1, 0x80808080u, 4096, 1792, 1, 0},
+                         {0x8100, 0x8000, 1, 0x80808080u, 0, 0, 1, 0},
+                         {0x8000, 0x8100, 1, 0x80808080u, 0, 0, 1, 0}};
+  ASSERT_EQ(rm->RenderKickPrimitive(v, 3, 0), 0);
+  rm->RenderEndFrame();
+  EXPECT_EQ(rm->stats().dropped, 0u);
+  ASSERT_EQ(device->draws().size(), 1u);
+  const gpu::RecordedDraw& d = device->draws()[0];
+  float uv[2];
+  std::memcpy(uv, d.vertices.data() + 20, 8);
+  EXPECT_EQ(uv[0], 0.5f);  // texel units x 16 over the full-size frame's 512 x 224
+  EXPECT_EQ(uv[1], 0.5f);
+  EXPECT_EQ(rm->effect()->get_texture(rm->effect()->parameter_by_name("Tex0")),
+            state.targets.full_size()->texture.get());
+}
+
 TEST(RenderStateCacheStreams, AfterAUserMemoryDrawTheSameBuffersReachTheDeviceAgain) {
   gpu::PresentParams p;
   p.back_buffer_width = 64;
