@@ -102,6 +102,15 @@ class ShellTimer {
   bool stopped_ = false;
 };
 
+// Position and client size of the windowed window, and whether it was maximised.
+struct ShellWindowPlacement {
+  int32_t x = 0, y = 0, width = 0, height = 0;
+  bool maximized = false;
+};
+
+// Waits on the calling thread.
+void ShellSleep(uint32_t milliseconds);
+
 // The one state record of the framework (ShellState). Fields of Parts not built yet are added
 // with them.
 struct ShellState {
@@ -133,6 +142,26 @@ struct ShellState {
   std::array<bool, 256> key_state{};    // by virtual-key code, true while down
   std::array<bool, 5> mouse_buttons{};  // left, middle, right, X1, X2
   bool notify_on_mouse_move = false;
+
+  // ---- Device: the adapter object, the device and what the framework keeps of them ----
+  std::unique_ptr<gpu::Gpu> gpu;        // made by ShellInit, released by ShellShutdown
+  std::unique_ptr<gpu::Device> device;  // null while there is no device
+  std::unique_ptr<ShellEnumeration> enumeration;
+  gpu::SurfaceDesc back_buffer_desc{};  // refreshed after every creation and reset
+  gpu::Caps caps{};                     // read after every device change
+  int32_t adapter_monitor = -1;         // SDL display of the current adapter
+  uint32_t full_screen_width_at_mode_change = 0, full_screen_height_at_mode_change = 0;
+  uint32_t windowed_width_at_mode_change = 0, windowed_height_at_mode_change = 0;
+  uint32_t windowed_style_at_mode_change = 0;  // SDL window flags of the windowed window
+  ShellWindowPlacement windowed_placement;
+  double last_stats_update = 0;
+  uint32_t frames_since_stats = 0;
+  float frames_per_second = 0;
+  int32_t frame_number = 0;
+  std::string static_stats, frame_stats, device_stats;  // kept up to date, shown nowhere
+  // The framework's waits (lost device, paused rendering); tests count them instead.
+  void (*sleep)(uint32_t milliseconds) = ShellSleep;
+
   ShellState();
   ~ShellState();
 };
