@@ -44,9 +44,11 @@ Frame window_frame(SDL_Window* w) {
   return f;
 }
 
+// An adapter without a display of its own (SDL knows fewer displays) takes the primary's.
 SDL_Rect work_area(int32_t display) {
   SDL_Rect r{0, 0, 0, 0};
-  if (SDL_GetDisplayUsableBounds(display, &r) != 0) SDL_GetDisplayBounds(display, &r);
+  for (int32_t d : {display, 0})
+    if (SDL_GetDisplayUsableBounds(d, &r) == 0 || SDL_GetDisplayBounds(d, &r) == 0) break;
   return r;
 }
 
@@ -360,15 +362,21 @@ HRESULT ShellChangeDevice(ShellDeviceSettings new_settings, bool force_recreate,
     cur.pp.back_buffer_height = uint32_t(std::max(ch, 1));
   }
 
+  // A change that failed on its way to full screen leaves no old settings but a full-screen
+  // window; the way back must still give the window its windowed style and place.
+  const bool leaving_full_screen =
+      cur.pp.windowed &&
+      ((old && !old->pp.windowed) || (w && (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN)));
   if (cur.pp.windowed) {
     if (old && !old->pp.windowed) {
       s.full_screen_width_at_mode_change = old->pp.back_buffer_width;
       s.full_screen_height_at_mode_change = old->pp.back_buffer_height;
-      if (w) restore_windowed_style(w);
     }
+    if (w && leaving_full_screen) restore_windowed_style(w);
   } else if (w) {
     if (!old || old->pp.windowed) {
-      save_windowed_placement(w);
+      // A window already full screen (a re-try of this change) has no windowed place to keep.
+      if (!(SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN)) save_windowed_placement(w);
       if (old) {
         s.windowed_width_at_mode_change = old->pp.back_buffer_width;
         s.windowed_height_at_mode_change = old->pp.back_buffer_height;
@@ -416,7 +424,7 @@ HRESULT ShellChangeDevice(ShellDeviceSettings new_settings, bool force_recreate,
   s.caps = s.device->caps();
 
   if (w && cur.pp.windowed) {
-    if (old && !old->pp.windowed) restore_windowed_placement(w);
+    if (leaving_full_screen) restore_windowed_placement(w);
     if (!keep_client_size && window_needs_resize(w, cur.pp, clip)) {
       resize_window(w, cur.pp, clip);
       int cw, ch;
