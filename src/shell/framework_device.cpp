@@ -21,8 +21,6 @@ std::unique_ptr<gpu::Gpu>& given_gpu() {
 // The gpu layer numbers its adapters as SDL numbers its displays.
 int32_t adapter_display(uint32_t ordinal) { return int32_t(ordinal); }
 
-const char* format_text(gpu::Format f) { return gpu::format_name(f); }
-
 bool same_device(const ShellDeviceSettings& a, const ShellDeviceSettings& b) {
   return a.adapter_ordinal == b.adapter_ordinal && a.device_type == b.device_type &&
          a.behavior_flags == b.behavior_flags;
@@ -70,8 +68,8 @@ void rebuild_static_stats() {
   char text[256];
   std::snprintf(text, sizeof text, "%s (%ux%u), adapter %s, back buffer %s",
                 c.pp.windowed ? "Windowed" : "Full screen", c.pp.back_buffer_width,
-                c.pp.back_buffer_height, format_text(c.adapter_format),
-                format_text(c.pp.back_buffer_format));
+                c.pp.back_buffer_height, gpu::format_name(c.adapter_format),
+                gpu::format_name(c.pp.back_buffer_format));
   s.static_stats = text;
 }
 
