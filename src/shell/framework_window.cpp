@@ -135,6 +135,7 @@ void on_close() {
   // A device presents into the window until it is released (a frame may even be under way), so
   // the window only disappears from the screen until then.
   SDL_HideWindow(window);
+  ShellDestroyClosedWindow();  // one closed before whose device has gone since
   if (presents_into(window))
     s.closed_window = window;
   else
