@@ -195,10 +195,9 @@ std::unique_ptr<gpu::Gpu> ShellMakeGpu() {
   return gpu::create_gpu();
 }
 
-ShellDeviceSettings ShellGetDeviceSettings() {
+gpu::Gpu* ShellGetD3D() {
   auto lock = ShellLocked();
-  const ShellState& s = ShellGetState();
-  return s.current_settings ? *s.current_settings : ShellZeroDeviceSettings();
+  return ShellGetState().gpu.get();
 }
 
 gpu::SurfaceDesc ShellGetBackBufferDesc() {

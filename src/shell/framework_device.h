@@ -43,8 +43,8 @@ void ShellUpdateBackBufferDesc();
 // no enumerated adapter shows on the monitor.
 HRESULT ShellGetAdapterOrdinalFromMonitor(int32_t monitor, uint32_t* ordinal);
 
-// A copy of the current settings, all zero when there are none.
-ShellDeviceSettings ShellGetDeviceSettings();
+// The adapter object, null before ShellInit and after the shutdown.
+gpu::Gpu* ShellGetD3D();
 gpu::SurfaceDesc ShellGetBackBufferDesc();
 
 // Run at the start of a frame while the device is lost and rendering is not paused; false ends

@@ -50,10 +50,7 @@ uint64_t env_count(const char* name) {
   return v ? std::strtoull(v, nullptr, 10) : 0;
 }
 
-bool is_close(const SDL_Event& e) {
-  return e.type == SDL_QUIT ||
-         (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE);
-}
+bool is_close(const SDL_Event& e) { return e.type == SDL_QUIT; }
 
 }  // namespace
 
@@ -113,6 +110,7 @@ HRESULT ShellCreateWindow(const char* title) {
                        640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (!s.window) return E_FAIL;
   s.window_created = true;
+  ShellWndProc({.msg = ShellMsg::GetMinMaxInfo});
   return S_OK;
 }
 
@@ -199,7 +197,7 @@ HRESULT ShellMainLoop() {
 
   const uint64_t frame_limit = env_count("VDR3_FRAMES");
   const uint64_t first_frame = ShellGetFrameNumber();
-  for (bool quit = false; !quit;) {
+  for (bool quit = false; !quit && !s.quit_posted;) {
     SDL_Event event;
     if (SDL_PollEvent(&event)) {
       if (is_close(event))
@@ -261,6 +259,7 @@ void ShellShutdown(int32_t exit_code) {
   s.exit_code = exit_code;
   // The device's GL objects go while its window still exists.
   ShellCleanup3DEnvironment(true);
+  ShellDestroyClosedWindow();
   if (s.window) {
     SDL_DestroyWindow(s.window);
     s.window = nullptr;
