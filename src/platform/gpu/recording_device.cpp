@@ -66,7 +66,15 @@ std::unique_ptr<RecordingDevice> create_recording_device(const PresentParams& pa
 RecordingDevice::RecordingDevice(const PresentParams& params, const Caps& caps)
     : params_(params), caps_(caps) {}
 
+HResult RecordingDevice::test_cooperative_level() {
+  return faults_ ? faults_->cooperative_level : kOk;
+}
+
 HResult RecordingDevice::reset(const PresentParams& p) {
+  if (faults_ && failed(faults_->reset)) {
+    log("Reset failed");
+    return faults_->reset;
+  }
   if (p.back_buffer_width == 0 || p.back_buffer_height == 0) return kInvalidCall;
   params_ = p;
   SurfaceDesc d;
@@ -121,6 +129,10 @@ HResult RecordingDevice::clear(uint32_t count, const Rect* rects, uint32_t flags
 }
 
 HResult RecordingDevice::present() {
+  if (faults_ && failed(faults_->present)) {
+    log("Present failed");
+    return faults_->present;
+  }
   ++presents_;
   log("Present");
   return kOk;
