@@ -11,7 +11,9 @@
 // first, depth 0..1) and run the alpha test. Vertex inputs are named by declaration usage:
 // a_position (POSITION and POSITIONT), a_blendweight, a_blendindices, a_normal, a_color0,
 // a_color1, a_texcoord0 .. a_texcoord7, a_tangent, a_binormal. A D3DCOLOR arrives as (r, g, b, a)
-// of its 0xAARRGGBB word.
+// of its 0xAARRGGBB word. Pre-transformed vertices (POSITIONT) skip vertex processing, as in
+// Direct3D: the vertex program runs for its other outputs only (so it must declare a_position)
+// and the vertex lands at its own screen position.
 //
 // Matrices are taken as given (Direct3D's rows); in GLSL `m * v` is the row-vector product
 // v x M, and m[i] is row i.

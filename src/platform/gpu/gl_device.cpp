@@ -144,7 +144,8 @@ GLuint attribute_location(const VertexElement& e) {
 }
 constexpr GLuint kAttributeCount = 16;
 
-// The fixed pipeline: pre-transformed vertices, stage 0 of the texture stages.
+// The fixed pipeline: pre-transformed vertices (placed by the epilogue), stage 0 of the texture
+// stages.
 constexpr const char* kFixedVertex = R"(
 in vec4 a_position;
 in vec4 a_color0;
@@ -152,12 +153,9 @@ in vec2 a_texcoord0;
 VDR3_COLOR_INTERP out vec4 v_color;
 out vec2 v_uv;
 vec4 vs_main() {
-  // Screen pixels to clip space; rhw gives w so texture coordinates interpolate with perspective.
-  float w = a_position.w > 0.0 ? 1.0 / a_position.w : 1.0;
-  vec2 ndc = vec2(a_position.x * 2.0 * vdr3_pixel.x - 1.0, 1.0 - a_position.y * 2.0 * vdr3_pixel.y);
   v_color = a_color0;
   v_uv = a_texcoord0;
-  return vec4(ndc * w, a_position.z * w, w);
+  return a_position;
 }
 )";
 
@@ -875,7 +873,7 @@ class GlDevice : public BasicDevice {
     Program& p = fixed_[flat ? 1 : 0];
     if (!p.name && !fixed_failed_) {
       std::string log;
-      p.name = build_program("", kFixedVertex, kFixedPixel, flat, &log);
+      p.name = build_program("", kFixedVertex, kFixedPixel, flat, true, &log);
       fixed_failed_ = p.name == 0;
       if (p.name) {
         fill_common_uniforms(&p);
@@ -894,6 +892,9 @@ class GlDevice : public BasicDevice {
     const std::vector<VertexElement> elems = elements();
     if (elems.empty()) return kInvalidCall;
     const bool flat = state_.render[uint32_t(RenderState::ShadeMode)] == uint32_t(Shade::Flat);
+    const bool pretransformed = std::any_of(elems.begin(), elems.end(), [](const VertexElement& e) {
+      return e.usage == DeclUsage::PositionT;
+    });
     Program* program = nullptr;
     const GlEffect* effect = nullptr;
     if (state_.vertex_shader || state_.pixel_shader) {
@@ -902,12 +903,11 @@ class GlDevice : public BasicDevice {
         return kInvalidCall;
       effect = dynamic_cast<const GlEffect*>(state_.vertex_shader->effect());
       if (!effect) return kInvalidCall;
-      program = effect->program(state_.vertex_shader->index(), state_.pixel_shader->index(), flat);
+      program = effect->program(state_.vertex_shader->index(), state_.pixel_shader->index(), flat,
+                                pretransformed);
     } else {
       // Without programs only pre-transformed vertices can be drawn.
-      if (std::none_of(elems.begin(), elems.end(),
-                       [](const VertexElement& e) { return e.usage == DeclUsage::PositionT; }))
-        return kInvalidCall;
+      if (!pretransformed) return kInvalidCall;
       program = fixed_program(flat);
     }
     if (!program) return kFail;

@@ -124,9 +124,11 @@ struct Program {
 };
 
 // Compiles and links vertex and pixel bodies with the prelude and the epilogues; 0 and the log
-// on failure.
+// on failure. For pre-transformed vertices the vertex body runs for its outputs only and the
+// vertex goes where its a_position (pixels, z, rhw) puts it, as Direct3D skips vertex
+// processing for them.
 GLuint build_program(const std::string& prelude, const std::string& vs_body,
-                     const std::string& ps_body, bool flat, std::string* log);
+                     const std::string& ps_body, bool flat, bool pretransformed, std::string* log);
 // Compiles one stage alone (for checking an effect's programs at creation).
 bool check_stage(const std::string& prelude, const std::string& body, bool pixel, std::string* log);
 void fill_common_uniforms(Program* p);
@@ -136,7 +138,7 @@ class GlEffect : public EffectCore {
   GlEffect(BasicDevice* device, std::shared_ptr<Context> ctx, const EffectDesc& desc);
   ~GlEffect() override;
   // Linked on first use, cached; null when the pair does not link.
-  Program* program(int vs, int ps, bool flat) const;
+  Program* program(int vs, int ps, bool flat, bool pretransformed) const;
   // Uploads the committed parameters to p and binds the uniform blocks.
   void prepare(Program* p) const;
   const std::string& prelude() const { return prelude_; }

@@ -23,10 +23,25 @@ std::string header(bool flat) {
 constexpr const char* kVertexUniforms = R"(
 uniform vec2 vdr3_pixel;
 uniform bool vdr3_depth_fix;
+// A pre-transformed vertex (x, y in pixels, z, rhw) in Direct3D clip space; rhw gives w so that
+// texture coordinates interpolate with perspective.
+vec4 vdr3_screen_to_clip(vec4 s) {
+  float w = s.w > 0.0 ? 1.0 / s.w : 1.0;
+  vec2 ndc = vec2(s.x * 2.0 * vdr3_pixel.x - 1.0, 1.0 - s.y * 2.0 * vdr3_pixel.y);
+  return vec4(ndc * w, s.z * w, w);
+}
 )";
-constexpr const char* kVertexEpilogue = R"(
+// The program places its vertices, or (pre-transformed vertices) runs for its outputs only.
+constexpr const char* kVertexPlaced = R"(
 void main() {
   vec4 p = vs_main();
+)";
+constexpr const char* kVertexPretransformed = R"(
+void main() {
+  vs_main();
+  vec4 p = vdr3_screen_to_clip(a_position);
+)";
+constexpr const char* kVertexEpilogue = R"(
   p.y = -p.y;
   p.xy += vdr3_pixel * p.w;
   if (vdr3_depth_fix) p.z = 2.0 * p.z - p.w;
@@ -83,9 +98,13 @@ GLuint compile(GLenum stage, const std::string& text, std::string* log) {
   return s;
 }
 
-std::string stage_text(const std::string& prelude, const std::string& body, bool pixel, bool flat) {
+std::string stage_text(const std::string& prelude, const std::string& body, bool pixel, bool flat,
+                       bool pretransformed = false) {
+  const std::string epilogue =
+      pixel ? kPixelEpilogue
+            : std::string(pretransformed ? kVertexPretransformed : kVertexPlaced) + kVertexEpilogue;
   return header(flat) + (pixel ? kPixelUniforms : kVertexUniforms) + prelude + "\n#line 1\n" +
-         body + (pixel ? kPixelEpilogue : kVertexEpilogue);
+         body + epilogue;
 }
 
 std::string build_prelude(const EffectDesc& desc) {
@@ -132,8 +151,9 @@ bool check_stage(const std::string& prelude, const std::string& body, bool pixel
 }
 
 GLuint build_program(const std::string& prelude, const std::string& vs_body,
-                     const std::string& ps_body, bool flat, std::string* log) {
-  GLuint vs = compile(GL_VERTEX_SHADER, stage_text(prelude, vs_body, false, flat), log);
+                     const std::string& ps_body, bool flat, bool pretransformed, std::string* log) {
+  GLuint vs =
+      compile(GL_VERTEX_SHADER, stage_text(prelude, vs_body, false, flat, pretransformed), log);
   GLuint ps = compile(GL_FRAGMENT_SHADER, stage_text(prelude, ps_body, true, flat), log);
   if (!vs || !ps) {
     if (vs) glDeleteShader(vs);
@@ -196,17 +216,18 @@ GlEffect::~GlEffect() {
   if (!blocks_.empty()) glDeleteBuffers(GLsizei(blocks_.size()), blocks_.data());
 }
 
-Program* GlEffect::program(int vs, int ps, bool flat) const {
+Program* GlEffect::program(int vs, int ps, bool flat, bool pretransformed) const {
   if (vs < 0 || ps < 0 || size_t(vs) >= desc_.vertex_programs.size() ||
       size_t(ps) >= desc_.pixel_programs.size())
     return nullptr;
-  const uint32_t key = uint32_t(vs) << 16 | uint32_t(ps) << 1 | (flat ? 1 : 0);
+  const uint32_t key =
+      uint32_t(vs) << 16 | uint32_t(ps) << 2 | (pretransformed ? 2 : 0) | (flat ? 1 : 0);
   auto it = programs_.find(key);
   if (it == programs_.end()) {
     Program p;
     std::string log;
-    p.name =
-        build_program(prelude_, desc_.vertex_programs[vs], desc_.pixel_programs[ps], flat, &log);
+    p.name = build_program(prelude_, desc_.vertex_programs[vs], desc_.pixel_programs[ps], flat,
+                           pretransformed, &log);
     if (p.name) {
       fill_common_uniforms(&p);
       for (const ParamDesc& d : desc_.params)
