@@ -8,6 +8,7 @@
 #include "emu/render/gs_renderer.h"
 #include "platform/gpu/recording_device.h"
 #include "render_doubles.h"
+#include "texture_bytes.h"
 
 namespace {
 
@@ -116,34 +117,6 @@ TEST_F(Lifecycle, EffectThatCannotBeMadeFailsTheCreationWithItsReport) {
   EXPECT_TRUE(device->decl_log.empty());
 }
 
-// Fills level 0 with bytes that differ from row to row and within a row.
-void fill(gpu::Texture& t) {
-  gpu::SurfaceDesc d;
-  ASSERT_EQ(t.level_desc(0, &d), 0);
-  gpu::LockedRect lr;
-  ASSERT_EQ(t.lock_rect(0, &lr, nullptr, 0), 0);
-  const uint32_t row_bytes = gpu::format_row_bytes(d.format, d.width);
-  for (uint32_t y = 0; y < gpu::format_row_count(d.format, d.height); ++y)
-    for (uint32_t x = 0; x < row_bytes; ++x)
-      static_cast<uint8_t*>(lr.bits)[y * lr.pitch + x] = uint8_t(x * 7 + y * 13 + 1);
-  t.unlock_rect(0);
-}
-
-std::vector<uint8_t> texels(gpu::Texture& t) {
-  gpu::SurfaceDesc d;
-  t.level_desc(0, &d);
-  gpu::LockedRect lr;
-  if (t.lock_rect(0, &lr, nullptr, 0) != 0) return {};
-  const uint32_t row_bytes = gpu::format_row_bytes(d.format, d.width);
-  std::vector<uint8_t> out;
-  for (uint32_t y = 0; y < gpu::format_row_count(d.format, d.height); ++y) {
-    const uint8_t* row = static_cast<const uint8_t*>(lr.bits) + y * lr.pitch;
-    out.insert(out.end(), row, row + row_bytes);
-  }
-  t.unlock_rect(0);
-  return out;
-}
-
 TEST_F(Lifecycle, KeptTextureSurvivesDestroyAndCreateWithItsTexelsAndFormat) {
   // The compressed one has a quarter of the rows and an eighth of the bytes a 32-bit
   // texel copy would read.
@@ -154,8 +127,8 @@ TEST_F(Lifecycle, KeptTextureSurvivesDestroyAndCreateWithItsTexelsAndFormat) {
     std::unique_ptr<gpu::Texture> picture =
         device->create_texture(256, 256, 1, 0, format, gpu::Pool::Managed);
     ASSERT_NE(picture, nullptr);
-    fill(*picture);
-    const std::vector<uint8_t> before = texels(*picture);
+    test::FillTextureBytes(*picture);
+    const std::vector<uint8_t> before = test::TextureBytes(*picture);
     EXPECT_EQ(rm->RenderKeepTexture(&picture), 0);
 
     EXPECT_EQ(rm->RenderOnDestroyDevice(), 0);
@@ -170,7 +143,7 @@ TEST_F(Lifecycle, KeptTextureSurvivesDestroyAndCreateWithItsTexelsAndFormat) {
     EXPECT_EQ(d.width, 256u);
     EXPECT_EQ(d.height, 256u);
     EXPECT_EQ(picture->level_count(), 1u);
-    EXPECT_EQ(texels(*picture), before);
+    EXPECT_EQ(test::TextureBytes(*picture), before);
     EXPECT_FALSE(rm->keepers()[0].has_backup);
   }
 }
@@ -209,8 +182,8 @@ TEST_F(Lifecycle, BackupOutlivesADeviceThatCannotMakeTheTextureAgain) {
   ASSERT_EQ(rm->RenderOnCreateDevice(device.get()), 0);
   std::unique_ptr<gpu::Texture> picture =
       device->create_texture(256, 256, 1, 0, gpu::Format::A8R8G8B8, gpu::Pool::Managed);
-  fill(*picture);
-  const std::vector<uint8_t> before = texels(*picture);
+  test::FillTextureBytes(*picture);
+  const std::vector<uint8_t> before = test::TextureBytes(*picture);
   rm->RenderKeepTexture(&picture);
   rm->RenderOnDestroyDevice();
 
@@ -222,7 +195,7 @@ TEST_F(Lifecycle, BackupOutlivesADeviceThatCannotMakeTheTextureAgain) {
 
   ASSERT_EQ(rm->RenderOnCreateDevice(device.get()), 0);
   ASSERT_NE(picture, nullptr);
-  EXPECT_EQ(texels(*picture), before);
+  EXPECT_EQ(test::TextureBytes(*picture), before);
 }
 
 TEST_F(Lifecycle, MemoryPictureCanBeKept) {
@@ -230,12 +203,12 @@ TEST_F(Lifecycle, MemoryPictureCanBeKept) {
   rm->RenderKeepTexture(rm->memory_picture_variable());
   rm->RenderDeviceCommand(2, 0, 0, 0);  // nothing to decode: the counting picture
   ASSERT_NE(rm->memory_picture(), nullptr);
-  const std::vector<uint8_t> before = texels(*rm->memory_picture());
+  const std::vector<uint8_t> before = test::TextureBytes(*rm->memory_picture());
   rm->RenderOnDestroyDevice();
   EXPECT_EQ(rm->memory_picture(), nullptr);
   ASSERT_EQ(rm->RenderOnCreateDevice(device.get()), 0);
   ASSERT_NE(rm->memory_picture(), nullptr);
-  EXPECT_EQ(texels(*rm->memory_picture()), before);
+  EXPECT_EQ(test::TextureBytes(*rm->memory_picture()), before);
 }
 
 TEST_F(Lifecycle, ResetRecordsTheQuadStateInItsOrder) {
