@@ -1,0 +1,256 @@
+// The effect parameters a micro-program batch takes from VU1 memory and the capture as the
+// programs see them at the draw: lights, shadow, refraction, the part id and the skinning
+// matrices; and the device streams after draws from user memory.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../gs_doubles.h"
+#include "emu/render/gs_renderer.h"
+#include "emu/render/render_effect.h"
+#include "render_doubles.h"
+
+namespace {
+
+using test::float_bits;
+using test::put_vu_matrix;
+
+constexpr uint32_t kItop = 100, kTops = 300;
+constexpr uint32_t kMatrices = 0x00100000;  // a free spot in main memory
+
+class MicroParams : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(frame.start());
+    EmuVu1Memory& vu = EmuVu1();
+    vu.itop = kItop;
+    vu.tops = kTops;
+    vu.data[kTops][0] = 3;  // vertices of each draw
+    GsRegisterFile& r = EmuGsRegisters();
+    r.frame[0].raw = 0;
+    r.prim.raw = uint64_t(GsPrimType::TriangleStrip) | 1u << 4;  // textured, STQ
+    r.tex0[0].raw = 1ull << 34;                                  // TCC
+  }
+  void TearDown() override { g_vertex_manager = nullptr; }
+  std::vector<float> param(const char* name, size_t draw = 0) { return frame.param(name, draw); }
+  size_t draws() const { return frame.device->draws().size(); }
+
+  test::RecordedFrame frame;
+};
+
+std::vector<float> zeros(size_t n) { return std::vector<float>(n, 0.0f); }
+
+TEST_F(MicroParams, LightsComeFromItopForTheLitProgramsOnly) {
+  EmuVu1Memory& vu = EmuVu1();
+  const float scale[4] = {128, 256, 64, 512};  // quadword ITOP + 1, over 256
+  for (uint32_t c = 0; c < 4; ++c) vu.data[kItop + 1][c] = float_bits(scale[c]);
+  const float colour[16] = {0.5f, -0.25f, 1, 2, 0.1f, 0.2f, 0.3f, 0.4f,
+                            -1,   0,      4, 1, 0.6f, 0.7f, 0.8f, 0.9f};
+  put_vu_matrix(kItop + 10, colour);
+  const float vectors[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  put_vu_matrix(kItop + 14, vectors);
+  std::vector<float> want_colour(16);
+  for (int i = 0; i < 16; ++i)
+    want_colour[size_t(i)] = std::max(colour[i] * scale[i % 4] / 256, 0.0f);
+
+  struct Case {
+    int program;
+    int vertex_program;
+    bool lit;
+  } cases[] = {
+      {0, 4, false}, {3, 5, true},  {11, 11, false}, {12, 6, true},
+      {20, 8, true}, {21, 9, true}, {26, 10, true},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(frame.rm->RenderRunMicroProgram(c.program), 0) << c.program;
+  }
+  frame.rm->RenderEndFrame();
+  ASSERT_EQ(draws(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(frame.device->draws()[i].vertex_program, c.vertex_program) << c.program;
+    // Unlit batches before the first lit one keep the frame's zero matrices.
+    if (c.lit) {
+      EXPECT_EQ(param("LightColorMatrix", i), want_colour) << c.program;
+      EXPECT_EQ(param("LightVectorMatrix", i), std::vector<float>(vectors, vectors + 16))
+          << c.program;
+    } else if (i == 0) {
+      EXPECT_EQ(param("LightColorMatrix", i), zeros(16));
+      EXPECT_EQ(param("LightVectorMatrix", i), zeros(16));
+    }
+  }
+}
+
+TEST_F(MicroParams, ShadowProgramTakesAlphaAsUnsignedWordsAndItsProjection) {
+  EmuVu1Memory& vu = EmuVu1();
+  const uint32_t alpha[4] = {0x80, 0x300, 0x80000000u, 0x40};
+  for (uint32_t c = 0; c < 4; ++c) vu.data[kItop - 2][c] = alpha[c];
+  const float proj[16] = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1, 1, 5, 6, 7, 8};
+  put_vu_matrix(kItop - 6, proj);
+  ASSERT_EQ(frame.rm->RenderRunMicroProgram(11), 0);
+  frame.rm->RenderEndFrame();
+  ASSERT_EQ(draws(), 1u);
+  EXPECT_EQ(param("ShadowAlpha"), (std::vector<float>{0.5f, 3.0f, 8388608.0f, 0.25f}));
+  EXPECT_EQ(param("ShadowProjectionMatrix"), std::vector<float>(proj, proj + 16));
+  EXPECT_EQ(frame.device->draws()[0].pixel_program, 23);
+}
+
+TEST_F(MicroParams, RefractionAndPartIdComeFromQuadwordItop) {
+  struct Case {
+    int program;
+    uint32_t word0;  // p_ID as an integer, or the refraction's x as a float
+    float want_id;
+    bool refraction;
+  } cases[] = {
+      {0, 0x80, 0.5f, false},
+      {12, 200, 200.0f / 256, false},
+      {20, float_bits(64.0f), float(int32_t(float_bits(64.0f))) / 256, true},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    EmuVu1Memory& vu = EmuVu1();
+    vu.data[kItop][0] = c.word0;
+    vu.data[kItop][1] = float_bits(-128.0f);
+    vu.data[kItop][2] = float_bits(999.0f);  // z is not taken
+    vu.data[kItop][3] = float_bits(32.0f);
+    ASSERT_EQ(frame.rm->RenderRunMicroProgram(c.program), 0) << c.program;
+    frame.rm->RenderEndFrame();
+    ASSERT_EQ(draws(), 1u) << c.program;
+    EXPECT_EQ(param("p_ID"), std::vector<float>{c.want_id}) << c.program;
+    const std::vector<float> refraction = param("p_vRefractionParam");
+    if (c.refraction) {
+      ASSERT_EQ(refraction.size(), 4u);
+      EXPECT_EQ(refraction[0], 0.25f);
+      EXPECT_EQ(refraction[1], -0.5f);
+      EXPECT_EQ(refraction[2], 0.125f);
+    } else {
+      EXPECT_EQ(refraction, zeros(4)) << c.program;
+    }
+  }
+}
+
+TEST_F(MicroParams, SkinningMatricesAreSentForSkinnedProgramsOnlyWhenTheyChange) {
+  // Two captured matrices in main memory.
+  std::vector<float> block(32);
+  for (size_t i = 0; i < block.size(); ++i) block[i] = float(i) + 0.5f;
+  std::memcpy(emu::to_ptr<uint8_t>(kMatrices), block.data(), block.size() * 4);
+  VuCapture& cap = EmuVu1().capture;
+  auto capture = [&] {
+    cap.matrices = kMatrices;
+    cap.matrix_count = 2;
+  };
+  auto first_two = [&](size_t draw) {
+    std::vector<float> all = param("g_LocalMatrixArray", draw);
+    if (all.size() > 32) all.resize(32);
+    return all;
+  };
+
+  // An unskinned program neither sends nor takes the block.
+  capture();
+  ASSERT_EQ(frame.rm->RenderRunMicroProgram(26), 0);
+  EXPECT_EQ(cap.matrix_count, 2u);
+  // A skinned one sends it and clears the count.
+  ASSERT_EQ(frame.rm->RenderRunMicroProgram(12), 0);
+  EXPECT_EQ(cap.matrix_count, 0u);
+  // The same block again is not sent again: a value put in its place in between stays.
+  const std::vector<float> other(32, -7.0f);
+  frame.rm->RenderBreakBatch();
+  frame.rm->effect()->set_matrix_array("g_LocalMatrixArray", other.data(), 2);
+  capture();
+  ASSERT_EQ(frame.rm->RenderRunMicroProgram(21), 0);
+  // A changed block is.
+  block[0] = 100;
+  std::memcpy(emu::to_ptr<uint8_t>(kMatrices), block.data(), 4);
+  capture();
+  ASSERT_EQ(frame.rm->RenderRunMicroProgram(20), 0);
+  frame.rm->RenderEndFrame();
+
+  ASSERT_EQ(draws(), 4u);
+  EXPECT_EQ(first_two(0), zeros(32));
+  std::vector<float> sent = block;
+  sent[0] = 0.5f;
+  EXPECT_EQ(first_two(1), sent);
+  EXPECT_EQ(first_two(2), other);
+  EXPECT_EQ(first_two(3), block);
+}
+
+TEST_F(MicroParams, FrameStartClearsBumpFlagAndForgetsTheSentMatrices) {
+  std::vector<float> block(16, 2.0f);
+  std::memcpy(emu::to_ptr<uint8_t>(kMatrices), block.data(), 64);
+  VuCapture& cap = EmuVu1().capture;
+  cap.matrices = kMatrices;
+  cap.matrix_count = 1;
+  ASSERT_EQ(frame.rm->RenderRunMicroProgram(12), 0);
+  frame.rm->RenderEndFrame();
+
+  // Next frame: whatever was left in the effect, the same block is sent again.
+  const std::vector<float> other(16, -1.0f);
+  frame.rm->effect()->set_matrix_array("g_LocalMatrixArray", other.data(), 1);
+  frame.rm->effect()->set_bool("p_bBump", true);
+  ASSERT_EQ(frame.rm->RenderBeginFrame(), 0);
+  cap.matrices = kMatrices;
+  cap.matrix_count = 1;
+  ASSERT_EQ(frame.rm->RenderRunMicroProgram(12), 0);
+  frame.rm->RenderEndFrame();
+  ASSERT_EQ(draws(), 2u);
+  std::vector<float> first = param("g_LocalMatrixArray", 1);
+  first.resize(16);
+  EXPECT_EQ(first, block);
+  EXPECT_EQ(param("p_bBump", 1), std::vector<float>{0.0f});
+}
+
+// Hands out one prepared strip for every stage lookup whose position stream is kKeyed.
+class OnePreparedStrip : public test::RecordingVertexManager {
+ public:
+  static constexpr uint32_t kKeyed = 0x00200000;
+  VtxDrawInfo info{};
+  const VtxDrawInfo* VtxFindBlock(uint32_t v, uint32_t, uint32_t, uint32_t, uint32_t,
+                                  uint32_t) const override {
+    return v == kKeyed ? &info : nullptr;
+  }
+};
+
+TEST_F(MicroParams, BufferDrawAfterAUserMemoryDrawSetsItsStreamAndIndicesAgain) {
+  // A user-memory draw leaves the device with no stream and no indices; a later draw from the
+  // same buffers as before it must set both again.
+  OnePreparedStrip strips;
+  struct Between {
+    const char* what;
+    bool gs_primitives;  // else a micro-program draw from the captured streams
+  } cases[] = {{"GS primitives", true}, {"captured streams", false}};
+  for (const Between& c : cases) {
+    SetUp();
+    VtxBufferRecord record;
+    record.vertex_buffer = frame.device->create_vertex_buffer(36 * 16, 0, 0, gpu::Pool::Managed);
+    record.index_buffer =
+        frame.device->create_index_buffer(2 * 48, 0, gpu::Format::Index16, gpu::Pool::Managed);
+    strips.info = {&record, 3, 1, 0, 3, 0};
+    g_vertex_manager = &strips;
+    VuCapture& cap = EmuVu1().capture;
+    cap.at1_v3 = OnePreparedStrip::kKeyed;
+    ASSERT_EQ(frame.rm->RenderRunMicroProgram(0), 0) << c.what;
+    frame.rm->RenderBreakBatch();
+    if (c.gs_primitives) {
+      const GsVertex v[3] = {
+          {0, 0, 0, 0, 0, 0, 1, 0}, {16, 0, 0, 0, 0, 0, 1, 0}, {0, 16, 0, 0, 0, 0, 1, 0}};
+      ASSERT_EQ(frame.rm->RenderKickPrimitive(v, 3, 0), 0) << c.what;
+    } else {
+      cap.at1_v3 = 0;
+      ASSERT_EQ(frame.rm->RenderRunMicroProgram(0), 0) << c.what;
+    }
+    frame.rm->RenderBreakBatch();
+    cap.at1_v3 = OnePreparedStrip::kKeyed;
+    ASSERT_EQ(frame.rm->RenderRunMicroProgram(0), 0) << c.what;
+    frame.rm->RenderEndFrame();
+    std::vector<std::string> calls;
+    for (const gpu::RecordedDraw& d : frame.device->draws()) calls.push_back(d.call);
+    EXPECT_EQ(calls, (std::vector<std::string>{"DrawIndexedPrimitive", "DrawIndexedPrimitiveUP",
+                                               "DrawIndexedPrimitive"}))
+        << c.what;
+    g_vertex_manager = nullptr;
+  }
+}
+
+}  // namespace
