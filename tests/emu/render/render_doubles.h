@@ -1,7 +1,10 @@
 #pragma once
+// Also: the whole target table, a recording device that keeps effect values and copy
+// rectangles, a texture cache stand-in, and frames on the recording and the OpenGL device.
 // A stand-in for the framework's render targets: the device's own target and depth for the
 // frame, nothing else, and the calls of the copies that the framework will make.
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -243,5 +246,76 @@ inline void put_vu_matrix(uint32_t qw, const float m[16]) {
   for (uint32_t r = 0; r < 4; ++r)
     for (uint32_t c = 0; c < 4; ++c) EmuVu1().data[qw + r][c] = float_bits(m[r * 4 + c]);
 }
+
+// Every pixel of a render target in row order (A8R8G8B8 words), read back through system memory.
+inline std::vector<uint32_t> read_pixels(gpu::Device& device, gpu::Surface* target) {
+  const gpu::SurfaceDesc d = target->desc();
+  std::vector<uint32_t> out(size_t(d.width) * d.height);
+  auto mem =
+      device.create_offscreen_plain_surface(d.width, d.height, d.format, gpu::Pool::SystemMem);
+  gpu::LockedRect lr;
+  if (!mem || device.get_render_target_data(target, mem.get()) < 0 ||
+      mem->lock_rect(&lr, nullptr, 0) < 0)
+    return {};
+  for (uint32_t y = 0; y < d.height; ++y)
+    std::memcpy(&out[size_t(y) * d.width], static_cast<uint8_t*>(lr.bits) + y * lr.pitch,
+                4 * d.width);
+  mem->unlock_rect();
+  return out;
+}
+
+// Channels of two A8R8G8B8 words differ by at most tolerance.
+inline bool near_argb(uint32_t a, uint32_t b, int tolerance) {
+  for (int shift = 0; shift < 32; shift += 8)
+    if (std::abs(int(a >> shift & 0xff) - int(b >> shift & 0xff)) > tolerance) return false;
+  return true;
+}
+
+// A render manager on a real OpenGL device (Mesa's llvmpipe headless) whose back buffer is the
+// frame target: with a 512 x 224 back buffer, one GS pixel is one pixel.
+struct GlFrame {
+  // The frame's depth is the device's own, as it was created.
+  struct Targets : FrameOnlyTargets {
+    using FrameOnlyTargets::FrameOnlyTargets;
+    gpu::Surface* depth = nullptr;
+    gpu::Surface* frame_depth() override { return depth; }
+  };
+  std::unique_ptr<gpu::Gpu> gpu;
+  std::unique_ptr<gpu::Device> device;
+  std::unique_ptr<Targets> targets;
+  std::unique_ptr<GsRenderer> rm;
+
+  ~GlFrame() {
+    if (rm) rm->OnDeviceDestroyed();
+  }
+  bool start(uint32_t width = 512, uint32_t height = 224) {
+    gpu = gpu::create_gpu();
+    if (!gpu) return false;
+    gpu::PresentParams p;
+    p.back_buffer_width = width;
+    p.back_buffer_height = height;
+    device = gpu->create_device(0, gpu::DeviceType::Hal, p);
+    if (!device) return false;
+    targets = std::make_unique<Targets>(device.get());
+    targets->depth = device->get_depth_stencil_surface();
+    rm = CreateRenderManager(targets.get());
+    return rm && rm->OnDeviceCreated(device.get()) >= 0;
+  }
+  // Begins a frame on a target cleared to colour and a depth buffer cleared to z.
+  bool begin(uint32_t colour, float z = 0.0f) {
+    // The frame starts on the device's own target and depth, whatever the last one left bound.
+    return device->begin_scene() >= 0 &&
+           device->set_render_target(0, targets->frame_target()) >= 0 &&
+           device->set_depth_stencil_surface(targets->depth) >= 0 &&
+           device->clear(0, nullptr, gpu::clear::kTarget | gpu::clear::kZBuffer, colour, z, 0) >=
+               0 &&
+           rm->RenderBeginFrame() >= 0;
+  }
+  std::vector<uint32_t> end() {
+    rm->RenderEndFrame();
+    device->end_scene();
+    return read_pixels(*device, device->get_back_buffer(0));
+  }
+};
 
 }  // namespace test
