@@ -33,7 +33,10 @@ class MicroParams : public testing::Test {
     r.prim.raw = uint64_t(GsPrimType::TriangleStrip) | 1u << 4;  // textured, STQ
     r.tex0[0].raw = 1ull << 34;                                  // TCC
   }
-  void TearDown() override { g_vertex_manager = nullptr; }
+  void TearDown() override {
+    g_vertex_manager = nullptr;
+    g_texture_cache = nullptr;
+  }
   std::vector<float> param(const char* name, size_t draw = 0) { return frame.param(name, draw); }
   size_t draws() const { return frame.device->draws().size(); }
 
@@ -250,6 +253,82 @@ TEST_F(MicroParams, BufferDrawAfterAUserMemoryDrawSetsItsStreamAndIndicesAgain) 
                                                "DrawIndexedPrimitive"}))
         << c.what;
     g_vertex_manager = nullptr;
+  }
+}
+
+TEST_F(MicroParams, AlphaTestedModelBatchesDrawTwiceWithTheReferenceOfTheirKind) {
+  // TEST: ATE, GREATER, AREF 0x7f, FB_ONLY, depth test GEQUAL; ZBUF: the frame's depth.
+  constexpr uint64_t kTwoPassTest = 1 | 6u << 1 | 0x7fu << 4 | 1u << 12 | 1u << 16 | 2u << 17;
+  using gpu::Cmp;
+  using gpu::RenderState;
+  struct Pass {
+    uint32_t alpha_test, reference, zwrite;
+    Cmp func;
+  };
+  struct Case {
+    const char* what;
+    int program;
+    bool prepared, no_opaque_pair, zmsk, tcc;
+    std::vector<Pass> passes;
+  } cases[] = {
+      {"captured streams",
+       0,
+       false,
+       false,
+       false,
+       true,
+       {{1, 252, 0, Cmp::Less}, {1, 252, 1, Cmp::GreaterEqual}}},
+      {"stage buffers",
+       0,
+       true,
+       false,
+       false,
+       true,
+       {{1, 252, 0, Cmp::Less}, {1, 252, 1, Cmp::GreaterEqual}}},
+      {"object buffers",
+       12,
+       true,
+       false,
+       false,
+       true,
+       {{1, 128, 0, Cmp::Less}, {1, 128, 1, Cmp::GreaterEqual}}},
+      // Otherwise once, untested; with TCC set, without depth writes.
+      {"texture without opaque pairs", 12, true, true, false, true, {{0, 254, 0, Cmp::Greater}}},
+      {"depth writes masked", 0, true, false, true, true, {{0, 254, 0, Cmp::Greater}}},
+      {"texture colour only", 0, true, false, false, false, {{0, 254, 1, Cmp::Greater}}},
+  };
+  OnePreparedStrip strips;
+  test::FakeTextureCache cache;
+  for (const Case& c : cases) {
+    SetUp();
+    VtxBufferRecord record;
+    record.vertex_buffer = frame.device->create_vertex_buffer(76 * 16, 0, 0, gpu::Pool::Managed);
+    record.index_buffer =
+        frame.device->create_index_buffer(2 * 48, 0, gpu::Format::Index16, gpu::Pool::Managed);
+    strips.info = {&record, 3, 1, 0, 3, 0};
+    g_vertex_manager = &strips;
+    cache.no_opaque_pair = c.no_opaque_pair;
+    g_texture_cache = &cache;
+    GsRegisterFile& r = EmuGsRegisters();
+    r.zbuf[0].raw = 88 | uint64_t(c.zmsk) << 32;
+    r.test[0].raw = kTwoPassTest;
+    r.tex0[0].raw = c.tcc ? 1ull << 34 : 0;
+    EmuVu1().capture.at1_v3 = c.prepared ? OnePreparedStrip::kKeyed : 0;
+    ASSERT_EQ(frame.rm->RenderRunMicroProgram(c.program), 0) << c.what;
+    frame.rm->RenderEndFrame();
+    const auto& d = frame.device->draws();
+    ASSERT_EQ(d.size(), c.passes.size()) << c.what;
+    for (size_t i = 0; i < d.size(); ++i) {
+      const Pass& p = c.passes[i];
+      EXPECT_EQ(d[i].render_state(RenderState::AlphaTestEnable), p.alpha_test) << c.what << i;
+      if (p.alpha_test) {
+        EXPECT_EQ(d[i].render_state(RenderState::AlphaRef), p.reference) << c.what << i;
+        EXPECT_EQ(d[i].render_state(RenderState::AlphaFunc), uint32_t(p.func)) << c.what << i;
+      }
+      EXPECT_EQ(d[i].render_state(RenderState::ZWriteEnable), p.zwrite) << c.what << i;
+    }
+    g_vertex_manager = nullptr;
+    g_texture_cache = nullptr;
   }
 }
 

@@ -51,6 +51,8 @@ uint32_t gs_rgba(const Rgba& c) {
 }
 // What a colour becomes on its way through an 8-bit vertex colour.
 float q8(float v) { return std::lround(v * 255.0f) / 255.0f; }
+// The ramp texture's texel, filtered, at texture coordinates (u, v): red u, green v.
+Rgba ramp_at(float u, float v) { return {(u * 256 - 0.5f) / 255, (v * 256 - 0.5f) / 255, 0, 1}; }
 
 constexpr uint32_t kSize = 16;
 constexpr uint32_t kClear = 0xff000080u;
@@ -232,7 +234,48 @@ std::vector<VertexCase> cases() {
                  {0, 1, 1, 0},
                  {8, 8},
                  {},
-                 {(0.75f * 256 - 0.5f) / 255, 0, 0, 1},
+                 ramp_at(0.75f, 0.5f),
+                 3});
+  // Refraction (skinned by matrix 0, the identity): coordinate 0 = clip xy / w x
+  // p_vRefractionParam.xy + n'.xy x p_vRefractionParam.z. matWorld doubles w, so the quad at
+  // +-2 fills the target; at pixel (12, 4) clip xy / w is (0.5, 0.5).
+  out.push_back({"object refraction coordinates",
+                 8,
+                 17,
+                 [](gpu::Effect& fx) {
+                   fx.set_matrix_array("g_LocalMatrixArray", kIdentity, 1);
+                   const float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0.5f, 2};
+                   fx.set_matrix("matWorld", world);
+                   const float refraction[4] = {0.5f, 0.25f, 0.5f, 0};
+                   fx.set_vector("p_vRefractionParam", refraction);
+                 },
+                 base_vertex({0, 0, 0, 0}, {0.4f, 0.2f, 0}),
+                 {{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}},
+                 w1,
+                 s0,
+                 {12, 4},
+                 {},
+                 ramp_at(0.5f * 0.5f + 0.4f * 0.5f, 0.5f * 0.25f + 0.2f * 0.5f),
+                 3});
+
+  // Shadow: s = position x ShadowProjectionMatrix = (0.25 x + 0.5, 0.25 y + 0.25, z, 2), and
+  // coordinate 0 = (s.x / s.w, 2 s.y / s.w); at pixel (12, 4), x = y = 0.5.
+  out.push_back({"shadow projection coordinates",
+                 11,
+                 17,
+                 [](gpu::Effect& fx) {
+                   fx.set_matrix("matWorld", kIdentity);
+                   const float shadow[16] = {0.25f, 0, 0, 0, 0,    0.25f, 0, 0,
+                                             0,     0, 1, 0, 0.5f, 0.25f, 0, 2};
+                   fx.set_matrix("ShadowProjectionMatrix", shadow);
+                 },
+                 base_vertex({0, 0, 0, 0}, {0, 0, 1}),
+                 kWhole,
+                 w1,
+                 s0,
+                 {12, 4},
+                 {},
+                 ramp_at(0.625f / 2, 2 * 0.375f / 2),
                  3});
   return out;
 }
@@ -276,14 +319,15 @@ TEST_F(VertexProgramsGl, EachProgramPlacesAndColoursItsQuadByItsFormula) {
   dev().set_render_state(gpu::RenderState::ZEnable, 0u);
   dev().set_render_state(gpu::RenderState::ShadeMode, gpu::Shade::Gouraud);
 
-  // Red is the texture coordinate: texel i of 256 holds i / 255.
-  auto ramp = dev().create_texture(256, 1, 1, 0, gpu::Format::A8R8G8B8, gpu::Pool::Managed);
+  // Red and green are the texture coordinates: texel (x, y) of 256 x 256 holds x / 255, y / 255.
+  auto ramp = dev().create_texture(256, 256, 1, 0, gpu::Format::A8R8G8B8, gpu::Pool::Managed);
   gpu::LockedRect lr;
   ASSERT_EQ(ramp->lock_rect(0, &lr, nullptr, 0), kOk);
-  for (uint32_t i = 0; i < 256; ++i) {
-    const uint32_t v = 0xff000000u | i << 16;
-    std::memcpy(static_cast<uint8_t*>(lr.bits) + 4 * i, &v, 4);
-  }
+  for (uint32_t y = 0; y < 256; ++y)
+    for (uint32_t x = 0; x < 256; ++x) {
+      const uint32_t v = 0xff000000u | x << 16 | y << 8;
+      std::memcpy(static_cast<uint8_t*>(lr.bits) + y * lr.pitch + 4 * x, &v, 4);
+    }
   ramp->unlock_rect(0);
   fx->set_texture("Tex0", ramp.get());
   fx->set_int("g_AddressU", int32_t(gpu::TexAddress::Clamp));
