@@ -332,4 +332,53 @@ TEST_F(MicroParams, AlphaTestedModelBatchesDrawTwiceWithTheReferenceOfTheirKind)
   }
 }
 
+TEST_F(MicroParams, GridVerticesComeFromTheCapturedListsInTheirUnpackFormats) {
+  // Two rows of three: x and z from the V4-16 stream (16-bit values), y from the S-32 stream,
+  // the second element from the two S-32 streams written through X and Y, colour from V4-8.
+  constexpr uint32_t kLists = 0x00100000;
+  constexpr uint32_t kRows = 2, kColumns = 3;
+  EmuVu1Memory& vu = EmuVu1();
+  vu.data[kTops][0] = kColumns;
+  vu.data[kTops + 1022][0] = 1;  // grid program 13
+  VuCapture& cap = vu.capture;
+  cap.list_count = kRows;
+  for (uint32_t r = 0; r < kRows; ++r) {
+    const uint32_t base = kLists + r * 0x100;
+    cap.list_v4h[r] = base;
+    cap.list_s32[r] = base + 0x40;
+    cap.list_x[r] = base + 0x60;
+    cap.list_y[r] = base + 0x80;
+    cap.list_v4b[r] = base + 0xa0;
+    for (uint32_t j = 0; j < kColumns; ++j) {
+      const int16_t xyzw[4] = {int16_t(10 * r + j), 7, int16_t(-100 - int(j)), 1};
+      std::memcpy(emu::to_ptr<uint8_t>(base + 8 * j), xyzw, 8);
+      const int32_t y = int32_t(1000 + r);
+      std::memcpy(emu::to_ptr<uint8_t>(base + 0x40 + 4 * j), &y, 4);
+      const float ex = 0.5f * float(j), ey = 0.25f * float(r);
+      std::memcpy(emu::to_ptr<uint8_t>(base + 0x60 + 4 * j), &ex, 4);
+      std::memcpy(emu::to_ptr<uint8_t>(base + 0x80 + 4 * j), &ey, 4);
+      const uint32_t rgba = 0x80000000u | r << 8 | j;
+      std::memcpy(emu::to_ptr<uint8_t>(base + 0xa0 + 4 * j), &rgba, 4);
+    }
+  }
+  ASSERT_EQ(frame.rm->RenderRunMicroProgram(29), 0);
+  frame.rm->RenderEndFrame();
+  ASSERT_EQ(draws(), 1u);
+  const gpu::RecordedDraw& d = frame.device->draws()[0];
+  EXPECT_EQ(d.stride, 24u);
+  EXPECT_EQ(d.indices, (std::vector<uint16_t>{0, 3, 1, 1, 3, 4, 1, 4, 2, 2, 4, 5}));
+  ASSERT_EQ(d.vertices.size(), size_t(24 * kRows * kColumns));
+  for (uint32_t r = 0; r < kRows; ++r)
+    for (uint32_t j = 0; j < kColumns; ++j) {
+      float v[5];
+      uint32_t rgba;
+      std::memcpy(v, d.vertices.data() + 24 * (r * kColumns + j), 20);
+      std::memcpy(&rgba, d.vertices.data() + 24 * (r * kColumns + j) + 20, 4);
+      const float want[5] = {float(10 * r + j), float(1000 + r), float(-100 - int(j)),
+                             0.5f * float(j), 0.25f * float(r)};
+      for (int i = 0; i < 5; ++i) EXPECT_EQ(v[i], want[i]) << "row " << r << " column " << j;
+      EXPECT_EQ(rgba, 0x80000000u | r << 8 | j) << "row " << r << " column " << j;
+    }
+}
+
 }  // namespace
