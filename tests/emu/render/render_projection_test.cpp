@@ -43,6 +43,7 @@ class Projection : public testing::Test {
   void kick(const std::vector<GsVertex>& v) {
     ASSERT_EQ(rm->RenderKickPrimitive(v.data(), int(v.size()), 0), 0);
   }
+  void TearDown() override { g_texture_cache = nullptr; }
   std::vector<float> param(const char* name) { return frame.param(name); }
 
   test::RecordedFrame frame;
@@ -56,20 +57,25 @@ Vec4 clip_of_pixel(float x, float y, float z, float w, float h) {
 }
 
 TEST_F(Projection, GsBatchMapsTheOffsetFrameOntoTheWholeTargetOfItsSize) {
+  constexpr int kFrame = -1, kScene = -2;
   struct Case {
     uint32_t fbp, fbw;
     uint32_t ofx, ofy;
-    float w, h;  // the GS size of the target
+    float w, h;      // the GS size of the target
+    int row, level;  // the target drawn into: a table cell, the frame or the scene capture
   } cases[] = {
-      {0, 10, 0, 0, 512, 224},            // the frame: any FBW
-      {8, 8, 0x6c00, 0x7900, 512, 224},   // the other frame buffer, the 2D screen's offsets
-      {16, 4, 0x7800, 0x7c80, 256, 112},  // row 0, half size
-      {32, 2, 0x100, 0x80, 128, 56},      // row 1, quarter
-      {44, 1, 0, 0x10, 64, 28},           // row 4, the 64 x 28 target
-      {17, 8, 0x8000, 0x8000, 512, 224},  // the scene capture target
+      {0, 10, 0, 0, 512, 224, kFrame, 0},            // the frame: any FBW
+      {8, 8, 0x6c00, 0x7900, 512, 224, kFrame, 0},   // the other frame buffer, 2D offsets
+      {16, 4, 0x7800, 0x7c80, 256, 112, 0, 1},       // row 0, half size
+      {32, 2, 0x100, 0x80, 128, 56, 1, 2},           // row 1, quarter
+      {44, 1, 0, 0x10, 64, 28, 4, 3},                // row 4, the 64 x 28 target
+      {17, 8, 0x8000, 0x8000, 512, 224, kScene, 0},  // the scene capture target
   };
+  test::FakeTextureCache cache;
+  g_texture_cache = &cache;
   for (const Case& c : cases) {
     SetUp();
+    cache.flags = {};
     GsRegisterFile& r = EmuGsRegisters();
     r.frame[0].raw = c.fbp | uint64_t(c.fbw) << 16;
     r.xyoffset[0] = c.ofx | uint64_t(c.ofy) << 32;
@@ -79,7 +85,17 @@ TEST_F(Projection, GsBatchMapsTheOffsetFrameOntoTheWholeTargetOfItsSize) {
           {0, 16, 0, 0x80808080u, 0, 0, 1, 0}});
     rm->RenderEndFrame();
     ASSERT_EQ(device->draws().size(), 1u) << c.fbp;
-    EXPECT_EQ(device->draws()[0].vertex_program, 3) << c.fbp;  // untextured
+    const gpu::RecordedDraw& d = device->draws()[0];
+    EXPECT_EQ(d.vertex_program, 3) << c.fbp;  // untextured
+    gpu::Surface* target = c.row == kFrame   ? device->get_back_buffer(0)
+                           : c.row == kScene ? frame.targets->scene.get()
+                                             : frame.targets->row_surface(c.row, c.level);
+    EXPECT_EQ(d.render_target, target) << c.fbp;
+    if (c.row >= 0) {
+      // The row becomes readable as a texture, at the level drawn into.
+      EXPECT_TRUE(cache.flags[size_t(c.row)]) << c.fbp;
+      EXPECT_EQ(frame.targets->current[c.row], c.level) << c.fbp;
+    }
     const std::vector<float> m = param("matSpriteProjection");
     ASSERT_EQ(m.size(), 16u);
     const float ox = float(c.ofx), oy = float(c.ofy);
@@ -89,6 +105,7 @@ TEST_F(Projection, GsBatchMapsTheOffsetFrameOntoTheWholeTargetOfItsSize) {
     expect_near(times(Vec4{ox + 16 * 10, oy + 16 * 3, 16384, 1}, m),
                 clip_of_pixel(10, 3, 16384, c.w, c.h), "pixel (10, 3)");
   }
+  g_texture_cache = nullptr;
 }
 
 TEST_F(Projection, MicroProgramWorldIsTheVuMatrixOntoTheOffsetScreen) {
