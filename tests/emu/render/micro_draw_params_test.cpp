@@ -204,33 +204,39 @@ TEST_F(MicroParams, FrameStartClearsBumpFlagAndForgetsTheSentMatrices) {
   EXPECT_EQ(param("p_bBump", 1), std::vector<float>{0.0f});
 }
 
-// Hands out one prepared strip for every stage lookup whose position stream is kKeyed.
+// Hands out one prepared strip, three vertices of one triangle in buffers of the device, for
+// every lookup whose position stream is kKeyed; installs itself as the vertex manager.
 class OnePreparedStrip : public test::RecordingVertexManager {
  public:
   static constexpr uint32_t kKeyed = 0x00200000;
-  VtxDrawInfo info{};
+  explicit OnePreparedStrip(gpu::Device& d) {
+    record.vertex_buffer = d.create_vertex_buffer(76 * 16, 0, 0, gpu::Pool::Managed);
+    record.index_buffer =
+        d.create_index_buffer(2 * 48, 0, gpu::Format::Index16, gpu::Pool::Managed);
+    info = {&record, 3, 1, 0, 3, 0};
+    g_vertex_manager = this;
+  }
+  ~OnePreparedStrip() override { g_vertex_manager = nullptr; }
   const VtxDrawInfo* VtxFindBlock(uint32_t v, uint32_t, uint32_t, uint32_t, uint32_t,
                                   uint32_t) const override {
     return v == kKeyed ? &info : nullptr;
   }
+
+ private:
+  VtxBufferRecord record;
+  VtxDrawInfo info{};
 };
 
 TEST_F(MicroParams, BufferDrawAfterAUserMemoryDrawSetsItsStreamAndIndicesAgain) {
   // A user-memory draw leaves the device with no stream and no indices; a later draw from the
   // same buffers as before it must set both again.
-  OnePreparedStrip strips;
   struct Between {
     const char* what;
     bool gs_primitives;  // else a micro-program draw from the captured streams
   } cases[] = {{"GS primitives", true}, {"captured streams", false}};
   for (const Between& c : cases) {
     SetUp();
-    VtxBufferRecord record;
-    record.vertex_buffer = frame.device->create_vertex_buffer(36 * 16, 0, 0, gpu::Pool::Managed);
-    record.index_buffer =
-        frame.device->create_index_buffer(2 * 48, 0, gpu::Format::Index16, gpu::Pool::Managed);
-    strips.info = {&record, 3, 1, 0, 3, 0};
-    g_vertex_manager = &strips;
+    OnePreparedStrip strips(*frame.device);
     VuCapture& cap = EmuVu1().capture;
     cap.at1_v3 = OnePreparedStrip::kKeyed;
     ASSERT_EQ(frame.rm->RenderRunMicroProgram(0), 0) << c.what;
@@ -252,7 +258,6 @@ TEST_F(MicroParams, BufferDrawAfterAUserMemoryDrawSetsItsStreamAndIndicesAgain) 
     EXPECT_EQ(calls, (std::vector<std::string>{"DrawIndexedPrimitive", "DrawIndexedPrimitiveUP",
                                                "DrawIndexedPrimitive"}))
         << c.what;
-    g_vertex_manager = nullptr;
   }
 }
 
@@ -297,16 +302,10 @@ TEST_F(MicroParams, AlphaTestedModelBatchesDrawTwiceWithTheReferenceOfTheirKind)
       {"depth writes masked", 0, true, false, true, true, {{0, 254, 0, Cmp::Greater}}},
       {"texture colour only", 0, true, false, false, false, {{0, 254, 1, Cmp::Greater}}},
   };
-  OnePreparedStrip strips;
   test::FakeTextureCache cache;
   for (const Case& c : cases) {
     SetUp();
-    VtxBufferRecord record;
-    record.vertex_buffer = frame.device->create_vertex_buffer(76 * 16, 0, 0, gpu::Pool::Managed);
-    record.index_buffer =
-        frame.device->create_index_buffer(2 * 48, 0, gpu::Format::Index16, gpu::Pool::Managed);
-    strips.info = {&record, 3, 1, 0, 3, 0};
-    g_vertex_manager = &strips;
+    OnePreparedStrip strips(*frame.device);
     cache.no_opaque_pair = c.no_opaque_pair;
     g_texture_cache = &cache;
     GsRegisterFile& r = EmuGsRegisters();
@@ -327,7 +326,6 @@ TEST_F(MicroParams, AlphaTestedModelBatchesDrawTwiceWithTheReferenceOfTheirKind)
       }
       EXPECT_EQ(d[i].render_state(RenderState::ZWriteEnable), p.zwrite) << c.what << i;
     }
-    g_vertex_manager = nullptr;
     g_texture_cache = nullptr;
   }
 }

@@ -64,20 +64,20 @@ struct Pixel {
   int x = -1, y = -1;
 };
 
+constexpr std::array<std::array<float, 2>, 4> kWhole = {{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}};
+
 struct VertexCase {
   const char* what;
   int vertex_program, pixel_program;
   std::function<void(gpu::Effect&)> params;
-  Vertex base;                                  // every corner's inputs apart from x and y
-  std::array<std::array<float, 2>, 4> corners;  // x and y of the quad, drawn as a fan
-  std::array<float, 4> corner_w;                // position w (the GS Q) per corner
-  std::array<float, 4> corner_s;                // texture coordinate 0 x per corner
-  Pixel inside, outside;
+  Vertex base;                                           // every corner's inputs but x and y
+  std::array<std::array<float, 2>, 4> corners = kWhole;  // x and y of the quad, drawn as a fan
+  std::array<float, 4> corner_w = {1, 1, 1, 1};          // position w (the GS Q) per corner
+  std::array<float, 4> corner_s = {0, 0, 0, 0};          // texture coordinate 0 x per corner
+  Pixel inside, outside = {};
   Rgba want;  // at the inside pixel
-  int tolerance;
+  int tolerance = 2;
 };
-
-constexpr std::array<std::array<float, 2>, 4> kWhole = {{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}};
 
 Vertex base_vertex(const Rgba& gs_colour, const std::array<float, 3>& normal) {
   Vertex v{};
@@ -94,52 +94,45 @@ const float kLightColor[16] = {0.2f, 0, 0, 0, 0, 0.4f, 0, 0, 0, 0, 0.3f, 0, 0.05
 
 std::vector<VertexCase> cases() {
   std::vector<VertexCase> out;
-  const std::array<float, 4> w1 = {1, 1, 1, 1}, s0 = {0, 0, 0, 0};
 
   // Stage program: matWorld scales by 0.5 and moves by (0.25, 0.25): the quad covers clip x and
   // y from -0.25 to 0.75. Colour: the vertex RGB, alpha p_ID; pixel program 11 doubles both.
-  out.push_back({"stage world and part id",
-                 4,
-                 11,
-                 [](gpu::Effect& fx) {
-                   const float world[16] = {0.5f, 0, 0, 0, 0,     0.5f,  0, 0,
-                                            0,    0, 1, 0, 0.25f, 0.25f, 0, 1};
-                   fx.set_matrix("matWorld", world);
-                   fx.set_float("p_ID", 0.3f);
-                 },
-                 base_vertex({0.2f, 0.3f, 0.1f, 0.9f}, {0, 0, 1}),
-                 kWhole,
-                 w1,
-                 s0,
-                 {12, 4},
-                 {2, 13},
-                 {2 * q8(0.2f), 2 * q8(0.3f), 2 * q8(0.1f), 0.6f},
-                 2});
+  out.push_back({.what = "stage world and part id",
+                 .vertex_program = 4,
+                 .pixel_program = 11,
+                 .params =
+                     [](gpu::Effect& fx) {
+                       const float world[16] = {0.5f, 0, 0, 0, 0,     0.5f,  0, 0,
+                                                0,    0, 1, 0, 0.25f, 0.25f, 0, 1};
+                       fx.set_matrix("matWorld", world);
+                       fx.set_float("p_ID", 0.3f);
+                     },
+                 .base = base_vertex({0.2f, 0.3f, 0.1f, 0.9f}, {0, 0, 1}),
+                 .inside = {12, 4},
+                 .outside = {2, 13},
+                 .want = {2 * q8(0.2f), 2 * q8(0.3f), 2 * q8(0.1f), 0.6f}});
 
   // Three point lights on the z axis, so every corner of the quad (z 0.5) has the same
   // distances: d^2 = 3, 6, 3; i_j = max(d^2 k - b_j, 0) with k = 0.2, b = (0.7, 1.0, 0.2) gives
   // (0, 0.2, 0.4); light = i x the upper 3 x 3 of LightColorMatrix = (0.05, 0.1, 0.15).
-  out.push_back({"stage point lights",
-                 5,
-                 11,
-                 [](gpu::Effect& fx) {
-                   fx.set_matrix("matWorld", kIdentity);
-                   const float vectors[16] = {0, 0, 1.5f,  0, 0,    0,    2.5f, 0,
-                                              0, 0, -0.5f, 0, 0.7f, 1.0f, 0.2f, 0.2f};
-                   const float colours[16] = {0.5f, 0.5f,  0.5f,   0, 0.25f, 0, 0.5f, 0,
-                                              0,    0.25f, 0.125f, 0, 9,     9, 9,    9};
-                   fx.set_matrix("LightVectorMatrix", vectors);
-                   fx.set_matrix("LightColorMatrix", colours);
-                   fx.set_float("p_ID", 0.25f);
-                 },
-                 base_vertex({0.1f, 0.1f, 0.1f, 0}, {0, 0, 1}),
-                 kWhole,
-                 w1,
-                 s0,
-                 {8, 8},
-                 {},
-                 {2 * (q8(0.1f) + 0.05f), 2 * (q8(0.1f) + 0.1f), 2 * (q8(0.1f) + 0.15f), 0.5f},
-                 2});
+  out.push_back(
+      {.what = "stage point lights",
+       .vertex_program = 5,
+       .pixel_program = 11,
+       .params =
+           [](gpu::Effect& fx) {
+             fx.set_matrix("matWorld", kIdentity);
+             const float vectors[16] = {0, 0, 1.5f,  0, 0,    0,    2.5f, 0,
+                                        0, 0, -0.5f, 0, 0.7f, 1.0f, 0.2f, 0.2f};
+             const float colours[16] = {0.5f, 0.5f,  0.5f,   0, 0.25f, 0, 0.5f, 0,
+                                        0,    0.25f, 0.125f, 0, 9,     9, 9,    9};
+             fx.set_matrix("LightVectorMatrix", vectors);
+             fx.set_matrix("LightColorMatrix", colours);
+             fx.set_float("p_ID", 0.25f);
+           },
+       .base = base_vertex({0.1f, 0.1f, 0.1f, 0}, {0, 0, 1}),
+       .inside = {8, 8},
+       .want = {2 * (q8(0.1f) + 0.05f), 2 * (q8(0.1f) + 0.1f), 2 * (q8(0.1f) + 0.15f), 0.5f}});
 
   // Skinning: weight 0.25 on matrix 2 (a quarter turn taking x to y, moved to x -0.5), 0.75 on
   // matrix 5 (moved to x +0.5): the blended matrix moves the quad's centre to x 0.25; with the
@@ -149,152 +142,131 @@ std::vector<VertexCase> cases() {
   skinned.weight = 0.25f;
   skinned.bones[0] = 2;
   skinned.bones[1] = 5;
-  out.push_back({"object skinning and directional lights",
-                 6,
-                 11,
-                 [](gpu::Effect& fx) {
-                   std::vector<float> m(6 * 16, 0.0f);
-                   const float turn[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, -0.5f, 0, 0, 1};
-                   const float moved[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5f, 0, 0, 1};
-                   std::copy(turn, turn + 16, m.begin() + 2 * 16);
-                   std::copy(moved, moved + 16, m.begin() + 5 * 16);
-                   fx.set_matrix_array("g_LocalMatrixArray", m.data(), 6);
-                   fx.set_matrix("matWorld", kIdentity);
-                   const float vectors[16] = {1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-                   fx.set_matrix("LightVectorMatrix", vectors);
-                   fx.set_matrix("LightColorMatrix", kLightColor);
-                   fx.set_float("p_ID", 0.4f);
-                 },
-                 skinned,
-                 {{{-0.2f, -0.2f}, {0.2f, -0.2f}, {0.2f, 0.2f}, {-0.2f, 0.2f}}},
-                 w1,
-                 s0,
-                 {10, 8},
-                 {6, 8},
-                 {2 * (0.75f * 0.2f + 0.05f), 0.1f, 0.1f, 0.8f},
-                 2});
+  out.push_back({.what = "object skinning and directional lights",
+                 .vertex_program = 6,
+                 .pixel_program = 11,
+                 .params =
+                     [](gpu::Effect& fx) {
+                       std::vector<float> m(6 * 16, 0.0f);
+                       const float turn[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, -0.5f, 0, 0, 1};
+                       const float moved[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5f, 0, 0, 1};
+                       std::copy(turn, turn + 16, m.begin() + 2 * 16);
+                       std::copy(moved, moved + 16, m.begin() + 5 * 16);
+                       fx.set_matrix_array("g_LocalMatrixArray", m.data(), 6);
+                       fx.set_matrix("matWorld", kIdentity);
+                       const float vectors[16] = {1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+                       fx.set_matrix("LightVectorMatrix", vectors);
+                       fx.set_matrix("LightColorMatrix", kLightColor);
+                       fx.set_float("p_ID", 0.4f);
+                     },
+                 .base = skinned,
+                 .corners = {{{-0.2f, -0.2f}, {0.2f, -0.2f}, {0.2f, 0.2f}, {-0.2f, 0.2f}}},
+                 .inside = {10, 8},
+                 .outside = {6, 8},
+                 .want = {2 * (0.75f * 0.2f + 0.05f), 0.1f, 0.1f, 0.8f}});
 
   // Unskinned lights with row 3 of LightVectorMatrix as a bias: [n, 1] x LightVectorMatrix for
   // n = (0, 0, 1) is row 2 + row 3 = (0.3, -0.5, 0.3), clamped to (0.3, 0, 0.3).
-  out.push_back({"object lights with bias",
-                 10,
-                 11,
-                 [](gpu::Effect& fx) {
-                   fx.set_matrix("matWorld", kIdentity);
-                   const float vectors[16] = {5,    5,     5,    0, 5,    5,    5,     0,
-                                              0.2f, -0.6f, 0.4f, 0, 0.1f, 0.1f, -0.1f, 0};
-                   fx.set_matrix("LightVectorMatrix", vectors);
-                   fx.set_matrix("LightColorMatrix", kLightColor);
-                   fx.set_float("p_ID", 0.1f);
-                 },
-                 base_vertex({0, 0, 0, 0}, {0, 0, 1}),
-                 kWhole,
-                 w1,
-                 s0,
-                 {8, 8},
-                 {},
-                 {2 * (0.3f * 0.2f + 0.05f), 0.1f, 2 * (0.3f * 0.3f + 0.05f), 0.2f},
-                 2});
+  out.push_back({.what = "object lights with bias",
+                 .vertex_program = 10,
+                 .pixel_program = 11,
+                 .params =
+                     [](gpu::Effect& fx) {
+                       fx.set_matrix("matWorld", kIdentity);
+                       const float vectors[16] = {5,    5,     5,    0, 5,    5,    5,     0,
+                                                  0.2f, -0.6f, 0.4f, 0, 0.1f, 0.1f, -0.1f, 0};
+                       fx.set_matrix("LightVectorMatrix", vectors);
+                       fx.set_matrix("LightColorMatrix", kLightColor);
+                       fx.set_float("p_ID", 0.1f);
+                     },
+                 .base = base_vertex({0, 0, 0, 0}, {0, 0, 1}),
+                 .inside = {8, 8},
+                 .want = {2 * (0.3f * 0.2f + 0.05f), 0.1f, 2 * (0.3f * 0.3f + 0.05f), 0.2f}});
 
   // Grid: y clamped to 0 .. 0.5 (vecWaterScale.z, vecWaterTrans.z), then matWaterWorldView
   // (halves) and matWaterAdjust (moves by 0.25): clip y 0.25 .. 0.5, so row 8 (y 0) stays clear.
   // Colour: (R + 0.5 e.x, G + 0.75 e.x, B + e.x, A) with e = (0.2, 0) from the normal element.
-  out.push_back({"grid clamp, view, adjust and colour",
-                 14,
-                 11,
-                 [](gpu::Effect& fx) {
-                   const float half[16] = {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-                   const float moved[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.25f, 0.25f, 0, 1};
-                   fx.set_matrix("matWaterWorldView", half);
-                   fx.set_matrix("matWaterAdjust", moved);
-                   const float scale[4] = {0, 0, 0, 0}, trans[4] = {0, 0, 0.5f, 0};
-                   fx.set_vector("vecWaterScale", scale);
-                   fx.set_vector("vecWaterTrans", trans);
-                 },
-                 base_vertex({0.15f, 0.05f, 0, 0.25f}, {0.2f, 0, 0}),
-                 kWhole,
-                 w1,
-                 s0,
-                 {10, 5},
-                 {10, 8},
-                 {2 * (q8(0.15f) + 0.1f), 2 * (q8(0.05f) + 0.15f), 2 * 0.2f, 2 * q8(0.25f)},
-                 2});
+  out.push_back(
+      {.what = "grid clamp, view, adjust and colour",
+       .vertex_program = 14,
+       .pixel_program = 11,
+       .params =
+           [](gpu::Effect& fx) {
+             const float half[16] = {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+             const float moved[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.25f, 0.25f, 0, 1};
+             fx.set_matrix("matWaterWorldView", half);
+             fx.set_matrix("matWaterAdjust", moved);
+             const float scale[4] = {0, 0, 0, 0}, trans[4] = {0, 0, 0.5f, 0};
+             fx.set_vector("vecWaterScale", scale);
+             fx.set_vector("vecWaterTrans", trans);
+           },
+       .base = base_vertex({0.15f, 0.05f, 0, 0.25f}, {0.2f, 0, 0}),
+       .inside = {10, 5},
+       .outside = {10, 8},
+       .want = {2 * (q8(0.15f) + 0.1f), 2 * (q8(0.05f) + 0.15f), 2 * 0.2f, 2 * q8(0.25f)}});
 
   // GS program 0: S/Q handed over per vertex with clip w 1/Q interpolates as the GS does. Left
   // corners S 0 and Q 1, right corners S 3 and Q 3: half way across, (0 + 3) / 2 over
   // (1 + 3) / 2 gives 0.75 (straight interpolation of S/Q would give 0.5). The pixel program
-  // returns the texel of a ramp whose red is its coordinate.
-  out.push_back({"GS texture coordinates over Q",
-                 0,
-                 17,
-                 [](gpu::Effect& fx) { fx.set_matrix("matSpriteProjection", kIdentity); },
-                 base_vertex({0.5f, 0.5f, 0.5f, 0.5f}, {0, 0, 1}),
-                 kWhole,
-                 {1, 3, 3, 1},
-                 {0, 1, 1, 0},
-                 {8, 8},
-                 {},
-                 ramp_at(0.75f, 0.5f),
-                 3});
+  // returns the texel of the ramp, whose red and green are its coordinates.
+  out.push_back({.what = "GS texture coordinates over Q",
+                 .vertex_program = 0,
+                 .pixel_program = 17,
+                 .params = [](gpu::Effect& fx) { fx.set_matrix("matSpriteProjection", kIdentity); },
+                 .base = base_vertex({0.5f, 0.5f, 0.5f, 0.5f}, {0, 0, 1}),
+                 .corner_w = {1, 3, 3, 1},
+                 .corner_s = {0, 1, 1, 0},
+                 .inside = {8, 8},
+                 .want = ramp_at(0.75f, 0.5f),
+                 .tolerance = 3});
+
   // Refraction (skinned by matrix 0, the identity): coordinate 0 = clip xy / w x
   // p_vRefractionParam.xy + n'.xy x p_vRefractionParam.z. matWorld doubles w, so the quad at
   // +-2 fills the target; at pixel (12, 4) clip xy / w is (0.5, 0.5).
-  out.push_back({"object refraction coordinates",
-                 8,
-                 17,
-                 [](gpu::Effect& fx) {
-                   fx.set_matrix_array("g_LocalMatrixArray", kIdentity, 1);
-                   const float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0.5f, 2};
-                   fx.set_matrix("matWorld", world);
-                   const float refraction[4] = {0.5f, 0.25f, 0.5f, 0};
-                   fx.set_vector("p_vRefractionParam", refraction);
-                 },
-                 base_vertex({0, 0, 0, 0}, {0.4f, 0.2f, 0}),
-                 {{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}},
-                 w1,
-                 s0,
-                 {12, 4},
-                 {},
-                 ramp_at(0.5f * 0.5f + 0.4f * 0.5f, 0.5f * 0.25f + 0.2f * 0.5f),
-                 3});
+  out.push_back({.what = "object refraction coordinates",
+                 .vertex_program = 8,
+                 .pixel_program = 17,
+                 .params =
+                     [](gpu::Effect& fx) {
+                       fx.set_matrix_array("g_LocalMatrixArray", kIdentity, 1);
+                       const float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0.5f, 2};
+                       fx.set_matrix("matWorld", world);
+                       const float refraction[4] = {0.5f, 0.25f, 0.5f, 0};
+                       fx.set_vector("p_vRefractionParam", refraction);
+                     },
+                 .base = base_vertex({0, 0, 0, 0}, {0.4f, 0.2f, 0}),
+                 .corners = {{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}},
+                 .inside = {12, 4},
+                 .want = ramp_at(0.5f * 0.5f + 0.4f * 0.5f, 0.5f * 0.25f + 0.2f * 0.5f),
+                 .tolerance = 3});
 
   // Shadow: s = position x ShadowProjectionMatrix = (0.25 x + 0.5, 0.25 y + 0.25, z, 2), and
   // coordinate 0 = (s.x / s.w, 2 s.y / s.w); at pixel (12, 4), x = y = 0.5.
-  out.push_back({"shadow projection coordinates",
-                 11,
-                 17,
-                 [](gpu::Effect& fx) {
-                   fx.set_matrix("matWorld", kIdentity);
-                   const float shadow[16] = {0.25f, 0, 0, 0, 0,    0.25f, 0, 0,
-                                             0,     0, 1, 0, 0.5f, 0.25f, 0, 2};
-                   fx.set_matrix("ShadowProjectionMatrix", shadow);
-                 },
-                 base_vertex({0, 0, 0, 0}, {0, 0, 1}),
-                 kWhole,
-                 w1,
-                 s0,
-                 {12, 4},
-                 {},
-                 ramp_at(0.625f / 2, 2 * 0.375f / 2),
-                 3});
+  out.push_back({.what = "shadow projection coordinates",
+                 .vertex_program = 11,
+                 .pixel_program = 17,
+                 .params =
+                     [](gpu::Effect& fx) {
+                       fx.set_matrix("matWorld", kIdentity);
+                       const float shadow[16] = {0.25f, 0, 0, 0, 0,    0.25f, 0, 0,
+                                                 0,     0, 1, 0, 0.5f, 0.25f, 0, 2};
+                       fx.set_matrix("ShadowProjectionMatrix", shadow);
+                     },
+                 .base = base_vertex({0, 0, 0, 0}, {0, 0, 1}),
+                 .inside = {12, 4},
+                 .want = ramp_at(0.625f / 2, 2 * 0.375f / 2),
+                 .tolerance = 3});
   return out;
 }
 
 class VertexProgramsGl : public testing::Test {
  protected:
   void SetUp() override {
-    gpu_ = gpu::create_gpu();
-    ASSERT_NE(gpu_, nullptr) << "no OpenGL context (SDL_VIDEODRIVER=offscreen on Mesa)";
-    gpu::PresentParams p;
-    p.back_buffer_width = 64;
-    p.back_buffer_height = 64;
-    device_ = gpu_->create_device(0, gpu::DeviceType::Hal, p);
-    ASSERT_NE(device_, nullptr);
+    ASSERT_TRUE(frame.start(64, 64)) << "no OpenGL context (SDL_VIDEODRIVER=offscreen on Mesa)";
   }
-  gpu::Device& dev() { return *device_; }
+  gpu::Device& dev() { return *frame.device; }
 
-  std::unique_ptr<gpu::Gpu> gpu_;
-  std::unique_ptr<gpu::Device> device_;
+  test::GlFrame frame;
 };
 
 TEST_F(VertexProgramsGl, EachProgramPlacesAndColoursItsQuadByItsFormula) {
