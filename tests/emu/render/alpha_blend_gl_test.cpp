@@ -1,6 +1,6 @@
-// GS ALPHA and TEST states through the render manager onto a real OpenGL device (Mesa's
+// GS ALPHA, TEST and CLAMP states through the render manager onto a real OpenGL device (Mesa's
 // llvmpipe through SDL's offscreen driver in CI): the read-back pixels show the blend, the alpha
-// test and the two-pass drawing of alpha-tested models.
+// test, the two-pass drawing of alpha-tested models and the texture addressing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -238,6 +238,43 @@ TEST_F(AlphaBlendGl, AlphaTestedModelDrawsTransparentTexelsWithoutDepthAndOpaque
     EXPECT_EQ(px[row + kWidth / 8] & 0xffffff, 0x0000ffu) << c.what << ": left";
     EXPECT_EQ(px[row + kWidth * 7 / 8] & 0xffffff, c.right) << c.what << ": right";
     EXPECT_EQ(frame.rm->stats().draws, c.model ? 3u : 2u) << c.what;
+  }
+  cache.texture = nullptr;
+}
+
+TEST_F(AlphaBlendGl, RepeatModesWrapTheTextureAndClampModesHoldItsEdge) {
+  // A UV sprite over the whole frame reading the 2 x 1 texture from u 0.25 to 1.75: at 70 % of
+  // the width u is 1.3, the red texel again when wrapped, the green edge when clamped.
+  struct Case {
+    uint64_t wms;
+    const char* name;
+    uint32_t want;
+  } cases[] = {
+      {0, "REPEAT", 0xff0000u},
+      {1, "CLAMP", 0x00ff00u},
+      {2, "REGION_CLAMP", 0x00ff00u},
+      {3, "REGION_REPEAT", 0xff0000u},
+  };
+  auto texture = half_transparent(*frame.device);
+  ASSERT_NE(texture, nullptr);
+  for (const Case& c : cases) {
+    reset_registers();
+    cache.texture = texture.get();
+    GsRegisterFile& r = EmuGsRegisters();
+    r.prim.raw = uint64_t(GsPrimType::Sprite) | kTme | kFst;
+    r.tex0[0].raw = 1000 | 1ull << 26 | kTcc;  // TW 1 (2 texels), TH 0
+    r.clamp[0] = c.wms | c.wms << 2;           // the same mode for both axes
+    ASSERT_TRUE(frame.begin(0xff000000u));
+    const GsVertex v[2] = {
+        {0, 0, 0, 0x40404040u, 0, 0, 1, 0},
+        {int32_t(kWidth) * 16, int32_t(kHeight) * 16, 0, 0x40404040u, 64, 16, 1, 0}};
+    ASSERT_EQ(frame.rm->RenderKickPrimitive(v, 2, 0), 0);
+    const std::vector<uint32_t> px = frame.end();
+    ASSERT_EQ(px.size(), size_t(kWidth * kHeight));
+    const uint32_t got = px[size_t(kHeight / 2) * kWidth + kWidth * 7 / 10];
+    // Linear filtering mixes in a little of the other texel; the stronger channel tells.
+    const uint32_t red = channel(got, 16), green = channel(got, 8);
+    EXPECT_EQ(red > green ? 0xff0000u : 0x00ff00u, c.want) << c.name << ": got " << std::hex << got;
   }
   cache.texture = nullptr;
 }
