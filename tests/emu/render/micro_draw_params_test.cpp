@@ -45,7 +45,7 @@ class MicroParams : public testing::Test {
 
 std::vector<float> zeros(size_t n) { return std::vector<float>(n, 0.0f); }
 
-TEST_F(MicroParams, LightsComeFromItopForTheLitProgramsOnly) {
+TEST_F(MicroParams, ProgramTableGivesVertexProgramCullModeAndLightsFromItop) {
   EmuVu1Memory& vu = EmuVu1();
   const float scale[4] = {128, 256, 64, 512};  // quadword ITOP + 1, over 256
   for (uint32_t c = 0; c < 4; ++c) vu.data[kItop + 1][c] = float_bits(scale[c]);
@@ -58,13 +58,17 @@ TEST_F(MicroParams, LightsComeFromItopForTheLitProgramsOnly) {
   for (int i = 0; i < 16; ++i)
     want_colour[size_t(i)] = std::max(colour[i] * scale[i % 4] / 256, 0.0f);
 
+  using gpu::Cull;
   struct Case {
     int program;
     int vertex_program;
     bool lit;
+    Cull cull;
   } cases[] = {
-      {0, 4, false}, {3, 5, true},  {11, 11, false}, {12, 6, true},
-      {20, 8, true}, {21, 9, true}, {26, 10, true},
+      {0, 4, false, Cull::None},  {1, 4, false, Cull::CW},     {9, 4, false, Cull::CCW},
+      {3, 5, true, Cull::None},   {11, 11, false, Cull::None}, {12, 6, true, Cull::None},
+      {14, 6, true, Cull::CW},    {20, 8, true, Cull::None},   {21, 9, true, Cull::None},
+      {26, 10, true, Cull::None},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(frame.rm->RenderRunMicroProgram(c.program), 0) << c.program;
@@ -74,6 +78,8 @@ TEST_F(MicroParams, LightsComeFromItopForTheLitProgramsOnly) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     EXPECT_EQ(frame.device->draws()[i].vertex_program, c.vertex_program) << c.program;
+    EXPECT_EQ(frame.device->draws()[i].render_state(gpu::RenderState::CullMode), uint32_t(c.cull))
+        << c.program;
     // Unlit batches before the first lit one keep the frame's zero matrices.
     if (c.lit) {
       EXPECT_EQ(param("LightColorMatrix", i), want_colour) << c.program;
