@@ -190,3 +190,50 @@ void ShellAllowShortcutKeys(bool allow) {
   auto lock = ShellLocked();
   ShellGetState().shortcut_keys_allowed = allow;
 }
+
+// ---- Application callbacks and accessors -----------------------------------------------------
+
+void ShellSetCallbackKeyboard(ShellKeyboardCallback callback, void* context) {
+  auto lock = ShellLocked();
+  ShellGetState().callbacks.keyboard = {callback, context};
+}
+
+void ShellSetCallbackMouse(ShellMouseCallback callback, bool include_mouse_move, void* context) {
+  auto lock = ShellLocked();
+  ShellState& s = ShellGetState();
+  s.callbacks.mouse = {callback, context};
+  s.notify_on_mouse_move = include_mouse_move;
+}
+
+void ShellSetCallbackMsgProc(ShellMsgProcCallback callback, void* context) {
+  auto lock = ShellLocked();
+  ShellGetState().callbacks.msg_proc = {callback, context};
+}
+
+void ShellSetCursorSettings(bool show_cursor_when_full_screen, bool clip_cursor_when_full_screen) {
+  auto lock = ShellLocked();
+  ShellState& s = ShellGetState();
+  s.show_cursor_when_full_screen = show_cursor_when_full_screen;
+  s.clip_cursor_when_full_screen = clip_cursor_when_full_screen;
+}
+
+SDL_Window* ShellGetWindow() {
+  auto lock = ShellLocked();
+  return ShellGetState().window;
+}
+
+ShellDeviceSettings ShellGetDeviceSettings() {
+  auto lock = ShellLocked();
+  const ShellState& s = ShellGetState();
+  return s.current_settings ? *s.current_settings : ShellZeroDeviceSettings();
+}
+
+double ShellGetTime() {
+  auto lock = ShellLocked();
+  return ShellGetState().time;
+}
+
+float ShellGetElapsedTime() {
+  auto lock = ShellLocked();
+  return ShellGetState().elapsed_time;
+}

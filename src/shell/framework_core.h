@@ -102,6 +102,15 @@ class ShellTimer {
   bool stopped_ = false;
 };
 
+// Position and client size of the windowed window, and whether it was maximised.
+struct ShellWindowPlacement {
+  int32_t x = 0, y = 0, width = 0, height = 0;
+  bool maximized = false;
+};
+
+// Waits on the calling thread.
+void ShellSleep(uint32_t milliseconds);
+
 // The one state record of the framework (ShellState). Fields of Parts not built yet are added
 // with them.
 struct ShellState {
@@ -133,6 +142,29 @@ struct ShellState {
   std::array<bool, 256> key_state{};    // by virtual-key code, true while down
   std::array<bool, 5> mouse_buttons{};  // left, middle, right, X1, X2
   bool notify_on_mouse_move = false;
+
+  // ---- Device: the adapter object, the device and what the framework keeps of them ----
+  std::unique_ptr<gpu::Gpu> gpu;        // made by ShellInit, released by ShellShutdown
+  std::unique_ptr<gpu::Device> device;  // null while there is no device
+  std::unique_ptr<ShellEnumeration> enumeration;
+  gpu::SurfaceDesc back_buffer_desc{};  // refreshed after every creation and reset
+  gpu::Caps caps{};                     // read after every device change
+  int32_t adapter_monitor = -1;         // SDL display of the current adapter
+  uint32_t full_screen_width_at_mode_change = 0, full_screen_height_at_mode_change = 0;
+  uint32_t windowed_width_at_mode_change = 0, windowed_height_at_mode_change = 0;
+  uint32_t windowed_style_at_mode_change = 0;  // SDL window flags of the windowed window
+  ShellWindowPlacement windowed_placement;
+  double last_stats_update = 0;  // seconds of the timer's absolute time
+  uint32_t frames_since_stats = 0;
+  float frames_per_second = 0;
+  int32_t frame_number = 0;
+  std::string static_stats, frame_stats, device_stats;  // kept up to date, shown nowhere
+  // The framework's waits (lost device, paused rendering); tests count them instead.
+  void (*sleep)(uint32_t milliseconds) = ShellSleep;
+
+  // The window procedure's own state.
+  SDL_Window* closed_window = nullptr;  // hidden by WM_CLOSE, freed once no device presents to it
+  bool quit_posted = false;             // WM_DESTROY's quit: the main loop ends on it
   ShellState();
   ~ShellState();
 };
@@ -160,17 +192,45 @@ int32_t ShellGetExitCode();
 std::string ShellGetWindowTitle();
 void ShellAllowShortcutKeys(bool allow);
 
+// The application's keyboard, mouse and message callbacks; the mouse callback hears mouse moves
+// only when asked to.
+void ShellSetCallbackKeyboard(ShellKeyboardCallback callback, void* context);
+void ShellSetCallbackMouse(ShellMouseCallback callback, bool include_mouse_move, void* context);
+void ShellSetCallbackMsgProc(ShellMsgProcCallback callback, void* context);
+// Stores the two flags; the window procedure and device changes apply them.
+void ShellSetCursorSettings(bool show_cursor_when_full_screen, bool clip_cursor_when_full_screen);
+
+// The game window, null before its creation and after WM_CLOSE.
+SDL_Window* ShellGetWindow();
+// A copy of the current device settings, all zero when there are none.
+ShellDeviceSettings ShellGetDeviceSettings();
+// The current frame's time and the time since the previous frame, in seconds.
+double ShellGetTime();
+float ShellGetElapsedTime();
+
 // ---- Window procedure --------------------------------------------------------------------------
 
 // The window messages the framework handles, as the SDL window delivers them (or, for the loops
-// SDL does not report, as the port posts them).
+// and notifications SDL does not report, as the port posts them).
 enum class ShellMsg : uint8_t {
   KeyDown,
   KeyUp,
   SysKeyDown,  // a key pressed while Alt is held, and F10
   SysKeyUp,
+  MouseButtonDown,  // wparam: the buttons held (mk flags), x and y in the client area
+  MouseButtonUp,
+  MouseWheel,  // also wheel_delta
+  MouseMove,
   Size,         // wparam: kSizeRestored, kSizeMinimized or kSizeMaximized
   ActivateApp,  // wparam 1 active, 0 inactive
+  Paint,
+  Close,
+  Destroy,
+  GetMinMaxInfo,
+  NcHitTest,
+  SysCommand,      // wparam: the sc command
+  MenuChar,        // an Alt+key that names no menu item
+  PowerBroadcast,  // wparam: kPowerQuerySuspend, kPowerResumeSuspend, ...
   EnterMenuLoop,
   ExitMenuLoop,
   CaptureChanged,
@@ -178,12 +238,29 @@ enum class ShellMsg : uint8_t {
   ExitSizeMove,
 };
 inline constexpr uint32_t kSizeRestored = 0, kSizeMinimized = 1, kSizeMaximized = 2;
+inline constexpr uint32_t kPowerQuerySuspend = 0x0000, kPowerResumeSuspend = 0x0007;
+// NcHitTest: the point is in the client area. MenuChar: close the menu without a beep.
+inline constexpr intptr_t kHitClient = 1, kMenuCharClose = intptr_t(1) << 16;
+// A wheel notch.
+inline constexpr int32_t kWheelDelta = 120;
+
+// Mouse-button flags of mouse messages.
+namespace mk {
+inline constexpr uint32_t kLButton = 0x01, kRButton = 0x02, kMButton = 0x10, kXButton1 = 0x20,
+                          kXButton2 = 0x40;
+}
+
+// System commands (the low four bits are the system's own and not part of the command).
+namespace sc {
+inline constexpr uint32_t kSize = 0xF000, kMove = 0xF010, kMinimize = 0xF020, kMaximize = 0xF030,
+                          kClose = 0xF060, kKeyMenu = 0xF100, kMonitorPower = 0xF170;
+}
 
 // Virtual-key codes the framework and the application read.
 namespace vk {
 inline constexpr uint32_t kBack = 0x08, kTab = 0x09, kReturn = 0x0D, kPause = 0x13, kEscape = 0x1B,
                           kSpace = 0x20, kLeft = 0x25, kUp = 0x26, kRight = 0x27, kDown = 0x28,
-                          kF1 = 0x70, kF2 = 0x71, kF10 = 0x79, kF12 = 0x7B;
+                          kF1 = 0x70, kF2 = 0x71, kF3 = 0x72, kF8 = 0x77, kF10 = 0x79, kF12 = 0x7B;
 }
 
 struct ShellMessage {
@@ -191,6 +268,8 @@ struct ShellMessage {
   uint32_t wparam = 0;        // keys: virtual-key code
   bool alt = false;           // keys: Alt was down
   int32_t client_height = 1;  // Size: the client area's height (0: a minimise seen as a restore)
+  int32_t x = 0, y = 0;       // mouse messages: client coordinates
+  int32_t wheel_delta = 0;    // MouseWheel: kWheelDelta per notch away from the user
 };
 
 // The virtual-key code of an SDL key, 0 for keys without one.
@@ -199,6 +278,12 @@ uint32_t ShellVirtualKey(int32_t sdl_keycode);
 std::optional<ShellMessage> ShellTranslateEvent(const SDL_Event& event);
 // The window procedure: nullopt lets default processing go on, else the message's result.
 std::optional<intptr_t> ShellWndProc(const ShellMessage& m);
+
+// Confines the cursor to the window in full screen (showing it) and releases it when windowed.
+void ShellSetupCursor();
+// Frees the window WM_CLOSE hid once the device no longer presents into it; the shutdown calls
+// it after releasing the device.
+void ShellDestroyClosedWindow();
 
 // Device checks the window procedure runs after size and move changes.
 void ShellCheckForWindowSizeChange();

@@ -9,21 +9,20 @@
 #include <memory>
 #include <vector>
 
+#include "shell/framework_device.h"
+
 uint8_t SkipPresent = 0;
 
 namespace {
 
-struct Environment {
-  std::unique_ptr<gpu::Gpu> gpu;
-  std::unique_ptr<gpu::Device> device;
-  uint64_t frame_number = 0;
-  bool presented = false;
-};
-
-Environment& env() {
-  static Environment e;
-  return e;
+// Whether a frame was shown since the device was made (the screenshot needs one).
+bool& presented() {
+  static bool p = false;
+  return p;
 }
+
+// Present failures that mean the device is lost; others are ignored.
+constexpr gpu::HResult kDriverInternalError = int32_t(0x88760827u);
 
 // The main loop's refusals keep an earlier, more telling exit code.
 HRESULT refuse(HRESULT hr) {
@@ -32,68 +31,18 @@ HRESULT refuse(HRESULT hr) {
   return hr;
 }
 
-void cleanup_3d_environment() {
+void update_frame_stats() {
   ShellState& s = ShellGetState();
-  Environment& e = env();
-  s.inside_device_callback = true;
-  if (s.device_objects_reset && s.callbacks.lost.fn) s.callbacks.lost.fn(s.callbacks.lost.context);
-  s.device_objects_reset = false;
-  if (s.device_objects_created && s.callbacks.destroyed.fn)
-    s.callbacks.destroyed.fn(s.callbacks.destroyed.context);
-  s.device_objects_created = false;
-  s.inside_device_callback = false;
-  e.device.reset();
-  s.device_created = false;
-  s.current_settings.reset();
-}
-
-HRESULT create_3d_environment(const ShellDeviceSettings& settings) {
-  ShellState& s = ShellGetState();
-  Environment& e = env();
-  gpu::PresentParams pp = settings.pp;
-  pp.window = s.window;
-  if (s.window) {
-    // The window was made at its default size; the windowed back buffer decides its client area.
-    if (pp.windowed && pp.back_buffer_width && pp.back_buffer_height)
-      SDL_SetWindowSize(s.window, int(pp.back_buffer_width), int(pp.back_buffer_height));
-    SDL_ShowWindow(s.window);
-  }
-  e.device = e.gpu->create_device(settings.adapter_ordinal, settings.device_type, pp);
-  if (!e.device) {
-    ShellDisplayErrorMessage(kShellErrCreatingDevice);
-    return kShellErrCreatingDevice;
-  }
-  s.current_settings = std::make_unique<ShellDeviceSettings>(settings);
-  s.current_settings->pp = e.device->present_params();
-  s.device_created = true;
-  e.frame_number = 0;
-  e.presented = false;
-  ShellAllowShortcutKeys(pp.windowed ? s.allow_shortcut_keys_when_windowed
-                                     : s.allow_shortcut_keys_when_full_screen);
-
-  const gpu::SurfaceDesc back_buffer = e.device->get_back_buffer(0)->desc();
-  HRESULT hr = S_OK;
-  s.inside_device_callback = true;
-  if (s.callbacks.created.fn)
-    hr = s.callbacks.created.fn(e.device.get(), back_buffer, s.callbacks.created.context);
-  s.inside_device_callback = false;
-  if (FAILED(hr)) {
-    cleanup_3d_environment();
-    ShellDisplayErrorMessage(kShellErrCreatingDeviceObjects);
-    return kShellErrCreatingDeviceObjects;
-  }
-  s.device_objects_created = true;
-  s.inside_device_callback = true;
-  if (s.callbacks.reset.fn)
-    hr = s.callbacks.reset.fn(e.device.get(), back_buffer, s.callbacks.reset.context);
-  s.inside_device_callback = false;
-  if (FAILED(hr)) {
-    cleanup_3d_environment();
-    ShellDisplayErrorMessage(kShellErrResettingDeviceObjects);
-    return kShellErrResettingDeviceObjects;
-  }
-  s.device_objects_reset = true;
-  return S_OK;
+  ++s.frames_since_stats;
+  const double now = s.timer.absolute_time();
+  if (now - s.last_stats_update <= 1.0) return;
+  s.frames_per_second = float(s.frames_since_stats / (now - s.last_stats_update));
+  char text[256];
+  std::snprintf(text, sizeof text, "%.2f fps (%ux%u), %s", double(s.frames_per_second),
+                s.back_buffer_desc.width, s.back_buffer_desc.height, s.static_stats.c_str());
+  s.frame_stats = text;
+  s.last_stats_update = now;
+  s.frames_since_stats = 0;
 }
 
 uint64_t env_count(const char* name) {
@@ -101,10 +50,7 @@ uint64_t env_count(const char* name) {
   return v ? std::strtoull(v, nullptr, 10) : 0;
 }
 
-bool is_close(const SDL_Event& e) {
-  return e.type == SDL_QUIT ||
-         (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE);
-}
+bool is_close(const SDL_Event& e) { return e.type == SDL_QUIT; }
 
 }  // namespace
 
@@ -129,17 +75,16 @@ void ShellSetCallbackFrameRender(ShellFrameCallback cb, void* ctx) {
   callbacks().frame_render = {cb, ctx};
 }
 
-gpu::Device* ShellGetDevice() { return env().device.get(); }
-uint64_t ShellGetFrameNumber() { return env().frame_number; }
+gpu::Device* ShellGetDevice() { return ShellGetState().device.get(); }
+uint64_t ShellGetFrameNumber() { return uint32_t(ShellGetState().frame_number); }
 
 HRESULT ShellInit(bool handle_default_hot_keys, bool show_error_boxes) {
   ShellState& s = ShellGetState();
   s.init_called = true;
   s.handle_default_hot_keys = handle_default_hot_keys;
   s.show_error_boxes = show_error_boxes;
-  Environment& e = env();
-  if (!e.gpu) e.gpu = gpu::create_gpu();
-  if (!e.gpu) {
+  if (!s.gpu) s.gpu = ShellMakeGpu();
+  if (!s.gpu) {
     ShellDisplayErrorMessage(kShellErrNoDirect3D);
     return kShellErrNoDirect3D;
   }
@@ -157,6 +102,7 @@ HRESULT ShellCreateWindow(const char* title) {
     if (HRESULT hr = ShellInit(true, true); FAILED(hr)) return hr;
   }
   if (s.window) return S_OK;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return E_FAIL;
   s.window_title = title ? title : "";
   // Hidden until the device has sized it, so it never shows at the wrong size.
   s.window =
@@ -164,6 +110,7 @@ HRESULT ShellCreateWindow(const char* title) {
                        640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (!s.window) return E_FAIL;
   s.window_created = true;
+  ShellWndProc({.msg = ShellMsg::GetMinMaxInfo});
   return S_OK;
 }
 
@@ -172,18 +119,14 @@ HRESULT ShellCreateDevice(uint32_t adapter_ordinal, bool windowed, uint32_t widt
                           void* context) {
   ShellState& s = ShellGetState();
   if (s.inside_device_callback) return E_FAIL;
+  s.callbacks.acceptable = {acceptable, context};
+  s.callbacks.modify = {modify, context};
   s.device_creation_called = true;
   if (!s.window_created) {
     if (s.window_creation_called) return E_FAIL;
     if (HRESULT hr = ShellCreateWindow("Direct3D Window"); FAILED(hr)) return hr;
   }
-  const gpu::Gpu& g = *env().gpu;
-  AcceptableCallback accept;
-  if (acceptable)
-    accept = [&](const gpu::Caps& caps, gpu::Format af, gpu::Format bbf, bool w) {
-      return acceptable(g, caps, af, bbf, w, context);
-    };
-  const ShellEnumeration enumeration = ShellBuildEnumeration(g, accept);
+  ShellGetEnumeration(true);
 
   ShellDeviceSettings in = ShellZeroDeviceSettings();
   in.adapter_ordinal = adapter_ordinal;
@@ -195,44 +138,43 @@ HRESULT ShellCreateDevice(uint32_t adapter_ordinal, bool windowed, uint32_t widt
   match.windowed = MatchType::PreserveInput;
   match.resolution = MatchType::ClosestToInput;
   ShellDeviceSettings settings;
-  HRESULT hr = ShellFindValidDeviceSettings(enumeration, ShellReadDesktopModes(g, enumeration),
-                                            &settings, in, match);
+  HRESULT hr = ShellFindValidDeviceSettings(&settings, in, match);
   if (FAILED(hr)) {
     ShellDisplayErrorMessage(hr);
     return hr;
   }
-  if (modify) {
-    gpu::Caps caps;
-    if (g.device_caps(settings.adapter_ordinal, settings.device_type, &caps) != gpu::kOk)
-      return kShellErrNoCompatibleDevice;
-    s.inside_device_callback = true;
-    const bool keep = modify(&settings, caps, enumeration, context);
-    s.inside_device_callback = false;
-    if (!keep) return E_ABORT;
-  }
-  return create_3d_environment(settings);
+  presented() = false;
+  return ShellChangeDevice(settings, false, true);
 }
 
 void ShellRender3DEnvironment() {
   ShellState& s = ShellGetState();
-  Environment& e = env();
-  if (!e.device) return;
-  // GL devices are never lost, so the wait is only ever the paused one.
-  if (s.device_lost || ShellIsRenderingPaused()) SDL_Delay(100);
+  if (!s.device) return;
+  // An inactive window takes no wait: the windowed game runs on behind other windows.
+  if (s.device_lost || ShellIsRenderingPaused()) s.sleep(100);
+  if (s.device_lost && !ShellIsRenderingPaused() && !ShellRecoverLostDevice()) return;
+
   s.time = s.timer.time();
   s.elapsed_time = s.timer.elapsed_time();
+  update_frame_stats();
+
+  // Frame move runs also while rendering is paused, so the game's input and timing go on.
   if (s.callbacks.frame_move.fn)
-    s.callbacks.frame_move.fn(e.device.get(), s.time, s.elapsed_time,
+    s.callbacks.frame_move.fn(s.device.get(), s.time, s.elapsed_time,
                               s.callbacks.frame_move.context);
-  if (!e.device) return;
+  if (!s.device) return;  // shut down from inside
   if (!ShellIsRenderingPaused()) {
     if (s.callbacks.frame_render.fn)
-      s.callbacks.frame_render.fn(e.device.get(), s.time, s.elapsed_time,
+      s.callbacks.frame_render.fn(s.device.get(), s.time, s.elapsed_time,
                                   s.callbacks.frame_render.context);
-    if (!e.device) return;
-    if (!SkipPresent && e.device->present() == gpu::kOk) e.presented = true;
+    if (!s.device) return;
+    if (!SkipPresent) {
+      const gpu::HResult r = s.device->present();
+      if (r == gpu::kDeviceLost || r == kDriverInternalError) s.device_lost = true;
+      if (r == gpu::kOk) presented() = true;
+    }
   }
-  ++e.frame_number;
+  ++s.frame_number;
 }
 
 HRESULT ShellMainLoop() {
@@ -253,10 +195,9 @@ HRESULT ShellMainLoop() {
     return refuse(result);
   }
 
-  Environment& e = env();
   const uint64_t frame_limit = env_count("VDR3_FRAMES");
-  const uint64_t first_frame = e.frame_number;
-  for (bool quit = false; !quit;) {
+  const uint64_t first_frame = ShellGetFrameNumber();
+  for (bool quit = false; !quit && !s.quit_posted;) {
     SDL_Event event;
     if (SDL_PollEvent(&event)) {
       if (is_close(event))
@@ -267,7 +208,8 @@ HRESULT ShellMainLoop() {
     }
     ShellRender3DEnvironment();
     // A shutdown from inside a callback takes the device away.
-    if (!e.device || (frame_limit && e.frame_number - first_frame >= frame_limit)) quit = true;
+    if (!s.device || (frame_limit && ShellGetFrameNumber() - first_frame >= frame_limit))
+      quit = true;
   }
   if (const char* path = std::getenv("VDR3_SCREENSHOT"); path && *path) {
     if (!ShellWriteScreenshot(path))
@@ -278,15 +220,15 @@ HRESULT ShellMainLoop() {
 }
 
 bool ShellWriteScreenshot(const char* path) {
-  Environment& e = env();
-  if (!e.device || !e.presented) return false;
+  gpu::Device* device = ShellGetDevice();
+  if (!device || !presented()) return false;
   // Back buffer 1 holds the last presented frame; 0 may hold a skipped one.
-  gpu::Surface* shown = e.device->get_back_buffer(1);
+  gpu::Surface* shown = device->get_back_buffer(1);
   if (!shown) return false;
   const gpu::SurfaceDesc d = shown->desc();
   auto mem =
-      e.device->create_offscreen_plain_surface(d.width, d.height, d.format, gpu::Pool::SystemMem);
-  if (!mem || e.device->get_render_target_data(shown, mem.get()) != gpu::kOk) return false;
+      device->create_offscreen_plain_surface(d.width, d.height, d.format, gpu::Pool::SystemMem);
+  if (!mem || device->get_render_target_data(shown, mem.get()) != gpu::kOk) return false;
   gpu::LockedRect lr;
   if (mem->lock_rect(&lr, nullptr, 0) != gpu::kOk) return false;
   // D3DCOLOR pixels: B, G, R, A in memory; the alpha of a back buffer is not part of the picture.
@@ -316,14 +258,15 @@ void ShellShutdown(int32_t exit_code) {
   ShellState& s = ShellGetState();
   s.exit_code = exit_code;
   // The device's GL objects go while its window still exists.
-  cleanup_3d_environment();
+  ShellCleanup3DEnvironment(true);
+  ShellDestroyClosedWindow();
   if (s.window) {
     SDL_DestroyWindow(s.window);
     s.window = nullptr;
     s.window_created = false;
   }
   ShellAllowShortcutKeys(true);
-  Environment& e = env();
-  e.gpu.reset();
+  s.enumeration.reset();
+  s.gpu.reset();
   s.initialized = false;
 }

@@ -17,7 +17,8 @@ void ShellSetCallbackDeviceDestroyed(ShellDeviceEventCallback callback, void* co
 void ShellSetCallbackFrameMove(ShellFrameCallback callback, void* context);
 void ShellSetCallbackFrameRender(ShellFrameCallback callback, void* context);
 
-// Makes the adapter object and starts the timer; kShellErrNoDirect3D without OpenGL.
+// Makes the adapter object (ShellUseGpu can give one) and starts the timer; kShellErrNoDirect3D
+// without OpenGL.
 HRESULT ShellInit(bool handle_default_hot_keys, bool show_error_boxes);
 // A hidden, fixed-size window; the device creation sizes it to the back buffer and shows it.
 HRESULT ShellCreateWindow(const char* title);
@@ -31,13 +32,14 @@ HRESULT ShellCreateDevice(uint32_t adapter_ordinal, bool windowed, uint32_t widt
 // VDR3_FRAMES is set, after that many frames; then writes the last presented frame to
 // VDR3_SCREENSHOT (PNG) when that is set.
 HRESULT ShellMainLoop();
-// One frame: time, frame move, frame render and present.
+// One frame: lost-device recovery, time, frame move, frame render (unless rendering is paused)
+// and present (unless SkipPresent is set).
 void ShellRender3DEnvironment();
 // Releases the device (lost and destroyed callbacks as owed), the window and the adapter object.
 void ShellShutdown(int32_t exit_code);
 
 gpu::Device* ShellGetDevice();
-// Frames run since the device was created.
+// Frames run by the render environment.
 uint64_t ShellGetFrameNumber();
 // Writes the last presented frame as an 8-bit RGB PNG; false when nothing was presented or the
 // file cannot be written.

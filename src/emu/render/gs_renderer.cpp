@@ -24,49 +24,6 @@ float as_float(uint32_t w) {
   return f;
 }
 
-struct DeclShape {
-  uint32_t stride;
-  std::vector<gpu::VertexElement> elements;
-};
-
-DeclShape decl_shape(DeclId id) {
-  using gpu::DeclType;
-  using gpu::DeclUsage;
-  switch (id) {
-    case DeclId::Gs20:
-      return {20, {{0, 0, DeclType::Float4, DeclUsage::Position, 0},
-                   {0, 16, DeclType::D3DColor, DeclUsage::Color, 0}}};
-    case DeclId::Gs28:
-      return {28, {{0, 0, DeclType::Float4, DeclUsage::Position, 0},
-                   {0, 16, DeclType::D3DColor, DeclUsage::Color, 0},
-                   {0, 20, DeclType::Float2, DeclUsage::TexCoord, 0}}};
-    case DeclId::Gs36:
-      return {36, {{0, 0, DeclType::Float4, DeclUsage::Position, 0},
-                   {0, 16, DeclType::D3DColor, DeclUsage::Color, 0},
-                   {0, 20, DeclType::Float2, DeclUsage::TexCoord, 0},
-                   {0, 28, DeclType::Float2, DeclUsage::TexCoord, 1}}};
-    case DeclId::Stage:
-      return {36, {{0, 0, DeclType::Float3, DeclUsage::Position, 0},
-                   {0, 12, DeclType::Float3, DeclUsage::Normal, 0},
-                   {0, 24, DeclType::D3DColor, DeclUsage::Color, 0},
-                   {0, 28, DeclType::Float2, DeclUsage::TexCoord, 0}}};
-    case DeclId::Object:
-      return {76, {{0, 0, DeclType::Float3, DeclUsage::Position, 0},
-                   {0, 12, DeclType::Float1, DeclUsage::BlendWeight, 0},
-                   {0, 16, DeclType::UByte4, DeclUsage::BlendIndices, 0},
-                   {0, 20, DeclType::Float3, DeclUsage::Normal, 0},
-                   {0, 32, DeclType::Float2, DeclUsage::TexCoord, 0},
-                   {0, 40, DeclType::Float3, DeclUsage::TexCoord, 1},
-                   {0, 52, DeclType::Float3, DeclUsage::TexCoord, 2},
-                   {0, 64, DeclType::Float3, DeclUsage::TexCoord, 3}}};
-    case DeclId::Grid:
-    default:
-      return {24, {{0, 0, DeclType::Float3, DeclUsage::Position, 0},
-                   {0, 12, DeclType::Float2, DeclUsage::Normal, 0},
-                   {0, 20, DeclType::D3DColor, DeclUsage::Color, 0}}};
-  }
-}
-
 uint32_t decl_stride(int32_t id) {
   static constexpr uint32_t kStrides[] = {20, 28, 36, 36, 76, 24};
   return id >= 0 && id < int32_t(DeclId::Count) ? kStrides[id] : 0;
@@ -83,18 +40,6 @@ void handover_size(GsPrimType type, uint32_t n, uint32_t* vertices, uint32_t* in
     case GsPrimType::TriangleFan: *indices = n >= 3 ? 3 * (n - 2) : 0; break;
     case GsPrimType::Sprite: *indices = n / 2 * 6; break;
     default: *indices = 0; break;
-  }
-}
-
-// The row of RenderTargetTable a texture block or frame block stands for, or -1.
-int row_of_block(uint32_t tbp0) {
-  switch (tbp0) {
-    case 512: return 0;
-    case 1024: return 1;
-    case 1536: return 2;
-    case 2048: return 3;
-    case 1408: return 4;
-    default: return -1;
   }
 }
 
@@ -126,24 +71,9 @@ std::unique_ptr<GsRenderer> CreateRenderManager(RenderTargetSet* targets) {
   }
 }
 
-void GsRenderer::Destroy() { memory_picture_.reset(); }
-
-gpu::HResult GsRenderer::OnDeviceCreated(gpu::Device* device) {
-  device_ = device;
-  effect_.reset();
-  std::string errors;
-  effect_ = device->create_effect(RenderEffectDesc(), &errors);
-  if (!effect_) {
-    DbgPrintf("%s", errors.c_str());
-    DBG_REPORT_ONCE("render", 1188);
-    return gpu::kFail;
-  }
-  RenderSetEffectHandles();
-  for (size_t i = 0; i < decls_.size(); ++i) {
-    decls_[i].reset();
-    decls_[i] = device->create_vertex_declaration(decl_shape(DeclId(i)).elements);
-  }
-  return gpu::kOk;
+void GsRenderer::Destroy() {
+  keepers_.clear();
+  memory_picture_.reset();
 }
 
 void GsRenderer::RenderSetEffectHandles() {
@@ -154,21 +84,6 @@ void GsRenderer::RenderSetEffectHandles() {
               h("g_iPixelShader"), h("matWorld"), h("matSpriteProjection"),
               h("LightVectorMatrix"), h("LightColorMatrix"), h("ShadowProjectionMatrix"),
               h("ShadowAlpha"), h("g_LocalMatrixArray"), h("p_bBump")};
-}
-
-gpu::HResult GsRenderer::OnDeviceReset() { return effect_ ? effect_->on_reset_device() : 0; }
-
-gpu::HResult GsRenderer::OnDeviceLost() {
-  if (effect_) effect_->on_lost_device();
-  return gpu::kOk;
-}
-
-gpu::HResult GsRenderer::OnDeviceDestroyed() {
-  for (auto& d : decls_) d.reset();
-  effect_.reset();
-  cache_.attach(nullptr, nullptr);
-  device_ = nullptr;
-  return gpu::kOk;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -324,7 +239,7 @@ int GsRenderer::RenderAddPrimitive(RenderBatch& batch, GsPrimType type, int coun
   if (tbp0 == 0 || tbp0 == 32 || tbp0 == 256) {
     e = 8192;
     f = 3584;
-  } else if (const int row = row_of_block(tbp0);
+  } else if (const int row = TargetRowOfBlock(tbp0);
              row >= 0 && g_texture_cache && g_texture_cache->TexTestTargetFlag(uint32_t(row))) {
     const int level = targets_ ? targets_->row_current_level(uint32_t(row)) : -1;
     if (level < 0 || level >= int(kTargetLevels)) {
@@ -733,10 +648,8 @@ int GsRenderer::RenderDrawBatch(RenderBatch& batch) {
   cache_.set_int(handles_.pixel_shader, batch.pixel_program);
   // A draw from user memory leaves the device with neither stream nor indices, so a later draw
   // from the same buffers must set both again.
-  if (batch.kind == BatchKind::GsPrimitives || batch.kind == BatchKind::MicroArrays) {
+  if (batch.kind == BatchKind::GsPrimitives || batch.kind == BatchKind::MicroArrays)
     cache_.forget_stream();
-    cache_.indices(nullptr);
-  }
   if (batch.kind == BatchKind::StageBuffer || batch.kind == BatchKind::ObjectBuffer) {
     cache_.stream(batch.vertex_buffer, batch.stride);
     cache_.indices(batch.index_buffer);

@@ -75,7 +75,8 @@ class RenderStateCache {
   void set_vector(gpu::ParamHandle p, const float v[4]);
   void stream(gpu::VertexBuffer* vb, uint32_t stride);
   void indices(gpu::IndexBuffer* ib);
-  void forget_stream() { stream_known_ = false; }
+  // After a user-memory draw, which leaves stream 0 and the indices unset on the device.
+  void forget_stream() { stream_known_ = indices_known_ = false; }
   bool changed = false;
 
  private:
@@ -104,6 +105,27 @@ struct RenderEffectHandles {
       shadow_projection, shadow_alpha, local_matrices, p_bump;
 };
 
+// A texture whose pixels must outlive the device: saved to memory when the device is destroyed,
+// made again in the managed pool when the next one is created.
+struct RenderTextureKeeper {
+  std::unique_ptr<gpu::Texture>* variable = nullptr;  // the owner's; read and replaced here
+  gpu::SurfaceDesc desc;                              // level 0 as it was saved
+  std::vector<uint8_t> backup;  // rows of the format's own row size, in row order
+  bool has_backup = false;
+};
+
+// The screen-quad vertex (XYZRHW | DIFFUSE | TEX1).
+struct RenderQuadVertex {
+  float x, y, z, rhw;
+  uint32_t color;
+  float u, v;
+};
+static_assert(sizeof(RenderQuadVertex) == 28);
+
+// The four corners of a quad drawn as a fan; only the right and bottom edges move in by half a
+// pixel.
+std::array<RenderQuadVertex, 4> RenderQuadVertices(float x, float y, float w, float h);
+
 class GsRenderer : public RenderManager, public DeviceObject {
  public:
   explicit GsRenderer(RenderTargetSet* targets);
@@ -111,10 +133,40 @@ class GsRenderer : public RenderManager, public DeviceObject {
 
   // DeviceObject.
   void Destroy() override;
-  gpu::HResult OnDeviceCreated(gpu::Device* device) override;
-  gpu::HResult OnDeviceReset() override;
-  gpu::HResult OnDeviceLost() override;
-  gpu::HResult OnDeviceDestroyed() override;
+  gpu::HResult OnDeviceCreated(gpu::Device* device) override {
+    return RenderOnCreateDevice(device);
+  }
+  gpu::HResult OnDeviceReset() override { return RenderOnResetDevice(); }
+  gpu::HResult OnDeviceLost() override { return RenderOnLostDevice(); }
+  gpu::HResult OnDeviceDestroyed() override { return RenderOnDestroyDevice(); }
+
+  // The device's life: effect, declarations and kept textures follow creation and destruction;
+  // the two state blocks follow reset and loss.
+  gpu::HResult RenderOnCreateDevice(gpu::Device* device);
+  gpu::HResult RenderOnResetDevice();
+  gpu::HResult RenderOnLostDevice();
+  gpu::HResult RenderOnDestroyDevice();
+
+  // Registers a texture variable whose texture is kept across devices. Returns 0.
+  int RenderKeepTexture(std::unique_ptr<gpu::Texture>* variable);
+  gpu::HResult RenderKeeperSave(RenderTextureKeeper& keeper);
+  gpu::HResult RenderKeeperRestore(RenderTextureKeeper& keeper, gpu::Device* device);
+  std::vector<RenderTextureKeeper>& keepers() { return keepers_; }
+
+  // The two state blocks made at reset: the saved device state, and the quad state.
+  void RenderSaveDeviceState();
+  void RenderRestoreDeviceState();
+  void RenderApplyQuadState();
+
+  // A textured screen quad inside the quad state the caller applied (movie frames).
+  int RenderDrawTexturedQuad(float x, float y, float w, float h, gpu::Texture* texture);
+  // The same with the device state saved and restored around it (render command 3).
+  int RenderDrawTexturedQuadSaved(float x, float y, float w, float h, gpu::Texture* texture);
+  // The surface the current TEX0 names copied to the target the current FRAME names (render
+  // commands 13 and 15).
+  int RenderCopyTextureToFrame(gpu::TexFilter filter);
+  // A quad drawn through the effect into Block32Target (render command 16).
+  int RenderDrawEffectQuad(float x, float y, float w, float h, gpu::Texture* texture);
 
   // RenderManager.
   int RenderKickPrimitive(const GsVertex* list, int count, int mode) override;
@@ -136,6 +188,8 @@ class GsRenderer : public RenderManager, public DeviceObject {
 
   gpu::Effect* effect() const { return effect_.get(); }
   gpu::Texture* memory_picture() const { return memory_picture_.get(); }
+  // The memory picture of render command 2, for RenderKeepTexture.
+  std::unique_ptr<gpu::Texture>* memory_picture_variable() { return &memory_picture_; }
   const RenderBatch& batch() const { return batch_; }
   const RenderStats& stats() const { return stats_; }
   void clear_stats() { stats_ = {}; }
@@ -157,6 +211,7 @@ class GsRenderer : public RenderManager, public DeviceObject {
   void start_micro_batch(const GsDrawState& state, int program, MicroKind kind);
   bool fits(uint32_t vertices, uint32_t indices, uint32_t stride) const;
   void RenderSetEffectHandles();
+  void draw_quad(float x, float y, float w, float h);
   uint8_t* vertex_at(uint32_t byte) { return vertices_.data() + byte; }
 
   RenderTargetSet* targets_;
@@ -174,6 +229,8 @@ class GsRenderer : public RenderManager, public DeviceObject {
   std::vector<uint16_t> indices_;
   std::vector<float> last_local_matrices_;
   std::unique_ptr<gpu::Texture> memory_picture_;
+  std::unique_ptr<gpu::StateBlock> saved_state_, quad_state_;
+  std::vector<RenderTextureKeeper> keepers_;
   RenderStats stats_;
 };
 

@@ -57,13 +57,13 @@ void GsRenderer::RenderDeviceCommand(uint32_t command, uint32_t p, uint32_t a1, 
       return;
     }
     case 3:
-      if (targets_) targets_->RenderDrawTexturedQuadSaved(0, 0, bw, bh, memory_picture_.get());
+      RenderDrawTexturedQuadSaved(0, 0, bw, bh, memory_picture_.get());
       return;
     case 13:
+      RenderCopyTextureToFrame(gpu::TexFilter::None);
+      return;
     case 15:
-      if (targets_)
-        targets_->RenderCopyTextureToFrame(command == 15 ? gpu::TexFilter::Linear
-                                                         : gpu::TexFilter::None);
+      RenderCopyTextureToFrame(gpu::TexFilter::Linear);
       return;
     case 14: {  // capture the frame into row 0's half-size target
       if (!targets_) return;
@@ -78,11 +78,11 @@ void GsRenderer::RenderDeviceCommand(uint32_t command, uint32_t p, uint32_t a1, 
       targets_->set_row_current_level(0, kRowHalf);
       return;
     }
-    case 16:
+    case 16:  // capture the frame and draw the copy into Block32Target through the effect
       if (!targets_) return;
       device_->stretch_rect(targets_->frame_target(), nullptr, targets_->full_size_surface(),
                             nullptr, gpu::TexFilter::None);
-      targets_->RenderDrawEffectQuad(0, 0, bw, bh, targets_->full_size_texture());
+      RenderDrawEffectQuad(0, 0, bw, bh, targets_->full_size_texture());
       return;
     default:
       return;

@@ -66,7 +66,15 @@ std::unique_ptr<RecordingDevice> create_recording_device(const PresentParams& pa
 RecordingDevice::RecordingDevice(const PresentParams& params, const Caps& caps)
     : params_(params), caps_(caps) {}
 
+HResult RecordingDevice::test_cooperative_level() {
+  return faults_ ? faults_->cooperative_level : kOk;
+}
+
 HResult RecordingDevice::reset(const PresentParams& p) {
+  if (faults_ && failed(faults_->reset)) {
+    log("Reset failed");
+    return faults_->reset;
+  }
   if (p.back_buffer_width == 0 || p.back_buffer_height == 0) return kInvalidCall;
   params_ = p;
   SurfaceDesc d;
@@ -121,6 +129,10 @@ HResult RecordingDevice::clear(uint32_t count, const Rect* rects, uint32_t flags
 }
 
 HResult RecordingDevice::present() {
+  if (faults_ && failed(faults_->present)) {
+    log("Present failed");
+    return faults_->present;
+  }
   ++presents_;
   log("Present");
   return kOk;
@@ -239,6 +251,7 @@ HResult RecordingDevice::stretch_rect(Surface* src, const Rect* src_rect, Surfac
   if (!resolve_rect(src_rect, src->desc().width, src->desc().height, &s) ||
       !resolve_rect(dst_rect, dst->desc().width, dst->desc().height, &d))
     return kInvalidCall;
+  copies_.push_back({src, dst, filter});
   log("StretchRect " + str(uint32_t(filter)));
   return kOk;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A device that draws nothing and logs what it is asked: every call as one line of text, and
 // every draw with the state it was made in. For tests of batching and state mapping.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,19 +25,39 @@ struct RecordedDraw {
   uint32_t render_state(RenderState s) const { return state.render[uint32_t(s)]; }
 };
 
+// A StretchRect that the device accepted.
+struct RecordedCopy {
+  Surface* src = nullptr;
+  Surface* dst = nullptr;
+  TexFilter filter = TexFilter::None;
+};
+
+// Results a test makes a device give in place of its own, for the losses and failures the OpenGL
+// device never has. kOk leaves the call as it is. Shared, so they reach every device a
+// recording adapter makes.
+struct DeviceFaults {
+  HResult cooperative_level = kOk;  // what test_cooperative_level answers
+  HResult reset = kOk;              // reset fails with this and changes nothing
+  HResult present = kOk;            // present fails with this and shows nothing
+};
+
 class RecordingDevice : public BasicDevice {
  public:
   RecordingDevice(const PresentParams& params, const Caps& caps);
 
   const std::vector<std::string>& calls() const { return calls_; }
   const std::vector<RecordedDraw>& draws() const { return draws_; }
+  const std::vector<RecordedCopy>& copies() const { return copies_; }
   uint32_t present_count() const { return presents_; }
   void clear_log() {
     calls_.clear();
     draws_.clear();
+    copies_.clear();
   }
 
-  HResult test_cooperative_level() override { return kOk; }
+  void set_faults(std::shared_ptr<const DeviceFaults> faults) { faults_ = std::move(faults); }
+
+  HResult test_cooperative_level() override;
   HResult reset(const PresentParams& params) override;
   const PresentParams& present_params() const override { return params_; }
   Caps caps() const override { return caps_; }
@@ -113,6 +134,8 @@ class RecordingDevice : public BasicDevice {
   uint32_t presents_ = 0;
   std::vector<std::string> calls_;
   std::vector<RecordedDraw> draws_;
+  std::vector<RecordedCopy> copies_;
+  std::shared_ptr<const DeviceFaults> faults_;
 };
 
 // The caps of a device that can do what the port asks (shader model 3, 4096 textures).

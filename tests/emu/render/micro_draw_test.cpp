@@ -279,7 +279,9 @@ TEST_F(MicroDraw, MemoryPictureCommandFallsBackToCountingTexelsAndDrawsIt) {
   t->unlock_rect(0);
 
   rm->RenderDeviceCommand(3, 0, 0, 0);
-  EXPECT_EQ(targets->calls, std::vector<std::string>{"quad saved"});
+  ASSERT_EQ(device->draws().size(), 1u);
+  EXPECT_EQ(device->draws()[0].call, "DrawPrimitiveUP");
+  EXPECT_EQ(device->draws()[0].state.textures[0], t);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #pragma once
-// Also: the whole target table, a recording device that keeps effect values and copy
-// rectangles, a texture cache stand-in, and frames on the recording and the OpenGL device.
 // A stand-in for the framework's render targets: the device's own target and depth for the
-// frame, nothing else, and the calls of the copies that the framework will make.
+// frame, nothing else. Also: the whole target table, a recording device that keeps effect values
+// and copy rectangles, a texture cache stand-in, and frames on the recording and the OpenGL
+// device.
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -26,11 +26,11 @@ class FrameOnlyTargets : public RenderTargetSet {
  public:
   explicit FrameOnlyTargets(gpu::Device* d) : device(d) {}
   gpu::Device* device;
-  std::vector<std::string> calls;
   int current[kTargetRows] = {-1, -1, -1, -1, -1};
 
   gpu::Surface* frame_target() override { return device->get_back_buffer(0); }
   gpu::Surface* frame_depth() override { return device->get_depth_stencil_surface(); }
+  uint32_t draw_buffer() const override { return 0; }
   gpu::Surface* scene_capture_target() override { return nullptr; }
   gpu::Surface* offscreen_depth() override { return nullptr; }
   gpu::Texture* full_size_texture() override { return nullptr; }
@@ -41,15 +41,7 @@ class FrameOnlyTargets : public RenderTargetSet {
   gpu::Surface* row_surface(uint32_t, uint32_t) override { return nullptr; }
   int row_current_level(uint32_t row) const override { return current[row]; }
   void set_row_current_level(uint32_t row, uint32_t level) override { current[row] = int(level); }
-  void RenderDrawTexturedQuadSaved(float, float, float, float, gpu::Texture*) override {
-    calls.push_back("quad saved");
-  }
-  void RenderCopyTextureToFrame(gpu::TexFilter f) override {
-    calls.push_back(f == gpu::TexFilter::Linear ? "copy linear" : "copy none");
-  }
-  void RenderDrawEffectQuad(float, float, float, float, gpu::Texture*) override {
-    calls.push_back("effect quad");
-  }
+  gpu::Surface* row_current_surface(uint32_t) override { return nullptr; }
 };
 
 // The whole target table of a back buffer of width x height: column c of a row is
