@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and runs every test headless (no display, no sound card).
+# and runs every test headless (no display, no sound card). The benchmarks are built too, so
+# they keep up with the code, but not run.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/install-deps.sh"
 build=${VDR3_TEST_BUILD:-$here/build/test}
-"$here/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DVDR3_SANITIZE=ON -DVDR3_BUILD_BENCH=OFF
+"$here/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DVDR3_SANITIZE=ON
 export VDR3_HEADLESS=1 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/scripts/lsan.supp:print_suppressions=0}

@@ -29,6 +29,7 @@ class FrameOnlyTargets : public RenderTargetSet {
   explicit FrameOnlyTargets(gpu::Device* d) : device_(d) {}
   gpu::Surface* frame_target() override { return device_->get_back_buffer(0); }
   gpu::Surface* frame_depth() override { return device_->get_depth_stencil_surface(); }
+  uint32_t draw_buffer() const override { return 0; }
   gpu::Surface* scene_capture_target() override { return nullptr; }
   gpu::Surface* offscreen_depth() override { return nullptr; }
   gpu::Texture* full_size_texture() override { return nullptr; }
@@ -39,9 +40,7 @@ class FrameOnlyTargets : public RenderTargetSet {
   gpu::Surface* row_surface(uint32_t, uint32_t) override { return nullptr; }
   int row_current_level(uint32_t row) const override { return current_[row]; }
   void set_row_current_level(uint32_t row, uint32_t level) override { current_[row] = int(level); }
-  void RenderDrawTexturedQuadSaved(float, float, float, float, gpu::Texture*) override {}
-  void RenderCopyTextureToFrame(gpu::TexFilter) override {}
-  void RenderDrawEffectQuad(float, float, float, float, gpu::Texture*) override {}
+  gpu::Surface* row_current_surface(uint32_t) override { return nullptr; }
 
  private:
   gpu::Device* device_;

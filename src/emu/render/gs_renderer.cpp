@@ -646,7 +646,10 @@ int GsRenderer::RenderDrawBatch(RenderBatch& batch) {
   device_->set_vertex_declaration(batch.decl);
   cache_.set_int(handles_.vertex_shader, batch.vertex_program);
   cache_.set_int(handles_.pixel_shader, batch.pixel_program);
-  if (batch.kind == BatchKind::GsPrimitives) cache_.forget_stream();
+  // A draw from user memory leaves the device with neither stream nor indices, so a later draw
+  // from the same buffers must set both again.
+  if (batch.kind == BatchKind::GsPrimitives || batch.kind == BatchKind::MicroArrays)
+    cache_.forget_stream();
   if (batch.kind == BatchKind::StageBuffer || batch.kind == BatchKind::ObjectBuffer) {
     cache_.stream(batch.vertex_buffer, batch.stride);
     cache_.indices(batch.index_buffer);

@@ -106,8 +106,9 @@ DepthMapping MapDepth(GsTest test, GsZbuf zbuf) {
 }
 
 gpu::TexAddress MapAddressing(uint64_t clamp) {
-  // WMS 0 REPEAT and 2 REGION_REPEAT wrap; 1 CLAMP and 3 REGION_CLAMP clamp.
-  return (clamp & 1) ? gpu::TexAddress::Clamp : gpu::TexAddress::Wrap;
+  // WMS 0 REPEAT and 3 REGION_REPEAT wrap; 1 CLAMP and 2 REGION_CLAMP clamp.
+  const uint64_t wms = clamp & 3;
+  return wms == 1 || wms == 2 ? gpu::TexAddress::Clamp : gpu::TexAddress::Wrap;
 }
 
 ProgramSelection SelectPrograms(const ProgramInputs& in) {

@@ -342,16 +342,17 @@ int GsRenderer::RenderMicroDrawAdd(RenderBatch& batch, uint32_t n) {
     for (uint32_t j = 0; j < n; ++j) {
       uint8_t* v = out + size_t(r * n + j) * stride;
       if (kind == MicroKind::Grid) {
-        float h4[4] = {};
+        // x and z are 16-bit values of the V4-16 stream (8 bytes an element).
+        int16_t h4[4] = {};
         int32_t y = 0;
         float ex = 0, ey = 0;
         uint32_t rgba = 0;
-        read_at(cap.list_v4h[r], j, 16, &h4);
+        read_at(cap.list_v4h[r], j, 8, &h4);
         read_at(cap.list_s32[r], j, 4, &y);
         read_at(cap.list_x[r], j, 4, &ex);
         read_at(cap.list_y[r], j, 4, &ey);
         read_at(cap.list_v4b[r], j, 4, &rgba);
-        const float pos[5] = {h4[0], float(y), h4[2], ex, ey};
+        const float pos[5] = {float(h4[0]), float(y), float(h4[2]), ex, ey};
         std::memcpy(v, pos, 20);
         std::memcpy(v + 20, &rgba, 4);
         continue;

@@ -117,8 +117,8 @@ TEST(GsToGpu, DepthTestAndWrite) {
 TEST(GsToGpu, AddressingFollowsWms) {
   EXPECT_EQ(MapAddressing(0), gpu::TexAddress::Wrap);
   EXPECT_EQ(MapAddressing(1), gpu::TexAddress::Clamp);
-  EXPECT_EQ(MapAddressing(2), gpu::TexAddress::Wrap);
-  EXPECT_EQ(MapAddressing(3 | 0xc), gpu::TexAddress::Clamp);  // WMT is not used
+  EXPECT_EQ(MapAddressing(2), gpu::TexAddress::Clamp);       // REGION_CLAMP
+  EXPECT_EQ(MapAddressing(3 | 0x4), gpu::TexAddress::Wrap);  // REGION_REPEAT; WMT is not used
 }
 
 TEST(GsToGpu, PixelProgramSelection) {
