@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "../../tests/emu/render/render_doubles.h"
 #include "emu/gif/gif.h"
 #include "emu/gif/gs_registers.h"
 #include "emu/memory/console_memory.h"
@@ -22,30 +23,6 @@ constexpr int kSprites = 5000;
 constexpr int kStrips = 200;
 constexpr int kStripVertices = 32;
 constexpr int kSpriteGroups = 8;  // one drawing state each
-
-// The device's own target and depth, nothing else: the frame draws into no offscreen row.
-class FrameOnlyTargets : public RenderTargetSet {
- public:
-  explicit FrameOnlyTargets(gpu::Device* d) : device_(d) {}
-  gpu::Surface* frame_target() override { return device_->get_back_buffer(0); }
-  gpu::Surface* frame_depth() override { return device_->get_depth_stencil_surface(); }
-  uint32_t draw_buffer() const override { return 0; }
-  gpu::Surface* scene_capture_target() override { return nullptr; }
-  gpu::Surface* offscreen_depth() override { return nullptr; }
-  gpu::Texture* full_size_texture() override { return nullptr; }
-  gpu::Surface* full_size_surface() override { return nullptr; }
-  gpu::Texture* block32_texture() override { return nullptr; }
-  gpu::Surface* block32_surface() override { return nullptr; }
-  gpu::Texture* row_texture(uint32_t, uint32_t) override { return nullptr; }
-  gpu::Surface* row_surface(uint32_t, uint32_t) override { return nullptr; }
-  int row_current_level(uint32_t row) const override { return current_[row]; }
-  void set_row_current_level(uint32_t row, uint32_t level) override { current_[row] = int(level); }
-  gpu::Surface* row_current_surface(uint32_t) override { return nullptr; }
-
- private:
-  gpu::Device* device_;
-  int current_[kTargetRows] = {-1, -1, -1, -1, -1};
-};
 
 class CountingRender : public RenderManager {
  public:
@@ -138,12 +115,12 @@ uint64_t tex0_for(int group) {
 
 std::vector<Packet> build_frame() {
   FrameBuilder f;
-  f.ad({{gsreg::kFrame_1, 10ull << 16},  // FBW 10 (640), PSMCT32, all channels
+  f.ad({{gsreg::kFrame_1, 10ull << 16},        // FBW 10 (640), PSMCT32, all channels
         {gsreg::kZbuf_1, 88ull | 1ull << 24},  // the frame's depth, PSMZ24
         {gsreg::kXyoffset_1, 0x8000ull | 0x8000ull << 32},
         {gsreg::kScissor_1, 639ull << 16 | 479ull << 48},
         {gsreg::kTest_1, 0}});
-  const uint64_t alphas[2] = {0x44, 0x80ull << 32 | 0x68};         // (Cs-Cd)*As+Cd; fixed
+  const uint64_t alphas[2] = {0x44, 0x80ull << 32 | 0x68};  // (Cs-Cd)*As+Cd; fixed
   // Alpha GREATER 0x20 with Z GEQUAL; Z GEQUAL alone.
   const uint64_t tests[2] = {1 | 6u << 1 | 0x20u << 4 | 0x50000, 0x50000};
   for (int g = 0; g < kSpriteGroups; ++g) {
@@ -171,7 +148,8 @@ void BM_FrameThroughRenderer(benchmark::State& state) {
   params.back_buffer_width = 640;
   params.back_buffer_height = 480;
   auto device = gpu::create_recording_device(params);
-  FrameOnlyTargets targets(device.get());
+  // The frame draws into no offscreen row.
+  test::FrameOnlyTargets targets(device.get());
   std::unique_ptr<GsRenderer> rm = CreateRenderManager(&targets);
   if (!rm || rm->OnDeviceCreated(device.get()) != 0) {
     state.SkipWithError("render manager not created");

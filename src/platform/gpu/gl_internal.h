@@ -78,10 +78,12 @@ class GlBuffer : public MemBuffer {
   GLuint name_ = 0;
 };
 
-class GlVertexBuffer : public VertexBuffer {
+// A vertex or index buffer in a GL buffer object: the two interfaces are the same.
+template <typename Interface>
+class GlBufferOf : public Interface {
  public:
-  GlVertexBuffer(std::shared_ptr<Context> ctx, std::shared_ptr<Registry> registry, uint32_t length)
-      : tracked_(std::move(registry), static_cast<const VertexBuffer*>(this)),
+  GlBufferOf(std::shared_ptr<Context> ctx, std::shared_ptr<Registry> registry, uint32_t length)
+      : tracked_(std::move(registry), static_cast<const Interface*>(this)),
         buffer_(std::move(ctx), length) {}
   uint32_t length() const override { return buffer_.length(); }
   HResult lock(uint32_t offset, uint32_t size, void** out, uint32_t) override {
@@ -94,23 +96,8 @@ class GlVertexBuffer : public VertexBuffer {
   Tracked tracked_;
   GlBuffer buffer_;
 };
-
-class GlIndexBuffer : public IndexBuffer {
- public:
-  GlIndexBuffer(std::shared_ptr<Context> ctx, std::shared_ptr<Registry> registry, uint32_t length)
-      : tracked_(std::move(registry), static_cast<const IndexBuffer*>(this)),
-        buffer_(std::move(ctx), length) {}
-  uint32_t length() const override { return buffer_.length(); }
-  HResult lock(uint32_t offset, uint32_t size, void** out, uint32_t) override {
-    return buffer_.lock(offset, size, out);
-  }
-  HResult unlock() override { return buffer_.finish_unlock(); }
-  const GlBuffer& buffer() const { return buffer_; }
-
- private:
-  Tracked tracked_;
-  GlBuffer buffer_;
-};
+using GlVertexBuffer = GlBufferOf<VertexBuffer>;
+using GlIndexBuffer = GlBufferOf<IndexBuffer>;
 
 // A linked program with the uniforms every program has (from the epilogues).
 struct Program {

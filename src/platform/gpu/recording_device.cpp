@@ -5,10 +5,12 @@
 namespace gpu {
 namespace {
 
-class MemVertexBuffer : public VertexBuffer {
+// A vertex or index buffer in memory: the two interfaces are the same.
+template <typename Interface>
+class MemBufferOf : public Interface {
  public:
-  MemVertexBuffer(std::shared_ptr<Registry> registry, uint32_t length)
-      : tracked_(std::move(registry), static_cast<const VertexBuffer*>(this)), buffer_(length) {}
+  MemBufferOf(std::shared_ptr<Registry> registry, uint32_t length)
+      : tracked_(std::move(registry), static_cast<const Interface*>(this)), buffer_(length) {}
   uint32_t length() const override { return buffer_.length(); }
   HResult lock(uint32_t offset, uint32_t size, void** out, uint32_t) override {
     return buffer_.lock(offset, size, out);
@@ -19,21 +21,8 @@ class MemVertexBuffer : public VertexBuffer {
   Tracked tracked_;
   MemBuffer buffer_;
 };
-
-class MemIndexBuffer : public IndexBuffer {
- public:
-  MemIndexBuffer(std::shared_ptr<Registry> registry, uint32_t length)
-      : tracked_(std::move(registry), static_cast<const IndexBuffer*>(this)), buffer_(length) {}
-  uint32_t length() const override { return buffer_.length(); }
-  HResult lock(uint32_t offset, uint32_t size, void** out, uint32_t) override {
-    return buffer_.lock(offset, size, out);
-  }
-  HResult unlock() override { return buffer_.unlock(); }
-
- private:
-  Tracked tracked_;
-  MemBuffer buffer_;
-};
+using MemVertexBuffer = MemBufferOf<VertexBuffer>;
+using MemIndexBuffer = MemBufferOf<IndexBuffer>;
 
 class RecordingTexture : public MemTexture {
  public:

@@ -38,25 +38,16 @@ File::~File() { close(); }
 
 bool File::open_read(const fs::path& path) {
   close();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error_ = errno;
-    return false;
-  }
-  if (!is_regular(fd)) {
-    ::close(fd);
-    error_ = EISDIR;
-    return false;
-  }
-  fd_ = fd;
-  error_ = 0;
-  return true;
+  return take(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
 }
 
 bool File::open_write(const fs::path& path, bool truncate) {
   close();
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : 0);
-  int fd = ::open(path.c_str(), flags, 0644);
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : 0);
+  return take(::open(path.c_str(), flags, 0644));
+}
+
+bool File::take(int fd) {
   if (fd < 0) {
     error_ = errno;
     return false;

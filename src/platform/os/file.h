@@ -43,6 +43,9 @@ class File {
   int sync();
 
  private:
+  // Keeps a descriptor just opened when it names a regular file; else records the error.
+  bool take(int fd);
+
   int fd_ = -1;
   int error_ = 0;
 };

@@ -46,8 +46,7 @@ class FrameOnlyTargets : public RenderTargetSet {
 
 // The whole target table of a back buffer of width x height: column c of a row is
 // (width >> c) x (height >> c), column 3 is 64 x 28, rows 1-3 have no column 0; beside it the
-// scene capture, full-size and block-32 targets and the half-size depth surface. The copy
-// operations are FrameOnlyTargets' recorders.
+// scene capture, full-size and block-32 targets and the half-size depth surface.
 class TableTargets : public FrameOnlyTargets {
  public:
   TableTargets(gpu::Device* d, uint32_t width, uint32_t height) : FrameOnlyTargets(d) {
