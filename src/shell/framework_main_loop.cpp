@@ -21,9 +21,6 @@ bool& presented() {
   return p;
 }
 
-// Present failures that mean the device is lost; others are ignored.
-constexpr gpu::HResult kDriverInternalError = int32_t(0x88760827u);
-
 // The main loop's refusals keep an earlier, more telling exit code.
 HRESULT refuse(HRESULT hr) {
   ShellState& s = ShellGetState();
@@ -168,13 +165,16 @@ void ShellRender3DEnvironment() {
       s.callbacks.frame_render.fn(s.device.get(), s.time, s.elapsed_time,
                                   s.callbacks.frame_render.context);
     if (!s.device) return;
-    if (!SkipPresent) {
-      const gpu::HResult r = s.device->present();
-      if (r == gpu::kDeviceLost || r == kDriverInternalError) s.device_lost = true;
-      if (r == gpu::kOk) presented() = true;
-    }
+    if (!SkipPresent) ShellPresent(s.device.get());
   }
   ++s.frame_number;
+}
+
+void ShellPresent(gpu::Device* device) {
+  const gpu::HResult r = device->present();
+  // Other failures are ignored: the next frame presents again.
+  if (r == gpu::kDeviceLost || r == gpu::kDriverInternalError) ShellGetState().device_lost = true;
+  if (r == gpu::kOk) presented() = true;
 }
 
 HRESULT ShellMainLoop() {

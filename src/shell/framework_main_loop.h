@@ -35,6 +35,9 @@ HRESULT ShellMainLoop();
 // One frame: lost-device recovery, time, frame move, frame render (unless rendering is paused)
 // and present (unless SkipPresent is set).
 void ShellRender3DEnvironment();
+// Shows back buffer 0; a lost device (or a driver failure that asks for a reset) marks the device
+// lost.
+void ShellPresent(gpu::Device* device);
 // Releases the device (lost and destroyed callbacks as owed), the window and the adapter object.
 void ShellShutdown(int32_t exit_code);
 

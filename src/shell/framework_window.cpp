@@ -115,7 +115,7 @@ void on_paint() {
   if (cb.fn) cb.fn(device, s.time, s.elapsed_time, cb.context);
   // The callback may have shut the framework down.
   device = ShellGetDevice();
-  if (device && device->present() == gpu::kDeviceLost) s.device_lost = true;
+  if (device) ShellPresent(device);
 }
 
 bool presents_into(SDL_Window* window) {

@@ -16,6 +16,8 @@ inline constexpr HResult kInvalidCall = int32_t(0x8876086Cu);
 inline constexpr HResult kNotAvailable = int32_t(0x8876086Au);
 inline constexpr HResult kDeviceLost = int32_t(0x88760868u);
 inline constexpr HResult kDeviceNotReset = int32_t(0x88760869u);
+// A driver failure that, like a loss, asks for a reset (the OpenGL device never gives it).
+inline constexpr HResult kDriverInternalError = int32_t(0x88760827u);
 inline constexpr HResult kOutOfVideoMemory = int32_t(0x8876017Cu);
 inline bool failed(HResult r) { return r < 0; }
 
