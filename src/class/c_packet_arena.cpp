@@ -1,10 +1,10 @@
 // Frame packet arenas: two 1 MB arenas used by alternate frames, bump-allocated and never freed;
 // an arena is reused two frames later, after its ordering table has been sent.
 #include "class/c_system.h"
-#include "shell/dbg_output.h"
+#include "diag/dbg_output.h"
 
 namespace {
-constexpr const char* kFile = "class\\c_system";
+constexpr const char* kModule = "class\\c_system";
 constexpr int kLineArenaFull = 1747;
 constexpr uint8_t kRequestReserve = 2;
 constexpr uint8_t kRequestRelease = 0;
@@ -16,7 +16,7 @@ void* sys_packet_alloc(uint32_t size) {
   uint64_t start = round16(g_System.packet_cursor);
   uint64_t end = round16(start + size);
   if (end > g_System.packet_end) {
-    DBG_REPORT_BREAK(kFile, kLineArenaFull);
+    DbgReportErrorAndBreak(kModule, kLineArenaFull);
     return nullptr;
   }
   g_System.packet_cursor = uint32_t(end);

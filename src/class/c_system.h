@@ -5,6 +5,7 @@
 // packets) live in console memory and are named here by their console addresses.
 #include <cstdint>
 
+#include "emu/gs/display_env.h"
 #include "emu/memory/console_memory.h"
 #include "sdk/packet_builder.h"
 
@@ -16,17 +17,6 @@ inline constexpr uint32_t kOtTags = kOtLayers + 1;  // the layers' heads and the
 // Both frames' tables; in console memory, since their tags link to each other by address.
 struct SysOrderingTables {
   DmaTag table[2][kOtTags];
-};
-
-// Display registers per buffer; written every frame, never sent.
-struct SysDisplayEnv {
-  uint64_t pmode = 0;
-  uint64_t smode2 = 0;
-  uint64_t dispfb = 0;
-  uint64_t display = 0;
-  uint64_t bgcolor = 0;
-  int32_t x = 0;
-  int32_t y = 0;
 };
 
 struct SystemObject {
@@ -52,13 +42,13 @@ struct SystemObject {
   uint32_t setup_packet_64 = 0;
   uint32_t fast_random[3] = {};
   uint32_t draw_env_current = 0;  // console address of a draw-env packet
-  const SysDisplayEnv* display_env_current = nullptr;
+  const GsDisplayEnv* display_env_current = nullptr;
   uint32_t gs_init_packet = 0;        // GsInitPacket: 17 quadwords
   uint64_t frame_buffer_tex[3] = {};  // FrameBufferTex
   int32_t frame_countdown = 0;
   emu::cptr<SysOrderingTables> ot;
   uint32_t ot_tail[kOtLayers] = {};  // console address of each layer's tail tag
-  SysDisplayEnv display_env[2];
+  GsDisplayEnv display_env[2];
   uint32_t draw_env_full[2] = {};     // DrawEnvFull: 16 quadwords per buffer
   uint32_t draw_env_short[2] = {};    // DrawEnvShort: 11 quadwords per buffer
   int16_t display_offset[3][2] = {};  // pairs A, B, C
@@ -112,6 +102,15 @@ DmaTag* ot_table(uint32_t n);
 // starts at. Both take and move console addresses.
 void* sys_resident_alloc(uint32_t size);
 void sys_set_resident_top(uint32_t top);
+// Told the new top whenever the resident top rises (the loader's sector cache starts there, one
+// layer up); null to tell nobody.
+using SysResidentTopListener = void (*)(uint32_t new_top);
+void sys_set_resident_top_listener(SysResidentTopListener listener);
+
+// Queues one render command of the port (pseudo-registers 100 and 127) as a six-quadword chain
+// in this frame's packet arena, linked into ordering-table layer `layer`. Nothing is queued when
+// the arena is full.
+void PktQueueRenderCommand(uint32_t layer, uint32_t command, uint32_t a0, uint32_t a1, uint32_t a2);
 
 // Packet builders: each writes one packet chain at packet (16-byte aligned, in console memory)
 // and returns its closing tag for linking; null packet, null result.

@@ -1,5 +1,5 @@
 #include "class/c_system.h"
-#include "game/flow/heap.h"
+#include "base/heap.h"
 
 SystemObject g_System;
 SysStaticBlocks g_SysBlocks;

@@ -1,6 +1,6 @@
 #include "class/c_task.h"
 
-#include "shell/dbg_output.h"
+#include "diag/dbg_output.h"
 
 TaskManager g_TaskManager;
 

@@ -6,12 +6,12 @@
 #include "platform/os/path_resolve.h"
 #include "platform/os/user_folders.h"
 #include "sdk/file_names.h"
-#include "shell/dbg_output.h"
+#include "diag/dbg_output.h"
 
 namespace {
 
 constexpr const char* kTag = "ADXF";
-constexpr const char* kSource = "libadxf";
+constexpr const char* kModule = "libadxf";
 constexpr int kReportBadFileNumber = 160;
 constexpr int kReportOpenByName = 194;
 constexpr int kReportCloseUnknown = 251;
@@ -54,14 +54,14 @@ AdxfHandle* ADXF_OpenAfs(int32_t, int32_t file_number) {
   if (name) {
     h->file->Open(name, CFile::kModeRead, 1, true);
   } else {
-    DBG_REPORT_ONCE(kSource, kReportBadFileNumber);
+    DbgReportOnce(kModule, kReportBadFileNumber);
   }
   open_set().handles.insert(h);
   return h;
 }
 
 AdxfHandle* ADXF_Open(const char* path, void*) {
-  DBG_REPORT_ONCE(kSource, kReportOpenByName);
+  DbgReportOnce(kModule, kReportOpenByName);
   DbgPrintTaggedFiltered(kTag, "Open %s\n", path ? path : "");
   return nullptr;
 }
@@ -78,7 +78,7 @@ int32_t ADXF_ReadNw(AdxfHandle* handle, int32_t count, void* buffer) {
 int32_t ADXF_GetStat(AdxfHandle* handle) {
   DbgPrintTaggedFiltered(kTag, "GetStat\n");
   if (!has_file(handle)) {
-    DBG_REPORT_ONCE(kSource, kReportStatNoFile);
+    DbgReportOnce(kModule, kReportStatNoFile);
     return kAdxfStatStop;
   }
   if (handle->status == kAdxfStatReading) {
@@ -97,7 +97,7 @@ int32_t ADXF_StopNw(AdxfHandle* handle) {
 }
 
 int32_t ADXF_Seek(AdxfHandle* handle, int32_t sector, int32_t origin) {
-  if (origin != 0) DBG_REPORT_ONCE(kSource, kReportSeekOrigin);
+  if (origin != 0) DbgReportOnce(kModule, kReportSeekOrigin);
   if (handle && handle->file)
     handle->file->Seek(int32_t(uint32_t(sector) * kAdxfSectorSize), kCFileBegin);
   return sector;
@@ -121,7 +121,7 @@ void ADXF_Close(AdxfHandle* handle) {
   auto& handles = open_set().handles;
   auto it = handles.find(handle);
   if (it == handles.end()) {
-    DBG_REPORT_ONCE(kSource, kReportCloseUnknown);
+    DbgReportOnce(kModule, kReportCloseUnknown);
     return;
   }
   handles.erase(it);

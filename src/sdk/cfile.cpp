@@ -7,11 +7,11 @@
 
 #include "platform/os/path_resolve.h"
 #include "platform/os/user_folders.h"
-#include "shell/dbg_output.h"
+#include "diag/dbg_output.h"
 
 namespace {
 
-constexpr const char* kSource = "cfile";
+constexpr const char* kModule = "cfile";
 constexpr int kReportOpenFailed = 63;
 constexpr int kReportReadFailed = 88;
 
@@ -53,7 +53,7 @@ int32_t CFile::Open(const char* path, int32_t mode, int32_t report, bool overlap
   if (report == 1) {
     DbgPrintTaggedFiltered("ADXF", "cannot open file %s\n", text);
     DbgErrorBox("cannot open file %s", text);
-    DBG_REPORT_ONCE(kSource, kReportOpenFailed);
+    DbgReportOnce(kModule, kReportOpenFailed);
   }
   return kCFileFail;
 }
@@ -106,7 +106,7 @@ void CFile::CollectPending() {
     offset_ += r.bytes;
     return;
   }
-  DBG_REPORT_ONCE(kSource, kReportReadFailed);
+  DbgReportOnce(kModule, kReportReadFailed);
   last_error_ = r.error;
   read_failed_ = true;
   if (pending_buffer_ && r.bytes < pending_bytes_)

@@ -11,14 +11,14 @@
 #include "platform/os/path_resolve.h"
 #include "platform/os/user_folders.h"
 #include "sdk/cfile.h"
-#include "shell/dbg_output.h"
+#include "diag/dbg_output.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr const char* kTag = "MEMCARD";
-constexpr const char* kSource = "libmc";
+constexpr const char* kModule = "libmc";
 constexpr int kReportFormat = 139;
 constexpr int kReportOpenMode = 168;
 constexpr int kReportCloseEmpty = 179;
@@ -136,7 +136,7 @@ int32_t sceMcOpen(int32_t port, int32_t slot, const char* name, int32_t mode) {
   } else if (mode == kMcOpenWrite || mode == kMcOpenCreate) {
     file_mode = CFile::kModeWrite;
   } else {
-    DBG_REPORT_ONCE(kSource, kReportOpenMode);
+    DbgReportOnce(kModule, kReportOpenMode);
     mc().last_command = kMcCmdOpen;
     return 0;
   }
@@ -158,7 +158,7 @@ int32_t sceMcOpen(int32_t port, int32_t slot, const char* name, int32_t mode) {
 int32_t sceMcClose(int32_t fd) {
   DbgPrintTaggedFiltered(kTag, "sceMcClose\n");
   if (!slot_file(fd)) {
-    DBG_REPORT_ONCE(kSource, kReportCloseEmpty);
+    DbgReportOnce(kModule, kReportCloseEmpty);
     finish(kMcCmdClose, kMcResultNoEntry);
     return 0;
   }
@@ -171,7 +171,7 @@ int32_t sceMcRead(int32_t fd, void* buffer, int32_t size) {
   DbgPrintTaggedFiltered(kTag, "sceMcRead size = %d\n", size);
   CFile* file = slot_file(fd);
   if (!file) {
-    DBG_REPORT_ONCE(kSource, kReportReadEmpty);
+    DbgReportOnce(kModule, kReportReadEmpty);
     finish(kMcCmdRead, kMcResultNoEntry);
     return 0;
   }
@@ -189,7 +189,7 @@ int32_t sceMcWrite(int32_t fd, const void* buffer, int32_t size) {
   DbgPrintTaggedFiltered(kTag, "sceMcWrite size = %d\n", size);
   CFile* file = slot_file(fd);
   if (!file) {
-    DBG_REPORT_ONCE(kSource, kReportWriteEmpty);
+    DbgReportOnce(kModule, kReportWriteEmpty);
     finish(kMcCmdWrite, kMcResultNoEntry);
     return 0;
   }
@@ -215,11 +215,11 @@ int32_t sceMcSeek(int32_t fd, int32_t offset, int32_t mode) {
   DbgPrintTaggedFiltered(kTag, "sceMcSeek %d\n", offset);
   CFile* file = slot_file(fd);
   if (!file) {
-    DBG_REPORT_ONCE(kSource, kReportSeekEmpty);
+    DbgReportOnce(kModule, kReportSeekEmpty);
     finish(kMcCmdSeek, kMcResultNoEntry);
     return 0;
   }
-  if (mode != 0) DBG_REPORT_ONCE(kSource, kReportSeekMode);
+  if (mode != 0) DbgReportOnce(kModule, kReportSeekMode);
   bool ok = file->Seek(offset, kCFileBegin) != kCFileBadSeek;
   finish(kMcCmdSeek, ok ? offset : kMcResultFailed);
   return 0;
@@ -242,7 +242,7 @@ int32_t sceMcGetDir(int32_t port, int32_t slot, const char* name, uint32_t mode,
     if (names) {
       s.listing = std::move(*names);
     } else {
-      DBG_REPORT_ONCE(kSource, kReportDirEmpty);
+      DbgReportOnce(kModule, kReportDirEmpty);
     }
   }
   int32_t written = 0;
@@ -266,7 +266,7 @@ int32_t sceMcChdir(int32_t port, int32_t slot, const char* path, char* previous)
   std::optional<std::string> rel = card_relative(path);
   std::optional<fs::path> mapped = rel ? os::resolve_path(mc().root, *rel) : std::nullopt;
   DbgPrintTaggedFiltered(kTag, "sceMcChdir %s\n", mapped ? mapped->c_str() : (path ? path : ""));
-  if (previous) DBG_REPORT_ONCE(kSource, kReportPreviousFolder);
+  if (previous) DbgReportOnce(kModule, kReportPreviousFolder);
   if (!mapped || !os::is_directory(*mapped)) {
     finish(kMcCmdChdir, kMcResultNoEntry);
     return 0;
@@ -287,26 +287,26 @@ int32_t sceMcMkdir(int32_t port, int32_t slot, const char* path) {
     finish(kMcCmdMkdir, kMcResultOk);
     return 0;
   }
-  DBG_REPORT_ONCE(kSource, kReportMkdir);
+  DbgReportOnce(kModule, kReportMkdir);
   finish(kMcCmdMkdir, kMcResultNoEntry);
   return 0;
 }
 
 int32_t sceMcFormat(int32_t, int32_t) {
-  DBG_REPORT_ONCE(kSource, kReportFormat);
+  DbgReportOnce(kModule, kReportFormat);
   DbgPrintTaggedFiltered(kTag, "sceMcFormat\n");
   return 0;
 }
 
 int32_t sceMcFlush(int32_t) {
   DbgPrintTaggedFiltered(kTag, "sceMcFlush\n");
-  DBG_REPORT_ONCE(kSource, kReportFlush);
+  DbgReportOnce(kModule, kReportFlush);
   return 0;
 }
 
 int32_t sceMcGetEntSpace(int32_t, int32_t, const char*) {
   DbgPrintTaggedFiltered(kTag, "sceMcGetEntSpace\n");
-  DBG_REPORT_ONCE(kSource, kReportEntSpace);
+  DbgReportOnce(kModule, kReportEntSpace);
   return 0;
 }
 

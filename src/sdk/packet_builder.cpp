@@ -2,25 +2,13 @@
 
 #include <cstring>
 
-#include "class/c_system.h"
-#include "emu/gif/gs_registers.h"
+#include "emu/gs/gs_registers.h"
 #include "emu/memory/console_memory.h"
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <x86intrin.h>
-#else
-#include <chrono>
-#endif
-
-PerfCounterRecord g_PerfCounter;
 
 namespace {
 
 constexpr uint32_t kAddrNoSpaceBits = 0x60000000;  // bits 29-30 of a tag address
-constexpr uint32_t kPortRegCommand = 100;
-constexpr uint32_t kPortRegArgs = 127;
 constexpr uint32_t kGifRegAd = 0xe;
-constexpr uint32_t kRenderPacketBytes = 6 * 16;
 
 uint32_t word_index(const uint32_t* p) { return uint32_t(reinterpret_cast<uintptr_t>(p) >> 2); }
 
@@ -34,14 +22,6 @@ void open_dma(PacketBuilder* b, DmaTagId id, uint32_t word1, uint32_t flags) {
   *b->write++ = flags | (uint32_t(id) << kDmaIdShift);
   *b->write++ = word1;
   b->vif_code = nullptr;
-}
-
-uint32_t read_tsc() {
-#if defined(__x86_64__) || defined(__i386__)
-  return uint32_t(__rdtsc());
-#else
-  return uint32_t(std::chrono::steady_clock::now().time_since_epoch().count());
-#endif
 }
 
 }  // namespace
@@ -174,39 +154,4 @@ void PktAddQwords(PacketBuilder* b, const void* source, uint32_t n) {
 
 void PktAddAd(PacketBuilder* b, uint32_t reg, uint32_t data_low, uint32_t data_high) {
   PktAddQword(b, data_low, data_high, reg, 0);
-}
-
-void PktQueueRenderCommand(uint32_t layer, uint32_t command, uint32_t a0, uint32_t a1,
-                           uint32_t a2) {
-  // The packet's space comes from the arena like any other, so a full arena refuses it (and
-  // reports) instead of the packet running past the arena's end.
-  auto* start = static_cast<uint32_t*>(sys_packet_alloc(kRenderPacketBytes));
-  if (!start) return;
-  PacketBuilder b;
-  PktInit(&b, start);
-  PktOpenDmaCnt(&b, 0);
-  PktAddWord(&b, kVifFlushE);
-  PktAddWord(&b, 0);
-  PktOpenDirect(&b, 0);
-  // PACKED, NREG 1 (A+D), EOP; the close counts the two A+D quadwords into NLOOP.
-  PktOpenGifTag(&b, 0x8000, 1u << 28, kGifRegAd, 0);
-  PktAddAd(&b, kPortRegCommand, a0, command << 24);
-  PktAddAd(&b, kPortRegArgs, a1, a2);
-  PktCloseGifTag(&b);
-  PktCloseDirect(&b);
-  PktAlign(&b, 2, 0);
-  auto* end_tag = reinterpret_cast<DmaTag*>(b.write);
-  PktOpenDmaEnd(&b, 0);
-  PktCloseDmaTag(&b);
-  ot_link_chain(reinterpret_cast<DmaTag*>(start), end_tag, layer);
-}
-
-void PerfCounterStart() {
-  g_PerfCounter.start = read_tsc();
-  ++g_PerfCounter.calls;
-}
-
-void PerfCounterStop() {
-  g_PerfCounter.stop = read_tsc();
-  g_PerfCounter.total += g_PerfCounter.stop - g_PerfCounter.start;
 }

@@ -49,19 +49,3 @@ void PktAddWordAlt(PacketBuilder* b, uint32_t word);
 void PktAddQword(PacketBuilder* b, uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3);
 void PktAddQwords(PacketBuilder* b, const void* source, uint32_t n);
 void PktAddAd(PacketBuilder* b, uint32_t reg, uint32_t data_low, uint32_t data_high);
-
-// Queues one render command of the port (pseudo-registers 100 and 127) as a six-quadword chain
-// in this frame's packet arena, linked into ordering-table layer `layer`. Nothing is queued when
-// the arena is full.
-void PktQueueRenderCommand(uint32_t layer, uint32_t command, uint32_t a0, uint32_t a1, uint32_t a2);
-
-// Time-stamp counter readings around timed work (low 32 bits).
-struct PerfCounterRecord {
-  uint32_t start = 0;
-  uint32_t stop = 0;
-  uint32_t calls = 0;
-  uint32_t total = 0;
-};
-extern PerfCounterRecord g_PerfCounter;
-void PerfCounterStart();
-void PerfCounterStop();

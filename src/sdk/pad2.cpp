@@ -2,8 +2,14 @@
 
 #include <cstring>
 
-#include "shell/dbg_output.h"
-#include "shell/input_device.h"
+#include "diag/dbg_output.h"
+
+namespace {
+constexpr const char* kModule = "libpad2";
+Pad2Source* g_source = nullptr;
+}  // namespace
+
+void Pad2SetSource(Pad2Source* source) { g_source = source; }
 
 int32_t Pad2OpenPort(const Pad2Socket*, void*) { return 1; }
 
@@ -20,11 +26,11 @@ int32_t Pad2GetButtonInfoAlt(int32_t, uint8_t* out) {
 }
 
 int32_t Pad2Read(int32_t, uint8_t* out) {
-  // Without an input device the idle record stands in: the bytes that read as nothing pressed
+  // Without a source the idle record stands in: the bytes that read as nothing pressed
   // and centred sticks, not 0xFF (every button pressed, sticks at 255 once inverted).
   InputPadRecord idle = {0, 128, 128, 128, 128, {}};
   std::memcpy(out, &idle, sizeof idle);
-  if (AppInputDevice) AppInputDevice->GetPadRecord(out);
+  if (g_source) g_source->GetPadRecord(out);
   out[0] = uint8_t(~out[0]);
   out[1] = uint8_t(~out[1]);
   out[6] = out[7] = 128;
@@ -35,6 +41,6 @@ int32_t Pad2Read(int32_t, uint8_t* out) {
 int32_t Pad2SendActuatorData(int32_t, int32_t, const uint8_t*, int32_t) { return 0; }
 
 int32_t Pad2InitUnimplemented() {
-  DBG_REPORT_ONCE("libpad2", 22);
+  DbgReportOnce(kModule, 22);
   return 0;
 }

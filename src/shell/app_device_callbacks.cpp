@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shell/dbg_output.h"
+#include "diag/dbg_output.h"
 
 namespace {
 AppDeviceState& State() {

@@ -5,7 +5,7 @@
 // managers after; the vertex manager sees creation and destruction only).
 #include <cstdint>
 
-#include "emu/render/device_object.h"
+#include "emu/gs/device_object.h"
 #include "platform/gpu/device.h"
 #include "shell/app_render_targets.h"
 #include "shell/device_settings.h"

@@ -16,7 +16,7 @@
 #include <cstdlib>
 
 #include "platform/os/message_box.h"
-#include "shell/dbg_output.h"
+#include "diag/dbg_output.h"
 
 // ---------------------------------------------------------------------------------------------
 // Model

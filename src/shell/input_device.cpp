@@ -4,10 +4,9 @@
 #include <cstring>
 #include <new>
 
-#include "class/c_system.h"
 #include "platform/input/binding_store.h"
 #include "platform/os/user_folders.h"
-#include "shell/dbg_output.h"
+#include "diag/dbg_output.h"
 
 InputDeviceBase* AppInputDevice = nullptr;
 
@@ -360,9 +359,9 @@ InputDevice::~InputDevice() {
   }
 }
 
-HRESULT InputDevice::Create(SDL_Window* window) {
+HRESULT InputDevice::Create(SDL_Window* window, uint8_t language_code) {
   window_ = window;
-  format_ = InputMakeActionFormat(SystemObjectLanguageCode());
+  format_ = InputMakeActionFormat(language_code);
   manager_.reset(new (std::nothrow) InputDeviceManager());
   if (!manager_) return E_OUTOFMEMORY;
   manager_->window = window;

@@ -10,27 +10,11 @@
 
 #include "platform/input/action_map.h"
 #include "platform/input/input_system.h"
+#include "sdk/pad2.h"
 #include "shell/framework_core.h"
 #include "shell/input_config_dialog.h"
 
 struct SDL_Window;
-
-// The console pad's data as the pad library copies it out: button word (1 = pressed), the right
-// and left sticks (0 left/up, 128 centre, 255 right/down), ten bytes of zero.
-struct InputPadRecord {  // 16 bytes
-  uint16_t buttons;
-  uint8_t right_x, right_y, left_x, left_y;
-  uint8_t zero[10];
-};
-static_assert(sizeof(InputPadRecord) == 16);
-
-// Button word bits.
-namespace pad_bits {
-inline constexpr uint16_t kSelect = 0x0001, kR3 = 0x0004, kStart = 0x0008, kUp = 0x0010,
-                          kRight = 0x0020, kDown = 0x0040, kLeft = 0x0080, kL2 = 0x0100,
-                          kR2 = 0x0200, kL1 = 0x0400, kR1 = 0x0800, kTriangle = 0x1000,
-                          kOk = 0x2000, kNo = 0x4000, kSquare = 0x8000;
-}
 
 // Action ids (the app-data of each action).
 enum InputActionId : uint32_t {
@@ -134,12 +118,12 @@ struct InputDeviceHost {
   bool watch_sdl_events = true;
 };
 
-class InputDeviceBase {
+// The pad library reads the device through Pad2Source; the application registers it there.
+class InputDeviceBase : public Pad2Source {
  public:
-  virtual ~InputDeviceBase() = default;
-  virtual HRESULT Create(SDL_Window* window) = 0;
+  // The language code chooses the action table (InputActionTable).
+  virtual HRESULT Create(SDL_Window* window, uint8_t language_code) = 0;
   virtual HRESULT Poll() = 0;
-  virtual int GetPadRecord(uint8_t* out) = 0;
   virtual void ResetState() = 0;
   virtual void SetActive(bool active) = 0;
   virtual void RequestConfiguration() = 0;
@@ -151,7 +135,7 @@ class InputDevice : public InputDeviceBase {
   explicit InputDevice(InputDeviceHost host) : host_(std::move(host)) {}
   ~InputDevice() override;
 
-  HRESULT Create(SDL_Window* window) override;
+  HRESULT Create(SDL_Window* window, uint8_t language_code) override;
   HRESULT Poll() override;
   // Copies the 16-byte record to out; 0.
   int GetPadRecord(uint8_t* out) override;

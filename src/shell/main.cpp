@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "emu/memory/memory_map.h"
-#include "shell/dbg_output.h"
+#include "diag/dbg_output.h"
 
 int main() {
   for (const emu::MemRegionInfo& r : emu::kMemRegions) {

@@ -7,23 +7,9 @@
 #include <vector>
 
 #include "class/c_system.h"
-#include "shell/input_device.h"
+#include "record_pad_source.h"
 
 namespace {
-
-class RecordSource : public InputDeviceBase {
- public:
-  HRESULT Create(SDL_Window*) override { return S_OK; }
-  HRESULT Poll() override { return S_OK; }
-  int GetPadRecord(uint8_t* out) override {
-    std::memcpy(out, &record, sizeof record);
-    return 0;
-  }
-  void ResetState() override {}
-  void SetActive(bool) override {}
-  void RequestConfiguration() override {}
-  InputPadRecord record = {0, 128, 128, 128, 128, {}};
-};
 
 // The language set-up's button words L1-L6 of the two groups.
 struct LanguageWords {
@@ -47,9 +33,9 @@ class PadTest : public testing::Test {
     std::memset(&g_Pad, 0, sizeof g_Pad);
     g_System.state_a = 0;
     std::memset(g_System.freeze, 0, sizeof g_System.freeze);
-    AppInputDevice = &source_;
+    Pad2SetSource(&source_);
   }
-  void TearDown() override { AppInputDevice = nullptr; }
+  void TearDown() override { Pad2SetSource(nullptr); }
 
   // What the start-up does: the map on port 0, then port 0 opened into view 0.
   void start(const LanguageWords& words = kOthers) {
@@ -65,7 +51,7 @@ class PadTest : public testing::Test {
   PadInput& view() { return g_Pad.views[0]; }
   void hold(uint16_t buttons) { source_.record.buttons = buttons; }
 
-  RecordSource source_;
+  test::RecordPadSource source_;
 };
 
 TEST_F(PadTest, DetectionTakesOneFrameThenTheControllerIsAnalogWithVibration) {

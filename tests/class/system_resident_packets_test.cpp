@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "class/c_system.h"
-#include "emu/render/render_manager.h"
+#include "emu/gs/render_manager.h"
 #include "emu/texture/texture_cache.h"
 #include "emu/texture/texture_record.h"
 #include "emu/vertex/vertex_manager.h"

@@ -9,9 +9,9 @@
 
 #include "emu/gif/gif.h"
 #include "emu/memory/console_memory.h"
-#include "emu/render/render_manager.h"
-#include "emu/texture/texture_manager.h"
-#include "emu/vertex/vertex_manager.h"
+#include "emu/gs/render_manager.h"
+#include "emu/gs/texture_manager.h"
+#include "emu/gs/vertex_manager.h"
 #include "emu/vif/vif1.h"
 
 namespace test {

@@ -5,29 +5,13 @@
 #include <cstring>
 
 #include "box_recorder.h"
-#include "shell/input_device.h"
+#include "record_pad_source.h"
 
 namespace {
-
-// Stands for the application's input device: hands out a record the test sets.
-class RecordSource : public InputDeviceBase {
- public:
-  HRESULT Create(SDL_Window*) override { return S_OK; }
-  HRESULT Poll() override { return S_OK; }
-  int GetPadRecord(uint8_t* out) override {
-    std::memcpy(out, &record, sizeof record);
-    return 0;
-  }
-  void ResetState() override {}
-  void SetActive(bool) override {}
-  void RequestConfiguration() override {}
-  InputPadRecord record = {0, 128, 128, 128, 128, {}};
-};
 
 const uint8_t kIdle[18] = {0xFF, 0xFF, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
 
 TEST(Pad2, ReadWithoutAnInputDeviceIsIdle) {
-  ASSERT_EQ(AppInputDevice, nullptr);
   uint8_t out[18];
   std::memset(out, 0x5A, sizeof out);
   EXPECT_EQ(Pad2Read(1, out), 18);
@@ -35,8 +19,8 @@ TEST(Pad2, ReadWithoutAnInputDeviceIsIdle) {
 }
 
 TEST(Pad2, ReadInvertsTheButtonWordAndKeepsTheSticks) {
-  RecordSource source;
-  AppInputDevice = &source;
+  test::RecordPadSource source;
+  Pad2SetSource(&source);
   uint8_t out[18];
   EXPECT_EQ(Pad2Read(1, out), 18);
   EXPECT_EQ(0, std::memcmp(out, kIdle, 18));
@@ -50,7 +34,7 @@ TEST(Pad2, ReadInvertsTheButtonWordAndKeepsTheSticks) {
   EXPECT_EQ(Pad2Read(1, out), 18);
   const uint8_t want[18] = {0xEE, 0xDF, 1, 2, 254, 255, 128, 128};
   EXPECT_EQ(0, std::memcmp(out, want, 18));
-  AppInputDevice = nullptr;
+  Pad2SetSource(nullptr);
 }
 
 TEST(Pad2, StatusCallsReportAReadyAnalogControllerThatRefusesMotors) {

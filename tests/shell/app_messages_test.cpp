@@ -15,7 +15,7 @@ namespace {
 class RecordingInput : public InputDeviceBase {
  public:
   std::vector<std::string> calls;
-  HRESULT Create(SDL_Window*) override { return S_OK; }
+  HRESULT Create(SDL_Window*, uint8_t) override { return S_OK; }
   HRESULT Poll() override { return S_OK; }
   int GetPadRecord(uint8_t*) override { return 0; }
   void ResetState() override { calls.push_back("reset"); }

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "class/c_system.h"
 #include "platform/input/binding_store.h"
 
 namespace {
@@ -38,7 +37,7 @@ class InputDeviceTest : public testing::Test {
     fs::remove_all(dir_);
   }
   fs::path settings() const { return dir_ / "registry.ini"; }
-  static void set_language(uint8_t code) { g_System.language_code = code; }
+  void set_language(uint8_t code) { language_ = code; }
 
   // A device over injected events, with a pad attached, and a host the test watches.
   // quiet: the first poll's debug lines are swallowed (false when the test captures itself).
@@ -58,7 +57,7 @@ class InputDeviceTest : public testing::Test {
       return dialog_result_;
     };
     auto d = std::make_unique<InputDevice>(host);
-    EXPECT_EQ(d->Create(nullptr), S_OK);
+    EXPECT_EQ(d->Create(nullptr, language_), S_OK);
     attach_pad(*d);
     // The first poll acquires the devices; events before it are not seen, as with any device.
     if (quiet) testing::internal::CaptureStderr();
@@ -74,6 +73,7 @@ class InputDeviceTest : public testing::Test {
   static void send(InputDevice& d, const SDL_Event& e) { d.manager()->input->handle_event(e); }
 
   fs::path dir_;
+  uint8_t language_ = 3;
   bool windowed_ = true;
   int toggles_ = 0;
   int dialogs_ = 0;

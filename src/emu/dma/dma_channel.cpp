@@ -2,15 +2,15 @@
 
 #include <cstdio>
 
-#include "emu/gif/console_span.h"
+#include "emu/memory/console_loads.h"
 #include "emu/gif/gif.h"
-#include "emu/render/render_manager.h"
+#include "emu/gs/render_manager.h"
 #include "emu/vif/vif1.h"
-#include "shell/dbg_output.h"
+#include "diag/dbg_output.h"
 
 namespace {
 
-constexpr const char* kSrc = "emu";
+constexpr const char* kModule = "emu";
 // Our own sites: a runaway (cyclic) chain, and a tag outside console memory.
 constexpr int kLineRunawayChain = 2460;
 constexpr int kLineTagOutsideMemory = 2461;
@@ -26,7 +26,7 @@ EmuDmaCallStack g_calls;
 // The tag at addr, or false when its 16 bytes are not in console memory.
 bool read_tag(uint32_t addr, DmaTag& tag) {
   if (EmuReadableBytes(addr, 16) < 16) {
-    DBG_REPORT_ONCE(kSrc, kLineTagOutsideMemory);
+    DbgReportOnce(kModule, kLineTagOutsideMemory);
     return false;
   }
   tag.lo = EmuLoad64(addr);
@@ -52,7 +52,7 @@ uint32_t next_tag(uint32_t at, const DmaTag& tag) {
     case DmaTagId::End:
       return 0;
     case DmaTagId::Call:
-      if (g_calls.depth >= 3) DBG_REPORT_ONCE(kSrc, 2347);
+      if (g_calls.depth >= 3) DbgReportOnce(kModule, 2347);
       // Deeper than the stack holds, the return address is dropped: the ret that should take
       // it returns to an outer call instead.
       if (g_calls.depth < kEmuDmaCallStackSize) g_calls.addresses[g_calls.depth++] = after_data;
@@ -60,7 +60,7 @@ uint32_t next_tag(uint32_t at, const DmaTag& tag) {
     case DmaTagId::Ret:
       if (g_calls.depth == 0) {
         // The console's controller ends the transfer here.
-        DBG_REPORT_ONCE(kSrc, 2354);
+        DbgReportOnce(kModule, 2354);
         return 0;
       }
       return g_calls.addresses[--g_calls.depth];
@@ -80,7 +80,7 @@ void walk_chain(uint32_t first, uint32_t max_tags, Step step) {
   DmaTag tag;
   while (at != 0) {
     if (++tags > max_tags) {
-      if (max_tags == kEmuDmaMaxTags) DBG_REPORT_ONCE(kSrc, kLineRunawayChain);
+      if (max_tags == kEmuDmaMaxTags) DbgReportOnce(kModule, kLineRunawayChain);
       return;
     }
     if (!read_tag(at, tag)) return;
@@ -109,7 +109,7 @@ void run_vif1_chain(EmuDmaChannel* channel, bool tte) {
         if (tte) {
           EmuVif1Process(at + 8, 2, tag.addr(), words);
         } else {
-          DBG_REPORT_ONCE(kSrc, 2393);
+          DbgReportOnce(kModule, 2393);
         }
         break;
       case DmaTagId::Refe:
@@ -123,7 +123,7 @@ void run_vif1_chain(EmuDmaChannel* channel, bool tte) {
           EmuDmaDumpChain(channel->tadr.value);
           g_calls = kept;
         }
-        DBG_REPORT_ONCE(kSrc, 2401);
+        DbgReportOnce(kModule, 2401);
         break;
       }
     }
@@ -133,7 +133,7 @@ void run_vif1_chain(EmuDmaChannel* channel, bool tte) {
 void run_gif_chain(EmuDmaChannel* channel, bool tte) {
   walk_chain(channel->tadr.value, kEmuDmaMaxTags, [tte](uint32_t at, const DmaTag& tag) {
     if (tag.id() == DmaTagId::Refe || tag.id() == DmaTagId::Refs) {
-      DBG_REPORT_ONCE(kSrc, 2436);
+      DbgReportOnce(kModule, 2436);
       return;
     }
     EmuGifProcess(tte ? at + 8 : at + 16, tag.qwc());
@@ -189,7 +189,7 @@ void EmuDmaRunChannel(EmuDmaChannel* channel, int index) {
       }
       break;
     default:
-      DBG_REPORT_ONCE(kSrc, 2452);
+      DbgReportOnce(kModule, 2452);
       break;
   }
 }
@@ -206,8 +206,8 @@ void EmuDmaDumpChain(uint32_t first) {
     DbgPrintf("Dma Chan qwc:%d id:%x (%p) next:%p\n", tag.qwc(), unsigned(tag.id()), host(at),
               host(tag.addr()));
     if ((tag.id() == DmaTagId::Refe || tag.id() == DmaTagId::Ret) && tag.qwc() != 0)
-      DBG_REPORT_ONCE(kSrc, 2496);
-    if (tag.id() == DmaTagId::Refs && tag.qwc() != 0) DBG_REPORT_ONCE(kSrc, 2477);
+      DbgReportOnce(kModule, 2496);
+    if (tag.id() == DmaTagId::Refs && tag.qwc() != 0) DbgReportOnce(kModule, 2477);
   });
 }
 

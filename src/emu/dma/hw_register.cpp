@@ -1,6 +1,10 @@
 #include "emu/dma/hw_register.h"
 
-#include "shell/dbg_output.h"
+#include "diag/dbg_output.h"
+
+namespace {
+constexpr const char* kModule = "emu";
+}  // namespace
 
 namespace {
 
@@ -53,10 +57,10 @@ void EmuMiscRegisterWrite(EmuMiscRegister reg, uint32_t value) {
     case EmuMiscRegister::Quiet:
       break;
     case EmuMiscRegister::ChannelArray:
-      DBG_REPORT_ONCE("emu", 2532);
+      DbgReportOnce(kModule, 2532);
       break;
     case EmuMiscRegister::Other:
-      DBG_REPORT_ONCE("emu", 2544);
+      DbgReportOnce(kModule, 2544);
       break;
   }
 }

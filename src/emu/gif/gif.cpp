@@ -4,16 +4,16 @@
 #include <array>
 #include <cstring>
 
-#include "emu/gif/console_span.h"
+#include "emu/memory/console_loads.h"
 #include "emu/gif/render_command.h"
-#include "emu/render/render_manager.h"
-#include "emu/texture/texture_manager.h"
-#include "shell/dbg_output.h"
-#include "shell/misc.h"
+#include "emu/gs/render_manager.h"
+#include "emu/gs/texture_manager.h"
+#include "diag/dbg_output.h"
+#include "emu/gs/pixel_format.h"
 
 namespace {
 
-constexpr const char* kSrc = "emu";
+constexpr const char* kModule = "emu";
 // Sites of our own: a packet reaching past its memory region, an upload whose pixels would be
 // read outside console memory, and a block that writes more vertices than the list holds.
 constexpr int kLinePacketOutsideMemory = 1402;
@@ -72,7 +72,7 @@ void append(uint32_t x, uint32_t y, uint32_t z) {
   c.z = z;
   if (g_list.count == kGsVertexCapacity) {
     // The list never grows past its capacity: vertices beyond it are dropped.
-    DBG_REPORT_ONCE(kSrc, kLineVertexListFull);
+    DbgReportOnce(kModule, kLineVertexListFull);
     return;
   }
   ++g_list.count;
@@ -148,7 +148,7 @@ void write_ad(uint8_t reg, uint64_t data, uint32_t item) {
       break;
     case gsreg::kXyzf3:
       DbgPrintTagged("REG", "SCE_GS_XYZF3 bug\n");
-      DBG_REPORT_ONCE(kSrc, 1509);
+      DbgReportOnce(kModule, 1509);
       break;
     case gsreg::kTex1_1:
     case gsreg::kTex1_2:
@@ -156,7 +156,7 @@ void write_ad(uint8_t reg, uint64_t data, uint32_t item) {
       break;
     case gsreg::kTex2_1:
     case gsreg::kTex2_2:
-      DBG_REPORT_ONCE(kSrc, 886);
+      DbgReportOnce(kModule, 886);
       g_regs.tex2[reg - gsreg::kTex2_1] = data;
       break;
     case gsreg::kXyoffset_1:
@@ -164,7 +164,7 @@ void write_ad(uint8_t reg, uint64_t data, uint32_t item) {
       g_regs.xyoffset[reg - gsreg::kXyoffset_1] = data;
       break;
     case gsreg::kPrmodecont:
-      if (!(low & 1)) DBG_REPORT_ONCE(kSrc, 1024);
+      if (!(low & 1)) DbgReportOnce(kModule, 1024);
       break;
     case gsreg::kTexclut:
       DbgPrintTagged("REG", "SCE_GS_TEXCLUT bug\n");
@@ -255,7 +255,7 @@ void write_ad(uint8_t reg, uint64_t data, uint32_t item) {
       break;
     default:
       DbgPrintTagged("REG", "Error %x\n", reg);
-      DBG_REPORT_ONCE(kSrc, 1672);
+      DbgReportOnce(kModule, 1672);
       break;
   }
 }
@@ -270,45 +270,45 @@ void packed_items(const GifTag& tag, uint32_t p, uint32_t limit) {
   const uint32_t nloop = tag.nloop(), nreg = tag.nreg();
   if (nloop != 0) {
     if (tag.pre()) EmuGsWritePrim(tag.prim(), 0);
-    if (nreg == 16) DBG_REPORT_ONCE(kSrc, 1297);
+    if (nreg == 16) DbgReportOnce(kModule, 1297);
     uint64_t n = items_before(uint64_t(p) + 16, limit, uint64_t(nloop) * nreg, 16);
     uint32_t item = p + 16;
     for (uint64_t i = 0; i < n; ++i, item += 16) {
       uint32_t w0 = EmuLoad32(item), w1 = EmuLoad32(item + 4), w2 = EmuLoad32(item + 8),
                w3 = EmuLoad32(item + 12);
       switch (tag.reg(uint32_t(i % nreg))) {
-        case GifReg::Rgbaq: {
+        case gsreg::kRgbaq: {
           uint32_t rgba = (w0 & 0xff) | (w1 & 0xff) << 8 | (w2 & 0xff) << 16 | (w3 & 0xff) << 24;
           g_list.current().rgba = rgba;
           g_regs.current_rgba = rgba;
           break;
         }
-        case GifReg::St:
+        case gsreg::kSt:
           g_list.current().s = w0;
           g_list.current().t = w1;
           g_list.current().q = as_float(w2);
           break;
-        case GifReg::Uv:
+        case gsreg::kUv:
           g_list.current().s = w0;
           g_list.current().t = w1;
           break;
-        case GifReg::Xyzf2:
-        case GifReg::Xyz2:
+        case gsreg::kXyzf2:
+        case gsreg::kXyz2:
           append(w0, w1, w2);
           break;
-        case GifReg::Tex0_1:
-        case GifReg::Tex0_2:
-        case GifReg::Clamp_1:
-        case GifReg::Clamp_2:
-        case GifReg::Xyzf3:
-        case GifReg::Xyz3:
-          DBG_REPORT_ONCE(kSrc, 1329);
+        case gsreg::kTex0_1:
+        case gsreg::kTex0_2:
+        case gsreg::kClamp_1:
+        case gsreg::kClamp_2:
+        case gsreg::kXyzf3:
+        case gsreg::kXyz3:
+          DbgReportOnce(kModule, 1329);
           break;
-        case GifReg::Fog:
-          DBG_REPORT_ONCE(kSrc, 1335);
+        case gsreg::kFog:
+          DbgReportOnce(kModule, 1335);
           break;
         default:
-          DBG_REPORT_ONCE(kSrc, 1341);
+          DbgReportOnce(kModule, 1341);
           break;
       }
     }
@@ -323,11 +323,11 @@ void port_block(const GifTag& tag, uint32_t p, uint32_t limit) {
   for (uint64_t i = 0; i < n; ++i, entry += kEntryBytes) {
     uint64_t prim = EmuLoad64(entry);
     EmuGsWritePrim(uint32_t(prim), uint32_t(prim >> 32));
-    GifReg second = tag.reg(1);
-    if (second == GifReg::Tex0_1 || second == GifReg::Tex0_2) {
+    uint8_t second = tag.reg(1);
+    if (second == gsreg::kTex0_1 || second == gsreg::kTex0_2) {
       g_regs.tex0[0].raw = EmuLoad64(entry + 8);
     } else {
-      DBG_REPORT_BREAK(kSrc, 1371);
+      DbgReportErrorAndBreak(kModule, 1371);
     }
     std::memcpy(g_list.v, EmuBytes(entry + 16), 4 * sizeof(GsVertex));
     g_list.count = 4;
@@ -357,7 +357,7 @@ void EmuGsWritePrim(uint32_t low, uint32_t high) {
   g_list.prim = prim;
   switch (prim.prim()) {
     case GsPrimType::Point:
-      DBG_REPORT_ONCE(kSrc, 1214);
+      DbgReportOnce(kModule, 1214);
       g_list.per_prim = 1;
       break;
     case GsPrimType::Line:
@@ -371,7 +371,7 @@ void EmuGsWritePrim(uint32_t low, uint32_t high) {
       g_list.per_prim = 3;
       break;
     case GsPrimType::Reserved:
-      DBG_REPORT_ONCE(kSrc, 1241);
+      DbgReportOnce(kModule, 1241);
       break;
   }
   start_list();
@@ -394,9 +394,9 @@ void EmuGsFlushVertices() {
 }
 
 void EmuGsImageUpload(uint32_t data, uint32_t copy_from) {
-  if (g_regs.trxdir.xdir() != 0) DBG_REPORT_ONCE(kSrc, 589);
+  if (g_regs.trxdir.xdir() != 0) DbgReportOnce(kModule, 589);
   const GsTrxpos& pos = g_regs.trxpos;
-  if (pos.ssax() || pos.ssay() || pos.dsax() || pos.dsay()) DBG_REPORT_ONCE(kSrc, 595);
+  if (pos.ssax() || pos.ssay() || pos.dsax() || pos.dsay()) DbgReportOnce(kModule, 595);
   const GsBitbltbuf& bb = g_regs.bitbltbuf;
   const uint32_t rrw = g_regs.trxreg.rrw(), rrh = g_regs.trxreg.rrh();
   const uint64_t bpp = MiscBitsPerPixel(bb.dpsm());
@@ -407,7 +407,7 @@ void EmuGsImageUpload(uint32_t data, uint32_t copy_from) {
   const uint64_t reach = std::max(buffer_bytes, image_bytes);
   if (EmuReadableBytes(data, reach) < reach ||
       (copy_from != 0 && EmuReadableBytes(copy_from, reach) < reach)) {
-    DBG_REPORT_ONCE(kSrc, kLineImageOutsideMemory);
+    DbgReportOnce(kModule, kLineImageOutsideMemory);
     return;
   }
   if (g_texture_manager) {
@@ -432,7 +432,7 @@ void EmuGsStartTransfer(uint64_t trxdir) {
       if (g_texture_manager) g_texture_manager->TexVramScroll();
       break;
     default:
-      DBG_REPORT_ONCE(kSrc, 1097);
+      DbgReportOnce(kModule, 1097);
       break;
   }
 }
@@ -456,46 +456,46 @@ void EmuGifPackedAd(uint32_t tag_addr, uint32_t nloop, uint32_t nreg, uint32_t l
 void EmuGifReglist(uint32_t tag_addr, uint32_t nloop, uint32_t nreg, uint32_t limit) {
   GifTag tag{EmuLoad64(tag_addr), EmuLoad64(tag_addr + 8)};
   // The sprite list (RGBAQ, XYZ2) keeps only 24 bits of Z, as its fixed copy does.
-  const bool z24_xyz2 = nreg == 2 && tag.reg(0) == GifReg::Rgbaq && tag.reg(1) == GifReg::Xyz2;
+  const bool z24_xyz2 = nreg == 2 && tag.reg(0) == gsreg::kRgbaq && tag.reg(1) == gsreg::kXyz2;
   uint64_t n = items_before(uint64_t(tag_addr) + 16, limit, uint64_t(nloop) * nreg, 8);
   uint32_t item = tag_addr + 16;
   for (uint64_t i = 0; i < n; ++i, item += 8) {
     uint64_t data = EmuLoad64(item);
     switch (tag.reg(uint32_t(i % nreg))) {
-      case GifReg::Prim:
+      case gsreg::kPrim:
         EmuGsWritePrim(uint32_t(data), uint32_t(data >> 32));
         break;
-      case GifReg::Rgbaq:
+      case gsreg::kRgbaq:
         write_rgbaq(uint32_t(data), uint32_t(data >> 32));
         break;
-      case GifReg::St:
+      case gsreg::kSt:
         g_list.current().s = uint32_t(data);
         g_list.current().t = uint32_t(data >> 32);
         break;
-      case GifReg::Uv:
+      case gsreg::kUv:
         write_uv(uint32_t(data));
         break;
-      case GifReg::Xyzf2:
-      case GifReg::Xyzf3:
+      case gsreg::kXyzf2:
+      case gsreg::kXyzf3:
         EmuGsVertexKickZ24(data);
         break;
-      case GifReg::Xyz2:
+      case gsreg::kXyz2:
         if (z24_xyz2) {
           EmuGsVertexKickZ24(data);
         } else {
           EmuGsVertexKick(data);
         }
         break;
-      case GifReg::Tex0_1:
+      case gsreg::kTex0_1:
         g_regs.tex0[0].raw = data;
         break;
-      case GifReg::Tex0_2:
+      case gsreg::kTex0_2:
         g_regs.tex0[1].raw = data;
         break;
-      case GifReg::Nop:
+      case gsreg::kNop:
         break;
       default:
-        DBG_REPORT_ONCE(kSrc, 1903);
+        DbgReportOnce(kModule, 1903);
         break;
     }
   }
@@ -505,7 +505,7 @@ void EmuGifProcess(uint32_t data, uint32_t quadwords) {
   uint64_t bytes = uint64_t(quadwords) * 16;
   uint64_t readable = EmuReadableBytes(data, bytes);
   if (readable < bytes) {
-    DBG_REPORT_ONCE(kSrc, kLinePacketOutsideMemory);
+    DbgReportOnce(kModule, kLinePacketOutsideMemory);
     bytes = readable & ~uint64_t(15);
   }
   const uint64_t end = uint64_t(data) + bytes;
@@ -518,8 +518,8 @@ void EmuGifProcess(uint32_t data, uint32_t quadwords) {
     if (g_list.image_pending) {
       uint32_t n = g_list.image_pending;
       if ((end - p) / 16 < n) {
-        DBG_REPORT_ONCE(kSrc, 1274);
-        DBG_REPORT_ONCE(kSrc, 1279);
+        DbgReportOnce(kModule, 1274);
+        DbgReportOnce(kModule, 1279);
       }
       EmuGsImageUpload(uint32_t(p), 0);
       p += uint64_t(n) * 16;
@@ -531,7 +531,7 @@ void EmuGifProcess(uint32_t data, uint32_t quadwords) {
     const uint64_t nloop = tag.nloop(), nreg = tag.nreg();
     switch (tag.flg()) {
       case GifFlg::Packed:
-        if (tag.reg(0) == GifReg::Ad) {
+        if (tag.reg(0) == gsreg::kAd) {
           EmuGifPackedAd(at, uint32_t(nloop), uint32_t(nreg), limit);
         } else {
           packed_items(tag, at, limit);
@@ -553,10 +553,10 @@ void EmuGifProcess(uint32_t data, uint32_t quadwords) {
         break;
     }
   }
-  if (p > end) DBG_REPORT_ONCE(kSrc, 1401);
+  if (p > end) DbgReportOnce(kModule, 1401);
 }
 
-void EmuSetDisplayEnv(EmuDisplayEnv* record, uint32_t psm, uint32_t width, uint32_t height,
+void EmuSetDisplayEnv(GsDisplayEnv* record, uint32_t psm, uint32_t width, uint32_t height,
                       uint32_t x, uint32_t y) {
   if (!record || width == 0) return;
   record->pmode = 0x66;

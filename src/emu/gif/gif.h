@@ -4,7 +4,8 @@
 // transfers go to the texture cache. Addresses are console addresses.
 #include <cstdint>
 
-#include "emu/gif/gs_registers.h"
+#include "emu/gs/display_env.h"
+#include "emu/gs/gs_registers.h"
 
 inline constexpr int kGsVertexCapacity = 4096;
 
@@ -38,15 +39,5 @@ void EmuGsStartTransfer(uint64_t trxdir);
 // Pseudo-register 103: an upload of the pixels at data; the texture cache gets block as well.
 void EmuGsHandOverImage(uint32_t data, uint32_t block);
 
-// The five GS display registers of a display environment.
-struct EmuDisplayEnv {
-  uint64_t pmode;
-  uint64_t smode2;
-  uint64_t dispfb;
-  uint64_t display;
-  uint64_t bgcolor;
-};
-static_assert(sizeof(EmuDisplayEnv) == 40);
-
-void EmuSetDisplayEnv(EmuDisplayEnv* record, uint32_t psm, uint32_t width, uint32_t height,
+void EmuSetDisplayEnv(GsDisplayEnv* record, uint32_t psm, uint32_t width, uint32_t height,
                       uint32_t x, uint32_t y);

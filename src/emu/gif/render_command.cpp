@@ -1,10 +1,14 @@
 #include "emu/gif/render_command.h"
 
-#include "emu/gif/console_span.h"
-#include "emu/render/render_manager.h"
-#include "emu/texture/texture_manager.h"
-#include "emu/vertex/vertex_manager.h"
-#include "shell/dbg_output.h"
+#include "emu/memory/console_loads.h"
+#include "emu/gs/render_manager.h"
+#include "emu/gs/texture_manager.h"
+#include "emu/gs/vertex_manager.h"
+#include "diag/dbg_output.h"
+
+namespace {
+constexpr const char* kModule = "render";
+}  // namespace
 
 namespace {
 
@@ -111,7 +115,7 @@ void RenderCommand(uint32_t command, uint32_t item) {
       break;
     default:
       DbgPrintf("no = %x\n", command);
-      DBG_REPORT_ONCE("render", 2168);
+      DbgReportOnce(kModule, 2168);
       break;
   }
 }

@@ -1,11 +1,12 @@
 #include <cstring>
 
 #include "emu/kernel/emu_kernel.h"
+#include "emu/gs/pixel_format.h"
 #include "emu/memory/console_memory.h"
-#include "shell/dbg_output.h"
+#include "diag/dbg_output.h"
 
 namespace {
-constexpr const char* kFile = "emu";
+constexpr const char* kModule = "emu";
 
 constexpr uint32_t kChcrChainStart = 0x105;   // chain mode, from memory, start
 constexpr uint32_t kChcrNormalStart = 0x101;  // normal mode, from memory, start
@@ -45,31 +46,8 @@ void put_ad(uint32_t* q, uint32_t reg, uint64_t data) {
   q[3] = 0;
 }
 
-// Image size in quadwords by pixel storage mode; 0 for a mode the upload does not know.
-uint64_t image_qwc(uint32_t psm, uint64_t pixels) {
-  switch (psm) {
-    case 0:
-    case 48:
-      return pixels / 4;
-    case 1:
-    case 49:
-      return pixels * 3 / 16;
-    case 2:
-    case 10:
-    case 50:
-    case 58:
-      return pixels / 8;
-    case 19:
-    case 27:
-      return pixels / 16;
-    case 20:
-    case 36:
-    case 44:
-      return pixels / 32;
-    default:
-      return 0;
-  }
-}
+// Image size in quadwords; 0 for a mode the upload does not know.
+uint64_t image_qwc(uint32_t psm, uint64_t pixels) { return pixels * gs::BitsPerPixel(psm) / 128; }
 }  // namespace
 
 void EmuDmaSendChain(EmuDmaChannel* channel, uint32_t tag_address) {
@@ -81,7 +59,7 @@ void EmuDmaSendChain(EmuDmaChannel* channel, uint32_t tag_address) {
 }
 
 void EmuDmaSendNormal(EmuDmaChannel* channel, uint32_t address, uint32_t qwc) {
-  DBG_REPORT_BREAK(kFile, 2806);
+  DbgReportErrorAndBreak(kModule, 2806);
   if (!channel) return;
   channel->madr.value = dma_address(address);
   channel->qwc.value = qwc;
@@ -98,7 +76,7 @@ int32_t EmuSetLoadImage(EmuLoadImage* record, uint32_t base, uint32_t width, uin
                         uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
   uint64_t qwc = image_qwc(psm, uint64_t(w) * h);
   if (qwc > kMaxImageQwc) {
-    DBG_REPORT_ONCE(kFile, 3047);
+    DbgReportOnce(kModule, 3047);
     return 0;
   }
   if (!record) return 0;

@@ -1,10 +1,10 @@
 // Kernel, GS and host-file calls that have nothing to do here: the emulation needs no double
 // buffer, video mode, cache or barrier, and the game's data never comes through host files.
 #include "emu/kernel/emu_kernel.h"
-#include "shell/dbg_output.h"
+#include "diag/dbg_output.h"
 
 namespace {
-constexpr const char* kFile = "emu";
+constexpr const char* kModule = "emu";
 }
 
 int32_t EmuSetDoubleBuffer(void*, int32_t, int32_t, int32_t, int32_t) { return 0; }
@@ -20,15 +20,15 @@ void EmuWriteBackRange(const void*, int32_t) {}
 void EmuRegisterBarrierNoOp() {}
 void EmuRegisterSyncNoOp() {}
 
-void EmuGsPacketInitStub() { DBG_REPORT_ONCE(kFile, 3005); }
-void EmuGsPacketResetStub() { DBG_REPORT_ONCE(kFile, 3006); }
-void EmuGsPacketAddStub() { DBG_REPORT_ONCE(kFile, 3007); }
+void EmuGsPacketInitStub() { DbgReportOnce(kModule, 3005); }
+void EmuGsPacketResetStub() { DbgReportOnce(kModule, 3006); }
+void EmuGsPacketAddStub() { DbgReportOnce(kModule, 3007); }
 int32_t EmuGsPacketCloseStub() {
-  DBG_REPORT_ONCE(kFile, 3008);
+  DbgReportOnce(kModule, 3008);
   return 0;
 }
 int32_t EmuGsPacketSizeStub() {
-  DBG_REPORT_ONCE(kFile, 3009);
+  DbgReportOnce(kModule, 3009);
   return 0;
 }
 

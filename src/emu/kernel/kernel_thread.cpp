@@ -1,8 +1,8 @@
 #include "emu/kernel/emu_kernel.h"
-#include "shell/dbg_output.h"
+#include "diag/dbg_output.h"
 
 namespace {
-constexpr const char* kFile = "emu";
+constexpr const char* kModule = "emu";
 
 void thread_start(void* arg) {
   auto* record = static_cast<ThreadParam*>(arg);
@@ -25,7 +25,7 @@ int32_t EmuStartThread(os::Thread*, void*) { return 0; }
 
 int32_t EmuThreadYield(ThreadParam* record) {
   if (!record) return 0;
-  if (!record->resume || !record->yielded) DBG_REPORT_ONCE(kFile, 2905);
+  if (!record->resume || !record->yielded) DbgReportOnce(kModule, 2905);
   EmuSignalHandle(record->yielded);
   EmuWaitHandle(record->resume);
   // A slot that was restarted while this thread slept ends it here, before it runs game code.
@@ -57,7 +57,7 @@ os::Event* EmuCreateSema(const EmuSemaParam*) { return new os::Event(os::Event::
 
 int32_t EmuSignalSema(os::Event* sema) {
   if (!sema) {
-    DBG_REPORT_ONCE(kFile, 2942);
+    DbgReportOnce(kModule, 2942);
     return 0;
   }
   sema->set();
@@ -66,7 +66,7 @@ int32_t EmuSignalSema(os::Event* sema) {
 
 int32_t EmuWaitSema(os::Event* sema) {
   if (!sema) {
-    DBG_REPORT_ONCE(kFile, 2951);
+    DbgReportOnce(kModule, 2951);
     return 0;
   }
   sema->wait();
@@ -75,17 +75,17 @@ int32_t EmuWaitSema(os::Event* sema) {
 
 int32_t EmuDeleteSema(os::Event*) {
   // The event stays: a thread may still be waiting on it.
-  DBG_REPORT_ONCE(kFile, 2985);
+  DbgReportOnce(kModule, 2985);
   return 0;
 }
 
 int32_t EmuSignalSemaFromHandler(os::Event*) {
-  DBG_REPORT_ONCE(kFile, 2965);
+  DbgReportOnce(kModule, 2965);
   return 0;
 }
 
-void EmuStartAsyncStub(void*, int32_t) { DBG_REPORT_ONCE(kFile, 2987); }
+void EmuStartAsyncStub(void*, int32_t) { DbgReportOnce(kModule, 2987); }
 
 int32_t EmuBootStepAfterModules(EmuInterruptHandler) { return 0; }
 
-void EmuHandlerExitStub() { DBG_REPORT_ONCE(kFile, 2964); }
+void EmuHandlerExitStub() { DbgReportOnce(kModule, 2964); }

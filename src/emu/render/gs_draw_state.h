@@ -4,7 +4,7 @@
 // hand-overs whose states compare equal share one draw call.
 #include <cstdint>
 
-#include "emu/gif/gs_registers.h"
+#include "emu/gs/gs_registers.h"
 
 // Primitive classes for batching: points; lines and line strips; triangles, strips and
 // sprites; fans (PRIM types 0-7 give 0, 1, 1, 3, 3, 5, 3, 0).

@@ -9,7 +9,11 @@
 #include "emu/render/render_effect.h"
 #include "emu/texture/texture_cache.h"
 #include "emu/vif/vif1.h"
-#include "shell/dbg_output.h"
+#include "diag/dbg_output.h"
+
+namespace {
+constexpr const char* kModule = "render";
+}  // namespace
 
 using gpu::RenderState;
 
@@ -218,7 +222,7 @@ int GsRenderer::RenderAddPrimitive(RenderBatch& batch, GsPrimType type, int coun
                                    const GsVertex* list) {
   const GsDrawState& s = batch.state;
   if (type == GsPrimType::Point || type == GsPrimType::Reserved) {
-    DBG_REPORT_ONCE("render", 3534);
+    DbgReportOnce(kModule, 3534);
     ++stats_.dropped;
     return gpu::kFail;
   }
@@ -227,7 +231,7 @@ int GsRenderer::RenderAddPrimitive(RenderBatch& batch, GsPrimType type, int coun
   handover_size(type, n, &nv, &ni);
   if (!fits(nv, ni, batch.stride)) {
     // Only a hand-over larger than an empty batch can hold gets here.
-    DBG_REPORT_ONCE("render", 3535);
+    DbgReportOnce(kModule, 3535);
     ++stats_.dropped;
     return gpu::kFail;
   }
@@ -390,7 +394,7 @@ int GsRenderer::RenderSelectTarget(GsFrame frame, gpu::Surface** out) {
   const int row = row_of_fbp(fbp);
   if (row < 0) {
     DbgPrintf("%x : %x %x %x %x %x--\n", fbp, 16, 32, 48, 64, 44);
-    DBG_REPORT_ONCE("render", 2261);
+    DbgReportOnce(kModule, 2261);
     return gpu::kFail;
   }
   int level;
@@ -405,7 +409,7 @@ int GsRenderer::RenderSelectTarget(GsFrame frame, gpu::Surface** out) {
                                            : nullptr;
   // Rows 1-3 have no full-size target: FBW 8 there is reported as an FBW outside the table.
   if (level < 0 || (level == 0 && row >= 1 && row <= 3)) {
-    DBG_REPORT_ONCE("render", 2244);
+    DbgReportOnce(kModule, 2244);
     return gpu::kFail;
   }
   if (g_texture_cache) g_texture_cache->TexSetTargetFlag(uint32_t(row));
@@ -434,7 +438,7 @@ int GsRenderer::RenderApplyGsState(RenderBatch& batch) {
                                : (device_ ? device_->get_depth_stencil_surface() : nullptr);
     } else {
       DbgPrintf("%x %x\n", zbp, s.zbuf.psm());
-      DBG_REPORT_ONCE("render", 2329);
+      DbgReportOnce(kModule, 2329);
       return gpu::kFail;
     }
   }
@@ -442,7 +446,7 @@ int GsRenderer::RenderApplyGsState(RenderBatch& batch) {
   cache_.texture(handles_.tex1, nullptr);
   cache_.texture(handles_.tex2, nullptr);
   if (!target) {
-    DBG_REPORT_ONCE("render", 2339);
+    DbgReportOnce(kModule, 2339);
     return gpu::kFail;
   }
   if (gpu::Texture* t0 = cache_.texture(handles_.tex0); t0 && t0->surface_level(0) == target)
@@ -460,7 +464,7 @@ int GsRenderer::RenderApplyGsState(RenderBatch& batch) {
   // 7. Colour writes.
   const std::optional<uint32_t> mask = MapFrameMask(s.frame.fbmsk());
   if (!mask) {
-    DBG_REPORT_ONCE("render", 2400);
+    DbgReportOnce(kModule, 2400);
     return gpu::kFail;
   }
   cache_.render_state(RenderState::ColorWriteEnable, *mask);
@@ -468,7 +472,7 @@ int GsRenderer::RenderApplyGsState(RenderBatch& batch) {
   const AlphaTestMapping at = MapAlphaTest(s.test, s.tex0);
   if (at.fail) {
     DbgPrintf("test.AFAIL %d\n", int(s.test.afail()));
-    DBG_REPORT_ONCE("render", 2423);
+    DbgReportOnce(kModule, 2423);
     return gpu::kFail;
   }
   cache_.render_state(RenderState::AlphaTestEnable, at.enable ? 1u : 0u);
@@ -478,7 +482,7 @@ int GsRenderer::RenderApplyGsState(RenderBatch& batch) {
   }
   // 9. Destination alpha test.
   if (s.test.date()) {
-    DBG_REPORT_ONCE("render", 2458);
+    DbgReportOnce(kModule, 2458);
     return gpu::kFail;
   }
   // 10. Addressing.
@@ -508,8 +512,7 @@ int GsRenderer::RenderApplyGsState(RenderBatch& batch) {
     const BlendMapping b = MapBlend(s.alpha, textured, batch.vertex_program, s.drawing_mode);
     if (b.result == BlendMapping::Result::Fail) {
       if (b.fail_line == 2602) DbgPrintf("alpha Cd * C + Cd %d %d\n", s.alpha.c(), s.alpha.d());
-      if (b.fail_line == 2602) DBG_REPORT_ONCE("render", 2602);
-      else DBG_REPORT_ONCE("render", 2640);
+      DbgReportOnce(kModule, b.fail_line);
       return gpu::kFail;
     }
     if (b.result == BlendMapping::Result::Set) {
@@ -541,16 +544,7 @@ int GsRenderer::RenderApplyGsState(RenderBatch& batch) {
   in.blend_pixel_program = blend_pixel;
   const ProgramSelection sel = SelectPrograms(in);
   if (sel.fail_line) {
-    switch (sel.fail_line) {
-      case 2679: DBG_REPORT_ONCE("render", 2679); break;
-      case 2697: DBG_REPORT_ONCE("render", 2697); break;
-      case 2709: DBG_REPORT_ONCE("render", 2709); break;
-      case 2715: DBG_REPORT_ONCE("render", 2715); break;
-      case 2739: DBG_REPORT_ONCE("render", 2739); break;
-      case 2749: DBG_REPORT_ONCE("render", 2749); break;
-      case 2800: DBG_REPORT_ONCE("render", 2800); break;
-      default: DBG_REPORT_ONCE("render", 2941); break;
-    }
+    DbgReportOnce(kModule, sel.fail_line);
     return gpu::kFail;
   }
   if (sel.bind_normal_map) cache_.texture(handles_.normal_map, normal);
@@ -637,7 +631,7 @@ void GsRenderer::RenderFlushBatch(RenderBatch& batch) {
     RenderDrawBatch(batch);
     return;
   }
-  DBG_REPORT_ONCE("render", 1476);
+  DbgReportOnce(kModule, 1476);
   ++stats_.dropped;
 }
 
@@ -663,7 +657,7 @@ int GsRenderer::RenderDrawBatch(RenderBatch& batch) {
       if (type == GsPrimType::Line || type == GsPrimType::LineStrip) {
         pt = gpu::PrimitiveType::LineList;
       } else if (type == GsPrimType::Point || type == GsPrimType::Reserved) {
-        DBG_REPORT_ONCE("render", 1663);
+        DbgReportOnce(kModule, 1663);
         return gpu::kFail;
       } else {
         pt = gpu::PrimitiveType::TriangleList;
@@ -675,7 +669,7 @@ int GsRenderer::RenderDrawBatch(RenderBatch& batch) {
     }
     case BatchKind::MicroArrays:
       if (type != GsPrimType::TriangleStrip) {
-        DBG_REPORT_ONCE("render", 1690);
+        DbgReportOnce(kModule, 1690);
         return gpu::kFail;
       }
       ++stats_.draws;
@@ -686,7 +680,7 @@ int GsRenderer::RenderDrawBatch(RenderBatch& batch) {
     case BatchKind::StageBuffer:
     case BatchKind::ObjectBuffer:
       if (type != GsPrimType::TriangleStrip) {
-        DBG_REPORT_ONCE("render", 1706);
+        DbgReportOnce(kModule, 1706);
         return gpu::kFail;
       }
       ++stats_.draws;
@@ -694,7 +688,7 @@ int GsRenderer::RenderDrawBatch(RenderBatch& batch) {
                                              batch.vertex_count, batch.first_index,
                                              batch.primitive_count);
     default:
-      DBG_REPORT_ONCE("render", 1715);
+      DbgReportOnce(kModule, 1715);
       return gpu::kFail;
   }
 }

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "emu/render/device_object.h"
+#include "emu/gs/device_object.h"
 #include "emu/render/gs_draw_state.h"
-#include "emu/render/render_manager.h"
+#include "emu/gs/render_manager.h"
 #include "emu/render/render_targets.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/effect.h"

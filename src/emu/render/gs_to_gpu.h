@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "emu/gif/gs_registers.h"
+#include "emu/gs/gs_registers.h"
 #include "platform/gpu/gpu_types.h"
 
 // Blend inputs of the GS: A, B, D select Cs 0, Cd 1, zero 2; C selects As 0, Ad 1, FIX 2.

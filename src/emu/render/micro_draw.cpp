@@ -5,10 +5,14 @@
 #include "emu/memory/console_memory.h"
 #include "emu/render/gs_renderer.h"
 #include "emu/render/gs_to_gpu.h"
-#include "emu/vertex/vertex_manager.h"
+#include "emu/gs/vertex_manager.h"
 #include "emu/render/render_effect.h"
 #include "emu/vif/vif1.h"
-#include "shell/dbg_output.h"
+#include "diag/dbg_output.h"
+
+namespace {
+constexpr const char* kModule = "render";
+}  // namespace
 
 namespace {
 
@@ -60,14 +64,14 @@ bool micro_program(int program, MicroProgram* out) {
       const uint32_t sel = vu_qw(EmuVu1().tops + 1022u)[0];
       if (sel > 8 || kGrid[sel] < 0) {
         DbgPrintf("error = %d\n", int(sel));
-        DBG_REPORT_ONCE("render", 4041);
+        DbgReportOnce(kModule, 4041);
         return false;
       }
       *out = {kGrid[sel], MicroKind::Grid, Cull::None};
       return true;
     }
     default:
-      DBG_REPORT_ONCE("render", 4010);
+      DbgReportOnce(kModule, 4010);
       return false;
   }
 }
@@ -95,8 +99,8 @@ int GsRenderer::RenderBatchProjection(RenderBatch& batch) {
   uint32_t w = 512, h = 224;
   int line = 0;
   if (!RenderTargetSize(batch.state.frame, &w, &h, &line)) {
-    if (line == 193) DBG_REPORT_ONCE("render", 193);
-    else DBG_REPORT_ONCE("render", 198);
+    if (line == 193) DbgReportOnce(kModule, 193);
+    else DbgReportOnce(kModule, 198);
   }
   const float ofx = float(batch.state.xyoffset & 0xffff);
   const float ofy = float((batch.state.xyoffset >> 32) & 0xffff);
@@ -213,7 +217,7 @@ int GsRenderer::RenderRunMicroProgram(int program) {
     const VtxDrawInfo* rec = find_prepared(mp.kind);
     if (same && rec) {
       if (rec->source_count != n) {
-        DBG_REPORT_ONCE("render", 4116);
+        DbgReportOnce(kModule, 4116);
         return gpu::kFail;
       }
       const bool same_buffers = rec->record &&
@@ -233,7 +237,7 @@ int GsRenderer::RenderRunMicroProgram(int program) {
         return 0;
       }
     } else if (rec && rec->source_count != n) {
-      DBG_REPORT_ONCE("render", 4162);
+      DbgReportOnce(kModule, 4162);
       return gpu::kFail;
     }
     flush(same ? FlushReason::Kind : !(state == batch_.state) ? GsStateDifference(state, batch_.state)
@@ -246,40 +250,40 @@ int GsRenderer::RenderRunMicroProgram(int program) {
 int GsRenderer::RenderMicroDrawAdd(RenderBatch& batch, uint32_t n) {
   const GsPrim prim = batch.state.prim;
   if (prim.prim() != GsPrimType::TriangleStrip) {
-    DBG_REPORT_ONCE("render", 3713);
+    DbgReportOnce(kModule, 3713);
     return gpu::kFail;
   }
   if (prim.fst()) {
-    DBG_REPORT_ONCE("render", 3718);
+    DbgReportOnce(kModule, 3718);
     return gpu::kFail;
   }
   if (!prim.tme()) {
-    DBG_REPORT_ONCE("render", 3721);
+    DbgReportOnce(kModule, 3721);
     return gpu::kFail;
   }
   if (n == 0) {
-    DBG_REPORT_ONCE("render", 3729);
+    DbgReportOnce(kModule, 3729);
     return gpu::kFail;
   }
   const VuCapture& cap = EmuVu1().capture;
   const MicroKind kind = batch.micro_kind;
   if (kind != MicroKind::Stage && kind != MicroKind::Object && kind != MicroKind::Grid) {
-    DBG_REPORT_ONCE("render", 3909);
+    DbgReportOnce(kModule, 3909);
     return gpu::kFail;
   }
   if (const VtxDrawInfo* rec = find_prepared(kind); rec && rec->record) {
     if (rec->source_count != n) {
       if (kind == MicroKind::Stage) {
         DbgPrintf("Hit NG %d\n", int(n));
-        DBG_REPORT_ONCE("render", 3812);
+        DbgReportOnce(kModule, 3812);
       } else {
         DbgPrintf("Hit NG %d %d\n", int(n), int(rec->source_count));
-        DBG_REPORT_ONCE("render", 3748);
+        DbgReportOnce(kModule, 3748);
       }
       return gpu::kFail;
     }
     if (batch.primitive_count) {
-      DBG_REPORT_ONCE("render", 3816);
+      DbgReportOnce(kModule, 3816);
       return gpu::kFail;
     }
     batch.kind = kind == MicroKind::Stage ? BatchKind::StageBuffer : BatchKind::ObjectBuffer;
@@ -302,7 +306,7 @@ int GsRenderer::RenderMicroDrawAdd(RenderBatch& batch, uint32_t n) {
                                                    : (n >= 2 ? 3 * (n - 2) : 0);
   if (batch.kind == BatchKind::StageBuffer || batch.kind == BatchKind::ObjectBuffer) {
     if (batch.primitive_count) {
-      DBG_REPORT_ONCE("render", 3816);
+      DbgReportOnce(kModule, 3816);
       return gpu::kFail;
     }
     batch.kind = BatchKind::MicroArrays;
@@ -319,7 +323,7 @@ int GsRenderer::RenderMicroDrawAdd(RenderBatch& batch, uint32_t n) {
       batch_.stride = stride;
       return RenderMicroDrawAdd(batch_, n);
     }
-    DBG_REPORT_ONCE("render", 3924);
+    DbgReportOnce(kModule, 3924);
     ++stats_.dropped;
     return gpu::kFail;
   }

@@ -4,7 +4,11 @@
 #include <cstring>
 
 #include "emu/render/gs_renderer.h"
-#include "shell/dbg_output.h"
+#include "diag/dbg_output.h"
+
+namespace {
+constexpr const char* kModule = "render";
+}  // namespace
 
 namespace {
 
@@ -27,7 +31,7 @@ gpu::HResult GsRenderer::RenderKeeperSave(RenderTextureKeeper& keeper) {
   gpu::Texture* texture = keeper.variable ? keeper.variable->get() : nullptr;
   if (!texture) return gpu::kOk;
   if (texture->level_count() > 1) {
-    DBG_REPORT_ONCE("render", 1084);
+    DbgReportOnce(kModule, 1084);
     return gpu::kFail;
   }
   gpu::Surface* level = texture->surface_level(0);

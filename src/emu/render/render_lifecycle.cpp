@@ -5,7 +5,11 @@
 
 #include "emu/render/gs_renderer.h"
 #include "emu/render/render_effect.h"
-#include "shell/dbg_output.h"
+#include "diag/dbg_output.h"
+
+namespace {
+constexpr const char* kModule = "render";
+}  // namespace
 
 using gpu::RenderState;
 
@@ -103,7 +107,7 @@ gpu::HResult GsRenderer::RenderOnCreateDevice(gpu::Device* device) {
   effect_ = device->create_effect(RenderEffectDesc(), &errors);
   if (!effect_) {
     DbgPrintf("%s", errors.c_str());
-    DBG_REPORT_ONCE("render", 1188);
+    DbgReportOnce(kModule, 1188);
     return gpu::kFail;
   }
   // A texture that cannot be made again keeps its backup for the next device; creation goes on.

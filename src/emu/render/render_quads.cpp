@@ -3,7 +3,11 @@
 // quad of command 16.
 #include "emu/gif/gif.h"
 #include "emu/render/gs_renderer.h"
-#include "shell/dbg_output.h"
+#include "diag/dbg_output.h"
+
+namespace {
+constexpr const char* kModule = "render";
+}  // namespace
 
 using gpu::RenderState;
 
@@ -74,7 +78,7 @@ int GsRenderer::RenderCopyTextureToFrame(gpu::TexFilter filter) {
   } else if (const int row = TargetRowOfBlock(tbp0); row >= 0) {
     src = targets_ ? targets_->row_current_surface(uint32_t(row)) : nullptr;
   } else {
-    DBG_REPORT_ONCE("render", 1959);
+    DbgReportOnce(kModule, 1959);
   }
   if (device_ && src && dst) device_->stretch_rect(src, nullptr, dst, nullptr, filter);
   return 0;

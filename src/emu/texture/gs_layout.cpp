@@ -1,6 +1,10 @@
 #include "emu/texture/gs_layout.h"
 
-#include "shell/dbg_output.h"
+#include "diag/dbg_output.h"
+
+namespace {
+constexpr const char* kModule = "emu";
+}  // namespace
 
 namespace gs {
 
@@ -28,7 +32,7 @@ uint32_t GsPixelAddress(uint32_t bw, uint32_t psm, uint32_t x, uint32_t y) {
     case gs::kPsmT4:
       return gs::address4(bw, x, y);
     default:
-      DBG_REPORT_ONCE("emu", 577);
+      DbgReportOnce(kModule, 577);
       return 0;
   }
 }

@@ -3,12 +3,9 @@
 // CLUT entry order and the console colour word. Pure computation, no state.
 #include <cstdint>
 
-namespace gs {
+#include "emu/gs/pixel_format.h"
 
-// Storage modes the port handles.
-inline constexpr uint32_t kPsmCt32 = 0;
-inline constexpr uint32_t kPsmT8 = 19;
-inline constexpr uint32_t kPsmT4 = 20;
+namespace gs {
 
 // GS local memory: 4 MB in 256-byte blocks, 32 blocks to an 8 KB page.
 inline constexpr uint32_t kBlockBytes = 256;

@@ -2,7 +2,7 @@
 
 #include "platform/gpu/texture_tools.h"
 #include "platform/os/path_resolve.h"
-#include "shell/dbg_output.h"
+#include "diag/dbg_output.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "emu/gif/gs_registers.h"
+#include "emu/gs/gs_registers.h"
 #include "emu/texture/gs_layout.h"
-#include "shell/dbg_output.h"
+#include "diag/dbg_output.h"
 
 namespace {
 
-constexpr const char* kSrc = "texture";
+constexpr const char* kModule = "texture";
 
 // The stored copy seen from one block: reads outside the copy give 0.
 class StoredView {
@@ -123,10 +123,10 @@ TexPalette16 TexReadClut16(uint64_t tex0, const TexCacheRecord& record) {
       break;
     }
     case gs::kPsmT8:
-      DBG_REPORT_ONCE(kSrc, 1304);
+      DbgReportOnce(kModule, 1304);
       break;
     default:
-      DBG_REPORT_ONCE(kSrc, 1328);
+      DbgReportOnce(kModule, 1328);
       break;
   }
   return out;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "sdk/packet_builder.h"
+#include "diag/perf_counter.h"
 
 void TexCopyRows(std::vector<uint8_t>& dst, uint64_t dst_stride, uint64_t dx, uint64_t dy,
                  const std::vector<uint8_t>& src, uint64_t src_stride, uint64_t sx, uint64_t sy,

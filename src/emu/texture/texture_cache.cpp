@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "emu/gif/gif.h"
-#include "emu/gif/gs_registers.h"
+#include "emu/gs/gs_registers.h"
 #include "emu/memory/console_memory.h"
-#include "emu/render/render_manager.h"
+#include "emu/gs/render_manager.h"
 #include "emu/texture/gs_layout.h"
 #include "emu/texture/normal_maps.h"
 #include "emu/texture/tex_convert.h"
@@ -22,12 +22,12 @@
 #include "emu/texture/texture_targets.h"
 #include "platform/gpu/texture_tools.h"
 #include "platform/os/user_folders.h"
-#include "shell/dbg_output.h"
-#include "shell/misc.h"
+#include "diag/dbg_output.h"
+#include "emu/gs/pixel_format.h"
 
 namespace {
 
-constexpr const char* kSrc = "texture";
+constexpr const char* kModule = "texture";
 
 // Blocks whose picture a render target holds, in target-flag order, and the frame buffers.
 constexpr std::array<uint32_t, 5> kTargetBlocks = {512, 1024, 1536, 2048, 1408};
@@ -295,7 +295,7 @@ int TextureCacheImpl::TexCacheAdd(uint32_t, uint32_t bitbltbuf_hi, uint32_t rrw,
     record = make_record(dbp, end, dbw, dpsm, rrw, rrh, data, copy_from, buffer_bytes, image_bytes,
                          key0);
 
-  if (record->end > gs::kBlockCount) DBG_REPORT_ONCE(kSrc, 435);
+  if (record->end > gs::kBlockCount) DbgReportOnce(kModule, 435);
   const uint32_t last = std::min<uint32_t>(record->end, gs::kBlockCount);
   for (uint32_t b = record->start; b < last; ++b) block_table_[b] = record;
   for (size_t i = 0; i < kTargetBlocks.size(); ++i)
@@ -366,7 +366,7 @@ int TextureCacheImpl::TexUpload(uint32_t tex0_lo, uint32_t tex0_hi, uint32_t dir
   *is_target = 0;
   const uint64_t tex0 = uint64_t(tex0_hi) << 32 | tex0_lo;
   const GsTex0 t{tex0};
-  if (t.cpsm() != 0) DBG_REPORT_ONCE(kSrc, 843);
+  if (t.cpsm() != 0) DbgReportOnce(kModule, 843);
 
   const uint32_t tbp0 = t.tbp0();
   if (tbp0 == kBlock32) {
@@ -410,9 +410,9 @@ int TextureCacheImpl::TexUpload(uint32_t tex0_lo, uint32_t tex0_hi, uint32_t dir
       return 0;
     }
     if (clut->psm != gs::kPsmCt32 && clut->psm != gs::kPsmT8 && clut->psm != gs::kPsmT4)
-      DBG_REPORT_ONCE(kSrc, 295);
+      DbgReportOnce(kModule, 295);
   } else if (t.psm() != gs::kPsmCt32) {
-    DBG_REPORT_ONCE(kSrc, 1124);
+    DbgReportOnce(kModule, 1124);
     bind_fallback();
     return 0;
   }
@@ -436,10 +436,10 @@ int TextureCacheImpl::TexUpload(uint32_t tex0_lo, uint32_t tex0_hi, uint32_t dir
 int TextureCacheImpl::TexBindPalette(uint32_t tex0_lo, uint32_t tex0_hi) {
   const uint64_t tex0 = uint64_t(tex0_hi) << 32 | tex0_lo;
   const GsTex0 t{tex0};
-  if (t.cpsm() != 0) DBG_REPORT_ONCE(kSrc, 1138);
+  if (t.cpsm() != 0) DbgReportOnce(kModule, 1138);
   TexCacheRecord* record = find_block(t.cbp());
   if (!record) {
-    DBG_REPORT_ONCE(kSrc, 1178);
+    DbgReportOnce(kModule, 1178);
     return 0;
   }
   for (const TexConversion& c : record->conversions) {
@@ -479,7 +479,7 @@ void TextureCacheImpl::copy_between_records(const GsBitbltbuf& bb, const CopyGeo
     TexCopyRows(dst->stored, dst->width / 2, g.dx / 2, g.dy, src->stored, src->width / 2, g.sx / 2,
                 g.sy, g.w / 2, g.h);
   } else {
-    if (!(bb.spsm() == gs::kPsmT8 && bb.dpsm() == gs::kPsmT8)) DBG_REPORT_ONCE(kSrc, 637);
+    if (!(bb.spsm() == gs::kPsmT8 && bb.dpsm() == gs::kPsmT8)) DbgReportOnce(kModule, 637);
     TexCopyRows(dst->stored, dst->width, g.dx, g.dy, src->stored, src->width, g.sx, g.sy, g.w, g.h);
   }
   release_conversions(*dst);
@@ -494,14 +494,14 @@ void TextureCacheImpl::TexVramCopy() {
   const CopyGeometry g{regs.trxpos.ssax(), regs.trxpos.ssay(), regs.trxpos.dsax(),
                        regs.trxpos.dsay(), regs.trxreg.rrw(),  regs.trxreg.rrh()};
   if (regs.trxpos.dir() != 0) {
-    DBG_REPORT_ONCE(kSrc, 543);
+    DbgReportOnce(kModule, 543);
     return;
   }
   if (bb.spsm() == gs::kPsmCt32 && bb.dpsm() == gs::kPsmCt32) {
     if (bb.sbp() == drawn_frame_block() && bb.dbp() == kStencilBlock && targets_) {
       copy_surface(targets_->frame_target(), targets_->row0_full_surface());
     } else {
-      DBG_REPORT_ONCE(kSrc, 552);
+      DbgReportOnce(kModule, 552);
     }
     return;
   }
@@ -510,7 +510,7 @@ void TextureCacheImpl::TexVramCopy() {
     if (!src) return;
     DbgPrintf("Stencil\n");
     stencil_.assign(kStencilSide * kStencilSide, 0);
-    if (bb.sbw() != src->buffer_width) DBG_REPORT_ONCE(kSrc, 569);
+    if (bb.sbw() != src->buffer_width) DbgReportOnce(kModule, 569);
     TexCopyRowsTimed(stencil_, kStencilSide, g.dx, g.dy, src->stored, src->width, g.sx, g.sy, g.w,
                      g.h);
     return;
@@ -519,7 +519,7 @@ void TextureCacheImpl::TexVramCopy() {
     DbgPrintf("Stencil2\n");
     TexCacheRecord* dst = find_block(bb.dbp());
     if (!dst) return;
-    if (bb.sbw() != dst->buffer_width) DBG_REPORT_ONCE(kSrc, 591);
+    if (bb.sbw() != dst->buffer_width) DbgReportOnce(kModule, 591);
     // Before any Stencil copy the plane reads as zeros.
     if (stencil_.empty()) stencil_.assign(kStencilSide * kStencilSide, 0);
     TexCopyRows(dst->stored, dst->width, g.dx, g.dy, stencil_, kStencilSide, g.sx, g.sy, g.w, g.h);
@@ -536,11 +536,11 @@ void TextureCacheImpl::TexVramScroll() {
   const GsRegisterFile& regs = EmuGsRegisters();
   const GsBitbltbuf& bb = regs.bitbltbuf;
   if (bb.spsm() != gs::kPsmCt32 && bb.dpsm() == gs::kPsmCt32) {
-    DBG_REPORT_ONCE(kSrc, 773);
+    DbgReportOnce(kModule, 773);
     return;
   }
   if (regs.trxpos.dir() != 0) {
-    DBG_REPORT_ONCE(kSrc, 780);
+    DbgReportOnce(kModule, 780);
     return;
   }
   TexCacheRecord* r = find_block(bb.sbp());
@@ -549,14 +549,14 @@ void TextureCacheImpl::TexVramScroll() {
                                regs.trxreg.rrh()};
   const uint32_t mode = regs.trxdir.scroll_mode(), n = regs.trxdir.scroll_amount();
   if (!TexScrollBytes(r->stored.data(), r->stored.size(), r->width, region, mode, n))
-    DBG_REPORT_ONCE(kSrc, 702);
+    DbgReportOnce(kModule, 702);
   if (!r->modified || r->conversions.empty()) {
     release_conversions(*r);
     r->modified = 1;
     return;
   }
   // Its textures have one level: scroll them in place rather than convert again.
-  if (bb.sbw() != r->buffer_width) DBG_REPORT_ONCE(kSrc, 801);
+  if (bb.sbw() != r->buffer_width) DbgReportOnce(kModule, 801);
   for (TexConversion& c : r->conversions) {
     gpu::LockedRect lr;
     if (!c.texture || c.texture->lock_rect(0, &lr, nullptr, 0) != gpu::kOk) continue;
@@ -564,7 +564,7 @@ void TextureCacheImpl::TexVramScroll() {
     c.texture->level_desc(0, &d);
     if (!TexScrollTexels(static_cast<uint8_t*>(lr.bits), lr.pitch, d.width, d.height, region, mode,
                          n))
-      DBG_REPORT_ONCE(kSrc, 755);
+      DbgReportOnce(kModule, 755);
     c.texture->unlock_rect(0);
   }
 }

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "emu/render/device_object.h"
-#include "emu/texture/texture_manager.h"
+#include "emu/gs/device_object.h"
+#include "emu/gs/texture_manager.h"
 
 class TexRenderTargets;
 struct TexCacheRecord;

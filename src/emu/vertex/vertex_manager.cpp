@@ -4,11 +4,11 @@
 #include "emu/memory/console_memory.h"
 #include "emu/vertex/vertex_manager_impl.h"
 #include "emu/vertex/vertex_weld.h"
-#include "shell/dbg_output.h"
+#include "diag/dbg_output.h"
 
 namespace {
 
-constexpr const char* kSource = "vertex";
+constexpr const char* kModule = "vertex";
 constexpr const char* kTag = "VERTEX";
 
 // Report sites.
@@ -109,13 +109,13 @@ void build_obj(const VtxStripSource& s, uint32_t i, uint8_t* out) {
   VtxObjVertex v{};
   load_common(s, i, v.position, v.normal, v.uv);
   const uint32_t w = load_u16(s.weights + 2 * i);
-  if ((w & 31) + ((w >> 5) & 31) != 31) DBG_REPORT_ONCE(kSource, kLineWeightSum);
+  if ((w & 31) + ((w >> 5) & 31) != 31) DbgReportOnce(kModule, kLineWeightSum);
   v.blend_weight = float(w & 31) * kWeightUnit;
   const uint8_t* joints = bytes(s.colors_or_joints + 2 * i);
   v.blend_indices[0] = joints[0] / 4;
   v.blend_indices[1] = joints[1] / 4;
   if (v.blend_indices[0] >= kJointLimit || v.blend_indices[1] >= kJointLimit)
-    DBG_REPORT_ONCE(kSource, kLineJointNumber);
+    DbgReportOnce(kModule, kLineJointNumber);
   std::memcpy(out, &v, sizeof v);
 }
 
@@ -178,13 +178,13 @@ const VtxDrawInfo* VertexManagerImpl::VtxFindBlock(uint32_t v, uint32_t n, uint3
 
 void VertexManagerImpl::VtxAddVertexType(uint32_t chunk) {
   if (!span_ok(chunk, kChunkPartRecords)) {
-    DBG_REPORT_ONCE(kSource, kLineBadChunk);
+    DbgReportOnce(kModule, kLineBadChunk);
     return;
   }
   const uint32_t parts = load_u16(chunk);
   if (parts == 0) return;
   if (!span_ok(chunk + kChunkPartRecords, uint64_t(parts) * kPartRecordSize)) {
-    DBG_REPORT_ONCE(kSource, kLineBadChunk);
+    DbgReportOnce(kModule, kLineBadChunk);
     return;
   }
   const uint32_t format = load_u8(chunk + kChunkPartRecords + kPartFormat);
@@ -198,14 +198,14 @@ void VertexManagerImpl::VtxAddVertexType(uint32_t chunk) {
     const uint32_t table = load_u32(record + kPartStrips);
     const uint32_t count = load_u8(record + kPartStripCount);
     if (!span_ok(table, uint64_t(count) * kStripDescriptorSize)) {
-      DBG_REPORT_ONCE(kSource, kLineBadStripTable);
+      DbgReportOnce(kModule, kLineBadStripTable);
       continue;
     }
     for (uint32_t s = 0; s < count; ++s) {
       VtxStripSource strip;
       read_strip(table + s * kStripDescriptorSize, &strip);
       if (!arrays_ok(strip, format)) {
-        DBG_REPORT_ONCE(kSource, kLineBadArrays);
+        DbgReportOnce(kModule, kLineBadArrays);
         continue;
       }
       total_vertices += strip.vertex_count;
@@ -235,7 +235,7 @@ void VertexManagerImpl::VtxAddVertexType(uint32_t chunk) {
 void VertexManagerImpl::VtxCreateScr(uint32_t descriptor) {
   VtxStripSource strip;
   if (!read_strip(descriptor, &strip)) {
-    DBG_REPORT_ONCE(kSource, kLineBadDescriptor);
+    DbgReportOnce(kModule, kLineBadDescriptor);
     return;
   }
   create_single(strip, kVtxFormatScr);
@@ -244,7 +244,7 @@ void VertexManagerImpl::VtxCreateScr(uint32_t descriptor) {
 void VertexManagerImpl::VtxCreateObj(uint32_t descriptor) {
   VtxStripSource strip;
   if (!read_strip(descriptor, &strip)) {
-    DBG_REPORT_ONCE(kSource, kLineBadDescriptor);
+    DbgReportOnce(kModule, kLineBadDescriptor);
     return;
   }
   create_single(strip, kVtxFormatObj);
@@ -273,7 +273,7 @@ void VertexManagerImpl::VtxDuplicateTex(uint32_t descriptor, uint32_t old_tex, u
   DbgPrintTaggedFiltered(kTag, "DuplicateVertex[TEX]\n");
   VtxStripSource strip;
   if (!read_strip(descriptor, &strip)) {
-    DBG_REPORT_ONCE(kSource, kLineBadDescriptor);
+    DbgReportOnce(kModule, kLineBadDescriptor);
     return;
   }
   if (!VtxFindBlock(strip.positions, strip.normals, old_tex, strip.colors_or_joints, 0, 0)) return;
@@ -286,7 +286,7 @@ void VertexManagerImpl::VtxDuplicateRgbf(uint32_t descriptor, uint32_t old_rgbf,
   DbgPrintTaggedFiltered(kTag, "DuplicateVertex [RGBF]\n");
   VtxStripSource strip;
   if (!read_strip(descriptor, &strip)) {
-    DBG_REPORT_ONCE(kSource, kLineBadDescriptor);
+    DbgReportOnce(kModule, kLineBadDescriptor);
     return;
   }
   if (!VtxFindBlock(strip.positions, strip.normals, strip.texcoords, old_rgbf, 0, 0)) {
@@ -294,7 +294,7 @@ void VertexManagerImpl::VtxDuplicateRgbf(uint32_t descriptor, uint32_t old_rgbf,
     DbgPrintTaggedFiltered(kTag, "change vertex:not found\n");
     DbgPrintTaggedFiltered(kTag, "V:%p, N:%p T:%p C:%p M:%p W:%p\n", p(strip.positions),
                            p(strip.normals), p(strip.texcoords), p(old_rgbf), p(0), p(0));
-    DBG_REPORT_ONCE(kSource, kLineRgbfNotFound);
+    DbgReportOnce(kModule, kLineRgbfNotFound);
     return;
   }
   strip.colors_or_joints = new_rgbf;
@@ -304,7 +304,7 @@ void VertexManagerImpl::VtxDuplicateRgbf(uint32_t descriptor, uint32_t old_rgbf,
 void VertexManagerImpl::VtxRemoveBlock(uint32_t descriptor) {
   VtxStripSource strip;
   if (!read_strip(descriptor, &strip)) {
-    DBG_REPORT_ONCE(kSource, kLineBadDescriptor);
+    DbgReportOnce(kModule, kLineBadDescriptor);
     return;
   }
   auto it = registry_.find(key_of(strip, kVtxFormatScr));
@@ -329,7 +329,7 @@ void VertexManagerImpl::create_single(const VtxStripSource& strip, uint32_t form
   DbgPrintTaggedFiltered(kTag,
                          format == kVtxFormatScr ? "CreateVertex SCR\n" : "CreateVertex OBJ\n");
   if (!arrays_ok(strip, format)) {
-    DBG_REPORT_ONCE(kSource, kLineBadArrays);
+    DbgReportOnce(kModule, kLineBadArrays);
     return;
   }
   begin_type();

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "emu/vertex/vertex_manager.h"
+#include "emu/gs/vertex_manager.h"
 
 namespace {
 

@@ -4,16 +4,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "emu/gif/console_span.h"
+#include "emu/memory/console_loads.h"
 #include "emu/gif/gif.h"
 #include "emu/memory/console_memory.h"
-#include "emu/render/render_manager.h"
-#include "shell/dbg_output.h"
+#include "emu/gs/render_manager.h"
+#include "diag/dbg_output.h"
 
 namespace {
 
-constexpr const char* kSrc = "emu";
-constexpr const char* kVuSrc = "vumem";
+constexpr const char* kModule = "emu";
+constexpr const char* kVuMemoryModule = "vumem";
 // Our own site: a code list (or a ref tag's data block) reaching past its memory region.
 constexpr int kLineCodesOutsideMemory = 2271;
 constexpr uint32_t kVu1Bytes = kVu1Quadwords * 16;
@@ -56,14 +56,14 @@ void print_program_line(bool flg, uint32_t a, uint32_t format, uint32_t num) {
 // Clips [offset, offset + bytes) to VU1 memory; reports when it had to.
 uint64_t vu_clip(uint64_t offset, uint64_t bytes) {
   if (offset + bytes <= kVu1Bytes) return bytes;
-  DBG_REPORT_ONCE(kVuSrc, 201);
+  DbgReportOnce(kVuMemoryModule, 201);
   return offset >= kVu1Bytes ? 0 : kVu1Bytes - offset;
 }
 
 void list_put(uint32_t* list, uint32_t index, uint32_t value) {
   // The lists hold 400 entries; an index past them is reported and nothing is written.
   if (index >= kVuCaptureListSize) {
-    DBG_REPORT_ONCE(kSrc, 253);
+    DbgReportOnce(kModule, 253);
     return;
   }
   list[index] = value;
@@ -86,11 +86,11 @@ void generic_copy(uint32_t num, VifFormat format, bool m, uint32_t source, uint3
       esize = (uint32_t(format) / 4 + 1) * 4;
       break;
     default:
-      DBG_REPORT_ONCE(kSrc, 399);
+      DbgReportOnce(kModule, 399);
       return;
   }
   if (format == VifFormat::S32 && a == kQwMaterial && mask != kMaskZ) {
-    DBG_REPORT_ONCE(kSrc, 364);
+    DbgReportOnce(kModule, 364);
     return;
   }
   const uint64_t n = std::min<uint64_t>(num, source_bytes / esize);
@@ -105,15 +105,15 @@ void generic_copy(uint32_t num, VifFormat format, bool m, uint32_t source, uint3
         if (a == kQwMaterial) {
           q[2] = float_bits(float(int32_t(w)) * 0.003921569f);
         } else if (mask == kMaskX) {
-          DBG_REPORT_ONCE(kSrc, 374);
+          DbgReportOnce(kModule, 374);
           q[0] = w;
         } else if (mask == kMaskY) {
-          DBG_REPORT_ONCE(kSrc, 378);
+          DbgReportOnce(kModule, 378);
           q[1] = w;
         } else if (mask == kMaskZ) {
           q[2] = w;
         } else {
-          DBG_REPORT_ONCE(kSrc, 382);
+          DbgReportOnce(kModule, 382);
           q[0] = w;
         }
         break;
@@ -158,7 +158,7 @@ uint32_t readable_words(uint32_t addr, uint32_t count) {
   uint64_t bytes = uint64_t(count) * 4;
   uint64_t ok = EmuReadableBytes(addr, bytes);
   if (ok == bytes) return count;
-  DBG_REPORT_ONCE(kSrc, kLineCodesOutsideMemory);
+  DbgReportOnce(kModule, kLineCodesOutsideMemory);
   return uint32_t(ok / 4);
 }
 
@@ -245,7 +245,7 @@ void EmuVifUnpack(uint32_t num, uint32_t vn, uint32_t vl, uint32_t code, bool fl
         if (std::memcmp(vu_bytes(), EmuBytes(source), bytes) != 0) {
           cap.changed = true;
           cap.matrix_count = num / 4;
-          if (cap.matrix_count >= kMatrixLimit) DBG_REPORT_ONCE(kSrc, 204);
+          if (cap.matrix_count >= kMatrixLimit) DbgReportOnce(kModule, 204);
         }
       }
     } else if (v4_32 && a == kQwChangedCopy) {
@@ -258,7 +258,7 @@ void EmuVifUnpack(uint32_t num, uint32_t vn, uint32_t vl, uint32_t code, bool fl
       generic_copy(num, format, m, source, address, flg, source_bytes, false);
     } else {
       print_program_line(flg, a, uint32_t(format), num);
-      DBG_REPORT_ONCE(kSrc, 213);
+      DbgReportOnce(kModule, 213);
       verbose_copy(num, format, m, source, address, flg, source_bytes);
     }
     return;
@@ -273,7 +273,7 @@ void EmuVifUnpack(uint32_t num, uint32_t vn, uint32_t vl, uint32_t code, bool fl
       list_put(cap.list_s32, a == 1 ? k : k + 1, source);
     } else if (format == VifFormat::S32 && a == 3) {
       if (!m) {
-        DBG_REPORT_ONCE(kSrc, 245);
+        DbgReportOnce(kModule, 245);
         return;
       }
       if (g_vu.mask == kMaskX) {
@@ -282,11 +282,11 @@ void EmuVifUnpack(uint32_t num, uint32_t vn, uint32_t vl, uint32_t code, bool fl
       } else if (g_vu.mask == kMaskY) {
         list_put(cap.list_y, k, source);
       } else {
-        DBG_REPORT_ONCE(kSrc, 242);
+        DbgReportOnce(kModule, 242);
       }
     } else if (format == VifFormat::S32 && a == 6) {
       if (!m) {
-        DBG_REPORT_ONCE(kSrc, 261);
+        DbgReportOnce(kModule, 261);
         return;
       }
       if (g_vu.mask == kMaskX) {
@@ -294,7 +294,7 @@ void EmuVifUnpack(uint32_t num, uint32_t vn, uint32_t vl, uint32_t code, bool fl
       } else if (g_vu.mask == kMaskY) {
         list_put(cap.list_y, k + 1, source);
       } else {
-        DBG_REPORT_ONCE(kSrc, 258);
+        DbgReportOnce(kModule, 258);
       }
     } else {
       generic_copy(num, format, m, source, address, flg, source_bytes, false);
@@ -302,7 +302,7 @@ void EmuVifUnpack(uint32_t num, uint32_t vn, uint32_t vl, uint32_t code, bool fl
     return;
   }
   print_program_line(flg, a, uint32_t(format), num);
-  DBG_REPORT_ONCE(kSrc, 268);
+  DbgReportOnce(kModule, 268);
   verbose_copy(num, format, m, source, address, flg, source_bytes);
 }
 
@@ -401,19 +401,19 @@ void EmuVif1Process(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extco
           if (extcount > 4 * q)
             EmuVif1Process(ext + 16 * uint32_t(q), extcount - 4 * uint32_t(q), 0, 0);
         } else {
-          DBG_REPORT_ONCE(kSrc, 2182);
+          DbgReportOnce(kModule, 2182);
         }
         break;
       }
       default:
         EmuVifDump(codes, count);
-        DBG_REPORT_ONCE(kSrc, 2262);
+        DbgReportOnce(kModule, 2262);
         break;
     }
   }
   if (pos != count) {
     EmuVifDump(codes, count);
-    DBG_REPORT_ONCE(kSrc, 2270);
+    DbgReportOnce(kModule, 2270);
   }
 }
 

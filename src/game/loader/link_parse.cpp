@@ -4,11 +4,11 @@
 #include "emu/memory/console_memory.h"
 #include "game/loader/link_file.h"
 #include "game/loader/lzss.h"
-#include "shell/dbg_output.h"
+#include "diag/dbg_output.h"
 
 namespace {
 
-constexpr const char* kSource = "loader\\link";
+constexpr const char* kModule = "loader\\link";
 
 // The most an LZSS stream can produce: 18 bytes from two bytes and one flag bit.
 bool unpacked_length_plausible(uint32_t unpacked, uint32_t stream_bytes) {
@@ -27,7 +27,7 @@ void close_container(LinkStream& s, const LinkCallbacks& cb) {
 // A count or size that the file cannot hold: nothing more of this file is delivered.
 void give_up(LinkStream& s, const LinkCallbacks& cb, const char* what) {
   DbgPrintf("loader: %s; the container is closed\n", what);
-  DBG_REPORT_ONCE(kSource, __LINE__);
+  DbgReportOnce(kModule, __LINE__);
   close_container(s, cb);
 }
 
@@ -79,7 +79,7 @@ LinkResult open_entry(LinkStream& s, const LinkCallbacks& cb, const uint8_t* fir
   if (dest == 0) return LinkResult::AllocNull;
   if ((dest & kLoaderSkipBit) == 0 && !emu::mem_range_ok(dest, h.size)) {
     DbgPrintf("loader: entry %u allocated outside console memory; skipped\n", s.current);
-    DBG_REPORT_ONCE(kSource, __LINE__);
+    DbgReportOnce(kModule, __LINE__);
     dest = kLoaderSkipBit;
   }
   s.destination = dest;
@@ -106,7 +106,7 @@ bool link_parse_abort(LinkStream& s, const LinkCallbacks& cb, bool report) {
   }
   DbgPrintf("loader: file ended inside its container (%u of %u entries left)\n",
             unsigned(s.entries_left), unsigned(s.count));
-  DBG_REPORT_ONCE(kSource, __LINE__);
+  DbgReportOnce(kModule, __LINE__);
   close_container(s, cb);
   return true;
 }

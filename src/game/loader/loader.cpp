@@ -7,12 +7,16 @@
 #include "class/c_system.h"
 #include "emu/kernel/emu_kernel.h"
 #include "emu/memory/console_memory.h"
-#include "game/flow/heap.h"
+#include "base/heap.h"
 #include "game/loader/loader_pending.h"
 #include "game/sound/stream_channel.h"
 #include "game/stage/area_state.h"
 #include "sdk/sdk_stubs.h"
-#include "shell/dbg_output.h"
+#include "diag/dbg_output.h"
+
+namespace {
+constexpr const char* kModule = "loader\\loader";
+}  // namespace
 
 FileLoader g_Loader;
 
@@ -338,7 +342,7 @@ void deliver_piece() {
     } else if (bytes) {
       DbgPrintf("loader: destination 0x%08X cannot take %u bytes; piece dropped\n", r.destination,
                 bytes);
-      DBG_REPORT_ONCE("loader\\loader", __LINE__);
+      DbgReportOnce(kModule, __LINE__);
     }
     r.destination += bytes;
     EmuFlushCache(0);
@@ -578,6 +582,8 @@ void loader_prefetch_area_reset(uint32_t base) {
 }
 
 void loader_cache_build() {
+  // From now on the cache lies above the resident top and must move when the top rises.
+  sys_set_resident_top_listener(loader_cache_move_start);
   uint32_t top = g_System.resident_top;
   uint32_t room = kMainEnd - top > kCacheMargin ? kMainEnd - top - kCacheMargin : 0;
   uint32_t size = std::min(room, kLoaderMainCacheMax);

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "shell/dbg_output.h"
+#include "diag/dbg_output.h"
 
 namespace {
 
-constexpr const char* kSource = "loader\\lzss";
+constexpr const char* kModule = "loader\\lzss";
 constexpr uint32_t kRingMask = kLzssRingSize - 1;
 
 uint32_t read_u32le(const uint8_t* p) {
@@ -111,7 +111,7 @@ uint32_t lzss_decode(const uint8_t* input, uint8_t* output, uint32_t input_lengt
   d.step = step;
   if (d.overrun) {
     DbgPrintf("lzss: packed stream runs past its unpacked length; the rest is dropped\n");
-    DBG_REPORT_ONCE(kSource, __LINE__);
+    DbgReportOnce(kModule, __LINE__);
   }
   return out;
 }

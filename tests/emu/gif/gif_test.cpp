@@ -312,8 +312,8 @@ TEST_F(EmuRenderCommand, CommandRunsAtItsPlaceInTheStream) {
   EXPECT_EQ(render.events, std::vector<std::string>({"kick", "break", "kick"}));
 }
 
-TEST(EmuDisplayEnv, FixedVideoSettings) {
-  EmuDisplayEnv env{};
+TEST(GsDisplayEnv, FixedVideoSettings) {
+  GsDisplayEnv env{};
   EmuSetDisplayEnv(&env, 0, 512, 224, 0, 0);
   EXPECT_EQ(env.pmode, 0x66u);
   EXPECT_EQ(env.smode2, 3u);

@@ -15,7 +15,7 @@
 #include "emu/texture/texture_cache.h"
 #include "emu/texture/texture_record.h"
 #include "platform/gpu/recording_device.h"
-#include "shell/misc.h"
+#include "emu/gs/pixel_format.h"
 
 namespace test {
 

@@ -6,7 +6,7 @@
 
 #include "box_recorder.h"
 #include "gs_reference.h"
-#include "shell/misc.h"
+#include "emu/gs/pixel_format.h"
 
 namespace {
 

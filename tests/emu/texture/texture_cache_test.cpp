@@ -3,7 +3,7 @@
 
 #include "box_recorder.h"
 #include "cache_fixture.h"
-#include "emu/render/render_manager.h"
+#include "emu/gs/render_manager.h"
 #include "emu/texture/tex_scroll.h"
 #include "emu/texture/texture_targets.h"
 

@@ -11,7 +11,7 @@
 #include "emu/vertex/vertex_manager_impl.h"
 #include "emu/vertex/vertex_weld.h"
 #include "platform/gpu/recording_device.h"
-#include "shell/dbg_output.h"
+#include "diag/dbg_output.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "emu/vertex/vertex_manager.h"
+#include "emu/gs/vertex_manager.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "class/c_system.h"
 #include "emu/memory/console_memory.h"
 #include "fixtures/fixtures.h"
-#include "game/flow/heap.h"
+#include "base/heap.h"
 
 namespace {
 namespace fs = std::filesystem;

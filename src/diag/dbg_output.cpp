@@ -1,9 +1,11 @@
-#include "shell/dbg_output.h"
+#include "diag/dbg_output.h"
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 #include "platform/os/message_box.h"
 
@@ -97,6 +99,16 @@ int DbgReportError(const char* file, int line) {
   char text[kPrintBuffer];
   std::snprintf(text, sizeof text, "Error %s:%d ", file ? file : "", line);
   return os::message_box(nullptr, text, kGameTitle, os::BoxIcon::Error);
+}
+
+void DbgReportOnce(const char* module, int line) {
+  static std::mutex reported_lock;
+  static std::set<std::pair<std::string, int>> reported;
+  {
+    std::lock_guard<std::mutex> hold(reported_lock);
+    if (!reported.emplace(module ? module : "", line).second) return;
+  }
+  DbgReportError(module, line);
 }
 
 void DbgReportErrorAndBreak(const char* file, int line) {

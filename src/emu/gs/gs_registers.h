@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "emu/gs/gs_vertex.h"
+
 // Primitive types of PRIM bits 0-2.
 enum class GsPrimType : uint8_t {
   Point,
@@ -152,25 +154,6 @@ struct GsXyz {
   uint32_t z24() const { return uint32_t(raw >> 32) & 0xffffff; }
 };
 
-// GIF tag descriptors (the register numbers of PACKED and REGLIST items).
-enum class GifReg : uint8_t {
-  Prim = 0x0,
-  Rgbaq = 0x1,
-  St = 0x2,
-  Uv = 0x3,
-  Xyzf2 = 0x4,
-  Xyz2 = 0x5,
-  Tex0_1 = 0x6,
-  Tex0_2 = 0x7,
-  Clamp_1 = 0x8,
-  Clamp_2 = 0x9,
-  Fog = 0xa,
-  Xyzf3 = 0xc,
-  Xyz3 = 0xd,
-  Ad = 0xe,
-  Nop = 0xf
-};
-
 enum class GifFlg : uint8_t { Packed, Reglist, Image, PortBlock };
 
 struct GifTag {
@@ -184,24 +167,11 @@ struct GifTag {
   // The register count as written: 0 stands for 16.
   uint32_t nreg_field() const { return uint32_t(lo >> 60); }
   uint32_t nreg() const { return nreg_field() ? nreg_field() : 16; }
-  GifReg reg(uint32_t i) const { return GifReg((hi >> (4 * i)) & 0xf); }
+  // The descriptor of register i: a register number of gsreg (0x00-0x0d) or kAd / kNop.
+  uint8_t reg(uint32_t i) const { return uint8_t((hi >> (4 * i)) & 0xf); }
   bool operator==(const GifTag&) const = default;
   std::string describe() const;
 };
-
-// The vertex handed to the renderer; also the vertex of the port-only GIF block, which the
-// game's packet code writes, so its layout is fixed (32 bytes).
-struct GsVertex {
-  int32_t x;  // 12.4 fixed point as written
-  int32_t y;
-  uint32_t z;
-  uint32_t rgba;  // R bits 0-7, G 8-15, B 16-23, A 24-31
-  uint32_t s;     // S as float bits (ST) or U (UV)
-  uint32_t t;     // T as float bits (ST) or V (UV)
-  float q;        // 1.0 when the record is started
-  float extra;    // written only by the vertex-extras pseudo-register
-};
-static_assert(sizeof(GsVertex) == 32);
 
 // A per-context register: context 1 and context 2.
 template <typename T>
@@ -253,6 +223,8 @@ inline constexpr uint8_t kPrim = 0x00, kRgbaq = 0x01, kSt = 0x02, kUv = 0x03, kX
                          kFrame_1 = 0x4c, kFrame_2 = 0x4d, kZbuf_1 = 0x4e, kZbuf_2 = 0x4f,
                          kBitbltbuf = 0x50, kTrxpos = 0x51, kTrxreg = 0x52, kTrxdir = 0x53,
                          kHwreg = 0x54, kSignal = 0x60, kFinish = 0x61, kLabel = 0x62;
+// GIF tag descriptors beyond the register numbers 0x00-0x0d that PACKED items share with the GS.
+inline constexpr uint8_t kAd = 0x0e, kNop = 0x0f;
 // The port's own register numbers.
 inline constexpr uint8_t kTextureKey = 0x63, kRenderCommand = 0x64, kDrawingMode = 0x65,
                          kVertexExtras = 0x66, kImageHandOver = 0x67, kNormalMap_1 = 0x68,

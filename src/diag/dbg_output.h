@@ -25,6 +25,7 @@ int DbgReportError(const char* file, int line);
 // The same box, then a stop in the debugger when one is attached.
 void DbgReportErrorAndBreak(const char* file, int line);
 
+
 // The window that owns DbgErrorBox's boxes (an SDL window), or null.
 void DbgSetOwnerWindow(void* window);
 
@@ -33,15 +34,6 @@ int DbgIndentLevel();
 void DbgSetIndentLevel(int level);
 std::set<std::string>& DbgEnabledTags();
 
-// Reports once per call site: each site owns an armed byte that the first report clears.
-#define DBG_REPORT_ONCE(file, line)           \
-  do {                                        \
-    static uint8_t dbg_site_armed_ = 1;       \
-    if (dbg_site_armed_) {                    \
-      dbg_site_armed_ = 0;                    \
-      DbgReportError((file), (line));         \
-    }                                         \
-  } while (0)
-
-// Reports on every hit and stops in an attached debugger.
-#define DBG_REPORT_BREAK(file, line) DbgReportErrorAndBreak((file), (line))
+// "Error module:line" once per (module, line) pair for the program's run: every site names
+// its own pair, so a site reports once; the pair is a value, so a site may pick it at run time.
+void DbgReportOnce(const char* module, int line);

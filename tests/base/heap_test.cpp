@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "emu/memory/console_memory.h"
-#include "game/flow/heap.h"
+#include "base/heap.h"
 
 namespace {
 

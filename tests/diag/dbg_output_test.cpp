@@ -1,11 +1,10 @@
-#include "shell/dbg_output.h"
+#include "diag/dbg_output.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "box_recorder.h"
-#include "shell/misc.h"
 
 namespace {
 
@@ -69,9 +68,9 @@ TEST(DbgOutput, PrintfCutsLongTextWithoutOverrun) {
   EXPECT_EQ(out, std::string(255, 'x'));
 }
 
-void report_site_a() { DBG_REPORT_ONCE("class\\c_task", 12); }
-void report_site_b() { DBG_REPORT_ONCE("class\\c_task", 34); }
-void breaking_site() { DBG_REPORT_BREAK("class\\c_system", 1747); }
+void report_site_a() { DbgReportOnce("class\\c_task", 12); }
+void report_site_b() { DbgReportOnce("class\\c_task", 34); }
+void breaking_site() { DbgReportErrorAndBreak("class\\c_system", 1747); }
 
 TEST(DbgOutput, ReportSiteReportsOnceAndOtherSitesStillReport) {
   test::BoxRecorder boxes;
@@ -95,21 +94,6 @@ TEST(DbgOutput, ErrorBoxHasErrorCaption) {
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.boxes()[0].text, "bad 7");
   EXPECT_EQ(boxes.boxes()[0].caption, "ERROR");
-}
-
-TEST(MiscBitsPerPixel, KnownModesAndOnceReportForOthers) {
-  struct Case {
-    uint32_t psm;
-    uint32_t bits;
-  } cases[] = {{0, 32},  {48, 32}, {1, 24},  {49, 24}, {2, 16},  {10, 16}, {50, 16},
-               {58, 16}, {19, 8},  {27, 8},  {20, 4},  {36, 4},  {44, 4}};
-  test::BoxRecorder boxes;
-  for (const Case& c : cases) EXPECT_EQ(MiscBitsPerPixel(c.psm), c.bits) << c.psm;
-  EXPECT_EQ(boxes.count(), 0u);
-  EXPECT_EQ(MiscBitsPerPixel(3), 0u);
-  EXPECT_EQ(MiscBitsPerPixel(3), 0u);
-  EXPECT_EQ(MiscBitsPerPixel(63), 0u);
-  EXPECT_EQ(boxes.reports("misc", 88), 1u);
 }
 
 }  // namespace

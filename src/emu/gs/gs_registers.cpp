@@ -1,4 +1,4 @@
-#include "emu/gif/gs_registers.h"
+#include "emu/gs/gs_registers.h"
 
 #include <cstdio>
 
