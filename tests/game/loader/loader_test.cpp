@@ -12,6 +12,7 @@
 #include "emu/memory/console_memory.h"
 #include "fixtures/fixtures.h"
 #include "base/heap.h"
+#include "platform/os/file.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -43,6 +44,31 @@ int32_t reg_cb(uint32_t dest, ResourceChunkHeader* h) {
   g_regs.push_back({dest, h ? h->type : uint8_t(0), h ? h->size : 0});
   return dest != 0;
 }
+
+// Counts the reads that reach the files on disc while it lives: every archive read, whatever
+// handle it comes through, ends in one of them.
+class ReadCounter {
+ public:
+  ReadCounter() {
+    os::set_io_fault_hook([this](os::IoOp op, uint64_t, uint32_t bytes) {
+      if (op == os::IoOp::Read) {
+        ++reads_;
+        bytes_ += bytes;
+      }
+      return os::IoFault{};
+    });
+  }
+  ~ReadCounter() { os::set_io_fault_hook(nullptr); }
+  ReadCounter(const ReadCounter&) = delete;
+  ReadCounter& operator=(const ReadCounter&) = delete;
+  int reads() const { return reads_; }
+  // What the reads asked for, in sectors.
+  uint64_t sectors() const { return bytes_ / kLoaderSectorSize; }
+
+ private:
+  int reads_ = 0;
+  uint64_t bytes_ = 0;
+};
 
 class Loader : public testing::Test {
  protected:
@@ -173,10 +199,13 @@ TEST_F(Loader, FullyPrefetchedFileLoadsWithoutAnArchiveRead) {
   for (int i = 0; i < 50; ++i) loader_service();
   ASSERT_EQ(g_Loader.prefetch_count, 1);
   ASSERT_EQ(g_Loader.prefetch[0].state, kPrefetchComplete);
-  // The file is gone from the disc: only the cache can deliver it now.
+  // The file is gone from the disc, though the handle the request takes over could still read
+  // it: only the count of reads tells the cache from the disc.
   fs::remove(dir_ / "Area" / "area100.ldt");
+  ReadCounter disc;
   ASSERT_EQ(loader_request(kArea100, reg_cb, alloc_cb), 0);
   ASSERT_GT(run_until_idle(), 0);
+  EXPECT_EQ(disc.reads(), 0);
   ASSERT_EQ(g_regs.size(), 3u);
   EXPECT_EQ(at(g_regs[0].destination, 300000), fixture::noise_bytes(300000, 7));
   EXPECT_EQ(at(g_regs[1].destination, 200000), fixture::compressible_bytes(200000, 7));
