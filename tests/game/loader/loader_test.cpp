@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 #include "box_recorder.h"
 #include "class/c_system.h"
 #include "emu/memory/console_memory.h"
+#include "emu/memory/memory_map.h"
 #include "fixtures/fixtures.h"
 #include "base/heap.h"
 #include "platform/os/file.h"
@@ -24,6 +27,8 @@ constexpr int32_t kArea101 = 801;  // "Area\area101.ldt"
 constexpr int32_t kArea102 = 804;  // "Area\area102.ldt"
 constexpr uint32_t kArena = 0x01000000;
 constexpr uint32_t kPrefetchArea = 0x02000000;
+constexpr uint32_t kMainEnd = emu::kMainBase + emu::kMainSize;
+constexpr int32_t kFiller = 9000;  // holds cache room; no file behind it
 
 struct Reg {
   uint32_t destination;
@@ -78,6 +83,10 @@ class Loader : public testing::Test {
     dir_ = pattern;
     fs::create_directories(dir_ / "Area");
     setenv("VDR3_DATA", dir_.c_str(), 1);
+    start_loader();
+  }
+  // Console memory, the system object's blocks and the loader as at start.
+  void start_loader() {
     emu::mem_clear_all();
     g_Loader.read_buffer[0] = g_Loader.read_buffer[1] = 0;
     ASSERT_TRUE(sys_static_blocks_init());
@@ -107,10 +116,35 @@ class Loader : public testing::Test {
     }
     return -1;
   }
+  Bytes write_noise(const char* name, uint32_t size, uint32_t seed) {
+    Bytes b = fixture::noise_bytes(size, seed);
+    write(name, b);
+    return b;
+  }
+  // Runs the service until done() holds (bounded).
+  bool run_until(const std::function<bool()>& done) {
+    for (int steps = 0; steps < 10000; ++steps) {
+      if (done()) return true;
+      loader_service();
+    }
+    return done();
+  }
+  static bool first_prefetch_in(int32_t state) {
+    return g_Loader.prefetch_count > 0 && g_Loader.prefetch[0].state == state;
+  }
+  // Takes all of the main cache but `sectors` for a file that is not there.
+  void leave_main_cache(uint32_t sectors) {
+    uint32_t room = block(g_Loader.cache_head)->capacity;
+    ASSERT_GE(room, sectors);
+    ASSERT_EQ(loader_cache_alloc(kFiller, 0, room - sectors), g_Loader.cache_head);
+  }
+  static SectorCacheBlock* block(uint32_t addr) { return emu::to_ptr<SectorCacheBlock>(addr); }
+  static bool tagged(uint32_t addr) { return std::memcmp(emu::to_ptr(addr), "DCHE", 4) == 0; }
   Bytes at(uint32_t addr, uint32_t n) {
     const uint8_t* p = emu::to_ptr(addr);
     return Bytes(p, p + n);
   }
+  void put(uint32_t addr, const Bytes& b) { std::memcpy(emu::to_ptr(addr), b.data(), b.size()); }
   fs::path dir_;
 };
 
@@ -221,6 +255,233 @@ TEST_F(Loader, ReadSyncCopiesTheWholeFile) {
   write("area100.ldt", data);
   EXPECT_EQ(loader_read_sync(kArea100, kArena), 3 * 2048);
   EXPECT_EQ(at(kArena, 5000), data);
+}
+
+TEST_F(Loader, PrefetchListHoldsTwentyFilesEachOnce) {
+  for (int32_t id = 1; id < kLoaderPrefetchSlots; ++id) loader_prefetch_add(id);
+  loader_prefetch_add(5);  // listed already
+  loader_prefetch_add(kLoaderPrefetchSlots);
+  loader_prefetch_add(kLoaderPrefetchSlots + 1);  // the 21st
+  ASSERT_EQ(g_Loader.prefetch_count, kLoaderPrefetchSlots);
+  EXPECT_EQ(loader_prefetch_find(kLoaderPrefetchSlots + 1), -1);
+  for (int i = 0; i < kLoaderPrefetchSlots; ++i) {
+    EXPECT_EQ(g_Loader.prefetch[i].file_id, i + 1);
+    EXPECT_EQ(g_Loader.prefetch[i].state, kPrefetchQueued);
+  }
+  // A cancelled file makes room; the others keep their order.
+  loader_prefetch_cancel(3);
+  loader_prefetch_add(kLoaderPrefetchSlots + 1);
+  ASSERT_EQ(g_Loader.prefetch_count, kLoaderPrefetchSlots);
+  EXPECT_EQ(g_Loader.prefetch[2].file_id, 4);
+  EXPECT_EQ(g_Loader.prefetch[kLoaderPrefetchSlots - 1].file_id, kLoaderPrefetchSlots + 1);
+}
+
+TEST_F(Loader, PartlyPrefetchedFileTakesTheCachedSectorsAndReadsOnlyTheRest) {
+  struct Case {
+    const char* what;
+    int32_t state;  // of the prefetch when the request comes
+  };
+  const Case cases[] = {
+      {"while its read runs", kPrefetchReading},
+      {"while it waits for a free block", kPrefetchWaiting},
+  };
+  constexpr uint32_t kSectors = 600;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AdxfCloseOpenHandles();
+    start_loader();
+    Bytes data = write_noise("area100.ldt", kSectors * 2048 - 1000, 9);
+    leave_main_cache(100);  // and no prefetch area: the cache holds a part only
+    loader_prefetch_add(kArea100);
+    ASSERT_TRUE(run_until([&] { return first_prefetch_in(c.state); }));
+    const uint32_t cached = g_Loader.prefetch[0].next_sector;
+    ASSERT_GT(cached, 0u);
+    ASSERT_LT(cached, kSectors);
+
+    ReadCounter disc;
+    ASSERT_EQ(loader_request_id(kArea100, kArena, nullptr, nullptr), 0);
+    ASSERT_GT(run_until_idle(), 0);
+    EXPECT_EQ(at(kArena, uint32_t(data.size())), data);
+    EXPECT_EQ(disc.sectors(), kSectors - cached);
+    EXPECT_EQ(g_Loader.prefetch_count, 0);
+    // The cached part's block is free again.
+    EXPECT_NE(loader_cache_alloc(99, 0, cached), 0u);
+  }
+}
+
+TEST_F(Loader, RequestDuringAPrefetchReadHasTheDiscUntilItIsDone) {
+  loader_prefetch_register(kPrefetchArea, 2u << 20);
+  leave_main_cache(100);  // the prefetch needs a block here and one in the area
+  Bytes x = write_noise("area100.ldt", 600 * 2048, 10);
+  Bytes y = write_noise("area101.ldt", 300 * 2048 - 7, 11);
+  loader_prefetch_add(kArea100);
+  ASSERT_TRUE(run_until([] { return first_prefetch_in(kPrefetchReading); }));
+  ASSERT_EQ(loader_request_id(kArea101, kArena, nullptr, nullptr), 0);
+  {
+    ReadCounter disc;
+    ASSERT_TRUE(run_until([] { return g_Loader.queue_count == 0; }));
+    EXPECT_EQ(at(kArena, uint32_t(y.size())), y);
+    EXPECT_EQ(disc.sectors(), 300u);  // the request's sectors, nothing for the prefetch
+  }
+  // Then the prefetch goes on and caches the whole file, as it is on the disc.
+  ASSERT_TRUE(run_until([] { return first_prefetch_in(kPrefetchComplete); }));
+  ReadCounter disc;
+  ASSERT_EQ(loader_request_id(kArea100, kArena + (2u << 20), nullptr, nullptr), 0);
+  ASSERT_GT(run_until_idle(), 0);
+  EXPECT_EQ(disc.reads(), 0);
+  EXPECT_EQ(at(kArena + (2u << 20), uint32_t(x.size())), x);
+}
+
+TEST_F(Loader, FreedNeighbouringBlocksMergeOnTheNextAllocation) {
+  const uint32_t a = loader_cache_alloc(1, 0, 10);
+  const uint32_t b = loader_cache_alloc(2, 0, 20);
+  const uint32_t c = loader_cache_alloc(3, 0, 30);
+  ASSERT_EQ(b, a + 64 + 10 * 2048);
+  ASSERT_EQ(c, b + 64 + 20 * 2048);
+  loader_prefetch_cancel(1);
+  loader_prefetch_cancel(2);
+  // Together with b's header the two hold 30 sectors: 25 taken leave a free block of 5.
+  ASSERT_EQ(loader_cache_alloc(4, 0, 25), a);
+  EXPECT_EQ(block(a)->capacity, 25);
+  const uint32_t rest = loader_cache_alloc(5, 7, 30);
+  ASSERT_EQ(rest, a + 64 + 25 * 2048);
+  EXPECT_EQ(block(rest)->capacity, 5);
+  EXPECT_EQ(block(rest)->first_sector, 7);
+  EXPECT_EQ(block(rest)->next, c);
+  // The merge stops at the taken block.
+  EXPECT_TRUE(tagged(c));
+  EXPECT_EQ(block(c)->file_id, 3);
+  EXPECT_EQ(block(c)->capacity, 30);
+}
+
+TEST_F(Loader, RisingResidentTopMovesTheCacheStartPastItself) {
+  struct Case {
+    const char* what;
+    uint32_t taken;          // sectors taken at the cache's head
+    uint32_t top;            // new resident top, past the old head
+    uint32_t start;          // new head, past the old one
+    uint16_t free_capacity;  // of the new head, a free block
+  };
+  const Case cases[] = {
+      {"at the start", 10, 0, 0, 0},
+      // The rounded top (one sector in) lies one header below the free block after the taken one.
+      {"just below a block", 1, 1, 64 + 2048, 0},
+      {"one sector and a header below a block", 2, 1, 64 + 2 * 2048, 0},
+      // A gap that holds a sector gets a block of its own.
+      {"further below a block", 3, 1, 2048, 2},
+      {"far below a block", 10, 2048, 2048, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_System.resident_top = 3u << 20;
+    loader_cache_build();
+    const uint32_t head = g_Loader.cache_head;
+    const uint32_t size = g_Loader.cache_size;
+    ASSERT_EQ(loader_cache_alloc(1, 0, c.taken), head);
+    const uint32_t after_taken = block(head)->next;
+    const uint16_t after_capacity = block(after_taken)->capacity;
+    sys_set_resident_top(head + c.top);
+    const uint32_t start = head + c.start;
+    EXPECT_EQ(g_Loader.cache_head, start);
+    EXPECT_EQ(g_Loader.cache_size, c.top ? kMainEnd - start : size);
+    if (c.top == 0) continue;
+    ASSERT_TRUE(tagged(start));
+    EXPECT_EQ(block(start)->file_id, kCacheIdFree);
+    if (start == after_taken) {
+      EXPECT_EQ(block(start)->capacity, after_capacity);
+    } else {
+      EXPECT_EQ(block(start)->next, after_taken);
+      EXPECT_EQ(block(start)->capacity, c.free_capacity);
+    }
+    // Nothing below the top is handed out again.
+    uint32_t b = loader_cache_alloc(2, 0, 1);
+    EXPECT_GE(b, head + c.top);
+  }
+}
+
+TEST_F(Loader, ResidentTopRisingOverCachedBlocksKeepsResidentAndCachedDataApart) {
+  Bytes data = write_noise("area100.ldt", 40 * 2048, 12);
+  loader_prefetch_add(kArea100);
+  ASSERT_TRUE(run_until([] { return first_prefetch_in(kPrefetchComplete); }));
+  const uint32_t head = g_Loader.cache_head;
+  ASSERT_EQ(block(head)->file_id, kArea100);
+  // Resident data now fills the first 5000 bytes of the file's block.
+  sys_set_resident_top(head);
+  const uint32_t start = emu::to_addr(sys_resident_alloc(5000));
+  ASSERT_EQ(start, head);
+  Bytes resident = fixture::noise_bytes(5000, 13);
+  put(start, resident);
+
+  ReadCounter disc;
+  ASSERT_EQ(loader_request_id(kArea100, kArena, nullptr, nullptr), 0);
+  ASSERT_GT(run_until_idle(), 0);
+  EXPECT_EQ(at(kArena, uint32_t(data.size())), data);
+  EXPECT_EQ(disc.sectors(), 40u);  // its block went under the top
+  EXPECT_EQ(g_Loader.prefetch_count, 0);
+  // The cache goes on above the top.
+  Bytes y = write_noise("area101.ldt", 40 * 2048, 14);
+  loader_prefetch_add(kArea101);
+  ASSERT_TRUE(run_until([] { return first_prefetch_in(kPrefetchComplete); }));
+  ReadCounter disc_y;
+  ASSERT_EQ(loader_request_id(kArea101, kArena, nullptr, nullptr), 0);
+  ASSERT_GT(run_until_idle(), 0);
+  EXPECT_EQ(disc_y.reads(), 0);
+  EXPECT_EQ(at(kArena, uint32_t(y.size())), y);
+  EXPECT_EQ(at(start, uint32_t(resident.size())), resident);
+}
+
+TEST_F(Loader, DroppedAreaIsLeftToItsOwnerUntilItIsReset) {
+  loader_prefetch_register(kPrefetchArea, 2u << 20);
+  leave_main_cache(0);  // prefetches go to the area
+  Bytes x = write_noise("area100.ldt", 100 * 2048, 15);
+  loader_prefetch_add(kArea100);
+  ASSERT_TRUE(run_until([] { return first_prefetch_in(kPrefetchComplete); }));
+  const PrefetchArea area = g_Loader.areas[0];
+  ASSERT_EQ(area.base, kPrefetchArea);
+  ASSERT_EQ(block(area.base)->file_id, kArea100);
+
+  loader_prefetch_area_drop(area.base + 16);  // not an area's base
+  EXPECT_TRUE(g_Loader.areas[0].active);
+  EXPECT_TRUE(g_Loader.prefetch_enabled);
+  loader_prefetch_area_drop(area.base);
+  EXPECT_FALSE(g_Loader.areas[0].active);
+  EXPECT_FALSE(g_Loader.prefetch_enabled);
+  int tags = 0;
+  for (uint32_t p = area.base; p < area.base + area.size; p += 16) tags += tagged(p);
+  EXPECT_EQ(tags, 0);
+
+  // The owner fills the memory; the loader reads the file from the disc and touches nothing.
+  Bytes owner = fixture::noise_bytes(area.size, 16);
+  put(area.base, owner);
+  Bytes y = write_noise("area101.ldt", 50 * 2048, 17);
+  loader_prefetch_add(kArea101);
+  {
+    ReadCounter disc;
+    ASSERT_EQ(loader_request_id(kArea100, kArena, nullptr, nullptr), 0);
+    ASSERT_GT(run_until_idle(), 0);
+    EXPECT_EQ(disc.sectors(), 100u);
+  }
+  EXPECT_EQ(at(kArena, uint32_t(x.size())), x);
+  EXPECT_EQ(at(area.base, area.size), owner);
+  ASSERT_EQ(g_Loader.prefetch_count, 1);
+  EXPECT_EQ(g_Loader.prefetch[0].state, kPrefetchQueued);  // prefetching is off
+
+  loader_prefetch_area_reset(area.base + 16);  // not an area's base
+  EXPECT_FALSE(g_Loader.areas[0].active);
+  loader_prefetch_area_reset(area.base);
+  EXPECT_EQ(g_Loader.areas[0].base, area.base);
+  EXPECT_EQ(g_Loader.areas[0].size, area.size);
+  EXPECT_TRUE(g_Loader.areas[0].active);
+  EXPECT_TRUE(g_Loader.prefetch_enabled);
+  ASSERT_TRUE(tagged(area.base));
+  EXPECT_EQ(block(area.base)->file_id, kCacheIdFree);
+  EXPECT_EQ(block(area.base)->capacity, (area.size - 128) / 2048);
+  ASSERT_TRUE(run_until([] { return first_prefetch_in(kPrefetchComplete); }));
+  ReadCounter disc;
+  ASSERT_EQ(loader_request_id(kArea101, kArena, nullptr, nullptr), 0);
+  ASSERT_GT(run_until_idle(), 0);
+  EXPECT_EQ(disc.reads(), 0);
+  EXPECT_EQ(at(kArena, uint32_t(y.size())), y);
 }
 
 TEST(LoaderFatal, FileWithoutLinkMagicStopsTheGame) {
