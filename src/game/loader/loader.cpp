@@ -383,6 +383,24 @@ void requests_step() {
   if (L.current.consumed >= L.current.size) loader_finish_head(true);
 }
 
+// The main cache over what lies above top. A top so near the end of main memory that not even
+// a chain's two headers fit leaves the cache empty, for every byte there is resident data.
+void build_main_cache(uint32_t top) {
+  // From now on the cache lies above the resident top and must move when the top rises.
+  sys_set_resident_top_listener(loader_cache_move_start);
+  uint32_t room =
+      top < kMainEnd && kMainEnd - top > kCacheMargin ? kMainEnd - top - kCacheMargin : 0;
+  uint32_t size = std::min(room, kLoaderMainCacheMax);
+  uint32_t start = (kMainEnd - 1 - size) & ~(kLoaderSectorSize - 1);
+  L.cache_head = start;
+  L.cache_size = 0;
+  if (size < 2 * kCacheBlockHeaderSize) return;
+  for (uint32_t p = start; p + kCacheBlockHeaderSize <= start + size; p += 16)
+    *emu::to_ptr(p) = 'e';
+  write_chain(start, size);
+  L.cache_size = size;
+}
+
 void wait_idle() {
   for (;;) {
     int slot = -1;
@@ -581,19 +599,7 @@ void loader_prefetch_area_reset(uint32_t base) {
   }
 }
 
-void loader_cache_build() {
-  // From now on the cache lies above the resident top and must move when the top rises.
-  sys_set_resident_top_listener(loader_cache_move_start);
-  uint32_t top = g_System.resident_top;
-  uint32_t room = kMainEnd - top > kCacheMargin ? kMainEnd - top - kCacheMargin : 0;
-  uint32_t size = std::min(room, kLoaderMainCacheMax);
-  uint32_t start = (kMainEnd - 1 - size) & ~(kLoaderSectorSize - 1);
-  for (uint32_t p = start; p + kCacheBlockHeaderSize <= start + size; p += 16)
-    *emu::to_ptr(p) = 'e';
-  write_chain(start, size);
-  L.cache_head = start;
-  L.cache_size = size;
-}
+void loader_cache_build() { build_main_cache(g_System.resident_top); }
 
 void loader_cache_move_start(uint32_t new_top) {
   if (new_top <= L.cache_head) return;
@@ -602,7 +608,8 @@ void loader_cache_move_start(uint32_t new_top) {
   uint32_t q = p;
   while (q < end && !has_tag(q)) q += 16;
   if (q >= end) {
-    loader_cache_build();
+    // The system object tells us the new top before it stores it.
+    build_main_cache(std::max(new_top, g_System.resident_top));
     return;
   }
   uint32_t start = q;

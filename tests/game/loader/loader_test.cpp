@@ -430,6 +430,21 @@ TEST_F(Loader, ResidentTopRisingOverCachedBlocksKeepsResidentAndCachedDataApart)
   EXPECT_EQ(at(start, uint32_t(resident.size())), resident);
 }
 
+TEST_F(Loader, ResidentTopPastTheLastBlockLeavesNoCacheBelowIt) {
+  // Told before the system object stores the new top, and again when it rises further.
+  sys_set_resident_top(kMainEnd - 64);
+  EXPECT_EQ(loader_cache_alloc(1, 0, 1), 0u);
+  Bytes resident = fixture::noise_bytes(8192, 15);
+  put(kMainEnd - 64 - 8192, resident);
+  sys_set_resident_top(kMainEnd - 32);
+  EXPECT_EQ(loader_cache_alloc(1, 0, 1), 0u);
+  EXPECT_EQ(at(kMainEnd - 64 - 8192, 8192), resident);
+  // The cache comes back when the top falls and the cache is rebuilt.
+  g_System.resident_top = 3u << 20;
+  loader_cache_reset();
+  EXPECT_NE(loader_cache_alloc(1, 0, 1), 0u);
+}
+
 TEST_F(Loader, DroppedAreaIsLeftToItsOwnerUntilItIsReset) {
   loader_prefetch_register(kPrefetchArea, 2u << 20);
   leave_main_cache(0);  // prefetches go to the area
