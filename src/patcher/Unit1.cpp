@@ -4,7 +4,11 @@
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 
+#include <cmath>
+#include <string_view>
+
 #include "patcher/patch.h"
+#include "patcher/wrap.h"
 
 namespace patcher {
 namespace {
@@ -111,13 +115,24 @@ TForm1::TForm1() : Fl_Double_Window(312, 257, kAppTitle) {
     if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
     static_cast<TForm1*>(w)->Button3Click();
   });
-  show_message = [](const std::string& text, bool error) {
-    if (error) {
-      fl_alert("%s", text.c_str());
-    } else {
-      fl_message("%s", text.c_str());
-    }
-  };
+  show_message = show_message_box;
+}
+
+void show_message_box(const std::string& text, bool error) {
+  // The box sizes itself to its longest line plus 90 pixels (the icon's column and the
+  // margins), so a message wrapped to 480 pixels in the box's own font gives a box of at most
+  // 570, which leaves a window frame room on a 640-pixel screen.
+  constexpr int kTextWidth = 480;
+  fl_open_display();
+  fl_font(fl_message_font_, fl_message_size_ > 0 ? fl_message_size_ : FL_NORMAL_SIZE);
+  const std::string shown = wrap_words(text, kTextWidth, [](std::string_view line) {
+    return int(std::ceil(fl_width(line.data(), int(line.size()))));
+  });
+  if (error) {
+    fl_alert("%s", shown.c_str());
+  } else {
+    fl_message("%s", shown.c_str());
+  }
 }
 
 void TForm1::Button1Click() {

@@ -56,6 +56,10 @@ class TForm1 : public Fl_Double_Window {
   Fl_Button* Button3;
 };
 
+// The form's way of showing a message: a box with one button that waits for the user, the
+// text wrapped to fit a small screen. `error` picks the alert box.
+void show_message_box(const std::string& text, bool error);
+
 // The text of the About box.
 extern const char* const kAboutText;
 

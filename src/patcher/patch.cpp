@@ -303,11 +303,15 @@ PatchOutcome patch_resolution(const std::filesystem::path& folder, const std::st
     }
   }
 
-  int fd = io.open(path.c_str(), O_RDWR | O_CLOEXEC, 0);
-  if (fd < 0) {
+  auto cannot_open = [&](int e) {
     return outcome(PatchResult::kIoFailed,
-                   "Cannot open " + name + " for reading and writing: " + error_text(errno) + ".");
-  }
+                   "Cannot open " + name + " for reading and writing: " + error_text(e) + ".");
+  };
+  // A file nobody may write is read-only, whoever runs the patcher: root's open would ignore
+  // the mode and patch it anyway. It is refused as the failed open of any other user is.
+  if (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) return cannot_open(EACCES);
+  int fd = io.open(path.c_str(), O_RDWR | O_CLOEXEC, 0);
+  if (fd < 0) return cannot_open(errno);
   if (text.empty()) {
     io.close(fd);
     return outcome(PatchResult::kNothingSelected, kSelectText);

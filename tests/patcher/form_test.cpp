@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/fl_ask.H>
 #include <FL/x.H>
 #include <fcntl.h>
 #include <signal.h>
@@ -10,9 +12,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -230,6 +236,96 @@ TEST_F(PatcherForm, MnemonicsPressTheButtons) {
   EXPECT_EQ(shown_[0].text, "File Not Found !              ");
   EXPECT_NE(shown_[1].text.find("Resolution Patcher"), std::string::npos);
   EXPECT_FALSE(form_->visible());
+}
+
+// What a real message box looked like once it was up; the box is closed right after.
+struct BoxSeen {
+  bool shown = false;
+  int width = 0;
+  int children_right = 0;  // right edge of the widest-reaching control, the button among them
+  std::string text;        // the message as the box shows it
+};
+
+// Runs inside the box's own event loop: waits until the box is up, notes it and closes it.
+void look_at_box(void* data) {
+  BoxSeen& s = *static_cast<BoxSeen*>(data);
+  Fl_Window* box = fl_message_icon()->window();
+  if (!box->shown() || !box->visible()) {
+    Fl::repeat_timeout(0.05, look_at_box, data);
+    return;
+  }
+  s.shown = true;
+  s.width = box->w();
+  for (int i = 0; i < box->children(); ++i) {
+    Fl_Widget* c = box->child(i);
+    if (!c->visible()) continue;
+    s.children_right = std::max(s.children_right, c->x() + c->w());
+    // The message is the one labelled control that is neither the icon nor a button.
+    if (c != fl_message_icon() && c->label() && !dynamic_cast<Fl_Button*>(c)) {
+      s.text = c->label();
+    }
+  }
+  box->hide();
+}
+
+BoxSeen show_real_box(const std::function<void(const std::string&, bool)>& show,
+                      const std::string& text, bool error) {
+  BoxSeen seen;
+  Fl::add_timeout(0.05, look_at_box, &seen);
+  show(text, error);
+  Fl::remove_timeout(look_at_box, &seen);
+  return seen;
+}
+
+TEST_F(PatcherForm, LongMessagesAreWrappedToFitASmallScreen) {
+  // A program file holding the table twice gets the longest of the refusals.
+  fs::path old = fs::current_path();
+  std::string tmpl = (fs::temp_directory_path() / "respatch-form-XXXXXX").string();
+  fs::path dir = mkdtemp(tmpl.data());
+  {
+    const uint32_t table[14] = {640, 480,  800, 450,  800,  600,  1024,
+                                768, 1280, 720, 1280, 1024, 1600, 1200};
+    std::ofstream out(dir / "vdr3", std::ios::binary);
+    for (int t = 0; t < 2; ++t) out.write(reinterpret_cast<const char*>(table), sizeof table);
+  }
+  form_->ComboBox1->value(item_index("1920x1080"));
+  fs::current_path(dir);
+  form_->Button1->do_callback();
+  fs::current_path(old);
+  fs::remove_all(dir);
+  ASSERT_EQ(shown_.size(), 1u);
+  ASSERT_TRUE(shown_[0].error);
+  ASSERT_GT(shown_[0].text.size(), 90u) << shown_[0].text;
+
+  struct Case {
+    const char* what;
+    std::string text;
+    bool error;
+  };
+  const Case cases[] = {
+      {"refusal", shown_[0].text, true},
+      {"about", patcher::kAboutText, false},
+      {"failure report",
+       "Writing vdr3.exe failed: No space left on device, and restoring the original resolution "
+       "failed: No space left on device. vdr3.bak holds the original program.",
+       true},
+      {"short", "Resolution Set To: 1920x1080", false},
+  };
+  // The form's own way of showing a message, not the test's stand-in.
+  patcher::TForm1 real;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BoxSeen seen = show_real_box(real.show_message, c.text, c.error);
+    ASSERT_TRUE(seen.shown);
+    EXPECT_LE(seen.width, 640);
+    EXPECT_LE(seen.children_right, seen.width);
+    // Only line breaks were added: the words and the spaces between them are the text's own.
+    std::string joined = seen.text;
+    std::string original = c.text;
+    std::replace(joined.begin(), joined.end(), '\n', ' ');
+    std::replace(original.begin(), original.end(), '\n', ' ');
+    EXPECT_EQ(joined, original);
+  }
 }
 
 TEST_F(PatcherForm, EscapeDoesNotCloseTheDialog) {

@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -318,7 +320,7 @@ TEST(PatcherPatch, ProgramThatCannotBeOpenedForWritingIsUnchanged) {
     EXPECT_FALSE(fs::exists(dir / "vdr3.bak"));
   }
   {
-    // A read-only file (root may write any file, so the refusal is simulated).
+    // An open the system refuses (a lock, another user's file).
     TempDir dir;
     make_exe(dir / "vdr3.exe");
     const std::vector<uint8_t> before = read_file(dir / "vdr3.exe");
@@ -328,6 +330,44 @@ TEST(PatcherPatch, ProgramThatCannotBeOpenedForWritingIsUnchanged) {
     EXPECT_NE(out.message.find("Permission denied"), std::string::npos) << out.message;
     EXPECT_TRUE(read_file(dir / "vdr3.exe") == before);
     EXPECT_FALSE(fs::exists(dir / "vdr3.bak"));
+  }
+}
+
+TEST(PatcherPatch, ProgramWithoutWriteBitsIsReadOnlyForEveryUser) {
+  // Root may open any file for writing, so only the mode tells that the file is read-only; the
+  // refusal comes before the choice is looked at, as a failed open would.
+  struct Case {
+    const char* name;
+    mode_t mode;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"vdr3.exe", 0444, "1920x1080"},
+      {"vdr3.exe", 0444, ""},
+      {"vdr3.exe", 0500, "960x600"},
+      {"vdr3", 0444, "2560x1600"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.text);
+    TempDir dir;
+    if (std::string(c.name) == "vdr3.exe") {
+      make_exe(dir / c.name);
+    } else {
+      write_file(dir / c.name, own_program(1001));
+    }
+    ASSERT_EQ(::chmod((dir / c.name).c_str(), c.mode), 0);
+    const std::vector<uint8_t> before = read_file(dir / c.name);
+
+    patcher::PatchOutcome out = patcher::patch_resolution(dir.path(), c.text);
+
+    EXPECT_EQ(out.result, PatchResult::kIoFailed);
+    EXPECT_EQ(out.message, "Cannot open " + std::string(c.name) +
+                               " for reading and writing: " + std::strerror(EACCES) + ".");
+    EXPECT_TRUE(out.is_error());
+    EXPECT_TRUE(read_file(dir / c.name) == before);
+    EXPECT_EQ(fs::status(dir / c.name).permissions(), fs::perms(c.mode));
+    EXPECT_FALSE(fs::exists(dir / "vdr3.bak"));
+    EXPECT_FALSE(fs::exists(dir / "vdr3.bak.tmp"));
   }
 }
 
