@@ -36,7 +36,8 @@ OpenHandleSet& open_set() {
   return set;
 }
 
-bool has_file(const AdxfHandle* h) { return h && h->file && h->file->IsOpen(); }
+// Every handle that ADXF_OpenAfs returns has a file object, also when its file did not open.
+bool has_file(const AdxfHandle* h) { return h && h->file; }
 
 }  // namespace
 
@@ -69,8 +70,12 @@ AdxfHandle* ADXF_Open(const char* path, void*) {
 int32_t ADXF_ReadNw(AdxfHandle* handle, int32_t count, void* buffer) {
   DbgPrintTaggedFiltered(kTag, "ReadNw %d\n", count);
   if (!has_file(handle)) return 0;
-  uint64_t bytes = count > 0 ? uint64_t(count) * kAdxfSectorSize : 0;
-  handle->file->ReadOverlapped(buffer, uint32_t(std::min<uint64_t>(bytes, UINT32_MAX)));
+  // A file that did not open has 0 sectors: its read still starts, so that the next status poll
+  // ends it with nothing moved, as a read past the end of a file would; callers wait for that end.
+  if (handle->file->IsOpen()) {
+    uint64_t bytes = count > 0 ? uint64_t(count) * kAdxfSectorSize : 0;
+    handle->file->ReadOverlapped(buffer, uint32_t(std::min<uint64_t>(bytes, UINT32_MAX)));
+  }
   handle->status = kAdxfStatReading;
   return 0;
 }

@@ -18,18 +18,27 @@ constexpr int kReportReadFailed = 88;
 }  // namespace
 
 int32_t CFile::OpenHandle(const std::filesystem::path& path, int32_t mode, bool overlapped) {
+  bool opened = false;
+  if (mode == kModeRead) opened = file_.open_read(path);
+  if (mode == kModeWrite) opened = file_.open_write(path);
+  return FinishOpen(mode, opened, overlapped);
+}
+
+int32_t CFile::OpenHandleBeneath(const os::Beneath& place, int32_t mode, bool overlapped) {
+  bool opened = false;
+  if (mode == kModeRead) opened = file_.open_read(place);
+  if (mode == kModeWrite) opened = file_.open_write(place);
+  return FinishOpen(mode, opened, overlapped);
+}
+
+int32_t CFile::FinishOpen(int32_t mode, bool opened, bool overlapped) {
   overlapped_ = overlapped;
-  bool ok = false;
-  if (mode == kModeRead) {
-    ok = file_.open_read(path);
-  } else if (mode == kModeWrite) {
-    ok = file_.open_write(path);
-  } else {
+  if (mode != kModeRead && mode != kModeWrite) {
     file_.close();
     last_error_ = EINVAL;
     return kCFileFail;
   }
-  if (!ok) {
+  if (!opened) {
     last_error_ = file_.error();
     return kCFileFail;
   }

@@ -30,6 +30,9 @@ class CFile {
 
   // Opens a host path as it stands. kCFileOk or kCFileFail; any other mode opens nothing.
   virtual int32_t OpenHandle(const std::filesystem::path& path, int32_t mode, bool overlapped);
+  // The same for a place reached without following a symbolic link below its root; LastError()
+  // is ELOOP when a link was refused.
+  int32_t OpenHandleBeneath(const os::Beneath& place, int32_t mode, bool overlapped);
   // Reads at the file pointer and advances it by what was read. True unless an error stopped
   // the transfer (a short read at the file's end is not one).
   virtual bool Read(void* buffer, uint32_t bytes, uint32_t* count_read);
@@ -66,6 +69,8 @@ class CFile {
 
  private:
   void CollectPending();
+  // What both opens do once the file was opened, or failed to open, with mode.
+  int32_t FinishOpen(int32_t mode, bool opened, bool overlapped);
 
   os::File file_;
   int32_t request_sectors_ = 0;

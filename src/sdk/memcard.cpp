@@ -66,7 +66,7 @@ CFile* slot_file(int32_t fd) {
   return mc().files[fd].get();
 }
 
-// The root-relative card path that a card path names, or nullopt when it would leave the root.
+// The root-relative card path that a card path names; host_place checks where it leads.
 std::optional<std::string> card_relative(const char* card_path) {
   // Before sceMcInit there is no card: nothing may land in the working folder.
   if (mc().root.empty()) return std::nullopt;
@@ -77,9 +77,34 @@ std::optional<std::string> card_relative(const char* card_path) {
   } else {
     joined = mc().current.empty() ? path : mc().current + "/" + path;
   }
-  // Resolving refuses a ".." above the root and a path that starts at a host root or a drive.
-  if (!os::resolve_path(mc().root, joined)) return std::nullopt;
   return joined;
+}
+
+// Where a root-relative card path lies on disk, or nullopt when it would leave the root: a ".."
+// above it, a path that starts at a host root or a drive, or one through a symbolic link below
+// the root. The card holds no links: one that someone put into the save folder could send a save
+// anywhere, so none is followed, not even one that points inside. The file and folder calls
+// reach the place from the root without following links, so a link put there after this check
+// is refused all the same.
+std::optional<os::Beneath> host_place(const std::string& card_relative_path) {
+  std::optional<fs::path> names =
+      os::resolve_relative(mc().root, card_relative_path, os::Links::Refuse);
+  if (!names) return std::nullopt;
+  return os::Beneath{mc().root, *names};
+}
+
+std::optional<os::Beneath> card_place(const char* card_path) {
+  std::optional<std::string> rel = card_relative(card_path);
+  return rel ? host_place(*rel) : std::nullopt;
+}
+
+fs::path host_path(const os::Beneath& place) {
+  return place.relative.empty() ? place.root : place.root / place.relative;
+}
+
+// The text a debug line shows for a card path: the host path, or the card path when refused.
+std::string shown(const std::optional<os::Beneath>& place, const char* card_path) {
+  return place ? host_path(*place).string() : std::string(card_path ? card_path : "");
 }
 
 int32_t transfer_failure(int error) {
@@ -118,9 +143,9 @@ int32_t McGetLastResult(int32_t, int32_t* command, int32_t* result) {
 }
 
 std::optional<fs::path> McMapPath(const char* card_path) {
-  std::optional<std::string> rel = card_relative(card_path);
-  if (!rel) return std::nullopt;
-  return os::resolve_path(mc().root, *rel);
+  std::optional<os::Beneath> place = card_place(card_path);
+  if (!place) return std::nullopt;
+  return host_path(*place);
 }
 
 int32_t sceMcOpen(int32_t port, int32_t slot, const char* name, int32_t mode) {
@@ -128,8 +153,8 @@ int32_t sceMcOpen(int32_t port, int32_t slot, const char* name, int32_t mode) {
     finish(kMcCmdOpen, kMcResultNoCard);
     return 0;
   }
-  std::optional<fs::path> path = McMapPath(name);
-  DbgPrintTaggedFiltered(kTag, "sceMcOpen %s\n", path ? path->c_str() : (name ? name : ""));
+  std::optional<os::Beneath> place = card_place(name);
+  DbgPrintTaggedFiltered(kTag, "sceMcOpen %s\n", shown(place, name).c_str());
   int32_t file_mode;
   if (mode == kMcOpenRead) {
     file_mode = CFile::kModeRead;
@@ -140,16 +165,21 @@ int32_t sceMcOpen(int32_t port, int32_t slot, const char* name, int32_t mode) {
     mc().last_command = kMcCmdOpen;
     return 0;
   }
-  if (!path) {
+  if (!place) {
+    finish(kMcCmdOpen, kMcResultNoEntry);
+    return 0;
+  }
+  auto file = std::make_unique<CFile>();
+  // As on the card, an open that fails still yields a descriptor; its transfers then fail. A
+  // link met on the way is a path the card cannot use, as one that leaves the save folder.
+  if (file->OpenHandleBeneath(*place, file_mode, false) != kCFileOk && file->LastError() == ELOOP) {
     finish(kMcCmdOpen, kMcResultNoEntry);
     return 0;
   }
   McState& s = mc();
   int32_t fd = s.ring;
   // A slot taken again closes the file it held, which would otherwise stay open unreachable.
-  s.files[fd] = std::make_unique<CFile>();
-  // As on the card, an open that fails still yields a descriptor; its transfers then fail.
-  s.files[fd]->OpenHandle(*path, file_mode, false);
+  s.files[fd] = std::move(file);
   s.ring = (fd + 1) % kMcFileSlots;
   finish(kMcCmdOpen, fd);
   return 0;
@@ -236,9 +266,13 @@ int32_t sceMcGetDir(int32_t port, int32_t slot, const char* name, uint32_t mode,
   if (mode == 0) {
     s.listing.clear();
     s.listing_next = 0;
-    std::optional<fs::path> folder = os::resolve_path(s.root, s.current);
-    std::optional<std::vector<std::string>> names;
-    if (folder) names = os::list_directory(*folder);
+    // The current folder may have been replaced by a link since the card changed to it.
+    std::optional<os::Beneath> folder = host_place(s.current);
+    if (!folder) {
+      finish(kMcCmdGetDir, kMcResultNoEntry);
+      return 0;
+    }
+    std::optional<std::vector<std::string>> names = os::list_directory(*folder);
     if (names) {
       s.listing = std::move(*names);
     } else {
@@ -264,10 +298,10 @@ int32_t sceMcChdir(int32_t port, int32_t slot, const char* path, char* previous)
     return 0;
   }
   std::optional<std::string> rel = card_relative(path);
-  std::optional<fs::path> mapped = rel ? os::resolve_path(mc().root, *rel) : std::nullopt;
-  DbgPrintTaggedFiltered(kTag, "sceMcChdir %s\n", mapped ? mapped->c_str() : (path ? path : ""));
+  std::optional<os::Beneath> place = rel ? host_place(*rel) : std::nullopt;
+  DbgPrintTaggedFiltered(kTag, "sceMcChdir %s\n", shown(place, path).c_str());
   if (previous) DbgReportOnce(kModule, kReportPreviousFolder);
-  if (!mapped || !os::is_directory(*mapped)) {
+  if (!place || !os::is_directory(*place)) {
     finish(kMcCmdChdir, kMcResultNoEntry);
     return 0;
   }
@@ -281,9 +315,9 @@ int32_t sceMcMkdir(int32_t port, int32_t slot, const char* path) {
     finish(kMcCmdMkdir, kMcResultNoCard);
     return 0;
   }
-  std::optional<fs::path> mapped = McMapPath(path);
-  DbgPrintTaggedFiltered(kTag, "sceMcMkdir %s\n", mapped ? mapped->c_str() : (path ? path : ""));
-  if (mapped && os::create_directory(*mapped)) {
+  std::optional<os::Beneath> place = card_place(path);
+  DbgPrintTaggedFiltered(kTag, "sceMcMkdir %s\n", shown(place, path).c_str());
+  if (place && os::create_directory(*place)) {
     finish(kMcCmdMkdir, kMcResultOk);
     return 0;
   }

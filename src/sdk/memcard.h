@@ -50,7 +50,7 @@ int32_t McGetCardInfo(int32_t port, int32_t slot, int32_t* type, int32_t* free_u
 int32_t McGetLastResult(int32_t mode, int32_t* command, int32_t* result);
 
 // A card path as a host path: "/" starts at the card's root, anything else at the current
-// folder. nullopt for a path that would leave the root.
+// folder. nullopt for a path that would leave the root or pass through a symbolic link below it.
 std::optional<std::filesystem::path> McMapPath(const char* card_path);
 
 // Result: the descriptor (a slot number), taken from a ring of 16 slots.

@@ -168,18 +168,25 @@ TEST_F(Adxf, MissingFileGivesOneReportAndAnEmptyHandle) {
   EXPECT_EQ(boxes.boxes()[0].text, "cannot open file Area\\area100.ldt");
   EXPECT_EQ(boxes.boxes()[0].caption, "ERROR");
   EXPECT_EQ(ADXF_GetFsizeSct(h), 0);
-  uint8_t buf[2048] = {1};
-  ADXF_ReadNw(h, 1, buf);
-  EXPECT_EQ(h->status, kAdxfStatStop);
-  EXPECT_EQ(ADXF_GetStat(h), kAdxfStatStop);
-  EXPECT_EQ(boxes.reports("libadxf", 533), 1u);
-  EXPECT_EQ(buf[0], 1);
+  // A read starts and ends at once with nothing moved, so a caller waiting for the end of the
+  // read does not wait for ever; the open's report is the only one.
+  std::vector<uint8_t> buf(2048, 0x5A);
+  ADXF_ReadNw(h, 1, buf.data());
+  EXPECT_EQ(h->status, kAdxfStatReading);
+  EXPECT_EQ(ADXF_GetStat(h), kAdxfStatReadEnd);
+  EXPECT_EQ(buf, std::vector<uint8_t>(2048, 0x5A));
+  EXPECT_FALSE(AdxfReadFailed(h));
+  EXPECT_EQ(h->file->StreamPosition(), 0u);
+  ADXF_ReadNw(h, 2, buf.data());  // the next read from the end state
+  EXPECT_EQ(ADXF_GetStat(h), kAdxfStatReadEnd);
   ADXF_StopNw(h);
+  EXPECT_EQ(ADXF_GetStat(h), kAdxfStatStop);
+  EXPECT_EQ(boxes.count(), 2u);
   ADXF_Close(h);
   // A second open shows its box again, but not the once-only report.
   AdxfHandle* again = ADXF_OpenAfs(1, kArea100);
   EXPECT_EQ(boxes.reports("cfile", 63), 1u);
-  EXPECT_EQ(boxes.count(), 4u);
+  EXPECT_EQ(boxes.count(), 3u);
   ADXF_Close(again);
 }
 

@@ -216,6 +216,93 @@ TEST_F(Memcard, PathsCannotLeaveTheSaveFolder) {
   EXPECT_TRUE(fs::exists(save_ / "y"));
 }
 
+// Someone may put symbolic links into the save folder; the card has none and follows none, so a
+// save can never land outside the folder, nor a load read a file from elsewhere.
+TEST_F(Memcard, LinksInsideTheSaveFolderAreRefused) {
+  const fs::path outside = dir_ / "outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "secret", std::ios::binary) << "keep";
+  fs::create_directories(save_ / "real");
+  std::ofstream(save_ / "real" / "f", std::ios::binary) << "inner";
+  fs::create_directory_symlink(outside, save_ / "SAVE");       // a folder outside
+  fs::create_symlink(outside / "secret", save_ / "FILE");      // a file outside
+  fs::create_symlink(outside / "new", save_ / "NEW");          // a file outside, not there yet
+  fs::create_directory_symlink(save_ / "real", save_ / "IN");  // a folder inside
+  fs::create_symlink(save_ / "real" / "f", save_ / "INF");     // a file inside
+
+  const std::string data = "written";
+  std::vector<char> buf(16, 0);
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+  } cases[] = {
+      {"read a file outside", [] { sceMcOpen(0, 0, "/FILE", kMcOpenRead); }},
+      {"write a file outside", [] { sceMcOpen(0, 0, "/FILE", kMcOpenWrite); }},
+      {"create a file outside", [] { sceMcOpen(0, 0, "/NEW", kMcOpenCreate); }},
+      {"create in a folder outside", [] { sceMcOpen(0, 0, "/SAVE/SAVE", kMcOpenCreate); }},
+      {"read in a folder outside", [] { sceMcOpen(0, 0, "SAVE/secret", kMcOpenRead); }},
+      {"read a file inside", [] { sceMcOpen(0, 0, "/INF", kMcOpenRead); }},
+      {"write in a folder inside", [] { sceMcOpen(0, 0, "/IN/f", kMcOpenCreate); }},
+      {"make a folder in a folder outside", [] { sceMcMkdir(0, 0, "/SAVE/d"); }},
+      {"make a folder that is a link", [] { sceMcMkdir(0, 0, "/SAVE"); }},
+      {"change to a folder outside", [] { sceMcChdir(0, 0, "/SAVE", nullptr); }},
+      {"change to a folder inside", [] { sceMcChdir(0, 0, "/IN", nullptr); }},
+  };
+  int32_t ring = McRingIndex();
+  for (const Case& c : cases) {
+    c.call();
+    EXPECT_EQ(poll().result, kMcResultNoEntry) << c.what;
+    // A descriptor that slipped through would show here.
+    for (int32_t fd = 0; fd < kMcFileSlots; ++fd) {
+      sceMcWrite(fd, data.data(), int32_t(data.size()));
+      sceMcRead(fd, buf.data(), 4);
+    }
+  }
+  EXPECT_EQ(McRingIndex(), ring);
+  EXPECT_EQ(read_all(outside / "secret"), "keep");
+  EXPECT_EQ(read_all(save_ / "real" / "f"), "inner");
+  EXPECT_EQ(std::vector<char>(buf.begin(), buf.end()), std::vector<char>(16, 0));
+  EXPECT_FALSE(fs::exists(outside / "new"));
+  EXPECT_FALSE(fs::exists(outside / "SAVE"));
+  EXPECT_FALSE(fs::exists(outside / "d"));
+
+  // A listing shows no link, and a current folder that has become a link is not listed.
+  McDirEntry table[8] = {};
+  sceMcGetDir(0, 0, "/*", 0, 8, table);
+  ASSERT_EQ(poll().result, 3);
+  EXPECT_STREQ(table[2].name, "real");
+  sceMcChdir(0, 0, "/real", nullptr);
+  ASSERT_EQ(poll().result, 0);
+  fs::rename(save_ / "real", save_ / "moved");
+  fs::create_directory_symlink(outside, save_ / "real");
+  std::memset(table, 0, sizeof table);
+  sceMcGetDir(0, 0, "*", 0, 8, table);
+  EXPECT_EQ(poll().result, kMcResultNoEntry);
+  EXPECT_EQ(table[0].name[0], 0);
+}
+
+// The save folder itself may be a link: the player may keep the saves elsewhere.
+TEST_F(Memcard, TheSaveFolderMayBeALink) {
+  const fs::path elsewhere = dir_ / "elsewhere";
+  fs::create_directories(elsewhere / "SAVE");
+  const fs::path link = dir_ / "link";
+  fs::create_directory_symlink(elsewhere, link);
+  setenv("VDR3_SAVE", link.c_str(), 1);
+  ASSERT_EQ(sceMcInit(), 0);
+  sceMcChdir(0, 0, "/SAVE", nullptr);
+  EXPECT_EQ(poll().result, 0);
+  int32_t fd = open("SAVE", kMcOpenCreate);
+  ASSERT_GE(fd, 0);
+  sceMcWrite(fd, "data", 4);
+  EXPECT_EQ(poll().result, 4);
+  sceMcClose(fd);
+  EXPECT_EQ(read_all(elsewhere / "SAVE" / "SAVE"), "data");
+  McDirEntry table[4] = {};
+  sceMcGetDir(0, 0, "*", 0, 4, table);
+  EXPECT_EQ(poll().result, 3);
+  EXPECT_STREQ(table[2].name, "SAVE");
+}
+
 TEST_F(Memcard, FailedFolderCallsGiveMinusFour) {
   test::BoxRecorder boxes;
   fs::create_directories(save_ / "SAVE");

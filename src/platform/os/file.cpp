@@ -1,11 +1,13 @@
 #include "platform/os/file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
 #include <system_error>
 
 namespace os {
@@ -30,6 +32,93 @@ bool is_regular(int fd) {
   return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Closes a descriptor without losing the errno of the call that failed before.
+void close_keeping_errno(int fd) {
+  int e = errno;
+  ::close(fd);
+  errno = e;
+}
+
+bool is_link_at(int folder, const std::string& name) {
+  struct stat st;
+  return fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Opens name in folder without following it when it is a link. A link always fails with ELOOP,
+// whatever the other flags (O_DIRECTORY) would make the kernel answer.
+int open_no_link(int folder, const std::string& name, int flags, mode_t mode = 0) {
+  int fd = ::openat(folder, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) {
+    int e = errno;
+    errno = is_link_at(folder, name) ? ELOOP : e;
+  }
+  return fd;
+}
+
+// The names of a relative path; nullopt (EINVAL) for one that is rooted or steps back, since it
+// could leave its root.
+std::optional<std::vector<std::string>> names_of(const fs::path& relative) {
+  if (relative.has_root_path()) {
+    errno = EINVAL;
+    return std::nullopt;
+  }
+  std::vector<std::string> names;
+  for (const fs::path& part : relative) {
+    std::string name = part.string();
+    if (name.empty() || name == ".") continue;
+    if (name == "..") {
+      errno = EINVAL;
+      return std::nullopt;
+    }
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
+// A descriptor of the folder `count` names down from root, each of them a folder and no link;
+// -1 with errno set otherwise. Root itself is followed when it is a link.
+int walk(const fs::path& root, const std::vector<std::string>& names, size_t count) {
+  int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (size_t i = 0; i < count && fd >= 0; ++i) {
+    int next = open_no_link(fd, names[i], O_RDONLY | O_DIRECTORY);
+    close_keeping_errno(fd);
+    fd = next;
+  }
+  return fd;
+}
+
+// A descriptor of the folder that holds place's last name, and that name.
+int open_parent(const Beneath& place, std::string* last) {
+  std::optional<std::vector<std::string>> names = names_of(place.relative);
+  if (!names) return -1;
+  if (names->empty()) {
+    errno = EISDIR;
+    return -1;
+  }
+  *last = names->back();
+  return walk(place.root, *names, names->size() - 1);
+}
+
+int open_beneath(const Beneath& place, int flags, mode_t mode) {
+  std::string name;
+  int folder = open_parent(place, &name);
+  if (folder < 0) return -1;
+  int fd = open_no_link(folder, name, flags, mode);
+  close_keeping_errno(folder);
+  return fd;
+}
+
+int open_folder_beneath(const Beneath& place) {
+  std::optional<std::vector<std::string>> names = names_of(place.relative);
+  return names ? walk(place.root, *names, names->size()) : -1;
+}
+
+std::vector<std::string> with_dot_entries(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  names.insert(names.begin(), {".", ".."});
+  return names;
+}
+
 }  // namespace
 
 void set_io_fault_hook(IoFaultHook hook) { fault_hook() = std::move(hook); }
@@ -45,6 +134,16 @@ bool File::open_write(const fs::path& path, bool truncate) {
   close();
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : 0);
   return take(::open(path.c_str(), flags, 0644));
+}
+
+bool File::open_read(const Beneath& place) {
+  close();
+  return take(open_beneath(place, O_RDONLY, 0));
+}
+
+bool File::open_write(const Beneath& place, bool truncate) {
+  close();
+  return take(open_beneath(place, O_WRONLY | O_CREAT | (truncate ? O_TRUNC : 0), 0644));
 }
 
 bool File::take(int fd) {
@@ -143,9 +242,31 @@ std::optional<std::vector<std::string>> list_directory(const fs::path& folder) {
     if (ec) return std::nullopt;
     names.push_back(it->path().filename().string());
   }
-  std::sort(names.begin(), names.end());
-  names.insert(names.begin(), {".", ".."});
-  return names;
+  return with_dot_entries(std::move(names));
+}
+
+std::optional<std::vector<std::string>> list_directory(const Beneath& folder) {
+  int fd = open_folder_beneath(folder);
+  if (fd < 0) return std::nullopt;
+  DIR* dir = fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::vector<std::string> names;
+  for (;;) {
+    errno = 0;
+    const dirent* e = readdir(dir);
+    if (!e) break;
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    bool link = e->d_type == DT_LNK || (e->d_type == DT_UNKNOWN && is_link_at(fd, name));
+    if (!link) names.push_back(std::move(name));
+  }
+  bool failed = errno != 0;
+  closedir(dir);
+  if (failed) return std::nullopt;
+  return with_dot_entries(std::move(names));
 }
 
 bool create_directory(const fs::path& folder) {
@@ -160,6 +281,17 @@ bool create_directories(const fs::path& folder) {
   return os::is_directory(folder);
 }
 
+bool create_directory(const Beneath& folder) {
+  std::string name;
+  int parent = open_parent(folder, &name);
+  if (parent < 0) return false;
+  ::mkdirat(parent, name.c_str(), 0777);
+  struct stat st;
+  bool made = fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+  ::close(parent);
+  return made;
+}
+
 bool exists(const fs::path& path) {
   std::error_code ec;
   return fs::exists(path, ec);
@@ -168,6 +300,13 @@ bool exists(const fs::path& path) {
 bool is_directory(const fs::path& path) {
   std::error_code ec;
   return fs::is_directory(path, ec);
+}
+
+bool is_directory(const Beneath& path) {
+  int fd = open_folder_beneath(path);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
 }
 
 }  // namespace os

@@ -18,6 +18,14 @@ struct IoResult {
   bool ok() const { return error == 0; }
 };
 
+// A place below a folder that must stay inside it whatever links someone has put there (the save
+// folder): it is reached one name at a time from root without following a symbolic link on the
+// way or at its end. Root itself may be a link. A refused link fails with ELOOP.
+struct Beneath {
+  std::filesystem::path root;
+  std::filesystem::path relative;  // names only, no ".."; empty for root itself
+};
+
 class File {
  public:
   File() = default;
@@ -29,6 +37,8 @@ class File {
   bool open_read(const std::filesystem::path& path);
   // Opens or creates a regular file for writing; its contents stay unless truncate is asked.
   bool open_write(const std::filesystem::path& path, bool truncate = false);
+  bool open_read(const Beneath& place);
+  bool open_write(const Beneath& place, bool truncate = false);
   bool is_open() const { return fd_ >= 0; }
   void close();
   // errno of the last failed open, 0 after a successful one.
@@ -63,13 +73,19 @@ void set_io_fault_hook(IoFaultHook hook);
 // The names in a folder: "." and ".." first, then the entries in byte order of their names.
 // nullopt when the folder cannot be listed.
 std::optional<std::vector<std::string>> list_directory(const std::filesystem::path& folder);
+// The same for a folder beneath a root; entries that are symbolic links are left out.
+std::optional<std::vector<std::string>> list_directory(const Beneath& folder);
 
 // Creates one folder. True when the folder exists afterwards, made now or already there.
 bool create_directory(const std::filesystem::path& folder);
 // Creates a folder and the folders above it that are missing; true when it exists afterwards.
 bool create_directories(const std::filesystem::path& folder);
+// Creates one folder beneath a root; false also when a link stands where it should be.
+bool create_directory(const Beneath& folder);
 
 bool exists(const std::filesystem::path& path);
 bool is_directory(const std::filesystem::path& path);
+// A folder reached beneath root without a link.
+bool is_directory(const Beneath& path);
 
 }  // namespace os

@@ -46,7 +46,8 @@ std::string match_part(const fs::path& folder, const std::string& part) {
 
 }  // namespace
 
-std::optional<fs::path> resolve_path(const fs::path& root, std::string_view game_path) {
+std::optional<fs::path> resolve_relative(const fs::path& root, std::string_view game_path,
+                                         Links links) {
   if (!game_path.empty() && is_separator(game_path.front())) return std::nullopt;
   std::vector<std::string> parts;
   size_t i = 0;
@@ -63,9 +64,26 @@ std::optional<fs::path> resolve_path(const fs::path& root, std::string_view game
     }
     i = j + 1;
   }
-  fs::path out = root;
-  for (const std::string& part : parts) out /= match_part(out, part);
-  return out;
+  fs::path folder = root;
+  fs::path relative;
+  for (const std::string& part : parts) {
+    std::string name = match_part(folder, part);
+    folder /= name;
+    relative /= name;
+    // Checked part by part, so a folder is searched for the next part only once it is known to
+    // be no link.
+    std::error_code ec;
+    if (links == Links::Refuse && fs::is_symlink(fs::symlink_status(folder, ec)))
+      return std::nullopt;
+  }
+  return relative;
+}
+
+std::optional<fs::path> resolve_path(const fs::path& root, std::string_view game_path,
+                                     Links links) {
+  std::optional<fs::path> relative = resolve_relative(root, game_path, links);
+  if (!relative) return std::nullopt;
+  return relative->empty() ? root : root / *relative;
 }
 
 }  // namespace os

@@ -119,4 +119,74 @@ TEST_F(FileTest, CreateDirectoryTellsWhetherTheFolderIsThere) {
   EXPECT_FALSE(os::exists(dir_ / "nothing"));
 }
 
+// Links put below the root after any check of the path: the walk itself refuses them.
+TEST_F(FileTest, BeneathARootNoLinkIsFollowed) {
+  const fs::path root = dir_ / "root";
+  const fs::path outside = dir_ / "outside";
+  fs::create_directories(root / "real");
+  fs::create_directories(outside);
+  write_file(outside / "secret", "keep");
+  write_file(root / "real" / "f", "inner");
+  fs::create_directory_symlink(outside, root / "out");
+  fs::create_symlink(outside / "secret", root / "file");
+  fs::create_symlink(outside / "new", root / "dangling");
+  fs::create_directory_symlink(root / "real", root / "in");
+  fs::create_symlink(root / "real" / "f", root / "inf");
+
+  struct Case {
+    const char* relative;
+    int error;
+  } refused[] = {
+      {"out", ELOOP},            // a folder outside
+      {"out/secret", ELOOP},     // a file in it
+      {"out/new", ELOOP},        // a file to be made in it
+      {"file", ELOOP},           // a file outside
+      {"dangling", ELOOP},       // a file outside, not there yet
+      {"in", ELOOP},             // a folder inside
+      {"in/f", ELOOP},           // a file in it
+      {"inf", ELOOP},            // a file inside
+      {"real/../file", EINVAL},  // no stepping back
+  };
+  for (const Case& c : refused) {
+    const os::Beneath place{root, c.relative};
+    os::File f;
+    EXPECT_FALSE(f.open_read(place)) << c.relative;
+    EXPECT_EQ(f.error(), c.error) << c.relative;
+    EXPECT_FALSE(f.open_write(place)) << c.relative;
+    EXPECT_EQ(f.error(), c.error) << c.relative;
+    EXPECT_FALSE(os::create_directory(place)) << c.relative;
+    EXPECT_FALSE(os::is_directory(place)) << c.relative;
+    EXPECT_FALSE(os::list_directory(place).has_value()) << c.relative;
+  }
+  EXPECT_EQ(read_all(outside / "secret"), "keep");
+  EXPECT_EQ(read_all(root / "real" / "f"), "inner");
+  EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(outside), {}),
+            std::vector<fs::path>{outside / "secret"});
+
+  // What is no link works as the plain calls do; listings leave links out.
+  os::File f;
+  ASSERT_TRUE(f.open_write(os::Beneath{root, "real/g"}));
+  EXPECT_TRUE(f.pwrite("new", 3, 0).ok());
+  ASSERT_TRUE(f.open_read(os::Beneath{root, "real/g"}));
+  char buf[3] = {};
+  EXPECT_EQ(f.pread(buf, 3, 0).bytes, 3u);
+  EXPECT_EQ(std::string(buf, 3), "new");
+  f.close();
+  EXPECT_FALSE(f.open_read(os::Beneath{root, "real"}));  // a folder is no file
+  EXPECT_FALSE(f.open_read(os::Beneath{root, "real/missing"}));
+  EXPECT_EQ(f.error(), ENOENT);
+  EXPECT_TRUE(os::create_directory(os::Beneath{root, "real/d"}));
+  EXPECT_TRUE(os::create_directory(os::Beneath{root, "real/d"}));  // already there
+  EXPECT_TRUE(os::is_directory(os::Beneath{root, "real/d"}));
+  EXPECT_TRUE(os::is_directory(os::Beneath{root, ""}));
+  EXPECT_EQ(os::list_directory(os::Beneath{root, ""}),
+            (std::vector<std::string>{".", "..", "real"}));
+
+  // The root may itself be a link.
+  fs::create_directory_symlink(root, dir_ / "alias");
+  EXPECT_EQ(os::list_directory(os::Beneath{dir_ / "alias", "real"}),
+            (std::vector<std::string>{".", "..", "d", "f", "g"}));
+  EXPECT_TRUE(f.open_read(os::Beneath{dir_ / "alias", "real/f"}));
+}
+
 }  // namespace

@@ -61,4 +61,21 @@ TEST_F(PathResolve, PrefersTheExactSpelling) {
   EXPECT_EQ(*p, root_ / "Image" / "AREA");  // first match in byte order
 }
 
+TEST_F(PathResolve, RefusesLinksBelowTheRootWhenAsked) {
+  fs::create_directory_symlink(root_ / "Image" / "area", root_ / "Image" / "Link");
+  fs::create_symlink(root_ / "Image" / "area" / "area100.ldt", root_ / "Image" / "file");
+  fs::create_symlink(root_ / "nowhere", root_ / "Image" / "dangling");
+  for (const char* game : {"Image\\Link", "Image\\LINK\\area100.ldt", "Image\\link\\new.bin",
+                           "Image\\file", "Image\\dangling"}) {
+    EXPECT_FALSE(os::resolve_path(root_, game, os::Links::Refuse).has_value()) << game;
+    EXPECT_TRUE(os::resolve_path(root_, game).has_value()) << game;  // followed by default
+  }
+  // The root itself may be a link; the result names the place relative to it.
+  fs::create_directory_symlink(root_ / "Image", root_ / "root");
+  auto rel = os::resolve_relative(root_ / "root", "AREA\\Area100.LDT", os::Links::Refuse);
+  ASSERT_TRUE(rel.has_value());
+  EXPECT_EQ(*rel, fs::path("area") / "area100.ldt");
+  EXPECT_EQ(os::resolve_relative(root_, "", os::Links::Refuse), fs::path());
+}
+
 }  // namespace
