@@ -26,11 +26,11 @@ void fill_uploads() {
 void BM_RepeatedUploadsPerFrame(benchmark::State& state) {
   fill_uploads();
   auto cache = CreateTextureManager(nullptr, "/nonexistent");
-  const uint64_t bb_hi_base = uint64_t(kSide / 64) << 16 | uint64_t(gs::kPsmT8) << 24;
+  const GsBitbltbuf bb = GsBitbltbuf{}.with_dbw(kSide / 64).with_dpsm(gs::kPsmT8);
   auto frame = [&] {
     for (uint32_t i = 0; i < kUploads; ++i)
-      cache->TexCacheAdd(0, uint32_t(bb_hi_base | i * 256), kSide, kSide, kData + i * kBytes,
-                         kBytes, kBytes, 0, 0, 0);
+      cache->TexCacheAdd(bb.with_dbp(i * 256), kSide, kSide, kData + i * kBytes, kBytes, kBytes, 0,
+                         0, 0);
   };
   frame();  // the first frame makes the records
   for (auto _ : state) frame();

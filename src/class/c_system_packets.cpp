@@ -3,33 +3,33 @@
 #include <cstring>
 
 #include "class/c_system.h"
+#include "emu/gs/gs_registers.h"
+#include "emu/gs/pixel_format.h"
 #include "sdk/packet_builder.h"
 
 namespace {
-constexpr uint32_t kGifEop = 0x8000;
-constexpr uint32_t kGifNreg1 = 1u << 28;  // word 1: NREG 1, PACKED
-constexpr uint32_t kGifPre = 1u << 14;    // word 1: bit 46
-constexpr uint32_t kGifPrimShift = 15;    // word 1: bits 47-57
-constexpr uint32_t kGifRegsAd = 0xe;
-constexpr uint32_t kPrimSprite = 6;
-
-// GS register numbers as A+D items carry them.
-constexpr uint8_t kRegRgbaq = 0x01, kRegXyzf2 = 0x04, kRegTexflush = 0x3f, kRegScissor1 = 0x40,
-                  kRegTest1 = 0x47, kRegFrame1 = 0x4c, kRegZbuf1 = 0x4e, kRegBitbltbuf = 0x50,
-                  kRegTrxpos = 0x51, kRegTrxreg = 0x52, kRegTrxdir = 0x53;
-constexpr uint32_t kTrxdirLocalCopy = 4;  // the port's copy-with-stencil transfer
-
-constexpr uint32_t kFbpThirdBuffer = 0x10;
-constexpr uint32_t kFbw512 = 8;
-constexpr uint32_t kTestDepthAlways = 0x30802;
-constexpr uint32_t kTestNormal = 0x517fd;
-constexpr uint32_t kZbuf = 0x3a000058;  // ZBP 0x58, PSMZ16S
-constexpr uint32_t kZmsk = 1;           // high word: Z not written
-constexpr uint32_t kScissorX = 511u << 16;
-constexpr uint32_t kScissorY = 223u << 16;
-constexpr uint32_t kQOne = 0x3f800000;  // 1.0f
-constexpr uint32_t kFogFull = 0xffu << 24;
-constexpr uint32_t kFillEdge = 0xfff0;
+// The third frame buffer (FBP 0x10, 512 pixels wide) and the frame's depth buffer (ZBP 0x58,
+// PSMZ16S), as the fill draws them.
+constexpr GsFrame kThirdBuffer = GsFrame{}.with_fbp(0x10).with_fbw(8);
+constexpr GsZbuf kDepth = GsZbuf{}.with_zbp(0x58).with_psm(gs::kPsmZ16s);
+// The fill passes every pixel: alpha and depth tests that always pass.
+constexpr GsTest kTestFill = GsTest{}
+                                 .with_atst(GsAlphaTest::Always)
+                                 .with_aref(0x80)
+                                 .with_zte(true)
+                                 .with_ztst(GsZTest::Always);
+// The game's usual test, put back after the fill: a pixel of alpha 0x7f or less writes its
+// colour but not its depth; depth greater or equal.
+constexpr GsTest kTestNormal = GsTest{}
+                                   .with_ate(true)
+                                   .with_atst(GsAlphaTest::Greater)
+                                   .with_aref(0x7f)
+                                   .with_afail(GsAlphaFail::FbOnly)
+                                   .with_zte(true)
+                                   .with_ztst(GsZTest::GEqual);
+constexpr GsScissor kScissor512x224 = GsScissor{}.with_scax1(511).with_scay1(223);
+constexpr uint32_t kFillEdge = 0xfff0;  // the far corner of the sprite, in 12.4 fixed point
+constexpr uint32_t kFogFull = 0xff;
 // Byte offset of FRAME_1's data in both draw-environment packets: after the DMA and GIF tags.
 constexpr uint32_t kDrawEnvFrame1 = 32;
 
@@ -42,16 +42,14 @@ uint64_t draw_env_frame1() {
   return v;
 }
 
-void add_ad(PacketBuilder* b, uint8_t reg, uint64_t data) {
-  PktAddAd(b, reg, uint32_t(data), uint32_t(data >> 32));
-}
-
-// Opens DMA cnt + NOP + DIRECT and a PACKED A+D GIF tag; the closes fill in the counts.
-void open(PacketBuilder* b, void* packet, uint32_t gif_word1) {
+// Opens DMA cnt + NOP + DIRECT and the PACKED A+D GIF tag of tag; the closes fill in the
+// counts.
+void open(PacketBuilder* b, void* packet, GifTag tag) {
   PktInit(b, packet);
   PktOpenDmaCnt(b, 0);
   PktOpenDirect(b, 0);
-  PktOpenGifTag(b, kGifEop, gif_word1, kGifRegsAd, 0);
+  PktOpenGifTag(b,
+                tag.with_eop(true).with_flg(GifFlg::Packed).with_nreg(1).with_reg(0, gsreg::kAd));
 }
 
 DmaTag* close(PacketBuilder* b) {
@@ -68,31 +66,38 @@ DmaTag* sys_packet_vram_copy(void* packet, uint32_t source_base, uint32_t destin
                              uint32_t width, uint32_t psm, uint32_t w, uint32_t h) {
   if (!packet) return nullptr;
   PacketBuilder b;
-  open(&b, packet, kGifNreg1);
-  const uint32_t format = (width & 0x3f) << 16 | (psm & 0x3f) << 24;
-  PktAddAd(&b, kRegBitbltbuf, (source_base & 0x3fff) | format,
-           (destination_base & 0x3fff) | format);
-  PktAddAd(&b, kRegTrxpos, 0, 0);
-  PktAddAd(&b, kRegTrxreg, w & 0xfff, h & 0xfff);
-  PktAddAd(&b, kRegTrxdir, kTrxdirLocalCopy, 0);
-  PktAddAd(&b, kRegTexflush, 0, 0);
+  open(&b, packet, GifTag{});
+  PktAddAd(&b, GsAdItem{gsreg::kBitbltbuf, GsBitbltbuf{}
+                                               .with_sbp(source_base)
+                                               .with_sbw(width)
+                                               .with_spsm(psm)
+                                               .with_dbp(destination_base)
+                                               .with_dbw(width)
+                                               .with_dpsm(psm)
+                                               .raw});
+  PktAddAd(&b, GsAdItem{gsreg::kTrxpos, GsTrxpos{}.raw});
+  PktAddAd(&b, GsAdItem{gsreg::kTrxreg, GsTrxreg{}.with_rrw(w).with_rrh(h).raw});
+  // The port's copy-with-stencil transfer.
+  PktAddAd(&b, GsAdItem{gsreg::kTrxdir, GsTrxdir{}.with_xdir(GsTransfer::LocalCopy).raw});
+  PktAddAd(&b, GsAdItem{gsreg::kTexflush, 0});
   return close(&b);
 }
 
 DmaTag* sys_packet_buffer_fill(void* packet, uint32_t colour, uint32_t mask) {
   if (!packet) return nullptr;
   PacketBuilder b;
-  open(&b, packet, kGifNreg1 | kGifPre | kPrimSprite << kGifPrimShift);
-  PktAddAd(&b, kRegFrame1, kFbpThirdBuffer | kFbw512 << 16, mask);
-  PktAddAd(&b, kRegTest1, kTestDepthAlways, 0);
-  PktAddAd(&b, kRegZbuf1, kZbuf, kZmsk);
-  PktAddAd(&b, kRegScissor1, kScissorX, kScissorY);
-  PktAddAd(&b, kRegRgbaq, colour, kQOne);
-  PktAddAd(&b, kRegXyzf2, 0, kFogFull);
-  PktAddAd(&b, kRegXyzf2, kFillEdge | kFillEdge << 16, kFogFull);
-  add_ad(&b, kRegFrame1, draw_env_frame1());
-  PktAddAd(&b, kRegTest1, kTestNormal, 0);
-  PktAddAd(&b, kRegZbuf1, kZbuf, 0);
-  PktAddAd(&b, kRegScissor1, kScissorX, kScissorY);
+  open(&b, packet, GifTag{}.with_pre(true).with_prim(GsPrim{}.with_prim(GsPrimType::Sprite)));
+  PktAddAd(&b, GsAdItem{gsreg::kFrame_1, kThirdBuffer.with_fbmsk(mask).raw});
+  PktAddAd(&b, GsAdItem{gsreg::kTest_1, kTestFill.raw});
+  PktAddAd(&b, GsAdItem{gsreg::kZbuf_1, kDepth.with_zmsk(true).raw});
+  PktAddAd(&b, GsAdItem{gsreg::kScissor_1, kScissor512x224.raw});
+  PktAddAd(&b, GsAdItem{gsreg::kRgbaq, GsRgbaq{}.with_rgba(colour).with_q(1.0f).raw});
+  PktAddAd(&b, GsAdItem{gsreg::kXyzf2, GsXyzf{}.with_f(kFogFull).raw});
+  PktAddAd(&b, GsAdItem{gsreg::kXyzf2,
+                        GsXyzf{}.with_x(kFillEdge).with_y(kFillEdge).with_f(kFogFull).raw});
+  PktAddAd(&b, GsAdItem{gsreg::kFrame_1, draw_env_frame1()});
+  PktAddAd(&b, GsAdItem{gsreg::kTest_1, kTestNormal.raw});
+  PktAddAd(&b, GsAdItem{gsreg::kZbuf_1, kDepth.raw});
+  PktAddAd(&b, GsAdItem{gsreg::kScissor_1, kScissor512x224.raw});
   return close(&b);
 }

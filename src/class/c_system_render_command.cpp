@@ -2,6 +2,7 @@
 // at their place among the frame's draws.
 #include "class/c_system.h"
 #include "emu/gs/gs_registers.h"
+#include "emu/vif/vif1.h"
 #include "sdk/packet_builder.h"
 
 namespace {
@@ -17,13 +18,15 @@ void PktQueueRenderCommand(uint32_t layer, uint32_t command, uint32_t a0, uint32
   PacketBuilder b;
   PktInit(&b, start);
   PktOpenDmaCnt(&b, 0);
-  PktAddWord(&b, kVifFlushE);
-  PktAddWord(&b, 0);
+  PktAddWord(&b, VifCode::make(VifCmd::Flushe).raw);
+  PktAddWord(&b, VifCode::make(VifCmd::Nop).raw);
   PktOpenDirect(&b, 0);
-  // PACKED, NREG 1 (A+D), EOP; the close counts the two A+D quadwords into NLOOP.
-  PktOpenGifTag(&b, 0x8000, 1u << 28, gsreg::kAd, 0);
-  PktAddAd(&b, gsreg::kRenderCommand, a0, command << 24);
-  PktAddAd(&b, gsreg::kArgumentCarrier, a1, a2);
+  // The close counts the two A+D quadwords into NLOOP.
+  PktOpenGifTag(
+      &b, GifTag{}.with_eop(true).with_flg(GifFlg::Packed).with_nreg(1).with_reg(0, gsreg::kAd));
+  PktAddAd(&b,
+           GsAdItem{gsreg::kRenderCommand, GsRenderCommand{}.with_command(command).with_p(a0).raw});
+  PktAddAd(&b, GsAdItem{gsreg::kArgumentCarrier, GsArgumentCarrier{}.with_a1(a1).with_a2(a2).raw});
   PktCloseGifTag(&b);
   PktCloseDirect(&b);
   PktAlign(&b, 2, 0);

@@ -2,25 +2,42 @@
 
 #include <cstring>
 
-#include "emu/gs/gs_registers.h"
 #include "emu/memory/console_memory.h"
+#include "emu/vif/vif1.h"
 
 namespace {
 
 constexpr uint32_t kAddrNoSpaceBits = 0x60000000;  // bits 29-30 of a tag address
-constexpr uint32_t kGifRegAd = 0xe;
 
-uint32_t word_index(const uint32_t* p) { return uint32_t(reinterpret_cast<uintptr_t>(p) >> 2); }
-
-void pad_to(PacketBuilder* b, uint32_t words_mod, uint32_t want) {
-  while ((word_index(b->write) & (words_mod - 1)) != want) *b->write++ = 0;
+// The console address of the cursor in words: the buffer lies in console memory, and alignment
+// is the console's. Counted from the buffer's start, so a cursor at the very end of a region
+// is still a valid place.
+uint32_t word_index(const PacketBuilder* b) {
+  return emu::to_addr(b->base) / 4 + uint32_t(b->write - b->base);
 }
 
-void open_dma(PacketBuilder* b, DmaTagId id, uint32_t word1, uint32_t flags) {
+void pad_to(PacketBuilder* b, uint32_t words_mod, uint32_t want) {
+  while ((word_index(b) & (words_mod - 1)) != want) *b->write++ = 0;
+}
+
+void put64(PacketBuilder* b, uint64_t v) {
+  std::memcpy(b->write, &v, 8);
+  b->write += 2;
+}
+
+uint64_t load64(const uint32_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+void store64(uint32_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
+
+// flags are the caller's IRQ and PCE bits.
+void open_dma(PacketBuilder* b, DmaTagId id, uint32_t address, uint32_t flags) {
   PktCloseDmaTag(b);
   b->dma_tag = b->write;
-  *b->write++ = flags | (uint32_t(id) << kDmaIdShift);
-  *b->write++ = word1;
+  put64(b, DmaTag{flags}.with_id(id).with_addr(address).lo);
   b->vif_code = nullptr;
 }
 
@@ -41,7 +58,8 @@ uint32_t* PktCloseDmaTag(PacketBuilder* b) {
   pad_to(b, 4, 0);
   if (b->dma_tag) {
     uint32_t qwords = uint32_t(b->write - b->dma_tag) / 4 - 1;
-    b->dma_tag[0] += qwords;
+    const DmaTag tag{load64(b->dma_tag)};
+    store64(b->dma_tag, tag.with_qwc(tag.qwc() + qwords).lo);
   }
   b->dma_tag = nullptr;
   return b->write;
@@ -62,32 +80,43 @@ void PktOpenDmaCall(PacketBuilder* b, uint32_t address, uint32_t flags) {
 void PktAddDmaRef(PacketBuilder* b, uint32_t address, uint32_t qwc, uint32_t vif0, uint32_t vif1,
                   uint32_t flags) {
   PktCloseDmaTag(b);
-  *b->write++ = qwc | flags | (uint32_t(DmaTagId::Ref) << kDmaIdShift);
-  *b->write++ = address & ~kAddrNoSpaceBits;
-  *b->write++ = vif0;
-  *b->write++ = vif1;
+  const DmaTag tag = DmaTag{flags}
+                         .with_qwc(qwc)
+                         .with_id(DmaTagId::Ref)
+                         .with_addr(address & ~kAddrNoSpaceBits)
+                         .with_vif0(vif0)
+                         .with_vif1(vif1);
+  put64(b, tag.lo);
+  put64(b, tag.hi);
 }
 
 void PktOpenDirect(PacketBuilder* b, int32_t interrupt) {
   // The code is the last word of its quadword, so the GS data starts on the next one.
   pad_to(b, 4, 3);
   b->vif_code = b->write;
-  *b->write++ = interrupt ? kVifDirectIrq : kVifDirect;
+  *b->write++ = VifCode::make(VifCmd::Direct).with_irq(interrupt != 0).raw;
 }
 
 void PktCloseDirect(PacketBuilder* b) {
-  if (b->vif_code) *b->vif_code += uint32_t(b->write - (b->vif_code + 1)) / 4;
+  if (b->vif_code) {
+    const VifCode code{*b->vif_code};
+    const uint32_t quadwords = uint32_t(b->write - (b->vif_code + 1)) / 4;
+    *b->vif_code = code.with_immediate(code.immediate() + quadwords).raw;
+  }
   b->vif_code = nullptr;
 }
 
 void PktOpenUnpack(PacketBuilder* b, uint32_t address, uint8_t command, uint32_t cycle_length,
                    uint32_t write_length) {
-  *b->write++ = kVifStcycl | (write_length & 0xff) << 8 | (cycle_length & 0xff);
+  const VifCode stcycl = VifCode::make(VifCmd::Stcycl).with_cl(cycle_length).with_wl(write_length);
+  *b->write++ = stcycl.raw;
   b->vif_code = b->write;
-  *b->write++ = uint32_t(command) << 24 | (address & 0xffff);
-  uint32_t cl = (cycle_length & 0xff) ? (cycle_length & 0xff) : 256;
-  uint32_t wl = (write_length & 0xff) ? (write_length & 0xff) : 256;
-  uint32_t bits = (32u >> (command & 3)) * (((command >> 2) & 3) + 1);
+  const VifCode unpack = VifCode{}.with_cmd(command).with_immediate(address);
+  *b->write++ = unpack.raw;
+  // CL and WL of 0 stand for 256.
+  uint32_t cl = stcycl.cl() ? stcycl.cl() : 256;
+  uint32_t wl = stcycl.wl() ? stcycl.wl() : 256;
+  uint32_t bits = (32u >> unpack.vl()) * (unpack.vn() + 1);
   uint32_t unit_bits = bits;
   uint32_t rows = 1;
   if (wl > cl) {
@@ -103,30 +132,30 @@ void PktCloseUnpack(PacketBuilder* b) {
     uint32_t unit_bits = b->unpack_info & 0xffff;
     uint32_t rows = b->unpack_info >> 16;
     uint32_t num = unit_bits ? words * 32 / unit_bits * rows : 0;
-    *b->vif_code += (num & 0xff) << 16;
+    const VifCode code{*b->vif_code};
+    *b->vif_code = code.with_num(code.num() + num).raw;
   }
   b->vif_code = nullptr;
 }
 
 void PktOpenGifTag(PacketBuilder* b, uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3) {
+  PktOpenGifTag(b, GifTag{uint64_t(w1) << 32 | w0, uint64_t(w3) << 32 | w2});
+}
+
+void PktOpenGifTag(PacketBuilder* b, const GifTag& tag) {
   b->gif_tag = b->write;
-  *b->write++ = w0;
-  *b->write++ = w1;
-  *b->write++ = w2;
-  *b->write++ = w3;
+  tag.store(b->write);
+  b->write += 4;
 }
 
 void PktCloseGifTag(PacketBuilder* b) {
-  if (uint32_t* tag = b->gif_tag) {
-    GifFlg flg = GifFlg((tag[1] >> 26) & 3);
-    uint32_t nreg = tag[1] >> 28;
-    if (nreg == 0) nreg = 16;
-    uint64_t n = uint64_t(b->write - tag) / 2 - 2;  // 64-bit words after the tag
-    if (flg != GifFlg::Reglist) n /= 2;
-    if (flg != GifFlg::Image) n = (n + nreg - 1) / nreg;
-    uint64_t value = (uint64_t(tag[1]) << 32 | tag[0]) + n;
-    tag[0] = uint32_t(value);
-    tag[1] = uint32_t(value >> 32);
+  if (uint32_t* at = b->gif_tag) {
+    const GifTag tag = GifTag::load(at);
+    const uint32_t nreg = tag.nreg();
+    uint64_t n = uint64_t(b->write - at) / 2 - 2;  // 64-bit words after the tag
+    if (tag.flg() != GifFlg::Reglist) n /= 2;
+    if (tag.flg() != GifFlg::Image) n = (n + nreg - 1) / nreg;
+    tag.with_nloop(tag.nloop() + uint32_t(n)).store(at);
   }
   pad_to(b, 4, 0);
   b->gif_tag = nullptr;
@@ -153,5 +182,10 @@ void PktAddQwords(PacketBuilder* b, const void* source, uint32_t n) {
 }
 
 void PktAddAd(PacketBuilder* b, uint32_t reg, uint32_t data_low, uint32_t data_high) {
-  PktAddQword(b, data_low, data_high, reg, 0);
+  PktAddAd(b, GsAdItem{uint8_t(reg), uint64_t(data_high) << 32 | data_low});
+}
+
+void PktAddAd(PacketBuilder* b, const GsAdItem& item) {
+  item.store(b->write);
+  b->write += 4;
 }

@@ -5,18 +5,12 @@
 #include <cstdint>
 
 #include "emu/dma/dma_channel.h"
+#include "emu/gs/gs_registers.h"
 
-inline constexpr uint32_t kDmaIdShift = 28;
-inline constexpr uint32_t kDmaEndTag = uint32_t(DmaTagId::End) << kDmaIdShift;    // 0x70000000
-inline constexpr uint32_t kDmaNextTag = uint32_t(DmaTagId::Next) << kDmaIdShift;  // 0x20000000
+// The first word of an end and of a next tag with no data, for code that links tags itself.
+inline constexpr uint32_t kDmaEndTag = uint32_t(DmaTag{}.with_id(DmaTagId::End).lo);
+inline constexpr uint32_t kDmaNextTag = uint32_t(DmaTag{}.with_id(DmaTagId::Next).lo);
 
-// VIF codes the builder writes.
-inline constexpr uint32_t kVifDirect = 0x50000000;
-inline constexpr uint32_t kVifDirectIrq = 0xd0000000;
-inline constexpr uint32_t kVifFlushE = 0x10000000;
-inline constexpr uint32_t kVifStcycl = 0x01000000;
-
-// GIF tag FLG values.
 struct PacketBuilder {
   uint32_t* write = nullptr;     // next word to write
   uint32_t* base = nullptr;      // start of the buffer
@@ -42,6 +36,7 @@ void PktOpenUnpack(PacketBuilder* b, uint32_t address, uint8_t command, uint32_t
                    uint32_t write_length);
 void PktCloseUnpack(PacketBuilder* b);
 void PktOpenGifTag(PacketBuilder* b, uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3);
+void PktOpenGifTag(PacketBuilder* b, const GifTag& tag);
 void PktCloseGifTag(PacketBuilder* b);
 void PktAlign(PacketBuilder* b, uint32_t n, uint32_t offset);
 void PktAddWord(PacketBuilder* b, uint32_t word);
@@ -49,3 +44,4 @@ void PktAddWordAlt(PacketBuilder* b, uint32_t word);
 void PktAddQword(PacketBuilder* b, uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3);
 void PktAddQwords(PacketBuilder* b, const void* source, uint32_t n);
 void PktAddAd(PacketBuilder* b, uint32_t reg, uint32_t data_low, uint32_t data_high);
+void PktAddAd(PacketBuilder* b, const GsAdItem& item);

@@ -35,8 +35,8 @@ class Draws : public RenderManager {
 class Copies : public TextureManager {
  public:
   int copies = 0;
-  int TexCacheAdd(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                  uint32_t, uint32_t) override {
+  int TexCacheAdd(GsBitbltbuf, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                  uint32_t) override {
     return 0;
   }
   void TexVramCopy() override { ++copies; }
@@ -243,7 +243,7 @@ TEST_F(Resident, LoweringTheTopReleasesTheRangesTexturesAndVertexDataAfterTheFra
   constexpr uint32_t kOldTop = 0x800000, kNewTop = 0x700000;
   // 64 x 16 PSMCT32 uploads of 4096 bytes: one read from the freed range, one ending at its start.
   auto add = [&](uint32_t dbp, uint32_t source) {
-    cache->TexCacheAdd(0, dbp, 64, 16, source, 4096, 4096, 0, 0, 0);
+    cache->TexCacheAdd(GsBitbltbuf{}.with_dbp(dbp), 64, 16, source, 4096, 4096, 0, 0, 0);
   };
   add(0x1000, kNewTop);
   add(0x2000, kNewTop - 4096);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "emu/dma/dma_channel.h"
 #include "emu/gif/gif.h"
 #include "emu/memory/console_memory.h"
 #include "emu/gs/render_manager.h"
@@ -62,12 +63,13 @@ class RecordingTextureManager : public TextureManager {
   std::vector<TexAdd> adds;
   std::vector<std::string> calls;
 
-  int TexCacheAdd(uint32_t lo, uint32_t hi, uint32_t rrw, uint32_t rrh, uint32_t data,
+  int TexCacheAdd(GsBitbltbuf bitbltbuf, uint32_t rrw, uint32_t rrh, uint32_t data,
                   uint32_t buffer_bytes, uint32_t image_bytes, uint32_t key0, uint32_t key1,
                   uint32_t copy_from) override {
     // The cache reads the pixels in place: every byte it is told about must be readable.
     EXPECT_TRUE(emu::mem_range_ok(data, image_bytes));
-    adds.push_back({lo, hi, rrw, rrh, data, buffer_bytes, image_bytes, key0, key1, copy_from});
+    adds.push_back({bitbltbuf.lo(), bitbltbuf.hi(), rrw, rrh, data, buffer_bytes, image_bytes, key0,
+                    key1, copy_from});
     return 0;
   }
   void TexVramCopy() override { calls.push_back("copy"); }
@@ -126,16 +128,29 @@ class Writer {
     return *this;
   }
   Writer& w64(uint64_t v) { return w32(uint32_t(v)).w32(uint32_t(v >> 32)); }
-  // A 128-bit item: 64-bit data and the register number in byte 8 (A+D).
-  Writer& ad(uint8_t reg, uint64_t data) { return w64(data).w64(reg); }
+  Writer& w128(uint64_t lo, uint64_t hi) { return w64(lo).w64(hi); }
+  // An A+D item.
+  Writer& ad(uint8_t reg, uint64_t data) {
+    GsAdItem{reg, data}.store(emu::to_ptr<uint8_t>(at_));
+    at_ += 16;
+    return *this;
+  }
+  // regs: the descriptors, register 0 in the low nibble.
   Writer& gif_tag(uint32_t nloop, uint32_t flg, uint32_t nreg, uint64_t regs, bool pre = false,
                   uint32_t prim = 0, bool eop = true) {
-    uint64_t lo = nloop | uint64_t(eop) << 15 | uint64_t(pre) << 46 | uint64_t(prim) << 47 |
-                  uint64_t(flg) << 58 | uint64_t(nreg) << 60;
-    return w64(lo).w64(regs);
+    const GifTag tag = GifTag{0, regs}
+                           .with_nloop(nloop)
+                           .with_eop(eop)
+                           .with_pre(pre)
+                           .with_prim(prim)
+                           .with_flg(GifFlg(flg))
+                           .with_nreg(nreg);
+    return w128(tag.lo, tag.hi);
   }
-  Writer& dma_tag(uint32_t id, uint32_t qwc, uint32_t addr, uint32_t vif0 = 0, uint32_t vif1 = 0) {
-    return w32(qwc | id << 28).w32(addr).w32(vif0).w32(vif1);
+  Writer& dma_tag(DmaTagId id, uint32_t qwc, uint32_t addr, uint32_t vif0 = 0, uint32_t vif1 = 0) {
+    const DmaTag tag =
+        DmaTag{}.with_id(id).with_qwc(qwc).with_addr(addr).with_vif0(vif0).with_vif1(vif1);
+    return w128(tag.lo, tag.hi);
   }
   Writer& pad_to_qw() {
     while (at_ % 16) w32(0);

@@ -50,7 +50,7 @@ class SinkRender : public RenderManager {
 
 class SinkTextures : public TextureManager {
  public:
-  int TexCacheAdd(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t data, uint32_t buffer_bytes,
+  int TexCacheAdd(GsBitbltbuf, uint32_t, uint32_t, uint32_t data, uint32_t buffer_bytes,
                   uint32_t image_bytes, uint32_t, uint32_t, uint32_t copy_from) override {
     uint64_t reach = buffer_bytes > image_bytes ? buffer_bytes : image_bytes;
     g_sink = g_sink + touch(data, reach);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "emu/gs/word_field.h"
+
 struct EmuDmaRegister {
   uint32_t value = 0;
   uint32_t unused[3] = {};
@@ -39,7 +41,13 @@ struct DmaChcr {
   bool dir() const { return raw & kChcrDir; }
   uint32_t mod() const { return (raw & kChcrModMask) >> kChcrModShift; }
   bool tte() const { return raw & kChcrTte; }
+  bool tie() const { return raw & kChcrTie; }
   bool str() const { return raw & kChcrStr; }
+  constexpr DmaChcr with_dir(bool v) const { return {hw::put_field(raw, 0, 1, v)}; }
+  constexpr DmaChcr with_mod(uint32_t v) const { return {hw::put_field(raw, kChcrModShift, 2, v)}; }
+  constexpr DmaChcr with_tte(bool v) const { return {hw::put_field(raw, 6, 1, v)}; }
+  constexpr DmaChcr with_tie(bool v) const { return {hw::put_field(raw, 7, 1, v)}; }
+  constexpr DmaChcr with_str(bool v) const { return {hw::put_field(raw, 8, 1, v)}; }
   bool operator==(const DmaChcr&) const = default;
 };
 
@@ -54,6 +62,16 @@ struct DmaTag {
   DmaTagId id() const { return DmaTagId((lo >> 28) & 7); }
   bool irq() const { return (lo >> 31) & 1; }
   uint32_t addr() const { return uint32_t(lo >> 32); }
+  // The two VIF codes of the upper half, sent before the data when TTE is set.
+  uint32_t vif0() const { return uint32_t(hi); }
+  uint32_t vif1() const { return uint32_t(hi >> 32); }
+  constexpr DmaTag with_qwc(uint32_t v) const { return {hw::put_field(lo, 0, 16, v), hi}; }
+  constexpr DmaTag with_pce(uint32_t v) const { return {hw::put_field(lo, 26, 2, v), hi}; }
+  constexpr DmaTag with_id(DmaTagId v) const { return {hw::put_field(lo, 28, 3, uint64_t(v)), hi}; }
+  constexpr DmaTag with_irq(bool v) const { return {hw::put_field(lo, 31, 1, v), hi}; }
+  constexpr DmaTag with_addr(uint32_t v) const { return {hw::put_field(lo, 32, 32, v), hi}; }
+  constexpr DmaTag with_vif0(uint32_t v) const { return {lo, hw::put_field(hi, 0, 32, v)}; }
+  constexpr DmaTag with_vif1(uint32_t v) const { return {lo, hw::put_field(hi, 32, 32, v)}; }
   bool operator==(const DmaTag&) const = default;
   std::string describe() const;
 };

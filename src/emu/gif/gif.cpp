@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <type_traits>
 
 #include "emu/memory/console_loads.h"
 #include "emu/gif/render_command.h"
@@ -103,38 +104,166 @@ uint32_t min_width(uint32_t psm) {
   }
 }
 
-void write_ad(uint8_t reg, uint64_t data, uint32_t item) {
+// Stores data in the context (reg - first) of a per-context register.
+template <typename T>
+void store_context(GsPair<T>& pair, uint8_t reg, uint8_t first, uint64_t data) {
+  if constexpr (std::is_same_v<T, uint64_t>) {
+    pair[reg - first] = data;
+  } else {
+    pair[reg - first].raw = data;
+  }
+}
+
+// PRIM, the vertex registers and the port's vertex extras; true when reg is one of them.
+bool write_vertex_register(uint8_t reg, uint64_t data) {
   const uint32_t low = uint32_t(data), high = uint32_t(data >> 32);
-  if (kFlushBefore[reg]) EmuGsFlushVertices();
   switch (reg) {
     case gsreg::kPrim:
       EmuGsWritePrim(low, high);
-      break;
+      return true;
     case gsreg::kRgbaq:
       write_rgbaq(low, high);
-      break;
+      return true;
     case gsreg::kSt:
       g_list.current().s = low;
       g_list.current().t = high;
-      break;
+      return true;
     case gsreg::kUv:
       write_uv(low);
-      break;
+      return true;
     case gsreg::kXyzf2:
       EmuGsVertexKickZ24(data);
-      break;
+      return true;
     case gsreg::kXyz2:
     case gsreg::kXyz3:
       EmuGsVertexKick(data);
-      break;
+      return true;
+    case gsreg::kVertexExtras:
+      g_list.current().q = float(low & 0xffff);
+      g_list.current().extra = float((low >> 16) & 0xffff);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The registers the drawing state is built from, kept in the register file (per context where
+// the GS has two); true when reg is one of them.
+bool store_register(uint8_t reg, uint64_t data) {
+  switch (reg) {
     case gsreg::kTex0_1:
     case gsreg::kTex0_2:
-      g_regs.tex0[reg - gsreg::kTex0_1].raw = data;
-      break;
+      store_context(g_regs.tex0, reg, gsreg::kTex0_1, data);
+      return true;
     case gsreg::kClamp_1:
     case gsreg::kClamp_2:
-      g_regs.clamp[reg - gsreg::kClamp_1] = data;
-      break;
+      store_context(g_regs.clamp, reg, gsreg::kClamp_1, data);
+      return true;
+    case gsreg::kTex1_1:
+    case gsreg::kTex1_2:
+      store_context(g_regs.tex1, reg, gsreg::kTex1_1, data);
+      return true;
+    case gsreg::kTex2_1:
+    case gsreg::kTex2_2:
+      DbgReportOnce(kModule, 886);
+      store_context(g_regs.tex2, reg, gsreg::kTex2_1, data);
+      return true;
+    case gsreg::kXyoffset_1:
+    case gsreg::kXyoffset_2:
+      store_context(g_regs.xyoffset, reg, gsreg::kXyoffset_1, data);
+      return true;
+    case gsreg::kScissor_1:
+    case gsreg::kScissor_2:
+      store_context(g_regs.scissor, reg, gsreg::kScissor_1, data);
+      return true;
+    case gsreg::kAlpha_1:
+    case gsreg::kAlpha_2:
+      store_context(g_regs.alpha, reg, gsreg::kAlpha_1, data);
+      return true;
+    case gsreg::kTest_1:
+    case gsreg::kTest_2:
+      store_context(g_regs.test, reg, gsreg::kTest_1, data);
+      return true;
+    case gsreg::kFba_1:
+    case gsreg::kFba_2:
+      store_context(g_regs.fba, reg, gsreg::kFba_1, data);
+      return true;
+    case gsreg::kFrame_1:
+    case gsreg::kFrame_2:
+      store_context(g_regs.frame, reg, gsreg::kFrame_1, data);
+      return true;
+    case gsreg::kZbuf_1:
+    case gsreg::kZbuf_2:
+      store_context(g_regs.zbuf, reg, gsreg::kZbuf_1, data);
+      return true;
+    case gsreg::kTexa:
+      g_regs.texa.raw = data;
+      return true;
+    case gsreg::kFogcol:
+      g_regs.fogcol = data;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The transfer registers (a TRXDIR write starts the transfer) and TEXFLUSH; true when reg is
+// one of them.
+bool write_transfer_register(uint8_t reg, uint64_t data) {
+  switch (reg) {
+    case gsreg::kBitbltbuf:
+      g_regs.bitbltbuf.raw = data;
+      return true;
+    case gsreg::kTrxpos:
+      g_regs.trxpos.raw = data;
+      return true;
+    case gsreg::kTrxreg:
+      g_regs.trxreg.raw = data;
+      return true;
+    case gsreg::kTrxdir:
+      EmuGsStartTransfer(data);
+      return true;
+    case gsreg::kTexflush:
+      if (g_render_manager) g_render_manager->RenderTextureFlush();
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The port's pseudo-registers but the vertex extras; true when reg is one of them. item is
+// the console address of the A+D item.
+bool write_port_register(uint8_t reg, uint64_t data, uint32_t item) {
+  const uint32_t low = uint32_t(data), high = uint32_t(data >> 32);
+  switch (reg) {
+    case gsreg::kTextureKey:
+      g_regs.texture_key[0] = low;
+      g_regs.texture_key[1] = high;
+      return true;
+    case gsreg::kRenderCommand:
+      RenderCommand(GsRenderCommand{data}.command(), item);
+      return true;
+    case gsreg::kArgumentCarrier:
+      return true;  // read by the render command before it
+    case gsreg::kDrawingMode:
+      g_regs.drawing_mode = data;
+      return true;
+    case gsreg::kImageHandOver:
+      EmuGsHandOverImage(low, high);
+      return true;
+    case gsreg::kNormalMap_1:
+    case gsreg::kNormalMap_2:
+      store_context(g_regs.normal_map, reg, gsreg::kNormalMap_1, data);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The GS registers the port has no use for: ignored, or named in the debug output where the
+// game is not expected to write them; true when reg is one of them.
+bool skip_unused_register(uint8_t reg, uint64_t data) {
+  switch (reg) {
     case gsreg::kFog:
     case gsreg::kPrmode:
     case gsreg::kScanmsk:
@@ -144,120 +273,48 @@ void write_ad(uint8_t reg, uint64_t data, uint32_t item) {
     case gsreg::kDthe:
     case gsreg::kColclamp:
     case gsreg::kPabe:
-    case gsreg::kArgumentCarrier:
-      break;
+      return true;
+    case gsreg::kPrmodecont:
+      if (!(data & 1)) DbgReportOnce(kModule, 1024);
+      return true;
     case gsreg::kXyzf3:
       DbgPrintTagged("REG", "SCE_GS_XYZF3 bug\n");
       DbgReportOnce(kModule, 1509);
-      break;
-    case gsreg::kTex1_1:
-    case gsreg::kTex1_2:
-      g_regs.tex1[reg - gsreg::kTex1_1] = data;
-      break;
-    case gsreg::kTex2_1:
-    case gsreg::kTex2_2:
-      DbgReportOnce(kModule, 886);
-      g_regs.tex2[reg - gsreg::kTex2_1] = data;
-      break;
-    case gsreg::kXyoffset_1:
-    case gsreg::kXyoffset_2:
-      g_regs.xyoffset[reg - gsreg::kXyoffset_1] = data;
-      break;
-    case gsreg::kPrmodecont:
-      if (!(low & 1)) DbgReportOnce(kModule, 1024);
-      break;
+      return true;
     case gsreg::kTexclut:
       DbgPrintTagged("REG", "SCE_GS_TEXCLUT bug\n");
-      break;
+      return true;
     case gsreg::kMiptbp2_1:
       DbgPrintTagged("REG", "SCE_GS_MIPTBP2_1 bug\n");
-      break;
+      return true;
     case gsreg::kMiptbp2_2:
       DbgPrintTagged("REG", "SCE_GS_MIPTBP2_2 bug\n");
-      break;
-    case gsreg::kTexa:
-      g_regs.texa.raw = data;
-      break;
-    case gsreg::kFogcol:
-      g_regs.fogcol = data;
-      break;
-    case gsreg::kTexflush:
-      if (g_render_manager) g_render_manager->RenderTextureFlush();
-      break;
-    case gsreg::kScissor_1:
-    case gsreg::kScissor_2:
-      g_regs.scissor[reg - gsreg::kScissor_1] = data;
-      break;
-    case gsreg::kAlpha_1:
-    case gsreg::kAlpha_2:
-      g_regs.alpha[reg - gsreg::kAlpha_1].raw = data;
-      break;
-    case gsreg::kTest_1:
-    case gsreg::kTest_2:
-      g_regs.test[reg - gsreg::kTest_1].raw = data;
-      break;
-    case gsreg::kFba_1:
-    case gsreg::kFba_2:
-      g_regs.fba[reg - gsreg::kFba_1] = data;
-      break;
-    case gsreg::kFrame_1:
-    case gsreg::kFrame_2:
-      g_regs.frame[reg - gsreg::kFrame_1].raw = data;
-      break;
-    case gsreg::kZbuf_1:
-    case gsreg::kZbuf_2:
-      g_regs.zbuf[reg - gsreg::kZbuf_1].raw = data;
-      break;
-    case gsreg::kBitbltbuf:
-      g_regs.bitbltbuf.raw = data;
-      break;
-    case gsreg::kTrxpos:
-      g_regs.trxpos.raw = data;
-      break;
-    case gsreg::kTrxreg:
-      g_regs.trxreg.raw = data;
-      break;
-    case gsreg::kTrxdir:
-      EmuGsStartTransfer(data);
-      break;
+      return true;
     case gsreg::kHwreg:
       DbgPrintTagged("REG", "SCE_GS_HWREG bug\n");
-      break;
+      return true;
     case gsreg::kSignal:
       DbgPrintTagged("REG", "SCE_GS_SIGNAL bug\n");
-      break;
+      return true;
     case gsreg::kFinish:
       DbgPrintTagged("REG", "SCE_GS_FINISH bug\n");
-      break;
+      return true;
     case gsreg::kLabel:
       DbgPrintTagged("REG", "SCE_GS_LABEL bug\n");
-      break;
-    case gsreg::kTextureKey:
-      g_regs.texture_key[0] = low;
-      g_regs.texture_key[1] = high;
-      break;
-    case gsreg::kRenderCommand:
-      RenderCommand(uint32_t(data >> 56), item);
-      break;
-    case gsreg::kDrawingMode:
-      g_regs.drawing_mode = data;
-      break;
-    case gsreg::kVertexExtras:
-      g_list.current().q = float(low & 0xffff);
-      g_list.current().extra = float((low >> 16) & 0xffff);
-      break;
-    case gsreg::kImageHandOver:
-      EmuGsHandOverImage(low, high);
-      break;
-    case gsreg::kNormalMap_1:
-    case gsreg::kNormalMap_2:
-      g_regs.normal_map[reg - gsreg::kNormalMap_1] = data;
-      break;
+      return true;
     default:
-      DbgPrintTagged("REG", "Error %x\n", reg);
-      DbgReportOnce(kModule, 1672);
-      break;
+      return false;
   }
+}
+
+void write_ad(uint8_t reg, uint64_t data, uint32_t item) {
+  if (kFlushBefore[reg]) EmuGsFlushVertices();
+  if (write_vertex_register(reg, data) || store_register(reg, data) ||
+      write_transfer_register(reg, data) || write_port_register(reg, data, item) ||
+      skip_unused_register(reg, data))
+    return;
+  DbgPrintTagged("REG", "Error %x\n", reg);
+  DbgReportOnce(kModule, 1672);
 }
 
 // Items of size item_bytes from first that lie wholly before limit, at most want.
@@ -411,7 +468,7 @@ void EmuGsImageUpload(uint32_t data, uint32_t copy_from) {
     return;
   }
   if (g_texture_manager) {
-    g_texture_manager->TexCacheAdd(bb.lo(), bb.hi(), rrw, rrh, data, uint32_t(buffer_bytes),
+    g_texture_manager->TexCacheAdd(bb, rrw, rrh, data, uint32_t(buffer_bytes),
                                    uint32_t(image_bytes), g_regs.texture_key[0],
                                    g_regs.texture_key[1], copy_from);
   }
@@ -559,13 +616,18 @@ void EmuGifProcess(uint32_t data, uint32_t quadwords) {
 void EmuSetDisplayEnv(GsDisplayEnv* record, uint32_t psm, uint32_t width, uint32_t height,
                       uint32_t x, uint32_t y) {
   if (!record || width == 0) return;
-  record->pmode = 0x66;
-  record->smode2 = 3;  // INT and FFMD: interlaced, field mode
-  const uint64_t fbw = (width + 63) / 64;
-  record->dispfb = fbw << 9 | uint64_t(psm & 15) << 15;
-  const uint64_t h = (width + 2559) / width;
-  const uint64_t dx = (x * h + 636) & 0xfff, dy = (y + 50) & 0xfff;
-  const uint64_t dw = width * h - 1, dh = 2 * uint64_t(height) - 1;
-  record->display = dx | dy << 12 | (h - 1) << 23 | (dw & 0xfff) << 32 | (dh & 0x7ff) << 44;
+  // Read circuit 2 alone; CRTMD, MMOD and AMOD as the console's library sets them.
+  record->pmode = GsPmode{}.with_en2(true).with_crtmd(1).with_mmod(true).with_amod(true).raw;
+  record->smode2 = GsSmode2{}.with_interlaced(true).with_ffmd(true).raw;  // field mode
+  record->dispfb = GsDispfb{}.with_fbw((width + 63) / 64).with_psm(psm).raw;
+  // The smallest horizontal magnification that spans 2560 video clocks.
+  const uint32_t h = (width + 2559) / width;
+  record->display = GsDisplay{}
+                        .with_dx(x * h + 636)
+                        .with_dy(y + 50)
+                        .with_magh(h - 1)
+                        .with_dw(width * h - 1)
+                        .with_dh(2 * height - 1)
+                        .raw;
   record->bgcolor = 0;
 }

@@ -5,14 +5,16 @@
 // The whole cache (binding, device events, frame start) is TextureCache, texture_cache.h.
 #include <cstdint>
 
+#include "emu/gs/gs_registers.h"
+
 class TextureManager {
  public:
   virtual ~TextureManager() = default;
 
   // One IMAGE transfer. copy_from is 0 except for the port's image hand-over.
-  virtual int TexCacheAdd(uint32_t bitbltbuf_lo, uint32_t bitbltbuf_hi, uint32_t rrw, uint32_t rrh,
-                          uint32_t data, uint32_t buffer_bytes, uint32_t image_bytes, uint32_t key0,
-                          uint32_t key1, uint32_t copy_from) = 0;
+  virtual int TexCacheAdd(GsBitbltbuf bitbltbuf, uint32_t rrw, uint32_t rrh, uint32_t data,
+                          uint32_t buffer_bytes, uint32_t image_bytes, uint32_t key0, uint32_t key1,
+                          uint32_t copy_from) = 0;
   // Local transfers; they read BITBLTBUF, TRXPOS, TRXREG and TRXDIR from the GS register file.
   virtual void TexVramCopy() = 0;
   virtual void TexVramScroll() = 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "emu/dma/dma_channel.h"
+#include "emu/gs/gs_registers.h"
 #include "platform/os/event.h"
 #include "platform/os/thread.h"
 
@@ -73,7 +74,7 @@ uint32_t EmuDmaCopyChcr(const EmuDmaChannel* channel);
 // A 6-quadword image upload set-up: GIF tag, BITBLTBUF, TRXPOS, TRXREG, TRXDIR, IMAGE tag.
 struct EmuLoadImage {
   uint32_t w[24];
-  uint32_t image_nloop() const { return w[20] & 0x7fff; }
+  uint32_t image_nloop() const { return GifTag{w[20]}.nloop(); }
 };
 static_assert(sizeof(EmuLoadImage) == 96);
 

@@ -1,28 +1,26 @@
 #include <cstring>
 
-#include "emu/kernel/emu_kernel.h"
-#include "emu/gs/pixel_format.h"
-#include "emu/memory/console_memory.h"
 #include "diag/dbg_output.h"
+#include "emu/gs/gs_registers.h"
+#include "emu/gs/pixel_format.h"
+#include "emu/kernel/emu_kernel.h"
+#include "emu/memory/console_memory.h"
 
 namespace {
 constexpr const char* kModule = "emu";
 
-constexpr uint32_t kChcrChainStart = 0x105;   // chain mode, from memory, start
-constexpr uint32_t kChcrNormalStart = 0x101;  // normal mode, from memory, start
 constexpr uint32_t kLoadImageQwc = 6;
-constexpr uint32_t kMaxImageQwc = 0x7fff;
+constexpr uint32_t kMaxImageQwc = 0x7fff;  // NLOOP's largest value
 
-// GS registers written through A+D here.
-constexpr uint32_t kGsPrim = 0x00;
-constexpr uint32_t kGsRgbaq = 0x01;
-constexpr uint32_t kGsXyz2 = 0x05;
-constexpr uint32_t kGsTest1 = 0x47;
-constexpr uint32_t kGsBitbltbuf = 0x50;
-constexpr uint32_t kGsTrxpos = 0x51;
-constexpr uint32_t kGsTrxreg = 0x52;
-constexpr uint32_t kGsTrxdir = 0x53;
-constexpr uint32_t kGifRegAd = 0xe;
+// CHCR's MOD: normal and chain transfers.
+constexpr uint32_t kModNormal = 0, kModChain = 1;
+// A normal transfer from memory, started.
+constexpr uint32_t kChcrNormalStart = DmaChcr{}.with_dir(true).with_str(true).raw;
+
+// A channel's CHCR set to start a transfer from memory in mode: the other bits kept.
+uint32_t chcr_start(const EmuDmaChannel* channel, uint32_t mode) {
+  return DmaChcr{EmuDmaCopyChcr(channel)}.with_dir(true).with_mod(mode).with_str(true).raw;
+}
 
 // The DMA controller ignores bit 31; scratch-pad addresses (top nibble 7) keep their offset.
 uint32_t dma_address(uint32_t address) {
@@ -39,13 +37,6 @@ bool has_tadr(const EmuDmaChannel* channel) {
   return true;
 }
 
-void put_ad(uint32_t* q, uint32_t reg, uint64_t data) {
-  q[0] = uint32_t(data);
-  q[1] = uint32_t(data >> 32);
-  q[2] = reg;
-  q[3] = 0;
-}
-
 // Image size in quadwords; 0 for a mode the upload does not know.
 uint64_t image_qwc(uint32_t psm, uint64_t pixels) { return pixels * gs::BitsPerPixel(psm) / 128; }
 }  // namespace
@@ -55,7 +46,7 @@ void EmuDmaSendChain(EmuDmaChannel* channel, uint32_t tag_address) {
   uint32_t address = dma_address(tag_address);
   if (has_tadr(channel)) channel->tadr.value = address;
   channel->qwc.value = 0;
-  EmuDmaWriteChcr(channel, (EmuDmaCopyChcr(channel) & ~0x8u) | kChcrChainStart);
+  EmuDmaWriteChcr(channel, chcr_start(channel, kModChain));
 }
 
 void EmuDmaSendNormal(EmuDmaChannel* channel, uint32_t address, uint32_t qwc) {
@@ -63,7 +54,7 @@ void EmuDmaSendNormal(EmuDmaChannel* channel, uint32_t address, uint32_t qwc) {
   if (!channel) return;
   channel->madr.value = dma_address(address);
   channel->qwc.value = qwc;
-  EmuDmaWriteChcr(channel, (EmuDmaCopyChcr(channel) & ~0xcu) | kChcrNormalStart);
+  EmuDmaWriteChcr(channel, chcr_start(channel, kModNormal));
 }
 
 int32_t EmuDmaSync(EmuDmaChannel*, int32_t) { return 0; }
@@ -82,19 +73,15 @@ int32_t EmuSetLoadImage(EmuLoadImage* record, uint32_t base, uint32_t width, uin
   if (!record) return 0;
   uint32_t* q = record->w;
   std::memset(q, 0, sizeof(record->w));
-  // PACKED tag, four loops of one A+D register.
-  q[0] = 4;
-  q[1] = (1u << 28);
-  q[2] = kGifRegAd;
-  put_ad(q + 4, kGsBitbltbuf,
-         (uint64_t(base & 0x3fff) << 32) | (uint64_t(width & 0x3f) << 48) |
-             (uint64_t(psm & 0x3f) << 56));
-  put_ad(q + 8, kGsTrxpos, (uint64_t(x & 0x7ff) << 32) | (uint64_t(y & 0x7ff) << 48));
-  put_ad(q + 12, kGsTrxreg, uint64_t(w & 0xfff) | (uint64_t(h & 0xfff) << 32));
-  put_ad(q + 16, kGsTrxdir, 0);
-  // IMAGE tag with EOP: the data follows in its own transfer.
-  q[20] = uint32_t(qwc) | 0x8000u;
-  q[21] = 2u << 26;
+  // Four loops of one A+D register.
+  GifTag{}.with_nloop(4).with_flg(GifFlg::Packed).with_nreg(1).with_reg(0, gsreg::kAd).store(q);
+  GsAdItem{gsreg::kBitbltbuf, GsBitbltbuf{}.with_dbp(base).with_dbw(width).with_dpsm(psm).raw}
+      .store(q + 4);
+  GsAdItem{gsreg::kTrxpos, GsTrxpos{}.with_dsax(x).with_dsay(y).raw}.store(q + 8);
+  GsAdItem{gsreg::kTrxreg, GsTrxreg{}.with_rrw(w).with_rrh(h).raw}.store(q + 12);
+  GsAdItem{gsreg::kTrxdir, GsTrxdir{}.with_xdir(GsTransfer::Upload).raw}.store(q + 16);
+  // The data follows in its own transfer.
+  GifTag{}.with_nloop(uint32_t(qwc)).with_eop(true).with_flg(GifFlg::Image).store(q + 20);
   return 6;
 }
 
@@ -120,7 +107,8 @@ int32_t EmuGifSendPacket(uint32_t packet) {
   }
   EmuDmaChannel* gif = EmuGetDmaChannel(kEmuDmaGif);
   gif->madr.value = packet;
-  gif->qwc.value = (*emu::to_ptr<uint32_t>(packet) & 0x7fff) + 1;
+  // NLOOP lies in the tag's first word, all that was checked to be there.
+  gif->qwc.value = GifTag{*emu::to_ptr<uint32_t>(packet)}.nloop() + 1;
   EmuDmaWriteChcr(gif, kChcrNormalStart);
   return 0;
 }
@@ -128,18 +116,21 @@ int32_t EmuGifSendPacket(uint32_t packet) {
 int32_t EmuSetClearPacket(EmuClearPacket* record, int32_t ztest, int32_t x, int32_t y, int32_t w,
                           int32_t h, uint32_t r, uint32_t g, uint32_t b, uint32_t a, uint32_t z) {
   if (!record) return 0;
-  constexpr uint64_t kQOne = 0x3f800000;  // 1.0f
+  // Corners in 12.4 fixed point.
   auto xyz = [z](int32_t px, int32_t py) {
-    return uint64_t(uint16_t(px << 4)) | (uint64_t(uint16_t(py << 4)) << 16) | (uint64_t(z) << 32);
+    return GsXyz{}.with_x(uint32_t(px << 4)).with_y(uint32_t(py << 4)).with_z(z).raw;
   };
+  // The sprite passes the depth test; the test after it is the caller's (0: always).
+  const GsTest depth_always = GsTest{}.with_zte(true).with_ztst(GsZTest::Always);
+  const GsTest after =
+      ztest == 0 ? depth_always : GsTest{}.with_zte(true).with_ztst(GsZTest(ztest));
   uint32_t* q = record->w;
-  put_ad(q + 0, kGsTest1, 0x30000);
-  put_ad(q + 4, kGsPrim, 6);
-  put_ad(
-      q + 8, kGsRgbaq,
-      uint64_t((r & 0xff) | (g & 0xff) << 8 | (b & 0xff) << 16 | (a & 0xff) << 24) | (kQOne << 32));
-  put_ad(q + 12, kGsXyz2, xyz(x, y));
-  put_ad(q + 16, kGsXyz2, xyz(x + w, y + h));
-  put_ad(q + 20, kGsTest1, ztest == 0 ? 0x30000 : 0x10000 | uint32_t(ztest & 3) << 17);
+  GsAdItem{gsreg::kTest_1, depth_always.raw}.store(q + 0);
+  GsAdItem{gsreg::kPrim, GsPrim{}.with_prim(GsPrimType::Sprite).raw}.store(q + 4);
+  GsAdItem{gsreg::kRgbaq, GsRgbaq{}.with_r(r).with_g(g).with_b(b).with_a(a).with_q(1.0f).raw}.store(
+      q + 8);
+  GsAdItem{gsreg::kXyz2, xyz(x, y)}.store(q + 12);
+  GsAdItem{gsreg::kXyz2, xyz(x + w, y + h)}.store(q + 16);
+  GsAdItem{gsreg::kTest_1, after.raw}.store(q + 20);
   return 6;
 }

@@ -64,9 +64,9 @@ class TextureCacheImpl final : public TextureCache {
   gpu::HResult OnDeviceDestroyed() override;
 
   // TextureManager.
-  int TexCacheAdd(uint32_t bitbltbuf_lo, uint32_t bitbltbuf_hi, uint32_t rrw, uint32_t rrh,
-                  uint32_t data, uint32_t buffer_bytes, uint32_t image_bytes, uint32_t key0,
-                  uint32_t key1, uint32_t copy_from) override;
+  int TexCacheAdd(GsBitbltbuf bitbltbuf, uint32_t rrw, uint32_t rrh, uint32_t data,
+                  uint32_t buffer_bytes, uint32_t image_bytes, uint32_t key0, uint32_t key1,
+                  uint32_t copy_from) override;
   void TexVramCopy() override;
   void TexVramScroll() override;
   void TexCopyFrame() override;
@@ -249,13 +249,12 @@ TexCacheRecord* TextureCacheImpl::make_record(uint32_t dbp, uint32_t end, uint32
   return records_.emplace(uint16_t(dbp), std::move(r))->second.get();
 }
 
-int TextureCacheImpl::TexCacheAdd(uint32_t, uint32_t bitbltbuf_hi, uint32_t rrw, uint32_t rrh,
-                                  uint32_t data, uint32_t buffer_bytes, uint32_t image_bytes,
-                                  uint32_t key0, uint32_t key1, uint32_t copy_from) {
+int TextureCacheImpl::TexCacheAdd(GsBitbltbuf bitbltbuf, uint32_t rrw, uint32_t rrh, uint32_t data,
+                                  uint32_t buffer_bytes, uint32_t image_bytes, uint32_t key0,
+                                  uint32_t key1, uint32_t copy_from) {
   if (copy_from == 0) copy_from = data;
   break_batch();
-  const GsBitbltbuf bb{uint64_t(bitbltbuf_hi) << 32};
-  const uint32_t dbp = bb.dbp(), dbw = bb.dbw(), dpsm = bb.dpsm();
+  const uint32_t dbp = bitbltbuf.dbp(), dbw = bitbltbuf.dbw(), dpsm = bitbltbuf.dpsm();
   rrw &= 0xfff;
   rrh &= 0xfff;
   // The pixels are read in place; a transfer that claims bytes outside console memory or

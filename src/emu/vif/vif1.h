@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "emu/gs/word_field.h"
+
 // VIF command codes (bits 24-31 of a VIF code, the interrupt bit 31 clear).
 enum class VifCmd : uint8_t {
   Nop = 0x00,
@@ -28,6 +30,7 @@ enum class VifCmd : uint8_t {
   Mpg = 0x4a,
   Direct = 0x50,
   Directhl = 0x51,
+  Unpack = 0x60,  // the UNPACK codes run to 0x7f: M, VN and VL in the low five bits
 };
 
 // UNPACK formats, vn x 4 + vl.
@@ -65,6 +68,38 @@ struct VifCode {
   // The element count as the code holds it (IMMEDIATE bits 10-13 above NUM); 0 means that the
   // count is the next word.
   uint32_t unpack_num() const { return ((immediate() >> 10) & 0xf) * 256 + num(); }
+  // STCYCL fields.
+  uint32_t cl() const { return immediate() & 0xff; }
+  uint32_t wl() const { return (immediate() >> 8) & 0xff; }
+
+  // The whole CMD byte, the interrupt bit among it: set irq after it.
+  constexpr VifCode with_cmd(uint32_t v) const { return {hw::put_field(raw, 24, 8, v)}; }
+  constexpr VifCode with_cmd(VifCmd v) const { return with_cmd(uint32_t(v)); }
+  constexpr VifCode with_immediate(uint32_t v) const { return {hw::put_field(raw, 0, 16, v)}; }
+  constexpr VifCode with_num(uint32_t v) const { return {hw::put_field(raw, 16, 8, v)}; }
+  constexpr VifCode with_irq(bool v) const { return {hw::put_field(raw, 31, 1, v)}; }
+  constexpr VifCode with_vn(uint32_t v) const { return {hw::put_field(raw, 26, 2, v)}; }
+  constexpr VifCode with_vl(uint32_t v) const { return {hw::put_field(raw, 24, 2, v)}; }
+  constexpr VifCode with_format(VifFormat v) const {
+    return {hw::put_field(raw, 24, 4, uint64_t(v))};
+  }
+  constexpr VifCode with_m(bool v) const { return {hw::put_field(raw, 28, 1, v)}; }
+  constexpr VifCode with_addr(uint32_t v) const { return {hw::put_field(raw, 0, 10, v)}; }
+  constexpr VifCode with_usn(bool v) const { return {hw::put_field(raw, 14, 1, v)}; }
+  constexpr VifCode with_flg(bool v) const { return {hw::put_field(raw, 15, 1, v)}; }
+  constexpr VifCode with_unpack_num(uint32_t v) const {
+    return {hw::put_field(hw::put_field(raw, 16, 8, v), 10, 4, v >> 8)};
+  }
+  constexpr VifCode with_cl(uint32_t v) const { return {hw::put_field(raw, 0, 8, v)}; }
+  constexpr VifCode with_wl(uint32_t v) const { return {hw::put_field(raw, 8, 8, v)}; }
+  // A code of cmd with its IMMEDIATE (DIRECT's quadwords, ITOP's value, ...).
+  static constexpr VifCode make(VifCmd cmd, uint32_t immediate = 0) {
+    return VifCode{}.with_cmd(cmd).with_immediate(immediate);
+  }
+  // An UNPACK of format to VU address addr (in quadwords); NUM is filled in later.
+  static constexpr VifCode unpack(VifFormat format, uint32_t addr) {
+    return VifCode{}.with_cmd(VifCmd::Unpack).with_format(format).with_addr(addr);
+  }
   bool operator==(const VifCode&) const = default;
   std::string describe() const;
 };

@@ -8,12 +8,11 @@ namespace {
 
 using test::Writer;
 
-constexpr uint32_t kCnt = 1, kNext = 2, kRef = 3, kRefs = 4, kCall = 5, kRet = 6, kEnd = 7;
 constexpr uint32_t kChainTte = 0x1c5;  // chain mode, TTE, TIE, STR, from memory
 constexpr uint32_t kChainNoTte = 0x105;
 
-uint32_t itop(uint32_t v) { return 0x04000000 | v; }
-uint32_t base(uint32_t v) { return 0x03000000 | v; }
+uint32_t itop(uint32_t v) { return VifCode::make(VifCmd::Itop, v).raw; }
+uint32_t base(uint32_t v) { return VifCode::make(VifCmd::Base, v).raw; }
 
 class EmuDma : public test::GsFixture {
  protected:
@@ -27,7 +26,7 @@ class EmuDma : public test::GsFixture {
 };
 
 TEST_F(EmuDma, EndTagWithoutDataStillRunsItsVifCodes) {
-  Writer(kBuf).dma_tag(kEnd, 0, 0, itop(5), base(7));
+  Writer(kBuf).dma_tag(DmaTagId::End, 0, 0, itop(5), base(7));
   send_chain(kEmuDmaVif1, kBuf);
   EXPECT_EQ(EmuVu1().itop, 5);
   EXPECT_EQ(EmuVu1().base, 7);
@@ -40,7 +39,7 @@ TEST_F(EmuDma, CallToRetWithoutDataResumesAfterTheCall) {
   const uint32_t* symbol = emu::to_ptr<uint32_t>(EmuMicroProgramSymbol(27));
   Writer w(kBuf);
   w.w32(symbol[0]).w32(symbol[1]).w32(0).w32(0);  // the copied call tag; its VIF codes are NOPs
-  w.dma_tag(kEnd, 0, 0, 0x17000000, itop(9));     // MSCNT, then ITOP
+  w.dma_tag(DmaTagId::End, 0, 0, 0x17000000, itop(9));  // MSCNT, then ITOP
   send_chain(kEmuDmaVif1, kBuf);
   EXPECT_EQ(render.events, std::vector<std::string>({"mscnt 27"}));
   EXPECT_EQ(EmuVu1().itop, 9);
@@ -48,7 +47,7 @@ TEST_F(EmuDma, CallToRetWithoutDataResumesAfterTheCall) {
 }
 
 TEST_F(EmuDma, CntWithoutDataIsFollowedByTheNextTag) {
-  Writer(kBuf).dma_tag(kCnt, 0, 0, itop(1)).dma_tag(kEnd, 0, 0, 0, base(2));
+  Writer(kBuf).dma_tag(DmaTagId::Cnt, 0, 0, itop(1)).dma_tag(DmaTagId::End, 0, 0, 0, base(2));
   send_chain(kEmuDmaVif1, kBuf);
   EXPECT_EQ(EmuVu1().itop, 1);
   EXPECT_EQ(EmuVu1().base, 2);
@@ -60,14 +59,14 @@ TEST_F(EmuDma, DataOfEachTagKindIsInterpretedWithAndWithoutTte) {
   for (uint32_t chcr : {kChainTte, kChainNoTte}) {
     EmuVu1Reset();
     const uint32_t second = kBuf + 0x100;
-    Writer(kBuf).dma_tag(kNext, 0, second, itop(1));
+    Writer(kBuf).dma_tag(DmaTagId::Next, 0, second, itop(1));
     Writer(second)
-        .dma_tag(kCnt, 1, 0, 0, 0)
+        .dma_tag(DmaTagId::Cnt, 1, 0, 0, 0)
         .w32(itop(2))
         .w32(0)
         .w32(0)
         .w32(0)
-        .dma_tag(kEnd, 1, 0, 0, 0)
+        .dma_tag(DmaTagId::End, 1, 0, 0, 0)
         .w32(base(3))
         .w32(0)
         .w32(0)
@@ -84,8 +83,9 @@ TEST_F(EmuDma, RefTagTakesUnpackDataFromAddrAndTheRestAsCodes) {
   // further codes in the same block.
   Writer(data).w32(1).w32(2).w32(3).w32(4).w32(itop(0x42)).w32(0).w32(0).w32(0);
   Writer(kBuf)
-      .dma_tag(kRef, 2, data, 0x01000104 /* STCYCL CL 4 WL 1 */, 0x6c010014 /* UNPACK V4-32 */)
-      .dma_tag(kEnd, 0, 0);
+      .dma_tag(DmaTagId::Ref, 2, data, 0x01000104 /* STCYCL CL 4 WL 1 */,
+               0x6c010014 /* UNPACK V4-32 */)
+      .dma_tag(DmaTagId::End, 0, 0);
   send_chain(kEmuDmaVif1, kBuf);
   EXPECT_EQ(EmuVu1().data[20][0], 1u);
   EXPECT_EQ(EmuVu1().data[20][3], 4u);
@@ -93,7 +93,7 @@ TEST_F(EmuDma, RefTagTakesUnpackDataFromAddrAndTheRestAsCodes) {
 }
 
 TEST_F(EmuDma, RefWithoutTteIsReportedAndSkipped) {
-  Writer(kBuf).dma_tag(kRef, 1, kBuf + 0x100).dma_tag(kEnd, 0, 0);
+  Writer(kBuf).dma_tag(DmaTagId::Ref, 1, kBuf + 0x100).dma_tag(DmaTagId::End, 0, 0);
   Writer(kBuf + 0x100).w32(itop(3));
   send_chain(kEmuDmaVif1, kBuf, kChainNoTte);
   EXPECT_EQ(EmuVu1().itop, 0);
@@ -102,7 +102,7 @@ TEST_F(EmuDma, RefWithoutTteIsReportedAndSkipped) {
 
 TEST_F(EmuDma, RefsOnVif1DumpsReportsAndEndsTheWalk) {
   testing::internal::CaptureStderr();
-  Writer(kBuf).dma_tag(kRefs, 0, 0).dma_tag(kEnd, 0, 0, itop(4));
+  Writer(kBuf).dma_tag(DmaTagId::Refs, 0, 0).dma_tag(DmaTagId::End, 0, 0, itop(4));
   send_chain(kEmuDmaVif1, kBuf);
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("level = 0\n"), std::string::npos);
@@ -112,7 +112,7 @@ TEST_F(EmuDma, RefsOnVif1DumpsReportsAndEndsTheWalk) {
 }
 
 TEST_F(EmuDma, RetWithEmptyStackReportsAndEndsTheTransfer) {
-  Writer(kBuf).dma_tag(kRet, 0, 0, itop(1)).dma_tag(kEnd, 0, 0, base(2));
+  Writer(kBuf).dma_tag(DmaTagId::Ret, 0, 0, itop(1)).dma_tag(DmaTagId::End, 0, 0, base(2));
   send_chain(kEmuDmaVif1, kBuf);
   EXPECT_EQ(EmuVu1().itop, 1);  // the ret tag's own codes still run
   EXPECT_EQ(EmuVu1().base, 0);
@@ -123,9 +123,9 @@ TEST_F(EmuDma, CallsReturnInOrderAndAFourthNestingIsReportedOnce) {
   // Four calls in a row to one ret: never more than one address held.
   Writer f(kBuf);
   const uint32_t r = kBuf + 0x400;
-  Writer(r).dma_tag(kRet, 0, 0);
-  for (uint32_t i = 0; i < 4; ++i) f.dma_tag(kCall, 0, r, 0, itop(i + 1));
-  f.dma_tag(kEnd, 0, 0, 0, base(5));
+  Writer(r).dma_tag(DmaTagId::Ret, 0, 0);
+  for (uint32_t i = 0; i < 4; ++i) f.dma_tag(DmaTagId::Call, 0, r, 0, itop(i + 1));
+  f.dma_tag(DmaTagId::End, 0, 0, 0, base(5));
   send_chain(kEmuDmaVif1, kBuf);
   EXPECT_EQ(EmuVu1().itop, 4);
   EXPECT_EQ(EmuVu1().base, 5);
@@ -135,11 +135,11 @@ TEST_F(EmuDma, CallsReturnInOrderAndAFourthNestingIsReportedOnce) {
   emu::mem_clear_all();
   EmuVu1Reset();
   const uint32_t c1 = kBuf + 0x100, c2 = kBuf + 0x200, c3 = kBuf + 0x300, leaf = kBuf + 0x400;
-  Writer(kBuf).dma_tag(kCall, 0, c1).dma_tag(kEnd, 0, 0, 0, base(9));
-  Writer(c1).dma_tag(kCall, 0, c2).dma_tag(kRet, 0, 0, 0, itop(1));
-  Writer(c2).dma_tag(kCall, 0, c3).dma_tag(kRet, 0, 0, 0, itop(2));
-  Writer(c3).dma_tag(kCall, 0, leaf).dma_tag(kRet, 0, 0, 0, itop(3));
-  Writer(leaf).dma_tag(kRet, 0, 0);
+  Writer(kBuf).dma_tag(DmaTagId::Call, 0, c1).dma_tag(DmaTagId::End, 0, 0, 0, base(9));
+  Writer(c1).dma_tag(DmaTagId::Call, 0, c2).dma_tag(DmaTagId::Ret, 0, 0, 0, itop(1));
+  Writer(c2).dma_tag(DmaTagId::Call, 0, c3).dma_tag(DmaTagId::Ret, 0, 0, 0, itop(2));
+  Writer(c3).dma_tag(DmaTagId::Call, 0, leaf).dma_tag(DmaTagId::Ret, 0, 0, 0, itop(3));
+  Writer(leaf).dma_tag(DmaTagId::Ret, 0, 0);
   send_chain(kEmuDmaVif1, kBuf);
   EXPECT_EQ(boxes.reports("emu", 2347), 1u);  // the fourth push found three addresses held
   EXPECT_EQ(EmuVu1().itop, 1);                // returns ran innermost first
@@ -149,9 +149,10 @@ TEST_F(EmuDma, CallsReturnInOrderAndAFourthNestingIsReportedOnce) {
 TEST_F(EmuDma, CyclicChainIsCappedReportedOnceAndEnds) {
   struct Case {
     const char* name;
-    uint32_t id;
+    DmaTagId id;
   };
-  for (const Case& c : {Case{"next to itself", kNext}, Case{"call to itself", kCall}}) {
+  for (const Case& c :
+       {Case{"next to itself", DmaTagId::Next}, Case{"call to itself", DmaTagId::Call}}) {
     Writer(kBuf).dma_tag(c.id, 0, kBuf);
     send_chain(kEmuDmaVif1, kBuf);
     EXPECT_EQ(boxes.reports("emu", 2460), 1u) << c.name;
@@ -160,7 +161,7 @@ TEST_F(EmuDma, CyclicChainIsCappedReportedOnceAndEnds) {
 
 TEST_F(EmuDma, TagOutsideConsoleMemoryEndsTheWalk) {
   // 0x08000000 lies between the regions; a tag there is never read.
-  Writer(kBuf).dma_tag(kNext, 0, 0x08000000, itop(1));
+  Writer(kBuf).dma_tag(DmaTagId::Next, 0, 0x08000000, itop(1));
   send_chain(kEmuDmaVif1, kBuf);
   send_chain(kEmuDmaGif, kBuf);
   EXPECT_EQ(EmuVu1().itop, 1);
@@ -209,8 +210,8 @@ TEST_F(EmuDma, InterleaveModeIsReportedAndTransfersNothing) {
 TEST_F(EmuDma, GifChainHandsEachTagsDataToTheGif) {
   // cnt with an A+D packet drawing one vertex, refs reported and ending the walk.
   Writer w(kBuf);
-  w.dma_tag(kCnt, 2, 0).gif_tag(1, 0, 1, 0xe).ad(0x05, 0x0000000100020003ull);
-  w.dma_tag(kRefs, 0, 0);
+  w.dma_tag(DmaTagId::Cnt, 2, 0).gif_tag(1, 0, 1, 0xe).ad(0x05, 0x0000000100020003ull);
+  w.dma_tag(DmaTagId::Refs, 0, 0);
   send_chain(kEmuDmaGif, kBuf, kChainNoTte);
   ASSERT_EQ(render.kicks.size(), 1u);
   EXPECT_EQ(render.kicks[0].vertices[0].x, 3);

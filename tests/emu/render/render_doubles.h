@@ -183,8 +183,8 @@ class FakeTextureCache : public TextureCache {
   gpu::Texture* TexNormalMap(uint32_t) const override { return normal_map; }
   const TexCacheRecord* TexFindBlock(uint32_t) const override { return nullptr; }
   size_t TexRecordCount() const override { return 0; }
-  int TexCacheAdd(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                  uint32_t, uint32_t) override {
+  int TexCacheAdd(GsBitbltbuf, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                  uint32_t) override {
     return 0;
   }
   void TexVramCopy() override {}

@@ -63,8 +63,7 @@ class CacheTest : public ::testing::Test {
         (std::max<uint32_t>({buffer_bytes, image_bytes, uint32_t(bytes.size())}) + 0xfff) & ~0xfffu;
     std::memcpy(emu::to_ptr<uint8_t>(addr), bytes.data(), bytes.size());
     const uint64_t bb = bitbltbuf(0, 0, 0, dbp, dbw, dpsm);
-    cache->TexCacheAdd(uint32_t(bb), uint32_t(bb >> 32), rrw, rrh, addr, buffer_bytes, image_bytes,
-                       key0, key1, 0);
+    cache->TexCacheAdd(GsBitbltbuf{bb}, rrw, rrh, addr, buffer_bytes, image_bytes, key0, key1, 0);
     return addr;
   }
 
