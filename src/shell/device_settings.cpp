@@ -185,18 +185,11 @@ float ShellRankDeviceCombo(const EnumAdapter& a, const EnumDevice& d, const Enum
   return r;
 }
 
-ShellDeviceSettings ShellBuildValidDeviceSettings(const EnumAdapter& a, const EnumDevice& d,
-                                                  const EnumDeviceCombo& c,
-                                                  const ShellDeviceSettings* in,
-                                                  const ShellMatchOptions& m,
-                                                  const DisplayMode& desktop) {
-  // Without an input, every field takes its default.
-  ShellMatchOptions mo = m;
-  if (!in) mo = ShellMatchOptions{};
-  const ShellDeviceSettings zero = ShellZeroDeviceSettings();
-  const ShellDeviceSettings& i = in ? *in : zero;
-  const bool tnl = d.caps.hw_transform_and_light;
+namespace {
 
+// The fields the combination itself fixes, and the window the input names.
+ShellDeviceSettings combo_settings(const EnumAdapter& a, const EnumDevice& d,
+                                   const EnumDeviceCombo& c, const ShellDeviceSettings& i) {
   ShellDeviceSettings s = ShellZeroDeviceSettings();
   s.adapter_ordinal = a.ordinal;
   s.device_type = d.type;
@@ -204,72 +197,72 @@ ShellDeviceSettings ShellBuildValidDeviceSettings(const EnumAdapter& a, const En
   s.pp.windowed = c.windowed;
   s.pp.back_buffer_format = c.back_buffer_format;
   s.pp.window = i.pp.window;
+  return s;
+}
 
+// The input's vertex processing, made possible on a device without hardware transform.
+uint32_t valid_vertex_processing(MatchType m, uint32_t in_flags, bool tnl) {
   const uint32_t own_vp = tnl ? cf::kHardwareVertexProcessing : cf::kSoftwareVertexProcessing;
-  if (preserve(mo.vertex_processing)) {
-    s.behavior_flags = i.behavior_flags;
-  } else if (ignore(mo.vertex_processing)) {
-    s.behavior_flags = own_vp;
-  } else {
-    uint32_t f = i.behavior_flags;
-    if (!tnl && (f & (cf::kHardwareVertexProcessing | cf::kMixedVertexProcessing)))
-      f = (f & ~(cf::kHardwareVertexProcessing | cf::kMixedVertexProcessing)) |
-          cf::kSoftwareVertexProcessing;
-    if (!(f & cf::kVertexProcessingMask)) f |= own_vp;
-    s.behavior_flags = f;
-  }
+  if (preserve(m)) return in_flags;
+  if (ignore(m)) return own_vp;
+  uint32_t f = in_flags;
+  if (!tnl && (f & (cf::kHardwareVertexProcessing | cf::kMixedVertexProcessing)))
+    f = (f & ~(cf::kHardwareVertexProcessing | cf::kMixedVertexProcessing)) |
+        cf::kSoftwareVertexProcessing;
+  if (!(f & cf::kVertexProcessingMask)) f |= own_vp;
+  return f;
+}
 
-  if (preserve(mo.resolution)) {
-    s.pp.back_buffer_width = i.pp.back_buffer_width;
-    s.pp.back_buffer_height = i.pp.back_buffer_height;
-  } else {
-    uint32_t w, h;
-    if (closest(mo.resolution)) {
-      w = i.pp.back_buffer_width;
-      h = i.pp.back_buffer_height;
-    } else if (c.windowed) {
-      w = 800;
-      h = 600;
-    } else {
-      w = desktop.width;
-      h = desktop.height;
+struct Size {
+  uint32_t width = 0, height = 0;
+};
+
+// A full-screen back buffer is always a display mode: the nearest by summed difference.
+Size nearest_mode_size(const EnumAdapter& a, Format format, Size want) {
+  uint32_t best = UINT32_MAX;
+  const DisplayMode* pick = nullptr;
+  for (const DisplayMode& mode : a.modes) {
+    if (mode.format != format) continue;
+    uint32_t dist = abs_diff(mode.width, want.width) + abs_diff(mode.height, want.height);
+    if (dist < best) {
+      best = dist;
+      pick = &mode;
+      if (dist == 0) break;
     }
-    if (!c.windowed) {
-      // A full-screen back buffer is always a display mode: the nearest by summed difference.
-      uint32_t best = UINT32_MAX;
-      const DisplayMode* pick = nullptr;
-      for (const DisplayMode& mode : a.modes) {
-        if (mode.format != c.adapter_format) continue;
-        uint32_t dist = abs_diff(mode.width, w) + abs_diff(mode.height, h);
-        if (dist < best) {
-          best = dist;
-          pick = &mode;
-          if (dist == 0) break;
-        }
-      }
-      if (pick) {
-        w = pick->width;
-        h = pick->height;
-      }
-    }
-    s.pp.back_buffer_width = w;
-    s.pp.back_buffer_height = h;
   }
+  return pick ? Size{pick->width, pick->height} : want;
+}
 
-  if (preserve(mo.back_buffer_count)) {
-    s.pp.back_buffer_count = i.pp.back_buffer_count;
-  } else if (ignore(mo.back_buffer_count)) {
-    s.pp.back_buffer_count = 2;
+Size valid_resolution(const EnumAdapter& a, const EnumDeviceCombo& c, MatchType m,
+                      const ShellDeviceSettings& i, const DisplayMode& desktop) {
+  const Size in_size{i.pp.back_buffer_width, i.pp.back_buffer_height};
+  if (preserve(m)) return in_size;
+  Size want;
+  if (closest(m)) {
+    want = in_size;
+  } else if (c.windowed) {
+    want = {800, 600};
   } else {
-    s.pp.back_buffer_count = std::clamp<uint32_t>(i.pp.back_buffer_count, 1, 3);
+    want = {desktop.width, desktop.height};
   }
+  return c.windowed ? want : nearest_mode_size(a, c.adapter_format, want);
+}
 
-  if (in && i.swap_effect != SwapEffect::Discard) {
-    // Only a discarding swap chain may be multisampled.
-  } else if (preserve(mo.multisample)) {
-    s.pp.multisample = i.pp.multisample;
-    s.pp.multisample_quality = i.pp.multisample_quality;
-  } else if (closest(mo.multisample)) {
+uint32_t valid_back_buffer_count(MatchType m, uint32_t in_count) {
+  if (preserve(m)) return in_count;
+  if (ignore(m)) return 2;
+  return std::clamp<uint32_t>(in_count, 1, 3);
+}
+
+// Sets the multisample type and quality of *pp; left at none when nothing decides them.
+void choose_multisample(const EnumDeviceCombo& c, MatchType m, const ShellDeviceSettings& i,
+                        bool has_input, gpu::PresentParams* pp) {
+  // Only a discarding swap chain may be multisampled.
+  if (has_input && i.swap_effect != SwapEffect::Discard) return;
+  if (preserve(m)) {
+    pp->multisample = i.pp.multisample;
+    pp->multisample_quality = i.pp.multisample_quality;
+  } else if (closest(m)) {
     uint32_t best = 0, levels = 1;
     for (const EnumMultisample& ms : c.multisample_types) {
       if (ms.samples == 0 && best == 0) levels = ms.quality_levels;
@@ -278,20 +271,23 @@ ShellDeviceSettings ShellBuildValidDeviceSettings(const EnumAdapter& a, const En
         levels = ms.quality_levels;
       }
     }
-    s.pp.multisample = best;
-    s.pp.multisample_quality = std::min(levels ? levels - 1 : 0, i.pp.multisample_quality);
+    pp->multisample = best;
+    pp->multisample_quality = std::min(levels ? levels - 1 : 0, i.pp.multisample_quality);
   }
+}
 
-  if (preserve(mo.swap_effect)) {
-    s.swap_effect = i.swap_effect;
-  } else if (closest(mo.swap_effect) &&
-             (i.swap_effect == SwapEffect::Discard || i.swap_effect == SwapEffect::Flip ||
-              i.swap_effect == SwapEffect::Copy)) {
-    s.swap_effect = i.swap_effect;
-  } else {
-    s.swap_effect = SwapEffect::Discard;
-  }
+SwapEffect valid_swap_effect(MatchType m, SwapEffect in_effect) {
+  if (preserve(m)) return in_effect;
+  if (closest(m) && (in_effect == SwapEffect::Discard || in_effect == SwapEffect::Flip ||
+                     in_effect == SwapEffect::Copy))
+    return in_effect;
+  return SwapEffect::Discard;
+}
 
+// Sets the auto depth-stencil format of *pp to the combination's format of least score, and
+// enables it; leaves both when the combination has no depth format.
+void choose_depth_stencil(const EnumDeviceCombo& c, const ShellMatchOptions& mo,
+                          const ShellDeviceSettings& i, gpu::PresentParams* pp) {
   const Format ids = i.pp.auto_depth_stencil_format;
   const uint32_t want_depth = gpu::format_depth_bits(ids);
   const uint32_t want_stencil = gpu::format_stencil_bits(ids);
@@ -316,50 +312,74 @@ ShellDeviceSettings ShellBuildValidDeviceSettings(const EnumAdapter& a, const En
     }
     if (score < best_score) {
       best_score = score;
-      s.pp.auto_depth_stencil_format = f;
-      s.pp.enable_auto_depth_stencil = true;
+      pp->auto_depth_stencil_format = f;
+      pp->enable_auto_depth_stencil = true;
     }
   }
+}
 
-  if (preserve(mo.present_flags)) {
-    s.pp.discard_depth_stencil = i.pp.discard_depth_stencil;
-  } else if (ignore(mo.present_flags)) {
-    s.pp.discard_depth_stencil = s.pp.enable_auto_depth_stencil;
-  } else {
-    s.pp.discard_depth_stencil = i.pp.discard_depth_stencil || s.pp.enable_auto_depth_stencil;
-  }
+bool valid_discard_depth_stencil(MatchType m, bool in_discard, bool auto_depth_stencil) {
+  if (preserve(m)) return in_discard;
+  if (ignore(m)) return auto_depth_stencil;
+  return in_discard || auto_depth_stencil;
+}
 
-  if (c.windowed) {
-    s.pp.refresh_rate = 0;
-  } else if (preserve(mo.refresh_rate)) {
-    s.pp.refresh_rate = i.pp.refresh_rate;
-  } else {
-    const uint32_t want = closest(mo.refresh_rate) ? i.pp.refresh_rate : desktop.refresh_rate;
-    uint32_t best = UINT32_MAX;
-    s.pp.refresh_rate = 0;
-    if (want != 0) {
-      for (const DisplayMode& mode : a.modes) {
-        if (mode.format != c.adapter_format || mode.width != s.pp.back_buffer_width ||
-            mode.height != s.pp.back_buffer_height)
-          continue;
-        uint32_t dist = abs_diff(mode.refresh_rate, want);
-        if (dist < best) {
-          best = dist;
-          s.pp.refresh_rate = mode.refresh_rate;
-          if (dist == 0) break;
-        }
-      }
+// Windowed devices take the desktop's rate (0); full screen, the rate of a mode of the chosen
+// size nearest the wanted one, or 0 when none is wanted or offered.
+uint32_t valid_refresh_rate(const EnumAdapter& a, const EnumDeviceCombo& c, MatchType m,
+                            const ShellDeviceSettings& i, const DisplayMode& desktop, Size size) {
+  if (c.windowed) return 0;
+  if (preserve(m)) return i.pp.refresh_rate;
+  const uint32_t want = closest(m) ? i.pp.refresh_rate : desktop.refresh_rate;
+  if (want == 0) return 0;
+  uint32_t best = UINT32_MAX, rate = 0;
+  for (const DisplayMode& mode : a.modes) {
+    if (mode.format != c.adapter_format || mode.width != size.width || mode.height != size.height)
+      continue;
+    uint32_t dist = abs_diff(mode.refresh_rate, want);
+    if (dist < best) {
+      best = dist;
+      rate = mode.refresh_rate;
+      if (dist == 0) break;
     }
   }
+  return rate;
+}
 
-  if (preserve(mo.present_interval)) {
-    s.pp.presentation_interval = i.pp.presentation_interval;
-  } else {
-    s.pp.presentation_interval =
-        c.windowed ? gpu::PresentInterval::Immediate : gpu::PresentInterval::Default;
-    if (closest(mo.present_interval) && contains(c.present_intervals, i.pp.presentation_interval))
-      s.pp.presentation_interval = i.pp.presentation_interval;
-  }
+gpu::PresentInterval valid_present_interval(const EnumDeviceCombo& c, MatchType m,
+                                            gpu::PresentInterval in_interval) {
+  if (preserve(m)) return in_interval;
+  if (closest(m) && contains(c.present_intervals, in_interval)) return in_interval;
+  return c.windowed ? gpu::PresentInterval::Immediate : gpu::PresentInterval::Default;
+}
+
+}  // namespace
+
+ShellDeviceSettings ShellBuildValidDeviceSettings(const EnumAdapter& a, const EnumDevice& d,
+                                                  const EnumDeviceCombo& c,
+                                                  const ShellDeviceSettings* in,
+                                                  const ShellMatchOptions& m,
+                                                  const DisplayMode& desktop) {
+  // Without an input, every field takes its default.
+  const ShellMatchOptions mo = in ? m : ShellMatchOptions{};
+  const ShellDeviceSettings zero = ShellZeroDeviceSettings();
+  const ShellDeviceSettings& i = in ? *in : zero;
+
+  ShellDeviceSettings s = combo_settings(a, d, c, i);
+  s.behavior_flags = valid_vertex_processing(mo.vertex_processing, i.behavior_flags,
+                                             d.caps.hw_transform_and_light);
+  const Size size = valid_resolution(a, c, mo.resolution, i, desktop);
+  s.pp.back_buffer_width = size.width;
+  s.pp.back_buffer_height = size.height;
+  s.pp.back_buffer_count = valid_back_buffer_count(mo.back_buffer_count, i.pp.back_buffer_count);
+  choose_multisample(c, mo.multisample, i, in != nullptr, &s.pp);
+  s.swap_effect = valid_swap_effect(mo.swap_effect, i.swap_effect);
+  choose_depth_stencil(c, mo, i, &s.pp);
+  s.pp.discard_depth_stencil = valid_discard_depth_stencil(
+      mo.present_flags, i.pp.discard_depth_stencil, s.pp.enable_auto_depth_stencil);
+  s.pp.refresh_rate = valid_refresh_rate(a, c, mo.refresh_rate, i, desktop, size);
+  s.pp.presentation_interval =
+      valid_present_interval(c, mo.present_interval, i.pp.presentation_interval);
   return s;
 }
 

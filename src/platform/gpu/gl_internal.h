@@ -12,6 +12,15 @@ struct SDL_Window;
 
 namespace gpu::gl {
 
+// How a format is stored in OpenGL; internal 0 for formats OpenGL cannot hold.
+struct GlFormat {
+  GLenum internal = 0, format = 0, type = 0;
+  bool compressed = false;
+};
+GlFormat gl_format(Format f);
+
+inline bool is_color(Format f) { return f == Format::A8R8G8B8 || f == Format::X8R8G8B8; }
+
 struct Context {
   SDL_Window* hidden_window = nullptr;  // the context's own drawable while no window is given
   void* context = nullptr;
