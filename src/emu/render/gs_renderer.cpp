@@ -498,8 +498,7 @@ int GsRenderer::RenderApplyGsState(RenderBatch& batch) {
     } else if (g_texture_cache) {
       const uint32_t direct = gs_batch && lists.list12 ? 0 : 1;
       uint8_t no_opaque = 0, is_target = 0;
-      g_texture_cache->TexUpload(uint32_t(s.tex0.raw), uint32_t(s.tex0.raw >> 32), direct,
-                                 &no_opaque, &is_target);
+      g_texture_cache->TexUpload(s.tex0, direct, &no_opaque, &is_target);
       batch.texture_flag = no_opaque;
       batch.target_texture = is_target;
       cache_.texture(handles_.tex0, g_texture_cache->current_texture());
@@ -554,7 +553,7 @@ int GsRenderer::RenderApplyGsState(RenderBatch& batch) {
   TextureCache* tc = g_texture_cache;
   auto palette = [&]() -> gpu::Texture* {
     if (!tc) return nullptr;
-    tc->TexBindPalette(uint32_t(s.tex0.raw), uint32_t(s.tex0.raw >> 32));
+    tc->TexBindPalette(s.tex0);
     return tc->current_palette();
   };
   switch (s.drawing_mode) {
