@@ -10,6 +10,30 @@
 // sprites; fans (PRIM types 0-7 give 0, 1, 1, 3, 3, 5, 3, 0).
 uint32_t GsPrimClass(GsPrimType type);
 
+// The values of the drawing mode (pseudo-register 101): what a batch draws in place of its plain
+// texture and colour, each through a pixel program of its own. Any other value cannot be drawn.
+// The register is kept as its raw value, so a value outside the list stays one.
+enum class DrawingMode : uint64_t {
+  Plain = 0,  // texture and colour as PRIM and TEX0 say
+  // The texels' green channel as grey (pixel program 24), with the CLUT's palette made current.
+  PaletteRead = 17,
+  // The texture scaled by the palette's red at each texel's green (pixel program 25).
+  PaletteScale = 18,
+  // A copy of the frame tinted by the palette at each texel's green, unblended (pixel program 26).
+  FrameTint = 19,
+  // The block-32 target's blue read through the palette's alpha, multiplying the frame (pixel
+  // program 27); the texture counts as a render target.
+  Block32Lookup = 20,
+  // The palette's alpha at each texel's green, unblended, with the block-32 target on Tex2
+  // (pixel program 28).
+  Block32Tint = 21,
+  // The half-size picture of target row 0 through the texture's alpha, with a second set of
+  // coordinates (vertex program 1, pixel program 29).
+  MultiTexture = 22,
+  // The palette's colour at each texel's green (pixel program 30).
+  PaletteColour = 23,
+};
+
 struct GsDrawState {
   GsTex0 tex0;
   GsAlpha alpha;
@@ -23,7 +47,7 @@ struct GsDrawState {
   uint64_t scissor = 0;
   uint64_t fba = 0;
   GsTexa texa;
-  uint64_t drawing_mode = 0;
+  uint64_t drawing_mode = 0;  // a DrawingMode, or a value outside the list
   int32_t vertex_program = -1;
   int32_t decl_id = -1;
 

@@ -19,9 +19,6 @@ using gpu::RenderState;
 
 namespace {
 
-constexpr uint64_t kModeMulti = 22;
-constexpr uint64_t kModeBlock32Lookup = 20;
-
 float as_float(uint32_t w) {
   float f;
   std::memcpy(&f, &w, 4);
@@ -45,6 +42,25 @@ void handover_size(GsPrimType type, uint32_t n, uint32_t* vertices, uint32_t* in
     case GsPrimType::Sprite: *indices = n / 2 * 6; break;
     default: *indices = 0; break;
   }
+}
+
+// One vertex of the batch's declaration: position, colour and as many coordinate sets as the
+// stride holds.
+void put_vertex(uint8_t*& p, uint32_t stride, float x, float y, float z, float w, uint32_t rgba,
+                const float* t0, const float* t1) {
+  const float pos[4] = {x, y, z, w};
+  std::memcpy(p, pos, 16);
+  std::memcpy(p + 16, &rgba, 4);
+  if (stride >= 28) std::memcpy(p + 20, t0, 8);
+  if (stride >= 36) std::memcpy(p + 28, t1, 8);
+  p += stride;
+}
+
+// A coordinate set at a sprite's corners in drawing order: top left, top right, bottom right,
+// bottom left.
+void quad_corners(float (&out)[4][2], float left, float top, float right, float bottom) {
+  const float corners[4][2] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+  std::memcpy(out, corners, sizeof(corners));
 }
 
 int row_of_fbp(uint32_t fbp) {
@@ -186,7 +202,9 @@ int GsRenderer::RenderKickPrimitive(const GsVertex* list, int count, int mode) {
   if (frame_skipped_) return gpu::kFail;
   if (count <= 0) return 0;
   const GsRegisterFile& regs = EmuGsRegisters();
-  const int32_t vp = regs.drawing_mode == kModeMulti ? 1 : mode == 0 ? 0 : 2;
+  // MultiTexture draws with the second set of coordinates of vertex program 1.
+  const bool multi = DrawingMode(regs.drawing_mode) == DrawingMode::MultiTexture;
+  const int32_t vp = multi ? 1 : mode == 0 ? 0 : 2;
   const GsDrawState state = RenderBuildState(regs, vp);
   const uint32_t stride = decl_stride(state.decl_id);
   uint32_t nv = 0, ni = 0;
@@ -220,7 +238,6 @@ int GsRenderer::RenderKickPrimitive(const GsVertex* list, int count, int mode) {
 
 int GsRenderer::RenderAddPrimitive(RenderBatch& batch, GsPrimType type, int count,
                                    const GsVertex* list) {
-  const GsDrawState& s = batch.state;
   if (type == GsPrimType::Point || type == GsPrimType::Reserved) {
     DbgReportOnce(kModule, 3534);
     ++stats_.dropped;
@@ -235,146 +252,159 @@ int GsRenderer::RenderAddPrimitive(RenderBatch& batch, GsPrimType type, int coun
     ++stats_.dropped;
     return gpu::kFail;
   }
+  TexelScale scale;
+  if (!texel_scale(batch.state.tex0, &scale)) {
+    ++stats_.dropped;
+    return gpu::kFail;
+  }
+  if (type == GsPrimType::Sprite) {
+    add_sprites(batch, n, list, scale);
+  } else {
+    const uint32_t first = batch.vertex_count;
+    add_vertices(batch, n, list, scale);
+    add_indices(batch, type, n, first);
+  }
+  batch.vertex_bytes += nv * batch.stride;
+  batch.index_count += ni;
+  return 0;
+}
 
-  // Texture-coordinate scale: texel units x 16 over the texture's size.
-  const GsTex0 tex0 = s.tex0;
-  float e = float(16u << tex0.tw()), f = float(16u << tex0.th()), c = 1.0f;
+// Texture-coordinate scale: texel units x 16 over the texture's size. The frame buffers and the
+// row targets stand for pictures of the target's size, whatever TEX0 says; false for a row
+// target with no level drawn.
+bool GsRenderer::texel_scale(GsTex0 tex0, TexelScale* out) {
+  *out = {float(16u << tex0.tw()), float(16u << tex0.th()), 1.0f};
   const uint32_t tbp0 = tex0.tbp0();
   if (tbp0 == 0 || tbp0 == 32 || tbp0 == 256) {
-    e = 8192;
-    f = 3584;
+    out->e = 8192;
+    out->f = 3584;
   } else if (const int row = TargetRowOfBlock(tbp0);
              row >= 0 && g_texture_cache && g_texture_cache->TexTestTargetFlag(uint32_t(row))) {
     const int level = targets_ ? targets_->row_current_level(uint32_t(row)) : -1;
-    if (level < 0 || level >= int(kTargetLevels)) {
-      ++stats_.dropped;
-      return gpu::kFail;
-    }
-    c = 512.0f / 224.0f;
-    e = float(8192 >> level);
-    f = float(3584 >> level);
+    if (level < 0 || level >= int(kTargetLevels)) return false;
+    out->c = 512.0f / 224.0f;
+    out->e = float(8192 >> level);
+    out->f = float(3584 >> level);
   }
+  return true;
+}
 
-  const bool textured = s.prim.tme();
-  const bool uv = s.prim.fst();
-  const bool gouraud = s.prim.iip();
+// Each pair of GS vertices becomes a quad of four vertices and two triangles.
+void GsRenderer::add_sprites(RenderBatch& batch, uint32_t n, const GsVertex* list,
+                             const TexelScale& scale) {
+  const GsPrim prim = batch.state.prim;
+  const bool textured = prim.tme(), uv = prim.fst(), gouraud = prim.iip();
   const uint32_t current = EmuGsRegisters().current_rgba;
   const uint32_t stride = batch.stride;
-  const uint32_t h = batch.vertex_count;
+  const float e = scale.e, f = scale.f, c = scale.c;
   uint8_t* out = vertex_at(batch.vertex_bytes);
-  auto put = [&](uint8_t*& p, float x, float y, float z, float w, uint32_t rgba,
-                 const float* t0, const float* t1) {
-    const float pos[4] = {x, y, z, w};
-    std::memcpy(p, pos, 16);
-    std::memcpy(p + 16, &rgba, 4);
-    if (stride >= 28) std::memcpy(p + 20, t0, 8);
-    if (stride >= 36) std::memcpy(p + 28, t1, 8);
-    p += stride;
-  };
-  const float none[2] = {0, 0};
+  uint16_t* idx = indices_.data() + batch.index_count;
+  for (uint32_t i = 0; i + 1 < n; i += 2) {
+    const GsVertex& v0 = list[i];
+    const GsVertex& v1 = list[i + 1];
+    const float x0 = float(uint32_t(v0.x)), y0 = float(uint32_t(v0.y));
+    const float y1 = float(uint32_t(v1.y)), z = float(v0.z);
+    float right = float(uint32_t(v1.x));
+    float t[4][2] = {}, q[4][2] = {};
+    uint32_t rgba = v0.rgba;
+    if (!textured) {
+      right += 16;
+      if (!gouraud) rgba = current;
+    } else if (batch.vertex_program == 1) {
+      rgba = current;
+      const float u0 = (float(v0.s) + 8) / e, u1 = (float(v1.s) - 8) / e;
+      const float w0 = (float(v0.t) + 8) / f, w1 = (float(v1.t) - 8) / f;
+      quad_corners(t, u0, w0, u1, w1);
+      const float q0 = v0.q / 4096, q1 = (v1.q - 24) / 4096;
+      const float r0 = v0.extra / 1792, r1 = (v1.extra - 24) / 1792;
+      quad_corners(q, q0, r0, q1, r1);
+    } else if (uv) {
+      const float u0 = (float(v0.s) + 8) / e, u1 = (float(v1.s) - 8) / e;
+      const float w0 = (float(v0.t) + 8) / f, w1 = (float(v1.t) - 8) / f;
+      quad_corners(t, u0, w0, u1, w1);
+    } else {
+      right += 16;
+      const float s0 = as_float(v0.s), s1 = as_float(v1.s);
+      const float t0 = as_float(v0.t) * c, t1 = as_float(v1.t) * c;
+      quad_corners(t, s0, t0, s1, t1);
+    }
+    const uint32_t b = batch.vertex_count;
+    put_vertex(out, stride, x0, y0, z, 1, rgba, t[0], q[0]);
+    put_vertex(out, stride, right, y0, z, 1, rgba, t[1], q[1]);
+    put_vertex(out, stride, right, y1, z, 1, rgba, t[2], q[2]);
+    put_vertex(out, stride, x0, y1, z, 1, rgba, t[3], q[3]);
+    batch.vertex_count += 4;
+    const uint16_t quad[6] = {uint16_t(b + 1), uint16_t(b),     uint16_t(b + 2),
+                              uint16_t(b),     uint16_t(b + 3), uint16_t(b + 2)};
+    std::memcpy(idx, quad, sizeof(quad));
+    idx += 6;
+    batch.primitive_count += 2;
+  }
+}
 
-  if (type == GsPrimType::Sprite) {
-    uint16_t* idx = indices_.data() + batch.index_count;
-    for (uint32_t i = 0; i + 1 < n; i += 2) {
-      const GsVertex& v0 = list[i];
-      const GsVertex& v1 = list[i + 1];
-      const float x0 = float(uint32_t(v0.x)), y0 = float(uint32_t(v0.y));
-      const float y1 = float(uint32_t(v1.y)), z = float(v0.z);
-      float right = float(uint32_t(v1.x));
-      float ta[2] = {}, tb[2] = {}, tc[2] = {}, td[2] = {};
-      float qa[2] = {}, qb[2] = {}, qc[2] = {}, qd[2] = {};
-      uint32_t rgba = v0.rgba;
-      if (!textured) {
-        right += 16;
-        if (!gouraud) rgba = current;
-      } else if (batch.vertex_program == 1) {
-        rgba = current;
-        const float u0 = (float(v0.s) + 8) / e, u1 = (float(v1.s) - 8) / e;
-        const float w0 = (float(v0.t) + 8) / f, w1 = (float(v1.t) - 8) / f;
-        ta[0] = u0; ta[1] = w0; tb[0] = u1; tb[1] = w0;
-        tc[0] = u1; tc[1] = w1; td[0] = u0; td[1] = w1;
-        const float q0 = v0.q / 4096, q1 = (v1.q - 24) / 4096;
-        const float r0 = v0.extra / 1792, r1 = (v1.extra - 24) / 1792;
-        qa[0] = q0; qa[1] = r0; qb[0] = q1; qb[1] = r0;
-        qc[0] = q1; qc[1] = r1; qd[0] = q0; qd[1] = r1;
-      } else if (uv) {
-        const float u0 = (float(v0.s) + 8) / e, u1 = (float(v1.s) - 8) / e;
-        const float w0 = (float(v0.t) + 8) / f, w1 = (float(v1.t) - 8) / f;
-        ta[0] = u0; ta[1] = w0; tb[0] = u1; tb[1] = w0;
-        tc[0] = u1; tc[1] = w1; td[0] = u0; td[1] = w1;
-      } else {
-        right += 16;
-        const float s0 = as_float(v0.s), s1 = as_float(v1.s);
-        const float t0 = as_float(v0.t) * c, t1 = as_float(v1.t) * c;
-        ta[0] = s0; ta[1] = t0; tb[0] = s1; tb[1] = t0;
-        tc[0] = s1; tc[1] = t1; td[0] = s0; td[1] = t1;
-      }
-      const uint32_t b = batch.vertex_count;
-      put(out, x0, y0, z, 1, rgba, ta, qa);
-      put(out, right, y0, z, 1, rgba, tb, qb);
-      put(out, right, y1, z, 1, rgba, tc, qc);
-      put(out, x0, y1, z, 1, rgba, td, qd);
-      batch.vertex_count += 4;
-      const uint16_t quad[6] = {uint16_t(b + 1), uint16_t(b), uint16_t(b + 2),
-                                uint16_t(b),     uint16_t(b + 3), uint16_t(b + 2)};
-      std::memcpy(idx, quad, sizeof(quad));
-      idx += 6;
-      batch.primitive_count += 2;
-    }
-  } else {
-    for (uint32_t i = 0; i < n; ++i) {
-      const GsVertex& v = list[i];
-      const float x = float(uint32_t(v.x)), y = float(uint32_t(v.y)), z = float(v.z);
-      if (!textured) {
-        put(out, x, y, z, 1, gouraud ? v.rgba : current, none, none);
-      } else if (uv) {
-        const float t[2] = {float(v.s) / e, float(v.t) / f};
-        put(out, x, y, z, 1, v.rgba, t, none);
-      } else {
-        const float q = v.q == 0 ? 1.0f : v.q;
-        const float t[2] = {as_float(v.s) / q, as_float(v.t) / q * c};
-        put(out, x, y, z, q, v.rgba, t, none);
-      }
-    }
-    batch.vertex_count += n;
-    uint16_t* idx = indices_.data() + batch.index_count;
-    auto tri = [&](uint32_t a, uint32_t b2, uint32_t c2) {
-      *idx++ = uint16_t(h + a);
-      *idx++ = uint16_t(h + b2);
-      *idx++ = uint16_t(h + c2);
-      ++batch.primitive_count;
-    };
-    switch (type) {
-      case GsPrimType::Line:
-        for (uint32_t i = 0; i + 1 < n; i += 2) {
-          *idx++ = uint16_t(h + i);
-          *idx++ = uint16_t(h + i + 1);
-          ++batch.primitive_count;
-        }
-        break;
-      case GsPrimType::LineStrip:
-        for (uint32_t i = 1; i < n; ++i) {
-          *idx++ = uint16_t(h + i - 1);
-          *idx++ = uint16_t(h + i);
-          ++batch.primitive_count;
-        }
-        break;
-      case GsPrimType::Triangle:
-        for (uint32_t i = 0; i + 2 < n; i += 3) tri(i, i + 1, i + 2);
-        break;
-      case GsPrimType::TriangleStrip:
-        for (uint32_t i = 2; i < n; ++i) tri(i - 2, i - 1, i);
-        break;
-      case GsPrimType::TriangleFan:
-        for (uint32_t i = 2; i < n; ++i) tri(0, i - 1, i);
-        break;
-      default:
-        break;
+// Every other type: one vertex for each GS vertex.
+void GsRenderer::add_vertices(RenderBatch& batch, uint32_t n, const GsVertex* list,
+                              const TexelScale& scale) {
+  const GsPrim prim = batch.state.prim;
+  const bool textured = prim.tme(), uv = prim.fst(), gouraud = prim.iip();
+  const uint32_t current = EmuGsRegisters().current_rgba;
+  const uint32_t stride = batch.stride;
+  const float none[2] = {0, 0};
+  uint8_t* out = vertex_at(batch.vertex_bytes);
+  for (uint32_t i = 0; i < n; ++i) {
+    const GsVertex& v = list[i];
+    const float x = float(uint32_t(v.x)), y = float(uint32_t(v.y)), z = float(v.z);
+    if (!textured) {
+      put_vertex(out, stride, x, y, z, 1, gouraud ? v.rgba : current, none, none);
+    } else if (uv) {
+      const float t[2] = {float(v.s) / scale.e, float(v.t) / scale.f};
+      put_vertex(out, stride, x, y, z, 1, v.rgba, t, none);
+    } else {
+      const float q = v.q == 0 ? 1.0f : v.q;
+      const float t[2] = {as_float(v.s) / q, as_float(v.t) / q * scale.c};
+      put_vertex(out, stride, x, y, z, q, v.rgba, t, none);
     }
   }
-  batch.vertex_bytes += nv * stride;
-  batch.index_count += ni;
-  return 0;
+  batch.vertex_count += n;
+}
+
+// Lines and triangles as lists over the n vertices written from first on.
+void GsRenderer::add_indices(RenderBatch& batch, GsPrimType type, uint32_t n, uint32_t first) {
+  const uint32_t h = first;
+  uint16_t* idx = indices_.data() + batch.index_count;
+  auto tri = [&](uint32_t a, uint32_t b, uint32_t c) {
+    *idx++ = uint16_t(h + a);
+    *idx++ = uint16_t(h + b);
+    *idx++ = uint16_t(h + c);
+    ++batch.primitive_count;
+  };
+  switch (type) {
+    case GsPrimType::Line:
+      for (uint32_t i = 0; i + 1 < n; i += 2) {
+        *idx++ = uint16_t(h + i);
+        *idx++ = uint16_t(h + i + 1);
+        ++batch.primitive_count;
+      }
+      break;
+    case GsPrimType::LineStrip:
+      for (uint32_t i = 1; i < n; ++i) {
+        *idx++ = uint16_t(h + i - 1);
+        *idx++ = uint16_t(h + i);
+        ++batch.primitive_count;
+      }
+      break;
+    case GsPrimType::Triangle:
+      for (uint32_t i = 0; i + 2 < n; i += 3) tri(i, i + 1, i + 2);
+      break;
+    case GsPrimType::TriangleStrip:
+      for (uint32_t i = 2; i < n; ++i) tri(i - 2, i - 1, i);
+      break;
+    case GsPrimType::TriangleFan:
+      for (uint32_t i = 2; i < n; ++i) tri(0, i - 1, i);
+      break;
+    default:
+      break;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -420,119 +450,173 @@ int GsRenderer::RenderSelectTarget(GsFrame frame, gpu::Surface** out) {
 
 int GsRenderer::RenderApplyGsState(RenderBatch& batch) {
   const GsDrawState& s = batch.state;
-  const bool gs_batch = batch.kind == BatchKind::GsPrimitives;
-  // 1. Shading.
-  cache_.render_state(RenderState::ShadeMode, s.prim.iip() ? gpu::Shade::Gouraud : gpu::Shade::Flat);
-  // 2. Target.
+  apply_shading(s.prim);
   gpu::Surface* target = nullptr;
   if (RenderSelectTarget(s.frame, &target) < 0) return gpu::kFail;
-  // 3. Depth.
   const DepthMapping depth = MapDepth(s.test, s.zbuf);
   gpu::Surface* depth_surface = nullptr;
-  if (depth.test || depth.write) {
-    const uint32_t zbp = s.zbuf.zbp();
-    if (zbp == 24 || zbp == 48) {
-      depth_surface = targets_ ? targets_->offscreen_depth() : nullptr;
-    } else if (zbp == 88) {
-      depth_surface = targets_ ? targets_->frame_depth()
-                               : (device_ ? device_->get_depth_stencil_surface() : nullptr);
-    } else {
-      DbgPrintf("%x %x\n", zbp, s.zbuf.psm());
-      DbgReportOnce(kModule, 2329);
-      return gpu::kFail;
-    }
+  if (!select_depth_surface(s.zbuf, depth, &depth_surface)) return gpu::kFail;
+  if (!bind_target_and_depth(target, depth, depth_surface)) return gpu::kFail;
+  apply_depth_states(batch, depth);
+  apply_cull(batch.cull);
+  if (!apply_colour_mask(s.frame)) return gpu::kFail;
+  if (!apply_alpha_test(s.test, s.tex0)) return gpu::kFail;
+  if (!refuse_destination_alpha_test(s.test)) return gpu::kFail;
+  apply_addressing(s.clamp);
+  bind_texture(batch);
+  BlendChoice blend;
+  if (!apply_blend(batch, &blend)) return gpu::kFail;
+  ProgramSelection programs;
+  if (!choose_programs(batch, blend, &programs)) return gpu::kFail;
+  enable_blending(blend.on && !programs.blend_off);
+  bind_drawing_mode_textures(s);
+  if (programs.report_ps) DbgPrintf("ps = %d\n", programs.pixel_program);
+  batch.vertex_program = programs.vertex_program;
+  batch.pixel_program = programs.pixel_program;
+  return 0;
+}
+
+void GsRenderer::apply_shading(GsPrim prim) {
+  cache_.render_state(RenderState::ShadeMode, prim.iip() ? gpu::Shade::Gouraud : gpu::Shade::Flat);
+}
+
+// The depth surface a ZBP names, when the batch tests or writes depth at all.
+bool GsRenderer::select_depth_surface(GsZbuf zbuf, const DepthMapping& depth, gpu::Surface** out) {
+  *out = nullptr;
+  if (!depth.test && !depth.write) return true;
+  const uint32_t zbp = zbuf.zbp();
+  if (zbp == 24 || zbp == 48) {
+    *out = targets_ ? targets_->offscreen_depth() : nullptr;
+  } else if (zbp == 88) {
+    *out = targets_ ? targets_->frame_depth()
+                    : (device_ ? device_->get_depth_stencil_surface() : nullptr);
+  } else {
+    DbgPrintf("%x %x\n", zbp, zbuf.psm());
+    DbgReportOnce(kModule, 2329);
+    return false;
   }
-  // 4. Unbind what may be the target, then set target and depth.
+  return true;
+}
+
+// Textures that may be the new target are unbound before it is set.
+bool GsRenderer::bind_target_and_depth(gpu::Surface* target, const DepthMapping& depth,
+                                       gpu::Surface* depth_surface) {
   cache_.texture(handles_.tex1, nullptr);
   cache_.texture(handles_.tex2, nullptr);
   if (!target) {
     DbgReportOnce(kModule, 2339);
-    return gpu::kFail;
+    return false;
   }
   if (gpu::Texture* t0 = cache_.texture(handles_.tex0); t0 && t0->surface_level(0) == target)
     cache_.texture(handles_.tex0, nullptr);
   cache_.depth(nullptr);
   cache_.render_target(target);
   if (depth.test || depth.write) cache_.depth(depth_surface);
-  // 5. Z states.
+  return true;
+}
+
+void GsRenderer::apply_depth_states(RenderBatch& batch, const DepthMapping& depth) {
   cache_.render_state(RenderState::ZEnable, depth.test ? 1u : 0u);
   cache_.render_state(RenderState::ZWriteEnable, depth.write ? 1u : 0u);
   batch.z_write = depth.write;
   if (depth.test) cache_.render_state(RenderState::ZFunc, depth.func);
-  // 6. Cull.
-  cache_.render_state(RenderState::CullMode, batch.cull);
-  // 7. Colour writes.
-  const std::optional<uint32_t> mask = MapFrameMask(s.frame.fbmsk());
+}
+
+void GsRenderer::apply_cull(gpu::Cull cull) { cache_.render_state(RenderState::CullMode, cull); }
+
+bool GsRenderer::apply_colour_mask(GsFrame frame) {
+  const std::optional<uint32_t> mask = MapFrameMask(frame.fbmsk());
   if (!mask) {
     DbgReportOnce(kModule, 2400);
-    return gpu::kFail;
+    return false;
   }
   cache_.render_state(RenderState::ColorWriteEnable, *mask);
-  // 8. Alpha test.
-  const AlphaTestMapping at = MapAlphaTest(s.test, s.tex0);
+  return true;
+}
+
+bool GsRenderer::apply_alpha_test(GsTest test, GsTex0 tex0) {
+  const AlphaTestMapping at = MapAlphaTest(test, tex0);
   if (at.fail) {
-    DbgPrintf("test.AFAIL %d\n", int(s.test.afail()));
+    DbgPrintf("test.AFAIL %d\n", int(test.afail()));
     DbgReportOnce(kModule, 2423);
-    return gpu::kFail;
+    return false;
   }
   cache_.render_state(RenderState::AlphaTestEnable, at.enable ? 1u : 0u);
-  if (s.test.ate()) {
+  if (test.ate()) {
     cache_.render_state(RenderState::AlphaRef, at.reference);
     cache_.render_state(RenderState::AlphaFunc, at.func);
   }
-  // 9. Destination alpha test.
-  if (s.test.date()) {
+  return true;
+}
+
+// The device has no destination alpha test to map DATE to.
+bool GsRenderer::refuse_destination_alpha_test(GsTest test) {
+  if (test.date()) {
     DbgReportOnce(kModule, 2458);
-    return gpu::kFail;
+    return false;
   }
-  // 10. Addressing.
-  const int32_t address = int32_t(MapAddressing(s.clamp));
+  return true;
+}
+
+void GsRenderer::apply_addressing(uint64_t clamp) {
+  const int32_t address = int32_t(MapAddressing(clamp));
   cache_.set_int(handles_.address_u, address);
   cache_.set_int(handles_.address_v, address);
-  // 11. Texture.
-  const bool textured = s.prim.tme();
+}
+
+// Block32Lookup binds its own textures later: its texture only counts as a render target.
+void GsRenderer::bind_texture(RenderBatch& batch) {
+  const GsDrawState& s = batch.state;
   batch.target_texture = false;
-  if (textured) {
-    if (s.drawing_mode == kModeBlock32Lookup) {
-      batch.target_texture = true;
-    } else if (g_texture_cache) {
-      const uint32_t direct = gs_batch && lists.list12 ? 0 : 1;
-      uint8_t no_opaque = 0, is_target = 0;
-      g_texture_cache->TexUpload(uint32_t(s.tex0.raw), uint32_t(s.tex0.raw >> 32), direct,
-                                 &no_opaque, &is_target);
-      batch.texture_flag = no_opaque;
-      batch.target_texture = is_target;
-      cache_.texture(handles_.tex0, g_texture_cache->current_texture());
-    }
+  if (!s.prim.tme()) return;
+  if (DrawingMode(s.drawing_mode) == DrawingMode::Block32Lookup) {
+    batch.target_texture = true;
+  } else if (g_texture_cache) {
+    const uint32_t direct = batch.kind == BatchKind::GsPrimitives && lists.list12 ? 0 : 1;
+    uint8_t no_opaque = 0, is_target = 0;
+    g_texture_cache->TexUpload(s.tex0, direct, &no_opaque, &is_target);
+    batch.texture_flag = no_opaque;
+    batch.target_texture = is_target;
+    cache_.texture(handles_.tex0, g_texture_cache->current_texture());
   }
-  // 12. Blend.
-  bool blend = s.prim.abe();
-  int32_t blend_pixel = -1;
-  if (blend) {
-    const BlendMapping b = MapBlend(s.alpha, textured, batch.vertex_program, s.drawing_mode);
-    if (b.result == BlendMapping::Result::Fail) {
-      if (b.fail_line == 2602) DbgPrintf("alpha Cd * C + Cd %d %d\n", s.alpha.c(), s.alpha.d());
-      DbgReportOnce(kModule, b.fail_line);
-      return gpu::kFail;
-    }
-    if (b.result == BlendMapping::Result::Set) {
-      cache_.render_state(RenderState::SrcBlend, b.src);
-      cache_.render_state(RenderState::DestBlend, b.dst);
-    }
-    cache_.render_state(RenderState::BlendOp, b.result == BlendMapping::Result::Set ? b.op
-                                                                                   : gpu::BlendOp::Add);
-    blend_pixel = b.pixel_program;
-    if (s.alpha.c() == 2) cache_.set_float(handles_.p_fix, MapBlendFix(s.alpha.fix()));
+}
+
+// Blend factors and operation for ALPHA; whether blending stays on is decided with the
+// programs.
+bool GsRenderer::apply_blend(const RenderBatch& batch, BlendChoice* out) {
+  const GsDrawState& s = batch.state;
+  out->on = s.prim.abe();
+  out->pixel_program = -1;
+  if (!out->on) return true;
+  const BlendMapping b = MapBlend(s.alpha, s.prim.tme(), batch.vertex_program, s.drawing_mode);
+  if (b.result == BlendMapping::Result::Fail) {
+    if (b.fail_line == 2602) DbgPrintf("alpha Cd * C + Cd %d %d\n", s.alpha.c(), s.alpha.d());
+    DbgReportOnce(kModule, b.fail_line);
+    return false;
   }
-  // 13-16. Programs.
+  if (b.result == BlendMapping::Result::Set) {
+    cache_.render_state(RenderState::SrcBlend, b.src);
+    cache_.render_state(RenderState::DestBlend, b.dst);
+  }
+  cache_.render_state(RenderState::BlendOp,
+                      b.result == BlendMapping::Result::Set ? b.op : gpu::BlendOp::Add);
+  out->pixel_program = b.pixel_program;
+  if (s.alpha.c() == 2) cache_.set_float(handles_.p_fix, MapBlendFix(s.alpha.fix()));
+  return true;
+}
+
+// The effect's programs for the batch, and the normal map the lit object program reads.
+bool GsRenderer::choose_programs(const RenderBatch& batch, const BlendChoice& blend,
+                                 ProgramSelection* out) {
+  const GsDrawState& s = batch.state;
   ProgramInputs in;
-  in.textured = textured;
-  in.blend = blend;
+  in.textured = s.prim.tme();
+  in.blend = blend.on;
   in.alpha_c = s.alpha.c();
   in.target_texture = batch.target_texture;
   in.tex0 = s.tex0;
   in.vertex_program = batch.vertex_program;
-  in.gs_primitives = gs_batch;
+  in.gs_primitives = batch.kind == BatchKind::GsPrimitives;
   in.object_draw = batch.micro_kind == MicroKind::Object;
   gpu::Texture* normal = nullptr;
   if (in.object_draw && batch.vertex_program == 6 && s.normal_map && g_texture_cache)
@@ -541,54 +625,60 @@ int GsRenderer::RenderApplyGsState(RenderBatch& batch) {
   in.drawing_mode = s.drawing_mode;
   in.fbmsk = s.frame.fbmsk();
   in.fbp = s.frame.fbp();
-  in.blend_pixel_program = blend_pixel;
-  const ProgramSelection sel = SelectPrograms(in);
-  if (sel.fail_line) {
-    DbgReportOnce(kModule, sel.fail_line);
-    return gpu::kFail;
+  in.blend_pixel_program = blend.pixel_program;
+  *out = SelectPrograms(in);
+  if (out->fail_line) {
+    DbgReportOnce(kModule, out->fail_line);
+    return false;
   }
-  if (sel.bind_normal_map) cache_.texture(handles_.normal_map, normal);
-  if (sel.blend_off) blend = false;
-  cache_.render_state(RenderState::AlphaBlendEnable, blend ? 1u : 0u);
-  // Drawing-mode bindings.
+  if (out->bind_normal_map) cache_.texture(handles_.normal_map, normal);
+  return true;
+}
+
+void GsRenderer::enable_blending(bool on) {
+  cache_.render_state(RenderState::AlphaBlendEnable, on ? 1u : 0u);
+}
+
+// The palette, targets and copies each drawing mode's pixel program reads.
+void GsRenderer::bind_drawing_mode_textures(const GsDrawState& s) {
   TextureCache* tc = g_texture_cache;
   auto palette = [&]() -> gpu::Texture* {
     if (!tc) return nullptr;
-    tc->TexBindPalette(uint32_t(s.tex0.raw), uint32_t(s.tex0.raw >> 32));
+    tc->TexBindPalette(s.tex0);
     return tc->current_palette();
   };
-  switch (s.drawing_mode) {
-    case 17: palette(); break;
-    case 18: cache_.texture(handles_.tex1, palette()); break;
-    case 19:
+  switch (DrawingMode(s.drawing_mode)) {
+    case DrawingMode::PaletteRead:
+      palette();
+      break;
+    case DrawingMode::PaletteScale:
+      cache_.texture(handles_.tex1, palette());
+      break;
+    case DrawingMode::FrameTint:
       if (device_ && targets_)
         device_->stretch_rect(targets_->frame_target(), nullptr, targets_->full_size_surface(),
                               nullptr, gpu::TexFilter::None);
       cache_.texture(handles_.tex1, palette());
       cache_.texture(handles_.tex2, targets_ ? targets_->full_size_texture() : nullptr);
       break;
-    case 20:
+    case DrawingMode::Block32Lookup:
       cache_.texture(handles_.tex0, palette());
       cache_.texture(handles_.tex1, targets_ ? targets_->block32_texture() : nullptr);
       break;
-    case 21:
+    case DrawingMode::Block32Tint:
       cache_.texture(handles_.tex1, palette());
       cache_.texture(handles_.tex2, targets_ ? targets_->block32_texture() : nullptr);
       break;
-    case 22:
+    case DrawingMode::MultiTexture:
       cache_.texture(handles_.tex_multi, targets_ ? targets_->row_texture(0, 1) : nullptr);
       break;
-    case 23:
+    case DrawingMode::PaletteColour:
       // Pixel program 30 reads the palette through Tex1.
       cache_.texture(handles_.tex1, palette());
       break;
     default:
       break;
   }
-  if (sel.report_ps) DbgPrintf("ps = %d\n", sel.pixel_program);
-  batch.vertex_program = sel.vertex_program;
-  batch.pixel_program = sel.pixel_program;
-  return 0;
 }
 
 void GsRenderer::RenderFlushBatch(RenderBatch& batch) {

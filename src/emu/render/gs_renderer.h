@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "emu/gs/device_object.h"
-#include "emu/render/gs_draw_state.h"
 #include "emu/gs/render_manager.h"
+#include "emu/render/gs_draw_state.h"
+#include "emu/render/gs_to_gpu.h"
 #include "emu/render/render_targets.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/effect.h"
+
+struct VtxDrawInfo;
 
 // The batch memory: vertices and 16-bit indices in system memory.
 inline constexpr uint32_t kBatchVertexBytes = 0x380000;
@@ -202,6 +205,47 @@ class GsRenderer : public RenderManager, public DeviceObject {
   int RenderBatchProjection(RenderBatch& batch);
 
  private:
+  // The rules of RenderApplyGsState, in the order it applies them. A rule that returns false has
+  // made its report: the batch cannot be drawn.
+  void apply_shading(GsPrim prim);
+  bool select_depth_surface(GsZbuf zbuf, const DepthMapping& depth, gpu::Surface** out);
+  bool bind_target_and_depth(gpu::Surface* target, const DepthMapping& depth,
+                             gpu::Surface* depth_surface);
+  void apply_depth_states(RenderBatch& batch, const DepthMapping& depth);
+  void apply_cull(gpu::Cull cull);
+  bool apply_colour_mask(GsFrame frame);
+  bool apply_alpha_test(GsTest test, GsTex0 tex0);
+  bool refuse_destination_alpha_test(GsTest test);
+  void apply_addressing(uint64_t clamp);
+  void bind_texture(RenderBatch& batch);
+  struct BlendChoice {
+    bool on = false;             // PRIM ABE, before the drawing mode has its say
+    int32_t pixel_program = -1;  // a program the combination needs, -1 for none
+  };
+  bool apply_blend(const RenderBatch& batch, BlendChoice* out);
+  bool choose_programs(const RenderBatch& batch, const BlendChoice& blend, ProgramSelection* out);
+  void enable_blending(bool on);
+  void bind_drawing_mode_textures(const GsDrawState& s);
+
+  // The stages of RenderAddPrimitive.
+  struct TexelScale {
+    float e, f;  // GS texel units x 16 to coordinates, across and down
+    float c;     // STQ's T is stretched by it on a row target
+  };
+  bool texel_scale(GsTex0 tex0, TexelScale* out);
+  void add_sprites(RenderBatch& batch, uint32_t n, const GsVertex* list, const TexelScale& scale);
+  void add_vertices(RenderBatch& batch, uint32_t n, const GsVertex* list, const TexelScale& scale);
+  void add_indices(RenderBatch& batch, GsPrimType type, uint32_t n, uint32_t first);
+
+  // The stages of RenderMicroDrawAdd.
+  struct MicroArraySize {
+    uint32_t rows, stride, vertices, indices;
+  };
+  int add_prepared_draw(RenderBatch& batch, const VtxDrawInfo& rec, uint32_t n);
+  bool switch_to_arrays(RenderBatch& batch, uint32_t stride);
+  int add_to_next_batch(RenderBatch& batch, uint32_t n, uint32_t stride);
+  void write_micro_arrays(RenderBatch& batch, uint32_t n, const MicroArraySize& size);
+
   void reset_batch();
   void flush(FlushReason reason);
   void RenderFlushBatch(RenderBatch& batch);

@@ -12,11 +12,6 @@ namespace {
 constexpr uint32_t kCs = 0, kCd = 1, kZero = 2;
 constexpr uint32_t kAs = 0, kAd = 1, kFix = 2;
 
-// Drawing modes of pseudo-register 101.
-constexpr uint64_t kModePaletteRead = 17, kModePaletteScale = 18, kModeFrameTint = 19,
-                   kModeBlock32Lookup = 20, kModeBlock32Tint = 21, kModeMulti = 22,
-                   kModePaletteColour = 23;
-
 BlendMapping set(Blend s, Blend d, BlendOp op, int32_t ps = -1) {
   BlendMapping m;
   m.src = s;
@@ -54,7 +49,7 @@ BlendMapping MapBlend(GsAlpha alpha, bool textured, int32_t vertex_program,
     return set(Blend::Zero, Blend::InvSrcAlpha, BlendOp::Add);
   }
   if (a == kCd && b == kZero && d == kZero) {
-    if (c == kAs && drawing_mode == kModeBlock32Lookup)
+    if (c == kAs && DrawingMode(drawing_mode) == DrawingMode::Block32Lookup)
       return set(Blend::Zero, Blend::SrcAlpha, BlendOp::Add);
     return fail(2640);
   }
@@ -111,12 +106,11 @@ gpu::TexAddress MapAddressing(uint64_t clamp) {
   return wms == 1 || wms == 2 ? gpu::TexAddress::Clamp : gpu::TexAddress::Wrap;
 }
 
-ProgramSelection SelectPrograms(const ProgramInputs& in) {
-  ProgramSelection out;
-  auto failing = [&](int line) {
-    out.fail_line = line;
-    return out;
-  };
+namespace {
+
+// The pixel program the blend leaves: textured, untextured flat or blended by As or FIX, or the
+// one MapBlend asked for.
+int32_t blend_pixel_program(const ProgramInputs& in) {
   int32_t p;
   if (in.textured)
     p = in.blend && in.alpha_c == kFix ? 7 : 0;
@@ -125,75 +119,146 @@ ProgramSelection SelectPrograms(const ProgramInputs& in) {
   else
     p = in.alpha_c == kAs ? 12 : in.alpha_c == kFix ? 13 : 0;
   if (in.blend_pixel_program >= 0) p = in.blend_pixel_program;
+  return p;
+}
 
-  if (in.textured) {
-    if (in.target_texture) {
-      if (p == 0) p = 16;
-      else if (p == 7) p = 9;
-      else if (p != 22) return failing(2679);
-    }
-    uint32_t t = 0;
-    switch (in.tex0.tfx()) {
-      case 0: t = 0; break;
-      case 1:
-        if (p != 9 && p != 16) return failing(2697);
-        t = 1;
-        break;
-      case 2:
-        if (p != 16) return failing(2709);
-        t = 2;
-        break;
-      default: return failing(2715);
-    }
-    if (!in.tex0.tcc()) {
-      switch (p) {
-        case 0: p = 2; break;
-        case 7: p = 8; break;
-        case 11:
-        case 12:
-        case 13: break;
-        case 16: p = t == 0 ? 19 : t == 1 ? 20 : 21; break;
-        default: return failing(2739);
-      }
-    } else if (in.tex0.cpsm() != 0) {
-      return failing(2749);
-    }
-    if (p == 16 && t != 0) p = t == 1 ? 17 : 18;
-    else if (p == 19 && t != 0) p = t == 1 ? 20 : 21;
-    else if (p == 9 && t != 0) p = 10;
+// A render-target texture, TEX0's function (TFX) and colour component (TCC) turn the program
+// into its textured form. 0, or the report line for a combination without one.
+int texture_function_program(const ProgramInputs& in, int32_t* program) {
+  int32_t& p = *program;
+  if (in.target_texture) {
+    if (p == 0)
+      p = 16;
+    else if (p == 7)
+      p = 9;
+    else if (p != 22)
+      return 2679;
   }
+  uint32_t t = 0;
+  switch (in.tex0.tfx()) {
+    case 0:
+      t = 0;
+      break;
+    case 1:
+      if (p != 9 && p != 16) return 2697;
+      t = 1;
+      break;
+    case 2:
+      if (p != 16) return 2709;
+      t = 2;
+      break;
+    default:
+      return 2715;
+  }
+  if (!in.tex0.tcc()) {
+    switch (p) {
+      case 0:
+        p = 2;
+        break;
+      case 7:
+        p = 8;
+        break;
+      case 11:
+      case 12:
+      case 13:
+        break;
+      case 16:
+        p = t == 0 ? 19 : t == 1 ? 20 : 21;
+        break;
+      default:
+        return 2739;
+    }
+  } else if (in.tex0.cpsm() != 0) {
+    return 2749;
+  }
+  if (p == 16 && t != 0)
+    p = t == 1 ? 17 : 18;
+  else if (p == 19 && t != 0)
+    p = t == 1 ? 20 : 21;
+  else if (p == 9 && t != 0)
+    p = 10;
+  return 0;
+}
 
-  int32_t v = in.vertex_program;
+// What the vertex program needs: untextured GS primitives draw with program 3, the shadow
+// program 11 with its own pixel programs, lit objects with a normal map with programs 7 and 5.
+// 0, or the report line.
+int vertex_program_needs(const ProgramInputs& in, int32_t* vertex, int32_t* pixel,
+                         bool* bind_normal_map) {
+  int32_t& v = *vertex;
+  int32_t& p = *pixel;
+  v = in.vertex_program;
   if (v == 0 && in.gs_primitives && !in.textured) v = 3;
   if (v == 11) {
-    if (p == 0) p = 23;
-    else if (p != 22) return failing(2800);
+    if (p == 0)
+      p = 23;
+    else if (p != 22)
+      return 2800;
   }
   if (in.object_draw && v == 6 && in.normal_map) {
-    out.bind_normal_map = true;
+    *bind_normal_map = true;
     v = 7;
     p = 5;
   }
+  return 0;
+}
 
-  bool blend = in.blend;
-  switch (in.drawing_mode) {
-    case 0: break;
-    case kModePaletteRead: p = 24; break;
-    case kModePaletteScale: p = 25; break;
-    case kModeFrameTint: blend = false; out.blend_off = true; p = 26; break;
-    case kModeBlock32Lookup: p = 27; break;
-    case kModeBlock32Tint: blend = false; out.blend_off = true; p = 28; break;
-    case kModeMulti: p = 29; break;
-    case kModePaletteColour: p = 30; break;
-    default: return failing(2941);
+// Each drawing mode's own pixel program, and whether it draws unblended.
+struct ModeProgram {
+  DrawingMode mode;
+  int32_t pixel_program;
+  bool unblended;
+};
+constexpr ModeProgram kModePrograms[] = {
+    {DrawingMode::PaletteRead, 24, false},   {DrawingMode::PaletteScale, 25, false},
+    {DrawingMode::FrameTint, 26, true},      {DrawingMode::Block32Lookup, 27, false},
+    {DrawingMode::Block32Tint, 28, true},    {DrawingMode::MultiTexture, 29, false},
+    {DrawingMode::PaletteColour, 30, false},
+};
+
+// The drawing mode's program replaces the one chosen so far; false for a value outside the list.
+bool drawing_mode_program(uint64_t drawing_mode, int32_t* pixel, bool* unblended) {
+  if (DrawingMode(drawing_mode) == DrawingMode::Plain) return true;
+  for (const ModeProgram& m : kModePrograms) {
+    if (m.mode == DrawingMode(drawing_mode)) {
+      *pixel = m.pixel_program;
+      if (m.unblended) *unblended = true;
+      return true;
+    }
   }
+  return false;
+}
 
+// An unblended micro-program draw into a frame buffer whose alpha is written writes p_ID there:
+// programs 2 and 5 have such a form (3 and 6); the others are reported.
+void frame_alpha_program(const ProgramInputs& in, bool blend, int32_t* pixel, bool* report) {
+  int32_t& p = *pixel;
   if (in.fbmsk < 0x1000000 && (in.fbp == 0 || in.fbp == 8) && !in.gs_primitives && !blend &&
       p != 0) {
-    if (p == 2) p = 3;
-    else if (p == 5) p = 6;
-    else out.report_ps = true;
+    if (p == 2)
+      p = 3;
+    else if (p == 5)
+      p = 6;
+    else
+      *report = true;
   }
+}
+
+}  // namespace
+
+ProgramSelection SelectPrograms(const ProgramInputs& in) {
+  ProgramSelection out;
+  int32_t p = blend_pixel_program(in);
+  if (in.textured) out.fail_line = texture_function_program(in, &p);
+  if (out.fail_line) return out;
+  int32_t v = 0;
+  out.fail_line = vertex_program_needs(in, &v, &p, &out.bind_normal_map);
+  if (out.fail_line) return out;
+  if (!drawing_mode_program(in.drawing_mode, &p, &out.blend_off)) {
+    out.fail_line = 2941;
+    return out;
+  }
+  frame_alpha_program(in, in.blend && !out.blend_off, &p, &out.report_ps);
   out.vertex_program = v;
   out.pixel_program = p;
   return out;

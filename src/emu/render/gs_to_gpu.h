@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "emu/gs/gs_registers.h"
+#include "emu/render/gs_draw_state.h"
 #include "platform/gpu/gpu_types.h"
 
 // Blend inputs of the GS: A, B, D select Cs 0, Cd 1, zero 2; C selects As 0, Ad 1, FIX 2.
@@ -48,13 +49,13 @@ struct ProgramInputs {
   bool textured = false;           // PRIM TME
   bool blend = false;              // alpha blending on at the end of the blend step
   uint32_t alpha_c = 0;            // ALPHA's C
-  bool target_texture = false;     // the bound texture is a render target (or drawing mode 20)
+  bool target_texture = false;     // the bound texture is a render target (or Block32Lookup)
   GsTex0 tex0;
   int32_t vertex_program = 0;
   bool gs_primitives = true;       // batch of kind 1
   bool object_draw = false;        // micro-program draw of object kind
   bool normal_map = false;         // the selector names an existing normal map
-  uint64_t drawing_mode = 0;
+  uint64_t drawing_mode = 0;       // a DrawingMode, or a value outside the list
   uint32_t fbmsk = 0;
   uint32_t fbp = 0;
   int32_t blend_pixel_program = -1;  // from MapBlend
@@ -62,12 +63,14 @@ struct ProgramInputs {
 struct ProgramSelection {
   int32_t vertex_program = 0;
   int32_t pixel_program = 0;
-  bool blend_off = false;    // drawing modes 19 and 21 draw unblended
+  bool blend_off = false;  // FrameTint and Block32Tint draw unblended
   bool bind_normal_map = false;
   int fail_line = 0;         // 0 when drawable
   bool report_ps = false;    // the last step met a program it has no alpha-writing form of
 };
-// Steps 11, 13, 14, 15 and 16 of the state translation (texture binding aside).
+// The vertex and pixel programs for a batch: the texture function, the render-target texture,
+// the vertex program's own needs, the normal map, the drawing mode and the alpha written to the
+// frame (the texture itself is bound by the renderer).
 ProgramSelection SelectPrograms(const ProgramInputs& in);
 
 // The size a FRAME's target stands for in GS pixels (512 x 224 and its fractions); false with

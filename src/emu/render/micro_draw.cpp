@@ -247,90 +247,124 @@ int GsRenderer::RenderRunMicroProgram(int program) {
   return RenderMicroDrawAdd(batch_, n);
 }
 
-int GsRenderer::RenderMicroDrawAdd(RenderBatch& batch, uint32_t n) {
-  const GsPrim prim = batch.state.prim;
+namespace {
+
+// Micro-program draws are triangle strips with STQ coordinates; false after the report.
+bool micro_draw_drawable(GsPrim prim, uint32_t n, MicroKind kind) {
   if (prim.prim() != GsPrimType::TriangleStrip) {
     DbgReportOnce(kModule, 3713);
-    return gpu::kFail;
+    return false;
   }
   if (prim.fst()) {
     DbgReportOnce(kModule, 3718);
-    return gpu::kFail;
+    return false;
   }
   if (!prim.tme()) {
     DbgReportOnce(kModule, 3721);
-    return gpu::kFail;
+    return false;
   }
   if (n == 0) {
     DbgReportOnce(kModule, 3729);
-    return gpu::kFail;
+    return false;
   }
-  const VuCapture& cap = EmuVu1().capture;
-  const MicroKind kind = batch.micro_kind;
   if (kind != MicroKind::Stage && kind != MicroKind::Object && kind != MicroKind::Grid) {
     DbgReportOnce(kModule, 3909);
-    return gpu::kFail;
+    return false;
   }
-  if (const VtxDrawInfo* rec = find_prepared(kind); rec && rec->record) {
-    if (rec->source_count != n) {
-      if (kind == MicroKind::Stage) {
-        DbgPrintf("Hit NG %d\n", int(n));
-        DbgReportOnce(kModule, 3812);
-      } else {
-        DbgPrintf("Hit NG %d %d\n", int(n), int(rec->source_count));
-        DbgReportOnce(kModule, 3748);
-      }
-      return gpu::kFail;
-    }
-    if (batch.primitive_count) {
-      DbgReportOnce(kModule, 3816);
-      return gpu::kFail;
-    }
-    batch.kind = kind == MicroKind::Stage ? BatchKind::StageBuffer : BatchKind::ObjectBuffer;
-    batch.primitive_count = rec->triangle_count;
-    batch.vertex_count = rec->vertex_count;
-    batch.first_index = rec->first_index;
-    batch.min_index = rec->first_vertex;
-    batch.vertex_buffer = rec->record->vertex_buffer.get();
-    batch.index_buffer = rec->record->index_buffer.get();
-    ++(kind == MicroKind::Stage ? stats_.stage_draws : stats_.object_draws);
-    return 0;
-  }
+  return true;
+}
+
+}  // namespace
+
+int GsRenderer::RenderMicroDrawAdd(RenderBatch& batch, uint32_t n) {
+  const MicroKind kind = batch.micro_kind;
+  if (!micro_draw_drawable(batch.state.prim, n, kind)) return gpu::kFail;
+  if (const VtxDrawInfo* rec = find_prepared(kind); rec && rec->record)
+    return add_prepared_draw(batch, *rec, n);
 
   // No prepared buffers: the vertices from the captured streams, checked against the batch
   // memory before anything is written.
-  const uint32_t rows = kind == MicroKind::Grid ? std::min(cap.list_count, kVuCaptureListSize) : 1;
-  const uint32_t stride = kind == MicroKind::Stage ? 36 : kind == MicroKind::Object ? 76 : 24;
-  const uint32_t total = n * rows;
-  const uint32_t indices = kind == MicroKind::Grid ? (rows ? (rows - 1) * (n - 1) * 6 : 0)
-                                                   : (n >= 2 ? 3 * (n - 2) : 0);
-  if (batch.kind == BatchKind::StageBuffer || batch.kind == BatchKind::ObjectBuffer) {
-    if (batch.primitive_count) {
-      DbgReportOnce(kModule, 3816);
-      return gpu::kFail;
+  const VuCapture& cap = EmuVu1().capture;
+  MicroArraySize size;
+  size.rows = kind == MicroKind::Grid ? std::min(cap.list_count, kVuCaptureListSize) : 1;
+  size.stride = kind == MicroKind::Stage ? 36 : kind == MicroKind::Object ? 76 : 24;
+  size.vertices = n * size.rows;
+  size.indices = kind == MicroKind::Grid ? (size.rows ? (size.rows - 1) * (n - 1) * 6 : 0)
+                                         : (n >= 2 ? 3 * (n - 2) : 0);
+  if (!switch_to_arrays(batch, size.stride)) return gpu::kFail;
+  if (!fits(size.vertices, size.indices, size.stride))
+    return add_to_next_batch(batch, n, size.stride);
+  write_micro_arrays(batch, n, size);
+  return 0;
+}
+
+// The draw from the vertex manager's buffers: a batch holds one such draw on its own.
+int GsRenderer::add_prepared_draw(RenderBatch& batch, const VtxDrawInfo& rec, uint32_t n) {
+  const MicroKind kind = batch.micro_kind;
+  if (rec.source_count != n) {
+    if (kind == MicroKind::Stage) {
+      DbgPrintf("Hit NG %d\n", int(n));
+      DbgReportOnce(kModule, 3812);
+    } else {
+      DbgPrintf("Hit NG %d %d\n", int(n), int(rec.source_count));
+      DbgReportOnce(kModule, 3748);
     }
-    batch.kind = BatchKind::MicroArrays;
-    batch.stride = stride;
-  }
-  if (!fits(total, indices, stride)) {
-    if (batch.primitive_count) {
-      // Starts a new batch of the same state for it.
-      RenderBatch keep = batch;
-      flush(FlushReason::Full);
-      start_micro_batch(keep.state, 0, kind);
-      batch_.cull = keep.cull;
-      batch_.kind = BatchKind::MicroArrays;
-      batch_.stride = stride;
-      return RenderMicroDrawAdd(batch_, n);
-    }
-    DbgReportOnce(kModule, 3924);
-    ++stats_.dropped;
     return gpu::kFail;
   }
+  if (batch.primitive_count) {
+    DbgReportOnce(kModule, 3816);
+    return gpu::kFail;
+  }
+  batch.kind = kind == MicroKind::Stage ? BatchKind::StageBuffer : BatchKind::ObjectBuffer;
+  batch.primitive_count = rec.triangle_count;
+  batch.vertex_count = rec.vertex_count;
+  batch.first_index = rec.first_index;
+  batch.min_index = rec.first_vertex;
+  batch.vertex_buffer = rec.record->vertex_buffer.get();
+  batch.index_buffer = rec.record->index_buffer.get();
+  ++(kind == MicroKind::Stage ? stats_.stage_draws : stats_.object_draws);
+  return 0;
+}
+
+// A batch started for prepared buffers takes arrays only while it has drawn nothing.
+bool GsRenderer::switch_to_arrays(RenderBatch& batch, uint32_t stride) {
+  if (batch.kind != BatchKind::StageBuffer && batch.kind != BatchKind::ObjectBuffer) return true;
+  if (batch.primitive_count) {
+    DbgReportOnce(kModule, 3816);
+    return false;
+  }
+  batch.kind = BatchKind::MicroArrays;
+  batch.stride = stride;
+  return true;
+}
+
+// A draw the batch memory cannot take after what the batch holds goes into a new batch of the
+// same state; one that does not fit an empty batch is dropped.
+int GsRenderer::add_to_next_batch(RenderBatch& batch, uint32_t n, uint32_t stride) {
+  if (batch.primitive_count) {
+    const RenderBatch keep = batch;
+    flush(FlushReason::Full);
+    start_micro_batch(keep.state, 0, keep.micro_kind);
+    batch_.cull = keep.cull;
+    batch_.kind = BatchKind::MicroArrays;
+    batch_.stride = stride;
+    return RenderMicroDrawAdd(batch_, n);
+  }
+  DbgReportOnce(kModule, 3924);
+  ++stats_.dropped;
+  return gpu::kFail;
+}
+
+// The captured streams as vertices of the kind's declaration, with strip triangles (stage and
+// object draws, by each vertex's flag) or the quads between grid rows.
+void GsRenderer::write_micro_arrays(RenderBatch& batch, uint32_t n, const MicroArraySize& size) {
+  const VuCapture& cap = EmuVu1().capture;
+  const MicroKind kind = batch.micro_kind;
+  const uint32_t rows = size.rows, stride = size.stride;
   uint8_t* out = vertices_.data() + batch.vertex_bytes;
   uint16_t* idx = indices_.data() + batch.index_count;
   const uint32_t h = batch.vertex_count;
-  std::memset(out, 0, size_t(total) * stride);
+  std::memset(out, 0, size_t(size.vertices) * stride);
   auto strip_triangle = [&](uint32_t j, uint32_t flag) {
     if (j < 2) return;
     if (flag == 0) {
@@ -395,15 +429,14 @@ int GsRenderer::RenderMicroDrawAdd(RenderBatch& batch, uint32_t n) {
     for (uint32_t r = 0; r + 1 < rows; ++r)
       for (uint32_t j = 0; j + 1 < n; ++j) {
         const uint32_t a = h + r * n + j, b = h + (r + 1) * n + j;
-        const uint16_t q[6] = {uint16_t(a), uint16_t(b), uint16_t(a + 1),
+        const uint16_t q[6] = {uint16_t(a),     uint16_t(b), uint16_t(a + 1),
                                uint16_t(a + 1), uint16_t(b), uint16_t(b + 1)};
         std::memcpy(idx, q, sizeof(q));
         idx += 6;
         batch.primitive_count += 2;
       }
   }
-  batch.vertex_count += total;
-  batch.vertex_bytes += total * stride;
+  batch.vertex_count += size.vertices;
+  batch.vertex_bytes += size.vertices * stride;
   batch.index_count = uint32_t(idx - indices_.data());
-  return 0;
 }

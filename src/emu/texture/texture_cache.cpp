@@ -85,11 +85,11 @@ class TextureCacheImpl final : public TextureCache {
   int TexTestTargetFlag(uint32_t index) override {
     return index < target_flags_.size() && target_flags_[index] == 1 ? 1 : 0;
   }
-  int TexUpload(uint32_t tex0_lo, uint32_t tex0_hi, uint32_t direct, uint8_t* no_opaque_pair,
-                uint8_t* is_target) override;
-  int TexBindPalette(uint32_t tex0_lo, uint32_t tex0_hi) override;
+  int TexUpload(GsTex0 tex0, uint32_t direct, uint8_t* no_opaque_pair, uint8_t* is_target) override;
+  int TexBindPalette(GsTex0 tex0) override;
   void TexQueuePrepare(const uint32_t* texture_record) override {
-    if (texture_record) queue_.push_back(uint64_t(texture_record[1]) << 32 | texture_record[0]);
+    if (texture_record)
+      queue_.push_back(GsTex0{uint64_t(texture_record[1]) << 32 | texture_record[0]});
   }
   void TexEnumTexture(uint32_t n, gpu::Texture** out) override;
   gpu::Texture* current_texture() const override { return current_; }
@@ -147,7 +147,7 @@ class TextureCacheImpl final : public TextureCache {
     for (uint32_t b = r.start; b < last; ++b)
       if (block_table_[b] == &r) block_table_[b] = nullptr;
   }
-  void convert(TexCacheRecord& record, const TexCacheRecord* clut, uint64_t tex0, uint32_t width,
+  void convert(TexCacheRecord& record, const TexCacheRecord* clut, GsTex0 tex0, uint32_t width,
                uint32_t height, uint32_t direct, uint8_t* no_opaque_pair);
   void copy_between_records(const GsBitbltbuf& bb, const CopyGeometry& g);
 
@@ -160,7 +160,7 @@ class TextureCacheImpl final : public TextureCache {
   std::array<uint8_t, kTargetBlocks.size()> target_flags_{};
   std::vector<uint8_t> stencil_;
   std::array<uint8_t, kListCount> copied_{};
-  std::deque<uint64_t> queue_;
+  std::deque<GsTex0> queue_;
   std::unique_ptr<gpu::Texture> fallback_;
   gpu::Texture* current_ = nullptr;
   gpu::Texture* palette_ = nullptr;
@@ -302,10 +302,9 @@ int TextureCacheImpl::TexCacheAdd(GsBitbltbuf bitbltbuf, uint32_t rrw, uint32_t 
   return 0;
 }
 
-void TextureCacheImpl::convert(TexCacheRecord& record, const TexCacheRecord* clut, uint64_t tex0,
+void TextureCacheImpl::convert(TexCacheRecord& record, const TexCacheRecord* clut, GsTex0 tex0,
                                uint32_t width, uint32_t height, uint32_t direct,
                                uint8_t* no_opaque_pair) {
-  const GsTex0 t{tex0};
   bool mip = g_render_manager ? g_render_manager->lists.mipmap : true;
   if (record.modified) {
     direct = 1;
@@ -322,14 +321,14 @@ void TextureCacheImpl::convert(TexCacheRecord& record, const TexCacheRecord* clu
   gpu::LockedRect lr;
   if (tex->lock_rect(0, &lr, nullptr, 0) == gpu::kOk) {
     const TexRows rows{static_cast<uint8_t*>(lr.bits), lr.pitch};
-    if (t.psm() == gs::kPsmT4) {
-      (record.psm == gs::kPsmT4 ? TexConvert4 : TexConvert4Swizzled)(tex0, width, height, rows,
+    if (tex0.psm() == gs::kPsmT4) {
+      (record.psm == gs::kPsmT4 ? TexConvert4 : TexConvert4Swizzled)(tex0.raw, width, height, rows,
                                                                      record, clut, conv);
-    } else if (t.psm() == gs::kPsmT8) {
-      (record.psm == gs::kPsmT8 ? TexConvert8 : TexConvert8Swizzled)(tex0, width, height, rows,
+    } else if (tex0.psm() == gs::kPsmT8) {
+      (record.psm == gs::kPsmT8 ? TexConvert8 : TexConvert8Swizzled)(tex0.raw, width, height, rows,
                                                                      record, clut, conv);
     } else {
-      TexConvert32(tex0, width, height, rows, record, clut, conv);
+      TexConvert32(tex0.raw, width, height, rows, record, clut, conv);
     }
     tex->unlock_rect(0);
   }
@@ -343,11 +342,11 @@ void TextureCacheImpl::convert(TexCacheRecord& record, const TexCacheRecord* clu
     }
   }
   if (mip) gpu::filter_texture(*tex, 0, gpu::TexFilter::Linear);
-  conv.tex0 = tex0;
+  conv.tex0 = tex0.raw;
   conv.width = width;
   conv.height = height;
-  conv.psm = t.psm();
-  conv.base_block = t.tbp0();
+  conv.psm = tex0.psm();
+  conv.base_block = tex0.tbp0();
   conv.clut = clut;
   conv.clut_serial = clut ? clut->serial : -1;
   conv.texture = std::move(tex);
@@ -356,18 +355,16 @@ void TextureCacheImpl::convert(TexCacheRecord& record, const TexCacheRecord* clu
   record.conversions.push_back(std::move(conv));
 }
 
-int TextureCacheImpl::TexUpload(uint32_t tex0_lo, uint32_t tex0_hi, uint32_t direct,
-                                uint8_t* no_opaque_pair, uint8_t* is_target) {
+int TextureCacheImpl::TexUpload(GsTex0 tex0, uint32_t direct, uint8_t* no_opaque_pair,
+                                uint8_t* is_target) {
   uint8_t nop_sink = 0, target_sink = 0;
   if (!no_opaque_pair) no_opaque_pair = &nop_sink;
   if (!is_target) is_target = &target_sink;
   *no_opaque_pair = 0;
   *is_target = 0;
-  const uint64_t tex0 = uint64_t(tex0_hi) << 32 | tex0_lo;
-  const GsTex0 t{tex0};
-  if (t.cpsm() != 0) DbgReportOnce(kModule, 843);
+  if (tex0.cpsm() != 0) DbgReportOnce(kModule, 843);
 
-  const uint32_t tbp0 = t.tbp0();
+  const uint32_t tbp0 = tex0.tbp0();
   if (tbp0 == kBlock32) {
     current_ = targets_ ? targets_->block32_texture() : fallback_.get();
     *is_target = 1;
@@ -399,18 +396,18 @@ int TextureCacheImpl::TexUpload(uint32_t tex0_lo, uint32_t tex0_hi, uint32_t dir
     }
   }
 
-  const uint32_t width = TexSizeFromLog2(t.tw()), height = TexSizeFromLog2(t.th());
+  const uint32_t width = TexSizeFromLog2(tex0.tw()), height = TexSizeFromLog2(tex0.th());
   const TexCacheRecord* clut = nullptr;
-  if (t.psm() == gs::kPsmT8 || t.psm() == gs::kPsmT4) {
-    clut = find_block(t.cbp());
+  if (tex0.psm() == gs::kPsmT8 || tex0.psm() == gs::kPsmT4) {
+    clut = find_block(tex0.cbp());
     if (!clut) {
-      DbgPrintf("Color NG %x\n", t.cbp());
+      DbgPrintf("Color NG %x\n", tex0.cbp());
       bind_fallback();
       return 0;
     }
     if (clut->psm != gs::kPsmCt32 && clut->psm != gs::kPsmT8 && clut->psm != gs::kPsmT4)
       DbgReportOnce(kModule, 295);
-  } else if (t.psm() != gs::kPsmCt32) {
+  } else if (tex0.psm() != gs::kPsmCt32) {
     DbgReportOnce(kModule, 1124);
     bind_fallback();
     return 0;
@@ -421,7 +418,7 @@ int TextureCacheImpl::TexUpload(uint32_t tex0_lo, uint32_t tex0_hi, uint32_t dir
     return 0;
   }
   for (auto it = record->conversions.rbegin(); it != record->conversions.rend(); ++it) {
-    if (it->width == width && it->height == height && it->psm == t.psm() &&
+    if (it->width == width && it->height == height && it->psm == tex0.psm() &&
         it->base_block == tbp0 && it->clut == clut && (!clut || it->clut_serial == clut->serial)) {
       current_ = it->texture.get();
       *no_opaque_pair = it->noOpaquePair;
@@ -432,17 +429,15 @@ int TextureCacheImpl::TexUpload(uint32_t tex0_lo, uint32_t tex0_hi, uint32_t dir
   return 0;
 }
 
-int TextureCacheImpl::TexBindPalette(uint32_t tex0_lo, uint32_t tex0_hi) {
-  const uint64_t tex0 = uint64_t(tex0_hi) << 32 | tex0_lo;
-  const GsTex0 t{tex0};
-  if (t.cpsm() != 0) DbgReportOnce(kModule, 1138);
-  TexCacheRecord* record = find_block(t.cbp());
+int TextureCacheImpl::TexBindPalette(GsTex0 tex0) {
+  if (tex0.cpsm() != 0) DbgReportOnce(kModule, 1138);
+  TexCacheRecord* record = find_block(tex0.cbp());
   if (!record) {
     DbgReportOnce(kModule, 1178);
     return 0;
   }
   for (const TexConversion& c : record->conversions) {
-    if (c.width == 256 && c.height == 1 && c.psm == t.cpsm() && c.base_block == t.cbp() &&
+    if (c.width == 256 && c.height == 1 && c.psm == tex0.cpsm() && c.base_block == tex0.cbp() &&
         !c.clut) {
       palette_ = c.texture.get();
       return 0;
@@ -458,11 +453,11 @@ int TextureCacheImpl::TexBindPalette(uint32_t tex0_lo, uint32_t tex0_hi) {
     tex->unlock_rect(0);
   }
   TexConversion conv;
-  conv.tex0 = tex0;
+  conv.tex0 = tex0.raw;
   conv.width = 256;
   conv.height = 1;
-  conv.psm = t.cpsm();
-  conv.base_block = t.cbp();
+  conv.psm = tex0.cpsm();
+  conv.base_block = tex0.cbp();
   conv.texture = std::move(tex);
   palette_ = conv.texture.get();
   record->conversions.push_back(std::move(conv));
@@ -623,11 +618,11 @@ void TextureCacheImpl::TexReleaseRange(uint32_t from, uint32_t to) {
 void TextureCacheImpl::TexBeginFrame() {
   copied_.fill(0);
   // Converted now, so the frame that needs them finds them made.
-  std::deque<uint64_t> queue;
+  std::deque<GsTex0> queue;
   queue.swap(queue_);
-  for (uint64_t tex0 : queue) {
+  for (GsTex0 tex0 : queue) {
     uint8_t nop, target;
-    TexUpload(uint32_t(tex0), uint32_t(tex0 >> 32), 1, &nop, &target);
+    TexUpload(tex0, 1, &nop, &target);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "emu/gs/device_object.h"
+#include "emu/gs/gs_registers.h"
 #include "emu/gs/texture_manager.h"
 
 class TexRenderTargets;
@@ -24,10 +25,10 @@ class TextureCache : public TextureManager, public DeviceObject {
   virtual int TexTestTargetFlag(uint32_t index) = 0;
   // Sets the current texture for a TEX0. With direct 0 the converted level is loaded into a
   // second texture, which is kept; modified records always convert directly.
-  virtual int TexUpload(uint32_t tex0_lo, uint32_t tex0_hi, uint32_t direct,
-                        uint8_t* no_opaque_pair, uint8_t* is_target) = 0;
+  virtual int TexUpload(GsTex0 tex0, uint32_t direct, uint8_t* no_opaque_pair,
+                        uint8_t* is_target) = 0;
   // Sets the current palette texture (256 x 1) from the CLUT at CBP.
-  virtual int TexBindPalette(uint32_t tex0_lo, uint32_t tex0_hi) = 0;
+  virtual int TexBindPalette(GsTex0 tex0) = 0;
   // Queues the TEX0 held in the first two words of a texture-registry record.
   virtual void TexQueuePrepare(const uint32_t* texture_record) = 0;
   // The n-th converted texture in map order; *out untouched when there are fewer.

@@ -290,10 +290,9 @@ void VertexManagerImpl::VtxDuplicateRgbf(uint32_t descriptor, uint32_t old_rgbf,
     return;
   }
   if (!VtxFindBlock(strip.positions, strip.normals, strip.texcoords, old_rgbf, 0, 0)) {
-    auto p = [](uint32_t a) { return reinterpret_cast<void*>(uintptr_t(a)); };
     DbgPrintTaggedFiltered(kTag, "change vertex:not found\n");
-    DbgPrintTaggedFiltered(kTag, "V:%p, N:%p T:%p C:%p M:%p W:%p\n", p(strip.positions),
-                           p(strip.normals), p(strip.texcoords), p(old_rgbf), p(0), p(0));
+    DbgPrintTaggedFiltered(kTag, "V:0x%08x, N:0x%08x T:0x%08x C:0x%08x M:0x%08x W:0x%08x\n",
+                           strip.positions, strip.normals, strip.texcoords, old_rgbf, 0u, 0u);
     DbgReportOnce(kModule, kLineRgbfNotFound);
     return;
   }

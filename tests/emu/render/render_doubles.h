@@ -169,13 +169,13 @@ class FakeTextureCache : public TextureCache {
   void TexSetTargetFlag(uint32_t i) override { flags[i] = true; }
   void TexClearTargetFlag(uint32_t i) override { flags[i] = false; }
   int TexTestTargetFlag(uint32_t i) override { return flags[i]; }
-  int TexUpload(uint32_t lo, uint32_t hi, uint32_t, uint8_t* no_opaque, uint8_t* target) override {
-    uploads.push_back(uint64_t(hi) << 32 | lo);
+  int TexUpload(GsTex0 tex0, uint32_t, uint8_t* no_opaque, uint8_t* target) override {
+    uploads.push_back(tex0.raw);
     *no_opaque = no_opaque_pair;
     *target = is_target;
     return 0;
   }
-  int TexBindPalette(uint32_t, uint32_t) override { return 0; }
+  int TexBindPalette(GsTex0) override { return 0; }
   void TexQueuePrepare(const uint32_t*) override {}
   void TexEnumTexture(uint32_t, gpu::Texture**) override {}
   gpu::Texture* current_texture() const override { return texture; }

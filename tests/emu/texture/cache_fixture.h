@@ -69,7 +69,7 @@ class CacheTest : public ::testing::Test {
 
   gpu::Texture* bind(uint64_t t, uint8_t* no_opaque_pair = nullptr) {
     uint8_t nop = 0, target = 0;
-    cache->TexUpload(uint32_t(t), uint32_t(t >> 32), 1, &nop, &target);
+    cache->TexUpload(GsTex0{t}, 1, &nop, &target);
     if (no_opaque_pair) *no_opaque_pair = nop;
     return cache->current_texture();
   }

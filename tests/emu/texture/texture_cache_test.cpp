@@ -289,18 +289,18 @@ TEST_F(Cache, PaletteTextureReadsTheClutFromTheRecordStart) {
   for (uint32_t i = 0; i < 256; ++i) clut[i] = 0x80000000u | i;
   upload(0x3000, 1, gs::kPsmCt32, 16, 16, test::words_to_bytes(clut));
   const uint64_t t = test::tex0(0, 0, 0, 0, 0, 0x3000);
-  cache->TexBindPalette(uint32_t(t), uint32_t(t >> 32));
+  cache->TexBindPalette(GsTex0{t});
   gpu::Texture* p = cache->current_palette();
   ASSERT_TRUE(p);
   const std::vector<uint32_t> texels = level0(*p);
   ASSERT_EQ(texels.size(), 256u);
   for (uint32_t n = 0; n < 256; ++n)
     EXPECT_EQ(texels[n], GsColorToArgb(clut[GsClutY(n) * 16 + GsClutX(n)])) << n;
-  cache->TexBindPalette(uint32_t(t), uint32_t(t >> 32));
+  cache->TexBindPalette(GsTex0{t});
   EXPECT_EQ(cache->current_palette(), p);
   test::BoxRecorder boxes;
   const uint64_t none = test::tex0(0, 0, 0, 0, 0, 0x3100);
-  cache->TexBindPalette(uint32_t(none), uint32_t(none >> 32));
+  cache->TexBindPalette(GsTex0{none});
   EXPECT_EQ(boxes.reports("texture", 1178), 1u);
   EXPECT_EQ(cache->current_palette(), p);
 }
@@ -408,7 +408,7 @@ TEST_F(Frames, FrameBeingDrawnIsCopiedOncePerFrameInList12) {
     device->clear_log();
     uint8_t nop, target;
     for (int i = 0; i < 2; ++i) {
-      cache->TexUpload(256, 0, 1, &nop, &target);  // TBP0 256: buffer 1 is being drawn
+      cache->TexUpload(GsTex0{256}, 1, &nop, &target);  // TBP0 256: buffer 1 is being drawn
       EXPECT_EQ(target, 1);
       EXPECT_EQ(cache->current_texture(), targets->full.get());
     }
@@ -417,8 +417,8 @@ TEST_F(Frames, FrameBeingDrawnIsCopiedOncePerFrameInList12) {
   // The other frame buffer is the previous frame, copied every time.
   device->clear_log();
   uint8_t nop, target;
-  cache->TexUpload(0, 0, 1, &nop, &target);
-  cache->TexUpload(0, 0, 1, &nop, &target);
+  cache->TexUpload(GsTex0{0}, 1, &nop, &target);
+  cache->TexUpload(GsTex0{0}, 1, &nop, &target);
   EXPECT_EQ(calls_starting("StretchRect"), 2u);
 }
 
