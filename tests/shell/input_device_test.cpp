@@ -555,6 +555,17 @@ TEST_F(InputDeviceTest, DamagedBindingIsReportedAndTheRowKeepsItsDefault) {
   EXPECT_EQ(b[44], (Control{ControlKind::Key, 0x23}));  // a sound entry is taken
 }
 
+// The request is part of the action state: a reset (the focus going, for one) drops it with the
+// held keys, so a dialog asked for before it does not open afterwards.
+TEST_F(InputDeviceTest, ResetDropsAPendingConfigurationRequest) {
+  auto d = make_device();
+  d->RequestConfiguration();
+  d->ResetState();
+  EXPECT_FALSE(d->action_state().configure);
+  EXPECT_EQ(d->Poll(), S_OK);
+  EXPECT_EQ(dialogs_, 0);
+}
+
 TEST_F(InputDeviceTest, FreeRequestReachesTheApplicationsDevice) {
   InputRequestConfiguration();  // no device yet: nothing happens
   auto d = make_device();
