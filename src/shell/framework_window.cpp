@@ -289,8 +289,8 @@ std::optional<ShellMessage> ShellTranslateEvent(const SDL_Event& e) {
           m.client_height = e.window.data2;
           return m;
         }
-        // SDL_WINDOWEVENT_RESIZED is not taken: SDL follows every outside resize with
-        // SIZE_CHANGED, which carries it.
+        // SDL_WINDOWEVENT_RESIZED is not taken: an outside resize comes as SIZE_CHANGED as
+        // well, which carries it.
         case SDL_WINDOWEVENT_MOVED:
 #if SDL_VERSION_ATLEAST(2, 0, 18)
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:

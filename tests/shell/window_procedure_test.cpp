@@ -336,7 +336,7 @@ TEST_F(WindowProcTest, MoveDisplayAndPowerEventsBecomeTheirMessages) {
 #endif
     {"resized", window_event(SDL_WINDOWEVENT_SIZE_CHANGED, 700, 500), ShellMsg::Size,
      kSizeRestored},
-    // SDL follows every outside resize with SIZE_CHANGED, which carries it.
+    // An outside resize comes as SIZE_CHANGED as well, which carries it.
     {"resized from outside", window_event(SDL_WINDOWEVENT_RESIZED, 700, 500), std::nullopt, 0},
     {"display turned", display_event(SDL_DISPLAYEVENT_ORIENTATION), ShellMsg::DisplayChange, 0},
     {"display added", display_event(SDL_DISPLAYEVENT_CONNECTED), ShellMsg::DisplayChange, 0},
