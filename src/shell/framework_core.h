@@ -236,6 +236,8 @@ enum class ShellMsg : uint8_t {
   CaptureChanged,
   EnterSizeMove,
   ExitSizeMove,
+  Move,           // the window moved, perhaps onto another monitor
+  DisplayChange,  // a display was added, removed or turned
 };
 inline constexpr uint32_t kSizeRestored = 0, kSizeMinimized = 1, kSizeMaximized = 2;
 inline constexpr uint32_t kPowerQuerySuspend = 0x0000, kPowerResumeSuspend = 0x0007;

@@ -289,6 +289,15 @@ std::optional<ShellMessage> ShellTranslateEvent(const SDL_Event& e) {
           m.client_height = e.window.data2;
           return m;
         }
+        // SDL_WINDOWEVENT_RESIZED is not taken: an outside resize comes as SIZE_CHANGED as
+        // well, which carries it.
+        case SDL_WINDOWEVENT_MOVED:
+#if SDL_VERSION_ATLEAST(2, 0, 18)
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+#endif
+          // SDL tells of a move once it happened, not of the loop of a drag around it.
+          m.msg = ShellMsg::Move;
+          return m;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_FOCUS_LOST:
           m.msg = ShellMsg::ActivateApp;
@@ -303,6 +312,28 @@ std::optional<ShellMessage> ShellTranslateEvent(const SDL_Event& e) {
         default:
           return std::nullopt;
       }
+    case SDL_DISPLAYEVENT:
+      switch (e.display.event) {
+        case SDL_DISPLAYEVENT_ORIENTATION:
+#if SDL_VERSION_ATLEAST(2, 0, 14)
+        case SDL_DISPLAYEVENT_CONNECTED:
+        case SDL_DISPLAYEVENT_DISCONNECTED:
+#endif
+          m.msg = ShellMsg::DisplayChange;
+          return m;
+        default:
+          return std::nullopt;
+      }
+    // SDL reports no suspend or resume of the machine; where the system suspends the program
+    // itself, it reports the trip to the background and back.
+    case SDL_APP_WILLENTERBACKGROUND:
+      m.msg = ShellMsg::PowerBroadcast;
+      m.wparam = kPowerQuerySuspend;
+      return m;
+    case SDL_APP_DIDENTERFOREGROUND:
+      m.msg = ShellMsg::PowerBroadcast;
+      m.wparam = kPowerResumeSuspend;
+      return m;
     default:
       return std::nullopt;
   }
@@ -368,8 +399,6 @@ std::optional<intptr_t> ShellWndProc(const ShellMessage& m) {
       ShellPause(false, false);
       break;
     case ShellMsg::PowerBroadcast:
-      // Under SDL nothing reports suspend and resume; the steady clock stands still while the
-      // machine sleeps.
       if (m.wparam == kPowerQuerySuspend) return 1;
       if (m.wparam == kPowerResumeSuspend) {
         s.timer.reset();
@@ -385,6 +414,12 @@ std::optional<intptr_t> ShellWndProc(const ShellMessage& m) {
       ShellPause(false, false);
       window_checks();
       s.inside_size_move = false;
+      break;
+    case ShellMsg::Move:
+    case ShellMsg::DisplayChange:
+      // What the end of a size/move loop does, without its pause: the window may be on another
+      // adapter's monitor now. Inside a loop, its end checks.
+      if (!s.inside_size_move) window_checks();
       break;
     case ShellMsg::KeyDown:  // no default hot keys
     case ShellMsg::KeyUp:

@@ -36,14 +36,15 @@ std::string InputConfigModel::row_text(size_t row) const {
   return name + "\t" + input::control_name(bindings[row]);
 }
 
+// A row's kind comes from its semantic, so a row without a default offers controls too.
 std::vector<input::Control> InputConfigModel::choices(size_t row) const {
-  return input::controls_of_class(defaults[row].control_class());
+  return input::controls_of_class(input::semantic_class(format.actions[row].semantic));
 }
 
 void InputConfigModel::set_binding(size_t row, input::Control control) {
   if (row >= bindings.size()) return;
   if (control.kind != input::ControlKind::None &&
-      control.control_class() != defaults[row].control_class()) {
+      control.control_class() != input::semantic_class(format.actions[row].semantic)) {
     return;
   }
   bindings[row] = control;

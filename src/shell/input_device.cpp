@@ -394,8 +394,7 @@ HRESULT InputDevice::Poll() {
 }
 
 HRESULT InputDevice::Configure() {
-  ResetState();
-  state_.configure = false;
+  ResetState();  // also clears the request
   // The dialog is a window of its own: full screen gives way to windowed, and stays so.
   if (host_.is_windowed && !host_.is_windowed() && host_.toggle_full_screen) {
     host_.toggle_full_screen();
@@ -409,11 +408,9 @@ int InputDevice::GetPadRecord(uint8_t* out) {
   return 0;
 }
 
-void InputDevice::ResetState() {
-  const bool configure = state_.configure;
-  state_ = InputActionState{};
-  state_.configure = configure;
-}
+// The configuration request goes with the rest: a request from before a focus change is not
+// carried out after it.
+void InputDevice::ResetState() { state_ = InputActionState{}; }
 
 void InputDevice::SetActive(bool active) { active_ = active; }
 

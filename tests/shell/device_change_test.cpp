@@ -2,6 +2,8 @@
 // monitor of another adapter.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "recording_shell.h"
 
 namespace {
@@ -57,6 +59,56 @@ TEST_F(DeviceChange, AWindowOnAnotherAdaptersMonitorMovesTheDeviceThere) {
   // Once there, nothing more happens.
   ShellCheckForWindowChangingMonitors();
   EXPECT_EQ(gpu_->calls().size(), 2u);
+}
+
+// The window's move as SDL reports it, through the main loop: the device follows the window onto
+// its monitor's adapter, and the move takes no pause, so the frame after it renders.
+TEST_F(DeviceChange, AMoveReportedBySdlMovesTheDeviceToTheWindowsMonitor) {
+  open(1);
+  ASSERT_EQ(SDL_GetWindowDisplayIndex(window()), 0);
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_MOVED;
+  e.window.windowID = SDL_GetWindowID(window());
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  setenv("VDR3_FRAMES", "1", 1);
+  EXPECT_EQ(ShellMainLoop(), S_OK);
+  unsetenv("VDR3_FRAMES");
+  EXPECT_EQ(ShellGetDeviceSettings().adapter_ordinal, 0u);
+  EXPECT_EQ(gpu_->calls(), (std::vector<std::string>{"CreateDevice 1 800x600 windowed",
+                                                     "CreateDevice 0 800x600 windowed"}));
+  EXPECT_EQ(ShellGetState().rendering_pause_count, 0);
+  EXPECT_EQ(frames_.renders, 1);
+}
+
+// A display added, removed or turned may leave the window on another adapter's monitor; a move
+// inside a loop the port posted waits for the loop's end, as the loop's own checks follow.
+TEST_F(DeviceChange, DisplayChangesCheckTheMonitorAndMovesWaitForTheSizeMoveLoop) {
+  open(1);
+  SDL_Event e{};
+  e.type = SDL_DISPLAYEVENT;
+  e.display.event = SDL_DISPLAYEVENT_DISCONNECTED;
+  e.display.display = 1;
+  ShellWndProc(*ShellTranslateEvent(e));
+  EXPECT_EQ(ShellGetDeviceSettings().adapter_ordinal, 0u);
+
+  ASSERT_EQ(ShellChangeDevice(
+                [] {
+                  ShellDeviceSettings s = ShellGetDeviceSettings();
+                  s.adapter_ordinal = 1;
+                  return s;
+                }(),
+                false, false),
+            S_OK);
+  ASSERT_EQ(ShellGetDeviceSettings().adapter_ordinal, 1u);
+  ShellWndProc({.msg = ShellMsg::EnterSizeMove});
+  ShellWndProc({.msg = ShellMsg::Move});
+  EXPECT_EQ(ShellGetDeviceSettings().adapter_ordinal, 1u);
+  ShellWndProc({.msg = ShellMsg::ExitSizeMove});
+  EXPECT_EQ(ShellGetDeviceSettings().adapter_ordinal, 0u);
+  EXPECT_EQ(ShellGetState().rendering_pause_count, 0);
 }
 
 bool g_veto = false;

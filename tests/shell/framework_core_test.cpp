@@ -107,6 +107,13 @@ TEST_F(FrameworkTest, WindowMessagesTakeAndGiveBackPauses) {
        {{ShellMsg::CaptureChanged, 0}, {ShellMsg::CaptureChanged, 0}},
        0},
       {"size/move loop", true, {{ShellMsg::EnterSizeMove, 0}}, 1},
+      // SDL tells of a move or a display change only afterwards: no loop, so no pause.
+      {"move", true, {{ShellMsg::Move, 0}}, 0},
+      {"display change", true, {{ShellMsg::DisplayChange, 0}}, 0},
+      {"move while minimised keeps the minimise's pause",
+       true,
+       {{ShellMsg::Size, kSizeMinimized}, {ShellMsg::Move, 0}, {ShellMsg::DisplayChange, 0}},
+       1},
       {"size/move loop ended",
        true,
        {{ShellMsg::EnterSizeMove, 0}, {ShellMsg::ExitSizeMove, 0}},

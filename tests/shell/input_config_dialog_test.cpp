@@ -15,7 +15,7 @@ TEST(InputConfigModel, RowsShowTheNameAndTheBoundControl) {
   const input::ActionFormat f = InputMakeActionFormat(3);
   InputConfigModel m(f, input::default_bindings(f));
   EXPECT_EQ(m.row_text(35), "调查／决定\tKey Enter");
-  EXPECT_EQ(m.row_text(14), "往前跑                 .\tPad Button 10");
+  EXPECT_EQ(m.row_text(14), "往前跑                 .\tNone");
   EXPECT_EQ(m.row_text(0), "轴·画面中里·外移动\tPad Axis 1");
   EXPECT_EQ(m.row_text(69), "方向键\tPad Hat 1");
   EXPECT_FALSE(m.changed());
@@ -38,6 +38,12 @@ TEST(InputConfigModel, ChangesKeepEachRowToItsKindOfControl) {
   EXPECT_EQ(m.bindings[35], (Control{ControlKind::Key, input::dik::kReturn}));
   m.restore_all_defaults();
   EXPECT_FALSE(m.changed());
+
+  // A pad row with no default still offers what a button row offers.
+  ASSERT_EQ(m.bindings[14], Control{});
+  EXPECT_EQ(m.choices(14), m.choices(35));
+  m.set_binding(14, {ControlKind::PadButton, 10});
+  EXPECT_EQ(m.bindings[14], (Control{ControlKind::PadButton, 10}));
 }
 
 TEST(InputConfigDialog, HeadlessRunFailsAtOnce) {

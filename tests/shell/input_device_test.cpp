@@ -7,7 +7,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
+#include <string>
 
 #include "platform/input/binding_store.h"
 
@@ -194,7 +197,10 @@ Control pad(uint8_t button) { return {ControlKind::PadButton, button}; }
 Control axis(uint8_t a) { return {ControlKind::PadAxis, a}; }
 Control mouse(uint8_t b) { return {ControlKind::MouseButton, b}; }
 
-// The 70 rows of the general table as the game's players know them.
+// The 70 rows of the general table as the game's players know them. The pad's directions are
+// its left stick and its d-pad (the hat), so the four direction rows of the pad have no button
+// of their own: every button a pad is sure to have is taken, and the left stick already does
+// what they do.
 const DefaultBinding kDefaults[kInputActionCount] = {
     {axis(1), kActLeftStickY},
     {axis(0), kActLeftStickX},
@@ -210,11 +216,11 @@ const DefaultBinding kDefaults[kInputActionCount] = {
     {pad(7), kActR2},
     {pad(8), kActSelect},
     {pad(9), kActStart},
-    {pad(10), kActUp},
-    {pad(11), kActDown},
+    {Control{}, kActUp},
+    {Control{}, kActDown},
     {pad(12), kActR3},
-    {pad(13), kActLeft},
-    {pad(14), kActRight},
+    {Control{}, kActLeft},
+    {Control{}, kActRight},
     {key(dik::kNumpad8), kActUp},
     {key(dik::kUp), kActUp},
     {key(dik::kW), kActUp},
@@ -273,6 +279,7 @@ TEST_F(InputDeviceTest, EveryDefaultBindingGivesItsAction) {
   testing::internal::CaptureStderr();
   for (int row = 0; row < kInputActionCount; ++row) {
     const DefaultBinding& b = kDefaults[row];
+    if (b.control.kind == ControlKind::None) continue;
     const float rest = b.action == kActPov ? -1.0f : 0.0f;
     const float on = b.action == kActPov                      ? 0.0f
                      : b.control.kind == ControlKind::PadAxis ? -1.0f
@@ -286,6 +293,78 @@ TEST_F(InputDeviceTest, EveryDefaultBindingGivesItsAction) {
     EXPECT_FLOAT_EQ(action_value(d->action_state(), b.action), rest) << "row " << row;
   }
   testing::internal::GetCapturedStderr();
+}
+
+TEST_F(InputDeviceTest, DefaultsAreTheListAndUseButtonsEveryPadHas) {
+  const input::ActionFormat f = InputMakeActionFormat(3);
+  const input::Bindings b = input::default_bindings(f);
+  ASSERT_EQ(b.size(), size_t(kInputActionCount));
+  // A pad reports these as SDL's standard buttons; the triggers (6 and 7) come as axes.
+  const std::set<SDL_GameControllerButton> every_pad = {SDL_CONTROLLER_BUTTON_A,
+                                                        SDL_CONTROLLER_BUTTON_B,
+                                                        SDL_CONTROLLER_BUTTON_X,
+                                                        SDL_CONTROLLER_BUTTON_Y,
+                                                        SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+                                                        SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+                                                        SDL_CONTROLLER_BUTTON_BACK,
+                                                        SDL_CONTROLLER_BUTTON_START,
+                                                        SDL_CONTROLLER_BUTTON_LEFTSTICK,
+                                                        SDL_CONTROLLER_BUTTON_RIGHTSTICK};
+  std::map<std::string, uint32_t> action_of;
+  std::set<uint32_t> reached;
+  for (int row = 0; row < kInputActionCount; ++row) {
+    const Control c = b[row];
+    EXPECT_EQ(c, kDefaults[row].control) << "row " << row;
+    if (c.kind == ControlKind::PadButton && c.index != 6 && c.index != 7) {
+      EXPECT_TRUE(every_pad.count(input::pad_button_sdl(c.index))) << "row " << row;
+    }
+    if (c.kind == ControlKind::None) continue;
+    reached.insert(f.actions[row].app_data);
+    // One control, one action: rows may share a control only when they share the action.
+    const auto [it, fresh] = action_of.emplace(input::control_name(c), f.actions[row].app_data);
+    EXPECT_EQ(it->second, f.actions[row].app_data) << input::control_name(c);
+  }
+  for (uint32_t id = kActTriangle; id <= kActPov; ++id) {
+    if (id == kActConfigure) continue;  // asked for by F2 and the menu, bound to nothing
+    EXPECT_TRUE(reached.count(id)) << "action " << id;
+  }
+}
+
+TEST_F(InputDeviceTest, PadButtonsOutsideTheDefaultsDoNothingUntilBound) {
+  const SDL_GameControllerButton spare[] = {
+      SDL_CONTROLLER_BUTTON_MISC1, SDL_CONTROLLER_BUTTON_TOUCHPAD, SDL_CONTROLLER_BUTTON_GUIDE,
+      SDL_CONTROLLER_BUTTON_LEFTSTICK};
+  auto press = [](InputDevice& d, SDL_GameControllerButton button, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.which = kPadId;
+    e.cbutton.button = uint8_t(button);
+    send(d, e);
+  };
+  {
+    auto d = make_device();
+    for (SDL_GameControllerButton button : spare) press(*d, button, true);
+    testing::internal::CaptureStderr();
+    d->Poll();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no action heard";
+    EXPECT_EQ(d->pad_record().buttons, 0);
+    EXPECT_EQ(d->pad_record().left_x, 128);
+    EXPECT_EQ(d->pad_record().left_y, 128);
+  }
+  // A row without a default takes the button the player gives it, from the settings file too.
+  std::ofstream(settings()) << "[HKEY_CURRENT_USER\\Software\\vdr3\\Input\\Valderan3 PC]\n"
+                               "\"Action 14\"=\"Pad Button 10\"\n"
+                               "\"Action 18\"=\"Pad Button 13\"\n";
+  testing::internal::CaptureStderr();
+  auto d = make_device(false);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "both bindings are taken";
+  press(*d, SDL_CONTROLLER_BUTTON_MISC1, true);
+  press(*d, SDL_CONTROLLER_BUTTON_LEFTSTICK, true);
+  testing::internal::CaptureStderr();
+  d->Poll();
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(d->action_state().up);
+  EXPECT_TRUE(d->action_state().right);
 }
 
 TEST_F(InputDeviceTest, TablesFollowTheLanguageGroup) {
@@ -553,6 +632,17 @@ TEST_F(InputDeviceTest, DamagedBindingIsReportedAndTheRowKeepsItsDefault) {
   EXPECT_EQ(b[0], (Control{ControlKind::PadAxis, 1}));
   EXPECT_EQ(b[37], (Control{ControlKind::Key, dik::kK}));
   EXPECT_EQ(b[44], (Control{ControlKind::Key, 0x23}));  // a sound entry is taken
+}
+
+// The request is part of the action state: a reset (the focus going, for one) drops it with the
+// held keys, so a dialog asked for before it does not open afterwards.
+TEST_F(InputDeviceTest, ResetDropsAPendingConfigurationRequest) {
+  auto d = make_device();
+  d->RequestConfiguration();
+  d->ResetState();
+  EXPECT_FALSE(d->action_state().configure);
+  EXPECT_EQ(d->Poll(), S_OK);
+  EXPECT_EQ(dialogs_, 0);
 }
 
 TEST_F(InputDeviceTest, FreeRequestReachesTheApplicationsDevice) {

@@ -298,6 +298,68 @@ TEST_F(WindowProcTest, ResumeFromSuspendRestartsTheTimer) {
   EXPECT_EQ(s.last_stats_update, 0);
 }
 
+SDL_Event window_event(uint8_t event, int32_t data1 = 0, int32_t data2 = 0) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = event;
+  e.window.data1 = data1;
+  e.window.data2 = data2;
+  return e;
+}
+
+SDL_Event display_event(uint8_t event) {
+  SDL_Event e{};
+  e.type = SDL_DISPLAYEVENT;
+  e.display.display = 1;
+  e.display.event = event;
+  return e;
+}
+
+SDL_Event app_event(uint32_t type) {
+  SDL_Event e{};
+  e.type = type;
+  return e;
+}
+
+// The moves, display changes and the app's trips to the background that SDL reports reach the
+// window procedure as the messages it handles for them.
+TEST_F(WindowProcTest, MoveDisplayAndPowerEventsBecomeTheirMessages) {
+  struct Case {
+    const char* what;
+    SDL_Event event;
+    std::optional<ShellMsg> msg;
+    uint32_t wparam;
+  } cases[] = {
+    {"moved", window_event(SDL_WINDOWEVENT_MOVED, 1930, 40), ShellMsg::Move, 0},
+#if SDL_VERSION_ATLEAST(2, 0, 18)
+    {"onto another display", window_event(SDL_WINDOWEVENT_DISPLAY_CHANGED, 1), ShellMsg::Move, 0},
+#endif
+    {"resized", window_event(SDL_WINDOWEVENT_SIZE_CHANGED, 700, 500), ShellMsg::Size,
+     kSizeRestored},
+    // An outside resize comes as SIZE_CHANGED as well, which carries it.
+    {"resized from outside", window_event(SDL_WINDOWEVENT_RESIZED, 700, 500), std::nullopt, 0},
+    {"display turned", display_event(SDL_DISPLAYEVENT_ORIENTATION), ShellMsg::DisplayChange, 0},
+    {"display added", display_event(SDL_DISPLAYEVENT_CONNECTED), ShellMsg::DisplayChange, 0},
+    {"display removed", display_event(SDL_DISPLAYEVENT_DISCONNECTED), ShellMsg::DisplayChange, 0},
+    {"no display event", display_event(SDL_DISPLAYEVENT_NONE), std::nullopt, 0},
+    {"to the background", app_event(SDL_APP_WILLENTERBACKGROUND), ShellMsg::PowerBroadcast,
+     kPowerQuerySuspend},
+    {"back in front", app_event(SDL_APP_DIDENTERFOREGROUND), ShellMsg::PowerBroadcast,
+     kPowerResumeSuspend},
+  };
+  for (const Case& c : cases) {
+    const auto m = ShellTranslateEvent(c.event);
+    ASSERT_EQ(m.has_value(), c.msg.has_value()) << c.what;
+    if (!m) continue;
+    EXPECT_EQ(m->msg, *c.msg) << c.what;
+    EXPECT_EQ(m->wparam, c.wparam) << c.what;
+  }
+  // A size change carries the new client height (0 would be a minimise seen as a restore).
+  EXPECT_EQ(
+      ShellTranslateEvent(window_event(SDL_WINDOWEVENT_SIZE_CHANGED, 700, 500))->client_height,
+      500);
+}
+
 TEST_F(WindowProcTest, DestroyPostsTheQuit) {
   EXPECT_EQ(send_message(ShellMsg::Destroy), std::nullopt);
   EXPECT_TRUE(ShellGetState().quit_posted);

@@ -45,8 +45,9 @@ Bindings load_bindings(const ActionFormat& format, const std::filesystem::path& 
              "\"); the row keeps its default binding");
       continue;
     }
+    // The row's kind comes from its semantic: a row without a default takes a control too.
     if (control->kind != ControlKind::None &&
-        control->control_class() != out[row].control_class()) {
+        control->control_class() != semantic_class(format.actions[row].semantic)) {
       report(where + " binds \"" + value->text +
              "\", which is the wrong kind of control for this action; the row keeps its "
              "default binding");

@@ -129,25 +129,37 @@ const KeyEntry* key_by_dik(uint8_t dik) {
   return nullptr;
 }
 
-// Pad button order: 0-9 as a console pad numbers its buttons (cross, circle, square, triangle,
-// L1, R1, L2, R2, select, start); 12 is the right stick's click, the console's R3.
-constexpr std::array<SDL_GameControllerButton, kPadButtonCount> kPadButtons = {
-    SDL_CONTROLLER_BUTTON_A,
-    SDL_CONTROLLER_BUTTON_B,
-    SDL_CONTROLLER_BUTTON_X,
-    SDL_CONTROLLER_BUTTON_Y,
-    SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
-    SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
-    SDL_CONTROLLER_BUTTON_INVALID,
-    SDL_CONTROLLER_BUTTON_INVALID,
-    SDL_CONTROLLER_BUTTON_BACK,
-    SDL_CONTROLLER_BUTTON_START,
-    SDL_CONTROLLER_BUTTON_MISC1,
-    SDL_CONTROLLER_BUTTON_TOUCHPAD,
-    SDL_CONTROLLER_BUTTON_RIGHTSTICK,
-    SDL_CONTROLLER_BUTTON_LEFTSTICK,
-    SDL_CONTROLLER_BUTTON_GUIDE,
+struct PadButton {
+  SDL_GameControllerButton sdl;
+  // Whether DIBUTTON_ANY(n) names it by default: a default may only name a button every SDL
+  // game controller has and leaves to the program.
+  bool by_default;
 };
+
+// Pad button order: 0-9 as a console pad numbers its buttons (cross, circle, square, triangle,
+// L1, R1, L2, R2, select, start); 12 is the right stick's click, the console's R3. The order is
+// what the settings file stores, so it stays as it is; only the defaults leave some out. MISC1
+// and the touchpad are missing on many pads, and GUIDE is taken by the system on many (it opens
+// the desktop's overlay). The left stick's click is on every pad but sits on the stick that
+// DIAXIS_ANY_X_1/Y_1 steer with, so anything bound there by default fires with a hard push of
+// that stick.
+constexpr std::array<PadButton, kPadButtonCount> kPadButtons = {{
+    {SDL_CONTROLLER_BUTTON_A, true},
+    {SDL_CONTROLLER_BUTTON_B, true},
+    {SDL_CONTROLLER_BUTTON_X, true},
+    {SDL_CONTROLLER_BUTTON_Y, true},
+    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true},
+    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true},
+    {SDL_CONTROLLER_BUTTON_INVALID, true},  // the left trigger, an SDL axis
+    {SDL_CONTROLLER_BUTTON_INVALID, true},  // the right trigger
+    {SDL_CONTROLLER_BUTTON_BACK, true},
+    {SDL_CONTROLLER_BUTTON_START, true},
+    {SDL_CONTROLLER_BUTTON_MISC1, false},
+    {SDL_CONTROLLER_BUTTON_TOUCHPAD, false},
+    {SDL_CONTROLLER_BUTTON_RIGHTSTICK, true},
+    {SDL_CONTROLLER_BUTTON_LEFTSTICK, false},
+    {SDL_CONTROLLER_BUTTON_GUIDE, false},
+}};
 
 const char* const kKindNames[] = {"None",       "Key",      "Mouse Button",
                                   "Pad Button", "Pad Axis", "Pad Hat"};
@@ -172,13 +184,13 @@ ControlClass Control::control_class() const {
 
 SDL_GameControllerButton pad_button_sdl(int button) {
   if (button < 0 || button >= kPadButtonCount) return SDL_CONTROLLER_BUTTON_INVALID;
-  return kPadButtons[button];
+  return kPadButtons[button].sdl;
 }
 
 int pad_button_from_sdl(SDL_GameControllerButton button) {
   if (button == SDL_CONTROLLER_BUTTON_INVALID) return -1;
   for (int i = 0; i < kPadButtonCount; ++i) {
-    if (kPadButtons[i] == button) return i;
+    if (kPadButtons[i].sdl == button) return i;
   }
   return -1;
 }
@@ -243,11 +255,26 @@ Control control_from_semantic(uint32_t semantic) {
       default:
         break;
     }
-    if ((semantic & 0xFFFF00) == 0x004400 && low < kPadButtonCount) {
+    if ((semantic & 0xFFFF00) == 0x004400 && low < kPadButtonCount &&
+        kPadButtons[low].by_default) {
       return {ControlKind::PadButton, low};
     }
   }
   return {};
+}
+
+ControlClass semantic_class(uint32_t semantic) {
+  // DISEM_TYPE: the object type every semantic carries in bits 9 and 10.
+  switch (semantic & 0x600) {
+    case 0x200:
+      return ControlClass::Axis;
+    case 0x400:
+      return ControlClass::Button;
+    case 0x600:
+      return ControlClass::Pov;
+    default:
+      return ControlClass::None;
+  }
 }
 
 uint8_t dik_from_scancode(SDL_Scancode scancode) {

@@ -40,8 +40,9 @@ inline constexpr uint8_t kNumpadEnter = 0x9C, kRControl = 0x9D, kDivide = 0xB5, 
                          kLeft = 0xCB, kRight = 0xCD, kDown = 0xD0;
 }  // namespace dik
 
-// Pad buttons in their fixed order (DIBUTTON_ANY(n) binds button n): the four face buttons,
-// shoulders, triggers (pressed beyond half travel), back and start, then the rest.
+// Pad buttons in their fixed order (DIBUTTON_ANY(n) binds button n, by default only where every
+// controller has it free): the four face buttons, shoulders, triggers (pressed beyond half
+// travel), back and start, then the rest.
 inline constexpr int kPadButtonCount = 15;
 // The SDL button of pad buttons 0-14; the triggers (6, 7) are SDL axes and give -1 here.
 SDL_GameControllerButton pad_button_sdl(int button);
@@ -58,8 +59,11 @@ inline constexpr int kMouseButtonCount = 5;
 int mouse_button_from_sdl(uint8_t sdl_button);
 
 // The control a DirectInput semantic names by default: DIKEYBOARD_*, DIMOUSE_BUTTON*,
-// DIBUTTON_ANY(n), the four axes DIAXIS_ANY_X_1/Y_1/3/4 and DIPOV_ANY_1. None for anything else.
+// DIBUTTON_ANY(n) for the pad buttons every controller has free (0-9 and 12), the four axes
+// DIAXIS_ANY_X_1/Y_1/3/4 and DIPOV_ANY_1. None for anything else.
 Control control_from_semantic(uint32_t semantic);
+// The kind of control a semantic's row takes (its type bits), also when it names no default.
+ControlClass semantic_class(uint32_t semantic);
 
 // DIK code of an SDL scancode, 0 when the key has none; and back (UNKNOWN for no key).
 uint8_t dik_from_scancode(SDL_Scancode scancode);

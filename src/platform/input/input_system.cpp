@@ -58,8 +58,8 @@ int Device::set_action_map(const ActionFormat& format, const Bindings& bindings)
   const Bindings defaults = default_bindings(format);
   for (size_t i = 0; i < format.actions.size(); ++i) {
     const Control c = i < bindings.size() ? bindings[i] : defaults[i];
-    // A row keeps the class its semantic gives: an axis row never reads a key.
-    const ControlClass row_class = defaults[i].control_class();
+    // A row keeps the class its semantic gives, default or none: an axis row never reads a key.
+    const ControlClass row_class = semantic_class(format.actions[i].semantic);
     if (!device_has(kind_, c) || c.control_class() != row_class) continue;
     bindings_.push_back({c, format.actions[i].app_data, row_class});
   }

@@ -251,9 +251,54 @@ TEST(Controls, NamesRoundTripAndSemanticsDecode) {
   EXPECT_FALSE(input::control_from_name("Key Nonsense"));
   EXPECT_EQ(input::control_from_semantic(0x8100049C), (Control{ControlKind::Key, 0x9C}));
   EXPECT_EQ(input::control_from_semantic(0x8200040D), (Control{ControlKind::MouseButton, 1}));
-  EXPECT_EQ(input::control_from_semantic(0xFF00440E), (Control{ControlKind::PadButton, 14}));
   EXPECT_EQ(input::control_from_semantic(0xFF004204), (Control{ControlKind::PadAxis, 3}));
   EXPECT_EQ(input::control_from_semantic(0x12345678), Control{});
+}
+
+// DIBUTTON_ANY(n) is pad button n by default only where every SDL game controller has that
+// button free: not SDL's extra buttons (MISC1, the touchpad), not GUIDE, which the system
+// takes, and not the left stick's click, which sits on the stick a map steers with.
+TEST(Controls, PadButtonSemanticsDefaultOnlyToButtonsEveryPadHas) {
+  for (uint8_t n = 0; n < input::kPadButtonCount; ++n) {
+    const bool by_default = n <= 9 || n == 12;
+    const Control want = by_default ? Control{ControlKind::PadButton, n} : Control{};
+    EXPECT_EQ(input::control_from_semantic(0xFF004400u + n), want) << "button " << int(n);
+    EXPECT_EQ(input::semantic_class(0xFF004400u + n), input::ControlClass::Button) << int(n);
+  }
+  EXPECT_EQ(input::pad_button_sdl(12), SDL_CONTROLLER_BUTTON_RIGHTSTICK);
+  EXPECT_EQ(input::pad_button_sdl(13), SDL_CONTROLLER_BUTTON_LEFTSTICK);
+}
+
+// A row's kind of control comes from its semantic, also when the semantic names no default.
+TEST(Controls, SemanticClassFollowsTheTypeBits) {
+  struct Case {
+    uint32_t semantic;
+    input::ControlClass cls;
+  } cases[] = {
+      {0xFF014201, input::ControlClass::Axis},    // DIAXIS_ANY_Y_1
+      {0xFF004204, input::ControlClass::Axis},    // DIAXIS_ANY_4
+      {0xFF00440A, input::ControlClass::Button},  // DIBUTTON_ANY(10), no default
+      {0x810004C8, input::ControlClass::Button},  // DIKEYBOARD_UP
+      {0x810004FF, input::ControlClass::Button},  // a key the table does not know
+      {0x8200040D, input::ControlClass::Button},  // DIMOUSE_BUTTON1
+      {0xFF004601, input::ControlClass::Pov},     // DIPOV_ANY_1
+      {0x12345078, input::ControlClass::None},
+  };
+  for (const Case& c : cases) EXPECT_EQ(input::semantic_class(c.semantic), c.cls) << c.semantic;
+}
+
+// A row whose semantic names no default still binds the control the player gives it.
+TEST(InputSystem, RowWithoutADefaultTakesThePlayersControl) {
+  Rig rig;
+  ASSERT_TRUE(rig.system);
+  auto f = small_format();
+  f.actions.push_back({kUp, 0xFF00440A, 0, "up"});  // DIBUTTON_ANY(10)
+  auto bindings = input::default_bindings(f);
+  EXPECT_EQ(bindings.back(), Control{});
+  bindings.back() = {ControlKind::PadButton, 10};
+  for (auto& d : rig.system->enum_devices(f, bindings)) d->acquire();
+  rig.system->handle_event(pad_button(7, SDL_CONTROLLER_BUTTON_MISC1, true));
+  EXPECT_EQ(rig.read(*rig.pad), (std::vector<ActionEvent>{{kUp, 0x80, 0}}));
 }
 
 }  // namespace
