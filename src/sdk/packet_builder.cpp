@@ -25,8 +25,9 @@ uint32_t tag_address(uint32_t address) {
 // is still a valid place.
 uint32_t word_index(const PacketBuilder* b) {
   // A host buffer (refused at PktInit) still gets its alignment from its own address.
-  const uint32_t base = emu::is_console_ptr(b->base) ? emu::to_addr(b->base) / 4
-                                                     : uint32_t(reinterpret_cast<uintptr_t>(b->base) / 4);
+  const uint32_t base = emu::is_console_ptr(b->base)
+                            ? emu::to_addr(b->base) / 4
+                            : uint32_t(reinterpret_cast<uintptr_t>(b->base) / 4);
   return base + uint32_t(b->write - b->base);
 }
 

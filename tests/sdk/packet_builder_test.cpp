@@ -41,8 +41,11 @@ TEST_F(PacketTest, NextTagCountsItsDataAndDropsAddressSpaceBits) {
 TEST_F(PacketTest, TagAddressesDropBits29And30ButKeepTheScratchPad) {
   struct Case {
     uint32_t in, out;
-  } cases[] = {{0x20100000, 0x00100000}, {0x30100000, 0x10100000}, {0x00100000, 0x00100000},
-               {0x70000040, 0x70000040}, {0x70004040, 0x70000040}};
+  } cases[] = {{0x20100000, 0x00100000},
+               {0x30100000, 0x10100000},
+               {0x00100000, 0x00100000},
+               {0x70000040, 0x70000040},
+               {0x70004040, 0x70000040}};
   for (const Case& c : cases) {
     PktReset(&b);
     PktOpenDmaCall(&b, c.in, 0);

@@ -14,6 +14,7 @@ constexpr const char* kModule = "emu";
 // Our own sites: a runaway (cyclic) chain, and a tag outside console memory.
 constexpr int kLineRunawayChain = 2460;
 constexpr int kLineTagOutsideMemory = 2461;
+constexpr int kLineRecvOutsideMemory = 2462;
 
 EmuDmaChannel g_channels[kEmuDmaChannelCount];
 
@@ -91,7 +92,8 @@ void walk_chain(uint32_t first, uint32_t max_tags, Step step) {
 
 void run_vif1_chain(EmuDmaChannel* channel, bool tte) {
   bool dumped = false;
-  walk_chain(EmuDmaResolveAddress(channel->tadr.value), kEmuDmaMaxTags, [&](uint32_t at, const DmaTag& tag) {
+  const uint32_t first = EmuDmaResolveAddress(channel->tadr.value);
+  walk_chain(first, kEmuDmaMaxTags, [&](uint32_t at, const DmaTag& tag) {
     const uint32_t words = tag.qwc() * 4;
     switch (tag.id()) {
       case DmaTagId::Cnt:
@@ -120,7 +122,7 @@ void run_vif1_chain(EmuDmaChannel* channel, bool tte) {
         if (!dumped) {
           dumped = true;
           const EmuDmaCallStack kept = g_calls;
-          EmuDmaDumpChain(EmuDmaResolveAddress(channel->tadr.value));
+          EmuDmaDumpChain(first);
           g_calls = kept;
         }
         DbgReportOnce(kModule, 2401);
@@ -131,7 +133,8 @@ void run_vif1_chain(EmuDmaChannel* channel, bool tte) {
 }
 
 void run_gif_chain(EmuDmaChannel* channel, bool tte) {
-  walk_chain(EmuDmaResolveAddress(channel->tadr.value), kEmuDmaMaxTags, [tte](uint32_t at, const DmaTag& tag) {
+  const uint32_t first = EmuDmaResolveAddress(channel->tadr.value);
+  walk_chain(first, kEmuDmaMaxTags, [tte](uint32_t at, const DmaTag& tag) {
     if (tag.id() == DmaTagId::Refe || tag.id() == DmaTagId::Refs) {
       DbgReportOnce(kModule, 2436);
       return;
@@ -165,6 +168,10 @@ void EmuDmaRecvNormal(EmuDmaChannel* channel, uint32_t address, uint32_t quadwor
   // A scratch-pad address (0x7xxxxxxx) stays in the scratch pad: the console keeps its offset
   // with the SPR bit, which here is the pad's own address.
   if ((address >> 28) == 7) address = emu::scratch_address(address);
+  if (!emu::mem_range_ok(EmuDmaResolveAddress(address), uint64_t(quadwords & 0xffff) * 16)) {
+    DbgReportOnce(kModule, kLineRecvOutsideMemory);
+    return;
+  }
   channel->madr.value = address;
   channel->qwc.value = quadwords;
   EmuDmaWriteChcr(channel, (channel->chcr.value & ~(kChcrDir | kChcrModMask)) | kChcrStr);

@@ -53,7 +53,8 @@ void Thread::run() {
   try {
     if (entry_) entry_(arg_);
     if (exiting_)
-      std::fprintf(stderr, "thread: the entry returned after its end was caught and not rethrown\n");
+      std::fprintf(stderr,
+                   "thread: the entry returned after its end was caught and not rethrown\n");
   } catch (const ThreadExit&) {
   }
   {

@@ -225,6 +225,10 @@ TEST_F(EmuDma, RecvNormalKeepsAScratchAddressInTheScratchPadAndGetsNoData) {
   EXPECT_EQ(c->madr.value, 0x70000400u);
   EXPECT_EQ(c->qwc.value, 3u);
   EXPECT_EQ(c->chcr.value, 0x1c0u | kChcrStr);
+  // Into no memory at all: refused before the channel is touched.
+  EmuDmaRecvNormal(c, 0x08000000, 1);
+  EXPECT_EQ(c->madr.value, 0x70000400u);
+  EXPECT_EQ(boxes.reports("emu", 2462), 1u);
 }
 
 TEST_F(EmuDma, InterleaveModeIsReportedAndTransfersNothing) {

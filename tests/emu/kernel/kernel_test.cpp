@@ -383,4 +383,3 @@ TEST(EmuGs, GifSendPacketTakesItsLengthFromTheTag) {
   EXPECT_EQ(gif->madr.value, emu::to_addr(packet));
   EXPECT_EQ(gif->qwc.value, 3u);
 }
-
