@@ -1,5 +1,6 @@
 #include "class/c_system.h"
 #include "base/heap.h"
+#include "class/c_task.h"
 
 SystemObject g_System;
 SysStaticBlocks g_SysBlocks;
@@ -14,6 +15,9 @@ bool sys_static_blocks_init() {
   g_SysBlocks.packet_area = emu::to_addr(area);
   g_SysBlocks.system_heap_buffer = g_SysBlocks.packet_area + kPacketAreaSize;
   g_SysBlocks.task_stacks = emu::to_addr(stacks);
+  // Each task slot's console stack, where its local console records (ConsoleLocal) live.
+  for (int slot = 0; slot < kTaskSlots && slot < kTaskStackCount; ++slot)
+    task_set_stack(slot, g_SysBlocks.task_stacks + uint32_t(slot) * kTaskStackSize, kTaskStackSize);
   g_System.ot = ot;
   g_System.system_heap = heap;
   return true;

@@ -24,22 +24,13 @@ void task_thread_start(void*) {
   task_exit();
 }
 
-// Ends the slot's previous thread and closes its events before the slot starts anew. A thread
+// Ends the slot's previous thread and frees its events before the slot starts anew. A thread
 // still parked in task_sleep (its slot restarted by task_start) is woken into its end, while
 // this thread waits, so it never runs game code again.
 void retire_thread(TaskSlot* slot) {
-  if (!slot->thread) return;
-  if (!slot->thread->ended()) {
-    slot->thread->request_exit();
-    EmuSignalHandle(slot->record.resume);
-  }
-  slot->thread->join();
-  delete slot->thread;
-  delete slot->record.resume;
-  delete slot->record.yielded;
-  slot->thread = nullptr;
-  slot->record.resume = nullptr;
-  slot->record.yielded = nullptr;
+  if (slot->thread == kEmuNoId) return;
+  EmuDeleteThread(slot->thread);
+  slot->thread = kEmuNoId;
 }
 
 // A task gives control back only by sleeping or by ending; one that did not go to sleep has
@@ -90,7 +81,8 @@ void task_dispatch() {
       s.state = kTaskRunning;
       retire_thread(&s);
       s.thread = EmuCreateThread(&s.record);
-      if (!s.thread) {
+      if (s.thread < 0) {
+        s.thread = kEmuNoId;
         DbgPrintf("task: no thread for slot %d\n", int(&s - g_TaskManager.slots));
         s.state = kTaskFree;
         continue;

@@ -19,11 +19,12 @@ enum TaskState : uint8_t {
 using TaskEntry = void (*)(void*);
 
 struct TaskSlot {
-  os::Thread* thread = nullptr;
+  int32_t thread = kEmuNoId;  // the slot's console thread id
   uint8_t state = kTaskFree;
   uint8_t sleep_count = 0;
+  // The slot's console stack (console address), where the task's local console records live.
   uint32_t stack_size = 0;
-  uint32_t stack_base = 0;  // console address
+  uint32_t stack_base = 0;
   // The task's own entry. The thread record's entry is the slot's start routine, which runs it
   // and treats a return from it as task_exit.
   TaskEntry entry = nullptr;

@@ -2,18 +2,33 @@
 
 #include <cstring>
 
+#include "diag/dbg_output.h"
 #include "emu/memory/console_memory.h"
 #include "emu/vif/vif1.h"
 
 namespace {
 
+constexpr const char* kModule = "sdk\\packet_builder";
+constexpr int kLineBufferOutside = 20;
+
 constexpr uint32_t kAddrNoSpaceBits = 0x60000000;  // bits 29-30 of a tag address
+
+// A tag's ADDR: the address-space bits 29-30 dropped, except that a scratch-pad address (top
+// nibble 7) keeps naming the scratch pad, where clearing them would land outside it.
+uint32_t tag_address(uint32_t address) {
+  if ((address >> 28) == 7) return emu::scratch_address(address);
+  return address & ~kAddrNoSpaceBits;
+}
 
 // The console address of the cursor in words: the buffer lies in console memory, and alignment
 // is the console's. Counted from the buffer's start, so a cursor at the very end of a region
 // is still a valid place.
 uint32_t word_index(const PacketBuilder* b) {
-  return emu::to_addr(b->base) / 4 + uint32_t(b->write - b->base);
+  // A host buffer (refused at PktInit) still gets its alignment from its own address.
+  const uint32_t base = emu::is_console_ptr(b->base)
+                            ? emu::to_addr(b->base) / 4
+                            : uint32_t(reinterpret_cast<uintptr_t>(b->base) / 4);
+  return base + uint32_t(b->write - b->base);
 }
 
 void pad_to(PacketBuilder* b, uint32_t words_mod, uint32_t want) {
@@ -44,6 +59,9 @@ void open_dma(PacketBuilder* b, DmaTagId id, uint32_t address, uint32_t flags) {
 }  // namespace
 
 void PktInit(PacketBuilder* b, void* buffer) {
+  // The channel walks the packet by console addresses: a packet in a host local or on the host
+  // heap can never be sent (a local packet belongs in a ConsoleLocal).
+  if (!buffer || !emu::is_console_ptr(buffer)) DbgReportOnce(kModule, kLineBufferOutside);
   b->base = static_cast<uint32_t*>(buffer);
   b->write = b->base;
   b->dma_tag = nullptr;
@@ -70,11 +88,11 @@ void PktOpenDmaRet(PacketBuilder* b, uint32_t flags) { open_dma(b, DmaTagId::Ret
 void PktOpenDmaEnd(PacketBuilder* b, uint32_t flags) { open_dma(b, DmaTagId::End, 0, flags); }
 
 void PktOpenDmaNext(PacketBuilder* b, uint32_t address, uint32_t flags) {
-  open_dma(b, DmaTagId::Next, address & ~kAddrNoSpaceBits, flags);
+  open_dma(b, DmaTagId::Next, tag_address(address), flags);
 }
 
 void PktOpenDmaCall(PacketBuilder* b, uint32_t address, uint32_t flags) {
-  open_dma(b, DmaTagId::Call, address & ~kAddrNoSpaceBits, flags);
+  open_dma(b, DmaTagId::Call, tag_address(address), flags);
 }
 
 void PktAddDmaRef(PacketBuilder* b, uint32_t address, uint32_t qwc, uint32_t vif0, uint32_t vif1,
@@ -83,7 +101,7 @@ void PktAddDmaRef(PacketBuilder* b, uint32_t address, uint32_t qwc, uint32_t vif
   const DmaTag tag = DmaTag{flags}
                          .with_qwc(qwc)
                          .with_id(DmaTagId::Ref)
-                         .with_addr(address & ~kAddrNoSpaceBits)
+                         .with_addr(tag_address(address))
                          .with_vif0(vif0)
                          .with_vif1(vif1);
   put64(b, tag.lo);

@@ -4,7 +4,11 @@
 #include <utility>
 #include <vector>
 
+#include "box_recorder.h"
+#include "class/c_system.h"
 #include "class/c_task.h"
+#include "emu/kernel/console_local.h"
+#include "emu/memory/console_memory.h"
 
 namespace {
 
@@ -128,7 +132,7 @@ TEST_F(TaskTest, ExitFromDeepInsideFreesTheSlotAndARestartGetsFreshEvents) {
   task_start(0, sleeper_entry);
   run_frames(2);
   EXPECT_EQ(g_log, (std::vector<std::pair<int, int>>{{0, 0}, {3, 0}, {4, 0}}));
-  EXPECT_NE(g_TaskManager.slots[0].record.resume, nullptr);
+  EXPECT_NE(g_TaskManager.slots[0].record.resume, kEmuNoId);
 }
 
 void returning_entry(void*) { note(); }
@@ -218,6 +222,59 @@ TEST_F(TaskTest, SixTasksShareOneCounterWithoutLocks) {
   for (int s = 0; s < kTaskSlots; ++s) task_start(s, counter_entry);
   run_frames(kCounterFrames);
   EXPECT_EQ(g_counter, kCounterFrames * (6 + 0 + 1 + 2 + 3 + 4 + 5));
+}
+
+struct LocalSeen {
+  uint32_t outer = 0, inner = 0, used_inside = 0, used_after = 0;
+  bool got = false;
+};
+LocalSeen g_seen;
+
+void local_record_entry(void*) {
+  {
+    ConsoleLocal<EmuLoadImage> outer;
+    ConsoleLocal<EmuClearPacket> inner;
+    g_seen.got = outer && inner;
+    g_seen.outer = outer.addr();
+    g_seen.inner = inner.addr();
+    g_seen.used_inside = EmuConsoleStackUsed();
+    task_sleep(1);  // the record survives the frame on the task's own stack
+  }
+  g_seen.used_after = EmuConsoleStackUsed();
+  task_exit();
+}
+
+TEST_F(TaskTest, ALocalConsoleRecordOfATaskLivesOnItsSlotsConsoleStack) {
+  emu::mem_clear_all();
+  ASSERT_TRUE(sys_static_blocks_init());
+  g_seen = {};
+  task_start(2, local_record_entry);
+  run_frames(2);
+  ASSERT_TRUE(g_seen.got);
+  const uint32_t stack = g_SysBlocks.task_stacks + 2 * kTaskStackSize;
+  EXPECT_GE(g_seen.inner, stack);
+  EXPECT_LT(g_seen.outer, stack + kTaskStackSize);
+  EXPECT_EQ(g_seen.inner + sizeof(EmuClearPacket), g_seen.outer);  // last in, first out
+  EXPECT_EQ(g_seen.used_inside, sizeof(EmuLoadImage) + sizeof(EmuClearPacket));
+  EXPECT_EQ(g_seen.used_after, 0u);
+  EXPECT_EQ(g_TaskManager.slots[2].state, kTaskFree);
+}
+
+void local_without_stack_entry(void*) {
+  ConsoleLocal<EmuLoadImage> rec;
+  g_seen.got = bool(rec);
+  task_exit();
+}
+
+TEST_F(TaskTest, ATaskWithoutAConsoleStackGetsNoLocalRecordAndAReport) {
+  test::BoxRecorder boxes;
+  task_set_stack(3, 0, 0);
+  g_seen = {};
+  g_seen.got = true;
+  task_start(3, local_without_stack_entry);
+  run_frames(1);
+  EXPECT_FALSE(g_seen.got);
+  EXPECT_EQ(boxes.reports("emu", 2920), 1u);
 }
 
 }  // namespace

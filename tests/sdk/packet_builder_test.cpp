@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "box_recorder.h"
 #include "emu/memory/console_memory.h"
 #include "sdk/packet_builder.h"
 
@@ -32,8 +33,39 @@ TEST_F(PacketTest, NextTagCountsItsDataAndDropsAddressSpaceBits) {
   PktAddWord(&b, 5);  // a partial quadword is padded by the close
   PktCloseDmaTag(&b);
   EXPECT_EQ(buf[0], 0xa0000002u);
-  EXPECT_EQ(buf[1], 0x10001230u);
+  // A scratch-pad address keeps naming the scratch pad.
+  EXPECT_EQ(buf[1], 0x70001230u);
   EXPECT_EQ(b.write, buf + 12);
+}
+
+TEST_F(PacketTest, TagAddressesDropBits29And30ButKeepTheScratchPad) {
+  struct Case {
+    uint32_t in, out;
+  } cases[] = {{0x20100000, 0x00100000},
+               {0x30100000, 0x10100000},
+               {0x00100000, 0x00100000},
+               {0x70000040, 0x70000040},
+               {0x70004040, 0x70000040}};
+  for (const Case& c : cases) {
+    PktReset(&b);
+    PktOpenDmaCall(&b, c.in, 0);
+    PktAddDmaRef(&b, c.in, 1, 0, 0, 0);
+    EXPECT_EQ(buf[1], c.out) << std::hex << c.in;
+    EXPECT_EQ(buf[5], c.out) << std::hex << c.in;
+  }
+}
+
+TEST_F(PacketTest, ABufferOutsideConsoleMemoryIsReportedOnce) {
+  test::BoxRecorder boxes;
+  alignas(16) uint32_t host[8] = {};
+  PacketBuilder hb;
+  PktInit(&hb, host);
+  PktInit(&hb, host);
+  PktOpenDmaCnt(&hb, 0);
+  PktAddWord(&hb, 1);
+  PktCloseDmaTag(&hb);
+  EXPECT_EQ(hb.write, host + 4);
+  EXPECT_EQ(boxes.reports("sdk\\packet_builder", 20), 1u);
 }
 
 TEST_F(PacketTest, DirectAlreadyAtTheLastWordOfAQuadwordWritesNoPadding) {

@@ -14,6 +14,7 @@ constexpr const char* kModule = "emu";
 // Our own sites: a runaway (cyclic) chain, and a tag outside console memory.
 constexpr int kLineRunawayChain = 2460;
 constexpr int kLineTagOutsideMemory = 2461;
+constexpr int kLineRecvOutsideMemory = 2462;
 
 EmuDmaChannel g_channels[kEmuDmaChannelCount];
 
@@ -47,7 +48,7 @@ uint32_t next_tag(uint32_t at, const DmaTag& tag) {
     case DmaTagId::Cnt:
       return after_data;
     case DmaTagId::Next:
-      return tag.addr();
+      return EmuDmaResolveAddress(tag.addr());
     case DmaTagId::Refs:
     case DmaTagId::End:
       return 0;
@@ -56,7 +57,7 @@ uint32_t next_tag(uint32_t at, const DmaTag& tag) {
       // Deeper than the stack holds, the return address is dropped: the ret that should take
       // it returns to an outer call instead.
       if (g_calls.depth < kEmuDmaCallStackSize) g_calls.addresses[g_calls.depth++] = after_data;
-      return tag.addr();
+      return EmuDmaResolveAddress(tag.addr());
     case DmaTagId::Ret:
       if (g_calls.depth == 0) {
         // The console's controller ends the transfer here.
@@ -91,7 +92,8 @@ void walk_chain(uint32_t first, uint32_t max_tags, Step step) {
 
 void run_vif1_chain(EmuDmaChannel* channel, bool tte) {
   bool dumped = false;
-  walk_chain(channel->tadr.value, kEmuDmaMaxTags, [&](uint32_t at, const DmaTag& tag) {
+  const uint32_t first = EmuDmaResolveAddress(channel->tadr.value);
+  walk_chain(first, kEmuDmaMaxTags, [&](uint32_t at, const DmaTag& tag) {
     const uint32_t words = tag.qwc() * 4;
     switch (tag.id()) {
       case DmaTagId::Cnt:
@@ -107,7 +109,7 @@ void run_vif1_chain(EmuDmaChannel* channel, bool tte) {
         break;
       case DmaTagId::Ref:
         if (tte) {
-          EmuVif1Process(at + 8, 2, tag.addr(), words);
+          EmuVif1Process(at + 8, 2, EmuDmaResolveAddress(tag.addr()), words);
         } else {
           DbgReportOnce(kModule, 2393);
         }
@@ -120,7 +122,7 @@ void run_vif1_chain(EmuDmaChannel* channel, bool tte) {
         if (!dumped) {
           dumped = true;
           const EmuDmaCallStack kept = g_calls;
-          EmuDmaDumpChain(channel->tadr.value);
+          EmuDmaDumpChain(first);
           g_calls = kept;
         }
         DbgReportOnce(kModule, 2401);
@@ -131,7 +133,8 @@ void run_vif1_chain(EmuDmaChannel* channel, bool tte) {
 }
 
 void run_gif_chain(EmuDmaChannel* channel, bool tte) {
-  walk_chain(channel->tadr.value, kEmuDmaMaxTags, [tte](uint32_t at, const DmaTag& tag) {
+  const uint32_t first = EmuDmaResolveAddress(channel->tadr.value);
+  walk_chain(first, kEmuDmaMaxTags, [tte](uint32_t at, const DmaTag& tag) {
     if (tag.id() == DmaTagId::Refe || tag.id() == DmaTagId::Refs) {
       DbgReportOnce(kModule, 2436);
       return;
@@ -141,6 +144,10 @@ void run_gif_chain(EmuDmaChannel* channel, bool tte) {
 }
 
 }  // namespace
+
+uint32_t EmuDmaResolveAddress(uint32_t address) {
+  return (address >> 31) ? emu::scratch_address(address) : address;
+}
 
 EmuDmaChannel* EmuGetDmaChannel(int index) {
   if (index < 0 || index >= kEmuDmaChannelCount) return nullptr;
@@ -158,8 +165,13 @@ uint32_t EmuDmaReadChcr(const EmuDmaChannel* channel) { return channel ? channel
 
 void EmuDmaRecvNormal(EmuDmaChannel* channel, uint32_t address, uint32_t quadwords) {
   if (!channel) return;
-  // A scratch-pad address (0x7xxxxxxx) keeps only its low 28 bits, as the console's MADR.
-  if ((address >> 28) == 7) address &= 0x0fffffff;
+  // A scratch-pad address (0x7xxxxxxx) stays in the scratch pad: the console keeps its offset
+  // with the SPR bit, which here is the pad's own address.
+  if ((address >> 28) == 7) address = emu::scratch_address(address);
+  if (!emu::mem_range_ok(EmuDmaResolveAddress(address), uint64_t(quadwords & 0xffff) * 16)) {
+    DbgReportOnce(kModule, kLineRecvOutsideMemory);
+    return;
+  }
   channel->madr.value = address;
   channel->qwc.value = quadwords;
   EmuDmaWriteChcr(channel, (channel->chcr.value & ~(kChcrDir | kChcrModMask)) | kChcrStr);
@@ -176,9 +188,9 @@ void EmuDmaRunChannel(EmuDmaChannel* channel, int index) {
   switch (chcr.mod()) {
     case 0:
       if (index == kEmuDmaVif1) {
-        EmuVif1Process(channel->madr.value, qwc * 4, 0, 0);
+        EmuVif1Process(EmuDmaResolveAddress(channel->madr.value), qwc * 4, 0, 0);
       } else {
-        EmuGifProcess(channel->madr.value, qwc);
+        EmuGifProcess(EmuDmaResolveAddress(channel->madr.value), qwc);
       }
       break;
     case 1:
@@ -204,7 +216,7 @@ void EmuDmaDumpChain(uint32_t first) {
   g_calls.depth = 0;
   walk_chain(first, kDumpMaxTags, [](uint32_t at, const DmaTag& tag) {
     DbgPrintf("Dma Chan qwc:%d id:%x (%p) next:%p\n", tag.qwc(), unsigned(tag.id()), host(at),
-              host(tag.addr()));
+              host(EmuDmaResolveAddress(tag.addr())));
     if ((tag.id() == DmaTagId::Refe || tag.id() == DmaTagId::Ret) && tag.qwc() != 0)
       DbgReportOnce(kModule, 2496);
     if (tag.id() == DmaTagId::Refs && tag.qwc() != 0) DbgReportOnce(kModule, 2477);

@@ -62,6 +62,8 @@ struct DmaTag {
   DmaTagId id() const { return DmaTagId((lo >> 28) & 7); }
   bool irq() const { return (lo >> 31) & 1; }
   uint32_t addr() const { return uint32_t(lo >> 32); }
+  // ADDR names the scratch pad (bit 63 of the tag, bit 31 of ADDR).
+  bool spr() const { return lo >> 63; }
   // The two VIF codes of the upper half, sent before the data when TTE is set.
   uint32_t vif0() const { return uint32_t(hi); }
   uint32_t vif1() const { return uint32_t(hi >> 32); }
@@ -81,6 +83,11 @@ struct DmaTag {
 inline constexpr uint32_t kEmuDmaMaxTags = 1u << 21;
 // Return addresses the call stack holds; the game nests at most three calls.
 inline constexpr uint32_t kEmuDmaCallStackSize = 16;
+
+// The console address that a DMA address (a tag's ADDR, TADR, MADR) names: with the SPR bit
+// (bit 31) an offset into the scratch pad; otherwise the address itself, which is the scratch
+// pad too when its top nibble is 7.
+uint32_t EmuDmaResolveAddress(uint32_t address);
 
 // The channel of that number, or null outside 0-8.
 EmuDmaChannel* EmuGetDmaChannel(int index);

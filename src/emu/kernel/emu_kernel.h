@@ -6,23 +6,28 @@
 
 #include "emu/dma/dma_channel.h"
 #include "emu/gs/gs_registers.h"
-#include "platform/os/event.h"
-#include "platform/os/thread.h"
 
 using EmuThreadEntry = void (*)(void*);
 
-// The console thread-parameter record as the game fills it, plus the two hand-over events.
-// Nothing 32-bit points at it, so the entry is a host function.
+// Thread and semaphore ids are small positive numbers, as the console kernel's, so the game's
+// records keep them in 32-bit fields; the kernel's table turns them into host objects. 0 is no
+// id; a call that makes one returns a negative value when it cannot. An id that names nothing
+// (unknown, freed, or of the other kind) is refused with a report, and a call that returns a
+// value returns -1 then.
+inline constexpr int32_t kEmuNoId = 0;
+
+// The console thread-parameter record as the game fills it, plus the ids of the two hand-over
+// events. Nothing 32-bit points at it, so the entry is a host function.
 struct ThreadParam {
   int32_t status = 0;
   EmuThreadEntry entry = nullptr;
-  uint32_t stack_base = 0;  // console address; the host thread has a stack of its own
+  uint32_t stack_base = 0;  // console address: the thread's console stack (see console_local.h)
   uint32_t stack_size = 0;
   uint32_t gp_value = 0;
   uint32_t init_priority = 0;
   uint32_t console_only[4] = {};
-  os::Event* resume = nullptr;   // the thread waits on it while it is not running
-  os::Event* yielded = nullptr;  // the thread signals it when it gives control back or ends
+  int32_t resume = kEmuNoId;   // the thread waits on it while it is not running
+  int32_t yielded = kEmuNoId;  // the thread signals it when it gives control back or ends
 };
 
 // The console semaphore parameters; the emulation ignores them.
@@ -35,27 +40,34 @@ struct EmuSemaParam {
   uint32_t option = 0;
 };
 
-// Threads.
-// Makes the record's two events and starts a thread at the record's entry with a null argument;
-// it runs at once. Null when no thread can be made.
-os::Thread* EmuCreateThread(ThreadParam* record);
-int32_t EmuStartThread(os::Thread* thread, void* arg);
+// Threads. Exactly one console thread runs at a time: a created thread does not enter its entry
+// until its creator next waits, yields or ends, so a thread suspended before that never runs
+// until resumed; and a suspended thread that a wait would release stays parked until resumed.
+// Makes the record's two events and a thread at the record's entry (null argument). Its id, or
+// -1 when no thread can be made.
+int32_t EmuCreateThread(ThreadParam* record);
+int32_t EmuStartThread(int32_t thread, void* arg);
 // Gives control back: signal yielded, wait on resume. A thread asked to end wakes into its end.
 int32_t EmuThreadYield(ThreadParam* record);
 void EmuThreadSignalDone(ThreadParam* record);
 [[noreturn]] void EmuExitThread();
-void EmuWaitHandle(os::Event* event);
-int32_t EmuSignalHandle(os::Event* event);
-// Keeps a thread that has not entered its entry yet from doing so; one that already runs
-// cannot be stopped on this host and runs on.
-int32_t EmuSuspendThread(os::Thread* thread);
+void EmuWaitHandle(int32_t event);
+int32_t EmuSignalHandle(int32_t event);
+int32_t EmuSuspendThread(int32_t thread);
+int32_t EmuResumeThread(int32_t thread);
+// Ends a thread that is not running (one parked in a kernel wait wakes into its end; one that
+// never started never does), waits until it has ended, and frees its id and the ids of its
+// record's two events. Not for the calling thread itself.
+int32_t EmuDeleteThread(int32_t thread);
 
-// Semaphores: an id is an auto-reset event.
-os::Event* EmuCreateSema(const EmuSemaParam* param);
-int32_t EmuSignalSema(os::Event* sema);
-int32_t EmuWaitSema(os::Event* sema);
-int32_t EmuDeleteSema(os::Event* sema);
-int32_t EmuSignalSemaFromHandler(os::Event* sema);
+// Semaphores: an id names an auto-reset event; signals do not accumulate.
+int32_t EmuCreateSema(const EmuSemaParam* param);
+int32_t EmuSignalSema(int32_t sema);
+int32_t EmuWaitSema(int32_t sema);
+// Takes the signal when there is one without waiting: the id then, else -1.
+int32_t EmuPollSema(int32_t sema);
+int32_t EmuDeleteSema(int32_t sema);
+int32_t EmuSignalSemaFromHandler(int32_t sema);
 void EmuStartAsyncStub(void* request, int32_t arg);
 
 // Interrupt handlers: none is ever run.
@@ -86,7 +98,8 @@ static_assert(sizeof(EmuClearPacket) == 96);
 
 int32_t EmuSetLoadImage(EmuLoadImage* record, uint32_t base, uint32_t width, uint32_t psm,
                         uint32_t x, uint32_t y, uint32_t w, uint32_t h);
-// record and data are in console memory.
+// record and data must be in console memory (a local record: ConsoleLocal, console_local.h);
+// anything else is refused with a report.
 int32_t EmuExecLoadImage(const EmuLoadImage* record, uint32_t data);
 int32_t EmuGifSendPacket(uint32_t packet);
 int32_t EmuSetClearPacket(EmuClearPacket* record, int32_t ztest, int32_t x, int32_t y, int32_t w,

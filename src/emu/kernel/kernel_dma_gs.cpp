@@ -8,6 +8,12 @@
 
 namespace {
 constexpr const char* kModule = "emu";
+// Our own sites: an address handed to a transfer call that is not in console memory.
+constexpr int kLineSendChainOutside = 2807;
+constexpr int kLineSendNormalOutside = 2808;
+constexpr int kLineLoadImageRecordOutside = 3050;
+constexpr int kLineLoadImageDataOutside = 3051;
+constexpr int kLineGifPacketOutside = 3052;
 
 constexpr uint32_t kLoadImageQwc = 6;
 constexpr uint32_t kMaxImageQwc = 0x7fff;  // NLOOP's largest value
@@ -22,10 +28,11 @@ uint32_t chcr_start(const EmuDmaChannel* channel, uint32_t mode) {
   return DmaChcr{EmuDmaCopyChcr(channel)}.with_dir(true).with_mod(mode).with_str(true).raw;
 }
 
-// The DMA controller ignores bit 31; scratch-pad addresses (top nibble 7) keep their offset.
+// Bit 31 (the cached mirror) is dropped; a scratch-pad address (top nibble 7) names the
+// scratch pad, which the console's kernel passes on as its offset with the SPR bit.
 uint32_t dma_address(uint32_t address) {
   address &= 0x7fffffffu;
-  if ((address >> 28) == 7) address &= 0x0fffffffu;
+  if ((address >> 28) == 7) address = emu::scratch_address(address);
   return address;
 }
 
@@ -44,6 +51,10 @@ uint64_t image_qwc(uint32_t psm, uint64_t pixels) { return pixels * gs::BitsPerP
 void EmuDmaSendChain(EmuDmaChannel* channel, uint32_t tag_address) {
   if (!channel) return;
   uint32_t address = dma_address(tag_address);
+  if (!emu::mem_range_ok(address, 16)) {
+    DbgReportOnce(kModule, kLineSendChainOutside);
+    return;
+  }
   if (has_tadr(channel)) channel->tadr.value = address;
   channel->qwc.value = 0;
   EmuDmaWriteChcr(channel, chcr_start(channel, kModChain));
@@ -52,7 +63,12 @@ void EmuDmaSendChain(EmuDmaChannel* channel, uint32_t tag_address) {
 void EmuDmaSendNormal(EmuDmaChannel* channel, uint32_t address, uint32_t qwc) {
   DbgReportErrorAndBreak(kModule, 2806);
   if (!channel) return;
-  channel->madr.value = dma_address(address);
+  address = dma_address(address);
+  if (!emu::mem_range_ok(address, uint64_t(qwc & 0xffff) * 16)) {
+    DbgReportOnce(kModule, kLineSendNormalOutside);
+    return;
+  }
+  channel->madr.value = address;
   channel->qwc.value = qwc;
   EmuDmaWriteChcr(channel, chcr_start(channel, kModNormal));
 }
@@ -87,28 +103,40 @@ int32_t EmuSetLoadImage(EmuLoadImage* record, uint32_t base, uint32_t width, uin
 
 int32_t EmuExecLoadImage(const EmuLoadImage* record, uint32_t data) {
   EmuDmaChannel* gif = EmuGetDmaChannel(kEmuDmaGif);
-  if (!record || !emu::is_console_ptr(record)) {
-    DbgPrintf("EmuExecLoadImage: the set-up record is not in console memory\n");
+  // The channel reads the record by its console address: a host local has none.
+  if (!record || !emu::is_console_ptr(record) ||
+      !emu::mem_range_ok(emu::to_addr(record), sizeof(EmuLoadImage))) {
+    DbgReportOnce(kModule, kLineLoadImageRecordOutside);
+    return 0;
+  }
+  const uint32_t nloop = record->image_nloop();
+  if (!emu::mem_range_ok(data, uint64_t(nloop) * 16)) {
+    DbgReportOnce(kModule, kLineLoadImageDataOutside);
     return 0;
   }
   gif->madr.value = emu::to_addr(record);
   gif->qwc.value = kLoadImageQwc;
   EmuDmaWriteChcr(gif, kChcrNormalStart);
   gif->madr.value = data;
-  gif->qwc.value = record->image_nloop();
+  gif->qwc.value = nloop;
   EmuDmaWriteChcr(gif, kChcrNormalStart);
   return 0;
 }
 
 int32_t EmuGifSendPacket(uint32_t packet) {
   if (!emu::mem_range_ok(packet, 4)) {
-    DbgPrintf("EmuGifSendPacket: packet address 0x%08x is not in console memory\n", packet);
+    DbgReportOnce(kModule, kLineGifPacketOutside);
+    return 0;
+  }
+  // NLOOP lies in the tag's first word; the tag and its loops must all be there.
+  const uint32_t qwc = GifTag{*emu::to_ptr<uint32_t>(packet)}.nloop() + 1;
+  if (!emu::mem_range_ok(packet, uint64_t(qwc) * 16)) {
+    DbgReportOnce(kModule, kLineGifPacketOutside);
     return 0;
   }
   EmuDmaChannel* gif = EmuGetDmaChannel(kEmuDmaGif);
   gif->madr.value = packet;
-  // NLOOP lies in the tag's first word, all that was checked to be there.
-  gif->qwc.value = GifTag{*emu::to_ptr<uint32_t>(packet)}.nloop() + 1;
+  gif->qwc.value = qwc;
   EmuDmaWriteChcr(gif, kChcrNormalStart);
   return 0;
 }

@@ -6,7 +6,7 @@
 
 namespace emu {
 
-enum class MemRegion : uint8_t { Main, Static, Iop, Vu0, Vu1, Scratch, Count };
+enum class MemRegion : uint8_t { Main, Static, Iop, Vu0, Vu1, Scratch, MainStack, Count };
 
 struct MemRegionInfo {
   MemRegion id;
@@ -24,6 +24,10 @@ inline constexpr uint32_t kStaticSize = 0x02000000;
 // The sub-processor's heap.
 inline constexpr uint32_t kIopBase = 0x06000000;
 inline constexpr uint32_t kIopSize = 0x00200000;
+// The console stack of the main thread, for records that console code builds in a local (a
+// console thread's stack is its own, given at its creation).
+inline constexpr uint32_t kMainStackBase = 0x06200000;
+inline constexpr uint32_t kMainStackSize = 0x00008000;
 // Vector-unit data memories, at the addresses the console maps them to.
 inline constexpr uint32_t kVu0Base = 0x11004000;
 inline constexpr uint32_t kVu0Size = 0x00001000;
@@ -31,6 +35,13 @@ inline constexpr uint32_t kVu1Base = 0x1100C000;
 inline constexpr uint32_t kVu1Size = 0x00004000;
 inline constexpr uint32_t kScratchBase = 0x70000000;
 inline constexpr uint32_t kScratchSize = 0x00004000;
+
+// A scratch-pad address in the forms the console's DMA knows (its own 0x7xxxxxxx, or an offset
+// with the SPR bit, bit 31) as the address of the scratch pad here; the pad is 16 KB, so only
+// the offset's low 14 bits count.
+inline constexpr uint32_t scratch_address(uint32_t console_address) {
+  return kScratchBase | (console_address & (kScratchSize - 1));
+}
 
 // The first page of main memory is never handed out, so address 0 stays null.
 inline constexpr uint32_t kNullPageSize = 0x1000;
@@ -42,6 +53,7 @@ inline constexpr MemRegionInfo kMemRegions[] = {
     {MemRegion::Vu0, "vu0", kVu0Base, kVu0Size},
     {MemRegion::Vu1, "vu1", kVu1Base, kVu1Size},
     {MemRegion::Scratch, "scratch", kScratchBase, kScratchSize},
+    {MemRegion::MainStack, "main stack", kMainStackBase, kMainStackSize},
 };
 static_assert(sizeof(kMemRegions) / sizeof(kMemRegions[0]) == size_t(MemRegion::Count));
 

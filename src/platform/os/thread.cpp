@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <system_error>
 
 namespace os {
@@ -51,6 +52,9 @@ void Thread::run() {
   }
   try {
     if (entry_) entry_(arg_);
+    if (exiting_)
+      std::fprintf(stderr,
+                   "thread: the entry returned after its end was caught and not rethrown\n");
   } catch (const ThreadExit&) {
   }
   {
@@ -91,11 +95,18 @@ bool Thread::ended() const {
 
 bool Thread::exit_requested() { return tl_current && tl_current->exit_requested_.load(); }
 
+bool Thread::exit_swallowed() {
+  // While the end unwinds, or inside a handler that may yet rethrow it, the end is on its way.
+  return tl_current && tl_current->exiting_ && std::uncaught_exceptions() == 0 &&
+         !std::current_exception();
+}
+
 void exit_current_thread() {
   if (!tl_current) {
     std::fprintf(stderr, "exit_current_thread: not called on a Thread\n");
     std::abort();
   }
+  tl_current->exiting_ = true;
   throw ThreadExit{};
 }
 

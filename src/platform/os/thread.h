@@ -11,6 +11,8 @@
 
 namespace os {
 
+[[noreturn]] void exit_current_thread();
+
 class Thread {
  public:
   using Entry = void (*)(void*);
@@ -40,8 +42,12 @@ class Thread {
   void request_exit() { exit_requested_.store(true); }
   // True when the calling thread is a Thread that was asked to end.
   static bool exit_requested();
+  // True when the calling Thread ended itself with exit_current_thread() and yet runs on outside
+  // the unwinding: a handler caught the end and did not rethrow it.
+  static bool exit_swallowed();
 
  private:
+  friend void exit_current_thread();
   Thread(Entry entry, void* arg, bool suspended);
   void run();
 
@@ -54,12 +60,15 @@ class Thread {
   bool ended_ = false;
   bool released_ = false;
   std::atomic<bool> exit_requested_{false};
+  bool exiting_ = false;  // only the thread itself touches it
   std::thread thread_;
 };
 
 // Ends the calling Thread at once, from any depth of its entry: the stack unwinds to the
-// thread's start (so a catch (...) in between must rethrow). Outside a Thread it ends nothing
-// and aborts.
+// thread's start, so a noexcept frame in between terminates the program and a catch (...) in
+// between must rethrow. A catch that swallows the end does not revive the thread for good:
+// exit_swallowed() tells, and the thread start reports an entry that returns after it. Outside a
+// Thread it ends nothing and aborts.
 [[noreturn]] void exit_current_thread();
 
 // A lock the same thread may take again (a critical section).

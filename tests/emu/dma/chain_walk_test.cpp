@@ -3,6 +3,7 @@
 #include "../gs_doubles.h"
 #include "box_recorder.h"
 #include "emu/dma/dma_channel.h"
+#include "emu/memory/memory_map.h"
 
 namespace {
 
@@ -90,6 +91,35 @@ TEST_F(EmuDma, RefTagTakesUnpackDataFromAddrAndTheRestAsCodes) {
   EXPECT_EQ(EmuVu1().data[20][0], 1u);
   EXPECT_EQ(EmuVu1().data[20][3], 4u);
   EXPECT_EQ(EmuVu1().itop, 0x42);
+}
+
+TEST_F(EmuDma, AChainInTheScratchPadRunsFromEitherFormOfItsAddress) {
+  // The pad's own address, and its offset with the SPR bit as the console's TADR holds it.
+  for (uint32_t tadr : {emu::kScratchBase + 0x100, 0x80000100u}) {
+    EmuVu1Reset();
+    const uint32_t first = emu::kScratchBase + 0x100, second = emu::kScratchBase + 0x200;
+    Writer(first).dma_tag(DmaTagId::Next, 0, 0x80000200 /* SPR + offset */, itop(1));
+    Writer(second).dma_tag(DmaTagId::End, 0, 0, 0, base(2));
+    send_chain(kEmuDmaVif1, tadr);
+    EXPECT_EQ(EmuVu1().itop, 1) << std::hex << tadr;
+    EXPECT_EQ(EmuVu1().base, 2) << std::hex << tadr;
+  }
+  EXPECT_EQ(boxes.count(), 0u);
+}
+
+TEST_F(EmuDma, RefTagPointingIntoTheScratchPadTakesItsDataFromThere) {
+  for (uint32_t addr : {emu::kScratchBase + 0x300, 0x80000300u}) {
+    EmuVu1Reset();
+    Writer(emu::kScratchBase + 0x300).w32(5).w32(6).w32(7).w32(8);
+    Writer(kBuf)
+        .dma_tag(DmaTagId::Ref, 1, addr, 0x01000104 /* STCYCL CL 4 WL 1 */,
+                 0x6c010014 /* UNPACK V4-32 */)
+        .dma_tag(DmaTagId::End, 0, 0);
+    send_chain(kEmuDmaVif1, kBuf);
+    EXPECT_EQ(EmuVu1().data[20][0], 5u) << std::hex << addr;
+    EXPECT_EQ(EmuVu1().data[20][3], 8u) << std::hex << addr;
+  }
+  EXPECT_EQ(boxes.count(), 0u);
 }
 
 TEST_F(EmuDma, RefWithoutTteIsReportedAndSkipped) {
@@ -186,15 +216,19 @@ TEST_F(EmuDma, OtherChannelPrintsAnErrorAndKeepsChcr) {
   EXPECT_EQ(EmuDmaReadChcr(c), 0x1c5u);
 }
 
-TEST_F(EmuDma, RecvNormalStoresScratchAddressLow28BitsAndGetsNoData) {
+TEST_F(EmuDma, RecvNormalKeepsAScratchAddressInTheScratchPadAndGetsNoData) {
   testing::internal::CaptureStderr();
   EmuDmaChannel* c = EmuGetDmaChannel(8);
   c->chcr.value = 0x1cd;
   EmuDmaRecvNormal(c, 0x70000400, 3);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("DMA Error ch = 8\n"), std::string::npos);
-  EXPECT_EQ(c->madr.value, 0x00000400u);
+  EXPECT_EQ(c->madr.value, 0x70000400u);
   EXPECT_EQ(c->qwc.value, 3u);
   EXPECT_EQ(c->chcr.value, 0x1c0u | kChcrStr);
+  // Into no memory at all: refused before the channel is touched.
+  EmuDmaRecvNormal(c, 0x08000000, 1);
+  EXPECT_EQ(c->madr.value, 0x70000400u);
+  EXPECT_EQ(boxes.reports("emu", 2462), 1u);
 }
 
 TEST_F(EmuDma, InterleaveModeIsReportedAndTransfersNothing) {
