@@ -11,7 +11,7 @@ src=$here/src
 $cxx -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -DVDR3_CHECKED_MEMORY=1 -I"$src" -I"$here/tests" $(pkg-config --cflags sdl2) \
   "$here/tests/fuzz/link_fuzz.cpp" "$src/game/loader/lzss.cpp" "$src/game/loader/link_parse.cpp" \
-  "$src/emu/memory/console_memory.cpp" "$src/shell/dbg_output.cpp" \
+  "$src/emu/memory/console_memory.cpp" "$src/diag/dbg_output.cpp" \
   "$src/platform/os/message_box.cpp" $(pkg-config --libs sdl2) -o "$work/link_fuzz"
 export VDR3_HEADLESS=1
 "$work/link_fuzz" -max_total_time="$seconds" -max_len=65536 -print_final_stats=1 \
