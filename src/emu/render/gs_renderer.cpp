@@ -96,6 +96,17 @@ void GsRenderer::Destroy() {
   memory_picture_.reset();
 }
 
+void GsRenderer::resource_destroyed(const void* resource) {
+  cache_.forget(resource);
+  if (batch_empty_) return;
+  if (batch_.vertex_buffer == resource || batch_.index_buffer == resource ||
+      batch_.decl == resource) {
+    // Nothing is left to draw the batch from.
+    ++stats_.dropped;
+    reset_batch();
+  }
+}
+
 void GsRenderer::RenderSetEffectHandles() {
   cache_.attach(device_, effect_.get());
   auto h = [&](const char* name) { return effect_->parameter_by_name(name); };
