@@ -16,6 +16,7 @@
 #include "emu/vertex/vertex_manager.h"
 #include "emu/vif/vif1.h"
 #include "render_doubles.h"
+#include "stage_strip.h"
 
 namespace {
 
@@ -167,53 +168,6 @@ class LiveBufferDevice : public gpu::RecordingDevice {
   bool set_dead = false;  // a freed buffer was handed to the device
 };
 
-constexpr uint32_t kStream = 0x00200000;
-constexpr uint32_t kDescriptor = 0x00300000;
-
-uint32_t bits(float f) {
-  uint32_t w;
-  std::memcpy(&w, &f, 4);
-  return w;
-}
-
-// A stage strip of four vertices as the game streams it to VU1 (positions, normals, texture
-// coordinates, colours with the strip flags in alpha), and its descriptor pointing at the same
-// arrays, so the vertex manager's prepared record is found for it.
-struct StageStrip {
-  uint32_t positions = 0, normals = 0, texcoords = 0, colours = 0, words = 0;
-
-  void write(uint16_t u_high = 0) {
-    const uint32_t n = 4;
-    test::Writer w(kStream);
-    w.w32(0x4a000000u)  // MPG 0
-        .w32(0x01000404u)
-        .w32(0x6c000000u | 1u << 16)
-        .w32(n)
-        .w32(0)
-        .w32(0)
-        .w32(0);
-    w.w32(0x01000104u).w32(0x68000001u | n << 16);
-    positions = w.here();
-    const float xyz[12] = {0, 0, 1, 16, 0, 1, 0, 16, 1, 16, 16, 1};
-    for (float f : xyz) w.w32(bits(f));
-    w.w32(0x68000002u | n << 16);
-    normals = w.here();
-    for (uint32_t i = 0; i < n; ++i) w.w32(0).w32(0).w32(bits(1));
-    w.w32(0x65000003u | n << 16);
-    texcoords = w.here();
-    for (uint32_t i = 0; i < n; ++i) w.w32(uint32_t(i) << 16 | (u_high | i));
-    w.w32(0x6e000004u | n << 16);
-    colours = w.here();
-    const uint32_t flags[4] = {0x80, 0x80, 0, 1};
-    for (uint32_t f : flags) w.w32(f << 24 | 0x808080u);
-    w.w32(0x17000000u);  // MSCNT
-    words = (w.here() - kStream) / 4;
-    test::Writer d(kDescriptor);
-    d.w32(n).w32(positions).w32(normals).w32(texcoords).w32(colours).w32(0).w32(0);
-  }
-  void draw() const { EmuVif1Process(kStream, words, 0, 0); }
-};
-
 class FreedVertexRecords : public testing::Test {
  protected:
   void SetUp() override {
@@ -239,7 +193,7 @@ class FreedVertexRecords : public testing::Test {
     r.test[0].raw = 0;
     r.prim.raw = uint64_t(GsPrimType::TriangleStrip) | 1u << 4;  // textured, STQ
     strip.write();
-    vm->VtxCreateScr(kDescriptor);
+    vm->VtxCreateScr(test::kStripDescriptor);
     ASSERT_NE(
         vm->VtxFindBlock(strip.positions, strip.normals, strip.texcoords, strip.colours, 0, 0),
         nullptr);
@@ -256,7 +210,7 @@ class FreedVertexRecords : public testing::Test {
   std::unique_ptr<test::FrameOnlyTargets> targets;
   std::unique_ptr<GsRenderer> rm;
   std::unique_ptr<VertexManager> vm;
-  StageStrip strip;
+  test::StageStrip strip;
 };
 
 TEST_F(FreedVertexRecords, ADrawFromARecordLandsBeforeTheRecordIsFreed) {
@@ -265,8 +219,9 @@ TEST_F(FreedVertexRecords, ADrawFromARecordLandsBeforeTheRecordIsFreed) {
     std::function<void(VertexManager&)> free;
   };
   const Case cases[] = {
-      {"remove the strip", [](VertexManager& vm) { vm.VtxRemoveBlock(kDescriptor); }},
-      {"release its memory", [](VertexManager& vm) { vm.VtxReleaseRange(kStream, kDescriptor); }},
+      {"remove the strip", [](VertexManager& vm) { vm.VtxRemoveBlock(test::kStripDescriptor); }},
+      {"release its memory",
+       [](VertexManager& vm) { vm.VtxReleaseRange(test::kStripStream, test::kStripDescriptor); }},
       {"reset everything", [](VertexManager& vm) { vm.VtxReset(); }},
   };
   for (const Case& c : cases) {
