@@ -233,9 +233,16 @@ class Gpu {
                                                 const PresentParams& params) = 0;
 };
 
-// Texture memory reported when the driver tells nothing (no GL_NVX_gpu_memory_info nor
-// GL_ATI_meminfo, as on Mesa): 256 MB, enough for the big-texture path.
+// Texture memory reported by the recording device.
 inline constexpr uint32_t kDefaultTextureMemory = 256u << 20;
+
+// Texture memory reported when the driver tells nothing (a hardware Mesa driver on an EGL
+// context has no memory query). Direct3D 9 counts shared system memory in its figure, so on
+// any machine that runs OpenGL 3.3 it is well above the 0x12800000 bytes the options menu asks
+// before it offers its largest mode; a figure below that would hide a mode the machine can
+// show. 1 GiB hides none, and whether 1600 x 1200 textures can be had is still decided by the
+// maximum texture size the driver does tell.
+inline constexpr uint32_t kUnknownTextureMemory = 1u << 30;
 
 // Null when no OpenGL 3.3 core context can be had (no video driver, old GL).
 std::unique_ptr<Gpu> create_gpu();
