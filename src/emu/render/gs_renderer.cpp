@@ -7,6 +7,7 @@
 #include "emu/gif/gif.h"
 #include "emu/render/gs_to_gpu.h"
 #include "emu/render/render_effect.h"
+#include "emu/texture/tex_size.h"
 #include "emu/texture/texture_cache.h"
 #include "emu/vif/vif1.h"
 #include "diag/dbg_output.h"
@@ -94,6 +95,17 @@ std::unique_ptr<GsRenderer> CreateRenderManager(RenderTargetSet* targets) {
 void GsRenderer::Destroy() {
   keepers_.clear();
   memory_picture_.reset();
+}
+
+void GsRenderer::resource_destroyed(const void* resource) {
+  cache_.forget(resource);
+  if (batch_empty_) return;
+  if (batch_.vertex_buffer == resource || batch_.index_buffer == resource ||
+      batch_.decl == resource) {
+    // Nothing is left to draw the batch from.
+    ++stats_.dropped;
+    reset_batch();
+  }
 }
 
 void GsRenderer::RenderSetEffectHandles() {
@@ -269,11 +281,11 @@ int GsRenderer::RenderAddPrimitive(RenderBatch& batch, GsPrimType type, int coun
   return 0;
 }
 
-// Texture-coordinate scale: texel units x 16 over the texture's size. The frame buffers and the
-// row targets stand for pictures of the target's size, whatever TEX0 says; false for a row
-// target with no level drawn.
+// Texture-coordinate scale: texel units x 16 over the size of the texture the cache made, which
+// the shared TW/TH clamp decides. The frame buffers and the row targets stand for pictures of the
+// target's size, whatever TEX0 says; false for a row target with no level drawn.
 bool GsRenderer::texel_scale(GsTex0 tex0, TexelScale* out) {
-  *out = {float(16u << tex0.tw()), float(16u << tex0.th()), 1.0f};
+  *out = {float(16 * TexSizeFromLog2(tex0.tw())), float(16 * TexSizeFromLog2(tex0.th())), 1.0f};
   const uint32_t tbp0 = tex0.tbp0();
   if (tbp0 == 0 || tbp0 == 32 || tbp0 == 256) {
     out->e = 8192;

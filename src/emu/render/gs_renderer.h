@@ -80,6 +80,9 @@ class RenderStateCache {
   void indices(gpu::IndexBuffer* ib);
   // After a user-memory draw, which leaves stream 0 and the indices unset on the device.
   void forget_stream() { stream_known_ = indices_known_ = false; }
+  // A resource went: the device and the effect have already dropped it, so must the cache, or a
+  // later resource at the same address would be taken for it.
+  void forget(const void* resource);
   bool changed = false;
 
  private:
@@ -129,7 +132,7 @@ static_assert(sizeof(RenderQuadVertex) == 28);
 // pixel.
 std::array<RenderQuadVertex, 4> RenderQuadVertices(float x, float y, float w, float h);
 
-class GsRenderer : public RenderManager, public DeviceObject {
+class GsRenderer : public RenderManager, public DeviceObject, public gpu::ResourceWatcher {
  public:
   explicit GsRenderer(RenderTargetSet* targets);
   ~GsRenderer() override;
@@ -142,6 +145,10 @@ class GsRenderer : public RenderManager, public DeviceObject {
   gpu::HResult OnDeviceReset() override { return RenderOnResetDevice(); }
   gpu::HResult OnDeviceLost() override { return RenderOnLostDevice(); }
   gpu::HResult OnDeviceDestroyed() override { return RenderOnDestroyDevice(); }
+
+  // gpu::ResourceWatcher: the texture cache and the vertex manager destroy textures and buffers
+  // inside a frame; the state cache and the pending batch must not keep them.
+  void resource_destroyed(const void* resource) override;
 
   // The device's life: effect, declarations and kept textures follow creation and destruction;
   // the two state blocks follow reset and loss.
@@ -276,6 +283,8 @@ class GsRenderer : public RenderManager, public DeviceObject {
   std::unique_ptr<gpu::StateBlock> saved_state_, quad_state_;
   std::vector<RenderTextureKeeper> keepers_;
   RenderStats stats_;
+  // Last, so that it goes first: the members above may destroy resources as they go.
+  std::unique_ptr<gpu::ResourceWatch> watch_;
 };
 
 // Null when the batch memory cannot be had.

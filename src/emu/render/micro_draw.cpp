@@ -396,7 +396,9 @@ void GsRenderer::write_micro_arrays(RenderBatch& batch, uint32_t n, const MicroA
         continue;
       }
       float pos[3] = {}, nrm[3] = {};
-      int16_t uv[2] = {};
+      // Unsigned, as the vertex manager reads the same stream into its prepared records: a
+      // strip must look the same whether it is found prepared or not.
+      uint16_t uv[2] = {};
       read_at(cap.at1_v3, j, 12, &pos);
       read_at(cap.at2_v3, j, 12, &nrm);
       read_at(cap.at3_v2, j, 4, &uv);

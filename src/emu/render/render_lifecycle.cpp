@@ -102,6 +102,7 @@ void set_filters(gpu::Device& d, gpu::TexFilter filter) {
 
 gpu::HResult GsRenderer::RenderOnCreateDevice(gpu::Device* device) {
   device_ = device;
+  watch_ = device ? device->watch_resources(this) : nullptr;
   effect_.reset();
   std::string errors;
   effect_ = device->create_effect(RenderEffectDesc(), &errors);
@@ -156,6 +157,7 @@ gpu::HResult GsRenderer::RenderOnDestroyDevice() {
   for (RenderTextureKeeper& k : keepers_) RenderKeeperSave(k);
   effect_.reset();
   cache_.attach(nullptr, nullptr);
+  watch_.reset();
   device_ = nullptr;
   return gpu::kOk;
 }

@@ -17,6 +17,29 @@ void RenderStateCache::reset() {
   textures_known_.clear();
 }
 
+void RenderStateCache::forget(const void* resource) {
+  if (!resource) return;
+  if (target_ == resource) {
+    target_ = nullptr;
+    target_known_ = false;
+  }
+  if (depth_ == resource) {
+    depth_ = nullptr;
+    depth_known_ = false;
+  }
+  // The effect has unbound the texture: null is what it holds now.
+  for (gpu::Texture*& t : textures_)
+    if (t == resource) t = nullptr;
+  if (stream_ == resource) {
+    stream_ = nullptr;
+    stream_known_ = false;
+  }
+  if (indices_ == resource) {
+    indices_ = nullptr;
+    indices_known_ = false;
+  }
+}
+
 void RenderStateCache::render_state(gpu::RenderState s, uint32_t v) {
   const uint32_t i = uint32_t(s);
   if (rs_known_[i] && rs_[i] == v) return;

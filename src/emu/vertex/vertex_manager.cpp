@@ -1,6 +1,7 @@
 #include <cstring>
 #include <new>
 
+#include "emu/gs/render_manager.h"
 #include "emu/memory/console_memory.h"
 #include "emu/vertex/vertex_manager_impl.h"
 #include "emu/vertex/vertex_weld.h"
@@ -313,7 +314,10 @@ void VertexManagerImpl::VtxRemoveBlock(uint32_t descriptor) {
   registry_.erase(it);
 }
 
-void VertexManagerImpl::VtxReset() { release_all(); }
+void VertexManagerImpl::VtxReset() {
+  if (!records_.empty()) flush_draws();
+  release_all();
+}
 
 void VertexManagerImpl::begin_type() {
   vertices_.clear();
@@ -442,9 +446,14 @@ void VertexManagerImpl::release_record_ref(VtxBufferRecord* record) {
   if (--record->reference_count > 0) return;
   for (auto it = records_.begin(); it != records_.end(); ++it)
     if (it->get() == record) {
+      flush_draws();
       records_.erase(it);
       return;
     }
+}
+
+void VertexManagerImpl::flush_draws() {
+  if (g_render_manager) g_render_manager->RenderBreakBatch();
 }
 
 void VertexManagerImpl::release_all() {

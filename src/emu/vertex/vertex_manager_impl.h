@@ -54,6 +54,9 @@ class VertexManagerImpl final : public VertexManager {
   void create_buffers(VtxBufferRecord& record, std::span<const uint8_t> vertices,
                       std::span<const uint8_t> indices);
   void release_record_ref(VtxBufferRecord* record);
+  // Draws already handed over from a record's buffers are drawn before the buffers go, as the
+  // texture cache flushes before it changes texture memory.
+  static void flush_draws();
   void release_all();
 
   gpu::Device* device_ = nullptr;

@@ -13,6 +13,26 @@ void Registry::forget(const void* resource) {
   for (Forgetter* f : listeners_) f->forget(resource);
 }
 
+namespace {
+
+// A watcher's place among the registry's listeners; the registry outlives the device, so the
+// watch may too.
+class RegistryWatch final : public ResourceWatch, public Forgetter {
+ public:
+  RegistryWatch(std::shared_ptr<Registry> registry, ResourceWatcher* watcher)
+      : registry_(std::move(registry)), watcher_(watcher) {
+    registry_->add(this);
+  }
+  ~RegistryWatch() override { registry_->remove(this); }
+  void forget(const void* resource) override { watcher_->resource_destroyed(resource); }
+
+ private:
+  std::shared_ptr<Registry> registry_;
+  ResourceWatcher* watcher_;
+};
+
+}  // namespace
+
 DeviceStateValues DeviceStateValues::defaults(bool has_depth) {
   DeviceStateValues v;
   auto rs = [&v](RenderState s, uint32_t value) { v.render[uint32_t(s)] = value; };
@@ -86,6 +106,11 @@ BasicDevice::BasicDevice() : registry_(std::make_shared<Registry>()) {
 BasicDevice::~BasicDevice() {
   registry_->remove(this);
   registry_->device = nullptr;
+}
+
+std::unique_ptr<ResourceWatch> BasicDevice::watch_resources(ResourceWatcher* watcher) {
+  if (!watcher) return nullptr;
+  return std::make_unique<RegistryWatch>(registry_, watcher);
 }
 
 void BasicDevice::forget(const void* resource) {

@@ -97,6 +97,7 @@ class BasicDevice : public Device, public Forgetter {
   std::unique_ptr<StateBlock> create_state_block() override;
   std::unique_ptr<VertexDeclaration> create_vertex_declaration(
       std::span<const VertexElement> elements) override;
+  std::unique_ptr<ResourceWatch> watch_resources(ResourceWatcher* watcher) override;
 
   const DeviceStateValues& state() const { return state_; }
   // Every state at once (state blocks, effect save/restore).

@@ -3,9 +3,12 @@
 // (create_gpu), the other records calls for tests (recording_device.h).
 //
 // Ownership: create_* return the one owner of a resource. Surfaces of a texture belong to the
-// texture and live as long as it does. The device never owns what is bound to it: when a bound
-// resource is destroyed, every binding of it (device, state blocks, effect parameters) becomes
-// null, so nothing dangles. Resources may outlive their device; they then do nothing.
+// texture and live as long as it does. The device never owns what is bound to it. One rule
+// holds for every resource (textures with their level surfaces, surfaces, vertex and index
+// buffers, declarations): when it is destroyed, every binding of it (device, state blocks,
+// effect parameters) becomes null, and every ResourceWatcher of the device is told, so that a
+// cache of what was last bound above this layer drops its pointer too and nothing dangles.
+// Resources may outlive their device; they then do nothing.
 //
 // Orientation: row 0 of every surface is the top row of the picture, as in Direct3D; pitch is
 // in bytes.
@@ -67,6 +70,23 @@ class VertexDeclaration : public Resource {
   virtual uint32_t size() const = 0;
 };
 
+// Told of each destruction of a resource of the device while the address is still that
+// resource's: whoever keeps a pointer to something it set (a state cache, a pending draw)
+// drops it here, before a later resource can take the same address.
+class ResourceWatcher {
+ public:
+  virtual void resource_destroyed(const void* resource) = 0;
+
+ protected:
+  ~ResourceWatcher() = default;
+};
+
+// The watcher hears for as long as this lives; it may outlive the device.
+class ResourceWatch {
+ public:
+  virtual ~ResourceWatch() = default;
+};
+
 // Captures and re-applies every device state: render, stage and sampler states, textures,
 // vertex format or declaration, stream 0, indices, shaders and viewport (not render targets).
 class StateBlock : public Resource {
@@ -125,6 +145,10 @@ class Device {
   // Null when the description is inconsistent or a program does not compile; errors (the
   // compiler's messages) go to *errors when given.
   virtual std::unique_ptr<Effect> create_effect(const EffectDesc& desc, std::string* errors) = 0;
+
+  // The resource pointers given to watchers are the interface pointers (Texture*, Surface*,
+  // VertexBuffer*, ...) as create_* and surface_level hand them out.
+  virtual std::unique_ptr<ResourceWatch> watch_resources(ResourceWatcher* watcher) = 0;
 
   // Targets. Back buffer 0 is the one drawn into, 1 the previous presented frame.
   virtual Surface* get_back_buffer(uint32_t index) = 0;
@@ -209,9 +233,16 @@ class Gpu {
                                                 const PresentParams& params) = 0;
 };
 
-// Texture memory reported when the driver tells nothing (no GL_NVX_gpu_memory_info nor
-// GL_ATI_meminfo, as on Mesa): 256 MB, enough for the big-texture path.
+// Texture memory reported by the recording device.
 inline constexpr uint32_t kDefaultTextureMemory = 256u << 20;
+
+// Texture memory reported when the driver tells nothing (a hardware Mesa driver on an EGL
+// context has no memory query). Direct3D 9 counts shared system memory in its figure, so on
+// any machine that runs OpenGL 3.3 it is well above the 0x12800000 bytes the options menu asks
+// before it offers its largest mode; a figure below that would hide a mode the machine can
+// show. 1 GiB hides none, and whether 1600 x 1200 textures can be had is still decided by the
+// maximum texture size the driver does tell.
+inline constexpr uint32_t kUnknownTextureMemory = 1u << 30;
 
 // Null when no OpenGL 3.3 core context can be had (no video driver, old GL).
 std::unique_ptr<Gpu> create_gpu();

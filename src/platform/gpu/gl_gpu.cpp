@@ -7,12 +7,6 @@
 #include "platform/gpu/gl_device.h"
 
 namespace gpu::gl {
-namespace {
-
-constexpr GLenum kNvxAvailableVidmem = 0x9049;    // GL_NVX_gpu_memory_info, kilobytes
-constexpr GLenum kAtiTextureFreeMemory = 0x87FC;  // GL_ATI_meminfo, kilobytes first
-
-}  // namespace
 
 Context::~Context() {
   if (context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
@@ -94,15 +88,7 @@ HResult GlGpu::check_device_multisample_type(uint32_t adapter, DeviceType type, 
 }
 
 uint32_t GlGpu::available_texture_mem() const {
-  GLint kb[4] = {0, 0, 0, 0};
-  if (epoxy_has_gl_extension("GL_NVX_gpu_memory_info")) {
-    glGetIntegerv(kNvxAvailableVidmem, kb);
-  } else if (epoxy_has_gl_extension("GL_ATI_meminfo")) {
-    glGetIntegerv(kAtiTextureFreeMemory, kb);
-  } else {
-    return kDefaultTextureMemory;
-  }
-  return uint32_t(std::min<uint64_t>(uint64_t(std::max(kb[0], 0)) * 1024, 0xFFFFFFFFu));
+  return texture_memory_figure(query_driver_memory(ctx_->hidden_window, ctx_->renderer));
 }
 
 std::unique_ptr<Device> GlGpu::create_device(uint32_t adapter, DeviceType type,

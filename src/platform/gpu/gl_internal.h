@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/gpu/basic_device.h"
@@ -128,6 +129,20 @@ GLuint build_program(const std::string& prelude, const std::string& vs_body,
 // Compiles one stage alone (for checking an effect's programs at creation).
 bool check_stage(const std::string& prelude, const std::string& body, bool pixel, std::string* log);
 void fill_common_uniforms(Program* p);
+
+// What the driver tells of its memory; each figure is absent when it cannot say.
+struct DriverMemory {
+  std::optional<uint64_t> nvx_available_kb;     // GL_NVX_gpu_memory_info
+  std::optional<uint64_t> ati_texture_free_kb;  // GL_ATI_meminfo
+  std::optional<uint64_t> mesa_video_mb;        // GLX_MESA_query_renderer
+  std::string renderer;                         // GL_RENDERER
+  uint64_t system_bytes = 0;
+};
+// The texture memory to report, in bytes: the first figure the driver gave, else the system
+// memory a software rasteriser draws from, else kUnknownTextureMemory.
+uint32_t texture_memory_figure(const DriverMemory& m);
+// Asks the current context's driver (and, for GLX, the window's display).
+DriverMemory query_driver_memory(SDL_Window* window, const std::string& renderer);
 
 class GlEffect : public EffectCore {
  public:

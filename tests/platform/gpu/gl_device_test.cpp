@@ -8,6 +8,7 @@
 #include "leak_check.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/effect.h"
+#include "platform/gpu/gl_internal.h"
 
 // Mesa's driver library is unloaded before the leak check runs, so the few blocks it keeps show
 // up with no module to tell them from ours. The recording-device tests run this layer's own
@@ -112,6 +113,40 @@ TEST_F(GlDeviceTest, AdapterOffersWhatTheDeviceSettingsAskFor) {
   EXPECT_EQ(gpu_->adapter_display_mode(0, &mode), kOk);
   EXPECT_GT(gpu_->adapter_mode_count(0, Format::X8R8G8B8), 0u);
   EXPECT_GT(dev().available_texture_mem(), 0u);
+}
+
+// Mesa's drivers give no NVX or ATI figure; the options menu offers its largest mode only from
+// 0x12800000 bytes on, which every machine these tests run on has.
+TEST_F(GlDeviceTest, TextureMemoryWithoutADriverFigureHidesNoMode) {
+  EXPECT_GE(uint64_t(dev().available_texture_mem()), 0x12800000u);
+  EXPECT_EQ(gpu_->available_texture_mem(), dev().available_texture_mem());
+}
+
+TEST(TextureMemoryFigure, TheDriversOwnFigureFirstThenWhatASoftwareRasteriserDrawsFrom) {
+  constexpr uint64_t kGiB = 1ull << 30;
+  struct Case {
+    const char* name;
+    gl::DriverMemory memory;
+    uint32_t bytes;
+  };
+  const Case cases[] = {
+      {"NVX", {1048576, std::nullopt, std::nullopt, "GeForce", 8 * kGiB}, uint32_t(kGiB)},
+      {"ATI", {std::nullopt, 524288, std::nullopt, "Radeon", 8 * kGiB}, uint32_t(kGiB / 2)},
+      {"Mesa query", {std::nullopt, std::nullopt, 2048, "AMD", 8 * kGiB}, uint32_t(2 * kGiB)},
+      {"Mesa query past 4 GiB", {std::nullopt, std::nullopt, 8192, "AMD", 0}, 0xFFFFFFFFu},
+      {"llvmpipe",
+       {std::nullopt, std::nullopt, std::nullopt, "llvmpipe (LLVM 15)", kGiB / 2},
+       uint32_t(kGiB / 2)},
+      {"llvmpipe on a big machine",
+       {std::nullopt, std::nullopt, std::nullopt, "llvmpipe (LLVM 15)", 64 * kGiB},
+       0xFFFFFFFFu},
+      {"nothing told",
+       {std::nullopt, std::nullopt, std::nullopt, "Mesa Intel(R) UHD", 8 * kGiB},
+       kUnknownTextureMemory},
+  };
+  for (const Case& c : cases) EXPECT_EQ(gl::texture_memory_figure(c.memory), c.bytes) << c.name;
+  // The figure for a driver that tells nothing offers every mode of the options menu.
+  EXPECT_GE(kUnknownTextureMemory, 0x12800000u);
 }
 
 TEST_F(GlDeviceTest, LockedTexelsReadBackByteIdentical) {

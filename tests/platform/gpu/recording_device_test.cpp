@@ -153,3 +153,56 @@ TEST(RecordingDevice, InconsistentEffectDescriptionsAreRefused) {
 
 }  // namespace
 }  // namespace gpu
+
+namespace gpu {
+namespace {
+
+struct DestroyedList : ResourceWatcher {
+  std::vector<const void*> gone;
+  void resource_destroyed(const void* resource) override { gone.push_back(resource); }
+};
+
+TEST(ResourceWatch, EveryKindOfResourceIsReportedAsItGoesUntilTheWatchEnds) {
+  auto device = create_recording_device(params());
+  ASSERT_TRUE(device);
+  DestroyedList list;
+  auto watch = device->watch_resources(&list);
+  ASSERT_TRUE(watch);
+
+  auto texture = device->create_texture(4, 4, 1, 0, Format::A8R8G8B8, Pool::Managed);
+  auto vb = device->create_vertex_buffer(64, 0, 0, Pool::Managed);
+  auto ib = device->create_index_buffer(64, 0, Format::Index16, Pool::Managed);
+  auto target = device->create_render_target(8, 8, Format::A8R8G8B8, 0, 0);
+  const void* t = static_cast<const Texture*>(texture.get());
+  const void* level = texture->surface_level(0);
+  const void* v = static_cast<const VertexBuffer*>(vb.get());
+  const void* i = static_cast<const IndexBuffer*>(ib.get());
+  const void* s = static_cast<const Surface*>(target.get());
+  texture.reset();
+  vb.reset();
+  ib.reset();
+  target.reset();
+  for (const void* p : {t, level, v, i, s})
+    EXPECT_NE(std::find(list.gone.begin(), list.gone.end(), p), list.gone.end());
+
+  watch.reset();
+  list.gone.clear();
+  device->create_vertex_buffer(64, 0, 0, Pool::Managed).reset();
+  EXPECT_TRUE(list.gone.empty());
+}
+
+TEST(ResourceWatch, AWatchMayOutliveItsDevice) {
+  auto device = create_recording_device(params());
+  DestroyedList list;
+  auto watch = device->watch_resources(&list);
+  auto vb = device->create_vertex_buffer(64, 0, 0, Pool::Managed);
+  const void* v = static_cast<const VertexBuffer*>(vb.get());
+  device.reset();  // its own back buffers and depth surface go with it
+  list.gone.clear();
+  vb.reset();  // a resource outliving its device still tells the watcher
+  EXPECT_EQ(list.gone, std::vector<const void*>{v});
+  watch.reset();
+}
+
+}  // namespace
+}  // namespace gpu
