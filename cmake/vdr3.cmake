@@ -25,23 +25,36 @@ function(vdr3_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# vdr3_test_target(<target>)
+# What every target of the tests shares: the warnings and, with ccache, a launcher that lets
+# ccache cache compiles that read the precompiled GoogleTest/GoogleMock header. ccache can see
+# neither the defines nor the time macros behind a precompiled header, and it refuses a .gch
+# written moments before the compile that reads it, unless told to accept both.
+function(vdr3_test_target target)
+  target_compile_options(${target} PRIVATE ${VDR3_WARNINGS})
+  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+    set(sloppiness pch_defines,time_macros,include_file_mtime,include_file_ctime)
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+      "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=${sloppiness};${CMAKE_CXX_COMPILER_LAUNCHER}")
+  endif()
+endfunction()
+
 # vdr3_tests(<lib targets...>)
-# One test program per *_test.cpp in the current folder, linked against the given libraries,
-# GoogleTest/GoogleMock and the shared test support library.
+# One test program per folder: every *_test.cpp in the current folder, linked against the given
+# libraries, GoogleTest/GoogleMock and the shared test support library, compiled with the
+# support library's precompiled GoogleTest/GoogleMock header. The program is named after the
+# folder below tests/ (tests/emu/render: emu_render_tests).
 function(vdr3_tests)
-  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" prefix ${rel})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
-  foreach(src ${tests})
-    get_filename_component(name ${src} NAME_WE)
-    set(exe ${prefix}_${name})
-    add_executable(${exe} ${src})
-    target_compile_options(${exe} PRIVATE ${VDR3_WARNINGS})
-    target_link_libraries(${exe} PRIVATE ${ARGN} test_support GTest::gmock GTest::gtest)
-    gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60
-                         PROPERTIES ENVIRONMENT "VDR3_HEADLESS=1;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
-  endforeach()
+  set(exe ${prefix}_tests)
+  add_executable(${exe} ${tests})
+  vdr3_test_target(${exe})
+  target_precompile_headers(${exe} REUSE_FROM test_support)
+  target_link_libraries(${exe} PRIVATE ${ARGN} test_support GTest::gmock GTest::gtest)
+  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "VDR3_HEADLESS=1;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
 endfunction()
 
 # vdr3_benchmark(<name> <source> <lib targets...>)

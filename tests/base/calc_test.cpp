@@ -5,23 +5,13 @@
 #include <cmath>
 #include <limits>
 
+#include "expect_near.h"
 #include "sdk/vu0_math.h"
 
 namespace {
 
-void expect_vec_near(const Vec4& a, const Vec4& b, float tol = 1e-5f) {
-  EXPECT_NEAR(a.x, b.x, tol);
-  EXPECT_NEAR(a.y, b.y, tol);
-  EXPECT_NEAR(a.z, b.z, tol);
-  EXPECT_NEAR(a.w, b.w, tol);
-}
-
-void expect_rows_near(const Mat4& a, const Mat4& b, int rows, float tol = 1e-5f) {
-  for (int i = 0; i < rows; ++i) {
-    SCOPED_TRACE(i);
-    expect_vec_near(a.row[i], b.row[i], tol);
-  }
-}
+using test::expect_rows_near;
+using test::expect_vec_near;
 
 Mat4 identity() {
   Mat4 m;

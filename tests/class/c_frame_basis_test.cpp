@@ -5,16 +5,12 @@
 #include <cmath>
 
 #include "base/calc.h"
+#include "expect_near.h"
 #include "sdk/vu0_math.h"
 
 namespace {
 
-void expect_vec_near(const Vec4& a, const Vec4& b, float tol = 1e-5f) {
-  EXPECT_NEAR(a.x, b.x, tol);
-  EXPECT_NEAR(a.y, b.y, tol);
-  EXPECT_NEAR(a.z, b.z, tol);
-  EXPECT_NEAR(a.w, b.w, tol);
-}
+using test::expect_vec_near;
 
 Vec4 axis(int i, float scale) {
   Vec4 v{};

@@ -12,6 +12,7 @@
 #include "emu/vertex/vertex_manager.h"
 #include "game/loader/loader.h"
 #include "platform/gpu/recording_device.h"
+#include "recording_vertex_manager.h"
 
 namespace {
 
@@ -47,29 +48,6 @@ class Copies : public TextureManager {
   void TexReleaseRange(uint32_t, uint32_t) override {}
 };
 
-class VertexCalls : public VertexManager {
- public:
-  std::vector<std::string> calls;
-  gpu::HResult VtxOnCreateDevice(gpu::Device*) override { return 0; }
-  gpu::HResult VtxOnDestroyDevice() override { return 0; }
-  const VtxDrawInfo* VtxFindBlock(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                                  uint32_t) const override {
-    return nullptr;
-  }
-  void VtxAddVertexType(uint32_t chunk) override {
-    calls.push_back("add " + std::to_string(chunk));
-  }
-  void VtxCreateScr(uint32_t) override {}
-  void VtxCreateObj(uint32_t) override {}
-  void VtxReleaseRange(uint32_t from, uint32_t to) override {
-    calls.push_back("release " + std::to_string(from) + " " + std::to_string(to));
-  }
-  void VtxDuplicateTex(uint32_t, uint32_t, uint32_t) override {}
-  void VtxDuplicateRgbf(uint32_t, uint32_t, uint32_t) override {}
-  void VtxRemoveBlock(uint32_t) override {}
-  void VtxReset() override {}
-};
-
 // One frame being built in arena 0, sent through the DMA, VIF1 and GIF emulation to recorders.
 class SystemFrame : public ::testing::Test {
  protected:
@@ -102,7 +80,7 @@ class SystemFrame : public ::testing::Test {
  protected:
   Draws render;
   Copies textures;
-  VertexCalls vertices;
+  test::RecordingVertexManager vertices;
 };
 
 struct Item {

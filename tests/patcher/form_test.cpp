@@ -33,7 +33,7 @@ namespace {
 class XServer : public testing::Environment {
  public:
   void SetUp() override {
-    if (getenv("DISPLAY")) return;
+    if (getenv("DISPLAY") || !form_tests_to_run()) return;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -65,6 +65,16 @@ class XServer : public testing::Environment {
   }
 
  private:
+  // The patch tests share this program and need no display: no server for a run of theirs alone.
+  static bool form_tests_to_run() {
+    const testing::UnitTest& all = *testing::UnitTest::GetInstance();
+    for (int i = 0; i < all.total_test_suite_count(); ++i) {
+      const testing::TestSuite& suite = *all.GetTestSuite(i);
+      if (suite.test_to_run_count() > 0 && std::string(suite.name()) == "PatcherForm") return true;
+    }
+    return false;
+  }
+
   pid_t pid_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "expect_near.h"
 #include "sdk/vu0_convert.h"
 
 namespace {
@@ -12,19 +13,8 @@ namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-void expect_vec_near(const Vec4& a, const Vec4& b, float tol = 1e-5f) {
-  EXPECT_NEAR(a.x, b.x, tol);
-  EXPECT_NEAR(a.y, b.y, tol);
-  EXPECT_NEAR(a.z, b.z, tol);
-  EXPECT_NEAR(a.w, b.w, tol);
-}
-
-void expect_mat_near(const Mat4& a, const Mat4& b, float tol = 1e-5f) {
-  for (int i = 0; i < 4; ++i) {
-    SCOPED_TRACE(i);
-    expect_vec_near(a.row[i], b.row[i], tol);
-  }
-}
+using test::expect_mat_near;
+using test::expect_vec_near;
 
 Mat4 identity() {
   Mat4 m;

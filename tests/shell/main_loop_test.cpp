@@ -1,4 +1,5 @@
 // The framework's window, device and main loop on a real context (SDL's offscreen driver).
+#include "leak_check.h"
 #include "shell/framework_main_loop.h"
 
 #include <SDL.h>
@@ -16,7 +17,7 @@
 // Mesa's driver library is unloaded before the leak check runs, so the few blocks it keeps show
 // up with no module to tell them from ours. The recording-device tests run this layer's own
 // allocations under the leak check.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+VDR3_SKIP_LEAK_CHECK_FOR_THIS_FILE();
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "leak_check.h"
 #include "platform/gpu/recording_gpu.h"
 #include "shell/app_device_callbacks.h"
 #include "shell/framework_device.h"
@@ -15,7 +16,7 @@
 
 // The window is an OpenGL one, so SDL loads Mesa's EGL, which is unloaded before the leak check
 // runs; the few blocks it keeps then show up with no module to tell them from ours.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+VDR3_SKIP_LEAK_CHECK_FOR_THIS_FILE();
 
 namespace recording_shell {
 

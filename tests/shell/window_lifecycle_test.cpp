@@ -6,13 +6,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "leak_check.h"
 #include "shell/app_device_callbacks.h"
 #include "shell/framework_main_loop.h"
 #include "shell_messages.h"
 
 // Mesa's driver library is unloaded before the leak check runs, so the few blocks it keeps show
 // up with no module to tell them from ours.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+VDR3_SKIP_LEAK_CHECK_FOR_THIS_FILE();
 
 namespace {
 

@@ -11,12 +11,13 @@
 #include "emu/gif/gif.h"
 #include "emu/render/gs_renderer.h"
 #include "emu/vif/vif1.h"
+#include "leak_check.h"
 #include "render_doubles.h"
 
 // Drawing with the render effect on llvmpipe leaves two 56-byte blocks that Mesa (loaded through
 // dlopen) never frees; the unwinder stops at the sanitizer runtime, so no library suppression
-// matches them. Leak checking is off for this program only.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+// matches them. Leak checking is off for this file only.
+VDR3_SKIP_LEAK_CHECK_FOR_THIS_FILE();
 
 namespace {
 

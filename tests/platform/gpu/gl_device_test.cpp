@@ -5,13 +5,14 @@
 #include <cstring>
 #include <vector>
 
+#include "leak_check.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/effect.h"
 
 // Mesa's driver library is unloaded before the leak check runs, so the few blocks it keeps show
 // up with no module to tell them from ours. The recording-device tests run this layer's own
 // allocations under the leak check.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+VDR3_SKIP_LEAK_CHECK_FOR_THIS_FILE();
 
 namespace gpu {
 namespace {
