@@ -190,7 +190,8 @@ TEST_F(ArenaTest, SendWritesTheVif1ChainRegisters) {
   ot_begin_frame(1);
   sys_ot_send(1);
   EmuDmaChannel* vif1 = EmuGetDmaChannel(kEmuDmaVif1);
-  EXPECT_NE(vif1->tadr.value, 0u);  // the walk may leave it past the table
+  // The chain starts at the table's first tag; the walk leaves TADR where the send put it.
+  EXPECT_EQ(vif1->tadr.value, emu::to_addr(ot_table(1)));
   EXPECT_EQ(vif1->qwc.value, 0u);
   EXPECT_EQ(vif1->chcr.value & 0x1cd, 0x1c5u);
 }
