@@ -33,6 +33,9 @@ void sys_dma_chain_init(DmaTag* tags, uint32_t n) {
   }
 }
 
+// The closing tag keeps its own QWC, not the slot's: a chain built by the packet builder closes
+// with a tag that counts the data behind it, and slots hold none, so taking the slot's count would
+// drop that data (or send whatever follows the tag for a slot that had some).
 void sys_dma_chain_insert(DmaTag* slot, DmaTag* first, DmaTag* closing) {
   set_tag(closing, (word0(closing) & kKeepQwcId) | kDmaNextTag, slot->addr());
   set_tag(slot, (word0(slot) & kKeepAllButId) | kDmaNextTag, emu::to_addr(first));

@@ -28,9 +28,17 @@ TEST(Rand, SeededOneMatchesReferenceOverAHundredThousandDraws) {
 }
 
 TEST(Rand, DrawingBeforeAnySeedingSeeds5489) {
+  static_assert(kMtDefaultSeed == std::mt19937::default_seed);
   MtState = Mt19937State{};
-  std::mt19937 ref(5489);
-  for (int i = 0; i < 2000; ++i) ASSERT_EQ(rand_int32(), ref()) << i;
+  std::mt19937 ref;
+  uint32_t last = 0;
+  for (int i = 0; i < 10000; ++i) {
+    last = rand_int32();
+    ASSERT_EQ(last, ref()) << i;
+  }
+  // The C++ standard's check of a default-seeded mt19937: its 10,000th draw. Holds the game's
+  // generator to MT19937 itself, not only to the library's.
+  EXPECT_EQ(last, 4123659995u);
   EXPECT_EQ(MtState.seeded, 1);
 }
 

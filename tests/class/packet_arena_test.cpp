@@ -186,11 +186,54 @@ TEST_F(ArenaTest, InsertKeepsTheSlotsCountAndTheClosingTagsCount) {
   EXPECT_EQ(t[2].addr(), 0x1230u);
 }
 
+// The quadwords a chain sends, in order, walked as the DMA walks cnt, next and end tags.
+std::vector<uint32_t> sent_quadwords(uint32_t at) {
+  std::vector<uint32_t> sent;
+  for (int tags = 0; tags < 64; ++tags) {
+    const DmaTag& t = *emu::to_ptr<DmaTag>(at);
+    for (uint32_t q = 0; q < t.qwc(); ++q) sent.push_back(at + 16 * (q + 1));
+    switch (t.id()) {
+      case DmaTagId::Cnt:
+        at += 16 * (t.qwc() + 1);
+        break;
+      case DmaTagId::Next:
+        at = t.addr();
+        break;
+      case DmaTagId::End:
+        return sent;
+      default:
+        ADD_FAILURE() << "unexpected tag at " << at;
+        return sent;
+    }
+  }
+  ADD_FAILURE() << "chain does not end";
+  return sent;
+}
+
+TEST_F(ArenaTest, InsertedChainWhoseClosingTagCarriesDataStillSendsIt) {
+  // A depth-sorted list's slots are next tags with no data; a packet built chain closes with an
+  // end tag that counts the data behind it (here two quadwords of GS state).
+  sys_arena_select();
+  auto* slots = static_cast<DmaTag*>(sys_packet_alloc(3 * 16));
+  sys_dma_chain_init(slots, 3);
+  auto* chain = static_cast<DmaTag*>(sys_packet_alloc(5 * 16));
+  chain[0].lo = 0x10000001;  // cnt, one quadword
+  chain[2].lo = 0x70000002;  // the closing end tag, two quadwords
+  sys_dma_chain_insert(&slots[1], &chain[0], &chain[2]);
+  EXPECT_EQ(chain[2].id(), DmaTagId::Next);
+  EXPECT_EQ(chain[2].qwc(), 2u);
+  EXPECT_EQ(chain[2].addr(), emu::to_addr(&slots[2]));
+  auto addr = [](DmaTag* t) { return emu::to_addr(t); };
+  EXPECT_EQ(sent_quadwords(addr(&slots[0])),
+            (std::vector<uint32_t>{addr(&chain[1]), addr(&chain[3]), addr(&chain[4])}));
+}
+
 TEST_F(ArenaTest, SendWritesTheVif1ChainRegisters) {
   ot_begin_frame(1);
   sys_ot_send(1);
   EmuDmaChannel* vif1 = EmuGetDmaChannel(kEmuDmaVif1);
-  EXPECT_NE(vif1->tadr.value, 0u);  // the walk may leave it past the table
+  // The chain starts at the table's first tag; the walk leaves TADR where the send put it.
+  EXPECT_EQ(vif1->tadr.value, emu::to_addr(ot_table(1)));
   EXPECT_EQ(vif1->qwc.value, 0u);
   EXPECT_EQ(vif1->chcr.value & 0x1cd, 0x1c5u);
 }

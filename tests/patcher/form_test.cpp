@@ -1,4 +1,4 @@
-// The form on a real X display: a private Xvfb when no display is given.
+// The form on a real X display: a private Xvfb of the test program's own.
 // gtest first: Xlib's macros (None among them) would break its headers.
 #include <gtest/gtest.h>
 
@@ -7,9 +7,6 @@
 #include <FL/fl_ask.H>
 #include <FL/x.H>
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,62 +20,14 @@
 #include <vector>
 
 #include "patcher/Unit1.h"
-
-extern char** environ;
+#include "private_xvfb.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class XServer : public testing::Environment {
- public:
-  void SetUp() override {
-    if (getenv("DISPLAY") || !form_tests_to_run()) return;
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 9);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const char* argv[] = {"Xvfb",       "-displayfd", "9",   "-screen", "0",
-                          "800x600x24", "-nolisten",  "tcp", nullptr};
-    int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (rc != 0) {
-      pid_ = 0;
-      close(fds[0]);
-      return;
-    }
-    // Xvfb writes its display number once it accepts clients.
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (!number.empty()) setenv("DISPLAY", (":" + number).c_str(), 1);
-  }
-  void TearDown() override {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
- private:
-  // The patch tests share this program and need no display: no server for a run of theirs alone.
-  static bool form_tests_to_run() {
-    const testing::UnitTest& all = *testing::UnitTest::GetInstance();
-    for (int i = 0; i < all.total_test_suite_count(); ++i) {
-      const testing::TestSuite& suite = *all.GetTestSuite(i);
-      if (suite.test_to_run_count() > 0 && std::string(suite.name()) == "PatcherForm") return true;
-    }
-    return false;
-  }
-
-  pid_t pid_ = 0;
-};
-
-testing::Environment* const x_server = testing::AddGlobalTestEnvironment(new XServer);
+// The patch tests share this program and need no display: no server for a run of theirs alone.
+test::XvfbEnvironment* const x_server = test::add_xvfb_environment("PatcherForm");
 
 struct Shown {
   std::string text;
@@ -88,7 +37,7 @@ struct Shown {
 class PatcherForm : public testing::Test {
  protected:
   void SetUp() override {
-    if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display and no Xvfb";
+    ASSERT_EQ(x_server->error(), "");
     form_ = std::make_unique<patcher::TForm1>();
     form_->show_message = [this](const std::string& text, bool error) {
       shown_.push_back({text, error});

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
+#include "private_xvfb.h"
 #include "shell/input_device.h"
 
 namespace {
@@ -55,10 +54,11 @@ TEST(InputConfigDialog, HeadlessRunFailsAtOnce) {
   EXPECT_EQ(b, input::default_bindings(f));
 }
 
-// Needs an X display (Xvfb); skipped without one.
+// On a private Xvfb of this program's own, up while its tests run.
+test::XvfbEnvironment* const x_server = test::add_xvfb_environment("InputConfigDialog");
+
 TEST(InputConfigDialog, OpensAndListsTheActions) {
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) GTEST_SKIP() << "no X display";
+  ASSERT_EQ(x_server->error(), "");
   const input::ActionFormat f = InputMakeActionFormat(1);
   auto dialog = InputConfigDialog::open(f, input::default_bindings(f));
   ASSERT_TRUE(dialog);

@@ -31,8 +31,10 @@ inline constexpr uint32_t kMainStackSize = 0x00008000;
 // Vector-unit data memories, at the addresses the console maps them to.
 inline constexpr uint32_t kVu0Base = 0x11004000;
 inline constexpr uint32_t kVu0Size = 0x00001000;
+// VU1's data memory is the VIF interpreter's own (emu/vif): 2048 quadwords, twice the console's,
+// as the interpreter has always addressed it.
 inline constexpr uint32_t kVu1Base = 0x1100C000;
-inline constexpr uint32_t kVu1Size = 0x00004000;
+inline constexpr uint32_t kVu1Size = 0x00008000;
 inline constexpr uint32_t kScratchBase = 0x70000000;
 inline constexpr uint32_t kScratchSize = 0x00004000;
 

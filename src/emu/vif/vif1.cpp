@@ -46,7 +46,7 @@ uint32_t float_bits(float f) {
   return w;
 }
 
-uint8_t* vu_bytes() { return reinterpret_cast<uint8_t*>(g_vu.data); }
+uint8_t* vu_bytes() { return emu::to_ptr<uint8_t>(emu::kVu1Base); }
 
 void print_program_line(bool flg, uint32_t a, uint32_t format, uint32_t num) {
   DbgPrintf("Prog = %d CL:WL(%d:%d) flg:%d adr = %d format = %d (%d)\n", g_vu.program, g_vu.cl,
@@ -166,7 +166,14 @@ uint32_t readable_words(uint32_t addr, uint32_t count) {
 
 EmuVu1Memory& EmuVu1() { return g_vu; }
 
-void EmuVu1Reset() { g_vu = EmuVu1Memory{}; }
+EmuVu1Data::Quadword& EmuVu1Data::operator[](uint32_t qw) const {
+  return *emu::to_ptr<Quadword>(EmuVu1Address(qw));
+}
+
+void EmuVu1Reset() {
+  g_vu = EmuVu1Memory{};
+  std::memset(vu_bytes(), 0, kVu1Bytes);
+}
 
 uint64_t EmuVuAddress(uint32_t i, uint32_t address, bool flg) {
   const uint64_t cl = g_vu.cl, wl = g_vu.wl;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "emu/gs/word_field.h"
+#include "emu/memory/memory_map.h"
 
 // VIF command codes (bits 24-31 of a VIF code, the interrupt bit 31 clear).
 enum class VifCmd : uint8_t {
@@ -125,6 +126,16 @@ struct VuCapture {
 };
 
 inline constexpr uint32_t kVu1Quadwords = 2048;  // 32 KB
+static_assert(kVu1Quadwords * 16 == emu::kVu1Size);
+
+// VU1 data memory has one home: the console-memory VU1 region, so that the console address of a
+// VU1 quadword (EmuVu1Address) means the same to the interpreter, the capture and the renderer.
+// data[qw] is quadword qw's four words there (qw < kVu1Quadwords; checked builds fault past it).
+struct EmuVu1Data {
+  using Quadword = uint32_t[4];
+  Quadword& operator[](uint32_t qw) const;
+};
+inline constexpr uint32_t EmuVu1Address(uint32_t qw) { return emu::kVu1Base + 16 * qw; }
 
 struct EmuVu1Memory {
   uint16_t offset = 0;
@@ -135,12 +146,12 @@ struct EmuVu1Memory {
   uint16_t cl = 4;
   uint16_t wl = 4;
   int program = 0;  // named by the last MPG
-  alignas(16) uint32_t data[kVu1Quadwords][4] = {};
+  EmuVu1Data data;
   VuCapture capture;
 };
 
 EmuVu1Memory& EmuVu1();
-// VIF1 registers and VU1 memory to their start values (emulation reset, tests).
+// VIF1 registers and VU1 memory (zeroed) to their start values (emulation reset, tests).
 void EmuVu1Reset();
 
 // count words of VIF codes at codes; ext (extcount words) is a ref tag's data block.

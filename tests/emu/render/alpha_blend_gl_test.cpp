@@ -118,6 +118,43 @@ TEST_F(AlphaBlendGl, BlendCombinationsMixTheVertexColourWithTheFrameAsMapped) {
   }
 }
 
+TEST_F(AlphaBlendGl, FrameAlphaBlendsLikeTheColourUnlessSeparateAlphaIsOn) {
+  // (Cs - Cd) As + Cd into a frame whose alpha is written (FBMSK 0) and holds Ad = 0x80. The
+  // renderer leaves separate alpha blending off, so the alpha blends with the colour's factors;
+  // its separate-alpha source factor (ZERO, operation ADD) counts only once a device state turns
+  // separate blending on (here with the destination factor ONE: the frame keeps its alpha).
+  const float as = 2 * 0x20 / 255.0f, ad = 0x80 / 255.0f;
+  struct Case {
+    const char* what;
+    bool separate;
+    float alpha;
+  } cases[] = {
+      {"separate off", false, as * as + ad * (1 - as)},
+      {"separate on", true, 0 * as + 1 * ad},
+  };
+  for (const Case& c : cases) {
+    reset_registers();
+    GsRegisterFile& r = EmuGsRegisters();
+    r.prim.raw = uint64_t(GsPrimType::Sprite) | kAbe;
+    r.alpha[0].raw = alpha(0, 1, 0, 1);
+    ASSERT_TRUE(frame.begin(0x804080c0u));
+    ASSERT_EQ(frame.device->set_render_state(gpu::RenderState::SeparateAlphaBlendEnable,
+                                             c.separate ? 1u : 0u),
+              gpu::kOk);
+    ASSERT_EQ(
+        frame.device->set_render_state(gpu::RenderState::DestBlendAlpha, uint32_t(gpu::Blend::One)),
+        gpu::kOk);
+    cover(0x60 | 0x20 << 8 | 0x10 << 16 | 0x20u << 24);
+    const uint32_t got = centre(frame.end());
+    EXPECT_NEAR(float(channel(got, 24)), c.alpha * 255, 2.5f)
+        << c.what << ", got " << std::hex << got;
+    // The colour blends the same either way.
+    EXPECT_NEAR(float(channel(got, 16)), (2 * 0x60 / 255.0f * as + 64 / 255.0f * (1 - as)) * 255,
+                2.5f)
+        << c.what << ", got " << std::hex << got;
+  }
+}
+
 TEST_F(AlphaBlendGl, AlphaTestComparesTwiceTheVertexAlphaWithTwiceTheReference) {
   // Untextured and unblended: the drawn alpha is 2 x the vertex alpha (pixel program 11), the
   // reference min(2 x AREF, 254); the test needs TEX0's TCC even without a texture.

@@ -70,17 +70,23 @@ class RenderEffectGl : public testing::Test {
 
   gpu::Device& dev() { return *device_; }
 
-  std::unique_ptr<gpu::Texture> texture(uint32_t width, const std::function<Rgba(uint32_t)>& f) {
-    auto t = dev().create_texture(width, 1, 1, 0, gpu::Format::A8R8G8B8, gpu::Pool::Managed);
+  std::unique_ptr<gpu::Texture> texture(uint32_t width, uint32_t height,
+                                        const std::function<Rgba(uint32_t, uint32_t)>& f) {
+    auto t = dev().create_texture(width, height, 1, 0, gpu::Format::A8R8G8B8, gpu::Pool::Managed);
     EXPECT_NE(t, nullptr);
     gpu::LockedRect lr;
     EXPECT_EQ(t->lock_rect(0, &lr, nullptr, 0), kOk);
-    for (uint32_t x = 0; x < width; ++x) {
-      const uint32_t v = argb(f(x));
-      std::memcpy(static_cast<uint8_t*>(lr.bits) + 4 * x, &v, 4);
+    for (uint32_t y = 0; y < height; ++y) {
+      for (uint32_t x = 0; x < width; ++x) {
+        const uint32_t v = argb(f(x, y));
+        std::memcpy(static_cast<uint8_t*>(lr.bits) + y * lr.pitch + 4 * x, &v, 4);
+      }
     }
     t->unlock_rect(0);
     return t;
+  }
+  std::unique_ptr<gpu::Texture> texture(uint32_t width, const std::function<Rgba(uint32_t)>& f) {
+    return texture(width, 1, [&](uint32_t x, uint32_t) { return f(x); });
   }
 
   uint32_t read_centre(gpu::Surface* rt) {
@@ -177,10 +183,15 @@ TEST_F(RenderEffectGl, RenderManagerCreatesTheEffectAndEveryProgramLinks) {
 }
 
 // The inputs of one pixel-program case: texel colours (Tex1 may be a 256-texel ramp whose texel
-// i is ramp(i), to check where a program looks it up), the vertex colour and the parameters.
+// i is ramp(i), or tex1_row(i), to check where a program looks it up; Tex0 may be a square of
+// t_size texels, texel (x, y) t_grid(x, y), for the same), the vertex colour and the parameters.
 struct Inputs {
   Rgba t{}, c{}, tex1{}, tex2{}, multi{}, normal{};
   bool tex1_ramp = false;
+  std::function<Rgba(uint32_t)> tex1_row;
+  uint32_t t_size = 0;
+  std::function<Rgba(uint32_t, uint32_t)> t_grid;
+  std::array<float, 16> shadow_projection{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   float fix = 0, id = 0;
 };
 
@@ -193,8 +204,37 @@ Rgba ramp(uint32_t i) {
 
 // Point sampling of the ramp at x, as CLAMP addressing does.
 Rgba tex1_at(const Inputs& in, float x) {
+  const uint32_t i = uint32_t(std::clamp(int(std::floor(x * 256.0f)), 0, 255));
+  if (in.tex1_row) return quantized(in.tex1_row(i));
   if (!in.tex1_ramp) return in.tex1;
-  return quantized(ramp(uint32_t(std::clamp(int(std::floor(x * 256.0f)), 0, 255))));
+  return quantized(ramp(i));
+}
+
+// A 4 x 4 Tex0 for pixel programs 22 and 23: every texel differs from its neighbours in every
+// channel, and every channel stays below 0.5 so that 4 s c stays below 1.
+Rgba shadow_texel(uint32_t x, uint32_t y) {
+  const float i = float(4 * y + x);
+  return {0.02f + 0.03f * i, 0.45f - 0.025f * i, 0.1f + 0.02f * float((7 * (4 * y + x)) % 16),
+          0.2f + 0.015f * i};
+}
+// Vertex program 11 with this projection puts s = (0.625, 0.4375, 0, 2) at every vertex: texture
+// coordinate 2 is (0.625, 0.875), the centre of texel (2, 3); coordinate 0 (s.x / s.w, 2 s.y /
+// s.w) falls between texels, and so would an undoubled y.
+constexpr std::array<float, 16> kShadowProjection{0, 0, 0, 0, 0,      0,       0, 0,
+                                                  0, 0, 0, 0, 0.625f, 0.4375f, 0, 2};
+
+// The Tex0 of pixel program 27: 256 x 256 texels whose alpha is constant over blocks of 4 x 4 and
+// differs from block to block, so that the linear filter's neighbour texel, inside the block the
+// lookup lands in, gives the same alpha.
+Rgba alpha_table_texel(uint32_t x, uint32_t y) {
+  const float a = float(((x / 4 * 23 + y / 4 * 41) & 63) + 30) / 255.0f;
+  return {0.1f, 0.2f, 0.3f, a};
+}
+// Its Tex1: the blue k looked up at the centre (texel 128) is 100/255, so the alpha lookup at
+// (k + 1/512, k + 1/512) lands at texel 100.4 of both axes, inside block (25, 25); its neighbours
+// (texels 127 and 129) hold other blues.
+Rgba alpha_index_texel(uint32_t i) {
+  return {0.25f, 0.5f, float((i * 3 + 100 - 384) & 255) / 255.0f, 1.0f};
 }
 
 Rgba times(float k, const Rgba& a, const Rgba& b) {
@@ -245,6 +285,14 @@ std::vector<PixelCase> pixel_cases() {
   base.id = 0.7f;
   Inputs ramped = base;
   ramped.tex1_ramp = true;
+  Inputs shadowed = base;
+  shadowed.t_size = 4;
+  shadowed.t_grid = shadow_texel;
+  shadowed.shadow_projection = kShadowProjection;
+  Inputs indexed = base;
+  indexed.t_size = 256;
+  indexed.t_grid = alpha_table_texel;
+  indexed.tex1_row = alpha_index_texel;
   Inputs dark = base;  // keeps 2 t c + 2 c.alpha below 1
   dark.c = quantized({0.2f, 0.1f, 0.3f, 0.15f});
   dark.t = quantized({0.4f, 0.6f, 0.2f, 0.3f});
@@ -290,13 +338,14 @@ std::vector<PixelCase> pixel_cases() {
          r[3] = i.t[3];
          return r;
        }},
-      // Vertex program 11: alpha 3 x ShadowAlpha.w, set to give c.a.
-      {22, 11, base,
+      // Vertex program 11: alpha 3 x ShadowAlpha.w, set to give c.a; s is Tex0 texel (2, 3).
+      {22, 11, shadowed,
        [=](I i) {
-         return Rgba{2 * (1 - i.t[0]) * i.c[0], 2 * (1 - i.t[1]) * i.c[1],
-                     2 * (1 - i.t[2]) * i.c[2], i.c[3]};
+         const Rgba s = quantized(i.t_grid(2, 3));
+         return Rgba{2 * (1 - s[0]) * i.c[0], 2 * (1 - s[1]) * i.c[1], 2 * (1 - s[2]) * i.c[2],
+                     i.c[3]};
        }},
-      {23, 11, base, [=](I i) { return times(4, i.t, i.c); }},
+      {23, 11, shadowed, [=](I i) { return times(4, quantized(i.t_grid(2, 3)), i.c); }},
       {24, 1, base,
        [=](I i) {
          return Rgba{i.t[1], i.t[1], i.t[1], i.t[1]};
@@ -312,10 +361,13 @@ std::vector<PixelCase> pixel_cases() {
          return Rgba{i.tex2[0] * (2 * P[0] + 1), i.tex2[1] * (2 * P[1] + 1),
                      i.tex2[2] * (2 * P[2] + 1), 1.0f};
        }},
-      // Tex0 is one colour, so the alpha looked up at (k + 1/512) is its alpha.
-      {27, 1, base,
+      // k is the blue of the Tex1 texel at coordinate 0 (the centre), the alpha that of the
+      // Tex0 texel at (k + 1/512, k + 1/512).
+      {27, 1, indexed,
        [=](I i) {
-         return scale(2 * i.t[3], Rgba{1, 1, 1, 1});
+         const float k = tex1_at(i, 0.5f)[2];
+         const uint32_t at = uint32_t(std::floor((k + 1.0f / 512) * 256));
+         return scale(2 * quantized(i.t_grid(at, at))[3], Rgba{1, 1, 1, 1});
        }},
       {28, 1, ramped,
        [=](I i) {
@@ -344,8 +396,7 @@ TEST_F(RenderEffectGl, EachPixelProgramComputesItsFormula) {
   dev().set_render_state(gpu::RenderState::ZEnable, 0u);
   dev().set_render_state(gpu::RenderState::ShadeMode, gpu::Shade::Gouraud);
 
-  for (const char* m :
-       {"matSpriteProjection", "matWorld", "ShadowProjectionMatrix", "LightVectorMatrix"})
+  for (const char* m : {"matSpriteProjection", "matWorld", "LightVectorMatrix"})
     ASSERT_EQ(fx->set_matrix(m, kIdentity), kOk) << m;
   ASSERT_EQ(fx->set_matrix("LightColorMatrix", kLightColor), kOk);
   ASSERT_EQ(fx->set_matrix_array("g_LocalMatrixArray", kIdentity, 1), kOk);
@@ -356,8 +407,10 @@ TEST_F(RenderEffectGl, EachPixelProgramComputesItsFormula) {
   for (const PixelCase& pc : cases) {
     const Inputs& in = pc.in;
     auto one = [&](const Rgba& c) { return texture(1, [&](uint32_t) { return c; }); };
-    auto tex0 = one(in.t);
-    auto tex1 = in.tex1_ramp ? texture(256, ramp) : one(in.tex1);
+    auto tex0 = in.t_size ? texture(in.t_size, in.t_size, in.t_grid) : one(in.t);
+    auto tex1 = in.tex1_row    ? texture(256, in.tex1_row)
+                : in.tex1_ramp ? texture(256, ramp)
+                               : one(in.tex1);
     auto tex2 = one(in.tex2);
     auto multi = one(in.multi);
     auto normal = one(in.normal);
@@ -370,6 +423,7 @@ TEST_F(RenderEffectGl, EachPixelProgramComputesItsFormula) {
     fx->set_float("p_ID", in.id);
     const float shadow[4] = {0, 0, 0, in.c[3] / 3.0f};
     fx->set_vector("ShadowAlpha", shadow);
+    ASSERT_EQ(fx->set_matrix("ShadowProjectionMatrix", in.shadow_projection.data()), kOk);
     dev().clear(0, nullptr, gpu::clear::kTarget, 0xff00ff00u, 1.0f, 0);
 
     ASSERT_EQ(draw_quad(*fx, pc.vertex_program, pc.program, plain_vertex(in.c)), kOk)

@@ -4,6 +4,7 @@
 
 #include "../gs_doubles.h"
 #include "box_recorder.h"
+#include "emu/memory/console_memory.h"
 
 namespace {
 
@@ -75,6 +76,22 @@ TEST_F(EmuVif, UnpackWithCountZeroTakesTheCountFromTheNextWord) {
   EXPECT_EQ(EmuVu1().data[10][0], 1u);
   EXPECT_EQ(EmuVu1().data[14][3], 8u);
   EXPECT_EQ(EmuVu1().itop, 7);
+}
+
+TEST_F(EmuVif, Vu1MemoryIsTheConsoleMemoryVu1Region) {
+  // What an UNPACK writes is at the quadword's console address, and a word planted there is what
+  // the interpreter reads back: one memory, whoever holds the address.
+  run({stcycl(4, 4), unpack(12, 0, 20), 1, 11, 12, 13, 14});
+  EXPECT_EQ(EmuVu1Address(0), emu::kVu1Base);
+  EXPECT_EQ(emu::mem_region_of(EmuVu1Address(kVu1Quadwords - 1)), emu::MemRegion::Vu1);
+  const uint32_t* q = emu::to_ptr<uint32_t>(EmuVu1Address(20));
+  EXPECT_EQ(q[0], 11u);
+  EXPECT_EQ(q[3], 14u);
+  EXPECT_EQ(&EmuVu1().data[20][0], q);
+  *emu::to_ptr<uint32_t>(EmuVu1Address(5) + 8) = 77;
+  EXPECT_EQ(EmuVu1().data[5][2], 77u);
+  EmuVu1Reset();
+  EXPECT_EQ(q[0], 0u);
 }
 
 TEST_F(EmuVif, GenericCopyWritesMaskedComponentsAndReportsOtherFormats) {

@@ -1,0 +1,59 @@
+#pragma once
+// A private X server for the tests that open real windows: an Xvfb of their own, so that they
+// run the same with or without a desktop, never draw on the user's screen and never skip. A test
+// that needs one fails when it cannot start.
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+namespace test {
+
+class PrivateXvfb {
+ public:
+  PrivateXvfb() = default;
+  PrivateXvfb(const PrivateXvfb&) = delete;
+  PrivateXvfb& operator=(const PrivateXvfb&) = delete;
+  ~PrivateXvfb() { stop(); }
+
+  // Starts Xvfb on a display number no other server holds, waits until it accepts connections and
+  // points DISPLAY at it. Returns an empty string then, else what went wrong (nothing is left
+  // running and DISPLAY is untouched).
+  std::string start();
+
+  // Stops the server and gives DISPLAY back its value from before start().
+  void stop();
+
+  bool running() const { return pid_ > 0; }
+  const std::string& display() const { return display_; }  // ":N" while running
+
+ private:
+  pid_t pid_ = 0;
+  std::string display_;
+  std::optional<std::string> old_display_;  // nullopt: DISPLAY was not set
+};
+
+// One private X server for a whole test program, up while its tests run. It starts only when a
+// test of `suite` is to run, so the program's other tests, run alone, need no Xvfb.
+class XvfbEnvironment : public testing::Environment {
+ public:
+  explicit XvfbEnvironment(std::string suite) : suite_(std::move(suite)) {}
+  void SetUp() override;
+  void TearDown() override { server_.stop(); }
+
+  // Empty once the server is up; why it is not, otherwise. The suite's tests assert on it.
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string suite_;
+  PrivateXvfb server_;
+  std::string error_ = "Xvfb was not started";
+};
+
+// Registers an XvfbEnvironment for `suite`; the test program owns it. For a namespace-scope
+// constant of the test source.
+XvfbEnvironment* add_xvfb_environment(const char* suite);
+
+}  // namespace test
