@@ -8,8 +8,8 @@
 
 #include "emu/dma/dma_channel.h"
 #include "emu/gif/gif.h"
-#include "emu/memory/console_memory.h"
 #include "emu/gs/render_manager.h"
+#include "emu/memory/console_memory.h"
 #include "emu/vif/vif1.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/heap.h"
 #include "class/c_system.h"
 #include "emu/memory/console_memory.h"
 #include "fixtures/fixtures.h"
-#include "base/heap.h"
 #include "game/loader/loader.h"
 #include "sdk/adxf.h"
 

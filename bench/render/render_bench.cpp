@@ -10,10 +10,10 @@
 #include "../../tests/emu/render/render_doubles.h"
 #include "emu/gif/gif.h"
 #include "emu/gs/gs_registers.h"
+#include "emu/gs/render_manager.h"
 #include "emu/memory/console_memory.h"
 #include "emu/render/gs_renderer.h"
-#include "emu/gs/render_manager.h"
-#include "emu/render/render_targets.h"
+#include "emu/render/renderer_target_view.h"
 #include "platform/gpu/recording_device.h"
 
 namespace {

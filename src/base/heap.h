@@ -1,7 +1,7 @@
 #pragma once
-// The heaps of the system and of the game: first fit over one fixed buffer in console memory, in 16-byte units, a
-// 32-byte header in front of every block. Every block's free tail adjoins the next block, so
-// freeing merges a block into its predecessor and nothing else needs coalescing.
+// The heaps of the system and of the game: first fit over one fixed buffer in console memory, in
+// 16-byte units, a 32-byte header in front of every block. Every block's free tail adjoins the next
+// block, so freeing merges a block into its predecessor and nothing else needs coalescing.
 #include <cstdint>
 
 #include "emu/memory/console_memory.h"

@@ -1,5 +1,5 @@
-#include "class/c_system.h"
 #include "base/heap.h"
+#include "class/c_system.h"
 #include "class/c_task.h"
 
 SystemObject g_System;

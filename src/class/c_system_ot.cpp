@@ -1,7 +1,7 @@
 // The ordering table: 32 layers of packet chains, each a run of DMA tags, sent as one chain.
 #include "class/c_system.h"
-#include "emu/kernel/emu_kernel.h"
 #include "diag/dbg_output.h"
+#include "emu/kernel/emu_kernel.h"
 
 namespace {
 constexpr uint32_t kIdMask = 0x70000000;

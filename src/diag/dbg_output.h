@@ -25,7 +25,6 @@ int DbgReportError(const char* file, int line);
 // The same box, then a stop in the debugger when one is attached.
 void DbgReportErrorAndBreak(const char* file, int line);
 
-
 // The window that owns DbgErrorBox's boxes (an SDL window), or null.
 void DbgSetOwnerWindow(void* window);
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <optional>
 
+#include "diag/dbg_output.h"
 #include "platform/os/path_resolve.h"
 #include "platform/os/user_folders.h"
 #include "sdk/file_names.h"
-#include "diag/dbg_output.h"
 
 namespace {
 

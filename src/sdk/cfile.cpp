@@ -5,9 +5,9 @@
 #include <cstring>
 #include <optional>
 
+#include "diag/dbg_output.h"
 #include "platform/os/path_resolve.h"
 #include "platform/os/user_folders.h"
-#include "diag/dbg_output.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "diag/dbg_output.h"
 #include "platform/os/file.h"
 #include "platform/os/path_resolve.h"
 #include "platform/os/user_folders.h"
 #include "sdk/cfile.h"
-#include "diag/dbg_output.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 
 #include "emu/gs/device_object.h"
 #include "platform/gpu/device.h"
-#include "shell/app_render_targets.h"
+#include "shell/app_target_surfaces.h"
 #include "shell/device_settings.h"
 #include "shell/framework_core.h"
 

@@ -15,8 +15,8 @@
 
 #include <cstdlib>
 
-#include "platform/os/message_box.h"
 #include "diag/dbg_output.h"
+#include "platform/os/message_box.h"
 
 // ---------------------------------------------------------------------------------------------
 // Model

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <new>
 
+#include "diag/dbg_output.h"
 #include "platform/input/binding_store.h"
 #include "platform/os/user_folders.h"
-#include "diag/dbg_output.h"
 
 InputDeviceBase* AppInputDevice = nullptr;
 

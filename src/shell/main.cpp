@@ -2,8 +2,8 @@
 // shows the emulated memory map, as the real entry does, and ends.
 #include <cstdio>
 
-#include "emu/memory/memory_map.h"
 #include "diag/dbg_output.h"
+#include "emu/memory/memory_map.h"
 
 int main() {
   for (const emu::MemRegionInfo& r : emu::kMemRegions) {

@@ -5,8 +5,8 @@
 #include <numeric>
 #include <vector>
 
-#include "emu/memory/console_memory.h"
 #include "base/heap.h"
+#include "emu/memory/console_memory.h"
 
 namespace {
 

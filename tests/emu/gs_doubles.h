@@ -9,10 +9,10 @@
 
 #include "emu/dma/dma_channel.h"
 #include "emu/gif/gif.h"
-#include "emu/memory/console_memory.h"
 #include "emu/gs/render_manager.h"
 #include "emu/gs/texture_manager.h"
 #include "emu/gs/vertex_manager.h"
+#include "emu/memory/console_memory.h"
 #include "emu/vif/vif1.h"
 #include "recording_vertex_manager.h"
 

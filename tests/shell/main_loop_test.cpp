@@ -106,8 +106,8 @@ class MainLoopTest : public testing::Test {
   void open() {
     ASSERT_EQ(ShellInit(true, true), S_OK) << "no OpenGL context (SDL_VIDEODRIVER=offscreen)";
     ASSERT_EQ(ShellCreateWindow("vdr3"), S_OK);
-    ASSERT_EQ(ShellCreateDevice(0, true, 800, 600, AppIsDeviceAcceptable,
-                                AppModifyDeviceSettings, nullptr),
+    ASSERT_EQ(ShellCreateDevice(0, true, 800, 600, AppIsDeviceAcceptable, AppModifyDeviceSettings,
+                                nullptr),
               S_OK);
   }
 

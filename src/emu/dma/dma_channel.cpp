@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "emu/memory/console_loads.h"
+#include "diag/dbg_output.h"
 #include "emu/gif/gif.h"
 #include "emu/gs/render_manager.h"
+#include "emu/memory/console_loads.h"
 #include "emu/vif/vif1.h"
-#include "diag/dbg_output.h"
 
 namespace {
 

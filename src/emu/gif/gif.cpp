@@ -5,12 +5,12 @@
 #include <cstring>
 #include <type_traits>
 
-#include "emu/memory/console_loads.h"
+#include "diag/dbg_output.h"
 #include "emu/gif/render_command.h"
+#include "emu/gs/pixel_format.h"
 #include "emu/gs/render_manager.h"
 #include "emu/gs/texture_manager.h"
-#include "diag/dbg_output.h"
-#include "emu/gs/pixel_format.h"
+#include "emu/memory/console_loads.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "emu/gif/render_command.h"
 
-#include "emu/memory/console_loads.h"
+#include "diag/dbg_output.h"
 #include "emu/gs/render_manager.h"
 #include "emu/gs/texture_manager.h"
 #include "emu/gs/vertex_manager.h"
-#include "diag/dbg_output.h"
+#include "emu/memory/console_loads.h"
 
 namespace {
 constexpr const char* kModule = "render";

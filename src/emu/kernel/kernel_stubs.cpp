@@ -1,7 +1,7 @@
 // Kernel, GS and host-file calls that have nothing to do here: the emulation needs no double
 // buffer, video mode, cache or barrier, and the game's data never comes through host files.
-#include "emu/kernel/emu_kernel.h"
 #include "diag/dbg_output.h"
+#include "emu/kernel/emu_kernel.h"
 
 namespace {
 constexpr const char* kModule = "emu";

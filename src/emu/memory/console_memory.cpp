@@ -12,8 +12,8 @@ namespace {
 uint8_t* reserve_console_memory() {
   // Reserve the whole span inaccessible, then open the regions: a stray address between
   // regions faults instead of reading another region's bytes.
-  void* block = mmap(nullptr, kAddressSpanEnd, PROT_NONE,
-                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  void* block =
+      mmap(nullptr, kAddressSpanEnd, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (block == MAP_FAILED) {
     std::fprintf(stderr, "console memory: cannot reserve %llu bytes\n",
                  static_cast<unsigned long long>(kAddressSpanEnd));

@@ -31,7 +31,8 @@ template <typename T = uint8_t>
 inline T* to_ptr(uint32_t addr) {
   if (addr == 0) return nullptr;
   if constexpr (kCheckedMemory) {
-    constexpr uint64_t size = std::is_void_v<T> ? 1 : sizeof(std::conditional_t<std::is_void_v<T>, char, T>);
+    constexpr uint64_t size =
+        std::is_void_v<T> ? 1 : sizeof(std::conditional_t<std::is_void_v<T>, char, T>);
     if (!mem_range_ok(addr, size)) mem_fault(addr, size);
   }
   return reinterpret_cast<T*>(g_console_base + addr);

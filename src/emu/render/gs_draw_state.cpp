@@ -3,16 +3,16 @@
 namespace {
 
 // Bits of each register that change what is drawn.
-constexpr uint64_t kAlphaMask = 0x000000ff'000000ffull;      // A, B, C, D; FIX
-constexpr uint64_t kPrimMask = 0x7ff;                        // bits 0-10
-constexpr uint64_t kClampMask = 0x00000fff'ffffffffull;      // low word; high bits 0-11
-constexpr uint64_t kZbufMask = 0x00000001'0f0001ffull;       // ZBP, PSM; ZMSK
-constexpr uint64_t kTestMask = 0x7ffff;                      // bits 0-18
-constexpr uint64_t kFrameMask = 0xffffffff'3f3f01ffull;      // FBP, FBW, PSM; FBMSK
-constexpr uint64_t kXyoffsetMask = 0x0000ffff'0000ffffull;   // OFX; OFY
-constexpr uint64_t kScissorMask = 0x07ff07ff'07ff07ffull;    // SCAX0/1; SCAY0/1
+constexpr uint64_t kAlphaMask = 0x000000ff'000000ffull;     // A, B, C, D; FIX
+constexpr uint64_t kPrimMask = 0x7ff;                       // bits 0-10
+constexpr uint64_t kClampMask = 0x00000fff'ffffffffull;     // low word; high bits 0-11
+constexpr uint64_t kZbufMask = 0x00000001'0f0001ffull;      // ZBP, PSM; ZMSK
+constexpr uint64_t kTestMask = 0x7ffff;                     // bits 0-18
+constexpr uint64_t kFrameMask = 0xffffffff'3f3f01ffull;     // FBP, FBW, PSM; FBMSK
+constexpr uint64_t kXyoffsetMask = 0x0000ffff'0000ffffull;  // OFX; OFY
+constexpr uint64_t kScissorMask = 0x07ff07ff'07ff07ffull;   // SCAX0/1; SCAY0/1
 constexpr uint64_t kFbaMask = 1;
-constexpr uint64_t kTexaMask = 0x000000ff'000080ffull;       // TA0, AEM; TA1
+constexpr uint64_t kTexaMask = 0x000000ff'000080ffull;  // TA0, AEM; TA1
 constexpr uint64_t kDrawingModeMask = 0xffffffff;
 // PRIM bits compared besides the class: IIP, TME, FGE, ABE, AA1, FST and FIX.
 constexpr uint64_t kPrimCompareMask = 0x5f8;
@@ -31,15 +31,13 @@ uint32_t GsPrimClass(GsPrimType type) { return kPrimClass[uint32_t(type) & 7]; }
 bool GsDrawState::operator==(const GsDrawState& o) const {
   return prim_equal(prim, o.prim) && tex0 == o.tex0 && alpha == o.alpha && test == o.test &&
          clamp == o.clamp && frame == o.frame && zbuf == o.zbuf && xyoffset == o.xyoffset &&
-         scissor == o.scissor && fba == o.fba && texa == o.texa &&
-         drawing_mode == o.drawing_mode && vertex_program == o.vertex_program &&
-         decl_id == o.decl_id;
+         scissor == o.scissor && fba == o.fba && texa == o.texa && drawing_mode == o.drawing_mode &&
+         vertex_program == o.vertex_program && decl_id == o.decl_id;
 }
 
 FlushReason GsStateDifference(const GsDrawState& a, const GsDrawState& b) {
   if (!prim_equal(a.prim, b.prim)) return FlushReason::Primitive;
-  if (!(a.tex0 == b.tex0) || a.clamp != b.clamp || !(a.texa == b.texa))
-    return FlushReason::Texture;
+  if (!(a.tex0 == b.tex0) || a.clamp != b.clamp || !(a.texa == b.texa)) return FlushReason::Texture;
   if (!(a.alpha == b.alpha)) return FlushReason::Blend;
   if (!(a.test == b.test)) return FlushReason::Test;
   if (!(a.frame == b.frame) || !(a.zbuf == b.zbuf) || a.xyoffset != b.xyoffset ||
@@ -49,8 +47,8 @@ FlushReason GsStateDifference(const GsDrawState& a, const GsDrawState& b) {
 }
 
 const char* FlushReasonName(FlushReason r) {
-  static constexpr const char* kNames[] = {"primitive", "texture", "blend",    "test",
-                                           "target",    "program", "kind",     "full",
+  static constexpr const char* kNames[] = {"primitive", "texture",     "blend", "test",
+                                           "target",    "program",     "kind",  "full",
                                            "break",     "end of frame"};
   return uint32_t(r) < kFlushReasonCount ? kNames[uint32_t(r)] : "?";
 }

@@ -58,15 +58,15 @@ struct GsDrawState {
 
 // Why a batch was flushed (statistics for tests and benchmarks; nothing decides by them).
 enum class FlushReason : uint8_t {
-  Primitive,   // PRIM class or drawing bits
-  Texture,     // TEX0, CLAMP, TEXA
-  Blend,       // ALPHA
-  Test,        // TEST
-  Target,      // FRAME, ZBUF, XYOFFSET, SCISSOR, FBA
-  Program,     // drawing mode, vertex program, declaration
-  Kind,        // the batch is not of the hand-over's kind
-  Full,        // the next hand-over would pass a limit of the batch memory
-  Break,       // a break request (render command, texture memory change)
+  Primitive,  // PRIM class or drawing bits
+  Texture,    // TEX0, CLAMP, TEXA
+  Blend,      // ALPHA
+  Test,       // TEST
+  Target,     // FRAME, ZBUF, XYOFFSET, SCISSOR, FBA
+  Program,    // drawing mode, vertex program, declaration
+  Kind,       // the batch is not of the hand-over's kind
+  Full,       // the next hand-over would pass a limit of the batch memory
+  Break,      // a break request (render command, texture memory change)
   EndFrame,
   Count
 };

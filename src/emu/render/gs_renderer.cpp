@@ -4,13 +4,13 @@
 #include <cstring>
 #include <new>
 
+#include "diag/dbg_output.h"
 #include "emu/gif/gif.h"
 #include "emu/render/gs_to_gpu.h"
 #include "emu/render/render_effect.h"
 #include "emu/texture/tex_size.h"
 #include "emu/texture/texture_cache.h"
 #include "emu/vif/vif1.h"
-#include "diag/dbg_output.h"
 
 namespace {
 constexpr const char* kModule = "render";
@@ -35,13 +35,25 @@ uint32_t decl_stride(int32_t id) {
 void handover_size(GsPrimType type, uint32_t n, uint32_t* vertices, uint32_t* indices) {
   *vertices = type == GsPrimType::Sprite ? 2 * (n & ~1u) : n;
   switch (type) {
-    case GsPrimType::Line: *indices = n & ~1u; break;
-    case GsPrimType::LineStrip: *indices = n >= 2 ? 2 * (n - 1) : 0; break;
-    case GsPrimType::Triangle: *indices = n / 3 * 3; break;
+    case GsPrimType::Line:
+      *indices = n & ~1u;
+      break;
+    case GsPrimType::LineStrip:
+      *indices = n >= 2 ? 2 * (n - 1) : 0;
+      break;
+    case GsPrimType::Triangle:
+      *indices = n / 3 * 3;
+      break;
     case GsPrimType::TriangleStrip:
-    case GsPrimType::TriangleFan: *indices = n >= 3 ? 3 * (n - 2) : 0; break;
-    case GsPrimType::Sprite: *indices = n / 2 * 6; break;
-    default: *indices = 0; break;
+    case GsPrimType::TriangleFan:
+      *indices = n >= 3 ? 3 * (n - 2) : 0;
+      break;
+    case GsPrimType::Sprite:
+      *indices = n / 2 * 6;
+      break;
+    default:
+      *indices = 0;
+      break;
   }
 }
 
@@ -66,12 +78,18 @@ void quad_corners(float (&out)[4][2], float left, float top, float right, float 
 
 int row_of_fbp(uint32_t fbp) {
   switch (fbp) {
-    case 16: return 0;
-    case 32: return 1;
-    case 48: return 2;
-    case 64: return 3;
-    case 44: return 4;
-    default: return -1;
+    case 16:
+      return 0;
+    case 32:
+      return 1;
+    case 48:
+      return 2;
+    case 64:
+      return 3;
+    case 44:
+      return 4;
+    default:
+      return -1;
   }
 }
 
@@ -111,11 +129,25 @@ void GsRenderer::resource_destroyed(const void* resource) {
 void GsRenderer::RenderSetEffectHandles() {
   cache_.attach(device_, effect_.get());
   auto h = [&](const char* name) { return effect_->parameter_by_name(name); };
-  handles_ = {h("Tex0"), h("Tex1"), h("Tex2"), h("NormalMap"), h("TexMulti"),
-              h("p_FIX"), h("p_ID"), h("g_AddressU"), h("g_AddressV"), h("g_iVertexShader"),
-              h("g_iPixelShader"), h("matWorld"), h("matSpriteProjection"),
-              h("LightVectorMatrix"), h("LightColorMatrix"), h("ShadowProjectionMatrix"),
-              h("ShadowAlpha"), h("g_LocalMatrixArray"), h("p_bBump")};
+  handles_ = {h("Tex0"),
+              h("Tex1"),
+              h("Tex2"),
+              h("NormalMap"),
+              h("TexMulti"),
+              h("p_FIX"),
+              h("p_ID"),
+              h("g_AddressU"),
+              h("g_AddressV"),
+              h("g_iVertexShader"),
+              h("g_iPixelShader"),
+              h("matWorld"),
+              h("matSpriteProjection"),
+              h("LightVectorMatrix"),
+              h("LightColorMatrix"),
+              h("ShadowProjectionMatrix"),
+              h("ShadowAlpha"),
+              h("g_LocalMatrixArray"),
+              h("p_bBump")};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -149,9 +181,9 @@ void GsRenderer::RenderResetStateCache() {
   cache_.render_state(RenderState::BlendOpAlpha, gpu::BlendOp::Add);
   cache_.render_state(RenderState::SrcBlendAlpha, Blend::Zero);
   const float zero[16] = {};
-  for (gpu::ParamHandle m : {handles_.mat_world, handles_.mat_sprite_projection,
-                             handles_.light_vector, handles_.light_color,
-                             handles_.shadow_projection})
+  for (gpu::ParamHandle m :
+       {handles_.mat_world, handles_.mat_sprite_projection, handles_.light_vector,
+        handles_.light_color, handles_.shadow_projection})
     cache_.set_matrix(m, zero);
   cache_.set_vector(handles_.shadow_alpha, zero);
   cache_.set_float(handles_.p_id, 0);
@@ -224,10 +256,14 @@ int GsRenderer::RenderKickPrimitive(const GsVertex* list, int count, int mode) {
 
   if (!batch_empty_) {
     FlushReason reason = FlushReason::Count;
-    if (break_pending_) reason = FlushReason::Break;
-    else if (batch_.kind != BatchKind::GsPrimitives) reason = FlushReason::Kind;
-    else if (!(state == batch_.state)) reason = GsStateDifference(state, batch_.state);
-    else if (!fits(nv, ni, stride)) reason = FlushReason::Full;
+    if (break_pending_)
+      reason = FlushReason::Break;
+    else if (batch_.kind != BatchKind::GsPrimitives)
+      reason = FlushReason::Kind;
+    else if (!(state == batch_.state))
+      reason = GsStateDifference(state, batch_.state);
+    else if (!fits(nv, ni, stride))
+      reason = FlushReason::Full;
     if (reason != FlushReason::Count) {
       flush(reason);
       break_pending_ = false;
@@ -426,7 +462,8 @@ int GsRenderer::RenderSelectTarget(GsFrame frame, gpu::Surface** out) {
   *out = nullptr;
   const uint32_t fbp = frame.fbp();
   if (fbp == 0 || fbp == 8) {
-    *out = targets_ ? targets_->frame_target() : (device_ ? device_->get_render_target(0) : nullptr);
+    *out =
+        targets_ ? targets_->frame_target() : (device_ ? device_->get_render_target(0) : nullptr);
     return 0;
   }
   if (fbp == 17) {
@@ -441,14 +478,24 @@ int GsRenderer::RenderSelectTarget(GsFrame frame, gpu::Surface** out) {
   }
   int level;
   switch (frame.fbw()) {
-    case 8: level = 0; break;
-    case 4: level = 1; break;
-    case 2: level = 2; break;
-    case 1: level = 3; break;
-    default: level = -1; break;
+    case 8:
+      level = 0;
+      break;
+    case 4:
+      level = 1;
+      break;
+    case 2:
+      level = 2;
+      break;
+    case 1:
+      level = 3;
+      break;
+    default:
+      level = -1;
+      break;
   }
-  gpu::Surface* s = level >= 0 && targets_ ? targets_->row_surface(uint32_t(row), uint32_t(level))
-                                           : nullptr;
+  gpu::Surface* s =
+      level >= 0 && targets_ ? targets_->row_surface(uint32_t(row), uint32_t(level)) : nullptr;
   // Rows 1-3 have no full-size target: FBW 8 there is reported as an FBW outside the table.
   if (level < 0 || (level == 0 && row >= 1 && row <= 3)) {
     DbgReportOnce(kModule, 2244);
@@ -775,10 +822,9 @@ int GsRenderer::RenderDrawBatch(RenderBatch& batch) {
         return gpu::kFail;
       }
       ++stats_.draws;
-      return device_->draw_indexed_primitive_up(gpu::PrimitiveType::TriangleList, 0,
-                                                batch.vertex_count, batch.primitive_count,
-                                                indices_.data(), gpu::Format::Index16,
-                                                vertices_.data(), batch.stride);
+      return device_->draw_indexed_primitive_up(
+          gpu::PrimitiveType::TriangleList, 0, batch.vertex_count, batch.primitive_count,
+          indices_.data(), gpu::Format::Index16, vertices_.data(), batch.stride);
     case BatchKind::StageBuffer:
     case BatchKind::ObjectBuffer:
       if (type != GsPrimType::TriangleStrip) {

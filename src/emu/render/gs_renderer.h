@@ -10,7 +10,7 @@
 #include "emu/gs/render_manager.h"
 #include "emu/render/gs_draw_state.h"
 #include "emu/render/gs_to_gpu.h"
-#include "emu/render/render_targets.h"
+#include "emu/render/renderer_target_view.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/effect.h"
 
@@ -30,8 +30,8 @@ struct RenderBatch {
   uint32_t stride = 0;
   gpu::Cull cull = gpu::Cull::None;
   uint32_t primitive_count = 0, vertex_count = 0, first_index = 0, min_index = 0;
-  uint32_t vertex_bytes = 0;  // write position in the vertex area
-  uint32_t index_count = 0;   // write position in the index area
+  uint32_t vertex_bytes = 0;                        // write position in the vertex area
+  uint32_t index_count = 0;                         // write position in the index area
   int32_t vertex_program = -1, pixel_program = -1;  // as translated at the flush
   BatchKind kind = BatchKind::None;
   bool texture_flag = false;    // the texture cache's noOpaquePair
@@ -45,9 +45,9 @@ struct RenderBatch {
 // For tests and benchmarks: nothing decides by these.
 struct RenderStats {
   uint64_t frames = 0;
-  uint64_t draws = 0;  // draw calls made
-  uint64_t stage_draws = 0, object_draws = 0;  // micro-program draws merged or started
-  uint64_t dropped = 0;  // hand-overs or draws that could not be drawn
+  uint64_t draws = 0;                                 // draw calls made
+  uint64_t stage_draws = 0, object_draws = 0;         // micro-program draws merged or started
+  uint64_t dropped = 0;                               // hand-overs or draws that could not be drawn
   std::array<uint64_t, kFlushReasonCount> flushes{};  // batches with vertices, by reason
   uint64_t batches() const {
     uint64_t n = 0;

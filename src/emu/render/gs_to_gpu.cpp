@@ -30,11 +30,11 @@ BlendMapping fail(int line) {
 
 }  // namespace
 
-BlendMapping MapBlend(GsAlpha alpha, bool textured, int32_t vertex_program,
-                      uint64_t drawing_mode) {
+BlendMapping MapBlend(GsAlpha alpha, bool textured, int32_t vertex_program, uint64_t drawing_mode) {
   const uint32_t a = alpha.a(), b = alpha.b(), c = alpha.c(), d = alpha.d();
   if (c == kAd || c == 3) return set(Blend::One, Blend::Zero, BlendOp::Add);
-  if (a == kCs && b == kCd && d == kCd) return set(Blend::SrcAlpha, Blend::InvSrcAlpha, BlendOp::Add);
+  if (a == kCs && b == kCd && d == kCd)
+    return set(Blend::SrcAlpha, Blend::InvSrcAlpha, BlendOp::Add);
   if (a == kCs && b == kZero && d == kCd) return set(Blend::SrcAlpha, Blend::One, BlendOp::Add);
   if (a == kCd && b == kCs && d == kCd)
     return set(Blend::SrcAlpha, Blend::One, BlendOp::RevSubtract);
@@ -63,13 +63,20 @@ float MapBlendFix(uint8_t fix) { return float(std::min<uint32_t>(fix, 127)) * 0.
 std::optional<uint32_t> MapFrameMask(uint32_t fbmsk) {
   using namespace gpu::color_write;
   switch (fbmsk) {
-    case 0x00000000: return kAll;
-    case 0xff000000: return kRed | kGreen | kBlue;
-    case 0x00ffffff: return kAlpha;
-    case 0xffffff00: return kRed;
-    case 0xffff00ff: return kGreen;
-    case 0xff00ffff: return kBlue;
-    default: return std::nullopt;
+    case 0x00000000:
+      return kAll;
+    case 0xff000000:
+      return kRed | kGreen | kBlue;
+    case 0x00ffffff:
+      return kAlpha;
+    case 0xffffff00:
+      return kRed;
+    case 0xffff00ff:
+      return kGreen;
+    case 0xff00ffff:
+      return kBlue;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -279,11 +286,25 @@ bool RenderTargetSize(GsFrame frame, uint32_t* width, uint32_t* height, int* fai
     case 48:
     case 64:
       switch (frame.fbw()) {
-        case 1: *width = 64; *height = 28; return true;
-        case 2: *width = 128; *height = 56; return true;
-        case 4: *width = 256; *height = 112; return true;
-        case 8: *width = 512; *height = 224; return true;
-        default: *fail_line = 193; return false;
+        case 1:
+          *width = 64;
+          *height = 28;
+          return true;
+        case 2:
+          *width = 128;
+          *height = 56;
+          return true;
+        case 4:
+          *width = 256;
+          *height = 112;
+          return true;
+        case 8:
+          *width = 512;
+          *height = 224;
+          return true;
+        default:
+          *fail_line = 193;
+          return false;
       }
     default:
       *fail_line = 198;

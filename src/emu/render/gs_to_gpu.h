@@ -46,16 +46,16 @@ gpu::TexAddress MapAddressing(uint64_t clamp);
 
 // Where the pixel program comes from: the state of the batch after blending is known.
 struct ProgramInputs {
-  bool textured = false;           // PRIM TME
-  bool blend = false;              // alpha blending on at the end of the blend step
-  uint32_t alpha_c = 0;            // ALPHA's C
-  bool target_texture = false;     // the bound texture is a render target (or Block32Lookup)
+  bool textured = false;        // PRIM TME
+  bool blend = false;           // alpha blending on at the end of the blend step
+  uint32_t alpha_c = 0;         // ALPHA's C
+  bool target_texture = false;  // the bound texture is a render target (or Block32Lookup)
   GsTex0 tex0;
   int32_t vertex_program = 0;
-  bool gs_primitives = true;       // batch of kind 1
-  bool object_draw = false;        // micro-program draw of object kind
-  bool normal_map = false;         // the selector names an existing normal map
-  uint64_t drawing_mode = 0;       // a DrawingMode, or a value outside the list
+  bool gs_primitives = true;  // batch of kind 1
+  bool object_draw = false;   // micro-program draw of object kind
+  bool normal_map = false;    // the selector names an existing normal map
+  uint64_t drawing_mode = 0;  // a DrawingMode, or a value outside the list
   uint32_t fbmsk = 0;
   uint32_t fbp = 0;
   int32_t blend_pixel_program = -1;  // from MapBlend
@@ -65,8 +65,8 @@ struct ProgramSelection {
   int32_t pixel_program = 0;
   bool blend_off = false;  // FrameTint and Block32Tint draw unblended
   bool bind_normal_map = false;
-  int fail_line = 0;         // 0 when drawable
-  bool report_ps = false;    // the last step met a program it has no alpha-writing form of
+  int fail_line = 0;       // 0 when drawable
+  bool report_ps = false;  // the last step met a program it has no alpha-writing form of
 };
 // The vertex and pixel programs for a batch: the texture function, the render-target texture,
 // the vertex program's own needs, the normal map, the drawing mode and the alpha written to the

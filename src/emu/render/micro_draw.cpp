@@ -1,14 +1,14 @@
 // The per-batch projection and the micro-program draws.
 #include <cstring>
 
+#include "diag/dbg_output.h"
 #include "emu/gif/gif.h"
+#include "emu/gs/vertex_manager.h"
 #include "emu/memory/console_memory.h"
 #include "emu/render/gs_renderer.h"
 #include "emu/render/gs_to_gpu.h"
-#include "emu/gs/vertex_manager.h"
 #include "emu/render/render_effect.h"
 #include "emu/vif/vif1.h"
-#include "diag/dbg_output.h"
 
 namespace {
 constexpr const char* kModule = "render";
@@ -49,16 +49,41 @@ struct MicroProgram {
 bool micro_program(int program, MicroProgram* out) {
   using gpu::Cull;
   switch (program) {
-    case 0: case 2: *out = {4, MicroKind::Stage, Cull::None}; return true;
-    case 1: *out = {4, MicroKind::Stage, Cull::CW}; return true;
-    case 9: *out = {4, MicroKind::Stage, Cull::CCW}; return true;
-    case 3: case 4: *out = {5, MicroKind::Stage, Cull::None}; return true;
-    case 11: *out = {11, MicroKind::Stage, Cull::None}; return true;
-    case 12: case 13: case 22: *out = {6, MicroKind::Object, Cull::None}; return true;
-    case 14: *out = {6, MicroKind::Object, Cull::CW}; return true;
-    case 20: *out = {8, MicroKind::Object, Cull::None}; return true;
-    case 21: *out = {9, MicroKind::Object, Cull::None}; return true;
-    case 26: case 27: *out = {10, MicroKind::Object, Cull::None}; return true;
+    case 0:
+    case 2:
+      *out = {4, MicroKind::Stage, Cull::None};
+      return true;
+    case 1:
+      *out = {4, MicroKind::Stage, Cull::CW};
+      return true;
+    case 9:
+      *out = {4, MicroKind::Stage, Cull::CCW};
+      return true;
+    case 3:
+    case 4:
+      *out = {5, MicroKind::Stage, Cull::None};
+      return true;
+    case 11:
+      *out = {11, MicroKind::Stage, Cull::None};
+      return true;
+    case 12:
+    case 13:
+    case 22:
+      *out = {6, MicroKind::Object, Cull::None};
+      return true;
+    case 14:
+      *out = {6, MicroKind::Object, Cull::CW};
+      return true;
+    case 20:
+      *out = {8, MicroKind::Object, Cull::None};
+      return true;
+    case 21:
+      *out = {9, MicroKind::Object, Cull::None};
+      return true;
+    case 26:
+    case 27:
+      *out = {10, MicroKind::Object, Cull::None};
+      return true;
     case 29: {
       static constexpr int kGrid[9] = {12, 13, 14, -1, -1, 15, 16, 17, 18};
       const uint32_t sel = vu_qw(EmuVu1().tops + 1022u)[0];
@@ -99,16 +124,32 @@ int GsRenderer::RenderBatchProjection(RenderBatch& batch) {
   uint32_t w = 512, h = 224;
   int line = 0;
   if (!RenderTargetSize(batch.state.frame, &w, &h, &line)) {
-    if (line == 193) DbgReportOnce(kModule, 193);
-    else DbgReportOnce(kModule, 198);
+    if (line == 193)
+      DbgReportOnce(kModule, 193);
+    else
+      DbgReportOnce(kModule, 198);
   }
   const float ofx = float(batch.state.xyoffset & 0xffff);
   const float ofy = float((batch.state.xyoffset >> 32) & 0xffff);
   const float fw = float(w), fh = float(h);
   const int v = batch.state.vertex_program;
   if (v >= 0 && v <= 2) {
-    const float m[16] = {1 / (8 * fw), 0, 0, 0, 0, -1 / (8 * fh), 0, 0, 0, 0, 1 / 65536.0f, 0,
-                         -ofx / (8 * fw) - 1, 1 + ofy / (8 * fh), 0, 1};
+    const float m[16] = {1 / (8 * fw),
+                         0,
+                         0,
+                         0,
+                         0,
+                         -1 / (8 * fh),
+                         0,
+                         0,
+                         0,
+                         0,
+                         1 / 65536.0f,
+                         0,
+                         -ofx / (8 * fw) - 1,
+                         1 + ofy / (8 * fh),
+                         0,
+                         1};
     cache_.set_matrix(handles_.mat_sprite_projection, m);
     return 0;
   }
@@ -227,8 +268,8 @@ int GsRenderer::RenderRunMicroProgram(int program) {
       const bool precedes = rec->first_index + 3 * rec->triangle_count == batch_.first_index;
       if (same_buffers && (follows || precedes)) {
         const uint32_t lo = std::min(batch_.min_index, rec->first_vertex);
-        const uint32_t hi = std::max(batch_.min_index + batch_.vertex_count,
-                                     rec->first_vertex + rec->vertex_count);
+        const uint32_t hi =
+            std::max(batch_.min_index + batch_.vertex_count, rec->first_vertex + rec->vertex_count);
         if (precedes) batch_.first_index = rec->first_index;
         batch_.primitive_count += rec->triangle_count;
         batch_.min_index = lo;
@@ -240,8 +281,9 @@ int GsRenderer::RenderRunMicroProgram(int program) {
       DbgReportOnce(kModule, 4162);
       return gpu::kFail;
     }
-    flush(same ? FlushReason::Kind : !(state == batch_.state) ? GsStateDifference(state, batch_.state)
-                                                               : FlushReason::Full);
+    flush(same                       ? FlushReason::Kind
+          : !(state == batch_.state) ? GsStateDifference(state, batch_.state)
+                                     : FlushReason::Full);
   }
   start_micro_batch(state, program, mp.kind);
   return RenderMicroDrawAdd(batch_, n);

@@ -52,7 +52,8 @@ void GsRenderer::RenderDeviceCommand(uint32_t command, uint32_t p, uint32_t a1, 
       lp.pool = gpu::Pool::Managed;
       lp.mip_filter = gpu::TexFilter::Point;
       if (p && a1 && emu::mem_range_ok(p, a1))
-        memory_picture_ = gpu::create_texture_from_memory(*device_, emu::to_ptr<uint8_t>(p), a1, lp);
+        memory_picture_ =
+            gpu::create_texture_from_memory(*device_, emu::to_ptr<uint8_t>(p), a1, lp);
       if (!memory_picture_) memory_picture_ = counting_texture(*device_);
       return;
     }

@@ -289,9 +289,9 @@ gpu::EffectDesc RenderEffectDesc() {
   d.params.push_back(param("p_bBump", ParamType::Bool));
   d.params.push_back(param("g_AddressU", ParamType::Int, 1, {1}));
   d.params.push_back(param("g_AddressV", ParamType::Int, 1, {1}));
-  for (const char* m : {"matWorld", "matSpriteProjection", "LightColorMatrix", "LightVectorMatrix",
-                        "ShadowProjectionMatrix", "matWaterWorldView", "matWaterAdjust",
-                        "matWaterTexture"})
+  for (const char* m :
+       {"matWorld", "matSpriteProjection", "LightColorMatrix", "LightVectorMatrix",
+        "ShadowProjectionMatrix", "matWaterWorldView", "matWaterAdjust", "matWaterTexture"})
     d.params.push_back(param(m, ParamType::Matrix));
   for (const char* v : {"ShadowAlpha", "p_vRefractionParam", "vecWaterScale", "vecWaterTrans"})
     d.params.push_back(param(v, ParamType::Vector));

@@ -3,8 +3,8 @@
 // device.
 #include <cstring>
 
-#include "emu/render/gs_renderer.h"
 #include "diag/dbg_output.h"
+#include "emu/render/gs_renderer.h"
 
 namespace {
 constexpr const char* kModule = "render";

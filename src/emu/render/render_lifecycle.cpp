@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "diag/dbg_output.h"
 #include "emu/render/gs_renderer.h"
 #include "emu/render/render_effect.h"
-#include "diag/dbg_output.h"
 
 namespace {
 constexpr const char* kModule = "render";

@@ -1,9 +1,9 @@
 // Screen quads and copies between the surfaces that stand for GS memory: the movie-frame quad,
 // the memory-picture quad of render command 3, the copies of commands 13 and 15 and the effect
 // quad of command 16.
+#include "diag/dbg_output.h"
 #include "emu/gif/gif.h"
 #include "emu/render/gs_renderer.h"
-#include "diag/dbg_output.h"
 
 namespace {
 constexpr const char* kModule = "render";

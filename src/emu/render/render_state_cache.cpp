@@ -96,15 +96,26 @@ void RenderStateCache::values(gpu::ParamHandle p, gpu::ParamType type, const flo
   cached.assign(v, v + count);
   if (effect_) {
     switch (type) {
-      case gpu::ParamType::Int: effect_->set_int(p, int32_t(v[0])); break;
-      case gpu::ParamType::Float: effect_->set_float(p, v[0]); break;
-      case gpu::ParamType::Bool: effect_->set_bool(p, v[0] != 0); break;
-      case gpu::ParamType::Vector: effect_->set_vector(p, v); break;
-      case gpu::ParamType::Matrix:
-        if (count == 16) effect_->set_matrix(p, v);
-        else effect_->set_matrix_array(p, v, count / 16);
+      case gpu::ParamType::Int:
+        effect_->set_int(p, int32_t(v[0]));
         break;
-      case gpu::ParamType::Texture: break;
+      case gpu::ParamType::Float:
+        effect_->set_float(p, v[0]);
+        break;
+      case gpu::ParamType::Bool:
+        effect_->set_bool(p, v[0] != 0);
+        break;
+      case gpu::ParamType::Vector:
+        effect_->set_vector(p, v);
+        break;
+      case gpu::ParamType::Matrix:
+        if (count == 16)
+          effect_->set_matrix(p, v);
+        else
+          effect_->set_matrix_array(p, v, count / 16);
+        break;
+      case gpu::ParamType::Texture:
+        break;
     }
   }
   changed = true;

@@ -1,8 +1,8 @@
 #include "emu/texture/normal_maps.h"
 
+#include "diag/dbg_output.h"
 #include "platform/gpu/texture_tools.h"
 #include "platform/os/path_resolve.h"
-#include "diag/dbg_output.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "diag/dbg_output.h"
 #include "emu/gs/gs_registers.h"
 #include "emu/texture/gs_layout.h"
-#include "diag/dbg_output.h"
 
 namespace {
 

@@ -8,22 +8,22 @@
 #include <new>
 #include <vector>
 
+#include "diag/dbg_output.h"
 #include "emu/gif/gif.h"
 #include "emu/gs/gs_registers.h"
-#include "emu/memory/console_memory.h"
+#include "emu/gs/pixel_format.h"
 #include "emu/gs/render_manager.h"
+#include "emu/memory/console_memory.h"
 #include "emu/texture/gs_layout.h"
 #include "emu/texture/normal_maps.h"
 #include "emu/texture/tex_convert.h"
 #include "emu/texture/tex_copy.h"
 #include "emu/texture/tex_scroll.h"
 #include "emu/texture/tex_size.h"
+#include "emu/texture/texture_cache_target_view.h"
 #include "emu/texture/texture_record.h"
-#include "emu/texture/texture_targets.h"
 #include "platform/gpu/texture_tools.h"
 #include "platform/os/user_folders.h"
-#include "diag/dbg_output.h"
-#include "emu/gs/pixel_format.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include <cstring>
 #include <new>
 
+#include "diag/dbg_output.h"
 #include "emu/gs/render_manager.h"
 #include "emu/memory/console_memory.h"
 #include "emu/vertex/vertex_manager_impl.h"
 #include "emu/vertex/vertex_weld.h"
-#include "diag/dbg_output.h"
 
 namespace {
 

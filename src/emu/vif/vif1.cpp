@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "emu/memory/console_loads.h"
-#include "emu/gif/gif.h"
-#include "emu/memory/console_memory.h"
-#include "emu/gs/render_manager.h"
 #include "diag/dbg_output.h"
+#include "emu/gif/gif.h"
+#include "emu/gs/render_manager.h"
+#include "emu/memory/console_loads.h"
+#include "emu/memory/console_memory.h"
 
 namespace {
 

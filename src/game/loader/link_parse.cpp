@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "diag/dbg_output.h"
 #include "emu/memory/console_memory.h"
 #include "game/loader/link_file.h"
 #include "game/loader/lzss.h"
-#include "diag/dbg_output.h"
 
 namespace {
 

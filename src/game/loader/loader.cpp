@@ -4,15 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/heap.h"
 #include "class/c_system.h"
+#include "diag/dbg_output.h"
 #include "emu/kernel/emu_kernel.h"
 #include "emu/memory/console_memory.h"
-#include "base/heap.h"
 #include "game/loader/loader_pending.h"
 #include "game/sound/stream_channel.h"
 #include "game/stage/area_state.h"
 #include "sdk/sdk_stubs.h"
-#include "diag/dbg_output.h"
 
 namespace {
 constexpr const char* kModule = "loader\\loader";

@@ -255,8 +255,7 @@ Control control_from_semantic(uint32_t semantic) {
       default:
         break;
     }
-    if ((semantic & 0xFFFF00) == 0x004400 && low < kPadButtonCount &&
-        kPadButtons[low].by_default) {
+    if ((semantic & 0xFFFF00) == 0x004400 && low < kPadButtonCount && kPadButtons[low].by_default) {
       return {ControlKind::PadButton, low};
     }
   }

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <vector>
 
+#include "box_recorder.h"
 #include "emu/gif/gif.h"
 #include "emu/render/gs_renderer.h"
 #include "platform/gpu/recording_device.h"
 #include "render_doubles.h"
-#include "box_recorder.h"
 
 namespace {
 
@@ -27,16 +27,15 @@ class Batching : public testing::Test {
     ASSERT_EQ(rm->RenderBeginFrame(), 0);
     device->clear_log();
     GsRegisterFile& r = EmuGsRegisters();
-    r.frame[0].raw = 0;        // FBP 0, all channels written
+    r.frame[0].raw = 0;  // FBP 0, all channels written
     r.test[0].raw = 0;
     set_prim(GsPrimType::Triangle);
   }
-  void set_prim(GsPrimType t, uint64_t bits = 0) {
-    EmuGsRegisters().prim.raw = uint64_t(t) | bits;
-  }
+  void set_prim(GsPrimType t, uint64_t bits = 0) { EmuGsRegisters().prim.raw = uint64_t(t) | bits; }
   std::vector<GsVertex> tri(int n) {
     std::vector<GsVertex> v(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) v[size_t(i)] = {0x8000 + 16 * i, 0x8000 + 32 * (i % 2), 1, 0x800000ffu, 0, 0, 1, 0};
+    for (int i = 0; i < n; ++i)
+      v[size_t(i)] = {0x8000 + 16 * i, 0x8000 + 32 * (i % 2), 1, 0x800000ffu, 0, 0, 1, 0};
     return v;
   }
   int kick(int n) {
@@ -132,9 +131,10 @@ TEST_F(Batching, PointsAreReportedAndDropped) {
 
 TEST_F(Batching, HundredThousandSpritesStayWithinTheBatchLimits) {
   set_prim(GsPrimType::Sprite, 1u << 4 | 1u << 8);  // textured, UV: the widest GS vertex
-  EmuGsRegisters().drawing_mode = 22;                // 36-byte vertices
+  EmuGsRegisters().drawing_mode = 22;               // 36-byte vertices
   std::vector<GsVertex> v(4096);
-  for (size_t i = 0; i < v.size(); ++i) v[i] = {int32_t(0x8000 + i % 64), 0x8000, 1, 0x80808080u, 0, 0, 1, 0};
+  for (size_t i = 0; i < v.size(); ++i)
+    v[i] = {int32_t(0x8000 + i % 64), 0x8000, 1, 0x80808080u, 0, 0, 1, 0};
   int sprites = 0;
   while (sprites < 100000) {
     ASSERT_EQ(rm->RenderKickPrimitive(v.data(), int(v.size()), 0), 0);

@@ -24,17 +24,21 @@ TEST(GsToGpu, BlendCombinations) {
     BlendOp op;
     int pixel;
   } cases[] = {
-      {alpha(0, 1, 0, 1), true, 0, 0, R::Set, Blend::SrcAlpha, Blend::InvSrcAlpha, BlendOp::Add, -1},
+      {alpha(0, 1, 0, 1), true, 0, 0, R::Set, Blend::SrcAlpha, Blend::InvSrcAlpha, BlendOp::Add,
+       -1},
       {alpha(0, 1, 1, 1), true, 0, 0, R::Set, Blend::One, Blend::Zero, BlendOp::Add, -1},  // C = Ad
       {alpha(0, 1, 3, 1), true, 0, 0, R::Set, Blend::One, Blend::Zero, BlendOp::Add, -1},
       {alpha(0, 2, 0, 1), true, 0, 0, R::Set, Blend::SrcAlpha, Blend::One, BlendOp::Add, -1},
-      {alpha(1, 0, 0, 1), true, 0, 0, R::Set, Blend::SrcAlpha, Blend::One, BlendOp::RevSubtract, -1},
+      {alpha(1, 0, 0, 1), true, 0, 0, R::Set, Blend::SrcAlpha, Blend::One, BlendOp::RevSubtract,
+       -1},
       {alpha(1, 2, 0, 1), true, 0, 0, R::Set, Blend::SrcAlpha, Blend::One, BlendOp::Add, 14},
       {alpha(1, 2, 0, 1), false, 0, 0, R::Set, Blend::SrcAlpha, Blend::One, BlendOp::Add, 15},
       {alpha(1, 2, 2, 1), true, 0, 0, R::Fail, Blend::One, Blend::Zero, BlendOp::Add, -1},
-      {alpha(2, 0, 0, 1), true, 0, 0, R::Set, Blend::SrcAlpha, Blend::One, BlendOp::RevSubtract, -1},
+      {alpha(2, 0, 0, 1), true, 0, 0, R::Set, Blend::SrcAlpha, Blend::One, BlendOp::RevSubtract,
+       -1},
       {alpha(2, 1, 0, 1), true, 0, 0, R::Set, Blend::Zero, Blend::InvSrcAlpha, BlendOp::Add, -1},
-      {alpha(2, 1, 0, 1), true, 11, 0, R::Set, Blend::SrcAlpha, Blend::One, BlendOp::RevSubtract, 22},
+      {alpha(2, 1, 0, 1), true, 11, 0, R::Set, Blend::SrcAlpha, Blend::One, BlendOp::RevSubtract,
+       22},
       {alpha(1, 2, 0, 2), true, 0, 20, R::Set, Blend::Zero, Blend::SrcAlpha, BlendOp::Add, -1},
       {alpha(1, 2, 0, 2), true, 0, 0, R::Fail, Blend::One, Blend::Zero, BlendOp::Add, -1},
       {alpha(0, 0, 0, 0), true, 0, 0, R::Unchanged, Blend::One, Blend::Zero, BlendOp::Add, -1},
@@ -76,9 +80,9 @@ TEST(GsToGpu, AlphaReferenceAndEnable) {
     uint32_t afail;
     uint32_t reference;
     bool enable, fail;
-  } cases[] = {{0x80, true, 0, 254, true, false},  {0x40, true, 0, 128, true, false},
-               {0x7f, true, 1, 254, true, false},  {0x10, false, 0, 32, false, false},
-               {0x10, true, 2, 32, true, true},    {0x10, true, 3, 32, true, true}};
+  } cases[] = {{0x80, true, 0, 254, true, false}, {0x40, true, 0, 128, true, false},
+               {0x7f, true, 1, 254, true, false}, {0x10, false, 0, 32, false, false},
+               {0x10, true, 2, 32, true, true},   {0x10, true, 3, 32, true, true}};
   for (const Case& c : cases) {
     GsTest t{1 | 6u << 1 | uint64_t(c.aref) << 4 | uint64_t(c.afail) << 12};
     GsTex0 tex{uint64_t(c.tcc) << 34};
@@ -102,7 +106,8 @@ TEST(GsToGpu, DepthTestAndWrite) {
       {1u << 16 | 1u << 17, 0, false, true, gpu::Cmp::Always},
       {1u << 16 | 0u << 17, 0, true, false, gpu::Cmp::Never},
       {1u << 16 | 2u << 17, 1ull << 32, true, false, gpu::Cmp::GreaterEqual},
-      {1u << 16 | 2u << 17 | 1 | 1u << 12, 0, true, false, gpu::Cmp::GreaterEqual},  // ATST NEVER, FB_ONLY
+      {1u << 16 | 2u << 17 | 1 | 1u << 12, 0, true, false,
+       gpu::Cmp::GreaterEqual},  // ATST NEVER, FB_ONLY
   };
   for (const Case& c : cases) {
     const DepthMapping m = MapDepth(GsTest{c.test}, GsZbuf{c.zbuf});
@@ -131,13 +136,13 @@ TEST(GsToGpu, PixelProgramSelection) {
     uint64_t mode;
     int want_v, want_p, fail;
   } cases[] = {
-      {true, false, 0, false, 1ull << 34, 0, 0, 0, 0, 0},   // TCC set, modulate
-      {true, false, 0, false, 0, 0, 0, 0, 2, 0},            // TCC clear
-      {true, true, 2, false, 1ull << 34, 0, 0, 0, 7, 0},    // FIX
+      {true, false, 0, false, 1ull << 34, 0, 0, 0, 0, 0},  // TCC set, modulate
+      {true, false, 0, false, 0, 0, 0, 0, 2, 0},           // TCC clear
+      {true, true, 2, false, 1ull << 34, 0, 0, 0, 7, 0},   // FIX
       {true, true, 2, false, 0, 0, 0, 0, 8, 0},
-      {true, false, 0, true, 1ull << 34, 0, 0, 0, 16, 0},   // render-target texture
+      {true, false, 0, true, 1ull << 34, 0, 0, 0, 16, 0},               // render-target texture
       {true, false, 0, true, 1ull << 34 | 1ull << 35, 0, 0, 0, 17, 0},  // decal
-      {true, false, 0, true, 2ull << 35, 0, 0, 0, 21, 0},   // highlight, TCC clear
+      {true, false, 0, true, 2ull << 35, 0, 0, 0, 21, 0},               // highlight, TCC clear
       {true, false, 0, false, 1ull << 35 | 1ull << 34, 0, 0, 0, 0, 2697},
       {true, false, 0, false, 3ull << 35, 0, 0, 0, 0, 2715},
       {true, false, 0, false, 1ull << 34 | 1ull << 51, 0, 0, 0, 0, 2749},

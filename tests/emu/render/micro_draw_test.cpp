@@ -100,7 +100,8 @@ class MicroDraw : public testing::Test {
   VtxBufferRecord* make_record() {
     auto r = std::make_unique<VtxBufferRecord>();
     r->vertex_buffer = device->create_vertex_buffer(36 * 64, 0, 0, gpu::Pool::Managed);
-    r->index_buffer = device->create_index_buffer(2 * 192, 0, gpu::Format::Index16, gpu::Pool::Managed);
+    r->index_buffer =
+        device->create_index_buffer(2 * 192, 0, gpu::Format::Index16, gpu::Pool::Managed);
     records.push_back(std::move(r));
     return records.back().get();
   }
@@ -122,7 +123,8 @@ TEST_F(MicroDraw, CapturedStageStreamWithoutPreparedBuffersBecomesOneDraw) {
   rm->RenderEndFrame();
 
   ASSERT_EQ(strips.lookups.size(), 1u);
-  EXPECT_EQ(strips.lookups[0], (std::vector<uint32_t>{positions, 0, positions + 60 + 4, colours, 0, 0}));
+  EXPECT_EQ(strips.lookups[0],
+            (std::vector<uint32_t>{positions, 0, positions + 60 + 4, colours, 0, 0}));
   ASSERT_EQ(draws().size(), 1u);
   const gpu::RecordedDraw& d = draws()[0];
   EXPECT_EQ(d.call, "DrawIndexedPrimitiveUP");
@@ -157,8 +159,8 @@ TEST_F(MicroDraw, PreparedStripsDrawFromTheirBuffersAndAdjacentOnesJoin) {
   // The keys are the stream addresses the VIF will capture: both strips have the same layout.
   const uint32_t second = kBuf + 0x1000;
   const uint32_t pos_off = 4 * 9, tex_off = pos_off + 36 + 4, col_off = tex_off + 12 + 4;
-  strips.entries.push_back({{kBuf + pos_off, 0, kBuf + tex_off, kBuf + col_off, 0, 0},
-                            {rec, 3, 7, 10, 12, 30}});
+  strips.entries.push_back(
+      {{kBuf + pos_off, 0, kBuf + tex_off, kBuf + col_off, 0, 0}, {rec, 3, 7, 10, 12, 30}});
   strips.entries.push_back({{second + pos_off, 0, second + tex_off, second + col_off, 0, 0},
                             {rec, 3, 2, 4, 6, 51}});  // follows: 30 + 3 x 7
   ASSERT_EQ(send_stage(1, xyz, rgba), kBuf + pos_off);
@@ -170,8 +172,8 @@ TEST_F(MicroDraw, PreparedStripsDrawFromTheirBuffersAndAdjacentOnesJoin) {
   EXPECT_EQ(d.call, "DrawIndexedPrimitive");
   EXPECT_EQ(d.start_index, 30u);
   EXPECT_EQ(d.primitive_count, 9u);
-  EXPECT_EQ(d.min_index, 4u);       // the lower of the two strips' first vertices
-  EXPECT_EQ(d.num_vertices, 18u);   // 4 .. 22
+  EXPECT_EQ(d.min_index, 4u);      // the lower of the two strips' first vertices
+  EXPECT_EQ(d.num_vertices, 18u);  // 4 .. 22
   EXPECT_EQ(d.render_state(gpu::RenderState::CullMode), uint32_t(gpu::Cull::CW));
   EXPECT_EQ(rm->stats().stage_draws, 2u);
 }
@@ -197,10 +199,10 @@ TEST_F(MicroDraw, ConstantBlockChangeSplitsOnlyWhenItFallsBetweenTwoStrips) {
   for (const Case& c : cases) {
     SetUp();
     VtxBufferRecord* rec = make_record();
-    strips.entries.push_back({{kBuf + pos_off, 0, kBuf + tex_off, kBuf + col_off, 0, 0},
-                              {rec, 3, 7, 10, 12, 30}});
-    strips.entries.push_back({{second + pos_off, 0, second + tex_off, second + col_off, 0, 0},
-                              {rec, 3, 2, 4, 6, 51}});
+    strips.entries.push_back(
+        {{kBuf + pos_off, 0, kBuf + tex_off, kBuf + col_off, 0, 0}, {rec, 3, 7, 10, 12, 30}});
+    strips.entries.push_back(
+        {{second + pos_off, 0, second + tex_off, second + col_off, 0, 0}, {rec, 3, 2, 4, 6, 51}});
     if (c.before_first) change_constants(1.0f);
     send_stage(1, std::vector<float>(9, 0.0f), std::vector<uint32_t>(3, 0));
     if (c.between) change_constants(2.0f);
@@ -214,8 +216,8 @@ TEST_F(MicroDraw, ConstantBlockChangeSplitsOnlyWhenItFallsBetweenTwoStrips) {
 TEST_F(MicroDraw, PreparedStripOfAnotherVertexCountFailsAndDrawsNothing) {
   test::BoxRecorder boxes;
   const uint32_t pos_off = 4 * 9, tex_off = pos_off + 36 + 4, col_off = tex_off + 12 + 4;
-  strips.entries.push_back({{kBuf + pos_off, 0, kBuf + tex_off, kBuf + col_off, 0, 0},
-                            {make_record(), 4, 2, 0, 4, 0}});
+  strips.entries.push_back(
+      {{kBuf + pos_off, 0, kBuf + tex_off, kBuf + col_off, 0, 0}, {make_record(), 4, 2, 0, 4, 0}});
   send_stage(0, std::vector<float>(9, 0.0f), std::vector<uint32_t>(3, 0));
   rm->RenderEndFrame();
   EXPECT_EQ(draws().size(), 0u);
@@ -270,7 +272,8 @@ TEST_F(MicroDraw, MemoryPictureCommandFallsBackToCountingTexelsAndDrawsIt) {
   gpu::LockedRect lr;
   ASSERT_EQ(t->lock_rect(0, &lr, nullptr, 0), 0);
   auto texel = [&](uint32_t x, uint32_t y) {
-    return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(lr.bits) + y * lr.pitch)[x];
+    return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(lr.bits) +
+                                             y * lr.pitch)[x];
   };
   EXPECT_EQ(texel(0, 0), 0x80800000u);
   EXPECT_EQ(texel(255, 0), 0x808000ffu);

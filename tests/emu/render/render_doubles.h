@@ -14,7 +14,7 @@
 #include "emu/gif/gif.h"
 #include "emu/memory/console_memory.h"
 #include "emu/render/gs_renderer.h"
-#include "emu/render/render_targets.h"
+#include "emu/render/renderer_target_view.h"
 #include "emu/texture/texture_cache.h"
 #include "emu/vif/vif1.h"
 #include "platform/gpu/basic_device.h"

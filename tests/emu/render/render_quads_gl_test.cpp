@@ -13,7 +13,7 @@
 #include "platform/gpu/basic_device.h"
 #include "platform/gpu/device.h"
 #include "render_gl_pixels.h"
-#include "shell/app_target_set.h"
+#include "shell/app_target_views.h"
 
 // Drawing with the render effect on llvmpipe leaves two 56-byte blocks that Mesa (loaded through
 // dlopen) never frees; the unwinder stops at the sanitizer runtime, so no library suppression

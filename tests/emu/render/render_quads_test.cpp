@@ -11,7 +11,7 @@
 #include "emu/render/gs_renderer.h"
 #include "emu/texture/texture_cache.h"
 #include "platform/gpu/recording_device.h"
-#include "shell/app_target_set.h"
+#include "shell/app_target_views.h"
 
 namespace {
 

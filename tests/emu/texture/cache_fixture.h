@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "emu/gif/gif.h"
+#include "emu/gs/pixel_format.h"
 #include "emu/memory/console_memory.h"
 #include "emu/texture/gs_layout.h"
 #include "emu/texture/texture_cache.h"
 #include "emu/texture/texture_record.h"
 #include "platform/gpu/recording_device.h"
-#include "emu/gs/pixel_format.h"
 
 namespace test {
 

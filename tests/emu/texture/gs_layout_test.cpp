@@ -5,8 +5,8 @@
 #include <set>
 
 #include "box_recorder.h"
-#include "gs_reference.h"
 #include "emu/gs/pixel_format.h"
+#include "gs_reference.h"
 
 namespace {
 

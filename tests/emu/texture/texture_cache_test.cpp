@@ -5,7 +5,7 @@
 #include "cache_fixture.h"
 #include "emu/gs/render_manager.h"
 #include "emu/texture/tex_scroll.h"
-#include "emu/texture/texture_targets.h"
+#include "emu/texture/texture_cache_target_view.h"
 
 namespace {
 

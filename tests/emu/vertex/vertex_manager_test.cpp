@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "box_recorder.h"
+#include "diag/dbg_output.h"
 #include "emu/memory/console_memory.h"
 #include "emu/vertex/vertex_manager_impl.h"
 #include "emu/vertex/vertex_weld.h"
 #include "platform/gpu/recording_device.h"
-#include "diag/dbg_output.h"
 
 namespace {
 

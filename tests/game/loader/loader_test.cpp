@@ -9,12 +9,12 @@
 #include <functional>
 #include <vector>
 
+#include "base/heap.h"
 #include "box_recorder.h"
 #include "class/c_system.h"
 #include "emu/memory/console_memory.h"
 #include "emu/memory/memory_map.h"
 #include "fixtures/fixtures.h"
-#include "base/heap.h"
 #include "platform/os/file.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The application's render targets as the renderer and the texture cache see them.
-#include "shell/app_target_set.h"
+#include "shell/app_target_views.h"
 
 #include <gtest/gtest.h>
 

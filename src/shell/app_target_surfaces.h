@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "emu/render/render_targets.h"
+#include "emu/render/renderer_target_view.h"
 #include "platform/gpu/device.h"
 
 // One render-target texture of one level and its level-0 surface. A failed creation leaves

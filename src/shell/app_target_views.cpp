@@ -1,4 +1,4 @@
-#include "shell/app_target_set.h"
+#include "shell/app_target_views.h"
 
 namespace {
 gpu::Texture* texture_of(const RenderTargetRecord* r) { return r ? r->texture.get() : nullptr; }

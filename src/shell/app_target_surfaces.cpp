@@ -1,4 +1,4 @@
-#include "shell/app_render_targets.h"
+#include "shell/app_target_surfaces.h"
 
 std::unique_ptr<RenderTargetRecord> AppCreateRenderTarget(gpu::Device* device, uint32_t width,
                                                           uint32_t height, gpu::Format format) {

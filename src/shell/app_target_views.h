@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "emu/render/render_targets.h"
-#include "emu/texture/texture_targets.h"
+#include "emu/render/renderer_target_view.h"
+#include "emu/texture/texture_cache_target_view.h"
 #include "shell/app_device_callbacks.h"
 
 class AppTargetSet : public RenderTargetSet, public TexRenderTargets {
