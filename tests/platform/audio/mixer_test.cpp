@@ -358,6 +358,15 @@ TEST_F(Pull, NotificationsFireInOrderAsThePlayCursorPassesThemAlsoAcrossTheWrap)
   pull(1);
   EXPECT_TRUE(events[0].wait_for(0ms));
 
+  // A period that runs over the end sets the offsets it passes after the wrap too.
+  b->stop();
+  b->set_current_position(176400 - 8);
+  PositionNotify near_start{5, &events[1]};
+  ASSERT_EQ(notify->set_notification_positions(1, &near_start), kOk);
+  b->play(0, 0, kPlayLooping);
+  pull(4);  // the last two frames, then frames 0 and 1 (bytes 4 to 7)
+  EXPECT_TRUE(events[1].wait_for(0ms));
+
   PositionNotify bad{176400, &events[0]};
   b->stop();
   EXPECT_EQ(notify->set_notification_positions(1, &bad), kInvalidParam);
@@ -369,12 +378,17 @@ TEST_F(Pull, OneShotSetsTheNotificationsUpToItsEnd) {
   auto b = make(pcm(1, 16, 44100), 200);
   std::unique_ptr<Notify> notify;
   ASSERT_EQ(b->query_notify(&notify), kOk);
-  os::Event last;
-  PositionNotify p{199, &last};
-  notify->set_notification_positions(1, &p);
+  os::Event third, last;
+  PositionNotify p[2] = {{199, &last}, {4, &third}};
+  notify->set_notification_positions(2, p);
   b->play(0, 0, 0);
+  pull(2);
+  EXPECT_FALSE(third.wait_for(0ms));  // frame 2 (bytes 4 and 5) has not played yet
+  pull(1);
+  EXPECT_TRUE(third.wait_for(0ms));
   pull(1000);
   EXPECT_TRUE(last.wait_for(0ms));
+  EXPECT_FALSE(third.wait_for(0ms));  // once per pass
 }
 
 TEST_F(Pull, DuplicatesShareTheSamplesKeepThemAliveAndHaveTheirOwnCursors) {
