@@ -97,7 +97,10 @@ TEST(AudioThreads, PulledMixRefillThreadAndCallerShareBuffers) {
   std::unique_ptr<Device> device;
   ASSERT_EQ(create_device(Output::Pull, &device), kOk);
   std::vector<int16_t> out(2 * 256);
-  exercise(*device, [&] { device->render(out.data(), 256); });
+  exercise(*device, [&] {
+    device->render(out.data(), 256);
+    std::this_thread::sleep_for(50us);
+  });
 }
 
 TEST(AudioThreads, SdlCallbackRefillThreadAndCallerShareBuffers) {
