@@ -2,7 +2,7 @@
 // Services of the sound manager that take loaded chunks (console addresses).
 #include <cstdint>
 
-#include "game/loader/link_file.h"
+struct ResourceChunkHeader;
 
 void se_ambient_set(uint32_t data);
 void snd_area_settings_load(uint32_t data);

@@ -9,6 +9,7 @@
 #include "game/effect/effect_services.h"
 #include "game/enemy/enemy_services.h"
 #include "game/flow/progress.h"
+#include "game/loader/link_file.h"
 #include "game/menu/menu_services.h"
 #include "game/object/object_services.h"
 #include "game/player/player_data.h"
