@@ -1,5 +1,9 @@
 #include "sdk/file_names.h"
 
+#include <cctype>
+#include <string>
+#include <unordered_map>
+
 // The console disc's file list in its own order: game code and data ask for files by these
 // numbers. Each row starts with the number of its first entry.
 // clang-format off
@@ -645,3 +649,25 @@ const char* const FileNameTable[kFileNameCount + 1] = {
     nullptr,
 };
 // clang-format on
+
+namespace {
+
+std::string folded(const char* s) {
+  std::string out(s);
+  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace
+
+int32_t FileNameLookup(const char* name) {
+  if (name == nullptr) return -1;
+  // Built once: no two entries of the table are equal ignoring case.
+  static const std::unordered_map<std::string, int32_t> index = [] {
+    std::unordered_map<std::string, int32_t> m;
+    for (int32_t i = 0; i < kFileNameCount; ++i) m.emplace(folded(FileNameTable[i]), i);
+    return m;
+  }();
+  auto it = index.find(folded(name));
+  return it == index.end() ? -1 : it->second;
+}

@@ -12,3 +12,7 @@ extern const char* const FileNameTable[kFileNameCount + 1];
 inline const char* FileNameTableEntry(int32_t number) {
   return (number >= 0 && number < kFileNameCount) ? FileNameTable[number] : nullptr;
 }
+
+// The number of the entry whose name equals name ignoring case (names composed by the game
+// need not match the table's case), or -1 when none does or name is null.
+int32_t FileNameLookup(const char* name);

@@ -59,4 +59,20 @@ TEST(FileNames, EntriesPerFolder) {
   EXPECT_EQ(count, want);
 }
 
+// Names the game composes in either case find their entry; anything else finds none.
+TEST(FileNames, LookupByNameIgnoresCase) {
+  struct Case {
+    const char* name;
+    int32_t number;
+  };
+  const Case cases[] = {
+      {"Etc\\rslt_jn1.ldt", 0},  {"Area\\area108.ldt", 3},   {"Area\\areaA06.ldt", 31},
+      {"AREA\\AREAa06.LDT", 31}, {"area\\aread01.ldt", 137}, {"Area\\areaD01.ldt", 137},
+      {"Area\\areaA06", -1},     {"", -1},                    {"Area\\zz.ldt", -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FileNameLookup(c.name), c.number) << c.name;
+  EXPECT_EQ(FileNameLookup(nullptr), -1);
+  for (int32_t i = 0; i < kFileNameCount; i += 97) EXPECT_EQ(FileNameLookup(FileNameTable[i]), i);
+}
+
 }  // namespace

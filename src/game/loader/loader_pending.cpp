@@ -1,4 +1,7 @@
 #include "game/loader/loader_pending.h"
 
-uint32_t sys_flag_word() { return 0; }
+#include "class/c_system.h"
+
+// The flag word is the system object's state word A.
+uint32_t sys_flag_word() { return g_System.state_a; }
 uint32_t sys_load_hold() { return 0; }

@@ -1,3 +1,5 @@
 #include "game/stage/area_state.h"
 
-uint16_t area_current_code() { return 0; }
+AreaState g_AreaState;
+
+uint16_t area_current_code() { return g_AreaState.area_code; }

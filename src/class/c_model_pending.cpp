@@ -1,0 +1,3 @@
+#include "class/c_model.h"
+
+void model_chunk_unrelocate(uint32_t) {}

@@ -1,0 +1,4 @@
+#include "class/c_sequence.h"
+
+void seqreg_add_sequence(uint32_t, uint8_t, uint8_t, uint8_t) {}
+void seqreg_add_param(uint32_t, uint8_t, uint8_t, uint8_t) {}

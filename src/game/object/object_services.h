@@ -1,0 +1,21 @@
+#pragma once
+// Services of the game-object layer: costume variants, enemy overrides and collision set-up.
+#include <cstdint>
+
+struct PlayerBlock;
+
+// The costume variant byte of character 0-2 (255: the block's own character).
+uint8_t pl_variant_get(const PlayerBlock* block, int32_t character);
+// The costume variant of character 0 or 1.
+uint8_t pl_variant_of(int32_t character);
+
+// Selects the override record of an enemy kind; returns it (its first byte is compared with
+// byte 2 of type-148 chunks).
+const uint8_t* enemy_override_select(int32_t kind);
+// The record selected last.
+const uint8_t* enemy_override_selected();
+
+void collision_world_reset();
+// Builds the collision cell tables from the chunk in place (console address).
+void collision_data_load(uint32_t data, uint32_t size);
+void area_zone_table_set(uint32_t table);

@@ -1,0 +1,3 @@
+#include "game/player/player_data.h"
+
+uint32_t pl_data_table[2] = {};

@@ -1,0 +1,3 @@
+#include "game/stage/stage_services.h"
+
+StageModelList g_StageModels;

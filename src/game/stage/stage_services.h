@@ -1,0 +1,27 @@
+#pragma once
+// Services of the stage layer: stage models, camera, lights, backgrounds and the area-load hook.
+#include <cstdint>
+
+struct AreaState;
+
+inline constexpr int kStageModelSlots = 16;
+
+// The stage models of the current area, in registration order.
+struct StageModelList {
+  uint8_t count = 0;
+  uint32_t models[kStageModelSlots] = {};  // console addresses of their StageModel records
+};
+extern StageModelList g_StageModels;
+
+// Builds the stage model of slot from a model chunk (console addresses: data, its end and the
+// texture record, 0 when none); returns the end of what it keeps.
+uint32_t scr_model_build(int32_t slot, uint32_t data, uint32_t texture_record, uint32_t data_end);
+
+void cam_setup_area(uint32_t data);
+void cam_ctrl_reset();
+void light_reset();
+void light_set_load(uint32_t data);
+// Appends a background picture (at most 3); the index is not used by the resource manager.
+int32_t bg_push(uint32_t data, uint32_t size);
+// Runs the current area's load function with its entry of the per-stage area file table.
+void area_load_hook(AreaState* area, int32_t file_id);

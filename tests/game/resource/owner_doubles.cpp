@@ -1,0 +1,122 @@
+#include "owner_doubles.h"
+
+#include <cstdio>
+#include <initializer_list>
+
+#include "class/c_model.h"
+#include "class/c_sequence.h"
+#include "class/c_settle.h"
+#include "game/effect/effect_services.h"
+#include "game/enemy/enemy_services.h"
+#include "game/flow/progress.h"
+#include "game/loader/link_file.h"
+#include "game/menu/menu_services.h"
+#include "game/object/object_services.h"
+#include "game/player/player_data.h"
+#include "game/screenfx/screenfx_services.h"
+#include "game/sound/sound_services.h"
+#include "game/stage/stage_services.h"
+
+namespace owners {
+
+std::vector<std::string>& calls() {
+  static std::vector<std::string> log;
+  return log;
+}
+
+std::vector<std::string> named(const std::string& name) {
+  std::vector<std::string> out;
+  for (const std::string& c : calls())
+    if (c.compare(0, name.size() + 1, name + "(") == 0) out.push_back(c);
+  return out;
+}
+
+}  // namespace owners
+
+namespace {
+
+void log(const char* name, std::initializer_list<uint32_t> args) {
+  std::string s = std::string(name) + "(";
+  bool first = true;
+  for (uint32_t a : args) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%s%x", first ? "" : ",", a);
+    s += buf;
+    first = false;
+  }
+  owners::calls().push_back(s + ")");
+}
+
+const uint8_t kOverride[1] = {0x42};
+
+}  // namespace
+
+void model_chunk_unrelocate(uint32_t d) { log("model_chunk_unrelocate", {d}); }
+void seqreg_add_sequence(uint32_t d, uint8_t a, uint8_t b, uint8_t c) {
+  log("seqreg_add_sequence", {d, a, b, c});
+}
+void seqreg_add_param(uint32_t d, uint8_t a, uint8_t b, uint8_t c) {
+  log("seqreg_add_param", {d, a, b, c});
+}
+void settle_store_add(uint32_t d, uint8_t a, uint8_t b, uint8_t c) {
+  log("settle_store_add", {d, a, b, c});
+}
+uint8_t pl_variant_of(int32_t c) { return c == 1 ? 2 : 1; }
+const uint8_t* enemy_override_select(int32_t k) {
+  log("enemy_override_select", {uint32_t(k)});
+  return kOverride;
+}
+const uint8_t* enemy_override_selected() { return kOverride; }
+void collision_world_reset() { log("collision_world_reset", {}); }
+void collision_data_load(uint32_t d, uint32_t s) { log("collision_data_load", {d, s}); }
+void area_zone_table_set(uint32_t d) { log("area_zone_table_set", {d}); }
+uint32_t scr_model_build(int32_t slot, uint32_t d, uint32_t t, uint32_t end) {
+  log("scr_model_build", {uint32_t(slot), d, t, end});
+  return end;
+}
+void cam_setup_area(uint32_t d) { log("cam_setup_area", {d}); }
+void cam_ctrl_reset() { log("cam_ctrl_reset", {}); }
+void light_reset() { log("light_reset", {}); }
+void light_set_load(uint32_t d) { log("light_set_load", {d}); }
+int32_t bg_push(uint32_t d, uint32_t s) {
+  log("bg_push", {d, s});
+  return 0;
+}
+void area_load_hook(AreaState*, int32_t id) { log("area_load_hook", {uint32_t(id)}); }
+bool pl_area_listed() { return true; }
+bool pl_area_listed_alt() { return false; }
+int32_t anim_texture_load(uint32_t d, uint32_t id, uint8_t a, uint8_t b) {
+  log("anim_texture_load", {d, id, a, b});
+  return 0;
+}
+void effect_register_descriptions(uint32_t d) { log("effect_register_descriptions", {d}); }
+void effect_register_data(uint32_t d, uint8_t a, uint8_t b, uint32_t s) {
+  log("effect_register_data", {d, a, b, s});
+}
+void se_ambient_set(uint32_t d) { log("se_ambient_set", {d}); }
+void snd_area_settings_load(uint32_t d) { log("snd_area_settings_load", {d}); }
+namespace {
+int g_bank_steps = 0;
+}
+void se_bank_transfer(const ResourceChunkHeader* h, uint32_t d, int32_t dyn) {
+  log("se_bank_transfer", {h->type, d, uint32_t(dyn)});
+  g_bank_steps = 2;
+}
+int32_t se_bank_load() { return g_bank_steps > 0 ? g_bank_steps-- : 0; }
+void snd_driver_wait() { log("snd_driver_wait", {}); }
+void svld_data_add(uint32_t d, uint32_t s) { log("svld_data_add", {d, s}); }
+void ingame_menu_bind_data(uint32_t d) { log("ingame_menu_bind_data", {d}); }
+void moji_set_message_bank(uint32_t d) { log("moji_set_message_bank", {d}); }
+void moji_push_message_bank(uint32_t d) { log("moji_push_message_bank", {d}); }
+void moji_set_secondary_bank(uint32_t d) { log("moji_set_secondary_bank", {d}); }
+void enemy_set_register(uint32_t d, uint32_t s) { log("enemy_set_register", {d, s}); }
+void screfc_load_set(uint32_t d) { log("screfc_load_set", {d}); }
+void event_add_e_block(uint32_t d) {
+  log("event_add_e_block", {d});
+  ++g_Progress.e_block_count;
+}
+void event_add_t_block(uint32_t d) {
+  log("event_add_t_block", {d});
+  ++g_Progress.t_block_count;
+}
+void trigger_list_register(TriggerList*, uint32_t r) { log("trigger_list_register", {r}); }

@@ -1,0 +1,305 @@
+#include "game/resource/c_resource.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "base/heap.h"
+#include "box_recorder.h"
+#include "class/c_system.h"
+#include "emu/memory/console_memory.h"
+#include "fixtures/fixtures.h"
+#include "game/flow/progress.h"
+#include "game/loader/loader.h"
+#include "game/resource/c_resource_files.h"
+#include "owner_doubles.h"
+#include "sdk/file_names.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+ResourceChunkHeader header(uint8_t type, uint8_t b1 = 0, uint8_t b2 = 0, uint8_t b3 = 0,
+                           uint32_t size = 64, uint32_t param = 0) {
+  ResourceChunkHeader h{};
+  h.type = type;
+  h.id[0] = b1;
+  h.id[1] = b2;
+  h.id[2] = b3;
+  h.size = size;
+  h.param = param;
+  return h;
+}
+
+class Resource : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vdr3_res_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    setenv("VDR3_DATA", dir_.c_str(), 1);
+    emu::mem_clear_all();
+    g_Loader.read_buffer[0] = g_Loader.read_buffer[1] = 0;
+    ASSERT_TRUE(sys_static_blocks_init());
+    heap_init(g_System.system_heap.get(), emu::to_ptr(g_SysBlocks.system_heap_buffer),
+              kSystemHeapSize);
+    g_System.resident_top = 3u << 20;
+    g_System.language_code = 3;
+    g_System.state_a = 0;
+    loader_init();
+    loader_cache_build();
+    ASSERT_TRUE(res_init());
+    g_Progress = ProgressRecord{};
+    game_difficulty = 0;
+    owners::calls().clear();
+  }
+  void TearDown() override {
+    AdxfCloseOpenHandles();
+    unsetenv("VDR3_DATA");
+    fs::remove_all(dir_);
+  }
+  // Writes the container as the file of id.
+  void write(int32_t id, const fixture::Bytes& b) {
+    fs::path p = dir_;
+    std::string name = FileNameTableEntry(id);
+    for (char& c : name)
+      if (c == '\\') c = '/';
+    p /= name;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+  }
+  static void run() {
+    for (int i = 0; i < 10000 && (loader_busy() || loader_prefetch_busy()); ++i) loader_service();
+  }
+  fs::path dir_;
+};
+
+// Language-specific entries are kept for their own language (or the European one) only.
+TEST_F(Resource, LanguageFilter) {
+  struct Case {
+    uint8_t code;
+    uint8_t nibble;
+    bool kept;
+  };
+  const Case cases[] = {
+      {5, 0x2, true},  {5, 0xb, true}, {5, 0x1, false}, {1, 0x2, false}, {1, 0x6, true},
+      {1, 0xb, false}, {3, 0xb, true}, {7, 0xb, true},  {8, 0xb, false}, {8, 0x8, true},
+      {10, 0xa, true}, {0, 0x2, true}, {0, 0x3, false},
+  };
+  for (const Case& c : cases) {
+    g_System.language_code = c.code;
+    ResourceChunkHeader h = header(152, 0, 0, uint8_t(c.nibble << 4));
+    uint32_t r = res_alloc_chunk(64, &h, 2);  // code 0: the area's number is expected
+    EXPECT_EQ(r == kLoaderSkipBit, !c.kept) << int(c.code) << " " << int(c.nibble);
+    EXPECT_EQ(h.type, c.kept ? 143 : 152);
+  }
+}
+
+TEST_F(Resource, KeptLanguageEntryIsRewritten) {
+  g_System.language_code = 5;
+  struct Case {
+    uint8_t type, b3, want_type, want_b1, want_b3;
+  };
+  const Case cases[] = {
+      {150, 0x20, 39, 0, 0},    {151, 0x2e, 40, 0, 1},     {152, 0x22, 143, 7, 2},
+      {153, 0x2d, 128, 7, 255}, {154, 0x2f, 30, 0, 16},    {155, 0x25, 1, 0, 0x25},
+      {156, 0x21, 156, 0, 1},   {157, 0xb7, 142, 7, 0xb7},
+  };
+  for (const Case& c : cases) {
+    ResourceChunkHeader h = header(c.type, 7, 9, c.b3);
+    ASSERT_NE(res_alloc_chunk(64, &h, 2) & kLoaderSkipBit, kLoaderSkipBit);
+    EXPECT_EQ(h.type, c.want_type) << int(c.type);
+    EXPECT_EQ(h.id[0], c.want_b1) << int(c.type);
+    EXPECT_EQ(h.id[2], c.want_b3) << int(c.type);
+  }
+}
+
+TEST_F(Resource, Type150ArrivesAsABackground) {
+  g_System.language_code = 5;
+  write(7, fixture::link_container({{.type = 150, .id = 0x200301, .bytes = fixture::Bytes(48)}}));
+  ASSERT_EQ(res_load_resident(), 0);
+  auto bg = owners::named("bg_push");
+  ASSERT_EQ(bg.size(), 1u);
+  char want[64];
+  std::snprintf(want, sizeof want, "bg_push(%x,30)", g_Resource.base01);
+  EXPECT_EQ(bg[0], want);
+}
+
+TEST_F(Resource, IdRequestedTwiceIsQueuedOnce) {
+  int32_t id = res_area_file_id(0x100);
+  ASSERT_NE(id, 0);
+  EXPECT_EQ(res_request_area_file(), 0);
+  EXPECT_EQ(g_Loader.queue_count, 1);
+  EXPECT_EQ(res_request_area_file(), 0);
+  EXPECT_EQ(g_Loader.queue_count, 1);
+  EXPECT_EQ(g_Resource.id_count, 1);
+}
+
+// A refused request leaves the id out of the list, so it is asked for again.
+TEST_F(Resource, RefusedRequestIsNotListed) {
+  for (int i = 0; i < kLoaderRequestSlots; ++i)
+    ASSERT_EQ(loader_request(900 + i, nullptr, nullptr), 0);
+  uint16_t id = 31;
+  EXPECT_EQ(res_request_by_kind(9, 0, &id), -1);
+  EXPECT_EQ(g_Resource.id_count, 0);
+  EXPECT_FALSE(res_id_listed(31));
+}
+
+TEST_F(Resource, RequestListStopsAt256WithOneReport) {
+  test::BoxRecorder boxes;
+  for (uint16_t i = 0; i < 300; ++i) {
+    loader_init();  // an empty queue each time
+    uint16_t id = i;
+    EXPECT_EQ(res_request_by_kind(9, 0, &id), 0);
+  }
+  EXPECT_EQ(g_Resource.id_count, kResListSize);
+  EXPECT_EQ(boxes.reports("c_resource", kResLineIdListFull), 1u);
+  res_reset_keep_ids();
+  res_wait_start();
+  EXPECT_EQ(g_Resource.prev_ids[kResListSize], -1);
+}
+
+TEST_F(Resource, ResidentTableStopsAt256WithOneReport) {
+  test::BoxRecorder boxes;
+  for (int i = 0; i < 300; ++i) {
+    ResourceChunkHeader h = header(128, 1, uint8_t(i), uint8_t(i >> 8), 16);
+    EXPECT_NE(res_alloc_chunk(16, &h, 4), 0u);
+  }
+  EXPECT_EQ(g_Resource.resident_count, kResListSize);
+  EXPECT_EQ(boxes.reports("c_resource", kResLineResidentFull), 1u);
+}
+
+TEST_F(Resource, Area5EntryAlreadyResidentIsMarkedAndNotWritten) {
+  ResourceChunkHeader h = header(129, 1, 2, 3, 32);
+  ResourceChunkHeader copy = h;
+  ASSERT_NE(res_alloc_chunk(32, &copy, 4), 0u);
+  uint32_t before = g_Resource.cursor5;
+  uint32_t r = res_alloc_chunk(32, &h, 5);
+  EXPECT_EQ(r, before | kLoaderSkipBit);
+  EXPECT_EQ(g_Resource.cursor5, before + 32);
+  ResourceChunkHeader other = header(129, 1, 2, 4, 32);
+  EXPECT_EQ(res_alloc_chunk(32, &other, 5), before + 32);
+  // In area 4 the same header is skipped.
+  EXPECT_EQ(res_alloc_chunk(32, &copy, 4), kLoaderSkipBit);
+}
+
+TEST_F(Resource, Area5ResidentEntryLoadsWithoutWritingItsBytes) {
+  const fixture::Bytes bytes(32, 0xab);
+  write(7, fixture::link_container({{.type = 3, .id = 0x030201, .bytes = bytes}}));
+  // Area 4 holds an entry of the same header.
+  ResourceChunkHeader h = header(198, 1, 2, 3, 32, 1);
+  ResourceChunkHeader copy = h;
+  ASSERT_NE(res_alloc_chunk(32, &copy, 4), 0u);
+  fixture::Bytes file =
+      fixture::link_container({{.type = 198, .id = 0x030201, .param = 1, .bytes = bytes}});
+  write(40, file);
+  uint32_t at = g_Resource.cursor5;
+  ASSERT_EQ(res_request_area5(40), 0);
+  run();
+  EXPECT_EQ(g_Resource.cursor5, at + 32);
+  EXPECT_EQ(emu::to_ptr<uint8_t>(at)[0], 0);
+}
+
+TEST_F(Resource, RewindAfterType130ReusesTheMemory) {
+  write(7, fixture::link_container({{.type = 130, .id = 0x050400, .bytes = fixture::Bytes(40)},
+                                    {.type = 34, .bytes = fixture::Bytes(16)}}));
+  ASSERT_EQ(res_load_resident(), 0);
+  uint32_t base = g_Resource.base01;
+  auto eff = owners::named("effect_register_data");
+  ASSERT_EQ(eff.size(), 1u);
+  char want[64];
+  std::snprintf(want, sizeof want, "effect_register_data(%x,4,5,28)", base);
+  EXPECT_EQ(eff[0], want);
+  std::snprintf(want, sizeof want, "effect_register_descriptions(%x)", base);
+  EXPECT_EQ(owners::named("effect_register_descriptions"), std::vector<std::string>{want});
+}
+
+TEST_F(Resource, EnemySetByDifficulty) {
+  write(7, fixture::link_container({{.type = 38, .bytes = fixture::Bytes(16, 1)},
+                                    {.type = 45, .bytes = fixture::Bytes(32, 2)},
+                                    {.type = 46, .bytes = fixture::Bytes(48, 3)}}));
+  const uint32_t sizes[4] = {32, 16, 48, 48};
+  for (uint8_t d = 0; d < 4; ++d) {
+    owners::calls().clear();
+    game_difficulty = d;
+    ASSERT_EQ(res_load_resident(), 0);
+    auto sets = owners::named("enemy_set_register");
+    ASSERT_EQ(sets.size(), 1u) << int(d);
+    char want[64];
+    std::snprintf(want, sizeof want, "enemy_set_register(%x,%x)", g_Resource.base01, sizes[d]);
+    EXPECT_EQ(sets[0], want);
+    EXPECT_EQ(g_Resource.cursor01, g_Resource.base01);
+  }
+}
+
+TEST_F(Resource, AreaOverflowReportsOnceAndReturnsNull) {
+  test::BoxRecorder boxes;
+  struct Case {
+    int area;
+    uint32_t size;
+    int line;
+  };
+  const Case cases[] = {{1, kResArea01Size, kResLineArea01},
+                        {2, kResArea2Size, kResLineArea2},
+                        {3, kResArea3Size, kResLineArea3},
+                        {5, kResArea56Size, kResLineArea5},
+                        {6, kResArea56Size, kResLineArea6}};
+  for (const Case& c : cases) {
+    ResourceChunkHeader h = header(3, 0, 0, 0, c.size);
+    EXPECT_EQ(res_alloc_chunk(c.size, &h, c.area), 0u) << c.area;
+    EXPECT_EQ(res_alloc_chunk(c.size, &h, c.area), 0u) << c.area;
+    EXPECT_EQ(boxes.reports("c_resource", c.line), 1u) << c.area;
+    ResourceChunkHeader small = header(3);
+    EXPECT_NE(res_alloc_chunk(16, &small, c.area), 0u) << c.area;
+  }
+  ResourceChunkHeader h = header(3);
+  EXPECT_EQ(res_alloc_chunk(0x08000000, &h, 4), 0u);
+  EXPECT_EQ(boxes.reports("c_resource", kResLineArea4), 1u);
+}
+
+TEST_F(Resource, SelectiveType28FollowsMaskA) {
+  g_Progress.mask_a = 0b101;
+  uint32_t kept = 0;
+  for (int i = 0; i < 4; ++i) {
+    ResourceChunkHeader h = header(28);
+    uint32_t r = res_alloc_selective(16, &h);
+    if (r != kLoaderSkipBit) {
+      ++kept;
+      res_register_chunk(r, &h, 4);
+    }
+  }
+  EXPECT_EQ(kept, 2u);
+  EXPECT_EQ(g_Progress.e_block_count, 4);
+}
+
+TEST_F(Resource, FileTables) {
+  const ResFileTables& t = res_file_tables();
+  struct Case {
+    uint16_t id;
+    const char* name;
+  };
+  const Case cases[] = {
+      {t.sb[6], "Sb\\sb00.ldt"},
+      {t.sb[3], "Sb\\sb03.ldt"},
+      {t.enemy[0x2c], "Enemy\\em00.ldt"},
+      {t.npc[25], "Npc\\npc1a.ldt"},
+      {t.npc[37], "Etc\\rslt_jn1.ldt"},
+      {t.costume[4][1], "Npc\\npc1c0109.ldt"},
+      {t.weapon[64 * 3 + 2], "Weapon\\wpex04.ldt"},
+      {t.weapon[5 * 3], "Weapon\\wp0000.ldt"},
+      {t.player[0 * 12 + 3 * 3 + 2], "Pld\\pl000b.ldt"},
+      {t.player_object[16 + 3], "Pld\\kt0102.ldt"},
+      {t.indexed_area[7], "Area\\areaD0B.ldt"},
+      {t.indexed_area[20], "Area\\areaf00.ldt"},
+      {t.stage_area[10][6], "Area\\areaA06.ldt"},
+      {t.stage_area[11][0xd1], "Area\\areaD01.ldt"},
+      {t.stage_area[11][0x45], "Area\\areab40.ldt"},
+      {t.stage_area[1][8], "Area\\area108.ldt"},
+  };
+  for (const Case& c : cases) EXPECT_STREQ(FileNameTableEntry(c.id), c.name);
+}
+
+}  // namespace
