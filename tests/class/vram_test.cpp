@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "box_recorder.h"
+#include "class/c_system.h"
+#include "class/c_vram.h"
+#include "emu/gs_doubles.h"
+#include "fixtures/fixtures.h"
+
+namespace {
+
+constexpr uint32_t kSetAt = 0x00200000;  // where the tests place set chunks in main memory
+constexpr uint32_t kChainTte = 0x145;    // chain mode, tag transfer, start, from memory
+
+class Vram : public test::GsFixture {
+ protected:
+  void SetUp() override {
+    GsFixture::SetUp();
+    g_System = SystemObject{};
+    ASSERT_TRUE(sys_static_blocks_init());
+    sys_arena_select();
+    vram_init();
+    ASSERT_NE(vram_manager(), nullptr);
+    // The system start-up's layout.
+    const uint32_t clut[6][2] = {{0xe70, 0x3c}, {0xf80, 0x180}, {0x1100, 0x80},
+                                 {0xe00, 0x2c}, {0xe58, 0xc},   {0xee8, 0xc}};
+    for (uint32_t i = 0; i < 6; ++i) vram_clut_area_define(i, clut[i][0], clut[i][1]);
+    const uint32_t areas[12][4] = {
+        {8, 0x1180, 0x300, 3}, {9, 0x1480, 0x240, 4}, {0, 0x16c0, 0xdc0, 0}, {1, 0x2480, 0x1b80, 1},
+        {2, 0x200, 0x700, 1},  {3, 0x200, 0x700, 1},  {4, 0x200, 0x700, 1},  {5, 0x200, 0x700, 1},
+        {6, 0x200, 0x700, 5},  {7, 0x200, 0x900, 2}};
+    for (const auto& a : areas) vram_tex_area_define(a[0], a[1], a[2], a[3]);
+  }
+  uint8_t* place(const fixture::Bytes& set, uint32_t at = kSetAt) {
+    std::memcpy(emu::to_ptr<uint8_t>(at), set.data(), set.size());
+    return emu::to_ptr<uint8_t>(at);
+  }
+  static VramArea* area(uint32_t id) {
+    for (VramArea& a : vram_manager()->areas)
+      if (a.in_use && a.id == id) return &a;
+    return nullptr;
+  }
+  test::BoxRecorder boxes;
+};
+
+fixture::TexSpec rgba(uint8_t w, uint8_t h) { return {w, h, 0, 0, 0}; }
+
+TEST_F(Vram, SmallImagesSharePagesAndLargeOnesTakeTheCursor) {
+  // 16 x 32 PSMCT32 = 2048 bytes (8 blocks); 32 x 64 = 8192 bytes (32 blocks, not a page's).
+  uint8_t* set = place(fixture::texture_set({{rgba(4, 5), rgba(4, 5), rgba(5, 6), rgba(4, 5)}}));
+  TextureRecord* r = vram_register_set(set, 0, 0x10, kVramLookUpOnly);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r[0].image_block, 0x16c0);
+  EXPECT_EQ(r[1].image_block, 0x16c0 + 8);
+  EXPECT_EQ(r[2].image_block, 0x16c0 + 32);  // at the cursor, past the page
+  EXPECT_EQ(r[3].image_block, 0x16c0 + 16);  // back in the open page
+  EXPECT_EQ(area(0)->cursor, 0x16c0u + 64);
+}
+
+TEST_F(Vram, ClutRulesMapPositionsIntoTheClutWindow) {
+  struct Case {
+    uint32_t b, p, rule8, rule4;
+  } cases[] = {
+      {0xe00, 1, 0xe0c, 0xe05},    {0xe00, 0, 0xe04, 0xe04},
+      {0xe00, 0x20, 0xf80, 0xe44},  // c reaches 0x80 under the 8-bit rule
+      {0x1100, 3, 0x110c, 0x1103},  // outside 0xe00-0xf7f: B + 4p and B + p
+      {0xf80, 2, 0xf88, 0xf82},     // the window ends at 0xf7f
+      {0xdff, 1, 0xe03, 0xe00},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(vram_clut_rule8(c.b, c.p), c.rule8) << std::hex << c.b << " " << c.p;
+    EXPECT_EQ(vram_clut_rule4(c.b, c.p), c.rule4) << std::hex << c.b << " " << c.p;
+  }
+}
+
+TEST_F(Vram, ModeZeroUploadsEachImageAndPaletteAndBuildsTex0) {
+  const fixture::Bytes bytes = fixture::texture_set(
+      {{{7, 6, 19, 0, 2}, {5, 5, 20, 0, 1}, rgba(3, 3)}});  // 8-bit, 4-bit, 32-bit
+  uint8_t* set = place(bytes);
+  TextureRecord* r = vram_register_set(set, 8, 0x20301, kVramUploadNow);
+  ASSERT_NE(r, nullptr);
+  // Two 8-bit palettes, one 4-bit palette, three images.
+  ASSERT_EQ(textures.adds.size(), 6u);
+  const TexSetView v{set};
+  // Region 3 starts at 0xe00: the 8-bit palettes at the rule's positions 0 and 1, then the
+  // 4-bit palette at position 8 of the 4-bit rule (used count 8).
+  EXPECT_EQ(r[0].clut_block, vram_clut_rule8(0xe00, 0));
+  EXPECT_EQ(r[1].clut_block, vram_clut_rule4(0xe00, 8));
+  EXPECT_EQ(r[0].palette_count, 2);
+  EXPECT_EQ(vram_clut_block(r, 0, 1), vram_clut_rule8(r[0].clut_block, 1));
+  const GsTex0 t{r[0].tex0};
+  EXPECT_EQ(t.tbp0(), r[0].image_block);
+  EXPECT_EQ(t.tbw(), 2u);
+  EXPECT_EQ(t.psm(), 19u);
+  EXPECT_EQ(t.tw(), 7u);
+  EXPECT_EQ(t.th(), 6u);
+  EXPECT_TRUE(t.tcc());
+  EXPECT_EQ(t.cbp(), r[0].clut_block);
+  EXPECT_EQ(t.cld(), 1u);
+  EXPECT_EQ(GsTex0{vram_tex_regs(r, 0, 1)}.cbp(), vram_clut_block(r, 0, 1));
+  EXPECT_EQ(GsTex0{r[2].tex0}.tbw(), 1u);  // 8 pixels wide: at least 1
+  // The uploads read the set's own bytes: the first image and the first palette.
+  bool image = false, palette = false;
+  for (const test::TexAdd& a : textures.adds) {
+    image |= a.data == kSetAt + v.texture(0).offset;
+    palette |= a.data == kSetAt + v.palette(0).offset;
+  }
+  EXPECT_TRUE(image);
+  EXPECT_TRUE(palette);
+}
+
+TEST_F(Vram, ReRegisteringAnIdRefreshesInPlace) {
+  uint8_t* set = place(fixture::texture_set({{{6, 6, 19, 0, 1}, rgba(4, 4)}}));
+  TextureRecord* first = vram_register_set(set, 1, 0x77, kVramUploadNow);
+  ASSERT_NE(first, nullptr);
+  const uint64_t tex0 = first[0].tex0;
+  const uint16_t used = vram_manager()->clut[1].used;
+  const uint32_t cursor = area(1)->cursor;
+  textures.adds.clear();
+  EXPECT_EQ(vram_register_set(set, 1, 0x77, kVramUploadNow), first);
+  EXPECT_EQ(first[0].tex0, tex0);
+  EXPECT_EQ(vram_manager()->clut[1].used, used);  // no new palette places
+  EXPECT_EQ(area(1)->cursor, cursor);
+  EXPECT_EQ(textures.adds.size(), 3u);  // both images and the palette again
+  EXPECT_EQ(vram_register_set(set, 1, 0x77, kVramLookUpOnly), first);
+}
+
+TEST_F(Vram, AreaOneFallsBackOnTheSharedAreas) {
+  uint8_t* set = place(fixture::texture_set({{rgba(4, 4)}}));
+  TextureRecord* r = vram_register_set(set, 5, 0x123, kVramLookUpOnly);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(vram_find_texture(1, 0x123), r);
+  EXPECT_EQ(vram_find_texture(0, 0x123), nullptr);
+  EXPECT_EQ(vram_find_texture(1, 0x124), nullptr);
+}
+
+TEST_F(Vram, UnregisterGivesBlocksAndPalettesBackWithANewStamp) {
+  uint8_t* set = place(fixture::texture_set({{rgba(6, 6), {7, 6, 19, 0, 1}}}));  // no pages
+  const uint32_t cursor = area(8)->cursor, stamp = area(8)->stamp;
+  TextureRecord* r = vram_register_set(set, 8, 5, kVramLookUpOnly);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(vram_manager()->clut[3].used, 4);
+  vram_unregister_set(r);
+  EXPECT_EQ(area(8)->cursor, cursor);
+  EXPECT_EQ(vram_manager()->clut[3].used, 0);
+  EXPECT_NE(area(8)->stamp, stamp);
+  EXPECT_EQ(vram_find_texture(8, 5), nullptr);
+  EXPECT_EQ(r[0].flags, 0);
+}
+
+TEST_F(Vram, SubTexturesFillTheRunFromTheBackAndGiveMiptbp1) {
+  uint8_t* set = place(fixture::texture_set({{rgba(7, 7), {6, 6, 0, 1, 0}, {5, 5, 0, 2, 0}}}));
+  TextureRecord* r = vram_register_set(set, 0, 9, kVramLookUpOnly);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r[0].flags, kTexInUse | kTexHasSubs);
+  EXPECT_EQ(vram_tex_level_count(r, 0), 2u);
+  EXPECT_EQ(r[2].flags, kTexSubOrPalette);  // the first sub-texture, written last to first
+  const uint64_t level1 = uint64_t(r[2].image_block) | 1ull << 14;
+  const uint64_t level2 = (uint64_t(r[1].image_block) | 1ull << 14) << 20;
+  EXPECT_EQ(vram_tex_level_bits(r, 0), level1 | level2);
+}
+
+TEST_F(Vram, KeptSetUploadsThroughItsUploadListPacket) {
+  const fixture::Bytes bytes = fixture::texture_set({{rgba(5, 5), rgba(6, 5)}});
+  uint8_t* set = place(bytes);
+  TextureRecord* r = vram_register_set(set, 9, 0x44, kVramKeptData);
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(textures.adds.empty());  // nothing sent yet
+  const uint32_t stamp = area(9)->stamp;
+  EXPECT_TRUE(stamp & kVramStampPending);
+  DmaTag* end = nullptr;
+  DmaTag* packet = vram_clut_packet(9, &end);
+  ASSERT_NE(packet, nullptr);
+  EXPECT_EQ(end->id(), DmaTagId::End);
+  EmuDmaChannel* c = EmuGetDmaChannel(kEmuDmaVif1);
+  c->tadr.value = emu::to_addr(packet);
+  c->qwc.value = 0;
+  EmuDmaWriteChcr(c, kChainTte);
+  ASSERT_EQ(textures.adds.size(), 2u);
+  const TexSetView v{set};
+  for (uint32_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(textures.adds[i].key0, stamp & ~kVramStampPending);
+    EXPECT_EQ(textures.adds[i].data, kSetAt + v.texture(i).offset);
+    EXPECT_EQ(textures.adds[i].image_bytes, v.texture(i).size);
+  }
+  EXPECT_EQ(EmuGsRegisters().texture_key[0], 0u);  // cleared after the uploads
+  EXPECT_EQ(boxes.count(), 0u);
+}
+
+TEST_F(Vram, LayoutOneUploadsTheImageAreaAsOneChain) {
+  fixture::TexSetSpec spec{{rgba(6, 6), rgba(6, 6), rgba(6, 6)}, 1};
+  uint8_t* set = place(fixture::texture_set(spec));
+  ASSERT_EQ(TexSetView{set}.area_units(), 6u);  // 3 x 16 KB
+  ASSERT_NE(vram_register_set(set, 0, 3, kVramKeptData), nullptr);
+  DmaTag* end = nullptr;
+  DmaTag* packet = vram_clut_packet(0, &end);
+  ASSERT_NE(packet, nullptr);
+  EmuDmaChannel* c = EmuGetDmaChannel(kEmuDmaVif1);
+  c->tadr.value = emu::to_addr(packet);
+  c->qwc.value = 0;
+  EmuDmaWriteChcr(c, kChainTte);
+  ASSERT_EQ(textures.adds.size(), 1u);
+  EXPECT_EQ(textures.adds[0].image_bytes, 6u * 8192);
+  EXPECT_EQ(textures.adds[0].data, kSetAt + TexSetView{set}.texture(0).offset);
+}
+
+TEST_F(Vram, AnEmptyUploadListGivesNoPacket) {
+  DmaTag* end = nullptr;
+  EXPECT_EQ(vram_clut_packet(9, &end), nullptr);
+}
+
+TEST_F(Vram, OverflowReportsEveryTimeAndItsFirstLineOnce) {
+  // Area 9 holds 0x240 blocks; each 64 x 64 PSMCT32 image takes 64.
+  std::vector<fixture::TexSpec> big(10, rgba(6, 6));
+  uint8_t* set = place(fixture::texture_set({big}));
+  ASSERT_NE(vram_register_set(set, 9, 1, kVramLookUpOnly), nullptr);
+  ASSERT_NE(vram_register_set(set, 9, 2, kVramLookUpOnly), nullptr);
+  EXPECT_EQ(boxes.reports("c_vram", 818), 2u);
+  EXPECT_LE(boxes.reports("c_vram", 819), 1u);  // once per run, perhaps already given
+  EXPECT_NE(vram_find_texture(9, 2), nullptr);  // the set stays registered
+}
+
+TEST_F(Vram, LargeFontTakesARunOfFour) {
+  g_System.language_code = 9;
+  uint8_t* set = place(fixture::texture_set({{{6, 6, 20, 0, 1}}}));
+  TextureRecord* r = vram_register_set(set, 0, 0x020a, kVramLookUpOnly);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->set->texture_count, 4);
+  for (int i = 1; i < 4; ++i) {
+    EXPECT_EQ(r[i].flags, kTexInUse);
+    EXPECT_EQ(r[i].clut_block, r[0].clut_block);
+    EXPECT_EQ(r[i].image_block, r[i - 1].image_block + (i == 1 ? 32 : 128));
+  }
+  g_System.language_code = 0;
+  TextureRecord* other = vram_register_set(set, 0, 0x020b, kVramLookUpOnly);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(other->set->texture_count, 1);
+}
+
+TEST_F(Vram, NoRunOfRecordsRegistersNothing) {
+  std::vector<fixture::TexSpec> many(100, rgba(2, 2));
+  uint8_t* set = place(fixture::texture_set({many}));
+  ASSERT_NE(vram_register_set(set, 0, 1, kVramLookUpOnly), nullptr);
+  EXPECT_EQ(vram_register_set(set, 0, 2, kVramLookUpOnly), nullptr);  // 92 records are left
+  EXPECT_EQ(vram_find_texture(0, 2), nullptr);
+}
+
+TEST_F(Vram, CopyPalettesKeepsHeaderEntriesAndData) {
+  const fixture::Bytes bytes = fixture::texture_set({{rgba(4, 4), {5, 5, 19, 0, 2}}});
+  uint8_t* set = place(bytes);
+  uint8_t* out = emu::to_ptr<uint8_t>(0x300000);
+  uint8_t* end = vram_set_copy_palettes(out, set);
+  const TexSetView copy{out};
+  EXPECT_EQ(copy.texture_count(), 0u);
+  ASSERT_EQ(copy.palette_entry_count(), 1u);
+  EXPECT_EQ(copy.palette(0).offset, 32u);
+  EXPECT_EQ(copy.palettes_in(0), 2u);
+  EXPECT_EQ(end - out, 32 + 2048);
+  EXPECT_EQ(std::memcmp(out + 32, set + TexSetView{set}.palette(0).offset, 2048), 0);
+}
+
+}  // namespace
