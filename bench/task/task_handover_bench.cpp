@@ -8,6 +8,8 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/resource.h>
+
 #include "class/c_task.h"
 
 namespace {
@@ -59,6 +61,14 @@ class PingPong {
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// Context switches of the whole process so far (every thread), the steadier figure on a shared
+// machine.
+double switches() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_nvcsw + u.ru_nivcsw);
+}
+
 // Runs `slots` sleeping tasks; each iteration is one frame of task_dispatch, timed beside as
 // many reference round trips, so both figures come from the same stretch of a shared machine.
 void handover(benchmark::State& state, int slots) {
@@ -66,15 +76,20 @@ void handover(benchmark::State& state, int slots) {
   for (int s = 0; s < slots; ++s) task_start(s, sleeper);
   task_dispatch();  // the first run creates the threads
   PingPong reference;
-  double ours = 0, theirs = 0;
+  double ours = 0, theirs = 0, our_switches = 0, their_switches = 0;
   for (auto _ : state) {
+    const double c0 = switches();
     const auto t0 = Clock::now();
     task_dispatch();
     const auto t1 = Clock::now();
+    const double c1 = switches();
     for (int s = 0; s < slots; ++s) reference.round_trip();
     const auto t2 = Clock::now();
+    const double c2 = switches();
     ours += seconds(t1 - t0);
     theirs += seconds(t2 - t1);
+    our_switches += c1 - c0;
+    their_switches += c2 - c1;
   }
   for (int s = 0; s < slots; ++s) task_start(s, stopper);
   task_dispatch();
@@ -83,6 +98,8 @@ void handover(benchmark::State& state, int slots) {
   state.counters["cv_round_trip_us"] = theirs / frames / slots * 1e6;
   state.counters["frame_in_cv_round_trips"] = ours / (theirs / slots);
   state.counters["ratio_per_round_trip"] = ours / theirs;
+  state.counters["task_switches_per_round_trip"] = our_switches / frames / slots;
+  state.counters["cv_switches_per_round_trip"] = their_switches / frames / slots;
 }
 
 void BM_TaskHandOverRoundTrip(benchmark::State& state) { handover(state, 1); }
