@@ -99,13 +99,15 @@ TEST_F(Cache, UploadDropsOnlyReleasedRecordsWhollyInsideItsRange) {
   struct Case {
     uint32_t start;
     bool dropped;
+    const char* where;  // against the new range
   };
   // The upload below covers blocks 0x1404-0x140b.
   const Case cases[] = {
-      {0x1400, false},  // ends where the range starts
-      {0x1404, true},   {0x1408, true},
-      {0x140a, false},  // runs past its end
-      {0x140c, false},  // starts at its end
+      {0x1400, false, "ends where the range starts"},
+      {0x1404, true, "at its start"},
+      {0x1408, true, "ends at its end"},
+      {0x140a, false, "runs past its end"},
+      {0x140c, false, "starts at its end"},
   };
   for (const Case& c : cases) {
     const uint32_t source = upload8(c.start, uint8_t(c.start));
@@ -115,6 +117,7 @@ TEST_F(Cache, UploadDropsOnlyReleasedRecordsWhollyInsideItsRange) {
   size_t kept = 0;
   for (const Case& c : cases) kept += c.dropped ? 0 : 1;
   EXPECT_EQ(cache->TexRecordCount(), kept + 1);
+  // The kept records' blocks outside the new range are still theirs.
   EXPECT_EQ(cache->TexFindBlock(0x1400)->start, 0x1400);
   EXPECT_EQ(cache->TexFindBlock(0x140c)->start, 0x140c);
 }

@@ -214,21 +214,22 @@ TEST(Lzss, AnyStreamDecodesAsTheRingReadingDoes) {
     const uint32_t matchiness = next() % 4;  // from all literals to mostly matches
     for (size_t i = 0; i < stream.size(); ++i) {
       const uint32_t r = next();
-      stream[i] = i % 17 == 0 ? uint8_t(matchiness == 0 ? 0xff : r >> (8 * matchiness)) : uint8_t(r);
+      stream[i] =
+          i % 17 == 0 ? uint8_t(matchiness == 0 ? 0xff : r >> (8 * matchiness)) : uint8_t(r);
     }
     // Now and then the output ends well before the stream does.
     const uint32_t capacity = block % 5 == 4 ? next() % 3000 : 1u << 20;
     Bytes want(capacity + 1, 0xEE), got(capacity + 1, 0xEE);
-    uint32_t want_n = model.decode(stream.data(), want.data(), uint32_t(stream.size()), true,
-                                   capacity);
+    uint32_t want_n =
+        model.decode(stream.data(), want.data(), uint32_t(stream.size()), true, capacity);
     uint32_t got_n = 0;
     for (uint32_t in = 0; in < stream.size();) {
-      const uint32_t piece = std::min<uint32_t>(block % 3 == 0 ? uint32_t(stream.size())
+      const uint32_t piece = std::min<uint32_t>(block % 3 == 0   ? uint32_t(stream.size())
                                                 : block % 3 == 1 ? 1 + next() % 40
                                                                  : 2048,
                                                 uint32_t(stream.size()) - in);
-      got_n += lzss_decode(stream.data() + in, got.data() + got_n, piece, in == 0,
-                           capacity - got_n);
+      got_n +=
+          lzss_decode(stream.data() + in, got.data() + got_n, piece, in == 0, capacity - got_n);
       in += piece;
     }
     ASSERT_EQ(got_n, want_n) << "block " << block;
