@@ -7,7 +7,7 @@ packages=(
   build-essential g++ clang cmake ninja-build ccache pkg-config
   libsdl2-dev libepoxy-dev libvorbis-dev libpng-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
-  libfltk1.3-dev fluid libjpeg-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libfltk1.3-dev fluid libjpeg-dev libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   libgl1-mesa-dri libegl1 libegl-mesa0 libgles2 mesa-utils-bin
   xvfb xauth x11-utils imagemagick fonts-wqy-microhei python3
 )

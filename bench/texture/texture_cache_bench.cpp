@@ -2,6 +2,7 @@
 // plain memcmp of the same bytes, and first-time conversion throughput per storage mode.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -39,6 +40,46 @@ void BM_RepeatedUploadsPerFrame(benchmark::State& state) {
 }
 // Time per iteration is the time of one frame of uploads.
 BENCHMARK(BM_RepeatedUploadsPerFrame)->Unit(benchmark::kMicrosecond);
+
+// A steady frame of `range(0)` small textures (64 x 16 8-bit pixels, 4 blocks each, side by
+// side in GS memory), each uploaded once a frame, beside a memcmp of the same bytes measured in
+// the same run: the cost per upload should not grow with the number of records.
+void BM_SteadyFramePerUpload(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const uint32_t count = uint32_t(state.range(0));
+  constexpr uint32_t kSmall = 64 * 16;
+  fill_uploads();
+  auto cache = CreateTextureManager(nullptr, "/nonexistent");
+  const GsBitbltbuf bb = GsBitbltbuf{}.with_dbw(1).with_dpsm(gs::kPsmT8);
+  auto frame = [&] {
+    for (uint32_t i = 0; i < count; ++i)
+      cache->TexCacheAdd(bb.with_dbp(i * 4), 64, 16, kData + i * kSmall, kSmall, kSmall, 0, 0, 0);
+  };
+  frame();  // the first frame makes the records
+  std::vector<uint8_t> copy(emu::to_ptr<uint8_t>(kData),
+                            emu::to_ptr<uint8_t>(kData) + count * kSmall);
+  const uint8_t* live = emu::to_ptr<uint8_t>(kData);
+  double ours = 0, theirs = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    frame();
+    const auto t1 = Clock::now();
+    int sum = 0;
+    for (uint32_t i = 0; i < count; ++i)
+      sum += std::memcmp(copy.data() + i * kSmall, live + i * kSmall, kSmall);
+    benchmark::DoNotOptimize(sum);
+    const auto t2 = Clock::now();
+    ours += std::chrono::duration<double>(t1 - t0).count();
+    theirs += std::chrono::duration<double>(t2 - t1).count();
+  }
+  const double uploads = double(state.iterations()) * count;
+  state.counters["records"] = double(cache->TexRecordCount());
+  state.counters["us_per_upload"] = ours / uploads * 1e6;
+  state.counters["memcmp_us_per_upload"] = theirs / uploads * 1e6;
+  state.counters["ratio"] = ours / theirs;
+  cache->Destroy();
+}
+BENCHMARK(BM_SteadyFramePerUpload)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_MemcmpOfTheSameBytes(benchmark::State& state) {
   fill_uploads();

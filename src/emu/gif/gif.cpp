@@ -330,10 +330,11 @@ void packed_items(const GifTag& tag, uint32_t p, uint32_t limit) {
     if (nreg == 16) DbgReportOnce(kModule, 1297);
     uint64_t n = items_before(uint64_t(p) + 16, limit, uint64_t(nloop) * nreg, 16);
     uint32_t item = p + 16;
-    for (uint64_t i = 0; i < n; ++i, item += 16) {
+    // The register index runs beside the item count: no division per item.
+    for (uint64_t i = 0, r = 0; i < n; ++i, item += 16, r = r + 1 == nreg ? 0 : r + 1) {
       uint32_t w0 = EmuLoad32(item), w1 = EmuLoad32(item + 4), w2 = EmuLoad32(item + 8),
                w3 = EmuLoad32(item + 12);
-      switch (tag.reg(uint32_t(i % nreg))) {
+      switch (tag.reg(uint32_t(r))) {
         case gsreg::kRgbaq: {
           uint32_t rgba = (w0 & 0xff) | (w1 & 0xff) << 8 | (w2 & 0xff) << 16 | (w3 & 0xff) << 24;
           g_list.current().rgba = rgba;
@@ -516,9 +517,9 @@ void EmuGifReglist(uint32_t tag_addr, uint32_t nloop, uint32_t nreg, uint32_t li
   const bool z24_xyz2 = nreg == 2 && tag.reg(0) == gsreg::kRgbaq && tag.reg(1) == gsreg::kXyz2;
   uint64_t n = items_before(uint64_t(tag_addr) + 16, limit, uint64_t(nloop) * nreg, 8);
   uint32_t item = tag_addr + 16;
-  for (uint64_t i = 0; i < n; ++i, item += 8) {
+  for (uint64_t i = 0, r = 0; i < n; ++i, item += 8, r = r + 1 == nreg ? 0 : r + 1) {
     uint64_t data = EmuLoad64(item);
-    switch (tag.reg(uint32_t(i % nreg))) {
+    switch (tag.reg(uint32_t(r))) {
       case gsreg::kPrim:
         EmuGsWritePrim(uint32_t(data), uint32_t(data >> 32));
         break;

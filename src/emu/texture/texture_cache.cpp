@@ -270,9 +270,10 @@ int TextureCacheImpl::TexCacheAdd(GsBitbltbuf bitbltbuf, uint32_t rrw, uint32_t 
   // Kept unwrapped: RRW and RRH up to 4095 reach far past the 16384 blocks of GS memory.
   const uint32_t end = dbp + uint32_t((pixel_bytes + 255) / 256);
 
-  for (auto it = records_.begin(); it != records_.end();) {
+  // Records are keyed by their first block: only those starting in the new range can lie in it.
+  for (auto it = records_.lower_bound(uint16_t(dbp)); it != records_.end() && it->first <= end;) {
     TexCacheRecord& r = *it->second;
-    if (r.released && r.start >= dbp && r.end <= end) {
+    if (r.released && r.end <= end) {
       // Its blocks all lie in the new range, which the upload claims below.
       release_conversions(r);
       unclaim_blocks(r);

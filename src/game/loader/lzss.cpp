@@ -59,13 +59,60 @@ uint32_t lzss_decode(const uint8_t* input, uint8_t* output, uint32_t input_lengt
   LzssDecoder& d = g_decoder;
   if (reset) decoder_reset();
   if (d.overrun) return 0;
-  uint8_t* ring = d.ring;
+  // The ring is brought up to date once, at the end of the call: until then the bytes of this
+  // call are read back from the output, and only older bytes from the ring, whose positions
+  // this call has not written yet.
+  const uint8_t* ring = d.ring;
   uint32_t wp = d.write_pos;
   uint32_t flags = d.flags;
   Step step = d.step;
   uint32_t out = 0;
   uint32_t i = 0;
+
+  // A match reads the ring `distance` bytes behind the write position (4096 for its own slot).
+  auto copy_match = [&](uint32_t pos, uint32_t length) {
+    uint32_t distance = (wp - pos) & kRingMask;
+    if (distance == 0) distance = kLzssRingSize;
+    uint8_t* dst = output + out;
+    if (distance <= out) {
+      const uint8_t* src = dst - distance;
+      if (distance >= length) {
+        std::memcpy(dst, src, length);
+      } else {
+        // It reads the bytes it is writing.
+        for (uint32_t k = 0; k < length; ++k) dst[k] = src[k];
+      }
+    } else {
+      // Its first bytes are older than this call.
+      for (uint32_t k = 0; k < length; ++k)
+        dst[k] = out + k < distance ? ring[(pos + k) & kRingMask] : output[out + k - distance];
+    }
+    out += length;
+    wp = (wp + length) & kRingMask;
+  };
+
+  // The longest a group of eight items can read and write.
+  constexpr uint32_t kGroupInput = 17, kGroupOutput = 8 * (15 + kLzssMinMatch);
   while (i < input_length) {
+    if (step == Step::Flags && (flags & 0x200) == 0 && input_length - i >= kGroupInput &&
+        output_capacity - out >= kGroupOutput) {
+      // The next flag step would read a new flag byte: a whole group with room to spare, with
+      // no bound to check inside it.
+      uint32_t group = input[i++];
+      for (int k = 0; k < 8; ++k, group >>= 1) {
+        if (group & 1) {
+          output[out++] = input[i++];
+          wp = (wp + 1) & kRingMask;
+        } else {
+          const uint32_t pos = input[i] | uint32_t(input[i + 1] & 0xf0) << 4;
+          const uint32_t length = (input[i + 1] & 15u) + kLzssMinMatch;
+          i += 2;
+          copy_match(pos, length);
+        }
+      }
+      flags = 0;  // every flag of the group used
+      continue;
+    }
     if (step == Step::Flags) {
       flags >>= 1;
       if ((flags & 0x100) == 0) flags = uint32_t(input[i++]) | 0xff00;
@@ -80,7 +127,6 @@ uint32_t lzss_decode(const uint8_t* input, uint8_t* output, uint32_t input_lengt
           break;
         }
         output[out++] = c;
-        ring[wp] = c;
         wp = (wp + 1) & kRingMask;
         step = Step::Flags;
       } else {
@@ -96,15 +142,16 @@ uint32_t lzss_decode(const uint8_t* input, uint8_t* output, uint32_t input_lengt
       length = output_capacity - out;
       d.overrun = true;
     }
-    // Byte by byte: a match may read the bytes it is writing.
-    for (uint32_t k = 0; k < length; ++k) {
-      uint8_t b = ring[(pos + k) & kRingMask];
-      output[out++] = b;
-      ring[wp] = b;
-      wp = (wp + 1) & kRingMask;
-    }
+    copy_match(pos, length);
     step = Step::Flags;
     if (d.overrun) break;
+  }
+  // The last bytes written (at most a ring's worth) end at the write position.
+  if (const uint32_t kept = std::min(out, kLzssRingSize)) {
+    const uint32_t from = (wp - kept) & kRingMask;
+    const uint32_t first = std::min(kept, kLzssRingSize - from);
+    std::memcpy(d.ring + from, output + out - kept, first);
+    std::memcpy(d.ring, output + out - kept + first, kept - first);
   }
   d.write_pos = wp;
   d.flags = flags;

@@ -596,9 +596,13 @@ HResult EffectCore::end() {
 HResult EffectCore::commit() {
   BasicDevice* dev = device();
   if (!dev) return kInvalidCall;
-  committed_ = values_;
+  // Values that did not change since the last commit keep its serial, so the programs do not
+  // upload them again.
+  if (values_ != committed_) {
+    committed_ = values_;
+    ++commit_serial_;
+  }
   committed_textures_ = textures_;
-  ++commit_serial_;
   ++commit_count_;
   for (uint32_t i = 0; i < desc_.samplers.size(); ++i) {
     const SamplerDesc& s = desc_.samplers[i];

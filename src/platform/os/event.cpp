@@ -21,18 +21,21 @@ bool Event::take_locked() {
 }
 
 void Event::set() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  signalled_ = true;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    signalled_ = true;
+    // Each parked waiter re-checks its events; the one that takes the signal wins.
+    for (Waiter* w : waiters_) {
+      std::lock_guard<std::mutex> wl(w->mutex);
+      w->woken = true;
+      w->cv.notify_one();
+    }
+  }
+  // Outside the lock, so the woken thread does not wake into a lock still held and sleep again.
   if (manual_)
     cv_.notify_all();
   else
     cv_.notify_one();
-  // Each parked waiter re-checks its events; the one that takes the signal wins.
-  for (Waiter* w : waiters_) {
-    std::lock_guard<std::mutex> wl(w->mutex);
-    w->woken = true;
-    w->cv.notify_one();
-  }
 }
 
 void Event::reset() {

@@ -19,6 +19,8 @@ class Event {
   Event(const Event&) = delete;
   Event& operator=(const Event&) = delete;
 
+  // Wakes a waiter after letting go of the lock; the event must outlive the call even when the
+  // wait it releases returns first (the kernel holds its events shared).
   void set();
   void reset();
   // Waits until signalled; an auto-reset event is reset by the wait it releases.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "../gs_doubles.h"
 #include "box_recorder.h"
 #include "emu/dma/dma_channel.h"
@@ -115,6 +117,38 @@ TEST_F(EmuGif, PackedItemsSetColourCoordinatesAndVertices) {
   EXPECT_EQ(v.q, 3.0f);
   EXPECT_EQ(v.z, 0x01000007u);  // all 32 bits
   EXPECT_EQ(render.kicks[0].prim.prim(), GsPrimType::TriangleStrip);
+}
+
+// Several loops over several registers, in both formats: each item goes to the register its
+// place in the loop names, loop after loop.
+TEST_F(EmuGif, EveryLoopStartsAgainAtTheFirstRegister) {
+  constexpr uint32_t kLoops = 3;
+  for (const bool reglist : {false, true}) {
+    render.kicks.clear();
+    Writer w(kBuf);
+    if (reglist) {
+      // RGBAQ, NOP, XYZ2 per loop: 9 items, padded to 5 quadwords.
+      w.gif_tag(kLoops, 1, 3, 0x5f1);
+      for (uint32_t l = 0; l < kLoops; ++l)
+        w.w64(0x80000000u | (l + 1)).w64(0xdead).w64(xyz(10 * (l + 1), l, 0x100));
+      w.w64(0);
+    } else {
+      // RGBAQ, XYZ2 per loop.
+      w.gif_tag(kLoops, 0, 2, 0x51);
+      for (uint32_t l = 0; l < kLoops; ++l) {
+        w.w32(l + 1).w32(0).w32(0).w32(0x80);
+        w.w32(10 * (l + 1)).w32(l).w32(0x100).w32(0);
+      }
+    }
+    run(w);
+    std::vector<GsVertex> got;
+    for (const auto& k : render.kicks) got.insert(got.end(), k.vertices.begin(), k.vertices.end());
+    ASSERT_EQ(got.size(), kLoops) << (reglist ? "reglist" : "packed");
+    for (uint32_t l = 0; l < kLoops; ++l) {
+      EXPECT_EQ(got[l].x, int32_t(10 * (l + 1))) << l;
+      EXPECT_EQ(got[l].rgba & 0xff, l + 1) << l;
+    }
+  }
 }
 
 void write_upload_setup(Writer& w, uint32_t image_qwc) {

@@ -94,6 +94,34 @@ TEST_F(Cache, UploadOverAReleasedRecordDropsItAndKeepsUnreleasedOnes) {
   EXPECT_EQ(cache->TexRecordCount(), 4u);
 }
 
+// Released records at the new range's edges: only those wholly inside it are dropped.
+TEST_F(Cache, UploadDropsOnlyReleasedRecordsWhollyInsideItsRange) {
+  struct Case {
+    uint32_t start;
+    bool dropped;
+    const char* where;  // against the new range
+  };
+  // The upload below covers blocks 0x1404-0x140b.
+  const Case cases[] = {
+      {0x1400, false, "ends where the range starts"},
+      {0x1404, true, "at its start"},
+      {0x1408, true, "ends at its end"},
+      {0x140a, false, "runs past its end"},
+      {0x140c, false, "starts at its end"},
+  };
+  for (const Case& c : cases) {
+    const uint32_t source = upload8(c.start, uint8_t(c.start));
+    cache->TexReleaseRange(source, source + 64 * 16);
+  }
+  upload(0x1404, 1, gs::kPsmT8, 64, 32, pattern(64 * 32, 9));
+  size_t kept = 0;
+  for (const Case& c : cases) kept += c.dropped ? 0 : 1;
+  EXPECT_EQ(cache->TexRecordCount(), kept + 1);
+  // The kept records' blocks outside the new range are still theirs.
+  EXPECT_EQ(cache->TexFindBlock(0x1400)->start, 0x1400);
+  EXPECT_EQ(cache->TexFindBlock(0x140c)->start, 0x140c);
+}
+
 TEST_F(Cache, UploadOverATargetBlockClearsItsFlag) {
   cache->TexSetTargetFlag(0);
   cache->TexSetTargetFlag(4);

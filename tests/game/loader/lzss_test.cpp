@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "box_recorder.h"
@@ -143,6 +144,97 @@ TEST(Lzss, OverlongStreamIsBoundedAndReportedOnce) {
   EXPECT_EQ(lzss_unpack_block(whole.data(), uint32_t(whole.size()), out.data(), 40), 40);
   EXPECT_EQ(out[40], 0xEE);
   EXPECT_EQ(lzss_unpack_block(whole.data(), 18, out.data(), 50), 1);
+}
+
+// The plain reading of the format, one byte at a time through the ring, with the decoder's
+// state carried between calls: what every faster decoder must agree with.
+struct RingModel {
+  uint8_t ring[kLzssRingSize] = {};
+  uint32_t wp = kLzssRingStart, flags = 0, step = 0, match_pos = 0;
+  bool overrun = false;
+
+  uint32_t decode(const uint8_t* in, uint8_t* out, uint32_t n, bool reset, uint32_t capacity) {
+    if (reset) {
+      std::fill(ring, ring + kLzssRingStart, uint8_t(0));
+      wp = kLzssRingStart;
+      flags = step = match_pos = 0;
+      overrun = false;
+    }
+    uint32_t o = 0;
+    for (uint32_t i = 0; i < n && !overrun;) {
+      if (step == 0) {
+        flags >>= 1;
+        if (!(flags & 0x100)) flags = in[i++] | 0xff00u;
+        step = 1;
+      } else if (step == 1) {
+        const uint8_t c = in[i++];
+        if (!(flags & 1)) {
+          match_pos = c;
+          step = 2;
+        } else if (o == capacity) {
+          overrun = true;
+        } else {
+          out[o++] = ring[wp] = c;
+          wp = (wp + 1) % kLzssRingSize;
+          step = 0;
+        }
+      } else {
+        const uint8_t c = in[i++];
+        const uint32_t pos = match_pos | uint32_t(c & 0xf0) << 4;
+        uint32_t len = (c & 15u) + kLzssMinMatch;
+        if (len > capacity - o) {
+          len = capacity - o;
+          overrun = true;
+        }
+        for (uint32_t k = 0; k < len; ++k) {
+          out[o++] = ring[wp] = ring[(pos + k) % kLzssRingSize];
+          wp = (wp + 1) % kLzssRingSize;
+        }
+        step = 0;
+      }
+    }
+    return o;
+  }
+};
+
+// Streams no packer writes: matches that reach anywhere in the ring (the cleared part, the part
+// an earlier block left, bytes of this block near and far, overlapping their own output), cut
+// into pieces of every size and bounded short of their end, against the plain reading.
+TEST(Lzss, AnyStreamDecodesAsTheRingReadingDoes) {
+  RingModel model;
+  uint32_t x = 12345;
+  auto next = [&x] {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    return x;
+  };
+  for (int block = 0; block < 40; ++block) {
+    Bytes stream(200 + next() % 9000);
+    const uint32_t matchiness = next() % 4;  // from all literals to mostly matches
+    for (size_t i = 0; i < stream.size(); ++i) {
+      const uint32_t r = next();
+      stream[i] =
+          i % 17 == 0 ? uint8_t(matchiness == 0 ? 0xff : r >> (8 * matchiness)) : uint8_t(r);
+    }
+    // Now and then the output ends well before the stream does.
+    const uint32_t capacity = block % 5 == 4 ? next() % 3000 : 1u << 20;
+    Bytes want(capacity + 1, 0xEE), got(capacity + 1, 0xEE);
+    uint32_t want_n =
+        model.decode(stream.data(), want.data(), uint32_t(stream.size()), true, capacity);
+    uint32_t got_n = 0;
+    for (uint32_t in = 0; in < stream.size();) {
+      const uint32_t piece = std::min<uint32_t>(block % 3 == 0   ? uint32_t(stream.size())
+                                                : block % 3 == 1 ? 1 + next() % 40
+                                                                 : 2048,
+                                                uint32_t(stream.size()) - in);
+      got_n +=
+          lzss_decode(stream.data() + in, got.data() + got_n, piece, in == 0, capacity - got_n);
+      in += piece;
+    }
+    ASSERT_EQ(got_n, want_n) << "block " << block;
+    ASSERT_EQ(got, want) << "block " << block;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/gpu/basic_device.h"
 #include "platform/gpu/effect.h"
 #include "platform/gpu/recording_device.h"
 
@@ -202,6 +203,39 @@ TEST(ResourceWatch, AWatchMayOutliveItsDevice) {
   vb.reset();  // a resource outliving its device still tells the watcher
   EXPECT_EQ(list.gone, std::vector<const void*>{v});
   watch.reset();
+}
+
+}  // namespace
+}  // namespace gpu
+
+namespace gpu {
+namespace {
+
+// A commit whose values did not change keeps the serial the programs upload by; one that
+// changed a value moves it.
+TEST(RecordingDevice, CommitMovesTheSerialOnlyWhenAValueChanged) {
+  auto dev = create_recording_device(params());
+  std::string errors;
+  auto fx = dev->create_effect(effect_desc(), &errors);
+  ASSERT_NE(fx, nullptr) << errors;
+  auto* core = dynamic_cast<EffectCore*>(fx.get());
+  ASSERT_NE(core, nullptr);
+  fx->set_int("g_iPixelShader", 12);
+  ASSERT_EQ(fx->begin(nullptr, false), kOk);
+  ASSERT_EQ(fx->begin_pass(0), kOk);
+  const uint64_t first = core->commit_serial();
+  ASSERT_EQ(fx->commit_changes(), kOk);
+  EXPECT_EQ(core->commit_serial(), first);
+  fx->set_int("g_iPixelShader", 12);  // the same value again
+  ASSERT_EQ(fx->commit_changes(), kOk);
+  EXPECT_EQ(core->commit_serial(), first);
+  fx->set_int("g_iPixelShader", 31);
+  ASSERT_EQ(fx->commit_changes(), kOk);
+  EXPECT_EQ(core->commit_serial(), first + 1);
+  EXPECT_EQ(core->commit_count(), 4u);
+  EXPECT_EQ(dev->state().pixel_shader, core->pixel_shader(31));
+  ASSERT_EQ(fx->end_pass(), kOk);
+  ASSERT_EQ(fx->end(), kOk);
 }
 
 }  // namespace
