@@ -551,8 +551,7 @@ TEST(PatcherPatch, OurProgramIsSearchedInPiecesAcrossTheirBorders) {
     original.resize(kPiece * 2 + 77, 0x5a);
     write_file(dir / "vdr3", original);
     CountingIo io;
-    ASSERT_EQ(patcher::patch_resolution(dir.path(), "1920x1080", io).result,
-              PatchResult::kPatched);
+    ASSERT_EQ(patcher::patch_resolution(dir.path(), "1920x1080", io).result, PatchResult::kPatched);
     EXPECT_LE(io.largest, kPiece);
     std::vector<uint8_t> want = original;
     put_u32(want, table_at, 1920);
