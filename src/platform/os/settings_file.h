@@ -28,8 +28,9 @@
 // change rewrites the whole file atomically (a temporary file in the same folder, flushed to
 // disk, renamed over the old one; the copy a killed write left is removed by the next change);
 // lines the change does not touch keep their bytes. A missing file reads as empty and is
-// created by the first change, with its folder. A file that exists but cannot be read (no permission, not a regular file, too large) also reads as empty, and
-// every change is refused so that the player's file is never replaced.
+// created by the first change, with its folder. A file that exists but cannot be read (no
+// permission, not a regular file, too large) also reads as empty, and every change is refused
+// so that the player's file is never replaced.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
