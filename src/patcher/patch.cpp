@@ -101,21 +101,35 @@ struct TailSearch {
   uint64_t offset = 0;  // of entry 0, when count is 1
 };
 
-TailSearch find_table_tail(const std::vector<uint8_t>& bytes) {
+// Searches the file piece by piece, so that memory stays bounded whatever the file's size; the
+// pieces overlap by the tail's length less one byte, so that a tail across a border is found.
+bool find_table_tail(FileIo& io, int fd, uint64_t size, TailSearch* found, std::string* error) {
   uint8_t tail[6 * kEntryBytes];
   for (size_t i = 1; i < 7; ++i) {
     put_u32le(tail + (i - 1) * kEntryBytes, ResolutionTable[i].width);
     put_u32le(tail + (i - 1) * kEntryBytes + 4, ResolutionTable[i].height);
   }
-  TailSearch found;
-  auto it = bytes.begin();
-  while (true) {
-    it = std::search(it, bytes.end(), std::begin(tail), std::end(tail));
-    if (it == bytes.end()) break;
-    if (++found.count == 1) found.offset = uint64_t(it - bytes.begin());
-    ++it;
+  constexpr size_t kKeep = sizeof tail - 1;
+  std::vector<uint8_t> buf(kKeep + kReadPieceBytes);
+  size_t held = 0;      // bytes of the previous piece kept at the buffer's start
+  uint64_t start = 0;   // file offset of buf[0]
+  uint64_t offset = 0;  // next byte to read
+  while (offset < size) {
+    size_t n = size_t(std::min<uint64_t>(kReadPieceBytes, size - offset));
+    if (!read_exact(io, fd, buf.data() + held, n, offset, error)) return false;
+    offset += n;
+    auto end = buf.begin() + long(held + n);
+    for (auto it = buf.begin();; ++it) {
+      it = std::search(it, end, std::begin(tail), std::end(tail));
+      if (it == end) break;
+      if (++found->count == 1) found->offset = start + uint64_t(it - buf.begin());
+    }
+    size_t keep = std::min(kKeep, held + n);
+    std::memmove(buf.data(), buf.data() + held + n - keep, keep);
+    start += held + n - keep;
+    held = keep;
   }
-  return found;
+  return true;
 }
 
 // Whether an open file is a game program whose entry 0 we know where to find. On success
@@ -154,13 +168,17 @@ Check check_program(FileIo& io, int fd, bool windows) {
     }
     c.entry_offset = kWindowsEntryOffset;
   } else {
-    std::vector<uint8_t> bytes(c.size);
-    if (!read_exact(io, fd, bytes.data(), bytes.size(), 0, &error)) {
+    if (c.size > kOwnProgramMaxSize) {
+      c.why = " is " + std::to_string(c.size) +
+              " bytes long, more than any build of the game: it is not the game";
+      return c;
+    }
+    TailSearch tail;
+    if (!find_table_tail(io, fd, c.size, &tail, &error)) {
       c.io_error = true;
       c.why = error;
       return c;
     }
-    TailSearch tail = find_table_tail(bytes);
     if (tail.count == 0) {
       c.why = " holds no resolution table: it is not the game";
       return c;
@@ -301,6 +319,14 @@ PatchOutcome patch_resolution(const std::filesystem::path& folder, const std::st
     if (io.stat(path.c_str(), &st) != 0) {
       return outcome(PatchResult::kFileNotFound, kFileNotFoundText);
     }
+  }
+
+  // A backup copy that a killed run left half-made; make_backup would replace it, but a run that
+  // stops before the backup would leave it lying beside the program.
+  const std::string stale_temp = (folder / kBackupTempName).string();
+  struct stat temp_st;
+  if (io.stat(stale_temp.c_str(), &temp_st) == 0 && S_ISREG(temp_st.st_mode)) {
+    io.unlink(stale_temp.c_str());
   }
 
   auto cannot_open = [&](int e) {

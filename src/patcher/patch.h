@@ -45,6 +45,11 @@ inline constexpr uint64_t kWindowsProgramSize = 9945088;
 inline constexpr uint64_t kWindowsEntryOffset = 0x517444;
 // Our own program: entry 0 is found by the rest of the table, wherever the linker put it.
 inline constexpr const char* kOwnProgram = "vdr3";
+// Far above any build of our program, sanitised debug builds included: a bigger file is refused
+// without being read.
+inline constexpr uint64_t kOwnProgramMaxSize = 512ull << 20;
+// Our program is searched for its table in pieces of this size.
+inline constexpr size_t kReadPieceBytes = 1u << 20;
 inline constexpr const char* kBackupName = "vdr3.bak";
 inline constexpr const char* kBackupTempName = "vdr3.bak.tmp";
 

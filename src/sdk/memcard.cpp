@@ -36,11 +36,36 @@ constexpr int32_t kCardType = 2;
 constexpr int32_t kCardFreeUnits = 758;
 constexpr int32_t kCardFormatted = 1;
 
+// A file opened for writing is written to a copy beside it, which replaces it whole when the
+// last descriptor on it is closed: a save killed or failing part-way leaves the previous file.
+// Descriptors opened on the same file meanwhile, for reading or writing, use the copy.
+constexpr const char* kShadowSuffix = ".mcnew";
+
+struct McShadow {
+  os::Beneath original;
+  os::Beneath copy;
+  bool failed = false;  // a write or flush failed: the copy is not the save the game meant
+};
+
+bool is_shadow_name(const std::string& name) {
+  const size_t n = std::strlen(kShadowSuffix);
+  return name.size() > n + 1 && name[0] == '.' &&
+         name.compare(name.size() - n, n, kShadowSuffix) == 0;
+}
+
+os::Beneath shadow_of(const os::Beneath& place) {
+  fs::path rel = place.relative;
+  fs::path copy = rel.parent_path() / ("." + rel.filename().string() + kShadowSuffix);
+  return os::Beneath{place.root, copy};
+}
+
 struct McState {
   fs::path root;
   // The current folder as a card path under the root ("" is the root itself).
   std::string current;
   std::unique_ptr<CFile> files[kMcFileSlots];
+  // For a slot opened for writing: the copy its writes go to.
+  std::shared_ptr<McShadow> shadows[kMcFileSlots];
   int32_t ring = 0;
   int32_t last_command = 0;
   int32_t last_result = 0;
@@ -111,6 +136,103 @@ int32_t transfer_failure(int error) {
   return (error == ENOSPC || error == EDQUOT) ? kMcResultNoSpace : kMcResultFailed;
 }
 
+// The copy a descriptor already open for writing uses for the file at place.
+std::shared_ptr<McShadow> open_shadow(const os::Beneath& place) {
+  for (const auto& shadow : mc().shadows) {
+    if (shadow && shadow->original.relative == place.relative) return shadow;
+  }
+  return nullptr;
+}
+
+// A new copy of the file at place (empty when there is none), on disk. Sets *error on failure.
+std::shared_ptr<McShadow> make_shadow(const os::Beneath& place, int* error) {
+  auto shadow = std::make_shared<McShadow>(McShadow{place, shadow_of(place)});
+  os::File from;
+  os::File to;
+  bool has_original = from.open_read(place);
+  if (!has_original && from.error() != ENOENT) {
+    *error = from.error();
+    return nullptr;
+  }
+  // The card makes a file's entry when it is opened for writing, so the file exists from then
+  // on, empty until its first save is closed.
+  if (!has_original) {
+    os::File made;
+    if (!made.open_write(place)) {
+      *error = made.error();
+      return nullptr;
+    }
+  }
+  if (!to.open_write(shadow->copy, true)) {
+    *error = to.error();
+    return nullptr;
+  }
+  std::vector<uint8_t> buf(64 * 1024);
+  uint64_t size = has_original ? from.size() : 0;
+  for (uint64_t at = 0; at < size;) {
+    uint32_t n = uint32_t(std::min<uint64_t>(buf.size(), size - at));
+    os::IoResult r = from.pread(buf.data(), n, uint32_t(at));
+    os::IoResult w = r.ok() && r.bytes == n ? to.pwrite(buf.data(), n, uint32_t(at)) : r;
+    if (!r.ok() || r.bytes != n || !w.ok() || w.bytes != n) {
+      *error = !r.ok() ? r.error : (w.error ? w.error : EIO);
+      to.close();
+      os::remove_beneath(shadow->copy);
+      return nullptr;
+    }
+    at += n;
+  }
+  return shadow;
+}
+
+// Empties a slot. The last descriptor on a copy puts it in the original's place, unless a write
+// failed or the game never closed it (a crash on the card would have lost that save too); the
+// copy is then dropped and the previous file stays. False when the copy could not be put in
+// place; *error tells why.
+bool release_slot(int32_t fd, bool commit, int* error) {
+  McState& s = mc();
+  std::shared_ptr<McShadow> shadow = std::move(s.shadows[fd]);
+  bool ok = true;
+  if (shadow && commit && s.files[fd]) {
+    if (int e = s.files[fd]->Sync(); e != 0) {
+      shadow->failed = true;
+      *error = e;
+    }
+  }
+  s.files[fd].reset();
+  if (!shadow || shadow.use_count() > 1) return true;
+  if (commit && !shadow->failed) {
+    if (!os::replace_beneath(shadow->copy, shadow->original)) {
+      *error = errno;
+      ok = false;
+    }
+  } else {
+    ok = !commit;
+    if (!*error) *error = EIO;
+  }
+  if (!ok || !commit) os::remove_beneath(shadow->copy);
+  return ok;
+}
+
+// Copies that a save killed before its close left, in the card's folders; none is followed
+// through a link.
+void remove_stale_shadows(const os::Beneath& folder, int depth) {
+  std::optional<std::vector<std::string>> names = os::list_directory(folder);
+  if (!names || depth > 8) return;
+  for (const std::string& name : *names) {
+    if (name == "." || name == "..") continue;
+    os::Beneath entry{folder.root, folder.relative / name};
+    if (os::is_directory(entry)) {
+      remove_stale_shadows(entry, depth + 1);
+    } else if (is_shadow_name(name)) {
+      bool held = false;
+      for (const auto& shadow : mc().shadows) {
+        held = held || (shadow && shadow->copy.relative == entry.relative);
+      }
+      if (!held) os::remove_beneath(entry);
+    }
+  }
+}
+
 }  // namespace
 
 int32_t sceMcInit() {
@@ -120,6 +242,7 @@ int32_t sceMcInit() {
   s.current.clear();
   // The save folder may be the user-data fallback, which does not exist on a first run.
   os::create_directories(s.root);
+  remove_stale_shadows(os::Beneath{s.root, {}}, 0);
   return 0;
 }
 
@@ -170,16 +293,30 @@ int32_t sceMcOpen(int32_t port, int32_t slot, const char* name, int32_t mode) {
     return 0;
   }
   auto file = std::make_unique<CFile>();
+  std::shared_ptr<McShadow> shadow = open_shadow(*place);
+  bool writing = file_mode == CFile::kModeWrite;
+  int error = 0;
+  if (writing && !shadow) shadow = make_shadow(*place, &error);
   // As on the card, an open that fails still yields a descriptor; its transfers then fail. A
   // link met on the way is a path the card cannot use, as one that leaves the save folder.
-  if (file->OpenHandleBeneath(*place, file_mode, false) != kCFileOk && file->LastError() == ELOOP) {
+  if (shadow) {
+    file->OpenHandleBeneath(shadow->copy, file_mode, false);
+  } else if (!writing) {
+    file->OpenHandleBeneath(*place, file_mode, false);
+    error = file->LastError();
+  }
+  if (error == ELOOP) {
     finish(kMcCmdOpen, kMcResultNoEntry);
     return 0;
   }
   McState& s = mc();
   int32_t fd = s.ring;
-  // A slot taken again closes the file it held, which would otherwise stay open unreachable.
+  // A slot taken again closes the file it held, which would otherwise stay open unreachable;
+  // a save in it that was never closed is dropped.
+  int ignored = 0;
+  release_slot(fd, false, &ignored);
   s.files[fd] = std::move(file);
+  if (writing) s.shadows[fd] = std::move(shadow);
   s.ring = (fd + 1) % kMcFileSlots;
   finish(kMcCmdOpen, fd);
   return 0;
@@ -192,8 +329,8 @@ int32_t sceMcClose(int32_t fd) {
     finish(kMcCmdClose, kMcResultNoEntry);
     return 0;
   }
-  mc().files[fd].reset();
-  finish(kMcCmdClose, kMcResultOk);
+  int error = 0;
+  finish(kMcCmdClose, release_slot(fd, true, &error) ? kMcResultOk : transfer_failure(error));
   return 0;
 }
 
@@ -228,12 +365,15 @@ int32_t sceMcWrite(int32_t fd, const void* buffer, int32_t size) {
     return 0;
   }
   uint32_t moved = 0;
+  McShadow* shadow = mc().shadows[fd].get();
   if (!file->Write(buffer, uint32_t(size), &moved) || moved != uint32_t(size)) {
+    if (shadow) shadow->failed = true;
     finish(kMcCmdWrite, transfer_failure(file->LastError()));
     return 0;
   }
   // A save is reported done only once it is on the disk.
   if (int error = file->Sync(); error != 0) {
+    if (shadow) shadow->failed = true;
     finish(kMcCmdWrite, transfer_failure(error));
     return 0;
   }
@@ -274,6 +414,8 @@ int32_t sceMcGetDir(int32_t port, int32_t slot, const char* name, uint32_t mode,
     }
     std::optional<std::vector<std::string>> names = os::list_directory(*folder);
     if (names) {
+      // The copies of files being written are no entries of the card.
+      std::erase_if(*names, is_shadow_name);
       s.listing = std::move(*names);
     } else {
       DbgReportOnce(kModule, kReportDirEmpty);

@@ -509,3 +509,61 @@ TEST(PatcherPatch, RefusesOurProgramWithoutOneUsableTable) {
     EXPECT_FALSE(fs::exists(dir / "vdr3.bak"));
   }
 }
+
+namespace {
+
+// Real calls, counting what is read.
+class CountingIo : public FaultyIo {
+ public:
+  CountingIo() : FaultyIo(Fault{}) {}
+  ssize_t pread(int fd, void* buf, size_t n, off_t off) override {
+    largest = std::max(largest, n);
+    total += n;
+    return FaultyIo::pread(fd, buf, n, off);
+  }
+  size_t largest = 0;
+  uint64_t total = 0;
+};
+
+}  // namespace
+
+TEST(PatcherPatch, AHugeFileNamedLikeOurProgramIsRefusedUnread) {
+  TempDir dir;
+  int fd = ::open((dir / "vdr3").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, off_t(3ull << 30)), 0);  // sparse: no disk taken
+  ::close(fd);
+  CountingIo io;
+  patcher::PatchOutcome out = patcher::patch_resolution(dir.path(), "1920x1080", io);
+  EXPECT_EQ(out.result, PatchResult::kRefused) << out.message;
+  EXPECT_NE(out.message.find("not the game"), std::string::npos) << out.message;
+  EXPECT_EQ(io.total, 0u);
+  EXPECT_FALSE(fs::exists(dir / "vdr3.bak"));
+}
+
+constexpr size_t kPiece = patcher::kReadPieceBytes;
+TEST(PatcherPatch, OurProgramIsSearchedInPiecesAcrossTheirBorders) {
+  // The table's tail starts in the first piece and ends in the second.
+  for (size_t table_at : {kPiece - 30, kPiece - 8}) {
+    SCOPED_TRACE(table_at);
+    TempDir dir;
+    std::vector<uint8_t> original = own_program(table_at);
+    original.resize(kPiece * 2 + 77, 0x5a);
+    write_file(dir / "vdr3", original);
+    CountingIo io;
+    ASSERT_EQ(patcher::patch_resolution(dir.path(), "1920x1080", io).result, PatchResult::kPatched);
+    EXPECT_LE(io.largest, kPiece);
+    std::vector<uint8_t> want = original;
+    put_u32(want, table_at, 1920);
+    put_u32(want, table_at + 4, 1080);
+    EXPECT_TRUE(read_file(dir / "vdr3") == want);
+  }
+}
+
+TEST(PatcherPatch, AStaleBackupCopyIsRemoved) {
+  TempDir dir;
+  write_file(dir / "vdr3.bak.tmp", {1, 2, 3});
+  write_file(dir / "vdr3", std::vector<uint8_t>(100, 0));  // refused, backup never started
+  EXPECT_EQ(patcher::patch_resolution(dir.path(), "1920x1080").result, PatchResult::kRefused);
+  EXPECT_FALSE(fs::exists(dir / "vdr3.bak.tmp"));
+}

@@ -99,17 +99,25 @@ TEST_F(Memcard, SaveAndLoadFinishAtTheFirstPoll) {
     EXPECT_EQ(r.command, s.command);
     EXPECT_EQ(r.result, s.result);
   }
-  EXPECT_EQ(read_all(save_ / "SAVE" / "SAVE"), data);
-
-  int32_t fd = open("SAVE", kMcOpenRead);  // relative to the current folder
-  ASSERT_GE(fd, 0);
-  sceMcRead(fd, back.data(), 100);
-  EXPECT_EQ(poll().result, 100);
-  EXPECT_EQ(std::string(back.begin(), back.end()), data);
-  sceMcClose(fd);
-  o = poll();
-  EXPECT_EQ(o.command, kMcCmdClose);
-  EXPECT_EQ(o.result, 0);
+  const int32_t writer = McRingIndex() == 0 ? 15 : McRingIndex() - 1;
+  // Until the writer is closed the disk holds the previous file; reads see the new bytes.
+  EXPECT_EQ(read_all(save_ / "SAVE" / "SAVE"), "");
+  for (int round = 0; round < 2; ++round) {
+    int32_t fd = open("SAVE", kMcOpenRead);  // relative to the current folder
+    ASSERT_GE(fd, 0);
+    sceMcRead(fd, back.data(), 100);
+    EXPECT_EQ(poll().result, 100);
+    EXPECT_EQ(std::string(back.begin(), back.end()), data);
+    sceMcClose(fd);
+    o = poll();
+    EXPECT_EQ(o.command, kMcCmdClose);
+    EXPECT_EQ(o.result, 0);
+    if (round == 0) {
+      sceMcClose(writer);
+      EXPECT_EQ(poll().result, 0);
+      EXPECT_EQ(read_all(save_ / "SAVE" / "SAVE"), data);
+    }
+  }
 }
 
 TEST_F(Memcard, OnlyTheFirstCardExists) {
@@ -151,12 +159,12 @@ TEST_F(Memcard, SeventeenthOpenClosesWhatTheSlotHeld) {
   // The first slot now holds the seventeenth file.
   sceMcWrite(first, "x", 1);
   EXPECT_EQ(poll().result, 1);
-  EXPECT_EQ(read_all(save_ / "f16"), "x");
-  EXPECT_EQ(read_all(save_ / "f0"), "");
   for (int32_t fd = 0; fd < kMcFileSlots; ++fd) {
     sceMcClose(fd);
     EXPECT_EQ(poll().result, 0);
   }
+  EXPECT_EQ(read_all(save_ / "f16"), "x");
+  EXPECT_EQ(read_all(save_ / "f0"), "");
   EXPECT_EQ(open_descriptors(), before);
 }
 

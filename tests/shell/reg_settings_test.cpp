@@ -348,3 +348,23 @@ TEST_F(RegSettingsTest, PassThroughFollowsTheSystemsRules) {
 }
 
 }  // namespace
+
+TEST_F(RegSettingsTest, ASubkeyTheFileCannotHoldIsRefusedAndNothingWritten) {
+  const std::string text = std::string(kGameSection) + "\"Language\"=\"English\"\n";
+  write(text);
+  ASSERT_EQ(RegSelectRoot(3), 1);
+  ASSERT_EQ(RegOpenPath("SOFTWARE"), 1);
+  for (const char* bad : {"Line\nBreak", "Ends\\\\", "Carriage\rReturn", "Mid\\\nBreak"}) {
+    SCOPED_TRACE(testing::PrintToString(bad));
+    // Each retry of a refused name must leave the file as it was.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      EXPECT_EQ(RegCreateSubkey(bad), 0);
+      EXPECT_EQ(RegSubkeyExists(bad), 0);
+      EXPECT_EQ(RegOpenPath(bad), 0);
+      EXPECT_EQ(read(), text);
+    }
+  }
+  // What a create reports made can be opened.
+  EXPECT_EQ(RegCreateSubkey("Ends\\"), 1);
+  EXPECT_EQ(RegOpenPath("Ends"), 1);
+}

@@ -1,6 +1,9 @@
 #include "emu/dma/dma_channel.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "diag/dbg_output.h"
 #include "emu/gif/gif.h"
@@ -73,27 +76,89 @@ uint32_t next_tag(uint32_t at, const DmaTag& tag) {
 // refe tags one after the other.
 constexpr uint32_t kDumpMaxTags = 4096;
 
-// Walks a chain from first; step(at, tag) handles each tag before the next one is taken.
+// Consecutive empty quadwords from addr, at most max: empty memory reads as refe tags with no
+// data, each of which leads to the next quadword, so a chain that runs off its data walks them
+// one after the other. They are counted in one pass instead of being walked.
+uint32_t empty_quadwords(uint32_t addr, uint32_t max) {
+  static const uint8_t kZero[4096] = {};
+  const uint64_t room = EmuReadableBytes(addr, uint64_t(max) * 16) / 16;
+  const uint8_t* p = EmuBytes(addr);
+  uint32_t n = 0;
+  while (n < room) {
+    const uint32_t chunk = uint32_t(std::min<uint64_t>(room - n, sizeof kZero / 16));
+    if (std::memcmp(p + size_t(n) * 16, kZero, size_t(chunk) * 16) == 0) {
+      n += chunk;
+      continue;
+    }
+    while (n < room && std::memcmp(p + size_t(n) * 16, kZero, 16) == 0) ++n;
+    break;
+  }
+  return n;
+}
+
+// Walks a chain from first; step(at, tag, count) handles each tag before the next one is taken.
+// A run of empty quadwords, identical refe tags, comes as one step with its count.
 template <typename Step>
 void walk_chain(uint32_t first, uint32_t max_tags, Step step) {
   uint32_t at = first;
   uint32_t tags = 0;
   DmaTag tag;
   while (at != 0) {
-    if (++tags > max_tags) {
+    if (tags >= max_tags) {
       if (max_tags == kEmuDmaMaxTags) DbgReportOnce(kModule, kLineRunawayChain);
       return;
     }
     if (!read_tag(at, tag)) return;
-    step(at, tag);
+    uint32_t count = 1;
+    if (tag.lo == 0 && tag.hi == 0) {
+      // Up to the cap; a run that reaches it ends the walk as runaway at the next tag.
+      count = std::max<uint32_t>(1, empty_quadwords(at, max_tags - tags));
+    }
+    tags += count;
+    step(at, tag, count);
+    if (count > 1) {
+      at += (count - 1) * 16;
+      if (!read_tag(at, tag)) return;  // the run's last tag, for the next-tag rule
+    }
     at = next_tag(at, tag);
   }
 }
 
+// A debug line that a transfer may print many times over: printed the first time, then counted
+// until another text comes or the transfer ends.
+class RepeatedLine {
+ public:
+  ~RepeatedLine() { flush(); }
+  void print(const std::string& text, uint32_t times) {
+    if (text != last_) {
+      flush();
+      DbgPrintf("%s", text.c_str());
+      last_ = text;
+      --times;
+    }
+    repeats_ += times;
+  }
+  void flush() {
+    if (repeats_) {
+      std::string text = last_;
+      if (!text.empty() && text.back() == '\n') text.pop_back();
+      DbgPrintf("%s (%llu more times in this transfer)\n", text.c_str(),
+                static_cast<unsigned long long>(repeats_));
+    }
+    repeats_ = 0;
+  }
+
+ private:
+  std::string last_;
+  uint64_t repeats_ = 0;
+};
+
 void run_vif1_chain(EmuDmaChannel* channel, bool tte) {
   bool dumped = false;
+  bool reported = false;
+  RepeatedLine level;
   const uint32_t first = EmuDmaResolveAddress(channel->tadr.value);
-  walk_chain(first, kEmuDmaMaxTags, [&](uint32_t at, const DmaTag& tag) {
+  walk_chain(first, kEmuDmaMaxTags, [&](uint32_t at, const DmaTag& tag, uint32_t count) {
     const uint32_t words = tag.qwc() * 4;
     switch (tag.id()) {
       case DmaTagId::Cnt:
@@ -116,7 +181,10 @@ void run_vif1_chain(EmuDmaChannel* channel, bool tte) {
         break;
       case DmaTagId::Refe:
       case DmaTagId::Refs: {
-        DbgPrintf("level = %d\n", g_render_manager ? int(g_render_manager->lists.list_number) : 0);
+        char text[32];
+        std::snprintf(text, sizeof text, "level = %d\n",
+                      g_render_manager ? int(g_render_manager->lists.list_number) : 0);
+        level.print(text, count);
         // One dump per transfer: every refe of a run would dump the whole chain again. The
         // dump uses the call stack, so the walk's own is kept aside meanwhile.
         if (!dumped) {
@@ -125,7 +193,8 @@ void run_vif1_chain(EmuDmaChannel* channel, bool tte) {
           EmuDmaDumpChain(first);
           g_calls = kept;
         }
-        DbgReportOnce(kModule, 2401);
+        if (!reported) DbgReportOnce(kModule, 2401);
+        reported = true;
         break;
       }
     }
@@ -134,7 +203,7 @@ void run_vif1_chain(EmuDmaChannel* channel, bool tte) {
 
 void run_gif_chain(EmuDmaChannel* channel, bool tte) {
   const uint32_t first = EmuDmaResolveAddress(channel->tadr.value);
-  walk_chain(first, kEmuDmaMaxTags, [tte](uint32_t at, const DmaTag& tag) {
+  walk_chain(first, kEmuDmaMaxTags, [tte](uint32_t at, const DmaTag& tag, uint32_t) {
     if (tag.id() == DmaTagId::Refe || tag.id() == DmaTagId::Refs) {
       DbgReportOnce(kModule, 2436);
       return;
@@ -214,9 +283,10 @@ uint32_t EmuDmaNextTag(uint32_t tag) {
 
 void EmuDmaDumpChain(uint32_t first) {
   g_calls.depth = 0;
-  walk_chain(first, kDumpMaxTags, [](uint32_t at, const DmaTag& tag) {
+  walk_chain(first, kDumpMaxTags, [](uint32_t at, const DmaTag& tag, uint32_t count) {
     DbgPrintf("Dma Chan qwc:%d id:%x (%p) next:%p\n", tag.qwc(), unsigned(tag.id()), host(at),
               host(EmuDmaResolveAddress(tag.addr())));
+    if (count > 1) DbgPrintf("(and %u more empty tags after it)\n", unsigned(count - 1));
     if ((tag.id() == DmaTagId::Refe || tag.id() == DmaTagId::Ret) && tag.qwc() != 0)
       DbgReportOnce(kModule, 2496);
     if (tag.id() == DmaTagId::Refs && tag.qwc() != 0) DbgReportOnce(kModule, 2477);

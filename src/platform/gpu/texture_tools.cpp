@@ -91,6 +91,15 @@ Picture decode_png(const void* data, size_t size) {
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, data, size)) return pic;
+  // The header's size is checked before a pixel is made: against the biggest texture a picture
+  // may become, and against what the file can hold. Deflate shrinks at best about 1032 to 1, and
+  // every row holds a filter byte and at least one bit a pixel.
+  const uint64_t least_raw = uint64_t(image.height) * (1 + (uint64_t(image.width) + 7) / 8);
+  if (image.width > kMaxPictureSide || image.height > kMaxPictureSide ||
+      least_raw > uint64_t(size) * 1032) {
+    png_image_free(&image);
+    return pic;
+  }
   image.format = PNG_FORMAT_BGRA;  // bytes B, G, R, A: the A8R8G8B8 word
   std::vector<uint32_t> px(size_t(image.width) * image.height);
   if (image.width == 0 || image.height == 0 ||
@@ -107,7 +116,11 @@ Picture decode_png(const void* data, size_t size) {
 Picture read_png(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};
+  std::error_code ec;
+  const uintmax_t file_size = std::filesystem::file_size(path, ec);
+  if (ec || file_size > kMaxPictureFileBytes) return {};
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.size() > kMaxPictureFileBytes) return {};
   return decode_png(bytes.data(), bytes.size());
 }
 

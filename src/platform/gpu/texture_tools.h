@@ -25,7 +25,11 @@ struct Picture {
   uint32_t width = 0, height = 0;
   std::vector<uint32_t> pixels;
 };
-// Empty (width 0) when the bytes are not a PNG picture.
+// The biggest picture side and file taken; the height maps are far smaller.
+inline constexpr uint32_t kMaxPictureSide = 8192;
+inline constexpr uintmax_t kMaxPictureFileBytes = 64u << 20;
+// Empty (width 0) when the bytes are not a PNG picture, or claim a size above kMaxPictureSide or
+// more pixels than the bytes can hold.
 Picture decode_png(const void* data, size_t size);
 Picture read_png(const std::filesystem::path& path);
 

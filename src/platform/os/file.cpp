@@ -292,6 +292,37 @@ bool create_directory(const Beneath& folder) {
   return made;
 }
 
+bool replace_beneath(const Beneath& from, const Beneath& to) {
+  std::string from_name, to_name;
+  int folder = open_parent(from, &from_name);
+  if (folder < 0) return false;
+  int to_folder = open_parent(to, &to_name);
+  if (to_folder < 0) {
+    close_keeping_errno(folder);
+    return false;
+  }
+  struct stat a, b;
+  bool ok = fstat(folder, &a) == 0 && fstat(to_folder, &b) == 0 && a.st_dev == b.st_dev &&
+            a.st_ino == b.st_ino;
+  if (!ok) errno = EXDEV;
+  // A link in the target's place is replaced, not followed: rename never follows it.
+  ok = ok && !is_link_at(folder, from_name) &&
+       ::renameat(folder, from_name.c_str(), folder, to_name.c_str()) == 0;
+  ok = ok && ::fsync(folder) == 0;
+  close_keeping_errno(to_folder);
+  close_keeping_errno(folder);
+  return ok;
+}
+
+bool remove_beneath(const Beneath& place) {
+  std::string name;
+  int folder = open_parent(place, &name);
+  if (folder < 0) return false;
+  bool ok = ::unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT;
+  close_keeping_errno(folder);
+  return ok;
+}
+
 bool exists(const fs::path& path) {
   std::error_code ec;
   return fs::exists(path, ec);

@@ -83,6 +83,13 @@ bool create_directories(const std::filesystem::path& folder);
 // Creates one folder beneath a root; false also when a link stands where it should be.
 bool create_directory(const Beneath& folder);
 
+// Renames a file over another in the same folder beneath a root, then flushes the folder so
+// that the rename survives a crash: the target is the old file or the new one, never a mix.
+// False (errno set) when either name is reached through a link or the rename fails.
+bool replace_beneath(const Beneath& from, const Beneath& to);
+// Removes a file (not a folder) beneath a root; true when it is gone afterwards.
+bool remove_beneath(const Beneath& place);
+
 bool exists(const std::filesystem::path& path);
 bool is_directory(const std::filesystem::path& path);
 // A folder reached beneath root without a link.

@@ -45,12 +45,18 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-// A key path as stored: one trailing '\' dropped; empty names inside and NUL bytes refused.
+// A key path as stored: one trailing '\' dropped; empty names (inside or at the end), NUL bytes
+// and line breaks refused, since a section header holds none of them.
 std::optional<std::string> normalize_key(std::string_view key) {
   if (!key.empty() && key.back() == '\\') key.remove_suffix(1);
-  if (key.find('\0') != std::string_view::npos) return std::nullopt;
+  if (key.find_first_of(std::string_view("\0\n\r", 3)) != std::string_view::npos) {
+    return std::nullopt;
+  }
   if (key.empty()) return std::string();
-  if (key.front() == '\\' || key.find("\\\\") != std::string_view::npos) return std::nullopt;
+  if (key.front() == '\\' || key.back() == '\\' ||
+      key.find("\\\\") != std::string_view::npos) {
+    return std::nullopt;
+  }
   return std::string(key);
 }
 
@@ -294,6 +300,19 @@ bool write_all(int fd, const std::string& text) {
   return true;
 }
 
+// The temporary copies that writes killed before their rename left: "." + name + "." and the six
+// characters mkstemp chose. Only this program writes the settings (one instance at a time), so
+// none of them belongs to a write still running.
+void remove_stale_copies(const fs::path& folder, const std::string& prefix) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    std::error_code type_ec;
+    if (it->symlink_status(type_ec).type() == fs::file_type::regular) ::unlink(it->path().c_str());
+  }
+}
+
 // Temporary file beside the target, flushed, then renamed over it: a crash leaves either the
 // old file or the new one, never half of one.
 bool store(const fs::path& path, const Document& doc) {
@@ -309,7 +328,9 @@ bool store(const fs::path& path, const Document& doc) {
   if (folder.empty()) folder = ".";
   fs::create_directories(folder, ec);
   if (ec) return false;
-  std::string tmp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  const std::string temp_prefix = "." + target.filename().string() + ".";
+  remove_stale_copies(folder, temp_prefix);
+  std::string tmp = (folder / (temp_prefix + "XXXXXX")).string();
   int fd = mkstemp(tmp.data());
   if (fd < 0) return false;
   struct stat st;
@@ -385,6 +406,9 @@ SettingsStatus SettingsFile::create_key(SettingsRoot root, std::string_view key)
   if (doc_key_exists(doc, root, *norm)) return SettingsStatus::Ok;
   if (doc.state == FileState::Unreadable) return SettingsStatus::Unwritable;
   append_section(doc, root, *norm);
+  // Read back what the change would write: a key the file cannot hold is refused, not reported
+  // made while each retry appends another header that names something else.
+  if (!doc_key_exists(parse(serialize(doc)), root, *norm)) return SettingsStatus::BadName;
   return store(path_, doc) ? SettingsStatus::Ok : SettingsStatus::Unwritable;
 }
 

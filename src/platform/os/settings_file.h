@@ -26,10 +26,11 @@
 //
 // Every operation reads the file afresh, so hand edits are seen at once. Reads never write. A
 // change rewrites the whole file atomically (a temporary file in the same folder, flushed to
-// disk, renamed over the old one); lines the change does not touch keep their bytes. A missing
-// file reads as empty and is created by the first change, with its folder. A file that exists
-// but cannot be read (no permission, not a regular file, too large) also reads as empty, and
-// every change is refused so that the player's file is never replaced.
+// disk, renamed over the old one; the copy a killed write left is removed by the next change);
+// lines the change does not touch keep their bytes. A missing file reads as empty and is
+// created by the first change, with its folder. A file that exists but cannot be read (no
+// permission, not a regular file, too large) also reads as empty, and every change is refused
+// so that the player's file is never replaced.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -62,7 +63,8 @@ enum class SettingsStatus {
   Ok,
   NotFound,    // the key does not exist
   HasSubkeys,  // a key with keys below it is not deleted
-  BadName,     // an empty name inside a key path, a NUL in a name or text, deleting a root
+  BadName,     // an empty name in a key path, a NUL or line break in a key path, a NUL in a
+               // value name or text, deleting a root
   Unwritable,  // the file could not be read before the change, or not be rewritten
 };
 

@@ -255,3 +255,34 @@ TEST_F(EmuDma, GifChainHandsEachTagsDataToTheGif) {
 }
 
 }  // namespace
+
+TEST_F(EmuDma, AChainRunningIntoEmptyMemoryPrintsEachRepeatedLineOnceWithACount) {
+  // A cnt tag with no data, then empty memory: every quadword after it reads as a refe tag.
+  Writer(kBuf).dma_tag(DmaTagId::Cnt, 0, 0);
+  for (int channel : {kEmuDmaVif1, kEmuDmaGif}) {
+    SCOPED_TRACE(channel);
+    testing::internal::CaptureStderr();
+    send_chain(channel, kBuf);
+    const std::string err = testing::internal::GetCapturedStderr();
+    size_t lines = 0, levels = 0;
+    for (size_t at = 0; (at = err.find('\n', at)) != std::string::npos; ++at) ++lines;
+    for (size_t at = 0; (at = err.find("level = 0\n", at)) != std::string::npos; ++at) ++levels;
+    EXPECT_LE(lines, 10u) << err.substr(0, 2000);
+    if (channel == kEmuDmaVif1) {
+      EXPECT_EQ(levels, 1u);
+      EXPECT_NE(err.find("more times in this transfer"), std::string::npos) << err.substr(0, 2000);
+      EXPECT_NE(err.find("Dma Chan qwc:0 id:0"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(EmuDma, ARunOfEmptyTagsLeadsToTheTagAfterIt) {
+  Writer(kBuf).dma_tag(DmaTagId::Cnt, 0, 0);
+  Writer(kBuf + 16 * 1000).dma_tag(DmaTagId::End, 0, 0, itop(7));
+  testing::internal::CaptureStderr();
+  send_chain(kEmuDmaVif1, kBuf);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(EmuVu1().itop, 7);
+  EXPECT_NE(err.find("level = 0 (998 more times in this transfer)\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("(and 998 more empty tags after it)"), std::string::npos) << err;
+}

@@ -73,6 +73,41 @@ TEST(TextureTools, PngBecomesATextureWithItsMipChain) {
   EXPECT_EQ(create_texture_from_file(*dev, "/nonexistent/height.png", {}), nullptr);
 }
 
+uint32_t png_crc(const uint8_t* p, size_t n) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (size_t i = 0; i < n; ++i) {
+    c ^= p[i];
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+  }
+  return ~c;
+}
+
+// A small real PNG whose header was changed to claim another size.
+std::vector<uint8_t> png_claiming(uint32_t w, uint32_t h) {
+  std::vector<uint8_t> file = png_of(1, 1, {0xff102030u});
+  // Signature (8), IHDR length and type (8), then width and height, big-endian; the CRC covers
+  // the type and the 13 data bytes.
+  for (int i = 0; i < 4; ++i) {
+    file[16 + i] = uint8_t(w >> (24 - 8 * i));
+    file[20 + i] = uint8_t(h >> (24 - 8 * i));
+  }
+  const uint32_t crc = png_crc(&file[12], 17);
+  for (int i = 0; i < 4; ++i) file[29 + i] = uint8_t(crc >> (24 - 8 * i));
+  return file;
+}
+
+TEST(TextureTools, APngClaimingMoreThanItHoldsIsRefusedBeforeItsPixelsAreMade) {
+  // The header claims a trillion pixels: sizing the buffer from it cannot succeed.
+  const auto huge = png_claiming(1000000, 1000000);
+  EXPECT_EQ(decode_png(huge.data(), huge.size()).width, 0u);
+  // A picture that compresses as well as any can still loads.
+  const uint32_t side = 2048;
+  const auto flat = png_of(side, side, std::vector<uint32_t>(size_t(side) * side, 0));
+  const Picture pic = decode_png(flat.data(), flat.size());
+  EXPECT_EQ(pic.width, side);
+  EXPECT_EQ(pic.height, side);
+}
+
 TEST(TextureTools, FilterTextureAveragesTwoByTwoBlocks) {
   auto dev = device();
   auto tex = dev->create_texture(2, 2, 0, 0, Format::A8R8G8B8, Pool::Managed);

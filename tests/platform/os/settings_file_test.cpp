@@ -4,10 +4,12 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 namespace fs = std::filesystem;
@@ -250,3 +252,19 @@ TEST_F(SettingsFileTest, ALinkedFileIsRewrittenWhereTheLinkPoints) {
 }
 
 }  // namespace
+
+TEST_F(SettingsFileTest, TheNextChangeRemovesTemporaryCopiesAKilledWriteLeft) {
+  write("[HKEY_USERS\\A]\n");
+  // What a write killed between creating its copy and renaming it leaves; not a player's file.
+  std::ofstream(dir_ / ".registry.ini.Ab12Cd") << "[HKEY_USERS\\Half";
+  std::ofstream(dir_ / "notes.txt") << "kept";
+  std::ofstream(dir_ / ".registry.ini.too-long") << "kept";
+  SettingsFile file(path_);
+  ASSERT_EQ(file.set_value(SettingsRoot::Users, "A", "V", SettingsValue::of_number(1)),
+            SettingsStatus::Ok);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".registry.ini.too-long", "notes.txt",
+                                             "registry.ini"}));
+}
