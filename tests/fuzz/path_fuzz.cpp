@@ -53,6 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto r = os::resolve_path(g_root, path, links);
   if (r && !inside(*r)) __builtin_trap();
   auto rel = os::resolve_relative(g_root, path, links);
-  if (rel && (rel->is_absolute() || rel->string().starts_with(".."))) __builtin_trap();
+  if (rel && (rel->is_absolute() || (!rel->empty() && *rel->begin() == ".."))) __builtin_trap();
   return 0;
 }
