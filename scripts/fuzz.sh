@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (AddressSanitizer, checked console memory) in their own
-# build directory and runs the DMA/VIF/GIF fuzzer for a bounded time.
-# Usage: scripts/fuzz.sh [seconds=60] [build-dir=build/fuzz]
+# Builds every fuzz target with clang and libFuzzer (AddressSanitizer, checked console memory) in
+# its own build directory, replays the seed corpora and runs each target for a bounded time.
+# Usage: scripts/fuzz.sh [seconds-per-target=3] [build-dir=build/fuzz]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-seconds=${1:-60}
+seconds=${1:-3}
 dir=${2:-$here/build/fuzz}
 flags="-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer -DVDR3_CHECKED_MEMORY=1"
 cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-  -DVDR3_FUZZ=ON -DVDR3_BUILD_BENCH=OFF >/dev/null
-cmake --build "$dir" --target emu_dma_fuzz
-corpus="$dir/corpus/emu_dma"
-mkdir -p "$corpus"
-VDR3_HEADLESS=1 "$dir/tests/fuzz/emu_dma_fuzz" -close_fd_mask=2 -max_total_time="$seconds" -max_len=4096 \
-  -rss_limit_mb=4096 "$corpus"
+  -DVDR3_FUZZ=ON -DVDR3_FUZZ_SECONDS="$seconds" -DVDR3_BUILD_BENCH=OFF >/dev/null
+cmake --build "$dir" --target fuzz_all
+export VDR3_HEADLESS=1 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+ctest --test-dir "$dir" -R '^Fuzz\.' --output-on-failure
+# Inputs per second of each bounded run.
+for log in "$dir"/Testing/Temporary/LastTest.log; do
+  grep -E "^(stat::number_of_executed_units|stat::average_exec_per_sec)|Fuzz\..*\.Run" "$log" || true
+done

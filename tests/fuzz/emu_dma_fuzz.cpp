@@ -1,6 +1,7 @@
 // Random DMA chains, VIF code lists and GIF packets through the channel writes: no read or write
 // may leave the emulated memories. The first byte picks the channel and mode; the rest is laid
 // down in main memory where the chain starts, so tag addresses near it land inside it.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -92,12 +93,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t end_tag = 0x70000000;
     std::memcpy(area + 16 * q, &end_tag, 4);
   }
-  std::memcpy(area, data, size);
+  if (mode & 8) {
+    // Chunks [quadwords, payload] linked by cnt tags and closed by an end tag, so that every
+    // mutation stays a well-formed chain and only the VIF or GIF stream inside it changes.
+    uint32_t at = 0;
+    size_t in = 0;
+    while (in < size && at + 32 <= kArea) {
+      uint32_t qwc = data[in++];
+      qwc = std::min<uint32_t>({qwc, uint32_t((size - in + 15) / 16), (kArea - at - 32) / 16});
+      const uint32_t tag = 0x10000000 | qwc;
+      std::memset(area + at, 0, 16);
+      std::memcpy(area + at, &tag, 4);
+      at += 16;
+      const size_t n = std::min<size_t>(size - in, 16 * qwc);
+      std::memcpy(area + at, data + in, n);
+      in += n;
+      at += 16 * qwc;
+    }
+    const uint32_t end_tag = 0x70000000;
+    std::memset(area + at, 0, 16);
+    std::memcpy(area + at, &end_tag, 4);
+  } else {
+    std::memcpy(area, data, size);
+  }
 
   const int channel = (mode & 1) ? kEmuDmaGif : kEmuDmaVif1;
   EmuDmaChannel* c = EmuGetDmaChannel(channel);
   const uint32_t qwc = uint32_t((size + 15) / 16);
-  if (mode & 2) {
+  if ((mode & 2) && !(mode & 8)) {
     c->madr.value = kAt;
     c->qwc.value = qwc;
     EmuDmaWriteChcr(c, 0x101);  // normal mode

@@ -1,6 +1,7 @@
 // libFuzzer target over packed streams and LINK containers. Byte 0 picks the mode and byte 1
 // the piece length; the rest is the data. Entries are allocated with guard zones between them
 // in console memory; any byte written outside an allocation traps.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -57,10 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t capacity = uint32_t(body.size()) * 2;
     std::vector<uint8_t> out(capacity);
     lzss_unpack_block(body.data(), uint32_t(body.size()), out.data(), capacity);
-    if (body.size() >= 16) {
+    // The streaming decoder writes as much as the header claims: decode only what a buffer
+    // of that size can take here, so that the target never writes past its own buffer.
+    if (body.size() >= 16 && lzss_unpacked_length(body.data()) <= (1u << 20)) {
       lzss_stream_begin(body.data());
-      std::vector<uint8_t> out2(
-          lzss_unpacked_length(body.data()) > (1u << 20) ? 0 : lzss_unpacked_length(body.data()));
+      std::vector<uint8_t> out2(lzss_unpacked_length(body.data()));
       uint32_t at = 16, written = 0;
       while (at < body.size()) {
         uint32_t n = std::min<uint32_t>(piece, uint32_t(body.size()) - at);

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Coverage of a bounded fuzz run: builds the fuzz targets with clang's source-based coverage
+# (and libFuzzer), runs each for a bounded time over its seed corpus, and prints the
+# per-function coverage of the parsers' functions.
+# Usage: scripts/fuzz-coverage.sh [seconds-per-target=10] [build-dir=build/fuzz-coverage]
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-10}
+dir=${2:-$here/build/fuzz-coverage}
+flags="-fsanitize=fuzzer-no-link -fprofile-instr-generate -fcoverage-mapping"
+cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate" \
+  -DVDR3_FUZZ=ON -DVDR3_BUILD_BENCH=OFF >/dev/null
+cmake --build "$dir" --target fuzz_all
+export VDR3_HEADLESS=1 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+seeds=$dir/tests/fuzz/seeds
+"$dir/tests/fuzz/fuzz_seeds" "$seeds" >/dev/null
+llvm=$(ls -d /usr/lib/llvm-*/bin | sort -V | tail -1)
+for exe in "$dir"/tests/fuzz/*_fuzz; do
+  name=$(basename "$exe" _fuzz)
+  work=$dir/work/$name
+  mkdir -p "$work"
+  LLVM_PROFILE_FILE="$dir/$name.profraw" "$exe" -max_total_time="$seconds" -close_fd_mask=3 \
+    -dict="$here/tests/fuzz/dict/$name.dict" "$work" "$seeds/$name" 2>"$dir/$name.log" || true
+  "$llvm/llvm-profdata" merge -sparse "$dir/$name.profraw" -o "$dir/$name.profdata"
+  echo "== $name: $(grep -o 'exec/s: [0-9]*' "$dir/$name.log" | tail -1)"
+  "$llvm/llvm-cov" report "$exe" -instr-profile="$dir/$name.profdata" -show-functions \
+    "$here/src" 2>/dev/null |
+    grep -E "lzss_|link_parse|Gif|gif_|Unpack|unpack|Vif|vif|RenderCommand|Mscnt|settings|decode_png|patch_|Mc|resolve_|^Filename|TOTAL" |
+    awk '{printf "  %-60s regions %s missed %s cover %s\n", $1, $2, $3, $4}' | head -80 || true
+done

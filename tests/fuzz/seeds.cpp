@@ -1,0 +1,249 @@
+// Writes the seed corpus of every fuzz target under the folder given: <folder>/<target>/<name>.
+// Each seed is a valid input built with the fixtures, laid out the way its target reads it, so
+// that mutation starts from inputs that reach deep into the parser.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "fixtures/fixtures.h"
+
+namespace fs = std::filesystem;
+using fixture::Bytes;
+
+namespace {
+
+fs::path g_root;
+int g_count = 0;
+
+void seed(const std::string& target, const std::string& name, const Bytes& bytes) {
+  fs::create_directories(g_root / target);
+  std::ofstream(g_root / target / name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  ++g_count;
+}
+void seed_text(const std::string& target, const std::string& name, const std::string& text,
+               uint8_t first = 0, bool with_first = false) {
+  Bytes b;
+  if (with_first) b.push_back(first);
+  b.insert(b.end(), text.begin(), text.end());
+  seed(target, name, b);
+}
+Bytes prefixed(std::initializer_list<uint8_t> head, const Bytes& body) {
+  Bytes out(head);
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
+// link: byte 0 mode (bit 0: a bare packed block), byte 1 the piece length in 16-byte units.
+void link_seeds() {
+  const Bytes text = fixture::compressible_bytes(3000, 1);
+  const Bytes noise = fixture::noise_bytes(200, 2);
+  Bytes block0 = fixture::packed_block(text, '0');
+  Bytes block2 = fixture::packed_block(text, '2');
+  seed("link", "block-method0", prefixed({1, 3}, block0));
+  seed("link", "block-method2", prefixed({1, 0}, block2));
+  seed("link", "block-literals",
+       prefixed({1, 1}, fixture::packed_block_from_stream(fixture::lzss_pack(noise, true), 200)));
+  seed("link", "container-raw-and-packed",
+       prefixed({0, 2},
+                fixture::link_container(
+                    {{1, 0x10, 0, 0, noise}, {2, 0x20, 1, 7, block0}, {3, 0x30, 0, 0, block2}})));
+  seed("link", "container-empty", prefixed({0, 0}, fixture::link_container({})));
+  seed("link", "container-skip",
+       prefixed({0, 9}, fixture::link_container({{0x80, 1, 0, 0, noise}, {4, 2, 0, 0, block0}})));
+}
+
+// emu_dma: byte 0 picks the channel (bit 0 GIF), normal mode (bit 1), TTE (bit 2) and chunked
+// chains (bit 3: the rest is a list of [quadwords, payload] chunks the target links with cnt
+// tags).
+constexpr uint32_t kVifNop = 0, kStcycl = 0x01000000, kMpg = 0x4a000000, kMscnt = 0x17000000,
+                   kMscal = 0x14000000, kDirect = 0x50000000;
+uint32_t unpack(uint32_t format, uint32_t num, uint32_t addr) {
+  return (0x60 | format) << 24 | (num & 0xff) << 16 | addr;
+}
+void emu_dma_seeds() {
+  // UNPACK under each cycle setting and format, then a micro program started.
+  const uint32_t cycles[][2] = {{4, 4}, {4, 1}, {1, 4}, {2, 3}, {3, 2}, {1, 1}};
+  const uint32_t formats[] = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 15};
+  for (auto [cl, wl] : cycles) {
+    fixture::Words w;
+    w.w32(kMpg | 2);
+    for (uint32_t f : formats) {
+      w.w32(kStcycl | wl << 8 | cl);
+      w.w32(unpack(f, 6, f * 8));
+      const uint32_t element = 32 >> (f & 3), count = ((f >> 2) + 1);
+      const uint32_t bytes = (element * count / 8) * 6;
+      for (uint32_t i = 0; i < (bytes + 3) / 4; ++i) w.w32(0x3f800000 + i);
+    }
+    w.w32(kMscnt);
+    w.align16();
+    seed("emu_dma", "vif-unpack-cl" + std::to_string(cl) + "-wl" + std::to_string(wl),
+         prefixed({2}, w.bytes));
+  }
+  {
+    fixture::Words w;
+    w.w32(kMpg | 5).w32(kMscal | 0).w32(kMscnt).w32(kVifNop);
+    seed("emu_dma", "vif-mscal", prefixed({2}, w.bytes));
+  }
+  // GIF: PACKED with A+D (drawing registers, the port's render commands), REGLIST, IMAGE.
+  fixture::Words packed;
+  fixture::gif_tag(packed, 1, false, 0, {0x0e, 0x0e, 0x0e, 0x0e, 0x0e, 0x0e});
+  fixture::gif_ad(packed, 0x00, 0x1c);                         // PRIM: textured strip
+  fixture::gif_ad(packed, 0x06, uint64_t(20) << 20);           // TEX0
+  fixture::gif_ad(packed, 0x01, 0x80808080);                   // RGBAQ
+  fixture::gif_ad(packed, 0x05, 0x10 | uint64_t(0x20) << 16);  // XYZ2
+  fixture::gif_ad(packed, 0x63, 0x1234);                       // texture key
+  fixture::gif_ad(packed, 0x65, 1);                            // drawing mode
+  for (uint32_t cmd = 1; cmd <= 16; ++cmd) {
+    fixture::gif_tag(packed, 1, false, 0, {0x0e, 0x0e});
+    fixture::gif_ad(packed, 0x64, uint64_t(cmd) << 56 | 0x100);
+    fixture::gif_ad(packed, 0x7f, 0x0000000200000001ull);
+  }
+  fixture::gif_tag(packed, 2, false, 0, {0x01, 0x02, 0x05}, 4);  // packed vertices
+  for (int i = 0; i < 6; ++i) packed.w64(0x3f800000 + i), packed.w64(i);
+  fixture::gif_tag(packed, 2, false, 1, {0x01, 0x05}, 3);  // REGLIST
+  for (int i = 0; i < 4; ++i) packed.w64(0x80808080 + i);
+  fixture::gif_tag(packed, 1, false, 0, {0x0e, 0x0e, 0x0e, 0x0e});
+  fixture::gif_ad(packed, 0x50, uint64_t(0x100) << 32 | uint64_t(1) << 48);  // BITBLTBUF
+  fixture::gif_ad(packed, 0x51, 0);                                          // TRXPOS
+  fixture::gif_ad(packed, 0x52, 8 | uint64_t(2) << 32);                      // TRXREG 8 x 2
+  fixture::gif_ad(packed, 0x53, 0);                                          // TRXDIR
+  fixture::gif_tag(packed, 4, true, 2, {});                                  // IMAGE
+  for (int i = 0; i < 16; ++i) packed.w32(0xff000000u | uint32_t(i));
+  seed("emu_dma", "gif-modes", prefixed({3}, packed.bytes));
+  // The same GIF stream through VIF1 DIRECT, and as chunks of a chain.
+  {
+    fixture::Words w;
+    w.w32(kVifNop).w32(kVifNop).w32(kVifNop).w32(kDirect | uint32_t(packed.bytes.size() / 16));
+    w.bytes.insert(w.bytes.end(), packed.bytes.begin(), packed.bytes.end());
+    seed("emu_dma", "vif-direct-gif", prefixed({2}, w.bytes));
+  }
+  {
+    Bytes chunks = {9};
+    for (size_t at = 0; at < packed.bytes.size(); at += 64) {
+      const size_t n = std::min<size_t>(64, packed.bytes.size() - at);
+      chunks.push_back(uint8_t(n / 16));
+      chunks.insert(chunks.end(), packed.bytes.begin() + long(at),
+                    packed.bytes.begin() + long(at + n));
+    }
+    seed("emu_dma", "chain-gif-chunks", chunks);
+  }
+  // A chain of tags: cnt, next, ref, call/ret, end.
+  {
+    fixture::Words w;
+    w.w64(0x10000001ull);  // cnt 1
+    w.w64(0);
+    w.w64(0x0ull), w.w64(0);
+    w.w64(0x20000000ull | uint64_t(0x00100040) << 32);  // next -> +0x40
+    w.w64(0);
+    w.w64(0), w.w64(0);
+    w.w64(0x30000001ull | uint64_t(0x00100000) << 32);  // ref
+    w.w64(0);
+    w.w64(0x70000000ull), w.w64(0);  // end
+    seed("emu_dma", "chain-tags", prefixed({0}, w.bytes));
+    seed("emu_dma", "chain-tags-tte", prefixed({4}, w.bytes));
+  }
+}
+
+// settings: byte 0 picks what is asked (see the target), then the file.
+void settings_seeds() {
+  const std::string file =
+      "; a player's file\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Game\\1.00]\n"
+      "\"Language\"=\"English\"\n"
+      "\"Count\"=dword:0000000a\n"
+      "@=\"the key's \\\"unnamed\\\" value \\x41\\\\\"\n"
+      "\n"
+      "[HKEY_CURRENT_USER\\Software\\vdr3\\Input\\fuzz]\n"
+      "\"Action 00\"=\"Key Enter\"\n"
+      "\"Action 01\"=\"Pad Button 3\"\n"
+      "\"Action 02\"=\"None\"\n"
+      "\"Action 03\"=\"Pad Axis X\"\n"
+      "# hand edit\n"
+      "[HKEY_USERS\\.DEFAULT]\n"
+      "\"x\" = dword:ffffffff\n";
+  for (uint8_t op = 0; op < 4; ++op)
+    seed_text("settings", "file-op" + std::to_string(op), file, op, true);
+  seed_text("settings", "broken", "[HKEY_NOWHERE\\a]\n\"a\"=\n[HKEY_USERS\\\\]\n\"\\", 1, true);
+}
+
+// png: the file; the target mends chunk checksums.
+void png_seeds() {
+  for (uint8_t type : {0, 2, 4, 6}) {
+    const uint32_t w = 8, h = 4, channels = type == 0 ? 1 : type == 2 ? 3 : type == 4 ? 2 : 4;
+    Bytes rows;
+    for (uint32_t y = 0; y < h; ++y) {
+      rows.push_back(uint8_t(y % 5));  // every filter type
+      for (uint32_t x = 0; x < w * channels; ++x) rows.push_back(uint8_t(x * 31 + y * 7));
+    }
+    seed("png", "type" + std::to_string(type), fixture::png_file(w, h, type, rows));
+  }
+}
+
+// respatch: byte 0 the program's name and choice, then the program's bytes.
+void respatch_seeds() {
+  fixture::Words own;
+  for (int i = 0; i < 8; ++i) own.w32(0xdeadbeef);
+  const uint32_t table[7][2] = {{640, 480},  {800, 450},   {800, 600},  {1024, 768},
+                                {1280, 720}, {1280, 1024}, {1600, 1200}};
+  for (auto& e : table) own.w32(e[0]), own.w32(e[1]);
+  seed("respatch", "own-program", prefixed({0}, own.bytes));
+  seed("respatch", "windows-program", prefixed({1}, own.bytes));
+  seed("respatch", "own-no-table", prefixed({2}, fixture::noise_bytes(64, 3)));
+}
+
+// card: a list of calls, each [op, argument, length, text...].
+void card_seeds() {
+  auto call = [](Bytes& out, uint8_t op, uint8_t arg, const std::string& text) {
+    out.push_back(op);
+    out.push_back(arg);
+    out.push_back(uint8_t(text.size()));
+    out.insert(out.end(), text.begin(), text.end());
+  };
+  Bytes save;
+  call(save, 0, 0, "/SAVE");           // mkdir
+  call(save, 1, 0, "/SAVE");           // chdir
+  call(save, 2, 0x02 | 0x10, "SAVE");  // open for writing, create
+  call(save, 3, 40, "slot data");      // write
+  call(save, 5, 0, "");                // close
+  call(save, 2, 0x01, "SAVE");         // open for reading
+  call(save, 4, 40, "");               // read
+  call(save, 6, 0, "");                // seek
+  call(save, 5, 0, "");
+  call(save, 7, 0, "*");  // listing
+  call(save, 7, 1, "*");
+  call(save, 8, 0, "../../etc/passwd");  // path map
+  call(save, 8, 0, "/SAVE/../SAVE/./SAVE");
+  call(save, 1, 0, "..");
+  seed("card", "save-and-list", save);
+}
+
+// path: byte 0 the mode, then a game path (or, for mode 3, a file number).
+void path_seeds() {
+  seed_text("path", "area", "Image\\AREA\\Area100.LDT", 0, true);
+  seed_text("path", "mixed-case", "image/area//./area100.ldt", 1, true);
+  seed_text("path", "dot-dot", "Image\\..\\..\\outside", 0, true);
+  seed_text("path", "drive", "C:\\Image", 2, true);
+  seed_text("path", "link", "Image\\link\\x", 1, true);
+  seed("path", "table-number", {3, 0x10, 0x00});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
+    return 2;
+  }
+  g_root = argv[1];
+  link_seeds();
+  emu_dma_seeds();
+  settings_seeds();
+  png_seeds();
+  respatch_seeds();
+  card_seeds();
+  path_seeds();
+  std::printf("fuzz_seeds: %d seeds in %s\n", g_count, g_root.c_str());
+  return 0;
+}
