@@ -129,8 +129,7 @@ void mwPlyStartAfs(SfdPlayer*, int32_t, int32_t number) {
     std::string name = entry;
     const size_t dot = name.rfind('.');
     const size_t slash = name.find_last_of("\\/");
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-      name.erase(dot);
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.erase(dot);
     const uint8_t language = g_host.language_code ? g_host.language_code() : 1;
     if (language != 1 && Contains(std::begin(kEnglishVariant), std::end(kEnglishVariant), number))
       name += "_ENG";

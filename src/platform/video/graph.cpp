@@ -164,8 +164,7 @@ class GraphImpl final : public Graph {
     return kOk;
   }
 
-  HResult GetEvent(int32_t* code, intptr_t* param1, intptr_t* param2,
-                   int32_t timeout_ms) override {
+  HResult GetEvent(int32_t* code, intptr_t* param1, intptr_t* param2, int32_t timeout_ms) override {
     if (!code || !param1 || !param2) return kPointer;
     std::unique_lock lock(mutex_);
     if (events_.empty() && timeout_ms > 0)
@@ -209,8 +208,8 @@ class GraphImpl final : public Graph {
     type.video.width = decoder->width;
     type.video.height = decoder->height;  // positive: bottom-up rows
     type.video.bit_count = 32;
-    const AVRational rate = av_guess_frame_rate(source_->format(), const_cast<AVStream*>(stream),
-                                                nullptr);
+    const AVRational rate =
+        av_guess_frame_rate(source_->format(), const_cast<AVStream*>(stream), nullptr);
     if (rate.num > 0 && rate.den > 0)
       type.video.avg_time_per_frame = av_rescale(10'000'000, rate.den, rate.num);
     if (renderer_->CheckMediaType(&type) != kOk) return kCannotConnect;

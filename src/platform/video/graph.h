@@ -26,7 +26,7 @@ inline constexpr HResult kFail = int32_t(0x80004005u);
 inline constexpr HResult kPointer = int32_t(0x80004003u);
 inline constexpr HResult kInvalidArg = int32_t(0x80070057u);
 inline constexpr HResult kOutOfMemory = int32_t(0x8007000Eu);
-inline constexpr HResult kAbort = int32_t(0x80004004u);        // no event pending
+inline constexpr HResult kAbort = int32_t(0x80004004u);         // no event pending
 inline constexpr HResult kFileNotFound = int32_t(0x80070002u);  // the source's file is missing
 inline constexpr HResult kNotFound = int32_t(0x80040216u);      // no pin of that name
 inline constexpr HResult kCannotConnect = int32_t(0x80040217u);
@@ -36,7 +36,7 @@ inline constexpr HResult kUnknownFileType = int32_t(0x80040240u);
 inline constexpr HResult kNotConnected = int32_t(0x80040209u);
 inline constexpr HResult kDuplicateName = int32_t(0x8004022Cu);
 inline constexpr HResult kStateIntermediate = int32_t(0x00040237u);  // success: still changing
-inline constexpr HResult kPartialRender = int32_t(0x00040242u);      // success: a stream is left out
+inline constexpr HResult kPartialRender = int32_t(0x00040242u);  // success: a stream is left out
 inline bool failed(HResult r) { return r < 0; }
 
 // Event codes of the media event queue.

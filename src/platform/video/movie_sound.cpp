@@ -67,8 +67,8 @@ class SoundImpl final : public MovieSound {
     pcm_.resize(size_t(room) * 2);
     uint8_t* out = reinterpret_cast<uint8_t*>(pcm_.data());
     const int made = swr_convert(swr_, &out, room, in, count);
-    if (made > 0) Write(reinterpret_cast<const uint8_t*>(pcm_.data()), uint32_t(made) * kFrameBytes,
-                        stopping);
+    if (made > 0)
+      Write(reinterpret_cast<const uint8_t*>(pcm_.data()), uint32_t(made) * kFrameBytes, stopping);
   }
 
   // Bytes written and not yet played, after accounting for how far the play cursor has moved.
