@@ -18,100 +18,13 @@
 #include "sdk/movie_player.h"
 #include "shell/app_device_callbacks.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
+#include "fixtures/test_avi.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu;  // as X8R8G8B8 words
-
-// Writes an AVI of `frames` raw BGR24 frames at 10 per second (top half red, bottom half blue)
-// and, when tone is set, 0.2 s of a 440 Hz tone as 16-bit PCM.
-void WriteAvi(const fs::path& path, int width, int height, int frames, bool tone) {
-  AVFormatContext* fmt = nullptr;
-  ASSERT_GE(avformat_alloc_output_context2(&fmt, nullptr, "avi", path.c_str()), 0);
-  const AVCodec* vcodec = avcodec_find_encoder(AV_CODEC_ID_RAWVIDEO);
-  AVStream* vs = avformat_new_stream(fmt, nullptr);
-  AVCodecContext* v = avcodec_alloc_context3(vcodec);
-  v->width = width;
-  v->height = height;
-  v->pix_fmt = AV_PIX_FMT_BGR24;
-  v->time_base = {1, 10};
-  ASSERT_GE(avcodec_open2(v, vcodec, nullptr), 0);
-  avcodec_parameters_from_context(vs->codecpar, v);
-  vs->time_base = v->time_base;
-  AVStream* as = nullptr;
-  AVCodecContext* a = nullptr;
-  if (tone) {
-    const AVCodec* acodec = avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE);
-    as = avformat_new_stream(fmt, nullptr);
-    a = avcodec_alloc_context3(acodec);
-    a->sample_rate = 22050;
-    a->sample_fmt = AV_SAMPLE_FMT_S16;
-    av_channel_layout_default(&a->ch_layout, 1);
-    a->time_base = {1, 22050};
-    ASSERT_GE(avcodec_open2(a, acodec, nullptr), 0);
-    avcodec_parameters_from_context(as->codecpar, a);
-    as->time_base = a->time_base;
-  }
-  ASSERT_GE(avio_open(&fmt->pb, path.c_str(), AVIO_FLAG_WRITE), 0);
-  ASSERT_GE(avformat_write_header(fmt, nullptr), 0);
-  AVPacket* pkt = av_packet_alloc();
-  auto drain = [&](AVCodecContext* c, AVStream* s) {
-    while (avcodec_receive_packet(c, pkt) >= 0) {
-      av_packet_rescale_ts(pkt, c->time_base, s->time_base);
-      pkt->stream_index = s->index;
-      av_interleaved_write_frame(fmt, pkt);
-    }
-  };
-  AVFrame* f = av_frame_alloc();
-  f->width = width;
-  f->height = height;
-  f->format = AV_PIX_FMT_BGR24;
-  av_frame_get_buffer(f, 0);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      uint8_t* p = f->data[0] + y * f->linesize[0] + x * 3;
-      const bool top = y < height / 2;
-      p[0] = top ? 0 : 255;  // blue
-      p[1] = 0;
-      p[2] = top ? 255 : 0;  // red
-    }
-  if (a) {
-    AVFrame* af = av_frame_alloc();
-    af->nb_samples = 4410;
-    af->format = AV_SAMPLE_FMT_S16;
-    af->sample_rate = 22050;
-    av_channel_layout_default(&af->ch_layout, 1);
-    av_frame_get_buffer(af, 0);
-    auto* s = reinterpret_cast<int16_t*>(af->data[0]);
-    for (int i = 0; i < af->nb_samples; ++i)
-      s[i] = int16_t(12000 * std::sin(2 * M_PI * 440 * i / 22050.0));
-    af->pts = 0;
-    avcodec_send_frame(a, af);
-    avcodec_send_frame(a, nullptr);
-    drain(a, as);
-    av_frame_free(&af);
-  }
-  for (int i = 0; i < frames; ++i) {
-    f->pts = i;
-    avcodec_send_frame(v, f);
-    drain(v, vs);
-  }
-  avcodec_send_frame(v, nullptr);
-  drain(v, vs);
-  av_write_trailer(fmt);
-  av_frame_free(&f);
-  av_packet_free(&pkt);
-  avcodec_free_context(&v);
-  avcodec_free_context(&a);
-  avio_closep(&fmt->pb);
-  avformat_free_context(fmt);
-}
 
 // Waits (bounded, not timed) until done() holds.
 template <typename F>
@@ -168,7 +81,7 @@ class MovieManagerTest : public testing::Test {
 
 TEST_F(MovieManagerTest, TheTestMoviePlaysUprightIntoTheTextureAndStopsAtItsEnd) {
   const fs::path file = dir_ / "movie" / "OPENING.AVI";
-  WriteAvi(file, 64, 48, 6, true);
+  ASSERT_TRUE(test::WriteAvi(file, 64, 48, 6, true));
   Movie::CMovieManager m(device_.get());
   EXPECT_EQ(m.MovieGetState(), 2);  // no graph yet
   EXPECT_EQ(m.MovieGetTexture(), nullptr);
@@ -312,14 +225,15 @@ int32_t PeakOfMovieSound(const fs::path& file, int32_t volume) {
 
 TEST_F(MovieManagerTest, TheSoundPlaysInTheMixerAtTheMovieVolume) {
   const fs::path file = dir_ / "tone.avi";
-  WriteAvi(file, 64, 48, 3, true);
+  ASSERT_TRUE(test::WriteAvi(file, 64, 48, 3, true));
   EXPECT_GT(PeakOfMovieSound(file, 0), 4000);
   EXPECT_EQ(PeakOfMovieSound(file, -10'000), 0);
 }
 
 // Through the player, as the game drives it: status 2 while the movie runs, then 3.
 TEST_F(MovieManagerTest, ThePlayerReportsPlayingThenEnded) {
-  WriteAvi(dir_ / "movie" / "OPENING.AVI", 64, 48, 4, false);  // a silent movie plays too
+  ASSERT_TRUE(test::WriteAvi(dir_ / "movie" / "OPENING.AVI", 64, 48, 4,
+                             false));  // a silent movie plays too
   setenv("VDR3_DATA", dir_.c_str(), 1);
   AppResetDeviceState();
   AppGetDeviceState().device = device_.get();
