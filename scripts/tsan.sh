@@ -8,4 +8,4 @@ cmake --build "$build" --target platform_os_tests emu_kernel_tests class_tests s
 export VDR3_HEADLESS=1 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" \
-  -R '^(Event|WaitForAny|Thread|RecursiveLock|EmuThread|EmuSema|EmuKernelIds|ConsoleLocal|TaskTest|DeviceFixture)\.' "$@"
+  -R '^(Event|WaitForAny|Thread|RecursiveLock|EmuThread|EmuSema|EmuKernelIds|ConsoleLocal|TaskTest|SoundDeviceTest)\.' "$@"

@@ -132,7 +132,7 @@ TEST(OggWaveSource, MissingOrRefusedFileFails) {
   std::filesystem::remove(path);
 }
 
-struct DeviceFixture : ::testing::Test {
+struct SoundDeviceTest : ::testing::Test {
   void SetUp() override {
     audio::set_default_output(audio::Output::Pull);
     ASSERT_EQ(device->SoundStartNotifyThread(nullptr), S_OK);
@@ -144,7 +144,7 @@ struct DeviceFixture : ::testing::Test {
   std::unique_ptr<SoundDevice> device{SoundCreateDevice()};
 };
 
-TEST_F(DeviceFixture, StreamWithoutLoopFlagKeepsLoopOffAndPausedStreamHasNoPosition) {
+TEST_F(SoundDeviceTest, StreamWithoutLoopFlagKeepsLoopOffAndPausedStreamHasNoPosition) {
   const auto path = WriteOgg("vdr3_sound_stream.ogg", 100000);
   ASSERT_EQ(device->SoundOpenStream(0, path.c_str(), false, 0.5f), S_OK);
   auto* source = device->slot(48)->wave_source();
@@ -164,7 +164,7 @@ TEST_F(DeviceFixture, StreamWithoutLoopFlagKeepsLoopOffAndPausedStreamHasNoPosit
   std::filesystem::remove(path);
 }
 
-TEST_F(DeviceFixture, PlayOnceOfAPlayingOneBufferSoundPlaysThatBufferWithNewSettings) {
+TEST_F(SoundDeviceTest, PlayOnceOfAPlayingOneBufferSoundPlaysThatBufferWithNewSettings) {
   std::vector<uint8_t> pcm(20000);
   auto* src = new ShellWaveFile;
   const audio::WaveFormat mono{audio::kFormatPcm, 1, 44100, 88200, 2, 16, 0};
@@ -201,7 +201,7 @@ TEST_F(DeviceFixture, PlayOnceOfAPlayingOneBufferSoundPlaysThatBufferWithNewSett
 
 // The notify thread is made to be inside a refill while the device is deleted: the deletion
 // must wait for it before any sound goes.
-TEST_F(DeviceFixture, DeletingWhileAStreamRefillsEndsTheThreadFirst) {
+TEST_F(SoundDeviceTest, DeletingWhileAStreamRefillsEndsTheThreadFirst) {
   const auto path = WriteOgg("vdr3_sound_delete.ogg", 400000);
   ASSERT_EQ(device->SoundOpenStream(0, path.c_str(), true, 0.0f), S_OK);
   ASSERT_EQ(device->SoundRestartStream(0, 0), S_OK);
