@@ -17,6 +17,9 @@ inline constexpr HRESULT E_FAIL = HRESULT(0x80004005);
 inline constexpr HRESULT E_OUTOFMEMORY = HRESULT(0x8007000E);
 inline constexpr HRESULT E_NOTIMPL = HRESULT(0x80004001);
 inline constexpr HRESULT E_ABORT = HRESULT(0x80004004);
+inline constexpr HRESULT E_INVALIDARG = HRESULT(0x80070057);
+inline constexpr HRESULT E_UNEXPECTED = HRESULT(0x8000FFFF);
+inline constexpr HRESULT CO_E_NOTINITIALIZED = HRESULT(0x800401F0);
 inline constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
 inline constexpr bool FAILED(HRESULT hr) { return hr < 0; }
 
