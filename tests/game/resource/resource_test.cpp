@@ -510,8 +510,11 @@ TEST_F(Resource, EveryTypeReachesItsOwner) {
   // group bits; the costume upload has no object and does nothing.
   const std::pair<uint8_t, uint32_t> sets[] = {{128, 0}, {195, 0}, {137, 2}, {138, 3},
                                                {139, 4}, {140, 5}, {142, 6}, {143, 7}};
-  for (const auto& [t, area] : sets)
-    EXPECT_NE(vram_find_texture(area, 0x000200u | t), nullptr) << int(t);
+  for (const auto& [t, area] : sets) {
+    const TextureRecord* r = vram_find_texture(area, 0x000200u | t);
+    ASSERT_NE(r, nullptr) << int(t);
+    EXPECT_EQ(r->set->kept_data, area >= 2 ? at[t] : 0u) << int(t);  // the group sets keep data
+  }
   EXPECT_EQ(g_System.state_a & 0xfc00000u, 0x8000000u | 0x4000000u | 0x2000000u | 0x1000000u |
                                                0x400000u);
   EXPECT_EQ(g_Resource.object_context, 0u);
