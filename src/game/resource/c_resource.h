@@ -25,6 +25,8 @@ inline constexpr int kResLineArea6 = 2469;
 inline constexpr int kResLineIdListFull = 2480;
 inline constexpr int kResLineResidentFull = 2481;
 inline constexpr int kResLineStageModelPresent = 2482;
+// A texture-set chunk whose counts or entries reach outside it (reported for each such chunk).
+inline constexpr int kResLineBadTextureSet = 2483;
 
 struct ResResidentEntry {
   uint8_t in_use;

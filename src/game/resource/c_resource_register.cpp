@@ -3,6 +3,8 @@
 #include "class/c_sequence.h"
 #include "class/c_settle.h"
 #include "class/c_system.h"
+#include "diag/dbg_output.h"
+#include "emu/memory/console_memory.h"
 #include "game/effect/effect_services.h"
 #include "game/enemy/enemy_services.h"
 #include "game/flow/progress.h"
@@ -24,6 +26,10 @@ bool japanese() { return g_System.language_code == 1; }
 void bank_transfer(const ResourceChunkHeader* h, uint32_t data, int32_t dynamic) {
   se_bank_transfer(h, data, dynamic);
   while (se_bank_load() != 0) snd_driver_wait();
+}
+
+bool texture_set_type(uint8_t type) {
+  return type == 128 || type == 144 || type == 195 || (type >= 137 && type <= 143 && type != 141);
 }
 
 void slot(ResSlot s, uint32_t data) { g_Resource.slots[s] = data; }
@@ -79,6 +85,15 @@ void res_register_chunk(uint32_t value, ResourceChunkHeader* h, int area) {
   const uint8_t b1 = h->id[0], b2 = h->id[1], b3 = h->id[2];
   const uint8_t p0 = uint8_t(h->param), p1 = uint8_t(h->param >> 8);
   bool rewind = false;
+  // A texture set is read by its own counts and offsets: one that reaches outside its chunk
+  // is not registered at all.
+  if (texture_set_type(h->type) && data != 0 &&
+      !res_texture_set_sound(emu::to_ptr<uint8_t>(data), size, h->type)) {
+    DbgReportError("c_resource", kResLineBadTextureSet);
+    if (h->type == 144) g_Resource.object_context = 0;
+    if (h->type == 128 || h->type == 144 || h->type == 195) res_rewind(area, data);
+    return;
+  }
   switch (h->type) {
     case 3:
       rewind = true;

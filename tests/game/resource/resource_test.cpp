@@ -6,14 +6,20 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
+#include <string>
 
 #include "base/heap.h"
 #include "box_recorder.h"
+#include "class/c_asset.h"
 #include "class/c_system.h"
+#include "class/c_vram.h"
 #include "emu/memory/console_memory.h"
 #include "fixtures/fixtures.h"
 #include "game/flow/progress.h"
 #include "game/loader/loader.h"
+#include "game/player/player_data.h"
 #include "game/resource/c_resource_files.h"
 #include "owner_doubles.h"
 #include "sdk/file_names.h"
@@ -54,6 +60,18 @@ class Resource : public testing::Test {
     g_Progress = ProgressRecord{};
     game_difficulty = 0;
     owners::calls().clear();
+    asset_init();
+    vram_init();
+    ASSERT_NE(vram_manager(), nullptr);
+    // The system start-up's texture layout: areas 8, 9, 0, 1 and 2-7 sharing one stretch.
+    const uint32_t clut[6][2] = {{0xe70, 0x3c}, {0xf80, 0x180}, {0x1100, 0x80},
+                                 {0xe00, 0x2c}, {0xe58, 0xc},   {0xee8, 0xc}};
+    for (uint32_t i = 0; i < 6; ++i) vram_clut_area_define(i, clut[i][0], clut[i][1]);
+    const uint32_t areas[10][4] = {
+        {8, 0x1180, 0x300, 3}, {9, 0x1480, 0x240, 4}, {0, 0x16c0, 0xdc0, 0}, {1, 0x2480, 0x1b80, 1},
+        {2, 0x200, 0x700, 1},  {3, 0x200, 0x700, 1},  {4, 0x200, 0x700, 1},  {5, 0x200, 0x700, 1},
+        {6, 0x200, 0x700, 5},  {7, 0x200, 0x900, 2}};
+    for (const auto& a : areas) vram_tex_area_define(a[0], a[1], a[2], a[3]);
   }
   void TearDown() override {
     AdxfCloseOpenHandles();
@@ -300,6 +318,206 @@ TEST_F(Resource, FileTables) {
       {t.stage_area[1][8], "Area\\area108.ldt"},
   };
   for (const Case& c : cases) EXPECT_STREQ(FileNameTableEntry(c.id), c.name);
+}
+
+
+fixture::Bytes small_set(uint32_t seed = 1) {
+  return fixture::texture_set({{{4, 4, 19, 0, 1}, {3, 3, 0, 0, 0}}, 0, seed});
+}
+
+uint32_t put32(fixture::Bytes& b, size_t at, uint32_t v) {
+  std::memcpy(b.data() + at, &v, 4);
+  return v;
+}
+
+// A set is read by its counts and offsets: one that reaches outside its chunk is refused whole
+// with one report, before the registry sees it.
+TEST_F(Resource, BadTextureSetIsRefusedWithOneReport) {
+  struct Case {
+    const char* what;
+    uint8_t type;
+    void (*spoil)(fixture::Bytes&);
+  };
+  const Case cases[] = {
+      {"sound", 128, [](fixture::Bytes&) {}},
+      {"entries past the end", 128, [](fixture::Bytes& b) { b[12] = 200; }},
+      {"more textures than records", 128,
+       [](fixture::Bytes& b) {
+         b[11] = 193;
+         b.resize(16 + 16 * 194, 0);
+       }},
+      {"image offset past the end", 128,
+       [](fixture::Bytes& b) { put32(b, 16 + 16, uint32_t(b.size()) - 16); }},
+      {"image larger than its chunk", 195, [](fixture::Bytes& b) { b[16 + 8] = 9; }},
+      {"side beyond 1024 pixels", 128, [](fixture::Bytes& b) { b[16 + 9] = 40; }},
+      {"unknown format", 128, [](fixture::Bytes& b) { b[16 + 16 + 10] = 7; }},
+      {"palettes past the end", 128, [](fixture::Bytes& b) { b[16 + 32 + 9] = 200; }},
+      {"palette offset past the end", 128,
+       [](fixture::Bytes& b) { put32(b, 16 + 32, uint32_t(b.size())); }},
+      {"kept layout-1 area past the end", 139,
+       [](fixture::Bytes& b) {
+         b[13] = 1;
+         b[14] = 2;
+       }},
+      {"costume without its 128 x 128 image", 144, [](fixture::Bytes&) {}},
+  };
+  for (const Case& c : cases) {
+    TearDown();  // each case on a fresh manager and registry
+    SetUp();
+    test::BoxRecorder boxes;
+    fixture::Bytes set = small_set();
+    c.spoil(set);
+    const bool sound = std::string(c.what) == "sound";
+    write(7, fixture::link_container({{.type = c.type, .id = 0x000305, .bytes = set}}));
+    ASSERT_EQ(res_load_resident(), 0) << c.what;
+    EXPECT_EQ(boxes.reports("c_resource", kResLineBadTextureSet), sound ? 0u : 1u) << c.what;
+    const uint32_t vram_area = c.type == 139 ? 4 : 0;
+    EXPECT_EQ(vram_find_texture(vram_area, 0x000305) != nullptr, sound) << c.what;
+    EXPECT_EQ(g_System.state_a, 0u) << c.what;
+  }
+}
+
+// Load area 6 shares area 5's memory, and so its VRAM area.
+TEST_F(Resource, Type128InLoadArea6GoesToVramArea7) {
+  write(40, fixture::link_container({{.type = 128, .id = 0x000201, .bytes = small_set()}}));
+  ASSERT_EQ(res_request_replace(40), 0);
+  run();
+  EXPECT_NE(vram_find_texture(7, 0x000201), nullptr);
+  EXPECT_EQ(g_Resource.cursor6, g_Resource.cursor5);  // rewound: the registry copied the set
+}
+
+// Load areas 2 and 3 keep a set's palettes as an asset in their pool.
+TEST_F(Resource, TextureSetPalettesBecomeAnAsset) {
+  write(res_file_tables().weapon[3],
+        fixture::link_container({{.type = 128, .id = 0x040301, .bytes = small_set()}}));
+  ASSERT_EQ(res_load_sync_kind(1, 0), 0);
+  const AssetSet* a = asset_find(1, 3, 4, 3);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->palette[0], g_Resource.pool_kind);
+  EXPECT_EQ(a->flags, kAssetPalette);
+  EXPECT_NE(vram_find_texture(9, 0x040301), nullptr);
+  const uint8_t* pool = emu::to_ptr<uint8_t>(g_Resource.pool_kind);
+  EXPECT_EQ(pool[11], 0);  // no textures, one palette entry
+  EXPECT_EQ(pool[12], 1);
+}
+
+// Every registered type in one container, loaded into area 0 with English and difficulty 0:
+// each owner is called as its type says, or not at all where language, difficulty or load area
+// rule it out.
+TEST_F(Resource, EveryTypeReachesItsOwner) {
+  struct Entry {
+    uint8_t type;
+    uint32_t id;
+    uint32_t param;
+    fixture::Bytes bytes;
+  };
+  const fixture::Bytes set = small_set();
+  std::vector<Entry> entries;
+  const uint8_t plain[] = {3,  7,  8,  24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37,
+                           38, 45, 46, 39, 40, 41, 47, 42, 43, 129, 130, 131, 132, 133, 134,
+                           135, 136, 141, 145, 146, 147, 148, 149, 158, 159, 192, 193,
+                           194, 196, 197, 198, 199};
+  for (uint8_t t : plain) entries.push_back({t, 0x302000u | t, 0x0201, fixture::Bytes(48, t)});
+  for (uint8_t t : {128, 137, 138, 139, 140, 142, 143, 195})
+    entries.push_back({t, 0x000200u | t, 0, set});
+  entries.push_back({144, 0x000000, 0, fixture::texture_set({{{7, 7, 19, 0, 1}}})});
+  std::vector<fixture::Chunk> chunks;
+  for (const Entry& e : entries)
+    chunks.push_back({.type = e.type, .id = e.id, .param = e.param, .bytes = e.bytes});
+  write(7, fixture::link_container(chunks));
+  g_System.language_code = 3;
+  game_difficulty = 0;
+  pl_data_table[0] = pl_data_table[1] = 0;
+  ASSERT_EQ(res_load_resident(), 0);
+
+  // Where each entry went: the entries that give their memory back leave the cursor in place.
+  const std::set<uint8_t> rewinds = {3,   38,  45,  46,  40,  41,  47,  128, 130, 131,
+                                     144, 158, 159, 194, 195, 196, 199};
+  std::map<uint8_t, uint32_t> at;
+  uint32_t cursor = g_Resource.base01;
+  for (const Entry& e : entries) {
+    at[e.type] = cursor;
+    if (!rewinds.count(e.type)) cursor += uint32_t(e.bytes.size() + 15) & ~15u;
+  }
+  EXPECT_EQ(g_Resource.cursor01, cursor);
+  std::vector<std::string> want;
+  auto add = [&](const char* fmt, auto... args) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, fmt, args...);
+    want.push_back(buf);
+  };
+  const uint32_t s = 0x30;
+  add("svld_data_add(%x,%x)", at[7], s);
+  add("ingame_menu_bind_data(%x)", at[8]);
+  add("scr_model_build(0,%x,0,%x)", at[24], at[24] + s);
+  add("cam_setup_area(%x)", at[25]);
+  add("cam_ctrl_reset()");
+  add("light_reset()");
+  add("light_set_load(%x)", at[26]);
+  add("collision_world_reset()");
+  add("collision_data_load(%x,%x)", at[27], s);
+  add("event_add_e_block(%x)", at[28]);
+  add("moji_set_message_bank(%x)", at[30]);
+  add("area_zone_table_set(%x)", at[31]);
+  add("effect_register_descriptions(%x)", at[34]);
+  add("se_ambient_set(%x)", at[35]);
+  add("event_add_t_block(%x)", at[37]);
+  add("enemy_set_register(%x,%x)", at[45], s);  // difficulty 0: 45 only
+  add("bg_push(%x,%x)", at[39], s);
+  add("moji_set_secondary_bank(%x)", at[40]);
+  add("snd_area_settings_load(%x)", at[41]);  // not 47, which is Japanese
+  add("moji_push_message_bank(%x)", at[42]);
+  add("screfc_load_set(%x)", at[43]);
+  add("effect_register_data(%x,20,30,%x)", at[130], s);
+  add("se_bank_transfer(83,%x,0)", at[131]);
+  add("snd_driver_wait()");
+  add("snd_driver_wait()");
+  add("seqreg_add_sequence(%x,8d,20,30)", at[141]);
+  add("seqreg_add_param(%x,91,20,30)", at[145]);
+  add("seqreg_add_sequence(%x,93,20,30)", at[147]);
+  add("settle_store_add(%x,95,20,30)", at[149]);
+  add("se_bank_transfer(9f,%x,0)", at[159]);  // not 158, which is Japanese
+  add("snd_driver_wait()");
+  add("snd_driver_wait()");
+  add("anim_texture_load(%x,3020c1,1,2)", at[193]);
+  add("se_bank_transfer(c2,%x,1)", at[194]);  // not 199, which is Japanese
+  add("snd_driver_wait()");
+  add("snd_driver_wait()");
+  add("effect_register_data(%x,20,30,%x)", at[196], s);
+  EXPECT_EQ(owners::calls(), want);
+
+  // The slots, the trigger data and the player table (type 146 acts in load area 2 only).
+  EXPECT_EQ(g_Resource.slots[kSlot25], at[25]);
+  EXPECT_EQ(g_Resource.slots[kSlot30], at[42]);
+  EXPECT_EQ(g_Resource.slots[kSlot32], at[32]);
+  EXPECT_EQ(g_Resource.slots[kSlot33], at[33]);
+  EXPECT_EQ(g_Resource.slots[kSlot36], at[36]);
+  EXPECT_EQ(g_MapTriggers.data, at[29]);
+  EXPECT_EQ(pl_data_table[0], 0u);
+
+  // Asset sets under (type, byte 2, byte 3) and load key 1.
+  for (uint8_t t : {129, 132, 133, 134, 135, 136, 192, 197, 198}) {
+    const AssetSet* a = asset_find(t, 0x20, 0x30, 1);
+    ASSERT_NE(a, nullptr) << int(t);
+    const uint32_t got = t == 129   ? a->extra
+                         : t == 132 || t == 192 ? a->model
+                         : t == 197 ? a->palette[0]
+                         : t == 198 ? a->data[0]
+                                    : a->data[t - 133];
+    EXPECT_EQ(got, at[t]) << int(t);
+  }
+  // Texture sets: 128 and 195 in VRAM area 0 (load area 0), 137-143 in areas 2-7 with their
+  // group bits; the costume upload has no object and does nothing.
+  const std::pair<uint8_t, uint32_t> sets[] = {{128, 0}, {195, 0}, {137, 2}, {138, 3},
+                                               {139, 4}, {140, 5}, {142, 6}, {143, 7}};
+  for (const auto& [t, area] : sets) {
+    const TextureRecord* r = vram_find_texture(area, 0x000200u | t);
+    ASSERT_NE(r, nullptr) << int(t);
+    EXPECT_EQ(r->set->kept_data, area >= 2 ? at[t] : 0u) << int(t);  // the group sets keep data
+  }
+  EXPECT_EQ(g_System.state_a & 0xfc00000u, 0x8000000u | 0x4000000u | 0x2000000u | 0x1000000u |
+                                               0x400000u);
+  EXPECT_EQ(g_Resource.object_context, 0u);
 }
 
 }  // namespace
