@@ -1,6 +1,7 @@
 #pragma once
 // Models: the model chunk of a data file, the records a built model keeps in its owner's
 // console memory, and construction. Every pointer field holds a console address.
+#include <cstddef>
 #include <cstdint>
 
 #include "sdk/vu0_types.h"
@@ -54,6 +55,11 @@ struct ModelPartRecord {
   uint8_t unused3b[21];
 };
 static_assert(sizeof(ModelPartRecord) == 80);
+// The vertex manager reads these fields at fixed offsets of its own.
+static_assert(offsetof(ModelPartRecord, id_class) == 0x1A);
+static_assert(offsetof(ModelPartRecord, strips) == 0x20);
+static_assert(offsetof(ModelPartRecord, strip_count) == 0x24);
+static_assert(offsetof(ModelPartRecord, part_id) == 0x3A);
 inline constexpr uint32_t kModelChunkHeaderSize = sizeof(ModelChunk);
 
 struct StripDescriptor {
@@ -68,6 +74,9 @@ struct StripDescriptor {
   uint32_t morphs;             // MorphTable, 0 = none
 };
 static_assert(sizeof(StripDescriptor) == 28);
+static_assert(offsetof(StripDescriptor, positions) == 0x04);
+static_assert(offsetof(StripDescriptor, joints_or_colours) == 0x10);
+static_assert(offsetof(StripDescriptor, morphs) == 0x18);
 
 // The table's count and a spare word lie before it; T offsets to N x 3 float deltas follow.
 struct MorphTableHead {
