@@ -42,6 +42,7 @@ void stage_model(uint32_t data, uint32_t size, bool present) {
     model_chunk_unrelocate(data);
     res_report_once(kResLineStageModelPresent);
   }
+  if (!model_chunk_check(data, size)) return;
   uint32_t end = scr_model_build(slot_index, data, texture, data + size);
   ++g_StageModels.count;
   if (slot_index == 0) g_System.state_a &= ~0x80000000u;
@@ -207,7 +208,7 @@ void res_register_chunk(uint32_t value, ResourceChunkHeader* h, int area) {
     case 132:
     case 192:
       if (present) model_chunk_unrelocate(data);
-      res_register_asset(data, h, area);
+      if (model_chunk_check(data, size)) res_register_asset(data, h, area);
       break;
     case 137:
     case 138:

@@ -51,7 +51,6 @@ const uint8_t kOverride[1] = {0x42};
 
 }  // namespace
 
-void model_chunk_unrelocate(uint32_t d) { log("model_chunk_unrelocate", {d}); }
 void seqreg_add_sequence(uint32_t d, uint8_t a, uint8_t b, uint8_t c) {
   log("seqreg_add_sequence", {d, a, b, c});
 }

@@ -521,3 +521,26 @@ TEST_F(Resource, EveryTypeReachesItsOwner) {
 }
 
 }  // namespace
+
+// A stage model whose counts or offsets reach past its bytes is refused with one report.
+TEST_F(Resource, DamagedStageModelIsNotBuilt) {
+  test::BoxRecorder boxes;
+  const fixture::Bytes good = fixture::model_chunk({});
+  fixture::Bytes past_end = good;
+  const uint32_t strips_at = fixture::model_record_offset(0) + 0x20;
+  const uint32_t beyond = uint32_t(good.size());
+  std::memcpy(past_end.data() + strips_at, &beyond, 4);
+  fixture::Bytes too_many = good;
+  uint32_t descriptor;
+  std::memcpy(&descriptor, good.data() + strips_at, 4);
+  too_many[descriptor] = 0xFF;  // vertex count 0x7FFF against 16 vertices of arrays
+  too_many[descriptor + 1] = 0x7F;
+  write(7, fixture::link_container({{.type = 24, .id = 0x200301, .bytes = past_end},
+                                    {.type = 24, .id = 0x200302, .bytes = too_many},
+                                    {.type = 24, .id = 0x200303, .bytes = good}}));
+  ASSERT_EQ(res_load_resident(), 0);
+  auto built = owners::named("scr_model_build");
+  EXPECT_EQ(built.size(), 1u);
+  EXPECT_EQ(boxes.reports("class\\c_model", 903), 1u);
+  EXPECT_EQ(boxes.reports("class\\c_model", 904), 1u);
+}

@@ -1,0 +1,225 @@
+#include <cstring>
+
+#include "class/c_model.h"
+#include "emu/memory/console_memory.h"
+#include "sdk/vu0_math.h"
+
+namespace {
+
+constexpr uint32_t kWorldBytes = sizeof(Mat4);
+constexpr uint32_t kPartsSlack = 32;
+constexpr uint32_t kStripPairBytes = 8;
+constexpr uint32_t kStripTexturePacketBytes = 64;
+constexpr uint8_t kJointTypeFree = 8;
+constexpr uint8_t kNoParent = 255;
+// Header packet: 14 quadwords before the skinning matrices; part chain: 5 quadwords and the ret
+// around its strip blocks of 12 quadwords; one closing end tag.
+constexpr uint32_t kHeaderBytes = 224;
+constexpr uint32_t kPartChainBytes = 96;
+constexpr uint32_t kStripBlockBytes = 192;
+constexpr uint32_t kEndTagBytes = 16;
+constexpr uint32_t kHeaderLightColourQw = 5;
+constexpr uint32_t kHeaderLightDirectionQw = 9;
+constexpr uint32_t kHeaderSkinningQw = 14;
+
+uint32_t align16(uint32_t a) { return (a + 15) & ~15u; }
+
+template <typename T>
+T* at(uint32_t addr) {
+  return emu::to_ptr<T>(addr);
+}
+
+uint32_t joint_count_of(uint32_t chunk) {
+  const ModelChunk* h = at<ModelChunk>(chunk);
+  if (h->skeleton == 0) return 1;
+  return at<ModelSkeletonBlock>(h->skeleton)->joint_count;
+}
+
+const ModelPartRecord* record_of(uint32_t chunk, uint32_t p) {
+  return at<ModelPartRecord>(chunk + kModelChunkHeaderSize) + p;
+}
+
+const MorphTableHead* morph_head(uint32_t table) { return at<MorphTableHead>(table - 8); }
+
+}  // namespace
+
+ModelBase g_ModelClasses[kModelClassCount] = {{model_layout, nullptr}};
+
+ModelPart* model_part(const Model* model, uint32_t index) {
+  return at<ModelPart>(model->parts) + index;
+}
+ModelJoint* model_joint(const Model* model, uint32_t index) {
+  return at<ModelJoint>(model->joints) + index;
+}
+const ModelPartRecord* model_part_record(const ModelPart* part) {
+  return at<ModelPartRecord>(part->record);
+}
+StripDescriptor* model_strip(const ModelPart* part, uint32_t strip, uint32_t buffer) {
+  return at<StripDescriptor>(at<uint32_t>(part->strip_pairs)[2 * strip + buffer]);
+}
+
+uint32_t model_buffer_size(uint32_t chunk) {
+  model_chunk_relocate(chunk);
+  const ModelChunk* h = at<ModelChunk>(chunk);
+  if (h->part_count == 0 || record_of(chunk, 0)->id_class != kModelFormatSkinned) return 0;
+  const uint32_t j = joint_count_of(chunk);
+  uint32_t size =
+      j * (kWorldBytes + sizeof(ModelJoint)) + h->part_count * sizeof(ModelPart) + kPartsSlack;
+  uint32_t morph_weights = 0, pairs = 0, materials = 0, copies = 0, chain = 0;
+  for (uint32_t p = 0; p < h->part_count; ++p) {
+    const ModelPartRecord* r = record_of(chunk, p);
+    const uint32_t s = r->strip_count;
+    const StripDescriptor* d = at<StripDescriptor>(r->strips);
+    const bool morphs = s != 0 && d[0].morphs != 0;
+    if (morphs) morph_weights += morph_head(d[0].morphs)->target_count * 4;
+    pairs += s * kStripPairBytes;
+    materials += align16(s * 4) + s * kStripTexturePacketBytes;
+    const bool scroll = (r->flags & 0x80) != 0;
+    if (morphs || scroll || r->colour_sets != 0) copies += align16(s * 2 * sizeof(StripDescriptor));
+    for (uint32_t i = 0; i < s; ++i) {
+      const uint32_t n = d[i].vertex_count;
+      if (morphs) copies += 4 * align16(n * 12);
+      if (scroll) copies += 2 * align16(n * 4);
+      if (r->colour_sets != 0) copies += 2 * align16(n * 4);
+    }
+    chain += kPartChainBytes + s * kStripBlockBytes;
+  }
+  size += align16(morph_weights) + align16(pairs) + materials + copies;
+  size += 2 * (kHeaderBytes + j * kWorldBytes + chain + kEndTagBytes);
+  return size;
+}
+
+uint32_t model_init(Model* model, uint32_t chunk, TextureRecord* set, uint32_t buffer,
+                    uint32_t texture_param) {
+  model->flags = 0;
+  Vu0IdentityMatrix(model->root);
+  model->spare_words[0] = model->spare_words[1] = 0;
+  const ModelChunk* h = at<ModelChunk>(chunk);
+  model->part_count = h->part_count;
+  model->chunk = chunk;
+  model->format = h->part_count != 0 ? record_of(chunk, 0)->id_class : 0;
+  model->texture_param = texture_param;
+  model->texture_set = emu::to_addr(set);
+  model->bound_radius = 0.0f;
+  model->world = 0;
+  model_chunk_relocate(chunk);
+  const ModelBase& ops =
+      g_ModelClasses[model->class_index < kModelClassCount ? model->class_index : 0];
+  const uint32_t end = ops.layout ? ops.layout(model, buffer) : buffer;
+  const uint32_t joints = at<ModelChunk>(chunk)->joint_count;
+  if (model->buffer[0].skinning != 0) {
+    Mat4* skin = at<Mat4>(model->buffer[0].skinning);
+    for (uint32_t i = 0; i < joints && i < model->joint_count; ++i) Vu0IdentityMatrix(skin[i]);
+    Vu0IdentityMatrix(*at<Mat4>(model->buffer[0].light_colour));
+    Vu0IdentityMatrix(*at<Mat4>(model->buffer[0].light_direction));
+  }
+  return end;
+}
+
+void model_init_joints(Model* model) {
+  const uint8_t* parents = at<uint8_t>(model->parents);
+  const uint8_t* types = at<uint8_t>(model->types);
+  const float* binds = at<float>(model->binds);
+  for (uint32_t j = 0; j < model->joint_count; ++j) {
+    ModelJoint* joint = model_joint(model, j);
+    const uint8_t p = parents[j], t = types[j];
+    const float* b = binds + 4 * j;
+    joint->marker = 1;
+    joint->flags = 0;
+    joint->parent = p;
+    joint->angles[0] = joint->angles[1] = joint->angles[2] = 0;
+    Vu0IdentityMatrix(joint->local);
+    joint->local.row[3] = Vec4{b[0], b[1], b[2], 1.0f};
+    Vu0IdentityMatrix(joint->inverse_bind);
+    joint->inverse_bind.row[3] = Vec4{-b[0], -b[1], -b[2], 1.0f};
+    if (t == kJointTypeFree) {
+      Vu0IdentityMatrix(joint->inverse_bind);
+      Vu0IdentityMatrix(model->identity);
+      joint->parent_matrix = emu::to_addr(&model->identity);
+    } else if (p == kNoParent) {
+      joint->parent_matrix = emu::to_addr(&model->root);
+    } else {
+      Vu0MultiplyMatrix(joint->inverse_bind, joint->inverse_bind,
+                        model_joint(model, p)->inverse_bind);
+      joint->parent_matrix = model->world + p * kWorldBytes;
+    }
+  }
+}
+
+uint32_t model_layout(Model* model, uint32_t buffer) {
+  ModelChunk* h = at<ModelChunk>(model->chunk);
+  model->programs = 0;
+  if (h->skeleton != 0) {
+    const ModelSkeletonBlock* sk = at<ModelSkeletonBlock>(h->skeleton);
+    model->joint_count = sk->joint_count;
+    model->parents = h->skeleton + sk->parents;
+    model->types = h->skeleton + sk->types;
+    model->binds = h->skeleton + sk->binds;
+  } else {
+    const uint8_t defaults[4] = {0xFF, 0xFF, 0x01, 0x01};
+    std::memcpy(model->default_parents, defaults, 4);
+    std::memcpy(model->default_types, defaults, 4);
+    model->default_bind = Vec4{0, 0, 0, 1.0f};
+    model->joint_count = 1;
+    model->parents = emu::to_addr(model->default_parents);
+    model->types = emu::to_addr(model->default_types);
+    model->binds = emu::to_addr(&model->default_bind);
+    h->joint_count = 1;
+  }
+  const uint32_t j = model->joint_count;
+  uint32_t b = align16(buffer);
+  model->world = b;
+  b += j * kWorldBytes;
+  model->joints = b;
+  b += j * sizeof(ModelJoint);
+  model_init_joints(model);
+
+  b = align16(b);
+  model->parts = b;
+  std::memset(at<uint8_t>(b), 0, model->part_count * sizeof(ModelPart));
+  b += model->part_count * sizeof(ModelPart) + kPartsSlack;
+  for (uint32_t p = 0; p < model->part_count; ++p) {
+    ModelPart* part = model_part(model, p);
+    const ModelPartRecord* r = record_of(model->chunk, p);
+    part->record = emu::to_addr(r);
+    part->variant = 0;
+    const StripDescriptor* d = at<StripDescriptor>(r->strips);
+    if (r->strip_count != 0 && d[0].morphs != 0) {
+      const uint32_t t = morph_head(d[0].morphs)->target_count;
+      part->morph_weights = b;
+      std::memset(at<uint8_t>(b), 0, t * 4);
+      b += t * 4;
+    }
+  }
+
+  b = align16(b);
+  for (uint32_t p = 0; p < model->part_count; ++p) {
+    ModelPart* part = model_part(model, p);
+    const ModelPartRecord* r = model_part_record(part);
+    part->strip_pairs = b;
+    uint32_t* pairs = at<uint32_t>(b);
+    for (uint32_t s = 0; s < r->strip_count; ++s)
+      pairs[2 * s] = pairs[2 * s + 1] = r->strips + s * sizeof(StripDescriptor);
+    b += r->strip_count * kStripPairBytes;
+  }
+  b = align16(b);
+  model_build_part_materials(model, &b);
+  model_build_parts(model, &b);
+
+  // The drawing chains of both frame buffers: header packet first, its matrices inside it.
+  b = align16(b);
+  for (ModelBufferPointers& fb : model->buffer) {
+    fb.chain_start = b;
+    fb.header_gif = b;
+    fb.header_ref = b + 3 * 16;
+    fb.light_colour = b + kHeaderLightColourQw * 16;
+    fb.light_direction = b + kHeaderLightDirectionQw * 16;
+    fb.skinning = b + kHeaderSkinningQw * 16;
+    b += kHeaderBytes + j * kWorldBytes;
+    for (uint32_t p = 0; p < model->part_count; ++p)
+      b += kPartChainBytes + model_part(model, p)->strip_count * kStripBlockBytes;
+    fb.end_tag = b;
+    b += kEndTagBytes;
+  }
+  return b;
+}

@@ -1,3 +1,0 @@
-#include "class/c_model.h"
-
-void model_chunk_unrelocate(uint32_t) {}

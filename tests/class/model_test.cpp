@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "box_recorder.h"
+#include "class/c_model.h"
+#include "class/c_system.h"
+#include "emu/memory/console_memory.h"
+#include "fixtures/fixtures.h"
+
+namespace {
+
+constexpr uint32_t kChunkAt = 0x00200000;
+constexpr uint32_t kModelAt = 0x00300000;
+constexpr uint32_t kBufferAt = 0x00400000;
+
+struct Flip {
+  uint32_t part, texture, palette, delay;
+};
+std::vector<Flip> g_flips;
+std::vector<Flip> g_scrolls;
+const ModelTexAnimHooks kHooks{[](uint32_t p, uint32_t t, uint32_t a, uint32_t d, Model*) {
+                                 g_flips.push_back({p, t, a, d});
+                               },
+                               [](uint32_t p, uint32_t t, uint32_t n, uint32_t table, Model*) {
+                                 g_scrolls.push_back({p, t, n, table});
+                               }};
+
+class ModelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    emu::mem_clear_all();
+    g_System = SystemObject{};
+    ASSERT_TRUE(sys_static_blocks_init());
+    sys_arena_select();
+    ot_begin_frame(0);
+    g_flips.clear();
+    g_scrolls.clear();
+    model_set_texanim_hooks(&kHooks);
+  }
+  void TearDown() override { model_set_texanim_hooks(nullptr); }
+
+  uint32_t place(const fixture::Bytes& chunk) {
+    std::memcpy(emu::to_ptr<uint8_t>(kChunkAt), chunk.data(), chunk.size());
+    return kChunkAt;
+  }
+  Model* build(const fixture::ModelChunkSpec& spec, uint32_t* used = nullptr) {
+    const uint32_t chunk = place(fixture::model_chunk(spec));
+    Model* m = emu::to_ptr<Model>(kModelAt);
+    *m = Model{};
+    const uint32_t size = model_buffer_size(chunk);
+    const uint32_t end = model_init(m, chunk, nullptr, kBufferAt, 0);
+    EXPECT_EQ(end - kBufferAt, size);
+    if (used) *used = end - kBufferAt;
+    return m;
+  }
+  const uint32_t* words(const fixture::Bytes& b, uint32_t offset) {
+    return reinterpret_cast<const uint32_t*>(b.data() + offset);
+  }
+};
+
+TEST_F(ModelTest, NoSkeletonGivesOneRootChildJointAndRelocatesOnce) {
+  const fixture::Bytes bytes = fixture::model_chunk({});
+  Model* m = build({});
+  EXPECT_EQ(m->joint_count, 1);
+  EXPECT_EQ(emu::to_ptr<ModelChunk>(kChunkAt)->joint_count, 1);
+  const ModelJoint* j = model_joint(m, 0);
+  EXPECT_EQ(j->parent_matrix, emu::to_addr(&m->root));
+  EXPECT_EQ(j->local.row[3], (Vec4{0, 0, 0, 1}));
+  EXPECT_EQ(j->inverse_bind.row[3], (Vec4{0, 0, 0, 1}));
+  // Sizing and init both relocate: the descriptor's offset gained the chunk address once.
+  const uint32_t strips = *words(bytes, fixture::model_record_offset(0) + 0x20);
+  const auto* rec = emu::to_ptr<ModelPartRecord>(kChunkAt + fixture::model_record_offset(0));
+  EXPECT_EQ(rec->strips, kChunkAt + strips);
+  const auto* d = emu::to_ptr<StripDescriptor>(rec->strips);
+  EXPECT_EQ(d->positions, kChunkAt + *words(bytes, strips + 4));
+}
+
+TEST_F(ModelTest, UnrelocateRestoresEveryOffsetAndReports) {
+  test::BoxRecorder boxes;
+  fixture::ModelChunkSpec spec;
+  spec.parts[0].strips[0].morph_targets = 2;
+  spec.parts[0].flags = 0x80;
+  spec.parts[0].scroll_table = true;
+  spec.joints = {{255, 2, 1, 0, 0}, {0, 2, 0, 1, 0}};
+  const fixture::Bytes bytes = fixture::model_chunk(spec);
+  const uint32_t chunk = place(bytes);
+  model_chunk_relocate(chunk);
+  model_chunk_relocate(chunk);
+  model_chunk_unrelocate(chunk);
+  EXPECT_EQ(std::memcmp(emu::to_ptr<uint8_t>(chunk), bytes.data(), bytes.size()), 0);
+  EXPECT_LE(boxes.reports("class\\c_model_base", 217), 1u);
+  // Format 1 with colour sets round-trips too, and is not sized.
+  fixture::ModelChunkSpec colour;
+  colour.parts[0].id_class = 1;
+  colour.parts[0].colour_sets = 2;
+  const fixture::Bytes cb = fixture::model_chunk(colour);
+  place(cb);
+  EXPECT_EQ(model_buffer_size(chunk), 0u);
+  model_chunk_unrelocate(chunk);
+  EXPECT_EQ(std::memcmp(emu::to_ptr<uint8_t>(chunk), cb.data(), cb.size()), 0);
+}
+
+TEST_F(ModelTest, GroupsIdsAndColoursFromTheRecord) {
+  fixture::ModelChunkSpec spec;
+  spec.parts.resize(4);
+  spec.parts[0].groups = 0x80;
+  spec.parts[1].groups = 0x81;
+  spec.parts[1].part_id = 9;
+  spec.parts[2].green = 7;
+  spec.parts[2].blue = 9;
+  spec.parts[3].red = 10;
+  spec.parts[3].green = 20;
+  spec.parts[3].blue = 30;
+  Model* m = build(spec);
+  EXPECT_TRUE(model_part(m, 0)->flags & kPartHidden);
+  EXPECT_FALSE(model_part(m, 1)->flags & kPartHidden);
+  EXPECT_EQ(model_part(m, 1)->material_packet[20], (9u + 247u) | 0x80u);
+  const uint32_t id0 = model_part(m, 0)->material_packet[20];
+  EXPECT_GE(id0, 188u);
+  EXPECT_LE(id0, 246u);
+  const float* c2 = reinterpret_cast<const float*>(model_part(m, 2)->material_packet + 24);
+  const float* c3 = reinterpret_cast<const float*>(model_part(m, 3)->material_packet + 24);
+  EXPECT_EQ(c2[0], 152.0f);
+  EXPECT_EQ(c2[1], 152.0f);
+  EXPECT_EQ(c2[2], 152.0f);
+  EXPECT_EQ(c3[0], 10.0f);
+  EXPECT_EQ(c3[2], 30.0f);
+  // The same build at the same addresses derives the same id.
+  Model* again = build(spec);
+  EXPECT_EQ(model_part(again, 0)->material_packet[20], id0);
+}
+
+TEST_F(ModelTest, JointsBindPose) {
+  fixture::ModelChunkSpec spec;
+  spec.joints = {{255, 2, 1, 2, 3}, {0, 2, 10, 0, 0}, {1, 8, 5, 5, 5}};
+  Model* m = build(spec);
+  ASSERT_EQ(m->joint_count, 3);
+  EXPECT_EQ(model_joint(m, 1)->inverse_bind.row[3], (Vec4{-11, -2, -3, 1}));
+  EXPECT_EQ(model_joint(m, 1)->parent_matrix, m->world);
+  const ModelJoint* free = model_joint(m, 2);
+  Mat4 identity{};
+  identity.row[0].x = identity.row[1].y = identity.row[2].z = identity.row[3].w = 1;
+  EXPECT_EQ(free->inverse_bind, identity);
+  EXPECT_EQ(free->local.row[3], (Vec4{5, 5, 5, 1}));
+  EXPECT_EQ(*emu::to_ptr<Mat4>(free->parent_matrix), identity);
+}
+
+TEST_F(ModelTest, PartFlagsAndPrivateCopies) {
+  fixture::ModelChunkSpec spec;
+  spec.parts.resize(3);
+  spec.parts[0].flags = 0x1 | 0x20 | 0x400 | 0x40;
+  spec.parts[0].alpha = 0x1234;
+  spec.parts[0].flip_a = 3;
+  spec.parts[0].flip_b = 4;
+  spec.parts[0].flip_c = 5;
+  spec.parts[1].flags = 0x80 | 0x8 | 0x4;
+  spec.parts[1].scroll_table = true;
+  spec.parts[1].scroll_mask_a = 6;
+  spec.parts[1].scroll_mask_b = 7;
+  spec.parts[2].strips[0].morph_targets = 2;
+  Model* m = build(spec);
+  const ModelPart* p0 = model_part(m, 0);
+  EXPECT_EQ(p0->material_packet[8], 0x34u | (0x12u << 24));  // ALPHA from the record
+  EXPECT_EQ(p0->material_packet[20], 128u);                  // blended parts read id 128
+  EXPECT_EQ(p0->material_packet[12], (0x3Cu & ~0x20u) | 0x40u);
+  EXPECT_TRUE(p0->flags & kPartNoFog);
+  ASSERT_EQ(g_flips.size(), 1u);
+  EXPECT_EQ(g_flips[0].texture, 3u);
+  EXPECT_EQ(g_flips[0].delay, 5u);
+
+  const ModelPart* p1 = model_part(m, 1);
+  EXPECT_EQ(p1->flags & 0xC, 0xCu);
+  EXPECT_TRUE(p1->flags & kPartOwnsDescriptors);
+  const StripDescriptor* a = model_strip(p1, 0, 0);
+  const StripDescriptor* b = model_strip(p1, 0, 1);
+  EXPECT_NE(a, b);
+  EXPECT_NE(a->texcoords, b->texcoords);
+  EXPECT_EQ(a->positions, b->positions);  // only the scrolled array is private
+  EXPECT_EQ(std::memcmp(emu::to_ptr<uint8_t>(a->texcoords), emu::to_ptr<uint8_t>(b->texcoords),
+                        a->vertex_count * 4),
+            0);
+  ASSERT_EQ(g_scrolls.size(), 1u);
+  EXPECT_EQ(g_scrolls[0].texture, 6u);
+  EXPECT_EQ(g_scrolls[0].palette, 7u);
+
+  const ModelPart* p2 = model_part(m, 2);
+  EXPECT_EQ(p2->morph_count, 2);
+  EXPECT_EQ(p2->morph_word, 0x1234u);
+  EXPECT_NE(model_strip(p2, 0, 0)->positions, model_strip(p2, 0, 1)->positions);
+}
+
+// Damage put into a good chunk and whether the check refuses it.
+struct Damage {
+  const char* what;
+  void (*apply)(fixture::Bytes&);
+};
+
+void put32(fixture::Bytes& b, uint32_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
+uint32_t get32(const fixture::Bytes& b, uint32_t at) {
+  uint32_t v;
+  std::memcpy(&v, b.data() + at, 4);
+  return v;
+}
+constexpr uint32_t kRec = fixture::model_record_offset(0);
+
+TEST_F(ModelTest, ChunkCheckRefusesDamage) {
+  const Damage table[] = {{"strip table past the end",
+                           [](fixture::Bytes& b) { put32(b, kRec + 0x20, uint32_t(b.size())); }},
+                          {"vertex count too large",
+                           [](fixture::Bytes& b) {
+                             const uint32_t d = get32(b, kRec + 0x20);
+                             b[d] = 0xFF;
+                             b[d + 1] = 0x7F;
+                           }},
+                          {"part count too large", [](fixture::Bytes& b) { b[0] = 0xFF; }},
+                          {"morph target past the end",
+                           [](fixture::Bytes& b) {
+                             const uint32_t d = get32(b, kRec + 0x20);
+                             put32(b, get32(b, d + 24), uint32_t(b.size()));
+                           }},
+                          {"already relocated", [](fixture::Bytes& b) { b[8] |= 0x80; }},
+                          {"parent after child", [](fixture::Bytes& b) {
+                             const uint32_t block = get32(b, 12);
+                             b[block + get32(b, block)] = 1;
+                           }}};
+  fixture::ModelChunkSpec spec;
+  spec.parts[0].strips[0].morph_targets = 1;
+  spec.joints = {{255, 2, 0, 0, 0}, {0, 2, 0, 0, 0}};
+  const fixture::Bytes good = fixture::model_chunk(spec);
+  place(good);
+  EXPECT_TRUE(model_chunk_check(kChunkAt, uint32_t(good.size())));
+  EXPECT_FALSE(model_chunk_check(kChunkAt, uint32_t(good.size()) - 16));
+  for (const Damage& d : table) {
+    fixture::Bytes bad = good;
+    d.apply(bad);
+    place(bad);
+    EXPECT_FALSE(model_chunk_check(kChunkAt, uint32_t(bad.size()))) << d.what;
+  }
+}
+
+}  // namespace
