@@ -36,8 +36,10 @@ struct SystemObject {
   uint32_t arena_reserved_base = 0;
   uint32_t arena_half = 0;
   uint32_t arena_base[2] = {};
-  uint32_t main_buckets[2][1024] = {};
-  uint32_t small_buckets[3][2][8] = {};  // lists B, C and D
+  // Console addresses of the primitive lists' bucket memory (both frames' arrays): an empty
+  // bucket word names the next bucket word by address, so the words live in console memory.
+  uint32_t main_buckets = 0;       // 2 x 1024 words
+  uint32_t small_buckets[3] = {};  // lists B, C and D: 2 x 8 words each
   uint32_t setup_packet_128 = 0;         // console addresses; 0 when the arena was full
   uint32_t setup_packet_64 = 0;
   uint32_t fast_random[3] = {};
@@ -56,6 +58,7 @@ struct SystemObject {
   uint32_t packet_cursor = 0;
   uint32_t packet_end = 0;
   uint32_t resident_top = 0;
+  uint8_t screen_hold = 0;  // 1 while a fade holds the frozen screen (the frame is not cleared)
 };
 
 extern SystemObject g_System;
@@ -68,6 +71,8 @@ inline constexpr uint32_t kArenaSize = 0x100000;
 inline constexpr uint32_t kSystemHeapSize = 0x80000;
 inline constexpr uint32_t kTaskStackSize = 0x2000;
 inline constexpr int kTaskStackCount = 6;
+inline constexpr uint32_t kPrimMainBuckets = 1024;
+inline constexpr uint32_t kPrimSmallBuckets = 8;
 
 struct SysStaticBlocks {
   uint32_t packet_area = 0;  // directly followed by the system heap's buffer

@@ -1,4 +1,5 @@
 #include "base/heap.h"
+#include "class/c_prim_list.h"
 #include "class/c_system.h"
 #include "class/c_task.h"
 
@@ -11,7 +12,8 @@ bool sys_static_blocks_init() {
   void* stacks = emu::console_static_bytes(uint64_t(kTaskStackSize) * kTaskStackCount, 16);
   auto* ot = emu::console_static<SysOrderingTables>(1);
   auto* heap = emu::console_static<HeapAllocator>(1);
-  if (!area || !stacks || !ot || !heap) return false;
+  auto* buckets = emu::console_static<uint32_t>(kPrimMainBuckets * 2 + 3 * kPrimSmallBuckets * 2);
+  if (!area || !stacks || !ot || !heap || !buckets) return false;
   g_SysBlocks.packet_area = emu::to_addr(area);
   g_SysBlocks.system_heap_buffer = g_SysBlocks.packet_area + kPacketAreaSize;
   g_SysBlocks.task_stacks = emu::to_addr(stacks);
@@ -20,5 +22,10 @@ bool sys_static_blocks_init() {
     task_set_stack(slot, g_SysBlocks.task_stacks + uint32_t(slot) * kTaskStackSize, kTaskStackSize);
   g_System.ot = ot;
   g_System.system_heap = heap;
+  g_System.main_buckets = emu::to_addr(buckets);
+  for (uint32_t i = 0; i < 3; ++i)
+    g_System.small_buckets[i] =
+        g_System.main_buckets + (kPrimMainBuckets * 2 + i * kPrimSmallBuckets * 2) * 4;
+  prim_lists_init();
   return true;
 }
