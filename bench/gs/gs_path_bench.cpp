@@ -1,0 +1,263 @@
+// The heavy frame from DMA chain to batches: 20,000 textured sprites and 2,000 Gouraud strips
+// behind DIRECT codes on channel 1, in 50 groups each opened by a drawing-state change, through
+// VIF1, the GIF and the render manager onto a device that only counts what it is handed. Beside
+// it a plain memcpy of the chain's bytes; the ratios are the figures to watch.
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "../../tests/emu/render/render_doubles.h"
+#include "emu/dma/dma_channel.h"
+#include "emu/gs/gs_registers.h"
+#include "emu/gs/render_manager.h"
+#include "emu/memory/console_memory.h"
+#include "emu/render/gs_renderer.h"
+#include "emu/render/renderer_target_view.h"
+#include "platform/gpu/recording_device.h"
+
+namespace {
+
+constexpr uint32_t kChain = 0x00200000;
+constexpr int kSprites = 20000;
+constexpr int kStrips = 2000;
+constexpr int kStripVertices = 12;
+constexpr int kGroups = 50;  // 40 of sprites, 10 of strips
+constexpr int kSpriteGroups = 40;
+
+// Keeps the device's state like the recording device but logs nothing: draws are counted.
+class CountingDevice : public gpu::RecordingDevice {
+ public:
+  using RecordingDevice::RecordingDevice;
+  uint64_t draws = 0, primitives = 0;
+
+  gpu::HResult set_render_state(gpu::RenderState s, uint32_t v) override {
+    return BasicDevice::set_render_state(s, v);
+  }
+  gpu::HResult set_texture_stage_state(uint32_t t, gpu::TextureStageState s, uint32_t v) override {
+    return BasicDevice::set_texture_stage_state(t, s, v);
+  }
+  gpu::HResult set_sampler_state(uint32_t t, gpu::SamplerState s, uint32_t v) override {
+    return BasicDevice::set_sampler_state(t, s, v);
+  }
+  gpu::HResult set_texture(uint32_t stage, gpu::Texture* t) override {
+    return BasicDevice::set_texture(stage, t);
+  }
+  gpu::HResult set_fvf(uint32_t fvf) override { return BasicDevice::set_fvf(fvf); }
+  gpu::HResult set_vertex_declaration(gpu::VertexDeclaration* d) override {
+    return BasicDevice::set_vertex_declaration(d);
+  }
+  gpu::HResult set_stream_source(uint32_t s, gpu::VertexBuffer* b, uint32_t o,
+                                 uint32_t stride) override {
+    return BasicDevice::set_stream_source(s, b, o, stride);
+  }
+  gpu::HResult set_indices(gpu::IndexBuffer* b) override { return BasicDevice::set_indices(b); }
+  gpu::HResult set_vertex_shader(const gpu::Shader* s) override {
+    return BasicDevice::set_vertex_shader(s);
+  }
+  gpu::HResult set_pixel_shader(const gpu::Shader* s) override {
+    return BasicDevice::set_pixel_shader(s);
+  }
+  void apply_state(const gpu::DeviceStateValues& v) override { BasicDevice::apply_state(v); }
+  gpu::HResult draw_primitive(gpu::PrimitiveType, uint32_t, uint32_t prims) override {
+    return count(prims);
+  }
+  gpu::HResult draw_indexed_primitive(gpu::PrimitiveType, int32_t, uint32_t, uint32_t, uint32_t,
+                                      uint32_t prims) override {
+    return count(prims);
+  }
+  gpu::HResult draw_primitive_up(gpu::PrimitiveType, uint32_t prims, const void*,
+                                 uint32_t) override {
+    return count(prims);
+  }
+  gpu::HResult draw_indexed_primitive_up(gpu::PrimitiveType, uint32_t, uint32_t, uint32_t prims,
+                                         const void*, gpu::Format, const void*, uint32_t) override {
+    return count(prims);
+  }
+
+ private:
+  gpu::HResult count(uint32_t prims) {
+    ++draws;
+    primitives += prims;
+    return gpu::kOk;
+  }
+};
+
+// Writes the chain: every GIF packet behind a cnt tag whose second word is DIRECT.
+class ChainBuilder {
+ public:
+  uint32_t bytes() const { return at_ - kChain; }
+
+  void ad(std::initializer_list<std::pair<uint8_t, uint64_t>> writes) {
+    begin(1 + uint32_t(writes.size()));
+    w64(uint64_t(writes.size()) | 1ull << 15 | 1ull << 60);  // EOP, PACKED, NREG 1
+    w64(0xe);                                                // A+D
+    for (auto [reg, value] : writes) {
+      w64(value);
+      w64(reg);
+    }
+  }
+  // PRIM, TEX0_1, RGBAQ, UV, XYZF2, UV, XYZF2 as a REGLIST.
+  void sprite(int i, uint64_t tex0) {
+    begin(5);
+    w64(1 | 1ull << 15 | 1ull << 58 | 7ull << 60);
+    w64(0x4343160);
+    const uint64_t x = 0x8000 + uint64_t(i % 600) * 16, y = 0x8000 + uint64_t(i / 600 % 440) * 16;
+    w64(6 | 1u << 4 | 1u << 8);  // sprite, textured, UV
+    w64(tex0);
+    w64(0x80808080);
+    w64(0);
+    w64(x | y << 16 | uint64_t(i) << 32);
+    w64(16 << 4 | uint64_t(16 << 4) << 16);
+    w64((x + 256) | (y + 256) << 16 | uint64_t(i) << 32);
+    w64(0);
+  }
+  // PACKED RGBAQ, XYZ2 pairs with PRIM in the tag.
+  void strip(int s) {
+    begin(1 + 2 * kStripVertices);
+    const uint64_t prim = 4 | 1u << 3;  // triangle strip, Gouraud
+    w64(uint64_t(kStripVertices) | 1ull << 15 | 1ull << 46 | prim << 47 | 2ull << 60);
+    w64(0x51);
+    for (int v = 0; v < kStripVertices; ++v) {
+      w32(uint32_t(v * 8));
+      w32(uint32_t(s));
+      w32(0x80);
+      w32(0x80);
+      w32(0x8000 + uint32_t(v / 2) * 320 + uint32_t(s % 20) * 16);
+      w32(0x8000 + uint32_t(v % 2) * 256 + uint32_t(s / 20 % 30) * 160);
+      w32(uint32_t(1000 + s));
+      w32(0);
+    }
+  }
+  void end() {
+    w32(7u << 28);
+    w32(0);
+    w32(0);
+    w32(0);
+  }
+
+ private:
+  uint32_t at_ = kChain;
+  void begin(uint32_t qwc) {
+    w32(qwc | 1u << 28);  // cnt
+    w32(0);
+    w32(0);
+    w32(0x50000000 | qwc);  // DIRECT
+  }
+  void w32(uint32_t v) {
+    std::memcpy(emu::to_ptr<uint8_t>(at_), &v, 4);
+    at_ += 4;
+  }
+  void w64(uint64_t v) {
+    w32(uint32_t(v));
+    w32(uint32_t(v >> 32));
+  }
+};
+
+uint64_t tex0_for(int n) {
+  const uint64_t tbp = 0x1000 + uint64_t(n % 4) * 0x400;
+  return tbp | 4ull << 14 | 8ull << 26 | 8ull << 30 | 1ull << 34;  // 256x256 PSMCT32, TCC
+}
+
+// Builds the chain and returns its size; each group's state differs from the one before, so
+// the frame has kGroups state runs.
+uint32_t build_chain() {
+  ChainBuilder c;
+  c.ad({{gsreg::kFrame_1, 10ull << 16},
+        {gsreg::kZbuf_1, 88ull | 1ull << 24},
+        {gsreg::kXyoffset_1, 0x8000ull | 0x8000ull << 32},
+        {gsreg::kScissor_1, 639ull << 16 | 479ull << 48},
+        {gsreg::kTest_1, 0x50000}});
+  const uint64_t alphas[2] = {0x44, 0x80ull << 32 | 0x68};
+  for (int g = 0; g < kGroups; ++g) {
+    c.ad({{gsreg::kAlpha_1, alphas[g % 2]}});
+    if (g < kSpriteGroups) {
+      const int per = kSprites / kSpriteGroups;
+      for (int i = g * per; i < (g + 1) * per; ++i) c.sprite(i, tex0_for(g / 8));
+    } else {
+      const int per = kStrips / (kGroups - kSpriteGroups);
+      for (int s = (g - kSpriteGroups) * per; s < (g - kSpriteGroups + 1) * per; ++s) c.strip(s);
+    }
+  }
+  c.end();
+  return c.bytes();
+}
+
+void walk_chain() {
+  EmuDmaChannel* ch = EmuGetDmaChannel(kEmuDmaVif1);
+  ch->tadr.value = kChain;
+  ch->qwc.value = 0;
+  EmuDmaWriteChcr(ch, 0x1c5);
+}
+
+// This thread's CPU time: the machine is shared, so waiting for a core is no part of the cost.
+double thread_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double memcpy_seconds_per_byte(uint32_t bytes) {
+  std::vector<uint8_t> dst(bytes);
+  const uint8_t* src = emu::to_ptr<uint8_t>(kChain);
+  const int rounds = 200;
+  const double t0 = thread_cpu_seconds();
+  for (int i = 0; i < rounds; ++i) {
+    std::memcpy(dst.data(), src, bytes);
+    benchmark::DoNotOptimize(dst.data());
+    benchmark::ClobberMemory();
+  }
+  return (thread_cpu_seconds() - t0) / rounds / bytes;
+}
+
+void BM_HeavyFrameChainToBatches(benchmark::State& state) {
+  EmuGsReset();
+  const uint32_t bytes = build_chain();
+  gpu::PresentParams params;
+  params.back_buffer_width = 640;
+  params.back_buffer_height = 480;
+  auto device = std::make_unique<CountingDevice>(params, gpu::recording_caps());
+  if (gpu::failed(device->reset(params))) {
+    state.SkipWithError("device not made");
+    return;
+  }
+  test::FrameOnlyTargets targets(device.get());
+  std::unique_ptr<GsRenderer> rm = CreateRenderManager(&targets);
+  if (!rm || rm->OnDeviceCreated(device.get()) != 0) {
+    state.SkipWithError("render manager not created");
+    return;
+  }
+  g_render_manager = rm.get();
+  const double t0 = thread_cpu_seconds();
+  for (auto _ : state) {
+    device->begin_scene();
+    rm->RenderBeginFrame();
+    walk_chain();
+    rm->RenderEndFrame();
+    device->end_scene();
+  }
+  const double took = thread_cpu_seconds() - t0;
+  g_render_manager = nullptr;
+  const double frames = double(state.iterations());
+  const double ms_per_frame = took * 1e3 / frames;
+  const double frame_bps = bytes / (took / frames);
+  const double memcpy_bps = 1.0 / memcpy_seconds_per_byte(bytes);
+  const RenderStats& st = rm->stats();
+  state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+  state.counters["chain_bytes"] = bytes;
+  state.counters["cpu_ms_per_frame"] = ms_per_frame;
+  state.counters["frame_GBps"] = frame_bps / 1e9;
+  state.counters["memcpy_GBps"] = memcpy_bps / 1e9;
+  state.counters["bandwidth_ratio"] = frame_bps / memcpy_bps;
+  state.counters["batches_per_frame"] = double(st.batches()) / frames;
+  state.counters["state_runs"] = kGroups;
+  state.counters["batches_over_runs"] = double(st.batches()) / frames / kGroups;
+  state.counters["device_draws_per_frame"] = double(device->draws) / frames;
+  state.counters["dropped_per_frame"] = double(st.dropped) / frames;
+}
+BENCHMARK(BM_HeavyFrameChainToBatches)->Unit(benchmark::kMillisecond);
+
+}  // namespace
