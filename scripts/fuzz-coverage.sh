@@ -13,7 +13,7 @@ cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate" \
   -DVDR3_FUZZ=ON -DVDR3_BUILD_BENCH=OFF >/dev/null
-cmake --build "$dir" --target fuzz_all
+cmake --build "$dir" --target fuzz_all -j "${VDR3_BUILD_JOBS:-$(nproc)}"
 export VDR3_HEADLESS=1 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 seeds=$dir/tests/fuzz/seeds
 "$dir/tests/fuzz/fuzz_seeds" "$seeds" >/dev/null
