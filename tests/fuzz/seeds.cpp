@@ -186,6 +186,8 @@ void png_seeds() {
       for (uint32_t x = 0; x < w * channels; ++x) rows.push_back(uint8_t(x * 31 + y * 7));
     }
     seed("png", "type" + std::to_string(type), fixture::png_file(w, h, type, rows));
+    // The same rows under a header that claims far more pixels than the file can hold.
+    if (type == 6) seed("png", "claims-more", fixture::png_file(40000, 40000, type, rows));
   }
 }
 
