@@ -227,6 +227,13 @@ void card_seeds() {
   call(save, 8, 0, "/SAVE/../SAVE/./SAVE");
   call(save, 1, 0, "..");
   seed("card", "save-and-list", save);
+  // A folder with more entries than the caller's table, listed whole and then in part.
+  Bytes full;
+  for (int i = 0; i < 12; ++i) call(full, 0, 0, "/D" + std::to_string(i));
+  call(full, 7, 16, "/*");
+  call(full, 7, 17, "/*");
+  call(full, 7, 6, "/*");
+  seed("card", "list-past-table", full);
 }
 
 // path: byte 0 the mode, then a game path (or, for mode 3, a file number).
