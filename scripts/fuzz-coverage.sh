@@ -13,11 +13,12 @@ cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate" \
   -DVDR3_FUZZ=ON -DVDR3_BUILD_BENCH=OFF >/dev/null
-cmake --build "$dir" --target fuzz_all
+cmake --build "$dir" --target fuzz_all -j "${VDR3_BUILD_JOBS:-$(nproc)}"
 export VDR3_HEADLESS=1 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 seeds=$dir/tests/fuzz/seeds
-"$dir/tests/fuzz/fuzz_seeds" "$seeds" >/dev/null
+LLVM_PROFILE_FILE=/dev/null "$dir/tests/fuzz/fuzz_seeds" "$seeds" >/dev/null
 llvm=$(ls -d /usr/lib/llvm-*/bin | sort -V | tail -1)
+export PATH=$llvm:$PATH
 for exe in "$dir"/tests/fuzz/*_fuzz; do
   name=$(basename "$exe" _fuzz)
   work=$dir/work/$name
@@ -26,8 +27,7 @@ for exe in "$dir"/tests/fuzz/*_fuzz; do
     -dict="$here/tests/fuzz/dict/$name.dict" "$work" "$seeds/$name" 2>"$dir/$name.log" || true
   "$llvm/llvm-profdata" merge -sparse "$dir/$name.profraw" -o "$dir/$name.profdata"
   echo "== $name: $(grep -o 'exec/s: [0-9]*' "$dir/$name.log" | tail -1)"
-  "$llvm/llvm-cov" report "$exe" -instr-profile="$dir/$name.profdata" -show-functions \
-    "$here/src" 2>/dev/null |
-    grep -E "lzss_|link_parse|Gif|gif_|Unpack|unpack|Vif|vif|RenderCommand|Mscnt|settings|decode_png|patch_|Mc|resolve_|^Filename|TOTAL" |
-    awk '{printf "  %-60s regions %s missed %s cover %s\n", $1, $2, $3, $4}' | head -80 || true
+  python3 "$here/scripts/fuzz-functions.py" "$exe" "$dir/$name.profdata" \
+    'lzss_|link_parse|[Gg]if|[Uu]npack|[Vv]if|[Rr]ender|[Mm]scal|[Mm]icro|[Ss]ettings|decode_png|png|patch_|check_program|sceMc|McMapPath|resolve|[Ff]ile[Nn]ame' |
+    head -60 || true
 done

@@ -11,7 +11,7 @@ cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DVDR3_FUZZ=ON -DVDR3_FUZZ_SECONDS="$seconds" -DVDR3_BUILD_BENCH=OFF >/dev/null
-cmake --build "$dir" --target fuzz_all
+cmake --build "$dir" --target fuzz_all -j "${VDR3_BUILD_JOBS:-$(nproc)}"
 export VDR3_HEADLESS=1 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 ctest --test-dir "$dir" -R '^Fuzz\.' --output-on-failure
 # Inputs per second of each bounded run.

@@ -19,10 +19,15 @@ void remove_folder() { fs::remove_all(g_root); }
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char name[] = "/tmp/vdr3-card-fuzz.XXXXXX";
-  if (!mkdtemp(name)) std::abort();
-  g_root = name;
-  setenv("VDR3_SAVE", name, 1);
+  // A memory-backed folder where there is one: each input is written and synced, and on a disk
+  // the syncs, not the parser, would set the pace.
+  char name[] = "/dev/shm/vdr3-card-fuzz.XXXXXX";
+  char fallback[] = "/tmp/vdr3-card-fuzz.XXXXXX";
+  const char* made = mkdtemp(name);
+  if (!made) made = mkdtemp(fallback);
+  if (!made) std::abort();
+  g_root = made;
+  setenv("VDR3_SAVE", made, 1);
   std::atexit(remove_folder);
   return 0;
 }

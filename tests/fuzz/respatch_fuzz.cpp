@@ -69,11 +69,12 @@ class MemIo : public patcher::FileIo {
     const uint64_t at = uint64_t(offset);
     if (at >= f->size) return 0;
     n = size_t(std::min<uint64_t>(n, f->size - at));
+    // Whole pieces at a time: the Windows program is read through once per input, 10 MB.
     auto* out = static_cast<uint8_t*>(buf);
-    for (size_t i = 0; i < n; ++i) {
-      const uint64_t p = at + i;
-      out[i] = (p >= f->base && p - f->base < f->bytes.size()) ? f->bytes[p - f->base] : 0;
-    }
+    std::memset(out, 0, n);
+    const uint64_t from = std::max(at, f->base);
+    const uint64_t to = std::min<uint64_t>(at + n, f->base + f->bytes.size());
+    if (from < to) std::memcpy(out + (from - at), f->bytes.data() + (from - f->base), to - from);
     return ssize_t(n);
   }
   ssize_t pwrite(int fd, const void* buf, size_t n, off_t offset) override {

@@ -64,7 +64,7 @@ uint32_t unpack(uint32_t format, uint32_t num, uint32_t addr) {
 }
 void emu_dma_seeds() {
   // UNPACK under each cycle setting and format, then a micro program started.
-  const uint32_t cycles[][2] = {{4, 4}, {4, 1}, {1, 4}, {2, 3}, {3, 2}, {1, 1}};
+  const uint32_t cycles[][2] = {{4, 4}, {4, 1}, {1, 4}, {2, 3}, {3, 2}, {1, 1}, {6, 1}, {4, 2}};
   const uint32_t formats[] = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 15};
   for (auto [cl, wl] : cycles) {
     fixture::Words w;
@@ -80,6 +80,14 @@ void emu_dma_seeds() {
     w.align16();
     seed("emu_dma", "vif-unpack-cl" + std::to_string(cl) + "-wl" + std::to_string(wl),
          prefixed({2}, w.bytes));
+  }
+  {
+    // The skinning weights' block: bytes unpacked with every other quadword written.
+    fixture::Words w;
+    w.w32(kStcycl | 2 << 8 | 4).w32(unpack(2, 8, 649)).w32(0x04030201).w32(0x08070605);
+    w.w32(kMscnt);
+    w.align16();
+    seed("emu_dma", "vif-unpack-s8-weights", prefixed({2}, w.bytes));
   }
   {
     fixture::Words w;
@@ -178,6 +186,8 @@ void png_seeds() {
       for (uint32_t x = 0; x < w * channels; ++x) rows.push_back(uint8_t(x * 31 + y * 7));
     }
     seed("png", "type" + std::to_string(type), fixture::png_file(w, h, type, rows));
+    // The same rows under a header that claims far more pixels than the file can hold.
+    if (type == 6) seed("png", "claims-more", fixture::png_file(40000, 40000, type, rows));
   }
 }
 
@@ -217,6 +227,13 @@ void card_seeds() {
   call(save, 8, 0, "/SAVE/../SAVE/./SAVE");
   call(save, 1, 0, "..");
   seed("card", "save-and-list", save);
+  // A folder with more entries than the caller's table, listed whole and then in part.
+  Bytes full;
+  for (int i = 0; i < 12; ++i) call(full, 0, 0, "/D" + std::to_string(i));
+  call(full, 7, 16, "/*");
+  call(full, 7, 17, "/*");
+  call(full, 7, 6, "/*");
+  seed("card", "list-past-table", full);
 }
 
 // path: byte 0 the mode, then a game path (or, for mode 3, a file number).

@@ -23,9 +23,14 @@ void remove_folder() { fs::remove_all(g_file.parent_path()); }
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char name[] = "/tmp/vdr3-settings-fuzz.XXXXXX";
-  if (!mkdtemp(name)) std::abort();
-  g_file = fs::path(name) / "settings.ini";
+  // A memory-backed folder where there is one: each input is written and synced, and on a disk
+  // the syncs, not the parser, would set the pace.
+  char name[] = "/dev/shm/vdr3-settings-fuzz.XXXXXX";
+  char fallback[] = "/tmp/vdr3-settings-fuzz.XXXXXX";
+  const char* made = mkdtemp(name);
+  if (!made) made = mkdtemp(fallback);
+  if (!made) std::abort();
+  g_file = fs::path(made) / "settings.ini";
   std::atexit(remove_folder);
   return 0;
 }
