@@ -1,4 +1,22 @@
 #include "game/sound/stream_channel.h"
 
-void stream_poll() {}
-bool stream_none_starting() { return true; }
+#include "sdk/stream_player.h"
+
+namespace {
+
+bool StillStarting(const AdxtHandle* h) {
+  return h->channel < kAdxtStreamChannels && h->status == kAdxtStatPlaying && h->starting;
+}
+
+}  // namespace
+
+void stream_poll() {
+  for (AdxtHandle* h : AdxtOpenHandles())
+    if (StillStarting(h) && ADXT_IsIbufSafety(h) != 0) h->starting = false;
+}
+
+bool stream_none_starting() {
+  for (const AdxtHandle* h : AdxtOpenHandles())
+    if (StillStarting(h)) return false;
+  return true;
+}
