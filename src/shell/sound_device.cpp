@@ -5,6 +5,7 @@
 #include <new>
 
 #include "diag/dbg_output.h"
+#include "sdk/sound_chip.h"
 #include "shell/ogg_wave_source.h"
 
 namespace {
@@ -66,9 +67,57 @@ int32_t SoundStreamVolume(int32_t tenths_db) { return tenths_db * 10; }
 SoundDevice* SoundCreateDevice() { return new (std::nothrow) SoundDevice(); }
 
 // The sample map of the sound chip is not made here yet (see PENDING.md).
-SoundDevice::SoundDevice() = default;
+namespace {
+
+// One-shot samples become registered sounds over their PCM; the rest goes to the device.
+class DeviceChipHost final : public SoundChipHost {
+ public:
+  explicit DeviceChipHost(SoundDevice* device) : device_(device) {}
+
+  void* CreateSound(const uint8_t* pcm, uint32_t bytes) override {
+    ShellSoundManager* manager = device_->manager();
+    if (manager == nullptr) return nullptr;
+    auto* source = new (std::nothrow) ShellWaveFile();
+    if (source == nullptr) return nullptr;
+    source->OpenMemory(pcm, bytes, 0, &kVoiceFormat, WaveSource::kModeRead);
+    ShellSound* sound = nullptr;
+    if (FAILED(manager->CreateSound(&sound, source, kVoiceFlags, nullptr, 1))) return nullptr;
+    return sound;
+  }
+  void DeleteSound(void* sound) override { delete static_cast<ShellSound*>(sound); }
+  void PlayOnce(uint32_t core, uint32_t voice, void* sound, uint16_t pitch, uint16_t right,
+                uint16_t left) override {
+    device_->SoundPlayOnce(core, voice, static_cast<ShellSound*>(sound), false, pitch, right,
+                           left);
+  }
+  void PlayLooping(uint32_t core, uint32_t voice, const uint8_t* pcm, uint32_t bytes,
+                   uint32_t loop_start, uint16_t pitch, uint16_t right, uint16_t left) override {
+    device_->SoundPlayLooping(core, voice, pcm, bytes, loop_start, pitch, right, left);
+  }
+  void KeyOff(uint32_t core, uint32_t voice) override { device_->SoundKeyOff(core, voice); }
+  int32_t IsPlaying(uint32_t core, uint32_t voice) override {
+    return device_->SoundVoiceIsPlaying(core, voice);
+  }
+  void SetVoiceVolume(uint32_t core, uint32_t voice, uint16_t left, uint16_t right) override {
+    device_->SoundSetVoiceVolume(core, voice, left, right);
+  }
+
+ private:
+  SoundDevice* device_;
+};
+
+}  // namespace
+
+SoundDevice::SoundDevice() : chip_host_(std::make_unique<DeviceChipHost>(this)) {
+  SoundVoiceMapCreate();
+  SoundSetChipHost(chip_host_.get());
+}
 
 SoundDevice::~SoundDevice() {
+  // The voices' copies go first, then the registered sounds they were made from.
+  for (auto& s : slots_) DeleteSlot(uint32_t(&s - slots_.data()));
+  SoundVoiceMapDestroy();
+  SoundSetChipHost(nullptr);
   if (manager_) {
     // The thread must be out of its loop before any sound it could refill is freed.
     thread_ended_ = std::make_unique<os::Event>(os::Event::Reset::Auto);

@@ -15,6 +15,7 @@
 #include "shell/shell_sound.h"
 
 struct SDL_Window;
+class SoundChipHost;
 
 // The device's operations as the sound chip, the stream player and frame pacing call them.
 class SoundDeviceInterface {
@@ -120,6 +121,8 @@ class SoundDevice final : public SoundDeviceInterface {
   std::unique_ptr<ShellSoundManager> manager_;
   RefillObserver refill_observer_ = nullptr;
   void* refill_context_ = nullptr;
+  // The sound chip's view of this device, registered while the device lives.
+  std::unique_ptr<SoundChipHost> chip_host_;
 };
 
 // A new device, or null when memory runs out.
