@@ -1,17 +1,24 @@
 #include "sdk/memcard.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "box_recorder.h"
+#include "memcard_saves.h"
 #include "platform/os/file.h"
 
 namespace {
@@ -409,6 +416,117 @@ TEST_F(Memcard, EmptySlotsAreReported) {
   sceMcOpen(0, 0, "/e", 0x1234);
   EXPECT_EQ(McRingIndex(), ring);
   EXPECT_EQ(boxes.reports("libmc", 168), 1u);
+}
+
+// A user's crash as the card sees it: a process that saves over and over is killed at random
+// moments, each time one that has just found the file whole and started saving one more.
+TEST_F(Memcard, ASaveKilledAtAnyMomentLeavesTheOldFileOrTheNewOneWhole) {
+  // In memory when the system has such a folder: the kills then land in the card's own steps
+  // rather than mostly in waits for the disk, and the thousand of them take a few seconds.
+  const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : dir_;
+  std::string made = (base / "vdr3_mc_kill_XXXXXX").string();
+  ASSERT_NE(mkdtemp(made.data()), nullptr);
+  const fs::path card = made;
+  struct Removal {
+    fs::path folder;
+    ~Removal() {
+      std::error_code ec;
+      fs::remove_all(folder, ec);
+    }
+  } removal{card};
+  setenv("VDR3_SAVE", card.c_str(), 1);
+  std::ofstream(card / "SAVE", std::ios::binary) << test::mc_save_bytes(0);
+
+  // The program that forks the savers, with pipes to its input and from its output.
+  int to[2], from[2];
+  ASSERT_EQ(pipe2(to, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(from, O_CLOEXEC), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, to[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, from[1], STDOUT_FILENO);
+  char program[] = VDR3_MEMCARD_SAVER;
+  char file[] = "/SAVE";
+  char* args[] = {program, file, nullptr};
+  pid_t starter = -1;
+  const int spawned = posix_spawn(&starter, program, &actions, nullptr, args, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(to[0]);
+  close(from[1]);
+  ASSERT_EQ(spawned, 0) << std::strerror(spawned);
+  struct Ending {
+    int to, from;
+    pid_t starter;
+    ~Ending() {
+      close(to);  // the starter ends at the end of its input
+      close(from);
+      waitpid(starter, nullptr, 0);
+    }
+  } ending{to[1], from[0], starter};
+
+  std::mt19937 random(20);
+  // Up to a few saves' time: a save here takes some tens of microseconds.
+  std::uniform_int_distribution<useconds_t> delay(0, 400);
+  int64_t last = 0;
+  int advanced = 0, interrupted = 0;
+  for (int kill = 0; kill < 1000; ++kill) {
+    SCOPED_TRACE(kill);
+    ASSERT_EQ(write(to[1], "g", 1), 1);
+    char ready[sizeof(pid_t) + 1] = {};
+    ASSERT_EQ(read(from[0], ready, sizeof ready), ssize_t(sizeof ready))
+        << "the saver stopped on its own";
+    ASSERT_EQ(ready[sizeof(pid_t)], 's');
+    pid_t saver = 0;
+    std::memcpy(&saver, ready, sizeof saver);
+    usleep(delay(random));
+    ASSERT_EQ(::kill(saver, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(read(from[0], &status, sizeof status), ssize_t(sizeof status));
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+
+    const int64_t now = test::mc_whole_save(read_all(card / "SAVE"));
+    ASSERT_GE(now, last) << "the file is torn or went back";
+    advanced += now > last;
+    last = now;
+    // A kill between a save's open and its close leaves something beside the file.
+    for (const auto& e : fs::directory_iterator(card)) {
+      if (e.path().filename() != "SAVE") {
+        ++interrupted;
+        break;
+      }
+    }
+  }
+  // The kills did land after saves, and inside them.
+  EXPECT_GT(advanced, 0);
+  EXPECT_GT(interrupted, 0);
+  // What killed saves left goes at the next start.
+  ASSERT_EQ(sceMcInit(), 0);
+  for (const auto& e : fs::directory_iterator(card)) EXPECT_EQ(e.path().filename(), "SAVE");
+}
+
+TEST_F(Memcard, AWriteFailingAtAnyStepLeavesTheOldFileWhole) {
+  std::ofstream(save_ / "SAVE", std::ios::binary) << test::mc_save_bytes(1);
+  for (int step = 0;; ++step) {
+    SCOPED_TRACE(step);
+    int calls = 0;
+    bool hit = false;
+    os::set_io_fault_hook([&](os::IoOp op, uint64_t, uint32_t bytes) {
+      if (op == os::IoOp::Read || calls++ != step) return os::IoFault{};
+      hit = true;
+      return os::IoFault{op == os::IoOp::Sync ? 0 : int64_t(bytes / 2), ENOSPC};
+    });
+    const bool saved = test::mc_save("/SAVE", 2);
+    os::set_io_fault_hook(nullptr);
+    const int64_t now = test::mc_whole_save(read_all(save_ / "SAVE"));
+    if (!hit) {
+      EXPECT_TRUE(saved);
+      EXPECT_EQ(now, 2);
+      EXPECT_GT(step, 3);  // the copy, the two writes and their flushes all had their turn
+      break;
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(now, 1);
+  }
 }
 
 }  // namespace

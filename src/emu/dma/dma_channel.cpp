@@ -96,15 +96,53 @@ uint32_t empty_quadwords(uint32_t addr, uint32_t max) {
   return n;
 }
 
+// Where a walk stands: the next tag and the call stack. A walk that comes back to a place it
+// has stood in repeats itself from there until the limit, as long as its tags stay as they are.
+struct WalkPlace {
+  uint32_t at = 0;
+  EmuDmaCallStack calls;
+  bool operator==(const WalkPlace& o) const {
+    return at == o.at && calls.depth == o.calls.depth &&
+           std::equal(calls.addresses, calls.addresses + calls.depth, o.calls.addresses);
+  }
+};
+
+// Finds a walk going round in a cycle, at a cost of one comparison a tag: the place is kept at
+// each power of two of tags walked, and the walk is cyclic when it comes back to the one kept
+// (within two rounds of the cycle after entering it).
+class CycleFinder {
+ public:
+  bool cyclic(uint32_t at) {
+    // The transfer writes VU1 memory, so tags there may change as it goes: no conclusion.
+    if (emu::mem_region_of(at) == emu::MemRegion::Vu1) off_ = true;
+    if (off_) return false;
+    if (kept_.at != 0 && kept_.at == at && kept_ == WalkPlace{at, g_calls}) return true;
+    if (++since_ == span_) {
+      kept_ = WalkPlace{at, g_calls};
+      since_ = 0;
+      span_ *= 2;
+    }
+    return false;
+  }
+
+ private:
+  WalkPlace kept_;
+  uint64_t span_ = 1;
+  uint64_t since_ = 0;
+  bool off_ = false;
+};
+
 // Walks a chain from first; step(at, tag, count) handles each tag before the next one is taken.
-// A run of empty quadwords, identical refe tags, comes as one step with its count.
+// A run of empty quadwords, identical refe tags, comes as one step with its count. A walk that
+// reaches the limit, or goes round in a cycle that would take it there, ends as runaway.
 template <typename Step>
 void walk_chain(uint32_t first, uint32_t max_tags, Step step) {
   uint32_t at = first;
   uint32_t tags = 0;
   DmaTag tag;
+  CycleFinder cycle;
   while (at != 0) {
-    if (tags >= max_tags) {
+    if (tags >= max_tags || cycle.cyclic(at)) {
       if (max_tags == kEmuDmaMaxTags) DbgReportOnce(kModule, kLineRunawayChain);
       return;
     }

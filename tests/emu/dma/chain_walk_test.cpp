@@ -189,6 +189,29 @@ TEST_F(EmuDma, CyclicChainIsCappedReportedOnceAndEnds) {
   }
 }
 
+// Two tags leading to each other would walk the whole limit, drawing or printing at each round.
+TEST_F(EmuDma, AChainGoingRoundTwoTagsEndsAsRunawayWithinAFewRounds) {
+  // A cnt tag drawing one vertex, and a next tag back to it.
+  Writer w(kBuf);
+  w.dma_tag(DmaTagId::Cnt, 2, 0).gif_tag(1, 0, 1, 0xe).ad(0x05, 0x0000000100020003ull);
+  w.dma_tag(DmaTagId::Next, 0, kBuf);
+  send_chain(kEmuDmaGif, kBuf, kChainNoTte);
+  EXPECT_GE(render.kicks.size(), 1u);
+  EXPECT_LE(render.kicks.size(), 4u);
+
+  // A refe tag, which leads on to the quadword after it, and a next tag back to it: each round
+  // counts one more "level" line.
+  emu::mem_clear_all();
+  Writer(kBuf).dma_tag(DmaTagId::Refe, 0, 0x1230).dma_tag(DmaTagId::Next, 0, kBuf);
+  testing::internal::CaptureStderr();
+  send_chain(kEmuDmaVif1, kBuf);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_NE(err.find("level = 0\n"), std::string::npos) << err.substr(0, 2000);
+  const size_t more = err.find("level = 0 (");
+  const unsigned long repeats = more == std::string::npos ? 0 : std::stoul(err.substr(more + 11));
+  EXPECT_LE(repeats, 3u) << err.substr(0, 2000);
+}
+
 TEST_F(EmuDma, TagOutsideConsoleMemoryEndsTheWalk) {
   // 0x08000000 lies between the regions; a tag there is never read.
   Writer(kBuf).dma_tag(DmaTagId::Next, 0, 0x08000000, itop(1));
