@@ -417,7 +417,12 @@ TEST_F(Resource, EveryTypeReachesItsOwner) {
                            38, 45, 46, 39, 40, 41, 47, 42, 43, 129, 130, 131, 132, 133, 134,
                            135, 136, 141, 145, 146, 147, 148, 149, 158, 159, 192, 193,
                            194, 196, 197, 198, 199};
-  for (uint8_t t : plain) entries.push_back({t, 0x302000u | t, 0x0201, fixture::Bytes(48, t)});
+  // Model chunks are checked before they are registered, so those three carry a real one.
+  const fixture::Bytes model = fixture::model_chunk({});
+  for (uint8_t t : plain) {
+    const bool is_model = t == 24 || t == 132 || t == 192;
+    entries.push_back({t, 0x302000u | t, 0x0201, is_model ? model : fixture::Bytes(48, t)});
+  }
   for (uint8_t t : {128, 137, 138, 139, 140, 142, 143, 195})
     entries.push_back({t, 0x000200u | t, 0, set});
   entries.push_back({144, 0x000000, 0, fixture::texture_set({{{7, 7, 19, 0, 1}}})});
@@ -449,7 +454,7 @@ TEST_F(Resource, EveryTypeReachesItsOwner) {
   const uint32_t s = 0x30;
   add("svld_data_add(%x,%x)", at[7], s);
   add("ingame_menu_bind_data(%x)", at[8]);
-  add("scr_model_build(0,%x,0,%x)", at[24], at[24] + s);
+  add("scr_model_build(0,%x,0,%x)", at[24], at[24] + uint32_t(model.size()));
   add("cam_setup_area(%x)", at[25]);
   add("cam_ctrl_reset()");
   add("light_reset()");
