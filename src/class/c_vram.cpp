@@ -7,6 +7,15 @@
 #include "emu/gs/gs_registers.h"
 #include "emu/kernel/console_local.h"
 
+// One image transfer now, through the emulated GIF channel.
+void vram_upload_image(uint32_t block, uint32_t width, uint32_t psm, uint32_t w, uint32_t h,
+                       uint32_t data) {
+  ConsoleLocal<EmuLoadImage> record;
+  if (!record.get()) return;
+  EmuSetLoadImage(record.get(), block, width, psm, 0, 0, w, h);
+  EmuExecLoadImage(record.get(), data);
+}
+
 namespace {
 
 constexpr const char* kModule = "c_vram";
@@ -43,19 +52,11 @@ uint32_t buffer_width(uint32_t width_log2) {
   return w ? w : 1;
 }
 
-// One image transfer now, through the emulated GIF channel.
-void upload(uint32_t block, uint32_t width, uint32_t psm, uint32_t w, uint32_t h, uint32_t data) {
-  ConsoleLocal<EmuLoadImage> record;
-  if (!record.get()) return;
-  EmuSetLoadImage(record.get(), block, width, psm, 0, 0, w, h);
-  EmuExecLoadImage(record.get(), data);
-}
-
 void upload_palette(uint32_t block, uint32_t psm, uint32_t data) {
   if (vram_format_8bit(psm))
-    upload(block, 1, kPsmct32, 16, 16, data);
+    vram_upload_image(block, 1, kPsmct32, 16, 16, data);
   else
-    upload(block, 1, kPsmct32, 8, 2, data);
+    vram_upload_image(block, 1, kPsmct32, 8, 2, data);
 }
 
 // Step 3: small images share 32-block pages, large ones take blocks at the cursor.
@@ -298,7 +299,7 @@ void place_palettes(const Registration& g, TextureRecord& r, uint32_t& next_entr
 void upload_image(const Registration& g, const TextureRecord& r, const TexSetEntry& e) {
   const uint32_t w = 1u << r.width_log2, h = 1u << r.height_log2;
   if (uploads_now(g)) {
-    upload(r.image_block, buffer_width(r.width_log2), r.format, w, h, g.data + e.offset);
+    vram_upload_image(r.image_block, buffer_width(r.width_log2), r.format, w, h, g.data + e.offset);
   } else if (keeps_data(g) && g.view.layout() == 0) {
     add_node(g.area, g.set->key & 0xffffff, r.image_block, buffer_width(r.width_log2), r.format, w,
              h, g.data + e.offset, vram_image_bytes(r.format, r.width_log2, r.height_log2));
@@ -344,8 +345,8 @@ void refresh(const Registration& g) {
       }
     }
     r.palette_count = uint8_t(count);
-    upload(r.image_block, buffer_width(r.width_log2), r.format, 1u << r.width_log2,
-           1u << r.height_log2, g.data + e.offset);
+    vram_upload_image(r.image_block, buffer_width(r.width_log2), r.format, 1u << r.width_log2,
+                      1u << r.height_log2, g.data + e.offset);
     if (e.sub_kind) {
       r.tex0 = sub_word(r, e.sub_kind);
     } else {
@@ -627,9 +628,9 @@ void vram_clut_upload(uint32_t clut_block, const uint8_t* set, uint32_t entry, u
   const uint32_t stride = e.format == 20 ? kPalette4Bytes : kPalette8Bytes;
   const uint32_t src = emu::to_addr(set) + e.offset + n * stride;
   if (e.format == 20)
-    upload(clut_block, 1, kPsmct32, 8, 2, src);
+    vram_upload_image(clut_block, 1, kPsmct32, 8, 2, src);
   else
-    upload(clut_block, 1, kPsmct32, 16, 16, src);
+    vram_upload_image(clut_block, 1, kPsmct32, 16, 16, src);
 }
 
 uint8_t* vram_set_copy_palettes(uint8_t* destination, const uint8_t* set) {

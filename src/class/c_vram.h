@@ -154,6 +154,9 @@ struct TexSetView {
   TexSetEntry entry_at(uint32_t at) const;
 };
 
+// One w x h image transfer of console bytes at data into GS memory at block, now.
+void vram_upload_image(uint32_t block, uint32_t buffer_width, uint32_t psm, uint32_t w, uint32_t h,
+                       uint32_t data);
 // Bytes of a 2^w x 2^h image in format psm (0 for an unknown format).
 uint32_t vram_image_bytes(uint32_t psm, uint32_t width_log2, uint32_t height_log2);
 // True for the 8-bit indexed formats (PSMT8, PSMT8H), whose palettes take 4 CLUT blocks.

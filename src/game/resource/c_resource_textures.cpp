@@ -3,8 +3,6 @@
 #include "class/c_asset.h"
 #include "class/c_system.h"
 #include "class/c_vram.h"
-#include "emu/kernel/console_local.h"
-#include "emu/kernel/emu_kernel.h"
 #include "emu/memory/console_memory.h"
 #include "game/object/game_object.h"
 #include "game/object/object_assets.h"
@@ -89,14 +87,6 @@ uint32_t register_set(uint32_t data, const ResourceChunkHeader* h, uint32_t vram
   return emu::to_addr(vram_register_set(emu::to_ptr<uint8_t>(data), vram_area, chunk_id(*h), mode));
 }
 
-// One image transfer now.
-void upload(uint32_t block, uint32_t width, uint32_t psm, uint32_t w, uint32_t h, uint32_t data) {
-  ConsoleLocal<EmuLoadImage> record;
-  if (!record.get()) return;
-  EmuSetLoadImage(record.get(), block, width, psm, 0, 0, w, h);
-  EmuExecLoadImage(record.get(), data);
-}
-
 // The VRAM area of an object's texture set: that of the load key it was registered with.
 TextureRecord* object_texture(const GameObject* object) {
   const AssetSet* s = asset_find(object->class_id, object->kind, object->sub, kAssetAny);
@@ -128,8 +118,7 @@ bool res_texture_set_sound(const uint8_t* set, uint32_t size, uint8_t type) {
   for (uint32_t i = 0; i < m; ++i) {
     const TexSetEntry e = v.palette(i);
     const uint32_t s = stride[i] > refresh_stride[i] ? stride[i] : refresh_stride[i];
-    if (!inside(e.offset, e.size, size) ||
-        !inside(e.offset, uint64_t(v.palettes_in(i)) * s, size))
+    if (!inside(e.offset, e.size, size) || !inside(e.offset, uint64_t(v.palettes_in(i)) * s, size))
       return false;
   }
   const bool kept = type >= 137 && type <= 143;
@@ -209,8 +198,9 @@ void res_costume_upload(uint32_t data, const ResourceChunkHeader* h, int area) {
   if (!target) return;
   const uint8_t* set = emu::to_ptr<uint8_t>(data);
   const TexSetView v{set};
-  upload(uint32_t(target->tex0 & 0x3fff), 2, kPsmt8, 128, 128, data + v.texture(0).offset);
-  upload(target->clut_block, 1, kPsmct32, 16, 16, data + v.palette(0).offset);
+  vram_upload_image(uint32_t(target->tex0 & 0x3fff), 2, kPsmt8, 128, 128,
+                    data + v.texture(0).offset);
+  vram_upload_image(target->clut_block, 1, kPsmct32, 16, 16, data + v.palette(0).offset);
   if (area != 2 || emu::to_ptr<GameObject>(context)->kind != 0) return;
   if (!writes_into_pool(v, kResPaletteCostumeSize)) return;
   vram_set_copy_palettes(emu::to_ptr<uint8_t>(r.pool_costume), set);
