@@ -59,6 +59,9 @@ struct SystemObject {
   uint32_t packet_end = 0;
   uint32_t resident_top = 0;
   uint8_t screen_hold = 0;  // 1 while a fade holds the frozen screen (the frame is not cleared)
+  // Pause byte: 1 stops the model drawing from linking anything; bit 0x20 stops model updates
+  // (morph application by sequences).
+  uint8_t pause = 0;
 };
 
 extern SystemObject g_System;
