@@ -50,6 +50,8 @@ GlDevice::~GlDevice() {
   for (auto& p : fixed_)
     if (p.name) glDeleteProgram(p.name);
   for (auto& [key, s] : samplers_) glDeleteSamplers(1, &s);
+  // The next device's samplers may get these names back.
+  ctx_->forget_stage_bindings();
   glDeleteBuffers(1, &up_vertices_);
   glDeleteBuffers(1, &up_indices_);
   glDeleteFramebuffers(1, &fbo_);

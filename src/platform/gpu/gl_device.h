@@ -148,6 +148,11 @@ class GlDevice : public BasicDevice {
   bool in_scene_ = false;
   GLuint vao_ = 0, fbo_ = 0, fbo_read_ = 0, fbo_draw_ = 0, up_vertices_ = 0, up_indices_ = 0;
   std::map<uint32_t, GLuint> samplers_;
+  struct StageSampler {
+    uint32_t key = 0;
+    GLuint name = 0;
+  };
+  std::array<StageSampler, kMaxStages> stage_samplers_{};
   Program fixed_[2];
   bool fixed_failed_ = false;
   std::array<uint32_t, kRenderStateCount> applied_{};

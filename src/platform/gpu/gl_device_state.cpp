@@ -327,15 +327,16 @@ bool GlDevice::bind_targets() {
   return bound_.complete;
 }
 
-// One sampler object per distinct sampler setting, made on first use.
+// One sampler object per distinct sampler setting, made on first use. Each stage remembers its
+// last answer, so a steady state costs no map search.
 GLuint GlDevice::sampler(uint32_t stage) {
-  const SamplerStates& ss = state_.sampler[stage];
-  const uint32_t key = sampler_key(ss);
+  const uint32_t key = sampler_key(state_.sampler[stage]);
+  StageSampler& memo = stage_samplers_[stage];
+  if (memo.name && memo.key == key) return memo.name;
   auto it = samplers_.find(key);
-  if (it != samplers_.end()) return it->second;
-  const GLuint s = create_sampler(ss);
-  samplers_.emplace(key, s);
-  return s;
+  if (it == samplers_.end()) it = samplers_.emplace(key, create_sampler(state_.sampler[stage])).first;
+  memo = {key, it->second};
+  return it->second;
 }
 
 void GlDevice::apply_render_states() {
@@ -420,13 +421,26 @@ void GlDevice::set_fixed_uniforms(const Program& program) {
 }
 
 void GlDevice::bind_textures() {
+  const bool known = ctx_->stages_known;
+  bool unit_moved = false;
   for (uint32_t i = 0; i < kMaxStages; ++i) {
     auto* t = static_cast<GlTexture*>(state_.textures[i]);
-    glActiveTexture(GL_TEXTURE0 + i);
-    glBindTexture(GL_TEXTURE_2D, t ? t->name() : 0);
-    glBindSampler(i, sampler(i));
+    const GLuint name = t ? t->name() : 0;
+    if (!known || ctx_->stage_texture[i] != name) {
+      glActiveTexture(GL_TEXTURE0 + i);
+      glBindTexture(GL_TEXTURE_2D, name);
+      ctx_->stage_texture[i] = name;
+      unit_moved = unit_moved || i != 0;
+    }
+    const GLuint s = sampler(i);
+    if (!known || ctx_->stage_sampler[i] != s) {
+      glBindSampler(i, s);
+      ctx_->stage_sampler[i] = s;
+    }
   }
-  glActiveTexture(GL_TEXTURE0);
+  // Texture uploads bind on the active unit and count on it being unit 0.
+  if (unit_moved || !known) glActiveTexture(GL_TEXTURE0);
+  ctx_->stages_known = true;
 }
 
 HResult GlDevice::prepare_draw(GLuint vertex_buffer, uint32_t offset, uint32_t stride) {

@@ -1,5 +1,6 @@
 #pragma once
 // Internals of the OpenGL device: the context, GL-backed resources and program building.
+#include <array>
 #include <epoxy/gl.h>
 
 #include <map>
@@ -30,6 +31,12 @@ struct Context {
   int32_t max_texture = 0;
   int32_t max_samples = 0;
   std::string renderer, version;
+  // What each texture stage holds, so a draw binds only what changed. Whatever binds or deletes a
+  // texture or sampler outside the draw path forgets it (deleting a name unbinds it, and the
+  // name can come back for a new object).
+  std::array<GLuint, kMaxStages> stage_texture{}, stage_sampler{};
+  bool stages_known = false;
+  void forget_stage_bindings() { stages_known = false; }
   ~Context();
 };
 

@@ -55,6 +55,7 @@ GlTexture::GlTexture(std::shared_ptr<Context> ctx, std::shared_ptr<Registry> reg
   while (glGetError() != GL_NO_ERROR) {
   }
   glGenTextures(1, &name_);
+  ctx_->forget_stage_bindings();
   glBindTexture(GL_TEXTURE_2D, name_);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels_.size()) - 1);
@@ -88,6 +89,7 @@ void GlTexture::upload(uint32_t level) {
   if (!name_) return;
   const GlFormat gf = gl_format(format_);
   const Level& l = levels_[level];
+  ctx_->forget_stage_bindings();
   glBindTexture(GL_TEXTURE_2D, name_);
   if (gf.compressed)
     glCompressedTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, GLsizei(l.width),

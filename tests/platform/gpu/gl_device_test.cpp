@@ -390,6 +390,46 @@ TEST_F(GlDeviceTest, StageZeroModulatesTextureAndDiffuse) {
   }
 }
 
+// Draws bind a stage's texture and sampler only when they change, so whatever else binds
+// textures (making one, uploading into one) must not leave a stage holding something else.
+TEST_F(GlDeviceTest, StagesFollowTextureAndSamplerChangesBetweenDraws) {
+  dev().set_texture_stage_state(0, TextureStageState::ColorOp, uint32_t(TextureOp::SelectArg1));
+  auto drawn = [&] {
+    EXPECT_EQ(dev().begin_scene(), kOk);
+    EXPECT_EQ(quad(0, 0, 8, 8, 0xFFFFFFFF), kOk);
+    EXPECT_EQ(dev().end_scene(), kOk);
+    return pixel(read(dev().get_back_buffer(0)), 4, 4) & 0xFFFFFF;
+  };
+  auto first = dev().create_texture(2, 1, 1, 0, Format::A8R8G8B8, Pool::Managed);
+  fill_texture(*first, 0, {0xFF000000, 0xFFFF0000});
+  dev().set_sampler_state(0, SamplerState::MinFilter, uint32_t(TexFilter::Point));
+  dev().set_sampler_state(0, SamplerState::MagFilter, uint32_t(TexFilter::Point));
+  dev().set_texture(0, first.get());
+  EXPECT_EQ(drawn(), 0xFF0000u);
+
+  // Making a texture binds it on the active unit.
+  auto second = dev().create_texture(1, 1, 1, 0, Format::A8R8G8B8, Pool::Managed);
+  EXPECT_EQ(drawn(), 0xFF0000u);
+  fill_texture(*second, 0, {0xFF00FF00});
+
+  // So does an upload into the bound texture.
+  fill_texture(*first, 0, {0xFF000000, 0xFF0000FF});
+  EXPECT_EQ(drawn(), 0x0000FFu);
+
+  dev().set_texture(0, second.get());
+  EXPECT_EQ(drawn(), 0x00FF00u);
+  dev().set_texture(0, first.get());
+  EXPECT_EQ(drawn(), 0x0000FFu);
+
+  // Linear filtering between the black and the blue texel, then point again.
+  dev().set_sampler_state(0, SamplerState::MagFilter, uint32_t(TexFilter::Linear));
+  const uint32_t blend = drawn();
+  EXPECT_GT(blend & 0xFF, 0x20u);
+  EXPECT_LT(blend & 0xFF, 0xE0u);
+  dev().set_sampler_state(0, SamplerState::MagFilter, uint32_t(TexFilter::Point));
+  EXPECT_EQ(drawn(), 0x0000FFu);
+}
+
 TEST_F(GlDeviceTest, StateBlockBringsBackEveryState) {
   struct Case {
     RenderState state;
