@@ -334,7 +334,8 @@ GLuint GlDevice::sampler(uint32_t stage) {
   StageSampler& memo = stage_samplers_[stage];
   if (memo.name && memo.key == key) return memo.name;
   auto it = samplers_.find(key);
-  if (it == samplers_.end()) it = samplers_.emplace(key, create_sampler(state_.sampler[stage])).first;
+  if (it == samplers_.end())
+    it = samplers_.emplace(key, create_sampler(state_.sampler[stage])).first;
   memo = {key, it->second};
   return it->second;
 }
