@@ -160,8 +160,9 @@ bool rotated_corners(const uint8_t* r, int32_t screen_scale, Rotated* q) {
     rotate((w * k) >> 12, (h * k) >> 12, &ax, &ay);
     rotate(-((w * k) >> 12), (h * k) >> 12, &bx, &by);
     int32_t adx = ax >> 1, ady = (ay * 18) >> 6, bdx = bx >> 1, bdy = (by * 18) >> 6;
-    int32_t xs[4] = {cx - adx, cx + bdx, cx - bdx, cx + adx};
-    int32_t ys[4] = {cy - ady, cy + bdy, cy - bdy, cy + ady};
+    // The second vector points from the top-right corner to the bottom-left one.
+    int32_t xs[4] = {cx - adx, cx - bdx, cx + bdx, cx + adx};
+    int32_t ys[4] = {cy - ady, cy - bdy, cy + bdy, cy + ady};
     std::memcpy(q->x, xs, sizeof xs);
     std::memcpy(q->y, ys, sizeof ys);
   }
