@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "box_recorder.h"
+#include "class/c_prim_build.h"
 #include "class/c_prim_list.h"
 #include "class/c_scene2d.h"
 #include "class/c_system.h"
 #include "class/c_vram.h"
 #include "emu/dma/dma_channel.h"
 #include "emu/gif/gif.h"
+#include "emu/gs/gs_registers.h"
 #include "emu/gs_doubles.h"
 #include "emu/memory/console_memory.h"
 
@@ -637,23 +639,153 @@ TEST_F(PrimKinds, ScaledKindsWithKZeroOrOffScreenWriteNothing) {
   }
 }
 
-TEST_F(PrimKinds, Kind36SendsRegister127AndResetsQ) {
-  Rec r = Rec{}.u32(4, ctl(36, 45, 0x11c));
-  for (int at : {32, 36, 72, 76}) r.f32(at, 0.5f);
-  r.u64(40, xy(0x7100, 0x7a00))
-      .u64(56, xy(0x7200, 0x7a00))
-      .u64(80, xy(0x7100, 0x7b00))
-      .u64(96, xy(0x7200, 0x7b00));
-  uint8_t* p = place(r);
-  uint32_t start = build_and_send();
-  // The copy block's 11th and 13th items.
-  uint32_t copy = start + 16 + 16;
-  EXPECT_EQ(u64_at(copy + 10 * 16 + 8), 127u);
-  EXPECT_EQ(u64_at(copy + 12 * 16 + 8), 127u);
-  for (int at : {32, 36, 72, 76}) {
-    float q;
-    std::memcpy(&q, p + at, 4);
-    EXPECT_EQ(q, 1.0f) << at;
+TEST_F(PrimKinds, DistortionCopiesUnlessKind36AndResetsQ) {
+  for (uint32_t kind : {35u, 36u}) {
+    SCOPED_TRACE(kind);
+    SetUp();
+    Rec r = Rec{}.u32(4, ctl(kind, 45, 0x11c));
+    for (int at : {32, 36, 72, 76}) r.f32(at, 0.5f);
+    r.u64(40, xy(0x7100, 0x7a00))
+        .u64(56, xy(0x7200, 0x7a00))
+        .u64(80, xy(0x7100, 0x7b00))
+        .u64(96, xy(0x7200, 0x7b00));
+    uint8_t* p = place(r);
+    uint32_t start = build_and_send();
+    // The copy block's 11th and 13th items: the sprite's corners, or register 127 for kind 36.
+    uint32_t copy = start + 16 + 16;
+    uint64_t reg11 = kind == 36 ? 127 : gsreg::kXyz3, reg13 = kind == 36 ? 127 : gsreg::kXyz2;
+    EXPECT_EQ(u64_at(copy + 10 * 16 + 8), reg11);
+    EXPECT_EQ(u64_at(copy + 12 * 16 + 8), reg13);
+    if (kind == 36) {
+      EXPECT_EQ(u64_at(copy + 10 * 16), 127u);
+      EXPECT_EQ(u64_at(copy + 12 * 16), 127u);
+    } else {
+      EXPECT_EQ(u64_at(copy + 10 * 16), xy(0x7000, 0x7900));
+      EXPECT_EQ(u64_at(copy + 12 * 16), xy(0x9000, 0x8700));
+    }
+    for (int at : {32, 36, 72, 76}) {
+      float q;
+      std::memcpy(&q, p + at, 4);
+      EXPECT_EQ(q, 1.0f) << at;
+    }
+  }
+}
+
+// Kinds 37 and 38 draw back at their corners, sampling at corner + (offset x k >> 12): here
+// only corner A has an offset, (0x100, -0x80) x 3000 >> 12 = (187, -94).
+TEST_F(PrimKinds, ScaledDistortionSamplesAtTheScaledOffsets) {
+  struct Row {
+    const char* name;
+    Rec rec;
+    std::vector<std::pair<int32_t, int32_t>> corners;  // A, B, C, D
+  } rows[] = {
+      {"kind 37",
+       scaled(37, 0, 0x7800, 0x7c00),
+       {{0x77dc, 0x7c35}, {0x7897, 0x7c35}, {0x77dc, 0x7c6a}, {0x7897, 0x7c6a}}},
+      {"kind 38 at a quarter turn",
+       scaled(38, 1024, 0x8000, 0x8000),
+       {{0x802f, 0x7fcc}, {0x802f, 0x8035}, {0x7fd1, 0x7fcb}, {0x7fd1, 0x8034}}},
+  };
+  for (Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SetUp();
+    render.kicks.clear();
+    row.rec.u32(4, ctl(prim_kind(prim::rd32(row.rec.bytes.data(), 4)), 44, 0x114));
+    row.rec.u16(56, 0x100).u16(58, uint16_t(-0x80));
+    place(row.rec);
+    build_and_send();
+    ASSERT_FALSE(render.kicks.empty());
+    const test::Kick& back = render.kicks.back();
+    ASSERT_EQ(back.vertices.size(), 4u);
+    EXPECT_EQ(back.prim.raw & 0x7ff, 0x54u);
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      auto [x, y] = row.corners[size_t(i)];
+      EXPECT_EQ(back.vertices[size_t(i)].x, x);
+      EXPECT_EQ(back.vertices[size_t(i)].y, y);
+      EXPECT_EQ(back.vertices[size_t(i)].z, 0x55u);
+      int32_t sx = x + (i == 0 ? 187 : 0), sy = y + (i == 0 ? -94 : 0);
+      EXPECT_EQ(back.vertices[size_t(i)].s, fb(float(sx - 0x6ff8) / 8192.0f));
+      EXPECT_EQ(back.vertices[size_t(i)].t, fb(float(sy - 0x78f8) / 8192.0f));
+    }
+  }
+}
+
+// Kind 2 closes the open packet into an outside chain whose last tag comes back to a new
+// packet; kind 3 sends the open packet under a call tag into a chain that returns.
+TEST_F(PrimKinds, SpliceAndCallRunTheOutsideChainBetweenTheRecords) {
+  for (uint32_t kind : {2u, 3u}) {
+    SCOPED_TRACE(kind);
+    SetUp();
+    render.kicks.clear();
+    // The outside chain: one point at (2, 2), then an end tag (kind 2) or a return (kind 3).
+    constexpr uint32_t kChain = 0x00110000;
+    test::Writer w(kChain);
+    w.dma_tag(DmaTagId::Cnt, 3, 0, 0, 0x51000003)
+        .gif_tag(1, 1, 3, 0x410)
+        .w64(0)
+        .w64(kCol)
+        .w64(xy(2, 2))
+        .w64(0);
+    uint32_t last = w.here();
+    w.dma_tag(kind == 2 ? DmaTagId::End : DmaTagId::Ret, 0, 0);
+    auto point = [](uint32_t at) {
+      return Rec{}.u32(4, ctl(4, 3, 0)).u32(8, kCol).u64(16, xy(at, at));
+    };
+    // Added last first: the walk meets point 1, the chain record, point 3.
+    place(point(3));
+    place(Rec{}.u32(4, ctl(kind, 1, 0)).u32(8, kChain).u32(12, last));
+    place(point(1));
+    uint32_t start = build_and_send();
+    DmaTag first;
+    std::memcpy(&first, emu::to_ptr<uint8_t>(start), 16);
+    EXPECT_EQ(first.id(), kind == 2 ? DmaTagId::Next : DmaTagId::Call);
+    EXPECT_EQ(first.qwc(), 3u);
+    EXPECT_EQ(first.vif1(), 0x51000003u);
+    EXPECT_EQ(first.addr(), kChain);
+    if (kind == 2) {
+      DmaTag back;
+      std::memcpy(&back, emu::to_ptr<uint8_t>(last), 16);
+      EXPECT_EQ(back.id(), DmaTagId::Next);
+      EXPECT_EQ(back.qwc(), 0u);
+      EXPECT_EQ(back.addr(), start + 16 + 3 * 16);
+    }
+    std::vector<GsVertex> v = all_vertices();
+    ASSERT_EQ(v.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(v[size_t(i)].x, i + 1);
+  }
+}
+
+// Kind 63 is checked by its bytes: its vertex blocks are {colour, Q, S, T, X, Y, Z} with X, Y,
+// Z as floats, not the interpreter's vertex order.
+TEST_F(PrimKinds, Kind63WritesItsVertexBlocksByTheirBytes) {
+  Rec r = tex(Rec{}.u32(4, ctl(63, 10, 0x14)).u32(8, kCol));
+  const int q_at[4] = {32, 36, 72, 76}, st_at[4] = {24, 48, 64, 88};
+  for (int i = 0; i < 4; ++i) {
+    r.f32(q_at[i], 1.5f + float(i)).u64(st_at[i], st(0.125f * float(i), 0.25f));
+    r.f32(104 + 12 * i, 100.0f + float(i)).f32(108 + 12 * i, 200.0f).f32(112 + 12 * i, -3.0f);
+  }
+  place(r);
+  uint32_t start = (g_System.packet_cursor + 15) & ~15u;
+  ASSERT_NE(prim_list_build(start, g_System.packet_end, &g_PrimLists[kPrimListB]), 0u);
+  DmaTag first;
+  std::memcpy(&first, emu::to_ptr<uint8_t>(start), 16);
+  EXPECT_EQ(first.qwc(), 10u);
+  uint32_t g = start + 16;
+  EXPECT_EQ(u64_at(g), 1u | 1u << 15 | uint64_t(3) << 58 | uint64_t(14) << 60);
+  EXPECT_EQ(u64_at(g + 8), 0x42142142142160ull);  // kind 15's register list
+  EXPECT_EQ(u64_at(g + 16), 0x14u);
+  EXPECT_EQ(u64_at(g + 24), kTex0);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const uint32_t* b = emu::to_ptr<uint32_t>(g + 32 + 32 * uint32_t(i));
+    EXPECT_EQ(b[0], kCol);
+    EXPECT_EQ(b[1], fb(1.5f + float(i)));
+    EXPECT_EQ(b[2], fb(0.125f * float(i)));
+    EXPECT_EQ(b[3], fb(0.25f));
+    EXPECT_EQ(b[4], fb(100.0f + float(i)));
+    EXPECT_EQ(b[5], fb(200.0f));
+    EXPECT_EQ(b[6], fb(-3.0f));
   }
 }
 
