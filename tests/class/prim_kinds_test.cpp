@@ -14,6 +14,7 @@
 #include "emu/gs/gs_registers.h"
 #include "emu/gs_doubles.h"
 #include "emu/memory/console_memory.h"
+#include "emu/memory/memory_map.h"
 
 namespace {
 
@@ -806,6 +807,29 @@ TEST_F(PrimKinds, DistortionPartlyOffScreenClampsTheBox) {
   uint32_t setup = start + 16 + 18 * 16 + 8 * 16;
   EXPECT_EQ(u64_at(setup + 16 + 3 * 16), 2u | 2u << 2 | 0u << 4 | uint64_t(0x20) << 14 |
                                              uint64_t(0x10) << 24 | uint64_t(0x20) << 34);
+}
+
+// A texture index beyond the records that console memory holds draws with TEX0 0 instead of
+// reading past the memory's end.
+TEST_F(PrimKinds, TextureIndexPastTheEndOfMemoryGivesTex0Zero) {
+  test::BoxRecorder boxes;
+  uint32_t last = emu::kMainBase + emu::kMainSize - sizeof(TextureRecord);
+  for (uint32_t kind : {8u, 35u}) {
+    SCOPED_TRACE(kind);
+    SetUp();
+    Rec r = Rec{}.u32(4, ctl(kind, 5, 0x116)).u32(16, last).u16(20, 1);
+    r.u64(32, xy(0x7400, 0x7a00)).u16(40, 0x10).u16(42, 0x10);
+    if (kind == 35) {
+      r.u64(40, xy(0x7100, 0x7a00))
+          .u64(56, xy(0x7200, 0x7a00))
+          .u64(80, xy(0x7100, 0x7b00))
+          .u64(96, xy(0x7200, 0x7b00));
+    }
+    place(r);
+    build_and_send();
+    EXPECT_EQ(EmuGsRegisters().tex0[0].raw, kind == 8 ? 0u : 0x0000000664020200ull);
+  }
+  EXPECT_EQ(boxes.count(), 1u);
 }
 
 TEST_F(PrimKinds, InvalidKindIsSkippedWithAReport) {
