@@ -246,6 +246,59 @@ void path_seeds() {
   seed("path", "table-number", {3, 0x10, 0x00});
 }
 
+// texture: a list of operations, [op, arguments...] (see the target): 0 upload (dbp 2, dbw 1,
+// psm index 1, rrw 2, rrh 2, key0 4, key1 4, then the pixels), 1 bind (TEX0 8, direct 1), 2
+// palette (TEX0 8), 3 frame start, 4 local transfer (BITBLTBUF, TRXPOS, TRXREG 8 each, kind 1),
+// 5 clear, 6 release, 7 queue (TEX0 8), 8 target flag, 9 enumerate.
+struct Ops {
+  Bytes b;
+  Ops& u(uint64_t v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i)));
+    return *this;
+  }
+  Ops& upload(uint32_t dbp, uint32_t dbw, uint8_t psm_index, uint32_t w, uint32_t h, uint32_t bytes,
+              uint32_t seed) {
+    u(0, 1).u(dbp, 2).u(dbw, 1).u(psm_index, 1).u(w, 2).u(h, 2).u(seed, 4).u(0, 4);
+    for (uint32_t i = 0; i < bytes; ++i) b.push_back(uint8_t(i * 37 + seed));
+    return *this;
+  }
+  Ops& bind(uint64_t tex0, bool direct) { return u(1, 1).u(tex0, 8).u(direct, 1); }
+};
+uint64_t tex0_of(uint32_t tbp0, uint32_t tbw, uint32_t psm, uint32_t tw, uint32_t th,
+                 uint32_t cbp = 0) {
+  return uint64_t(tbp0) | uint64_t(tbw) << 14 | uint64_t(psm) << 20 | uint64_t(tw) << 26 |
+         uint64_t(th) << 30 | uint64_t(cbp) << 37;
+}
+void texture_seeds() {
+  // Indexes into the target's PSM table: 0 CT32, 2 CT16, 4 T8, 5 T4, 6 T8H, 7 T4HL.
+  Ops direct;
+  direct.upload(0x100, 1, 0, 16, 16, 16 * 16 * 4, 1).bind(tex0_of(0x100, 1, 0, 4, 4), true);
+  direct.upload(0x200, 1, 2, 16, 8, 16 * 8 * 2, 2).bind(tex0_of(0x200, 1, 2, 4, 3), false);
+  direct.u(3, 1);
+  seed("texture", "ct32-ct16", direct.b);
+  Ops clut;
+  clut.upload(0x3000, 1, 0, 16, 16, 16 * 16 * 4, 3);  // a 256-colour CLUT
+  clut.upload(0x1400, 1, 4, 64, 16, 64 * 16, 4).bind(tex0_of(0x1400, 1, 19, 6, 4, 0x3000), true);
+  clut.upload(0x1800, 1, 5, 128, 16, 128 * 16 / 2, 5)
+      .bind(tex0_of(0x1800, 2, 20, 7, 4, 0x3000), true);
+  clut.u(2, 1).u(tex0_of(0x1400, 1, 19, 6, 4, 0x3000), 8);
+  clut.bind(tex0_of(0x1400, 1, 27, 6, 4, 0x3000), true)
+      .bind(tex0_of(0x1400, 1, 36, 6, 4, 0x3000), true);
+  seed("texture", "palettes", clut.b);
+  Ops local;
+  local.upload(0x100, 2, 0, 32, 32, 32 * 32 * 4, 6).bind(tex0_of(0x100, 2, 0, 5, 5), true);
+  for (uint8_t kind = 0; kind < 3; ++kind) {
+    local.u(4, 1).u(uint64_t(0x100) | uint64_t(2) << 16 | uint64_t(0x400) << 32 | uint64_t(2) << 48,
+                    8);
+    local.u(uint64_t(4) << 32 | uint64_t(4) << 48, 8).u(16 | uint64_t(16) << 32, 8).u(kind, 1);
+  }
+  local.bind(tex0_of(0x400, 2, 0, 5, 5), true);
+  local.u(5, 1).u(0x10, 4).u(0x100, 4).u(5, 1).u(1, 4).u(2, 4);
+  local.u(6, 1).u(0, 3).u(0x1000, 3);
+  local.u(7, 1).u(tex0_of(0x100, 2, 0, 5, 5), 8).u(3, 1);
+  local.u(8, 1).u(2, 1).u(9, 1).u(0, 1);
+  seed("texture", "transfers-and-queue", local.b);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -261,6 +314,7 @@ int main(int argc, char** argv) {
   respatch_seeds();
   card_seeds();
   path_seeds();
+  texture_seeds();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_count, g_root.c_str());
   return 0;
 }
