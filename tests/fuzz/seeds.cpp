@@ -62,6 +62,35 @@ constexpr uint32_t kVifNop = 0, kStcycl = 0x01000000, kMpg = 0x4a000000, kMscnt 
 uint32_t unpack(uint32_t format, uint32_t num, uint32_t addr) {
   return (0x60 | format) << 24 | (num & 0xff) << 16 | addr;
 }
+// GIF: PACKED with A+D (drawing registers, the port's render commands), REGLIST, IMAGE.
+fixture::Words gif_modes_packet() {
+  fixture::Words packed;
+  fixture::gif_tag(packed, 1, false, 0, {0x0e, 0x0e, 0x0e, 0x0e, 0x0e, 0x0e});
+  fixture::gif_ad(packed, 0x00, 0x1c);                         // PRIM: textured strip
+  fixture::gif_ad(packed, 0x06, uint64_t(20) << 20);           // TEX0
+  fixture::gif_ad(packed, 0x01, 0x80808080);                   // RGBAQ
+  fixture::gif_ad(packed, 0x05, 0x10 | uint64_t(0x20) << 16);  // XYZ2
+  fixture::gif_ad(packed, 0x63, 0x1234);                       // texture key
+  fixture::gif_ad(packed, 0x65, 1);                            // drawing mode
+  for (uint32_t cmd = 1; cmd <= 16; ++cmd) {
+    fixture::gif_tag(packed, 1, false, 0, {0x0e, 0x0e});
+    fixture::gif_ad(packed, 0x64, uint64_t(cmd) << 56 | 0x100);
+    fixture::gif_ad(packed, 0x7f, 0x0000000200000001ull);
+  }
+  fixture::gif_tag(packed, 2, false, 0, {0x01, 0x02, 0x05}, 4);  // packed vertices
+  for (int i = 0; i < 6; ++i) packed.w64(0x3f800000 + i), packed.w64(i);
+  fixture::gif_tag(packed, 2, false, 1, {0x01, 0x05}, 3);  // REGLIST
+  for (int i = 0; i < 4; ++i) packed.w64(0x80808080 + i);
+  fixture::gif_tag(packed, 1, false, 0, {0x0e, 0x0e, 0x0e, 0x0e});
+  fixture::gif_ad(packed, 0x50, uint64_t(0x100) << 32 | uint64_t(1) << 48);  // BITBLTBUF
+  fixture::gif_ad(packed, 0x51, 0);                                          // TRXPOS
+  fixture::gif_ad(packed, 0x52, 8 | uint64_t(2) << 32);                      // TRXREG 8 x 2
+  fixture::gif_ad(packed, 0x53, 0);                                          // TRXDIR
+  fixture::gif_tag(packed, 4, true, 2, {});                                  // IMAGE
+  for (int i = 0; i < 16; ++i) packed.w32(0xff000000u | uint32_t(i));
+  return packed;
+}
+
 void emu_dma_seeds() {
   // UNPACK under each cycle setting and format, then a micro program started.
   const uint32_t cycles[][2] = {{4, 4}, {4, 1}, {1, 4}, {2, 3}, {3, 2}, {1, 1}, {6, 1}, {4, 2}};
@@ -94,31 +123,7 @@ void emu_dma_seeds() {
     w.w32(kMpg | 5).w32(kMscal | 0).w32(kMscnt).w32(kVifNop);
     seed("emu_dma", "vif-mscal", prefixed({2}, w.bytes));
   }
-  // GIF: PACKED with A+D (drawing registers, the port's render commands), REGLIST, IMAGE.
-  fixture::Words packed;
-  fixture::gif_tag(packed, 1, false, 0, {0x0e, 0x0e, 0x0e, 0x0e, 0x0e, 0x0e});
-  fixture::gif_ad(packed, 0x00, 0x1c);                         // PRIM: textured strip
-  fixture::gif_ad(packed, 0x06, uint64_t(20) << 20);           // TEX0
-  fixture::gif_ad(packed, 0x01, 0x80808080);                   // RGBAQ
-  fixture::gif_ad(packed, 0x05, 0x10 | uint64_t(0x20) << 16);  // XYZ2
-  fixture::gif_ad(packed, 0x63, 0x1234);                       // texture key
-  fixture::gif_ad(packed, 0x65, 1);                            // drawing mode
-  for (uint32_t cmd = 1; cmd <= 16; ++cmd) {
-    fixture::gif_tag(packed, 1, false, 0, {0x0e, 0x0e});
-    fixture::gif_ad(packed, 0x64, uint64_t(cmd) << 56 | 0x100);
-    fixture::gif_ad(packed, 0x7f, 0x0000000200000001ull);
-  }
-  fixture::gif_tag(packed, 2, false, 0, {0x01, 0x02, 0x05}, 4);  // packed vertices
-  for (int i = 0; i < 6; ++i) packed.w64(0x3f800000 + i), packed.w64(i);
-  fixture::gif_tag(packed, 2, false, 1, {0x01, 0x05}, 3);  // REGLIST
-  for (int i = 0; i < 4; ++i) packed.w64(0x80808080 + i);
-  fixture::gif_tag(packed, 1, false, 0, {0x0e, 0x0e, 0x0e, 0x0e});
-  fixture::gif_ad(packed, 0x50, uint64_t(0x100) << 32 | uint64_t(1) << 48);  // BITBLTBUF
-  fixture::gif_ad(packed, 0x51, 0);                                          // TRXPOS
-  fixture::gif_ad(packed, 0x52, 8 | uint64_t(2) << 32);                      // TRXREG 8 x 2
-  fixture::gif_ad(packed, 0x53, 0);                                          // TRXDIR
-  fixture::gif_tag(packed, 4, true, 2, {});                                  // IMAGE
-  for (int i = 0; i < 16; ++i) packed.w32(0xff000000u | uint32_t(i));
+  const fixture::Words packed = gif_modes_packet();
   seed("emu_dma", "gif-modes", prefixed({3}, packed.bytes));
   // The same GIF stream through VIF1 DIRECT, and as chunks of a chain.
   {
@@ -246,6 +251,59 @@ void path_seeds() {
   seed("path", "table-number", {3, 0x10, 0x00});
 }
 
+// render: byte 0 the path (bit 0 GIF, else VIF1) and PRIM (bits 1-3 type, bit 4 textured), then
+// the packet or the VIF code list.
+void stage_stream(fixture::Words& w, uint32_t program, uint32_t n) {
+  w.w32(kMpg | program).w32(kStcycl | 4 << 8 | 4).w32(unpack(12, 1, 0));
+  w.w32(n).w32(0).w32(0).w32(0);
+  w.w32(kStcycl | 1 << 8 | 4).w32(unpack(8, n, 1));  // positions
+  for (uint32_t i = 0; i < n; ++i) w.w32(0x41000000 + i * 0x100000).w32(0x41200000).w32(0x3f800000);
+  w.w32(unpack(8, n, 2));  // normals
+  for (uint32_t i = 0; i < n; ++i) w.w32(0).w32(0).w32(0x3f800000);
+  w.w32(unpack(5, n, 3));  // texture coordinates, 16 bits
+  for (uint32_t i = 0; i < n; ++i) w.w32(i << 16 | i);
+  w.w32(unpack(14, n, 4));  // colours, the strip flags in alpha
+  for (uint32_t i = 0; i < n; ++i) w.w32((i < 2 ? 0x80u : i & 1) << 24 | 0x808080u);
+}
+void render_seeds() {
+  const uint8_t strip = 4 << 1 | 1 << 4;  // textured triangle strip
+  for (uint32_t program : {0u, 1u, 3u, 9u, 11u, 12u, 14u, 20u, 21u, 26u}) {
+    fixture::Words w;
+    stage_stream(w, program, 6);
+    if (program >= 12) {
+      w.w32(unpack(2, 8, 649));  // skinning weights, 8 bits
+      w.w32(0x04030201).w32(0x08070605);
+      w.w32(unpack(15, 6, 5));  // packed colours
+      for (uint32_t i = 0; i < 3; ++i) w.w32(0x7fff7fff);
+    }
+    w.w32(kMscnt);
+    w.align16();
+    seed("render", "micro-" + std::to_string(program), prefixed({strip}, w.bytes));
+  }
+  {
+    // The grid program picks its vertex program by the word VU1 holds at TOPS + 1022.
+    fixture::Words w;
+    stage_stream(w, 29, 4);
+    w.w32(kStcycl | 4 << 8 | 4).w32(unpack(12, 1, 1022)).w32(2).w32(0).w32(0).w32(0);
+    w.w32(kMscnt);
+    w.align16();
+    seed("render", "micro-grid", prefixed({strip}, w.bytes));
+  }
+  seed("render", "gif-modes", prefixed({1 | strip}, gif_modes_packet().bytes));
+  {
+    // Render commands with arguments after a pending triangle.
+    fixture::Words w;
+    fixture::gif_tag(w, 3, false, 0, {0x01, 0x05}, 3);
+    for (int i = 0; i < 3; ++i) w.w64(0x80808080), w.w64(uint64_t(i * 160) | uint64_t(i & 1) << 20);
+    for (uint32_t cmd : {1u, 14u, 2u, 12u, 5u}) {
+      fixture::gif_tag(w, 1, false, 0, {0x0e, 0x0e});
+      fixture::gif_ad(w, 0x64, uint64_t(cmd) << 56 | 0x10);
+      fixture::gif_ad(w, 0x7f, 0x0000004000000020ull);
+    }
+    seed("render", "gif-commands", prefixed({1 | 3 << 1}, w.bytes));
+  }
+}
+
 // texture: a list of operations, [op, arguments...] (see the target): 0 upload (dbp 2, dbw 1,
 // psm index 1, rrw 2, rrh 2, key0 4, key1 4, then the pixels), 1 bind (TEX0 8, direct 1), 2
 // palette (TEX0 8), 3 frame start, 4 local transfer (BITBLTBUF, TRXPOS, TRXREG 8 each, kind 1),
@@ -315,6 +373,7 @@ int main(int argc, char** argv) {
   card_seeds();
   path_seeds();
   texture_seeds();
+  render_seeds();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_count, g_root.c_str());
   return 0;
 }
