@@ -251,6 +251,86 @@ void path_seeds() {
   seed("path", "table-number", {3, 0x10, 0x00});
 }
 
+// A list of operations for the targets that read one: little-endian fields of n bytes.
+struct Ops {
+  Bytes b;
+  Ops& u(uint64_t v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i)));
+    return *this;
+  }
+  Ops& upload(uint32_t dbp, uint32_t dbw, uint8_t psm_index, uint32_t w, uint32_t h, uint32_t bytes,
+              uint32_t seed) {
+    u(0, 1).u(dbp, 2).u(dbw, 1).u(psm_index, 1).u(w, 2).u(h, 2).u(seed, 4).u(0, 4);
+    for (uint32_t i = 0; i < bytes; ++i) b.push_back(uint8_t(i * 37 + seed));
+    return *this;
+  }
+  Ops& bind(uint64_t tex0, bool direct) { return u(1, 1).u(tex0, 8).u(direct, 1); }
+};
+
+// stream: three files, each [flags (bit 0 present, bit 1 LINK), length 3, piece length 2,
+// piece], then operations [op, file, arguments...] (see the target).
+void stream_file(Ops& o, bool present, bool link, uint32_t length, const Bytes& piece) {
+  o.u((present ? 1 : 0) | (link ? 2 : 0), 1).u(length, 3).u(piece.size(), 2);
+  o.b.insert(o.b.end(), piece.begin(), piece.end());
+}
+void stream_seeds() {
+  const Bytes noise = fixture::noise_bytes(4096, 11);
+  const Bytes container = fixture::link_container(
+      {{.type = 3, .bytes = fixture::noise_bytes(3000, 12)},
+       {.type = 4, .bytes = fixture::packed_block(fixture::compressible_bytes(20000, 13))}});
+  {
+    Ops o;
+    stream_file(o, true, false, 5000, noise);
+    stream_file(o, true, true, uint32_t(container.size()), container);
+    stream_file(o, false, false, 0, {});
+    o.u(0, 1).u(0, 1).u(8, 1).u(0, 1).u(63, 1);  // a raw copy, served
+    o.u(1, 1).u(1, 1).u(8, 1).u(0, 1).u(63, 1);  // the container through the callbacks
+    o.u(2, 1).u(0, 1);                           // a synchronous read
+    o.u(0, 1).u(2, 1).u(0, 1).u(3, 1);           // files that are not there
+    seed("stream", "requests", o.b);
+  }
+  {
+    // Two files of 600 sectors read ahead into a lent area, one taken, one cancelled.
+    Ops o;
+    stream_file(o, true, false, 600 * 2048 - 100, noise);
+    stream_file(o, true, false, 600 * 2048, noise);
+    stream_file(o, true, true, uint32_t(container.size()), container);
+    o.u(5, 1).u(0, 1).u(0, 2).u(1u << 20, 3);
+    o.u(3, 1).u(0, 1).u(3, 1).u(1, 1).u(3, 1).u(2, 1);
+    for (int i = 0; i < 4; ++i) o.u(8, 1).u(0, 1).u(63, 1);
+    o.u(0, 1).u(0, 1).u(4, 1).u(1, 1).u(1, 1).u(2, 1);
+    o.u(8, 1).u(0, 1).u(63, 1);
+    seed("stream", "prefetch", o.b);
+  }
+  {
+    // The cache nearly taken by hand, a prefetch waiting for room, the resident top rising over
+    // the cache, the area dropped and given back, the prefetch switched off and on.
+    Ops o;
+    stream_file(o, true, false, 300 * 2048, noise);
+    stream_file(o, true, false, 3000, noise);
+    stream_file(o, false, false, 0, {});
+    o.u(11, 1).u(3, 1).u(0, 2).u(8000, 2);
+    o.u(5, 1).u(0, 1).u(0x100, 2).u(64 * 1024, 3);
+    o.u(3, 1).u(0, 1).u(8, 1).u(0, 1).u(20, 1);
+    o.u(10, 1).u(0, 1).u(40000, 2).u(8, 1).u(0, 1).u(20, 1);
+    o.u(6, 1).u(0, 1).u(1, 1).u(6, 1).u(0, 1).u(0, 1);
+    o.u(7, 1).u(0, 1).u(0, 1).u(3, 1).u(1, 1).u(7, 1).u(0, 1).u(1, 1);
+    o.u(0, 1).u(1, 1).u(9, 1).u(0, 1).u(8, 1).u(0, 1).u(63, 1);
+    seed("stream", "cache-pressure", o.b);
+  }
+  {
+    // Archive streams: sought and read whole sectors, stopped, and a file that is not there.
+    Ops o;
+    stream_file(o, true, false, 20000, noise);
+    stream_file(o, false, false, 0, {});
+    stream_file(o, false, false, 0, {});
+    o.u(12, 1).u(0, 1).u(2, 2).u(0, 1).u(5, 1).u(0, 1);
+    o.u(12, 1).u(0, 1).u(9, 2).u(1, 1).u(15, 1).u(1, 1);
+    o.u(12, 1).u(1, 1).u(0, 2).u(0, 1).u(3, 1).u(0, 1);
+    seed("stream", "archive-streams", o.b);
+  }
+}
+
 // render: byte 0 the path (bit 0 GIF, else VIF1) and PRIM (bits 1-3 type, bit 4 textured), then
 // the packet or the VIF code list.
 void stage_stream(fixture::Words& w, uint32_t program, uint32_t n) {
@@ -308,20 +388,6 @@ void render_seeds() {
 // psm index 1, rrw 2, rrh 2, key0 4, key1 4, then the pixels), 1 bind (TEX0 8, direct 1), 2
 // palette (TEX0 8), 3 frame start, 4 local transfer (BITBLTBUF, TRXPOS, TRXREG 8 each, kind 1),
 // 5 clear, 6 release, 7 queue (TEX0 8), 8 target flag, 9 enumerate.
-struct Ops {
-  Bytes b;
-  Ops& u(uint64_t v, int n) {
-    for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i)));
-    return *this;
-  }
-  Ops& upload(uint32_t dbp, uint32_t dbw, uint8_t psm_index, uint32_t w, uint32_t h, uint32_t bytes,
-              uint32_t seed) {
-    u(0, 1).u(dbp, 2).u(dbw, 1).u(psm_index, 1).u(w, 2).u(h, 2).u(seed, 4).u(0, 4);
-    for (uint32_t i = 0; i < bytes; ++i) b.push_back(uint8_t(i * 37 + seed));
-    return *this;
-  }
-  Ops& bind(uint64_t tex0, bool direct) { return u(1, 1).u(tex0, 8).u(direct, 1); }
-};
 uint64_t tex0_of(uint32_t tbp0, uint32_t tbw, uint32_t psm, uint32_t tw, uint32_t th,
                  uint32_t cbp = 0) {
   return uint64_t(tbp0) | uint64_t(tbw) << 14 | uint64_t(psm) << 20 | uint64_t(tw) << 26 |
@@ -374,6 +440,7 @@ int main(int argc, char** argv) {
   path_seeds();
   texture_seeds();
   render_seeds();
+  stream_seeds();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_count, g_root.c_str());
   return 0;
 }
