@@ -24,6 +24,7 @@
 #include "base/heap.h"
 #include "class/c_system.h"
 #include "emu/memory/console_memory.h"
+#include "emu/memory/memory_map.h"
 #include "game/loader/loader.h"
 #include "sdk/adxf.h"
 
@@ -118,14 +119,16 @@ void write_files(Reader& in) {
 }
 
 void start_loader() {
-  std::memset(emu::to_ptr<uint8_t>(kArena), 0, kArenaSize + kMaxFile);
-  std::memset(emu::to_ptr<uint8_t>(kPrefetchArea), 0, kPrefetchSize);
+  // Zero pages back, and the static-data region the system blocks are carved from empty again.
+  emu::mem_clear_all();
   g_Loader.read_buffer[0] = g_Loader.read_buffer[1] = 0;
   g_System = SystemObject{};
   if (!sys_static_blocks_init()) __builtin_trap();
   heap_init(g_System.system_heap.get(), emu::to_ptr(g_SysBlocks.system_heap_buffer),
             kSystemHeapSize);
-  g_System.resident_top = 3u << 20;
+  // A main cache of a few MiB below the top of main memory: the cache build marks all of it,
+  // and 18 MiB of that per input would be most of the run.
+  g_System.resident_top = emu::kMainBase + emu::kMainSize - (6u << 20);
   loader_init();
   loader_cache_build();
   g_allocs.clear();
