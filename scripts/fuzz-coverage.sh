@@ -28,6 +28,6 @@ for exe in "$dir"/tests/fuzz/*_fuzz; do
   "$llvm/llvm-profdata" merge -sparse "$dir/$name.profraw" -o "$dir/$name.profdata"
   echo "== $name: $(grep -o 'exec/s: [0-9]*' "$dir/$name.log" | tail -1)"
   python3 "$here/scripts/fuzz-functions.py" "$exe" "$dir/$name.profdata" \
-    'lzss_|link_parse|[Gg]if|[Uu]npack|[Vv]if|[Rr]ender|[Mm]scal|[Mm]icro|[Ss]ettings|decode_png|png|patch_|check_program|sceMc|McMapPath|resolve|[Ff]ile[Nn]ame' |
+    'lzss_|link_parse|[Gg]if|[Uu]npack|[Vv]if|[Rr]ender|[Mm]scal|[Mm]icro|[Ss]ettings|decode_png|png|patch_|check_program|sceMc|McMapPath|resolve|[Ff]ile[Nn]ame|Tex[A-Z]|TextureCache|loader_|_cache|ADXF_|Adxf' |
     head -60 || true
 done

@@ -15,6 +15,8 @@ struct PrimBuild {
 uint32_t prim_record_qwords(const uint8_t* record);
 // Writes the record's preamble and kind; the room was checked with prim_record_qwords.
 void prim_record_build(PrimBuild& b, const uint8_t* record);
+// TEX0 of a textured record's texture fields; 0 when its records are not all in console memory.
+uint64_t prim_tex0(const uint8_t* record);
 
 namespace prim {
 inline uint32_t rd32(const uint8_t* r, int at) {

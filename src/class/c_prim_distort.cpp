@@ -109,10 +109,7 @@ void prim_distortion_build(PrimBuild& b, uint8_t* r, const DistortQuad& q) {
 
   // 2. Mask: only the work buffer's alpha takes the texture's alpha, at the sample positions
   // pushed out from the centre by a sixteenth.
-  uint64_t tex0 = 0;
-  uint32_t records = rd32(r, 16);
-  if (emu::mem_range_ok(records, sizeof(TextureRecord)))
-    tex0 = vram_tex_regs(emu::to_ptr<TextureRecord>(records), rd16(r, 20), rd16(r, 22));
+  uint64_t tex0 = prim_tex0(r);
   uint64_t prim = rd32(r, 4) & 0x7ff;
   uint8_t tex_reg = (prim & 0x200) ? gsreg::kTex0_2 : gsreg::kTex0_1;
   const int q_at[4] = {32, 36, 72, 76}, st_at[4] = {24, 48, 64, 88};

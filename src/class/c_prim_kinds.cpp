@@ -24,6 +24,7 @@ using prim::rds16;
 namespace {
 constexpr const char* kModule = "class\\c_prim_list";
 constexpr int kLineBadKind = 417;
+constexpr int kLineBadTexture = 431;
 
 constexpr uint32_t kFlgPacked = 0, kFlgReglist = 1, kFlgVertexBlock = 3;
 constexpr uint32_t kPrimFge = 1u << 5, kPrimAbe = 1u << 6, kPrimCtxt = 1u << 9;
@@ -70,11 +71,7 @@ struct Out {
 // TEX0 descriptor in a register list: context 2's register with CTXT.
 uint64_t tex_reg(const uint8_t* r) { return ctxt(r) ? gsreg::kTex0_2 : gsreg::kTex0_1; }
 
-uint64_t tex0(const uint8_t* r) {
-  uint32_t records = rd32(r, 16);
-  if (!emu::mem_range_ok(records, sizeof(TextureRecord))) return 0;
-  return vram_tex_regs(emu::to_ptr<TextureRecord>(records), rd16(r, 20), rd16(r, 22));
-}
+uint64_t tex0(const uint8_t* r) { return prim_tex0(r); }
 
 uint64_t rgbaq(uint32_t colour, float q) {
   uint32_t qbits;
@@ -160,8 +157,9 @@ bool rotated_corners(const uint8_t* r, int32_t screen_scale, Rotated* q) {
     rotate((w * k) >> 12, (h * k) >> 12, &ax, &ay);
     rotate(-((w * k) >> 12), (h * k) >> 12, &bx, &by);
     int32_t adx = ax >> 1, ady = (ay * 18) >> 6, bdx = bx >> 1, bdy = (by * 18) >> 6;
-    int32_t xs[4] = {cx - adx, cx + bdx, cx - bdx, cx + adx};
-    int32_t ys[4] = {cy - ady, cy + bdy, cy - bdy, cy + ady};
+    // The second vector points from the top-right corner to the bottom-left one.
+    int32_t xs[4] = {cx - adx, cx - bdx, cx + bdx, cx + adx};
+    int32_t ys[4] = {cy - ady, cy - bdy, cy + bdy, cy + ady};
     std::memcpy(q->x, xs, sizeof xs);
     std::memcpy(q->y, ys, sizeof ys);
   }
@@ -241,6 +239,17 @@ uint32_t kind_qwords(const uint8_t* r, uint32_t kind) {
 void build_kind(PrimBuild& b, const uint8_t* r, uint32_t kind);
 void build_distortion(PrimBuild& b, uint8_t* r, uint32_t kind);
 }  // namespace
+
+uint64_t prim_tex0(const uint8_t* r) {
+  // The texture index reaches past the array's first record: every record up to it must be in
+  // console memory, else the primitive is drawn with TEX0 0.
+  uint32_t records = rd32(r, 16), index = rd16(r, 20);
+  if (!emu::mem_range_ok(records, (uint64_t(index) + 1) * sizeof(TextureRecord))) {
+    DbgReportOnce(kModule, kLineBadTexture);
+    return 0;
+  }
+  return vram_tex_regs(emu::to_ptr<TextureRecord>(records), index, rd16(r, 22));
+}
 
 uint32_t prim_record_qwords(const uint8_t* r) {
   uint32_t kind = prim_kind(control(r));

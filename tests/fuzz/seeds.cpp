@@ -62,6 +62,35 @@ constexpr uint32_t kVifNop = 0, kStcycl = 0x01000000, kMpg = 0x4a000000, kMscnt 
 uint32_t unpack(uint32_t format, uint32_t num, uint32_t addr) {
   return (0x60 | format) << 24 | (num & 0xff) << 16 | addr;
 }
+// GIF: PACKED with A+D (drawing registers, the port's render commands), REGLIST, IMAGE.
+fixture::Words gif_modes_packet() {
+  fixture::Words packed;
+  fixture::gif_tag(packed, 1, false, 0, {0x0e, 0x0e, 0x0e, 0x0e, 0x0e, 0x0e});
+  fixture::gif_ad(packed, 0x00, 0x1c);                         // PRIM: textured strip
+  fixture::gif_ad(packed, 0x06, uint64_t(20) << 20);           // TEX0
+  fixture::gif_ad(packed, 0x01, 0x80808080);                   // RGBAQ
+  fixture::gif_ad(packed, 0x05, 0x10 | uint64_t(0x20) << 16);  // XYZ2
+  fixture::gif_ad(packed, 0x63, 0x1234);                       // texture key
+  fixture::gif_ad(packed, 0x65, 1);                            // drawing mode
+  for (uint32_t cmd = 1; cmd <= 16; ++cmd) {
+    fixture::gif_tag(packed, 1, false, 0, {0x0e, 0x0e});
+    fixture::gif_ad(packed, 0x64, uint64_t(cmd) << 56 | 0x100);
+    fixture::gif_ad(packed, 0x7f, 0x0000000200000001ull);
+  }
+  fixture::gif_tag(packed, 2, false, 0, {0x01, 0x02, 0x05}, 4);  // packed vertices
+  for (int i = 0; i < 6; ++i) packed.w64(0x3f800000 + i), packed.w64(i);
+  fixture::gif_tag(packed, 2, false, 1, {0x01, 0x05}, 3);  // REGLIST
+  for (int i = 0; i < 4; ++i) packed.w64(0x80808080 + i);
+  fixture::gif_tag(packed, 1, false, 0, {0x0e, 0x0e, 0x0e, 0x0e});
+  fixture::gif_ad(packed, 0x50, uint64_t(0x100) << 32 | uint64_t(1) << 48);  // BITBLTBUF
+  fixture::gif_ad(packed, 0x51, 0);                                          // TRXPOS
+  fixture::gif_ad(packed, 0x52, 8 | uint64_t(2) << 32);                      // TRXREG 8 x 2
+  fixture::gif_ad(packed, 0x53, 0);                                          // TRXDIR
+  fixture::gif_tag(packed, 4, true, 2, {});                                  // IMAGE
+  for (int i = 0; i < 16; ++i) packed.w32(0xff000000u | uint32_t(i));
+  return packed;
+}
+
 void emu_dma_seeds() {
   // UNPACK under each cycle setting and format, then a micro program started.
   const uint32_t cycles[][2] = {{4, 4}, {4, 1}, {1, 4}, {2, 3}, {3, 2}, {1, 1}, {6, 1}, {4, 2}};
@@ -94,31 +123,7 @@ void emu_dma_seeds() {
     w.w32(kMpg | 5).w32(kMscal | 0).w32(kMscnt).w32(kVifNop);
     seed("emu_dma", "vif-mscal", prefixed({2}, w.bytes));
   }
-  // GIF: PACKED with A+D (drawing registers, the port's render commands), REGLIST, IMAGE.
-  fixture::Words packed;
-  fixture::gif_tag(packed, 1, false, 0, {0x0e, 0x0e, 0x0e, 0x0e, 0x0e, 0x0e});
-  fixture::gif_ad(packed, 0x00, 0x1c);                         // PRIM: textured strip
-  fixture::gif_ad(packed, 0x06, uint64_t(20) << 20);           // TEX0
-  fixture::gif_ad(packed, 0x01, 0x80808080);                   // RGBAQ
-  fixture::gif_ad(packed, 0x05, 0x10 | uint64_t(0x20) << 16);  // XYZ2
-  fixture::gif_ad(packed, 0x63, 0x1234);                       // texture key
-  fixture::gif_ad(packed, 0x65, 1);                            // drawing mode
-  for (uint32_t cmd = 1; cmd <= 16; ++cmd) {
-    fixture::gif_tag(packed, 1, false, 0, {0x0e, 0x0e});
-    fixture::gif_ad(packed, 0x64, uint64_t(cmd) << 56 | 0x100);
-    fixture::gif_ad(packed, 0x7f, 0x0000000200000001ull);
-  }
-  fixture::gif_tag(packed, 2, false, 0, {0x01, 0x02, 0x05}, 4);  // packed vertices
-  for (int i = 0; i < 6; ++i) packed.w64(0x3f800000 + i), packed.w64(i);
-  fixture::gif_tag(packed, 2, false, 1, {0x01, 0x05}, 3);  // REGLIST
-  for (int i = 0; i < 4; ++i) packed.w64(0x80808080 + i);
-  fixture::gif_tag(packed, 1, false, 0, {0x0e, 0x0e, 0x0e, 0x0e});
-  fixture::gif_ad(packed, 0x50, uint64_t(0x100) << 32 | uint64_t(1) << 48);  // BITBLTBUF
-  fixture::gif_ad(packed, 0x51, 0);                                          // TRXPOS
-  fixture::gif_ad(packed, 0x52, 8 | uint64_t(2) << 32);                      // TRXREG 8 x 2
-  fixture::gif_ad(packed, 0x53, 0);                                          // TRXDIR
-  fixture::gif_tag(packed, 4, true, 2, {});                                  // IMAGE
-  for (int i = 0; i < 16; ++i) packed.w32(0xff000000u | uint32_t(i));
+  const fixture::Words packed = gif_modes_packet();
   seed("emu_dma", "gif-modes", prefixed({3}, packed.bytes));
   // The same GIF stream through VIF1 DIRECT, and as chunks of a chain.
   {
@@ -246,6 +251,178 @@ void path_seeds() {
   seed("path", "table-number", {3, 0x10, 0x00});
 }
 
+// A list of operations for the targets that read one: little-endian fields of n bytes.
+struct Ops {
+  Bytes b;
+  Ops& u(uint64_t v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i)));
+    return *this;
+  }
+  Ops& upload(uint32_t dbp, uint32_t dbw, uint8_t psm_index, uint32_t w, uint32_t h, uint32_t bytes,
+              uint32_t seed) {
+    u(0, 1).u(dbp, 2).u(dbw, 1).u(psm_index, 1).u(w, 2).u(h, 2).u(seed, 4).u(0, 4);
+    for (uint32_t i = 0; i < bytes; ++i) b.push_back(uint8_t(i * 37 + seed));
+    return *this;
+  }
+  Ops& bind(uint64_t tex0, bool direct) { return u(1, 1).u(tex0, 8).u(direct, 1); }
+};
+
+// stream: three files, each [flags (bit 0 present, bit 1 LINK), length 3, piece length 2,
+// piece], then operations [op, file, arguments...] (see the target).
+void stream_file(Ops& o, bool present, bool link, uint32_t length, const Bytes& piece) {
+  o.u((present ? 1 : 0) | (link ? 2 : 0), 1).u(length, 3).u(piece.size(), 2);
+  o.b.insert(o.b.end(), piece.begin(), piece.end());
+}
+void stream_seeds() {
+  const Bytes noise = fixture::noise_bytes(4096, 11);
+  const Bytes container = fixture::link_container(
+      {{.type = 3, .bytes = fixture::noise_bytes(3000, 12)},
+       {.type = 4, .bytes = fixture::packed_block(fixture::compressible_bytes(20000, 13))}});
+  {
+    Ops o;
+    stream_file(o, true, false, 5000, noise);
+    stream_file(o, true, true, uint32_t(container.size()), container);
+    stream_file(o, false, false, 0, {});
+    o.u(0, 1).u(0, 1).u(8, 1).u(0, 1).u(63, 1);  // a raw copy, served
+    o.u(1, 1).u(1, 1).u(8, 1).u(0, 1).u(63, 1);  // the container through the callbacks
+    o.u(2, 1).u(0, 1);                           // a synchronous read
+    o.u(0, 1).u(2, 1).u(0, 1).u(3, 1);           // files that are not there
+    seed("stream", "requests", o.b);
+  }
+  {
+    // Two files of 600 sectors read ahead into a lent area, one taken, one cancelled.
+    Ops o;
+    stream_file(o, true, false, 600 * 2048 - 100, noise);
+    stream_file(o, true, false, 600 * 2048, noise);
+    stream_file(o, true, true, uint32_t(container.size()), container);
+    o.u(5, 1).u(0, 1).u(0, 2).u(1u << 20, 3);
+    o.u(3, 1).u(0, 1).u(3, 1).u(1, 1).u(3, 1).u(2, 1);
+    for (int i = 0; i < 4; ++i) o.u(8, 1).u(0, 1).u(63, 1);
+    o.u(0, 1).u(0, 1).u(4, 1).u(1, 1).u(1, 1).u(2, 1);
+    o.u(8, 1).u(0, 1).u(63, 1);
+    seed("stream", "prefetch", o.b);
+  }
+  {
+    // The cache nearly taken by hand, a prefetch waiting for room, the resident top rising over
+    // the cache, the area dropped and given back, the prefetch switched off and on.
+    Ops o;
+    stream_file(o, true, false, 300 * 2048, noise);
+    stream_file(o, true, false, 3000, noise);
+    stream_file(o, false, false, 0, {});
+    o.u(11, 1).u(3, 1).u(0, 2).u(8000, 2);
+    o.u(5, 1).u(0, 1).u(0x100, 2).u(64 * 1024, 3);
+    o.u(3, 1).u(0, 1).u(8, 1).u(0, 1).u(20, 1);
+    o.u(10, 1).u(0, 1).u(40000, 2).u(8, 1).u(0, 1).u(20, 1);
+    o.u(6, 1).u(0, 1).u(1, 1).u(6, 1).u(0, 1).u(0, 1);
+    o.u(7, 1).u(0, 1).u(0, 1).u(3, 1).u(1, 1).u(7, 1).u(0, 1).u(1, 1);
+    o.u(0, 1).u(1, 1).u(9, 1).u(0, 1).u(8, 1).u(0, 1).u(63, 1);
+    seed("stream", "cache-pressure", o.b);
+  }
+  {
+    // Archive streams: sought and read whole sectors, stopped, and a file that is not there.
+    Ops o;
+    stream_file(o, true, false, 20000, noise);
+    stream_file(o, false, false, 0, {});
+    stream_file(o, false, false, 0, {});
+    o.u(12, 1).u(0, 1).u(2, 2).u(0, 1).u(5, 1).u(0, 1);
+    o.u(12, 1).u(0, 1).u(9, 2).u(1, 1).u(15, 1).u(1, 1);
+    o.u(12, 1).u(1, 1).u(0, 2).u(0, 1).u(3, 1).u(0, 1);
+    seed("stream", "archive-streams", o.b);
+  }
+}
+
+// render: byte 0 the path (bit 0 GIF, else VIF1) and PRIM (bits 1-3 type, bit 4 textured), then
+// the packet or the VIF code list.
+void stage_stream(fixture::Words& w, uint32_t program, uint32_t n) {
+  w.w32(kMpg | program).w32(kStcycl | 4 << 8 | 4).w32(unpack(12, 1, 0));
+  w.w32(n).w32(0).w32(0).w32(0);
+  w.w32(kStcycl | 1 << 8 | 4).w32(unpack(8, n, 1));  // positions
+  for (uint32_t i = 0; i < n; ++i) w.w32(0x41000000 + i * 0x100000).w32(0x41200000).w32(0x3f800000);
+  w.w32(unpack(8, n, 2));  // normals
+  for (uint32_t i = 0; i < n; ++i) w.w32(0).w32(0).w32(0x3f800000);
+  w.w32(unpack(5, n, 3));  // texture coordinates, 16 bits
+  for (uint32_t i = 0; i < n; ++i) w.w32(i << 16 | i);
+  w.w32(unpack(14, n, 4));  // colours, the strip flags in alpha
+  for (uint32_t i = 0; i < n; ++i) w.w32((i < 2 ? 0x80u : i & 1) << 24 | 0x808080u);
+}
+void render_seeds() {
+  const uint8_t strip = 4 << 1 | 1 << 4;  // textured triangle strip
+  for (uint32_t program : {0u, 1u, 3u, 9u, 11u, 12u, 14u, 20u, 21u, 26u}) {
+    fixture::Words w;
+    stage_stream(w, program, 6);
+    if (program >= 12) {
+      w.w32(unpack(2, 8, 649));  // skinning weights, 8 bits
+      w.w32(0x04030201).w32(0x08070605);
+      w.w32(unpack(15, 6, 5));  // packed colours
+      for (uint32_t i = 0; i < 3; ++i) w.w32(0x7fff7fff);
+    }
+    w.w32(kMscnt);
+    w.align16();
+    seed("render", "micro-" + std::to_string(program), prefixed({strip}, w.bytes));
+  }
+  {
+    // The grid program picks its vertex program by the word VU1 holds at TOPS + 1022.
+    fixture::Words w;
+    stage_stream(w, 29, 4);
+    w.w32(kStcycl | 4 << 8 | 4).w32(unpack(12, 1, 1022)).w32(2).w32(0).w32(0).w32(0);
+    w.w32(kMscnt);
+    w.align16();
+    seed("render", "micro-grid", prefixed({strip}, w.bytes));
+  }
+  seed("render", "gif-modes", prefixed({1 | strip}, gif_modes_packet().bytes));
+  {
+    // Render commands with arguments after a pending triangle.
+    fixture::Words w;
+    fixture::gif_tag(w, 3, false, 0, {0x01, 0x05}, 3);
+    for (int i = 0; i < 3; ++i) w.w64(0x80808080), w.w64(uint64_t(i * 160) | uint64_t(i & 1) << 20);
+    for (uint32_t cmd : {1u, 14u, 2u, 12u, 5u}) {
+      fixture::gif_tag(w, 1, false, 0, {0x0e, 0x0e});
+      fixture::gif_ad(w, 0x64, uint64_t(cmd) << 56 | 0x10);
+      fixture::gif_ad(w, 0x7f, 0x0000004000000020ull);
+    }
+    seed("render", "gif-commands", prefixed({1 | 3 << 1}, w.bytes));
+  }
+}
+
+// texture: a list of operations, [op, arguments...] (see the target): 0 upload (dbp 2, dbw 1,
+// psm index 1, rrw 2, rrh 2, key0 4, key1 4, then the pixels), 1 bind (TEX0 8, direct 1), 2
+// palette (TEX0 8), 3 frame start, 4 local transfer (BITBLTBUF, TRXPOS, TRXREG 8 each, kind 1),
+// 5 clear, 6 release, 7 queue (TEX0 8), 8 target flag, 9 enumerate.
+uint64_t tex0_of(uint32_t tbp0, uint32_t tbw, uint32_t psm, uint32_t tw, uint32_t th,
+                 uint32_t cbp = 0) {
+  return uint64_t(tbp0) | uint64_t(tbw) << 14 | uint64_t(psm) << 20 | uint64_t(tw) << 26 |
+         uint64_t(th) << 30 | uint64_t(cbp) << 37;
+}
+void texture_seeds() {
+  // Indexes into the target's PSM table: 0 CT32, 2 CT16, 4 T8, 5 T4, 6 T8H, 7 T4HL.
+  Ops direct;
+  direct.upload(0x100, 1, 0, 16, 16, 16 * 16 * 4, 1).bind(tex0_of(0x100, 1, 0, 4, 4), true);
+  direct.upload(0x200, 1, 2, 16, 8, 16 * 8 * 2, 2).bind(tex0_of(0x200, 1, 2, 4, 3), false);
+  direct.u(3, 1);
+  seed("texture", "ct32-ct16", direct.b);
+  Ops clut;
+  clut.upload(0x3000, 1, 0, 16, 16, 16 * 16 * 4, 3);  // a 256-colour CLUT
+  clut.upload(0x1400, 1, 4, 64, 16, 64 * 16, 4).bind(tex0_of(0x1400, 1, 19, 6, 4, 0x3000), true);
+  clut.upload(0x1800, 1, 5, 128, 16, 128 * 16 / 2, 5)
+      .bind(tex0_of(0x1800, 2, 20, 7, 4, 0x3000), true);
+  clut.u(2, 1).u(tex0_of(0x1400, 1, 19, 6, 4, 0x3000), 8);
+  clut.bind(tex0_of(0x1400, 1, 27, 6, 4, 0x3000), true)
+      .bind(tex0_of(0x1400, 1, 36, 6, 4, 0x3000), true);
+  seed("texture", "palettes", clut.b);
+  Ops local;
+  local.upload(0x100, 2, 0, 32, 32, 32 * 32 * 4, 6).bind(tex0_of(0x100, 2, 0, 5, 5), true);
+  for (uint8_t kind = 0; kind < 3; ++kind) {
+    local.u(4, 1).u(uint64_t(0x100) | uint64_t(2) << 16 | uint64_t(0x400) << 32 | uint64_t(2) << 48,
+                    8);
+    local.u(uint64_t(4) << 32 | uint64_t(4) << 48, 8).u(16 | uint64_t(16) << 32, 8).u(kind, 1);
+  }
+  local.bind(tex0_of(0x400, 2, 0, 5, 5), true);
+  local.u(5, 1).u(0x10, 4).u(0x100, 4).u(5, 1).u(1, 4).u(2, 4);
+  local.u(6, 1).u(0, 3).u(0x1000, 3);
+  local.u(7, 1).u(tex0_of(0x100, 2, 0, 5, 5), 8).u(3, 1);
+  local.u(8, 1).u(2, 1).u(9, 1).u(0, 1);
+  seed("texture", "transfers-and-queue", local.b);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -261,6 +438,9 @@ int main(int argc, char** argv) {
   respatch_seeds();
   card_seeds();
   path_seeds();
+  texture_seeds();
+  render_seeds();
+  stream_seeds();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_count, g_root.c_str());
   return 0;
 }
