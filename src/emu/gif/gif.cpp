@@ -329,11 +329,13 @@ void packed_items(const GifTag& tag, uint32_t p, uint32_t limit) {
     if (tag.pre()) EmuGsWritePrim(tag.prim(), 0);
     if (nreg == 16) DbgReportOnce(kModule, 1297);
     uint64_t n = items_before(uint64_t(p) + 16, limit, uint64_t(nloop) * nreg, 16);
-    uint32_t item = p + 16;
+    // limit ends the packet's span in its one memory region, so the items are read in place.
+    const uint8_t* item = n ? EmuBytes(p + 16) : nullptr;
     // The register index runs beside the item count: no division per item.
     for (uint64_t i = 0, r = 0; i < n; ++i, item += 16, r = r + 1 == nreg ? 0 : r + 1) {
-      uint32_t w0 = EmuLoad32(item), w1 = EmuLoad32(item + 4), w2 = EmuLoad32(item + 8),
-               w3 = EmuLoad32(item + 12);
+      uint32_t w[4];
+      std::memcpy(w, item, 16);
+      const uint32_t w0 = w[0], w1 = w[1], w2 = w[2], w3 = w[3];
       switch (tag.reg(uint32_t(r))) {
         case gsreg::kRgbaq: {
           uint32_t rgba = (w0 & 0xff) | (w1 & 0xff) << 8 | (w2 & 0xff) << 16 | (w3 & 0xff) << 24;
@@ -513,13 +515,18 @@ void EmuGifPackedAd(uint32_t tag_addr, uint32_t nloop, uint32_t nreg, uint32_t l
 
 void EmuGifReglist(uint32_t tag_addr, uint32_t nloop, uint32_t nreg, uint32_t limit) {
   GifTag tag{EmuLoad64(tag_addr), EmuLoad64(tag_addr + 8)};
+  uint8_t regs[16];
+  for (uint32_t r = 0; r < nreg && r < 16; ++r) regs[r] = tag.reg(r);
   // The sprite list (RGBAQ, XYZ2) keeps only 24 bits of Z, as its fixed copy does.
-  const bool z24_xyz2 = nreg == 2 && tag.reg(0) == gsreg::kRgbaq && tag.reg(1) == gsreg::kXyz2;
-  uint64_t n = items_before(uint64_t(tag_addr) + 16, limit, uint64_t(nloop) * nreg, 8);
-  uint32_t item = tag_addr + 16;
+  const bool z24_xyz2 = nreg == 2 && regs[0] == gsreg::kRgbaq && regs[1] == gsreg::kXyz2;
+  const uint64_t n = items_before(uint64_t(tag_addr) + 16, limit, uint64_t(nloop) * nreg, 8);
+  if (n == 0) return;
+  // limit ends the packet's span in its one memory region, so the items are read in place.
+  const uint8_t* item = EmuBytes(tag_addr + 16);
   for (uint64_t i = 0, r = 0; i < n; ++i, item += 8, r = r + 1 == nreg ? 0 : r + 1) {
-    uint64_t data = EmuLoad64(item);
-    switch (tag.reg(uint32_t(r))) {
+    uint64_t data;
+    std::memcpy(&data, item, 8);
+    switch (regs[r]) {
       case gsreg::kPrim:
         EmuGsWritePrim(uint32_t(data), uint32_t(data >> 32));
         break;

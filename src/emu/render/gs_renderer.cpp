@@ -156,6 +156,8 @@ void GsRenderer::RenderSetEffectHandles() {
 void GsRenderer::reset_batch() {
   batch_ = RenderBatch{};
   batch_empty_ = true;
+  kick_in_batch_ = false;
+  batch_scale_state_ = -1;
 }
 
 void GsRenderer::RenderResetStateCache() {
@@ -249,10 +251,23 @@ int GsRenderer::RenderKickPrimitive(const GsVertex* list, int count, int mode) {
   // MultiTexture draws with the second set of coordinates of vertex program 1.
   const bool multi = DrawingMode(regs.drawing_mode) == DrawingMode::MultiTexture;
   const int32_t vp = multi ? 1 : mode == 0 ? 0 : 2;
-  const GsDrawState state = RenderBuildState(regs, vp);
+  const uint32_t c = regs.prim.ctxt();
+  const StateInputs inputs{
+      {regs.tex0[c].raw, regs.alpha[c].raw, regs.prim.raw, regs.normal_map[c], regs.clamp[c],
+       regs.zbuf[c].raw, regs.test[c].raw, regs.frame[c].raw, regs.xyoffset[c], regs.scissor[c],
+       regs.fba[c], regs.texa.raw, regs.drawing_mode},
+      vp};
+  const bool same_inputs = kick_inputs_valid_ && inputs == kick_inputs_;
+  if (!same_inputs) {
+    kick_state_ = RenderBuildState(regs, vp);
+    kick_inputs_ = inputs;
+    kick_inputs_valid_ = true;
+  }
+  const GsDrawState& state = kick_state_;
   const uint32_t stride = decl_stride(state.decl_id);
+  const GsPrimType type = state.prim.prim();
   uint32_t nv = 0, ni = 0;
-  handover_size(state.prim.prim(), uint32_t(count), &nv, &ni);
+  handover_size(type, uint32_t(count), &nv, &ni);
 
   if (!batch_empty_) {
     FlushReason reason = FlushReason::Count;
@@ -260,7 +275,7 @@ int GsRenderer::RenderKickPrimitive(const GsVertex* list, int count, int mode) {
       reason = FlushReason::Break;
     else if (batch_.kind != BatchKind::GsPrimitives)
       reason = FlushReason::Kind;
-    else if (!(state == batch_.state))
+    else if (!(same_inputs && kick_in_batch_) && !(state == batch_.state))
       reason = GsStateDifference(state, batch_.state);
     else if (!fits(nv, ni, stride))
       reason = FlushReason::Full;
@@ -278,7 +293,8 @@ int GsRenderer::RenderKickPrimitive(const GsVertex* list, int count, int mode) {
     RenderBatchProjection(batch_);
     batch_empty_ = false;
   }
-  return RenderAddPrimitive(batch_, state.prim.prim(), count, list);
+  kick_in_batch_ = true;
+  return add_handover(batch_, type, uint32_t(count), list, nv, ni);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -286,14 +302,19 @@ int GsRenderer::RenderKickPrimitive(const GsVertex* list, int count, int mode) {
 
 int GsRenderer::RenderAddPrimitive(RenderBatch& batch, GsPrimType type, int count,
                                    const GsVertex* list) {
+  const uint32_t n = uint32_t(count);
+  uint32_t nv = 0, ni = 0;
+  handover_size(type, n, &nv, &ni);
+  return add_handover(batch, type, n, list, nv, ni);
+}
+
+int GsRenderer::add_handover(RenderBatch& batch, GsPrimType type, uint32_t n, const GsVertex* list,
+                             uint32_t nv, uint32_t ni) {
   if (type == GsPrimType::Point || type == GsPrimType::Reserved) {
     DbgReportOnce(kModule, 3534);
     ++stats_.dropped;
     return gpu::kFail;
   }
-  const uint32_t n = uint32_t(count);
-  uint32_t nv = 0, ni = 0;
-  handover_size(type, n, &nv, &ni);
   if (!fits(nv, ni, batch.stride)) {
     // Only a hand-over larger than an empty batch can hold gets here.
     DbgReportOnce(kModule, 3535);
@@ -301,7 +322,16 @@ int GsRenderer::RenderAddPrimitive(RenderBatch& batch, GsPrimType type, int coun
     return gpu::kFail;
   }
   TexelScale scale;
-  if (!texel_scale(batch.state.tex0, &scale)) {
+  if (&batch == &batch_) {
+    // A batch keeps its TEX0, and what else the scale reads changes only between batches.
+    if (batch_scale_state_ < 0)
+      batch_scale_state_ = texel_scale(batch.state.tex0, &batch_scale_) ? 1 : 0;
+    if (batch_scale_state_ == 0) {
+      ++stats_.dropped;
+      return gpu::kFail;
+    }
+    scale = batch_scale_;
+  } else if (!texel_scale(batch.state.tex0, &scale)) {
     ++stats_.dropped;
     return gpu::kFail;
   }

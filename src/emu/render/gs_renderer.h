@@ -240,6 +240,8 @@ class GsRenderer : public RenderManager, public DeviceObject, public gpu::Resour
     float c;     // STQ's T is stretched by it on a row target
   };
   bool texel_scale(GsTex0 tex0, TexelScale* out);
+  int add_handover(RenderBatch& batch, GsPrimType type, uint32_t n, const GsVertex* list,
+                   uint32_t nv, uint32_t ni);
   void add_sprites(RenderBatch& batch, uint32_t n, const GsVertex* list, const TexelScale& scale);
   void add_vertices(RenderBatch& batch, uint32_t n, const GsVertex* list, const TexelScale& scale);
   void add_indices(RenderBatch& batch, GsPrimType type, uint32_t n, uint32_t first);
@@ -274,6 +276,23 @@ class GsRenderer : public RenderManager, public DeviceObject, public gpu::Resour
   RenderBatch batch_;
   bool batch_empty_ = true;
   bool break_pending_ = false;
+  // The registers the last hand-over's drawing state was built from, and that state: a run of
+  // hand-overs under unchanged registers (a sprite list rewriting the same TEX0) builds and
+  // compares it once. kick_in_batch_ says the last hand-over went into the current batch, whose
+  // state is then equal to it.
+  struct StateInputs {
+    uint64_t words[13];
+    int64_t vertex_program;
+    bool operator==(const StateInputs&) const = default;
+  };
+  StateInputs kick_inputs_{};
+  GsDrawState kick_state_;
+  bool kick_inputs_valid_ = false;
+  bool kick_in_batch_ = false;
+  // The current batch's texel scale, taken at its first hand-over (its TEX0 is the batch's);
+  // -1 not taken yet, 0 the batch's texture cannot be drawn, 1 taken.
+  TexelScale batch_scale_{};
+  int8_t batch_scale_state_ = -1;
   bool frame_skipped_ = false;
   bool model_reload_ = false;
   std::vector<uint8_t> vertices_;

@@ -188,6 +188,8 @@ void GsRenderer::start_micro_batch(const GsDrawState& state, int program, MicroK
   const EmuVu1Memory& vu = EmuVu1();
   VuCapture& cap = EmuVu1().capture;
   batch_.state = state;
+  kick_in_batch_ = false;
+  batch_scale_state_ = -1;
   batch_.cull = mp.cull;
   batch_.vertex_program = state.vertex_program;
   batch_.micro_kind = kind;
