@@ -266,6 +266,39 @@ TEST_F(ModelOpsTest, PartGsWords) {
   }
 }
 
+TEST_F(ModelOpsTest, ApplyVariantCopiesTheProgramTableEntryIntoTheTagSlot) {
+  test::BoxRecorder boxes;
+  Model* m = build({});
+  ModelPart* part = model_part(m, 0);
+  // Seventeen symbols of 16 bytes whose first 8 bytes name their program, and two tag slots.
+  uint32_t* table = emu::to_ptr<uint32_t>(kScratchAt);
+  for (uint32_t v = 0; v < 17; ++v) {
+    table[v] = kScratchAt + 0x100 + 16 * v;
+    uint32_t* symbol = emu::to_ptr<uint32_t>(table[v]);
+    symbol[0] = 0x50000000 | v;
+    symbol[1] = 0xAB00 + v;
+  }
+  m->programs = kScratchAt;
+  part->chain[0].program_slot = kScratchAt + 0x400;
+  part->chain[1].program_slot = kScratchAt + 0x410;
+  uint32_t* slot1 = emu::to_ptr<uint32_t>(kScratchAt + 0x410);
+  slot1[2] = slot1[3] = 0x77;
+
+  model_part_set_variant(m, 0, 16);
+  model_part_apply_variant(m, part, 1);
+  EXPECT_EQ(slot1[0], 0x50000010u);
+  EXPECT_EQ(slot1[1], 0xAB10u);
+  EXPECT_EQ(slot1[2], 0x77u);  // words 3 and 4 stay
+  EXPECT_EQ(emu::to_ptr<uint32_t>(kScratchAt + 0x400)[0], 0u);
+
+  model_part_set_variant(m, 0, 17);  // past the table
+  model_part_apply_variant(m, part, 1);
+  model_part_set_variant(m, 0, 2);
+  model_part_apply_variant(m, part, 2);  // no buffer 2
+  EXPECT_EQ(slot1[0], 0x50000010u);
+  EXPECT_EQ(boxes.reports("class\\c_model", 3012), 1u);
+}
+
 TEST_F(ModelOpsTest, PartIndexPastThePartsChangesNothing) {
   test::BoxRecorder boxes;
   fixture::ModelChunkSpec spec;

@@ -137,6 +137,25 @@ TEST_F(ModelOpsTest, MorphBuildsTheCurrentBufferFromBaseAndWeightedTargets) {
   }
 }
 
+TEST_F(ModelOpsTest, StripWithFewerTargetsThanThePartMorphsByItsOwn) {
+  test::BoxRecorder boxes;
+  fixture::ModelChunkSpec spec;
+  spec.parts[0].strips = {{4, 0, 0, 2, 1.0f}, {4, 0, 0, 1, 1.0f}};
+  Model* m = build(spec);
+  ModelPart* part = model_part(m, 0);
+  ASSERT_EQ(part->morph_count, 2);
+  // The word after strip 1's one-entry table names another delta array.
+  const uint32_t* table0 = emu::to_ptr<uint32_t>(chunk_strip(m, 0, 0)->morphs);
+  emu::to_ptr<uint32_t>(chunk_strip(m, 0, 1)->morphs)[1] = table0[1];
+  float* w = emu::to_ptr<float>(part->morph_weights);
+  w[0] = w[1] = 1.0f;
+  model_apply_morph(m, 0);
+  const float* base = floats(chunk_strip(m, 0, 1)->positions);
+  const float* out = floats(model_strip(part, 1, 0)->positions);
+  for (int x = 0; x < 12; ++x) EXPECT_FLOAT_EQ(out[x], base[x] + float(x + 1)) << x;
+  EXPECT_EQ(boxes.reports("class\\c_model", 3009), 1u);
+}
+
 TEST_F(ModelOpsTest, ResetMorphsPutsTheBaseIntoBothBuffers) {
   fixture::ModelChunkSpec spec;
   spec.parts[0].strips[0].morph_targets = 2;
