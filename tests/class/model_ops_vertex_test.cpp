@@ -341,4 +341,18 @@ TEST_F(ModelOpsTest, WeightCheckReportsABadSumAndQueuesEveryStrip) {
   EXPECT_TRUE(sent().empty());
 }
 
+TEST_F(ModelOpsTest, WeightCheckOfAColourSetModelReadsNoWeights) {
+  test::BoxRecorder boxes;
+  fixture::ModelChunkSpec spec;
+  spec.parts[0].id_class = 1;
+  spec.parts[0].colour_sets = 2;
+  Model* m = build(spec);
+  (void)sent();
+  ot_begin_frame(0);
+  model_check_colour_weights(m, 0, 1);
+  EXPECT_TRUE(sent().empty());
+  EXPECT_EQ(boxes.reports("class\\c_model", 2058), 0u);
+  EXPECT_EQ(boxes.reports("class\\c_model", 3013), 1u);
+}
+
 }  // namespace
