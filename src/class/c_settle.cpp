@@ -2,18 +2,11 @@
 
 #include "class/c_physics_scene.h"
 #include "class/c_settle.h"
-#include "diag/dbg_output.h"
-#include "emu/memory/console_memory.h"
+#include "class/c_settle_slots.h"
 
 namespace {
 
-constexpr const char* kSettleModule = "class\\c_settle";
-constexpr int kLineBadSlot = 41;
-constexpr int kLineListPastChunk = 42;
-constexpr uint32_t kDefaultListOffset = 16;
-constexpr int kObjectGroups = 4;
-constexpr uint8_t kListSelectors = 2;
-constexpr uint8_t kListNumbers = 8;
+using namespace settle;
 
 // A slot's record list: [start, end) in console memory; start 0 = empty.
 struct SettleSlot {
@@ -22,57 +15,15 @@ struct SettleSlot {
 };
 SettleSlot g_slots[kSettleSlotCount];
 
-uint32_t list_offset(uint8_t b1) { return b1 == 0 ? kDefaultListOffset : 0; }
-
-// The slot of a chunk's id bytes, or -1 when they name none.
-int slot_of(uint8_t b1, uint8_t b2, uint8_t b3) {
-  const uint8_t list = b2 >> 4, number = b2 & 15;
-  if (list >= kListSelectors || number >= kListNumbers) return -1;
-  const int key = kListNumbers * list + number;
-  if (b1 == 0) return kSettleDefault * kSettleSlotsPerGroup + key;
-  const int group = b3 >> 4;
-  if (group >= kObjectGroups) return -1;
-  return (kSettleGroupA + group) * kSettleSlotsPerGroup + key;
-}
-
 int event_slot(uint8_t group) {
   const EventClock e = scene_event_clock();
   if (group > kSettleGroupD || e.list >= kListSelectors || e.number >= kListNumbers) return -1;
   return group * kSettleSlotsPerGroup + kListNumbers * e.list + e.number;
 }
 
-SettleRecord read_record(uint32_t at) {
-  SettleRecord r;
-  std::memcpy(&r, emu::to_ptr<uint8_t>(at), sizeof r);
-  return r;
-}
-
 }  // namespace
 
 void settle_store_init() { std::memset(g_slots, 0, sizeof g_slots); }
-
-bool settle_chunk_check(uint32_t data, uint32_t size, uint8_t b1, uint8_t b2, uint8_t b3) {
-  if (slot_of(b1, b2, b3) < 0) {
-    DbgReportOnce(kSettleModule, kLineBadSlot);
-    return false;
-  }
-  const uint32_t first = list_offset(b1);
-  if (data == 0 || size < first || !emu::mem_range_ok(data, size)) {
-    DbgReportOnce(kSettleModule, kLineListPastChunk);
-    return false;
-  }
-  // Fewer bytes than a record header left over at the end is padding, not a record.
-  uint64_t at = first;
-  while (at + sizeof(SettleRecord) <= size) {
-    const SettleRecord r = read_record(data + uint32_t(at));
-    at += sizeof(SettleRecord) + uint64_t(r.size);
-    if (at > size) {
-      DbgReportOnce(kSettleModule, kLineListPastChunk);
-      return false;
-    }
-  }
-  return true;
-}
 
 void settle_store_add(uint32_t data, uint32_t size, uint8_t b1, uint8_t b2, uint8_t b3) {
   const int slot = slot_of(b1, b2, b3);
