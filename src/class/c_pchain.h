@@ -66,6 +66,8 @@ void pchain_restore_settled(PointChain* chain);
 // The store group a chain's owner reads.
 uint8_t pchain_settle_group(uint8_t cls, uint8_t kind);
 
+// True when the model has every joint the row names (and its matrices and rest offsets).
+bool pchain_row_fits(const Model* model, const JointConstraintRecord* row);
 // The pieces of a step, one chain at a time. row_index is the row's place in the table (it sets
 // the wind's phase); counter is the frame counter.
 void pchain_load_points(Model* model, const JointConstraintRecord* row, PointChainHeader* h);
