@@ -76,9 +76,9 @@ TEST_F(PointChainTest, SizeAndLayoutFollowTheMatchingRows) {
     uint32_t chains;
   };
   const Case cases[] = {
-      {0, 80 + 4 * 80 + 16, 4},  // 5 headers; each chain 72 bytes rounded to 80
-      {1, 80 + 4 * 36 + 16, 1},  // 5 headers; one chain of 4 points (144)
-      {5, 80 + 16, 0},           // no row of this variant: header space only
+      {0, 80 + 4 * 80 + 16, 4},           // 5 headers; each chain 72 + 4 bytes rounded to 80
+      {1, 80 + 4 * 36 + 4 + 12 + 16, 1},  // 5 headers; one chain of 4 points (144 + 4)
+      {5, 80 + 16, 0},                    // no row of this variant: header space only
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.variant));
@@ -99,7 +99,7 @@ TEST_F(PointChainTest, SizeAndLayoutFollowTheMatchingRows) {
       EXPECT_EQ(h[i].positions, (after + 15) & ~15u);
       EXPECT_EQ(h[i].velocities, h[i].positions + 16 * n);
       EXPECT_EQ(h[i].rests, h[i].velocities + 16 * n);
-      after = h[i].rests + 4 * n;
+      after = h[i].rests + 4 * n + 4;  // one spare rest entry
     }
     // With no chain the step does nothing at all.
     if (c.chains == 0) {
@@ -111,6 +111,26 @@ TEST_F(PointChainTest, SizeAndLayoutFollowTheMatchingRows) {
   EXPECT_EQ(pchain_buffer_size(4, 1), 0);
   // Classes other than 0, 1 and 3 do not compare the variant.
   EXPECT_EQ(setup(6, 183, 0)->chain_count, 2u);
+}
+
+// The constraints copy the last rest length one entry past the last point; that entry is the
+// chain's own for every object of the table, never the next chain's first position.
+TEST_F(PointChainTest, RestEntryPastTheLastPointBelongsToItsChain) {
+  for (int32_t r = 0; r < jcr_count(); ++r) {
+    const JointConstraintRecord* row = jcr_row(r);
+    if (r > 0 && jcr_row(r - 1)->cls == row->cls && jcr_row(r - 1)->kind == row->kind) continue;
+    SCOPED_TRACE(testing::Message() << int(row->cls) << ":" << int(row->kind));
+    g_scene.variant[0] = g_scene.variant[1] = g_scene.variant[2] = row->variant;
+    const int32_t size = pchain_buffer_size(row->cls, row->kind);
+    PointChain* chain = setup(row->cls, row->kind, row->variant);
+    ASSERT_GT(chain->chain_count, 0u);
+    const PointChainHeader* h = headers(chain);
+    for (uint32_t c = 0; c < chain->chain_count; ++c) {
+      const uint32_t spare_end = h[c].rests + 4 * (h[c].count + 1);
+      if (c + 1 < chain->chain_count) EXPECT_LE(spare_end, h[c + 1].positions) << c;
+      EXPECT_LE(spare_end, kChainBufferAt + uint32_t(size)) << c;
+    }
+  }
 }
 
 TEST_F(PointChainTest, LoadingPutsPointsOnJointsAndTheTipBeyond) {
