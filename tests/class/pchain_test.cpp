@@ -113,6 +113,27 @@ TEST_F(PointChainTest, SizeAndLayoutFollowTheMatchingRows) {
   EXPECT_EQ(setup(6, 183, 0)->chain_count, 2u);
 }
 
+// The variant compared is that of the character the class and kind name; the other characters'
+// variants (9 here, which no row has) do not count.
+TEST_F(PointChainTest, VariantComesFromTheCharacterOfTheClassAndKind) {
+  struct Case {
+    uint8_t cls, kind;
+    int character;  // whose variant is set; -1: none compared
+    uint8_t variant;
+    uint32_t chains;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 1, 3},  {0, 0, 0, 0, 5},  {0, 1, 1, 1, 1},  {0, 2, 2, 1, 4},  {0, 2, 2, 3, 0},
+      {1, 7, 0, 1, 3},  {1, 7, 0, 0, 5},  {1, 1, 1, 1, 1},  {1, 2, 2, 0, 4},  {3, 28, 0, 1, 3},
+      {3, 29, 1, 1, 1}, {3, 29, 1, 0, 4}, {3, 30, 2, 5, 0}, {1, 0, -1, 9, 7}, {3, 26, -1, 9, 13},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.cls) << ":" << int(c.kind) << " v" << int(c.variant));
+    for (int k = 0; k < 3; ++k) g_scene.variant[k] = k == c.character ? c.variant : 9;
+    EXPECT_EQ(setup(c.cls, c.kind, c.variant)->chain_count, c.chains);
+  }
+}
+
 // The constraints copy the last rest length one entry past the last point; that entry is the
 // chain's own for every object of the table, never the next chain's first position.
 TEST_F(PointChainTest, RestEntryPastTheLastPointBelongsToItsChain) {
