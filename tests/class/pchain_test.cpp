@@ -481,3 +481,22 @@ TEST_F(PointChainTest, HeldChainTranslatesWithoutVelocity) {
 }
 
 }  // namespace
+
+namespace {
+
+// A model without the joints its rows name (class 0 kind 3 reaches joint 46) is reported once;
+// those chains are neither loaded, stepped nor written, and nothing outside the model is read.
+TEST_F(PointChainTest, RowsBeyondTheModelsJointsAreLeftAlone) {
+  model = skeleton(30, kOffset);
+  PointChain* chain = setup(0, 3);
+  ASSERT_EQ(chain->chain_count, 11u);
+  std::vector<Mat4> before(emu::to_ptr<Mat4>(model->world), emu::to_ptr<Mat4>(model->world) + 30);
+  pchain_simulate(chain, 0);
+  pchain_simulate(chain, 0);
+  // Rows 9: 24, 2: 25 and 2: 26-27 fit; 2: 28-30 does not, nor any later row.
+  EXPECT_NE(world(model, 25), before[25]);
+  for (uint32_t j = 28; j < 30; ++j) EXPECT_EQ(world(model, j), before[j]) << j;
+  EXPECT_EQ(points(headers(chain)[3])[0], Vec4{});
+}
+
+}  // namespace
