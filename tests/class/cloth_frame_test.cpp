@@ -252,3 +252,44 @@ TEST_F(ClothSettleTest, NoSettleWithoutBothBits) {
 }
 
 }  // namespace
+
+namespace {
+
+// Vertex 1 hangs from joints 0 and 1 with weights 21 and 10 (of 31); the skin moves joint 0 by
+// 31 along x and joint 1 by 62 along y.
+TEST_F(ClothTest, SkinnedPositionsWeighTheTwoJoints) {
+  fixture::ModelChunkSpec spec;
+  spec.joints = {fixture::ModelJointSpec{255, 2, 0, 0, 0}, fixture::ModelJointSpec{0, 2, 0, 5, 0}};
+  fixture::ModelStripSpec strip;
+  strip.vertices = 2;
+  strip.positions = {0, 0, 0, 10, 0, 0};
+  strip.morph_targets = 1;
+  strip.joint_pairs = {0, 0, 0, 4};
+  strip.weights = {31, 21 | (10 << 5)};
+  spec.parts[0].strips = {strip};
+  spec.parts[0].flags = kClothPartRecordFlag;
+  const fixture::Bytes bytes = fixture::model_chunk(spec);
+  std::memcpy(emu::to_ptr<uint8_t>(kChunkAt), bytes.data(), bytes.size());
+  Model* m = emu::to_ptr<Model>(kModelAt);
+  *m = Model{};
+  model_init(m, kChunkAt, nullptr, kBufferAt, 0);
+  setup(m, 1, 1);
+  skinning(m)[0].row[3] = Vec4{31, 0, 0, 1};
+  skinning(m)[1].row[3] = Vec4{0, 62, 0, 1};
+  cloth_write_vertices(grid(m, 0));
+  const Vec4 p = nodes(grid(m, 0)->positions[0])[1];
+  EXPECT_FLOAT_EQ(p.x, 10.0f + 21.0f);
+  EXPECT_FLOAT_EQ(p.y, 20.0f);
+  EXPECT_FLOAT_EQ(p.w, 1.0f);
+
+  // The blended form: one matrix of the two, weighted by the first weight alone.
+  Vec4 out;
+  cloth_skin_blend(out, Vec4{10, 0, 0, 0}, skinning(m)[0], skinning(m)[1], 21 | (10 << 5));
+  EXPECT_FLOAT_EQ(out.x, p.x);
+  EXPECT_FLOAT_EQ(out.y, p.y);
+  cloth_skin_blend(out, Vec4{10, 0, 0, 0}, skinning(m)[0], skinning(m)[1], 31 | (31 << 5));
+  EXPECT_FLOAT_EQ(out.x, 41.0f);
+  EXPECT_FLOAT_EQ(out.y, 0.0f);
+}
+
+}  // namespace
