@@ -15,6 +15,9 @@ constexpr const char* kPchainModule = "class\\c_pchain";
 constexpr int kLineRowOutsideModel = 61;
 constexpr uint32_t kHeaderBytes = sizeof(PointChainHeader);
 constexpr uint32_t kPointBytes = 2 * sizeof(Vec4) + sizeof(float);  // position, velocity, rest
+// The constraints copy the last rest length one entry past the last point: each chain keeps
+// that entry, so the copy never lands on the next chain's first position.
+constexpr uint32_t kRestSpare = sizeof(float);
 constexpr float kTipLength = 16.0f;
 constexpr uint32_t kModelHidden = 0x1;
 
@@ -84,7 +87,7 @@ int32_t pchain_buffer_size(uint8_t cls, uint8_t kind) {
   for (int32_t i = 0; i < jcr_count(); ++i) {
     const JointConstraintRecord* row = jcr_row(i);
     if (!matches(row, cls, kind, variant)) continue;
-    size = align16(size) + uint32_t(pchain_joint_count(row) + 1) * kPointBytes;
+    size = align16(size) + uint32_t(pchain_joint_count(row) + 1) * kPointBytes + kRestSpare;
   }
   return int32_t(align16(size) + 16);
 }
@@ -120,7 +123,7 @@ uint32_t pchain_setup(PointChain* chain, uint32_t buffer, Model* model, uint8_t 
     h[c].positions = at;
     h[c].velocities = at + points * sizeof(Vec4);
     h[c].rests = h[c].velocities + points * sizeof(Vec4);
-    at = h[c].rests + points * sizeof(float);
+    at = h[c].rests + points * sizeof(float) + kRestSpare;
   }
   return align16(at);
 }

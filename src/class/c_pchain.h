@@ -15,7 +15,7 @@ struct PointChainHeader {
   uint32_t count;       // points
   uint32_t positions;   // console address of count Vec4 (16-byte aligned)
   uint32_t velocities;  // right after the positions
-  uint32_t rests;       // count floats, right after the velocities
+  uint32_t rests;       // count floats and a spare one, right after the velocities
 };
 static_assert(sizeof(PointChainHeader) == 16);
 
