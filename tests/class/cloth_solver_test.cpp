@@ -160,16 +160,19 @@ constexpr Owner kOwners[] = {{"a", 1, 1, 0},      {"b", 0, 0, 0},  {"c", 2, 23, 
                              {"g", 0, 1, 0x201},  {"h", 2, 43, 0}, {"i", 6, 20, 0},
                              {"j", 5, 191, 0},    {"k", 5, 194, 0}};
 
-TEST_F(ClothTest, SecondWindFactorChangesOnlySolverI) {
-  for (const Owner& o : kOwners) {
-    SCOPED_TRACE(o.solver);
+// Whether a global setting changes what a solver makes of the same grid in four frames.
+class ClothSettingTest : public ClothTest {
+ protected:
+  template <typename F>
+  bool changes(const Owner& o, F set_run) {
     std::vector<Vec4> out[2];
     for (int run = 0; run < 2; ++run) {
       SetUp();
       ClothScene::area = o.area;
       ClothScene::event = EventClock{0, 3, 10};
       g_System.state_b = o.area == 0x201 ? kPlaying : 0;
-      cloth_set_wind_factor2(run == 0 ? 1.0f : 3.0f);
+      scene_sway.output_a = Vec4{0.4f, 0, 0.3f, 0};
+      set_run(run);
       Model* m = build(grid_layout(3, 5));
       setup(m, o.cls, o.kind);
       ClothGrid* g = grid(m);
@@ -178,7 +181,25 @@ TEST_F(ClothTest, SecondWindFactorChangesOnlySolverI) {
       const Vec4* p = nodes(g->positions[0]);
       out[run].assign(p, p + 15);
     }
-    EXPECT_EQ(out[0] != out[1], std::string(o.solver) == "i");
+    return out[0] != out[1];
+  }
+};
+
+TEST_F(ClothSettingTest, SecondWindFactorChangesOnlySolverI) {
+  for (const Owner& o : kOwners) {
+    const bool changed =
+        changes(o, [](int run) { cloth_set_wind_factor2(run == 0 ? 1.0f : 3.0f); });
+    EXPECT_EQ(changed, std::string(o.solver) == "i") << o.solver;
+  }
+}
+
+// The skin-bound solvers and the event-bound one, which leans on the body instead, ignore it.
+TEST_F(ClothSettingTest, WindStrengthMovesAllButTheSkinAndEventSolvers) {
+  for (const Owner& o : kOwners) {
+    const bool changed =
+        changes(o, [](int run) { cloth_set_wind_strength(run == 0 ? 1.0f : 0.0f); });
+    const std::string s = o.solver;
+    EXPECT_EQ(changed, s != "a" && s != "c" && s != "g") << s;
   }
 }
 
