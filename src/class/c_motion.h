@@ -59,10 +59,10 @@ enum MotionClass : uint32_t {
 struct MotionController {
   uint32_t class_index;
   uint32_t spare04[3];
-  float root_step[4];   // root translation of the last step
-  float plane[4];       // normal x, 1 / normal y, normal z, d
+  float root_step[4];       // root translation of the last step
+  float plane[4];           // normal x, 1 / normal y, normal z, d
   uint32_t motion_bank[4];  // console addresses of the object's banks (the set's data slots)
-  int32_t plane_valid;  // -1 none, 0 valid
+  int32_t plane_valid;      // -1 none, 0 valid
   uint32_t flags;
   emu::cptr<Model> model;
   emu::cptr<Model> attached;  // whose joints channels with flag 0x8 drive
@@ -148,10 +148,10 @@ static_assert(sizeof(MotionControllerLayers) == 512);
 // One layer of the layered controller (784 bytes).
 inline constexpr uint32_t kLayerChannels = 64;
 struct MotionLayer {
-  float root_last[4];        // root sample at the last frame
-  float root_prev[4];        // previous root sample
-  float root_delta[4];       // root delta of the last step
-  float root_delta_start[4]; // kept for layer flag 0x100
+  float root_last[4];         // root sample at the last frame
+  float root_prev[4];         // previous root sample
+  float root_delta[4];        // root delta of the last step
+  float root_delta_start[4];  // kept for layer flag 0x100
   uint32_t channel_data[kLayerChannels];
   uint16_t cursor[kLayerChannels][3];  // the last key index found, per component
   uint32_t joint_records;              // record count x 256 bytes

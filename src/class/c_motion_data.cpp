@@ -65,9 +65,7 @@ bool motion_record_info(uint32_t record, MotionRecordInfo* out) {
   return true;
 }
 
-uint32_t motion_record_scales(const MotionRecordInfo& r) {
-  return r.offsets + 4 * r.channel_count;
-}
+uint32_t motion_record_scales(const MotionRecordInfo& r) { return r.offsets + 4 * r.channel_count; }
 
 uint32_t motion_event_at(uint32_t events, int32_t f) {
   if (events == 0 || f < 0) return 0;

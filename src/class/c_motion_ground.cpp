@@ -13,8 +13,7 @@ constexpr float kProbeReach = 100.0f;
 constexpr uint8_t kAxisReversed = 0x80;
 
 bool slot_ok(const GroundContactBlock* g, const Model* m, uint32_t s) {
-  if (g->joint[s] < m->joint_count && (g->axis[s] & 0x7f) <= 2 && g->row_order[s] <= 2)
-    return true;
+  if (g->joint[s] < m->joint_count && (g->axis[s] & 0x7f) <= 2 && g->row_order[s] <= 2) return true;
   DbgReportOnce(kMotionModule, kLineMotionChannels);
   return false;
 }

@@ -12,7 +12,9 @@ inline constexpr int kLineMotionBadKind = 4104;
 struct MotionScratch {
   CollisionBody body;
   Vec4 point;
+  uint32_t magic;  // kMotionScratchMagic while the block is ours
 };
+inline constexpr uint32_t kMotionScratchMagic = 0x4d4f5431;
 MotionScratch* motion_scratch();
 
 // The joint channel i drives, with its bind translation (row 3, w 1); null when the channel is

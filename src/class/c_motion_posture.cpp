@@ -103,9 +103,9 @@ void motion_adapt_to_ground(MotionController* c, uint32_t on, float height, Vec4
   if (d > kModeBand) {
     mode = kPostureAbove;
   } else if (d < -kModeBand) {
-    const float step = std::sqrt(c->root_step[0] * c->root_step[0] +
-                                 c->root_step[1] * c->root_step[1] +
-                                 c->root_step[2] * c->root_step[2]);
+    const float step =
+        std::sqrt(c->root_step[0] * c->root_step[0] + c->root_step[1] * c->root_step[1] +
+                  c->root_step[2] * c->root_step[2]);
     mode = step > kFastStep ? kPostureBelowFast : kPostureBelow;
   }
   if (!probe) mode = kPostureOff;

@@ -15,7 +15,7 @@ struct alignas(16) CollisionBody {
   uint32_t group_floor;  // moving-group floor of the last floor search
   uint32_t owner;        // GameObject
   uint32_t spare0c;
-  Vec4 start, end;  // the probe segment, w = 1.0
+  Vec4 start, end;           // the probe segment, w = 1.0
   emu::cptr<Vec4> position;  // the owner position the probe follows
   uint32_t spare24[3];
   Vec4 offset;     // sphere probe

@@ -5,8 +5,14 @@
 #include "class/c_motion_internal.h"
 #include "sdk/vu0_math.h"
 
+// Carved on first use; carved again when console memory was cleared since (the block lost
+// its mark), as tests do between cases.
 MotionScratch* motion_scratch() {
-  static MotionScratch* scratch = emu::console_static<MotionScratch>(1);
+  static MotionScratch* scratch = nullptr;
+  if (scratch == nullptr || scratch->magic != kMotionScratchMagic) {
+    scratch = emu::console_static<MotionScratch>(1);
+    if (scratch != nullptr) scratch->magic = kMotionScratchMagic;
+  }
   return scratch;
 }
 

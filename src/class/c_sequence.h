@@ -25,8 +25,10 @@ struct SequenceRegistry {
   uint32_t head[2];  // list 0 sequence data, list 1 parameter blocks
   uint32_t pool;     // kSeqAreaNodes nodes for area data
   uint32_t pool_count;
+  uint32_t magic;  // set while the record is the registry's
 };
 
+// Empties both lists and the pool; the registry is carved from console memory on first use.
 void seqreg_init();
 // The heap resident nodes come from (the game heap); until it is given they are refused.
 void seqreg_set_heap(HeapAllocator* heap);

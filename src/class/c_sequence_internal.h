@@ -44,7 +44,9 @@ ModelPart* seq_part(const Model* model, uint32_t i);
 // The morph weight array of a part and how many there are.
 float* seq_weights(const ModelPart* part, uint32_t* count);
 // |w| below 0.01 becomes 0.
-inline float seq_floor_weight(float w) { return (w < kSeqWeightFloor && w > -kSeqWeightFloor) ? 0 : w; }
+inline float seq_floor_weight(float w) {
+  return (w < kSeqWeightFloor && w > -kSeqWeightFloor) ? 0 : w;
+}
 
 // 'FCE' evaluation.
 void seq_face_set_frame(SequencePlayer* p, int32_t f);

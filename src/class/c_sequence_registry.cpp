@@ -11,12 +11,19 @@ namespace {
 
 HeapAllocator* g_heap = nullptr;
 
+constexpr uint32_t kRegistryMagic = 0x53455131;
+
+// Carved on first use; carved again when console memory was cleared since (the record lost its
+// mark), as tests do between cases.
 SequenceRegistry* registry() {
-  static SequenceRegistry* r = [] {
-    auto* reg = emu::console_static<SequenceRegistry>(1);
-    if (reg != nullptr) reg->pool = emu::to_addr(emu::console_static<SequenceNode>(kSeqAreaNodes));
-    return reg;
-  }();
+  static SequenceRegistry* r = nullptr;
+  if (r == nullptr || r->magic != kRegistryMagic) {
+    r = emu::console_static<SequenceRegistry>(1);
+    SequenceNode* pool = emu::console_static<SequenceNode>(kSeqAreaNodes);
+    if (r == nullptr || pool == nullptr) return r = nullptr;
+    r->pool = emu::to_addr(pool);
+    r->magic = kRegistryMagic;
+  }
   return r;
 }
 
@@ -27,8 +34,7 @@ void add(uint32_t list, uint32_t data, uint8_t k0, uint8_t k1, uint8_t k2) {
   if (r == nullptr) return;
   SequenceNode* n = nullptr;
   if (k0 != 0) {
-    n = g_heap ? static_cast<SequenceNode*>(heap_alloc(g_heap, sizeof(SequenceNode), 16))
-               : nullptr;
+    n = g_heap ? static_cast<SequenceNode*>(heap_alloc(g_heap, sizeof(SequenceNode), 16)) : nullptr;
   } else if (r->pool_count < kSeqAreaNodes && r->pool != 0) {
     n = node(r->pool) + r->pool_count++;
   }

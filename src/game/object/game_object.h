@@ -18,7 +18,7 @@ struct GameObject : MotionObjectLinks {
   Vec4 prev_position;
   emu::cptr<Model> model;
   emu::cptr<SequencePlayer> sequence;
-  uint32_t model_chunk;                // console addresses, filled by asset_bind_object
+  uint32_t model_chunk;  // console addresses, filled by asset_bind_object
   uint32_t data_slot[4];
   uint32_t extra_slot;
 };
