@@ -111,7 +111,9 @@ TEST_F(MotionGroundTest, PostureFactorsReachTheirTargetsInExactlyEightFrames) {
     EXPECT_NEAR(p->front, start_front * m8 + front * (1 - m8), 1e-5f);
     EXPECT_NEAR(p->lift, start_lift * m8 + lift * (1 - m8), 1e-5f);
     EXPECT_NEAR(pos.y, -1 - p->lift, 1e-5f);
-    if (k < 8) EXPECT_NE(p->front, front);
+    if (k < 8) {
+      EXPECT_NE(p->front, front);
+    }
   }
   EXPECT_NEAR(p->front, front, 1e-6f);
   frame();
