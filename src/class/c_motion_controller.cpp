@@ -34,8 +34,9 @@ constexpr uint32_t align_up(uint32_t v, uint32_t a) { return (v + a - 1) & ~(a -
 
 template <typename T>
 T* place(uint32_t at) {
-  std::memset(emu::to_ptr<uint8_t>(at), 0, sizeof(T));
-  return emu::to_ptr<T>(at);
+  T* p = emu::to_ptr<T>(at);
+  *p = T{};
+  return p;
 }
 
 void delta_init(MotionControllerDelta* c) {
