@@ -38,7 +38,8 @@ bool motion_read_floats(uint32_t addr, float* out, uint32_t count) {
 }
 
 uint32_t motion_bank_record(uint32_t bank, uint32_t n) {
-  if (!motion_data_ok(bank, 4)) return 0;
+  // An object without that bank asks for nothing: no motion, no report.
+  if (bank == 0 || !motion_data_ok(bank, 4)) return 0;
   if (n >= motion_read_u32(bank)) return 0;
   const uint32_t offset = motion_read_u32(bank + 4 + 4 * n);
   return offset == 0 ? 0 : bank + offset;

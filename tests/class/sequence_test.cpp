@@ -115,6 +115,19 @@ TEST_F(SequenceTest, SsqPartPastThePartsIsReportedAndWritesNothing) {
   EXPECT_EQ(boxes.reports(kSeqModule, kLineSeqBadPart), 1u);
 }
 
+TEST_F(SequenceTest, DamagedSsqOffsetsAreReportedOnceAndReadNothing) {
+  test::BoxRecorder boxes;
+  Model* m = face_model();
+  SsqSequence s{0, false, 3, {{{0, 0.5f}}}};
+  const uint32_t data = place(fixture::ssq_data({s}));
+  emu::to_ptr<uint32_t>(data)[2] = 0xF0000000u - data;  // the table lies outside
+  ASSERT_EQ(seq_bind(player(), data, m), 1u);
+  seq_advance(player(), 1);
+  seq_apply(player());
+  EXPECT_EQ(weights()[0], 0.0f);
+  EXPECT_EQ(boxes.reports(kSeqModule, kLineSeqBadData), 1u);
+}
+
 TEST_F(SequenceTest, UnboundPlayersAnswerZero) {
   Model* m = face_model();
   EXPECT_EQ(seq_bind(player(), 0, m), 0u);
