@@ -349,10 +349,14 @@ TEST_F(MotionControllerTest, DeltaKindDecodesRawThenDeltasAndRawAgainAfterTheWra
   s.channels.push_back({0x4, 1,
                         concat({delta_raw(1), delta_raw(2), delta_raw(3),  //
                                 delta_short(2), delta_short(2), delta_short(2)})});
-  MotionController* c = started(3, m, bank({s}), motion_code(0, 0, 1), 0);
+  // The root channel: absolute codes, the raw first frame included.
+  s.channels.push_back({0x1, 0,
+                        concat({delta_raw(4), delta_raw(0), delta_raw(0),  //
+                                delta_short(6), delta_short(0), delta_short(-2)})});
+  MotionController* c = started(3, m, bank({s}), motion_code(0, 0, 1), kMotionStatusRootMotion);
   EXPECT_EQ(c->frame, 0);  // kind 3 always starts at frame 0
   EXPECT_EQ(static_cast<MotionControllerDelta*>(c)->rotation_scale, 0.25f);
-  Vec4 root;
+  Vec4 root{};
   ModelJoint* j = model_joint(m, 1);
   struct Step {
     uint32_t state;
@@ -368,6 +372,7 @@ TEST_F(MotionControllerTest, DeltaKindDecodesRawThenDeltasAndRawAgainAfterTheWra
     EXPECT_NEAR(j->local.row[0].x, std::cos(st.angle), 1e-5f);
     test::expect_vec_near(j->local.row[3], st.row3);
   }
+  test::expect_vec_near(root, {4 + 3 + 4, 0, -1, 0});
 }
 
 TEST_F(MotionControllerTest, DeltaChannelCountIsBoundedByTheCursors) {

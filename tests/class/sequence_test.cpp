@@ -199,6 +199,27 @@ TEST_F(FaceTest, StepByStepEqualsSettingEachFrame) {
   EXPECT_EQ(other->look[2], 1.0f);
 }
 
+TEST_F(FaceTest, JumpsAreClampedToTheData) {
+  Model* m = face_model();
+  ASSERT_EQ(seq_bind(player(), face_data(), m), 1u);  // length 7
+  struct Case {
+    int32_t from;
+    bool rewind;
+    int32_t n;
+    int32_t want;
+  } cases[] = {
+      {2, false, 3, 5}, {5, false, 9, 6}, {2, false, -5, 0}, {5, true, 2, 3}, {1, true, 2, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.from * 10 + k.n);
+    seq_set_frame(player(), k.from);
+    if (k.rewind)
+      seq_rewind(player(), k.n);
+    else
+      seq_advance(player(), k.n);
+    EXPECT_EQ(player()->frame, k.want);
+  }
+}
+
 TEST_F(FaceTest, ChannelCountIsBoundedByTheSlots) {
   test::BoxRecorder boxes;
   Model* m = face_model();
