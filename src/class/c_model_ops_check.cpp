@@ -11,11 +11,11 @@ constexpr uint32_t kWeightSum = 31;
 
 void model_check_colour_weights(Model* model, uint32_t i, uint32_t value) {
   DbgPrintf("to = %d\n", value & 0x3FFFFFFF);
-  ModelPart* part = part_or_report(model, i, kLineBadWeightsPart);
+  ModelPart* part = part_or_report(model, i);
   if (part == nullptr || (part->flags & kPartHidden)) return;
   // Only skinned parts have weight words; elsewhere field 0x14 is a table of colour sets.
   if (model->format != kModelFormatSkinned) {
-    DbgReportOnce(kModule, kLineBadWeightsPart);
+    DbgReportOnce(kModule, kLineBadWeightsFormat);
     return;
   }
   for (uint32_t b = 2; b-- > 0;) {

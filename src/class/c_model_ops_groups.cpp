@@ -24,7 +24,7 @@ void apply(Model* model, uint8_t mask, bool shown, Rest rest) {
 
 bool model_ok(const Model* model) {
   if (model != nullptr && (model->parts != 0 || model->part_count == 0)) return true;
-  DbgReportOnce(kModule, kLineBadGroupPart);
+  DbgReportOnce(kModule, kLineBadModel);
   return false;
 }
 

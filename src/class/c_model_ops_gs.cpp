@@ -18,7 +18,7 @@ void put64(uint32_t* w, uint64_t v) {
 
 template <typename Fn>
 void on_part(Model* model, uint32_t i, Fn fn) {
-  if (ModelPart* part = part_or_report(model, i, kLineBadGsPart)) fn(part);
+  if (ModelPart* part = part_or_report(model, i)) fn(part);
 }
 
 }  // namespace

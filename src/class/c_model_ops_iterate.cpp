@@ -1,5 +1,6 @@
 // Walks over a model's parts and strips, in part order and strip order.
 #include "class/c_model_ops_words.h"
+#include "diag/dbg_output.h"
 
 using namespace model_ops;
 
@@ -57,7 +58,10 @@ void model_for_each_part_packet2_both(Model* model, ModelPartPacket2Fn fn) {
 }
 
 void model_for_each_packet(Model* model, ModelPacketFn fn, uint32_t b, void* user) {
-  if (b > 1) return;
+  if (b > 1) {
+    DbgReportOnce(kModule, kLineBadBuffer);
+    return;
+  }
   for (uint32_t p = 0; p < model->part_count; ++p) {
     ModelPart* part = model_part(model, p);
     for (uint32_t s = 0; s < part->strip_count; ++s) {

@@ -55,7 +55,7 @@ void model_apply_morph(Model* model, int32_t i) {
     }
     return;
   }
-  if (ModelPart* part = part_or_report(model, uint32_t(i), kLineBadMorph)) morph_part(part, b);
+  if (ModelPart* part = part_or_report(model, uint32_t(i))) morph_part(part, b);
 }
 
 void model_reset_morphs(Model* model) {

@@ -32,7 +32,7 @@ int32_t model_find_nearest_vertex(const Model* model, uint32_t i, const Vec4& po
 }
 
 float* model_vertex_pointer(const Model* model, uint32_t i, uint32_t packed) {
-  const ModelPart* part = part_or_report(model, i, kLineBadVertex);
+  const ModelPart* part = part_or_report(model, i);
   if (part == nullptr) return nullptr;
   const uint32_t s = packed >> 16, n = packed & 0xFFFF;
   if (s >= part->strip_count) {

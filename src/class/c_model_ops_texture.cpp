@@ -55,5 +55,5 @@ void model_set_palette_bank(Model* model, uint32_t n) {
 }
 
 void model_part_set_palette(Model* model, uint32_t i, uint32_t n) {
-  if (ModelPart* part = part_or_report(model, i, kLineBadTexture)) part_palette(model, part, n);
+  if (ModelPart* part = part_or_report(model, i)) part_palette(model, part, n);
 }

@@ -30,7 +30,7 @@ void model_packet_set_uv_offset(Model* /*model*/, StripDescriptor* destination,
 }
 
 void model_part_scroll_uv(Model* model, uint32_t i, uint32_t du, uint32_t dv, uint32_t b) {
-  ModelPart* part = part_or_report(model, i, kLineBadScroll);
+  ModelPart* part = part_or_report(model, i);
   if (part == nullptr) return;
   if (b > 1) {
     DbgReportOnce(kModule, kLineBadBuffer);
@@ -41,7 +41,7 @@ void model_part_scroll_uv(Model* model, uint32_t i, uint32_t du, uint32_t dv, ui
 }
 
 uint32_t model_part_rebuild(Model* model, uint32_t i, uint32_t buffer) {
-  ModelPart* part = part_or_report(model, i, kLineBadRebuild);
+  ModelPart* part = part_or_report(model, i);
   if (part == nullptr) return buffer;
   uint32_t end = buffer != 0 ? buffer : g_System.resident_top;
   model_part_own_descriptors(part, &end);

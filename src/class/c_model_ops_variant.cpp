@@ -8,7 +8,7 @@
 using namespace model_ops;
 
 void model_part_set_variant(Model* model, uint32_t i, uint32_t v) {
-  if (ModelPart* part = part_or_report(model, i, kLineBadGsPart)) part->variant = uint8_t(v);
+  if (ModelPart* part = part_or_report(model, i)) part->variant = uint8_t(v);
 }
 
 void model_set_detail_level(Model* model, uint32_t v) {

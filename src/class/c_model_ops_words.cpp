@@ -5,9 +5,9 @@
 
 namespace model_ops {
 
-ModelPart* part_or_report(const Model* model, uint32_t i, int line) {
+ModelPart* part_or_report(const Model* model, uint32_t i) {
   if (model == nullptr || model->parts == 0 || i >= model->part_count) {
-    DbgReportOnce(kModule, line);
+    DbgReportOnce(kModule, kLineBadPart);
     return nullptr;
   }
   return model_part(model, i);

@@ -10,20 +10,20 @@ namespace model_ops {
 
 inline constexpr const char* kModule = "class\\c_model";
 
-// Sites of a bad index or a damaged record, one a family of operations.
-inline constexpr int kLineBadGroupPart = 3001;
+// Sites of a bad index or a damaged record: every operation's part index past the parts is
+// one site, the other faults one a kind.
+inline constexpr int kLineBadModel = 3001;
 inline constexpr int kLineBadJoint = 3002;
-inline constexpr int kLineBadGsPart = 3003;
+inline constexpr int kLineBadPart = 3003;
 inline constexpr int kLineBadTexture = 3004;
 inline constexpr int kLineBadScroll = 3005;
 inline constexpr int kLineScrollOwnCoords = 3006;
-inline constexpr int kLineBadRebuild = 3007;
 inline constexpr int kLineBadLight = 3008;
 inline constexpr int kLineBadMorph = 3009;
 inline constexpr int kLineBadVertex = 3010;
 inline constexpr int kLineBadList = 3011;
 inline constexpr int kLineBadVariant = 3012;
-inline constexpr int kLineBadWeightsPart = 3013;
+inline constexpr int kLineBadWeightsFormat = 3013;
 inline constexpr int kLineBadBuffer = 3014;
 // The weight check's own report.
 inline constexpr int kLineBadWeight = 2058;
@@ -49,8 +49,8 @@ T* at(uint32_t addr) {
   return emu::to_ptr<T>(addr);
 }
 
-// Part i of the model, or null with one report at the site.
-ModelPart* part_or_report(const Model* model, uint32_t i, int line);
+// Part i of the model, or null with one report.
+ModelPart* part_or_report(const Model* model, uint32_t i);
 
 // Strip s's texture packet.
 inline uint32_t* strip_packet(const ModelPart* part, uint32_t s) {

@@ -178,7 +178,7 @@ uint32_t model_part_default_id(const ModelPart* part) {
 }
 
 void model_part_set_alpha_blend(Model* model, uint32_t i, uint32_t lo, uint32_t hi) {
-  ModelPart* part = model_ops::part_or_report(model, i, model_ops::kLineBadGsPart);
+  ModelPart* part = model_ops::part_or_report(model, i);
   if (part == nullptr) return;
   part->flags |= kPartAlphaBlend;
   uint32_t* w = part->material_packet;
@@ -190,7 +190,7 @@ void model_part_set_alpha_blend(Model* model, uint32_t i, uint32_t lo, uint32_t 
 }
 
 void model_part_set_alpha_ref(Model* model, uint32_t i, uint32_t a) {
-  ModelPart* part = model_ops::part_or_report(model, i, model_ops::kLineBadGsPart);
+  ModelPart* part = model_ops::part_or_report(model, i);
   if (part == nullptr) return;
   uint32_t* w = part->material_packet;
   w[kTestWord] = (a << 4) | 0x5000B;
