@@ -23,5 +23,4 @@ struct GameObject : MotionObjectLinks {
   uint32_t extra_slot;
   uint16_t flags;   // 0x200 freezes the point chains and the cloth
   uint32_t status;  // per-frame status word, cleared before each run of the class routine
-  uint32_t model;   // console address of the object's Model, 0 when none
 };

@@ -20,7 +20,7 @@ uint32_t object_model(uint8_t cls, uint8_t kind, uint8_t sub, uint32_t* status) 
   const GameObject* o = obj_find(cls, kind, sub);
   if (o == nullptr) return 0;
   if (status) *status = o->status;
-  return o->model;
+  return o->model.addr;
 }
 
 uint32_t player_model() { return 0; }
