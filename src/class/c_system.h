@@ -40,7 +40,7 @@ struct SystemObject {
   // bucket word names the next bucket word by address, so the words live in console memory.
   uint32_t main_buckets = 0;       // 2 x 1024 words
   uint32_t small_buckets[3] = {};  // lists B, C and D: 2 x 8 words each
-  uint32_t setup_packet_128 = 0;   // console addresses; 0 when the arena was full
+  uint32_t setup_packet_128 = 0;         // console addresses; 0 when the arena was full
   uint32_t setup_packet_64 = 0;
   uint32_t fast_random[3] = {};
   uint32_t draw_env_current = 0;  // console address of a draw-env packet
