@@ -452,9 +452,12 @@ TEST_F(ModelDraw, DrawIntoAGivenSlotLinksThereAndNotIntoLayer7) {
 TEST_F(ModelDraw, FullArenaLeavesOutOnlyThePartsWithoutAPacket) {
   Model* m = build(parts(4));
   model_part(m, 1)->flags = 0x400;  // 80 bytes: fits
-  model_part(m, 2)->flags = 0x80;   // 336 bytes: does not
   for (uint32_t p = 0; p < 4; ++p) place(m, p, 2000);
   ModelPart* starved = model_part(m, 2);
+  // A frame with room links part 2 as a plain part; the next one it needs 336 bytes.
+  model_draw(m, nullptr);
+  new_frame();
+  starved->flags = 0x80;
   const uint32_t next_before = w(starved->chain[0].next_tag)[1];
   g_System.packet_end = g_System.packet_cursor + 96;
   uint8_t* past = emu::to_ptr<uint8_t>(g_System.packet_end);
