@@ -255,11 +255,11 @@ struct DmaTag;
 struct AngleVec;
 
 // Model flags.
-inline constexpr uint32_t kModelHidden = 0x1;
-inline constexpr uint32_t kModelViewTest = 0x20;
-inline constexpr uint32_t kModelWorldFrozen = 0x40;
-inline constexpr uint32_t kModelDistanceFog = 0x100;
-inline constexpr uint32_t kModelAlwaysClip = 0x200;
+inline constexpr uint32_t kModelFlagHidden = 0x1;
+inline constexpr uint32_t kModelFlagViewTest = 0x20;
+inline constexpr uint32_t kModelFlagWorldFrozen = 0x40;
+inline constexpr uint32_t kModelFlagDistanceFog = 0x100;
+inline constexpr uint32_t kModelFlagAlwaysClip = 0x200;
 // Part flags the drawing reads.
 inline constexpr uint32_t kPartSpecialMask = 0x2781;  // any of these needs a packet of its own
 inline constexpr uint32_t kPartMaskTranslucent = 0x10000;
@@ -285,7 +285,6 @@ void model_compute_world_matrices(Model* model, const Vec4& position, const Angl
 void model_select_frame_buffer(Model* model);
 // Builds the frame's packets and links the chain into list (a slot) or, null, layer 7.
 void model_draw(Model* model, DmaTag* list);
-void model_set_detail_level(Model* model, uint32_t variant);
 void model_build_packets(Model* model);
 void model_distance_fog(Model* model);
 // out = (v.x, v.y, v.z, 1) x matrix.
@@ -309,3 +308,6 @@ struct ModelViewHooks {
   float (*fog_scale)();
 };
 void model_set_view_hooks(const ModelViewHooks* hooks);
+
+// The operations on a built model.
+#include "class/c_model_ops.h"

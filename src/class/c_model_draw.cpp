@@ -40,7 +40,7 @@ void model_transform_point(Vec4& out, const Mat4& m, const Vec4& v) {
 }
 
 void model_compute_world_matrices(Model* model, const Vec4& position, const AngleVec& angles) {
-  if (model->flags & kModelWorldFrozen) return;
+  if (model->flags & kModelFlagWorldFrozen) return;
   calc_rot_matrix3_xyz(model->root, angles);
   model->root.row[3] = Vec4{position.x, position.y, position.z, 1.0f};
   const uint8_t* types = emu::to_ptr<uint8_t>(model->types);
@@ -74,23 +74,19 @@ void model_select_frame_buffer(Model* model) {
   model->skinning = fb.skinning;
 }
 
-void model_set_detail_level(Model* model, uint32_t variant) {
-  for (uint32_t i = 0; i < model->part_count; ++i) model_part(model, i)->variant = uint8_t(variant);
-}
-
 void model_draw(Model* model, DmaTag* list) {
-  if (g_System.pause == 1 || (model->flags & kModelHidden)) return;
+  if (g_System.pause == 1 || (model->flags & kModelFlagHidden)) return;
   if (model->cur_chain_start == 0) return;  // no frame buffer selected yet
-  if (model->flags & kModelAlwaysClip) {
+  if (model->flags & kModelFlagAlwaysClip) {
     model_set_detail_level(model, 0);
-  } else if ((model->flags & kModelViewTest) && model->bound_centre != 0) {
+  } else if ((model->flags & kModelFlagViewTest) && model->bound_centre != 0) {
     const Vec4& c = *emu::to_ptr<Vec4>(model->bound_centre);
     const Vec4 sphere{c.x, c.y, c.z, model->bound_radius};
     if (Vu0SphereOutsideClipPlanes(sphere)) return;
     model_set_detail_level(model, Vu0SphereNotInsideClipPlanes(sphere) ? 0 : 1);
   }
   model_build_packets(model);
-  if (model->flags & kModelDistanceFog) model_distance_fog(model);
+  if (model->flags & kModelFlagDistanceFog) model_distance_fog(model);
   auto* start = emu::to_ptr<DmaTag>(model->cur_chain_start);
   auto* end = emu::to_ptr<DmaTag>(model->cur_end_tag);
   if (list)
@@ -116,7 +112,8 @@ void model_distance_fog(Model* model) {
 }
 
 int32_t model_link_chain(Model* model) {
-  if ((model->flags & kModelHidden) || g_System.pause == 1 || model->cur_chain_start == 0) return 1;
+  if ((model->flags & kModelFlagHidden) || g_System.pause == 1 || model->cur_chain_start == 0)
+    return 1;
   ot_link_chain_cur(emu::to_ptr<DmaTag>(model->cur_chain_start),
                     emu::to_ptr<DmaTag>(model->cur_end_tag), kModelLayer);
   return 0;

@@ -18,7 +18,7 @@ constexpr uint32_t kVarNoClip = 1, kVarCloth = 14;
 uint32_t alloc(uint32_t bytes) { return emu::to_addr(sys_packet_alloc(bytes)); }
 
 bool drawing_stopped(const Model* model) {
-  return g_System.pause == 1 || (model->flags & kModelHidden);
+  return g_System.pause == 1 || (model->flags & kModelFlagHidden);
 }
 
 uint32_t pass_symbol(const Model* model, uint32_t variant, bool mask) {

@@ -284,7 +284,7 @@ TEST_F(ModelDraw, WorldIsLocalTimesParentAndSkinningIsInverseBindTimesWorld) {
   expect_near(skin[1], mul(model_joint(m, 1)->inverse_bind, w1), "skin 1");
 
   // Frozen world matrices keep the last frame's.
-  m->flags |= kModelWorldFrozen;
+  m->flags |= kModelFlagWorldFrozen;
   model_compute_world_matrices(m, Vec4{0, 0, 0, 1}, AngleVec{});
   expect_near(world[1], w1, "frozen world 1");
 }
@@ -418,7 +418,7 @@ TEST_F(ModelDraw, HiddenModelOrPausedDrawingLinksNothing) {
   struct Case {
     uint32_t flags;
     uint8_t pause;
-  } cases[] = {{kModelHidden, 0}, {0, 1}};
+  } cases[] = {{kModelFlagHidden, 0}, {0, 1}};
   for (const Case& c : cases) {
     new_frame();
     Model* m = build(parts(2));
@@ -487,7 +487,7 @@ TEST_F(ModelDraw, DistanceFogClampsToTheByteRange) {
     Model* m = build(parts(2));
     *emu::to_ptr<Vec4>(kScratchAt) = Vec4{0, 0, c.z, 1};
     m->bound_centre = kScratchAt;
-    m->flags = kModelDistanceFog;
+    m->flags = kModelFlagDistanceFog;
     g_fog_colour = 0x00112233;
     g_fog_scale = c.scale;
     model_draw(m, nullptr);
