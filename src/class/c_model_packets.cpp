@@ -26,7 +26,6 @@ constexpr uint32_t kPartPacketBytes = 80, kOwnProjectionBytes = 256, kSpecularBy
 constexpr uint32_t kScreenCopyBytes = 336, kEnvPassBytes = 416, kTwoPassBytes = 528;
 // Keyed parameter nodes: {key, next, data...}.
 constexpr uint32_t kKeyPass = 1, kKeyScreenCopy = 2;
-constexpr uint32_t kMaxNodes = 256;
 // GS values of the passes.
 constexpr uint64_t kTexaFull = 0x80 | (uint64_t(0x80) << 32);
 constexpr uint64_t kTexaRestore = uint64_t(0x80) << 32;
@@ -80,14 +79,9 @@ void translucent_insert(uint32_t start, uint32_t end, int32_t depth) {
 
 uint32_t alloc(uint32_t bytes) { return emu::to_addr(sys_packet_alloc(bytes)); }
 
+// A node's words: key, next, then its data.
 const uint32_t* find_node(const ModelPart* part, uint32_t key) {
-  uint32_t a = part->keyed_list;
-  for (uint32_t n = 0; a != 0 && n < kMaxNodes; ++n) {
-    const uint32_t* node = words(a);
-    if (node[0] == key) return node;
-    a = node[1];
-  }
-  return nullptr;
+  return reinterpret_cast<const uint32_t*>(model_part_list_find(part, key));
 }
 
 void set_slot(const Frame& f, const ModelPart* part, uint32_t variant) {

@@ -611,4 +611,83 @@ TEST_F(ModelDraw, DrawnChainRunsThroughTheDmaAndVifInterpreters) {
   EXPECT_EQ(boxes.count(), 0u) << (boxes.count() ? boxes.boxes()[0].text : "");
 }
 
+TEST_F(ModelDraw, SpecialPacketsCarryTheirParameters) {
+  Model* m = build(parts(3));
+  ModelPart* specular = model_part(m, 0);
+  ModelPart* projection = model_part(m, 1);
+  ModelPart* copy = model_part(m, 2);
+  specular->flags = 0x100;
+  projection->flags = 0x200;
+  copy->flags = 0x80;
+  for (uint32_t p = 0; p < 3; ++p) place(m, p, 3000);
+  // Key 1: TEX0, ALPHA, colour, power 7.9; key 2: the screen-copy parameter 0.25.
+  uint32_t* node1 = w(kScratchAt);
+  uint32_t* node2 = w(kScratchAt + 64);
+  const float power = 7.9f, param = 0.25f;
+  std::memcpy(node1 + 7, &power, 4);
+  std::memcpy(node2 + 2, &param, 4);
+  model_part_list_append(specular, reinterpret_cast<ModelPartNode*>(node1), 1);
+  model_part_list_append(copy, reinterpret_cast<ModelPartNode*>(node2), 2);
+  m->special.row[2].z = 9.0f;
+  g_view_screen.row[0].x = 3.0f;
+  g_System.frame_buffer_tex[1] = 0x01234567;
+  model_draw(m, nullptr);
+  ASSERT_EQ(g_list0.size(), 2u);
+
+  const uint32_t s = g_list0[0].start;
+  EXPECT_EQ(g_list0[0].end, s + 19 * 16);
+  EXPECT_EQ(w(s + 80)[3], 0x6c0503e8u);
+  EXPECT_EQ(w(s + 160)[3], 7u);                                    // the power, truncated
+  EXPECT_EQ(w(specular->chain[0].next_tag + 16)[1], s + 15 * 16);  // on to the restore step
+
+  const uint32_t o = g_list0[1].start;
+  EXPECT_EQ(g_list0[1].end, o + 15 * 16);
+  EXPECT_EQ(test::as_float(w(o + 32)[2 + 8]), 9.0f);  // the model's own view-screen row 2
+  EXPECT_EQ(test::as_float(w(o + 176)[0]), 3.0f);     // the camera's, restored after the part
+  EXPECT_EQ(w(projection->chain[0].next_tag + 16)[1], o + 10 * 16);
+
+  const uint32_t node = prim_node(3000 >> 6);
+  ASSERT_NE(node, 0u);
+  const uint32_t c = w(node)[2];
+  const uint64_t bitblt = w(c + 48)[0] | uint64_t(w(c + 48)[1]) << 32;
+  // Base, width and format from TEX0-like fields of the draw buffer's word: 0x567, 13, 0x12.
+  EXPECT_EQ(bitblt,
+            0x567u | 13u << 16 | 0x12u << 24 | uint64_t(512 | 13u << 16 | 0x12u << 24) << 32);
+  EXPECT_EQ(test::as_float(w(c + 176)[2]), 0.25f);
+  EXPECT_EQ(copy->material_packet[12] & ~0x71Fu, 0u);  // no fog, no blending
+}
+
+TEST_F(ModelDraw, EverySpecialPacketRunsThroughTheInterpreters) {
+  // Depth list 0 stands in as ordering-table layer 8; the 2D list is flushed into layer 12.
+  static const ModelViewHooks linking{
+      [](DmaTag* s, DmaTag* e, int32_t) { ot_link_chain_cur(s, e, 8); },
+      [] { return static_cast<const Mat4*>(&g_view); },
+      [] { return static_cast<const Mat4*>(&g_view_screen); }, [] { return 0u; },
+      [] { return 0.0f; }};
+  model_set_view_hooks(&linking);
+  fixture::ModelChunkSpec spec = parts(6);
+  spec.joints = {{255, 1, 0, 0, 0}};
+  Model* m = build(spec);
+  const uint32_t flags[6] = {0, 0x400, 0x200, 0x100, 0x80, 0x1};
+  for (uint32_t p = 0; p < 6; ++p) {
+    model_part(m, p)->flags = flags[p];
+    place(m, p, 1000);
+  }
+  g_view_screen.row[1].y = 6.0f;
+  model_compute_world_matrices(m, Vec4{0, 0, 0, 1}, AngleVec{});
+  model_draw(m, nullptr);
+  prim_list_flush(&g_PrimLists[kPrimListMain], kPrimListLayer[kPrimListMain]);
+  test::Writer(kBuf).w32(0x03000288);
+  EmuVif1Process(kBuf, 1, 0, 0);
+  sys_ot_send(0);
+  std::vector<std::string> draws;
+  for (const std::string& e : render.events)
+    if (e.rfind("mscnt", 0) == 0) draws.push_back(e);
+  // Layer 7, then layer 8 in call order, then the 2D list's bucket, last inserted first.
+  EXPECT_EQ(draws, std::vector<std::string>(
+                       {"mscnt 12", "mscnt 23", "mscnt 22", "mscnt 21", "mscnt 14", "mscnt 20"}));
+  EXPECT_EQ(test::as_float(EmuVu1().data[0x284 + 1][1]), 6.0f);  // the camera's, restored
+  EXPECT_EQ(boxes.count(), 0u) << (boxes.count() ? boxes.boxes()[0].text : "");
+}
+
 }  // namespace
