@@ -250,5 +250,64 @@ struct ModelTexAnimHooks {
 };
 void model_set_texanim_hooks(const ModelTexAnimHooks* hooks);
 
+// ---- Drawing: the per-buffer DMA chains, the frame's matrices and packets, the extra passes ----
+struct DmaTag;
+struct AngleVec;
+
+// Model flags.
+inline constexpr uint32_t kModelFlagHidden = 0x1;
+inline constexpr uint32_t kModelFlagViewTest = 0x20;
+inline constexpr uint32_t kModelFlagWorldFrozen = 0x40;
+inline constexpr uint32_t kModelFlagDistanceFog = 0x100;
+inline constexpr uint32_t kModelFlagAlwaysClip = 0x200;
+// Part flags the drawing reads.
+inline constexpr uint32_t kPartSpecialMask = 0x2781;  // any of these needs a packet of its own
+inline constexpr uint32_t kPartMaskTranslucent = 0x10000;
+// Joint flag: a chain drives the world matrix.
+inline constexpr uint16_t kJointChainDriven = 0x40;
+
+// Micro-program variants: index into the program table, which names a micro program by number.
+inline constexpr uint32_t kModelVariantCount = 17;
+inline constexpr uint8_t kModelVariantProgram[kModelVariantCount] = {
+    12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 28, 8};
+inline constexpr uint32_t kMaskPassCloth = 27;  // program of the mask pass for variant 14
+// Fills the system's table of the variants' micro-program symbol addresses and returns its
+// console address (0 when the system blocks are not carved).
+uint32_t model_program_table();
+
+// The layout's last step: both frame buffers' header packets and part chains from buffer, every
+// word written; returns the end.
+uint32_t model_build_chains(Model* model, uint32_t buffer);
+// Re-points frame buffer n's strip blocks at that buffer's strip descriptors.
+void model_refresh_buffer(Model* model, uint32_t n);
+
+void model_compute_world_matrices(Model* model, const Vec4& position, const AngleVec& angles);
+void model_select_frame_buffer(Model* model);
+// Builds the frame's packets and links the chain into list (a slot) or, null, layer 7.
+void model_draw(Model* model, DmaTag* list);
+void model_build_packets(Model* model);
+void model_distance_fog(Model* model);
+// out = (v.x, v.y, v.z, 1) x matrix.
+void model_transform_point(Vec4& out, const Mat4& matrix, const Vec4& v);
+// 1 when nothing was linked (hidden model or drawing paused).
+int32_t model_link_chain(Model* model);
+void model_draw_mask_pass(Model* model, DmaTag* slot, uint32_t translucent);
+void model_draw_lit_pass(Model* model, DmaTag* const* slots);
+// The 4-quadword GIF part of a default material: TEST 0x517FD, ALPHA 0x44, PRIM 0x3C.
+void model_material_gif_init(uint32_t* out);
+
+// What the model drawing reads of the view and the stage, which live a layer up: the view object
+// installs them. Without hooks (or an empty entry) depth-listed parts are not linked, the
+// camera's matrices read as the identity, and there is no distance fog colour or scale.
+struct ModelViewHooks {
+  // Inserts [start, end] in front of slot depth >> 6 of depth list 0 of the current buffer.
+  void (*list0_insert)(DmaTag* start, DmaTag* end, int32_t depth);
+  const Mat4* (*world_to_view)();
+  const Mat4* (*view_to_screen)();
+  uint32_t (*fog_colour)();
+  float (*fog_scale)();
+};
+void model_set_view_hooks(const ModelViewHooks* hooks);
+
 // The operations on a built model.
 #include "class/c_model_ops.h"

@@ -18,9 +18,6 @@ constexpr uint32_t kHeaderBytes = 224;
 constexpr uint32_t kPartChainBytes = 96;
 constexpr uint32_t kStripBlockBytes = 192;
 constexpr uint32_t kEndTagBytes = 16;
-constexpr uint32_t kHeaderLightColourQw = 5;
-constexpr uint32_t kHeaderLightDirectionQw = 9;
-constexpr uint32_t kHeaderSkinningQw = 14;
 
 uint32_t align16(uint32_t a) { return (a + 15) & ~15u; }
 
@@ -43,7 +40,7 @@ const MorphTableHead* morph_head(uint32_t table) { return at<MorphTableHead>(tab
 
 }  // namespace
 
-ModelBase g_ModelClasses[kModelClassCount] = {{model_layout, nullptr}};
+ModelBase g_ModelClasses[kModelClassCount] = {{model_layout, model_refresh_buffer}};
 
 ModelPart* model_part(const Model* model, uint32_t index) {
   return at<ModelPart>(model->parts) + index;
@@ -148,7 +145,7 @@ void model_init_joints(Model* model) {
 
 uint32_t model_layout(Model* model, uint32_t buffer) {
   ModelChunk* h = at<ModelChunk>(model->chunk);
-  model->programs = 0;
+  model->programs = model_program_table();
   if (h->skeleton != 0) {
     const ModelSkeletonBlock* sk = at<ModelSkeletonBlock>(h->skeleton);
     model->joint_count = sk->joint_count;
@@ -207,19 +204,5 @@ uint32_t model_layout(Model* model, uint32_t buffer) {
   model_build_parts(model, &b);
 
   // The drawing chains of both frame buffers: header packet first, its matrices inside it.
-  b = align16(b);
-  for (ModelBufferPointers& fb : model->buffer) {
-    fb.chain_start = b;
-    fb.header_gif = b;
-    fb.header_ref = b + 3 * 16;
-    fb.light_colour = b + kHeaderLightColourQw * 16;
-    fb.light_direction = b + kHeaderLightDirectionQw * 16;
-    fb.skinning = b + kHeaderSkinningQw * 16;
-    b += kHeaderBytes + j * kWorldBytes;
-    for (uint32_t p = 0; p < model->part_count; ++p)
-      b += kPartChainBytes + model_part(model, p)->strip_count * kStripBlockBytes;
-    fb.end_tag = b;
-    b += kEndTagBytes;
-  }
-  return b;
+  return model_build_chains(model, b);
 }

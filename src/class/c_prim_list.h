@@ -45,3 +45,10 @@ void prim_list_flush(PrimList* list, uint32_t layer);
 uint32_t prim_list_build(uint32_t start, uint32_t limit, const PrimList* list);
 // Writes at `start` a next tag to `next` counting the data up to `end`, sent to the GIF.
 void prim_packet_close(uint32_t end, uint32_t start, uint32_t next);
+
+struct DmaTag;
+// Writes the fixed GS state-reset packet (4 quadwords: TEST_1 0x517fd, RGBAQ 5, TEX1_1 0x360).
+void prim_state_reset_init(uint32_t* packet);
+// Inserts the chain [start, end] into bucket depth >> 6 of the main list with a state-reset
+// chain behind it (end becomes a next tag to it); nothing when the arena is full.
+void prim_list_insert_model(DmaTag* start, DmaTag* end, int32_t depth);

@@ -84,7 +84,9 @@ inline constexpr uint32_t kPrimSmallBuckets = 8;
 struct SysStaticBlocks {
   uint32_t packet_area = 0;  // directly followed by the system heap's buffer
   uint32_t system_heap_buffer = 0;
-  uint32_t task_stacks = 0;  // six 8 KB stacks back to back
+  uint32_t task_stacks = 0;     // six 8 KB stacks back to back
+  uint32_t model_programs = 0;  // the models' 17 micro-program symbol addresses
+  uint32_t state_reset = 0;     // the fixed GS state-reset packet, 4 quadwords
 };
 extern SysStaticBlocks g_SysBlocks;
 
@@ -106,6 +108,8 @@ void ot_clear_all();
 void ot_begin_frame(uint32_t n);
 void ot_link_chain(DmaTag* first, DmaTag* closing, uint32_t layer);
 void ot_link_chain_front(DmaTag* first, DmaTag* closing, uint32_t layer);
+// ot_link_chain on the ordering table of the current frame (the one ot_begin_frame set up).
+void ot_link_chain_cur(DmaTag* first, DmaTag* closing, uint32_t layer);
 void sys_ot_send(uint32_t n);
 // The first tag of table n.
 DmaTag* ot_table(uint32_t n);

@@ -3,6 +3,11 @@
 #include "class/c_system.h"
 #include "class/c_task.h"
 
+namespace {
+// The models' variant table (17 entries, 16-byte multiple).
+constexpr uint32_t kModelVariantSlots = 20;
+}  // namespace
+
 SystemObject g_System;
 SysStaticBlocks g_SysBlocks;
 
@@ -13,7 +18,12 @@ bool sys_static_blocks_init() {
   auto* ot = emu::console_static<SysOrderingTables>(1);
   auto* heap = emu::console_static<HeapAllocator>(1);
   auto* buckets = emu::console_static<uint32_t>(kPrimMainBuckets * 2 + 3 * kPrimSmallBuckets * 2);
-  if (!area || !stacks || !ot || !heap || !buckets) return false;
+  auto* programs = emu::console_static<uint32_t>(kModelVariantSlots);
+  auto* reset = emu::console_static<uint32_t>(16);
+  if (!area || !stacks || !ot || !heap || !buckets || !programs || !reset) return false;
+  g_SysBlocks.model_programs = emu::to_addr(programs);
+  g_SysBlocks.state_reset = emu::to_addr(reset);
+  prim_state_reset_init(reset);
   g_SysBlocks.packet_area = emu::to_addr(area);
   g_SysBlocks.system_heap_buffer = g_SysBlocks.packet_area + kPacketAreaSize;
   g_SysBlocks.task_stacks = emu::to_addr(stacks);

@@ -61,6 +61,10 @@ void ot_link_chain(DmaTag* first, DmaTag* closing, uint32_t layer) {
   g_System.ot_tail[layer] = emu::to_addr(closing);
 }
 
+void ot_link_chain_cur(DmaTag* first, DmaTag* closing, uint32_t layer) {
+  ot_link_chain(first, closing, layer);
+}
+
 void ot_link_chain_front(DmaTag* first, DmaTag* closing, uint32_t layer) {
   if (!first || !closing || !layer_ok(layer) || !g_System.ot_tail[layer]) return;
   sys_dma_chain_insert(tail(layer), first, closing);

@@ -335,7 +335,9 @@ void EmuVif1Process(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extco
         num_from_next = true;
       }
       const uint64_t words = unpack_words(num, w.vn(), w.vl());
-      const bool from_ext = last && ext != 0;
+      // A ref tag's data block belongs to the code that ends the list, and an extended UNPACK
+      // ends it with its count word.
+      const bool from_ext = ext != 0 && pos == count;
       const uint32_t source = from_ext ? ext : codes + 4 * uint32_t(pos);
       const uint64_t avail = from_ext ? extcount : count - pos;
       EmuVifUnpack(uint32_t(num), w.vn(), w.vl(), w.raw, w.flg(), w.usn(), source, w.addr() * 16,

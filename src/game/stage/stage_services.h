@@ -3,6 +3,8 @@
 #include <cstdint>
 
 struct AreaState;
+struct DmaTag;
+struct DrawListSet;
 
 inline constexpr int kStageModelSlots = 16;
 
@@ -25,3 +27,6 @@ void light_set_load(uint32_t data);
 int32_t bg_push(uint32_t data, uint32_t size);
 // Runs the current area's load function with its entry of the per-stage area file table.
 void area_load_hook(AreaState* area, int32_t file_id);
+// Inserts the chain [start, end] in front of slot depth >> 6 of draw list 0 of the current
+// frame buffer (the depth-sorted model parts, ordering-table layer 8).
+void draw_list0_insert(DrawListSet* set, DmaTag* start, DmaTag* end, int32_t depth);

@@ -293,4 +293,23 @@ TEST_F(EmuVif, CodeListOverrunningItsEndIsReported) {
   EXPECT_EQ(EmuVu1().data[20][0], 0u);  // no whole element in the list: nothing copied
 }
 
+TEST_F(EmuVif, ExtendedUnpackWhoseCountEndsTheTagTakesTheRefData) {
+  // A ref tag's two VIF words: an UNPACK with NUM 0 and its count. The elements are the tag's
+  // data block, not whatever follows the tag's words.
+  const uint32_t data = kBuf + 0x100;
+  Writer(data).w32(1).w32(2).w32(3).w32(4).w32(5).w32(6).w32(7).w32(8);
+  // A captured vertex stream (4:1, V3-32 to quadword 1) and a copied constant (4:4, V4-32 to
+  // quadword 1000).
+  run({stcycl(4, 1)});
+  Writer(kBuf).w32(unpack(8, 0, 1, false, true)).w32(2).w32(0xdeadbeef).w32(0xdeadbeef);
+  EmuVif1Process(kBuf, 2, data, 6);
+  EXPECT_EQ(EmuVu1().capture.at1_v3, data);
+  run({stcycl(4, 4)});
+  Writer(kBuf).w32(unpack(12, 0, 1000)).w32(2).w32(0xdeadbeef).w32(0xdeadbeef);
+  EmuVif1Process(kBuf, 2, data, 8);
+  EXPECT_EQ(EmuVu1().data[1000][0], 1u);
+  EXPECT_EQ(EmuVu1().data[1001][3], 8u);
+  EXPECT_EQ(boxes.reports("emu", 2270), 0u);
+}
+
 }  // namespace
