@@ -36,7 +36,8 @@ constexpr int32_t kIds[] = {796, 801, 804, 9000};  // area100, area101, area102,
 constexpr const char* kNames[] = {"area100.ldt", "area101.ldt", "area102.ldt"};
 // Three of the loader's 512 KiB pieces: a file may span pieces, and an input writes little.
 constexpr uint32_t kMaxFile = 3u << 19;
-constexpr uint32_t kArena = 0x01000000;  // the callbacks' allocations
+constexpr uint32_t kCacheBytes = 2u << 20;  // the main cache, below the top of main memory
+constexpr uint32_t kArena = 0x01000000;     // the callbacks' allocations
 constexpr uint32_t kArenaSize = 0x00800000;
 constexpr uint32_t kRawAt = kArena + kArenaSize;  // raw copies and stream reads, up to kMaxFile
 constexpr uint32_t kPrefetchArea = 0x02000000;
@@ -146,11 +147,16 @@ SystemObject g_fresh_system;
 bool g_carved = false;
 
 void start_loader() {
-  // Main memory's pages back, zero. The system blocks and the loader's read buffers are carved
-  // from the static-data region once for the run: clearing and carving them anew per input
-  // touched megabytes of fresh pages, most of the run. The heap in them starts empty again.
-  if (madvise(emu::g_console_base + emu::kMainBase, emu::kMainSize, MADV_DONTNEED) != 0)
-    std::memset(emu::g_console_base + emu::kMainBase, 0, emu::kMainSize);
+  // Main memory's pages back, zero, but for the main cache's, which are zeroed in place: the
+  // cache build touches every one of its pages, and faulting them in afresh per input was most
+  // of the run. The system blocks and the loader's read buffers are carved from the
+  // static-data region once for the run, as carving them anew per input touched megabytes of
+  // fresh pages too; the heap in them starts empty again.
+  constexpr uint32_t kKept = kCacheBytes + 0x1000;
+  uint8_t* main = emu::g_console_base + emu::kMainBase;
+  if (madvise(main, emu::kMainSize - kKept, MADV_DONTNEED) != 0)
+    std::memset(main, 0, emu::kMainSize - kKept);
+  std::memset(main + emu::kMainSize - kKept, 0, kKept);
   if (!g_carved) {
     emu::mem_clear_all();
     g_Loader.read_buffer[0] = g_Loader.read_buffer[1] = 0;
@@ -164,9 +170,9 @@ void start_loader() {
   heap_init(g_System.system_heap.get(), emu::to_ptr(g_SysBlocks.system_heap_buffer),
             kSystemHeapSize);
   // A main cache of two MiB below the top of main memory, more than the largest file: the cache
-  // build marks every quadword of it through checked console addresses, and 18 MiB of that
-  // per input, or even 6, would be most of the run.
-  g_System.resident_top = emu::kMainBase + emu::kMainSize - (2u << 20);
+  // build marks every quadword of it, and 18 MiB of that per input, or even 6, would be most of
+  // the run.
+  g_System.resident_top = emu::kMainBase + emu::kMainSize - kCacheBytes;
   loader_init();
   loader_cache_build();
   g_allocs.clear();
