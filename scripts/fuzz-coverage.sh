@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Coverage of a bounded fuzz run: builds the fuzz targets with clang's source-based coverage
 # (and libFuzzer), runs each for a bounded time over its seed corpus, and prints the
-# per-function coverage of the parsers' functions.
+# per-function coverage of the parsers' functions, then how often each named place the fuzzing
+# must reach was reached (scripts/fuzz-sites.py: the GIF's modes and render commands, UNPACK
+# under each cycle setting, micro-program starts, the LZSS decoder and packed LINK entries).
 # Usage: scripts/fuzz-coverage.sh [seconds-per-target=10] [build-dir=build/fuzz-coverage]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -30,4 +32,5 @@ for exe in "$dir"/tests/fuzz/*_fuzz; do
   python3 "$here/scripts/fuzz-functions.py" "$exe" "$dir/$name.profdata" \
     'lzss_|link_parse|[Gg]if|[Uu]npack|[Vv]if|[Rr]ender|[Mm]scal|[Mm]icro|[Ss]ettings|decode_png|png|patch_|check_program|sceMc|McMapPath|resolve|[Ff]ile[Nn]ame|Tex[A-Z]|TextureCache|loader_|_cache|ADXF_|Adxf' |
     head -60 || true
+  python3 "$here/scripts/fuzz-sites.py" "$exe" "$dir/$name.profdata" || true
 done

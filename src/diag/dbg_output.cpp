@@ -106,7 +106,10 @@ void DbgReportOnce(const char* module, int line) {
   static std::set<std::pair<std::string, int>> reported;
   {
     std::lock_guard<std::mutex> hold(reported_lock);
-    if (!reported.emplace(module ? module : "", line).second) return;
+    // Looked up before inserting: a site that reports over and over costs no allocation.
+    std::pair<std::string, int> site(module ? module : "", line);
+    if (reported.count(site)) return;
+    reported.insert(std::move(site));
   }
   DbgReportError(module, line);
 }

@@ -110,7 +110,8 @@ bool find_table_tail(FileIo& io, int fd, uint64_t size, TailSearch* found, std::
     put_u32le(tail + (i - 1) * kEntryBytes + 4, ResolutionTable[i].height);
   }
   constexpr size_t kKeep = sizeof tail - 1;
-  std::vector<uint8_t> buf(kKeep + kReadPieceBytes);
+  // No larger than the file: a small one is not worth a whole piece of memory.
+  std::vector<uint8_t> buf(kKeep + size_t(std::min<uint64_t>(kReadPieceBytes, size)));
   size_t held = 0;      // bytes of the previous piece kept at the buffer's start
   uint64_t start = 0;   // file offset of buf[0]
   uint64_t offset = 0;  // next byte to read

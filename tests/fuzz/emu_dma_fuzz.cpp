@@ -86,13 +86,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   --size;
   if (size > kArea) size = kArea;
   uint8_t* area = emu::to_ptr<uint8_t>(kAt);
-  // Behind the input, end tags: a walk that runs off the input stops soon instead of walking
-  // empty memory as refe tags up to the transfer's cap.
-  std::memset(area, 0, kArea);
-  for (uint32_t q = 0; q < kArea / 16; ++q) {
-    const uint32_t end_tag = 0x70000000;
-    std::memcpy(area + 16 * q, &end_tag, 4);
-  }
+  // Behind the input one end tag, so that a walk running off the input stops there, then
+  // empty memory, which a transfer's data reads as VIF NOPs: a whole area of end tags read as
+  // data would be thousands of UNPACKs, each printing its debug lines.
+  std::memset(area, 0, kArea + 16);
+  const uint32_t end_tag = 0x70000000;
+  std::memcpy(area + ((size + 15) & ~size_t(15)), &end_tag, 4);
   if (mode & 8) {
     // Chunks [quadwords, payload] linked by cnt tags and closed by an end tag, so that every
     // mutation stays a well-formed chain and only the VIF or GIF stream inside it changes.
@@ -110,7 +109,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       in += n;
       at += 16 * qwc;
     }
-    const uint32_t end_tag = 0x70000000;
     std::memset(area + at, 0, 16);
     std::memcpy(area + at, &end_tag, 4);
   } else {

@@ -80,10 +80,26 @@ class MemIo : public patcher::FileIo {
   ssize_t pwrite(int fd, const void* buf, size_t n, off_t offset) override {
     MemFile* f = file(fd);
     if (!f || offset < 0 || uint64_t(offset) + n > (64u << 20)) return -1;
-    if (f->base != 0) return ssize_t(n);  // the large program: keep only its size
-    if (f->bytes.size() < uint64_t(offset) + n) f->bytes.resize(size_t(offset) + n);
-    std::memcpy(f->bytes.data() + offset, buf, n);
-    f->size = std::max<uint64_t>(f->size, uint64_t(offset) + n);
+    const uint64_t at = uint64_t(offset), end = at + n;
+    f->size = std::max(f->size, end);
+    if (n == 0) return 0;
+    // A piece of zeros outside the bytes held needs no room: the copy of the Windows program
+    // keeps its bytes around the entry, not 10 MB of zeros per input.
+    static const uint8_t kZeros[1 << 16] = {};
+    const bool zeros = n <= sizeof kZeros && std::memcmp(buf, kZeros, n) == 0;
+    const uint64_t held_end = f->base + f->bytes.size();
+    if (zeros && (f->bytes.empty() || end <= f->base || at >= held_end)) return ssize_t(n);
+    if (f->bytes.empty()) {
+      f->base = at;
+    } else if (at < f->base || end > held_end) {
+      const uint64_t base = std::min(f->base, at);
+      std::vector<uint8_t> wider(size_t(std::max(held_end, end) - base));
+      std::memcpy(wider.data() + (f->base - base), f->bytes.data(), f->bytes.size());
+      f->bytes = std::move(wider);
+      f->base = base;
+    }
+    if (f->bytes.size() < end - f->base) f->bytes.resize(size_t(end - f->base));
+    std::memcpy(f->bytes.data() + (at - f->base), buf, n);
     return ssize_t(n);
   }
   int fstat(int fd, struct stat* st) override {

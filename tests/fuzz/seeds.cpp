@@ -387,7 +387,8 @@ void render_seeds() {
 // texture: a list of operations, [op, arguments...] (see the target): 0 upload (dbp 2, dbw 1,
 // psm index 1, rrw 2, rrh 2, key0 4, key1 4, then the pixels), 1 bind (TEX0 8, direct 1), 2
 // palette (TEX0 8), 3 frame start, 4 local transfer (BITBLTBUF, TRXPOS, TRXREG 8 each, kind 1),
-// 5 clear, 6 release, 7 queue (TEX0 8), 8 target flag, 9 enumerate.
+// 5 clear, 6 release, 7 queue (TEX0 8), 8 target flag, 9 enumerate; 0xff the device lost and made
+// again.
 uint64_t tex0_of(uint32_t tbp0, uint32_t tbw, uint32_t psm, uint32_t tw, uint32_t th,
                  uint32_t cbp = 0) {
   return uint64_t(tbp0) | uint64_t(tbw) << 14 | uint64_t(psm) << 20 | uint64_t(tw) << 26 |
@@ -408,6 +409,7 @@ void texture_seeds() {
   clut.u(2, 1).u(tex0_of(0x1400, 1, 19, 6, 4, 0x3000), 8);
   clut.bind(tex0_of(0x1400, 1, 27, 6, 4, 0x3000), true)
       .bind(tex0_of(0x1400, 1, 36, 6, 4, 0x3000), true);
+  clut.u(0xff, 1).bind(tex0_of(0x1400, 1, 19, 6, 4, 0x3000), true);  // converted again
   seed("texture", "palettes", clut.b);
   Ops local;
   local.upload(0x100, 2, 0, 32, 32, 32 * 32 * 4, 6).bind(tex0_of(0x100, 2, 0, 5, 5), true);

@@ -11,6 +11,7 @@
 // whose first bytes the target makes "LINK" with at least one header), a 24-bit length and a
 // 16-bit piece length, then the piece, repeated to the length. The operations follow.
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,8 +34,10 @@ namespace fs = std::filesystem;
 
 constexpr int32_t kIds[] = {796, 801, 804, 9000};  // area100, area101, area102, no file
 constexpr const char* kNames[] = {"area100.ldt", "area101.ldt", "area102.ldt"};
-constexpr uint32_t kMaxFile = 3u << 20;
-constexpr uint32_t kArena = 0x01000000;  // the callbacks' allocations
+// Three of the loader's 512 KiB pieces: a file may span pieces, and an input writes little.
+constexpr uint32_t kMaxFile = 3u << 19;
+constexpr uint32_t kCacheBytes = 2u << 20;  // the main cache, below the top of main memory
+constexpr uint32_t kArena = 0x01000000;     // the callbacks' allocations
 constexpr uint32_t kArenaSize = 0x00800000;
 constexpr uint32_t kRawAt = kArena + kArenaSize;  // raw copies and stream reads, up to kMaxFile
 constexpr uint32_t kPrefetchArea = 0x02000000;
@@ -91,15 +94,31 @@ void check_guards() {
   }
 }
 
+// Each file as last written (absent when not present): a file the next input leaves as it was
+// is not written again, as most mutations change only the operations.
+struct Written {
+  bool present = false;
+  std::vector<uint8_t> bytes;
+};
+Written g_written[3];
+
 void write_files(Reader& in) {
+  static std::vector<uint8_t> bytes;
   for (int f = 0; f < 3; ++f) {
     const uint8_t flags = uint8_t(in.take(1));
     const uint32_t length = std::min<uint32_t>(uint32_t(in.take(3)), kMaxFile);
     const size_t piece = std::min<size_t>(size_t(in.take(2)), in.n);
-    std::vector<uint8_t> bytes;
+    bytes.clear();
     if (flags & 1) {
+      // The piece repeated to the length, by doubling copies rather than byte by byte.
       bytes.resize(length);
-      for (uint32_t i = 0; piece && i < length; ++i) bytes[i] = in.p[i % piece];
+      size_t filled = std::min<size_t>(piece, length);
+      if (filled) std::memcpy(bytes.data(), in.p, filled);
+      while (filled && filled < length) {
+        const size_t n = std::min<size_t>(filled, length - filled);
+        std::memcpy(bytes.data() + filled, bytes.data(), n);
+        filled += n;
+      }
     }
     in.p += piece;
     in.n -= piece;
@@ -109,26 +128,51 @@ void write_files(Reader& in) {
       std::memcpy(bytes.data(), "LINK", 4);
       bytes[4] = std::max<uint8_t>(bytes[4], 1);
     }
+    Written& last = g_written[f];
+    const bool present = flags & 1;
+    if (present == last.present && (!present || bytes == last.bytes)) continue;
     const fs::path path = g_dir / "Area" / kNames[f];
-    if (flags & 1)
+    if (present)
       std::ofstream(path, std::ios::binary)
           .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     else
       fs::remove(path);
+    last.present = present;
+    last.bytes.swap(bytes);
   }
 }
 
+// The system object as the run's first carve of the static-data region left it.
+SystemObject g_fresh_system;
+bool g_carved = false;
+
 void start_loader() {
-  // Zero pages back, and the static-data region the system blocks are carved from empty again.
-  emu::mem_clear_all();
-  g_Loader.read_buffer[0] = g_Loader.read_buffer[1] = 0;
-  g_System = SystemObject{};
-  if (!sys_static_blocks_init()) __builtin_trap();
+  // Main memory's pages back, zero, but for the main cache's, which are zeroed in place: the
+  // cache build touches every one of its pages, and faulting them in afresh per input was most
+  // of the run. The system blocks and the loader's read buffers are carved from the
+  // static-data region once for the run, as carving them anew per input touched megabytes of
+  // fresh pages too; the heap in them starts empty again.
+  constexpr uint32_t kKept = kCacheBytes + 0x1000;
+  uint8_t* main = emu::g_console_base + emu::kMainBase;
+  if (madvise(main, emu::kMainSize - kKept, MADV_DONTNEED) != 0)
+    std::memset(main, 0, emu::kMainSize - kKept);
+  std::memset(main + emu::kMainSize - kKept, 0, kKept);
+  if (!g_carved) {
+    emu::mem_clear_all();
+    g_Loader.read_buffer[0] = g_Loader.read_buffer[1] = 0;
+    g_System = SystemObject{};
+    if (!sys_static_blocks_init()) __builtin_trap();
+    g_fresh_system = g_System;
+    g_carved = true;
+  }
+  g_System = g_fresh_system;
+  std::memset(emu::to_ptr(g_SysBlocks.system_heap_buffer), 0, kSystemHeapSize);
   heap_init(g_System.system_heap.get(), emu::to_ptr(g_SysBlocks.system_heap_buffer),
             kSystemHeapSize);
-  // A main cache of a few MiB below the top of main memory: the cache build marks all of it,
-  // and 18 MiB of that per input would be most of the run.
-  g_System.resident_top = emu::kMainBase + emu::kMainSize - (6u << 20);
+  // A main cache of two MiB below the top of main memory, more than the largest file: the cache
+  // build marks every quadword of it, and 18 MiB of that per input, or even 6, would be most of
+  // the run.
+  g_System.resident_top = emu::kMainBase + emu::kMainSize - kCacheBytes;
   loader_init();
   loader_cache_build();
   g_allocs.clear();
@@ -150,9 +194,14 @@ void stream_reads(Reader& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/vdr3_stream_fuzz_XXXXXX";
-  if (!mkdtemp(pattern)) return 0;
-  g_dir = pattern;
+  // A memory-backed folder where there is one: each input writes up to three files of
+  // megabytes.
+  char pattern[] = "/dev/shm/vdr3_stream_fuzz_XXXXXX";
+  char fallback[] = "/tmp/vdr3_stream_fuzz_XXXXXX";
+  const char* made = mkdtemp(pattern);
+  if (!made) made = mkdtemp(fallback);
+  if (!made) return 0;
+  g_dir = made;
   fs::create_directories(g_dir / "Area");
   setenv("VDR3_DATA", g_dir.c_str(), 1);
   std::atexit([] {
@@ -160,7 +209,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fs::remove_all(g_dir, ec);
   });
   setenv("VDR3_HEADLESS", "1", 1);
-  emu::mem_clear_all();
   return 0;
 }
 

@@ -2,8 +2,8 @@
 // op byte and its fixed-size arguments (missing bytes read as 0), as the GS emulation and the
 // game reach the cache: IMAGE uploads of input bytes in any format, binds of any TEX0 (which
 // convert), palettes, local transfers, clears, released memory, queued textures and frame
-// starts. The uploaded bytes keep the GIF interpreter's promise: everything the cache is told
-// about is readable console memory.
+// starts, and the device lost and made again. The uploaded bytes keep the GIF interpreter's
+// promise: everything the cache is told about is readable console memory.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -20,8 +20,12 @@
 namespace {
 
 constexpr uint32_t kArea = 0x00100000;
-constexpr uint32_t kAreaSize = 0x00400000;
+// 128 KiB of pixels an input, shared by its uploads: the cache keeps two copies of each, copies
+// run slowly under the sanitizer, and every size and place in GS memory is reached with fewer
+// rows all the same.
+constexpr uint32_t kAreaSize = 0x00020000;
 constexpr int kMaxOps = 48;
+constexpr uint8_t kDeviceLost = 0xff;
 constexpr uint8_t kPsms[] = {gs::kPsmCt32, gs::kPsmCt24, gs::kPsmCt16, gs::kPsmCt16s, gs::kPsmT8,
                              gs::kPsmT4,   gs::kPsmT8h,  gs::kPsmT4hl, gs::kPsmT4hh,  gs::kPsmZ32,
                              gs::kPsmZ24,  gs::kPsmZ16,  gs::kPsmZ16s};
@@ -48,6 +52,9 @@ struct Reader {
 uint32_t psm(uint8_t b) { return b & 0x80 ? b & 0x3f : kPsms[b % sizeof kPsms]; }
 
 std::unique_ptr<gpu::RecordingDevice> g_device;
+std::unique_ptr<TextureCache> g_cache;
+// The end of the area's bytes an input may have written, cleared before the next input.
+uint32_t g_dirty_end = kArea + kAreaSize;
 
 void upload(TextureCache& cache, Reader& in, uint32_t& next) {
   const GsBitbltbuf bb{uint64_t(in.take(2) & 0x3fff) << 32 | uint64_t(in.take(1) & 63) << 48 |
@@ -68,7 +75,11 @@ void upload(TextureCache& cache, Reader& in, uint32_t& next) {
   in.n -= n;
   cache.TexCacheAdd(bb, rrw, rrh, next, uint32_t(buffer_bytes), uint32_t(image_bytes), key0, key1,
                     0);
-  next = uint32_t(std::min<uint64_t>(kArea + kAreaSize, (next + n + 15) & ~15ull));
+  // The next upload's pixels follow this one's, as in a packet: an input's uploads share the
+  // area instead of each copying megabytes of it.
+  const uint64_t used = std::max<uint64_t>(n, std::max(buffer_bytes, image_bytes));
+  next = uint32_t(std::min<uint64_t>(kArea + kAreaSize, (next + used + 15) & ~15ull));
+  g_dirty_end = std::max(g_dirty_end, next);
 }
 
 void local_transfer(TextureCache& cache, Reader& in) {
@@ -96,21 +107,37 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   p.back_buffer_width = 64;
   p.back_buffer_height = 64;
   g_device = gpu::create_recording_device(p);
+  // One cache and its device textures for the run, emptied after each input: a new one per
+  // input, with its block table and fallback texture, cost more than most inputs.
+  g_cache = CreateTextureManager(nullptr, "/nonexistent-image-folder");
+  if (g_cache) g_cache->OnDeviceCreated(g_device.get());
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::memset(emu::to_ptr<uint8_t>(kArea), 0, kAreaSize);
+  std::memset(emu::to_ptr<uint8_t>(kArea), 0, g_dirty_end - kArea);
+  g_dirty_end = kArea;
   EmuGsRegisters() = GsRegisterFile{};
-  std::unique_ptr<TextureCache> cache = CreateTextureManager(nullptr, "/nonexistent-image-folder");
+  TextureCache* cache = g_cache.get();
   if (!cache) return 0;
-  cache->OnDeviceCreated(g_device.get());
-  g_texture_cache = cache.get();
+  g_texture_cache = cache;
   Reader in{data, size};
   uint32_t next = kArea;
+  bool device_made = false;
   for (int op = 0; op < kMaxOps && !in.empty(); ++op) {
     uint8_t nop = 0, target = 0;
-    switch (in.take(1) % 10) {
+    const uint8_t code = uint8_t(in.take(1));
+    // The device lost and made again (the records stay and convert anew) by one code only, at
+    // most once an input: making the fallback texture costs more than the other operations.
+    if (code == kDeviceLost) {
+      if (!device_made) {
+        device_made = true;
+        cache->OnDeviceDestroyed();
+        cache->OnDeviceCreated(g_device.get());
+      }
+      continue;
+    }
+    switch (code % 10) {
       case 0:
         upload(*cache, in, next);
         break;
@@ -160,7 +187,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   g_texture_cache = nullptr;
-  cache->OnDeviceDestroyed();
   cache->Destroy();
   g_device->clear_log();
   return 0;

@@ -78,22 +78,10 @@ constexpr uint32_t kDumpMaxTags = 4096;
 
 // Consecutive empty quadwords from addr, at most max: empty memory reads as refe tags with no
 // data, each of which leads to the next quadword, so a chain that runs off its data walks them
-// one after the other. They are counted in one pass instead of being walked.
+// one after the other. They are counted in one pass instead of being walked, and untouched
+// memory is counted without being read.
 uint32_t empty_quadwords(uint32_t addr, uint32_t max) {
-  static const uint8_t kZero[4096] = {};
-  const uint64_t room = EmuReadableBytes(addr, uint64_t(max) * 16) / 16;
-  const uint8_t* p = EmuBytes(addr);
-  uint32_t n = 0;
-  while (n < room) {
-    const uint32_t chunk = uint32_t(std::min<uint64_t>(room - n, sizeof kZero / 16));
-    if (std::memcmp(p + size_t(n) * 16, kZero, size_t(chunk) * 16) == 0) {
-      n += chunk;
-      continue;
-    }
-    while (n < room && std::memcmp(p + size_t(n) * 16, kZero, 16) == 0) ++n;
-    break;
-  }
-  return n;
+  return uint32_t(emu::mem_zero_bytes(addr, uint64_t(max) * 16) / 16);
 }
 
 // Where a walk stands: the next tag and the call stack. A walk that comes back to a place it

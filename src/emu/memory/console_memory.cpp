@@ -1,6 +1,10 @@
 #include "emu/memory/console_memory.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
@@ -85,5 +89,68 @@ void* console_static_bytes(uint64_t size, uint32_t align) {
 }
 
 uint32_t console_static_used() { return g_static_cursor; }
+
+namespace {
+
+constexpr uint64_t kPage = 4096;
+
+// The kernel's page map of this process: per page, bit 63 present, bit 62 swapped. A page of
+// this private anonymous reservation that is neither holds zeros. Null when it cannot be read.
+int page_map() {
+  static const int fd = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+  return fd;
+}
+
+// Of the n (at most 512) pages from the host page first, which the page map knows to be zero
+// (known[i]); none when the map cannot be read.
+void untouched_pages(const uint8_t* first, uint64_t n, bool* known) {
+  std::fill(known, known + n, false);
+  const int fd = page_map();
+  if (fd < 0) return;
+  uint64_t entries[512];
+  const uint64_t index = reinterpret_cast<uintptr_t>(first) / kPage;
+  const ssize_t got = pread(fd, entries, n * 8, off_t(index * 8));
+  for (uint64_t i = 0; got > 0 && i < uint64_t(got) / 8; ++i) known[i] = (entries[i] >> 62) == 0;
+}
+
+}  // namespace
+
+uint64_t mem_zero_bytes(uint32_t addr, uint64_t max) {
+  uint64_t room = 0;
+  for (const MemRegionInfo& r : kMemRegions)
+    if (addr >= r.base && addr - r.base < r.size) room = uint64_t(r.size) - (addr - r.base);
+  max = std::min(max, room);
+  static const uint8_t kZero[kPage] = {};
+  const uint8_t* p = g_console_base + addr;
+  uint64_t n = 0;
+  // Zero bytes of the next len from p + n, adding them to n; false at the first other byte.
+  auto scan = [&](uint64_t len) {
+    if (std::memcmp(p + n, kZero, len) == 0) {
+      n += len;
+      return true;
+    }
+    while (p[n] == 0) ++n;
+    return false;
+  };
+  while (n < max) {
+    const uint64_t to_border = kPage - (reinterpret_cast<uintptr_t>(p + n) % kPage);
+    if (to_border != kPage || max - n < kPage) {
+      if (!scan(std::min(to_border, max - n))) break;
+      continue;
+    }
+    // Whole pages, a batch at a time: those the page map knows are skipped, the rest read.
+    bool known[512];
+    const uint64_t pages = std::min<uint64_t>((max - n) / kPage, 512);
+    untouched_pages(p + n, pages, known);
+    for (uint64_t i = 0; i < pages; ++i) {
+      if (known[i]) {
+        n += kPage;
+      } else if (!scan(kPage)) {
+        return n;
+      }
+    }
+  }
+  return n;
+}
 
 }  // namespace emu

@@ -91,4 +91,9 @@ T* console_static(uint32_t count) {
 // Bytes of the static-data region handed out so far.
 uint32_t console_static_used();
 
+// How many bytes from addr are zero, at most max and never past addr's region. Pages the
+// program has not touched since they were last given back are zero without being read, so a
+// scan through megabytes of untouched memory costs microseconds.
+uint64_t mem_zero_bytes(uint32_t addr, uint64_t max);
+
 }  // namespace emu

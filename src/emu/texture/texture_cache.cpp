@@ -54,8 +54,14 @@ class TextureCacheImpl final : public TextureCache {
     stencil_.clear();
     stencil_.shrink_to_fit();
     queue_.clear();
+    // The records own the conversions: none may stay bound once they are gone. The fallback
+    // stays, as it belongs to the device.
+    if (current_ != fallback_.get()) current_ = nullptr;
+    palette_ = nullptr;
     records_.clear();
     block_table_.fill(nullptr);
+    target_flags_.fill(0);
+    copied_.fill(0);
   }
   gpu::HResult OnDeviceCreated(gpu::Device* device) override;
   // Every texture is in the managed pool: reset and loss need nothing.

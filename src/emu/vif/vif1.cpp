@@ -30,6 +30,8 @@ constexpr uint32_t kQwConstantBlocks[] = {964, 1000, 1007, 1008, 1012, 1016, 102
 constexpr uint32_t kQwAlwaysCopied = 648;
 constexpr uint32_t kQwChangedCopy = 644;
 constexpr uint32_t kMatrixLimit = 50;
+// Codes a dump prints before it stops.
+constexpr uint32_t kDumpMaxCodes = 1024;
 
 EmuVu1Memory g_vu;
 
@@ -317,6 +319,7 @@ void EmuVif1Process(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extco
   count = readable_words(codes, count);
   if (ext) extcount = readable_words(ext, extcount);
   uint64_t pos = 0;  // the next word to read
+  bool dumped = false;
   while (pos < count) {
     const uint64_t c = pos;
     const VifCode w{EmuLoad32(codes + 4 * uint32_t(c))};
@@ -415,13 +418,15 @@ void EmuVif1Process(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extco
         break;
       }
       default:
-        EmuVifDump(codes, count);
+        // One dump of the list, however many of its codes are unknown.
+        if (!dumped) EmuVifDump(codes, count);
+        dumped = true;
         DbgReportOnce(kModule, 2262);
         break;
     }
   }
   if (pos != count) {
-    EmuVifDump(codes, count);
+    if (!dumped) EmuVifDump(codes, count);
     DbgReportOnce(kModule, 2270);
   }
 }
@@ -454,7 +459,14 @@ uint32_t EmuVifPacketWords(uint32_t code, uint32_t next_word) {
 void EmuVifDump(uint32_t codes, uint32_t count) {
   count = uint32_t(EmuReadableBytes(codes, uint64_t(count) * 4) / 4);
   uint64_t pos = 0;
+  uint32_t printed = 0;
   while (pos < count) {
+    // A list of a megabyte would print a quarter of a million lines: the codes around the
+    // start tell as much.
+    if (printed++ == kDumpMaxCodes) {
+      DbgPrintTagged("VIF", "(and %u more words)\n", unsigned(count - pos));
+      return;
+    }
     const uint32_t at = codes + 4 * uint32_t(pos);
     const VifCode w{EmuLoad32(at)};
     const uint32_t next = pos + 1 < count ? EmuLoad32(at + 4) : 0;

@@ -395,8 +395,10 @@ void build_main_cache(uint32_t top) {
   L.cache_head = start;
   L.cache_size = 0;
   if (size < 2 * kCacheBlockHeaderSize) return;
-  for (uint32_t p = start; p + kCacheBlockHeaderSize <= start + size; p += 16)
-    *emu::to_ptr(p) = 'e';
+  // One address check for the whole cache, not one per mark: a checked build spent most of a
+  // cache build checking.
+  uint8_t* cache = emu::to_ptr<uint8_t>(start);
+  for (uint32_t off = 0; off + kCacheBlockHeaderSize <= size; off += 16) cache[off] = 'e';
   write_chain(start, size);
   L.cache_size = size;
 }

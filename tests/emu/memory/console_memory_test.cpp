@@ -79,6 +79,43 @@ TEST(ConsoleMemory, StaticRegionRefusesWhatDoesNotFit) {
   EXPECT_EQ(emu::console_static_bytes(uint64_t(emu::kStaticSize) + 1, 16), nullptr);
 }
 
+// The zero scan skips untouched pages unread and reads the rest: each case puts one byte after
+// a stretch of memory in some state and must find it exactly.
+TEST(ConsoleMemory, ZeroScanFindsTheFirstOtherByteWhateverTheMemoryBefore) {
+  constexpr uint32_t kFrom = 0x00100008;  // not page-aligned
+  struct Case {
+    const char* name;
+    uint32_t byte_at;       // offset from kFrom of the non-zero byte
+    bool write_zeros;       // the stretch before it written with zeros (pages present)
+    bool dirty_then_clear;  // written non-zero, then given back by a clear
+  };
+  const Case cases[] = {
+      {"untouched pages", 5u << 20, false, false},
+      {"zeros written", 3u << 20, true, false},
+      {"given back", 2u << 20, false, true},
+      {"inside the first page", 100, false, false},
+      {"at a page border", 0x1000 - 8, false, false},
+      {"one past a batch of pages", (512u << 12) + 0x1000 + 3, false, false},
+  };
+  for (const Case& c : cases) {
+    emu::mem_clear_all();
+    uint8_t* p = to_ptr<uint8_t>(kFrom);
+    if (c.dirty_then_clear) {
+      std::memset(p, 0x11, c.byte_at);
+      emu::mem_clear_all();
+      p = to_ptr<uint8_t>(kFrom);
+    }
+    if (c.write_zeros) std::memset(p, 0, c.byte_at);
+    p[c.byte_at] = 7;
+    EXPECT_EQ(emu::mem_zero_bytes(kFrom, 64u << 20), c.byte_at) << c.name;
+    EXPECT_EQ(emu::mem_zero_bytes(kFrom, c.byte_at / 2), c.byte_at / 2) << c.name;
+  }
+  // Never past the region: all of main memory after kFrom is zero but for nothing.
+  emu::mem_clear_all();
+  EXPECT_EQ(emu::mem_zero_bytes(kFrom, ~0ull), uint64_t(emu::kMainSize - kFrom));
+  EXPECT_EQ(emu::mem_zero_bytes(0x08000000, 16), 0u);  // no region there
+}
+
 TEST(ConsoleMemory, ClearZeroesRegionsAndEmptiesStatic) {
   *to_ptr<uint32_t>(0x100000) = 0xdeadbeef;
   ASSERT_NE(emu::console_static<uint32_t>(4), nullptr);

@@ -356,6 +356,23 @@ TEST_F(Cache, DeviceDestroyedKeepsRecordsAndTheNextDeviceConvertsAgain) {
   EXPECT_EQ(untouched, sentinel.get());
 }
 
+// Destroy frees every record and with them their conversions; a bound one must not stay bound.
+TEST_F(Cache, DestroyLeavesNoConversionBoundAndTheCacheWorksOn) {
+  upload_clut(0x3000);
+  upload8(0x1400, 1);
+  const uint64_t t = test::tex0(0x1400, 1, gs::kPsmT8, 6, 4, 0x3000);
+  ASSERT_TRUE(bind(t));
+  cache->TexBindPalette(GsTex0{t});
+  ASSERT_TRUE(cache->current_palette());
+  cache->Destroy();
+  EXPECT_EQ(cache->TexRecordCount(), 0u);
+  EXPECT_EQ(cache->current_texture(), nullptr);
+  EXPECT_EQ(cache->current_palette(), nullptr);
+  upload_clut(0x3000);
+  upload8(0x1400, 1);
+  EXPECT_TRUE(bind(t));
+}
+
 TEST_F(Cache, QueuedTexturesAreConvertedAtFrameStart) {
   upload_clut(0x3000);
   upload8(0x1400, 1);

@@ -219,6 +219,24 @@ TEST_F(EmuVif, DirectHandsQuadwordsToTheGifAndDirectWithInterruptIsUnknown) {
   EXPECT_EQ(boxes.reports("emu", 2262), 1u);
 }
 
+// A long list with many unknown codes printed itself once per code, each time whole: a
+// megabyte of them took seconds. It is dumped once, and only its start.
+TEST_F(EmuVif, AListWithManyUnknownCodesIsDumpedOnceAndOnlyItsStart) {
+  std::vector<uint32_t> words(20000, 0);                                     // NOPs
+  for (size_t i = 5000; i < words.size(); i += 1000) words[i] = 0x08000000;  // unknown code 0x08
+  testing::internal::CaptureStderr();
+  run(words);
+  const std::string err = testing::internal::GetCapturedStderr();
+  size_t lines = 0, dumps = 0;
+  for (size_t at = 0; (at = err.find('\n', at)) != std::string::npos; ++at) ++lines;
+  for (size_t at = 0; (at = err.find(" more words)", at)) != std::string::npos; ++at) ++dumps;
+  EXPECT_EQ(dumps, 1u) << err.substr(0, 500);
+  EXPECT_LT(lines, 1100u);
+  EXPECT_NE(err.find("(and 18976 more words)"), std::string::npos)
+      << err.substr(err.size() > 500 ? err.size() - 500 : 0);
+  EXPECT_EQ(boxes.reports("emu", 2262), 1u);
+}
+
 TEST_F(EmuVif, VuWritesBeyond32KbAreDropped) {
   // BASE 0x7f8 with FLG: element addresses run past quadword 2047.
   run({0x030007f8,
