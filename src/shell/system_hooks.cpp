@@ -18,14 +18,15 @@
 #include "shell/reg_settings.h"
 
 namespace {
-uint8_t registry_language_code() { return RegLanguageGameCode(RegReadLanguage()); }
 bool bg_shown() { return g_BgState.shown & kBgShown; }
 uint32_t event_player_bytes() { return g_Progress.event_e | uint32_t(g_Progress.event_s) << 8; }
 }  // namespace
 
+uint8_t AppRegistryLanguageCode() { return RegLanguageGameCode(RegReadLanguage()); }
+
 void AppInstallSystemHooks() {
   SysGameHooks h;
-  h.registry_language_code = registry_language_code;
+  h.registry_language_code = AppRegistryLanguageCode;
   h.settings_block_reset = game_settings_start_reset;
   h.snd_control = snd_control;
   h.loader_init = loader_init;
