@@ -167,7 +167,8 @@ void sys_frame() {
 }
 
 void sys_frame_end() {
-  DbgPrintTagged("MAIN", "---------------- main loop (%d)----------------------\n", g_end_line++);
+  DbgPrintTaggedFiltered("MAIN", "---------------- main loop (%d)----------------------\n",
+                         g_end_line++);
   if (!g_first_end_done) {
     g_first_end_done = true;
     sys_arena_select();
