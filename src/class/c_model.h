@@ -249,3 +249,6 @@ struct ModelTexAnimHooks {
                      Model* model);
 };
 void model_set_texanim_hooks(const ModelTexAnimHooks* hooks);
+
+// The operations on a built model.
+#include "class/c_model_ops.h"

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "class/c_model.h"
+#include "class/c_model_ops_words.h"
 #include "class/c_system.h"
 #include "class/c_vram.h"
 #include "emu/memory/console_memory.h"
@@ -113,7 +114,37 @@ uint32_t copy_array(uint32_t* buffer, uint32_t from, uint32_t bytes) {
   return to;
 }
 
-void own_descriptors(ModelPart* part, uint32_t* buffer) {
+void own_positions(ModelPart* part, uint32_t* buffer) {
+  for (uint32_t s = 0; s < part->strip_count; ++s)
+    for (uint32_t fb = 0; fb < 2; ++fb) {
+      StripDescriptor* d = model_strip(part, s, fb);
+      const uint32_t bytes = d->vertex_count * 12u;
+      d->positions = copy_array(buffer, d->positions, bytes);
+      d->normals = copy_array(buffer, d->normals, bytes);
+    }
+}
+
+// Per frame buffer copies of one strip's array of 4 bytes a vertex; the vertex manager is told
+// of each.
+void own_array4(ModelPart* part, uint32_t s, uint32_t* buffer, bool colours) {
+  for (uint32_t fb = 0; fb < 2; ++fb) {
+    StripDescriptor* d = model_strip(part, s, fb);
+    uint32_t& field = colours ? d->joints_or_colours : d->texcoords;
+    const uint32_t old = field;
+    const uint32_t copy = copy_array(buffer, old, d->vertex_count * 4u);
+    PktQueueRenderCommand(0, colours ? kRenderDuplicateRgbf : kRenderDuplicateTex, emu::to_addr(d),
+                          old, copy);
+    field = copy;
+  }
+}
+
+const ModelTexAnimHooks* g_texanim = nullptr;
+
+}  // namespace
+
+void model_set_texanim_hooks(const ModelTexAnimHooks* hooks) { g_texanim = hooks; }
+
+void model_part_own_descriptors(ModelPart* part, uint32_t* buffer) {
   if (part->flags & kPartOwnsDescriptors) return;
   part->flags |= kPartOwnsDescriptors;
   uint32_t* pairs = at<uint32_t>(part->strip_pairs);
@@ -128,47 +159,27 @@ void own_descriptors(ModelPart* part, uint32_t* buffer) {
   *buffer = align16(b);
 }
 
-void own_positions(ModelPart* part, uint32_t* buffer) {
-  for (uint32_t s = 0; s < part->strip_count; ++s)
-    for (uint32_t fb = 0; fb < 2; ++fb) {
-      StripDescriptor* d = model_strip(part, s, fb);
-      const uint32_t bytes = d->vertex_count * 12u;
-      d->positions = copy_array(buffer, d->positions, bytes);
-      d->normals = copy_array(buffer, d->normals, bytes);
-    }
+void model_strip_own_texcoords(ModelPart* part, uint32_t strip, uint32_t* buffer) {
+  own_array4(part, strip, buffer, false);
 }
 
-// Per frame buffer copies of one array of 4 bytes a vertex; the vertex manager is told of each.
-void own_array4(ModelPart* part, uint32_t* buffer, bool colours) {
-  for (uint32_t s = 0; s < part->strip_count; ++s)
-    for (uint32_t fb = 0; fb < 2; ++fb) {
-      StripDescriptor* d = model_strip(part, s, fb);
-      uint32_t& field = colours ? d->joints_or_colours : d->texcoords;
-      const uint32_t old = field;
-      const uint32_t copy = copy_array(buffer, old, d->vertex_count * 4u);
-      PktQueueRenderCommand(0, colours ? kRenderDuplicateRgbf : kRenderDuplicateTex,
-                            emu::to_addr(d), old, copy);
-      field = copy;
-    }
+uint32_t model_part_derived_id(const ModelPart* part) {
+  const uint32_t a = emu::to_addr(part);
+  const uint8_t id_class = model_part_record(part)->id_class;
+  if (id_class == 0) return derived_id(a, 188);
+  if (id_class == 1) return derived_id(a, 129);
+  return kAlphaBlendId;
 }
-
-const ModelTexAnimHooks* g_texanim = nullptr;
-
-}  // namespace
-
-void model_set_texanim_hooks(const ModelTexAnimHooks* hooks) { g_texanim = hooks; }
 
 uint32_t model_part_default_id(const ModelPart* part) {
   const ModelPartRecord* r = model_part_record(part);
   if (r->part_id != 0) return (r->part_id + 247u) | 0x80u;
-  const uint32_t a = emu::to_addr(part);
-  if (r->id_class == 0) return derived_id(a, 188);
-  if (r->id_class == 1) return derived_id(a, 129);
-  return kAlphaBlendId;
+  return model_part_derived_id(part);
 }
 
 void model_part_set_alpha_blend(Model* model, uint32_t i, uint32_t lo, uint32_t hi) {
-  ModelPart* part = model_part(model, i);
+  ModelPart* part = model_ops::part_or_report(model, i);
+  if (part == nullptr) return;
   part->flags |= kPartAlphaBlend;
   uint32_t* w = part->material_packet;
   w[kIdWord] = kAlphaBlendId;
@@ -179,7 +190,8 @@ void model_part_set_alpha_blend(Model* model, uint32_t i, uint32_t lo, uint32_t 
 }
 
 void model_part_set_alpha_ref(Model* model, uint32_t i, uint32_t a) {
-  ModelPart* part = model_part(model, i);
+  ModelPart* part = model_ops::part_or_report(model, i);
+  if (part == nullptr) return;
   uint32_t* w = part->material_packet;
   w[kTestWord] = (a << 4) | 0x5000B;
   w[kTestWord + 1] = a >> 28;
@@ -248,18 +260,18 @@ void model_build_parts(Model* model, uint32_t* buffer) {
       std::memcpy(w + kColourWord, colour, sizeof colour);
     }
     if (morphs) {
-      own_descriptors(part, buffer);
+      model_part_own_descriptors(part, buffer);
       own_positions(part, buffer);
     }
     if (r->flags & 0x80) {
-      own_descriptors(part, buffer);
-      own_array4(part, buffer, false);
+      model_part_own_descriptors(part, buffer);
+      for (uint32_t s = 0; s < part->strip_count; ++s) model_strip_own_texcoords(part, s, buffer);
       if (g_texanim && g_texanim->scroll_add)
         g_texanim->scroll_add(p, r->scroll_mask_a, r->scroll_mask_b, r->scroll_steps, model);
     }
     if (r->colour_sets != 0) {
-      own_descriptors(part, buffer);
-      own_array4(part, buffer, true);
+      model_part_own_descriptors(part, buffer);
+      for (uint32_t s = 0; s < part->strip_count; ++s) own_array4(part, s, buffer, true);
     }
     if (r->flags & 0x08) part->flags |= 0x4;
     if (r->flags & 0x10) part->flags |= 0x20;

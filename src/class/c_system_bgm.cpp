@@ -1,5 +1,5 @@
-// The special music rows: while state word A bit 0x20 is set and no event-player step is
-// pending (byte e is 0), a few areas replace their own music by event step s.
+// The special music rows: while state word A bit 0x20 is set and the event player's byte e is
+// 0, a few areas replace their own music with a row chosen by its byte s.
 #include "class/c_system.h"
 #include "class/c_system_hooks.h"
 

@@ -11,10 +11,13 @@ struct ProgressRecord {
   uint8_t t_block_count = 0;  // the same for type 37
   uint8_t mask_a = 0;         // load-selection masks
   uint8_t mask_b = 0;
-  // The event player's state bytes that select the special music rows: e (0 when no step is
-  // pending) and s (the event step).
+  // Two event-player bytes e and s: the special music rows need e = 0 and are chosen by s.
   uint8_t event_e = 0;
   uint8_t event_s = 0;
+  // The event player's state that the chains, the cloth and the area code read.
+  uint8_t event_kind = 0;    // of the running event: 0 'E', non-zero 'T'
+  uint8_t event_letter = 0;  // its number in that list, 0 = 'A'
+  uint16_t event_frame = 0;  // 1 at the start, counted up by the event player
 };
 extern ProgressRecord g_Progress;
 

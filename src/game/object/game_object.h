@@ -14,4 +14,7 @@ struct GameObject {
   uint32_t model_chunk;                // console addresses, filled by asset_bind_object
   uint32_t data_slot[4];
   uint32_t extra_slot;
+  uint16_t flags;   // 0x200 freezes the point chains and the cloth
+  uint32_t status;  // per-frame status word, cleared before each run of the class routine
+  uint32_t model;   // console address of the object's Model, 0 when none
 };

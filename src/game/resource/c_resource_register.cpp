@@ -238,7 +238,7 @@ void res_register_chunk(uint32_t value, ResourceChunkHeader* h, int area) {
       break;
     }
     case 149:
-      settle_store_add(data, b1, b2, b3);
+      if (settle_chunk_check(data, size, b1, b2, b3)) settle_store_add(data, size, b1, b2, b3);
       break;
     case 158:
     case 159:

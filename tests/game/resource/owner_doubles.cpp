@@ -57,8 +57,8 @@ void seqreg_add_sequence(uint32_t d, uint8_t a, uint8_t b, uint8_t c) {
 void seqreg_add_param(uint32_t d, uint8_t a, uint8_t b, uint8_t c) {
   log("seqreg_add_param", {d, a, b, c});
 }
-void settle_store_add(uint32_t d, uint8_t a, uint8_t b, uint8_t c) {
-  log("settle_store_add", {d, a, b, c});
+void settle_store_add(uint32_t d, uint32_t s, uint8_t a, uint8_t b, uint8_t c) {
+  log("settle_store_add", {d, s, a, b, c});
 }
 uint8_t pl_variant_of(int32_t c) { return c == 1 ? 2 : 1; }
 const uint8_t* enemy_override_select(int32_t k) {

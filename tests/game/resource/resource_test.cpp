@@ -146,6 +146,35 @@ TEST_F(Resource, Type150ArrivesAsABackground) {
   EXPECT_EQ(bg[0], want);
 }
 
+// A settled-state chunk is handed on only when its id bytes name a slot of the store and its
+// record list ends inside it.
+TEST_F(Resource, Type149IsCheckedBeforeTheStoreTakesIt) {
+  struct Case {
+    uint32_t id;
+    uint32_t record_size;
+    bool stored;
+  };
+  const Case cases[] = {
+      {0x100101, 32, true},   // object group B, 'E' list number 1
+      {0x100101, 33, false},  // the record runs one byte past the chunk
+      {0x102101, 32, false},  // list selector 2
+      {0x100801, 32, false},  // number 8
+      {0x400101, 32, false},  // object group 4
+      {0x001700, 16, true},   // default group ('T' 7): its list starts 16 bytes in
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    owners::calls().clear();
+    g_Progress = ProgressRecord{};
+    g_Progress.mask_a = g_Progress.mask_b = 0xff;
+    fixture::Bytes bytes(48, 0);
+    std::memcpy(&bytes[(c.id & 0xff) == 0 ? 20 : 4], &c.record_size, 4);
+    write(7, fixture::link_container({{.type = 149, .id = c.id, .bytes = bytes}}));
+    ASSERT_EQ(res_load_resident(), 0);
+    EXPECT_EQ(owners::named("settle_store_add").size(), c.stored ? 1u : 0u);
+  }
+}
+
 TEST_F(Resource, IdRequestedTwiceIsQueuedOnce) {
   int32_t id = res_area_file_id(0x100);
   ASSERT_NE(id, 0);
@@ -320,7 +349,6 @@ TEST_F(Resource, FileTables) {
   for (const Case& c : cases) EXPECT_STREQ(FileNameTableEntry(c.id), c.name);
 }
 
-
 fixture::Bytes small_set(uint32_t seed = 1) {
   return fixture::texture_set({{{4, 4, 19, 0, 1}, {3, 3, 0, 0, 0}}, 0, seed});
 }
@@ -413,15 +441,22 @@ TEST_F(Resource, EveryTypeReachesItsOwner) {
   };
   const fixture::Bytes set = small_set();
   std::vector<Entry> entries;
-  const uint8_t plain[] = {3,  7,  8,  24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37,
-                           38, 45, 46, 39, 40, 41, 47, 42, 43, 129, 130, 131, 132, 133, 134,
-                           135, 136, 141, 145, 146, 147, 148, 149, 158, 159, 192, 193,
-                           194, 196, 197, 198, 199};
+  const uint8_t plain[] = {3,   7,   8,   24,  25,  26,  27,  28,  29,  30,  31,  32,  33,
+                           34,  35,  36,  37,  38,  45,  46,  39,  40,  41,  47,  42,  43,
+                           129, 130, 131, 132, 133, 134, 135, 136, 141, 145, 146, 147, 148,
+                           149, 158, 159, 192, 193, 194, 196, 197, 198, 199};
   // Model chunks are checked before they are registered, so those three carry a real one.
   const fixture::Bytes model = fixture::model_chunk({});
+  // The settled-state chunk is checked too: object group D, event key 0, one 32-byte record.
+  fixture::Bytes settle(48, 0);
+  settle[4] = 32;
   for (uint8_t t : plain) {
     const bool is_model = t == 24 || t == 132 || t == 192;
-    entries.push_back({t, 0x302000u | t, 0x0201, is_model ? model : fixture::Bytes(48, t)});
+    const uint32_t id = t == 149 ? 0x300000u | t : 0x302000u | t;
+    entries.push_back({t, id, 0x0201,
+                       is_model   ? model
+                       : t == 149 ? settle
+                                  : fixture::Bytes(48, t)});
   }
   for (uint8_t t : {128, 137, 138, 139, 140, 142, 143, 195})
     entries.push_back({t, 0x000200u | t, 0, set});
@@ -436,8 +471,8 @@ TEST_F(Resource, EveryTypeReachesItsOwner) {
   ASSERT_EQ(res_load_resident(), 0);
 
   // Where each entry went: the entries that give their memory back leave the cursor in place.
-  const std::set<uint8_t> rewinds = {3,   38,  45,  46,  40,  41,  47,  128, 130, 131,
-                                     144, 158, 159, 194, 195, 196, 199};
+  const std::set<uint8_t> rewinds = {3,   38,  45,  46,  40,  41,  47,  128, 130,
+                                     131, 144, 158, 159, 194, 195, 196, 199};
   std::map<uint8_t, uint32_t> at;
   uint32_t cursor = g_Resource.base01;
   for (const Entry& e : entries) {
@@ -480,7 +515,7 @@ TEST_F(Resource, EveryTypeReachesItsOwner) {
   add("seqreg_add_sequence(%x,8d,20,30)", at[141]);
   add("seqreg_add_param(%x,91,20,30)", at[145]);
   add("seqreg_add_sequence(%x,93,20,30)", at[147]);
-  add("settle_store_add(%x,95,20,30)", at[149]);
+  add("settle_store_add(%x,30,95,0,30)", at[149]);
   add("se_bank_transfer(9f,%x,0)", at[159]);  // not 158, which is Japanese
   add("snd_driver_wait()");
   add("snd_driver_wait()");
@@ -504,11 +539,11 @@ TEST_F(Resource, EveryTypeReachesItsOwner) {
   for (uint8_t t : {129, 132, 133, 134, 135, 136, 192, 197, 198}) {
     const AssetSet* a = asset_find(t, 0x20, 0x30, 1);
     ASSERT_NE(a, nullptr) << int(t);
-    const uint32_t got = t == 129   ? a->extra
+    const uint32_t got = t == 129               ? a->extra
                          : t == 132 || t == 192 ? a->model
-                         : t == 197 ? a->palette[0]
-                         : t == 198 ? a->data[0]
-                                    : a->data[t - 133];
+                         : t == 197             ? a->palette[0]
+                         : t == 198             ? a->data[0]
+                                                : a->data[t - 133];
     EXPECT_EQ(got, at[t]) << int(t);
   }
   // Texture sets: 128 and 195 in VRAM area 0 (load area 0), 137-143 in areas 2-7 with their
@@ -520,8 +555,8 @@ TEST_F(Resource, EveryTypeReachesItsOwner) {
     ASSERT_NE(r, nullptr) << int(t);
     EXPECT_EQ(r->set->kept_data, area >= 2 ? at[t] : 0u) << int(t);  // the group sets keep data
   }
-  EXPECT_EQ(g_System.state_a & 0xfc00000u, 0x8000000u | 0x4000000u | 0x2000000u | 0x1000000u |
-                                               0x400000u);
+  EXPECT_EQ(g_System.state_a & 0xfc00000u,
+            0x8000000u | 0x4000000u | 0x2000000u | 0x1000000u | 0x400000u);
   EXPECT_EQ(g_Resource.object_context, 0u);
 }
 

@@ -1,0 +1,33 @@
+#include "class/c_jcon.h"
+
+// Stand-ins until the constraints are built: they move nothing.
+int32_t jcon_01(Model*, const JointConstraintRecord*, PointChainHeader*, int32_t) { return 0; }
+int32_t jcon_02(Model*, const JointConstraintRecord*, PointChainHeader*, int32_t) { return 0; }
+int32_t jcon_03(Model*, const JointConstraintRecord*, PointChainHeader*, int32_t) { return 0; }
+int32_t jcon_04(Model*, const JointConstraintRecord*, PointChainHeader*, int32_t) { return 0; }
+int32_t jcon_05(Model*, const JointConstraintRecord*, PointChainHeader*, int32_t) { return 0; }
+int32_t jcon_06(Model*, const JointConstraintRecord*, PointChainHeader*, int32_t) { return 0; }
+int32_t jcon_07(Model*, const JointConstraintRecord*, PointChainHeader*, int32_t) { return 0; }
+int32_t jcon_08(Model*, const JointConstraintRecord*, PointChainHeader*, int32_t) { return 0; }
+int32_t jcon_09(Model*, const JointConstraintRecord*, PointChainHeader*, int32_t) { return 0; }
+int32_t jcon_10(Model*, const JointConstraintRecord*, PointChainHeader*, int32_t) { return 0; }
+int32_t jcon_11(Model*, const JointConstraintRecord*, PointChainHeader*, int32_t) { return 0; }
+int32_t jcon_12(Model*, const JointConstraintRecord*, PointChainHeader*, int32_t) { return 0; }
+int32_t jcon_13(Model*, const JointConstraintRecord*, PointChainHeader*, int32_t) { return 0; }
+int32_t jcon_14(Model*, const JointConstraintRecord*, PointChainHeader*, int32_t) { return 0; }
+int32_t jcon_15(Model*, const JointConstraintRecord*, PointChainHeader*, int32_t) { return 0; }
+int32_t jcon_16(Model*, const JointConstraintRecord*, PointChainHeader*, int32_t) { return 0; }
+int32_t jcon_17(Model*, const JointConstraintRecord*, PointChainHeader*, int32_t) { return 0; }
+int32_t jcon_18(Model*, const JointConstraintRecord*, PointChainHeader*, int32_t) { return 0; }
+int32_t jcon_19(Model*, const JointConstraintRecord*, PointChainHeader*, int32_t) { return 0; }
+int32_t jcon_20(Model*, const JointConstraintRecord*, PointChainHeader*, int32_t) { return 0; }
+int32_t jcon_21(Model*, const JointConstraintRecord*, PointChainHeader*, int32_t) { return 0; }
+int32_t jcon_22(Model*, const JointConstraintRecord*, PointChainHeader*, int32_t) { return 0; }
+int32_t jcon_23(Model*, const JointConstraintRecord*, PointChainHeader*, int32_t) { return 0; }
+int32_t jcon_24(Model*, const JointConstraintRecord*, PointChainHeader*, int32_t) { return 0; }
+int32_t jcon_25(Model*, const JointConstraintRecord*, PointChainHeader*, int32_t) { return 0; }
+int32_t jcon_26(Model*, const JointConstraintRecord*, PointChainHeader*, int32_t) { return 0; }
+int32_t jcon_27(Model*, const JointConstraintRecord*, PointChainHeader*, int32_t) { return 0; }
+int32_t jcon_28(Model*, const JointConstraintRecord*, PointChainHeader*, int32_t) { return 0; }
+int32_t jcon_29(Model*, const JointConstraintRecord*, PointChainHeader*, int32_t) { return 0; }
+int32_t jcon_30(Model*, const JointConstraintRecord*, PointChainHeader*, int32_t) { return 0; }

@@ -1,0 +1,3 @@
+#include "class/c_sway.h"
+
+SwayOscillator scene_sway{};

@@ -1,0 +1,3 @@
+#include "class/c_system.h"
+
+uint8_t SkipDraw = 0;

@@ -1,0 +1,3 @@
+#include "game/stage/camera.h"
+
+Camera g_Camera;
