@@ -11,6 +11,9 @@ struct ProgressRecord {
   uint8_t t_block_count = 0;  // the same for type 37
   uint8_t mask_a = 0;         // load-selection masks
   uint8_t mask_b = 0;
+  // Two event-player bytes e and s: the special music rows need e = 0 and are chosen by s.
+  uint8_t event_e = 0;
+  uint8_t event_s = 0;
   // The event player's state that the chains, the cloth and the area code read.
   uint8_t event_kind = 0;    // of the running event: 0 'E', non-zero 'T'
   uint8_t event_letter = 0;  // its number in that list, 0 = 'A'

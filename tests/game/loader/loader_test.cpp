@@ -167,6 +167,18 @@ TEST_F(Loader, LinkFileIsDeliveredThroughTheCallbacks) {
   EXPECT_EQ(g_regs[2].destination, 0u);
 }
 
+TEST_F(Loader, TheSystemObjectsLoadHoldKeepsTheReadWaitingUntilCleared) {
+  write("area101.ldt", sample_container(2, 1000, 3000));
+  ASSERT_EQ(loader_request(kArea101, reg_cb, alloc_cb), 0);
+  g_System.load_hold = 55;
+  for (int i = 0; i < 50; ++i) loader_service();
+  EXPECT_TRUE(g_regs.empty());
+  EXPECT_NE(loader_busy(), 0);
+  g_System.load_hold = 0;
+  ASSERT_GT(run_until_idle(), 0);
+  EXPECT_EQ(g_regs.size(), 3u);
+}
+
 TEST_F(Loader, SeventeenthRequestIsRefused) {
   for (int i = 0; i < kLoaderRequestSlots; ++i)
     EXPECT_EQ(loader_request_id(kArea100, kArena, nullptr, nullptr), 0);
