@@ -8,6 +8,7 @@
 #include "class/c_pchain.h"
 #include "class/c_settle.h"
 #include "class/c_system.h"
+#include "class/c_system_hooks.h"
 #include "diag/dbg_output.h"
 #include "emu/memory/console_memory.h"
 
@@ -109,7 +110,7 @@ void cloth_write_all(ClothSet* set) {
 void cloth_emit_part(ClothGrid* grid) {
   const uint32_t settle = kClothStateBCameraCut | kClothStateBEventPlaying;
   if ((g_System.state_b & settle) == settle) cloth_restore_settled(grid);
-  if ((g_System.state_a & kClothStateANoOutput) || SkipDraw) return;
+  if ((g_System.state_a & kClothStateANoOutput) || sys_skip_draw()) return;
   const uint32_t* pairs = at<const uint32_t>(grid->geometry);
   const StripDescriptor* first = at<const StripDescriptor>(pairs[0]);
   StripDescriptor* out = at<StripDescriptor>(pairs[g_System.buffer_index & 1]);

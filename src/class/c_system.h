@@ -77,10 +77,6 @@ struct SystemObject {
 
 extern SystemObject g_System;
 
-// Set by the frame pacing when the frame now built is late and will not be shown: the game frame
-// body and the drawing modules skip their drawing work.
-extern uint8_t SkipDraw;
-
 inline uint8_t SystemObjectLanguageCode() { return g_System.language_code; }
 
 // The static blocks of console memory the system object uses.

@@ -13,10 +13,14 @@
 #include "class/c_settle.h"
 #include "class/c_sway.h"
 #include "class/c_system.h"
+#include "class/c_system_hooks.h"
 #include "emu/memory/console_memory.h"
 #include "fixtures/fixtures.h"
 
 namespace test {
+
+// What the frame pacing answers for the skip-draw flag in these tests.
+inline bool g_test_skip_draw = false;
 
 struct ClothScene {
   static inline uint16_t area = 0;
@@ -54,11 +58,13 @@ class ClothTest : public ::testing::Test {
     cloth_set_wind_strength(1.0f);
     cloth_set_wind_factor2(1.0f);
     settle_store_init();
-    SkipDraw = 0;
+    g_test_skip_draw = false;
+    sys_set_skip_draw_hook([] { return g_test_skip_draw; });
   }
   void TearDown() override {
     physics_scene_install(nullptr);
-    SkipDraw = 0;
+    sys_set_skip_draw_hook(nullptr);
+    g_test_skip_draw = false;
   }
 
   // A columns x rows layout in the xy plane, vertex c + columns x r at (cell c, cell (rows-1-r)).

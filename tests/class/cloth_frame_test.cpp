@@ -93,14 +93,14 @@ TEST_F(ClothTest, NoOutputFramesLeaveTheArraysWhileTheSimulationRuns) {
     const float before = vertex(geometry(m, 0), 4)[1];
     lift_skin(m, 30.0f);
     g_System.state_a = c.state_a;
-    SkipDraw = c.skip;
+    test::g_test_skip_draw = c.skip;
     cloth_write_vertices(g);
     cloth_write_vertices(g);
     cloth_emit_part(g);
     EXPECT_FLOAT_EQ(nodes(g->positions[0])[4].y, before + 30.0f);
     EXPECT_EQ(vertex(geometry(m, 0), 4)[1], before);
     g_System.state_a = 0;
-    SkipDraw = 0;
+    test::g_test_skip_draw = false;
     cloth_emit_part(g);
     EXPECT_FLOAT_EQ(vertex(geometry(m, 0), 4)[1], before + 30.0f);
   }

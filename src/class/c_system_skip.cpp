@@ -1,3 +1,0 @@
-#include "class/c_system.h"
-
-uint8_t SkipDraw = 0;
