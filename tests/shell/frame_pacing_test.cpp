@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "pacing_fakes.h"
+#include "shell/input_device.h"
 
 namespace pacing {
 namespace {
@@ -202,6 +203,42 @@ TEST_F(PacingTest, AppTimerCommands) {
   EXPECT_NEAR(AppTimer(kAppTimerElapsed), 0.5f, 1e-6);
   advance_ms(250);
   EXPECT_NEAR(AppTimer(kAppTimerElapsed), 0.25f, 1e-6);
+}
+
+class CountingInput final : public InputDeviceBase {
+ public:
+  int polls = 0;
+  HRESULT Create(SDL_Window*, uint8_t) override { return S_OK; }
+  HRESULT Poll() override {
+    ++polls;
+    return S_OK;
+  }
+  void ResetState() override {}
+  void SetActive(bool) override {}
+  void RequestConfiguration() override {}
+  int GetPadRecord(uint8_t*) override { return 0; }
+};
+
+// The game frame reads the pad the frame move polled; the first frame runs no game frame, but
+// every frame ends one.
+TEST_F(PacingTest, FrameMovePollsInputAndRunsTheGameFrameFromTheSecondFrameOn) {
+  CountingInput input;
+  AppInputDevice = &input;
+  static int frames = 0, ends = 0, polls_seen = 0;
+  frames = ends = polls_seen = 0;
+  static CountingInput* seen = nullptr;
+  seen = &input;
+  AppGetGameCalls().frame = [] {
+    ++frames;
+    polls_seen = seen->polls;
+  };
+  AppGetGameCalls().frame_end = [] { ++ends; };
+  for (int i = 0; i < 3; ++i) run_frame();
+  AppInputDevice = nullptr;
+  EXPECT_EQ(input.polls, 3);
+  EXPECT_EQ(frames, 2);
+  EXPECT_EQ(ends, 3);
+  EXPECT_EQ(polls_seen, 3);  // polled before the game frame
 }
 
 }  // namespace
