@@ -71,7 +71,7 @@ class FakeStreams final : public SoundDeviceInterface {
 
 class SceneDevice final : public gpu::RecordingDevice {
  public:
-  SceneDevice() : RecordingDevice(params(), gpu::Caps{}) {}
+  SceneDevice() : RecordingDevice(params(), test_caps()) { reset(params()); }
   bool fail_scene = false;
   int scenes = 0;
   gpu::HResult begin_scene() override {
@@ -81,6 +81,11 @@ class SceneDevice final : public gpu::RecordingDevice {
   }
 
  private:
+  static gpu::Caps test_caps() {
+    gpu::Caps c;
+    c.max_texture_width = c.max_texture_height = 4096;
+    return c;
+  }
   static gpu::PresentParams params() {
     gpu::PresentParams p;
     p.back_buffer_width = 800;
