@@ -6,6 +6,7 @@
 #include "class/c_system.h"
 #include "shell/app_objects.h"
 #include "shell/app_timer.h"
+#include "shell/device_settings.h"
 #include "shell/framework_core.h"
 #include "shell/framework_main_loop.h"
 #include "shell/input_device.h"
@@ -62,7 +63,9 @@ double deadline(uint32_t frames) { return double(frames) * double(kAppFrameSecon
 
 // Leaving full screen and entering it again applies the new full-screen size.
 void apply_resolution_change() {
-  if (!ShellIsWindowed()) {
+  const ShellDeviceSettings settings = ShellGetDeviceSettings();
+  const bool full_screen = ShellGetDevice() && !settings.pp.windowed;
+  if (full_screen) {
     for (int i = 0; i < 2; ++i) {
       ShellPause(true, true);
       ShellGetState().toggle_full_screen();
