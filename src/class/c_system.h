@@ -125,3 +125,9 @@ void PktQueueRenderCommand(uint32_t layer, uint32_t command, uint32_t a0, uint32
 DmaTag* sys_packet_vram_copy(void* packet, uint32_t source_base, uint32_t destination_base,
                              uint32_t width, uint32_t psm, uint32_t w, uint32_t h);
 DmaTag* sys_packet_buffer_fill(void* packet, uint32_t colour, uint32_t mask);
+
+// The game's start-up, once after the device exists, and its frame: the body and the end, once
+// per host frame (the body not on the host's first frame).
+void sys_init();
+void sys_frame();
+void sys_frame_end();
