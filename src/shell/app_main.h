@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "emu/vertex/vertex_manager.h"
 #include "emu/render/gs_renderer.h"
 #include "emu/texture/texture_cache.h"
+#include "emu/vertex/vertex_manager.h"
 #include "shell/input_device.h"
 #include "shell/sound_device.h"
 
