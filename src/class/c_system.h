@@ -19,6 +19,14 @@ struct SysOrderingTables {
   DmaTag table[2][kOtTags];
 };
 
+// A buffer's display registers and the position they were computed for. Written every frame and
+// never sent: no display hardware is emulated.
+struct SysDisplayEnv {
+  GsDisplayEnv regs;
+  int32_t x = 0, y = 0;
+  uint32_t magnification = 0;
+};
+
 struct SystemObject {
   uint8_t buffer_index = 0;
   // Arena state.
@@ -40,17 +48,17 @@ struct SystemObject {
   // bucket word names the next bucket word by address, so the words live in console memory.
   uint32_t main_buckets = 0;       // 2 x 1024 words
   uint32_t small_buckets[3] = {};  // lists B, C and D: 2 x 8 words each
-  uint32_t setup_packet_128 = 0;         // console addresses; 0 when the arena was full
+  uint32_t setup_packet_128 = 0;   // console addresses; 0 when the arena was full
   uint32_t setup_packet_64 = 0;
   uint32_t fast_random[3] = {};
   uint32_t draw_env_current = 0;  // console address of a draw-env packet
-  const GsDisplayEnv* display_env_current = nullptr;
+  const SysDisplayEnv* display_env_current = nullptr;
   uint32_t gs_init_packet = 0;        // GsInitPacket: 17 quadwords
   uint64_t frame_buffer_tex[3] = {};  // FrameBufferTex
   int32_t frame_countdown = 0;
   emu::cptr<SysOrderingTables> ot;
   uint32_t ot_tail[kOtLayers] = {};  // console address of each layer's tail tag
-  GsDisplayEnv display_env[2];
+  SysDisplayEnv display_env[2];
   uint32_t draw_env_full[2] = {};     // DrawEnvFull: 16 quadwords per buffer
   uint32_t draw_env_short[2] = {};    // DrawEnvShort: 11 quadwords per buffer
   int16_t display_offset[3][2] = {};  // pairs A, B, C
@@ -62,6 +70,9 @@ struct SystemObject {
   // Pause byte: 1 stops the model drawing from linking anything; bit 0x20 stops model updates
   // (morph application by sequences).
   uint8_t pause = 0;
+  // Non-zero while the game flow holds loads back during an area change: the loader starts no
+  // new read.
+  uint32_t load_hold = 0;
 };
 
 extern SystemObject g_System;
@@ -72,15 +83,20 @@ inline uint8_t SystemObjectLanguageCode() { return g_System.language_code; }
 inline constexpr uint32_t kPacketAreaSize = 0x200000;  // two 1 MB arenas
 inline constexpr uint32_t kArenaSize = 0x100000;
 inline constexpr uint32_t kSystemHeapSize = 0x80000;
+inline constexpr uint32_t kPrefetchAreaSize = 0x200000;
 inline constexpr uint32_t kTaskStackSize = 0x2000;
 inline constexpr int kTaskStackCount = 6;
 inline constexpr uint32_t kPrimMainBuckets = 1024;
 inline constexpr uint32_t kPrimSmallBuckets = 8;
+inline constexpr uint32_t kDrawEnvFullQwords = 16;
+inline constexpr uint32_t kDrawEnvShortQwords = 11;
+inline constexpr uint32_t kGsInitQwords = 17;
 
 struct SysStaticBlocks {
   uint32_t packet_area = 0;  // directly followed by the system heap's buffer
   uint32_t system_heap_buffer = 0;
-  uint32_t task_stacks = 0;  // six 8 KB stacks back to back
+  uint32_t task_stacks = 0;    // six 8 KB stacks back to back
+  uint32_t prefetch_area = 0;  // the loader's sector cache for prefetched files
 };
 extern SysStaticBlocks g_SysBlocks;
 
@@ -126,8 +142,46 @@ DmaTag* sys_packet_vram_copy(void* packet, uint32_t source_base, uint32_t destin
                              uint32_t width, uint32_t psm, uint32_t w, uint32_t h);
 DmaTag* sys_packet_buffer_fill(void* packet, uint32_t colour, uint32_t mask);
 
-// The game's start-up, once after the device exists, and its frame: the body and the end, once
-// per host frame (the body not on the host's first frame).
+// The game's start-up and frame, as the host runs them: sys_init once after the graphics device
+// exists; then per host frame sys_frame (not on the very first) and sys_frame_end.
 void sys_init();
 void sys_frame();
 void sys_frame_end();
+
+// Builds both buffers' draw-environment packets (full and short) and display records, and makes
+// buffer 0's current.
+void sys_screen_setup(uint32_t psm, uint32_t width, uint32_t height, uint32_t ztest, uint32_t zpsm,
+                      uint32_t clear);
+// Builds the GS start-up packet and sends it once through the GIF channel.
+void sys_draw_env_packets();
+// Picks this frame's draw environment (linked first into layer 0), its display record and the
+// frame-buffer texture words.
+void sys_display_env();
+
+// The language-dependent layout and button constants that the language set-up stores.
+struct SysLanguageSet {
+  uint32_t text_words[8] = {};  // T1-T8 of the text system
+  uint16_t glyphs[3] = {};      // G1-G3
+  uint32_t confirm = 0, cancel = 0;
+  uint32_t hud_pair[2] = {};
+  uint32_t list_pair[2] = {};
+  uint32_t menu_word = 0;
+  int32_t scroll_margins[5] = {};  // the scroll layers' text margins
+  uint32_t pad_words[7] = {};      // L1-L6 of the pad map; the seventh is the boot sequence's
+};
+extern SysLanguageSet g_SysLanguage;
+void sys_set_language(uint8_t code);
+// The language code sys_init takes when the registry names no language it knows.
+inline constexpr uint8_t kSysDefaultLanguage = 1;
+
+void sys_set_display_offset_b(int16_t x, int16_t y);
+void sys_set_display_offset_c(int16_t x, int16_t y);
+void sys_clear_display_offsets();
+void sys_set_clear_color(uint8_t r, uint8_t g, uint8_t b);
+// 0 to 4: the special music row that replaces the area's own.
+uint8_t sys_special_bgm_index();
+
+// Words of the record that the loader reads: the flag word (state word A; bit 0x100000 keeps
+// new prefetches out) and the load-hold word.
+uint32_t sys_flag_word();
+uint32_t sys_load_hold();

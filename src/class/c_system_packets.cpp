@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "class/c_system.h"
+#include "class/c_system_gs.h"
 #include "emu/gs/gs_registers.h"
 #include "emu/gs/pixel_format.h"
 #include "sdk/packet_builder.h"
@@ -42,9 +43,10 @@ uint64_t draw_env_frame1() {
   return v;
 }
 
-// Opens DMA cnt + NOP + DIRECT and the PACKED A+D GIF tag of tag; the closes fill in the
-// counts.
-void open(PacketBuilder* b, void* packet, GifTag tag) {
+}  // namespace
+
+namespace sysgs {
+void open_ad_packet(PacketBuilder* b, void* packet, GifTag tag) {
   PktInit(b, packet);
   PktOpenDmaCnt(b, 0);
   PktOpenDirect(b, 0);
@@ -52,7 +54,7 @@ void open(PacketBuilder* b, void* packet, GifTag tag) {
                 tag.with_eop(true).with_flg(GifFlg::Packed).with_nreg(1).with_reg(0, gsreg::kAd));
 }
 
-DmaTag* close(PacketBuilder* b) {
+DmaTag* close_ad_packet(PacketBuilder* b) {
   PktCloseGifTag(b);
   PktCloseDirect(b);
   auto* end_tag = reinterpret_cast<DmaTag*>(b->write);
@@ -60,13 +62,15 @@ DmaTag* close(PacketBuilder* b) {
   PktCloseDmaTag(b);
   return end_tag;
 }
-}  // namespace
+}  // namespace sysgs
+
+using sysgs::close_ad_packet;
 
 DmaTag* sys_packet_vram_copy(void* packet, uint32_t source_base, uint32_t destination_base,
                              uint32_t width, uint32_t psm, uint32_t w, uint32_t h) {
   if (!packet) return nullptr;
   PacketBuilder b;
-  open(&b, packet, GifTag{});
+  sysgs::open_ad_packet(&b, packet);
   PktAddAd(&b, GsAdItem{gsreg::kBitbltbuf, GsBitbltbuf{}
                                                .with_sbp(source_base)
                                                .with_sbw(width)
@@ -80,13 +84,14 @@ DmaTag* sys_packet_vram_copy(void* packet, uint32_t source_base, uint32_t destin
   // The port's copy-with-stencil transfer.
   PktAddAd(&b, GsAdItem{gsreg::kTrxdir, GsTrxdir{}.with_xdir(GsTransfer::LocalCopy).raw});
   PktAddAd(&b, GsAdItem{gsreg::kTexflush, 0});
-  return close(&b);
+  return close_ad_packet(&b);
 }
 
 DmaTag* sys_packet_buffer_fill(void* packet, uint32_t colour, uint32_t mask) {
   if (!packet) return nullptr;
   PacketBuilder b;
-  open(&b, packet, GifTag{}.with_pre(true).with_prim(GsPrim{}.with_prim(GsPrimType::Sprite)));
+  sysgs::open_ad_packet(&b, packet,
+                        GifTag{}.with_pre(true).with_prim(GsPrim{}.with_prim(GsPrimType::Sprite)));
   PktAddAd(&b, GsAdItem{gsreg::kFrame_1, kThirdBuffer.with_fbmsk(mask).raw});
   PktAddAd(&b, GsAdItem{gsreg::kTest_1, kTestFill.raw});
   PktAddAd(&b, GsAdItem{gsreg::kZbuf_1, kDepth.with_zmsk(true).raw});
@@ -99,5 +104,5 @@ DmaTag* sys_packet_buffer_fill(void* packet, uint32_t colour, uint32_t mask) {
   PktAddAd(&b, GsAdItem{gsreg::kTest_1, kTestNormal.raw});
   PktAddAd(&b, GsAdItem{gsreg::kZbuf_1, kDepth.raw});
   PktAddAd(&b, GsAdItem{gsreg::kScissor_1, kScissor512x224.raw});
-  return close(&b);
+  return close_ad_packet(&b);
 }

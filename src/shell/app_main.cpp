@@ -10,6 +10,7 @@
 #include "emu/gs/render_manager.h"
 #include "emu/gs/texture_manager.h"
 #include "emu/memory/memory_map.h"
+#include "game/resource/c_resource.h"
 #include "platform/os/instance_lock.h"
 #include "platform/os/message_box.h"
 #include "sdk/movie_player.h"
@@ -26,6 +27,7 @@
 #include "shell/movie_manager.h"
 #include "shell/pacing_stats.h"
 #include "shell/stream_host.h"
+#include "shell/system_hooks.h"
 
 uint16_t AreaStartCode = 0;
 
@@ -216,6 +218,12 @@ int32_t AppMain(const char* /*command_line*/) {
   if (started) {
     ShellCreateDevice(0, true, 800, 600, AppIsDeviceAcceptable, AppModifyDeviceSettings, nullptr);
     AppGetGameCalls() = {.frame = sys_frame, .frame_end = sys_frame_end, .ot_send = sys_ot_send};
+    // The resource manager's areas are static memory of the game: carved before it starts.
+    started = res_init();
+    if (!started) report_start_failure("the resource areas");
+  }
+  if (started) {
+    AppInstallSystemHooks();
     sys_init();
     started = make_input(owned);
   }

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "class/c_system.h"
+#include "game/player/player_data.h"
 #include "sdk/movie_player.h"
 #include "shell/app_device_callbacks.h"
 #include "shell/app_objects.h"
@@ -65,7 +66,12 @@ void AppDrawFrame(gpu::Device* device) {
   if (AppTargets) AppTargets->BeginFrame(device, g_System.buffer_index);
 
   // A skipped frame's packets are walked (the GS state they set carries over) but not drawn.
-  if (renderer) renderer->set_frame_skipped(SkipRender != 0);
+  if (renderer) {
+    renderer->set_frame_skipped(SkipRender != 0);
+    // While the player's model data is being replaced, the packets that point into it draw no
+    // micro-program geometry.
+    renderer->set_model_reload(ModelReloadFlag != 0);
+  }
   if (const AppGameCalls& game = AppGetGameCalls(); game.ot_send) game.ot_send(SendBufferIndex);
 
   bool saved = false;

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "class/c_system.h"
+#include "game/player/player_data.h"
 #include "shell/app_objects.h"
 #include "shell/app_timer.h"
 #include "shell/device_settings.h"
@@ -139,6 +140,7 @@ void AppOnFrameMove(gpu::Device*, double, float, void*) {
   g_System.buffer_index ^= 1;
 
   if (AppInputDevice) AppInputDevice->Poll();
+  ModelReloadFlag = 0;
   if (AppRenderManager) AppRenderManager->set_model_reload(false);
 
   const AppGameCalls& game = AppGetGameCalls();

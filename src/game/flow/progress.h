@@ -11,6 +11,10 @@ struct ProgressRecord {
   uint8_t t_block_count = 0;  // the same for type 37
   uint8_t mask_a = 0;         // load-selection masks
   uint8_t mask_b = 0;
+  // The event player's state bytes that select the special music rows: e (0 when no step is
+  // pending) and s (the event step).
+  uint8_t event_e = 0;
+  uint8_t event_s = 0;
 };
 extern ProgressRecord g_Progress;
 

@@ -9,7 +9,6 @@
 #include "diag/dbg_output.h"
 #include "emu/kernel/emu_kernel.h"
 #include "emu/memory/console_memory.h"
-#include "game/loader/loader_pending.h"
 #include "game/sound/stream_channel.h"
 #include "game/stage/area_state.h"
 #include "sdk/sdk_stubs.h"

@@ -1,0 +1,68 @@
+#include "shell/system_hooks.h"
+
+#include "class/c_system.h"
+#include "class/c_system_hooks.h"
+#include "game/effect/effect_services.h"
+#include "game/flow/boot.h"
+#include "game/flow/progress.h"
+#include "game/flow/settings_block.h"
+#include "game/loader/loader.h"
+#include "game/menu/menu_services.h"
+#include "game/menu/text_system.h"
+#include "game/resource/c_resource.h"
+#include "game/screenfx/screenfx_services.h"
+#include "game/sound/sound_services.h"
+#include "game/stage/area_state.h"
+#include "game/stage/background.h"
+#include "game/stage/view.h"
+#include "shell/frame_pacing.h"
+#include "shell/reg_settings.h"
+
+namespace {
+uint8_t registry_language_code() { return RegLanguageGameCode(RegReadLanguage()); }
+bool bg_shown() { return g_BgState.shown & kBgShown; }
+uint32_t event_player_bytes() { return g_Progress.event_e | uint32_t(g_Progress.event_s) << 8; }
+}  // namespace
+
+void AppInstallSystemHooks() {
+  SysGameHooks h;
+  h.registry_language_code = registry_language_code;
+  h.settings_block_reset = game_settings_start_reset;
+  h.snd_control = snd_control;
+  h.loader_init = loader_init;
+  h.loader_prefetch_register = loader_prefetch_register;
+  h.stream_init = stream_init;
+  h.fade_init = fade_init;
+  h.view_init = [] { scr_view_init(&g_ViewObject); };
+  h.bg_init = bg_init;
+  h.screen_filter_reset = screfc_filter_reset;
+  h.res_load_resident = res_load_resident;
+  h.moji_init = moji_init;
+  h.anim_texture_init = anim_texture_init;
+  h.mc_init = mc_init;
+  h.boot_loop = boot_loop;
+  h.language_metrics = moji_set_language;
+
+  h.bg_shown = bg_shown;
+  h.bg_frame_render = bg_frame_render;
+  h.loader_service = loader_service;
+  h.shake_apply = screfc_shake_apply;
+  h.draw_lists_frame = [](uint32_t buffer) { scr_draw_lists_frame(&g_ViewObject, buffer); };
+  h.scroll_layers_reset = scroll_layers_reset;
+  h.overlay_frame = overlay_frame;
+  h.fade_draw = fade_draw;
+  h.view_send = [] { scr_view_send(&g_ViewObject); };
+  h.moji_frame = moji_frame;
+  h.scroll_layers_run = scroll_layers_run;
+  h.anim_texture_step = anim_texture_step;
+  h.screen_filter_frame = screfc_filter_frame;
+  h.bgm_channel_update = bgm_channel_update;
+  h.snd_frame = snd_frame;
+
+  h.area_code = area_current_code;
+  h.event_player_bytes = event_player_bytes;
+  sys_set_game_hooks(h);
+  // The frame being built is late and will not be shown: the game skips its drawing work.
+  sys_set_skip_draw_hook([] { return SkipDraw != 0; });
+  sys_set_resident_top_listener(loader_cache_move_start);
+}
