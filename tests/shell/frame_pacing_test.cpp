@@ -3,8 +3,10 @@
 
 #include <vector>
 
+#include "class/c_system_hooks.h"
 #include "pacing_fakes.h"
 #include "shell/input_device.h"
+#include "shell/system_hooks.h"
 
 namespace pacing {
 namespace {
@@ -239,6 +241,21 @@ TEST_F(PacingTest, FrameMovePollsInputAndRunsTheGameFrameFromTheSecondFrameOn) {
   EXPECT_EQ(frames, 2);
   EXPECT_EQ(ends, 3);
   EXPECT_EQ(polls_seen, 3);  // polled before the game frame
+}
+
+// A late frame's mark reaches the game frame, which then skips its drawing work.
+TEST_F(PacingTest, TheGameSeesTheSkipMark) {
+  AppInstallSystemHooks();
+  frame_cost_ms() = 100;
+  bool seen = false;
+  for (int i = 0; i < 3 && !seen; ++i) {
+    run_frame();
+    EXPECT_EQ(sys_skip_draw(), SkipDraw != 0);
+    seen = SkipDraw != 0;
+  }
+  EXPECT_TRUE(seen);
+  SkipDraw = 0;
+  EXPECT_FALSE(sys_skip_draw());
 }
 
 }  // namespace

@@ -59,6 +59,15 @@ class ProgramRun : public testing::Test {
   fs::path scratch_, image_;
 };
 
+// Ended by itself, without a crash or a sanitizer's report.
+void expect_clean_end(const program_run::Result& r) {
+  ASSERT_TRUE(r.started);
+  EXPECT_FALSE(r.timed_out) << r.err;
+  EXPECT_FALSE(r.signalled) << r.err;
+  EXPECT_EQ(r.err.find("AddressSanitizer"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
+}
+
 void expect_orderly(const program_run::Result& r) {
   ASSERT_TRUE(r.started);
   EXPECT_FALSE(r.timed_out) << r.err;
@@ -194,8 +203,14 @@ TEST_P(BrokenPlaces, EndInOrderWithDefaultsOrAMessage) {
                     : c.where == Where::Config ? "VDR3_CONFIG"
                                                : "VDR3_SAVE";
   program_run::Result r = run(30, {{var, p.string()}});
-  expect_orderly(r);
-  EXPECT_NE(r.out.find("vdr3: 30 frames"), std::string::npos) << r.out << r.err;
+  expect_clean_end(r);
+  if (r.exit_code == 0) {
+    // Defaults: the run went on.
+    EXPECT_NE(r.out.find("vdr3: 30 frames"), std::string::npos) << r.out << r.err;
+  } else {
+    // The game cannot go on without its data: it says so in a box and ends.
+    EXPECT_NE(r.err.find("[box: "), std::string::npos) << r.err;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenPlaces, testing::ValuesIn(kBadCases),
