@@ -9,7 +9,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/os/clock.h"
 #include "shell/framework_device.h"
+#include "shell/pacing_stats.h"
 
 uint8_t SkipPresent = 0;
 
@@ -174,7 +176,10 @@ void ShellPresent(gpu::Device* device) {
   const gpu::HResult r = device->present();
   // Other failures are ignored: the next frame presents again.
   if (r == gpu::kDeviceLost || r == gpu::kDriverInternalError) ShellGetState().device_lost = true;
-  if (r == gpu::kOk) presented() = true;
+  if (r == gpu::kOk) {
+    presented() = true;
+    PacingNotePresent(os::clock_seconds());
+  }
 }
 
 HRESULT ShellMainLoop() {

@@ -1,15 +1,13 @@
-// Program entry. The game's start-up, window and main loop are not built yet: the program
-// shows the emulated memory map, as the real entry does, and ends.
+// Program entry. The game ignores its command line.
 #include <cstdio>
+#include <cstdlib>
 
-#include "diag/dbg_output.h"
-#include "emu/memory/memory_map.h"
+#include "shell/app_main.h"
 
 int main() {
-  for (const emu::MemRegionInfo& r : emu::kMemRegions) {
-    DbgPrintf("memory %-8s 0x%08x - 0x%08x (%u KB)\n", r.name, r.base, r.base + r.size - 1,
-              r.size / 1024);
-  }
-  std::fprintf(stderr, "vdr3: the game loop is not built yet (see README, \"Not built yet\").\n");
-  return 0;
+  const int exit_code = AppEntry("");
+  // The console game's objects are never torn down: its tasks stay parked on their emulated
+  // threads, whose records would wait for them for ever. The process ends here instead.
+  std::fflush(nullptr);
+  std::_Exit(exit_code);
 }

@@ -15,6 +15,7 @@
 #include "game/stage/area_state.h"
 #include "game/stage/background.h"
 #include "game/stage/view.h"
+#include "shell/frame_pacing.h"
 #include "shell/reg_settings.h"
 
 namespace {
@@ -62,5 +63,7 @@ void AppInstallSystemHooks() {
   h.area_code = area_current_code;
   h.event_player_bytes = event_player_bytes;
   sys_set_game_hooks(h);
+  // The frame being built is late and will not be shown: the game skips its drawing work.
+  sys_set_skip_draw_hook([] { return SkipDraw != 0; });
   sys_set_resident_top_listener(loader_cache_move_start);
 }

@@ -119,9 +119,12 @@ Picture read_png(const std::filesystem::path& path) {
   std::error_code ec;
   const uintmax_t file_size = std::filesystem::file_size(path, ec);
   if (ec || file_size > kMaxPictureFileBytes) return {};
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() > kMaxPictureFileBytes) return {};
-  return decode_png(bytes.data(), bytes.size());
+  // A stream read turns an I/O error under the file into a short read; an iterator over the
+  // stream's buffer would throw it instead.
+  std::vector<char> content(size_t(file_size), 0);
+  in.read(content.data(), std::streamsize(content.size()));
+  if (size_t(in.gcount()) != content.size()) return {};
+  return decode_png(content.data(), content.size());
 }
 
 namespace {

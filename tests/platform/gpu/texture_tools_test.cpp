@@ -180,5 +180,12 @@ TEST(TextureTools, LoadSurfaceCopiesOrScales) {
   EXPECT_EQ(px[8], 0xFF0000FFu);
 }
 
+// A file that opens but fails under the read (an I/O error) gives no picture, not an exception.
+TEST(TextureTools, PictureFileWithAReadErrorGivesNoPicture) {
+  Picture pic;
+  EXPECT_NO_THROW(pic = read_png("/proc/self/mem"));
+  EXPECT_EQ(pic.width, 0u);
+}
+
 }  // namespace
 }  // namespace gpu

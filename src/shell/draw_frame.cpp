@@ -1,0 +1,92 @@
+// The frame render's body: clear the targets, draw the previous game frame's ordering table
+// through the graphics emulation, then a playing movie over it.
+#include <mutex>
+
+#include "class/c_system.h"
+#include "game/player/player_data.h"
+#include "sdk/movie_player.h"
+#include "shell/app_device_callbacks.h"
+#include "shell/app_objects.h"
+#include "shell/frame_pacing.h"
+#include "shell/movie_manager.h"
+
+namespace {
+
+// Depth clears to 0.0: the GS depth test GEQUAL passes the nearer, larger values.
+void clear_all(gpu::Device* device) {
+  device->clear(0, nullptr, gpu::clear::kTarget | gpu::clear::kZBuffer | gpu::clear::kStencil, 0,
+                0.0f, 0);
+}
+
+void clear_targets(gpu::Device* device, gpu::Surface* back_buffer, gpu::Surface* depth) {
+  const AppRenderTargets& targets = AppGetDeviceState().targets;
+  device->set_depth_stencil_surface(nullptr);
+  if (RenderTargetRecord* half = targets.cell(0, 1); half && half->surface) {
+    device->set_render_target(0, half->surface);
+    device->set_depth_stencil_surface(targets.offscreen_depth());
+    clear_all(device);
+  }
+  if (back_buffer) device->set_render_target(0, back_buffer);
+  device->set_depth_stencil_surface(depth);
+  clear_all(device);
+}
+
+// The movie frame over the whole back buffer, or letterboxed to the picture's 384 of 480 lines.
+void draw_movie(GsRenderer* renderer, gpu::Surface* back_buffer) {
+  IMovieManager* movie = SfdMovieManager();
+  std::recursive_mutex* lock = MovieLock();
+  if (!movie || !lock || !back_buffer) return;
+  std::lock_guard<std::recursive_mutex> hold(*lock);
+  gpu::Texture* texture = movie->MovieGetTexture();
+  if (!texture) return;
+  const gpu::SurfaceDesc d = back_buffer->desc();
+  renderer->RenderApplyQuadState();
+  if (SfdMovieFullHeight()) {
+    renderer->RenderDrawTexturedQuad(0, 0, float(d.width), float(d.height), texture);
+  } else {
+    const uint32_t y = d.height * 96 / 960;
+    const uint32_t h = d.height * 384 / 480;
+    renderer->RenderDrawTexturedQuad(0, float(y), float(d.width), float(h), texture);
+  }
+}
+
+}  // namespace
+
+void AppDrawFrame(gpu::Device* device) {
+  gpu::Surface* back_buffer = device->get_render_target(0);
+  gpu::Surface* depth = device->get_depth_stencil_surface();
+  // The previous frame stays at hand for the renderer's copies until the frame ends.
+  [[maybe_unused]] gpu::Surface* previous = device->get_back_buffer(1);
+
+  if (!SkipRender) clear_targets(device, back_buffer, depth);
+
+  GsRenderer* renderer = AppRenderManager;
+  if (renderer) renderer->RenderBeginFrame();
+  if (AppTextureManager) AppTextureManager->TexBeginFrame();
+  if (AppTargets) AppTargets->BeginFrame(device, g_System.buffer_index);
+
+  // A skipped frame's packets are walked (the GS state they set carries over) but not drawn.
+  if (renderer) {
+    renderer->set_frame_skipped(SkipRender != 0);
+    // While the player's model data is being replaced, the packets that point into it draw no
+    // micro-program geometry.
+    renderer->set_model_reload(ModelReloadFlag != 0);
+  }
+  if (const AppGameCalls& game = AppGetGameCalls(); game.ot_send) game.ot_send(SendBufferIndex);
+
+  bool saved = false;
+  if (!SkipRender && renderer) {
+    if (back_buffer) device->set_render_target(0, back_buffer);
+    renderer->RenderSaveDeviceState();
+    renderer->RenderApplyQuadState();
+    saved = true;
+    draw_movie(renderer, back_buffer);
+  }
+
+  if (renderer) renderer->RenderEndFrame();
+  if (back_buffer) device->set_render_target(0, back_buffer);
+  device->set_depth_stencil_surface(depth);
+  device->end_scene();
+  // Only a state saved this frame is put back: a skipped frame saved none.
+  if (saved) renderer->RenderRestoreDeviceState();
+}
