@@ -1,13 +1,62 @@
 #include "game/flow/progress.h"
 
+#include "diag/dbg_output.h"
+#include "game/enemy/enemy_services.h"
+#include "game/menu/save_load.h"
+
 ProgressRecord g_Progress;
 uint8_t game_difficulty = 0;
 GameRecord g_GameRecord;
 TriggerList g_MapTriggers;
 
+namespace {
+
+// A number past the array would write beyond it: refuse it, and say so once per site.
+bool flag_ok(uint32_t n, int line) {
+  if (n < kGameFlagCount) return true;
+  DbgReportOnce("progress", line);
+  return false;
+}
+
+// The current area's mask, or null when the area has none.
+uint32_t* area_mask() {
+  const int32_t slot = enemy_set_area_slot();
+  if (slot < 0 || slot >= static_cast<int32_t>(kAreaMaskCount)) return nullptr;
+  return g_Progress.area_masks[slot];
+}
+
+}  // namespace
+
 bool game_flag_test(uint32_t n) {
-  return n < 32u * kGameFlagWords && (g_Progress.game_flags[n >> 5] >> (n & 31) & 1) != 0;
+  return flag_ok(n, __LINE__) && (g_Progress.game_flags[n >> 5] & game_flag_mask(n)) != 0;
+}
+void game_flag_set(uint32_t n) {
+  if (!flag_ok(n, __LINE__)) return;
+  g_Progress.game_flags[n >> 5] |= game_flag_mask(n);
+  g_SaveLoad.ever_set[n >> 5] |= game_flag_mask(n);
 }
 void game_flag_clear(uint32_t n) {
-  if (n < 32u * kGameFlagWords) g_Progress.game_flags[n >> 5] &= ~(1u << (n & 31));
+  if (flag_ok(n, __LINE__)) g_Progress.game_flags[n >> 5] &= ~game_flag_mask(n);
+}
+bool game_flag_seen(uint32_t n) {
+  return flag_ok(n, __LINE__) && (g_Progress.ever_copy[n >> 5] & game_flag_mask(n)) != 0;
+}
+void game_flag_take_ever_copy() {
+  for (uint32_t i = 0; i < kGameFlagWords; ++i) g_Progress.ever_copy[i] = g_SaveLoad.ever_set[i];
+}
+
+bool area_flag_test(uint32_t bit, uint32_t /*area*/) {
+  if (bit >= 64) {
+    DbgReportOnce("progress", __LINE__);
+    return false;
+  }
+  const uint32_t* mask = area_mask();
+  return mask && (mask[bit >> 5] >> (bit & 31) & 1) != 0;
+}
+void area_flag_set(uint32_t bit) {
+  if (bit >= 64) {
+    DbgReportOnce("progress", __LINE__);
+    return;
+  }
+  if (uint32_t* mask = area_mask()) mask[bit >> 5] |= 1u << (bit & 31);
 }

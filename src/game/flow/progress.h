@@ -1,11 +1,23 @@
 #pragma once
 // The game-progress record, the difficulty and the game record's player block.
+#include <cstddef>
 #include <cstdint>
 
-inline constexpr int kGameFlagWords = 32;
+inline constexpr uint32_t kGameFlagCount = 4096;
+inline constexpr uint32_t kGameFlagWords = kGameFlagCount / 32;
+inline constexpr uint32_t kAreaMaskCount = 320;
 
+// Flag n: word n >> 5 under this mask, so flag 0 is the top bit of word 0.
+inline constexpr uint32_t game_flag_mask(uint32_t n) { return 0x80000000u >> (n & 31); }
+
+// A fixed layout: the save block stores the flags and the masks as they stand.
 struct ProgressRecord {
-  uint32_t game_flags[kGameFlagWords] = {};  // flag n: bit n & 31 of word n >> 5
+  uint32_t game_flags[kGameFlagWords] = {};
+  // The ever-set flags as they were when this game started: the event seen tests read these,
+  // so an event first seen in this game does not count as seen yet.
+  uint32_t ever_copy[kGameFlagWords] = {};
+  // Per listed area, enemies that stay defeated: bit b of the 64-bit mask, low word first.
+  uint32_t area_masks[kAreaMaskCount][2] = {};
   // Kept by the resource manager and the area scripts; the game flow clears all four.
   uint8_t e_block_count = 0;  // event blocks of type 28 seen in this file
   uint8_t t_block_count = 0;  // the same for type 37
@@ -21,8 +33,20 @@ struct ProgressRecord {
 };
 extern ProgressRecord g_Progress;
 
+// Flag numbers outside 0-4095 change nothing and test 0 (reported once).
 bool game_flag_test(uint32_t n);
+// Sets the flag and the same bit of the ever-set flags; clearing leaves the ever-set bit.
+void game_flag_set(uint32_t n);
 void game_flag_clear(uint32_t n);
+// Whether the event seen test of flag n passes: the flag is in the copy taken at game start.
+bool game_flag_seen(uint32_t n);
+// Takes the ever-set copy (done at every game initialisation).
+void game_flag_take_ever_copy();
+
+// Bit `bit` (0-63) of the current area's defeat mask; `area` 0xffff names the current area, the
+// only one there is. An area without a mask slot tests 0 and is not changed by a set.
+bool area_flag_test(uint32_t bit, uint32_t area);
+void area_flag_set(uint32_t bit);
 
 // 0 to 3.
 extern uint8_t game_difficulty;
@@ -49,3 +73,7 @@ struct TriggerList {
 extern TriggerList g_MapTriggers;
 // Resets the list and adds a node per record (0: an empty list).
 void trigger_list_register(TriggerList* list, uint32_t records);
+
+static_assert(offsetof(ProgressRecord, ever_copy) == 0x200);
+static_assert(offsetof(ProgressRecord, area_masks) == 0x400);
+static_assert(offsetof(ProgressRecord, e_block_count) == 0x400 + kAreaMaskCount * 8);

@@ -267,7 +267,7 @@ void res_wait_start() {
     return;
   }
   if (r.start_step != 1) return;
-  if (game_flag_test(20)) {  // game flag 0x100000
+  if (game_flag_test(11)) {  // mask 0x100000 of word 0
     game_flag_clear(11);
     r.start_step = 2;
     return;

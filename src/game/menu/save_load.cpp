@@ -1,0 +1,3 @@
+#include "game/menu/save_load.h"
+
+SaveLoadRecord g_SaveLoad;

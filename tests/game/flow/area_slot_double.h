@@ -1,0 +1,4 @@
+#pragma once
+#include <cstdint>
+
+extern int32_t g_area_slot_answer;
