@@ -294,6 +294,18 @@ uint32_t motion_layers_start(MotionController* c, uint32_t bank, uint32_t code, 
 uint32_t motion_layers_step(MotionController* c, Vec4* root);
 void motion_layers_blend_step(MotionController* c);
 
+// Advance results of a layer (also its state word).
+inline constexpr uint32_t kLayerLastStep = 1;
+inline constexpr uint32_t kLayerReachedStart = 2;
+inline constexpr uint32_t kLayerWrappedForwards = 4;
+inline constexpr uint32_t kLayerWrappedBackwards = 8;
+inline constexpr uint32_t kLayerNoMotion = 16;
+// Moves the layer's position one step and gathers the events of the frames passed; the result.
+uint32_t motion_layer_advance(MotionLayer* l, uint32_t event_mask);
+// The root delta since the last sample, continuous across a wrap (the layer's state is the
+// advance result of the last step); a first sample after a placing start sets *root instead.
+void motion_layer_root_step(MotionControllerLayers* c, MotionLayer* l, Vec4* root);
+
 // Shared services.
 uint32_t motion_get_current_motion(const MotionController* c);
 void motion_set_joint_masks(MotionController* c, uint32_t a_low, uint32_t a_high, uint32_t b_low,
