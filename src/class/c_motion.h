@@ -306,6 +306,15 @@ uint32_t motion_layer_advance(MotionLayer* l, uint32_t event_mask);
 // advance result of the last step); a first sample after a placing start sets *root instead.
 void motion_layer_root_step(MotionControllerLayers* c, MotionLayer* l, Vec4* root);
 
+// The three pose buffers of the layered controllers: 0 the main pose, 1 the overlay pose, 2 the
+// saved start pose; one matrix per joint index. Null for another index.
+inline constexpr uint32_t kPoseBufferCount = 3;
+inline constexpr uint32_t kPoseBufferJoints = 64;
+inline constexpr uint32_t kPoseMain = 0;
+inline constexpr uint32_t kPoseOverlay = 1;
+inline constexpr uint32_t kPoseStart = 2;
+Mat4* motion_pose_buffer(uint32_t b);
+
 // Shared services.
 uint32_t motion_get_current_motion(const MotionController* c);
 void motion_set_joint_masks(MotionController* c, uint32_t a_low, uint32_t a_high, uint32_t b_low,
