@@ -14,6 +14,7 @@
 #include "class/c_sway.h"
 #include "class/c_system.h"
 #include "class/c_system_hooks.h"
+#include "console_scene.h"
 #include "emu/memory/console_memory.h"
 #include "fixtures/fixtures.h"
 
@@ -42,12 +43,7 @@ class ClothTest : public ::testing::Test {
   static constexpr float kCell = 10.0f;
 
   void SetUp() override {
-    emu::mem_clear_all();
-    g_System = SystemObject{};
-    ASSERT_TRUE(sys_static_blocks_init());
-    sys_arena_select();
-    ot_clear_all();
-    ot_begin_frame(0);
+    ASSERT_TRUE(reset_console_frame());
     ClothScene::area = 0;
     ClothScene::event = EventClock{};
     PhysicsScene scene{};
@@ -92,12 +88,7 @@ class ClothTest : public ::testing::Test {
     strip.morph_targets = 1;
     spec.parts[1].strips = {strip};
     spec.parts[1].flags = kClothPartRecordFlag;
-    const fixture::Bytes bytes = fixture::model_chunk(spec);
-    std::memcpy(emu::to_ptr<uint8_t>(kChunkAt), bytes.data(), bytes.size());
-    Model* m = emu::to_ptr<Model>(kModelAt);
-    *m = Model{};
-    model_init(m, kChunkAt, nullptr, kBufferAt, 0);
-    return m;
+    return place_model(spec, kChunkAt, kModelAt, kBufferAt);
   }
 
   // The model's cloth set for an owner of this class and kind; its grid is grid().

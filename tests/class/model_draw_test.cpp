@@ -9,6 +9,7 @@
 #include "class/c_model.h"
 #include "class/c_prim_list.h"
 #include "class/c_system.h"
+#include "console_scene.h"
 #include "emu/memory/console_memory.h"
 #include "fixtures/fixtures.h"
 #include "sdk/vu0_math.h"
@@ -95,11 +96,7 @@ class ModelDraw : public test::GsFixture {
   }
 
   Model* build(const fixture::ModelChunkSpec& spec) {
-    const fixture::Bytes chunk = fixture::model_chunk(spec);
-    std::memcpy(emu::to_ptr<uint8_t>(kChunkAt), chunk.data(), chunk.size());
-    Model* m = emu::to_ptr<Model>(kModelAt);
-    *m = Model{};
-    model_init(m, kChunkAt, nullptr, kBufferAt, 0);
+    Model* m = test::place_model(spec, kChunkAt, kModelAt, kBufferAt);
     model_select_frame_buffer(m);
     return m;
   }

@@ -9,6 +9,7 @@
 
 #include "class/c_model.h"
 #include "class/c_system.h"
+#include "console_scene.h"
 #include "emu/gif/gif.h"
 #include "emu/memory/console_memory.h"
 #include "emu/vertex/vertex_manager.h"
@@ -28,25 +29,13 @@ class ModelOpsTest : public ::testing::Test {
   static constexpr uint32_t kOtherBufferAt = 0x00500000;
   static constexpr uint32_t kScratchAt = 0x00600000;
 
-  void SetUp() override {
-    emu::mem_clear_all();
-    g_System = SystemObject{};
-    ASSERT_TRUE(sys_static_blocks_init());
-    sys_arena_select();
-    ot_clear_all();
-    ot_begin_frame(0);
-  }
+  void SetUp() override { ASSERT_TRUE(reset_console_frame()); }
   void TearDown() override { g_vertex_manager = nullptr; }
 
   Model* build(const fixture::ModelChunkSpec& spec, TextureRecord* set = nullptr,
                uint32_t chunk_at = kChunkAt, uint32_t model_at = kModelAt,
                uint32_t buffer_at = kBufferAt) {
-    const fixture::Bytes bytes = fixture::model_chunk(spec);
-    std::memcpy(emu::to_ptr<uint8_t>(chunk_at), bytes.data(), bytes.size());
-    Model* m = emu::to_ptr<Model>(model_at);
-    *m = Model{};
-    model_init(m, chunk_at, set, buffer_at, 0);
-    return m;
+    return place_model(spec, chunk_at, model_at, buffer_at, set);
   }
 
   // The render commands queued so far, as the vertex manager receives them.

@@ -7,6 +7,7 @@
 #include "class/c_model.h"
 #include "class/c_physics_scene.h"
 #include "class/c_system.h"
+#include "console_scene.h"
 #include "emu/memory/console_memory.h"
 #include "fixtures/fixtures.h"
 #include "sdk/vu0_math.h"
@@ -19,13 +20,7 @@ inline constexpr uint32_t kModelBufferAt = 0x00310000;
 inline constexpr uint32_t kChainAt = 0x00500000;
 inline constexpr uint32_t kChainBufferAt = 0x00500100;
 
-inline void system_reset() {
-  emu::mem_clear_all();
-  g_System = SystemObject{};
-  sys_static_blocks_init();
-  sys_arena_select();
-  ot_begin_frame(0);
-}
+[[nodiscard]] inline bool system_reset() { return test::reset_console_frame(); }
 
 inline Mat4& world(Model* m, uint32_t j) { return emu::to_ptr<Mat4>(m->world)[j]; }
 
@@ -43,11 +38,7 @@ inline Model* skeleton(uint32_t joints, Vec4 offset, uint32_t at = kModelAt,
   fixture::ModelChunkSpec spec;
   for (uint32_t j = 0; j < joints; ++j)
     spec.joints.push_back({uint8_t(j == 0 ? 255 : j - 1), 2, offset.x, offset.y, offset.z});
-  const fixture::Bytes chunk = fixture::model_chunk(spec);
-  std::memcpy(emu::to_ptr<uint8_t>(chunk_at), chunk.data(), chunk.size());
-  Model* m = emu::to_ptr<Model>(at);
-  *m = Model{};
-  model_init(m, chunk_at, nullptr, buffer, 0);
+  Model* m = test::place_model(spec, chunk_at, at, buffer);
   pose(m);
   return m;
 }

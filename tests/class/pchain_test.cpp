@@ -53,7 +53,7 @@ Vec4 rotate(const Vec4& v, const Mat4& m) {
 class PointChainTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    system_reset();
+    ASSERT_TRUE(system_reset());
     install_scene();
     scene_sway = SwayOscillator{};
     model = skeleton(48, kOffset);

@@ -59,7 +59,7 @@ std::vector<float> chain_state(const std::vector<uint32_t>& counts, float base) 
 class SettleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    system_reset();
+    ASSERT_TRUE(system_reset());
     install_scene();
     settle_store_init();
     model = skeleton(48, Vec4{0, -4, 0, 0});

@@ -44,7 +44,7 @@ int32_t rd16(const uint8_t* p) {
 class TrailTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    system_reset();
+    ASSERT_TRUE(system_reset());
     install_scene();
     trails_reset();
     for (PrimList& l : g_PrimLists) prim_list_clear(&l);
