@@ -12,7 +12,8 @@ int32_t se_bank_load();
 // The driver's wait step between bank-load steps.
 void snd_driver_wait();
 
-// The sound manager's command switch: 0 initialise, 1 allocate the transfer buffers.
+// The sound manager's command switch: 0 initialise, 1 allocate the transfer buffers, 2 re-set,
+// 3 reset music, 4 area reset, 5 clear voices.
 void snd_control(int32_t command);
 // Creates the two stream channel handles and resets their state.
 void stream_init(int32_t mode);
