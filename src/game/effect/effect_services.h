@@ -1,5 +1,6 @@
 #pragma once
-// Services of the effect system that take loaded chunks (console addresses).
+// Services of the effect system: loaded chunks (console addresses), effect creation, the manager's
+// shared fields, the per-frame calls and the family spawners.
 #include <cstdint>
 
 int32_t anim_texture_load(uint32_t data, uint32_t id, uint8_t p0, uint8_t p1);
@@ -10,3 +11,58 @@ void effect_register_data(uint32_t data, uint8_t bank, uint8_t entry, uint32_t s
 // The three animated-texture slots: marked free at the start, uploaded and advanced per frame.
 void anim_texture_init();
 void anim_texture_step();
+
+struct GameObject;
+struct Vec4;
+struct HitVolume;
+// An effect instance; it lives in console memory and its fields belong to the effect system.
+struct EffectInstance;
+
+// Bank (byte 0), entry in the bank (byte 1), family (byte 2) and kind in the family (byte 3).
+using EffectId = uint32_t;
+
+// Null when none can be made; the caller then skips its settings.
+EffectInstance* effect_create(EffectId id, uint32_t category);
+// Ends the attached parts whose attribute flags meet the mask and kills that category's instances.
+void effect_end_category(uint32_t category);
+
+inline constexpr uint32_t kEffectAreaColours = 5;
+
+// The fields of the effect manager that the rest of the game reads or writes.
+struct EffectManager {
+  uint32_t hidden_categories = 0;  // instances whose category meets it are not drawn
+  uint8_t layer_switch = 0;
+  uint8_t placed_effects = 0;                      // 1 once placed effects were created
+  uint32_t area_colours[kEffectAreaColours] = {};  // read by the spark kinds
+  float base_velocity[4] = {};                     // taken from the sway oscillator
+  float base_acceleration[4] = {};
+};
+extern EffectManager g_EffectManager;
+
+void effect_set_layer_switch(uint8_t value);
+void effect_set_area_colors(const uint32_t colours[kEffectAreaColours]);
+
+// Per-area and per-frame calls of the game flow.
+void effect_register_families();
+void effect_pool_count_clear();
+void effect_area_start();
+void effect_preroll();
+void effect_frame_setup();
+void effect_frame_swap();
+void effect_update_all(int32_t mode);
+void effect_draw_all();
+void effect_overlay_draw();
+void anim_texture_reset();
+
+// Selects a character's screen-overlay presets; the first argument is 0.
+void effect_overlay_for_character(int32_t zero, int32_t type, int32_t weapon_type);
+
+// Spawns from the part's glow or trail row.
+void fx07_spawn_part_glow(GameObject* part);
+void fx07_spawn_part_trails(GameObject* part);
+void fx11_spawn_glint(const Vec4* position, uint8_t style);
+// pair: the first of the two hit volumes of a hit.
+void fx12_spawn_hit_sparks(const HitVolume* pair, int32_t volume, float strength);
+void fx12_spawn_spark_dir(GameObject* object, int32_t style, float strength, const Vec4* direction);
+// type 2-6
+void fx14_spawn_on_object(GameObject* object, int32_t type);

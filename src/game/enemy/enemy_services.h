@@ -1,8 +1,68 @@
 #pragma once
-// Services of the enemy layer that take loaded chunks (console addresses).
+// Services of the enemy layer: loaded chunks (console addresses), the class-2 routines, the enemy
+// set's per-area steps and the enemy fields of a class-2 object.
+#include <cstddef>
 #include <cstdint>
+
+#include "emu/memory/console_memory.h"
 
 void enemy_set_register(uint32_t data, uint32_t size);
 
 // The slot of the current area in the list of areas with defeat masks; -1 when it has none.
 int32_t enemy_set_area_slot();
+
+struct GameObject;
+
+// The class-2 routine dispatcher and release hook.
+void enemy_state_dispatch(GameObject* object);
+void enemy_unlink(GameObject* object);
+// Routine 3, state 0, removed flag 1, unless the enemy is already dying (2) or freed (3).
+void enemy_remove(GameObject* object);
+// Creates one enemy from a placement record (kind and sub first); null when none is made.
+GameObject* enemy_set_create_one(const void* placement);
+// Invisible, effect, 60 hidden frames, shown.
+void enemy_act_emerge(GameObject* object);
+
+// The enemy set's per-area steps.
+void enemy_set_reset();
+void enemy_set_preload();
+void enemy_set_spawn();
+void enemy_set_place_static();
+void enemy_set_respawn_step();
+void player_hp_band_update();
+void zone_nav_clear();
+// The enemy's next step on its route; straight to the target when no raised segment is hit.
+void zone_route_next(GameObject* enemy);
+
+// The enemy fields of a class-2 object, behind the actor layout (console memory).
+struct EnemyBodyEntry {
+  uint8_t kind;  // 2 refers to a point, 5 holds one
+  uint8_t spare[3];
+  uint32_t point_ref;  // kind 2: console address of the point
+  float point[4];      // kind 5
+  uint8_t rest[36];
+};
+static_assert(sizeof(EnemyBodyEntry) == 60);
+
+struct EnemyRecord {
+  uint8_t hp_band;  // 0-3, kept by the enemy set
+  uint8_t body_index;
+  uint8_t slot_spawned;  // set by the spawn waves
+  uint8_t spare;
+  emu::cptr<EnemyBodyEntry> body_entries;  // the table in the extra work
+};
+
+// Extra-work layouts the spawn waves write: enemies of kinds 0x21 and 0x24, and the class-3
+// kind-8 room characters.
+struct WaveEnemyExtra {
+  uint8_t spare[4];
+  uint16_t life_timer;
+  uint8_t in_view;
+};
+static_assert(offsetof(WaveEnemyExtra, life_timer) == 4 && offsetof(WaveEnemyExtra, in_view) == 6);
+struct WaveNpcExtra {
+  uint8_t spare[6];
+  uint16_t life_timer;
+  uint8_t in_view;
+};
+static_assert(offsetof(WaveNpcExtra, life_timer) == 6 && offsetof(WaveNpcExtra, in_view) == 8);

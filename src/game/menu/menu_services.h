@@ -15,3 +15,107 @@ void overlay_frame();
 // Before the tasks: empties the scroll-layer list; after them: steps and draws it.
 void scroll_layers_reset();
 void scroll_layers_run();
+
+struct DrawListSet;
+struct HudRecord;
+struct SaveLoadRecord;
+
+// Message windows. moji_msg_open and moji_msg_open_bank2 answer 0 when a window is busy.
+int32_t moji_msg_open(int32_t message, uint32_t window_flags, uint32_t colour, int32_t param);
+int32_t moji_msg_open_bank2(int32_t message, uint32_t window_flags, int32_t text_id, int32_t param);
+void moji_msg_close(int32_t keep);
+// Non-zero while a message window is open.
+int32_t moji_msg_active();
+// The open question's answer: 0 none yet, -1 cancelled, else line + 1; moji_msg_choice the same
+// for the last closed window.
+inline constexpr int32_t kChoiceNone = 0, kChoiceCancelled = -1;
+int32_t moji_msg_choice_now();
+int32_t moji_msg_choice();
+// The flag word saved when the last window closed.
+inline constexpr uint32_t kMsgWasQuestion = 0x10000000;
+uint32_t moji_msg_flags();
+void moji_quiet();
+// Formatted text: position, style, colour and cell size, then the format's values.
+void moji_print(const char* text, int32_t x, int32_t y, int32_t style, uint32_t colour,
+                int32_t cell, ...);
+void moji_print_prop_alt(const char* text, int32_t x, int32_t y, int32_t style, uint32_t colour,
+                         int32_t cell, ...);
+
+// Screens and menus. The steps answer as their comments say; 0 is done unless said otherwise.
+void ingame_menu_open_item(int32_t kind, int32_t item);  // kind 1: the item's document page
+int32_t ingame_menu();
+void options_menu_open(int32_t zero);
+int32_t options_menu();
+void options_menu_reset();
+inline constexpr int32_t kListChosen = 1, kListCancelled = 2, kListWait = 3;
+void list_screen_init();
+int32_t list_screen();
+void upgrade_screen_init();
+int32_t upgrade_screen();
+
+struct MessageScreen {
+  uint32_t frame = 0;
+  uint8_t mode = 0;
+};
+extern MessageScreen g_MessageScreen;
+int32_t message_screen();
+
+int32_t svld_screen_boot();
+int32_t svld_screen_save();
+int32_t svld_screen_title();
+void results_tally();
+// Non-zero when done.
+int32_t results_screen();
+// The title task: the root task's entry while no game runs.
+void title_task(void* arg);
+// Applies the loaded save again.
+void save_load_apply(SaveLoadRecord* record);
+// Stores the return position of a save-point warp; the second argument is 0.
+void area_warp_prepare(int32_t area, int32_t zero);
+
+// A row of a sprite layout; size on screen and texture size are separate.
+struct LayoutRow {
+  uint8_t active;
+  uint8_t spare;
+  uint16_t depth;
+  uint16_t x;
+  int16_t y;
+  int16_t u;
+  int16_t v;
+  int16_t width;
+  int16_t height;
+  uint16_t texture_width;
+  uint16_t texture_height;
+  uint32_t tail;  // the named fields fill 20 of the row's 24 bytes
+};
+static_assert(sizeof(LayoutRow) == 24);
+// One sprite of the 2D list for each of the first count rows that is active; depth 0 draws at
+// the row's depth in layer 12's list, else at the given depth in layer 15's.
+void layout_draw_sprites(uint32_t texture, int32_t count, const LayoutRow* rows, uint32_t colour,
+                         uint32_t depth);
+
+// The puzzle screen's gauge (0-200).
+void puzzle_gauge_clear();
+void puzzle_gauge_set(int32_t value);
+void puzzle_gauge_draw();
+
+void hud_init();
+void hud_frame_reset();
+void hud_update(int32_t zero);
+void hud_draw(int32_t zero);
+// Copies the player's gauge and counter values into the HUD, shown value = target value.
+void hud_init_from_player(HudRecord* hud);
+void overlay_reset();
+
+// The area-name banner.
+void banner_setup_area();
+void banner_request(int32_t name);
+void banner_frame();
+int32_t banner_active();
+void banner_mark_shown(int32_t name);
+void banner_commit_shown();
+void banner_clear_shown();
+
+// Each of the set's six draw lists becomes a chain of 1025 DMA tags; the head words take 4000,
+// 3000 and 122.
+void texanim_lists_init(DrawListSet* set);

@@ -1,5 +1,5 @@
 #pragma once
-// Services of the sound manager that take loaded chunks (console addresses).
+// Services of the sound manager: loaded chunks (console addresses), sound effects and music.
 #include <cstdint>
 
 struct ResourceChunkHeader;
@@ -12,7 +12,8 @@ int32_t se_bank_load();
 // The driver's wait step between bank-load steps.
 void snd_driver_wait();
 
-// The sound manager's command switch: 0 initialise, 1 allocate the transfer buffers.
+// The sound manager's command switch: 0 initialise, 1 allocate the transfer buffers, 2 re-set,
+// 3 reset music, 4 area reset, 5 clear voices.
 void snd_control(int32_t command);
 // Creates the two stream channel handles and resets their state.
 void stream_init(int32_t mode);
@@ -20,3 +21,48 @@ void stream_init(int32_t mode);
 void bgm_channel_update();
 // Last step of the frame end: kept loops, this frame's effect requests, the music service.
 void snd_frame();
+
+struct GameObject;
+struct Vec4;
+
+// Sound effects. source is the object, the position or null, as the flags say.
+void se_request(uint32_t id, int32_t param, const void* source, uint32_t flags, int32_t volume,
+                uint8_t byte, int32_t value);
+// Stops every voice started with that request pair.
+void se_stop(uint32_t id, int32_t param);
+void se_stop_voices(int32_t a, int32_t b);
+void se_request_motion_key(GameObject* object, int32_t key);
+void se_request_joint_surface(GameObject* object, int32_t joint, int32_t key);
+void se_request_surface(GameObject* object, const Vec4* position, int32_t joint);
+// 0 pause, 1 resume unless locked, 16 pause and lock, 17 resume.
+void se_pause_control(int32_t command);
+// Marks the track-table entries that name the item kind.
+void se_track_mark_item(int32_t kind);
+
+// Music commands: 0x800 load, 0x400 play, 0x200 stop.
+inline constexpr uint32_t kBgmLoad = 0x800, kBgmPlay = 0x400, kBgmStop = 0x200;
+void bgm_request(uint32_t command, int32_t volume, int32_t file);
+void bgm_request_other(uint32_t command, int32_t volume, int32_t file);
+int32_t bgm_current_channel();
+int32_t bgm_other_channel();
+// The channel's state nibble (bits 0xf0).
+uint32_t bgm_channel_flags(int32_t channel);
+void bgm_select_for_area();
+void bgm_area_flags(int32_t area, uint32_t bits, int32_t set);
+void bgm_area_flags_clear();
+void bgm_event_stop();
+// Non-zero while the event music still changes.
+int32_t bgm_event_step();
+void bgm_event_apply();
+// The map value of an area; kNoAreaMapValue when it has none.
+inline constexpr uint32_t kNoAreaMapValue = 0xffff;
+uint32_t snd_area_map_value(uint16_t area_code);
+
+// Stops both music streams and un-pauses them.
+void stream_stop_all();
+void stream_stop(int32_t channel);
+bool stream_is_playing(int32_t channel);
+bool stream_is_ready(int32_t channel);
+
+// The movie-sound setting, written by the options menu, read by the movie playback.
+extern uint8_t MovieSoundByte;

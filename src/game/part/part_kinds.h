@@ -1,0 +1,29 @@
+#pragma once
+// The class-4 part kinds: the table of their dispatchers and the weapon parts' follow and
+// sheathe steps that the player code calls by name. A table entry is an index into the kind
+// routines (game/stageobj/kind_ops.h); 0 means the kind has no code of its own and the part
+// dispatcher's default routines serve it.
+#include <cstdint>
+
+struct GameObject;
+
+inline constexpr uint32_t kPartKindsLow = 112;   // kinds 0-111
+inline constexpr uint32_t kPartKindsHigh = 144;  // kinds 112-255
+
+struct PartKindTable {
+  uint32_t low[kPartKindsLow];
+  uint32_t high[kPartKindsHigh];
+};
+static_assert(sizeof(PartKindTable) == 256 * 4);
+extern const PartKindTable g_PartKindTable;
+
+// The dispatcher index of a part kind.
+uint32_t part_kind_dispatcher(uint8_t kind);
+
+// Per-frame follow steps of the weapon part kinds 16 and 27, 17, 18 and 21.
+void wp10_follow(GameObject* part);
+void wp11_follow(GameObject* part);
+void wp12_follow(GameObject* part);
+void wp15_follow(GameObject* part);
+// Kind 19: hides its mesh, shows the owner's part 17, hides part 18.
+void wp13_sheathe(GameObject* part);

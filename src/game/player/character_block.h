@@ -1,0 +1,106 @@
+#pragma once
+// The character block of the player-side characters (the player and the class-1 companions): it
+// lies behind the actor layout of their game object, so it lives in console memory with the
+// object and links through console addresses. Fields are in the order they lie; the character
+// code owns the bytes not named here.
+#include <cstdint>
+
+#include "emu/memory/console_memory.h"
+
+struct GameObject;
+
+inline constexpr uint32_t kCharacterSharedBlockBytes = 112;
+inline constexpr float kNoFloorHeight = 10000.0f;
+
+struct CharacterBlock {
+  // Player state.
+  uint32_t player_flags;     // 0x1 protected, 0x80 special mode, 0x200000 form released, ...
+  uint32_t player_flags2;    // 0x80 hold the byte countdown, 0x80000 re-place the weapon part, ...
+  uint32_t action_flags[2];  // the character type's action state; [1] & 0x80 keeps it on the floor
+  uint32_t input_held;
+  uint32_t input_pressed;
+  uint32_t input_released;
+  uint32_t input_analog_changed;
+  uint8_t analog[4];  // 0x80 = centred
+  float fall_speed;
+  float floor_height;  // kNoFloorHeight when no floor was found this frame
+  uint8_t pad_port;
+  uint8_t frames_since_hit_stop;  // up to 255
+  uint8_t ripple_countdown;
+  uint8_t shield;  // bit 0x1 shielded
+  float blend[5];  // 0.9 at initialisation
+
+  // Hits and the chain weapon.
+  uint8_t hit_stop;       // set by the weapon hit code
+  uint8_t hit_stop_prev;  // last frame's hit-stop
+  uint8_t hit_stop2;      // the second count, read by the part set
+  uint8_t attack_row;     // passed to the part's attack window, set by the chain grab
+  uint32_t chain_flags;   // 0x200000 suspends the chain's impact damping
+  uint32_t wrap_flags;    // 0x8 removes the lap offset of a wrap
+  int16_t yaw12;          // 12-bit y angle used to redirect the chain's velocity
+  int16_t knockback_yaw;
+  uint8_t grab_flags;  // 0x1 grabbing
+  uint8_t grab_kind;
+  uint8_t grab_sub_kind;
+  uint8_t mode;           // 7 with the kind-6 companion present scales costs by 2/3
+  uint32_t lockon_flags;  // 0x8, 0x80 grab with release, 0x100
+  emu::cptr<GameObject> lockon_target;
+  emu::cptr<GameObject> lockon_previous;
+  emu::cptr<GameObject> interact_object;
+  uint32_t interact_record;  // console address of the interaction's action record
+  uint32_t companion_flags;  // 0x4: parts of kinds 112 and above stand still
+
+  // Values of the character record and its current weapon.
+  uint32_t reserved_word;
+  uint32_t defeated;
+  uint32_t points_earned;
+  uint32_t point_balance;
+  int16_t gauge_max;
+  int16_t gauge;
+  uint32_t weapon_flags;
+  uint8_t weapon_kind;
+  uint8_t weapon_level;
+  uint8_t weapon_type;
+  uint8_t weapon_charge_max;
+  uint8_t stock;
+  uint8_t charge_rank;
+  uint8_t equip_slot;        // 255 = none
+  uint8_t equip_item_count;  // cache of the inventory count
+  uint16_t charge_time;
+  uint8_t charge_flags;  // 0x1 charging, 0x2 gained this frame, 0x4 lost this frame
+  uint8_t charge_level_at_attack;
+  uint8_t attack_strength;
+  uint8_t action_kind;  // 7 selects the threshold table
+  int16_t special_gauge;
+  int16_t special_gauge_max;
+  uint8_t deferred_weapon_flag;
+  uint8_t deferred_weapon_kind;
+  uint8_t deferred_weapon_level;
+  uint8_t deferred_rank_flag;
+  uint8_t deferred_rank;
+  uint8_t deferred_write_flag;
+  uint8_t deferred_write_weapon;
+  uint8_t deferred_write_character;
+  uint32_t play_time_mark;
+  uint32_t tally_special;
+  uint32_t tally_pickup;
+  uint32_t tally_damage;
+  uint8_t equip_weapon_byte;  // left by the equipment set-up for the actor's weapon byte
+
+  // Character switch and weapon change.
+  uint8_t pending_weapon_kind;
+  uint16_t weapon_change;  // 0x1 change pending, 0x2 show, 0x4 power parts, 0x8 power waits
+  uint8_t pending_level;   // 16 = the weapon's own level
+  uint8_t wait_show;
+  uint8_t wait_power_parts;
+  uint8_t wait_power;
+  uint8_t event_character;
+  uint8_t event_weapon;
+  uint8_t event_look;
+  uint8_t colour_set;
+  uint32_t palette_data[2];  // console addresses, per colour set
+
+  uint8_t shared[kCharacterSharedBlockBytes];  // the save block's shared block, copied whole
+};
+static_assert(sizeof(CharacterBlock::shared) == 112);
+static_assert(sizeof(CharacterBlock) % 4 == 0);

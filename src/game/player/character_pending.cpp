@@ -1,0 +1,22 @@
+#include "game/player/player_services.h"
+
+void pl00_init(GameObject*) {}
+void pl01_init(GameObject*) {}
+void pl02_init(GameObject*) {}
+void pl03_init(GameObject*) {}
+void pl00_frame(GameObject*) {}
+void pl01_frame(GameObject*) {}
+void pl02_frame(GameObject*) {}
+void pl03_frame(GameObject*) {}
+void pl00_equip_setup(GameObject*, int32_t, int32_t) {}
+void pl01_equip_setup(GameObject*, int32_t, int32_t) {}
+void pl02_equip_setup(GameObject*, int32_t, int32_t) {}
+void pl03_equip_setup(GameObject*, int32_t, int32_t) {}
+
+const CharacterTypeRoutines* pl_type_routines(int32_t type) {
+  static constexpr CharacterTypeRoutines kNone[5] = {};
+  return type >= 0 && type < 5 ? &kNone[type] : nullptr;
+}
+
+void pl00_idle_motion_reset(GameObject*) {}
+void pl00_idle_motion_update(GameObject*) {}

@@ -1,0 +1,4 @@
+#include "game/player/player_services.h"
+
+bool sb02_hold_test() { return false; }
+bool sb06_trigger_hold() { return false; }

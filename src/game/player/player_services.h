@@ -1,0 +1,62 @@
+#pragma once
+// Services of the player-side characters: the four character types' routines, the action and
+// lock-on state, the weapon hit and chain calls, and the class-1 companion characters.
+#include <cstdint>
+
+struct GameObject;
+
+// Character types 0-3 (type 4 runs type 0's code).
+void pl00_init(GameObject* player);
+void pl01_init(GameObject* player);
+void pl02_init(GameObject* player);
+void pl03_init(GameObject* player);
+void pl00_frame(GameObject* player);
+void pl01_frame(GameObject* player);
+void pl02_frame(GameObject* player);
+void pl03_frame(GameObject* player);
+// Creates and attaches the weapon part; leaves the weapon byte in the character block.
+void pl00_equip_setup(GameObject* player, int32_t weapon_kind, int32_t level);
+void pl01_equip_setup(GameObject* player, int32_t weapon_kind, int32_t level);
+void pl02_equip_setup(GameObject* player, int32_t weapon_kind, int32_t level);
+void pl03_equip_setup(GameObject* player, int32_t weapon_kind, int32_t level);
+
+// The per-type routines the generic player code calls; a null entry means the type has none.
+struct CharacterTypeRoutines {
+  int32_t (*damage)(GameObject* player, int32_t amount, uint32_t flags, int32_t extra);
+  void (*special_timer)(GameObject* player);
+  void (*special_end)(GameObject* player);
+  void (*weapon_release)(GameObject* player);
+  bool (*grab_test)(GameObject* player, GameObject* object);
+  void (*variant2_setup)(GameObject* player);  // character type 0 only
+  void (*form_release)(GameObject* player);
+};
+// Rows for character types 0-4; null for any other type.
+const CharacterTypeRoutines* pl_type_routines(int32_t type);
+
+// The three procedural idle-motion channels of character type 0.
+void pl00_idle_motion_reset(GameObject* object);
+void pl00_idle_motion_update(GameObject* object);
+
+// Held motion ended, chain and hit-state flags cleared, sound 1295 off.
+void pl_action_reset(GameObject* player);
+// Volume index -1 for none; true when the object was locked on.
+bool pl_lockon_set(GameObject* player, GameObject* object, int32_t volume);
+void pl_lockon_clear(GameObject* player);
+bool pl_lockon_target_valid(GameObject* player);
+
+// 1 when the weapon part's current hit counts, else 0.
+int32_t pl_weapon_hit_apply(GameObject* character, GameObject* part);
+void pl_weapon_damage_scale(GameObject* part);
+// pull selects chain mode 10 instead of 9.
+void pl_weapon_chain_blend(GameObject* player, float value, int32_t frames, bool pull);
+void pl_chain_blend_ends(GameObject* player, float value, int32_t frames);
+// Blends the springs of the character's chain links 1-9 and its tip towards the fixed profile.
+void pl_chain_spring_profile(GameObject* character, int32_t frames);
+
+// Class-1 companion characters; the placement record's layout belongs to the companion code.
+GameObject* sb_create(const void* placement);
+void sb_routine_dispatch(GameObject* object);
+// True while the kind-2 companion exists in state 1 with sub-state 5 or 6.
+bool sb02_hold_test();
+// True when the kind-6 companion takes the frame for its own pick-up sequence.
+bool sb06_trigger_hold();

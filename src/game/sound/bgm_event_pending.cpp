@@ -1,0 +1,3 @@
+#include "game/sound/sound_services.h"
+
+int32_t bgm_event_step() { return 0; }

@@ -1,0 +1,3 @@
+#include "game/sound/sound_services.h"
+
+uint8_t MovieSoundByte = 0;

@@ -1,0 +1,43 @@
+#pragma once
+// The kind tables of the object classes that run kind code through three callbacks (companions,
+// enemies, room characters, stage objects), and the one table of kind routines their rows name.
+// A row's words are indices into that table, never code addresses, so rows can be copied into
+// a game object's 32-bit callback fields.
+#include <cstdint>
+
+struct GameObject;
+
+using KindRoutine = void (*)(GameObject* object);
+
+// Indices of the kind routines; 0 names none. New routines are appended before the count.
+enum KindRoutineIndex : uint32_t {
+  kKindRoutineNone = 0,
+  kSobj5_14Run,
+  kSobj5_15Run,
+  kSobj5_5fRun,
+  kSobj5_60Run,
+  kSobj5_61Run,
+  kSobj5_e7Run,
+  kSobj6_1bRun,
+  kSobj6_56Run,
+  kSobj6_5cRun,
+  kKindRoutineCount
+};
+
+// The routine an index names; null for 0 and for an index past the table.
+KindRoutine kind_routine_fn(uint32_t index);
+
+// Classes 1 and 2: init, main, extra; classes 3, 5, 6, 7: first call, per frame, post hook.
+struct KindOpsRecord {
+  uint32_t first;
+  uint32_t per_frame;
+  uint32_t post;
+};
+static_assert(sizeof(KindOpsRecord) == 12);
+
+inline constexpr uint32_t kNpcKinds = 38;
+inline constexpr uint32_t kStageObjKinds = 256;
+// Room-character kinds 0-37. Rows of zeros belong to kinds without code of their own yet.
+extern const KindOpsRecord NpcKindTable[kNpcKinds];
+// The stage-object tables of classes 5, 6 and 7 (index class - 5).
+extern const KindOpsRecord StageObjKindTable[3][kStageObjKinds];

@@ -1,0 +1,50 @@
+#pragma once
+// Services of the stage objects and room characters that the rest of the game calls by name:
+// placement and drop helpers, the pick-up objects' and puzzle props' steps, the owned objects'
+// creators and the talk fields of the room characters that talk through triggers.
+#include <cstdint>
+
+#include "emu/memory/console_memory.h"
+
+struct GameObject;
+
+// Stores the 24-byte hook-point record in a new class-5 kind-30 object, placed by its type.
+void sobj5_1e_place(GameObject* object, const void* hook_point);
+// Drops a class-5 kind-0xa3 pickup at the object's position.
+void sobj5_a3_drop(GameObject* object, int32_t story_flag, uint8_t item);
+
+// Pick-up stage objects of class 5 (kinds 20, 21, 95-97, 231): each steps by its routine byte
+// and sets the trigger's first flag once it has opened.
+void sobj5_14_run(GameObject* object);
+void sobj5_15_run(GameObject* object);
+void sobj5_5f_run(GameObject* object);
+void sobj5_60_run(GameObject* object);
+void sobj5_61_run(GameObject* object);
+void sobj5_e7_run(GameObject* object);
+// Puzzle props of class 6: dials (kind 0), number tiles (kind 1), the sequence game (kind 2).
+void sobj6_1b_run(GameObject* object);
+void sobj6_56_run(GameObject* object);
+void sobj6_5c_run(GameObject* object);
+
+// Class-6 objects of kinds 0x33 and 0x50 owned by the object; null when none is made.
+GameObject* sobj6_33_create_for(GameObject* owner);
+GameObject* sobj6_50_create_for(GameObject* owner);
+
+// The talk byte of a room character that talks through triggers: its routine sets 2 when ready.
+inline constexpr uint8_t kTalkReady = 2;
+
+// The talk fields of room character 26 (class 3), in the object's extra work.
+struct Npc1aTalk {
+  uint8_t talk;  // kTalkReady when ready
+  uint8_t step;  // conversation step
+  uint8_t attach_mark;
+  uint8_t flags;
+  uint8_t active;
+  uint8_t reward;
+  uint16_t face_sequence;
+  uint16_t face_frame;
+  uint16_t end_frame;
+  uint32_t record;   // console address of the current talk record
+  uint32_t trigger;  // console address of its first type-23 trigger (attached with line 30)
+};
+static_assert(sizeof(Npc1aTalk) == 20);

@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include "emu/memory/console_memory.h"
+#include "game/menu/menu_services.h"
+#include "game/stage/draw_lists.h"
+
+namespace {
+
+TEST(TexanimListsTest, SixListsBecomeSeparateChainsAndHeadWordsAreSet) {
+  emu::mem_clear_all();
+  DrawListSet* set = emu::console_static<DrawListSet>(1);
+  ASSERT_NE(set, nullptr);
+  // Leftovers of an earlier frame must not survive the set-up.
+  set->lists[3][500].lo = 0xdeadbeefull;
+  texanim_lists_init(set);
+
+  EXPECT_EQ(set->head[0], 4000u);
+  EXPECT_EQ(set->head[1], 3000u);
+  EXPECT_EQ(set->head[2], 122u);
+  for (uint32_t k = 0; k < kDrawLists; ++k) {
+    // Walk the chain from its head: every slot is a next tag to the following one, with no
+    // data, and the walk ends at this list's own end tag.
+    const DmaTag* tag = &set->lists[k][0];
+    uint32_t steps = 0;
+    while (tag->id() == DmaTagId::Next && steps <= kDrawListTags) {
+      EXPECT_EQ(tag->qwc(), 0u);
+      tag = emu::to_ptr<DmaTag>(tag->addr());
+      ++steps;
+    }
+    EXPECT_EQ(steps, kDrawListSlots) << "list " << k;
+    EXPECT_EQ(tag, &set->lists[k][kDrawListSlots]) << "list " << k;
+    EXPECT_EQ(tag->id(), DmaTagId::End) << "list " << k;
+  }
+}
+
+TEST(TexanimListsTest, NoSetIsReportedAndIgnored) { texanim_lists_init(nullptr); }
+
+}  // namespace

@@ -1,0 +1,41 @@
+// Callers loop on these answers until they change; a stand-in that answered "not yet" would
+// hang the game at the first message, stream, event tune or screen.
+#include <gtest/gtest.h>
+
+#include "game/menu/menu_services.h"
+#include "game/player/player_services.h"
+#include "game/sound/sound_services.h"
+
+namespace {
+
+TEST(ServiceWaitsTest, NothingToWaitFor) {
+  for (int32_t channel : {0, 1}) EXPECT_TRUE(stream_is_ready(channel));
+  EXPECT_EQ(bgm_event_step(), 0);
+  EXPECT_EQ(banner_active(), 0);
+
+  // A message opens, is closed at once and reads as a question cancelled.
+  EXPECT_NE(moji_msg_open(1, 0, 0, 0), 0);
+  EXPECT_NE(moji_msg_open_bank2(1, 0, 0, 0), 0);
+  EXPECT_EQ(moji_msg_active(), 0);
+  EXPECT_EQ(moji_msg_choice_now(), kChoiceCancelled);
+  EXPECT_EQ(moji_msg_choice(), kChoiceCancelled);
+  EXPECT_NE(moji_msg_flags() & kMsgWasQuestion, 0u);
+
+  // Screens are done at once; the list screen as cancelled.
+  EXPECT_EQ(options_menu(), 0);
+  EXPECT_EQ(list_screen(), kListCancelled);
+  EXPECT_EQ(message_screen(), 0);
+  EXPECT_EQ(svld_screen_boot(), 0);
+  EXPECT_EQ(svld_screen_save(), 0);
+  EXPECT_EQ(svld_screen_title(), 0);
+  EXPECT_NE(results_screen(), 0);
+}
+
+TEST(ServiceWaitsTest, NeutralQueries) {
+  EXPECT_EQ(snd_area_map_value(0x100), kNoAreaMapValue);
+  EXPECT_FALSE(sb02_hold_test());
+  EXPECT_FALSE(sb06_trigger_hold());
+  EXPECT_EQ(sb_create(nullptr), nullptr);
+}
+
+}  // namespace
