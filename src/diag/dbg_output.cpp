@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 #include <utility>
 
 #include "platform/os/message_box.h"
@@ -101,22 +102,48 @@ int DbgReportError(const char* file, int line) {
   return os::message_box(nullptr, text, kGameTitle, os::BoxIcon::Error);
 }
 
+namespace {
+
+// A reported site. Ordered by line first, so that a lookup compares module names only where the
+// lines match, and found by a view of the name, so that a site hit over and over (a bad
+// element in a loop of thousands) costs no allocation.
+struct ReportedSite {
+  std::string module;
+  int line;
+};
+struct SiteKey {
+  std::string_view module;
+  int line;
+};
+struct SiteOrder {
+  using is_transparent = void;
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    if (a.line != b.line) return a.line < b.line;
+    return std::string_view(a.module) < std::string_view(b.module);
+  }
+};
+
+}  // namespace
+
 void DbgReportOnce(const char* module, int line) {
   static std::mutex reported_lock;
-  static std::set<std::pair<std::string, int>> reported;
+  static std::set<ReportedSite, SiteOrder> reported;
   {
     std::lock_guard<std::mutex> hold(reported_lock);
-    // Looked up before inserting: a site that reports over and over costs no allocation.
-    std::pair<std::string, int> site(module ? module : "", line);
-    if (reported.count(site)) return;
-    reported.insert(std::move(site));
+    const SiteKey site{module ? module : "", line};
+    if (reported.find(site) != reported.end()) return;
+    reported.insert(ReportedSite{std::string(site.module), line});
   }
   DbgReportError(module, line);
 }
 
 void DbgReportErrorAndBreak(const char* file, int line) {
   DbgReportError(file, line);
-  os::debug_break();
+  // The debugger is looked for once a run: reading the process status at every report cost
+  // more than everything else a run of bad packets does. One attached later finds the box.
+  static const bool attached = os::debugger_attached();
+  if (attached) os::debug_break();
 }
 
 void DbgSetOwnerWindow(void* window) { g_owner_window = window; }

@@ -22,7 +22,7 @@ void DbgErrorBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // "Error %s:%d " in a box captioned with the game's title. Returns the box's result.
 int DbgReportError(const char* file, int line);
-// The same box, then a stop in the debugger when one is attached.
+// The same box, then a stop in the debugger when one was attached at the first such report.
 void DbgReportErrorAndBreak(const char* file, int line);
 
 // The window that owns DbgErrorBox's boxes (an SDL window), or null.

@@ -82,6 +82,21 @@ TEST(DbgOutput, ReportSiteReportsOnceAndOtherSitesStillReport) {
   EXPECT_EQ(boxes.boxes().front().caption, "Valderan 3");
 }
 
+TEST(DbgOutput, ReportSiteIsItsModuleNameAndLineNotWhereTheNameLives) {
+  test::BoxRecorder boxes;
+  // Two modules on one line are two sites; a name built at run time is the same site as the
+  // literal it spells.
+  std::string built = "emu\\vif_";
+  built += "once";
+  DbgReportOnce("emu\\vif_once", 77);
+  DbgReportOnce(built.c_str(), 77);
+  DbgReportOnce("emu\\dma_once", 77);
+  DbgReportOnce("emu\\dma_once", 78);
+  EXPECT_EQ(boxes.reports("emu\\vif_once", 77), 1u);
+  EXPECT_EQ(boxes.reports("emu\\dma_once", 77), 1u);
+  EXPECT_EQ(boxes.reports("emu\\dma_once", 78), 1u);
+}
+
 TEST(DbgOutput, BreakingSiteReportsOnEveryHitAndCarriesOn) {
   test::BoxRecorder boxes;
   for (int i = 0; i < 3; ++i) breaking_site();

@@ -290,10 +290,11 @@ void stream_seeds() {
     seed("stream", "requests", o.b);
   }
   {
-    // Two files of 600 sectors read ahead into a lent area, one taken, one cancelled.
+    // Two files of 300 sectors, more than a piece, read ahead into a lent area, one taken, one
+    // cancelled.
     Ops o;
-    stream_file(o, true, false, 600 * 2048 - 100, noise);
-    stream_file(o, true, false, 600 * 2048, noise);
+    stream_file(o, true, false, 300 * 2048 - 100, noise);
+    stream_file(o, true, false, 300 * 2048, noise);
     stream_file(o, true, true, uint32_t(container.size()), container);
     o.u(5, 1).u(0, 1).u(0, 2).u(1u << 20, 3);
     o.u(3, 1).u(0, 1).u(3, 1).u(1, 1).u(3, 1).u(2, 1);

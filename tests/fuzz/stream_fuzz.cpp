@@ -10,8 +10,8 @@
 // Input: for each of the three files a flags byte (bit 0: present, bit 1: a LINK container,
 // whose first bytes the target makes "LINK" with at least one header), a 24-bit length and a
 // 16-bit piece length, then the piece, repeated to the length. The operations follow.
+#include <fcntl.h>
 #include <stdlib.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,13 +19,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "base/heap.h"
 #include "class/c_system.h"
 #include "emu/memory/console_memory.h"
 #include "emu/memory/memory_map.h"
+#include "fuzz/fuzz_input.h"
 #include "game/loader/loader.h"
 #include "sdk/adxf.h"
 
@@ -34,8 +34,9 @@ namespace fs = std::filesystem;
 
 constexpr int32_t kIds[] = {796, 801, 804, 9000};  // area100, area101, area102, no file
 constexpr const char* kNames[] = {"area100.ldt", "area101.ldt", "area102.ldt"};
-// Three of the loader's 512 KiB pieces: a file may span pieces, and an input writes little.
-constexpr uint32_t kMaxFile = 3u << 19;
+// A 512 KiB piece of the loader's and a quarter more: a file may span pieces, and an input
+// writes little (each byte of a file is written, copied and cleared again per input).
+constexpr uint32_t kMaxFile = (1u << 19) + (1u << 17);
 constexpr uint32_t kCacheBytes = 2u << 20;  // the main cache, below the top of main memory
 constexpr uint32_t kArena = 0x01000000;     // the callbacks' allocations
 constexpr uint32_t kArenaSize = 0x00800000;
@@ -50,23 +51,7 @@ constexpr int kMaxAreas = 8;  // of the loader's 32 slots: a full table stops th
 fs::path g_dir;
 bool g_link[3];
 
-struct Reader {
-  const uint8_t* p;
-  size_t n;
-  bool empty() const { return n == 0; }
-  uint64_t take(int bytes) {
-    uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i) {
-      uint64_t b = 0;
-      if (n) {
-        b = *p++;
-        --n;
-      }
-      v |= b << (8 * i);
-    }
-    return v;
-  }
-};
+using fuzz::Reader;
 
 struct Alloc {
   uint32_t at, size;
@@ -102,11 +87,23 @@ struct Written {
 };
 Written g_written[3];
 
+void write_file(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return;
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) break;
+    done += size_t(n);
+  }
+  close(fd);
+}
+
 void write_files(Reader& in) {
   static std::vector<uint8_t> bytes;
   for (int f = 0; f < 3; ++f) {
     const uint8_t flags = uint8_t(in.take(1));
-    const uint32_t length = std::min<uint32_t>(uint32_t(in.take(3)), kMaxFile);
+    // Any 24-bit length folds into the cap, so that a mutated length is seldom the largest.
+    const uint32_t length = uint32_t(in.take(3)) % (kMaxFile + 1);
     const size_t piece = std::min<size_t>(size_t(in.take(2)), in.n);
     bytes.clear();
     if (flags & 1) {
@@ -133,8 +130,7 @@ void write_files(Reader& in) {
     if (present == last.present && (!present || bytes == last.bytes)) continue;
     const fs::path path = g_dir / "Area" / kNames[f];
     if (present)
-      std::ofstream(path, std::ios::binary)
-          .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+      write_file(path, bytes);
     else
       fs::remove(path);
     last.present = present;
@@ -146,17 +142,25 @@ void write_files(Reader& in) {
 SystemObject g_fresh_system;
 bool g_carved = false;
 
+// How far the last input's raw copies and stream reads may have reached past kRawAt.
+uint32_t g_raw_reach = 0;
+
+void clear_main_memory() {
+  // Main memory's pages back, zero, but for the main cache's and the raw copies', which are
+  // zeroed in place: the cache build touches every one of the cache's pages and a raw copy
+  // every one of its file's, and faulting them in afresh per input was most of the run. The
+  // rest (sparse allocations, lent areas, anything a stray write reached) is given back.
+  constexpr uint32_t kKept = emu::kMainBase + emu::kMainSize - kCacheBytes - 0x1000;
+  const uint32_t raw_end = (kRawAt + g_raw_reach + 0xfffu) & ~0xfffu;
+  fuzz::release_console(emu::kMainBase, kRawAt);
+  fuzz::zero_console(kRawAt, raw_end);
+  fuzz::release_console(raw_end, kKept);
+  fuzz::zero_console(kKept, emu::kMainBase + emu::kMainSize);
+  g_raw_reach = 0;
+}
+
 void start_loader() {
-  // Main memory's pages back, zero, but for the main cache's, which are zeroed in place: the
-  // cache build touches every one of its pages, and faulting them in afresh per input was most
-  // of the run. The system blocks and the loader's read buffers are carved from the
-  // static-data region once for the run, as carving them anew per input touched megabytes of
-  // fresh pages too; the heap in them starts empty again.
-  constexpr uint32_t kKept = kCacheBytes + 0x1000;
-  uint8_t* main = emu::g_console_base + emu::kMainBase;
-  if (madvise(main, emu::kMainSize - kKept, MADV_DONTNEED) != 0)
-    std::memset(main, 0, emu::kMainSize - kKept);
-  std::memset(main + emu::kMainSize - kKept, 0, kKept);
+  clear_main_memory();
   if (!g_carved) {
     emu::mem_clear_all();
     g_Loader.read_buffer[0] = g_Loader.read_buffer[1] = 0;
@@ -243,7 +247,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (areas < kMaxAreas) {
           ++areas;
           const uint32_t at = kPrefetchArea + uint32_t(in.take(2) % (kPrefetchSize / 2));
-          loader_prefetch_register(at, uint32_t(in.take(3) % (kPrefetchArea + kPrefetchSize - at)));
+          const uint32_t bytes = uint32_t(in.take(3) % (kPrefetchArea + kPrefetchSize - at));
+          loader_prefetch_register(at, bytes);
         }
         break;
       case 6:
@@ -282,5 +287,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     loader_service();
   check_guards();
   AdxfCloseOpenHandles();
+  // Raw copies and stream reads reach as far as the longest file, or a stream's sixteen
+  // sectors.
+  size_t longest = 16 * kLoaderSectorSize;
+  for (const Written& w : g_written) longest = std::max(longest, w.bytes.size());
+  g_raw_reach = uint32_t(longest + kLoaderSectorSize);
   return 0;
 }

@@ -15,6 +15,7 @@
 #include "emu/memory/console_memory.h"
 #include "emu/texture/gs_layout.h"
 #include "emu/texture/texture_cache.h"
+#include "fuzz/fuzz_input.h"
 #include "platform/gpu/recording_device.h"
 
 namespace {
@@ -30,23 +31,7 @@ constexpr uint8_t kPsms[] = {gs::kPsmCt32, gs::kPsmCt24, gs::kPsmCt16, gs::kPsmC
                              gs::kPsmT4,   gs::kPsmT8h,  gs::kPsmT4hl, gs::kPsmT4hh,  gs::kPsmZ32,
                              gs::kPsmZ24,  gs::kPsmZ16,  gs::kPsmZ16s};
 
-struct Reader {
-  const uint8_t* p;
-  size_t n;
-  bool empty() const { return n == 0; }
-  uint64_t take(int bytes) {
-    uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i) {
-      uint64_t b = 0;
-      if (n) {
-        b = *p++;
-        --n;
-      }
-      v |= b << (8 * i);
-    }
-    return v;
-  }
-};
+using fuzz::Reader;
 
 // A PSM from the table, or (bit 7) any six-bit value.
 uint32_t psm(uint8_t b) { return b & 0x80 ? b & 0x3f : kPsms[b % sizeof kPsms]; }
@@ -115,7 +100,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::memset(emu::to_ptr<uint8_t>(kArea), 0, g_dirty_end - kArea);
+  fuzz::zero_console(kArea, g_dirty_end);
   g_dirty_end = kArea;
   EmuGsRegisters() = GsRegisterFile{};
   TextureCache* cache = g_cache.get();

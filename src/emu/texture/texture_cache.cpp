@@ -36,6 +36,13 @@ constexpr uint32_t kListCount = 17, kFrameCopyOnceList = 12;
 constexpr uint32_t kStencilSide = 256;
 constexpr uint32_t kFallbackSide = 256;
 
+// A record's copy of upload bytes, by memcpy: a range assign copies by memmove, which the address
+// sanitizer's runtime does a byte at a time, and the copies were most of a sanitized run.
+void copy_bytes(std::vector<uint8_t>& to, const uint8_t* from, size_t n) {
+  to.resize(n);
+  if (n) std::memcpy(to.data(), from, n);
+}
+
 // The rectangle of a local transfer: source and destination origins, width and height.
 struct CopyGeometry {
   uint32_t sx, sy, dx, dy, w, h;
@@ -222,7 +229,7 @@ TexCacheRecord* TextureCacheImpl::make_record(uint32_t dbp, uint32_t end, uint32
                                               uint32_t key0) {
   auto r = std::make_unique<TexCacheRecord>();
   const uint8_t* src = emu::to_ptr<uint8_t>(copy_from);
-  r->compare.assign(src, src + image_bytes);
+  copy_bytes(r->compare, src, image_bytes);
   if (dpsm == gs::kPsmCt32) {
     // Every GS address of the upload's pixels must fall inside the copy; the caller's size
     // falls short when RRH is not a whole number of 32-row pages.
@@ -238,7 +245,7 @@ TexCacheRecord* TextureCacheImpl::make_record(uint32_t dbp, uint32_t end, uint32
         std::memcpy(dst + uint64_t(GsPixelAddress(dbw, gs::kPsmCt32, x, y)) * 4,
                     src + (uint64_t(y) * rrw + x) * 4, 4);
   } else {
-    r->stored.assign(src, src + buffer_bytes);
+    copy_bytes(r->stored, src, buffer_bytes);
   }
   r->start = uint16_t(dbp);
   r->end = end;
