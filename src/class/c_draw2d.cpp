@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "class/c_prim_list.h"
-#include "class/c_screen_services.h"
 #include "class/c_system.h"
+#include "class/c_system_hooks.h"
 #include "diag/dbg_output.h"
 #include "emu/gs/gs_registers.h"
 #include "emu/memory/console_memory.h"
@@ -136,7 +136,8 @@ void hold(int32_t n, uint32_t level) {
 void release(uint32_t level) {
   g_System.state_a |= kStateHoldReleased;
   g_fade.active = false;
-  fade_hold(level, level, level, g_fade.step & 0xff);
+  if (auto* hold_fill = sys_game_hooks().fade_hold)
+    hold_fill(level, level, level, g_fade.step & 0xff);
 }
 }  // namespace
 

@@ -16,6 +16,7 @@ struct SysGameHooks {
   void (*loader_init)() = nullptr;
   void (*loader_prefetch_register)(uint32_t address, uint32_t size) = nullptr;
   void (*stream_init)(int32_t mode) = nullptr;
+  void (*progress_init)() = nullptr;  // carves the game-progress record
   void (*fade_init)() = nullptr;
   void (*view_init)() = nullptr;  // scr_view_init on the view object
   void (*bg_init)() = nullptr;
@@ -50,6 +51,10 @@ struct SysGameHooks {
   // (low byte) and s (next byte).
   uint16_t (*area_code)() = nullptr;
   uint32_t (*event_player_bytes)() = nullptr;
+
+  // The screen fade's constant fill (r, g, b, alpha), to which the 2D draw module's screen holds
+  // hand their cover; alpha 0 only stops the fade's pause.
+  void (*fade_hold)(uint32_t r, uint32_t g, uint32_t b, uint32_t alpha) = nullptr;
 };
 
 void sys_set_game_hooks(const SysGameHooks& hooks);

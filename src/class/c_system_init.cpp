@@ -160,6 +160,7 @@ void task_setup() {
 
 void lists_setup() {
   prim_lists_init();
+  call(hooks().progress_init);
   call(hooks().fade_init);
   ot_clear_all();
 }

@@ -4,6 +4,7 @@
 #include "class/c_system_hooks.h"
 #include "game/effect/effect_services.h"
 #include "game/flow/boot.h"
+#include "game/flow/fade.h"
 #include "game/flow/progress.h"
 #include "game/flow/settings_block.h"
 #include "game/loader/loader.h"
@@ -20,7 +21,7 @@
 
 namespace {
 bool bg_shown() { return g_BgState.shown & kBgShown; }
-uint32_t event_player_bytes() { return g_Progress.event_e | uint32_t(g_Progress.event_s) << 8; }
+uint32_t event_player_bytes() { return progress().event_e | uint32_t(progress().event_s) << 8; }
 }  // namespace
 
 uint8_t AppRegistryLanguageCode() { return RegLanguageGameCode(RegReadLanguage()); }
@@ -33,6 +34,7 @@ void AppInstallSystemHooks() {
   h.loader_init = loader_init;
   h.loader_prefetch_register = loader_prefetch_register;
   h.stream_init = stream_init;
+  h.progress_init = progress_init;
   h.fade_init = fade_init;
   h.view_init = [] { scr_view_init(&g_ViewObject); };
   h.bg_init = bg_init;
@@ -62,6 +64,7 @@ void AppInstallSystemHooks() {
 
   h.area_code = area_current_code;
   h.event_player_bytes = event_player_bytes;
+  h.fade_hold = fade_hold;
   sys_set_game_hooks(h);
   // The frame being built is late and will not be shown: the game skips its drawing work.
   sys_set_skip_draw_hook([] { return SkipDraw != 0; });

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "class/c_pause.h"
 #include "class/c_system.h"
 #include "record_pad_source.h"
 
@@ -154,7 +155,7 @@ TEST_F(PadTest, FreezeZeroesTheGameWordsWhileTheRawWordsUpdate) {
   hold(pad_bits::kNo);
   pad_read();
   ASSERT_EQ(view().game_pressed & kGameConfirm, uint32_t(kGameConfirm));
-  g_System.freeze[0] = 0x40000000;
+  pause_source_set(kPauseM, 0x40000000);  // the world's pad input
   for (int f = 0; f < 3; ++f) {
     pad_read();
     EXPECT_EQ(view().game_held | view().game_pressed | view().game_released | view().game_repeat |
@@ -170,7 +171,7 @@ TEST_F(PadTest, FreezeZeroesTheGameWordsWhileTheRawWordsUpdate) {
   hold(pad_bits::kNo | pad_bits::kStart);
   pad_read();
   EXPECT_EQ(view().pressed, uint32_t(pad_button::kStart));
-  g_System.freeze[0] = 0;
+  pause_source_clear(kPauseM, 0x40000000);
   pad_read();
   // Held through the freeze: held at once, never pressed again.
   EXPECT_TRUE(view().game_held & kGameConfirm);

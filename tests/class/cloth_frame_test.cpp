@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "class/c_cloth.h"
+#include "class/c_pause.h"
 #include "cloth_fixture.h"
 
 namespace {
@@ -124,11 +125,13 @@ TEST_F(ClothTest, EachClassStopsOnItsOwnFreezeBit) {
     ClothGrid* g = grid(m);
     cloth_write_vertices(g);
     uint32_t front = g->positions[0];
-    g_System.freeze[0] = ~c.bit;
+    pause_source_clear(kPauseM, ~0u);
+    pause_source_set(kPauseM, ~c.bit);
     cloth_write_vertices(g);
     EXPECT_NE(g->positions[0], front) << "another class's bit stops it";
     front = g->positions[0];
-    g_System.freeze[0] = c.bit;
+    pause_source_clear(kPauseM, ~0u);
+    pause_source_set(kPauseM, c.bit);
     cloth_write_vertices(g);
     EXPECT_EQ(g->positions[0], front) << "its own bit does not stop it";
   }

@@ -10,9 +10,18 @@
 #include "class/c_prim_list.h"
 #include "class/c_screen_services.h"
 #include "class/c_system.h"
+#include "class/c_system_hooks.h"
 #include "emu/memory/console_memory.h"
 
 namespace {
+
+// What the screen holds hand to the screen fade.
+struct FadeHoldCall {
+  uint32_t r, g, b, alpha;
+  uint32_t calls;
+};
+FadeHoldCall g_hold_call;
+const FadeHoldCall& fade_hold_last() { return g_hold_call; }
 
 class Draw2d : public ::testing::Test {
  protected:
@@ -22,7 +31,14 @@ class Draw2d : public ::testing::Test {
     ASSERT_TRUE(sys_static_blocks_init());
     sys_arena_select();
     ot_begin_frame(0);
+    g_hold_call = {};
+    SysGameHooks hooks;
+    hooks.fade_hold = [](uint32_t r, uint32_t g, uint32_t b, uint32_t alpha) {
+      g_hold_call = {r, g, b, alpha, g_hold_call.calls + 1};
+    };
+    sys_set_game_hooks(hooks);
   }
+  void TearDown() override { sys_set_game_hooks(SysGameHooks{}); }
   static uint32_t w32(const void* r, int at) {
     uint32_t v;
     std::memcpy(&v, static_cast<const uint8_t*>(r) + at, 4);
@@ -130,6 +146,7 @@ TEST_F(Draw2d, HoldFadesAndRelease) {
   fade_release_white();
   EXPECT_FALSE(fade_hold_active());
   EXPECT_TRUE(g_System.state_a & 0x40000000);
+  EXPECT_EQ(fade_hold_last().calls, 1u);
   EXPECT_EQ(fade_hold_last().r, 255u);
   EXPECT_EQ(fade_hold_last().alpha, 64u);  // 256 / 4
 }

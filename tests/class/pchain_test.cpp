@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "class/c_jcr.h"
+#include "class/c_pause.h"
 #include "class/c_pchain.h"
 #include "class/c_pchain_vec.h"
 #include "class/c_sway.h"
@@ -451,7 +452,8 @@ TEST_F(PointChainTest, WhatStopsTheStepAndWhatStopsTheWrite) {
     world(model, 2).row[3] = Vec4{99, 99, 99, 1};
     model->flags = c.model_flags;
     g_scene.area = c.area;
-    g_System.freeze[0] = c.system_freeze;
+    pause_source_clear(kPauseE, ~0u);
+    pause_source_set(kPauseE, c.system_freeze);
     g_System.state_b = c.state_b;
     pchain_set_update_flags(chain, c.hold);
     pchain_set_presettle(chain, c.drive);

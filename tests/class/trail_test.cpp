@@ -5,6 +5,7 @@
 
 #include "base/calc.h"
 #include "base/rand.h"
+#include "class/c_pause.h"
 #include "class/c_pchain.h"
 #include "class/c_prim_list.h"
 #include "class/c_trail.h"
@@ -127,7 +128,7 @@ TEST_F(TrailTest, AnchorPointsFollowJoint12WithoutVelocity) {
   }
   EXPECT_NE(g_Ribbons[0].velocities[5], Vec4{});
   // While the world is frozen they are carried but not stepped.
-  g_System.freeze[0] = kFreezeWorld;
+  pause_source_set(kPauseE, kFreezeWorld);
   const Vec4 p5 = g_Ribbons[3].points[5];
   m.row[3].x += 50.0f;
   ribbon_update_all();
@@ -136,6 +137,7 @@ TEST_F(TrailTest, AnchorPointsFollowJoint12WithoutVelocity) {
               (m.row[0].x * g_Ribbons[3].anchor.x + m.row[1].x * g_Ribbons[3].anchor.y +
                m.row[2].x * g_Ribbons[3].anchor.z),
               1e-3f);
+  pause_source_clear(kPauseE, kFreezeWorld);
 }
 
 TEST_F(TrailTest, RibbonStripRecord) {

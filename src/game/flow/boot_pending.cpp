@@ -4,6 +4,3 @@
 void boot_loop(void*) {
   for (;;) task_sleep(1);
 }
-
-void fade_init() {}
-void fade_draw() {}

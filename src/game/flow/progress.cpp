@@ -1,15 +1,19 @@
 #include "game/flow/progress.h"
 
 #include "diag/dbg_output.h"
+#include "emu/memory/console_memory.h"
 #include "game/enemy/enemy_services.h"
 #include "game/menu/save_load.h"
 
-ProgressRecord g_Progress;
 uint8_t game_difficulty = 0;
 GameRecord g_GameRecord;
 TriggerList g_MapTriggers;
 
 namespace {
+
+ProgressRecord* g_progress = nullptr;
+// Stands in only when the static-data region is full, so callers never hold a null record.
+ProgressRecord g_progress_fallback;
 
 // A number past the array would write beyond it: refuse it, and say so once per site.
 bool flag_ok(uint32_t n, int line) {
@@ -22,27 +26,41 @@ bool flag_ok(uint32_t n, int line) {
 uint32_t* area_mask() {
   const int32_t slot = enemy_set_area_slot();
   if (slot < 0 || slot >= static_cast<int32_t>(kAreaMaskCount)) return nullptr;
-  return g_Progress.area_masks[slot];
+  return progress().area_masks[slot];
 }
 
 }  // namespace
 
+void progress_init() {
+  g_progress = emu::console_static<ProgressRecord>(1);
+  if (!g_progress) {
+    DbgReportOnce("progress", __LINE__);
+    g_progress_fallback = ProgressRecord{};
+    g_progress = &g_progress_fallback;
+  }
+}
+
+ProgressRecord& progress() {
+  if (!g_progress) progress_init();
+  return *g_progress;
+}
+
 bool game_flag_test(uint32_t n) {
-  return flag_ok(n, __LINE__) && (g_Progress.game_flags[n >> 5] & game_flag_mask(n)) != 0;
+  return flag_ok(n, __LINE__) && (progress().game_flags[n >> 5] & game_flag_mask(n)) != 0;
 }
 void game_flag_set(uint32_t n) {
   if (!flag_ok(n, __LINE__)) return;
-  g_Progress.game_flags[n >> 5] |= game_flag_mask(n);
+  progress().game_flags[n >> 5] |= game_flag_mask(n);
   g_SaveLoad.ever_set[n >> 5] |= game_flag_mask(n);
 }
 void game_flag_clear(uint32_t n) {
-  if (flag_ok(n, __LINE__)) g_Progress.game_flags[n >> 5] &= ~game_flag_mask(n);
+  if (flag_ok(n, __LINE__)) progress().game_flags[n >> 5] &= ~game_flag_mask(n);
 }
 bool game_flag_seen(uint32_t n) {
-  return flag_ok(n, __LINE__) && (g_Progress.ever_copy[n >> 5] & game_flag_mask(n)) != 0;
+  return flag_ok(n, __LINE__) && (progress().ever_copy[n >> 5] & game_flag_mask(n)) != 0;
 }
 void game_flag_take_ever_copy() {
-  for (uint32_t i = 0; i < kGameFlagWords; ++i) g_Progress.ever_copy[i] = g_SaveLoad.ever_set[i];
+  for (uint32_t i = 0; i < kGameFlagWords; ++i) progress().ever_copy[i] = g_SaveLoad.ever_set[i];
 }
 
 bool area_flag_test(uint32_t bit, uint32_t /*area*/) {

@@ -31,7 +31,11 @@ struct ProgressRecord {
   uint8_t event_letter = 0;  // its number in that list, 0 = 'A'
   uint16_t event_frame = 0;  // 1 at the start, counted up by the event player
 };
-extern ProgressRecord g_Progress;
+// The one record. It lives in console memory, where the event data's 32-bit words can name it;
+// carved by progress_init, or on first use before that.
+ProgressRecord& progress();
+// Carves the record anew, all zero: at start-up, and in tests after console memory was cleared.
+void progress_init();
 
 // Flag numbers outside 0-4095 change nothing and test 0 (reported once).
 bool game_flag_test(uint32_t n);

@@ -12,8 +12,8 @@ uint8_t costume_variant(int32_t character) {
 }
 
 EventClock event_clock() {
-  return EventClock{uint8_t(g_Progress.event_kind != 0 ? 1 : 0), g_Progress.event_letter,
-                    g_Progress.event_frame};
+  return EventClock{uint8_t(progress().event_kind != 0 ? 1 : 0), progress().event_letter,
+                    progress().event_frame};
 }
 
 uint32_t object_model(uint8_t cls, uint8_t kind, uint8_t sub, uint32_t* status) {

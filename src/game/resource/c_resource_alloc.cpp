@@ -193,7 +193,7 @@ uint32_t res_alloc_chunk(uint32_t size, ResourceChunkHeader* h, int area) {
 
 uint32_t res_alloc_selective(uint32_t size, ResourceChunkHeader* h) {
   if (h == nullptr) return 0;
-  ProgressRecord& p = g_Progress;
+  ProgressRecord& p = progress();
   switch (h->type) {
     case 28:
       if (p.e_block_count < 8 && (p.mask_a >> p.e_block_count & 1)) break;

@@ -1,4 +1,5 @@
 // Requests, synchronous loads and the load cycle.
+#include "class/c_pause.h"
 #include "class/c_system.h"
 #include "emu/kernel/emu_kernel.h"
 #include "emu/texture/texture_cache.h"
@@ -12,6 +13,9 @@
 #include "game/stage/stage_services.h"
 
 namespace {
+
+// Drawing of every object class (and the lower pause bits) while a synchronous load runs.
+constexpr uint32_t kLoadHoldPause = 0xcff4;
 
 template <int A>
 uint32_t alloc_cb(uint32_t size, ResourceChunkHeader* h) {
@@ -63,14 +67,17 @@ int32_t wait(int32_t result) {
   return result;
 }
 
-// A load that holds the game still: prefetching off, the pause bits set for its duration.
+// A load that holds the game still: prefetching off, and the drawing of the object classes
+// stopped while their data is replaced. These are the player's own loads (character, weapon,
+// item files), so the bits belong to the player's pause source; afterwards it gives back only
+// the bits it did not hold before, so a forced state that holds some of them keeps them.
 int32_t load_held(int32_t id, int area) {
   loader_prefetch_disable();
   if (!loader_prefetch_busy()) loader_service();
-  g_System.freeze[0] |= 0xcff4;
+  const uint32_t taken = kLoadHoldPause & ~pause_source(kPauseP);
+  pause_source_set(kPauseP, taken);
   int32_t result = wait(request(id, area));
-  g_System.freeze[0] =
-      g_System.freeze[1] | g_System.freeze[2] | g_System.freeze[3] | g_System.freeze[4];
+  pause_source_clear(kPauseP, taken);
   loader_prefetch_enable();
   return result;
 }
@@ -92,7 +99,7 @@ bool res_id_listed(int32_t id) {
 }
 
 int32_t res_request_file(int32_t id) {
-  if (res_id_listed(id) || (g_Progress.mask_a == 0 && g_Progress.mask_b == 0)) return 0;
+  if (res_id_listed(id) || (progress().mask_a == 0 && progress().mask_b == 0)) return 0;
   return request(id, 4, true);
 }
 

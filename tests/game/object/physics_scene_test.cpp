@@ -19,10 +19,10 @@ TEST(PhysicsScene, BindingAnswersFromTheGameRecords) {
   g_GameRecord.player.character = 2;
   g_GameRecord.player.variant[0] = 7;
   g_GameRecord.player.variant[1] = 3;
-  g_Progress = ProgressRecord{};
-  g_Progress.event_kind = 5;  // any non-zero kind is the 'T' list
-  g_Progress.event_letter = 6;
-  g_Progress.event_frame = 0x1234;
+  progress_init();
+  progress().event_kind = 5;  // any non-zero kind is the 'T' list
+  progress().event_letter = 6;
+  progress().event_frame = 0x1234;
   g_Camera.focal_length = 430.3f;
   physics_scene_bind();
 
@@ -39,7 +39,7 @@ TEST(PhysicsScene, BindingAnswersFromTheGameRecords) {
   EXPECT_EQ(scene_object_model(2, 29, 0, &status), 0u);  // no object list yet
   EXPECT_EQ(status, 99u);
 
-  g_Progress.event_kind = 0;
+  progress().event_kind = 0;
   EXPECT_EQ(scene_event_clock().list, 0);
   physics_scene_install(nullptr);
   g_AreaState = AreaState{};

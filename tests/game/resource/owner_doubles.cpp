@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <iterator>
 
 #include "class/c_model.h"
 #include "class/c_sequence.h"
 #include "class/c_settle.h"
+#include "class/c_system.h"
 #include "game/effect/effect_services.h"
 #include "game/enemy/enemy_services.h"
 #include "game/flow/progress.h"
@@ -29,6 +31,11 @@ std::vector<std::string> named(const std::string& name) {
   for (const std::string& c : calls())
     if (c.compare(0, name.size() + 1, name + "(") == 0) out.push_back(c);
   return out;
+}
+
+std::vector<std::vector<uint32_t>>& freeze_at_e_block() {
+  static std::vector<std::vector<uint32_t>> seen;
+  return seen;
 }
 
 }  // namespace owners
@@ -112,10 +119,11 @@ void enemy_set_register(uint32_t d, uint32_t s) { log("enemy_set_register", {d, 
 void screfc_load_set(uint32_t d) { log("screfc_load_set", {d}); }
 void event_add_e_block(uint32_t d) {
   log("event_add_e_block", {d});
-  ++g_Progress.e_block_count;
+  owners::freeze_at_e_block().emplace_back(std::begin(g_System.freeze), std::end(g_System.freeze));
+  ++progress().e_block_count;
 }
 void event_add_t_block(uint32_t d) {
   log("event_add_t_block", {d});
-  ++g_Progress.t_block_count;
+  ++progress().t_block_count;
 }
 void trigger_list_register(TriggerList*, uint32_t r) { log("trigger_list_register", {r}); }

@@ -13,6 +13,7 @@
 #include "base/heap.h"
 #include "box_recorder.h"
 #include "class/c_asset.h"
+#include "class/c_pause.h"
 #include "class/c_system.h"
 #include "class/c_vram.h"
 #include "emu/memory/console_memory.h"
@@ -57,7 +58,7 @@ class Resource : public testing::Test {
     loader_init();
     loader_cache_build();
     ASSERT_TRUE(res_init());
-    g_Progress = ProgressRecord{};
+    progress_init();
     game_difficulty = 0;
     owners::calls().clear();
     asset_init();
@@ -165,8 +166,8 @@ TEST_F(Resource, Type149IsCheckedBeforeTheStoreTakesIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     owners::calls().clear();
-    g_Progress = ProgressRecord{};
-    g_Progress.mask_a = g_Progress.mask_b = 0xff;
+    progress_init();
+    progress().mask_a = progress().mask_b = 0xff;
     fixture::Bytes bytes(48, 0);
     std::memcpy(&bytes[(c.id & 0xff) == 0 ? 20 : 4], &c.record_size, 4);
     write(7, fixture::link_container({{.type = 149, .id = c.id, .bytes = bytes}}));
@@ -308,7 +309,7 @@ TEST_F(Resource, AreaOverflowReportsOnceAndReturnsNull) {
 }
 
 TEST_F(Resource, SelectiveType28FollowsMaskA) {
-  g_Progress.mask_a = 0b101;
+  progress().mask_a = 0b101;
   uint32_t kept = 0;
   for (int i = 0; i < 4; ++i) {
     ResourceChunkHeader h = header(28);
@@ -319,7 +320,7 @@ TEST_F(Resource, SelectiveType28FollowsMaskA) {
     }
   }
   EXPECT_EQ(kept, 2u);
-  EXPECT_EQ(g_Progress.e_block_count, 4);
+  EXPECT_EQ(progress().e_block_count, 4);
 }
 
 TEST_F(Resource, FileTables) {
@@ -427,6 +428,28 @@ TEST_F(Resource, TextureSetPalettesBecomeAnAsset) {
   const uint8_t* pool = emu::to_ptr<uint8_t>(g_Resource.pool_kind);
   EXPECT_EQ(pool[11], 0);  // no textures, one palette entry
   EXPECT_EQ(pool[12], 1);
+}
+
+// A synchronous load stops the objects' drawing through the player's pause source while it
+// runs, and gives back only the bits that source did not hold before.
+TEST_F(Resource, SyncLoadHoldsDrawingThroughThePlayersPauseSource) {
+  for (uint32_t source = 0; source < kPauseSourceCount; ++source) pause_source_clear(source, ~0u);
+  pause_source_set(kPauseP, 0x10);  // a forced player state already hides the parts
+  pause_source_set(kPauseM, 0x0ff00000);
+  write(res_file_tables().weapon[3],
+        fixture::link_container({{.type = 28, .id = 0x000001, .bytes = fixture::Bytes(32, 0)}}));
+  owners::freeze_at_e_block().clear();
+  ASSERT_EQ(res_load_sync_kind(1, 0), 0);
+  ASSERT_EQ(owners::freeze_at_e_block().size(), 1u);
+  const std::vector<uint32_t>& during = owners::freeze_at_e_block()[0];
+  EXPECT_EQ(during[0], 0x0ff0cff4u);
+  EXPECT_EQ(during[1 + kPauseP], 0xcff4u);
+  EXPECT_EQ(during[1 + kPauseM], 0x0ff00000u);
+  EXPECT_EQ(pause_source(kPauseP), 0x10u);
+  EXPECT_EQ(pause_source(kPauseM), 0x0ff00000u);
+  EXPECT_EQ(g_System.freeze[0], 0x0ff00010u);
+  pause_source_clear(kPauseP, ~0u);
+  pause_source_clear(kPauseM, ~0u);
 }
 
 // Every registered type in one container, loaded into area 0 with English and difficulty 0:
