@@ -315,6 +315,37 @@ inline constexpr uint32_t kPoseOverlay = 1;
 inline constexpr uint32_t kPoseStart = 2;
 Mat4* motion_pose_buffer(uint32_t b);
 
+// Track accessors (track n & 3): the layer of the track, or the "none" value without one.
+MotionLayer* motion_track_layer(MotionControllerLayers* c, uint32_t n);
+void motion_set_speed(MotionControllerLayers* c, int32_t speed, uint32_t n);
+int32_t motion_get_speed(MotionControllerLayers* c, uint32_t n);
+int32_t motion_get_frame(MotionControllerLayers* c, uint32_t n);
+int32_t motion_get_end_frame(MotionControllerLayers* c, uint32_t n);
+int32_t motion_get_position(MotionControllerLayers* c, uint32_t n);
+uint32_t motion_snap_to_frame(MotionControllerLayers* c, uint32_t n);
+int32_t motion_get_shown_frame(MotionControllerLayers* c, uint32_t n);
+uint32_t motion_get_event(MotionControllerLayers* c, uint32_t n);
+uint32_t motion_get_prev_event(MotionControllerLayers* c, uint32_t n);
+void motion_clear_event_bits(MotionControllerLayers* c, uint32_t bits, uint32_t n);
+void motion_clear_prev_event_bits(MotionControllerLayers* c, uint32_t bits, uint32_t n);
+void motion_clear_events(MotionControllerLayers* c, uint32_t n);
+void motion_set_blend_weight(MotionControllerLayers* c, float w, uint32_t n);
+float motion_get_blend_weight(MotionControllerLayers* c, uint32_t n);
+uint32_t motion_get_track_flags(MotionControllerLayers* c, uint32_t n);
+void motion_set_track_flags(MotionControllerLayers* c, uint32_t flags, uint32_t n);
+// Position (24.8) of the track's layer, its shown frame and its events as if it had just got
+// there; the layer is published. 1, or 0 without a layer.
+uint32_t motion_set_position(MotionControllerLayers* c, int32_t position, uint32_t n);
+// (bank index among the four << 8) | motion number; 0xffff without a layer; a bank that is not
+// one of the four gives its address with the low 16 bits set.
+uint32_t motion_get_track_motion(MotionControllerLayers* c, uint32_t n);
+// The layer's root delta turned about y by angle (4096 a turn).
+void motion_turn_track_root(MotionControllerLayers* c, int32_t angle, uint32_t n);
+void motion_get_track_root_delta(MotionControllerLayers* c, Vec4* out, uint32_t n);
+// The layer's motion, frame, events, blend and flags copied into the common fields, where the
+// shared services and the object code read them.
+void motion_layer_publish(MotionControllerLayers* c, const MotionLayer* l);
+
 // Shared services.
 uint32_t motion_get_current_motion(const MotionController* c);
 void motion_set_joint_masks(MotionController* c, uint32_t a_low, uint32_t a_high, uint32_t b_low,
