@@ -15,9 +15,9 @@ using fixture::MotionKey;
 using fixture::MotionRecordSpec;
 
 // Joints: 0 root; 1 hip (leg, type 9), 2 knee, 3 foot; 4 shoulder (arm, type 5), 5 elbow,
-// 6 hand; 7 spine (type 7, adds its parent's angles).
-inline constexpr uint32_t kJoints = 8;
-inline constexpr uint32_t kHip = 1, kShoulder = 4, kSpine = 7;
+// 6 hand; 7 spine (type 7, adds its parent's angles); 8 head.
+inline constexpr uint32_t kJoints = 9;
+inline constexpr uint32_t kHip = 1, kShoulder = 4, kSpine = 7, kHead = 8;
 
 // Three constant curves.
 inline Bytes constant(float x, float y, float z) {
@@ -37,8 +37,8 @@ class LayeredFixture : public motion_test::MotionFixture {
   void SetUp() override {
     MotionFixture::SetUp();
     fixture::ModelChunkSpec spec;
-    const uint8_t parents[kJoints] = {255, 0, 1, 2, 0, 4, 5, 0};
-    const uint8_t types[kJoints] = {2, 9, 1, 1, 5, 1, 1, 7};
+    const uint8_t parents[kJoints] = {255, 0, 1, 2, 0, 4, 5, 0, 7};
+    const uint8_t types[kJoints] = {2, 9, 1, 1, 5, 1, 1, 7, 2};
     for (uint32_t j = 0; j < kJoints; ++j)
       spec.joints.push_back({parents[j], types[j], 0.0f, j == 0 ? 0.0f : 1.0f, 0.0f});
     model = build_model(spec);
