@@ -269,4 +269,22 @@ TEST_F(MotionLayersOpsTest, StartCallbackGetsThePoseOfTheLayer) {
   motion_layers_set_callbacks(nullptr, 0);
 }
 
+TEST_F(MotionLayersOpsTest, BackwardPassWrapsWithContinuousRoot) {
+  ASSERT_EQ(start(motion_code(0, 0, 0), 0x80 | 0x40), 1u);
+  Vec4 root{0, 0, 0, 1};
+  frame(&root);  // samples frame 0, wraps to the end
+  EXPECT_EQ(layer(0)->state, kLayerWrappedBackwards);
+  EXPECT_EQ(layer(0)->position, 768);
+  EXPECT_NEAR(root.x, 0.0f, 1e-5f);
+  frame(&root);  // frame 3 against frame 0 plus the last-frame sample: no jump
+  EXPECT_NEAR(root.x, 0.0f, 1e-5f);
+  const uint32_t states[3] = {0, kLayerReachedStart, kLayerWrappedBackwards};
+  for (uint32_t s : states) {
+    frame(&root);
+    EXPECT_EQ(layer(0)->state, s);
+  }
+  // One whole pass backwards moves by minus the last-frame root sample.
+  EXPECT_NEAR(root.x, -3.0f, 1e-4f);
+}
+
 }  // namespace
