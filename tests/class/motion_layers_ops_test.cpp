@@ -219,14 +219,24 @@ TEST_F(MotionLayersOpsTest, PlacingStartSetsTheObjectPosition) {
 
 TEST_F(MotionLayersOpsTest, RootBlendsAndPostureFactors) {
   motion_layers_assign(c, 0, 1, 2, 255);
-  // Track 2 plays the same motion backwards: its delta is -1 a frame, track 0's +1.
-  ASSERT_EQ(start(motion_code(0, 0, 1), 0x40), 1u);
-  ASSERT_EQ(start(motion_code(0, 0, 2), 0x2 | 0x80 | 0x200), 1u);
+  // Track 2 plays the same motion backwards: its delta is -1 a frame, track 0's +1. Linear:
+  // lerped by the weight; by length and direction: the lengths agree and the direction is
+  // still +x.
+  struct Case {
+    uint32_t flag;
+    float x;
+  } cases[] = {{0x200, 1.0f - 0.25f * 2}, {0x400, 1.0f}};
   Vec4 root{0, 0, 0, 1};
-  frame(&root, {0, 2});
-  motion_set_blend_weight(c, 0.25f, 2);
-  frame(&root, {0, 2});
-  EXPECT_NEAR(root.x, 1.0f - 0.25f * 2, 1e-4f);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.flag);
+    root = Vec4{0, 0, 0, 1};
+    ASSERT_EQ(start(motion_code(0, 0, 1), 0x40), 1u);
+    ASSERT_EQ(start(motion_code(0, 0, 2), 0x2 | 0x80 | k.flag), 1u);
+    frame(&root, {0, 2});
+    motion_set_blend_weight(c, 0.25f, 2);
+    frame(&root, {0, 2});
+    EXPECT_NEAR(root.x, k.x, 1e-4f);
+  }
 
   // The posture's side factor scales x, its lift raises the base unless the posture is held.
   PostureBlock posture{};
@@ -237,7 +247,6 @@ TEST_F(MotionLayersOpsTest, RootBlendsAndPostureFactors) {
   *p = posture;
   c->posture = p;
   c->flags |= kMotionPostureActive;
-  layer(2)->flags &= ~0x200u;
   root = Vec4{0, 0, 0, 1};
   ASSERT_EQ(start(motion_code(0, 0, 1), 0x40), 1u);
   frame(&root, {0});
