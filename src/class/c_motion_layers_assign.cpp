@@ -12,22 +12,6 @@ constexpr uint32_t kLimbFlags[19] = {
     0x906, 0x086, 0x186, 0x042, 0x2c2, 0x886, 0x986, 0xc86, 0xd86,
 };
 
-// The last joint of the limb: the tip (3, 4, 17, 18) or the end after the twist (13, 14) lies
-// three joints on.
-uint32_t limb_span(uint8_t type) {
-  switch (type) {
-    case 3:
-    case 4:
-    case 13:
-    case 14:
-    case 17:
-    case 18:
-      return 3;
-    default:
-      return 2;
-  }
-}
-
 }  // namespace
 
 void motion_layers_assign(MotionControllerLayers* c, uint32_t a, uint32_t b, uint32_t t2,
@@ -57,10 +41,8 @@ void motion_layers_assign(MotionControllerLayers* c, uint32_t a, uint32_t b, uin
   for (uint32_t j = 0; j < m->joint_count && next < c->record_count; ++j) {
     const uint8_t type = motion_joint_type(m, j);
     if (type >= 19 || kLimbFlags[type] == 0) continue;
-    // A limb whose joints the model (or a pose) does not hold is left without a template, so
-    // nothing poses joints that are not there.
-    const uint32_t last = j + limb_span(type);
-    if (last >= m->joint_count || !motion_pose_index_ok(last)) continue;
-    motion_joint_record_setup(m, &templates[next++], j, kLimbFlags[type]);
+    // A limb whose joints the model (or a pose) does not hold is refused by the set-up and
+    // left without a template, so nothing poses joints that are not there.
+    if (motion_joint_record_setup(m, &templates[next], j, kLimbFlags[type])) ++next;
   }
 }

@@ -1,6 +1,7 @@
 // The layered controller's callbacks: the object code's functions, named by the controller's
 // callback words through the table it installs.
 #include "class/c_motion_data.h"
+#include "class/c_motion_joint_record.h"
 #include "class/c_motion_layers_internal.h"
 #include "diag/dbg_output.h"
 
@@ -26,7 +27,7 @@ void motion_layers_callback(MotionControllerLayers* c, uint32_t which, Mat4* pos
 
 bool motion_pose_index_ok(uint32_t index) {
   if (index < kPoseBufferJoints) return true;
-  DbgReportOnce(kMotionModule, kLineLayerPoseIndex);
+  DbgReportOnce(kMotionModule, kLineMotionPoseIndex);
   return false;
 }
 

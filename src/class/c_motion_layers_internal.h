@@ -6,7 +6,6 @@
 #include "class/c_model.h"
 #include "class/c_motion.h"
 
-inline constexpr int kLineLayerPoseIndex = 4107;
 inline constexpr int kLineLayerCallback = 4108;
 
 // Layer flags.
@@ -45,7 +44,8 @@ inline bool motion_layer_mask_passes(uint32_t layer_flags, uint16_t joint_flags)
 // The pose buffer a layer samples into: 1 for overlays, else 0.
 inline uint32_t motion_layer_pose_index(uint32_t layer_flags) { return (layer_flags >> 1) & 1; }
 
-// False, with one report, when a pose index lies past the 64 matrices of a pose buffer.
+// False, with one report (shared with the limbs' passes), when a pose index lies past the 64
+// matrices of a pose buffer.
 bool motion_pose_index_ok(uint32_t index);
 
 // The joint type byte of joint j (0 when the model has no such joint).

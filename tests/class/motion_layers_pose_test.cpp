@@ -278,4 +278,32 @@ TEST_F(MotionLayersPoseTest, LimbPastTheModelsJointsGetsNoTemplate) {
   for (uint32_t j = 3; j < 6; ++j) EXPECT_EQ(joint(j)->flags & kJointLimb, 0u) << j;
 }
 
+TEST_F(MotionLayersPoseTest, PivotJointCarriesTrack1OntoTrack0sRoot) {
+  // Track 1 drives the root joint (mask B); the head, posed by track 0, turns with the
+  // difference of the two tracks' root matrices.
+  motion_set_joint_masks(c, 0, 0, 1u, 0);
+  auto rot = [](uint8_t j, float a) {
+    return fixture::MotionChannelSpec{kChannelRotation, j, constant(a, 0, 0)};
+  };
+  MotionRecordSpec base, upper;
+  base.frames = upper.frames = 2;
+  base.channels = {rot(0, 0.2f), rot(kHead, 0.1f)};
+  upper.channels = {rot(0, 0.5f)};
+  const uint32_t b = bank({base, upper});
+  struct Case {
+    uint8_t pivot;
+    float head;
+  } cases[] = {{kHead, 0.1f + 0.5f - 0.2f}, {255, 0.1f}, {0, 0.1f}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(int(k.pivot));
+    c->pivot_joint = k.pivot;
+    ASSERT_EQ(start(b, motion_code(0), 0), 1u);
+    ASSERT_EQ(start(b, motion_code(1), 1), 1u);
+    Vec4 root{0, 0, 0, 1};
+    frame(&root, {0, 1});
+    EXPECT_NEAR(angle_x(joint(0)->local), 0.5f, 1e-5f);
+    EXPECT_NEAR(angle_x(joint(kHead)->local), k.head, 1e-5f);
+  }
+}
+
 }  // namespace
