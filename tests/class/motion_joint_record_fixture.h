@@ -3,6 +3,7 @@
 // two layers and two limb templates on it.
 #include "class/c_motion_joint_record.h"
 #include "class/motion_fixture.h"
+#include "sdk/vu0_math.h"
 
 #include <vector>
 
@@ -35,6 +36,7 @@ class LimbFixture : public MotionFixture {
     motion_controller_create(kControllerAt, links(), 1, 2, 2, 0);
     c = static_cast<MotionControllerLayers*>(links()->motion.get());
     motion_bind_model(c, model, 0);
+    for (Mat4& m : c->track_root) Vu0IdentityMatrix(m);
   }
   Model* build_limb_model(const std::vector<LimbJoint>& joints) {
     fixture::ModelChunkSpec spec;
@@ -57,8 +59,34 @@ class LimbFixture : public MotionFixture {
     ASSERT_TRUE(motion_joint_record_setup(model, &templates()[1], kArm, 0x002));
   }
 
+  // Every joint of pose buffer b in its bind pose, as the sampling leaves unrotated joints.
+  void bind_pose(uint32_t b) {
+    Mat4* pose = motion_pose_buffer(b);
+    for (uint32_t j = 0; j < model->joint_count; ++j) pose[j] = model_joint(model, j)->local;
+  }
+  // Layer i plays on track n this frame (sampled into buffer (n >> 1) & 1).
+  void play(uint32_t i, uint32_t n) {
+    c->track[n] = uint8_t(i);
+    layer(i)->flags = n | 0x8;
+  }
+  // Record k of layer i as the sampling fills it.
+  JointRecord* sampled(uint32_t i, uint32_t k, Vec4 pole, Vec4 target, Vec4 end_angles = {},
+                       Vec4 extra = {0, 0, 0, 1}) {
+    JointRecord* r = record(i, k);
+    const Vec4* from[4] = {&pole, &target, &end_angles, &extra};
+    float* to[4] = {r->pole, r->target, r->end_angles, r->extra_angles};
+    for (int f = 0; f < 4; ++f)
+      for (int n = 0; n < 4; ++n) to[f][n] = (*from[f])[n];
+    r->pole[3] = 0;
+    r->target[3] = 1;
+    r->flags |= kJointRecordSampled;
+    return r;
+  }
+
   Model* model = nullptr;
   MotionControllerLayers* c = nullptr;
 };
+
+inline Vec4 v3(const float* f) { return Vec4{f[0], f[1], f[2], f[3]}; }
 
 }  // namespace motion_test
