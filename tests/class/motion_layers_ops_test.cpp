@@ -275,6 +275,15 @@ TEST_F(MotionLayersOpsTest, StartCallbackGetsThePoseOfTheLayer) {
   ASSERT_EQ(start(motion_code(1), 0x3), 1u);
   EXPECT_EQ(seen_pose, motion_pose_buffer(1));
   EXPECT_EQ(seen_user, 77u);
+  // The sample callback after the layer's channels, with its own user word.
+  c->callback[0] = 0;
+  c->callback[1] = 1;
+  c->callback_user[1] = 78;
+  seen_pose = nullptr;
+  Vec4 root{0, 0, 0, 1};
+  frame(&root, {3});
+  EXPECT_EQ(seen_pose, motion_pose_buffer(1));
+  EXPECT_EQ(seen_user, 78u);
   motion_layers_set_callbacks(nullptr, 0);
 }
 
