@@ -60,6 +60,9 @@ class LayeredFixture : public motion_test::MotionFixture {
     ops.begin_frame(c);
     for (uint32_t t : kept) ops.keep(c, t);
     const uint32_t n = ops.step(c, root);
+    motion_layers_write_pose(c);
+    motion_layers_blend(c);
+    motion_layers_sample(c, root);
     ops.blend_step(c);
     return n;
   }
