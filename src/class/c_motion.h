@@ -315,6 +315,58 @@ inline constexpr uint32_t kPoseOverlay = 1;
 inline constexpr uint32_t kPoseStart = 2;
 Mat4* motion_pose_buffer(uint32_t b);
 
+// Track accessors (track n & 3): the layer of the track, or the "none" value without one.
+MotionLayer* motion_track_layer(MotionControllerLayers* c, uint32_t n);
+void motion_set_speed(MotionControllerLayers* c, int32_t speed, uint32_t n);
+int32_t motion_get_speed(MotionControllerLayers* c, uint32_t n);
+int32_t motion_get_frame(MotionControllerLayers* c, uint32_t n);
+int32_t motion_get_end_frame(MotionControllerLayers* c, uint32_t n);
+int32_t motion_get_position(MotionControllerLayers* c, uint32_t n);
+uint32_t motion_snap_to_frame(MotionControllerLayers* c, uint32_t n);
+int32_t motion_get_shown_frame(MotionControllerLayers* c, uint32_t n);
+uint32_t motion_get_event(MotionControllerLayers* c, uint32_t n);
+uint32_t motion_get_prev_event(MotionControllerLayers* c, uint32_t n);
+void motion_clear_event_bits(MotionControllerLayers* c, uint32_t bits, uint32_t n);
+void motion_clear_prev_event_bits(MotionControllerLayers* c, uint32_t bits, uint32_t n);
+void motion_clear_events(MotionControllerLayers* c, uint32_t n);
+void motion_set_blend_weight(MotionControllerLayers* c, float w, uint32_t n);
+float motion_get_blend_weight(MotionControllerLayers* c, uint32_t n);
+uint32_t motion_get_track_flags(MotionControllerLayers* c, uint32_t n);
+void motion_set_track_flags(MotionControllerLayers* c, uint32_t flags, uint32_t n);
+// Position (24.8) of the track's layer, its shown frame and its events as if it had just got
+// there; the layer is published. 1, or 0 without a layer.
+uint32_t motion_set_position(MotionControllerLayers* c, int32_t position, uint32_t n);
+// (bank index among the four << 8) | motion number; 0xffff without a layer; a bank that is not
+// one of the four gives its address with the low 16 bits set.
+uint32_t motion_get_track_motion(MotionControllerLayers* c, uint32_t n);
+// The layer's root delta turned about y by angle (4096 a turn).
+void motion_turn_track_root(MotionControllerLayers* c, int32_t angle, uint32_t n);
+void motion_get_track_root_delta(MotionControllerLayers* c, Vec4* out, uint32_t n);
+// The layer's motion, frame, events, blend and flags copied into the common fields, where the
+// shared services and the object code read them.
+void motion_layer_publish(MotionControllerLayers* c, const MotionLayer* l);
+
+// The layered controller's start, sample and blend callbacks: the controller's three callback
+// words index a table the object code installs (0 = none); the user word goes along, and the
+// blend callback gets the blend factor (0 for the others).
+using MotionLayerCallback = void (*)(MotionControllerLayers* c, Mat4* pose, uint32_t user, float t);
+void motion_layers_set_callbacks(const MotionLayerCallback* table, uint32_t count);
+
+// Samples the layer's channels into pose at its position, moves the root vector by (or, after a
+// placing start, to) its root motion, then advances the layer; the advance result.
+uint32_t motion_layer_sample(MotionControllerLayers* c, MotionLayer* l, Mat4* pose, Vec4* root);
+
+// Tracks 0-3 given their layers (bit 7 set: none); the layers' flags cleared and the templates
+// of the model's two-bone limbs set up again.
+void motion_layers_assign(MotionControllerLayers* c, uint32_t track0, uint32_t track1,
+                          uint32_t track2, uint32_t track3);
+// The overlays of tracks 3 and 2 blended into the main pose by their weights, onto tracks 1 and
+// 0 (only with two or more layers).
+void motion_layers_mix_overlays(MotionControllerLayers* c);
+// The main pose blended towards the overlay pose (layer flag 0x2) or the saved start pose by the
+// layer's weight, for the unflagged joints that pass its mask.
+void motion_blend_pose_buffers(MotionControllerLayers* c, const MotionLayer* l);
+
 // Shared services.
 uint32_t motion_get_current_motion(const MotionController* c);
 void motion_set_joint_masks(MotionController* c, uint32_t a_low, uint32_t a_high, uint32_t b_low,

@@ -55,23 +55,36 @@ static_assert(sizeof(JointRecordTemplate) == 144);
 
 // 256 bytes.
 struct alignas(16) JointRecord {
-  float pole[4];          // pole offset, fourth word 0
-  float target[4];        // end-effector position in the model's space, fourth word 1.0
-  float end_angles[4];    // radians about x, y, z
-  float extra_angles[4];  // tip orientation or root twist; (0, 0, 0, 1) without such a channel
-  Mat4 end_matrix;        // E: rows 0-2 orientation, row 3 world position
-  Mat4 parent_matrix;     // W: world matrix of the root joint's parent
+  float pole[4];           // pole offset, fourth word 0
+  float target[4];         // end-effector position in the model's space, fourth word 1.0
+  float end_angles[4];     // radians about x, y, z
+  float extra_angles[4];   // tip orientation or root twist; (0, 0, 0, 1) without such a channel
+  Mat4 end_matrix;         // E: rows 0-2 orientation, row 3 world position
+  Mat4 parent_matrix;      // W: world matrix of the root joint's parent
   float root_position[4];  // H, world
   float pole_point[4];     // K, world
   uint32_t flags;
-  uint8_t spare[28];
+  // The last solve's limb axis and bend-plane normal (world, unit), which a target on the root
+  // or a pole on the limb's line falls back to; zero before the first solve.
+  float last_axis[3];
+  float last_normal[3];
+  uint32_t spare;
 };
 static_assert(sizeof(JointRecord) == 256);
 
+// Report sites of the limbs.
+inline constexpr int kLineMotionBadLimb = 4120;    // not a limb, or its joints past the skeleton
+inline constexpr int kLineMotionPoseIndex = 4121;  // a pose index past the pose buffers
+
 // Fills template t for the special joint j with the flags of its type and marks the limb's
-// joints; called by motion_layers_assign for each special joint while templates remain.
-void motion_joint_record_setup(Model* model, JointRecordTemplate* t, uint32_t joint,
+// joints; called by motion_layers_assign for each special joint while templates remain. False
+// (with a report, t and the joints untouched) when j is no limb type or the limb's joints run
+// past the model's joints or the pose buffers: such a joint gets no template.
+bool motion_joint_record_setup(Model* model, JointRecordTemplate* t, uint32_t joint,
                                uint32_t flags);
+// The highest joint index the limb of a special joint of this type uses (its end, tip or twist
+// joint); joint itself for other types.
+uint32_t motion_limb_last_joint(uint32_t joint, uint32_t type);
 // The layer's record whose template has this root joint (first in template order), or null.
 JointRecord* motion_find_joint_record(MotionControllerLayers* c, MotionLayer* l, uint32_t joint);
 
