@@ -13,6 +13,7 @@
 
 namespace {
 ObjectManager g_manager;
+ObjValidityStats g_validity{};
 
 bool routine_ended(const GameObject* o) {
   return o->routine == kRoutineEnd || o->routine == kRoutineFree;
@@ -186,9 +187,14 @@ void obj_end_class(uint8_t cls) {
 }
 
 bool obj_is_valid(const GameObject* object) {
+  ++g_validity.checks;
   if (object == nullptr) return false;
-  for (const auto& e : g_manager.ring)
-    if (e.get() == object) return true;
+  for (const auto& e : g_manager.ring) {
+    if (e.get() == object) {
+      ++g_validity.ring_hits;
+      return true;
+    }
+  }
   if (object == g_manager.player.get()) {
     if (routine_ended(object)) return false;
     ring_add(object);
@@ -272,6 +278,8 @@ void obj_snapshot() {
   for (auto& e : m.ring) e = nullptr;
   m.ring_position = 0;
 }
+
+ObjValidityStats obj_validity_stats() { return g_validity; }
 
 void obj_player_set(GameObject* player) { g_manager.player = player; }
 GameObject* obj_player() { return g_manager.player.get(); }

@@ -49,6 +49,12 @@ void obj_remove_marked_all();
 void obj_destroy_pool(uint32_t pool);
 void obj_end_class(uint8_t cls);
 bool obj_is_valid(const GameObject* object);
+// Counts of validity checks since the start and of those the ring answered.
+struct ObjValidityStats {
+  uint64_t checks;
+  uint64_t ring_hits;
+};
+ObjValidityStats obj_validity_stats();
 GameObject* obj_find(uint8_t cls, uint8_t kind, uint8_t sub);
 GameObject* obj_find_numbered(uint8_t cls, uint8_t kind, uint8_t sub, uint8_t number);
 // 0xfe in kind or sub matches anything; the objects' class bytes are not compared.

@@ -105,18 +105,19 @@ TEST_F(ObjectWorld, ClassesStepInTheirOrderAndNewObjectsBehindTheCurrentOneInThe
   GameObject* late3 = nullptr;  // made by the class-1 step: class 3 is still to come
   GameObject* late1 = nullptr;  // made by b1, behind the current node of list 1
   GameObject* past1 = nullptr;  // made by the class-7 step: list 1 is passed
+  GameObject* next7 = nullptr;  // made by the tail of list 7, whose next link was read before
   recorder.on_step = [&](GameObject* o) {
     if (o == a1 && !late1) late1 = make(1, 4, 2);  // a1 is not the tail: reached this pass
     if (o == b1 && !late3) late3 = make(3, 0x17, 1);
-    if (o == a7 && !past1) past1 = make(1, 4, 3);
+    if (o == a7 && !past1) past1 = make(1, 4, 3), next7 = make(7, 0, 1);
   };
   obj_update_all();
   const std::vector<GameObject*> first = {a1, b1, late1, a2, a3, late3, a6, a7, p4};
   EXPECT_EQ(recorder.stepped, first);
   recorder.stepped.clear();
   obj_update_all();
-  EXPECT_EQ(recorder.stepped.size(), first.size() + 1);
-  EXPECT_EQ(recorder.stepped[3], past1);
+  const std::vector<GameObject*> second = {a1, b1, late1, past1, a2, a3, late3, a6, a7, next7, p4};
+  EXPECT_EQ(recorder.stepped, second);
 }
 
 TEST_F(ObjectWorld, AnObjectDestroyedInItsRoutineIsValidForTheFrameAndInvalidOnceFreed) {
