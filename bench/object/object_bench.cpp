@@ -4,6 +4,8 @@
 // checks that the validity ring answered without a list search.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "base/heap.h"
 #include "class/c_system.h"
 #include "emu/memory/console_memory.h"
@@ -26,9 +28,19 @@ void check_neighbours(GameObject* o) {
 }
 
 void BM_UpdateAll200Objects(benchmark::State& state) {
+  // The work heap's record is carved once and outlives an emptied static region, and the
+  // library runs this function more than once: keep the record's place taken first.
+  static bool carved = false;
   emu::mem_clear_all();
   g_System = SystemObject{};
-  HeapAllocator* heap = game_heap();
+  HeapAllocator* heap =
+      carved ? static_cast<HeapAllocator*>(emu::console_static_bytes(sizeof(HeapAllocator), 16))
+             : game_heap();
+  carved = true;
+  if (heap != game_heap()) {
+    state.SkipWithError("heap record");
+    return;
+  }
   hit_volume_pool_init();
   obj_manager_init();
   void* buffer = emu::console_static_bytes(kHeapBytes, 16);
@@ -51,7 +63,7 @@ void BM_UpdateAll200Objects(benchmark::State& state) {
     const auto& k = kinds[i % std::size(kinds)];
     GameObject* o = obj_create(ObjectCreateParams{k.cls, k.kind, uint8_t(i), 1, 0, 0, 0});
     if (!o) {
-      state.SkipWithError("creation");
+      state.SkipWithError(("creation " + std::to_string(i)).c_str());
       return;
     }
     if (!first[k.cls]) first[k.cls] = o;

@@ -118,15 +118,15 @@ uint32_t obj_size_of(uint8_t cls, uint8_t kind, uint8_t sub, uint8_t asset_key, 
   uint32_t size = sizeof(ObjectNode) + d->work_size;
   if (d->extra_size) size += align_up(d->extra_size, 16);
   size += d->spheres * uint32_t(sizeof(CollisionSphere));
-  // Eight bytes of slack behind the shadow records as listed, four more for the sequence
-  // players' 16-byte boundary that 20-byte records can push by 12.
-  size += d->shadow_records * uint32_t(sizeof(ShadowRecord)) + 8 + 4;
-  size += d->sequence_players * uint32_t(sizeof(SequencePlayer));
-  // The controller sits on a 64-byte boundary of a 16-byte aligned block.
+  // Eight bytes of slack behind the shadow records as listed; the sequence players' 16-byte
+  // boundary and the controller's 64-byte one can each cost more than that, so the size carries
+  // their worst padding too.
+  size += d->shadow_records * uint32_t(sizeof(ShadowRecord)) + 8;
+  if (d->sequence_players) size += d->sequence_players * uint32_t(sizeof(SequencePlayer)) + 15;
   if (d->motion_kind)
     size += motion_controller_size(d->motion_kind, d->motion_layers, d->motion_records,
                                    d->motion_options) +
-            48;
+            63;
   if (const uint32_t j = jiggle_buffer_size(cls, kind)) size += j + 15;
   if (flags & kCreateBuildModel) {
     size += sizeof(Model) + 15;
