@@ -37,6 +37,7 @@ struct SystemObject {
   uint32_t frame_count = 0;
   uint32_t state_a = 0;     // SystemStateA
   uint32_t state_b = 0;     // SystemStateB
+  uint32_t state_0 = 0;     // state word 0: game-wide switches (0x20000 no drawing)
   uint32_t freeze[5] = {};  // SystemFreeze: the freeze word and four source masks
   uint32_t general[8] = {};
   emu::cptr<HeapAllocator> system_heap;  // 512 KB heap right after the packet area

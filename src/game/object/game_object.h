@@ -1,26 +1,251 @@
 #pragma once
-// The game-object record: the fields that the asset code reads and fills. The object module adds
-// the rest when it is built. Game objects live in console memory.
+// The game-object record. Every object lives in console memory: a 16-byte ObjectNode at the start
+// of its block and the object right behind it, so node + 16 is the object and 32-bit words of the
+// game (owners, targets, children, list links) can hold either. Code a record names (hooks,
+// callbacks) is an index into the object code table (object_code.h), never a host pointer.
 #include <cstdint>
 
+#include "base/calc.h"
 #include "class/c_model.h"
 #include "class/c_motion.h"
 #include "class/c_sequence.h"
 #include "emu/memory/console_memory.h"
+#include "game/object/attack_record.h"
 
-// The motion controller pointers (primary, current, secondary; null when the object has none)
-// come first, so the controller's creation can fill them.
-struct GameObject : MotionObjectLinks {
-  uint8_t class_id;  // the keys of the object's asset set; class 0 is the player
+struct GameObject;
+struct ClothSet;
+struct PointChain;
+struct JiggleJoint;
+struct JointBodySet;
+struct MeshShadow;
+struct ShadowRecord;
+struct CollisionSphere;
+struct CollisionBody;
+struct HitVolume;
+struct MapTriggerNode;
+
+// An index into the object code table; 0 is no code.
+using ObjCode = uint32_t;
+
+// In front of every managed object, at the start of its block.
+struct ObjectNode {
+  emu::cptr<ObjectNode> next;
+  emu::cptr<GameObject> object;  // always node + 16
+  uint8_t pool;                  // 0: the work heap
+  uint8_t removed;               // set by obj_destroy, freed by obj_remove_marked_all
+  uint8_t pad[6];
+};
+static_assert(sizeof(ObjectNode) == 16);
+
+// Object flags.
+inline constexpr uint16_t kObjActive = 0x0001;
+inline constexpr uint16_t kObjVisible = 0x0002;
+inline constexpr uint16_t kObjCameraTest = 0x0004;
+inline constexpr uint16_t kObjTakenAway = 0x0008;
+inline constexpr uint16_t kObjHidden = 0x0010;
+inline constexpr uint16_t kObjEventHeld = 0x0020;
+inline constexpr uint16_t kObjCastsShadow = 0x0040;
+inline constexpr uint16_t kObjKeepsJointShadow = 0x0100;
+inline constexpr uint16_t kObjPhysicsStopped = 0x0200;
+inline constexpr uint16_t kObjAreaA02 = 0x0400;
+
+// Routine bytes.
+inline constexpr uint8_t kRoutineInit = 0;
+inline constexpr uint8_t kRoutineMain = 1;
+inline constexpr uint8_t kRoutineEnd = 2;
+inline constexpr uint8_t kRoutineFree = 3;
+inline constexpr uint8_t kRoutinePassive = 4;
+
+inline constexpr uint32_t kObjChildSlots = 8;
+inline constexpr uint32_t kObjHitVolumeSlots = 16;
+
+// The attack that struck the object this frame (filled by the hit reception).
+struct LastHitBlock {
+  uint32_t attack_flags;
+  uint32_t second_flags;
+  emu::cptr<GameObject> attacker;
+  emu::cptr<HitVolume> attack_volume;
+  emu::cptr<HitVolume> own_volume;
+  int32_t damage;
+  uint8_t param19;
+  uint8_t attack_id;
+  uint8_t spare0;
+  uint8_t param18;
+  uint8_t direction;
+  uint8_t direction_class;
+  uint8_t owner_class;
+  uint8_t owner_kind;
+  uint8_t owner_sub;
+  uint8_t spare1;
+  uint8_t param17;
+  uint8_t fixed_direction;
+  uint32_t param20;
+  int16_t attacker_yaw;
+  uint16_t stun_added;
+  Vec4 attacker_position;
+  Vec4 attacker_prev_position;
+};
+
+// The death-effect record of enemies with its private vertex copy.
+struct DisposeRecord {
+  uint8_t phase;
+  uint8_t copy_state;  // 0 none, 1 copied, 2 registered for both frame buffers
+  uint16_t word0;
+  uint16_t param_a;
+  uint16_t value;
+  uint32_t word1;
+  emu::cptr<uint8_t> copy_buffer;
+  emu::cptr<uint8_t> copy_cursor;
+  uint32_t word2;
+  uint8_t copy_frame_buffer;
+  uint8_t frames;
+  uint16_t alpha;
+};
+
+// Joint aiming state.
+struct LookAtBlock {
+  uint8_t active;
+  uint8_t first_frame;  // 1 when the target was set this frame
+  uint8_t aim_joint;    // joint index + 1
+  uint8_t ref_joint;    // joint index + 1
+  Vec4 target;
+  Vec4 aim;
+};
+
+// The common head of every class.
+struct GameObject {
+  uint8_t alive;
+  uint8_t class_id;
   uint8_t kind;
   uint8_t sub;
-  Vec4 position;  // the root vector of the motion step
-  Vec4 prev_position;
+  uint8_t state;
+  uint8_t sub_state;
+  uint8_t parameter;
+  uint8_t step;
+  uint8_t routine;
+  uint8_t number;
+  uint16_t flags;
+  uint32_t reserved;
+  uint32_t motion_banks[4];  // console addresses of the asset set's chunks
+  uint32_t model_data;
+  uint32_t asset_extra;
   emu::cptr<Model> model;
+  // The controller pointers: primary, active (the one driving the model) and secondary. They stay
+  // one block because the controller's creation fills them together.
+  MotionObjectLinks motion_links;
+  emu::cptr<ShadowRecord> shadow_records;
+  emu::cptr<MeshShadow> mesh_shadow;
+  emu::cptr<JiggleJoint> jiggle;
+  emu::cptr<PointChain> point_chains;
+  emu::cptr<ClothSet> cloth;
+  emu::cptr<JointBodySet> joint_bodies;
   emu::cptr<SequencePlayer> sequence;
-  uint32_t model_chunk;  // console addresses, filled by asset_bind_object
-  uint32_t data_slot[4];
-  uint32_t extra_slot;
-  uint16_t flags;   // 0x200 freezes the point chains and the cloth
-  uint32_t status;  // per-frame status word, cleared before each run of the class routine
+  emu::cptr<uint8_t> extra_work;
+  ObjCode frame_hook;
+  ObjCode area_start_hook;
+  emu::cptr<GameObject> owner;
+  emu::cptr<GameObject> children[kObjChildSlots];
+  Vec4 position;
+  Vec4 prev_position;
+  Vec4 destination;
+  Vec4 second_vector;
+  Vec4 scale;
+  AngleVec angles;
+  uint16_t fade;
+  uint16_t kind_word;
+  uint16_t stun;
+  uint8_t countdown;
+  uint8_t target_class;
+  uint32_t frame_flags;  // cleared before every routine call
+  uint32_t prev_frame_flags;
+  // Collision spheres.
+  uint32_t sphere_flags;
+  uint8_t sphere_count;
+  uint8_t sphere_status;
+  uint8_t touch_count;
+  float push_weight;
+  emu::cptr<CollisionSphere> spheres;
+  emu::cptr<CollisionBody> floor_body;
+  // Hit volumes.
+  uint8_t hit_volume_count;
+  uint8_t hits_dealt;
+  uint8_t hits_taken;
+  emu::cptr<HitVolume> hit_volumes[kObjHitVolumeSlots];
+  ObjCode hit_reaction;
+  // Effect parameters a kind sets; the last pointer is the first passive frame's hit effect.
+  uint8_t effect_params[4];
+  emu::cptr<uint8_t> effect_data[3];
+  emu::cptr<uint8_t> hit_effect;
+  LastHitBlock last_hit;
+  uint8_t hit_stop;
+  uint8_t hit_stop_prev;
+  uint32_t hit_attr;      // parts: the side they fight for; enemies: the first of four words
+  uint32_t hit_words[3];  // enemies: the other three words of the enemy code
+  DisposeRecord dispose;
+  LookAtBlock look_at;
 };
+
+// What actor classes (0, 1, 2, 3, 5, 6, 7) keep behind the head.
+struct ActorObject : GameObject {
+  ObjCode first_call;
+  ObjCode per_frame;
+  ObjCode post_hook;
+  ObjCode lod_hook;
+  emu::cptr<GameObject> target;
+  emu::cptr<Vec4> target_point;
+  float target_distance;
+  uint32_t actor_flags;
+  uint32_t prev_actor_flags;
+  emu::cptr<CollisionBody> body;  // the actor's background collision body
+  uint32_t actor_flag_word;
+  int32_t hp_max;
+  int32_t hp;
+  emu::cptr<MapTriggerNode> interaction_point;
+  int16_t story_flag;
+  uint8_t action_code;
+  uint8_t drop_index;
+  uint8_t attack_level;
+  uint8_t think_state;
+  uint16_t think_timer;
+  uint32_t think_words[4];
+};
+
+// Classes 0 and 1 carry the character block behind the actor layout; its owner overlays it.
+inline constexpr uint32_t kCharacterBlockBytes = 0x800;
+struct CharacterObject : ActorObject {
+  alignas(16) uint8_t character[kCharacterBlockBytes];
+};
+
+// Part flags.
+inline constexpr uint16_t kPartHasRun = 0x0002;
+
+// What class 4 keeps behind the head.
+struct PartObject : GameObject {
+  uint16_t part_flags;
+  uint16_t saved_flags;
+  uint8_t owner_class;
+  uint8_t owner_kind;
+  uint8_t owner_sub;
+  uint8_t part_key;
+  uint8_t attack_level;
+  uint8_t attack_latch;
+  uint8_t attack_found;
+  emu::cptr<AttackRecord> attack_table;
+  AttackRecord attack;
+  emu::cptr<GameObject> struck;
+  uint32_t struck_volume_flags;
+  uint8_t struck_volume_index;
+  uint8_t struck_class;
+  uint8_t struck_kind;
+  uint8_t struck_sub;
+  Vec4 contact_point;
+  uint8_t fixed_direction;
+  uint8_t effect_flag;
+  uint8_t effect_state;
+  uint8_t player_side;
+  uint32_t words[2];
+};
+
+inline ObjectNode* obj_node_of(const GameObject* o) {
+  return emu::to_ptr<ObjectNode>(emu::to_addr(o) - sizeof(ObjectNode));
+}

@@ -30,10 +30,10 @@ uint32_t asset_find_extra(const GameObject* object, uint8_t k3, uint32_t n) {
 int asset_bind_object(GameObject* object, uint8_t k3) {
   const AssetSet* s = set_of(object, k3);
   if (!s) return 0;
-  object->model_chunk = s->model;
-  for (int i = 0; i < 4; ++i) object->data_slot[i] = s->data[i];
-  object->extra_slot = s->extra;
-  if (MotionController* m = object->motion.get())
+  object->model_data = s->model;
+  for (int i = 0; i < 4; ++i) object->motion_banks[i] = s->data[i];
+  object->asset_extra = s->extra;
+  if (MotionController* m = object->motion_links.motion.get())
     for (int i = 0; i < 4; ++i) m->motion_bank[i] = s->data[i];
   return 1;
 }

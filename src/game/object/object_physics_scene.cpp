@@ -1,6 +1,7 @@
 #include "class/c_physics_scene.h"
 #include "game/flow/progress.h"
 #include "game/object/game_object.h"
+#include "game/object/object_manager.h"
 #include "game/object/object_services.h"
 #include "game/stage/area_state.h"
 #include "game/stage/camera.h"
@@ -19,7 +20,7 @@ EventClock event_clock() {
 uint32_t object_model(uint8_t cls, uint8_t kind, uint8_t sub, uint32_t* status) {
   const GameObject* o = obj_find(cls, kind, sub);
   if (o == nullptr) return 0;
-  if (status) *status = o->status;
+  if (status) *status = o->frame_flags;
   return o->model.addr;
 }
 

@@ -21,10 +21,6 @@ void collision_world_reset();
 void collision_data_load(uint32_t data, uint32_t size);
 void area_zone_table_set(uint32_t table);
 
-// The first object of the class, kind and sub in its class list (class 1 ignores sub; a class
-// outside 1 to 7 finds nothing), or null.
-GameObject* obj_find(uint8_t cls, uint8_t kind, uint8_t sub);
-
 // Installs this layer's answers into the chains', cloth's and trails' view of the scene
 // (class/c_physics_scene.h).
 void physics_scene_bind();

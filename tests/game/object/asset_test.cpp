@@ -154,10 +154,10 @@ TEST_F(Assets, BindCopiesIntoTheObjectAndItsMotionController) {
   asset_register(0xb00, 197, 7, 1, 2, 0, 1);
   GameObject* o = object_of(7, 1, 2);
   EXPECT_EQ(asset_bind_object(o, 1), 1);
-  EXPECT_EQ(o->model_chunk, 0x900u);
-  EXPECT_EQ(o->extra_slot, 0xa00u);
-  EXPECT_EQ(o->data_slot[3], 0x400u);
-  o->motion = motion;
+  EXPECT_EQ(o->model_data, 0x900u);
+  EXPECT_EQ(o->asset_extra, 0xa00u);
+  EXPECT_EQ(o->motion_banks[3], 0x400u);
+  o->motion_links.motion = motion;
   ASSERT_EQ(asset_bind_object(o, 1), 1);
   for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(motion->motion_bank[i], 0x100 * (i + 1));
   EXPECT_EQ(asset_find_extra(o, 1, 0), 0xb00u);

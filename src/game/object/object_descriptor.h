@@ -1,0 +1,34 @@
+#pragma once
+// Descriptor rows: what an object of a class and kind is made of. Each class has its own table,
+// then one shared table is searched (class 2 has only that one); the first match counts.
+#include <cstdint>
+
+struct ObjectDescriptor {
+  uint8_t cls;  // 0xff ends a table
+  uint8_t kind;
+  uint8_t hit_volumes;
+  uint8_t spheres;
+  uint8_t shadow_records;
+  uint8_t sequence_players;
+  uint8_t motion_kind;  // 0: no motion controller
+  uint8_t motion_layers;
+  uint8_t motion_records;
+  uint8_t motion_options;
+  uint32_t work_size;  // the whole record of the class
+  uint32_t extra_size;
+};
+
+inline constexpr uint8_t kDescriptorEnd = 0xff;
+// The table index of the shared table (the class tables are 1-7).
+inline constexpr uint32_t kDescriptorShared = 8;
+
+// The record size of a class: head plus the class's layout.
+uint32_t obj_work_size(uint8_t cls);
+// Replaces a class's table (1-7) or the shared one; rows end with a 0xff class byte. Owners of
+// the kinds install theirs; null restores the built-in table.
+void obj_descriptor_install(uint32_t table, const ObjectDescriptor* rows);
+// The row of (class, kind), first in the class's own table, then in the shared one; null when
+// the pair has no row.
+const ObjectDescriptor* obj_descriptor_find(uint8_t cls, uint8_t kind);
+// The built-in tables.
+const ObjectDescriptor* obj_descriptor_table(uint32_t table);
