@@ -249,3 +249,8 @@ struct PartObject : GameObject {
 inline ObjectNode* obj_node_of(const GameObject* o) {
   return emu::to_ptr<ObjectNode>(emu::to_addr(o) - sizeof(ObjectNode));
 }
+
+// The joint-body set's record belongs to its own code; the object keeps its address.
+inline JointBodySet* obj_joint_bodies(const GameObject* o) {
+  return reinterpret_cast<JointBodySet*>(emu::to_ptr<uint8_t>(o->joint_bodies.addr));
+}

@@ -3,12 +3,18 @@
 #include "game/object/game_object.h"
 #include "game/object/hit_volume.h"
 
+namespace {
+HitVolumePool* g_pool = nullptr;
+uint32_t g_carved_end = 0;  // static-region use right after the carve
+}  // namespace
+
 HitVolumePool* hit_volume_pool() {
-  static HitVolumePool* pool = [] {
-    HitVolumePool* p = emu::console_static<HitVolumePool>(1);
-    return p;
-  }();
-  return pool;
+  // A fresh static region (tests empty it) needs the pool carved again.
+  if (g_pool == nullptr || emu::console_static_used() < g_carved_end) {
+    g_pool = emu::console_static<HitVolumePool>(1);
+    g_carved_end = emu::console_static_used();
+  }
+  return g_pool;
 }
 
 void hit_volume_pool_init() {

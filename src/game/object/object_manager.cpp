@@ -29,7 +29,9 @@ void heap_release(void* p) {
 }
 
 // Gives back what the object holds outside its block and, for a heap object, the sub-blocks.
-void release_parts(GameObject* o, bool heap_object) {
+}  // namespace
+
+void obj_release_parts(GameObject* o, bool heap_object) {
   if (MeshShadow* s = o->mesh_shadow.get()) s->enabled = 0;
   if (ClothSet* c = o->cloth.get()) *reinterpret_cast<uint32_t*>(c) = 0;
   if (heap_object) {
@@ -46,6 +48,8 @@ void release_parts(GameObject* o, bool heap_object) {
   if (o->hit_volume_count != 0) hit_volume_detach_all(o);
   obj_ring_forget(o);
 }
+
+namespace {
 
 // Takes node out of list (prev: the node in front, null at the head).
 void list_remove(uint32_t list, ObjectNode* node, ObjectNode* prev) {
@@ -111,7 +115,7 @@ void obj_unlink(uint32_t list, ObjectNode* node, ObjectNode* prev, uint32_t mode
     if (auto release = obj_class_ops(o->class_id).release) release(o);
   o->alive = 0;
   const uint8_t pool = node->pool;
-  release_parts(o, pool == 0);
+  obj_release_parts(o, pool == 0);
   if (pool == 0)
     heap_free(game_heap(), node);
   else
@@ -126,7 +130,7 @@ void obj_evict(GameObject* object) {
       list_remove(uint32_t(list), n, prev);
   }
   object->alive = 0;
-  release_parts(object, false);
+  obj_release_parts(object, false);
 }
 
 int32_t obj_destroy(GameObject* object) {

@@ -71,6 +71,9 @@ ObjectNode* obj_list_find(uint32_t list, const GameObject* object, ObjectNode** 
 // Takes a pool object out of its class list to reuse its slot: no release hook, its hit volumes
 // go back, it stops being valid; the slot stays in use.
 void obj_evict(GameObject* object);
+// Gives back what the object holds besides its block: hit volumes, validity ring entry and, for a
+// heap object, its sub-blocks on the work heap.
+void obj_release_parts(GameObject* object, bool heap_object);
 // Drops the object from the validity ring.
 void obj_ring_forget(const GameObject* object);
 // The static player object, which lives outside the lists (null until the player code sets it).
@@ -78,5 +81,11 @@ void obj_player_set(GameObject* player);
 GameObject* obj_player();
 // The lists in stepping order and in the order of list walks.
 inline constexpr uint32_t kObjUpdateOrder[kObjListCount] = {0, 1, 2, 4, 5, 3};
+// Block size of an object of the class and kind; 0 when the pair has no descriptor row.
+uint32_t obj_size_of(uint8_t cls, uint8_t kind, uint8_t sub, uint8_t asset_key, uint32_t flags);
+// Builds the object in its block [node, end]; false when it cannot (what it took is given back by
+// the caller through obj_release_parts).
+bool obj_layout(ObjectNode* node, uint32_t end, uint8_t cls, uint8_t kind, uint8_t sub,
+                uint32_t texture_area, uint8_t asset_key, uint8_t pool, uint32_t flags);
 // Steps one object with its class's dispatcher and freeze bits.
 void obj_step(GameObject* object);

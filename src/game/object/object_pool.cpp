@@ -40,7 +40,9 @@ void carve_all() {
       carve<8 * 1024>(kShapes[6].slots),
       carve<36 * 1024>(kShapes[7].slots),
   };
-  uint8_t* in_use = emu::console_static<uint8_t>(32);
+  uint32_t total = 0;
+  for (const PoolShape& shape : kShapes) total += shape.slots;
+  uint8_t* in_use = emu::console_static<uint8_t>(total);
   uint32_t at = 0;
   for (uint32_t p = 0; p < kObjPoolCount; ++p) {
     g_pools[p] = ObjectPoolInfo{kShapes[p].slots, kShapes[p].slot_size, bases[p],
