@@ -6,6 +6,7 @@
 #include "class/c_system.h"
 #include "diag/dbg_output.h"
 #include "game/object/game_object.h"
+#include "game/object/object_step.h"
 #include "sdk/vu0_math.h"
 
 namespace {
@@ -147,3 +148,5 @@ void obj_look_at_apply(GameObject* o) {
     if (skin) Vu0MultiplyMatrix(skin[k], wk, model_joint(m, k)->inverse_bind);
   }
 }
+
+void obj_look_at_install() { obj_step_hooks_install({obj_look_at_update, obj_look_at_apply}); }

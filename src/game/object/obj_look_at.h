@@ -19,3 +19,6 @@ void obj_look_at_update(GameObject* o);
 // Before drawing: writes the aim into the joint's world matrix and brings the joints after it
 // along. A running event switches the look-at off instead.
 void obj_look_at_apply(GameObject* o);
+
+// Hands the update and the apply to the object step; called once at start-up.
+void obj_look_at_install();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/object/obj_look_at.h"
+#include "game/object/object_manager.h"
 #include "obj_object_fixture.h"
 
 namespace {
@@ -145,6 +146,22 @@ TEST_F(ObjLookAt, AnEventSwitchesItOff) {
   obj_look_at_apply(o);
   EXPECT_EQ(o->look_at.active, 0);
   EXPECT_FLOAT_EQ(world(model, kAim).row[2].x, 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ObjLookAt, TheObjectStepAimsOnceInstalled) {
+  o->flags = kObjActive | kObjVisible;
+  o->class_id = 3;
+  obj_look_at_install();
+  obj_look_at_set(o, kAim, kRef, Vec4{20.0f, kAimY, 20.0f, 1.0f});
+  obj_step(o);
+  // The frame's world matrices came from the pose, then the aim pulled the joint toward +x.
+  EXPECT_GT(world(model, kAim).row[2].x, 0.05f);
+  EXPECT_NEAR(world(model, kAim).row[2].x, o->look_at.aim.x, 1e-6f);
+  EXPECT_EQ(o->look_at.first_frame, 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "class/c_system.h"
 #include "emu/memory/console_memory.h"
 #include "fixtures/fixtures.h"
+#include "game/flow/heap.h"
 #include "game/object/game_object.h"
 #include "sdk/vu0_math.h"
 
@@ -17,9 +18,13 @@ inline constexpr uint32_t kModelAt = 0x00300000;
 inline constexpr uint32_t kModelBufferAt = 0x00310000;
 inline constexpr uint32_t kObjectAt = 0x00380000;
 
+// The work heap's record is carved on first use and outlives an emptied static region, so it is
+// kept as the region's first record: made there, or its place taken again before anything else.
 inline void system_reset() {
   emu::mem_clear_all();
   g_System = SystemObject{};
+  game_heap();
+  if (emu::console_static_used() == 0) emu::console_static_bytes(sizeof(HeapAllocator), 16);
   sys_static_blocks_init();
 }
 
