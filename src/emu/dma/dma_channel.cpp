@@ -38,6 +38,36 @@ bool read_tag(uint32_t addr, DmaTag& tag) {
   return true;
 }
 
+// The memory region a walk last read a tag in: a chain mostly stays in one, so the region is
+// looked up again only for a tag outside it.
+class TagWindow {
+ public:
+  // The tag at addr, as read_tag reads it.
+  bool read(uint32_t addr, DmaTag& tag) {
+    if (addr == 0 || addr < lo_ || uint64_t(addr) + 16 > hi_) {
+      const emu::MemRegion r = emu::mem_region_of(addr);
+      if (addr != 0 && r != emu::MemRegion::Count) {
+        const emu::MemRegionInfo& info = emu::region_info(r);
+        lo_ = info.base;
+        hi_ = uint64_t(info.base) + info.size;
+        vu1_ = r == emu::MemRegion::Vu1;
+      }
+      if (addr == 0 || r == emu::MemRegion::Count || uint64_t(addr) + 16 > hi_)
+        return read_tag(addr, tag);  // reports
+    }
+    tag.lo = EmuLoad64(addr);
+    tag.hi = EmuLoad64(addr + 8);
+    return true;
+  }
+  // Whether the last tag read lies in VU1 memory.
+  bool vu1() const { return vu1_; }
+
+ private:
+  uint32_t lo_ = 1;
+  uint64_t hi_ = 0;
+  bool vu1_ = false;
+};
+
 const void* host(uint32_t addr) {
   return addr && EmuReadableBytes(addr, 1) ? static_cast<const void*>(EmuBytes(addr)) : nullptr;
 }
@@ -100,9 +130,10 @@ struct WalkPlace {
 // (within two rounds of the cycle after entering it).
 class CycleFinder {
  public:
-  bool cyclic(uint32_t at) {
+  // in_vu1: the tag at at lies in VU1 memory.
+  bool cyclic(uint32_t at, bool in_vu1) {
     // The transfer writes VU1 memory, so tags there may change as it goes: no conclusion.
-    if (emu::mem_region_of(at) == emu::MemRegion::Vu1) off_ = true;
+    if (in_vu1) off_ = true;
     if (off_) return false;
     if (kept_.at != 0 && kept_.at == at && kept_ == WalkPlace{at, g_calls}) return true;
     if (++since_ == span_) {
@@ -129,12 +160,18 @@ void walk_chain(uint32_t first, uint32_t max_tags, Step step) {
   uint32_t tags = 0;
   DmaTag tag;
   CycleFinder cycle;
+  TagWindow window;
   while (at != 0) {
-    if (tags >= max_tags || cycle.cyclic(at)) {
+    if (tags >= max_tags) {
       if (max_tags == kEmuDmaMaxTags) DbgReportOnce(kModule, kLineRunawayChain);
       return;
     }
-    if (!read_tag(at, tag)) return;
+    const bool readable = window.read(at, tag);
+    if (cycle.cyclic(at, readable && window.vu1())) {
+      if (max_tags == kEmuDmaMaxTags) DbgReportOnce(kModule, kLineRunawayChain);
+      return;
+    }
+    if (!readable) return;
     uint32_t count = 1;
     if (tag.lo == 0 && tag.hi == 0) {
       // Up to the cap; a run that reaches it ends the walk as runaway at the next tag.

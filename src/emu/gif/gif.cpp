@@ -80,6 +80,53 @@ void append(uint32_t x, uint32_t y, uint32_t z) {
   start_record(g_list.current(), c);
 }
 
+// The record being written and the list's count, held in locals through a packet's vertex
+// registers: the list's count in memory is brought up to date (store) before anything else reads
+// the list, and taken again (load) after anything else may have changed it.
+class VertexCursor {
+ public:
+  VertexCursor() { load(); }
+  void load() {
+    count_ = g_list.count;
+    cur_ = &g_list.v[count_];
+    rgba_ = g_regs.current_rgba;
+  }
+  void store() const { g_list.count = count_; }
+  GsVertex& current() { return *cur_; }
+  void rgba(uint32_t v) {
+    cur_->rgba = v;
+    rgba_ = v;
+    g_regs.current_rgba = v;
+  }
+  // As append: the position completes the record, and the next one starts from it.
+  void kick(uint32_t x, uint32_t y, uint32_t z) {
+    GsVertex& c = *cur_;
+    c.x = int32_t(x);
+    c.y = int32_t(y);
+    c.z = z;
+    if (count_ == kGsVertexCapacity) {
+      DbgReportOnce(kModule, kLineVertexListFull);
+      return;
+    }
+    GsVertex& next = cur_[1];
+    next.x = 0;
+    next.y = 0;
+    next.z = 0;
+    next.rgba = rgba_;
+    next.s = c.s;
+    next.t = c.t;
+    next.q = 1.0f;
+    next.extra = 0;
+    ++count_;
+    ++cur_;
+  }
+
+ private:
+  GsVertex* cur_;
+  uint32_t count_;
+  uint32_t rgba_;
+};
+
 void write_rgbaq(uint32_t rgba, uint32_t q) {
   g_list.current().rgba = rgba;
   g_regs.current_rgba = rgba;
@@ -331,30 +378,30 @@ void packed_items(const GifTag& tag, uint32_t p, uint32_t limit) {
     uint64_t n = items_before(uint64_t(p) + 16, limit, uint64_t(nloop) * nreg, 16);
     // limit ends the packet's span in its one memory region, so the items are read in place.
     const uint8_t* item = n ? EmuBytes(p + 16) : nullptr;
+    uint8_t regs[16];
+    for (uint32_t r = 0; r < nreg && r < 16; ++r) regs[r] = tag.reg(r);
+    VertexCursor v;
     // The register index runs beside the item count: no division per item.
     for (uint64_t i = 0, r = 0; i < n; ++i, item += 16, r = r + 1 == nreg ? 0 : r + 1) {
       uint32_t w[4];
       std::memcpy(w, item, 16);
       const uint32_t w0 = w[0], w1 = w[1], w2 = w[2], w3 = w[3];
-      switch (tag.reg(uint32_t(r))) {
-        case gsreg::kRgbaq: {
-          uint32_t rgba = (w0 & 0xff) | (w1 & 0xff) << 8 | (w2 & 0xff) << 16 | (w3 & 0xff) << 24;
-          g_list.current().rgba = rgba;
-          g_regs.current_rgba = rgba;
+      switch (regs[r]) {
+        case gsreg::kRgbaq:
+          v.rgba((w0 & 0xff) | (w1 & 0xff) << 8 | (w2 & 0xff) << 16 | (w3 & 0xff) << 24);
           break;
-        }
         case gsreg::kSt:
-          g_list.current().s = w0;
-          g_list.current().t = w1;
-          g_list.current().q = as_float(w2);
+          v.current().s = w0;
+          v.current().t = w1;
+          v.current().q = as_float(w2);
           break;
         case gsreg::kUv:
-          g_list.current().s = w0;
-          g_list.current().t = w1;
+          v.current().s = w0;
+          v.current().t = w1;
           break;
         case gsreg::kXyzf2:
         case gsreg::kXyz2:
-          append(w0, w1, w2);
+          v.kick(w0, w1, w2);
           break;
         case gsreg::kTex0_1:
         case gsreg::kTex0_2:
@@ -372,6 +419,7 @@ void packed_items(const GifTag& tag, uint32_t p, uint32_t limit) {
           break;
       }
     }
+    v.store();
   }
   EmuGsFlushVertices();
 }
@@ -523,34 +571,39 @@ void EmuGifReglist(uint32_t tag_addr, uint32_t nloop, uint32_t nreg, uint32_t li
   if (n == 0) return;
   // limit ends the packet's span in its one memory region, so the items are read in place.
   const uint8_t* item = EmuBytes(tag_addr + 16);
+  VertexCursor v;
   for (uint64_t i = 0, r = 0; i < n; ++i, item += 8, r = r + 1 == nreg ? 0 : r + 1) {
     uint64_t data;
     std::memcpy(&data, item, 8);
     switch (regs[r]) {
       case gsreg::kPrim:
+        v.store();
         EmuGsWritePrim(uint32_t(data), uint32_t(data >> 32));
+        v.load();
         break;
       case gsreg::kRgbaq:
-        write_rgbaq(uint32_t(data), uint32_t(data >> 32));
+        v.rgba(uint32_t(data));
+        v.current().q = as_float(uint32_t(data >> 32));
         break;
       case gsreg::kSt:
-        g_list.current().s = uint32_t(data);
-        g_list.current().t = uint32_t(data >> 32);
+        v.current().s = uint32_t(data);
+        v.current().t = uint32_t(data >> 32);
         break;
       case gsreg::kUv:
-        write_uv(uint32_t(data));
+        v.current().s = uint32_t(data) & 0x3fff;
+        v.current().t = (uint32_t(data) >> 16) & 0x3fff;
         break;
       case gsreg::kXyzf2:
-      case gsreg::kXyzf3:
-        EmuGsVertexKickZ24(data);
+      case gsreg::kXyzf3: {
+        const GsXyz xyz{data};
+        v.kick(xyz.x(), xyz.y(), xyz.z24());
         break;
-      case gsreg::kXyz2:
-        if (z24_xyz2) {
-          EmuGsVertexKickZ24(data);
-        } else {
-          EmuGsVertexKick(data);
-        }
+      }
+      case gsreg::kXyz2: {
+        const GsXyz xyz{data};
+        v.kick(xyz.x(), xyz.y(), z24_xyz2 ? xyz.z24() : xyz.z());
         break;
+      }
       case gsreg::kTex0_1:
         g_regs.tex0[0].raw = data;
         break;
@@ -564,6 +617,7 @@ void EmuGifReglist(uint32_t tag_addr, uint32_t nloop, uint32_t nreg, uint32_t li
         break;
     }
   }
+  v.store();
 }
 
 void EmuGifProcess(uint32_t data, uint32_t quadwords) {

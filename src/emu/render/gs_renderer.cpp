@@ -69,11 +69,114 @@ void put_vertex(uint8_t*& p, uint32_t stride, float x, float y, float z, float w
   p += stride;
 }
 
-// A coordinate set at a sprite's corners in drawing order: top left, top right, bottom right,
-// bottom left.
-void quad_corners(float (&out)[4][2], float left, float top, float right, float bottom) {
-  const float corners[4][2] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
-  std::memcpy(out, corners, sizeof(corners));
+// x / d, as a multiplication when d is a power of two: 1 / d is then exact, and so is the
+// product, so the quotient is the same to the bit.
+struct Quotient {
+  float d, inv;
+  bool exact;
+  explicit Quotient(float divisor) : d(divisor), inv(1.0f / divisor) {
+    uint32_t bits;
+    std::memcpy(&bits, &divisor, 4);
+    const uint32_t exponent = (bits >> 23) & 0xff;
+    exact = (bits & 0x807fffff) == 0 && exponent > 1 && exponent < 0xfd;
+  }
+  float operator()(float x) const { return exact ? x * inv : x / d; }
+};
+
+// How a sprite's corners take their colour and coordinates: untextured, the second coordinate
+// set of vertex program 1, UV texels, or STQ.
+enum class SpriteMode { Plain, Multi, Uv, Stq };
+
+struct SpriteInputs {
+  SpriteMode mode;
+  bool gouraud;
+  uint32_t current;  // the colour register, for flat and vertex-program-1 sprites
+  Quotient e, f;     // texel units x 16 to coordinates, across and down
+  float c;           // STQ's T stretch on a row target
+};
+
+// Writes quads sprites from list pairs: Coords coordinate sets a vertex (as many as the stride
+// holds), stride bytes apart, and six indices a quad from first on.
+template <int Coords, SpriteMode Mode>
+void write_sprite_run(const SpriteInputs& in, uint32_t quads, const GsVertex* list, uint8_t* out,
+                      uint32_t stride, uint16_t* idx, uint32_t first) {
+  for (uint32_t i = 0; i < quads; ++i, list += 2, out += 4 * stride, idx += 6) {
+    const GsVertex& v0 = list[0];
+    const GsVertex& v1 = list[1];
+    const float x0 = float(uint32_t(v0.x)), y0 = float(uint32_t(v0.y));
+    const float y1 = float(uint32_t(v1.y)), z = float(v0.z);
+    float right = float(uint32_t(v1.x));
+    float l = 0, top = 0, r = 0, bottom = 0;  // first coordinate set
+    float ql = 0, qt = 0, qr = 0, qb = 0;     // second coordinate set
+    uint32_t rgba = v0.rgba;
+    if constexpr (Mode == SpriteMode::Plain) {
+      right += 16;
+      if (!in.gouraud) rgba = in.current;
+    } else if constexpr (Mode == SpriteMode::Multi) {
+      rgba = in.current;
+      l = in.e(float(v0.s) + 8);
+      r = in.e(float(v1.s) - 8);
+      top = in.f(float(v0.t) + 8);
+      bottom = in.f(float(v1.t) - 8);
+      ql = v0.q / 4096;
+      qr = (v1.q - 24) / 4096;
+      qt = v0.extra / 1792;
+      qb = (v1.extra - 24) / 1792;
+    } else if constexpr (Mode == SpriteMode::Uv) {
+      l = in.e(float(v0.s) + 8);
+      r = in.e(float(v1.s) - 8);
+      top = in.f(float(v0.t) + 8);
+      bottom = in.f(float(v1.t) - 8);
+    } else {
+      right += 16;
+      l = as_float(v0.s);
+      r = as_float(v1.s);
+      top = as_float(v0.t) * in.c;
+      bottom = as_float(v1.t) * in.c;
+    }
+    auto put = [&](uint8_t* p, float x, float y, float u, float w, float qu, float qw) {
+      const float pos[4] = {x, y, z, 1};
+      std::memcpy(p, pos, 16);
+      std::memcpy(p + 16, &rgba, 4);
+      if constexpr (Coords >= 1) {
+        const float t[2] = {u, w};
+        std::memcpy(p + 20, t, 8);
+      }
+      if constexpr (Coords >= 2) {
+        const float q[2] = {qu, qw};
+        std::memcpy(p + 28, q, 8);
+      }
+    };
+    put(out, x0, y0, l, top, ql, qt);
+    put(out + stride, right, y0, r, top, qr, qt);
+    put(out + 2 * stride, right, y1, r, bottom, qr, qb);
+    put(out + 3 * stride, x0, y1, l, bottom, ql, qb);
+    const uint32_t b = first + 4 * i;
+    const uint16_t quad[6] = {uint16_t(b + 1), uint16_t(b),     uint16_t(b + 2),
+                              uint16_t(b),     uint16_t(b + 3), uint16_t(b + 2)};
+    std::memcpy(idx, quad, sizeof(quad));
+  }
+}
+
+template <int Coords>
+void write_sprites(const SpriteInputs& in, uint32_t quads, const GsVertex* list, uint8_t* out,
+                   uint32_t stride, uint16_t* idx, uint32_t first) {
+  switch (in.mode) {
+    case SpriteMode::Plain:
+      return write_sprite_run<Coords, SpriteMode::Plain>(in, quads, list, out, stride, idx, first);
+    case SpriteMode::Multi:
+      return write_sprite_run<Coords, SpriteMode::Multi>(in, quads, list, out, stride, idx, first);
+    case SpriteMode::Uv:
+      return write_sprite_run<Coords, SpriteMode::Uv>(in, quads, list, out, stride, idx, first);
+    case SpriteMode::Stq:
+      return write_sprite_run<Coords, SpriteMode::Stq>(in, quads, list, out, stride, idx, first);
+  }
+}
+
+SpriteMode sprite_mode(GsPrim prim, int32_t vertex_program) {
+  if (!prim.tme()) return SpriteMode::Plain;
+  if (vertex_program == 1) return SpriteMode::Multi;
+  return prim.fst() ? SpriteMode::Uv : SpriteMode::Stq;
 }
 
 int row_of_fbp(uint32_t fbp) {
@@ -257,7 +360,16 @@ int GsRenderer::RenderKickPrimitive(const GsVertex* list, int count, int mode) {
        regs.zbuf[c].raw, regs.test[c].raw, regs.frame[c].raw, regs.xyoffset[c], regs.scissor[c],
        regs.fba[c], regs.texa.raw, regs.drawing_mode},
       vp};
-  const bool same_inputs = kick_inputs_valid_ && inputs == kick_inputs_;
+  const bool same_inputs = kick_inputs_valid_ && inputs.same_as(kick_inputs_);
+  if (same_inputs && kick_in_batch_ && !break_pending_) {
+    // The hand-over before went into this batch under the same registers: only room is in
+    // question. A type that cannot be drawn takes the full path for its report.
+    const GsPrimType type = kick_state_.prim.prim();
+    uint32_t nv = 0, ni = 0;
+    handover_size(type, uint32_t(count), &nv, &ni);
+    if (type != GsPrimType::Point && type != GsPrimType::Reserved && fits(nv, ni, batch_.stride))
+      return add_fitting(batch_, type, uint32_t(count), list, nv, ni);
+  }
   if (!same_inputs) {
     kick_state_ = RenderBuildState(regs, vp);
     kick_inputs_ = inputs;
@@ -321,6 +433,11 @@ int GsRenderer::add_handover(RenderBatch& batch, GsPrimType type, uint32_t n, co
     ++stats_.dropped;
     return gpu::kFail;
   }
+  return add_fitting(batch, type, n, list, nv, ni);
+}
+
+int GsRenderer::add_fitting(RenderBatch& batch, GsPrimType type, uint32_t n, const GsVertex* list,
+                            uint32_t nv, uint32_t ni) {
   TexelScale scale;
   if (&batch == &batch_) {
     // A batch keeps its TEX0, and what else the scale reads changes only between batches.
@@ -370,54 +487,29 @@ bool GsRenderer::texel_scale(GsTex0 tex0, TexelScale* out) {
 // Each pair of GS vertices becomes a quad of four vertices and two triangles.
 void GsRenderer::add_sprites(RenderBatch& batch, uint32_t n, const GsVertex* list,
                              const TexelScale& scale) {
-  const GsPrim prim = batch.state.prim;
-  const bool textured = prim.tme(), uv = prim.fst(), gouraud = prim.iip();
-  const uint32_t current = EmuGsRegisters().current_rgba;
+  // The vertex bytes are written through a byte pointer, which may alias anything: the counts
+  // are kept in locals so that each write is not followed by a reload of the batch.
   const uint32_t stride = batch.stride;
-  const float e = scale.e, f = scale.f, c = scale.c;
   uint8_t* out = vertex_at(batch.vertex_bytes);
   uint16_t* idx = indices_.data() + batch.index_count;
-  for (uint32_t i = 0; i + 1 < n; i += 2) {
-    const GsVertex& v0 = list[i];
-    const GsVertex& v1 = list[i + 1];
-    const float x0 = float(uint32_t(v0.x)), y0 = float(uint32_t(v0.y));
-    const float y1 = float(uint32_t(v1.y)), z = float(v0.z);
-    float right = float(uint32_t(v1.x));
-    float t[4][2] = {}, q[4][2] = {};
-    uint32_t rgba = v0.rgba;
-    if (!textured) {
-      right += 16;
-      if (!gouraud) rgba = current;
-    } else if (batch.vertex_program == 1) {
-      rgba = current;
-      const float u0 = (float(v0.s) + 8) / e, u1 = (float(v1.s) - 8) / e;
-      const float w0 = (float(v0.t) + 8) / f, w1 = (float(v1.t) - 8) / f;
-      quad_corners(t, u0, w0, u1, w1);
-      const float q0 = v0.q / 4096, q1 = (v1.q - 24) / 4096;
-      const float r0 = v0.extra / 1792, r1 = (v1.extra - 24) / 1792;
-      quad_corners(q, q0, r0, q1, r1);
-    } else if (uv) {
-      const float u0 = (float(v0.s) + 8) / e, u1 = (float(v1.s) - 8) / e;
-      const float w0 = (float(v0.t) + 8) / f, w1 = (float(v1.t) - 8) / f;
-      quad_corners(t, u0, w0, u1, w1);
-    } else {
-      right += 16;
-      const float s0 = as_float(v0.s), s1 = as_float(v1.s);
-      const float t0 = as_float(v0.t) * c, t1 = as_float(v1.t) * c;
-      quad_corners(t, s0, t0, s1, t1);
-    }
-    const uint32_t b = batch.vertex_count;
-    put_vertex(out, stride, x0, y0, z, 1, rgba, t[0], q[0]);
-    put_vertex(out, stride, right, y0, z, 1, rgba, t[1], q[1]);
-    put_vertex(out, stride, right, y1, z, 1, rgba, t[2], q[2]);
-    put_vertex(out, stride, x0, y1, z, 1, rgba, t[3], q[3]);
-    batch.vertex_count += 4;
-    const uint16_t quad[6] = {uint16_t(b + 1), uint16_t(b),     uint16_t(b + 2),
-                              uint16_t(b),     uint16_t(b + 3), uint16_t(b + 2)};
-    std::memcpy(idx, quad, sizeof(quad));
-    idx += 6;
-    batch.primitive_count += 2;
+  const uint32_t first = batch.vertex_count;
+  const uint32_t quads = n / 2;
+  const GsPrim prim = batch.state.prim;
+  const SpriteInputs in{sprite_mode(prim, batch.vertex_program),
+                        bool(prim.iip()),
+                        EmuGsRegisters().current_rgba,
+                        Quotient(scale.e),
+                        Quotient(scale.f),
+                        scale.c};
+  if (stride >= 36) {
+    write_sprites<2>(in, quads, list, out, stride, idx, first);
+  } else if (stride >= 28) {
+    write_sprites<1>(in, quads, list, out, stride, idx, first);
+  } else {
+    write_sprites<0>(in, quads, list, out, stride, idx, first);
   }
+  batch.vertex_count = first + 4 * quads;
+  batch.primitive_count += 2 * quads;
 }
 
 // Every other type: one vertex for each GS vertex.

@@ -3,6 +3,7 @@
 // possible, each batch translated into device state and effect parameters when it is flushed.
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -242,6 +243,9 @@ class GsRenderer : public RenderManager, public DeviceObject, public gpu::Resour
   bool texel_scale(GsTex0 tex0, TexelScale* out);
   int add_handover(RenderBatch& batch, GsPrimType type, uint32_t n, const GsVertex* list,
                    uint32_t nv, uint32_t ni);
+  // The rest of add_handover once the type is drawable and the batch has room.
+  int add_fitting(RenderBatch& batch, GsPrimType type, uint32_t n, const GsVertex* list,
+                  uint32_t nv, uint32_t ni);
   void add_sprites(RenderBatch& batch, uint32_t n, const GsVertex* list, const TexelScale& scale);
   void add_vertices(RenderBatch& batch, uint32_t n, const GsVertex* list, const TexelScale& scale);
   void add_indices(RenderBatch& batch, GsPrimType type, uint32_t n, uint32_t first);
@@ -283,7 +287,12 @@ class GsRenderer : public RenderManager, public DeviceObject, public gpu::Resour
   struct StateInputs {
     uint64_t words[13];
     int64_t vertex_program;
-    bool operator==(const StateInputs&) const = default;
+    // Equality without a branch a word: a hand-over compares these every time.
+    bool same_as(const StateInputs& o) const {
+      uint64_t diff = uint64_t(vertex_program ^ o.vertex_program);
+      for (size_t i = 0; i < std::size(words); ++i) diff |= words[i] ^ o.words[i];
+      return diff == 0;
+    }
   };
   StateInputs kick_inputs_{};
   GsDrawState kick_state_;

@@ -164,6 +164,20 @@ uint32_t readable_words(uint32_t addr, uint32_t count) {
   return uint32_t(ok / 4);
 }
 
+// A list of NOPs and one DIRECT whose data end the list, as a GIF packet behind a tag of its
+// own comes: handed to the GIF at once. False, having done nothing, for any other list.
+bool direct_only(uint32_t codes, uint32_t count) {
+  uint32_t pos = 0;
+  while (pos < count && EmuLoad32(codes + 4 * pos) == 0) ++pos;  // NOPs
+  if (pos >= count) return false;
+  const VifCode w{EmuLoad32(codes + 4 * pos)};
+  const VifCmd cmd = VifCmd(w.cmd());
+  if (cmd != VifCmd::Direct && cmd != VifCmd::Directhl) return false;
+  if (uint64_t(pos) + 1 + 4 * uint64_t(w.immediate()) != count) return false;
+  EmuGifProcess(codes + 4 * (pos + 1), w.immediate());
+  return true;
+}
+
 }  // namespace
 
 EmuVu1Memory& EmuVu1() { return g_vu; }
@@ -318,6 +332,7 @@ void EmuVifUnpack(uint32_t num, uint32_t vn, uint32_t vl, uint32_t code, bool fl
 void EmuVif1Process(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extcount) {
   count = readable_words(codes, count);
   if (ext) extcount = readable_words(ext, extcount);
+  if (!ext && direct_only(codes, count)) return;
   uint64_t pos = 0;  // the next word to read
   bool dumped = false;
   while (pos < count) {

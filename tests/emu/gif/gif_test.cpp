@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "../gs_doubles.h"
@@ -355,6 +356,114 @@ TEST(GsDisplayEnv, FixedVideoSettings) {
   // h = (512 + 2559) / 512 = 5: DX 636, DY 50, MAGH 4, DW 2559, DH 447.
   EXPECT_EQ(env.display,
             636 | 50 << 12 | uint64_t(4) << 23 | uint64_t(2559) << 32 | uint64_t(447) << 44);
+}
+
+// Sprites and a strip written three ways: register by register as A+D items, one REGLIST packet
+// a sprite (seven registers, an odd count padded out), and runs of two sprites a REGLIST packet
+// with PRIM and TEX0 set before. The records handed over, and the registers each hand-over sees,
+// are the same whichever way: a TEX0 change between the second and third sprite included.
+TEST_F(EmuGif, SpritesAndStripsGiveTheSameRecordsInEveryEncoding) {
+  struct Sprite {
+    uint64_t tex0, rgbaq, uv0, xyz0, uv1, xyz1;
+  };
+  const uint64_t prim = 6 | 1u << 4 | 1u << 8;  // sprite, textured, UV
+  const uint64_t q = uint64_t(0x3f000000) << 32;
+  const Sprite sprites[4] = {
+      {0x111, q | 0x80102030, 0x0010'0020, xyz(0x100, 0x200, 0xabcdef), 0x0110'0120,
+       xyz(0x300, 0x400, 0xabcdef)},
+      {0x111, q | 0x80405060, 0x0030'0040, xyz(0x500, 0x600, 7), 0x0130'0140, xyz(0x700, 0x800, 7)},
+      {0x222, q | 0x80708090, 0x0050'0060, xyz(0x900, 0xa00, 9), 0x0150'0160, xyz(0xb00, 0xc00, 9)},
+      {0x222, q | 0x80a0b0c0, 0x0070'0080, xyz(0xd00, 0xe00, 3), 0x0170'0180,
+       xyz(0xf00, 0x1000, 3)},
+  };
+  const uint64_t strip = 4 | 1u << 3;  // Gouraud triangle strip
+  constexpr uint32_t kStrip = 5;
+  auto strip_rgba = [](uint32_t v) { return 0x80000000u | (v * 0x111111u & 0xffffff); };
+
+  struct Record {
+    GsVertex v;
+    uint64_t prim, tex0;
+  };
+  auto records = [&]() {
+    std::vector<Record> out;
+    for (const auto& k : render.kicks)
+      for (const GsVertex& v : k.vertices) out.push_back({v, k.prim.raw, k.tex0_1.raw});
+    return out;
+  };
+  auto write_strip = [&](Writer& w, bool packed) {
+    if (packed) {
+      w.gif_tag(kStrip, 0, 2, 0x51, true, uint32_t(strip));
+      for (uint32_t v = 0; v < kStrip; ++v) {
+        const uint32_t c = strip_rgba(v);
+        w.w32(c & 0xff).w32(c >> 8 & 0xff).w32(c >> 16 & 0xff).w32(c >> 24);
+        w.w32(0x100 * v).w32(0x80 * (v % 2)).w32(1000 + v).w32(0);
+      }
+      return;
+    }
+    w.gif_tag(1 + 2 * kStrip, 0, 1, kAd).ad(gsreg::kPrim, strip);
+    for (uint32_t v = 0; v < kStrip; ++v)
+      w.ad(gsreg::kRgbaq, uint64_t(0x3f800000) << 32 | strip_rgba(v))
+          .ad(gsreg::kXyz2, xyz(0x100 * v, 0x80 * (v % 2), 1000 + v));
+  };
+
+  enum class Encoding { AdItems, ReglistEach, ReglistRuns };
+  std::vector<std::vector<Record>> got;
+  for (const Encoding e : {Encoding::AdItems, Encoding::ReglistEach, Encoding::ReglistRuns}) {
+    EmuGsReset();
+    render.kicks.clear();
+    Writer w(kBuf);
+    for (int i = 0; i < 4; ++i) {
+      const Sprite& s = sprites[i];
+      switch (e) {
+        case Encoding::AdItems:
+          w.gif_tag(7, 0, 1, kAd)
+              .ad(gsreg::kPrim, prim)
+              .ad(gsreg::kTex0_1, s.tex0)
+              .ad(gsreg::kRgbaq, s.rgbaq)
+              .ad(gsreg::kUv, s.uv0)
+              .ad(gsreg::kXyzf2, s.xyz0)
+              .ad(gsreg::kUv, s.uv1)
+              .ad(gsreg::kXyzf2, s.xyz1);
+          break;
+        case Encoding::ReglistEach:
+          w.gif_tag(1, 1, 7, 0x4343160);
+          w.w64(prim).w64(s.tex0).w64(s.rgbaq).w64(s.uv0).w64(s.xyz0).w64(s.uv1).w64(s.xyz1);
+          w.w64(0);
+          break;
+        case Encoding::ReglistRuns:
+          if (i % 2) break;
+          w.gif_tag(2, 0, 1, kAd).ad(gsreg::kPrim, prim).ad(gsreg::kTex0_1, s.tex0);
+          w.gif_tag(2, 1, 5, 0x43431);
+          for (int k = i; k < i + 2; ++k)
+            w.w64(sprites[k].rgbaq)
+                .w64(sprites[k].uv0)
+                .w64(sprites[k].xyz0)
+                .w64(sprites[k].uv1)
+                .w64(sprites[k].xyz1);
+          break;
+      }
+    }
+    write_strip(w, e != Encoding::AdItems);
+    run(w);
+    got.push_back(records());
+  }
+  ASSERT_EQ(got[0].size(), 8u + kStrip);
+  // The A+D writes are the reference; spot checks that it is the one meant.
+  EXPECT_EQ(got[0][0].v.x, 0x100);
+  EXPECT_EQ(got[0][0].v.z, 0xabcdefu);
+  EXPECT_EQ(got[0][1].v.s, 0x120u);
+  EXPECT_EQ(got[0][4].tex0, 0x222u);
+  EXPECT_EQ(got[0][8].v.rgba, strip_rgba(0));
+  EXPECT_EQ(got[0][8].v.s, 0x180u);  // the strip keeps the last UV
+  for (size_t e = 1; e < got.size(); ++e) {
+    ASSERT_EQ(got[e].size(), got[0].size()) << "encoding " << e;
+    for (size_t i = 0; i < got[0].size(); ++i) {
+      EXPECT_EQ(std::memcmp(&got[e][i].v, &got[0][i].v, sizeof(GsVertex)), 0)
+          << "encoding " << e << " record " << i;
+      EXPECT_EQ(got[e][i].prim, got[0][i].prim) << "encoding " << e << " record " << i;
+      EXPECT_EQ(got[e][i].tex0, got[0][i].tex0) << "encoding " << e << " record " << i;
+    }
+  }
 }
 
 }  // namespace

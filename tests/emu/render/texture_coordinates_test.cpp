@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "emu/render/gs_renderer.h"
 #include "emu/vertex/vertex_manager.h"
@@ -42,6 +43,46 @@ TEST(TextureCoordinates, UvScaleFollowsTheClampedTextureSize) {
     const float edge = (float(c.u1) - 8) / (16 * c.texels);
     EXPECT_FLOAT_EQ(top_right[0], edge);
     EXPECT_FLOAT_EQ(bottom_right[1], edge);
+  }
+}
+
+// A frame-buffer texture (TBP0 0) stands for a picture of 8192 x 3584 texel units: 3584 is no
+// power of two, so each V is a true quotient, to the bit, however the division is done.
+TEST(TextureCoordinates, FrameBufferSpritesDivideByTheFrameSizeExactly) {
+  test::RecordedFrame f;
+  ASSERT_TRUE(f.start());
+  GsRegisterFile& r = EmuGsRegisters();
+  r.frame[0].raw = 0;
+  r.test[0].raw = 0;
+  r.tex0[0].raw = uint64_t(10) << 26 | uint64_t(10) << 30;        // TBP0 0
+  r.prim.raw = uint64_t(GsPrimType::Sprite) | 1u << 4 | 1u << 8;  // textured, UV
+  constexpr uint32_t kSprites = 200;
+  std::vector<GsVertex> v(2 * kSprites);
+  for (uint32_t i = 0; i < kSprites; ++i) {
+    const uint32_t s = (i * 613) % 0x3ff0, t = (i * 37) % 0x3ff0 + 8;
+    v[2 * i] = {0x8000, 0x8000, 1, 0x80808080u, s, t, 1, 0};
+    v[2 * i + 1] = {0x8100, 0x8100, 1, 0x80808080u, s + 8, t + 8, 1, 0};
+  }
+  ASSERT_EQ(f.rm->RenderKickPrimitive(v.data(), int(v.size()), 0), 0);
+  f.rm->RenderEndFrame();
+  ASSERT_EQ(f.device->draws().size(), 1u);
+  const std::vector<uint8_t>& out = f.device->draws()[0].vertices;
+  ASSERT_EQ(out.size(), 4u * 28 * kSprites);
+  auto bits = [](float x) {
+    uint32_t b;
+    std::memcpy(&b, &x, 4);
+    return b;
+  };
+  for (uint32_t i = 0; i < kSprites; ++i) {
+    const GsVertex& v0 = v[2 * i];
+    const GsVertex& v1 = v[2 * i + 1];
+    float top_left[2], bottom_right[2];
+    std::memcpy(top_left, out.data() + (4 * i) * 28 + 20, 8);
+    std::memcpy(bottom_right, out.data() + (4 * i + 2) * 28 + 20, 8);
+    EXPECT_EQ(bits(top_left[0]), bits((float(v0.s) + 8) / 8192)) << i;
+    EXPECT_EQ(bits(top_left[1]), bits((float(v0.t) + 8) / 3584)) << i;
+    EXPECT_EQ(bits(bottom_right[0]), bits((float(v1.s) - 8) / 8192)) << i;
+    EXPECT_EQ(bits(bottom_right[1]), bits((float(v1.t) - 8) / 3584)) << i;
   }
 }
 
