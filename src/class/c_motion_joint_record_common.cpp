@@ -14,7 +14,7 @@ MotionLayer* track_layer(const MotionControllerLayers* c, uint32_t n) {
 
 MotionLayer* advancing_layer(const MotionControllerLayers* c, uint32_t n) {
   MotionLayer* l = track_layer(c, n);
-  return l != nullptr && (l->flags & 0x8) ? l : nullptr;
+  return l != nullptr && (l->flags & kLayerAdvancing) ? l : nullptr;
 }
 
 const JointRecordTemplate* templates(const MotionControllerLayers* c) {

@@ -8,6 +8,9 @@
 
 namespace limb {
 
+// Layer flag: kept (or started) this frame.
+inline constexpr uint32_t kLayerAdvancing = 0x8;
+
 inline Vec4 vec(const float* f) { return Vec4{f[0], f[1], f[2], f[3]}; }
 inline void store(float* f, const Vec4& v) {
   f[0] = v.x;

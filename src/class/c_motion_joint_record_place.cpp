@@ -8,8 +8,6 @@ using limb::vec;
 
 namespace {
 
-constexpr uint32_t kLayerAdvancing = 0x8;
-
 Mat4 identity() {
   Mat4 m;
   Vu0IdentityMatrix(m);
@@ -114,7 +112,7 @@ void motion_layers_write_pose(MotionControllerLayers* c) {
   if (t == nullptr || !c->layers || c->model.get() == nullptr) return;
   for (uint32_t i = 0; i < c->layer_count; ++i) {
     MotionLayer* l = c->layers.get() + i;
-    if (!(l->flags & kLayerAdvancing)) continue;
+    if (!(l->flags & limb::kLayerAdvancing)) continue;
     Mat4* pose = motion_pose_buffer((l->flags >> 1) & 1);
     if (limb::pose_index_ok(c->pose_slot)) pose[c->pose_slot] = c->track_root[l->flags & 1];
     JointRecord* r = limb::records(l);

@@ -13,7 +13,6 @@ using limb::vec;
 
 namespace {
 
-constexpr uint32_t kLayerAdvancing = 0x8;
 constexpr float kProbeAbove = 100.0f;
 constexpr float kProbeBelow = 150.0f;
 constexpr float kPi = 3.1415927f;
@@ -180,7 +179,7 @@ void motion_layers_sample(MotionControllerLayers* c, const Vec4* root) {
   const bool slot_ok = limb::pose_index_ok(c->pose_slot);
   for (uint32_t i = 0; i < c->layer_count; ++i) {
     MotionLayer* l = c->layers.get() + i;
-    if (!(l->flags & kLayerAdvancing)) continue;
+    if (!(l->flags & limb::kLayerAdvancing)) continue;
     Mat4* pose = motion_pose_buffer((l->flags >> 1) & 1);
     if (slot_ok) pose[c->pose_slot] = c->track_root[l->flags & 1];
     JointRecord* r = limb::records(l);

@@ -220,3 +220,41 @@ TEST_F(LimbSolveTest, UnsampledRecordsAndIdleLayersAreNotSolved) {
 }
 
 }  // namespace
+
+namespace {
+
+// A type-13 arm: 1 root, 2 twist (at the elbow), 3 mid, 4 end.
+TEST_F(LimbFixture, TwistLimbTakesTheRootTwistOffAgainAtTheElbow) {
+  model = build_limb_model({{255, 2, 0, 0, 0, 0},
+                            {0, 13, 0, 10, 0, 10},
+                            {1, 1, -3, 0, 0, 3},
+                            {2, 1, 0, 0, 0, 0},
+                            {3, 1, -3, 0, 0, 3}});
+  ASSERT_TRUE(motion_joint_record_setup(model, &templates()[0], 1, 0x042));
+  play(0, 0);
+  c->flags |= kMotionLimbMotionHeights;
+  const auto world = [&](uint32_t j) {
+    const Mat4* pose = motion_pose_buffer(0);
+    Mat4 m = pose[j];
+    for (uint32_t p = model_joint(model, j)->parent; p < model->joint_count;
+         p = model_joint(model, p)->parent)
+      Vu0MultiplyMatrix(m, pose[p], m);
+    return m;
+  };
+  Vec4 at[2][3];
+  for (int twisted = 0; twisted < 2; ++twisted) {
+    bind_pose(0);
+    sampled(0, 0, {0, 2, 0, 0}, {-4, 12, 2, 1}, {}, {twisted ? 0.7f : 0.0f, 0, 0, 1});
+    motion_layers_write_pose(c);
+    motion_layers_sample(c, nullptr);
+    for (uint32_t j = 2; j <= 4; ++j) at[twisted][j - 2] = world(j).row[3];
+    expect_vec_near(at[twisted][0], at[twisted][1], 1e-4f);  // twist joint on the elbow
+    EXPECT_NEAR(dist(world(1).row[3], at[twisted][0]), 3, 1e-4f);
+    EXPECT_NEAR(dist(at[twisted][1], at[twisted][2]), 3, 1e-4f);
+    expect_vec_near(at[twisted][2], {-4, 12, 2, 1}, 1e-4f);
+  }
+  // The root joint turns, the limb does not.
+  for (int k = 0; k < 3; ++k) expect_vec_near(at[1][k], at[0][k], 1e-4f);
+}
+
+}  // namespace
