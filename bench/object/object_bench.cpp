@@ -28,19 +28,9 @@ void check_neighbours(GameObject* o) {
 }
 
 void BM_UpdateAll200Objects(benchmark::State& state) {
-  // The work heap's record is carved once and outlives an emptied static region, and the
-  // library runs this function more than once: keep the record's place taken first.
-  static bool carved = false;
   emu::mem_clear_all();
   g_System = SystemObject{};
-  HeapAllocator* heap =
-      carved ? static_cast<HeapAllocator*>(emu::console_static_bytes(sizeof(HeapAllocator), 16))
-             : game_heap();
-  carved = true;
-  if (heap != game_heap()) {
-    state.SkipWithError("heap record");
-    return;
-  }
+  HeapAllocator* heap = game_heap();
   hit_volume_pool_init();
   obj_manager_init();
   void* buffer = emu::console_static_bytes(kHeapBytes, 16);

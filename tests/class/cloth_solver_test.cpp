@@ -224,7 +224,8 @@ TEST_F(ClothTest, NodesOnOneSpotStayFiniteUnderEverySolver) {
     set_->params = kScratchAt;
     ClothGrid* g = grid(m);
     g->state_b = 0;
-    std::memset(skinning(m), 0, 2 * sizeof(Mat4));
+    skinning(m)[0] = Mat4{};
+    skinning(m)[1] = Mat4{};
     for (int k = 0; k < 5; ++k) cloth_write_vertices(g);
     EXPECT_TRUE(all_finite(g));
   }

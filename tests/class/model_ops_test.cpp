@@ -366,8 +366,14 @@ TEST_F(ModelOpsTest, TextureSourceAndPaletteBanks) {
   TextureSet first(kScratchAt), second(kScratchAt + 0x1000);
   fixture::ModelChunkSpec spec;
   spec.parts.resize(2);
-  spec.parts[0].strips = {{4, 0, 1}, {4, 2, 0}};
-  spec.parts[1].strips = {{4, 1, 2}};
+  const auto strip = [](uint8_t texture, uint8_t palette) {
+    fixture::ModelStripSpec s;
+    s.texture = texture;
+    s.palette = palette;
+    return s;
+  };
+  spec.parts[0].strips = {strip(0, 1), strip(2, 0)};
+  spec.parts[1].strips = {strip(1, 2)};
   Model* m = build(spec, first.records);
   EXPECT_EQ(tex0_of(m, 0, 1), vram_tex_regs(first.records, 2, 0));
 

@@ -46,7 +46,9 @@ TEST_F(PacingTest, AudioTimedLateFramesAreSkippedButNeverReset) {
   for (int i = 0; i < 120; ++i) {
     Frame f = run_frame();
     marked += f.marked;
-    if (i > 0) EXPECT_GT(f.count_after_move, last) << "frame " << i;
+    if (i > 0) {
+      EXPECT_GT(f.count_after_move, last) << "frame " << i;
+    }
     last = f.count_after_move;
   }
   EXPECT_GT(marked, 60);

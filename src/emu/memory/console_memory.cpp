@@ -34,6 +34,7 @@ uint8_t* reserve_console_memory() {
 }
 
 uint32_t g_static_cursor = 0;
+uint32_t g_static_generation = 0;
 
 }  // namespace
 
@@ -73,6 +74,7 @@ void mem_clear_all() {
       std::memset(g_console_base + r.base, 0, r.size);
   }
   g_static_cursor = 0;
+  ++g_static_generation;
 }
 
 void* console_static_bytes(uint64_t size, uint32_t align) {
@@ -89,6 +91,7 @@ void* console_static_bytes(uint64_t size, uint32_t align) {
 }
 
 uint32_t console_static_used() { return g_static_cursor; }
+uint32_t console_static_generation() { return g_static_generation; }
 
 namespace {
 

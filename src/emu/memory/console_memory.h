@@ -90,6 +90,9 @@ T* console_static(uint32_t count) {
 
 // Bytes of the static-data region handed out so far.
 uint32_t console_static_used();
+// How many times the static-data region has been emptied: a record carved on first use is
+// carved again when this changes, since its old place now belongs to whatever is carved next.
+uint32_t console_static_generation();
 
 // How many bytes from addr are zero, at most max and never past addr's region. Pages the
 // program has not touched since they were last given back are zero without being read, so a

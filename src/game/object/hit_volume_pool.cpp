@@ -5,14 +5,14 @@
 
 namespace {
 HitVolumePool* g_pool = nullptr;
-uint32_t g_carved_end = 0;  // static-region use right after the carve
+uint32_t g_generation = 0;  // of the static region the pool was carved in
 }  // namespace
 
 HitVolumePool* hit_volume_pool() {
   // A fresh static region (tests empty it) needs the pool carved again.
-  if (g_pool == nullptr || emu::console_static_used() < g_carved_end) {
+  if (g_pool == nullptr || emu::console_static_generation() != g_generation) {
     g_pool = emu::console_static<HitVolumePool>(1);
-    g_carved_end = emu::console_static_used();
+    g_generation = emu::console_static_generation();
   }
   return g_pool;
 }

@@ -22,7 +22,8 @@ struct PoolSlot {
 };
 
 ObjectPoolInfo g_pools[kObjPoolCount];
-uint32_t g_carved_end = 0;  // static-region use right after the carve
+uint32_t g_generation = 0;  // of the static region the pools were carved in
+bool g_carved = false;
 
 template <uint32_t N>
 uint32_t carve(uint32_t count) {
@@ -49,7 +50,8 @@ void carve_all() {
                                 in_use ? emu::to_addr(in_use + at) : 0};
     at += kShapes[p].slots;
   }
-  g_carved_end = emu::console_static_used();
+  g_generation = emu::console_static_generation();
+  g_carved = true;
 }
 
 uint8_t* in_use_of(uint32_t pool) { return emu::to_ptr<uint8_t>(g_pools[pool].in_use); }
@@ -74,7 +76,7 @@ void take_over(GameObject* o) {
 
 void obj_pools_init() {
   // A fresh static region (tests empty it) needs the pools carved again.
-  if (g_carved_end == 0 || emu::console_static_used() < g_carved_end) carve_all();
+  if (!g_carved || emu::console_static_generation() != g_generation) carve_all();
   for (uint32_t p = 1; p < kObjPoolCount; ++p) {
     const ObjectPoolInfo& i = g_pools[p];
     if (i.base == 0 || i.in_use == 0) continue;

@@ -97,7 +97,9 @@ TEST(ObjAngle, ArithmeticTieBreaksWrapsAndBoundaries) {
         break;
     }
     EXPECT_EQ(got, c.want) << c.what;
-    if (c.op == Op::StepToward || c.op == Op::Ease) EXPECT_EQ(v, c.after) << c.what;
+    if (c.op == Op::StepToward || c.op == Op::Ease) {
+      EXPECT_EQ(v, c.after) << c.what;
+    }
   }
 }
 

@@ -20,13 +20,10 @@ using pchain_test::kModelBufferAt;
 using pchain_test::world;
 inline constexpr uint32_t kObjectAt = 0x00380000;
 
-// The work heap's record is carved on first use and outlives an emptied static region, so it is
-// kept as the region's first record: made there, or its place taken again before anything else.
 inline void system_reset() {
   emu::mem_clear_all();
   g_System = SystemObject{};
   game_heap();
-  if (emu::console_static_used() == 0) emu::console_static_bytes(sizeof(HeapAllocator), 16);
   sys_static_blocks_init();
 }
 

@@ -9,7 +9,7 @@ using objtest::ObjectWorld;
 
 TEST_F(ObjectWorld, DescriptorRowsComeFromTheOwnTableThenTheSharedOne) {
   const ObjectDescriptor parts[] = {
-      objtest::test_row(4, 0x10, 5), objtest::test_row(4, 0x20, 3), {kDescriptorEnd}};
+      objtest::test_row(4, 0x10, 5), objtest::test_row(4, 0x20, 3), objtest::end_row()};
   obj_descriptor_install(kDescriptorShared, parts);
   struct Case {
     uint8_t cls, kind;

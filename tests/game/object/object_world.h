@@ -27,6 +27,13 @@ inline ObjectDescriptor test_row(uint8_t cls, uint8_t kind, uint8_t volumes = 0,
   return ObjectDescriptor{cls, kind, volumes, 0, 0, 0, 0, 0, 0, 0, obj_work_size(cls), extra};
 }
 
+// The row that ends a descriptor table.
+inline ObjectDescriptor end_row() {
+  ObjectDescriptor d{};
+  d.cls = kDescriptorEnd;
+  return d;
+}
+
 struct Recorder {
   std::vector<GameObject*> stepped;
   std::vector<GameObject*> released;
@@ -45,15 +52,7 @@ class ObjectWorld : public ::testing::Test {
   void SetUp() override {
     emu::mem_clear_all();
     g_System = SystemObject{};
-    // The work heap's record was carved on first use and outlives the emptied region: keep its
-    // place taken before anything else is carved.
-    static bool first = true;
-    if (first) {
-      game_heap();
-      first = false;
-    } else {
-      ASSERT_EQ(emu::console_static_bytes(sizeof(HeapAllocator), 16), game_heap());
-    }
+    game_heap();
     hit_volume_pool_init();
     obj_manager_init();
     heap_buffer = emu::console_static_bytes(kHeapBytes, 16);
@@ -65,9 +64,9 @@ class ObjectWorld : public ::testing::Test {
     g_System.packet_end = g_System.packet_cursor + kArenaBytes;
     g_recorder = &recorder;
     for (uint8_t c = 1; c < 8; ++c) obj_class_ops_install(c, {record_step, record_release});
-    rows4 = {test_row(4, 0x10, 2), test_row(4, 0x11), {kDescriptorEnd}};
-    rows5 = {test_row(5, 1), test_row(5, 2, 1), test_row(5, 3, 0, 50000), {kDescriptorEnd}};
-    rows6 = {test_row(6, 1), {kDescriptorEnd}};
+    rows4 = {test_row(4, 0x10, 2), test_row(4, 0x11), end_row()};
+    rows5 = {test_row(5, 1), test_row(5, 2, 1), test_row(5, 3, 0, 50000), end_row()};
+    rows6 = {test_row(6, 1), end_row()};
     obj_descriptor_install(4, rows4.data());
     obj_descriptor_install(5, rows5.data());
     obj_descriptor_install(6, rows6.data());
