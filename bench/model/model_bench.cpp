@@ -33,7 +33,7 @@ Model* build_model(benchmark::State& state) {
   Vu0IdentityMatrix(CameraClipMatrix);
   fixture::ModelChunkSpec spec;
   spec.parts.resize(kParts);
-  for (auto& p : spec.parts) p.strips = {{24}, {24}};
+  for (auto& p : spec.parts) p.strips = {fixture::strip_spec(24), fixture::strip_spec(24)};
   for (int j = 0; j < kJoints; ++j)
     spec.joints.push_back({uint8_t(j == 0 ? 255 : j - 1), 1, 0.0f, 1.0f, 0.0f});
   const fixture::Bytes chunk = fixture::model_chunk(spec);

@@ -32,7 +32,7 @@ Model* build(const fixture::ModelChunkSpec& spec) {
 
 void BM_ApplyMorphFace(benchmark::State& state) {
   fixture::ModelChunkSpec spec;
-  spec.parts[0].strips.assign(4, fixture::ModelStripSpec{64, 0, 0, 8, 0.01f});
+  spec.parts[0].strips.assign(4, fixture::strip_spec(64, 0, 0, 8, 0.01f));
   Model* m = build(spec);
   if (!m) {
     state.SkipWithError("console memory full");
@@ -51,7 +51,7 @@ BENCHMARK(BM_ApplyMorphFace)->Unit(benchmark::kMicrosecond);
 void BM_FindNearestVertex(benchmark::State& state) {
   fixture::ModelChunkSpec spec;
   spec.parts.resize(30);
-  spec.parts[23].strips.assign(8, fixture::ModelStripSpec{64});
+  spec.parts[23].strips.assign(8, fixture::strip_spec(64));
   Model* m = build(spec);
   if (!m) {
     state.SkipWithError("console memory full");

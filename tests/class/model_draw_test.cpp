@@ -151,7 +151,7 @@ class ModelDraw : public test::GsFixture {
 
 TEST_F(ModelDraw, LayoutWritesHeaderPartChainAndStripBlocksForBothBuffers) {
   fixture::ModelChunkSpec spec;
-  spec.parts[0].strips = {{20}, {4}};
+  spec.parts[0].strips = {fixture::strip_spec(20), fixture::strip_spec(4)};
   spec.joints = {{255, 1, 0, 0, 0}, {0, 1, 0, 1, 0}};
   Model* m = build(spec);
   const ModelPart* part = model_part(m, 0);
@@ -334,10 +334,14 @@ TEST_F(ModelDraw, EachPartKindNamesItsProgramAndGoesWhereItIsSorted) {
       EXPECT_EQ(w(l[0] + 64)[0], kIdCall);
     }
     ASSERT_EQ(g_list0.size(), c.where == kList0 ? 1u : 0u);
-    if (c.where == kList0) EXPECT_EQ(uint32_t(g_list0[0].depth) >> 6, c.list_slot);
+    if (c.where == kList0) {
+      EXPECT_EQ(uint32_t(g_list0[0].depth) >> 6, c.list_slot);
+    }
     const uint32_t node = prim_node(64);
     EXPECT_EQ(node != 0, c.where == kPrim);
-    if (node) EXPECT_EQ(w(node)[1], 0x08080000u);
+    if (node) {
+      EXPECT_EQ(w(node)[1], 0x08080000u);
+    }
     // The model's chain always reaches layer 7.
     EXPECT_EQ(layer7_tail(), m->buffer[0].end_tag);
   }
@@ -575,7 +579,7 @@ TEST_F(ModelDraw, TranslucentChainGoesIntoThe2dListWithAStateResetBehindIt) {
 
 TEST_F(ModelDraw, DrawnChainRunsThroughTheDmaAndVifInterpreters) {
   fixture::ModelChunkSpec spec = parts(3);
-  spec.parts[0].strips = {{20}, {4}};
+  spec.parts[0].strips = {fixture::strip_spec(20), fixture::strip_spec(4)};
   spec.joints = {{255, 1, 0, 0, 0}, {0, 1, 0, 1, 0}};
   Model* m = build(spec);
   model_part(m, 1)->flags = 0x4;

@@ -366,14 +366,8 @@ TEST_F(ModelOpsTest, TextureSourceAndPaletteBanks) {
   TextureSet first(kScratchAt), second(kScratchAt + 0x1000);
   fixture::ModelChunkSpec spec;
   spec.parts.resize(2);
-  const auto strip = [](uint8_t texture, uint8_t palette) {
-    fixture::ModelStripSpec s;
-    s.texture = texture;
-    s.palette = palette;
-    return s;
-  };
-  spec.parts[0].strips = {strip(0, 1), strip(2, 0)};
-  spec.parts[1].strips = {strip(1, 2)};
+  spec.parts[0].strips = {fixture::strip_spec(4, 0, 1), fixture::strip_spec(4, 2, 0)};
+  spec.parts[1].strips = {fixture::strip_spec(4, 1, 2)};
   Model* m = build(spec, first.records);
   EXPECT_EQ(tex0_of(m, 0, 1), vram_tex_regs(first.records, 2, 0));
 
@@ -403,7 +397,7 @@ TEST_F(ModelOpsTest, TextureNumberPastTheSetKeepsThePacket) {
   test::BoxRecorder boxes;
   TextureSet set(kScratchAt);
   fixture::ModelChunkSpec spec;
-  spec.parts[0].strips = {{4, 1, 0}, {4, 3, 0}};
+  spec.parts[0].strips = {fixture::strip_spec(4, 1, 0), fixture::strip_spec(4, 3, 0)};
   Model* m = build(spec, set.records);
   const uint64_t kept = tex0_of(m, 0, 1);
   model_set_texture_source(m, set.records, 2);  // 1 + 2 is in the set, 3 + 2 is not

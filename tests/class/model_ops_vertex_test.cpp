@@ -140,7 +140,8 @@ TEST_F(ModelOpsTest, MorphBuildsTheCurrentBufferFromBaseAndWeightedTargets) {
 TEST_F(ModelOpsTest, StripWithFewerTargetsThanThePartMorphsByItsOwn) {
   test::BoxRecorder boxes;
   fixture::ModelChunkSpec spec;
-  spec.parts[0].strips = {{4, 0, 0, 2, 1.0f}, {4, 0, 0, 1, 1.0f}};
+  spec.parts[0].strips = {fixture::strip_spec(4, 0, 0, 2, 1.0f),
+                          fixture::strip_spec(4, 0, 0, 1, 1.0f)};
   Model* m = build(spec);
   ModelPart* part = model_part(m, 0);
   ASSERT_EQ(part->morph_count, 2);

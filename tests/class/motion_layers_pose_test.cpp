@@ -120,7 +120,9 @@ TEST_F(MotionLayersPoseTest, LimbChannelsFillTheRecords) {
     EXPECT_EQ(arm.flags & kJointRecordSampled, 1u);
     EXPECT_EQ(arm.pole[1], 1.0f);
     EXPECT_NEAR(arm.extra_angles[0], k.twist_channel ? 0.4f : 0.0f, 1e-6f);
-    if (!k.twist_channel) EXPECT_EQ(arm.extra_angles[3], 1.0f);
+    if (!k.twist_channel) {
+      EXPECT_EQ(arm.extra_angles[3], 1.0f);
+    }
     EXPECT_NEAR(arm.end_angles[1], 0.5f, 1e-6f);
     EXPECT_EQ(arm.target[0], 7.0f);
     EXPECT_EQ(arm.target[2], 9.0f);

@@ -149,7 +149,9 @@ TEST_F(PointChainTest, RestEntryPastTheLastPointBelongsToItsChain) {
     const PointChainHeader* h = headers(chain);
     for (uint32_t c = 0; c < chain->chain_count; ++c) {
       const uint32_t spare_end = h[c].rests + 4 * (h[c].count + 1);
-      if (c + 1 < chain->chain_count) EXPECT_LE(spare_end, h[c + 1].positions) << c;
+      if (c + 1 < chain->chain_count) {
+        EXPECT_LE(spare_end, h[c + 1].positions) << c;
+      }
       EXPECT_LE(spare_end, kChainBufferAt + uint32_t(size)) << c;
     }
   }
@@ -175,7 +177,9 @@ TEST_F(PointChainTest, LoadingPutsPointsOnJointsAndTheTipBeyond) {
     for (int32_t i = 0; i < n; ++i) {
       EXPECT_EQ(points(*s.h)[i], world(model, uint32_t(c.row.first + i)).row[3]);
       EXPECT_EQ(velocities(*s.h)[i], Vec4{});
-      if (i > 0) EXPECT_FLOAT_EQ(rests(*s.h)[i], 5.0f);
+      if (i > 0) {
+        EXPECT_FLOAT_EQ(rests(*s.h)[i], 5.0f);
+      }
     }
     const Vec4& last = points(*s.h)[n - 1];
     EXPECT_EQ(points(*s.h)[n], (Vec4{last.x + c.tip.x, last.y + c.tip.y, last.z, 1.0f}));
@@ -367,7 +371,9 @@ TEST_F(PointChainTest, JointsBelowType4And5ChainsFollowThem) {
       Mat4 want;
       Vu0MultiplyMatrix(want, world(m, j - 1), model_joint(m, j)->local);
       if (type == 3) {
-        if (j == 3) EXPECT_NE(world(m, j), want);  // left at the pose of the old joint 2
+        if (j == 3) {
+          EXPECT_NE(world(m, j), want);  // left at the pose of the old joint 2
+        }
       } else {
         EXPECT_EQ(world(m, j), want) << j;
       }
@@ -461,7 +467,9 @@ TEST_F(PointChainTest, WhatStopsTheStepAndWhatStopsTheWrite) {
     pchain_simulate(chain, c.freeze);
     EXPECT_EQ(!(p[2] == tip), c.stepped);
     EXPECT_EQ(world(model, 2).row[3] == p[1], c.written);
-    if (c.area == 0x102 && c.model_flags) EXPECT_EQ(chain->frame_counter, counter);
+    if (c.area == 0x102 && c.model_flags) {
+      EXPECT_EQ(chain->frame_counter, counter);
+    }
   }
 }
 
