@@ -2,4 +2,4 @@
 
 AreaState g_AreaState;
 
-uint16_t area_current_code() { return g_AreaState.area_code; }
+uint16_t area_current_code() { return g_AreaState.area; }

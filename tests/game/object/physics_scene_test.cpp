@@ -14,7 +14,7 @@ TEST(PhysicsScene, BindingAnswersFromTheGameRecords) {
   EXPECT_EQ(scene_area_code(), 0);
   EXPECT_EQ(scene_event_clock().frame, 0);
 
-  g_AreaState.area_code = 0x80b;
+  g_AreaState.area = 0x80b;
   g_GameRecord.player = PlayerBlock{};
   g_GameRecord.player.character = 2;
   g_GameRecord.player.variant[0] = 7;
