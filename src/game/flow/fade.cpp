@@ -16,6 +16,7 @@ constexpr uint32_t kOpaque = 128;
 constexpr uint32_t kWhiteKey = 0xa0;
 
 ScreenFade* g_fade = nullptr;
+uint32_t g_fade_generation = 0;  // of the static region the record was carved in
 
 uint32_t colour_word(uint32_t r, uint32_t g, uint32_t b) {
   return 0x80000000u | (b & 0xff) << 16 | (g & 0xff) << 8 | (r & 0xff);
@@ -51,8 +52,11 @@ uint32_t step_alpha(ScreenFade* f) {
 ScreenFade* screen_fade() { return g_fade; }
 
 void fade_init() {
-  // Console memory cleared since the last carve (as between tests) leaves no packet word.
-  if (!g_fade || g_fade->packets[0].prim != kFadePrim) g_fade = emu::console_static<ScreenFade>(1);
+  // An emptied static region (a fresh start) needs the record carved again.
+  if (!g_fade || g_fade_generation != emu::console_static_generation()) {
+    g_fade = emu::console_static<ScreenFade>(1);
+    g_fade_generation = emu::console_static_generation();
+  }
   ScreenFade* f = g_fade;
   if (!f) return;
   for (FadePacket& p : f->packets) p = {kFadeTag, kFadePrim, 0, 0, kFadeCorner, 0, kFadeSize, 0};
