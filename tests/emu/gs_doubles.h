@@ -22,6 +22,8 @@ struct Kick {
   std::vector<GsVertex> vertices;
   GsPrim prim;
   GsTex0 tex0_1;
+  uint32_t current_rgba = 0;  // flat sprites take their colour from it at the hand-over
+  uint64_t alpha_1 = 0;
 };
 
 class RecordingRenderManager : public RenderManager {
@@ -34,8 +36,9 @@ class RecordingRenderManager : public RenderManager {
 
   int RenderKickPrimitive(const GsVertex* list, int count, int mode) override {
     EXPECT_EQ(mode, 0);
-    Kick k{std::vector<GsVertex>(list, list + count), EmuGsRegisters().prim,
-           EmuGsRegisters().tex0[0]};
+    const GsRegisterFile& r = EmuGsRegisters();
+    Kick k{std::vector<GsVertex>(list, list + count), r.prim, r.tex0[0], r.current_rgba,
+           r.alpha[0].raw};
     kicks.push_back(k);
     events.push_back("kick");
     return skipped ? -1 : 0;

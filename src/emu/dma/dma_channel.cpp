@@ -315,6 +315,11 @@ void EmuDmaRunChannel(EmuDmaChannel* channel, int index) {
     DbgPrintf("DMA Error ch = %d\n", index);
     return;
   }
+  // Sprites may wait from one packet of the transfer to the next; none outlasts it.
+  struct SpriteHold {
+    bool was = EmuGsHoldSprites(true);
+    ~SpriteHold() { EmuGsHoldSprites(was); }
+  } hold;
   const DmaChcr chcr{channel->chcr.value};
   const uint32_t qwc = channel->qwc.value & 0xffff;
   switch (chcr.mod()) {

@@ -24,6 +24,17 @@ constexpr int kLineVertexListFull = 1403;
 GsRegisterFile g_regs;
 GsVertexList g_list;
 
+// Sprite runs. While a hold is open (a DMA transfer), the sprites a packet ends with wait for
+// the next packet instead of going to the renderer at once: a run of one-sprite packets under
+// unchanged registers then reaches it as one hand-over. g_held counts the waiting vertices at
+// the list's front; any write that would change how they draw hands them over first, so each
+// is drawn under the registers it was drawn under before.
+bool g_hold_open = false;
+uint32_t g_held = 0;
+uint32_t g_held_rgba = 0;  // the colour register as their packets left it
+// A run stays well inside what one batch holds, and inside the list.
+constexpr uint32_t kHeldRunLimit = 512;
+
 float as_float(uint32_t w) {
   float f;
   std::memcpy(&f, &w, 4);
@@ -66,7 +77,10 @@ void start_list() {
   start_record(g_list.v[0], prev);
 }
 
+void release_held();
+
 void append(uint32_t x, uint32_t y, uint32_t z) {
+  if (g_list.count == kGsVertexCapacity && g_held != 0) release_held();  // make room first
   GsVertex& c = g_list.current();
   c.x = int32_t(x);
   c.y = int32_t(y);
@@ -78,6 +92,39 @@ void append(uint32_t x, uint32_t y, uint32_t z) {
   }
   ++g_list.count;
   start_record(g_list.current(), c);
+}
+
+// Hands over the waiting vertices of ended packets; the current packet's vertices after them
+// move to the list's front.
+void release_held() {
+  const uint32_t held = g_held;
+  if (held == 0) return;
+  g_held = 0;
+  if (held >= g_list.count) {
+    EmuGsFlushVertices();
+    return;
+  }
+  if (g_render_manager) g_render_manager->RenderKickPrimitive(g_list.v, int(held), 0);
+  // The rest and the record being written.
+  std::memmove(g_list.v, g_list.v + held, (g_list.count - held + 1) * sizeof(GsVertex));
+  g_list.count -= held;
+}
+
+// The end of a packet's vertices: a list of whole sprites may wait while a hold is open; any
+// other list goes to the renderer.
+void end_of_packet_vertices() {
+  if (g_hold_open && g_list.count != 0 && g_list.count < kHeldRunLimit &&
+      g_list.prim.prim() == GsPrimType::Sprite && g_list.count % 2 == 0) {
+    g_held = g_list.count;
+    g_held_rgba = g_regs.current_rgba;
+    return;
+  }
+  EmuGsFlushVertices();
+}
+
+// A colour write that would recolour waiting flat sprites hands them over first.
+void before_rgba_write(uint32_t rgba) {
+  if (g_held != 0 && rgba != g_held_rgba) release_held();
 }
 
 // The record being written and the list's count, held in locals through a packet's vertex
@@ -94,6 +141,11 @@ class VertexCursor {
   void store() const { g_list.count = count_; }
   GsVertex& current() { return *cur_; }
   void rgba(uint32_t v) {
+    if (g_held != 0 && v != g_held_rgba) {
+      store();
+      release_held();
+      load();
+    }
     cur_->rgba = v;
     rgba_ = v;
     g_regs.current_rgba = v;
@@ -104,6 +156,14 @@ class VertexCursor {
     c.x = int32_t(x);
     c.y = int32_t(y);
     c.z = z;
+    if (count_ == kGsVertexCapacity && g_held != 0) {
+      // The waiting sprites make room: they would have been handed over already.
+      store();
+      release_held();
+      load();
+      kick(x, y, z);
+      return;
+    }
     if (count_ == kGsVertexCapacity) {
       DbgReportOnce(kModule, kLineVertexListFull);
       return;
@@ -128,6 +188,7 @@ class VertexCursor {
 };
 
 void write_rgbaq(uint32_t rgba, uint32_t q) {
+  before_rgba_write(rgba);
   g_list.current().rgba = rgba;
   g_regs.current_rgba = rgba;
   g_list.current().q = as_float(q);
@@ -421,7 +482,7 @@ void packed_items(const GifTag& tag, uint32_t p, uint32_t limit) {
     }
     v.store();
   }
-  EmuGsFlushVertices();
+  end_of_packet_vertices();
 }
 
 void port_block(const GifTag& tag, uint32_t p, uint32_t limit) {
@@ -447,10 +508,18 @@ void port_block(const GifTag& tag, uint32_t p, uint32_t limit) {
 }  // namespace
 
 GsRegisterFile& EmuGsRegisters() { return g_regs; }
+
+bool EmuGsHoldSprites(bool open) {
+  const bool was = g_hold_open;
+  if (!open) release_held();
+  g_hold_open = open;
+  return was;
+}
 GsVertexList& EmuGsVertices() { return g_list; }
 
 void EmuGsReset() {
   g_regs = GsRegisterFile{};
+  g_held = 0;
   g_list.prim = GsPrim{};
   g_list.per_prim = 3;
   g_list.image_pending = 0;
@@ -461,6 +530,14 @@ void EmuGsReset() {
 
 void EmuGsWritePrim(uint32_t low, uint32_t high) {
   GsPrim prim{uint64_t(high) << 32 | low};
+  if (g_held != 0) {
+    // Sprites left by the packets before under this same PRIM: the run goes on.
+    if (g_held == g_list.count && prim.raw == g_list.prim.raw) {
+      g_regs.prim = prim;
+      return;
+    }
+    release_held();
+  }
   g_regs.prim = prim;
   g_list.prim = prim;
   switch (prim.prim()) {
@@ -496,12 +573,14 @@ void EmuGsVertexKickZ24(uint64_t data) {
 }
 
 void EmuGsFlushVertices() {
+  g_held = 0;
   if (g_list.count == 0) return;
   if (g_render_manager) g_render_manager->RenderKickPrimitive(g_list.v, int(g_list.count), 0);
   start_list();
 }
 
 void EmuGsImageUpload(uint32_t data, uint32_t copy_from) {
+  release_held();  // the upload may end the renderer's batch
   if (g_regs.trxdir.xdir() != 0) DbgReportOnce(kModule, 589);
   const GsTrxpos& pos = g_regs.trxpos;
   if (pos.ssax() || pos.ssay() || pos.dsax() || pos.dsay()) DbgReportOnce(kModule, 595);
@@ -558,64 +637,160 @@ void EmuGifPackedAd(uint32_t tag_addr, uint32_t nloop, uint32_t nreg, uint32_t l
   for (uint64_t i = 0; i < n; ++i, item += 16) {
     write_ad(EmuBytes(item)[8], EmuLoad64(item), item);
   }
-  EmuGsFlushVertices();
+  end_of_packet_vertices();
 }
+
+namespace {
+
+// One REGLIST item under the general rule. Inlined with the register known at compile time, the
+// fixed lists below become straight-line copies of the same rule.
+[[gnu::always_inline]] inline void reglist_item(VertexCursor& v, uint8_t reg, uint64_t data,
+                                                bool z24_xyz2) {
+  switch (reg) {
+    case gsreg::kPrim:
+      v.store();
+      EmuGsWritePrim(uint32_t(data), uint32_t(data >> 32));
+      v.load();
+      break;
+    case gsreg::kRgbaq:
+      v.rgba(uint32_t(data));
+      v.current().q = as_float(uint32_t(data >> 32));
+      break;
+    case gsreg::kSt:
+      v.current().s = uint32_t(data);
+      v.current().t = uint32_t(data >> 32);
+      break;
+    case gsreg::kUv:
+      v.current().s = uint32_t(data) & 0x3fff;
+      v.current().t = (uint32_t(data) >> 16) & 0x3fff;
+      break;
+    case gsreg::kXyzf2:
+    case gsreg::kXyzf3: {
+      const GsXyz xyz{data};
+      v.kick(xyz.x(), xyz.y(), xyz.z24());
+      break;
+    }
+    case gsreg::kXyz2: {
+      const GsXyz xyz{data};
+      v.kick(xyz.x(), xyz.y(), z24_xyz2 ? xyz.z24() : xyz.z());
+      break;
+    }
+    case gsreg::kTex0_1:
+    case gsreg::kTex0_2: {
+      uint64_t& tex0 = g_regs.tex0[reg - gsreg::kTex0_1].raw;
+      if (g_held != 0 && data != tex0) {
+        v.store();
+        release_held();
+        v.load();
+      }
+      tex0 = data;
+      break;
+    }
+    case gsreg::kNop:
+      break;
+    default:
+      DbgReportOnce(kModule, 1903);
+      break;
+  }
+}
+
+uint64_t load_item(const uint8_t* item) {
+  uint64_t data;
+  std::memcpy(&data, item, 8);
+  return data;
+}
+
+// The register list as the tag's descriptor word holds it, the first in the low nibble.
+template <uint8_t... Regs>
+constexpr uint64_t descriptors() {
+  uint64_t d = 0;
+  uint32_t i = 0;
+  ((d |= uint64_t(Regs) << (4 * i++)), ...);
+  return d;
+}
+
+// Whole loops of a fixed register list; returns the bytes read.
+template <bool Z24Xyz2, uint8_t... Regs>
+uint64_t reglist_loops(VertexCursor& v, const uint8_t* item, uint64_t loops) {
+  constexpr uint32_t kRegs = sizeof...(Regs);
+  for (uint64_t l = 0; l < loops; ++l, item += 8 * kRegs) {
+    uint32_t k = 0;
+    (reglist_item(v, Regs, load_item(item + 8 * k++), Z24Xyz2), ...);
+  }
+  return loops * 8 * kRegs;
+}
+
+// The game's sprite and quad packets use these lists: served without a dispatch per item.
+// Returns the bytes read, 0 when the list is not one of them.
+uint64_t reglist_fixed(VertexCursor& v, uint32_t nreg, uint64_t list, const uint8_t* item,
+                       uint64_t loops) {
+  using namespace gsreg;
+  switch (nreg) {
+    case 2:
+      if (list == descriptors<kPrim, kTex0_1>())
+        return reglist_loops<false, kPrim, kTex0_1>(v, item, loops);
+      if (list == descriptors<kPrim, kNop>())
+        return reglist_loops<false, kPrim, kNop>(v, item, loops);
+      // The sprite list keeps only 24 bits of Z.
+      if (list == descriptors<kRgbaq, kXyz2>())
+        return reglist_loops<true, kRgbaq, kXyz2>(v, item, loops);
+      return 0;
+    case 3:
+      if (list == descriptors<kUv, kRgbaq, kXyz2>())
+        return reglist_loops<false, kUv, kRgbaq, kXyz2>(v, item, loops);
+      if (list == descriptors<kRgbaq, kSt, kXyz2>())
+        return reglist_loops<false, kRgbaq, kSt, kXyz2>(v, item, loops);
+      return 0;
+    case 5:
+      if (list == descriptors<kPrim, kRgbaq, kXyzf2, kRgbaq, kXyzf2>())
+        return reglist_loops<false, kPrim, kRgbaq, kXyzf2, kRgbaq, kXyzf2>(v, item, loops);
+      return 0;
+    case 7:
+      if (list == descriptors<kPrim, kTex0_1, kRgbaq, kUv, kXyzf2, kUv, kXyzf2>())
+        return reglist_loops<false, kPrim, kTex0_1, kRgbaq, kUv, kXyzf2, kUv, kXyzf2>(v, item,
+                                                                                      loops);
+      return 0;
+    case 11:
+      if (list ==
+          descriptors<kPrim, kTex0_1, kRgbaq, kUv, kXyzf2, kUv, kXyzf2, kUv, kXyzf2, kUv, kXyzf2>())
+        return reglist_loops<false, kPrim, kTex0_1, kRgbaq, kUv, kXyzf2, kUv, kXyzf2, kUv, kXyzf2,
+                             kUv, kXyzf2>(v, item, loops);
+      return 0;
+    case 14:
+      if (list == descriptors<kPrim, kTex0_1, kRgbaq, kSt, kXyzf2, kRgbaq, kSt, kXyzf2, kRgbaq, kSt,
+                              kXyzf2, kRgbaq, kSt, kXyzf2>())
+        return reglist_loops<false, kPrim, kTex0_1, kRgbaq, kSt, kXyzf2, kRgbaq, kSt, kXyzf2,
+                             kRgbaq, kSt, kXyzf2, kRgbaq, kSt, kXyzf2>(v, item, loops);
+      if (list == descriptors<kPrim, kTex0_1, kRgbaq, kSt, kXyzf3, kRgbaq, kSt, kXyzf3, kRgbaq, kSt,
+                              kXyzf2, kRgbaq, kSt, kXyzf2>())
+        return reglist_loops<false, kPrim, kTex0_1, kRgbaq, kSt, kXyzf3, kRgbaq, kSt, kXyzf3,
+                             kRgbaq, kSt, kXyzf2, kRgbaq, kSt, kXyzf2>(v, item, loops);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
 
 void EmuGifReglist(uint32_t tag_addr, uint32_t nloop, uint32_t nreg, uint32_t limit) {
   GifTag tag{EmuLoad64(tag_addr), EmuLoad64(tag_addr + 8)};
-  uint8_t regs[16];
-  for (uint32_t r = 0; r < nreg && r < 16; ++r) regs[r] = tag.reg(r);
-  // The sprite list (RGBAQ, XYZ2) keeps only 24 bits of Z, as its fixed copy does.
-  const bool z24_xyz2 = nreg == 2 && regs[0] == gsreg::kRgbaq && regs[1] == gsreg::kXyz2;
   const uint64_t n = items_before(uint64_t(tag_addr) + 16, limit, uint64_t(nloop) * nreg, 8);
   if (n == 0) return;
   // limit ends the packet's span in its one memory region, so the items are read in place.
   const uint8_t* item = EmuBytes(tag_addr + 16);
   VertexCursor v;
-  for (uint64_t i = 0, r = 0; i < n; ++i, item += 8, r = r + 1 == nreg ? 0 : r + 1) {
-    uint64_t data;
-    std::memcpy(&data, item, 8);
-    switch (regs[r]) {
-      case gsreg::kPrim:
-        v.store();
-        EmuGsWritePrim(uint32_t(data), uint32_t(data >> 32));
-        v.load();
-        break;
-      case gsreg::kRgbaq:
-        v.rgba(uint32_t(data));
-        v.current().q = as_float(uint32_t(data >> 32));
-        break;
-      case gsreg::kSt:
-        v.current().s = uint32_t(data);
-        v.current().t = uint32_t(data >> 32);
-        break;
-      case gsreg::kUv:
-        v.current().s = uint32_t(data) & 0x3fff;
-        v.current().t = (uint32_t(data) >> 16) & 0x3fff;
-        break;
-      case gsreg::kXyzf2:
-      case gsreg::kXyzf3: {
-        const GsXyz xyz{data};
-        v.kick(xyz.x(), xyz.y(), xyz.z24());
-        break;
-      }
-      case gsreg::kXyz2: {
-        const GsXyz xyz{data};
-        v.kick(xyz.x(), xyz.y(), z24_xyz2 ? xyz.z24() : xyz.z());
-        break;
-      }
-      case gsreg::kTex0_1:
-        g_regs.tex0[0].raw = data;
-        break;
-      case gsreg::kTex0_2:
-        g_regs.tex0[1].raw = data;
-        break;
-      case gsreg::kNop:
-        break;
-      default:
-        DbgReportOnce(kModule, 1903);
-        break;
-    }
+  const uint64_t list = nreg >= 16 ? tag.hi : tag.hi & ((uint64_t(1) << (4 * nreg)) - 1);
+  const uint64_t fixed = reglist_fixed(v, nreg, list, item, n / nreg);
+  if (fixed / 8 < n) {
+    // The rest item by item: another list, or the loop a packet's end cuts short.
+    uint8_t regs[16];
+    for (uint32_t r = 0; r < nreg && r < 16; ++r) regs[r] = tag.reg(r);
+    // The sprite list (RGBAQ, XYZ2) keeps only 24 bits of Z, as its fixed copy does.
+    const bool z24_xyz2 = nreg == 2 && regs[0] == gsreg::kRgbaq && regs[1] == gsreg::kXyz2;
+    item += fixed;
+    for (uint64_t i = fixed / 8, r = 0; i < n; ++i, item += 8, r = r + 1 == nreg ? 0 : r + 1)
+      reglist_item(v, regs[r], load_item(item), z24_xyz2);
   }
   v.store();
 }
@@ -632,7 +807,7 @@ void EmuGifProcess(uint32_t data, uint32_t quadwords) {
   // region test above keeps it inside the address span).
   const uint32_t limit = uint32_t(end);
   uint64_t p = data;
-  start_list();
+  if (g_held == 0) start_list();
   while (p < end) {
     if (g_list.image_pending) {
       uint32_t n = g_list.image_pending;
@@ -659,7 +834,7 @@ void EmuGifProcess(uint32_t data, uint32_t quadwords) {
         break;
       case GifFlg::Reglist:
         EmuGifReglist(at, uint32_t(nloop), uint32_t(nreg), limit);
-        EmuGsFlushVertices();
+        end_of_packet_vertices();
         p += 16 + ((nreg * nloop + 1) / 2) * 16;
         break;
       case GifFlg::Image:

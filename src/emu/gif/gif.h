@@ -34,6 +34,11 @@ void EmuGsWritePrim(uint32_t low, uint32_t high);
 void EmuGsVertexKick(uint64_t data);
 void EmuGsVertexKickZ24(uint64_t data);
 void EmuGsFlushVertices();
+// While open, a packet that ends with whole sprites leaves them for the next packet, and a run
+// of sprite packets under unchanged registers reaches the renderer as one hand-over; the
+// sprites draw as they would have one packet at a time. Closing hands over what waits. A DMA
+// transfer holds it open. Returns whether it was open.
+bool EmuGsHoldSprites(bool open);
 void EmuGsImageUpload(uint32_t data, uint32_t copy_from);
 void EmuGsStartTransfer(uint64_t trxdir);
 // Pseudo-register 103: an upload of the pixels at data; the texture cache gets block as well.

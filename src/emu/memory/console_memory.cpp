@@ -40,7 +40,7 @@ uint32_t g_static_generation = 0;
 
 uint8_t* const g_console_base = reserve_console_memory();
 
-MemRegion mem_region_of(uint32_t addr) {
+MemRegion mem_region_beyond_main(uint32_t addr) {
   for (const MemRegionInfo& r : kMemRegions) {
     if (addr >= r.base && addr - r.base < r.size) return r.id;
   }

@@ -17,7 +17,12 @@ extern uint8_t* const g_console_base;
 // True when [addr, addr + size) lies inside one region (size 0 counts as a 1-byte probe).
 bool mem_range_ok(uint32_t addr, uint64_t size);
 // The region holding addr, or MemRegion::Count.
-MemRegion mem_region_of(uint32_t addr);
+MemRegion mem_region_beyond_main(uint32_t addr);
+inline MemRegion mem_region_of(uint32_t addr) {
+  // Nearly every address a packet or a chain names lies in main memory: that test stays inline.
+  if (addr - kMainBase < kMainSize) return MemRegion::Main;
+  return mem_region_beyond_main(addr);
+}
 
 [[noreturn]] void mem_fault(uint32_t addr, uint64_t size);
 

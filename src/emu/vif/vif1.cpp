@@ -397,6 +397,7 @@ void EmuVif1Process(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extco
         DbgPrintTagged("VIF", "MARK = %x\n", w.immediate());
         break;
       case VifCmd::Mscnt:
+        EmuGsFlushVertices();  // sprites waiting from a DIRECT before draw first
         if (g_render_manager) g_render_manager->RenderRunMicroProgram(g_vu.program);
         EmuVuClearCapture();
         break;
