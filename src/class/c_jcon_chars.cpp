@@ -9,6 +9,8 @@ using pchain::scale;
 
 namespace {
 
+constexpr float kPairSpringCap = 8.0f;
+
 // The settling-run offsets in area 0x80c, by event frame.
 struct FrameOffset {
   uint16_t frame;
@@ -261,7 +263,12 @@ int32_t jcon_10(Model* model, const JointConstraintRecord* row, PointChainHeader
       e.w = 0.0f;
       Vec4 m = pchain::sub(scale(add(c.p(), p2), 0.5f), c.p());
       m.w = 0.0f;
-      c.v() = add(c.v(), scale(m, 0.01f * (calc_vec_length(e) - (2.0f * float(i) + 16.0f))));
+      // The spring grows with the square of the distance: for points flung far apart it would
+      // overshoot further each frame, so its pull is capped at what a near pair ever gets.
+      Vec4 pull = scale(m, 0.01f * (calc_vec_length(e) - (2.0f * float(i) + 16.0f)));
+      const float strength = calc_vec_length(pull);
+      if (strength > kPairSpringCap) pull = scale(pull, kPairSpringCap / strength);
+      c.v() = add(c.v(), pull);
     }
   } else if (first == 42) {
     lower(c, f.Y, 6.0f);

@@ -223,8 +223,8 @@ TEST_F(Jcon, PairedChainsReachTheirNeighbours) {
   call(r28, model_, a, 1);
   EXPECT_NEAR(Chains::pos(a)[1].x, 494.0f, 1e-4f);  // moved (4 - 10) along m
   call(row_of(0, 3, 31), model_, b, 1);
-  // b pairs back with a's new point: |m| = 7, moves 3 toward it.
-  EXPECT_NEAR(Chains::pos(b)[1].x, 505.0f, 1e-4f);
+  // b pairs with a's new point: |m| = 7, still short of 10, so it moves 3 further away.
+  EXPECT_NEAR(Chains::pos(b)[1].x, 511.0f, 1e-4f);
 }
 
 TEST_F(Jcon, UnknownChainsAndMissingUserModelsAreLeftAlone) {
@@ -384,12 +384,16 @@ TEST_F(Jcon, NoCallbackProducesNaN) {
     for (uint32_t c = 0; c < chain->chain_count; ++c)
       for (uint32_t i = 0; i < h[c].count; ++i)
         Chains::pos(&h[c])[i] = (c + scenario) % 2 ? spot : at(coord(rng), coord(rng), coord(rng));
-    for (int step = 0; step < 1000; ++step) pchain_simulate(chain, 0);
-    for (uint32_t c = 0; c < chain->chain_count; ++c)
-      for (uint32_t i = 0; i < h[c].count; ++i) {
-        ASSERT_TRUE(finite(Chains::pos(&h[c])[i])) << c << " " << i;
-        ASSERT_TRUE(finite(Chains::vel(&h[c])[i])) << c << " " << i;
-      }
+    for (int step = 0; step < 1000; ++step) {
+      pchain_simulate(chain, 0);
+      for (uint32_t c = 0; c < chain->chain_count; ++c)
+        for (uint32_t i = 0; i < h[c].count; ++i) {
+          ASSERT_TRUE(finite(Chains::pos(&h[c])[i]))
+              << "step " << step << " chain " << c << " " << i;
+          ASSERT_TRUE(finite(Chains::vel(&h[c])[i]))
+              << "step " << step << " chain " << c << " " << i;
+        }
+    }
   }
   g_System.state_b = 0;
 }

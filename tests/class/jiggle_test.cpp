@@ -6,7 +6,9 @@
 
 #include "class/c_jiggle.h"
 #include "class/c_pause.h"
+#include "class/c_pchain_vec.h"
 #include "pchain_skeleton.h"
+#include "sdk/vu0_math.h"
 
 namespace {
 
@@ -87,10 +89,10 @@ TEST_F(Jiggle, SetUpWithoutTableSwitchOrBuffer) {
   EXPECT_EQ(set->axis_code, 0x12);
   EXPECT_EQ(set[9].r.joint, 35);
   EXPECT_EQ(set[0].model.get(), m);
-  // F: row 2 along A, row 1 along B, right-handed.
+  // F: row 2 along A (0, 0, 1), row 1 along B (1, 0, 0), row 0 = row 1 x row 2.
   EXPECT_FLOAT_EQ(set[0].frame.row[2].z, 1.0f);
   EXPECT_FLOAT_EQ(set[0].frame.row[1].x, 1.0f);
-  EXPECT_FLOAT_EQ(set[0].frame.row[0].y, 1.0f);
+  EXPECT_FLOAT_EQ(set[0].frame.row[0].y, -1.0f);
 }
 
 // Kind 0x0d: two free joints (28, 29) with rods of 10 and d = 0.2, hanging straight down at rest.
@@ -211,6 +213,36 @@ TEST_F(Jiggle, RecordsBeyondTheModelsJointsAreSkipped) {
   EXPECT_EQ(std::memcmp(past_joints.data(), model_joint(m, 35) + 1, past_joints.size()), 0);
   EXPECT_EQ(set[0].point, (Vec4{100.0f, 0.0f, 0.0f, 1.0f}));          // joint 36: never stepped
   EXPECT_NE(std::memcmp(&world(m, 35), &before35, sizeof(Mat4)), 0);  // joint 35 swings
+}
+
+// Kind 6 follows driver joints: at rest the driver pose is the identity; when the driver joint
+// turns, the windows turn with it, and a turn past the pitch window (+-256, about 0.39 rad) pushes
+// the hanging point off the plumb line.
+TEST_F(Jiggle, DrivenRecordsFollowTheirDriverJoint) {
+  Model* m = skeleton(30, kBone);
+  Mat4* skin = pchain::skinning_of(m);
+  ASSERT_NE(skin, nullptr);
+  for (uint32_t j = 0; j < 30; ++j)
+    Vu0MultiplyMatrix(skin[j], world(m, j), model_joint(m, j)->inverse_bind);
+  JiggleJoint* set = build(m, 0x06);
+  ASSERT_NE(set, nullptr);
+  Mat4 d;
+  jiggle_driver_pose(d, &set[0]);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(d.row[r][c], r == c ? 1.0f : 0.0f, 1e-4f) << r << c;
+
+  for (int f = 0; f < 300; ++f) jiggle_update(set, kEnemy, 0x06);
+  const Vec4 rest = set[0].point;
+  // Driver joint 1 turned 0.6 rad about z: records 0 and 1 follow it.
+  Mat4 turn;
+  Vu0IdentityMatrix(turn);
+  Vu0RotateMatrixZ(turn, turn, 0.6f);
+  Vu0MultiplyMatrix(skin[1], turn, skin[1]);
+  jiggle_driver_pose(d, &set[0]);
+  EXPECT_GT(std::fabs(d.row[0].y) + std::fabs(d.row[1].x), 0.1f);
+  for (int f = 0; f < 300; ++f) jiggle_update(set, kEnemy, 0x06);
+  EXPECT_GT(dist(set[0].point, rest), 3.0f);
+  EXPECT_NEAR(dist(set[0].point, world(m, 23).row[3]), 30.0f, 1e-2f);
 }
 
 }  // namespace
