@@ -202,7 +202,7 @@ bool obj_layout(ObjectNode* node, uint32_t end, uint8_t cls, uint8_t kind, uint8
   if (const uint32_t need = jiggle_buffer_size(cls, kind)) {
     const uint32_t at = c.take(need, 16);
     if (at == 0) return false;
-    jiggle_setup(o, at);
+    jiggle_setup(o->jiggle, at, o->model.get(), cls, kind);
   }
   return c.ok;
 }

@@ -65,7 +65,7 @@ void obj_step(GameObject* o) {
     model_compute_world_matrices(m, o->position, o->angles);
     if (!drawing_off() && (o->flags & kObjVisible)) light_apply_to_object(m);
     if (!frozen && (o->flags & kObjActive) && g_hooks.look_at_update) g_hooks.look_at_update(o);
-    if (!drawing_off()) jiggle_update(o);
+    if (!drawing_off()) jiggle_update(o->jiggle.get(), o->class_id, o->kind);
   }
   if ((o->flags & kObjActive) && o->routine != kRoutineFree) obj_code_call(o->frame_hook, o);
   if (m == nullptr) return;
