@@ -67,3 +67,10 @@ void cam_select_data_set(CameraController* ctrl, uint32_t n);
 void cam_zones_set_active(CameraController* ctrl, int32_t on);
 // Zone value of the current entry; 0 with no data, no set or no current entry.
 uint8_t cam_current_zone(const CameraController* ctrl);
+
+// The game record's controller, bound by the game record's owner at start; null before.
+void cam_bind_game_controller(CameraController* ctrl);
+CameraController* cam_game_controller();
+// A camera data chunk (type 25) registered by the resource manager: cam_setup_area of the game's
+// controller and camera with it, then cam_ctrl_reset.
+void cam_register_chunk(uint32_t data, uint32_t size);
