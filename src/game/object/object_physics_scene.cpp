@@ -1,10 +1,10 @@
+#include "class/c_motion_services.h"
 #include "class/c_physics_scene.h"
 #include "game/flow/progress.h"
 #include "game/object/game_object.h"
 #include "game/object/object_manager.h"
 #include "game/object/object_services.h"
 #include "game/stage/area_state.h"
-#include "game/stage/camera.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ uint32_t object_model(uint8_t cls, uint8_t kind, uint8_t sub, uint32_t* status) 
 
 uint32_t player_model() { return 0; }
 
-float focal_length() { return g_Camera.focal_length; }
+float focal_length() { return cam_game_camera()->focal_length; }
 
 uint16_t player_character_bytes() {
   return uint16_t(g_GameRecord.player.variant[0] << 8 | g_GameRecord.player.character);
