@@ -1,5 +1,9 @@
 // The frame's pairwise hit test over the active list: which kinds may meet, where two swept grids
 // first touch, the records each volume keeps and the counters on the owners.
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 #include "base/calc.h"
 #include "class/c_system.h"
 #include "game/object/game_object.h"
@@ -73,10 +77,54 @@ float radius_at(const HitVolume* v, float f) {
   return v->start_radius * (1.0f - f) + v->end_radius * f;
 }
 
+// A ball around every point a volume tests this frame, widened by its largest radius: two volumes
+// whose balls are apart cannot touch, so the point search is skipped for them. The margin keeps
+// rounding from ever rejecting a pair the search would find.
+struct Bound {
+  Vec4 centre;
+  float reach;
+};
+constexpr float kBoundMargin = 1.001f;
+
+uint32_t tested_columns(const HitVolume* v) { return v->active_last ? v->columns : 1u; }
+
+Bound bound_of(const HitVolume* v) {
+  const uint32_t cols = tested_columns(v);
+  Vec4 c{};
+  for (uint32_t k = 0; k < v->rows; ++k) {
+    for (uint32_t m = 0; m < cols; ++m) {
+      const Vec4& p = v->points[k * v->columns + m];
+      c.x += p.x;
+      c.y += p.y;
+      c.z += p.z;
+    }
+  }
+  if (v->rows == 0 || cols == 0) return Bound{c, 0.0f};
+  const float n = float(v->rows * cols);
+  c = Vec4{c.x / n, c.y / n, c.z / n, 1.0f};
+  float spread2 = 0.0f;
+  for (uint32_t k = 0; k < v->rows; ++k) {
+    for (uint32_t m = 0; m < cols; ++m) {
+      const Vec4& p = v->points[k * v->columns + m];
+      const float dx = p.x - c.x, dy = p.y - c.y, dz = p.z - c.z;
+      spread2 = std::max(spread2, dx * dx + dy * dy + dz * dz);
+    }
+  }
+  const float radius = std::max(std::fabs(v->start_radius), std::fabs(v->end_radius));
+  return Bound{c, (std::sqrt(spread2) + radius) * kBoundMargin};
+}
+
+bool bounds_apart(const Bound& a, const Bound& b) {
+  const float dx = a.centre.x - b.centre.x, dy = a.centre.y - b.centre.y,
+              dz = a.centre.z - b.centre.z;
+  const float reach = a.reach + b.reach;
+  return dx * dx + dy * dy + dz * dz > reach * reach * kBoundMargin;
+}
+
 // The first touching point pair in the order rows of A, rows of B, columns of A, columns of B.
 bool find_contact(HitVolume* a, HitVolume* b) {
-  const uint32_t cols_a = a->active_last ? a->columns : 1u;
-  const uint32_t cols_b = b->active_last ? b->columns : 1u;
+  const uint32_t cols_a = tested_columns(a);
+  const uint32_t cols_b = tested_columns(b);
   for (uint32_t k = 0; k < a->rows; ++k) {
     const float ra = radius_at(a, row_weight(k, a->rows));
     for (uint32_t l = 0; l < b->rows; ++l) {
@@ -199,6 +247,8 @@ uint32_t hit_volume_test_all() {
   hit_volume_sort_priority();
   HitVolumePool* pool = hit_volume_pool();
   const uint32_t n = pool->active_count;
+  std::array<Bound, kHitVolumePoolSize> bounds;
+  for (uint32_t i = 0; i < n; ++i) bounds[i] = bound_of(pool->active[i].get());
   uint32_t contacts = 0;
   for (uint32_t i = 0; i < n; ++i) {
     HitVolume* a = pool->active[i].get();
@@ -207,6 +257,7 @@ uint32_t hit_volume_test_all() {
     for (uint32_t j = i + 1; j < n; ++j) {
       HitVolume* b = pool->active[j].get();
       if ((b->flags & kHitDisabled) || pair_skipped(a, b)) continue;
+      if (bounds_apart(bounds[i], bounds[j])) continue;
       if (find_contact(a, b)) contacts += 1;
     }
     mirror_records(a, before);
