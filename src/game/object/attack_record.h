@@ -17,3 +17,19 @@ struct AttackRecord {
   uint32_t second_flags;
 };
 static_assert(sizeof(AttackRecord) == 32);
+
+struct PartObject;
+
+// Attack flags and second flags read when an attack is loaded.
+inline constexpr uint32_t kAttackNoPush = 0x20;
+inline constexpr uint32_t kAttackKind6 = 0x80;
+inline constexpr uint32_t kAttackKind10 = 0x8000100;
+inline constexpr uint32_t kAttackGroupB = 0x400000;  // puts volume group bit B on
+inline constexpr uint32_t kAttackFirstContact = 0x4000000;
+inline constexpr uint32_t kAttackSecondSideA = 0x8000000;  // second flags: volume side bit A
+inline constexpr uint8_t kAttackTableEnd = 0xff;
+
+// Copies the row of the table whose id byte is id into dest and fits the part's volumes to it
+// by its owner's side; 1 when found, 0 when the table (or a null one) ends first.
+int32_t part_attack_load(PartObject* part, AttackRecord* dest, const AttackRecord* table,
+                         uint32_t id);

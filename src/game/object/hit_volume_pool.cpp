@@ -23,7 +23,11 @@ void hit_volume_pool_init() {
   p->next[kHitVolumePoolSize - 1] = kHitChainEnd;
   p->first_free = 0;
   p->free_count = kHitVolumePoolSize;
+  p->active_count = 0;
+  p->frozen_classes = 0;
 }
+
+void hit_volume_list_clear() { hit_volume_pool()->active_count = 0; }
 
 namespace {
 uint16_t index_of(const HitVolumePool* p, const HitVolume* v) {
