@@ -56,12 +56,14 @@ TEST(RigidBody, LuSolvesWithPivotingAndGivesZeroForSingularSystems) {
     const char* name;
     RigidMat3 a;
     float det;
+    int32_t first_pivot;  // rows are weighed by their largest entry
   };
   const Case cases[] = {
-      {"needs a row swap", {{{0, 2, 1}, {1, 1, 1}, {2, 1, 0}}}, 3},
-      {"badly scaled rows", {{{1e-4f, 2e-4f, 0}, {3, 1, 2}, {1, 5, 1}}}, -1.1e-3f},
-      {"a zero row", {{{1, 2, 3}, {0, 0, 0}, {4, 5, 6}}}, 0},
-      {"dependent rows", {{{1, 2, 3}, {2, 4, 6}, {1, 1, 1}}}, 0},
+      {"needs a row swap", {{{0, 2, 1}, {1, 1, 1}, {2, 1, 0}}}, 3, 2},
+      {"badly scaled rows", {{{1e-4f, 2e-4f, 0}, {3, 1, 2}, {1, 5, 1}}}, -1.1e-3f, 1},
+      {"a large row less fit to lead", {{{2, 2e5f, 0}, {1, 1, 0}, {0, 0, 1}}}, 2 - 2e5f, 1},
+      {"a zero row", {{{1, 2, 3}, {0, 0, 0}, {4, 5, 6}}}, 0, 0},
+      {"dependent rows", {{{1, 2, 3}, {2, 4, 6}, {1, 1, 1}}}, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -70,6 +72,7 @@ TEST(RigidBody, LuSolvesWithPivotingAndGivesZeroForSingularSystems) {
     const float det = rigid_lu_decompose(&lu, index);
     EXPECT_NEAR(det, c.det, std::fabs(c.det) * 1e-4f);
     if (c.det == 0) continue;
+    EXPECT_EQ(index[0], c.first_pivot);
     const float x[3] = {1.5f, -2, 0.25f};
     float b[3];
     for (int i = 0; i < 3; ++i) b[i] = c.a.m[i][0] * x[0] + c.a.m[i][1] * x[1] + c.a.m[i][2] * x[2];

@@ -50,13 +50,17 @@ class JointBodyUpdate : public ::testing::Test {
 TEST_F(JointBodyUpdate, AKickedPieceFallsLandsOnceAndComesToRestOnTheFloor) {
   jbody_kick(set, 1, Vec4{0.5f, 1.0f, 0, 0}, Vec4{2.0f, 0.5f, 1.0f, 0});
   EXPECT_TRUE(model->flags & kModelFlagJointBodies);
-  int landings = 0, first_landing = -1, rested = -1;
+  int landings = 0, first_landing = -1, rested = -1, silent_contacts = 0;
+  bool was_touching = false;
   uint8_t counter = 0;
   for (int f = 0; f < 3000 && rested < 0; ++f) {
     frame();
     ASSERT_TRUE(finite(body(1).position)) << f;
     Vec4 at{9, 9, 9, 9};
+    const bool touching = rec(1).contact_history & 1;
     if (const uint8_t n = jbody_get_contact(set, 1, &at)) {
+      // Only the frame a contact begins reports: the frame before had none.
+      EXPECT_FALSE(was_touching) << f;
       ++landings;
       if (first_landing < 0) {
         first_landing = f;
@@ -66,7 +70,9 @@ TEST_F(JointBodyUpdate, AKickedPieceFallsLandsOnceAndComesToRestOnTheFloor) {
       }
     } else {
       EXPECT_EQ(at.x, 9.0f);  // left alone without a new contact
+      if (touching) ++silent_contacts;
     }
+    was_touching = touching;
     // Slow frames are counted since the start and never forgotten.
     ASSERT_GE(rec(1).rest_counter, counter) << f;
     counter = rec(1).rest_counter;
@@ -76,6 +82,7 @@ TEST_F(JointBodyUpdate, AKickedPieceFallsLandsOnceAndComesToRestOnTheFloor) {
   ASSERT_GT(first_landing, 0);
   ASSERT_GT(rested, first_landing);
   EXPECT_EQ(uint32_t(landings), rec(1).contact_count);
+  EXPECT_GT(silent_contacts, 0);  // lying on the floor is no new landing
   EXPECT_EQ(g_floor.last_mask, 0x301u);
 
   // At rest on the floor: no point far below it, the body just above it, the joint driven.
@@ -90,6 +97,24 @@ TEST_F(JointBodyUpdate, AKickedPieceFallsLandsOnceAndComesToRestOnTheFloor) {
   Vu0MultiplyMatrix(skinned, world(model, 1), model_joint(model, 1)->inverse_bind);
   test::expect_mat_near(skin(model, 1), skinned, 1e-4f);
   EXPECT_EQ(world(model, 0).row[3], (Vec4{0, 0, 0, 1}));  // joint 0 keeps the motion's pose
+}
+
+TEST_F(JointBodyUpdate, SlowFramesBeforeAKnockCountTowardRest) {
+  jbody_kick(set, 1, Vec4{}, Vec4{});
+  int f = 0;
+  while (rec(1).rest_counter < 60 && f++ < 3000) frame();
+  ASSERT_EQ(rec(1).rest_counter, 60);
+  // Knocked up into the air: fast again, then down and slow once more.
+  body(1).linear_velocity = Vec4{0, 3, 0, 0};
+  int slow_after = 0;
+  while (!rec(1).resting && f++ < 3000) {
+    const uint8_t before = rec(1).rest_counter;
+    frame();
+    ASSERT_GE(rec(1).rest_counter, before);
+    slow_after += rec(1).rest_counter - before;
+  }
+  ASSERT_TRUE(rec(1).resting);
+  EXPECT_EQ(slow_after, 61);  // 121 slow frames in all
 }
 
 TEST_F(JointBodyUpdate, RandomKicksStayFiniteWithinTheSpinLimit) {
