@@ -13,7 +13,8 @@ inline constexpr int kLineBadVertices = 102;   // part vertices outside memory
 inline constexpr int kLineBadHull = 201;       // hull or point arrays outside memory
 inline constexpr int kLineHullOverflow = 202;  // more points than the record has room for
 inline constexpr int kLineBadMass = 203;       // zero or negative mass or inertia
-inline constexpr int kLineBadMatrices = 204;   // the model's matrix arrays outside memory
+// The model's matrices or the set's records outside memory.
+inline constexpr int kLineBadArrays = 204;
 
 // Carved once in the static region for all sets: the default box and the probe the segment tests
 // run on.

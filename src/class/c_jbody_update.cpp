@@ -146,8 +146,10 @@ void jbody_update(JointBodySet* set) {
   const uint64_t matrices = uint64_t(joints) * sizeof(Mat4);
   if (joints == 0) return;
   if (!model->world || !skin_at || !emu::mem_range_ok(model->world, matrices) ||
-      !emu::mem_range_ok(skin_at, matrices)) {
-    DbgReportOnce(kModule, kLineBadMatrices);
+      !emu::mem_range_ok(skin_at, matrices) ||
+      !emu::mem_range_ok(set->records.addr, joints * uint64_t(sizeof(JointBodyRecord))) ||
+      !emu::mem_range_ok(set->bodies.addr, joints * uint64_t(sizeof(RigidBody)))) {
+    DbgReportOnce(kModule, kLineBadArrays);
     return;
   }
   for (uint32_t j = 0; j < joints; ++j) {

@@ -226,6 +226,16 @@ TEST_F(JointBodyUpdate, BadRecordsAreReportedOnceAndLeaveTheirJointToTheMotion) 
   }
 }
 
+TEST_F(JointBodyUpdate, ASetWhoseRecordsLieOutsideMemoryIsReportedOnceAndDoesNothing) {
+  jbody_kick(set, 1, Vec4{1, 0, 0, 0}, Vec4{});
+  set->bodies.addr = 0xFFFFFF00;
+  const int boxes = os::message_box_count();
+  frame();
+  frame();
+  EXPECT_EQ(os::message_box_count(), boxes + 1);
+  EXPECT_EQ(world(model, 1).row[3], (Vec4{0, 50, 0, 1}));
+}
+
 TEST_F(JointBodyUpdate, TheSharedBoxHoldsNoMoreThanEightPoints) {
   rec(0).hull_count = 9;
   rec(0).current.addr += 16;  // room for nine between the arrays: only the box is too small
