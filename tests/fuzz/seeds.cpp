@@ -464,6 +464,8 @@ void camera_seeds() {
               fixture::CamSetSpec{{rail, gated}}}));
   }
   seed("camera", "empty", fixture::camera_data_chunk({}));
+}
+
 // collision_world: heap size in 4 KB units, grid exponent byte, two group requests {group,
 // frames, end mode, x step}, then the chunk.
 void collision_world_seeds() {

@@ -85,10 +85,11 @@ bool layout_model_parts(GameObject* o, Model* model, TextureRecord* texture,
                  o->kind, o->sub);
   }
   if (const uint32_t n = jbody_buffer_size(model); n > 0) {
-    const uint32_t at = sub_block(c, n, heap_object);
+    // The set's own record, then the buffer its records are laid out in.
+    const uint32_t at = sub_block(c, sizeof(JointBodySet) + n, heap_object);
     if (at == 0) return false;
     o->joint_bodies = emu::cptr<JointBodySet>(at);
-    jbody_setup(obj_joint_bodies(o), at, model, o->class_id, o->kind);
+    jbody_setup(obj_joint_bodies(o), at + sizeof(JointBodySet), model, o->class_id, o->kind);
   }
   return true;
 }
