@@ -486,6 +486,7 @@ void collision_world_seeds() {
   seed("collision_world", "with-tail",
        fixture::concat({Bytes{0, 0, 0, 1, 1, 200, 0, 0, 0, 0}, fixture::collision_chunk(s)}));
 }
+
 }  // namespace
 
 int main(int argc, char** argv) {
