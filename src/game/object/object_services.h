@@ -2,11 +2,8 @@
 // Services of the game-object layer: costume variants, enemy overrides and collision set-up.
 #include <cstdint>
 
-struct PlayerBlock;
 struct GameObject;
 
-// The costume variant byte of character 0-2 (255: the block's own character).
-uint8_t pl_variant_get(const PlayerBlock* block, int32_t character);
 // The costume variant of character 0 or 1.
 uint8_t pl_variant_of(int32_t character);
 
@@ -20,7 +17,3 @@ void collision_world_reset();
 // Builds the collision cell tables from the chunk in place (console address).
 void collision_data_load(uint32_t data, uint32_t size);
 void area_zone_table_set(uint32_t table);
-
-// Installs this layer's answers into the chains', cloth's and trails' view of the scene
-// (class/c_physics_scene.h).
-void physics_scene_bind();
