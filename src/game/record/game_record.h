@@ -31,7 +31,7 @@ inline constexpr uint32_t kDmaTagBytes = 16;
 // Room for the stage model built in place in a slot: the model base and the stage's own fields.
 inline constexpr uint32_t kStageModelStorageBytes = 512;
 // The camera driver's record is kept by the camera code; the record holds its bytes in place.
-inline constexpr uint32_t kCameraControllerBytes = 512;
+inline constexpr uint32_t kCameraControllerBytes = 320;
 
 // A stage slot of the area (slot k draws at ordering-table layer k + 2).
 struct StageSlot {
