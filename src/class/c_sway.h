@@ -19,3 +19,8 @@ struct SwayOscillator {
 
 // Zero, as after a clear, until the oscillator's steps are built.
 extern SwayOscillator scene_sway;
+
+// Inactive with both outputs zero (every area start).
+void sway_clear();
+// One step of the oscillator (area control, every in-area frame).
+void sway_update();

@@ -3,6 +3,7 @@
 #include "class/c_system.h"
 #include "emu/kernel/emu_kernel.h"
 #include "emu/texture/texture_cache.h"
+#include "game/area_control/area_file_hooks.h"
 #include "game/flow/progress.h"
 #include "game/loader/loader.h"
 #include "game/object/object_services.h"
@@ -265,7 +266,7 @@ void res_reset_keep_ids() {
   for (int i = 0; i < r.resident_count; ++i) r.prev_resident[i] = r.resident[i];
   r.prev_resident_count = r.resident_count;
   r.resident_count = 0;
-  area_load_hook(&g_AreaState, res_area_file_id(area_current_code()));
+  area_load_hook(&g_AreaState, res_area_file_entry(area_current_code()));
 }
 
 void res_wait_start() {

@@ -6,5 +6,4 @@ void cam_ctrl_reset() {}
 void light_reset() {}
 void light_set_load(uint32_t) {}
 int32_t bg_push(uint32_t, uint32_t) { return -1; }
-void area_load_hook(AreaState*, int32_t) {}
 void draw_list0_insert(DrawListSet*, DmaTag*, DmaTag*, int32_t) {}
