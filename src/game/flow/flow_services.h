@@ -2,7 +2,6 @@
 // Services of the event player and the item inventory that the game state machine calls.
 #include <cstdint>
 
-
 // Resets the event player for the area and runs the area's trigger set-up.
 void event_area_reset();
 void event_player_frame();

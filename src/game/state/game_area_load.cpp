@@ -38,9 +38,7 @@ constexpr uint32_t kFadeInFrames = 16;
 constexpr uint32_t kWhite = 0xa0;
 constexpr uint32_t kBackgroundFlag = 0x1;
 
-void debug_rule() {
-  DbgPrintf("**************************************************************\n");
-}
+void debug_rule() { DbgPrintf("**************************************************************\n"); }
 
 // 2D overlay list reset, once the loader hold is off, before any step.
 void overlay_reset_when_due() {
@@ -56,7 +54,7 @@ void make_game_heap() {
   sys_set_resident_top(kWorkMemoryBase);
   const uint32_t size = game_heap_size_for(g_AreaState.area);
   const uint32_t buffer = g_System.resident_top;
-  if (buffer == 0 || uint64_t(buffer) + size > emu::emu::kMainSize) {
+  if (buffer == 0 || uint64_t(buffer) + size > emu::kMainSize) {
     DbgReportOnce("game_area_load", __LINE__);  // the heap does not fit main memory
     return;
   }

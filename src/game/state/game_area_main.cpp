@@ -58,8 +58,9 @@ void run_countdown(GameRecord& r) {
 void run_challenge_timer(GameRecord& r) {
   if (!game_flag_test(kFlagChallenge)) return;
   const uint32_t a = state_word_a();
-  const bool held = (a & kSAChallengeMode) ? (a & kSATimersStopped) != 0
-                                           : ((a & 0x8000800) || (state_word_b() & kPausePlayerUpdate));
+  const bool held = (a & kSAChallengeMode)
+                        ? (a & kSATimersStopped) != 0
+                        : ((a & 0x8000800) || (state_word_b() & kPausePlayerUpdate));
   if (!held) ++r.challenge_timer;
 }
 
@@ -74,7 +75,8 @@ void lift_one_frame_pause() {
 void game_area_frame_end() {
   GameRecord& r = game_record();
   if (!sys_skip_draw()) {
-    const uint32_t n = r.stage_model_count < kStageSlotCount ? r.stage_model_count : kStageSlotCount;
+    const uint32_t n =
+        r.stage_model_count < kStageSlotCount ? r.stage_model_count : kStageSlotCount;
     for (uint32_t i = 0; i < n; ++i) {
       auto* tags = reinterpret_cast<DmaTag*>(r.stage_slots[i].tags[g_System.buffer_index & 1]);
       sys_dma_chain_init(tags, kStageSlotTags);

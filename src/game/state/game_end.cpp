@@ -8,9 +8,9 @@
 #include "game/flow/fade.h"
 #include "game/flow/flow_services.h"
 #include "game/loader/loader.h"
+#include "game/menu/game_settings.h"
 #include "game/menu/menu_services.h"
 #include "game/menu/save_load.h"
-#include "game/menu/game_settings.h"
 #include "game/object/object_manager.h"
 #include "game/record/game_record.h"
 #include "game/screenfx/screenfx_services.h"
@@ -66,7 +66,8 @@ void continue_the_game(GameRecord& r) {
     if (r.flag_word & kFlagContinueBonus) {
       if (r.play_mode != 1) {
         for (int32_t c = 0; c < 3; ++c)
-          for (const BonusItem* b = kBonusItems[c]; b->kind != 0; ++b) item_add(c, b->kind, b->count);
+          for (const BonusItem* b = kBonusItems[c]; b->kind != 0; ++b)
+            item_add(c, b->kind, b->count);
       }
       r.flag_word &= ~kFlagContinueBonus;
       state_word_0() |= kS0LowestDifficulty;

@@ -21,8 +21,8 @@ inline constexpr uint32_t kS0MovieSkippable = 0x40000;
 inline constexpr uint32_t kS0LowestDifficulty = 0x20000000;
 inline constexpr uint32_t kS0SubScreenUp = 0x40000000;
 inline constexpr uint32_t kS0OverlayResetDone = 0x80000000;
-inline constexpr uint32_t kS0TextureAreaBits = 0x8000000 | 0x4000000 | 0x2000000 | 0x1000000 |
-                                               0x800000 | 0x400000;
+inline constexpr uint32_t kS0TextureAreaBits =
+    0x8000000 | 0x4000000 | 0x2000000 | 0x1000000 | 0x800000 | 0x400000;
 inline constexpr uint32_t kS0FastPages = 0x20;
 
 // State word A.
