@@ -9,7 +9,7 @@ constexpr uint32_t kStateACountdownHeld = 0x20000000;
 void pl_kill(GameObject* player) {
   if (player == nullptr) return;
   static_cast<ActorObject*>(player)->hp = -1;
-  g_System.state_b |= kStateACountdownHeld;
+  g_System.state_a |= kStateACountdownHeld;  // state word A
   player->routine = kRoutineEnd;
   player->state = 0;
 }

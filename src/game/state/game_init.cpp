@@ -201,7 +201,7 @@ void game_init() {
   state_word_0() |= kS0GameRunning;
   state_word_a() = 0;
   for (uint32_t& w : g_System.freeze) w = 0;
-  g_System.state_0 = 0;
+  state_word_eighth() = 0;
   // 2.
   r.state = kGameStateAreaLoad;
   r.step = 0;

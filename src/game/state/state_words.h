@@ -7,8 +7,10 @@
 #include "class/c_pause.h"
 #include "class/c_system.h"
 
-inline uint32_t& state_word_0() { return g_System.state_a; }
-inline uint32_t& state_word_a() { return g_System.state_b; }
+inline uint32_t& state_word_0() { return g_System.state_0; }
+inline uint32_t& state_word_a() { return g_System.state_a; }
+// The system object's eighth state word, beside the seven named here.
+inline uint32_t& state_word_eighth() { return g_System.state_b; }
 inline uint32_t state_word_b() { return g_System.freeze[0]; }
 
 // State word 0.
