@@ -159,6 +159,8 @@ constexpr StartKind kStartKinds[6] = {start_new_game, start_loaded_game, start_k
 
 void reset_modules() {
   obj_manager_init();
+  // The player lives in the game record, outside the lists; validity checks know it from here.
+  obj_player_set(&game_player());
   asset_init();
   seqreg_init();
   hit_volume_pool_init();

@@ -125,6 +125,7 @@ class GameRun : public testing::Test {
 };
 
 TEST_F(GameRun, NewGameChangesAreaAndBackThenEndsAtTheTitleTask) {
+  write(995, fixture::link_container({}));  // the resident start-up data: empty
   write_area(kFirstArea);
   write_area(kSecondArea);
   task_start(0, test_title_task);

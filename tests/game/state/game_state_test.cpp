@@ -10,6 +10,7 @@
 #include "game/flow/progress.h"
 #include "game/menu/game_settings.h"
 #include "game/menu/save_load.h"
+#include "game/object/object_manager.h"
 #include "game/record/game_record.h"
 #include "game/stage/area_state.h"
 #include "game/state/game_state.h"
@@ -112,6 +113,7 @@ TEST(GameState, StartKindsChooseAreaDoorAndSetUp) {
     EXPECT_EQ(state_word_0() & kS0ExtraMode, c.state_0_bits);
     EXPECT_TRUE(state_word_0() & kS0GameRunning);
     EXPECT_EQ(r.state, kGameStateAreaLoad);
+    EXPECT_EQ(obj_player(), &game_record().player);  // the record's player is the one known
   }
 }
 
