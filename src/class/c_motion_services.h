@@ -60,9 +60,13 @@ struct CollisionQueryHooks {
 };
 void collision_set_query_hooks(const CollisionQueryHooks* hooks);
 
-// The camera record: eye and target, angles, focal length, the down vector and the unit view
-// direction the drawing code reads.
-struct Camera {
+// The camera record, fields in order: the viewpoint as positions (eye, target) and as angles
+// (12-bit and radians, with a distance), the last mode, the focal length (0: the flat
+// projection), the down vector before the roll, the unit view direction, the flat projection's
+// scale and the near and far z of the last view build. The camera module (game/camera) keeps the
+// game camera and its view; saved copies are further records of this kind. Lives in console
+// memory, where the camera controller points to it.
+struct alignas(16) Camera {
   Vec4 eye;
   Vec4 target;
   uint16_t pitch, yaw, roll, mode;
@@ -75,5 +79,6 @@ struct Camera {
   float near_z;
   float far_z;
 };
-// The game camera.
+static_assert(sizeof(Camera) == 112);
+// The game camera, carved in console memory on first use.
 Camera* cam_game_camera();

@@ -2,7 +2,8 @@
 
 namespace {
 const CollisionQueryHooks* g_hooks = nullptr;
-Camera g_game_camera;
+Camera* g_game_camera = nullptr;
+uint32_t g_game_camera_generation = 0;
 }  // namespace
 
 CollisionWorld* collision_world() { return nullptr; }
@@ -47,4 +48,10 @@ int32_t collision_segment_test(CollisionBody* body, CollisionWorld* world, Vec4*
   return 0;
 }
 
-Camera* cam_game_camera() { return &g_game_camera; }
+Camera* cam_game_camera() {
+  if (!g_game_camera || g_game_camera_generation != emu::console_static_generation()) {
+    g_game_camera = emu::console_static<Camera>(1);
+    g_game_camera_generation = emu::console_static_generation();
+  }
+  return g_game_camera;
+}

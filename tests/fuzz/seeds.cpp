@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "fixtures/camera_data_builder.h"
 #include "fixtures/fixtures.h"
 
 namespace fs = std::filesystem;
@@ -426,6 +427,44 @@ void texture_seeds() {
   local.u(8, 1).u(2, 1).u(9, 1).u(0, 1);
   seed("texture", "transfers-and-queue", local.b);
 }
+
+// camera: a camera data chunk as the resource manager hands it on.
+void camera_seeds() {
+  using fixture::CamEntrySpec;
+  CamEntrySpec path;
+  path.sections = fixture::straight_path(0, 400, 0, 0, 100, 4);
+  path.sections[1].cut_on_leave = 1;
+  CamEntrySpec pivot = path;
+  pivot.kind = 1;
+  pivot.turn = 2048;
+  CamEntrySpec gate = path;
+  gate.kind = 2;
+  gate.flags = 0x1;
+  CamEntrySpec lift;
+  lift.kind = 3;
+  lift.sections = fixture::straight_path(0, 400, 0, 0, 0, 2);
+  lift.sections[1].a[1] = 500;
+  lift.radius = 100;
+  CamEntrySpec gated = path;
+  gated.kind = 4;
+  gated.flags = 0x0e;
+  CamEntrySpec rail;
+  rail.kind = 5;
+  rail.points = {{-500, 0, 500, 1}, {-500, 0, -500, 1}, {500, 0, -500, 1}, {500, 0, 500, 1}};
+  rail.rail_distance = 400;
+  rail.rail_fov = 60;
+  CamEntrySpec any;
+  any.kind = 6;
+  for (uint8_t mode = 0; mode < 8; ++mode) {
+    path.modes = {mode, mode, mode, mode};
+    gated.modes = path.modes;
+    seed("camera", "every-kind-mode" + std::to_string(mode),
+         fixture::camera_data_chunk(
+             {fixture::CamSetSpec{{path, pivot, gate, lift, gated, rail, any}},
+              fixture::CamSetSpec{{rail, gated}}}));
+  }
+  seed("camera", "empty", fixture::camera_data_chunk({}));
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -444,6 +483,7 @@ int main(int argc, char** argv) {
   texture_seeds();
   render_seeds();
   stream_seeds();
+  camera_seeds();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_count, g_root.c_str());
   return 0;
 }

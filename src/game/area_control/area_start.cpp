@@ -10,7 +10,7 @@
 #include "game/screenfx/screenfx_services.h"
 #include "game/stage/area_rules.h"
 #include "game/stage/area_state.h"
-#include "game/stage/camera.h"
+#include "class/c_motion_services.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ void mark_stage_b(AreaState* area) {
 }  // namespace
 
 void area_fog_reset() {
-  screfc_image_pass_set(&g_Camera, kFogNear, kFogNearEnd, kFogFar, kFogFarEnd, kFogWord1, kFogWord2,
+  screfc_image_pass_set(cam_game_camera(), kFogNear, kFogNearEnd, kFogFar, kFogFarEnd, kFogWord1, kFogWord2,
                         kFogWord3);
   screfc_pass3_set(kPass3Value);
   screfc_shake_stop();

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/camera/camera_controller.h"
 #include "game/object/game_object.h"
 #include "game/record/callback_list.h"
 
@@ -30,8 +31,6 @@ inline constexpr uint32_t kStageSlotTags = 257;
 inline constexpr uint32_t kDmaTagBytes = 16;
 // Room for the stage model built in place in a slot: the model base and the stage's own fields.
 inline constexpr uint32_t kStageModelStorageBytes = 512;
-// The camera driver's record is kept by the camera code; the record holds its bytes in place.
-inline constexpr uint32_t kCameraControllerBytes = 320;
 
 // A stage slot of the area (slot k draws at ordering-table layer k + 2).
 struct StageSlot {
@@ -83,7 +82,7 @@ struct GameRecord {
   // character code overlays the block behind its actor layout.
   CharacterObject player;
   StageSlot stage_slots[kStageSlotCount];
-  alignas(16) uint8_t camera_controller[kCameraControllerBytes];
+  CameraController camera_controller;  // the area's camera driver
   FrameBufferDescriptor frame_buffers[3];
   uint32_t game_over_pictures;  // VRAM set handle of the game-over picture
   uint32_t companion_link;      // the companion character's code writes it
@@ -121,7 +120,7 @@ static_assert(offsetof(GameRecord, stage_slots) ==
 static_assert(offsetof(GameRecord, camera_controller) ==
               offsetof(GameRecord, stage_slots) + kStageSlotCount * sizeof(StageSlot));
 static_assert(offsetof(GameRecord, frame_buffers) ==
-              offsetof(GameRecord, camera_controller) + kCameraControllerBytes);
+              offsetof(GameRecord, camera_controller) + sizeof(CameraController));
 static_assert(offsetof(GameRecord, callbacks) == offsetof(GameRecord, frame_buffers) + 3 * 32 + 8);
 #pragma GCC diagnostic pop
 

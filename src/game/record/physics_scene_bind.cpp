@@ -1,5 +1,6 @@
 #include "game/record/physics_scene_bind.h"
 
+#include "class/c_motion_services.h"
 #include "class/c_physics_scene.h"
 #include "game/flow/progress.h"
 #include "game/object/game_object.h"
@@ -7,7 +8,6 @@
 #include "game/record/game_record.h"
 #include "game/record/player_variant.h"
 #include "game/stage/area_state.h"
-#include "game/stage/camera.h"
 
 namespace {
 
@@ -25,9 +25,9 @@ uint32_t object_model(uint8_t cls, uint8_t kind, uint8_t sub, uint32_t* status) 
   return o->model.addr;
 }
 
-uint32_t player_model() { return 0; }
+uint32_t player_model() { return game_player().model.addr; }
 
-float focal_length() { return g_Camera.focal_length; }
+float focal_length() { return cam_game_camera()->focal_length; }
 
 // The player's character byte (its kind) with the byte after it (its sub, the variant).
 uint16_t player_character_bytes() {

@@ -5,6 +5,7 @@
 #include "class/c_system.h"
 #include "diag/dbg_output.h"
 #include "emu/memory/console_memory.h"
+#include "game/camera/camera_controller.h"
 #include "game/effect/effect_services.h"
 #include "game/enemy/enemy_services.h"
 #include "game/flow/progress.h"
@@ -110,8 +111,7 @@ void res_register_chunk(uint32_t value, ResourceChunkHeader* h, int area) {
       break;
     case 25:
       slot(kSlot25, data);
-      cam_setup_area(data);
-      cam_ctrl_reset();
+      cam_register_chunk(data, size);
       break;
     case 26:
       light_reset();

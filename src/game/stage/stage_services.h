@@ -1,5 +1,5 @@
 #pragma once
-// Services of the stage layer: stage models, camera, lights and backgrounds.
+// Services of the stage layer: stage models, lights and backgrounds.
 #include <cstdint>
 
 struct DmaTag;
@@ -18,8 +18,6 @@ extern StageModelList g_StageModels;
 // texture record, 0 when none); returns the end of what it keeps.
 uint32_t scr_model_build(int32_t slot, uint32_t data, uint32_t texture_record, uint32_t data_end);
 
-void cam_setup_area(uint32_t data);
-void cam_ctrl_reset();
 void light_reset();
 void light_set_load(uint32_t data);
 // Appends a background picture (at most 3); the index is not used by the resource manager.

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "class/c_motion_services.h"
 #include "class/c_physics_scene.h"
 #include "game/flow/progress.h"
 #include "game/record/game_record.h"
 #include "game/record/physics_scene_bind.h"
 #include "game/stage/area_state.h"
-#include "game/stage/camera.h"
 
 namespace {
 
@@ -25,7 +25,8 @@ TEST(PhysicsScene, BindingAnswersFromTheGameRecords) {
   progress().event_kind = 5;  // any non-zero kind is the 'T' list
   progress().event_letter = 6;
   progress().event_frame = 0x1234;
-  g_Camera.focal_length = 430.3f;
+  const float saved_focal = cam_game_camera()->focal_length;
+  cam_game_camera()->focal_length = 430.3f;
   physics_scene_bind();
 
   EXPECT_EQ(scene_area_code(), 0x80b);
@@ -45,7 +46,7 @@ TEST(PhysicsScene, BindingAnswersFromTheGameRecords) {
   EXPECT_EQ(scene_event_clock().list, 0);
   physics_scene_install(nullptr);
   g_AreaState = AreaState{};
-  g_Camera = Camera{};
+  cam_game_camera()->focal_length = saved_focal;
 }
 
 }  // namespace

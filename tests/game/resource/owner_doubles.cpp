@@ -8,6 +8,7 @@
 #include "class/c_sequence.h"
 #include "class/c_settle.h"
 #include "class/c_system.h"
+#include "game/camera/camera_controller.h"
 #include "game/effect/effect_services.h"
 #include "game/enemy/enemy_services.h"
 #include "game/area_control/area_file_hooks.h"
@@ -81,8 +82,7 @@ uint32_t scr_model_build(int32_t slot, uint32_t d, uint32_t t, uint32_t end) {
   log("scr_model_build", {uint32_t(slot), d, t, end});
   return end;
 }
-void cam_setup_area(uint32_t d) { log("cam_setup_area", {d}); }
-void cam_ctrl_reset() { log("cam_ctrl_reset", {}); }
+void cam_register_chunk(uint32_t d, uint32_t s) { log("cam_register_chunk", {d, s}); }
 void light_reset() { log("light_reset", {}); }
 void light_set_load(uint32_t d) { log("light_set_load", {d}); }
 int32_t bg_push(uint32_t d, uint32_t s) {

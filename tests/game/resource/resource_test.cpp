@@ -513,8 +513,7 @@ TEST_F(Resource, EveryTypeReachesItsOwner) {
   add("svld_data_add(%x,%x)", at[7], s);
   add("ingame_menu_bind_data(%x)", at[8]);
   add("scr_model_build(0,%x,0,%x)", at[24], at[24] + uint32_t(model.size()));
-  add("cam_setup_area(%x)", at[25]);
-  add("cam_ctrl_reset()");
+  add("cam_register_chunk(%x,%x)", at[25], s);
   add("light_reset()");
   add("light_set_load(%x)", at[26]);
   add("collision_world_reset()");

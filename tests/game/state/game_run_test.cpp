@@ -17,6 +17,7 @@
 #include "emu/memory/console_memory.h"
 #include "fixtures/fixtures.h"
 #include "game/area_control/area_control.h"
+#include "game/camera/camera_controller.h"
 #include "game/flow/progress.h"
 #include "game/loader/loader.h"
 #include "game/menu/game_settings.h"
@@ -140,6 +141,7 @@ TEST_F(GameRun, NewGameChangesAreaAndBackThenEndsAtTheTitleTask) {
   EXPECT_EQ(g_AreaState.door, 0);
   EXPECT_TRUE(state_word_0() & kS0GameRunning);
   EXPECT_EQ(progress().e_block_count, 1);  // the area's chunks reached their owner
+  EXPECT_EQ(cam_game_controller(), &game_record().camera_controller);
   const int passes_before = g_title_passes;
 
   frame();

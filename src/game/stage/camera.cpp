@@ -1,3 +1,0 @@
-#include "game/stage/camera.h"
-
-Camera g_Camera;

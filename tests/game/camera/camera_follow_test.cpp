@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "box_recorder.h"
+#include "camera_test_fixture.h"
+#include "expect_near.h"
+#include "game/camera/camera_view.h"
+
+namespace {
+
+using cam_test::CameraControllerTest;
+using cam_test::distance3;
+using cam_test::horizontal;
+
+using FreeFollow = CameraControllerTest;
+
+// Without camera data the first update snaps to the follow view: 500 behind the player on the
+// line from where the eye was, 300 up, looking 80 above his feet.
+TEST_F(FreeFollow, FirstUpdateSnapsToTheFollowView) {
+  load_none();
+  stand(1000, 0, 1000);
+  cam_update(ctrl);
+  test::expect_vec_near(camera->target, Vec4{1000, 80, 1000, 1}, 1e-3f);
+  const float back = 500 / std::sqrt(2.0f);
+  test::expect_vec_near(camera->eye, Vec4{1000 - back, 300, 1000 - back, 1}, 1e-2f);
+  EXPECT_FLOAT_EQ(camera->focal_length, cam_default_focal());
+  EXPECT_EQ(camera->mode, 0);
+  EXPECT_EQ(ctrl->started, 1);
+  EXPECT_EQ(ctrl->focal_timer, 120);
+  EXPECT_EQ(cam_current_zone(ctrl), 0);
+}
+
+// After the snap the camera moves toward the goal by at most 16 units a frame, and arrives.
+TEST_F(FreeFollow, CameraMovesAtMostSixteenUnitsAFrame) {
+  load_none();
+  stand(1000, 0, 1000);
+  cam_update(ctrl);
+  stand(1600, 0, 1000);
+  float last = 1e9f;
+  for (int frame = 0; frame < 400; ++frame) {
+    const Vec4 eye = camera->eye, target = camera->target;
+    cam_update(ctrl);
+    EXPECT_LE(distance3(eye, camera->eye), 16.0f + 1e-3f);
+    EXPECT_LE(distance3(target, camera->target), 16.0f + 1e-3f);
+    last = distance3(camera->target, ctrl->desired_target);
+  }
+  EXPECT_LT(last, 1.0f);
+  EXPECT_FALSE(cut_this_frame());  // no rail: no too-close jump, however close
+}
+
+// The camera's focal length follows the goal by an eighth of the difference, at most 40 a frame.
+TEST_F(FreeFollow, FocalLengthStepsAtMostFortyAFrame) {
+  load_none();
+  stand(0, 0, 0);
+  cam_update(ctrl);
+  cam_rail().focal = 1000.0f;
+  float f = camera->focal_length;
+  cam_update(ctrl);
+  EXPECT_FLOAT_EQ(camera->focal_length - f, 40.0f);
+  for (int frame = 0; frame < 200; ++frame) {
+    f = camera->focal_length;
+    cam_update(ctrl);
+    EXPECT_LE(camera->focal_length - f, 40.0f);
+    EXPECT_GE(camera->focal_length, f);
+  }
+  EXPECT_FLOAT_EQ(camera->focal_length, 1000.0f);
+}
+
+TEST_F(FreeFollow, PauseBitStopsTheCamera) {
+  load_none();
+  stand(1000, 0, 1000);
+  cam_update(ctrl);
+  const Camera before = *camera;
+  stand(2000, 0, 1000);
+  g_System.state_b |= 0x1000000;
+  cam_update(ctrl);
+  EXPECT_EQ(std::memcmp(&before, camera, sizeof before), 0);
+}
+
+using Rail = CameraControllerTest;
+
+fixture::Bytes rail_chunk(float side, uint32_t points = 4) {
+  fixture::CamEntrySpec rail = cam_test::square_rail(side);
+  rail.points.resize(points, {side / 2, 0, side / 2, 1});
+  return fixture::camera_data_chunk({fixture::CamSetSpec{{rail}}});
+}
+
+// The free follow keeps the eye inside the rail: an eye behind a wall slides onto it.
+TEST_F(Rail, WallsKeepTheEyeInside) {
+  load(rail_chunk(1000));
+  EXPECT_EQ(cam_rail().point_count, 4);
+  stand(500, 0, 500);
+  cam_update(ctrl);
+  stand(200, 0, 500);
+  for (int frame = 0; frame < 300; ++frame) {
+    place(200 - float(frame % 2), 0, 500);
+    cam_update(ctrl);
+    EXPECT_GE(camera->eye.x, -1e-2f);
+    EXPECT_GE(camera->eye.z, -1e-2f);
+    EXPECT_LE(camera->eye.x, 1000 + 1e-2f);
+    EXPECT_LE(camera->eye.z, 1000 + 1e-2f);
+  }
+}
+
+// Pinned in a corner the eye comes within 240 of the player: the camera jumps (a cut), and not
+// again for 60 frames.
+TEST_F(Rail, TooCloseJumpCutsAtMostOnceInSixtyFrames) {
+  load(rail_chunk(1000));
+  stand(100, 0, 100);
+  std::vector<int> cuts;
+  for (int frame = 0; frame < 130; ++frame) {
+    cam_update(ctrl);
+    if (cut_this_frame()) cuts.push_back(frame);
+    EXPECT_LT(horizontal(camera->eye, player->position), 240.0f);
+  }
+  ASSERT_GE(cuts.size(), 2u);
+  EXPECT_EQ(cuts[0], 0);
+  for (size_t i = 1; i < cuts.size(); ++i) EXPECT_GE(cuts[i] - cuts[i - 1], 60);
+}
+
+// The side nudge needs a moving player: standing still beside a wall, the goal stays put.
+TEST_F(Rail, StandingPlayerIsNeverNudged) {
+  load(rail_chunk(1000));
+  stand(100, 0, 500);
+  ctrl->desired_eye = Vec4{-400, 300, 500, 1};  // the follow looks from behind the x = 0 wall
+  cam_update(ctrl);
+  cam_update(ctrl);
+  EXPECT_NEAR(camera->eye.x, 0.0f, 1e-2f);
+  const Vec4 goal = ctrl->desired_eye;
+  for (int frame = 0; frame < 30; ++frame) {
+    cam_update(ctrl);
+    test::expect_vec_near(ctrl->desired_eye, goal, 1e-2f);
+  }
+  EXPECT_EQ(cam_follow().nudge_radius, 0.0f);
+  // Walking along the wall with the eye clamped, the goal is nudged along it.
+  for (int frame = 0; frame < 10; ++frame) {
+    place(100, 0, 500 + 10 * float(frame + 1));
+    cam_update(ctrl);
+  }
+  EXPECT_GT(cam_follow().nudge_radius, 0.0f);
+}
+
+// A rail of more points than the rail state holds keeps the first 20, with one report.
+TEST_F(Rail, LongRailKeepsTheFirstTwentyPoints) {
+  test::BoxRecorder boxes;
+  load(rail_chunk(1000, 25));
+  EXPECT_EQ(cam_rail().point_count, 20);
+  EXPECT_EQ(boxes.reports("c_camera", kCamLineLongRail), 1u);
+  test::expect_vec_near(cam_rail().points[19], Vec4{500, 0, 500, 1});
+}
+
+TEST_F(Rail, BuiltInRailOfItsAreas) {
+  g_AreaState.area = 0x202;
+  load_none();
+  EXPECT_EQ(cam_rail().point_count, 10);
+  test::expect_vec_near(cam_rail().points[9], Vec4{3777, 111, 7887, 1});
+  g_AreaState.area = 0x203;
+  load_none();
+  EXPECT_EQ(cam_rail().point_count, 0);
+}
+
+// The rail side: forward (+1) when the way round the rail that starts on the right of the line
+// toward the eye holds more of the rail's area, else backward (-1).
+TEST(CameraRailSide, PicksTheLargerWayRound) {
+  CamRail& r = cam_rail();
+  r.point_count = 4;
+  const float pts[4][2] = {{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}};
+  for (int i = 0; i < 4; ++i) r.points[i] = Vec4{pts[i][0], 0, pts[i][1], 1};
+  struct Case {
+    Vec4 p, v;
+    int32_t side;
+  } cases[] = {
+      {{100, 0, 200, 1}, {-1, 0, 0, 0}, 1},  {{100, 0, 800, 1}, {-1, 0, 0, 0}, -1},
+      {{900, 0, 200, 1}, {1, 0, 0, 0}, -1},  {{900, 0, 800, 1}, {1, 0, 0, 0}, 1},
+      {{300, 0, 100, 1}, {0, 0, -1, 0}, -1}, {{700, 0, 100, 1}, {0, 0, -1, 0}, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.p.x * 10000 + k.p.z);
+    EXPECT_EQ(cam_rail_side(k.p, k.v), k.side);
+  }
+  r.point_count = 0;
+}
+
+}  // namespace
