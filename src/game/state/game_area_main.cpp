@@ -17,6 +17,7 @@
 #include "game/screenfx/screenfx_services.h"
 #include "game/stage/area_state.h"
 #include "game/stage/stage_frame.h"
+#include "game/state/countdown.h"
 #include "game/state/game_modes.h"
 #include "game/state/game_state.h"
 #include "game/state/state_camera.h"
@@ -33,14 +34,10 @@ void count_play_time(GameRecord& r) {
 }
 
 void show_countdown(const GameRecord& r) {
-  int32_t t = r.countdown + 59;
-  if (t < 0) t = 0;
-  const int32_t minutes = (t / 3600) % 60;
-  const int32_t seconds = (t / 60) % 60;
+  const CountdownShown shown = countdown_shown(r.countdown);
   char text[16];
-  // The two-byte full-width colon of the font sits between minutes and seconds.
-  std::snprintf(text, sizeof(text), "%2d\x81\x46%02d", minutes, seconds);
-  moji_print(text, 216, 26, t <= 3600 ? 2 : 0, 128, 16, 20);
+  countdown_text(shown, text, sizeof(text));
+  moji_print(text, 216, 26, shown.style, 128, 16, 20);
 }
 
 void run_countdown(GameRecord& r) {
@@ -51,8 +48,8 @@ void run_countdown(GameRecord& r) {
       pl_kill(&game_player());
       game_request_mode(kModeGameOver);
     }
+    if (state_word_0() & kS0GameRunning) show_countdown(r);
   }
-  if (state_word_0() & kS0GameRunning) show_countdown(r);
 }
 
 void run_challenge_timer(GameRecord& r) {
@@ -148,4 +145,14 @@ void game_area_main() {
   obj_remove_marked_all();
   // 23.
   game_area_frame_end();
+}
+
+CountdownShown countdown_shown(int32_t countdown) {
+  int32_t t = countdown + 59;
+  if (t < 0) t = 0;
+  return CountdownShown{(t / 3600) % 60, (t / 60) % 60, t <= 3600 ? 2 : 0};
+}
+
+void countdown_text(const CountdownShown& shown, char* out, size_t size) {
+  std::snprintf(out, size, "%2d\x81\x46%02d", shown.minutes, shown.seconds);
 }

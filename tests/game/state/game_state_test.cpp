@@ -13,6 +13,7 @@
 #include "game/object/object_manager.h"
 #include "game/record/game_record.h"
 #include "game/stage/area_state.h"
+#include "game/state/countdown.h"
 #include "game/state/game_state.h"
 #include "game/state/state_words.h"
 
@@ -245,6 +246,31 @@ TEST(GameState, FrameEndLiftsTheOneFramePause) {
   EXPECT_EQ(state_word_a() & kSAOneFramePause, 0u);
   EXPECT_EQ(pause_source(kPauseE), 0x4u);
   EXPECT_EQ(state_word_b(), 0x4u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GameState, CountdownShowsMinutesAndSecondsRoundedUpAndWarnsFromOneMinute) {
+  struct Case {
+    int32_t countdown;
+    int32_t minutes, seconds, style;
+  } cases[] = {
+      {1, 0, 1, 2}, {60, 0, 1, 2},   {61, 0, 2, 2},     {3541, 1, 0, 2},   {3542, 1, 0, 0},
+      {0, 0, 0, 2}, {-100, 0, 0, 2}, {216000, 0, 0, 0}, {215999, 0, 0, 0}, {215940, 59, 59, 0},
+  };
+  for (const Case& c : cases) {
+    const CountdownShown s = countdown_shown(c.countdown);
+    EXPECT_EQ(s.minutes, c.minutes) << c.countdown;
+    EXPECT_EQ(s.seconds, c.seconds) << c.countdown;
+    EXPECT_EQ(s.style, c.style) << c.countdown;
+  }
+  char text[16];
+  countdown_text(countdown_shown(3541), text, sizeof(text));
+  EXPECT_STREQ(text,
+               " 1\x81\x46"
+               "00");
 }
 
 }  // namespace
