@@ -1,5 +1,5 @@
 #pragma once
-// The game-progress record, the difficulty and the game record's player block.
+// The game-progress record and the difficulty.
 #include <cstddef>
 #include <cstdint>
 
@@ -55,17 +55,6 @@ void area_flag_set(uint32_t bit);
 // 0 to 3.
 extern uint8_t game_difficulty;
 
-struct PlayerBlock {
-  uint8_t mode = 0;
-  uint8_t character = 0;
-  uint8_t variant[3] = {};  // characters 0, 1 and 2
-};
-struct GameRecord {
-  PlayerBlock player;
-  uint32_t player_data = 0;  // console address of the player's loaded data
-};
-extern GameRecord g_GameRecord;
-
 // Event data blocks (types 28 and 37): each stored in the record's next slot, counted.
 void event_add_e_block(uint32_t data);
 void event_add_t_block(uint32_t data);
@@ -77,6 +66,23 @@ struct TriggerList {
 extern TriggerList g_MapTriggers;
 // Resets the list and adds a node per record (0: an empty list).
 void trigger_list_register(TriggerList* list, uint32_t records);
+
+// A registered map trigger. It lives on the game heap, so its links are console addresses.
+struct MapTriggerNode {
+  uint8_t step;
+  uint8_t spare;
+  uint8_t entered;
+  uint8_t object_bound;
+  uint32_t object;     // the GameObject that owns it; 0 = none
+  uint32_t record;     // its 24-byte TriggerRecord
+  uint32_t condition;  // its TriggerCondition; 0 = none
+  uint32_t corners;    // object-bound: four points in the object's own frame
+  uint32_t next;
+};
+struct GameObject;
+// The first trigger of the handler type whose condition holds for the player (the object is not
+// read); null when none.
+MapTriggerNode* trigger_find(TriggerList* list, GameObject* object, int32_t type);
 
 static_assert(offsetof(ProgressRecord, ever_copy) == 0x200);
 static_assert(offsetof(ProgressRecord, area_masks) == 0x400);

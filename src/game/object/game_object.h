@@ -208,6 +208,8 @@ struct ActorObject : GameObject {
   uint8_t think_state;
   uint16_t think_timer;
   uint32_t think_words[4];
+  // Stage objects (classes 5 and 6): the keys by which map triggers and stage objects find them.
+  uint16_t trigger_keys[6];
 };
 
 // Classes 0 and 1 carry the character block behind the actor layout; its owner overlays it.

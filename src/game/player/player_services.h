@@ -37,6 +37,9 @@ const CharacterTypeRoutines* pl_type_routines(int32_t type);
 void pl00_idle_motion_reset(GameObject* object);
 void pl00_idle_motion_update(GameObject* object);
 
+// Marks the player's point chains for a fresh start and resets its cloth (mode 1 in full).
+void pl_physics_reset(GameObject* player, int32_t mode);
+
 // Held motion ended, chain and hit-state flags cleared, sound 1295 off.
 void pl_action_reset(GameObject* player);
 // Volume index -1 for none; true when the object was locked on.

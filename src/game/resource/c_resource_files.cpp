@@ -121,14 +121,22 @@ ResFileTables build() {
   return t;
 }
 
+// Writable: the area file hooks switch an area's entry between versions of its data.
+ResFileTables& tables() {
+  static ResFileTables built = build();
+  return built;
+}
+
 }  // namespace
 
-const ResFileTables& res_file_tables() {
-  static const ResFileTables tables = build();
-  return tables;
+const ResFileTables& res_file_tables() { return tables(); }
+
+uint16_t* res_area_file_entry(uint16_t area_code) {
+  unsigned stage = area_code >> 8 & 0xff;
+  return stage < 12 ? &tables().stage_area[stage][area_code & 0xff] : nullptr;
 }
 
 int32_t res_area_file_id(uint16_t area_code) {
-  unsigned stage = area_code >> 8 & 0xff;
-  return stage < 12 ? res_file_tables().stage_area[stage][area_code & 0xff] : 0;
+  const uint16_t* entry = res_area_file_entry(area_code);
+  return entry ? *entry : 0;
 }

@@ -26,3 +26,6 @@ struct ResFileTables {
 
 // Built once from the file-name table.
 const ResFileTables& res_file_tables();
+// The writable entry of an area in the area file table (the area file hooks overwrite it);
+// null for a stage without a row.
+uint16_t* res_area_file_entry(uint16_t area_code);

@@ -1,8 +1,7 @@
 #pragma once
-// Services of the stage layer: stage models, lights, backgrounds and the area-load hook.
+// Services of the stage layer: stage models, lights and backgrounds.
 #include <cstdint>
 
-struct AreaState;
 struct DmaTag;
 struct DrawListSet;
 
@@ -23,8 +22,6 @@ void light_reset();
 void light_set_load(uint32_t data);
 // Appends a background picture (at most 3); the index is not used by the resource manager.
 int32_t bg_push(uint32_t data, uint32_t size);
-// Runs the current area's load function with its entry of the per-stage area file table.
-void area_load_hook(AreaState* area, int32_t file_id);
 // Inserts the chain [start, end] in front of slot depth >> 6 of draw list 0 of the current
 // frame buffer (the depth-sorted model parts, ordering-table layer 8).
 void draw_list0_insert(DrawListSet* set, DmaTag* start, DmaTag* end, int32_t depth);

@@ -11,6 +11,7 @@
 #include "game/camera/camera_controller.h"
 #include "game/effect/effect_services.h"
 #include "game/enemy/enemy_services.h"
+#include "game/area_control/area_file_hooks.h"
 #include "game/flow/progress.h"
 #include "game/loader/link_file.h"
 #include "game/menu/menu_services.h"
@@ -88,7 +89,7 @@ int32_t bg_push(uint32_t d, uint32_t s) {
   log("bg_push", {d, s});
   return 0;
 }
-void area_load_hook(AreaState*, int32_t id) { log("area_load_hook", {uint32_t(id)}); }
+void area_load_hook(AreaState*, uint16_t* file) { log("area_load_hook", {file ? *file : 0xffffffffu}); }
 bool pl_area_listed() { return true; }
 bool pl_area_listed_alt() { return false; }
 int32_t anim_texture_load(uint32_t d, uint32_t id, uint8_t a, uint8_t b) {

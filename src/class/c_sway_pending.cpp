@@ -1,0 +1,3 @@
+#include "class/c_sway.h"
+
+void sway_update() {}

@@ -1,0 +1,15 @@
+// Stand-ins until the event player and the item inventory are built.
+#include "game/flow/flow_services.h"
+
+void event_area_reset() {}
+void event_player_frame() {}
+void item_inventory_reset(int32_t) {}
+void item_add(int32_t, int32_t, int32_t) {}
+void item_count_set(int32_t, int32_t, int32_t) {}
+void item_start_list(int32_t) {}
+void puzzle_graded_clear() {}
+void area_fog_setup(uint16_t) {}
+void movie_play(int32_t) {}
+int32_t ending_picture_pages(int32_t, int32_t) { return 1; }
+int32_t ending_scroll_pages(int32_t, int32_t) { return 1; }
+void ending_file_request(int32_t, uint32_t*, uint32_t*, uint32_t*) {}

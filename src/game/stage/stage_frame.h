@@ -1,0 +1,21 @@
+#pragma once
+// Services of the stage layer that the game flow calls at an area load and in the in-area
+// frame: lights, scene, stage slots, texture animation, water, background and zones.
+#include <cstdint>
+
+void light_manager_clear();
+void light_frame();
+void scrfx_reset();
+void scrfx_draw();
+// Draws stage slot i (its draw chain made one chain beforehand).
+void scr_slot_draw(int32_t slot);
+void texanim_clear_all();
+void texanim_flipbooks_step();
+void texanim_uv_scrolls_step();
+void water_surfaces_setup();
+void shadow_texture_setup();
+void bg_reset();
+void bg_off();
+void bg_flag_clear(uint32_t bits);
+void zone_table_clear();
+void zone_routing_clear();

@@ -1,0 +1,252 @@
+// State 0: a game starts, by the start kind of the settings.
+#include <cstring>
+
+#include "base/rand.h"
+#include "class/c_asset.h"
+#include "class/c_sequence.h"
+#include "diag/dbg_output.h"
+#include "game/effect/effect_services.h"
+#include "game/flow/flow_services.h"
+#include "game/flow/progress.h"
+#include "game/menu/game_settings.h"
+#include "game/menu/menu_services.h"
+#include "game/menu/save_load.h"
+#include "game/object/hit_volume.h"
+#include "game/object/object_manager.h"
+#include "game/player/character_block.h"
+#include "game/player/player_flow.h"
+#include "game/record/game_record.h"
+#include "game/resource/c_resource.h"
+#include "game/sound/sound_services.h"
+#include "game/stage/area_state.h"
+#include "game/stage/stage_frame.h"
+#include "game/stageobj/stageobj_flow.h"
+#include "game/state/game_state.h"
+#include "game/state/state_words.h"
+
+namespace {
+
+constexpr uint8_t kDoorLoadedGame = 15;
+constexpr uint32_t kFlagChallenge = 5;
+
+void enter(uint16_t area, uint8_t door, uint8_t emset) {
+  g_AreaState.area = area;
+  g_AreaState.door = door;
+  g_AreaState.emset = emset;
+}
+
+GameObject* player() { return &game_player(); }
+
+// New-unlock bits that the chosen options have now shown.
+void clear_new_unlock_bits(const GameRecord& r) {
+  uint32_t clear = 0;
+  if (r.play_mode == 1) clear |= 0x800000;
+  if (r.play_mode == 2) clear |= 0x400000;
+  if (r.difficulty == 0) clear |= 0x200000;
+  if (r.difficulty == 2) clear |= 0x100000;
+  if (r.difficulty == 3) clear |= 0x80000;
+  if (r.options[0] == 2) clear |= 0x4000000;
+  if (r.options[0] == 3) clear |= 0x8000000;
+  if (r.options[1] == 1) clear |= 0x2000000;
+  if (r.options[2] == 1) clear |= 0x1000000;
+  g_Settings.new_unlock &= ~clear;
+}
+
+void start_new_game(GameRecord& r) {
+  enter(kNewGameArea, 0, 0);
+  bgm_area_flags_clear();
+  const uint8_t* o = g_Settings.new_game_options;
+  r.options[0] = o[0];
+  r.options[1] = o[1];
+  r.options[2] = o[2];
+  r.difficulty = o[3];
+  r.play_mode = o[4];
+  if (r.play_mode == 1)
+    item_start_list(6);
+  else if (r.difficulty == 0)
+    item_start_list(7);
+  if (g_Settings.unlock & 0x40000) game_flag_set(1502);
+  if (g_Settings.unlock & 0x20000) game_flag_set(1503);
+  if (g_Settings.unlock & 0x10000) game_flag_set(1504);
+  clear_new_unlock_bits(r);
+  g_SaveLoad.save_counter = 1;
+  pl_records_init(player());
+  if (r.play_mode == 1)
+    pl_object_init(player(), 0, 2, 4, 0, 3);
+  else
+    pl_object_init(player(), 0, 0, int32_t(13 + rand_int32() % 3), 2, 1);
+  pl_add_stock(player(), 5);
+  g_Settings.start_kind = 1;
+}
+
+void start_loaded_game(GameRecord& r) {
+  const SaveBlock& s = g_SaveLoad.loaded;
+  enter(s.area, kDoorLoadedGame, s.enemy_set);
+  r.options[0] = uint8_t(s.options);
+  r.options[1] = uint8_t(s.options >> 8);
+  r.options[2] = uint8_t(s.options >> 16);
+  r.difficulty = s.difficulty;
+  r.play_time = s.play_time;
+  r.play_time_at_start = s.play_time;
+  if (state_word_0() & kS0LowestDifficulty) {
+    r.difficulty = 0;
+    r.hp_band = 0;
+    state_word_0() &= ~kS0LowestDifficulty;
+  }
+  snd_control(3);
+  snd_control(5);
+  pl_object_init_from_record(player(), s.character);
+  // The player settings block comes from the save; its four words at 48 are cleared in both.
+  auto* block = reinterpret_cast<CharacterBlock*>(game_player().character);
+  std::memcpy(block->shared, s.player_settings, sizeof(block->shared));
+  std::memset(block->shared + 48, 0, 16);
+  std::memset(g_SaveLoad.loaded.player_settings + 48, 0, 16);
+}
+
+void start_kind_2(GameRecord&) {
+  enter(0xE01, 0, 0);
+  pl_records_init(player());
+  pl_object_init(player(), 0, 0, 13, 2, 1);
+}
+
+void start_kind_3(GameRecord&) {
+  enter(0xE02, 0, 0);
+  pl_records_init(player());
+  if (g_Settings.special_mode == 0) {
+    pl_object_init(player(), 0, 0, 0, 0, 3);
+    pl_equip_select(player(), 251);
+    item_count_set(0, 251, 50);
+  } else {
+    pl_object_init(player(), 1, 0, 23, 0, 3);
+    pl_equip_select(player(), 263);
+    item_count_set(1, 263, 50);
+  }
+  pl_equip_refresh(player());
+}
+
+void start_extra_mode(GameRecord& r) {
+  if (state_word_0() & kS0ContinueLoaded) {
+    start_loaded_game(r);
+  } else {
+    enter(0x054, 0, 0);
+    bgm_area_flags_clear();
+    pl_records_init(player());
+    pl_globals_reset();
+    r.countdown = 0;
+    g_SaveLoad.save_counter = 1;
+    pl_object_init(player(), 3, 0, 40, 0, 0);
+    r.play_mode = 3;
+  }
+  state_word_0() |= kS0ExtraMode;
+  state_word_a() |= kSACountdownActive;
+}
+
+void start_challenge(GameRecord& r) {
+  static constexpr uint16_t kCourses[3] = {0xBB8, 0xBB4, 0xBB0};
+  const uint8_t m = g_Settings.special_mode;
+  enter(m < 3 ? kCourses[m] : kCourses[0], 0, 0);
+  pl_records_init(player());
+  game_flag_set(kFlagChallenge);
+  state_word_a() |= kSAChallengeMode;
+  r.challenge_timer = 0;
+  puzzle_graded_clear();
+  pl_object_init(player(), 0, 0, 0, 0, 1);
+}
+
+using StartKind = void (*)(GameRecord&);
+constexpr StartKind kStartKinds[6] = {start_new_game, start_loaded_game, start_kind_2,
+                                      start_kind_3,   start_extra_mode,  start_challenge};
+
+void reset_modules() {
+  obj_manager_init();
+  // The player lives in the game record, outside the lists; validity checks know it from here.
+  obj_player_set(&game_player());
+  asset_init();
+  seqreg_init();
+  hit_volume_pool_init();
+  g_MessageScreen = MessageScreen{};
+  hud_init();
+  res_reset();
+  effect_register_families();
+  effect_pool_count_clear();
+  res_load_resident_b();
+  sb_manager_reset();
+  state_word_0() |= kS0OverlayResetDue;
+}
+
+void setup_frame_buffer_descriptors(GameRecord& r) {
+  static constexpr uint16_t kBase[3] = {0, 0, 512};
+  for (uint32_t i = 0; i < 3; ++i) {
+    FrameBufferDescriptor& d = r.frame_buffers[i];
+    const uint32_t tail0 = d.tail[0], tail1 = d.tail[1];
+    d = FrameBufferDescriptor{};
+    d.tail[0] = tail0;
+    d.tail[1] = tail1;
+    if (i == 2) {
+      d.word0 = 0x24020200;
+      d.word1 = 6;
+    }
+    d.base = kBase[i];
+    d.b1 = 9;
+    d.b2 = 8;
+    d.b4 = 1;
+    g_Settings.frame_buffer_descriptors[i] = emu::to_addr(&d);
+  }
+}
+
+}  // namespace
+
+void game_init() {
+  GameRecord& r = game_record();
+  // 1.
+  stream_stop_all();
+  state_word_0() |= kS0GameRunning;
+  state_word_a() = 0;
+  for (uint32_t& w : g_System.freeze) w = 0;
+  state_word_eighth() = 0;
+  // 2.
+  r.state = kGameStateAreaLoad;
+  r.step = 0;
+  r.sub_step = 0;
+  r.mode = 0;
+  r.flag_word = 0;
+  r.spare = 0;
+  r.companion_link = 0;
+  r.ending_requested = 0;
+  // 3.
+  reset_modules();
+  // 4.
+  uint8_t& kind = g_Settings.start_kind;
+  if (!(state_word_0() & kS0ContinueLoaded)) {
+    std::memset(progress().game_flags, 0, sizeof(progress().game_flags));
+    std::memset(progress().area_masks, 0, sizeof(progress().area_masks));
+    item_inventory_reset(kind);
+    npc_manager_link_clear();
+    std::memset(r.game_counters, 0, sizeof(r.game_counters));
+  } else if (kind != 4) {
+    kind = 1;
+  }
+  // 5.
+  banner_clear_shown();
+  game_flag_take_ever_copy();
+  r.play_time = 0;
+  r.play_time_at_start = 0;
+  r.play_mode = 0;
+  r.options[0] = r.options[1] = r.options[2] = 0;
+  r.difficulty = 1;
+  r.hp_band = 0;
+  // 6.
+  if (kind < 6)
+    kStartKinds[kind](r);
+  else
+    DbgReportOnce("game_init", __LINE__);  // no such start kind: the game starts nowhere
+  // 7.
+  if (r.play_mode == 2) state_word_a() |= kSAPlayMode2;
+  bgm_select_for_area();
+  // 8.
+  setup_frame_buffer_descriptors(r);
+  // 9.
+  g_System.screen_hold = 0;
+  shadow_texture_setup();
+  snd_control(2);
+}

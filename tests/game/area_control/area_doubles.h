@@ -1,0 +1,36 @@
+#pragma once
+// Recording doubles of the services area control calls: each call appends its name and its
+// arguments to one log, so a test sees what ran and in which order.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct MapTriggerNode;
+
+namespace area_test {
+
+struct Call {
+  std::string name;
+  std::vector<double> args;
+};
+
+struct Doubles {
+  std::vector<Call> log;
+  // The script of area `script_area` (none when 0xffff); it runs `on_script` when called.
+  uint16_t script_area = 0xffff;
+  std::function<void()> on_script;
+  uint8_t grid_exponent = 10;
+  MapTriggerNode* trigger = nullptr;  // what trigger_find answers
+  int32_t group_move_result = 0;
+};
+extern Doubles g_doubles;
+
+void reset();
+// The names of the logged calls, in order.
+std::vector<std::string> names();
+// The first logged call of that name, or null.
+const Call* find(const std::string& name);
+size_t count(const std::string& name);
+
+}  // namespace area_test
