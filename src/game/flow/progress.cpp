@@ -6,7 +6,6 @@
 #include "game/menu/save_load.h"
 
 uint8_t game_difficulty = 0;
-GameRecord g_GameRecord;
 TriggerList g_MapTriggers;
 
 namespace {

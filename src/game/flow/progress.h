@@ -1,5 +1,5 @@
 #pragma once
-// The game-progress record, the difficulty and the game record's player block.
+// The game-progress record and the difficulty.
 #include <cstddef>
 #include <cstdint>
 
@@ -54,17 +54,6 @@ void area_flag_set(uint32_t bit);
 
 // 0 to 3.
 extern uint8_t game_difficulty;
-
-struct PlayerBlock {
-  uint8_t mode = 0;
-  uint8_t character = 0;
-  uint8_t variant[3] = {};  // characters 0, 1 and 2
-};
-struct GameRecord {
-  PlayerBlock player;
-  uint32_t player_data = 0;  // console address of the player's loaded data
-};
-extern GameRecord g_GameRecord;
 
 // Event data blocks (types 28 and 37): each stored in the record's next slot, counted.
 void event_add_e_block(uint32_t data);

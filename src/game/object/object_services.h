@@ -4,11 +4,8 @@
 
 #include "sdk/vu0_types.h"
 
-struct PlayerBlock;
 struct GameObject;
 
-// The costume variant byte of character 0-2 (255: the block's own character).
-uint8_t pl_variant_get(const PlayerBlock* block, int32_t character);
 // The costume variant of character 0 or 1.
 uint8_t pl_variant_of(int32_t character);
 
@@ -22,10 +19,6 @@ void collision_world_reset();
 // Builds the collision cell tables from the chunk in place (console address).
 void collision_data_load(uint32_t data, uint32_t size);
 void area_zone_table_set(uint32_t table);
-
-// Installs this layer's answers into the chains', cloth's and trails' view of the scene
-// (class/c_physics_scene.h).
-void physics_scene_bind();
 
 // A request to move a collision polygon group over a number of frames (64 bytes, as area scripts
 // keep them in their data).

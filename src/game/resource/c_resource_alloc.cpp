@@ -6,6 +6,8 @@
 #include "emu/memory/console_memory.h"
 #include "game/flow/progress.h"
 #include "game/object/object_services.h"
+#include "game/record/game_record.h"
+#include "game/record/player_variant.h"
 #include "game/resource/c_resource.h"
 #include "game/resource/c_resource_internal.h"
 #include "game/stage/area_state.h"
@@ -213,7 +215,7 @@ uint32_t res_alloc_selective(uint32_t size, ResourceChunkHeader* h) {
       if (h->id[0] == 1) {
         int sel = h->id[2] >> 4 & 7;
         int character = sel == 2 ? 1 : sel == 3 ? 2 : 0;
-        if (pl_variant_get(&g_GameRecord.player, character) != (h->id[2] & 15))
+        if (pl_variant_get(&game_player(), character) != (h->id[2] & 15))
           return kLoaderSkipBit;
       }
       break;

@@ -7,6 +7,8 @@
 #include "game/flow/progress.h"
 #include "game/loader/loader.h"
 #include "game/object/object_services.h"
+#include "game/record/game_record.h"
+#include "game/record/player_variant.h"
 #include "game/resource/c_resource.h"
 #include "game/resource/c_resource_files.h"
 #include "game/resource/c_resource_internal.h"
@@ -57,7 +59,7 @@ int32_t request_listed(int32_t id) {
 
 int32_t unless_listed(int32_t id) { return res_id_listed(id) ? 0 : request_listed(id); }
 
-uint8_t status_of(int32_t character) { return pl_variant_get(&g_GameRecord.player, character); }
+uint8_t status_of(int32_t character) { return pl_variant_get(&game_player(), character); }
 
 // Runs the loader until it is idle.
 int32_t wait(int32_t result) {
@@ -216,7 +218,8 @@ int32_t res_load_sync_player(int32_t character, int32_t variant) {
   unsigned index = unsigned(character * 12 + status_of(character) * 3 + variant);
   if (index >= unsigned(kPlayerFirstSection)) return 0;
   g_Resource.cursor2 = g_Resource.base2;
-  g_GameRecord.player_data = g_Resource.base2;
+  // The player's data pointer: the reserved word of the player object in the game record.
+  game_player().reserved = g_Resource.base2;
   return load_held(res_file_tables().player[index], 2);
 }
 

@@ -1,16 +1,17 @@
+#include "game/record/physics_scene_bind.h"
+
 #include "class/c_physics_scene.h"
 #include "game/flow/progress.h"
 #include "game/object/game_object.h"
 #include "game/object/object_manager.h"
-#include "game/object/object_services.h"
+#include "game/record/game_record.h"
+#include "game/record/player_variant.h"
 #include "game/stage/area_state.h"
 #include "game/stage/camera.h"
 
 namespace {
 
-uint8_t costume_variant(int32_t character) {
-  return pl_variant_get(&g_GameRecord.player, character);
-}
+uint8_t costume_variant(int32_t character) { return pl_variant_get(&game_player(), character); }
 
 EventClock event_clock() {
   return EventClock{uint8_t(progress().event_kind != 0 ? 1 : 0), progress().event_letter,
@@ -28,8 +29,10 @@ uint32_t player_model() { return 0; }
 
 float focal_length() { return g_Camera.focal_length; }
 
+// The player's character byte (its kind) with the byte after it (its sub, the variant).
 uint16_t player_character_bytes() {
-  return uint16_t(g_GameRecord.player.variant[0] << 8 | g_GameRecord.player.character);
+  const GameObject& p = game_player();
+  return uint16_t(p.sub << 8 | p.kind);
 }
 
 }  // namespace

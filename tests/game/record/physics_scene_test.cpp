@@ -2,7 +2,8 @@
 
 #include "class/c_physics_scene.h"
 #include "game/flow/progress.h"
-#include "game/object/object_services.h"
+#include "game/record/game_record.h"
+#include "game/record/physics_scene_bind.h"
 #include "game/stage/area_state.h"
 #include "game/stage/camera.h"
 
@@ -15,10 +16,11 @@ TEST(PhysicsScene, BindingAnswersFromTheGameRecords) {
   EXPECT_EQ(scene_event_clock().frame, 0);
 
   g_AreaState.area = 0x80b;
-  g_GameRecord.player = PlayerBlock{};
-  g_GameRecord.player.character = 2;
-  g_GameRecord.player.variant[0] = 7;
-  g_GameRecord.player.variant[1] = 3;
+  emu::mem_clear_all();
+  game_player().kind = 2;
+  game_player().sub = 7;
+  game_record().options[0] = 5;
+  game_record().options[1] = 3;
   progress_init();
   progress().event_kind = 5;  // any non-zero kind is the 'T' list
   progress().event_letter = 6;
@@ -28,7 +30,7 @@ TEST(PhysicsScene, BindingAnswersFromTheGameRecords) {
 
   EXPECT_EQ(scene_area_code(), 0x80b);
   EXPECT_EQ(scene_costume_variant(1), 3);
-  EXPECT_EQ(scene_costume_variant(0), 7);
+  EXPECT_EQ(scene_costume_variant(0), 5);
   const EventClock e = scene_event_clock();
   EXPECT_EQ(e.list, 1);
   EXPECT_EQ(e.number, 6);
