@@ -9,6 +9,7 @@
 #include "game/menu/game_settings.h"
 #include "game/object/object_manager.h"
 #include "game/player/player_services.h"
+#include "game/record/game_record.h"
 #include "game/stageobj/stageobj_services.h"
 
 namespace {
@@ -62,8 +63,8 @@ bool needs_entry() {
 }  // namespace
 
 void area_place_player(const AreaEntryPoint* entry) {
-  GameObject* player = obj_player();
-  if (!player || (!entry && needs_entry())) {
+  GameObject* player = &game_player();
+  if (!entry && needs_entry()) {
     DbgReportOnce("area_control", __LINE__);
     return;
   }
@@ -99,8 +100,7 @@ void area_spawn_objects(const AreaObjectRecord* first) {
 }
 
 void area_spawn_kind30(const uint8_t* first, int32_t count) {
-  const GameObject* player = obj_player();
-  if (!player || player->kind != kHookPointCharacter || count <= 0) return;
+  if (game_player().kind != kHookPointCharacter || count <= 0) return;
   if (!first) {
     DbgReportOnce("area_control", __LINE__);
     return;
