@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 
 #include "base/calc.h"
 #include "class/c_model.h"
@@ -23,6 +24,8 @@ constexpr int32_t kPhysicsResetFull = 1;
 constexpr uint32_t kPlacedTextureArea = 1;
 constexpr uint32_t kHookPointCharacter = 1;
 constexpr uint8_t kHookPointClass = 5, kHookPointKind = 30;
+// Their models come from VRAM area 0 and the asset set of key 1.
+constexpr uint32_t kHookPointTextureArea = 0, kHookPointAssetKey = 1;
 // Kinds whose placement tells the effect manager that placed effects exist.
 constexpr uint8_t kPlacedEffectKinds[] = {40, 86};
 
@@ -93,7 +96,8 @@ void area_spawn_objects(const AreaObjectRecord* first) {
     object->angles.y = r->yaw;
     if (r->cls != 5 && r->cls != 6) continue;
     ActorObject* stage_object = static_cast<ActorObject*>(object);
-    for (int k = 0; k < 6; ++k) stage_object->trigger_keys[k] = r->keys[k];
+    static_assert(sizeof stage_object->trigger_keys == sizeof r->keys);
+    std::memcpy(stage_object->trigger_keys, r->keys, sizeof r->keys);
     for (uint8_t kind : kPlacedEffectKinds)
       if (r->kind == kind) g_EffectManager.placed_effects = 1;
   }
@@ -106,8 +110,8 @@ void area_spawn_kind30(const uint8_t* first, int32_t count) {
     return;
   }
   for (int32_t i = 0; i < count; ++i) {
-    GameObject* object =
-        obj_create({kHookPointClass, kHookPointKind, 0, 0, 1, 0, kCreateBuildModel});
+    GameObject* object = obj_create({kHookPointClass, kHookPointKind, 0, kHookPointTextureArea,
+                                     kHookPointAssetKey, 0, kCreateBuildModel});
     if (object) sobj5_1e_place(object, first + i * kHookPointBytes);
   }
 }
