@@ -42,8 +42,8 @@ void area_commit_change(AreaState* area);
 // The default fog and filter passes of an area; also the end of an event.
 void area_fog_reset();
 
-// Places the player (class 0): a continued game at its stored position, the save-point warp's
-// return position once, kept where it is, or else at the entry point.
+// Places the player (class 0, the game record's): a continued game at its stored position, the
+// save-point warp's return position once, kept where it is, or else at the entry point.
 void area_place_player(const AreaEntryPoint* entry);
 // Creates the objects of one placement list; a record whose object cannot be made is skipped.
 void area_spawn_objects(const AreaObjectRecord* first);

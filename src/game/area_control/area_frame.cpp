@@ -5,8 +5,10 @@
 #include "game/area_control/area_control_internal.h"
 #include "game/flow/progress.h"
 #include "game/menu/menu_services.h"
-#include "game/object/object_manager.h"
+#include "game/object/collision_group.h"
+#include "game/object/collision_world.h"
 #include "game/object/object_services.h"
+#include "game/record/game_record.h"
 #include "game/screenfx/screenfx_services.h"
 #include "game/sound/sound_services.h"
 #include "game/stage/area_rules.h"
@@ -24,7 +26,7 @@ constexpr uint16_t kNoBannerMask = 0xFF0, kNoBannerAreas = 0xBB0;
 
 void stage_b_banner(uint16_t code) {
   if (game_flag_test(kFlagBannerTriggers)) {
-    const MapTriggerNode* node = trigger_find(&g_MapTriggers, obj_player(), kTriggerTypeBanner);
+    const MapTriggerNode* node = trigger_find(&g_MapTriggers, &game_player(), kTriggerTypeBanner);
     if (node && node->record && (code & kNoBannerMask) != kNoBannerAreas &&
         emu::mem_range_ok(node->record + kBannerNameOffset, 1))
       banner_request(*emu::to_ptr<uint8_t>(node->record + kBannerNameOffset));
@@ -35,7 +37,7 @@ void stage_b_banner(uint16_t code) {
 }  // namespace
 
 void area_group20_request(uint16_t end_mode) {
-  CollisionGroupMove request{};
+  CollisionGroupRequest request{};
   request.group = 20;
   request.frames = 1;
   request.end_mode = end_mode;

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 
 #include "base/calc.h"
 #include "class/c_model.h"
@@ -9,6 +10,7 @@
 #include "game/menu/game_settings.h"
 #include "game/object/object_manager.h"
 #include "game/player/player_services.h"
+#include "game/record/game_record.h"
 #include "game/stageobj/stageobj_services.h"
 
 namespace {
@@ -22,6 +24,8 @@ constexpr int32_t kPhysicsResetFull = 1;
 constexpr uint32_t kPlacedTextureArea = 1;
 constexpr uint32_t kHookPointCharacter = 1;
 constexpr uint8_t kHookPointClass = 5, kHookPointKind = 30;
+// Their models come from VRAM area 0 and the asset set of key 1.
+constexpr uint32_t kHookPointTextureArea = 0, kHookPointAssetKey = 1;
 // Kinds whose placement tells the effect manager that placed effects exist.
 constexpr uint8_t kPlacedEffectKinds[] = {40, 86};
 
@@ -62,8 +66,8 @@ bool needs_entry() {
 }  // namespace
 
 void area_place_player(const AreaEntryPoint* entry) {
-  GameObject* player = obj_player();
-  if (!player || (!entry && needs_entry())) {
+  GameObject* player = &game_player();
+  if (!entry && needs_entry()) {
     DbgReportOnce("area_control", __LINE__);
     return;
   }
@@ -92,22 +96,22 @@ void area_spawn_objects(const AreaObjectRecord* first) {
     object->angles.y = r->yaw;
     if (r->cls != 5 && r->cls != 6) continue;
     ActorObject* stage_object = static_cast<ActorObject*>(object);
-    for (int k = 0; k < 6; ++k) stage_object->trigger_keys[k] = r->keys[k];
+    static_assert(sizeof stage_object->trigger_keys == sizeof r->keys);
+    std::memcpy(stage_object->trigger_keys, r->keys, sizeof r->keys);
     for (uint8_t kind : kPlacedEffectKinds)
       if (r->kind == kind) g_EffectManager.placed_effects = 1;
   }
 }
 
 void area_spawn_kind30(const uint8_t* first, int32_t count) {
-  const GameObject* player = obj_player();
-  if (!player || player->kind != kHookPointCharacter || count <= 0) return;
+  if (game_player().kind != kHookPointCharacter || count <= 0) return;
   if (!first) {
     DbgReportOnce("area_control", __LINE__);
     return;
   }
   for (int32_t i = 0; i < count; ++i) {
-    GameObject* object =
-        obj_create({kHookPointClass, kHookPointKind, 0, 0, 1, 0, kCreateBuildModel});
+    GameObject* object = obj_create({kHookPointClass, kHookPointKind, 0, kHookPointTextureArea,
+                                     kHookPointAssetKey, 0, kCreateBuildModel});
     if (object) sobj5_1e_place(object, first + i * kHookPointBytes);
   }
 }

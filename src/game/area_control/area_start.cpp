@@ -1,3 +1,4 @@
+#include "class/c_motion_services.h"
 #include "class/c_sway.h"
 #include "class/c_system.h"
 #include "game/area/area_scripts.h"
@@ -6,11 +7,12 @@
 #include "game/effect/effect_services.h"
 #include "game/menu/game_settings.h"
 #include "game/menu/menu_services.h"
+#include "game/object/collision_group.h"
+#include "game/object/collision_world.h"
 #include "game/object/object_services.h"
 #include "game/screenfx/screenfx_services.h"
 #include "game/stage/area_rules.h"
 #include "game/stage/area_state.h"
-#include "class/c_motion_services.h"
 
 namespace {
 
@@ -47,8 +49,8 @@ void mark_stage_b(AreaState* area) {
 }  // namespace
 
 void area_fog_reset() {
-  screfc_image_pass_set(cam_game_camera(), kFogNear, kFogNearEnd, kFogFar, kFogFarEnd, kFogWord1, kFogWord2,
-                        kFogWord3);
+  screfc_image_pass_set(cam_game_camera(), kFogNear, kFogNearEnd, kFogFar, kFogFarEnd, kFogWord1,
+                        kFogWord2, kFogWord3);
   screfc_pass3_set(kPass3Value);
   screfc_shake_stop();
 }

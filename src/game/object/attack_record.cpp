@@ -2,9 +2,10 @@
 
 #include "game/object/game_object.h"
 #include "game/object/hit_volume.h"
-#include "game/player/player_services.h"
 
 namespace {
+
+PartDamageScale g_part_damage_scale = nullptr;
 
 constexpr uint8_t kHitKindBody = 5;
 constexpr uint8_t kHitKindHeavy = 6;
@@ -34,10 +35,12 @@ void fit_player_side(PartObject* part, const AttackRecord& r) {
       v->kind = kind;
     v->flags = (v->flags & ~(kHitSideA | kHitGroupB | kHitFirstContact)) | set;
   }
-  pl_weapon_damage_scale(part);
+  if (g_part_damage_scale) g_part_damage_scale(part);
 }
 
 }  // namespace
+
+void attack_set_part_damage_scale(PartDamageScale scale) { g_part_damage_scale = scale; }
 
 int32_t part_attack_load(PartObject* part, AttackRecord* dest, const AttackRecord* table,
                          uint32_t id) {

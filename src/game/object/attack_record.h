@@ -2,6 +2,8 @@
 // One row of a part kind's attack table; a row whose id is 0xff ends the table. 32 bytes.
 #include <cstdint>
 
+struct GameObject;
+
 struct AttackRecord {
   uint32_t id;         // only the low byte is compared
   uint32_t direction;  // low byte: hit direction 0-9
@@ -28,6 +30,11 @@ inline constexpr uint32_t kAttackGroupB = 0x400000;  // puts volume group bit B 
 inline constexpr uint32_t kAttackFirstContact = 0x4000000;
 inline constexpr uint32_t kAttackSecondSideA = 0x8000000;  // second flags: volume side bit A
 inline constexpr uint8_t kAttackTableEnd = 0xff;
+
+// The player's weapon code scales a weapon part's damage after its row is loaded. The player
+// folder builds on this one, so it installs its routine here; none installed, nothing is scaled.
+using PartDamageScale = void (*)(GameObject* part);
+void attack_set_part_damage_scale(PartDamageScale scale);
 
 // Copies the row of the table whose id byte is id into dest and fits the part's volumes to it
 // by its owner's side; 1 when found, 0 when the table (or a null one) ends first.

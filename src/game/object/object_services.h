@@ -22,20 +22,3 @@ void collision_world_reset();
 // bytes); a null chunk leaves the world without collision data.
 void collision_data_load(uint32_t data, uint32_t size);
 void area_zone_table_set(uint32_t table);
-
-// A request to move a collision polygon group over a number of frames (64 bytes, as area scripts
-// keep them in their data).
-struct CollisionGroupMove {
-  int32_t group;
-  int32_t frames;
-  int16_t turn[3];    // totals about x, y and z
-  uint16_t end_mode;  // what the group does once moved (area start: 1 on, 2 off)
-  uint8_t unread[16];
-  Vec4 from;
-  Vec4 to;
-};
-static_assert(sizeof(CollisionGroupMove) == 64);
-// 0 started, 1 refused.
-int32_t collision_group_move(const CollisionGroupMove* request);
-// The collision world's grid exponent of an area code (cells of 2 to that power units).
-uint8_t collision_grid_exponent(uint16_t area_code);

@@ -6,6 +6,8 @@
 #include "game/area/area_scripts.h"
 #include "game/flow/progress.h"
 #include "game/menu/menu_services.h"
+#include "game/object/collision_group.h"
+#include "game/object/collision_world.h"
 #include "game/object/object_services.h"
 #include "game/player/player_services.h"
 #include "game/screenfx/screenfx_services.h"
@@ -72,15 +74,11 @@ uint32_t EventWeaponControl = 0;
 float ascr_fabs(float value) { return std::fabs(value); }
 
 // Collision groups and grid.
-int32_t collision_group_move(const CollisionGroupMove* r) {
+int32_t collision_group_move(const CollisionGroupRequest* r) {
   log("collision_group_move", {double(r->group), double(r->frames), double(r->turn[0]),
                                double(r->turn[1]), double(r->turn[2]), double(r->end_mode),
                                r->from.x, r->from.y, r->from.z, r->to.x, r->to.y, r->to.z});
   return g_doubles.group_move_result;
-}
-uint8_t collision_grid_exponent(uint16_t code) {
-  log("collision_grid_exponent", {double(code)});
-  return g_doubles.grid_exponent;
 }
 
 // The colour table: record n's first word is n, so the chosen record shows in the colours.
@@ -91,8 +89,6 @@ const uint32_t* area_colour_table_record(uint32_t record) {
   return words;
 }
 
-// Sway oscillator step.
-void sway_update() { log("sway_update"); }
 
 // Map triggers.
 MapTriggerNode* trigger_find(TriggerList*, GameObject*, int32_t type) {

@@ -20,7 +20,6 @@ struct Doubles {
   // The script of area `script_area` (none when 0xffff); it runs `on_script` when called.
   uint16_t script_area = 0xffff;
   std::function<void()> on_script;
-  uint8_t grid_exponent = 10;
   MapTriggerNode* trigger = nullptr;  // what trigger_find answers
   int32_t group_move_result = 0;
 };

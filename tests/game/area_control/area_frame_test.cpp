@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "area_world.h"
+#include "class/c_sway.h"
 #include "emu/memory/console_memory.h"
 #include "game/area_control/area_control.h"
 
@@ -19,9 +20,16 @@ TEST_F(AreaWorld, TheFrameSwitchesGroup20ByFlag130BeforeTheScript) {
       game_flag_set(130);
     else
       game_flag_clear(130);
+    // The sway steps after the script: the script still sees its output of before the frame.
+    sway_start_preset1(0);
+    const float before = scene_sway.output_a.x;
+    float seen = -1.0f;
+    g_doubles.on_script = [&] { seen = scene_sway.output_a.x; };
     area_frame(&g_AreaState);
-    EXPECT_EQ(area_test::names(),
-              (std::vector<std::string>{"collision_group_move", "script", "sway_update"}));
+    g_doubles.on_script = nullptr;
+    EXPECT_EQ(area_test::names(), (std::vector<std::string>{"collision_group_move", "script"}));
+    EXPECT_EQ(seen, before);
+    EXPECT_NE(scene_sway.output_a.x, before);
     const area_test::Call* group = area_test::find("collision_group_move");
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->args, (std::vector<double>{20, 1, 0, 0, 0, on ? 1.0 : 2.0, 0, 0, 0, 0, 0, 0}));
@@ -96,7 +104,6 @@ TEST_F(AreaWorld, StageBFramesRequestTheBannerOfTheTriggerThePlayerStandsIn) {
       EXPECT_EQ(request->args, std::vector<double>{double(c.banner)});
     }
     EXPECT_EQ(area_test::count("banner_frame"), c.frames);
-    EXPECT_EQ(area_test::names().back(), "sway_update");
   }
 }
 

@@ -12,6 +12,7 @@
 #include "game/area_control/area_control.h"
 #include "game/effect/effect_services.h"
 #include "game/menu/game_settings.h"
+#include "game/record/game_record.h"
 
 namespace {
 
@@ -31,18 +32,13 @@ class AreaPlacement : public objtest::ObjectWorld {
     obj_descriptor_install(3, rows3.data());
     obj_descriptor_install(5, rows5.data());
     obj_descriptor_install(6, rows6.data());
-    player = emu::console_static<GameObject>(1);
+    game_record_init();
+    player = &game_player();
     model = emu::console_static<Model>(1);
-    ASSERT_NE(player, nullptr);
     ASSERT_NE(model, nullptr);
     player->model = model;
     player->position = Vec4{-1.0f, -2.0f, -3.0f, 1.0f};
     player->angles = AngleVec{5, 6, 7};
-    obj_player_set(player);
-  }
-  void TearDown() override {
-    obj_player_set(nullptr);
-    ObjectWorld::TearDown();
   }
 
   // The objects of the class list of stage objects (classes 5 and 6), in list order.
@@ -118,7 +114,8 @@ TEST_F(AreaPlacement, TheWarpReturnPlacesThePlayerOnce) {
   EXPECT_EQ(player->angles.y, 512);
 }
 
-TEST_F(AreaPlacement, WithoutAPlayerOrAnEntryNothingMoves) {
+TEST_F(AreaPlacement, WithoutAnEntryOnlyTheStoredPlacesAndKeepingMove) {
+  g_LoadedGameLocation = LoadedGameLocation{10.0f, 20.0f, 30.0f, 300, 0};
   g_System.state_a = 0;
   area_place_player(nullptr);  // needs the entry: reported, nothing changes
   EXPECT_EQ(player->position.x, -1.0f);
@@ -126,10 +123,10 @@ TEST_F(AreaPlacement, WithoutAPlayerOrAnEntryNothingMoves) {
   g_System.state_a = 0x20;  // keeping the place needs no entry
   area_place_player(nullptr);
   EXPECT_EQ(area_test::count("pl_physics_reset"), 1u);
-  obj_player_set(nullptr);
-  const AreaEntryPoint entry{1, 2, 3, 4, 0};
-  area_place_player(&entry);
-  EXPECT_EQ(area_test::count("pl_physics_reset"), 1u);
+  g_System.state_0 = 0x8;  // nor does a continued game
+  area_place_player(nullptr);
+  EXPECT_EQ(player->position.x, 10.0f);
+  EXPECT_EQ(area_test::count("pl_physics_reset"), 2u);
 }
 
 AreaObjectRecord record(int8_t mark, uint8_t cls, uint8_t kind, uint8_t number, int16_t yaw,

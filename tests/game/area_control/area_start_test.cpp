@@ -17,7 +17,6 @@ TEST_F(AreaWorld, AnAreaWithoutAScriptStillGetsFogColoursGroupRequestAndMotionSc
   a.event = 3;
   a.least_height = -40.0f;
   g_System.state_a = 0x1 | 0x100;
-  g_doubles.grid_exponent = 7;
   area_start(&a);
 
   const area_test::Call* image = area_test::find("screfc_image_pass_set");
@@ -39,8 +38,8 @@ TEST_F(AreaWorld, AnAreaWithoutAScriptStillGetsFogColoursGroupRequestAndMotionSc
   EXPECT_EQ(a.spare, 0);
   EXPECT_EQ(a.event, 0);
   EXPECT_EQ(a.least_height, 0.0f);
-  EXPECT_EQ(a.grid_exp, 7);
-  EXPECT_EQ(a.grid_size, 128);
+  EXPECT_EQ(a.grid_exp, 11);  // the collision world's grid for 0x403
+  EXPECT_EQ(a.grid_size, 2048);
   EXPECT_EQ(g_System.state_a, 0x100u);  // not stage 0xB: bit 0x1 cleared, the rest kept
   EXPECT_EQ(area_test::count("banner_setup_area"), 0u);
 }
@@ -71,8 +70,9 @@ TEST_F(AreaWorld, TheScriptRunsAfterTheResetsAndBeforeTheAreaSettings) {
   ASSERT_TRUE(ran);
   EXPECT_EQ(area_test::names(),
             (std::vector<std::string>{"screfc_image_pass_set", "screfc_pass3_set",
-                                      "screfc_shake_stop", "script", "collision_grid_exponent",
-                                      "collision_group_move", "banner_setup_area"}));
+                                      "screfc_shake_stop", "script", "collision_group_move",
+                                      "banner_setup_area"}));
+  EXPECT_EQ(a.grid_exp, 10);  // set after the script: 0xB05 is not listed
   EXPECT_EQ(g_EffectManager.area_colours[0], 11u * 48 + 5);
   EXPECT_FLOAT_EQ(a.motion_scale, 1.0f);
 }

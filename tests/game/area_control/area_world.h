@@ -10,7 +10,7 @@
 #include "game/effect/effect_services.h"
 #include "game/flow/progress.h"
 #include "game/menu/game_settings.h"
-#include "game/object/object_manager.h"
+#include "game/record/game_record.h"
 #include "game/stage/area_state.h"
 
 namespace area_test {
@@ -21,17 +21,14 @@ class AreaWorld : public ::testing::Test {
     emu::mem_clear_all();
     g_System = SystemObject{};
     progress_init();
-    obj_player_set(nullptr);
+    game_record_init();
     g_AreaState = AreaState{};
     g_EffectManager = EffectManager{};
     g_StageBVisited = StageBVisitedBits{};
     scene_sway = SwayOscillator{};
     reset();
   }
-  void TearDown() override {
-    obj_player_set(nullptr);
-    reset();
-  }
+  void TearDown() override { reset(); }
 };
 
 }  // namespace area_test

@@ -1,3 +1,0 @@
-#include "class/c_sway.h"
-
-void sway_update() {}
