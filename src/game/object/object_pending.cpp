@@ -9,4 +9,3 @@ const uint8_t* enemy_override_select(int32_t) { return kNoOverride; }
 const uint8_t* enemy_override_selected() { return kNoOverride; }
 void collision_world_reset() {}
 void collision_data_load(uint32_t, uint32_t) {}
-void area_zone_table_set(uint32_t) {}
