@@ -16,8 +16,11 @@ const uint8_t* enemy_override_select(int32_t kind);
 // The record selected last.
 const uint8_t* enemy_override_selected();
 
+// Clears the collision world's header counts, chunk pointers and size and its radius-change
+// slots, and rewrites its grid exponent table (game/object/collision_world.h).
 void collision_world_reset();
-// Builds the collision cell tables from the chunk in place (console address).
+// Builds the collision cell lists from the type-27 chunk in place (console address, its size in
+// bytes); a null chunk leaves the world without collision data.
 void collision_data_load(uint32_t data, uint32_t size);
 // Makes the type-31 chunk at table (console address; 0 for none) the current zone table. The
 // table is used in place and holds 1408 bytes (kAreaZoneTableBytes, game/object/area_zone.h):
