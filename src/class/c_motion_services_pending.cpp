@@ -5,7 +5,7 @@ const CollisionQueryHooks* g_hooks = nullptr;
 Camera g_game_camera;
 }  // namespace
 
-CollisionWorld* collision_world() { return nullptr; }
+CollisionWorld* collision_world() { return g_hooks && g_hooks->world ? g_hooks->world() : nullptr; }
 
 void collision_set_query_hooks(const CollisionQueryHooks* hooks) { g_hooks = hooks; }
 
