@@ -426,6 +426,26 @@ void texture_seeds() {
   local.u(8, 1).u(2, 1).u(9, 1).u(0, 1);
   seed("texture", "transfers-and-queue", local.b);
 }
+// collision_world: heap size in 4 KB units, grid exponent byte, two group requests {group,
+// frames, end mode, x step}, then the chunk.
+void collision_world_seeds() {
+  fixture::CollisionChunkSpec s;
+  s.vertices = {{100, 0, 100},   {100, 0, 3000},    {3000, 0, 100},
+                {1100, 0, 1100}, {1100, 300, 1100}, {1500, 0, 1100}};
+  fixture::CollisionTriSpec floor, wall, third, lift, gate;
+  wall.v[0] = 3, wall.v[1] = 4, wall.v[2] = 5, wall.flags = 0x100;
+  third.flags = 0x10000;
+  lift.flags = 0x10000003;
+  gate.v[0] = 3, gate.v[1] = 4, gate.v[2] = 5, gate.flags = 0x10000600;
+  s.triangles = {floor, wall, third, lift, gate};
+  const Bytes head = {0, 3, 0, 10, 2, 20, 4, 1, 1, 0};
+  seed("collision_world", "all-kinds", fixture::concat({head, fixture::collision_chunk(s)}));
+  seed("collision_world", "small-heap",
+       fixture::concat({Bytes{1, 3, 0, 10, 2, 20, 4, 1, 1, 0}, fixture::collision_chunk(s)}));
+  s.tail = fixture::noise_bytes(40, 21);
+  seed("collision_world", "with-tail",
+       fixture::concat({Bytes{0, 0, 0, 1, 1, 200, 0, 0, 0, 0}, fixture::collision_chunk(s)}));
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -444,6 +464,7 @@ int main(int argc, char** argv) {
   texture_seeds();
   render_seeds();
   stream_seeds();
+  collision_world_seeds();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_count, g_root.c_str());
   return 0;
 }

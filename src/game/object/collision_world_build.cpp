@@ -1,5 +1,6 @@
 // Building the cell lists from the collision chunk: a counting pass, one heap block per list
 // kind, then a filling pass in the same order.
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -82,8 +83,8 @@ void count_entries(const uint8_t* triangles, uint32_t count, CollisionWorld* w, 
     if (t.flags & kCollisionFlagGroup) w->has_groups = 1;
     const Placement p = classify(t.flags);
     if (p.store < 0) continue;
-    for (uint32_t n = 0; n < kCollisionCells; ++n) {
-      if (!(t.cells >> n & 1)) continue;
+    for (uint64_t m = t.cells; m != 0; m &= m - 1) {  // the set cells in cell order
+      const uint32_t n = uint32_t(std::countr_zero(m));
       if (p.store == kCollisionStoreGroup)
         ++c->groups[p.group];
       else
@@ -163,8 +164,8 @@ void fill_entries(const uint8_t* triangles, uint32_t count, const uint8_t* verti
       e.vertex[k] = collision_chunk_vertex(vertices + t.vertex[k] * kCollisionChunkVertexBytes);
     e.plane = plane_of(e.vertex[0], e.vertex[1], e.vertex[2]);
     e.visit = 0;
-    for (uint32_t n = 0; n < kCollisionCells; ++n) {
-      if (!(t.cells >> n & 1)) continue;
+    for (uint64_t m = t.cells; m != 0; m &= m - 1) {  // the set cells in cell order
+      const uint32_t n = uint32_t(std::countr_zero(m));
       if (p.store == kCollisionStoreGroup) {
         CollisionGroupList& g = w->group_lists[p.group];
         g.first.get()[g.count++] = e;
