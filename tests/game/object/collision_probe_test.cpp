@@ -275,13 +275,21 @@ TEST_F(ProbeWorld, VerticalHitFindsTheFloorUnderThePosition) {
 TEST_F(ProbeWorld, RadiusChangeStepsNTimesThenSnapsAndThe33rdIsRefused) {
   load(floor_and_wall());
   collision_body_init(body, 10, 0, 0, position);
-  ASSERT_EQ(collision_radius_change(body, 4, 13), 1);
-  const float expected[] = {10.75f, 11.5f, 12.25f, 13.0f, 13.0f};
-  for (float r : expected) {
+  // Seven steps of 3/7 end just off 13 in float; the snap one update later lands on it.
+  ASSERT_EQ(collision_radius_change(body, 7, 13), 1);
+  float stepped = 10.0f;
+  for (int i = 0; i < 7; ++i) {
     collision_radius_changes_update(world);
-    EXPECT_FLOAT_EQ(body->radius, r);
+    stepped += (13.0f - 10.0f) / 7.0f;
+    EXPECT_EQ(body->radius, stepped) << "step " << i;
   }
+  ASSERT_NE(stepped, 13.0f);
+  EXPECT_EQ(world->radius_count, 1u);
+  collision_radius_changes_update(world);
+  EXPECT_EQ(body->radius, 13.0f);
   EXPECT_EQ(world->radius_count, 0u) << "the body left its slot when it snapped";
+  collision_radius_changes_update(world);
+  EXPECT_EQ(body->radius, 13.0f);
 
   CollisionBody* bodies = emu::console_static<CollisionBody>(33);
   for (int i = 0; i < 33; ++i) collision_body_init(&bodies[i], 5, 0, 0, position);
