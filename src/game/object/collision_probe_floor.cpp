@@ -133,7 +133,8 @@ bool floor_search(CollisionBody* body, CollisionWorld* world, const Vec4& top, c
 int32_t probe_floor(CollisionBody* body, CollisionWorld* world, float* height, Vec4* plane) {
   body->floor = 0;
   body->group_floor = 0;
-  if (!world_has_data(world) || collision_off(kCollisionOffFloors)) return -1;
+  // A body never given a position has nothing to follow.
+  if (!world_has_data(world) || collision_off(kCollisionOffFloors) || !body->position) return -1;
   const Vec4& p = *body->position;
   body->start = Vec4{p.x, p.y + body->top, p.z, 1.0f};
   body->end = Vec4{p.x, p.y + body->bottom, p.z, 1.0f};
@@ -172,7 +173,7 @@ int32_t collision_group_floor(CollisionBody* body, CollisionWorld* world, const 
 }
 
 bool collision_probe_vertical_hit(CollisionBody* body, CollisionWorld* world, Vec4* hit) {
-  if (!world_has_data(world) || collision_off(kCollisionOffFloors)) return false;
+  if (!world_has_data(world) || collision_off(kCollisionOffFloors) || !body->position) return false;
   collision_probe_vertical_move(body, body->top, body->bottom, body->position.get());
   const int32_t cell = cell_of_point(body->start);
   if (cell < 0) return false;

@@ -161,6 +161,15 @@ TEST_F(ProbeWorld, SwitchesAndMissingDataGiveEveryQueryItsNothingFoundValue) {
   }
 }
 
+TEST_F(ProbeWorld, ABodyNeverGivenAPositionFindsNothing) {
+  load(floor_and_wall());
+  float h = -1.0f;
+  Vec4 plane, hit;
+  EXPECT_EQ(collision_probe_floor(body, world, &h, &plane), -1);
+  EXPECT_FALSE(collision_probe_vertical_hit(body, world, &hit));
+  EXPECT_EQ(h, -1.0f);
+}
+
 TEST_F(ProbeWorld, RaisedAndBlockedTestsSeeTheWall) {
   load(floor_and_wall());
   EXPECT_EQ(collision_segment_test_raised(world, pt(400, 0, 300), pt(600, 0, 300)), 0);
