@@ -34,7 +34,7 @@ inline constexpr uint32_t kCollisionProbeSegment = 0x10;
 inline constexpr uint32_t kCollisionProbeVertical = 0x20;
 inline constexpr uint32_t kCollisionMaskFloors = 0x1;
 
-// The collision world the queries take; null while the collision module is not built.
+// The collision world the queries take; null until the collision module installs its hooks.
 CollisionWorld* collision_world();
 
 // Probe set-up. Each call that sets a probe kind clears the result word, the class mask and the
@@ -52,11 +52,12 @@ int32_t collision_probe_floor(CollisionBody* body, CollisionWorld* world, float*
 int32_t collision_segment_test(CollisionBody* body, CollisionWorld* world, Vec4* hit, Vec4* plane,
                                uint32_t* mask);
 
-// The queries of the collision module, installed by it; null for none.
+// The queries of the collision module and its world, installed by it; null for none.
 struct CollisionQueryHooks {
   int32_t (*probe_floor)(CollisionBody* body, CollisionWorld* world, float* height, Vec4* plane);
   int32_t (*segment_test)(CollisionBody* body, CollisionWorld* world, Vec4* hit, Vec4* plane,
                           uint32_t* mask);
+  CollisionWorld* (*world)() = nullptr;
 };
 void collision_set_query_hooks(const CollisionQueryHooks* hooks);
 

@@ -6,7 +6,7 @@ Camera* g_game_camera = nullptr;
 uint32_t g_game_camera_generation = 0;
 }  // namespace
 
-CollisionWorld* collision_world() { return nullptr; }
+CollisionWorld* collision_world() { return g_hooks && g_hooks->world ? g_hooks->world() : nullptr; }
 
 void collision_set_query_hooks(const CollisionQueryHooks* hooks) { g_hooks = hooks; }
 

@@ -10,6 +10,7 @@
 #include "game/loader/loader.h"
 #include "game/menu/menu_services.h"
 #include "game/menu/text_system.h"
+#include "game/object/collision_probe.h"
 #include "game/resource/c_resource.h"
 #include "game/screenfx/screenfx_services.h"
 #include "game/sound/sound_services.h"
@@ -69,4 +70,5 @@ void AppInstallSystemHooks() {
   // The frame being built is late and will not be shown: the game skips its drawing work.
   sys_set_skip_draw_hook([] { return SkipDraw != 0; });
   sys_set_resident_top_listener(loader_cache_move_start);
+  collision_queries_install();
 }

@@ -7,4 +7,3 @@ const uint8_t kNoOverride[1] = {0};
 uint8_t pl_variant_of(int32_t) { return 0; }
 const uint8_t* enemy_override_select(int32_t) { return kNoOverride; }
 const uint8_t* enemy_override_selected() { return kNoOverride; }
-void area_zone_table_set(uint32_t) {}

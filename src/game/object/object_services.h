@@ -21,4 +21,7 @@ void collision_world_reset();
 // Builds the collision cell lists from the type-27 chunk in place (console address, its size in
 // bytes); a null chunk leaves the world without collision data.
 void collision_data_load(uint32_t data, uint32_t size);
+// Makes the type-31 chunk at table (console address; 0 for none) the current zone table. The
+// table is used in place and holds 1408 bytes (kAreaZoneTableBytes, game/object/area_zone.h):
+// the resource manager, which knows the chunk's size, is to hand a shorter chunk on as 0.
 void area_zone_table_set(uint32_t table);

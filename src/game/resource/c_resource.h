@@ -27,6 +27,8 @@ inline constexpr int kResLineResidentFull = 2481;
 inline constexpr int kResLineStageModelPresent = 2482;
 // A texture-set chunk whose counts or entries reach outside it (reported for each such chunk).
 inline constexpr int kResLineBadTextureSet = 2483;
+// A zone table (type 31) shorter than its 32 zones: handed on as none (reported once).
+inline constexpr int kResLineShortZoneTable = 2484;
 
 struct ResResidentEntry {
   uint8_t in_use;

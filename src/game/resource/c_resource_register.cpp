@@ -10,6 +10,7 @@
 #include "game/enemy/enemy_services.h"
 #include "game/flow/progress.h"
 #include "game/menu/menu_services.h"
+#include "game/object/area_zone.h"
 #include "game/object/object_services.h"
 #include "game/player/player_data.h"
 #include "game/resource/c_resource.h"
@@ -135,7 +136,13 @@ void res_register_chunk(uint32_t value, ResourceChunkHeader* h, int area) {
       break;
     case 31:
       slot(kSlot31, data);
-      area_zone_table_set(data);
+      if (size < kAreaZoneTableBytes) {
+        // The queries read all 32 zones in place: a short table would be read past its end.
+        DbgReportOnce("c_resource", kResLineShortZoneTable);
+        area_zone_table_set(0);
+      } else {
+        area_zone_table_set(data);
+      }
       break;
     case 32:
       slot(kSlot32, data);

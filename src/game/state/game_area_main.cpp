@@ -9,6 +9,7 @@
 #include "game/flow/flow_services.h"
 #include "game/flow/progress.h"
 #include "game/menu/menu_services.h"
+#include "game/object/collision_probe.h"
 #include "game/object/object_frame.h"
 #include "game/object/object_manager.h"
 #include "game/player/player_flow.h"
@@ -135,7 +136,7 @@ void game_area_main() {
     effect_draw_all();
     effect_overlay_draw();
   }
-  collision_radius_changes();
+  collision_radius_changes_update(collision_world_get());
   hud_update(0);
   if (draw) hud_draw(0);
   texanim_flipbooks_step();

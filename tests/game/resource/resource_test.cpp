@@ -406,6 +406,21 @@ TEST_F(Resource, BadTextureSetIsRefusedWithOneReport) {
   }
 }
 
+TEST_F(Resource, ShortZoneTableIsHandedOnAsNone) {
+  for (const uint32_t size : {48u, kAreaZoneTableBytes - 16}) {
+    TearDown();
+    SetUp();
+    test::BoxRecorder boxes;
+    write(7, fixture::link_container(
+                 {{.type = 31, .id = 0x30201f, .bytes = fixture::Bytes(size, 1)}}));
+    ASSERT_EQ(res_load_resident(), 0);
+    EXPECT_EQ(boxes.reports("c_resource", kResLineShortZoneTable), 1u) << size;
+    EXPECT_EQ(owners::named("area_zone_table_set"),
+              std::vector<std::string>{"area_zone_table_set(0)"})
+        << size;
+  }
+}
+
 // Load area 6 shares area 5's memory, and so its VRAM area.
 TEST_F(Resource, Type128InLoadArea6GoesToVramArea7) {
   write(40, fixture::link_container({{.type = 128, .id = 0x000201, .bytes = small_set()}}));
@@ -479,6 +494,7 @@ TEST_F(Resource, EveryTypeReachesItsOwner) {
     entries.push_back({t, id, 0x0201,
                        is_model   ? model
                        : t == 149 ? settle
+                       : t == 31  ? fixture::Bytes(kAreaZoneTableBytes, t)
                                   : fixture::Bytes(48, t)});
   }
   for (uint8_t t : {128, 137, 138, 139, 140, 142, 143, 195})
