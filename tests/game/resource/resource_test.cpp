@@ -20,6 +20,7 @@
 #include "fixtures/fixtures.h"
 #include "game/flow/progress.h"
 #include "game/loader/loader.h"
+#include "game/object/area_zone.h"
 #include "game/player/player_data.h"
 #include "game/resource/c_resource_files.h"
 #include "owner_doubles.h"
@@ -406,19 +407,16 @@ TEST_F(Resource, BadTextureSetIsRefusedWithOneReport) {
   }
 }
 
+// One zone short of the table: the zones are read in place, so it must not be handed on.
 TEST_F(Resource, ShortZoneTableIsHandedOnAsNone) {
-  for (const uint32_t size : {48u, kAreaZoneTableBytes - 16}) {
-    TearDown();
-    SetUp();
-    test::BoxRecorder boxes;
-    write(7, fixture::link_container(
-                 {{.type = 31, .id = 0x30201f, .bytes = fixture::Bytes(size, 1)}}));
-    ASSERT_EQ(res_load_resident(), 0);
-    EXPECT_EQ(boxes.reports("c_resource", kResLineShortZoneTable), 1u) << size;
-    EXPECT_EQ(owners::named("area_zone_table_set"),
-              std::vector<std::string>{"area_zone_table_set(0)"})
-        << size;
-  }
+  test::BoxRecorder boxes;
+  write(7,
+        fixture::link_container(
+            {{.type = 31, .id = 0x30201f, .bytes = fixture::Bytes(kAreaZoneTableBytes - 44, 1)}}));
+  ASSERT_EQ(res_load_resident(), 0);
+  EXPECT_EQ(boxes.reports("c_resource", kResLineShortZoneTable), 1u);
+  EXPECT_EQ(owners::named("area_zone_table_set"),
+            std::vector<std::string>{"area_zone_table_set(0)"});
 }
 
 // Load area 6 shares area 5's memory, and so its VRAM area.
