@@ -1,6 +1,4 @@
-// Stand-ins until targeting and class creation are built.
+// Stand-in until class creation is built.
 #include "game/object/object_frame.h"
 
-void target_table_rebuild() {}
-void target_candidates_rebuild() {}
 GameObject* obj_create_by_class(uint8_t, uint8_t, uint8_t) { return nullptr; }
