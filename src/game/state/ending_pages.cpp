@@ -78,10 +78,12 @@ bool skip_begins(EndingWork& w, int16_t& step, int16_t skip_step) {
 
 EndingWork* ending_work() { return emu::to_ptr<EndingWork>(game_over_work().ending_work); }
 
+bool ending_seen_before() {
+  return (progress().ever_copy[kFlagEndingSeen >> 5] & game_flag_mask(kFlagEndingSeen)) != 0;
+}
+
 void ending_skip_test(EndingWork& w) {
-  const bool seen =
-      (progress().ever_copy[kFlagEndingSeen >> 5] & game_flag_mask(kFlagEndingSeen)) != 0;
-  if (seen && (g_Pad.views[0].buttons & kSkipButton)) w.skip = 1;
+  if (ending_seen_before() && (g_Pad.views[0].buttons & kSkipButton)) w.skip = 1;
 }
 
 int32_t ending_picture_pages(int32_t n, int32_t first) {

@@ -29,8 +29,11 @@ static_assert(sizeof(EndingWork) == 836);
 
 // The record of the running epilogue; null when none runs.
 EndingWork* ending_work();
-// Once the ending has been seen through once (game flag 438 in the persistent copy), the skip
-// button sets the work record's skip flag.
+// True once the ending has been seen through in any game: game flag 438 in the persistent
+// copy, which stays set.
+bool ending_seen_before();
+// Once the ending was seen before, the skip button (bit 0x8 of pad view 0's raw buttons) sets
+// the work record's skip flag.
 void ending_skip_test(EndingWork& w);
 
 // Chunks first to first + n - 1 as pictures / as scrolling pages: 1 on the frame the run ends

@@ -1,6 +1,5 @@
 // State 5: the ending: the epilogue's pages, the results, then the title save screen.
 #include "base/heap.h"
-#include "class/c_pad.h"
 #include "class/c_system.h"
 #include "class/c_task.h"
 #include "class/c_vram.h"
@@ -33,10 +32,6 @@ void ending_memory_reset(GameRecord& r) {
   loader_prefetch_area_drop(kEndingPictureBuffer);
   vram_area_release(1);
   vram_area_reset(1);
-}
-
-bool ending_seen_before() {
-  return (progress().ever_copy[kFlagEndingSeen >> 5] & game_flag_mask(kFlagEndingSeen)) != 0;
 }
 
 // A page step: done moves to `next`, or to `skipped` once the routine saw the skip button.
