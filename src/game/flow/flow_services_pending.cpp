@@ -10,6 +10,4 @@ void item_start_list(int32_t) {}
 void puzzle_graded_clear() {}
 void area_fog_setup(uint16_t) {}
 void movie_play(int32_t) {}
-int32_t ending_picture_pages(int32_t, int32_t) { return 1; }
-int32_t ending_scroll_pages(int32_t, int32_t) { return 1; }
 void ending_file_request(int32_t, uint32_t*, uint32_t*, uint32_t*) {}

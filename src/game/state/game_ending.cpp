@@ -1,6 +1,5 @@
 // State 5: the ending: the epilogue's pages, the results, then the title save screen.
 #include "base/heap.h"
-#include "class/c_pad.h"
 #include "class/c_system.h"
 #include "class/c_task.h"
 #include "class/c_vram.h"
@@ -13,6 +12,7 @@
 #include "game/record/game_record.h"
 #include "game/resource/c_resource.h"
 #include "game/sound/sound_services.h"
+#include "game/state/ending_pages.h"
 #include "game/state/game_state.h"
 #include "game/state/state_words.h"
 
@@ -22,21 +22,8 @@ constexpr uint32_t kFlagEndingSeen = 438;
 constexpr uint32_t kEndingPictureBuffer = kWorkMemoryBase + 0x1900000;
 // An absolute console address in main memory, not an offset from the work-memory base.
 constexpr uint32_t kEndingPrefetchArea = 0x2452800;
-constexpr uint32_t kMaxEndingChunks = 100;
-constexpr uint32_t kSkipButton = 0x8;
 
-// The epilogue's work record: 836 bytes from the resident heap.
-struct EndingWork {
-  uint32_t chunk_count;
-  uint32_t skip;
-  int32_t wait;
-  uint32_t addresses[kMaxEndingChunks];
-  uint32_t sizes[kMaxEndingChunks];
-  uint8_t spare[836 - 12 - 8 * kMaxEndingChunks];
-};
-static_assert(sizeof(EndingWork) == 836);
-
-EndingWork* work() { return emu::to_ptr<EndingWork>(game_over_work().ending_work); }
+EndingWork* work() { return ending_work(); }
 
 void ending_memory_reset(GameRecord& r) {
   r.sub_step = 0;
@@ -47,19 +34,8 @@ void ending_memory_reset(GameRecord& r) {
   vram_area_reset(1);
 }
 
-// Once the ending has been seen through once, the skip button cuts the pages short.
-// The persistent-flag copy: set once in any game, it stays set.
-bool ending_seen_before() {
-  return (progress().ever_copy[kFlagEndingSeen >> 5] & game_flag_mask(kFlagEndingSeen)) != 0;
-}
-
-void test_skip(EndingWork* w) {
-  if (ending_seen_before() && (g_Pad.views[0].buttons & kSkipButton)) w->skip = 1;
-}
-
-// A page step: done moves to `next`, or to `skipped` once the skip flag is set.
+// A page step: done moves to `next`, or to `skipped` once the routine saw the skip button.
 void page_step(GameRecord& r, EndingWork* w, int32_t done, int16_t next, int16_t skipped) {
-  test_skip(w);
   if (done) r.sub_step = w->skip ? skipped : next;
 }
 
