@@ -41,9 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   World& w = world();
   const uint32_t at = (kRegionEnd - uint32_t(size)) & ~3u;
   const uint32_t length = kRegionEnd - at;
-  uint8_t* chunk = emu::to_ptr<uint8_t>(at);
-  std::memset(chunk, 0, length);
-  std::memcpy(chunk, data, size);
+  if (length != 0) {  // an empty input names no chunk: its address would lie past the region
+    uint8_t* chunk = emu::to_ptr<uint8_t>(at);
+    std::memset(chunk, 0, length);
+    std::memcpy(chunk, data, size);
+  }
   g_System = SystemObject{};
   *w.ctrl = CameraController{};
   cam_setup_area(w.ctrl, cam_game_camera(), length ? at : 0, length);
