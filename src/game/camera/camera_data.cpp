@@ -83,7 +83,10 @@ bool cam_data_check(uint32_t data, uint32_t size) {
 void cam_data_relocate(uint32_t data) {
   CameraData* head = emu::to_ptr<CameraData>(data);
   // A chunk without sets may end at its header, where no address may be converted.
-  if (head->set_count == 0) return;
+  if (head->set_count == 0) {
+    head->current_set = 0;
+    return;
+  }
   uint32_t* sets = emu::to_ptr<uint32_t>(data + sizeof(CameraData));
   // Sets and kinds' data that several words name are turned into addresses once.
   std::vector<uint32_t> done_sets, done_data;
