@@ -148,6 +148,21 @@ CollisionCellMask query_cells(const CollisionBody* body, const Vec4& c, const Ve
 }
 
 // The wall solver over one list kind (walls or third list).
+// Pushes the centre out of one entry and adds its flags to the body's result; false when it
+// did not push (an entry that cannot push again in this solve is marked visited).
+bool push_out_of(CollisionPolygon& e, uint32_t f, CollisionBody* body, Vec4* c, const Vec4& q,
+                 float r, float travel, bool radius_band) {
+  Push p;
+  bool mark;
+  if (!entry_push(e, *c, q, r, travel, radius_band, &p, &mark)) {
+    if (mark) e.visit = 1;
+    return false;
+  }
+  apply(c, p);
+  body->result |= f;
+  return true;
+}
+
 bool solve_cells(CollisionBody* body, CollisionWorld* world, CollisionListKind kind, Vec4* c,
                  const Vec4& q, float r, uint32_t mask) {
   const float travel = length3(sub3(q, *c));
@@ -166,15 +181,7 @@ bool solve_cells(CollisionBody* body, CollisionWorld* world, CollisionListKind k
           e.visit = 0;
         else if (e.visit == 1)
           continue;
-        Push p;
-        bool mark;
-        if (!entry_push(e, *c, q, r, travel, true, &p, &mark)) {
-          if (mark) e.visit = 1;
-          continue;
-        }
-        apply(c, p);
-        body->result |= f;
-        ++pushes;
+        if (push_out_of(e, f, body, c, q, r, travel, true)) ++pushes;
       }
     }
     if (pushes == 0) break;
@@ -204,15 +211,7 @@ bool solve_groups(CollisionBody* body, CollisionWorld* world, Vec4* c, const Vec
         } else if (e.visit == 1) {
           continue;
         }
-        Push p;
-        bool mark;
-        if (!entry_push(e, *c, q, r, travel, false, &p, &mark)) {
-          if (mark) e.visit = 1;
-          continue;
-        }
-        apply(c, p);
-        body->result |= f;
-        ++pushes;
+        if (push_out_of(e, f, body, c, q, r, travel, false)) ++pushes;
       }
     }
     if (pushes == 0) break;

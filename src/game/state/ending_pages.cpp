@@ -78,9 +78,7 @@ bool skip_begins(EndingWork& w, int16_t& step, int16_t skip_step) {
 
 EndingWork* ending_work() { return emu::to_ptr<EndingWork>(game_over_work().ending_work); }
 
-bool ending_seen_before() {
-  return (progress().ever_copy[kFlagEndingSeen >> 5] & game_flag_mask(kFlagEndingSeen)) != 0;
-}
+bool ending_seen_before() { return game_flag_seen(kFlagEndingSeen); }
 
 void ending_skip_test(EndingWork& w) {
   if (ending_seen_before() && (g_Pad.views[0].buttons & kSkipButton)) w.skip = 1;
