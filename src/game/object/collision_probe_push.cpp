@@ -147,7 +147,6 @@ CollisionCellMask query_cells(const CollisionBody* body, const Vec4& c, const Ve
   return collision_cells_of_sphere(body, c, 1) | (qc < 0 ? 0 : CollisionCellMask{1} << qc);
 }
 
-// The wall solver over one list kind (walls or third list).
 // Pushes the centre out of one entry and adds its flags to the body's result; false when it
 // did not push (an entry that cannot push again in this solve is marked visited).
 bool push_out_of(CollisionPolygon& e, uint32_t f, CollisionBody* body, Vec4* c, const Vec4& q,
@@ -163,6 +162,7 @@ bool push_out_of(CollisionPolygon& e, uint32_t f, CollisionBody* body, Vec4* c, 
   return true;
 }
 
+// The wall solver over one list kind (walls or third list).
 bool solve_cells(CollisionBody* body, CollisionWorld* world, CollisionListKind kind, Vec4* c,
                  const Vec4& q, float r, uint32_t mask) {
   const float travel = length3(sub3(q, *c));
