@@ -23,8 +23,58 @@ struct Chunk {
 
 constexpr uint64_t kSectionBytes = sizeof(CameraSection);
 
+// The sections' address is taken as a section's even where none is read, so one section must
+// fit there whatever the count.
 bool sections_fit(const Chunk& c, uint32_t sections, uint64_t count) {
-  return c.holds(sections, count * kSectionBytes);
+  return c.holds(sections, std::max<uint64_t>(count, 1) * kSectionBytes);
+}
+
+// Bytes of a kind's own record (relocation rewrites its first word); 0 for kinds never read.
+uint32_t kind_record_bytes(uint8_t kind) {
+  switch (kind) {
+    case kCamKindPath:
+    case kCamKindGate:
+    case kCamKindGatedPath:
+      return sizeof(CameraPathData);
+    case kCamKindPivot:
+      return kCamPivotBytes;
+    case kCamKindLift:
+      return sizeof(CameraLiftData);
+    case kCamKindRail:
+      return kCamRailBytes;
+    default:
+      return 0;
+  }
+}
+
+// The records that relocation and play write into (the head with its set table, each set with
+// its entries, each kind's record) must not share bytes: a write into one would change another
+// after the check, e.g. turn a rail's points offset into an address outside the chunk. One
+// record named by several words is one record.
+enum class RecordKind { kHead, kSet, kKindData };
+
+struct Record {
+  uint64_t begin, end;
+  RecordKind kind;
+};
+
+bool records_disjoint(std::vector<Record>& records) {
+  std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
+    return a.begin != b.begin ? a.begin < b.begin : a.kind < b.kind;
+  });
+  uint64_t end = 0;
+  const Record* last = nullptr;
+  for (const Record& r : records) {
+    if (r.end == r.begin) continue;
+    if (last && r.begin == last->begin && r.kind == last->kind) {
+      end = std::max(end, r.end);
+      continue;
+    }
+    if (r.begin < end) return false;
+    end = r.end;
+    last = &r;
+  }
+  return true;
 }
 
 // The kind's data and whatever its first word names.
@@ -68,16 +118,22 @@ bool cam_data_check(uint32_t data, uint32_t size) {
   if (!c.holds(0, sizeof(CameraData))) return false;
   const uint32_t set_count = c.word(0);
   if (!c.holds(sizeof(CameraData), uint64_t(set_count) * 4)) return false;
+  std::vector<Record> records{{0, sizeof(CameraData) + uint64_t(set_count) * 4, RecordKind::kHead}};
   for (uint32_t i = 0; i < set_count; ++i) {
     const uint32_t set = c.word(8 + 4 * i);
     if (!c.holds(set, sizeof(CameraDataSet))) return false;
     const uint32_t count = c.at<CameraDataSet>(set)->entry_count;
-    if (!c.holds(set + uint64_t(sizeof(CameraDataSet)), uint64_t(count) * sizeof(CameraDataEntry)))
-      return false;
-    for (uint32_t j = 0; j < count; ++j)
-      if (!entry_fits(c, *c.at<CameraDataEntry>(set + 16 + 16 * j))) return false;
+    const uint64_t entries_bytes = uint64_t(count) * sizeof(CameraDataEntry);
+    if (!c.holds(set + uint64_t(sizeof(CameraDataSet)), entries_bytes)) return false;
+    records.push_back({set, set + sizeof(CameraDataSet) + entries_bytes, RecordKind::kSet});
+    for (uint32_t j = 0; j < count; ++j) {
+      const CameraDataEntry& e = *c.at<CameraDataEntry>(set + 16 + 16 * j);
+      if (!entry_fits(c, e)) return false;
+      records.push_back(
+          {e.data, e.data + uint64_t(kind_record_bytes(e.kind)), RecordKind::kKindData});
+    }
   }
-  return true;
+  return records_disjoint(records);
 }
 
 void cam_data_relocate(uint32_t data) {

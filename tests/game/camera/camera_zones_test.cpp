@@ -218,6 +218,11 @@ TEST_F(Zones, BadChunkIsRefusedWithOneReport) {
   CamEntrySpec long_path = path(0, 400, 0, 3, 1);
   long_path.count_override = 200;
   const fixture::Bytes counts = fixture::camera_data_chunk({CamSetSpec{{long_path}}});
+  // The rail entry's record laid over the set (offset 16) whose entry count relocation would
+  // then turn into an address.
+  fixture::Bytes overlap = good;
+  const uint32_t set_offset = 16;
+  std::memcpy(overlap.data() + 16 + 16 + 16 + 4, &set_offset, 4);
   struct Case {
     const char* name;
     fixture::Bytes bytes;
@@ -226,6 +231,7 @@ TEST_F(Zones, BadChunkIsRefusedWithOneReport) {
       {"truncated", good, uint32_t(good.size()) - 72},  // into the last rail point
       {"head only", good, 6},
       {"section count", counts, uint32_t(counts.size())},
+      {"records overlap", overlap, uint32_t(overlap.size())},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
