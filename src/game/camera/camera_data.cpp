@@ -158,10 +158,12 @@ void cam_data_relocate(uint32_t data) {
     CameraDataSet* set = emu::to_ptr<CameraDataSet>(sets[i]);
     for (uint32_t j = 0; j < set->entry_count; ++j) {
       CameraDataEntry* e = cam_set_entry(set, j);
-      const bool new_data = first_time(done_data, e->data);
+      // Only kinds whose first word is an offset count as converted: a kind above 5 naming the
+      // same data first must not keep a path's sections unconverted.
+      const bool convert = e->kind <= kCamKindRail && first_time(done_data, e->data);
       e->data += data;
       e->active = 1;
-      if (new_data && e->kind <= kCamKindRail) *emu::to_ptr<uint32_t>(e->data) += data;
+      if (convert) *emu::to_ptr<uint32_t>(e->data) += data;
     }
   }
   head->current_set = head->set_count > 0 ? sets[0] : 0;

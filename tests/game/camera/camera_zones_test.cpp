@@ -113,6 +113,31 @@ TEST_F(Zones, KindAboveFiveCapturesEverywhere) {
   EXPECT_EQ(cam_current_zone(ctrl), 3);
 }
 
+// A kind above 5 may name the data of a path in a later set; that path's sections offset is
+// still turned into an address.
+TEST_F(Zones, DataNamedFirstByAKindAboveFiveIsStillRelocatedForThePath) {
+  CamEntrySpec any;
+  any.kind = 7;
+  fixture::Bytes chunk =
+      fixture::camera_data_chunk({CamSetSpec{{any}}, CamSetSpec{{path(0, 400, 0, 3, 1)}}});
+  uint32_t set1 = 0, path_data = 0, any_data_at = 0;
+  std::memcpy(&set1, chunk.data() + 12, 4);
+  std::memcpy(&path_data, chunk.data() + set1 + 16 + 4, 4);
+  std::memcpy(&any_data_at, chunk.data() + 8, 4);
+  any_data_at += 16 + 4;
+  std::memcpy(chunk.data() + any_data_at, &path_data, 4);
+  uint32_t sections = 0;
+  std::memcpy(&sections, chunk.data() + path_data, 4);
+  load(chunk);
+  ASSERT_TRUE(ctrl->data);
+  cam_select_data_set(ctrl, 1);
+  const CameraDataEntry* e = cam_set_entry(ctrl->current_set.get(), 0);
+  EXPECT_EQ(emu::to_ptr<CameraPathData>(e->data)->sections, cam_test::kChunkAt + sections);
+  stand(100, 0, -50);
+  cam_update(ctrl);
+  EXPECT_EQ(cam_current_zone(ctrl), 1);
+}
+
 // Leaving a segment whose cut-on-leave byte is set cuts to the next view, also into the free
 // follow: the camera stands at the follow view at once.
 TEST_F(Zones, CutOnLeaveCutsIntoTheFreeFollow) {
