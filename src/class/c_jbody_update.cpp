@@ -3,6 +3,7 @@
 #include "class/c_jbody_rigid.h"
 #include "class/c_jbody_vec.h"
 #include "class/c_model.h"
+#include "class/c_pause.h"
 #include "class/c_system.h"
 #include "diag/dbg_output.h"
 
@@ -157,7 +158,7 @@ void jbody_update(JointBodySet* set) {
     if (r->start_request && record_usable(r, body_of(set, j)))
       start_body(model, r, body_of(set, j), j);
   }
-  if (!(g_System.state_b & kStateBWorldPause)) {
+  if (!(state_word_b() & kStateBWorldPause)) {
     JointBodyShared* s = shared();
     for (uint32_t j = 0; j < joints; ++j) {
       JointBodyRecord* r = record_of(set, j);

@@ -15,6 +15,13 @@ inline constexpr uint32_t kGeneralSwitch = 1;    // the switch word
 inline constexpr uint32_t kGeneralFlagWord = 2;  // further flag word: 0x400000 stops CLUT uploads
 
 inline uint32_t& sys_state_c() { return g_System.general[kGeneralStateC]; }
+
+// The game code's names of the flag words: state word 0 is SystemStateA (event flag bank 0),
+// state word A is SystemStateB (bank 1: an event playing, the camera cut), state word B the
+// freeze word (bank 2), which only the pause sources below write.
+inline uint32_t& state_word_0() { return g_System.state_a; }
+inline uint32_t& state_word_a() { return g_System.state_b; }
+inline uint32_t state_word_b() { return g_System.freeze[0]; }
 inline uint32_t& sys_switch_word() { return g_System.general[kGeneralSwitch]; }
 inline uint32_t& sys_further_flag_word() { return g_System.general[kGeneralFlagWord]; }
 

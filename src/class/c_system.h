@@ -35,9 +35,8 @@ struct SystemObject {
   uint8_t arena_requested = 0;  // 2 reserve requested, 0 release requested
   uint8_t draw_env_kind = 0;    // 0 full draw-environment packet, 1 or 2 the short one
   uint32_t frame_count = 0;
-  uint32_t state_a = 0;     // SystemStateA
-  uint32_t state_b = 0;     // SystemStateB
-  uint32_t state_0 = 0;     // state word 0: game-wide switches (0x20000 no drawing)
+  uint32_t state_a = 0;     // SystemStateA; the game code calls it state word 0
+  uint32_t state_b = 0;     // SystemStateB; the game code calls it state word A
   uint32_t freeze[5] = {};  // SystemFreeze: the freeze word and four source masks
   uint32_t general[8] = {};
   emu::cptr<HeapAllocator> system_heap;  // 512 KB heap right after the packet area

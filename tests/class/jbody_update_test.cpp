@@ -180,7 +180,7 @@ TEST_F(JointBodyUpdate, KickedJointsBreakLooseAndFollowTheMotionAgainAfterAReset
 }
 
 TEST_F(JointBodyUpdate, WhileTheWorldIsPausedKickedJointsStartAndHoldTheirPose) {
-  g_System.state_b |= kStateBWorldPause;
+  g_System.freeze[0] |= kStateBWorldPause;
   model->root.row[3] = Vec4{100, 0, -40, 1};
   jbody_kick(set, 1, Vec4{3, 0, 0, 0}, Vec4{0, 4, 0, 0});
   frame();
@@ -195,7 +195,7 @@ TEST_F(JointBodyUpdate, WhileTheWorldIsPausedKickedJointsStartAndHoldTheirPose) 
   test::expect_mat_near(world(model, 1), held, 1e-4f);
   EXPECT_EQ(g_floor.tests, 0);
 
-  g_System.state_b &= ~kStateBWorldPause;
+  g_System.freeze[0] &= ~kStateBWorldPause;
   frame();
   EXPECT_GT(world(model, 1).row[3].x, held.row[3].x);
 }

@@ -3,6 +3,7 @@
 
 #include "base/calc.h"
 #include "class/c_model.h"
+#include "class/c_pause.h"
 #include "class/c_system.h"
 #include "diag/dbg_output.h"
 #include "game/area_control/area_control.h"
@@ -36,21 +37,21 @@ int16_t yaw_of(float yaw) {
 
 // Where the player goes; false when it keeps its place.
 bool choose_place(const AreaEntryPoint* entry, Vec4& position, AngleVec& angles) {
-  if (g_System.state_0 & kState0LoadedGame) {
+  if (state_word_0() & kState0LoadedGame) {
     const LoadedGameLocation& at = g_LoadedGameLocation;
     position = Vec4{at.x, at.y, at.z, 1.0f};
     angles = AngleVec{0, at.yaw, 0};
     return true;
   }
-  if (g_System.state_a & kStateAWarpReturn) {
+  if (state_word_a() & kStateAWarpReturn) {
     const ReturnPosition& at = g_ReturnPosition;
     position = Vec4{at.x, at.y, at.z, 1.0f};
     angles = AngleVec{0, yaw_of(at.yaw), 0};
-    g_System.state_a &= ~kStateAWarpReturn;
+    state_word_a() &= ~kStateAWarpReturn;
     return true;
   }
-  if (g_System.state_a & kStateAKeepPlace) {
-    g_System.state_a &= ~kStateAKeepPlace;
+  if (state_word_a() & kStateAKeepPlace) {
+    state_word_a() &= ~kStateAKeepPlace;
     return false;
   }
   position = Vec4{float(entry->x), float(entry->y), float(entry->z), 1.0f};
@@ -59,8 +60,8 @@ bool choose_place(const AreaEntryPoint* entry, Vec4& position, AngleVec& angles)
 }
 
 bool needs_entry() {
-  return !(g_System.state_0 & kState0LoadedGame) &&
-         !(g_System.state_a & (kStateAWarpReturn | kStateAKeepPlace));
+  return !(state_word_0() & kState0LoadedGame) &&
+         !(state_word_a() & (kStateAWarpReturn | kStateAKeepPlace));
 }
 
 }  // namespace

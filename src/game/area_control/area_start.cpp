@@ -1,4 +1,5 @@
 #include "class/c_motion_services.h"
+#include "class/c_pause.h"
 #include "class/c_sway.h"
 #include "class/c_system.h"
 #include "game/area/area_scripts.h"
@@ -37,10 +38,10 @@ void set_colours(uint16_t code) {
 
 void mark_stage_b(AreaState* area) {
   if (area_stage_nibble(area->area) != kStageB) {
-    g_System.state_a &= ~kStateAStageB;
+    state_word_a() &= ~kStateAStageB;
     return;
   }
-  g_System.state_a |= kStateAStageB;
+  state_word_a() |= kStateAStageB;
   const uint32_t a = area->area & 0xff;
   g_StageBVisited.words[a >> 5] |= 0x80000000u >> (a & 31);
   banner_setup_area();

@@ -1,5 +1,6 @@
 #include "game/camera/camera_controller.h"
 
+#include "class/c_pause.h"
 #include "class/c_system.h"
 #include "diag/dbg_output.h"
 #include "game/camera/camera.h"
@@ -65,7 +66,7 @@ void cam_ctrl_reset(CameraController* ctrl) {
 }
 
 void cam_update(CameraController* ctrl) {
-  if (g_System.state_b & kCamStatePauseB) return;
+  if (state_word_b() & kCamStatePauseB) return;
   Camera* camera = ctrl->camera.get();
   const GameObject* player = obj_player();
   if (!camera || !player) return;  // nothing to look at yet

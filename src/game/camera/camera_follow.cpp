@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "class/c_model.h"
+#include "class/c_pause.h"
 #include "class/c_system.h"
 #include "game/camera/camera.h"
 #include "game/camera/camera_internal.h"
@@ -204,7 +205,7 @@ void cam_step(CameraController* ctrl, const GameObject* player) {
   ctrl->smoothed_target = ctrl->desired_target;
   ctrl->smoothed_focal = ctrl->desired_focal;
   ctrl->smoothed_roll = ctrl->desired_roll;
-  if (!(g_System.state_0 & kCamStateNoFramingZero)) {
+  if (!(state_word_0() & kCamStateNoFramingZero)) {
     lockon_framing(ctrl, player);
     focal_step(ctrl);
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "class/c_pause.h"
 #include "class/c_system.h"
 #include "diag/dbg_output.h"
 #include "game/camera/camera.h"
@@ -193,7 +194,7 @@ bool cam_rail_constrain(CameraController* ctrl, const GameObject* player) {
   if (r.point_count > 0 && g_follow.too_close == 0 &&
       cam_horizontal_distance(camera->eye, p) < kTooCloseDistance) {
     g_follow.too_close = kCamTooCloseFrames;
-    g_System.state_a |= kCamStateCutA;
+    state_word_a() |= kCamStateCutA;
     return true;
   }
   if (g_follow.too_close > 0) --g_follow.too_close;

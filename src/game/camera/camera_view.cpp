@@ -1,6 +1,7 @@
 #include "game/camera/camera_view.h"
 
 #include "base/calc.h"
+#include "class/c_pause.h"
 #include "class/c_system.h"
 #include "game/camera/camera.h"
 #include "game/camera/camera_quat.h"
@@ -106,7 +107,7 @@ void cam_build_view(Camera* camera) {
   }
   Vu0CameraMatrix(v.world_to_view, camera->eye, camera->direction, down);
 
-  camera->near_z = (g_System.state_0 & kStateNearClose) ? kNearClose : kNear;
+  camera->near_z = (state_word_0() & kStateNearClose) ? kNearClose : kNear;
   camera->far_z = kFar;
   build_view_to_screen(v.view_to_screen, camera);
   then(v.world_to_screen, v.world_to_view, v.view_to_screen);

@@ -4,6 +4,7 @@
 
 #include "class/c_draw2d_util.h"
 #include "class/c_model.h"
+#include "class/c_pause.h"
 #include "class/c_system.h"
 #include "game/camera/camera_internal.h"
 #include "game/object/game_object.h"
@@ -355,7 +356,7 @@ void apply_leave(CameraController* c, const CameraDataSet* set) {
 
 void cut(CameraController* c, bool* snap) {
   c->blend = 0;
-  g_System.state_a |= kCamStateCutA;
+  state_word_a() |= kCamStateCutA;
   *snap = true;
 }
 

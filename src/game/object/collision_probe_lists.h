@@ -5,6 +5,7 @@
 #include <span>
 
 #include "base/calc_geom.h"
+#include "class/c_pause.h"
 #include "class/c_system.h"
 #include "game/object/collision_world.h"
 
@@ -20,7 +21,7 @@ inline bool world_has_data(const CollisionWorld* world) {
 inline bool world_has_groups(const CollisionWorld* world) {
   return world_has_data(world) && world->has_groups;
 }
-inline bool collision_off(uint32_t switches) { return (g_System.state_a & switches) != 0; }
+inline bool collision_off(uint32_t switches) { return (state_word_a() & switches) != 0; }
 
 inline std::span<CollisionPolygon> cell_list(CollisionWorld* world, CollisionListKind kind,
                                              int32_t cell) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/calc.h"
+#include "class/c_pause.h"
 #include "class/c_system.h"
 #include "game/object/game_object.h"
 #include "game/object/hit_volume.h"
@@ -40,7 +41,7 @@ constexpr uint8_t kResetClasses[] = {1, 2, 3, 4, 5};
 // Classes whose reactions run, in their order.
 constexpr uint8_t kReactionClasses[] = {1, 2, 3, 5, 4};
 
-bool frozen(uint8_t cls) { return (g_System.state_b & obj_freeze_bits(cls).logic) != 0; }
+bool frozen(uint8_t cls) { return (state_word_b() & obj_freeze_bits(cls).logic) != 0; }
 
 template <typename F>
 void for_each_listed(uint8_t cls, F f) {

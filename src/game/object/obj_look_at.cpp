@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "class/c_model.h"
+#include "class/c_pause.h"
 #include "class/c_system.h"
 #include "diag/dbg_output.h"
 #include "game/object/game_object.h"
@@ -124,7 +125,7 @@ void obj_look_at_update(GameObject* o) {
 void obj_look_at_apply(GameObject* o) {
   LookAtBlock& la = o->look_at;
   if (!la.active) return;
-  if (g_System.state_a & kStateAEventRunning) {
+  if (state_word_a() & kStateAEventRunning) {
     la.active = 0;
     return;
   }

@@ -4,6 +4,7 @@
 #include "class/c_jbody.h"
 #include "class/c_jiggle.h"
 #include "class/c_model.h"
+#include "class/c_pause.h"
 #include "class/c_pchain.h"
 #include "class/c_sequence.h"
 #include "class/c_system.h"
@@ -22,7 +23,7 @@ ObjectStepHooks g_hooks{};
 constexpr uint8_t kEnemyStrandKind = 0x1d;
 
 bool marked(const GameObject* o) { return obj_node_of(o)->removed != 0; }
-bool drawing_off() { return (g_System.state_0 & kState0NoDrawing) != 0; }
+bool drawing_off() { return (state_word_0() & kState0NoDrawing) != 0; }
 
 // The model's secondary motion: face sequence, point chains, joint bodies and cloth.
 void step_secondary(GameObject* o, Model* m) {
@@ -53,7 +54,7 @@ void obj_step(GameObject* o) {
   if (m) model_select_frame_buffer(m);
 
   const ObjectFreezeBits freeze = obj_freeze_bits(o->class_id);
-  const bool frozen = (g_System.state_b & freeze.logic) != 0;
+  const bool frozen = (state_word_b() & freeze.logic) != 0;
   if (!frozen && (o->flags & kObjActive)) {
     o->prev_frame_flags = o->frame_flags;
     o->frame_flags = 0;
@@ -72,7 +73,7 @@ void obj_step(GameObject* o) {
 
   step_secondary(o, m);
   const bool shown = (o->flags & kObjActive) && (o->flags & kObjVisible);
-  if ((g_System.state_b & freeze.drawing) || !shown || o->routine == kRoutineFree) return;
+  if ((state_word_b() & freeze.drawing) || !shown || o->routine == kRoutineFree) return;
   if (g_hooks.look_at_apply) g_hooks.look_at_apply(o);
   if (!drawing_off()) model_draw(m, nullptr);
   if (o->joint_bodies) jbody_draw(obj_joint_bodies(o));

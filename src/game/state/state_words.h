@@ -7,11 +7,9 @@
 #include "class/c_pause.h"
 #include "class/c_system.h"
 
-inline uint32_t& state_word_0() { return g_System.state_0; }
-inline uint32_t& state_word_a() { return g_System.state_a; }
-// The system object's eighth state word, beside the seven named here.
-inline uint32_t& state_word_eighth() { return g_System.state_b; }
-inline uint32_t state_word_b() { return g_System.freeze[0]; }
+// The system object's eighth state word, beside state words 0, A, B and the four pause
+// sources: state word C.
+inline uint32_t& state_word_eighth() { return sys_state_c(); }
 
 // State word 0.
 inline constexpr uint32_t kS0GameRunning = 0x1;

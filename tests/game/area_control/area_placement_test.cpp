@@ -7,6 +7,7 @@
 #include "base/calc.h"
 #include "class/c_asset.h"
 #include "class/c_model.h"
+#include "class/c_pause.h"
 #include "class/c_vram.h"
 #include "fixtures/fixtures.h"
 #include "game/area_control/area_control.h"
@@ -76,8 +77,8 @@ TEST_F(AreaPlacement, ThePlayerGoesToTheStoredPlaceOrTheEntryPoint) {
     player->angles = AngleVec{5, 6, 7};
     g_LoadedGameLocation = LoadedGameLocation{10.0f, 20.0f, 30.0f, 300, 0};
     g_ReturnPosition = ReturnPosition{5.0f, 6.0f, 7.0f, 2047.9f};
-    g_System.state_0 = c.state_0;
-    g_System.state_a = c.state_a;
+    state_word_0() = c.state_0;
+    state_word_a() = c.state_a;
     area_place_player(&entry);
     EXPECT_EQ(player->position.x, c.position.x);
     EXPECT_EQ(player->position.y, c.position.y);
@@ -87,8 +88,8 @@ TEST_F(AreaPlacement, ThePlayerGoesToTheStoredPlaceOrTheEntryPoint) {
     const bool kept = std::string(c.name) == "keep";
     EXPECT_EQ(player->angles.x, kept ? 5 : 0);
     EXPECT_EQ(player->angles.z, kept ? 7 : 0);
-    EXPECT_EQ(g_System.state_0, c.state_0_after);
-    EXPECT_EQ(g_System.state_a, c.state_a_after);
+    EXPECT_EQ(state_word_0(), c.state_0_after);
+    EXPECT_EQ(state_word_a(), c.state_a_after);
     // The root matrix follows the place in every case, and the chains and cloth start afresh.
     Mat4 expected{};
     calc_rot_matrix3_xyz(expected, player->angles);
@@ -105,7 +106,7 @@ TEST_F(AreaPlacement, ThePlayerGoesToTheStoredPlaceOrTheEntryPoint) {
 TEST_F(AreaPlacement, TheWarpReturnPlacesThePlayerOnce) {
   const AreaEntryPoint entry{100, 200, 300, 512, 0};
   g_ReturnPosition = ReturnPosition{5.0f, 6.0f, 7.0f, 1000.0f};
-  g_System.state_a = 0x100000;
+  state_word_a() = 0x100000;
   area_place_player(&entry);
   EXPECT_EQ(player->position.x, 5.0f);
   EXPECT_EQ(player->angles.y, 1000);
@@ -116,14 +117,14 @@ TEST_F(AreaPlacement, TheWarpReturnPlacesThePlayerOnce) {
 
 TEST_F(AreaPlacement, WithoutAnEntryOnlyTheStoredPlacesAndKeepingMove) {
   g_LoadedGameLocation = LoadedGameLocation{10.0f, 20.0f, 30.0f, 300, 0};
-  g_System.state_a = 0;
+  state_word_a() = 0;
   area_place_player(nullptr);  // needs the entry: reported, nothing changes
   EXPECT_EQ(player->position.x, -1.0f);
   EXPECT_EQ(area_test::count("pl_physics_reset"), 0u);
-  g_System.state_a = 0x20;  // keeping the place needs no entry
+  state_word_a() = 0x20;  // keeping the place needs no entry
   area_place_player(nullptr);
   EXPECT_EQ(area_test::count("pl_physics_reset"), 1u);
-  g_System.state_0 = 0x8;  // nor does a continued game
+  state_word_0() = 0x8;  // nor does a continued game
   area_place_player(nullptr);
   EXPECT_EQ(player->position.x, 10.0f);
   EXPECT_EQ(area_test::count("pl_physics_reset"), 2u);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "area_world.h"
+#include "class/c_pause.h"
 #include "game/area_control/area_control.h"
 
 namespace {
@@ -16,7 +17,7 @@ TEST_F(AreaWorld, AnAreaWithoutAScriptStillGetsFogColoursGroupRequestAndMotionSc
   a.spare = 9;
   a.event = 3;
   a.least_height = -40.0f;
-  g_System.state_a = 0x1 | 0x100;
+  state_word_a() = 0x1 | 0x100;
   area_start(&a);
 
   const area_test::Call* image = area_test::find("screfc_image_pass_set");
@@ -40,7 +41,7 @@ TEST_F(AreaWorld, AnAreaWithoutAScriptStillGetsFogColoursGroupRequestAndMotionSc
   EXPECT_EQ(a.least_height, 0.0f);
   EXPECT_EQ(a.grid_exp, 11);  // the collision world's grid for 0x403
   EXPECT_EQ(a.grid_size, 2048);
-  EXPECT_EQ(g_System.state_a, 0x100u);  // not stage 0xB: bit 0x1 cleared, the rest kept
+  EXPECT_EQ(state_word_a(), 0x100u);  // not stage 0xB: bit 0x1 cleared, the rest kept
   EXPECT_EQ(area_test::count("banner_setup_area"), 0u);
 }
 
@@ -63,15 +64,15 @@ TEST_F(AreaWorld, TheScriptRunsAfterTheResetsAndBeforeTheAreaSettings) {
     EXPECT_EQ(a.least_height, 0.0f);
     EXPECT_EQ(a.grid_exp, 3);
     EXPECT_EQ(g_EffectManager.area_colours[0], 0xdeadu);
-    EXPECT_EQ(g_System.state_a & 0x1, 0u);
+    EXPECT_EQ(state_word_a() & 0x1, 0u);
     a.motion_scale = 3.0f;
   };
   area_start(&a);
   ASSERT_TRUE(ran);
-  EXPECT_EQ(area_test::names(),
-            (std::vector<std::string>{"screfc_image_pass_set", "screfc_pass3_set",
-                                      "screfc_shake_stop", "script", "collision_group_move",
-                                      "banner_setup_area"}));
+  EXPECT_EQ(
+      area_test::names(),
+      (std::vector<std::string>{"screfc_image_pass_set", "screfc_pass3_set", "screfc_shake_stop",
+                                "script", "collision_group_move", "banner_setup_area"}));
   EXPECT_EQ(a.grid_exp, 10);  // set after the script: 0xB05 is not listed
   EXPECT_EQ(g_EffectManager.area_colours[0], 11u * 48 + 5);
   EXPECT_FLOAT_EQ(a.motion_scale, 1.0f);
@@ -92,11 +93,11 @@ TEST_F(AreaWorld, StageBAreasSetTheirVisitedBitAndTheBanner) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     g_StageBVisited = StageBVisitedBits{};
-    g_System.state_a = 0x1 ^ c.state_a_bit;  // the bit starts opposite to what is expected
+    state_word_a() = 0x1 ^ c.state_a_bit;  // the bit starts opposite to what is expected
     area_test::reset();
     g_AreaState.area = c.code;
     area_start(&g_AreaState);
-    EXPECT_EQ(g_System.state_a & 0x1, c.state_a_bit);
+    EXPECT_EQ(state_word_a() & 0x1, c.state_a_bit);
     EXPECT_EQ(area_test::count("banner_setup_area"), c.banners);
     for (uint32_t w = 0; w < 8; ++w)
       EXPECT_EQ(g_StageBVisited.words[w], w == c.word ? c.mask : 0u) << w;

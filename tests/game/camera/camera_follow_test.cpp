@@ -73,7 +73,7 @@ TEST_F(FreeFollow, PauseBitStopsTheCamera) {
   cam_update(ctrl);
   const Camera before = *camera;
   stand(2000, 0, 1000);
-  g_System.state_b |= 0x1000000;
+  g_System.freeze[0] |= 0x1000000;
   cam_update(ctrl);
   EXPECT_EQ(std::memcmp(&before, camera, sizeof before), 0);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/calc.h"
+#include "class/c_pause.h"
 #include "class/c_system.h"
 #include "expect_near.h"
 #include "game/camera/camera.h"
@@ -222,15 +223,15 @@ TEST(Camera, SidePlanesPassThroughTheScreenEdges) {
 
 TEST(Camera, StateBitMovesTheNearPlaneCloser) {
   Camera c = looking(Vec4{0, 0, 0, 1}, Vec4{0, 0, 500, 1});
-  const uint32_t saved = g_System.state_0;
-  g_System.state_0 |= 0x10000;
+  const uint32_t saved = state_word_0();
+  state_word_0() |= 0x10000;
   cam_set_mode(&c, 0);
   EXPECT_EQ(c.near_z, 2.0f);
   EXPECT_EQ(c.far_z, 655350.0f);
-  g_System.state_0 &= ~0x10000u;
+  state_word_0() &= ~0x10000u;
   cam_set_mode(&c, 0);
   EXPECT_EQ(c.near_z, 16.0f);
-  g_System.state_0 = saved;
+  state_word_0() = saved;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "class/c_pause.h"
 #include "class/c_system.h"
 #include "emu/memory/console_memory.h"
 #include "fixtures/camera_data_builder.h"
@@ -57,8 +58,8 @@ class CameraControllerTest : public ::testing::Test {
     cam_ctrl_reset(ctrl);
   }
   bool cut_this_frame() {
-    const bool cut = g_System.state_a & kCamStateCutA;
-    g_System.state_a &= ~kCamStateCutA;
+    const bool cut = state_word_a() & kCamStateCutA;
+    state_word_a() &= ~kCamStateCutA;
     return cut;
   }
 

@@ -292,7 +292,7 @@ TEST_F(AttackWorld, AnActorFrozenAfterAHitReceivesItOnce) {
   EXPECT_EQ(g_received, 1);
   EXPECT_EQ(npc->stun, 20);
   // Room characters frozen: they neither step nor update their volumes; the part goes on.
-  g_System.state_b = obj_freeze_bits(3).logic;
+  g_System.freeze[0] = obj_freeze_bits(3).logic;
   for (int frame = 0; frame < 3; ++frame) {
     list({p});
     hit_volume_test_all();
@@ -300,7 +300,7 @@ TEST_F(AttackWorld, AnActorFrozenAfterAHitReceivesItOnce) {
   }
   EXPECT_EQ(g_received, 1);
   EXPECT_EQ(npc->stun, 20);
-  g_System.state_b = 0;
+  g_System.freeze[0] = 0;
 }
 
 }  // namespace

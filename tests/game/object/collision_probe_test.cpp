@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "class/c_pause.h"
 #include "collision_probe_world.h"
 #include "game/object/collision_group.h"
 #include "game/object/game_object.h"
@@ -144,7 +145,7 @@ TEST_F(ProbeWorld, SwitchesAndMissingDataGiveEveryQueryItsNothingFoundValue) {
       collision_world_reset();
       collision_data_load(0, 0);
     }
-    g_System.state_a = c.state_a;
+    state_word_a() = c.state_a;
     Vec4 hit, plane;
     uint32_t mask = 0x101;
     collision_probe_set_start(body, pt(400, 100, 300));
@@ -157,7 +158,7 @@ TEST_F(ProbeWorld, SwitchesAndMissingDataGiveEveryQueryItsNothingFoundValue) {
     float h;
     EXPECT_EQ(probe(pt(100, 50, 100), &h, &plane), floors ? 1 : -1) << c.what;
     EXPECT_EQ(collision_ground_height(world, pt(100, 50, 100), &h, &plane), floors ? 0 : 1);
-    g_System.state_a = 0;
+    state_word_a() = 0;
   }
 }
 

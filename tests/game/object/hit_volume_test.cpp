@@ -359,7 +359,7 @@ TEST_F(HitWorld, ReactionsRunByClassAndSkipTheClassesTheResetKept) {
   enemy->hits_taken = 1;
   player->hits_dealt = 2;
   npc->hits_taken = 3;
-  g_System.state_b = 0x4000000 | 0x8000000;
+  g_System.freeze[0] = 0x4000000 | 0x8000000;
   hit_volume_test_all();
   hit_reactions_run();
   const std::vector<GameObject*> unfrozen = {buddy, npc, dead, prop6, prop5, part};
@@ -367,7 +367,7 @@ TEST_F(HitWorld, ReactionsRunByClassAndSkipTheClassesTheResetKept) {
   EXPECT_EQ(enemy->hits_taken, 1);
   EXPECT_EQ(player->hits_dealt, 2);
   EXPECT_EQ(npc->hits_taken, 0);
-  g_System.state_b = 0;
+  g_System.freeze[0] = 0;
   g_reacted = nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "class/c_pause.h"
 #include "game/object/obj_look_at.h"
 #include "game/object/object_manager.h"
 #include "obj_object_fixture.h"
@@ -116,7 +117,7 @@ TEST_F(ObjLookAt, WithoutANewTargetItRelaxesAnEighthAFrameAndEnds) {
 
 TEST_F(ObjLookAt, ApplyWritesTheAimAndCarriesTheLaterJoints) {
   o->look_at = LookAtBlock{1, 0, kAim + 1, kRef + 1, {}, {0.6f, 0.0f, 0.8f, 0.0f}};
-  g_System.state_a = 0;
+  state_word_a() = 0;
   obj_look_at_apply(o);
   const Mat4& w = world(model, kAim);
   const float want[3][3] = {{0.8f, 0, -0.6f}, {0, 1, 0}, {0.6f, 0, 0.8f}};
@@ -142,7 +143,7 @@ TEST_F(ObjLookAt, ApplyWritesTheAimAndCarriesTheLaterJoints) {
 
 TEST_F(ObjLookAt, AnEventSwitchesItOff) {
   o->look_at = LookAtBlock{1, 0, kAim + 1, kRef + 1, {}, {0.6f, 0.0f, 0.8f, 0.0f}};
-  g_System.state_a = 0x40000000;
+  state_word_a() = 0x40000000;
   obj_look_at_apply(o);
   EXPECT_EQ(o->look_at.active, 0);
   EXPECT_FLOAT_EQ(world(model, kAim).row[2].x, 0.0f);

@@ -8,8 +8,8 @@ namespace {
 using objtest::ObjectWorld;
 
 TEST_F(ObjectWorld, DescriptorRowsComeFromTheOwnTableThenTheSharedOne) {
-  const ObjectDescriptor parts[] = {
-      objtest::test_row(4, 0x10, 5), objtest::test_row(4, 0x20, 3), objtest::end_row()};
+  const ObjectDescriptor parts[] = {objtest::test_row(4, 0x10, 5), objtest::test_row(4, 0x20, 3),
+                                    objtest::end_row()};
   obj_descriptor_install(kDescriptorShared, parts);
   struct Case {
     uint8_t cls, kind;
@@ -198,12 +198,12 @@ TEST_F(ObjectWorld, FreezeBitsStopTheRoutineButNotTheHook) {
   hooks = 0;
   o->frame_hook = obj_code_register([](GameObject*) { ++hooks; });
   o->frame_flags = 0x55;
-  g_System.state_b = obj_freeze_bits(3).logic;
+  g_System.freeze[0] = obj_freeze_bits(3).logic;
   obj_update_all();
   EXPECT_TRUE(recorder.stepped.empty());
   EXPECT_EQ(hooks, 1);
   EXPECT_EQ(o->frame_flags, 0x55u);
-  g_System.state_b = obj_freeze_bits(2).logic;  // another class's bit
+  g_System.freeze[0] = obj_freeze_bits(2).logic;  // another class's bit
   obj_update_all();
   EXPECT_EQ(recorder.stepped.size(), 1u);
   EXPECT_EQ(o->prev_frame_flags, 0x55u);
