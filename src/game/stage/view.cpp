@@ -78,7 +78,7 @@ ViewObject* view_object() {
            {&m.clip, &m.clip_to_screen, &m.world_to_screen, &m.world_to_pixel, &m.world_to_view,
             &m.spare[0], &m.spare[1], &m.view_to_screen, &m.frustum, &m.identity})
         Vu0IdentityMatrix(*i);
-      cam_set_game_camera(&g_view->camera);
+      g_view->camera = emu::to_addr(cam_game_camera());
     }
   }
   return g_view;
@@ -95,7 +95,8 @@ void scr_view_init(ViewObject* view) {
   ViewMatrices& m = view->matrices;
   for (Mat4* i : {&m.spare[0], &m.spare[1], &m.identity}) Vu0IdentityMatrix(*i);
   if (g_services && g_services->draw_lists_init) g_services->draw_lists_init(&view->draw_lists);
-  if (g_services && g_services->camera_reset) g_services->camera_reset(&view->camera);
+  Camera* camera = emu::to_ptr<Camera>(view->camera);
+  if (camera && g_services && g_services->camera_reset) g_services->camera_reset(camera);
   model_set_view_hooks(&kModelHooks);
 }
 

@@ -93,7 +93,7 @@ struct UvScrollTable {
 struct alignas(16) ViewObject {
   ViewPacket packets[2];  // one per frame buffer
   ViewMatrices matrices;
-  Camera camera;  // the game camera (cam_game_camera)
+  uint32_t camera;  // console address of the game camera (cam_game_camera)
   DrawListSet draw_lists;
   PaletteAnimTable palette_anim;
   UvScrollTable uv_scroll;

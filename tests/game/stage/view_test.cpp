@@ -14,6 +14,7 @@
 #include "game/menu/menu_services.h"
 #include "game/stage/draw_lists.h"
 #include "game/stage/view.h"
+#include "sdk/vu0_math.h"
 
 namespace {
 
@@ -180,10 +181,10 @@ TEST_F(ViewTest, SetUpWritesTheHeadWordsAndResetsTheViewObjectsCamera) {
   EXPECT_EQ(set->head[0], 4000u);
   EXPECT_EQ(set->head[1], 3000u);
   EXPECT_EQ(set->head[2], 122u);
-  // The view object is in console memory and its camera is the game camera, reset.
+  // The view object is in console memory and names the game camera, which it reset.
   EXPECT_NE(addr(view), 0u);
-  EXPECT_EQ(cam_game_camera(), &view->camera);
-  EXPECT_EQ(view->camera.focal_length, cam_default_focal());
+  EXPECT_EQ(view->camera, addr(cam_game_camera()));
+  EXPECT_EQ(cam_game_camera()->focal_length, cam_default_focal());
   EXPECT_EQ(&cam_view_matrices(), &view->matrices);
 }
 
