@@ -1,0 +1,3 @@
+#include "game/stage/view.h"
+
+void texarea_clut_uploads() {}
