@@ -274,10 +274,10 @@ TEST(EndingPictures, ThePictureIsDrawnUnderTheFadesCover) {
 }
 
 // A page is shown whether the loader left its chunk packed or unpacked it; a chunk whose set's
-// entries reach past its bytes is passed over without frames.
+// data reaches past its bytes is passed over without frames.
 TEST(EndingPictures, PackedRawAndBadChunks) {
   fixture::Bytes bad = page_set();
-  bad[11] = 40;  // forty texture entries in a set that holds one
+  bad.resize(bad.size() - 2048);  // the palette and the image's end are cut off
   struct Case {
     const char* what;
     bool packed;
