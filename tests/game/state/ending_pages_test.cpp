@@ -313,6 +313,7 @@ TEST(EndingScroll, TwoPagesShowBetweenTheBorders) {
       {391, {{12, {0, 248, 0, 16, 448, 1}}}},
   };
   fresh();
+  fade_out(0, 0, 0, 0, -1);  // as the pictures before them leave it
   int f = 0;
   for (const Row& row : rows) {
     while (f < row.frame) {
@@ -320,6 +321,7 @@ TEST(EndingScroll, TwoPagesShowBetweenTheBorders) {
       ASSERT_EQ(frame([] { return ending_scroll_pages(3, 11); }), 0);
     }
     SCOPED_TRACE(row.frame);
+    EXPECT_EQ(cover_alpha(), 0u);  // the pictures left the screen covered; the pages lift it
     auto sprites = bucket(3);
     ASSERT_EQ(sprites.size(), row.sprites.size());
     for (const auto& [chunk, want] : row.sprites) {
@@ -352,6 +354,9 @@ TEST(EndingScroll, TwoPagesShowBetweenTheBorders) {
     EXPECT_EQ(bands[1], std::make_pair(416, 32));
   }
   EXPECT_NE(texture_of(13), 0u);  // the third page is ready below the second
+  // The run leaves the screen covered for what follows.
+  ASSERT_GT(frames_until_done([] { return frame([] { return ending_scroll_pages(3, 11); }); }), 0);
+  EXPECT_EQ(cover_alpha(), 128u);
 }
 
 }  // namespace
