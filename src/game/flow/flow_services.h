@@ -19,6 +19,3 @@ void area_fog_setup(uint16_t area);
 
 // Movie n of the movie table (the root task pauses while it plays).
 void movie_play(int32_t n);
-// Requests the epilogue file whole; each chunk's resident address and size go into the table
-// (at most 100) and the resident top rises past it.
-void ending_file_request(int32_t file, uint32_t* addresses, uint32_t* sizes, uint32_t* count);

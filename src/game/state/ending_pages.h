@@ -4,25 +4,28 @@
 // their step in the game record's third counter.
 #include <cstdint>
 
-inline constexpr uint32_t kMaxEndingChunks = 100;
+#include "game/state/ending_file.h"
 
 // Where a page routine stands between frames: the page index, the frames left in its stage and
-// the scroll position in sub-units (256 to a pixel).
+// the scroll position in sub-units (256 to a pixel); the page on screen and, while pages
+// scroll, the one after it: their texture sets' data and their records in VRAM area 1
+// (console addresses, 0 for none).
 struct EndingPageRun {
-  int32_t page;
-  int32_t timer;
+  int16_t page;
+  int16_t timer;
   int32_t scroll;
-  uint32_t buffer;  // console address of the unpacked page
-  uint32_t spare[2];
+  uint32_t sets[2];
+  uint32_t shown[2];
 };
+static_assert(sizeof(EndingPageRun) == 24);
 
 // The epilogue's work record: 836 bytes from the resident heap.
 struct EndingWork {
   uint32_t chunk_count;
   uint32_t skip;
   int32_t wait;
-  uint32_t addresses[kMaxEndingChunks];
-  uint32_t sizes[kMaxEndingChunks];
+  uint32_t addresses[kEndingMaxChunks];
+  uint32_t sizes[kEndingMaxChunks];
   EndingPageRun run;
 };
 static_assert(sizeof(EndingWork) == 836);

@@ -12,6 +12,7 @@
 #include "game/record/game_record.h"
 #include "game/resource/c_resource.h"
 #include "game/sound/sound_services.h"
+#include "game/state/ending_file.h"
 #include "game/state/ending_pages.h"
 #include "game/state/game_state.h"
 #include "game/state/state_words.h"
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr uint32_t kFlagEndingSeen = 438;
-constexpr uint32_t kEndingPictureBuffer = kWorkMemoryBase + 0x1900000;
 // An absolute console address in main memory, not an offset from the work-memory base.
 constexpr uint32_t kEndingPrefetchArea = 0x2452800;
 
@@ -29,7 +29,7 @@ void ending_memory_reset(GameRecord& r) {
   r.sub_step = 0;
   r.third_counter = 0;
   sys_set_resident_top(kWorkMemoryBase);
-  loader_prefetch_area_drop(kEndingPictureBuffer);
+  loader_prefetch_area_drop(kEndingPageBuffer);
   vram_area_release(1);
   vram_area_reset(1);
 }

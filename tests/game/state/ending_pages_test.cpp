@@ -1,12 +1,18 @@
 // The epilogue's page routines: their frame counts, the scroll pacing and the skip.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "base/heap.h"
 #include "class/c_pad.h"
+#include "class/c_prim_list.h"
 #include "class/c_system.h"
+#include "class/c_vram.h"
 #include "emu/memory/console_memory.h"
+#include "fixtures/fixtures.h"
 #include "game/flow/fade.h"
 #include "game/flow/progress.h"
 #include "game/record/game_record.h"
@@ -15,29 +21,52 @@
 
 namespace {
 
-// One packed block: the "ZRB" header and a stream of eight literal zero bytes.
-constexpr uint8_t kPacked[] = {'Z', 'R', 'B', '0',  25, 0, 0, 0, 8, 0, 0, 0, 0,
-                               0,   0,   0,   0xff, 0,  0, 0, 0, 0, 0, 0, 0};
+// A page: one 8-bit texture 16 wide and 512 high with its palette.
+fixture::Bytes page_set(uint32_t seed = 1) {
+  return fixture::texture_set(
+      {.textures = {{.width_log2 = 4, .height_log2 = 9, .format = 19, .palettes = 1}},
+       .seed = seed});
+}
 
-EndingWork* fresh() {
+void vram_layout() {
+  vram_init();
+  ASSERT_NE(vram_manager(), nullptr);
+  vram_clut_area_define(1, 0xf80, 0x180);
+  vram_tex_area_define(1, 0x2480, 0x1b80, 1);
+}
+
+// Chunk `chunk` of the work record is a copy of bytes in the system heap.
+void put_chunk(EndingWork* w, uint32_t chunk, const fixture::Bytes& bytes) {
+  auto* at =
+      static_cast<uint8_t*>(heap_alloc(g_System.system_heap.get(), uint32_t(bytes.size()), 16));
+  ASSERT_NE(at, nullptr);
+  std::memcpy(at, bytes.data(), bytes.size());
+  w->addresses[chunk] = emu::to_addr(at);
+  w->sizes[chunk] = uint32_t(bytes.size());
+}
+
+// A work record whose 80 chunks are one packed page (or the page as the loader unpacked it).
+EndingWork* fresh(bool packed = true) {
   emu::mem_clear_all();
   g_System = SystemObject{};
   g_Pad = PadSystem{};
   EXPECT_TRUE(sys_static_blocks_init());
+  sys_arena_select();
+  ot_begin_frame(0);
   heap_init(g_System.system_heap.get(), emu::to_ptr(g_SysBlocks.system_heap_buffer),
             kSystemHeapSize);
   progress_init();
   game_record_init();
   fade_init();
+  vram_layout();
   auto* w =
       static_cast<EndingWork*>(heap_alloc(g_System.system_heap.get(), sizeof(EndingWork), 16));
   *w = EndingWork{};
-  auto* block = static_cast<uint8_t*>(heap_alloc(g_System.system_heap.get(), sizeof(kPacked), 16));
-  std::memcpy(block, kPacked, sizeof(kPacked));
+  put_chunk(w, 0, packed ? fixture::packed_block(page_set()) : page_set());
   w->chunk_count = 80;
-  for (uint32_t i = 0; i < w->chunk_count; ++i) {
-    w->addresses[i] = emu::to_addr(block);
-    w->sizes[i] = sizeof(kPacked);
+  for (uint32_t i = 1; i < w->chunk_count; ++i) {
+    w->addresses[i] = w->addresses[0];
+    w->sizes[i] = w->sizes[0];
   }
   game_over_work().ending_work = emu::to_addr(w);
   return w;
@@ -134,8 +163,200 @@ TEST(EndingPages, TheSkipNeedsFlag438EverSet) {
     const int rest = frames_until_done(step);
     EXPECT_EQ(10 + rest, c.frames) << c.seen << c.button << c.scroll;
     EXPECT_EQ(w->skip, uint32_t(c.seen && c.button));
-    if (w->skip) EXPECT_EQ(screen_fade()->direction, kFadeDirOut);
+    if (w->skip) {
+      EXPECT_EQ(screen_fade()->direction, kFadeDirOut);
+    }
   }
+}
+
+uint32_t w32(const uint8_t* r, int at) {
+  uint32_t v;
+  std::memcpy(&v, r + at, 4);
+  return v;
+}
+uint16_t w16(const uint8_t* r, int at) {
+  uint16_t v;
+  std::memcpy(&v, r + at, 2);
+  return v;
+}
+
+// Records of a bucket of the 2D overlay list in drawing order.
+std::vector<const uint8_t*> bucket(uint32_t n) {
+  const PrimList& l = g_PrimLists[kPrimListOverlay];
+  std::vector<const uint8_t*> out;
+  uint32_t link = emu::to_ptr<uint32_t>(l.current)[n];
+  const uint32_t next_bucket = l.current + 4 * (n + 1);
+  while (link && link != next_bucket) {
+    const auto* r = emu::to_ptr<uint8_t>(link);
+    out.push_back(r);
+    link = w32(r, 0) & 0x7fffffff;
+  }
+  return out;
+}
+
+// One frame as the system frame runs it around the game: the lists emptied, the routine, then
+// the screen fade's fill.
+template <typename F>
+int32_t frame(F routine) {
+  prim_list_clear(&g_PrimLists[kPrimListOverlay]);
+  sys_arena_select();
+  const int32_t done = routine();
+  fade_draw();
+  return done;
+}
+
+// The cover the screen fade puts over everything this frame (0 = none).
+uint32_t cover_alpha() {
+  const auto fills = bucket(7);
+  return fills.empty() ? 0 : w32(fills.front(), 12) >> 24;
+}
+
+// A page sprite as queued: screen rectangle in 2D units, the texture row it starts at and the
+// texture set it shows.
+struct Seen {
+  uint32_t textures;
+  int32_t x, y, w, h;
+  int32_t v;
+};
+Seen seen(const uint8_t* r) {
+  const int32_t gx = int32_t(w32(r, 32) & 0xffff), gy = int32_t(w32(r, 32) >> 16);
+  return {w32(r, 16),
+          (gx - 0x7000) / 16,
+          (gy - 0x7900) / 8,
+          int32_t(w16(r, 40)) / 16,
+          int32_t(w16(r, 42)) / 16,
+          int32_t(w32(r, 24) >> 16) / 16};
+}
+
+uint32_t texture_of(uint32_t chunk) { return emu::to_addr(vram_find_texture(1, chunk)); }
+
+// The picture is queued opaque and centred, cut to the screen (a 512-high page loses 32 rows at
+// the top and the bottom), on every frame it shows; its fades are the screen fade's cover.
+TEST(EndingPictures, ThePictureIsDrawnUnderTheFadesCover) {
+  struct Row {
+    int frame;
+    bool sprite;
+    uint32_t cover;
+  } rows[] = {
+      {1, true, 44 * 128 / 45},  // the fade-in's first frame
+      {45, true, 0},             // its last
+      {100, true, 0},            // holding
+      {195, true, 128 - 44 * 128 / 45},
+      {239, true, 128},  // covered on the fade-out's last frame
+      {240, false, 128},
+  };
+  fresh();
+  int f = 0;
+  for (const Row& row : rows) {
+    while (f < row.frame) {
+      ++f;
+      ASSERT_EQ(frame([] { return ending_picture_pages(1, 1); }), 0);
+    }
+    SCOPED_TRACE(row.frame);
+    EXPECT_EQ(cover_alpha(), row.cover);
+    const auto sprites = bucket(3);
+    ASSERT_EQ(sprites.size(), row.sprite ? 1u : 0u);
+    if (!row.sprite) continue;
+    const uint8_t* r = sprites.front();
+    EXPECT_EQ(prim_kind(w32(r, 4)), 8u);
+    EXPECT_EQ(w32(r, 4) & 0x40, 0u);  // not blended
+    EXPECT_EQ(w32(r, 8), 0x80808080u);
+    const Seen s = seen(r);
+    EXPECT_EQ(s.textures, texture_of(1));
+    EXPECT_NE(s.textures, 0u);
+    EXPECT_EQ(s.x, 248);
+    EXPECT_EQ(s.y, 0);
+    EXPECT_EQ(s.w, 16);
+    EXPECT_EQ(s.h, 448);
+    EXPECT_EQ(s.v, 32);
+    EXPECT_EQ(w32(r, 28), uint32_t(16 * 16) | uint32_t(480 * 16) << 16);  // one texel a unit
+  }
+}
+
+// A page is shown whether the loader left its chunk packed or unpacked it; a chunk whose set's
+// data reaches past its bytes is passed over without frames.
+TEST(EndingPictures, PackedRawAndBadChunks) {
+  fixture::Bytes bad = page_set();
+  bad.resize(bad.size() - 2048);  // the palette and the image's end are cut off
+  struct Case {
+    const char* what;
+    bool packed;
+    const fixture::Bytes* replace;
+    int frames;
+  } cases[] = {
+      {"packed", true, nullptr, 270}, {"raw", false, nullptr, 270}, {"bad set", false, &bad, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EndingWork* w = fresh(c.packed);
+    if (c.replace) put_chunk(w, 1, *c.replace);
+    const int frames =
+        frames_until_done([] { return frame([] { return ending_picture_pages(1, 1); }); });
+    EXPECT_EQ(frames, c.frames);
+    if (c.frames > 1) {
+      fresh(c.packed);
+      frame([] { return ending_picture_pages(1, 1); });
+      EXPECT_EQ(bucket(3).size(), 1u);
+    }
+  }
+}
+
+// Pages 512 high follow each other: the page on screen scrolls up out of the top while the next
+// one comes up behind it, both cut to the screen, with the black borders over them.
+TEST(EndingScroll, TwoPagesShowBetweenTheBorders) {
+  struct Row {
+    int frame;
+    std::vector<std::pair<uint32_t, Seen>> sprites;  // chunk and what it shows
+  } rows[] = {
+      // 100 x 336 sub-units: 131 pixels up.
+      {100, {{11, {0, 248, 0, 16, 381, 131}}, {12, {0, 248, 381, 16, 67, 0}}}},
+      // 391 x 336 passes 512 pixels: the second page is the one on screen, the third is below it.
+      {391, {{12, {0, 248, 0, 16, 448, 1}}}},
+  };
+  fresh();
+  fade_out(0, 0, 0, 0, -1);  // as the pictures before them leave it
+  int f = 0;
+  for (const Row& row : rows) {
+    while (f < row.frame) {
+      ++f;
+      ASSERT_EQ(frame([] { return ending_scroll_pages(3, 11); }), 0);
+    }
+    SCOPED_TRACE(row.frame);
+    EXPECT_EQ(cover_alpha(), 0u);  // the pictures left the screen covered; the pages lift it
+    auto sprites = bucket(3);
+    ASSERT_EQ(sprites.size(), row.sprites.size());
+    for (const auto& [chunk, want] : row.sprites) {
+      const uint32_t t = texture_of(chunk);
+      ASSERT_NE(t, 0u) << chunk;
+      bool found = false;
+      for (const uint8_t* r : sprites) {
+        const Seen s = seen(r);
+        if (s.textures != t) continue;
+        found = true;
+        EXPECT_EQ(s.x, want.x);
+        EXPECT_EQ(s.y, want.y);
+        EXPECT_EQ(s.h, want.h);
+        EXPECT_EQ(s.v, want.v);
+      }
+      EXPECT_TRUE(found) << chunk;
+    }
+    const auto borders = bucket(5);
+    ASSERT_EQ(borders.size(), 2u);
+    std::vector<std::pair<int32_t, int32_t>> bands;  // first half line, half lines
+    for (const uint8_t* r : borders) {
+      EXPECT_EQ(prim_kind(w32(r, 4)), 6u);
+      EXPECT_EQ(w32(r, 8) & 0xffffff, 0u);  // black
+      EXPECT_EQ(w32(r, 16) & 0xffff, 0x7000u);
+      EXPECT_EQ(w16(r, 24), 512 * 16);
+      bands.emplace_back((int32_t(w32(r, 16) >> 16) - 0x7900) / 8, w16(r, 26) / 16);
+    }
+    std::sort(bands.begin(), bands.end());
+    EXPECT_EQ(bands[0], std::make_pair(0, 32));
+    EXPECT_EQ(bands[1], std::make_pair(416, 32));
+  }
+  EXPECT_NE(texture_of(13), 0u);  // the third page is ready below the second
+  // The run leaves the screen covered for what follows.
+  ASSERT_GT(frames_until_done([] { return frame([] { return ending_scroll_pages(3, 11); }); }), 0);
+  EXPECT_EQ(cover_alpha(), 128u);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "class/c_task.h"
 #include "emu/memory/console_memory.h"
 #include "game/flow/progress.h"
+#include "game/loader/loader.h"
 #include "game/menu/game_settings.h"
 #include "game/record/game_record.h"
 #include "game/state/game_state.h"
@@ -25,6 +26,7 @@ void fresh() {
             kSystemHeapSize);
   progress_init();
   game_record_init();
+  loader_init();
 }
 
 // Runs the end of game's two steps and answers where it went.
@@ -128,6 +130,8 @@ TEST(GameEnding, TheSkipNeedsFlag438SetOnce) {
     game_state_pass();  // steps 0 and 1: the work record, the file and the music
     ASSERT_EQ(r.step, 1);
     ASSERT_EQ(r.sub_step, 1);
+    // No data folder: the epilogue file cannot be opened and its request ends.
+    for (int i = 0; i < 64 && loader_busy(); ++i) loader_service();
     game_state_pass();  // music ready, loader idle
     ASSERT_EQ(r.sub_step, 2);
     if (c.button) g_Pad.views[0].buttons = 0x8;
