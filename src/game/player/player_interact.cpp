@@ -23,7 +23,7 @@ void set_state(GameObject* p, uint8_t state, uint8_t sub) {
 
 bool pl_interact_begin(GameObject* player, GameObject* object, uint32_t record, bool reset_action) {
   if (player == nullptr || object == nullptr || record == 0) return false;
-  CharacterBlock* b = pl_block(player);
+  CharacterBlock* b = pl_block_of(player);
   if ((b->player_flags & kPlSpecialMode) || b->countdown != 0 || b->interact_object) return false;
   b->interact_object = emu::cptr<GameObject>(emu::to_addr(object));
   b->interact_record = record;
@@ -35,14 +35,14 @@ bool pl_interact_begin(GameObject* player, GameObject* object, uint32_t record, 
 
 bool pl_interact_is(GameObject* player, GameObject* object, uint32_t record) {
   if (player == nullptr || object == nullptr) return false;
-  const CharacterBlock* b = pl_block(player);
+  const CharacterBlock* b = pl_block_of(player);
   return b->interact_object.get() == object && object->alive && object->routine == kRoutineMain &&
          b->interact_record == record;
 }
 
 void pl_interact_end(GameObject* player, int32_t next) {
   if (player == nullptr) return;
-  CharacterBlock* b = pl_block(player);
+  CharacterBlock* b = pl_block_of(player);
   b->interact_object = {};
   b->interact_record = 0;
   switch (next) {
@@ -67,7 +67,7 @@ void pl_knockback_start(GameObject* player, float x, float z, int16_t yaw, float
   if (player == nullptr) return;
   player->destination.x = x;
   player->destination.z = z;
-  pl_block(player)->knockback_yaw = yaw;
+  pl_block_of(player)->knockback_yaw = yaw;
   // In double: 0.02 as a float would make a force of 250 fall just short of 5.
   const int32_t whole = int32_t(std::trunc(std::fabs(double(force)) * 0.02));
   const int32_t frames = whole - (force >= 0.0f ? 4 : 3);

@@ -95,7 +95,7 @@ void motion_sounds(GameObject* player, CharacterBlock* b, MotionController* c) {
 
 void fall_and_floor(GameObject* player) {
   auto* actor = pl_actor(player);
-  CharacterBlock* b = pl_block(player);
+  CharacterBlock* b = pl_block_of(player);
 
   if (actor->actor_flags & kPlAirborne) {
     b->fall_speed -= kPlFallAccel;
@@ -149,7 +149,7 @@ void fall_and_floor(GameObject* player) {
 
 void pl_main(GameObject* player) {
   if (player == nullptr) return;
-  CharacterBlock* b = pl_block(player);
+  CharacterBlock* b = pl_block_of(player);
   auto* actor = pl_actor(player);
   MotionController* c = player->motion_links.motion.get();
 

@@ -6,9 +6,8 @@
 
 #include "game/object/game_object.h"
 #include "game/player/character_block.h"
+#include "game/player/character_records.h"
 #include "game/player/player_flow.h"
-
-static_assert(sizeof(CharacterBlock) <= kCharacterBlockBytes);
 
 // First player flag word.
 inline constexpr uint32_t kPlProtected = 0x1;
@@ -44,9 +43,6 @@ inline constexpr uint8_t kPlRippleRestart = 16;
 inline constexpr uint8_t kPlStateInteract = 13;
 inline constexpr uint8_t kPlStateKnockback = 16;
 
-inline CharacterBlock* pl_block(GameObject* player) {
-  return reinterpret_cast<CharacterBlock*>(static_cast<CharacterObject*>(player)->character);
-}
 inline ActorObject* pl_actor(GameObject* player) { return static_cast<ActorObject*>(player); }
 
 // pl_object_init, pl_step, pl_kill and pl_special_mode_stop are the game flow's calls

@@ -22,6 +22,7 @@ constexpr uint16_t kInitFlags = 0x0047;
 constexpr uint8_t kTargetClass = 3;
 constexpr uint8_t kAttackLevel = 100;
 constexpr float kBlendStart = 0.9f;
+constexpr uint8_t kType4Weapon = 57;
 
 struct alignas(16) PlayerStatics {
   Model model;
@@ -113,7 +114,7 @@ void pl_object_init(GameObject* player, int32_t type, int32_t variant, int32_t w
     type = 0;
   }
   clear_head(player, type, variant);
-  CharacterBlock* b = pl_block(player);
+  CharacterBlock* b = pl_block_of(player);
   clear_block(b, type);
 
   // The model itself is built by the character's model load into the player's own record;
@@ -132,6 +133,16 @@ void pl_object_init(GameObject* player, int32_t type, int32_t variant, int32_t w
   auto* actor = pl_actor(player);
   actor->hit_reaction = obj_code_register(&pl_hit_reaction);
   actor->attack_level = kAttackLevel;
+
+  if (type == 4) {
+    // Type 4 plays on type 0's record: it starts that record over with its own weapon waiting.
+    if (CharacterRecord* r = pl_char_record(0)) {
+      r->variant = 0;
+      r->weapon_kind = kType4Weapon;
+      r->weapon_level = 0;
+      r->equip_slot = 0xff;
+    }
+  }
 
   pl_character_model_load(player, type, variant, weapon_kind, weapon_level, charge_rank);
   pl_weapon_change_apply(player);

@@ -47,7 +47,7 @@ void pl_floor_disturb(GameObject* player, float prev_root_height, int16_t prev_y
   if (player == nullptr) return;
   const uint16_t area = area_current_code();
   if (area == kNoRippleArea) return;
-  CharacterBlock* b = pl_block(player);
+  CharacterBlock* b = pl_block_of(player);
   const Vec4& p = player->position;
   const Vec4& q = player->prev_position;
   const float moved = length3(p.x - q.x, p.y - q.y, p.z - q.z) * kMoveFactor;

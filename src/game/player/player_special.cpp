@@ -38,7 +38,7 @@ void pl_special_mode_step(GameObject* player) {
 
 void pl_special_mode_stop(GameObject* player) {
   if (player == nullptr) return;
-  if (pl_block(player)->player_flags & kPlSpecialMode)
+  if (pl_block_of(player)->player_flags & kPlSpecialMode)
     fx14_spawn_on_object(player, kSpecialEndEffect);
   pl_special_mode_step(player);
 }
@@ -60,6 +60,7 @@ void pl_se_request(GameObject* player, uint32_t sound) {
   // outlive the request, which may keep the address.
   const Model* m = player->model.get();
   const Vec4* at = m ? &m->root.row[3] : &player->position;
-  const uint32_t flags = (pl_block(player)->player_flags & kPlSoundFlag16) ? kSoundAtPosition : 0;
+  const uint32_t flags =
+      (pl_block_of(player)->player_flags & kPlSoundFlag16) ? kSoundAtPosition : 0;
   se_request(sound, 0, at, flags, 0, 0, 0);
 }

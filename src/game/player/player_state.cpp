@@ -25,7 +25,7 @@ void clear_state_word(GameObject* p) { p->state = p->sub_state = p->parameter = 
 
 void pl_state_reset(GameObject* player) {
   if (player == nullptr) return;
-  CharacterBlock* b = pl_block(player);
+  CharacterBlock* b = pl_block_of(player);
   auto* actor = pl_actor(player);
   player->routine = kRoutineMain;
   clear_state_word(player);
@@ -62,25 +62,25 @@ void pl_state_reset(GameObject* player) {
 }
 
 bool pl_state_bit0(GameObject* player) {
-  return player && (pl_block(player)->char_state & kCharExamine) != 0;
+  return player && (pl_block_of(player)->char_state & kCharExamine) != 0;
 }
 
 bool pl_can_act(GameObject* player) {
   if (player == nullptr) return false;
-  const CharacterBlock* b = pl_block(player);
+  const CharacterBlock* b = pl_block_of(player);
   return (b->char_state & kCharMayAct) && (b->input_held & kHeldAct) &&
          !(b->player_flags & kPlProtected) && !pl_block_test(player);
 }
 
 bool pl_is_guarding(GameObject* player) {
   if (player == nullptr) return false;
-  const CharacterBlock* b = pl_block(player);
+  const CharacterBlock* b = pl_block_of(player);
   return (b->shield & kShielded) || (b->player_flags & kPlProtected) ||
          (pl_actor(player)->actor_flags & kPlActorFlagsGuard);
 }
 
 void pl_set_flag_20000(GameObject* player) {
-  if (player) pl_block(player)->player_flags2 |= kPl2Flag20000;
+  if (player) pl_block_of(player)->player_flags2 |= kPl2Flag20000;
 }
 
 void pl_set_busy_flag(GameObject* player, bool flag) {
@@ -98,7 +98,7 @@ bool pl_action_allows(GameObject* player) {
 
 int32_t pl_weapon_recovery_frames(GameObject* player, int32_t action) {
   if (player == nullptr || action != 11) return 60;
-  switch (pl_block(player)->weapon_type) {
+  switch (pl_block_of(player)->weapon_type) {
     case 0:
       return 30;
     case 1:
@@ -110,7 +110,7 @@ int32_t pl_weapon_recovery_frames(GameObject* player, int32_t action) {
 
 bool pl_grab_allowed(GameObject* player, GameObject* object, bool force) {
   if (player == nullptr) return false;
-  const CharacterBlock* b = pl_block(player);
+  const CharacterBlock* b = pl_block_of(player);
   if (b->grab_flags & kGrabbing) return false;
   if (pl_actor(player)->action_code == kActionCodeGrab || force)
     return object != nullptr && b->lockon_target.get() == object;

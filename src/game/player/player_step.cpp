@@ -94,7 +94,7 @@ const PlRoutine kPlRoutines[5] = {pl_routine_init, pl_main, pl_routine_end, pl_r
 
 void pl_step(GameObject* player) {
   if (player == nullptr) return;
-  CharacterBlock* b = pl_block(player);
+  CharacterBlock* b = pl_block_of(player);
   copy_input(b);
 
   Model* m = player->model.get();

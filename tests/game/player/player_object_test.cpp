@@ -23,7 +23,7 @@ class PlayerTest : public probetest::ProbeWorld {
     ASSERT_NE(player, nullptr);
     pl_object_init(player, 0, 0, 0, 0, 0);
     player->routine = kRoutineMain;
-    b = pl_block(player);
+    b = pl_block_of(player);
   }
 
   // A floor at y = 0 over the grid's first cells and the player's vertical probe on it.
@@ -59,6 +59,26 @@ TEST_F(PlayerTest, InitSetsTheNeutralObjectAndFirstFrameFollows) {
   pl_step(player);
   EXPECT_EQ(player->frame_flags & kPlFrameFirst, 0u);
   EXPECT_EQ(player->prev_frame_flags & kPlFrameFirst, kPlFrameFirst);
+}
+
+TEST_F(PlayerTest, Type4StartsTypeZerosRecordOverWithItsWeapon) {
+  CharacterRecord* r = pl_char_record(0);
+  ASSERT_NE(r, nullptr);
+  for (int32_t type : {0, 4}) {
+    r->variant = 2;
+    r->weapon_kind = 3;
+    r->weapon_level = 1;
+    r->equip_slot = 4;
+    pl_object_init(player, type, 1, 0, 0, 0);
+    EXPECT_EQ(player->kind, type);
+    EXPECT_EQ(player->sub, 1);
+    EXPECT_EQ(b->remembered_kind, type);
+    const bool four = type == 4;
+    EXPECT_EQ(r->variant, four ? 0 : 2) << type;
+    EXPECT_EQ(r->weapon_kind, four ? 57 : 3) << type;
+    EXPECT_EQ(r->weapon_level, four ? 0 : 1) << type;
+    EXPECT_EQ(r->equip_slot, four ? 0xff : 4) << type;
+  }
 }
 
 TEST_F(PlayerTest, ResetIsNeutralAndItsFirstFrameCarriesTheRestartFlag) {
