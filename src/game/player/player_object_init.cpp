@@ -54,8 +54,12 @@ uint32_t controller_buffer() {
 }
 
 void clear_head(GameObject* o, int32_t type, int32_t variant) {
+  // Everything starts over but the save block's shared block, which belongs to the records.
   auto* c = static_cast<CharacterObject*>(o);
+  uint8_t shared[kCharacterSharedBlockBytes];
+  std::memcpy(shared, pl_block_of(o)->shared, sizeof(shared));
   std::memset(static_cast<void*>(c), 0, sizeof(CharacterObject));
+  std::memcpy(pl_block_of(o)->shared, shared, sizeof(shared));
   o->kind = uint8_t(type);
   o->alive = 1;
   o->flags = kInitFlags;

@@ -66,8 +66,7 @@ void draw(GameObject* player, Model* m) {
   if ((pl_state_word_b() & kPlPauseDrawing) || !visible) return;
   obj_look_at_apply(player);
   if (!drawing_off()) model_draw(m, nullptr);
-  if ((player->flags & kObjCastsShadow) && player->shadow_records && scrfx_pass_a_mode() == 0 &&
-      !drawing_off())
+  if ((player->flags & kObjCastsShadow) && player->shadow_records && scrfx_pass_a_mode() == 0)
     shadow_update(player);
   if (player->cloth && !(player->flags & kObjPhysicsStopped)) cloth_write_all(player->cloth.get());
   if (player->cloth) cloth_emit_all(player->cloth.get());
@@ -111,7 +110,7 @@ void pl_step(GameObject* player) {
   const bool visible = (player->flags & kObjVisible) != 0;
   if (m && visible) {
     model_compute_world_matrices(m, player->position, player->angles);
-    if (!drawing_off()) light_apply_to_object(m);
+    light_apply_to_object(m);
     if (!drawing_off()) jiggle_update(player->jiggle.get(), player->class_id, player->kind);
   }
   if (player->flags & kObjActive) {

@@ -43,6 +43,13 @@ class PlayerTest : public probetest::ProbeWorld {
 };
 
 TEST_F(PlayerTest, InitSetsTheNeutralObjectAndFirstFrameFollows) {
+  b->shared[5] = 7;
+  b->countdown = 9;
+  b->interact_record = 0x40;
+  pl_object_init(player, 0, 0, 0, 0, 0);
+  EXPECT_EQ(b->shared[5], 7);  // the records' shared block stays
+  EXPECT_EQ(b->countdown, 0);
+  EXPECT_EQ(b->interact_record, 0u);
   EXPECT_EQ(player->alive, 1);
   EXPECT_EQ(player->class_id, 0);
   EXPECT_EQ(player->flags, 0x0047);
