@@ -12,6 +12,8 @@
 #include "game/menu/menu_services.h"
 #include "game/menu/text_system.h"
 #include "game/object/collision_probe.h"
+#include "game/player/character_records.h"
+#include "game/record/game_record.h"
 #include "game/resource/c_resource.h"
 #include "game/screenfx/screenfx_services.h"
 #include "game/sound/sound_services.h"
@@ -74,4 +76,9 @@ void AppInstallSystemHooks() {
   sys_set_skip_draw_hook([] { return SkipDraw != 0; });
   sys_set_resident_top_listener(loader_cache_move_start);
   collision_queries_install();
+  CharacterGameLink records_link;
+  records_link.play_mode = [] { return game_record().play_mode; };
+  records_link.play_time = [] { return game_record().play_time; };
+  records_link.load_item_file = res_load_sync_index;
+  pl_records_link_install(records_link);
 }

@@ -66,3 +66,5 @@ void fx12_spawn_hit_sparks(const HitVolume* pair, int32_t volume, float strength
 void fx12_spawn_spark_dir(GameObject* object, int32_t style, float strength, const Vec4* direction);
 // type 2-6
 void fx14_spawn_on_object(GameObject* object, int32_t type);
+// One family-14 scene effect of that number and size around the object.
+void fx14_spawn_scene(GameObject* object, int32_t effect, float size);

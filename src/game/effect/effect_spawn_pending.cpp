@@ -6,3 +6,4 @@ void fx11_spawn_glint(const Vec4*, uint8_t) {}
 void fx12_spawn_hit_sparks(const HitVolume*, int32_t, float) {}
 void fx12_spawn_spark_dir(GameObject*, int32_t, float, const Vec4*) {}
 void fx14_spawn_on_object(GameObject*, int32_t) {}
+void fx14_spawn_scene(GameObject*, int32_t, float) {}

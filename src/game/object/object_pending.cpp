@@ -4,6 +4,5 @@ namespace {
 const uint8_t kNoOverride[1] = {0};
 }
 
-uint8_t pl_variant_of(int32_t) { return 0; }
 const uint8_t* enemy_override_select(int32_t) { return kNoOverride; }
 const uint8_t* enemy_override_selected() { return kNoOverride; }

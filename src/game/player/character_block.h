@@ -28,6 +28,16 @@ struct CharacterBlock {
   uint8_t frames_since_hit_stop;  // up to 255
   uint8_t ripple_countdown;
   uint8_t shield;  // bit 0x1 shielded
+  // Countdowns, each falling by one a frame while non-zero.
+  uint8_t countdown;  // the byte countdown: interactions wait for it
+  uint8_t countdown2;
+  uint8_t countdown_b3;
+  uint8_t countdown_b4;
+  uint16_t countdown_w1;
+  uint16_t countdown_w2;
+  uint16_t countdown_w3;
+  uint8_t char_state;  // 0x1 examine request, 0x2 may act
+  uint8_t first_action_done;
   float blend[5];  // 0.9 at initialisation
 
   // Hits and the chain weapon.
@@ -66,7 +76,7 @@ struct CharacterBlock {
   uint8_t charge_rank;
   uint8_t equip_slot;        // 255 = none
   uint8_t equip_item_count;  // cache of the inventory count
-  uint16_t charge_time;
+  int16_t charge_time;  // may end at -16 for a character of charge rank 0
   uint8_t charge_flags;  // 0x1 charging, 0x2 gained this frame, 0x4 lost this frame
   uint8_t charge_level_at_attack;
   uint8_t attack_strength;
@@ -99,6 +109,15 @@ struct CharacterBlock {
   uint8_t event_look;
   uint8_t colour_set;
   uint32_t palette_data[2];  // console addresses, per colour set
+
+  // The character kept across a switch and the action the character code runs.
+  uint8_t remembered_kind;
+  uint8_t remembered_form;    // 0xff = none
+  uint8_t remembered_weapon;  // 0xff = none
+  uint8_t special_counter;
+  uint32_t action_chain;
+  uint16_t action_timer;
+  uint16_t spare_action;
 
   uint8_t shared[kCharacterSharedBlockBytes];  // the save block's shared block, copied whole
 };

@@ -20,3 +20,13 @@ const CharacterTypeRoutines* pl_type_routines(int32_t type) {
 
 void pl00_idle_motion_reset(GameObject*) {}
 void pl00_idle_motion_update(GameObject*) {}
+
+void pl_block_pre_step(GameObject*) {}
+void pl_block_mid_step(GameObject*) {}
+void pl_block_upkeep(GameObject*) {}
+bool pl_in_water(GameObject*) { return false; }
+bool pl00_first_action_test(GameObject*) { return false; }
+void pl_lockon_upkeep(GameObject*) {}
+bool pl_block_test(GameObject*) { return false; }
+void pl_hit_reaction(GameObject*) {}
+int32_t pl_default_motion(GameObject*) { return 48; }

@@ -2,16 +2,7 @@
 // stepped or saved.
 #include "game/player/player_flow.h"
 
-void pl_records_init(GameObject*) {}
-void pl_globals_reset() {}
-void pl_object_init(GameObject*, int32_t, int32_t, int32_t, int32_t, int32_t) {}
-int32_t pl_add_stock(GameObject*, int32_t) { return 0; }
-void pl_step(GameObject*) {}
 void pl_weapon_change_apply(GameObject*) {}
-void pl_equip_select(GameObject*, int32_t) {}
-void pl_equip_refresh(GameObject*) {}
-int32_t pl_state_save(GameObject*, int32_t) { return 0; }
-void pl_special_mode_stop(GameObject*) {}
 void pl_special_mode_end(GameObject*) {}
 void pl_form_release(GameObject*) {}
 void pl_motion_bank_bind(GameObject*) {}

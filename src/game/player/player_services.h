@@ -63,3 +63,20 @@ void sb_routine_dispatch(GameObject* object);
 bool sb02_hold_test();
 // True when the kind-6 companion takes the frame for its own pick-up sequence.
 bool sb06_trigger_hold();
+
+// The character block's hooks around the character type's frame.
+void pl_block_pre_step(GameObject* player);
+void pl_block_mid_step(GameObject* player);
+// Once a frame after the routine while the player is active.
+void pl_block_upkeep(GameObject* player);
+// True while the player stands in water.
+bool pl_in_water(GameObject* player);
+// Character type 0's first action test.
+bool pl00_first_action_test(GameObject* player);
+void pl_lockon_upkeep(GameObject* player);
+// The character type's block test; true blocks acting.
+bool pl_block_test(GameObject* player);
+// The player-side character's hit reaction callback.
+void pl_hit_reaction(GameObject* player);
+// The character's own default motion number (bank 0).
+int32_t pl_default_motion(GameObject* player);

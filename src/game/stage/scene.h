@@ -4,3 +4,9 @@
 
 // Non-zero while the scene casts object shadows from its light items.
 uint32_t scrfx_pass_b_mode();
+// Non-zero while the scene casts the player's shadow from its light items.
+uint32_t scrfx_pass_a_mode();
+
+struct Vec4;
+// A floor ripple of the given strength at a point, into the stage's floor-ripple buffer.
+void scene_floor_ripple_add(const Vec4& point, float strength);

@@ -1,7 +1,9 @@
 #include "class/c_task.h"
 #include "diag/dbg_output.h"
 #include "game/menu/menu_services.h"
+#include "game/player/player_object.h"
 #include "game/record/game_record.h"
+#include "game/state/game_modes.h"
 #include "game/state/game_state.h"
 
 namespace {
@@ -28,6 +30,8 @@ void game_state_pass() {
 
 void game_main_loop(void*) {
   GameRecord& r = game_record();
+  // The player's free routine asks this flow for the game over.
+  pl_mode_request_install(game_request_mode);
   r.state = kGameStateInit;
   r.step = 0;
   r.sub_step = 0;

@@ -1,0 +1,6 @@
+#pragma once
+// The player weapon part's services the player object calls.
+struct GameObject;
+
+// Re-places the weapon part on the player's model.
+void pl_weapon_resync(GameObject* player);
