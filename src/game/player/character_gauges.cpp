@@ -2,6 +2,7 @@
 // gauge tables with the cost scale.
 #include <algorithm>
 
+#include "class/c_pause.h"
 #include "class/c_system.h"
 #include "diag/dbg_output.h"
 #include "game/object/object_manager.h"
@@ -65,7 +66,7 @@ int32_t apply_hp(ActorObject* a, CharacterBlock* b, int32_t amount) {
 }  // namespace
 
 int32_t pl_cost_scale(GameObject* player, int32_t amount) {
-  if (!player || (g_System.state_a & kStateACostsUnscaled) || player->kind == 3 || player->kind > 4)
+  if (!player || (state_word_a() & kStateACostsUnscaled) || player->kind == 3 || player->kind > 4)
     return amount;
   if (pl_block_of(player)->mode == kModeCompanionDiscount &&
       obj_find(1, kDiscountCompanionKind, 0) != nullptr)

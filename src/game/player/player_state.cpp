@@ -1,5 +1,6 @@
 // The player's reset into a neutral routine-1 state and the questions other subsystems ask of it.
 #include "class/c_model_ops.h"
+#include "class/c_pause.h"
 #include "game/object/hit_volume.h"
 #include "game/object/object_manager.h"
 #include "game/player/character_switch.h"
@@ -85,9 +86,9 @@ void pl_set_flag_20000(GameObject* player) {
 
 void pl_set_busy_flag(GameObject* player, bool flag) {
   if (player && player->routine == kRoutineMain && flag)
-    g_System.state_a &= ~kPlStateABusy;
+    state_word_a() &= ~kPlStateABusy;
   else
-    g_System.state_a |= kPlStateABusy;
+    state_word_a() |= kPlStateABusy;
 }
 
 bool pl_action_allows(GameObject* player) {

@@ -1,11 +1,9 @@
 #pragma once
-// The system object's state words as the player reads them. State word B, the pause mask, is the
-// freeze word: the OR of the four pause sources.
+// The bits of the system object's state words that the player reads (the words themselves:
+// class/c_pause.h).
 #include <cstdint>
 
-#include "class/c_system.h"
-
-inline uint32_t pl_state_word_b() { return g_System.freeze[0]; }
+#include "class/c_pause.h"
 
 // State word B.
 inline constexpr uint32_t kPlPauseInput = 0x60000000;

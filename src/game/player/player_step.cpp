@@ -5,6 +5,7 @@
 #include "class/c_jiggle.h"
 #include "class/c_model.h"
 #include "class/c_pad.h"
+#include "class/c_pause.h"
 #include "class/c_pchain.h"
 #include "class/c_sequence.h"
 #include "class/c_system.h"
@@ -27,10 +28,10 @@ PlModeRequest g_mode_request = nullptr;
 constexpr int32_t kModeGameOver = 1;
 constexpr uint16_t kRoutineEndFlags = 0x0018;
 
-bool drawing_off() { return (g_System.state_0 & kState0NoDrawing) != 0; }
+bool drawing_off() { return (state_word_0() & kState0NoDrawing) != 0; }
 
 void copy_input(CharacterBlock* b) {
-  if ((pl_state_word_b() & kPlPauseInput) || b->pad_port >= kPadViewCount) {
+  if ((state_word_b() & kPlPauseInput) || b->pad_port >= kPadViewCount) {
     b->input_held = b->input_pressed = b->input_released = b->input_analog_changed = 0;
     for (uint8_t& a : b->analog) a = 0x80;
     return;
@@ -63,7 +64,7 @@ void run_routine(GameObject* player, CharacterBlock* b) {
 
 void draw(GameObject* player, Model* m) {
   const bool visible = (player->flags & kObjVisible) != 0;
-  if ((pl_state_word_b() & kPlPauseDrawing) || !visible) return;
+  if ((state_word_b() & kPlPauseDrawing) || !visible) return;
   obj_look_at_apply(player);
   if (!drawing_off()) model_draw(m, nullptr);
   if ((player->flags & kObjCastsShadow) && player->shadow_records && scrfx_pass_a_mode() == 0)
@@ -98,14 +99,14 @@ void pl_step(GameObject* player) {
 
   Model* m = player->model.get();
   if (m) model_select_frame_buffer(m);
-  if (g_System.state_a & kPlStateAEventRuns) {
+  if (state_word_a() & kPlStateAEventRuns) {
     b->hit_stop = 0;
     b->hit_stop_prev = 0;
     obj_push_stop(player);
   }
 
   const bool active = (player->flags & kObjActive) != 0;
-  if (!(pl_state_word_b() & kPlPausePlayer) && active) run_routine(player, b);
+  if (!(state_word_b() & kPlPausePlayer) && active) run_routine(player, b);
 
   const bool visible = (player->flags & kObjVisible) != 0;
   if (m && visible) {
@@ -127,7 +128,7 @@ void pl_step(GameObject* player) {
   if (player->kind == 0 || player->kind == 4) {
     if (!drawing_off()) {
       ribbon_update_all();
-      if (!(pl_state_word_b() & kPlPauseDrawing)) ribbon_draw_all();
+      if (!(state_word_b() & kPlPauseDrawing)) ribbon_draw_all();
     }
   }
   draw(player, m);

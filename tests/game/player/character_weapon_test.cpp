@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "character_world.h"
+#include "class/c_pause.h"
 
 namespace {
 
@@ -220,9 +221,9 @@ TEST_F(CharacterWorld, CostsFallToTwoThirdsWithTheKindSixCompanionInModeSeven) {
   block()->mode = 6;
   EXPECT_EQ(pl_cost_scale(player, 5), 5);
   block()->mode = 7;
-  g_System.state_a |= 0x1000;
+  state_word_a() |= 0x1000;
   EXPECT_EQ(pl_cost_scale(player, 5), 5);
-  g_System.state_a = 0;
+  state_word_a() = 0;
   player->kind = 3;
   EXPECT_EQ(pl_cost_scale(player, 5), 5);
   player->kind = 4;

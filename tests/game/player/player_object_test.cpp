@@ -5,6 +5,7 @@
 #include "../object/collision_probe_world.h"
 #include "class/c_motion.h"
 #include "class/c_pad.h"
+#include "class/c_pause.h"
 #include "game/player/player_object.h"
 #include "game/player/player_state_words.h"
 #include "game/stage/area_state.h"
@@ -138,7 +139,7 @@ TEST_F(PlayerTest, RunningEventStopsTheHitStopAtOnce) {
   b->hit_stop_prev = 7;
   pl_step(player);
   EXPECT_EQ(b->hit_stop, 6);  // counted down by the main routine
-  g_System.state_a |= kPlStateAEventRuns;
+  state_word_a() |= kPlStateAEventRuns;
   g_System.freeze[0] = kPlPausePlayer;  // no routine: the step itself clears them
   pl_step(player);
   EXPECT_EQ(b->hit_stop, 0);
@@ -459,13 +460,13 @@ TEST_F(PlayerTest, GrabNeedsTheLockOnTargetForGrabActionsOrForce) {
 
 TEST_F(PlayerTest, BusyFlagIsClearedOnlyInRoutineOneWithTheFlag) {
   pl_set_busy_flag(player, true);
-  EXPECT_EQ(g_System.state_a & kPlStateABusy, 0u);
+  EXPECT_EQ(state_word_a() & kPlStateABusy, 0u);
   pl_set_busy_flag(player, false);
-  EXPECT_NE(g_System.state_a & kPlStateABusy, 0u);
-  g_System.state_a = 0;
+  EXPECT_NE(state_word_a() & kPlStateABusy, 0u);
+  state_word_a() = 0;
   player->routine = kRoutineEnd;
   pl_set_busy_flag(player, true);
-  EXPECT_NE(g_System.state_a & kPlStateABusy, 0u);
+  EXPECT_NE(state_word_a() & kPlStateABusy, 0u);
 }
 
 int32_t g_requested_mode = -1;
@@ -478,7 +479,7 @@ TEST_F(PlayerTest, EndAndFreeRoutinesLeadToTheGameOverRequest) {
   });
   pl_kill(player);
   EXPECT_EQ(pl_actor(player)->hp, -1);
-  EXPECT_NE(g_System.state_a & kPlStateACountdownHeld, 0u);
+  EXPECT_NE(state_word_a() & kPlStateACountdownHeld, 0u);
   player->state = 5;
   pl_step(player);  // routine 2
   EXPECT_EQ(player->routine, kRoutineFree);
