@@ -16,6 +16,7 @@
 #include "game/sound/sound_services.h"
 #include "game/stage/area_state.h"
 #include "game/stage/background.h"
+#include "game/stage/light.h"
 #include "game/stage/view.h"
 #include "shell/frame_pacing.h"
 #include "shell/reg_settings.h"
@@ -71,4 +72,5 @@ void AppInstallSystemHooks() {
   sys_set_skip_draw_hook([] { return SkipDraw != 0; });
   sys_set_resident_top_listener(loader_cache_move_start);
   collision_queries_install();
+  light_point_add_install();
 }
