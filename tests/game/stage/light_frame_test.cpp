@@ -58,20 +58,22 @@ TEST_F(LightFrame, FlickerIsSkippedOrFrozenByTheStateWord) {
     uint32_t state_b;
     bool with_flicker;
     uint8_t on, target;
+    float start;
     bool steps;
     float intensity;
   };
   const Case cases[] = {
-      {"no flicker step", kLightStateBNoFlicker, true, 1, 0, false, 120.0f},
-      {"no flicker records", 0, false, 1, 0, false, 120.0f},
-      {"frozen", kLightStateBFrozen, true, 1, 0, true, 104.0f},
-      {"record off", 0, true, 0, 0, false, 120.0f},
-      {"target beyond the points", 0, true, 1, 2, false, 120.0f},
+      {"no flicker step", kLightStateBNoFlicker, true, 1, 0, 120.0f, false, 120.0f},
+      {"no flicker records", 0, false, 1, 0, 120.0f, false, 120.0f},
+      {"frozen", kLightStateBFrozen, true, 1, 0, 100.0f, true, 100.0f},
+      {"frozen, still held", kLightStateBFrozen, true, 1, 0, 120.0f, true, 104.0f},
+      {"record off", 0, true, 0, 0, 120.0f, false, 120.0f},
+      {"target beyond the points", 0, true, 1, 2, 120.0f, false, 120.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     light_test::LightSetSpec s = flicker_set();
-    s.points[0].intensity = 120.0f;
+    s.points[0].intensity = c.start;
     s.flickers[0].on = c.on;
     s.flickers[0].target = c.target;
     if (!c.with_flicker) s.flickers.clear();
