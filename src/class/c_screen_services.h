@@ -1,12 +1,14 @@
 #pragma once
-// Services of the game flow and the stage that the 2D draw module calls. Their owners are built
-// above this layer; until then these bodies stand in for them.
+// Services of the stage that the 2D draw module calls. Their owner lives above this layer and
+// installs itself here.
 #include <cstdint>
 
 struct Vec4;
 
-// Adds a dynamic point light; null when all slots are taken. Stand-in: no light manager yet,
-// so it counts the call and returns null.
+using LightPointAddFn = void* (*)(float x, float y, float z, uint32_t colour, float range,
+                                  float intensity, uint32_t frames, uint32_t flags);
+// The light manager's dynamic point light (colour bytes r, g, b; frames 16 bits, flags 8 bits);
+// null when all slots are taken or no light manager is installed.
 void* light_point_add(float x, float y, float z, uint32_t colour, float range, float intensity,
-                      uint32_t frames, uint32_t last);
-uint32_t light_point_add_calls();
+                      uint32_t frames, uint32_t flags);
+void light_set_point_add_hook(LightPointAddFn fn);

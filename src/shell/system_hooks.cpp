@@ -19,6 +19,7 @@
 #include "game/sound/sound_services.h"
 #include "game/stage/area_state.h"
 #include "game/stage/background.h"
+#include "game/stage/light.h"
 #include "game/stage/view.h"
 #include "shell/frame_pacing.h"
 #include "shell/reg_settings.h"
@@ -81,4 +82,5 @@ void AppInstallSystemHooks() {
   records_link.play_time = [] { return game_record().play_time; };
   records_link.load_item_file = res_load_sync_index;
   pl_records_link_install(records_link);
+  light_point_add_install();
 }

@@ -163,13 +163,21 @@ TEST_F(Draw2d, HoldOfZeroStepsIsOneStepAndReportsOnce) {
   EXPECT_EQ(fade_hold_last().alpha, 0u);  // 256 & 0xff
 }
 
+uint32_t g_point_adds = 0;
+
 TEST(Draw2dUtil, LightFlashPresets) {
   Vec4 p{1, 2, 3, 1};
-  uint32_t before = light_point_add_calls();
+  g_point_adds = 0;
+  light_set_point_add_hook(
+      [](float, float, float, uint32_t, float, float, uint32_t, uint32_t) -> void* {
+        ++g_point_adds;
+        return nullptr;
+      });
   EXPECT_EQ(light_flash_preset(8, &p), 0);
-  EXPECT_EQ(light_point_add_calls(), before);
+  EXPECT_EQ(g_point_adds, 0u);
   EXPECT_EQ(light_flash_preset(7, &p), 1);
-  EXPECT_EQ(light_point_add_calls(), before + 1);
+  EXPECT_EQ(g_point_adds, 1u);
+  light_set_point_add_hook(nullptr);
 }
 
 TEST(Draw2dUtil, BitArraysCountFromTheTopBit) {

@@ -18,6 +18,7 @@
 #include "game/resource/c_resource_textures.h"
 #include "game/screenfx/screenfx_services.h"
 #include "game/sound/sound_services.h"
+#include "game/stage/stage_frame.h"
 #include "game/stage/stage_services.h"
 
 namespace {
@@ -115,8 +116,8 @@ void res_register_chunk(uint32_t value, ResourceChunkHeader* h, int area) {
       cam_register_chunk(data, size);
       break;
     case 26:
-      light_reset();
-      light_set_load(data);
+      light_manager_clear();
+      light_set_load(data, size);
       break;
     case 27:
       slot(kSlot27, data);

@@ -1,8 +1,6 @@
-// Stand-ins until lights, scene, stage slots, texture animation, water and zones are built.
+// Stand-ins until the scene, stage slots, texture animation, water and zones are built.
 #include "game/stage/stage_frame.h"
 
-void light_manager_clear() {}
-void light_frame() {}
 void scrfx_reset() {}
 void scrfx_draw() {}
 void scr_slot_draw(int32_t) {}

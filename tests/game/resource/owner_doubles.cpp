@@ -19,6 +19,7 @@
 #include "game/player/player_data.h"
 #include "game/screenfx/screenfx_services.h"
 #include "game/sound/sound_services.h"
+#include "game/stage/stage_frame.h"
 #include "game/stage/stage_services.h"
 
 namespace owners {
@@ -83,8 +84,8 @@ uint32_t scr_model_build(int32_t slot, uint32_t d, uint32_t t, uint32_t end) {
   return end;
 }
 void cam_register_chunk(uint32_t d, uint32_t s) { log("cam_register_chunk", {d, s}); }
-void light_reset() { log("light_reset", {}); }
-void light_set_load(uint32_t d) { log("light_set_load", {d}); }
+void light_manager_clear() { log("light_manager_clear", {}); }
+void light_set_load(uint32_t d, uint32_t n) { log("light_set_load", {d, n}); }
 int32_t bg_push(uint32_t d, uint32_t s) {
   log("bg_push", {d, s});
   return 0;

@@ -528,8 +528,8 @@ TEST_F(Resource, EveryTypeReachesItsOwner) {
   add("ingame_menu_bind_data(%x)", at[8]);
   add("scr_model_build(0,%x,0,%x)", at[24], at[24] + uint32_t(model.size()));
   add("cam_register_chunk(%x,%x)", at[25], s);
-  add("light_reset()");
-  add("light_set_load(%x)", at[26]);
+  add("light_manager_clear()");
+  add("light_set_load(%x,%x)", at[26], s);
   add("collision_world_reset()");
   add("collision_data_load(%x,%x)", at[27], s);
   add("event_add_e_block(%x)", at[28]);
