@@ -17,6 +17,7 @@ namespace {
 constexpr uint32_t kRenderVertexData = 11;
 constexpr uint32_t kWorkBlockBytes = 144;
 constexpr uint32_t kWorkBlockKey = 3;
+constexpr uint32_t kProgramTagNoop = 0x10000000;  // cnt, QWC 0
 
 uint32_t g_programs = 0;
 uint32_t g_programs_generation = 0;
@@ -46,7 +47,7 @@ StageModel* scr_model_construct(void* storage) {
 uint32_t scr_program_table() {
   if (g_programs != 0 && g_programs_generation == emu::console_static_generation())
     return g_programs;
-  // Sixteen entries and their blocks: nothing in this system fills the blocks.
+  // Sixteen entries and their blocks.
   const uint32_t bytes = kStageProgramCount * 4 + kStageProgramCount * kStageProgramBlockBytes;
   auto* p = static_cast<uint8_t*>(emu::console_static_bytes(bytes, 16));
   g_programs_generation = emu::console_static_generation();
@@ -55,7 +56,13 @@ uint32_t scr_program_table() {
   g_programs = emu::to_addr(p);
   auto* table = reinterpret_cast<uint32_t*>(p);
   const uint32_t blocks = g_programs + kStageProgramCount * 4;
-  for (uint32_t m = 0; m < kStageProgramCount; ++m) table[m] = blocks + m * kStageProgramBlockBytes;
+  // No micro program is named by them, but the part chain sends each block's first 8 bytes as a
+  // DMA tag: zero bytes would read as a refe tag and end the chain before its vertices. A cnt
+  // of no quadwords passes on to the next tag.
+  for (uint32_t m = 0; m < kStageProgramCount; ++m) {
+    table[m] = blocks + m * kStageProgramBlockBytes;
+    *emu::to_ptr<uint32_t>(table[m]) = kProgramTagNoop;
+  }
   return g_programs;
 }
 
