@@ -7,7 +7,7 @@
 #include "class/c_system.h"
 #include "class/c_vram.h"
 #include "emu/memory/console_memory.h"
-#include "fixtures/fixtures.h"
+#include "fixtures/stage_model_builder.h"
 #include "game/stage/stage_frame.h"
 #include "game/stage/stage_model.h"
 #include "game/stage/stage_services.h"
