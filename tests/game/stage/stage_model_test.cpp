@@ -191,7 +191,9 @@ TEST_F(StageModelTest, LongPacketsSplitIntoOverlappingBatches) {
       scr_batch(c.n, k, &first, &count);
       EXPECT_LE(count, kStageBatchMax);
       EXPECT_EQ(first % 16, 0u);
-      if (k > 0) EXPECT_EQ(first + 2, covered) << c.n << " batch " << k;
+      if (k > 0) {
+        EXPECT_EQ(first + 2, covered) << c.n << " batch " << k;
+      }
       covered = first + count;
       if (k + 1 == c.batches) {
         EXPECT_EQ(first, c.last_first);
@@ -247,8 +249,12 @@ TEST_F(StageModelTest, ColourBlendEndsAndSums) {
     for (uint32_t i = 0; i < 8; ++i) {
       for (uint32_t ch = 0; ch < 3; ++ch) {
         const uint32_t k = 4 * i + ch;
-        if (c.is_base) EXPECT_EQ(out[k], base[k]) << c.t;
-        if (c.is_set) EXPECT_EQ(out[k], set1[k]) << c.t;
+        if (c.is_base) {
+          EXPECT_EQ(out[k], base[k]) << c.t;
+        }
+        if (c.is_set) {
+          EXPECT_EQ(out[k], set1[k]) << c.t;
+        }
         const uint32_t a = uint32_t(c.t * 256), cc = uint32_t((1 - c.t) * 256);
         EXPECT_EQ(out[k], ((set1[k] * a) >> 8) + ((base[k] * cc) >> 8)) << c.t;
       }

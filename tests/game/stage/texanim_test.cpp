@@ -110,7 +110,9 @@ TEST_F(TexAnim, StepsHoldFramesPlusOneThenMoveOn) {
   for (uint32_t f = 0; f < 6; ++f) {
     frame();
     const UvScrollEntry& e = g_TexAnim.scrolls[0];
-    if (f < 4) EXPECT_EQ(e.u, want[f]) << f;
+    if (f < 4) {
+      EXPECT_EQ(e.u, want[f]) << f;
+    }
     EXPECT_EQ(e.active, f < 3 ? 1 : 0) << f;
   }
   EXPECT_EQ(g_TexAnim.scroll_count, 0);
