@@ -81,5 +81,7 @@ struct alignas(16) Camera {
   float far_z;
 };
 static_assert(sizeof(Camera) == 112);
-// The game camera, carved in console memory on first use.
+// The game camera: the record the view object names (cam_set_game_camera), else one carved in
+// console memory on first use.
 Camera* cam_game_camera();
+void cam_set_game_camera(Camera* camera);

@@ -48,6 +48,11 @@ int32_t collision_segment_test(CollisionBody* body, CollisionWorld* world, Vec4*
   return 0;
 }
 
+void cam_set_game_camera(Camera* camera) {
+  g_game_camera = camera;
+  g_game_camera_generation = emu::console_static_generation();
+}
+
 Camera* cam_game_camera() {
   if (!g_game_camera || g_game_camera_generation != emu::console_static_generation()) {
     g_game_camera = emu::console_static<Camera>(1);

@@ -2,6 +2,7 @@
 
 #include "class/c_system.h"
 #include "class/c_system_hooks.h"
+#include "game/camera/camera.h"
 #include "game/effect/effect_services.h"
 #include "game/flow/boot.h"
 #include "game/flow/fade.h"
@@ -28,6 +29,8 @@ uint32_t event_player_bytes() { return progress().event_e | uint32_t(progress().
 uint8_t AppRegistryLanguageCode() { return RegLanguageGameCode(RegReadLanguage()); }
 
 void AppInstallSystemHooks() {
+  static const ViewServices kViewServices = {texanim_lists_init, cam_reset};
+  view_set_services(&kViewServices);
   SysGameHooks h;
   h.registry_language_code = AppRegistryLanguageCode;
   h.settings_block_reset = game_settings_start_reset;
@@ -37,7 +40,7 @@ void AppInstallSystemHooks() {
   h.stream_init = stream_init;
   h.progress_init = progress_init;
   h.fade_init = fade_init;
-  h.view_init = [] { scr_view_init(&g_ViewObject); };
+  h.view_init = [] { scr_view_init(view_object()); };
   h.bg_init = bg_init;
   h.screen_filter_reset = screfc_filter_reset;
   h.res_load_resident = res_load_resident;
@@ -51,11 +54,11 @@ void AppInstallSystemHooks() {
   h.bg_frame_render = bg_frame_render;
   h.loader_service = loader_service;
   h.shake_apply = screfc_shake_apply;
-  h.draw_lists_frame = [](uint32_t buffer) { scr_draw_lists_frame(&g_ViewObject, buffer); };
+  h.draw_lists_frame = [](uint32_t buffer) { scr_draw_lists_frame(view_object(), buffer); };
   h.scroll_layers_reset = scroll_layers_reset;
   h.overlay_frame = overlay_frame;
   h.fade_draw = fade_draw;
-  h.view_send = [] { scr_view_send(&g_ViewObject); };
+  h.view_send = [] { scr_view_send(view_object()); };
   h.moji_frame = moji_frame;
   h.scroll_layers_run = scroll_layers_run;
   h.anim_texture_step = anim_texture_step;

@@ -28,16 +28,13 @@ Mat4 identity() {
   return m;
 }
 
-ViewMatrices make_view_matrices() {
-  ViewMatrices v;
-  for (Mat4* m :
-       {&v.clip, &v.clip_to_screen, &v.world_to_screen, &v.world_to_pixel, &v.world_to_view,
-        &v.spare[0], &v.spare[1], &v.view_to_screen, &v.frustum, &v.identity})
-    *m = identity();
-  return v;
+// Without a view object (console memory full) the build still has somewhere to write.
+ViewMatrices* view_matrices() {
+  ViewObject* view = view_object();
+  if (view) return &view->matrices;
+  static ViewMatrices fallback;
+  return &fallback;
 }
-
-ViewMatrices g_view = make_view_matrices();
 
 // "b applied after a": the product a x b.
 void then(Mat4& out, const Mat4& a, const Mat4& b) { Vu0MultiplyMatrix(out, b, a); }
@@ -94,10 +91,10 @@ void build_side_planes(Mat4& m, float focal) {
 
 }  // namespace
 
-ViewMatrices& cam_view_matrices() { return g_view; }
+ViewMatrices& cam_view_matrices() { return *view_matrices(); }
 
 void cam_build_view(Camera* camera) {
-  ViewMatrices& v = g_view;
+  ViewMatrices& v = *view_matrices();
   Vec4 down = camera->down;
   if (camera->mode != 2) {
     Mat4 roll;

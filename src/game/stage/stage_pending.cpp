@@ -3,4 +3,3 @@
 void light_reset() {}
 void light_set_load(uint32_t) {}
 int32_t bg_push(uint32_t, uint32_t) { return -1; }
-void draw_list0_insert(DrawListSet*, DmaTag*, DmaTag*, int32_t) {}

@@ -16,6 +16,3 @@ void light_reset();
 void light_set_load(uint32_t data);
 // Appends a background picture (at most 3); the index is not used by the resource manager.
 int32_t bg_push(uint32_t data, uint32_t size);
-// Inserts the chain [start, end] in front of slot depth >> 6 of draw list 0 of the current
-// frame buffer (the depth-sorted model parts, ordering-table layer 8).
-void draw_list0_insert(DrawListSet* set, DmaTag* start, DmaTag* end, int32_t depth);

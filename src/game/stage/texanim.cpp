@@ -9,8 +9,6 @@
 #include "emu/memory/console_memory.h"
 #include "game/stage/stage_frame.h"
 
-TexAnimTables g_TexAnim;
-
 namespace {
 
 constexpr const char* kModule = "texanim";
@@ -20,6 +18,15 @@ constexpr int kLineNoPacket = 3;
 constexpr int kLineBadScroll = 4;
 
 const ModelTexAnimHooks kHooks{texanim_flip_add, texanim_scroll_add};
+
+PaletteAnimTable* flips() {
+  ViewObject* v = view_object();
+  return v ? &v->palette_anim : nullptr;
+}
+UvScrollTable* scrolls() {
+  ViewObject* v = view_object();
+  return v ? &v->uv_scroll : nullptr;
+}
 
 template <typename E>
 E* first_free(E (&entries)[kTexAnimEntries]) {
@@ -47,7 +54,9 @@ int32_t packet_naming(const ModelPart* part, uint32_t texture) {
 void texanim_flip_add(uint32_t part, uint32_t texture, uint32_t palette, uint32_t delay,
                       Model* model) {
   if (model == nullptr || part >= model->part_count) return;
-  PaletteAnimEntry* e = first_free(g_TexAnim.flips);
+  PaletteAnimTable* table = flips();
+  if (table == nullptr) return;
+  PaletteAnimEntry* e = first_free(table->entries);
   if (e == nullptr) {
     DbgReportOnce(kModule, kLineFlipsFull);
     return;
@@ -68,13 +77,15 @@ void texanim_flip_add(uint32_t part, uint32_t texture, uint32_t palette, uint32_
   e->delay = e->timer = uint16_t(delay);
   e->model = emu::to_addr(model);
   e->tex0 = emu::to_ptr<uint32_t>(p->strip_textures)[s] + 16;
-  ++g_TexAnim.flip_count;
+  ++table->count;
 }
 
 void texanim_scroll_add(uint32_t part, uint32_t texture, uint32_t steps, uint32_t step_table,
                         Model* model) {
   if (model == nullptr || part >= model->part_count) return;
-  UvScrollEntry* e = first_free(g_TexAnim.scrolls);
+  UvScrollTable* table = scrolls();
+  if (table == nullptr) return;
+  UvScrollEntry* e = first_free(table->entries);
   if (e == nullptr) {
     DbgReportOnce(kModule, kLineScrollsFull);
     return;
@@ -91,24 +102,28 @@ void texanim_scroll_add(uint32_t part, uint32_t texture, uint32_t steps, uint32_
   *e = UvScrollEntry{};
   e->active = 1;
   e->steps = uint8_t(steps);
-  e->table = step_table;
+  e->step_table = step_table;
   e->model = emu::to_addr(model);
   e->packet = p->strip_pairs + 8 * uint32_t(s);
   e->base = model_part_record(p)->strips + uint32_t(s) * sizeof(StripDescriptor);
   const uint32_t w = t ? t->width_log2 : 0, h = t ? t->height_log2 : 0;
   e->u_mask = uint16_t((16u << w) - 1);
   e->v_mask = uint16_t((16u << h) - 1);
-  ++g_TexAnim.scroll_count;
+  ++table->count;
 }
 
 void texanim_flip_clear() {
-  g_TexAnim.flip_count = 0;
-  for (PaletteAnimEntry& e : g_TexAnim.flips) e.active = 0;
+  PaletteAnimTable* table = flips();
+  if (table == nullptr) return;
+  table->count = 0;
+  for (PaletteAnimEntry& e : table->entries) e.active = 0;
 }
 
 void texanim_scroll_clear() {
-  g_TexAnim.scroll_count = 0;
-  for (UvScrollEntry& e : g_TexAnim.scrolls) e.active = 0;
+  UvScrollTable* table = scrolls();
+  if (table == nullptr) return;
+  table->count = 0;
+  for (UvScrollEntry& e : table->entries) e.active = 0;
 }
 
 // The area load empties both tables before the area's models register into them.

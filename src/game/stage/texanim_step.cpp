@@ -16,18 +16,21 @@ bool frozen() { return (g_System.freeze[0] & kFreezeTexAnim) != 0; }
 
 void write_uv(const UvScrollEntry& e, uint32_t buffer) {
   const uint32_t* pair = emu::to_ptr<uint32_t>(e.packet);
-  model_packet_set_uv_offset(emu::to_ptr<Model>(e.model),
-                             emu::to_ptr<StripDescriptor>(pair[buffer & 1]),
-                             emu::to_ptr<const StripDescriptor>(e.base), e.u, e.v);
+  model_packet_set_uv_offset(
+      emu::to_ptr<Model>(e.model), emu::to_ptr<StripDescriptor>(pair[buffer & 1]),
+      emu::to_ptr<const StripDescriptor>(e.base), uint32_t(e.u), uint32_t(e.v));
 }
 
 }  // namespace
 
 void texanim_flip_step() {
-  if (g_TexAnim.flip_count == 0 || frozen()) return;
+  ViewObject* view = view_object();
+  if (view == nullptr) return;
+  PaletteAnimTable& table = view->palette_anim;
+  if (table.count == 0 || frozen()) return;
   uint32_t seen = 0;
-  for (PaletteAnimEntry& e : g_TexAnim.flips) {
-    if (seen >= g_TexAnim.flip_count) break;
+  for (PaletteAnimEntry& e : table.entries) {
+    if (seen >= table.count) break;
     if (!e.active) continue;
     ++seen;
     if (++e.timer <= e.delay) continue;
@@ -43,18 +46,21 @@ void texanim_flip_step() {
 }
 
 void texanim_scroll_step() {
-  if (g_TexAnim.scroll_count == 0) return;
+  ViewObject* view = view_object();
+  if (view == nullptr) return;
+  UvScrollTable& table = view->uv_scroll;
+  if (table.count == 0) return;
   const bool still = frozen();
   const uint32_t b = g_System.buffer_index & 1;
   uint32_t seen = 0;
-  for (UvScrollEntry& e : g_TexAnim.scrolls) {
-    if (seen >= g_TexAnim.scroll_count) break;
+  for (UvScrollEntry& e : table.entries) {
+    if (seen >= table.count) break;
     if (!e.active) continue;
     ++seen;
-    const UvScrollStep& s = emu::to_ptr<const UvScrollStep>(e.table)[e.step];
+    const UvScrollStep& s = emu::to_ptr<const UvScrollStep>(e.step_table)[e.step];
     if (!still && e.counter == 0) {
-      e.u = (e.u + uint32_t(int32_t(s.du))) & e.u_mask;
-      e.v = (e.v + uint32_t(int32_t(s.dv))) & e.v_mask;
+      e.u = int32_t((uint32_t(e.u) + uint32_t(int32_t(s.du))) & e.u_mask);
+      e.v = int32_t((uint32_t(e.v) + uint32_t(int32_t(s.dv))) & e.v_mask);
     }
     // Rewritten every frame, frozen or not: each buffer holds its own copy.
     write_uv(e, b);
@@ -73,7 +79,7 @@ void texanim_scroll_step() {
         // Both buffers keep the last coordinates, not one of them the frame's before.
         write_uv(e, b ^ 1);
         e.active = 0;
-        --g_TexAnim.scroll_count;
+        --table.count;
         break;
       default:
         break;

@@ -20,6 +20,8 @@ constexpr uint32_t kTexturesAt = 0x00500000;
 constexpr uint32_t kSlotsAt = 0x00600000;
 
 uint8_t g_count = 0;
+PaletteAnimTable& flips() { return view_object()->palette_anim; }
+UvScrollTable& scrolls() { return view_object()->uv_scroll; }
 StageSlotTable slots() { return {emu::to_ptr<StageSlot>(kSlotsAt), &g_count}; }
 
 // Texture 0: 8 x 4 texels, three palettes; texture 1: one palette.
@@ -87,7 +89,7 @@ class TexAnim : public ::testing::Test {
 // One step, mode 0, frames 0, du 16: one texel a frame, wrapping at the width (8 texels).
 TEST_F(TexAnim, OneStepScrollMovesOneTexelAFrameAndWraps) {
   Model* m = build(scrolling());
-  ASSERT_EQ(g_TexAnim.scroll_count, 1);
+  ASSERT_EQ(scrolls().count, 1);
   *steps_of(m) = UvScrollStep{16, 0, 0, 0, 0};
   const uint16_t base = 16;  // vertex 1 of the chunk's coordinates
   for (uint32_t f = 1; f <= 10; ++f) {
@@ -109,13 +111,13 @@ TEST_F(TexAnim, StepsHoldFramesPlusOneThenMoveOn) {
   const uint16_t want[] = {16, 16, 16, 48, 48, 48};
   for (uint32_t f = 0; f < 6; ++f) {
     frame();
-    const UvScrollEntry& e = g_TexAnim.scrolls[0];
+    const UvScrollEntry& e = scrolls().entries[0];
     if (f < 4) {
       EXPECT_EQ(e.u, want[f]) << f;
     }
     EXPECT_EQ(e.active, f < 3 ? 1 : 0) << f;
   }
-  EXPECT_EQ(g_TexAnim.scroll_count, 0);
+  EXPECT_EQ(scrolls().count, 0);
   // Both buffers keep the last coordinates.
   EXPECT_EQ(u_of(m, 0), 16 + 48);
   EXPECT_EQ(u_of(m, 1), 16 + 48);
@@ -129,10 +131,10 @@ TEST_F(TexAnim, FrozenScrollsRewriteWithoutAdvancingAndFlipsStandStill) {
   p.flip_c = 0;  // delay
   Model* m = build(p);
   *steps_of(m) = UvScrollStep{16, 0, 0, 0, 0};
-  ASSERT_EQ(g_TexAnim.flip_count, 1);
+  ASSERT_EQ(flips().count, 1);
   frame();
-  const uint8_t palette = g_TexAnim.flips[0].palette;
-  const uint32_t u = g_TexAnim.scrolls[0].u;
+  const uint8_t palette = flips().entries[0].palette;
+  const uint32_t u = scrolls().entries[0].u;
   g_System.freeze[0] |= 0x2000000;
   // Spoil both buffers' coordinates: the frozen step writes them back.
   for (uint32_t b = 0; b < 2; ++b) {
@@ -140,8 +142,8 @@ TEST_F(TexAnim, FrozenScrollsRewriteWithoutAdvancingAndFlipsStandStill) {
     emu::to_ptr<uint16_t>(d->texcoords)[2] = 999;
   }
   for (int f = 0; f < 4; ++f) frame();
-  EXPECT_EQ(g_TexAnim.flips[0].palette, palette);
-  EXPECT_EQ(g_TexAnim.scrolls[0].u, u);
+  EXPECT_EQ(flips().entries[0].palette, palette);
+  EXPECT_EQ(scrolls().entries[0].u, u);
   EXPECT_EQ(u_of(m, 0), 16 + u);
   EXPECT_EQ(u_of(m, 1), 16 + u);
 }
@@ -154,11 +156,11 @@ TEST_F(TexAnim, FlipChangesOnFirstFrameThenEveryDelayPlusOne) {
   p.flip_b = 1;
   p.flip_c = 2;
   build(p);
-  ASSERT_EQ(g_TexAnim.flip_count, 1);
+  ASSERT_EQ(flips().count, 1);
   const uint8_t want[] = {2, 2, 2, 0, 0, 0, 1};
   for (uint32_t f = 0; f < 7; ++f) {
     frame();
-    EXPECT_EQ(g_TexAnim.flips[0].palette, want[f]) << "frame " << f;
+    EXPECT_EQ(flips().entries[0].palette, want[f]) << "frame " << f;
   }
 }
 
@@ -167,7 +169,7 @@ TEST_F(TexAnim, FlipWithoutAPacketNamingItsTextureIsNotAdded) {
   p.flags = 0x40;
   p.flip_a = 1;  // the part's only packet uses texture 0
   build(p);
-  EXPECT_EQ(g_TexAnim.flip_count, 0);
+  EXPECT_EQ(flips().count, 0);
 }
 
 // The 65th add is refused; an add after an ended entry takes that entry, not a live one.
@@ -177,21 +179,21 @@ TEST_F(TexAnim, TablesRefuseThe65thAndReuseEndedEntries) {
   *steps_of(m) = UvScrollStep{16, 0, 0, 0, 0};
   for (uint32_t i = 1; i < kTexAnimEntries; ++i)
     texanim_scroll_add(0, 0, 1, emu::to_addr(steps_of(m)), m);
-  ASSERT_EQ(g_TexAnim.scroll_count, 64);
+  ASSERT_EQ(scrolls().count, 64);
   texanim_scroll_add(0, 0, 1, emu::to_addr(steps_of(m)), m);
-  EXPECT_EQ(g_TexAnim.scroll_count, 64);
+  EXPECT_EQ(scrolls().count, 64);
   EXPECT_EQ(boxes.reports("texanim", 2), 1u);
-  g_TexAnim.scrolls[5].active = 0;
-  --g_TexAnim.scroll_count;
-  g_TexAnim.scrolls[63].u = 77;
+  scrolls().entries[5].active = 0;
+  --scrolls().count;
+  scrolls().entries[63].u = 77;
   texanim_scroll_add(0, 0, 1, emu::to_addr(steps_of(m)), m);
-  EXPECT_EQ(g_TexAnim.scrolls[5].active, 1);
-  EXPECT_EQ(g_TexAnim.scrolls[63].u, 77u);
+  EXPECT_EQ(scrolls().entries[5].active, 1);
+  EXPECT_EQ(scrolls().entries[63].u, 77);
   // A clear ends every entry, so none of the old area's runs on.
   texanim_clear_all();
   texanim_scroll_add(0, 0, 1, emu::to_addr(steps_of(m)), m);
-  EXPECT_EQ(g_TexAnim.scroll_count, 1);
-  EXPECT_EQ(g_TexAnim.scrolls[1].active, 0);
+  EXPECT_EQ(scrolls().count, 1);
+  EXPECT_EQ(scrolls().entries[1].active, 0);
 }
 
 }  // namespace
