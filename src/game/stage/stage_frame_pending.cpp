@@ -5,7 +5,6 @@ void light_manager_clear() {}
 void light_frame() {}
 void scrfx_reset() {}
 void scrfx_draw() {}
-void scr_slot_draw(int32_t) {}
 void water_surfaces_setup() {}
 void shadow_texture_setup() {}
 void bg_reset() {}

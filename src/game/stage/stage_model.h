@@ -76,3 +76,7 @@ struct ModelPartNode;
 ModelPartNode* scr_part_work_block(ModelPart* part);
 // The stage model of slot i, null when the slot is empty.
 StageModel* scr_slot_model(uint32_t i);
+// Builds at out (80 bytes) a stand-alone chain that draws part of buffer b: the header's GS
+// packet, the light matrices, the material, the program tag, then on into the part chain's
+// call of its vertices. Returns the end of the block.
+uint32_t model_part_sorted_chain(Model* model, uint32_t out, ModelPart* part, uint32_t b);
