@@ -11,6 +11,10 @@
 
 using namespace stage_words;
 
+namespace {
+constexpr uint32_t kRecordScroll = 0x80;
+}  // namespace
+
 uint32_t scr_slot_next() {
   const StageSlotTable t = stage_slots();
   return t.count != nullptr ? *t.count : kStageSlotCount;
@@ -34,6 +38,17 @@ uint32_t scr_model_build(int32_t slot, uint32_t data, uint32_t texture_record, u
           kModelFormatColourSets) {
     DbgReportOnce(kScrModule, kLineNotColourSets);
     return 0;
+  }
+  // The texture animation steps through step count x 8 bytes of each scroll table.
+  const uint32_t size = data_end - data;
+  for (uint32_t p = 0; p < h->part_count; ++p) {
+    const auto* r = emu::to_ptr<const ModelPartRecord>(data + kModelChunkHeaderSize) + p;
+    if (!(r->flags & kRecordScroll)) continue;
+    const uint64_t bytes = 8ull * (r->scroll_mask_b != 0 ? r->scroll_mask_b : 1);
+    if (r->scroll_steps == 0 || r->scroll_steps > size || bytes > size - r->scroll_steps) {
+      DbgReportOnce(kScrModule, kLineBadScrollTable);
+      return 0;
+    }
   }
   StageSlot& s = t.slots[slot];
   StageModel* sm = scr_model_construct(s.storage);

@@ -82,6 +82,25 @@ TEST_F(StageModelTest, SkinnedChunkIsRefused) {
   EXPECT_EQ(stage_slot(0)->model, 0u);
 }
 
+// A scroll table shorter than its step count would be stepped past its end.
+TEST_F(StageModelTest, ScrollTableShorterThanItsStepsIsRefused) {
+  test::BoxRecorder boxes;
+  fixture::ModelChunkSpec spec = parts(1);
+  spec.parts[0].flags = 0x80;
+  spec.parts[0].scroll_table = true;
+  fixture::Bytes chunk = fixture::stage_model_chunk(spec);
+  // The table moved to the chunk's last 16 bytes.
+  const uint32_t table = uint32_t(chunk.size());
+  chunk.resize(table + 16);
+  std::memcpy(chunk.data() + fixture::model_record_offset(0) + 0x30, &table, 4);
+  chunk[fixture::model_record_offset(0) + 0x34] = 2;
+  EXPECT_NE(load(chunk), 0u);
+  g_count = 0;
+  chunk[fixture::model_record_offset(0) + 0x34] = 3;
+  EXPECT_EQ(load(chunk, kSecondAt), 0u);
+  EXPECT_EQ(boxes.reports("c_scr", 9007), 1u);
+}
+
 TEST_F(StageModelTest, SortValuesFromKeyOrAddress) {
   fixture::ModelChunkSpec spec = parts(40);
   spec.parts[0].part_id = 3;
