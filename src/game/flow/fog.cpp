@@ -6,6 +6,7 @@
 #include "game/screenfx/screenfx_services.h"
 #include "game/stage/fog_view.h"
 #include "game/stage/stage_services.h"
+#include "game/stage/stage_slot.h"
 #include "game/stage/view.h"
 
 void area_fog_setup(uint16_t area) {
@@ -24,6 +25,7 @@ void area_fog_setup(uint16_t area) {
     view->fog_colour = g_FogColour;
     view->fog_distance = distance;
   }
-  for (int32_t i = 0; i < g_StageModels.count && i < kStageModelSlots; ++i)
-    scr_set_fog_colour_both(i);
+  const StageSlotTable slots = stage_slots();
+  const int32_t loaded = slots.count ? int32_t(*slots.count) : 0;
+  for (int32_t i = 0; i < loaded && i < int32_t(kStageSlotCount); ++i) scr_set_fog_colour_both(i);
 }

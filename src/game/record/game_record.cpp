@@ -4,12 +4,22 @@
 
 #include "diag/dbg_output.h"
 #include "emu/memory/console_memory.h"
+#include "game/flow/heap.h"
 
 namespace {
 
 GameRecord* g_record = nullptr;
 uint32_t g_generation = 0;
 GameOverWork g_game_over;
+
+StageSlotTable record_stage_slots() {
+  GameRecord& r = game_record();
+  return {r.stage_slots, &r.stage_model_count};
+}
+
+void* work_block_alloc(uint32_t bytes, uint32_t align) {
+  return heap_alloc(game_heap(), bytes, align);
+}
 
 void give_defaults(GameRecord* r) {
   callback_list_reset(&r->callbacks);
@@ -29,6 +39,8 @@ void game_record_init() {
     for (uint8_t& b : fallback) b = 0;
   }
   give_defaults(g_record);
+  stage_slots_set_source(record_stage_slots);
+  stage_set_work_alloc(work_block_alloc);
 }
 
 GameRecord& game_record() {

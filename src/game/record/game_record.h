@@ -9,6 +9,7 @@
 #include "game/camera/camera_controller.h"
 #include "game/object/game_object.h"
 #include "game/record/callback_list.h"
+#include "game/stage/stage_slot.h"
 
 // GameRecord::state.
 inline constexpr uint8_t kGameStateInit = 0;
@@ -26,25 +27,6 @@ inline constexpr uint32_t kFlagContinueBonus = 0x8;
 inline constexpr uint32_t kFlagEndOfGame = 0x10;
 
 inline constexpr uint32_t kPlayTimeMax = 21599999;
-inline constexpr uint32_t kStageSlotCount = 2;
-inline constexpr uint32_t kStageSlotTags = 257;
-inline constexpr uint32_t kDmaTagBytes = 16;
-// Room for the stage model built in place in a slot: the model base and the stage's own fields.
-inline constexpr uint32_t kStageModelStorageBytes = 512;
-
-// A stage slot of the area (slot k draws at ordering-table layer k + 2).
-struct StageSlot {
-  uint32_t model;  // console address of the StageModel in storage; 0 while empty
-  uint8_t pad0[12];
-  alignas(16) uint8_t storage[kStageModelStorageBytes];
-  // One draw chain per frame buffer: a head slot and its end tag, built by the chain initialiser.
-  alignas(16) uint8_t tags[2][kStageSlotTags * kDmaTagBytes];
-  uint8_t light_count;  // point lights applied to the model this frame
-  uint8_t layer;        // slot index + 2
-  uint8_t pad1[14];
-};
-static_assert(sizeof(Model) <= kStageModelStorageBytes);
-static_assert(sizeof(StageSlot) % 16 == 0);
 
 // A texture descriptor of the frame buffer, read through the three GameSettings pointers.
 struct FrameBufferDescriptor {

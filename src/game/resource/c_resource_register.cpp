@@ -38,16 +38,16 @@ bool texture_set_type(uint8_t type) {
 void slot(ResSlot s, uint32_t data) { g_Resource.slots[s] = data; }
 
 void stage_model(uint32_t data, uint32_t size, bool present) {
-  int32_t slot_index = g_StageModels.count;
-  if (slot_index >= kStageModelSlots) return;
-  uint32_t texture = res_find_texture(1, uint32_t(slot_index) * 256 + 13);
+  const uint32_t slot_index = scr_slot_next();
+  uint32_t texture = res_find_texture(1, slot_index * 256 + 13);
   if (present) {
     model_chunk_unrelocate(data);
     res_report_once(kResLineStageModelPresent);
   }
   if (!model_chunk_check(data, size)) return;
-  uint32_t end = scr_model_build(slot_index, data, texture, data + size);
-  ++g_StageModels.count;
+  // A refused model (a third in one area) keeps neither the stage on nor the resident memory.
+  uint32_t end = scr_model_build(int32_t(slot_index), data, texture, data + size);
+  if (end == 0) return;
   if (slot_index == 0) g_System.state_a &= ~0x80000000u;
   sys_set_resident_top(end);
 }

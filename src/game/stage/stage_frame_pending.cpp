@@ -3,10 +3,6 @@
 
 void scrfx_reset() {}
 void scrfx_draw() {}
-void scr_slot_draw(int32_t) {}
-void texanim_clear_all() {}
-void texanim_flipbooks_step() {}
-void texanim_uv_scrolls_step() {}
 void water_surfaces_setup() {}
 void shadow_texture_setup() {}
 void bg_reset() {}

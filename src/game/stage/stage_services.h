@@ -5,17 +5,11 @@
 struct DmaTag;
 struct DrawListSet;
 
-inline constexpr int kStageModelSlots = 16;
-
-// The stage models of the current area, in registration order.
-struct StageModelList {
-  uint8_t count = 0;
-  uint32_t models[kStageModelSlots] = {};  // console addresses of their StageModel records
-};
-extern StageModelList g_StageModels;
-
-// Builds the stage model of slot from a model chunk (console addresses: data, its end and the
-// texture record, 0 when none); returns the end of what it keeps.
+// The index of the stage slot the next type-24 chunk fills (the count of filled slots).
+uint32_t scr_slot_next();
+// Builds the stage model of slot (which must be the next) from a checked model chunk (console
+// addresses: data, its end and the texture record, 0 when none), sets the slot's layer and counts
+// it; returns the end of the laid-out work buffer, 0 when refused (reported).
 uint32_t scr_model_build(int32_t slot, uint32_t data, uint32_t texture_record, uint32_t data_end);
 
 // Makes the light set chunk at data (size bytes) the area's own and current set; a chunk

@@ -5,8 +5,9 @@
 #include "game/flow/flow_services.h"
 #include "game/flow/fog.h"
 #include "game/stage/fog_view.h"
-#include "game/stage/view.h"
 #include "game/stage/stage_services.h"
+#include "game/stage/stage_slot.h"
+#include "game/stage/view.h"
 
 namespace {
 
@@ -66,16 +67,18 @@ TEST(AreaFog, RecordsEndAtTheirStagesCount) {
 
 // Only the loaded stage slots get the fog colour in their header packets.
 TEST(AreaFog, OnlyLoadedStageSlotsGetTheFogColour) {
+  static uint8_t loaded = 0;
+  stage_slots_set_source([] { return StageSlotTable{nullptr, &loaded}; });
   for (uint8_t count : {0, 1, 2}) {
     SCOPED_TRACE(int(count));
-    g_StageModels.count = count;
+    loaded = count;
     calls() = {};
     area_fog_setup(0x020);
     std::vector<int32_t> want;
     for (int32_t i = 0; i < count; ++i) want.push_back(i);
     EXPECT_EQ(calls().slots, want);
   }
-  g_StageModels.count = 0;
+  stage_slots_set_source(nullptr);
 }
 
 }  // namespace

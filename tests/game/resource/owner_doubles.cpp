@@ -83,6 +83,7 @@ uint32_t scr_model_build(int32_t slot, uint32_t d, uint32_t t, uint32_t end) {
   log("scr_model_build", {uint32_t(slot), d, t, end});
   return end;
 }
+uint32_t scr_slot_next() { return 0; }
 void cam_register_chunk(uint32_t d, uint32_t s) { log("cam_register_chunk", {d, s}); }
 void light_manager_clear() { log("light_manager_clear", {}); }
 void light_set_load(uint32_t d, uint32_t n) { log("light_set_load", {d, n}); }

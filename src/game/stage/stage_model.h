@@ -1,0 +1,82 @@
+#pragma once
+// The stage model: an area's static scenery, a model (class/c_model.h) with a layout and chains
+// of its own, part groups moved by 4x4 matrices, a bound list of per-part matrices, vertex-colour
+// blending and per-part program modes. It is built in place in a stage slot.
+#include <cstdint>
+
+#include "class/c_model.h"
+#include "game/stage/stage_slot.h"
+
+// The model class index of stage models in g_ModelClasses.
+inline constexpr uint32_t kModelClassStage = 1;
+inline constexpr uint32_t kStageProgramCount = 16;
+inline constexpr uint32_t kStageProgramBlockBytes = 16;
+inline constexpr uint32_t kStageGroupMax = 8;  // a part's group mask is one byte
+
+struct alignas(16) StageModel {
+  Model base;
+  uint32_t active_groups;   // bit g: group g has a matrix
+  uint32_t group_count;     // G: the highest bit length of any part's group mask
+  uint32_t group_matrices;  // console addresses of G matrices each: identity at layout
+  uint32_t group_screen;    // world-to-screen after group matrix g, per frame
+  uint32_t group_clip;      // clip after group matrix g, per frame
+  uint32_t bound_list;      // StagePartMatrix records in caller memory
+  uint32_t bound_count;
+};
+static_assert(sizeof(StageModel) <= kStageModelStorageBytes);
+
+// A part-matrix record of a bound list (80 bytes, caller memory).
+struct StagePartMatrix {
+  Mat4 matrix;
+  uint32_t part;
+  uint8_t unused[12];
+};
+static_assert(sizeof(StagePartMatrix) == 80);
+
+// The stage model chunk's part record flags the stage reads.
+inline constexpr uint32_t kStageRecAlpha = 0x1;
+inline constexpr uint32_t kStageRecList1 = 0x1000;
+inline constexpr uint32_t kStageRecList2 = 0x8000;
+// Part flags of a stage model's parts (the base's flag word).
+inline constexpr uint32_t kStagePartProgramBit = 0x4;
+inline constexpr uint32_t kStagePartTex1 = 0x20;
+inline constexpr uint32_t kStagePartNoCull = 0x40;
+inline constexpr uint32_t kStagePartOwnTransform = 0x8000;
+
+// The largest vertex run one GIF tag can count (NLOOP has 15 bits), kept a multiple of 16 so
+// every batch's arrays start on a quadword.
+inline constexpr uint32_t kStageBatchMax = 32752;
+inline constexpr uint32_t kStageBatchOverlap = 2;  // a strip goes on from the two vertices before
+
+// Sets the StageModel class in storage (its model kind) and returns it.
+StageModel* scr_model_construct(void* storage);
+// Operation 0 of the class: lays the work buffer out from start, returns its end.
+uint32_t scr_model_layout(Model* model, uint32_t start);
+// Operation 1: re-points buffer b's vertex reference tags at its current descriptors.
+void v_tag_chunk_trans_update(Model* model, uint32_t b);
+
+// The stage class's table of sixteen program-block addresses (0 when console memory is full).
+uint32_t scr_program_table();
+// Batches of a packet of n vertices: {first vertex, count} of batch k.
+uint32_t scr_batch_count(uint32_t n);
+void scr_batch(uint32_t n, uint32_t k, uint32_t* first, uint32_t* count);
+
+// Group matrix n (null at or above the model's group count).
+Mat4* scr_group_params(StageModel* model, uint32_t n);
+// Copies m into group n and activates it; a group at or above G is refused (reported).
+void scr_group_set_param(StageModel* model, uint32_t n, const Mat4& m);
+// Binds count part-matrix records at console address list (they stay in caller memory).
+void scr_bind_part_list(StageModel* model, uint32_t list, uint32_t count);
+// Rewrites buffer b's vertex colours of every coloured part: set n blended with the base colours
+// by t in 0..1; n < 0 restores the base colours.
+void scr_vertex_colour_blend(StageModel* model, int32_t n, float t, uint32_t b);
+// The part's work block (key 3 of its keyed list), allocated once, which gives it its own
+// transform (flag 0x8000); null when the work heap has none to give.
+struct ModelPartNode;
+ModelPartNode* scr_part_work_block(ModelPart* part);
+// The stage model of slot i, null when the slot is empty.
+StageModel* scr_slot_model(uint32_t i);
+// Builds at out (80 bytes) a stand-alone chain that draws part of buffer b: the header's GS
+// packet, the light matrices, the material, the program tag, then on into the part chain's
+// call of its vertices. Returns the end of the block.
+uint32_t model_part_sorted_chain(Model* model, uint32_t out, ModelPart* part, uint32_t b);

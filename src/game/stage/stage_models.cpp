@@ -1,3 +1,0 @@
-#include "game/stage/stage_services.h"
-
-StageModelList g_StageModels;

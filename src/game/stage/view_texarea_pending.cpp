@@ -1,3 +1,0 @@
-#include "game/stage/view.h"
-
-void texarea_clut_uploads() {}
