@@ -71,4 +71,5 @@ void AppInstallSystemHooks() {
   sys_set_skip_draw_hook([] { return SkipDraw != 0; });
   sys_set_resident_top_listener(loader_cache_move_start);
   collision_queries_install();
+  boot_set_resource_ops({res_alloc_callback(4), res_register_callback(4), res_request_file_whole});
 }

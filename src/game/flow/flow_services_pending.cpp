@@ -9,5 +9,4 @@ void item_count_set(int32_t, int32_t, int32_t) {}
 void item_start_list(int32_t) {}
 void puzzle_graded_clear() {}
 void area_fog_setup(uint16_t) {}
-void movie_play(int32_t) {}
 void ending_file_request(int32_t, uint32_t*, uint32_t*, uint32_t*) {}

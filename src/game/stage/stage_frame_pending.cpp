@@ -11,8 +11,5 @@ void texanim_flipbooks_step() {}
 void texanim_uv_scrolls_step() {}
 void water_surfaces_setup() {}
 void shadow_texture_setup() {}
-void bg_reset() {}
-void bg_off() {}
-void bg_flag_clear(uint32_t) {}
 void zone_table_clear() {}
 void zone_routing_clear() {}

@@ -3,5 +3,4 @@
 uint32_t scr_model_build(int32_t, uint32_t, uint32_t, uint32_t data_end) { return data_end; }
 void light_reset() {}
 void light_set_load(uint32_t) {}
-int32_t bg_push(uint32_t, uint32_t) { return -1; }
 void draw_list0_insert(DrawListSet*, DmaTag*, DmaTag*, int32_t) {}
