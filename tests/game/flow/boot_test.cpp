@@ -15,6 +15,7 @@
 #include "class/c_system.h"
 #include "class/c_system_hooks.h"
 #include "class/c_task.h"
+#include "class/c_vram.h"
 #include "emu/memory/console_memory.h"
 #include "fixtures/fixtures.h"
 #include "game/flow/fade.h"
@@ -38,7 +39,10 @@ uint32_t fake_alloc(uint32_t size, ResourceChunkHeader*) {
   void* at = sys_resident_alloc(size);
   return at ? emu::to_addr(at) : kLoaderSkipBit;
 }
+// Texture sets go into VRAM area 1 under their chunk id, as the resource manager puts them.
 int32_t fake_register(uint32_t chunk, ResourceChunkHeader* h) {
+  if (h->type == 128)
+    vram_register_set(emu::to_ptr<uint8_t>(chunk), 1, chunk_id(*h), kVramUploadNow);
   g_calls.push_back("register type " + std::to_string(h->type) + " at " + std::to_string(chunk));
   return 1;
 }
@@ -48,6 +52,12 @@ int32_t fake_request_whole(int32_t file) {
 }
 
 void exit_entry(void*) { task_exit(); }
+
+fixture::Bytes logo_set() {
+  fixture::TexSetSpec set;
+  set.textures = {{8, 6, 0, 0, 0}};  // 256 x 64, 32-bit
+  return fixture::texture_set(set);
+}
 
 class Boot : public testing::Test {
  protected:
@@ -156,7 +166,7 @@ class Boot : public testing::Test {
   // A boot data file: a first chunk and the second logo's picture.
   void write_boot_data() {
     write(kBootDataFile,
-          fixture::link_container({{.type = 128, .id = 12, .bytes = fixture::Bytes(64, 1)},
+          fixture::link_container({{.type = 128, .id = kBootLogoSet, .bytes = logo_set()},
                                    {.type = 39, .id = 0, .bytes = fixture::Bytes(48, 2)}}));
   }
 
@@ -191,7 +201,7 @@ TEST_F(Boot, RunsItsStepsInOrderAndHandsTheRootTaskToTheTitle) {
   ASSERT_EQ(g_Boot.chunk_count, 2);
   EXPECT_GE(g_Boot.chunk_address[0], kSysWorkMemoryBase + kBootResidentTop);
   EXPECT_GT(g_Boot.chunk_address[1], g_Boot.chunk_address[0]);
-  EXPECT_EQ(g_Boot.chunk_size[0], 64u);
+  EXPECT_EQ(g_Boot.chunk_size[0], logo_set().size());
   EXPECT_EQ(g_Boot.chunk_size[1], 48u);
   EXPECT_EQ(g_calls, (std::vector<std::string>{
                          "register type 128 at " + std::to_string(g_Boot.chunk_address[0]),
@@ -209,7 +219,10 @@ TEST_F(Boot, WithNoButtonTheLogosTakeTheirFadesAndHolds) {
   write_boot_data();
   start();
   run_until(kBootLogo);
-  EXPECT_EQ(frames_in(kBootLogo), 24 + 120 + 24);
+  frame();
+  EXPECT_NE(g_Boot.logo, nullptr);
+  EXPECT_EQ(frames_in(kBootLogo), 24 + 120 + 24 - 1);
+  EXPECT_EQ(vram_find_texture(kBootLogoArea, kBootLogoSet), nullptr) << "the logo's set is gone";
   EXPECT_EQ(frames_in(kBootPicture), 24 + 130 + 24);
 }
 
