@@ -77,6 +77,9 @@ struct SystemObject {
 
 extern SystemObject g_System;
 
+// The start of the game's free work memory (the emptied resident memory's top).
+inline constexpr uint32_t kSysWorkMemoryBase = 0x300000;
+
 inline uint8_t SystemObjectLanguageCode() { return g_System.language_code; }
 
 // The static blocks of console memory the system object uses.

@@ -83,4 +83,5 @@ void AppInstallSystemHooks() {
   records_link.load_item_file = res_load_sync_index;
   pl_records_link_install(records_link);
   light_point_add_install();
+  boot_set_resource_ops({res_alloc_callback(4), res_register_callback(4), res_request_file_whole});
 }

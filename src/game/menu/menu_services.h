@@ -47,6 +47,8 @@ int32_t ingame_menu();
 void options_menu_open(int32_t zero);
 int32_t options_menu();
 void options_menu_reset();
+// The options menu's flag word (the boot sets its defaults).
+extern uint32_t g_OptionsMenuFlags;
 inline constexpr int32_t kListChosen = 1, kListCancelled = 2, kListWait = 3;
 void list_screen_init();
 int32_t list_screen();

@@ -2,6 +2,7 @@
 #include "game/menu/menu_services.h"
 
 MessageScreen g_MessageScreen;
+uint32_t g_OptionsMenuFlags = 0;
 
 void ingame_menu_open_item(int32_t, int32_t) {}
 int32_t ingame_menu() { return 0; }

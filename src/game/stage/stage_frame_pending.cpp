@@ -5,8 +5,5 @@ void scrfx_reset() {}
 void scrfx_draw() {}
 void water_surfaces_setup() {}
 void shadow_texture_setup() {}
-void bg_reset() {}
-void bg_off() {}
-void bg_flag_clear(uint32_t) {}
 void zone_table_clear() {}
 void zone_routing_clear() {}
