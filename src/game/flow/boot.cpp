@@ -2,6 +2,7 @@
 
 #include "class/c_draw2d.h"
 #include "class/c_pad.h"
+#include "class/c_pause.h"
 #include "class/c_system.h"
 #include "class/c_task.h"
 #include "class/c_vram.h"
@@ -39,7 +40,7 @@ bool game_button_pressed() { return g_Pad.views[0].game_pressed != 0; }
 
 // The settings that hold until a save is loaded.
 void settings_defaults() {
-  g_System.state_0 &= ~kBootState0Cleared;
+  state_word_0() &= ~kBootState0Cleared;
   g_OptionsMenuFlags = (g_OptionsMenuFlags | 0x5000000) & ~0x2000000u;
   g_Settings.unlock = 0;
   for (uint32_t i = 0; i < kResultsWords; ++i) g_Settings.results[i] = kResultsDefaults[i];

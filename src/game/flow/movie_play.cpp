@@ -1,4 +1,5 @@
 // movie_play: the caller's side of a movie, on the root task.
+#include "class/c_pause.h"
 #include "class/c_system.h"
 #include "class/c_task.h"
 #include "diag/dbg_output.h"
@@ -37,7 +38,7 @@ void display_size(uint16_t flags, int32_t* w, int32_t* h) {
 }
 
 void mirror_fast_flag() {
-  if (g_System.state_0 & kS0MovieFastFlag) g_System.state_0 |= kS0MovieFast;
+  if (state_word_0() & kS0MovieFastFlag) state_word_0() |= kS0MovieFast;
 }
 
 void stop_sound() {
@@ -76,7 +77,7 @@ void start_movie(uint32_t base) {
   setup_buffers(base);
   movie_player_open(m.file, base + kMovieWorkOffset);
   task_start(1, movie_task);
-  g_System.state_0 |= kS0MoviePlaying;
+  state_word_0() |= kS0MoviePlaying;
   mirror_fast_flag();
   // The movie task pauses this task until the movie is over.
   task_sleep(1);
@@ -96,13 +97,12 @@ int32_t movie_play(int32_t n) {
 
   display_size(row.flags, &m.display_width, &m.display_height);
   m.result = 0;
-  m.audio_buffer =
-      (g_System.state_0 & kS0MovieAudioAllowed) && (row.flags & kMovieMayUseAudioBuffer);
+  m.audio_buffer = (state_word_0() & kS0MovieAudioAllowed) && (row.flags & kMovieMayUseAudioBuffer);
   EmuSetDoubleBuffer(&g_movie_display, 0, m.display_width, m.display_height, 0);
   EmuSetDoubleBuffer(&g_normal_display, 0, 512, 224, 0);
   m.display_state = 1;
 
-  g_System.state_0 |= kS0MoviePlaying | kS0MovieScreen;
+  state_word_0() |= kS0MoviePlaying | kS0MovieScreen;
   mirror_fast_flag();
   m.file = row.file;
   m.message = row.message;
@@ -129,7 +129,7 @@ int32_t movie_play(int32_t n) {
   if (fits) start_movie(base);
   // A reservation past main memory plays nothing; the state bits and the loader are put back
   // as after a movie.
-  if (!fits) g_System.state_0 &= ~(kS0MoviePlaying | kS0MovieScreen);
+  if (!fits) state_word_0() &= ~(kS0MoviePlaying | kS0MovieScreen);
 
   wait_prefetch_idle();
   sys_set_resident_top(top);

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "class/c_pad.h"
+#include "class/c_pause.h"
 #include "class/c_system.h"
 #include "class/c_task.h"
 #include "game/flow/fade.h"
@@ -21,15 +22,15 @@ constexpr int32_t kMutedVolume = -960;  // tenths of a decibel
 bool player_frame_ready() { return false; }
 
 bool skip_requested() {
-  return (g_System.state_0 & kS0MovieSkipAllowed) && (g_Pad.views[0].pressed & kMovieSkipButton);
+  return (state_word_0() & kS0MovieSkipAllowed) && (g_Pad.views[0].pressed & kMovieSkipButton);
 }
 
 void fast_flag(bool on) {
-  if (!(g_System.state_0 & kS0MovieFastFlag)) return;
+  if (!(state_word_0() & kS0MovieFastFlag)) return;
   if (on)
-    g_System.state_0 |= kS0MovieFast;
+    state_word_0() |= kS0MovieFast;
   else
-    g_System.state_0 &= ~kS0MovieFast;
+    state_word_0() &= ~kS0MovieFast;
 }
 
 }  // namespace
@@ -90,7 +91,7 @@ void movie_task(void*) {
   for (;;) {
     if (skip_requested()) {
       fast_flag(false);
-      if (loader_prefetch_busy()) g_System.state_0 |= kS0MoviePrefetchCut;
+      if (loader_prefetch_busy()) state_word_0() |= kS0MoviePrefetchCut;
       m.result = 1;
       break;
     }
@@ -102,10 +103,10 @@ void movie_task(void*) {
   m.frame_index = -1;
   task_sleep(1);
   movie_player_close();
-  g_System.state_0 &= ~(kS0MovieSkipAllowed | kS0MoviePlaying);
+  state_word_0() &= ~(kS0MovieSkipAllowed | kS0MoviePlaying);
   fast_flag(false);
   task_sleep(1);
-  g_System.state_0 &= ~kS0MovieScreen;
+  state_word_0() &= ~kS0MovieScreen;
   task_resume(0);
   task_exit();
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "base/rand.h"
+#include "class/c_pause.h"
 #include "class/c_system.h"
 #include "emu/memory/console_memory.h"
 #include "game/stage/light.h"
@@ -9,7 +10,7 @@
 
 namespace {
 
-bool frozen() { return g_System.state_b & kLightStateBFrozen; }
+bool frozen() { return state_word_b() & kLightStateBFrozen; }
 
 void flicker_one(const LightFlickerRecord& f, LightPointRecord& p) {
   uint32_t& word = g_System.fast_random[0];
@@ -35,7 +36,7 @@ void count_down(uint8_t& count) {
 
 void light_flicker_step() {
   const LightManager& m = g_LightManager;
-  if ((g_System.state_b & kLightStateBNoFlicker) || m.flicker_count == 0 || m.flickers == 0) return;
+  if ((state_word_b() & kLightStateBNoFlicker) || m.flicker_count == 0 || m.flickers == 0) return;
   const auto* flicker = emu::to_ptr<LightFlickerRecord>(m.flickers);
   for (uint32_t i = 0; i < m.flicker_count; ++i) {
     const LightFlickerRecord& f = flicker[i];

@@ -4,6 +4,7 @@
 
 #include "class/c_model.h"
 #include "class/c_model_ops.h"
+#include "class/c_pause.h"
 #include "class/c_system.h"
 #include "emu/memory/console_memory.h"
 #include "game/stage/light.h"
@@ -38,7 +39,7 @@ SlotLight point(const LightRecord& l, const Vec4& p) {
   if (!(d > 0.0f)) return s;
   Vu0NormalizeVector(s.direction, to);
   float strength = l.intensity / d * l.range;
-  const bool event = g_System.state_a & kLightStateAEvent;
+  const bool event = state_word_a() & kLightStateAEvent;
   if (!event && d > kFadeStart * l.range)
     strength *= 1.0f - (d - kFadeStart * l.range) / (kFadeWidth * l.range);
   Vu0ScaleVector3(s.direction, s.direction, strength);

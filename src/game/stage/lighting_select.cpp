@@ -1,4 +1,5 @@
 // Which lights reach a model: the ranked point lights and the zone with its ambient colour.
+#include "class/c_pause.h"
 #include "class/c_system.h"
 #include "emu/memory/console_memory.h"
 #include "game/stage/light.h"
@@ -17,7 +18,7 @@ float distance(const Vec4& p, float x, float y, float z) {
   return Vu0SqrtAbs(dx * dx + dy * dy + dz * dz);
 }
 
-bool event_runs() { return g_System.state_a & kLightStateAEvent; }
+bool event_runs() { return state_word_a() & kLightStateAEvent; }
 
 void light_candidate_point(const LightRecord& light, const Vec4& p, float radius) {
   if (light.kind != kLightKindPoint && light.kind != kLightKindDynamic) return;

@@ -18,7 +18,7 @@ using namespace stage_words;
 
 namespace {
 
-constexpr uint32_t kStageOff = 0x80000000u;  // state word A: no stage drawing
+constexpr uint32_t kStageOff = 0x80000000u;  // SystemStateA, cleared by the stage chunk of slot 0
 constexpr uint32_t kOwnPacketBytes = 320;
 constexpr uint32_t kSortedChainBytes = 80;
 constexpr uint32_t kUnpackMatrices = 0x6c0803f0;  // V4-32, 8 quadwords to 0x3F0

@@ -11,6 +11,7 @@
 
 #include "box_recorder.h"
 #include "class/c_pad.h"
+#include "class/c_pause.h"
 #include "class/c_system.h"
 #include "class/c_task.h"
 #include "emu/memory/console_memory.h"
@@ -136,7 +137,7 @@ TEST_F(Movie, PlaysInTheMoviesDisplaySizeUntilThePlayerEndsThenPutsEverythingBac
     EXPECT_EQ(g_Movie.display_width, c.width) << c.n;
     EXPECT_EQ(g_Movie.display_height, c.height) << c.n;
     EXPECT_EQ(g_Movie.display_state, 2u);
-    EXPECT_EQ(g_System.state_0 & (kS0MoviePlaying | kS0MovieScreen),
+    EXPECT_EQ(state_word_0() & (kS0MoviePlaying | kS0MovieScreen),
               kS0MoviePlaying | kS0MovieScreen);
     EXPECT_TRUE(g_TaskManager.slots[0].state & kTaskPaused) << "the caller waits, paused";
     EXPECT_GE(g_System.resident_top, g_Movie.base + kMovieReserve);
@@ -149,7 +150,7 @@ TEST_F(Movie, PlaysInTheMoviesDisplaySizeUntilThePlayerEndsThenPutsEverythingBac
     EXPECT_EQ(g_result, 0);
     EXPECT_EQ(g_Movie.state, kMovieFinished);
     EXPECT_EQ(SfdMovieManager(), nullptr) << "the player was closed";
-    EXPECT_EQ(g_System.state_0 & kMovieBits, 0u);
+    EXPECT_EQ(state_word_0() & kMovieBits, 0u);
     EXPECT_EQ(g_System.resident_top, top);
     EXPECT_FALSE(g_TaskManager.slots[0].state & kTaskPaused);
     EXPECT_EQ(g_TaskManager.slots[1].state, kTaskFree);
@@ -165,12 +166,12 @@ TEST_F(Movie, StartSkipsOnlyWhileTheCallerAllowsItAndStillClosesEverything) {
   EXPECT_EQ(g_result, -1) << "skipping is not allowed";
   ASSERT_NE(manager(), nullptr);
 
-  g_System.state_0 |= kS0MovieSkipAllowed;
+  state_word_0() |= kS0MovieSkipAllowed;
   EXPECT_GT(frames_until_result(10), 0);
   EXPECT_EQ(g_result, 1);
   EXPECT_EQ(g_Movie.result, 1u);
   EXPECT_EQ(SfdMovieManager(), nullptr);
-  EXPECT_EQ(g_System.state_0 & kMovieBits, 0u);
+  EXPECT_EQ(state_word_0() & kMovieBits, 0u);
   EXPECT_EQ(g_managers_made, 1);
 }
 
@@ -179,7 +180,7 @@ TEST_F(Movie, AMovieWithoutItsFileEndsAtOnce) {
   EXPECT_GT(frames_until_result(12), 0);
   EXPECT_EQ(g_result, 0);
   EXPECT_EQ(g_managers_made, 0);
-  EXPECT_EQ(g_System.state_0 & kMovieBits, 0u);
+  EXPECT_EQ(state_word_0() & kMovieBits, 0u);
 }
 
 TEST_F(Movie, ANumberPastTheTableReturnsAtOnceWithOneReport) {
@@ -187,7 +188,7 @@ TEST_F(Movie, ANumberPastTheTableReturnsAtOnceWithOneReport) {
   EXPECT_EQ(movie_play(20), 0);
   EXPECT_EQ(movie_play(-1), 0);
   EXPECT_EQ(boxes.reports(kMovieModule, kMovieLineNumber), 1u);
-  EXPECT_EQ(g_System.state_0, 0u);
+  EXPECT_EQ(state_word_0(), 0u);
 }
 
 TEST_F(Movie, AReservationPastMainMemoryPlaysNothingAndReports) {
@@ -200,7 +201,7 @@ TEST_F(Movie, AReservationPastMainMemoryPlaysNothingAndReports) {
   EXPECT_EQ(g_result, 0);
   EXPECT_EQ(g_managers_made, 0);
   EXPECT_EQ(g_System.resident_top, top);
-  EXPECT_EQ(g_System.state_0 & kMovieBits, 0u);
+  EXPECT_EQ(state_word_0() & kMovieBits, 0u);
   EXPECT_EQ(boxes.reports(kMovieModule, kMovieLineReserve), 1u);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "class/c_pause.h"
 #include "class/c_screen_services.h"
 #include "light_test_fixture.h"
 
@@ -78,7 +79,7 @@ TEST_F(LightFrame, FlickerIsSkippedOrFrozenByTheStateWord) {
     s.flickers[0].target = c.target;
     if (!c.with_flicker) s.flickers.clear();
     load(s);
-    g_System.state_b = c.state_b;
+    g_System.freeze[0] = c.state_b;
     g_System.fast_random[0] = 0x12345678;
     light_flicker_step();
     EXPECT_EQ(g_System.fast_random[0] != 0x12345678, c.steps);
@@ -119,11 +120,11 @@ TEST_F(LightFrame, DynamicSlotsFillAndTheSignBitFreezesThem) {
   for (int i = 0; i < kDynamicLights; ++i)
     EXPECT_NE(light_dynamic_add(0, 0, 0, 0xffffff, 100, 50, i == 0 ? 0 : 10, 0), nullptr);
   EXPECT_EQ(light_dynamic_add(0, 0, 0, 0xffffff, 100, 50, 10, 0), nullptr);
-  g_System.state_b = kLightStateBFrozen;
+  g_System.freeze[0] = kLightStateBFrozen;
   for (int f = 0; f < 3; ++f) light_frame();
   EXPECT_EQ(g_LightManager.dynamic_count, 4);
   EXPECT_FLOAT_EQ(g_LightManager.dynamic[1].light.intensity, 50.0f);
-  g_System.state_b = 0;
+  g_System.freeze[0] = 0;
   light_frame();
   EXPECT_EQ(g_LightManager.dynamic[0].light.flags, 0);
   EXPECT_EQ(g_LightManager.dynamic_count, 3);

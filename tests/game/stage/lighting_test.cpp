@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "class/c_pause.h"
 #include "expect_near.h"
 #include "game/stage/lighting.h"
 #include "light_test_fixture.h"
@@ -57,7 +58,7 @@ TEST_F(Lighting, PointLightFadesNearItsRangeAndDropsOutAtIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.distance);
     load(one_point_set(c.distance));
-    g_System.state_a = c.state_a;
+    state_word_a() = c.state_a;
     place(0, 0, 0);
     light_apply_to_object(&model);
     const Mat4& d = directions();
