@@ -79,11 +79,16 @@ void check_guards() {
   }
 }
 
-// Each file as last written (absent when not present): a file the next input leaves as it was
-// is not written again, as most mutations change only the operations.
+// Each file as last written, by what made it (absent when not present): a file the next input
+// leaves as it was is not built nor written again, as most mutations change only the
+// operations. Comparing the recipe, a few bytes, instead of the file of up to 640 KiB it makes
+// keeps a run of unchanged files from costing a full compare per input.
 struct Written {
   bool present = false;
-  std::vector<uint8_t> bytes;
+  bool link = false;
+  uint32_t length = 0;
+  std::vector<uint8_t> piece;
+  size_t size = 0;  // the bytes written
 };
 Written g_written[3];
 
@@ -98,6 +103,24 @@ void write_file(const fs::path& path, const std::vector<uint8_t>& bytes) {
   close(fd);
 }
 
+// The file a recipe makes: the piece repeated to the length, by doubling copies rather than
+// byte by byte; a LINK container starts "LINK" with at least one header.
+void build_file(const Written& w, std::vector<uint8_t>& bytes) {
+  bytes.assign(w.length, 0);
+  size_t filled = std::min<size_t>(w.piece.size(), w.length);
+  if (filled) std::memcpy(bytes.data(), w.piece.data(), filled);
+  while (filled && filled < w.length) {
+    const size_t n = std::min<size_t>(filled, w.length - filled);
+    std::memcpy(bytes.data() + filled, bytes.data(), n);
+    filled += n;
+  }
+  if (w.link) {
+    if (bytes.size() < 24) bytes.resize(24);
+    std::memcpy(bytes.data(), "LINK", 4);
+    bytes[4] = std::max<uint8_t>(bytes[4], 1);
+  }
+}
+
 void write_files(Reader& in) {
   static std::vector<uint8_t> bytes;
   for (int f = 0; f < 3; ++f) {
@@ -105,36 +128,32 @@ void write_files(Reader& in) {
     // Any 24-bit length folds into the cap, so that a mutated length is seldom the largest.
     const uint32_t length = uint32_t(in.take(3)) % (kMaxFile + 1);
     const size_t piece = std::min<size_t>(size_t(in.take(2)), in.n);
-    bytes.clear();
-    if (flags & 1) {
-      // The piece repeated to the length, by doubling copies rather than byte by byte.
-      bytes.resize(length);
-      size_t filled = std::min<size_t>(piece, length);
-      if (filled) std::memcpy(bytes.data(), in.p, filled);
-      while (filled && filled < length) {
-        const size_t n = std::min<size_t>(filled, length - filled);
-        std::memcpy(bytes.data() + filled, bytes.data(), n);
-        filled += n;
-      }
-    }
+    const uint8_t* piece_at = in.p;
     in.p += piece;
     in.n -= piece;
-    g_link[f] = (flags & 3) == 3;
-    if (g_link[f]) {
-      if (bytes.size() < 24) bytes.resize(24);
-      std::memcpy(bytes.data(), "LINK", 4);
-      bytes[4] = std::max<uint8_t>(bytes[4], 1);
-    }
-    Written& last = g_written[f];
     const bool present = flags & 1;
-    if (present == last.present && (!present || bytes == last.bytes)) continue;
-    const fs::path path = g_dir / "Area" / kNames[f];
-    if (present)
-      write_file(path, bytes);
-    else
-      fs::remove(path);
+    g_link[f] = (flags & 3) == 3;
+    Written& last = g_written[f];
+    // Only the piece's bytes that reach the file take part in it.
+    const size_t used = std::min<size_t>(piece, length);
+    if (present == last.present &&
+        (!present ||
+         (g_link[f] == last.link && length == last.length && used == last.piece.size() &&
+          (used == 0 || std::memcmp(piece_at, last.piece.data(), used) == 0))))
+      continue;
     last.present = present;
-    last.bytes.swap(bytes);
+    last.link = g_link[f];
+    last.length = present ? length : 0;
+    last.piece.assign(piece_at, piece_at + (present ? used : 0));
+    const fs::path path = g_dir / "Area" / kNames[f];
+    if (!present) {
+      last.size = 0;
+      fs::remove(path);
+      continue;
+    }
+    build_file(last, bytes);
+    last.size = bytes.size();
+    write_file(path, bytes);
   }
 }
 
@@ -142,21 +161,30 @@ void write_files(Reader& in) {
 SystemObject g_fresh_system;
 bool g_carved = false;
 
-// How far the last input's raw copies and stream reads may have reached past kRawAt.
+// How far the last input's raw copies and stream reads may have reached past kRawAt, and its
+// lent prefetch areas past kPrefetchArea.
 uint32_t g_raw_reach = 0;
+uint32_t g_prefetch_reach = 0;
 
 void clear_main_memory() {
-  // Main memory's pages back, zero, but for the main cache's and the raw copies', which are
-  // zeroed in place: the cache build touches every one of the cache's pages and a raw copy
-  // every one of its file's, and faulting them in afresh per input was most of the run. The
-  // rest (sparse allocations, lent areas, anything a stray write reached) is given back.
+  // Main memory's pages back, zero, but for the main cache's, the raw copies' and the lent
+  // areas', which are zeroed in place: the cache build touches every one of the cache's pages,
+  // a raw copy every one of its file's and an area's drop every one of the area's, and faulting
+  // them in afresh per input was most of the run. The rest (sparse allocations, anything a
+  // stray write reached) is given back.
+  static_assert(kRawAt + kMaxFile + kLoaderSectorSize <= kPrefetchArea);
   constexpr uint32_t kKept = emu::kMainBase + emu::kMainSize - kCacheBytes - 0x1000;
+  static_assert(kPrefetchArea + kPrefetchSize <= kKept);
   const uint32_t raw_end = (kRawAt + g_raw_reach + 0xfffu) & ~0xfffu;
+  const uint32_t prefetch_end = (kPrefetchArea + g_prefetch_reach + 0xfffu) & ~0xfffu;
   fuzz::release_console(emu::kMainBase, kRawAt);
   fuzz::zero_console(kRawAt, raw_end);
-  fuzz::release_console(raw_end, kKept);
+  fuzz::release_console(raw_end, kPrefetchArea);
+  fuzz::zero_console(kPrefetchArea, prefetch_end);
+  fuzz::release_console(prefetch_end, kKept);
   fuzz::zero_console(kKept, emu::kMainBase + emu::kMainSize);
   g_raw_reach = 0;
+  g_prefetch_reach = 0;
 }
 
 void start_loader() {
@@ -249,6 +277,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           const uint32_t at = kPrefetchArea + uint32_t(in.take(2) % (kPrefetchSize / 2));
           const uint32_t bytes = uint32_t(in.take(3) % (kPrefetchArea + kPrefetchSize - at));
           loader_prefetch_register(at, bytes);
+          g_prefetch_reach = std::max(g_prefetch_reach, at + bytes - kPrefetchArea);
         }
         break;
       case 6:
@@ -290,7 +319,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Raw copies and stream reads reach as far as the longest file, or a stream's sixteen
   // sectors.
   size_t longest = 16 * kLoaderSectorSize;
-  for (const Written& w : g_written) longest = std::max(longest, w.bytes.size());
+  for (const Written& w : g_written) longest = std::max(longest, w.size);
   g_raw_reach = uint32_t(longest + kLoaderSectorSize);
   return 0;
 }

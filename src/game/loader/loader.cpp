@@ -30,7 +30,15 @@ constexpr uint16_t kPrefetchAreaCode = 0x108;  // an area whose prefetches read 
 FileLoader& L = g_Loader;
 
 SectorCacheBlock* block_at(uint32_t addr) { return emu::to_ptr<SectorCacheBlock>(addr); }
-bool has_tag(uint32_t addr) { return std::memcmp(emu::to_ptr(addr), "DCHE", 4) == 0; }
+// The tag as one little-endian word: the walks test it at every quadword of a cache or area, and
+// a library compare per test made a prefetch area's drop cost milliseconds in checked builds.
+constexpr uint32_t kBlockTag = 'D' | 'C' << 8 | 'H' << 16 | uint32_t('E') << 24;
+bool tag_at(const uint8_t* p) {
+  uint32_t word;
+  std::memcpy(&word, p, 4);
+  return word == kBlockTag;
+}
+bool has_tag(uint32_t addr) { return tag_at(emu::to_ptr(addr)); }
 
 [[noreturn]] void loader_fatal(const char* what, int32_t id) {
   DbgErrorBox("loader: %s (file %d); the game cannot go on", what, id);
@@ -581,8 +589,14 @@ void loader_prefetch_register(uint32_t address, uint32_t size) {
 void loader_prefetch_area_drop(uint32_t base) {
   for (PrefetchArea& a : L.areas) {
     if (!a.base || a.base != base) continue;
-    for (uint32_t p = a.base; p + 4 <= a.base + a.size; p += 16)
-      if (has_tag(p)) *emu::to_ptr(p) = 'e';
+    // One address check for the whole area, as the cache build does.
+    if (a.size >= 4) {
+      uint8_t* area = emu::to_ptr<uint8_t>(a.base);
+      if constexpr (emu::kCheckedMemory)
+        if (!emu::mem_range_ok(a.base, a.size)) emu::mem_fault(a.base, a.size);
+      for (uint32_t off = 0; off + 4 <= a.size; off += 16)
+        if (tag_at(area + off)) area[off] = 'e';
+    }
     a.active = false;
     L.prefetch_enabled = false;
     return;
