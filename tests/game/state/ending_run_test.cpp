@@ -146,6 +146,8 @@ int picture_frames(int n, int first) {
   return f;
 }
 int scroll_frames(int n) { return ((n - 1) * 512 + 40) * 256 / 336 + 1 + 96; }
+// A movie without its file still takes this many frames to start, find nothing and close.
+constexpr int kMovieFrames = 5;
 
 TEST_F(EndingRun, TheEndingRunsItsPagesThenHandsTheTaskToTheTitle) {
   write_ending_file();
@@ -155,9 +157,10 @@ TEST_F(EndingRun, TheEndingRunsItsPagesThenHandsTheTaskToTheTitle) {
   // Two frames for the work record, the file and the music; then the four page runs, the wait
   // of 120 after a pass that sets it, the epilogue's end, the results and title save steps, and
   // the frame in which the title task takes over.
+  // The epilogue movie has no file here; its play still takes kMovieFrames.
   const int expected = 2 + picture_frames(8, 1) + scroll_frames(51) + picture_frames(2, 9) +
-                       scroll_frames(12) + 1 + 120 + 1 + 3 + 1;
-  EXPECT_EQ(expected, 27418);
+                       scroll_frames(12) + 1 + 120 + 1 + 3 + 1 + kMovieFrames;
+  EXPECT_EQ(expected, 27423);
   task_start(0, end_of_game_task);
   int f = 0;
   while (game_record().state != kGameStateEnding && f < 10) {
@@ -193,8 +196,8 @@ TEST_F(EndingRun, TheSkipEndsTheEpilogueOnceItWasSeen) {
     ++ending;
   }
   // The work record and the file, the music, the pictures' skip, the wait, the epilogue's end,
-  // three steps to the title save screen and the title task's frame.
-  EXPECT_EQ(ending, 9);
+  // the movie, three steps to the title save screen and the title task's frame.
+  EXPECT_EQ(ending, 9 + kMovieFrames);
   EXPECT_EQ(page_frames_, 0);
 }
 
