@@ -4,13 +4,16 @@
 #include "class/c_task.h"
 #include "class/c_vram.h"
 #include "diag/dbg_output.h"
+#include "emu/kernel/emu_kernel.h"
 #include "game/flow/fade.h"
 #include "game/flow/flow_services.h"
 #include "game/flow/progress.h"
 #include "game/loader/loader.h"
+#include "game/menu/game_settings.h"
 #include "game/menu/menu_services.h"
 #include "game/record/game_record.h"
 #include "game/resource/c_resource.h"
+#include "game/resource/c_resource_textures.h"
 #include "game/sound/sound_services.h"
 #include "game/state/ending_file.h"
 #include "game/state/ending_pages.h"
@@ -23,7 +26,30 @@ constexpr uint32_t kFlagEndingSeen = 438;
 // An absolute console address in main memory, not an offset from the work-memory base.
 constexpr uint32_t kEndingPrefetchArea = 0x2452800;
 
+constexpr int32_t kOverlayChunk = 63;  // the wide-glyph and Korean languages' own page overlay
+constexpr int32_t kTextChunk = 62;
+constexpr uint32_t kOverlayUploadMode = 0x20a;
+
 EndingWork* work() { return ending_work(); }
+
+bool language_has_overlay(uint8_t code) {
+  return code == 1 || code == 8 || code == 9 || code == 10;
+}
+
+// A chunk of the epilogue file, or 0 when the file did not bring it.
+uint32_t chunk_address(const EndingWork& w, int32_t chunk) {
+  return uint32_t(chunk) < w.chunk_count && uint32_t(chunk) < kEndingMaxChunks ? w.addresses[chunk]
+                                                                               : 0;
+}
+
+void register_overlay(const EndingWork& w) {
+  const uint32_t set = chunk_address(w, kOverlayChunk);
+  if (set == 0 || !res_texture_set_sound(emu::to_ptr<uint8_t>(set), w.sizes[kOverlayChunk], 128)) {
+    DbgReportOnce("game_ending", __LINE__);  // no overlay: the pages show without it
+    return;
+  }
+  vram_register_set(emu::to_ptr<uint8_t>(set), 0, uint32_t(kOverlayChunk), kOverlayUploadMode);
+}
 
 void ending_memory_reset(GameRecord& r) {
   r.sub_step = 0;
@@ -61,12 +87,15 @@ int32_t ending_sequence(GameRecord& r) {
                           &w->chunk_count);
       r.sub_step = 1;
       bgm_request(0x800, 0, 53);
+      g_Settings.frame_buffer_descriptors[1] = emu::to_addr(&r.frame_buffers[1]);
       return 0;
     }
     case 1:
       if (bgm_channel_flags(bgm_current_channel()) != 0 || loader_busy()) return 0;
       r.sub_step = 2;
+      if (language_has_overlay(SystemObjectLanguageCode())) register_overlay(*w);
       bgm_request(0x400, 1, 0);
+      EmuFlushCache(0);
       return 0;
     case 2:
       page_step(r, w, ending_picture_pages(8, 1), 3, 7);
@@ -91,6 +120,10 @@ int32_t ending_sequence(GameRecord& r) {
       break;
   }
   sys_set_resident_top(kWorkMemoryBase + 0x200000);
+  if (const uint32_t text = chunk_address(*w, kTextChunk)) {
+    g_Resource.slots[kSlot30] = text;
+    moji_set_message_bank(text);
+  }
   if (ending_seen_before()) state_word_0() |= kS0MovieSkippable;
   game_flag_set(kFlagEndingSeen);
   movie_play(6);

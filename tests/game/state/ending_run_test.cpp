@@ -22,6 +22,7 @@
 #include "game/menu/game_settings.h"
 #include "game/record/game_record.h"
 #include "game/resource/c_resource.h"
+#include "game/state/ending_pages.h"
 #include "game/state/game_state.h"
 #include "sdk/file_names.h"
 
@@ -169,14 +170,20 @@ TEST_F(EndingRun, TheEndingRunsItsPagesThenHandsTheTaskToTheTitle) {
   }
   ASSERT_EQ(game_record().state, kGameStateEnding);
   int ending = 0;
+  uint32_t text_chunk = 0;
   while (g_title_passes == 0 && ending < 40000) {
     frame();
     ++ending;
+    if (const EndingWork* w = ending_work(); w && w->chunk_count > 62)
+      text_chunk = w->addresses[62];
   }
   EXPECT_EQ(ending, expected);
   EXPECT_EQ(page_frames_, pictures_shown + scroll_shown);
   EXPECT_EQ(border_frames_, scroll_shown);
   EXPECT_TRUE(game_flag_test(438));
+  // Chunk 62 stays behind the epilogue as the text bank.
+  ASSERT_NE(text_chunk, 0u);
+  EXPECT_EQ(g_Resource.slots[kSlot30], text_chunk);
 }
 
 // Once the ending has been seen, the skip button ends the first pictures at once and the
