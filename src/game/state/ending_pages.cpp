@@ -241,15 +241,26 @@ void ending_skip_test(EndingWork& w) {
   if (ending_seen_before() && (g_Pad.views[0].buttons & kSkipButton)) w.skip = 1;
 }
 
-int32_t ending_picture_pages(int32_t n, int32_t first) {
+namespace {
+
+// The work record of a page run's frame, after the skip test; null (reported once) without a
+// record or pages, which ends the run.
+EndingWork* page_run_frame(int32_t n, int line) {
   EndingWork* w = ending_work();
-  GameRecord& r = game_record();
   if (w == nullptr || n <= 0) {
-    DbgReportOnce(kModule, __LINE__);
-    return 1;
+    DbgReportOnce(kModule, line);
+    return nullptr;
   }
   ending_skip_test(*w);
-  if (picture_step(r, *w, n, first)) return 1;
+  return w;
+}
+
+}  // namespace
+
+int32_t ending_picture_pages(int32_t n, int32_t first) {
+  EndingWork* w = page_run_frame(n, __LINE__);
+  GameRecord& r = game_record();
+  if (w == nullptr || picture_step(r, *w, n, first)) return 1;
   const int16_t step = r.third_counter;
   if (step == kPicIn || step == kPicHold || step == kPicOut || step == kPicSkipOut)
     ending_picture_draw(emu::to_ptr<TextureRecord>(w->run.shown[0]));
@@ -257,14 +268,9 @@ int32_t ending_picture_pages(int32_t n, int32_t first) {
 }
 
 int32_t ending_scroll_pages(int32_t n, int32_t first) {
-  EndingWork* w = ending_work();
+  EndingWork* w = page_run_frame(n, __LINE__);
   GameRecord& r = game_record();
-  if (w == nullptr || n <= 0) {
-    DbgReportOnce(kModule, __LINE__);
-    return 1;
-  }
-  ending_skip_test(*w);
-  if (scroll_step(r, *w, n, first)) return 1;
+  if (w == nullptr || scroll_step(r, *w, n, first)) return 1;
   const EndingPageRun& run = w->run;
   const int32_t top = run.page * kPagePixels - run.scroll / kSubUnits;
   ending_page_draw(emu::to_ptr<TextureRecord>(run.shown[0]), top);
