@@ -1,6 +1,10 @@
 #pragma once
-// Object shadows: the descriptor's shadow records and the mesh shadow record of a model.
+// Object shadows: the descriptor's shadow records, the joint-projected shadow laid on the ground
+// under an object's skeleton, the shared shadow texture, and the mesh shadow record that the
+// scene's cast-shadow passes draw an object through.
 #include <cstdint>
+
+#include "sdk/vu0_types.h"
 
 struct GameObject;
 struct Model;
@@ -15,6 +19,9 @@ struct ShadowRecord {
   uint32_t extra;
 };
 static_assert(sizeof(ShadowRecord) == 20);
+inline constexpr uint32_t kShadowOff = 0;
+inline constexpr uint32_t kShadowJoints = 1;
+inline constexpr uint32_t kShadowMesh = 2;
 
 // The shadow-caster record of a model. 20 bytes.
 struct MeshShadow {
@@ -30,3 +37,32 @@ static_assert(sizeof(MeshShadow) == 20);
 void shadow_mesh_init(MeshShadow* record, Model* model, TextureRecord* texture, uint32_t end);
 // Draws the object's (null: the default object's) joint-projected shadow.
 void shadow_update(GameObject* object);
+// The record's own step: object null uses the record's default object.
+void shadow_record_update(ShadowRecord* record, GameObject* object);
+void shadow_set_mode(ShadowRecord* record, uint32_t mode);
+void shadow_off(ShadowRecord* record);
+// Mode 0, the default object stored when given; with both mesh and owner: mode 2, the mesh
+// stored and its vertices scaled by 0.1 in place. Returns owner.
+GameObject* shadow_attach_mesh(ShadowRecord* record, GameObject* default_object, uint32_t mesh,
+                               GameObject* owner);
+
+// What the joint shadow reads of an object, filled by the object layer's reader.
+struct ShadowSubject {
+  Model* model;  // null: no model
+  uint32_t flags;
+  uint8_t class_id;
+  uint8_t kind;
+  uint8_t on_ground;  // 0: no ground record, or its ground index is -1
+  uint8_t spare;
+  Vec4 plane;  // the ground plane (a, b, c, d)
+  ShadowRecord* records;
+};
+// False when the object gives no subject.
+using ShadowSubjectReader = bool (*)(const GameObject* object, ShadowSubject* out);
+void shadow_set_subject_reader(ShadowSubjectReader reader);
+
+// Draws the joint-projected shadow of the subject into this frame's ordering table.
+void shadow_joints_draw(const ShadowSubject& subject);
+
+// The shadow texture (texture 1291 of VRAM area 0), looked up once at game start; null before.
+const TextureRecord* shadow_texture();
