@@ -1,5 +1,3 @@
 #include "game/stage/scene.h"
 
-uint32_t scrfx_pass_b_mode() { return 0; }
-uint32_t scrfx_pass_a_mode() { return 0; }
 void scene_floor_ripple_add(const Vec4&, float) {}

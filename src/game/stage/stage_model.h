@@ -80,3 +80,17 @@ StageModel* scr_slot_model(uint32_t i);
 // packet, the light matrices, the material, the program tag, then on into the part chain's
 // call of its vertices. Returns the end of the block.
 uint32_t model_part_sorted_chain(Model* model, uint32_t out, ModelPart* part, uint32_t b);
+
+// 2 when one of the first `lights` lights of buffer b's light matrices (position in column j of
+// the second, range in element 3 of row j of the first) reaches the part record's bounding
+// sphere, else 0.
+uint32_t scr_part_lit_test(const Model* model, uint32_t b, uint32_t lights,
+                           const ModelPartRecord* record);
+
+struct DmaTag;
+// The opaque, visible parts of slot 0 for the current buffer, with program mode + 8, inserted
+// after `at` behind the header (the mirror pass). The second value is not read.
+void scr_slot_draw_pass(DmaTag* at, uint32_t unused);
+// Part `part` of slot `slot` inserted after `at`, drawn from the other frame buffer's call tag
+// and light matrices (whatever the cull test or depth would say). The last value is not read.
+void scr_draw_part(int32_t slot, uint32_t part, DmaTag* at, uint32_t unused);

@@ -9,20 +9,20 @@
 #include "diag/dbg_output.h"
 #include "game/stage/stage_frame.h"
 #include "game/stage/stage_model.h"
+#include "game/stage/stage_model_frame.h"
 #include "game/stage/stage_model_words.h"
 #include "game/stage/view.h"
 #include "sdk/vu0_math.h"
 
 using namespace model_words;
 using namespace stage_words;
+using namespace stage_frame;
 
 namespace {
 
-constexpr uint32_t kStageOff = 0x80000000u;  // SystemStateA, cleared by the stage chunk of slot 0
 constexpr uint32_t kOwnPacketBytes = 320;
 constexpr uint32_t kSortedChainBytes = 80;
 constexpr uint32_t kUnpackMatrices = 0x6c0803f0;  // V4-32, 8 quadwords to 0x3F0
-constexpr uint32_t kRegTex1 = 0x14;
 constexpr uint32_t kWorkMatricesOffset = 16;
 
 DmaTag* tag_at(uint32_t a) { return emu::to_ptr<DmaTag>(a); }
@@ -40,17 +40,6 @@ int32_t depth_of(const ModelPartRecord* r, const Mat4& world_to_screen) {
   const float z = v.w != 0.0f ? v.z / v.w : v.z;
   if (!(z > 0.0f)) return 0;
   return z >= 65535.0f ? 65535 : int32_t(z);
-}
-
-// TEX1 of every packet from the record: LCM 0, MXL, MMAG 1, MMIN 5, L 0, K.
-void part_tex1(const ModelPart* part, const ModelPartRecord* r) {
-  const uint32_t mxl =
-      *reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(r) + 0x2E);
-  const int16_t k = *reinterpret_cast<const int16_t*>(reinterpret_cast<const uint8_t*>(r) + 0x2C);
-  const uint64_t tex1 =
-      (uint64_t(mxl & 7) << 2) | (1ull << 5) | (5ull << 6) | (uint64_t(uint16_t(k) & 0xfff) << 32);
-  const uint32_t* blocks = words(part->strip_textures);
-  for (uint32_t s = 0; s < part->strip_count; ++s) ad(words(blocks[s]) + 8, tex1, kRegTex1);
 }
 
 // The sorted destination by the record's flags: draw list 1 or 2, else the 2D primitive list
@@ -141,7 +130,7 @@ void scr_slot_draw(int32_t slot_index) {
   if (view == nullptr) return;
   const ViewMatrices& vm = view->matrices;
   const uint32_t b = g_System.buffer_index & 1;
-  slot->light_count = 0;
+  const uint32_t lights = slot_lights(slot, m);
   Mat4* gs = emu::to_ptr<Mat4>(sm->group_screen);
   Mat4* gc = emu::to_ptr<Mat4>(sm->group_clip);
   const Mat4* gm = emu::to_ptr<Mat4>(sm->group_matrices);
@@ -155,18 +144,14 @@ void scr_slot_draw(int32_t slot_index) {
     ModelPart* part = model_part(m, i);
     if (part->flags & kPartHidden) continue;
     const ModelPartRecord* r = model_part_record(part);
-    const Vec4 sphere{r->centre[0], r->centre[1], r->centre[2], r->radius};
-    if (!(part->flags & (kStagePartOwnTransform | kStagePartNoCull)) &&
-        Vu0SphereOutsideClipPlanes(sphere))
+    if (!(part->flags & (kStagePartOwnTransform | kStagePartNoCull)) && part_outside(part))
       continue;
     const int32_t z = depth_of(r, vm.world_to_screen);
-    const uint32_t mode = (part->flags & kStagePartNoCull)       ? 5
-                          : (part->flags & kStagePartProgramBit) ? 1
-                                                                 : 0;
+    const uint32_t mode = part_program_mode(m, b, lights, part);
     part->variant = uint8_t(mode);
     const ModelPartChain& c = part->chain[b];
     copy_symbol(words(c.program_slot), scr_program_block(m, mode));
-    if (part->flags & kStagePartTex1) part_tex1(part, r);
+    if (part->flags & kStagePartTex1) part_tex1(part);
     DmaTag* start = tag_at(c.chain_start);
     DmaTag* end = tag_at(c.chain_start + 4 * kQw);
     // The part chain's next tag leads to its own end tag unless a packet links it elsewhere.
