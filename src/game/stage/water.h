@@ -116,3 +116,9 @@ void water_add_impulse_radius(const Vec4& point, float radius, float value);
 void water_add_ripple_special(const Vec4& point, float strength);
 void water_special_set_pos(const Vec4& point);
 void water_special_set_byte(uint8_t value);
+
+// Where the areas' own stage data lies, installed by their scripts (0 for none): the two special
+// records of areas 0x309 and 0x039 (a point whose x and z are set, and a byte), and the four
+// inflow points of areas 0x071, 0x701 and 0x711 (four Vec4).
+void water_special_records_set(uint32_t position, uint32_t byte);
+void water_inflow_points_set(uint32_t points);
