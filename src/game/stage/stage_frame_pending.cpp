@@ -2,7 +2,6 @@
 #include "game/stage/stage_frame.h"
 
 void scrfx_draw() {}
-void water_surfaces_setup() {}
 void shadow_texture_setup() {}
 void zone_table_clear() {}
 void zone_routing_clear() {}
