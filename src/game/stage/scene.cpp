@@ -8,6 +8,7 @@
 #include "diag/dbg_output.h"
 #include "emu/memory/console_memory.h"
 #include "game/stage/area_state.h"
+#include "game/stage/water.h"
 
 namespace {
 
@@ -85,12 +86,14 @@ void scrfx_set_stage_data(uint32_t items, uint32_t waters, uint32_t callback) {
   s->items = items;
   s->waters = waters;
   s->callback = callback;
+  water_surface_list_set(emu::to_ptr<WaterSurface>(waters));
 }
 
 void scr_scene_reset() {
   StageScene* s = stage_scene();
   if (s == nullptr) return;
   s->items = s->waters = s->callback = 0;
+  water_surface_list_set(nullptr);
   s->restricted = 0;
   s->band = 0;
   s->cast_shadows_off = 0;

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "class/c_cloth.h"
+#include "class/c_pause.h"
+#include "class/c_physics_scene.h"
+#include "class/c_system.h"
+#include "emu/memory/console_memory.h"
+#include "game/stage/area_state.h"
+#include "game/stage/scene.h"
+#include "game/stage/stage_frame.h"
+#include "game/stage/view.h"
+#include "game/stage/water.h"
+
+namespace {
+
+constexpr uint32_t kItemsAt = 0x00300000;
+constexpr uint32_t kWatersAt = 0x00310000;
+
+uint32_t* w(uint32_t a) { return emu::to_ptr<uint32_t>(a); }
+uint32_t addr(const void* p) { return emu::to_addr(p); }
+
+EventClock g_clock;
+
+class SceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    emu::mem_clear_all();
+    g_System = SystemObject{};
+    ASSERT_TRUE(sys_static_blocks_init());
+    sys_arena_select();
+    ot_begin_frame(0);
+    g_AreaState = AreaState{};
+    ASSERT_NE(stage_scene(), nullptr);
+    ASSERT_NE(view_object(), nullptr);
+    scr_scene_reset();
+    g_clock = EventClock{};
+    static const PhysicsScene scene{nullptr, nullptr, [] { return g_clock; }, nullptr, nullptr,
+                                    nullptr, nullptr};
+    physics_scene_install(&scene);
+  }
+  void TearDown() override {
+    physics_scene_install(nullptr);
+    water_surface_list_set(nullptr);
+  }
+
+  // Places the item types (an end item added) and hands them to the scene.
+  static SceneEffectItem* items(const std::vector<uint32_t>& types) {
+    auto* it = emu::to_ptr<SceneEffectItem>(kItemsAt);
+    for (size_t i = 0; i <= types.size(); ++i) {
+      it[i] = SceneEffectItem{};
+      it[i].type = i < types.size() ? types[i] : kSceneItemEnd;
+    }
+    scrfx_set_stage_data(kItemsAt, stage_scene()->waters, 0);
+    return it;
+  }
+  // One water surface of kind 1 and no second pass: a list that draws nothing but its chain.
+  static void one_water() {
+    auto* s = emu::to_ptr<WaterSurface>(kWatersAt);
+    std::memset(static_cast<void*>(s), 0, 2 * sizeof(WaterSurface));
+    s[0].kind = 1;
+    scrfx_set_stage_data(stage_scene()->items, kWatersAt, 0);
+  }
+  // Tags from layer n's head up to the next layer's, following cnt and next tags.
+  static uint32_t tags_in(uint32_t n) {
+    const uint32_t stop = addr(&ot_table(0)[n + 1]);
+    uint32_t a = w(addr(&ot_table(0)[n]))[1], count = 0;
+    while (a != stop && count < 1000) {
+      const uint32_t id = (w(a)[0] >> 28) & 7;
+      ++count;
+      if (id == 1)
+        a += 16 * ((w(a)[0] & 0xffff) + 1);
+      else if (id == 2)
+        a = w(a)[1];
+      else
+        break;
+    }
+    return count;
+  }
+  // Whether something was linked into layer n of the current ordering table.
+  static bool linked(uint32_t n) {
+    return w(addr(&ot_table(0)[n]))[1] != addr(&ot_table(0)[n + 1]);
+  }
+};
+
+TEST_F(SceneTest, PassQueriesAnswerByTheLastCasterItem) {
+  struct Case {
+    std::vector<uint32_t> types;
+    uint32_t off, a, b;
+  } cases[] = {
+      {{1, 1}, 0, 0, 0},     {{3}, 0, 4, 0},           {{4, 5}, 0, 4, 0},  {{5, 6}, 0, 2, 0},
+      {{7, 10, 2}, 0, 0, 2}, {{9, 3, 8, 11}, 0, 4, 2}, {{6, 10}, 1, 0, 0},  // cast shadows off
+      {{}, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    items(c.types);
+    scrfx_cast_shadows_off(c.off);
+    EXPECT_EQ(scrfx_pass_a_mode(), c.a) << c.types.size();
+    EXPECT_EQ(scrfx_pass_b_mode(), c.b) << c.types.size();
+  }
+  scrfx_set_stage_data(0, 0, 0);
+  EXPECT_EQ(scrfx_pass_a_mode(), 0u);
+}
+
+TEST_F(SceneTest, ResetClearsTheStageDataAndGivesAreaOfTheBuiltInList) {
+  items({3, 7});
+  one_water();
+  scrfx_cast_shadows_off(1);
+  scrfx_select_variant(0x1ff);
+  EXPECT_EQ(stage_scene()->variant, 0xffu);
+  stage_scene()->band = 1;
+  cloth_set_wind_strength(3.0f);
+  scr_scene_reset();
+  StageScene* s = stage_scene();
+  EXPECT_EQ(s->items, 0u);
+  EXPECT_EQ(s->waters, 0u);
+  EXPECT_EQ(water_surface_list(), nullptr);
+  EXPECT_EQ(s->band, 0);
+  EXPECT_EQ(s->cast_shadows_off, 0u);
+  EXPECT_EQ(s->variant, 235u);
+  EXPECT_EQ(cloth_wind_strength(), 1.0f);
+
+  g_AreaState.area = 0x00f;
+  scr_scene_reset();
+  ASSERT_NE(s->items, 0u);
+  const auto* it = emu::to_ptr<const SceneEffectItem>(s->items);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(it[i].type, i == 0 ? 4u : 8u);
+    EXPECT_EQ(it[i].key, 1u);
+    EXPECT_EQ(it[i].pos[0], 384.0f);
+    EXPECT_EQ(it[i].pos[1], 768.0f);
+    EXPECT_EQ(it[i].pos[2], 384.0f);
+    EXPECT_EQ(it[i].fov, 1.0f);
+    EXPECT_EQ(it[i].colour, 0x60808080u);
+  }
+  EXPECT_EQ(it[2].type, kSceneItemEnd);
+  EXPECT_EQ(scrfx_pass_a_mode(), 2u);
+  EXPECT_EQ(scrfx_pass_b_mode(), 2u);
+}
+
+// The screen chain is linked at layer 13 even when it holds only its end tag; nothing is drawn
+// while state word C bit 0x2000000 or state word A bit 0x4 is set.
+TEST_F(SceneTest, ScreenChainLinkedEvenEmptyUnlessTheSceneIsOff) {
+  scrfx_draw();
+  EXPECT_TRUE(linked(13));
+  for (int k = 0; k < 2; ++k) {
+    ot_begin_frame(0);
+    sys_state_c() = k == 0 ? 0x2000000u : 0;
+    state_word_a() = k == 1 ? 0x4u : 0;
+    scrfx_draw();
+    EXPECT_FALSE(linked(13)) << k;
+  }
+}
+
+TEST_F(SceneTest, WaterLayerByAreaAndStateWords) {
+  struct Case {
+    uint16_t area;
+    uint32_t c, a;
+    int layer;  // -1: no water chain
+  } cases[] = {
+      {0x100, 0, 0, 10},         {0x100, 0x1000000, 0, 13}, {0x110, 0x1000000, 0, 6},
+      {0x711, 0, 0x40000000, 6}, {0x711, 0, 0, 10},         {0x100, 0x20000, 0, -1},
+      {0x711, 0x1000000, 0, 13},
+  };
+  for (const Case& c : cases) {
+    scr_scene_reset();
+    one_water();
+    g_AreaState.area = c.area;
+    sys_state_c() = c.c;
+    state_word_a() = c.a;
+    ot_begin_frame(0);
+    scrfx_draw();
+    for (int n : {6, 10}) EXPECT_EQ(linked(uint32_t(n)), n == c.layer) << c.area << " " << n;
+    // Layer 13 always carries the screen chain (one tag here); the water's follows it.
+    EXPECT_EQ(tags_in(13) > 1, c.layer == 13) << c.area;
+  }
+}
+
+// Area 0x203 sets its first two items by the event and its frame.
+TEST_F(SceneTest, Area203SwitchesItsItemsByEventAndFrame) {
+  struct Case {
+    bool event;
+    uint8_t list, number;
+    uint16_t frame;
+    uint32_t first, second;
+  } cases[] = {
+      {false, 0, 0, 0, 1, 1},   {true, 0, 0, 2579, 3, 1}, {true, 0, 0, 2580, 3, 7},
+      {true, 0, 0, 3030, 3, 7}, {true, 0, 0, 3031, 3, 1}, {true, 1, 0, 2600, 9, 9},
+      {true, 0, 1, 2600, 9, 9},
+  };
+  g_AreaState.area = 0x203;
+  for (const Case& c : cases) {
+    SceneEffectItem* it = items({9, 9});
+    state_word_a() = c.event ? 0x40000000u : 0;
+    g_clock = EventClock{c.list, c.number, c.frame};
+    scrfx_draw();
+    EXPECT_EQ(it[0].type, c.first) << c.frame;
+    EXPECT_EQ(it[1].type, c.second) << c.frame;
+    EXPECT_EQ(it[2].type, kSceneItemEnd);
+  }
+  // A list of one item keeps its end item.
+  SceneEffectItem* one = items({9});
+  state_word_a() = 0;
+  scrfx_draw();
+  EXPECT_EQ(one[0].type, 9u);
+  EXPECT_EQ(one[1].type, kSceneItemEnd);
+}
+
+TEST_F(SceneTest, Area001ForcesItsStateBitsEveryFrame) {
+  g_AreaState.area = 0x001;
+  sys_state_c() = 0x40000 | 0x1;
+  scrfx_cast_shadows_off(1);
+  scrfx_draw();
+  EXPECT_EQ(sys_state_c(), 0x200000u | 0x1);
+  EXPECT_EQ(stage_scene()->cast_shadows_off, 0u);
+}
+
+}  // namespace
