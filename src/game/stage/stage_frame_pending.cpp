@@ -4,6 +4,5 @@
 void scrfx_reset() {}
 void scrfx_draw() {}
 void water_surfaces_setup() {}
-void shadow_texture_setup() {}
 void zone_table_clear() {}
 void zone_routing_clear() {}
