@@ -12,6 +12,8 @@
 #include "game/menu/menu_services.h"
 #include "game/menu/text_system.h"
 #include "game/object/collision_probe.h"
+#include "game/object/collision_world.h"
+#include "game/object/game_object.h"
 #include "game/player/character_records.h"
 #include "game/record/game_record.h"
 #include "game/resource/c_resource.h"
@@ -20,12 +22,28 @@
 #include "game/stage/area_state.h"
 #include "game/stage/background.h"
 #include "game/stage/light.h"
+#include "game/stage/shadow.h"
 #include "game/stage/view.h"
 #include "shell/frame_pacing.h"
 #include "shell/reg_settings.h"
 
 namespace {
 bool bg_shown() { return g_BgState.shown & kBgShown; }
+// The joint shadow's view of an object: its ground is the floor its collision body found last.
+bool shadow_subject_of(const GameObject* o, ShadowSubject* s) {
+  s->model = o->model.get();
+  s->flags = o->flags;
+  s->class_id = o->class_id;
+  s->kind = o->kind;
+  s->records = o->shadow_records.get();
+  // Class 4 (attached parts) has no actor layout, hence no collision body.
+  const CollisionBody* body =
+      o->class_id == 4 ? nullptr : static_cast<const ActorObject*>(o)->body.get();
+  const auto* floor = body ? emu::to_ptr<const CollisionPolygon>(body->floor) : nullptr;
+  s->on_ground = floor != nullptr;
+  if (floor) s->plane = floor->plane;
+  return true;
+}
 uint32_t event_player_bytes() { return progress().event_e | uint32_t(progress().event_s) << 8; }
 }  // namespace
 
@@ -34,6 +52,7 @@ uint8_t AppRegistryLanguageCode() { return RegLanguageGameCode(RegReadLanguage()
 void AppInstallSystemHooks() {
   static const ViewServices kViewServices = {texanim_lists_init, cam_reset};
   view_set_services(&kViewServices);
+  shadow_set_subject_reader(shadow_subject_of);
   SysGameHooks h;
   h.registry_language_code = AppRegistryLanguageCode;
   h.settings_block_reset = game_settings_start_reset;
