@@ -5,6 +5,7 @@
 #include "diag/dbg_output.h"
 #include "emu/memory/console_memory.h"
 #include "game/flow/heap.h"
+#include "game/stage/scene.h"
 #include "game/stage/water.h"
 
 namespace {
@@ -43,6 +44,7 @@ void game_record_init() {
   stage_slots_set_source(record_stage_slots);
   stage_set_work_alloc(work_block_alloc);
   water_set_heap_source(game_heap);
+  scrfx_set_heap_source(game_heap);
 }
 
 GameRecord& game_record() {

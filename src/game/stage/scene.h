@@ -47,6 +47,14 @@ struct alignas(16) StageScene {
 // null when the static region is full.
 StageScene* stage_scene();
 
+struct HeapAllocator;
+// Where the set-up lays receivers and caster targets: the area's work heap (null: nothing is
+// laid, the receivers stay disabled and the cast-shadow items draw nothing).
+using SceneHeapSource = HeapAllocator* (*)();
+void scrfx_set_heap_source(SceneHeapSource source);
+// The installed source's heap, null without one.
+HeapAllocator* scrfx_heap();
+
 // Registers a stage-data callback; its index (1..16) for scrfx_set_stage_data, 0 when the
 // table is full or fn is null.
 uint32_t scrfx_callback_register(ReceiverPartCallback fn);

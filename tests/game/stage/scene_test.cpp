@@ -3,21 +3,38 @@
 #include <cstring>
 #include <vector>
 
+#include "base/heap.h"
+#include "box_recorder.h"
 #include "class/c_cloth.h"
 #include "class/c_pause.h"
 #include "class/c_physics_scene.h"
 #include "class/c_system.h"
+#include "class/c_vram.h"
 #include "emu/memory/console_memory.h"
+#include "fixtures/fixtures.h"
+#include "fixtures/stage_model_builder.h"
 #include "game/stage/area_state.h"
 #include "game/stage/scene.h"
 #include "game/stage/stage_frame.h"
+#include "game/stage/stage_model.h"
+#include "game/stage/stage_services.h"
 #include "game/stage/view.h"
 #include "game/stage/water.h"
+#include "sdk/vu0_math.h"
 
 namespace {
 
 constexpr uint32_t kItemsAt = 0x00300000;
 constexpr uint32_t kWatersAt = 0x00310000;
+constexpr uint32_t kSetAt = 0x00320000;
+constexpr uint32_t kChunkAt = 0x00400000;
+constexpr uint32_t kSlotsAt = 0x00600000;
+constexpr uint32_t kHeapAt = 0x00800000;
+constexpr uint32_t kHeapBufferAt = 0x00800100;
+
+uint8_t g_count = 0;
+StageSlotTable slots() { return {emu::to_ptr<StageSlot>(kSlotsAt), &g_count}; }
+HeapAllocator* test_heap() { return emu::to_ptr<HeapAllocator>(kHeapAt); }
 
 uint32_t* w(uint32_t a) { return emu::to_ptr<uint32_t>(a); }
 uint32_t addr(const void* p) { return emu::to_addr(p); }
@@ -44,6 +61,77 @@ class SceneTest : public ::testing::Test {
   void TearDown() override {
     physics_scene_install(nullptr);
     water_surface_list_set(nullptr);
+    scrfx_set_heap_source(nullptr);
+    stage_slots_set_source(nullptr);
+  }
+
+  // A stage model in slot 0 and a work heap of `bytes` for the set-up.
+  static void stage_and_heap(uint32_t bytes) {
+    g_count = 0;
+    stage_slots_set_source(slots);
+    fixture::ModelChunkSpec spec;
+    spec.parts.resize(3);
+    const fixture::Bytes b = fixture::stage_model_chunk(spec);
+    std::memcpy(emu::to_ptr<uint8_t>(kChunkAt), b.data(), b.size());
+    ASSERT_TRUE(model_chunk_check(kChunkAt, uint32_t(b.size())));
+    ASSERT_NE(scr_model_build(0, kChunkAt, 0, kChunkAt + uint32_t(b.size())), 0u);
+    heap_init(test_heap(), emu::to_ptr<uint8_t>(kHeapBufferAt), bytes);
+    scrfx_set_heap_source(test_heap);
+  }
+  // The A+D registers the chain from layer n's head sends, in order (reg, value).
+  static std::vector<std::pair<uint32_t, uint64_t>> registers(uint32_t n) {
+    std::vector<std::pair<uint32_t, uint64_t>> out;
+    const uint32_t stop = addr(&ot_table(0)[n + 1]);
+    uint32_t a = w(addr(&ot_table(0)[n]))[1];
+    for (int k = 0; k < 200 && a != stop; ++k) {
+      const uint32_t* q = w(a);
+      const uint32_t id = (q[0] >> 28) & 7, qwc = q[0] & 0xffff;
+      if (id == 1) {
+        if ((q[3] >> 24) == 0x50 && qwc > 1) {
+          const uint32_t nloop = w(a + 16)[0] & 0x7fff;
+          for (uint32_t i = 0; i < nloop; ++i) {
+            const uint32_t* r = w(a + 32 + 16 * i);
+            out.push_back({r[2], r[0] | uint64_t(r[1]) << 32});
+          }
+        }
+        a += 16 * (qwc + 1);
+      } else if (id == 2) {
+        a = q[1];
+      } else if (id == 5) {
+        a += 16;  // calls are not followed
+      } else {
+        break;
+      }
+    }
+    return out;
+  }
+  // The call tags' targets of the chain at layer n.
+  static std::vector<uint32_t> calls(uint32_t n) {
+    std::vector<uint32_t> out;
+    const uint32_t stop = addr(&ot_table(0)[n + 1]);
+    uint32_t a = w(addr(&ot_table(0)[n]))[1];
+    for (int k = 0; k < 200 && a != stop; ++k) {
+      const uint32_t* q = w(a);
+      const uint32_t id = (q[0] >> 28) & 7, qwc = q[0] & 0xffff;
+      if (id == 1)
+        a += 16 * (qwc + 1);
+      else if (id == 2)
+        a = q[1];
+      else if (id == 5) {
+        out.push_back(q[1]);
+        a += 16;
+      } else
+        break;
+    }
+    return out;
+  }
+  static const TextureRecord* texture() {
+    vram_init();
+    vram_clut_area_define(0, 0xe70, 0x3c);
+    vram_tex_area_define(8, 0x1180, 0x300, 0);
+    const fixture::Bytes set = fixture::texture_set({{{4, 4}}});
+    std::memcpy(emu::to_ptr<uint8_t>(kSetAt), set.data(), set.size());
+    return vram_register_set(emu::to_ptr<uint8_t>(kSetAt), 8, 0x33, kVramLookUpOnly);
   }
 
   // Places the item types (an end item added) and hands them to the scene.
@@ -215,6 +303,120 @@ TEST_F(SceneTest, Area001ForcesItsStateBitsEveryFrame) {
   scrfx_draw();
   EXPECT_EQ(sys_state_c(), 0x200000u | 0x1);
   EXPECT_EQ(stage_scene()->cast_shadows_off, 0u);
+}
+
+// A projected texture: the projector's packets, then TEX0, FRAME, CLAMP, the blend of its
+// mode and TEST, the receivers' parts and TEST restored, at layer 10.
+TEST_F(SceneTest, ProjectedTextureItemSetsItsRegisters) {
+  const TextureRecord* t = texture();
+  ASSERT_NE(t, nullptr);
+  struct Case {
+    uint32_t word;
+    bool alpha;
+    uint64_t alpha_value, clamp;
+  } cases[] = {
+      {8, true, 0x48, 5},
+      {8 | 1 << 8, true, 0x44, 5},
+      {8 | 2 << 8, false, 0, 5},
+      // clamp u start 1, v start 2, u size 3, v size 1 (32-texel units)
+      {8 | 0x1321u << 16, true, 0x48, 2 | 2 << 2 | 32 << 4 | 128 << 14 | 64ull << 24 | 96ull << 34},
+  };
+  for (const Case& c : cases) {
+    ot_begin_frame(0);
+    SceneEffectItem* it = items({2});
+    it[0].texture = c.word;
+    it[0].texture_id = 0x33;
+    it[0].fov = 1.0f;
+    it[0].pos[1] = 500.0f;
+    it[0].colour = 0x80ffffff;
+    scrfx_draw();
+    const auto regs = registers(10);
+    std::vector<std::pair<uint32_t, uint64_t>> want = {
+        {0x06, vram_tex_regs(t, 0, 0)}, {0x4c, 0xff00000000080000ull}, {0x08, c.clamp}};
+    if (c.alpha) want.push_back({0x42, c.alpha_value});
+    want.push_back({0x47, 0x50000});
+    want.push_back({0x47, 0x517fd});
+    EXPECT_EQ(regs, want) << std::hex << c.word;
+    EXPECT_EQ(calls(10).size(), 2u);  // the projector's two packets; no receivers
+  }
+}
+
+TEST_F(SceneTest, ProjectedItemOffOrWithoutTextureDrawsNothing) {
+  test::BoxRecorder boxes;
+  texture();
+  SceneEffectItem* it = items({2, 1});
+  it[0].texture = 8;
+  it[0].texture_id = 0x33;
+  it[0].colour = 0x00ffffff;  // A = 0
+  scrfx_draw();
+  EXPECT_FALSE(linked(10));
+  it[0].colour = 0x80ffffff;
+  it[0].texture_id = 0x34;  // not registered
+  scrfx_draw();
+  EXPECT_FALSE(linked(10));
+  EXPECT_EQ(boxes.reports("class\\c_scrfx", 2948), 1u);
+}
+
+// The set-up lays a receiver per stage model and the caster targets into the work heap; the
+// projected item then calls the receiver's visible parts.
+TEST_F(SceneTest, SetupLaysReceiversAndCasterTargetsWhenThereIsRoom) {
+  stage_and_heap(0x100000);
+  items({2});
+  scrfx_setup();
+  StageScene* s = stage_scene();
+  EXPECT_EQ(s->receivers[0].enabled, 1u);
+  EXPECT_EQ(s->receivers[1].enabled, 0u);  // no second stage model
+  EXPECT_EQ(s->caster_room, 1);
+  EXPECT_NE(s->casters.begin_a[0], 0u);
+  // The rest of the block went back: the heap can give most of itself again.
+  EXPECT_GT(heap_largest_free(test_heap()), 0x80000u);
+
+  const TextureRecord* t = texture();
+  ASSERT_NE(t, nullptr);
+  auto* it = emu::to_ptr<SceneEffectItem>(s->items);
+  it[0].texture = 8;
+  it[0].texture_id = 0x33;
+  it[0].fov = 1.0f;
+  it[0].pos[1] = 500.0f;
+  it[0].colour = 0x80ffffff;
+  // A callback that draws every part untested, but the one whose stage-model twin is hidden.
+  s->callback = scrfx_callback_register([](uint32_t, uint32_t) { return int32_t(2); });
+  model_part(&scr_slot_model(0)->base, 1)->flags |= kPartHidden;
+  ot_begin_frame(0);
+  scrfx_draw();
+  const std::vector<uint32_t> c = calls(10);
+  ASSERT_EQ(c.size(), 4u);  // the projector's two packets, then parts 0 and 2
+  const Model* r = &s->receivers[0].base;
+  const uint32_t fb = g_System.buffer_index & 1;
+  EXPECT_EQ(c[2], model_part(r, 0)->chain[fb].chain_start);
+  EXPECT_EQ(c[3], model_part(r, 2)->chain[fb].chain_start);
+}
+
+TEST_F(SceneTest, SetupWithoutRoomOrItemsLeavesReceiversDisabled) {
+  test::BoxRecorder boxes;
+  struct Case {
+    uint32_t heap;
+    uint16_t area;
+    bool items;
+    uint32_t receiver;
+    uint8_t casters;
+  } cases[] = {
+      {0x100000, 0x100, false, 0, 1},  // no item list at set-up
+      {0x100000, 0x504, true, 0, 1},   // an area without receivers
+      {0x100000, 0x910, true, 1, 1},   // stage model 1 only is left out there
+      {0x1000, 0x100, true, 1, 0},     // room for the receiver only
+      {0x800, 0x100, true, 0, 0},      // room for neither
+  };
+  for (const Case& c : cases) {
+    scr_scene_reset();
+    g_AreaState.area = c.area;
+    stage_and_heap(c.heap);
+    if (c.items) items({3});
+    scrfx_setup();
+    EXPECT_EQ(stage_scene()->receivers[0].enabled, c.receiver) << c.heap << " " << c.area;
+    EXPECT_EQ(stage_scene()->caster_room, c.casters) << c.heap << " " << c.area;
+  }
+  EXPECT_EQ(boxes.reports("c_scrfx", 9104), 1u);
 }
 
 }  // namespace

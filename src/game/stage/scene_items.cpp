@@ -1,0 +1,87 @@
+// The effect items: projected textures (type 2) thrown onto the receiver models. The cast
+// shadows of types 3 to 10 need the casters' model drawing, which is not built yet: they draw
+// nothing.
+#include "class/c_system.h"
+#include "class/c_vram.h"
+#include "diag/dbg_output.h"
+#include "emu/vif/vif1.h"
+#include "game/stage/scene_packets.h"
+#include "game/stage/scene_passes.h"
+
+namespace sp = scene_packets;
+
+namespace {
+
+constexpr uint32_t kItemLimit = 4096;
+constexpr uint32_t kItemChainBytes = 2048;
+constexpr uint32_t kReceiverCallBytes = 16;
+constexpr const char* kAssertSource = "class\\c_scrfx";
+constexpr int kLineNoTexture = 2948;
+constexpr uint64_t kClampEdges = 5;
+constexpr uint64_t kAlphaAdd = 0x48, kAlphaBlend = 0x44;
+constexpr uint64_t kTestProjected = 0x50000, kTestNormal = 0x517fd;
+constexpr uint32_t kTexel32 = 32;
+
+// CLAMP_1 of the item's clamp word (the texture word's upper half; 0 clamps at the edges).
+uint64_t item_clamp(uint32_t word) {
+  const uint32_t half = word >> 16;
+  if (half == 0) return kClampEdges;
+  const uint64_t u0 = (half & 0xf) * kTexel32, v0 = ((half >> 4) & 0xf) * kTexel32;
+  const uint64_t us = ((half >> 8) & 0xf) * kTexel32, vs = ((half >> 12) & 0xf) * kTexel32;
+  return 2 | 2 << 2 | u0 << 4 | (u0 + us) << 14 | v0 << 24 | (v0 + vs) << 34;
+}
+
+uint32_t receiver_parts(const StageScene* s) {
+  uint32_t n = 0;
+  for (const SceneReceiverModel& r : s->receivers)
+    if (r.enabled) n += r.base.part_count;
+  return n;
+}
+
+void receivers_draw(StageScene* s, PacketBuilder* b, const ProjectorPass* pass, uint32_t key) {
+  const ReceiverDrawContext ctx{pass, s->restricted, scrfx_callback(s->callback), key};
+  for (SceneReceiverModel& r : s->receivers) receiver_draw(&r, b, ctx);
+}
+
+void projected_item(StageScene* s, const SceneEffectItem& item, uint32_t buffer) {
+  if ((item.colour >> 24) == 0) return;
+  const TextureRecord* t = vram_find_texture(item.texture & 0xff, item.texture_id);
+  if (t == nullptr) {
+    DbgReportOnce(kAssertSource, kLineNoTexture);
+    return;
+  }
+  ProjectorPass pass{};
+  const Vec4 at{item.pos[0], item.pos[1], item.pos[2], 1.0f};
+  const Vec4 to{item.target[0], item.target[1], item.target[2], 1.0f};
+  if (!projector_setup(&pass, at, to, item.fov, item.colour)) return;
+  PacketBuilder b;
+  if (!sp::open(&b, kItemChainBytes + receiver_parts(s) * kReceiverCallBytes)) return;
+  sp::call(&b, pass.packet[0]);
+  sp::call(&b, pass.packet[1]);
+  sp::vif(&b, VifCode::make(VifCmd::Flushe).raw);
+  GsAdItem regs[6];
+  uint32_t n = 0;
+  regs[n++] = {gsreg::kTex0_1, vram_tex_regs(t, 0, 0)};
+  regs[n++] = {gsreg::kFrame_1, scene_display_frame(buffer)};
+  regs[n++] = {gsreg::kClamp_1, item_clamp(item.texture)};
+  const uint32_t blend = (item.texture >> 8) & 0xff;
+  if (blend == 0) regs[n++] = {gsreg::kAlpha_1, kAlphaAdd};
+  if (blend == 1) regs[n++] = {gsreg::kAlpha_1, kAlphaBlend};
+  regs[n++] = {gsreg::kTest_1, kTestProjected};
+  sp::ad(&b, regs, n);
+  receivers_draw(s, &b, &pass, item.key);
+  const GsAdItem test{gsreg::kTest_1, kTestNormal};
+  sp::ad(&b, &test, 1);
+  DmaTag *first = nullptr, *closing = nullptr;
+  sp::close(&b, &first, &closing);
+  ot_link_chain(first, closing, kSceneItemLayer);
+}
+
+}  // namespace
+
+void scene_items_draw(StageScene* s, uint32_t buffer) {
+  const auto* items = emu::to_ptr<const SceneEffectItem>(s->items);
+  if (items == nullptr) return;
+  for (uint32_t i = 0; i < kItemLimit && items[i].type != kSceneItemEnd; ++i)
+    if (items[i].type == kSceneItemProjected) projected_item(s, items[i], buffer & 1);
+}
