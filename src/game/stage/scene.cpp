@@ -14,8 +14,8 @@ namespace {
 
 constexpr uint16_t kAreaBuiltinList = 0x00f;
 constexpr uint32_t kItemLimit = 4096;  // a list without its end item stops here
-constexpr int kLineNoScene = 9101;
-constexpr int kLineCallbacksFull = 9102;
+constexpr int kLineNoScene = 9201;
+constexpr int kLineCallbacksFull = 9202;
 constexpr const char* kModule = "c_scrfx";
 
 StageScene* g_scene = nullptr;

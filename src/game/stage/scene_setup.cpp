@@ -24,7 +24,7 @@ constexpr uint32_t kQw = 16;
 constexpr uint32_t kPartBytes = 400, kPartsSlack = 32, kPairBytes = 8;
 constexpr uint32_t kCasterTargetBytes = 8 * 40 * kQw + kQw;  // eight packets, aligned
 constexpr const char* kModule = "c_scrfx";
-constexpr int kLineNoRoom = 9104;
+constexpr int kLineNoRoom = 9204;
 
 uint32_t align16(uint32_t a) { return (a + 15) & ~15u; }
 

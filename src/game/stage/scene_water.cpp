@@ -26,7 +26,7 @@ constexpr uint32_t kPatchCol0 = 18, kPatchCol1 = 24;
 constexpr uint32_t kHoleRow0 = 42, kHoleRow1 = 45;
 constexpr uint32_t kHideRow0 = 41, kHideRow1 = 43, kShowRow1 = 46;
 constexpr uint32_t kColourShown = 0x80000000u;
-constexpr int kLineNoTexture = 9103;
+constexpr int kLineNoTexture = 9203;
 
 uint32_t vif_flush() { return VifCode::make(VifCmd::Flush).raw; }
 

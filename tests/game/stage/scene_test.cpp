@@ -97,8 +97,8 @@ class SceneTest : public ::testing::Test {
         a += 16 * (qwc + 1);
       } else if (id == 2) {
         a = q[1];
-      } else if (id == 5) {
-        a += 16;  // calls are not followed
+      } else if (id == 5 || id == 3) {
+        a += 16;  // calls and references are not followed
       } else {
         break;
       }
@@ -120,7 +120,9 @@ class SceneTest : public ::testing::Test {
       else if (id == 5) {
         out.push_back(q[1]);
         a += 16;
-      } else
+      } else if (id == 3)
+        a += 16;
+      else
         break;
     }
     return out;
@@ -416,7 +418,102 @@ TEST_F(SceneTest, SetupWithoutRoomOrItemsLeavesReceiversDisabled) {
     EXPECT_EQ(stage_scene()->receivers[0].enabled, c.receiver) << c.heap << " " << c.area;
     EXPECT_EQ(stage_scene()->caster_room, c.casters) << c.heap << " " << c.area;
   }
-  EXPECT_EQ(boxes.reports("c_scrfx", 9104), 1u);
+  EXPECT_EQ(boxes.reports("c_scrfx", 9204), 1u);
+}
+
+// The screen chain: live drops between their begin and end packets with the display restored,
+// then with the band flag the scan lines and the band.
+TEST_F(SceneTest, ScreenChainCallsDropsAndScanLines) {
+  g_System.resident_top = 0x01000000;
+  stage_and_heap(0x100000);
+  scrfx_setup();
+  StageScene* s = stage_scene();
+  const uint32_t b = g_System.buffer_index & 1;
+  ASSERT_NE(s->screen.scan_lines[b], 0u);
+  s->band = 1;
+  scrfx_drops_reset();
+  ot_begin_frame(0);
+  scrfx_draw();
+  EXPECT_EQ(calls(13), std::vector<uint32_t>{s->screen.scan_lines[b]});
+
+  ASSERT_NE(scrfx_drop_add(100, 100, 20), nullptr);
+  s->band = 0;
+  ot_begin_frame(0);
+  scrfx_draw();
+  EXPECT_EQ(calls(13), (std::vector<uint32_t>{s->screen.drop_begin[b], s->screen.drop_end[b]}));
+  const auto regs = registers(13);
+  ASSERT_GE(regs.size(), 2u);
+  EXPECT_EQ(regs[regs.size() - 2], (std::pair<uint32_t, uint64_t>{0x18, 0x790000007000ull}));
+  EXPECT_EQ(regs.back(), (std::pair<uint32_t, uint64_t>{0x4c, 0xff00000000080000ull}));
+}
+
+// Draw mode 4: the target cleared, the mirrored matrices of the other buffer's view packet, the
+// eight slots that the stage's opaque parts fill, the current buffer's matrices restored, then
+// the grid drawn with the target as its texture.
+TEST_F(SceneTest, MirrorPassUploadsMirroredMatricesAndDrawsTheStageIntoItsSlots) {
+  g_AreaState.area = 0x00f;
+  scr_scene_reset();
+  stage_and_heap(0x100000);
+  water_set_heap_source(test_heap);
+  auto* surface = emu::to_ptr<WaterSurface>(kWatersAt);
+  std::memset(static_cast<void*>(surface), 0, 2 * sizeof(WaterSurface));
+  surface->kind = 1;
+  surface->draw_mode = 4;
+  surface->min[0] = 0, surface->min[1] = 100, surface->min[2] = 0;
+  surface->max[0] = 400, surface->max[1] = 100, surface->max[2] = 400;
+  surface->columns = 4;
+  surface->rows = 4;
+  scrfx_set_stage_data(stage_scene()->items, kWatersAt, 0);
+  scrfx_setup();
+  water_set_heap_source(nullptr);
+  ASSERT_TRUE(water_grid_ready(surface));
+  ViewObject* view = view_object();
+  Vu0IdentityMatrix(view->packets[1].clip);
+  Vu0IdentityMatrix(view->packets[1].world_to_screen);
+  view->packets[0].clip.row[0].x = 7.0f;  // the current buffer's, restored after the slots
+  Vu0ClipPlaneMatrix = Mat4{};
+  ot_begin_frame(0);
+  scrfx_draw();
+
+  // The unpacks to VU1 1008 and 1012: mirrored first, then the current buffer's.
+  std::vector<uint32_t> clip_uploads, slot_heads;
+  const uint32_t stop = addr(&ot_table(0)[11]);
+  uint32_t a = w(addr(&ot_table(0)[10]))[1];
+  for (int k = 0; k < 400 && a != stop; ++k) {
+    const uint32_t* q = w(a);
+    const uint32_t id = (q[0] >> 28) & 7, qwc = q[0] & 0xffff;
+    if (id == 1 && q[3] == 0x6c0403f0u) clip_uploads.push_back(a + 16);
+    if (id == 2 && q[1] != a + 16 && slot_heads.empty() && !clip_uploads.empty())
+      slot_heads.push_back(q[1]);
+    if (id == 1)
+      a += 16 * (qwc + 1);
+    else if (id == 2 || id == 3)
+      a = id == 2 ? q[1] : a + 16;
+    else if (id == 5)
+      a += 16;
+    else
+      break;
+  }
+  ASSERT_EQ(clip_uploads.size(), 2u);
+  const auto* mirrored = emu::to_ptr<const Mat4>(clip_uploads[0]);
+  EXPECT_EQ(mirrored->row[1].y, -1.0f);
+  EXPECT_EQ(mirrored->row[3].y, 200.0f);  // twice the water level
+  EXPECT_EQ(emu::to_ptr<const Mat4>(clip_uploads[1])->row[0].x, 7.0f);
+  // A slot leads off to the stage pass: its header sends the FOGCOL/CLAMP packet first.
+  ASSERT_EQ(slot_heads.size(), 1u);
+  EXPECT_EQ(w(slot_heads[0])[0], 0x30000003u);
+  EXPECT_EQ(w(slot_heads[0])[1], scr_slot_model(0)->base.buffer[0].header_gif);
+  // The target's clear and the texture of the grid's draw.
+  bool target = false, tex0 = false;
+  for (const auto& r : registers(10)) {
+    target |= r.first == 0x4c && r.second == 0x0a040010u;
+    tex0 |= r.first == 0x06 && r.second == 0x1e0a10200ull;
+  }
+  EXPECT_TRUE(target);
+  EXPECT_TRUE(tex0);
+  const std::vector<uint32_t> c = calls(10);
+  ASSERT_FALSE(c.empty());
+  EXPECT_EQ(c.back(), water_grid_packets(surface, 0).end);
 }
 
 }  // namespace
