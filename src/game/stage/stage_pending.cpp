@@ -1,2 +1,1 @@
 #include "game/stage/stage_services.h"
-
