@@ -1,1 +1,2 @@
 #include "game/stage/stage_services.h"
+
