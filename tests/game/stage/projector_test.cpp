@@ -310,3 +310,25 @@ TEST_F(Receiver, HiddenPartsOrHiddenTwinsAreNeverDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A part chain sent as the pass sends it: the inert material reaches the GS, the part's texture
+// never does, and its vertices are unpacked to VU1 for the pass's micro program.
+TEST_F(Receiver, APartChainKeepsThePassTextureAndUnpacksTheVertices) {
+  EmuGsRegisters().tex0[0] = GsTex0{0x1234};
+  PacketBuilder b;
+  PktInit(&b, emu::to_ptr<void>(kChainAt));
+  PktOpenDmaCall(&b, model_part(&r->base, 0)->chain[0].chain_start, 0);
+  stagegs::end(&b);
+  send(kChainAt);
+  EXPECT_EQ(EmuGsRegisters().prim.raw, 0x5cu);
+  EXPECT_EQ(EmuGsRegisters().tex0[0].raw, 0x1234u);
+  EXPECT_EQ(EmuGsRegisters().test[0].raw, 0u);  // the test value went to the argument register
+  // The batch's GIF tag at VU1 0: four vertices, EOP, three registers ST, RGBAQ, XYZF2.
+  EXPECT_EQ(EmuVu1().data[0][0] & 0xffff, 0x8004u);
+  EXPECT_EQ(EmuVu1().data[0][2], 0x412u);
+  EXPECT_NE(std::find(render.events.begin(), render.events.end(), "mscnt 0"), render.events.end());
+}
+
+}  // namespace
