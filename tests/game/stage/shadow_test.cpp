@@ -168,6 +168,10 @@ TEST_F(Shadow, NothingIsDrawnWithoutWhatTheShadowNeeds) {
       {"model flag 8", [](ShadowSubject&, Model& m) { m.flags = 0x8; }},
       {"no model", [](ShadowSubject& s, Model&) { s.model = nullptr; }},
       {"shadows off", [](ShadowSubject&, Model&) { g_System.state_a = 0x10000000; }},
+      {"vertical ground plane",
+       [](ShadowSubject& s, Model&) {
+         s.plane = Vec4{1, 0, 0, 0};
+       }},
       {"area 0x802, q below 0.8",
        [](ShadowSubject& s, Model&) {
          g_AreaState.area = 0x802;
