@@ -103,6 +103,8 @@ void shadow_joints_draw(const ShadowSubject& o) {
   if (kind_is(o, 3, 0x1a)) ox = oz = 0.0f;
   const Vec4& pl = o.plane;
   const float q = 1.0f / pl.y;
+  // A vertical (or broken) plane has no height to drop the corners by.
+  if (!std::isfinite(q)) return;
   const uint16_t area = g_AreaState.area;
   const uint32_t layer = (area == 0x050 || area == 0x500) ? kLayerLate : kLayer;
   if (area == 0x802 && q < 0.8f) return;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "base/calc.h"
@@ -12,6 +13,7 @@
 #include "class/c_system.h"
 #include "emu/gs_doubles.h"
 #include "emu/memory/console_memory.h"
+#include "fixtures/fixtures.h"
 #include "game/stage/area_state.h"
 #include "game/stage/view.h"
 
@@ -166,6 +168,10 @@ TEST_F(Shadow, NothingIsDrawnWithoutWhatTheShadowNeeds) {
       {"model flag 8", [](ShadowSubject&, Model& m) { m.flags = 0x8; }},
       {"no model", [](ShadowSubject& s, Model&) { s.model = nullptr; }},
       {"shadows off", [](ShadowSubject&, Model&) { g_System.state_a = 0x10000000; }},
+      {"vertical ground plane",
+       [](ShadowSubject& s, Model&) {
+         s.plane = Vec4{1, 0, 0, 0};
+       }},
       {"area 0x802, q below 0.8",
        [](ShadowSubject& s, Model&) {
          g_AreaState.area = 0x802;
@@ -251,6 +257,43 @@ TEST_F(Shadow, AttachingAMeshScalesItsVerticesOnce) {
   EXPECT_FLOAT_EQ(g0[3], 7.0f);  // w is left alone
   EXPECT_FLOAT_EQ(g1[4], -4.0f);
   EXPECT_FLOAT_EQ(g1[6], 6.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// The mesh shadow record of a model: parts of group 2 move to the translucent pass.
+TEST(ShadowMesh, GroupTwoPartsGoToTheTranslucentPass) {
+  emu::mem_clear_all();
+  g_System = SystemObject{};
+  ASSERT_TRUE(sys_static_blocks_init());
+  struct Case {
+    std::vector<uint8_t> groups;
+    uint32_t translucent_parts;
+  };
+  for (const Case& c : {Case{{1, 2, 3}, 1}, Case{{1, 4}, 0}}) {
+    fixture::ModelChunkSpec spec;
+    spec.parts.resize(c.groups.size());
+    for (size_t i = 0; i < c.groups.size(); ++i) spec.parts[i].groups = c.groups[i];
+    const fixture::Bytes b = fixture::model_chunk(spec);
+    std::memcpy(emu::to_ptr<uint8_t>(kModelAt + 0x10000), b.data(), b.size());
+    Model* m = emu::to_ptr<Model>(kModelAt);
+    *m = Model{};
+    model_init(m, kModelAt + 0x10000, nullptr, kModelAt + 0x20000, 0);
+    MeshShadow rec{};
+    rec.enabled = 7;
+    shadow_mesh_init(&rec, m, nullptr, 0);
+    EXPECT_EQ(rec.strength, 1.0f);
+    EXPECT_EQ(rec.model, kModelAt);
+    EXPECT_EQ(rec.one, 1u);
+    EXPECT_EQ(rec.enabled, 0u);
+    EXPECT_EQ(rec.translucent_parts, c.translucent_parts);
+    for (size_t i = 0; i < c.groups.size(); ++i)
+      EXPECT_EQ((model_part(m, uint32_t(i))->flags & kPartMaskTranslucent) != 0,
+                (c.groups[i] & 2) != 0)
+          << i;
+  }
 }
 
 }  // namespace
