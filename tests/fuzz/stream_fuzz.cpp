@@ -161,30 +161,36 @@ void write_files(Reader& in) {
 SystemObject g_fresh_system;
 bool g_carved = false;
 
-// How far the last input's raw copies and stream reads may have reached past kRawAt, and its
-// lent prefetch areas past kPrefetchArea.
+// How far the last input's raw copies and stream reads may have reached past kRawAt, its lent
+// prefetch areas past kPrefetchArea and its callbacks' allocations past kArena.
 uint32_t g_raw_reach = 0;
 uint32_t g_prefetch_reach = 0;
+uint32_t g_arena_reach = 0;
+
+uint32_t page_end(uint32_t from, uint32_t reach) { return (from + reach + 0xfffu) & ~0xfffu; }
 
 void clear_main_memory() {
-  // Main memory's pages back, zero, but for the main cache's, the raw copies' and the lent
-  // areas', which are zeroed in place: the cache build touches every one of the cache's pages,
-  // a raw copy every one of its file's and an area's drop every one of the area's, and faulting
-  // them in afresh per input was most of the run. The rest (sparse allocations, anything a
-  // stray write reached) is given back.
-  static_assert(kRawAt + kMaxFile + kLoaderSectorSize <= kPrefetchArea);
+  // The regions an input writes (the callbacks' arena, the raw copies', the lent areas', the main
+  // cache's) keep their pages and are zeroed in place as far as the last input reached: beyond
+  // that they are zero still. Giving their pages back instead made the next input fault every
+  // page in afresh (an area's drop reads every quadword of it, a raw copy writes every page of
+  // its file), which was most of the run. The rest of main memory, which only a stray write
+  // reaches, is given back; its pages are not there, so that costs little.
+  constexpr uint32_t kRawEnd = kRawAt + kMaxFile + kLoaderSectorSize;
+  static_assert(kRawEnd <= kPrefetchArea);
   constexpr uint32_t kKept = emu::kMainBase + emu::kMainSize - kCacheBytes - 0x1000;
   static_assert(kPrefetchArea + kPrefetchSize <= kKept);
-  const uint32_t raw_end = (kRawAt + g_raw_reach + 0xfffu) & ~0xfffu;
-  const uint32_t prefetch_end = (kPrefetchArea + g_prefetch_reach + 0xfffu) & ~0xfffu;
-  fuzz::release_console(emu::kMainBase, kRawAt);
-  fuzz::zero_console(kRawAt, raw_end);
-  fuzz::release_console(raw_end, kPrefetchArea);
-  fuzz::zero_console(kPrefetchArea, prefetch_end);
-  fuzz::release_console(prefetch_end, kKept);
+  static_assert(kArena + kArenaSize == kRawAt);
+  fuzz::release_console(emu::kMainBase, kArena);
+  fuzz::zero_console(kArena, page_end(kArena, g_arena_reach));
+  fuzz::zero_console(kRawAt, page_end(kRawAt, g_raw_reach));
+  fuzz::release_console(page_end(kRawEnd, 0), kPrefetchArea);
+  fuzz::zero_console(kPrefetchArea, page_end(kPrefetchArea, g_prefetch_reach));
+  fuzz::release_console(kPrefetchArea + kPrefetchSize, kKept);
   fuzz::zero_console(kKept, emu::kMainBase + emu::kMainSize);
   g_raw_reach = 0;
   g_prefetch_reach = 0;
+  g_arena_reach = 0;
 }
 
 void start_loader() {
@@ -316,6 +322,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     loader_service();
   check_guards();
   AdxfCloseOpenHandles();
+  g_arena_reach = g_next - kArena + kGuard;  // the last trailing guard lies past g_next
   // Raw copies and stream reads reach as far as the longest file, or a stream's sixteen
   // sectors.
   size_t longest = 16 * kLoaderSectorSize;

@@ -1,5 +1,10 @@
 #include "platform/os/path_resolve.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
 #include <system_error>
@@ -23,25 +28,57 @@ bool is_drive(std::string_view part) {
          ((part[0] >= 'A' && part[0] <= 'Z') || (part[0] >= 'a' && part[0] <= 'z'));
 }
 
-// The name in folder that equals part: the exact spelling when it is there, else the first
-// match ignoring case in byte order (so the choice does not depend on the listing's order),
-// else part itself.
-std::string match_part(const fs::path& folder, const std::string& part) {
-  std::error_code ec;
-  if (fs::exists(fs::symlink_status(folder / part, ec))) return part;
-  std::string best;
-  bool found = false;
-  fs::directory_iterator it(folder, ec);
-  if (ec) return part;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    std::string name = it->path().filename().string();
-    if (equal_ignoring_case(name, part) && (!found || name < best)) {
-      best = name;
-      found = true;
+// A part as found in its folder: the spelling on disk, and whether it is there and a link.
+struct Found {
+  std::string name;
+  bool exists = false;
+  bool link = false;
+};
+
+// Whether path (a name, as the kernel takes it) is there, and a link.
+bool stat_link(const std::string& path, bool& link) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return false;
+  link = S_ISLNK(st.st_mode);
+  return true;
+}
+
+// The name in folder (a path string ending in '/', or empty for the working folder) that equals
+// part: the exact spelling when it is there, else the first match ignoring case in byte order (so
+// the choice does not depend on the listing's order), else part itself, not there. The folder is
+// read with getdents64 into a buffer on the stack: a game opens files that are not there often
+// (optional data, retries), and a listing through the library's directory iterator cost a heap
+// buffer and a path object per entry, more than the open it came before.
+Found match_part(std::string& folder, const std::string& part) {
+  Found f{part};
+  const size_t folder_size = folder.size();
+  folder += part;
+  f.exists = stat_link(folder, f.link);
+  folder.resize(folder_size);
+  if (f.exists) return f;
+  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return f;
+  alignas(8) char buffer[8192];
+  for (;;) {
+    const ssize_t n = getdents64(fd, buffer, sizeof(buffer));
+    if (n <= 0) break;
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
+      at += e->d_reclen;
+      std::string_view name(e->d_name);
+      if (!equal_ignoring_case(name, part) || (f.exists && name >= f.name)) continue;
+      f.name = name;
+      f.exists = true;
+      f.link = e->d_type == DT_LNK;
+      if (e->d_type == DT_UNKNOWN) {
+        folder += name;
+        stat_link(folder, f.link);
+        folder.resize(folder_size);
+      }
     }
   }
-  return found ? best : part;
+  close(fd);
+  return f;
 }
 
 }  // namespace
@@ -64,17 +101,26 @@ std::optional<fs::path> resolve_relative(const fs::path& root, std::string_view 
     }
     i = j + 1;
   }
-  fs::path folder = root;
+  // The folder searched for the next part, as one growing string: a path object per part cost
+  // an allocation or two each.
+  std::string folder = root.native();
+  if (!folder.empty() && folder.back() != '/') folder += '/';
   fs::path relative;
+  bool on_disk = true;
   for (const std::string& part : parts) {
-    std::string name = match_part(folder, part);
-    folder /= name;
-    relative /= name;
+    if (!on_disk) {
+      // Nothing lies below a part that is not there: the rest keeps its spelling.
+      relative /= part;
+      continue;
+    }
+    Found f = match_part(folder, part);
     // Checked part by part, so a folder is searched for the next part only once it is known to
     // be no link.
-    std::error_code ec;
-    if (links == Links::Refuse && fs::is_symlink(fs::symlink_status(folder, ec)))
-      return std::nullopt;
+    if (links == Links::Refuse && f.link) return std::nullopt;
+    on_disk = f.exists;
+    folder += f.name;
+    folder += '/';
+    relative /= f.name;
   }
   return relative;
 }

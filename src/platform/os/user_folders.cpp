@@ -22,10 +22,16 @@ fs::path home_folder() {
 }  // namespace
 
 fs::path program_folder() {
+  // The executable's link is read once: the data folder lies under its folder, and a link read
+  // per file opened cost more than the open.
+  static const fs::path exe_folder = [] {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : exe.parent_path();
+  }();
+  if (!exe_folder.empty()) return exe_folder;
   std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return fs::current_path(ec);
-  return exe.parent_path();
+  return fs::current_path(ec);
 }
 
 fs::path data_folder() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -76,6 +77,28 @@ TEST_F(PathResolve, RefusesLinksBelowTheRootWhenAsked) {
   ASSERT_TRUE(rel.has_value());
   EXPECT_EQ(*rel, fs::path("area") / "area100.ldt");
   EXPECT_EQ(os::resolve_relative(root_, "", os::Links::Refuse), fs::path());
+}
+
+// A folder of more entries than one read of it returns: a name is matched wherever its entry
+// falls in the listing, and one that is not there keeps its spelling.
+TEST_F(PathResolve, FindsNamesThroughALongListing) {
+  const fs::path folder = root_ / "Image" / "many";
+  fs::create_directories(folder);
+  char name[64];
+  for (int i = 0; i < 600; ++i) {
+    std::snprintf(name, sizeof(name), "Entry_%03d_with_a_name_long_enough_to_fill.bin", i);
+    std::ofstream(folder / name) << "x";
+  }
+  for (int i : {0, 299, 599}) {
+    std::snprintf(name, sizeof(name), "IMAGE\\MANY\\ENTRY_%03d_WITH_A_NAME_LONG_ENOUGH_TO_FILL.BIN",
+                  i);
+    auto p = os::resolve_relative(root_, name);
+    ASSERT_TRUE(p.has_value()) << name;
+    std::snprintf(name, sizeof(name), "Entry_%03d_with_a_name_long_enough_to_fill.bin", i);
+    EXPECT_EQ(*p, fs::path("Image") / "many" / name);
+  }
+  EXPECT_EQ(os::resolve_relative(root_, "image\\MANY\\Entry_600.bin"),
+            fs::path("Image") / "many" / "Entry_600.bin");
 }
 
 }  // namespace
