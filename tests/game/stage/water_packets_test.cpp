@@ -205,3 +205,58 @@ TEST_F(WaterPackets, AFollowingSurfaceTakesTheAreaLevelIntoItsGridAndDrawPacket)
 }
 
 }  // namespace
+
+namespace {
+
+// World to screen: a tenth of the world, moved to the screen's centre, w = 1.
+Mat4 tenth() {
+  Mat4 m{};
+  m.row[0] = {0.1f, 0, 0, 0};
+  m.row[1] = {0, 0.1f, 0, 0};
+  m.row[2] = {0, 0, 0.1f, 0};
+  m.row[3] = {2048, 2048, 0, 1};
+  return m;
+}
+
+size_t kicked_vertices(const test::RecordingRenderManager& r) {
+  size_t n = 0;
+  for (const test::Kick& k : r.kicks) n += k.vertices.size();
+  return n;
+}
+
+TEST_F(WaterPackets, FloorPatchesByArea) {
+  struct Case {
+    uint16_t area;
+    bool built;
+    size_t vertices;
+    size_t flushes;
+    float first_x, first_z;  // world position of the strip's first vertex
+  } cases[] = {{0x300, true, 128, 0, 1500, 3500},
+               {0x030, true, 128, 0, 1500, 3500},
+               {0x30a, true, 128, 2, 4000, -500},
+               {0x400, true, 0, 0, 0, 0},
+               {0x123, false, 0, 0, 0, 0}};
+  for (const Case& c : cases) {
+    set_area(c.area);
+    sys_arena_select();
+    EmuGsReset();
+    render.kicks.clear();
+    render.events.clear();
+    const uint32_t patch = water_floor_patch_build(tenth());
+    EXPECT_EQ(patch != 0, c.built) << std::hex << c.area;
+    if (!patch) continue;
+    send({patch});
+    EXPECT_EQ(kicked_vertices(render), c.vertices) << std::hex << c.area;
+    EXPECT_EQ(std::count(render.events.begin(), render.events.end(), "texflush"),
+              ptrdiff_t(c.flushes));
+    if (!c.vertices) continue;
+    EXPECT_EQ(EmuGsRegisters().clamp[0], 5u);
+    const GsVertex& v = render.kicks.front().vertices.front();
+    EXPECT_EQ(v.x, int32_t((2048 + 0.1f * c.first_x) * 16));
+    EXPECT_EQ(v.y, int32_t((2048 - 50) * 16));
+    EXPECT_EQ(v.z, uint32_t(int32_t(0.1f * c.first_z)));
+    EXPECT_EQ(v.rgba, 0x00800080u);
+  }
+}
+
+}  // namespace
