@@ -313,4 +313,24 @@ TEST_F(WaterFixture, ImpulseRadiusCountsTimersOfCellsInReach) {
   EXPECT_EQ(colour(s, 0, 0), 72u | 56u << 8 | 0x30u << 16 | 0x80u << 24);
 }
 
+TEST_F(WaterFixture, DisturbancesAimedPastASmallGridTouchNothingOutsideIt) {
+  test::BoxRecorder boxes;
+  for (uint16_t area : {0x070, 0x110, 0x400, 0x403, 0x204, 0x075, 0x014, 0x053}) {
+    make_heap(kHeapSize);
+    set_area(area);
+    g_System.fast_random[0] = 0x1234;
+    WaterSurface rec = small();
+    rec.min[0] = -6000;
+    WaterSurface* s = place({rec});
+    ASSERT_TRUE(water_grid_setup(s));
+    // The tables lie right behind the grids: a stray write would land in them.
+    const std::vector<uint8_t> tables(emu::to_ptr<uint8_t>(s->grid.cells),
+                                      emu::to_ptr<uint8_t>(s->grid.cells) + 12 * 12);
+    frames(s, 80);
+    EXPECT_EQ(std::memcmp(emu::to_ptr<uint8_t>(s->grid.cells), tables.data(), tables.size()), 0)
+        << std::hex << area;
+  }
+  EXPECT_EQ(boxes.reports("class\\c_water", 570), 1u);
+}
+
 }  // namespace
