@@ -108,6 +108,7 @@ WaterSurface* water_add_impulse(const Vec4& point, float strength) {
 }
 
 void water_add_impulse_radius(const Vec4& point, float radius, float value) {
+  if (!(radius >= 0.0f)) return;  // a negative or undefined reach touches no cell
   for (WaterSurface* s = water::first(g_list); s; s = water::next(s)) {
     const WaterGrid& g = s->grid;
     if (!water_grid_ready(s) || !g.timer || !water::contains(*s, point)) continue;

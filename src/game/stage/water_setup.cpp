@@ -125,6 +125,7 @@ bool water_grid_setup(WaterSurface* s) {
 }
 
 void water_surfaces_setup() {
+  water::reset_shared_counters();
   for (WaterSurface* s = water::first(water_surface_list()); s; s = water::next(s))
     water_grid_setup(s);
 }
