@@ -12,7 +12,6 @@ void scr_slot_draw(int32_t slot);
 void texanim_clear_all();
 void texanim_flipbooks_step();
 void texanim_uv_scrolls_step();
-void water_surfaces_setup();
 void shadow_texture_setup();
 void bg_reset();
 void bg_off();

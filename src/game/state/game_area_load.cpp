@@ -22,6 +22,7 @@
 #include "game/screenfx/screenfx_services.h"
 #include "game/sound/sound_services.h"
 #include "game/stage/area_state.h"
+#include "game/stage/scene.h"
 #include "game/stage/stage_frame.h"
 #include "game/stageobj/stageobj_flow.h"
 #include "game/state/game_state.h"
@@ -137,7 +138,8 @@ void start_the_area(GameRecord& r) {
   pl_special_mode_end(player);
   pl_motion_bank_bind(player);
   obj_create_by_class(1, 6, 0);
-  water_surfaces_setup();
+  // The stage scene's set-up lays out the area's water surfaces with its receivers and drops.
+  scrfx_setup();
   pl_hp_band_update(player);
   const uint16_t area = g_AreaState.area;
   if ((area == 0xE00 || area == 0xE01) && g_MessageScreen.mode == 2)
