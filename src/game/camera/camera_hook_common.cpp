@@ -66,8 +66,9 @@ void cam_hook_keep_within(Vec4& p, float cx, float cz, float radius) {
 
 float cam_hook_ground(const Vec4& p, float base) {
   float g = base;
+  Vec4 plane;
   CollisionWorld* world = collision_world();
-  if (!world || collision_ground_height(world, p, &g, nullptr) != 0) g = base;
+  if (!world || collision_ground_height(world, p, &g, &plane) != 0) g = base;
   return std::max(g, base);
 }
 
