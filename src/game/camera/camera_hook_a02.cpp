@@ -50,14 +50,7 @@ int32_t cam_hook_a02(CameraController* ctrl) {
     ctrl->started = 0;
     game_flag_set(kFlagFirstRun);
   }
-  if (ctrl->started) {
-    point_move_toward(camera->target, t, 18.0f, 10.0f);
-    point_move_toward(camera->eye, eye, 8.0f, 30.0f);
-  } else {
-    camera->target = t;
-    camera->eye = eye;
-    ctrl->started = 1;
-  }
+  cam_hook_follow(ctrl, camera, t, eye, 8.0f, 30.0f);
   cam_set_mode(camera, 0);
   return ctrl->started;
 }

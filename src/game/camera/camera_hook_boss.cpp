@@ -66,21 +66,14 @@ int32_t cam_boss_framing(CameraController* ctrl, const CamBossSpec& spec) {
   Vec4 eye = behind(p, b, -50.0f - (b.y - spec.base - 100.0f), -350.0f, yaw);
   const float ground = cam_hook_ground(eye, spec.base);
   eye.y = std::clamp(p.y + 130.0f - (b.y - ground - 185.0f) * 0.6f, spec.y_low, spec.y_high);
-  if (ctrl->started) {
-    if (probe_touches_wall(ctrl, player, spec.probe_radius)) {
-      Vec4 aim = cam_hook_turn(Vec4{0.0f, 0.0f, spec.probe_radius, 0.0f},
-                               atan2_angle12(p.x - b.x, p.z - b.z));
-      aim = Vec4{p.x + aim.x, std::clamp(p.y, spec.y_low, spec.y_high), p.z + aim.z, 1.0f};
-      point_move_toward(camera->eye, aim, 8.0f, 60.0f);
-      camera->target = b;
-    } else {
-      point_move_toward(camera->target, b, 18.0f, 10.0f);
-      point_move_toward(camera->eye, eye, 18.0f, 30.0f);
-    }
-  } else {
+  if (ctrl->started && probe_touches_wall(ctrl, player, spec.probe_radius)) {
+    Vec4 aim = cam_hook_turn(Vec4{0.0f, 0.0f, spec.probe_radius, 0.0f},
+                             atan2_angle12(p.x - b.x, p.z - b.z));
+    aim = Vec4{p.x + aim.x, std::clamp(p.y, spec.y_low, spec.y_high), p.z + aim.z, 1.0f};
+    point_move_toward(camera->eye, aim, 8.0f, 60.0f);
     camera->target = b;
-    camera->eye = eye;
-    ctrl->started = 1;
+  } else {
+    cam_hook_follow(ctrl, camera, b, eye, 18.0f, 30.0f);
   }
   cam_set_mode(camera, 0);
   return ctrl->started;

@@ -33,12 +33,7 @@ void orbit(CameraController* ctrl, Camera* camera, const GameObject* player,
   if (cam_hook_joint(subject, 0).y > 700.0f) spec.pitch_goal = 50;
   const Vec4 p{player->position.x, player->position.y, player->position.z, 1.0f};
   const Vec4 s{subject->position.x, subject->position.y, subject->position.z, 1.0f};
-  cam_orbit_step(ctrl, camera, p, s, spec, ctrl->started);
-  if (!ctrl->started) {
-    cam_orbit_start(camera, -270, 4445, 988.91f, cam_orbit_point(p, s, spec));
-    ctrl->started = 1;
-  }
-  cam_set_mode(camera, 5);
+  cam_orbit_arena(ctrl, camera, p, s, spec);
   cam_hook_keep_within(camera->eye, kAnchorX, kAnchorZ, 450.0f);
   camera->eye.y = std::clamp(camera->eye.y, 650.0f, 880.0f);
 }

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "base/calc.h"
+#include "game/camera/camera.h"
 #include "game/camera/camera_hooks.h"
 #include "game/camera/camera_hooks_common.h"
 #include "game/object/collision_probe.h"
@@ -108,6 +109,28 @@ void cam_orbit_step(CameraController* ctrl, Camera* camera, const Vec4& player, 
   if (d > spec.window_from)
     angle_window_step(camera->yaw, cam_orbit_yaw(player, subject), spec.window, spec.window_div);
   point_move_toward(camera->target, cam_orbit_point(player, subject, spec), 10.0f, 18.0f);
+}
+
+void cam_orbit_arena(CameraController* ctrl, Camera* camera, const Vec4& player,
+                     const Vec4& subject, const CamOrbitSpec& spec) {
+  cam_orbit_step(ctrl, camera, player, subject, spec, ctrl->started);
+  if (!ctrl->started) {
+    cam_orbit_start(camera, -270, 4445, 988.91f, cam_orbit_point(player, subject, spec));
+    ctrl->started = 1;
+  }
+  cam_set_mode(camera, 5);
+}
+
+void cam_hook_follow(CameraController* ctrl, Camera* camera, const Vec4& target, const Vec4& eye,
+                     float eye_div, float eye_max) {
+  if (ctrl->started) {
+    point_move_toward(camera->target, target, 18.0f, 10.0f);
+    point_move_toward(camera->eye, eye, eye_div, eye_max);
+    return;
+  }
+  camera->target = target;
+  camera->eye = eye;
+  ctrl->started = 1;
 }
 
 void cam_orbit_start(Camera* camera, int32_t pitch, int32_t yaw, float distance,

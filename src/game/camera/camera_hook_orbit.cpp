@@ -66,12 +66,7 @@ int32_t cam_hook_309(CameraController* ctrl) {
   GameObject* subject = cam_hook_subject(cam_hook_first_enemy(10));
   if (!subject || !player || !camera) return 0;
   const Vec4 p = flat(player->position), s = flat(subject->position);
-  cam_orbit_step(ctrl, camera, p, s, kOrbit309, ctrl->started);
-  if (!ctrl->started) {
-    cam_orbit_start(camera, -270, 4445, 988.91f, cam_orbit_point(p, s, kOrbit309));
-    ctrl->started = 1;
-  }
-  cam_set_mode(camera, 5);
+  cam_orbit_arena(ctrl, camera, p, s, kOrbit309);
   cam_hook_keep_within(camera->eye, kAnchor309X, kAnchor309Z, 570.0f);
   camera->eye.y = std::clamp(camera->eye.y, 300.0f, 530.0f);
   cam_set_mode(camera, 0);

@@ -57,6 +57,15 @@ Vec4 cam_orbit_point(const Vec4& player, const Vec4& subject, const CamOrbitSpec
 void cam_orbit_start(Camera* camera, int32_t pitch, int32_t yaw, float distance,
                      const Vec4& target);
 
+// The orbit of a boss arena: the steps of a started camera, else the arena's start view (pitch
+// -270, yaw 4445, distance 988.91, on the target point); then mode 5.
+void cam_orbit_arena(CameraController* ctrl, Camera* camera, const Vec4& player,
+                     const Vec4& subject, const CamOrbitSpec& spec);
+// Started: the camera target moves toward target by (18, 10), the eye toward eye by (eye_div,
+// eye_max); else both are set and the controller has started.
+void cam_hook_follow(CameraController* ctrl, Camera* camera, const Vec4& target, const Vec4& eye,
+                     float eye_div, float eye_max);
+
 // The boss framing from behind the player.
 struct CamBossSpec {
   uint32_t flag_on, flag_off, first_run;
