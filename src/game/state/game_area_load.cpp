@@ -23,6 +23,7 @@
 #include "game/sound/sound_services.h"
 #include "game/stage/area_state.h"
 #include "game/stage/stage_frame.h"
+#include "game/stageobj/object_services.h"
 #include "game/stageobj/stageobj_flow.h"
 #include "game/state/game_state.h"
 #include "game/state/state_camera.h"
