@@ -120,7 +120,10 @@ void step3(GameRecord& r) {
 
 void step4(GameRecord& r) {
   r.step = 5;
-  npc_room_entry_find();
+  npc_room_entry_find([](uint16_t kind) {
+    const uint16_t id = kind;
+    res_request_by_kind(3, kind, &id);
+  });
 }
 
 void step5(GameRecord& r) {
