@@ -77,7 +77,7 @@ TEST_F(ObjectShared, PushByModeCoversItsDistance) {
   };
   // speed 6 over 3 frames: slowing 6 + 4 + 2, constant 3 x 6.
   const Case cases[] = {
-      {0x82, false, 12.0f}, {2, false, 18.0f}, {0x82, true, 18.0f},
+      {0x82, false, 12.0f},  {2, false, 18.0f}, {0x82, true, 18.0f},
       {0x81, false, -12.0f}, {0, false, 12.0f},  // away from an attacker behind it
   };
   for (const Case& c : cases) {
