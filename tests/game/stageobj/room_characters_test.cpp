@@ -3,6 +3,7 @@
 
 #include "game/object/object_manager.h"
 #include "game/stageobj/object_services.h"
+#include "sdk/vu0_math.h"
 #include "stageobj_world.h"
 
 namespace {
@@ -168,6 +169,31 @@ TEST_F(StageObjWorld, TextureAreaFollowsClassKindAndArea) {
     EXPECT_EQ(a.area, c.tex) << c.cls << "/" << c.kind << " in " << c.area;
     EXPECT_EQ(a.asset_key, c.key);
   }
+}
+
+}  // namespace
+
+namespace {
+
+using sotest::StageObjWorld;
+TEST_F(StageObjWorld, RequestedPlacementWaitsUntilAPointIsOutOfView) {
+  // Clip value x = point x: a 150 sphere is wholly outside once x > 150.
+  Vu0ClipPlaneMatrix = Mat4{};
+  Vu0ClipPlaneMatrix.row[0].x = 1.0f;
+  NpcPlacement list[] = {at(1, 0, 0.0f), at(1, 0, 140.0f), {0, kNpcListEnd, 0, Vec4{}, 0, nullptr}};
+  const NpcRequestRow rows[] = {{0x300, 2, list}, {kNpcTableEnd, 0, nullptr}};
+  npc_tables_install(nullptr, nullptr, rows);
+  g_AreaState.area = 0x300;
+  NpcManager* m = npc_manager();
+  EXPECT_EQ(npc_place_request(m), 0);  // both points visible
+  EXPECT_EQ(count(3), 0u);
+  list[1].position.x = 400.0f;
+  EXPECT_EQ(npc_place_request(m), 1);
+  EXPECT_EQ(npc_place_request(m), 1);
+  EXPECT_EQ(m->requested, 2);
+  EXPECT_EQ(npc_place_request(m), 0);  // the row's limit
+  EXPECT_EQ(count(3), 2u);
+  Vu0ClipPlaneMatrix = Mat4{};
 }
 
 }  // namespace
