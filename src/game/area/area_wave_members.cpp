@@ -5,8 +5,8 @@
 #include "game/area/area_waves.h"
 #include "game/enemy/enemy_services.h"
 #include "game/object/game_object.h"
-#include "game/object/object_frame.h"
 #include "game/object/object_manager.h"
+#include "game/stageobj/object_services.h"
 #include "sdk/vu0_math.h"
 
 namespace {

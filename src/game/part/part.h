@@ -1,0 +1,98 @@
+#pragma once
+// Attached parts (class 4): weapons, held items, detachable pieces and projectiles. A part hangs
+// on an owner in one of its eight child slots, or stands free as its own owner. This is what
+// every part shares: creation and linking, the class dispatcher with the default routines, the
+// attack and effect windows the kinds open from their owner's motion, child lookup and removal,
+// and the handling of parts when an event starts or ends.
+#include <cstdint>
+
+#include "base/calc.h"
+#include "game/object/attack_record.h"
+#include "game/object/game_object.h"
+
+// Part kinds from this one up belong to the second half of the kind table.
+inline constexpr uint8_t kPartKindHigh = 112;
+// Key bit of part_find and part_remove: any key matches.
+inline constexpr uint32_t kPartKeyAny = 0x80;
+// Effect state bits.
+inline constexpr uint8_t kPartEffectSpawned = 0x1;
+inline constexpr uint8_t kPartOwnerBusy = 0x2;
+inline constexpr uint8_t kPartForceBusy = 0x8;
+// Bit of the companion flag word in the player's character block: high kinds stand still.
+inline constexpr uint32_t kCompanionPartsStill = 0x4;
+// Actor flag of an owner whose parts' windows stay shut.
+inline constexpr uint32_t kActorPartsDisarmed = 0x100;
+// Motion flag word bits the default main reads.
+inline constexpr uint32_t kMotionAttackWindow = 0x80000000;
+inline constexpr uint32_t kMotionEffectWindow = 0x40000000;
+// Frame flag marking that an event's end restored a part.
+inline constexpr uint32_t kFrameRestored = 0x40000000;
+// No water surface under a point.
+inline constexpr float kNoWater = -65536.0f;
+
+// Damage percentage by difficulty (0-3) and the player's hit-point band (0-3); bad indices
+// are clamped to the table.
+uint8_t part_attack_level(uint32_t difficulty, uint32_t hp_band);
+
+// Creation; all give the part or null.
+PartObject* part_create(GameObject* owner, uint32_t kind, uint32_t sub, uint32_t texture_area,
+                        uint32_t asset_key, uint32_t pool, uint32_t flags);
+PartObject* part_spawn(GameObject* spawner, uint32_t kind, uint32_t sub, uint32_t asset_key,
+                       uint32_t pool, uint32_t flags);
+PartObject* part_create_linked(GameObject* owner, uint32_t kind, uint32_t sub, uint32_t asset_key,
+                               uint32_t pool, uint32_t flags);
+// record: bytes {class, -, kind, -, sub}.
+GameObject* obj_create_from_record(const uint8_t* record);
+
+// Lookup and removal among the owner's child slots.
+PartObject* part_find(GameObject* owner, uint32_t kind, uint32_t key);
+// 0 when a child was destroyed and its slot cleared; -1 when none matched.
+int32_t part_remove(GameObject* owner, uint32_t kind, uint32_t key);
+GameObject* obj_child_get(GameObject* owner, uint32_t slot);
+
+// Windows, called by the kinds every frame with the owner's current motion flag word.
+bool part_hit_window(PartObject* part, uint32_t flags, uint32_t mask, const AttackRecord* table,
+                     uint32_t row_id);
+bool part_effect_window(PartObject* part, uint32_t flags, uint32_t mask, uint32_t effect_kind,
+                        uint32_t count, uint32_t parameter);
+bool part_effect_window2(PartObject* part, uint32_t flags, uint32_t mask, uint32_t key,
+                         uint32_t effect_kind, uint32_t parameter);
+bool part_owner_busy(PartObject* part);
+void part_hit_volumes_update(PartObject* part);
+
+// Routines and hooks.
+void part_dispatch(GameObject* object);  // the class-4 dispatcher
+void part_init_common(PartObject* part);
+void part_routine_default(PartObject* part);  // {init, main, fade, unlink} by the routine byte
+void part_routine_main(PartObject* part);
+void part_routine_fade(PartObject* part);
+void part_routine_unlink(PartObject* part);
+void part_hit_detach(GameObject* object);    // release hook when a pool goes under the part
+void part_hit_reaction(GameObject* object);  // the hit reaction callback
+// Installs the class-4 dispatcher and release hook with the object manager.
+void part_class_install();
+
+// Whole-list operations.
+void part_end_by_flags(uint32_t mask);
+void part_parents_sync_all();   // an event sets up its actors
+void part_parents_check_all();  // the event has ended
+
+// Utilities.
+void part_model_matrices_update(PartObject* part);
+// The floor or water height under point, starting from start; normal (optional) is set
+// straight up when something was found.
+float obj_floor_height(const Vec4& point, Vec4* normal, float start);
+
+// What the parts read of folders above this one (the game record, the player's character block,
+// the water surfaces, the kind routines); those install it. An empty entry reads as: difficulty
+// 1, hit-point band 0, companion flags 0, no water (kNoWater), no kind routine.
+using PartKindRoutine = void (*)(GameObject* part);
+struct PartWorld {
+  uint8_t (*difficulty)();
+  uint8_t (*hp_band)();
+  uint32_t (*companion_flags)();
+  float (*water_level_at)(const Vec4& point);
+  PartKindRoutine (*kind_routine)(uint32_t index);  // an index of the kind table
+};
+void part_world_install(const PartWorld& world);
+const PartWorld& part_world();
