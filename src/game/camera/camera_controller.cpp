@@ -4,6 +4,7 @@
 #include "class/c_system.h"
 #include "diag/dbg_output.h"
 #include "game/camera/camera.h"
+#include "game/camera/camera_hooks.h"
 #include "game/camera/camera_internal.h"
 #include "game/object/game_object.h"
 #include "game/object/object_manager.h"
@@ -49,6 +50,7 @@ void cam_setup_area(CameraController* ctrl, Camera* camera, uint32_t data, uint3
   ctrl->lockon_target = nullptr;
   ctrl->lockon_hold = 0;
   ctrl->focal_timer = 0;
+  if (data != 0) cam_hooks_setup_view(camera);
 }
 
 void cam_ctrl_reset(CameraController* ctrl) {

@@ -20,6 +20,8 @@ void enemy_unlink(GameObject* object);
 void enemy_remove(GameObject* object);
 // Creates one enemy from a placement record (kind and sub first); null when none is made.
 GameObject* enemy_set_create_one(const void* placement);
+// Sets the enemy's slot-spawned byte.
+void enemy_mark_slot_spawned(GameObject* enemy);
 // Invisible, effect, 60 hidden frames, shown.
 void enemy_act_emerge(GameObject* object);
 
