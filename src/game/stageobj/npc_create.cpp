@@ -1,6 +1,7 @@
 // Creation of room characters with the parts NpcPartList names, and the default kind set-up.
 #include "base/rand.h"
 #include "class/c_motion.h"
+#include "game/flow/progress.h"
 #include "game/object/hit_volume.h"
 #include "game/object/object_manager.h"
 #include "game/part/part.h"
@@ -154,6 +155,15 @@ void npc_kind_setup(GameObject* o) {
           model_joint_attach(c->model.get(), 0, m, 0, 0.0f, 0.0f, 0.0f);
       } else if (player != nullptr && pl_variant_get(player, 0) == 2) {
         pl00_idle_motion_reset(o);
+      }
+      break;
+    case 30:
+      if (player != nullptr && pl_variant_get(player, 2) == 1) {
+        owned_stage_obj(o, 6, 0xb0);
+      } else {
+        const bool flag = game_flag_test(295);
+        npc_part_show(m, 6, flag);
+        npc_part_show(m, 18, !flag);
       }
       break;
     case 31:
