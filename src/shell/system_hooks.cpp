@@ -14,6 +14,7 @@
 #include "game/object/collision_probe.h"
 #include "game/object/collision_world.h"
 #include "game/object/game_object.h"
+#include "game/part/part.h"
 #include "game/player/character_records.h"
 #include "game/record/game_record.h"
 #include "game/resource/c_resource.h"
@@ -23,6 +24,9 @@
 #include "game/stage/background.h"
 #include "game/stage/light.h"
 #include "game/stage/shadow.h"
+#include "game/stage/water.h"
+#include "game/stageobj/kind_ops.h"
+#include "game/stageobj/stage_objects.h"
 #include "game/stage/view.h"
 #include "shell/frame_pacing.h"
 #include "shell/reg_settings.h"
@@ -102,5 +106,14 @@ void AppInstallSystemHooks() {
   records_link.load_item_file = res_load_sync_index;
   pl_records_link_install(records_link);
   light_point_add_install();
+  part_class_install();
+  stage_obj_classes_install();
+  // The hit-point band and the companion flags stay empty until the enemy set and the character
+  // block keep them.
+  PartWorld parts{};
+  parts.difficulty = [] { return game_record().difficulty; };
+  parts.water_level_at = water_level_at;
+  parts.kind_routine = kind_routine_fn;
+  part_world_install(parts);
   boot_set_resource_ops({res_alloc_callback(4), res_register_callback(4), res_request_file_whole});
 }
