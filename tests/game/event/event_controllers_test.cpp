@@ -1,4 +1,6 @@
 // The event controllers and the area frame hook run after the script while an event plays.
+#include <algorithm>
+
 #include "event_world.h"
 
 namespace eventtest {
@@ -33,11 +35,12 @@ class ControllerTest : public EventWorld {
     g_calls = Calls{};
     event_code_table_install({kControllers, 3, kHooks, 2});
   }
-  // Descriptors with the given code indexes, installed as the area's list.
-  void install(std::vector<uint32_t> codes) {
+  // Descriptors with the given code indexes, installed as the area's list of count entries
+  // (all of them by default).
+  void install(std::vector<uint32_t> codes, uint32_t count = 0xffffffff) {
     Bytes b(codes.size() * sizeof(ControllerDescriptor), 0);
     for (size_t i = 0; i < codes.size(); ++i) std::memcpy(&b[i * 32], &codes[i], 4);
-    controllers_install(place(b), uint32_t(codes.size()));
+    controllers_install(place(b), std::min(count, uint32_t(codes.size())));
   }
   std::vector<uint32_t> called() const {
     std::vector<uint32_t> out;
@@ -60,10 +63,10 @@ TEST_F(ControllerTest, SwitchOnAgainRestartsAtStepZero) {
   EXPECT_EQ(g_calls.controller[2].second.word, 0);
 }
 
-// A controller that clears its own active byte is not called again; a null code word and a
-// number past the list call nothing; the hook runs every frame first.
+// A controller that clears its own active byte is not called again; a null code word, a code
+// past the table and a number past the list's count call nothing; the hook runs every frame.
 TEST_F(ControllerTest, OnlyActiveControllersWithCodeAreCalled) {
-  install({2, 0, 1, 7});
+  install({2, 0, 1, 7, 1, 1, 1, 1, 1, 1}, 4);
   progress().area_frame_hook = 1;
   start_script(cat({{18, 0, 1, 2, 3, 9, 0xff}, op_wait(5)}));
   event_player_frame();
