@@ -61,9 +61,18 @@ void part_flags(GameObject* o, uint32_t bit, bool on) {
   }
 }
 
+// Companions of these kinds keep an order byte instead of showing their weapon.
+bool ordered_companion(const GameObject* o) {
+  return o->class_id == 1 && (o->kind <= 3 || o->kind == 7 || o->kind == 8);
+}
+
 void show_weapon(GameObject* o, uint8_t which, bool set) {
   if (which == 0 && o->class_id == 0) {
     pl_weapon_show_ex(o, set ? 0 : 1);
+    return;
+  }
+  if (which == 0 && ordered_companion(o)) {
+    static_cast<ActorObject*>(o)->order_byte = set ? 0 : 1;
     return;
   }
   if (which < 4) part_flags(o, kModelFlagBits[which], set);

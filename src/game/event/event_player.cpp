@@ -16,15 +16,14 @@
 #include "game/camera/camera_controller.h"
 #include "game/effect/effect_services.h"
 #include "game/enemy/enemy_services.h"
-#include "game/event/event_links.h"
 #include "game/event/event_names.h"
 #include "game/flow/fade.h"
 #include "game/flow/flow_services.h"
 #include "game/flow/progress.h"
 #include "game/loader/loader.h"
 #include "game/menu/menu_services.h"
-#include "game/object/object_frame.h"
 #include "game/object/object_manager.h"
+#include "game/part/part.h"
 #include "game/player/character_switch.h"
 #include "game/player/player_flow.h"
 #include "game/player/player_object.h"
@@ -35,6 +34,7 @@
 #include "game/stage/area_state.h"
 #include "game/stage/light.h"
 #include "game/stage/scene.h"
+#include "game/stageobj/object_services.h"
 
 namespace {
 

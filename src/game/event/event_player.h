@@ -8,8 +8,7 @@
 #include <cstdint>
 
 #include "game/flow/event_block.h"
-
-struct GameObject;
+#include "game/object/game_object.h"
 
 // Script status.
 inline constexpr uint8_t kEventStatusRunning = 1;
@@ -29,8 +28,8 @@ inline constexpr uint32_t kEventWorldPauseFrame = 0x8;
 // Pause source bits.
 inline constexpr uint32_t kEventCameraPause = 0x1000000;  // source M
 inline constexpr uint32_t kEventWorldPause = 0x4ef00000;  // source E, one frame
-// Event flag of an object cast as an actor.
-inline constexpr uint16_t kObjEventActor = 0x0020;
+// Object flag of an event actor.
+inline constexpr uint16_t kObjEventActor = kObjEventHeld;
 // Skip button: bit of the pad's new presses.
 inline constexpr uint32_t kEventSkipButton = 0x8;
 inline constexpr uint16_t kEventSkipFrom = 5;

@@ -210,7 +210,28 @@ struct ActorObject : GameObject {
   uint32_t think_words[4];
   // Stage objects (classes 5 and 6): the keys by which map triggers and stage objects find them.
   uint16_t trigger_keys[6];
+  // The two-level model detail switch: 0 near, 1 far, negative switched off; squared camera
+  // distances of this frame and the previous one.
+  int8_t lod;
+  uint8_t push_hold;  // 1: the push keeps its speed
+  uint16_t push_frames;
+  float cam_distance;
+  float cam_distance_prev;
+  Vec4 push_velocity;
+  Vec4 push_decel;
+  uint8_t order_byte;  // companions' order byte and its latch
+  uint8_t order_latch;
+  uint8_t busy;
+  uint8_t grab_flags;  // 0x10 grabbed, 0x20 thrown
+  uint8_t grab_joint;
+  uint8_t room_param;  // room characters: copied from the manager
+  uint16_t target_angle;
+  emu::cptr<uint8_t> grab_motions[2];  // the player's grab motion lists by weapon mode
 };
+
+// Actor grab flags.
+inline constexpr uint8_t kGrabHeld = 0x10;
+inline constexpr uint8_t kGrabThrown = 0x20;
 
 // Classes 0 and 1 carry the character block behind the actor layout; its owner overlays it.
 inline constexpr uint32_t kCharacterBlockBytes = 0x800;

@@ -80,3 +80,11 @@ bool pl_block_test(GameObject* player);
 void pl_hit_reaction(GameObject* player);
 // The character's own default motion number (bank 0).
 int32_t pl_default_motion(GameObject* player);
+
+// The grab of a stage object by the player: the weapon mode (0 or 1) chooses the grab motion list
+// (console address), the entry of the player's side and the grab kind; true when it started.
+uint8_t pl_weapon_mode(GameObject* player);
+bool pl_grab_start(GameObject* player, GameObject* object, uint8_t joint, uint32_t list,
+                   uint8_t entry, uint8_t kind);
+// Brings the player back from event-actor state with its area weapon.
+void pl_area_weapon_sync(GameObject* player);

@@ -3,6 +3,7 @@
 // enemies, room characters, stage objects), and the one table of kind routines their rows name.
 // A row's words are indices into that table, never code addresses, so rows can be copied into
 // a game object's 32-bit callback fields.
+#include <array>
 #include <cstdint>
 
 struct GameObject;
@@ -21,11 +22,19 @@ enum KindRoutineIndex : uint32_t {
   kSobj6_1bRun,
   kSobj6_56Run,
   kSobj6_5cRun,
+  kNpcKindSetup,
+  kNpcKindEmpty,
+  kNpcKindDefaultInit,
+  kNpcKindDefaultMain,
+  kStageObjDefaultDispatch,
   kKindRoutineCount
 };
 
 // The routine an index names; null for 0 and for an index past the table.
 KindRoutine kind_routine_fn(uint32_t index);
+// The object-code index of the routine a kind index names, for a game object's callback fields;
+// 0 for none.
+uint32_t kind_routine_code(uint32_t index);
 
 // Classes 1 and 2: init, main, extra; classes 3, 5, 6, 7: first call, per frame, post hook.
 struct KindOpsRecord {
@@ -37,7 +46,8 @@ static_assert(sizeof(KindOpsRecord) == 12);
 
 inline constexpr uint32_t kNpcKinds = 38;
 inline constexpr uint32_t kStageObjKinds = 256;
-// Room-character kinds 0-37. Rows of zeros belong to kinds without code of their own yet.
-extern const KindOpsRecord NpcKindTable[kNpcKinds];
-// The stage-object tables of classes 5, 6 and 7 (index class - 5).
-extern const KindOpsRecord StageObjKindTable[3][kStageObjKinds];
+// Room-character kinds 0-37; kinds without code of their own run {npc_kind_setup, nothing}.
+extern const std::array<KindOpsRecord, kNpcKinds> NpcKindTable;
+// The stage-object tables of classes 5, 6 and 7 (index class - 5); kinds without code of their
+// own run the default dispatcher in both callbacks.
+extern const std::array<std::array<KindOpsRecord, kStageObjKinds>, 3> StageObjKindTable;

@@ -1,16 +1,50 @@
+#include <array>
+
+#include "game/object/object_code.h"
 #include "game/stageobj/kind_ops.h"
+#include "game/stageobj/room_characters.h"
+#include "game/stageobj/stage_objects.h"
 #include "game/stageobj/stageobj_services.h"
 
 namespace {
 constexpr KindRoutine kRoutines[kKindRoutineCount] = {
-    nullptr,      sobj5_14_run, sobj5_15_run, sobj5_5f_run, sobj5_60_run,
-    sobj5_61_run, sobj5_e7_run, sobj6_1b_run, sobj6_56_run, sobj6_5c_run,
+    nullptr,
+    sobj5_14_run,
+    sobj5_15_run,
+    sobj5_5f_run,
+    sobj5_60_run,
+    sobj5_61_run,
+    sobj5_e7_run,
+    sobj6_1b_run,
+    sobj6_56_run,
+    sobj6_5c_run,
+    npc_kind_setup,
+    npc_kind_empty,
+    npc_kind_default_init,
+    npc_kind_default_main,
+    stage_obj_default_dispatch,
 };
+
+constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
+constexpr KindOpsRecord kStageObjDefault{kStageObjDefaultDispatch, kStageObjDefaultDispatch,
+                                         kKindRoutineNone};
+
+template <size_t N>
+constexpr std::array<KindOpsRecord, N> rows_of(KindOpsRecord row) {
+  std::array<KindOpsRecord, N> a{};
+  for (auto& r : a) r = row;
+  return a;
+}
 }  // namespace
 
 KindRoutine kind_routine_fn(uint32_t index) {
   return index < kKindRoutineCount ? kRoutines[index] : nullptr;
 }
 
-const KindOpsRecord NpcKindTable[kNpcKinds] = {};
-const KindOpsRecord StageObjKindTable[3][kStageObjKinds] = {};
+uint32_t kind_routine_code(uint32_t index) { return obj_code_register(kind_routine_fn(index)); }
+
+// The kinds' owners replace their rows here as their code lands.
+const std::array<KindOpsRecord, kNpcKinds> NpcKindTable = rows_of<kNpcKinds>(kNpcDefault);
+const std::array<std::array<KindOpsRecord, kStageObjKinds>, 3> StageObjKindTable = {
+    rows_of<kStageObjKinds>(kStageObjDefault), rows_of<kStageObjKinds>(kStageObjDefault),
+    rows_of<kStageObjKinds>(kStageObjDefault)};

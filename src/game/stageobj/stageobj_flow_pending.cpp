@@ -1,6 +1,4 @@
-// Stand-ins until the room characters' manager is built.
+// Stand-in until the event player keeps the variant byte.
 #include "game/stageobj/stageobj_flow.h"
 
-void npc_room_entry_find() {}
-void npc_place_all() {}
-void npc_manager_link_clear() {}
+uint8_t event_variant_byte() { return 0; }

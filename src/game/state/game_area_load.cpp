@@ -23,6 +23,7 @@
 #include "game/sound/sound_services.h"
 #include "game/stage/area_state.h"
 #include "game/stage/stage_frame.h"
+#include "game/stageobj/object_services.h"
 #include "game/stageobj/stageobj_flow.h"
 #include "game/state/game_state.h"
 #include "game/state/state_camera.h"
@@ -119,7 +120,10 @@ void step3(GameRecord& r) {
 
 void step4(GameRecord& r) {
   r.step = 5;
-  npc_room_entry_find();
+  npc_room_entry_find([](uint16_t kind) {
+    const uint16_t id = kind;
+    res_request_by_kind(3, kind, &id);
+  });
 }
 
 void step5(GameRecord& r) {

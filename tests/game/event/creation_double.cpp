@@ -1,7 +1,7 @@
 // Class creation is the object layer's (recorded here in place of its stand-in): it makes the
 // object from the test kinds, or nothing when a test asks for a failure.
 #include "event_world.h"
-#include "game/object/object_frame.h"
+#include "game/stageobj/object_services.h"
 
 namespace eventtest {
 Creations& creations() {

@@ -1,4 +1,6 @@
 // Casting the actors at the start and giving the world back at the end.
+#include <functional>
+
 #include "class/c_pause.h"
 #include "event_world.h"
 #include "game/flow/fade.h"
@@ -115,6 +117,71 @@ TEST_F(CastTest, RequestsWithoutABlockAreRefused) {
   request(1, 0);  // no T block at all
   event_player_frame();
   EXPECT_EQ(progress().player_state, kEventIdle);
+}
+
+}  // namespace
+}  // namespace eventtest
+
+namespace eventtest {
+namespace {
+
+// Opcode 16 on a cast actor: each sub-command takes its operands (the flag record behind the
+// list still runs) and does its work.
+TEST_F(CastTest, ActorCommandsTakeTheirOperands) {
+  auto i32 = [](int32_t v) {
+    return Bytes{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+  };
+  struct Case {
+    const char* what;
+    uint8_t cls, kind;
+    Bytes commands;
+    std::function<void(GameObject*)> check;
+  } cases[] = {
+      {"place", 2, 1, cat({{2}, i32(100), i32(-20), i32(7), i32(0x12345)}),
+       [](GameObject* o) {
+         EXPECT_FLOAT_EQ(o->position.x, 100);
+         EXPECT_FLOAT_EQ(o->prev_position.y, -20);
+         EXPECT_FLOAT_EQ(o->position.z, 7);
+         EXPECT_EQ(uint16_t(o->angles.y), 0x2345);
+       }},
+      {"end the actor",
+       2,
+       1,
+       {4, 1},
+       [](GameObject* o) {
+         EXPECT_EQ(o->routine, kRoutineFree);
+         EXPECT_EQ(progress().actor_slots[1], 0u);
+       }},
+      {"flag 0x80", 3, 1, {4, 2}, [](GameObject* o) { EXPECT_TRUE(o->flags & 0x80); }},
+      {"order byte",
+       1,
+       2,
+       {3, 0, 2, 3, 0, 1},
+       [](GameObject* o) { EXPECT_EQ(static_cast<ActorObject*>(o)->order_byte, 1); }},
+      {"part bit, mode 0 and another mode; unknown subs",
+       2,
+       1,
+       {5, 3, 0, 2, 5, 3, 1, 9, 0, 0, 0},
+       [](GameObject* o) { EXPECT_EQ(o->routine, kRoutineInit); }},
+      {"motion without a controller",
+       2,
+       1,
+       {1, 1, 2, 3, 4, 5, 6, 7, 8, 6, 2},
+       [](GameObject* o) { EXPECT_EQ(o->motion_links.motion_current.addr, 0u); }},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    GameObject* o = make(c.cls, c.kind);
+    ASSERT_NE(o, nullptr) << c.what;
+    fixture::EventBlockSpec s = with_actors({{1, c.cls, c.kind, 0, 0}});
+    s.script = cat({{16, 1}, c.commands, {0xff}, op_flag(3, 4, true), op_wait(5)});
+    add_block(s);
+    request(0, 0);
+    event_player_frame();
+    EXPECT_TRUE(game_flag_test(260)) << c.what;
+    EXPECT_EQ(progress().player_state, kEventRunning) << c.what;
+    c.check(o);
+  }
 }
 
 }  // namespace

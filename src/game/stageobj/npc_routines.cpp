@@ -1,0 +1,186 @@
+// The generic routines of room characters around their kind code: init, main (motion, the kind's
+// per-frame callback, collision and floor), end and the two-frame free.
+#include <cmath>
+
+#include "class/c_model_ops.h"
+#include "class/c_motion.h"
+#include "class/c_motion_joint_record.h"
+#include "class/c_motion_services.h"
+#include "game/object/collision_probe.h"
+#include "game/object/collision_sphere.h"
+#include "game/object/hit_reception.h"
+#include "game/object/hit_volume.h"
+#include "game/object/obj_angle_heading.h"
+#include "game/object/object_code.h"
+#include "game/object/object_manager.h"
+#include "game/object/object_shared.h"
+#include "game/object/targeting.h"
+#include "game/player/player_services.h"
+#include "game/record/player_variant.h"
+#include "game/sound/sound_services.h"
+#include "game/stageobj/room_characters.h"
+
+namespace {
+constexpr uint32_t kFrameFirst = 0x80000000;
+constexpr uint32_t kNoFloor = 0x1;     // actor flags and actor flag word
+constexpr uint32_t kNoWallPush = 0x2;  // actor flag word
+constexpr uint32_t kAirborne2 = 0x2;   // actor flags
+constexpr float kNoFloorHeight = 10000.0f;
+constexpr uint8_t kAttackLevel = 100;
+constexpr uint32_t kMotionSoundKey = 0x8;
+constexpr uint32_t kMotionSurface0 = 0x200, kMotionSurface1 = 0x100;
+
+ActorObject* actor_of(GameObject* o) { return static_cast<ActorObject*>(o); }
+
+void clear_state(GameObject* o) {
+  o->state = 0;
+  o->sub_state = 0;
+  o->parameter = 0;
+  o->step = 0;
+}
+
+void floor_probe(GameObject* o, ActorObject* a, MotionController* c) {
+  if ((a->actor_flag_word & kNoFloor) || c == nullptr) {
+    a->actor_flags &= ~kNoFloor;
+    o->floor_body = nullptr;
+    return;
+  }
+  float height = kNoFloorHeight;
+  Vec4 plane{};
+  CollisionBody* body = a->body.get();
+  if (body == nullptr || collision_probe_floor(body, collision_world(), &height, &plane) != 1) {
+    a->actor_flags |= kNoFloor;
+    return;
+  }
+  a->actor_flags &= ~kNoFloor;
+  motion_set_ground_plane_point(c, o->position.x, height, o->position.z);
+  o->position.y = height;
+}
+
+void motion_after(GameObject* o, ActorObject* a, MotionController* c) {
+  const bool standing = !(a->actor_flags & (kNoFloor | kAirborne2));
+  motion_adapt_to_ground(c, standing ? 1 : 0, o->position.y, &o->position, &o->prev_position);
+  if (c->kind == 1) {
+    auto* layers = static_cast<MotionControllerLayers*>(c);
+    motion_layers_mix_overlays(layers);
+    motion_layers_write_pose(layers);
+    motion_layers_blend(layers);
+    motion_layers_sample(layers, &o->position);
+  }
+  motion_ops(c).blend_step(c);
+  motion_foot_ik_update(c, &o->position);
+  if (c->kind != 1) return;
+  auto* layers = static_cast<MotionControllerLayers*>(c);
+  const uint32_t mflags = motion_get_track_flags(layers, 0);
+  if (mflags & kMotionSoundKey)
+    se_request_motion_key(o, int32_t((uint32_t(o->kind) << 8 | o->sub) << 16 | 3));
+  if (mflags & kMotionSurface0) se_request_joint_surface(o, 0, 0);
+  if (mflags & kMotionSurface1) se_request_joint_surface(o, 1, 0);
+}
+
+}  // namespace
+
+void npc_init(GameObject* o) {
+  ActorObject* a = actor_of(o);
+  o->frame_flags = kFrameFirst;
+  o->target_class = 0;
+  if (Model* m = o->model.get()) model_hide_group(m, 1);
+  target_update(o);
+  if (!a->target) {
+    if (GameObject* p = obj_player()) {
+      a->target = p;
+      a->target_point = &p->position;
+    }
+  }
+  o->hit_reaction = obj_code_register(npc_hit_reaction);
+  a->attack_level = kAttackLevel;
+  obj_code_call(a->first_call, o);
+  if (o->flags & kObjEventHeld) {
+    o->routine = kRoutinePassive;
+    clear_state(o);
+    obj_model_step(o);
+  } else {
+    o->routine = kRoutineMain;
+  }
+}
+
+void npc_main(GameObject* o) {
+  ActorObject* a = actor_of(o);
+  if (o->flags & kObjEventHeld) {
+    o->routine = kRoutinePassive;
+    clear_state(o);
+    a->target = nullptr;
+    a->target_point = nullptr;
+    obj_model_step(o);
+    return;
+  }
+  MotionController* c = o->motion_links.motion_current.get();
+  if (c) motion_ops(c).begin_frame(c);
+  o->prev_position = o->position;
+  hit_volume_save_previous(o);
+  if (const Vec4* t = a->target_point.get()) {
+    const float dx = t->x - o->position.x, dy = t->y - o->position.y, dz = t->z - o->position.z;
+    a->target_distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+    a->target_angle = uint16_t(obj_angle_to_point(o, t->x, t->z));
+  }
+  o->hit_stop_prev = o->hit_stop;
+  if (o->countdown) --o->countdown;
+  if (a->think_timer) --a->think_timer;
+  if (o->hit_stop)
+    --o->hit_stop;
+  else
+    obj_code_call(a->per_frame, o);
+  a->prev_actor_flags = a->actor_flags;
+  if (c) motion_ops(c).step(c, &o->position);
+  if (o->sphere_count) collision_object_resolve(o);
+  if (!(a->actor_flag_word & kNoWallPush) && a->body)
+    collision_sphere_push(a->body.get(), collision_world(), &o->position, o->prev_position);
+  floor_probe(o, a, c);
+  if (c) motion_after(o, a, c);
+}
+
+void npc_end(GameObject* o) {
+  o->routine = kRoutineFree;
+  o->state = 0;
+}
+
+void npc_free(GameObject* o) {
+  if (o->state == 0) {
+    o->flags = kObjTakenAway | kObjHidden;
+    o->state = 1;
+    return;
+  }
+  npc_release(o);
+  obj_destroy(o);
+}
+
+void npc_release(GameObject* o) { hit_volume_detach_all(o); }
+
+void npc_hit_reaction(GameObject* o) { obj_hit_receive(o); }
+
+void npc_dispatch(GameObject* o) {
+  if (o == nullptr) return;
+  switch (o->routine) {
+    case kRoutineInit:
+      npc_init(o);
+      break;
+    case kRoutineMain:
+      npc_main(o);
+      break;
+    case kRoutineEnd:
+      npc_end(o);
+      break;
+    case kRoutineFree:
+      npc_free(o);
+      break;
+    case kRoutinePassive:
+      obj_model_step(o);
+      break;
+    default:
+      return;
+  }
+  if (o->kind == 28 && (o->routine == kRoutineMain || o->routine == kRoutinePassive)) {
+    GameObject* p = obj_player();
+    if (p != nullptr && pl_variant_get(p, 0) == 2) pl00_idle_motion_update(o);
+  }
+}

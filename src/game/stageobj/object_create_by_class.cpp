@@ -1,0 +1,43 @@
+// An object of any class made through that class's own creator.
+#include <cstring>
+
+#include "game/enemy/enemy_services.h"
+#include "game/part/part.h"
+#include "game/player/player_services.h"
+#include "game/stageobj/object_services.h"
+#include "game/stageobj/room_characters.h"
+#include "game/stageobj/stage_objects.h"
+
+GameObject* obj_create_by_class(uint8_t cls, uint8_t kind, uint8_t sub) {
+  switch (cls) {
+    case 1: {
+      uint8_t placement[64] = {};
+      placement[0] = kind;
+      placement[1] = sub;
+      return sb_create(placement);
+    }
+    case 2: {
+      uint8_t placement[16] = {};
+      placement[0] = kind;
+      placement[1] = sub;
+      return enemy_set_create_one(placement);
+    }
+    case 3: {
+      NpcPlacement p{};
+      p.kind = kind;
+      p.sub = sub;
+      return npc_create(npc_manager(), p);
+    }
+    case 4: {
+      const uint8_t record[6] = {4, 0, kind, 0, sub, 0};
+      GameObject* part = obj_create_from_record(record);
+      if (part != nullptr) part->owner = part;
+      return part;
+    }
+    case 5:
+    case 6:
+      return stage_obj_create(StageObjPlacement{cls, kind, sub});
+    default:
+      return nullptr;
+  }
+}

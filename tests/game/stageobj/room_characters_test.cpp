@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+#include <algorithm>
+
+#include "game/object/object_manager.h"
+#include "game/stageobj/object_services.h"
+#include "stageobj_world.h"
+
+namespace {
+
+using sotest::StageObjWorld;
+
+TEST_F(StageObjWorld, CharacterExistsOnlyWithAPartListRowForItsKindAndSub) {
+  struct Case {
+    uint16_t kind, sub;
+    bool made;
+    uint32_t parts;
+  };
+  const Case cases[] = {
+      {0, 1, true, 1},   {0, 0, false, 0},  {2, 0, true, 1},   {2, 1, false, 0}, {4, 0, true, 1},
+      {4, 3, false, 0},  {10, 0, true, 1},  {10, 1, false, 0}, {9, 0, false, 0}, {22, 0, false, 0},
+      {24, 0, false, 0}, {25, 0, false, 0}, {37, 0, false, 0}, {1, 7, true, 0},  {19, 200, true, 0},
+  };
+  for (const Case& c : cases) {
+    const uint32_t free_before = volumes_free();
+    GameObject* o = npc_create(npc_manager(), at(c.kind, c.sub));
+    EXPECT_EQ(o != nullptr, c.made) << "kind " << c.kind << " sub " << c.sub;
+    if (o == nullptr) {
+      EXPECT_EQ(volumes_free(), free_before) << "kind " << c.kind << ": volumes came back";
+      continue;
+    }
+    uint32_t parts = 0;
+    for (auto& child : o->children) parts += child ? 1 : 0;
+    EXPECT_EQ(parts, c.parts) << "kind " << c.kind;
+  }
+}
+
+TEST_F(StageObjWorld, FailedPartTakesTheCharacterAndItsVolumesDown) {
+  part_rows = {objtest::end_row()};  // no part can be made
+  obj_descriptor_install(4, part_rows.data());
+  const uint32_t free_before = volumes_free();
+  EXPECT_EQ(npc_create(npc_manager(), at(0, 1)), nullptr);
+  EXPECT_EQ(volumes_free(), free_before);
+  obj_remove_marked_all();
+  EXPECT_EQ(count(3), 0u);
+}
+
+TEST_F(StageObjWorld, KindOneTakesHitPointsFromItsSubsRow) {
+  for (uint16_t sub : {0, 0x80}) {
+    auto* a = static_cast<ActorObject*>(npc_create(npc_manager(), at(1, sub)));
+    ASSERT_NE(a, nullptr);
+    const auto& row = kNpc01HitPoints[sub ? 1 : 0];
+    EXPECT_NE(std::find(std::begin(row), std::end(row), a->hp), std::end(row)) << a->hp;
+    EXPECT_EQ(a->hp_max, a->hp);
+  }
+}
+
+TEST_F(StageObjWorld, RowMatchesDoorAndSetTogetherUnlessEitherIsAny) {
+  g_AreaState.area = 0x204;
+  g_AreaState.door = 2;
+  g_AreaState.emset = 5;
+  game_difficulty = 1;
+  struct Case {
+    NpcListRow row;
+    bool match;
+  };
+  const Case cases[] = {
+      {{0x204, 2, 5, 0xff, nullptr}, true},    {{0x204, 2, 4, 0xff, nullptr}, false},
+      {{0x204, 3, 5, 0xff, nullptr}, false},   {{0x204, 0xff, 4, 0xff, nullptr}, true},
+      {{0x204, 7, 0xff, 0xff, nullptr}, true}, {{0x205, 0xff, 0xff, 0xff, nullptr}, false},
+      {{0x204, 2, 5, 1, nullptr}, true},       {{0x204, 2, 5, 2, nullptr}, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(npc_row_matches(c.row), c.match)
+        << int(c.row.door) << "/" << int(c.row.emset) << "/" << int(c.row.difficulty);
+}
+
+bool g_condition = false;
+
+TEST_F(StageObjWorld, RoomPlacementSkipsFailedConditionsAndStopsAtAFailedCreation) {
+  const NpcPlacement list[] = {at(1, 0, 10.0f),
+                               {7, 0, 0, Vec4{}, 0, [] { return g_condition; }},
+                               at(9, 0),  // no part-list row: creation fails, the walk stops
+                               at(1, 0, 30.0f),
+                               {0, kNpcListEnd, 0, Vec4{}, 0, nullptr}};
+  const NpcListRow rooms[] = {{0x300, 0xff, 0xff, 0xff, list}, {kNpcTableEnd, 0, 0, 0, nullptr}};
+  const NpcListRow none[] = {{kNpcTableEnd, 0, 0, 0, nullptr}};
+  npc_tables_install(none, rooms, nullptr);
+  g_AreaState.area = 0x300;
+  NpcManager* m = npc_manager();
+  npc_manager()->room_param = 9;
+  EXPECT_EQ(npc_place_room(m), 0);
+  obj_remove_marked_all();  // the failed kind-9 character
+  EXPECT_EQ(count(3), 1u);
+  EXPECT_EQ(m->placed, 1);
+  auto* first = static_cast<ActorObject*>(obj_first(3));
+  EXPECT_EQ(first->position.x, 10.0f);
+  EXPECT_EQ(first->room_param, 9);
+
+  g_AreaState.area = 0x301;
+  EXPECT_EQ(npc_place_room(m), 1);  // no room list
+}
+
+TEST_F(StageObjWorld, RoomEntryListsKindsOnceAndRequestsOnlyThoseWhoseConditionHolds) {
+  static std::vector<uint16_t> requested;
+  requested.clear();
+  g_condition = false;
+  const NpcPlacement list[] = {at(1, 0),
+                               at(1, 3),
+                               {7, 0, 0, Vec4{}, 0, [] { return g_condition; }},
+                               at(8, 0),
+                               {0, kNpcListEnd, 0, Vec4{}, 0, nullptr}};
+  const NpcListRow rooms[] = {{0x300, 0xff, 0xff, 0xff, list}, {kNpcTableEnd, 0, 0, 0, nullptr}};
+  npc_tables_install(nullptr, rooms, nullptr);
+  g_AreaState.area = 0x300;
+  npc_room_entry_find(npc_manager(), [](uint16_t k) { requested.push_back(k); });
+  EXPECT_EQ(npc_manager()->kind_count, 3);
+  EXPECT_EQ(requested, (std::vector<uint16_t>{1, 8}));
+}
+
+TEST_F(StageObjWorld, CreateByClassReachesTheClassCreatorsAndRefusesOtherClasses) {
+  GameObject* n = obj_create_by_class(3, 1, 0);
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(n->class_id, 3);
+  GameObject* s = obj_create_by_class(5, 1, 2);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->class_id, 5);
+  EXPECT_EQ(s->sub, 2);
+  for (uint8_t cls : {0, 7, 8, 255}) EXPECT_EQ(obj_create_by_class(cls, 1, 0), nullptr) << int(cls);
+}
+
+TEST_F(StageObjWorld, StageObjectHeldByAnEventGoesPassiveInItsInitFrame) {
+  GameObject* s = stage_obj_create(StageObjPlacement{5, 1, 0});
+  ASSERT_NE(s, nullptr);
+  s->flags |= kObjEventHeld;
+  stage_obj_dispatch(s);
+  EXPECT_EQ(s->routine, kRoutinePassive);
+  EXPECT_EQ(s->sub_state, 1);  // the first passive frame already ran
+  GameObject* t = stage_obj_create(StageObjPlacement{5, 1, 0});
+  stage_obj_dispatch(t);
+  EXPECT_EQ(t->routine, kRoutineMain);  // the default kind's init
+}
+
+TEST_F(StageObjWorld, FreeTakesTwoFramesAndGivesTheVolumesBack) {
+  GameObject* s = stage_obj_create(StageObjPlacement{5, 1, 0});
+  ASSERT_NE(s, nullptr);
+  const uint32_t before = volumes_free();
+  s->routine = kRoutineEnd;
+  stage_obj_dispatch(s);
+  stage_obj_dispatch(s);
+  EXPECT_EQ(s->state, 1);
+  EXPECT_EQ(volumes_free(), before);
+  stage_obj_dispatch(s);
+  EXPECT_GT(volumes_free(), before);
+  obj_remove_marked_all();
+  EXPECT_EQ(count(5), 0u);
+}
+
+TEST_F(StageObjWorld, TextureAreaFollowsClassKindAndArea) {
+  struct Case {
+    uint16_t cls, kind, area;
+    uint8_t tex, key;
+  };
+  const Case cases[] = {{6, 9, 0x100, 8, 0},  {6, 94, 0x100, 8, 0},   {6, 9, 0xA05, 1, 0},
+                        {6, 40, 0x808, 1, 0}, {5, 0xa3, 0x100, 0, 1}, {5, 9, 0x100, 1, 0}};
+  for (const Case& c : cases) {
+    g_AreaState.area = c.area;
+    const StageObjArea a = stage_obj_area(c.cls, c.kind);
+    EXPECT_EQ(a.area, c.tex) << c.cls << "/" << c.kind << " in " << c.area;
+    EXPECT_EQ(a.asset_key, c.key);
+  }
+}
+
+}  // namespace
