@@ -1,8 +1,9 @@
 #pragma once
 // The class-4 part kinds: the table of their dispatchers and the weapon parts' follow and
 // sheathe steps that the player code calls by name. A table entry is an index into the kind
-// routines (game/stageobj/kind_ops.h); 0 means the kind has no code of its own and the part
-// dispatcher's default routines serve it.
+// routines (game/stageobj/kind_ops.h), which the part dispatcher reaches through the routine
+// finder installed with part_world_install (game/part/part.h); 0 means the kind has no code of
+// its own and the part dispatcher's default routines serve it.
 #include <cstdint>
 
 struct GameObject;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "class/c_jbody.h"
+#include "class/c_model.h"
+#include "class/c_motion.h"
 #include "part_world.h"
 
 namespace {
@@ -66,6 +69,31 @@ TEST_F(PartWorld, EventStartStopsOrHidesPartsAndItsEndRestoresThem) {
     obj_destroy(p);
     obj_remove_marked_all();
   }
+}
+
+TEST_F(PartWorld, EventStartEndsAPartWhoseJointBodiesRunAndFreesTheOwnersMotion) {
+  GameObject* owner = actor(3);
+  auto* c = emu::console_static<MotionController>(1);
+  owner->motion_links.motion_current = c;
+  PartObject* p = attach(owner);
+  p->routine = kRoutineMain;
+  p->flags = kObjActive | kObjVisible;
+  Model* m = emu::console_static<Model>(1);
+  m->joint_count = 1;
+  auto* set = emu::console_static<JointBodySet>(1);
+  auto* record = emu::console_static<JointBodyRecord>(1);
+  set->model = m;
+  set->records = record;
+  record->active = 1;
+  p->joint_bodies = emu::cptr<JointBodySet>(emu::to_addr(set));
+  c->flags = kMotionBoneAttached | 0x1;
+  c->attached = m;
+  part_parents_sync_all();
+  EXPECT_EQ(c->flags, 0x1u);
+  EXPECT_EQ(c->attached.get(), nullptr);
+  EXPECT_EQ(record->active, 0);
+  EXPECT_EQ(p->flags, kObjActive);
+  EXPECT_EQ(p->routine, kRoutineEnd);
 }
 
 TEST_F(PartWorld, EventEndSendsPartsOfVanishedOwnersToTheirEnd) {
