@@ -28,6 +28,7 @@ struct RigMotion {
 };
 constexpr RigMotion kRigMotions[4] = {
     {0x211e02, 0x40}, {0x1d1e01, 0x40080}, {0x1e01, 0x40040}, {0x1e00, 0x40}};
+constexpr uint32_t kRigAdvance[3] = {4, 2, 0};
 
 // Operand bytes of sub-commands 0-6 (5 has one more in mode 0); others have none.
 constexpr uint32_t kSubOperands[7] = {2, 8, 16, 2, 1, 2, 1};
@@ -84,7 +85,11 @@ void rig_motions(uint8_t a) {
     GameObject* o = obj_find_numbered(kAccessoryClass, kRigKind, kObjMatchAny, n);
     if (!o) continue;
     MotionController* c = o->motion_links.motion.get();
-    start_motion(c, c ? c->motion_bank[0] : 0, kRigMotions[a - 1].code, kRigMotions[a - 1].flags);
+    if (!c) continue;
+    start_motion(c, c->motion_bank[0], kRigMotions[a - 1].code, kRigMotions[a - 1].flags);
+    // The first two start further into their motions.
+    Vec4 root{};
+    for (uint32_t f = 0; f < kRigAdvance[n]; ++f) motion_ops(c).step(c, &root);
   }
 }
 

@@ -350,8 +350,7 @@ void event_end() {
 
   const bool skipped = p.script_status == kEventStatusSkipping;
   g_AreaState.event = uint8_t(p.event_letter + 1 + (p.event_kind != 0 ? kTFlagBase : 0));
-  bgm_event_apply();
-  (void)skipped;  // the music service takes no argument yet
+  bgm_event_apply(skipped ? 1 : 0);
 
   p.spare[0] = p.spare[1] = 0;
   p.player_state = kEventIdle;

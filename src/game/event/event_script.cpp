@@ -15,7 +15,9 @@
 #include "game/flow/progress.h"
 #include "game/menu/menu_services.h"
 #include "game/object/game_object.h"
+#include "game/record/game_record.h"
 #include "game/screenfx/screenfx_services.h"
+#include "game/stage/area_state.h"
 #include "game/stage/light.h"
 #include "game/stage/scene.h"
 
@@ -25,6 +27,9 @@ constexpr uint32_t kFlagCastShadows = 132;
 constexpr uint32_t kMessageFlags = 0x20000000;
 constexpr int32_t kVibrationFloor = 20;
 constexpr uint8_t kVariantNone = 255;
+constexpr uint16_t kFaceArea = 0x103;
+constexpr uint8_t kFaceVariant = 2;
+constexpr uint8_t kFaceKey[3] = {3, 32, 0};
 
 using OpHandler = int32_t (*)(ProgressRecord& p, const EventBlockSpan& b);
 
@@ -142,14 +147,31 @@ int32_t op_message(ProgressRecord& p, const EventBlockSpan& b) {
   return 1;
 }
 
+// In one scene the player and one room character speak with the face data of the registry.
+bool takes_registry_face(const ProgressRecord& p, const GameObject* o) {
+  if (g_AreaState.area != kFaceArea || p.event_letter != 0 || game_player().sub != kFaceVariant)
+    return false;
+  return (o->class_id == 0 && o->kind == 0) || (o->class_id == 3 && o->kind == kFaceKey[1]);
+}
+
 int32_t op_sequence(ProgressRecord& p, const EventBlockSpan& b) {
   if (!need(p, b, 3, __LINE__)) return 0;
   GameObject* o = event_actor(arg8(b, p, 2));
-  const uint32_t entry = p.sequence_table + 4u * arg8(b, p, 1);
-  if (o && o->sequence && b.holds(entry, 4)) {
-    const uint32_t data = p.sequence_table + b.u32(entry);
-    // The sequence player reads its data in place: it must start inside the block.
-    if (b.holds(data, 4)) seq_bind(o->sequence.get(), data, o->model.get());
+  if (o && o->sequence) {
+    uint32_t data = 0;
+    const uint32_t entry = p.sequence_table + 4u * arg8(b, p, 1);
+    if (takes_registry_face(p, o)) {
+      data = seqreg_find_fce(kFaceKey[0], kFaceKey[1], kFaceKey[2]);
+    } else if (b.holds(entry, 4)) {
+      // The sequence player reads its data in place: it must start inside the block.
+      data = p.sequence_table + b.u32(entry);
+      if (!b.holds(data, 4)) data = 0;
+    }
+    if (data) {
+      SequencePlayer* sp = o->sequence.get();
+      seq_bind(sp, data, o->model.get());
+      if (o->class_id == 3 && o->kind == 0) sp->frame = -1;
+    }
   }
   p.pc += 3;
   return 1;
