@@ -197,12 +197,9 @@ void event_area_reset() {
   p.script_status = p.player_state = 0;
   p.spare[0] = p.spare[1] = 0;
   p.area_load_count = 0;
-  p.e_block_count = p.t_block_count = 0;
+  // The E and T slots were emptied when this area's file was requested (event_blocks_clear):
+  // its blocks may already be in them.
   p.trigger_set = p.spare2 = 0;
-  std::memset(p.e_blocks, 0, sizeof p.e_blocks);
-  std::memset(p.t_blocks, 0, sizeof p.t_blocks);
-  std::memset(p.e_block_sizes, 0, sizeof p.e_block_sizes);
-  std::memset(p.t_block_sizes, 0, sizeof p.t_block_sizes);
   p.block = p.block_size = 0;
   for (uint32_t i = 1; i < kEventActorSlots; ++i) p.actor_slots[i] = 0;
   p.actor_slots[0] = p.current_actor = player_addr();

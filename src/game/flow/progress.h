@@ -119,6 +119,9 @@ extern uint8_t game_difficulty;
 // its slot empty; a ninth block of a type is not stored (both reported once).
 void event_add_e_block(uint32_t data, uint32_t size);
 void event_add_t_block(uint32_t data, uint32_t size);
+// Empties the E and T slots and their counts: done when the next area's file is requested, so
+// that no block of that file can arrive before it.
+void event_blocks_clear();
 
 // The map-trigger list; type-29 chunks are stored as its data.
 struct TriggerList {
