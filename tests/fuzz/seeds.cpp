@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fixtures/camera_data_builder.h"
+#include "fixtures/event_block_builder.h"
 #include "fixtures/fixtures.h"
 
 namespace fs = std::filesystem;
@@ -487,6 +488,33 @@ void collision_world_seeds() {
        fixture::concat({Bytes{0, 0, 0, 1, 1, 200, 0, 0, 0, 0}, fixture::collision_chunk(s)}));
 }
 
+// event: byte 0 the list (bit 0: 'T'), then an event block.
+void event_seeds() {
+  fixture::EventBlockSpec s;
+  s.actors = {{1, 2, 1, 0, 0}, {0x82, 3, 2, 0, 1}, {0, 0, 255, 0, 0}};
+  fixture::EventCutSpec cut;
+  cut.channels[0].keys = {{0, 2, 0}, {10, 3, 100, 1, 2, 3, 4}, {20, 1, 5}};
+  cut.channels[7].keys = {{0, 1, 60}};
+  s.has_cuts = true;
+  s.cuts = {cut, cut};
+  cut.mode = 1;
+  s.cuts.push_back(cut);
+  std::array<uint8_t, 96> key{};
+  key[3] = 1;
+  s.focus_keys = {key, key};
+  s.filter_frames = {3, 9};
+  s.sequences = {Bytes(16, 0)};
+  s.script = {8,  3,  1, 1, 6,  2, 1,    0xff, 9,    0,  1, 2,  0,    10, 0, 1,  13, 0,
+              1,  16, 1, 0, 0,  2, 4,    2,    0xff, 18, 0, 3,  0xff, 19, 1, 20, 4,  0,
+              40, 50, 2, 0, 23, 0, 1,    1,    2,    4,  0, 24, 0,    1,  4, 0,  0,  0,
+              1,  1,  9, 2, 2,  0, 0xff, 12,   3,    9,  2, 1,  3,    0,  2};
+  s.skip_script = {1, 9, 0, 8, 3, 2, 1, 0xff, 2};
+  seed("event", "every-opcode", prefixed({0}, fixture::event_block(s)));
+  s.has_lights = true;
+  seed("event", "t-with-lights", prefixed({1}, fixture::event_block(s)));
+  seed("event", "empty", prefixed({0}, fixture::event_block({})));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -507,6 +535,7 @@ int main(int argc, char** argv) {
   stream_seeds();
   camera_seeds();
   collision_world_seeds();
+  event_seeds();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_count, g_root.c_str());
   return 0;
 }

@@ -1,8 +1,6 @@
-// Stand-ins until the event player and the item inventory are built.
+// Stand-ins until the item inventory is built.
 #include "game/flow/flow_services.h"
 
-void event_area_reset() {}
-void event_player_frame() {}
 void item_inventory_reset(int32_t) {}
 void item_add(int32_t, int32_t, int32_t) {}
 void item_count_set(int32_t, int32_t, int32_t) {}

@@ -126,7 +126,7 @@ void res_register_chunk(uint32_t value, ResourceChunkHeader* h, int area) {
       break;
     case 28:
       slot(kSlot28, data);
-      event_add_e_block(data);
+      event_add_e_block(data, size);
       break;
     case 29:
       g_MapTriggers.data = data;
@@ -162,7 +162,7 @@ void res_register_chunk(uint32_t value, ResourceChunkHeader* h, int area) {
       break;
     case 37:
       slot(kSlot37, data);
-      event_add_t_block(data);
+      event_add_t_block(data, size);
       break;
     case 38:
     case 45:

@@ -9,5 +9,5 @@ void bgm_select_for_area() {}
 void bgm_area_flags(int32_t, uint32_t, int32_t) {}
 void bgm_area_flags_clear() {}
 void bgm_event_stop() {}
-void bgm_event_apply() {}
+void bgm_event_apply(int32_t) {}
 uint32_t snd_area_map_value(uint16_t) { return kNoAreaMapValue; }

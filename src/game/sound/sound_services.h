@@ -53,7 +53,8 @@ void bgm_area_flags_clear();
 void bgm_event_stop();
 // Non-zero while the event music still changes.
 int32_t bgm_event_step();
-void bgm_event_apply();
+// skipped: 1 when the event was skipped.
+void bgm_event_apply(int32_t skipped);
 // The map value of an area; kNoAreaMapValue when it has none.
 inline constexpr uint32_t kNoAreaMapValue = 0xffff;
 uint32_t snd_area_map_value(uint16_t area_code);

@@ -120,13 +120,13 @@ void moji_push_message_bank(uint32_t d) { log("moji_push_message_bank", {d}); }
 void moji_set_secondary_bank(uint32_t d) { log("moji_set_secondary_bank", {d}); }
 void enemy_set_register(uint32_t d, uint32_t s) { log("enemy_set_register", {d, s}); }
 void screfc_load_set(uint32_t d) { log("screfc_load_set", {d}); }
-void event_add_e_block(uint32_t d) {
-  log("event_add_e_block", {d});
+void event_add_e_block(uint32_t d, uint32_t s) {
+  log("event_add_e_block", {d, s});
   owners::freeze_at_e_block().emplace_back(std::begin(g_System.freeze), std::end(g_System.freeze));
   ++progress().e_block_count;
 }
-void event_add_t_block(uint32_t d) {
-  log("event_add_t_block", {d});
+void event_add_t_block(uint32_t d, uint32_t s) {
+  log("event_add_t_block", {d, s});
   ++progress().t_block_count;
 }
 void trigger_list_register(TriggerList*, uint32_t r) { log("trigger_list_register", {r}); }

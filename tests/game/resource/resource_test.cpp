@@ -532,12 +532,12 @@ TEST_F(Resource, EveryTypeReachesItsOwner) {
   add("light_set_load(%x,%x)", at[26], s);
   add("collision_world_reset()");
   add("collision_data_load(%x,%x)", at[27], s);
-  add("event_add_e_block(%x)", at[28]);
+  add("event_add_e_block(%x,%x)", at[28], s);
   add("moji_set_message_bank(%x)", at[30]);
   add("area_zone_table_set(%x)", at[31]);
   add("effect_register_descriptions(%x)", at[34]);
   add("se_ambient_set(%x)", at[35]);
-  add("event_add_t_block(%x)", at[37]);
+  add("event_add_t_block(%x,%x)", at[37], s);
   add("enemy_set_register(%x,%x)", at[45], s);  // difficulty 0: 45 only
   add("bg_push(%x,%x)", at[39], s);
   add("moji_set_secondary_bank(%x)", at[40]);

@@ -175,7 +175,7 @@ TEST_F(GameRun, AnAreaWhoseFileIsMissingStartsWithoutItsChunks) {
   write_area(kFirstArea);  // the second area's file is not there
   task_start(0, game_main_loop);
   ASSERT_GT(frames_until_state(kGameStateInArea, 60), 0);
-  const uint8_t blocks = progress().e_block_count;
+  ASSERT_EQ(progress().e_block_count, 1);  // the first area's block
   test::BoxRecorder boxes;
   g_AreaState.next_area = kSecondArea;
   g_AreaState.next_door = 0;
@@ -183,7 +183,9 @@ TEST_F(GameRun, AnAreaWhoseFileIsMissingStartsWithoutItsChunks) {
   game_record().state = kGameStateAreaExit;
   ASSERT_GT(frames_until_state(kGameStateInArea, 60), 0);
   EXPECT_EQ(g_AreaState.area, kSecondArea);
-  EXPECT_EQ(progress().e_block_count, blocks);  // no chunk arrived
+  // The request emptied the first area's slots and no chunk of the second arrived.
+  EXPECT_EQ(progress().e_block_count, 0);
+  EXPECT_EQ(progress().e_blocks[0], 0u);
   bool reported = false;
   for (const test::Box& b : boxes.boxes())
     reported |= b.text.find("cannot open") != std::string::npos;
