@@ -1,5 +1,6 @@
 #include "class/c_sway.h"
 #include "emu/memory/console_memory.h"
+#include "game/trigger/triggers.h"
 #include "game/area/area_scripts.h"
 #include "game/area_control/area_control.h"
 #include "game/area_control/area_control_internal.h"
@@ -26,10 +27,10 @@ constexpr uint16_t kNoBannerMask = 0xFF0, kNoBannerAreas = 0xBB0;
 
 void stage_b_banner(uint16_t code) {
   if (game_flag_test(kFlagBannerTriggers)) {
-    const MapTriggerNode* node = trigger_find(&g_MapTriggers, &game_player(), kTriggerTypeBanner);
+    const TriggerNode* node = trigger_find(&g_MapTriggers, &game_player(), kTriggerTypeBanner);
     if (node && node->record && (code & kNoBannerMask) != kNoBannerAreas &&
-        emu::mem_range_ok(node->record + kBannerNameOffset, 1))
-      banner_request(*emu::to_ptr<uint8_t>(node->record + kBannerNameOffset));
+        emu::mem_range_ok(node->record.addr + kBannerNameOffset, 1))
+      banner_request(*emu::to_ptr<uint8_t>(node->record.addr + kBannerNameOffset));
   }
   banner_frame();
 }

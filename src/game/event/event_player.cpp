@@ -1,3 +1,4 @@
+#include "game/trigger/triggers.h"
 #include "game/event/event_player.h"
 
 #include <cstring>

@@ -1,4 +1,5 @@
 #include "game/flow/progress.h"
+#include "game/flow/trigger_records.h"
 
 #include "diag/dbg_output.h"
 #include "emu/memory/console_memory.h"

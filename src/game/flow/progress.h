@@ -123,34 +123,6 @@ void event_add_t_block(uint32_t data, uint32_t size);
 // that no block of that file can arrive before it.
 void event_blocks_clear();
 
-// The map-trigger list; type-29 chunks are stored as its data.
-struct TriggerList {
-  uint32_t data = 0;
-};
-extern TriggerList g_MapTriggers;
-// Resets the list and adds a node per record (0: an empty list).
-void trigger_list_register(TriggerList* list, uint32_t records);
-// Tests the triggers in list order and runs the first handler that takes the frame: 1 when one
-// did, 0 when none.
-int32_t trigger_list_run(TriggerList* list);
-
-// A registered map trigger. It lives on the game heap, so its links are console addresses.
-struct MapTriggerNode {
-  uint8_t step;
-  uint8_t spare;
-  uint8_t entered;
-  uint8_t object_bound;
-  uint32_t object;     // the GameObject that owns it; 0 = none
-  uint32_t record;     // its 24-byte TriggerRecord
-  uint32_t condition;  // its TriggerCondition; 0 = none
-  uint32_t corners;    // object-bound: four points in the object's own frame
-  uint32_t next;
-};
-struct GameObject;
-// The first trigger of the handler type whose condition holds for the player (the object is not
-// read); null when none.
-MapTriggerNode* trigger_find(TriggerList* list, GameObject* object, int32_t type);
-
 static_assert(offsetof(ProgressRecord, ever_copy) == 0x200);
 static_assert(offsetof(ProgressRecord, area_masks) == 0x400);
 static_assert(offsetof(ProgressRecord, e_block_count) == 0x400 + kAreaMaskCount * 8);

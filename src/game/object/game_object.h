@@ -22,7 +22,7 @@ struct ShadowRecord;
 struct CollisionSphere;
 struct CollisionBody;
 struct HitVolume;
-struct MapTriggerNode;
+struct TriggerNode;
 
 // An index into the object code table; 0 is no code.
 using ObjCode = uint32_t;
@@ -200,7 +200,7 @@ struct ActorObject : GameObject {
   uint32_t actor_flag_word;
   int32_t hp_max;
   int32_t hp;
-  emu::cptr<MapTriggerNode> interaction_point;
+  emu::cptr<TriggerNode> interaction_point;
   int16_t story_flag;
   uint8_t action_code;
   uint8_t drop_index;

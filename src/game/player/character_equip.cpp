@@ -1,5 +1,6 @@
 // The equipment slot of a character and the inventory item it stands for.
 #include "game/flow/flow_services.h"
+#include "game/flow/item_inventory.h"
 #include "game/player/character_records.h"
 #include "game/player/character_records_detail.h"
 #include "game/player/player_flow.h"

@@ -5,6 +5,7 @@
 #include "class/c_system.h"
 #include "diag/dbg_output.h"
 #include "emu/memory/console_memory.h"
+#include "game/trigger/triggers.h"
 #include "game/camera/camera_controller.h"
 #include "game/effect/effect_services.h"
 #include "game/enemy/enemy_services.h"
@@ -129,7 +130,7 @@ void res_register_chunk(uint32_t value, ResourceChunkHeader* h, int area) {
       event_add_e_block(data, size);
       break;
     case 29:
-      g_MapTriggers.data = data;
+      g_MapTriggers.conditions = emu::cptr<TriggerCondition>(data);
       break;
     case 30:
       slot(kSlot30, data);

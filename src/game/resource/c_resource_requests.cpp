@@ -3,6 +3,7 @@
 #include "class/c_system.h"
 #include "emu/kernel/emu_kernel.h"
 #include "emu/texture/texture_cache.h"
+#include "game/trigger/triggers.h"
 #include "game/area_control/area_file_hooks.h"
 #include "game/flow/progress.h"
 #include "game/loader/loader.h"
@@ -129,7 +130,7 @@ int32_t res_request_player_file(uint32_t object, int32_t character, int32_t vari
 }
 
 int32_t res_request_area_file() {
-  g_MapTriggers.data = 0;
+  g_MapTriggers.conditions = nullptr;
   trigger_list_register(&g_MapTriggers, 0);
   event_blocks_clear();
   return unless_listed(res_area_file_id(area_current_code()));

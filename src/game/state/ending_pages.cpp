@@ -12,7 +12,7 @@
 #include "game/resource/c_resource_textures.h"
 #include "game/state/ending_draw.h"
 #include "game/state/game_state.h"
-#include "game/state/state_words.h"
+#include "game/flow/state_words.h"
 
 namespace {
 

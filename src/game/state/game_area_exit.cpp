@@ -9,7 +9,7 @@
 #include "game/sound/sound_services.h"
 #include "game/stage/area_state.h"
 #include "game/state/game_state.h"
-#include "game/state/state_words.h"
+#include "game/flow/state_words.h"
 
 void game_area_exit() {
   GameRecord& r = game_record();

@@ -28,7 +28,7 @@
 #include "game/stageobj/stageobj_flow.h"
 #include "game/state/game_state.h"
 #include "game/state/state_camera.h"
-#include "game/state/state_words.h"
+#include "game/flow/state_words.h"
 
 namespace {
 

@@ -19,10 +19,10 @@
 #include "game/stage/area_state.h"
 #include "game/stage/stage_frame.h"
 #include "game/state/countdown.h"
-#include "game/state/game_modes.h"
+#include "game/record/game_modes.h"
 #include "game/state/game_state.h"
 #include "game/state/state_camera.h"
-#include "game/state/state_words.h"
+#include "game/flow/state_words.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "game/effect/effect_services.h"
 #include "game/flow/fade.h"
 #include "game/flow/flow_services.h"
+#include "game/flow/item_inventory.h"
 #include "game/loader/loader.h"
 #include "game/menu/game_settings.h"
 #include "game/menu/menu_services.h"
@@ -17,7 +18,7 @@
 #include "game/sound/sound_services.h"
 #include "game/stage/stage_frame.h"
 #include "game/state/game_state.h"
-#include "game/state/state_words.h"
+#include "game/flow/state_words.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "game/state/ending_file.h"
 #include "game/state/ending_pages.h"
 #include "game/state/game_state.h"
-#include "game/state/state_words.h"
+#include "game/flow/state_words.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "diag/dbg_output.h"
 #include "game/effect/effect_services.h"
 #include "game/flow/flow_services.h"
+#include "game/flow/item_inventory.h"
 #include "game/flow/progress.h"
 #include "game/menu/game_settings.h"
 #include "game/menu/menu_services.h"
@@ -22,7 +23,7 @@
 #include "game/stage/stage_frame.h"
 #include "game/stageobj/stageobj_flow.h"
 #include "game/state/game_state.h"
-#include "game/state/state_words.h"
+#include "game/flow/state_words.h"
 
 namespace {
 

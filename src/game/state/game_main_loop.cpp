@@ -3,7 +3,7 @@
 #include "game/menu/menu_services.h"
 #include "game/player/player_object.h"
 #include "game/record/game_record.h"
-#include "game/state/game_modes.h"
+#include "game/record/game_modes.h"
 #include "game/state/game_state.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "class/c_sway.h"
 #include "game/area/area_scripts.h"
 #include "game/flow/progress.h"
+#include "game/trigger/triggers.h"
 #include "game/menu/menu_services.h"
 #include "game/object/collision_group.h"
 #include "game/object/collision_world.h"
@@ -91,7 +92,7 @@ const uint32_t* area_colour_table_record(uint32_t record) {
 
 
 // Map triggers.
-MapTriggerNode* trigger_find(TriggerList*, GameObject*, int32_t type) {
+TriggerNode* trigger_find(TriggerList*, GameObject*, int32_t type) {
   log("trigger_find", {double(type)});
   return g_doubles.trigger;
 }

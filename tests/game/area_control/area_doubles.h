@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-struct MapTriggerNode;
+struct TriggerNode;
 
 namespace area_test {
 
@@ -20,7 +20,7 @@ struct Doubles {
   // The script of area `script_area` (none when 0xffff); it runs `on_script` when called.
   uint16_t script_area = 0xffff;
   std::function<void()> on_script;
-  MapTriggerNode* trigger = nullptr;  // what trigger_find answers
+  TriggerNode* trigger = nullptr;  // what trigger_find answers
   int32_t group_move_result = 0;
 };
 extern Doubles g_doubles;

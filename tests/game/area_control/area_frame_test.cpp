@@ -4,6 +4,7 @@
 #include "class/c_sway.h"
 #include "emu/memory/console_memory.h"
 #include "game/area_control/area_control.h"
+#include "game/flow/trigger_records.h"
 
 namespace {
 
@@ -64,13 +65,13 @@ TEST_F(AreaWorld, StageBFramesRequestTheBannerOfTheTriggerThePlayerStandsIn) {
   ASSERT_NE(record, nullptr);
   record[0] = 22;
   record[4] = 9;  // the name number
-  MapTriggerNode with_record{};
-  with_record.record = emu::to_addr(record);
-  MapTriggerNode without_record{};
+  TriggerNode with_record{};
+  with_record.record = emu::cptr<TriggerRecord>(emu::to_addr(record));
+  TriggerNode without_record{};
   struct Case {
     uint16_t code;
     bool flag;
-    MapTriggerNode* trigger;
+    TriggerNode* trigger;
     size_t finds;
     int32_t banner;  // -1: none requested
     size_t frames;

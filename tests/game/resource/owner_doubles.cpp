@@ -13,6 +13,7 @@
 #include "game/enemy/enemy_services.h"
 #include "game/area_control/area_file_hooks.h"
 #include "game/flow/progress.h"
+#include "game/trigger/triggers.h"
 #include "game/loader/link_file.h"
 #include "game/menu/menu_services.h"
 #include "game/object/object_services.h"
@@ -129,4 +130,7 @@ void event_add_t_block(uint32_t d, uint32_t s) {
   log("event_add_t_block", {d, s});
   ++progress().t_block_count;
 }
-void trigger_list_register(TriggerList*, uint32_t r) { log("trigger_list_register", {r}); }
+TriggerNode* trigger_list_register(TriggerList*, uint32_t r) {
+  log("trigger_list_register", {r});
+  return nullptr;
+}

@@ -19,6 +19,7 @@
 #include "emu/memory/console_memory.h"
 #include "fixtures/fixtures.h"
 #include "game/flow/progress.h"
+#include "game/trigger/triggers.h"
 #include "game/loader/loader.h"
 #include "game/object/area_zone.h"
 #include "game/player/player_data.h"
@@ -568,7 +569,7 @@ TEST_F(Resource, EveryTypeReachesItsOwner) {
   EXPECT_EQ(g_Resource.slots[kSlot32], at[32]);
   EXPECT_EQ(g_Resource.slots[kSlot33], at[33]);
   EXPECT_EQ(g_Resource.slots[kSlot36], at[36]);
-  EXPECT_EQ(g_MapTriggers.data, at[29]);
+  EXPECT_EQ(g_MapTriggers.conditions.addr, at[29]);
   EXPECT_EQ(pl_data_table[0], 0u);
 
   // Asset sets under (type, byte 2, byte 3) and load key 1.

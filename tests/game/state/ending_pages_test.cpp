@@ -17,7 +17,7 @@
 #include "game/flow/progress.h"
 #include "game/record/game_record.h"
 #include "game/state/ending_pages.h"
-#include "game/state/state_words.h"
+#include "game/flow/state_words.h"
 
 namespace {
 

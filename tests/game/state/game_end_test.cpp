@@ -12,7 +12,7 @@
 #include "game/menu/game_settings.h"
 #include "game/record/game_record.h"
 #include "game/state/game_state.h"
-#include "game/state/state_words.h"
+#include "game/flow/state_words.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "game/resource/c_resource_files.h"
 #include "game/stage/area_state.h"
 #include "game/state/game_state.h"
-#include "game/state/state_words.h"
+#include "game/flow/state_words.h"
 #include "sdk/file_names.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "game/stage/area_state.h"
 #include "game/state/countdown.h"
 #include "game/state/game_state.h"
-#include "game/state/state_words.h"
+#include "game/flow/state_words.h"
 
 namespace {
 

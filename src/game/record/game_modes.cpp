@@ -1,7 +1,9 @@
-#include "game/state/game_modes.h"
+#include "game/record/game_modes.h"
 
+#include "game/camera/trigger_view.h"
+#include "game/flow/state_words.h"
+#include "game/flow/trigger_records.h"
 #include "game/record/game_record.h"
-#include "game/state/state_words.h"
 
 namespace {
 
@@ -32,6 +34,7 @@ void game_set_mode(int32_t mode) {
 
 void game_end_mode() {
   GameRecord& r = game_record();
+  cam_trigger_view_end(&g_MapTriggers);
   pause_source_clear(kPauseM, kPauseWorldUpdate);
   r.mode = 0;
   r.step = 0;
@@ -39,3 +42,7 @@ void game_end_mode() {
 }
 
 int32_t game_current_mode() { return game_record().mode; }
+
+int32_t game_mode_idle() {
+  return (state_word_a() & kSAEventRuns) == 0 && game_record().mode == 0 ? 1 : 0;
+}

@@ -8,9 +8,12 @@
 int32_t game_request_mode(int32_t mode);
 // The mode number and its bytes without any check or pause bits.
 void game_set_mode(int32_t mode);
-// Clears the world-update bits of pause source M, the mode number, step and sub-step.
+// Ends a trigger camera view, clears the world-update bits of pause source M, the mode number,
+// step and sub-step.
 void game_end_mode();
 int32_t game_current_mode();
+// 1 when no event runs and no mode is set: the map-trigger runner runs only then.
+int32_t game_mode_idle();
 
 // The menu buttons of the in-area frame.
 void game_menu_buttons();
