@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../../class/pchain_skeleton.h"
+#include "../part/part_world.h"
+#include "game/object/object_manager.h"
+#include "game/player/chain_weapon.h"
+#include "game/player/character_records.h"
+
+namespace {
+
+constexpr uint32_t kFirst = 1, kLast = 9;
+constexpr float kBone = 10.0f;
+
+class ChainWeaponTest : public parttest::PartWorld {
+ protected:
+  void SetUp() override {
+    PartWorld::SetUp();
+    model = pchain_test::skeleton(12, Vec4{0.0f, 0.0f, kBone, 0.0f}, 0x00300000, 0x00310000,
+                                  0x00200000);
+    float* binds = emu::to_ptr<float>(model->binds);
+    for (uint32_t j = 0; j < 12; ++j) binds[4 * j + 3] = kBone;
+    chain = emu::console_static<JointChain>(1);
+    point = emu::console_static<Vec4>(kChainPathPoints + 1);
+    ASSERT_NE(chain, nullptr);
+    ASSERT_NE(point, nullptr);
+    chain_setup(chain, model, kFirst, kLast, Vec4{}, kBone, kBone, 0, 0.5f, 1);
+    weapon = part();
+    chain_bind_owner(chain, weapon, 3, 6, 1);
+    chain->flags |= kChainActive;
+    chain_update(chain, nullptr);  // the pose
+  }
+  Model* model = nullptr;
+  JointChain* chain = nullptr;
+  Vec4* point = nullptr;
+  PartObject* weapon = nullptr;
+};
+
+TEST_F(ChainWeaponTest, BindingTakesThePlayerAsTheCharacter) {
+  EXPECT_EQ(chain->owner.character.get(), obj_player());
+  EXPECT_EQ(chain->owner.part.get(), weapon);
+  EXPECT_EQ(chain->owner.first_path_link, 3);
+  EXPECT_EQ(chain->owner.last_path_link, 6);
+}
+
+TEST_F(ChainWeaponTest, APullSetsLengthsSpringsAndHeldLinksByOwnerKind) {
+  *point = Vec4{100.0f, 5.0f, 7.0f, 1.0f};
+  struct Case {
+    uint8_t kind;
+    float total;
+    float lengths[kLast + 1];  // 0: not checked
+    uint32_t held;             // joint held at the point
+    bool tip_held;
+  } cases[] = {
+      {21, 200.0f, {0, 20, 70, 60, 50}, 5, false},
+      {21, 100.0f, {0, 25, 25, 25, 25}, 5, false},
+      {17, 90.0f, {0, 10, 10, 10, 10, 10, 10, 10, 10, 10}, kLast, false},
+      {18, 80.0f, {0, 10, 10, 10, 10, 10, 10, 10, 10}, kLast, true},
+      {40, 45.0f, {0, 5, 5, 5, 5, 5, 5, 5, 5, 5}, kLast, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.kind));
+    SCOPED_TRACE(c.total);
+    chain_setup(chain, model, kFirst, kLast, Vec4{}, kBone, kBone, 1, 0.5f, 1);
+    weapon->kind = c.kind;
+    chain_pull_to(chain, point, 0, c.total);
+    EXPECT_EQ(chain->mode, kChainModePull);
+    EXPECT_EQ(chain->owner.pull_target.get(), point);
+    for (uint32_t j = kFirst; j <= kLast; ++j)
+      if (c.lengths[j] != 0.0f) EXPECT_FLOAT_EQ(chain->joints[j].length, c.lengths[j]) << j;
+    for (uint32_t j = kFirst; j <= kLast; ++j) {
+      EXPECT_EQ(chain->joints[j].hold, j == c.held ? 1u : 0u) << j;
+      EXPECT_EQ(chain->joints[j].hold_after_blend, j == c.held ? 1u : 0u) << j;
+    }
+    EXPECT_EQ(chain->joints[c.held].position.x, 100.0f);
+    EXPECT_EQ(chain->tip.hold, c.tip_held ? 1u : 0u);
+    if (c.kind == 18) {
+      EXPECT_EQ(chain->tip.position.y, 6.0f) << "one unit above the point";
+      EXPECT_NE(chain->tip.flags & kLinkNoGround, 0u);
+      EXPECT_EQ(chain->kind, 0);
+      EXPECT_NE(chain->joints[2].flags & kLinkSkipVelocityOnce, 0u);
+    }
+    if (c.kind == 17) EXPECT_EQ(chain->joints[4].spring, 0.0f);
+    // The held links follow the point while the pull lasts.
+    point->x = 120.0f;
+    chain_pull_step(chain);
+    EXPECT_EQ(chain->joints[c.held].position.x, 120.0f);
+    point->x = 100.0f;
+    chain_release(chain);
+    EXPECT_EQ(chain->mode, kChainModeSimulate);
+    EXPECT_EQ(chain->joints[c.held].hold, 0u);
+    EXPECT_EQ(chain->tip.hold, 0u);
+  }
+}
+
+TEST_F(ChainWeaponTest, AWrapJoinsItsLinksOneAtATime) {
+  for (uint32_t i = 0; i < 4; ++i)
+    point[i] = Vec4{50.0f + 20.0f * float(i % 2), -20.0f, 30.0f + 20.0f * float(i / 2), 1.0f};
+  chain_wrap_path(chain, point, 4);
+  EXPECT_EQ(chain->mode, kChainModeWrap);
+  EXPECT_EQ(chain->flags & 0x30004u, 0x30004u);
+  EXPECT_EQ(chain->owner.current_path_link, 4);
+  for (uint32_t j = kFirst; j <= kLast; ++j)
+    EXPECT_EQ(chain->joints[j].spring, j == 4 ? 0.0f : 1.0f) << j;
+  EXPECT_EQ(chain->tip.spring, 1.0f);
+
+  chain->mode = kChainModeWrap;
+  std::vector<int> joined;
+  for (int frame = 0; frame < 12; ++frame) {
+    chain_wrap_step(chain, nullptr);
+    joined.push_back(chain->owner.current_path_link);
+  }
+  // Two frames of blend, then a step on which the blend is found done: one link every three.
+  EXPECT_EQ(joined[0], 4);
+  EXPECT_EQ(joined[2], 5);
+  EXPECT_EQ(joined[5], 6);
+  EXPECT_EQ(joined[8], 7);
+  EXPECT_EQ(joined[11], 7) << "no link joins past the last path link";
+  // The wrapped links are pulled onto their path points.
+  EXPECT_NEAR(chain->joints[3].position.x, point[0].x, 1e-3f);
+  EXPECT_NEAR(chain->joints[4].position.x, point[1].x, 1e-3f);
+}
+
+TEST_F(ChainWeaponTest, AWrapWhoseTargetIsGoneGoesSlack) {
+  GameObject* target = actor(2);
+  Mat4* frame = emu::console_static<Mat4>(1);
+  Vu0IdentityMatrix(*frame);
+  for (uint32_t i = 0; i < 3; ++i) point[i] = Vec4{10.0f * float(i), 0.0f, 40.0f, 1.0f};
+  weapon->kind = 17;
+  chain_set_target(chain, target, frame, point, 3, 0);
+  chain_wrap_start(chain);
+  obj_destroy(target);
+  obj_remove_marked_all();
+  chain_wrap_step(chain, nullptr);
+  EXPECT_EQ(chain->mode, kChainModeSimulate);
+  EXPECT_EQ(chain->flags & 0x30004u, 0u);
+  // Kind 17 slackens to a ninth of the span from link 1 to 8, three quarters of it.
+  EXPECT_GT(chain->joints[2].length, 0.0f);
+  EXPECT_NE(chain->joints[2].flags & kLinkVelocityFactorOnce, 0u);
+  EXPECT_FLOAT_EQ(chain->tip.velocity_factor, 0.2f);
+}
+
+TEST_F(ChainWeaponTest, TheWeaponFrameNeedsAnActiveChainAndALivePart) {
+  chain->mode = kChainModeFollow;
+  chain->flags &= ~kChainActive;
+  EXPECT_EQ(chain_weapon_frame(chain, nullptr), 0);
+  chain->flags |= kChainActive;
+  EXPECT_EQ(chain_weapon_frame(chain, nullptr), 1);
+  chain->flags |= kChainActive;
+  obj_destroy(weapon);
+  obj_remove_marked_all();
+  EXPECT_EQ(chain_weapon_frame(chain, nullptr), 0);
+}
+
+TEST_F(ChainWeaponTest, AGrabArmsTheChainsHitVolumeOnTheNextFrame) {
+  GameObject* target = actor(2);
+  Mat4* frame = emu::console_static<Mat4>(1);
+  Vu0IdentityMatrix(*frame);
+  frame->row[3] = Vec4{1.0f, 2.0f, 3.0f, 1.0f};
+  chain_set_target(chain, target, frame, point, 0, 0);
+  chain->flags |= kChainVolumesOffWrap;
+  chain_grab(chain, 7);
+  EXPECT_EQ(chain->flags & kChainVolumesOffWrap, 0u);
+  EXPECT_NE(chain->flags & kChainGrabPending, 0u);
+  EXPECT_EQ(pl_block_of(player)->attack_row, 7);
+  EXPECT_EQ(chain->owner.saved_target, *frame);
+
+  weapon->hit_volumes[0]->active = 1;
+  chain->mode = kChainModeFollow;
+  chain->flags |= kChainActive;
+  chain_weapon_frame(chain, nullptr);
+  EXPECT_EQ(chain->flags & kChainGrabPending, 0u);
+  EXPECT_EQ(weapon->hit_volumes[0]->active, 0) << "the part's other volumes go off";
+  EXPECT_EQ(weapon->hit_volumes[1]->active, 1) << "the chain's own slot is armed";
+  chain->flags |= kChainActive;
+  chain_weapon_frame(chain, nullptr);
+  EXPECT_EQ(weapon->hit_volumes[1]->active, 0) << "without a grab the slot is off";
+
+  // Either object gone: no grab.
+  obj_destroy(target);
+  obj_remove_marked_all();
+  chain_grab(chain, 9);
+  EXPECT_EQ(chain->flags & kChainGrabPending, 0u);
+  EXPECT_EQ(pl_block_of(player)->attack_row, 7);
+}
+
+TEST_F(ChainWeaponTest, AStowedHookDoesNotStepOnTheFrameItsBlendsEnd) {
+  weapon->kind = 18;
+  chain_blend_length(chain, kChainJoints, 12.0f, 1);
+  chain->mode = kChainModeSettleFollow;
+  std::vector<uint32_t> modes;
+  Vec4 before;
+  for (int frame = 0; frame < 5; ++frame) {
+    before = chain->joints[5].position;
+    chain->flags |= kChainActive;
+    chain_weapon_frame(chain, nullptr);
+    modes.push_back(chain->mode);
+    if (chain->mode == kChainModeFollow) break;
+  }
+  ASSERT_EQ(modes.back(), kChainModeFollow);
+  EXPECT_EQ(chain->joints[5].position, before) << "no simulation on the frame it switched";
+  EXPECT_EQ(modes.size(), 3u)
+      << "the blend's step and the step that ends it, then the frame that finds it done";
+}
+
+TEST_F(ChainWeaponTest, AHardLandingIsReportedOnce) {
+  EXPECT_EQ(chain_report_landing(chain), 0);
+  chain->joints[4].flags |= kLinkHardLanding;
+  EXPECT_EQ(chain_report_landing(chain), 1);
+  EXPECT_EQ(chain_report_landing(chain), 0);
+  chain->flags &= ~kChainLandingReported;
+  EXPECT_EQ(chain_report_landing(chain), 1);
+}
+
+TEST_F(ChainWeaponTest, RedirectKeepsEachLinksSpeedScaled) {
+  pl_block_of(player)->yaw12 = 0;
+  chain->joints[2].velocity = Vec4{3.0f, 4.0f, 0.0f, 0.0f};
+  chain_redirect_velocity(chain, Vec4{0.0f, 0.0f, 1.0f, 0.0f}, 2.0f);
+  const Vec4& v = chain->joints[2].velocity;
+  EXPECT_NEAR(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 10.0f, 1e-4f);
+  // Turned half round by the character's angle + 2048: forward becomes backward.
+  EXPECT_NEAR(v.z, -10.0f, 1e-4f);
+}
+
+TEST_F(ChainWeaponTest, BounceDampingSendsLinksUpAtFourTenths) {
+  chain->joints[3].velocity = Vec4{10.0f, -5.0f, -10.0f, 0.0f};
+  chain->joints[3].spring = 0.5f;
+  chain_bounce_damp(chain);
+  EXPECT_EQ(chain->joints[3].velocity, (Vec4{4.0f, 2.0f, -4.0f, 0.0f}));
+  EXPECT_EQ(chain->joints[3].spring, chain->joints[3].base_spring);
+}
+
+}  // namespace
