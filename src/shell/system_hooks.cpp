@@ -16,6 +16,7 @@
 #include "game/object/game_object.h"
 #include "game/part/part.h"
 #include "game/player/character_records.h"
+#include "game/puzzle/puzzle_screen.h"
 #include "game/record/game_record.h"
 #include "game/resource/c_resource.h"
 #include "game/screenfx/screenfx_services.h"
@@ -116,4 +117,5 @@ void AppInstallSystemHooks() {
   parts.kind_routine = kind_routine_fn;
   part_world_install(parts);
   boot_set_resource_ops({res_alloc_callback(4), res_register_callback(4), res_request_file_whole});
+  puzzle_set_load_services({res_request_area5, [] { return g_Resource.base5; }});
 }

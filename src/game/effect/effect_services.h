@@ -68,3 +68,15 @@ void fx12_spawn_spark_dir(GameObject* object, int32_t style, float strength, con
 void fx14_spawn_on_object(GameObject* object, int32_t type);
 // One family-14 scene effect of that number and size around the object.
 void fx14_spawn_scene(GameObject* object, int32_t effect, float size);
+
+// What the maker of a family-0xff effect installs on it: bits ORed into its flag word, its update
+// routine (which installs the draw routine itself), its screen position, its two size words and
+// the two fields its draw routine reads.
+struct EffectCustomSetup {
+  uint32_t flags;
+  void (*update)(EffectInstance* effect);
+  int32_t x, y;
+  uint16_t size[2];
+  int32_t draw_a, draw_b;
+};
+void effect_custom_setup(EffectInstance* effect, const EffectCustomSetup& setup);

@@ -6,8 +6,6 @@
 void event_area_reset();
 void event_player_frame();
 
-// Clears the graded byte of the puzzle record.
-void puzzle_graded_clear();
 // Sets the area's fog colour and factor from its fog-table entry.
 void area_fog_setup(uint16_t area);
 

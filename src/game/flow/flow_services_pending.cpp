@@ -9,4 +9,3 @@ int32_t item_get(int32_t, int32_t) { return 0; }
 int32_t item_count(int32_t, int32_t) { return 0; }
 int32_t item_count_add(int32_t, int32_t, int32_t) { return 0; }
 void item_start_list(int32_t) {}
-void puzzle_graded_clear() {}

@@ -16,6 +16,7 @@
 #include "game/object/object_manager.h"
 #include "game/player/character_block.h"
 #include "game/player/player_flow.h"
+#include "game/puzzle/puzzle_grade.h"
 #include "game/record/game_record.h"
 #include "game/resource/c_resource.h"
 #include "game/sound/sound_services.h"
