@@ -158,9 +158,9 @@ TEST_F(ItemInventoryEntries, UsedMarkStaysInFlagsAfterTheEntryIsFree) {
   EXPECT_EQ(item_count(0, 240), 0);
   EXPECT_EQ(item_flags(240), 0x4001);
   EXPECT_EQ(item_get(240, 0), 255);  // the count stays behind until the entry is reused
-  // Reused by another add: the used bit is not carried into the new flags.
+  // Reused by another add: the free entry takes new flags, without the used bit.
   item_add(0, 240, 255);
-  EXPECT_EQ(item_flags(240) & kItemUsed, 0x4000) << "held flags are ORed, the old bit stays";
+  EXPECT_EQ(item_flags(240) & kItemUsed, 0);
   EXPECT_EQ(item_count(0, 240), 255);
 }
 

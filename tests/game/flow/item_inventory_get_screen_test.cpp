@@ -77,6 +77,17 @@ class ItemGetScreen : public testing::Test {
       if (c == '\\') c = '/';
     return dir_ / name;
   }
+  // Registers small sets until VRAM has no texture record left.
+  static void fill_vram() {
+    fixture::TexSetSpec spec;
+    spec.textures = {{3, 3, 0, 0, 0}};
+    const fixture::Bytes set = fixture::texture_set(spec);
+    auto* at = emu::console_static<uint8_t>(uint32_t(set.size()));
+    std::memcpy(at, set.data(), set.size());
+    uint32_t id = 0x1000;
+    while (vram_register_set(at, 6, id, kVramLookUpOnly) != nullptr && id < 0x11000) ++id;
+    ASSERT_LT(id, 0x11000u);
+  }
   void write(int32_t id, const fixture::Bytes& b) {
     const fs::path p = path_of(id);
     fs::create_directories(p.parent_path());
@@ -156,7 +167,7 @@ TEST_F(ItemGetScreen, GoesOnWithoutAPictureThatCannotBeShown) {
   struct Case {
     const char* name;
     fixture::Bytes file;  // empty: no file
-    uint32_t vram_blocks;
+    bool vram_full;
   };
   fixture::Bytes too_large = picture();
   too_large.resize(0x3001, 0);
@@ -164,15 +175,15 @@ TEST_F(ItemGetScreen, GoesOnWithoutAPictureThatCannotBeShown) {
   const uint32_t huge = 0x100000;
   std::memcpy(lying.data() + 8, &huge, 4);  // unpacked length beyond the work buffer
   const Case cases[] = {
-      {"missing", {}, 0x400},
-      {"larger than the packed room", too_large, 0x400},
-      {"unpacked length beyond the buffer", lying, 0x400},
-      {"never fits in VRAM", picture(), 1},
+      {"missing", {}, false},
+      {"larger than the packed room", too_large, false},
+      {"unpacked length beyond the buffer", lying, false},
+      {"no texture record left in VRAM", picture(), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    vram_area(c.vram_blocks);
+    if (c.vram_full) fill_vram();
     if (!c.file.empty()) write(kPictureFile, c.file);
     const Run r = run(1, 361, 1);
     EXPECT_EQ(r.result, 1);
