@@ -105,9 +105,12 @@ int32_t item_get_screen(int32_t character, int32_t kind, int32_t amount);
 
 // The picture loader: 1 while loading, 0 when idle or done. by_file 0 takes the kind's picture
 // file, else the source is the file number. The buffer is console memory of
-// kItemPictureBufferBytes.
+// kItemPictureBufferBytes: the packed file (at most kItemPictureUnpackOffset bytes) at its
+// start, the unpacked set behind it (room for a 256 x 128 picture of 8-bit texels with its
+// palette and headers). A picture that is missing or does not fit is given up: done, nothing
+// ready.
 inline constexpr uint32_t kItemPictureUnpackOffset = 0x3000;
-inline constexpr uint32_t kItemPictureBufferBytes = 0x10000;
+inline constexpr uint32_t kItemPictureBufferBytes = kItemPictureUnpackOffset + 0xd000;
 int32_t item_picture_load_step(int32_t source, uint32_t buffer, int32_t start, int32_t by_file);
 // 1 when a sprite was queued, 0 when no picture is ready or no packet memory was left.
 int32_t item_picture_draw(int32_t x, int32_t y, uint32_t depth, uint32_t colour);
