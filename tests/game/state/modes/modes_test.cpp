@@ -430,8 +430,8 @@ TEST_F(Modes, CharacterSwitchPauseBitsAndWaitForTheEffect) {
   EXPECT_EQ(state_word_a() & 0x2000004, 0x2000004u);
   EXPECT_TRUE(game_flag_test(6));
   EXPECT_TRUE(game_flag_test(0));
-  // Until the effect reports done, the switch waits.
-  frames(100);
+  // Until the effect reports done, however long it takes, the switch waits.
+  frames(300);
   EXPECT_EQ(r.mode_step, 2);
   EXPECT_TRUE(state_word_0() & kS0OverlayResetDue);
   game_flag_set(133);
