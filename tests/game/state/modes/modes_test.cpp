@@ -13,6 +13,7 @@
 #include "game/flow/fade.h"
 #include "game/flow/progress.h"
 #include "game/flow/state_words.h"
+#include "game/loader/loader.h"
 #include "game/menu/game_settings.h"
 #include "game/menu/menu_services.h"
 #include "game/menu/save_load.h"
@@ -335,6 +336,28 @@ TEST_F(Modes, GameOverWaitsForAnAnswerOfTheLowestDifficultyQuestion) {
   frames(30);
   EXPECT_EQ(r.step, 10);
   EXPECT_EQ(r.state, kGameStateInArea);
+}
+
+TEST_F(Modes, GameOverPictureWaitsForItsBufferThenLoadsByLanguage) {
+  g_Loader = FileLoader{};
+  g_System.language_code = 3;
+  GameRecord& r = game_record();
+  ASSERT_EQ(game_request_mode(kModeGameOver), 1);
+  EXPECT_EQ(frame(), 0);
+  EXPECT_EQ(r.step, 1);
+  frames(3);  // the reserve is taken only at a frame start
+  EXPECT_EQ(r.step, 1);
+  EXPECT_EQ(g_Loader.queue_count, 0);
+  sys_arena_select();
+  EXPECT_EQ(frame(), 0);
+  EXPECT_EQ(r.step, 2);
+  EXPECT_NE(r.game_over_buffer, 0u);
+  EXPECT_TRUE(state_word_0() & 0x800000);
+  ASSERT_EQ(g_Loader.queue_count, 1);
+  EXPECT_EQ(g_Loader.queue[0].file_id, 590);
+  EXPECT_EQ(g_Loader.queue[0].destination, r.game_over_buffer);
+  frames(40);  // the loader has not delivered the picture
+  EXPECT_EQ(r.step, 2);
 }
 
 TEST_F(Modes, GameOverPictureFileByLanguage) {
