@@ -121,3 +121,7 @@ void banner_clear_shown();
 // Each of the set's six draw lists becomes a chain of 1025 DMA tags; the head words take 4000,
 // 3000 and 122.
 void texanim_lists_init(DrawListSet* set);
+
+// The text of a message of an installed bank (0 main, 1 and 2 the further banks); "" when the
+// bank or the message is missing.
+const char* moji_message_text(int32_t bank, int32_t message);

@@ -15,7 +15,7 @@ int32_t game_current_mode();
 // 1 when no event runs and no mode is set: the map-trigger runner runs only then.
 int32_t game_mode_idle();
 
-// The menu buttons of the in-area frame.
-void game_menu_buttons();
+// The menu buttons of the in-area frame: 1 when the in-game menu was opened.
+int32_t game_menu_buttons();
 // 0 at once without a mode; else the mode's handler's result (non-zero: it took the frame).
 int32_t game_area_modes();

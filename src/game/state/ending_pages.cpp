@@ -7,12 +7,12 @@
 #include "emu/memory/console_memory.h"
 #include "game/flow/fade.h"
 #include "game/flow/progress.h"
+#include "game/flow/state_words.h"
 #include "game/loader/lzss.h"
 #include "game/record/game_record.h"
 #include "game/resource/c_resource_textures.h"
 #include "game/state/ending_draw.h"
 #include "game/state/game_state.h"
-#include "game/flow/state_words.h"
 
 namespace {
 

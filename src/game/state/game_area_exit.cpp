@@ -2,6 +2,7 @@
 #include "class/c_pad.h"
 #include "class/c_sequence.h"
 #include "diag/dbg_output.h"
+#include "game/flow/state_words.h"
 #include "game/menu/menu_services.h"
 #include "game/player/player_flow.h"
 #include "game/record/game_record.h"
@@ -9,7 +10,6 @@
 #include "game/sound/sound_services.h"
 #include "game/stage/area_state.h"
 #include "game/state/game_state.h"
-#include "game/flow/state_words.h"
 
 void game_area_exit() {
   GameRecord& r = game_record();

@@ -12,6 +12,7 @@
 #include "game/flow/flow_services.h"
 #include "game/flow/heap.h"
 #include "game/flow/progress.h"
+#include "game/flow/state_words.h"
 #include "game/loader/loader.h"
 #include "game/menu/menu_services.h"
 #include "game/object/object_frame.h"
@@ -28,7 +29,6 @@
 #include "game/stageobj/stageobj_flow.h"
 #include "game/state/game_state.h"
 #include "game/state/state_camera.h"
-#include "game/flow/state_words.h"
 
 namespace {
 

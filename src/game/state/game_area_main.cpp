@@ -8,21 +8,21 @@
 #include "game/enemy/enemy_services.h"
 #include "game/flow/flow_services.h"
 #include "game/flow/progress.h"
+#include "game/flow/state_words.h"
 #include "game/menu/menu_services.h"
 #include "game/object/collision_probe.h"
 #include "game/object/object_frame.h"
 #include "game/object/object_manager.h"
 #include "game/player/player_flow.h"
+#include "game/record/game_modes.h"
 #include "game/record/game_record.h"
 #include "game/resource/c_resource.h"
 #include "game/screenfx/screenfx_services.h"
 #include "game/stage/area_state.h"
 #include "game/stage/stage_frame.h"
 #include "game/state/countdown.h"
-#include "game/record/game_modes.h"
 #include "game/state/game_state.h"
 #include "game/state/state_camera.h"
-#include "game/flow/state_words.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "game/flow/fade.h"
 #include "game/flow/flow_services.h"
 #include "game/flow/progress.h"
+#include "game/flow/state_words.h"
 #include "game/loader/loader.h"
 #include "game/menu/game_settings.h"
 #include "game/menu/menu_services.h"
@@ -18,7 +19,6 @@
 #include "game/state/ending_file.h"
 #include "game/state/ending_pages.h"
 #include "game/state/game_state.h"
-#include "game/flow/state_words.h"
 
 namespace {
 

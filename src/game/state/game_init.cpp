@@ -9,6 +9,7 @@
 #include "game/flow/flow_services.h"
 #include "game/flow/item_inventory.h"
 #include "game/flow/progress.h"
+#include "game/flow/state_words.h"
 #include "game/menu/game_settings.h"
 #include "game/menu/menu_services.h"
 #include "game/menu/save_load.h"
@@ -24,7 +25,6 @@
 #include "game/stage/stage_frame.h"
 #include "game/stageobj/stageobj_flow.h"
 #include "game/state/game_state.h"
-#include "game/flow/state_words.h"
 
 namespace {
 

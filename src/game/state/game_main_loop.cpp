@@ -2,8 +2,8 @@
 #include "diag/dbg_output.h"
 #include "game/menu/menu_services.h"
 #include "game/player/player_object.h"
-#include "game/record/game_record.h"
 #include "game/record/game_modes.h"
+#include "game/record/game_record.h"
 #include "game/state/game_state.h"
 
 namespace {

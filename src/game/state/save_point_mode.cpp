@@ -1,0 +1,55 @@
+// Mode 4: the save point's question, answered by the closed window's choice.
+#include "class/c_system.h"
+#include "game/flow/progress.h"
+#include "game/flow/state_words.h"
+#include "game/menu/menu_services.h"
+#include "game/record/game_modes.h"
+#include "game/record/game_record.h"
+#include "game/stage/area_state.h"
+#include "game/state/area_modes.h"
+
+namespace {
+
+constexpr int32_t kAnswerSave = 1, kAnswerUpgrade = 2, kAnswerWarp = 3;
+constexpr uint32_t kSASaveChosen = 0x4000000;
+constexpr uint16_t kWarpArea = 0xE00;
+// The upgrade screen is offered once a character's upgrades are open.
+constexpr uint32_t kFlagUpgrades0 = 256, kFlagUpgrades1 = 278;
+
+bool upgrades_open() {
+  const int32_t c = game_player().kind;
+  return (c == 0 && game_flag_test(kFlagUpgrades0)) || (c == 1 && game_flag_test(kFlagUpgrades1));
+}
+
+}  // namespace
+
+int32_t mode_save_point() {
+  if (moji_msg_active()) return 0;
+  switch (moji_msg_choice()) {
+    case kChoiceNone:
+      return 0;
+    case kAnswerSave:
+      game_set_mode(kModeSave);
+      state_word_a() |= kSASaveChosen;
+      return 0;
+    case kAnswerUpgrade:
+      if (upgrades_open()) {
+        game_set_mode(kModeUpgrade);
+        upgrade_screen_init();
+        sys_arena_reserve(kMenuPacketReserve);
+      } else {
+        game_end_mode();
+      }
+      return 0;
+    case kAnswerWarp:
+      area_warp_prepare(g_AreaState.area, 0);
+      g_AreaState.next_area = kWarpArea;
+      g_AreaState.next_door = 0;
+      game_set_mode(kModeLeaveArea);
+      state_word_a() |= kSAAreaWarp;
+      return 0;
+    default:
+      game_end_mode();
+      return 0;
+  }
+}
