@@ -6,6 +6,7 @@
 #include "game/effect/effect_services.h"
 #include "game/flow/boot.h"
 #include "game/flow/fade.h"
+#include "game/flow/item_inventory.h"
 #include "game/flow/progress.h"
 #include "game/flow/settings_block.h"
 #include "game/loader/loader.h"
@@ -15,11 +16,13 @@
 #include "game/object/collision_world.h"
 #include "game/object/game_object.h"
 #include "game/part/part.h"
+#include "game/part/part_kinds.h"
 #include "game/player/character_records.h"
 #include "game/player/character_switch.h"
-#include "game/part/part_kinds.h"
-#include "game/record/player_variant.h"
+#include "game/player/player_flow.h"
+#include "game/record/game_modes.h"
 #include "game/record/game_record.h"
+#include "game/record/player_variant.h"
 #include "game/resource/c_resource.h"
 #include "game/screenfx/screenfx_services.h"
 #include "game/sound/sound_services.h"
@@ -27,10 +30,10 @@
 #include "game/stage/background.h"
 #include "game/stage/light.h"
 #include "game/stage/shadow.h"
+#include "game/stage/view.h"
 #include "game/stage/water.h"
 #include "game/stageobj/kind_ops.h"
 #include "game/stageobj/stage_objects.h"
-#include "game/stage/view.h"
 #include "shell/frame_pacing.h"
 #include "shell/reg_settings.h"
 
@@ -138,6 +141,19 @@ void AppInstallSystemHooks() {
     }
   };
   pl_switch_link_install(switch_link);
+  // The inventory reaches the player's equipment count, character 2's point balance and the
+  // in-area mode request through these.
+  ItemPlayerHooks item_hooks;
+  item_hooks.equip_refresh = [] { pl_equip_refresh(&game_player()); };
+  item_hooks.point_balance_take = [] {
+    CharacterRecord* r = pl_char_record(2);
+    const uint32_t balance = r ? r->point_balance : 0;
+    if (r) r->point_balance = 0;
+    return balance;
+  };
+  item_hooks.charge_rank_set = [](int32_t rank) { pl_weapon_equip(&game_player(), rank); };
+  item_player_hooks_install(item_hooks);
+  item_mode_request_install(game_request_mode);
   light_point_add_install();
   part_class_install();
   stage_obj_classes_install();
