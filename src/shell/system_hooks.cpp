@@ -16,11 +16,14 @@
 #include "game/object/collision_world.h"
 #include "game/object/game_object.h"
 #include "game/part/part.h"
+#include "game/part/part_kinds.h"
 #include "game/player/character_records.h"
+#include "game/player/character_switch.h"
 #include "game/player/player_flow.h"
 #include "game/puzzle/puzzle_screen.h"
 #include "game/record/game_modes.h"
 #include "game/record/game_record.h"
+#include "game/record/player_variant.h"
 #include "game/resource/c_resource.h"
 #include "game/screenfx/screenfx_services.h"
 #include "game/sound/sound_services.h"
@@ -109,6 +112,36 @@ void AppInstallSystemHooks() {
   records_link.play_time = [] { return game_record().play_time; };
   records_link.load_item_file = res_load_sync_index;
   pl_records_link_install(records_link);
+  CharacterSwitchLink switch_link;
+  switch_link.load_player = res_load_sync_player;
+  switch_link.load_kind = res_load_sync_kind;
+  switch_link.load_object = res_load_sync_object;
+  switch_link.variant_of = pl_variant_get;
+  switch_link.option_byte = [](int32_t n) -> uint8_t {
+    // Option bytes 1-3 are the record's three option bytes.
+    return n >= 1 && n <= int32_t(sizeof game_record().options) ? game_record().options[n - 1] : 0;
+  };
+  switch_link.part_sheathe = wp13_sheathe;
+  switch_link.part_follow = [](GameObject* part) {
+    switch (part->kind) {
+      case 16:
+      case 27:
+        wp10_follow(part);
+        break;
+      case 17:
+        wp11_follow(part);
+        break;
+      case 18:
+        wp12_follow(part);
+        break;
+      case 21:
+        wp15_follow(part);
+        break;
+      default:
+        break;
+    }
+  };
+  pl_switch_link_install(switch_link);
   // The inventory reaches the player's equipment count, character 2's point balance and the
   // in-area mode request through these.
   ItemPlayerHooks item_hooks;
@@ -119,6 +152,7 @@ void AppInstallSystemHooks() {
     if (r) r->point_balance = 0;
     return balance;
   };
+  item_hooks.charge_rank_set = [](int32_t rank) { pl_weapon_equip(&game_player(), rank); };
   item_player_hooks_install(item_hooks);
   item_mode_request_install(game_request_mode);
   light_point_add_install();

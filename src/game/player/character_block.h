@@ -96,6 +96,7 @@ struct CharacterBlock {
   uint32_t tally_pickup;
   uint32_t tally_damage;
   uint8_t equip_weapon_byte;  // left by the equipment set-up for the actor's weapon byte
+  uint8_t actor_weapon_byte;  // the actor's copy, taken once the set-up is done
 
   // Character switch and weapon change.
   uint8_t pending_weapon_kind;

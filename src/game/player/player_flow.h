@@ -16,14 +16,16 @@ int32_t pl_add_stock(GameObject* player, int32_t amount);
 // Hit points -1, state word A bit 0x20000000, routine 2.
 void pl_kill(GameObject* player);
 void pl_step(GameObject* player);
-void pl_weapon_change_apply(GameObject* player);
+// Applies a pending weapon change: 0 when none is pending or it fails.
+int32_t pl_weapon_change_apply(GameObject* player);
 void pl_equip_select(GameObject* player, int32_t item);
 void pl_equip_refresh(GameObject* player);
 // Saves the player into the record of character type t.
 int32_t pl_state_save(GameObject* player, int32_t type);
 // The special mode: its timed effect stopped, and the mode ended.
 void pl_special_mode_stop(GameObject* player);
-void pl_special_mode_end(GameObject* player);
+// Ends the special mode; whether it was on.
+bool pl_special_mode_end(GameObject* player);
 void pl_form_release(GameObject* player);
 void pl_motion_bank_bind(GameObject* player);
 void pl_hp_band_update(GameObject* player);

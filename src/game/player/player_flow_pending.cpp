@@ -2,10 +2,6 @@
 // stepped or saved.
 #include "game/player/player_flow.h"
 
-void pl_weapon_change_apply(GameObject*) {}
-void pl_special_mode_end(GameObject*) {}
-void pl_form_release(GameObject*) {}
-void pl_motion_bank_bind(GameObject*) {}
 void pl_hp_band_update(GameObject*) {}
 void sb_manager_reset() {}
 void sb_room_load_start() {}

@@ -3,4 +3,3 @@
 
 uint8_t pl_weapon_mode(GameObject*) { return 0; }
 bool pl_grab_start(GameObject*, GameObject*, uint8_t, uint32_t, uint8_t, uint8_t) { return false; }
-void pl_area_weapon_sync(GameObject*) {}

@@ -1,3 +1,4 @@
 #include "game/player/weapon_part.h"
 
 void pl_weapon_resync(GameObject*) {}
+void pl_weapon_part_signal(GameObject*) {}

@@ -44,7 +44,9 @@ class PlayerTest : public probetest::ProbeWorld {
 };
 
 TEST_F(PlayerTest, InitSetsTheNeutralObjectAndFirstFrameFollows) {
+  // The model load reads the character's record, shared block and all, into the block.
   b->shared[5] = 7;
+  pl_record_set().shared[5] = 7;
   b->countdown = 9;
   b->interact_record = 0x40;
   pl_object_init(player, 0, 0, 0, 0, 0);
