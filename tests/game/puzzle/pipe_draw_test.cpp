@@ -37,8 +37,8 @@ std::multimap<uint32_t, uint32_t> bucket(uint32_t n) {
 uint32_t position(int x, int y) {
   return (uint32_t((x + 0x700) * 16) & 0xffff) | (y + 0xf20) << 19;
 }
-uint32_t texture_of(uint8_t mask) {
-  const PuzzleSprite& s = kPipeSprites[pipe_sprite_of(mask)];
+uint32_t texture_of_sprite(int n) {
+  const PuzzleSprite& s = kPipeSprites[n];
   return (uint32_t(s.v) << 16 | s.u) * 16;
 }
 
@@ -51,14 +51,15 @@ TEST(PipeDraw, EachTileIsTheSpriteOfItsOpeningsAtItsCell) {
   family::fresh(3, 1);
   family::frame(pipe);
   const auto tiles = bucket(kTileBucket);
-  const uint8_t cells[9] = {9, 3, 10, 3, 6, 5, kPipeHole, 0, 0};
+  // Board 1's openings 9 3 10 / 3 6 5 / H 0 0 as the family's tile sprites.
+  const int sprites[9] = {0, 10, 1, 10, 3, 2, -1, 9, 9};
   EXPECT_EQ(tiles.size(), 8u);  // the hole is not drawn
   for (int i = 0; i < 9; ++i) {
-    if (cells[i] == kPipeHole) continue;
+    if (sprites[i] < 0) continue;
     SCOPED_TRACE(i);
     const auto at = tiles.find(position(kBoardX + 64 * (i % 3), kBoardY + 64 * (i / 3)));
     ASSERT_NE(at, tiles.end());
-    EXPECT_EQ(at->second, texture_of(cells[i]));
+    EXPECT_EQ(at->second, texture_of_sprite(sprites[i]));
   }
   // The source row's two wet cells, each with a bar toward both of its openings.
   EXPECT_EQ(bucket(kWaterBucket).size(), 4u);
@@ -79,7 +80,7 @@ TEST(PipeDraw, ASlidingTileIsDrawnBackTowardTheCellItLeft) {
     const auto tiles = bucket(kTileBucket);
     const auto at = tiles.find(position(kBoardX, kBoardY + 128 - c.back));
     ASSERT_NE(at, tiles.end());
-    EXPECT_EQ(at->second, texture_of(3));
+    EXPECT_EQ(at->second, texture_of_sprite(10));  // east-west
   }
 }
 }  // namespace
