@@ -173,18 +173,25 @@ TEST_F(PuzzleScreen, SolvedNumberSwapReturnsThroughTheQuietStep) {
 }
 
 TEST_F(PuzzleScreen, TypeWithoutAHandlerIsLeftInsteadOfHoldingTheScreen) {
-  open(0);
-  run_to_end();
-  EXPECT_EQ(game_record().mode, 0);
+  for (uint8_t type : {uint8_t(0), uint8_t(12), uint8_t(255)}) {
+    SetUp();
+    open(type);
+    run_to_end();
+    EXPECT_EQ(game_record().mode, 0) << int(type);
+    EXPECT_TRUE(g_requests.empty()) << int(type);
+    TearDown();
+  }
 }
 
 TEST_F(PuzzleScreen, PipeBoardSizeChoosesTheTypeAndItsFile) {
-  if (puzzle_pipe_board_size(15) == 0) GTEST_SKIP() << "the pipe boards are not built yet";
+  // Boards 7 and 15 are larger ones once the pipe boards are built.
+  const bool boards_built = puzzle_pipe_board_size(15) != 0;
   struct Case {
     uint8_t board, type;
     int32_t file;
   } cases[] = {{1, 3, 603}, {7, 4, 724}, {15, 5, 639}};
   for (const Case& c : cases) {
+    if (c.board != 1 && !boards_built) continue;
     SetUp();
     for (uint8_t t = 3; t <= 5; ++t) g_PuzzleHandlers[t] = test_handler;
     open(3, c.board);
