@@ -16,3 +16,13 @@ void item_start_list(int32_t list);
 // The character's count; negative (minus the count) when neither the character's bit nor the
 // shared bit is held; 0 when the entry is free.
 int32_t item_count(int32_t character, int32_t kind);
+
+// 1 = marked, -1 = the character does not hold it, 0 = the entry is free.
+int32_t item_mark_used(int32_t character, int32_t kind);
+// The item row's name string number and use sound id.
+int32_t item_name_text_id(int32_t kind);
+int32_t item_sound_id(int32_t kind);
+// The item-get screen: begin puts it at its first step; each call runs one step and answers 0
+// while running, then 1 (taken) or -1 (not taken: the count was full).
+void item_get_screen_begin();
+int32_t item_get_screen(int32_t character, int32_t kind, int32_t amount);

@@ -4,3 +4,7 @@ struct GameObject;
 
 // Re-places the weapon part on the player's model.
 void pl_weapon_resync(GameObject* player);
+// Tells the current weapon part that the player is being moved away (a warp).
+void pl_weapon_part_signal(GameObject* player);
+// Asks for the weapon part to be placed again at the next player step.
+void pl_weapon_resync_request(GameObject* player);

@@ -1,0 +1,5 @@
+// Stand-ins until the player's weapon part is built.
+#include "game/player/weapon_part.h"
+
+void pl_weapon_part_signal(GameObject*) {}
+void pl_weapon_resync_request(GameObject*) {}
