@@ -4,6 +4,7 @@
 #include "class/c_system_hooks.h"
 #include "game/camera/camera.h"
 #include "game/effect/effect_services.h"
+#include "game/event/trigger_handlers.h"
 #include "game/flow/boot.h"
 #include "game/flow/fade.h"
 #include "game/flow/progress.h"
@@ -24,10 +25,10 @@
 #include "game/stage/background.h"
 #include "game/stage/light.h"
 #include "game/stage/shadow.h"
+#include "game/stage/view.h"
 #include "game/stage/water.h"
 #include "game/stageobj/kind_ops.h"
 #include "game/stageobj/stage_objects.h"
-#include "game/stage/view.h"
 #include "shell/frame_pacing.h"
 #include "shell/reg_settings.h"
 
@@ -116,4 +117,5 @@ void AppInstallSystemHooks() {
   parts.kind_routine = kind_routine_fn;
   part_world_install(parts);
   boot_set_resource_ops({res_alloc_callback(4), res_register_callback(4), res_request_file_whole});
+  trigger_handlers_setup();
 }

@@ -46,7 +46,7 @@ inline void answer(int32_t n) {
 }
 
 class TriggerWorld : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     emu::mem_clear_all();
     g_System = SystemObject{};
