@@ -19,6 +19,7 @@
 #include "game/record/player_variant.h"
 #include "game/sound/sound_services.h"
 #include "game/stageobj/room_characters.h"
+#include "game/trigger/triggers.h"
 
 namespace {
 constexpr uint32_t kFrameFirst = 0x80000000;
@@ -154,7 +155,14 @@ void npc_free(GameObject* o) {
   obj_destroy(o);
 }
 
-void npc_release(GameObject* o) { hit_volume_detach_all(o); }
+void npc_release(GameObject* o) {
+  hit_volume_detach_all(o);
+  auto* actor = static_cast<ActorObject*>(o);
+  if (TriggerNode* node = actor->interaction_point.get()) {
+    trigger_remove(&g_MapTriggers, node);
+    actor->interaction_point = nullptr;
+  }
+}
 
 void npc_hit_reaction(GameObject* o) { obj_hit_receive(o); }
 

@@ -15,6 +15,7 @@
 #include "game/stageobj/kind_ops.h"
 #include "game/stageobj/room_characters.h"
 #include "game/stageobj/stage_objects.h"
+#include "game/trigger/triggers.h"
 
 namespace {
 constexpr uint32_t kFrameFirst = 0x80000000;
@@ -112,7 +113,14 @@ void stage_obj_free(GameObject* o) {
   obj_destroy(o);
 }
 
-void stage_obj_release(GameObject* o) { hit_volume_detach_all(o); }
+void stage_obj_release(GameObject* o) {
+  hit_volume_detach_all(o);
+  auto* actor = static_cast<ActorObject*>(o);
+  if (TriggerNode* node = actor->interaction_point.get()) {
+    trigger_remove(&g_MapTriggers, node);
+    actor->interaction_point = nullptr;
+  }
+}
 void obj_hit_reaction(GameObject* o) { obj_hit_receive(o); }
 
 void stage_obj_dispatch(GameObject* o) {

@@ -4,8 +4,19 @@
 #include <cstdint>
 
 #include "game/flow/trigger_records.h"
+#include "sdk/vu0_types.h"
 
 struct GameObject;
+
+// Handler types the list's own operations name.
+inline constexpr int32_t kTriggerTypeEventE = 0;
+inline constexpr int32_t kTriggerTypeItemOnce = 3;
+inline constexpr int32_t kTriggerTypePickup = 4;
+inline constexpr int32_t kTriggerTypeEventT = 5;
+inline constexpr int32_t kTriggerTypeItemMessage = 8;
+inline constexpr int32_t kTriggerTypePickupSequence = 10;
+inline constexpr int32_t kTriggerTypeAreaCallback = 13;
+inline constexpr int32_t kTriggerTypeGiveItem = 14;
 
 // Drops the previous nodes (the game heap that holds them is rebuilt at every area load) and
 // adds a node per record up to the first negative type; 0 empties the list. The last node added.
@@ -17,6 +28,7 @@ TriggerNode* trigger_add(TriggerList* list, GameObject* object, uint32_t record,
 // Binds the node in the object's interaction point to a copy of the record, or to one built
 // from the object's trigger keys when there is none.
 void trigger_attach(int32_t type, GameObject* object, uint32_t corners, uint32_t record);
+// Unlinks the node and gives back its heap blocks; a node not in the list is left alone.
 void trigger_remove(TriggerList* list, TriggerNode* node);
 // Tests the triggers in list order and runs the first handler that takes the frame: 1 when one
 // did, 0 when none.
@@ -25,6 +37,38 @@ int32_t trigger_list_run(TriggerList* list);
 // The first trigger of the handler type whose condition holds for the player (the object is not
 // read); null when none.
 TriggerNode* trigger_find(TriggerList* list, GameObject* object, int32_t type);
+// The same for the first trigger of type 8 or 14 whose second parameter is the key (type 14
+// only while its fifth parameter is 0).
+TriggerNode* trigger_find_by_flag2(TriggerList* list, GameObject* object, uint32_t key);
+// The first trigger whose region holds the point (height within 100).
+TriggerNode* trigger_find_region(TriggerList* list, const Vec4& point);
+// 0 when some region holds the point, 2 when none does; mode 0 (height not tested) answers 1 for
+// a region whose first flag is set, mode 1 runs the pick-up sequence of every region that holds
+// the point and answers its first non-zero result.
+int32_t trigger_region_query(TriggerList* list, const Vec4& point, int32_t mode);
+// Sets (non-zero) or clears the game flag the node's record names (its fourth parameter).
+void trigger_record_flag(TriggerNode* node, int32_t set);
+
+// Choice rows for the pick-up triggers' item and count: 12 bytes each, ended by condition 0.
+struct TriggerPickupChoice {
+  int16_t key;
+  int16_t item;
+  int16_t count;
+  uint8_t condition;  // 1 always, 2 item held, 3 game flag set, 4 settings bit set
+  int8_t difficulty;  // -1 any
+  uint32_t parameter;
+};
+static_assert(sizeof(TriggerPickupChoice) == 12);
+// For every pick-up trigger (type 4), the first row that holds sets its item and count.
+void trigger_pickup_choose(TriggerList* list, uint32_t rows);
+// The pick-up stage object (class 5) whose first trigger key is the key, or null.
+GameObject* pickup_object_find(TriggerList* list, uint32_t key);
+// Sets the first flag of every trigger of type 4 or 10 whose first parameter is the key.
+void trigger_flag_set_by_key(TriggerList* list, uint32_t key);
+// 1 when a trigger of type 4 or 10 has the key as its first (second) parameter and that game
+// flag is set.
+int32_t trigger_flag_test(TriggerList* list, uint32_t key);
+int32_t trigger_flag2_test(TriggerList* list, uint32_t key);
 
 // A handler's answer: -1 not this one now (try the next node), 0 running (call again), 1 done.
 using TriggerHandler = int32_t (*)(TriggerList* list, TriggerNode* node, TriggerRecord* record);
