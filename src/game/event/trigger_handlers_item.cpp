@@ -132,7 +132,7 @@ int32_t trigger_pickup(TriggerList* list, TriggerNode* node, TriggerRecord* reco
   switch (node->step) {
     case 0:
       if (flag_test(key)) return -1;
-      object = pickup_object_find(list, key);
+      object = pickup_object_find(list, uint16_t(key));
       list->pickup_object = object;
       if (!object) return -1;
       return pickup_begin(list, node, record);
@@ -185,7 +185,7 @@ int32_t trigger_pickup_sequence(TriggerList* list, TriggerNode* node, TriggerRec
   switch (node->step) {
     case 0:
       if (flag_test(key)) return -1;
-      object = pickup_object_find(list, key);
+      object = pickup_object_find(list, uint16_t(key));
       list->pickup_object = object;
       if (!object) return -1;
       node->step = 1;

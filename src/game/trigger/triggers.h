@@ -81,7 +81,3 @@ void trigger_handlers_install(const TriggerHandler (&table)[kTriggerHandlerCount
 // the trigger.
 using TriggerAccept = int32_t (*)();
 void trigger_accepts_install(const TriggerAccept* table, uint32_t count);
-
-// The pick-up stage object (class 5, kinds 20-23, 95-97, 106, 231) whose first trigger key is
-// the key; null when none.
-GameObject* pickup_object_find(TriggerList* list, int32_t key);

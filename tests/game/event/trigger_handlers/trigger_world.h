@@ -14,6 +14,7 @@
 #include "game/flow/fade.h"
 #include "game/flow/progress.h"
 #include "game/flow/state_words.h"
+#include "game/object/object_manager.h"
 #include "game/record/game_modes.h"
 #include "game/record/game_record.h"
 #include "game/stage/area_state.h"
@@ -61,6 +62,8 @@ class TriggerWorld : public ::testing::Test {
     ASSERT_NE(node, nullptr);
     ASSERT_NE(record, nullptr);
     node->record = record;
+    obj_manager_init();
+    pickups = nullptr;
   }
   void TearDown() override { g_AreaState = AreaState{}; }
 
@@ -103,6 +106,30 @@ class TriggerWorld : public ::testing::Test {
     return o;
   }
 
+  // A pick-up stage object (class 5) in the object manager's list, found by its first key.
+  ActorObject* pickup(uint8_t kind, uint8_t sub, uint16_t key) {
+    auto* n = static_cast<ObjectNode*>(
+        emu::console_static_bytes(sizeof(ObjectNode) + sizeof(ActorObject), 16));
+    auto* o = new (n + 1) ActorObject();
+    o->class_id = 5;
+    o->kind = kind;
+    o->sub = sub;
+    o->trigger_keys[0] = key;
+    n->object = o;
+    n->next = pickups;
+    pickups = n;
+    obj_manager()->head[obj_list_of(5)] = n;
+    return o;
+  }
+  // Calls until the handler answers other than running (at most limit calls); that answer.
+  int32_t run_out(int32_t limit = 2000) {
+    int32_t r = 0;
+    for (int32_t i = 0; i < limit && (r = call()) == 0; ++i) {
+    }
+    return r;
+  }
+
+  ObjectNode* pickups = nullptr;
   TriggerList list;
   TriggerNode* node = nullptr;
   TriggerRecord* record = nullptr;
