@@ -7,11 +7,13 @@
 #include <cstring>
 #include <vector>
 
+#include "base/heap.h"
 #include "class/c_pause.h"
 #include "class/c_system.h"
 #include "emu/memory/console_memory.h"
 #include "game/event/trigger_handlers.h"
 #include "game/flow/fade.h"
+#include "game/flow/heap.h"
 #include "game/flow/progress.h"
 #include "game/flow/state_words.h"
 #include "game/object/object_manager.h"
@@ -64,7 +66,11 @@ class TriggerWorld : public ::testing::Test {
     node->record = record;
     obj_manager_init();
     pickups = nullptr;
+    void* heap = emu::console_static_bytes(kHeapBytes, 16);
+    ASSERT_NE(heap, nullptr);
+    heap_init(game_heap(), heap, kHeapBytes);
   }
+  static constexpr uint32_t kHeapBytes = 0x10000;
   void TearDown() override { g_AreaState = AreaState{}; }
 
   void set(int32_t type, std::initializer_list<uint16_t> params, int16_t view = 0) {
