@@ -7,6 +7,7 @@
 #include "game/event/trigger_handlers.h"
 #include "game/flow/boot.h"
 #include "game/flow/fade.h"
+#include "game/flow/item_inventory.h"
 #include "game/flow/progress.h"
 #include "game/flow/settings_block.h"
 #include "game/loader/loader.h"
@@ -17,6 +18,8 @@
 #include "game/object/game_object.h"
 #include "game/part/part.h"
 #include "game/player/character_records.h"
+#include "game/player/player_flow.h"
+#include "game/record/game_modes.h"
 #include "game/record/game_record.h"
 #include "game/resource/c_resource.h"
 #include "game/screenfx/screenfx_services.h"
@@ -106,6 +109,18 @@ void AppInstallSystemHooks() {
   records_link.play_time = [] { return game_record().play_time; };
   records_link.load_item_file = res_load_sync_index;
   pl_records_link_install(records_link);
+  // The inventory reaches the player's equipment count, character 2's point balance and the
+  // in-area mode request through these.
+  ItemPlayerHooks item_hooks;
+  item_hooks.equip_refresh = [] { pl_equip_refresh(&game_player()); };
+  item_hooks.point_balance_take = [] {
+    CharacterRecord* r = pl_char_record(2);
+    const uint32_t balance = r ? r->point_balance : 0;
+    if (r) r->point_balance = 0;
+    return balance;
+  };
+  item_player_hooks_install(item_hooks);
+  item_mode_request_install(game_request_mode);
   light_point_add_install();
   part_class_install();
   stage_obj_classes_install();

@@ -116,11 +116,11 @@ void start_kind_3(GameRecord&) {
   if (g_Settings.special_mode == 0) {
     pl_object_init(player(), 0, 0, 0, 0, 3);
     pl_equip_select(player(), 251);
-    item_count_set(0, 251, 50);
+    item_count_set(251, 0, 50);
   } else {
     pl_object_init(player(), 1, 0, 23, 0, 3);
     pl_equip_select(player(), 263);
-    item_count_set(1, 263, 50);
+    item_count_set(263, 1, 50);
   }
   pl_equip_refresh(player());
 }

@@ -40,6 +40,16 @@ struct Window {
 };
 Window& window();
 
+// The scripted item-get screen (item_screen_double.cpp).
+struct ItemScreen {
+  int32_t running_frames = 2;  // calls after a begin that answer running
+  int32_t result = 1;          // then this
+  int32_t frame = 0;
+  int32_t begins = 0;
+  int32_t character = -1, kind = -1, amount = -1;
+};
+ItemScreen& item_screen();
+
 // A closed window that was a question answered with line n (1 = first).
 inline void answer(int32_t n) {
   Window& w = window();
@@ -58,6 +68,7 @@ class TriggerWorld : public ::testing::Test {
     game_record_init();
     fade_init();
     window() = Window{};
+    item_screen() = ItemScreen{};
     list = TriggerList{};
     node = emu::console_static<TriggerNode>(1);
     record = emu::console_static<TriggerRecord>(1);
