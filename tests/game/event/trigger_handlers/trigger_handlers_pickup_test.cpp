@@ -97,5 +97,22 @@ TEST_F(TriggerWorld, AListedPickupAddsItsAmountToThePlayersTally) {
   }
 }
 
+TEST_F(TriggerWorld, AnItemNotTakenClosesTheObjectAgain) {
+  pickup(20, 0, kKey);
+  set(4, {kKey, kOpen, kItem, 1});
+  item_screen().result = -1;
+  EXPECT_EQ(call(), 0);
+  game_flag_set(kKey);
+  call();
+  EXPECT_EQ(node->step, 3);
+  EXPECT_EQ(run_out(3), 0);
+  EXPECT_EQ(node->step, 4);
+  EXPECT_FALSE(game_flag_test(kKey));  // offered again on the next visit
+  EXPECT_EQ(call(), 0);                // while the object closes
+  game_flag_clear(kOpen);
+  EXPECT_EQ(call(), 1);
+  EXPECT_EQ(pause_source(kPauseE) & trig::kWorldBits, 0u);
+}
+
 }  // namespace
 }  // namespace trigtest

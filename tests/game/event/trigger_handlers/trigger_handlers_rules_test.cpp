@@ -1,5 +1,6 @@
 // What the handlers decide: who a message is for, area changes accepted and refused, answers
 // that set flags, items once, items held, and the acceptance functions.
+#include "game/flow/item_inventory.h"
 #include "game/flow/trigger_accept_index.h"
 #include "game/puzzle/puzzle_record.h"
 #include "trigger_world.h"
@@ -107,28 +108,51 @@ TEST_F(TriggerWorld, ATalksAnswerSetsItsFlag) {
 }
 
 TEST_F(TriggerWorld, AnItemOnceWithoutAFlagIsOfferedOnEveryVisit) {
-  for (int16_t flag : {int16_t(-1), int16_t(450)}) {
-    SCOPED_TRACE(flag);
-    set(3, {uint16_t(flag), 0, 120, 1});
-    int32_t first = 0;
-    for (int i = 0; i < 2000 && (first = call()) == 0; ++i) {
-    }
-    EXPECT_EQ(first, 1);
+  struct Case {
+    int16_t flag;
+    int32_t second_visit;
+    int32_t begins;
+  } cases[] = {{-1, 1, 2}, {450, -1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flag);
+    item_screen() = ItemScreen{};
+    game_player().kind = 1;
+    set(3, {uint16_t(c.flag), 0, 120, 0x0203});
+    EXPECT_EQ(call(), 0);
+    EXPECT_EQ(pause_source(kPauseE) & trig::kWorldBits, trig::kWorldBits);
+    EXPECT_EQ(run_out(), 1);
     EXPECT_EQ(pause_source(kPauseE) & trig::kWorldBits, 0u);
-    EXPECT_EQ(call() == -1, flag >= 0);
-    list.run = 0;
-    node->step = 0;
+    EXPECT_EQ(item_screen().character, 1);
+    EXPECT_EQ(item_screen().kind, 120);
+    EXPECT_EQ(item_screen().amount, 3);
+    EXPECT_EQ(run_out(), c.second_visit);
+    EXPECT_EQ(item_screen().begins, c.begins);
   }
 }
 
 TEST_F(TriggerWorld, AnItemMessageShowsNothingForAnItemNotHeldOrWithoutAMessage) {
   set(8, {0x8005, 120, 0, 0xffff});
   EXPECT_EQ(call(), 1);  // the item is not held: done at once
-  EXPECT_TRUE(window().opened.empty());
+  item_add(0, 120, 1);
+  EXPECT_EQ(call(), -1);  // held, but the message is none
   game_flag_set(77);
   set(8, {5, 120, 0, 77});
   EXPECT_EQ(call(), -1);  // its flag is set
   EXPECT_TRUE(window().opened.empty());
+}
+
+TEST_F(TriggerWorld, AnItemMessageForAHeldItemHoldsTheWorldUntilItCloses) {
+  item_add(0, 120, 1);
+  set(8, {5, 120, 0, 0xffff});
+  EXPECT_EQ(call(), 0);
+  ASSERT_EQ(window().opened.size(), 1u);
+  EXPECT_EQ(window().opened[0].message, 5);
+  EXPECT_NE(state_word_a() & trig::kTriggerBusy, 0u);
+  EXPECT_EQ(call(), 0);
+  window().active = false;
+  EXPECT_EQ(call(), 1);
+  EXPECT_EQ(state_word_a() & trig::kTriggerBusy, 0u);
+  EXPECT_EQ(pause_source(kPauseE) & (trig::kWorldBits & ~kPauseOneFrame), 0u);
 }
 
 TEST_F(TriggerWorld, APuzzleTriggerAsksForThePuzzleScreenUntilItIsAccepted) {
