@@ -79,13 +79,11 @@ inline constexpr uint32_t kWorldBits = 0x6ff00000;  // what holding the world st
 inline constexpr uint32_t kTriggerBusy = 0x800000;  // state word A: a handler holds the world
 inline constexpr uint32_t kQuestionWindow = 0x10000000;
 inline constexpr uint32_t kItemWindow = 0x8000000;
-inline constexpr uint32_t kViewEffectMask = 0x0faf6e00;
-inline constexpr uint32_t kViewPauseBits = 0xed0;
 
 void hold_world();
 void release_world();
 void one_frame_pause();
-// Starts the record's view when it names one and none is shown yet.
+// Starts the record's view when it names one.
 void view_start(TriggerList* list, const TriggerRecord* record);
 // The step the next call sees: the runner adds 1 after a first call that returns running, so a
 // first call leaves one less.

@@ -27,15 +27,12 @@ void one_frame_pause() { enter_event_mode(); }
 
 void view_start(TriggerList* list, const TriggerRecord* record) {
   if (record->view == 0) return;
-  // A second start would save the view's camera over the game camera, and the view's end would
-  // then leave the game looking through the trigger view.
-  if (list->view_shown) return;
   if (record->view < 0 || !list->views) {
     DbgReportOnce("trigger_view", record->view < 0 ? 1 : 2);
     return;
   }
-  g_EffectManager.hidden_categories |= kViewEffectMask;
-  pause_source_set(kPauseV, kViewPauseBits);
+  g_EffectManager.hidden_categories |= kTriggerViewHiddenEffects;
+  pause_source_set(kPauseV, kTriggerViewPauseBits);
   cam_trigger_view(list, list->views.get() + record->view);
 }
 

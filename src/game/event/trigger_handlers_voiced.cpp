@@ -6,6 +6,7 @@
 #include "class/c_system.h"
 #include "diag/dbg_output.h"
 #include "emu/memory/console_memory.h"
+#include "game/camera/trigger_view.h"
 #include "game/effect/effect_services.h"
 #include "game/event/trigger_handlers.h"
 #include "game/flow/progress.h"
@@ -259,7 +260,7 @@ int32_t trigger_talk_voiced(TriggerList* list, TriggerNode* node, TriggerRecord*
   if (node->step == 0) {
     pl_motion_restart(&player, true);
     pl_physics_reset(&player, 1);
-    g_EffectManager.hidden_categories |= kViewEffectMask;
+    g_EffectManager.hidden_categories |= kTriggerViewHiddenEffects;
     state_word_a() |= 0x2800000;
     pause_source_set(kPauseE, 0x24400450);
     talk = 1;
