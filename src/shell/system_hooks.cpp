@@ -4,6 +4,7 @@
 #include "class/c_system_hooks.h"
 #include "game/camera/camera.h"
 #include "game/effect/effect_services.h"
+#include "game/event/trigger_handlers.h"
 #include "game/flow/boot.h"
 #include "game/flow/fade.h"
 #include "game/flow/item_inventory.h"
@@ -167,4 +168,5 @@ void AppInstallSystemHooks() {
   part_world_install(parts);
   boot_set_resource_ops({res_alloc_callback(4), res_register_callback(4), res_request_file_whole});
   puzzle_set_load_services({res_request_area5, [] { return g_Resource.base5; }});
+  trigger_handlers_setup();
 }

@@ -1,5 +1,5 @@
-#include "game/trigger/triggers.h"
 #include "game/event/event_player.h"
+#include "game/trigger/triggers.h"
 
 #include <cstring>
 

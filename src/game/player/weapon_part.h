@@ -4,5 +4,8 @@ struct GameObject;
 
 // Re-places the weapon part on the player's model.
 void pl_weapon_resync(GameObject* player);
-// The weapon part's kind step when the player becomes an event actor.
+// Runs the current weapon part's kind step for a change of the player's state (an event actor,
+// a warp).
 void pl_weapon_part_signal(GameObject* player);
+// Asks for the weapon part to be placed again at the next player step.
+void pl_weapon_resync_request(GameObject* player);

@@ -2,3 +2,4 @@
 
 void pl_weapon_resync(GameObject*) {}
 void pl_weapon_part_signal(GameObject*) {}
+void pl_weapon_resync_request(GameObject*) {}
