@@ -14,6 +14,7 @@
 #include "game/object/collision_probe.h"
 #include "game/object/collision_world.h"
 #include "game/object/game_object.h"
+#include "game/object/object_shared.h"
 #include "game/part/part.h"
 #include "game/player/character_records.h"
 #include "game/record/game_record.h"
@@ -24,10 +25,10 @@
 #include "game/stage/background.h"
 #include "game/stage/light.h"
 #include "game/stage/shadow.h"
+#include "game/stage/view.h"
 #include "game/stage/water.h"
 #include "game/stageobj/kind_ops.h"
 #include "game/stageobj/stage_objects.h"
-#include "game/stage/view.h"
 #include "shell/frame_pacing.h"
 #include "shell/reg_settings.h"
 
@@ -57,6 +58,7 @@ void AppInstallSystemHooks() {
   static const ViewServices kViewServices = {texanim_lists_init, cam_reset};
   view_set_services(&kViewServices);
   shadow_set_subject_reader(shadow_subject_of);
+  obj_scene_casters_install();
   SysGameHooks h;
   h.registry_language_code = AppRegistryLanguageCode;
   h.settings_block_reset = game_settings_start_reset;
