@@ -293,6 +293,10 @@ void model_transform_point(Vec4& out, const Mat4& matrix, const Vec4& v);
 int32_t model_link_chain(Model* model);
 void model_draw_mask_pass(Model* model, DmaTag* slot, uint32_t translucent);
 void model_draw_lit_pass(Model* model, DmaTag* const* slots);
+// Links the model's shown parts of the current frame buffer (with translucent set, those outside
+// the translucent pass) behind the DMA next tag and goes on to the address the tag held; nothing
+// while the model is hidden (flag 0x1). Used to draw a model into a shadow target.
+void model_draw_caster(Model* model, DmaTag* next, uint32_t translucent);
 // The 4-quadword GIF part of a default material: TEST 0x517FD, ALPHA 0x44, PRIM 0x3C.
 void model_material_gif_init(uint32_t* out);
 

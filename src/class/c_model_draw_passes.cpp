@@ -67,6 +67,13 @@ void pass_header(const Model* model, uint32_t b, DmaTag* slot, bool lights) {
 
 bool hidden(const ModelPart* part) { return part->flags & kPartHidden; }
 
+// Whether a part goes into the caster chain: drawn and shown, and outside the translucent pass
+// when the caster keeps that pass to itself.
+bool casts(const ModelPart* part, uint32_t translucent) {
+  if (!part->drawn || hidden(part)) return false;
+  return !translucent || !(part->flags & kPartMaskTranslucent);
+}
+
 }  // namespace
 
 void model_material_gif_init(uint32_t* out) {
@@ -105,4 +112,32 @@ void model_draw_lit_pass(Model* model, DmaTag* const* slots) {
     part_pass(part, b, slot, pass_symbol(model, part->variant, false), false);
   }
   pass_header(model, b, slots[0], true);
+}
+
+void model_draw_caster(Model* model, DmaTag* next, uint32_t translucent) {
+  if (!next || (model->flags & kModelFlagHidden) || model->cur_chain_start == 0) return;
+  const uint32_t b = model_current_buffer(model);
+  const ModelBufferPointers& fb = model->buffer[b];
+  uint32_t n = 0;
+  for (uint32_t i = 0; i < model->part_count; ++i) n += casts(model_part(model, i), translucent);
+  // Header, matrices, three quadwords a part and the tag that goes on where the given one went.
+  const uint32_t p = alloc((3 + 3 * n) * kQw);
+  if (p == 0) return;
+  uint32_t* q = words(p);
+  tag(q, kRef, 3, fb.header_gif, kNop, direct(3));
+  tag(q + 4, kRef, 4 * model->joint_count + 9, fb.light_colour, kStcycl44, kUnpackLights);
+  q += 8;
+  for (uint32_t i = 0; i < model->part_count; ++i) {
+    const ModelPart* part = model_part(model, i);
+    if (!casts(part, translucent)) continue;
+    tag(q, kRef, 7, part->material, kFlushe, direct(4));
+    quad(q + 4, 0, 0, kNop, kNop);
+    copy_symbol(q + 4, program_symbol(model->programs, part->variant));
+    const uint32_t* call = words(part->chain[b].call_tag);
+    quad(q + 8, call[0], call[1], call[2], call[3]);
+    q += 12;
+  }
+  uint32_t* link = reinterpret_cast<uint32_t*>(next);
+  tag(q, kNext, 0, link[1], kNop, kNop);
+  set_addr(link, p);
 }

@@ -16,6 +16,7 @@
 #include "game/object/collision_probe.h"
 #include "game/object/collision_world.h"
 #include "game/object/game_object.h"
+#include "game/object/object_shared.h"
 #include "game/part/part.h"
 #include "game/part/part_kinds.h"
 #include "game/player/character_records.h"
@@ -65,6 +66,7 @@ void AppInstallSystemHooks() {
   static const ViewServices kViewServices = {texanim_lists_init, cam_reset};
   view_set_services(&kViewServices);
   shadow_set_subject_reader(shadow_subject_of);
+  obj_scene_casters_install();
   SysGameHooks h;
   h.registry_language_code = AppRegistryLanguageCode;
   h.settings_block_reset = game_settings_start_reset;

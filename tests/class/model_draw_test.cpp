@@ -612,6 +612,70 @@ TEST_F(ModelDraw, DrawnChainRunsThroughTheDmaAndVifInterpreters) {
   EXPECT_EQ(boxes.count(), 0u) << (boxes.count() ? boxes.boxes()[0].text : "");
 }
 
+// A caster chain behind a next tag of a scratch chain: the model's shown parts (part 1 hidden,
+// part 2 in the translucent pass) run through the interpreters, then the scratch chain goes on.
+TEST_F(ModelDraw, CasterLinksShownPartsBehindTheTagAndGoesOnWhereItWent) {
+  fixture::ModelChunkSpec spec = parts(3);
+  spec.parts[0].strips = {fixture::strip_spec(20), fixture::strip_spec(4)};
+  spec.joints = {{255, 1, 0, 0, 0}, {0, 1, 0, 1, 0}};
+  Model* m = build(spec);
+  model_part(m, 1)->flags |= kPartHidden;
+  model_part(m, 2)->flags |= kPartMaskTranslucent;
+  model_part(m, 2)->variant = 3;
+  model_compute_world_matrices(m, Vec4{0, 0, 0, 1}, AngleVec{});
+  const struct {
+    uint32_t translucent;
+    std::vector<std::string> draws;
+    std::vector<std::pair<uint32_t, uint32_t>> strips;
+  } cases[] = {
+      {1, {"mscnt 12", "mscnt 12"}, {{0, 0}, {0, 1}}},
+      {0, {"mscnt 12", "mscnt 12", "mscnt 15"}, {{0, 0}, {0, 1}, {2, 0}}},
+  };
+  for (const auto& c : cases) {
+    new_frame();
+    render.events.clear();
+    render.captures.clear();
+    DmaTag* chain = emu::to_ptr<DmaTag>(kScratchAt);
+    sys_dma_chain_init(chain, 2);
+    const uint32_t went = chain[0].addr();
+    model_draw_caster(m, chain, c.translucent);
+    ASSERT_NE(chain[0].addr(), went);
+    ot_link_chain_cur(chain, chain + 1, 7);
+    test::Writer(kBuf).w32(0x03000288);
+    EmuVif1Process(kBuf, 1, 0, 0);
+    sys_ot_send(0);
+    std::vector<std::string> draws;
+    for (const std::string& e : render.events)
+      if (e.rfind("mscnt", 0) == 0) draws.push_back(e);
+    EXPECT_EQ(draws, c.draws) << c.translucent;
+    ASSERT_EQ(render.captures.size(), c.strips.size());
+    for (size_t i = 0; i < c.strips.size(); ++i)
+      EXPECT_EQ(render.captures[i].at1_v3,
+                model_strip(model_part(m, c.strips[i].first), c.strips[i].second, 0)->positions);
+    EXPECT_EQ(EmuVu1().capture.matrices, m->buffer[0].skinning);
+  }
+  EXPECT_EQ(boxes.count(), 0u) << (boxes.count() ? boxes.boxes()[0].text : "");
+}
+
+TEST_F(ModelDraw, HiddenCasterLeavesTheTagAsItWas) {
+  Model* m = build(parts(2));
+  DmaTag* chain = emu::to_ptr<DmaTag>(kScratchAt);
+  sys_dma_chain_init(chain, 2);
+  const uint32_t went = chain[0].addr();
+  m->flags |= kModelFlagHidden;
+  model_draw_caster(m, chain, 0);
+  EXPECT_EQ(chain[0].addr(), went);
+  m->flags &= ~kModelFlagHidden;
+  model_draw_caster(m, chain, 0);
+  const uint32_t p = chain[0].addr();
+  ASSERT_NE(p, went);
+  // Header, matrices, then three quadwords a part ending in the call of its strips.
+  EXPECT_EQ(w(p + 4 * 16)[1], w(model_part(m, 0)->chain[0].call_tag)[1]);
+  EXPECT_EQ(w(p + 7 * 16)[1], w(model_part(m, 1)->chain[0].call_tag)[1]);
+  EXPECT_EQ(w(p + 8 * 16)[0], kIdNext);
+  EXPECT_EQ(w(p + 8 * 16)[1], went);
+}
+
 TEST_F(ModelDraw, SpecialPacketsCarryTheirParameters) {
   Model* m = build(parts(3));
   ModelPart* specular = model_part(m, 0);

@@ -14,7 +14,6 @@ void anim_texture_step();
 
 struct GameObject;
 struct Vec4;
-struct HitVolume;
 // An effect instance; it lives in console memory and its fields belong to the effect system.
 struct EffectInstance;
 
@@ -61,8 +60,9 @@ void effect_overlay_for_character(int32_t zero, int32_t type, int32_t weapon_typ
 void fx07_spawn_part_glow(GameObject* part);
 void fx07_spawn_part_trails(GameObject* part);
 void fx11_spawn_glint(const Vec4* position, uint8_t style);
-// pair: the first of the two hit volumes of a hit.
-void fx12_spawn_hit_sparks(const HitVolume* pair, int32_t volume, float strength);
+// Family-12 sparks of the object's spark-point table; packed: byte 0 the set and style, byte 1
+// the tracker flags, byte 2 the strength, byte 3 the multiplier. 1 when nothing was attempted.
+int32_t fx12_spawn_hit_sparks(GameObject* object, const uint8_t* table, uint32_t packed);
 void fx12_spawn_spark_dir(GameObject* object, int32_t style, float strength, const Vec4* direction);
 // type 2-6
 void fx14_spawn_on_object(GameObject* object, int32_t type);

@@ -45,3 +45,7 @@ void obj_set_order_byte(GameObject* object, uint8_t value);
 // False while the player's drawing is frozen; else whether the object and its model are shown.
 // An object without a model is never visible.
 bool obj_is_visible(const GameObject* object);
+
+// Gives the stage scene's cast-shadow items their view of the player, the class lists and the
+// child parts.
+void obj_scene_casters_install();

@@ -5,11 +5,13 @@
 #include "class/c_motion_joint_record.h"
 #include "class/c_pause.h"
 #include "class/c_sequence.h"
+#include "game/effect/effect_services.h"
 #include "game/enemy/enemy_services.h"
 #include "game/flow/progress.h"
 #include "game/object/game_object.h"
 #include "game/object/object_code.h"
 #include "game/object/object_shared.h"
+#include "game/stage/area_state.h"
 
 namespace {
 
@@ -17,6 +19,10 @@ constexpr uint32_t kFlagPassiveStopped = 2;  // game flag: no passive step runs
 constexpr uint32_t kLayeredController = 1;
 // State word B: the player's drawing is frozen.
 constexpr uint32_t kStateBDrawingFrozen = 0x800;
+// The first passive frame's sparks: set 1, continuous footstep trackers.
+constexpr uint32_t kFirstFrameSparks = 0x401;
+
+bool sparks_area(uint16_t area) { return area != 0xA01 && area != 0xA06 && area != 0xA07; }
 
 void (*g_companion_passive)(GameObject*) = nullptr;
 
@@ -52,6 +58,8 @@ void obj_kind_first_frame(GameObject* object) {
     default:
       break;
   }
+  if (object->hit_effect && sparks_area(area_current_code()))
+    fx12_spawn_hit_sparks(object, object->hit_effect.get(), kFirstFrameSparks);
 }
 
 void obj_kind_frame(GameObject* object) {

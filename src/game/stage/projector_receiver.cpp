@@ -133,21 +133,7 @@ uint32_t receiver_layout(Model* model, uint32_t start) {
 }
 
 void receiver_refresh_buffer(Model* model, uint32_t n) {
-  if (n > 1) return;
-  for (uint32_t i = 0; i < model->part_count; ++i) {
-    const ModelPart* part = model_part(model, i);
-    uint32_t at = part->chain[n].first_strip_block;
-    for (uint32_t s = 0; s < part->strip_count; ++s) {
-      const StripDescriptor& d = *model_strip(part, s, n);
-      at += kQw;
-      for (uint32_t k = 0; k < scr_batch_count(d.vertex_count); ++k) {
-        uint32_t first = 0, count = 0;
-        scr_batch(d.vertex_count, k, &first, &count);
-        batch_references(at, d, first);
-        at += kBatchQw * kQw;
-      }
-    }
-  }
+  stage_words::batch_references_refresh(model, n);
 }
 
 uint32_t receiver_construct(SceneReceiverModel* receiver, const Model* twin, uint32_t chunk,

@@ -1,6 +1,5 @@
-// The effect items: projected textures (type 2) thrown onto the receiver models. The cast
-// shadows of types 3 to 10 need the casters' model drawing, which is not built yet: they draw
-// nothing.
+// The effect items: projected textures (type 2) thrown onto the receiver models, and the cast
+// shadows of types 3 to 10 (scene_casters.cpp).
 #include "class/c_system.h"
 #include "class/c_vram.h"
 #include "diag/dbg_output.h"
@@ -31,18 +30,6 @@ uint64_t item_clamp(uint32_t word) {
   return 2 | 2 << 2 | u0 << 4 | (u0 + us) << 14 | v0 << 24 | (v0 + vs) << 34;
 }
 
-uint32_t receiver_parts(const StageScene* s) {
-  uint32_t n = 0;
-  for (const SceneReceiverModel& r : s->receivers)
-    if (r.enabled) n += r.base.part_count;
-  return n;
-}
-
-void receivers_draw(StageScene* s, PacketBuilder* b, const ProjectorPass* pass, uint32_t key) {
-  const ReceiverDrawContext ctx{pass, s->restricted, scrfx_callback(s->callback), key};
-  for (SceneReceiverModel& r : s->receivers) receiver_draw(&r, b, ctx);
-}
-
 void projected_item(StageScene* s, const SceneEffectItem& item, uint32_t buffer) {
   if ((item.colour >> 24) == 0) return;
   const TextureRecord* t = vram_find_texture(item.texture & 0xff, item.texture_id);
@@ -55,7 +42,7 @@ void projected_item(StageScene* s, const SceneEffectItem& item, uint32_t buffer)
   const Vec4 to{item.target[0], item.target[1], item.target[2], 1.0f};
   if (!projector_setup(&pass, at, to, item.fov, item.colour)) return;
   PacketBuilder b;
-  if (!sp::open(&b, kItemChainBytes + receiver_parts(s) * kReceiverCallBytes)) return;
+  if (!sp::open(&b, kItemChainBytes + scene_receiver_parts(s) * kReceiverCallBytes)) return;
   sp::call(&b, pass.packet[0]);
   sp::call(&b, pass.packet[1]);
   sp::vif(&b, VifCode::make(VifCmd::Flushe).raw);
@@ -69,7 +56,7 @@ void projected_item(StageScene* s, const SceneEffectItem& item, uint32_t buffer)
   if (blend == 1) regs[n++] = {gsreg::kAlpha_1, kAlphaBlend};
   regs[n++] = {gsreg::kTest_1, kTestProjected};
   sp::ad(&b, regs, n);
-  receivers_draw(s, &b, &pass, item.key);
+  scene_receivers_draw(s, &b, &pass, item.key);
   const GsAdItem test{gsreg::kTest_1, kTestNormal};
   sp::ad(&b, &test, 1);
   DmaTag *first = nullptr, *closing = nullptr;
@@ -79,9 +66,29 @@ void projected_item(StageScene* s, const SceneEffectItem& item, uint32_t buffer)
 
 }  // namespace
 
+uint32_t scene_receiver_parts(const StageScene* s) {
+  uint32_t n = 0;
+  for (const SceneReceiverModel& r : s->receivers)
+    if (r.enabled) n += r.base.part_count;
+  return n;
+}
+
+void scene_receivers_draw(StageScene* s, PacketBuilder* b, const ProjectorPass* pass,
+                          uint32_t key) {
+  const ReceiverDrawContext ctx{pass, s->restricted, scrfx_callback(s->callback), key};
+  for (SceneReceiverModel& r : s->receivers) receiver_draw(&r, b, ctx);
+}
+
 void scene_items_draw(StageScene* s, uint32_t buffer) {
   const auto* items = emu::to_ptr<const SceneEffectItem>(s->items);
   if (items == nullptr) return;
-  for (uint32_t i = 0; i < kItemLimit && items[i].type != kSceneItemEnd; ++i)
-    if (items[i].type == kSceneItemProjected) projected_item(s, items[i], buffer & 1);
+  for (uint32_t i = 0; i < kItemLimit && items[i].type != kSceneItemEnd; ++i) {
+    const SceneEffectItem& item = items[i];
+    if (item.type == kSceneItemProjected)
+      projected_item(s, item, buffer & 1);
+    else if (item.type >= 3 && item.type <= 6)
+      scene_player_casters_draw(s, item, buffer & 1);
+    else if (item.type >= 7 && item.type <= 10)
+      scene_object_casters_draw(s, item, buffer & 1);
+  }
 }

@@ -241,21 +241,7 @@ uint32_t scr_model_layout(Model* model, uint32_t start) {
 
 void v_tag_chunk_trans_update(Model* model, uint32_t b) {
   DbgPrintf("v_tag_chunk_trans_update\n");
-  if (b > 1) return;
-  for (uint32_t i = 0; i < model->part_count; ++i) {
-    const ModelPart* part = model_part(model, i);
-    uint32_t at = part->chain[b].first_strip_block;
-    for (uint32_t s = 0; s < part->strip_count; ++s) {
-      const StripDescriptor& d = *model_strip(part, s, b);
-      at += kQw;
-      for (uint32_t k = 0; k < scr_batch_count(d.vertex_count); ++k) {
-        uint32_t first = 0, count = 0;
-        scr_batch(d.vertex_count, k, &first, &count);
-        batch_references(at, d, first);
-        at += kBatchQw * kQw;
-      }
-    }
-  }
+  batch_references_refresh(model, b);
 }
 
 uint32_t scr_batch_count(uint32_t n) {

@@ -38,6 +38,26 @@ inline void batch_references(uint32_t at, const StripDescriptor& d, uint32_t fir
   model_words::set_addr(q + 28, d.normals + first * 12);
 }
 
+// Points every batch of every part chain of frame buffer b at that buffer's strip descriptors;
+// the stage model and the receivers lay their batches out alike (one tag, then the batches).
+inline void batch_references_refresh(const Model* model, uint32_t b) {
+  if (b > 1) return;
+  for (uint32_t i = 0; i < model->part_count; ++i) {
+    const ModelPart* part = model_part(model, i);
+    uint32_t at = part->chain[b].first_strip_block;
+    for (uint32_t s = 0; s < part->strip_count; ++s) {
+      const StripDescriptor& d = *model_strip(part, s, b);
+      at += kQw;
+      for (uint32_t k = 0; k < scr_batch_count(d.vertex_count); ++k) {
+        uint32_t first = 0, count = 0;
+        scr_batch(d.vertex_count, k, &first, &count);
+        batch_references(at, d, first);
+        at += kBatchQw * kQw;
+      }
+    }
+  }
+}
+
 // Console address of program block m of the model's table (0 when none).
 inline uint32_t scr_program_block(const Model* model, uint32_t m) {
   return model->programs != 0 && m < kStageProgramCount ? model_words::words(model->programs)[m]

@@ -9,6 +9,7 @@
 #include "emu/gs/gs_registers.h"
 #include "emu/vif/vif1.h"
 #include "game/stage/water_internal.h"
+#include "game/stage/water_writer.h"
 
 namespace {
 
@@ -59,45 +60,13 @@ uint32_t for_each_batch(uint16_t area, uint32_t n, uint32_t m, F f) {
   return count;
 }
 
-struct Writer {
-  uint32_t* w;
-  uint32_t addr() const { return emu::to_addr(w); }
-  void word(uint32_t v) { *w++ = v; }
-  void u64(uint64_t v) {
-    std::memcpy(w, &v, 8);
-    w += 2;
-  }
-  void tag(const DmaTag& t) {
-    u64(t.lo);
-    u64(t.hi);
-  }
-  void gif(const GifTag& t) {
-    t.store(w);
-    w += 4;
-  }
-  void ad(uint8_t reg, uint64_t data) {
-    GsAdItem{reg, data}.store(w);
-    w += 4;
-  }
-  void floats(float a, float b, float c, float d) {
-    const float v[4] = {a, b, c, d};
-    std::memcpy(w, v, 16);
-    w += 4;
-  }
-};
+using Writer = water::QuadWriter;
+using water::ad_list;
 
 DmaTag tag(DmaTagId id, uint32_t qwc, uint32_t address = 0) {
   return DmaTag{}.with_id(id).with_qwc(qwc).with_addr(address);
 }
 DmaTag codes(DmaTag t, VifCode a, VifCode b) { return t.with_vif0(a.raw).with_vif1(b.raw); }
-GifTag ad_list(uint32_t items) {
-  return GifTag{}
-      .with_nloop(items)
-      .with_eop(true)
-      .with_flg(GifFlg::Packed)
-      .with_nreg(1)
-      .with_reg(0, gsreg::kAd);
-}
 VifCode nop() { return VifCode::make(VifCmd::Nop); }
 VifCode direct(uint32_t qwords) { return VifCode::make(VifCmd::Direct, qwords); }
 VifCode stcycl(uint32_t cl, uint32_t wl) {

@@ -10,6 +10,7 @@
 #include "emu/vif/vif1.h"
 #include "game/stage/area_state.h"
 #include "game/stage/water_internal.h"
+#include "game/stage/water_writer.h"
 
 namespace {
 
@@ -38,37 +39,13 @@ Patch patch_for(uint16_t area) {
   }
 }
 
-struct Out {
-  uint32_t* w;
-  void word(uint32_t v) { *w++ = v; }
-  void words(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-    const uint32_t q[4] = {a, b, c, d};
-    std::memcpy(w, q, 16);
-    w += 4;
-  }
-  void gif(const GifTag& t) {
-    t.store(w);
-    w += 4;
-  }
-  void ad(uint8_t reg, uint64_t data) {
-    GsAdItem{reg, data}.store(w);
-    w += 4;
-  }
-};
+using Out = water::QuadWriter;
+using water::ad_list;
 
 uint32_t fbits(float f) {
   uint32_t u;
   std::memcpy(&u, &f, 4);
   return u;
-}
-
-GifTag ad_list(uint32_t items) {
-  return GifTag{}
-      .with_nloop(items)
-      .with_eop(true)
-      .with_flg(GifFlg::Packed)
-      .with_nreg(1)
-      .with_reg(0, gsreg::kAd);
 }
 
 Vec4 patch_a_vertex(uint32_t i, uint32_t r) {

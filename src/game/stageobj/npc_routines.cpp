@@ -18,6 +18,7 @@
 #include "game/player/player_services.h"
 #include "game/record/player_variant.h"
 #include "game/sound/sound_services.h"
+#include "game/stage/shadow.h"
 #include "game/stageobj/room_characters.h"
 #include "game/trigger/triggers.h"
 
@@ -30,6 +31,10 @@ constexpr float kNoFloorHeight = 10000.0f;
 constexpr uint8_t kAttackLevel = 100;
 constexpr uint32_t kMotionSoundKey = 0x8;
 constexpr uint32_t kMotionSurface0 = 0x200, kMotionSurface1 = 0x100;
+constexpr float kCullRadius = 100.0f;
+// Kind 26 keeps the plane of the ground under it, found by a deeper second probe.
+constexpr uint8_t kKindGroundPlane = 26;
+constexpr float kGroundPlaneDepth = -500.0f;
 
 ActorObject* actor_of(GameObject* o) { return static_cast<ActorObject*>(o); }
 
@@ -38,6 +43,27 @@ void clear_state(GameObject* o) {
   o->sub_state = 0;
   o->parameter = 0;
   o->step = 0;
+}
+
+// The plane equation (normal x, 1 / normal y, normal z, d) of the floor a probe reaching 500
+// below finds; none (or a wall-steep floor, whose inverse y would be infinite): plane invalid.
+void ground_plane(const GameObject* o, CollisionBody* body, MotionController* c) {
+  const float bottom = body->bottom;
+  body->bottom = kGroundPlaneDepth;
+  float height = 0.0f;
+  Vec4 n{};
+  const bool found = collision_probe_floor(body, collision_world(), &height, &n) == 1;
+  body->bottom = bottom;
+  if (!found || n.y == 0.0f) {
+    c->plane_valid = -1;
+    return;
+  }
+  const Vec4& p = o->position;
+  c->plane[0] = n.x;
+  c->plane[1] = 1.0f / n.y;
+  c->plane[2] = n.z;
+  c->plane[3] = -(n.x * p.x + n.y * p.y + n.z * p.z);
+  c->plane_valid = 0;
 }
 
 void floor_probe(GameObject* o, ActorObject* a, MotionController* c) {
@@ -56,6 +82,7 @@ void floor_probe(GameObject* o, ActorObject* a, MotionController* c) {
   a->actor_flags &= ~kNoFloor;
   motion_set_ground_plane_point(c, o->position.x, height, o->position.z);
   o->position.y = height;
+  if (o->kind == kKindGroundPlane) ground_plane(o, body, c);
 }
 
 void motion_after(GameObject* o, ActorObject* a, MotionController* c) {
@@ -85,6 +112,10 @@ void npc_init(GameObject* o) {
   ActorObject* a = actor_of(o);
   o->frame_flags = kFrameFirst;
   o->target_class = 0;
+  if (ShadowRecord* r = o->shadow_records.get()) {
+    shadow_off(r);
+    shadow_set_mode(r, kShadowJoints);
+  }
   if (Model* m = o->model.get()) model_hide_group(m, 1);
   target_update(o);
   if (!a->target) {
@@ -92,6 +123,11 @@ void npc_init(GameObject* o) {
       a->target = p;
       a->target_point = &p->position;
     }
+  }
+  if (Model* m = o->model.get()) {
+    m->bound_centre = emu::to_addr(&m->root.row[3]);
+    m->bound_radius = kCullRadius;
+    m->flags |= kModelFlagViewTest;
   }
   o->hit_reaction = obj_code_register(npc_hit_reaction);
   a->attack_level = kAttackLevel;

@@ -1,5 +1,7 @@
 // The reset every event actor gets when its event ends: back from event-actor state, with the
 // class's detail, motion controller and routine, and the kinds' story-dependent extras.
+#include "base/calc.h"
+#include "class/c_model.h"
 #include "class/c_model_ops.h"
 #include "game/flow/progress.h"
 #include "game/object/object_code.h"
@@ -15,6 +17,19 @@ namespace {
 constexpr uint32_t kFrameEventEnded = 0x40000000;
 constexpr uint16_t kObjKeepsRoutine = 0x0080;
 constexpr uint16_t kObjStopped = 0x0200;
+constexpr uint8_t kDetailGroup2 = 0x4;  // the model's detail byte: group 2 shown
+
+// Turns a joint to a yaw, keeping where it sits: the angles that angle joints are built from and
+// the local rotation of the others. Nothing past the skeleton.
+void joint_yaw(Model* m, uint32_t j, int16_t yaw) {
+  if (m == nullptr || j >= m->joint_count) return;
+  Mat4 r;
+  calc_rot_matrix_xyz(r, AngleVec{0, yaw, 0});
+  ModelJoint* joint = model_joint(m, j);
+  for (int row = 0; row < 3; ++row) joint->local.row[row] = r.row[row];
+  joint->angles[0] = joint->angles[2] = 0;
+  joint->angles[1] = yaw;
+}
 
 ActorObject* actor_of(GameObject* o) { return static_cast<ActorObject*>(o); }
 
@@ -61,6 +76,7 @@ void companion(GameObject* o) {
   o->push_weight = 0.8f;
   o->number = 0;
   obj_set_order_byte(o, 1);
+  if (Model* m = o->model.get()) m->visible_groups &= uint8_t(~kDetailGroup2);
   const uint16_t area = g_AreaState.area;
   switch (o->kind) {
     case 0:
@@ -105,6 +121,12 @@ void enemy(GameObject* o) {
   resume(o);
   Model* m = o->model.get();
   switch (o->kind) {
+    case 4:
+      if (game_flag_test(264)) {
+        joint_yaw(m, 112, 1024);
+        joint_yaw(m, 105, 3072);
+      }
+      break;
     case 10:
       if (game_flag_test(287)) o->routine = kRoutineEnd, o->state = 0;
       break;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "class/c_model.h"
 #include "game/object/object_code.h"
 #include "game/object/object_manager.h"
 #include "game/stageobj/drop_table.h"
@@ -52,6 +55,54 @@ TEST_F(StageObjWorld, EventResetLeavesSwitchedOffDetailAloneButSetsFar) {
   obj_event_reset(a);
   EXPECT_EQ(g_hook, 0);
   EXPECT_EQ(a->lod, 1);
+}
+
+// A bare model in console memory with n joints, every visible-group bit set.
+Model* bare_model(uint32_t joints) {
+  auto* m = static_cast<Model*>(emu::console_static_bytes(sizeof(Model), 16));
+  *m = Model{};
+  m->joint_count = uint16_t(joints);
+  m->joints = emu::to_addr(emu::console_static_bytes(joints * sizeof(ModelJoint), 16));
+  for (uint32_t j = 0; j < joints; ++j) *model_joint(m, j) = ModelJoint{};
+  m->visible_groups = 0xff;
+  return m;
+}
+
+// The kinds' extras of the reset: a companion's model loses detail bit 0x4; enemy kind 4 turns
+// joints 112 and 105 to their yaws once game flag 264 is set, and only then.
+TEST_F(StageObjWorld, EventResetKindExtras) {
+  std::vector<ObjectDescriptor> rows1 = {objtest::test_row(1, 1), objtest::end_row()};
+  std::vector<ObjectDescriptor> rows2 = {objtest::test_row(2, 4), objtest::end_row()};
+  obj_descriptor_install(1, rows1.data());
+  obj_descriptor_install(2, rows2.data());
+  GameObject* c = make(1, 1);
+  ASSERT_NE(c, nullptr);
+  c->model = bare_model(1);
+  obj_event_reset(c);
+  EXPECT_EQ(c->model->visible_groups, 0xfbu);
+
+  for (bool flag : {false, true}) {
+    GameObject* e = make(2, 4);
+    ASSERT_NE(e, nullptr);
+    e->model = bare_model(113);
+    if (flag) game_flag_set(264);
+    obj_event_reset(e);
+    const ModelJoint* j112 = model_joint(e->model.get(), 112);
+    const ModelJoint* j105 = model_joint(e->model.get(), 105);
+    EXPECT_EQ(j112->angles[1], flag ? 1024 : 0);
+    EXPECT_EQ(j105->angles[1], flag ? 3072 : 0);
+    // A quarter turn moves the x axis onto -z or +z; without the flag it stays zero.
+    EXPECT_NEAR(std::fabs(j112->local.row[0].z), flag ? 1.0f : 0.0f, 1e-4f);
+    EXPECT_NEAR(j112->local.row[0].z, -j105->local.row[0].z, 1e-4f);
+  }
+  game_flag_clear(264);
+  // A model with fewer joints is left as it is.
+  GameObject* e = make(2, 4);
+  e->model = bare_model(4);
+  game_flag_set(264);
+  obj_event_reset(e);
+  game_flag_clear(264);
+  EXPECT_EQ(model_joint(e->model.get(), 3)->angles[1], 0);
 }
 
 TEST_F(StageObjWorld, DropMakesThePlainPickupOrNothingOutsideTheTable) {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 
+#include "class/c_model.h"
+#include "class/c_motion.h"
+#include "class/c_motion_services.h"
 #include "game/object/object_manager.h"
+#include "game/stage/shadow.h"
 #include "game/stageobj/object_services.h"
 #include "sdk/vu0_math.h"
 #include "stageobj_world.h"
@@ -139,6 +143,71 @@ TEST_F(StageObjWorld, StageObjectHeldByAnEventGoesPassiveInItsInitFrame) {
   GameObject* t = stage_obj_create(StageObjPlacement{5, 1, 0});
   stage_obj_dispatch(t);
   EXPECT_EQ(t->routine, kRoutineMain);  // the default kind's init
+}
+
+// Init turns a character's shadow on as a joint shadow and culls its model by a sphere of 100
+// around its root position.
+TEST_F(StageObjWorld, CharacterInitTurnsItsShadowOnAndCullsItsModelBySphere) {
+  GameObject* o = npc_create(npc_manager(), at(1, 7));
+  ASSERT_NE(o, nullptr);
+  auto* m = static_cast<Model*>(emu::console_static_bytes(sizeof(Model), 16));
+  *m = Model{};
+  auto* r = static_cast<ShadowRecord*>(emu::console_static_bytes(sizeof(ShadowRecord), 16));
+  *r = ShadowRecord{0, kShadowMesh, 0, 0, 0};
+  o->model = m;
+  o->shadow_records = r;
+  npc_dispatch(o);
+  EXPECT_EQ(r->mode, kShadowJoints);
+  EXPECT_EQ(m->bound_centre, emu::to_addr(&m->root.row[3]));
+  EXPECT_EQ(m->bound_radius, 100.0f);
+  EXPECT_TRUE(m->flags & kModelFlagViewTest);
+}
+
+// Kind 26 probes the floor once more, 500 below, and keeps that floor's plane (normal x, 1 /
+// normal y, normal z, d) in its controller; other kinds probe once.
+int g_probes = 0;
+float g_second_bottom = 0.0f;
+TEST_F(StageObjWorld, KindTwentySixKeepsTheGroundPlaneOfADeeperSecondProbe) {
+  static const CollisionQueryHooks kFloor{[](CollisionBody* b, CollisionWorld*, float* h, Vec4* n) {
+                                            if (++g_probes == 2) g_second_bottom = b->bottom;
+                                            *h = 5.0f;
+                                            *n = Vec4{0.6f, 0.8f, 0.0f, 0.0f};
+                                            return int32_t(1);
+                                          },
+                                          nullptr, nullptr};
+  collision_set_query_hooks(&kFloor);
+  for (uint16_t kind : {26, 1}) {
+    GameObject* o = npc_create(npc_manager(), at(kind, kind == 1 ? 7 : 0, 2.0f));
+    ASSERT_NE(o, nullptr) << kind;
+    auto* a = static_cast<ActorObject*>(o);
+    auto* body = static_cast<CollisionBody*>(emu::console_static_bytes(sizeof(CollisionBody), 16));
+    *body = CollisionBody{};
+    body->bottom = -50.0f;
+    a->body = body;
+    const uint32_t bytes = motion_controller_size(2, 0, 0, 0);
+    motion_controller_create(emu::to_addr(emu::console_static_bytes(bytes, 16)), &o->motion_links,
+                             2, 0, 0, 0);
+    MotionController* c = o->motion_links.motion_current.get();
+    ASSERT_NE(c, nullptr);
+    npc_dispatch(o);  // init
+    a->actor_flag_word = 0;
+    g_probes = 0;
+    npc_dispatch(o);  // main: the floor probe
+    EXPECT_EQ(body->bottom, -50.0f) << kind;
+    if (kind == 1) {
+      EXPECT_EQ(g_probes, 1);
+      EXPECT_EQ(c->plane_valid, -1);
+      continue;
+    }
+    EXPECT_EQ(g_probes, 2);
+    EXPECT_EQ(g_second_bottom, -500.0f);
+    EXPECT_EQ(c->plane_valid, 0);
+    EXPECT_FLOAT_EQ(c->plane[0], 0.6f);
+    EXPECT_FLOAT_EQ(c->plane[1], 1.25f);
+    EXPECT_FLOAT_EQ(c->plane[2], 0.0f);
+    EXPECT_FLOAT_EQ(c->plane[3], -(0.6f * 2.0f + 0.8f * 5.0f));
+  }
+  collision_set_query_hooks(nullptr);
 }
 
 TEST_F(StageObjWorld, FreeTakesTwoFramesAndGivesTheVolumesBack) {
