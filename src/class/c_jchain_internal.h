@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "class/c_jchain.h"
+#include "class/c_pchain_vec.h"
 
 namespace jchain {
 
@@ -27,6 +28,13 @@ void for_each_link(JointChain* chain, int32_t selector, F&& f) {
 // The height of a ground plane (a, b, c, d) at x, z.
 inline float plane_height(const Vec4& p, float x, float z) {
   return (-p.x * x - p.z * z - p.w) * p.y;
+}
+
+// The matrix with its three axis rows made unit length (scale removed), translation kept.
+inline Mat4 unscaled(const Mat4& m) {
+  Mat4 out = m;
+  for (int r = 0; r < 3; ++r) pchain::normalise(out.row[r], m.row[r]);
+  return out;
 }
 
 void report_bad_chain();

@@ -33,28 +33,28 @@ void each_unlocked(JointChain* chain, int32_t selector, uint32_t lock, F&& f) {
   });
 }
 
-void start_length_blend(ChainLink& l, float to, uint32_t frames) {
-  l.length_from = l.length;
-  l.length_to = to;
-  l.length_frames = l.length_total = uint16_t(frames);
+// A blend from the current value to the target over the frames; 0 frames sets it at once.
+void start_blend(float& value, float& from, float& target, uint16_t& left, uint16_t& total,
+                 uint32_t& flags, uint32_t running, float to, uint32_t frames) {
+  from = value;
+  target = to;
+  left = total = uint16_t(frames);
   if (frames > 0) {
-    l.flags |= kLinkLengthBlend;
+    flags |= running;
   } else {
-    l.length = to;
-    l.flags &= ~kLinkLengthBlend;
+    value = to;
+    flags &= ~running;
   }
 }
 
+void start_length_blend(ChainLink& l, float to, uint32_t frames) {
+  start_blend(l.length, l.length_from, l.length_to, l.length_frames, l.length_total, l.flags,
+              kLinkLengthBlend, to, frames);
+}
+
 void start_spring_blend(ChainLink& l, float to, uint32_t frames) {
-  l.spring_from = l.spring;
-  l.spring_to = to;
-  l.spring_frames = l.spring_total = uint16_t(frames);
-  if (frames > 0) {
-    l.flags |= kLinkSpringBlend;
-  } else {
-    l.spring = to;
-    l.flags &= ~kLinkSpringBlend;
-  }
+  start_blend(l.spring, l.spring_from, l.spring_to, l.spring_frames, l.spring_total, l.flags,
+              kLinkSpringBlend, to, frames);
 }
 
 }  // namespace

@@ -32,13 +32,6 @@ void place_on_pose(ChainLink& l) {
   l.position.w = 1.0f;
 }
 
-// The anchor with its three axis rows made unit length, translation kept.
-Mat4 unscaled(const Mat4& m) {
-  Mat4 out = m;
-  for (int r = 0; r < 3; ++r) pchain::normalise(out.row[r], m.row[r]);
-  return out;
-}
-
 template <typename F>
 void each_joint_link(JointChain* chain, F&& f) {
   for (uint32_t j = chain->first; j <= chain->last && j < kChainJointSlots; ++j)
@@ -117,7 +110,7 @@ void chain_simulate(JointChain* chain, const Vec4* plane) {
   chain->tip.previous = chain->tip.position;
   chain->tip.flags &= ~kFrameFlags;
 
-  chain->root.position = point_in(unscaled(*chain->root.anchor), chain->root_offset);
+  chain->root.position = point_in(jchain::unscaled(*chain->root.anchor), chain->root_offset);
   each_joint_link(chain, [&](ChainLink& l) { step_link(l, plane); });
   step_link(chain->tip, plane);
 

@@ -24,17 +24,11 @@ constexpr float kLapStep = 5.0f;
 constexpr float kLeadOutStep = 0.1f;
 constexpr uint32_t kNoLapOffset = 0x8;  // character's wrap flag
 
-Mat4 unscaled(const Mat4& m) {
-  Mat4 out = m;
-  for (int r = 0; r < 3; ++r) pchain::normalise(out.row[r], m.row[r]);
-  return out;
-}
-
 // The path points in world coordinates, into out; the count.
 uint32_t world_points(const JointChain* chain, Vec4* out) {
   const ChainOwnerBlock& o = chain->owner;
   const uint32_t n = o.path && o.path_count <= kChainPathPoints ? o.path_count : 0;
-  const Mat4 frame = o.target_matrix ? unscaled(*o.target_matrix) : Mat4{};
+  const Mat4 frame = o.target_matrix ? jchain::unscaled(*o.target_matrix) : Mat4{};
   for (uint32_t i = 0; i < n; ++i) {
     const Vec4 p = o.path.get()[i];
     if (o.target_matrix) {
