@@ -44,15 +44,18 @@ class PatcherForm : public testing::Test {
     };
   }
 
-  // Shows the form and waits until the server has mapped it.
+  // Shows the form and waits until the server has mapped it. The bound is generous: on a loaded
+  // machine the private server can take seconds to map a window, and a form that was never
+  // mapped must be told apart from one that closed.
   void show() {
     form_->show();
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!(form_->shown() && form_->visible()) && std::chrono::steady_clock::now() < until) {
       Fl::wait(0.05);
     }
     XSync(fl_display, False);
     Fl::check();
+    ASSERT_TRUE(form_->shown() && form_->visible()) << "the server did not map the form";
   }
 
   int item_index(const char* text) {
