@@ -62,6 +62,7 @@ bool collision_segment_blocked(CollisionBody* body, CollisionWorld* world);
 // -1 clear, 0 blocked: the walls between a and b, both raised by 30 units.
 int32_t collision_segment_test_raised(CollisionWorld* world, const Vec4& a, const Vec4& b);
 // 0 with the ground height under point (and its plane), 1 when none (height untouched).
+// Either out may be null.
 int32_t collision_ground_height(CollisionWorld* world, const Vec4& point, float* height,
                                 Vec4* plane);
 // 1 with the highest moving-group floor between top and bottom, -1 when none. Sets the body's

@@ -157,7 +157,13 @@ int32_t collision_ground_height(CollisionWorld* world, const Vec4& point, float*
   body->group_floor = 0;
   body->start = Vec4{point.x, point.y + 150.0f, point.z, 1.0f};
   body->end = Vec4{point.x, point.y - 1000.0f, point.z, 1.0f};
-  return floor_search(body, world, body->start, body->end, height, plane) ? 0 : 1;
+  // Callers that want only the height, or only to know there is ground, pass no out for the rest.
+  float unused_height;
+  Vec4 unused_plane;
+  return floor_search(body, world, body->start, body->end, height ? height : &unused_height,
+                      plane ? plane : &unused_plane)
+             ? 0
+             : 1;
 }
 
 int32_t collision_group_floor(CollisionBody* body, CollisionWorld* world, const Vec4& top,

@@ -142,6 +142,8 @@ CollisionCellMask collision_cells_of_sphere(const CollisionBody* body, const Vec
     return collision_cell_bit(collision_cell_coord(x), collision_cell_coord(z));
   };
   CollisionCellMask mask = cell(p.x, p.z);
+  // Only the centre and the four points 2r away are sampled: for a sphere wider than a cell the
+  // cells between them are not added, and the wall solvers test no wall there.
   if (mode != 0 && body) {
     const float r = 2.0f * body->radius;
     mask |= cell(p.x + r, p.z) | cell(p.x - r, p.z) | cell(p.x, p.z + r) | cell(p.x, p.z - r);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "class/c_pause.h"
 #include "collision_probe_world.h"
 #include "game/object/collision_group.h"
@@ -83,6 +85,19 @@ TEST_F(ProbeWorld, GroundHeightSearchesFrom150AboveTo1000Below) {
   EXPECT_EQ(collision_ground_height(world, pt(100, -140, 100), &h, &plane), 1);
   EXPECT_EQ(collision_ground_height(world, pt(-500, 100, 100), &h, &plane), 1);
   EXPECT_FLOAT_EQ(h, -1.0f);
+}
+
+// Objects and effects that want only the height pass no plane; a caller asking only whether
+// there is ground passes no height.
+TEST_F(ProbeWorld, GroundHeightTakesEitherOutMissing) {
+  load(floor_and_wall());
+  float h = -1.0f;
+  EXPECT_EQ(collision_ground_height(world, pt(100, 900, 100), &h, nullptr), 0);
+  EXPECT_FLOAT_EQ(h, 20.0f);
+  Vec4 plane{};
+  EXPECT_EQ(collision_ground_height(world, pt(100, 900, 100), nullptr, &plane), 0);
+  EXPECT_FLOAT_EQ(std::fabs(plane.y), 1.0f);
+  EXPECT_EQ(collision_ground_height(world, pt(100, 1100, 100), nullptr, nullptr), 1);
 }
 
 TEST_F(ProbeWorld, SegmentThroughTheWallHitsItAndOneThatStopsShortMisses) {

@@ -6,61 +6,34 @@
 #include "class/c_system.h"
 #include "class/c_system_hooks.h"
 #include "emu/memory/console_memory.h"
-#include "fixtures/stage_model_builder.h"
 #include "game/stage/draw_lists.h"
 #include "game/stage/stage_frame.h"
 #include "game/stage/stage_model.h"
 #include "game/stage/stage_services.h"
 #include "game/stage/view.h"
 #include "sdk/vu0_math.h"
+#include "stage_slot_fixture.h"
 
 namespace {
 
-constexpr uint32_t kChunkAt = 0x00200000;
-constexpr uint32_t kSlotsAt = 0x00600000;
+using namespace stage_slot_test;
 
-uint32_t* w(uint32_t a) { return emu::to_ptr<uint32_t>(a); }
-uint32_t addr(const void* p) { return emu::to_addr(p); }
-
-uint8_t g_count = 0;
 bool g_skip = false;
-StageSlotTable slots() { return {emu::to_ptr<StageSlot>(kSlotsAt), &g_count}; }
 
-class StageDraw : public ::testing::Test {
+class StageDraw : public StageSlotTest {
  protected:
   void SetUp() override {
-    emu::mem_clear_all();
-    g_System = SystemObject{};
-    ASSERT_TRUE(sys_static_blocks_init());
-    sys_arena_select();
-    ot_begin_frame(0);
-    g_count = 0;
+    StageSlotTest::SetUp();
+    if (HasFatalFailure()) return;
     g_skip = false;
     sys_set_skip_draw_hook([] { return g_skip; });
-    stage_slots_set_source(slots);
-    Vu0ClipPlaneMatrix = Mat4{};
-    ASSERT_NE(view_object(), nullptr);
-    for (uint32_t k = 0; k < 3; ++k)
-      sys_dma_chain_init(draw_list(&view_object()->draw_lists, k, 0), kDrawListTags);
+    view_lists_init();
   }
   void TearDown() override {
-    stage_slots_set_source(nullptr);
+    StageSlotTest::TearDown();
     sys_set_skip_draw_hook(nullptr);
   }
 
-  StageModel* build(const fixture::ModelChunkSpec& spec) {
-    const fixture::Bytes b = fixture::stage_model_chunk(spec);
-    std::memcpy(emu::to_ptr<uint8_t>(kChunkAt), b.data(), b.size());
-    EXPECT_TRUE(model_chunk_check(kChunkAt, uint32_t(b.size())));
-    EXPECT_NE(scr_model_build(0, kChunkAt, 0, kChunkAt + uint32_t(b.size())), 0u);
-    sys_dma_chain_init(reinterpret_cast<DmaTag*>(stage_slot(0)->tags[0]), kStageSlotTags);
-    return scr_slot_model(0);
-  }
-  static fixture::ModelChunkSpec parts(size_t n) {
-    fixture::ModelChunkSpec spec;
-    spec.parts.resize(n);
-    return spec;
-  }
   // The chain starts the slot's head slot leads through, in order, up to its end tag.
   static std::vector<uint32_t> slot_chain() {
     const uint32_t head = addr(stage_slot(0)->tags[0]);

@@ -9,7 +9,6 @@
 #include "class/c_system_hooks.h"
 #include "emu/memory/console_memory.h"
 #include "emu/vif/vif1.h"
-#include "fixtures/stage_model_builder.h"
 #include "game/stage/draw_lists.h"
 #include "game/stage/fog_view.h"
 #include "game/stage/light.h"
@@ -18,39 +17,27 @@
 #include "game/stage/stage_services.h"
 #include "game/stage/view.h"
 #include "sdk/vu0_math.h"
+#include "stage_slot_fixture.h"
 
 namespace {
 
-constexpr uint32_t kChunkAt = 0x00200000;
+using namespace stage_slot_test;
+
 constexpr uint32_t kLightsAt = 0x00500000;
-constexpr uint32_t kSlotsAt = 0x00600000;
 constexpr uint32_t kCallerAt = 0x00700000;  // a caller's chain: a slot and its end tag
 
-uint32_t* w(uint32_t a) { return emu::to_ptr<uint32_t>(a); }
-uint32_t addr(const void* p) { return emu::to_addr(p); }
 float f(uint32_t word) {
   float v;
   std::memcpy(&v, &word, 4);
   return v;
 }
 
-uint8_t g_count = 0;
-StageSlotTable slots() { return {emu::to_ptr<StageSlot>(kSlotsAt), &g_count}; }
-
-class StageLights : public ::testing::Test {
+class StageLights : public StageSlotTest {
  protected:
   void SetUp() override {
-    emu::mem_clear_all();
-    g_System = SystemObject{};
-    ASSERT_TRUE(sys_static_blocks_init());
-    sys_arena_select();
-    ot_begin_frame(0);
-    g_count = 0;
-    stage_slots_set_source(slots);
-    Vu0ClipPlaneMatrix = Mat4{};
-    ASSERT_NE(view_object(), nullptr);
-    for (uint32_t k = 0; k < 3; ++k)
-      sys_dma_chain_init(draw_list(&view_object()->draw_lists, k, 0), kDrawListTags);
+    StageSlotTest::SetUp();
+    if (HasFatalFailure()) return;
+    view_lists_init();
     // An empty light set: current, so that the dynamic lights are given to stage models.
     g_LightManager = LightManager{};
     light_manager_clear();
@@ -59,21 +46,10 @@ class StageLights : public ::testing::Test {
     EmuVu1Reset();
   }
   void TearDown() override {
-    stage_slots_set_source(nullptr);
+    StageSlotTest::TearDown();
     g_LightManager = LightManager{};
   }
 
-  StageModel* build(size_t parts) {
-    fixture::ModelChunkSpec spec;
-    spec.parts.resize(parts);
-    const fixture::Bytes b = fixture::stage_model_chunk(spec);
-    std::memcpy(emu::to_ptr<uint8_t>(kChunkAt), b.data(), b.size());
-    EXPECT_TRUE(model_chunk_check(kChunkAt, uint32_t(b.size())));
-    EXPECT_NE(scr_model_build(0, kChunkAt, 0, kChunkAt + uint32_t(b.size())), 0u);
-    for (uint32_t fb = 0; fb < 2; ++fb)
-      sys_dma_chain_init(reinterpret_cast<DmaTag*>(stage_slot(0)->tags[fb]), kStageSlotTags);
-    return scr_slot_model(0);
-  }
   static ModelPartRecord* record(StageModel* m, uint32_t i) {
     return const_cast<ModelPartRecord*>(model_part_record(model_part(&m->base, i)));
   }
@@ -129,7 +105,7 @@ class StageLights : public ::testing::Test {
 // (colours, then positions as columns) and reach VU1 0x3F8 when the frame is sent; a part is lit
 // (program bit 2) only when one of those lights reaches its sphere.
 TEST_F(StageLights, SlotLightsReachVuMemoryAndLightOnlyTheirParts) {
-  StageModel* m = build(4);
+  StageModel* m = build(parts(4));
   place(m, 0, 0, 10);     // light A at 20 with range 15: reached
   place(m, 1, 500, 10);   // light B at 485 with range 5: radius + range equals the distance
   place(m, 2, 1000, 10);  // beyond both; never culled: mode 5
@@ -169,7 +145,7 @@ TEST_F(StageLights, SlotLightsReachVuMemoryAndLightOnlyTheirParts) {
 // The lit test reads only the first `lights` columns: a light written beyond the count lights
 // nothing, and a sphere just touching a light's reach is not lit.
 TEST_F(StageLights, LitTestReadsTheCountedColumnsOnly) {
-  StageModel* m = build(1);
+  StageModel* m = build(parts(1));
   Model* base = &m->base;
   Mat4& colours = *emu::to_ptr<Mat4>(base->buffer[0].light_colour);
   Mat4& positions = *emu::to_ptr<Mat4>(base->buffer[0].light_direction);
@@ -196,7 +172,7 @@ TEST_F(StageLights, LitTestReadsTheCountedColumnsOnly) {
 // The mirror pass: slot 0's visible opaque parts with mode + 8 behind a header of the FOGCOL
 // packet and the lights, all in front of the caller's slot; alpha and hidden parts stay out.
 TEST_F(StageLights, DrawPassSendsOpaquePartsBehindAHeader) {
-  StageModel* m = build(4);
+  StageModel* m = build(parts(4));
   for (uint32_t i = 0; i < 4; ++i) place(m, i, 0, 10);
   model_part(&m->base, 1)->flags |= kPartAlphaBlend;
   model_part(&m->base, 2)->flags |= kPartHidden;
@@ -251,7 +227,7 @@ TEST_F(StageLights, DrawPassSendsOpaquePartsBehindAHeader) {
 // buffer's lights; a part beyond the count is reported and builds nothing.
 TEST_F(StageLights, DrawPartUsesTheOtherBuffer) {
   test::BoxRecorder boxes;
-  StageModel* m = build(2);
+  StageModel* m = build(parts(2));
   ModelPart* part = model_part(&m->base, 1);
   part->flags |= kPartHidden;
   part->variant = 3;
@@ -281,7 +257,7 @@ TEST_F(StageLights, DrawPartUsesTheOtherBuffer) {
 
 // The fog colour word of the view object into the current buffer's header, or both.
 TEST_F(StageLights, FogColourIntoTheHeaderPackets) {
-  StageModel* m = build(1);
+  StageModel* m = build(parts(1));
   view_object()->fog_colour = 0x203040;
   g_System.buffer_index = 1;
   scr_set_fog_colour(0);

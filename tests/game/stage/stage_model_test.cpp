@@ -7,48 +7,18 @@
 #include "class/c_system.h"
 #include "class/c_vram.h"
 #include "emu/memory/console_memory.h"
-#include "fixtures/stage_model_builder.h"
 #include "game/stage/area_state.h"
 #include "game/stage/stage_model.h"
 #include "game/stage/stage_services.h"
+#include "stage_slot_fixture.h"
 
 namespace {
 
-constexpr uint32_t kChunkAt = 0x00200000;
+using namespace stage_slot_test;
+
 constexpr uint32_t kSecondAt = 0x00280000;
-constexpr uint32_t kSlotsAt = 0x00600000;
 
-uint32_t* w(uint32_t a) { return emu::to_ptr<uint32_t>(a); }
-
-uint8_t g_count = 0;
-StageSlotTable slots() { return {emu::to_ptr<StageSlot>(kSlotsAt), &g_count}; }
-
-class StageModelTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    emu::mem_clear_all();
-    g_System = SystemObject{};
-    ASSERT_TRUE(sys_static_blocks_init());
-    sys_arena_select();
-    ot_begin_frame(0);
-    g_count = 0;
-    g_AreaState = AreaState{};
-    stage_slots_set_source(slots);
-  }
-  void TearDown() override { stage_slots_set_source(nullptr); }
-
-  // Places the chunk and builds it into the next slot; the end of its work buffer.
-  static uint32_t load(const fixture::Bytes& b, uint32_t at = kChunkAt) {
-    std::memcpy(emu::to_ptr<uint8_t>(at), b.data(), b.size());
-    if (!model_chunk_check(at, uint32_t(b.size()))) return 0;
-    return scr_model_build(int32_t(scr_slot_next()), at, 0, at + uint32_t(b.size()));
-  }
-  static fixture::ModelChunkSpec parts(size_t n) {
-    fixture::ModelChunkSpec spec;
-    spec.parts.resize(n);
-    return spec;
-  }
-};
+using StageModelTest = StageSlotTest;
 
 TEST_F(StageModelTest, ChunkFillsTheNextSlotAndOnlyTwo) {
   test::BoxRecorder boxes;
@@ -56,7 +26,7 @@ TEST_F(StageModelTest, ChunkFillsTheNextSlotAndOnlyTwo) {
   const uint32_t end = load(chunk);
   ASSERT_NE(end, 0u);
   EXPECT_GT(end, kChunkAt + chunk.size());
-  EXPECT_EQ(g_count, 1);
+  EXPECT_EQ(slot_count, 1);
   StageSlot* s0 = stage_slot(0);
   EXPECT_EQ(s0->model, emu::to_addr(s0->storage));
   EXPECT_EQ(s0->layer, 2);
@@ -72,13 +42,13 @@ TEST_F(StageModelTest, ChunkFillsTheNextSlotAndOnlyTwo) {
   EXPECT_EQ(stage_slot(1)->layer, 3);
   EXPECT_EQ(g_AreaState.grid_exp, 5);
   EXPECT_EQ(load(fixture::stage_model_chunk(parts(1)), kSecondAt + 0x40000), 0u);
-  EXPECT_EQ(g_count, 2);
+  EXPECT_EQ(slot_count, 2);
   EXPECT_EQ(boxes.reports("c_scr", 9002), 1u);
 }
 
 TEST_F(StageModelTest, SkinnedChunkIsRefused) {
   EXPECT_EQ(load(fixture::model_chunk(parts(1))), 0u);
-  EXPECT_EQ(g_count, 0);
+  EXPECT_EQ(slot_count, 0);
   EXPECT_EQ(stage_slot(0)->model, 0u);
 }
 
@@ -95,7 +65,7 @@ TEST_F(StageModelTest, ScrollTableShorterThanItsStepsIsRefused) {
   std::memcpy(chunk.data() + fixture::model_record_offset(0) + 0x30, &table, 4);
   chunk[fixture::model_record_offset(0) + 0x34] = 2;
   EXPECT_NE(load(chunk), 0u);
-  g_count = 0;
+  slot_count = 0;
   chunk[fixture::model_record_offset(0) + 0x34] = 3;
   EXPECT_EQ(load(chunk, kSecondAt), 0u);
   EXPECT_EQ(boxes.reports("c_scr", 9007), 1u);

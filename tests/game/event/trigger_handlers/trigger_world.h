@@ -11,6 +11,7 @@
 #include "class/c_pause.h"
 #include "class/c_system.h"
 #include "emu/memory/console_memory.h"
+#include "fixtures/message_window_double.h"
 #include "game/event/trigger_handlers.h"
 #include "game/flow/fade.h"
 #include "game/flow/heap.h"
@@ -23,22 +24,9 @@
 
 namespace trigtest {
 
-// The scripted message window (message_double.cpp).
-struct Window {
-  struct Open {
-    int32_t message;
-    int32_t bank;  // 0 or 2
-    uint32_t flags;
-    int32_t text_id;
-  };
-  std::vector<Open> opened;
-  bool active = false;     // a window stays open until a test closes it
-  int32_t choice_now = 0;  // the open question's answer
-  int32_t choice = 0;      // the answer of the window that closed last
-  uint32_t flags = 0;      // the closed window's flag word
-  int32_t closes = 0;
-};
-Window& window();
+// The scripted message window: it stays open until a test closes it.
+using Window = fixture::MessageWindow;
+inline Window& window() { return fixture::message_window(); }
 
 // The scripted item-get screen (item_screen_double.cpp).
 struct ItemScreen {
@@ -51,12 +39,7 @@ struct ItemScreen {
 ItemScreen& item_screen();
 
 // A closed window that was a question answered with line n (1 = first).
-inline void answer(int32_t n) {
-  Window& w = window();
-  w.active = false;
-  w.choice = n;
-  w.flags = 0x10000000;
-}
+inline void answer(int32_t n) { fixture::message_window_answer(n); }
 
 class TriggerWorld : public ::testing::Test {
  public:

@@ -1,21 +1,20 @@
 #pragma once
-// What the message windows and the menu screens answer in these tests, and what was asked of
-// them.
+// What the menu screens answer in these tests; the message windows are the shared scripted ones.
 #include <cstdint>
-#include <vector>
+
+#include "fixtures/message_window_double.h"
 
 namespace menus {
 
 struct Script {
-  int32_t window_frames = 0;  // frames an opened window stays open
-  int32_t choice = -1;        // the answer of the window once closed
-  int32_t list_result = 2;    // list_screen: cancelled
+  int32_t list_result = 2;  // list_screen: cancelled
   int32_t options_result = 0;
 };
 
 Script& script();
-// Bank-2 messages opened, in order.
-std::vector<int32_t>& opened_bank2();
+// Windows opened from now on stay open for `frames` asks, then close as a question answered
+// with `choice`.
+void window_answers(int32_t frames, int32_t choice = -1);
 void reset();
 
 }  // namespace menus

@@ -205,11 +205,10 @@ TEST_F(Modes, PauseMenuQuitAskedAndAnsweredYesEndsTheGame) {
   open_pause_menu(this, &n);
   GameRecord& r = game_record();
   r.sub_step = 1;
-  menus::script().window_frames = 3;
-  menus::script().choice = 1;
+  menus::window_answers(3, 1);
   g_Pad.views[0].game_pressed = kGameConfirm;
   frame();
-  EXPECT_EQ(menus::opened_bank2(), std::vector<int32_t>{0x1f});
+  EXPECT_EQ(fixture::message_window_opened(2), std::vector<int32_t>{0x1f});
   frames(4);
   EXPECT_EQ(r.step, 7);
   frames(48);
@@ -306,8 +305,7 @@ TEST_F(Modes, GameOverBranches) {
     g_Settings.unlock = c.unlock;
     g_Settings.game_over_count = c.count_before;
     g_SaveLoad.loaded.difficulty = c.saved_difficulty;
-    menus::script().window_frames = 2;
-    menus::script().choice = c.answer;
+    menus::window_answers(2, c.answer);
     ASSERT_EQ(game_request_mode(kModeGameOver), 1);
     r.step = 4;
     game_over_work().frames[2] = 492;
@@ -315,7 +313,7 @@ TEST_F(Modes, GameOverBranches) {
     while (r.state == kGameStateInArea && guard++ < 200) frame();
     EXPECT_EQ(r.state, kGameStateEnd) << c.name;
     EXPECT_EQ(game_current_mode(), 0) << c.name;
-    EXPECT_EQ(menus::opened_bank2(), c.messages) << c.name;
+    EXPECT_EQ(fixture::message_window_opened(2), c.messages) << c.name;
     EXPECT_EQ(r.flag_word & (kFlagContinue | kFlagContinueBonus), c.flags) << c.name;
     EXPECT_EQ(g_Settings.game_over_count, c.count_after) << c.name;
     const bool offered = !c.messages.empty() && c.messages[0] == 0x31;
@@ -329,7 +327,7 @@ TEST_F(Modes, GameOverWaitsForAnAnswerOfTheLowestDifficultyQuestion) {
   state_word_0() |= kS0SaveLoaded;
   r.difficulty = 0;
   g_SaveLoad.loaded.difficulty = 1;
-  menus::script().choice = 0;  // no answer yet
+  menus::window_answers(0, 0);  // no answer yet
   ASSERT_EQ(game_request_mode(kModeGameOver), 1);
   r.step = 4;
   game_over_work().frames[2] = 492;
@@ -414,8 +412,7 @@ TEST_F(Modes, SavePointAnswers) {
     game_player().kind = uint8_t(c.character);
     if (c.flag) game_flag_set(c.flag);
     g_AreaState.area = 0x305;
-    menus::script().window_frames = 1;
-    menus::script().choice = c.answer;
+    menus::window_answers(1, c.answer);
     ASSERT_EQ(game_request_mode(kModeSavePoint), 1);
     moji_msg_open(1, 0, 0, 0);
     EXPECT_EQ(frame(), 0);
@@ -431,7 +428,7 @@ TEST_F(Modes, SavePointAnswers) {
 }
 
 TEST_F(Modes, MessageThenEventHoldsTheWorldForOneFrame) {
-  menus::script().window_frames = 2;
+  menus::window_answers(2);
   ASSERT_EQ(game_request_mode(kModeMessageEvent), 1);
   moji_msg_open(1, 0, 0, 0);
   frames(2);
