@@ -76,9 +76,13 @@ TEST_F(ObjectPools, FailedCreationsAllocateNothingAndKeepEveryVolume) {
     if (s == Heap) filler = heap_alloc(game_heap(), heap_free_bytes() - 2048, 16);
     if (s == Pool) {
       pool = 7;
-      for (int i = 0; i < 6; ++i) ASSERT_NE(make(3, 0x17, 0, pool), nullptr);
+      for (int i = 0; i < 6; ++i) {
+        ASSERT_NE(make(3, 0x17, 0, pool), nullptr);
+      }
     }
-    if (s == Volumes) ASSERT_NE(hit_volume_alloc(hit_volume_pool()->free_count), nullptr);
+    if (s == Volumes) {
+      ASSERT_NE(hit_volume_alloc(hit_volume_pool()->free_count), nullptr);
+    }
     const uint32_t heap = heap_free_bytes();
     const uint32_t used = obj_pool_used(pool);
     const uint32_t volumes = volumes_free();

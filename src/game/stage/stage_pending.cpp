@@ -1,2 +1,0 @@
-#include "game/stage/stage_services.h"
-
