@@ -53,11 +53,12 @@ class StageSlotTest : public ::testing::Test {
     spec.parts.resize(n);
     return spec;
   }
-  // Places the chunk and builds it into the next slot; the end of its work buffer (0: refused).
-  static uint32_t load(const fixture::Bytes& b, uint32_t at = kChunkAt) {
+  // Places the chunk and builds it into the next slot on the texture record (console address, 0
+  // for none); the end of its work buffer (0: refused).
+  static uint32_t load(const fixture::Bytes& b, uint32_t at = kChunkAt, uint32_t texture = 0) {
     std::memcpy(emu::to_ptr<uint8_t>(at), b.data(), b.size());
     if (!model_chunk_check(at, uint32_t(b.size()))) return 0;
-    return scr_model_build(int32_t(scr_slot_next()), at, 0, at + uint32_t(b.size()));
+    return scr_model_build(int32_t(scr_slot_next()), at, texture, at + uint32_t(b.size()));
   }
   // Builds the first slot's model, its two frames' chains made empty, ready to draw.
   static StageModel* build(const fixture::ModelChunkSpec& spec) {

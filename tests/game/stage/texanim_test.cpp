@@ -4,25 +4,19 @@
 #include <vector>
 
 #include "box_recorder.h"
-#include "class/c_system.h"
 #include "class/c_vram.h"
-#include "emu/memory/console_memory.h"
-#include "fixtures/stage_model_builder.h"
 #include "game/stage/stage_frame.h"
-#include "game/stage/stage_model.h"
-#include "game/stage/stage_services.h"
 #include "game/stage/texanim.h"
+#include "stage_slot_fixture.h"
 
 namespace {
 
-constexpr uint32_t kChunkAt = 0x00200000;
-constexpr uint32_t kTexturesAt = 0x00500000;
-constexpr uint32_t kSlotsAt = 0x00600000;
+using stage_slot_test::StageSlotTest;
 
-uint8_t g_count = 0;
+constexpr uint32_t kTexturesAt = 0x00500000;
+
 PaletteAnimTable& flips() { return view_object()->palette_anim; }
 UvScrollTable& scrolls() { return view_object()->uv_scroll; }
-StageSlotTable slots() { return {emu::to_ptr<StageSlot>(kSlotsAt), &g_count}; }
 
 // Texture 0: 8 x 4 texels, three palettes; texture 1: one palette.
 void place_textures() {
@@ -36,21 +30,15 @@ void place_textures() {
   t[1].palette_count = 1;
 }
 
-class TexAnim : public ::testing::Test {
+class TexAnim : public StageSlotTest {
  protected:
   void SetUp() override {
-    emu::mem_clear_all();
-    g_System = SystemObject{};
-    ASSERT_TRUE(sys_static_blocks_init());
-    sys_arena_select();
-    ot_begin_frame(0);
-    g_count = 0;
-    stage_slots_set_source(slots);
+    StageSlotTest::SetUp();
     place_textures();
     texanim_clear_all();
   }
   void TearDown() override {
-    stage_slots_set_source(nullptr);
+    StageSlotTest::TearDown();
     model_set_texanim_hooks(nullptr);
   }
 
@@ -58,10 +46,7 @@ class TexAnim : public ::testing::Test {
   Model* build(fixture::ModelPartSpec part) {
     fixture::ModelChunkSpec spec;
     spec.parts = {part};
-    const fixture::Bytes b = fixture::stage_model_chunk(spec);
-    std::memcpy(emu::to_ptr<uint8_t>(kChunkAt), b.data(), b.size());
-    EXPECT_TRUE(model_chunk_check(kChunkAt, uint32_t(b.size())));
-    EXPECT_NE(scr_model_build(0, kChunkAt, kTexturesAt, kChunkAt + uint32_t(b.size())), 0u);
+    EXPECT_NE(load(fixture::stage_model_chunk(spec), stage_slot_test::kChunkAt, kTexturesAt), 0u);
     return &scr_slot_model(0)->base;
   }
   static UvScrollStep* steps_of(const Model* m) {
