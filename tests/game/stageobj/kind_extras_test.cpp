@@ -67,26 +67,29 @@ TEST_F(StageObjWorld, KindThirtyShowsItsPartsByFlagAndTheThirdCharactersPendingL
 }
 
 // Kind 34 blends parts 16-24 by the texture's alpha, clears their part flags and gives each its
-// sort byte; the parts around them are left alone, and a model with fewer parts takes what it has.
+// sort byte; the parts around them are left alone, and a model with fewer parts takes what it has
+// and nothing behind its parts.
 TEST_F(StageObjWorld, KindThirtyFourBlendsItsLayerPartsWithFallingSortBytes) {
   using model_ops::kAlphaWord;
   using model_ops::kIdWord;
   using model_ops::kPrimAbe;
   using model_ops::kPrimWord;
   const uint32_t sort[] = {112, 96, 80, 64, 48, 32, 24, 16, 8};
-  for (uint32_t parts : {26u, 20u}) {
+  constexpr uint32_t kLaid = 26;
+  for (uint32_t parts : {kLaid, 20u}) {
     GameObject* o = npc_create(npc_manager(), at(34, 0));
     ASSERT_NE(o, nullptr);
-    Model* m = parts_model(parts);
-    for (uint32_t p = 0; p < parts; ++p) {
+    Model* m = parts_model(kLaid);
+    m->part_count = uint16_t(parts);
+    for (uint32_t p = 0; p < kLaid; ++p) {
       model_part(m, p)->flags = kPartHidden | 0x4;
       model_part(m, p)->material_packet[kIdWord] = 200;
     }
     o->model = m;
     npc_kind_setup(o);
-    for (uint32_t p = 0; p < parts; ++p) {
+    for (uint32_t p = 0; p < kLaid; ++p) {
       const ModelPart* part = model_part(m, p);
-      if (p < 16 || p > 24) {
+      if (p < 16 || p > 24 || p >= parts) {
         EXPECT_EQ(part->flags, kPartHidden | 0x4u) << p;
         EXPECT_EQ(part->material_packet[kIdWord], 200u) << p;
         continue;
@@ -125,8 +128,10 @@ TEST_F(StageObjWorld, HazardFacesItsKeptHeadingExceptItsScenePiece) {
     for (int r = 0; r < 4; ++r) (&expected.row[r].x)[r] = 1.0f;
     if (c.turned) calc_rot_matrix3_y(expected, 1024);
     for (int r = 0; r < 3; ++r) {
-      EXPECT_NEAR(m->root.row[r].x, expected.row[r].x, 1e-6f) << int(c.kind) << "/" << int(c.number);
-      EXPECT_NEAR(m->root.row[r].z, expected.row[r].z, 1e-6f) << int(c.kind) << "/" << int(c.number);
+      EXPECT_NEAR(m->root.row[r].x, expected.row[r].x, 1e-6f)
+          << int(c.kind) << "/" << int(c.number);
+      EXPECT_NEAR(m->root.row[r].z, expected.row[r].z, 1e-6f)
+          << int(c.kind) << "/" << int(c.number);
     }
     EXPECT_EQ(m->root.row[3].x, 5.0f);
     EXPECT_EQ(m->root.row[3].z, 7.0f);

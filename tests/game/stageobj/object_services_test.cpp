@@ -120,12 +120,9 @@ TEST_F(StageObjWorld, EventResetRelightsKindThirteensTrailsAndResumesKindNinetee
     uint8_t routine, state;
   };
   const Case cases[] = {
-      {13, 0x100, {266}, 2, 0, kRoutineMain, 0},
-      {13, 0x100, {266, 267}, 0, 0, kRoutineEnd, 1},
-      {13, 0x100, {}, 0, 0, kRoutineMain, 0},
-      {13, 0x703, {537}, 0, 0, kRoutineMain, 0},
-      {19, 0x703, {537}, 0, 1, kRoutineMain, 0},
-      {19, 0x703, {266}, 0, 0, kRoutineMain, 0},
+      {13, 0x100, {266}, 2, 0, kRoutineMain, 0}, {13, 0x100, {266, 267}, 0, 0, kRoutineEnd, 1},
+      {13, 0x100, {}, 0, 0, kRoutineMain, 0},    {13, 0x703, {537}, 0, 0, kRoutineMain, 0},
+      {19, 0x703, {537}, 0, 1, kRoutineMain, 0}, {19, 0x703, {266}, 0, 0, kRoutineMain, 0},
       {19, 0x702, {537}, 0, 0, kRoutineMain, 0},
   };
   for (const Case& c : cases) {
