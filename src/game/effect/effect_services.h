@@ -64,6 +64,11 @@ void fx11_spawn_glint(const Vec4* position, uint8_t style);
 // the tracker flags, byte 2 the strength, byte 3 the multiplier. 1 when nothing was attempted.
 int32_t fx12_spawn_hit_sparks(GameObject* object, const uint8_t* table, uint32_t packed);
 void fx12_spawn_spark_dir(GameObject* object, int32_t style, float strength, const Vec4* direction);
+// A family-10 trail on joint `anchor` of the object's model, `offset` (or none) in the joint's
+// frame, a direction when anchor bit 0x80 is set. A style whose low nibble is 0 makes a trail of
+// the first kind, any other one of the second. 1 when created.
+int32_t fx10_spawn_trail(GameObject* object, uint8_t style, uint8_t anchor, uint16_t scale,
+                         uint32_t colour, const Vec4* offset);
 // type 2-6
 void fx14_spawn_on_object(GameObject* object, int32_t type);
 // One family-14 scene effect of that number and size around the object.

@@ -24,6 +24,8 @@ GameObject* enemy_set_create_one(const void* placement);
 void enemy_mark_slot_spawned(GameObject* enemy);
 // Invisible, effect, 60 hidden frames, shown.
 void enemy_act_emerge(GameObject* object);
+// The armoured warriors' resume after an event: their aura effects made again, counted.
+void em13_fx_reset(GameObject* enemy);
 
 // The enemy set's per-area steps.
 void enemy_set_reset();

@@ -172,7 +172,9 @@ struct GameObject {
   uint8_t hits_taken;
   emu::cptr<HitVolume> hit_volumes[kObjHitVolumeSlots];
   ObjCode hit_reaction;
-  // Effect parameters a kind sets; the last pointer is the first passive frame's hit effect.
+  // The effect block a kind sets: four counts, then its joint-point table, joint-list table and
+  // joint-offset table, and last its spark set, the hit-effect descriptor of the first passive
+  // frame's sparks.
   uint8_t effect_params[4];
   emu::cptr<uint8_t> effect_data[3];
   emu::cptr<uint8_t> hit_effect;
@@ -217,6 +219,7 @@ struct ActorObject : GameObject {
   uint16_t push_frames;
   float cam_distance;
   float cam_distance_prev;
+  int16_t heading;  // a kept 12-bit heading that some kinds face instead of their yaw
   Vec4 push_velocity;
   Vec4 push_decel;
   uint8_t order_byte;  // companions' order byte and its latch

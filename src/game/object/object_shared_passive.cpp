@@ -63,6 +63,9 @@ void obj_kind_first_frame(GameObject* object) {
 }
 
 void obj_kind_frame(GameObject* object) {
+  // Held objects still stand on the ground: the controller keeps the plane under the model's
+  // root joint for the motion step that follows.
+  if (MotionController* c = object->motion_links.motion_current.get()) motion_probe_ground_plane(c);
   switch (object->class_id) {
     case 1:
       if (g_companion_passive) g_companion_passive(object);

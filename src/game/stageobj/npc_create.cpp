@@ -1,10 +1,15 @@
 // Creation of room characters with the parts NpcPartList names, and the default kind set-up.
+#include <iterator>
+
 #include "base/rand.h"
+#include "class/c_model.h"
+#include "class/c_model_ops.h"
 #include "class/c_motion.h"
 #include "game/flow/progress.h"
 #include "game/object/hit_volume.h"
 #include "game/object/object_manager.h"
 #include "game/part/part.h"
+#include "game/player/character_records.h"
 #include "game/player/player_services.h"
 #include "game/record/player_variant.h"
 #include "game/stageobj/kind_ops.h"
@@ -42,6 +47,25 @@ GameObject* owned_stage_obj(GameObject* owner, uint16_t cls, uint16_t kind) {
 
 void bind(MotionController* c, Model* m, uint32_t mask = 0) {
   if (c != nullptr && m != nullptr) motion_bind_model(c, m, mask);
+}
+
+constexpr int32_t kThirdCharacter = 2;
+
+// Kind 34's parts 16-24 are blended layers; with their part flags cleared they stay in the model's
+// own chain, and the micro program tells them apart by their sort bytes (the part ids).
+constexpr uint32_t kLayerFirstPart = 16;
+constexpr uint8_t kLayerSortBytes[] = {112, 96, 80, 64, 48, 32, 24, 16, 8};
+constexpr uint32_t kLayerAlpha = 0x44;  // (Cs - Cd) x As + Cd
+
+void blend_sorted_parts(Model* m) {
+  if (m == nullptr) return;
+  for (uint32_t i = 0; i < std::size(kLayerSortBytes); ++i) {
+    const uint32_t p = kLayerFirstPart + i;
+    if (p >= m->part_count) return;
+    model_part_set_alpha_blend(m, p, kLayerAlpha, 0);
+    model_part(m, p)->flags = 0;
+    model_part_set_part_id_raw(m, p, kLayerSortBytes[i]);
+  }
 }
 
 }  // namespace
@@ -135,6 +159,8 @@ void npc_kind_setup(GameObject* o) {
       }
       bind(second, m);
       for (uint32_t part : {23u, 25u, 18u}) npc_part_show(m, part, false);
+      // The effect block's counts; its joint-point and joint-list tables and its spark set are
+      // the kind's data, not laid here yet (the joint-offset slot stays null).
       o->effect_params[0] = 30;
       o->effect_params[1] = 12;
       o->effect_params[2] = 12;
@@ -164,6 +190,8 @@ void npc_kind_setup(GameObject* o) {
         const bool flag = game_flag_test(295);
         npc_part_show(m, 6, flag);
         npc_part_show(m, 18, !flag);
+        const CharacterRecord* third = pl_char_record(kThirdCharacter);
+        npc_part_show(m, 20, third != nullptr && third->weapon_level != 0);
       }
       break;
     case 31:
@@ -172,6 +200,7 @@ void npc_kind_setup(GameObject* o) {
     case 34:
       if (GameObject* c = owned_stage_obj(o, 5, 0xd7); c != nullptr && c->model && m)
         model_joint_attach(c->model.get(), 0, m, 10, 0.0f, 0.0f, 0.0f);
+      blend_sorted_parts(m);
       break;
     case 36:
       owned_stage_obj(o, 6, 0x60);

@@ -3,6 +3,8 @@
 #include "base/calc.h"
 #include "class/c_model.h"
 #include "class/c_model_ops.h"
+#include "game/effect/effect_services.h"
+#include "game/enemy/enemy_services.h"
 #include "game/flow/progress.h"
 #include "game/object/object_code.h"
 #include "game/object/object_shared.h"
@@ -32,6 +34,16 @@ void joint_yaw(Model* m, uint32_t j, int16_t yaw) {
 }
 
 ActorObject* actor_of(GameObject* o) { return static_cast<ActorObject*>(o); }
+
+// Enemy kind 13's two trails on joint 9, the narrow one of the first kind and the wide one of the
+// second, as its init lays them.
+void relight_trails(GameObject* o) {
+  constexpr uint8_t kJoint = 9;
+  constexpr uint32_t kColour = 0x30070f7f;
+  const Vec4 offset{0.0f, 34.0f, 96.0f, 1.0f};
+  fx10_spawn_trail(o, 0, kJoint, 0x100, kColour, &offset);
+  fx10_spawn_trail(o, 1, kJoint, 0x1000, kColour, &offset);
+}
 
 void clear_state(GameObject* o) { o->state = o->sub_state = o->parameter = o->step = 0; }
 
@@ -131,7 +143,13 @@ void enemy(GameObject* o) {
       if (game_flag_test(287)) o->routine = kRoutineEnd, o->state = 0;
       break;
     case 13:
-      if (game_flag_test(267)) o->routine = kRoutineEnd, o->state = 1;
+      if (game_flag_test(267))
+        o->routine = kRoutineEnd, o->state = 1;
+      else if (game_flag_test(266))
+        relight_trails(o);
+      break;
+    case 19:
+      if (g_AreaState.area == 0x703 && game_flag_test(537)) em13_fx_reset(o);
       break;
     case 23:
       if (game_flag_test(332)) {

@@ -1,4 +1,5 @@
 // The generic routines of stage objects (classes 5-7) around their kinds' dispatchers.
+#include "base/calc.h"
 #include "class/c_model_ops.h"
 #include "class/c_motion.h"
 #include "class/c_motion_joint_record.h"
@@ -24,7 +25,16 @@ constexpr uint32_t kNoFloor = 0x1, kNoWallPush = 0x2;
 constexpr uint32_t kControllerStill = 0x600;
 constexpr uint8_t kAttackLevel = 100;
 
+// The moving hazard rides its motion facing its kept heading; its scene piece (number 4) turns
+// by its yaw.
+constexpr uint8_t kKindHazard = 0x84;
+constexpr uint8_t kHazardScenePiece = 4;
+
 ActorObject* actor_of(GameObject* o) { return static_cast<ActorObject*>(o); }
+
+// The root matrix's rotation becomes the turn about the vertical axis by the heading; where the
+// model stands is kept.
+void face_heading(Model* m, int16_t heading) { calc_rot_matrix3_y(m->root, heading); }
 
 void hold_for_event(GameObject* o) {
   o->routine = kRoutinePassive;
@@ -82,6 +92,7 @@ void stage_obj_main(GameObject* o) {
     }
     motion_ops(c).blend_step(c);
   }
+  if (o->kind == kKindHazard && o->number != kHazardScenePiece) face_heading(m, a->heading);
   if (!(a->actor_flag_word & kNoWallPush) && !event && a->body)
     collision_sphere_push(a->body.get(), collision_world(), &o->position, o->prev_position);
   if (!(a->actor_flag_word & kNoFloor) && !event && a->body) {

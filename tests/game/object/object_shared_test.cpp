@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "class/c_model.h"
+#include "class/c_motion.h"
 #include "class/c_motion_services.h"
 #include "class/c_system.h"
 #include "emu/memory/console_memory.h"
@@ -128,6 +130,48 @@ TEST_F(ObjectShared, PassiveStepRunsTheFirstFrameOnceThenTheCallback) {
   game_flag_set(2);  // passive steps stopped
   obj_model_step(a);
   EXPECT_EQ(g_hook_calls, 2);
+}
+
+// A floor at y 10 under every segment that reaches it; the tests count the segment tests.
+int g_segment_tests = 0;
+const CollisionQueryHooks kFloorAt10{
+    nullptr, [](CollisionBody* body, CollisionWorld*, Vec4* hit, Vec4* plane, uint32_t*) {
+      ++g_segment_tests;
+      if (body->start.y < 10.0f || body->end.y > 10.0f) return int32_t(0);
+      *hit = Vec4{body->start.x, 10.0f, body->start.z, 1.0f};
+      *plane = Vec4{0.0f, 1.0f, 0.0f, 0.0f};
+      return int32_t(1);
+    }};
+
+// The later passive frames find the ground plane under the model's root joint, once a frame;
+// the first frame does not look for it.
+TEST_F(ObjectShared, LaterPassiveFramesKeepTheGroundPlaneUnderTheModel) {
+  auto* m = emu::console_static<Model>(1);
+  auto* world = emu::console_static<Mat4>(1);
+  world->row[3] = Vec4{4.0f, 250.0f, 6.0f, 1.0f};
+  m->world = emu::to_addr(world);
+  const uint32_t bytes = motion_controller_size(2, 0, 0, 0);
+  motion_controller_create(emu::to_addr(emu::console_static_bytes(bytes, 16)), &a->motion_links, 2,
+                           0, 0, 0);
+  MotionController* c = a->motion_links.motion_current.get();
+  ASSERT_NE(c, nullptr);
+  motion_bind_model(c, m, 0);
+  a->model = m;
+  a->lod = -1;
+  collision_set_query_hooks(&kFloorAt10);
+  g_segment_tests = 0;
+  obj_model_step(a);  // the first frame
+  EXPECT_EQ(g_segment_tests, 0);
+  EXPECT_EQ(c->plane_valid, -1);
+  obj_model_step(a);
+  EXPECT_EQ(g_segment_tests, 1);
+  EXPECT_EQ(c->plane_valid, 0);
+  EXPECT_FLOAT_EQ(c->plane[3], -10.0f);
+  world->row[3].y = 400.0f;  // more than 300 above the floor: no plane
+  obj_model_step(a);
+  EXPECT_EQ(g_segment_tests, 2);
+  EXPECT_EQ(c->plane_valid, -1);
+  collision_set_query_hooks(nullptr);
 }
 
 TEST_F(ObjectShared, OrderByteLatchesOnlyBeforeTheFirstRoutine) {

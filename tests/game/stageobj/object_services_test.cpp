@@ -7,6 +7,7 @@
 #include "game/object/object_manager.h"
 #include "game/stageobj/drop_table.h"
 #include "game/stageobj/object_services.h"
+#include "reset_doubles.h"
 #include "stageobj_world.h"
 
 namespace {
@@ -103,6 +104,61 @@ TEST_F(StageObjWorld, EventResetKindExtras) {
   obj_event_reset(e);
   game_flag_clear(264);
   EXPECT_EQ(model_joint(e->model.get(), 3)->angles[1], 0);
+}
+
+// Enemy kind 13 lays its two trails again once game flag 266 is set, unless 267 ends it; kind 19
+// resumes through its own routine only in area 0x703 with game flag 537.
+TEST_F(StageObjWorld, EventResetRelightsKindThirteensTrailsAndResumesKindNineteen) {
+  std::vector<ObjectDescriptor> rows2 = {objtest::test_row(2, 13), objtest::test_row(2, 19),
+                                         objtest::end_row()};
+  obj_descriptor_install(2, rows2.data());
+  struct Case {
+    uint8_t kind;
+    uint16_t area;
+    std::vector<uint32_t> flags;
+    size_t trails, resumed;
+    uint8_t routine, state;
+  };
+  const Case cases[] = {
+      {13, 0x100, {266}, 2, 0, kRoutineMain, 0}, {13, 0x100, {266, 267}, 0, 0, kRoutineEnd, 1},
+      {13, 0x100, {}, 0, 0, kRoutineMain, 0},    {13, 0x703, {537}, 0, 0, kRoutineMain, 0},
+      {19, 0x703, {537}, 0, 1, kRoutineMain, 0}, {19, 0x703, {266}, 0, 0, kRoutineMain, 0},
+      {19, 0x702, {537}, 0, 0, kRoutineMain, 0},
+  };
+  for (const Case& c : cases) {
+    progress_init();
+    for (uint32_t f : c.flags) game_flag_set(f);
+    g_AreaState.area = c.area;
+    sotest::g_reset_calls = {};
+    GameObject* e = make(2, c.kind);
+    ASSERT_NE(e, nullptr);
+    e->routine = kRoutinePassive;
+    obj_event_reset(e);
+    const auto& calls = sotest::g_reset_calls;
+    EXPECT_EQ(calls.trails.size(), c.trails) << int(c.kind) << " in " << c.area;
+    EXPECT_EQ(calls.resumed.size(), c.resumed) << int(c.kind) << " in " << c.area;
+    if (c.resumed) {
+      EXPECT_EQ(calls.resumed[0], e);
+    }
+    EXPECT_EQ(e->routine, c.routine) << int(c.kind) << " in " << c.area;
+    EXPECT_EQ(e->state, c.state) << int(c.kind) << " in " << c.area;
+    if (c.trails == 0) continue;
+    // The narrow trail of the first kind and the wide one of the second, both on joint 9.
+    const uint8_t styles[] = {0, 1};
+    const uint16_t scales[] = {0x100, 0x1000};
+    for (size_t i = 0; i < 2; ++i) {
+      const sotest::TrailCall& t = calls.trails[i];
+      EXPECT_EQ(t.object, e);
+      EXPECT_EQ(t.style, styles[i]);
+      EXPECT_EQ(t.anchor, 9);
+      EXPECT_EQ(t.scale, scales[i]);
+      EXPECT_EQ(t.colour, 0x30070f7fu);
+      EXPECT_EQ(t.offset.x, 0.0f);
+      EXPECT_EQ(t.offset.y, 34.0f);
+      EXPECT_EQ(t.offset.z, 96.0f);
+      EXPECT_EQ(t.offset.w, 1.0f);
+    }
+  }
 }
 
 TEST_F(StageObjWorld, DropMakesThePlainPickupOrNothingOutsideTheTable) {

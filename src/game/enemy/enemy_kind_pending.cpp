@@ -1,0 +1,3 @@
+#include "game/enemy/enemy_services.h"
+
+void em13_fx_reset(GameObject*) {}
