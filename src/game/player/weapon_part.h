@@ -25,8 +25,8 @@ int32_t pl_weapon_mode(GameObject* player);
 // at most 8.
 void pl_weapon_chain_reset(GameObject* player);
 void pl_weapon_chain_attach(GameObject* player, Vec4* points, uint8_t count);
-void pl_weapon_chain_hook(GameObject* player, GameObject* target, Mat4* target_matrix,
-                          Vec4* points, uint8_t count);
+void pl_weapon_chain_hook(GameObject* player, GameObject* target, Mat4* target_matrix, Vec4* points,
+                          uint8_t count);
 // 1 when there was a chain to slacken, else 0.
 int32_t pl_weapon_chain_retract(GameObject* player);
 // Slackens the chain and lets go of what it held: the wrap, the grab and the lock-on.
@@ -39,6 +39,8 @@ int32_t pl_weapon_chain_state(GameObject* player);
 // ---- The part's kind steps.
 // Starts the character's weapon action for the current weapon type.
 void pl_weapon_action(GameObject* player);
+// A weapon part's follow step by its kind (16 and 27, 17, 18, 21; nothing for other kinds).
+void pl_weapon_part_follow(GameObject* part);
 // Runs the current weapon part's kind step for a change of the player's state (an event actor,
 // a warp).
 void pl_weapon_part_signal(GameObject* player);

@@ -41,26 +41,6 @@ uint8_t action_code_of(uint8_t weapon_type) {
   }
 }
 
-void weapon_follow(GameObject* part) {
-  switch (part->kind) {
-    case 16:
-    case 27:
-      wp10_follow(part);
-      break;
-    case 17:
-      wp11_follow(part);
-      break;
-    case 18:
-      wp12_follow(part);
-      break;
-    case 21:
-      wp15_follow(part);
-      break;
-    default:
-      break;
-  }
-}
-
 }  // namespace
 
 namespace weapon_part {
@@ -99,8 +79,8 @@ void pl_weapon_chain_attach(GameObject* player, Vec4* points, uint8_t count) {
   if (JointChain* chain = pl_weapon_chain_get(player, 0)) chain_wrap_path(chain, points, count);
 }
 
-void pl_weapon_chain_hook(GameObject* player, GameObject* target, Mat4* target_matrix,
-                          Vec4* points, uint8_t count) {
+void pl_weapon_chain_hook(GameObject* player, GameObject* target, Mat4* target_matrix, Vec4* points,
+                          uint8_t count) {
   JointChain* chain = pl_weapon_chain_get(player, 0);
   if (chain == nullptr) return;
   chain_set_target(chain, target, target_matrix, points, count, 0);
@@ -144,8 +124,29 @@ void pl_weapon_action(GameObject* player) {
   pl_weapon_action_start(player, action_code_of(pl_block_of(player)->weapon_type));
 }
 
+void pl_weapon_part_follow(GameObject* part) {
+  if (part == nullptr) return;
+  switch (part->kind) {
+    case 16:
+    case 27:
+      wp10_follow(part);
+      break;
+    case 17:
+      wp11_follow(part);
+      break;
+    case 18:
+      wp12_follow(part);
+      break;
+    case 21:
+      wp15_follow(part);
+      break;
+    default:
+      break;
+  }
+}
+
 void pl_weapon_part_signal(GameObject* player) {
-  if (PartObject* part = weapon_part::part_of(player)) weapon_follow(part);
+  pl_weapon_part_follow(weapon_part::part_of(player));
 }
 
 void pl_weapon_resync_request(GameObject* player) {

@@ -97,9 +97,7 @@ class WeaponPartTest : public parttest::PartWorld {
     o->model = m;
     return o;
   }
-  static Vec4* joint0(GameObject* o) {
-    return &emu::to_ptr<Mat4>(o->model.get()->world)->row[3];
-  }
+  static Vec4* joint0(GameObject* o) { return &emu::to_ptr<Mat4>(o->model.get()->world)->row[3]; }
   // An enemy record at the start of the extra work naming a one-entry table.
   static EnemyBodyEntry* body_entry(GameObject* o) {
     auto* record = emu::console_static<EnemyRecord>(1);
@@ -134,8 +132,8 @@ TEST_F(WeaponPartTest, WeaponModeNeedsTheChainFlag) {
   const struct {
     uint32_t flags;
     int32_t mode;
-  } cases[] = {{0, -1}, {kWeaponChainMode, -1}, {kWeaponChain, 0},
-               {kWeaponChain | kWeaponChainMode, 1}};
+  } cases[] = {
+      {0, -1}, {kWeaponChainMode, -1}, {kWeaponChain, 0}, {kWeaponChain | kWeaponChainMode, 1}};
   for (const auto& c : cases) {
     b->weapon_flags = c.flags;
     EXPECT_EQ(pl_weapon_mode(player), c.mode) << c.flags;
@@ -315,6 +313,8 @@ TEST_F(WeaponPartTest, EveryThrowEndsWithTheVolumesOffAndTheCountdown) {
 
 TEST_F(WeaponPartTest, AThrowNeedsATargetModelAWeaponPartAndAChain) {
   ActorObject* bare = target_at(2, Vec4{300.0f, 0.0f, 0.0f, 1.0f});
+  bare->model.get()->world = 0;
+  EXPECT_EQ(weapon_part::throw_at(player, bare, Throw::kPull, 0), 0) << "no world matrices";
   bare->model = nullptr;
   EXPECT_EQ(weapon_part::throw_at(player, bare, Throw::kPull, 0), 0);
   ActorObject* target = target_at(2, Vec4{300.0f, 0.0f, 0.0f, 1.0f});
@@ -416,7 +416,8 @@ TEST_F(WeaponPartTest, AGrabNeedsChainZeroAndAClearLine) {
   GameObject* object = make(5, parttest::kActorKind);
   EXPECT_EQ(weapon_part::grab_begin(player, object, 4, 0, nullptr, nullptr, 0, 0), 0);
   EXPECT_EQ(b->grab_flags, 0);
-  // Through the entry point nothing gets past the lock-on, which takes no object.
+  // Through the entry point nothing gets past the lock-on and the character's grab test, which
+  // take no object yet.
   player->kind = 1;
   EXPECT_EQ(pl_grab_start(player, object, 4, 0, nullptr, nullptr, 0, 0), 0);
   EXPECT_EQ(b->grab_flags, 0);
@@ -465,6 +466,8 @@ TEST_F(WeaponLineTest, OnlyEnemiesNeedAClearLine) {
   probetest::add_floor(spec, 0, 0, 1024, 0);
   load(spec);
   EXPECT_TRUE(clear(enemy, joint));
+  player->model = nullptr;
+  EXPECT_FALSE(clear(enemy, joint)) << "no model to measure from";
 }
 
 TEST_F(WeaponLineTest, AWallOnTheLineBlocksTheEnemy) {
@@ -503,8 +506,8 @@ TEST_F(WeaponLineTest, AStageObjectsFootprintOnTheLineBlocksTheEnemy) {
 TEST_F(WeaponPartTest, TheFlailsMotionEventsBlendItsFirstChain) {
   const WeaponMotionEvent list[] = {
       {1, 10, 260.0f, 0, 0},  // stretch: L = 20
-      {3, 12, 0.5f, 0, 0},    {2, 14, 130.0f, 0, 0}, {4, 16, 0.25f, 4, 0},
-      {0, 0, 0.0f, 0, 0},     {1, 20, 13.0f, 0, 0},  // past the end: never read
+      {3, 12, 0.5f, 0, 0},   {2, 14, 130.0f, 0, 0}, {4, 16, 0.25f, 4, 0},
+      {0, 0, 0.0f, 0, 0},    {1, 20, 13.0f, 0, 0},  // past the end: never read
   };
   JointChain* c = chain(0);
   chain_blend_spring(c, kChainAll, 0.3f, 0);
