@@ -22,6 +22,7 @@
 #include "game/player/character_records.h"
 #include "game/player/character_switch.h"
 #include "game/player/player_flow.h"
+#include "game/player/weapon_part.h"
 #include "game/puzzle/puzzle_screen.h"
 #include "game/record/game_modes.h"
 #include "game/record/game_record.h"
@@ -125,25 +126,7 @@ void AppInstallSystemHooks() {
     return n >= 1 && n <= int32_t(sizeof game_record().options) ? game_record().options[n - 1] : 0;
   };
   switch_link.part_sheathe = wp13_sheathe;
-  switch_link.part_follow = [](GameObject* part) {
-    switch (part->kind) {
-      case 16:
-      case 27:
-        wp10_follow(part);
-        break;
-      case 17:
-        wp11_follow(part);
-        break;
-      case 18:
-        wp12_follow(part);
-        break;
-      case 21:
-        wp15_follow(part);
-        break;
-      default:
-        break;
-    }
-  };
+  switch_link.part_follow = pl_weapon_part_follow;
   pl_switch_link_install(switch_link);
   // The inventory reaches the player's equipment count, character 2's point balance and the
   // in-area mode request through these.

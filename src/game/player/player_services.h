@@ -55,6 +55,10 @@ void pl_weapon_chain_blend(GameObject* player, float value, int32_t frames, bool
 void pl_chain_blend_ends(GameObject* player, float value, int32_t frames);
 // Blends the springs of the character's chain links 1-9 and its tip towards the fixed profile.
 void pl_chain_spring_profile(GameObject* character, int32_t frames);
+// Starts the character's weapon action with the action code.
+void pl_weapon_action_start(GameObject* player, uint8_t action_code);
+// Sets signal byte i of the character code to the value.
+void pl_signal_byte_set(GameObject* player, uint32_t i, uint8_t value);
 
 // Class-1 companion characters; the placement record's layout belongs to the companion code.
 GameObject* sb_create(const void* placement);
@@ -81,10 +85,5 @@ void pl_hit_reaction(GameObject* player);
 // The character's own default motion number (bank 0).
 int32_t pl_default_motion(GameObject* player);
 
-// The grab of a stage object by the player: the weapon mode (0 or 1) chooses the grab motion list
-// (console address), the entry of the player's side and the grab kind; true when it started.
-uint8_t pl_weapon_mode(GameObject* player);
-bool pl_grab_start(GameObject* player, GameObject* object, uint8_t joint, uint32_t list,
-                   uint8_t entry, uint8_t kind);
 // Brings the player back from event-actor state with its area weapon.
 void pl_area_weapon_sync(GameObject* player);

@@ -6,7 +6,7 @@
 #include "game/object/obj_angle_heading.h"
 #include "game/object/object_manager.h"
 #include "game/player/player_object.h"
-#include "game/player/player_services.h"
+#include "game/player/weapon_part.h"
 #include "game/stage/area_state.h"
 #include "game/stageobj/stage_objects.h"
 #include "game/stageobj/stageobj_flow.h"
@@ -16,6 +16,15 @@ constexpr uint8_t kAttackGrab = 17, kAttackThrow = 18;
 constexpr uint32_t kPlayerHoldsOn = 0x10;
 constexpr uint8_t kGrabSideEntry[4] = {1, 4, 2, 0};
 constexpr uint8_t kGrabSideRecord[4] = {0, 1, 3, 4};
+constexpr uint8_t kGrabHoldPoints = 6, kGrabRecordPoints = 2;
+constexpr uint8_t kGrabKindHeld = 2;
+
+// The world matrix of the object's grab joint; null without it.
+Mat4* grab_joint_matrix(GameObject* o, uint8_t joint) {
+  Model* m = o->model.get();
+  if (m == nullptr || m->world == 0 || joint >= m->joint_count) return nullptr;
+  return emu::to_ptr<Mat4>(m->world) + joint;
+}
 
 }  // namespace
 
@@ -63,11 +72,22 @@ int32_t obj_grab_by_player(GameObject* o) {
   GameObject* player = obj_player();
   if (attack != kAttackGrab || player == nullptr || !pl_grab_allowed(player, o, false)) return 0;
   const int32_t side = obj_point_quadrant(o, player->position.x, player->position.z) & 3;
-  const uint8_t mode = pl_weapon_mode(player);
-  const uint32_t list = a->grab_motions[mode == 0 ? 0 : 1].addr;
-  const uint8_t entry = mode == 0 ? kGrabSideEntry[side] : kGrabSideRecord[side];
-  const uint8_t kind = mode == 0 ? 6 : 2;
-  if (!pl_grab_start(player, o, a->grab_joint, list, entry, kind)) return 0;
+  const int32_t mode = pl_weapon_mode(player);
+  if (mode != 0 && mode != 1) return 0;
+  const uint32_t table = a->grab_motions[mode].addr;
+  if (table == 0) return 0;
+  // Mode 0 wraps the six hold points from the side's entry on; mode 1 takes the two points from
+  // the side's record on.
+  Vec4* points = emu::to_ptr<Vec4>(table);
+  uint8_t count = kGrabHoldPoints, start = kGrabSideEntry[side];
+  if (mode == 1) {
+    points += kGrabSideRecord[side];
+    count = kGrabRecordPoints;
+    start = 0;
+  }
+  if (!pl_grab_start(player, o, kGrabKindHeld, 0, grab_joint_matrix(o, a->grab_joint), points,
+                     count, start))
+    return 0;
   a->grab_flags |= kGrabHeld;
   hit_volume_set_flags(o, kGrabVolumeFlag);
   return 1;
