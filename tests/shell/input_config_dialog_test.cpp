@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
 #include "private_xvfb.h"
 #include "shell/input_device.h"
 
@@ -61,7 +65,9 @@ TEST(InputConfigDialog, OpensAndListsTheActions) {
   ASSERT_EQ(x_server->error(), "");
   const input::ActionFormat f = InputMakeActionFormat(1);
   auto dialog = InputConfigDialog::open(f, input::default_bindings(f));
-  ASSERT_TRUE(dialog);
+  const char* display = std::getenv("DISPLAY");
+  ASSERT_TRUE(dialog) << "no connection to the private server " << (display ? display : "(none)")
+                      << ": " << std::strerror(errno);
   EXPECT_TRUE(dialog->shown());
   ASSERT_EQ(dialog->listed_rows(), 70u);
   EXPECT_EQ(dialog->listed_text(21), "21\t往前跑\tKey W");
