@@ -471,7 +471,7 @@ uint64_t items_before(uint64_t first, uint64_t limit, uint64_t want, uint64_t it
   }
 }
 
-void packed_items(const GifTag& tag, uint32_t p, uint32_t limit) {
+[[gnu::noinline]] void packed_items(const GifTag& tag, uint32_t p, uint32_t limit) {
   const uint32_t nloop = tag.nloop(), nreg = tag.nreg();
   if (nloop != 0) {
     if (tag.pre()) EmuGsWritePrim(tag.prim(), 0);
@@ -500,7 +500,7 @@ void packed_items(const GifTag& tag, uint32_t p, uint32_t limit) {
   end_of_packet_vertices();
 }
 
-void port_block(const GifTag& tag, uint32_t p, uint32_t limit) {
+[[gnu::noinline]] void port_block(const GifTag& tag, uint32_t p, uint32_t limit) {
   constexpr uint32_t kEntryBytes = 144;  // PRIM, TEX0, four GsVertex records
   uint64_t n = items_before(uint64_t(p) + 16, limit, tag.nloop(), kEntryBytes);
   uint32_t entry = p + 16;
@@ -824,32 +824,29 @@ bool continue_run(const GifTag& tag, uint32_t tag_addr, uint32_t nloop, uint32_t
   if (nloop != 1 || nreg != 7 || (tag.hi & 0xfffffff) != kTexturedSpriteList ||
       uint64_t(tag_addr) + 16 + 56 > limit)
     return false;
-  uint64_t d[7];
-  std::memcpy(d, EmuBytes(tag_addr + 16), sizeof(d));
-  const uint32_t count = g_list.count, rgba = uint32_t(d[2]);
-  if (g_held == 0 || g_held != count || count + 2 > kGsVertexCapacity || d[0] != g_list.prim.raw ||
-      d[1] != g_regs.tex0[0].raw || rgba != g_held_rgba)
+  // Each item is loaded on its own: a copy of all seven to the stack would be read back in
+  // halves of its stores.
+  const uint8_t* item = EmuBytes(tag_addr + 16);
+  const uint64_t prim = load_item(item), rgbaq = load_item(item + 16);
+  const uint32_t count = g_list.count, rgba = uint32_t(rgbaq);
+  if (g_held == 0 || g_held != count || count + 2 > kGsVertexCapacity || prim != g_list.prim.raw ||
+      load_item(item + 8) != g_regs.tex0[0].raw || rgba != g_held_rgba)
     return false;
-  g_regs.prim = GsPrim{d[0]};
+  const uint32_t uv0 = uint32_t(load_item(item + 24)), uv1 = uint32_t(load_item(item + 40));
+  const GsXyz a{load_item(item + 32)}, b{load_item(item + 48)};
+  g_regs.prim = GsPrim{prim};
   g_regs.current_rgba = rgba;
-  const GsXyz a{d[4]}, b{d[6]};
   GsVertex* out = &g_list.v[count];
   out[0] = GsVertex{int32_t(a.x()),
                     int32_t(a.y()),
                     a.z24(),
                     rgba,
-                    uint32_t(d[3]) & 0x3fff,
-                    (uint32_t(d[3]) >> 16) & 0x3fff,
-                    as_float(uint32_t(d[2] >> 32)),
+                    uv0 & 0x3fff,
+                    (uv0 >> 16) & 0x3fff,
+                    as_float(uint32_t(rgbaq >> 32)),
                     out[0].extra};
-  out[1] = GsVertex{int32_t(b.x()),
-                    int32_t(b.y()),
-                    b.z24(),
-                    rgba,
-                    uint32_t(d[5]) & 0x3fff,
-                    (uint32_t(d[5]) >> 16) & 0x3fff,
-                    1.0f,
-                    0};
+  out[1] = GsVertex{int32_t(b.x()), int32_t(b.y()),       b.z24(), rgba,
+                    uv1 & 0x3fff,   (uv1 >> 16) & 0x3fff, 1.0f,    0};
   out[2] = GsVertex{0, 0, 0, rgba, out[1].s, out[1].t, 1.0f, 0};
   g_list.count = count + 2;
   return true;
