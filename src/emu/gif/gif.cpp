@@ -865,15 +865,19 @@ void EmuGifReglist(uint32_t tag_addr, uint32_t nloop, uint32_t nreg, uint32_t li
 }
 
 void EmuGifProcess(uint32_t data, uint32_t quadwords) {
-  uint64_t bytes = uint64_t(quadwords) * 16;
-  uint64_t readable = EmuReadableBytes(data, bytes);
+  const uint64_t bytes = uint64_t(quadwords) * 16;
+  const uint64_t readable = EmuReadableBytes(data, bytes);
   if (readable < bytes) {
     DbgReportOnce(kModule, kLinePacketOutsideMemory);
-    bytes = readable & ~uint64_t(15);
+    quadwords = uint32_t(readable / 16);
   }
-  const uint64_t end = uint64_t(data) + bytes;
+  EmuGifProcessReadable(data, quadwords);
+}
+
+void EmuGifProcessReadable(uint32_t data, uint32_t quadwords) {
+  const uint64_t end = uint64_t(data) + uint64_t(quadwords) * 16;
   // Items are read only before the packet's end; limit is that end as a 32-bit address (the
-  // region test above keeps it inside the address span).
+  // span lies in one region, so inside the address span).
   const uint32_t limit = uint32_t(end);
   uint64_t p = data;
   if (g_held == 0) start_list();

@@ -337,7 +337,7 @@ bool EmuVif1TagDirect(uint32_t tag, uint64_t codes, uint32_t qwc) {
     return false;
   const uint64_t bytes = 8 + uint64_t(qwc) * 16;  // the words and the data
   if (EmuReadableBytes(tag + 8, bytes) < bytes) return false;
-  EmuGifProcess(tag + 16, qwc);
+  EmuGifProcessReadable(tag + 16, qwc);
   return true;
 }
 

@@ -132,6 +132,18 @@ TEST_F(EmuDma, TagVifWordsAroundAGifPacketDoWhatTheyDoAsACodeList) {
   }
 }
 
+// A NOP and a DIRECT of four quadwords under a cnt tag in the scratch pad's last two quadwords:
+// the data the tag claims lie past the pad, where no memory is, and nothing is read there.
+TEST_F(EmuDma, ACntTagWhoseDataRunPastMemoryReadsNothingOutsideIt) {
+  const uint32_t at = emu::kScratchBase + emu::kScratchSize - 32;
+  Writer(at)
+      .dma_tag(DmaTagId::Cnt, 4, 0, 0, VifCode::make(VifCmd::Direct, 4).raw)
+      .gif_tag(4, 0, 1, 0xe);  // four A+D items, none of them in memory
+  send_chain(kEmuDmaVif1, at);
+  EXPECT_TRUE(render.kicks.empty());
+  EXPECT_GE(boxes.count(), 1u);
+}
+
 TEST_F(EmuDma, RefTagTakesUnpackDataFromAddrAndTheRestAsCodes) {
   const uint32_t data = kBuf + 0x1000;
   // V4-32, 1 element to quadword 20 under CL 4 / WL 1 (a plain copy), then one quadword of
