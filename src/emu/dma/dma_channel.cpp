@@ -183,7 +183,8 @@ void walk_chain(uint32_t first, uint32_t max_tags, Step step) {
       at += (count - 1) * 16;
       if (!read_tag(at, tag)) return;  // the run's last tag, for the next-tag rule
     }
-    at = next_tag(at, tag);
+    // Most tags of a frame's chain are cnt tags: their next tag is worked out in place.
+    at = tag.id() == DmaTagId::Cnt ? at + 16 + tag.qwc() * 16 : next_tag(at, tag);
   }
 }
 
@@ -230,7 +231,7 @@ void run_vif1_chain(EmuDmaChannel* channel, bool tte) {
       case DmaTagId::Ret:
       case DmaTagId::End:
         if (tte) {
-          EmuVif1Process(at + 8, words + 2, 0, 0);
+          if (!EmuVif1TagDirect(at, tag.hi, tag.qwc())) EmuVif1Process(at + 8, words + 2, 0, 0);
         } else {
           EmuVif1Process(at + 16, words, 0, 0);
         }

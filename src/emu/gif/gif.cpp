@@ -431,7 +431,47 @@ uint64_t items_before(uint64_t first, uint64_t limit, uint64_t want, uint64_t it
   return std::min(want, (limit - first) / item_bytes);
 }
 
-void packed_items(const GifTag& tag, uint32_t p, uint32_t limit) {
+// One PACKED item under the general rule. Inlined with the register known at compile time, the
+// fixed list below becomes a straight-line copy of the same rule.
+[[gnu::always_inline]] inline void packed_item(VertexCursor& v, uint8_t reg, const uint8_t* item) {
+  uint32_t w[4];
+  std::memcpy(w, item, 16);
+  const uint32_t w0 = w[0], w1 = w[1], w2 = w[2], w3 = w[3];
+  switch (reg) {
+    case gsreg::kRgbaq:
+      v.rgba((w0 & 0xff) | (w1 & 0xff) << 8 | (w2 & 0xff) << 16 | (w3 & 0xff) << 24);
+      break;
+    case gsreg::kSt:
+      v.current().s = w0;
+      v.current().t = w1;
+      v.current().q = as_float(w2);
+      break;
+    case gsreg::kUv:
+      v.current().s = w0;
+      v.current().t = w1;
+      break;
+    case gsreg::kXyzf2:
+    case gsreg::kXyz2:
+      v.kick(w0, w1, w2);
+      break;
+    case gsreg::kTex0_1:
+    case gsreg::kTex0_2:
+    case gsreg::kClamp_1:
+    case gsreg::kClamp_2:
+    case gsreg::kXyzf3:
+    case gsreg::kXyz3:
+      DbgReportOnce(kModule, 1329);
+      break;
+    case gsreg::kFog:
+      DbgReportOnce(kModule, 1335);
+      break;
+    default:
+      DbgReportOnce(kModule, 1341);
+      break;
+  }
+}
+
+[[gnu::noinline]] void packed_items(const GifTag& tag, uint32_t p, uint32_t limit) {
   const uint32_t nloop = tag.nloop(), nreg = tag.nreg();
   if (nloop != 0) {
     if (tag.pre()) EmuGsWritePrim(tag.prim(), 0);
@@ -439,53 +479,28 @@ void packed_items(const GifTag& tag, uint32_t p, uint32_t limit) {
     uint64_t n = items_before(uint64_t(p) + 16, limit, uint64_t(nloop) * nreg, 16);
     // limit ends the packet's span in its one memory region, so the items are read in place.
     const uint8_t* item = n ? EmuBytes(p + 16) : nullptr;
-    uint8_t regs[16];
-    for (uint32_t r = 0; r < nreg && r < 16; ++r) regs[r] = tag.reg(r);
     VertexCursor v;
-    // The register index runs beside the item count: no division per item.
-    for (uint64_t i = 0, r = 0; i < n; ++i, item += 16, r = r + 1 == nreg ? 0 : r + 1) {
-      uint32_t w[4];
-      std::memcpy(w, item, 16);
-      const uint32_t w0 = w[0], w1 = w[1], w2 = w[2], w3 = w[3];
-      switch (regs[r]) {
-        case gsreg::kRgbaq:
-          v.rgba((w0 & 0xff) | (w1 & 0xff) << 8 | (w2 & 0xff) << 16 | (w3 & 0xff) << 24);
-          break;
-        case gsreg::kSt:
-          v.current().s = w0;
-          v.current().t = w1;
-          v.current().q = as_float(w2);
-          break;
-        case gsreg::kUv:
-          v.current().s = w0;
-          v.current().t = w1;
-          break;
-        case gsreg::kXyzf2:
-        case gsreg::kXyz2:
-          v.kick(w0, w1, w2);
-          break;
-        case gsreg::kTex0_1:
-        case gsreg::kTex0_2:
-        case gsreg::kClamp_1:
-        case gsreg::kClamp_2:
-        case gsreg::kXyzf3:
-        case gsreg::kXyz3:
-          DbgReportOnce(kModule, 1329);
-          break;
-        case gsreg::kFog:
-          DbgReportOnce(kModule, 1335);
-          break;
-        default:
-          DbgReportOnce(kModule, 1341);
-          break;
+    uint64_t i = 0;
+    if (nreg == 2 && tag.reg(0) == gsreg::kRgbaq && tag.reg(1) == gsreg::kXyz2) {
+      // The strips' list, loop by loop without a dispatch per item.
+      for (; i + 2 <= n; i += 2, item += 32) {
+        packed_item(v, gsreg::kRgbaq, item);
+        packed_item(v, gsreg::kXyz2, item + 16);
       }
+    }
+    if (i < n) {
+      uint8_t regs[16];
+      for (uint32_t r = 0; r < nreg && r < 16; ++r) regs[r] = tag.reg(r);
+      // The register index runs beside the item count: no division per item.
+      for (uint64_t r = 0; i < n; ++i, item += 16, r = r + 1 == nreg ? 0 : r + 1)
+        packed_item(v, regs[r], item);
     }
     v.store();
   }
   end_of_packet_vertices();
 }
 
-void port_block(const GifTag& tag, uint32_t p, uint32_t limit) {
+[[gnu::noinline]] void port_block(const GifTag& tag, uint32_t p, uint32_t limit) {
   constexpr uint32_t kEntryBytes = 144;  // PRIM, TEX0, four GsVertex records
   uint64_t n = items_before(uint64_t(p) + 16, limit, tag.nloop(), kEntryBytes);
   uint32_t entry = p + 16;
@@ -771,17 +786,18 @@ uint64_t reglist_fixed(VertexCursor& v, uint32_t nreg, uint64_t list, const uint
   }
 }
 
-}  // namespace
-
-void EmuGifReglist(uint32_t tag_addr, uint32_t nloop, uint32_t nreg, uint32_t limit) {
-  GifTag tag{EmuLoad64(tag_addr), EmuLoad64(tag_addr + 8)};
+// The REGLIST items of tag, read at tag_addr, item by item or by a fixed list.
+[[gnu::noinline]] void reglist_general(const GifTag& tag, uint32_t tag_addr, uint32_t nloop,
+                                       uint32_t nreg, uint32_t limit) {
   const uint64_t n = items_before(uint64_t(tag_addr) + 16, limit, uint64_t(nloop) * nreg, 8);
   if (n == 0) return;
   // limit ends the packet's span in its one memory region, so the items are read in place.
   const uint8_t* item = EmuBytes(tag_addr + 16);
   VertexCursor v;
   const uint64_t list = nreg >= 16 ? tag.hi : tag.hi & ((uint64_t(1) << (4 * nreg)) - 1);
-  const uint64_t fixed = reglist_fixed(v, nreg, list, item, n / nreg);
+  // Whole loops without a 64-bit division when the packet holds them all.
+  const uint64_t loops = n == uint64_t(nloop) * nreg ? nloop : n / nreg;
+  const uint64_t fixed = reglist_fixed(v, nreg, list, item, loops);
   if (fixed / 8 < n) {
     // The rest item by item: another list, or the loop a packet's end cuts short.
     uint8_t regs[16];
@@ -795,16 +811,73 @@ void EmuGifReglist(uint32_t tag_addr, uint32_t nloop, uint32_t nreg, uint32_t li
   v.store();
 }
 
+constexpr uint64_t kTexturedSpriteList =
+    descriptors<gsreg::kPrim, gsreg::kTex0_1, gsreg::kRgbaq, gsreg::kUv, gsreg::kXyzf2, gsreg::kUv,
+                gsreg::kXyzf2>();
+
+// A packet of one textured sprite (PRIM, TEX0_1, RGBAQ, UV, XYZF2, UV, XYZF2) that goes on with
+// the waiting run: its PRIM, TEX0 and colour are the run's and the list has room, so the general
+// rule would hand nothing over and only write the two records, which this does straight. False,
+// with nothing written, for any other packet.
+bool continue_run(const GifTag& tag, uint32_t tag_addr, uint32_t nloop, uint32_t nreg,
+                  uint32_t limit) {
+  if (nloop != 1 || nreg != 7 || (tag.hi & 0xfffffff) != kTexturedSpriteList ||
+      uint64_t(tag_addr) + 16 + 56 > limit)
+    return false;
+  // Each item is loaded on its own: a copy of all seven to the stack would be read back in
+  // halves of its stores.
+  const uint8_t* item = EmuBytes(tag_addr + 16);
+  const uint64_t prim = load_item(item), rgbaq = load_item(item + 16);
+  const uint32_t count = g_list.count, rgba = uint32_t(rgbaq);
+  if (g_held == 0 || g_held != count || count + 2 > kGsVertexCapacity || prim != g_list.prim.raw ||
+      load_item(item + 8) != g_regs.tex0[0].raw || rgba != g_held_rgba)
+    return false;
+  const uint32_t uv0 = uint32_t(load_item(item + 24)), uv1 = uint32_t(load_item(item + 40));
+  const GsXyz a{load_item(item + 32)}, b{load_item(item + 48)};
+  g_regs.prim = GsPrim{prim};
+  g_regs.current_rgba = rgba;
+  GsVertex* out = &g_list.v[count];
+  out[0] = GsVertex{int32_t(a.x()),
+                    int32_t(a.y()),
+                    a.z24(),
+                    rgba,
+                    uv0 & 0x3fff,
+                    (uv0 >> 16) & 0x3fff,
+                    as_float(uint32_t(rgbaq >> 32)),
+                    out[0].extra};
+  out[1] = GsVertex{int32_t(b.x()), int32_t(b.y()),       b.z24(), rgba,
+                    uv1 & 0x3fff,   (uv1 >> 16) & 0x3fff, 1.0f,    0};
+  out[2] = GsVertex{0, 0, 0, rgba, out[1].s, out[1].t, 1.0f, 0};
+  g_list.count = count + 2;
+  return true;
+}
+
+void reglist_items(const GifTag& tag, uint32_t tag_addr, uint32_t nloop, uint32_t nreg,
+                   uint32_t limit) {
+  if (!continue_run(tag, tag_addr, nloop, nreg, limit))
+    reglist_general(tag, tag_addr, nloop, nreg, limit);
+}
+
+}  // namespace
+
+void EmuGifReglist(uint32_t tag_addr, uint32_t nloop, uint32_t nreg, uint32_t limit) {
+  reglist_items(GifTag{EmuLoad64(tag_addr), EmuLoad64(tag_addr + 8)}, tag_addr, nloop, nreg, limit);
+}
+
 void EmuGifProcess(uint32_t data, uint32_t quadwords) {
-  uint64_t bytes = uint64_t(quadwords) * 16;
-  uint64_t readable = EmuReadableBytes(data, bytes);
+  const uint64_t bytes = uint64_t(quadwords) * 16;
+  const uint64_t readable = EmuReadableBytes(data, bytes);
   if (readable < bytes) {
     DbgReportOnce(kModule, kLinePacketOutsideMemory);
-    bytes = readable & ~uint64_t(15);
+    quadwords = uint32_t(readable / 16);
   }
-  const uint64_t end = uint64_t(data) + bytes;
+  EmuGifProcessReadable(data, quadwords);
+}
+
+void EmuGifProcessReadable(uint32_t data, uint32_t quadwords) {
+  const uint64_t end = uint64_t(data) + uint64_t(quadwords) * 16;
   // Items are read only before the packet's end; limit is that end as a 32-bit address (the
-  // region test above keeps it inside the address span).
+  // span lies in one region, so inside the address span).
   const uint32_t limit = uint32_t(end);
   uint64_t p = data;
   if (g_held == 0) start_list();
@@ -833,7 +906,7 @@ void EmuGifProcess(uint32_t data, uint32_t quadwords) {
         p += 16 + nloop * nreg * 16;
         break;
       case GifFlg::Reglist:
-        EmuGifReglist(at, uint32_t(nloop), uint32_t(nreg), limit);
+        reglist_items(tag, at, uint32_t(nloop), uint32_t(nreg), limit);
         end_of_packet_vertices();
         p += 16 + ((nreg * nloop + 1) / 2) * 16;
         break;

@@ -26,6 +26,8 @@ GsVertexList& EmuGsVertices();
 void EmuGsReset();
 
 void EmuGifProcess(uint32_t data, uint32_t quadwords);
+// As EmuGifProcess, for a span its caller has found to lie whole in one memory region.
+void EmuGifProcessReadable(uint32_t data, uint32_t quadwords);
 // The A+D and REGLIST bodies of the tag at tag; limit is the packet's end.
 void EmuGifPackedAd(uint32_t tag, uint32_t nloop, uint32_t nreg, uint32_t limit);
 void EmuGifReglist(uint32_t tag, uint32_t nloop, uint32_t nreg, uint32_t limit);

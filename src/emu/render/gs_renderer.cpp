@@ -1,6 +1,7 @@
 #include "emu/render/gs_renderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -96,10 +97,18 @@ struct SpriteInputs {
 };
 
 // Writes quads sprites from list pairs: Coords coordinate sets a vertex (as many as the stride
-// holds), stride bytes apart, and six indices a quad from first on.
-template <int Coords, SpriteMode Mode>
+// holds), stride bytes apart, and six indices a quad from first on. Exact: both texel scales
+// are powers of two, their quotients products.
+template <int Coords, SpriteMode Mode, bool Exact>
 void write_sprite_run(const SpriteInputs& in, uint32_t quads, const GsVertex* list, uint8_t* out,
                       uint32_t stride, uint16_t* idx, uint32_t first) {
+  static_assert(std::endian::native == std::endian::little);
+  auto across = [&in](float x) { return Exact ? x * in.e.inv : in.e(x); };
+  auto down = [&in](float x) { return Exact ? x * in.f.inv : in.f(x); };
+  // Quad b's indices, b+1, b, b+2, b, b+3, b+2, as 16-bit lanes moving on by four a quad; the
+  // batch's vertex limit keeps every lane below 0x10000, so none carries into the next.
+  uint64_t first_four = uint64_t(first) * 0x0001000100010001ull + 0x0000000200000001ull;
+  uint32_t last_two = first * 0x00010001u + 0x00020003u;
   for (uint32_t i = 0; i < quads; ++i, list += 2, out += 4 * stride, idx += 6) {
     const GsVertex& v0 = list[0];
     const GsVertex& v1 = list[1];
@@ -114,19 +123,19 @@ void write_sprite_run(const SpriteInputs& in, uint32_t quads, const GsVertex* li
       if (!in.gouraud) rgba = in.current;
     } else if constexpr (Mode == SpriteMode::Multi) {
       rgba = in.current;
-      l = in.e(float(v0.s) + 8);
-      r = in.e(float(v1.s) - 8);
-      top = in.f(float(v0.t) + 8);
-      bottom = in.f(float(v1.t) - 8);
+      l = across(float(v0.s) + 8);
+      r = across(float(v1.s) - 8);
+      top = down(float(v0.t) + 8);
+      bottom = down(float(v1.t) - 8);
       ql = v0.q / 4096;
       qr = (v1.q - 24) / 4096;
       qt = v0.extra / 1792;
       qb = (v1.extra - 24) / 1792;
     } else if constexpr (Mode == SpriteMode::Uv) {
-      l = in.e(float(v0.s) + 8);
-      r = in.e(float(v1.s) - 8);
-      top = in.f(float(v0.t) + 8);
-      bottom = in.f(float(v1.t) - 8);
+      l = across(float(v0.s) + 8);
+      r = across(float(v1.s) - 8);
+      top = down(float(v0.t) + 8);
+      bottom = down(float(v1.t) - 8);
     } else {
       right += 16;
       l = as_float(v0.s);
@@ -151,10 +160,20 @@ void write_sprite_run(const SpriteInputs& in, uint32_t quads, const GsVertex* li
     put(out + stride, right, y0, r, top, qr, qt);
     put(out + 2 * stride, right, y1, r, bottom, qr, qb);
     put(out + 3 * stride, x0, y1, l, bottom, ql, qb);
-    const uint32_t b = first + 4 * i;
-    const uint16_t quad[6] = {uint16_t(b + 1), uint16_t(b),     uint16_t(b + 2),
-                              uint16_t(b),     uint16_t(b + 3), uint16_t(b + 2)};
-    std::memcpy(idx, quad, sizeof(quad));
+    std::memcpy(idx, &first_four, 8);
+    std::memcpy(idx + 4, &last_two, 4);
+    first_four += 0x0004000400040004ull;
+    last_two += 0x00040004u;
+  }
+}
+
+template <int Coords, SpriteMode Mode>
+void write_sprite_run(const SpriteInputs& in, uint32_t quads, const GsVertex* list, uint8_t* out,
+                      uint32_t stride, uint16_t* idx, uint32_t first) {
+  if (in.e.exact && in.f.exact) {
+    write_sprite_run<Coords, Mode, true>(in, quads, list, out, stride, idx, first);
+  } else {
+    write_sprite_run<Coords, Mode, false>(in, quads, list, out, stride, idx, first);
   }
 }
 

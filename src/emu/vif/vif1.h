@@ -156,6 +156,11 @@ void EmuVu1Reset();
 
 // count words of VIF codes at codes; ext (extcount words) is a ref tag's data block.
 void EmuVif1Process(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extcount);
+// The list a tag at tag carries with TTE, its two VIF words (codes, the tag's second
+// doubleword) and its qwc quadwords of data, when the words are a NOP and a DIRECT of just those
+// data, as a GIF packet behind a tag of its own comes: the data go to the GIF as EmuVif1Process
+// would send them, and true. False, having done nothing, for any other list.
+bool EmuVif1TagDirect(uint32_t tag, uint64_t codes, uint32_t qwc);
 // One UNPACK; address is ADDR x 16 in bytes. source_bytes bounds what may be read at source.
 void EmuVifUnpack(uint32_t num, uint32_t vn, uint32_t vl, uint32_t code, bool flg, bool usn,
                   uint32_t source, uint32_t address, uint64_t source_bytes);

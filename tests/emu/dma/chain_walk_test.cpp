@@ -78,6 +78,72 @@ TEST_F(EmuDma, DataOfEachTagKindIsInterpretedWithAndWithoutTte) {
   }
 }
 
+// The VIF words a cnt tag carries with TTE, then its data, do under the tag what they do as a
+// code list of their own, whether or not they are the NOP and DIRECT of a GIF packet behind a
+// tag: the packet is an A+D tag and one XYZ2, and an ITOP code may follow it.
+TEST_F(EmuDma, TagVifWordsAroundAGifPacketDoWhatTheyDoAsACodeList) {
+  const uint32_t direct2 = VifCode::make(VifCmd::Direct, 2).raw;
+  struct Case {
+    const char* name;
+    uint32_t vif0, vif1, qwc;  // qwc 3: the ITOP quadword follows the packet
+  };
+  const Case cases[] = {
+      {"NOP, DIRECT of the data", 0, direct2, 2},
+      {"NOP, DIRECTHL of the data", 0, VifCode::make(VifCmd::Directhl, 2).raw, 2},
+      {"NOP, DIRECT of part of the data", 0, direct2, 3},
+      {"NOP, DIRECT of more than the data", 0, VifCode::make(VifCmd::Direct, 3).raw, 2},
+      {"ITOP, DIRECT of the data", itop(4), direct2, 2},
+      {"NOP, NOP", 0, 0, 3},
+  };
+  struct Outcome {
+    size_t vertices;
+    uint16_t itop;
+  };
+  auto outcome = [&] {
+    size_t vertices = 0;
+    for (const auto& k : render.kicks) vertices += k.vertices.size();
+    return Outcome{vertices, EmuVu1().itop};
+  };
+  auto fresh = [&] {
+    EmuGsReset();
+    EmuVu1Reset();
+    render.kicks.clear();
+  };
+  for (const Case& c : cases) {
+    fresh();
+    Writer w(kBuf);
+    w.dma_tag(DmaTagId::Cnt, c.qwc, 0, c.vif0, c.vif1)
+        .gif_tag(1, 0, 1, 0xe)
+        .ad(gsreg::kXyz2, 0x30)
+        .w32(itop(6))
+        .w32(0)
+        .w32(0)
+        .w32(0)
+        .dma_tag(DmaTagId::End, 0, 0);
+    send_chain(kEmuDmaVif1, kBuf);
+    const Outcome chained = outcome();
+
+    fresh();
+    EmuVif1Process(kBuf + 8, 2 + 4 * c.qwc, 0, 0);
+    EmuGsFlushVertices();
+    const Outcome alone = outcome();
+    EXPECT_EQ(chained.vertices, alone.vertices) << c.name;
+    EXPECT_EQ(chained.itop, alone.itop) << c.name;
+  }
+}
+
+// A NOP and a DIRECT of four quadwords under a cnt tag in the scratch pad's last two quadwords:
+// the data the tag claims lie past the pad, where no memory is, and nothing is read there.
+TEST_F(EmuDma, ACntTagWhoseDataRunPastMemoryReadsNothingOutsideIt) {
+  const uint32_t at = emu::kScratchBase + emu::kScratchSize - 32;
+  Writer(at)
+      .dma_tag(DmaTagId::Cnt, 4, 0, 0, VifCode::make(VifCmd::Direct, 4).raw)
+      .gif_tag(4, 0, 1, 0xe);  // four A+D items, none of them in memory
+  send_chain(kEmuDmaVif1, at);
+  EXPECT_TRUE(render.kicks.empty());
+  EXPECT_GE(boxes.count(), 1u);
+}
+
 TEST_F(EmuDma, RefTagTakesUnpackDataFromAddrAndTheRestAsCodes) {
   const uint32_t data = kBuf + 0x1000;
   // V4-32, 1 element to quadword 20 under CL 4 / WL 1 (a plain copy), then one quadword of

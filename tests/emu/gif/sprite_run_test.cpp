@@ -46,15 +46,17 @@ class SpriteRuns : public test::GsFixture {
     for (auto [reg, value] : writes) w.ad(reg, value);
     end();
   }
-  // PRIM, TEX0_1, RGBAQ, UV, XYZF2, UV, XYZF2.
-  void textured(uint32_t i, uint64_t tex0) {
+  // PRIM, TEX0_1, RGBAQ, UV, XYZF2, UV, XYZF2, loops times (sprites i, i + 1, ...).
+  void textured(uint32_t i, uint64_t tex0, uint32_t loops = 1) {
     begin();
-    w.gif_tag(1, 1, 7, 0x4343160);
-    w.w64(kTexturedSprite).w64(tex0).w64(0x80808080);
-    w.w64(i * 0x10)
-        .w64(xyz(16 * i, 8 * i, i))
-        .w64(i * 0x10 + 0x100)
-        .w64(xyz(16 * i + 64, 8 * i + 64, i));
+    w.gif_tag(loops, 1, 7, 0x4343160);
+    for (uint32_t l = 0; l < loops; ++l, ++i) {
+      w.w64(kTexturedSprite).w64(tex0).w64(0x80808080);
+      w.w64(i * 0x10)
+          .w64(xyz(16 * i, 8 * i, i))
+          .w64(i * 0x10 + 0x100)
+          .w64(xyz(16 * i + 64, 8 * i + 64, i));
+    }
     end();
   }
   // PRIM, RGBAQ, XYZF2, RGBAQ, XYZF2: a flat sprite takes the colour register's value.
@@ -140,6 +142,23 @@ TEST_F(SpriteRuns, ATransferDrawsEverySpriteAsItsPacketAloneWouldInFewerHandOver
   const std::vector<test::Kick> runs = as_transfer();
   EXPECT_EQ(runs.size(), 7u);
   expect_same(drawn(runs), drawn(alone));
+}
+
+// Packets under the run's registers that are not one whole sprite of the textured list: two
+// sprites in one packet, and a packet whose end cuts its sprite short (its last vertex is not
+// written). Each draws in the transfer as it draws alone.
+TEST_F(SpriteRuns, SpritePacketsThatAreNotOneWholeSpriteDrawAsAlone) {
+  for (uint32_t i = 0; i < 3; ++i) textured(i, 0x111);
+  textured(3, 0x111, 2);
+  textured(5, 0x111);
+  textured(6, 0x111);
+  packets.back().qwc -= 1;  // the second XYZF2 lies past the packet's end
+  textured(7, 0x111);
+  textured(8, 0x111);
+
+  const std::vector<Drawn> alone = drawn(one_by_one());
+  ASSERT_EQ(alone.size(), 15u);  // the second PRIM of the two-sprite packet starts the list again
+  expect_same(drawn(as_transfer()), alone);
 }
 
 TEST_F(SpriteRuns, ARunIsHandedOverInPiecesThatABatchHolds) {
