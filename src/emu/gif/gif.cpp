@@ -909,7 +909,10 @@ void EmuGifProcess(uint32_t data, uint32_t quadwords) {
   EmuGifProcessReadable(data, quadwords);
 }
 
-void EmuGifProcessReadable(uint32_t data, uint32_t quadwords) {
+namespace {
+
+// The packets from data on, tag by tag.
+[[gnu::noinline]] void process_packets(uint32_t data, uint32_t quadwords) {
   const uint64_t end = uint64_t(data) + uint64_t(quadwords) * 16;
   // Items are read only before the packet's end; limit is that end as a 32-bit address (the
   // span lies in one region, so inside the address span).
@@ -956,6 +959,23 @@ void EmuGifProcessReadable(uint32_t data, uint32_t quadwords) {
     }
   }
   if (p > end) DbgReportOnce(kModule, 1401);
+}
+
+}  // namespace
+
+void EmuGifProcessReadable(uint32_t data, uint32_t quadwords) {
+  // Most of a frame's packets are one textured sprite going on with the waiting run: the loop
+  // would read their one tag, write the two records and keep the run waiting, as this does.
+  constexpr uint32_t kOneSpriteQuadwords = 5;  // the tag and seven items
+  if (quadwords == kOneSpriteQuadwords && g_held != 0 && g_list.image_pending == 0) {
+    const GifTag tag{EmuLoad64(data), EmuLoad64(data + 8)};
+    if (tag.flg() == GifFlg::Reglist &&
+        continue_run(tag, data, tag.nloop(), tag.nreg(), data + kOneSpriteQuadwords * 16)) {
+      end_of_packet_vertices();
+      return;
+    }
+  }
+  process_packets(data, quadwords);
 }
 
 void EmuSetDisplayEnv(GsDisplayEnv* record, uint32_t psm, uint32_t width, uint32_t height,
