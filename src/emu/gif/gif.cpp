@@ -471,6 +471,36 @@ uint64_t items_before(uint64_t first, uint64_t limit, uint64_t want, uint64_t it
   }
 }
 
+// The strips' RGBAQ, XYZ2 pairs when no sprites wait and the list has room for them all: no
+// kick can then hand anything over or find the list full, so the general rule only writes each
+// record (the first keeps its coordinates, Q and extra; later ones start from Q 1.0 and the S
+// and T before them) and starts the next, which this does straight. False, with nothing
+// written, otherwise.
+bool strip_pairs(const uint8_t* item, uint64_t pairs) {
+  const uint32_t count = g_list.count;
+  if (g_held != 0 || pairs == 0 || count + pairs >= uint64_t(kGsVertexCapacity)) return false;
+  GsVertex* out = &g_list.v[count];
+  const uint32_t s = out->s, t = out->t;
+  uint32_t rgba = 0;
+  for (uint64_t i = 0; i < pairs; ++i, item += 32, ++out) {
+    uint32_t w[8];
+    std::memcpy(w, item, 32);
+    rgba = (w[0] & 0xff) | (w[1] & 0xff) << 8 | (w[2] & 0xff) << 16 | (w[3] & 0xff) << 24;
+    if (i == 0) {
+      out->x = int32_t(w[4]);
+      out->y = int32_t(w[5]);
+      out->z = w[6];
+      out->rgba = rgba;
+    } else {
+      *out = GsVertex{int32_t(w[4]), int32_t(w[5]), w[6], rgba, s, t, 1.0f, 0};
+    }
+  }
+  *out = GsVertex{0, 0, 0, rgba, s, t, 1.0f, 0};
+  g_regs.current_rgba = rgba;
+  g_list.count = count + uint32_t(pairs);
+  return true;
+}
+
 [[gnu::noinline]] void packed_items(const GifTag& tag, uint32_t p, uint32_t limit) {
   const uint32_t nloop = tag.nloop(), nreg = tag.nreg();
   if (nloop != 0) {
@@ -479,9 +509,14 @@ uint64_t items_before(uint64_t first, uint64_t limit, uint64_t want, uint64_t it
     uint64_t n = items_before(uint64_t(p) + 16, limit, uint64_t(nloop) * nreg, 16);
     // limit ends the packet's span in its one memory region, so the items are read in place.
     const uint8_t* item = n ? EmuBytes(p + 16) : nullptr;
-    VertexCursor v;
     uint64_t i = 0;
-    if (nreg == 2 && tag.reg(0) == gsreg::kRgbaq && tag.reg(1) == gsreg::kXyz2) {
+    const bool strip = nreg == 2 && tag.reg(0) == gsreg::kRgbaq && tag.reg(1) == gsreg::kXyz2;
+    if (strip && strip_pairs(item, n / 2)) {
+      i = n / 2 * 2;
+      item += i * 16;
+    }
+    VertexCursor v;
+    if (strip) {
       // The strips' list, loop by loop without a dispatch per item.
       for (; i + 2 <= n; i += 2, item += 32) {
         packed_item(v, gsreg::kRgbaq, item);
@@ -874,7 +909,10 @@ void EmuGifProcess(uint32_t data, uint32_t quadwords) {
   EmuGifProcessReadable(data, quadwords);
 }
 
-void EmuGifProcessReadable(uint32_t data, uint32_t quadwords) {
+namespace {
+
+// The packets from data on, tag by tag.
+[[gnu::noinline]] void process_packets(uint32_t data, uint32_t quadwords) {
   const uint64_t end = uint64_t(data) + uint64_t(quadwords) * 16;
   // Items are read only before the packet's end; limit is that end as a 32-bit address (the
   // span lies in one region, so inside the address span).
@@ -921,6 +959,23 @@ void EmuGifProcessReadable(uint32_t data, uint32_t quadwords) {
     }
   }
   if (p > end) DbgReportOnce(kModule, 1401);
+}
+
+}  // namespace
+
+void EmuGifProcessReadable(uint32_t data, uint32_t quadwords) {
+  // Most of a frame's packets are one textured sprite going on with the waiting run: the loop
+  // would read their one tag, write the two records and keep the run waiting, as this does.
+  constexpr uint32_t kOneSpriteQuadwords = 5;  // the tag and seven items
+  if (quadwords == kOneSpriteQuadwords && g_held != 0 && g_list.image_pending == 0) {
+    const GifTag tag{EmuLoad64(data), EmuLoad64(data + 8)};
+    if (tag.flg() == GifFlg::Reglist &&
+        continue_run(tag, data, tag.nloop(), tag.nreg(), data + kOneSpriteQuadwords * 16)) {
+      end_of_packet_vertices();
+      return;
+    }
+  }
+  process_packets(data, quadwords);
 }
 
 void EmuSetDisplayEnv(GsDisplayEnv* record, uint32_t psm, uint32_t width, uint32_t height,

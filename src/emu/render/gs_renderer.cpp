@@ -58,18 +58,6 @@ void handover_size(GsPrimType type, uint32_t n, uint32_t* vertices, uint32_t* in
   }
 }
 
-// One vertex of the batch's declaration: position, colour and as many coordinate sets as the
-// stride holds.
-void put_vertex(uint8_t*& p, uint32_t stride, float x, float y, float z, float w, uint32_t rgba,
-                const float* t0, const float* t1) {
-  const float pos[4] = {x, y, z, w};
-  std::memcpy(p, pos, 16);
-  std::memcpy(p + 16, &rgba, 4);
-  if (stride >= 28) std::memcpy(p + 20, t0, 8);
-  if (stride >= 36) std::memcpy(p + 28, t1, 8);
-  p += stride;
-}
-
 // x / d, as a multiplication when d is a power of two: 1 / d is then exact, and so is the
 // product, so the quotient is the same to the bit.
 struct Quotient {
@@ -144,8 +132,11 @@ void write_sprite_run(const SpriteInputs& in, uint32_t quads, const GsVertex* li
       bottom = as_float(v1.t) * in.c;
     }
     auto put = [&](uint8_t* p, float x, float y, float u, float w, float qu, float qw) {
-      const float pos[4] = {x, y, z, 1};
-      std::memcpy(p, pos, 16);
+      const float one = 1;
+      std::memcpy(p, &x, 4);
+      std::memcpy(p + 4, &y, 4);
+      std::memcpy(p + 8, &z, 4);
+      std::memcpy(p + 12, &one, 4);
       std::memcpy(p + 16, &rgba, 4);
       if constexpr (Coords >= 1) {
         const float t[2] = {u, w};
@@ -531,28 +522,73 @@ void GsRenderer::add_sprites(RenderBatch& batch, uint32_t n, const GsVertex* lis
   batch.primitive_count += 2 * quads;
 }
 
+namespace {
+
+enum class VertexMode { Plain, Uv, Stq };
+
+// Writes n vertices from list, stride bytes apart, with Coords coordinate sets a vertex (as
+// many as the stride holds; a second one stays zero).
+template <int Coords, VertexMode Mode>
+void write_vertices(uint32_t n, const GsVertex* list, uint8_t* out, uint32_t stride, bool gouraud,
+                    uint32_t current, float e, float f, float c) {
+  const float none[2] = {0, 0};
+  for (uint32_t i = 0; i < n; ++i, out += stride) {
+    const GsVertex& v = list[i];
+    const float x = float(uint32_t(v.x)), y = float(uint32_t(v.y)), z = float(v.z);
+    float w = 1;
+    float t[2] = {0, 0};
+    uint32_t rgba = v.rgba;
+    if constexpr (Mode == VertexMode::Plain) {
+      if (!gouraud) rgba = current;
+    } else if constexpr (Mode == VertexMode::Uv) {
+      t[0] = float(v.s) / e;
+      t[1] = float(v.t) / f;
+    } else {
+      w = v.q == 0 ? 1.0f : v.q;
+      t[0] = as_float(v.s) / w;
+      t[1] = as_float(v.t) / w * c;
+    }
+    // Each value stored in place: a four-float array would be built on the stack and read back.
+    std::memcpy(out, &x, 4);
+    std::memcpy(out + 4, &y, 4);
+    std::memcpy(out + 8, &z, 4);
+    std::memcpy(out + 12, &w, 4);
+    std::memcpy(out + 16, &rgba, 4);
+    if constexpr (Coords >= 1) std::memcpy(out + 20, Mode == VertexMode::Plain ? none : t, 8);
+    if constexpr (Coords >= 2) std::memcpy(out + 28, none, 8);
+  }
+}
+
+template <VertexMode Mode>
+void write_vertices(uint32_t n, const GsVertex* list, uint8_t* out, uint32_t stride, bool gouraud,
+                    uint32_t current, float e, float f, float c) {
+  if (stride >= 36) {
+    write_vertices<2, Mode>(n, list, out, stride, gouraud, current, e, f, c);
+  } else if (stride >= 28) {
+    write_vertices<1, Mode>(n, list, out, stride, gouraud, current, e, f, c);
+  } else {
+    write_vertices<0, Mode>(n, list, out, stride, gouraud, current, e, f, c);
+  }
+}
+
+}  // namespace
+
 // Every other type: one vertex for each GS vertex.
 void GsRenderer::add_vertices(RenderBatch& batch, uint32_t n, const GsVertex* list,
                               const TexelScale& scale) {
   const GsPrim prim = batch.state.prim;
-  const bool textured = prim.tme(), uv = prim.fst(), gouraud = prim.iip();
+  const bool gouraud = prim.iip();
   const uint32_t current = EmuGsRegisters().current_rgba;
-  const uint32_t stride = batch.stride;
-  const float none[2] = {0, 0};
   uint8_t* out = vertex_at(batch.vertex_bytes);
-  for (uint32_t i = 0; i < n; ++i) {
-    const GsVertex& v = list[i];
-    const float x = float(uint32_t(v.x)), y = float(uint32_t(v.y)), z = float(v.z);
-    if (!textured) {
-      put_vertex(out, stride, x, y, z, 1, gouraud ? v.rgba : current, none, none);
-    } else if (uv) {
-      const float t[2] = {float(v.s) / scale.e, float(v.t) / scale.f};
-      put_vertex(out, stride, x, y, z, 1, v.rgba, t, none);
-    } else {
-      const float q = v.q == 0 ? 1.0f : v.q;
-      const float t[2] = {as_float(v.s) / q, as_float(v.t) / q * scale.c};
-      put_vertex(out, stride, x, y, z, q, v.rgba, t, none);
-    }
+  if (!prim.tme()) {
+    write_vertices<VertexMode::Plain>(n, list, out, batch.stride, gouraud, current, scale.e,
+                                      scale.f, scale.c);
+  } else if (prim.fst()) {
+    write_vertices<VertexMode::Uv>(n, list, out, batch.stride, gouraud, current, scale.e, scale.f,
+                                   scale.c);
+  } else {
+    write_vertices<VertexMode::Stq>(n, list, out, batch.stride, gouraud, current, scale.e, scale.f,
+                                    scale.c);
   }
   batch.vertex_count += n;
 }

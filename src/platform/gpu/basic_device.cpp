@@ -512,6 +512,7 @@ EffectCore::EffectCore(BasicDevice* device, const EffectDesc& desc)
     values_.push_back(std::move(v));
   }
   textures_.assign(desc_.params.size(), nullptr);
+  is_set_since_commit_.assign(desc_.params.size(), 0);
   committed_ = values_;
   committed_textures_ = textures_;
   for (size_t i = 0; i < desc_.vertex_programs.size(); ++i)
@@ -598,10 +599,16 @@ HResult EffectCore::commit() {
   if (!dev) return kInvalidCall;
   // Values that did not change since the last commit keep its serial, so the programs do not
   // upload them again.
-  if (values_ != committed_) {
-    committed_ = values_;
-    ++commit_serial_;
+  bool changed = false;
+  for (ParamHandle p : set_since_commit_) {
+    is_set_since_commit_[p] = 0;
+    if (values_[p] != committed_[p]) {
+      committed_[p] = values_[p];
+      changed = true;
+    }
   }
+  set_since_commit_.clear();
+  if (changed) ++commit_serial_;
   committed_textures_ = textures_;
   ++commit_count_;
   for (uint32_t i = 0; i < desc_.samplers.size(); ++i) {
@@ -635,6 +642,10 @@ HResult EffectCore::set_values(ParamHandle p, ParamType type, const float* value
   const ParamDesc& d = desc_.params[p];
   if (d.type != type || count > d.count) return kInvalidCall;
   std::copy(values, values + size_t(count) * element_floats(type), values_[p].begin());
+  if (!is_set_since_commit_[p]) {
+    is_set_since_commit_[p] = 1;
+    set_since_commit_.push_back(p);
+  }
   return kOk;
 }
 

@@ -293,6 +293,9 @@ class EffectCore : public Effect, public Forgetter {
   std::shared_ptr<Registry> registry_;
   EffectDesc desc_;
   std::vector<std::vector<float>> values_, committed_;
+  // Parameters set since the last commit: only they can differ from their committed values.
+  std::vector<ParamHandle> set_since_commit_;
+  std::vector<uint8_t> is_set_since_commit_;
   std::vector<Texture*> textures_, committed_textures_;
   std::vector<std::unique_ptr<Shader>> vertex_shaders_, pixel_shaders_;
   std::unique_ptr<StateBlock> saved_;

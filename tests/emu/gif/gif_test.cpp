@@ -234,14 +234,65 @@ TEST_F(EmuGif, PortBlockHandsOverTheLastEntrysFourVertices) {
   EXPECT_EQ(render.kicks[0].tex0_1.raw, 0xabc1u);
 }
 
+// As A+D items and as a packed list of RGBAQ, XYZ2 pairs (the strips' list).
 TEST_F(EmuGif, VertexListDropsWhatPassesItsCapacity) {
+  for (const bool pairs : {false, true}) {
+    SCOPED_TRACE(pairs ? "RGBAQ, XYZ2 pairs" : "A+D");
+    EmuGsReset();
+    render.kicks.clear();
+    Writer w(kBuf);
+    if (pairs) {
+      w.gif_tag(5000, 0, 2, 0x51);
+      for (uint32_t i = 0; i < 5000; ++i) w.w32(1).w32(2).w32(3).w32(4).w32(i).w32(0).w32(0).w32(0);
+    } else {
+      w.gif_tag(5000, 0, 1, kAd);
+      for (int i = 0; i < 5000; ++i) w.ad(gsreg::kXyz2, xyz(i, 0, 0));
+    }
+    run(w);
+    ASSERT_EQ(render.kicks.size(), 1u);
+    const std::vector<GsVertex>& v = render.kicks[0].vertices;
+    ASSERT_EQ(v.size(), size_t(kGsVertexCapacity));
+    EXPECT_EQ(v.back().x, kGsVertexCapacity - 1);
+  }
+  EXPECT_EQ(boxes.reports("emu", 1403), 1u);  // reported once
+}
+
+// A strip's records start as any vertex's: the first keeps the Q and extra written before it in
+// the transfer, the later ones start from Q 1.0 and no extra.
+TEST_F(EmuGif, PackedStripPairsStartTheirRecordsAsAnyVertex) {
   Writer w(kBuf);
-  w.gif_tag(5000, 0, 1, kAd);
-  for (int i = 0; i < 5000; ++i) w.ad(gsreg::kXyz2, xyz(i, 0, 0));
+  w.gif_tag(2, 0, 1, kAd).ad(gsreg::kPrim, 4).ad(gsreg::kVertexExtras, 0x0007'0005);
+  w.gif_tag(3, 0, 2, 0x51);
+  for (uint32_t i = 0; i < 3; ++i)
+    w.w32(0x10 + i).w32(0x20).w32(0x30).w32(0x40).w32(i).w32(i).w32(9).w32(0);
   run(w);
   ASSERT_EQ(render.kicks.size(), 1u);
-  EXPECT_EQ(render.kicks[0].vertices.size(), size_t(kGsVertexCapacity));
-  EXPECT_EQ(boxes.reports("emu", 1403), 1u);
+  const std::vector<GsVertex>& v = render.kicks[0].vertices;
+  ASSERT_EQ(v.size(), 3u);
+  EXPECT_EQ(v[0].q, 5.0f);
+  EXPECT_EQ(v[0].extra, 7.0f);
+  for (int i : {1, 2}) {
+    EXPECT_EQ(v[i].q, 1.0f) << i;
+    EXPECT_EQ(v[i].extra, 0.0f) << i;
+    EXPECT_EQ(v[i].rgba, 0x40302010u + uint32_t(i)) << i;
+    EXPECT_EQ(v[i].x, i) << i;
+  }
+}
+
+// A flat sprite waiting in a transfer is handed over under its own colour before a packed list
+// of RGBAQ, XYZ2 pairs recolours the register.
+TEST_F(EmuGif, WaitingSpriteIsHandedOverBeforePackedPairsRecolourIt) {
+  Writer w(kBuf);
+  w.gif_tag(1, 1, 4, 0x5510);  // PRIM, RGBAQ, XYZ2, XYZ2
+  w.w64(6).w64(0x80112233).w64(xyz(0, 0, 1)).w64(xyz(16, 16, 1));
+  w.gif_tag(2, 0, 2, 0x51);  // another sprite, in another colour
+  for (uint32_t i = 0; i < 2; ++i)
+    w.w32(0x44).w32(0x55).w32(0x66).w32(0x80).w32(32 + 16 * i).w32(0).w32(1).w32(0);
+  send_gif_normal(kBuf, (w.here() - kBuf) / 16);
+  ASSERT_EQ(render.kicks.size(), 2u);
+  EXPECT_EQ(render.kicks[0].vertices.size(), 2u);
+  EXPECT_EQ(render.kicks[0].current_rgba, 0x80112233u);
+  EXPECT_EQ(render.kicks[1].current_rgba, 0x80665544u);
 }
 
 TEST_F(EmuGif, BlockLongerThanItsPacketReadsOnlyThePacket) {
