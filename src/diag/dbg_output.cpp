@@ -124,18 +124,24 @@ struct SiteOrder {
   }
 };
 
+std::mutex g_reported_lock;
+std::set<ReportedSite, SiteOrder> g_reported;
+
 }  // namespace
 
 void DbgReportOnce(const char* module, int line) {
-  static std::mutex reported_lock;
-  static std::set<ReportedSite, SiteOrder> reported;
   {
-    std::lock_guard<std::mutex> hold(reported_lock);
+    std::lock_guard<std::mutex> hold(g_reported_lock);
     const SiteKey site{module ? module : "", line};
-    if (reported.find(site) != reported.end()) return;
-    reported.insert(ReportedSite{std::string(site.module), line});
+    if (g_reported.find(site) != g_reported.end()) return;
+    g_reported.insert(ReportedSite{std::string(site.module), line});
   }
   DbgReportError(module, line);
+}
+
+void DbgReportOnceForgetAll() {
+  std::lock_guard<std::mutex> hold(g_reported_lock);
+  g_reported.clear();
 }
 
 void DbgReportErrorAndBreak(const char* file, int line) {

@@ -32,6 +32,8 @@ void DbgSetOwnerWindow(void* window);
 int DbgIndentLevel();
 void DbgSetIndentLevel(int level);
 std::set<std::string>& DbgEnabledTags();
+// Forgets which sites have reported (DbgReportOnce), so each test starts as a fresh run does.
+void DbgReportOnceForgetAll();
 
 // "Error module:line" once per (module, line) pair for the program's run: every site names
 // its own pair, so a site reports once; the pair is a value, so a site may pick it at run time.
