@@ -18,8 +18,6 @@ namespace {
 
 constexpr uint8_t kChainCharacter = 1;
 constexpr uint8_t kTwoChainWeapon = 21;  // steps its second chain with the first
-constexpr uint32_t kWrapped = 0x10;      // actor flag word: the chain holds something
-constexpr uint8_t kGrabbing = 0x1;
 constexpr uint32_t kLockOnChain = 0x8;
 
 // How many chain records the part's extra work holds.
@@ -48,6 +46,12 @@ namespace weapon_part {
 PartObject* part_of(GameObject* player) {
   if (player == nullptr) return nullptr;
   return part_find(player, pl_block_of(player)->weapon_kind, 0);
+}
+
+Vec4* reference_joint(GameObject* object) {
+  Model* m = object->model.get();
+  if (m == nullptr || m->world == 0 || m->joint_count == 0) return nullptr;
+  return &emu::to_ptr<Mat4>(m->world)->row[3];
 }
 
 }  // namespace weapon_part
@@ -99,8 +103,8 @@ void pl_weapon_chain_detach(GameObject* player) {
   if (chain == nullptr) return;
   chain_slacken(chain);
   CharacterBlock* b = pl_block_of(player);
-  pl_actor(player)->actor_flag_word &= ~kWrapped;
-  b->grab_flags &= ~kGrabbing;
+  pl_actor(player)->actor_flag_word &= ~weapon_part::kWrapped;
+  b->grab_flags &= ~weapon_part::kGrabbing;
   b->lockon_flags &= ~kLockOnChain;
   pl_lockon_clear(player);
   if (const CharacterTypeRoutines* t = pl_type_routines(player->kind); t && t->weapon_release)

@@ -17,23 +17,14 @@
 
 namespace {
 
-constexpr uint8_t kEnemyClass = 2;
 constexpr uint8_t kHookClass = 5;
 constexpr uint8_t kHookKind = 0x1e;
-constexpr uint8_t kGrabbing = 0x1;
 constexpr uint8_t kSubKindRelease = 1;
 constexpr uint32_t kLockOnRelease = 0x80;
 constexpr uint32_t kLockOnFlag100 = 0x100;
-constexpr uint32_t kWrapped = 0x10;  // actor flag word
 constexpr uint8_t kGrabCountdown = 8;
 constexpr uint32_t kLineMask = 0x101;
 constexpr uint32_t kGrabSound = 0x17000004;
-
-const Vec4* model_joint0(const GameObject* o) {
-  const Model* m = o->model.get();
-  if (m == nullptr || m->world == 0 || m->joint_count == 0) return nullptr;
-  return &emu::to_ptr<Mat4>(m->world)->row[3];
-}
 
 bool grab_test_passes(GameObject* player, GameObject* object) {
   const CharacterTypeRoutines* t = pl_type_routines(player->kind);
@@ -94,8 +85,8 @@ int32_t pl_grab_start(GameObject* player, GameObject* object, uint8_t kind, uint
 bool pl_weapon_chain_line_clear(GameObject* player, JointChain*, GameObject* object,
                                 const Mat4* joint) {
   if (player == nullptr || object == nullptr) return false;
-  if (object->class_id != kEnemyClass) return true;
-  const Vec4* from = model_joint0(player);
+  if (object->class_id != weapon_part::kEnemyClass) return true;
+  const Vec4* from = weapon_part::reference_joint(player);
   if (joint == nullptr || from == nullptr) return false;
   const Vec4 a{from->x, from->y, from->z, 1.0f};
   const Vec4 b{joint->row[3].x, joint->row[3].y, joint->row[3].z, 1.0f};

@@ -11,8 +11,15 @@ struct PartObject;
 
 namespace weapon_part {
 
+inline constexpr uint8_t kEnemyClass = 2;
+inline constexpr uint8_t kGrabbing = 0x1;   // character block's grab flags: a grab under way
+inline constexpr uint32_t kWrapped = 0x10;  // actor flag word: the chain holds something
+
 // The current weapon part (kind = the weapon kind, key 0), or null.
 PartObject* part_of(GameObject* player);
+// The object's reference joint: the translation of its model's first world matrix. Null without
+// a model or world matrices.
+Vec4* reference_joint(GameObject* object);
 
 enum class Throw { kShoot, kPull, kGrab };
 // The throw of chain 0 at target over the frames: 1 when thrown, 0 when the target has no model

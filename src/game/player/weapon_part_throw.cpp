@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr uint8_t kEnemyClass = 2;
 constexpr uint8_t kBodyPointRef = 2;  // the entry refers to a point
 constexpr uint8_t kBodyPointOwn = 5;  // the entry holds one
 constexpr float kBodyRefReach = 200.0f;
@@ -29,18 +28,10 @@ constexpr float kPullScale = 0.5f;
 constexpr float kGrabScale = 0.25f;
 constexpr uint8_t kThrowCountdown = 8;
 
-// The reference joint: the translation of the model's first world matrix, which the chain's pull
-// keeps following. Null without world matrices.
-Vec4* reference_joint(GameObject* target) {
-  Model* m = target->model.get();
-  if (m == nullptr || m->world == 0 || m->joint_count == 0) return nullptr;
-  return &emu::to_ptr<Mat4>(m->world)->row[3];
-}
-
 // An enemy's current body entry: its extra work starts with the enemy's record, whose index names
 // the entry of its table. Null for other objects and for enemies without a table.
 const EnemyBodyEntry* body_entry(GameObject* target) {
-  if (target->class_id != kEnemyClass || !target->extra_work) return nullptr;
+  if (target->class_id != weapon_part::kEnemyClass || !target->extra_work) return nullptr;
   const auto* r = reinterpret_cast<const EnemyRecord*>(target->extra_work.get());
   return r->body_entries ? r->body_entries.get() + r->body_index : nullptr;
 }
