@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "../../tests/emu/render/gs_chain_builder.h"
 #include "../../tests/emu/render/render_doubles.h"
 #include "emu/dma/dma_channel.h"
 #include "emu/gs/gs_registers.h"
@@ -86,86 +87,10 @@ class CountingDevice : public gpu::RecordingDevice {
   }
 };
 
-// Writes the chain: every GIF packet behind a cnt tag whose second word is DIRECT.
-class ChainBuilder {
- public:
-  uint32_t bytes() const { return at_ - kChain; }
-
-  void ad(std::initializer_list<std::pair<uint8_t, uint64_t>> writes) {
-    begin(1 + uint32_t(writes.size()));
-    w64(uint64_t(writes.size()) | 1ull << 15 | 1ull << 60);  // EOP, PACKED, NREG 1
-    w64(0xe);                                                // A+D
-    for (auto [reg, value] : writes) {
-      w64(value);
-      w64(reg);
-    }
-  }
-  // PRIM, TEX0_1, RGBAQ, UV, XYZF2, UV, XYZF2 as a REGLIST.
-  void sprite(int i, uint64_t tex0) {
-    begin(5);
-    w64(1 | 1ull << 15 | 1ull << 58 | 7ull << 60);
-    w64(0x4343160);
-    const uint64_t x = 0x8000 + uint64_t(i % 600) * 16, y = 0x8000 + uint64_t(i / 600 % 440) * 16;
-    w64(6 | 1u << 4 | 1u << 8);  // sprite, textured, UV
-    w64(tex0);
-    w64(0x80808080);
-    w64(0);
-    w64(x | y << 16 | uint64_t(i) << 32);
-    w64(16 << 4 | uint64_t(16 << 4) << 16);
-    w64((x + 256) | (y + 256) << 16 | uint64_t(i) << 32);
-    w64(0);
-  }
-  // PACKED RGBAQ, XYZ2 pairs with PRIM in the tag.
-  void strip(int s) {
-    begin(1 + 2 * kStripVertices);
-    const uint64_t prim = 4 | 1u << 3;  // triangle strip, Gouraud
-    w64(uint64_t(kStripVertices) | 1ull << 15 | 1ull << 46 | prim << 47 | 2ull << 60);
-    w64(0x51);
-    for (int v = 0; v < kStripVertices; ++v) {
-      w32(uint32_t(v * 8));
-      w32(uint32_t(s));
-      w32(0x80);
-      w32(0x80);
-      w32(0x8000 + uint32_t(v / 2) * 320 + uint32_t(s % 20) * 16);
-      w32(0x8000 + uint32_t(v % 2) * 256 + uint32_t(s / 20 % 30) * 160);
-      w32(uint32_t(1000 + s));
-      w32(0);
-    }
-  }
-  void end() {
-    w32(7u << 28);
-    w32(0);
-    w32(0);
-    w32(0);
-  }
-
- private:
-  uint32_t at_ = kChain;
-  void begin(uint32_t qwc) {
-    w32(qwc | 1u << 28);  // cnt
-    w32(0);
-    w32(0);
-    w32(0x50000000 | qwc);  // DIRECT
-  }
-  void w32(uint32_t v) {
-    std::memcpy(emu::to_ptr<uint8_t>(at_), &v, 4);
-    at_ += 4;
-  }
-  void w64(uint64_t v) {
-    w32(uint32_t(v));
-    w32(uint32_t(v >> 32));
-  }
-};
-
-uint64_t tex0_for(int n) {
-  const uint64_t tbp = 0x1000 + uint64_t(n % 4) * 0x400;
-  return tbp | 4ull << 14 | 8ull << 26 | 8ull << 30 | 1ull << 34;  // 256x256 PSMCT32, TCC
-}
-
 // Builds the chain and returns its size; each group's state differs from the one before, so
 // the frame has kGroups state runs.
 uint32_t build_chain() {
-  ChainBuilder c;
+  test::GsChainBuilder c(kChain);
   c.ad({{gsreg::kFrame_1, 10ull << 16},
         {gsreg::kZbuf_1, 88ull | 1ull << 24},
         {gsreg::kXyoffset_1, 0x8000ull | 0x8000ull << 32},
@@ -176,21 +101,15 @@ uint32_t build_chain() {
     c.ad({{gsreg::kAlpha_1, alphas[g % 2]}});
     if (g < kSpriteGroups) {
       const int per = kSprites / kSpriteGroups;
-      for (int i = g * per; i < (g + 1) * per; ++i) c.sprite(i, tex0_for(g / 8));
+      for (int i = g * per; i < (g + 1) * per; ++i) c.sprite(i, test::chain_tex0(g / 8));
     } else {
       const int per = kStrips / (kGroups - kSpriteGroups);
-      for (int s = (g - kSpriteGroups) * per; s < (g - kSpriteGroups + 1) * per; ++s) c.strip(s);
+      for (int s = (g - kSpriteGroups) * per; s < (g - kSpriteGroups + 1) * per; ++s)
+        c.strip(s, kStripVertices);
     }
   }
   c.end();
   return c.bytes();
-}
-
-void walk_chain() {
-  EmuDmaChannel* ch = EmuGetDmaChannel(kEmuDmaVif1);
-  ch->tadr.value = kChain;
-  ch->qwc.value = 0;
-  EmuDmaWriteChcr(ch, 0x1c5);
 }
 
 // This thread's CPU time: the machine is shared, so waiting for a core is no part of the cost.
@@ -235,7 +154,7 @@ void BM_HeavyFrameChainToBatches(benchmark::State& state) {
   for (auto _ : state) {
     device->begin_scene();
     rm->RenderBeginFrame();
-    walk_chain();
+    test::walk_vif1_chain(kChain);
     rm->RenderEndFrame();
     device->end_scene();
   }

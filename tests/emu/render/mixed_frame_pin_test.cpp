@@ -5,17 +5,12 @@
 
 #include <vector>
 
+#include "draw_pin.h"
 #include "emu/render/gs_renderer.h"
 #include "platform/gpu/recording_device.h"
 #include "render_doubles.h"
 
 namespace {
-
-uint64_t fnv(uint64_t h, const void* data, size_t n) {
-  const auto* p = static_cast<const uint8_t*>(data);
-  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
-  return h;
-}
 
 TEST(MixedFramePin, DrawsVerticesAndIndicesStayAsTheyWere) {
   EmuGsReset();
@@ -79,16 +74,8 @@ TEST(MixedFramePin, DrawsVerticesAndIndicesStayAsTheyWere) {
     uint32_t primitives, vertices;
   };
   std::vector<Want> got;
-  uint64_t h = 0xcbf29ce484222325ull;
-  for (const gpu::RecordedDraw& d : device->draws()) {
+  for (const gpu::RecordedDraw& d : device->draws())
     got.push_back({d.type, d.primitive_count, d.num_vertices});
-    h = fnv(h, d.call.data(), d.call.size());
-    h = fnv(h, &d.type, sizeof d.type);
-    h = fnv(h, &d.primitive_count, sizeof d.primitive_count);
-    h = fnv(h, &d.stride, sizeof d.stride);
-    h = fnv(h, d.vertices.data(), d.vertices.size());
-    h = fnv(h, d.indices.data(), d.indices.size() * 2);
-  }
   // Sprites as indexed quads, the untextured sprites, strip and triangles in one batch, the
   // blend change, the textured fan, the lines, the sprites again.
   using T = gpu::PrimitiveType;
@@ -103,7 +90,7 @@ TEST(MixedFramePin, DrawsVerticesAndIndicesStayAsTheyWere) {
     EXPECT_EQ(got[i].vertices, want[i].vertices) << "draw " << i;
   }
   // Every vertex and index byte, as the path gave them before it was made faster.
-  EXPECT_EQ(h, 0xc1e1ca5215b5ee89ull);
+  EXPECT_EQ(test::hash_draws(device->draws()), 0xc1e1ca5215b5ee89ull);
 }
 
 }  // namespace
