@@ -12,8 +12,8 @@ namespace {
 // there.
 uint32_t parent_of(const Model* model, uint32_t j, const Model* other, uint8_t bone) {
   const bool joint_ok = model != nullptr && model->joints != 0 && j < model->joint_count;
-  const Mat4* matrix = other != nullptr && bone == kModelBoneRoot ? &other->root
-                                                                  : model_world_matrix(other, bone);
+  const Mat4* matrix =
+      other != nullptr && bone == kModelBoneRoot ? &other->root : model_world_matrix(other, bone);
   if (!joint_ok || matrix == nullptr) {
     DbgReportOnce(kModule, kLineBadJoint);
     return 0;
