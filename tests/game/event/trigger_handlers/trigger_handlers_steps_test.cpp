@@ -28,6 +28,7 @@ auto fade_done = [](TriggerWorld&) { screen_fade()->frames_left = 0; };
 auto close_window = [](TriggerWorld&) { window().active = false; };
 auto end_mode = [](TriggerWorld&) { game_end_mode(); };
 auto hold_item = [](TriggerWorld&) { item_add(0, 120, 1); };
+auto answer_yes = [](TriggerWorld&) { window().choice_now = 1; };
 
 class TriggerStepTest : public TriggerWorld {
  public:
@@ -77,7 +78,7 @@ TEST_F(TriggerStepTest, EachHandlerSeesTheStepsTheRunnersRuleGives) {
        {{nothing, 0, 1},
         {[](TriggerWorld& w) { trig::talk_byte(static_cast<TriggerStepTest&>(w).npc) = 2; }, 0, 2},
         {nothing, 0, 2},
-        {[](TriggerWorld&) { window().choice_now = 1; }, 0, 3},
+        {answer_yes, 0, 3},
         {nothing, 0, 3},
         {close_window, 1, 0}}},
       {"use an item not held", 15, {9, 120, 0, 700}, nothing, {{nothing, 1, 0}}},
@@ -89,7 +90,7 @@ TEST_F(TriggerStepTest, EachHandlerSeesTheStepsTheRunnersRuleGives) {
         {nothing, 0, 1},
         {close_window, 0, 2},
         {nothing, 0, 2},
-        {[](TriggerWorld&) { window().choice_now = 1; }, 0, 3},
+        {answer_yes, 0, 3},
         {nothing, 0, 3},
         {close_window, 1, 0}}},
       {"spend a held item",
