@@ -56,6 +56,7 @@ void cloth_solver_g(ClothGrid* grid) {
   const StripShape k{0.95f, 0.01f, s, 1.05f * s, std::sqrt((1.05f * s) * (1.05f * s) + s * s),
                      0.2f,  0.01f};
   const Model* model = emu::to_ptr<const Model>(grid->model);
-  const Vec4 facing = model->world != 0 ? emu::to_ptr<const Mat4>(model->world)[0].row[2] : Vec4{};
+  const Mat4* root = model_world_matrix(model, 0);
+  const Vec4 facing = root != nullptr ? root->row[2] : Vec4{};
   strip_step(grid, k, scale(facing, -0.02f));
 }

@@ -50,7 +50,7 @@ void start_body(const Model* model, JointBodyRecord* r, RigidBody* b, uint32_t j
   r->start_request = 0;
   r->resting = 0;
   r->rest_counter = 0;
-  Mat4 orientation = emu::to_ptr<Mat4>(model->world)[joint];
+  Mat4 orientation = *model_world_matrix(model, joint);
   Vec4 position = scale3(orientation.row[3], kToMetres);
   position.w = 1.0f;
   orientation.row[3] = Vec4{};

@@ -44,10 +44,10 @@ bool make_point(Point& out, Model* model, const JointConstraintRecord* row, Poin
 }
 
 bool frame_of(const Model* model, int32_t joint, Frame& out) {
-  if (model == nullptr || model->world == 0 || joint < 0 || joint >= model->joint_count)
-    return false;
-  const Mat4& m = *world_of(model, uint32_t(joint));
-  out = Frame{m.row[0], m.row[1], m.row[2], m.row[3]};
+  // A negative joint turns into one far past the model's joints.
+  const Mat4* m = model_world_matrix(model, uint32_t(joint));
+  if (m == nullptr) return false;
+  out = Frame{m->row[0], m->row[1], m->row[2], m->row[3]};
   return true;
 }
 

@@ -69,7 +69,7 @@ bool joint_ok(const Model* m, int32_t joint) { return joint >= 0 && joint < m->j
 // The record's joint and its driver joint exist in the model.
 bool usable(const JiggleJoint* j) {
   const Model* m = j->model.get();
-  return m != nullptr && m->world != 0 && joint_ok(m, j->r.joint) && joint_ok(m, j->r.driver);
+  return model_world_matrix(m, uint32_t(j->r.joint)) != nullptr && joint_ok(m, j->r.driver);
 }
 
 // The matrix joint J hangs from: the parent link when the joint has one, else its parent's world
@@ -209,7 +209,7 @@ void jiggle_step(JiggleJoint* j, const Mat4* driver_pose) {
   const Mat4 r = frame_from(limited, j->axis_code);
   const Mat4 local = then(then(then(rigid_inverse(j->frame), r), j->frame), m0);
   mj->local = local;
-  Mat4& world = *pchain::world_of(m, joint);
+  Mat4& world = *model_world_matrix(m, joint);
   world = then(local, parent);
   if (Mat4* skin = pchain::skinning_of(m)) Vu0MultiplyMatrix(skin[joint], world, mj->inverse_bind);
 

@@ -239,6 +239,10 @@ uint32_t model_part_default_id(const ModelPart* part);
 
 ModelPart* model_part(const Model* model, uint32_t index);
 ModelJoint* model_joint(const Model* model, uint32_t index);
+// Joint j's world matrix; null for a null model, one without world matrices (world 0) or a joint
+// outside joint_count.
+Mat4* model_world_matrix(Model* model, uint32_t joint);
+const Mat4* model_world_matrix(const Model* model, uint32_t joint);
 const ModelPartRecord* model_part_record(const ModelPart* part);
 StripDescriptor* model_strip(const ModelPart* part, uint32_t strip, uint32_t buffer);
 

@@ -48,6 +48,13 @@ ModelPart* model_part(const Model* model, uint32_t index) {
 ModelJoint* model_joint(const Model* model, uint32_t index) {
   return at<ModelJoint>(model->joints) + index;
 }
+Mat4* model_world_matrix(Model* model, uint32_t joint) {
+  if (model == nullptr || model->world == 0 || joint >= model->joint_count) return nullptr;
+  return at<Mat4>(model->world) + joint;
+}
+const Mat4* model_world_matrix(const Model* model, uint32_t joint) {
+  return model_world_matrix(const_cast<Model*>(model), joint);
+}
 const ModelPartRecord* model_part_record(const ModelPart* part) {
   return at<ModelPartRecord>(part->record);
 }

@@ -12,14 +12,13 @@ namespace {
 // there.
 uint32_t parent_of(const Model* model, uint32_t j, const Model* other, uint8_t bone) {
   const bool joint_ok = model != nullptr && model->joints != 0 && j < model->joint_count;
-  const bool bone_ok = other != nullptr &&
-                       (bone == kModelBoneRoot || (other->world != 0 && bone < other->joint_count));
-  if (!joint_ok || !bone_ok) {
+  const Mat4* matrix =
+      other != nullptr && bone == kModelBoneRoot ? &other->root : model_world_matrix(other, bone);
+  if (!joint_ok || matrix == nullptr) {
     DbgReportOnce(kModule, kLineBadJoint);
     return 0;
   }
-  if (bone == kModelBoneRoot) return emu::to_addr(&other->root);
-  return other->world + bone * uint32_t(sizeof(Mat4));
+  return emu::to_addr(matrix);
 }
 
 }  // namespace

@@ -248,11 +248,11 @@ void motion_set_ground_plane_point(MotionController* c, float x, float y, float 
 
 void motion_probe_ground_plane(MotionController* c) {
   c->plane_valid = -1;
-  Model* m = c->model.get();
-  if (m == nullptr || m->world == 0) return;
+  const Mat4* w = model_world_matrix(c->model.get(), 0);
+  if (w == nullptr) return;
   MotionScratch* s = motion_scratch();
   if (s == nullptr) return;
-  const Vec4 from = emu::to_ptr<Mat4>(m->world)->row[3];
+  const Vec4 from = w->row[3];
   s->point = Vec4{from.x, from.y, from.z, 1.0f};
   collision_probe_set_start(&s->body, s->point);
   collision_probe_set_end(&s->body, Vec4{from.x, from.y - 300.0f, from.z, 1.0f});

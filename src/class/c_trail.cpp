@@ -20,9 +20,7 @@ namespace trail {
 TrailState g_trail;
 
 const Mat4* anchor_joint(uint32_t model) {
-  const Model* m = emu::to_ptr<Model>(model);
-  if (m == nullptr || m->world == 0 || m->joint_count <= kTrailJoint) return nullptr;
-  return world_of(m, kTrailJoint);
+  return model_world_matrix(emu::to_ptr<const Model>(model), kTrailJoint);
 }
 
 uint32_t strand_owner(uint32_t* status) {

@@ -203,6 +203,33 @@ TEST_F(ClothSettingTest, WindStrengthMovesAllButTheSkinAndEventSolvers) {
   }
 }
 
+// Solver G leans the cloth along joint 0's z row; a model without joints has no such row, whatever
+// its world pointer names, and leans like one without world matrices.
+TEST_F(ClothTest, SolverGLeansAlongJointZeroOfTheModelOnly) {
+  const Owner& g_owner = kOwners[6];
+  ASSERT_STREQ(g_owner.solver, "g");
+  auto lean = [&](void (*change)(Model*)) {
+    SetUp();
+    ClothScene::area = g_owner.area;
+    ClothScene::event = EventClock{0, 3, 10};
+    g_System.state_b = kPlaying;
+    Model* m = build(grid_layout(3, 5));
+    setup(m, g_owner.cls, g_owner.kind);
+    emu::to_ptr<Mat4>(m->world)->row[2] = Vec4{0, 0, 50, 0};
+    change(m);
+    ClothGrid* g = grid(m);
+    g->state_b = 0;
+    for (int k = 0; k < 4; ++k) cloth_write_vertices(g);
+    const Vec4* p = nodes(g->positions[0]);
+    return std::vector<Vec4>(p, p + 15);
+  };
+  const auto along_joint = lean([](Model*) {});
+  const auto no_joints = lean([](Model* m) { m->joint_count = 0; });
+  const auto neither = lean([](Model* m) { m->joint_count = 0, m->world = 0; });
+  EXPECT_NE(along_joint, neither);
+  EXPECT_EQ(no_joints, neither);
+}
+
 // Every node on one spot (and on the spheres' centres): no correction may divide by the zero
 // length, so every array stays finite.
 TEST_F(ClothTest, NodesOnOneSpotStayFiniteUnderEverySolver) {

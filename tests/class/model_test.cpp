@@ -146,6 +146,30 @@ TEST_F(ModelTest, JointsBindPose) {
   EXPECT_EQ(*emu::to_ptr<Mat4>(free->parent_matrix), identity);
 }
 
+TEST_F(ModelTest, WorldMatrixOnlyForAJointOfTheModel) {
+  fixture::ModelChunkSpec spec;
+  spec.joints = {{255, 2, 0, 0, 0}, {0, 2, 1, 0, 0}, {1, 2, 1, 0, 0}};
+  Model* m = build(spec);
+  ASSERT_EQ(m->joint_count, 3);
+  Mat4* world = emu::to_ptr<Mat4>(m->world);
+  Model no_world = *m;
+  no_world.world = 0;
+  struct Case {
+    Model* model;
+    uint32_t joint;
+    Mat4* expected;
+  };
+  const Case cases[] = {
+      {m, 0, world},           {m, 2, world + 2},     {m, 3, nullptr}, {m, 0xFFFFFFFF, nullptr},
+      {&no_world, 0, nullptr}, {nullptr, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(model_world_matrix(c.model, c.joint), c.expected) << c.joint;
+    const Model* read_only = c.model;
+    EXPECT_EQ(model_world_matrix(read_only, c.joint), c.expected) << c.joint;
+  }
+}
+
 TEST_F(ModelTest, PartFlagsAndPrivateCopies) {
   fixture::ModelChunkSpec spec;
   spec.parts.resize(3);

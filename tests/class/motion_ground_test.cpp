@@ -81,6 +81,17 @@ TEST_F(MotionGroundTest, PlaneFromAProbeUnderJointZero) {
   EXPECT_EQ(c->plane_valid, -1);
 }
 
+// A model without joints has no joint 0 to probe under, whatever its world pointer names.
+TEST_F(MotionGroundTest, ModelWithoutJointsHasNoPlane) {
+  Model* m = chain_model(1);
+  MotionController* c = make(2, m);
+  emu::to_ptr<Mat4>(m->world)->row[3] = Vec4{4, 250, 6, 1};
+  g_floor_y = 10;
+  m->joint_count = 0;
+  motion_probe_ground_plane(c);
+  EXPECT_EQ(c->plane_valid, -1);
+}
+
 TEST_F(MotionGroundTest, PostureFactorsReachTheirTargetsInExactlyEightFrames) {
   Model* m = chain_model(1);
   MotionController* c = make(2, m, kMotionOptionPosture);

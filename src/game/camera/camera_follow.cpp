@@ -56,9 +56,9 @@ const CharacterBlock* character_of(const GameObject* player) {
 
 // The first joint's world position, or false when the object has no model.
 bool first_joint(const GameObject* o, Vec4& out) {
-  const Model* m = o->model.get();
-  if (!m || m->world == 0) return false;
-  out = emu::to_ptr<Mat4>(m->world)->row[3];
+  const Mat4* w = model_world_matrix(o->model.get(), 0);
+  if (w == nullptr) return false;
+  out = w->row[3];
   out.w = 1.0f;
   return true;
 }

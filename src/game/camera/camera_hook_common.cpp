@@ -18,9 +18,9 @@ Vec4 cam_hook_root(const GameObject* o) {
 }
 
 Vec4 cam_hook_joint(const GameObject* o, uint32_t n) {
-  const Model* m = o->model.get();
-  if (!m || m->world == 0 || n >= m->joint_count) return cam_hook_root(o);
-  Vec4 p = emu::to_ptr<Mat4>(m->world)[n].row[3];
+  const Mat4* w = model_world_matrix(o->model.get(), n);
+  if (w == nullptr) return cam_hook_root(o);
+  Vec4 p = w->row[3];
   p.w = 1.0f;
   return p;
 }

@@ -306,6 +306,25 @@ int32_t use_end(TriggerList* list) {
   release_world();
   return 1;
 }
+
+// The first step of using and spending: with an item of the kind held, the question opens in the
+// trigger's view and the world holds (0); without one the trigger is done (1).
+int32_t use_question(TriggerList* list, TriggerRecord* record, int32_t owner, int32_t kind) {
+  if (item_count(owner, kind) < 1) return 1;
+  moji_msg_open(record->param[0], kQuestionWindow, 0, 0);
+  view_start(list, record);
+  hold_world();
+  return 0;
+}
+
+// The last step: once the item's line is read, the trigger's flag is set and the step starts over.
+bool use_line_read(TriggerNode* node, TriggerRecord* record) {
+  if (moji_msg_active()) return false;
+  node->step = 0;
+  moji_msg_close(0);
+  flag_set(sparam(record, 3));
+  return true;
+}
 }  // namespace
 
 int32_t trigger_use_item(TriggerList* list, TriggerNode* node, TriggerRecord* record) {
@@ -313,11 +332,7 @@ int32_t trigger_use_item(TriggerList* list, TriggerNode* node, TriggerRecord* re
   int32_t kind = record->param[1], owner = record->param[2] & 0xff;
   switch (node->step) {
     case 0:
-      if (item_count(owner, kind) < 1) return 1;
-      moji_msg_open(record->param[0], kQuestionWindow, 0, 0);
-      view_start(list, record);
-      hold_world();
-      return 0;
+      return use_question(list, record, owner, kind);
     case 1:
       if (moji_msg_active()) return 0;
       node->step = 2;
@@ -339,11 +354,7 @@ int32_t trigger_use_item(TriggerList* list, TriggerNode* node, TriggerRecord* re
       return use_end(list);
     }
     default:
-      if (moji_msg_active()) return 0;
-      node->step = 0;
-      moji_msg_close(0);
-      flag_set(sparam(record, 3));
-      return use_end(list);
+      return use_line_read(node, record) ? use_end(list) : 0;
   }
 }
 
@@ -352,11 +363,7 @@ int32_t trigger_spend_item(TriggerList* list, TriggerNode* node, TriggerRecord* 
   int32_t kind = record->param[1], owner = record->param[2] & 0xff;
   switch (node->step) {
     case 0:
-      if (item_count(owner, kind) < 1) return 1;
-      moji_msg_open(record->param[0], kQuestionWindow, 0, 0);
-      view_start(list, record);
-      hold_world();
-      return 0;
+      return use_question(list, record, owner, kind);
     case 1:
       if (moji_msg_active()) return 0;
       node->step = 2;
@@ -366,12 +373,8 @@ int32_t trigger_spend_item(TriggerList* list, TriggerNode* node, TriggerRecord* 
       play_use_sound(kind);
       return 0;
     default:
-      if (moji_msg_active()) return 0;
-      node->step = 0;
-      moji_msg_close(0);
-      flag_set(sparam(record, 3));
-      cam_trigger_view_end(list);
-      release_world();
+      if (!use_line_read(node, record)) return 0;
+      use_end(list);
       one_frame_pause();
       return 1;
   }

@@ -39,8 +39,6 @@ Vec4 unit(const Vec4& v) {
   return out;
 }
 
-Mat4* world_matrix(Model* m, uint32_t joint) { return emu::to_ptr<Mat4>(m->world) + joint; }
-
 Mat4* skinning_matrices(Model* m) {
   return emu::to_ptr<Mat4>(m->buffer[g_System.buffer_index & 1].skinning);
 }
@@ -51,13 +49,13 @@ const Mat4& parent_of(Model* m, uint32_t joint) {
   return m->root;
 }
 
-// The model to aim with, when the block's joints lie inside it.
+// The model to aim with, when the block's joints lie inside it. The block keeps joint + 1, so an
+// unset joint (0) turns into one far past the model's joints.
 Model* aim_model(const GameObject* o) {
   Model* m = o->model.get();
-  if (m == nullptr || m->world == 0) return nullptr;
   const LookAtBlock& la = o->look_at;
-  if (la.aim_joint == 0 || la.aim_joint > m->joint_count || la.ref_joint == 0 ||
-      la.ref_joint > m->joint_count)
+  if (model_world_matrix(m, la.aim_joint - 1u) == nullptr ||
+      model_world_matrix(m, la.ref_joint - 1u) == nullptr)
     return nullptr;
   return m;
 }
@@ -89,7 +87,8 @@ void limit(LookAtBlock& la, const Vec4& F, const Vec4& U) {
 void obj_look_at_set(GameObject* o, uint32_t aim_joint, uint32_t ref_joint, const Vec4& target) {
   Model* m = o->model.get();
   if (m == nullptr) return;
-  if (aim_joint >= m->joint_count || ref_joint >= m->joint_count || m->world == 0) {
+  const Mat4* aim = model_world_matrix(m, aim_joint);
+  if (aim == nullptr || model_world_matrix(m, ref_joint) == nullptr) {
     DbgReportOnce("obj_look_at", __LINE__);
     return;
   }
@@ -98,7 +97,7 @@ void obj_look_at_set(GameObject* o, uint32_t aim_joint, uint32_t ref_joint, cons
   la.aim_joint = uint8_t(aim_joint + 1);
   la.ref_joint = uint8_t(ref_joint + 1);
   if (!la.active) {
-    const Vec4& z = world_matrix(m, aim_joint)->row[2];
+    const Vec4& z = aim->row[2];
     la.aim = Vec4{z.x, z.y, z.z, 0.0f};
   }
   la.first_frame = 1;
@@ -110,8 +109,8 @@ void obj_look_at_update(GameObject* o) {
   if (!la.active) return;
   Model* m = aim_model(o);
   if (m == nullptr) return;
-  const Mat4& ref = *world_matrix(m, la.ref_joint - 1u);
-  const Mat4& aim = *world_matrix(m, la.aim_joint - 1u);
+  const Mat4& ref = *model_world_matrix(m, la.ref_joint - 1u);
+  const Mat4& aim = *model_world_matrix(m, la.aim_joint - 1u);
   const Vec4 F = ref.row[2], U = ref.row[1], Z = aim.row[2];
   const Vec4& p = aim.row[3];
   const Vec4 D = unit(Vec4{la.target.x - p.x, la.target.y - p.y, la.target.z - p.z, 0.0f});
@@ -137,14 +136,14 @@ void obj_look_at_apply(GameObject* o) {
   if (A.x == 0.0f && A.z == 0.0f) return;
   const Vec4 X = unit(Vec4{A.z, 0.0f, -A.x, 0.0f});
   const Vec4 Y = cross3(A, X);
-  Mat4& w = *world_matrix(m, j);
+  Mat4& w = *model_world_matrix(m, j);
   w.row[0] = X;
   w.row[1] = Y;
   w.row[2] = A;
   Mat4* skin = skinning_matrices(m);
   if (skin) Vu0MultiplyMatrix(skin[j], w, model_joint(m, j)->inverse_bind);
   for (uint32_t k = j + 1; k < m->joint_count; ++k) {
-    Mat4& wk = *world_matrix(m, k);
+    Mat4& wk = *model_world_matrix(m, k);
     Vu0MultiplyMatrix(wk, parent_of(m, k), model_joint(m, k)->local);
     if (skin) Vu0MultiplyMatrix(skin[k], wk, model_joint(m, k)->inverse_bind);
   }

@@ -49,9 +49,8 @@ PartObject* part_of(GameObject* player) {
 }
 
 Vec4* reference_joint(GameObject* object) {
-  Model* m = object->model.get();
-  if (m == nullptr || m->world == 0 || m->joint_count == 0) return nullptr;
-  return &emu::to_ptr<Mat4>(m->world)->row[3];
+  Mat4* w = model_world_matrix(object->model.get(), 0);
+  return w != nullptr ? &w->row[3] : nullptr;
 }
 
 }  // namespace weapon_part

@@ -4,11 +4,15 @@
 #include "game/flow/progress.h"
 #include "game/puzzle/pipe_board.h"
 #include "game/puzzle/pipe_draw.h"
+#include "game/puzzle/puzzle_board_steps.h"
 #include "game/puzzle/puzzle_families.h"
 #include "game/puzzle/puzzle_input.h"
 #include "game/sound/sound_services.h"
 
 namespace {
+using puzzle_board::count_down;
+using puzzle_board::fail;
+
 constexpr uint32_t kSoundSlide = 0x2001505, kSoundSettle = 0x3001505, kSoundFlow = 0x5001505;
 constexpr uint32_t kSoundDrained = 0x6001505;
 constexpr uint16_t kSlideFrames = 5;
@@ -16,23 +20,14 @@ constexpr uint16_t kSlideFrames = 5;
 // Sub-steps of the handler.
 enum : uint8_t {
   kSetUp = 0,
-  kPlay = 1,
+  kPlay = puzzle_board::kPlay,
   kSolved = 2,
   kSolvedExtra = 3,
   kSolvedEnd = 4,
-  kFailedExtra = 9,
-  kLeave = 10,
-  kLeaveFade = 11,
-  kStartWait = 15,
 };
 
 // The layout by size: entry-marker x, exit-marker x, board x, board y.
 constexpr uint16_t kLayout[3][4] = {{80, 352, 160, 128}, {48, 384, 128, 128}, {48, 384, 128, 96}};
-
-bool count_down(uint16_t& timer) {
-  if (timer) --timer;
-  return timer == 0;
-}
 
 void set_up(PuzzleRecord& record, PipeState& s, const PipeBoard& b) {
   puzzle_sound(kPuzzleSoundOpen);
@@ -63,17 +58,7 @@ void set_up(PuzzleRecord& record, PipeState& s, const PipeBoard& b) {
   s.timer = 10;
   record.phase = 0;
   record.mark = 0;
-  record.sub_step = kStartWait;
-}
-
-void fail(PuzzleRecord& record, PipeState& s) {
-  if (puzzle_in_challenge_area()) {
-    record.sub_step = kFailedExtra;
-    s.timer = 30;
-  } else {
-    record.sub_step = kLeave;
-    s.timer = 60;
-  }
+  record.sub_step = puzzle_board::kStartWait;
 }
 
 // The tiles from the cursor to the hole move one cell toward it.
@@ -126,7 +111,7 @@ void play_input(PuzzleRecord& record, PipeState& s) {
   const uint32_t buttons = puzzle_button_word();
   if (buttons & kPuzzleCancel) {
     s.timer = 0;
-    record.sub_step = kLeave;
+    record.sub_step = puzzle_board::kLeave;
     return;
   }
   if (buttons & kPuzzleConfirm) slide(record, s);
@@ -140,7 +125,7 @@ void settle(PuzzleRecord& record, PipeState& s) {
   } else if (s.moves_left) {
     s.animating = 0;
   } else {
-    fail(record, s);
+    fail(record, s.timer);
   }
   record.phase = 0;
   se_stop(kSoundFlow, 10);
@@ -189,7 +174,7 @@ void water(PuzzleRecord& record, PipeState& s) {
         record.phase = 0;
         s.animating = 0;
       } else {
-        fail(record, s);
+        fail(record, s.timer);
       }
     }
   } else {
@@ -200,12 +185,11 @@ void water(PuzzleRecord& record, PipeState& s) {
 }
 
 int32_t step(PuzzleRecord& record, PipeState& s) {
+  int32_t shared = 0;
+  if (puzzle_board::shared_step(record, s.timer, shared)) return shared;
   switch (record.sub_step) {
     case kSetUp:
       set_up(record, s, *pipe_board(record.parameter));
-      return 0;
-    case kStartWait:
-      if (count_down(s.timer)) record.sub_step = kPlay;
       return 0;
     case kPlay:
       if (s.animating)
@@ -235,23 +219,6 @@ int32_t step(PuzzleRecord& record, PipeState& s) {
       game_flag_clear(kPuzzleRunningFlag);
       game_flag_set(record.flag);
       return 1;
-    case kFailedExtra:
-      if (!count_down(s.timer)) return 0;
-      puzzle_sound(kPuzzleSoundChallengeFailed);
-      record.sub_step = kLeave;
-      s.timer = 80;
-      return 0;
-    case kLeave:
-      if (!count_down(s.timer)) return 0;
-      puzzle_sound(kPuzzleSoundLeave);
-      fade_out(20, 0, 0, 0, -1);
-      record.sub_step = kLeaveFade;
-      return 0;
-    case kLeaveFade:
-      if (fade_frames_left() != 0) return 0;
-      game_flag_clear(record.flag);
-      game_flag_clear(kPuzzleRunningFlag);
-      return -1;
     default:
       return 0;
   }

@@ -3,11 +3,15 @@
 #include "diag/dbg_output.h"
 #include "game/flow/fade.h"
 #include "game/flow/progress.h"
+#include "game/puzzle/puzzle_board_steps.h"
 #include "game/puzzle/puzzle_draw.h"
 #include "game/puzzle/puzzle_families.h"
 #include "game/puzzle/puzzle_input.h"
 
 namespace {
+using puzzle_board::count_down;
+using puzzle_board::fail;
+
 constexpr const char* kModule = "tile_rotate";
 constexpr uint32_t kSoundTurn = 0x3206080f, kSoundSolved = 0x3306080f;
 constexpr uint32_t kTurnFrames = 10;
@@ -18,15 +22,11 @@ constexpr int kDigitX = 138, kDigitY = 25;
 
 enum : uint8_t {
   kSetUp = 0,
-  kPlay = 1,
+  kPlay = puzzle_board::kPlay,
   kSolved = 2,
   kSolvedExtra = 3,
   kSolvedFade = 4,
   kSolvedEnd = 5,
-  kFailedExtra = 9,
-  kLeave = 10,
-  kLeaveFade = 11,
-  kStartWait = 15,
 };
 
 constexpr RotateBoard kBoards[kRotateBoardLast] = {
@@ -37,11 +37,6 @@ constexpr RotateBoard kBoards[kRotateBoardLast] = {
     {1, 6, {8, 7, 6, 3, 1, 5, 2, 4}}, {1, 6, {6, 7, 5, 8, 2, 4, 3, 1}},
 };
 
-bool count_down(uint32_t& timer) {
-  if (timer) --timer;
-  return timer == 0;
-}
-
 void set_up(PuzzleRecord& record, TileState& s, const RotateBoard& b) {
   puzzle_sound(kPuzzleSoundOpen);
   game_flag_set(kPuzzleRunningFlag);
@@ -51,7 +46,7 @@ void set_up(PuzzleRecord& record, TileState& s, const RotateBoard& b) {
   s.rows = b.layout == 2 ? 3 : 2;
   s.turns_left = b.turns;
   s.timer = 10;
-  record.sub_step = kStartWait;
+  record.sub_step = puzzle_board::kStartWait;
 }
 
 // A quarter turn clockwise of the block whose top-left cell is the cursor.
@@ -69,7 +64,7 @@ void play_input(PuzzleRecord& record, TileState& s) {
   const uint32_t buttons = puzzle_button_word();
   if (buttons & kPuzzleCancel) {
     s.timer = 0;
-    record.sub_step = kLeave;
+    record.sub_step = puzzle_board::kLeave;
     return;
   }
   if (buttons & kPuzzleConfirm) {
@@ -95,23 +90,12 @@ void play_input(PuzzleRecord& record, TileState& s) {
   if (dir & kPuzzleDown) move(s.cursor_row, 1, s.rows - 2);
 }
 
-void fail(PuzzleRecord& record, TileState& s) {
-  if (puzzle_in_challenge_area()) {
-    record.sub_step = kFailedExtra;
-    s.timer = 30;
-  } else {
-    record.sub_step = kLeave;
-    s.timer = 60;
-  }
-}
-
 int32_t step(PuzzleRecord& record, TileState& s) {
+  int32_t shared = 0;
+  if (puzzle_board::shared_step(record, s.timer, shared)) return shared;
   switch (record.sub_step) {
     case kSetUp:
       set_up(record, s, *rotate_board(record.parameter));
-      return 0;
-    case kStartWait:
-      if (count_down(s.timer)) record.sub_step = kPlay;
       return 0;
     case kPlay:
       if (!s.animating) play_input(record, s);
@@ -143,23 +127,6 @@ int32_t step(PuzzleRecord& record, TileState& s) {
       game_flag_set(record.flag);
       game_flag_clear(kPuzzleRunningFlag);
       return 1;
-    case kFailedExtra:
-      if (!count_down(s.timer)) return 0;
-      puzzle_sound(kPuzzleSoundChallengeFailed);
-      record.sub_step = kLeave;
-      s.timer = 80;
-      return 0;
-    case kLeave:
-      if (!count_down(s.timer)) return 0;
-      puzzle_sound(kPuzzleSoundLeave);
-      fade_out(20, 0, 0, 0, -1);
-      record.sub_step = kLeaveFade;
-      return 0;
-    case kLeaveFade:
-      if (fade_frames_left() != 0) return 0;
-      game_flag_clear(record.flag);
-      game_flag_clear(kPuzzleRunningFlag);
-      return -1;
     default:
       return 0;
   }
@@ -216,7 +183,7 @@ void after_step(PuzzleRecord& record, TileState& s) {
         record.sub_step = kSolved;
         s.timer = 60;
       } else if (s.turns_left == 0) {
-        fail(record, s);
+        fail(record, s.timer);
       }
       s.animating = 0;
     }

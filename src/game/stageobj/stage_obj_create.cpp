@@ -21,9 +21,7 @@ constexpr uint8_t kGrabKindHeld = 2;
 
 // The world matrix of the object's grab joint; null without it.
 Mat4* grab_joint_matrix(GameObject* o, uint8_t joint) {
-  Model* m = o->model.get();
-  if (m == nullptr || m->world == 0 || joint >= m->joint_count) return nullptr;
-  return emu::to_ptr<Mat4>(m->world) + joint;
+  return model_world_matrix(o->model.get(), joint);
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 
 #include "box_recorder.h"
 #include "camera_test_fixture.h"
+#include "class/c_model.h"
 #include "expect_near.h"
 #include "game/camera/camera_view.h"
+#include "game/player/character_block.h"
 
 namespace {
 
@@ -65,6 +67,40 @@ TEST_F(FreeFollow, FocalLengthStepsAtMostFortyAFrame) {
     EXPECT_GE(camera->focal_length, f);
   }
   EXPECT_FLOAT_EQ(camera->focal_length, 1000.0f);
+}
+
+// The lock-on framing widens the view to hold the player's and the target's first joints; a target
+// whose model has no joints has no first joint and frames like one without a model.
+TEST_F(FreeFollow, LockOnFramingNeedsTheTargetsFirstJoint) {
+  load_none();
+  obj_manager_init();
+  cam_follow().framing = 1;
+  // Every point projects to the screen's centre at depth 0: the framing asks its narrowest view.
+  const ViewMatrices saved = cam_view_matrices();
+  cam_view_matrices().world_to_screen = Mat4{};
+  cam_view_matrices().world_to_screen.row[3] = Vec4{2048, 2048, 0, 1};
+  auto* worlds = emu::console_static<Mat4>(2);
+  auto* models = emu::console_static<Model>(2);
+  for (int i = 0; i < 2; ++i) {
+    models[i].world = emu::to_addr(&worlds[i]);
+    models[i].joint_count = 1;
+  }
+  player->model = &models[0];
+  ActorObject* target = cam_test::listed_enemy(1, Vec4{0, 0, 0, 1});
+  reinterpret_cast<CharacterBlock*>(player->character)->lockon_target = target;
+  auto focal_with = [&](Model* m) {
+    target->model = m;
+    ctrl->lockon_hold = 0;
+    ctrl->blend = 0;
+    ctrl->desired_focal = ctrl->previous_focal = camera->focal_length = 500;
+    cam_step(ctrl, player);
+    return ctrl->smoothed_focal;
+  };
+  const float unframed = focal_with(nullptr);
+  EXPECT_GT(focal_with(&models[1]), unframed);
+  models[1].joint_count = 0;
+  EXPECT_EQ(focal_with(&models[1]), unframed);
+  cam_view_matrices() = saved;
 }
 
 TEST_F(FreeFollow, PauseBitStopsTheCamera) {

@@ -39,21 +39,8 @@ class CameraHookTest : public CameraControllerTest {
     CameraControllerTest::TearDown();
   }
 
-  // An enemy in the class-2 list (a pool-less object: node and record in console memory).
   ActorObject* enemy(uint8_t kind, Vec4 at, uint16_t flags = kObjActive | kObjCameraTest) {
-    auto* bytes = static_cast<uint8_t*>(
-        emu::console_static_bytes(sizeof(ObjectNode) + sizeof(ActorObject), 16));
-    auto* node = reinterpret_cast<ObjectNode*>(bytes);
-    auto* o = reinterpret_cast<ActorObject*>(bytes + sizeof(ObjectNode));
-    node->object = o;
-    o->alive = 1;
-    o->class_id = 2;
-    o->kind = kind;
-    o->routine = 1;
-    o->flags = flags;
-    o->position = at;
-    obj_list_append(1, node);
-    return o;
+    return cam_test::listed_enemy(kind, at, flags);
   }
 
   void collision(probetest::V floor_at, float floor_side, float floor_y, float wall_x = -1) {

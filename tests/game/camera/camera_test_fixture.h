@@ -80,6 +80,25 @@ inline fixture::CamEntrySpec square_rail(float side, uint16_t distance = 500) {
   return e;
 }
 
+// An enemy in the class-2 list (a pool-less object: node and record in console memory); the
+// object manager must be set up.
+inline ActorObject* listed_enemy(uint8_t kind, Vec4 at,
+                                 uint16_t flags = kObjActive | kObjCameraTest) {
+  auto* bytes = static_cast<uint8_t*>(
+      emu::console_static_bytes(sizeof(ObjectNode) + sizeof(ActorObject), 16));
+  auto* node = reinterpret_cast<ObjectNode*>(bytes);
+  auto* o = reinterpret_cast<ActorObject*>(bytes + sizeof(ObjectNode));
+  node->object = o;
+  o->alive = 1;
+  o->class_id = 2;
+  o->kind = kind;
+  o->routine = 1;
+  o->flags = flags;
+  o->position = at;
+  obj_list_append(1, node);
+  return o;
+}
+
 inline float horizontal(const Vec4& a, const Vec4& b) { return cam_horizontal_distance(a, b); }
 
 inline float distance3(const Vec4& a, const Vec4& b) {

@@ -150,6 +150,7 @@ TEST_F(ObjectShared, LaterPassiveFramesKeepTheGroundPlaneUnderTheModel) {
   auto* world = emu::console_static<Mat4>(1);
   world->row[3] = Vec4{4.0f, 250.0f, 6.0f, 1.0f};
   m->world = emu::to_addr(world);
+  m->joint_count = 1;
   const uint32_t bytes = motion_controller_size(2, 0, 0, 0);
   motion_controller_create(emu::to_addr(emu::console_static_bytes(bytes, 16)), &a->motion_links, 2,
                            0, 0, 0);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/area/area_scripts.h"
+#include "game/flow/item_inventory.h"
 #include "trigger_world.h"
 
 namespace trigtest {
@@ -26,6 +27,8 @@ auto nothing = [](TriggerWorld&) {};
 auto fade_done = [](TriggerWorld&) { screen_fade()->frames_left = 0; };
 auto close_window = [](TriggerWorld&) { window().active = false; };
 auto end_mode = [](TriggerWorld&) { game_end_mode(); };
+auto hold_item = [](TriggerWorld&) { item_add(0, 120, 1); };
+auto answer_yes = [](TriggerWorld&) { window().choice_now = 1; };
 
 class TriggerStepTest : public TriggerWorld {
  public:
@@ -75,8 +78,29 @@ TEST_F(TriggerStepTest, EachHandlerSeesTheStepsTheRunnersRuleGives) {
        {{nothing, 0, 1},
         {[](TriggerWorld& w) { trig::talk_byte(static_cast<TriggerStepTest&>(w).npc) = 2; }, 0, 2},
         {nothing, 0, 2},
-        {[](TriggerWorld&) { window().choice_now = 1; }, 0, 3},
+        {answer_yes, 0, 3},
         {nothing, 0, 3},
+        {close_window, 1, 0}}},
+      {"use an item not held", 15, {9, 120, 0, 700}, nothing, {{nothing, 1, 0}}},
+      {"use a held item, answered yes",
+       15,
+       {9, 120, 0, 700},
+       hold_item,
+       {{nothing, 0, 1},
+        {nothing, 0, 1},
+        {close_window, 0, 2},
+        {nothing, 0, 2},
+        {answer_yes, 0, 3},
+        {nothing, 0, 3},
+        {close_window, 1, 0}}},
+      {"spend a held item",
+       20,
+       {9, 120, 0, 700},
+       hold_item,
+       {{nothing, 0, 1},
+        {nothing, 0, 1},
+        {close_window, 0, 2},
+        {nothing, 0, 2},
         {close_window, 1, 0}}},
       {"weapon check the object passes",
        21,

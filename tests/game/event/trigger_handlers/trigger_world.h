@@ -15,6 +15,7 @@
 #include "game/event/trigger_handlers.h"
 #include "game/flow/fade.h"
 #include "game/flow/heap.h"
+#include "game/flow/item_inventory.h"
 #include "game/flow/progress.h"
 #include "game/flow/state_words.h"
 #include "game/object/object_manager.h"
@@ -52,6 +53,7 @@ class TriggerWorld : public ::testing::Test {
     fade_init();
     window() = Window{};
     item_screen() = ItemScreen{};
+    g_ItemInventory = ItemInventory{};  // a host global: no test sees another's items
     list = TriggerList{};
     node = emu::console_static<TriggerNode>(1);
     record = emu::console_static<TriggerRecord>(1);
