@@ -4,6 +4,9 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "diag/dbg_output.h"
 #include "emu/gif/gif.h"
@@ -360,6 +363,32 @@ bool GsRenderer::fits(uint32_t vertices, uint32_t indices, uint32_t stride) cons
 int GsRenderer::RenderKickPrimitive(const GsVertex* list, int count, int mode) {
   if (frame_skipped_) return gpu::kFail;
   if (count <= 0) return 0;
+  Handover h;
+  const int r = ready_handover(uint32_t(count), mode, &h);
+  return r < 0 ? r : add_fitting(batch_, h.type, uint32_t(count), list, h.nv, h.ni);
+}
+
+int GsRenderer::RenderKickPairs(const uint8_t* pairs, int count, const GsVertex& first, int mode) {
+  const GsPrim prim = EmuGsRegisters().prim;
+  const GsPrimType type = prim.prim();
+  // Sprites, types that cannot be drawn and STQ coordinates take the records.
+  if (frame_skipped_ || count <= 0 || type == GsPrimType::Sprite || type == GsPrimType::Point ||
+      type == GsPrimType::Reserved || (prim.tme() && !prim.fst()))
+    return RenderManager::RenderKickPairs(pairs, count, first, mode);
+  Handover h;
+  const int r = ready_handover(uint32_t(count), mode, &h);
+  if (r < 0) return r;
+  TexelScale scale;
+  if (!batch_texel_scale(&scale)) return gpu::kFail;
+  const uint32_t at = batch_.vertex_count;
+  add_pair_vertices(pairs, uint32_t(count), first, scale);
+  add_indices(batch_, h.type, uint32_t(count), at);
+  batch_.vertex_bytes += h.nv * batch_.stride;
+  batch_.index_count += h.ni;
+  return 0;
+}
+
+int GsRenderer::ready_handover(uint32_t count, int mode, Handover* h) {
   const GsRegisterFile& regs = EmuGsRegisters();
   // MultiTexture draws with the second set of coordinates of vertex program 1.
   const bool multi = DrawingMode(regs.drawing_mode) == DrawingMode::MultiTexture;
@@ -374,11 +403,11 @@ int GsRenderer::RenderKickPrimitive(const GsVertex* list, int count, int mode) {
   if (same_inputs && kick_in_batch_ && !break_pending_) {
     // The hand-over before went into this batch under the same registers: only room is in
     // question. A type that cannot be drawn takes the full path for its report.
-    const GsPrimType type = kick_state_.prim.prim();
-    uint32_t nv = 0, ni = 0;
-    handover_size(type, uint32_t(count), &nv, &ni);
-    if (type != GsPrimType::Point && type != GsPrimType::Reserved && fits(nv, ni, batch_.stride))
-      return add_fitting(batch_, type, uint32_t(count), list, nv, ni);
+    h->type = kick_state_.prim.prim();
+    handover_size(h->type, count, &h->nv, &h->ni);
+    if (h->type != GsPrimType::Point && h->type != GsPrimType::Reserved &&
+        fits(h->nv, h->ni, batch_.stride))
+      return 0;
   }
   if (!same_inputs) {
     kick_state_ = RenderBuildState(regs, vp);
@@ -387,9 +416,8 @@ int GsRenderer::RenderKickPrimitive(const GsVertex* list, int count, int mode) {
   }
   const GsDrawState& state = kick_state_;
   const uint32_t stride = decl_stride(state.decl_id);
-  const GsPrimType type = state.prim.prim();
-  uint32_t nv = 0, ni = 0;
-  handover_size(type, uint32_t(count), &nv, &ni);
+  h->type = state.prim.prim();
+  handover_size(h->type, count, &h->nv, &h->ni);
 
   if (!batch_empty_) {
     FlushReason reason = FlushReason::Count;
@@ -399,7 +427,7 @@ int GsRenderer::RenderKickPrimitive(const GsVertex* list, int count, int mode) {
       reason = FlushReason::Kind;
     else if (!(same_inputs && kick_in_batch_) && !(state == batch_.state))
       reason = GsStateDifference(state, batch_.state);
-    else if (!fits(nv, ni, stride))
+    else if (!fits(h->nv, h->ni, stride))
       reason = FlushReason::Full;
     if (reason != FlushReason::Count) {
       flush(reason);
@@ -416,7 +444,7 @@ int GsRenderer::RenderKickPrimitive(const GsVertex* list, int count, int mode) {
     batch_empty_ = false;
   }
   kick_in_batch_ = true;
-  return add_handover(batch_, type, uint32_t(count), list, nv, ni);
+  return handover_room(batch_, h->type, h->nv, h->ni);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -432,6 +460,12 @@ int GsRenderer::RenderAddPrimitive(RenderBatch& batch, GsPrimType type, int coun
 
 int GsRenderer::add_handover(RenderBatch& batch, GsPrimType type, uint32_t n, const GsVertex* list,
                              uint32_t nv, uint32_t ni) {
+  const int r = handover_room(batch, type, nv, ni);
+  return r < 0 ? r : add_fitting(batch, type, n, list, nv, ni);
+}
+
+int GsRenderer::handover_room(const RenderBatch& batch, GsPrimType type, uint32_t nv,
+                              uint32_t ni) {
   if (type == GsPrimType::Point || type == GsPrimType::Reserved) {
     DbgReportOnce(kModule, 3534);
     ++stats_.dropped;
@@ -443,21 +477,26 @@ int GsRenderer::add_handover(RenderBatch& batch, GsPrimType type, uint32_t n, co
     ++stats_.dropped;
     return gpu::kFail;
   }
-  return add_fitting(batch, type, n, list, nv, ni);
+  return 0;
+}
+
+bool GsRenderer::batch_texel_scale(TexelScale* out) {
+  // A batch keeps its TEX0, and what else the scale reads changes only between batches.
+  if (batch_scale_state_ < 0)
+    batch_scale_state_ = texel_scale(batch_.state.tex0, &batch_scale_) ? 1 : 0;
+  if (batch_scale_state_ == 0) {
+    ++stats_.dropped;
+    return false;
+  }
+  *out = batch_scale_;
+  return true;
 }
 
 int GsRenderer::add_fitting(RenderBatch& batch, GsPrimType type, uint32_t n, const GsVertex* list,
                             uint32_t nv, uint32_t ni) {
   TexelScale scale;
   if (&batch == &batch_) {
-    // A batch keeps its TEX0, and what else the scale reads changes only between batches.
-    if (batch_scale_state_ < 0)
-      batch_scale_state_ = texel_scale(batch.state.tex0, &batch_scale_) ? 1 : 0;
-    if (batch_scale_state_ == 0) {
-      ++stats_.dropped;
-      return gpu::kFail;
-    }
-    scale = batch_scale_;
+    if (!batch_texel_scale(&scale)) return gpu::kFail;
   } else if (!texel_scale(batch.state.tex0, &scale)) {
     ++stats_.dropped;
     return gpu::kFail;
@@ -571,7 +610,79 @@ void write_vertices(uint32_t n, const GsVertex* list, uint8_t* out, uint32_t str
   }
 }
 
+// Writes the vertices of n PACKED RGBAQ, XYZ2 pairs as write_vertices would their records: every
+// record has the first's S and T, so UV coordinates are one pair for all (t; zero untextured).
+template <int Coords, bool Gouraud>
+void write_pair_vertices(uint32_t n, const uint8_t* pairs, uint8_t* out, uint32_t stride,
+                         uint32_t current, const float t[2]) {
+  const float none[2] = {0, 0};
+#if defined(__SSE2__)
+  // X, Y, Z converted together: each word as its high and low halves, both exact as floats, so
+  // their sum is rounded once, as the word's own conversion is.
+  const __m128i low16 = _mm_set1_epi32(0xffff), low8 = _mm_set1_epi32(0xff);
+  const __m128 k65536 = _mm_set1_ps(65536.0f);
+  const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+  const __m128 w_one = _mm_set_ps(1.0f, 0, 0, 0);
+#endif
+  for (uint32_t i = 0; i < n; ++i, pairs += 32, out += stride) {
+    uint32_t rgba = current;
+#if defined(__SSE2__)
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + 16));
+    __m128 f = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(p, 16)), k65536),
+                          _mm_cvtepi32_ps(_mm_and_si128(p, low16)));
+    f = _mm_or_ps(_mm_and_ps(f, xyz), w_one);
+    _mm_storeu_ps(reinterpret_cast<float*>(out), f);
+    if constexpr (Gouraud) {
+      __m128i c = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs)), low8);
+      c = _mm_packs_epi32(c, c);
+      rgba = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(c, c)));
+    }
+#else
+    uint32_t w[3];
+    std::memcpy(w, pairs + 16, 12);
+    const float v[4] = {float(w[0]), float(w[1]), float(w[2]), 1.0f};
+    std::memcpy(out, v, 16);
+    if constexpr (Gouraud) rgba = GsPackedRgba(pairs);
+#endif
+    std::memcpy(out + 16, &rgba, 4);
+    if constexpr (Coords >= 1) std::memcpy(out + 20, t, 8);
+    if constexpr (Coords >= 2) std::memcpy(out + 28, none, 8);
+  }
+}
+
+template <int Coords>
+void write_pair_vertices(uint32_t n, const uint8_t* pairs, uint8_t* out, uint32_t stride,
+                         bool gouraud, uint32_t current, const float t[2]) {
+  if (gouraud) {
+    write_pair_vertices<Coords, true>(n, pairs, out, stride, current, t);
+  } else {
+    write_pair_vertices<Coords, false>(n, pairs, out, stride, current, t);
+  }
+}
+
 }  // namespace
+
+void GsRenderer::add_pair_vertices(const uint8_t* pairs, uint32_t n, const GsVertex& first,
+                                   const TexelScale& scale) {
+  const GsPrim prim = batch_.state.prim;
+  float t[2] = {0, 0};
+  if (prim.tme()) {
+    t[0] = float(first.s) / scale.e;
+    t[1] = float(first.t) / scale.f;
+  }
+  const bool gouraud = prim.iip();
+  const uint32_t current = EmuGsRegisters().current_rgba;
+  const uint32_t stride = batch_.stride;
+  uint8_t* out = vertex_at(batch_.vertex_bytes);
+  if (stride >= 36) {
+    write_pair_vertices<2>(n, pairs, out, stride, gouraud, current, t);
+  } else if (stride >= 28) {
+    write_pair_vertices<1>(n, pairs, out, stride, gouraud, current, t);
+  } else {
+    write_pair_vertices<0>(n, pairs, out, stride, gouraud, current, t);
+  }
+  batch_.vertex_count += n;
+}
 
 // Every other type: one vertex for each GS vertex.
 void GsRenderer::add_vertices(RenderBatch& batch, uint32_t n, const GsVertex* list,
@@ -622,7 +733,16 @@ void GsRenderer::add_indices(RenderBatch& batch, GsPrimType type, uint32_t n, ui
       for (uint32_t i = 0; i + 2 < n; i += 3) tri(i, i + 1, i + 2);
       break;
     case GsPrimType::TriangleStrip:
-      for (uint32_t i = 2; i < n; ++i) tri(i - 2, i - 1, i);
+      if (n >= 3) {
+        // Triangle k is k, k+1, k+2: 16-bit lanes moving on by one, each written with a fourth
+        // that the next triangle overwrites. The batch's vertex limit keeps every lane below
+        // 0x10000, so none carries into the next.
+        uint64_t lanes = uint64_t(h) * 0x0001000100010001ull + 0x0003000200010000ull;
+        for (uint32_t k = 0; k + 3 < n; ++k, idx += 3, lanes += 0x0001000100010001ull)
+          std::memcpy(idx, &lanes, 8);
+        std::memcpy(idx, &lanes, 6);
+        batch.primitive_count += n - 2;
+      }
       break;
     case GsPrimType::TriangleFan:
       for (uint32_t i = 2; i < n; ++i) tri(0, i - 1, i);
