@@ -612,7 +612,7 @@ void write_vertices(uint32_t n, const GsVertex* list, uint8_t* out, uint32_t str
 
 // Writes the vertices of n PACKED RGBAQ, XYZ2 pairs as write_vertices would their records: every
 // record has the first's S and T, so UV coordinates are one pair for all (t; zero untextured).
-template <int Coords, bool Gouraud>
+template <int Coords, bool OwnColour>
 void write_pair_vertices(uint32_t n, const uint8_t* pairs, uint8_t* out, uint32_t stride,
                          uint32_t current, const float t[2]) {
   const float none[2] = {0, 0};
@@ -632,7 +632,7 @@ void write_pair_vertices(uint32_t n, const uint8_t* pairs, uint8_t* out, uint32_
                           _mm_cvtepi32_ps(_mm_and_si128(p, low16)));
     f = _mm_or_ps(_mm_and_ps(f, xyz), w_one);
     _mm_storeu_ps(reinterpret_cast<float*>(out), f);
-    if constexpr (Gouraud) {
+    if constexpr (OwnColour) {
       __m128i c = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs)), low8);
       c = _mm_packs_epi32(c, c);
       rgba = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(c, c)));
@@ -642,7 +642,7 @@ void write_pair_vertices(uint32_t n, const uint8_t* pairs, uint8_t* out, uint32_
     std::memcpy(w, pairs + 16, 12);
     const float v[4] = {float(w[0]), float(w[1]), float(w[2]), 1.0f};
     std::memcpy(out, v, 16);
-    if constexpr (Gouraud) rgba = GsPackedRgba(pairs);
+    if constexpr (OwnColour) rgba = GsPackedRgba(pairs);
 #endif
     std::memcpy(out + 16, &rgba, 4);
     if constexpr (Coords >= 1) std::memcpy(out + 20, t, 8);
@@ -652,8 +652,8 @@ void write_pair_vertices(uint32_t n, const uint8_t* pairs, uint8_t* out, uint32_
 
 template <int Coords>
 void write_pair_vertices(uint32_t n, const uint8_t* pairs, uint8_t* out, uint32_t stride,
-                         bool gouraud, uint32_t current, const float t[2]) {
-  if (gouraud) {
+                         bool own_colour, uint32_t current, const float t[2]) {
+  if (own_colour) {
     write_pair_vertices<Coords, true>(n, pairs, out, stride, current, t);
   } else {
     write_pair_vertices<Coords, false>(n, pairs, out, stride, current, t);
@@ -670,16 +670,17 @@ void GsRenderer::add_pair_vertices(const uint8_t* pairs, uint32_t n, const GsVer
     t[0] = float(first.s) / scale.e;
     t[1] = float(first.t) / scale.f;
   }
-  const bool gouraud = prim.iip();
+  // Only untextured flat vertices take the colour register.
+  const bool own_colour = prim.iip() || prim.tme();
   const uint32_t current = EmuGsRegisters().current_rgba;
   const uint32_t stride = batch_.stride;
   uint8_t* out = vertex_at(batch_.vertex_bytes);
   if (stride >= 36) {
-    write_pair_vertices<2>(n, pairs, out, stride, gouraud, current, t);
+    write_pair_vertices<2>(n, pairs, out, stride, own_colour, current, t);
   } else if (stride >= 28) {
-    write_pair_vertices<1>(n, pairs, out, stride, gouraud, current, t);
+    write_pair_vertices<1>(n, pairs, out, stride, own_colour, current, t);
   } else {
-    write_pair_vertices<0>(n, pairs, out, stride, gouraud, current, t);
+    write_pair_vertices<0>(n, pairs, out, stride, own_colour, current, t);
   }
   batch_.vertex_count += n;
 }
