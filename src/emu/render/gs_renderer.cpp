@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <new>
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
 #include <emmintrin.h>
 #endif
 
@@ -75,6 +75,15 @@ struct Quotient {
   float operator()(float x) const { return exact ? x * inv : x / d; }
 };
 
+#if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
+// Four unsigned words as floats, each as its high and low halves: both are exact as floats, so
+// their sum is rounded once, as the word's own conversion is.
+inline __m128 to_floats(__m128i w) {
+  const __m128 high = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(w, 16)), _mm_set1_ps(65536.0f));
+  return _mm_add_ps(high, _mm_cvtepi32_ps(_mm_and_si128(w, _mm_set1_epi32(0xffff))));
+}
+#endif
+
 // How a sprite's corners take their colour and coordinates: untextured, the second coordinate
 // set of vertex program 1, UV texels, or STQ.
 enum class SpriteMode { Plain, Multi, Uv, Stq };
@@ -100,17 +109,17 @@ void write_sprite_run(const SpriteInputs& in, uint32_t quads, const GsVertex* li
   // batch's vertex limit keeps every lane below 0x10000, so none carries into the next.
   uint64_t first_four = uint64_t(first) * 0x0001000100010001ull + 0x0000000200000001ull;
   uint32_t last_two = first * 0x00010001u + 0x00020003u;
+#if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
+  const __m128 xyz_lanes = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+  const __m128 w_one = _mm_set_ps(1.0f, 0, 0, 0);
+#endif
   for (uint32_t i = 0; i < quads; ++i, list += 2, out += 4 * stride, idx += 6) {
     const GsVertex& v0 = list[0];
     const GsVertex& v1 = list[1];
-    const float x0 = float(uint32_t(v0.x)), y0 = float(uint32_t(v0.y));
-    const float y1 = float(uint32_t(v1.y)), z = float(v0.z);
-    float right = float(uint32_t(v1.x));
     float l = 0, top = 0, r = 0, bottom = 0;  // first coordinate set
     float ql = 0, qt = 0, qr = 0, qb = 0;     // second coordinate set
     uint32_t rgba = v0.rgba;
     if constexpr (Mode == SpriteMode::Plain) {
-      right += 16;
       if (!in.gouraud) rgba = in.current;
     } else if constexpr (Mode == SpriteMode::Multi) {
       rgba = in.current;
@@ -128,18 +137,13 @@ void write_sprite_run(const SpriteInputs& in, uint32_t quads, const GsVertex* li
       top = down(float(v0.t) + 8);
       bottom = down(float(v1.t) - 8);
     } else {
-      right += 16;
       l = as_float(v0.s);
       r = as_float(v1.s);
       top = as_float(v0.t) * in.c;
       bottom = as_float(v1.t) * in.c;
     }
-    auto put = [&](uint8_t* p, float x, float y, float u, float w, float qu, float qw) {
-      const float one = 1;
-      std::memcpy(p, &x, 4);
-      std::memcpy(p + 4, &y, 4);
-      std::memcpy(p + 8, &z, 4);
-      std::memcpy(p + 12, &one, 4);
+    // Colour and coordinate sets of a corner.
+    auto put_rest = [&](uint8_t* p, float u, float w, float qu, float qw) {
       std::memcpy(p + 16, &rgba, 4);
       if constexpr (Coords >= 1) {
         const float t[2] = {u, w};
@@ -150,10 +154,36 @@ void write_sprite_run(const SpriteInputs& in, uint32_t quads, const GsVertex* li
         std::memcpy(p + 28, q, 8);
       }
     };
-    put(out, x0, y0, l, top, ql, qt);
-    put(out + stride, right, y0, r, top, qr, qt);
-    put(out + 2 * stride, right, y1, r, bottom, qr, qb);
-    put(out + 3 * stride, x0, y1, l, bottom, ql, qb);
+#if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
+    // The corners' positions from one conversion of each record's X, Y, Z (see to_floats).
+    const __m128 a = to_floats(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&v0)));
+    __m128 b = to_floats(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&v1)));
+    if constexpr (Mode == SpriteMode::Plain || Mode == SpriteMode::Stq)
+      b = _mm_add_ps(b, _mm_set_ss(16.0f));
+    const __m128 c0 = _mm_or_ps(_mm_and_ps(a, xyz_lanes), w_one);  // x0, y0, z, 1
+    const __m128 c2 = _mm_shuffle_ps(b, c0, _MM_SHUFFLE(3, 2, 1, 0));  // right, y1, z, 1
+    _mm_storeu_ps(reinterpret_cast<float*>(out), c0);
+    _mm_storeu_ps(reinterpret_cast<float*>(out + stride), _mm_move_ss(c0, b));
+    _mm_storeu_ps(reinterpret_cast<float*>(out + 2 * stride), c2);
+    _mm_storeu_ps(reinterpret_cast<float*>(out + 3 * stride), _mm_move_ss(c2, c0));
+#else
+    const float x0 = float(uint32_t(v0.x)), y0 = float(uint32_t(v0.y));
+    const float y1 = float(uint32_t(v1.y)), z = float(v0.z);
+    float right = float(uint32_t(v1.x));
+    if constexpr (Mode == SpriteMode::Plain || Mode == SpriteMode::Stq) right += 16;
+    auto put_position = [&](uint8_t* p, float x, float y) {
+      const float v[4] = {x, y, z, 1.0f};
+      std::memcpy(p, v, 16);
+    };
+    put_position(out, x0, y0);
+    put_position(out + stride, right, y0);
+    put_position(out + 2 * stride, right, y1);
+    put_position(out + 3 * stride, x0, y1);
+#endif
+    put_rest(out, l, top, ql, qt);
+    put_rest(out + stride, r, top, qr, qt);
+    put_rest(out + 2 * stride, r, bottom, qr, qb);
+    put_rest(out + 3 * stride, l, bottom, ql, qb);
     std::memcpy(idx, &first_four, 8);
     std::memcpy(idx + 4, &last_two, 4);
     first_four += 0x0004000400040004ull;
@@ -616,21 +646,16 @@ template <int Coords, bool OwnColour>
 void write_pair_vertices(uint32_t n, const uint8_t* pairs, uint8_t* out, uint32_t stride,
                          uint32_t current, const float t[2]) {
   const float none[2] = {0, 0};
-#if defined(__SSE2__)
-  // X, Y, Z converted together: each word as its high and low halves, both exact as floats, so
-  // their sum is rounded once, as the word's own conversion is.
-  const __m128i low16 = _mm_set1_epi32(0xffff), low8 = _mm_set1_epi32(0xff);
-  const __m128 k65536 = _mm_set1_ps(65536.0f);
+#if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
+  const __m128i low8 = _mm_set1_epi32(0xff);
   const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
   const __m128 w_one = _mm_set_ps(1.0f, 0, 0, 0);
 #endif
   for (uint32_t i = 0; i < n; ++i, pairs += 32, out += stride) {
     uint32_t rgba = current;
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
     const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + 16));
-    __m128 f = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(p, 16)), k65536),
-                          _mm_cvtepi32_ps(_mm_and_si128(p, low16)));
-    f = _mm_or_ps(_mm_and_ps(f, xyz), w_one);
+    const __m128 f = _mm_or_ps(_mm_and_ps(to_floats(p), xyz), w_one);  // X, Y, Z together
     _mm_storeu_ps(reinterpret_cast<float*>(out), f);
     if constexpr (OwnColour) {
       __m128i c = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs)), low8);
