@@ -84,6 +84,12 @@ inline __m128 to_floats(__m128i w) {
 }
 #endif
 
+#if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
+constexpr bool kSimd = true;
+#else
+constexpr bool kSimd = false;
+#endif
+
 // How a sprite's corners take their colour and coordinates: untextured, the second coordinate
 // set of vertex program 1, UV texels, or STQ.
 enum class SpriteMode { Plain, Multi, Uv, Stq };
@@ -112,6 +118,8 @@ void write_sprite_run(const SpriteInputs& in, uint32_t quads, const GsVertex* li
 #if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
   const __m128 xyz_lanes = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
   const __m128 w_one = _mm_set_ps(1.0f, 0, 0, 0);
+  const __m128 half_texel = _mm_set_ps(-8.0f, -8.0f, 8.0f, 8.0f);
+  const __m128 inv_scale = _mm_set_ps(in.f.inv, in.e.inv, in.f.inv, in.e.inv);
 #endif
   for (uint32_t i = 0; i < quads; ++i, list += 2, out += 4 * stride, idx += 6) {
     const GsVertex& v0 = list[0];
@@ -131,6 +139,18 @@ void write_sprite_run(const SpriteInputs& in, uint32_t quads, const GsVertex* li
       qr = (v1.q - 24) / 4096;
       qt = v0.extra / 1792;
       qb = (v1.extra - 24) / 1792;
+    } else if constexpr (Mode == SpriteMode::Uv && Exact && kSimd) {
+#if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
+      // The four texel quotients in one multiply: S0, T0, S1, T1 moved in by half a texel.
+      const __m128i st = _mm_unpacklo_epi64(
+          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v0.s)),
+          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v1.s)));
+      const __m128 q = _mm_mul_ps(_mm_add_ps(to_floats(st), half_texel), inv_scale);
+      l = _mm_cvtss_f32(q);
+      top = _mm_cvtss_f32(_mm_shuffle_ps(q, q, 1));
+      r = _mm_cvtss_f32(_mm_shuffle_ps(q, q, 2));
+      bottom = _mm_cvtss_f32(_mm_shuffle_ps(q, q, 3));
+#endif
     } else if constexpr (Mode == SpriteMode::Uv) {
       l = across(float(v0.s) + 8);
       r = across(float(v1.s) - 8);
