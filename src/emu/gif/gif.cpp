@@ -473,31 +473,30 @@ uint64_t items_before(uint64_t first, uint64_t limit, uint64_t want, uint64_t it
 
 // The strips' RGBAQ, XYZ2 pairs when no sprites wait and the list has room for them all: no
 // kick can then hand anything over or find the list full, so the general rule only writes each
-// record (the first keeps its coordinates, Q and extra; later ones start from Q 1.0 and the S
-// and T before them) and starts the next, which this does straight. False, with nothing
-// written, otherwise.
+// record and starts the next, which this does straight. False, with nothing written, otherwise.
 bool strip_pairs(const uint8_t* item, uint64_t pairs) {
   const uint32_t count = g_list.count;
   if (g_held != 0 || pairs == 0 || count + pairs >= uint64_t(kGsVertexCapacity)) return false;
-  GsVertex* out = &g_list.v[count];
-  const uint32_t s = out->s, t = out->t;
-  uint32_t rgba = 0;
-  for (uint64_t i = 0; i < pairs; ++i, item += 32, ++out) {
-    uint32_t w[8];
-    std::memcpy(w, item, 32);
-    rgba = (w[0] & 0xff) | (w[1] & 0xff) << 8 | (w[2] & 0xff) << 16 | (w[3] & 0xff) << 24;
-    if (i == 0) {
-      out->x = int32_t(w[4]);
-      out->y = int32_t(w[5]);
-      out->z = w[6];
-      out->rgba = rgba;
-    } else {
-      *out = GsVertex{int32_t(w[4]), int32_t(w[5]), w[6], rgba, s, t, 1.0f, 0};
-    }
-  }
-  *out = GsVertex{0, 0, 0, rgba, s, t, 1.0f, 0};
-  g_regs.current_rgba = rgba;
+  g_regs.current_rgba = GsWritePairRecords(item, pairs, &g_list.v[count]);
   g_list.count = count + uint32_t(pairs);
+  return true;
+}
+
+// A strip packet on an empty list with no sprites waiting, that the packet's end would hand over
+// at once: the render manager reads its pairs as they stand, and the list is left as that
+// hand-over leaves it, empty, its record started from the last colour and the S and T kept.
+// False, with nothing done, otherwise.
+bool hand_over_pairs(const uint8_t* item, uint64_t pairs) {
+  if (!g_render_manager || g_held != 0 || g_list.count != 0 || pairs == 0 ||
+      pairs >= uint64_t(kGsVertexCapacity))
+    return false;
+  // Sprites may wait for the next packet instead.
+  if (g_hold_open && g_list.prim.prim() == GsPrimType::Sprite) return false;
+  const uint32_t rgba = GsPackedRgba(item + (pairs - 1) * 32);
+  g_regs.current_rgba = rgba;
+  GsVertex& record = g_list.v[0];
+  g_render_manager->RenderKickPairs(item, int(pairs), record, 0);
+  record = GsVertex{0, 0, 0, rgba, record.s, record.t, 1.0f, 0};
   return true;
 }
 
@@ -511,6 +510,7 @@ bool strip_pairs(const uint8_t* item, uint64_t pairs) {
     const uint8_t* item = n ? EmuBytes(p + 16) : nullptr;
     uint64_t i = 0;
     const bool strip = nreg == 2 && tag.reg(0) == gsreg::kRgbaq && tag.reg(1) == gsreg::kXyz2;
+    if (strip && n % 2 == 0 && hand_over_pairs(item, n / 2)) return;
     if (strip && strip_pairs(item, n / 2)) {
       i = n / 2 * 2;
       item += i * 16;

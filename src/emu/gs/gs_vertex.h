@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 // The vertex handed to the renderer; also the vertex of the port-only GIF block, which the
 // game's packet code writes, so its layout is fixed (32 bytes).
@@ -14,3 +15,34 @@ struct GsVertex {
   float extra;    // written only by the vertex-extras pseudo-register
 };
 static_assert(sizeof(GsVertex) == 32);
+
+// The colour of a PACKED RGBAQ item: the low byte of each of its first four words.
+inline uint32_t GsPackedRgba(const uint8_t* item) {
+  uint32_t w[4];
+  std::memcpy(w, item, 16);
+  return (w[0] & 0xff) | (w[1] & 0xff) << 8 | (w[2] & 0xff) << 16 | (w[3] & 0xff) << 24;
+}
+
+// The records count PACKED RGBAQ, XYZ2 item pairs (32 bytes a pair) make from out[0], the record
+// being written: the first completes it (its S, T, Q and extra stay); each later one starts with
+// Q 1.0 and the S and T before it; out[count] is left as the next record started. Returns the
+// last pair's colour. count is at least 1.
+inline uint32_t GsWritePairRecords(const uint8_t* pairs, uint64_t count, GsVertex* out) {
+  const uint32_t s = out->s, t = out->t;
+  uint32_t rgba = 0;
+  for (uint64_t i = 0; i < count; ++i, pairs += 32, ++out) {
+    uint32_t xyz[3];
+    std::memcpy(xyz, pairs + 16, 12);
+    rgba = GsPackedRgba(pairs);
+    if (i == 0) {
+      out->x = int32_t(xyz[0]);
+      out->y = int32_t(xyz[1]);
+      out->z = xyz[2];
+      out->rgba = rgba;
+    } else {
+      *out = GsVertex{int32_t(xyz[0]), int32_t(xyz[1]), xyz[2], rgba, s, t, 1.0f, 0};
+    }
+  }
+  *out = GsVertex{0, 0, 0, rgba, s, t, 1.0f, 0};
+  return rgba;
+}

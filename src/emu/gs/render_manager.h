@@ -3,8 +3,9 @@
 // Direct3D state, render targets) lives in this folder's implementation; until the application
 // main makes one, g_render_manager stays null and the emulation draws nothing.
 #include <cstdint>
+#include <vector>
 
-struct GsVertex;
+#include "emu/gs/gs_vertex.h"
 
 // The list-marker state that render command 12 sets and every frame start resets.
 struct RenderListState {
@@ -21,6 +22,16 @@ class RenderManager {
   // Hands over count vertices; mode is 0 from the GIF interpreter. 0, or failure (negative)
   // while the frame is skipped.
   virtual int RenderKickPrimitive(const GsVertex* list, int count, int mode) = 0;
+  // Hands over the records count PACKED RGBAQ, XYZ2 pairs make from first, the record being
+  // written (GsWritePairRecords); the colour register already holds the last pair's colour.
+  // Means exactly RenderKickPrimitive of those records: a manager may read the pairs straight.
+  virtual int RenderKickPairs(const uint8_t* pairs, int count, const GsVertex& first, int mode) {
+    if (count <= 0) return RenderKickPrimitive(&first, count, mode);
+    pair_records_.resize(size_t(count) + 1);
+    pair_records_[0] = first;
+    GsWritePairRecords(pairs, uint64_t(count), pair_records_.data());
+    return RenderKickPrimitive(pair_records_.data(), count, mode);
+  }
   // Flushes the pending batch and asks the next batch to be closed at the next hand-over.
   virtual void RenderBreakBatch() = 0;
   // The GS TEXFLUSH register.
@@ -36,6 +47,9 @@ class RenderManager {
   virtual void RenderDeviceCommand(uint32_t command, uint32_t p, uint32_t a1, uint32_t a2) = 0;
 
   RenderListState lists;
+
+ private:
+  std::vector<GsVertex> pair_records_;  // RenderKickPairs' records, kept for the next
 };
 
 inline RenderManager* g_render_manager = nullptr;

@@ -4,6 +4,9 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
+#include <emmintrin.h>
+#endif
 
 #include "diag/dbg_output.h"
 #include "emu/gif/gif.h"
@@ -72,6 +75,21 @@ struct Quotient {
   float operator()(float x) const { return exact ? x * inv : x / d; }
 };
 
+#if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
+// Four unsigned words as floats, each as its high and low halves: both are exact as floats, so
+// their sum is rounded once, as the word's own conversion is.
+inline __m128 to_floats(__m128i w) {
+  const __m128 high = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(w, 16)), _mm_set1_ps(65536.0f));
+  return _mm_add_ps(high, _mm_cvtepi32_ps(_mm_and_si128(w, _mm_set1_epi32(0xffff))));
+}
+#endif
+
+#if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
+constexpr bool kSimd = true;
+#else
+constexpr bool kSimd = false;
+#endif
+
 // How a sprite's corners take their colour and coordinates: untextured, the second coordinate
 // set of vertex program 1, UV texels, or STQ.
 enum class SpriteMode { Plain, Multi, Uv, Stq };
@@ -97,17 +115,19 @@ void write_sprite_run(const SpriteInputs& in, uint32_t quads, const GsVertex* li
   // batch's vertex limit keeps every lane below 0x10000, so none carries into the next.
   uint64_t first_four = uint64_t(first) * 0x0001000100010001ull + 0x0000000200000001ull;
   uint32_t last_two = first * 0x00010001u + 0x00020003u;
+#if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
+  const __m128 xyz_lanes = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+  const __m128 w_one = _mm_set_ps(1.0f, 0, 0, 0);
+  const __m128 half_texel = _mm_set_ps(-8.0f, -8.0f, 8.0f, 8.0f);
+  const __m128 inv_scale = _mm_set_ps(in.f.inv, in.e.inv, in.f.inv, in.e.inv);
+#endif
   for (uint32_t i = 0; i < quads; ++i, list += 2, out += 4 * stride, idx += 6) {
     const GsVertex& v0 = list[0];
     const GsVertex& v1 = list[1];
-    const float x0 = float(uint32_t(v0.x)), y0 = float(uint32_t(v0.y));
-    const float y1 = float(uint32_t(v1.y)), z = float(v0.z);
-    float right = float(uint32_t(v1.x));
     float l = 0, top = 0, r = 0, bottom = 0;  // first coordinate set
     float ql = 0, qt = 0, qr = 0, qb = 0;     // second coordinate set
     uint32_t rgba = v0.rgba;
     if constexpr (Mode == SpriteMode::Plain) {
-      right += 16;
       if (!in.gouraud) rgba = in.current;
     } else if constexpr (Mode == SpriteMode::Multi) {
       rgba = in.current;
@@ -119,24 +139,31 @@ void write_sprite_run(const SpriteInputs& in, uint32_t quads, const GsVertex* li
       qr = (v1.q - 24) / 4096;
       qt = v0.extra / 1792;
       qb = (v1.extra - 24) / 1792;
+    } else if constexpr (Mode == SpriteMode::Uv && Exact && kSimd) {
+#if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
+      // The four texel quotients in one multiply: S0, T0, S1, T1 moved in by half a texel.
+      const __m128i st = _mm_unpacklo_epi64(
+          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v0.s)),
+          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v1.s)));
+      const __m128 q = _mm_mul_ps(_mm_add_ps(to_floats(st), half_texel), inv_scale);
+      l = _mm_cvtss_f32(q);
+      top = _mm_cvtss_f32(_mm_shuffle_ps(q, q, 1));
+      r = _mm_cvtss_f32(_mm_shuffle_ps(q, q, 2));
+      bottom = _mm_cvtss_f32(_mm_shuffle_ps(q, q, 3));
+#endif
     } else if constexpr (Mode == SpriteMode::Uv) {
       l = across(float(v0.s) + 8);
       r = across(float(v1.s) - 8);
       top = down(float(v0.t) + 8);
       bottom = down(float(v1.t) - 8);
     } else {
-      right += 16;
       l = as_float(v0.s);
       r = as_float(v1.s);
       top = as_float(v0.t) * in.c;
       bottom = as_float(v1.t) * in.c;
     }
-    auto put = [&](uint8_t* p, float x, float y, float u, float w, float qu, float qw) {
-      const float one = 1;
-      std::memcpy(p, &x, 4);
-      std::memcpy(p + 4, &y, 4);
-      std::memcpy(p + 8, &z, 4);
-      std::memcpy(p + 12, &one, 4);
+    // Colour and coordinate sets of a corner.
+    auto put_rest = [&](uint8_t* p, float u, float w, float qu, float qw) {
       std::memcpy(p + 16, &rgba, 4);
       if constexpr (Coords >= 1) {
         const float t[2] = {u, w};
@@ -147,10 +174,36 @@ void write_sprite_run(const SpriteInputs& in, uint32_t quads, const GsVertex* li
         std::memcpy(p + 28, q, 8);
       }
     };
-    put(out, x0, y0, l, top, ql, qt);
-    put(out + stride, right, y0, r, top, qr, qt);
-    put(out + 2 * stride, right, y1, r, bottom, qr, qb);
-    put(out + 3 * stride, x0, y1, l, bottom, ql, qb);
+#if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
+    // The corners' positions from one conversion of each record's X, Y, Z (see to_floats).
+    const __m128 a = to_floats(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&v0)));
+    __m128 b = to_floats(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&v1)));
+    if constexpr (Mode == SpriteMode::Plain || Mode == SpriteMode::Stq)
+      b = _mm_add_ps(b, _mm_set_ss(16.0f));
+    const __m128 c0 = _mm_or_ps(_mm_and_ps(a, xyz_lanes), w_one);  // x0, y0, z, 1
+    const __m128 c2 = _mm_shuffle_ps(b, c0, _MM_SHUFFLE(3, 2, 1, 0));  // right, y1, z, 1
+    _mm_storeu_ps(reinterpret_cast<float*>(out), c0);
+    _mm_storeu_ps(reinterpret_cast<float*>(out + stride), _mm_move_ss(c0, b));
+    _mm_storeu_ps(reinterpret_cast<float*>(out + 2 * stride), c2);
+    _mm_storeu_ps(reinterpret_cast<float*>(out + 3 * stride), _mm_move_ss(c2, c0));
+#else
+    const float x0 = float(uint32_t(v0.x)), y0 = float(uint32_t(v0.y));
+    const float y1 = float(uint32_t(v1.y)), z = float(v0.z);
+    float right = float(uint32_t(v1.x));
+    if constexpr (Mode == SpriteMode::Plain || Mode == SpriteMode::Stq) right += 16;
+    auto put_position = [&](uint8_t* p, float x, float y) {
+      const float v[4] = {x, y, z, 1.0f};
+      std::memcpy(p, v, 16);
+    };
+    put_position(out, x0, y0);
+    put_position(out + stride, right, y0);
+    put_position(out + 2 * stride, right, y1);
+    put_position(out + 3 * stride, x0, y1);
+#endif
+    put_rest(out, l, top, ql, qt);
+    put_rest(out + stride, r, top, qr, qt);
+    put_rest(out + 2 * stride, r, bottom, qr, qb);
+    put_rest(out + 3 * stride, l, bottom, ql, qb);
     std::memcpy(idx, &first_four, 8);
     std::memcpy(idx + 4, &last_two, 4);
     first_four += 0x0004000400040004ull;
@@ -360,6 +413,32 @@ bool GsRenderer::fits(uint32_t vertices, uint32_t indices, uint32_t stride) cons
 int GsRenderer::RenderKickPrimitive(const GsVertex* list, int count, int mode) {
   if (frame_skipped_) return gpu::kFail;
   if (count <= 0) return 0;
+  Handover h;
+  const int r = ready_handover(uint32_t(count), mode, &h);
+  return r < 0 ? r : add_fitting(batch_, h.type, uint32_t(count), list, h.nv, h.ni);
+}
+
+int GsRenderer::RenderKickPairs(const uint8_t* pairs, int count, const GsVertex& first, int mode) {
+  const GsPrim prim = EmuGsRegisters().prim;
+  const GsPrimType type = prim.prim();
+  // Sprites, types that cannot be drawn and STQ coordinates take the records.
+  if (frame_skipped_ || count <= 0 || type == GsPrimType::Sprite || type == GsPrimType::Point ||
+      type == GsPrimType::Reserved || (prim.tme() && !prim.fst()))
+    return RenderManager::RenderKickPairs(pairs, count, first, mode);
+  Handover h;
+  const int r = ready_handover(uint32_t(count), mode, &h);
+  if (r < 0) return r;
+  TexelScale scale;
+  if (!batch_texel_scale(&scale)) return gpu::kFail;
+  const uint32_t at = batch_.vertex_count;
+  add_pair_vertices(pairs, uint32_t(count), first, scale);
+  add_indices(batch_, h.type, uint32_t(count), at);
+  batch_.vertex_bytes += h.nv * batch_.stride;
+  batch_.index_count += h.ni;
+  return 0;
+}
+
+int GsRenderer::ready_handover(uint32_t count, int mode, Handover* h) {
   const GsRegisterFile& regs = EmuGsRegisters();
   // MultiTexture draws with the second set of coordinates of vertex program 1.
   const bool multi = DrawingMode(regs.drawing_mode) == DrawingMode::MultiTexture;
@@ -374,11 +453,11 @@ int GsRenderer::RenderKickPrimitive(const GsVertex* list, int count, int mode) {
   if (same_inputs && kick_in_batch_ && !break_pending_) {
     // The hand-over before went into this batch under the same registers: only room is in
     // question. A type that cannot be drawn takes the full path for its report.
-    const GsPrimType type = kick_state_.prim.prim();
-    uint32_t nv = 0, ni = 0;
-    handover_size(type, uint32_t(count), &nv, &ni);
-    if (type != GsPrimType::Point && type != GsPrimType::Reserved && fits(nv, ni, batch_.stride))
-      return add_fitting(batch_, type, uint32_t(count), list, nv, ni);
+    h->type = kick_state_.prim.prim();
+    handover_size(h->type, count, &h->nv, &h->ni);
+    if (h->type != GsPrimType::Point && h->type != GsPrimType::Reserved &&
+        fits(h->nv, h->ni, batch_.stride))
+      return 0;
   }
   if (!same_inputs) {
     kick_state_ = RenderBuildState(regs, vp);
@@ -387,9 +466,8 @@ int GsRenderer::RenderKickPrimitive(const GsVertex* list, int count, int mode) {
   }
   const GsDrawState& state = kick_state_;
   const uint32_t stride = decl_stride(state.decl_id);
-  const GsPrimType type = state.prim.prim();
-  uint32_t nv = 0, ni = 0;
-  handover_size(type, uint32_t(count), &nv, &ni);
+  h->type = state.prim.prim();
+  handover_size(h->type, count, &h->nv, &h->ni);
 
   if (!batch_empty_) {
     FlushReason reason = FlushReason::Count;
@@ -399,7 +477,7 @@ int GsRenderer::RenderKickPrimitive(const GsVertex* list, int count, int mode) {
       reason = FlushReason::Kind;
     else if (!(same_inputs && kick_in_batch_) && !(state == batch_.state))
       reason = GsStateDifference(state, batch_.state);
-    else if (!fits(nv, ni, stride))
+    else if (!fits(h->nv, h->ni, stride))
       reason = FlushReason::Full;
     if (reason != FlushReason::Count) {
       flush(reason);
@@ -416,7 +494,7 @@ int GsRenderer::RenderKickPrimitive(const GsVertex* list, int count, int mode) {
     batch_empty_ = false;
   }
   kick_in_batch_ = true;
-  return add_handover(batch_, type, uint32_t(count), list, nv, ni);
+  return handover_room(batch_, h->type, h->nv, h->ni);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -432,6 +510,12 @@ int GsRenderer::RenderAddPrimitive(RenderBatch& batch, GsPrimType type, int coun
 
 int GsRenderer::add_handover(RenderBatch& batch, GsPrimType type, uint32_t n, const GsVertex* list,
                              uint32_t nv, uint32_t ni) {
+  const int r = handover_room(batch, type, nv, ni);
+  return r < 0 ? r : add_fitting(batch, type, n, list, nv, ni);
+}
+
+int GsRenderer::handover_room(const RenderBatch& batch, GsPrimType type, uint32_t nv,
+                              uint32_t ni) {
   if (type == GsPrimType::Point || type == GsPrimType::Reserved) {
     DbgReportOnce(kModule, 3534);
     ++stats_.dropped;
@@ -443,21 +527,26 @@ int GsRenderer::add_handover(RenderBatch& batch, GsPrimType type, uint32_t n, co
     ++stats_.dropped;
     return gpu::kFail;
   }
-  return add_fitting(batch, type, n, list, nv, ni);
+  return 0;
+}
+
+bool GsRenderer::batch_texel_scale(TexelScale* out) {
+  // A batch keeps its TEX0, and what else the scale reads changes only between batches.
+  if (batch_scale_state_ < 0)
+    batch_scale_state_ = texel_scale(batch_.state.tex0, &batch_scale_) ? 1 : 0;
+  if (batch_scale_state_ == 0) {
+    ++stats_.dropped;
+    return false;
+  }
+  *out = batch_scale_;
+  return true;
 }
 
 int GsRenderer::add_fitting(RenderBatch& batch, GsPrimType type, uint32_t n, const GsVertex* list,
                             uint32_t nv, uint32_t ni) {
   TexelScale scale;
   if (&batch == &batch_) {
-    // A batch keeps its TEX0, and what else the scale reads changes only between batches.
-    if (batch_scale_state_ < 0)
-      batch_scale_state_ = texel_scale(batch.state.tex0, &batch_scale_) ? 1 : 0;
-    if (batch_scale_state_ == 0) {
-      ++stats_.dropped;
-      return gpu::kFail;
-    }
-    scale = batch_scale_;
+    if (!batch_texel_scale(&scale)) return gpu::kFail;
   } else if (!texel_scale(batch.state.tex0, &scale)) {
     ++stats_.dropped;
     return gpu::kFail;
@@ -571,7 +660,75 @@ void write_vertices(uint32_t n, const GsVertex* list, uint8_t* out, uint32_t str
   }
 }
 
+// Writes the vertices of n PACKED RGBAQ, XYZ2 pairs as write_vertices would their records: every
+// record has the first's S and T, so UV coordinates are one pair for all (t; zero untextured).
+template <int Coords, bool OwnColour>
+void write_pair_vertices(uint32_t n, const uint8_t* pairs, uint8_t* out, uint32_t stride,
+                         uint32_t current, const float t[2]) {
+  const float none[2] = {0, 0};
+#if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
+  const __m128i low8 = _mm_set1_epi32(0xff);
+  const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+  const __m128 w_one = _mm_set_ps(1.0f, 0, 0, 0);
+#endif
+  for (uint32_t i = 0; i < n; ++i, pairs += 32, out += stride) {
+    uint32_t rgba = current;
+#if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + 16));
+    const __m128 f = _mm_or_ps(_mm_and_ps(to_floats(p), xyz), w_one);  // X, Y, Z together
+    _mm_storeu_ps(reinterpret_cast<float*>(out), f);
+    if constexpr (OwnColour) {
+      __m128i c = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs)), low8);
+      c = _mm_packs_epi32(c, c);
+      rgba = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(c, c)));
+    }
+#else
+    uint32_t w[3];
+    std::memcpy(w, pairs + 16, 12);
+    const float v[4] = {float(w[0]), float(w[1]), float(w[2]), 1.0f};
+    std::memcpy(out, v, 16);
+    if constexpr (OwnColour) rgba = GsPackedRgba(pairs);
+#endif
+    std::memcpy(out + 16, &rgba, 4);
+    if constexpr (Coords >= 1) std::memcpy(out + 20, t, 8);
+    if constexpr (Coords >= 2) std::memcpy(out + 28, none, 8);
+  }
+}
+
+template <int Coords>
+void write_pair_vertices(uint32_t n, const uint8_t* pairs, uint8_t* out, uint32_t stride,
+                         bool own_colour, uint32_t current, const float t[2]) {
+  if (own_colour) {
+    write_pair_vertices<Coords, true>(n, pairs, out, stride, current, t);
+  } else {
+    write_pair_vertices<Coords, false>(n, pairs, out, stride, current, t);
+  }
+}
+
 }  // namespace
+
+void GsRenderer::add_pair_vertices(const uint8_t* pairs, uint32_t n, const GsVertex& first,
+                                   const TexelScale& scale) {
+  const GsPrim prim = batch_.state.prim;
+  float t[2] = {0, 0};
+  if (prim.tme()) {
+    t[0] = float(first.s) / scale.e;
+    t[1] = float(first.t) / scale.f;
+  }
+  // Only untextured flat vertices take the colour register.
+  const bool own_colour = prim.iip() || prim.tme();
+  const uint32_t current = EmuGsRegisters().current_rgba;
+  const uint32_t stride = batch_.stride;
+  uint8_t* out = vertex_at(batch_.vertex_bytes);
+  if (stride >= 36) {
+    write_pair_vertices<2>(n, pairs, out, stride, own_colour, current, t);
+  } else if (stride >= 28) {
+    write_pair_vertices<1>(n, pairs, out, stride, own_colour, current, t);
+  } else {
+    write_pair_vertices<0>(n, pairs, out, stride, own_colour, current, t);
+  }
+  batch_.vertex_count += n;
+}
 
 // Every other type: one vertex for each GS vertex.
 void GsRenderer::add_vertices(RenderBatch& batch, uint32_t n, const GsVertex* list,
@@ -622,7 +779,16 @@ void GsRenderer::add_indices(RenderBatch& batch, GsPrimType type, uint32_t n, ui
       for (uint32_t i = 0; i + 2 < n; i += 3) tri(i, i + 1, i + 2);
       break;
     case GsPrimType::TriangleStrip:
-      for (uint32_t i = 2; i < n; ++i) tri(i - 2, i - 1, i);
+      if (n >= 3) {
+        // Triangle k is k, k+1, k+2: 16-bit lanes moving on by one, each written with a fourth
+        // that the next triangle overwrites. The batch's vertex limit keeps every lane below
+        // 0x10000, so none carries into the next.
+        uint64_t lanes = uint64_t(h) * 0x0001000100010001ull + 0x0003000200010000ull;
+        for (uint32_t k = 0; k + 3 < n; ++k, idx += 3, lanes += 0x0001000100010001ull)
+          std::memcpy(idx, &lanes, 8);
+        std::memcpy(idx, &lanes, 6);
+        batch.primitive_count += n - 2;
+      }
       break;
     case GsPrimType::TriangleFan:
       for (uint32_t i = 2; i < n; ++i) tri(0, i - 1, i);

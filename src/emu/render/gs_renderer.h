@@ -181,6 +181,8 @@ class GsRenderer : public RenderManager, public DeviceObject, public gpu::Resour
 
   // RenderManager.
   int RenderKickPrimitive(const GsVertex* list, int count, int mode) override;
+  // Untextured and UV lines and triangles written straight from the pairs.
+  int RenderKickPairs(const uint8_t* pairs, int count, const GsVertex& first, int mode) override;
   void RenderBreakBatch() override;
   void RenderTextureFlush() override {}
   int RenderRunMicroProgram(int program) override;
@@ -241,6 +243,18 @@ class GsRenderer : public RenderManager, public DeviceObject, public gpu::Resour
     float c;     // STQ's T is stretched by it on a row target
   };
   bool texel_scale(GsTex0 tex0, TexelScale* out);
+  // A hand-over's type and the Direct3D vertices and indices it becomes.
+  struct Handover {
+    GsPrimType type;
+    uint32_t nv, ni;
+  };
+  // The current batch made ready for a hand-over of count vertices: flushed and started as the
+  // registers ask. 0 when the hand-over goes in, failure (reported) when it cannot.
+  int ready_handover(uint32_t count, int mode, Handover* h);
+  // 0 when the type is drawable and the batch has room, failure (reported) otherwise.
+  int handover_room(const RenderBatch& batch, GsPrimType type, uint32_t nv, uint32_t ni);
+  // The current batch's texel scale; false (counted dropped) when its texture cannot be drawn.
+  bool batch_texel_scale(TexelScale* out);
   int add_handover(RenderBatch& batch, GsPrimType type, uint32_t n, const GsVertex* list,
                    uint32_t nv, uint32_t ni);
   // The rest of add_handover once the type is drawable and the batch has room.
@@ -248,6 +262,8 @@ class GsRenderer : public RenderManager, public DeviceObject, public gpu::Resour
                   uint32_t nv, uint32_t ni);
   void add_sprites(RenderBatch& batch, uint32_t n, const GsVertex* list, const TexelScale& scale);
   void add_vertices(RenderBatch& batch, uint32_t n, const GsVertex* list, const TexelScale& scale);
+  void add_pair_vertices(const uint8_t* pairs, uint32_t n, const GsVertex& first,
+                         const TexelScale& scale);
   void add_indices(RenderBatch& batch, GsPrimType type, uint32_t n, uint32_t first);
 
   // The stages of RenderMicroDrawAdd.

@@ -279,6 +279,30 @@ TEST_F(EmuGif, PackedStripPairsStartTheirRecordsAsAnyVertex) {
   }
 }
 
+// After a strip's hand-over the next vertex starts as after any: the strip's last colour, the S
+// and T written before the strip, Q 1.0 and no extra.
+TEST_F(EmuGif, VertexAfterAPackedStripStartsFromItsLastColour) {
+  Writer w(kBuf);
+  w.gif_tag(3, 0, 1, kAd).ad(gsreg::kPrim, 4).ad(gsreg::kSt, 0x3e800000'3f000000ull);
+  w.ad(gsreg::kVertexExtras, 0x0007'0005);
+  w.gif_tag(3, 0, 2, 0x51);
+  for (uint32_t i = 0; i < 3; ++i)
+    w.w32(0x10 + i).w32(0x20).w32(0x30).w32(0x40).w32(i).w32(i).w32(9).w32(0);
+  w.gif_tag(1, 0, 1, kAd).ad(gsreg::kXyz2, xyz(5, 6, 7));
+  run(w);
+  ASSERT_EQ(render.kicks.size(), 2u);
+  EXPECT_EQ(render.kicks[0].vertices.size(), 3u);
+  EXPECT_EQ(render.kicks[0].current_rgba, 0x40302012u);
+  ASSERT_EQ(render.kicks[1].vertices.size(), 1u);
+  const GsVertex& v = render.kicks[1].vertices[0];
+  EXPECT_EQ(v.rgba, 0x40302012u);
+  EXPECT_EQ(v.s, 0x3f000000u);
+  EXPECT_EQ(v.t, 0x3e800000u);
+  EXPECT_EQ(v.q, 1.0f);
+  EXPECT_EQ(v.extra, 0.0f);
+  EXPECT_EQ(v.x, 5);
+}
+
 // A flat sprite waiting in a transfer is handed over under its own colour before a packed list
 // of RGBAQ, XYZ2 pairs recolours the register.
 TEST_F(EmuGif, WaitingSpriteIsHandedOverBeforePackedPairsRecolourIt) {
