@@ -161,12 +161,12 @@ void EmuVif1Process(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extco
 // doubleword) and its qwc quadwords of data, when the words are a NOP and a DIRECT of just those
 // data, as a GIF packet behind a tag of its own comes: the data go to the GIF as EmuVif1Process
 // would send them, and true. False, having done nothing, for any other list, or when the data
-// do not end before end, one past the end of the memory region the tag lies in.
-// Inline: most tags of a frame's chain come this way.
+// run past end, one past the end of the memory region the tag lies in. Inline: most tags of a
+// frame's chain come this way.
 inline bool EmuVif1TagDirect(uint32_t tag, uint64_t codes, uint32_t qwc, uint64_t end) {
   const VifCode direct{uint32_t(codes >> 32)};
-  const uint32_t cmd = direct.cmd();
-  if (uint32_t(codes) != 0 || (cmd != uint32_t(VifCmd::Direct) && cmd != uint32_t(VifCmd::Directhl)) ||
+  const VifCmd cmd = VifCmd(direct.cmd());
+  if (uint32_t(codes) != 0 || (cmd != VifCmd::Direct && cmd != VifCmd::Directhl) ||
       direct.immediate() != qwc || uint64_t(tag) + 16 + uint64_t(qwc) * 16 > end)
     return false;
   EmuGifProcessReadable(tag + 16, qwc);
