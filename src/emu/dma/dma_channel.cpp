@@ -137,11 +137,11 @@ class CycleFinder {
     // The transfer writes VU1 memory, so tags there may change as it goes: no conclusion.
     if (in_vu1) off_ = true;
     if (off_) return false;
-    if (kept_.at != 0 && kept_.at == at && kept_ == WalkPlace{at, g_calls}) return true;
-    if (++since_ == span_) {
+    if (kept_.at == at && kept_ == WalkPlace{at, g_calls}) return true;  // at is never 0
+    if (--left_ == 0) {
       kept_ = WalkPlace{at, g_calls};
-      since_ = 0;
       span_ *= 2;
+      left_ = span_;
     }
     return false;
   }
@@ -149,7 +149,7 @@ class CycleFinder {
  private:
   WalkPlace kept_;
   uint64_t span_ = 1;
-  uint64_t since_ = 0;
+  uint64_t left_ = 1;  // tags until the place is kept again
   bool off_ = false;
 };
 
@@ -249,19 +249,21 @@ class RepeatedLine {
   uint64_t repeats_ = 0;
 };
 
+// The tag's VIF words (with TTE) and its data as VIF codes; end ends the tag's memory region.
+template <bool Tte>
+void tag_codes(uint32_t at, const DmaTag& tag, uint64_t end) {
+  if constexpr (!Tte) {
+    EmuVif1Process(at + 16, tag.qwc() * 4, 0, 0);
+  } else if (!EmuVif1TagDirect(at, tag.hi, tag.qwc(), end)) {
+    EmuVif1Process(at + 8, tag.qwc() * 4 + 2, 0, 0);
+  }
+}
+
 void run_vif1_chain(EmuDmaChannel* channel, bool tte) {
   bool dumped = false;
   bool reported = false;
   RepeatedLine level;
   const uint32_t first = EmuDmaResolveAddress(channel->tadr.value);
-  // The tag's VIF words (with TTE) and its data as VIF codes.
-  auto codes = [tte](uint32_t at, const DmaTag& tag, uint64_t end) {
-    if (!tte) {
-      EmuVif1Process(at + 16, tag.qwc() * 4, 0, 0);
-    } else if (!EmuVif1TagDirect(at, tag.hi, tag.qwc(), end)) {
-      EmuVif1Process(at + 8, tag.qwc() * 4 + 2, 0, 0);
-    }
-  };
   auto step = [&](uint32_t at, const DmaTag& tag, uint32_t count, uint64_t end) {
     const uint32_t words = tag.qwc() * 4;
     switch (tag.id()) {
@@ -270,7 +272,7 @@ void run_vif1_chain(EmuDmaChannel* channel, bool tte) {
       case DmaTagId::Call:
       case DmaTagId::Ret:
       case DmaTagId::End:
-        codes(at, tag, end);
+        tte ? tag_codes<true>(at, tag, end) : tag_codes<false>(at, tag, end);
         break;
       case DmaTagId::Ref:
         if (tte) {
@@ -299,7 +301,16 @@ void run_vif1_chain(EmuDmaChannel* channel, bool tte) {
       }
     }
   };
-  walk_chain(first, kEmuDmaMaxTags, step, codes);
+  // The cnt tags of a run take TTE as decided once for the walk.
+  // (Lambdas, not the functions themselves: a function pointer is not inlined into the walk.)
+  if (tte) {
+    walk_chain(first, kEmuDmaMaxTags, step,
+               [](uint32_t at, const DmaTag& tag, uint64_t end) { tag_codes<true>(at, tag, end); });
+  } else {
+    walk_chain(first, kEmuDmaMaxTags, step, [](uint32_t at, const DmaTag& tag, uint64_t end) {
+      tag_codes<false>(at, tag, end);
+    });
+  }
 }
 
 void run_gif_chain(EmuDmaChannel* channel, bool tte) {
