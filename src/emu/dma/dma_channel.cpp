@@ -61,6 +61,8 @@ class TagWindow {
   }
   // Whether the last tag read lies in VU1 memory.
   bool vu1() const { return vu1_; }
+  // One past the end of the memory region the last tag read lies in.
+  uint64_t end() const { return hi_; }
 
  private:
   uint32_t lo_ = 1;
@@ -135,11 +137,11 @@ class CycleFinder {
     // The transfer writes VU1 memory, so tags there may change as it goes: no conclusion.
     if (in_vu1) off_ = true;
     if (off_) return false;
-    if (kept_.at != 0 && kept_.at == at && kept_ == WalkPlace{at, g_calls}) return true;
-    if (++since_ == span_) {
+    if (kept_.at == at && kept_ == WalkPlace{at, g_calls}) return true;  // at is never 0
+    if (--left_ == 0) {
       kept_ = WalkPlace{at, g_calls};
-      since_ = 0;
       span_ *= 2;
+      left_ = span_;
     }
     return false;
   }
@@ -147,15 +149,17 @@ class CycleFinder {
  private:
   WalkPlace kept_;
   uint64_t span_ = 1;
-  uint64_t since_ = 0;
+  uint64_t left_ = 1;  // tags until the place is kept again
   bool off_ = false;
 };
 
-// Walks a chain from first; step(at, tag, count) handles each tag before the next one is taken.
-// A run of empty quadwords, identical refe tags, comes as one step with its count. A walk that
+// Walks a chain from first; step(at, tag, count, end) handles each tag before the next one is
+// taken, end being one past the end of the memory region the tag lies in. A run of empty
+// quadwords, identical refe tags, comes as one step with its count. cnt_step(at, tag, end)
+// takes the place of step(at, tag, 1, end) for a cnt tag outside VU1 memory. A walk that
 // reaches the limit, or goes round in a cycle that would take it there, ends as runaway.
-template <typename Step>
-void walk_chain(uint32_t first, uint32_t max_tags, Step step) {
+template <typename Step, typename CntStep>
+void walk_chain(uint32_t first, uint32_t max_tags, Step step, CntStep cnt_step) {
   uint32_t at = first;
   uint32_t tags = 0;
   DmaTag tag;
@@ -172,20 +176,48 @@ void walk_chain(uint32_t first, uint32_t max_tags, Step step) {
       return;
     }
     if (!readable) return;
+    if (tag.id() == DmaTagId::Cnt && !window.vu1()) {
+      // Most tags of a frame's chain are cnt tags one after the other in one region: they are
+      // walked here without looking the region up again, each counted against the limit and
+      // shown to the cycle finder as any tag is. A cnt tag always leads forward, but a run of
+      // them may still come back to a place kept before a tag that led back. The run ends at a
+      // tag the general way takes (read again there), at the limit or at the region's end.
+      const uint64_t end = window.end();
+      for (;;) {
+        ++tags;
+        cnt_step(at, tag, end);
+        at += 16 + tag.qwc() * 16;
+        if (tags >= max_tags || uint64_t(at) + 16 > end) break;
+        const uint8_t* bytes = EmuBytes(at);
+        std::memcpy(&tag.lo, bytes, 8);
+        std::memcpy(&tag.hi, bytes + 8, 8);
+        if (tag.id() != DmaTagId::Cnt) break;
+        if (cycle.cyclic(at, false)) {
+          if (max_tags == kEmuDmaMaxTags) DbgReportOnce(kModule, kLineRunawayChain);
+          return;
+        }
+      }
+      continue;
+    }
     uint32_t count = 1;
     if (tag.lo == 0 && tag.hi == 0) {
       // Up to the cap; a run that reaches it ends the walk as runaway at the next tag.
       count = std::max<uint32_t>(1, empty_quadwords(at, max_tags - tags));
     }
     tags += count;
-    step(at, tag, count);
+    step(at, tag, count, window.end());
     if (count > 1) {
       at += (count - 1) * 16;
       if (!read_tag(at, tag)) return;  // the run's last tag, for the next-tag rule
     }
-    // Most tags of a frame's chain are cnt tags: their next tag is worked out in place.
-    at = tag.id() == DmaTagId::Cnt ? at + 16 + tag.qwc() * 16 : next_tag(at, tag);
+    at = next_tag(at, tag);
   }
+}
+
+template <typename Step>
+void walk_chain(uint32_t first, uint32_t max_tags, Step step) {
+  walk_chain(first, max_tags, step,
+             [&step](uint32_t at, const DmaTag& tag, uint64_t end) { step(at, tag, 1u, end); });
 }
 
 // A debug line that a transfer may print many times over: printed the first time, then counted
@@ -217,12 +249,22 @@ class RepeatedLine {
   uint64_t repeats_ = 0;
 };
 
+// The tag's VIF words (with TTE) and its data as VIF codes; end ends the tag's memory region.
+template <bool Tte>
+void tag_codes(uint32_t at, const DmaTag& tag, uint64_t end) {
+  if constexpr (!Tte) {
+    EmuVif1Process(at + 16, tag.qwc() * 4, 0, 0);
+  } else if (!EmuVif1TagDirect(at, tag.hi, tag.qwc(), end)) {
+    EmuVif1Process(at + 8, tag.qwc() * 4 + 2, 0, 0);
+  }
+}
+
 void run_vif1_chain(EmuDmaChannel* channel, bool tte) {
   bool dumped = false;
   bool reported = false;
   RepeatedLine level;
   const uint32_t first = EmuDmaResolveAddress(channel->tadr.value);
-  walk_chain(first, kEmuDmaMaxTags, [&](uint32_t at, const DmaTag& tag, uint32_t count) {
+  auto step = [&](uint32_t at, const DmaTag& tag, uint32_t count, uint64_t end) {
     const uint32_t words = tag.qwc() * 4;
     switch (tag.id()) {
       case DmaTagId::Cnt:
@@ -230,11 +272,7 @@ void run_vif1_chain(EmuDmaChannel* channel, bool tte) {
       case DmaTagId::Call:
       case DmaTagId::Ret:
       case DmaTagId::End:
-        if (tte) {
-          if (!EmuVif1TagDirect(at, tag.hi, tag.qwc())) EmuVif1Process(at + 8, words + 2, 0, 0);
-        } else {
-          EmuVif1Process(at + 16, words, 0, 0);
-        }
+        tte ? tag_codes<true>(at, tag, end) : tag_codes<false>(at, tag, end);
         break;
       case DmaTagId::Ref:
         if (tte) {
@@ -262,12 +300,22 @@ void run_vif1_chain(EmuDmaChannel* channel, bool tte) {
         break;
       }
     }
-  });
+  };
+  // The cnt tags of a run take TTE as decided once for the walk.
+  // (Lambdas, not the functions themselves: a function pointer is not inlined into the walk.)
+  if (tte) {
+    walk_chain(first, kEmuDmaMaxTags, step,
+               [](uint32_t at, const DmaTag& tag, uint64_t end) { tag_codes<true>(at, tag, end); });
+  } else {
+    walk_chain(first, kEmuDmaMaxTags, step, [](uint32_t at, const DmaTag& tag, uint64_t end) {
+      tag_codes<false>(at, tag, end);
+    });
+  }
 }
 
 void run_gif_chain(EmuDmaChannel* channel, bool tte) {
   const uint32_t first = EmuDmaResolveAddress(channel->tadr.value);
-  walk_chain(first, kEmuDmaMaxTags, [tte](uint32_t at, const DmaTag& tag, uint32_t) {
+  walk_chain(first, kEmuDmaMaxTags, [tte](uint32_t at, const DmaTag& tag, uint32_t, uint64_t) {
     if (tag.id() == DmaTagId::Refe || tag.id() == DmaTagId::Refs) {
       DbgReportOnce(kModule, 2436);
       return;
@@ -352,7 +400,7 @@ uint32_t EmuDmaNextTag(uint32_t tag) {
 
 void EmuDmaDumpChain(uint32_t first) {
   g_calls.depth = 0;
-  walk_chain(first, kDumpMaxTags, [](uint32_t at, const DmaTag& tag, uint32_t count) {
+  walk_chain(first, kDumpMaxTags, [](uint32_t at, const DmaTag& tag, uint32_t count, uint64_t) {
     DbgPrintf("Dma Chan qwc:%d id:%x (%p) next:%p\n", tag.qwc(), unsigned(tag.id()), host(at),
               host(EmuDmaResolveAddress(tag.addr())));
     if (count > 1) DbgPrintf("(and %u more empty tags after it)\n", unsigned(count - 1));

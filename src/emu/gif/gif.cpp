@@ -850,18 +850,13 @@ constexpr uint64_t kTexturedSpriteList =
     descriptors<gsreg::kPrim, gsreg::kTex0_1, gsreg::kRgbaq, gsreg::kUv, gsreg::kXyzf2, gsreg::kUv,
                 gsreg::kXyzf2>();
 
-// A packet of one textured sprite (PRIM, TEX0_1, RGBAQ, UV, XYZF2, UV, XYZF2) that goes on with
-// the waiting run: its PRIM, TEX0 and colour are the run's and the list has room, so the general
-// rule would hand nothing over and only write the two records, which this does straight. False,
-// with nothing written, for any other packet.
-bool continue_run(const GifTag& tag, uint32_t tag_addr, uint32_t nloop, uint32_t nreg,
-                  uint32_t limit) {
-  if (nloop != 1 || nreg != 7 || (tag.hi & 0xfffffff) != kTexturedSpriteList ||
-      uint64_t(tag_addr) + 16 + 56 > limit)
-    return false;
+// The seven items of one textured sprite (PRIM, TEX0_1, RGBAQ, UV, XYZF2, UV, XYZF2) at item,
+// when they go on with the waiting run: their PRIM, TEX0 and colour are the run's and the list
+// has room, so the general rule would hand nothing over and only write the two records, which
+// this does straight. False, with nothing written, for any other items.
+[[gnu::always_inline]] inline bool continue_run_items(const uint8_t* item) {
   // Each item is loaded on its own: a copy of all seven to the stack would be read back in
   // halves of its stores.
-  const uint8_t* item = EmuBytes(tag_addr + 16);
   const uint64_t prim = load_item(item), rgbaq = load_item(item + 16);
   const uint32_t count = g_list.count, rgba = uint32_t(rgbaq);
   if (g_held == 0 || g_held != count || count + 2 > kGsVertexCapacity || prim != g_list.prim.raw ||
@@ -885,6 +880,15 @@ bool continue_run(const GifTag& tag, uint32_t tag_addr, uint32_t nloop, uint32_t
   out[2] = GsVertex{0, 0, 0, rgba, out[1].s, out[1].t, 1.0f, 0};
   g_list.count = count + 2;
   return true;
+}
+
+// A packet of one textured sprite that goes on with the waiting run, as continue_run_items.
+bool continue_run(const GifTag& tag, uint32_t tag_addr, uint32_t nloop, uint32_t nreg,
+                  uint32_t limit) {
+  if (nloop != 1 || nreg != 7 || (tag.hi & 0xfffffff) != kTexturedSpriteList ||
+      uint64_t(tag_addr) + 16 + 56 > limit)
+    return false;
+  return continue_run_items(EmuBytes(tag_addr + 16));
 }
 
 void reglist_items(const GifTag& tag, uint32_t tag_addr, uint32_t nloop, uint32_t nreg,
@@ -967,11 +971,22 @@ void EmuGifProcessReadable(uint32_t data, uint32_t quadwords) {
   // Most of a frame's packets are one textured sprite going on with the waiting run: the loop
   // would read their one tag, write the two records and keep the run waiting, as this does.
   constexpr uint32_t kOneSpriteQuadwords = 5;  // the tag and seven items
+  // The tag's NLOOP, FLG and NREG: one loop of seven REGLIST items (EOP, PRE and PRIM are not
+  // read for a register list).
+  constexpr uint64_t kTagFields = 0x7fffull | 0xfull << 60 | 3ull << 58;
+  constexpr uint64_t kOneSpriteTag = 1ull | 7ull << 60 | uint64_t(GifFlg::Reglist) << 58;
   if (quadwords == kOneSpriteQuadwords && g_held != 0 && g_list.image_pending == 0) {
-    const GifTag tag{EmuLoad64(data), EmuLoad64(data + 8)};
-    if (tag.flg() == GifFlg::Reglist &&
-        continue_run(tag, data, tag.nloop(), tag.nreg(), data + kOneSpriteQuadwords * 16)) {
-      end_of_packet_vertices();
+    const uint8_t* packet = EmuBytes(data);
+    if ((load_item(packet) & kTagFields) == kOneSpriteTag &&
+        (load_item(packet + 8) & 0xfffffff) == kTexturedSpriteList &&
+        continue_run_items(packet + 16)) {
+      // As end_of_packet_vertices: sprites wait only while a hold is open, and the run's whole
+      // sprites under a sprite PRIM and its colour went on, so only the run's length decides.
+      if (g_list.count < kHeldRunLimit) {
+        g_held = g_list.count;
+      } else {
+        EmuGsFlushVertices();
+      }
       return;
     }
   }

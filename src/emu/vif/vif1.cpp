@@ -329,18 +329,6 @@ void EmuVifUnpack(uint32_t num, uint32_t vn, uint32_t vl, uint32_t code, bool fl
   verbose_copy(num, format, m, source, address, flg, source_bytes);
 }
 
-bool EmuVif1TagDirect(uint32_t tag, uint64_t codes, uint32_t qwc) {
-  const VifCode direct{uint32_t(codes >> 32)};
-  const VifCmd cmd = VifCmd(direct.cmd());
-  if (uint32_t(codes) != 0 || (cmd != VifCmd::Direct && cmd != VifCmd::Directhl) ||
-      direct.immediate() != qwc)
-    return false;
-  const uint64_t bytes = 8 + uint64_t(qwc) * 16;  // the words and the data
-  if (EmuReadableBytes(tag + 8, bytes) < bytes) return false;
-  EmuGifProcessReadable(tag + 16, qwc);
-  return true;
-}
-
 void EmuVif1Process(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extcount) {
   count = readable_words(codes, count);
   if (ext) extcount = readable_words(ext, extcount);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "emu/gif/gif.h"
 #include "emu/gs/word_field.h"
 #include "emu/memory/memory_map.h"
 
@@ -159,8 +160,18 @@ void EmuVif1Process(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extco
 // The list a tag at tag carries with TTE, its two VIF words (codes, the tag's second
 // doubleword) and its qwc quadwords of data, when the words are a NOP and a DIRECT of just those
 // data, as a GIF packet behind a tag of its own comes: the data go to the GIF as EmuVif1Process
-// would send them, and true. False, having done nothing, for any other list.
-bool EmuVif1TagDirect(uint32_t tag, uint64_t codes, uint32_t qwc);
+// would send them, and true. False, having done nothing, for any other list, or when the data
+// run past end, one past the end of the memory region the tag lies in. Inline: most tags of a
+// frame's chain come this way.
+inline bool EmuVif1TagDirect(uint32_t tag, uint64_t codes, uint32_t qwc, uint64_t end) {
+  const VifCode direct{uint32_t(codes >> 32)};
+  const VifCmd cmd = VifCmd(direct.cmd());
+  if (uint32_t(codes) != 0 || (cmd != VifCmd::Direct && cmd != VifCmd::Directhl) ||
+      direct.immediate() != qwc || uint64_t(tag) + 16 + uint64_t(qwc) * 16 > end)
+    return false;
+  EmuGifProcessReadable(tag + 16, qwc);
+  return true;
+}
 // One UNPACK; address is ADDR x 16 in bytes. source_bytes bounds what may be read at source.
 void EmuVifUnpack(uint32_t num, uint32_t vn, uint32_t vl, uint32_t code, bool flg, bool usn,
                   uint32_t source, uint32_t address, uint64_t source_bytes);

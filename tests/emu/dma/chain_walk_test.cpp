@@ -144,6 +144,36 @@ TEST_F(EmuDma, ACntTagWhoseDataRunPastMemoryReadsNothingOutsideIt) {
   EXPECT_GE(boxes.count(), 1u);
 }
 
+// cnt tags up to a region's last quadword: the last one runs, and the walk stops at the region's
+// end without reading past it.
+TEST_F(EmuDma, CntTagsUpToARegionsLastQuadwordEndTheWalkThere) {
+  const uint32_t at = emu::kScratchBase + emu::kScratchSize - 32;
+  Writer(at).dma_tag(DmaTagId::Cnt, 0, 0, itop(1)).dma_tag(DmaTagId::Cnt, 0, 0, base(2));
+  send_chain(kEmuDmaVif1, at);
+  EXPECT_EQ(EmuVu1().itop, 1);
+  EXPECT_EQ(EmuVu1().base, 2);
+  EXPECT_EQ(boxes.reports("emu", 2461), 1u);
+}
+
+// More cnt tags in a row than a transfer walks: the last tag within the limit runs, the one after
+// it does not, and the walk ends as runaway.
+TEST_F(EmuDma, ARunOfCntTagsStopsAtTheTagLimit) {
+  const DmaTag cnt = DmaTag{}.with_id(DmaTagId::Cnt);
+  uint64_t* q = emu::to_ptr<uint64_t>(kBuf);
+  for (uint32_t i = 0; i < kEmuDmaMaxTags; ++i) {
+    q[2 * i] = cnt.lo;
+    q[2 * i + 1] = cnt.hi;
+  }
+  Writer(kBuf + 16 * (kEmuDmaMaxTags - 1))
+      .dma_tag(DmaTagId::Cnt, 0, 0, base(3))
+      .dma_tag(DmaTagId::Cnt, 0, 0, itop(7))
+      .dma_tag(DmaTagId::End, 0, 0);
+  send_chain(kEmuDmaVif1, kBuf);
+  EXPECT_EQ(EmuVu1().base, 3);
+  EXPECT_EQ(EmuVu1().itop, 0);
+  EXPECT_EQ(boxes.reports("emu", 2460), 1u);
+}
+
 TEST_F(EmuDma, RefTagTakesUnpackDataFromAddrAndTheRestAsCodes) {
   const uint32_t data = kBuf + 0x1000;
   // V4-32, 1 element to quadword 20 under CL 4 / WL 1 (a plain copy), then one quadword of
