@@ -134,10 +134,14 @@ class CycleFinder {
  public:
   // in_vu1: the tag at at lies in VU1 memory.
   bool cyclic(uint32_t at, bool in_vu1) {
-    // The transfer writes VU1 memory, so tags there may change as it goes: no conclusion.
-    if (in_vu1) off_ = true;
-    if (off_) return false;
-    if (kept_.at == at && kept_ == WalkPlace{at, g_calls}) return true;  // at is never 0
+    // The transfer writes VU1 memory, so tags there may change as it goes: no conclusion from
+    // here on. Switched off, the finder keeps nothing and matches nothing (at is never 0), so
+    // that a tag outside VU1 memory costs the same tests either way.
+    if (in_vu1) {
+      kept_.at = 0;
+      left_ = 0;
+    }
+    if (kept_.at == at && kept_ == WalkPlace{at, g_calls}) return true;
     if (--left_ == 0) {
       kept_ = WalkPlace{at, g_calls};
       span_ *= 2;
@@ -149,8 +153,7 @@ class CycleFinder {
  private:
   WalkPlace kept_;
   uint64_t span_ = 1;
-  uint64_t left_ = 1;  // tags until the place is kept again
-  bool off_ = false;
+  uint64_t left_ = 1;  // tags until the place is kept again; 0 (wrapping) when switched off
 };
 
 // Walks a chain from first; step(at, tag, count, end) handles each tag before the next one is
@@ -182,21 +185,25 @@ void walk_chain(uint32_t first, uint32_t max_tags, Step step, CntStep cnt_step) 
       // shown to the cycle finder as any tag is. A cnt tag always leads forward, but a run of
       // them may still come back to a place kept before a tag that led back. The run ends at a
       // tag the general way takes (read again there), at the limit or at the region's end.
+      // The run's tag is a copy of its own: the general step takes the walk's by reference, which
+      // would keep every tag of the run stored to memory.
       const uint64_t end = window.end();
+      uint32_t left = max_tags - tags;  // tags the walk may still take, this one included
+      DmaTag run = tag;
       for (;;) {
-        ++tags;
-        cnt_step(at, tag, end);
-        at += 16 + tag.qwc() * 16;
-        if (tags >= max_tags || uint64_t(at) + 16 > end) break;
+        cnt_step(at, run, end);
+        at += 16 + run.qwc() * 16;
+        if (--left == 0 || uint64_t(at) + 16 > end) break;
         const uint8_t* bytes = EmuBytes(at);
-        std::memcpy(&tag.lo, bytes, 8);
-        std::memcpy(&tag.hi, bytes + 8, 8);
-        if (tag.id() != DmaTagId::Cnt) break;
+        std::memcpy(&run.lo, bytes, 8);
+        std::memcpy(&run.hi, bytes + 8, 8);
+        if (run.id() != DmaTagId::Cnt) break;
         if (cycle.cyclic(at, false)) {
           if (max_tags == kEmuDmaMaxTags) DbgReportOnce(kModule, kLineRunawayChain);
           return;
         }
       }
+      tags = max_tags - left;
       continue;
     }
     uint32_t count = 1;

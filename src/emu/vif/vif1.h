@@ -164,11 +164,12 @@ void EmuVif1Process(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extco
 // run past end, one past the end of the memory region the tag lies in. Inline: most tags of a
 // frame's chain come this way.
 inline bool EmuVif1TagDirect(uint32_t tag, uint64_t codes, uint32_t qwc, uint64_t end) {
-  const VifCode direct{uint32_t(codes >> 32)};
-  const VifCmd cmd = VifCmd(direct.cmd());
-  if (uint32_t(codes) != 0 || (cmd != VifCmd::Direct && cmd != VifCmd::Directhl) ||
-      direct.immediate() != qwc || uint64_t(tag) + 16 + uint64_t(qwc) * 16 > end)
-    return false;
+  // One compare for the NOP word, the command (DIRECT or DIRECTHL, the two differing in the low
+  // bit only, no interrupt bit) and the immediate; the NUM field has no meaning for a DIRECT.
+  constexpr uint64_t kMask = 0xfe00ffff'ffffffffull;
+  static_assert((uint32_t(VifCmd::Direct) ^ uint32_t(VifCmd::Directhl)) == 1);
+  const uint64_t want = (uint64_t(VifCmd::Direct) << 56) | (uint64_t(qwc) << 32);
+  if ((codes & kMask) != want || uint64_t(tag) + 16 + uint64_t(qwc) * 16 > end) return false;
   EmuGifProcessReadable(tag + 16, qwc);
   return true;
 }

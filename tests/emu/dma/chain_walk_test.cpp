@@ -93,6 +93,7 @@ TEST_F(EmuDma, TagVifWordsAroundAGifPacketDoWhatTheyDoAsACodeList) {
       {"NOP, DIRECT of part of the data", 0, direct2, 3},
       {"NOP, DIRECT of more than the data", 0, VifCode::make(VifCmd::Direct, 3).raw, 2},
       {"ITOP, DIRECT of the data", itop(4), direct2, 2},
+      {"NOP, ITOP whose immediate is the data's count", 0, itop(2), 2},
       {"NOP, NOP", 0, 0, 3},
   };
   struct Outcome {
