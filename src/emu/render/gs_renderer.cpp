@@ -109,12 +109,12 @@ struct SpriteRecords {
   const GsVertex& v1(uint32_t i) const { return list[2 * i + 1]; }
   uint32_t rgba(uint32_t i) const { return list[2 * i].rgba; }
 #if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
-  // X, Y, Z and a lane the writer does not read, of a corner.
-  __m128i position0(uint32_t i) const {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&list[2 * i]));
+  // X, Y, Z as floats (to_floats) and a lane the writer does not read, of a corner.
+  __m128 position0(uint32_t i) const {
+    return to_floats(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&list[2 * i])));
   }
-  __m128i position1(uint32_t i) const {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&list[2 * i + 1]));
+  __m128 position1(uint32_t i) const {
+    return to_floats(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&list[2 * i + 1])));
   }
   // S0, T0, S1, T1.
   __m128i st(uint32_t i) const {
@@ -129,25 +129,28 @@ struct SpriteRecords {
 // makes them: only what the UV writer reads (X, Y, Z, S, T, the colour).
 struct SpritePackets {
   const uint8_t* const* packets;
-  static uint64_t item(const uint8_t* p, uint32_t at) {
-    uint64_t v;
-    std::memcpy(&v, p + at, 8);
+  static __m128i load8(const uint8_t* p) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+  }
+  // An XYZF2 item's X, Y and 24-bit Z as to_floats converts them: its 16-bit fields as words
+  // are X, Y and Z's low half, and Z's high half keeps its low byte.
+  static __m128 position(const uint8_t* xyz) {
+    const __m128i fields = _mm_unpacklo_epi16(load8(xyz), _mm_setzero_si128());
+    const __m128i z_high = _mm_and_si128(_mm_srli_si128(fields, 4), _mm_set_epi32(0, 0xff, 0, 0));
+    const __m128 high = _mm_mul_ps(_mm_cvtepi32_ps(z_high), _mm_set1_ps(65536.0f));
+    return _mm_add_ps(high, _mm_cvtepi32_ps(fields));
+  }
+  uint32_t rgba(uint32_t i) const {
+    uint32_t v;
+    std::memcpy(&v, packets[i] + 16, 4);
     return v;
   }
-  static __m128i position(uint64_t xyz) {
-    return _mm_set_epi32(0, int32_t(uint32_t(xyz >> 32) & 0xffffff),
-                         int32_t(uint32_t(xyz >> 16) & 0xffff), int32_t(uint32_t(xyz) & 0xffff));
-  }
-  uint32_t rgba(uint32_t i) const { return uint32_t(item(packets[i], 16)); }
-  __m128i position0(uint32_t i) const { return position(item(packets[i], 32)); }
-  __m128i position1(uint32_t i) const { return position(item(packets[i], 48)); }
+  __m128 position0(uint32_t i) const { return position(packets[i] + 32); }
+  __m128 position1(uint32_t i) const { return position(packets[i] + 48); }
   __m128i st(uint32_t i) const {
-    // UV0 and UV1 in the low lanes, each split into its U and V fields.
-    const __m128i uv = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int32_t(item(packets[i], 24))),
-                                          _mm_cvtsi32_si128(int32_t(item(packets[i], 40))));
-    const __m128i field = _mm_set1_epi32(0x3fff);
-    return _mm_unpacklo_epi32(_mm_and_si128(uv, field),
-                              _mm_and_si128(_mm_srli_epi32(uv, 16), field));
+    // The UV items' low words side by side, then their 16-bit halves: U0, V0, U1, V1.
+    const __m128i uv = _mm_unpacklo_epi32(load8(packets[i] + 24), load8(packets[i] + 40));
+    return _mm_and_si128(_mm_unpacklo_epi16(uv, _mm_setzero_si128()), _mm_set1_epi32(0x3fff));
   }
 };
 #endif
@@ -234,8 +237,8 @@ void write_sprite_run(const SpriteInputs& in, uint32_t quads, const Src& src, ui
     };
 #if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
     // The corners' positions from one conversion of each record's X, Y, Z (see to_floats).
-    const __m128 a = to_floats(src.position0(i));
-    __m128 b = to_floats(src.position1(i));
+    const __m128 a = src.position0(i);
+    __m128 b = src.position1(i);
     if constexpr (Mode == SpriteMode::Plain || Mode == SpriteMode::Stq)
       b = _mm_add_ps(b, _mm_set_ss(16.0f));
     const __m128 c0 = _mm_or_ps(_mm_and_ps(a, xyz_lanes), w_one);  // x0, y0, z, 1
