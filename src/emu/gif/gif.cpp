@@ -1027,7 +1027,7 @@ void EmuGifProcessReadable(uint32_t data, uint32_t quadwords) {
         continue_run_items<true>(packet + 16)) {
       // As end_of_packet_vertices: sprites wait only while a hold is open, and the run's whole
       // sprites under a sprite PRIM and its colour went on, so only the run's length decides.
-      const uint32_t count = g_list.count + 2 * g_noted_count;
+      const uint32_t count = g_held + 2;  // the run held all the list had, and the sprite
       if (count < kHeldRunLimit) {
         g_held = count;
       } else {
