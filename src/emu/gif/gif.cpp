@@ -34,6 +34,12 @@ uint32_t g_held = 0;
 uint32_t g_held_rgba = 0;  // the colour register as their packets left it
 // A run stays well inside what one batch holds, and inside the list.
 constexpr uint32_t kHeldRunLimit = 512;
+// The one-sprite packets the fast path let go on with the run, as they stand (their seven items,
+// in place in console memory, which nothing writes while the hold is open): they follow the
+// list's records in g_held, and their records are written only when anything else reads or
+// writes the list, or straight into the batch when the run is handed over.
+const uint8_t* g_noted[kHeldRunLimit / 2];
+uint32_t g_noted_count = 0;
 
 float as_float(uint32_t w) {
   float f;
@@ -79,6 +85,32 @@ void start_list() {
 
 void release_held();
 
+// The noted packets' records, written after the list's own as the general way writes them.
+[[gnu::noinline]] void write_noted_records() {
+  GsVertex* out = &g_list.v[g_list.count];
+  for (uint32_t i = 0; i < g_noted_count; ++i, out += 2) GsWriteSpriteRecords(g_noted[i], out);
+  g_list.count += 2 * g_noted_count;
+  g_noted_count = 0;
+}
+
+// Any reader or writer of the list other than the run's hand-over calls this first.
+inline void write_noted() {
+  if (g_noted_count != 0) write_noted_records();
+}
+
+// The list's records and the noted packets after them as one hand-over; the list is then left
+// as a flush after their records leaves it.
+void hand_over_noted() {
+  const uint32_t n = g_noted_count;
+  g_noted_count = 0;
+  if (g_render_manager)
+    g_render_manager->RenderKickSprites(g_list.v, int(g_list.count), g_noted, int(n), 0);
+  GsVertex last[3]{};
+  GsWriteSpriteRecords(g_noted[n - 1], last);
+  g_list.count = 0;
+  start_record(g_list.v[0], last[2]);
+}
+
 void append(uint32_t x, uint32_t y, uint32_t z) {
   if (g_list.count == kGsVertexCapacity && g_held != 0) release_held();  // make room first
   GsVertex& c = g_list.current();
@@ -113,6 +145,7 @@ void release_held() {
 // The end of a packet's vertices: a list of whole sprites may wait while a hold is open; any
 // other list goes to the renderer.
 void end_of_packet_vertices() {
+  write_noted();
   if (g_hold_open && g_list.count != 0 && g_list.count < kHeldRunLimit &&
       g_list.prim.prim() == GsPrimType::Sprite && g_list.count % 2 == 0) {
     g_held = g_list.count;
@@ -416,7 +449,9 @@ bool skip_unused_register(uint8_t reg, uint64_t data) {
 }
 
 void write_ad(uint8_t reg, uint64_t data, uint32_t item) {
+  // A flush hands noted packets over as they stand.
   if (kFlushBefore[reg]) EmuGsFlushVertices();
+  write_noted();
   if (write_vertex_register(reg, data) || store_register(reg, data) ||
       write_transfer_register(reg, data) || write_port_register(reg, data, item) ||
       skip_unused_register(reg, data))
@@ -501,6 +536,7 @@ bool hand_over_pairs(const uint8_t* item, uint64_t pairs) {
 }
 
 [[gnu::noinline]] void packed_items(const GifTag& tag, uint32_t p, uint32_t limit) {
+  write_noted();
   const uint32_t nloop = tag.nloop(), nreg = tag.nreg();
   if (nloop != 0) {
     if (tag.pre()) EmuGsWritePrim(tag.prim(), 0);
@@ -536,6 +572,7 @@ bool hand_over_pairs(const uint8_t* item, uint64_t pairs) {
 }
 
 [[gnu::noinline]] void port_block(const GifTag& tag, uint32_t p, uint32_t limit) {
+  write_noted();
   constexpr uint32_t kEntryBytes = 144;  // PRIM, TEX0, four GsVertex records
   uint64_t n = items_before(uint64_t(p) + 16, limit, tag.nloop(), kEntryBytes);
   uint32_t entry = p + 16;
@@ -565,11 +602,15 @@ bool EmuGsHoldSprites(bool open) {
   g_hold_open = open;
   return was;
 }
-GsVertexList& EmuGsVertices() { return g_list; }
+GsVertexList& EmuGsVertices() {
+  write_noted();
+  return g_list;
+}
 
 void EmuGsReset() {
   g_regs = GsRegisterFile{};
   g_held = 0;
+  g_noted_count = 0;
   g_list.prim = GsPrim{};
   g_list.per_prim = 3;
   g_list.image_pending = 0;
@@ -580,6 +621,7 @@ void EmuGsReset() {
 
 void EmuGsWritePrim(uint32_t low, uint32_t high) {
   GsPrim prim{uint64_t(high) << 32 | low};
+  write_noted();
   if (g_held != 0) {
     // Sprites left by the packets before under this same PRIM: the run goes on.
     if (g_held == g_list.count && prim.raw == g_list.prim.raw) {
@@ -614,16 +656,22 @@ void EmuGsWritePrim(uint32_t low, uint32_t high) {
 
 void EmuGsVertexKick(uint64_t data) {
   GsXyz xyz{data};
+  write_noted();
   append(xyz.x(), xyz.y(), xyz.z());
 }
 
 void EmuGsVertexKickZ24(uint64_t data) {
   GsXyz xyz{data};
+  write_noted();
   append(xyz.x(), xyz.y(), xyz.z24());
 }
 
 void EmuGsFlushVertices() {
   g_held = 0;
+  if (g_noted_count != 0) {
+    hand_over_noted();
+    return;
+  }
   if (g_list.count == 0) return;
   if (g_render_manager) g_render_manager->RenderKickPrimitive(g_list.v, int(g_list.count), 0);
   start_list();
@@ -825,6 +873,7 @@ uint64_t reglist_fixed(VertexCursor& v, uint32_t nreg, uint64_t list, const uint
 [[gnu::noinline]] void reglist_general(const GifTag& tag, uint32_t tag_addr, uint32_t nloop,
                                        uint32_t nreg, uint32_t limit) {
   const uint64_t n = items_before(uint64_t(tag_addr) + 16, limit, uint64_t(nloop) * nreg, 8);
+  write_noted();
   if (n == 0) return;
   // limit ends the packet's span in its one memory region, so the items are read in place.
   const uint8_t* item = EmuBytes(tag_addr + 16);
@@ -853,32 +902,27 @@ constexpr uint64_t kTexturedSpriteList =
 // The seven items of one textured sprite (PRIM, TEX0_1, RGBAQ, UV, XYZF2, UV, XYZF2) at item,
 // when they go on with the waiting run: their PRIM, TEX0 and colour are the run's and the list
 // has room, so the general rule would hand nothing over and only write the two records, which
-// this does straight. False, with nothing written, for any other items.
+// this does straight, or (Note) notes the items in place instead. False, with nothing written,
+// for any other items.
+template <bool Note>
 [[gnu::always_inline]] inline bool continue_run_items(const uint8_t* item) {
   // Each item is loaded on its own: a copy of all seven to the stack would be read back in
   // halves of its stores.
   const uint64_t prim = load_item(item), rgbaq = load_item(item + 16);
-  const uint32_t count = g_list.count, rgba = uint32_t(rgbaq);
+  const uint32_t count = g_list.count + 2 * g_noted_count, rgba = uint32_t(rgbaq);
   if (g_held == 0 || g_held != count || count + 2 > kGsVertexCapacity || prim != g_list.prim.raw ||
-      load_item(item + 8) != g_regs.tex0[0].raw || rgba != g_held_rgba)
+      load_item(item + 8) != g_regs.tex0[0].raw || rgba != g_held_rgba ||
+      g_noted_count == std::size(g_noted))
     return false;
-  const uint32_t uv0 = uint32_t(load_item(item + 24)), uv1 = uint32_t(load_item(item + 40));
-  const GsXyz a{load_item(item + 32)}, b{load_item(item + 48)};
   g_regs.prim = GsPrim{prim};
   g_regs.current_rgba = rgba;
-  GsVertex* out = &g_list.v[count];
-  out[0] = GsVertex{int32_t(a.x()),
-                    int32_t(a.y()),
-                    a.z24(),
-                    rgba,
-                    uv0 & 0x3fff,
-                    (uv0 >> 16) & 0x3fff,
-                    as_float(uint32_t(rgbaq >> 32)),
-                    out[0].extra};
-  out[1] = GsVertex{int32_t(b.x()), int32_t(b.y()),       b.z24(), rgba,
-                    uv1 & 0x3fff,   (uv1 >> 16) & 0x3fff, 1.0f,    0};
-  out[2] = GsVertex{0, 0, 0, rgba, out[1].s, out[1].t, 1.0f, 0};
-  g_list.count = count + 2;
+  if constexpr (Note) {
+    g_noted[g_noted_count++] = item;
+  } else {
+    write_noted();
+    GsWriteSpriteRecords(item, &g_list.v[count]);
+    g_list.count = count + 2;
+  }
   return true;
 }
 
@@ -888,7 +932,7 @@ bool continue_run(const GifTag& tag, uint32_t tag_addr, uint32_t nloop, uint32_t
   if (nloop != 1 || nreg != 7 || (tag.hi & 0xfffffff) != kTexturedSpriteList ||
       uint64_t(tag_addr) + 16 + 56 > limit)
     return false;
-  return continue_run_items(EmuBytes(tag_addr + 16));
+  return continue_run_items<false>(EmuBytes(tag_addr + 16));
 }
 
 void reglist_items(const GifTag& tag, uint32_t tag_addr, uint32_t nloop, uint32_t nreg,
@@ -900,6 +944,7 @@ void reglist_items(const GifTag& tag, uint32_t tag_addr, uint32_t nloop, uint32_
 }  // namespace
 
 void EmuGifReglist(uint32_t tag_addr, uint32_t nloop, uint32_t nreg, uint32_t limit) {
+  write_noted();
   reglist_items(GifTag{EmuLoad64(tag_addr), EmuLoad64(tag_addr + 8)}, tag_addr, nloop, nreg, limit);
 }
 
@@ -979,11 +1024,12 @@ void EmuGifProcessReadable(uint32_t data, uint32_t quadwords) {
     const uint8_t* packet = EmuBytes(data);
     if ((load_item(packet) & kTagFields) == kOneSpriteTag &&
         (load_item(packet + 8) & 0xfffffff) == kTexturedSpriteList &&
-        continue_run_items(packet + 16)) {
+        continue_run_items<true>(packet + 16)) {
       // As end_of_packet_vertices: sprites wait only while a hold is open, and the run's whole
       // sprites under a sprite PRIM and its colour went on, so only the run's length decides.
-      if (g_list.count < kHeldRunLimit) {
-        g_held = g_list.count;
+      const uint32_t count = g_held + 2;  // the run held all the list had, and the sprite
+      if (count < kHeldRunLimit) {
+        g_held = count;
       } else {
         EmuGsFlushVertices();
       }

@@ -46,3 +46,32 @@ inline uint32_t GsWritePairRecords(const uint8_t* pairs, uint64_t count, GsVerte
   *out = GsVertex{0, 0, 0, rgba, s, t, 1.0f, 0};
   return rgba;
 }
+
+// The records the seven REGLIST items of one textured sprite (PRIM, TEX0_1, RGBAQ, UV, XYZF2,
+// UV, XYZF2; 56 bytes) write from out[0], the record being written: its extra stays, the second
+// corner starts with Q 1.0, and out[2] is left as the next record started.
+inline void GsWriteSpriteRecords(const uint8_t* items, GsVertex* out) {
+  uint64_t rgbaq, uv0, a, uv1, b;
+  std::memcpy(&rgbaq, items + 16, 8);
+  std::memcpy(&uv0, items + 24, 8);
+  std::memcpy(&a, items + 32, 8);
+  std::memcpy(&uv1, items + 40, 8);
+  std::memcpy(&b, items + 48, 8);
+  const uint32_t rgba = uint32_t(rgbaq), q0 = uint32_t(rgbaq >> 32);
+  const uint32_t s1 = uint32_t(uv1) & 0x3fff, t1 = (uint32_t(uv1) >> 16) & 0x3fff;
+  float q;
+  std::memcpy(&q, &q0, 4);
+  out[0] = GsVertex{int32_t(a & 0xffff),
+                    int32_t((a >> 16) & 0xffff),
+                    uint32_t(a >> 32) & 0xffffff,
+                    rgba,
+                    uint32_t(uv0) & 0x3fff,
+                    (uint32_t(uv0) >> 16) & 0x3fff,
+                    q,
+                    out[0].extra};
+  out[1] = GsVertex{int32_t(b & 0xffff), int32_t((b >> 16) & 0xffff), uint32_t(b >> 32) & 0xffffff,
+                    rgba,                s1,
+                    t1,                  1.0f,
+                    0};
+  out[2] = GsVertex{0, 0, 0, rgba, s1, t1, 1.0f, 0};
+}

@@ -2,6 +2,7 @@
 // The render manager as the GS emulation reaches it. The manager itself (draw state, batching,
 // Direct3D state, render targets) lives in this folder's implementation; until the application
 // main makes one, g_render_manager stays null and the emulation draws nothing.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -32,6 +33,15 @@ class RenderManager {
     GsWritePairRecords(pairs, uint64_t(count), pair_records_.data());
     return RenderKickPrimitive(pair_records_.data(), count, mode);
   }
+  // Hands over count records from list and then the records of packets one-sprite packets
+  // (each its seven REGLIST items, GsWriteSpriteRecords), written from list[count], the record
+  // being written. Means exactly RenderKickPrimitive of all those records, as one hand-over: a
+  // manager may read the packets' items straight.
+  virtual int RenderKickSprites(const GsVertex* list, int count, const uint8_t* const* packets,
+                                int packet_count, int mode) {
+    return RenderKickPrimitive(sprite_records(list, count, packets, packet_count),
+                               count + 2 * packet_count, mode);
+  }
   // Flushes the pending batch and asks the next batch to be closed at the next hand-over.
   virtual void RenderBreakBatch() = 0;
   // The GS TEXFLUSH register.
@@ -48,8 +58,20 @@ class RenderManager {
 
   RenderListState lists;
 
+ protected:
+  // RenderKickSprites' records, valid until the next call.
+  const GsVertex* sprite_records(const GsVertex* list, int count, const uint8_t* const* packets,
+                                 int packet_count) {
+    sprite_records_.resize(size_t(count) + 2 * size_t(packet_count) + 1);
+    std::copy(list, list + count + 1, sprite_records_.data());
+    GsVertex* out = sprite_records_.data() + count;
+    for (int i = 0; i < packet_count; ++i, out += 2) GsWriteSpriteRecords(packets[i], out);
+    return sprite_records_.data();
+  }
+
  private:
   std::vector<GsVertex> pair_records_;  // RenderKickPairs' records, kept for the next
+  std::vector<GsVertex> sprite_records_;  // RenderKickSprites' records, kept for the next
 };
 
 inline RenderManager* g_render_manager = nullptr;

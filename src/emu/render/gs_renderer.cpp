@@ -102,11 +102,64 @@ struct SpriteInputs {
   float c;           // STQ's T stretch on a row target
 };
 
-// Writes quads sprites from list pairs: Coords coordinate sets a vertex (as many as the stride
-// holds), stride bytes apart, and six indices a quad from first on. Exact: both texel scales
-// are powers of two, their quotients products.
-template <int Coords, SpriteMode Mode, bool Exact>
-void write_sprite_run(const SpriteInputs& in, uint32_t quads, const GsVertex* list, uint8_t* out,
+// The sprites' corners as the list's record pairs.
+struct SpriteRecords {
+  const GsVertex* list;
+  const GsVertex& v0(uint32_t i) const { return list[2 * i]; }
+  const GsVertex& v1(uint32_t i) const { return list[2 * i + 1]; }
+  uint32_t rgba(uint32_t i) const { return list[2 * i].rgba; }
+#if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
+  // X, Y, Z as floats (to_floats) and a lane the writer does not read, of a corner.
+  __m128 position0(uint32_t i) const {
+    return to_floats(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&list[2 * i])));
+  }
+  __m128 position1(uint32_t i) const {
+    return to_floats(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&list[2 * i + 1])));
+  }
+  // S0, T0, S1, T1.
+  __m128i st(uint32_t i) const {
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&list[2 * i].s)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&list[2 * i + 1].s)));
+  }
+#endif
+};
+
+#if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
+// The sprites' corners read straight from one-sprite packets' items, as GsWriteSpriteRecords
+// makes them: only what the UV writer reads (X, Y, Z, S, T, the colour).
+struct SpritePackets {
+  const uint8_t* const* packets;
+  static __m128i load8(const uint8_t* p) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+  }
+  // An XYZF2 item's X, Y and 24-bit Z as to_floats converts them: its 16-bit fields as words
+  // are X, Y and Z's low half, and Z's high half keeps its low byte.
+  static __m128 position(const uint8_t* xyz) {
+    const __m128i fields = _mm_unpacklo_epi16(load8(xyz), _mm_setzero_si128());
+    const __m128i z_high = _mm_and_si128(_mm_srli_si128(fields, 4), _mm_set_epi32(0, 0xff, 0, 0));
+    const __m128 high = _mm_mul_ps(_mm_cvtepi32_ps(z_high), _mm_set1_ps(65536.0f));
+    return _mm_add_ps(high, _mm_cvtepi32_ps(fields));
+  }
+  uint32_t rgba(uint32_t i) const {
+    uint32_t v;
+    std::memcpy(&v, packets[i] + 16, 4);
+    return v;
+  }
+  __m128 position0(uint32_t i) const { return position(packets[i] + 32); }
+  __m128 position1(uint32_t i) const { return position(packets[i] + 48); }
+  __m128i st(uint32_t i) const {
+    // The UV items' low words side by side, then their 16-bit halves: U0, V0, U1, V1.
+    const __m128i uv = _mm_unpacklo_epi32(load8(packets[i] + 24), load8(packets[i] + 40));
+    return _mm_and_si128(_mm_unpacklo_epi16(uv, _mm_setzero_si128()), _mm_set1_epi32(0x3fff));
+  }
+};
+#endif
+
+// Writes quads sprites from src: Coords coordinate sets a vertex (as many as the stride holds),
+// stride bytes apart, and six indices a quad from first on. Exact: both texel scales are powers
+// of two, their quotients products.
+template <int Coords, SpriteMode Mode, bool Exact, class Src = SpriteRecords>
+void write_sprite_run(const SpriteInputs& in, uint32_t quads, const Src& src, uint8_t* out,
                       uint32_t stride, uint16_t* idx, uint32_t first) {
   static_assert(std::endian::native == std::endian::little);
   auto across = [&in](float x) { return Exact ? x * in.e.inv : in.e(x); };
@@ -121,15 +174,21 @@ void write_sprite_run(const SpriteInputs& in, uint32_t quads, const GsVertex* li
   const __m128 half_texel = _mm_set_ps(-8.0f, -8.0f, 8.0f, 8.0f);
   const __m128 inv_scale = _mm_set_ps(in.f.inv, in.e.inv, in.f.inv, in.e.inv);
 #endif
-  for (uint32_t i = 0; i < quads; ++i, list += 2, out += 4 * stride, idx += 6) {
-    const GsVertex& v0 = list[0];
-    const GsVertex& v1 = list[1];
+  constexpr bool kUvSimd = Mode == SpriteMode::Uv && Exact && kSimd;
+  for (uint32_t i = 0; i < quads; ++i, out += 4 * stride, idx += 6) {
     float l = 0, top = 0, r = 0, bottom = 0;  // first coordinate set
     float ql = 0, qt = 0, qr = 0, qb = 0;     // second coordinate set
-    uint32_t rgba = v0.rgba;
+    uint32_t rgba;
+    if constexpr (kUvSimd) {
+      rgba = src.rgba(i);
+    } else {
+      rgba = src.v0(i).rgba;
+    }
     if constexpr (Mode == SpriteMode::Plain) {
       if (!in.gouraud) rgba = in.current;
     } else if constexpr (Mode == SpriteMode::Multi) {
+      const GsVertex& v0 = src.v0(i);
+      const GsVertex& v1 = src.v1(i);
       rgba = in.current;
       l = across(float(v0.s) + 8);
       r = across(float(v1.s) - 8);
@@ -142,9 +201,7 @@ void write_sprite_run(const SpriteInputs& in, uint32_t quads, const GsVertex* li
     } else if constexpr (Mode == SpriteMode::Uv && Exact && kSimd) {
 #if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
       // The four texel quotients in one multiply: S0, T0, S1, T1 moved in by half a texel.
-      const __m128i st = _mm_unpacklo_epi64(
-          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v0.s)),
-          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v1.s)));
+      const __m128i st = src.st(i);
       const __m128 q = _mm_mul_ps(_mm_add_ps(to_floats(st), half_texel), inv_scale);
       l = _mm_cvtss_f32(q);
       top = _mm_cvtss_f32(_mm_shuffle_ps(q, q, 1));
@@ -152,11 +209,15 @@ void write_sprite_run(const SpriteInputs& in, uint32_t quads, const GsVertex* li
       bottom = _mm_cvtss_f32(_mm_shuffle_ps(q, q, 3));
 #endif
     } else if constexpr (Mode == SpriteMode::Uv) {
+      const GsVertex& v0 = src.v0(i);
+      const GsVertex& v1 = src.v1(i);
       l = across(float(v0.s) + 8);
       r = across(float(v1.s) - 8);
       top = down(float(v0.t) + 8);
       bottom = down(float(v1.t) - 8);
     } else {
+      const GsVertex& v0 = src.v0(i);
+      const GsVertex& v1 = src.v1(i);
       l = as_float(v0.s);
       r = as_float(v1.s);
       top = as_float(v0.t) * in.c;
@@ -176,8 +237,8 @@ void write_sprite_run(const SpriteInputs& in, uint32_t quads, const GsVertex* li
     };
 #if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
     // The corners' positions from one conversion of each record's X, Y, Z (see to_floats).
-    const __m128 a = to_floats(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&v0)));
-    __m128 b = to_floats(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&v1)));
+    const __m128 a = src.position0(i);
+    __m128 b = src.position1(i);
     if constexpr (Mode == SpriteMode::Plain || Mode == SpriteMode::Stq)
       b = _mm_add_ps(b, _mm_set_ss(16.0f));
     const __m128 c0 = _mm_or_ps(_mm_and_ps(a, xyz_lanes), w_one);  // x0, y0, z, 1
@@ -187,6 +248,8 @@ void write_sprite_run(const SpriteInputs& in, uint32_t quads, const GsVertex* li
     _mm_storeu_ps(reinterpret_cast<float*>(out + 2 * stride), c2);
     _mm_storeu_ps(reinterpret_cast<float*>(out + 3 * stride), _mm_move_ss(c2, c0));
 #else
+    const GsVertex& v0 = src.v0(i);
+    const GsVertex& v1 = src.v1(i);
     const float x0 = float(uint32_t(v0.x)), y0 = float(uint32_t(v0.y));
     const float y1 = float(uint32_t(v1.y)), z = float(v0.z);
     float right = float(uint32_t(v1.x));
@@ -215,9 +278,9 @@ template <int Coords, SpriteMode Mode>
 void write_sprite_run(const SpriteInputs& in, uint32_t quads, const GsVertex* list, uint8_t* out,
                       uint32_t stride, uint16_t* idx, uint32_t first) {
   if (in.e.exact && in.f.exact) {
-    write_sprite_run<Coords, Mode, true>(in, quads, list, out, stride, idx, first);
+    write_sprite_run<Coords, Mode, true>(in, quads, SpriteRecords{list}, out, stride, idx, first);
   } else {
-    write_sprite_run<Coords, Mode, false>(in, quads, list, out, stride, idx, first);
+    write_sprite_run<Coords, Mode, false>(in, quads, SpriteRecords{list}, out, stride, idx, first);
   }
 }
 
@@ -235,6 +298,21 @@ void write_sprites(const SpriteInputs& in, uint32_t quads, const GsVertex* list,
       return write_sprite_run<Coords, SpriteMode::Stq>(in, quads, list, out, stride, idx, first);
   }
 }
+
+#if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
+// UV sprites at exact scales: list_quads from the list's records, then packet_quads from the
+// packets' items, as one run.
+template <int Coords>
+void write_uv_sprites(const SpriteInputs& in, const GsVertex* list, uint32_t list_quads,
+                      const uint8_t* const* packets, uint32_t packet_quads, uint8_t* out,
+                      uint32_t stride, uint16_t* idx, uint32_t first) {
+  write_sprite_run<Coords, SpriteMode::Uv, true>(in, list_quads, SpriteRecords{list}, out, stride,
+                                                 idx, first);
+  write_sprite_run<Coords, SpriteMode::Uv, true>(in, packet_quads, SpritePackets{packets},
+                                                 out + 4 * list_quads * stride, stride,
+                                                 idx + 6 * list_quads, first + 4 * list_quads);
+}
+#endif
 
 SpriteMode sprite_mode(GsPrim prim, int32_t vertex_program) {
   if (!prim.tme()) return SpriteMode::Plain;
@@ -438,6 +516,28 @@ int GsRenderer::RenderKickPairs(const uint8_t* pairs, int count, const GsVertex&
   return 0;
 }
 
+int GsRenderer::RenderKickSprites(const GsVertex* list, int count, const uint8_t* const* packets,
+                                  int packet_count, int mode) {
+  // A whole number of sprites before the packets, or the records.
+  if (frame_skipped_ || count < 0 || count % 2 != 0 || packet_count <= 0)
+    return RenderManager::RenderKickSprites(list, count, packets, packet_count, mode);
+  const uint32_t total = uint32_t(count) + 2 * uint32_t(packet_count);
+  Handover h;
+  const int r = ready_handover(total, mode, &h);
+  if (r < 0) return r;
+  TexelScale scale;
+  if (h.type == GsPrimType::Sprite) {
+    if (!batch_texel_scale(&scale)) return gpu::kFail;
+    if (!add_sprite_packets(batch_, uint32_t(count), list, packets, uint32_t(packet_count), scale))
+      add_sprites(batch_, total, sprite_records(list, count, packets, packet_count), scale);
+    batch_.vertex_bytes += h.nv * batch_.stride;
+    batch_.index_count += h.ni;
+    return 0;
+  }
+  return add_fitting(batch_, h.type, total, sprite_records(list, count, packets, packet_count),
+                     h.nv, h.ni);
+}
+
 int GsRenderer::ready_handover(uint32_t count, int mode, Handover* h) {
   const GsRegisterFile& regs = EmuGsRegisters();
   // MultiTexture draws with the second set of coordinates of vertex program 1.
@@ -581,6 +681,39 @@ bool GsRenderer::texel_scale(GsTex0 tex0, TexelScale* out) {
     out->f = float(3584 >> level);
   }
   return true;
+}
+
+bool GsRenderer::add_sprite_packets(RenderBatch& batch, uint32_t n, const GsVertex* list,
+                                    const uint8_t* const* packets, uint32_t packet_count,
+                                    const TexelScale& scale) {
+#if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
+  const GsPrim prim = batch.state.prim;
+  const SpriteInputs in{sprite_mode(prim, batch.vertex_program),
+                        bool(prim.iip()),
+                        EmuGsRegisters().current_rgba,
+                        Quotient(scale.e),
+                        Quotient(scale.f),
+                        scale.c};
+  if (in.mode != SpriteMode::Uv || !in.e.exact || !in.f.exact) return false;
+  const uint32_t stride = batch.stride;
+  uint8_t* out = vertex_at(batch.vertex_bytes);
+  uint16_t* idx = indices_.data() + batch.index_count;
+  const uint32_t first = batch.vertex_count;
+  const uint32_t quads = n / 2 + packet_count;
+  if (stride >= 36) {
+    write_uv_sprites<2>(in, list, n / 2, packets, packet_count, out, stride, idx, first);
+  } else if (stride >= 28) {
+    write_uv_sprites<1>(in, list, n / 2, packets, packet_count, out, stride, idx, first);
+  } else {
+    write_uv_sprites<0>(in, list, n / 2, packets, packet_count, out, stride, idx, first);
+  }
+  batch.vertex_count = first + 4 * quads;
+  batch.primitive_count += 2 * quads;
+  return true;
+#else
+  (void)batch, (void)n, (void)list, (void)packets, (void)packet_count, (void)scale;
+  return false;
+#endif
 }
 
 // Each pair of GS vertices becomes a quad of four vertices and two triangles.

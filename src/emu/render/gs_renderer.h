@@ -183,6 +183,9 @@ class GsRenderer : public RenderManager, public DeviceObject, public gpu::Resour
   int RenderKickPrimitive(const GsVertex* list, int count, int mode) override;
   // Untextured and UV lines and triangles written straight from the pairs.
   int RenderKickPairs(const uint8_t* pairs, int count, const GsVertex& first, int mode) override;
+  // UV sprite runs written straight from the packets' items.
+  int RenderKickSprites(const GsVertex* list, int count, const uint8_t* const* packets,
+                        int packet_count, int mode) override;
   void RenderBreakBatch() override;
   void RenderTextureFlush() override {}
   int RenderRunMicroProgram(int program) override;
@@ -261,6 +264,11 @@ class GsRenderer : public RenderManager, public DeviceObject, public gpu::Resour
   int add_fitting(RenderBatch& batch, GsPrimType type, uint32_t n, const GsVertex* list,
                   uint32_t nv, uint32_t ni);
   void add_sprites(RenderBatch& batch, uint32_t n, const GsVertex* list, const TexelScale& scale);
+  // add_sprites of n records from list and then of the packets' records, when the batch draws
+  // UV texels at exact scales; false, with nothing written, otherwise.
+  bool add_sprite_packets(RenderBatch& batch, uint32_t n, const GsVertex* list,
+                          const uint8_t* const* packets, uint32_t packet_count,
+                          const TexelScale& scale);
   void add_vertices(RenderBatch& batch, uint32_t n, const GsVertex* list, const TexelScale& scale);
   void add_pair_vertices(const uint8_t* pairs, uint32_t n, const GsVertex& first,
                          const TexelScale& scale);

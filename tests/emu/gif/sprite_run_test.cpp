@@ -186,6 +186,46 @@ TEST_F(SpriteRuns, APacketThatWouldFillTheListAfterARunLosesNothing) {
   expect_same(drawn(runs), drawn(alone));
 }
 
+// Runs handed over where the sprites' records were never written (by a drawing-state write, by
+// the run's length, before a packet that goes on with the run the general way): the records
+// after them, which keep the last S and T, draw as after every packet alone.
+TEST_F(SpriteRuns, ARunHandedOverAsItStandsLeavesTheListAsItsRecordsWould) {
+  struct Case {
+    const char* what;
+    uint32_t sprites;  // one-sprite packets first
+    bool ad_after;     // then a drawing-state write
+  };
+  const Case cases[] = {
+      {"ended by a drawing-state write", 3, true},
+      {"ended by its length", 256, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    packets.clear();
+    w = Writer{kBuf};
+    for (uint32_t i = 0; i < c.sprites; ++i) textured(i, 0x111);
+    if (c.ad_after) ad({{gsreg::kAlpha_1, 0x68}});
+    strip();  // its records take S and T from the record the run left
+    const std::vector<Drawn> alone = drawn(one_by_one());
+    expect_same(drawn(as_transfer()), alone);
+  }
+}
+
+// A sprite of UV, XYZF2 items under the run's PRIM goes on with the run the general way: the
+// waiting packets' records are written before its own, and the packets after it wait again.
+TEST_F(SpriteRuns, ASpriteThatGoesOnTheGeneralWayFollowsTheWaitingPackets) {
+  for (uint32_t i = 0; i < 3; ++i) textured(i, 0x111);
+  begin();
+  w.gif_tag(1, 1, 4, 0x4343);  // UV, XYZF2, UV, XYZF2 under the PRIM before
+  w.w64(0x40).w64(xyz(5, 6, 7)).w64(0x50).w64(xyz(25, 26, 7));
+  end();
+  for (uint32_t i = 3; i < 6; ++i) textured(i, 0x111);
+  const std::vector<test::Kick> alone = one_by_one();
+  const std::vector<test::Kick> runs = as_transfer();
+  EXPECT_EQ(runs.size(), 1u);
+  expect_same(drawn(runs), drawn(alone));
+}
+
 TEST_F(SpriteRuns, WaitingSpritesDrawBeforeAMicroProgramRuns) {
   textured(0, 0x111);
   reset();
