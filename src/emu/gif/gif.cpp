@@ -11,6 +11,7 @@
 #include "emu/gs/render_manager.h"
 #include "emu/gs/texture_manager.h"
 #include "emu/memory/console_loads.h"
+#include "emu/memory/memory_map.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ uint32_t g_held_rgba = 0;  // the colour register as their packets left it
 // A run stays well inside what one batch holds, and inside the list.
 constexpr uint32_t kHeldRunLimit = 512;
 // The one-sprite packets the fast path let go on with the run, as they stand (their seven items,
-// in place in console memory, which nothing writes while the hold is open): they follow the
+// in place in console memory outside VU1 memory, which nothing writes while the hold is open;
+// the transfer's UNPACKs write VU1 memory): they follow the
 // list's records in g_held, and their records are written only when anything else reads or
 // writes the list, or straight into the batch when the run is handed over.
 const uint8_t* g_noted[kHeldRunLimit / 2];
@@ -1020,7 +1022,10 @@ void EmuGifProcessReadable(uint32_t data, uint32_t quadwords) {
   // read for a register list).
   constexpr uint64_t kTagFields = 0x7fffull | 0xfull << 60 | 3ull << 58;
   constexpr uint64_t kOneSpriteTag = 1ull | 7ull << 60 | uint64_t(GifFlg::Reglist) << 58;
-  if (quadwords == kOneSpriteQuadwords && g_held != 0 && g_list.image_pending == 0) {
+  // Packets in VU1 memory take the general way: an UNPACK later in the transfer may write over
+  // them before the run is handed over, so they cannot wait as they stand.
+  if (quadwords == kOneSpriteQuadwords && g_held != 0 && g_list.image_pending == 0 &&
+      data - emu::kVu1Base >= emu::kVu1Size) {
     const uint8_t* packet = EmuBytes(data);
     if ((load_item(packet) & kTagFields) == kOneSpriteTag &&
         (load_item(packet + 8) & 0xfffffff) == kTexturedSpriteList &&

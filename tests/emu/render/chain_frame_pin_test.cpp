@@ -99,4 +99,45 @@ TEST(ChainFramePin, EveryDrawOfAMixedChainStaysAsItWas) {
   EXPECT_EQ(test::hash_draws(device->draws()), 0x43f68515619107b8ull);
 }
 
+// A chain in VU1 memory: a sprite that goes on with the waiting run, then an UNPACK that writes
+// over that sprite's packet before the run is handed over. The sprite draws as its packet held it
+// when it was read, as it does when the UNPACK writes the same bytes again.
+TEST(ChainFramePin, ASpriteReadInVu1MemoryDrawsAsReadWhenAnUnpackWritesOverIt) {
+  constexpr uint32_t kOverwrittenQw = 648;  // a block the VIF copies as it comes
+  const uint32_t packet_at = emu::kVu1Base + kOverwrittenQw * 16;
+  // The other sprite's packet, written aside in main memory.
+  test::GsChainBuilder aside(kSecondChain);
+  aside.sprite(77, test::chain_tex0(0));
+  std::vector<uint8_t> other(emu::to_ptr<uint8_t>(kSecondChain + 16),
+                             emu::to_ptr<uint8_t>(kSecondChain + 16) + 80);
+  auto draw = [&](bool overwrite) {
+    EmuGsReset();
+    gpu::PresentParams p;
+    p.back_buffer_width = 640;
+    p.back_buffer_height = 480;
+    auto device = gpu::create_recording_device(p);
+    test::FrameOnlyTargets targets(device.get());
+    auto rm = CreateRenderManager(&targets);
+    EXPECT_EQ(rm->OnDeviceCreated(device.get()), 0);
+    g_render_manager = rm.get();
+    // The first sprite's tag and data (96 bytes) and the second's tag lie before packet_at.
+    test::GsChainBuilder c(packet_at - 96 - 16);
+    c.sprite(1, test::chain_tex0(0));
+    c.sprite(2, test::chain_tex0(0));
+    const std::vector<uint8_t> own(emu::to_ptr<uint8_t>(packet_at),
+                                   emu::to_ptr<uint8_t>(packet_at) + 80);
+    c.unpack(kOverwrittenQw, overwrite ? other.data() : own.data(), 5);
+    c.end();
+    device->begin_scene();
+    EXPECT_EQ(rm->RenderBeginFrame(), 0);
+    device->clear_log();
+    test::walk_vif1_chain(c.start());
+    rm->RenderEndFrame();
+    g_render_manager = nullptr;
+    EXPECT_EQ(device->draws().size(), 1u);
+    return test::hash_draws(device->draws());
+  };
+  EXPECT_EQ(draw(true), draw(false));
+}
+
 }  // namespace

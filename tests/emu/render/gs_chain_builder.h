@@ -90,6 +90,19 @@ class GsChainBuilder {
     w32(direct_ << 24 | 5);
     gif_sprites(i, 1, tex0, 0x80808080);
   }
+  // An UNPACK of qwc quadwords of V4_32 data to VU1 quadword vu_qw under CL = WL = 4: the tag's
+  // VIF words are the STCYCL and the UNPACK, its data the bytes.
+  void unpack(uint32_t vu_qw, const uint8_t* bytes, uint32_t qwc) {
+    w32(qwc | 1u << 28);
+    w32(0);
+    w32(0x01000404);
+    w32(0x6cu << 24 | (qwc & 0xff) << 16 | vu_qw);
+    for (uint32_t i = 0; i < qwc * 16; i += 4) {
+      uint32_t v;
+      std::memcpy(&v, bytes + i, 4);
+      w32(v);
+    }
+  }
   // A next tag to addr, which the chain goes on from.
   void next(uint32_t addr) {
     w32(2u << 28);
