@@ -60,19 +60,12 @@ void write_chain() {
 }
 
 TEST(ChainFramePin, EveryDrawOfAMixedChainStaysAsItWas) {
-  EmuGsReset();
-  gpu::PresentParams p;
-  p.back_buffer_width = 640;
-  p.back_buffer_height = 480;
-  auto device = gpu::create_recording_device(p);
-  test::FrameOnlyTargets targets(device.get());
-  auto rm = CreateRenderManager(&targets);
-  ASSERT_EQ(rm->OnDeviceCreated(device.get()), 0);
+  test::RecordingFrame frame;
+  ASSERT_TRUE(frame.ok());
+  auto& device = frame.device;
+  auto& rm = frame.rm;
   g_render_manager = rm.get();
   write_chain();
-  device->begin_scene();
-  ASSERT_EQ(rm->RenderBeginFrame(), 0);
-  device->clear_log();
   test::walk_vif1_chain(kChain);
   rm->RenderEndFrame();
   g_render_manager = nullptr;
@@ -111,14 +104,10 @@ TEST(ChainFramePin, ASpriteReadInVu1MemoryDrawsAsReadWhenAnUnpackWritesOverIt) {
   std::vector<uint8_t> other(emu::to_ptr<uint8_t>(kSecondChain + 16),
                              emu::to_ptr<uint8_t>(kSecondChain + 16) + 80);
   auto draw = [&](bool overwrite) {
-    EmuGsReset();
-    gpu::PresentParams p;
-    p.back_buffer_width = 640;
-    p.back_buffer_height = 480;
-    auto device = gpu::create_recording_device(p);
-    test::FrameOnlyTargets targets(device.get());
-    auto rm = CreateRenderManager(&targets);
-    EXPECT_EQ(rm->OnDeviceCreated(device.get()), 0);
+    test::RecordingFrame frame;
+    EXPECT_TRUE(frame.ok());
+    auto& device = frame.device;
+    auto& rm = frame.rm;
     g_render_manager = rm.get();
     // The first sprite's tag and data (96 bytes) and the second's tag lie before packet_at.
     test::GsChainBuilder c(packet_at - 96 - 16);
@@ -128,9 +117,6 @@ TEST(ChainFramePin, ASpriteReadInVu1MemoryDrawsAsReadWhenAnUnpackWritesOverIt) {
                                    emu::to_ptr<uint8_t>(packet_at) + 80);
     c.unpack(kOverwrittenQw, overwrite ? other.data() : own.data(), 5);
     c.end();
-    device->begin_scene();
-    EXPECT_EQ(rm->RenderBeginFrame(), 0);
-    device->clear_log();
     test::walk_vif1_chain(c.start());
     rm->RenderEndFrame();
     g_render_manager = nullptr;

@@ -13,17 +13,10 @@
 namespace {
 
 TEST(MixedFramePin, DrawsVerticesAndIndicesStayAsTheyWere) {
-  EmuGsReset();
-  gpu::PresentParams p;
-  p.back_buffer_width = 640;
-  p.back_buffer_height = 480;
-  auto device = gpu::create_recording_device(p);
-  test::FrameOnlyTargets targets(device.get());
-  auto rm = CreateRenderManager(&targets);
-  ASSERT_EQ(rm->OnDeviceCreated(device.get()), 0);
-  device->begin_scene();
-  ASSERT_EQ(rm->RenderBeginFrame(), 0);
-  device->clear_log();
+  test::RecordingFrame frame;
+  ASSERT_TRUE(frame.ok());
+  auto& device = frame.device;
+  auto& rm = frame.rm;
   GsRegisterFile& r = EmuGsRegisters();
   r.frame[0].raw = 0;
   r.test[0].raw = 0;

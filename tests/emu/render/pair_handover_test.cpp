@@ -41,17 +41,10 @@ std::vector<uint8_t> pairs_of(int count, int seed) {
 // The draws of a frame of the steps' hand-overs: straight through the manager's own reading of
 // the pairs, or through the records the interface's definition builds.
 std::vector<gpu::RecordedDraw> draw(const std::vector<Step>& steps, bool straight) {
-  EmuGsReset();
-  gpu::PresentParams p;
-  p.back_buffer_width = 640;
-  p.back_buffer_height = 480;
-  auto device = gpu::create_recording_device(p);
-  test::FrameOnlyTargets targets(device.get());
-  auto rm = CreateRenderManager(&targets);
-  EXPECT_EQ(rm->OnDeviceCreated(device.get()), 0);
-  device->begin_scene();
-  EXPECT_EQ(rm->RenderBeginFrame(), 0);
-  device->clear_log();
+  test::RecordingFrame frame;
+  EXPECT_TRUE(frame.ok());
+  auto& device = frame.device;
+  auto& rm = frame.rm;
   GsRegisterFile& r = EmuGsRegisters();
   r.frame[0].raw = 0;
   r.test[0].raw = 0;
@@ -64,8 +57,8 @@ std::vector<gpu::RecordedDraw> draw(const std::vector<Step>& steps, bool straigh
     r.drawing_mode = s.drawing_mode;
     r.current_rgba = s.current;
     const std::vector<uint8_t> pairs = pairs_of(s.count, ++seed);
-    GsVertex first{7, 8, 9, 0x11223344, 0x3f000000u + uint32_t(seed) * 0x10000, 0x3e800000, 2.5f,
-                   3.0f};
+    GsVertex first{7,          8,    9,   0x11223344, 0x3f000000u + uint32_t(seed) * 0x10000,
+                   0x3e800000, 2.5f, 3.0f};
     if (s.prim & 1u << 8) {  // UV: texel units
       first.s = 16 * uint32_t(seed) + 5;
       first.t = 300 + uint32_t(seed);

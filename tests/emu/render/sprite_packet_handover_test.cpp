@@ -25,16 +25,15 @@ struct Step {
 // 30-31, XYZF2's fog), which the records drop.
 std::vector<uint8_t> packet_items(const Step& s, int i, int seed) {
   const uint32_t k = uint32_t(i * 13 + seed);
-  const uint64_t items[7] = {
-      s.prim,
-      s.tex0,
-      0x3f80000080402010ull + k,
-      0xc000c000u | (16 * k + 5) | uint64_t(8 * k + 3) << 16,
-      0xab00000000000000ull | uint64_t(0x123456 + k) << 32 | uint64_t(0x8000 + 16 * k) << 16 |
-          (0x7000 + 32 * k),
-      0xc000c000u | (16 * k + 300) | uint64_t(8 * k + 200) << 16,
-      0xcd00000000000000ull | uint64_t(0xfedcba - k) << 32 | uint64_t(0x8400 + 16 * k) << 16 |
-          (0x7400 + 32 * k)};
+  const uint64_t items[7] = {s.prim,
+                             s.tex0,
+                             0x3f80000080402010ull + k,
+                             0xc000c000u | (16 * k + 5) | uint64_t(8 * k + 3) << 16,
+                             0xab00000000000000ull | uint64_t(0x123456 + k) << 32 |
+                                 uint64_t(0x8000 + 16 * k) << 16 | (0x7000 + 32 * k),
+                             0xc000c000u | (16 * k + 300) | uint64_t(8 * k + 200) << 16,
+                             0xcd00000000000000ull | uint64_t(0xfedcba - k) << 32 |
+                                 uint64_t(0x8400 + 16 * k) << 16 | (0x7400 + 32 * k)};
   std::vector<uint8_t> bytes(sizeof items);
   std::memcpy(bytes.data(), items, sizeof items);
   return bytes;
@@ -43,17 +42,10 @@ std::vector<uint8_t> packet_items(const Step& s, int i, int seed) {
 // The draws of a frame of the steps' hand-overs: straight through the manager's own reading of
 // the packets, or through the records the interface's definition builds.
 std::vector<gpu::RecordedDraw> draw(const std::vector<Step>& steps, bool straight) {
-  EmuGsReset();
-  gpu::PresentParams p;
-  p.back_buffer_width = 640;
-  p.back_buffer_height = 480;
-  auto device = gpu::create_recording_device(p);
-  test::FrameOnlyTargets targets(device.get());
-  auto rm = CreateRenderManager(&targets);
-  EXPECT_EQ(rm->OnDeviceCreated(device.get()), 0);
-  device->begin_scene();
-  EXPECT_EQ(rm->RenderBeginFrame(), 0);
-  device->clear_log();
+  test::RecordingFrame frame;
+  EXPECT_TRUE(frame.ok());
+  auto& device = frame.device;
+  auto& rm = frame.rm;
   GsRegisterFile& r = EmuGsRegisters();
   r.frame[0].raw = 0;
   r.test[0].raw = 0;
@@ -67,9 +59,10 @@ std::vector<gpu::RecordedDraw> draw(const std::vector<Step>& steps, bool straigh
     ++seed;
     std::vector<GsVertex> list(size_t(s.records) + 1);
     for (int i = 0; i <= s.records; ++i)
-      list[size_t(i)] = GsVertex{0x7000 + 48 * i, 0x8000 + 32 * i,     uint32_t(0x1000 + i),
-                                 0x40302010u + uint32_t(i), uint32_t(40 + 16 * i), uint32_t(30 + 8 * i),
-                                 1.5f + float(i),           0.25f * float(i + seed)};
+      list[size_t(i)] =
+          GsVertex{0x7000 + 48 * i,           0x8000 + 32 * i,        uint32_t(0x1000 + i),
+                   0x40302010u + uint32_t(i), uint32_t(40 + 16 * i),  uint32_t(30 + 8 * i),
+                   1.5f + float(i),           0.25f * float(i + seed)};
     std::vector<std::vector<uint8_t>> bytes;
     std::vector<const uint8_t*> packets;
     for (int i = 0; i < s.packets; ++i) bytes.push_back(packet_items(s, i, seed));
