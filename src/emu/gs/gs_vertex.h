@@ -69,9 +69,13 @@ inline void GsWriteSpriteRecords(const uint8_t* items, GsVertex* out) {
                     (uint32_t(uv0) >> 16) & 0x3fff,
                     q,
                     out[0].extra};
-  out[1] = GsVertex{int32_t(b & 0xffff), int32_t((b >> 16) & 0xffff), uint32_t(b >> 32) & 0xffffff,
-                    rgba,                s1,
-                    t1,                  1.0f,
+  out[1] = GsVertex{int32_t(b & 0xffff),
+                    int32_t((b >> 16) & 0xffff),
+                    uint32_t(b >> 32) & 0xffffff,
+                    rgba,
+                    s1,
+                    t1,
+                    1.0f,
                     0};
   out[2] = GsVertex{0, 0, 0, rgba, s1, t1, 1.0f, 0};
 }

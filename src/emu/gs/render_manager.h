@@ -70,7 +70,7 @@ class RenderManager {
   }
 
  private:
-  std::vector<GsVertex> pair_records_;  // RenderKickPairs' records, kept for the next
+  std::vector<GsVertex> pair_records_;    // RenderKickPairs' records, kept for the next
   std::vector<GsVertex> sprite_records_;  // RenderKickSprites' records, kept for the next
 };
 

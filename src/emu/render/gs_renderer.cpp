@@ -118,8 +118,9 @@ struct SpriteRecords {
   }
   // S0, T0, S1, T1.
   __m128i st(uint32_t i) const {
-    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&list[2 * i].s)),
-                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&list[2 * i + 1].s)));
+    return _mm_unpacklo_epi64(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&list[2 * i].s)),
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&list[2 * i + 1].s)));
   }
 #endif
 };
@@ -241,7 +242,7 @@ void write_sprite_run(const SpriteInputs& in, uint32_t quads, const Src& src, ui
     __m128 b = src.position1(i);
     if constexpr (Mode == SpriteMode::Plain || Mode == SpriteMode::Stq)
       b = _mm_add_ps(b, _mm_set_ss(16.0f));
-    const __m128 c0 = _mm_or_ps(_mm_and_ps(a, xyz_lanes), w_one);  // x0, y0, z, 1
+    const __m128 c0 = _mm_or_ps(_mm_and_ps(a, xyz_lanes), w_one);      // x0, y0, z, 1
     const __m128 c2 = _mm_shuffle_ps(b, c0, _MM_SHUFFLE(3, 2, 1, 0));  // right, y1, z, 1
     _mm_storeu_ps(reinterpret_cast<float*>(out), c0);
     _mm_storeu_ps(reinterpret_cast<float*>(out + stride), _mm_move_ss(c0, b));
@@ -318,6 +319,17 @@ SpriteMode sprite_mode(GsPrim prim, int32_t vertex_program) {
   if (!prim.tme()) return SpriteMode::Plain;
   if (vertex_program == 1) return SpriteMode::Multi;
   return prim.fst() ? SpriteMode::Uv : SpriteMode::Stq;
+}
+
+// How a batch's sprites take their corners, at texel scales e and f (c: STQ's T stretch).
+SpriteInputs sprite_inputs(const RenderBatch& batch, float e, float f, float c) {
+  const GsPrim prim = batch.state.prim;
+  return {sprite_mode(prim, batch.vertex_program),
+          bool(prim.iip()),
+          EmuGsRegisters().current_rgba,
+          Quotient(e),
+          Quotient(f),
+          c};
 }
 
 int row_of_fbp(uint32_t fbp) {
@@ -614,8 +626,7 @@ int GsRenderer::add_handover(RenderBatch& batch, GsPrimType type, uint32_t n, co
   return r < 0 ? r : add_fitting(batch, type, n, list, nv, ni);
 }
 
-int GsRenderer::handover_room(const RenderBatch& batch, GsPrimType type, uint32_t nv,
-                              uint32_t ni) {
+int GsRenderer::handover_room(const RenderBatch& batch, GsPrimType type, uint32_t nv, uint32_t ni) {
   if (type == GsPrimType::Point || type == GsPrimType::Reserved) {
     DbgReportOnce(kModule, 3534);
     ++stats_.dropped;
@@ -687,13 +698,7 @@ bool GsRenderer::add_sprite_packets(RenderBatch& batch, uint32_t n, const GsVert
                                     const uint8_t* const* packets, uint32_t packet_count,
                                     const TexelScale& scale) {
 #if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
-  const GsPrim prim = batch.state.prim;
-  const SpriteInputs in{sprite_mode(prim, batch.vertex_program),
-                        bool(prim.iip()),
-                        EmuGsRegisters().current_rgba,
-                        Quotient(scale.e),
-                        Quotient(scale.f),
-                        scale.c};
+  const SpriteInputs in = sprite_inputs(batch, scale.e, scale.f, scale.c);
   if (in.mode != SpriteMode::Uv || !in.e.exact || !in.f.exact) return false;
   const uint32_t stride = batch.stride;
   uint8_t* out = vertex_at(batch.vertex_bytes);
@@ -726,13 +731,7 @@ void GsRenderer::add_sprites(RenderBatch& batch, uint32_t n, const GsVertex* lis
   uint16_t* idx = indices_.data() + batch.index_count;
   const uint32_t first = batch.vertex_count;
   const uint32_t quads = n / 2;
-  const GsPrim prim = batch.state.prim;
-  const SpriteInputs in{sprite_mode(prim, batch.vertex_program),
-                        bool(prim.iip()),
-                        EmuGsRegisters().current_rgba,
-                        Quotient(scale.e),
-                        Quotient(scale.f),
-                        scale.c};
+  const SpriteInputs in = sprite_inputs(batch, scale.e, scale.f, scale.c);
   if (stride >= 36) {
     write_sprites<2>(in, quads, list, out, stride, idx, first);
   } else if (stride >= 28) {
