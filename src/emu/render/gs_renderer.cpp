@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
 #include <emmintrin.h>
 #endif
@@ -33,6 +34,19 @@ float as_float(uint32_t w) {
 uint32_t decl_stride(int32_t id) {
   static constexpr uint32_t kStrides[] = {20, 28, 36, 36, 76, 24};
   return id >= 0 && id < int32_t(DeclId::Count) ? kStrides[id] : 0;
+}
+
+// Calls write with the coordinate sets a vertex of stride bytes holds (0, 1 or 2) as a constant
+// of its argument's type, so that each count has its own writer.
+template <typename Write>
+void with_coord_sets(uint32_t stride, Write write) {
+  if (stride >= 36) {
+    write(std::integral_constant<int, 2>{});
+  } else if (stride >= 28) {
+    write(std::integral_constant<int, 1>{});
+  } else {
+    write(std::integral_constant<int, 0>{});
+  }
 }
 
 // Direct3D vertices and indices a hand-over of n GS vertices becomes.
@@ -705,13 +719,10 @@ bool GsRenderer::add_sprite_packets(RenderBatch& batch, uint32_t n, const GsVert
   uint16_t* idx = indices_.data() + batch.index_count;
   const uint32_t first = batch.vertex_count;
   const uint32_t quads = n / 2 + packet_count;
-  if (stride >= 36) {
-    write_uv_sprites<2>(in, list, n / 2, packets, packet_count, out, stride, idx, first);
-  } else if (stride >= 28) {
-    write_uv_sprites<1>(in, list, n / 2, packets, packet_count, out, stride, idx, first);
-  } else {
-    write_uv_sprites<0>(in, list, n / 2, packets, packet_count, out, stride, idx, first);
-  }
+  with_coord_sets(stride, [&](auto coords) {
+    write_uv_sprites<decltype(coords)::value>(in, list, n / 2, packets, packet_count, out, stride,
+                                              idx, first);
+  });
   batch.vertex_count = first + 4 * quads;
   batch.primitive_count += 2 * quads;
   return true;
@@ -732,13 +743,9 @@ void GsRenderer::add_sprites(RenderBatch& batch, uint32_t n, const GsVertex* lis
   const uint32_t first = batch.vertex_count;
   const uint32_t quads = n / 2;
   const SpriteInputs in = sprite_inputs(batch, scale.e, scale.f, scale.c);
-  if (stride >= 36) {
-    write_sprites<2>(in, quads, list, out, stride, idx, first);
-  } else if (stride >= 28) {
-    write_sprites<1>(in, quads, list, out, stride, idx, first);
-  } else {
-    write_sprites<0>(in, quads, list, out, stride, idx, first);
-  }
+  with_coord_sets(stride, [&](auto coords) {
+    write_sprites<decltype(coords)::value>(in, quads, list, out, stride, idx, first);
+  });
   batch.vertex_count = first + 4 * quads;
   batch.primitive_count += 2 * quads;
 }
@@ -783,13 +790,9 @@ void write_vertices(uint32_t n, const GsVertex* list, uint8_t* out, uint32_t str
 template <VertexMode Mode>
 void write_vertices(uint32_t n, const GsVertex* list, uint8_t* out, uint32_t stride, bool gouraud,
                     uint32_t current, float e, float f, float c) {
-  if (stride >= 36) {
-    write_vertices<2, Mode>(n, list, out, stride, gouraud, current, e, f, c);
-  } else if (stride >= 28) {
-    write_vertices<1, Mode>(n, list, out, stride, gouraud, current, e, f, c);
-  } else {
-    write_vertices<0, Mode>(n, list, out, stride, gouraud, current, e, f, c);
-  }
+  with_coord_sets(stride, [&](auto coords) {
+    write_vertices<decltype(coords)::value, Mode>(n, list, out, stride, gouraud, current, e, f, c);
+  });
 }
 
 // Writes the vertices of n PACKED RGBAQ, XYZ2 pairs as write_vertices would their records: every
@@ -852,13 +855,9 @@ void GsRenderer::add_pair_vertices(const uint8_t* pairs, uint32_t n, const GsVer
   const uint32_t current = EmuGsRegisters().current_rgba;
   const uint32_t stride = batch_.stride;
   uint8_t* out = vertex_at(batch_.vertex_bytes);
-  if (stride >= 36) {
-    write_pair_vertices<2>(n, pairs, out, stride, own_colour, current, t);
-  } else if (stride >= 28) {
-    write_pair_vertices<1>(n, pairs, out, stride, own_colour, current, t);
-  } else {
-    write_pair_vertices<0>(n, pairs, out, stride, own_colour, current, t);
-  }
+  with_coord_sets(stride, [&](auto coords) {
+    write_pair_vertices<decltype(coords)::value>(n, pairs, out, stride, own_colour, current, t);
+  });
   batch_.vertex_count += n;
 }
 
