@@ -38,6 +38,9 @@ class PatcherForm : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(x_server->error(), "");
+    // FLTK takes the connection the server was checked with, rather than making its own.
+    if (!fl_display) fl_open_display(x_server->take_connection());
+    ASSERT_NE(fl_display, nullptr);
     form_ = std::make_unique<patcher::TForm1>();
     form_->show_message = [this](const std::string& text, bool error) {
       shown_.push_back({text, error});

@@ -9,6 +9,9 @@
 #include "private_xvfb.h"
 #include "shell/input_device.h"
 
+// Last: Xlib's macros (None among them) would break the headers above.
+#include <FL/x.H>
+
 namespace {
 
 using input::Control;
@@ -63,6 +66,9 @@ test::XvfbEnvironment* const x_server = test::add_xvfb_environment("InputConfigD
 
 TEST(InputConfigDialog, OpensAndListsTheActions) {
   ASSERT_EQ(x_server->error(), "");
+  // FLTK takes the connection the server was checked with, rather than making its own.
+  if (!fl_display) fl_open_display(x_server->take_connection());
+  ASSERT_NE(fl_display, nullptr);
   const input::ActionFormat f = InputMakeActionFormat(1);
   auto dialog = InputConfigDialog::open(f, input::default_bindings(f));
   const char* display = std::getenv("DISPLAY");

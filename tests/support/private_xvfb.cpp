@@ -1,19 +1,21 @@
 #include "private_xvfb.h"
 
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 extern char** environ;
@@ -22,44 +24,57 @@ namespace test {
 namespace {
 
 constexpr int kStartTimeoutMs = 20000;
+constexpr int kStartAttempts = 3;
 
-// True once a client can connect to display `number` through its local socket.
-bool accepts_connections(const std::string& number) {
-  const std::string path = "/tmp/.X11-unix/X" + number;
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  if (path.size() >= sizeof addr.sun_path) {
-    close(fd);
-    return false;
-  }
-  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  close(fd);
-  return ok;
+// The end of the server's log, for a failure's message.
+std::string log_tail(const std::string& path) {
+  std::ifstream in(path);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+  constexpr size_t kShown = 600;
+  if (text.size() > kShown) text = "..." + text.substr(text.size() - kShown);
+  return text.empty() ? std::string() : "; the server said:\n" + text;
 }
 
 }  // namespace
 
 std::string PrivateXvfb::start() {
   if (running()) return {};
+  std::string error;
+  for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
+    error = start_once();
+    if (error.empty()) return {};
+  }
+  return error;
+}
+
+std::string PrivateXvfb::start_once() {
+  char log_path[] = "/tmp/vdr3-xvfb-XXXXXX";
+  int log_fd = mkstemp(log_path);
+  if (log_fd < 0) return std::string("server log: ") + std::strerror(errno);
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return std::string("pipe: ") + std::strerror(errno);
-  // -displayfd has Xvfb take the first display number that no server holds (it checks the lock
-  // files itself, so two test programs at once do not collide) and write it once it listens.
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    close(log_fd);
+    unlink(log_path);
+    return std::string("pipe: ") + std::strerror(errno);
+  }
+  // -displayfd has Xvfb take the first display number that no server holds and write it once it
+  // listens, so two test programs at once do not collide. -noreset: the server would otherwise
+  // start over whenever its last client leaves, and a client connecting meanwhile is refused.
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 9);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const char* argv[] = {"Xvfb",       "-displayfd", "9",   "-screen", "0",
-                        "800x600x24", "-nolisten",  "tcp", nullptr};
+  posix_spawn_file_actions_adddup2(&actions, log_fd, 2);
+  const char* argv[] = {"Xvfb",       "-displayfd", "9",   "-screen",  "0",
+                        "800x600x24", "-nolisten",  "tcp", "-noreset", nullptr};
   pid_t pid = 0;
   int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
+  close(log_fd);
   if (rc != 0) {
     close(fds[0]);
+    unlink(log_path);
     return std::string("cannot run Xvfb: ") + std::strerror(rc);
   }
 
@@ -95,36 +110,59 @@ std::string PrivateXvfb::start() {
   }
   close(fds[0]);
   if (error.empty() && number.empty()) error = "Xvfb reported no display number";
-  // The number comes once the server listens; the socket is checked too, so that a test never
-  // races the server's start.
-  while (error.empty() && !accepts_connections(number)) {
-    if (left_ms() == 0) {
-      error = "Xvfb on :" + number + " does not accept connections";
-      break;
+  // The number comes once the server listens; a whole X connection is made too, so that a test
+  // never races the server's start and the server is known to take clients.
+  const std::string display = ":" + number;
+  Display* connection = nullptr;
+  while (error.empty() && !(connection = XOpenDisplay(display.c_str()))) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) {
+      pid = 0;
+      error = "Xvfb on " + display + " ended before it took a client";
+    } else if (left_ms() == 0) {
+      error = "Xvfb on " + display + " does not take clients";
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   if (!error.empty()) {
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+    error += log_tail(log_path);
+    unlink(log_path);
     return error;
   }
 
   pid_ = pid;
-  display_ = ":" + number;
+  display_ = display;
+  connection_ = connection;
+  log_ = log_path;
   const char* old = std::getenv("DISPLAY");
   old_display_ = old ? std::optional<std::string>(old) : std::nullopt;
   setenv("DISPLAY", display_.c_str(), 1);
   return {};
 }
 
+_XDisplay* PrivateXvfb::take_connection() {
+  _XDisplay* taken = connection_;
+  connection_ = nullptr;
+  return taken;
+}
+
 void PrivateXvfb::stop() {
   if (!running()) return;
+  // A connection nobody took is closed while the server still answers (Xlib ends the program on
+  // a connection whose server is gone); a taken one is its taker's.
+  if (connection_) XCloseDisplay(connection_);
+  connection_ = nullptr;
   kill(pid_, SIGTERM);
   while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
   }
   pid_ = 0;
   display_.clear();
+  unlink(log_.c_str());
+  log_.clear();
   if (old_display_) {
     setenv("DISPLAY", old_display_->c_str(), 1);
   } else {

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+struct _XDisplay;  // Xlib's Display, kept out of this header: its macros break GoogleTest's
+
 namespace test {
 
 class PrivateXvfb {
@@ -18,9 +20,10 @@ class PrivateXvfb {
   PrivateXvfb& operator=(const PrivateXvfb&) = delete;
   ~PrivateXvfb() { stop(); }
 
-  // Starts Xvfb on a display number no other server holds, waits until it accepts connections and
-  // points DISPLAY at it. Returns an empty string then, else what went wrong (nothing is left
-  // running and DISPLAY is untouched).
+  // Starts Xvfb on a display number no other server holds, waits until an X client has connected
+  // to it and points DISPLAY at it. Returns an empty string then, else what went wrong (nothing is
+  // left running and DISPLAY is untouched). A server that reports its number but takes no client
+  // is stopped and another started, a few times.
   std::string start();
 
   // Stops the server and gives DISPLAY back its value from before start().
@@ -29,9 +32,18 @@ class PrivateXvfb {
   bool running() const { return pid_ > 0; }
   const std::string& display() const { return display_; }  // ":N" while running
 
+  // The connection start() made, for a toolkit to take over (FLTK: fl_open_display(d)) so that
+  // it never connects on its own; the taker owns it. Null when not running or taken before.
+  _XDisplay* take_connection();
+
  private:
+  // One server started and connected to; what went wrong otherwise.
+  std::string start_once();
+
   pid_t pid_ = 0;
   std::string display_;
+  _XDisplay* connection_ = nullptr;
+  std::string log_;                         // the server's own messages, while it runs
   std::optional<std::string> old_display_;  // nullopt: DISPLAY was not set
 };
 
@@ -45,6 +57,9 @@ class XvfbEnvironment : public testing::Environment {
 
   // Empty once the server is up; why it is not, otherwise. The suite's tests assert on it.
   const std::string& error() const { return error_; }
+
+  // The server's connection for the first taker (see PrivateXvfb::take_connection).
+  _XDisplay* take_connection() { return server_.take_connection(); }
 
  private:
   std::string suite_;
