@@ -1014,22 +1014,79 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+// A one-sprite packet's tag: its NLOOP, FLG and NREG are one loop of seven REGLIST items (EOP,
+// PRE and PRIM are not read for a register list), its descriptors the textured sprite's list.
+constexpr uint64_t kSpriteTagFields = 0x7fffull | 0xfull << 60 | 3ull << 58;
+constexpr uint64_t kSpriteTag = 1ull | 7ull << 60 | uint64_t(GifFlg::Reglist) << 58;
+constexpr uint64_t kSpriteListFields = 0xfffffff;
+
+bool is_sprite_packet(const uint8_t* packet) {
+  return (load_item(packet) & kSpriteTagFields) == kSpriteTag &&
+         (load_item(packet + 8) & kSpriteListFields) == kTexturedSpriteList;
+}
+
+}  // namespace
+
+uint32_t EmuGifSpriteRunBehind(uint32_t first, uint64_t end, uint32_t max, uint32_t stop,
+                               const GifPacketHeader& header) {
+  constexpr uint32_t kStride = 16 + 16 * kGifSpritePacketQuadwords;
+  const uint32_t count = g_list.count + 2 * g_noted_count;
+  // As the fast way of EmuGifProcessReadable and continue_run_items take a packet, but for the
+  // items' own PRIM, TEX0 and colour, which are the run's all along: no packet changes them.
+  // Packets in VU1 memory are left to it (they do not wait as they stand).
+  if (g_held == 0 || g_held != count || count + 2 > kGsVertexCapacity ||
+      g_list.image_pending != 0 || first - emu::kVu1Base < emu::kVu1Size ||
+      (first < emu::kVu1Base && end > emu::kVu1Base))
+    return 0;
+  // The run's limit: the packet that reaches it is taken, and hands the run over.
+  const uint32_t room = std::min<uint32_t>(uint32_t(std::size(g_noted)) - g_noted_count,
+                                           (kHeldRunLimit - g_held + 1) / 2);
+  const uint64_t fit = end > first ? (end - first) / kStride : 0;
+  uint32_t most = uint32_t(std::min<uint64_t>({max, room, fit}));
+  // Those before the header at stop, when it is one of theirs.
+  if (stop >= first && (stop - first) % kStride == 0)
+    most = std::min(most, (stop - first) / kStride);
+  const uint64_t prim = g_list.prim.raw, tex0 = g_regs.tex0[0].raw;
+  const uint32_t rgba = g_held_rgba;
+  const uint8_t** noted = g_noted + g_noted_count;
+  const uint8_t* at = EmuBytes(first);
+  uint32_t taken = 0;
+  for (; taken < most; ++taken, at += kStride) {
+    if ((load_item(at) & header.mask_lo) != header.want_lo ||
+        (load_item(at + 8) & header.mask_hi) != header.want_hi)
+      break;
+    const uint8_t* packet = at + 16;
+    const uint8_t* items = packet + 16;
+    if (!is_sprite_packet(packet) || load_item(items) != prim || load_item(items + 8) != tex0 ||
+        uint32_t(load_item(items + 16)) != rgba)
+      break;
+    noted[taken] = items;
+  }
+  if (taken == 0) return 0;
+  g_noted_count += taken;
+  g_regs.prim = g_list.prim;
+  g_regs.current_rgba = rgba;
+  // As EmuGifProcessReadable leaves the run after each packet.
+  const uint32_t held = g_held + 2 * taken;
+  if (held < kHeldRunLimit) {
+    g_held = held;
+  } else {
+    EmuGsFlushVertices();
+  }
+  return taken;
+}
+
 void EmuGifProcessReadable(uint32_t data, uint32_t quadwords) {
   // Most of a frame's packets are one textured sprite going on with the waiting run: the loop
   // would read their one tag, write the two records and keep the run waiting, as this does.
-  constexpr uint32_t kOneSpriteQuadwords = 5;  // the tag and seven items
-  // The tag's NLOOP, FLG and NREG: one loop of seven REGLIST items (EOP, PRE and PRIM are not
-  // read for a register list).
-  constexpr uint64_t kTagFields = 0x7fffull | 0xfull << 60 | 3ull << 58;
-  constexpr uint64_t kOneSpriteTag = 1ull | 7ull << 60 | uint64_t(GifFlg::Reglist) << 58;
   // Packets in VU1 memory take the general way: an UNPACK later in the transfer may write over
   // them before the run is handed over, so they cannot wait as they stand.
-  if (quadwords == kOneSpriteQuadwords && g_held != 0 && g_list.image_pending == 0 &&
+  if (quadwords == kGifSpritePacketQuadwords && g_held != 0 && g_list.image_pending == 0 &&
       data - emu::kVu1Base >= emu::kVu1Size) {
     const uint8_t* packet = EmuBytes(data);
-    if ((load_item(packet) & kTagFields) == kOneSpriteTag &&
-        (load_item(packet + 8) & 0xfffffff) == kTexturedSpriteList &&
-        continue_run_items<true>(packet + 16)) {
+    if (is_sprite_packet(packet) && continue_run_items<true>(packet + 16)) {
       // As end_of_packet_vertices: sprites wait only while a hold is open, and the run's whole
       // sprites under a sprite PRIM and its colour went on, so only the run's length decides.
       const uint32_t count = g_held + 2;  // the run held all the list had, and the sprite
