@@ -73,6 +73,8 @@ void state(test::GsChainBuilder& c, int writes = 1) {
 }
 
 TEST(SpriteRunChain, DrawsAsThePacketsOneAtATime) {
+  constexpr uint32_t kAcrossStart = emu::kIopBase + emu::kIopSize - 48 - 96 * 20 - 40;
+  static_assert(emu::kIopBase + emu::kIopSize == emu::kMainStackBase);
   struct Case {
     const char* what;
     uint32_t start;
@@ -147,6 +149,16 @@ TEST(SpriteRunChain, DrawsAsThePacketsOneAtATime) {
          std::memcpy(emu::to_ptr<uint8_t>(c.at()), tag, sizeof tag);
        },
        2 * 170},
+      // The sub-processor's heap ends where the main stack begins: the 21st sprite's packet lies
+      // across the end, and the chain goes on in the next region.
+      {"a run across a region's end, a packet cut by it", kAcrossStart,
+       [&] {
+         test::GsChainBuilder c(kAcrossStart);
+         state(c);
+         for (int k = 0; k < 60; ++k) c.sprite(k, tex);
+         c.end();
+       },
+       2 * 59},
       {"a run up to the scratch pad's last byte", emu::kScratchBase,
        [&] {
          test::GsChainBuilder c(emu::kScratchBase);
