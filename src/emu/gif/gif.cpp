@@ -5,6 +5,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
+#include <emmintrin.h>
+#endif
+
 #include "diag/dbg_output.h"
 #include "emu/gif/render_command.h"
 #include "emu/gs/pixel_format.h"
@@ -1027,6 +1031,49 @@ bool is_sprite_packet(const uint8_t* packet) {
          (load_item(packet + 8) & kSpriteListFields) == kTexturedSpriteList;
 }
 
+// Notes the packets from the header at at on, at most most, while each is a one-sprite packet
+// behind a header that matches, its PRIM, TEX0 and colour prim, tex0 and rgba; returns how many.
+uint32_t note_sprite_packets(const uint8_t* at, uint32_t most, const GifPacketHeader& header,
+                             uint64_t prim, uint64_t tex0, uint32_t rgba, const uint8_t** noted) {
+  constexpr uint32_t kStride = 16 + 16 * kGifSpritePacketQuadwords;
+  uint32_t taken = 0;
+#if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
+  // The header, the packet's tag and its PRIM and TEX0 items as three quadword compares (by
+  // words: a quadword matches when all four do).
+  const __m128i mask0 = _mm_set_epi64x(int64_t(header.mask_hi), int64_t(header.mask_lo));
+  const __m128i want0 = _mm_set_epi64x(int64_t(header.want_hi), int64_t(header.want_lo));
+  const __m128i mask1 = _mm_set_epi64x(int64_t(kSpriteListFields), int64_t(kSpriteTagFields));
+  const __m128i want1 = _mm_set_epi64x(int64_t(kTexturedSpriteList), int64_t(kSpriteTag));
+  const __m128i want2 = _mm_set_epi64x(int64_t(tex0), int64_t(prim));
+  for (; taken < most; ++taken, at += kStride) {
+    const auto quadword = [at](int i) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * i));
+    };
+    const __m128i same =
+        _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(quadword(0), mask0), want0),
+                                    _mm_cmpeq_epi32(_mm_and_si128(quadword(1), mask1), want1)),
+                      _mm_cmpeq_epi32(quadword(2), want2));
+    uint32_t colour;
+    std::memcpy(&colour, at + 48, 4);
+    if (_mm_movemask_epi8(same) != 0xffff || colour != rgba) break;
+    noted[taken] = at + 32;
+  }
+#else
+  for (; taken < most; ++taken, at += kStride) {
+    if ((load_item(at) & header.mask_lo) != header.want_lo ||
+        (load_item(at + 8) & header.mask_hi) != header.want_hi)
+      break;
+    const uint8_t* packet = at + 16;
+    const uint8_t* items = packet + 16;
+    if (!is_sprite_packet(packet) || load_item(items) != prim || load_item(items + 8) != tex0 ||
+        uint32_t(load_item(items + 16)) != rgba)
+      break;
+    noted[taken] = items;
+  }
+#endif
+  return taken;
+}
+
 }  // namespace
 
 uint32_t EmuGifSpriteRunBehind(uint32_t first, uint64_t end, uint32_t max, uint32_t stop,
@@ -1048,22 +1095,9 @@ uint32_t EmuGifSpriteRunBehind(uint32_t first, uint64_t end, uint32_t max, uint3
   // Those before the header at stop, when it is one of theirs.
   if (stop >= first && (stop - first) % kStride == 0)
     most = std::min(most, (stop - first) / kStride);
-  const uint64_t prim = g_list.prim.raw, tex0 = g_regs.tex0[0].raw;
   const uint32_t rgba = g_held_rgba;
-  const uint8_t** noted = g_noted + g_noted_count;
-  const uint8_t* at = EmuBytes(first);
-  uint32_t taken = 0;
-  for (; taken < most; ++taken, at += kStride) {
-    if ((load_item(at) & header.mask_lo) != header.want_lo ||
-        (load_item(at + 8) & header.mask_hi) != header.want_hi)
-      break;
-    const uint8_t* packet = at + 16;
-    const uint8_t* items = packet + 16;
-    if (!is_sprite_packet(packet) || load_item(items) != prim || load_item(items + 8) != tex0 ||
-        uint32_t(load_item(items + 16)) != rgba)
-      break;
-    noted[taken] = items;
-  }
+  const uint32_t taken = note_sprite_packets(EmuBytes(first), most, header, g_list.prim.raw,
+                                             g_regs.tex0[0].raw, rgba, g_noted + g_noted_count);
   if (taken == 0) return 0;
   g_noted_count += taken;
   g_regs.prim = g_list.prim;
