@@ -1112,6 +1112,31 @@ uint32_t EmuGifSpriteRunBehind(uint32_t first, uint64_t end, uint32_t max, uint3
   return taken;
 }
 
+namespace {
+
+// A span that is one packet of a strip's PACKED RGBAQ, XYZ2 pairs under the PRIM its tag sets,
+// with no sprites waiting: process_packets would start the list, write PRIM and hand the pairs
+// over as they stand, which this does without its dispatch. False, with nothing done, for any
+// other span, or when the hand-over would not take the pairs.
+bool hand_over_strip_packet(uint32_t data, uint32_t quadwords) {
+  // FLG, NREG and PRE: PACKED, two registers, PRIM in the tag.
+  constexpr uint64_t kFields = 3ull << 58 | 0xfull << 60 | 1ull << 46;
+  constexpr uint64_t kStrip = uint64_t(GifFlg::Packed) << 58 | 2ull << 60 | 1ull << 46;
+  constexpr uint64_t kPairList = gsreg::kRgbaq | gsreg::kXyz2 << 4;
+  const uint8_t* packet = EmuBytes(data);
+  const GifTag tag = GifTag::load(packet);
+  const uint32_t pairs = tag.nloop();
+  if ((tag.lo & kFields) != kStrip || (tag.hi & 0xff) != kPairList || pairs == 0 ||
+      1 + 2 * uint64_t(pairs) != quadwords || pairs >= uint32_t(kGsVertexCapacity) ||
+      !g_render_manager || (g_hold_open && GsPrim{tag.prim()}.prim() == GsPrimType::Sprite))
+    return false;
+  // The list process_packets starts is started again by the PRIM write, from the same record.
+  EmuGsWritePrim(tag.prim(), 0);
+  return hand_over_pairs(packet + 16, pairs);
+}
+
+}  // namespace
+
 void EmuGifProcessReadable(uint32_t data, uint32_t quadwords) {
   // Most of a frame's packets are one textured sprite going on with the waiting run: the loop
   // would read their one tag, write the two records and keep the run waiting, as this does.
@@ -1132,6 +1157,7 @@ void EmuGifProcessReadable(uint32_t data, uint32_t quadwords) {
       return;
     }
   }
+  if (g_held == 0 && g_list.image_pending == 0 && hand_over_strip_packet(data, quadwords)) return;
   process_packets(data, quadwords);
 }
 

@@ -1,7 +1,7 @@
 // Runs of one-sprite packets behind cnt tags go from the VIF1 chain walk to the GIF in one call.
 // They must draw every byte as the same chain does packet by packet: the GIF channel walks the
 // same tags (without TTE their VIF words are not read) and hands each tag's packet to the GIF on
-// its own.
+// its own. A strip packet alone in its span skips the GIF's dispatch, and must draw as through it.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -208,6 +208,95 @@ TEST(SpriteRunChain, TheTagLimitCutsARunOfSprites) {
     c.end();
   };
   expect_drawn_as_packet_by_packet("the limit", kChain, write, 2 * 150);
+}
+
+// A span that is one strip packet alone goes to the render manager without the GIF's dispatch;
+// it must draw as the same packet does when its span holds more (here an empty packet after it),
+// which the dispatch takes packet by packet.
+TEST(SpriteRunChain, AStripPacketAloneInItsSpanDrawsAsWithinALongerSpan) {
+  constexpr uint32_t kAside = 0x00600000;
+  // A packet's bytes, as the builder writes them behind their tag.
+  const auto packet = [](const std::function<void(test::GsChainBuilder&)>& write,
+                         uint64_t prim = 0) {
+    test::GsChainBuilder b(kAside);
+    write(b);
+    std::vector<uint8_t> bytes(emu::to_ptr<uint8_t>(kAside + 16), emu::to_ptr<uint8_t>(b.at()));
+    if (prim != 0) {  // PRIM in the tag (bits 47-57)
+      uint64_t lo;
+      std::memcpy(&lo, bytes.data(), 8);
+      lo = (lo & ~(0x7ffull << 47)) | prim << 47;
+      std::memcpy(bytes.data(), &lo, 8);
+    }
+    return bytes;
+  };
+  const auto strip = [&](int s, int vertices, uint64_t prim = 0) {
+    return packet([=](test::GsChainBuilder& b) { b.strip(s, vertices); }, prim);
+  };
+  // The same without PRE: the strip takes the PRIM written before.
+  const auto without_pre = [](std::vector<uint8_t> bytes) {
+    bytes[5] &= ~(1u << 6);  // bit 46
+    return bytes;
+  };
+  const std::vector<uint8_t> sprite =
+      packet([](test::GsChainBuilder& b) { b.sprite(3, test::chain_tex0(0)); });
+  const std::vector<uint8_t> uv_strip = packet([](test::GsChainBuilder& b) { b.uv_strip(2, 6); });
+  const std::vector<uint8_t> alpha = packet([](test::GsChainBuilder& b) {
+    b.ad({{gsreg::kAlpha_1, 0x44}});
+  });
+  constexpr uint64_t kIip = 1u << 3;
+  using Span = std::vector<std::vector<uint8_t>>;  // the packets behind one tag
+  struct Case {
+    const char* what;
+    std::vector<Span> spans;
+    std::vector<Span> as;  // the spans drawn the same way, when not these
+  };
+  const std::vector<Case> cases = {
+      {"strips after a state change", {{alpha}, {strip(0, 12)}, {strip(1, 12)}, {strip(2, 5)}}},
+      {"a strip after one of another PRIM", {{alpha}, {uv_strip}, {strip(0, 12)}}},
+      {"strips of their own PRIMs", {{strip(0, 12, 3 | kIip)}, {strip(1, 6, 5)}, {strip(2, 8)}}},
+      {"a strip without PRIM in its tag", {{uv_strip}, {without_pre(strip(0, 12))}}},
+      {"one and two vertices", {{strip(0, 1)}, {strip(1, 2)}, {strip(2, 4)}}},
+      {"a strip after waiting sprites", {{sprite}, {sprite}, {strip(0, 12)}, {strip(1, 12)}}},
+      {"a strip under a sprite PRIM", {{alpha}, {strip(0, 4, 6)}, {sprite}, {strip(1, 4, 6)}}},
+      {"two strips in one span",
+       {{alpha}, {strip(0, 12), strip(1, 12)}, {strip(2, 12)}},
+       {{alpha}, {strip(0, 12)}, {strip(1, 12)}, {strip(2, 12)}}},
+  };
+  // The chain of the spans, each behind a cnt tag with a NOP and a DIRECT of it, and with an
+  // empty packet after its own when longer.
+  const auto write = [](const std::vector<Span>& spans, bool longer) {
+    return [&spans, longer] {
+      emu::mem_clear_all();
+      uint8_t* at = emu::to_ptr<uint8_t>(kChain);
+      for (const Span& span : spans) {
+        uint32_t qwc = longer ? 1 : 0;
+        for (const auto& p : span) qwc += uint32_t(p.size() / 16);
+        const uint32_t tag[4] = {qwc | 1u << 28, 0, 0, 0x50u << 24 | qwc};
+        std::memcpy(at, tag, 16);
+        at += 16;
+        for (const auto& p : span) {
+          std::memcpy(at, p.data(), p.size());
+          at += p.size();
+        }
+        if (longer) {
+          const uint64_t empty[2] = {1ull << 15 | 1ull << 60, 0xe};  // EOP, NLOOP 0
+          std::memcpy(at, empty, 16);
+          at += 16;
+        }
+      }
+      const uint32_t end[4] = {7u << 28, 0, 0, 0};
+      std::memcpy(at, end, 16);
+    };
+  };
+  for (const Case& c : cases) {
+    const Drawn want =
+        draw(kChain, write(c.as.empty() ? c.spans : c.as, true), kEmuDmaVif1, kVif1Tte);
+    const Drawn got = draw(kChain, write(c.spans, false), kEmuDmaVif1, kVif1Tte);
+    EXPECT_GT(want.primitives, 0u) << c.what;
+    EXPECT_EQ(got.draws, want.draws) << c.what;
+    EXPECT_EQ(got.primitives, want.primitives) << c.what;
+    EXPECT_EQ(got.hash, want.hash) << c.what;
+  }
 }
 
 }  // namespace
