@@ -149,6 +149,12 @@ class CycleFinder {
     }
     return false;
   }
+  // The tags that may be shown before the place is kept again, and the place kept: that many
+  // tags, none of them at kept(), may be shown by pass(n) at once, which leaves the finder as
+  // showing them one at a time would.
+  uint64_t quiet() const { return left_ - 1; }
+  uint32_t kept() const { return kept_.at; }
+  void pass(uint64_t n) { left_ -= n; }
 
  private:
   WalkPlace kept_;
@@ -159,10 +165,13 @@ class CycleFinder {
 // Walks a chain from first; step(at, tag, count, end) handles each tag before the next one is
 // taken, end being one past the end of the memory region the tag lies in. A run of empty
 // quadwords, identical refe tags, comes as one step with its count. cnt_step(at, tag, end)
-// takes the place of step(at, tag, 1, end) for a cnt tag outside VU1 memory. A walk that
-// reaches the limit, or goes round in a cycle that would take it there, ends as runaway.
-template <typename Step, typename CntStep>
-void walk_chain(uint32_t first, uint32_t max_tags, Step step, CntStep cnt_step) {
+// takes the place of step(at, tag, 1, end) for a cnt tag outside VU1 memory. Within a run of
+// cnt tags, cnt_run(at, end, max, stop) may take like tags from at, at most max and none at
+// stop, as many cnt_steps would: it returns how many, at moved past them (0, at kept, for none).
+// A walk that reaches the limit, or goes round in a cycle that would take it there, ends as
+// runaway.
+template <typename Step, typename CntStep, typename CntRun>
+void walk_chain(uint32_t first, uint32_t max_tags, Step step, CntStep cnt_step, CntRun cnt_run) {
   uint32_t at = first;
   uint32_t tags = 0;
   DmaTag tag;
@@ -194,6 +203,14 @@ void walk_chain(uint32_t first, uint32_t max_tags, Step step, CntStep cnt_step) 
         cnt_step(at, run, end);
         at += 16 + run.qwc() * 16;
         if (--left == 0 || uint64_t(at) + 16 > end) break;
+        // Tags taken together, each counted and shown to the cycle finder as the loop would,
+        // for none of them is where the finder may match or keep a place.
+        if (const uint32_t taken =
+                cnt_run(at, end, uint32_t(std::min<uint64_t>(left, cycle.quiet())), cycle.kept())) {
+          cycle.pass(taken);
+          left -= taken;
+          if (left == 0 || uint64_t(at) + 16 > end) break;
+        }
         const uint8_t* bytes = EmuBytes(at);
         std::memcpy(&run.lo, bytes, 8);
         std::memcpy(&run.hi, bytes + 8, 8);
@@ -219,6 +236,14 @@ void walk_chain(uint32_t first, uint32_t max_tags, Step step, CntStep cnt_step) 
     }
     at = next_tag(at, tag);
   }
+}
+
+// A cnt_run that takes no tags.
+constexpr auto kNoCntRun = [](uint32_t&, uint64_t, uint32_t, uint32_t) { return 0u; };
+
+template <typename Step, typename CntStep>
+void walk_chain(uint32_t first, uint32_t max_tags, Step step, CntStep cnt_step) {
+  walk_chain(first, max_tags, step, cnt_step, kNoCntRun);
 }
 
 template <typename Step>
@@ -266,6 +291,23 @@ void tag_codes(uint32_t at, const DmaTag& tag, uint64_t end) {
   }
 }
 
+// Most tags of a frame's chain are cnt tags each carrying, with TTE, a NOP, a DIRECT and a packet
+// of one textured sprite that goes on with the sprites waiting: a run of them goes to the GIF in
+// one call, as tag_codes<true> would hand them over one at a time.
+uint32_t sprite_packets(uint32_t& at, uint64_t end, uint32_t max, uint32_t stop) {
+  constexpr uint32_t kQwc = kGifSpritePacketQuadwords;
+  constexpr GifPacketHeader kHeader{DmaTag{}.with_id(DmaTagId(7)).with_qwc(0xffff).lo,
+                                    DmaTag{}.with_id(DmaTagId::Cnt).with_qwc(kQwc).lo,
+                                    kVif1DirectWordsMask, EmuVif1DirectWords(kQwc)};
+  // Most other tags are told apart here, without the call.
+  uint64_t lo;
+  std::memcpy(&lo, EmuBytes(at), 8);
+  if ((lo & kHeader.mask_lo) != kHeader.want_lo) return 0;
+  const uint32_t taken = EmuGifSpriteRunBehind(at, end, max, stop, kHeader);
+  at += taken * (16 + 16 * kQwc);
+  return taken;
+}
+
 void run_vif1_chain(EmuDmaChannel* channel, bool tte) {
   bool dumped = false;
   bool reported = false;
@@ -311,8 +353,12 @@ void run_vif1_chain(EmuDmaChannel* channel, bool tte) {
   // The cnt tags of a run take TTE as decided once for the walk.
   // (Lambdas, not the functions themselves: a function pointer is not inlined into the walk.)
   if (tte) {
-    walk_chain(first, kEmuDmaMaxTags, step,
-               [](uint32_t at, const DmaTag& tag, uint64_t end) { tag_codes<true>(at, tag, end); });
+    walk_chain(
+        first, kEmuDmaMaxTags, step,
+        [](uint32_t at, const DmaTag& tag, uint64_t end) { tag_codes<true>(at, tag, end); },
+        [](uint32_t& at, uint64_t end, uint32_t max, uint32_t stop) {
+          return sprite_packets(at, end, max, stop);
+        });
   } else {
     walk_chain(first, kEmuDmaMaxTags, step, [](uint32_t at, const DmaTag& tag, uint64_t end) {
       tag_codes<false>(at, tag, end);

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
+#include <emmintrin.h>
+#endif
+
 #include "diag/dbg_output.h"
 #include "emu/gif/render_command.h"
 #include "emu/gs/pixel_format.h"
@@ -1014,22 +1018,134 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+// A one-sprite packet's tag: its NLOOP, FLG and NREG are one loop of seven REGLIST items (EOP,
+// PRE and PRIM are not read for a register list), its descriptors the textured sprite's list.
+constexpr uint64_t kSpriteTagFields = 0x7fffull | 0xfull << 60 | 3ull << 58;
+constexpr uint64_t kSpriteTag = 1ull | 7ull << 60 | uint64_t(GifFlg::Reglist) << 58;
+constexpr uint64_t kSpriteListFields = 0xfffffff;
+
+bool is_sprite_packet(const uint8_t* packet) {
+  return (load_item(packet) & kSpriteTagFields) == kSpriteTag &&
+         (load_item(packet + 8) & kSpriteListFields) == kTexturedSpriteList;
+}
+
+// Notes the packets from the header at at on, at most most, while each is a one-sprite packet
+// behind a header that matches, its PRIM, TEX0 and colour prim, tex0 and rgba; returns how many.
+uint32_t note_sprite_packets(const uint8_t* at, uint32_t most, const GifPacketHeader& header,
+                             uint64_t prim, uint64_t tex0, uint32_t rgba, const uint8_t** noted) {
+  constexpr uint32_t kStride = 16 + 16 * kGifSpritePacketQuadwords;
+  uint32_t taken = 0;
+#if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
+  // The header, the packet's tag and its PRIM and TEX0 items as three quadword compares (by
+  // words: a quadword matches when all four do).
+  const __m128i mask0 = _mm_set_epi64x(int64_t(header.mask_hi), int64_t(header.mask_lo));
+  const __m128i want0 = _mm_set_epi64x(int64_t(header.want_hi), int64_t(header.want_lo));
+  const __m128i mask1 = _mm_set_epi64x(int64_t(kSpriteListFields), int64_t(kSpriteTagFields));
+  const __m128i want1 = _mm_set_epi64x(int64_t(kTexturedSpriteList), int64_t(kSpriteTag));
+  const __m128i want2 = _mm_set_epi64x(int64_t(tex0), int64_t(prim));
+  for (; taken < most; ++taken, at += kStride) {
+    const auto quadword = [at](int i) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * i));
+    };
+    const __m128i same =
+        _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(quadword(0), mask0), want0),
+                                    _mm_cmpeq_epi32(_mm_and_si128(quadword(1), mask1), want1)),
+                      _mm_cmpeq_epi32(quadword(2), want2));
+    uint32_t colour;
+    std::memcpy(&colour, at + 48, 4);
+    if (_mm_movemask_epi8(same) != 0xffff || colour != rgba) break;
+    noted[taken] = at + 32;
+  }
+#else
+  for (; taken < most; ++taken, at += kStride) {
+    if ((load_item(at) & header.mask_lo) != header.want_lo ||
+        (load_item(at + 8) & header.mask_hi) != header.want_hi)
+      break;
+    const uint8_t* packet = at + 16;
+    const uint8_t* items = packet + 16;
+    if (!is_sprite_packet(packet) || load_item(items) != prim || load_item(items + 8) != tex0 ||
+        uint32_t(load_item(items + 16)) != rgba)
+      break;
+    noted[taken] = items;
+  }
+#endif
+  return taken;
+}
+
+}  // namespace
+
+uint32_t EmuGifSpriteRunBehind(uint32_t first, uint64_t end, uint32_t max, uint32_t stop,
+                               const GifPacketHeader& header) {
+  constexpr uint32_t kStride = 16 + 16 * kGifSpritePacketQuadwords;
+  const uint32_t count = g_list.count + 2 * g_noted_count;
+  // As the fast way of EmuGifProcessReadable and continue_run_items take a packet, but for the
+  // items' own PRIM, TEX0 and colour, which are the run's all along: no packet changes them.
+  // Packets in VU1 memory are left to it (they do not wait as they stand).
+  if (g_held == 0 || g_held != count || count + 2 > kGsVertexCapacity ||
+      g_list.image_pending != 0 || first - emu::kVu1Base < emu::kVu1Size ||
+      (first < emu::kVu1Base && end > emu::kVu1Base))
+    return 0;
+  // The run's limit: the packet that reaches it is taken, and hands the run over.
+  const uint32_t room = std::min<uint32_t>(uint32_t(std::size(g_noted)) - g_noted_count,
+                                           (kHeldRunLimit - g_held + 1) / 2);
+  const uint64_t fit = end > first ? (end - first) / kStride : 0;
+  uint32_t most = uint32_t(std::min<uint64_t>({max, room, fit}));
+  // Those before the header at stop, when it is one of theirs.
+  if (stop >= first && (stop - first) % kStride == 0)
+    most = std::min(most, (stop - first) / kStride);
+  const uint32_t rgba = g_held_rgba;
+  const uint32_t taken = note_sprite_packets(EmuBytes(first), most, header, g_list.prim.raw,
+                                             g_regs.tex0[0].raw, rgba, g_noted + g_noted_count);
+  if (taken == 0) return 0;
+  g_noted_count += taken;
+  g_regs.prim = g_list.prim;
+  g_regs.current_rgba = rgba;
+  // As EmuGifProcessReadable leaves the run after each packet.
+  const uint32_t held = g_held + 2 * taken;
+  if (held < kHeldRunLimit) {
+    g_held = held;
+  } else {
+    EmuGsFlushVertices();
+  }
+  return taken;
+}
+
+namespace {
+
+// A span that is one packet of a strip's PACKED RGBAQ, XYZ2 pairs under the PRIM its tag sets,
+// with no sprites waiting: process_packets would start the list, write PRIM and hand the pairs
+// over as they stand, which this does without its dispatch. False, with nothing done, for any
+// other span, or when the hand-over would not take the pairs.
+bool hand_over_strip_packet(uint32_t data, uint32_t quadwords) {
+  // FLG, NREG and PRE: PACKED, two registers, PRIM in the tag.
+  constexpr uint64_t kFields = 3ull << 58 | 0xfull << 60 | 1ull << 46;
+  constexpr uint64_t kStrip = uint64_t(GifFlg::Packed) << 58 | 2ull << 60 | 1ull << 46;
+  constexpr uint64_t kPairList = gsreg::kRgbaq | gsreg::kXyz2 << 4;
+  const uint8_t* packet = EmuBytes(data);
+  const GifTag tag = GifTag::load(packet);
+  const uint32_t pairs = tag.nloop();
+  if ((tag.lo & kFields) != kStrip || (tag.hi & 0xff) != kPairList || pairs == 0 ||
+      1 + 2 * uint64_t(pairs) != quadwords || pairs >= uint32_t(kGsVertexCapacity) ||
+      !g_render_manager || (g_hold_open && GsPrim{tag.prim()}.prim() == GsPrimType::Sprite))
+    return false;
+  // The list process_packets starts is started again by the PRIM write, from the same record.
+  EmuGsWritePrim(tag.prim(), 0);
+  return hand_over_pairs(packet + 16, pairs);
+}
+
+}  // namespace
+
 void EmuGifProcessReadable(uint32_t data, uint32_t quadwords) {
   // Most of a frame's packets are one textured sprite going on with the waiting run: the loop
   // would read their one tag, write the two records and keep the run waiting, as this does.
-  constexpr uint32_t kOneSpriteQuadwords = 5;  // the tag and seven items
-  // The tag's NLOOP, FLG and NREG: one loop of seven REGLIST items (EOP, PRE and PRIM are not
-  // read for a register list).
-  constexpr uint64_t kTagFields = 0x7fffull | 0xfull << 60 | 3ull << 58;
-  constexpr uint64_t kOneSpriteTag = 1ull | 7ull << 60 | uint64_t(GifFlg::Reglist) << 58;
   // Packets in VU1 memory take the general way: an UNPACK later in the transfer may write over
   // them before the run is handed over, so they cannot wait as they stand.
-  if (quadwords == kOneSpriteQuadwords && g_held != 0 && g_list.image_pending == 0 &&
+  if (quadwords == kGifSpritePacketQuadwords && g_held != 0 && g_list.image_pending == 0 &&
       data - emu::kVu1Base >= emu::kVu1Size) {
     const uint8_t* packet = EmuBytes(data);
-    if ((load_item(packet) & kTagFields) == kOneSpriteTag &&
-        (load_item(packet + 8) & 0xfffffff) == kTexturedSpriteList &&
-        continue_run_items<true>(packet + 16)) {
+    if (is_sprite_packet(packet) && continue_run_items<true>(packet + 16)) {
       // As end_of_packet_vertices: sprites wait only while a hold is open, and the run's whole
       // sprites under a sprite PRIM and its colour went on, so only the run's length decides.
       const uint32_t count = g_held + 2;  // the run held all the list had, and the sprite
@@ -1041,6 +1157,7 @@ void EmuGifProcessReadable(uint32_t data, uint32_t quadwords) {
       return;
     }
   }
+  if (g_held == 0 && g_list.image_pending == 0 && hand_over_strip_packet(data, quadwords)) return;
   process_packets(data, quadwords);
 }
 

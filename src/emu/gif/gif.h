@@ -28,6 +28,24 @@ void EmuGsReset();
 void EmuGifProcess(uint32_t data, uint32_t quadwords);
 // As EmuGifProcess, for a span its caller has found to lie whole in one memory region.
 void EmuGifProcessReadable(uint32_t data, uint32_t quadwords);
+// A 16-byte header ahead of a GIF packet (the DMA tag and VIF words a packet comes behind), as
+// lo and hi match want_lo and want_hi under their masks.
+struct GifPacketHeader {
+  uint64_t mask_lo = 0;
+  uint64_t want_lo = 0;
+  uint64_t mask_hi = 0;
+  uint64_t want_hi = 0;
+};
+// The quadwords of a packet of one textured sprite (its tag and seven REGLIST items).
+inline constexpr uint32_t kGifSpritePacketQuadwords = 5;
+// Packets of one textured sprite, each behind a header of its own and the next header right
+// after it, from the header at first: takes at most max of them, while their headers match and
+// each would go on with the waiting run as EmuGifProcessReadable would take it, stopping before
+// the header at stop and before end. The span lies in one memory region.
+// Returns the packets taken; the state is left as that many calls of EmuGifProcessReadable, one a
+// packet, leave it.
+uint32_t EmuGifSpriteRunBehind(uint32_t first, uint64_t end, uint32_t max, uint32_t stop,
+                               const GifPacketHeader& header);
 // The A+D and REGLIST bodies of the tag at tag; limit is the packet's end.
 void EmuGifPackedAd(uint32_t tag, uint32_t nloop, uint32_t nreg, uint32_t limit);
 void EmuGifReglist(uint32_t tag, uint32_t nloop, uint32_t nreg, uint32_t limit);

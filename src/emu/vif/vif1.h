@@ -157,6 +157,15 @@ void EmuVu1Reset();
 
 // count words of VIF codes at codes; ext (extcount words) is a ref tag's data block.
 void EmuVif1Process(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extcount);
+// A tag's two VIF words (its second doubleword) under this mask are EmuVif1DirectWords(qwc) when
+// they are a NOP and a DIRECT of qwc quadwords: one compare for the NOP word, the command (DIRECT
+// or DIRECTHL, the two differing in the low bit only, no interrupt bit) and the immediate; the
+// NUM field has no meaning for a DIRECT.
+inline constexpr uint64_t kVif1DirectWordsMask = 0xfe00ffff'ffffffffull;
+static_assert((uint32_t(VifCmd::Direct) ^ uint32_t(VifCmd::Directhl)) == 1);
+constexpr uint64_t EmuVif1DirectWords(uint32_t qwc) {
+  return (uint64_t(VifCmd::Direct) << 56) | (uint64_t(qwc) << 32);
+}
 // The list a tag at tag carries with TTE, its two VIF words (codes, the tag's second
 // doubleword) and its qwc quadwords of data, when the words are a NOP and a DIRECT of just those
 // data, as a GIF packet behind a tag of its own comes: the data go to the GIF as EmuVif1Process
@@ -164,12 +173,9 @@ void EmuVif1Process(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extco
 // run past end, one past the end of the memory region the tag lies in. Inline: most tags of a
 // frame's chain come this way.
 inline bool EmuVif1TagDirect(uint32_t tag, uint64_t codes, uint32_t qwc, uint64_t end) {
-  // One compare for the NOP word, the command (DIRECT or DIRECTHL, the two differing in the low
-  // bit only, no interrupt bit) and the immediate; the NUM field has no meaning for a DIRECT.
-  constexpr uint64_t kMask = 0xfe00ffff'ffffffffull;
-  static_assert((uint32_t(VifCmd::Direct) ^ uint32_t(VifCmd::Directhl)) == 1);
-  const uint64_t want = (uint64_t(VifCmd::Direct) << 56) | (uint64_t(qwc) << 32);
-  if ((codes & kMask) != want || uint64_t(tag) + 16 + uint64_t(qwc) * 16 > end) return false;
+  if ((codes & kVif1DirectWordsMask) != EmuVif1DirectWords(qwc) ||
+      uint64_t(tag) + 16 + uint64_t(qwc) * 16 > end)
+    return false;
   EmuGifProcessReadable(tag + 16, qwc);
   return true;
 }
