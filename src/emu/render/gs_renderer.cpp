@@ -139,43 +139,12 @@ struct SpriteRecords {
 #endif
 };
 
-#if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
-// The sprites' corners read straight from one-sprite packets' items, as GsWriteSpriteRecords
-// makes them: only what the UV writer reads (X, Y, Z, S, T, the colour).
-struct SpritePackets {
-  const uint8_t* const* packets;
-  static __m128i load8(const uint8_t* p) {
-    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-  }
-  // An XYZF2 item's X, Y and 24-bit Z as to_floats converts them: its 16-bit fields as words
-  // are X, Y and Z's low half, and Z's high half keeps its low byte.
-  static __m128 position(const uint8_t* xyz) {
-    const __m128i fields = _mm_unpacklo_epi16(load8(xyz), _mm_setzero_si128());
-    const __m128i z_high = _mm_and_si128(_mm_srli_si128(fields, 4), _mm_set_epi32(0, 0xff, 0, 0));
-    const __m128 high = _mm_mul_ps(_mm_cvtepi32_ps(z_high), _mm_set1_ps(65536.0f));
-    return _mm_add_ps(high, _mm_cvtepi32_ps(fields));
-  }
-  uint32_t rgba(uint32_t i) const {
-    uint32_t v;
-    std::memcpy(&v, packets[i] + 16, 4);
-    return v;
-  }
-  __m128 position0(uint32_t i) const { return position(packets[i] + 32); }
-  __m128 position1(uint32_t i) const { return position(packets[i] + 48); }
-  __m128i st(uint32_t i) const {
-    // The UV items' low words side by side, then their 16-bit halves: U0, V0, U1, V1.
-    const __m128i uv = _mm_unpacklo_epi32(load8(packets[i] + 24), load8(packets[i] + 40));
-    return _mm_and_si128(_mm_unpacklo_epi16(uv, _mm_setzero_si128()), _mm_set1_epi32(0x3fff));
-  }
-};
-#endif
-
 // Writes quads sprites from src: Coords coordinate sets a vertex (as many as the stride holds),
 // stride bytes apart, and six indices a quad from first on. Exact: both texel scales are powers
 // of two, their quotients products.
-template <int Coords, SpriteMode Mode, bool Exact, class Src = SpriteRecords>
-void write_sprite_run(const SpriteInputs& in, uint32_t quads, const Src& src, uint8_t* out,
-                      uint32_t stride, uint16_t* idx, uint32_t first) {
+template <int Coords, SpriteMode Mode, bool Exact>
+void write_sprite_run(const SpriteInputs& in, uint32_t quads, const SpriteRecords& src,
+                      uint8_t* out, uint32_t stride, uint16_t* idx, uint32_t first) {
   static_assert(std::endian::native == std::endian::little);
   auto across = [&in](float x) { return Exact ? x * in.e.inv : in.e(x); };
   auto down = [&in](float x) { return Exact ? x * in.f.inv : in.f(x); };
@@ -315,6 +284,75 @@ void write_sprites(const SpriteInputs& in, uint32_t quads, const GsVertex* list,
 }
 
 #if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
+// The colour of a one-sprite packet's RGBAQ item.
+uint32_t packet_rgba(const uint8_t* packet) {
+  uint32_t v;
+  std::memcpy(&v, packet + 16, 4);
+  return v;
+}
+
+// Writes UV sprites at exact scales read straight from one-sprite packets' items, as
+// write_sprite_run would their records. Every field a corner takes is below 2^24 (16-bit X and
+// Y, 24-bit Z, 14-bit U and V), so one signed conversion of each is exact. A corner's colour and
+// coordinates go in one store from its W on, which rewrites W with the same 1.0 and keeps within
+// the corner. FixedStride, when not 0, is the stride, known to the compiler.
+template <int Coords, uint32_t FixedStride>
+void write_packet_sprites(const SpriteInputs& in, uint32_t quads, const uint8_t* const* packets,
+                          uint8_t* out, uint32_t stride_arg, uint16_t* idx, uint32_t first) {
+  const uint32_t stride = FixedStride ? FixedStride : stride_arg;
+  auto load8 = [](const uint8_t* p) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+  };
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i uv_bits = _mm_set1_epi32(0x3fff);
+  const __m128i z_bits = _mm_set_epi32(0, 0xffffff, 0, 0);
+  const __m128 w_one = _mm_set_ps(1.0f, 0, 0, 0);
+  const __m128 one = _mm_set1_ps(1.0f);
+  const __m128 half_texel = _mm_set_ps(-8.0f, -8.0f, 8.0f, 8.0f);
+  const __m128 inv_scale = _mm_set_ps(in.f.inv, in.e.inv, in.f.inv, in.e.inv);
+  // As write_sprite_run's.
+  uint64_t first_four = uint64_t(first) * 0x0001000100010001ull + 0x0000000200000001ull;
+  uint32_t last_two = first * 0x00010001u + 0x00020003u;
+  for (uint32_t i = 0; i < quads; ++i, out += 4 * stride, idx += 6) {
+    const uint8_t* p = packets[i];
+    const __m128i uv = _mm_unpacklo_epi32(load8(p + 24), load8(p + 40));   // UV0, UV1
+    const __m128i xyz = _mm_unpacklo_epi32(load8(p + 32), load8(p + 48));  // XY0, XY1, ZF0, ZF1
+    const __m128i words = _mm_unpacklo_epi64(uv, xyz);
+    const __m128 st = _mm_cvtepi32_ps(_mm_and_si128(_mm_unpacklo_epi16(words, zero), uv_bits));
+    const __m128 q = _mm_mul_ps(_mm_add_ps(st, half_texel), inv_scale);  // l, top, r, bottom
+    const __m128 xy = _mm_cvtepi32_ps(_mm_unpackhi_epi16(words, zero));  // x0, y0, x1, y1
+    const __m128 zw = _mm_or_ps(_mm_cvtepi32_ps(_mm_and_si128(xyz, z_bits)), w_one);  // -, -, z, 1
+    auto corner = [&](uint32_t k, __m128 position) {
+      _mm_storeu_ps(reinterpret_cast<float*>(out + k * stride), position);
+    };
+    corner(0, _mm_shuffle_ps(xy, zw, _MM_SHUFFLE(3, 2, 1, 0)));
+    corner(1, _mm_shuffle_ps(xy, zw, _MM_SHUFFLE(3, 2, 1, 2)));
+    corner(2, _mm_shuffle_ps(xy, zw, _MM_SHUFFLE(3, 2, 3, 2)));
+    corner(3, _mm_shuffle_ps(xy, zw, _MM_SHUFFLE(3, 2, 3, 0)));
+    if constexpr (Coords >= 1) {
+      // 1.0 and the colour, then each corner's pair of q.
+      const __m128 w_rgba =
+          _mm_unpacklo_ps(one, _mm_castsi128_ps(_mm_cvtsi32_si128(int32_t(packet_rgba(p)))));
+      auto rest = [&](uint32_t k, __m128 v) {
+        _mm_storeu_ps(reinterpret_cast<float*>(out + k * stride + 12), v);
+        if constexpr (Coords >= 2)
+          _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k * stride + 28), zero);
+      };
+      rest(0, _mm_shuffle_ps(w_rgba, q, _MM_SHUFFLE(1, 0, 1, 0)));
+      rest(1, _mm_shuffle_ps(w_rgba, q, _MM_SHUFFLE(1, 2, 1, 0)));
+      rest(2, _mm_shuffle_ps(w_rgba, q, _MM_SHUFFLE(3, 2, 1, 0)));
+      rest(3, _mm_shuffle_ps(w_rgba, q, _MM_SHUFFLE(3, 0, 1, 0)));
+    } else {
+      const uint32_t rgba = packet_rgba(p);
+      for (uint32_t k = 0; k < 4; ++k) std::memcpy(out + k * stride + 16, &rgba, 4);
+    }
+    std::memcpy(idx, &first_four, 8);
+    std::memcpy(idx + 4, &last_two, 4);
+    first_four += 0x0004000400040004ull;
+    last_two += 0x00040004u;
+  }
+}
+
 // UV sprites at exact scales: list_quads from the list's records, then packet_quads from the
 // packets' items, as one run.
 template <int Coords>
@@ -323,9 +361,15 @@ void write_uv_sprites(const SpriteInputs& in, const GsVertex* list, uint32_t lis
                       uint32_t stride, uint16_t* idx, uint32_t first) {
   write_sprite_run<Coords, SpriteMode::Uv, true>(in, list_quads, SpriteRecords{list}, out, stride,
                                                  idx, first);
-  write_sprite_run<Coords, SpriteMode::Uv, true>(in, packet_quads, SpritePackets{packets},
-                                                 out + 4 * list_quads * stride, stride,
-                                                 idx + 6 * list_quads, first + 4 * list_quads);
+  out += 4 * list_quads * stride;
+  idx += 6 * list_quads;
+  first += 4 * list_quads;
+  // The only stride of one coordinate set.
+  if (Coords == 1 && stride == 28) {
+    write_packet_sprites<Coords, 28>(in, packet_quads, packets, out, stride, idx, first);
+  } else {
+    write_packet_sprites<Coords, 0>(in, packet_quads, packets, out, stride, idx, first);
+  }
 }
 #endif
 
@@ -518,24 +562,25 @@ int GsRenderer::RenderKickPrimitive(const GsVertex* list, int count, int mode) {
   if (frame_skipped_) return gpu::kFail;
   if (count <= 0) return 0;
   Handover h;
-  const int r = ready_handover(uint32_t(count), mode, &h);
+  const int r = ready_handover(EmuGsRegisters(), uint32_t(count), mode, &h);
   return r < 0 ? r : add_fitting(batch_, h.type, uint32_t(count), list, h.nv, h.ni);
 }
 
 int GsRenderer::RenderKickPairs(const uint8_t* pairs, int count, const GsVertex& first, int mode) {
-  const GsPrim prim = EmuGsRegisters().prim;
+  const GsRegisterFile& regs = EmuGsRegisters();
+  const GsPrim prim = regs.prim;
   const GsPrimType type = prim.prim();
   // Sprites, types that cannot be drawn and STQ coordinates take the records.
   if (frame_skipped_ || count <= 0 || type == GsPrimType::Sprite || type == GsPrimType::Point ||
       type == GsPrimType::Reserved || (prim.tme() && !prim.fst()))
     return RenderManager::RenderKickPairs(pairs, count, first, mode);
   Handover h;
-  const int r = ready_handover(uint32_t(count), mode, &h);
+  const int r = ready_handover(regs, uint32_t(count), mode, &h);
   if (r < 0) return r;
   TexelScale scale;
   if (!batch_texel_scale(&scale)) return gpu::kFail;
   const uint32_t at = batch_.vertex_count;
-  add_pair_vertices(pairs, uint32_t(count), first, scale);
+  add_pair_vertices(pairs, uint32_t(count), first, regs.current_rgba, scale);
   add_indices(batch_, h.type, uint32_t(count), at);
   batch_.vertex_bytes += h.nv * batch_.stride;
   batch_.index_count += h.ni;
@@ -549,7 +594,7 @@ int GsRenderer::RenderKickSprites(const GsVertex* list, int count, const uint8_t
     return RenderManager::RenderKickSprites(list, count, packets, packet_count, mode);
   const uint32_t total = uint32_t(count) + 2 * uint32_t(packet_count);
   Handover h;
-  const int r = ready_handover(total, mode, &h);
+  const int r = ready_handover(EmuGsRegisters(), total, mode, &h);
   if (r < 0) return r;
   TexelScale scale;
   if (h.type == GsPrimType::Sprite) {
@@ -564,18 +609,52 @@ int GsRenderer::RenderKickSprites(const GsVertex* list, int count, const uint8_t
                      h.nv, h.ni);
 }
 
-int GsRenderer::ready_handover(uint32_t count, int mode, Handover* h) {
-  const GsRegisterFile& regs = EmuGsRegisters();
+namespace {
+
+// Calls visit(i, word) with each register word a hand-over's drawing state is built from.
+template <typename Visit>
+[[gnu::always_inline]] inline void visit_state_inputs(const GsRegisterFile& regs, Visit visit) {
+  const uint32_t c = regs.prim.ctxt();
+  visit(0, regs.tex0[c].raw);
+  visit(1, regs.alpha[c].raw);
+  visit(2, regs.prim.raw);
+  visit(3, regs.normal_map[c]);
+  visit(4, regs.clamp[c]);
+  visit(5, regs.zbuf[c].raw);
+  visit(6, regs.test[c].raw);
+  visit(7, regs.frame[c].raw);
+  visit(8, regs.xyoffset[c]);
+  visit(9, regs.scissor[c]);
+  visit(10, regs.fba[c]);
+  visit(11, regs.texa.raw);
+  visit(12, regs.drawing_mode);
+}
+
+}  // namespace
+
+GsRenderer::StateInputs GsRenderer::StateInputs::of(const GsRegisterFile& regs,
+                                                    int32_t vertex_program) {
+  StateInputs in;
+  visit_state_inputs(regs, [&in](size_t i, uint64_t word) { in.words[i] = word; });
+  in.vertex_program = vertex_program;
+  return in;
+}
+
+[[gnu::always_inline]] inline bool GsRenderer::StateInputs::same_as(const GsRegisterFile& regs,
+                                                                    int32_t vp) const {
+  uint64_t diff = uint64_t(vertex_program ^ vp);
+  visit_state_inputs(regs, [&](size_t i, uint64_t word) { diff |= word ^ words[i]; });
+  return diff == 0;
+}
+
+// Inlined: a run of hand-overs into one batch takes no more than the comparison and the room.
+[[gnu::always_inline]] inline int GsRenderer::ready_handover(const GsRegisterFile& regs,
+                                                             uint32_t count, int mode,
+                                                             Handover* h) {
   // MultiTexture draws with the second set of coordinates of vertex program 1.
   const bool multi = DrawingMode(regs.drawing_mode) == DrawingMode::MultiTexture;
   const int32_t vp = multi ? 1 : mode == 0 ? 0 : 2;
-  const uint32_t c = regs.prim.ctxt();
-  const StateInputs inputs{
-      {regs.tex0[c].raw, regs.alpha[c].raw, regs.prim.raw, regs.normal_map[c], regs.clamp[c],
-       regs.zbuf[c].raw, regs.test[c].raw, regs.frame[c].raw, regs.xyoffset[c], regs.scissor[c],
-       regs.fba[c], regs.texa.raw, regs.drawing_mode},
-      vp};
-  const bool same_inputs = kick_inputs_valid_ && inputs.same_as(kick_inputs_);
+  const bool same_inputs = kick_inputs_valid_ && kick_inputs_.same_as(regs, vp);
   if (same_inputs && kick_in_batch_ && !break_pending_) {
     // The hand-over before went into this batch under the same registers: only room is in
     // question. A type that cannot be drawn takes the full path for its report.
@@ -585,9 +664,14 @@ int GsRenderer::ready_handover(uint32_t count, int mode, Handover* h) {
         fits(h->nv, h->ni, batch_.stride))
       return 0;
   }
+  return ready_batch(regs, vp, same_inputs, count, h);
+}
+
+int GsRenderer::ready_batch(const GsRegisterFile& regs, int32_t vp, bool same_inputs,
+                            uint32_t count, Handover* h) {
   if (!same_inputs) {
     kick_state_ = RenderBuildState(regs, vp);
-    kick_inputs_ = inputs;
+    kick_inputs_ = StateInputs::of(regs, vp);
     kick_inputs_valid_ = true;
   }
   const GsDrawState& state = kick_state_;
@@ -843,7 +927,7 @@ void write_pair_vertices(uint32_t n, const uint8_t* pairs, uint8_t* out, uint32_
 }  // namespace
 
 void GsRenderer::add_pair_vertices(const uint8_t* pairs, uint32_t n, const GsVertex& first,
-                                   const TexelScale& scale) {
+                                   uint32_t current, const TexelScale& scale) {
   const GsPrim prim = batch_.state.prim;
   float t[2] = {0, 0};
   if (prim.tme()) {
@@ -852,7 +936,6 @@ void GsRenderer::add_pair_vertices(const uint8_t* pairs, uint32_t n, const GsVer
   }
   // Only untextured flat vertices take the colour register.
   const bool own_colour = prim.iip() || prim.tme();
-  const uint32_t current = EmuGsRegisters().current_rgba;
   const uint32_t stride = batch_.stride;
   uint8_t* out = vertex_at(batch_.vertex_bytes);
   with_coord_sets(stride, [&](auto coords) {
