@@ -412,7 +412,9 @@ int row_of_fbp(uint32_t fbp) {
 // ---------------------------------------------------------------------------------------------
 
 GsRenderer::GsRenderer(RenderTargetSet* targets)
-    : targets_(targets), vertices_(kBatchVertexBytes), indices_(kBatchIndexCount) {}
+    : targets_(targets),
+      vertices_(kBatchVertexBytes),
+      indices_(kBatchIndexCount + kBatchIndexSlack) {}
 
 GsRenderer::~GsRenderer() { Destroy(); }
 
@@ -994,6 +996,23 @@ void GsRenderer::add_indices(RenderBatch& batch, GsPrimType type, uint32_t n, ui
       break;
     case GsPrimType::TriangleStrip:
       if (n >= 3) {
+#if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
+        // Triangle k is k, k+1, k+2: eight triangles are three stores of eight 16-bit lanes,
+        // the next eight the same lanes moved on by eight. The last stores run past the list
+        // into the index area's slack, and the next hand-over writes over them. The batch's
+        // vertex limit keeps every index below 0x10000.
+        const uint32_t count = 3 * (n - 2);
+        __m128i base = _mm_set1_epi16(int16_t(h));
+        const __m128i eight = _mm_set1_epi16(8);
+        const __m128i a = _mm_setr_epi16(0, 1, 2, 1, 2, 3, 2, 3);
+        const __m128i b = _mm_setr_epi16(4, 3, 4, 5, 4, 5, 6, 5);
+        const __m128i c = _mm_setr_epi16(6, 7, 6, 7, 8, 7, 8, 9);
+        for (uint32_t j = 0; j < count; j += 24, base = _mm_add_epi16(base, eight)) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(idx + j), _mm_add_epi16(a, base));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(idx + j + 8), _mm_add_epi16(b, base));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(idx + j + 16), _mm_add_epi16(c, base));
+        }
+#else
         // Triangle k is k, k+1, k+2: 16-bit lanes moving on by one, each written with a fourth
         // that the next triangle overwrites. The batch's vertex limit keeps every lane below
         // 0x10000, so none carries into the next.
@@ -1001,6 +1020,7 @@ void GsRenderer::add_indices(RenderBatch& batch, GsPrimType type, uint32_t n, ui
         for (uint32_t k = 0; k + 3 < n; ++k, idx += 3, lanes += 0x0001000100010001ull)
           std::memcpy(idx, &lanes, 8);
         std::memcpy(idx, &lanes, 6);
+#endif
         batch.primitive_count += n - 2;
       }
       break;
