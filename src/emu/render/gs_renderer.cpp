@@ -293,21 +293,20 @@ uint32_t packet_rgba(const uint8_t* packet) {
 
 // Writes UV sprites at exact scales read straight from one-sprite packets' items, as
 // write_sprite_run would their records. Every field a corner takes is below 2^24 (16-bit X and
-// Y, 24-bit Z, 14-bit U and V), so one signed conversion of each is exact. A corner's colour and
-// coordinates go in one store from its W on, which rewrites W with the same 1.0 and keeps within
-// the corner. FixedStride, when not 0, is the stride, known to the compiler.
+// Y, 24-bit Z, 14-bit U and V), so one signed conversion of each is exact. A corner is three
+// stores: its X and Y; Z, 1.0, the colour and a word the third store writes over; the texel
+// pair. FixedStride, when not 0, is the stride, known to the compiler.
 template <int Coords, uint32_t FixedStride>
 void write_packet_sprites(const SpriteInputs& in, uint32_t quads, const uint8_t* const* packets,
                           uint8_t* out, uint32_t stride_arg, uint16_t* idx, uint32_t first) {
   const uint32_t stride = FixedStride ? FixedStride : stride_arg;
-  auto load8 = [](const uint8_t* p) {
-    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-  };
+  auto load = [](const uint8_t* p) { return _mm_loadu_ps(reinterpret_cast<const float*>(p)); };
+  auto pair_lo = [](uint8_t* p, __m128 v) { _mm_storel_pi(reinterpret_cast<__m64*>(p), v); };
+  auto pair_hi = [](uint8_t* p, __m128 v) { _mm_storeh_pi(reinterpret_cast<__m64*>(p), v); };
   const __m128i zero = _mm_setzero_si128();
   const __m128i uv_bits = _mm_set1_epi32(0x3fff);
-  const __m128i z_bits = _mm_set_epi32(0, 0xffffff, 0, 0);
-  const __m128 w_one = _mm_set_ps(1.0f, 0, 0, 0);
-  const __m128 one = _mm_set1_ps(1.0f);
+  const __m128i z_bits = _mm_set_epi32(0xffffff, 0, 0, 0);
+  const __m128 one_lane2 = _mm_set_ps(0, 1.0f, 0, 0);
   const __m128 half_texel = _mm_set_ps(-8.0f, -8.0f, 8.0f, 8.0f);
   const __m128 inv_scale = _mm_set_ps(in.f.inv, in.e.inv, in.f.inv, in.e.inv);
   // As write_sprite_run's.
@@ -315,36 +314,38 @@ void write_packet_sprites(const SpriteInputs& in, uint32_t quads, const uint8_t*
   uint32_t last_two = first * 0x00010001u + 0x00020003u;
   for (uint32_t i = 0; i < quads; ++i, out += 4 * stride, idx += 6) {
     const uint8_t* p = packets[i];
-    const __m128i uv = _mm_unpacklo_epi32(load8(p + 24), load8(p + 40));   // UV0, UV1
-    const __m128i xyz = _mm_unpacklo_epi32(load8(p + 32), load8(p + 48));  // XY0, XY1, ZF0, ZF1
-    const __m128i words = _mm_unpacklo_epi64(uv, xyz);
+    // Each corner's UV and XYZF2 items in one load, within the packet's seven.
+    const __m128 a = load(p + 24);  // UV0, -, XY0, ZF0
+    const __m128 b = load(p + 40);  // UV1, -, XY1, ZF1
+    const __m128i words = _mm_shuffle_epi32(
+        _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))), _MM_SHUFFLE(3, 1, 2, 0));
     const __m128 st = _mm_cvtepi32_ps(_mm_and_si128(_mm_unpacklo_epi16(words, zero), uv_bits));
     const __m128 q = _mm_mul_ps(_mm_add_ps(st, half_texel), inv_scale);  // l, top, r, bottom
     const __m128 xy = _mm_cvtepi32_ps(_mm_unpackhi_epi16(words, zero));  // x0, y0, x1, y1
-    const __m128 zw = _mm_or_ps(_mm_cvtepi32_ps(_mm_and_si128(xyz, z_bits)), w_one);  // -, -, z, 1
-    auto corner = [&](uint32_t k, __m128 position) {
-      _mm_storeu_ps(reinterpret_cast<float*>(out + k * stride), position);
-    };
-    corner(0, _mm_shuffle_ps(xy, zw, _MM_SHUFFLE(3, 2, 1, 0)));
-    corner(1, _mm_shuffle_ps(xy, zw, _MM_SHUFFLE(3, 2, 1, 2)));
-    corner(2, _mm_shuffle_ps(xy, zw, _MM_SHUFFLE(3, 2, 3, 2)));
-    corner(3, _mm_shuffle_ps(xy, zw, _MM_SHUFFLE(3, 2, 3, 0)));
+    const __m128 z1 =
+        _mm_or_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_castps_si128(a), z_bits)), one_lane2);
+    const __m128 rgba = _mm_castsi128_ps(_mm_cvtsi32_si128(int32_t(packet_rgba(p))));
+    const __m128 zwc = _mm_shuffle_ps(z1, rgba, _MM_SHUFFLE(0, 0, 2, 3));     // z, 1, colour, -
+    const __m128 xy_mixed = _mm_shuffle_ps(xy, xy, _MM_SHUFFLE(3, 0, 1, 2));  // x1, y0, x0, y1
+    const __m128 q_mixed = _mm_shuffle_ps(q, q, _MM_SHUFFLE(3, 0, 1, 2));     // r, top, l, bottom
+    uint8_t* c[4] = {out, out + stride, out + 2 * stride, out + 3 * stride};
+    pair_lo(c[0], xy);
+    pair_lo(c[1], xy_mixed);
+    pair_hi(c[2], xy);
+    pair_hi(c[3], xy_mixed);
     if constexpr (Coords >= 1) {
-      // 1.0 and the colour, then each corner's pair of q.
-      const __m128 w_rgba =
-          _mm_unpacklo_ps(one, _mm_castsi128_ps(_mm_cvtsi32_si128(int32_t(packet_rgba(p)))));
-      auto rest = [&](uint32_t k, __m128 v) {
-        _mm_storeu_ps(reinterpret_cast<float*>(out + k * stride + 12), v);
-        if constexpr (Coords >= 2)
-          _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k * stride + 28), zero);
-      };
-      rest(0, _mm_shuffle_ps(w_rgba, q, _MM_SHUFFLE(1, 0, 1, 0)));
-      rest(1, _mm_shuffle_ps(w_rgba, q, _MM_SHUFFLE(1, 2, 1, 0)));
-      rest(2, _mm_shuffle_ps(w_rgba, q, _MM_SHUFFLE(3, 2, 1, 0)));
-      rest(3, _mm_shuffle_ps(w_rgba, q, _MM_SHUFFLE(3, 0, 1, 0)));
+      for (uint8_t* corner : c) _mm_storeu_ps(reinterpret_cast<float*>(corner + 8), zwc);
+      pair_lo(c[0] + 20, q);
+      pair_lo(c[1] + 20, q_mixed);
+      pair_hi(c[2] + 20, q);
+      pair_hi(c[3] + 20, q_mixed);
+      if constexpr (Coords >= 2)
+        for (uint8_t* corner : c) _mm_storel_epi64(reinterpret_cast<__m128i*>(corner + 28), zero);
     } else {
-      const uint32_t rgba = packet_rgba(p);
-      for (uint32_t k = 0; k < 4; ++k) std::memcpy(out + k * stride + 16, &rgba, 4);
+      for (uint8_t* corner : c) {
+        pair_lo(corner + 8, zwc);
+        _mm_store_ss(reinterpret_cast<float*>(corner + 16), rgba);
+      }
     }
     std::memcpy(idx, &first_four, 8);
     std::memcpy(idx + 4, &last_two, 4);
