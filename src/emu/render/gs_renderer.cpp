@@ -890,15 +890,15 @@ void write_pair_vertices(uint32_t n, const uint8_t* pairs, uint8_t* out, uint32_
   const float none[2] = {0, 0};
 #if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
   const __m128i low8 = _mm_set1_epi32(0xff);
-  const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
-  const __m128 w_one = _mm_set_ps(1.0f, 0, 0, 0);
 #endif
   for (uint32_t i = 0; i < n; ++i, pairs += 32, out += stride) {
     uint32_t rgba = current;
 #if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
     const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + 16));
-    const __m128 f = _mm_or_ps(_mm_and_ps(to_floats(p), xyz), w_one);  // X, Y, Z together
-    _mm_storeu_ps(reinterpret_cast<float*>(out), f);
+    // X, Y, Z together, and the pair's fourth word as W until W is written over it.
+    _mm_storeu_ps(reinterpret_cast<float*>(out), to_floats(p));
+    const float w = 1.0f;
+    std::memcpy(out + 12, &w, 4);
     if constexpr (OwnColour) {
       __m128i c = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs)), low8);
       c = _mm_packs_epi32(c, c);
