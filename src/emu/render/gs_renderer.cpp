@@ -139,43 +139,12 @@ struct SpriteRecords {
 #endif
 };
 
-#if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
-// The sprites' corners read straight from one-sprite packets' items, as GsWriteSpriteRecords
-// makes them: only what the UV writer reads (X, Y, Z, S, T, the colour).
-struct SpritePackets {
-  const uint8_t* const* packets;
-  static __m128i load8(const uint8_t* p) {
-    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-  }
-  // An XYZF2 item's X, Y and 24-bit Z as to_floats converts them: its 16-bit fields as words
-  // are X, Y and Z's low half, and Z's high half keeps its low byte.
-  static __m128 position(const uint8_t* xyz) {
-    const __m128i fields = _mm_unpacklo_epi16(load8(xyz), _mm_setzero_si128());
-    const __m128i z_high = _mm_and_si128(_mm_srli_si128(fields, 4), _mm_set_epi32(0, 0xff, 0, 0));
-    const __m128 high = _mm_mul_ps(_mm_cvtepi32_ps(z_high), _mm_set1_ps(65536.0f));
-    return _mm_add_ps(high, _mm_cvtepi32_ps(fields));
-  }
-  uint32_t rgba(uint32_t i) const {
-    uint32_t v;
-    std::memcpy(&v, packets[i] + 16, 4);
-    return v;
-  }
-  __m128 position0(uint32_t i) const { return position(packets[i] + 32); }
-  __m128 position1(uint32_t i) const { return position(packets[i] + 48); }
-  __m128i st(uint32_t i) const {
-    // The UV items' low words side by side, then their 16-bit halves: U0, V0, U1, V1.
-    const __m128i uv = _mm_unpacklo_epi32(load8(packets[i] + 24), load8(packets[i] + 40));
-    return _mm_and_si128(_mm_unpacklo_epi16(uv, _mm_setzero_si128()), _mm_set1_epi32(0x3fff));
-  }
-};
-#endif
-
 // Writes quads sprites from src: Coords coordinate sets a vertex (as many as the stride holds),
 // stride bytes apart, and six indices a quad from first on. Exact: both texel scales are powers
 // of two, their quotients products.
-template <int Coords, SpriteMode Mode, bool Exact, class Src = SpriteRecords>
-void write_sprite_run(const SpriteInputs& in, uint32_t quads, const Src& src, uint8_t* out,
-                      uint32_t stride, uint16_t* idx, uint32_t first) {
+template <int Coords, SpriteMode Mode, bool Exact>
+void write_sprite_run(const SpriteInputs& in, uint32_t quads, const SpriteRecords& src,
+                      uint8_t* out, uint32_t stride, uint16_t* idx, uint32_t first) {
   static_assert(std::endian::native == std::endian::little);
   auto across = [&in](float x) { return Exact ? x * in.e.inv : in.e(x); };
   auto down = [&in](float x) { return Exact ? x * in.f.inv : in.f(x); };
@@ -315,6 +284,76 @@ void write_sprites(const SpriteInputs& in, uint32_t quads, const GsVertex* list,
 }
 
 #if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
+// The colour of a one-sprite packet's RGBAQ item.
+uint32_t packet_rgba(const uint8_t* packet) {
+  uint32_t v;
+  std::memcpy(&v, packet + 16, 4);
+  return v;
+}
+
+// Writes UV sprites at exact scales read straight from one-sprite packets' items, as
+// write_sprite_run would their records. Every field a corner takes is below 2^24 (16-bit X and
+// Y, 24-bit Z, 14-bit U and V), so one signed conversion of each is exact. A corner is three
+// stores: its X and Y; Z, 1.0, the colour and a word the third store writes over; the texel
+// pair. FixedStride, when not 0, is the stride, known to the compiler.
+template <int Coords, uint32_t FixedStride>
+void write_packet_sprites(const SpriteInputs& in, uint32_t quads, const uint8_t* const* packets,
+                          uint8_t* out, uint32_t stride_arg, uint16_t* idx, uint32_t first) {
+  const uint32_t stride = FixedStride ? FixedStride : stride_arg;
+  auto load = [](const uint8_t* p) { return _mm_loadu_ps(reinterpret_cast<const float*>(p)); };
+  auto pair_lo = [](uint8_t* p, __m128 v) { _mm_storel_pi(reinterpret_cast<__m64*>(p), v); };
+  auto pair_hi = [](uint8_t* p, __m128 v) { _mm_storeh_pi(reinterpret_cast<__m64*>(p), v); };
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i uv_bits = _mm_set1_epi32(0x3fff);
+  const __m128i z_bits = _mm_set_epi32(0xffffff, 0, 0, 0);
+  const __m128 one_lane2 = _mm_set_ps(0, 1.0f, 0, 0);
+  const __m128 half_texel = _mm_set_ps(-8.0f, -8.0f, 8.0f, 8.0f);
+  const __m128 inv_scale = _mm_set_ps(in.f.inv, in.e.inv, in.f.inv, in.e.inv);
+  // As write_sprite_run's.
+  uint64_t first_four = uint64_t(first) * 0x0001000100010001ull + 0x0000000200000001ull;
+  uint32_t last_two = first * 0x00010001u + 0x00020003u;
+  for (uint32_t i = 0; i < quads; ++i, out += 4 * stride, idx += 6) {
+    const uint8_t* p = packets[i];
+    // Each corner's UV and XYZF2 items in one load, within the packet's seven.
+    const __m128 a = load(p + 24);  // UV0, -, XY0, ZF0
+    const __m128 b = load(p + 40);  // UV1, -, XY1, ZF1
+    const __m128i words = _mm_shuffle_epi32(
+        _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))), _MM_SHUFFLE(3, 1, 2, 0));
+    const __m128 st = _mm_cvtepi32_ps(_mm_and_si128(_mm_unpacklo_epi16(words, zero), uv_bits));
+    const __m128 q = _mm_mul_ps(_mm_add_ps(st, half_texel), inv_scale);  // l, top, r, bottom
+    const __m128 xy = _mm_cvtepi32_ps(_mm_unpackhi_epi16(words, zero));  // x0, y0, x1, y1
+    const __m128 z1 =
+        _mm_or_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_castps_si128(a), z_bits)), one_lane2);
+    const __m128 rgba = _mm_castsi128_ps(_mm_cvtsi32_si128(int32_t(packet_rgba(p))));
+    const __m128 zwc = _mm_shuffle_ps(z1, rgba, _MM_SHUFFLE(0, 0, 2, 3));     // z, 1, colour, -
+    const __m128 xy_mixed = _mm_shuffle_ps(xy, xy, _MM_SHUFFLE(3, 0, 1, 2));  // x1, y0, x0, y1
+    const __m128 q_mixed = _mm_shuffle_ps(q, q, _MM_SHUFFLE(3, 0, 1, 2));     // r, top, l, bottom
+    uint8_t* c[4] = {out, out + stride, out + 2 * stride, out + 3 * stride};
+    pair_lo(c[0], xy);
+    pair_lo(c[1], xy_mixed);
+    pair_hi(c[2], xy);
+    pair_hi(c[3], xy_mixed);
+    if constexpr (Coords >= 1) {
+      for (uint8_t* corner : c) _mm_storeu_ps(reinterpret_cast<float*>(corner + 8), zwc);
+      pair_lo(c[0] + 20, q);
+      pair_lo(c[1] + 20, q_mixed);
+      pair_hi(c[2] + 20, q);
+      pair_hi(c[3] + 20, q_mixed);
+      if constexpr (Coords >= 2)
+        for (uint8_t* corner : c) _mm_storel_epi64(reinterpret_cast<__m128i*>(corner + 28), zero);
+    } else {
+      for (uint8_t* corner : c) {
+        pair_lo(corner + 8, zwc);
+        _mm_store_ss(reinterpret_cast<float*>(corner + 16), rgba);
+      }
+    }
+    std::memcpy(idx, &first_four, 8);
+    std::memcpy(idx + 4, &last_two, 4);
+    first_four += 0x0004000400040004ull;
+    last_two += 0x00040004u;
+  }
+}
+
 // UV sprites at exact scales: list_quads from the list's records, then packet_quads from the
 // packets' items, as one run.
 template <int Coords>
@@ -323,9 +362,15 @@ void write_uv_sprites(const SpriteInputs& in, const GsVertex* list, uint32_t lis
                       uint32_t stride, uint16_t* idx, uint32_t first) {
   write_sprite_run<Coords, SpriteMode::Uv, true>(in, list_quads, SpriteRecords{list}, out, stride,
                                                  idx, first);
-  write_sprite_run<Coords, SpriteMode::Uv, true>(in, packet_quads, SpritePackets{packets},
-                                                 out + 4 * list_quads * stride, stride,
-                                                 idx + 6 * list_quads, first + 4 * list_quads);
+  out += 4 * list_quads * stride;
+  idx += 6 * list_quads;
+  first += 4 * list_quads;
+  // The only stride of one coordinate set.
+  if (Coords == 1 && stride == 28) {
+    write_packet_sprites<Coords, 28>(in, packet_quads, packets, out, stride, idx, first);
+  } else {
+    write_packet_sprites<Coords, 0>(in, packet_quads, packets, out, stride, idx, first);
+  }
 }
 #endif
 
@@ -368,7 +413,9 @@ int row_of_fbp(uint32_t fbp) {
 // ---------------------------------------------------------------------------------------------
 
 GsRenderer::GsRenderer(RenderTargetSet* targets)
-    : targets_(targets), vertices_(kBatchVertexBytes), indices_(kBatchIndexCount) {}
+    : targets_(targets),
+      vertices_(kBatchVertexBytes),
+      indices_(kBatchIndexCount + kBatchIndexSlack) {}
 
 GsRenderer::~GsRenderer() { Destroy(); }
 
@@ -518,24 +565,25 @@ int GsRenderer::RenderKickPrimitive(const GsVertex* list, int count, int mode) {
   if (frame_skipped_) return gpu::kFail;
   if (count <= 0) return 0;
   Handover h;
-  const int r = ready_handover(uint32_t(count), mode, &h);
+  const int r = ready_handover(EmuGsRegisters(), uint32_t(count), mode, &h);
   return r < 0 ? r : add_fitting(batch_, h.type, uint32_t(count), list, h.nv, h.ni);
 }
 
 int GsRenderer::RenderKickPairs(const uint8_t* pairs, int count, const GsVertex& first, int mode) {
-  const GsPrim prim = EmuGsRegisters().prim;
+  const GsRegisterFile& regs = EmuGsRegisters();
+  const GsPrim prim = regs.prim;
   const GsPrimType type = prim.prim();
   // Sprites, types that cannot be drawn and STQ coordinates take the records.
   if (frame_skipped_ || count <= 0 || type == GsPrimType::Sprite || type == GsPrimType::Point ||
       type == GsPrimType::Reserved || (prim.tme() && !prim.fst()))
     return RenderManager::RenderKickPairs(pairs, count, first, mode);
   Handover h;
-  const int r = ready_handover(uint32_t(count), mode, &h);
+  const int r = ready_handover(regs, uint32_t(count), mode, &h);
   if (r < 0) return r;
   TexelScale scale;
   if (!batch_texel_scale(&scale)) return gpu::kFail;
   const uint32_t at = batch_.vertex_count;
-  add_pair_vertices(pairs, uint32_t(count), first, scale);
+  add_pair_vertices(pairs, uint32_t(count), first, regs.current_rgba, scale);
   add_indices(batch_, h.type, uint32_t(count), at);
   batch_.vertex_bytes += h.nv * batch_.stride;
   batch_.index_count += h.ni;
@@ -549,7 +597,7 @@ int GsRenderer::RenderKickSprites(const GsVertex* list, int count, const uint8_t
     return RenderManager::RenderKickSprites(list, count, packets, packet_count, mode);
   const uint32_t total = uint32_t(count) + 2 * uint32_t(packet_count);
   Handover h;
-  const int r = ready_handover(total, mode, &h);
+  const int r = ready_handover(EmuGsRegisters(), total, mode, &h);
   if (r < 0) return r;
   TexelScale scale;
   if (h.type == GsPrimType::Sprite) {
@@ -564,18 +612,52 @@ int GsRenderer::RenderKickSprites(const GsVertex* list, int count, const uint8_t
                      h.nv, h.ni);
 }
 
-int GsRenderer::ready_handover(uint32_t count, int mode, Handover* h) {
-  const GsRegisterFile& regs = EmuGsRegisters();
+namespace {
+
+// Calls visit(i, word) with each register word a hand-over's drawing state is built from.
+template <typename Visit>
+[[gnu::always_inline]] inline void visit_state_inputs(const GsRegisterFile& regs, Visit visit) {
+  const uint32_t c = regs.prim.ctxt();
+  visit(0, regs.tex0[c].raw);
+  visit(1, regs.alpha[c].raw);
+  visit(2, regs.prim.raw);
+  visit(3, regs.normal_map[c]);
+  visit(4, regs.clamp[c]);
+  visit(5, regs.zbuf[c].raw);
+  visit(6, regs.test[c].raw);
+  visit(7, regs.frame[c].raw);
+  visit(8, regs.xyoffset[c]);
+  visit(9, regs.scissor[c]);
+  visit(10, regs.fba[c]);
+  visit(11, regs.texa.raw);
+  visit(12, regs.drawing_mode);
+}
+
+}  // namespace
+
+GsRenderer::StateInputs GsRenderer::StateInputs::of(const GsRegisterFile& regs,
+                                                    int32_t vertex_program) {
+  StateInputs in;
+  visit_state_inputs(regs, [&in](size_t i, uint64_t word) { in.words[i] = word; });
+  in.vertex_program = vertex_program;
+  return in;
+}
+
+[[gnu::always_inline]] inline bool GsRenderer::StateInputs::same_as(const GsRegisterFile& regs,
+                                                                    int32_t vp) const {
+  uint64_t diff = uint64_t(vertex_program ^ vp);
+  visit_state_inputs(regs, [&](size_t i, uint64_t word) { diff |= word ^ words[i]; });
+  return diff == 0;
+}
+
+// Inlined: a run of hand-overs into one batch takes no more than the comparison and the room.
+[[gnu::always_inline]] inline int GsRenderer::ready_handover(const GsRegisterFile& regs,
+                                                             uint32_t count, int mode,
+                                                             Handover* h) {
   // MultiTexture draws with the second set of coordinates of vertex program 1.
   const bool multi = DrawingMode(regs.drawing_mode) == DrawingMode::MultiTexture;
   const int32_t vp = multi ? 1 : mode == 0 ? 0 : 2;
-  const uint32_t c = regs.prim.ctxt();
-  const StateInputs inputs{
-      {regs.tex0[c].raw, regs.alpha[c].raw, regs.prim.raw, regs.normal_map[c], regs.clamp[c],
-       regs.zbuf[c].raw, regs.test[c].raw, regs.frame[c].raw, regs.xyoffset[c], regs.scissor[c],
-       regs.fba[c], regs.texa.raw, regs.drawing_mode},
-      vp};
-  const bool same_inputs = kick_inputs_valid_ && inputs.same_as(kick_inputs_);
+  const bool same_inputs = kick_inputs_valid_ && kick_inputs_.same_as(regs, vp);
   if (same_inputs && kick_in_batch_ && !break_pending_) {
     // The hand-over before went into this batch under the same registers: only room is in
     // question. A type that cannot be drawn takes the full path for its report.
@@ -585,9 +667,14 @@ int GsRenderer::ready_handover(uint32_t count, int mode, Handover* h) {
         fits(h->nv, h->ni, batch_.stride))
       return 0;
   }
+  return ready_batch(regs, vp, same_inputs, count, h);
+}
+
+int GsRenderer::ready_batch(const GsRegisterFile& regs, int32_t vp, bool same_inputs,
+                            uint32_t count, Handover* h) {
   if (!same_inputs) {
     kick_state_ = RenderBuildState(regs, vp);
-    kick_inputs_ = inputs;
+    kick_inputs_ = StateInputs::of(regs, vp);
     kick_inputs_valid_ = true;
   }
   const GsDrawState& state = kick_state_;
@@ -803,15 +890,15 @@ void write_pair_vertices(uint32_t n, const uint8_t* pairs, uint8_t* out, uint32_
   const float none[2] = {0, 0};
 #if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
   const __m128i low8 = _mm_set1_epi32(0xff);
-  const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
-  const __m128 w_one = _mm_set_ps(1.0f, 0, 0, 0);
 #endif
   for (uint32_t i = 0; i < n; ++i, pairs += 32, out += stride) {
     uint32_t rgba = current;
 #if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
     const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + 16));
-    const __m128 f = _mm_or_ps(_mm_and_ps(to_floats(p), xyz), w_one);  // X, Y, Z together
-    _mm_storeu_ps(reinterpret_cast<float*>(out), f);
+    // X, Y, Z together, and the pair's fourth word as W until W is written over it.
+    _mm_storeu_ps(reinterpret_cast<float*>(out), to_floats(p));
+    const float w = 1.0f;
+    std::memcpy(out + 12, &w, 4);
     if constexpr (OwnColour) {
       __m128i c = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs)), low8);
       c = _mm_packs_epi32(c, c);
@@ -843,7 +930,7 @@ void write_pair_vertices(uint32_t n, const uint8_t* pairs, uint8_t* out, uint32_
 }  // namespace
 
 void GsRenderer::add_pair_vertices(const uint8_t* pairs, uint32_t n, const GsVertex& first,
-                                   const TexelScale& scale) {
+                                   uint32_t current, const TexelScale& scale) {
   const GsPrim prim = batch_.state.prim;
   float t[2] = {0, 0};
   if (prim.tme()) {
@@ -852,7 +939,6 @@ void GsRenderer::add_pair_vertices(const uint8_t* pairs, uint32_t n, const GsVer
   }
   // Only untextured flat vertices take the colour register.
   const bool own_colour = prim.iip() || prim.tme();
-  const uint32_t current = EmuGsRegisters().current_rgba;
   const uint32_t stride = batch_.stride;
   uint8_t* out = vertex_at(batch_.vertex_bytes);
   with_coord_sets(stride, [&](auto coords) {
@@ -911,6 +997,23 @@ void GsRenderer::add_indices(RenderBatch& batch, GsPrimType type, uint32_t n, ui
       break;
     case GsPrimType::TriangleStrip:
       if (n >= 3) {
+#if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
+        // Triangle k is k, k+1, k+2: eight triangles are three stores of eight 16-bit lanes,
+        // the next eight the same lanes moved on by eight. The last stores run past the list
+        // into the index area's slack, and the next hand-over writes over them. The batch's
+        // vertex limit keeps every index below 0x10000.
+        const uint32_t count = 3 * (n - 2);
+        __m128i base = _mm_set1_epi16(int16_t(h));
+        const __m128i eight = _mm_set1_epi16(8);
+        const __m128i a = _mm_setr_epi16(0, 1, 2, 1, 2, 3, 2, 3);
+        const __m128i b = _mm_setr_epi16(4, 3, 4, 5, 4, 5, 6, 5);
+        const __m128i c = _mm_setr_epi16(6, 7, 6, 7, 8, 7, 8, 9);
+        for (uint32_t j = 0; j < count; j += 24, base = _mm_add_epi16(base, eight)) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(idx + j), _mm_add_epi16(a, base));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(idx + j + 8), _mm_add_epi16(b, base));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(idx + j + 16), _mm_add_epi16(c, base));
+        }
+#else
         // Triangle k is k, k+1, k+2: 16-bit lanes moving on by one, each written with a fourth
         // that the next triangle overwrites. The batch's vertex limit keeps every lane below
         // 0x10000, so none carries into the next.
@@ -918,6 +1021,7 @@ void GsRenderer::add_indices(RenderBatch& batch, GsPrimType type, uint32_t n, ui
         for (uint32_t k = 0; k + 3 < n; ++k, idx += 3, lanes += 0x0001000100010001ull)
           std::memcpy(idx, &lanes, 8);
         std::memcpy(idx, &lanes, 6);
+#endif
         batch.primitive_count += n - 2;
       }
       break;

@@ -21,6 +21,8 @@ struct VtxDrawInfo;
 inline constexpr uint32_t kBatchVertexBytes = 0x380000;
 inline constexpr uint32_t kBatchIndexCount = 0x80000 / 2;
 inline constexpr uint32_t kBatchVertexLimit = 0x10000;  // addressable by 16-bit indices
+// Indices past the end of the index area that a writer's last wide stores may reach.
+inline constexpr uint32_t kBatchIndexSlack = 24;
 
 enum class BatchKind : uint8_t { None, GsPrimitives, MicroArrays, StageBuffer, ObjectBuffer };
 enum class MicroKind : uint8_t { Stage, Object, Grid, None };
@@ -253,7 +255,12 @@ class GsRenderer : public RenderManager, public DeviceObject, public gpu::Resour
   };
   // The current batch made ready for a hand-over of count vertices: flushed and started as the
   // registers ask. 0 when the hand-over goes in, failure (reported) when it cannot.
-  int ready_handover(uint32_t count, int mode, Handover* h);
+  int ready_handover(const GsRegisterFile& regs, uint32_t count, int mode, Handover* h);
+  // The rest of ready_handover when the registers changed or the batch must be flushed or
+  // started: vp is the hand-over's vertex program, same_inputs whether the registers are those
+  // of the hand-over before.
+  int ready_batch(const GsRegisterFile& regs, int32_t vp, bool same_inputs, uint32_t count,
+                  Handover* h);
   // 0 when the type is drawable and the batch has room, failure (reported) otherwise.
   int handover_room(const RenderBatch& batch, GsPrimType type, uint32_t nv, uint32_t ni);
   // The current batch's texel scale; false (counted dropped) when its texture cannot be drawn.
@@ -270,7 +277,8 @@ class GsRenderer : public RenderManager, public DeviceObject, public gpu::Resour
                           const uint8_t* const* packets, uint32_t packet_count,
                           const TexelScale& scale);
   void add_vertices(RenderBatch& batch, uint32_t n, const GsVertex* list, const TexelScale& scale);
-  void add_pair_vertices(const uint8_t* pairs, uint32_t n, const GsVertex& first,
+  // current: the colour register.
+  void add_pair_vertices(const uint8_t* pairs, uint32_t n, const GsVertex& first, uint32_t current,
                          const TexelScale& scale);
   void add_indices(RenderBatch& batch, GsPrimType type, uint32_t n, uint32_t first);
 
@@ -311,12 +319,10 @@ class GsRenderer : public RenderManager, public DeviceObject, public gpu::Resour
   struct StateInputs {
     uint64_t words[13];
     int64_t vertex_program;
-    // Equality without a branch a word: a hand-over compares these every time.
-    bool same_as(const StateInputs& o) const {
-      uint64_t diff = uint64_t(vertex_program ^ o.vertex_program);
-      for (size_t i = 0; i < std::size(words); ++i) diff |= words[i] ^ o.words[i];
-      return diff == 0;
-    }
+    static StateInputs of(const GsRegisterFile& regs, int32_t vertex_program);
+    // Equality with the registers as they stand, read in place and without a branch a word: a
+    // hand-over compares them every time.
+    bool same_as(const GsRegisterFile& regs, int32_t vertex_program) const;
   };
   StateInputs kick_inputs_{};
   GsDrawState kick_state_;

@@ -100,6 +100,49 @@ TEST_F(Batching, StateChangesSplitWithTheirReason) {
   }
 }
 
+// A run of hand-overs under unchanged registers skips building the state: each register the
+// state is built from, changed alone after such a run, must still end the batch.
+TEST_F(Batching, EachStateRegisterChangedAloneAfterARunEndsTheBatch) {
+  constexpr uint64_t kCtxt = 1u << 9;
+  struct Case {
+    const char* what;
+    uint64_t prim_bits;  // CTXT selects the second context's registers
+    void (*change)(GsRegisterFile&);
+    FlushReason reason;
+    int mode = 0;  // of the last hand-over
+  } cases[] = {
+      {"PRIM", 0, [](GsRegisterFile& r) { r.prim.raw |= 1u << 6; }, FlushReason::Primitive},
+      {"TEX0", 0, [](GsRegisterFile& r) { r.tex0[0].raw = 0x1000; }, FlushReason::Texture},
+      {"CLAMP", 0, [](GsRegisterFile& r) { r.clamp[0] = 1; }, FlushReason::Texture},
+      {"TEXA", 0, [](GsRegisterFile& r) { r.texa.raw = 0x80; }, FlushReason::Texture},
+      {"ALPHA", 0, [](GsRegisterFile& r) { r.alpha[0].raw = 0x44; }, FlushReason::Blend},
+      {"TEST", 0, [](GsRegisterFile& r) { r.test[0].raw = 1u << 16; }, FlushReason::Test},
+      {"FRAME", 0, [](GsRegisterFile& r) { r.frame[0].raw = 1ull << 32; }, FlushReason::Target},
+      {"ZBUF", 0, [](GsRegisterFile& r) { r.zbuf[0].raw = 1ull << 32; }, FlushReason::Target},
+      {"XYOFFSET", 0, [](GsRegisterFile& r) { r.xyoffset[0] = 16; }, FlushReason::Target},
+      {"SCISSOR", 0, [](GsRegisterFile& r) { r.scissor[0] = 0x100; }, FlushReason::Target},
+      {"FBA", 0, [](GsRegisterFile& r) { r.fba[0] = 1; }, FlushReason::Target},
+      {"drawing mode", 0, [](GsRegisterFile& r) { r.drawing_mode = 23; }, FlushReason::Program},
+      {"vertex program", 0, [](GsRegisterFile&) {}, FlushReason::Program, 1},
+      {"second context's TEX0", kCtxt, [](GsRegisterFile& r) { r.tex0[1].raw = 0x1000; },
+       FlushReason::Texture},
+      {"second context's ALPHA", kCtxt, [](GsRegisterFile& r) { r.alpha[1].raw = 0x44; },
+       FlushReason::Blend},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    set_prim(GsPrimType::Triangle, c.prim_bits);
+    kick(3);
+    kick(3);
+    c.change(EmuGsRegisters());
+    auto v = tri(3);
+    rm->RenderKickPrimitive(v.data(), 3, c.mode);
+    EXPECT_EQ(rm->stats().flushes[uint32_t(c.reason)], 1u) << c.what;
+    rm->RenderEndFrame();
+    EXPECT_EQ(rm->stats().batches(), 2u) << c.what;
+  }
+}
+
 TEST_F(Batching, AfterABreakTwoHandOversMakeTwoBatchesAndTheThirdJoins) {
   kick(3);
   rm->RenderBreakBatch();
