@@ -88,6 +88,9 @@ uint32_t inflate_pieces(uint8_t* out, uint32_t piece) {
 void compare(benchmark::State& state, bool streamed) {
   const uint32_t size = uint32_t(original().size());
   std::vector<uint8_t> out(size);
+  // Both packed forms are built before the clock runs: the first timed pass must not pay for them.
+  packed();
+  deflated();
   double ours = 0, theirs = 0;
   bool same = true;
   for (auto _ : state) {

@@ -143,7 +143,11 @@ int32_t EmuCreateThread(ThreadParam* record) {
   {
     std::lock_guard<std::mutex> lock(g_mutex);
     t->resume = add_locked({std::make_shared<os::Event>(os::Event::Reset::Auto), nullptr});
-    t->yielded = add_locked({std::make_shared<os::Event>(os::Event::Reset::Auto), nullptr});
+    // Its creator waits on `yielded` for the thread to hand control back, which a task does
+    // after a frame's short work.
+    t->yielded = add_locked(
+        {std::make_shared<os::Event>(os::Event::Reset::Auto, false, os::Event::Expect::Soon),
+         nullptr});
     id = add_locked({nullptr, t});
   }
   record->resume = t->resume;

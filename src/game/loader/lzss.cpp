@@ -14,6 +14,28 @@ uint32_t read_u32le(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
+// Copies n bytes (3 to 18) as two fixed-size copies that may overlap each other: each value is
+// loaded before it is stored, and src's bytes must lie outside dst's n bytes.
+template <uint32_t kWidth>
+inline void copy_head_and_tail(uint8_t* dst, const uint8_t* src, uint32_t n) {
+  uint8_t head[kWidth], tail[kWidth];
+  std::memcpy(head, src, kWidth);
+  std::memcpy(tail, src + n - kWidth, kWidth);
+  std::memcpy(dst, head, kWidth);
+  std::memcpy(dst + n - kWidth, tail, kWidth);
+}
+
+inline void copy_short(uint8_t* dst, const uint8_t* src, uint32_t n) {
+  if (n >= 16)
+    copy_head_and_tail<16>(dst, src, n);
+  else if (n >= 8)
+    copy_head_and_tail<8>(dst, src, n);
+  else if (n >= 4)
+    copy_head_and_tail<4>(dst, src, n);
+  else
+    copy_head_and_tail<2>(dst, src, n);
+}
+
 enum class Step : uint8_t { Flags, Item, MatchSecond };
 
 struct LzssDecoder {
@@ -99,16 +121,36 @@ uint32_t lzss_decode(const uint8_t* input, uint8_t* output, uint32_t input_lengt
       // The next flag step would read a new flag byte: a whole group with room to spare, with
       // no bound to check inside it.
       uint32_t group = input[i++];
+      if (group == 0xff) {
+        // Eight literals, as noise packs.
+        std::memcpy(output + out, input + i, 8);
+        i += 8;
+        out += 8;
+        wp = (wp + 8) & kRingMask;
+        flags = 0;
+        continue;
+      }
       for (int k = 0; k < 8; ++k, group >>= 1) {
         if (group & 1) {
           output[out++] = input[i++];
           wp = (wp + 1) & kRingMask;
-        } else {
-          const uint32_t pos = input[i] | uint32_t(input[i + 1] & 0xf0) << 4;
-          const uint32_t length = (input[i + 1] & 15u) + kLzssMinMatch;
-          i += 2;
-          copy_match(pos, length);
+          continue;
         }
+        const uint32_t pos = input[i] | uint32_t(input[i + 1] & 0xf0) << 4;
+        const uint32_t length = (input[i + 1] & 15u) + kLzssMinMatch;
+        i += 2;
+        const uint32_t distance = ((wp - pos - 1) & kRingMask) + 1;  // 4096 for its own slot
+        if (distance <= out && distance >= length) {
+          copy_short(output + out, output + out - distance, length);
+        } else if (distance > out && distance - out >= length && pos + length <= kLzssRingSize) {
+          // Every byte older than this call, in one stretch of the ring.
+          copy_short(output + out, ring + pos, length);
+        } else {
+          copy_match(pos, length);
+          continue;
+        }
+        out += length;
+        wp = (wp + length) & kRingMask;
       }
       flags = 0;  // every flag of the group used
       continue;

@@ -1,6 +1,7 @@
 #include "platform/os/event.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace os {
 
@@ -11,19 +12,56 @@ struct Event::Waiter {
   bool woken = false;
 };
 
-Event::Event(Reset reset, bool signalled)
-    : signalled_(signalled), manual_(reset == Reset::Manual) {}
+namespace {
+
+// Long enough to cover another core waking a thread that runs briefly and hands back, short
+// enough that a waiter whose signal is late gives up little before it sleeps.
+constexpr auto kSpinBudget = std::chrono::microseconds(50);
+
+// With one core the thread that would signal cannot run while we watch. Asked on first use, as
+// events may be made during static initialisation.
+bool spin_worthwhile() {
+  static const bool worthwhile = std::thread::hardware_concurrency() > 1;
+  return worthwhile;
+}
+
+inline void cpu_relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+}  // namespace
+
+Event::Event(Reset reset, bool signalled, Expect expect)
+    : signalled_(signalled),
+      manual_(reset == Reset::Manual),
+      spin_(expect == Expect::Soon && spin_worthwhile()) {}
 
 bool Event::take_locked() {
-  if (!signalled_) return false;
-  if (!manual_) signalled_ = false;
+  if (!signalled_.load(std::memory_order_relaxed)) return false;
+  if (!manual_) signalled_.store(false, std::memory_order_relaxed);
   return true;
+}
+
+bool Event::spin_until_signalled() const {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + kSpinBudget;
+  for (;;) {
+    for (int i = 0; i < 64; ++i) {
+      if (signalled_.load(std::memory_order_relaxed)) return true;
+      cpu_relax();
+    }
+    if (Clock::now() >= deadline) return false;
+  }
 }
 
 void Event::set() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    signalled_ = true;
+    signalled_.store(true, std::memory_order_relaxed);
     // Each parked waiter re-checks its events; the one that takes the signal wins.
     for (Waiter* w : waiters_) {
       std::lock_guard<std::mutex> wl(w->mutex);
@@ -40,18 +78,21 @@ void Event::set() {
 
 void Event::reset() {
   std::lock_guard<std::mutex> lock(mutex_);
-  signalled_ = false;
+  signalled_.store(false, std::memory_order_relaxed);
 }
 
 void Event::wait() {
+  if (spin_) spin_until_signalled();
+  // Taken under the lock in any case: another waiter may have consumed the signal we saw.
   std::unique_lock<std::mutex> lock(mutex_);
-  cv_.wait(lock, [this] { return signalled_; });
+  cv_.wait(lock, [this] { return signalled_.load(std::memory_order_relaxed); });
   take_locked();
 }
 
 bool Event::wait_for(std::chrono::milliseconds timeout) {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (!cv_.wait_for(lock, timeout, [this] { return signalled_; })) return false;
+  if (!cv_.wait_for(lock, timeout, [this] { return signalled_.load(std::memory_order_relaxed); }))
+    return false;
   take_locked();
   return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Events in the Win32 sense: an auto-reset event releases one wait and turns unsignalled again;
 // a manual-reset event stays signalled until reset. Signals do not accumulate.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -14,8 +15,11 @@ namespace os {
 class Event {
  public:
   enum class Reset : uint8_t { Auto, Manual };
+  // Soon: the signal usually follows within microseconds (a thread handing control back), so
+  // wait() watches for it a moment before it sleeps, sparing both threads a sleep and a wake.
+  enum class Expect : uint8_t { Later, Soon };
 
-  explicit Event(Reset reset = Reset::Auto, bool signalled = false);
+  explicit Event(Reset reset = Reset::Auto, bool signalled = false, Expect expect = Expect::Later);
   Event(const Event&) = delete;
   Event& operator=(const Event&) = delete;
 
@@ -34,11 +38,14 @@ class Event {
 
   // Under mutex_: consumes the signal when there is one.
   bool take_locked();
+  // Watches the signal for a short while without sleeping; true when it came (not yet taken).
+  bool spin_until_signalled() const;
 
   std::mutex mutex_;
   std::condition_variable cv_;
-  bool signalled_;
+  std::atomic<bool> signalled_;  // written under mutex_; read without it only to spin on
   const bool manual_;
+  const bool spin_;
   std::vector<Waiter*> waiters_;  // wait_for_any callers parked on this event
 };
 

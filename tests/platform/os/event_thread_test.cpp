@@ -44,6 +44,50 @@ TEST(Event, WaitIsReleasedBySetFromAnotherThread) {
   EXPECT_FALSE(e.wait_for(0ms));
 }
 
+// A waiter that expects its signal soon watches for it before sleeping; it must still take the
+// signal as any waiter does, and still sleep when the signal is late.
+TEST(Event, EachSignalReleasesOneWaiterWhetherExpectedSoonOrLater) {
+  for (Event::Expect expect : {Event::Expect::Later, Event::Expect::Soon}) {
+    SCOPED_TRACE(expect == Event::Expect::Soon ? "soon" : "later");
+    Event e(Event::Reset::Auto, false, expect);
+    std::atomic<int> released{0};
+    std::thread a([&] { e.wait(), ++released; });
+    std::thread b([&] { e.wait(), ++released; });
+    std::this_thread::sleep_for(5ms);  // both waiting, a Soon one past its watch
+    e.set();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(released.load(), 1);
+    e.set();
+    a.join();
+    b.join();
+    EXPECT_EQ(released.load(), 2);
+    EXPECT_FALSE(e.wait_for(0ms));
+  }
+}
+
+TEST(Event, ASignalExpectedSoonThatComesWhileTwoWaitersWatchReleasesOne) {
+  Event e(Event::Reset::Auto, false, Event::Expect::Soon);
+  e.set();
+  e.wait();  // seen at once by the watch, and still taken
+  EXPECT_FALSE(e.wait_for(0ms));
+
+  for (int round = 0; round < 100; ++round) {
+    Event go(Event::Reset::Manual);
+    std::atomic<int> released{0};
+    std::thread a([&] { go.wait(), e.wait(), ++released; });
+    std::thread b([&] { go.wait(), e.wait(), ++released; });
+    go.set();
+    std::this_thread::sleep_for(20us);  // mostly while one or both still watch
+    e.set();
+    while (released.load() == 0) std::this_thread::yield();
+    std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(released.load(), 1) << "round " << round;
+    e.set();
+    a.join();
+    b.join();
+  }
+}
+
 TEST(WaitForAny, ReturnsTheSignalledEventAndConsumesAnAutoReset) {
   Event a, b(Event::Reset::Auto), c(Event::Reset::Manual);
   std::array<Event*, 3> all{&a, &b, &c};
