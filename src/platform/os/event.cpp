@@ -46,15 +46,15 @@ bool Event::take_locked() {
   return true;
 }
 
-bool Event::spin_until_signalled() const {
+void Event::spin_until_signalled() const {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + kSpinBudget;
   for (;;) {
     for (int i = 0; i < 64; ++i) {
-      if (signalled_.load(std::memory_order_relaxed)) return true;
+      if (signalled_.load(std::memory_order_relaxed)) return;
       cpu_relax();
     }
-    if (Clock::now() >= deadline) return false;
+    if (Clock::now() >= deadline) return;
   }
 }
 

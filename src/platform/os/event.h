@@ -38,8 +38,9 @@ class Event {
 
   // Under mutex_: consumes the signal when there is one.
   bool take_locked();
-  // Watches the signal for a short while without sleeping; true when it came (not yet taken).
-  bool spin_until_signalled() const;
+  // Watches the signal for a short while without sleeping; it returns when the signal came (not
+  // yet taken) or the while is over.
+  void spin_until_signalled() const;
 
   std::mutex mutex_;
   std::condition_variable cv_;
