@@ -93,6 +93,10 @@ GsTex0 build_tex0(const TextureRecord& r) {
       .with_cld(1);
 }
 
+// Kinds 1-3 are mip levels 1-3; an entry of any other kind is an ordinary texture (still
+// written from the back of the run, as every entry with a kind is).
+bool is_sub_texture(const TexSetEntry& e) { return e.sub_kind >= 1 && e.sub_kind <= 3; }
+
 uint64_t sub_word(const TextureRecord& r, uint32_t kind) {
   const uint64_t v = uint64_t(r.image_block) | uint64_t(buffer_width(r.width_log2)) << 14;
   return v << (20 * (kind - 1));
@@ -261,10 +265,20 @@ struct Registration {
   TexSetView view;
   uint32_t data;  // console address of the set
   uint32_t mode;
+  // Where the set's first image lies: in GS memory and in the set's bytes.
+  uint32_t first_block = 0, first_offset = 0;
 };
 
 bool uploads_now(const Registration& g) { return (g.mode & 0xf) == kVramUploadNow; }
 bool keeps_data(const Registration& g) { return (g.mode & 0xf) == kVramKeptData; }
+
+// A converted palette is not placed in a CLUT region: it goes to GS memory with the set's
+// image bytes, so its block lies as far past the first image's block as its bytes lie past the
+// first image's bytes.
+uint32_t converted_block(const Registration& g, uint32_t offset) {
+  const uint32_t past = offset > g.first_offset ? offset - g.first_offset : 0;
+  return g.first_block + past / 256;
+}
 
 // Step 5: the texture's palette entries (those after the previous texture's last, up to its
 // own) are placed in the area's CLUT region and uploaded, or converted in place.
@@ -282,6 +296,7 @@ void place_palettes(const Registration& g, TextureRecord& r, uint32_t& next_entr
       const uint32_t src = g.data + e.offset + q * stride;
       if (convert) {
         if (vram_format_8bit(r.format)) convert_palette8(emu::to_ptr<uint8_t>(src));
+        if (count == 0) r.clut_block = uint16_t(converted_block(g, e.offset));
         continue;
       }
       const uint32_t block = vram_clut_alloc(g.area->clut_region, r.format);
@@ -289,10 +304,7 @@ void place_palettes(const Registration& g, TextureRecord& r, uint32_t& next_entr
       if ((g.mode & 0xf) != kVramLookUpOnly) upload_palette(block, r.format, src);
     }
   }
-  if (convert) {
-    r.flags |= kTexPalettesConverted;
-    r.clut_block = 0;
-  }
+  if (convert) r.flags |= kTexPalettesConverted;
   r.palette_count = uint8_t(count);
 }
 
@@ -307,8 +319,8 @@ void upload_image(const Registration& g, const TextureRecord& r, const TexSetEnt
 }
 
 // Layout 1: the set's whole image area as PSMCT32 strips of 64 pixels and 32 rows per 8 KB.
-void add_area_nodes(const Registration& g, uint32_t first_block, uint32_t first_offset) {
-  uint32_t units = g.view.area_units(), block = first_block, src = g.data + first_offset;
+void add_area_nodes(const Registration& g) {
+  uint32_t units = g.view.area_units(), block = g.first_block, src = g.data + g.first_offset;
   while (units) {
     const uint32_t u = units < kMaxUnitsPerNode ? units : kMaxUnitsPerNode;
     if (!add_node(g.area, g.set->key & 0xffffff, block, 1, kPsmct32, 64, 32 * u, src,
@@ -347,7 +359,7 @@ void refresh(const Registration& g) {
     r.palette_count = uint8_t(count);
     vram_upload_image(r.image_block, buffer_width(r.width_log2), r.format, 1u << r.width_log2,
                       1u << r.height_log2, g.data + e.offset);
-    if (e.sub_kind) {
+    if (is_sub_texture(e)) {
       r.tex0 = sub_word(r, e.sub_kind);
     } else {
       const GsTex0 old{r.tex0};
@@ -407,7 +419,6 @@ TextureRecord* vram_register_set(uint8_t* set, uint32_t area_id, uint32_t set_id
   g.set = s;
 
   uint32_t front = 0, back = run, next_entry = 0, owner = 0;
-  uint32_t first_block = 0, first_offset = 0;
   for (uint32_t i = 0; i < n; ++i) {
     const TexSetEntry e = g.view.texture(i);
     const uint32_t index = e.sub_kind ? --back : front++;
@@ -418,8 +429,8 @@ TextureRecord* vram_register_set(uint8_t* set, uint32_t area_id, uint32_t set_id
     r.width_log2 = e.width_log2;
     r.height_log2 = e.height_log2;
     r.image_block = uint16_t(place_image(a, e.size));
-    if (i == 0) first_block = r.image_block, first_offset = e.offset;
-    if (e.sub_kind && e.sub_kind <= 3) {
+    if (i == 0) g.first_block = r.image_block, g.first_offset = e.offset;
+    if (is_sub_texture(e)) {
       r.flags = kTexSubOrPalette;
       r.tex0 = sub_word(r, e.sub_kind);
       TextureRecord& o = first[owner];
@@ -434,7 +445,7 @@ TextureRecord* vram_register_set(uint8_t* set, uint32_t area_id, uint32_t set_id
     }
     upload_image(g, r, e);
   }
-  if (keeps_data(g) && g.view.layout() == 1 && n) add_area_nodes(g, first_block, first_offset);
+  if (keeps_data(g) && g.view.layout() == 1 && n) add_area_nodes(g);
 
   // The large font always takes four records: missing ones get their own 128 blocks and share
   // the last palette.

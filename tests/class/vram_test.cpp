@@ -58,6 +58,22 @@ TEST_F(Vram, SmallImagesSharePagesAndLargeOnesTakeTheCursor) {
   EXPECT_EQ(area(0)->cursor, 0x16c0u + 64);
 }
 
+// In an open page an image starts at a multiple of its own size, and the page's fill is rounded
+// up the same way before it is tested against the page.
+TEST_F(Vram, SmallImagesAlignToTheirSizeInThePage) {
+  // 4, 8, 4 and 16 blocks: 16 x 16, 16 x 32, 16 x 16 and 32 x 32 PSMCT32.
+  uint8_t* set = place(fixture::texture_set({{rgba(4, 4), rgba(4, 5), rgba(4, 4), rgba(5, 5)}}));
+  TextureRecord* r = vram_register_set(set, 0, 0x11, kVramLookUpOnly);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r[0].image_block, 0x16c0);
+  EXPECT_EQ(r[1].image_block, 0x16c0 + 8);   // not at 4: rounded up to its 8 blocks
+  EXPECT_EQ(r[2].image_block, 0x16c0 + 16);  // the fill is 16 now
+  // Fill 20 rounds up to 32: no room for 16 more, so a new page opens at the cursor.
+  EXPECT_EQ(r[3].image_block, 0x16c0 + 32);
+  EXPECT_EQ(area(0)->cursor, 0x16c0u + 64);
+  EXPECT_EQ(area(0)->page_fill, 16);
+}
+
 TEST_F(Vram, ClutRulesMapPositionsIntoTheClutWindow) {
   struct Case {
     uint32_t b, p, rule8, rule4;
@@ -124,6 +140,21 @@ TEST_F(Vram, ReRegisteringAnIdRefreshesInPlace) {
   EXPECT_EQ(area(1)->cursor, cursor);
   EXPECT_EQ(textures.adds.size(), 3u);  // both images and the palette again
   EXPECT_EQ(vram_register_set(set, 1, 0x77, kVramLookUpOnly), first);
+}
+
+// Sub-texture kinds are 1-3; a texture entry of any other kind is an ordinary texture, at its
+// registration and at a refresh alike.
+TEST_F(Vram, RefreshKeepsATextureOfAnUnknownSubKindOrdinary) {
+  uint8_t* set = place(fixture::texture_set({{rgba(4, 4), {4, 4, 0, 4, 0}, {4, 4, 0, 200, 0}}}));
+  TextureRecord* r = vram_register_set(set, 1, 0x78, kVramUploadNow);
+  ASSERT_NE(r, nullptr);
+  const uint64_t tex0[3] = {r[0].tex0, r[1].tex0, r[2].tex0};
+  for (int i = 1; i < 3; ++i) {
+    EXPECT_EQ(r[i].flags, kTexInUse) << i;
+    EXPECT_EQ(GsTex0{r[i].tex0}.tbp0(), r[i].image_block) << i;
+  }
+  EXPECT_EQ(vram_register_set(set, 1, 0x78, kVramUploadNow), r);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(r[i].tex0, tex0[i]) << i;
 }
 
 TEST_F(Vram, AreaOneFallsBackOnTheSharedAreas) {
@@ -203,6 +234,24 @@ TEST_F(Vram, LayoutOneUploadsTheImageAreaAsOneChain) {
   ASSERT_EQ(textures.adds.size(), 1u);
   EXPECT_EQ(textures.adds[0].image_bytes, 6u * 8192);
   EXPECT_EQ(textures.adds[0].data, kSetAt + TexSetView{set}.texture(0).offset);
+}
+
+// Converted palettes stay with the set's image bytes: the record names the block they reach with
+// the image area, never block 0, and the CLUT region is not used.
+TEST_F(Vram, ConvertedPalettesKeepTheirOwnBlockInTheImageArea) {
+  // A 64 x 32 8-bit image (8 blocks) and its two palettes right behind it.
+  fixture::TexSetSpec spec{{{6, 5, 19, 0, 2}}, 1};
+  uint8_t* set = place(fixture::texture_set(spec));
+  const TexSetView v{set};
+  TextureRecord* r = vram_register_set(set, 6, 0x50e, kVramConvertPalettes | kVramKeptData);
+  ASSERT_NE(r, nullptr);
+  const uint32_t block = r[0].image_block + (v.palette(0).offset - v.texture(0).offset) / 256;
+  EXPECT_EQ(r[0].flags, kTexInUse | kTexPalettesConverted);
+  EXPECT_EQ(r[0].palette_count, 2);
+  EXPECT_EQ(r[0].clut_block, block);
+  EXPECT_EQ(GsTex0{r[0].tex0}.cbp(), block);
+  EXPECT_EQ(GsTex0{vram_tex_regs(r, 0, 1)}.cbp(), vram_clut_rule8(block, 1));
+  EXPECT_EQ(vram_manager()->clut[5].used, 0);
 }
 
 TEST_F(Vram, AnEmptyUploadListGivesNoPacket) {
