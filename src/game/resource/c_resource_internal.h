@@ -9,3 +9,6 @@ void res_report_once(int line);
 bool res_already_resident(const ResourceChunkHeader* header);
 // Gives the entry's memory back: the area's cursor (area 4: the resident top) returns to it.
 void res_rewind(int area, uint32_t address);
+// The second byte of a synchronous object load's context (0 for none): non-zero loads the
+// object into area 4, zero into area 2 with the costume palette pool.
+uint8_t res_context_second_byte(uint32_t context);

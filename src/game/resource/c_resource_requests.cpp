@@ -225,12 +225,16 @@ int32_t res_load_sync_player(int32_t character, int32_t variant) {
   return load_held(res_file_tables().player[index], 2);
 }
 
+uint8_t res_context_second_byte(uint32_t context) {
+  const uint8_t* bytes = emu::to_ptr<uint8_t>(context);
+  return bytes ? bytes[1] : 0;
+}
+
 int32_t res_load_sync_object(uint32_t context, int32_t index, int32_t variant) {
   unsigned i = unsigned(status_of(index) * 4 + index * 16 + variant);
   if (i >= unsigned(kPlayerSecondSection)) return 0;
   g_Resource.object_context = context;
-  const uint8_t* bytes = emu::to_ptr<uint8_t>(context);
-  int area = bytes && bytes[1] != 0 ? 4 : 2;
+  int area = res_context_second_byte(context) != 0 ? 4 : 2;
   if (area == 2) g_Resource.cursor2 = g_Resource.base2;
   return load_held(res_file_tables().player_object[i], area);
 }

@@ -8,6 +8,7 @@
 #include "game/object/object_assets.h"
 #include "game/player/player_data.h"
 #include "game/resource/c_resource.h"
+#include "game/resource/c_resource_internal.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ void res_costume_upload(uint32_t data, const ResourceChunkHeader* h, int area) {
   vram_upload_image(uint32_t(target->tex0 & 0x3fff), 2, kPsmt8, 128, 128,
                     data + v.texture(0).offset);
   vram_upload_image(target->clut_block, 1, kPsmct32, 16, 16, data + v.palette(0).offset);
-  if (area != 2 || emu::to_ptr<GameObject>(context)->kind != 0) return;
+  if (area != 2 || res_context_second_byte(context) != 0) return;
   if (!writes_into_pool(v, kResPaletteCostumeSize)) return;
   vram_set_copy_palettes(emu::to_ptr<uint8_t>(r.pool_costume), set);
   pl_data_table[0] = r.pool_costume;

@@ -22,8 +22,11 @@
 #include "game/trigger/triggers.h"
 #include "game/loader/loader.h"
 #include "game/object/area_zone.h"
+#include "game/object/game_object.h"
 #include "game/player/player_data.h"
+#include "game/record/game_record.h"
 #include "game/resource/c_resource_files.h"
+#include "game/stage/area_state.h"
 #include "owner_doubles.h"
 #include "sdk/file_names.h"
 
@@ -325,6 +328,62 @@ TEST_F(Resource, SelectiveType28FollowsMaskA) {
   EXPECT_EQ(progress().e_block_count, 4);
 }
 
+TEST_F(Resource, SelectiveType37FollowsMaskBAndItsOwnCount) {
+  progress().mask_a = 0xff;
+  progress().mask_b = 0b0110;
+  std::vector<bool> kept;
+  for (int i = 0; i < 4; ++i) {
+    ResourceChunkHeader h = header(37, 0, 0, uint8_t(i));
+    const uint32_t r = res_alloc_selective(16, &h);
+    kept.push_back(r != kLoaderSkipBit);
+    if (kept.back()) res_register_chunk(r, &h, 4);
+  }
+  EXPECT_EQ(kept, (std::vector<bool>{false, true, true, false}));
+  EXPECT_EQ(progress().t_block_count, 4);
+  EXPECT_EQ(progress().e_block_count, 0);
+}
+
+// Type 149: mask B when byte 2's high nibble is set, else A; bit 7 of byte 3 clear in areas with
+// a stage digit or of row 0x07, set elsewhere; the mask's bit by byte 2's low nibble; and with
+// byte 1 = 1 the status of the character that bits 4-6 of byte 3 choose equal to its low nibble.
+TEST_F(Resource, SelectiveType149FollowsAreaMaskAndCharacterStatus) {
+  progress().mask_a = 0b0101;
+  progress().mask_b = 0b1010;
+  game_record().options[0] = 1;  // the statuses of characters 0, 1 and 2
+  game_record().options[1] = 2;
+  game_record().options[2] = 3;
+  struct Case {
+    uint16_t area;
+    uint8_t b1, b2, b3;
+    bool kept;
+  } cases[] = {
+      {0x100, 0, 0x00, 0x00, true},   // mask A bit 0
+      {0x100, 0, 0x01, 0x00, false},  // mask A bit 1 is clear
+      {0x100, 0, 0x11, 0x00, true},   // mask B bit 1
+      {0x100, 0, 0x10, 0x00, false},  // mask B bit 0 is clear
+      {0x100, 0, 0x00, 0x80, false},  // a stage area wants bit 7 clear
+      {0x070, 0, 0x00, 0x00, true},   // so does row 0x07
+      {0x070, 0, 0x00, 0x80, false},
+      {0x020, 0, 0x00, 0x80, true},  // any other area wants it set
+      {0x020, 0, 0x00, 0x00, false},
+      {0x100, 1, 0x00, 0x01, true},   // character 0, status 1
+      {0x100, 1, 0x00, 0x12, false},  // character 0 again (bits 4-6 = 1), not status 2
+      {0x100, 1, 0x00, 0x22, true},   // character 1, status 2
+      {0x100, 1, 0x00, 0x21, false},
+      {0x100, 1, 0x00, 0x33, true},  // character 2, status 3
+      {0x100, 1, 0x00, 0x32, false},
+      {0x100, 2, 0x00, 0x21, true},  // the status counts only with byte 1 = 1
+  };
+  for (const Case& c : cases) {
+    res_reset();  // a fresh resident table: equal headers are not skipped as loaded
+    g_AreaState.area = c.area;
+    ResourceChunkHeader h = header(149, c.b1, c.b2, c.b3);
+    EXPECT_EQ(res_alloc_selective(16, &h) != kLoaderSkipBit, c.kept)
+        << std::hex << c.area << " " << int(c.b1) << " " << int(c.b2) << " " << int(c.b3);
+  }
+  g_AreaState.area = 0;
+}
+
 TEST_F(Resource, FileTables) {
   const ResFileTables& t = res_file_tables();
   struct Case {
@@ -442,6 +501,27 @@ TEST_F(Resource, TextureSetPalettesBecomeAnAsset) {
   const uint8_t* pool = emu::to_ptr<uint8_t>(g_Resource.pool_kind);
   EXPECT_EQ(pool[11], 0);  // no textures, one palette entry
   EXPECT_EQ(pool[12], 1);
+}
+
+// The costume chunk of a synchronous object load: the context's second byte (the one that chose
+// load area 2) decides whether its palettes are kept in the costume pool, whatever the kind.
+TEST_F(Resource, CostumeOfAnAreaTwoObjectLoadKeepsItsPalettesByTheContextsSecondByte) {
+  GameObject* object = emu::console_static<GameObject>(1);
+  object->class_id = 0;
+  object->kind = 1;
+  // The object's own texture set, found through its asset set (load key 2: VRAM area 8).
+  ASSERT_EQ(asset_register(0x1000, 132, 0, 1, 0, 0, 2), 1);
+  const fixture::Bytes target = fixture::texture_set({{{7, 7, 19, 0, 1}}});
+  uint8_t* target_at = emu::to_ptr<uint8_t>(0x00600000);
+  std::memcpy(target_at, target.data(), target.size());
+  ASSERT_NE(vram_register_set(target_at, 8, 0x000100, kVramLookUpOnly), nullptr);
+  write(res_file_tables().player_object[0],
+        fixture::link_container({{.type = 144, .id = 0x000000, .bytes = target}}));
+  pl_data_table[0] = 0;
+  ASSERT_EQ(res_load_sync_object(emu::to_addr(object), 0, 0), 0);
+  EXPECT_EQ(g_Resource.object_context, 0u);
+  EXPECT_EQ(pl_data_table[0], g_Resource.pool_costume);
+  EXPECT_EQ(emu::to_ptr<uint8_t>(g_Resource.pool_costume)[12], 1);  // the one palette entry
 }
 
 // A synchronous load stops the objects' drawing through the player's pause source while it
