@@ -48,8 +48,10 @@ int GsRenderer::RenderDrawTexturedQuadSaved(float x, float y, float w, float h,
   if (!device_) return 0;
   RenderSaveDeviceState();
   RenderApplyQuadState();
+  // The picture is drawn at its own brightness: a doubling stands for the GS's 0x80 = 1.0, but
+  // the quad's vertex colour is white, so doubled the picture would saturate.
   device_->set_texture_stage_state(0, gpu::TextureStageState::ColorOp,
-                                   uint32_t(gpu::TextureOp::Modulate2X));
+                                   uint32_t(gpu::TextureOp::Modulate));
   device_->set_sampler_state(0, gpu::SamplerState::MinFilter, uint32_t(gpu::TexFilter::Linear));
   device_->set_sampler_state(0, gpu::SamplerState::MagFilter, uint32_t(gpu::TexFilter::Linear));
   RenderDrawTexturedQuad(x, y, w, h, texture);

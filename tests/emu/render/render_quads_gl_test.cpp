@@ -108,8 +108,8 @@ class QuadsGl : public testing::Test {
   std::unique_ptr<GsRenderer> rm;
 };
 
-// The memory picture: four quadrants, channels below and above one half so that both the
-// doubling and the clamp show. The coverage tests use one colour.
+// The memory picture: four quadrants, channels below and above one half, so that a doubling
+// would show on every one of them. The coverage tests use one colour.
 constexpr uint32_t kQuadrants[4] = {0x40306080, 0xc0a01020, 0x10ff7f01, 0x80204060};
 constexpr uint32_t kOneColour = 0x90283848;
 
@@ -117,14 +117,9 @@ uint32_t QuadrantTexel(uint32_t x, uint32_t y) {
   return kQuadrants[(y >= kHeight / 2) * 2 + (x >= kWidth / 2)];
 }
 
-// The texel times the white vertex colour, colour doubled and clamped, alpha as it is.
-uint32_t Modulate2X(uint32_t texel) {
-  uint32_t out = texel & 0xff000000;
-  for (int s = 0; s < 24; s += 8) out |= std::min<uint32_t>(2 * (texel >> s & 0xff), 255) << s;
-  return out;
-}
-
-TEST_F(QuadsGl, MemoryPictureIsItsTexelsDoubledAndClampedAndTheDeviceStateComesBack) {
+// The picture is the texels times the white vertex colour: at its own brightness. A gradient
+// centred on (127, 112, 128) stays there (doubled it showed as (254, 224, 255)).
+TEST_F(QuadsGl, MemoryPictureIsDrawnAtItsOwnBrightnessAndTheDeviceStateComesBack) {
   gs_cover(0, 0x80008000);  // green: the device now holds a GS batch's state
   *rm->memory_picture_variable() = test::GlPicture(*device, kWidth, kHeight, QuadrantTexel);
   const gpu::DeviceStateValues before = device_state();
@@ -134,8 +129,12 @@ TEST_F(QuadsGl, MemoryPictureIsItsTexelsDoubledAndClampedAndTheDeviceStateComesB
   const GlPixels shown = read(frame());
   for (uint32_t q = 0; q < 4; ++q) {
     const uint32_t x = kWidth / 4 + (q & 1) * kWidth / 2, y = kHeight / 4 + (q >> 1) * kHeight / 2;
-    EXPECT_TRUE(ColorNear(shown.at(x, y), Modulate2X(kQuadrants[q]), 2)) << "quadrant " << q;
+    EXPECT_TRUE(ColorNear(shown.at(x, y), kQuadrants[q], 2)) << "quadrant " << q;
   }
+  *rm->memory_picture_variable() =
+      test::GlPicture(*device, kWidth, kHeight, [](uint32_t, uint32_t) { return 0xff7f7080u; });
+  command(3);
+  EXPECT_TRUE(ColorNear(read(frame()).at(kWidth / 2, kHeight / 2), 0xff7f7080u, 2));
 
   // The cache set nothing again, so the next batch draws only if the state really came back.
   gs_cover(0, 0x80000080);
@@ -158,7 +157,7 @@ TEST_F(QuadsGl, ScreenQuadCoversFromItsCornerToHalfAPixelShortOfItsFarEdges) {
     for (int32_t y = std::max(c.y - 1, 0); y <= std::min(c.y + c.h, int32_t(kHeight) - 1); ++y) {
       for (int32_t x = std::max(c.x - 1, 0); x <= std::min(c.x + c.w, int32_t(kWidth) - 1); ++x) {
         const bool inside = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
-        const uint32_t want = inside ? Modulate2X(kOneColour) : kBackground;
+        const uint32_t want = inside ? kOneColour : kBackground;
         EXPECT_TRUE(ColorNear(shown.at(uint32_t(x), uint32_t(y)), want, 1)) << x << ", " << y;
       }
     }

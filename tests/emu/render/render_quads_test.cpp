@@ -101,7 +101,7 @@ TEST_F(Quads, MemoryPictureQuadDrawsInTheQuadStateAndRestoresTheDeviceState) {
   EXPECT_EQ(d.render_state(gpu::RenderState::ZEnable), 0u);
   EXPECT_EQ(d.render_state(gpu::RenderState::AlphaRef), 8u);
   EXPECT_EQ(d.state.stage[0][uint32_t(gpu::TextureStageState::ColorOp)],
-            uint32_t(gpu::TextureOp::Modulate2X));
+            uint32_t(gpu::TextureOp::Modulate));
   EXPECT_EQ(d.state.sampler[0][uint32_t(gpu::SamplerState::MinFilter)],
             uint32_t(gpu::TexFilter::Linear));
   EXPECT_EQ(d.state.sampler[0][uint32_t(gpu::SamplerState::MagFilter)],
