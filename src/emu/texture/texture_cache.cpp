@@ -43,6 +43,11 @@ void copy_bytes(std::vector<uint8_t>& to, const uint8_t* from, size_t n) {
   if (n) std::memcpy(to.data(), from, n);
 }
 
+// An empty copy has no bytes to point at: nothing is compared then.
+bool same_bytes(const uint8_t* a, const uint8_t* b, size_t n) {
+  return n == 0 || std::memcmp(a, b, n) == 0;
+}
+
 // The rectangle of a local transfer: source and destination origins, width and height.
 struct CopyGeometry {
   uint32_t sx, sy, dx, dy, w, h;
@@ -216,10 +221,10 @@ bool TextureCacheImpl::match(const TexCacheRecord& r, uint32_t rrw, uint32_t rrh
   if (r.width != rrw || r.height != rrh || r.psm != psm || r.buffer_width != bw) return false;
   if (r.stored.empty()) return false;
   const size_t head = std::min<size_t>(4, image_bytes);
-  if (r.compare.size() < head || std::memcmp(r.compare.data(), data, head) != 0) return false;
+  if (r.compare.size() < head || !same_bytes(r.compare.data(), data, head)) return false;
   // The record keeps key0 without bit 31, so a key marked as changed compares by contents.
   if ((key0 != 0 || key1 != 0) && key0 == r.key0 && key1 == r.key1) return true;
-  return r.compare.size() == image_bytes && std::memcmp(r.compare.data(), data, image_bytes) == 0;
+  return r.compare.size() == image_bytes && same_bytes(r.compare.data(), data, image_bytes);
 }
 
 TexCacheRecord* TextureCacheImpl::make_record(uint32_t dbp, uint32_t end, uint32_t dbw,

@@ -57,6 +57,17 @@ TEST_F(Cache, AlternatingImagesKeepTwoRecordsAndTheBlockTableFollows) {
   EXPECT_EQ(cache->TexFindBlock(0x1404), nullptr);
 }
 
+// An upload that names no image bytes (an indexed transfer with an empty rectangle) keeps an
+// empty copy to compare with; the same upload again compares nothing and reuses its record.
+TEST_F(Cache, UploadWithoutImageBytesIsComparedWithoutReadingAny) {
+  const uint32_t addr = 0x00100000;
+  const GsBitbltbuf bb{test::bitbltbuf(0, 0, 0, 0x1400, 1, gs::kPsmT8)};
+  for (int i = 0; i < 2; ++i) cache->TexCacheAdd(bb, 64, 16, addr, 1024, 0, 0, 0, 0);
+  EXPECT_EQ(cache->TexRecordCount(), 1u);
+  ASSERT_NE(cache->TexFindBlock(0x1400), nullptr);
+  EXPECT_TRUE(cache->TexFindBlock(0x1400)->compare.empty());
+}
+
 TEST_F(Cache, KeyMatchesOnlyWithoutTheChangedBit) {
   // A CLUT area marked as changed (bit 31) is compared by contents: new bytes, new record.
   upload8(0x1400, 1, 0x80000005);
