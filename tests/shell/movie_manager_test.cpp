@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -182,6 +183,80 @@ TEST_F(MovieManagerTest, FramesAreDroppedWhileLostAndFillTheTexturesAgainAfterRe
   video::MediaSample short_sample(second.data(), 16, 0);
   EXPECT_EQ(m.DoRenderSample(&short_sample), video::kOk);
   EXPECT_EQ(m.MovieGetTexture(), m.texture(1));
+}
+
+// A texture that runs a hook when its writer unlocks it, that is, right after a frame copy.
+class UnlockWatchedTexture final : public gpu::Texture {
+ public:
+  UnlockWatchedTexture(std::unique_ptr<gpu::Texture> inner, std::function<void()>* on_unlock)
+      : inner_(std::move(inner)), on_unlock_(on_unlock) {}
+  uint32_t level_count() const override { return inner_->level_count(); }
+  gpu::HResult level_desc(uint32_t level, gpu::SurfaceDesc* out) const override {
+    return inner_->level_desc(level, out);
+  }
+  gpu::Surface* surface_level(uint32_t level) override { return inner_->surface_level(level); }
+  gpu::HResult lock_rect(uint32_t level, gpu::LockedRect* out, const gpu::Rect* rect,
+                         uint32_t flags) override {
+    return inner_->lock_rect(level, out, rect, flags);
+  }
+  gpu::HResult unlock_rect(uint32_t level) override {
+    if (*on_unlock_) (*on_unlock_)();
+    return inner_->unlock_rect(level);
+  }
+
+ private:
+  std::unique_ptr<gpu::Texture> inner_;
+  std::function<void()>* on_unlock_;
+};
+
+class UnlockWatchingDevice final : public gpu::RecordingDevice {
+ public:
+  UnlockWatchingDevice() : RecordingDevice(Params(), gpu::recording_caps()) { reset(Params()); }
+  std::unique_ptr<gpu::Texture> create_texture(uint32_t width, uint32_t height, uint32_t levels,
+                                               uint32_t usage, gpu::Format format,
+                                               gpu::Pool pool) override {
+    auto t = RecordingDevice::create_texture(width, height, levels, usage, format, pool);
+    if (!t) return t;
+    return std::make_unique<UnlockWatchedTexture>(std::move(t), &on_unlock);
+  }
+  std::function<void()> on_unlock;
+};
+
+// The frame copy writes the texture that is not shown, holding the movie lock all the while: the
+// frame render can neither draw a half-written picture nor have the texture freed under the copy.
+// Only after the copy does the shown texture change.
+TEST_F(MovieManagerTest, AFrameIsCopiedUnderTheLockIntoTheTextureNotShown) {
+  UnlockWatchingDevice device;
+  Movie::CMovieManager m(&device);
+  const video::MediaType t = Rgb(8, 4);
+  ASSERT_EQ(m.SetMediaType(&t), video::kOk);
+  auto first = Frame(8, 4, kRed, kBlue);
+  video::MediaSample s1(first.data(), int32_t(first.size()), 0);
+  ASSERT_EQ(m.DoRenderSample(&s1), video::kOk);
+  gpu::Texture* shown = m.MovieGetTexture();
+  ASSERT_NE(shown, nullptr);
+
+  int copies = 0;
+  bool lock_free_during_copy = true;
+  gpu::Texture* shown_during_copy = nullptr;
+  device.on_unlock = [&] {
+    ++copies;
+    shown_during_copy = m.MovieGetTexture();
+    std::thread render([&] {
+      lock_free_during_copy = MovieLock()->try_lock();
+      if (lock_free_during_copy) MovieLock()->unlock();
+    });
+    render.join();
+  };
+  auto second = Frame(8, 4, kBlue, kRed);
+  video::MediaSample s2(second.data(), int32_t(second.size()), 0);
+  ASSERT_EQ(m.DoRenderSample(&s2), video::kOk);
+  device.on_unlock = nullptr;
+  EXPECT_EQ(copies, 1);
+  EXPECT_FALSE(lock_free_during_copy);
+  EXPECT_EQ(shown_during_copy, shown);
+  EXPECT_NE(m.MovieGetTexture(), shown);
+  EXPECT_EQ(Pixel(m.MovieGetTexture(), 0, 0), kBlue);
 }
 
 TEST_F(MovieManagerTest, AManagerNeverConnectedIsNotResetIntoTextures) {

@@ -69,25 +69,45 @@ TEST_F(FreeFollow, FocalLengthStepsAtMostFortyAFrame) {
   EXPECT_FLOAT_EQ(camera->focal_length, 1000.0f);
 }
 
+// The player and a listed enemy he is locked on to, with one-joint models (the enemy's is
+// models[1], not yet given to it), under lock-on framing.
+class Framing : public CameraControllerTest {
+ protected:
+  void SetUp() override {
+    CameraControllerTest::SetUp();
+    load_none();
+    obj_manager_init();
+    cam_follow().framing = 1;
+    saved = cam_view_matrices();
+    auto* worlds = emu::console_static<Mat4>(2);
+    models = emu::console_static<Model>(2);
+    for (int i = 0; i < 2; ++i) {
+      models[i].world = emu::to_addr(&worlds[i]);
+      models[i].joint_count = 1;
+    }
+    player->model = &models[0];
+    target = cam_test::listed_enemy(1, Vec4{0, 0, 0, 1});
+    reinterpret_cast<CharacterBlock*>(player->character)->lockon_target = target;
+  }
+  void TearDown() override {
+    cam_view_matrices() = saved;
+    CameraControllerTest::TearDown();
+  }
+  // Every point projects to the screen's centre at this depth: the framing's angle is then
+  // (depth + 800) / 60 degrees, the narrowest view it asks for.
+  static void project_all_to_centre(float depth) {
+    cam_view_matrices().world_to_screen = Mat4{};
+    cam_view_matrices().world_to_screen.row[3] = Vec4{2048, 2048, depth, 1};
+  }
+  ViewMatrices saved;
+  Model* models = nullptr;
+  ActorObject* target = nullptr;
+};
+
 // The lock-on framing widens the view to hold the player's and the target's first joints; a target
 // whose model has no joints has no first joint and frames like one without a model.
-TEST_F(FreeFollow, LockOnFramingNeedsTheTargetsFirstJoint) {
-  load_none();
-  obj_manager_init();
-  cam_follow().framing = 1;
-  // Every point projects to the screen's centre at depth 0: the framing asks its narrowest view.
-  const ViewMatrices saved = cam_view_matrices();
-  cam_view_matrices().world_to_screen = Mat4{};
-  cam_view_matrices().world_to_screen.row[3] = Vec4{2048, 2048, 0, 1};
-  auto* worlds = emu::console_static<Mat4>(2);
-  auto* models = emu::console_static<Model>(2);
-  for (int i = 0; i < 2; ++i) {
-    models[i].world = emu::to_addr(&worlds[i]);
-    models[i].joint_count = 1;
-  }
-  player->model = &models[0];
-  ActorObject* target = cam_test::listed_enemy(1, Vec4{0, 0, 0, 1});
-  reinterpret_cast<CharacterBlock*>(player->character)->lockon_target = target;
+TEST_F(Framing, LockOnFramingNeedsTheTargetsFirstJoint) {
+  project_all_to_centre(0);
   auto focal_with = [&](Model* m) {
     target->model = m;
     ctrl->lockon_hold = 0;
@@ -100,7 +120,43 @@ TEST_F(FreeFollow, LockOnFramingNeedsTheTargetsFirstJoint) {
   EXPECT_GT(focal_with(&models[1]), unframed);
   models[1].joint_count = 0;
   EXPECT_EQ(focal_with(&models[1]), unframed);
-  cam_view_matrices() = saved;
+}
+
+// The smoothed focal length steps from the camera's toward the framing's: narrowing by half the
+// gap but at most 90 a frame (90 x k while a snap's focal timer runs), widening by a tenth but at
+// most 30, and never below the desired focal length.
+TEST_F(Framing, SmoothedFocalLengthStepsWithinItsLimits) {
+  target->model = &models[1];
+  constexpr float kDesired = 500;
+  const float narrow = cam_focal_from_degrees(800.0f / 60.0f);  // depth 0
+  const float wide = cam_focal_from_degrees(6000.0f / 60.0f);   // depth 5200
+  ASSERT_GT(narrow, kDesired + 200);
+  ASSERT_LT(wide, kDesired);
+  struct Case {
+    const char* name;
+    float depth, camera_focal;
+    int32_t focal_timer;  // counted down once before the step
+    float smoothed;
+  } cases[] = {
+      {"narrows by half the gap", 0, narrow - 40, 0, narrow - 20},
+      {"narrows at most 90", 0, kDesired, 0, kDesired + 90},
+      {"after a snap, 90 x k", 0, kDesired, 61, kDesired + 45},
+      {"the first frame after a snap", 0, kDesired, 120, kDesired + 90.0f / 120},
+      {"widens by a tenth of the gap", 0, narrow + 100, 0, narrow + 90},
+      {"widens at most 30", 5200, 1000, 0, 970},
+      {"never below the desired length", 5200, kDesired + 10, 0, kDesired},
+  };
+  for (const Case& c : cases) {
+    project_all_to_centre(c.depth);
+    ctrl->lockon_hold = 0;
+    ctrl->blend = 0;
+    ctrl->focal_timer = c.focal_timer;
+    ctrl->desired_focal = ctrl->previous_focal = kDesired;
+    camera->focal_length = c.camera_focal;
+    cam_step(ctrl, player);
+    EXPECT_NEAR(ctrl->smoothed_focal, c.smoothed, 1e-2f) << c.name;
+    EXPECT_EQ(ctrl->previous_focal, ctrl->smoothed_focal) << c.name;
+  }
 }
 
 TEST_F(FreeFollow, PauseBitStopsTheCamera) {

@@ -284,6 +284,28 @@ TEST_F(CameraHookTest, StageBStartsOnItsDoorsViewThenKeepsTheYawOffThePlayersLin
   EXPECT_EQ(camera->pitch, 3895);  // -201, 9 short of -210: a step of 9 / 10 is 0
 }
 
+// Doors 2, 5 and 6 have the zero row, and so has every door without a row: a loaded game
+// enters by door 15.
+TEST_F(CameraHookTest, StageBDoorsWithoutAViewStartFromTheZeroRow) {
+  struct Case {
+    uint8_t door;
+    uint16_t pitch, yaw;
+    float distance, target_z;
+  } cases[] = {{4, 3895, 813, 580, 1260}, {2, 0, 0, 0, 0}, {7, 0, 0, 0, 0}, {15, 0, 0, 0, 0}};
+  for (const Case& c : cases) {
+    cam_ctrl_reset(ctrl);
+    g_AreaState.area = 0xb10;
+    g_AreaState.door = c.door;
+    stand(1600, 1000, 1000);
+    ASSERT_TRUE(cam_area_hook(ctrl)) << int(c.door);
+    EXPECT_EQ(camera->pitch, c.pitch) << int(c.door);
+    EXPECT_EQ(camera->yaw, c.yaw) << int(c.door);
+    EXPECT_FLOAT_EQ(camera->distance, c.distance) << int(c.door);
+    EXPECT_FLOAT_EQ(camera->target.z, c.target_z) << int(c.door);
+    EXPECT_FLOAT_EQ(camera->target.x, c.distance ? 1600 : 0) << int(c.door);
+  }
+}
+
 TEST_F(CameraHookTest, Area00dStepsItsViewOnTheButton) {
   g_AreaState.area = 0x00d;
   stand(1000, 0, 1000);

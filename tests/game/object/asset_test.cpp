@@ -117,6 +117,7 @@ TEST_F(Assets, TextureFollowsT2WildcardPastSetsWithoutTexture) {
   // The object's set names another set's texture through t2 = 254.
   asset_register(0x1000, 192, 9, 1, 1, 0xfe0b0a, 0);
   asset_new(0x0a, 0x0b, 0, 0);                       // no texture known: t0 255, skipped
+  asset_new(0x0a, 0x0b, 1, 3);                       // and so is the next one
   asset_register(0x2000, 132, 0x0a, 0x0b, 2, 0, 1);  // texture keys (10, 11, 2)
   EXPECT_EQ(asset_find_texture(object_of(9, 1, 1), 1, 0), tex);
   EXPECT_EQ(asset_find_texture(object_of(9, 1, 2), 1, 0), nullptr);  // no such set
