@@ -64,8 +64,11 @@ TEST_F(Draw2d, SpriteAlphaChoosesTheBlending) {
     uint32_t alpha;
     bool abe;
     uint32_t alpha_byte, fix;
-  } rows[] = {{0x40, true, 0x64, 0x40}, {0x7f, true, 0x64, 0x7f}, {0x80, false, 0, 0},
-              {0xfe, false, 0, 0},       {0xff, true, 0x44, 0}};
+  } rows[] = {{0x40, true, 0x64, 0x40},
+              {0x7f, true, 0x64, 0x7f},
+              {0x80, false, 0, 0},
+              {0xfe, false, 0, 0},
+              {0xff, true, 0x44, 0}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.alpha);
     auto* r = static_cast<uint8_t*>(

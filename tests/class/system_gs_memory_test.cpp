@@ -39,7 +39,7 @@ std::ostream& operator<<(std::ostream& o, const Area& a) {
 TEST_F(SystemGsMemoryTest, StartUpDefinesTheClutRegionsAndTextureAreas) {
   start();
   ASSERT_NE(vram_manager(), nullptr);
-  const std::vector<Region> regions = {{0, 0xe70, 0x3c, 0}, {1, 0xf80, 0x180, 0},
+  const std::vector<Region> regions = {{0, 0xe70, 0x3c, 0},  {1, 0xf80, 0x180, 0},
                                        {2, 0x1100, 0x80, 0}, {3, 0xe00, 0x2c, 0},
                                        {4, 0xe58, 0xc, 0},   {5, 0xee8, 0xc, 0}};
   std::vector<Region> defined;
@@ -48,11 +48,11 @@ TEST_F(SystemGsMemoryTest, StartUpDefinesTheClutRegionsAndTextureAreas) {
     defined.push_back({i, c.base, c.size, c.used});
   }
   EXPECT_EQ(defined, regions);
-  const std::vector<Area> areas = {
-      {8, 0x1180, 0x1180, 0x300, 3}, {9, 0x1480, 0x1480, 0x240, 4}, {0, 0x16c0, 0x16c0, 0xdc0, 0},
-      {1, 0x2480, 0x2480, 0x1b80, 1}, {2, 0x200, 0x200, 0x700, 1},  {3, 0x200, 0x200, 0x700, 1},
-      {4, 0x200, 0x200, 0x700, 1},    {5, 0x200, 0x200, 0x700, 1},  {6, 0x200, 0x200, 0x700, 5},
-      {7, 0x200, 0x200, 0x900, 2}};
+  const std::vector<Area> areas = {{8, 0x1180, 0x1180, 0x300, 3}, {9, 0x1480, 0x1480, 0x240, 4},
+                                   {0, 0x16c0, 0x16c0, 0xdc0, 0}, {1, 0x2480, 0x2480, 0x1b80, 1},
+                                   {2, 0x200, 0x200, 0x700, 1},   {3, 0x200, 0x200, 0x700, 1},
+                                   {4, 0x200, 0x200, 0x700, 1},   {5, 0x200, 0x200, 0x700, 1},
+                                   {6, 0x200, 0x200, 0x700, 5},   {7, 0x200, 0x200, 0x900, 2}};
   std::vector<Area> in_use;
   for (const VramArea& a : vram_manager()->areas)
     if (a.in_use) in_use.push_back({a.id, a.base, a.cursor, a.size, a.clut_region});

@@ -1,6 +1,7 @@
 // Writes the seed corpus of every fuzz target under the folder given: <folder>/<target>/<name>.
 // Each seed is a valid input built with the fixtures, laid out the way its target reads it, so
 // that mutation starts from inputs that reach deep into the parser.
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -429,6 +430,56 @@ void texture_seeds() {
   seed("texture", "transfers-and-queue", local.b);
 }
 
+// texture_set: byte 0 the language (an index: 1 English, 7 Traditional Chinese), then chunks,
+// each {type index (0 128, 1-4 137-140, 5 142, 6 143, 7 144, 8 195), load area, three id
+// bytes, parameter bytes 0 and 1, size (2 bytes), follow-up (bit 0 unregister, bit 1 release
+// the area)} and the set's bytes.
+Bytes texture_set_chunk(uint8_t type_index, uint8_t area, std::array<uint8_t, 3> id,
+                        const Bytes& set, uint8_t follow = 0, uint8_t p0 = 0, uint8_t p1 = 0) {
+  const uint32_t n = uint32_t(set.size());
+  Bytes out = {type_index, area, id[0], id[1], id[2], p0, p1, uint8_t(n), uint8_t(n >> 8), follow};
+  out.insert(out.end(), set.begin(), set.end());
+  return out;
+}
+void texture_set_seeds() {
+  using fixture::TexSpec;
+  const Bytes indexed = fixture::texture_set(
+      {{TexSpec{6, 6, 19, 0, 2}, TexSpec{5, 5, 20, 0, 1}, TexSpec{4, 4, 0, 0, 0}}});
+  seed("texture_set", "palette-pool-and-refresh",
+       fixture::concat({{1},
+                        texture_set_chunk(0, 2, {0, 1, 2}, indexed),
+                        texture_set_chunk(0, 2, {0, 1, 2}, indexed, 1),
+                        texture_set_chunk(0, 3, {4, 0, 0},
+                                          fixture::texture_set({{TexSpec{5, 5, 20, 0, 1}}}))}));
+  const Bytes area_set =
+      fixture::texture_set({{TexSpec{6, 6, 0, 0, 0}, TexSpec{6, 6, 19, 0, 1}, TexSpec{5, 5}}, 1});
+  const Bytes per_image = fixture::texture_set({{TexSpec{5, 5, 20, 0, 1}, TexSpec{4, 4}}});
+  seed("texture_set", "kept-sets-and-upload-lists",
+       fixture::concat({{1},
+                        texture_set_chunk(1, 4, {3, 0, 0}, area_set),
+                        texture_set_chunk(2, 4, {4, 0, 0}, per_image),
+                        texture_set_chunk(4, 5, {5, 0, 0}, area_set),
+                        texture_set_chunk(6, 4, {6, 0, 0}, per_image, 2),
+                        texture_set_chunk(5, 4, {10, 5, 0}, per_image)}));
+  const Bytes font = fixture::texture_set({{TexSpec{6, 6, 20, 0, 1}}});
+  seed("texture_set", "large-font",
+       fixture::concat({{7},
+                        texture_set_chunk(0, 0, {10, 2, 0}, font),
+                        texture_set_chunk(0, 4, {19, 0, 0}, font)}));
+  const Bytes costume = fixture::texture_set({{TexSpec{7, 7, 19, 0, 1}}});
+  seed("texture_set", "costume",
+       fixture::concat({{1},
+                        texture_set_chunk(7, 4, {0, 0, 0}, costume),
+                        texture_set_chunk(7, 2, {0, 0, 0}, costume)}));
+  const Bytes mips = fixture::texture_set({{TexSpec{6, 6, 19, 0, 1}, TexSpec{5, 5, 19, 1, 0},
+                                            TexSpec{4, 4, 19, 2, 0}, TexSpec{3, 3, 19, 3, 0}}});
+  seed("texture_set", "companion-and-mip-levels",
+       fixture::concat({{1},
+                        texture_set_chunk(8, 0, {1, 2, 0}, mips),
+                        texture_set_chunk(8, 4, {1, 2, 1}, mips, 1, 1, 2),
+                        texture_set_chunk(8, 0, {1, 2, 0}, mips, 1)}));
+}
+
 // camera: a camera data chunk as the resource manager hands it on.
 void camera_seeds() {
   using fixture::CamEntrySpec;
@@ -531,6 +582,7 @@ int main(int argc, char** argv) {
   card_seeds();
   path_seeds();
   texture_seeds();
+  texture_set_seeds();
   render_seeds();
   stream_seeds();
   camera_seeds();

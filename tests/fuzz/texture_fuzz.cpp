@@ -16,6 +16,7 @@
 #include "emu/texture/gs_layout.h"
 #include "emu/texture/texture_cache.h"
 #include "fuzz/fuzz_input.h"
+#include "fuzz/fuzz_texture_cache.h"
 #include "platform/gpu/recording_device.h"
 
 namespace {
@@ -88,14 +89,9 @@ void local_transfer(TextureCache& cache, Reader& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  gpu::PresentParams p;
-  p.back_buffer_width = 64;
-  p.back_buffer_height = 64;
-  g_device = gpu::create_recording_device(p);
   // One cache and its device textures for the run, emptied after each input: a new one per
   // input, with its block table and fallback texture, cost more than most inputs.
-  g_cache = CreateTextureManager(nullptr, "/nonexistent-image-folder");
-  if (g_cache) g_cache->OnDeviceCreated(g_device.get());
+  fuzz::make_texture_cache(g_device, g_cache);
   return 0;
 }
 

@@ -17,8 +17,8 @@ namespace {
 
 constexpr uint32_t kSetsAt = 0x00400000;
 constexpr uint32_t kAreas[] = {2, 3, 4, 5, 6, 7};
-constexpr uint32_t kArea2 = 0x8000000, kArea3 = 0x4000000, kArea4 = 0x2000000,
-                   kArea5 = 0x1000000, kArea6 = 0x800000, kArea7 = 0x400000;
+constexpr uint32_t kArea2 = 0x8000000, kArea3 = 0x4000000, kArea4 = 0x2000000, kArea5 = 0x1000000,
+                   kArea6 = 0x800000, kArea7 = 0x400000;
 
 bool g_skip_draw = false;
 
@@ -76,9 +76,11 @@ TEST_F(TexAreaUploads, EachAreaInUseUploadsAtItsLayer) {
     Layers want;
   } cases[] = {
       {"none in use", 0, {}},
-      {"areas 2-6", kArea2 | kArea3 | kArea4 | kArea5 | kArea6,
+      {"areas 2-6",
+       kArea2 | kArea3 | kArea4 | kArea5 | kArea6,
        {{2, 2}, {3, 3}, {7, 4}, {12, 5}, {15, 6}}},
-      {"area 7 takes layer 12 and stops 2-4", kArea7 | kArea2 | kArea3 | kArea4 | kArea5,
+      {"area 7 takes layer 12 and stops 2-4",
+       kArea7 | kArea2 | kArea3 | kArea4 | kArea5,
        {{12, 7}}},
       {"area 7 with area 6", kArea7 | kArea2 | kArea6, {{12, 7}, {15, 6}}},
       {"area 4 alone", kArea4, {{7, 4}}},
