@@ -12,7 +12,8 @@ void vram_upload_image(uint32_t block, uint32_t width, uint32_t psm, uint32_t w,
                        uint32_t data) {
   ConsoleLocal<EmuLoadImage> record;
   if (!record.get()) return;
-  EmuSetLoadImage(record.get(), block, width, psm, 0, 0, w, h);
+  // A transfer the GIF cannot take (too many quadwords for one tag) is not sent.
+  if (EmuSetLoadImage(record.get(), block, width, psm, 0, 0, w, h) == 0) return;
   EmuExecLoadImage(record.get(), data);
 }
 
@@ -113,19 +114,23 @@ void give_node(VramUploadNode* n) {
   g_vram->free_nodes = n;
 }
 
-// Appends an upload node of one transfer to the area's list, relinking the DMA tags.
+// Appends an upload node of one transfer to the area's list, relinking the DMA tags. The node
+// hands the GIF exactly the quadwords its transfer takes: more would be read as GIF tags (the
+// set's bytes per pixel can exceed the transfer's, as for 24-bit images), fewer would leave the
+// transfer waiting for the next node's tags. A transfer the GIF cannot take gets no node.
 bool add_node(VramArea* a, uint32_t key, uint32_t block, uint32_t width, uint32_t psm, uint32_t w,
-              uint32_t h, uint32_t data, uint32_t bytes) {
+              uint32_t h, uint32_t data) {
   VramUploadNode* n = take_node();
   if (!n) return false;
   std::memset(static_cast<void*>(n), 0, sizeof *n);
   n->cnt = DmaTag{}.with_id(DmaTagId::Cnt).with_qwc(6).with_vif1(kVifDirect | 6);
-  EmuSetLoadImage(&n->set_up, block, width, psm, 0, 0, w, h);
-  n->ref = DmaTag{}
-               .with_id(DmaTagId::Ref)
-               .with_qwc(bytes / 16)
-               .with_addr(data)
-               .with_vif1(kVifDirect | (bytes / 16));
+  if (EmuSetLoadImage(&n->set_up, block, width, psm, 0, 0, w, h) == 0) {
+    give_node(n);
+    return false;
+  }
+  const uint32_t qwc = n->set_up.image_nloop();
+  n->ref =
+      DmaTag{}.with_id(DmaTagId::Ref).with_qwc(qwc).with_addr(data).with_vif1(kVifDirect | qwc);
   n->link = DmaTag{kEndTagWord, 0};
   n->key = key;
   VramUploadNode* last = a->uploads.get();
@@ -314,7 +319,7 @@ void upload_image(const Registration& g, const TextureRecord& r, const TexSetEnt
     vram_upload_image(r.image_block, buffer_width(r.width_log2), r.format, w, h, g.data + e.offset);
   } else if (keeps_data(g) && g.view.layout() == 0) {
     add_node(g.area, g.set->key & 0xffffff, r.image_block, buffer_width(r.width_log2), r.format, w,
-             h, g.data + e.offset, vram_image_bytes(r.format, r.width_log2, r.height_log2));
+             h, g.data + e.offset);
   }
 }
 
@@ -323,9 +328,7 @@ void add_area_nodes(const Registration& g) {
   uint32_t units = g.view.area_units(), block = g.first_block, src = g.data + g.first_offset;
   while (units) {
     const uint32_t u = units < kMaxUnitsPerNode ? units : kMaxUnitsPerNode;
-    if (!add_node(g.area, g.set->key & 0xffffff, block, 1, kPsmct32, 64, 32 * u, src,
-                  u * kTexSetAreaUnitBytes))
-      return;
+    if (!add_node(g.area, g.set->key & 0xffffff, block, 1, kPsmct32, 64, 32 * u, src)) return;
     block += u * kVramPageBlocks;
     src += u * kTexSetAreaUnitBytes;
     units -= u;

@@ -219,6 +219,33 @@ TEST_F(Vram, KeptSetUploadsThroughItsUploadListPacket) {
   EXPECT_EQ(boxes.count(), 0u);
 }
 
+// An upload node hands the GIF as many quadwords as its image transfer takes, whatever the set
+// says the image's bytes are: a 24-bit image moves 3 bytes a pixel, and the next node's tags
+// must not be read as pixels (nor pixels as tags).
+TEST_F(Vram, UploadNodesCarryWhatTheirTransferTakes) {
+  const fixture::Bytes bytes = fixture::texture_set({{{4, 4, 1, 0, 0}, rgba(4, 4), {4, 4, 1, 0, 0}}});
+  uint8_t* set = place(bytes);
+  const TexSetView v{set};
+  // Behind the first image's 768 transfer bytes, bytes that read as a GIF packet writing TEST_1.
+  const uint64_t stray[4] = {1 | 1ull << 15 | 1ull << 60, gsreg::kAd, 0x12345, gsreg::kTest_1};
+  std::memcpy(set + v.texture(0).offset + 768, stray, sizeof stray);
+  ASSERT_NE(vram_register_set(set, 9, 0x45, kVramKeptData), nullptr);
+  DmaTag* end = nullptr;
+  DmaTag* packet = vram_clut_packet(9, &end);
+  ASSERT_NE(packet, nullptr);
+  EmuDmaChannel* c = EmuGetDmaChannel(kEmuDmaVif1);
+  c->tadr.value = emu::to_addr(packet);
+  c->qwc.value = 0;
+  EmuDmaWriteChcr(c, kChainTte);
+  ASSERT_EQ(textures.adds.size(), 3u);
+  EXPECT_NE(EmuGsRegisters().test[0].raw, 0x12345u);
+  const uint32_t transfer_bytes[3] = {16 * 16 * 3, 16 * 16 * 4, 16 * 16 * 3};
+  for (uint32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(textures.adds[i].data, kSetAt + v.texture(i).offset) << i;
+    EXPECT_EQ(textures.adds[i].image_bytes, transfer_bytes[i]) << i;
+  }
+}
+
 TEST_F(Vram, LayoutOneUploadsTheImageAreaAsOneChain) {
   fixture::TexSetSpec spec{{rgba(6, 6), rgba(6, 6), rgba(6, 6)}, 1};
   uint8_t* set = place(fixture::texture_set(spec));
