@@ -36,6 +36,13 @@ class Vram : public test::GsFixture {
     std::memcpy(emu::to_ptr<uint8_t>(at), set.data(), set.size());
     return emu::to_ptr<uint8_t>(at);
   }
+  // Sends the area's upload-list packet through the VIF1 channel, as a frame's table would.
+  static void send_upload_list(const DmaTag* packet) {
+    EmuDmaChannel* c = EmuGetDmaChannel(kEmuDmaVif1);
+    c->tadr.value = emu::to_addr(packet);
+    c->qwc.value = 0;
+    EmuDmaWriteChcr(c, kChainTte);
+  }
   static VramArea* area(uint32_t id) {
     for (VramArea& a : vram_manager()->areas)
       if (a.in_use && a.id == id) return &a;
@@ -204,10 +211,7 @@ TEST_F(Vram, KeptSetUploadsThroughItsUploadListPacket) {
   DmaTag* packet = vram_clut_packet(9, &end);
   ASSERT_NE(packet, nullptr);
   EXPECT_EQ(end->id(), DmaTagId::End);
-  EmuDmaChannel* c = EmuGetDmaChannel(kEmuDmaVif1);
-  c->tadr.value = emu::to_addr(packet);
-  c->qwc.value = 0;
-  EmuDmaWriteChcr(c, kChainTte);
+  send_upload_list(packet);
   ASSERT_EQ(textures.adds.size(), 2u);
   const TexSetView v{set};
   for (uint32_t i = 0; i < 2; ++i) {
@@ -233,10 +237,7 @@ TEST_F(Vram, UploadNodesCarryWhatTheirTransferTakes) {
   DmaTag* end = nullptr;
   DmaTag* packet = vram_clut_packet(9, &end);
   ASSERT_NE(packet, nullptr);
-  EmuDmaChannel* c = EmuGetDmaChannel(kEmuDmaVif1);
-  c->tadr.value = emu::to_addr(packet);
-  c->qwc.value = 0;
-  EmuDmaWriteChcr(c, kChainTte);
+  send_upload_list(packet);
   ASSERT_EQ(textures.adds.size(), 3u);
   EXPECT_NE(EmuGsRegisters().test[0].raw, 0x12345u);
   const uint32_t transfer_bytes[3] = {16 * 16 * 3, 16 * 16 * 4, 16 * 16 * 3};
@@ -254,10 +255,7 @@ TEST_F(Vram, LayoutOneUploadsTheImageAreaAsOneChain) {
   DmaTag* end = nullptr;
   DmaTag* packet = vram_clut_packet(0, &end);
   ASSERT_NE(packet, nullptr);
-  EmuDmaChannel* c = EmuGetDmaChannel(kEmuDmaVif1);
-  c->tadr.value = emu::to_addr(packet);
-  c->qwc.value = 0;
-  EmuDmaWriteChcr(c, kChainTte);
+  send_upload_list(packet);
   ASSERT_EQ(textures.adds.size(), 1u);
   EXPECT_EQ(textures.adds[0].image_bytes, 6u * 8192);
   EXPECT_EQ(textures.adds[0].data, kSetAt + TexSetView{set}.texture(0).offset);
