@@ -1,6 +1,7 @@
 // The current light set: parsing, the event's list of alternative sets, selection and the
 // scripts' parameters.
 #include "diag/dbg_output.h"
+#include "emu/memory/console_loads.h"
 #include "emu/memory/console_memory.h"
 #include "game/stage/light.h"
 
@@ -78,10 +79,10 @@ uint8_t light_set_list_install(uint32_t list, uint32_t block_end) {
     m.set_count = kLightNoList;
     return m.set_count;
   }
-  const uint32_t* offsets = emu::to_ptr<uint32_t>(list);
   m.set_table[0] = m.first_set;
   for (int n = 1; n < kLightSetListSize; ++n) {
-    const uint32_t offset = offsets[n];
+    // The list lies where the event block puts it, 4-aligned or not.
+    const uint32_t offset = EmuLoad32(list + 4 * uint32_t(n));
     if (offset == 0) continue;
     const bool inside = offset < block_end - list;
     const uint32_t set = list + offset;

@@ -134,6 +134,25 @@ TEST_F(LightSet, SelectionOutsideTheListKeepsTheSetAndABadListedSetLightsNothing
   EXPECT_EQ(g_LightManager.point_count, 1);
 }
 
+// An event block may put its list at any byte: the list is read where it lies, and its sets,
+// which must be 4-aligned, are taken.
+TEST_F(LightSet, AListOffItsAlignmentIsReadWhereItLies) {
+  load(two_zone_set());
+  LightSetSpec alt;
+  alt.points = {point(1, 2, 3, 4, 5)};
+  const std::vector<uint8_t> set = alt.bytes();
+  const uint32_t list = 0x00580002;
+  uint32_t offsets[kLightSetListSize] = {};
+  offsets[1] = kLightSetListSize * 4 + 2;  // the set on the next 4-byte boundary
+  std::memcpy(emu::to_ptr<uint8_t>(list), offsets, sizeof offsets);
+  std::memcpy(emu::to_ptr<uint8_t>(list + offsets[1]), set.data(), set.size());
+  EXPECT_EQ(light_set_list_install(list, list + offsets[1] + uint32_t(set.size())),
+            kLightSetListSize);
+  EXPECT_EQ(light_set_select(1), 1);
+  EXPECT_EQ(g_LightManager.current_set, list + offsets[1]);
+  EXPECT_EQ(g_LightManager.point_count, 1);
+}
+
 // Scripts switch records and move them; an index beyond the set's count changes nothing.
 TEST_F(LightSet, ParametersReachTheRecordsOfTheirTypeWithinTheCount) {
   load(two_zone_set());
