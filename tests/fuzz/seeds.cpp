@@ -488,10 +488,42 @@ void collision_world_seeds() {
        fixture::concat({Bytes{0, 0, 0, 1, 1, 200, 0, 0, 0, 0}, fixture::collision_chunk(s)}));
 }
 
-// event: byte 0 the list (bit 0: 'T'), then an event block.
+// Opcode 16 on a slot with one sub-command.
+fixture::Bytes motion_command(uint8_t slot, const fixture::Bytes& command) {
+  fixture::Bytes out = {16, slot};
+  out.insert(out.end(), command.begin(), command.end());
+  out.push_back(0xff);
+  return out;
+}
+fixture::Bytes concat_bytes(std::initializer_list<fixture::Bytes> parts) {
+  fixture::Bytes out;
+  for (const fixture::Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// event: byte 0 the list (bit 0: 'T'), then an event block. The target casts room characters
+// (class 3) with a model of three parts and three joints; kind 19 has a layered controller with a
+// secondary one and a sequence player, kind 32 a sequence player, kind 1 a kind-2 controller.
+// Slot 0 is the player, with its model, controllers and sequence player.
+fixture::Bytes event_motion_table() {
+  fixture::MotionRecordSpec r;
+  r.frames = 3;
+  using fixture::delta_raw;
+  using fixture::delta_short;
+  r.channels.push_back({0x2, 1,
+                        fixture::concat({delta_raw(0.1f), delta_raw(0.2f), delta_raw(0.3f),
+                                         delta_short(2), delta_short(0), delta_short(-2),
+                                         delta_short(1), delta_short(1), delta_short(1)})});
+  r.channels.push_back({0x1, 0,
+                        fixture::concat({delta_raw(1), delta_raw(2), delta_raw(3), delta_short(4),
+                                         delta_short(5), delta_short(6), delta_short(0),
+                                         delta_short(0), delta_short(0)})});
+  return fixture::motion_bank({{}, fixture::motion_record(r)});
+}
+
 void event_seeds() {
   fixture::EventBlockSpec s;
-  s.actors = {{1, 2, 1, 0, 0}, {0x82, 3, 2, 0, 1}, {0, 0, 255, 0, 0}};
+  s.actors = {{1, 3, 19, 0, 0}, {0x82, 3, 32, 0, 1}, {3, 3, 1, 0, 2}, {0, 0, 255, 0, 0}};
   fixture::EventCutSpec cut;
   cut.channels[0].keys = {{0, 2, 0}, {10, 3, 100, 1, 2, 3, 4}, {20, 1, 5}};
   cut.channels[7].keys = {{0, 1, 60}};
@@ -501,16 +533,43 @@ void event_seeds() {
   s.cuts.push_back(cut);
   std::array<uint8_t, 96> key{};
   key[3] = 1;
-  s.focus_keys = {key, key};
+  for (uint32_t i = 16; i < 96; ++i) key[i] = uint8_t(i);
+  std::array<uint8_t, 96> second = key;
+  for (uint32_t i = 16; i < 96; ++i) second[i] = uint8_t(200 - i);
+  s.focus_keys = {key, second};
   s.filter_frames = {3, 9};
-  s.sequences = {Bytes(16, 0)};
-  s.script = {8,  3,  1, 1, 6,  2, 1,    0xff, 9,    0,  1, 2,  0,    10, 0, 1,  13, 0,
-              1,  16, 1, 0, 0,  2, 4,    2,    0xff, 18, 0, 3,  0xff, 19, 1, 20, 4,  0,
-              40, 50, 2, 0, 23, 0, 1,    1,    2,    4,  0, 24, 0,    1,  4, 0,  0,  0,
-              1,  1,  9, 2, 2,  0, 0xff, 12,   3,    9,  2, 1,  3,    0,  2};
+  s.sequences = {fixture::ssq_data({{0, false, 8, {{{0, 0.0f}, {8, 1.0f}}}}}),
+                 fixture::fce_data({{0, 1, 2}, {4, 3, 4}}, {{{0, 0}, {4, 4096}}})};
+  s.motion_table = event_motion_table();
+  const fixture::Bytes place = {2, 100, 0, 0, 0, 0xec, 0xff, 0xff, 0xff, 7, 0, 0, 0, 0x45, 0x23, 0, 0};
+  const fixture::Bytes motion = {1, 1, 2, 3, 4, 5, 6, 0x80, 1};
+  s.script = concat_bytes({
+      {0, 3, 4, 5, 6, 7, 11, 14, 15, 21, 22},                 // the opcodes without operands
+      {8, 3, 1, 1, 6, 2, 1, 0, 31, 1, 1, 20, 1, 2, 0, 1, 0xff},  // flags of the banks
+      {9, 0},                                                  // a camera cut
+      {10, 1, 1},                                              // the table's motion 1, slot 1
+      {13, 0, 1}, {13, 1, 2}, {13, 0, 0},                      // sequences on slots 1, 2, 0
+      {16, 1, 0, 1, 2, 0, 3, 0, 0xff},                         // model flags of slot 1
+      motion_command(1, motion), motion_command(1, place),
+      {16, 1, 3, 1, 2, 3, 0, 2, 5, 1, 0, 2, 5, 2, 0, 0, 5, 7, 1, 6, 1, 0xff},
+      {16, 0, 3, 0, 2, 3, 0, 1, 5, 0, 0, 2, 0xff},              // the player's weapon and parts
+      motion_command(0, place),                                // the player placed
+      {16, 3, 4, 2, 4, 1, 0xff},                               // slot 3's flag, then its end
+      {17, 1, 2, 3, 4, 5, 6},                                  // seven bytes stepped over
+      {18, 0, 3, 31, 0xff},                                    // controllers
+      {19, 1},                                                 // a light set
+      {20, 4, 0, 40, 50, 2, 0},                                // vibration
+      {23, 0, 1, 1, 2, 4, 0},                                  // focus keys 1 to 2 over 4 frames
+      {24, 0, 1, 4, 0, 0, 0, 1, 1, 9, 2, 2, 0, 9, 0xff},       // screen list
+      {12, 3},                                                 // a message
+      {1, 9, 0},                                               // a wait
+      {23, 0, 2, 0, 0, 0, 0},                                  // focus off
+      {2},
+  });
   s.skip_script = {1, 9, 0, 8, 3, 2, 1, 0xff, 2};
   seed("event", "every-opcode", prefixed({0}, fixture::event_block(s)));
   s.has_lights = true;
+  s.lights[1] = 128;
   seed("event", "t-with-lights", prefixed({1}, fixture::event_block(s)));
   seed("event", "empty", prefixed({0}, fixture::event_block({})));
 }
