@@ -2,6 +2,7 @@
 // Each seed is a valid input built with the fixtures, laid out the way its target reads it, so
 // that mutation starts from inputs that reach deep into the parser.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -9,6 +10,7 @@
 #include "fixtures/camera_data_builder.h"
 #include "fixtures/event_block_builder.h"
 #include "fixtures/fixtures.h"
+#include "fixtures/zone_table_builder.h"
 
 namespace fs = std::filesystem;
 using fixture::Bytes;
@@ -574,6 +576,81 @@ void event_seeds() {
   seed("event", "empty", prefixed({0}, fixture::event_block({})));
 }
 
+// light: byte 0 the reader (bit 0: an event's list), then the bytes. A set: four counts, then
+// the ambient (20 bytes), zone (52), point (40) and flicker (44) records back to back.
+struct LightBytes {
+  Bytes b;
+  void u8s(std::initializer_list<uint8_t> v) { b.insert(b.end(), v); }
+  void f(std::initializer_list<float> v) {
+    for (float x : v) {
+      uint8_t w[4];
+      std::memcpy(w, &x, 4);
+      b.insert(b.end(), w, w + 4);
+    }
+  }
+};
+Bytes light_set(uint8_t flickers) {
+  LightBytes l;
+  l.u8s({2, 2, 2, flickers});
+  l.u8s({3, 1, 0, 0});
+  l.f({40, 50, 60, 0});
+  l.u8s({3, 1, 0, 0});
+  l.f({10, 10, 10, 0});
+  for (float cx : {0.0f, 500.0f}) {
+    l.u8s({1, 1, 0, uint8_t(cx > 0 ? 1 : 0)});
+    l.f({200, 180, 160, 1, 0, -1, 0, 2, cx, 0, 0, 300});
+  }
+  for (float x : {0.0f, 100.0f}) {
+    l.u8s({2, 1, 0, 0});
+    l.f({255, 128, 64, 1, x, 30, 0, 100, 200});
+  }
+  for (uint8_t i = 0; i < flickers; ++i) {
+    l.u8s({1, 2, i});
+    l.b.resize(l.b.size() + 17, 0);
+    l.f({0.5f, 150, 50, 1, 250, 100});
+  }
+  return l.b;
+}
+
+void light_seeds() {
+  seed("light", "area-set", prefixed({0}, light_set(1)));
+  seed("light", "area-set-no-flicker", prefixed({0}, light_set(0)));
+  // An event's list: 32 offsets from the list (entry 0 unread), then its sets, 4-aligned.
+  Bytes list(32 * 4, 0);
+  const Bytes a = light_set(1), b = light_set(0);
+  const uint32_t first = 32 * 4, second = first + uint32_t((a.size() + 3) & ~size_t(3));
+  std::memcpy(&list[4], &first, 4);
+  std::memcpy(&list[12], &second, 4);
+  list.insert(list.end(), a.begin(), a.end());
+  list.resize(second, 0);
+  list.insert(list.end(), b.begin(), b.end());
+  seed("light", "event-list", prefixed({1}, list));
+}
+
+// zone: a type-31 table, 32 records of 44 bytes; byte 1 (zone 0's material) also picks the zone
+// the scripts switch and move (material 7: zone 3; out of range below 4 and above 35).
+void zone_seeds() {
+  std::vector<fixture::ZoneSpec> zones(4);
+  zones[0].index = 0;
+  zones[0].material = 7;
+  zones[1].index = 1;
+  zones[1].material = 12;
+  fixture::zone_rect(zones[1], 0, 0, 100, 100);
+  zones[1].height1 = 50;
+  zones[2].index = 2;
+  zones[2].material = 253;  // a special zone
+  fixture::zone_rect(zones[2], 50, 50, 200, 150);
+  zones[2].height0 = zones[2].height1 = 10;
+  zones[3].index = 31;
+  zones[3].material = 255;
+  fixture::zone_rect(zones[3], -300, -300, -100, -100);
+  zones[3].height1 = -40;
+  seed("zone", "table", fixture::zone_table(zones));
+  Bytes shorter = fixture::zone_table(zones);
+  shorter.resize(shorter.size() - 44);
+  seed("zone", "short", shorter);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -595,6 +672,8 @@ int main(int argc, char** argv) {
   camera_seeds();
   collision_world_seeds();
   event_seeds();
+  light_seeds();
+  zone_seeds();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_count, g_root.c_str());
   return 0;
 }
