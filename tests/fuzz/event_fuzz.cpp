@@ -13,6 +13,7 @@
 
 #include "class/c_asset.h"
 #include "class/c_model.h"
+#include "class/c_pad.h"
 #include "class/c_pause.h"
 #include "class/c_sequence.h"
 #include "class/c_system.h"
@@ -27,6 +28,7 @@
 #include "game/player/player_object.h"
 #include "game/record/game_record.h"
 #include "game/screenfx/screenfx_services.h"
+#include "game/stage/area_state.h"
 #include "program_startup.h"
 
 namespace {
@@ -37,8 +39,12 @@ constexpr uint32_t kMaxFrames = 400;
 constexpr uint32_t kHeapBytes = 0x100000;
 constexpr uint8_t kRoomCharacter = 3;
 constexpr uint8_t kRoomCharacterKey = 0;  // the load key room characters are made with
+// 0: the start-up's area; the intro's, the face sequence's, one with a 'T' event of letter A.
+constexpr uint16_t kAreas[4] = {0, 0x102, 0x103, 0x70c};
+constexpr uint32_t kFirstEventSeen = 256;  // the seen flag of "E102A"
 
 struct World {
+  uint16_t start_area = 0;
   void* heap = nullptr;
   uint32_t model_chunk = 0;
   bool ready = false;
@@ -75,6 +81,7 @@ World& world() {
   static World w = [] {
     World made;
     if (!test::program_startup().started) return made;
+    made.start_area = g_AreaState.area;
     made.heap = emu::console_static_bytes(kHeapBytes, 16);
     made.model_chunk = place_model_chunk();
     if (made.heap == nullptr || made.model_chunk == 0) return made;
@@ -160,8 +167,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2 || size > kMaxBlock) return 0;
   const World& w = world();
   if (!w.ready) __builtin_trap();  // the start-up failed: nothing would be fuzzed
-  // Byte 0 picks the list ('E' or 'T'), the rest is the block.
+  // Byte 0: bit 0 the list ('E' or 'T'); bits 1-2 the area (the start-up's, or one whose events
+  // the player has rules of its own for); bit 3 the skip button held from the first frame a
+  // skip is allowed, with the area's first event seen in an earlier game. The rest is the block.
   const uint8_t kind = data[0] & 1;
+  const uint16_t area = kAreas[(data[0] >> 1) & 3];
+  const bool skip = data[0] & 8;
   ++data;
   --size;
   const uint32_t at = (kRegionEnd - uint32_t(size)) & ~3u;
@@ -169,12 +180,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint8_t* block = emu::to_ptr<uint8_t>(at);
   std::memset(block, 0, length);
   std::memcpy(block, data, size);
+  g_AreaState.area = area ? area : w.start_area;
   new_area(w);
+  if (skip) {
+    game_flag_set(kFirstEventSeen);
+    game_flag_take_ever_copy();
+  }
   kind ? event_add_t_block(at, length) : event_add_e_block(at, length);
   event_set_kind(kind);
   event_set_letter(0);
   state_word_a() |= kEventRequest;
   for (uint32_t f = 0; f < kMaxFrames; ++f) {
+    g_Pad.views[0].pressed = skip && progress().event_frame >= kEventSkipFrom ? kEventSkipButton : 0;
     event_player_frame();
     if (progress().player_state == kEventIdle) break;
   }

@@ -503,7 +503,8 @@ fixture::Bytes concat_bytes(std::initializer_list<fixture::Bytes> parts) {
   return out;
 }
 
-// event: byte 0 the list (bit 0: 'T'), then an event block. The target casts room characters
+// event: byte 0 the list (bit 0: 'T'), the area (bits 1-2) and the skip (bit 3), then an event
+// block. The target casts room characters
 // (class 3) with a model of three parts and three joints; kind 19 has a layered controller with a
 // secondary one and a sequence player, kind 32 a sequence player, kind 1 a kind-2 controller.
 // Slot 0 is the player, with its model, controllers and sequence player.
@@ -570,6 +571,8 @@ void event_seeds() {
   });
   s.skip_script = {1, 9, 0, 8, 3, 2, 1, 0xff, 2};
   seed("event", "every-opcode", prefixed({0}, fixture::event_block(s)));
+  seed("event", "skipped-in-the-intro", prefixed({0x2 | 0x8}, fixture::event_block(s)));
+  seed("event", "face-sequence-area", prefixed({0x4}, fixture::event_block(s)));
   s.has_lights = true;
   s.lights[1] = 128;
   seed("event", "t-with-lights", prefixed({1}, fixture::event_block(s)));
