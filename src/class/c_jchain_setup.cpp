@@ -77,6 +77,12 @@ void chain_setup(JointChain* chain, Model* model, uint32_t first, uint32_t last,
   if (chain == nullptr || model == nullptr || first > last || last >= kChainJointSlots ||
       last >= model->joint_count) {
     jchain::report_bad_chain();
+    // Marked refused: without its model the chain answers 0 and writes nothing, so links of an
+    // earlier set-up of this record do not go on running.
+    if (chain != nullptr) {
+      chain->model = nullptr;
+      chain->flags = 0;
+    }
     return;
   }
   chain->root_offset = Vec4{root_offset.x, root_offset.y, root_offset.z, 1.0f};

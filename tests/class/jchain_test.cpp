@@ -232,4 +232,26 @@ TEST_F(JointChainTest, WritingBackGivesEveryJointItsSkinningMatrix) {
   EXPECT_NEAR(world(model, 0).row[2].y, d.y / len, 1e-4f);
 }
 
+// A set-up refused for its joints leaves the chain refused, not running with the links of its
+// earlier set-up: the update answers 0 without a pose reset and writing back changes nothing.
+TEST_F(JointChainTest, ARefusedSetUpStopsAChainSetUpBefore) {
+  struct Case {
+    uint32_t first, last;
+  } cases[] = {{1, 32}, {3, 2}, {1, 5}};  // past the slots, reversed, past the model's joints
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last);
+    SetUp();
+    setup();
+    ASSERT_EQ(frame(), 1);
+    chain_setup(chain, model, c.first, c.last, Vec4{}, kBone, kBone, 0, 0.5f, 2);
+    const Mat4 world_before = world(model, 0);
+    const Vec4 joint_before = chain->joints[2].position;
+    chain->flags |= kChainActive;
+    EXPECT_EQ(chain_update(chain, nullptr), 0);
+    chain_write_joints(chain);
+    EXPECT_EQ(world(model, 0), world_before);
+    EXPECT_EQ(chain->joints[2].position.z, joint_before.z);
+  }
+}
+
 }  // namespace

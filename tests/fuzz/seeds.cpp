@@ -3,6 +3,7 @@
 // that mutation starts from inputs that reach deep into the parser.
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,6 +11,7 @@
 #include "fixtures/camera_data_builder.h"
 #include "fixtures/event_block_builder.h"
 #include "fixtures/fixtures.h"
+#include "fixtures/zone_table_builder.h"
 
 namespace fs = std::filesystem;
 using fixture::Bytes;
@@ -539,10 +541,43 @@ void collision_world_seeds() {
        fixture::concat({Bytes{0, 0, 0, 1, 1, 200, 0, 0, 0, 0}, fixture::collision_chunk(s)}));
 }
 
-// event: byte 0 the list (bit 0: 'T'), then an event block.
+// Opcode 16 on a slot with one sub-command.
+fixture::Bytes motion_command(uint8_t slot, const fixture::Bytes& command) {
+  fixture::Bytes out = {16, slot};
+  out.insert(out.end(), command.begin(), command.end());
+  out.push_back(0xff);
+  return out;
+}
+fixture::Bytes concat_bytes(std::initializer_list<fixture::Bytes> parts) {
+  fixture::Bytes out;
+  for (const fixture::Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// event: byte 0 the list (bit 0: 'T'), the area (bits 1-2) and the skip (bit 3), then an event
+// block. The target casts room characters
+// (class 3) with a model of three parts and three joints; kind 19 has a layered controller with a
+// secondary one and a sequence player, kind 32 a sequence player, kind 1 a kind-2 controller.
+// Slot 0 is the player, with its model, controllers and sequence player.
+fixture::Bytes event_motion_table() {
+  fixture::MotionRecordSpec r;
+  r.frames = 3;
+  using fixture::delta_raw;
+  using fixture::delta_short;
+  r.channels.push_back({0x2, 1,
+                        fixture::concat({delta_raw(0.1f), delta_raw(0.2f), delta_raw(0.3f),
+                                         delta_short(2), delta_short(0), delta_short(-2),
+                                         delta_short(1), delta_short(1), delta_short(1)})});
+  r.channels.push_back({0x1, 0,
+                        fixture::concat({delta_raw(1), delta_raw(2), delta_raw(3), delta_short(4),
+                                         delta_short(5), delta_short(6), delta_short(0),
+                                         delta_short(0), delta_short(0)})});
+  return fixture::motion_bank({{}, fixture::motion_record(r)});
+}
+
 void event_seeds() {
   fixture::EventBlockSpec s;
-  s.actors = {{1, 2, 1, 0, 0}, {0x82, 3, 2, 0, 1}, {0, 0, 255, 0, 0}};
+  s.actors = {{1, 3, 19, 0, 0}, {0x82, 3, 32, 0, 1}, {3, 3, 1, 0, 2}, {0, 0, 255, 0, 0}};
   fixture::EventCutSpec cut;
   cut.channels[0].keys = {{0, 2, 0}, {10, 3, 100, 1, 2, 3, 4}, {20, 1, 5}};
   cut.channels[7].keys = {{0, 1, 60}};
@@ -552,18 +587,122 @@ void event_seeds() {
   s.cuts.push_back(cut);
   std::array<uint8_t, 96> key{};
   key[3] = 1;
-  s.focus_keys = {key, key};
+  for (uint32_t i = 16; i < 96; ++i) key[i] = uint8_t(i);
+  std::array<uint8_t, 96> second = key;
+  for (uint32_t i = 16; i < 96; ++i) second[i] = uint8_t(200 - i);
+  s.focus_keys = {key, second};
   s.filter_frames = {3, 9};
-  s.sequences = {Bytes(16, 0)};
-  s.script = {8,  3,  1, 1, 6,  2, 1,    0xff, 9,    0,  1, 2,  0,    10, 0, 1,  13, 0,
-              1,  16, 1, 0, 0,  2, 4,    2,    0xff, 18, 0, 3,  0xff, 19, 1, 20, 4,  0,
-              40, 50, 2, 0, 23, 0, 1,    1,    2,    4,  0, 24, 0,    1,  4, 0,  0,  0,
-              1,  1,  9, 2, 2,  0, 0xff, 12,   3,    9,  2, 1,  3,    0,  2};
+  s.sequences = {fixture::ssq_data({{0, false, 8, {{{0, 0.0f}, {8, 1.0f}}}}}),
+                 fixture::fce_data({{0, 1, 2}, {4, 3, 4}}, {{{0, 0}, {4, 4096}}})};
+  s.motion_table = event_motion_table();
+  const fixture::Bytes place = {2, 100, 0, 0, 0, 0xec, 0xff, 0xff, 0xff, 7, 0, 0, 0, 0x45, 0x23, 0, 0};
+  const fixture::Bytes motion = {1, 1, 2, 3, 4, 5, 6, 0x80, 1};
+  s.script = concat_bytes({
+      {0, 3, 4, 5, 6, 7, 11, 14, 15, 21, 22},                 // the opcodes without operands
+      {8, 3, 1, 1, 6, 2, 1, 0, 31, 1, 1, 20, 1, 2, 0, 1, 0xff},  // flags of the banks
+      {9, 0},                                                  // a camera cut
+      {10, 1, 1},                                              // the table's motion 1, slot 1
+      {13, 0, 1}, {13, 1, 2}, {13, 0, 0},                      // sequences on slots 1, 2, 0
+      {16, 1, 0, 1, 2, 0, 3, 0, 0xff},                         // model flags of slot 1
+      motion_command(1, motion), motion_command(1, place),
+      {16, 1, 3, 1, 2, 3, 0, 2, 5, 1, 0, 2, 5, 2, 0, 0, 5, 7, 1, 6, 1, 0xff},
+      {16, 0, 3, 0, 2, 3, 0, 1, 5, 0, 0, 2, 0xff},              // the player's weapon and parts
+      motion_command(0, place),                                // the player placed
+      {16, 3, 4, 2, 4, 1, 0xff},                               // slot 3's flag, then its end
+      {17, 1, 2, 3, 4, 5, 6},                                  // seven bytes stepped over
+      {18, 0, 3, 31, 0xff},                                    // controllers
+      {19, 1},                                                 // a light set
+      {20, 4, 0, 40, 50, 2, 0},                                // vibration
+      {23, 0, 1, 1, 2, 4, 0},                                  // focus keys 1 to 2 over 4 frames
+      {24, 0, 1, 4, 0, 0, 0, 1, 1, 9, 2, 2, 0, 9, 0xff},       // screen list
+      {12, 3},                                                 // a message
+      {1, 9, 0},                                               // a wait
+      {23, 0, 2, 0, 0, 0, 0},                                  // focus off
+      {2},
+  });
   s.skip_script = {1, 9, 0, 8, 3, 2, 1, 0xff, 2};
   seed("event", "every-opcode", prefixed({0}, fixture::event_block(s)));
+  seed("event", "skipped-in-the-intro", prefixed({0x2 | 0x8}, fixture::event_block(s)));
+  seed("event", "face-sequence-area", prefixed({0x4}, fixture::event_block(s)));
   s.has_lights = true;
+  s.lights[1] = 128;
   seed("event", "t-with-lights", prefixed({1}, fixture::event_block(s)));
   seed("event", "empty", prefixed({0}, fixture::event_block({})));
+}
+
+// light: byte 0 the reader (bit 0: an event's list), then the bytes. A set: four counts, then
+// the ambient (20 bytes), zone (52), point (40) and flicker (44) records back to back.
+struct LightBytes {
+  Bytes b;
+  void u8s(std::initializer_list<uint8_t> v) { b.insert(b.end(), v); }
+  void f(std::initializer_list<float> v) {
+    for (float x : v) {
+      uint8_t w[4];
+      std::memcpy(w, &x, 4);
+      b.insert(b.end(), w, w + 4);
+    }
+  }
+};
+Bytes light_set(uint8_t flickers) {
+  LightBytes l;
+  l.u8s({2, 2, 2, flickers});
+  l.u8s({3, 1, 0, 0});
+  l.f({40, 50, 60, 0});
+  l.u8s({3, 1, 0, 0});
+  l.f({10, 10, 10, 0});
+  for (float cx : {0.0f, 500.0f}) {
+    l.u8s({1, 1, 0, uint8_t(cx > 0 ? 1 : 0)});
+    l.f({200, 180, 160, 1, 0, -1, 0, 2, cx, 0, 0, 300});
+  }
+  for (float x : {0.0f, 100.0f}) {
+    l.u8s({2, 1, 0, 0});
+    l.f({255, 128, 64, 1, x, 30, 0, 100, 200});
+  }
+  for (uint8_t i = 0; i < flickers; ++i) {
+    l.u8s({1, 2, i});
+    l.b.resize(l.b.size() + 17, 0);
+    l.f({0.5f, 150, 50, 1, 250, 100});
+  }
+  return l.b;
+}
+
+void light_seeds() {
+  seed("light", "area-set", prefixed({0}, light_set(1)));
+  seed("light", "area-set-no-flicker", prefixed({0}, light_set(0)));
+  // An event's list: 32 offsets from the list (entry 0 unread), then its sets, 4-aligned.
+  Bytes list(32 * 4, 0);
+  const Bytes a = light_set(1), b = light_set(0);
+  const uint32_t first = 32 * 4, second = first + uint32_t((a.size() + 3) & ~size_t(3));
+  std::memcpy(&list[4], &first, 4);
+  std::memcpy(&list[12], &second, 4);
+  list.insert(list.end(), a.begin(), a.end());
+  list.resize(second, 0);
+  list.insert(list.end(), b.begin(), b.end());
+  seed("light", "event-list", prefixed({1}, list));
+}
+
+// zone: a type-31 table, 32 records of 44 bytes; byte 1 (zone 0's material) also picks the zone
+// the scripts switch and move (material 7: zone 3; out of range below 4 and above 35).
+void zone_seeds() {
+  std::vector<fixture::ZoneSpec> zones(4);
+  zones[0].index = 0;
+  zones[0].material = 7;
+  zones[1].index = 1;
+  zones[1].material = 12;
+  fixture::zone_rect(zones[1], 0, 0, 100, 100);
+  zones[1].height1 = 50;
+  zones[2].index = 2;
+  zones[2].material = 253;  // a special zone
+  fixture::zone_rect(zones[2], 50, 50, 200, 150);
+  zones[2].height0 = zones[2].height1 = 10;
+  zones[3].index = 31;
+  zones[3].material = 255;
+  fixture::zone_rect(zones[3], -300, -300, -100, -100);
+  zones[3].height1 = -40;
+  seed("zone", "table", fixture::zone_table(zones));
+  Bytes shorter = fixture::zone_table(zones);
+  shorter.resize(shorter.size() - 44);
+  seed("zone", "short", shorter);
 }
 
 }  // namespace
@@ -588,6 +727,8 @@ int main(int argc, char** argv) {
   camera_seeds();
   collision_world_seeds();
   event_seeds();
+  light_seeds();
+  zone_seeds();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_count, g_root.c_str());
   return 0;
 }

@@ -4,6 +4,7 @@
 #include "class/c_motion.h"
 #include "class/c_pchain.h"
 #include "class/c_trail.h"
+#include "diag/dbg_output.h"
 #include "emu/memory/console_memory.h"
 #include "game/event/event_internal.h"
 #include "game/event/event_player.h"
@@ -135,8 +136,12 @@ uint32_t sub_command(ProgressRecord& p, const EventBlockSpan& b, GameObject* o, 
       break;
     case 5:
       if (size == 4 && o->model) {
-        if (ModelPart* part = model_part(o->model.get(), b.u8(op)))
-          set_bit(part->flags, kPartHideBit, b.u8(op + 2) == kSet);
+        // The part index is the script's byte: one past the model's parts names another record.
+        Model* m = o->model.get();
+        if (b.u8(op) < m->part_count)
+          set_bit(model_part(m, b.u8(op))->flags, kPartHideBit, b.u8(op + 2) == kSet);
+        else
+          DbgReportOnce("event_player", __LINE__);
       }
       break;
     case 6:

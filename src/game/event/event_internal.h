@@ -51,5 +51,10 @@ float event_bezier_value(const CutKey& p, const CutKey& q, float t);
 void event_focus_key(const EventBlockSpan& b, uint8_t first, uint8_t active, uint8_t second,
                      uint16_t frames);
 
+// Whether motion n of the motion table may be handed to a controller of the class: the table's
+// count and entry, the record's head, event table and offset lists, and the data they name lie
+// inside the block (one report otherwise). A motion the table lacks is no motion, not a fault.
+bool event_motion_ok(const EventBlockSpan& b, uint32_t table, uint32_t n, uint32_t class_index);
+
 // Opcode 16.
 int32_t event_op_actor(ProgressRecord& p, const EventBlockSpan& b);

@@ -133,7 +133,8 @@ int32_t op_motion(ProgressRecord& p, const EventBlockSpan& b) {
   if (o) {
     MotionController* m = o->motion_links.motion_secondary.get();
     o->motion_links.motion_current = o->motion_links.motion_secondary;
-    if (m) motion_ops(m).start(m, p.motion_table, arg8(b, p, 1), 0);
+    if (m && event_motion_ok(b, p.motion_table, arg8(b, p, 1), m->class_index))
+      motion_ops(m).start(m, p.motion_table, arg8(b, p, 1), 0);
     o->angles.y = 0;
   }
   p.pc += 3;

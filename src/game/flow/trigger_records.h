@@ -52,14 +52,20 @@ struct TriggerNode {
   emu::cptr<TriggerCondition> condition;  // or none
   uint32_t corners;  // object-bound: four (x, y, z, w) points in the owner's frame
   emu::cptr<TriggerNode> next;
+  // What trigger_add took from the game heap for this node (kTriggerOwns*): the record and the
+  // condition block may as well be the caller's, which removal must leave alone.
+  uint32_t owns;
 };
-static_assert(sizeof(TriggerNode) == 24);
+static_assert(sizeof(TriggerNode) == 28);
+inline constexpr uint32_t kTriggerOwnsRecord = 0x1;
+inline constexpr uint32_t kTriggerOwnsCondition = 0x2;
 
 // The one trigger manager.
 struct TriggerList {
   uint8_t run = 0;                         // a handler is running
   uint8_t view_shown = 0;                  // a trigger camera view is shown
   emu::cptr<TriggerCondition> conditions;  // the area's chunk-29 table, or none
+  uint32_t condition_count = 0;            // its entries, entry 0 included
   emu::cptr<TriggerNode> first;
   emu::cptr<TriggerNode> last;
   emu::cptr<TriggerNode> running;

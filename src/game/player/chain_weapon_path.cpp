@@ -1,4 +1,5 @@
 // Chain weapons: the path a wrap follows, its start, its placement and its frame.
+#include <algorithm>
 #include <cmath>
 
 #include "class/c_jchain_internal.h"
@@ -27,7 +28,8 @@ constexpr uint32_t kNoLapOffset = 0x8;  // character's wrap flag
 // The path points in world coordinates, into out; the count.
 uint32_t world_points(const JointChain* chain, Vec4* out) {
   const ChainOwnerBlock& o = chain->owner;
-  const uint32_t n = o.path && o.path_count <= kChainPathPoints ? o.path_count : 0;
+  // The table holds 8 points; an owner that passes more gets the first 8.
+  const uint32_t n = o.path ? std::min<uint32_t>(o.path_count, kChainPathPoints) : 0;
   const Mat4 frame = o.target_matrix ? jchain::unscaled(*o.target_matrix) : Mat4{};
   for (uint32_t i = 0; i < n; ++i) {
     const Vec4 p = o.path.get()[i];

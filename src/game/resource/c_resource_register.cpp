@@ -130,7 +130,7 @@ void res_register_chunk(uint32_t value, ResourceChunkHeader* h, int area) {
       event_add_e_block(data, size);
       break;
     case 29:
-      g_MapTriggers.conditions = emu::cptr<TriggerCondition>(data);
+      trigger_conditions_set(&g_MapTriggers, data, size);
       break;
     case 30:
       slot(kSlot30, data);

@@ -130,7 +130,7 @@ int32_t res_request_player_file(uint32_t object, int32_t character, int32_t vari
 }
 
 int32_t res_request_area_file() {
-  g_MapTriggers.conditions = nullptr;
+  trigger_conditions_set(&g_MapTriggers, 0, 0);
   trigger_list_register(&g_MapTriggers, 0);
   event_blocks_clear();
   return unless_listed(res_area_file_id(area_current_code()));

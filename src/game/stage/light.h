@@ -115,6 +115,7 @@ struct LightManager {
   // so an event started again installs the same sets.
   uint32_t set_table[kLightSetListSize];
   uint32_t bad_sets;  // bit n: the list's set n failed its check and lights nothing
+  uint32_t list_end;  // the end of the event block the list's sets lie in
 };
 
 extern LightManager g_LightManager;

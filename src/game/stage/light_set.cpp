@@ -1,6 +1,7 @@
 // The current light set: parsing, the event's list of alternative sets, selection and the
 // scripts' parameters.
 #include "diag/dbg_output.h"
+#include "emu/memory/console_loads.h"
 #include "emu/memory/console_memory.h"
 #include "game/stage/light.h"
 
@@ -69,6 +70,7 @@ void light_set_parse(uint32_t data) {
 uint8_t light_set_list_install(uint32_t list, uint32_t block_end) {
   LightManager& m = g_LightManager;
   m.set_list = list;
+  m.list_end = block_end;
   m.bad_sets = 0;
   for (uint32_t& e : m.set_table) e = 0;
   if (list == 0 || block_end < list || block_end - list < kLightSetListSize * sizeof(uint32_t) ||
@@ -78,10 +80,10 @@ uint8_t light_set_list_install(uint32_t list, uint32_t block_end) {
     m.set_count = kLightNoList;
     return m.set_count;
   }
-  const uint32_t* offsets = emu::to_ptr<uint32_t>(list);
   m.set_table[0] = m.first_set;
   for (int n = 1; n < kLightSetListSize; ++n) {
-    const uint32_t offset = offsets[n];
+    // The list lies where the event block puts it, 4-aligned or not.
+    const uint32_t offset = EmuLoad32(list + 4 * uint32_t(n));
     if (offset == 0) continue;
     const bool inside = offset < block_end - list;
     const uint32_t set = list + offset;
@@ -102,6 +104,12 @@ uint8_t light_set_select(int8_t n) {
   if (n < 0 || n >= kLightSetListSize || m.set_list == 0) return 255;
   const bool bad = m.bad_sets & (1u << n);
   if (m.set_table[n] == 0 && !bad) return 255;
+  // The scripts write into the sets in use; in a damaged block the sets may overlap, so one
+  // checked at the install may no longer hold its counts.
+  if (n != 0 && !bad && !light_set_check(m.set_table[n], m.list_end - m.set_table[n])) {
+    m.bad_sets |= 1u << n;
+    m.set_table[n] = 0;
+  }
   m.current_set = m.set_table[n];  // a bad set lights nothing
   light_set_parse(m.current_set);
   m.set_index = uint8_t(n);

@@ -1,6 +1,7 @@
 // Adding triggers to the list and binding object-bound ones to their owners.
 #include <cstring>
 
+#include "diag/dbg_output.h"
 #include "emu/memory/console_memory.h"
 #include "game/object/game_object.h"
 #include "game/trigger/trigger_heap.h"
@@ -11,15 +12,24 @@ constexpr uint8_t kKindMayAct = 2;
 constexpr uint8_t kKindFacingCentre = 5;
 }  // namespace
 
+void trigger_conditions_set(TriggerList* list, uint32_t table, uint32_t size) {
+  list->conditions = emu::cptr<TriggerCondition>(table);
+  list->condition_count = table ? size / uint32_t(sizeof(TriggerCondition)) : 0;
+}
+
 TriggerNode* trigger_add(TriggerList* list, GameObject* object, uint32_t record,
-                         uint32_t conditions) {
+                         uint32_t conditions, uint32_t count) {
   auto* node = static_cast<TriggerNode*>(trigger_heap_alloc(sizeof(TriggerNode)));
   if (node == nullptr) return nullptr;
   const TriggerRecord* given = emu::to_ptr<TriggerRecord>(record);
   uint32_t condition = 0;
   if (conditions != 0) {
-    if (given && given->condition != 0)
-      condition = conditions + uint32_t(given->condition) * uint32_t(sizeof(TriggerCondition));
+    if (given && given->condition != 0) {
+      if (given->condition < count)
+        condition = conditions + uint32_t(given->condition) * uint32_t(sizeof(TriggerCondition));
+      else
+        DbgReportOnce("trigger", __LINE__);
+    }
   } else {
     void* block = trigger_heap_alloc(sizeof(TriggerCondition));
     void* copy = given ? nullptr : trigger_heap_alloc(sizeof(TriggerRecord));
@@ -30,7 +40,11 @@ TriggerNode* trigger_add(TriggerList* list, GameObject* object, uint32_t record,
       return nullptr;
     }
     condition = emu::to_addr(block);
-    if (copy) record = emu::to_addr(copy);
+    node->owns = kTriggerOwnsCondition;
+    if (copy) {
+      record = emu::to_addr(copy);
+      node->owns |= kTriggerOwnsRecord;
+    }
   }
   node->object = object;
   node->record = emu::cptr<TriggerRecord>(record);
@@ -86,8 +100,7 @@ void trigger_remove(TriggerList* list, TriggerNode* node) {
     list->running = nullptr;
     list->run = 0;
   }
-  const TriggerRecord* r = node->record.get();
-  if (r && r->condition == kTriggerOwnCondition) trigger_heap_free(node->condition.addr);
-  trigger_heap_free(node->record.addr);
+  if (node->owns & kTriggerOwnsCondition) trigger_heap_free(node->condition.addr);
+  if (node->owns & kTriggerOwnsRecord) trigger_heap_free(node->record.addr);
   trigger_heap_free(emu::to_addr(node));
 }

@@ -15,7 +15,7 @@ TriggerNode* trigger_list_register(TriggerList* list, uint32_t records) {
   for (uint32_t at = records;; at += sizeof(TriggerRecord)) {
     const TriggerRecord* r = emu::to_ptr<TriggerRecord>(at);
     if (r == nullptr || r->type < 0) break;
-    if (TriggerNode* n = trigger_add(list, nullptr, at, list->conditions.addr)) added = n;
+    if (TriggerNode* n = trigger_add(list, nullptr, at, list->conditions.addr, list->condition_count)) added = n;
   }
   return added;
 }

@@ -21,14 +21,19 @@ inline constexpr int32_t kTriggerTypeGiveItem = 14;
 // Drops the previous nodes (the game heap that holds them is rebuilt at every area load) and
 // adds a node per record up to the first negative type; 0 empties the list. The last node added.
 TriggerNode* trigger_list_register(TriggerList* list, uint32_t records);
+// The area's condition table (the data of chunk type 29, size bytes; 0 for none): its entry
+// count goes with it, so that a record's index past the table names no condition.
+void trigger_conditions_set(TriggerList* list, uint32_t table, uint32_t size);
 // A node for the record (or a heap copy / own condition block when there is no condition
-// table); null when the game heap is full.
+// table of count entries); null when the game heap is full. A condition index at or past the
+// count gives no condition, so the trigger never runs.
 TriggerNode* trigger_add(TriggerList* list, GameObject* object, uint32_t record,
-                         uint32_t conditions);
+                         uint32_t conditions, uint32_t count);
 // Binds the node in the object's interaction point to a copy of the record, or to one built
 // from the object's trigger keys when there is none.
 void trigger_attach(int32_t type, GameObject* object, uint32_t corners, uint32_t record);
-// Unlinks the node and gives back its heap blocks; a node not in the list is left alone.
+// Unlinks the node and gives back the heap blocks trigger_add took for it, never a record or a
+// condition its caller supplied; a node not in the list is left alone.
 void trigger_remove(TriggerList* list, TriggerNode* node);
 // Tests the triggers in list order and runs the first handler that takes the frame: 1 when one
 // did, 0 when none.

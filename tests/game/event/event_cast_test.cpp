@@ -3,6 +3,8 @@
 
 #include "class/c_pause.h"
 #include "event_world.h"
+#include "box_recorder.h"
+#include "class/c_model.h"
 #include "game/flow/fade.h"
 
 namespace eventtest {
@@ -182,6 +184,38 @@ TEST_F(CastTest, ActorCommandsTakeTheirOperands) {
     EXPECT_EQ(progress().player_state, kEventRunning) << c.what;
     c.check(o);
   }
+}
+
+}  // namespace
+}  // namespace eventtest
+
+namespace eventtest {
+namespace {
+
+// Sub-command 5 takes its part index from the script: an index past the model's parts changes
+// no record behind them and reports once.
+TEST_F(CastTest, PartBitStaysInsideTheModelsParts) {
+  GameObject* o = make(2, 1);
+  ASSERT_NE(o, nullptr);
+  Model* m = emu::console_static<Model>(1);
+  ModelPart* parts = emu::console_static<ModelPart>(3);  // two parts and the record behind them
+  ASSERT_NE(m, nullptr);
+  ASSERT_NE(parts, nullptr);
+  *m = Model{};
+  m->part_count = 2;
+  m->parts = emu::to_addr(parts);
+  o->model = m;
+  fixture::EventBlockSpec s = with_actors({{1, 2, 1, 0, 0}});
+  s.script = cat({{16, 1, 5, 1, 0, 2, 5, 2, 0, 2, 5, 200, 0, 2, 0xff}, op_wait(5)});
+  add_block(s);
+  test::BoxRecorder boxes;
+  request(0, 0);
+  event_player_frame();
+  EXPECT_EQ(progress().player_state, kEventRunning);
+  EXPECT_EQ(parts[0].flags, 0u);
+  EXPECT_EQ(parts[1].flags, 0x8000000u);
+  EXPECT_EQ(parts[2].flags, 0u) << "the record past the parts";
+  EXPECT_EQ(boxes.count(), 1u);
 }
 
 }  // namespace

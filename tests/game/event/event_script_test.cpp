@@ -1,7 +1,11 @@
 // The byte-code: small programs built in the test, run through the event player's frame.
 #include "class/c_pause.h"
+#include "box_recorder.h"
+#include "class/c_motion.h"
+#include "diag/dbg_output.h"
 #include "event_world.h"
 #include "game/camera/camera.h"
+#include "game/stage/light.h"
 
 namespace eventtest {
 namespace {
@@ -61,6 +65,43 @@ TEST_F(ScriptTest, FlagBanksReachTheirFlags) {
   EXPECT_EQ(pause_source(kPauseE), 0u);
   event_player_frame();
   EXPECT_EQ(std::memcmp(flags, progress().game_flags, sizeof flags), 0);
+}
+
+// Banks 0 and 1 name bits of state words 0 and A counted from the top bit.
+TEST_F(ScriptTest, WordBanksCountTheirBitsFromTheTop) {
+  struct Case {
+    uint8_t bank, bit;
+    uint32_t mask;
+    uint32_t& (*word)();
+  } cases[] = {{0, 0, 0x80000000u, state_word_0},
+               {0, 31, 0x1u, state_word_0},
+               {1, 20, 0x800u, state_word_a},
+               {1, 31, 0x1u, state_word_a}};
+  for (const Case& c : cases) {
+    SetUp();
+    start_script(
+        cat({op_flag(c.bank, c.bit, true), op_wait(1), op_flag(c.bank, c.bit, false), op_wait(5)}));
+    EXPECT_EQ(c.word() & c.mask, c.mask) << int(c.bank) << " " << int(c.bit);
+    event_player_frame();
+    event_player_frame();
+    EXPECT_EQ(c.word() & c.mask, 0u) << int(c.bank) << " " << int(c.bit);
+  }
+}
+
+// A light set the script selected lasts until the event's end, which restores the area's own.
+TEST_F(ScriptTest, TheEventsEndRestoresTheAreasLightSet) {
+  fixture::EventBlockSpec s;
+  s.has_lights = true;
+  s.lights[1] = 128;  // the zero word behind the list: a set without records
+  s.script = cat({{19, 1}, op_wait(1), op_end()});
+  add_block(s);
+  request(0, 0);
+  event_player_frame();
+  EXPECT_EQ(g_LightManager.set_index, 1);
+  EXPECT_NE(g_LightManager.current_set, g_LightManager.first_set);
+  run_to_idle();
+  EXPECT_EQ(g_LightManager.set_index, kLightSetFirst);
+  EXPECT_EQ(g_LightManager.current_set, g_LightManager.first_set);
 }
 
 // Clearing a bank-2 bit recomputes state word B from all four pause sources.
@@ -171,6 +212,67 @@ TEST_F(ScriptTest, FilterFramesRaiseTheirBit) {
     if (state_word_a() & kEventCameraCutOff) raised.push_back(f);
   }
   EXPECT_EQ(raised, (std::vector<uint16_t>{2, 4}));
+}
+
+}  // namespace
+}  // namespace eventtest
+
+namespace eventtest {
+namespace {
+
+// Opcode 10 hands motion n of the event's motion table to the actor's secondary controller
+// only when the table's entry, the record, its event words, its channel offsets with their
+// scales and its streams' starts lie inside the block: a block cut short anywhere in them
+// starts nothing and reports, even with the bytes behind the block's end in memory.
+TEST_F(ScriptTest, MotionTableIsReadInsideTheBlockOnly) {
+  fixture::MotionRecordSpec r;
+  r.frames = 3;
+  r.channels.push_back({0x2, 0, fixture::Bytes(12, 0)});
+  const Bytes bank = fixture::motion_bank({{}, fixture::motion_record(r)});
+  // The builder's record: head 8, the event-table word, one channel offset, the two scales, the
+  // three event words, the stream at the next 16-byte boundary.
+  const uint32_t record = bank[8] | bank[9] << 8;  // motion 1's offset in the table
+  const uint32_t channel_offset = record + 12, events_end = record + 36, stream = record + 48;
+  struct Case {
+    const char* what;
+    uint32_t keep;          // bytes of the table inside the block; 0: all
+    uint32_t stream_moved;  // a channel offset pointing there instead; 0: none
+    bool starts;
+  } cases[] = {
+      {"whole", 0, 0, true},
+      {"entry cut", 7, 0, false},
+      {"record head cut", record + 2, 0, false},
+      {"event words cut", events_end - 4, 0, false},
+      {"stream start outside", stream, 0, false},
+      {"stream offset past the block", 0, 0x10000, false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    DbgReportOnceForgetAll();
+    GameObject* o = make(2, 1);
+    ASSERT_NE(o, nullptr);
+    const uint32_t buffer = emu::to_addr(emu::console_static_bytes(0x400, 16));
+    ASSERT_NE(motion_controller_create(buffer, &o->motion_links, 2, 0, 0, kMotionOptionSecondary),
+              0u);
+    fixture::EventBlockSpec s;
+    s.actors = {{1, 2, 1, 0, 0}};
+    s.script = cat({{10, 1, 1}, op_wait(5)});
+    s.motion_table = bank;
+    Bytes block = fixture::event_block(s);
+    const uint32_t table = block[20] | block[21] << 8;
+    if (c.stream_moved) std::memcpy(&block[table + channel_offset], &c.stream_moved, 4);
+    const uint32_t at = place(block);
+    const uint32_t size = c.keep ? table + c.keep : uint32_t(block.size());
+    test::BoxRecorder boxes;
+    event_add_e_block(at, size);
+    request(0, 0);
+    event_player_frame();
+    MotionController* m = o->motion_links.motion_secondary.get();
+    EXPECT_EQ(m->record != 0, c.starts) << c.what;
+    EXPECT_EQ(boxes.count(), c.starts ? 0u : 1u) << c.what;
+    EXPECT_EQ(progress().player_state, kEventRunning) << c.what;
+    EXPECT_EQ(o->motion_links.motion_current.get(), m) << c.what;
+  }
 }
 
 }  // namespace

@@ -122,6 +122,18 @@ TEST_F(ChainWeaponTest, AWrapJoinsItsLinksOneAtATime) {
   EXPECT_NEAR(chain->joints[4].position.x, point[1].x, 1e-3f);
 }
 
+// An owner that passes more than the table's 8 points wraps along the first 8.
+TEST_F(ChainWeaponTest, AWrapOfMoreThanEightPointsTakesTheFirstEight) {
+  Vec4* many = emu::console_static<Vec4>(12);
+  ASSERT_NE(many, nullptr);
+  for (uint32_t i = 0; i < 12; ++i) many[i] = Vec4{40.0f + 10.0f * float(i), -20.0f, 30.0f, 1.0f};
+  chain_wrap_path(chain, many, 12);
+  for (int frame = 0; frame < 12; ++frame) chain_wrap_step(chain, nullptr);
+  EXPECT_NEAR(chain->joints[3].spring_target.x, many[0].x, 1e-3f);
+  EXPECT_NEAR(chain->joints[4].spring_target.x, many[1].x, 1e-3f);
+  EXPECT_NEAR(chain->joints[3].position.x, many[0].x, 1e-3f);
+}
+
 TEST_F(ChainWeaponTest, AWrapWhoseTargetIsGoneGoesSlack) {
   GameObject* target = actor(2);
   Mat4* frame = emu::console_static<Mat4>(1);

@@ -650,6 +650,7 @@ TEST_F(Resource, EveryTypeReachesItsOwner) {
   EXPECT_EQ(g_Resource.slots[kSlot33], at[33]);
   EXPECT_EQ(g_Resource.slots[kSlot36], at[36]);
   EXPECT_EQ(g_MapTriggers.conditions.addr, at[29]);
+  EXPECT_EQ(g_MapTriggers.condition_count, 1u);  // 48 bytes: one 44-byte entry
   EXPECT_EQ(pl_data_table[0], 0u);
 
   // Asset sets under (type, byte 2, byte 3) and load key 1.

@@ -134,6 +134,52 @@ TEST_F(LightSet, SelectionOutsideTheListKeepsTheSetAndABadListedSetLightsNothing
   EXPECT_EQ(g_LightManager.point_count, 1);
 }
 
+// An event block may put its list at any byte: the list is read where it lies, and its sets,
+// which must be 4-aligned, are taken.
+TEST_F(LightSet, AListOffItsAlignmentIsReadWhereItLies) {
+  load(two_zone_set());
+  LightSetSpec alt;
+  alt.points = {point(1, 2, 3, 4, 5)};
+  const std::vector<uint8_t> set = alt.bytes();
+  const uint32_t list = 0x00580002;
+  uint32_t offsets[kLightSetListSize] = {};
+  offsets[1] = kLightSetListSize * 4 + 2;  // the set on the next 4-byte boundary
+  std::memcpy(emu::to_ptr<uint8_t>(list), offsets, sizeof offsets);
+  std::memcpy(emu::to_ptr<uint8_t>(list + offsets[1]), set.data(), set.size());
+  EXPECT_EQ(light_set_list_install(list, list + offsets[1] + uint32_t(set.size())),
+            kLightSetListSize);
+  EXPECT_EQ(light_set_select(1), 1);
+  EXPECT_EQ(g_LightManager.current_set, list + offsets[1]);
+  EXPECT_EQ(g_LightManager.point_count, 1);
+}
+
+// In a damaged list two sets may overlap: a script's change to the one in use can rewrite the
+// other's counts. A set is checked again when it is selected, and one that no longer fits
+// lights nothing.
+TEST_F(LightSet, ASetRewrittenSinceTheInstallIsCheckedAgainWhenSelected) {
+  load(two_zone_set());
+  LightSetSpec first;
+  first.points = {point(1, 2, 3, 4, 5)};
+  const std::vector<uint8_t> bytes = first.bytes();
+  EventBlock e = write_event_block({bytes});
+  // Set 2 starts at set 1's point record: its counts are the record's kind, flags and two bytes.
+  uint32_t* offsets = emu::to_ptr<uint32_t>(e.list);
+  offsets[2] = offsets[1] + kLightSetHeader;
+  LightPointRecord& p = *emu::to_ptr<LightPointRecord>(e.list + offsets[2]);
+  p.byte2 = p.byte3 = 0;
+  p.kind = 0;  // set 2: no ambients, flags zones, no points or flickers
+  p.flags = 0;
+  test::BoxRecorder boxes;
+  ASSERT_EQ(light_set_list_install(e.list, e.end), kLightSetListSize);
+  ASSERT_EQ(boxes.count(), 0u);
+  EXPECT_EQ(light_set_select(1), 1);
+  light_set_param(2, 0, 200);  // the point's flags: set 2's zone count becomes 200
+  EXPECT_EQ(light_set_select(2), 2);
+  EXPECT_EQ(g_LightManager.current_set, 0u);
+  EXPECT_EQ(g_LightManager.zone_count, 0);
+  EXPECT_EQ(boxes.reports("c_light", kLightLineBadSet), 1u);
+}
+
 // Scripts switch records and move them; an index beyond the set's count changes nothing.
 TEST_F(LightSet, ParametersReachTheRecordsOfTheirTypeWithinTheCount) {
   load(two_zone_set());

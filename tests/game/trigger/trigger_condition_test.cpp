@@ -23,7 +23,7 @@ class TriggerCondition_ : public TriggerWorld {
   TriggerNode* node_with(const TriggerCondition& c, int32_t type = 2) {
     const uint32_t table = conditions({c});
     const TriggerRecord r = record(type, 1);
-    return trigger_add(&g_MapTriggers, nullptr, copy(&r, sizeof r), table);
+    return trigger_add(&g_MapTriggers, nullptr, copy(&r, sizeof r), table, 2);
   }
   void moving(float x, float z) {
     motion->root_step[0] = x;
@@ -128,7 +128,7 @@ TEST_F(TriggerCondition_, TheEntryLatchFiresOncePerVisit) {
       {50, 0, true},   {50, 0, false}, {50, 100, false},  // out by the height
       {50, 99, true},
   };
-  g_MapTriggers.conditions = emu::cptr<TriggerCondition>(conditions({square(6)}));
+  conditions({square(6)});
   trigger_list_register(&g_MapTriggers, records({record(2, 1)}));
   script().answer[2] = 1;
   examine(true);
@@ -200,7 +200,7 @@ TEST_F(TriggerCondition_, AnObjectBoundRegionTurnsWithItsOwner) {
   local[1] = Vec4{20, 10, 0, 1};
   local[2] = Vec4{20, 10, 100, 1};
   local[3] = Vec4{-20, 10, 100, 1};
-  TriggerNode* n = trigger_add(&g_MapTriggers, owner, 0, 0);
+  TriggerNode* n = trigger_add(&g_MapTriggers, owner, 0, 0, 0);
   trigger_attach(3, owner, emu::to_addr(local), 0);  // kind 2: may act
   may_act(true);
 

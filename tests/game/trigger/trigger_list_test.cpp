@@ -2,6 +2,7 @@
 // game heap, linked by console addresses.
 #include <gtest/gtest.h>
 
+#include "base/heap.h"
 #include "game/object/game_object.h"
 #include "trigger_world.h"
 
@@ -21,7 +22,7 @@ class TriggerList_ : public TriggerWorld {
 };
 
 TEST_F(TriggerList_, AListWhoseFirstTypeIsNegativeRegistersNothing) {
-  g_MapTriggers.conditions = emu::cptr<TriggerCondition>(conditions({square(1)}));
+  conditions({square(1)});
   const uint32_t free_before = largest_free();
   EXPECT_EQ(trigger_list_register(&g_MapTriggers, records({})), nullptr);
   EXPECT_FALSE(g_MapTriggers.first);
@@ -31,7 +32,6 @@ TEST_F(TriggerList_, AListWhoseFirstTypeIsNegativeRegistersNothing) {
 
 TEST_F(TriggerList_, RegistrationLinksTheRecordsInOrderToTheirTableEntries) {
   const uint32_t table = conditions({square(1), square(6)});
-  g_MapTriggers.conditions = emu::cptr<TriggerCondition>(table);
   const uint32_t list = records({record(2, 2), record(0, 0), record(5, 1)});
   TriggerNode* last = trigger_list_register(&g_MapTriggers, list);
 
@@ -76,7 +76,7 @@ TEST_F(TriggerList_, AFullHeapGivesBackWhatTheAddTook) {
       ActorObject* a = actor();
       const TriggerRecord given = record(2);
       const uint32_t rec = with_record ? copy(&given, sizeof given) : 0;
-      TriggerNode* node = trigger_add(&g_MapTriggers, a, rec, 0);
+      TriggerNode* node = trigger_add(&g_MapTriggers, a, rec, 0, 0);
       if (node != nullptr) {
         added = true;
         EXPECT_EQ(a->interaction_point.get(), node);
@@ -106,7 +106,7 @@ TEST_F(TriggerList_, AttachBuildsTheRecordFromTheKeysOrCopiesTheOneGiven) {
     SCOPED_TRACE(c.type * 10 + c.given);
     build(0x10000);
     ActorObject* a = actor(3);
-    TriggerNode* node = trigger_add(&g_MapTriggers, a, 0, 0);
+    TriggerNode* node = trigger_add(&g_MapTriggers, a, 0, 0, 0);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(a->interaction_point.get(), node);
     EXPECT_EQ(node->object.get(), a);
@@ -151,7 +151,7 @@ TEST_F(TriggerList_, RemoveFixesFirstAndLastAndGivesTheBlocksBack) {
     TriggerNode* n[3];
     for (TriggerNode*& node : n) {
       ActorObject* a = actor();
-      node = trigger_add(&g_MapTriggers, a, 0, 0);
+      node = trigger_add(&g_MapTriggers, a, 0, 0, 0);
       trigger_attach(4, a, 0, 0);
     }
     for (int i : c.remove) trigger_remove(&g_MapTriggers, n[i]);
@@ -164,7 +164,7 @@ TEST_F(TriggerList_, RemoveFixesFirstAndLastAndGivesTheBlocksBack) {
     }
     // A node appended afterwards follows the last one left.
     ActorObject* a = actor();
-    want.push_back(trigger_add(&g_MapTriggers, a, 0, 0));
+    want.push_back(trigger_add(&g_MapTriggers, a, 0, 0, 0));
     trigger_attach(4, a, 0, 0);
     EXPECT_EQ(nodes(), want);
     for (TriggerNode* node : want) trigger_remove(&g_MapTriggers, node);
@@ -173,9 +173,9 @@ TEST_F(TriggerList_, RemoveFixesFirstAndLastAndGivesTheBlocksBack) {
 }
 
 TEST_F(TriggerList_, RemovingANodeNotInTheListLeavesBothAlone) {
-  TriggerNode* kept = trigger_add(&g_MapTriggers, nullptr, 0, 0);
+  TriggerNode* kept = trigger_add(&g_MapTriggers, nullptr, 0, 0, 0);
   TriggerList other{};
-  TriggerNode* stranger = trigger_add(&other, nullptr, 0, 0);
+  TriggerNode* stranger = trigger_add(&other, nullptr, 0, 0, 0);
   trigger_remove(&g_MapTriggers, stranger);
   EXPECT_EQ(nodes(), std::vector<TriggerNode*>{kept});
   EXPECT_EQ(other.first.get(), stranger);
@@ -188,11 +188,36 @@ TEST_F(TriggerList_, RemoveLeavesARecordOutsideTheHeap) {
   const uint32_t free_before = largest_free();
   const TriggerRecord area = record(2, kTriggerOwnCondition, 7);
   const uint32_t rec = copy(&area, sizeof area);
-  TriggerNode* node = trigger_add(&g_MapTriggers, actor(), rec, 0);
+  TriggerNode* node = trigger_add(&g_MapTriggers, actor(), rec, 0, 0);
   ASSERT_NE(node, nullptr);
   trigger_remove(&g_MapTriggers, node);
   EXPECT_EQ(largest_free(), free_before);
   EXPECT_EQ(std::memcmp(emu::to_ptr<TriggerRecord>(rec), &area, sizeof area), 0);
+}
+
+// A record or a condition the caller supplied stays the caller's, even on the game heap: removal
+// gives back the node and what the add took for it, nothing else.
+TEST_F(TriggerList_, RemoveGivesBackOnlyWhatTheAddTook) {
+  const uint32_t table = conditions({square(1)});
+  struct Case {
+    const char* what;
+    uint16_t condition;
+    bool table;
+  } cases[] = {{"table entry", 1, true}, {"own condition block", kTriggerOwnCondition, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* rec = static_cast<TriggerRecord*>(heap_alloc(game_heap(), sizeof(TriggerRecord), 16));
+    ASSERT_NE(rec, nullptr);
+    *rec = record(2, c.condition, 7);
+    const uint32_t free_before = largest_free();
+    TriggerNode* node = trigger_add(&g_MapTriggers, actor(), emu::to_addr(rec), c.table ? table : 0,
+                                    c.table ? g_MapTriggers.condition_count : 0);
+    ASSERT_NE(node, nullptr);
+    trigger_remove(&g_MapTriggers, node);
+    EXPECT_EQ(largest_free(), free_before) << "the record's block is still taken";
+    EXPECT_EQ(rec->param[0], 7);
+    heap_free(game_heap(), rec);
+  }
 }
 
 }  // namespace

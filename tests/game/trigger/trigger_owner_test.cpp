@@ -21,10 +21,10 @@ TEST_F(TriggerOwner, ReleasingTheOwnerRemovesItsTrigger) {
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.cls));
     build(0x10000);
-    TriggerNode* kept = trigger_add(&g_MapTriggers, nullptr, 0, 0);
+    TriggerNode* kept = trigger_add(&g_MapTriggers, nullptr, 0, 0, 0);
     auto* owner = emu::console_static<ActorObject>(1);
     owner->class_id = c.cls;
-    trigger_add(&g_MapTriggers, owner, 0, 0);
+    trigger_add(&g_MapTriggers, owner, 0, 0, 0);
     trigger_attach(2, owner, 0, 0);
     c.release(owner);
     EXPECT_FALSE(owner->interaction_point);

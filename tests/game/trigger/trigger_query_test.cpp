@@ -13,7 +13,7 @@ class TriggerQuery : public TriggerWorld {
  protected:
   std::vector<TriggerNode*> list(std::vector<TriggerRecord> r,
                                  std::vector<TriggerCondition> table = {square(1)}) {
-    g_MapTriggers.conditions = emu::cptr<TriggerCondition>(conditions(std::move(table)));
+    conditions(std::move(table));
     trigger_list_register(&g_MapTriggers, records(std::move(r)));
     return nodes();
   }

@@ -2,6 +2,7 @@
 // the acceptance functions, with real nodes and scripted handlers.
 #include <gtest/gtest.h>
 
+#include "box_recorder.h"
 #include "class/c_pause.h"
 #include "game/flow/state_words.h"
 #include "trigger_world.h"
@@ -13,7 +14,7 @@ class TriggerRun : public TriggerWorld {
  protected:
   // Registers the records against a table of one square region (index 1) of kind 1.
   std::vector<TriggerNode*> list(std::vector<TriggerRecord> r) {
-    g_MapTriggers.conditions = emu::cptr<TriggerCondition>(conditions({square(1)}));
+    conditions({square(1)});
     trigger_list_register(&g_MapTriggers, records(std::move(r)));
     return nodes();
   }
@@ -182,6 +183,23 @@ TEST_F(TriggerRun, AGoneRunningNodeIsNeverCalledAgain) {
     EXPECT_EQ(frame(), 0);
     EXPECT_TRUE(script().calls.empty());
   }
+}
+
+// A condition index at or past the table's entries names no condition: the trigger never runs,
+// even when the bytes behind the table would hold for the player, and the table reports once.
+TEST_F(TriggerRun, AnIndexPastTheTableNeverRuns) {
+  test::BoxRecorder boxes;
+  const uint32_t table = conditions({square(1), square(1)});
+  trigger_conditions_set(&g_MapTriggers, table, 2 * sizeof(TriggerCondition));  // entries 0, 1
+  trigger_list_register(&g_MapTriggers, records({record(2, 2), record(3, 200), record(4, 1)}));
+  const std::vector<TriggerNode*> n = nodes();
+  ASSERT_EQ(n.size(), 3u);
+  EXPECT_FALSE(n[0]->condition);
+  EXPECT_FALSE(n[1]->condition);
+  EXPECT_EQ(boxes.count(), 1u);
+  script().answer[2] = script().answer[3] = script().answer[4] = 1;
+  EXPECT_EQ(frame(), 1);
+  EXPECT_EQ(called(), std::vector<int32_t>{4});
 }
 
 }  // namespace

@@ -83,14 +83,18 @@ class TriggerWorld : public ::testing::Test {
     stand(50, 0, 50);
   }
 
-  // Console copies of a record list (ended by a negative type) and of a condition table.
+  // Console copies of a record list (ended by a negative type) and of a condition table; the
+  // table becomes the list's, as the area's chunk 29 does.
   uint32_t records(std::vector<TriggerRecord> list) {
     list.push_back(record(-1));
     return copy(list.data(), uint32_t(list.size() * sizeof(TriggerRecord)));
   }
   uint32_t conditions(std::vector<TriggerCondition> table) {
     table.insert(table.begin(), TriggerCondition{});  // entry 0 is never used
-    return copy(table.data(), uint32_t(table.size() * sizeof(TriggerCondition)));
+    const uint32_t size = uint32_t(table.size() * sizeof(TriggerCondition));
+    const uint32_t at = copy(table.data(), size);
+    trigger_conditions_set(&g_MapTriggers, at, size);
+    return at;
   }
   uint32_t copy(const void* bytes, uint32_t size) {
     void* p = emu::console_static_bytes(size, 16);
