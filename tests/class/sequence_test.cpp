@@ -27,16 +27,8 @@ class SequenceTest : public MotionFixture {
     MotionFixture::SetUp();
     seqreg_init();
   }
-  // Part 0 morphs (3 targets) and is the face (group 0x4); part 1 is face skin without morphs;
-  // part 2 is plain. Four joints.
   Model* face_model() {
-    fixture::ModelChunkSpec spec;
-    spec.parts.resize(3);
-    spec.parts[0].strips[0].morph_targets = 3;
-    spec.parts[0].groups = 0x5;
-    spec.parts[1].groups = 0x4;
-    for (uint32_t j = 0; j < 4; ++j) spec.joints.push_back({uint8_t(j ? j - 1 : 255), 2, 0, 1, 0});
-    Model* m = build_model(spec);
+    Model* m = build_model(fixture::face_model_spec());
     ModelPart* part = model_part(m, 0);
     part->morph_weights = kWeightsAt;
     std::memset(weights(), 0, 16);
