@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint32_t sum = 0;
   for (uint8_t group = kSettleDefault; group <= kSettleGroupD; ++group) {
     const uint32_t found = settle_find(group, record_kind, cls, kind, variant, count, need);
-    if (found == 0) continue;
+    // An empty payload may end the region: its address names no byte to read.
+    if (found == 0 || need == 0) continue;
     const uint8_t* p = emu::to_ptr<uint8_t>(found);
     for (uint32_t i = 0; i < need; ++i) sum += p[i];
   }
