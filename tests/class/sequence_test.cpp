@@ -96,6 +96,22 @@ TEST_F(SequenceTest, SsqWeightsFromTheKeys) {
   EXPECT_EQ(weights()[3], 42.0f);  // four channels, three targets
 }
 
+TEST_F(SequenceTest, FramesAndLengthsPastTheSignedRangeStayDefined) {
+  Model* m = face_model();
+  // Key frames and lengths are whole words of the data; 0x80000000 reads as the lowest frame.
+  SsqSequence s{0, false, 0x80000000u, {{{0x80000000u, 0.5f}, {10000, 1.0f}}}};
+  ASSERT_EQ(seq_bind(player(), place(fixture::ssq_data({s})), m), 1u);
+  seq_set_frame(player(), 8195);
+  EXPECT_NEAR(weights()[0], 0.5f + 0.5f * (8195.0f + 2147483648.0f) / (10000.0f + 2147483648.0f),
+              1e-6f);
+  seq_set_frame(player(), 0);
+  seq_advance(player(), 1);  // past the last frame, length - 1, of a length below every frame
+  EXPECT_EQ(player()->frame, INT32_MAX);
+  EXPECT_FALSE(seq_is_at_end(player()));
+  seq_rewind(player(), INT32_MIN);
+  EXPECT_EQ(player()->frame, -1);  // INT32_MAX - INT32_MIN, kept in 32 bits
+}
+
 TEST_F(SequenceTest, SsqPartPastThePartsIsReportedAndWritesNothing) {
   test::BoxRecorder boxes;
   Model* m = face_model();
