@@ -42,7 +42,8 @@ float ssq_weight(uint32_t channel, int32_t f) {
     if (kf == f) return kw;
     if (kf > f) {
       if (!have_r) return 0;
-      return rw + float(f - rf) / float(kf - rf) * (kw - rw);
+      // Frames are whole 32-bit words of the data: their distances may not fit 32 bits.
+      return rw + float(int64_t(f) - rf) / float(int64_t(kf) - rf) * (kw - rw);
     }
     have_r = true;
     rf = kf;
@@ -177,16 +178,18 @@ void seq_set_frame(SequencePlayer* p, int32_t f) {
     ssq_set_frame(p, f);
 }
 
+// A length read from the data may be any 32-bit value: frame arithmetic runs in 64 bits and
+// the frame kept is its low 32 bits.
 void seq_advance(SequencePlayer* p, int32_t n) {
   if (!p->bound) return;
-  const int32_t c = p->frame + n;
+  const int64_t c = int64_t(p->frame) + n, last = int64_t(p->length) - 1;
   if (!p->face_mode) {
-    if (c > p->length - 1)
-      seq_set_frame(p, loops(p) ? c - p->length : p->length - 1);
+    if (c > last)
+      seq_set_frame(p, int32_t(loops(p) ? c - p->length : last));
     else
-      seq_set_frame(p, c);
+      seq_set_frame(p, int32_t(c));
   } else if (n != 1) {
-    seq_set_frame(p, c < 0 ? 0 : (c > p->length - 1 ? p->length - 1 : c));
+    seq_set_frame(p, int32_t(c < 0 ? 0 : (c > last ? last : c)));
   } else {
     seq_face_step(p);
   }
@@ -194,15 +197,15 @@ void seq_advance(SequencePlayer* p, int32_t n) {
 
 void seq_rewind(SequencePlayer* p, int32_t n) {
   if (!p->bound) return;
+  const int64_t c = int64_t(p->frame) - n;
   if (p->face_mode) {
-    seq_set_frame(p, p->frame < n ? 0 : p->frame - n);
+    seq_set_frame(p, int32_t(c < 0 ? 0 : c));
     return;
   }
-  const int32_t c = p->frame - n;
   if (c < 0)
-    seq_set_frame(p, loops(p) ? c + p->length : 0);
+    seq_set_frame(p, int32_t(loops(p) ? c + p->length : 0));
   else
-    seq_set_frame(p, c);
+    seq_set_frame(p, int32_t(c));
 }
 
 void seq_apply(SequencePlayer* p) {
@@ -215,7 +218,9 @@ void seq_apply(SequencePlayer* p) {
   if (seq_part(p->model.get(), part) != nullptr) model_apply_morph(p->model.get(), int32_t(part));
 }
 
-bool seq_is_at_end(const SequencePlayer* p) { return p->bound && p->length == p->frame + 1; }
+bool seq_is_at_end(const SequencePlayer* p) {
+  return p->bound && p->length == int64_t(p->frame) + 1;
+}
 bool seq_is_at_start(const SequencePlayer* p) { return p->bound && p->frame == 0; }
 int32_t seq_get_length(const SequencePlayer* p) { return p->bound ? p->length : 0; }
 void seq_set_update_enabled(SequencePlayer* p, uint32_t v) { p->update_enabled = v; }

@@ -27,16 +27,8 @@ class SequenceTest : public MotionFixture {
     MotionFixture::SetUp();
     seqreg_init();
   }
-  // Part 0 morphs (3 targets) and is the face (group 0x4); part 1 is face skin without morphs;
-  // part 2 is plain. Four joints.
   Model* face_model() {
-    fixture::ModelChunkSpec spec;
-    spec.parts.resize(3);
-    spec.parts[0].strips[0].morph_targets = 3;
-    spec.parts[0].groups = 0x5;
-    spec.parts[1].groups = 0x4;
-    for (uint32_t j = 0; j < 4; ++j) spec.joints.push_back({uint8_t(j ? j - 1 : 255), 2, 0, 1, 0});
-    Model* m = build_model(spec);
+    Model* m = build_model(fixture::face_model_spec());
     ModelPart* part = model_part(m, 0);
     part->morph_weights = kWeightsAt;
     std::memset(weights(), 0, 16);
@@ -102,6 +94,22 @@ TEST_F(SequenceTest, SsqWeightsFromTheKeys) {
     EXPECT_EQ(weights()[2], 1.0f);
   }
   EXPECT_EQ(weights()[3], 42.0f);  // four channels, three targets
+}
+
+TEST_F(SequenceTest, FramesAndLengthsPastTheSignedRangeStayDefined) {
+  Model* m = face_model();
+  // Key frames and lengths are whole words of the data; 0x80000000 reads as the lowest frame.
+  SsqSequence s{0, false, 0x80000000u, {{{0x80000000u, 0.5f}, {10000, 1.0f}}}};
+  ASSERT_EQ(seq_bind(player(), place(fixture::ssq_data({s})), m), 1u);
+  seq_set_frame(player(), 8195);
+  EXPECT_NEAR(weights()[0], 0.5f + 0.5f * (8195.0f + 2147483648.0f) / (10000.0f + 2147483648.0f),
+              1e-6f);
+  seq_set_frame(player(), 0);
+  seq_advance(player(), 1);  // past the last frame, length - 1, of a length below every frame
+  EXPECT_EQ(player()->frame, INT32_MAX);
+  EXPECT_FALSE(seq_is_at_end(player()));
+  seq_rewind(player(), INT32_MIN);
+  EXPECT_EQ(player()->frame, -1);  // INT32_MAX - INT32_MIN, kept in 32 bits
 }
 
 TEST_F(SequenceTest, SsqPartPastThePartsIsReportedAndWritesNothing) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "fixtures/camera_data_builder.h"
 #include "fixtures/event_block_builder.h"
@@ -705,6 +706,81 @@ void zone_seeds() {
   seed("zone", "short", shorter);
 }
 
+// settle: the chunk's id bytes (b1, b2, b3), the query (record kind, class, kind, variant,
+// count), the event frame (u16) and the payload bytes needed in 16-byte units; then the chunk.
+struct SettleSeedRecord {
+  uint16_t frame;
+  uint8_t kind, cls, obj_kind, variant, count;
+  uint32_t payload;  // bytes
+};
+Bytes settle_list(const std::vector<SettleSeedRecord>& records, uint32_t lead) {
+  Bytes b(lead, 0);
+  for (const SettleSeedRecord& r : records) {
+    const Bytes h = {uint8_t(r.frame),
+                     uint8_t(r.frame >> 8),
+                     r.kind,
+                     0,
+                     uint8_t(r.payload),
+                     uint8_t(r.payload >> 8),
+                     uint8_t(r.payload >> 16),
+                     uint8_t(r.payload >> 24),
+                     r.cls,
+                     r.obj_kind,
+                     r.variant,
+                     r.count,
+                     0,
+                     0,
+                     0,
+                     0};
+    b.insert(b.end(), h.begin(), h.end());
+    const Bytes payload = fixture::noise_bytes(r.payload, r.frame + 1u);
+    b.insert(b.end(), payload.begin(), payload.end());
+  }
+  return b;
+}
+void settle_seeds() {
+  // The default group (list 16 bytes in): a cloth state, then chain states around frame 5.
+  const Bytes defaults = settle_list({{0, 0, 3, 5, 0, 0, 64},
+                                      {5, 0, 3, 5, 0, 0, 96},
+                                      {5, 1, 0, 0, 2, 2, 128},
+                                      {9, 1, 0, 0, 2, 2, 32}},
+                                     16);
+  seed("settle", "default-chain-found",
+       prefixed({0, 0x02, 0, 1, 0, 0, 0xff, 2, 5, 0, 8}, defaults));
+  seed("settle", "default-cloth-found", prefixed({0, 0x02, 0, 0, 3, 5, 0, 0, 5, 0, 6}, defaults));
+  // Object groups: A (list 1, number 3) with a chain state, D with a cloth state.
+  seed("settle", "group-a-chain",
+       prefixed({1, 0x13, 0x00, 1, 0, 0, 0xff, 1, 2, 0, 2},
+                settle_list({{2, 1, 0, 0, 0, 1, 32}, {2, 1, 0, 4, 1, 1, 32}}, 0)));
+  seed("settle", "group-d-cloth",
+       prefixed({1, 0x07, 0x30, 0, 1, 2, 0, 0, 0, 0, 1},
+                settle_list({{0, 0, 1, 2, 0, 0, 16}, {1, 0, 1, 2, 1, 0, 16}}, 0)));
+  // A payload that runs past the chunk: refused.
+  Bytes cut = settle_list({{0, 1, 0, 0, 0, 1, 64}}, 0);
+  cut.resize(cut.size() - 8);
+  seed("settle", "payload-past-chunk", prefixed({1, 0x00, 0x10, 1, 0, 0, 0, 1, 0, 0, 4}, cut));
+}
+
+// sequence: the three key bytes (resident when the first is not 0), a frame count; then the
+// chunk.
+void sequence_seeds() {
+  using fixture::SsqSequence;
+  const Bytes ssq = fixture::ssq_data(
+      {SsqSequence{0, true, 12, {{{2, 0.5f}, {6, 0.9f}}, {{0, 0.005f}, {9, 0.2f}}, {{0, 1}}}},
+       SsqSequence{0, false, 4, {{{0, 0.25f}, {3, 1.0f}}}},
+       SsqSequence{7, false, 3, {{{0, 0.5f}}}}});
+  seed("sequence", "ssq-resident", prefixed({3, 0x1c, 0, 20}, ssq));
+  seed("sequence", "ssq-area", prefixed({0, 1, 2, 6}, ssq));
+  const Bytes fce = fixture::fce_data({{0, 10, -20}, {8, -30, 40}, {20, 0, 0}},
+                                      {{{0, 0}, {4, 4096}, {12, 1024}}, {{2, 2048}}, {{0, 4096}}});
+  seed("sequence", "fce-resident", prefixed({1, 2, 254, 30}, fce));
+  seed("sequence", "fce-area", prefixed({0, 5, 1, 3}, fce));
+  seed("sequence", "fce-many-channels",
+       prefixed({0, 0, 0, 8}, fixture::fce_data({{0, 1, 1}}, {{{0, 4096}}}, 20)));
+  // A parameter block: no letters, found only as parameters.
+  seed("sequence", "param-block", prefixed({3, 0x1c, 0, 1}, fixture::noise_bytes(64, 9)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -729,6 +805,8 @@ int main(int argc, char** argv) {
   event_seeds();
   light_seeds();
   zone_seeds();
+  settle_seeds();
+  sequence_seeds();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_count, g_root.c_str());
   return 0;
 }

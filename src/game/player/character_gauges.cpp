@@ -40,9 +40,16 @@ constexpr int16_t kChargeThreshold[2][kChargeRanks][kChargeLevels] = {
     {{0, 0, 0, 0}, {30, 90, 170, 200}, {25, 80, 150, 180}, {15, 60, 125, 155}},   // type 1
 };
 
-bool in_table(int32_t level, int32_t charge) {
-  return level >= 0 && level < kWeaponLevels && charge >= 0 && charge < kChargeLevels;
+constexpr const char* kModule = "character_gauges";
+
+// A level that a damaged record puts outside its table counts as level 0; the site reports once.
+int32_t row_or_zero(int32_t v, int32_t count, int line) {
+  if (v >= 0 && v < count) return v;
+  DbgReportOnce(kModule, line);
+  return 0;
 }
+int32_t weapon_level(int32_t v) { return row_or_zero(v, kWeaponLevels, __LINE__); }
+int32_t charge_level(int32_t v) { return row_or_zero(v, kChargeLevels, __LINE__); }
 
 // The charge table of a character type, null for the types that do not charge.
 const int16_t (*charge_table(int32_t type))[kChargeLevels] {
@@ -77,22 +84,23 @@ int32_t pl_cost_scale(GameObject* player, int32_t amount) {
 int32_t pl_gauge_need_of(GameObject* player, uint32_t weapon_flags, int32_t level, int32_t charge) {
   if (weapon_flags & kWeaponFree) return 0;
   if (weapon_flags & kWeaponFixedNeed) return pl_cost_scale(player, kFixedNeed);
-  // A level or charge level outside the table costs nothing rather than reading past it.
-  return in_table(level, charge) ? pl_cost_scale(player, kGaugeNeed[level][charge]) : 0;
+  return pl_cost_scale(player, kGaugeNeed[weapon_level(level)][charge_level(charge)]);
 }
 
 int32_t pl_gauge_threshold(GameObject* player, int32_t level, int32_t charge) {
-  if (charge == 0 || !in_table(level, charge)) return kNoThreshold;
-  return pl_cost_scale(player, kGaugeThreshold[level][charge - 1]);
+  const int32_t row = weapon_level(level), column = charge_level(charge);
+  if (column == 0) return kNoThreshold;
+  return pl_cost_scale(player, kGaugeThreshold[row][column - 1]);
 }
 
 int32_t pl_gauge_cost(int32_t level, int32_t charge) {
-  return in_table(level, charge) ? kAttackStrength[level][charge] : 0;
+  return kAttackStrength[weapon_level(level)][charge_level(charge)];
 }
 
 int32_t pl_gauge_threshold_raw(int32_t level, int32_t charge) {
-  if (charge == 0 || !in_table(level, charge)) return 0;
-  return kAttackStrengthRaw[level][charge - 1];
+  const int32_t row = weapon_level(level), column = charge_level(charge);
+  if (column == 0) return 0;
+  return kAttackStrengthRaw[row][column - 1];
 }
 
 int32_t pl_add_hp(GameObject* player, int32_t amount, bool guarded) {
@@ -203,9 +211,8 @@ int32_t pl_charge_add(GameObject* player, int32_t amount) {
   if (!table) {
     time = 0;
   } else {
-    // A rank or highest charge level outside the table limits like rank 0.
-    const bool known = b->charge_rank < kChargeRanks && b->weapon_charge_max < kChargeLevels;
-    const int32_t limit = known ? table[b->charge_rank][b->weapon_charge_max] * 16 - 16 : -16;
+    const int32_t rank = row_or_zero(b->charge_rank, kChargeRanks, __LINE__);
+    const int32_t limit = table[rank][charge_level(b->weapon_charge_max)] * 16 - 16;
     time = std::min(time, limit);
   }
   b->charge_time = int16_t(time);
@@ -216,8 +223,10 @@ int32_t pl_charge_level(GameObject* player) {
   if (!player) return 0;
   const CharacterBlock* b = pl_block_of(player);
   const auto* table = charge_table(player->kind);
-  if (!table || b->charge_rank == 0 || b->charge_rank >= kChargeRanks) return 0;
+  if (!table) return 0;
+  const int32_t rank = row_or_zero(b->charge_rank, kChargeRanks, __LINE__);
+  if (rank == 0) return 0;
   for (int32_t i = 0; i < kChargeLevels; ++i)
-    if (table[b->charge_rank][i] * 16 > b->charge_time) return i;
+    if (table[rank][i] * 16 > b->charge_time) return i;
   return kChargeLevels - 1;
 }

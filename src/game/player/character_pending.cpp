@@ -4,10 +4,6 @@ void pl00_init(GameObject*) {}
 void pl01_init(GameObject*) {}
 void pl02_init(GameObject*) {}
 void pl03_init(GameObject*) {}
-void pl00_frame(GameObject*) {}
-void pl01_frame(GameObject*) {}
-void pl02_frame(GameObject*) {}
-void pl03_frame(GameObject*) {}
 void pl00_equip_setup(GameObject*, int32_t, int32_t) {}
 void pl01_equip_setup(GameObject*, int32_t, int32_t) {}
 void pl02_equip_setup(GameObject*, int32_t, int32_t) {}

@@ -3,8 +3,10 @@
 // floor ripples).
 #include <cmath>
 
+#include "class/c_model.h"
 #include "class/c_motion.h"
 #include "class/c_motion_services.h"
+#include "game/effect/effect_services.h"
 #include "game/object/collision_group.h"
 #include "game/object/collision_probe.h"
 #include "game/object/collision_sphere.h"
@@ -19,6 +21,14 @@ namespace {
 
 constexpr uint32_t kTrackSoundKey = 0x8;
 constexpr uint32_t kKeySpecialMode = 0x80000000;
+// Footstep events of the motion: the right foot (joint 8) and the left foot (joint 4), each with
+// its surface sound and the sparks of the first or second joint of the effect block's spark set.
+struct Footstep {
+  uint32_t event;
+  uint32_t joint;
+  uint32_t sparks;
+};
+constexpr Footstep kFootsteps[] = {{0x200, 8, 0x10201}, {0x100, 4, 0x10101}};
 // Failed floor probes are retried this many times, each 1 unit higher.
 constexpr int kFloorRetries = 2;
 
@@ -91,6 +101,15 @@ void motion_sounds(GameObject* player, CharacterBlock* b, MotionController* c) {
   uint32_t key = (uint32_t(b->weapon_kind) | uint32_t(player->kind) << 16) << 8;
   if (b->player_flags & kPlSoundFlag16) key |= kKeySpecialMode;
   se_request_motion_key(player, int32_t(key));
+
+  const uint32_t events = motion_get_event(layers, 0);
+  for (const Footstep& f : kFootsteps) {
+    if (!(events & f.event)) continue;
+    // The sound may keep the address: the joint's world matrix, or the position without one.
+    const Mat4* w = model_world_matrix(player->model.get(), f.joint);
+    se_request_surface(player, w ? &w->row[3] : &player->position, int32_t(f.joint));
+    fx12_spawn_hit_sparks(player, player->hit_effect.get(), f.sparks);
+  }
 }
 
 void fall_and_floor(GameObject* player) {

@@ -45,7 +45,7 @@ void obj_drop_item(GameObject* object) {
   }
   const DropRow& r = g_table[a->drop_index];
   if (r.type != 0) {
-    sobj5_a3_drop(object, r.story_flag, uint8_t(r.item));
+    sobj5_a3_drop(object, r.item, uint8_t(r.count), uint16_t(r.story_flag));
     return;
   }
   GameObject* p = obj_create(ObjectCreateParams{5, kPickupKind, 1, 1, 0, 0, 0});

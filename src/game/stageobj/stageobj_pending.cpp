@@ -1,7 +1,6 @@
 #include "game/stageobj/stageobj_services.h"
 
 void sobj5_1e_place(GameObject*, const void*) {}
-void sobj5_a3_drop(GameObject*, int32_t, uint8_t) {}
 void sobj5_14_run(GameObject*) {}
 void sobj5_15_run(GameObject*) {}
 void sobj5_5f_run(GameObject*) {}

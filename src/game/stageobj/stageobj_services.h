@@ -10,8 +10,9 @@ struct GameObject;
 
 // Stores the 24-byte hook-point record in a new class-5 kind-30 object, placed by its type.
 void sobj5_1e_place(GameObject* object, const void* hook_point);
-// Drops a class-5 kind-0xa3 pickup at the object's position.
-void sobj5_a3_drop(GameObject* object, int32_t story_flag, uint8_t item);
+// Drops a class-5 kind-0xa3 pickup holding count of the item at the object's position; flag is
+// the game flag the pickup sets when taken (0 none).
+void sobj5_a3_drop(GameObject* object, uint16_t item, uint8_t count, uint16_t flag);
 
 // Pick-up stage objects of class 5 (kinds 20, 21, 95-97, 231): each steps by its routine byte
 // and sets the trigger's first flag once it has opened.

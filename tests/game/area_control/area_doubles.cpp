@@ -151,7 +151,7 @@ void sobj5_1e_place(GameObject* o, const void* record) {
   log("sobj5_1e_place",
       {double(reinterpret_cast<uintptr_t>(o)), double(reinterpret_cast<uintptr_t>(record))});
 }
-void sobj5_a3_drop(GameObject*, int32_t, uint8_t) {}
+void sobj5_a3_drop(GameObject*, uint16_t, uint8_t, uint16_t) {}
 void sobj5_14_run(GameObject*) {}
 void sobj5_15_run(GameObject*) {}
 void sobj5_5f_run(GameObject*) {}

@@ -134,6 +134,34 @@ TEST_F(ChainWeaponTest, AWrapOfMoreThanEightPointsTakesTheFirstEight) {
   EXPECT_NEAR(chain->joints[3].position.x, many[0].x, 1e-3f);
 }
 
+TEST_F(ChainWeaponTest, AWrapLapsOutwardOnlyAroundThreePointsOrMore) {
+  // Path links 3-6 all joined: link j sits on path point (j - 3) mod n, moved 5 along the
+  // normal of the path's first three points for every lap completed.
+  const Vec4 p0{50.0f, -20.0f, 30.0f, 1.0f}, p1{70.0f, -20.0f, 30.0f, 1.0f},
+      p2{70.0f, -20.0f, 50.0f, 1.0f};
+  struct Case {
+    uint8_t count;
+    Vec4 link6;
+  } cases[] = {
+      {2, p1},                                // no plane: no lap
+      {3, Vec4{50.0f, -25.0f, 30.0f, 1.0f}},  // point 0, one lap on
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.count));
+    point[0] = p0;
+    point[1] = p1;
+    point[2] = p2;
+    chain_wrap_path(chain, point, c.count);
+    chain->owner.current_path_link = 6;
+    chain_wrap_step(chain, nullptr);
+    const Vec4& t = chain->joints[6].spring_target;
+    EXPECT_NEAR(t.x, c.link6.x, 1e-4f);
+    EXPECT_NEAR(t.y, c.link6.y, 1e-4f);
+    EXPECT_NEAR(t.z, c.link6.z, 1e-4f);
+    EXPECT_NEAR(chain->joints[4].spring_target.x, p1.x, 1e-4f);
+  }
+}
+
 TEST_F(ChainWeaponTest, AWrapWhoseTargetIsGoneGoesSlack) {
   GameObject* target = actor(2);
   Mat4* frame = emu::console_static<Mat4>(1);

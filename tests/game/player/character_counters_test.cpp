@@ -2,6 +2,7 @@
 // and the equipment slot.
 #include <gtest/gtest.h>
 
+#include "box_recorder.h"
 #include "character_world.h"
 
 namespace {
@@ -174,7 +175,6 @@ TEST_F(CharacterWorld, ChargeTimeGivesTheChargeLevelByRankAndStopsAtTheHighestLe
       {0, 1, 3, 3344}, {0, 1, 1, 1584}, {4, 2, 0, 544},
       {1, 3, 3, 2464}, {1, 1, 2, 2704}, {0, 0, 3, -16},  // rank 0 is a row of zeros
       {2, 1, 3, 0},    {3, 2, 2, 0},                     // the types that do not charge
-      {0, 4, 3, -16},                                    // a rank outside the table
   };
   for (const Limit& l : limits) {
     player->kind = l.type;
@@ -193,6 +193,30 @@ TEST_F(CharacterWorld, ChargeTimeGivesTheChargeLevelByRankAndStopsAtTheHighestLe
   b->charge_time = 3000;
   player->kind = 2;
   EXPECT_EQ(pl_charge_level(player), 0);
+}
+
+TEST_F(CharacterWorld, ADamagedRankOrHighestChargeLevelCountsAsZeroWithOneReport) {
+  play(0);
+  CharacterBlock* b = block();
+  struct Limit {
+    uint8_t rank, charge_max;
+    int16_t limit;
+  } limits[] = {
+      {1, 4, 704},    // column 0 of rank 1: 45 x 16 - 16
+      {2, 200, 544},  // column 0 of rank 2
+      {4, 3, -16},    // rank 0
+  };
+  test::BoxRecorder boxes;
+  for (const Limit& l : limits) {
+    b->charge_rank = l.rank;
+    b->weapon_charge_max = l.charge_max;
+    b->charge_time = 0;
+    EXPECT_EQ(pl_charge_add(player, 5000), l.limit) << int(l.rank) << " " << int(l.charge_max);
+  }
+  b->charge_rank = 9;
+  b->charge_time = 3000;
+  EXPECT_EQ(pl_charge_level(player), 0);
+  EXPECT_EQ(boxes.count(), 3u) << "once for the highest charge level and once per rank site";
 }
 
 TEST_F(CharacterWorld, ChargeFlagsMarkGainAndLossAndTheResetClearsThem) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "box_recorder.h"
+#include "class/c_cloth.h"
 #include "switch_world.h"
 
 namespace {
@@ -55,32 +56,68 @@ TEST_F(SwitchWorld, ASwitchWithoutTheCharactersModelFailsAndKeepsThePlayer) {
   EXPECT_EQ(pl_character_switch(player, 9, 16), 0);
 }
 
-TEST_F(SwitchWorld, AnOversizedModelFailsBeforeAnythingIsWritten) {
-  start(0);
-  ASSERT_EQ(pl_character_switch(player, 1, 16), 1);
-  // The current model is in buffer 1; the next load targets buffer 0, right in front of it.
-  const uint32_t target = pl_model_buffer_next();
-  ASSERT_EQ(target, pl_model_buffer(0));
-  Model* current = player->model.get();
-  ASSERT_EQ(emu::to_addr(current), pl_model_buffer(1));
+// Type 1 played after type 0: its model is in buffer 1, and the next load targets buffer 0,
+// right in front of it.
+class ModelBufferTest : public SwitchWorld {
+ protected:
+  void SetUp() override {
+    SwitchWorld::SetUp();
+    start(0);
+    ASSERT_EQ(pl_character_switch(player, 1, 16), 1);
+    target = pl_model_buffer_next();
+    ASSERT_EQ(target, pl_model_buffer(0));
+    current = player->model.get();
+    ASSERT_EQ(emu::to_addr(current), pl_model_buffer(1));
+  }
+  // Type 2's load with this model fails with one report and leaves the player's model and the
+  // buffer that the next load uses as they were.
+  void expect_refused(const fixture::Bytes& model) {
+    switchtest::g_models[2] = model;
+    test::BoxRecorder boxes;
+    EXPECT_EQ(pl_character_switch(player, 2, 16), 0);
+    EXPECT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(player->model.get(), current);
+    // The failed load does not use up its buffer: the next one still builds there.
+    EXPECT_EQ(pl_model_buffer_next(), target);
+  }
+  uint32_t target = 0;
+  Model* current = nullptr;
+};
 
+TEST_F(ModelBufferTest, AnOversizedModelFailsBeforeAnythingIsWritten) {
   const fixture::Bytes big = switchtest::parts_model(300);
   {
     const uint32_t chunk = switchtest::place(big);
     ASSERT_GT(model_buffer_size(chunk), kPlModelBufferBytes);
   }
-  switchtest::g_models[2] = big;
   auto* bytes = emu::to_ptr<uint8_t>(target);
   for (uint32_t i = 0; i < kPlModelBufferBytes; ++i) bytes[i] = uint8_t(i * 7 + 1);
   const std::vector<uint8_t> before(bytes, bytes + 2 * kPlModelBufferBytes);
-
-  test::BoxRecorder boxes;
-  EXPECT_EQ(pl_character_switch(player, 2, 16), 0);
-  EXPECT_EQ(boxes.count(), 1u);
+  expect_refused(big);
   EXPECT_TRUE(std::equal(before.begin(), before.end(), bytes)) << "a buffer byte was written";
-  EXPECT_EQ(player->model.get(), current);
-  // The failed load does not use up its buffer: the next one still builds there.
-  EXPECT_EQ(pl_model_buffer_next(), target);
+}
+
+TEST_F(ModelBufferTest, AClothTooLargeForTheBufferFailsOnceTheModelIsMeasured) {
+  // A small model whose one cloth part spans a 41 x 41 grid: about 160 KB of grid, which only
+  // the built model's measure shows.
+  fixture::ModelChunkSpec spec;
+  spec.parts.assign(40, fixture::ModelPartSpec{});
+  fixture::ModelPartSpec cloth;
+  fixture::ModelStripSpec strip;
+  strip.positions = {0, 0, 0, 5, 0, 0, 0, 5, 0, 200, 200, 0};
+  strip.morph_targets = 1;
+  cloth.strips = {strip};
+  cloth.flags = kClothPartRecordFlag;
+  spec.parts.push_back(cloth);
+  const fixture::Bytes model = fixture::model_chunk(spec);
+  {
+    const uint32_t chunk = switchtest::place(model);
+    ASSERT_LT(model_buffer_size(chunk), kPlModelBufferBytes / 2) << "the model alone fits";
+  }
+  auto* other = emu::to_ptr<uint8_t>(pl_model_buffer(1));
+  const std::vector<uint8_t> before(other, other + kPlModelBufferBytes);
+  expect_refused(model);
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), other)) << "the current model was written";
 }
 
 }  // namespace

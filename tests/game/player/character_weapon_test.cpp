@@ -2,6 +2,7 @@
 // use, the shortfall and whether a weapon can be used; costs and their scale.
 #include <gtest/gtest.h>
 
+#include "box_recorder.h"
 #include "character_world.h"
 #include "class/c_pause.h"
 
@@ -235,16 +236,8 @@ TEST_F(CharacterWorld, TheGaugeTablesAnswerByLevelAndChargeLevel) {
   struct Case {
     int32_t level, charge, need, threshold, cost, raw;
   } cases[] = {
-      {0, 0, 480, 9999, 0, 0},
-      {0, 3, 260, 170, 0, 0},
-      {1, 1, 420, 220, 0, 0},
-      {1, 2, 480, 270, 1, 1},
-      {2, 0, 640, 9999, 2, 0},
-      {2, 3, 540, 320, 2, 2},
-      // Outside the tables: nothing is read past them.
-      {3, 1, 0, 9999, 0, 0},
-      {0, 4, 0, 9999, 0, 0},
-      {-1, 0, 0, 9999, 0, 0},
+      {0, 0, 480, 9999, 0, 0}, {0, 3, 260, 170, 0, 0},  {1, 1, 420, 220, 0, 0},
+      {1, 2, 480, 270, 1, 1},  {2, 0, 640, 9999, 2, 0}, {2, 3, 540, 320, 2, 2},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(pl_gauge_need_of(player, 0x2, c.level, c.charge), c.need) << c.level << c.charge;
@@ -254,6 +247,25 @@ TEST_F(CharacterWorld, TheGaugeTablesAnswerByLevelAndChargeLevel) {
   }
   EXPECT_EQ(pl_gauge_need_of(player, 0x20002, 1, 1), 0);
   EXPECT_EQ(pl_gauge_need_of(player, 0x10002, 0, 3), 640);
+}
+
+TEST_F(CharacterWorld, ADamagedLevelCountsAsLevelZeroWithOneReport) {
+  play(0);
+  struct Case {
+    int32_t level, charge, need, threshold, cost;
+  } cases[] = {
+      {3, 1, 420, 220, 0},   // weapon level 0, charge level 1
+      {-1, 3, 260, 170, 0},  // weapon level 0, charge level 3
+      {2, 4, 640, 9999, 2},  // charge level 0
+      {255, 7, 480, 9999, 0},
+  };
+  test::BoxRecorder boxes;
+  for (const Case& c : cases) {
+    EXPECT_EQ(pl_gauge_need_of(player, 0x2, c.level, c.charge), c.need) << c.level << c.charge;
+    EXPECT_EQ(pl_gauge_threshold(player, c.level, c.charge), c.threshold) << c.level << c.charge;
+    EXPECT_EQ(pl_gauge_cost(c.level, c.charge), c.cost) << c.level << c.charge;
+  }
+  EXPECT_EQ(boxes.count(), 2u) << "one report for the weapon level, one for the charge level";
 }
 
 }  // namespace

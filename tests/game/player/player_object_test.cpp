@@ -9,6 +9,8 @@
 #include "game/player/player_object.h"
 #include "game/player/player_state_words.h"
 #include "game/stage/area_state.h"
+#include "player_doubles.h"
+#include "sdk/vu0_math.h"
 
 namespace {
 
@@ -270,6 +272,65 @@ TEST_F(PlayerTest, SoundFlagFollowsSpecialModeAndType4) {
   player->kind = 4;
   pl_main(player);
   EXPECT_NE(b->player_flags & kPlSoundFlag16, 0u);
+}
+
+TEST_F(PlayerTest, FootstepEventsSoundAtTheirFootAndSparkFromTheEffectBlock) {
+  // A model whose nine world matrices stand at x = joint index.
+  auto* m = emu::console_static<Model>(1);
+  auto* world = emu::console_static<Mat4>(9);
+  ASSERT_NE(world, nullptr);
+  for (uint32_t j = 0; j < 9; ++j) {
+    Vu0IdentityMatrix(world[j]);
+    world[j].row[3] = Vec4{float(j), 0.0f, 0.0f, 1.0f};
+  }
+  m->world = emu::to_addr(world);
+  m->joint_count = 9;
+  player->model = m;
+  auto* sparks_table = static_cast<uint8_t*>(emu::console_static_bytes(16, 16));
+  player->hit_effect = emu::cptr<uint8_t>(emu::to_addr(sparks_table));
+  // The character's own set-up gives the tracks their layers.
+  auto* c = static_cast<MotionControllerLayers*>(player->motion_links.motion.get());
+  motion_layers_assign(c, 0, 1, 2, 3);
+  ASSERT_NE(motion_track_layer(c, 0), nullptr);
+
+  struct Case {
+    bool advancing;  // the type's frame keeps track 0 going
+    uint32_t events;
+    std::vector<int32_t> joints;
+    std::vector<uint32_t> sparks;
+  } cases[] = {
+      {true, 0x200, {8}, {0x10201}},
+      {true, 0x100, {4}, {0x10101}},
+      {true, 0x300 | 0x80, {8, 4}, {0x10201, 0x10101}},
+      {true, 0x80, {}, {}},
+      {false, 0x300, {}, {}},  // no sound key this frame: no footsteps either
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.events);
+    pltest::g_calls = {};
+    pltest::g_type_frame = [&](GameObject* p) {
+      auto* layers = static_cast<MotionControllerLayers*>(p->motion_links.motion.get());
+      if (k.advancing) motion_ops(layers).keep(layers, 0);
+      motion_track_layer(layers, 0)->event = k.events;
+    };
+    pl_main(player);
+    std::vector<int32_t> joints;
+    for (const pltest::SurfaceCall& s : pltest::g_calls.surfaces) {
+      EXPECT_EQ(s.object, player);
+      EXPECT_EQ(s.position, &world[s.joint & 15].row[3]) << "the foot's own world position";
+      joints.push_back(s.joint);
+    }
+    EXPECT_EQ(joints, k.joints);
+    std::vector<uint32_t> sparks;
+    for (const pltest::SparkCall& s : pltest::g_calls.sparks) {
+      EXPECT_EQ(s.object, player);
+      EXPECT_EQ(s.table, sparks_table);
+      sparks.push_back(s.packed);
+    }
+    EXPECT_EQ(sparks, k.sparks);
+    EXPECT_EQ(pltest::g_calls.motion_keys.size(), k.advancing ? 1u : 0u);
+  }
+  pltest::g_type_frame = nullptr;
 }
 
 TEST_F(PlayerTest, InputIsCopiedFromThePadUnlessPaused) {

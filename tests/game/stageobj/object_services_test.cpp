@@ -186,4 +186,27 @@ TEST_F(StageObjWorld, DropMakesThePlainPickupOrNothingOutsideTheTable) {
   drop_table_install(nullptr, 0);
 }
 
+TEST_F(StageObjWorld, TreasureRowsHandTheWholeItemAndTheCountToTheTreasurePickup) {
+  DropRow rows[34] = {};
+  rows[2] = DropRow{1, 0, 2306, 369, 1, {}};
+  rows[33] = DropRow{1, 0, 0, 362, 3, {}};
+  drop_table_install(rows, 34);
+  auto* a = static_cast<ActorObject*>(make(3, 1));
+  sotest::g_drops.clear();
+  for (uint8_t index : {2, 33}) {
+    a->drop_index = index;
+    obj_drop_item(a);
+  }
+  ASSERT_EQ(sotest::g_drops.size(), 2u);
+  EXPECT_EQ(sotest::g_drops[0].object, a);
+  EXPECT_EQ(sotest::g_drops[0].item, 369);
+  EXPECT_EQ(sotest::g_drops[0].count, 1);
+  EXPECT_EQ(sotest::g_drops[0].flag, 2306);
+  EXPECT_EQ(sotest::g_drops[1].item, 362) << "items past 255 keep their high byte";
+  EXPECT_EQ(sotest::g_drops[1].count, 3);
+  EXPECT_EQ(sotest::g_drops[1].flag, 0);
+  EXPECT_EQ(obj_count(5, 0x58, kObjMatchAny), 0u) << "no plain pickup for a treasure row";
+  drop_table_install(nullptr, 0);
+}
+
 }  // namespace

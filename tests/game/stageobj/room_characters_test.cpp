@@ -122,6 +122,40 @@ TEST_F(StageObjWorld, RoomEntryListsKindsOnceAndRequestsOnlyThoseWhoseConditionH
   EXPECT_EQ(requested, (std::vector<uint16_t>{1, 8}));
 }
 
+TEST_F(StageObjWorld, PlacementConditionsFollowTheirGameFlags) {
+  // Every setting of the eight flags the conditions read.
+  constexpr uint32_t kFlags[] = {283, 343, 363, 1481, 1482, 1483, 1484, 1496};
+  struct Condition {
+    const char* name;
+    bool (*test)();
+    std::vector<uint32_t> set, clear;  // true when all of set are set and all of clear are clear
+  } conditions[] = {
+      {"A", npc_condition_a, {343}, {}},       {"B", npc_condition_b, {283}, {}},
+      {"C", npc_condition_c, {283}, {}},       {"D", npc_condition_d, {}, {1481, 363}},
+      {"E", npc_condition_e, {}, {1482, 363}}, {"F", npc_condition_f, {}, {1483}},
+      {"G", npc_condition_g, {}, {1484, 363}}, {"H", npc_condition_h, {}, {363}},
+      {"I", npc_condition_i, {}, {1496, 363}},
+  };
+  for (uint32_t bits = 0; bits < (1u << std::size(kFlags)); ++bits) {
+    for (uint32_t i = 0; i < std::size(kFlags); ++i) {
+      if (bits >> i & 1)
+        game_flag_set(kFlags[i]);
+      else
+        game_flag_clear(kFlags[i]);
+    }
+    auto is_set = [&](uint32_t flag) {
+      const auto* at = std::find(std::begin(kFlags), std::end(kFlags), flag);
+      return (bits >> (at - std::begin(kFlags)) & 1) != 0;
+    };
+    for (const Condition& c : conditions) {
+      bool want = true;
+      for (uint32_t f : c.set) want = want && is_set(f);
+      for (uint32_t f : c.clear) want = want && !is_set(f);
+      EXPECT_EQ(c.test(), want) << c.name << " with flag bits 0x" << std::hex << bits;
+    }
+  }
+}
+
 TEST_F(StageObjWorld, CreateByClassReachesTheClassCreatorsAndRefusesOtherClasses) {
   GameObject* n = obj_create_by_class(3, 1, 0);
   ASSERT_NE(n, nullptr);

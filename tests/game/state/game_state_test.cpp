@@ -8,6 +8,7 @@
 #include "emu/memory/console_memory.h"
 #include "game/flow/heap.h"
 #include "game/flow/progress.h"
+#include "game/flow/state_words.h"
 #include "game/menu/game_settings.h"
 #include "game/menu/save_load.h"
 #include "game/object/object_manager.h"
@@ -15,7 +16,6 @@
 #include "game/stage/area_state.h"
 #include "game/state/countdown.h"
 #include "game/state/game_state.h"
-#include "game/flow/state_words.h"
 
 namespace {
 
@@ -224,6 +224,7 @@ TEST(GameState, ChallengeTimerInChallengeModeStopsOnlyForThePauseMenu) {
       {kSAChallengeMode, 0, 1},
       {kSAChallengeMode | kSAEventRuns, kPausePlayerUpdate, 1},
       {kSAChallengeMode | kSATimersStopped, 0, 0},
+      {kSAChallengeMode | kSAInGameMenu, kPausePlayerUpdate, 1},  // the menu does not hold it
       {0, 0, 1},
       {kSAInGameMenu, 0, 0},
       {0, kPausePlayerUpdate, 0},
