@@ -209,9 +209,10 @@ uint32_t model_layout(Model* model, uint32_t buffer) {
     const ModelPartRecord* r = record_of(model->chunk, p);
     part->record = emu::to_addr(r);
     part->variant = 0;
-    const StripDescriptor* d = at<StripDescriptor>(r->strips);
-    if (r->strip_count != 0 && d[0].morphs != 0) {
-      const uint32_t t = morph_head(d[0].morphs)->target_count;
+    // A part without strips may name its table at the chunk's very end.
+    const StripDescriptor* d = r->strip_count != 0 ? at<StripDescriptor>(r->strips) : nullptr;
+    if (d != nullptr && d->morphs != 0) {
+      const uint32_t t = morph_head(d->morphs)->target_count;
       part->morph_weights = b;
       std::memset(at<uint8_t>(b), 0, t * 4);
       b += t * 4;

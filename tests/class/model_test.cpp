@@ -385,4 +385,21 @@ TEST_F(ModelTest, ChunkWhoseTablesOverlapIsLeftAsItWasRead) {
   EXPECT_EQ(boxes.reports(kModelSite, 911), 1u);
 }
 
+// The check lets a part without strips name its table at the very end of the chunk; nothing
+// reads there.
+TEST_F(ModelTest, PartWithoutStripsMayNameItsTableAtTheChunksEnd) {
+  fixture::ModelChunkSpec spec;
+  spec.parts.resize(2);
+  spec.parts[1].strips.clear();
+  fixture::Bytes bytes = fixture::model_chunk(spec);
+  put32(bytes, kRec1 + 0x20, uint32_t(bytes.size()));
+  const uint32_t chunk = place_at_region_end(bytes);
+  ASSERT_TRUE(model_chunk_check(chunk, uint32_t(bytes.size())));
+  Model* m = emu::to_ptr<Model>(kModelAt);
+  *m = Model{};
+  const uint32_t size = model_buffer_size(chunk);
+  EXPECT_EQ(model_init(m, chunk, nullptr, kBufferAt, 0), kBufferAt + size);
+  EXPECT_EQ(model_part(m, 1)->strip_count, 0);
+}
+
 }  // namespace
