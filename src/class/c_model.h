@@ -211,13 +211,18 @@ extern ModelBase g_ModelClasses[kModelClassCount];
 
 // Offsets to addresses in place, once (flag 0x80), then render command 6 with the chunk.
 void model_chunk_relocate(uint32_t chunk);
-// Reports once, then turns a relocated chunk (console address) back into offsets.
+// Reports once, then turns a relocated chunk (console address) back into offsets. A chunk whose
+// relocated words describe no chunk the check accepts (within its memory region) is reported and
+// left as it lies, since undoing it could not give back what was read.
 void model_chunk_unrelocate(uint32_t chunk);
 // True when every count, offset and array the layout and drawing read lies inside the size
-// bytes of the unrelocated chunk at data; a chunk that fails is reported.
+// bytes of the unrelocated chunk at data, on the boundary its readers need, no two records share
+// the words relocation writes, and its layout fits in console memory; a chunk that fails is
+// reported.
 bool model_chunk_check(uint32_t chunk, uint32_t size);
 
-// Bytes model_init takes for a chunk of format 0 (relocates it first); 0 for other formats.
+// Bytes model_init takes for a chunk of format 0 (relocates it first); 0 for other formats and
+// for a figure past 32 bits.
 uint32_t model_buffer_size(uint32_t chunk);
 // Builds the model from the chunk into buffer; returns the first byte after the used buffer.
 uint32_t model_init(Model* model, uint32_t chunk, TextureRecord* set, uint32_t buffer,

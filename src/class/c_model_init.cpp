@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "class/c_model.h"
+#include "class/c_model_chunk_view.h"
 #include "emu/memory/console_memory.h"
 #include "sdk/vu0_math.h"
 
@@ -20,16 +21,11 @@ constexpr uint32_t kStripBlockBytes = 192;
 constexpr uint32_t kEndTagBytes = 16;
 
 uint32_t align16(uint32_t a) { return (a + 15) & ~15u; }
+uint64_t align16_wide(uint64_t a) { return (a + 15) & ~uint64_t(15); }
 
 template <typename T>
 T* at(uint32_t addr) {
   return emu::to_ptr<T>(addr);
-}
-
-uint32_t joint_count_of(uint32_t chunk) {
-  const ModelChunk* h = at<ModelChunk>(chunk);
-  if (h->skeleton == 0) return 1;
-  return at<ModelSkeletonBlock>(h->skeleton)->joint_count;
 }
 
 const ModelPartRecord* record_of(uint32_t chunk, uint32_t p) {
@@ -62,35 +58,61 @@ StripDescriptor* model_strip(const ModelPart* part, uint32_t strip, uint32_t buf
   return at<StripDescriptor>(at<uint32_t>(part->strip_pairs)[2 * strip + buffer]);
 }
 
-uint32_t model_buffer_size(uint32_t chunk) {
-  model_chunk_relocate(chunk);
-  const ModelChunk* h = at<ModelChunk>(chunk);
-  if (h->part_count == 0 || record_of(chunk, 0)->id_class != kModelFormatSkinned) return 0;
-  const uint32_t j = joint_count_of(chunk);
-  uint32_t size =
-      j * (kWorldBytes + sizeof(ModelJoint)) + h->part_count * sizeof(ModelPart) + kPartsSlack;
-  uint32_t morph_weights = 0, pairs = 0, materials = 0, copies = 0, chain = 0;
-  for (uint32_t p = 0; p < h->part_count; ++p) {
-    const ModelPartRecord* r = record_of(chunk, p);
-    const uint32_t s = r->strip_count;
-    const StripDescriptor* d = at<StripDescriptor>(r->strips);
-    const bool morphs = s != 0 && d[0].morphs != 0;
-    if (morphs) morph_weights += morph_head(d[0].morphs)->target_count * 4;
-    pairs += s * kStripPairBytes;
-    materials += align16(s * 4) + s * kStripTexturePacketBytes;
-    const bool scroll = (r->flags & 0x80) != 0;
-    if (morphs || scroll || r->colour_sets != 0) copies += align16(s * 2 * sizeof(StripDescriptor));
-    for (uint32_t i = 0; i < s; ++i) {
-      const uint32_t n = d[i].vertex_count;
-      if (morphs) copies += 4 * align16(n * 12);
-      if (scroll) copies += 2 * align16(n * 4);
-      if (r->colour_sets != 0) copies += 2 * align16(n * 4);
+namespace model_chunk {
+
+uint64_t part_copy_bytes(const View& v, uint32_t p) {
+  const uint64_t r = View::record(p);
+  const uint32_t s = v.u8(r + offsetof(ModelPartRecord, strip_count));
+  const uint32_t table = v.offset(r + offsetof(ModelPartRecord, strips));
+  const bool morphs = s != 0 && v.u32(View::strip(table, 0) + offsetof(StripDescriptor, morphs));
+  const bool scroll = (v.u32(r + offsetof(ModelPartRecord, flags)) & 0x80) != 0;
+  const bool colours = v.u8(r + offsetof(ModelPartRecord, colour_sets)) != 0;
+  if (!morphs && !scroll && !colours) return 0;
+  uint64_t bytes = align16_wide(uint64_t(s) * 2 * sizeof(StripDescriptor));
+  for (uint32_t i = 0; i < s; ++i) {
+    const uint64_t n = v.u16(View::strip(table, i) + offsetof(StripDescriptor, vertex_count));
+    if (morphs) bytes += 4 * align16_wide(n * 12);
+    if (scroll) bytes += 2 * align16_wide(n * 4);
+    if (colours) bytes += 2 * align16_wide(n * 4);
+  }
+  return bytes;
+}
+
+uint64_t layout_bytes(const View& v) {
+  const uint32_t parts = v.part_count();
+  const uint32_t skeleton = v.optional(offsetof(ModelChunk, skeleton));
+  const uint64_t j =
+      skeleton == 0 ? 1 : v.u16(uint64_t(skeleton) + offsetof(ModelSkeletonBlock, joint_count));
+  uint64_t size =
+      j * (kWorldBytes + sizeof(ModelJoint)) + uint64_t(parts) * sizeof(ModelPart) + kPartsSlack;
+  uint64_t morph_weights = 0, pairs = 0, materials = 0, copies = 0, chain = 0;
+  for (uint32_t p = 0; p < parts; ++p) {
+    const uint64_t r = View::record(p);
+    const uint64_t s = v.u8(r + offsetof(ModelPartRecord, strip_count));
+    if (s != 0) {
+      const uint32_t table = v.offset(r + offsetof(ModelPartRecord, strips));
+      const uint32_t morphs = v.optional(View::strip(table, 0) + offsetof(StripDescriptor, morphs));
+      if (morphs != 0) morph_weights += uint64_t(v.u32(uint64_t(morphs) - 8)) * 4;
     }
+    pairs += s * kStripPairBytes;
+    materials += align16_wide(s * 4) + s * kStripTexturePacketBytes;
+    copies += part_copy_bytes(v, p);
     chain += kPartChainBytes + s * kStripBlockBytes;
   }
-  size += align16(morph_weights) + align16(pairs) + materials + copies;
+  size += align16_wide(morph_weights) + align16_wide(pairs) + materials + copies;
   size += 2 * (kHeaderBytes + j * kWorldBytes + chain + kEndTagBytes);
   return size;
+}
+
+}  // namespace model_chunk
+
+uint32_t model_buffer_size(uint32_t chunk) {
+  model_chunk_relocate(chunk);
+  const model_chunk::View v = model_chunk::view_of(chunk);
+  if (v.part_count() == 0 || v.format() != kModelFormatSkinned) return 0;
+  // A figure past 32 bits cannot be placed anywhere: such a chunk is not sized at all.
+  const uint64_t bytes = model_chunk::layout_bytes(v);
+  return bytes <= UINT32_MAX ? uint32_t(bytes) : 0;
 }
 
 uint32_t model_init(Model* model, uint32_t chunk, TextureRecord* set, uint32_t buffer,
@@ -187,9 +209,10 @@ uint32_t model_layout(Model* model, uint32_t buffer) {
     const ModelPartRecord* r = record_of(model->chunk, p);
     part->record = emu::to_addr(r);
     part->variant = 0;
-    const StripDescriptor* d = at<StripDescriptor>(r->strips);
-    if (r->strip_count != 0 && d[0].morphs != 0) {
-      const uint32_t t = morph_head(d[0].morphs)->target_count;
+    // A part without strips may name its table at the chunk's very end.
+    const StripDescriptor* d = r->strip_count != 0 ? at<StripDescriptor>(r->strips) : nullptr;
+    if (d != nullptr && d->morphs != 0) {
+      const uint32_t t = morph_head(d->morphs)->target_count;
       part->morph_weights = b;
       std::memset(at<uint8_t>(b), 0, t * 4);
       b += t * 4;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 
 #include "box_recorder.h"
 #include "class/c_model.h"
 #include "class/c_system.h"
+#include "diag/dbg_output.h"
 #include "emu/memory/console_memory.h"
 #include "fixtures/fixtures.h"
 
@@ -214,9 +216,10 @@ TEST_F(ModelTest, PartFlagsAndPrivateCopies) {
   EXPECT_NE(model_strip(p2, 0, 0)->positions, model_strip(p2, 0, 1)->positions);
 }
 
-// Damage put into a good chunk and whether the check refuses it.
+// Damage put into a good chunk, and the site that reports it.
 struct Damage {
   const char* what;
+  int line;
   void (*apply)(fixture::Bytes&);
 };
 
@@ -226,41 +229,177 @@ uint32_t get32(const fixture::Bytes& b, uint32_t at) {
   std::memcpy(&v, b.data() + at, 4);
   return v;
 }
+void put16(fixture::Bytes& b, uint32_t at, uint16_t v) { std::memcpy(b.data() + at, &v, 2); }
 constexpr uint32_t kRec = fixture::model_record_offset(0);
+constexpr uint32_t kRec1 = fixture::model_record_offset(1);
+// Part p's first strip descriptor and the skeleton block.
+uint32_t strip0(const fixture::Bytes& b, uint32_t p = 0) {
+  return get32(b, fixture::model_record_offset(p) + 0x20);
+}
+uint32_t skeleton(const fixture::Bytes& b) { return get32(b, 12); }
+
+constexpr const char* kModelSite = "class\\c_model";
+
+// Places the chunk so that it ends where the main stack region does: a read past its end faults.
+uint32_t place_at_region_end(const fixture::Bytes& b) {
+  const uint32_t at = emu::kMainStackBase + emu::kMainStackSize - uint32_t(b.size());
+  std::memcpy(emu::to_ptr<uint8_t>(at), b.data(), b.size());
+  return at;
+}
+
+// Checks every damaged copy of good: refused, reported at its own site.
+void expect_refused(const fixture::Bytes& good, const Damage* table, size_t n) {
+  ASSERT_TRUE(model_chunk_check(place_at_region_end(good), uint32_t(good.size())));
+  for (size_t i = 0; i < n; ++i) {
+    const Damage& d = table[i];
+    fixture::Bytes bad = good;
+    d.apply(bad);
+    const uint32_t at = place_at_region_end(bad);
+    DbgReportOnceForgetAll();
+    test::BoxRecorder boxes;
+    EXPECT_FALSE(model_chunk_check(at, uint32_t(bad.size()))) << d.what;
+    EXPECT_EQ(boxes.reports(kModelSite, d.line), 1u) << d.what;
+  }
+}
 
 TEST_F(ModelTest, ChunkCheckRefusesDamage) {
-  const Damage table[] = {{"strip table past the end",
-                           [](fixture::Bytes& b) { put32(b, kRec + 0x20, uint32_t(b.size())); }},
-                          {"vertex count too large",
-                           [](fixture::Bytes& b) {
-                             const uint32_t d = get32(b, kRec + 0x20);
-                             b[d] = 0xFF;
-                             b[d + 1] = 0x7F;
-                           }},
-                          {"part count too large", [](fixture::Bytes& b) { b[0] = 0xFF; }},
-                          {"morph target past the end",
-                           [](fixture::Bytes& b) {
-                             const uint32_t d = get32(b, kRec + 0x20);
-                             put32(b, get32(b, d + 24), uint32_t(b.size()));
-                           }},
-                          {"already relocated", [](fixture::Bytes& b) { b[8] |= 0x80; }},
-                          {"parent after child", [](fixture::Bytes& b) {
-                             const uint32_t block = get32(b, 12);
-                             b[block + get32(b, block)] = 1;
-                           }}};
+  const Damage table[] = {
+      {"strip table past the end", 903,
+       [](fixture::Bytes& b) { put32(b, kRec + 0x20, uint32_t(b.size())); }},
+      {"vertex count too large", 904, [](fixture::Bytes& b) { put16(b, strip0(b), 0x7FFF); }},
+      {"part count too large", 901, [](fixture::Bytes& b) { b[0] = 0xFF; }},
+      {"morph target past the end", 905,
+       [](fixture::Bytes& b) { put32(b, get32(b, strip0(b) + 24), uint32_t(b.size())); }},
+      {"already relocated", 907, [](fixture::Bytes& b) { b[8] |= 0x80; }},
+      {"parent after child", 902,
+       [](fixture::Bytes& b) { b[skeleton(b) + get32(b, skeleton(b))] = 1; }},
+      {"skeleton block past the end", 902,
+       [](fixture::Bytes& b) { put32(b, 12, uint32_t(b.size()) - 8); }},
+      {"no joints in the skeleton block", 902,
+       [](fixture::Bytes& b) {
+         put16(b, skeleton(b) + 12, 0);
+         b[2] = 0;
+       }},
+      {"more joints in the header than in the block", 902, [](fixture::Bytes& b) { b[2] = 3; }},
+      {"parent table past the end", 902,
+       [](fixture::Bytes& b) {
+         put32(b, skeleton(b), uint32_t(b.size()) - skeleton(b) - 1);
+         b.back() = 255;  // a first parent the order test lets pass
+       }},
+      {"type table past the end", 902,
+       [](fixture::Bytes& b) { put32(b, skeleton(b) + 4, uint32_t(b.size()) - skeleton(b) - 1); }},
+      {"bind table past the end", 902,
+       [](fixture::Bytes& b) { put32(b, skeleton(b) + 8, uint32_t(b.size()) - skeleton(b) - 16); }},
+      {"two parts name one strip table", 909,
+       [](fixture::Bytes& b) { fixture::model_chunk_share_strips(b, 0, 1); }},
+      {"two strips name one morph table", 909,
+       [](fixture::Bytes& b) { put32(b, strip0(b, 1) + 24, get32(b, strip0(b) + 24)); }},
+      {"a strip table over the part records", 909,
+       [](fixture::Bytes& b) { put32(b, kRec1 + 0x20, kRec + 0x20); }},
+      {"a morph table over a strip table", 909,
+       [](fixture::Bytes& b) { put32(b, strip0(b, 1) + 24, strip0(b) + 8); }},
+      {"a strip table over the skeleton block", 909,
+       [](fixture::Bytes& b) { put32(b, kRec1 + 0x20, skeleton(b)); }},
+      {"positions off their word boundary", 904,
+       [](fixture::Bytes& b) { put32(b, strip0(b) + 4, get32(b, strip0(b) + 4) + 2); }},
+      {"strip table off its word boundary", 903,
+       [](fixture::Bytes& b) { put32(b, kRec + 0x20, strip0(b) + 2); }},
+  };
   fixture::ModelChunkSpec spec;
+  spec.parts.resize(2);
   spec.parts[0].strips[0].morph_targets = 1;
+  spec.parts[1].strips[0].morph_targets = 1;
   spec.joints = {{255, 2, 0, 0, 0}, {0, 2, 0, 0, 0}};
   const fixture::Bytes good = fixture::model_chunk(spec);
   place(good);
-  EXPECT_TRUE(model_chunk_check(kChunkAt, uint32_t(good.size())));
   EXPECT_FALSE(model_chunk_check(kChunkAt, uint32_t(good.size()) - 16));
-  for (const Damage& d : table) {
-    fixture::Bytes bad = good;
-    d.apply(bad);
-    place(bad);
-    EXPECT_FALSE(model_chunk_check(kChunkAt, uint32_t(bad.size()))) << d.what;
+  expect_refused(good, table, std::size(table));
+}
+
+TEST_F(ModelTest, ChunkCheckRefusesDamagedColourSets) {
+  const Damage table[] = {
+      {"colour-set table past the end", 906,
+       [](fixture::Bytes& b) { put32(b, strip0(b) + 20, uint32_t(b.size()) - 4); }},
+      {"colour set past the end", 906,
+       [](fixture::Bytes& b) { put32(b, get32(b, strip0(b) + 20) + 4, uint32_t(b.size()) - 8); }},
+      {"two strips name one colour-set table", 909,
+       [](fixture::Bytes& b) { put32(b, strip0(b, 1) + 20, get32(b, strip0(b) + 20)); }},
+      {"colour sets without colour arrays", 906, [](fixture::Bytes& b) { b[kRec + 0x1A] = 2; }},
+  };
+  fixture::ModelChunkSpec spec;
+  spec.parts.resize(2);
+  for (fixture::ModelPartSpec& p : spec.parts) {
+    p.id_class = 1;
+    p.colour_sets = 2;
   }
+  expect_refused(fixture::model_chunk(spec), table, std::size(table));
+}
+
+// 255 strips over one set of 65,535-vertex arrays, each copied twice for its scrolling
+// coordinates: about 134 MB of layout from a chunk of 2.4 MB.
+TEST_F(ModelTest, ChunkWhoseLayoutNoMemoryCouldHoldIsRefused) {
+  for (uint8_t format : {0, 1}) {
+    SCOPED_TRACE(int(format));
+    fixture::ModelChunkSpec spec;
+    spec.parts[0].id_class = format;
+    spec.parts[0].flags = 0x80;
+    spec.parts[0].scroll_table = true;
+    spec.parts[0].strips = {fixture::strip_spec(65535)};
+    const fixture::Bytes chunk = fixture::model_chunk_shared_strips(spec, 255);
+    place(chunk);
+    DbgReportOnceForgetAll();
+    test::BoxRecorder boxes;
+    EXPECT_FALSE(model_chunk_check(kChunkAt, uint32_t(chunk.size())));
+    EXPECT_EQ(boxes.reports(kModelSite, 910), 1u);
+    EXPECT_EQ(boxes.count(), 1u);
+  }
+}
+
+// Part 1's strip table starts 8 bytes into the header, so its positions word is the header's
+// skeleton word: a relocation adds the chunk address there twice, and no undoing gives the
+// chunk back.
+TEST_F(ModelTest, ChunkWhoseTablesOverlapIsLeftAsItWasRead) {
+  fixture::ModelChunkSpec spec;
+  spec.parts.resize(2);
+  fixture::Bytes bytes = fixture::model_chunk(spec);
+  put32(bytes, kRec1 + 0x20, 8);
+  const uint32_t size = uint32_t(bytes.size());
+  const uint32_t chunk = place(bytes);
+  const auto now = [&] {
+    const uint8_t* p = emu::to_ptr<uint8_t>(chunk);
+    return fixture::Bytes(p, p + size);
+  };
+  EXPECT_FALSE(model_chunk_check(chunk, size));
+  EXPECT_EQ(now(), bytes);
+
+  // As a later load finds it present: relocated by whatever placed it before.
+  model_chunk_relocate(chunk);
+  const fixture::Bytes read = now();
+  ASSERT_EQ(get32(read, 12), chunk);
+  DbgReportOnceForgetAll();
+  test::BoxRecorder boxes;
+  model_chunk_unrelocate(chunk);
+  EXPECT_FALSE(model_chunk_check(chunk, size));
+  EXPECT_EQ(now(), read);
+  EXPECT_EQ(get32(now(), 12), chunk);
+  EXPECT_EQ(boxes.reports(kModelSite, 911), 1u);
+}
+
+// The check lets a part without strips name its table at the very end of the chunk; nothing
+// reads there.
+TEST_F(ModelTest, PartWithoutStripsMayNameItsTableAtTheChunksEnd) {
+  fixture::ModelChunkSpec spec;
+  spec.parts.resize(2);
+  spec.parts[1].strips.clear();
+  fixture::Bytes bytes = fixture::model_chunk(spec);
+  put32(bytes, kRec1 + 0x20, uint32_t(bytes.size()));
+  const uint32_t chunk = place_at_region_end(bytes);
+  ASSERT_TRUE(model_chunk_check(chunk, uint32_t(bytes.size())));
+  Model* m = emu::to_ptr<Model>(kModelAt);
+  *m = Model{};
+  const uint32_t size = model_buffer_size(chunk);
+  EXPECT_EQ(model_init(m, chunk, nullptr, kBufferAt, 0), kBufferAt + size);
+  EXPECT_EQ(model_part(m, 1)->strip_count, 0);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "fixtures/event_block_builder.h"
 #include "fixtures/fixtures.h"
 #include "fixtures/zone_table_builder.h"
+#include "fixtures/stage_model_builder.h"
 
 namespace fs = std::filesystem;
 using fixture::Bytes;
@@ -781,6 +782,51 @@ void sequence_seeds() {
   seed("sequence", "param-block", prefixed({3, 0x1c, 0, 1}, fixture::noise_bytes(64, 9)));
 }
 
+// model: byte 0 the type (0: 132, 1: 192, 2: 24), then a model chunk.
+void model_seeds() {
+  using fixture::strip_spec;
+  fixture::ModelChunkSpec skinned;
+  skinned.parts.resize(3);
+  skinned.parts[0].flags = 0x1 | 0x20 | 0x40 | 0x400;
+  skinned.parts[0].groups = 0x80;
+  skinned.parts[1].flags = 0x80 | 0x2;
+  skinned.parts[1].scroll_table = true;
+  skinned.parts[1].strips = {strip_spec(20), strip_spec(5, 1, 1)};
+  skinned.parts[2].strips = {strip_spec(6, 0, 0, 2, 0.5f)};
+  skinned.parts[2].flags = 0x2000;
+  skinned.joints = {{255, 2, 1, 2, 3}, {0, 2, 0, 4, 0}, {1, 8, 0, 0, 5}};
+  seed("model", "object-skinned", prefixed({0}, fixture::model_chunk(skinned)));
+  fixture::ModelChunkSpec plain;
+  seed("model", "object-192-plain", prefixed({1}, fixture::model_chunk(plain)));
+  fixture::ModelChunkSpec none;
+  none.parts.clear();
+  seed("model", "object-no-parts", prefixed({0}, fixture::model_chunk(none)));
+
+  fixture::ModelChunkSpec scenery;
+  scenery.parts.resize(3);
+  scenery.parts[0].colour_sets = 2;
+  scenery.parts[0].groups = 0x3;
+  scenery.parts[0].strips = {strip_spec(8), strip_spec(40)};
+  scenery.parts[1].flags = 0x80 | 0x1 | 0x1000;
+  scenery.parts[1].scroll_table = true;
+  scenery.parts[2].flags = 0x40 | 0x100;
+  scenery.parts[2].strips = {strip_spec(4, 0, 0, 1)};
+  seed("model", "stage-every-part", prefixed({2}, fixture::stage_model_chunk(scenery, 5)));
+
+  // Shapes the layout once crashed on: two parts naming one strip table, and 255 strips over
+  // one set of arrays whose private copies outgrow the room behind the chunk.
+  fixture::Bytes shared = fixture::model_chunk(skinned);
+  fixture::model_chunk_share_strips(shared, 1, 0);
+  seed("model", "object-shared-strip-table", prefixed({0}, shared));
+  fixture::ModelChunkSpec wide;
+  wide.parts[0].id_class = 1;
+  wide.parts[0].flags = 0x80;
+  wide.parts[0].scroll_table = true;
+  wide.parts[0].strips = {strip_spec(512)};
+  seed("model", "stage-shared-arrays",
+       prefixed({2}, fixture::model_chunk_shared_strips(wide, 255)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -807,6 +853,7 @@ int main(int argc, char** argv) {
   zone_seeds();
   settle_seeds();
   sequence_seeds();
+  model_seeds();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_count, g_root.c_str());
   return 0;
 }

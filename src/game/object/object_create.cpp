@@ -100,13 +100,18 @@ bool layout_model(GameObject* o, const ObjectDescriptor& d, Cursor& c, uint32_t 
   const uint32_t at = c.take(sizeof(Model), 16);
   if (at == 0 || !asset_bind_object(o, key)) return false;
   if (o->model_data == 0) return true;
+  // The block was sized by model_buffer_size: a chunk it cannot size (no parts, or not skinned)
+  // got no room, and one whose layout passes the block's end is never laid out.
   const uint32_t need = model_buffer_size(o->model_data);
-  const uint32_t buffer = c.take(need, 1);
-  if (buffer == 0 && need != 0) return false;
+  const uint32_t buffer = need != 0 ? c.take(need, 16) : 0;
+  if (buffer == 0) {
+    DbgReportOnce(kModule, __LINE__);
+    return false;
+  }
   TextureRecord* texture = asset_find_texture(o, texture_area, key);
   if (texture == nullptr) texture = vram_find_texture(0, kFallbackTexture);
   auto* model = emu::to_ptr<Model>(at);
-  model_init(model, o->model_data, texture, at + sizeof(Model), 0);
+  model_init(model, o->model_data, texture, buffer, 0);
   o->model = model;
   return layout_model_parts(o, model, texture, d, c, heap_object);
 }

@@ -52,6 +52,8 @@ inline constexpr uint32_t kStageBatchOverlap = 2;  // a strip goes on from the t
 StageModel* scr_model_construct(void* storage);
 // Operation 0 of the class: lays the work buffer out from start, returns its end.
 uint32_t scr_model_layout(Model* model, uint32_t start);
+// Bytes scr_model_layout takes for the chunk (relocated or not), counted wide.
+uint64_t scr_model_buffer_size(uint32_t chunk);
 // Operation 1: re-points buffer b's vertex reference tags at its current descriptors.
 void v_tag_chunk_trans_update(Model* model, uint32_t b);
 

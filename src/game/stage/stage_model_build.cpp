@@ -3,6 +3,7 @@
 
 #include "class/c_vram.h"
 #include "diag/dbg_output.h"
+#include "emu/memory/console_loads.h"
 #include "emu/memory/console_memory.h"
 #include "game/stage/area_state.h"
 #include "game/stage/stage_model.h"
@@ -49,6 +50,14 @@ uint32_t scr_model_build(int32_t slot, uint32_t data, uint32_t texture_record, u
       DbgReportOnce(kScrModule, kLineBadScrollTable);
       return 0;
     }
+  }
+  // The work buffer is laid out behind the chunk: one that would run past the chunk's memory
+  // region is refused before anything is written.
+  const uint32_t start = (data_end + 15) & ~15u;
+  const uint64_t need = scr_model_buffer_size(data);
+  if (start < data_end || EmuReadableBytes(start, need) < need) {
+    DbgReportOnce(kScrModule, kLineNoRoom);
+    return 0;
   }
   StageSlot& s = t.slots[slot];
   StageModel* sm = scr_model_construct(s.storage);

@@ -3,6 +3,7 @@
 // the drawing sends is built here once; a frame only patches tags and a few register values.
 #include <cstring>
 
+#include "class/c_model_chunk_view.h"
 #include "class/c_model_words.h"
 #include "class/c_vram.h"
 #include "diag/dbg_output.h"
@@ -237,6 +238,35 @@ uint32_t scr_model_layout(Model* model, uint32_t start) {
       b = part_chain(model, model_part(model, i), fb, b);
   }
   return b;
+}
+
+uint64_t scr_model_buffer_size(uint32_t chunk) {
+  using model_chunk::View;
+  const View v = model_chunk::view_of(chunk);
+  const auto align = [](uint64_t a) { return (a + 15) & ~uint64_t(15); };
+  const uint32_t parts = v.part_count();
+  uint64_t pairs = 0, setup = 0, copies = 0, chains = 0;
+  uint32_t groups = 0;
+  for (uint32_t p = 0; p < parts; ++p) {
+    const uint64_t r = View::record(p);
+    const uint64_t s = v.u8(r + offsetof(ModelPartRecord, strip_count));
+    const uint32_t table = v.offset(r + offsetof(ModelPartRecord, strips));
+    pairs += s * kPairBytes;
+    setup += align(s * 4) + s * kGsBlockBytes;
+    const uint32_t mask = v.u8(r + offsetof(ModelPartRecord, groups));
+    uint32_t len = 0;
+    while ((mask >> len) != 0) ++len;
+    if (len > groups) groups = len;
+    copies += model_chunk::part_copy_bytes(v, p);
+    uint64_t chain = (kPartChainQw + 1) * kQw;  // the part chain, then the vertex chain's ret
+    for (uint32_t i = 0; i < s; ++i) {
+      const uint32_t n = v.u16(View::strip(table, i) + offsetof(StripDescriptor, vertex_count));
+      chain += kQw + uint64_t(scr_batch_count(n)) * kBatchQw * kQw;
+    }
+    chains += chain;
+  }
+  return uint64_t(parts) * sizeof(ModelPart) + kPartsSlack + align(pairs) + setup +
+         3ull * groups * sizeof(Mat4) + copies + 2 * (kHeaderQw * kQw + chains);
 }
 
 void v_tag_chunk_trans_update(Model* model, uint32_t b) {

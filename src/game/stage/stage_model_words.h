@@ -17,6 +17,7 @@ inline constexpr int kLineNotColourSets = 9004;
 inline constexpr int kLineArenaFull = 9005;
 inline constexpr int kLineNoSlots = 9006;
 inline constexpr int kLineBadScrollTable = 9007;
+inline constexpr int kLineNoRoom = 9008;
 
 inline constexpr uint32_t kQw = 16;
 inline constexpr uint32_t kHeaderQw = 14;     // 3 of GS packet, 11 of chain

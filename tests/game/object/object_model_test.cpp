@@ -2,9 +2,12 @@
 
 #include <cstring>
 
+#include "box_recorder.h"
 #include "class/c_asset.h"
 #include "class/c_vram.h"
+#include "diag/dbg_output.h"
 #include "fixtures/fixtures.h"
+#include "fixtures/stage_model_builder.h"
 #include "game/stage/shadow.h"
 #include "object_world.h"
 
@@ -55,6 +58,42 @@ TEST_F(ObjectModels, TheModelLiesInTheBlockAndItsSubBlocksWhereThePoolSays) {
     obj_remove_marked_all();
     EXPECT_EQ(heap_free_bytes(), heap);  // the block and the mesh shadow went back
     EXPECT_EQ(obj_pool_used(7), 0u);
+  }
+}
+
+// The block is sized by model_buffer_size, which counts only skinned models with parts: any
+// other model chunk got no room in it and is refused, never laid out past the block's end.
+TEST_F(ObjectModels, ModelTheBlockHasNoRoomForIsRefused) {
+  fixture::ModelChunkSpec no_parts;
+  no_parts.parts.clear();
+  fixture::ModelChunkSpec colour_sets;
+  colour_sets.parts[0].colour_sets = 2;
+  const fixture::Bytes chunks[] = {fixture::model_chunk(no_parts),
+                                   fixture::stage_model_chunk(colour_sets)};
+  struct Case {
+    uint8_t kind;
+    uint32_t pool;
+  } cases[] = {{0x13, 0}, {0x15, 7}};
+  for (const fixture::Bytes& chunk : chunks) {
+    void* at = emu::console_static_bytes(chunk.size(), 16);
+    ASSERT_NE(at, nullptr);
+    std::memcpy(at, chunk.data(), chunk.size());
+    for (const Case& c : cases) {
+      SCOPED_TRACE(int(c.kind));
+      asset_unregister(3, c.kind, 0, 0, 0);
+      ASSERT_EQ(asset_register(emu::to_addr(at), 192, 3, c.kind, 0, 0, 0), 1);
+      if (c.pool != 0) {
+        ASSERT_LE(obj_size_of(3, c.kind, 0, 0, kCreateBuildModel), obj_pool_info(c.pool).slot_size);
+      }
+      DbgReportOnceForgetAll();
+      test::BoxRecorder boxes;
+      const uint32_t heap = heap_free_bytes();
+      EXPECT_EQ(obj_create(ObjectCreateParams{3, c.kind, 0, 1, 0, c.pool, kCreateBuildModel}),
+                nullptr);
+      EXPECT_EQ(boxes.count(), 1u);
+      EXPECT_EQ(heap_free_bytes(), heap);
+      EXPECT_EQ(obj_pool_used(7), 0u);
+    }
   }
 }
 

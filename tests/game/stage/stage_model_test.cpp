@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "class/c_system.h"
 #include "class/c_vram.h"
 #include "emu/memory/console_memory.h"
+#include "fixtures/fixtures.h"
 #include "game/stage/area_state.h"
 #include "game/stage/stage_model.h"
 #include "game/stage/stage_services.h"
@@ -272,6 +274,52 @@ TEST_F(StageModelTest, GroupAtOrAboveCountIsRefused) {
   scr_group_set_param(m, 3, mtx);
   EXPECT_EQ(m->active_groups, 0u);
   EXPECT_EQ(boxes.reports("c_scr", 9003), 1u);
+}
+
+// The room check rests on the sizing: every piece of the layout is counted, for each shape the
+// parts can take (private copies, groups, long packets in batches).
+TEST_F(StageModelTest, WorkBufferTakesWhatItsSizingCounts) {
+  fixture::ModelChunkSpec plain = parts(2);
+  fixture::ModelChunkSpec copies = parts(3);
+  copies.parts[0].flags = 0x80;
+  copies.parts[0].scroll_table = true;
+  copies.parts[0].groups = 0x05;
+  copies.parts[1].colour_sets = 2;
+  copies.parts[1].strips = {fixture::strip_spec(40), fixture::strip_spec(33000)};
+  copies.parts[2].strips = {fixture::strip_spec(7, 0, 0, 2)};
+  for (const fixture::ModelChunkSpec& spec : {plain, copies}) {
+    slot_count = 0;
+    const fixture::Bytes chunk = fixture::stage_model_chunk(spec);
+    std::memcpy(emu::to_ptr<uint8_t>(kChunkAt), chunk.data(), chunk.size());
+    const uint64_t size = scr_model_buffer_size(kChunkAt);
+    const uint32_t start = (kChunkAt + uint32_t(chunk.size()) + 15) & ~15u;
+    EXPECT_EQ(load(chunk), start + size);
+    // Relocated by the build, the chunk is sized the same.
+    EXPECT_EQ(scr_model_buffer_size(kChunkAt), size);
+  }
+}
+
+// 255 packets over one set of 1,024-vertex arrays, each copying its scrolled coordinates for
+// both buffers: 2 MB of layout from a chunk of 40 KB, placed with 1 MB of main memory behind it.
+TEST_F(StageModelTest, WorkBufferPastTheMemoryRegionIsRefusedUnwritten) {
+  test::BoxRecorder boxes;
+  fixture::ModelChunkSpec spec = parts(1);
+  spec.parts[0].flags = 0x80;
+  spec.parts[0].scroll_table = true;
+  spec.parts[0].strips = {fixture::strip_spec(1024)};
+  spec.parts[0].id_class = 1;
+  const fixture::Bytes chunk = fixture::model_chunk_shared_strips(spec, 255);
+  const uint32_t size = uint32_t(chunk.size());
+  const uint32_t at = (emu::kMainSize - 0x100000 - size) & ~15u;
+  uint8_t* behind = emu::to_ptr<uint8_t>(at + size);
+  const uint32_t behind_bytes = emu::kMainSize - (at + size);
+  std::memset(behind, 0x5A, behind_bytes);
+  EXPECT_EQ(load(chunk, at), 0u);
+  EXPECT_EQ(boxes.reports("c_scr", 9008), 1u);
+  EXPECT_EQ(slot_count, 0);
+  EXPECT_EQ(stage_slot(0)->model, 0u);
+  EXPECT_TRUE(std::all_of(behind, behind + behind_bytes, [](uint8_t v) { return v == 0x5A; }));
+  EXPECT_EQ(std::memcmp(emu::to_ptr<uint8_t>(at), chunk.data(), size), 0);  // as it was read
 }
 
 }  // namespace
