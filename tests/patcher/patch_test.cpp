@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -558,6 +559,32 @@ TEST(PatcherPatch, OurProgramIsSearchedInPiecesAcrossTheirBorders) {
     put_u32(want, table_at + 4, 1080);
     EXPECT_TRUE(read_file(dir / "vdr3") == want);
   }
+}
+
+// The patcher's own start clears the copy before it opens its window: run without a display, the
+// program ends right after.
+TEST(PatcherPatch, AStaleBackupCopyIsRemovedAtTheNextStart) {
+  TempDir dir;
+  write_file(dir / "vdr3.bak.tmp", {1, 2, 3});
+  write_file(dir / "vdr3.bak", {4, 5, 6});
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (chdir(dir.path().c_str()) != 0) _exit(126);
+    unsetenv("DISPLAY");
+    const int null = ::open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    execl(RESPATCH_PROGRAM, "respatch", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_LT(WEXITSTATUS(status), 126);  // the program ran
+  EXPECT_FALSE(fs::exists(dir / "vdr3.bak.tmp"));
+  EXPECT_EQ(read_file(dir / "vdr3.bak"), (std::vector<uint8_t>{4, 5, 6}));
 }
 
 TEST(PatcherPatch, AStaleBackupCopyIsRemoved) {

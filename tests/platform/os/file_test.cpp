@@ -1,7 +1,15 @@
 #include "platform/os/file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
 
 #include <cerrno>
 #include <cstring>
@@ -12,6 +20,7 @@
 
 namespace {
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 class FileTest : public testing::Test {
  protected:
@@ -81,6 +90,55 @@ TEST_F(FileTest, ReadOpenRefusesMissingFilesAndFolders) {
   EXPECT_FALSE(f.is_open());
   char c;
   EXPECT_EQ(f.pread(&c, 1, 0).error, EBADF);
+}
+
+// A named pipe nobody writes to (or reads from) would hold an open for ever; a device is no file.
+// Each open runs on a thread of its own: when it is still waiting after two seconds the test
+// opens the other end, which lets it return, and fails.
+TEST_F(FileTest, NamedPipesAndDevicesAreRefusedWithoutWaiting) {
+  const fs::path pipe = dir_ / "pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    std::function<bool(os::File&)> open;
+    int error;
+  };
+  const Case cases[] = {
+      {"pipe, read", [&](os::File& f) { return f.open_read(pipe); }, os::kNotRegularFile},
+      {"pipe, write", [&](os::File& f) { return f.open_write(pipe, true); },
+       os::kNotRegularFile},
+      {"pipe beneath, read",
+       [&](os::File& f) { return f.open_read(os::Beneath{dir_, "pipe"}); }, os::kNotRegularFile},
+      {"device, read", [](os::File& f) { return f.open_read("/dev/zero"); }, os::kNotRegularFile},
+      {"device, write", [](os::File& f) { return f.open_write("/dev/null", true); },
+       os::kNotRegularFile},
+      {"folder, read", [&](os::File& f) { return f.open_read(dir_); }, EISDIR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    os::File f;
+    std::atomic<bool> done{false};
+    bool opened = true;
+    std::thread t([&] {
+      opened = c.open(f);
+      done = true;
+    });
+    for (int i = 0; i < 200 && !done; ++i) std::this_thread::sleep_for(10ms);
+    const bool waited = !done;
+    if (waited) {
+      int other = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+      t.join();
+      ::close(other);
+    } else {
+      t.join();
+    }
+    EXPECT_FALSE(waited);
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(f.is_open());
+    EXPECT_EQ(f.error(), c.error);
+  }
+  EXPECT_NE(os::open_error_text(os::kNotRegularFile).find("not a regular file"),
+            std::string::npos);
 }
 
 TEST_F(FileTest, FaultHookFailsATransferHalfWay) {
