@@ -1,15 +1,10 @@
 #include "platform/os/file.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <functional>
-#include <thread>
 
 #include <cerrno>
 #include <cstring>
@@ -18,9 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "pipe_wait.h"
+
 namespace {
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
 class FileTest : public testing::Test {
  protected:
@@ -93,8 +89,6 @@ TEST_F(FileTest, ReadOpenRefusesMissingFilesAndFolders) {
 }
 
 // A named pipe nobody writes to (or reads from) would hold an open for ever; a device is no file.
-// Each open runs on a thread of its own: when it is still waiting after two seconds the test
-// opens the other end, which lets it return, and fails.
 TEST_F(FileTest, NamedPipesAndDevicesAreRefusedWithoutWaiting) {
   const fs::path pipe = dir_ / "pipe";
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
@@ -117,22 +111,8 @@ TEST_F(FileTest, NamedPipesAndDevicesAreRefusedWithoutWaiting) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     os::File f;
-    std::atomic<bool> done{false};
     bool opened = true;
-    std::thread t([&] {
-      opened = c.open(f);
-      done = true;
-    });
-    for (int i = 0; i < 200 && !done; ++i) std::this_thread::sleep_for(10ms);
-    const bool waited = !done;
-    if (waited) {
-      int other = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-      t.join();
-      ::close(other);
-    } else {
-      t.join();
-    }
-    EXPECT_FALSE(waited);
+    EXPECT_TRUE(test::returns_without_waiting(pipe, [&] { opened = c.open(f); }));
     EXPECT_FALSE(opened);
     EXPECT_FALSE(f.is_open());
     EXPECT_EQ(f.error(), c.error);
