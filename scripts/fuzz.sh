@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds every fuzz target with clang and libFuzzer (AddressSanitizer, and UndefinedBehaviorSanitizer
+# Builds every fuzz target with clang and libFuzzer (AddressSanitizer; UndefinedBehaviorSanitizer,
 # stopping at its first finding as the tests' build does; checked console memory) in its own
 # build directory, replays the seed corpora and runs each target for a bounded time.
 # Usage: scripts/fuzz.sh [seconds-per-target=3] [build-dir=build/fuzz]
