@@ -63,7 +63,8 @@ int32_t CFile::Open(const char* path, int32_t mode, int32_t report, bool overlap
   if (report == 1) {
     // A named pipe, a device or a folder where a data file should be is a broken data folder,
     // not a missing file: the game does not go on without what it holds.
-    const bool no_file = under_data && (last_error_ == os::kNotRegularFile || last_error_ == EISDIR);
+    const bool no_file =
+        under_data && (last_error_ == os::kNotRegularFile || last_error_ == EISDIR);
     DbgPrintTaggedFiltered("ADXF", "cannot open file %s\n", text);
     DbgErrorBox("cannot open file %s%s%s", text, OpenFailureText(under_data.has_value()).c_str(),
                 no_file ? "; the game cannot go on" : "");

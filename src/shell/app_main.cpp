@@ -270,7 +270,7 @@ bool settings_place_usable() {
 
 int32_t AppEntry(const char* command_line) {
   // SIGTERM and SIGINT keep their default action, ending the program wherever it is: SDL's own
-  // handlers would only post a quit event, which a start that has not reached its loop never reads.
+  // handlers would only post a quit event, which a start held up before its loop never reads.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   int lock_error = 0;
   std::unique_ptr<os::InstanceLock> lock = os::InstanceLock::acquire(kAppInstanceName, &lock_error);

@@ -28,7 +28,8 @@ class CheckingRenderer final : public video::VideoRenderer {
  public:
   video::HResult CheckMediaType(const video::MediaType* type) override {
     if (!type) __builtin_trap();
-    return type->subtype == video::Subtype::Rgb32 && type->format_type == video::FormatType::VideoInfo
+    return type->subtype == video::Subtype::Rgb32 &&
+                   type->format_type == video::FormatType::VideoInfo
                ? video::kOk
                : video::kTypeNotAccepted;
   }
@@ -85,8 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       mixer->render(out.data(), 1024);
       int32_t code = 0;
       intptr_t p1 = 0, p2 = 0;
-      if (graph->GetEvent(&code, &p1, &p2, 1) == video::kOk && code == video::kEventComplete)
-        break;
+      if (graph->GetEvent(&code, &p1, &p2, 1) == video::kOk && code == video::kEventComplete) break;
     }
     graph->Stop();
   }

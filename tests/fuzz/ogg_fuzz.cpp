@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   OggWaveSource src;
   if (src.Open(kGamePath, nullptr, WaveSource::kModeRead) != S_OK) return 0;
   const audio::WaveFormat* f = src.format;
-  if (!f || f->bits_per_sample != 16 || f->channels == 0 ||
-      f->block_align != f->channels * 2 || f->samples_per_sec == 0)
+  if (!f || f->bits_per_sample != 16 || f->channels == 0 || f->block_align != f->channels * 2 ||
+      f->samples_per_sec == 0)
     __builtin_trap();
   read_until_end(src);
   src.loop_start = loop_start;

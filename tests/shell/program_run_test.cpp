@@ -306,8 +306,8 @@ TEST_F(ProgramRun, AMissingDataFolderIsNamedWithTheVariableThatMovesIt) {
 TEST_F(ProgramRun, SigtermEndsTheProgram) {
   for (double after_map : {0.0, 1.5}) {
     SCOPED_TRACE(after_map);
-    const program_run::Child child = program_run::start(VDR3_PROGRAM, env(1000000, {}), scratch_,
-                                                        "term");
+    const program_run::Child child =
+        program_run::start(VDR3_PROGRAM, env(1000000, {}), scratch_, "term");
     ASSERT_GT(child.pid, 0);
     for (int i = 0; i < 3000; ++i) {
       if (program_run::read_all(child.err).find("[MEM]") != std::string::npos) break;
@@ -339,7 +339,8 @@ TEST_F(ProgramRun, WithoutARuntimeFolderTheLockIsTheUsersOwn) {
 
 TEST_F(ProgramRun, ALockThatCannotBeTakenIsReported) {
   write_file(scratch_ / "plain", fixture::noise_bytes(16, 3));
-  const program_run::Result r = run(20, {{"XDG_RUNTIME_DIR", (scratch_ / "plain" / "run").string()}});
+  const program_run::Result r =
+      run(20, {{"XDG_RUNTIME_DIR", (scratch_ / "plain" / "run").string()}});
   expect_clean_end(r);
   EXPECT_NE(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("instance lock"), std::string::npos) << r.err;

@@ -365,8 +365,7 @@ void deliver_piece() {
     return;
   }
   LinkResult res = link_parse_piece(L.link, emu::to_ptr(L.piece), bytes, head_callbacks());
-  if (res == LinkResult::NotLink)
-    loader_fatal(kNotLinkFatal, L.current.file_id);
+  if (res == LinkResult::NotLink) loader_fatal(kNotLinkFatal, L.current.file_id);
   if (res == LinkResult::AllocNull)
     loader_fatal("an allocation callback returned null", L.current.file_id);
 }

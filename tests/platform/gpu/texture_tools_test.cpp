@@ -100,8 +100,14 @@ std::vector<uint8_t> png_claiming(uint32_t w, uint32_t h) {
 // a small header's claim then looks as if the bytes could hold it.
 std::vector<uint8_t> padded_to(std::vector<uint8_t> file, size_t total) {
   const size_t data = total - file.size() - 12;
-  std::vector<uint8_t> chunk = {uint8_t(data >> 24), uint8_t(data >> 16), uint8_t(data >> 8),
-                                uint8_t(data), 'p', 'r', 'V', 't'};
+  std::vector<uint8_t> chunk = {uint8_t(data >> 24),
+                                uint8_t(data >> 16),
+                                uint8_t(data >> 8),
+                                uint8_t(data),
+                                'p',
+                                'r',
+                                'V',
+                                't'};
   chunk.resize(8 + data, 0);
   const uint32_t crc = png_crc(&chunk[4], 4 + data);
   for (int i = 0; i < 4; ++i) chunk.push_back(uint8_t(crc >> (24 - 8 * i)));

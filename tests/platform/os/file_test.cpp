@@ -99,10 +99,12 @@ TEST_F(FileTest, NamedPipesAndDevicesAreRefusedWithoutWaiting) {
   };
   const Case cases[] = {
       {"pipe, read", [&](os::File& f) { return f.open_read(pipe); }, os::kNotRegularFile},
-      {"pipe, write", [&](os::File& f) { return f.open_write(pipe, true); },
-       os::kNotRegularFile},
+      {"pipe, write", [&](os::File& f) { return f.open_write(pipe, true); }, os::kNotRegularFile},
       {"pipe beneath, read",
-       [&](os::File& f) { return f.open_read(os::Beneath{dir_, "pipe"}); }, os::kNotRegularFile},
+       [&](os::File& f) {
+         return f.open_read(os::Beneath{dir_, "pipe"});
+       },
+       os::kNotRegularFile},
       {"device, read", [](os::File& f) { return f.open_read("/dev/zero"); }, os::kNotRegularFile},
       {"device, write", [](os::File& f) { return f.open_write("/dev/null", true); },
        os::kNotRegularFile},
@@ -117,8 +119,7 @@ TEST_F(FileTest, NamedPipesAndDevicesAreRefusedWithoutWaiting) {
     EXPECT_FALSE(f.is_open());
     EXPECT_EQ(f.error(), c.error);
   }
-  EXPECT_NE(os::open_error_text(os::kNotRegularFile).find("not a regular file"),
-            std::string::npos);
+  EXPECT_NE(os::open_error_text(os::kNotRegularFile).find("not a regular file"), std::string::npos);
 }
 
 TEST_F(FileTest, FaultHookFailsATransferHalfWay) {
