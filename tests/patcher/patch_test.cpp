@@ -20,6 +20,8 @@
 namespace fs = std::filesystem;
 using patcher::PatchResult;
 
+extern char** environ;
+
 namespace {
 
 constexpr uint64_t kExeSize = 9945088;
@@ -567,16 +569,28 @@ TEST(PatcherPatch, AStaleBackupCopyIsRemovedAtTheNextStart) {
   TempDir dir;
   write_file(dir / "vdr3.bak.tmp", {1, 2, 3});
   write_file(dir / "vdr3.bak", {4, 5, 6});
+  // Everything the child needs is made before the fork: between fork and exec only calls that
+  // take no lock are safe in a program with threads.
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string kv = *e;
+    if (!kv.starts_with("DISPLAY=") && !kv.starts_with("ASAN_OPTIONS=")) env.push_back(kv);
+  }
+  env.push_back("ASAN_OPTIONS=detect_leaks=0");
+  std::vector<char*> envp;
+  for (std::string& kv : env) envp.push_back(kv.data());
+  envp.push_back(nullptr);
+  char arg0[] = "respatch";
+  char* argv[] = {arg0, nullptr};
+  const std::string folder = dir.path().string();
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    if (chdir(dir.path().c_str()) != 0) _exit(126);
-    unsetenv("DISPLAY");
+    if (chdir(folder.c_str()) != 0) _exit(126);
     const int null = ::open("/dev/null", O_WRONLY);
     dup2(null, 1);
     dup2(null, 2);
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    execl(RESPATCH_PROGRAM, "respatch", static_cast<char*>(nullptr));
+    execve(RESPATCH_PROGRAM, argv, envp.data());
     _exit(127);
   }
   int status = 0;
