@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
-# Builds every fuzz target with clang and libFuzzer (AddressSanitizer, checked console memory) in
-# its own build directory, replays the seed corpora and runs each target for a bounded time.
+# Builds every fuzz target with clang and libFuzzer (AddressSanitizer; UndefinedBehaviorSanitizer,
+# stopping at its first finding as the tests' build does; checked console memory) in its own
+# build directory, replays the seed corpora and runs each target for a bounded time.
 # Usage: scripts/fuzz.sh [seconds-per-target=3] [build-dir=build/fuzz]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-3}
 dir=${2:-$here/build/fuzz}
-flags="-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer -DVDR3_CHECKED_MEMORY=1"
+flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
+flags="$flags -fno-omit-frame-pointer -DVDR3_CHECKED_MEMORY=1"
 cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DVDR3_FUZZ=ON -DVDR3_FUZZ_SECONDS="$seconds" -DVDR3_BUILD_BENCH=OFF >/dev/null
 cmake --build "$dir" --target fuzz_all -j "${VDR3_BUILD_JOBS:-$(nproc)}"
 export VDR3_HEADLESS=1 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$dir" -R '^Fuzz\.' --output-on-failure
 # Inputs per second of each bounded run.
 for log in "$dir"/Testing/Temporary/LastTest.log; do

@@ -88,7 +88,8 @@ void DbgPrintTaggedFiltered(const char* tag_in, const char* format, ...) {
 }
 
 void DbgErrorBox(const char* format, ...) {
-  char text[kPrintBuffer];
+  // Boxes name files and folders, whose paths may be long.
+  char text[4 * kPrintBuffer];
   va_list args;
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);

@@ -3,8 +3,11 @@
 #include <FL/fl_ask.H>
 
 #include "patcher/Unit1.h"
+#include "patcher/patch.h"
 
 int main() {
+  // Before anything can fail: a copy a killed patch left must not wait for the next patch.
+  patcher::remove_stale_backup_copy(".");
   fl_message_title_default(patcher::kAppTitle);
   fl_close = "OK";  // the message boxes have one button
 

@@ -307,6 +307,12 @@ FileIo& posix_file_io() {
   return io;
 }
 
+void remove_stale_backup_copy(const std::filesystem::path& folder, FileIo& io) {
+  const std::string stale_temp = (folder / kBackupTempName).string();
+  struct stat st;
+  if (io.stat(stale_temp.c_str(), &st) == 0 && S_ISREG(st.st_mode)) io.unlink(stale_temp.c_str());
+}
+
 PatchOutcome patch_resolution(const std::filesystem::path& folder, const std::string& text,
                               FileIo& io) {
   struct stat st;
@@ -322,13 +328,9 @@ PatchOutcome patch_resolution(const std::filesystem::path& folder, const std::st
     }
   }
 
-  // A backup copy that a killed run left half-made; make_backup would replace it, but a run that
-  // stops before the backup would leave it lying beside the program.
-  const std::string stale_temp = (folder / kBackupTempName).string();
-  struct stat temp_st;
-  if (io.stat(stale_temp.c_str(), &temp_st) == 0 && S_ISREG(temp_st.st_mode)) {
-    io.unlink(stale_temp.c_str());
-  }
+  // make_backup would replace a stale copy, but a run that stops before the backup would leave it
+  // lying beside the program.
+  remove_stale_backup_copy(folder, io);
 
   auto cannot_open = [&](int e) {
     return outcome(PatchResult::kIoFailed,

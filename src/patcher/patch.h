@@ -96,6 +96,10 @@ class FileIo {
 // Plain POSIX calls.
 FileIo& posix_file_io();
 
+// Removes the backup copy that a killed patch left half-made beside the program (kBackupTempName,
+// a regular file only). The patcher's start calls it, and every patch does before it begins.
+void remove_stale_backup_copy(const std::filesystem::path& folder, FileIo& io = posix_file_io());
+
 // Patches the game program in `folder` with the resolution named by `text` (the drop-down's
 // text; empty when nothing is selected).
 PatchOutcome patch_resolution(const std::filesystem::path& folder, const std::string& text,

@@ -109,8 +109,11 @@ int32_t ADXF_Seek(AdxfHandle* handle, int32_t sector, int32_t origin) {
 }
 
 int32_t ADXF_GetFsizeSct(AdxfHandle* handle) {
-  uint32_t bytes = (handle && handle->file) ? handle->file->Size() : 0;
-  int32_t sectors = int32_t((bytes + (kAdxfSectorSize - 1)) / kAdxfSectorSize);
+  // From the whole size: the low 32 bits of a file of 4 GiB or more could make it look empty or
+  // small. Sectors past what the count holds are never read.
+  const uint64_t bytes = (handle && handle->file) ? handle->file->FullSize() : 0;
+  const int32_t sectors = int32_t(
+      std::min<uint64_t>((bytes + (kAdxfSectorSize - 1)) / kAdxfSectorSize, uint64_t(INT32_MAX)));
   DbgPrintTaggedFiltered(kTag, "GetFsizeSct %d\n", sectors);
   return sectors;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -60,11 +61,29 @@ int32_t CFile::Open(const char* path, int32_t mode, int32_t report, bool overlap
   // Paths the program builds itself (under the data folder already) arrive whole.
   if (text[0] == '/' && OpenHandle(text, mode, overlapped) == kCFileOk) return kCFileOk;
   if (report == 1) {
+    // A named pipe, a device or a folder where a data file should be is a broken data folder,
+    // not a missing file: the game does not go on without what it holds.
+    const bool no_file =
+        under_data && (last_error_ == os::kNotRegularFile || last_error_ == EISDIR);
     DbgPrintTaggedFiltered("ADXF", "cannot open file %s\n", text);
-    DbgErrorBox("cannot open file %s", text);
+    DbgErrorBox("cannot open file %s%s%s", text, OpenFailureText(under_data.has_value()).c_str(),
+                no_file ? "; the game cannot go on" : "");
     DbgReportOnce(kModule, kReportOpenFailed);
+    if (no_file) std::_Exit(EXIT_FAILURE);
   }
   return kCFileFail;
+}
+
+// Where the file was looked for and why it did not open, so that a player whose data lies
+// elsewhere learns where to point the program.
+std::string CFile::OpenFailureText(bool resolved) const {
+  const std::filesystem::path folder = os::data_folder();
+  if (!os::is_directory(folder))
+    return ": there is no data folder " + folder.string() +
+           " (VDR3_DATA names the folder that holds the game's data)";
+  const std::string why = resolved ? os::open_error_text(last_error_) : "no such file";
+  return " in the data folder " + folder.string() + ": " + why +
+         " (VDR3_DATA names the folder that holds the game's data)";
 }
 
 bool CFile::Read(void* buffer, uint32_t bytes, uint32_t* count_read) {

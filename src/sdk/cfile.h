@@ -4,6 +4,7 @@
 // writes (the memory card, whole-file loads).
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "platform/os/file.h"
 
@@ -51,6 +52,8 @@ class CFile {
   uint32_t Seek(int32_t offset, int32_t method);
   // Size in bytes, low 32 bits.
   uint32_t Size() const;
+  // Size in bytes, whole.
+  uint64_t FullSize() const { return file_.size(); }
   void Close();
 
   // Writes at the file pointer and advances it by what was written. True when all was written.
@@ -71,6 +74,8 @@ class CFile {
   void CollectPending();
   // What both opens do once the file was opened, or failed to open, with mode.
   int32_t FinishOpen(int32_t mode, bool opened, bool overlapped);
+  // The rest of the failed open's message after the file's name.
+  std::string OpenFailureText(bool resolved) const;
 
   os::File file_;
   int32_t request_sectors_ = 0;

@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
 
 #include "class/c_system.h"
@@ -13,6 +16,8 @@
 #include "game/resource/c_resource.h"
 #include "platform/os/instance_lock.h"
 #include "platform/os/message_box.h"
+#include "platform/os/settings_file.h"
+#include "platform/os/user_folders.h"
 #include "sdk/movie_player.h"
 #include "sdk/pad2.h"
 #include "sdk/sif.h"
@@ -32,6 +37,8 @@
 uint16_t AreaStartCode = 0;
 
 namespace {
+
+constexpr const char* kAppTitle = "vdr3";
 
 using Owned = AppObjects;
 
@@ -214,7 +221,7 @@ bool AppStart(AppObjects& owned) {
   register_callbacks();
   ShellSetCursorSettings(false, true);
   ShellInit(true, true);
-  ShellCreateWindow("vdr3");
+  ShellCreateWindow(kAppTitle);
   AppTimer(kAppTimerStart);
   // No input method composes text over the game.
   SDL_StopTextInput();
@@ -246,10 +253,45 @@ int32_t AppMain(const char* /*command_line*/) {
   return ShellGetExitCode();
 }
 
+namespace {
+
+// A box before the window exists: the start ends on what it says.
+void report_before_start(const std::string& text) {
+  os::message_box(nullptr, text, kAppTitle, os::BoxIcon::Error);
+}
+
+// The settings file's place holds something no open may wait on or read (a named pipe, a device,
+// a folder): the player is told, and the start ends rather than run on settings it cannot keep.
+bool settings_place_usable() {
+  const os::SettingsFile settings(os::settings_file_path());
+  if (std::optional<std::string> what = settings.not_a_file()) {
+    report_before_start("The game cannot start: its settings file " + settings.path().string() +
+                        " is " + *what + ". Remove it, or name another file in VDR3_CONFIG.");
+    return false;
+  }
+  // Copies that changes killed before their rename left: no change of another run is going on
+  // while this one holds the lock.
+  settings.remove_stale_copies();
+  return true;
+}
+
+}  // namespace
+
 int32_t AppEntry(const char* command_line) {
+  // SIGTERM and SIGINT keep their default action, ending the program wherever it is: SDL's own
+  // handlers would only post a quit event, which a start held up before its loop never reads.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  int lock_error = 0;
+  std::unique_ptr<os::InstanceLock> lock = os::InstanceLock::acquire(kAppInstanceName, &lock_error);
   // A second instance ends at once and shows nothing.
-  std::unique_ptr<os::InstanceLock> lock = os::InstanceLock::acquire(kAppInstanceName);
-  if (!lock) return 0;
+  if (!lock && lock_error == EWOULDBLOCK) return 0;
+  if (!lock) {
+    report_before_start("The game cannot start: its instance lock in " +
+                        os::runtime_folder().string() + " cannot be taken (" +
+                        std::strerror(lock_error) + ").");
+    return kAppExitStartFailed;
+  }
+  if (!settings_place_usable()) return kAppExitStartFailed;
   AppEntrySetup();
   const int32_t exit_code = AppMain(command_line);
   return exit_code == kAppExitStartFailed ? exit_code : 0;

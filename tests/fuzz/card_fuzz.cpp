@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "fuzz/fuzz_scratch.h"
 #include "sdk/memcard.h"
 
 namespace fs = std::filesystem;
@@ -14,21 +15,12 @@ namespace {
 
 fs::path g_root;
 
-void remove_folder() { fs::remove_all(g_root); }
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // A memory-backed folder where there is one: each input is written and synced, and on a disk
-  // the syncs, not the parser, would set the pace.
-  char name[] = "/dev/shm/vdr3-card-fuzz.XXXXXX";
-  char fallback[] = "/tmp/vdr3-card-fuzz.XXXXXX";
-  const char* made = mkdtemp(name);
-  if (!made) made = mkdtemp(fallback);
-  if (!made) std::abort();
-  g_root = made;
-  setenv("VDR3_SAVE", made, 1);
-  std::atexit(remove_folder);
+  g_root = fuzz::scratch_folder("card");
+  if (g_root.empty()) std::abort();
+  setenv("VDR3_SAVE", g_root.c_str(), 1);
   return 0;
 }
 

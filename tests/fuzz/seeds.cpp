@@ -2,10 +2,13 @@
 // Each seed is a valid input built with the fixtures, laid out the way its target reads it, so
 // that mutation starts from inputs that reach deep into the parser.
 #include <array>
+#include <stdlib.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,8 @@
 #include "fixtures/fixtures.h"
 #include "fixtures/zone_table_builder.h"
 #include "fixtures/stage_model_builder.h"
+#include "fixtures/test_avi.h"
+#include "fixtures/test_ogg.h"
 
 namespace fs = std::filesystem;
 using fixture::Bytes;
@@ -829,6 +834,38 @@ void model_seeds() {
 
 }  // namespace
 
+// ogg: a 32-bit loop start in sample frames, then an Ogg Vorbis file.
+void ogg_seeds() {
+  const Bytes tone = test::EncodeOgg(6000, 22050);
+  seed("ogg", "tone-from-start", prefixed({0, 0, 0, 0}, tone));
+  seed("ogg", "tone-loop-inside", prefixed({0xe8, 0x03, 0, 0}, tone));  // 1000
+  seed("ogg", "tone-loop-past-end", prefixed({0xff, 0xff, 0, 0}, tone));
+  seed("ogg", "one-block", prefixed({0, 0, 0, 0}, test::EncodeOgg(64, 44100)));
+}
+
+// movie: an AVI file, as the movie graph opens it. Made by FFmpeg into a file, then read back.
+void movie_seeds() {
+  struct Movie {
+    const char* name;
+    int width, height, frames;
+    bool tone;
+  };
+  const Movie movies[] = {{"picture-and-tone", 16, 8, 3, true},
+                          {"picture-only", 8, 4, 2, false},
+                          {"odd-size", 5, 3, 1, true}};
+  char pattern[] = "/tmp/vdr3_movie_seed_XXXXXX";
+  const char* made = mkdtemp(pattern);
+  if (!made) return;
+  const fs::path file = fs::path(made) / "seed.avi";
+  for (const Movie& m : movies) {
+    if (!test::WriteAvi(file, m.width, m.height, m.frames, m.tone)) continue;
+    std::ifstream in(file, std::ios::binary);
+    seed("movie", m.name, Bytes(std::istreambuf_iterator<char>(in), {}));
+  }
+  std::error_code ec;
+  fs::remove_all(made, ec);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -854,6 +891,8 @@ int main(int argc, char** argv) {
   settle_seeds();
   sequence_seeds();
   model_seeds();
+  ogg_seeds();
+  movie_seeds();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_count, g_root.c_str());
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz/fuzz_scratch.h"
 #include "platform/input/action_map.h"
 #include "platform/input/binding_store.h"
 #include "platform/os/settings_file.h"
@@ -18,20 +19,12 @@ namespace {
 
 fs::path g_file;
 
-void remove_folder() { fs::remove_all(g_file.parent_path()); }
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // A memory-backed folder where there is one: each input is written and synced, and on a disk
-  // the syncs, not the parser, would set the pace.
-  char name[] = "/dev/shm/vdr3-settings-fuzz.XXXXXX";
-  char fallback[] = "/tmp/vdr3-settings-fuzz.XXXXXX";
-  const char* made = mkdtemp(name);
-  if (!made) made = mkdtemp(fallback);
-  if (!made) std::abort();
-  g_file = fs::path(made) / "settings.ini";
-  std::atexit(remove_folder);
+  const fs::path folder = fuzz::scratch_folder("settings");
+  if (folder.empty()) std::abort();
+  g_file = folder / "settings.ini";
   return 0;
 }
 

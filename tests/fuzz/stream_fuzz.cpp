@@ -26,6 +26,7 @@
 #include "emu/memory/console_memory.h"
 #include "emu/memory/memory_map.h"
 #include "fuzz/fuzz_input.h"
+#include "fuzz/fuzz_scratch.h"
 #include "game/loader/loader.h"
 #include "sdk/adxf.h"
 
@@ -232,20 +233,11 @@ void stream_reads(Reader& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // A memory-backed folder where there is one: each input writes up to three files of
-  // megabytes.
-  char pattern[] = "/dev/shm/vdr3_stream_fuzz_XXXXXX";
-  char fallback[] = "/tmp/vdr3_stream_fuzz_XXXXXX";
-  const char* made = mkdtemp(pattern);
-  if (!made) made = mkdtemp(fallback);
-  if (!made) return 0;
-  g_dir = made;
+  // Each input writes up to three files of megabytes.
+  g_dir = fuzz::scratch_folder("stream");
+  if (g_dir.empty()) return 0;
   fs::create_directories(g_dir / "Area");
   setenv("VDR3_DATA", g_dir.c_str(), 1);
-  std::atexit([] {
-    std::error_code ec;
-    fs::remove_all(g_dir, ec);
-  });
   setenv("VDR3_HEADLESS", "1", 1);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,8 @@
 
 namespace fs = std::filesystem;
 using patcher::PatchResult;
+
+extern char** environ;
 
 namespace {
 
@@ -558,6 +561,44 @@ TEST(PatcherPatch, OurProgramIsSearchedInPiecesAcrossTheirBorders) {
     put_u32(want, table_at + 4, 1080);
     EXPECT_TRUE(read_file(dir / "vdr3") == want);
   }
+}
+
+// The patcher's own start clears the copy before it opens its window: run without a display, the
+// program ends right after.
+TEST(PatcherPatch, AStaleBackupCopyIsRemovedAtTheNextStart) {
+  TempDir dir;
+  write_file(dir / "vdr3.bak.tmp", {1, 2, 3});
+  write_file(dir / "vdr3.bak", {4, 5, 6});
+  // Everything the child needs is made before the fork: between fork and exec only calls that
+  // take no lock are safe in a program with threads.
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string kv = *e;
+    if (!kv.starts_with("DISPLAY=") && !kv.starts_with("ASAN_OPTIONS=")) env.push_back(kv);
+  }
+  env.push_back("ASAN_OPTIONS=detect_leaks=0");
+  std::vector<char*> envp;
+  for (std::string& kv : env) envp.push_back(kv.data());
+  envp.push_back(nullptr);
+  char arg0[] = "respatch";
+  char* argv[] = {arg0, nullptr};
+  const std::string folder = dir.path().string();
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    const int null = ::open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execve(RESPATCH_PROGRAM, argv, envp.data());
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_LT(WEXITSTATUS(status), 126);  // the program ran
+  EXPECT_FALSE(fs::exists(dir / "vdr3.bak.tmp"));
+  EXPECT_EQ(read_file(dir / "vdr3.bak"), (std::vector<uint8_t>{4, 5, 6}));
 }
 
 TEST(PatcherPatch, AStaleBackupCopyIsRemoved) {

@@ -11,6 +11,7 @@
 
 #include "box_recorder.h"
 #include "platform/os/file.h"
+#include "platform/os/user_folders.h"
 #include "sdk/file_names.h"
 
 namespace {
@@ -165,7 +166,11 @@ TEST_F(Adxf, MissingFileGivesOneReportAndAnEmptyHandle) {
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(boxes.reports("cfile", 63), 1u);
   ASSERT_EQ(boxes.count(), 2u);
-  EXPECT_EQ(boxes.boxes()[0].text, "cannot open file Area\\area100.ldt");
+  // The design's text first, then where the file was looked for and how to look elsewhere.
+  const std::string& text = boxes.boxes()[0].text;
+  EXPECT_TRUE(text.starts_with("cannot open file Area\\area100.ldt in the data folder ")) << text;
+  EXPECT_NE(text.find(os::data_folder().string()), std::string::npos) << text;
+  EXPECT_NE(text.find("VDR3_DATA"), std::string::npos) << text;
   EXPECT_EQ(boxes.boxes()[0].caption, "ERROR");
   EXPECT_EQ(ADXF_GetFsizeSct(h), 0);
   // A read starts and ends at once with nothing moved, so a caller waiting for the end of the

@@ -25,6 +25,7 @@ struct Result {
   bool started = false;
   bool timed_out = false;
   bool signalled = false;
+  int signal = 0;  // the signal that ended it, when signalled
   int exit_code = -1;
   double seconds = 0;
   std::string out, err;
@@ -37,11 +38,17 @@ inline std::string read_all(const std::filesystem::path& p) {
   return s.str();
 }
 
+// A child started and not yet waited for.
+struct Child {
+  pid_t pid = -1;
+  std::chrono::steady_clock::time_point start;
+  std::filesystem::path out, err;
+};
+
 // The parent's environment with `set` applied; an empty value removes the variable.
 // What the child prints goes to <scratch>/<name>.out and .err while it runs.
-inline Result run(const std::string& program, const std::map<std::string, std::string>& set,
-                  const std::filesystem::path& scratch, const std::string& name,
-                  double limit_seconds) {
+inline Child start(const std::string& program, const std::map<std::string, std::string>& set,
+                   const std::filesystem::path& scratch, const std::string& name) {
   std::map<std::string, std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string kv = *e;
@@ -60,40 +67,56 @@ inline Result run(const std::string& program, const std::map<std::string, std::s
   for (std::string& s : strings) envp.push_back(s.data());
   envp.push_back(nullptr);
 
-  const std::filesystem::path out = scratch / (name + ".out"), err = scratch / (name + ".err");
+  Child c;
+  c.out = scratch / (name + ".out");
+  c.err = scratch / (name + ".err");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 1, c.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, c.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::string arg0 = program;
   char* argv[] = {arg0.data(), nullptr};
-  Result r;
-  pid_t pid = 0;
-  const auto start = std::chrono::steady_clock::now();
-  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+  c.start = std::chrono::steady_clock::now();
+  const int rc = posix_spawn(&c.pid, program.c_str(), &actions, nullptr, argv, envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return r;
+  if (rc != 0) c.pid = -1;
+  return c;
+}
+
+// Waits for the child until limit_seconds after its start, killing it past that.
+inline Result finish(const Child& c, double limit_seconds) {
+  Result r;
+  if (c.pid < 0) return r;
   r.started = true;
   int status = 0;
   for (;;) {
-    const pid_t w = waitpid(pid, &status, WNOHANG);
-    if (w == pid) break;
+    const pid_t w = waitpid(c.pid, &status, WNOHANG);
+    if (w == c.pid) break;
     const double elapsed =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - c.start).count();
     if (elapsed > limit_seconds) {
       r.timed_out = true;
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
+      kill(c.pid, SIGKILL);
+      waitpid(c.pid, &status, 0);
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (WIFSIGNALED(status)) r.signalled = true;
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - c.start).count();
+  if (WIFSIGNALED(status)) {
+    r.signalled = true;
+    r.signal = WTERMSIG(status);
+  }
   if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
-  r.out = read_all(out);
-  r.err = read_all(err);
+  r.out = read_all(c.out);
+  r.err = read_all(c.err);
   return r;
+}
+
+inline Result run(const std::string& program, const std::map<std::string, std::string>& set,
+                  const std::filesystem::path& scratch, const std::string& name,
+                  double limit_seconds) {
+  return finish(start(program, set, scratch, name), limit_seconds);
 }
 
 }  // namespace program_run

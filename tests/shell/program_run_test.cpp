@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <thread>
 
 #include "demo_image.h"
 #include "fixtures/fixtures.h"
+#include "platform/os/instance_lock.h"
 #include "program_run.h"
 
 namespace {
@@ -37,8 +39,7 @@ class ProgramRun : public testing::Test {
   }
 
   // A run of its own: its own lock folder, settings file and save folder unless the case says.
-  program_run::Result run(uint32_t frames, std::map<std::string, std::string> env,
-                          const std::string& name = "run") {
+  std::map<std::string, std::string> env(uint32_t frames, std::map<std::string, std::string> set) {
     std::map<std::string, std::string> base = {
         {"VDR3_HEADLESS", "1"},
         {"SDL_VIDEODRIVER", "offscreen"},
@@ -52,8 +53,12 @@ class ProgramRun : public testing::Test {
         // (see leak_check.h); the run is checked for every other fault.
         {"ASAN_OPTIONS", "detect_leaks=0"},
     };
-    for (auto& [k, v] : env) base[k] = v;
-    return program_run::run(VDR3_PROGRAM, base, scratch_, name, 240);
+    for (auto& [k, v] : set) base[k] = v;
+    return base;
+  }
+  program_run::Result run(uint32_t frames, std::map<std::string, std::string> set,
+                          const std::string& name = "run") {
+    return program_run::run(VDR3_PROGRAM, env(frames, std::move(set)), scratch_, name, 240);
   }
 
   fs::path scratch_, image_;
@@ -215,5 +220,142 @@ TEST_P(BrokenPlaces, EndInOrderWithDefaultsOrAMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenPlaces, testing::ValuesIn(kBadCases),
                          [](const testing::TestParamInfo<BadCase>& i) { return i.param.name; });
+
+// A named pipe or a device where the program reads a data file or its settings: no open may wait
+// on it. The start ends with a message that says what stands there.
+struct SpecialCase {
+  const char* name;
+  Where where;
+  fs::path (*make)(const fs::path& scratch, const fs::path& image);
+};
+
+const SpecialCase kSpecialCases[] = {
+    {"DataFileIsANamedPipe", Where::Data,
+     [](const fs::path&, const fs::path& image) {
+       fs::remove(image / "Etc/init.ldt");
+       EXPECT_EQ(mkfifo((image / "Etc/init.ldt").c_str(), 0600), 0);
+       return image;
+     }},
+    {"ConfigIsANamedPipe", Where::Config,
+     [](const fs::path& s, const fs::path&) {
+       EXPECT_EQ(mkfifo((s / "registry.ini").c_str(), 0600), 0);
+       return s / "registry.ini";
+     }},
+    {"ConfigIsADevice", Where::Config,
+     [](const fs::path&, const fs::path&) { return fs::path("/dev/null"); }},
+};
+
+class SpecialFiles : public ProgramRun, public testing::WithParamInterface<SpecialCase> {};
+
+TEST_P(SpecialFiles, EndTheStartWithAMessage) {
+  const SpecialCase& c = GetParam();
+  const fs::path p = c.make(scratch_, image_);
+  const char* var = c.where == Where::Data ? "VDR3_DATA" : "VDR3_CONFIG";
+  // Far longer than a start takes: a program waiting on the pipe is killed here.
+  const program_run::Result r =
+      program_run::run(VDR3_PROGRAM, env(30, {{var, p.string()}}), scratch_, "special", 30);
+  ASSERT_TRUE(r.started);
+  EXPECT_FALSE(r.timed_out) << r.err;
+  EXPECT_FALSE(r.signalled) << r.err;
+  EXPECT_NE(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SpecialFiles, testing::ValuesIn(kSpecialCases),
+                         [](const testing::TestParamInfo<SpecialCase>& i) { return i.param.name; });
+
+// The resident file is checked the same way whatever its size: empty, short, or so big that its
+// size does not fit 32 bits (sparse files, so the case costs no disk).
+TEST_F(ProgramRun, AResidentFileThatIsNoContainerStopsTheGameWhateverItsSize) {
+  struct Case {
+    const char* name;
+    uint64_t bytes;
+    bool noise;
+  };
+  const Case cases[] = {
+      {"empty", 0, false},
+      {"noise", 4096, true},
+      {"3 GiB", 3ull << 30, false},
+      {"4 GiB", 4ull << 30, false},
+  };
+  const fs::path file = image_ / "Etc/init.ldt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(file);
+    write_file(file, c.noise ? fixture::noise_bytes(size_t(c.bytes), 5) : fixture::Bytes{});
+    fs::resize_file(file, c.bytes);
+    const program_run::Result r = run(30, {});
+    expect_clean_end(r);
+    EXPECT_NE(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("not a LINK container (file 7)"), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(ProgramRun, AMissingDataFolderIsNamedWithTheVariableThatMovesIt) {
+  const fs::path missing = scratch_ / "no-such-folder";
+  const program_run::Result r = run(5, {{"VDR3_DATA", missing.string()}});
+  expect_clean_end(r);
+  const size_t box = r.err.find("cannot open file Etc\\init.ldt");
+  ASSERT_NE(box, std::string::npos) << r.err;
+  const std::string line = r.err.substr(box, r.err.find('\n', box) - box);
+  EXPECT_NE(line.find(missing.string()), std::string::npos) << line;
+  EXPECT_NE(line.find("VDR3_DATA"), std::string::npos) << line;
+}
+
+// SIGTERM ends the program wherever it is: in its start and in its frames.
+TEST_F(ProgramRun, SigtermEndsTheProgram) {
+  for (double after_map : {0.0, 1.5}) {
+    SCOPED_TRACE(after_map);
+    const program_run::Child child =
+        program_run::start(VDR3_PROGRAM, env(1000000, {}), scratch_, "term");
+    ASSERT_GT(child.pid, 0);
+    for (int i = 0; i < 3000; ++i) {
+      if (program_run::read_all(child.err).find("[MEM]") != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(after_map));
+    kill(child.pid, SIGTERM);
+    const program_run::Result r = program_run::finish(child, 60);
+    EXPECT_FALSE(r.timed_out) << r.err;
+    EXPECT_TRUE((r.signalled && r.signal == SIGTERM) || (!r.signalled && r.exit_code == 0))
+        << r.signal << " " << r.exit_code << r.err;
+  }
+}
+
+// Without a runtime folder the lock lives in the user's own cache folder, so a lock in the
+// shared temporary folder (another user's, here this test's) stops nobody.
+TEST_F(ProgramRun, WithoutARuntimeFolderTheLockIsTheUsersOwn) {
+  const fs::path tmp = scratch_ / "tmp";
+  fs::create_directories(tmp);
+  std::unique_ptr<os::InstanceLock> other = os::InstanceLock::acquire("VALDERAN3 PC", tmp);
+  ASSERT_NE(other, nullptr);
+  const program_run::Result r = run(20, {{"XDG_RUNTIME_DIR", ""},
+                                         {"TMPDIR", tmp.string()},
+                                         {"XDG_CACHE_HOME", (scratch_ / "cache").string()}});
+  expect_orderly(r);
+  EXPECT_NE(r.out.find("vdr3: 20 frames"), std::string::npos) << r.out << r.err;
+  EXPECT_TRUE(fs::exists(scratch_ / "cache" / "vdr3" / "VALDERAN3 PC.lock"));
+}
+
+TEST_F(ProgramRun, ALockThatCannotBeTakenIsReported) {
+  write_file(scratch_ / "plain", fixture::noise_bytes(16, 3));
+  const program_run::Result r =
+      run(20, {{"XDG_RUNTIME_DIR", (scratch_ / "plain" / "run").string()}});
+  expect_clean_end(r);
+  EXPECT_NE(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("instance lock"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("frames"), std::string::npos) << r.out;
+}
+
+// The temporary copies that a killed settings change left go at the next start, not only at the
+// next change; a name that is not one of them stays.
+TEST_F(ProgramRun, TemporarySettingsCopiesAreRemovedAtTheNextStart) {
+  write_file(scratch_ / ".registry.ini.Ab12Cd", fixture::noise_bytes(40, 4));
+  write_file(scratch_ / ".registry.ini.keep", fixture::noise_bytes(40, 4));
+  const program_run::Result r = run(5, {});
+  expect_orderly(r);
+  EXPECT_FALSE(fs::exists(scratch_ / ".registry.ini.Ab12Cd"));
+  EXPECT_TRUE(fs::exists(scratch_ / ".registry.ini.keep"));
+}
 
 }  // namespace

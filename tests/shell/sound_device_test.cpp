@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <vorbis/vorbisenc.h>
 
 #include <atomic>
 #include <chrono>
@@ -9,69 +8,15 @@
 #include <thread>
 #include <vector>
 
+#include "fixtures/test_ogg.h"
 #include "shell/ogg_wave_source.h"
 #include "shell/sound_device.h"
 
 namespace {
 
-// An Ogg Vorbis file of frames of a mono 440 Hz tone, encoded here.
-std::vector<uint8_t> EncodeOgg(uint32_t frames, uint32_t rate) {
-  vorbis_info vi;
-  vorbis_info_init(&vi);
-  vorbis_encode_init_vbr(&vi, 1, long(rate), 0.4f);
-  vorbis_comment vc;
-  vorbis_comment_init(&vc);
-  vorbis_dsp_state vd;
-  vorbis_analysis_init(&vd, &vi);
-  vorbis_block vb;
-  vorbis_block_init(&vd, &vb);
-  ogg_stream_state os;
-  ogg_stream_init(&os, 1);
-  std::vector<uint8_t> out;
-  auto put = [&](const ogg_page& p) {
-    out.insert(out.end(), p.header, p.header + p.header_len);
-    out.insert(out.end(), p.body, p.body + p.body_len);
-  };
-  ogg_packet h, hc, hcode;
-  vorbis_analysis_headerout(&vd, &vc, &h, &hc, &hcode);
-  ogg_stream_packetin(&os, &h);
-  ogg_stream_packetin(&os, &hc);
-  ogg_stream_packetin(&os, &hcode);
-  ogg_page page;
-  while (ogg_stream_flush(&os, &page)) put(page);
-  for (uint32_t done = 0; done <= frames;) {
-    const uint32_t n = std::min<uint32_t>(1024, frames - done);
-    if (n == 0) {
-      vorbis_analysis_wrote(&vd, 0);
-      done = frames + 1;
-    } else {
-      float** buf = vorbis_analysis_buffer(&vd, int(n));
-      for (uint32_t i = 0; i < n; ++i) buf[0][i] = 0.5f * std::sin(float(done + i) * 0.0627f);
-      vorbis_analysis_wrote(&vd, int(n));
-      done += n;
-    }
-    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-      vorbis_analysis(&vb, nullptr);
-      vorbis_bitrate_addblock(&vb);
-      ogg_packet op;
-      while (vorbis_bitrate_flushpacket(&vd, &op)) {
-        ogg_stream_packetin(&os, &op);
-        while (ogg_stream_pageout(&os, &page)) put(page);
-      }
-    }
-  }
-  while (ogg_stream_flush(&os, &page)) put(page);
-  ogg_stream_clear(&os);
-  vorbis_block_clear(&vb);
-  vorbis_dsp_clear(&vd);
-  vorbis_comment_clear(&vc);
-  vorbis_info_clear(&vi);
-  return out;
-}
-
 std::string WriteOgg(const char* name, uint32_t frames) {
   const auto path = std::filesystem::temp_directory_path() / name;
-  const auto bytes = EncodeOgg(frames, 44100);
+  const auto bytes = test::EncodeOgg(frames, 44100);
   FILE* f = std::fopen(path.c_str(), "wb");
   std::fwrite(bytes.data(), 1, bytes.size(), f);
   std::fclose(f);

@@ -24,9 +24,16 @@ void TexNormalMaps::build(gpu::Device& device, const std::filesystem::path& imag
   for (const HeightMapFile& h : kHeightMaps) {
     const auto path = os::resolve_path(image_folder, h.file);
     if (!path) continue;
-    std::unique_ptr<gpu::Texture> heights = gpu::create_texture_from_file(device, *path, params);
+    gpu::PictureFault fault = gpu::PictureFault::None;
+    std::unique_ptr<gpu::Texture> heights =
+        gpu::create_texture_from_file(device, *path, params, &fault);
     if (!heights) {
-      DbgPrintf("no height map %s\n", h.file);
+      if (fault == gpu::PictureFault::TooBig) {
+        DbgPrintf("height map %s refused: it claims more than %u x %u texels\n", h.file,
+                  gpu::kMaxPictureSide, gpu::kMaxPictureSide);
+      } else {
+        DbgPrintf("no height map %s\n", h.file);
+      }
       continue;
     }
     gpu::SurfaceDesc d;

@@ -40,6 +40,8 @@ bool tag_at(const uint8_t* p) {
 }
 bool has_tag(uint32_t addr) { return tag_at(emu::to_ptr(addr)); }
 
+constexpr const char* kNotLinkFatal = "a file loaded with callbacks is not a LINK container";
+
 [[noreturn]] void loader_fatal(const char* what, int32_t id) {
   DbgErrorBox("loader: %s (file %d); the game cannot go on", what, id);
   std::_Exit(EXIT_FAILURE);
@@ -279,8 +281,14 @@ int32_t loader_open_head() {
     ADXF_SetReqRdSct(f.handle, kLoaderPieceSectors);
     f.size = uint32_t(ADXF_GetFsizeSct(f.handle));
   }
-  // A missing file opens as 0 sectors: it ends as a failed open does, without a callback.
-  if (f.size == 0) return -1;
+  // A missing file opens as 0 sectors: it ends as a failed open does, without a callback. An
+  // empty file that is there holds no container: loaded with callbacks, it stops the game as
+  // every other file that is no LINK container does.
+  if (f.size == 0) {
+    if (r.reg && f.handle && f.handle->file && f.handle->file->IsOpen())
+      loader_fatal(kNotLinkFatal, f.file_id);
+    return -1;
+  }
   if (r.reg) link_parse_start(L.link, f.size * kLoaderSectorSize);
   return 0;
 }
@@ -357,8 +365,7 @@ void deliver_piece() {
     return;
   }
   LinkResult res = link_parse_piece(L.link, emu::to_ptr(L.piece), bytes, head_callbacks());
-  if (res == LinkResult::NotLink)
-    loader_fatal("a file loaded with callbacks is not a LINK container", L.current.file_id);
+  if (res == LinkResult::NotLink) loader_fatal(kNotLinkFatal, L.current.file_id);
   if (res == LinkResult::AllocNull)
     loader_fatal("an allocation callback returned null", L.current.file_id);
 }

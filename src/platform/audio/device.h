@@ -36,6 +36,8 @@ class Notify {
   // passes its offset (the byte at the offset has played), in order of offsets from the cursor,
   // also across the buffer's wrap. count 0 clears them. kInvalidCall while the buffer plays;
   // kInvalidParam for an offset beyond the buffer, a null event or null positions with a count.
+  // The events are the caller's and must outlive the buffer: a mix under way may set them after
+  // stop() or a new list, and only the buffer's release waits for it.
   virtual HResult set_notification_positions(uint32_t count, const PositionNotify* positions) = 0;
 };
 

@@ -86,6 +86,7 @@ uint32_t lerp_texel(uint32_t a, uint32_t b, float t) {
 
 Picture decode_png(const void* data, size_t size) {
   Picture pic;
+  pic.fault = PictureFault::NotPicture;
   if (!data || size == 0) return pic;
   png_image image;
   std::memset(&image, 0, sizeof image);
@@ -98,6 +99,7 @@ Picture decode_png(const void* data, size_t size) {
   if (image.width > kMaxPictureSide || image.height > kMaxPictureSide ||
       least_raw > uint64_t(size) * 1032) {
     png_image_free(&image);
+    pic.fault = PictureFault::TooBig;
     return pic;
   }
   image.format = PNG_FORMAT_BGRA;  // bytes B, G, R, A: the A8R8G8B8 word
@@ -110,20 +112,30 @@ Picture decode_png(const void* data, size_t size) {
   pic.width = image.width;
   pic.height = image.height;
   pic.pixels = std::move(px);
+  pic.fault = PictureFault::None;
   return pic;
 }
 
 Picture read_png(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
+  Picture unreadable;
+  unreadable.fault = PictureFault::Unreadable;
   std::error_code ec;
+  // Only a regular file: a named pipe would block the open, a device would never end.
+  if (!std::filesystem::is_regular_file(path, ec)) return unreadable;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return unreadable;
   const uintmax_t file_size = std::filesystem::file_size(path, ec);
-  if (ec || file_size > kMaxPictureFileBytes) return {};
+  if (ec) return unreadable;
+  if (file_size > kMaxPictureFileBytes) {
+    Picture too_big;
+    too_big.fault = PictureFault::TooBig;
+    return too_big;
+  }
   // A stream read turns an I/O error under the file into a short read; an iterator over the
   // stream's buffer would throw it instead.
   std::vector<char> content(size_t(file_size), 0);
   in.read(content.data(), std::streamsize(content.size()));
-  if (size_t(in.gcount()) != content.size()) return {};
+  if (size_t(in.gcount()) != content.size()) return unreadable;
   return decode_png(content.data(), content.size());
 }
 
@@ -148,8 +160,11 @@ std::unique_ptr<Texture> create_texture_from_memory(Device& device, const void* 
 }
 
 std::unique_ptr<Texture> create_texture_from_file(Device& device, const std::filesystem::path& path,
-                                                  const TextureLoadParams& params) {
-  return texture_from_picture(device, read_png(path), params);
+                                                  const TextureLoadParams& params,
+                                                  PictureFault* fault) {
+  const Picture pic = read_png(path);
+  if (fault) *fault = pic.fault;
+  return texture_from_picture(device, pic, params);
 }
 
 HResult filter_texture(Texture& texture, uint32_t src_level, TexFilter filter) {

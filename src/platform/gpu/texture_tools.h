@@ -20,24 +20,37 @@ struct TextureLoadParams {
   TexFilter mip_filter = TexFilter::Linear;  // how the levels below 0 are made
 };
 
+// Why a picture was not made.
+enum class PictureFault : uint8_t {
+  None,
+  Unreadable,  // the file cannot be read whole
+  NotPicture,  // not a PNG picture, or one damaged under its header
+  TooBig,      // the header claims a side above kMaxPictureSide or more than the bytes can hold
+};
+
 // A picture decoded to A8R8G8B8 words (0xAARRGGBB), rows top first.
 struct Picture {
   uint32_t width = 0, height = 0;
   std::vector<uint32_t> pixels;
+  PictureFault fault = PictureFault::None;
 };
-// The biggest picture side and file taken; the height maps are far smaller.
-inline constexpr uint32_t kMaxPictureSide = 8192;
+// The biggest picture side and file taken. The only pictures the port reads are the height maps
+// of character textures, and a texture of the console has no side above 1024: a bigger claim is
+// refused from the header, before a pixel is made.
+inline constexpr uint32_t kMaxPictureSide = 1024;
 inline constexpr uintmax_t kMaxPictureFileBytes = 64u << 20;
-// Empty (width 0) when the bytes are not a PNG picture, or claim a size above kMaxPictureSide or
-// more pixels than the bytes can hold.
+// Empty (width 0, fault set) when the bytes are not a PNG picture, or claim a size above
+// kMaxPictureSide or more pixels than the bytes can hold.
 Picture decode_png(const void* data, size_t size);
 Picture read_png(const std::filesystem::path& path);
 
-// The texture has the picture's size; null for a bad picture or parameters.
+// The texture has the picture's size; null for a bad picture or parameters. fault, when given,
+// tells why the picture was not made (None when it was, or when only the texture failed).
 std::unique_ptr<Texture> create_texture_from_memory(Device& device, const void* data, size_t size,
                                                     const TextureLoadParams& params);
 std::unique_ptr<Texture> create_texture_from_file(Device& device, const std::filesystem::path& path,
-                                                  const TextureLoadParams& params);
+                                                  const TextureLoadParams& params,
+                                                  PictureFault* fault = nullptr);
 
 // Rebuilds every level below src_level from the one above it: Point takes the top-left texel of
 // each 2x2 block, Linear their average (per channel, rounded).

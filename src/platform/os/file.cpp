@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -25,11 +26,6 @@ IoFault consult_hook(IoOp op, uint64_t offset, uint32_t bytes) {
   IoFault f = fault_hook()(op, offset, bytes);
   if (f.allowed >= 0 && f.error == 0) f.error = EIO;
   return f;
-}
-
-bool is_regular(int fd) {
-  struct stat st;
-  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // Closes a descriptor without losing the errno of the call that failed before.
@@ -123,37 +119,70 @@ std::vector<std::string> with_dot_entries(std::vector<std::string> names) {
 
 void set_io_fault_hook(IoFaultHook hook) { fault_hook() = std::move(hook); }
 
+std::string open_error_text(int error) {
+  if (error == kNotRegularFile) return "not a regular file (a named pipe, a device or a socket)";
+  if (error == EISDIR) return "a folder, not a regular file";
+  return std::strerror(error);
+}
+
 File::~File() { close(); }
 
+// Every open is non-blocking: a named pipe would otherwise wait in open for a writer that never
+// comes. take() refuses what is not a regular file and makes the descriptor blocking again.
 bool File::open_read(const fs::path& path) {
   close();
-  return take(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  return take(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
 }
 
 bool File::open_write(const fs::path& path, bool truncate) {
   close();
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : 0);
-  return take(::open(path.c_str(), flags, 0644));
+  // O_TRUNC waits until the file is known to be regular: truncating a device is not ours to do.
+  if (!take(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644))) return false;
+  return !truncate || truncate_open();
 }
 
 bool File::open_read(const Beneath& place) {
   close();
-  return take(open_beneath(place, O_RDONLY, 0));
+  return take(open_beneath(place, O_RDONLY | O_NONBLOCK, 0));
 }
 
 bool File::open_write(const Beneath& place, bool truncate) {
   close();
-  return take(open_beneath(place, O_WRONLY | O_CREAT | (truncate ? O_TRUNC : 0), 0644));
+  if (!take(open_beneath(place, O_WRONLY | O_CREAT | O_NONBLOCK, 0644))) return false;
+  return !truncate || truncate_open();
+}
+
+bool File::truncate_open() {
+  while (::ftruncate(fd_, 0) != 0) {
+    if (errno == EINTR) continue;
+    error_ = errno;
+    close();
+    return false;
+  }
+  return true;
 }
 
 bool File::take(int fd) {
   if (fd < 0) {
-    error_ = errno;
+    // A non-blocking open fails so on a named pipe nobody reads, or on a socket.
+    error_ = errno == ENXIO ? kNotRegularFile : errno;
     return false;
   }
-  if (!is_regular(fd)) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    error_ = errno;
     ::close(fd);
-    error_ = EISDIR;
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error_ = S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
+    ::close(fd);
+    return false;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    error_ = errno;
+    ::close(fd);
     return false;
   }
   fd_ = fd;

@@ -26,6 +26,12 @@ struct Beneath {
   std::filesystem::path relative;  // names only, no ".."; empty for root itself
 };
 
+// The error of an open that found something other than a regular file or a folder (a named pipe,
+// a device, a socket); a folder gives EISDIR. Outside errno's range.
+inline constexpr int kNotRegularFile = 100000;
+// What an open's error means, for a message: "a folder, not a regular file", strerror's text...
+std::string open_error_text(int error);
+
 class File {
  public:
   File() = default;
@@ -33,7 +39,8 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
-  // An existing regular file, for reading. False (and error() set) otherwise.
+  // An existing regular file, for reading. False (and error() set) otherwise; a named pipe or a
+  // device is refused without waiting on it (kNotRegularFile).
   bool open_read(const std::filesystem::path& path);
   // Opens or creates a regular file for writing; its contents stay unless truncate is asked.
   bool open_write(const std::filesystem::path& path, bool truncate = false);
@@ -55,6 +62,8 @@ class File {
  private:
   // Keeps a descriptor just opened when it names a regular file; else records the error.
   bool take(int fd);
+  // Empties the file just opened for writing; false (closed, error() set) when it cannot.
+  bool truncate_open();
 
   int fd_ = -1;
   int error_ = 0;

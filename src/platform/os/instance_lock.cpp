@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,23 +23,39 @@ std::string lock_file_name(std::string_view name) {
 }
 
 std::unique_ptr<InstanceLock> InstanceLock::acquire(std::string_view name,
-                                                    const std::filesystem::path& folder) {
+                                                    const std::filesystem::path& folder,
+                                                    int* error) {
+  int ignored;
+  int& e = error ? *error : ignored;
   std::filesystem::path file = folder / lock_file_name(name);
-  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return nullptr;
+  // Non-blocking: a named pipe in the file's place must not hold the start.
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
+  if (fd < 0) {
+    e = errno;
+    return nullptr;
+  }
   int rc;
   do {
     rc = flock(fd, LOCK_EX | LOCK_NB);
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) {
+    e = errno;
     ::close(fd);
     return nullptr;
   }
+  e = 0;
   return std::unique_ptr<InstanceLock>(new InstanceLock(fd, std::move(file)));
 }
 
-std::unique_ptr<InstanceLock> InstanceLock::acquire(std::string_view name) {
-  return acquire(name, runtime_folder());
+std::unique_ptr<InstanceLock> InstanceLock::acquire(std::string_view name, int* error) {
+  const std::filesystem::path folder = runtime_folder();
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) {
+    const mode_t old_mask = ::umask(077);
+    std::filesystem::create_directories(folder, ec);
+    ::umask(old_mask);
+  }
+  return acquire(name, folder, error);
 }
 
 // Closing the descriptor releases the flock. The file is not removed: unlinking it would let a

@@ -1,5 +1,5 @@
 #pragma once
-// One instance per user: an exclusive flock on a file in the runtime folder stands for the
+// One instance per user: an exclusive flock on a file in the user's runtime folder stands for the
 // named mutex. The lock goes with its holder, also when the holder crashes.
 #include <filesystem>
 #include <memory>
@@ -15,12 +15,14 @@ std::string lock_file_name(std::string_view name);
 
 class InstanceLock {
  public:
-  // Null when another holder has the lock, or when the lock file cannot be opened. Every call
-  // opens the file anew, so a second lock in the same process fails while the first is held.
+  // Null when another holder has the lock (error EWOULDBLOCK), or when the lock file cannot be
+  // opened or locked (error: the errno of the failure). Every call opens the file anew, so a
+  // second lock in the same process fails while the first is held.
   static std::unique_ptr<InstanceLock> acquire(std::string_view name,
-                                               const std::filesystem::path& folder);
-  // The same in runtime_folder().
-  static std::unique_ptr<InstanceLock> acquire(std::string_view name);
+                                               const std::filesystem::path& folder,
+                                               int* error = nullptr);
+  // The same in runtime_folder(), which is made (for this user only) when it is missing.
+  static std::unique_ptr<InstanceLock> acquire(std::string_view name, int* error = nullptr);
 
   ~InstanceLock();  // releases the lock; the file stays, for the next holder
   InstanceLock(const InstanceLock&) = delete;

@@ -9,6 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/os/file.h"
+
 namespace os {
 namespace fs = std::filesystem;
 namespace {
@@ -261,7 +263,9 @@ Document load(const fs::path& path) {
   Document unreadable;
   unreadable.state = FileState::Unreadable;
   unreadable.sections.emplace_back();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking: a named pipe in the file's place would hold the open until someone wrote to it.
+  // It opens at once and is refused below as not a regular file.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (errno != ENOENT) return unreadable;
     Document missing;
@@ -315,22 +319,38 @@ void remove_stale_copies(const fs::path& folder, const std::string& prefix) {
 
 // Temporary file beside the target, flushed, then renamed over it: a crash leaves either the
 // old file or the new one, never half of one.
+// Where a change writes: the file itself, or where it points when it is a link (it is rewritten
+// there and stays a link), the folder that holds it and the prefix of its temporary copies.
+struct Target {
+  fs::path file, folder;
+  std::string temp_prefix;
+};
+
+std::optional<Target> target_of(const fs::path& path) {
+  std::error_code ec;
+  Target t;
+  t.file = path;
+  if (fs::symlink_status(path, ec).type() == fs::file_type::symlink) {
+    t.file = fs::weakly_canonical(path, ec);
+    if (ec) return std::nullopt;
+  }
+  t.folder = t.file.parent_path();
+  if (t.folder.empty()) t.folder = ".";
+  t.temp_prefix = "." + t.file.filename().string() + ".";
+  return t;
+}
+
 bool store(const fs::path& path, const Document& doc) {
   if (doc.state == FileState::Unreadable) return false;
+  std::optional<Target> t = target_of(path);
+  if (!t) return false;
+  const fs::path& target = t->file;
+  const fs::path& folder = t->folder;
   std::error_code ec;
-  // A settings file that is a link is rewritten where the link points, and stays a link.
-  fs::path target = path;
-  if (fs::symlink_status(path, ec).type() == fs::file_type::symlink) {
-    target = fs::weakly_canonical(path, ec);
-    if (ec) return false;
-  }
-  fs::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
   fs::create_directories(folder, ec);
   if (ec) return false;
-  const std::string temp_prefix = "." + target.filename().string() + ".";
-  remove_stale_copies(folder, temp_prefix);
-  std::string tmp = (folder / (temp_prefix + "XXXXXX")).string();
+  remove_stale_copies(folder, t->temp_prefix);
+  std::string tmp = (folder / (t->temp_prefix + "XXXXXX")).string();
   int fd = mkstemp(tmp.data());
   if (fd < 0) return false;
   struct stat st;
@@ -393,6 +413,17 @@ Section& append_section(Document& doc, SettingsRoot root, std::string key) {
 }  // namespace
 
 const char* settings_root_name(SettingsRoot root) { return kRootNames[size_t(root)]; }
+
+std::optional<std::string> SettingsFile::not_a_file() const {
+  struct stat st;
+  if (::stat(path_.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return std::nullopt;
+  return open_error_text(S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile);
+}
+
+void SettingsFile::remove_stale_copies() const {
+  std::optional<Target> t = target_of(path_);
+  if (t) os::remove_stale_copies(t->folder, t->temp_prefix);
+}
 
 bool SettingsFile::key_exists(SettingsRoot root, std::string_view key) const {
   auto norm = normalize_key(key);

@@ -26,7 +26,8 @@
 //
 // Every operation reads the file afresh, so hand edits are seen at once. Reads never write. A
 // change rewrites the whole file atomically (a temporary file in the same folder, flushed to
-// disk, renamed over the old one; the copy a killed write left is removed by the next change);
+// disk, renamed over the old one; the copy a killed write left is removed by the next change,
+// and by the program's start through remove_stale_copies);
 // lines the change does not touch keep their bytes. A missing file reads as empty and is
 // created by the first change, with its folder. A file that exists but cannot be read (no
 // permission, not a regular file, too large) also reads as empty, and every change is refused
@@ -72,6 +73,13 @@ class SettingsFile {
  public:
   explicit SettingsFile(std::filesystem::path path) : path_(std::move(path)) {}
   const std::filesystem::path& path() const { return path_; }
+
+  // What stands in the file's place when it is there but no regular file ("a folder, not a
+  // regular file", ...); nullopt for a regular file or none at all.
+  std::optional<std::string> not_a_file() const;
+  // Removes the temporary copies that changes killed before their rename left beside the file.
+  // Only for a program that holds its instance lock: no change of another may be running.
+  void remove_stale_copies() const;
 
   // Key paths are relative to the root, names separated by '\'; "" is the root itself, which
   // always exists. One trailing '\' is ignored.

@@ -1,5 +1,6 @@
 #include "platform/os/user_folders.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,7 +17,11 @@ fs::path env_path(const char* name) {
 
 fs::path home_folder() {
   fs::path home = env_path("HOME");
-  return home.empty() ? fs::temp_directory_path() : home;
+  if (!home.empty()) return home;
+  // Without HOME, the account's own: a shared folder would mix users.
+  const passwd* pw = getpwuid(getuid());
+  if (pw && pw->pw_dir && *pw->pw_dir) return pw->pw_dir;
+  return fs::temp_directory_path();
 }
 
 }  // namespace
@@ -60,9 +65,9 @@ fs::path save_folder() {
 fs::path runtime_folder() {
   fs::path v = env_path("XDG_RUNTIME_DIR");
   if (!v.empty()) return v;
-  std::error_code ec;
-  fs::path tmp = fs::temp_directory_path(ec);
-  return ec ? fs::path("/tmp") : tmp;
+  fs::path cache = env_path("XDG_CACHE_HOME");
+  if (cache.empty()) cache = home_folder() / ".cache";
+  return cache / "vdr3";
 }
 
 }  // namespace os

@@ -17,7 +17,8 @@ std::filesystem::path settings_file_path();
 // ~/.local/share/vdr3. The folder may not exist yet.
 std::filesystem::path save_folder();
 
-// $XDG_RUNTIME_DIR, else the temporary folder.
+// $XDG_RUNTIME_DIR, else the user's own cache folder: $XDG_CACHE_HOME/vdr3, else ~/.cache/vdr3
+// (never the temporary folder, which every user shares). The folder may not exist yet.
 std::filesystem::path runtime_folder();
 
 }  // namespace os

@@ -127,4 +127,18 @@ TEST_F(NormalMaps, MissingOrUnreadablePicturesLeaveSlotsEmptyWithoutAReport) {
   no_folder->OnDeviceDestroyed();
 }
 
+TEST_F(NormalMaps, APictureWiderThanAnyTextureIsRefusedWithAReport) {
+  fs::create_directories(root / "Height");
+  write_height_map(root / "Height" / "pl01-04_b.png", 1025, 1);
+  write_height_map(root / "Height" / "pl00-01_b.png", 8, 8);
+  auto cache = CreateTextureManager(nullptr, root);
+  testing::internal::CaptureStderr();
+  cache->OnDeviceCreated(device.get());
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(cache->TexNormalMap(0x10004), nullptr);
+  EXPECT_NE(cache->TexNormalMap(0x00001), nullptr);  // the others are unaffected
+  EXPECT_NE(err.find("height map Height\\pl01-04_b.png refused"), std::string::npos) << err;
+  cache->OnDeviceDestroyed();
+}
+
 }  // namespace

@@ -30,6 +30,9 @@ WaveFormat stereo16() {
 void exercise(Device& device, const std::function<void()>& mix_some) {
   const WaveFormat f = stereo16();
   constexpr uint32_t kPiece = 4096;
+  // Made before the buffer, so they outlive it: the mix may set them until the buffer is gone.
+  os::Event events[4];
+  os::Event stop_event;
   BufferDesc d;
   d.flags = caps::kCtrlVolume | caps::kCtrlPan | caps::kCtrlFrequency | caps::kCtrlPositionNotify |
             caps::kGetCurrentPosition2;
@@ -39,8 +42,6 @@ void exercise(Device& device, const std::function<void()>& mix_some) {
   ASSERT_EQ(device.create_sound_buffer(d, &stream), kOk);
   std::unique_ptr<Notify> notify;
   ASSERT_EQ(stream->query_notify(&notify), kOk);
-  os::Event events[4];
-  os::Event stop_event;
   PositionNotify pos[4];
   for (uint32_t i = 0; i < 4; ++i) pos[i] = {i * kPiece + kPiece - 1, &events[i]};
   ASSERT_EQ(notify->set_notification_positions(4, pos), kOk);

@@ -96,16 +96,52 @@ std::vector<uint8_t> png_claiming(uint32_t w, uint32_t h) {
   return file;
 }
 
+// The file grown to `total` bytes by a private ancillary chunk before IEND, which a reader skips:
+// a small header's claim then looks as if the bytes could hold it.
+std::vector<uint8_t> padded_to(std::vector<uint8_t> file, size_t total) {
+  const size_t data = total - file.size() - 12;
+  std::vector<uint8_t> chunk = {uint8_t(data >> 24),
+                                uint8_t(data >> 16),
+                                uint8_t(data >> 8),
+                                uint8_t(data),
+                                'p',
+                                'r',
+                                'V',
+                                't'};
+  chunk.resize(8 + data, 0);
+  const uint32_t crc = png_crc(&chunk[4], 4 + data);
+  for (int i = 0; i < 4; ++i) chunk.push_back(uint8_t(crc >> (24 - 8 * i)));
+  file.insert(file.end() - 12, chunk.begin(), chunk.end());
+  return file;
+}
+
 TEST(TextureTools, APngClaimingMoreThanItHoldsIsRefusedBeforeItsPixelsAreMade) {
-  // The header claims a trillion pixels: sizing the buffer from it cannot succeed.
-  const auto huge = png_claiming(1000000, 1000000);
-  EXPECT_EQ(decode_png(huge.data(), huge.size()).width, 0u);
-  // A picture that compresses as well as any can still loads.
-  const uint32_t side = 2048;
-  const auto flat = png_of(side, side, std::vector<uint32_t>(size_t(side) * side, 0));
-  const Picture pic = decode_png(flat.data(), flat.size());
-  EXPECT_EQ(pic.width, side);
-  EXPECT_EQ(pic.height, side);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;
+    PictureFault fault;
+  };
+  const uint32_t side = kMaxPictureSide;
+  const Case cases[] = {
+      // A trillion pixels: sizing the buffer from the header cannot succeed.
+      {"huge", png_claiming(1000000, 1000000), PictureFault::TooBig},
+      // 8192 x 8192 in 8,229 bytes: deflate could hold that many rows, no character texture has.
+      {"8192 square, padded", padded_to(png_claiming(8192, 8192), 8229), PictureFault::TooBig},
+      {"one column too wide", padded_to(png_claiming(side + 1, 1), 4096), PictureFault::TooBig},
+      {"one row too tall", padded_to(png_claiming(1, side + 1), 4096), PictureFault::TooBig},
+      // Within the bounds but short of its pixels.
+      {"damaged", padded_to(png_claiming(side, side), 4096), PictureFault::NotPicture},
+      // The biggest side, compressed as well as any picture can be, still loads.
+      {"biggest", png_of(side, side, std::vector<uint32_t>(size_t(side) * side, 0)),
+       PictureFault::None},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Picture pic = decode_png(c.file.data(), c.file.size());
+    EXPECT_EQ(pic.fault, c.fault);
+    EXPECT_EQ(pic.width, c.fault == PictureFault::None ? side : 0u);
+    EXPECT_EQ(pic.pixels.size(), c.fault == PictureFault::None ? size_t(side) * side : 0u);
+  }
 }
 
 TEST(TextureTools, FilterTextureAveragesTwoByTwoBlocks) {

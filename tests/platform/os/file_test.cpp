@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+
+#include <functional>
 
 #include <cerrno>
 #include <cstring>
@@ -9,6 +12,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "pipe_wait.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -81,6 +86,40 @@ TEST_F(FileTest, ReadOpenRefusesMissingFilesAndFolders) {
   EXPECT_FALSE(f.is_open());
   char c;
   EXPECT_EQ(f.pread(&c, 1, 0).error, EBADF);
+}
+
+// A named pipe nobody writes to (or reads from) would hold an open for ever; a device is no file.
+TEST_F(FileTest, NamedPipesAndDevicesAreRefusedWithoutWaiting) {
+  const fs::path pipe = dir_ / "pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    std::function<bool(os::File&)> open;
+    int error;
+  };
+  const Case cases[] = {
+      {"pipe, read", [&](os::File& f) { return f.open_read(pipe); }, os::kNotRegularFile},
+      {"pipe, write", [&](os::File& f) { return f.open_write(pipe, true); }, os::kNotRegularFile},
+      {"pipe beneath, read",
+       [&](os::File& f) {
+         return f.open_read(os::Beneath{dir_, "pipe"});
+       },
+       os::kNotRegularFile},
+      {"device, read", [](os::File& f) { return f.open_read("/dev/zero"); }, os::kNotRegularFile},
+      {"device, write", [](os::File& f) { return f.open_write("/dev/null", true); },
+       os::kNotRegularFile},
+      {"folder, read", [&](os::File& f) { return f.open_read(dir_); }, EISDIR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    os::File f;
+    bool opened = true;
+    EXPECT_TRUE(test::returns_without_waiting(pipe, [&] { opened = c.open(f); }));
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(f.is_open());
+    EXPECT_EQ(f.error(), c.error);
+  }
+  EXPECT_NE(os::open_error_text(os::kNotRegularFile).find("not a regular file"), std::string::npos);
 }
 
 TEST_F(FileTest, FaultHookFailsATransferHalfWay) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -40,7 +41,9 @@ TEST_F(InstanceLockTest, SecondLockFailsWhileTheFirstIsHeldAndSucceedsAfterRelea
   auto first = os::InstanceLock::acquire("VALDERAN3 PC", dir_);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->file(), dir_ / "VALDERAN3 PC.lock");
-  EXPECT_EQ(os::InstanceLock::acquire("VALDERAN3 PC", dir_), nullptr);
+  int error = 0;
+  EXPECT_EQ(os::InstanceLock::acquire("VALDERAN3 PC", dir_, &error), nullptr);
+  EXPECT_EQ(error, EWOULDBLOCK);  // held: told apart from a lock that cannot be made
   EXPECT_NE(os::InstanceLock::acquire("another name", dir_), nullptr);
   first.reset();
   EXPECT_NE(os::InstanceLock::acquire("VALDERAN3 PC", dir_), nullptr);
@@ -77,7 +80,9 @@ TEST_F(InstanceLockTest, DefaultFolderIsTheRuntimeFolder) {
 }
 
 TEST_F(InstanceLockTest, AFolderThatDoesNotExistGivesNoLock) {
-  EXPECT_EQ(os::InstanceLock::acquire("VALDERAN3 PC", dir_ / "missing"), nullptr);
+  int error = 0;
+  EXPECT_EQ(os::InstanceLock::acquire("VALDERAN3 PC", dir_ / "missing", &error), nullptr);
+  EXPECT_EQ(error, ENOENT);
 }
 
 }  // namespace

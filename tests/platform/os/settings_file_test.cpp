@@ -8,8 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "pipe_wait.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -267,4 +270,35 @@ TEST_F(SettingsFileTest, TheNextChangeRemovesTemporaryCopiesAKilledWriteLeft) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{".registry.ini.too-long", "notes.txt",
                                              "registry.ini"}));
+}
+
+TEST_F(SettingsFileTest, WhatStandsInTheFilesPlaceIsNamedAndANamedPipeIsNeverWaitedOn) {
+  SettingsFile file(path_);
+  EXPECT_EQ(file.not_a_file(), std::nullopt);  // missing
+  write("[HKEY_USERS\\A]\n");
+  EXPECT_EQ(file.not_a_file(), std::nullopt);
+  fs::remove(path_);
+  fs::create_directory(path_);
+  EXPECT_EQ(file.not_a_file(), "a folder, not a regular file");
+  fs::remove(path_);
+  ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
+  EXPECT_NE(file.not_a_file().value_or("").find("not a regular file"), std::string::npos);
+  std::optional<SettingsValue> v = SettingsValue::of_number(1);
+  EXPECT_TRUE(test::returns_without_waiting(
+      path_, [&] { v = file.query_value(SettingsRoot::Users, "A", "V"); }));
+  EXPECT_EQ(v, std::nullopt);
+  SettingsStatus status = SettingsStatus::Ok;
+  EXPECT_TRUE(test::returns_without_waiting(path_, [&] {
+    status = file.set_value(SettingsRoot::Users, "", "V", SettingsValue::of_number(2));
+  }));
+  EXPECT_EQ(status, SettingsStatus::Unwritable);
+}
+
+TEST_F(SettingsFileTest, TemporaryCopiesGoWhenTheProgramStartsWithoutAChange) {
+  std::ofstream(dir_ / ".registry.ini.Ab12Cd") << "[HKEY_USERS\\Half";
+  std::ofstream(dir_ / ".registry.ini.keep") << "kept";
+  SettingsFile(path_).remove_stale_copies();
+  EXPECT_FALSE(fs::exists(dir_ / ".registry.ini.Ab12Cd"));
+  EXPECT_TRUE(fs::exists(dir_ / ".registry.ini.keep"));
+  EXPECT_FALSE(fs::exists(path_));  // nothing written
 }
