@@ -420,21 +420,18 @@ TEST_F(WeaponPartTest, AGrabNeedsChainZeroAndAClearLine) {
 class WeaponLineTest : public WeaponPartTest {
  protected:
   void SetUp() override {
+    // The collision queries as the program's start-up installs them; the world is made anew.
+    ASSERT_TRUE(test::program_startup().started);
     WeaponPartTest::SetUp();
     g_AreaState = AreaState{};
     g_AreaState.grid_exp = probetest::kGridExp;
     g_AreaState.grid_size = uint16_t(1u << probetest::kGridExp);
-    collision_queries_install();
     // The player's model stands at (100, 50, 100).
     player->model = target_at(0, Vec4{100.0f, 50.0f, 100.0f, 1.0f})->model;
     joint = emu::console_static<Mat4>(1);
     Vu0IdentityMatrix(*joint);
     joint->row[3] = Vec4{900.0f, 50.0f, 100.0f, 1.0f};
     enemy = target_at(2, joint->row[3]);
-  }
-  void TearDown() override {
-    collision_set_query_hooks(nullptr);
-    WeaponPartTest::TearDown();
   }
   void load(fixture::CollisionChunkSpec spec) {
     spec.grid_exp = probetest::kGridExp;
