@@ -22,10 +22,9 @@ TEST_F(StageObjWorld, EventResetByClass) {
     int8_t lod;       // from near (0)
   };
   const Case cases[] = {
-      {5, 1, 0x0020, kRoutineMain, 1},
-      {5, 1, 0x00a0, kRoutinePassive, 1},  // flag 0x0080 keeps the routine
-      {3, 1, 0x0020, kRoutineMain, 1},
-      {3, 4, 0x00a0, kRoutinePassive, 1},
+      {5, 0x2c, 0x0020, kRoutineMain, 1},     // a static prop
+      {5, 0x2c, 0x00a0, kRoutinePassive, 1},  // flag 0x0080 keeps the routine
+      {3, 1, 0x0020, kRoutineMain, 1},       {3, 4, 0x00a0, kRoutinePassive, 1},
       {7, 1, 0x0020, kRoutinePassive, 0},  // class 7: nothing beyond the frame flag
   };
   for (const Case& c : cases) {
@@ -48,7 +47,8 @@ TEST_F(StageObjWorld, EventResetByClass) {
 
 int g_hook = 0;
 TEST_F(StageObjWorld, EventResetLeavesSwitchedOffDetailAloneButSetsFar) {
-  auto* a = static_cast<ActorObject*>(make(5, 1));
+  auto* a = static_cast<ActorObject*>(make(5, 0x2c));  // a static prop
+  ASSERT_NE(a, nullptr);
   a->lod = -1;
   a->lod_hook = obj_code_register([](GameObject*) { ++g_hook; });
   obj_event_reset(a);
