@@ -207,6 +207,9 @@ AppObjects::~AppObjects() = default;
 
 void AppEntrySetup() {
   AreaStartCode = kAreaStartCode;
+  // The system's blocks are static memory of the program: they have their addresses before the
+  // map is printed, and the system initialisation finds them carved.
+  if (!g_System.ot) sys_static_blocks_init();
   AppPrintMemoryMap();
 }
 
