@@ -13,6 +13,7 @@
 #include "emu/gs/render_manager.h"
 #include "emu/gs/texture_manager.h"
 #include "emu/memory/memory_map.h"
+#include "emu/vif/vif1.h"
 #include "game/resource/c_resource.h"
 #include "platform/os/instance_lock.h"
 #include "platform/os/message_box.h"
@@ -213,6 +214,9 @@ AppObjects::~AppObjects() = default;
 
 void AppEntrySetup() {
   AreaStartCode = kAreaStartCode;
+  // The system's blocks are static memory of the program: they have their addresses before the
+  // map is printed, and the system initialisation finds them carved.
+  if (!g_System.ot) sys_static_blocks_init();
   AppPrintMemoryMap();
 }
 
@@ -235,6 +239,8 @@ bool AppStart(AppObjects& owned) {
     if (!started) report_start_failure("the resource areas");
   }
   if (started) {
+    // The micro programs' call symbols, which every model chain copies, before anything loads.
+    EmuInitMicroProgramTags();
     AppInstallSystemHooks();
     sys_init();
     started = make_input(owned);

@@ -17,9 +17,16 @@ namespace {
 
 ProgramStartup g_startup;
 
-void remove_folder() {
-  std::error_code ec;
-  std::filesystem::remove_all(g_startup.folder, ec);
+// The program ends without tearing the game down, as its own main does: tasks that have run stay
+// parked on their emulated threads, whose records would wait for them for ever. Registered last,
+// this runs first at exit, once the tests have reported.
+void end_program() {
+  if (!g_startup.folder.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(g_startup.folder, ec);
+  }
+  std::fflush(nullptr);
+  std::_Exit(testing::UnitTest::GetInstance()->Passed() ? 0 : 1);
 }
 
 // The program's files go to the folder, never to the user's settings or save data.
@@ -27,7 +34,6 @@ bool make_folder() {
   char pattern[] = "/tmp/vdr3_startup_XXXXXX";
   if (!mkdtemp(pattern)) return false;
   g_startup.folder = pattern;
-  std::atexit(remove_folder);
   g_startup.image = g_startup.folder / "Image";
   std::string error;
   if (!demo_image::write(g_startup.image, &error)) {
@@ -41,8 +47,7 @@ bool make_folder() {
   return true;
 }
 
-void run() {
-  skip_leak_check_for_run();
+void start() {
   if (!make_folder()) return;
   AppEntrySetup();
   // The objects live as long as the program, as the game's own do: the program ends without
@@ -53,6 +58,12 @@ void run() {
   // The title task hands the root task to the game; its first pass initialises the game.
   game_main_start();
   game_state_pass();
+}
+
+void run() {
+  skip_leak_check_for_run();
+  start();
+  std::atexit(end_program);
 }
 
 }  // namespace
