@@ -6,6 +6,7 @@
 #include "class/c_vram.h"
 #include "diag/dbg_output.h"
 #include "emu/memory/memory_map.h"
+#include "emu/render/render_area_start.h"
 #include "game/area_control/area_control.h"
 #include "game/effect/effect_services.h"
 #include "game/enemy/enemy_services.h"
@@ -191,6 +192,7 @@ void step6(GameRecord& r) {
   state_word_0() &= ~kS0ContinueLoaded;
   callback_list_reset(&r.callbacks);
   se_pause_control(1);
+  RenderAreaStartFixes();
 }
 
 using LoadStep = void (*)(GameRecord&);
