@@ -1,104 +1,21 @@
 // The area load as the program runs it, after the program's own start-up: what one area leaves
 // behind does not reach into the next, and the renderer's area-start fixes run at its end.
-#include <gtest/gtest.h>
-
 #include <chrono>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <string>
 #include <thread>
 #include <vector>
 
-#include "class/c_task.h"
 #include "emu/memory/console_memory.h"
 #include "emu/memory/memory_map.h"
-#include "fixtures/fixtures.h"
 #include "fixtures/stage_model_builder.h"
-#include "game/area_control/area_control.h"
-#include "game/loader/loader.h"
-#include "game/menu/game_settings.h"
 #include "game/object/collision_group.h"
 #include "game/object/collision_world.h"
-#include "game/record/game_record.h"
-#include "game/resource/c_resource.h"
-#include "game/resource/c_resource_files.h"
-#include "game/stage/area_state.h"
 #include "game/stage/stage_model.h"
-#include "game/state/game_state.h"
-#include "program_startup.h"
-#include "sdk/file_names.h"
 #include "shell/app_timer.h"
+#include "wiring_game.h"
 
 namespace {
-namespace fs = std::filesystem;
 
-class AreaLoadWiring : public testing::Test {
- protected:
-  void SetUp() override {
-    const test::ProgramStartup& s = test::program_startup();
-    ASSERT_TRUE(s.started);
-    image_ = s.image;
-  }
-  void TearDown() override {
-    // The game task ends, so that the next test and the program's end find no task parked.
-    for (int s = 0; s < kTaskSlots; ++s) task_start(s, exit_entry);
-    task_dispatch();
-    task_init();
-    for (const fs::path& p : written_) fs::remove(p);
-  }
-  static void exit_entry(void*) { task_exit(); }
-
-  void write_area(uint16_t area, const std::vector<fixture::Chunk>& chunks) {
-    const int32_t id = res_area_file_id(area);
-    ASSERT_NE(id, 0) << std::hex << area;
-    std::string name = FileNameTableEntry(id);
-    for (char& c : name)
-      if (c == '\\') c = '/';
-    const fs::path p = image_ / name;
-    fs::create_directories(p.parent_path());
-    const fixture::Bytes b = fixture::link_container(chunks);
-    std::ofstream(p, std::ios::binary)
-        .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-    written_.push_back(p);
-  }
-  void no_area_file(uint16_t area) {
-    std::string name = FileNameTableEntry(res_area_file_id(area));
-    for (char& c : name)
-      if (c == '\\') c = '/';
-    ASSERT_FALSE(fs::exists(image_ / name)) << name;
-  }
-
-  // One frame: the tasks, then the loader's service on the main thread.
-  static void frame() {
-    task_dispatch();
-    for (int i = 0; i < 64 && (loader_busy() || loader_prefetch_busy()); ++i) loader_service();
-  }
-  static bool frames_until_state(uint8_t s, int limit) {
-    for (int f = 0; f < limit; ++f) {
-      frame();
-      if (game_record().state == s) return true;
-    }
-    return false;
-  }
-  // The game as the title task hands it over: a new game in the start area.
-  static void start_game() {
-    g_Settings.start_kind = 0;
-    task_start(0, game_main_loop);
-    ASSERT_TRUE(frames_until_state(kGameStateInArea, 60));
-  }
-  static void change_area(uint16_t next) {
-    g_AreaState.next_area = next;
-    g_AreaState.next_door = 0;
-    area_commit_change(&g_AreaState);
-    game_record().state = kGameStateAreaExit;
-    ASSERT_TRUE(frames_until_state(kGameStateInArea, 60)) << std::hex << next;
-    ASSERT_EQ(g_AreaState.area, next);
-  }
-
-  fs::path image_;
-  std::vector<fs::path> written_;
-};
+using AreaLoadWiring = wiring::WiringGame;
 
 // Two floor triangles of collision group 0 over the first cell.
 fixture::Bytes group_collision() {
