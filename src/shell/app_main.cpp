@@ -10,6 +10,7 @@
 #include "emu/gs/render_manager.h"
 #include "emu/gs/texture_manager.h"
 #include "emu/memory/memory_map.h"
+#include "emu/vif/vif1.h"
 #include "game/resource/c_resource.h"
 #include "platform/os/instance_lock.h"
 #include "platform/os/message_box.h"
@@ -228,6 +229,8 @@ bool AppStart(AppObjects& owned) {
     if (!started) report_start_failure("the resource areas");
   }
   if (started) {
+    // The micro programs' call symbols, which every model chain copies, before anything loads.
+    EmuInitMicroProgramTags();
     AppInstallSystemHooks();
     sys_init();
     started = make_input(owned);
