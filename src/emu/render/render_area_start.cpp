@@ -18,7 +18,8 @@ bool two_sided_area(uint16_t area) {
 }
 
 void make_two_sided(uint32_t record_flags, uint32_t* part_flags) {
-  if (!(record_flags & kRecordKeep) && !(*part_flags & kPartKeep)) *part_flags |= kRenderPartTwoSided;
+  if (!(record_flags & kRecordKeep) && !(*part_flags & kPartKeep))
+    *part_flags |= kRenderPartTwoSided;
 }
 
 }  // namespace

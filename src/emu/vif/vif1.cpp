@@ -35,7 +35,7 @@ constexpr uint32_t kDumpMaxCodes = 1024;
 
 EmuVu1Memory g_vu;
 
-uint32_t g_symbols = 0;  // console address of the 30 symbols, then the 30 ret tags
+uint32_t g_symbols = 0;             // console address of the 30 symbols, then the 30 ret tags
 uint32_t g_symbols_generation = 0;  // the static region they were carved from
 
 float as_float(uint32_t w) {

@@ -65,7 +65,8 @@ uint32_t scr_program_table() {
     g_programs = emu::to_addr(p);
     auto* table = reinterpret_cast<uint32_t*>(p);
     const uint32_t blocks = g_programs + kStageProgramCount * 4;
-    for (uint32_t m = 0; m < kStageProgramCount; ++m) table[m] = blocks + m * kStageProgramBlockBytes;
+    for (uint32_t m = 0; m < kStageProgramCount; ++m)
+      table[m] = blocks + m * kStageProgramBlockBytes;
   }
   // Each block is its mode's micro-program symbol, taken afresh at every layout so that a table
   // made before the symbols were built still names its programs once they are. Without symbols

@@ -42,11 +42,11 @@ TEST_F(AreaStartFixes, ListedAreasDrawPartsWithoutOwnSidesTwoSided) {
     bool two_sided;
   };
   const Case cases[] = {
-      {0x102, 0, 0, true},         {0x100, 0x10, 0x20, true},  {0x103, 0x4, 0, true},
-      {0x306, 0x1000, 0, true},    {0x309, 0, 0x1, true},      {0x505, 0, 0, true},
-      {0xC01, 0x8000, 0, true},    {0x102, 0x1, 0, false},     {0x102, 0x2, 0, false},
-      {0x102, 0x8, 0, false},      {0x102, 0x20, 0, false},    {0x102, 0, 0x8, false},
-      {0x209, 0, 0, false},        {0x101, 0, 0, false},       {0xC00, 0, 0, false},
+      {0x102, 0, 0, true},      {0x100, 0x10, 0x20, true}, {0x103, 0x4, 0, true},
+      {0x306, 0x1000, 0, true}, {0x309, 0, 0x1, true},     {0x505, 0, 0, true},
+      {0xC01, 0x8000, 0, true}, {0x102, 0x1, 0, false},    {0x102, 0x2, 0, false},
+      {0x102, 0x8, 0, false},   {0x102, 0x20, 0, false},   {0x102, 0, 0x8, false},
+      {0x209, 0, 0, false},     {0x101, 0, 0, false},      {0xC00, 0, 0, false},
   };
   for (const Case& c : cases) {
     g_area = c.area;

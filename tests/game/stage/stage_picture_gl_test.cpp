@@ -10,10 +10,10 @@
 #include "../../emu/render/render_doubles.h"
 #include "../../emu/render/render_gl_pixels.h"
 #include "class/c_system.h"
-#include "game/stage/stage_frame.h"
 #include "emu/gif/gif.h"
 #include "emu/render/gs_renderer.h"
 #include "emu/vif/vif1.h"
+#include "game/stage/stage_frame.h"
 #include "leak_check.h"
 #include "platform/gpu/device.h"
 #include "stage_slot_fixture.h"
@@ -99,9 +99,9 @@ class StagePicture : public StageSlotTest {
     ot_link_chain(chain, chain + 1, last_layer);
 
     EXPECT_EQ(device_->begin_scene(), gpu::kOk);
-    EXPECT_EQ(device_->clear(0, nullptr, gpu::clear::kTarget | gpu::clear::kZBuffer, kClear,
-                             0.0f, 0),
-              gpu::kOk);
+    EXPECT_EQ(
+        device_->clear(0, nullptr, gpu::clear::kTarget | gpu::clear::kZBuffer, kClear, 0.0f, 0),
+        gpu::kOk);
     EXPECT_EQ(rm_->RenderBeginFrame(), 0);
     draw_environment();
     sys_ot_send(b);
