@@ -3,6 +3,7 @@
 #include "class/c_sequence.h"
 #include "class/c_system.h"
 #include "class/c_system_hooks.h"
+#include "emu/render/render_area_start.h"
 #include "game/camera/camera.h"
 #include "game/effect/effect_services.h"
 #include "game/event/trigger_handlers.h"
@@ -38,6 +39,7 @@
 #include "game/stage/background.h"
 #include "game/stage/light.h"
 #include "game/stage/shadow.h"
+#include "game/stage/stage_model.h"
 #include "game/stage/view.h"
 #include "game/stage/water.h"
 #include "game/stageobj/kind_ops.h"
@@ -114,6 +116,11 @@ void AppInstallSystemHooks() {
   // The frame being built is late and will not be shown: the game skips its drawing work.
   sys_set_skip_draw_hook([] { return SkipDraw != 0; });
   sys_set_resident_top_listener(loader_cache_move_start);
+  RenderAreaStartHost area_start;
+  area_start.restart_frame_clock = AppRestartFrameClock;
+  area_start.area_code = area_current_code;
+  area_start.each_stage_part = scr_stage_parts_each;
+  RenderSetAreaStartHost(area_start);
   collision_queries_install();
   CharacterGameLink records_link;
   records_link.play_mode = [] { return game_record().play_mode; };

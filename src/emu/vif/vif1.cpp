@@ -35,7 +35,8 @@ constexpr uint32_t kDumpMaxCodes = 1024;
 
 EmuVu1Memory g_vu;
 
-uint32_t g_symbols = 0;  // console address of the 30 symbols, then the 30 ret tags
+uint32_t g_symbols = 0;             // console address of the 30 symbols, then the 30 ret tags
+uint32_t g_symbols_generation = 0;  // the static region they were carved from
 
 float as_float(uint32_t w) {
   float f;
@@ -554,6 +555,7 @@ void EmuInitMicroProgramTags() {
   void* block = emu::console_static_bytes(2 * kMicroProgramCount * 16, 16);
   if (!block) return;
   g_symbols = emu::to_addr(block);
+  g_symbols_generation = emu::console_static_generation();
   auto* words = static_cast<uint32_t*>(block);
   for (int i = 0; i < kMicroProgramCount; ++i) {
     uint32_t* sym = words + 4 * i;
@@ -570,7 +572,9 @@ void EmuInitMicroProgramTags() {
 }
 
 uint32_t EmuMicroProgramSymbol(int i) {
-  if (g_symbols == 0 || i < 0 || i >= kMicroProgramCount) return 0;
+  // An emptied static region (a fresh start) took the symbols with it.
+  if (g_symbols == 0 || g_symbols_generation != emu::console_static_generation()) return 0;
+  if (i < 0 || i >= kMicroProgramCount) return 0;
   return g_symbols + 16 * uint32_t(i);
 }
 

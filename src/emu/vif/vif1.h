@@ -196,5 +196,6 @@ void EmuVifDump(uint32_t codes, uint32_t count);
 // into its packets.
 inline constexpr int kMicroProgramCount = 30;
 void EmuInitMicroProgramTags();
-// Console address of program i's 16-byte symbol, 0 before the tags are built.
+// Console address of program i's 16-byte symbol, 0 before the tags are built (and after the
+// static region they live in is emptied).
 uint32_t EmuMicroProgramSymbol(int i);

@@ -331,6 +331,8 @@ void event_end() {
     if (Model* m = o->model.get()) m->flags &= ~kModelHidden;
   });
   part_parents_check_all();
+  // The player was cast into the passive step with its event look: it takes back the area's.
+  pl_area_weapon_sync(player);
 
   for (uint32_t i = 1; i < kEventActorSlots; ++i) {
     if (GameObject* o = to_object(p.actor_slots[i])) obj_event_reset(o);

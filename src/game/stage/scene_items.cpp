@@ -20,6 +20,9 @@ constexpr uint64_t kClampEdges = 5;
 constexpr uint64_t kAlphaAdd = 0x48, kAlphaBlend = 0x44;
 constexpr uint64_t kTestProjected = 0x50000, kTestNormal = 0x517fd;
 constexpr uint32_t kTexel32 = 32;
+// The projective-texture micro program: it turns the projector record and the receivers'
+// positions into texture coordinates.
+constexpr uint32_t kReceiverProgram = 11;
 
 // CLAMP_1 of the item's clamp word (the texture word's upper half; 0 clamps at the edges).
 uint64_t item_clamp(uint32_t word) {
@@ -76,6 +79,9 @@ uint32_t scene_receiver_parts(const StageScene* s) {
 void scene_receivers_draw(StageScene* s, PacketBuilder* b, const ProjectorPass* pass,
                           uint32_t key) {
   const ReceiverDrawContext ctx{pass, s->restricted, scrfx_callback(s->callback), key};
+  // The receivers' chains name no program of their own: the casters' objects or whatever drew
+  // last would otherwise run them.
+  sp::vif(b, VifCode::make(VifCmd::Mpg, kReceiverProgram).raw);
   for (SceneReceiverModel& r : s->receivers) receiver_draw(&r, b, ctx);
 }
 

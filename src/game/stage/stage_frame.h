@@ -1,6 +1,6 @@
 #pragma once
 // Services of the stage layer that the game flow calls at an area load and in the in-area
-// frame: lights, scene, stage slots, texture animation, water, background and zones.
+// frame: lights, scene, stage slots, texture animation, water and background.
 #include <cstdint>
 
 void light_manager_clear();
@@ -16,5 +16,3 @@ void shadow_texture_setup();
 void bg_reset();
 void bg_off();
 void bg_flag_clear(uint32_t bits);
-void zone_table_clear();
-void zone_routing_clear();

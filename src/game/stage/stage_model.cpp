@@ -6,6 +6,7 @@
 #include "class/c_system.h"
 #include "diag/dbg_output.h"
 #include "emu/memory/console_memory.h"
+#include "emu/vif/vif1.h"
 #include "game/stage/stage_model.h"
 #include "game/stage/stage_model_words.h"
 #include "game/stage/stage_services.h"
@@ -18,6 +19,15 @@ constexpr uint32_t kRenderVertexData = 11;
 constexpr uint32_t kWorkBlockBytes = 144;
 constexpr uint32_t kWorkBlockKey = 3;
 constexpr uint32_t kProgramTagNoop = 0x10000000;  // cnt, QWC 0
+
+// The micro program of each program mode. Mode bit 0 (the part's program bit) draws two-sided,
+// bit 1 (a light reaches the part) takes the point-light programs, 5 is never culled, and the
+// mirror pass's modes (8 up) see the reflection's winding turned, so they cull the other way.
+// Modes that no part forms (4, 6, 12, 14) take those of the bits they have.
+constexpr uint8_t kStageModeProgram[kStageProgramCount] = {
+    1, 2, 3, 4, 1, 0, 3, 4,  // the slot's own draw
+    9, 2, 3, 4, 9, 0, 3, 4,  // the mirror pass
+};
 
 uint32_t g_programs = 0;
 uint32_t g_programs_generation = 0;
@@ -45,23 +55,33 @@ StageModel* scr_model_construct(void* storage) {
 }
 
 uint32_t scr_program_table() {
-  if (g_programs != 0 && g_programs_generation == emu::console_static_generation())
-    return g_programs;
-  // Sixteen entries and their blocks.
-  const uint32_t bytes = kStageProgramCount * 4 + kStageProgramCount * kStageProgramBlockBytes;
-  auto* p = static_cast<uint8_t*>(emu::console_static_bytes(bytes, 16));
-  g_programs_generation = emu::console_static_generation();
-  if (p == nullptr) return g_programs = 0;
-  std::memset(p, 0, bytes);
-  g_programs = emu::to_addr(p);
-  auto* table = reinterpret_cast<uint32_t*>(p);
-  const uint32_t blocks = g_programs + kStageProgramCount * 4;
-  // No micro program is named by them, but the part chain sends each block's first 8 bytes as a
-  // DMA tag: zero bytes would read as a refe tag and end the chain before its vertices. A cnt
-  // of no quadwords passes on to the next tag.
+  if (g_programs == 0 || g_programs_generation != emu::console_static_generation()) {
+    // Sixteen entries and their blocks.
+    const uint32_t bytes = kStageProgramCount * 4 + kStageProgramCount * kStageProgramBlockBytes;
+    auto* p = static_cast<uint8_t*>(emu::console_static_bytes(bytes, 16));
+    g_programs_generation = emu::console_static_generation();
+    if (p == nullptr) return g_programs = 0;
+    std::memset(p, 0, bytes);
+    g_programs = emu::to_addr(p);
+    auto* table = reinterpret_cast<uint32_t*>(p);
+    const uint32_t blocks = g_programs + kStageProgramCount * 4;
+    for (uint32_t m = 0; m < kStageProgramCount; ++m)
+      table[m] = blocks + m * kStageProgramBlockBytes;
+  }
+  // Each block is its mode's micro-program symbol, taken afresh at every layout so that a table
+  // made before the symbols were built still names its programs once they are. Without symbols
+  // a cnt of no quadwords stands in: zero bytes would read as a refe tag and end the chain
+  // before its vertices.
+  const uint32_t* table = emu::to_ptr<uint32_t>(g_programs);
   for (uint32_t m = 0; m < kStageProgramCount; ++m) {
-    table[m] = blocks + m * kStageProgramBlockBytes;
-    *emu::to_ptr<uint32_t>(table[m]) = kProgramTagNoop;
+    auto* block = emu::to_ptr<uint32_t>(table[m]);
+    const uint32_t symbol = EmuMicroProgramSymbol(kStageModeProgram[m]);
+    if (symbol != 0) {
+      std::memcpy(block, emu::to_ptr<uint32_t>(symbol), kStageProgramBlockBytes);
+    } else {
+      std::memset(block, 0, kStageProgramBlockBytes);
+      block[0] = kProgramTagNoop;
+    }
   }
   return g_programs;
 }

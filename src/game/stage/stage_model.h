@@ -78,6 +78,9 @@ struct ModelPartNode;
 ModelPartNode* scr_part_work_block(ModelPart* part);
 // The stage model of slot i, null when the slot is empty.
 StageModel* scr_slot_model(uint32_t i);
+// Calls visit for every part of the stage models loaded for the area, slot by slot in part
+// order, with its record's flags and its own flags (which visit may change).
+void scr_stage_parts_each(void (*visit)(uint32_t record_flags, uint32_t* part_flags));
 // Builds at out (80 bytes) a stand-alone chain that draws part of buffer b: the header's GS
 // packet, the light matrices, the material, the program tag, then on into the part chain's
 // call of its vertices. Returns the end of the block.

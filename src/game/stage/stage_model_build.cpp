@@ -79,3 +79,14 @@ StageModel* scr_slot_model(uint32_t i) {
   if (t.slots == nullptr || i >= kStageSlotCount || i >= *t.count) return nullptr;
   return emu::to_ptr<StageModel>(t.slots[i].model);
 }
+
+void scr_stage_parts_each(void (*visit)(uint32_t record_flags, uint32_t* part_flags)) {
+  for (uint32_t i = 0; i < kStageSlotCount; ++i) {
+    StageModel* sm = scr_slot_model(i);
+    if (sm == nullptr) continue;
+    for (uint32_t p = 0; p < sm->base.part_count; ++p) {
+      ModelPart* part = model_part(&sm->base, p);
+      visit(model_part_record(part)->flags, &part->flags);
+    }
+  }
+}

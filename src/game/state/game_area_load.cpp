@@ -2,9 +2,11 @@
 #include "base/heap.h"
 #include "class/c_asset.h"
 #include "class/c_sequence.h"
+#include "class/c_settle.h"
 #include "class/c_vram.h"
 #include "diag/dbg_output.h"
 #include "emu/memory/memory_map.h"
+#include "emu/render/render_area_start.h"
 #include "game/area_control/area_control.h"
 #include "game/effect/effect_services.h"
 #include "game/enemy/enemy_services.h"
@@ -15,8 +17,10 @@
 #include "game/flow/state_words.h"
 #include "game/loader/loader.h"
 #include "game/menu/menu_services.h"
+#include "game/object/area_zone.h"
 #include "game/object/object_frame.h"
 #include "game/object/object_manager.h"
+#include "game/object/object_services.h"
 #include "game/player/player_flow.h"
 #include "game/record/game_record.h"
 #include "game/resource/c_resource.h"
@@ -84,6 +88,7 @@ void step1(GameRecord& r) {
   obj_destroy_pool(0);
   asset_remove_costume(0);
   seqreg_drop_resident();
+  settle_store_init();
   make_game_heap();
   for (uint32_t area : {1u, 2u, 3u, 4u, 5u, 7u}) {
     vram_area_release(area);
@@ -98,11 +103,15 @@ void step1(GameRecord& r) {
   state_word_a() &= ~kSAModes1314;
   hud_init();
   enemy_set_reset();
-  zone_table_clear();
+  area_zone_table_clear();
   bg_flag_clear(kBackgroundFlag);
   screfc_reset();
   snd_control(4);
   res_reset_keep_ids();
+  // The world's lists live in the heap just rebuilt: they go now, whether or not the new area
+  // brings a collision chunk of its own.
+  collision_world_reset();
+  collision_data_load(g_Resource.slots[kSlot27], 0);
   res_request_area_file();
   r.step = 2;
 }
@@ -153,7 +162,7 @@ void start_the_area(GameRecord& r) {
   npc_place_all();
   sb_place_all();
   effect_preroll();
-  zone_routing_clear();
+  zone_nav_clear();
   target_candidates_rebuild();
   (void)r;
 }
@@ -183,6 +192,7 @@ void step6(GameRecord& r) {
   state_word_0() &= ~kS0ContinueLoaded;
   callback_list_reset(&r.callbacks);
   se_pause_control(1);
+  RenderAreaStartFixes();
 }
 
 using LoadStep = void (*)(GameRecord&);

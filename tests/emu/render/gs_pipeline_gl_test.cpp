@@ -31,22 +31,13 @@ class GsPipelineGl : public test::GsFixture {
  protected:
   void SetUp() override {
     test::GsFixture::SetUp();
-    gpu_ = gpu::create_gpu();
-    ASSERT_NE(gpu_, nullptr) << "no OpenGL context (SDL_VIDEODRIVER=offscreen on Mesa)";
-    gpu::PresentParams p;
-    p.back_buffer_width = kWidth;
-    p.back_buffer_height = kHeight;
-    device_ = gpu_->create_device(0, gpu::DeviceType::Hal, p);
-    ASSERT_NE(device_, nullptr);
-    targets_ = std::make_unique<test::FrameOnlyTargets>(device_.get());
-    rm_ = CreateRenderManager(targets_.get());
-    ASSERT_NE(rm_, nullptr);
-    ASSERT_EQ(rm_->OnDeviceCreated(device_.get()), 0);
-    g_render_manager = rm_.get();
+    ASSERT_NO_FATAL_FAILURE(gl_.open(kWidth, kHeight));
+    device_ = gl_.device.get();
+    rm_ = gl_.rm.get();
   }
   void TearDown() override {
     test::GsFixture::TearDown();
-    if (rm_) rm_->OnDeviceDestroyed();
+    gl_.close();
   }
 
   uint32_t pixel(gpu::Surface* s, uint32_t x, uint32_t y) {
@@ -62,10 +53,9 @@ class GsPipelineGl : public test::GsFixture {
     return v;
   }
 
-  std::unique_ptr<gpu::Gpu> gpu_;
-  std::unique_ptr<gpu::Device> device_;
-  std::unique_ptr<test::FrameOnlyTargets> targets_;
-  std::unique_ptr<GsRenderer> rm_;
+  test::GlFrameRig gl_;
+  gpu::Device* device_ = nullptr;
+  GsRenderer* rm_ = nullptr;
 };
 
 TEST_F(GsPipelineGl, FlatRedTriangleFromAGifPacketIsRedAtItsCentroid) {

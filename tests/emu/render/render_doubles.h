@@ -1,8 +1,11 @@
 #pragma once
 // A stand-in for the framework's render targets: the device's own target and depth for the
-// frame, nothing else. Also: the whole target table, a recording device that keeps effect values
+// frame, nothing else, and a real OpenGL device with a render manager over them. Also: the
+// whole target table, a recording device that keeps effect values
 // and copy rectangles, a texture cache stand-in, and frames on the recording and the OpenGL
 // device.
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +21,7 @@
 #include "emu/texture/texture_cache.h"
 #include "emu/vif/vif1.h"
 #include "platform/gpu/basic_device.h"
+#include "platform/gpu/device.h"
 #include "platform/gpu/recording_device.h"
 
 namespace test {
@@ -42,6 +46,35 @@ class FrameOnlyTargets : public RenderTargetSet {
   int row_current_level(uint32_t row) const override { return current[row]; }
   void set_row_current_level(uint32_t row, uint32_t level) override { current[row] = int(level); }
   gpu::Surface* row_current_surface(uint32_t) override { return nullptr; }
+};
+
+// A real OpenGL device (Mesa's llvmpipe through SDL's offscreen driver in CI) of width x height
+// and a render manager drawing into its frame target, made the current render manager.
+struct GlFrameRig {
+  std::unique_ptr<gpu::Gpu> gpu;
+  std::unique_ptr<gpu::Device> device;
+  std::unique_ptr<FrameOnlyTargets> targets;
+  std::unique_ptr<GsRenderer> rm;
+
+  // Call with ASSERT_NO_FATAL_FAILURE.
+  void open(uint32_t width, uint32_t height) {
+    gpu = gpu::create_gpu();
+    ASSERT_NE(gpu, nullptr) << "no OpenGL context (SDL_VIDEODRIVER=offscreen on Mesa)";
+    gpu::PresentParams p;
+    p.back_buffer_width = width;
+    p.back_buffer_height = height;
+    device = gpu->create_device(0, gpu::DeviceType::Hal, p);
+    ASSERT_NE(device, nullptr);
+    targets = std::make_unique<FrameOnlyTargets>(device.get());
+    rm = CreateRenderManager(targets.get());
+    ASSERT_NE(rm, nullptr);
+    ASSERT_EQ(rm->OnDeviceCreated(device.get()), 0);
+    g_render_manager = rm.get();
+  }
+  void close() {
+    if (g_render_manager == rm.get()) g_render_manager = nullptr;
+    if (rm) rm->OnDeviceDestroyed();
+  }
 };
 
 // The whole target table of a back buffer of width x height: column c of a row is

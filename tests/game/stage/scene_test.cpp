@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "../../emu/gs_doubles.h"
 #include "base/heap.h"
 #include "box_recorder.h"
 #include "class/c_cloth.h"
@@ -392,6 +393,20 @@ TEST_F(SceneTest, SetupLaysReceiversAndCasterTargetsWhenThereIsRoom) {
   const uint32_t fb = g_System.buffer_index & 1;
   EXPECT_EQ(c[2], model_part(r, 0)->chain[fb].chain_start);
   EXPECT_EQ(c[3], model_part(r, 2)->chain[fb].chain_start);
+
+  // Drawn, the parts run the projective-texture program, whatever the program before them was
+  // (here an object model's).
+  test::RecordingRenderManager render;
+  g_render_manager = &render;
+  const uint32_t object_program[] = {VifCode::make(VifCmd::Mpg, 12).raw};
+  std::memcpy(w(kItemsAt + 0x8000), object_program, sizeof object_program);
+  EmuVif1Process(kItemsAt + 0x8000, 1, 0, 0);
+  sys_ot_send(0);
+  g_render_manager = nullptr;
+  std::vector<std::string> programs;
+  for (const std::string& e : render.events)
+    if (e.rfind("mscnt", 0) == 0) programs.push_back(e);
+  EXPECT_EQ(programs, std::vector<std::string>(2, "mscnt 11"));
 }
 
 TEST_F(SceneTest, SetupWithoutRoomOrItemsLeavesReceiversDisabled) {
