@@ -63,18 +63,24 @@ uint32_t place_model_chunk() {
   return model_chunk_check(chunk, uint32_t(bytes.size())) ? chunk : 0;
 }
 
-// The player's model in its own record, and a sequence player, as the character's load makes.
+// The character load's slot of a sequence player.
+constexpr uint32_t kSequenceSlotBytes = 128;
+
+// The player's model in its own record, and its body and face sequence players in their slots,
+// as the character's load makes them.
 void model_the_player(uint32_t chunk) {
   GameObject& player = game_player();
   Model* model = pl_static_model();
   const uint32_t need = model_buffer_size(chunk);
   void* buffer = emu::console_static_bytes(need, 16);
-  auto* sequence = emu::console_static<SequencePlayer>(1);
-  if (model == nullptr || buffer == nullptr || sequence == nullptr) return;
+  auto* slots = static_cast<uint8_t*>(emu::console_static_bytes(2 * kSequenceSlotBytes, 16));
+  if (model == nullptr || buffer == nullptr || slots == nullptr) return;
   model_init(model, chunk, nullptr, emu::to_addr(buffer), 0);
   player.model = model;
-  seq_init(sequence);
-  player.sequence = sequence;
+  auto* body = reinterpret_cast<SequencePlayer*>(slots);
+  seq_init(body);
+  seq_init(reinterpret_cast<SequencePlayer*>(slots + kSequenceSlotBytes));
+  player.sequence = body;
 }
 
 World& world() {

@@ -28,7 +28,6 @@ namespace {
 constexpr const char* kModule = "game\\player";
 constexpr uint32_t kCharacterVram = 8;
 constexpr uint32_t kTextureParamPort = 128;
-constexpr uint32_t kSequencePlayerBytes = 128;
 constexpr uint32_t kClothBlockBytes = 24;
 constexpr uint32_t kPointChainBlockBytes = 48;
 constexpr uint32_t kEffectCategoryCharacter = 0x7610000;

@@ -23,5 +23,8 @@ inline constexpr uint32_t kPoolWeaponSpawns = 7;
 inline constexpr uint8_t kEventLookProp = 54;
 
 struct SequencePlayer;
+// The character load lays its sequence players out in slots of this size, whatever the record's
+// own size: the face's player is one slot past the body's.
+inline constexpr uint32_t kSequencePlayerBytes = 128;
 // The face sequence's player: the second of type 0's two, null for the other types.
 SequencePlayer* pl_face_sequence(GameObject* player);

@@ -31,5 +31,5 @@ bool pl_in_event() { return (state_word_a() & kPlStateAEventRuns) != 0; }
 
 SequencePlayer* pl_face_sequence(GameObject* player) {
   if (player == nullptr || player->kind != 0 || player->sequence.get() == nullptr) return nullptr;
-  return player->sequence.get() + 1;
+  return emu::to_ptr<SequencePlayer>(player->sequence.addr + kSequencePlayerBytes);
 }

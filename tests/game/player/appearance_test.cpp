@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "class/c_model_ops_words.h"
+#include "class/c_sequence.h"
+#include "emu/memory/console_memory.h"
 #include "game/player/player_state_words.h"
 #include "switch_world.h"
 
@@ -168,3 +170,17 @@ TEST_F(SwitchWorld, ModelPartsByCharacterAndVariant) {
 }
 
 }  // namespace
+
+// The character load lays type 0's two sequence players out in 128-byte slots: the event entry
+// stills the face's player in the second slot, not whatever lies one record past the first.
+TEST_F(SwitchWorld, EventEntryStillsTheFacePlayerTheLoadLaidOut) {
+  start(0);
+  ASSERT_NE(player->sequence.get(), nullptr);
+  SequencePlayer* body = player->sequence.get();
+  auto* face = emu::to_ptr<SequencePlayer>(player->sequence.addr + 128);
+  body->update_enabled = 1;
+  face->update_enabled = 1;
+  pl_area_enter(player, 0, 0);
+  EXPECT_EQ(face->update_enabled, 0u);
+  EXPECT_EQ(body->update_enabled, 1u);
+}
