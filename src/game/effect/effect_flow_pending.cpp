@@ -1,8 +1,6 @@
 #include "game/effect/effect_services.h"
 
 void effect_register_families() {}
-void effect_pool_count_clear() {}
-void effect_area_start() {}
 void effect_preroll() {}
 void effect_frame_setup() {}
 void effect_frame_swap() {}
