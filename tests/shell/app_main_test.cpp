@@ -1,11 +1,13 @@
 // The application main's start-up and teardown, in this process.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "box_recorder.h"
+#include "class/c_system.h"
 #include "emu/gs/render_manager.h"
 #include "emu/gs/texture_manager.h"
 #include "emu/gs/vertex_manager.h"
@@ -111,6 +113,18 @@ TEST_F(AppMainTest, AFactoryReturningNullEndsTheStartWithOneMessage) {
     // The lock went with the run: a next start may take it.
     EXPECT_NE(os::InstanceLock::acquire(kAppInstanceName), nullptr);
   }
+}
+
+TEST_F(AppMainTest, TheEntrysMapNamesTheFramePacketArea) {
+  testing::internal::CaptureStderr();
+  AppEntrySetup();
+  const std::string text = testing::internal::GetCapturedStderr();
+  ASSERT_NE(g_SysBlocks.packet_area, 0u);
+  char line[64];
+  std::snprintf(line, sizeof line, "MEM_PACKET_0 = %p\n",
+                reinterpret_cast<void*>(uintptr_t(g_SysBlocks.packet_area)));
+  EXPECT_NE(text.find(line), std::string::npos) << text;
+  EXPECT_EQ(AreaStartCode, kAreaStartCode);
 }
 
 TEST_F(AppMainTest, MemoryMapNamesConsoleAddresses) {

@@ -12,16 +12,22 @@ class Grab : public StageObjWorld {
  protected:
   void SetUp() override {
     StageObjWorld::SetUp();
+    // A prop that the player can hold by its one hit volume; the throwable kinds' own code,
+    // which lays their volumes, is not here.
+    rows = {objtest::test_row(5, kProp, 1), objtest::end_row()};
+    obj_descriptor_install(5, rows.data());
     player = emu::console_static<CharacterObject>(1);
     player->alive = 1;
     obj_player_set(player);
-    s = static_cast<ActorObject*>(stage_obj_create(StageObjPlacement{5, 1, 0}));
+    s = static_cast<ActorObject*>(stage_obj_create(StageObjPlacement{5, kProp, 0}));
     ASSERT_NE(s, nullptr);
   }
   void TearDown() override {
     obj_player_set(nullptr);
     StageObjWorld::TearDown();
   }
+  static constexpr uint8_t kProp = 1;
+  std::vector<ObjectDescriptor> rows;
   CharacterObject* player = nullptr;
   ActorObject* s = nullptr;
 };

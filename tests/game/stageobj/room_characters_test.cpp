@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr uint16_t kStaticProp = 0x2c;  // a class-5 kind with a row and no code of its own
+
 using sotest::StageObjWorld;
 
 TEST_F(StageObjWorld, CharacterExistsOnlyWithAPartListRowForItsKindAndSub) {
@@ -40,8 +42,9 @@ TEST_F(StageObjWorld, CharacterExistsOnlyWithAPartListRowForItsKindAndSub) {
 }
 
 TEST_F(StageObjWorld, FailedPartTakesTheCharacterAndItsVolumesDown) {
-  part_rows = {objtest::end_row()};  // no part can be made
-  obj_descriptor_install(4, part_rows.data());
+  part_rows = {objtest::end_row()};  // no part can be made, neither of the class's own kinds
+  obj_descriptor_install(4, part_rows.data());  // nor of the kinds in the shared table
+  obj_descriptor_install(kDescriptorShared, part_rows.data());
   const uint32_t free_before = volumes_free();
   EXPECT_EQ(npc_create(npc_manager(), at(0, 1)), nullptr);
   EXPECT_EQ(volumes_free(), free_before);
@@ -126,7 +129,7 @@ TEST_F(StageObjWorld, CreateByClassReachesTheClassCreatorsAndRefusesOtherClasses
   GameObject* n = obj_create_by_class(3, 1, 0);
   ASSERT_NE(n, nullptr);
   EXPECT_EQ(n->class_id, 3);
-  GameObject* s = obj_create_by_class(5, 1, 2);
+  GameObject* s = obj_create_by_class(5, kStaticProp, 2);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->class_id, 5);
   EXPECT_EQ(s->sub, 2);
@@ -134,13 +137,13 @@ TEST_F(StageObjWorld, CreateByClassReachesTheClassCreatorsAndRefusesOtherClasses
 }
 
 TEST_F(StageObjWorld, StageObjectHeldByAnEventGoesPassiveInItsInitFrame) {
-  GameObject* s = stage_obj_create(StageObjPlacement{5, 1, 0});
+  GameObject* s = stage_obj_create(StageObjPlacement{5, kStaticProp, 0});
   ASSERT_NE(s, nullptr);
   s->flags |= kObjEventHeld;
   stage_obj_dispatch(s);
   EXPECT_EQ(s->routine, kRoutinePassive);
   EXPECT_EQ(s->sub_state, 1);  // the first passive frame already ran
-  GameObject* t = stage_obj_create(StageObjPlacement{5, 1, 0});
+  GameObject* t = stage_obj_create(StageObjPlacement{5, kStaticProp, 0});
   stage_obj_dispatch(t);
   EXPECT_EQ(t->routine, kRoutineMain);  // the default kind's init
 }
@@ -175,6 +178,7 @@ TEST_F(StageObjWorld, KindTwentySixKeepsTheGroundPlaneOfADeeperSecondProbe) {
                                             return int32_t(1);
                                           },
                                           nullptr, nullptr};
+  const CollisionQueryHooks* kept = collision_query_hooks();
   collision_set_query_hooks(&kFloor);
   for (uint16_t kind : {26, 1}) {
     GameObject* o = npc_create(npc_manager(), at(kind, kind == 1 ? 7 : 0, 2.0f));
@@ -207,11 +211,14 @@ TEST_F(StageObjWorld, KindTwentySixKeepsTheGroundPlaneOfADeeperSecondProbe) {
     EXPECT_FLOAT_EQ(c->plane[2], 0.0f);
     EXPECT_FLOAT_EQ(c->plane[3], -(0.6f * 2.0f + 0.8f * 5.0f));
   }
-  collision_set_query_hooks(nullptr);
+  collision_set_query_hooks(kept);
 }
 
 TEST_F(StageObjWorld, FreeTakesTwoFramesAndGivesTheVolumesBack) {
-  GameObject* s = stage_obj_create(StageObjPlacement{5, 1, 0});
+  // A prop with a hit volume, as a kind's own code lays one.
+  std::vector<ObjectDescriptor> rows = {objtest::test_row(5, kStaticProp, 1), objtest::end_row()};
+  obj_descriptor_install(5, rows.data());
+  GameObject* s = stage_obj_create(StageObjPlacement{5, kStaticProp, 0});
   ASSERT_NE(s, nullptr);
   const uint32_t before = volumes_free();
   s->routine = kRoutineEnd;

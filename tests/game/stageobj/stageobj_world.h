@@ -1,7 +1,6 @@
 #pragma once
-// Room characters and stage objects in the manager's world: rows for the room-character kinds
-// the tests create (with two hit volumes), the parts NpcPartList names, a few stage-object kinds
-// and the pickup, and the classes' own dispatchers installed.
+// Room characters and stage objects in the manager's world, with the program's own descriptor
+// rows and the classes' own dispatchers as the program's start-up installs them.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -12,26 +11,19 @@
 #include "game/stage/area_state.h"
 #include "game/stageobj/room_characters.h"
 #include "game/stageobj/stage_objects.h"
+#include "program_startup.h"
 
 namespace sotest {
 
 class StageObjWorld : public objtest::ObjectWorld {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(test::program_startup().started);
+    record_classes = false;
     ObjectWorld::SetUp();
-    using objtest::end_row;
-    using objtest::test_row;
     progress_init();
     g_AreaState = AreaState{};
-    for (uint8_t k = 0; k < 38; ++k) npc_rows.push_back(test_row(3, k, 2));
-    npc_rows.push_back(end_row());
-    obj_descriptor_install(3, npc_rows.data());
-    part_rows = {test_row(4, 128, 1), test_row(4, 188), test_row(4, 192), test_row(4, 32),
-                 end_row()};
-    obj_descriptor_install(4, part_rows.data());
-    stage_rows = {test_row(5, 1, 1), test_row(5, 0x58), end_row()};
-    obj_descriptor_install(5, stage_rows.data());
-    stage_obj_classes_install();
+    for (uint32_t t = 1; t <= kDescriptorShared; ++t) obj_descriptor_install(t, nullptr);
     // Model-less asset sets, so creation with a model succeeds without model data.
     asset_init();
     g_System.system_heap = game_heap();
@@ -52,7 +44,7 @@ class StageObjWorld : public objtest::ObjectWorld {
   }
   static uint32_t count(uint8_t cls) { return obj_count(cls, kObjMatchAny, kObjMatchAny); }
 
-  std::vector<ObjectDescriptor> npc_rows, part_rows, stage_rows;
+  std::vector<ObjectDescriptor> part_rows;
 };
 
 }  // namespace sotest
