@@ -241,11 +241,12 @@ void effect_preroll() {
   if (m.descriptions) {
     uint32_t count;
     std::memcpy(&count, m.descriptions.get(), 4);
-    const auto* d =
-        emu::to_ptr<const EffectDescription>(m.descriptions.addr + sizeof(EffectDescriptionBlock));
+    // The count was checked against the chunk when the block was kept.
     for (uint32_t i = 0; i < count; ++i) {
-      const uint8_t kind = d[i].kind;
-      if (fx03_spawn_from_desc(&d[i], 1) && (kind == 1 || kind == 2 || kind == 4 || kind == 5))
+      const auto* d = emu::to_ptr<const EffectDescription>(
+          m.descriptions.addr + sizeof(EffectDescriptionBlock) + i * sizeof(EffectDescription));
+      const uint8_t kind = d->kind;
+      if (fx03_spawn_from_desc(d, 1) && (kind == 1 || kind == 2 || kind == 4 || kind == 5))
         m.placed_effects = 1;
     }
   }

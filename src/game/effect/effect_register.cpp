@@ -111,7 +111,10 @@ void effect_register_descriptions(uint32_t data, uint32_t size) {
   m.descriptions = nullptr;
   m.description_sub = nullptr;
   m.descriptions_size = 0;
-  if (data == 0 || size < sizeof(EffectDescriptionBlock) || !emu::mem_range_ok(data, size))
+  // The descriptions carry 16-byte vectors: a block off a 16-byte boundary cannot be read in
+  // place.
+  if (data == 0 || data % alignof(EffectDescription) != 0 ||
+      size < sizeof(EffectDescriptionBlock) || !emu::mem_range_ok(data, size))
     return refuse(kLineBadDescriptions);
   EffectDescriptionBlock head;
   std::memcpy(&head, emu::to_ptr<uint8_t>(data), sizeof head);

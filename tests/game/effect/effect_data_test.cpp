@@ -161,6 +161,11 @@ TEST_F(EffectData, DescriptionBlockKeepsItsSubBlockInsideTheChunk) {
     EXPECT_FALSE(m.descriptions);
     EXPECT_FALSE(m.description_sub);
   }
+  // Off a 16-byte boundary the descriptions' vectors cannot be read in place.
+  std::vector<uint8_t> shifted(4, 0);
+  shifted.insert(shifted.end(), block.begin(), block.end());
+  effect_register_descriptions(place.put(shifted) + 4, uint32_t(block.size()));
+  EXPECT_FALSE(m.descriptions);
 }
 
 }  // namespace
