@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "class/c_vram.h"
 #include "effect_test_support.h"
 #include "fixtures/effect_data_builder.h"
+#include "fixtures/fixtures.h"
 
 namespace {
 
@@ -30,6 +32,40 @@ TEST_F(EffectData, AreaBankRegisteredTwiceIsCopiedOnce) {
   const EffectDataRecord* r = effect_data_find(effect_key(9, 2));
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(0, std::memcmp(r->data.get(), first.data(), first.size()));
+}
+
+// The texture set of bank b entry e is registered under 0x0b + b x 0x100 + e x 0x10000 in VRAM
+// area 0 (banks 0-6), 9 (bank 7) or 1 (banks 8-63); a held area key only looks it up again.
+TEST_F(EffectData, TexturesAreLookedUpByKeyAndRefreshedOnReRegistration) {
+  vram_init();
+  vram_clut_area_define(0, 0xe70, 0x3c);
+  vram_tex_area_define(0, 0x1000, 0x400, 0);
+  vram_tex_area_define(9, 0x1400, 0x400, 0);
+  vram_tex_area_define(1, 0x2480, 0x1b80, 0);
+  const fixture::Bytes set = fixture::texture_set({{{4, 4}}});
+  auto texture_set = [&](uint32_t area, uint32_t id) {
+    return vram_register_set(emu::to_ptr<uint8_t>(place.put(set)), area, id, kVramLookUpOnly);
+  };
+  place.reg(9, 2, small_blob());
+  EXPECT_FALSE(effect_data_find(effect_key(9, 2))->texture);
+  TextureRecord* area_texture = texture_set(1, 0x2090b);
+  ASSERT_NE(area_texture, nullptr);
+  const uint32_t cursor = m.area_cursor.addr;
+  place.reg(9, 2, small_blob());
+  EXPECT_EQ(effect_data_find(effect_key(9, 2))->texture.get(), area_texture);
+  EXPECT_EQ(m.area_cursor.addr, cursor);
+
+  effect_test_reset();
+  vram_init();
+  vram_clut_area_define(0, 0xe70, 0x3c);
+  vram_tex_area_define(0, 0x1000, 0x400, 0);
+  vram_tex_area_define(9, 0x1400, 0x400, 0);
+  TextureRecord* persistent = texture_set(0, 0x1030b);
+  TextureRecord* slot = texture_set(9, 0x3070b);
+  place.reg(3, 1, small_blob());
+  place.reg(7, 3, small_blob());
+  EXPECT_EQ(effect_data_find(effect_key(3, 1))->texture.get(), persistent);
+  EXPECT_EQ(effect_data_find(effect_key(7, 3))->texture.get(), slot);
 }
 
 TEST_F(EffectData, PoolBuildDropsAreaBanksAndKeepsPersistentOnes) {

@@ -154,3 +154,30 @@ TEST_F(EffectPool, PoolThatDoesNotFitResidentMemoryHasNoInstances) {
 }
 
 }  // namespace
+
+namespace {
+
+void caller_update(EffectInstance*) {}
+
+TEST_F(EffectPool, CustomSetupInstallsTheCallersFields) {
+  start_area(0x100);
+  EffectInstance* e = effect_create(0x04ff0002, 0x20000000);
+  ASSERT_NE(e, nullptr);
+  e->flags = kEffectMove;
+  int32_t a = 0, b = 0;
+  uint16_t size[2] = {};
+  effect_custom_setup(e, {0x2001, caller_update, 0x710, 0x7a0, {20, 10}, 0x7f, -30});
+  EXPECT_EQ(e->flags, 0x2001 | kEffectMove);
+  EXPECT_EQ(effect_routine(e->update), &caller_update);
+  EXPECT_EQ(e->position.x, float(0x710));
+  EXPECT_EQ(e->position.y, float(0x7a0));
+  std::memcpy(size, e->parameters, sizeof size);
+  std::memcpy(&a, e->parameters + 4, 4);
+  std::memcpy(&b, e->parameters + 8, 4);
+  EXPECT_EQ(size[0], 20);
+  EXPECT_EQ(size[1], 10);
+  EXPECT_EQ(a, 0x7f);
+  EXPECT_EQ(b, -30);
+}
+
+}  // namespace
