@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fixtures/camera_data_builder.h"
+#include "fixtures/effect_data_builder.h"
 #include "fixtures/event_block_builder.h"
 #include "fixtures/fixtures.h"
 #include "fixtures/zone_table_builder.h"
@@ -832,6 +833,62 @@ void model_seeds() {
        prefixed({2}, fixture::model_chunk_shared_strips(wide, 255)));
 }
 
+// effect: operations of one byte each (0 a data chunk: bank, entry, u16 size, bytes; 1 a
+// description block: u16 size, bytes; 2 a create: u32 id, u32 category, u16 flags, draw-kind
+// byte; 3 an update pass: restricted byte; 4 a draw pass; 5 a category end: u32 mask; 6 an area
+// start: u16 code; 7 a pre-roll: steps byte, needed byte; 8 a frame set-up and swap: u32 freeze
+// word).
+void effect_seeds() {
+  auto put = [](Bytes& b, uint64_t v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  };
+  auto chunk = [&](Bytes& b, uint8_t bank, uint8_t entry, const Bytes& blob) {
+    put(b, 0, 1);
+    put(b, bank, 1);
+    put(b, entry, 1);
+    put(b, blob.size(), 2);
+    b.insert(b.end(), blob.begin(), blob.end());
+  };
+  auto create = [&](Bytes& b, uint32_t id, uint32_t category, uint16_t flags, uint8_t kind) {
+    put(b, 2, 1);
+    put(b, id, 4);
+    put(b, category, 4);
+    put(b, flags, 2);
+    put(b, kind, 1);
+  };
+  const Bytes looping = fixture::effect_blob({{{0, 3}, {1, 2}, {0, 2, true}}, {{1, 1}, {0, 0}}});
+  const Bytes ending = fixture::effect_blob({{{0, 1}, {1, 0}}});
+  Bytes b;
+  chunk(b, 3, 0, looping);
+  chunk(b, 7, 0, ending);
+  chunk(b, 9, 2, looping);
+  chunk(b, 9, 2, ending);
+  const Bytes block = fixture::effect_description_block({{9, 2, 1}, {3, 0, 4}}, 1);
+  put(b, 1, 1);
+  put(b, block.size(), 2);
+  b.insert(b.end(), block.begin(), block.end());
+  create(b, 0x00ff0209, 1, 0x3b, 0x80);
+  create(b, 0x00000003, 4, 0x0003, 0);
+  create(b, 0x00ff0007, 2, 0x0007, 30);
+  for (int i = 0; i < 6; ++i) put(b, 3, 2);
+  put(b, 4, 1);
+  put(b, 8, 1);
+  put(b, 0x2000000, 4);
+  put(b, 3, 2);
+  put(b, 7, 1);
+  put(b, 20, 1);
+  put(b, 1, 1);
+  put(b, 5, 1);
+  put(b, 2, 4);
+  seed("effect", "chunks-creates-passes", b);
+  put(b, 6, 1);
+  put(b, 0xB05, 2);
+  chunk(b, 12, 1, looping);
+  create(b, 0x0000010c, 1, 0x0003, 0);
+  put(b, 3, 2);
+  seed("effect", "next-area", b);
+}
+
 }  // namespace
 
 // ogg: a 32-bit loop start in sample frames, then an Ogg Vorbis file.
@@ -893,6 +950,7 @@ int main(int argc, char** argv) {
   model_seeds();
   ogg_seeds();
   movie_seeds();
+  effect_seeds();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_count, g_root.c_str());
   return 0;
 }

@@ -1,5 +1,3 @@
 #include "game/effect/effect_services.h"
 
 int32_t anim_texture_load(uint32_t, uint32_t, uint8_t, uint8_t) { return 0; }
-void effect_register_descriptions(uint32_t) {}
-void effect_register_data(uint32_t, uint8_t, uint8_t, uint32_t) {}

@@ -3,8 +3,12 @@
 // shared fields, the per-frame calls and the family spawners.
 #include <cstdint>
 
+#include "game/effect/effect_core.h"
+
 int32_t anim_texture_load(uint32_t data, uint32_t id, uint8_t p0, uint8_t p1);
-void effect_register_descriptions(uint32_t data);
+// Keeps the area's effect-description block (a type-34 chunk of size bytes); a block whose
+// records or colour-animation offset lie outside the chunk is refused.
+void effect_register_descriptions(uint32_t data, uint32_t size);
 // Copies one effect-data blob into the effect system's store.
 void effect_register_data(uint32_t data, uint8_t bank, uint8_t entry, uint32_t size);
 
@@ -13,30 +17,13 @@ void anim_texture_init();
 void anim_texture_step();
 
 struct GameObject;
-struct Vec4;
-// An effect instance; it lives in console memory and its fields belong to the effect system.
-struct EffectInstance;
 
-// Bank (byte 0), entry in the bank (byte 1), family (byte 2) and kind in the family (byte 3).
 using EffectId = uint32_t;
 
 // Null when none can be made; the caller then skips its settings.
 EffectInstance* effect_create(EffectId id, uint32_t category);
 // Ends the attached parts whose attribute flags meet the mask and kills that category's instances.
 void effect_end_category(uint32_t category);
-
-inline constexpr uint32_t kEffectAreaColours = 5;
-
-// The fields of the effect manager that the rest of the game reads or writes.
-struct EffectManager {
-  uint32_t hidden_categories = 0;  // instances whose category meets it are not drawn
-  uint8_t layer_switch = 0;
-  uint8_t placed_effects = 0;                      // 1 once placed effects were created
-  uint32_t area_colours[kEffectAreaColours] = {};  // read by the spark kinds
-  float base_velocity[4] = {};                     // taken from the sway oscillator
-  float base_acceleration[4] = {};
-};
-extern EffectManager g_EffectManager;
 
 void effect_set_layer_switch(uint8_t value);
 void effect_set_area_colors(const uint32_t colours[kEffectAreaColours]);

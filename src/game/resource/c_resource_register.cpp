@@ -156,7 +156,7 @@ void res_register_chunk(uint32_t value, ResourceChunkHeader* h, int area) {
       slot(kSlot36, data);
       break;
     case 34:
-      effect_register_descriptions(data);
+      effect_register_descriptions(data, size);
       break;
     case 35:
       se_ambient_set(data);

@@ -6,6 +6,7 @@
 #include "class/c_sequence.h"
 #include "diag/dbg_output.h"
 #include "game/effect/effect_services.h"
+#include "game/effect2/effect2_services.h"
 #include "game/flow/flow_services.h"
 #include "game/flow/item_inventory.h"
 #include "game/flow/progress.h"
@@ -15,7 +16,9 @@
 #include "game/menu/save_load.h"
 #include "game/object/hit_volume.h"
 #include "game/object/object_manager.h"
+#include "game/part/part.h"
 #include "game/player/character_block.h"
+#include "game/player/character_records.h"
 #include "game/player/player_flow.h"
 #include "game/puzzle/puzzle_grade.h"
 #include "game/record/game_record.h"
@@ -155,6 +158,25 @@ void start_challenge(GameRecord& r) {
   pl_object_init(player(), 0, 0, 0, 0, 1);
 }
 
+// What the effect core reads of the objects, parts and the player.
+EffectPlayerView effect_player_view() {
+  CharacterObject& p = game_player();
+  const CharacterBlock* b = pl_block_of(&p);
+  EffectPlayerView v;
+  v.type = p.kind;
+  v.level = b ? b->weapon_level : 0;
+  v.status = b ? b->player_flags : 0;
+  v.mode = pl_mode_byte();
+  v.setting = b ? b->mode : 0;
+  return v;
+}
+
+constexpr EffectHooks kEffectHooks = {
+    part_end_by_flags,
+    [](uint8_t cls, uint8_t kind) { return obj_find(cls, kind, 0) != nullptr; },
+    effect_player_view,
+};
+
 using StartKind = void (*)(GameRecord&);
 constexpr StartKind kStartKinds[6] = {start_new_game, start_loaded_game, start_kind_2,
                                       start_kind_3,   start_extra_mode,  start_challenge};
@@ -169,6 +191,7 @@ void reset_modules() {
   g_MessageScreen = MessageScreen{};
   hud_init();
   res_reset();
+  effect_set_hooks(kEffectHooks);
   effect_register_families();
   effect_pool_count_clear();
   res_load_resident_b();

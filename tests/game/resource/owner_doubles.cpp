@@ -99,7 +99,7 @@ int32_t anim_texture_load(uint32_t d, uint32_t id, uint8_t a, uint8_t b) {
   log("anim_texture_load", {d, id, a, b});
   return 0;
 }
-void effect_register_descriptions(uint32_t d) { log("effect_register_descriptions", {d}); }
+void effect_register_descriptions(uint32_t d, uint32_t) { log("effect_register_descriptions", {d}); }
 void effect_register_data(uint32_t d, uint8_t a, uint8_t b, uint32_t s) {
   log("effect_register_data", {d, a, b, s});
 }

@@ -6,6 +6,7 @@
 #include "class/c_pause.h"
 #include "class/c_system.h"
 #include "emu/memory/console_memory.h"
+#include "game/effect/effect_services.h"
 #include "game/flow/heap.h"
 #include "game/flow/progress.h"
 #include "game/flow/state_words.h"
@@ -154,7 +155,9 @@ TEST(GameState, AGameHeapOfItsAreaSizeIsMadeAtTheWorkMemoryBase) {
     r.step = 1;
     game_state_pass();
     EXPECT_EQ(r.step, 2) << std::hex << c.area;
-    EXPECT_EQ(g_System.resident_top, kWorkMemoryBase + c.size) << std::hex << c.area;
+    // The area's effect pool follows the heap in resident memory.
+    const uint32_t pool = effect_pool_size_for(c.area) * uint32_t(sizeof(EffectInstance));
+    EXPECT_EQ(g_System.resident_top, kWorkMemoryBase + c.size + pool) << std::hex << c.area;
     const uint32_t largest = heap_largest_free(game_heap());
     EXPECT_GT(largest, c.size - 256) << std::hex << c.area;
     EXPECT_LE(largest, c.size) << std::hex << c.area;

@@ -1,0 +1,27 @@
+#pragma once
+// Services of effect families 16-31: their mains in the effect family table and the player-mode
+// query that lies with them.
+#include <cstdint>
+
+struct EffectInstance;
+
+void fx16_main(EffectInstance* effect);
+void fx17_main(EffectInstance* effect);
+void fx18_main(EffectInstance* effect);
+void fx19_main(EffectInstance* effect);
+void fx20_main(EffectInstance* effect);
+void fx21_main(EffectInstance* effect);
+void fx22_main(EffectInstance* effect);
+void fx23_main(EffectInstance* effect);
+void fx24_main(EffectInstance* effect);
+void fx25_main(EffectInstance* effect);
+void fx26_main(EffectInstance* effect);
+void fx27_main(EffectInstance* effect);
+void fx28_main(EffectInstance* effect);
+void fx29_main(EffectInstance* effect);
+void fx30_main(EffectInstance* effect);
+void fx31_main(EffectInstance* effect);
+
+// The player's mode byte (the active mode item) for character types 0-2 and 4, else 0; 0 while
+// a special stage runs.
+uint8_t pl_mode_byte();

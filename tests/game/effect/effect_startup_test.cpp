@@ -1,0 +1,22 @@
+#include <gtest/gtest.h>
+
+#include "game/effect/effect_families.h"
+#include "game/effect/effect_services.h"
+#include "game/effect2/effect2_services.h"
+#include "program_startup.h"
+
+namespace {
+
+TEST(EffectStartup, TheGameInitialisationFillsTheFamilyTableAndTheHooks) {
+  ASSERT_TRUE(test::program_startup().started);
+  const EffectManager& m = g_EffectManager;
+  EXPECT_EQ(effect_routine(m.families[0]), &fx00_main);
+  EXPECT_EQ(effect_routine(m.families[15]), &fx15_main);
+  EXPECT_EQ(effect_routine(m.families[31]), &fx31_main);
+  EXPECT_NE(effect_hooks().end_parts, nullptr);
+  EXPECT_NE(effect_hooks().object_exists, nullptr);
+  EXPECT_NE(effect_hooks().player, nullptr);
+  EXPECT_EQ(m.colour_animation.get(), effect_stores()->colour_builtin);
+}
+
+}  // namespace
