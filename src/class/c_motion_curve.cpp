@@ -33,12 +33,6 @@ float hermite(float x0, float y0, float m0, float x1, float y1, float m1, float 
          (s3 - s2) * l * m1;
 }
 
-float wrap_closed(float v) {
-  while (v > kMotionPi) v -= kMotionTwoPi;
-  while (v < -kMotionPi) v += kMotionTwoPi;
-  return v;
-}
-
 float eval_curve(const Curve& cv, uint16_t* cursor, const MotionLayer& layer, float t, int32_t p,
                  bool root, uint32_t k, uint32_t mode) {
   const uint32_t n = cv.count;
@@ -97,7 +91,7 @@ void motion_layer_eval_channel(MotionControllerLayers* c, float* out, uint32_t c
     }
     float v = eval_curve(cv, &layer->cursor[channel][k], *layer, c->eval_time, c->eval_position,
                          root, k, mode);
-    if (flags & kChannelRotation) v = wrap_closed(v);
+    if (flags & kChannelRotation) v = motion_wrap_angle_closed(v);
     out[k] = v;
     at = cv.next();
   }

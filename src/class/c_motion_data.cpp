@@ -1,6 +1,7 @@
 // Reading motion banks and records in place, and the matrix operations the kinds share.
 #include "class/c_motion_data.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -73,9 +74,35 @@ uint32_t motion_event_at(uint32_t events, int32_t f) {
   return motion_read_u32(events + 4 * uint32_t(f));
 }
 
+namespace {
+
+// Angles within a few turns keep the rounding of stepping by 2 pi; a farther one (a delta
+// stream can accumulate or carry any float) is first brought within one turn, so a wrap takes
+// a few steps whatever the value. A value that is no angle at all becomes 0.
+bool angle_near(float* v) {
+  if (!std::isfinite(*v)) {
+    DbgReportOnce(kMotionModule, kLineMotionBadAngle);
+    *v = 0;
+    return false;
+  }
+  if (std::fabs(*v) > kMotionNearTurns * kMotionTwoPi)
+    *v = float(std::fmod(double(*v), double(kMotionTwoPi)));
+  return true;
+}
+
+}  // namespace
+
 float motion_wrap_angle(float v) {
+  if (!angle_near(&v)) return 0;
   while (v >= kMotionPi) v -= kMotionTwoPi;
   while (v <= -kMotionPi) v += kMotionTwoPi;
+  return v;
+}
+
+float motion_wrap_angle_closed(float v) {
+  if (!angle_near(&v)) return 0;
+  while (v > kMotionPi) v -= kMotionTwoPi;
+  while (v < -kMotionPi) v += kMotionTwoPi;
   return v;
 }
 

@@ -13,6 +13,7 @@ inline constexpr const char* kMotionModule = "class\\c_motion";
 inline constexpr int kLineMotionBadData = 4101;
 inline constexpr int kLineMotionChannels = 4102;
 inline constexpr int kLineMotionBadCurve = 4103;
+inline constexpr int kLineMotionBadAngle = 4104;
 
 inline constexpr float kMotionPi = 3.1415927f;
 inline constexpr float kMotionTwoPi = 2.0f * kMotionPi;
@@ -65,8 +66,12 @@ void motion_delta_decode(float* values, uint32_t* cursor, uint32_t mode, float s
 inline constexpr uint32_t kSubRaw = 0x1;
 inline constexpr uint32_t kSubAngle = 0x4;
 void motion_sub_decode(float* values, uint32_t* cursor, uint32_t mode, float scale);
-// v wrapped into (-pi, pi) by steps of 2 pi.
+// v wrapped into (-pi, pi) by steps of 2 pi; a value that is not finite gives 0 (reported).
 float motion_wrap_angle(float v);
+// The same into [-pi, pi], as the key curves wrap their rotation values.
+float motion_wrap_angle_closed(float v);
+// Beyond this many turns an angle is reduced at once instead of stepped.
+inline constexpr float kMotionNearTurns = 16.0f;
 
 // Rows 0-2 of the rotation of the quaternion (x, y, z, w), fourth words 0.
 void motion_quat_rows(Mat4* out, const float* q);

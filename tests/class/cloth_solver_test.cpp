@@ -258,6 +258,33 @@ TEST_F(ClothTest, NodesOnOneSpotStayFiniteUnderEverySolver) {
   }
 }
 
+// A grid stepped without its initialisation (through a long event) keeps the zero w of its
+// fresh arrays in every node the skin does not hold; a long run must keep every lane finite.
+TEST_F(ClothTest, AGridWithoutInitialisationStaysFiniteThroughALongRun) {
+  constexpr int kSteps = 20000;
+  for (const Owner& o : kOwners) {
+    SCOPED_TRACE(o.solver);
+    SetUp();
+    ClothScene::area = o.area;
+    ClothScene::event = EventClock{0, 3, 10};
+    g_System.state_b = o.area == 0x201 ? kPlaying : 0;
+    scene_sway.output_a = Vec4{0.4f, 0, 0.3f, 0.2f};
+    Model* m = build(grid_layout(4, 6));
+    setup(m, o.cls, o.kind);
+    ClothGrid* g = grid(m);
+    g->state_a = 1;
+    g->state_b = 0;
+    for (uint32_t k = 0; k < 2; ++k)
+      for (uint32_t i = 0; i < g->columns * g->rows; ++i) {
+        nodes(g->positions[k])[i].w = 0.0f;
+        nodes(g->velocities[k])[i].w = 1.0f;
+      }
+    int step = 0;
+    for (; step < kSteps && all_finite(g); ++step) cloth_write_vertices(g);
+    EXPECT_EQ(step, kSteps) << o.solver;
+  }
+}
+
 TEST_F(ClothTest, SphereRangesOfTheParameterBlock) {
   struct Case {
     const char* what;

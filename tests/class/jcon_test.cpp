@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -9,6 +10,7 @@
 
 #include "class/c_jcon.h"
 #include "class/c_pchain.h"
+#include "class/c_pchain_vec.h"
 #include "class/c_sequence.h"
 #include "class/c_system.h"
 #include "pchain_skeleton.h"
@@ -278,6 +280,53 @@ TEST_F(Jcon, PointZeroIsHeldOnItsJoint) {
     EXPECT_EQ(Chains::pos(h)[0].z, j.z);
     EXPECT_EQ(Chains::vel(h)[0], Vec4{});
   }
+}
+
+// The callbacks read the user of the chain last stepped: an empty chain with one sets it.
+void set_current_user(Model* m, uint32_t user) {
+  static PointChain empty{};
+  empty = PointChain{};
+  empty.model = emu::to_addr(m);
+  pchain_set_user(&empty, user);
+  pchain_simulate(&empty, 0);
+}
+
+// jcon_25's spheres come from the registry's parameter record, whose range words are offsets from
+// the record's start: the sphere there pushes the point out to 1.2 times its radius and gets its
+// world centre, and nothing is written where the offsets would point as addresses.
+TEST_F(Jcon, StrandSpheresLieAtTheirOffsetsInTheParameterRecord) {
+  Model* user = skeleton(48, Vec4{0, -50, 0, 0}, kUserAt, kUserBufferAt, kUserChunkAt);
+  constexpr uint32_t kRecordAt = 0x00620000;
+  uint32_t* words = emu::to_ptr<uint32_t>(kRecordAt);
+  std::memset(words, 0, 256);
+  words[1] = 16;
+  words[2] = 16 + 48;
+  auto* sp = reinterpret_cast<uint8_t*>(words) + 16;
+  sp[0] = 3;  // joint
+  const float entry[4] = {1, 2, 3, 10};  // offset x, y, z and radius
+  std::memcpy(sp + 16, entry, sizeof entry);
+  Mat4& skin = pchain::skinning_of(user)[3];
+  skin = Mat4{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {200, 300, 400, 1}}};
+  const Vec4 centre = at(201, 302, 403);
+  std::memset(emu::to_ptr<uint8_t>(16), 0, 64);
+  seqreg_init();
+  seqreg_add_param(kRecordAt, 0, 0, 0);
+  set_current_user(model_, kUserAt);
+  Chains chains;
+  PointChainHeader* h = chains.add({at(1000, 1000, 1000), at(centre.x + 2, centre.y, centre.z)});
+  call(row_of(6, 166, 5), model_, h, 1);
+  const Vec4 p = Chains::pos(h)[1];
+  EXPECT_NEAR(p.x, centre.x + 12.0f, 1e-3f);
+  EXPECT_NEAR(p.y, centre.y, 1e-3f);
+  EXPECT_NEAR(p.z, centre.z, 1e-3f);
+  float world_centre[4];
+  std::memcpy(world_centre, sp + 32, sizeof world_centre);
+  EXPECT_EQ(world_centre[0], centre.x);
+  EXPECT_EQ(world_centre[1], centre.y);
+  EXPECT_EQ(world_centre[2], centre.z);
+  const uint8_t* low = emu::to_ptr<uint8_t>(16);
+  EXPECT_TRUE(std::all_of(low, low + 64, [](uint8_t b) { return b == 0; }));
+  seqreg_init();
 }
 
 // jcon_19's point 5 lies past the last joint: it only continues the last segment.

@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "class/c_motion_data.h"
+#include "box_recorder.h"
 #include "expect_near.h"
 #include "motion_fixture.h"
 
@@ -205,6 +207,51 @@ TEST_F(MotionDeltaTest, DecodesEveryCodeForm) {
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(v[i], k.want[i], 1e-4f) << i;
     EXPECT_EQ(cursor, at + k.stream.size());
   }
+}
+
+// A delta stream's raw floats and scales can carry any value into the angle wrap: a far angle
+// wraps at once to where the turns would take it, and one that is not finite becomes 0 with one
+// report (stepping by 2 pi never ends on either).
+TEST_F(MotionDeltaTest, AngleModeWrapsAnyFloatAtOnce) {
+  test::BoxRecorder boxes;
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    float start;
+    float scale;
+    float want;
+  } cases[] = {
+      {inf, 1, 0},
+      {-inf, 1, 0},
+      {nan, 1, 0},
+      {1.0f, 3e38f, 0},  // the sum overflows to inf
+      {3e38f, 1, float(std::remainder(double(3e38f), double(2 * kMotionPi)))},
+      {-1e9f, 0, float(std::remainder(-1e9, double(2 * kMotionPi)))},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.start);
+    data_next_ = motion_test::kDataAt;
+    uint32_t cursor = place(fixture::concat(
+        {fixture::delta_short(10), fixture::delta_short(10), fixture::delta_short(10)}));
+    float v[3] = {k.start, k.start, k.start};
+    motion_delta_decode(v, &cursor, kDeltaAngle, k.scale);
+    uint32_t sub_cursor = cursor - 3;
+    float w[3] = {k.start, k.start, k.start};
+    motion_sub_decode(w, &sub_cursor, kSubAngle, k.scale);
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(std::isfinite(v[i]));
+      EXPECT_GT(v[i], -kMotionPi);
+      EXPECT_LT(v[i], kMotionPi);
+      EXPECT_EQ(w[i], v[i]);
+      EXPECT_NEAR(v[i], k.want, 1e-3f);
+    }
+  }
+  EXPECT_EQ(boxes.reports(kMotionModule, kLineMotionBadAngle), 1u);
+  EXPECT_NEAR(motion_wrap_angle(200 * kMotionPi + 0.5f), 0.5f, 1e-3f);
+  // Within a few turns the wrap still steps, so its rounding is the stepped one.
+  float stepped = 5 * kMotionPi + 0.25f;
+  while (stepped >= kMotionPi) stepped -= kMotionTwoPi;
+  EXPECT_EQ(motion_wrap_angle(5 * kMotionPi + 0.25f), stepped);
 }
 
 TEST(MotionMatrix, QuaternionRowsOfAQuarterTurnAboutEachAxis) {
