@@ -68,6 +68,23 @@ TEST_F(MotionCurveTest, CurveCases) {
        0,
        0,
        3.25f},
+      // A segment takes its first key's out-tangent and its second key's in-tangent.
+      {"between keys, out-tangent then in-tangent",
+       {{0, 1, 5, 0}, {10, 3, 2, -7}},
+       0x4,
+       false,
+       5.0f,
+       0,
+       0,
+       -0.5f},
+      {"past the end, the last key's out-tangent and the first key's in-tangent",
+       {{0, 1, 4, 9}, {10, 3, 8, 2}},
+       0x4,
+       false,
+       10.5f,
+       0,
+       0,
+       1.75f},
       {"between keys searched backwards", two, 0x4, false, 2.5f, kEvalBackwards, 0, 1.3125f},
       // Past the last frame the segment runs from the last key to the first key's value one
       // frame on, a pass further for the root.

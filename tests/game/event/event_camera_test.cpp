@@ -85,6 +85,44 @@ TEST_F(CameraTest, AngleCutsReachTheTwelveBitAngles) {
   EXPECT_NEAR(cam->focal_length, 320.0f / std::tan(45.0f * 3.14159265f / 180.0f), 1e-2);
 }
 
+// An angle cut's radians are any floats from the block: far ones keep their angle below a turn,
+// ones that are no number give 0, and none is an undefined conversion.
+TEST_F(CameraTest, AngleCutsOfAnyFloatGiveTwelveBitAngles) {
+  const float nan = std::nanf(""), inf = INFINITY;
+  // Past 2^24 a float is a whole number of units, so its angle is its low 12 bits.
+  auto units = [](float radians) {
+    return uint16_t(int64_t(radians * 651.8986f) & 0xfff);
+  };
+  struct Case {
+    float pitch, yaw;
+    uint16_t want_pitch, want_yaw;
+  } cases[] = {
+      {nan, -inf, 0, 0},
+      {inf, nan, 0, 0},
+      // Past the int range, below 2^36 units: whole units that are not whole turns.
+      {5e6f, -5e6f, 2816, 1280},
+      {1e7f, 0.5f, 1536, uint16_t(int32_t(0.5f * 651.8986f))},
+      {3e9f, -7e11f, units(3e9f), units(-7e11f)},
+  };
+  for (const Case& k : cases) {
+    SetUp();
+    fixture::EventCutSpec c;
+    c.mode = 1;
+    const float values[8] = {1, 2, 3, k.pitch, k.yaw, 0, 0, 90};
+    for (int i = 0; i < 8; ++i) c.channels[i].keys = {{0, 1, values[i]}};
+    fixture::EventBlockSpec s;
+    s.has_cuts = true;
+    s.cuts = {c};
+    s.script = cat({{9, 0}, op_wait(5)});
+    add_block(s);
+    request(0, 0);
+    event_player_frame();
+    const Camera* cam = cam_game_camera();
+    EXPECT_EQ(cam->pitch, k.want_pitch) << k.pitch;
+    EXPECT_EQ(cam->yaw, k.want_yaw) << k.yaw;
+  }
+}
+
 // A cut number whose entry or record is past the block steps over like a missing table.
 TEST_F(CameraTest, CutsOutsideTheBlockStepOver) {
   fixture::EventBlockSpec s;
