@@ -1,4 +1,5 @@
 // Camera cuts, the focus keys and the skip of an event seen in an earlier game.
+#include <array>
 #include <cmath>
 
 #include "class/c_pad.h"
@@ -10,7 +11,24 @@
 namespace eventtest {
 namespace {
 
-using CameraTest = EventWorld;
+class CameraTest : public EventWorld {
+ protected:
+  // Plays one frame of an event whose only cut is an angle cut holding these channel values.
+  const Camera* play_angle_cut(const std::array<float, 8>& values, uint8_t wide = 0) {
+    fixture::EventCutSpec c;
+    c.mode = 1;
+    c.wide = wide;
+    for (int i = 0; i < 8; ++i) c.channels[i].keys = {{0, 1, values[i]}};
+    fixture::EventBlockSpec s;
+    s.has_cuts = true;
+    s.cuts = {c};
+    s.script = cat({{9, 0}, op_wait(5)});
+    add_block(s);
+    request(0, 0);
+    event_player_frame();
+    return cam_game_camera();
+  }
+};
 
 fixture::EventCutSpec cut_with_eye_x(std::vector<fixture::EventKeySpec> keys, uint16_t start = 0) {
   fixture::EventCutSpec c;
@@ -65,19 +83,7 @@ TEST(EventBezier, HandlesBendTheSegment) {
 
 // An angle cut sets the 12-bit angles from its radians, so its direction takes effect.
 TEST_F(CameraTest, AngleCutsReachTheTwelveBitAngles) {
-  fixture::EventCutSpec c;
-  c.mode = 1;
-  c.wide = 1;
-  const float values[8] = {1, 2, 3, 0.5f, -1.0f, 0.25f, 0, 90};
-  for (int i = 0; i < 8; ++i) c.channels[i].keys = {{0, 1, values[i]}};
-  fixture::EventBlockSpec s;
-  s.has_cuts = true;
-  s.cuts = {c};
-  s.script = cat({{9, 0}, op_wait(5)});
-  add_block(s);
-  request(0, 0);
-  event_player_frame();
-  const Camera* cam = cam_game_camera();
+  const Camera* cam = play_angle_cut({1, 2, 3, 0.5f, -1.0f, 0.25f, 0, 90}, 1);
   EXPECT_EQ(cam->pitch, uint16_t(int32_t(0.5f * 651.8986f) & 0xfff));
   EXPECT_EQ(cam->yaw, uint16_t(int32_t(-1.0f * 651.8986f) & 0xfff));
   EXPECT_FLOAT_EQ(cam->roll_rad, 0.25f);
@@ -106,18 +112,7 @@ TEST_F(CameraTest, AngleCutsOfAnyFloatGiveTwelveBitAngles) {
   };
   for (const Case& k : cases) {
     SetUp();
-    fixture::EventCutSpec c;
-    c.mode = 1;
-    const float values[8] = {1, 2, 3, k.pitch, k.yaw, 0, 0, 90};
-    for (int i = 0; i < 8; ++i) c.channels[i].keys = {{0, 1, values[i]}};
-    fixture::EventBlockSpec s;
-    s.has_cuts = true;
-    s.cuts = {c};
-    s.script = cat({{9, 0}, op_wait(5)});
-    add_block(s);
-    request(0, 0);
-    event_player_frame();
-    const Camera* cam = cam_game_camera();
+    const Camera* cam = play_angle_cut({1, 2, 3, k.pitch, k.yaw, 0, 0, 90});
     EXPECT_EQ(cam->pitch, k.want_pitch) << k.pitch;
     EXPECT_EQ(cam->yaw, k.want_yaw) << k.yaw;
   }
