@@ -133,6 +133,58 @@ TEST_F(MotionCurveTest, CursorRemembersTheSegment) {
   EXPECT_EQ(c->eval_layer->cursor[0][2], 2);
 }
 
+// A registered bank bounds its curves: a key list that runs past the bank's end is not read,
+// though the bytes after it are there, and the channel keeps its values.
+TEST_F(MotionCurveTest, KeysPastTheBanksEndAreNotRead) {
+  test::BoxRecorder boxes;
+  const Bytes curves = three({{0, 1, 0, 0}, {10, 3, 0, 0}});
+  MotionControllerLayers* c = controller(curves, 0x4, false, 10.0f);
+  MotionLayer* l = c->eval_layer.get();
+  const uint32_t at = l->channel_data[0];
+  c->eval_time = 5.0f;
+  c->eval_position = 5 * 256;
+  // The bank ends inside the z curve's keys, then just after them.
+  struct Case {
+    uint32_t size;
+    bool read;
+  } cases[] = {{uint32_t(curves.size()) - 4, false}, {uint32_t(curves.size()), true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.size);
+    motion_bank_register(at, k.size);
+    l->bank = at;
+    float out[3] = {-99, -99, -99};
+    motion_layer_eval_channel(c, out, 0, 0);
+    EXPECT_EQ(out[2] == -99.0f, !k.read);
+    if (k.read) EXPECT_NEAR(out[2], 22.0f, 1e-5f);
+  }
+  EXPECT_EQ(boxes.reports(kMotionModule, kLineMotionBadData), 1u);
+}
+
+// A curve of many keys evaluated at times far from the last one found: each lookup halves the
+// keys instead of walking them, so these lookups take seconds where walking the keys would take
+// over half an hour.
+TEST_F(MotionCurveTest, FarLookupsInALongCurveDoNotWalkTheKeys) {
+  constexpr uint32_t kKeys = 65535;
+  std::vector<MotionKey> keys(kKeys);
+  for (uint32_t k = 0; k < kKeys; ++k) keys[k] = {uint16_t(k), float(k), 1, 1};
+  const Bytes curves = fixture::motion_curves(keys, {{0, 0, 0, 0}}, {{0, 0, 0, 0}});
+  data_next_ = 0x01000000;
+  MotionControllerLayers* c = controller(curves, 0x4, false, float(kKeys - 1));
+  const uint32_t bank = c->eval_layer->channel_data[0];
+  motion_bank_register(bank, c->eval_layer->flag_bytes + 1 - bank);
+  c->eval_layer->bank = bank;
+  uint32_t frame = 1;
+  for (uint32_t i = 0; i < 300000; ++i) {
+    frame = (frame * 7919 + 13) % (kKeys - 1);
+    c->eval_time = float(frame) + 0.5f;
+    c->eval_position = int32_t(frame) * 256 + 128;
+    float out[3];
+    motion_layer_eval_channel(c, out, 0, 0);
+    ASSERT_NEAR(out[0], float(frame) + 0.5f, 1e-2f) << frame;
+    ASSERT_EQ(c->eval_layer->cursor[0][0], frame);
+  }
+}
+
 // Delta streams.
 struct DeltaCase {
   const char* name;
