@@ -25,7 +25,8 @@ ModelJoint* motion_channel_joint(const MotionController* c, uint8_t flags, uint3
   const Model* owner = c->model.get();
   const uint32_t bj = (flags & kChannelAttached) ? j + c->joint_offset : j;
   float b[3] = {0, 0, 0};
-  if (owner != nullptr && bj < owner->joint_count) motion_read_model_floats(owner->binds + 16 * bj, b, 3);
+  if (owner != nullptr && bj < owner->joint_count)
+    motion_read_model_floats(owner->binds + 16 * bj, b, 3);
   *bind = Vec4{b[0], b[1], b[2], 1.0f};
   return joint;
 }

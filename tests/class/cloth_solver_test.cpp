@@ -258,6 +258,34 @@ TEST_F(ClothTest, NodesOnOneSpotStayFiniteUnderEverySolver) {
   }
 }
 
+// The garment solver's far diagonal pulls with stiffness 0.4: moving node (0, 0) 3 further away
+// along the diagonal changes the force on node (2, 2), whose only spring to it that is, by
+// 0.4 x 3 along the diagonal, whatever the rest length.
+TEST_F(ClothTest, GarmentFarDiagonalStiffness) {
+  Model* m = build(grid_layout(5, 5));
+  setup(m, 1, 1);
+  cloth::View v = cloth::view_of(grid(m));
+  cloth::Term springs[cloth::kSolverBSprings];
+  cloth::solver_b_springs(v.s, springs);
+  const float h = 0.9f * v.s, vr = 0.8f * v.s;
+  auto force_on_centre = [&](float shift) {
+    for (int r = 0; r < 5; ++r)
+      for (int c = 0; c < 5; ++c) {
+        v.P[v.at(c, r)] = Vec4{h * float(c), -vr * float(r), 0, 1};
+        v.V[v.at(c, r)] = Vec4{};
+      }
+    const float len = std::sqrt(h * h + vr * vr);
+    v.P[0].x -= shift * h / len;
+    v.P[0].y += shift * vr / len;
+    cloth::forces(v, 1.0f, 0.0f, Vec4{}, springs, cloth::kSolverBSprings);
+    return v.bV[v.at(2, 2)];
+  };
+  const Vec4 a = force_on_centre(0), b = force_on_centre(3);
+  const float len = std::sqrt(h * h + vr * vr);
+  EXPECT_NEAR(b.x - a.x, -0.4f * 3 * h / len, 1e-4f);
+  EXPECT_NEAR(b.y - a.y, 0.4f * 3 * vr / len, 1e-4f);
+}
+
 // A grid stepped without its initialisation (through a long event) keeps the zero w of its
 // fresh arrays in every node the skin does not hold; a long run must keep every lane finite.
 TEST_F(ClothTest, AGridWithoutInitialisationStaysFiniteThroughALongRun) {

@@ -303,7 +303,10 @@ TEST_F(MotionControllerTest, ABankIsReadOnlyWithinItsSize) {
     uint32_t size;
     bool started;
     bool steps;
-  } cases[] = {{6, false, false}, {20, false, false}, {50, false, false}, {64, true, false},
+  } cases[] = {{6, false, false},
+               {20, false, false},
+               {50, false, false},
+               {64, true, false},
                {256, true, true}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.size);

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <limits>
 
-#include "class/c_motion_data.h"
 #include "box_recorder.h"
+#include "class/c_motion_data.h"
 #include "expect_near.h"
 #include "motion_fixture.h"
 

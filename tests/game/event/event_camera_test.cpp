@@ -96,9 +96,7 @@ TEST_F(CameraTest, AngleCutsReachTheTwelveBitAngles) {
 TEST_F(CameraTest, AngleCutsOfAnyFloatGiveTwelveBitAngles) {
   const float nan = std::nanf(""), inf = INFINITY;
   // Past 2^24 a float is a whole number of units, so its angle is its low 12 bits.
-  auto units = [](float radians) {
-    return uint16_t(int64_t(radians * 651.8986f) & 0xfff);
-  };
+  auto units = [](float radians) { return uint16_t(int64_t(radians * 651.8986f) & 0xfff); };
   struct Case {
     float pitch, yaw;
     uint16_t want_pitch, want_yaw;
