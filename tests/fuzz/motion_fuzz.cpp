@@ -110,11 +110,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kHeader || size - kHeader > kMaxBank) return 0;
   const World& w = world();
   const uint32_t length = uint32_t(size - kHeader);
-  const uint32_t at = (kRegionEnd - length) & ~3u;
-  std::memset(emu::to_ptr<uint8_t>(at), 0, kRegionEnd - at);
-  std::memcpy(emu::to_ptr<uint8_t>(at), data + kHeader, length);
   motion_banks_forget();
-  motion_bank_register(at, kRegionEnd - at);
+  uint32_t at = 0;  // an input without bank bytes plays from no bank
+  if (length != 0) {
+    at = (kRegionEnd - length) & ~3u;
+    std::memset(emu::to_ptr<uint8_t>(at), 0, kRegionEnd - at);
+    std::memcpy(emu::to_ptr<uint8_t>(at), data + kHeader, length);
+    motion_bank_register(at, kRegionEnd - at);
+  }
   std::memset(emu::to_ptr<uint8_t>(kControllerAt), 0, kControllerBytes);
   auto* links = emu::to_ptr<MotionObjectLinks>(kLinksAt);
   *links = MotionObjectLinks{};
