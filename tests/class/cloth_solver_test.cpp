@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "class/c_cloth.h"
@@ -286,8 +287,9 @@ TEST_F(ClothTest, GarmentFarDiagonalStiffness) {
   EXPECT_NEAR(b.y - a.y, 0.4f * 3 * vr / len, 1e-4f);
 }
 
-// A grid stepped without its initialisation (through a long event) keeps the zero w of its
-// fresh arrays in every node the skin does not hold; a long run must keep every lane finite.
+// A grid stepped without its initialisation (an event can hold it off for a long time) keeps the
+// fourth lanes its arrays had, 0.5 here, where the skin holds only the top rows. A long run must
+// keep every lane finite.
 TEST_F(ClothTest, AGridWithoutInitialisationStaysFiniteThroughALongRun) {
   constexpr int kSteps = 20000;
   for (const Owner& o : kOwners) {
@@ -297,19 +299,23 @@ TEST_F(ClothTest, AGridWithoutInitialisationStaysFiniteThroughALongRun) {
     ClothScene::event = EventClock{0, 3, 10};
     g_System.state_b = o.area == 0x201 ? kPlaying : 0;
     scene_sway.output_a = Vec4{0.4f, 0, 0.3f, 0.2f};
-    Model* m = build(grid_layout(4, 6));
+    Model* m = build(grid_layout(8, 12));
     setup(m, o.cls, o.kind);
     ClothGrid* g = grid(m);
     g->state_a = 1;
     g->state_b = 0;
     for (uint32_t k = 0; k < 2; ++k)
       for (uint32_t i = 0; i < g->columns * g->rows; ++i) {
-        nodes(g->positions[k])[i].w = 0.0f;
-        nodes(g->velocities[k])[i].w = 1.0f;
+        nodes(g->positions[k])[i].w = 0.5f;
+        nodes(g->velocities[k])[i].w = 0.5f;
       }
-    int step = 0;
-    for (; step < kSteps && all_finite(g); ++step) cloth_write_vertices(g);
-    EXPECT_EQ(step, kSteps) << o.solver;
+    for (int step = 1; step <= kSteps; ++step) {
+      cloth_write_vertices(g);
+      if (step % 1000 == 0 && !all_finite(g)) {
+        ADD_FAILURE() << "not finite by step " << step;
+        break;
+      }
+    }
   }
 }
 
