@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "diag/dbg_output.h"
 #include "sdk/vu0_convert.h"
 #include "sdk/vu0_math.h"
 
@@ -22,6 +23,8 @@ constexpr float kDepthMax = 65535.0f;
 // calc_trans_pers_clip flags a depth from here up as out of range.
 constexpr int32_t kDepthLimit = 65533;
 constexpr int32_t kClipFlagDepth = 0x20;
+// Report site of a radian value that is no angle.
+constexpr int kCalcLineBadAngle = 2101;
 
 // The product that applies a first, then b.
 void mat_then(Mat4& out, const Mat4& a, const Mat4& b) { Vu0MultiplyMatrix(out, b, a); }
@@ -96,6 +99,17 @@ float reciprocal_estimate(float w) {
 }
 
 }  // namespace
+
+uint16_t angle12(float radians) {
+  const float units = radians * float(kRadiansToAngle);
+  if (!std::isfinite(units)) {
+    DbgReportOnce("base\\calc", kCalcLineBadAngle);
+    return 0;
+  }
+  // Past the int range a float holds whole units only: the turns are dropped before converting.
+  const double below_turn = std::fmod(std::trunc(double(units)), double(kAngleUnits));
+  return uint16_t(int32_t(below_turn) & kAngleMask);
+}
 
 float calc_vec_length(const Vec4& v) { return Vu0SqrtAbs(v.x * v.x + v.y * v.y + v.z * v.z); }
 

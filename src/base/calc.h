@@ -69,6 +69,9 @@ void calc_rot_matrix_xyz_rad(Mat4& out, const Vec4& r);
 // shorter way, at most max units.
 int16_t calc_turn_toward_point(const Vec4& p, const Vec4& q, int32_t heading, int32_t max);
 int16_t calc_turn_toward_xz(int32_t heading, int32_t max, float px, float pz, float qx, float qz);
+// Radians to a 12-bit angle as the camera code converts them: truncated in single precision, so
+// a half turn (float pi) is exactly 2048. Any float converts; one that is not finite gives 0.
+uint16_t angle12(float radians);
 // Pitch (low 16 bits) and yaw (high 16 bits) of a direction, each masked to 12 bits.
 uint32_t calc_vec_to_angles(const Vec4& v);
 // The rotation that turns unit vector a onto unit vector b; identity when b = -a exactly.

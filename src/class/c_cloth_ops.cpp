@@ -168,7 +168,7 @@ void forces(View& v, float damp, float gravity, const Vec4& push, const Term* te
     for (int c = 0; c < v.C; ++c) {
       const int i = v.at(c, r);
       const Vec4& fv = v.V[i];
-      Vec4 bv{fv.x * damp, fv.y * damp - gravity, fv.z * damp, fv.w};
+      Vec4 bv{fv.x * damp, fv.y * damp - gravity, fv.z * damp, fv.w * damp};
       bv = add(bv, push);
       if (r >= first_spring_row) {
         const Vec4& p = v.P[i];
@@ -203,7 +203,10 @@ void skin_hold(View& v, int r, float t, Skin skin, bool velocities) {
 }
 
 void link(Vec4& p, Vec4* vel, const Vec4& q, float rest, float factor, float feedback) {
-  const Vec4 e = sub(q, p);
+  // The fourth lane is no distance: moved along with x, y and z it would grow without bound
+  // wherever nodes differ in it (a grid stepped before its initialisation).
+  Vec4 e = sub(q, p);
+  e.w = 0.0f;
   float l;
   if (!towards(e, l)) return;
   const Vec4 corr = scale(e, (l - rest) * factor / l);

@@ -77,6 +77,11 @@ void bend_terms(Term* out, float h, float vr, float k);        // 4
 void far_diagonal_terms(Term* out, float rest, float k);       // 4
 void near_diagonal_terms(Term* out, float rest, float k);      // 4
 
+// The sixteen springs of the player's garment for spacing s, in its order: structural, bend,
+// far diagonals, near diagonals.
+inline constexpr int kSolverBSprings = 16;
+void solver_b_springs(float s, Term* out);
+
 // Forces for every node in row order: back V = front V x damp (w kept), y -= gravity, + push
 // (all lanes); then the springs of the terms from front positions, for rows from first_spring_row.
 void forces(View& v, float damp, float gravity, const Vec4& push, const Term* terms, int count,

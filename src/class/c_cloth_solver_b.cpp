@@ -64,17 +64,22 @@ void half_links(View& v, float vr, float h) {
 
 }  // namespace cloth
 
-void cloth_solver_b(ClothGrid* grid) {
-  View v = view_of(grid);
-  const float h = 0.9f * v.s, vr = 0.8f * v.s;
+void cloth::solver_b_springs(float s, Term* terms) {
+  const float h = 0.9f * s, vr = 0.8f * s;
   const float d1 = 0.95f * std::sqrt(h * h + vr * vr);
   const float d2 = 0.95f * std::sqrt(4.0f * (h * h + vr * vr));
-  Term terms[16];
   structural_terms(terms, h, vr, kSpring);
   bend_terms(terms + 4, h, vr, kSpring);
   far_diagonal_terms(terms + 8, d2, kFarDiagonal);
   near_diagonal_terms(terms + 12, d1, kNearDiagonal);
-  forces(v, kDamp, kGravity, wind(), terms, 16);
+}
+
+void cloth_solver_b(ClothGrid* grid) {
+  View v = view_of(grid);
+  const float h = 0.9f * v.s, vr = 0.8f * v.s;
+  Term terms[kSolverBSprings];
+  solver_b_springs(v.s, terms);
+  forces(v, kDamp, kGravity, wind(), terms, kSolverBSprings);
   for (int r = 0; r < 3; ++r) skin_hold(v, r, kHold[r], Skin::Plain, true);
   vertical_links(v, v.P, v.bV, vr, 0.0f);
   vertical_smoothing(v);

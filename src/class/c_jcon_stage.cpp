@@ -7,6 +7,7 @@
 #include "class/c_jcon_prims.h"
 #include "class/c_pchain_vec.h"
 #include "class/c_sequence.h"
+#include "emu/memory/console_memory.h"
 #include "sdk/vu0_math.h"
 
 using namespace jcon;
@@ -341,8 +342,10 @@ int32_t jcon_25(Model* model, const JointConstraintRecord* row, PointChainHeader
   const uint32_t* words = emu::to_ptr<uint32_t>(record);
   const uint32_t begin = words[1], end = words[2];
   if (begin == 0 || end < begin || end - begin > kParamSphereLimit * kParamSphereBytes) return 0;
+  // The range is given as offsets from the record, as the cloth reads its spheres.
   for (uint32_t at = begin; at + kParamSphereBytes <= end; at += kParamSphereBytes) {
-    auto* e = emu::to_ptr<ParamSphere>(at);
+    if (!emu::mem_range_ok(record + at, kParamSphereBytes)) break;
+    auto* e = emu::to_ptr<ParamSphere>(record + at);
     const Mat4* skin = skinning_of_joint(user, e->joint);
     if (skin == nullptr) continue;
     Vu0ApplyMatrix(e->centre, *skin, Vec4{e->x, e->y, e->z, 1.0f});

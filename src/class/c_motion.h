@@ -254,6 +254,13 @@ struct MotionObjectLinks {
   emu::cptr<MotionController> motion_secondary;
 };
 
+// Motion banks are read in place, so their size is kept beside them: the loader registers each
+// bank chunk with its byte count, and every read of a bank's records, tables, curves and streams
+// stays inside it. A bank that was never registered is bounded by console memory alone.
+void motion_bank_register(uint32_t bank, uint32_t size);
+// Forgets every registered bank (a fresh run).
+void motion_banks_forget();
+
 // Creation options.
 inline constexpr uint32_t kMotionOptionSecondary = 1;
 inline constexpr uint32_t kMotionOptionGroundContact = 2;

@@ -33,10 +33,11 @@ float hermite(float x0, float y0, float m0, float x1, float y1, float m1, float 
          (s3 - s2) * l * m1;
 }
 
-float wrap_closed(float v) {
-  while (v > kMotionPi) v -= kMotionTwoPi;
-  while (v < -kMotionPi) v += kMotionTwoPi;
-  return v;
+// The Hermite segment from key c to key c + 1 at time t; the cursor keeps c.
+float segment(const Curve& cv, uint16_t* cursor, uint32_t c, float t) {
+  *cursor = uint16_t(c);
+  return hermite(float(cv.frame(c)), cv.value(c), cv.out_tangent(c), float(cv.frame(c + 1)),
+                 cv.value(c + 1), cv.in_tangent(c + 1), t);
 }
 
 float eval_curve(const Curve& cv, uint16_t* cursor, const MotionLayer& layer, float t, int32_t p,
@@ -53,26 +54,35 @@ float eval_curve(const Curve& cv, uint16_t* cursor, const MotionLayer& layer, fl
     *cursor = uint16_t(n - 1);
     return hermite(x0, y0, cv.out_tangent(n - 1), x0 + 1, y1, cv.in_tangent(0), t);
   }
-  uint32_t c = *cursor < n ? *cursor : 0;
-  for (uint32_t step = 0; step <= n; ++step) {
+  // The remembered segment and the one after it in the direction of play answer nearly every
+  // frame; any other time is found by halving the keys, which lie in frame order.
+  const uint32_t c0 = *cursor < n ? *cursor : 0;
+  const uint32_t c1 = (mode & kEvalBackwards) ? (c0 == 0 ? n - 1 : c0 - 1) : (c0 + 1) % n;
+  for (uint32_t c : {c0, c1}) {
     const int32_t fc = int32_t(cv.frame(c)) * 256;
     if (fc == p) {
       *cursor = uint16_t(c);
       return cv.value(c);
     }
-    if (c + 1 < n && fc < p && p < int32_t(cv.frame(c + 1)) * 256) {
-      *cursor = uint16_t(c);
-      return hermite(float(cv.frame(c)), cv.value(c), cv.out_tangent(c), float(cv.frame(c + 1)),
-                     cv.value(c + 1), cv.in_tangent(c + 1), t);
-    }
-    if (mode & kEvalBackwards)
-      c = c == 0 ? n - 1 : c - 1;
-    else
-      c = c == n - 1 ? 0 : c + 1;
+    if (c + 1 < n && fc < p && p < int32_t(cv.frame(c + 1)) * 256) return segment(cv, cursor, c, t);
   }
+  // The first key at or after the time.
+  uint32_t lo = 0, hi = n;
+  while (lo < hi) {
+    const uint32_t mid = lo + (hi - lo) / 2;
+    if (int32_t(cv.frame(mid)) * 256 < p)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  if (lo < n && int32_t(cv.frame(lo)) * 256 == p) {
+    *cursor = uint16_t(lo);
+    return cv.value(lo);
+  }
+  if (lo > 0 && lo < n) return segment(cv, cursor, lo - 1, t);
   // No segment holds the time (keys that do not reach frame 0 or the last frame): the
   // nearest key's value.
-  const uint32_t nearest = p < int32_t(cv.frame(0)) * 256 ? 0 : n - 1;
+  const uint32_t nearest = lo == 0 ? 0 : n - 1;
   *cursor = uint16_t(nearest);
   return cv.value(nearest);
 }
@@ -86,6 +96,7 @@ void motion_layer_eval_channel(MotionControllerLayers* c, float* out, uint32_t c
     DbgReportOnce(kMotionModule, kLineMotionChannels);
     return;
   }
+  MotionBankScope scope(layer->bank);
   const uint8_t flags = motion_read_u8(layer->flag_bytes + channel);
   const bool root = channel == layer->root_channel;
   uint32_t at = layer->channel_data[channel];
@@ -97,7 +108,7 @@ void motion_layer_eval_channel(MotionControllerLayers* c, float* out, uint32_t c
     }
     float v = eval_curve(cv, &layer->cursor[channel][k], *layer, c->eval_time, c->eval_position,
                          root, k, mode);
-    if (flags & kChannelRotation) v = wrap_closed(v);
+    if (flags & kChannelRotation) v = motion_wrap_angle_closed(v);
     out[k] = v;
     at = cv.next();
   }

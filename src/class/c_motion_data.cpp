@@ -1,6 +1,7 @@
 // Reading motion banks and records in place, and the matrix operations the kinds share.
 #include "class/c_motion_data.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -9,8 +10,72 @@
 #include "emu/memory/console_memory.h"
 #include "sdk/vu0_math.h"
 
-bool motion_data_ok(uint32_t addr, uint32_t size) {
+namespace {
+
+// Banks live at most as long as their chunk; a bank registered over an older one's bytes
+// replaces it, so the table holds the banks in memory now.
+struct BankExtent {
+  uint32_t lo = 0, hi = 0;
+};
+constexpr size_t kBankExtents = 1024;
+BankExtent g_banks[kBankExtents];
+size_t g_bank_next = 0;
+
+// The bank being read: [lo, hi), or no bound when hi is 0.
+uint32_t g_read_lo = 0, g_read_hi = 0;
+
+bool in_console(uint32_t addr, uint32_t size) {
   if (addr != 0 && emu::mem_range_ok(addr, size)) return true;
+  DbgReportOnce(kMotionModule, kLineMotionBadData);
+  return false;
+}
+
+}  // namespace
+
+void motion_bank_register(uint32_t bank, uint32_t size) {
+  if (bank == 0 || size == 0 || !emu::mem_range_ok(bank, size)) return;
+  const uint32_t hi = bank + size;
+  size_t free_at = kBankExtents;
+  for (size_t i = 0; i < kBankExtents; ++i) {
+    BankExtent& e = g_banks[i];
+    if (e.hi != 0 && e.lo < hi && bank < e.hi) e = BankExtent{};
+    if (e.hi == 0 && free_at == kBankExtents) free_at = i;
+  }
+  if (free_at == kBankExtents) {
+    // More live banks than the table holds: the oldest entry gives way.
+    DbgReportOnce(kMotionModule, kLineMotionBankTable);
+    free_at = g_bank_next;
+    g_bank_next = (g_bank_next + 1) % kBankExtents;
+  }
+  g_banks[free_at] = BankExtent{bank, hi};
+}
+
+void motion_banks_forget() {
+  for (BankExtent& e : g_banks) e = BankExtent{};
+  g_bank_next = 0;
+}
+
+uint32_t motion_bank_end(uint32_t bank) {
+  if (bank == 0) return 0;
+  for (const BankExtent& e : g_banks)
+    if (e.lo == bank && e.hi != 0) return e.hi;
+  return 0;
+}
+
+MotionBankScope::MotionBankScope(uint32_t bank) : saved_lo_(g_read_lo), saved_hi_(g_read_hi) {
+  const uint32_t end = motion_bank_end(bank);
+  g_read_lo = end != 0 ? bank : 0;
+  g_read_hi = end;
+}
+
+MotionBankScope::~MotionBankScope() {
+  g_read_lo = saved_lo_;
+  g_read_hi = saved_hi_;
+}
+
+bool motion_data_ok(uint32_t addr, uint32_t size) {
+  if (!in_console(addr, size)) return false;
+  if (g_read_hi == 0 || (addr >= g_read_lo && uint64_t(addr) + size <= g_read_hi)) return true;
   DbgReportOnce(kMotionModule, kLineMotionBadData);
   return false;
 }
@@ -18,18 +83,20 @@ bool motion_data_ok(uint32_t addr, uint32_t size) {
 namespace {
 
 template <typename T>
-T read_le(uint32_t addr) {
+T read_le(uint32_t addr, bool in_bank) {
   T v{};
-  if (motion_data_ok(addr, sizeof(T))) std::memcpy(&v, emu::to_ptr<uint8_t>(addr), sizeof(T));
+  if (in_bank ? motion_data_ok(addr, sizeof(T)) : in_console(addr, sizeof(T)))
+    std::memcpy(&v, emu::to_ptr<uint8_t>(addr), sizeof(T));
   return v;
 }
 
 }  // namespace
 
-uint8_t motion_read_u8(uint32_t addr) { return read_le<uint8_t>(addr); }
-uint16_t motion_read_u16(uint32_t addr) { return read_le<uint16_t>(addr); }
-uint32_t motion_read_u32(uint32_t addr) { return read_le<uint32_t>(addr); }
-float motion_read_f32(uint32_t addr) { return read_le<float>(addr); }
+uint8_t motion_read_u8(uint32_t addr) { return read_le<uint8_t>(addr, true); }
+uint16_t motion_read_u16(uint32_t addr) { return read_le<uint16_t>(addr, true); }
+uint32_t motion_read_u32(uint32_t addr) { return read_le<uint32_t>(addr, true); }
+float motion_read_f32(uint32_t addr) { return read_le<float>(addr, true); }
+uint8_t motion_read_model_u8(uint32_t addr) { return read_le<uint8_t>(addr, false); }
 
 bool motion_read_floats(uint32_t addr, float* out, uint32_t count) {
   if (!motion_data_ok(addr, count * 4)) return false;
@@ -37,12 +104,23 @@ bool motion_read_floats(uint32_t addr, float* out, uint32_t count) {
   return true;
 }
 
+bool motion_read_model_floats(uint32_t addr, float* out, uint32_t count) {
+  if (!in_console(addr, count * 4)) return false;
+  std::memcpy(out, emu::to_ptr<uint8_t>(addr), count * 4);
+  return true;
+}
+
 uint32_t motion_bank_record(uint32_t bank, uint32_t n) {
   // An object without that bank asks for nothing: no motion, no report.
-  if (bank == 0 || !motion_data_ok(bank, 4)) return 0;
-  if (n >= motion_read_u32(bank)) return 0;
+  if (bank == 0) return 0;
+  MotionBankScope scope(bank);
+  if (!motion_data_ok(bank, 4)) return 0;
+  if (n >= motion_read_u32(bank) || !motion_data_ok(bank + 4 + 4 * n, 4)) return 0;
   const uint32_t offset = motion_read_u32(bank + 4 + 4 * n);
-  return offset == 0 ? 0 : bank + offset;
+  // A record must at least hold its frame and channel counts inside the bank.
+  if (offset == 0 || uint64_t(bank) + offset > UINT32_MAX || !motion_data_ok(bank + offset, 4))
+    return 0;
+  return bank + offset;
 }
 
 bool motion_record_info(uint32_t record, MotionRecordInfo* out) {
@@ -60,6 +138,10 @@ bool motion_record_info(uint32_t record, MotionRecordInfo* out) {
   r.flag_bytes = record + 3;
   r.joint_bytes = record + 3 + r.channel_count;
   r.events = record + motion_read_u32(record + head);
+  if (r.events < record) {
+    DbgReportOnce(kMotionModule, kLineMotionBadData);
+    return false;
+  }
   r.offsets = record + head + 4;
   if (!motion_data_ok(r.events, 4u * r.frame_count)) return false;
   *out = r;
@@ -73,9 +155,35 @@ uint32_t motion_event_at(uint32_t events, int32_t f) {
   return motion_read_u32(events + 4 * uint32_t(f));
 }
 
+namespace {
+
+// Angles within a few turns keep the rounding of stepping by 2 pi; a farther one (a delta
+// stream can accumulate or carry any float) is first brought within one turn, so a wrap takes
+// a few steps whatever the value. A value that is no angle at all becomes 0.
+bool angle_near(float* v) {
+  if (!std::isfinite(*v)) {
+    DbgReportOnce(kMotionModule, kLineMotionBadAngle);
+    *v = 0;
+    return false;
+  }
+  if (std::fabs(*v) > kMotionNearTurns * kMotionTwoPi)
+    *v = float(std::fmod(double(*v), double(kMotionTwoPi)));
+  return true;
+}
+
+}  // namespace
+
 float motion_wrap_angle(float v) {
+  if (!angle_near(&v)) return 0;
   while (v >= kMotionPi) v -= kMotionTwoPi;
   while (v <= -kMotionPi) v += kMotionTwoPi;
+  return v;
+}
+
+float motion_wrap_angle_closed(float v) {
+  if (!angle_near(&v)) return 0;
+  while (v > kMotionPi) v -= kMotionTwoPi;
+  while (v < -kMotionPi) v += kMotionTwoPi;
   return v;
 }
 

@@ -13,11 +13,30 @@ inline constexpr const char* kMotionModule = "class\\c_motion";
 inline constexpr int kLineMotionBadData = 4101;
 inline constexpr int kLineMotionChannels = 4102;
 inline constexpr int kLineMotionBadCurve = 4103;
+inline constexpr int kLineMotionBadAngle = 4104;
 
 inline constexpr float kMotionPi = 3.1415927f;
 inline constexpr float kMotionTwoPi = 2.0f * kMotionPi;
 
-// True when [addr, addr + size) is console memory; else false and one report.
+inline constexpr int kLineMotionBankTable = 4105;
+// The end of the registered bank that starts at bank (motion_bank_register), or 0 when none does.
+uint32_t motion_bank_end(uint32_t bank);
+
+// While one lives, motion data reads are bounded by the bank (nested scopes restore the outer
+// one). Every controller operation that reads its bank opens one.
+class MotionBankScope {
+ public:
+  explicit MotionBankScope(uint32_t bank);
+  ~MotionBankScope();
+  MotionBankScope(const MotionBankScope&) = delete;
+  MotionBankScope& operator=(const MotionBankScope&) = delete;
+
+ private:
+  uint32_t saved_lo_, saved_hi_;
+};
+
+// True when [addr, addr + size) is console memory inside the bank being read; else false and
+// one report.
 bool motion_data_ok(uint32_t addr, uint32_t size);
 // Little-endian reads at any alignment; 0 (reported) when the bytes are not there.
 uint8_t motion_read_u8(uint32_t addr);
@@ -26,6 +45,9 @@ uint32_t motion_read_u32(uint32_t addr);
 float motion_read_f32(uint32_t addr);
 // count floats into out; false (out untouched) when the bytes are not there.
 bool motion_read_floats(uint32_t addr, float* out, uint32_t count);
+// The same for the model's own tables, which lie outside any bank.
+uint8_t motion_read_model_u8(uint32_t addr);
+bool motion_read_model_floats(uint32_t addr, float* out, uint32_t count);
 
 // What a start takes from a record.
 struct MotionRecordInfo {
@@ -65,8 +87,12 @@ void motion_delta_decode(float* values, uint32_t* cursor, uint32_t mode, float s
 inline constexpr uint32_t kSubRaw = 0x1;
 inline constexpr uint32_t kSubAngle = 0x4;
 void motion_sub_decode(float* values, uint32_t* cursor, uint32_t mode, float scale);
-// v wrapped into (-pi, pi) by steps of 2 pi.
+// v wrapped into (-pi, pi) by steps of 2 pi; a value that is not finite gives 0 (reported).
 float motion_wrap_angle(float v);
+// The same into [-pi, pi], as the key curves wrap their rotation values.
+float motion_wrap_angle_closed(float v);
+// Beyond this many turns an angle is reduced at once instead of stepped.
+inline constexpr float kMotionNearTurns = 16.0f;
 
 // Rows 0-2 of the rotation of the quaternion (x, y, z, w), fourth words 0.
 void motion_quat_rows(Mat4* out, const float* q);

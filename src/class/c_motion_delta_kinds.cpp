@@ -39,6 +39,7 @@ void rotate_joint(ModelJoint* joint, const float* angles, const Vec4& bind) {
 }  // namespace
 
 uint32_t motion_delta_start(MotionController* c, uint32_t bank, uint32_t code, uint32_t flags) {
+  MotionBankScope scope(bank);
   if (!motion_single_start(c, bank, code, flags, true)) return 0;
   auto* k = static_cast<MotionControllerDelta*>(c);
   read_scales(k);
@@ -47,6 +48,7 @@ uint32_t motion_delta_start(MotionController* c, uint32_t bank, uint32_t code, u
 }
 
 uint32_t motion_delta_step(MotionController* c, Vec4* root) {
+  MotionBankScope scope(c->bank);
   if (!(c->status & kMotionStatusAdvance) || c->record == 0) return 0;
   auto* k = static_cast<MotionControllerDelta*>(c);
   if (k->first_frame) set_cursors(k);
@@ -91,6 +93,7 @@ uint32_t motion_delta_step(MotionController* c, Vec4* root) {
 void motion_delta_blend_step(MotionController* c) { motion_blend_joints(c); }
 
 uint32_t motion_sub_start(MotionController* c, uint32_t bank, uint32_t code, uint32_t) {
+  MotionBankScope scope(bank);
   auto* k = static_cast<MotionControllerDelta*>(c);
   const uint32_t saved_flags = c->flags;
   c->flags |= kMotionSkipBlend;  // the secondary controller never blends
@@ -105,6 +108,7 @@ uint32_t motion_sub_start(MotionController* c, uint32_t bank, uint32_t code, uin
 }
 
 uint32_t motion_sub_step(MotionController* c, Vec4* root) {
+  MotionBankScope scope(c->bank);
   if (c->record == 0) return 0;
   if (c->frame > c->last_frame) return 1;
   auto* k = static_cast<MotionControllerDelta*>(c);

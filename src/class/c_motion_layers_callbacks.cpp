@@ -33,5 +33,5 @@ bool motion_pose_index_ok(uint32_t index) {
 
 uint8_t motion_joint_type(const Model* m, uint32_t j) {
   if (m == nullptr || m->types == 0 || j >= m->joint_count) return 0;
-  return motion_read_u8(m->types + j);
+  return motion_read_model_u8(m->types + j);
 }

@@ -116,6 +116,7 @@ uint32_t motion_layers_keep(MotionController* base, uint32_t track) {
 }
 
 uint32_t motion_layers_start(MotionController* base, uint32_t bank, uint32_t code, uint32_t flags) {
+  MotionBankScope scope(bank);
   MotionControllerLayers* c = layered(base);
   MotionLayer* l = motion_track_layer(c, flags & kLayerTrackBits);
   if (l == nullptr) return 0;

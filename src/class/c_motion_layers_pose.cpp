@@ -51,6 +51,7 @@ void pose_scale(MotionControllerLayers* c, const ModelJoint* joint, uint32_t i, 
 }  // namespace
 
 uint32_t motion_layer_sample(MotionControllerLayers* c, MotionLayer* l, Mat4* pose, Vec4* root) {
+  MotionBankScope scope(l->bank);
   if (l->record == 0) return kLayerNoMotion;
   c->eval_layer = emu::cptr<MotionLayer>(l);
   c->eval_position = l->position;

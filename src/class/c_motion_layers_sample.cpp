@@ -21,6 +21,7 @@ int32_t wrap_position(int64_t a, int32_t w) {
 }  // namespace
 
 uint32_t motion_layer_advance(MotionLayer* l, uint32_t event_mask) {
+  MotionBankScope scope(l->bank);
   if (l->record == 0) return kLayerNoMotion;
   const int32_t e = l->end_position < 0 ? 0 : l->end_position;
   const int32_t w = e + 256;

@@ -7,6 +7,7 @@ uint32_t motion_mtx_start(MotionController* c, uint32_t bank, uint32_t code, uin
 }
 
 uint32_t motion_mtx_step(MotionController* c, Vec4* root) {
+  MotionBankScope scope(c->bank);
   if (!(c->status & kMotionStatusAdvance) || c->record == 0) return 0;
   uint32_t q = c->record + motion_read_u32(c->offsets + 4 * uint32_t(c->frame));
   for (uint32_t i = 0; i < c->channel_count; ++i) {

@@ -8,6 +8,7 @@ uint32_t motion_quat_start(MotionController* c, uint32_t bank, uint32_t code, ui
 }
 
 uint32_t motion_quat_step(MotionController* c, Vec4* root) {
+  MotionBankScope scope(c->bank);
   if (!(c->status & kMotionStatusAdvance) || c->record == 0) return 0;
   auto* k = static_cast<MotionControllerQuat*>(c);
   const uint32_t f = uint32_t(c->frame);

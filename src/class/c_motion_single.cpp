@@ -25,13 +25,15 @@ ModelJoint* motion_channel_joint(const MotionController* c, uint8_t flags, uint3
   const Model* owner = c->model.get();
   const uint32_t bj = (flags & kChannelAttached) ? j + c->joint_offset : j;
   float b[3] = {0, 0, 0};
-  if (owner != nullptr && bj < owner->joint_count) motion_read_floats(owner->binds + 16 * bj, b, 3);
+  if (owner != nullptr && bj < owner->joint_count)
+    motion_read_model_floats(owner->binds + 16 * bj, b, 3);
   *bind = Vec4{b[0], b[1], b[2], 1.0f};
   return joint;
 }
 
 uint32_t motion_single_start(MotionController* c, uint32_t bank, uint32_t code, uint32_t flags,
                              bool from_frame_0) {
+  MotionBankScope scope(bank);
   const uint32_t n = code & 0xff;
   MotionRecordInfo r;
   const uint32_t record = motion_bank_record(bank, n);

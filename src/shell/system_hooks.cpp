@@ -1,5 +1,6 @@
 #include "shell/system_hooks.h"
 
+#include "class/c_motion.h"
 #include "class/c_sequence.h"
 #include "class/c_system.h"
 #include "class/c_system_hooks.h"
@@ -49,7 +50,17 @@
 
 namespace {
 bool bg_shown() { return g_BgState.shown & kBgShown; }
-// The joint shadow's view of an object: its ground is the floor its collision body found last.
+// The joint shadow's view of an object: its ground is the floor its collision body found last,
+// its plane in the motion controller's form (normal x, 1 / normal y, normal z, d), which the
+// controller keeps up to date where the object has one.
+Vec4 controller_form(const Vec4& unit_plane) {
+  return Vec4{unit_plane.x, 1.0f / unit_plane.y, unit_plane.z, unit_plane.w};
+}
+const MotionController* plane_keeper(const GameObject* o) {
+  const MotionController* c = o->motion_links.motion.get();
+  if (c == nullptr) c = o->motion_links.motion_current.get();
+  return c != nullptr && c->plane_valid == 0 ? c : nullptr;
+}
 bool shadow_subject_of(const GameObject* o, ShadowSubject* s) {
   s->model = o->model.get();
   s->flags = o->flags;
@@ -61,7 +72,10 @@ bool shadow_subject_of(const GameObject* o, ShadowSubject* s) {
       o->class_id == 4 ? nullptr : static_cast<const ActorObject*>(o)->body.get();
   const auto* floor = body ? emu::to_ptr<const CollisionPolygon>(body->floor) : nullptr;
   s->on_ground = floor != nullptr;
-  if (floor) s->plane = floor->plane;
+  if (const MotionController* c = plane_keeper(o))
+    s->plane = Vec4{c->plane[0], c->plane[1], c->plane[2], c->plane[3]};
+  else if (floor)
+    s->plane = controller_form(floor->plane);
   return true;
 }
 uint32_t event_player_bytes() { return progress().event_e | uint32_t(progress().event_s) << 8; }

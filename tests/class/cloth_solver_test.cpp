@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "class/c_cloth.h"
@@ -255,6 +256,66 @@ TEST_F(ClothTest, NodesOnOneSpotStayFiniteUnderEverySolver) {
     skinning(m)[1] = Mat4{};
     for (int k = 0; k < 5; ++k) cloth_write_vertices(g);
     EXPECT_TRUE(all_finite(g));
+  }
+}
+
+// The garment solver's far diagonal pulls with stiffness 0.4: moving node (0, 0) 3 further away
+// along the diagonal changes the force on node (2, 2), whose only spring to it that is, by
+// 0.4 x 3 along the diagonal, whatever the rest length.
+TEST_F(ClothTest, GarmentFarDiagonalStiffness) {
+  Model* m = build(grid_layout(5, 5));
+  setup(m, 1, 1);
+  cloth::View v = cloth::view_of(grid(m));
+  cloth::Term springs[cloth::kSolverBSprings];
+  cloth::solver_b_springs(v.s, springs);
+  const float h = 0.9f * v.s, vr = 0.8f * v.s;
+  auto force_on_centre = [&](float shift) {
+    for (int r = 0; r < 5; ++r)
+      for (int c = 0; c < 5; ++c) {
+        v.P[v.at(c, r)] = Vec4{h * float(c), -vr * float(r), 0, 1};
+        v.V[v.at(c, r)] = Vec4{};
+      }
+    const float len = std::sqrt(h * h + vr * vr);
+    v.P[0].x -= shift * h / len;
+    v.P[0].y += shift * vr / len;
+    cloth::forces(v, 1.0f, 0.0f, Vec4{}, springs, cloth::kSolverBSprings);
+    return v.bV[v.at(2, 2)];
+  };
+  const Vec4 a = force_on_centre(0), b = force_on_centre(3);
+  const float len = std::sqrt(h * h + vr * vr);
+  EXPECT_NEAR(b.x - a.x, -0.4f * 3 * h / len, 1e-4f);
+  EXPECT_NEAR(b.y - a.y, 0.4f * 3 * vr / len, 1e-4f);
+}
+
+// A grid stepped without its initialisation (an event can hold it off for a long time) keeps the
+// fourth lanes its arrays had, 0.5 here, where the skin holds only the top rows. A long run must
+// keep every lane finite.
+TEST_F(ClothTest, AGridWithoutInitialisationStaysFiniteThroughALongRun) {
+  constexpr int kSteps = 20000;
+  for (const Owner& o : kOwners) {
+    SCOPED_TRACE(o.solver);
+    SetUp();
+    ClothScene::area = o.area;
+    ClothScene::event = EventClock{0, 3, 10};
+    g_System.state_b = o.area == 0x201 ? kPlaying : 0;
+    scene_sway.output_a = Vec4{0.4f, 0, 0.3f, 0.2f};
+    Model* m = build(grid_layout(8, 12));
+    setup(m, o.cls, o.kind);
+    ClothGrid* g = grid(m);
+    g->state_a = 1;
+    g->state_b = 0;
+    for (uint32_t k = 0; k < 2; ++k)
+      for (uint32_t i = 0; i < g->columns * g->rows; ++i) {
+        nodes(g->positions[k])[i].w = 0.5f;
+        nodes(g->velocities[k])[i].w = 0.5f;
+      }
+    for (int step = 1; step <= kSteps; ++step) {
+      cloth_write_vertices(g);
+      if (step % 1000 == 0 && !all_finite(g)) {
+        ADD_FAILURE() << "not finite by step " << step;
+        break;
+      }
+    }
   }
 }
 

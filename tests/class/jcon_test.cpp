@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -7,8 +8,10 @@
 #include <tuple>
 #include <vector>
 
+#include "base/calc.h"
 #include "class/c_jcon.h"
 #include "class/c_pchain.h"
+#include "class/c_pchain_vec.h"
 #include "class/c_sequence.h"
 #include "class/c_system.h"
 #include "pchain_skeleton.h"
@@ -277,6 +280,128 @@ TEST_F(Jcon, PointZeroIsHeldOnItsJoint) {
     EXPECT_EQ(Chains::pos(h)[0].y, j.y);
     EXPECT_EQ(Chains::pos(h)[0].z, j.z);
     EXPECT_EQ(Chains::vel(h)[0], Vec4{});
+  }
+}
+
+// The callbacks read the user of the chain last stepped: an empty chain with one sets it.
+void set_current_user(Model* m, uint32_t user) {
+  static PointChain empty{};
+  empty = PointChain{};
+  empty.model = emu::to_addr(m);
+  pchain_set_user(&empty, user);
+  pchain_simulate(&empty, 0);
+}
+
+// jcon_25's spheres come from the registry's parameter record, whose range words are offsets from
+// the record's start: the sphere there pushes the point out to 1.2 times its radius and gets its
+// world centre, and nothing is written where the offsets would point as addresses.
+TEST_F(Jcon, StrandSpheresLieAtTheirOffsetsInTheParameterRecord) {
+  Model* user = skeleton(48, Vec4{0, -50, 0, 0}, kUserAt, kUserBufferAt, kUserChunkAt);
+  constexpr uint32_t kRecordAt = 0x00620000;
+  uint32_t* words = emu::to_ptr<uint32_t>(kRecordAt);
+  std::memset(words, 0, 256);
+  words[1] = 16;
+  words[2] = 16 + 48;
+  auto* sp = reinterpret_cast<uint8_t*>(words) + 16;
+  sp[0] = 3;                             // joint
+  const float entry[4] = {1, 2, 3, 10};  // offset x, y, z and radius
+  std::memcpy(sp + 16, entry, sizeof entry);
+  Mat4& skin = pchain::skinning_of(user)[3];
+  skin = Mat4{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {200, 300, 400, 1}}};
+  const Vec4 centre = at(201, 302, 403);
+  std::memset(emu::to_ptr<uint8_t>(16), 0, 64);
+  seqreg_init();
+  seqreg_add_param(kRecordAt, 0, 0, 0);
+  set_current_user(model_, kUserAt);
+  Chains chains;
+  PointChainHeader* h = chains.add({at(1000, 1000, 1000), at(centre.x + 2, centre.y, centre.z)});
+  call(row_of(6, 166, 5), model_, h, 1);
+  const Vec4 p = Chains::pos(h)[1];
+  EXPECT_NEAR(p.x, centre.x + 12.0f, 1e-3f);
+  EXPECT_NEAR(p.y, centre.y, 1e-3f);
+  EXPECT_NEAR(p.z, centre.z, 1e-3f);
+  float world_centre[4];
+  std::memcpy(world_centre, sp + 32, sizeof world_centre);
+  EXPECT_EQ(world_centre[0], centre.x);
+  EXPECT_EQ(world_centre[1], centre.y);
+  EXPECT_EQ(world_centre[2], centre.z);
+  const uint8_t* low = emu::to_ptr<uint8_t>(16);
+  EXPECT_TRUE(std::all_of(low, low + 64, [](uint8_t b) { return b == 0; }));
+  seqreg_init();
+}
+
+// The limits, drifts and steps of three callbacks, each met from outside: s_A = (q - p) . A in
+// the frame joint's axes (the world's here), where q is the point before.
+TEST_F(Jcon, BoxLimitsStepsAndDriftsOfThreeCallbacks) {
+  const Vec4 q = at(500, 500, 500);
+  struct Case {
+    const char* what;
+    const JointConstraintRecord* row;
+    int32_t point;
+    float sx, sy, sz;  // before
+    float ex, ey, ez;  // after
+    Vec4 v;            // the velocity after, from 0
+  } cases[] = {
+      // jcon_07: s_Y into [-6.5, 6.5], s_Z <= -12.5, s_X into [-6, 6], each correction also in
+      // v; then v += 0.002 s_X X + 0.2 Z.
+      {"07 from 23", row_of(0, 2, 23), 1, 10, 9, -5, 6, 6.5f, -12.5f, {4.012f, 2.5f, 7.7f, 0}},
+      {"07 from 23, low side",
+       row_of(0, 2, 23),
+       1,
+       -8,
+       -7,
+       -20,
+       -6,
+       -6.5f,
+       -20,
+       {-2.012f, -0.5f, 0.2f, 0}},
+      // jcon_23: 1 and 7 lift s_Y to 12 and s_Z to 16, and push s_X past 4 or below -4.
+      {"23 from 1", row_of(6, 94, 1), 1, 0, 0, 0, 4, 12, 16, {}},
+      {"23 from 7", row_of(6, 94, 7), 1, 0, 0, 0, -4, 12, 16, {}},
+      // 4: s_Y into [-12, 0] for point 1, [-12, 4] later; s_Z >= 4; a fixed step of 0.1 toward
+      // the cone past |dn . X| = 0.1; v -= 0.1 Z.
+      {"23 from 4, point 1", row_of(6, 94, 4), 1, 0, 5, 0, 0, 0, 4, {0, 0, -0.1f, 0}},
+      {"23 from 4, point 2", row_of(6, 94, 4), 2, 0, 10, 10, 0, 4, 10, {0, 0, -0.1f, 0}},
+      {"23 from 4, cone", row_of(6, 94, 4), 2, 5, -2, 10, 4.9f, -2, 10, {0, 0, -0.1f, 0}},
+      {"23 from 4, low", row_of(6, 94, 4), 2, 0, -20, 10, 0, -12, 10, {0, 0, -0.1f, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Chains chains;
+    std::vector<Vec4> pts(4, at(0, 0, 0));
+    pts[size_t(c.point) - 1] = q;
+    pts[size_t(c.point)] = at(q.x - c.sx, q.y - c.sy, q.z - c.sz);
+    PointChainHeader* h = chains.add(pts);
+    call(c.row, model_, h, c.point);
+    const Vec4 d = sub(q, Chains::pos(h)[c.point]);
+    EXPECT_NEAR(d.x, c.ex, 1e-4f);
+    EXPECT_NEAR(d.y, c.ey, 1e-4f);
+    EXPECT_NEAR(d.z, c.ez, 1e-4f);
+    const Vec4 v = Chains::vel(h)[c.point];
+    EXPECT_NEAR(v.x, c.v.x, 1e-4f);
+    EXPECT_NEAR(v.y, c.v.y, 1e-4f);
+    EXPECT_NEAR(v.z, c.v.z, 1e-4f);
+  }
+}
+
+// jcon_30 waves the first chain (phase 0) by the frame counter t: at point i,
+// v.x += sin(32 (t + 4 i)) + 1 - 0.1 i, v.z += 0.2 i cos(16 (t + 16 i)), v.y += 0.2 i
+// cos(32 (t + 4 i)), in units of the sine table.
+TEST_F(Jcon, BannerWavesByTheFrameCounter) {
+  for (int step = 0; step < 3; ++step) {
+    clear_current_user(model_);
+    const int32_t t = int32_t(pchain_frame_counter());
+    for (int32_t i : {1, 3}) {
+      SCOPED_TRACE(testing::Message() << "t " << t << " point " << i);
+      Chains chains;
+      PointChainHeader* h = chains.add(std::vector<Vec4>(6, at(0, 0, 0)));
+      call(row_of(6, 183, 1, 1), model_, h, i);
+      const Vec4 v = Chains::vel(h)[i];
+      const float fi = float(i);
+      EXPECT_NEAR(v.x, calc_sin(32 * (t + 4 * i)) + 1.0f - 0.1f * fi, 1e-5f);
+      EXPECT_NEAR(v.y, 0.2f * fi * calc_cos(32 * (t + 4 * i)), 1e-5f);
+      EXPECT_NEAR(v.z, 0.2f * fi * calc_cos(16 * (t + 16 * i)), 1e-5f);
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "box_recorder.h"
 #include "class/c_motion_data.h"
+#include "diag/dbg_output.h"
 #include "expect_near.h"
 #include "motion_fixture.h"
 
@@ -35,7 +36,7 @@ class MotionControllerTest : public MotionFixture {
     std::vector<Bytes> r;
     for (const MotionRecordSpec& s : records)
       r.push_back(s.channels.empty() && s.frame_data.empty() ? Bytes{} : fixture::motion_record(s));
-    return place(fixture::motion_bank(r));
+    return place_bank(fixture::motion_bank(r));
   }
   // Kind 2, one joint: a rotation channel turning about y by frame, a root channel (1, 0, 0),
   // (0, 0, 2), (3, 0, 0).
@@ -291,6 +292,46 @@ TEST_F(MotionControllerTest, DamagedBankGivesOneReportAndNoRead) {
   EXPECT_EQ(frame_step(c, &root), 0u);
   EXPECT_EQ(model_joint(m, 1)->local, before);
   EXPECT_EQ(boxes.reports(kMotionModule, kLineMotionBadData), 1u);
+}
+
+// A bank is read only within the size it was loaded with, though the bytes after it are there:
+// the bank's table, the record's head and events, and the channels' frames each past the end.
+// Layout of walk()'s bank: the record at 16, its events at 44-56, the rotation's quaternions
+// at 64-112, the root's vectors from 112.
+TEST_F(MotionControllerTest, ABankIsReadOnlyWithinItsSize) {
+  struct Case {
+    uint32_t size;
+    bool started;
+    bool steps;
+  } cases[] = {{6, false, false},
+               {20, false, false},
+               {50, false, false},
+               {64, true, false},
+               {256, true, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.size);
+    SetUp();
+    DbgReportOnceForgetAll();
+    test::BoxRecorder boxes;
+    Model* m = chain_model(2);
+    m->root = Mat4{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+    MotionController* c = make(2, m);
+    const uint32_t b = bank({walk()});
+    motion_bank_register(b, k.size);
+    ASSERT_EQ(motion_ops(c).start(c, b, motion_code(0), kMotionStatusRootMotion),
+              uint32_t(k.started));
+    if (!k.started) {
+      EXPECT_EQ(boxes.reports(kMotionModule, kLineMotionBadData), 1u);
+      continue;
+    }
+    const Mat4 before = model_joint(m, 1)->local;
+    Vec4 root{};
+    frame_step(c, &root);
+    frame_step(c, &root);  // the second step poses frame 1's quarter turn
+    EXPECT_EQ(model_joint(m, 1)->local != before, k.steps);
+    EXPECT_EQ(root.x != 0.0f || root.z != 0.0f, k.steps);
+    EXPECT_EQ(boxes.reports(kMotionModule, kLineMotionBadData), k.steps ? 0u : 1u);
+  }
 }
 
 TEST_F(MotionControllerTest, ChannelsOfMissingOrLockedJointsAreSkipped) {

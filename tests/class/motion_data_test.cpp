@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
+#include "box_recorder.h"
 #include "class/c_motion_data.h"
 #include "expect_near.h"
 #include "motion_fixture.h"
@@ -66,6 +68,23 @@ TEST_F(MotionCurveTest, CurveCases) {
        0,
        0,
        3.25f},
+      // A segment takes its first key's out-tangent and its second key's in-tangent.
+      {"between keys, out-tangent then in-tangent",
+       {{0, 1, 5, 0}, {10, 3, 2, -7}},
+       0x4,
+       false,
+       5.0f,
+       0,
+       0,
+       -0.5f},
+      {"past the end, the last key's out-tangent and the first key's in-tangent",
+       {{0, 1, 4, 9}, {10, 3, 8, 2}},
+       0x4,
+       false,
+       10.5f,
+       0,
+       0,
+       1.75f},
       {"between keys searched backwards", two, 0x4, false, 2.5f, kEvalBackwards, 0, 1.3125f},
       // Past the last frame the segment runs from the last key to the first key's value one
       // frame on, a pass further for the root.
@@ -112,6 +131,58 @@ TEST_F(MotionCurveTest, CursorRemembersTheSegment) {
   motion_layer_eval_channel(c, out, 0, 0);
   EXPECT_EQ(c->eval_layer->cursor[0][0], 2);
   EXPECT_EQ(c->eval_layer->cursor[0][2], 2);
+}
+
+// A registered bank bounds its curves: a key list that runs past the bank's end is not read,
+// though the bytes after it are there, and the channel keeps its values.
+TEST_F(MotionCurveTest, KeysPastTheBanksEndAreNotRead) {
+  test::BoxRecorder boxes;
+  const Bytes curves = three({{0, 1, 0, 0}, {10, 3, 0, 0}});
+  MotionControllerLayers* c = controller(curves, 0x4, false, 10.0f);
+  MotionLayer* l = c->eval_layer.get();
+  const uint32_t at = l->channel_data[0];
+  c->eval_time = 5.0f;
+  c->eval_position = 5 * 256;
+  // The bank ends inside the z curve's keys, then just after them.
+  struct Case {
+    uint32_t size;
+    bool read;
+  } cases[] = {{uint32_t(curves.size()) - 4, false}, {uint32_t(curves.size()), true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.size);
+    motion_bank_register(at, k.size);
+    l->bank = at;
+    float out[3] = {-99, -99, -99};
+    motion_layer_eval_channel(c, out, 0, 0);
+    EXPECT_EQ(out[2] == -99.0f, !k.read);
+    if (k.read) EXPECT_NEAR(out[2], 22.0f, 1e-5f);
+  }
+  EXPECT_EQ(boxes.reports(kMotionModule, kLineMotionBadData), 1u);
+}
+
+// A curve of many keys evaluated at times far from the last one found: each lookup halves the
+// keys instead of walking them, so these lookups take seconds where walking the keys would take
+// over half an hour.
+TEST_F(MotionCurveTest, FarLookupsInALongCurveDoNotWalkTheKeys) {
+  constexpr uint32_t kKeys = 65535;
+  std::vector<MotionKey> keys(kKeys);
+  for (uint32_t k = 0; k < kKeys; ++k) keys[k] = {uint16_t(k), float(k), 1, 1};
+  const Bytes curves = fixture::motion_curves(keys, {{0, 0, 0, 0}}, {{0, 0, 0, 0}});
+  data_next_ = 0x01000000;
+  MotionControllerLayers* c = controller(curves, 0x4, false, float(kKeys - 1));
+  const uint32_t bank = c->eval_layer->channel_data[0];
+  motion_bank_register(bank, c->eval_layer->flag_bytes + 1 - bank);
+  c->eval_layer->bank = bank;
+  uint32_t frame = 1;
+  for (uint32_t i = 0; i < 300000; ++i) {
+    frame = (frame * 7919 + 13) % (kKeys - 1);
+    c->eval_time = float(frame) + 0.5f;
+    c->eval_position = int32_t(frame) * 256 + 128;
+    float out[3];
+    motion_layer_eval_channel(c, out, 0, 0);
+    ASSERT_NEAR(out[0], float(frame) + 0.5f, 1e-2f) << frame;
+    ASSERT_EQ(c->eval_layer->cursor[0][0], frame);
+  }
 }
 
 // Delta streams.
@@ -205,6 +276,51 @@ TEST_F(MotionDeltaTest, DecodesEveryCodeForm) {
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(v[i], k.want[i], 1e-4f) << i;
     EXPECT_EQ(cursor, at + k.stream.size());
   }
+}
+
+// A delta stream's raw floats and scales can carry any value into the angle wrap: a far angle
+// wraps at once to where the turns would take it, and one that is not finite becomes 0 with one
+// report (stepping by 2 pi never ends on either).
+TEST_F(MotionDeltaTest, AngleModeWrapsAnyFloatAtOnce) {
+  test::BoxRecorder boxes;
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    float start;
+    float scale;
+    float want;
+  } cases[] = {
+      {inf, 1, 0},
+      {-inf, 1, 0},
+      {nan, 1, 0},
+      {1.0f, 3e38f, 0},  // the sum overflows to inf
+      {3e38f, 1, float(std::remainder(double(3e38f), double(2 * kMotionPi)))},
+      {-1e9f, 0, float(std::remainder(-1e9, double(2 * kMotionPi)))},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.start);
+    data_next_ = motion_test::kDataAt;
+    uint32_t cursor = place(fixture::concat(
+        {fixture::delta_short(10), fixture::delta_short(10), fixture::delta_short(10)}));
+    float v[3] = {k.start, k.start, k.start};
+    motion_delta_decode(v, &cursor, kDeltaAngle, k.scale);
+    uint32_t sub_cursor = cursor - 3;
+    float w[3] = {k.start, k.start, k.start};
+    motion_sub_decode(w, &sub_cursor, kSubAngle, k.scale);
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(std::isfinite(v[i]));
+      EXPECT_GT(v[i], -kMotionPi);
+      EXPECT_LT(v[i], kMotionPi);
+      EXPECT_EQ(w[i], v[i]);
+      EXPECT_NEAR(v[i], k.want, 1e-3f);
+    }
+  }
+  EXPECT_EQ(boxes.reports(kMotionModule, kLineMotionBadAngle), 1u);
+  EXPECT_NEAR(motion_wrap_angle(200 * kMotionPi + 0.5f), 0.5f, 1e-3f);
+  // Within a few turns the wrap still steps, so its rounding is the stepped one.
+  float stepped = 5 * kMotionPi + 0.25f;
+  while (stepped >= kMotionPi) stepped -= kMotionTwoPi;
+  EXPECT_EQ(motion_wrap_angle(5 * kMotionPi + 0.25f), stepped);
 }
 
 TEST(MotionMatrix, QuaternionRowsOfAQuarterTurnAboutEachAxis) {

@@ -24,6 +24,7 @@ class MotionFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     emu::mem_clear_all();
+    motion_banks_forget();
     g_System = SystemObject{};
     ASSERT_TRUE(sys_static_blocks_init());
     sys_arena_select();
@@ -53,6 +54,13 @@ class MotionFixture : public ::testing::Test {
     const uint32_t at = data_next_;
     std::memcpy(emu::to_ptr<uint8_t>(at), b.data(), b.size());
     data_next_ = (at + uint32_t(b.size()) + 15) & ~15u;
+    return at;
+  }
+
+  // A bank placed as the loader leaves it: registered with its size.
+  uint32_t place_bank(const fixture::Bytes& b) {
+    const uint32_t at = place(b);
+    motion_bank_register(at, uint32_t(b.size()));
     return at;
   }
 

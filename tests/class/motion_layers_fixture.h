@@ -52,7 +52,7 @@ class LayeredFixture : public motion_test::MotionFixture {
     std::vector<Bytes> r;
     for (const MotionRecordSpec& s : records)
       r.push_back(s.channels.empty() ? Bytes{} : fixture::motion_record(s));
-    return place(fixture::motion_bank(r));
+    return place_bank(fixture::motion_bank(r));
   }
   // One frame in the object code's order.
   uint32_t frame(Vec4* root, std::initializer_list<uint32_t> kept = {0}) {

@@ -43,6 +43,9 @@ TEST_F(MotionLayerSampleTest, AdvanceMovesByTheSpeedAndReportsEndsAndWraps) {
   const AdvanceCase cases[] = {
       {"one frame", 0, 0, 256, 0, 256, 256, 0x2},
       {"last step", 0, 512, 256, 1, 768, 256, 0x8},
+      // The last step is the one that lands past e - s; landing on it is an ordinary step.
+      {"landing on end - speed", 0, 256, 256, 0, 512, 256, 0x4},
+      {"landing just past end - speed", 0, 257, 256, 1, 513, 256, 0x4},
       {"forward wrap", 0, 768, 256, 4, 0, 256, 0x11},
       {"skip two frames", 0, 0, 512, 1, 512, 512, 0x2 | 0x4},
       {"backward step", 0x80, 768, 256, 0, 512, 256, 0x4},

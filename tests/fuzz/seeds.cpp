@@ -889,6 +889,87 @@ void effect_seeds() {
   seed("effect", "next-area", b);
 }
 
+// motion: byte 0 the controller kind (0 layered, 1 quaternions, 2 delta streams, 3 matrices,
+// 4 the secondary controller), byte 1 the motion number (low nibble) and blend frames (high
+// nibble), byte 2 start flags, byte 3 the frames to run (low nibble) and the layered speed
+// (high nibble, x 64 - 256); then the bank.
+fixture::Bytes floats(std::initializer_list<float> v) { return fixture::motion_floats(v); }
+fixture::Bytes ramp3(uint16_t f, float a, float b) {
+  const float s = (b - a) / float(f);
+  const std::vector<fixture::MotionKey> k = {
+      {0, a, s, s}, {uint16_t(f / 2), (a + b) / 2, s, s}, {f, b, s, s}};
+  return fixture::motion_curves(k, k, k);
+}
+fixture::Bytes stream3(uint32_t frames, int step) {
+  std::vector<fixture::Bytes> parts = {fixture::delta_raw(0.1f), fixture::delta_raw(-0.2f),
+                                       fixture::delta_raw(0.3f)};
+  for (uint32_t f = 1; f < frames; ++f) {
+    parts.push_back(fixture::delta_short(step));
+    parts.push_back(fixture::delta_long(300 * step));
+    parts.push_back(f == 2 ? fixture::delta_escape(1.5f) : fixture::delta_short(-step));
+  }
+  return fixture::concat(parts);
+}
+void motion_seeds() {
+  using fixture::MotionRecordSpec;
+  const uint8_t kRoot = 0x5, kRot = 0x2, kMove = 0x4, kScale = 0x20, kLimb = 0x10;
+  // Layered: key curves on the root, the spine, the head and a scaled shoulder; a second
+  // motion drives the leg and the arm through their joint records.
+  MotionRecordSpec plain;
+  plain.frames = 9;
+  plain.channels = {{kRoot, 0, ramp3(8, 0, 40)},
+                    {kRot, 7, ramp3(8, -1, 1)},
+                    {kRot, 8, ramp3(8, 3, 3.5f)},
+                    {kMove, 8, ramp3(8, 0, 2)},
+                    {kScale, 4, ramp3(8, 1, 2)}};
+  plain.events = {1, 2, 0x100, 4, 0x200, 8, 16, 32, 64};
+  MotionRecordSpec limbs;
+  limbs.frames = 9;
+  limbs.channels = {{kRoot, 0, ramp3(8, 0, 10)},          {kLimb | kMove, 1, ramp3(8, 0, 1)},
+                    {kLimb | kRot, 1, ramp3(8, 0, 0.5f)}, {kLimb | kMove, 2, ramp3(8, 1, 2)},
+                    {kLimb | kMove, 4, ramp3(8, 0, 1)},   {kLimb | kRot, 4, ramp3(8, 0, 1)}};
+  const Bytes layered = fixture::motion_bank({fixture::motion_record(plain),
+                                              fixture::motion_record(limbs),
+                                              {},
+                                              fixture::motion_record(plain)});
+  seed("motion", "layered-forwards", prefixed({0, 0, 0x10, 0x8c}, layered));
+  seed("motion", "layered-limbs-blend", prefixed({0, 0x31, 0x04, 0x8f}, layered));
+  seed("motion", "layered-backwards-half-speed", prefixed({0, 0, 0x20, 0x2b}, layered));
+  seed("motion", "layered-hold-place", prefixed({0, 1, 0xc4, 0xcf}, layered));
+  // Kind 2: a quaternion per frame and root vectors.
+  MotionRecordSpec quat;
+  quat.frames = 3;
+  quat.channels = {{kRot, 1, floats({0, 0, 0, 1, 0, 0.7071f, 0, 0.7071f, 0, 1, 0, 0})},
+                   {0x1, 0, floats({1, 0, 0, 0, 0, 2, 3, 0, 0})},
+                   {kMove, 2, floats({0, 1, 0, 0, 2, 0, 0, 3, 0})}};
+  quat.events = {0x10, 0x20, 0x30};
+  seed("motion", "quaternions",
+       prefixed({1, 0, 0x10, 0x05}, fixture::motion_bank({fixture::motion_record(quat)})));
+  // Kinds 3 and 4: delta-coded streams, raw first frame, every code form after.
+  MotionRecordSpec delta;
+  delta.frames = 4;
+  delta.rotation_scale = 0.01f;
+  delta.translation_scale = 0.5f;
+  delta.channels = {{kRot, 1, stream3(4, 3)},
+                    {0x1, 0, stream3(4, 5)},
+                    {kMove, 2, stream3(4, -2)},
+                    {kRot | 0x8, 3, stream3(4, 1)}};
+  const Bytes delta_bank = fixture::motion_bank({fixture::motion_record(delta)});
+  seed("motion", "delta-streams", prefixed({2, 0, 0x10, 0x07}, delta_bank));
+  seed("motion", "secondary", prefixed({4, 0, 0, 0x07}, delta_bank));
+  // Kind 5: per frame a record of matrix rows for the rotation and a quadword for the root.
+  MotionRecordSpec mtx;
+  mtx.frames = 2;
+  mtx.channels = {{kRot, 1, {}}, {0x1, 0, {}}};
+  for (int f = 0; f < 2; ++f) {
+    const float c = f == 0 ? 0.8f : 0.6f, s = f == 0 ? 0.6f : 0.8f;  // a turn about y
+    mtx.frame_data.push_back(floats({c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, float(f), 0, 2, 1}));
+  }
+  seed("motion", "matrices",
+       prefixed({3, 0, 0x10, 0x04}, fixture::motion_bank({fixture::motion_record(mtx)})));
+  seed("motion", "empty-bank", prefixed({0, 0, 0, 1}, fixture::motion_bank({})));
+}
+
 }  // namespace
 
 // ogg: a 32-bit loop start in sample frames, then an Ogg Vorbis file.
@@ -951,6 +1032,7 @@ int main(int argc, char** argv) {
   ogg_seeds();
   movie_seeds();
   effect_seeds();
+  motion_seeds();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_count, g_root.c_str());
   return 0;
 }

@@ -12,13 +12,6 @@ Vec4 g_roll_quat{0, 0, 0, 1};
 
 const Vec4 kUprightDown{0, -1, 0, 1};
 
-// Truncating radians-to-12-bit conversion in single precision: a half turn (float pi) rounds
-// to exactly 2048 units, so the reset camera's yaw is 2048.
-constexpr float kCamRadiansToAngle = 651.8986f;
-uint16_t angle12(float radians) {
-  return uint16_t(int32_t(radians * kCamRadiansToAngle) & kAngleMask);
-}
-
 void set_point(Vec4& out, float x, float y, float z) { out = Vec4{x, y, z, 1.0f}; }
 
 // Modes 0-2: angles, distance and direction from the eye and the target.

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/calc.h"
 #include "diag/dbg_output.h"
 #include "emu/memory/console_memory.h"
 #include "game/camera/camera.h"
@@ -13,8 +14,6 @@ namespace {
 
 constexpr float kDegreesToRadians = 3.14159265f / 180.0f;
 constexpr float kHalfDegreesToRadians = 0.008726646f;
-constexpr float kRadiansToAngle = 651.8986f;
-constexpr uint16_t kAngleMask = 0xfff;
 constexpr uint32_t kBisections = 21;
 constexpr uint32_t kCamModePositions = 1;
 constexpr uint32_t kCamModeAngles = 4;
@@ -38,10 +37,6 @@ struct Cubic {
 };
 Cubic bezier_coefficients(float p0, float p1, float p2, float p3) {
   return Cubic{-p0 + 3 * p1 - 3 * p2 + p3, 3 * p0 - 6 * p1 + 3 * p2, -3 * p0 + 3 * p1, p0};
-}
-
-uint16_t angle12(float radians) {
-  return uint16_t(int32_t(radians * kRadiansToAngle) & kAngleMask);
 }
 
 }  // namespace

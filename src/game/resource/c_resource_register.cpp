@@ -1,5 +1,6 @@
 // Registration: each entry goes by its type to the module that owns it.
 #include "class/c_model.h"
+#include "class/c_motion.h"
 #include "class/c_sequence.h"
 #include "class/c_settle.h"
 #include "class/c_system.h"
@@ -198,11 +199,14 @@ void res_register_chunk(uint32_t value, ResourceChunkHeader* h, int area) {
       res_register_texture_set(data, h, area);
       rewind = true;
       break;
-    case 129:
     case 133:
     case 134:
     case 135:
     case 136:
+      motion_bank_register(data, size);
+      res_register_asset(data, h, area);
+      break;
+    case 129:
     case 197:
       res_register_asset(data, h, area);
       break;
@@ -272,7 +276,10 @@ void res_register_chunk(uint32_t value, ResourceChunkHeader* h, int area) {
       rewind = true;
       break;
     case 198:
-      if (area != 4 || p0 == 1) res_register_asset(data, h, area);
+      if (area != 4 || p0 == 1) {
+        motion_bank_register(data, size);
+        res_register_asset(data, h, area);
+      }
       break;
     case 199:
       if (japanese()) bank_transfer(h, data, p0 != 0);

@@ -60,6 +60,8 @@ struct ShadowSubject {
 // False when the object gives no subject.
 using ShadowSubjectReader = bool (*)(const GameObject* object, ShadowSubject* out);
 void shadow_set_subject_reader(ShadowSubjectReader reader);
+// The object as the installed reader gives it; false without a reader or a subject.
+bool shadow_read_subject(const GameObject* object, ShadowSubject* out);
 
 // Draws the joint-projected shadow of the subject into this frame's ordering table.
 void shadow_joints_draw(const ShadowSubject& subject);

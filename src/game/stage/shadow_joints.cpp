@@ -54,13 +54,13 @@ void put64(uint32_t*& w, uint64_t v) {
 }
 
 // The quad's GIF data at w, or false (nothing written) when a corner leaves the clip volume.
-bool emit_quad(uint32_t*& w, Corner (&c)[4], const Vec4& plane, float q, const Mat4& clip,
-               uint64_t tex0) {
+// The plane's y word is 1 / normal y, so a corner drops onto it by that word.
+bool emit_quad(uint32_t*& w, Corner (&c)[4], const Vec4& plane, const Mat4& clip, uint64_t tex0) {
   IVec4 screen[4];
   float rq[4];
   for (int k = 0; k < 4; ++k) {
     Vec4& p = c[k].p;
-    p.y = -(plane.x * p.x + plane.z * p.z + plane.w) * q;
+    p.y = -(plane.x * p.x + plane.z * p.z + plane.w) * plane.y;
     p.w = 1.0f;
     if (!calc_trans_pers_clip(screen[k], p, clip, &rq[k], kDepthBias)) return false;
   }
@@ -104,7 +104,7 @@ void shadow_joints_draw(const ShadowSubject& o) {
   const Vec4& pl = o.plane;
   const float q = 1.0f / pl.y;
   // A vertical (or broken) plane has no height to drop the corners by.
-  if (!std::isfinite(q)) return;
+  if (!std::isfinite(q) || !std::isfinite(pl.y)) return;
   const uint16_t area = g_AreaState.area;
   const uint32_t layer = (area == 0x050 || area == 0x500) ? kLayerLate : kLayer;
   if (area == 0x802 && q < 0.8f) return;
@@ -188,7 +188,7 @@ void shadow_joints_draw(const ShadowSubject& o) {
       c[e].t = st[e][1];
       c[e].alpha = uint32_t(int32_t(16.0f * (e < 2 ? alpha_i : alpha_j)));
     }
-    emit_quad(w, c, pl, q, view->matrices.clip, tex0);
+    emit_quad(w, c, pl, view->matrices.clip, tex0);
   }
   ad_block({{gsreg::kTest_1, stagegs::kTestNormal}, {gsreg::kZbuf_1, stagegs::kZbufWrite}});
   const uint32_t end = emu::to_addr(w);

@@ -61,19 +61,22 @@ GameObject* shadow_attach_mesh(ShadowRecord* record, GameObject* default_object,
 
 void shadow_set_subject_reader(ShadowSubjectReader reader) { g_reader = reader; }
 
+bool shadow_read_subject(const GameObject* object, ShadowSubject* out) {
+  return object != nullptr && g_reader != nullptr && g_reader(object, out);
+}
+
 void shadow_record_update(ShadowRecord* record, GameObject* object) {
   if (record == nullptr || record->mode != kShadowJoints) return;
   if (object == nullptr)
     object = static_cast<GameObject*>(emu::to_ptr<void>(record->default_object));
   ShadowSubject s{};
-  if (object == nullptr || g_reader == nullptr || !g_reader(object, &s)) return;
+  if (!shadow_read_subject(object, &s)) return;
   shadow_joints_draw(s);
 }
 
 void shadow_update(GameObject* object) {
-  if (object == nullptr || g_reader == nullptr) return;
   ShadowSubject s{};
-  if (!g_reader(object, &s)) return;
+  if (!shadow_read_subject(object, &s)) return;
   shadow_record_update(s.records, object);
 }
 

@@ -174,6 +174,27 @@ TEST_F(Zones, CutOnEnterSnapsAndSetsTheCutBit) {
   test::expect_vec_near(ctrl->desired_target, Vec4{200, 0, -50, 1}, 1e-3f);
 }
 
+// Sections whose target is no number: the camera's angles come out 0 (one report), never from an
+// undefined float-to-int conversion.
+TEST_F(Zones, ATargetThatIsNoNumberGivesZeroAngles) {
+  test::BoxRecorder boxes;
+  CamEntrySpec p = path(0, 400, 0, 2, 1);
+  for (auto& s : p.sections) {
+    s.cut_on_enter = 1;
+    s.target = {std::nanf(""), std::nanf(""), std::nanf("")};
+  }
+  load(fixture::camera_data_chunk({CamSetSpec{{p}}}));
+  stand(3000, 0, 3000);
+  cam_update(ctrl);
+  stand(200, 0, -50);
+  cam_update(ctrl);
+  cam_update(ctrl);
+  EXPECT_TRUE(std::isnan(camera->target.x));
+  EXPECT_EQ(camera->yaw, 0u);
+  EXPECT_EQ(camera->pitch, 0u);
+  EXPECT_EQ(boxes.reports("base\\calc", 2101), 1u);
+}
+
 // The blend: down 5 a frame while above 17.5, then by 0.2857 of itself.
 TEST_F(Zones, BlendFallsByFiveThenByAShare) {
   load(fixture::camera_data_chunk({CamSetSpec{{path(0, 400, 0, 3, 1)}}}));

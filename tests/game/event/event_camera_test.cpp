@@ -1,4 +1,5 @@
 // Camera cuts, the focus keys and the skip of an event seen in an earlier game.
+#include <array>
 #include <cmath>
 
 #include "class/c_pad.h"
@@ -10,7 +11,24 @@
 namespace eventtest {
 namespace {
 
-using CameraTest = EventWorld;
+class CameraTest : public EventWorld {
+ protected:
+  // Plays one frame of an event whose only cut is an angle cut holding these channel values.
+  const Camera* play_angle_cut(const std::array<float, 8>& values, uint8_t wide = 0) {
+    fixture::EventCutSpec c;
+    c.mode = 1;
+    c.wide = wide;
+    for (int i = 0; i < 8; ++i) c.channels[i].keys = {{0, 1, values[i]}};
+    fixture::EventBlockSpec s;
+    s.has_cuts = true;
+    s.cuts = {c};
+    s.script = cat({{9, 0}, op_wait(5)});
+    add_block(s);
+    request(0, 0);
+    event_player_frame();
+    return cam_game_camera();
+  }
+};
 
 fixture::EventCutSpec cut_with_eye_x(std::vector<fixture::EventKeySpec> keys, uint16_t start = 0) {
   fixture::EventCutSpec c;
@@ -65,24 +83,37 @@ TEST(EventBezier, HandlesBendTheSegment) {
 
 // An angle cut sets the 12-bit angles from its radians, so its direction takes effect.
 TEST_F(CameraTest, AngleCutsReachTheTwelveBitAngles) {
-  fixture::EventCutSpec c;
-  c.mode = 1;
-  c.wide = 1;
-  const float values[8] = {1, 2, 3, 0.5f, -1.0f, 0.25f, 0, 90};
-  for (int i = 0; i < 8; ++i) c.channels[i].keys = {{0, 1, values[i]}};
-  fixture::EventBlockSpec s;
-  s.has_cuts = true;
-  s.cuts = {c};
-  s.script = cat({{9, 0}, op_wait(5)});
-  add_block(s);
-  request(0, 0);
-  event_player_frame();
-  const Camera* cam = cam_game_camera();
+  const Camera* cam = play_angle_cut({1, 2, 3, 0.5f, -1.0f, 0.25f, 0, 90}, 1);
   EXPECT_EQ(cam->pitch, uint16_t(int32_t(0.5f * 651.8986f) & 0xfff));
   EXPECT_EQ(cam->yaw, uint16_t(int32_t(-1.0f * 651.8986f) & 0xfff));
   EXPECT_FLOAT_EQ(cam->roll_rad, 0.25f);
   EXPECT_FLOAT_EQ(cam->distance, 1.0f);
   EXPECT_NEAR(cam->focal_length, 320.0f / std::tan(45.0f * 3.14159265f / 180.0f), 1e-2);
+}
+
+// An angle cut's radians are any floats from the block: far ones keep their angle below a turn,
+// ones that are no number give 0, and none is an undefined conversion.
+TEST_F(CameraTest, AngleCutsOfAnyFloatGiveTwelveBitAngles) {
+  const float nan = std::nanf(""), inf = INFINITY;
+  // Past 2^24 a float is a whole number of units, so its angle is its low 12 bits.
+  auto units = [](float radians) { return uint16_t(int64_t(radians * 651.8986f) & 0xfff); };
+  struct Case {
+    float pitch, yaw;
+    uint16_t want_pitch, want_yaw;
+  } cases[] = {
+      {nan, -inf, 0, 0},
+      {inf, nan, 0, 0},
+      // Past the int range, below 2^36 units: whole units that are not whole turns.
+      {5e6f, -5e6f, 2816, 1280},
+      {1e7f, 0.5f, 1536, uint16_t(int32_t(0.5f * 651.8986f))},
+      {3e9f, -7e11f, units(3e9f), units(-7e11f)},
+  };
+  for (const Case& k : cases) {
+    SetUp();
+    const Camera* cam = play_angle_cut({1, 2, 3, k.pitch, k.yaw, 0, 0, 90});
+    EXPECT_EQ(cam->pitch, k.want_pitch) << k.pitch;
+    EXPECT_EQ(cam->yaw, k.want_yaw) << k.yaw;
+  }
 }
 
 // A cut number whose entry or record is past the block steps over like a missing table.

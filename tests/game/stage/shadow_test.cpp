@@ -135,6 +135,26 @@ TEST_F(Shadow, HeightFadesTheFarEndAndSteepGroundIsNotShifted) {
   EXPECT_EQ(v[0].rgba >> 24, uint32_t(int(16 * w * 100 / 16)));
 }
 
+// Ground rising along -z with unit normal (0, 0.8, 0.6), in the motion controller's form
+// (nx, 1 / ny, nz, d): q = 0.8 is steep, so both heights grow by 64 and nothing is shifted; each
+// corner drops onto the slope, y = -0.75 z. The screen here shows y, so a wrong drop shows.
+TEST_F(Shadow, OnASteepSlopeTheCornersDropOntoTheSlope) {
+  CameraScreenMatrix.row[1] = Vec4{0, 1, 0, 0};  // screen y = z + y
+  subject.plane = Vec4{0, 1.25f, 0.6f, 0};
+  // Heights 0.8 y + 0.6 z: 8 for both joints, 72 with the steep-ground rise.
+  joints({{0, 10, 0, 1}, {0, -65, 100, 1}}, {255, 0}, {0, 0});
+  const std::vector<GsVertex> v = draw_and_send();
+  ASSERT_EQ(v.size(), 4u);
+  // w = (144 - 72) / 144 = 0.5: half-width 32, extension 40 / 125 of the bone (0, -75, 100).
+  const float x[4] = {32, -32, 32, -32};
+  const float z[4] = {-32, -32, 132, 132};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_NEAR(v[k].x, sx(x[k]), 1.0) << k;
+    EXPECT_NEAR(v[k].y, sx(z[k] - 0.75f * z[k]), 1.0) << k;
+    EXPECT_EQ(v[k].rgba >> 24, uint32_t(int(16 * 0.5f * 125 / 16))) << k;
+  }
+}
+
 TEST_F(Shadow, RootJointDrawsAlongZAndPointJointsASquare) {
   // Joint 1 has no parent: the bone runs (0, 0, 768) from itself. Joint 2 is a type-8 point.
   joints({{0, 0, 0, 1}, {0, 0, 0, 1}, {200, 0, 0, 1}}, {255, 255, 0}, {0, 0, 8});
