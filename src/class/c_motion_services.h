@@ -60,6 +60,8 @@ struct CollisionQueryHooks {
   CollisionWorld* (*world)() = nullptr;
 };
 void collision_set_query_hooks(const CollisionQueryHooks* hooks);
+// The installed queries (null for none), so that a stand-in can put them back.
+const CollisionQueryHooks* collision_query_hooks();
 
 // The camera record, fields in order: the viewpoint as positions (eye, target) and as angles
 // (12-bit and radians, with a distance), the last mode, the focal length (0: the flat

@@ -9,6 +9,7 @@ uint32_t g_game_camera_generation = 0;
 CollisionWorld* collision_world() { return g_hooks && g_hooks->world ? g_hooks->world() : nullptr; }
 
 void collision_set_query_hooks(const CollisionQueryHooks* hooks) { g_hooks = hooks; }
+const CollisionQueryHooks* collision_query_hooks() { return g_hooks; }
 
 void collision_probe_set_vertical(CollisionBody* body, float top, float bottom, Vec4* position) {
   body->kind = kCollisionProbeVertical;

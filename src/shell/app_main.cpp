@@ -10,6 +10,7 @@
 #include "emu/gs/render_manager.h"
 #include "emu/gs/texture_manager.h"
 #include "emu/memory/memory_map.h"
+#include "emu/vif/vif1.h"
 #include "game/resource/c_resource.h"
 #include "platform/os/instance_lock.h"
 #include "platform/os/message_box.h"
@@ -33,15 +34,7 @@ uint16_t AreaStartCode = 0;
 
 namespace {
 
-// The objects the application main owns, deleted in reverse order of their making.
-struct Owned {
-  std::unique_ptr<SoundDevice> sound;
-  std::unique_ptr<AppTargetSet> targets;
-  std::unique_ptr<GsRenderer> render;
-  std::unique_ptr<TextureCache> texture;
-  std::unique_ptr<VertexManager> vertex;
-  std::unique_ptr<InputDevice> input;
-};
+using Owned = AppObjects;
 
 std::unique_ptr<TextureCache> make_texture_cache(TexRenderTargets* targets) {
   return CreateTextureManager(targets);
@@ -131,8 +124,10 @@ bool make_input(Owned& o) {
   return true;
 }
 
+}  // namespace
+
 // Unregisters each object from everything that reaches it, then deletes it; only what exists.
-void tear_down(Owned& o) {
+void AppTearDown(AppObjects& o) {
   if (o.input) {
     Pad2SetSource(nullptr);
     AppInputDevice = nullptr;
@@ -168,7 +163,11 @@ void tear_down(Owned& o) {
     AppSoundDevice = nullptr;
     o.sound.reset();
   }
+  AppGetGameCalls() = {};
+  SifFreeIopHeapAll();
 }
+
+namespace {
 
 void print_pacing_line() {
   const char* frames = std::getenv("VDR3_FRAMES");
@@ -203,7 +202,15 @@ void AppPrintMemoryMap() {
   DbgPrintTagged("MEM", "VRAM_ADR_ZBUFF = %x\n", 0xb00u);
 }
 
-int32_t AppMain(const char* /*command_line*/) {
+AppObjects::AppObjects() = default;
+AppObjects::~AppObjects() = default;
+
+void AppEntrySetup() {
+  AreaStartCode = kAreaStartCode;
+  AppPrintMemoryMap();
+}
+
+bool AppStart(AppObjects& owned) {
   // Sleeps already have millisecond resolution here: nothing to set for the timer.
   register_callbacks();
   ShellSetCursorSettings(false, true);
@@ -213,7 +220,6 @@ int32_t AppMain(const char* /*command_line*/) {
   // No input method composes text over the game.
   SDL_StopTextInput();
 
-  Owned owned;
   bool started = make_managers(owned);
   if (started) {
     ShellCreateDevice(0, true, 800, 600, AppIsDeviceAcceptable, AppModifyDeviceSettings, nullptr);
@@ -223,17 +229,23 @@ int32_t AppMain(const char* /*command_line*/) {
     if (!started) report_start_failure("the resource areas");
   }
   if (started) {
+    // The micro programs' call symbols, which every model chain copies, before anything loads.
+    EmuInitMicroProgramTags();
     AppInstallSystemHooks();
     sys_init();
     started = make_input(owned);
   }
+  return started;
+}
+
+int32_t AppMain(const char* /*command_line*/) {
+  AppObjects owned;
+  const bool started = AppStart(owned);
   if (started) ShellMainLoop();
 
   ShellShutdown(started ? 0 : kAppExitStartFailed);
   if (started) print_pacing_line();
-  tear_down(owned);
-  AppGetGameCalls() = {};
-  SifFreeIopHeapAll();
+  AppTearDown(owned);
   return ShellGetExitCode();
 }
 
@@ -241,8 +253,7 @@ int32_t AppEntry(const char* command_line) {
   // A second instance ends at once and shows nothing.
   std::unique_ptr<os::InstanceLock> lock = os::InstanceLock::acquire(kAppInstanceName);
   if (!lock) return 0;
-  AreaStartCode = kAreaStartCode;
-  AppPrintMemoryMap();
+  AppEntrySetup();
   const int32_t exit_code = AppMain(command_line);
   return exit_code == kAppExitStartFailed ? exit_code : 0;
 }

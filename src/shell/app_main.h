@@ -35,6 +35,32 @@ AppFactories& AppGetFactories();
 // The memory map as debug lines under the tag "MEM", with console addresses.
 void AppPrintMemoryMap();
 
+// The objects the application main makes, deleted in reverse order of their making.
+class AppTargetSet;
+struct AppObjects {
+  AppObjects();
+  ~AppObjects();
+  std::unique_ptr<SoundDevice> sound;
+  std::unique_ptr<AppTargetSet> targets;
+  std::unique_ptr<GsRenderer> render;
+  std::unique_ptr<TextureCache> texture;
+  std::unique_ptr<VertexManager> vertex;
+  std::unique_ptr<InputDevice> input;
+};
+
+// What the entry does before the application main: the start area code and the memory map.
+void AppEntrySetup();
+
+// The application main up to its main loop: the framework's callbacks and window, the sound
+// device and the renderer managers, the device, the game's system initialisation and the input
+// device, in that order. False when one of the objects could not be made (the player has been
+// told which); what was made is in `objects` either way.
+bool AppStart(AppObjects& objects);
+
+// The application main's teardown after ShellShutdown: each object that exists is unregistered
+// and deleted, then the sub-processor heap is freed.
+void AppTearDown(AppObjects& objects);
+
 // The application main: returns the framework's exit code. The command line is not used.
 int32_t AppMain(const char* command_line);
 

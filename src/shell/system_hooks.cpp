@@ -1,5 +1,6 @@
 #include "shell/system_hooks.h"
 
+#include "class/c_sequence.h"
 #include "class/c_system.h"
 #include "class/c_system_hooks.h"
 #include "game/camera/camera.h"
@@ -7,6 +8,7 @@
 #include "game/event/trigger_handlers.h"
 #include "game/flow/boot.h"
 #include "game/flow/fade.h"
+#include "game/flow/heap.h"
 #include "game/flow/item_inventory.h"
 #include "game/flow/progress.h"
 #include "game/flow/settings_block.h"
@@ -16,6 +18,7 @@
 #include "game/object/collision_probe.h"
 #include "game/object/collision_world.h"
 #include "game/object/game_object.h"
+#include "game/object/obj_look_at.h"
 #include "game/object/object_shared.h"
 #include "game/part/part.h"
 #include "game/part/part_kinds.h"
@@ -26,6 +29,7 @@
 #include "game/puzzle/puzzle_screen.h"
 #include "game/record/game_modes.h"
 #include "game/record/game_record.h"
+#include "game/record/physics_scene_bind.h"
 #include "game/record/player_variant.h"
 #include "game/resource/c_resource.h"
 #include "game/screenfx/screenfx_services.h"
@@ -142,12 +146,18 @@ void AppInstallSystemHooks() {
   item_player_hooks_install(item_hooks);
   item_mode_request_install(game_request_mode);
   light_point_add_install();
+  // The object step aims joints; the chains, cloth and trails read the area, the costume
+  // variants, the event and the objects; resident sequences take their nodes from the game heap.
+  obj_look_at_install();
+  physics_scene_bind();
+  seqreg_set_heap(game_heap());
   part_class_install();
   stage_obj_classes_install();
-  // The hit-point band and the companion flags stay empty until the enemy set and the character
-  // block keep them.
   PartWorld parts{};
   parts.difficulty = [] { return game_record().difficulty; };
+  parts.hp_band = [] { return game_record().hp_band; };
+  // The companion code keeps its flag word in the player's character block.
+  parts.companion_flags = [] { return pl_block_of(&game_player())->companion_flags; };
   parts.water_level_at = water_level_at;
   parts.kind_routine = kind_routine_fn;
   part_world_install(parts);

@@ -44,6 +44,8 @@ bool skip_leak_check_for_file(const char* file) {
   return true;
 }
 
+void skip_leak_check_for_run() { skip_check = true; }
+
 void install_leak_check() {
   testing::UnitTest::GetInstance()->listeners().Append(new SkipLeakCheckOfMarkedFiles);
 #ifdef VDR3_LEAK_CHECKED

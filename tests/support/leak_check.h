@@ -11,6 +11,9 @@ namespace test {
 // Returns true, so that a namespace-scope constant can hold the call.
 bool skip_leak_check_for_file(const char* file);
 
+// This run of the test program skips the leak check (for a fixture that opens a real context).
+void skip_leak_check_for_run();
+
 // Called by the test programs' main: the check runs once the tests are done, unless a test of a
 // marked file ran.
 void install_leak_check();

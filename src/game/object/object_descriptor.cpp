@@ -1,7 +1,9 @@
 #include "game/object/object_descriptor.h"
 
 #include <array>
+#include <initializer_list>
 
+#include "class/c_jchain.h"
 #include "game/object/game_object.h"
 
 uint32_t obj_work_size(uint8_t cls) {
@@ -84,10 +86,125 @@ constexpr ObjectDescriptor enemy_row(uint8_t k) {
 }
 
 inline constexpr uint32_t kEnemyRows = 51;
-inline constexpr uint32_t kSharedPartRows = 71;
 
-// The shared table: the enemy rows, then room for the enemies' part rows that the parts' code
-// installs, then the end row.
+struct KindRange {
+  uint8_t first, last;
+};
+constexpr bool listed(uint8_t kind, std::initializer_list<KindRange> ranges) {
+  for (const KindRange& r : ranges)
+    if (kind >= r.first && kind <= r.last) return true;
+  return false;
+}
+
+// Parts (class 4). The class's own table holds the player-side kinds 0x00-0x40, the ones with a
+// weapon file; the shared table holds the kinds from 0x41 on that have code of their own, the
+// parts of enemies and room characters. A row declares what the kind's set-up takes: the chain
+// weapons carry their chain records as extra work.
+inline constexpr uint8_t kPlayerPartKindsLast = 0x40;
+constexpr bool shared_part_kind(uint8_t k) {
+  return listed(k,
+                {{0x70, 0x7e}, {0x80, 0x83}, {0x88, 0x8a}, {0x90, 0x90}, {0x97, 0xa1}, {0xa4, 0xa5},
+                 {0xa8, 0xad}, {0xb0, 0xb0}, {0xb2, 0xb2}, {0xb4, 0xba}, {0xbc, 0xbd}, {0xc0, 0xc1},
+                 {0xc4, 0xc6}, {0xc8, 0xc8}, {0xca, 0xce}, {0xd0, 0xd1}, {0xd4, 0xd4}, {0xd6, 0xd6},
+                 {0xd8, 0xde}, {0xe0, 0xe2}, {0xe4, 0xe6}, {0xe8, 0xe9}, {0xec, 0xee}, {0xf0, 0xf0},
+                 {0xf2, 0xf8}, {0xff, 0xff}});
+}
+constexpr uint32_t chains(uint32_t n) { return n * uint32_t(sizeof(JointChain)); }
+constexpr ObjectDescriptor part_row(uint8_t k) {
+  switch (k) {
+    case 0x08:
+      return row(4, k, 8, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0x10:  // wp10, and 0x1b with its routines
+    case 0x1b:
+      return row(4, k, 6, 0, 0, 0, 0, 0, 0, 0, chains(1));
+    case 0x11:
+      return row(4, k, 8, 0, 0, 0, 0, 0, 0, 0, chains(1));
+    case 0x12:
+      return row(4, k, 7, 0, 0, 0, 0, 0, 0, 0, chains(1));
+    case 0x15:
+      return row(4, k, 11, 0, 0, 0, 0, 0, 0, 0, chains(2));
+    case 0x90: {
+      // The console's record of one chain and the kind's own words.
+      constexpr uint32_t kConsoleExtra = 7216;
+      return row(4, k, 10, 0, 0, 0, 0, 0, 0, 0,
+                 chains(1) > kConsoleExtra ? chains(1) : kConsoleExtra);
+    }
+    case 0xc6:
+      return row(4, k, 16, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0xb8:
+    case 0xba:
+    case 0xf7:
+      return row(4, k, 0, 0, 0, 0, 1, 1, 0, 0, 0);
+    default:
+      return row(4, k, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  }
+}
+
+// Stage objects (classes 5 and 6): a row for every kind with routines of its own or a static
+// prop's, and class 5's kind 0, the hit shell's own; the kinds that fall back to the hit shell
+// are never created and have none.
+constexpr bool class5_shell_kind(uint8_t k) {
+  return listed(k,
+                {{0x01, 0x13}, {0x19, 0x19}, {0x1b, 0x1b}, {0x20, 0x24}, {0x29, 0x29}, {0x37, 0x39},
+                 {0x3c, 0x3c}, {0x3f, 0x43}, {0x4f, 0x4f}, {0x52, 0x52}, {0x6e, 0x6f}, {0x73, 0x73},
+                 {0x7b, 0x7c}, {0x7e, 0x7e}, {0x81, 0x81}, {0xaf, 0xaf}, {0xbb, 0xbb}, {0xc8, 0xc8},
+                 {0xd6, 0xd6}, {0xdf, 0xe0}, {0xec, 0xec}, {0xf1, 0xf1}, {0xf4, 0xff}});
+}
+constexpr bool class6_shell_kind(uint8_t k) {
+  return listed(k, {{0x0e, 0x0e},
+                    {0x1c, 0x1d},
+                    {0x30, 0x30},
+                    {0x35, 0x3e},
+                    {0x51, 0x52},
+                    {0x91, 0x92},
+                    {0xa7, 0xab},
+                    {0xb1, 0xb1},
+                    {0xb8, 0xb8},
+                    {0xba, 0xfc},
+                    {0xfe, 0xff}});
+}
+
+inline constexpr uint32_t kClass4Rows = kPlayerPartKindsLast + 1;
+inline constexpr uint32_t kClass5Rows = 191;
+inline constexpr uint32_t kClass6Rows = 162;
+inline constexpr uint32_t kSharedPartRows = 95;
+
+template <uint32_t N>
+struct Rows {
+  ObjectDescriptor rows[N + 1];
+};
+template <uint32_t N>
+constexpr Rows<N> rows_of(bool (*has_row)(uint8_t), ObjectDescriptor (*make)(uint8_t)) {
+  Rows<N> t{};
+  uint32_t n = 0;
+  for (uint32_t k = 0; k < 256; ++k)
+    if (has_row(uint8_t(k)) && n < N) t.rows[n++] = make(uint8_t(k));
+  t.rows[n] = kEnd;
+  return t;
+}
+constexpr ObjectDescriptor stage_row5(uint8_t k) { return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, 0); }
+constexpr ObjectDescriptor stage_row6(uint8_t k) { return row(6, k, 0, 0, 0, 0, 0, 0, 0, 0, 0); }
+
+constexpr Rows<kClass4Rows> kClass4 =
+    rows_of<kClass4Rows>([](uint8_t k) { return k <= kPlayerPartKindsLast; }, part_row);
+constexpr Rows<kSharedPartRows> kSharedParts = rows_of<kSharedPartRows>(shared_part_kind, part_row);
+constexpr Rows<kClass5Rows> kClass5 =
+    rows_of<kClass5Rows>([](uint8_t k) { return !class5_shell_kind(k); }, stage_row5);
+constexpr Rows<kClass6Rows> kClass6 =
+    rows_of<kClass6Rows>([](uint8_t k) { return !class6_shell_kind(k); }, stage_row6);
+
+constexpr uint32_t count_rows(const ObjectDescriptor* r) {
+  uint32_t n = 0;
+  while (r[n].cls != kDescriptorEnd) ++n;
+  return n;
+}
+static_assert(count_rows(kClass4.rows) == kClass4Rows);
+static_assert(count_rows(kSharedParts.rows) == kSharedPartRows);
+static_assert(count_rows(kClass5.rows) == kClass5Rows);
+static_assert(count_rows(kClass6.rows) == kClass6Rows);
+
+// The shared table: the enemy rows, then the parts' rows (the built-in ones, or those installed
+// in their place), then the end row.
 struct SharedTable {
   ObjectDescriptor rows[kEnemyRows + kSharedPartRows + 1];
 };
@@ -103,10 +220,13 @@ SharedTable make_shared(const ObjectDescriptor* parts) {
 
 constexpr ObjectDescriptor kEmpty[] = {kEnd};
 
+constexpr const ObjectDescriptor* kBuiltIn[8] = {kEmpty,       kClass1,      kEmpty,       kClass3,
+                                                 kClass4.rows, kClass5.rows, kClass6.rows, kClass7};
+
 struct Tables {
-  const ObjectDescriptor* cls[8] = {kEmpty, kClass1, kEmpty, kClass3,
-                                    kEmpty, kEmpty,  kEmpty, kClass7};
-  SharedTable shared = make_shared(nullptr);
+  const ObjectDescriptor* cls[8] = {kBuiltIn[0], kBuiltIn[1], kBuiltIn[2], kBuiltIn[3],
+                                    kBuiltIn[4], kBuiltIn[5], kBuiltIn[6], kBuiltIn[7]};
+  SharedTable shared = make_shared(kSharedParts.rows);
 };
 Tables& tables() {
   static Tables t;
@@ -123,8 +243,6 @@ const ObjectDescriptor* find_in(const ObjectDescriptor* rows, uint8_t cls, uint8
 
 const ObjectDescriptor* obj_descriptor_table(uint32_t table) {
   if (table == kDescriptorShared) return tables().shared.rows;
-  static constexpr const ObjectDescriptor* kBuiltIn[8] = {kEmpty, kClass1, kEmpty, kClass3,
-                                                          kEmpty, kEmpty,  kEmpty, kClass7};
   return table < 8 ? kBuiltIn[table] : kEmpty;
 }
 
@@ -132,7 +250,7 @@ void obj_descriptor_install(uint32_t table, const ObjectDescriptor* rows) {
   Tables& t = tables();
   if (table == kDescriptorShared) {
     // The enemies' part rows (class 4) follow the enemy rows.
-    t.shared = make_shared(rows);
+    t.shared = make_shared(rows ? rows : kSharedParts.rows);
   } else if (table >= 1 && table <= 7) {
     t.cls[table] = rows ? rows : obj_descriptor_table(table);
   }

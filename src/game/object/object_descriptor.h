@@ -24,8 +24,8 @@ inline constexpr uint32_t kDescriptorShared = 8;
 
 // The record size of a class: head plus the class's layout.
 uint32_t obj_work_size(uint8_t cls);
-// Replaces a class's table (1-7) or the shared one; rows end with a 0xff class byte. Owners of
-// the kinds install theirs; null restores the built-in table.
+// Every class's table (1-7) and the shared one are built in. Replaces a class's table or the
+// shared one's part rows; rows end with a 0xff class byte. Null restores the built-in table.
 void obj_descriptor_install(uint32_t table, const ObjectDescriptor* rows);
 // The row of (class, kind), first in the class's own table, then in the shared one; null when
 // the pair has no row.

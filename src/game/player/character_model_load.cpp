@@ -16,6 +16,7 @@
 #include "game/object/object_assets.h"
 #include "game/object/object_manager.h"
 #include "game/player/character_switch_detail.h"
+#include "game/player/player_data.h"
 #include "game/player/player_object.h"
 #include "game/player/player_services.h"
 #include "game/stage/shadow.h"
@@ -98,6 +99,8 @@ int32_t pl_character_model_load(GameObject* player, int32_t type, int32_t varian
 
   if (!pl_record_of_type(player, type)) return 0;
   player->sub = uint8_t(variant);
+  // The model data change under the micro-program draws of this frame.
+  ModelReloadFlag = 1;
   const CharacterSwitchLink& link = pl_switch_link();
   if (link.load_player) link.load_player(type, variant);
   if (!asset_bind_object(player, kAssetKeyCharacter)) return 0;

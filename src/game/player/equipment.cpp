@@ -7,6 +7,7 @@
 #include "game/effect/effect_services.h"
 #include "game/object/object_manager.h"
 #include "game/player/character_switch_detail.h"
+#include "game/player/player_data.h"
 #include "game/player/player_object.h"
 #include "game/player/player_services.h"
 
@@ -56,6 +57,7 @@ int32_t pl_equipment_setup(GameObject* player, int32_t weapon_kind, int32_t leve
   if (player->kind != 2) obj_destroy_pool(kPoolWeaponSpawns);
   if (!pl_weapon_select(player, weapon_kind)) return 0;
   b->weapon_level = uint8_t(level);
+  ModelReloadFlag = 1;
   if (const auto load = pl_switch_link().load_kind) load(weapon_kind, level);
   switch (player->kind) {
     case 1:

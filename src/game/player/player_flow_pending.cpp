@@ -6,4 +6,3 @@ void pl_hp_band_update(GameObject*) {}
 void sb_manager_reset() {}
 void sb_room_load_start() {}
 void sb_place_all() {}
-void pl_object_init_from_record(GameObject*, int32_t) {}

@@ -28,13 +28,17 @@ void game_state_pass() {
   kStateHandlers[state]();
 }
 
-void game_main_loop(void*) {
+void game_main_start() {
   GameRecord& r = game_record();
   // The player's free routine asks this flow for the game over.
   pl_mode_request_install(game_request_mode);
   r.state = kGameStateInit;
   r.step = 0;
   r.sub_step = 0;
+}
+
+void game_main_loop(void*) {
+  game_main_start();
   for (;;) {
     game_state_pass();
     task_sleep(1);

@@ -5,6 +5,8 @@
 // The root task's entry from the title task: clears state, step and sub-step, then one state
 // pass and task_sleep(1) per frame, for ever (the states hand the task back to the title task).
 void game_main_loop(void* arg);
+// What the root task's entry does before its first pass: the state machine at state 0, step 0.
+void game_main_start();
 // One pass of the current state's handler.
 void game_state_pass();
 

@@ -19,20 +19,19 @@ namespace {
 
 using area_test::g_doubles;
 
+// A class-5 static prop: the kinds placed here are the program's own, with its rows.
+constexpr uint8_t kProp = 0x2c;
+
 class AreaPlacement : public objtest::ObjectWorld {
  protected:
   void SetUp() override {
     ObjectWorld::SetUp();
+    // The program's own descriptor rows in place of the manager tests' ones.
+    for (uint32_t t = 1; t <= kDescriptorShared; ++t) obj_descriptor_install(t, nullptr);
     area_test::reset();
     g_EffectManager = EffectManager{};
     g_LoadedGameLocation = LoadedGameLocation{};
     g_ReturnPosition = ReturnPosition{};
-    rows3 = {objtest::test_row(3, 2), objtest::end_row()};
-    rows5 = {objtest::test_row(5, 1), objtest::test_row(5, 30), objtest::end_row()};
-    rows6 = {objtest::test_row(6, 1), objtest::test_row(6, 40), objtest::end_row()};
-    obj_descriptor_install(3, rows3.data());
-    obj_descriptor_install(5, rows5.data());
-    obj_descriptor_install(6, rows6.data());
     game_record_init();
     player = &game_player();
     model = emu::console_static<Model>(1);
@@ -49,7 +48,6 @@ class AreaPlacement : public objtest::ObjectWorld {
     return out;
   }
 
-  std::vector<ObjectDescriptor> rows3;
   GameObject* player = nullptr;
   Model* model = nullptr;
 };
@@ -147,12 +145,12 @@ AreaObjectRecord record(int8_t mark, uint8_t cls, uint8_t kind, uint8_t number, 
 
 TEST_F(AreaPlacement, APlacementListCreatesItsObjectsUpToTheEndMark) {
   const AreaObjectRecord list[] = {
-      record(0, 5, 1, 1, 100, 10.0f),
-      record(0, 5, 99, 2, 0, 0.0f),  // no descriptor row: cannot be made, skipped
+      record(0, 5, kProp, 1, 100, 10.0f),
+      record(0, 5, 0x01, 2, 0, 0.0f),  // a hit-shell kind has no row: cannot be made, skipped
       record(1, 6, 1, 3, 200, 20.0f),
-      record(0, 3, 2, 4, 300, 30.0f),  // a room character: its keys are ignored
-      record(-1, 5, 1, 5, 0, 0.0f),    // the end
-      record(0, 5, 1, 6, 0, 0.0f),
+      record(0, 3, 2, 4, 300, 30.0f),    // a room character: its keys are ignored
+      record(-1, 5, kProp, 5, 0, 0.0f),  // the end
+      record(0, 5, kProp, 6, 0, 0.0f),
   };
   area_spawn_objects(list);
   const std::vector<GameObject*> stage = stage_objects();
@@ -161,7 +159,7 @@ TEST_F(AreaPlacement, APlacementListCreatesItsObjectsUpToTheEndMark) {
     uint8_t cls, kind, number;
     int16_t yaw;
     float x;
-  } expect[] = {{5, 1, 1, 100, 10.0f}, {6, 1, 3, 200, 20.0f}};
+  } expect[] = {{5, kProp, 1, 100, 10.0f}, {6, 1, 3, 200, 20.0f}};
   for (size_t i = 0; i < stage.size(); ++i) {
     SCOPED_TRACE(i);
     const auto* o = static_cast<const ActorObject*>(stage[i]);
@@ -199,7 +197,8 @@ TEST_F(AreaPlacement, PlacedEffectKindsOfStageObjectsSetTheEffectManagersFlag) {
 }
 
 TEST_F(AreaPlacement, AListThatStartsWithTheEndMarkCreatesNothing) {
-  const AreaObjectRecord list[] = {record(-128, 5, 1, 1, 0, 0.0f), record(0, 5, 1, 2, 0, 0.0f)};
+  const AreaObjectRecord list[] = {record(-128, 5, kProp, 1, 0, 0.0f),
+                                   record(0, 5, kProp, 2, 0, 0.0f)};
   area_spawn_objects(list);
   area_spawn_objects(nullptr);
   EXPECT_TRUE(stage_objects().empty());

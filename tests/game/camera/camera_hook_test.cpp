@@ -23,6 +23,8 @@ constexpr uint32_t kHeapBytes = 0x40000;
 class CameraHookTest : public CameraControllerTest {
  protected:
   void SetUp() override {
+    // The collision queries as the program's start-up installs them; the world is made anew.
+    ASSERT_TRUE(test::program_startup().started);
     CameraControllerTest::SetUp();
     progress_init();
     obj_manager_init();
@@ -34,10 +36,7 @@ class CameraHookTest : public CameraControllerTest {
     cam_setup_area(ctrl, camera, 0, 0);
     cam_ctrl_reset(ctrl);
   }
-  void TearDown() override {
-    collision_set_query_hooks(nullptr);
-    CameraControllerTest::TearDown();
-  }
+  void TearDown() override { CameraControllerTest::TearDown(); }
 
   ActorObject* enemy(uint8_t kind, Vec4 at, uint16_t flags = kObjActive | kObjCameraTest) {
     return cam_test::listed_enemy(kind, at, flags);
@@ -50,7 +49,6 @@ class CameraHookTest : public CameraControllerTest {
     spec.grid_exp = probetest::kGridExp;
     g_AreaState.grid_exp = probetest::kGridExp;
     g_AreaState.grid_size = uint16_t(1u << probetest::kGridExp);
-    collision_queries_install();
     const fixture::Bytes bytes = fixture::collision_chunk(spec);
     void* at = emu::console_static_bytes(bytes.size(), 16);
     std::memcpy(at, bytes.data(), bytes.size());

@@ -15,6 +15,7 @@
 #include "game/object/collision_world.h"
 #include "game/object/object_services.h"
 #include "game/stage/area_state.h"
+#include "program_startup.h"
 
 namespace probetest {
 
@@ -62,6 +63,8 @@ inline Vec4 pt(float x, float y, float z) { return Vec4{x, y, z, 1.0f}; }
 class ProbeWorld : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The collision queries as the program's start-up installs them; the world is made anew.
+    ASSERT_TRUE(test::program_startup().started);
     emu::mem_clear_all();
     g_System = SystemObject{};
     g_AreaState = AreaState{};
@@ -70,11 +73,9 @@ class ProbeWorld : public ::testing::Test {
     heap_buffer = emu::console_static_bytes(kHeapBytes, 16);
     ASSERT_NE(heap_buffer, nullptr);
     heap_init(game_heap(), heap_buffer, kHeapBytes);
-    collision_queries_install();
     body = emu::console_static<CollisionBody>(1);
     position = emu::console_static<Vec4>(1);
   }
-  void TearDown() override { collision_set_query_hooks(nullptr); }
 
   // Builds the chunk, copies it into console memory and loads it as the resource manager does.
   void load(fixture::CollisionChunkSpec spec) {

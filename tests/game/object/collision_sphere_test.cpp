@@ -22,6 +22,9 @@ class Spheres : public objtest::ObjectWorld {
  protected:
   void SetUp() override {
     ObjectWorld::SetUp();
+    // Without a background unless a test installs its own; the program's queries come back after.
+    kept_queries = collision_query_hooks();
+    collision_set_query_hooks(nullptr);
     for (uint8_t c = 1; c <= 5; ++c) {
       auto& t = tables[c];
       t = {sphere_row(c, kKind, 2), sphere_row(c, kProbedKind, 1), sphere_row(c, kBare, 0),
@@ -37,9 +40,10 @@ class Spheres : public objtest::ObjectWorld {
   }
   void TearDown() override {
     obj_player_set(nullptr);
-    collision_set_query_hooks(nullptr);
+    collision_set_query_hooks(kept_queries);
     ObjectWorld::TearDown();
   }
+  const CollisionQueryHooks* kept_queries = nullptr;
 
   GameObject* at(uint8_t cls, float x, float z = 0.0f, uint8_t kind = kKind) {
     GameObject* o = make(cls, kind);

@@ -159,6 +159,7 @@ TEST_F(ObjectShared, LaterPassiveFramesKeepTheGroundPlaneUnderTheModel) {
   motion_bind_model(c, m, 0);
   a->model = m;
   a->lod = -1;
+  const CollisionQueryHooks* kept = collision_query_hooks();
   collision_set_query_hooks(&kFloorAt10);
   g_segment_tests = 0;
   obj_model_step(a);  // the first frame
@@ -172,7 +173,7 @@ TEST_F(ObjectShared, LaterPassiveFramesKeepTheGroundPlaneUnderTheModel) {
   obj_model_step(a);
   EXPECT_EQ(g_segment_tests, 2);
   EXPECT_EQ(c->plane_valid, -1);
-  collision_set_query_hooks(nullptr);
+  collision_set_query_hooks(kept);
 }
 
 TEST_F(ObjectShared, OrderByteLatchesOnlyBeforeTheFirstRoutine) {

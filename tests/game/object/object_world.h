@@ -63,7 +63,8 @@ class ObjectWorld : public ::testing::Test {
     g_System.packet_cursor = emu::to_addr(arena);
     g_System.packet_end = g_System.packet_cursor + kArenaBytes;
     g_recorder = &recorder;
-    for (uint8_t c = 1; c < 8; ++c) obj_class_ops_install(c, {record_step, record_release});
+    if (record_classes)
+      for (uint8_t c = 1; c < 8; ++c) obj_class_ops_install(c, {record_step, record_release});
     rows4 = {test_row(4, 0x10, 2), test_row(4, 0x11), end_row()};
     rows5 = {test_row(5, 1), test_row(5, 2, 1), test_row(5, 3, 0, 50000), end_row()};
     rows6 = {test_row(6, 1), end_row()};
@@ -72,7 +73,8 @@ class ObjectWorld : public ::testing::Test {
     obj_descriptor_install(6, rows6.data());
   }
   void TearDown() override {
-    for (uint8_t c = 1; c < 8; ++c) obj_class_ops_install(c, {});
+    if (record_classes)
+      for (uint8_t c = 1; c < 8; ++c) obj_class_ops_install(c, {});
     for (uint32_t t = 1; t <= kDescriptorShared; ++t) obj_descriptor_install(t, nullptr);
     g_recorder = nullptr;
   }
@@ -83,6 +85,9 @@ class ObjectWorld : public ::testing::Test {
   uint32_t heap_free_bytes() const { return heap_largest_free(game_heap()); }
   uint32_t volumes_free() const { return hit_volume_pool()->free_count; }
 
+  // The classes step through the recording dispatchers; a world that runs the classes' own
+  // routines, as the program's start-up installs them, clears it before SetUp.
+  bool record_classes = true;
   void* heap_buffer = nullptr;
   Recorder recorder;
   std::vector<ObjectDescriptor> rows4, rows5, rows6;

@@ -17,6 +17,8 @@ using probetest::pt;
 class Targeting : public objtest::ObjectWorld {
  protected:
   void SetUp() override {
+    // The collision queries as the program's start-up installs them; the world is made anew.
+    ASSERT_TRUE(test::program_startup().started);
     ObjectWorld::SetUp();
     for (uint8_t c = 1; c <= 3; ++c) {
       auto& t = tables[c];
@@ -34,12 +36,10 @@ class Targeting : public objtest::ObjectWorld {
     g_AreaState = AreaState{};
     g_AreaState.grid_exp = probetest::kGridExp;
     g_AreaState.grid_size = uint16_t(1u << probetest::kGridExp);
-    collision_queries_install();
     *target_table() = TargetTable{};
   }
   void TearDown() override {
     obj_player_set(nullptr);
-    collision_set_query_hooks(nullptr);
     ObjectWorld::TearDown();
   }
 

@@ -6,6 +6,10 @@
 #include "class/c_motion.h"
 #include "class/c_pad.h"
 #include "class/c_pause.h"
+#include "game/player/character_records.h"
+#include "game/player/character_switch.h"
+#include "game/player/player_data.h"
+#include "game/player/player_flow.h"
 #include "game/player/player_object.h"
 #include "game/player/player_state_words.h"
 #include "game/stage/area_state.h"
@@ -69,6 +73,18 @@ TEST_F(PlayerTest, InitSetsTheNeutralObjectAndFirstFrameFollows) {
   pl_step(player);
   EXPECT_EQ(player->frame_flags & kPlFrameFirst, 0u);
   EXPECT_EQ(player->prev_frame_flags & kPlFrameFirst, kPlFrameFirst);
+}
+
+// The frame's micro-program draws must not read the model data these replace.
+TEST_F(PlayerTest, ModelLoadAndEquipmentSetUpRaiseTheModelReloadFlag) {
+  pl_records_init(player);
+  ModelReloadFlag = 0;
+  pl_character_model_load(player, 0, 0, 0, 0, 0);
+  EXPECT_EQ(ModelReloadFlag, 1);
+  ModelReloadFlag = 0;
+  ASSERT_NE(pl_weapon_info(0, 1), nullptr);
+  pl_equipment_setup(player, 1, 0);
+  EXPECT_EQ(ModelReloadFlag, 1);
 }
 
 TEST_F(PlayerTest, Type4StartsTypeZerosRecordOverWithItsWeapon) {

@@ -27,7 +27,6 @@ using weapon_part::Throw;
 constexpr uint32_t kFirst = 1, kLast = 9;
 constexpr uint8_t kWhip = 17, kHook = 18, kFlail = 21, kPlain = 16;
 constexpr uint8_t kNoChains = 40;  // a weapon kind whose part has no extra work
-constexpr uint32_t kChains = 2;
 
 std::vector<GameObject*> g_hooked;
 void record_hook(GameObject* o) { g_hooked.push_back(o); }
@@ -36,13 +35,8 @@ class WeaponPartTest : public parttest::PartWorld {
  protected:
   void SetUp() override {
     PartWorld::SetUp();
-    using objtest::end_row;
-    using objtest::test_row;
-    const uint32_t extra = kChains * sizeof(JointChain);
-    rows = {test_row(4, kPlain, 1, extra), test_row(4, kWhip, 1, extra),
-            test_row(4, kHook, 1, extra),  test_row(4, kFlail, 1, extra),
-            test_row(4, kNoChains, 1),     end_row()};
-    obj_descriptor_install(4, rows.data());
+    // The weapon parts are the program's own kinds, with its rows.
+    obj_descriptor_install(4, nullptr);
     model = pchain_test::skeleton(12, Vec4{0.0f, 0.0f, 10.0f, 0.0f}, 0x00300000, 0x00310000,
                                   0x00200000);
     float* binds = emu::to_ptr<float>(model->binds);
@@ -67,7 +61,8 @@ class WeaponPartTest : public parttest::PartWorld {
     weapon = attach(player, kind);
     ASSERT_NE(weapon, nullptr);
     if (kind == kNoChains) return;
-    for (uint32_t i = 0; i < kChains; ++i) {
+    const uint32_t chains = obj_descriptor_find(4, kind)->extra_size / sizeof(JointChain);
+    for (uint32_t i = 0; i < chains; ++i) {
       JointChain* c = chain(i);
       chain_setup(c, model, kFirst, kLast, Vec4{}, 10.0f, 10.0f, 1, 0.5f, 1);
       chain_bind_owner(c, weapon, 3, 6, 0);
@@ -108,7 +103,6 @@ class WeaponPartTest : public parttest::PartWorld {
     return entry + 1;
   }
 
-  std::vector<ObjectDescriptor> rows;
   Model* model = nullptr;
   PartObject* weapon = nullptr;
   CharacterBlock* b = nullptr;
@@ -426,21 +420,18 @@ TEST_F(WeaponPartTest, AGrabNeedsChainZeroAndAClearLine) {
 class WeaponLineTest : public WeaponPartTest {
  protected:
   void SetUp() override {
+    // The collision queries as the program's start-up installs them; the world is made anew.
+    ASSERT_TRUE(test::program_startup().started);
     WeaponPartTest::SetUp();
     g_AreaState = AreaState{};
     g_AreaState.grid_exp = probetest::kGridExp;
     g_AreaState.grid_size = uint16_t(1u << probetest::kGridExp);
-    collision_queries_install();
     // The player's model stands at (100, 50, 100).
     player->model = target_at(0, Vec4{100.0f, 50.0f, 100.0f, 1.0f})->model;
     joint = emu::console_static<Mat4>(1);
     Vu0IdentityMatrix(*joint);
     joint->row[3] = Vec4{900.0f, 50.0f, 100.0f, 1.0f};
     enemy = target_at(2, joint->row[3]);
-  }
-  void TearDown() override {
-    collision_set_query_hooks(nullptr);
-    WeaponPartTest::TearDown();
   }
   void load(fixture::CollisionChunkSpec spec) {
     spec.grid_exp = probetest::kGridExp;

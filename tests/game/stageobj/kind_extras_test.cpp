@@ -105,9 +105,7 @@ TEST_F(StageObjWorld, KindThirtyFourBlendsItsLayerPartsWithFallingSortBytes) {
 // The moving hazard (kind 0x84) faces its kept heading after its motion step; its scene piece
 // (number 4) and other kinds keep their root matrix. Where the model stands is kept.
 TEST_F(StageObjWorld, HazardFacesItsKeptHeadingExceptItsScenePiece) {
-  std::vector<ObjectDescriptor> rows = {objtest::test_row(5, 0x84), objtest::test_row(5, 0x83),
-                                        objtest::end_row()};
-  obj_descriptor_install(5, rows.data());
+  obj_descriptor_install(5, nullptr);  // the program's own rows of the two kinds
   struct Case {
     uint8_t kind, number;
     bool turned;

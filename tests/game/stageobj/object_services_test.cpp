@@ -28,8 +28,6 @@ TEST_F(StageObjWorld, EventResetByClass) {
       {3, 4, 0x00a0, kRoutinePassive, 1},
       {7, 1, 0x0020, kRoutinePassive, 0},  // class 7: nothing beyond the frame flag
   };
-  std::vector<ObjectDescriptor> rows7 = {objtest::test_row(7, 1), objtest::end_row()};
-  obj_descriptor_install(7, rows7.data());
   for (const Case& c : cases) {
     auto* a = static_cast<ActorObject*>(make(c.cls, c.kind));
     ASSERT_NE(a, nullptr);
@@ -72,10 +70,6 @@ Model* bare_model(uint32_t joints) {
 // The kinds' extras of the reset: a companion's model loses detail bit 0x4; enemy kind 4 turns
 // joints 112 and 105 to their yaws once game flag 264 is set, and only then.
 TEST_F(StageObjWorld, EventResetKindExtras) {
-  std::vector<ObjectDescriptor> rows1 = {objtest::test_row(1, 1), objtest::end_row()};
-  std::vector<ObjectDescriptor> rows2 = {objtest::test_row(2, 4), objtest::end_row()};
-  obj_descriptor_install(1, rows1.data());
-  obj_descriptor_install(2, rows2.data());
   GameObject* c = make(1, 1);
   ASSERT_NE(c, nullptr);
   c->model = bare_model(1);
@@ -109,9 +103,6 @@ TEST_F(StageObjWorld, EventResetKindExtras) {
 // Enemy kind 13 lays its two trails again once game flag 266 is set, unless 267 ends it; kind 19
 // resumes through its own routine only in area 0x703 with game flag 537.
 TEST_F(StageObjWorld, EventResetRelightsKindThirteensTrailsAndResumesKindNineteen) {
-  std::vector<ObjectDescriptor> rows2 = {objtest::test_row(2, 13), objtest::test_row(2, 19),
-                                         objtest::end_row()};
-  obj_descriptor_install(2, rows2.data());
   struct Case {
     uint8_t kind;
     uint16_t area;

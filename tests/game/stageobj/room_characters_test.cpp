@@ -40,8 +40,9 @@ TEST_F(StageObjWorld, CharacterExistsOnlyWithAPartListRowForItsKindAndSub) {
 }
 
 TEST_F(StageObjWorld, FailedPartTakesTheCharacterAndItsVolumesDown) {
-  part_rows = {objtest::end_row()};  // no part can be made
-  obj_descriptor_install(4, part_rows.data());
+  part_rows = {objtest::end_row()};  // no part can be made, neither of the class's own kinds
+  obj_descriptor_install(4, part_rows.data());  // nor of the kinds in the shared table
+  obj_descriptor_install(kDescriptorShared, part_rows.data());
   const uint32_t free_before = volumes_free();
   EXPECT_EQ(npc_create(npc_manager(), at(0, 1)), nullptr);
   EXPECT_EQ(volumes_free(), free_before);

@@ -1,7 +1,7 @@
 #pragma once
 // Room characters and stage objects in the manager's world: rows for the room-character kinds
 // the tests create (with two hit volumes), the parts NpcPartList names, a few stage-object kinds
-// and the pickup, and the classes' own dispatchers installed.
+// and the pickup, and the classes' own dispatchers as the program's start-up installs them.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -12,12 +12,15 @@
 #include "game/stage/area_state.h"
 #include "game/stageobj/room_characters.h"
 #include "game/stageobj/stage_objects.h"
+#include "program_startup.h"
 
 namespace sotest {
 
 class StageObjWorld : public objtest::ObjectWorld {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(test::program_startup().started);
+    record_classes = false;
     ObjectWorld::SetUp();
     using objtest::end_row;
     using objtest::test_row;
@@ -31,7 +34,6 @@ class StageObjWorld : public objtest::ObjectWorld {
     obj_descriptor_install(4, part_rows.data());
     stage_rows = {test_row(5, 1, 1), test_row(5, 0x58), end_row()};
     obj_descriptor_install(5, stage_rows.data());
-    stage_obj_classes_install();
     // Model-less asset sets, so creation with a model succeeds without model data.
     asset_init();
     g_System.system_heap = game_heap();
