@@ -1,5 +1,6 @@
 #include "demo_image.h"
 
+#include <cstring>
 #include <fstream>
 
 namespace demo_image {
@@ -31,6 +32,65 @@ fixture::Bytes init_ldt() {
   });
 }
 
+// A 5 x 7 font of the four glyphs the logo needs; '#' is ink.
+struct Glyph {
+  char c;
+  const char* rows[7];
+};
+constexpr Glyph kFont[] = {
+    {'v', {".....", ".....", "#...#", "#...#", "#...#", ".#.#.", "..#.."}},
+    {'d', {"....#", "....#", ".####", "#...#", "#...#", "#...#", ".####"}},
+    {'r', {".....", ".....", "#.##.", "##..#", "#....", "#....", "#...."}},
+    {'3', {"####.", "....#", "....#", ".###.", "....#", "....#", "####."}},
+};
+constexpr uint32_t kGlyphW = 5, kGlyphH = 7, kBlock = 8;  // a font dot is 8 x 8 texels
+
+bool ink(const char* word, uint32_t x, uint32_t y) {
+  // The word is centred: 4 glyphs of 5 dots with one dot between them.
+  const uint32_t len = uint32_t(std::strlen(word));
+  const uint32_t w = (len * (kGlyphW + 1) - 1) * kBlock, h = kGlyphH * kBlock;
+  const uint32_t x0 = (kLogoWidth - w) / 2, y0 = (kLogoHeight - h) / 2;
+  if (x < x0 || y < y0 || x >= x0 + w || y >= y0 + h) return false;
+  const uint32_t dx = (x - x0) / kBlock, dy = (y - y0) / kBlock;
+  const uint32_t g = dx / (kGlyphW + 1), col = dx % (kGlyphW + 1);
+  if (col == kGlyphW) return false;
+  for (const Glyph& f : kFont)
+    if (f.c == word[g]) return f.rows[dy][col] == '#';
+  return false;
+}
+
+// The boot data (file 8), loaded into resident memory with the boot's callbacks, chunk by chunk
+// in this order, each recorded in the boot's chunk table:
+// - chunk 0, type 128, id 12: a texture set of one 256 x 64 32-bit texture, the logo. A type-128
+//   chunk loaded into resident memory is registered in VRAM area 1 under its id, which is where
+//   the first logo screen looks for texture 12; the chunk's memory is then handed back.
+// - chunk 1, type 39, id 1: the picture of the second screen, a PNG file of 512 x 448 pixels.
+//   The resource dispatch pushes it as a background picture; the second screen pushes chunk 1
+//   again after clearing the list, so it must be the second chunk of the file.
+fixture::Bytes boot_ldt() {
+  fixture::TexSetSpec set;
+  set.textures = {{8, 6, kPsmct32, 0, 0}};
+  set.images = {logo_texels()};
+  const std::vector<uint8_t> pixels = picture_pixels();
+  fixture::Bytes rows;
+  rows.reserve(size_t(kPictureHeight) * (kPictureWidth * 3 + 1));
+  for (uint32_t y = 0; y < kPictureHeight; ++y) {
+    rows.push_back(0);  // filter: none
+    const uint8_t* row = &pixels[size_t(y) * kPictureWidth * 3];
+    rows.insert(rows.end(), row, row + kPictureWidth * 3);
+  }
+  return fixture::link_container({
+      {.type = 128, .id = 12, .bytes = fixture::texture_set(set)},
+      {.type = 39, .id = 1, .bytes = fixture::png_file(kPictureWidth, kPictureHeight, 2, rows)},
+  });
+}
+
+// The save screens' data (file 9), which the boot requests whole before its save check: one
+// chunk of type 7, kept in resident memory and handed to the save screens.
+fixture::Bytes save_screen_ldt() {
+  return fixture::link_container({{.type = 7, .id = 0, .bytes = fixture::compressible_bytes(512, 9)}});
+}
+
 // A height map: 64 x 64 RGB whose red channel holds the height, a ramp across crossed by a
 // ramp down, shifted per file so the six maps differ.
 fixture::Bytes height_map(uint32_t shift) {
@@ -48,9 +108,54 @@ fixture::Bytes height_map(uint32_t shift) {
 
 }  // namespace
 
+std::vector<uint8_t> logo_texels() {
+  std::vector<uint8_t> out(size_t(kLogoWidth) * kLogoHeight * 4);
+  for (uint32_t y = 0; y < kLogoHeight; ++y) {
+    for (uint32_t x = 0; x < kLogoWidth; ++x) {
+      uint8_t* t = &out[(size_t(y) * kLogoWidth + x) * 4];
+      if (ink("vdr3", x, y)) {
+        // Letters: orange on the left to yellow on the right, a little bluer towards the foot.
+        t[0] = 240;
+        t[1] = uint8_t(64 + x * 3 / 4);
+        t[2] = uint8_t(24 + y / 2);
+      } else {
+        // Ground: dark blue, lighter towards the foot, a touch of red to the right.
+        t[0] = uint8_t(12 + x / 16);
+        t[1] = 8;
+        t[2] = uint8_t(64 + y);
+      }
+      t[3] = 0x80;
+    }
+  }
+  return out;
+}
+
+std::vector<uint8_t> picture_pixels() {
+  std::vector<uint8_t> out(size_t(kPictureWidth) * kPictureHeight * 3);
+  constexpr int32_t kCx = kPictureWidth / 2, kCy = kPictureHeight / 2, kRadius = 120;
+  for (uint32_t y = 0; y < kPictureHeight; ++y) {
+    for (uint32_t x = 0; x < kPictureWidth; ++x) {
+      uint8_t* p = &out[(size_t(y) * kPictureWidth + x) * 3];
+      const int32_t dx = int32_t(x) - kCx, dy = int32_t(y) - kCy;
+      if (dx * dx + dy * dy <= kRadius * kRadius) {
+        p[0] = 24, p[1] = 40, p[2] = 200;  // the disc
+      } else if (x % 64 < 2 || y % 64 < 2) {
+        p[0] = p[1] = p[2] = 230;  // the grid, a line every 64 pixels
+      } else {
+        p[0] = uint8_t(x * 255 / (kPictureWidth - 1));
+        p[1] = uint8_t(y * 255 / (kPictureHeight - 1));
+        p[2] = 96;
+      }
+    }
+  }
+  return out;
+}
+
 std::vector<File> files() {
   std::vector<File> out;
   out.push_back({"Etc/init.ldt", init_ldt()});
+  out.push_back({"Etc/first_j.ldt", boot_ldt()});
+  out.push_back({"Etc/pelurin_j.ldt", save_screen_ldt()});
   const char* maps[] = {"pl00-01_b.png", "pl00-04_b.png", "pl01-01_b.png",
                         "pl01-02_b.png", "pl01-03_b.png", "pl01-04_b.png"};
   uint32_t shift = 0;

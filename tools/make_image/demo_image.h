@@ -1,6 +1,8 @@
 #pragma once
 // The synthetic "Image" folder the program runs on while no game data is present: the resident
-// data file and the six height maps, each built in code from the recipe beside it.
+// data file, the boot's logo and picture, the save screens' data and the six height maps, each
+// built in code from the recipe beside it.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +15,16 @@ struct File {
   std::string path;  // relative to the folder, '/' separated
   fixture::Bytes bytes;
 };
+
+// The boot's first logo: the word "vdr3" in block letters over a gradient, 256 x 64 texels of
+// R, G, B, A bytes (alpha 0x80, opaque on the GS), row 0 at the top.
+inline constexpr uint32_t kLogoWidth = 256, kLogoHeight = 64;
+std::vector<uint8_t> logo_texels();
+
+// The boot's second screen: a gradient crossed by a grid, with a disc in the middle; 512 x 448
+// pixels of R, G, B bytes, row 0 at the top.
+inline constexpr uint32_t kPictureWidth = 512, kPictureHeight = 448;
+std::vector<uint8_t> picture_pixels();
 
 // Every file of the folder, in the order they are written.
 std::vector<File> files();
