@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "class/c_cloth.h"
+#include "class/c_motion.h"
 #include "class/c_pad.h"
 #include "class/c_pause.h"
 #include "class/c_pchain.h"
@@ -152,6 +153,9 @@ bool take_block(ProgressRecord& p) {
   p.skip_script = data + h.skip_script;
   p.cut_table = h.cut_table ? data + h.cut_table : 0;
   p.motion_table = data + h.motion_table;
+  // The motions play from the block for as long as the event runs: their reads end where it does.
+  if (h.motion_table != 0 && h.motion_table < size)
+    motion_bank_register(p.motion_table, size - h.motion_table);
   p.sequence_table = data + h.sequence_table;
   p.light_list = h.light_list ? data + h.light_list + kEventLightListHead : 0;
   p.filter_list = p.filter_cursor = data + h.filter_list;

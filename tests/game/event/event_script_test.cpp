@@ -2,6 +2,7 @@
 #include "class/c_pause.h"
 #include "box_recorder.h"
 #include "class/c_motion.h"
+#include "class/c_motion_data.h"
 #include "diag/dbg_output.h"
 #include "event_world.h"
 #include "game/camera/camera.h"
@@ -272,6 +273,8 @@ TEST_F(ScriptTest, MotionTableIsReadInsideTheBlockOnly) {
     EXPECT_EQ(boxes.count(), c.starts ? 0u : 1u) << c.what;
     EXPECT_EQ(progress().player_state, kEventRunning) << c.what;
     EXPECT_EQ(o->motion_links.motion_current.get(), m) << c.what;
+    // What the motions read later is bounded by the block too.
+    EXPECT_EQ(motion_bank_end(progress().motion_table), at + size) << c.what;
   }
 }
 
