@@ -91,12 +91,19 @@ float section_param(const Vec4& p, const CameraSection& s0, const CameraSection&
   return std::isfinite(t) ? std::clamp(t, 0.0f, 1.0f) : 0.0f;
 }
 
+// A spline key of a section's eye, in whole units; an eye no 32-bit integer holds (damaged
+// camera data) gives 0 rather than an undefined conversion.
+int16_t eye_key(float v) {
+  if (!(std::fabs(v) < 2147483648.0f)) return 0;
+  return int16_t(int32_t(v));
+}
+
 void spline_build(const CameraSection* s, int32_t n) {
   if (n < kSplineMinSections || n > kSplineMaxSections) return;  // samples stay as they were
   int16_t keys[3][kSplineMaxSections + 2];
   int32_t slopes[3][kSplineMaxSections + 2];
   for (int32_t axis = 0; axis < 3; ++axis) {
-    for (int32_t i = 0; i < n; ++i) keys[axis][i] = int16_t(int32_t(s[i].eye[axis]));
+    for (int32_t i = 0; i < n; ++i) keys[axis][i] = eye_key(s[i].eye[axis]);
     const int16_t extra = int16_t(2 * keys[axis][n - 1] - keys[axis][n - 2]);
     keys[axis][n] = keys[axis][n + 1] = extra;
     calc_spline_slopes(slopes[axis], keys[axis], n);
