@@ -165,8 +165,8 @@ TEST_F(CastTest, ActorCommandsTakeTheirOperands) {
        1,
        {5, 3, 0, 2, 5, 3, 1, 9, 0, 0, 0},
        [](GameObject* o) { EXPECT_EQ(o->routine, kRoutineInit); }},
-      {"motion without a controller",
-       2,
+      {"motion without a controller",  // the program's class-6 rows have none
+       6,
        1,
        {1, 1, 2, 3, 4, 5, 6, 7, 8, 6, 2},
        [](GameObject* o) { EXPECT_EQ(o->motion_links.motion_current.addr, 0u); }},

@@ -1,7 +1,8 @@
 #pragma once
 // A world for the event player's tests: console memory with a work heap, an object manager with
-// test kinds of classes 1-3 and 6, the progress and game records, and blocks from the event block
-// builder registered in the area's E and T slots.
+// the program's own descriptor rows (the tests create kinds 1-3 of classes 1-3 and kinds 1 and 16
+// of class 6), the progress and game records, and blocks from the event block builder registered
+// in the area's E and T slots.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -27,16 +28,6 @@
 namespace eventtest {
 
 inline constexpr uint32_t kHeapBytes = 0x100000;
-
-// Kinds the tests create: classes 1, 2, 3 and 6, kinds 1-3 (class 6 also 16).
-inline ObjectDescriptor row(uint8_t cls, uint8_t kind) {
-  return ObjectDescriptor{cls, kind, 0, 0, 0, 0, 0, 0, 0, 0, obj_work_size(cls), 0};
-}
-inline ObjectDescriptor end_row() {
-  ObjectDescriptor d{};
-  d.cls = kDescriptorEnd;
-  return d;
-}
 
 // What obj_create_by_class made (tests/game/event/creation_double.cpp); fail makes it answer null.
 struct Creations {
@@ -72,12 +63,7 @@ class EventWorld : public ::testing::Test {
     ASSERT_NE(heap, nullptr);
     heap_init(game_heap(), heap, kHeapBytes);
     for (uint8_t c = 1; c < 8; ++c) obj_class_ops_install(c, {[](GameObject*) {}, nullptr});
-    for (uint8_t c : {1, 2, 3}) {
-      rows[c] = {row(c, 1), row(c, 2), row(c, 3), end_row()};
-      obj_descriptor_install(c, rows[c].data());
-    }
-    rows[6] = {row(6, 1), row(6, 16), end_row()};
-    obj_descriptor_install(6, rows[6].data());
+    for (uint32_t t = 1; t <= kDescriptorShared; ++t) obj_descriptor_install(t, nullptr);
     progress_init();
     game_record_init();
     obj_player_set(&game_player());
@@ -135,7 +121,6 @@ class EventWorld : public ::testing::Test {
     event_player_frame();
   }
 
-  std::vector<ObjectDescriptor> rows[8];
 };
 
 }  // namespace eventtest

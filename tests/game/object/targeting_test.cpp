@@ -20,13 +20,8 @@ class Targeting : public objtest::ObjectWorld {
     // The collision queries as the program's start-up installs them; the world is made anew.
     ASSERT_TRUE(test::program_startup().started);
     ObjectWorld::SetUp();
-    for (uint8_t c = 1; c <= 3; ++c) {
-      auto& t = tables[c];
-      t.clear();
-      for (uint8_t k = 0; k < 8; ++k) t.push_back(objtest::test_row(c, k));
-      t.push_back(objtest::end_row());
-      obj_descriptor_install(c == 2 ? kDescriptorShared : c, t.data());
-    }
+    // The kinds the tests make (0-7 of classes 1-3) are the program's own rows.
+    for (uint32_t t = 1; t <= kDescriptorShared; ++t) obj_descriptor_install(t, nullptr);
     player = emu::console_static<CharacterObject>(1);
     player->alive = 1;
     player->class_id = 0;
@@ -85,7 +80,6 @@ class Targeting : public objtest::ObjectWorld {
   }
 
   CharacterObject* player = nullptr;
-  std::vector<ObjectDescriptor> tables[4];
 };
 
 TEST_F(Targeting, OnlyTheFiveNearestAttackersHoldSlotsAndEveryCountedEnemyHasItsKind) {

@@ -7,7 +7,8 @@
 
 namespace {
 
-using parttest::kActorKind;
+using parttest::actor_kind;
+using parttest::part_volumes;
 using parttest::kBare;
 using parttest::kHigh;
 using parttest::kLow;
@@ -38,7 +39,7 @@ TEST_F(PartWorld, AttackLevelFollowsDifficultyAndHitPointBand) {
 }
 
 TEST_F(PartWorld, CreatedPartTakesTheFirstFreeSlotAndItsOwnersIdentity) {
-  GameObject* owner = make(3, kActorKind, 5);
+  GameObject* owner = make(3, actor_kind(3), 5);
   GameObject* other = part(kBare);
   owner->children[0] = other;
   owner->children[2] = other;
@@ -50,7 +51,7 @@ TEST_F(PartWorld, CreatedPartTakesTheFirstFreeSlotAndItsOwnersIdentity) {
   EXPECT_EQ(p->class_id, 4);
   EXPECT_EQ(p->sub, 7);
   EXPECT_EQ(p->owner_class, 3);
-  EXPECT_EQ(p->owner_kind, kActorKind);
+  EXPECT_EQ(p->owner_kind, actor_kind(3));
   EXPECT_EQ(p->owner_sub, 5);
   EXPECT_EQ(part_create(nullptr, kLow, 0, 1, 0, 0, 0), nullptr);
 }
@@ -182,7 +183,7 @@ TEST_F(PartWorld, RemoveDestroysTheFirstMatchOrMovesNothing) {
   EXPECT_EQ(owner->children[2].get(), c);
   obj_remove_marked_all();
   EXPECT_EQ(parts_listed(), 2u);
-  EXPECT_EQ(volumes_free(), volumes + 2);
+  EXPECT_EQ(volumes_free(), volumes + part_volumes(kLow));
   EXPECT_EQ(part_find(owner, kLow, kPartKeyAny), c);
 }
 

@@ -8,6 +8,7 @@
 namespace {
 
 using parttest::kBare;
+using parttest::part_volumes;
 using parttest::kHigh;
 using parttest::kLow;
 using parttest::PartWorld;
@@ -74,7 +75,7 @@ TEST_F(PartRoutines, DefaultRoutinesRunInitMainFadeAndUnlink) {
   EXPECT_EQ(p->flags & 0x001a, 0x0018);
   EXPECT_EQ(volumes_free(), volumes);
   part_dispatch(p);  // then the volumes and the object
-  EXPECT_EQ(volumes_free(), volumes + 2);
+  EXPECT_EQ(volumes_free(), volumes + part_volumes(kLow));
   obj_remove_marked_all();
   EXPECT_EQ(parts_listed(), 0u);
 }
@@ -91,7 +92,7 @@ TEST_F(PartRoutines, HighKindsStandStillUnderTheCompanionBitButTheirVolumesStill
   EXPECT_EQ(low->routine, kRoutineMain);
   arm(high);
   part_dispatch(high);
-  EXPECT_EQ(active_volumes(high), 2u);  // the owner is there
+  EXPECT_EQ(active_volumes(high), part_volumes(kHigh));  // the owner is there
 
   obj_destroy(owner);
   obj_remove_marked_all();
@@ -122,7 +123,7 @@ TEST_F(PartRoutines, AMissingAttackRowKeepsTheWindowShutUntilItReopens) {
   EXPECT_FALSE(part_hit_window(p, 0x1, 0x80000000, t, 5));  // closed
   EXPECT_EQ(p->attack_latch, 0);
   EXPECT_TRUE(part_hit_window(p, 0x80000000, 0x80000000, t, 5));
-  EXPECT_EQ(active_volumes(p), 2u);
+  EXPECT_EQ(active_volumes(p), part_volumes(kLow));
   EXPECT_EQ(p->attack.damage, 20);
   EXPECT_FALSE(part_hit_window(p, 0, 0x80000000, t, 5));
   EXPECT_EQ(active_volumes(p), 0u);
@@ -152,7 +153,7 @@ TEST_F(PartRoutines, DefaultMainOpensTheWindowFromTheOwnersMotion) {
   part_dispatch(p);
   c->prev_event = 0xC0000000;
   part_dispatch(p);
-  EXPECT_EQ(active_volumes(p), 2u);
+  EXPECT_EQ(active_volumes(p), part_volumes(kLow));
   EXPECT_EQ(p->effect_flag, 1);
   c->prev_event = 0;
   owner->hit_stop = 3;

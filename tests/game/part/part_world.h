@@ -1,37 +1,49 @@
 #pragma once
-// Parts and their owners in the manager's world: actor rows of classes 1, 2, 3 and 5, part rows
-// of kinds below and above 112 with two hit volumes, and a static player.
+// Parts and their owners in the manager's world, with the program's own descriptor rows as its
+// start-up leaves them: owners of classes 1, 2, 3 and 5, part kinds below and above 112 with hit
+// volumes, and a static player. The parts' kind routines are not reached (no routine finder).
 #include <gtest/gtest.h>
-
-#include <vector>
 
 #include "../object/object_world.h"
 #include "game/object/hit_volume.h"
 #include "game/part/part.h"
+#include "program_startup.h"
 
 namespace parttest {
 
-inline constexpr uint8_t kActorKind = 0x40;
-inline constexpr uint8_t kLow = 0x10;   // a player-side kind without code
-inline constexpr uint8_t kHigh = 0x90;  // a kind of the second half
-inline constexpr uint8_t kBare = 0x11;  // no volumes
+inline constexpr uint8_t kLow = 0x10;   // a player-side kind with volumes
+inline constexpr uint8_t kHigh = 0x90;  // a kind of the second half, with volumes
+inline constexpr uint8_t kBare = 0x01;  // no volumes
+
+// An owner kind of each class that the program's tables list.
+inline uint8_t actor_kind(uint8_t cls) {
+  switch (cls) {
+    case 1:
+      return 0x04;
+    case 2:
+      return 0x27;
+    case 3:
+      return 0x02;
+    default:
+      return 0x00;
+  }
+}
+
+// The hit volumes the program's row gives a part of kind.
+inline uint32_t part_volumes(uint8_t kind) {
+  const ObjectDescriptor* d = obj_descriptor_find(4, kind);
+  return d ? d->hit_volumes : 0;
+}
 
 class PartWorld : public objtest::ObjectWorld {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(test::program_startup().started);
     ObjectWorld::SetUp();
-    using objtest::end_row;
-    using objtest::test_row;
-    for (uint8_t c : {1, 3, 5}) {
-      actor_rows[c] = {test_row(c, kActorKind, 1), end_row()};
-      obj_descriptor_install(c, actor_rows[c].data());
-    }
-    actor_rows[2] = {test_row(2, kActorKind, 1), end_row()};
-    obj_descriptor_install(kDescriptorShared, actor_rows[2].data());
-    part_rows = {test_row(4, kLow, 2), test_row(4, kHigh, 2), test_row(4, kBare),
-                 test_row(4, 6),       test_row(4, 8),        test_row(4, 34),
-                 test_row(4, 37),      test_row(4, 39),       end_row()};
-    obj_descriptor_install(4, part_rows.data());
+    for (uint32_t t = 1; t <= kDescriptorShared; ++t) obj_descriptor_install(t, nullptr);
+    ASSERT_GT(part_volumes(kLow), 1u);
+    ASSERT_GT(part_volumes(kHigh), 1u);
+    ASSERT_EQ(part_volumes(kBare), 0u);
     player = emu::console_static<CharacterObject>(1);
     player->alive = 1;
     player->class_id = 0;
@@ -46,7 +58,7 @@ class PartWorld : public objtest::ObjectWorld {
   }
 
   GameObject* actor(uint8_t cls) {
-    GameObject* o = make(cls, kActorKind);
+    GameObject* o = make(cls, actor_kind(cls));
     EXPECT_NE(o, nullptr) << int(cls);
     return o;
   }
@@ -68,8 +80,6 @@ class PartWorld : public objtest::ObjectWorld {
   }
   static uint32_t parts_listed() { return obj_count(4, kObjMatchAny, kObjMatchAny); }
 
-  std::vector<ObjectDescriptor> actor_rows[6];
-  std::vector<ObjectDescriptor> part_rows;
   CharacterObject* player = nullptr;
 };
 

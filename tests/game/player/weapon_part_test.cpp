@@ -35,8 +35,6 @@ class WeaponPartTest : public parttest::PartWorld {
  protected:
   void SetUp() override {
     PartWorld::SetUp();
-    // The weapon parts are the program's own kinds, with its rows.
-    obj_descriptor_install(4, nullptr);
     model = pchain_test::skeleton(12, Vec4{0.0f, 0.0f, 10.0f, 0.0f}, 0x00300000, 0x00310000,
                                   0x00200000);
     float* binds = emu::to_ptr<float>(model->binds);
@@ -326,7 +324,7 @@ TEST_F(WeaponPartTest, AThrowNeedsATargetModelAWeaponPartAndAChain) {
 }
 
 TEST_F(WeaponPartTest, AGrabIsRefusedBeforeTheLockOnIsAsked) {
-  GameObject* hook = make(5, parttest::kActorKind);
+  GameObject* hook = make(5, parttest::actor_kind(5));
   ASSERT_NE(hook, nullptr);
   struct Case {
     const char* what;
@@ -374,7 +372,7 @@ TEST_F(WeaponPartTest, AGrabStartsByItsKind) {
     SCOPED_TRACE(int(c.kind));
     SCOPED_TRACE(int(c.sub_kind));
     arm(kFlail);
-    GameObject* object = make(5, parttest::kActorKind);
+    GameObject* object = make(5, parttest::actor_kind(5));
     b->grab_flags = 0;
     b->hit_stop = 3;
     b->lockon_flags = 0x100;
@@ -407,7 +405,7 @@ TEST_F(WeaponPartTest, AGrabNeedsChainZeroAndAClearLine) {
       << "an enemy without a joint matrix is out of line";
   EXPECT_EQ(b->grab_flags, 0);
   player->kind = 0;
-  GameObject* object = make(5, parttest::kActorKind);
+  GameObject* object = make(5, parttest::actor_kind(5));
   EXPECT_EQ(weapon_part::grab_begin(player, object, 4, 0, nullptr, nullptr, 0, 0), 0);
   EXPECT_EQ(b->grab_flags, 0);
   // Through the entry point nothing gets past the lock-on and the character's grab test, which
@@ -450,7 +448,7 @@ class WeaponLineTest : public WeaponPartTest {
 };
 
 TEST_F(WeaponLineTest, OnlyEnemiesNeedAClearLine) {
-  GameObject* lever = make(5, parttest::kActorKind);
+  GameObject* lever = make(5, parttest::actor_kind(5));
   EXPECT_TRUE(clear(lever, nullptr));
   EXPECT_FALSE(clear(enemy, nullptr));
   fixture::CollisionChunkSpec spec;

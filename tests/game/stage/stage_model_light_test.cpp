@@ -64,6 +64,19 @@ class StageLights : public StageSlotTest {
     sys_dma_chain_init(t, 2);
     return t;
   }
+  // The model's program blocks, whose calls the stage took from the program's symbols, sent to a
+  // ret tag of each mode's own instead, so that a packet's program names its mode; the first ret.
+  static uint32_t mode_rets(StageModel* m) {
+    auto* rets = static_cast<uint32_t*>(emu::console_static_bytes(kStageProgramCount * 16, 16));
+    EXPECT_NE(rets, nullptr);
+    const uint32_t* table = w(m->base.programs);
+    for (uint32_t k = 0; k < kStageProgramCount; ++k) {
+      EXPECT_EQ(w(table[k])[0] >> 28, 5u) << k;  // a call
+      rets[4 * k] = 0x60000000;                  // ret
+      w(table[k])[1] = addr(rets + 4 * k);
+    }
+    return addr(rets);
+  }
   // The chain from tag `from` as the DMA reads it: each tag's address, following next tags,
   // calls and returns, up to its end tag (which is included).
   static std::vector<uint32_t> walk(uint32_t from) {
@@ -178,9 +191,8 @@ TEST_F(StageLights, DrawPassSendsOpaquePartsBehindAHeader) {
   model_part(&m->base, 2)->flags |= kPartHidden;
   model_part(&m->base, 3)->flags |= kStagePartProgramBit;
   ASSERT_NE(light_dynamic_add(0, 0, 0, 0xffffff, 50, 10, 30, kDynamicLightsStage), nullptr);
-  // Program blocks told apart by their first word.
-  const uint32_t* table = w(m->base.programs);
-  for (uint32_t k = 0; k < kStageProgramCount; ++k) w(table[k])[1] = 0x100 + k;
+  // Program blocks told apart by where their calls go: a ret tag of each mode's own.
+  const uint32_t rets = mode_rets(m);
   DmaTag* slot = caller_chain();
   const uint32_t after = slot->addr();
   scr_slot_draw_pass(slot, 8);
@@ -205,10 +217,10 @@ TEST_F(StageLights, DrawPassSendsOpaquePartsBehindAHeader) {
   const ModelPart* p3 = model_part(&m->base, 3);
   const ModelPart* p0 = model_part(&m->base, 0);
   EXPECT_EQ(w(parts[0])[1], p3->material);
-  EXPECT_EQ(w(parts[0] + 16)[1], 0x100u + (1 | 2) + 8);  // program bit, lit, + 8
+  EXPECT_EQ(w(parts[0] + 16)[1], rets + 16 * ((1 | 2) + 8));  // program bit, lit, + 8
   EXPECT_EQ(w(parts[0] + 32)[1], w(p3->chain[0].call_tag)[1]);
   EXPECT_EQ(w(parts[1])[1], p0->material);
-  EXPECT_EQ(w(parts[1] + 16)[1], 0x100u + 2 + 8);
+  EXPECT_EQ(w(parts[1] + 16)[1], rets + 16 * (2 + 8));
   // The last packet's end tag goes on to what the slot led to.
   EXPECT_EQ(w(parts[1] + 48)[1], after);
   EXPECT_EQ(seen.back(), after);
@@ -231,8 +243,7 @@ TEST_F(StageLights, DrawPartUsesTheOtherBuffer) {
   ModelPart* part = model_part(&m->base, 1);
   part->flags |= kPartHidden;
   part->variant = 3;
-  const uint32_t* table = w(m->base.programs);
-  for (uint32_t k = 0; k < kStageProgramCount; ++k) w(table[k])[1] = 0x200 + k;
+  const uint32_t rets = mode_rets(m);
   Mat4& other = *emu::to_ptr<Mat4>(m->base.buffer[1].light_colour);
   other.row[0][3] = 77.0f;
   DmaTag* slot = caller_chain();
@@ -245,7 +256,7 @@ TEST_F(StageLights, DrawPartUsesTheOtherBuffer) {
   const uint32_t packet = w(head + 10 * 16)[1];
   EXPECT_EQ(w(packet)[0], 0x30000007u);
   EXPECT_EQ(w(packet)[1], part->material);
-  EXPECT_EQ(w(packet + 16)[1], 0x203u);
+  EXPECT_EQ(w(packet + 16)[1], rets + 16 * 3);
   EXPECT_EQ(w(packet + 32)[1], w(part->chain[1].call_tag)[1]);
   EXPECT_EQ(w(packet + 48)[1], after);
 

@@ -57,7 +57,6 @@ class StagePicture : public StageSlotTest {
     if (HasFatalFailure()) return;
     EmuGsReset();
     EmuVu1Reset();
-    EmuInitMicroProgramTags();
     ASSERT_NO_FATAL_FAILURE(gl_.open(kWidth, kHeight));
     device_ = gl_.device.get();
     rm_ = gl_.rm.get();

@@ -7,6 +7,7 @@
 
 #include "class/c_system.h"
 #include "emu/memory/console_memory.h"
+#include "emu/vif/vif1.h"
 #include "fixtures/stage_model_builder.h"
 #include "game/stage/area_state.h"
 #include "game/stage/draw_lists.h"
@@ -32,6 +33,9 @@ class StageSlotTest : public ::testing::Test {
     emu::mem_clear_all();
     g_System = SystemObject{};
     ASSERT_TRUE(sys_static_blocks_init());
+    // The clear took the micro programs' tags with it; the program's own set-up builds them again,
+    // so the models' chains call the programs the stage selects.
+    EmuInitMicroProgramTags();
     sys_arena_select();
     ot_begin_frame(0);
     slot_count = 0;
