@@ -83,6 +83,7 @@ TEST_F(ParticlePoolTest, RefusedTypesAndCountsAllocateNothing) {
   }
   // The largest pool the links can index is taken.
   ParticlePool* pool = make(6, 32767);
+  ASSERT_NE(pool, nullptr);
   EXPECT_EQ(pool->free_tail, 32766);
   EXPECT_EQ(particle_entry(pool, 32766)->next, kParticleNone);
 }
