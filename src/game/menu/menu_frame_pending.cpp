@@ -2,5 +2,3 @@
 
 void mc_init() {}
 void overlay_frame() {}
-void scroll_layers_reset() {}
-void scroll_layers_run() {}

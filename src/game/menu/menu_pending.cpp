@@ -5,3 +5,10 @@ void ingame_menu_bind_data(uint32_t) {}
 void moji_set_message_bank(uint32_t) {}
 void moji_push_message_bank(uint32_t) {}
 void moji_set_secondary_bank(uint32_t) {}
+
+namespace {
+// Stands in for the options record, whose menu is not built: only its settings image.
+OptionSettings g_option_settings;
+}  // namespace
+
+OptionSettings* options_settings_ptr() { return &g_option_settings; }

@@ -49,6 +49,18 @@ int32_t options_menu();
 void options_menu_reset();
 // The options menu's flag word (the boot sets its defaults).
 extern uint32_t g_OptionsMenuFlags;
+// The saved image of the game's settings, stored unchanged in the save profile.
+struct OptionSettings {
+  uint32_t option_flags;  // 31 subtitles off, 30 vibration off, 29 music off, 28 effects off, ...
+  uint8_t sound_output_mode;
+  uint8_t light_mode;  // 0 light mode on
+  uint8_t resolution_index;
+  uint8_t spare;
+  uint32_t spare_words[2];
+};
+static_assert(sizeof(OptionSettings) == 16);
+// The live settings inside the options record; the save code copies them through it.
+OptionSettings* options_settings_ptr();
 inline constexpr int32_t kListChosen = 1, kListCancelled = 2, kListWait = 3;
 void list_screen_init();
 int32_t list_screen();
