@@ -15,8 +15,8 @@ struct UvRect {
   uint16_t x, y;                             // top-left texel of the rectangle
   uint16_t target_x, target_y;               // copy rects: where the rectangle goes
   uint16_t w, h;
-  int16_t du;  // 1/64 texel per frame
-  int16_t dv;  // 1/256 texel line per frame
+  int16_t du;                             // 1/64 texel per frame
+  int16_t dv;                             // 1/256 texel line per frame
   uint16_t u_accumulator, v_accumulator;  // scroll not yet applied, same units
   emu::cptr<UvRect> link;
   uint8_t texture_index;

@@ -12,7 +12,7 @@ struct ChallengeRecord {
   uint16_t challenge_number;
   uint16_t mode_option;  // the mode option of the run, taken at reset
   uint16_t start_value;
-  uint32_t best_combo;  // the run's highest combo, raised by the scripts at each challenge's end
+  uint32_t best_combo;     // the run's highest combo, raised by the scripts at each challenge's end
   uint32_t highest_combo;  // of the current challenge
   uint32_t combo;          // hits in a row
   uint32_t level;

@@ -92,19 +92,19 @@ void scroll_move_packet(uint16_t source, uint16_t destination, uint16_t buffer_w
                         uint16_t destination_y, uint16_t w, uint16_t h, uint16_t amount,
                         uint16_t direction) {
   // The texture cache takes the direction from bits 16-31 and the amount from bits 32-47.
-  link_packet(GsBitbltbuf{}
-                  .with_sbp(source)
-                  .with_sbw(buffer_width)
-                  .with_spsm(format)
-                  .with_dbp(destination)
-                  .with_dbw(buffer_width)
-                  .with_dpsm(format),
-              GsTrxpos{}.with_ssax(x).with_ssay(y).with_dsax(destination_x).with_dsay(destination_y),
-              w, h,
-              GsTrxdir{}
-                  .with_xdir(GsTransfer::Scroll)
-                  .with_scroll_mode(direction)
-                  .with_scroll_amount(amount));
+  link_packet(
+      GsBitbltbuf{}
+          .with_sbp(source)
+          .with_sbw(buffer_width)
+          .with_spsm(format)
+          .with_dbp(destination)
+          .with_dbw(buffer_width)
+          .with_dpsm(format),
+      GsTrxpos{}.with_ssax(x).with_ssay(y).with_dsax(destination_x).with_dsay(destination_y), w, h,
+      GsTrxdir{}
+          .with_xdir(GsTransfer::Scroll)
+          .with_scroll_mode(direction)
+          .with_scroll_amount(amount));
 }
 
 void scroll_copy_packet(uint16_t source, uint16_t target, uint16_t buffer_width, uint16_t format,

@@ -34,8 +34,8 @@ TEST(AscrColorCycle, StepsByTheDelayAndEndsByTheLoopBit) {
       {0x41, 200, 1, 100, 1, 255, 0x01, 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "flags " << int(c.flags) << " index " << int(c.index)
-                                    << " calls " << c.calls);
+    SCOPED_TRACE(testing::Message()
+                 << "flags " << int(c.flags) << " index " << int(c.index) << " calls " << c.calls);
     ColorCycle cycle{c.flags, c.step, c.countdown, c.index, table};
     uint32_t colour = 0;
     for (int i = 0; i < c.calls; ++i) colour = ascr_color_cycle_step(&cycle);

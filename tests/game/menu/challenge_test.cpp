@@ -34,11 +34,9 @@ TEST_F(Challenge, HitsCountUpAndAMissEndsTheComboUnlessInSpecialMode) {
     uint32_t player_flags;
     uint32_t combo_after, highest_after, misses_after;
   } cases[] = {
-      {4, 9, 1, 0, 5, 9, 0},
-      {9, 9, 1, 0, 10, 10, 0},
+      {4, 9, 1, 0, 5, 9, 0},      {9, 9, 1, 0, 10, 10, 0},
       {9, 9, 7, 0, 10, 10, 0},  // any non-zero value is a hit
-      {6, 9, 0, 0, 0, 9, 1},
-      {6, 9, 0, 0x80, 6, 9, 1},
+      {6, 9, 0, 0, 0, 9, 1},      {6, 9, 0, 0x80, 6, 9, 1},
       {6, 9, 0, ~0x80u, 0, 9, 1},
   };
   for (const Case& c : cases) {

@@ -23,6 +23,10 @@ class MenuFrame : public ::testing::Test {
     ASSERT_TRUE(program_startup().started);
     begin_frame();
   }
+  void TearDown() override {
+    if (TextureRecord* digits = vram_find_texture(kDigitTextureArea, kDigitTextureId))
+      vram_unregister_set(digits);
+  }
 
   static void begin_frame() {
     sys_arena_select();
@@ -69,8 +73,8 @@ class MenuFrame : public ::testing::Test {
       if (prim_kind(w32(r, 4)) != 8) continue;
       const uint32_t xy = w32(r, 32), size = w32(r, 40), uv = w32(r, 24);
       out.push_back({int32_t((xy & 0xffff) - 0x7000) / 16, int32_t((xy >> 16) - 0x7900) / 8,
-                     w32(r, 36), int32_t(size & 0xffff) / 16, int32_t(size >> 16) / 16,
-                     w32(r, 8), int32_t(uv & 0xffff) / 16, int32_t(uv >> 16) / 16, w32(r, 16)});
+                     w32(r, 36), int32_t(size & 0xffff) / 16, int32_t(size >> 16) / 16, w32(r, 8),
+                     int32_t(uv & 0xffff) / 16, int32_t(uv >> 16) / 16, w32(r, 16)});
     }
     return out;
   }

@@ -21,7 +21,10 @@ class Popups : public test::MenuFrame {
     // World points map straight to GS screen units: (x, y) in pixels from the GS corner.
     CameraScreenMatrix = Mat4{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
   }
-  void TearDown() override { g_System.freeze[0] &= ~kFreezePopups; }
+  void TearDown() override {
+    g_System.freeze[0] &= ~kFreezePopups;
+    MenuFrame::TearDown();
+  }
   // The backdrop sprite among this frame's sprites (the digits use the top row of texels).
   static const Sprite* backdrop(const std::vector<Sprite>& drawn) {
     for (const Sprite& s : drawn)

@@ -164,12 +164,12 @@ TEST_F(ScrollLayers, AMovePacketReachesTheTextureCacheAsAScroll) {
   const std::vector<const DmaTag*> packets = frame({rect});
   ASSERT_EQ(packets.size(), 1u);
   const uint32_t expected[7][4] = {
-      {0x10000005, 0, 0, 0x50000005},        // cnt 5 quadwords; VIF NOP, DIRECT 5
-      {0x8004, 0x10000000, 0xe, 0},          // NLOOP 4, EOP, PACKED, NREG 1, A+D
-      {0x13023000, 0x13020200, 0x50, 0},     // BITBLTBUF: 0x3000 -> 512, width 2, PSMT8
-      {0x00100008, 0, 0x51, 0},              // TRXPOS (8, 16) -> (0, 0)
-      {32, 24, 0x52, 0},                     // TRXREG 32 x 24
-      {0x00010008, 4, 0x53, 0},              // TRXDIR scroll, direction 1, amount 4
+      {0x10000005, 0, 0, 0x50000005},     // cnt 5 quadwords; VIF NOP, DIRECT 5
+      {0x8004, 0x10000000, 0xe, 0},       // NLOOP 4, EOP, PACKED, NREG 1, A+D
+      {0x13023000, 0x13020200, 0x50, 0},  // BITBLTBUF: 0x3000 -> 512, width 2, PSMT8
+      {0x00100008, 0, 0x51, 0},           // TRXPOS (8, 16) -> (0, 0)
+      {32, 24, 0x52, 0},                  // TRXREG 32 x 24
+      {0x00010008, 4, 0x53, 0},           // TRXDIR scroll, direction 1, amount 4
       {0x20000000, emu::to_addr(&ot_table(g_System.buffer_index)[1]), 0, 0},  // on to layer 1
   };
   for (uint32_t q = 0; q < 7; ++q)
