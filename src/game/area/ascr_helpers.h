@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "emu/memory/console_memory.h"
-#include "game/effect/uv_rect.h"
+#include "game/menu/scroll_layer_rect.h"
 #include "sdk/vu0_types.h"
 
 struct TextureRecord;

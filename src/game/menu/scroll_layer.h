@@ -7,7 +7,7 @@
 // game/menu/menu_services.h.
 #include <cstdint>
 
-#include "game/effect/uv_rect.h"
+#include "game/menu/scroll_layer_rect.h"
 
 struct TextureRecord;
 
