@@ -12,7 +12,8 @@ void moji_set_secondary_bank(uint32_t data);
 void mc_init();
 // While state word A bit 0x80000000 is set: steps and draws the 2D overlay list.
 void overlay_frame();
-// Before the tasks: empties the scroll-layer list; after them: steps and draws it.
+// Before the tasks: empties the scroll-layer list; after them: turns its rects into the VRAM
+// transfer packets of ordering-table layer 0 (game/menu/scroll_layer.h).
 void scroll_layers_reset();
 void scroll_layers_run();
 
