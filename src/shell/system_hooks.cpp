@@ -16,6 +16,7 @@
 #include "game/flow/settings_block.h"
 #include "game/loader/loader.h"
 #include "game/menu/menu_services.h"
+#include "game/menu/overlay_anim.h"
 #include "game/menu/text_system.h"
 #include "game/object/collision_probe.h"
 #include "game/object/collision_world.h"
@@ -78,6 +79,13 @@ bool shadow_subject_of(const GameObject* o, ShadowSubject* s) {
     s->plane = controller_form(floor->plane);
   return true;
 }
+// The overlay animation's pictures are persistent effect data.
+bool overlay_effect_data(uint8_t bank, uint8_t entry, OverlayData* out) {
+  const EffectDataRecord* r = effect_data_find(effect_key(bank, entry));
+  if (!r) return false;
+  *out = OverlayData{r->data.addr, r->words * 4, r->texture.addr};
+  return true;
+}
 uint32_t event_player_bytes() { return progress().event_e | uint32_t(progress().event_s) << 8; }
 }  // namespace
 
@@ -114,6 +122,7 @@ void AppInstallSystemHooks() {
   h.draw_lists_frame = [](uint32_t buffer) { scr_draw_lists_frame(view_object(), buffer); };
   h.scroll_layers_reset = scroll_layers_reset;
   h.overlay_frame = overlay_frame;
+  overlay_set_data_lookup(overlay_effect_data);
   h.fade_draw = fade_draw;
   h.view_send = [] { scr_view_send(view_object()); };
   h.moji_frame = moji_frame;

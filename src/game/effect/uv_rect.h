@@ -27,6 +27,10 @@ struct UvRectList {
   emu::cptr<UvRect> head, tail;
 };
 
+// This frame's scroll-layer list (the scroll layers own it: emptied before the tasks, drawn
+// after them). Each appended rect must stay valid until then.
+extern UvRectList g_ScrollLayers;
+
 // A scroll rect over (u, v, w, h) of the texture, moving by (du, dv); not linked, no copy
 // target, nothing accumulated, texture and target index 0. The target position is kept.
 inline void uv_rect_init(UvRect* rect, TextureRecord* texture, uint16_t u, uint16_t v, uint16_t w,

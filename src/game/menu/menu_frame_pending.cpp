@@ -1,6 +1,5 @@
 #include "game/menu/menu_services.h"
 
 void mc_init() {}
-void overlay_frame() {}
 void scroll_layers_reset() {}
 void scroll_layers_run() {}
