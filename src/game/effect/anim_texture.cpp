@@ -89,6 +89,11 @@ bool chunk_sound(const uint8_t* file, uint32_t size, uint32_t texture_number) {
   const uint32_t set_size = size - kAtexSetOffset;
   const TexSetView set{file + kAtexSetOffset};
   if (set.texture_count() > kVramTextureCount || set.entries_end() > set_size) return false;
+  // Registration works out every texture's size, though it uploads none.
+  for (uint32_t i = 0; i < set.texture_count(); ++i) {
+    const TexSetEntry e = set.texture(i);
+    if (e.width_log2 > kMaxLog2 || e.height_log2 > kMaxLog2) return false;
+  }
   if (!inside(palette_offset(file), kPalettePsmct32Bytes, size)) return false;
   TexSetEntry e;
   if (!entry_of_record(set, texture_number, &e)) return false;

@@ -13,6 +13,7 @@
 #include "emu/dma/dma_channel.h"
 #include "emu/gs/gs_registers.h"
 #include "emu/kernel/emu_kernel.h"
+#include "fixtures/atex_builder.h"
 #include "fixtures/fixtures.h"
 #include "game/loader/link_file.h"
 #include "game/resource/c_resource.h"
@@ -23,41 +24,16 @@ namespace {
 using fixture::Bytes;
 
 constexpr uint32_t kArea = 1;
-constexpr uint8_t kPsmt8 = 19;
-constexpr uint32_t kImageBytes = 256;  // 16 x 16 texels of 8 bits
 constexpr int kLineBadChunk = 1;
 
-void put32(Bytes& b, size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
 uint32_t get32(const Bytes& b, size_t at) {
   uint32_t v;
   std::memcpy(&v, b.data() + at, 4);
   return v;
 }
-void pad16(Bytes& b) { b.resize((b.size() + 15) & ~size_t(15)); }
+void put32(Bytes& b, size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
 
-// Recipe: the 32-byte head ("ATEX", delay, 0, frame count, frame-table offset), a texture set
-// of one 16 x 16 8-bit texture with one palette at byte 32 (so the set's word 32 is the
-// palette's offset), the frame table, then the frames: image i filled with byte i + 1.
-Bytes atex_chunk(uint32_t delay, uint32_t frames) {
-  Bytes out(32);
-  put32(out, 0, kAtexMagic);
-  put32(out, 4, delay);
-  put32(out, 12, frames);
-  fixture::TexSetSpec spec;
-  spec.textures = {{4, 4, kPsmt8, 0, 1}};
-  const Bytes set = fixture::texture_set(spec);
-  out.insert(out.end(), set.begin(), set.end());
-  pad16(out);
-  const size_t table = out.size();
-  put32(out, 16, uint32_t(table));
-  out.resize(table + 4 * frames);
-  pad16(out);
-  for (uint32_t i = 0; i < frames; ++i) {
-    put32(out, table + 4 * i, uint32_t(out.size()));
-    out.insert(out.end(), kImageBytes, uint8_t(i + 1));
-  }
-  return out;
-}
+Bytes atex_chunk(uint32_t delay, uint32_t frames) { return fixture::atex_chunk(delay, frames); }
 
 uint32_t place(const Bytes& bytes) {
   void* at = emu::console_static_bytes(bytes.size(), 16);
@@ -203,6 +179,7 @@ TEST_F(AnimTexture, ChunksReachingOutsideThemselvesAreRefused) {
       {"palette past the end",
        [](Bytes& b, uint32_t, uint32_t p) { put32(b, p, uint32_t(b.size()) - 64); }},
       {"set entries past the end", [](Bytes& b, uint32_t, uint32_t) { b[32 + 11] = 200; }},
+      {"texture 2^40 wide", [](Bytes& b, uint32_t, uint32_t) { b[32 + 16 + 8] = 40; }},
       {"cut short", [](Bytes& b, uint32_t, uint32_t) { b.resize(60); }},
       {"texture beyond the set", [](Bytes&, uint32_t, uint32_t) {}, 1},
   };
