@@ -11,6 +11,7 @@
 #include "class/c_system_hooks.h"
 #include "class/c_vram.h"
 #include "emu/dma/dma_channel.h"
+#include "emu/gif/gif.h"
 #include "emu/gs/gs_registers.h"
 #include "emu/kernel/emu_kernel.h"
 #include "fixtures/atex_builder.h"
@@ -121,6 +122,20 @@ TEST_F(AnimTexture, UploadChainIsLinkedIntoLayer14) {
     head = emu::to_ptr<DmaTag>(head->addr());
   }
   EXPECT_TRUE(reached);
+}
+
+// The set's 8-bit texture names a CLUT block; the palette goes there as a 16 x 16 image at once.
+TEST_F(AnimTexture, LoadingUploadsThePaletteToTheTexturesClutBase) {
+  EmuGsRegisters() = GsRegisterFile{};
+  load(atex_chunk(0, 2));
+  const GsTex0 t{g_AnimTextureSlots[0].texture_records.get()[0].tex0};
+  ASSERT_NE(t.cbp(), 0u);
+  const GsRegisterFile& gs = EmuGsRegisters();
+  EXPECT_EQ(gs.bitbltbuf.dbp(), t.cbp());
+  EXPECT_EQ(gs.bitbltbuf.dbw(), 1u);
+  EXPECT_EQ(gs.bitbltbuf.dpsm(), t.cpsm());
+  EXPECT_EQ(gs.trxreg.rrw(), 16u);
+  EXPECT_EQ(gs.trxreg.rrh(), 16u);
 }
 
 TEST_F(AnimTexture, AFourthChunkIsRefusedAndAResetFreesTheSlots) {
