@@ -44,8 +44,8 @@ bool frozen() { return (state_word_b() & kFreezeEffects) != 0; }
 // Whether a w x h transfer of the format fits one GIF image tag, as every upload needs.
 bool transfer_fits(uint32_t psm, uint32_t width_log2, uint32_t height_log2) {
   ConsoleLocal<EmuLoadImage> record;
-  return record.get() && EmuSetLoadImage(record.get(), 0, 1, psm, 0, 0, 1u << width_log2,
-                                         1u << height_log2) != 0;
+  return record.get() &&
+         EmuSetLoadImage(record.get(), 0, 1, psm, 0, 0, 1u << width_log2, 1u << height_log2) != 0;
 }
 
 // The set entry that becomes texture record n: vram_register_set fills entries with a sub kind
@@ -175,7 +175,8 @@ int32_t anim_texture_upload(uint32_t n) {
   if (!p) return 0;
   const GsTex0 t{s.texture_records.get()[s.texture_number].tex0};
   auto* cnt = reinterpret_cast<DmaTag*>(p);
-  *cnt = DmaTag{}.with_id(DmaTagId::Cnt).with_qwc(kSetUpQwords).with_vif1(kVifDirect | kSetUpQwords);
+  *cnt =
+      DmaTag{}.with_id(DmaTagId::Cnt).with_qwc(kSetUpQwords).with_vif1(kVifDirect | kSetUpQwords);
   auto* set_up = reinterpret_cast<EmuLoadImage*>(p + 16);
   EmuSetLoadImage(set_up, t.tbp0(), t.tbw(), t.psm(), 0, 0, 1u << t.tw(), 1u << t.th());
   const uint32_t qwc = set_up->image_nloop();

@@ -2,8 +2,8 @@
 
 #include "base/rand.h"
 #include "class/c_prim_list.h"
-#include "class/c_vram.h"
 #include "class/c_system.h"
+#include "class/c_vram.h"
 #include "emu/memory/console_memory.h"
 #include "game/effect/effect_core.h"
 #include "game/effect/effect_services.h"
@@ -45,8 +45,8 @@ struct CharacterPresets {
   uint8_t first, count;
 };
 constexpr CharacterPresets kCharacters[] = {
-    {0, 0, 1, 0, 1},  {0, 0, 3, 1, 1},  {0, 1, 8, 2, 1},
-    {1, 0, 1, 3, 1},  {1, 0, 3, 4, 1},  {2, 0x1d, -1, 5, 2},
+    {0, 0, 1, 0, 1}, {0, 0, 3, 1, 1}, {0, 1, 8, 2, 1},
+    {1, 0, 1, 3, 1}, {1, 0, 3, 4, 1}, {2, 0x1d, -1, 5, 2},
 };
 
 // The capture: a 512 x 224 picture copied from the frame buffer being drawn to block 512, then

@@ -37,7 +37,7 @@ constexpr uint32_t kRecordBytes = 4, kImageBytes = 12;
 constexpr uint8_t kFrameLoop = 0x10;
 
 constexpr uint32_t kSpriteBytes = 48;
-constexpr uint32_t kSpritePrim = 0x156;   // sprite, textured, blended, UV
+constexpr uint32_t kSpritePrim = 0x156;  // sprite, textured, blended, UV
 constexpr uint32_t kAdditiveBlend = 0x48;
 constexpr uint32_t kSpriteQwords = 5;
 constexpr uint32_t kDepth = 0xFFFF;
@@ -146,8 +146,8 @@ void make_emitter(uint8_t look, uint8_t emitter) {
 // The frame and look the emitter takes at its first update; false when its list is outside.
 bool emitter_start(OverlaySprite& s) {
   const BlobView b = view(s);
-  const uint32_t r = s.variant == 0 ? b.record(kWordList0, 4u * s.emitter_index)
-                                    : b.record(kWordList5, 0);
+  const uint32_t r =
+      s.variant == 0 ? b.record(kWordList0, 4u * s.emitter_index) : b.record(kWordList5, 0);
   if (r == 0) return false;
   start_on(s, r);
   s.colour = uint32_t(kEmitterAlpha[s.variant & 1]) << 24;
@@ -316,8 +316,8 @@ int32_t overlay_particle_update(OverlaySprite* s) {
 void overlay_draw_sprite(OverlaySprite* s) {
   const BlobView b = view(*s);
   if (!b.has_word(kWordImages) || !b.holds(s->frame.addr, kRecordBytes)) return;
-  const uint64_t image =
-      uint64_t(b.blob) + (uint64_t(b.word(kWordImages)) + 1) * 4 + image_number(s->frame.addr) * 12ull;
+  const uint64_t image = uint64_t(b.blob) + (uint64_t(b.word(kWordImages)) + 1) * 4 +
+                         image_number(s->frame.addr) * 12ull;
   if (image > 0xffffffffu || !b.holds(uint32_t(image), kImageBytes)) return;
   const uint8_t* im = emu::to_ptr<uint8_t>(uint32_t(image));
   const int32_t anchor_x = rd16(im), anchor_y = rd16(im + 2);

@@ -106,12 +106,9 @@ TEST_F(Overlay, PresetsAreSetUpByCharacter) {
     std::vector<uint32_t> widths;  // of layers 0-7 afterwards
   };
   const Case cases[] = {
-      {2, 0x1d, 9, {0, 0, 0, 0, 256, 256, 48, 48}},
-      {0, 0, 2, {0, 0, 0, 0, 0, 0, 0, 0}},
-      {0, 0, 1, {64, 64, 0, 0, 0, 0, 0, 0}},
-      {0, 1, 8, {64, 64, 0, 0, 0, 0, 0, 0}},
-      {1, 0, 3, {0, 0, 256, 256, 0, 0, 0, 0}},
-      {2, 0x1c, 9, {0, 0, 0, 0, 0, 0, 0, 0}},
+      {2, 0x1d, 9, {0, 0, 0, 0, 256, 256, 48, 48}}, {0, 0, 2, {0, 0, 0, 0, 0, 0, 0, 0}},
+      {0, 0, 1, {64, 64, 0, 0, 0, 0, 0, 0}},        {0, 1, 8, {64, 64, 0, 0, 0, 0, 0, 0}},
+      {1, 0, 3, {0, 0, 256, 256, 0, 0, 0, 0}},      {2, 0x1c, 9, {0, 0, 0, 0, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.object_class << " " << c.kind << " " << c.variant);
@@ -212,7 +209,8 @@ class JointPosition : public ::testing::Test {
     Mat4* world = emu::console_static<Mat4>(8);
     for (uint32_t j = 0; j < 8; ++j) {
       const float s = float(j + 1);
-      world[j] = Mat4{{{s, 0, 0, 0}, {0, s, 0, 0}, {0, 0, s, 0}, {10.0f * j, 20.0f * j, 30.0f * j, 1}}};
+      world[j] =
+          Mat4{{{s, 0, 0, 0}, {0, s, 0, 0}, {0, 0, s, 0}, {10.0f * j, 20.0f * j, 30.0f * j, 1}}};
     }
     m->joint_count = 8;
     m->world = emu::to_addr(world);

@@ -57,7 +57,8 @@ class OverlayAnim : public ::testing::Test {
   }
   static std::vector<int16_t> active() {
     std::vector<int16_t> v;
-    for (int16_t i = g_OverlayPool.active_head; i != kOverlayNone; i = g_OverlayPool.sprites[i].next)
+    for (int16_t i = g_OverlayPool.active_head; i != kOverlayNone;
+         i = g_OverlayPool.sprites[i].next)
       v.push_back(i);
     return v;
   }
