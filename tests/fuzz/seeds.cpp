@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/atex_builder.h"
 #include "fixtures/camera_data_builder.h"
 #include "fixtures/effect_data_builder.h"
 #include "fixtures/event_block_builder.h"
@@ -1004,6 +1005,26 @@ void movie_seeds() {
   fs::remove_all(made, ec);
 }
 
+// Animated-texture operations: loads {0, area, texture, id (3 bytes), size (2 bytes), bytes},
+// steps (1), uploads (2, slot), freezes (3, on), frees (4) and a nearly full arena (5, room).
+void atex_seeds() {
+  auto load = [](Bytes& b, const Bytes& chunk, uint8_t area, uint8_t texture, uint32_t id) {
+    b.insert(b.end(), {0, area, texture, uint8_t(id), uint8_t(id >> 8), uint8_t(id >> 16),
+                       uint8_t(chunk.size()), uint8_t(chunk.size() >> 8)});
+    b.insert(b.end(), chunk.begin(), chunk.end());
+  };
+  const Bytes four = fixture::atex_chunk(0, 4), slow = fixture::atex_chunk(5, 3);
+  Bytes b;
+  load(b, four, 1, 0, 0x7101);
+  for (int i = 0; i < 12; ++i) b.push_back(1);
+  seed("atex", "one_chunk_steps", b);
+  load(b, slow, 1, 0, 0x7102);
+  load(b, four, 0, 0, 0x7103);
+  load(b, four, 1, 0, 0x7104);
+  b.insert(b.end(), {2, 1, 3, 1, 1, 1, 3, 0, 5, 6, 1, 2, 0, 4, 1});
+  seed("atex", "three_slots_freeze_full_arena", b);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -1033,6 +1054,7 @@ int main(int argc, char** argv) {
   movie_seeds();
   effect_seeds();
   motion_seeds();
+  atex_seeds();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_count, g_root.c_str());
   return 0;
 }

@@ -5,7 +5,9 @@
 
 #include "game/effect/effect_core.h"
 
-int32_t anim_texture_load(uint32_t data, uint32_t id, uint8_t p0, uint8_t p1);
+// An animated-texture chunk (type 193) of size bytes; 1 when loaded.
+int32_t anim_texture_load(uint32_t data, uint32_t size, uint32_t id, uint8_t area,
+                          uint8_t texture_number);
 // Keeps the area's effect-description block (a type-34 chunk of size bytes); a block whose
 // records or colour-animation offset lie outside the chunk is refused.
 void effect_register_descriptions(uint32_t data, uint32_t size);
@@ -40,8 +42,8 @@ void effect_draw_all();
 void effect_overlay_draw();
 void anim_texture_reset();
 
-// Selects a character's screen-overlay presets; the first argument is 0.
-void effect_overlay_for_character(int32_t zero, int32_t type, int32_t weapon_type);
+// Sets up a character's screen-overlay presets by its class, kind and variant bytes.
+void effect_overlay_for_character(int32_t object_class, int32_t kind, int32_t variant);
 
 // Spawns from the part's glow or trail row.
 void fx07_spawn_part_glow(GameObject* part);
