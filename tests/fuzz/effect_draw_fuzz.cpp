@@ -1,7 +1,7 @@
 // libFuzzer target over the draw kinds: one instance with fuzzed fields (draw kind or family
-// routine, flags, blend mode, colour, scale, angles, position, frame cursor, texture), a fuzzed
-// buffer (a particle pool with raw entries, a trail, a ring or dome buffer, or four corners)
-// and a fuzzed effect-data blob, drawn into a small arena. The blob, the buffer and the arena
+// routine, flags, blend mode, colour, scale, angles, position, frame cursor, texture), the
+// buffer its kind takes with fuzzed contents (a particle pool of any type with raw entries, a
+// trail, a ring or dome buffer, or four corners) and a fuzzed effect-data blob, drawn into a small arena. The blob, the buffer and the arena
 // each end where the console address space has a gap, so any access past their end faults; the
 // target traps when the cursor passes the arena's end.
 //
@@ -9,8 +9,9 @@
 // byte, u32 colour, u16 scale, u16 rotation, s16 depth bias, three s16 angles, three s16
 // position halves (units of 1/4), u16 frame offset in the blob, texture byte (0 none, else the
 // nibbles are log2 width and height), u16 arena size, u16 area, u16 draw range, four u32 words,
-// u16 blob size; the buffer: a selector byte (0 none, 1 pool, 2 trail, 3 ring or dome buffer,
-// 4 corners) and its bytes; then the blob's bytes.
+// u16 blob size; the buffer the kind takes (a pool for the particle kinds, a trail for the trail
+// kinds, a ring or dome buffer for kinds 12-15, four corners for a quad with flag 0x40) and its
+// bytes; then the blob's bytes.
 #include <cstdint>
 #include <cstring>
 
@@ -171,20 +172,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Whole words, ending at the gap; frame cursors count from its first byte.
   const uint32_t blob_bytes = (uint32_t(in.take(2)) % (kMaxBlob + 1)) & ~3u;
   const uint32_t blob = kBlobEnd - blob_bytes;
-  switch (in.take(1) % 5) {
-    case 1:
+  // The buffer its kind takes, with fuzzed contents.
+  switch (e->draw_kind) {
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 17:
       make_pool(in, e, blob);
       break;
-    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 16:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
       make_trail(in, e);
       break;
-    case 3:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
       make_draw_buffer(in, e);
       break;
-    case 4:
-      make_corners(in, e);
-      break;
     default:
+      if (e->flags & kEffectCornerQuad) make_corners(in, e);
       break;
   }
   for (uint32_t i = 0; i < blob_bytes; ++i) emu::to_ptr<uint8_t>(blob)[i] = uint8_t(in.take(1));

@@ -889,8 +889,8 @@ void effect_seeds() {
   seed("effect", "next-area", b);
 }
 
-// effect_draw: the instance's fields, the arena, the blob's size, a buffer and the blob (the
-// layout effect_draw_fuzz.cpp reads), one seed a draw kind with the buffer its kind takes.
+// effect_draw: the instance's fields, the arena, the blob's size, the buffer its kind takes and
+// the blob (the layout effect_draw_fuzz.cpp reads), one seed a draw kind.
 void effect_draw_seeds() {
   auto put = [](Bytes& b, uint64_t v, int n) {
     for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i)));
@@ -924,11 +924,11 @@ void effect_draw_seeds() {
     for (int w = 0; w < 4; ++w) put(b, 0x00020003u * uint32_t(w), 4);
     put(b, blob.size(), 2);
     const bool pool = kind == 8 || kind == 9 || kind == 10 || kind == 11 || kind == 17;
-    const bool trail = kind == 3 || kind == 4 || kind == 5 || kind == 16 || kind >= 18;
+    const bool trail =
+        kind == 3 || kind == 4 || kind == 5 || kind == 16 || (kind >= 18 && kind <= 21);
     if (pool) {
       const uint8_t type = kind == 8 ? 0 : kind == 9 ? 1 : kind == 10 ? 2 : kind == 17 ? 3 : 6;
       const uint32_t sizes[7] = {64, 80, 112, 176, 64, 80, 48};
-      put(b, 1, 1);
       put(b, type, 1);
       put(b, 0, 1);  // two entries
       put(b, 0, 2);  // active head
@@ -955,7 +955,6 @@ void effect_draw_seeds() {
         b.insert(b.end(), e.begin(), e.end());
       }
     } else if (trail) {
-      put(b, 2, 1);
       put(b, 7, 1);    // n
       put(b, 6, 1);    // drawn
       put(b, 0, 1);    // tail alpha
@@ -965,8 +964,7 @@ void effect_draw_seeds() {
         put(b, uint16_t(int16_t(k % 2 ? 40 : -40)), 2);
         put(b, 4000 + 40 * k, 2);
       }
-    } else if (kind == 12 || kind == 13 || kind == 15) {
-      put(b, 3, 1);
+    } else if (kind >= 12 && kind <= 15) {
       const uint8_t head[8] = {3, 3, 1, uint8_t(kind == 15), 0, 0, 0, 0};
       b.insert(b.end(), head, head + 8);
       put(b, 80, 2);    // inner radius, dome height: 20
@@ -975,12 +973,9 @@ void effect_draw_seeds() {
       put(b, 4, 2);     // axis (0, 1, 0)
       put(b, 0, 2);
     } else if (quad) {
-      put(b, 4, 1);
       const int16_t c[4][3] = {{-80, 0, 4400}, {80, 0, 4400}, {-80, 0, 3600}, {80, 0, -40}};
       for (const auto& p : c)
         for (int16_t v : p) put(b, uint16_t(v), 2);
-    } else {
-      put(b, 0, 1);
     }
     b.insert(b.end(), blob.begin(), blob.end());
     seed("effect_draw", "kind-" + std::to_string(kind), b);
