@@ -1,5 +1,6 @@
 // The draw kinds' cost, in microseconds: stepping and drawing a 1,024-particle sprite pool
-// (kind 11) and drawing a dome of 16 rings by 32 points (kind 15), each into a fresh frame.
+// (kind 11), drawing a dome of 16 rings by 32 points (kind 15) and drawing 200 curved trails of
+// drawn count 8 (kind 5), each into a fresh frame.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "game/effect/effect_draw.h"
 #include "game/effect/effect_services.h"
 #include "game/effect/particle_pool.h"
+#include "game/effect/trail_buffer.h"
 #include "game/flow/heap.h"
 #include "game/stage/area_state.h"
 #include "sdk/vu0_math.h"
@@ -66,6 +68,13 @@ void frame() {
   for (PrimList& l : g_PrimLists) prim_list_clear(&l);
 }
 
+// The bytes of records one frame writes, for the record.
+void written(benchmark::State& state) {
+  const uint32_t end = g_System.packet_cursor;
+  sys_arena_select();
+  state.counters["bytes"] = double(end - g_System.packet_cursor);
+}
+
 int32_t fade(ParticleEntry* p) { return particle_life_step(p); }
 
 void BM_StepAndDrawSpritePool1024(benchmark::State& state) {
@@ -92,6 +101,7 @@ void BM_StepAndDrawSpritePool1024(benchmark::State& state) {
     effect_draw_pool_sprites(e);
     benchmark::DoNotOptimize(g_System.packet_cursor);
   }
+  written(state);
   state.counters["particles"] = double(kParticles);
 }
 BENCHMARK(BM_StepAndDrawSpritePool1024)->Unit(benchmark::kMicrosecond);
@@ -113,7 +123,40 @@ void BM_DrawDome16x32(benchmark::State& state) {
     effect_draw_k15(e);
     benchmark::DoNotOptimize(g_System.packet_cursor);
   }
+  written(state);
 }
 BENCHMARK(BM_DrawDome16x32)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawCurvedTrails200(benchmark::State& state) {
+  constexpr int kTrails = 200;
+  EffectInstance* trails[kTrails];
+  trails[0] = setup(5);
+  if (!trails[0]) {
+    state.SkipWithError("set-up");
+    return;
+  }
+  for (int i = 0; i < kTrails; ++i) {
+    EffectInstance* e = i == 0 ? trails[0] : effect_create(0x00ff0009, 1);
+    if (!e || trail_create(e, 5u | 8u << 8 | 1u << 24) != 1) {
+      state.SkipWithError("trails");
+      return;
+    }
+    e->colour = 0x80808080;
+    e->scale = 2048;
+    auto* t = emu::to_ptr<TrailBuffer>(e->buffer);
+    for (int k = 0; k <= 8; ++k)
+      t->points.get()[k] = Vec4{float(i % 20 - 10) * 30 + 5.0f * float(k),
+                                float(i / 20 - 5) * 30 + float(k * k), 1000, 1};
+    trails[i] = e;
+  }
+  for (auto _ : state) {
+    frame();
+    for (EffectInstance* e : trails) effect_draw_trail_spline(e);
+    benchmark::DoNotOptimize(g_System.packet_cursor);
+  }
+  written(state);
+  state.counters["trails"] = double(kTrails);
+}
+BENCHMARK(BM_DrawCurvedTrails200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

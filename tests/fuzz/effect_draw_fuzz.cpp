@@ -1,9 +1,9 @@
 // libFuzzer target over the draw kinds: one instance with fuzzed fields (draw kind or family
 // routine, flags, blend mode, colour, scale, angles, position, frame cursor, texture), the
 // buffer its kind takes with fuzzed contents (a particle pool of any type with raw entries, a
-// trail, a ring or dome buffer, or four corners) and a fuzzed effect-data blob, drawn into a small arena. The blob, the buffer and the arena
-// each end where the console address space has a gap, so any access past their end faults; the
-// target traps when the cursor passes the arena's end.
+// trail, a ring or dome buffer, or four corners) and a fuzzed effect-data blob, drawn into a small
+// arena. The blob, the buffer and the arena each end where the console address space has a gap, so
+// any access past their end faults; the target traps when the cursor passes the arena's end.
 //
 // Input: kind byte (0-21 the table, 22-24 the family routines), u16 flags, blend byte, palette
 // byte, u32 colour, u16 scale, u16 rotation, s16 depth bias, three s16 angles, three s16
@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/calc.h"
 #include "class/c_prim_list.h"
 #include "class/c_system.h"
 #include "class/c_vram.h"
@@ -25,7 +26,6 @@
 #include "game/effect/particle_pool.h"
 #include "game/effect/trail_buffer.h"
 #include "game/stage/area_state.h"
-#include "base/calc.h"
 #include "sdk/vu0_math.h"
 
 namespace {

@@ -89,8 +89,7 @@ const EffectImageRecord* image_of(const Blob& blob, uint32_t frame_addr) {
     return nullptr;
   const auto* f = emu::to_ptr<const EffectFrameRecord>(frame_addr);
   const auto* head = emu::to_ptr<const EffectBlobHead>(blob.start);
-  const uint64_t at =
-      blob.start + 4 * (uint64_t(head->image_table) + 1 + 3 * uint64_t(f->image));
+  const uint64_t at = blob.start + 4 * (uint64_t(head->image_table) + 1 + 3 * uint64_t(f->image));
   if (!inside(blob, at, sizeof(EffectImageRecord))) return nullptr;
   return emu::to_ptr<const EffectImageRecord>(uint32_t(at));
 }

@@ -125,8 +125,7 @@ struct QuadVertex {
 // triangle (n = 3) with the instance's colour and texture, inserted at depth; false when it did
 // not fit.
 bool quad_record(const EffectInstance* e, const Blend& blend, uint16_t palette,
-                 const QuadVertex* const* x, int n, int32_t depth,
-                 const uint32_t* words = nullptr);
+                 const QuadVertex* const* x, int n, int32_t depth, const uint32_t* words = nullptr);
 // The largest depth of n vertices.
 int32_t deepest(const QuadVertex* const* x, int n);
 

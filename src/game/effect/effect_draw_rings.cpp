@@ -203,9 +203,7 @@ bool crown_record(const Blend& blend, const Screen& a, const Screen& b, const Sc
 bool side_record(const Blend& blend, const Dome& d, int32_t m) {
   const int32_t m1 = (m + 1) % d.points;
   int32_t k = 0;
-  while (k + 1 < d.rings &&
-         !(d.ok[k][m] && d.ok[k][m1] && d.ok[k + 1][m] && d.ok[k + 1][m1]))
-    ++k;
+  while (k + 1 < d.rings && !(d.ok[k][m] && d.ok[k][m1] && d.ok[k + 1][m] && d.ok[k + 1][m1])) ++k;
   if (k + 1 >= d.rings) return true;
   int32_t top = k + 1;
   while (top + 1 < d.rings && d.ok[top + 1][m] && d.ok[top + 1][m1]) ++top;

@@ -30,8 +30,8 @@ bool sprite_record(bool turned, const SpriteLook& look, const EffectImageRecord&
   const uint32_t bytes = words ? kSpriteWordsBytes : kSpriteBytes;
   uint8_t* r = record_room(bytes);
   if (!r) return false;
-  const uint32_t code = words ? (turned ? kCodeTurnedWords : kCodeSpriteWords)
-                              : (turned ? kCodeTurned : kCodeSprite);
+  const uint32_t code =
+      words ? (turned ? kCodeTurnedWords : kCodeSpriteWords) : (turned ? kCodeTurned : kCodeSprite);
   record_head_textured(r, code, look.blend, look.colour, look.texture, look.palette);
   const auto* img = reinterpret_cast<const uint8_t*>(&image);
   std::memcpy(r + 24, img + 4, 4);

@@ -61,7 +61,7 @@ Layout layout_of(uint8_t kind, const EffectImageRecord& im) {
 struct Strip {
   const EffectInstance* e;
   Blend blend;
-  bool stq;  // record kind 30, else 29
+  bool stq;      // record kind 30, else 29
   float su, sv;  // texel units to normalised ones (kind 30)
   float kx, ky;  // half widths
   uint8_t* r = nullptr;

@@ -62,7 +62,10 @@ TEST_F(DrawQuads, TheCornersLieOnASquareTurnedAboutTheVertical) {
        1000,
        24,
        {{r, 0, 0, 0}, {0, 0, -r, 0}, {0, 0, r, 0}, {-r, 0, 0, 0}}},
-      {"the angle wraps", -4096 + 2048, 0, {{0, 0, -r, 0}, {-r, 0, 0, 0}, {r, 0, 0, 0}, {0, 0, r, 0}}},
+      {"the angle wraps",
+       -4096 + 2048,
+       0,
+       {{0, 0, -r, 0}, {-r, 0, 0, 0}, {r, 0, 0, 0}, {0, 0, r, 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -152,8 +155,11 @@ TEST_F(DrawQuads, TheFamilyQuadRejectsOnAnyCornerAndTakesTheLargestCornerDepth) 
       {"kind 2 projects its corners without rejection", false, kLostCorner, 1, 104,
        bucket_at(82.5f)},
       {"the family quad does not", true, kLostCorner, 0, 0, 0},
-      {"the family quad with every corner in view", true,
-       {{-20, 0, 100, 1}, {20, 0, 100, 1}, {-20, 0, 140, 1}, {20, 0, 40, 1}}, 1, 120,
+      {"the family quad with every corner in view",
+       true,
+       {{-20, 0, 100, 1}, {20, 0, 100, 1}, {-20, 0, 140, 1}, {20, 0, 40, 1}},
+       1,
+       120,
        bucket_at(40)},
   };
   for (const Case& c : cases) {
@@ -297,7 +303,7 @@ TEST_F(DrawQuads, ADomeIsACrownOfTrianglesAndStripsUpItsSides) {
     SCOPED_TRACE(m);
     const Record& tri = rs[m];
     EXPECT_EQ(tri.code(), 0x4c28004bu | 0x44u << 11);
-    EXPECT_EQ(rd32(tri.at, 8), 0x40402010u);   // the top ring, half alpha
+    EXPECT_EQ(rd32(tri.at, 8), 0x40402010u);  // the top ring, half alpha
     EXPECT_EQ(rd32(tri.at, 16), 0x40402010u);
     EXPECT_EQ(rd32(tri.at, 20), 0x80402010u);  // the apex
     EXPECT_EQ(rd32(tri.at, 40), xy_at(0, 40, 1000));

@@ -11,6 +11,7 @@
 
 #include "base/calc.h"
 #include "base/heap.h"
+#include "class/c_motion_services.h"
 #include "class/c_prim_list.h"
 #include "class/c_system.h"
 #include "effect_test_support.h"
@@ -19,7 +20,6 @@
 #include "game/effect/particle_pool.h"
 #include "game/flow/heap.h"
 #include "game/stage/view.h"
-#include "class/c_motion_services.h"
 #include "program_startup.h"
 #include "sdk/vu0_math.h"
 
@@ -83,7 +83,8 @@ inline std::vector<Record> records() {
       link = rd32(r, 0) & 0x7fffffff;
     }
   }
-  std::sort(out.begin(), out.end(), [](const Record& a, const Record& b) { return a.addr < b.addr; });
+  std::sort(out.begin(), out.end(),
+            [](const Record& a, const Record& b) { return a.addr < b.addr; });
   return out;
 }
 

@@ -83,8 +83,7 @@ TEST_F(DrawKinds, RecordsFromTheDrawPassCarryTheirCodeFixedAlphaSizeAndBucket) {
          sprite(pool, t.frame_list(1), {0, 0, 1000, 1}, 0x80ffffff, 0, 9);
          sprite(pool, t.frame_list(1), {0, 0, 100, 1}, 0x80ffffff, 1, 1);
        },
-       {{0x24380156 | kSel9, 0x70, 56, b1000},
-        {0x28380154 | kSel1, 0, 56, bucket_at(100)}}},
+       {{0x24380156 | kSel9, 0x70, 56, b1000}, {0x28380154 | kSel1, 0, 56, bucket_at(100)}}},
       // Near the camera the centre and the nearest corner fall in different buckets: kind 2
       // takes the centre's, kind 6 the largest corner depth.
       {"kind 2 at the centre's depth",
@@ -285,7 +284,7 @@ TEST_F(DrawKinds, PoolSpritesTakeTheirOwnLookAndSkipTheHiddenAndTheBroken) {
   EffectInstance* e = make(11, 0, 0, 0);
   e->texture = emu::cptr<TextureRecord>(0x123450);
   ParticlePool* pool = pool_with(e, 4, 8);
-  sprite(pool, frame_list(1), {0, 0, 1000, 1}, 0x00ffffff);                  // alpha 0
+  sprite(pool, frame_list(1), {0, 0, 1000, 1}, 0x00ffffff);                   // alpha 0
   sprite(pool, frame_list(1), {0, 0, 900, 1}, 0x10ffffff, 0, 16);             // no such blend
   sprite(pool, frame_list(3), {0, 0, 800, 1}, 0x20ffffff);                    // image past the blob
   sprite(pool, frame_list(1) - 4000, {0, 0, 700, 1}, 0x30ffffff);             // frame off the blob

@@ -40,8 +40,7 @@ struct StripVertex {
 StripVertex strip_vertex(const Record& r, uint32_t v) {
   const bool stq = prim_kind(r.code()) == 30;
   const uint8_t* at = r.at + 24 + v * (stq ? 24 : 16);
-  StripVertex s{rd16(at, 0), rd16(at, 2), int32_t(rd32(at, 4)), rd32(at, 8), 0,
-                0};
+  StripVertex s{rd16(at, 0), rd16(at, 2), int32_t(rd32(at, 4)), rd32(at, 8), 0, 0};
   if (stq) {
     s.u = rdf(at, 16) / rdf(at, 12);
     s.v = rdf(at, 20) / rdf(at, 12);
@@ -67,10 +66,8 @@ TEST_F(DrawTrails, AStripFadesToTheTailAndLaysTheImageByItsKind) {
        k(48)},
       {18, 29, k(32), [](int j) { return 48.0f + 16 * j; }, k(192),
        [](int j) { return 48.0f + 16 * j; }},
-      {16, 30, [](int j) { return (32.0f + 20 * j) / 16; }, k(11), [](int j) {
-         return (32.0f + 20 * j) / 16;
-       },
-       k(3)},
+      {16, 30, [](int j) { return (32.0f + 20 * j) / 16; }, k(11),
+       [](int j) { return (32.0f + 20 * j) / 16; }, k(3)},
       {19, 30, k(2), [](int j) { return (48.0f + 16 * j) / 16; }, k(12),
        [](int j) { return (48.0f + 16 * j) / 16; }},
   };
@@ -106,8 +103,16 @@ TEST_F(DrawTrails, TheWidthFacesTheCameraAndShrinksWithDepth) {
   };
   const std::vector<Case> cases = {
       {"along x at 1000", along_x, 0, 131},
-      {"along x at 2000", [](int k) { return Vec4{30.0f * float(k), 0, 2000, 1}; }, 0, 65},
-      {"along y at 1000", [](int k) { return Vec4{0, 30.0f * float(k), 1000, 1}; }, 131, 0},
+      {"along x at 2000",
+       [](int k) {
+         return Vec4{30.0f * float(k), 0, 2000, 1};
+       },
+       0, 65},
+      {"along y at 1000",
+       [](int k) {
+         return Vec4{0, 30.0f * float(k), 1000, 1};
+       },
+       131, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -126,6 +131,30 @@ TEST_F(DrawTrails, TheWidthFacesTheCameraAndShrinksWithDepth) {
   }
 }
 
+TEST_F(DrawTrails, TheDirectionAtATurnAveragesTheTwoSegments) {
+  // Right, then up: at point 2 the direction is half of each segment's (arithmetic halving).
+  const auto f = [](int k) {
+    return k < 2 ? Vec4{30.0f * float(k), 0, 1000, 1} : Vec4{30, 30.0f * float(k - 1), 1000, 1};
+  };
+  trail(3, 4, 4, 0, f);
+  draw();
+  const std::vector<Record> rs = records();
+  ASSERT_EQ(rs.size(), 1u);
+  IVec4 s[3];
+  for (int k = 0; k < 3; ++k) s[k] = at(f(k).x, f(k).y, f(k).z);
+  const int32_t dx = (s[1].x - s[0].x + s[2].x - s[1].x) >> 1;
+  const int32_t dy = (s[1].y - s[0].y + s[2].y - s[1].y) >> 1;
+  const float len = std::sqrt(float(dx * dx + dy * dy)), k = 512.0f * 4096 / 16;
+  const int32_t ox = int32_t(k * float(dy) / (1000 * len)),
+                oy = int32_t(k * float(dx) / (1000 * len));
+  ASSERT_GT(ox, 0);
+  ASSERT_GT(oy, 0);
+  EXPECT_EQ(strip_vertex(rs[0], 4).x, uint16_t(s[2].x - ox));
+  EXPECT_EQ(strip_vertex(rs[0], 4).y, uint16_t(s[2].y + oy));
+  EXPECT_EQ(strip_vertex(rs[0], 5).x, uint16_t(s[2].x + ox));
+  EXPECT_EQ(strip_vertex(rs[0], 5).y, uint16_t(s[2].y - oy));
+}
+
 TEST_F(DrawTrails, StripsStartAtTheFirstPointThatMovedAndProjects) {
   struct Case {
     const char* name;
@@ -135,15 +164,25 @@ TEST_F(DrawTrails, StripsStartAtTheFirstPointThatMovedAndProjects) {
     int first;          // the point the strip starts at
   };
   const std::vector<Case> cases = {
-      {"all points equal", 6, [](int) { return Vec4{0, 0, 1000, 1}; }, 0, 0},
+      {"all points equal", 6,
+       [](int) {
+         return Vec4{0, 0, 1000, 1};
+       },
+       0, 0},
       {"drawn count 1", 1, along_x, 0, 0},
       {"drawn count 2", 2, along_x, 6, 0},
       {"the newest two behind the camera", 6,
-       [](int k) { return k < 2 ? Vec4{0, 0, -100, 1} : along_x(k); }, 10, 2},
-      {"the newest three at one place", 6,
-       [](int k) { return k < 3 ? along_x(0) : along_x(k); }, 10, 2},
+       [](int k) {
+         return k < 2 ? Vec4{0, 0, -100, 1} : along_x(k);
+       },
+       10, 2},
+      {"the newest three at one place", 6, [](int k) { return k < 3 ? along_x(0) : along_x(k); },
+       10, 2},
       {"the tail behind the camera ends the strip", 6,
-       [](int k) { return k > 4 ? Vec4{0, 0, -100, 1} : along_x(k); }, 10, 0},
+       [](int k) {
+         return k > 4 ? Vec4{0, 0, -100, 1} : along_x(k);
+       },
+       10, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
