@@ -320,6 +320,26 @@ TEST_F(DrawQuads, ADomeIsACrownOfTrianglesAndStripsUpItsSides) {
   EXPECT_NEAR(float(rd32(rs[0].at, 32) >> 16), screen(40 * c45, 1000), 1.0f);
 }
 
+TEST_F(DrawQuads, ASideStripStartsAtTheLowestRingWhoseQuadProjects) {
+  // Four rings (radius 150 cos latitude) about z = 120: at longitude 1024 the two lowest rings
+  // lie outside the view, at 2048 they lie behind the camera or outside it, and so does ring 2.
+  EffectInstance* e = dome(*this, 2, 2);
+  e->position = Vec4{0, 0, 120, 1};
+  e->colour = 0x80402010;
+  emu::to_ptr<DomeBuffer>(e->buffer)->base_radius = 150;
+  draw();
+  const std::vector<Record> rs = records();
+  ASSERT_EQ(rs.size(), 6u);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(prim_kind(rs[k].code()), 19u) << k;
+  for (int k = 4; k < 6; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(prim_kind(rs[k].code()), 28u);
+    EXPECT_EQ(prim_size(rs[k].code()), 4u);
+    EXPECT_EQ(rd32(rs[k].at, 16 + 8), 0x40402010u);  // ring 2
+    EXPECT_EQ(rd32(rs[k].at, 48 + 8), 0x60402010u);  // ring 3
+  }
+}
+
 TEST_F(DrawQuads, TheColourRampScalesTheColourInsteadOfTheAlpha) {
   EffectInstance* e = dome(*this, 1, 2, 1);
   e->colour = 0x80402010;

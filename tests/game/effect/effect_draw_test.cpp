@@ -111,6 +111,23 @@ TEST_F(DrawKinds, RecordsFromTheDrawPassCarryTheirCodeFixedAlphaSizeAndBucket) {
          b->width = 10;
        },
        std::vector<Expect>(4, {0x3c400054 | kSel9, 0x70, 104, b1000})},
+      // One ring of four points at z 260, 200, 140 and 200 below an apex at z 200: each crown
+      // triangle at its nearest point.
+      {"kind 15, a crown of four triangles",
+       [](DrawKinds& t) {
+         EffectInstance* e = t.make(15, 0, 0, 200);
+         e->blend = 9;
+         ASSERT_EQ(effect_draw_buffer_create(e, 15), 1);
+         auto* b = emu::to_ptr<DomeBuffer>(e->buffer);
+         b->segment_exponent = 2;
+         b->height = 40;
+         b->base_radius = 60;
+         b->axis = Vec4{0, 1, 0, 0};
+       },
+       {{0x4c28004b | kSel9, 0x70, 48, bucket_at(200)},
+        {0x4c28004b | kSel9, 0x70, 48, bucket_at(140)},
+        {0x4c28004b | kSel9, 0x70, 48, bucket_at(140)},
+        {0x4c28004b | kSel9, 0x70, 48, bucket_at(200)}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
