@@ -200,6 +200,26 @@ TEST_F(Emitters, PatternBHoldsAtTheSlotsAlphaAndFallsAway) {
   EXPECT_LE(u, 6 + 10 + 20 + 15);
 }
 
+TEST_F(Emitters, PatternBRisesByTheCounterKindFiftyFiveBeforeItsCount) {
+  struct Case {
+    uint8_t style, material, kind, start;
+    int counter_shift;  // the counter the rise divides by, as read after the count
+  };
+  // Slot 1's alpha is 0x50: kind 55 (style 2) starts at 8, kind 59 (style 3) at 0.
+  const Case cases[] = {{2, 0, 55, 8, 1}, {3, 3, 59, 0, 0}};
+  for (const Case& c : cases) {
+    effect_kill_mask(0xffffffff);
+    make_impact(c.style, c.material, kAt);
+    update();
+    const auto grit = live(c.kind);
+    ASSERT_FALSE(grit.empty()) << int(c.kind);
+    for (EffectInstance* g : grit) {
+      const int counter = spark(g).counter();
+      EXPECT_EQ(alpha_of(g), c.start + 0x50 / (counter + c.counter_shift + 1)) << int(c.kind);
+    }
+  }
+}
+
 TEST_F(Emitters, StyleTwoWaterSplashesAndCallsTheSound) {
   make_impact(2, 7, kAt);
   EffectInstance* impact = live(0)[0];

@@ -1,3 +1,5 @@
+#include <set>
+
 #include "box_recorder.h"
 #include "fx12_fixture.h"
 
@@ -188,9 +190,11 @@ TEST_F(JointAndWater, DropsWaitSixteenThenFadeByFour) {
 }
 
 TEST_F(JointAndWater, TheGroundMarkFadesInHoldsAndFadesOut) {
-  for (uint32_t seed : {1u, 0x9e3779b9u, 0x7f4a7c15u, 0xdeadbeefu}) {
+  std::set<uint8_t> tops;
+  std::set<uint16_t> holds;
+  for (uint32_t seed = 1; seed <= 64; ++seed) {
     effect_kill_mask(0xffffffff);
-    g_System.fast_random[0] = seed;
+    g_System.fast_random[0] = seed * 0x9e3779b9u;
     const Vec4 up{0, 1, 0, 0};
     EXPECT_EQ(fx12_spawn_custom_enemy(&kAt, &up), 0);
     EffectInstance* mark = nullptr;
@@ -202,10 +206,12 @@ TEST_F(JointAndWater, TheGroundMarkFadesInHoldsAndFadesOut) {
     update();
     const fx12::GroundMarkFields f{mark};
     const uint8_t top = f.top_alpha();
+    tops.insert(top);
     EXPECT_EQ(top % 2, 0);
     EXPECT_GE(top, 32);
     EXPECT_LE(top, 62);
     const uint16_t hold = f.hold();
+    holds.insert(hold);
     EXPECT_GE(hold, 100);
     EXPECT_LE(hold, 131);
     EXPECT_EQ(mark->draw_kind, 2);
@@ -230,6 +236,11 @@ TEST_F(JointAndWater, TheGroundMarkFadesInHoldsAndFadesOut) {
     }
     EXPECT_FALSE(alive(mark));
   }
+  // Over 64 marks both ends of each range come up.
+  EXPECT_EQ(*tops.begin(), 32);
+  EXPECT_EQ(*tops.rbegin(), 62);
+  EXPECT_EQ(*holds.begin(), 100);
+  EXPECT_EQ(*holds.rbegin(), 131);
 }
 
 }  // namespace

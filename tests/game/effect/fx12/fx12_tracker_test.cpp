@@ -1,3 +1,5 @@
+#include <tuple>
+
 #include "fx12_fixture.h"
 
 namespace fx12test {
@@ -58,6 +60,26 @@ TEST_F(Trackers, MaterialsTwentyTwoAndTwentyEightMakeNoBurst) {
     fx12_spawn_hit_sparks(o, spark_table({1}, 30.0f), 0x10101);
     EXPECT_EQ(made_by_pass(), 0u) << int(m);
     effect_kill_mask(0xffffffff);
+  }
+}
+
+TEST_F(Trackers, StyleTwoReadsTheSurfaceAtTheModelsBaseHeight) {
+  // Material 28 (no burst) from 50 up, dust below.
+  fixture::ZoneSpec z0, high;
+  z0.index = 0;
+  z0.enabled = 0;
+  z0.material = kDust;
+  high.material = 28;
+  high.height0 = 50;
+  high.height1 = 500;
+  fixture::zone_rect(high, 0, 0, 1000, 1000);
+  area_zone_table_set(put(fixture::zone_table({z0, high})));
+  for (auto [packed, kind, made] : {std::tuple{0x10101u, 50, 0u}, {0x10102u, 54, 40u}}) {
+    effect_kill_mask(0xffffffff);
+    ActorObject* o = stepper(2, 0x27, {300, 60, 300});
+    fx12_spawn_hit_sparks(o, spark_table({1}, 100.0f, {1}), packed);
+    update();
+    EXPECT_EQ(count(kind), made) << std::hex << packed;
   }
 }
 
@@ -142,11 +164,11 @@ TEST_F(Trackers, EventTrackersSpaceTheirImpactsByEightyFive) {
   fx12_spawn_hit_sparks(o, spark_table({1}, 30.0f), 0x401);
   ASSERT_EQ(count(47), 1u);
   std::vector<int> fired;
-  for (int u = 1; u <= 10; ++u) {
-    move_joint(o, 1, Vec4{300.0f + 30 * u, 5, 300});
+  for (int u = 1; u <= 12; ++u) {
+    move_joint(o, 1, Vec4{300.0f + 22 * u, 5, 300});
     if (made_by_pass()) fired.push_back(u);
   }
-  EXPECT_EQ(fired, (std::vector<int>{3, 6, 9}));
+  EXPECT_EQ(fired, (std::vector<int>{4, 8, 12}));
   for (EffectInstance* p : live(50)) EXPECT_EQ(p->category, 2u);
   EXPECT_EQ(count(47), 1u);  // it outlives its life and strength
 }
