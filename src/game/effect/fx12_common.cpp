@@ -74,6 +74,29 @@ float horizontal_distance(const Vec4& a, const Vec4& b) {
   return std::sqrt(dx * dx + dz * dz);
 }
 
+bool fade_alpha(EffectInstance* e, uint8_t step, bool or_equal) {
+  const uint8_t a = alpha(e);
+  if (a > step || (or_equal && a == step)) {
+    set_alpha(e, a - step);
+  } else if (a == 0) {
+    kill(e);
+    return false;
+  } else {
+    set_alpha(e, a - 1);
+  }
+  return true;
+}
+
+bool wait_then_fade(EffectInstance* e, uint8_t step) {
+  uint8_t& counter = e->parameters[0];
+  if (e->state[0] != 0) return fade_alpha(e, step, true);
+  if (counter != 0)
+    --counter;
+  else
+    e->state[0] = 1;
+  return true;
+}
+
 void damp(EffectInstance* e, float factor, bool y) {
   Vec4& v = e->velocity;
   const Vec4& a = e->acceleration;

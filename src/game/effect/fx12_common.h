@@ -65,6 +65,13 @@ inline void scale3(Vec4& v, float s) {
   v.z *= s;
 }
 
+// Alpha falls by `step` while above it (with `or_equal`, while at least it); else an alpha of 0
+// kills the instance (false) and any other loses 1.
+bool fade_alpha(EffectInstance* e, uint8_t step, bool or_equal);
+// Droplets and drops: state 0 counts the counter (byte 0) down and then turns to state 1, which
+// fades by `step` (or_equal); false when killed.
+bool wait_then_fade(EffectInstance* e, uint8_t step);
+
 // Velocity of the axes whose velocity and acceleration have the same sign loses factor x the
 // acceleration; `y` says whether the y axis is damped too.
 void damp(EffectInstance* e, float factor, bool y);

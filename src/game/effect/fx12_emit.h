@@ -19,10 +19,8 @@ extern const Emitter ImpactEmitterTable[kStyles][kEmitters];
 EffectInstance* emit_particle(EffectInstance* impact, uint8_t kind, uint8_t bank,
                               bool with_multiplier);
 
-// The row-driven emitters of indices 0, 1 and 3.
-void emit_rows_s1(EffectInstance* impact, uint8_t index);
-void emit_rows_s2(EffectInstance* impact, uint8_t index);
-void emit_rows_s3(EffectInstance* impact, uint8_t index);
+// The row-driven emitters of style 1-3 and index 0, 1 or 3.
+void emit_rows(EffectInstance* impact, uint8_t style, uint8_t index);
 // Index 2: water spray and splash.
 void emit_spray_s1(EffectInstance* impact);
 void emit_splash_s2(EffectInstance* impact);

@@ -19,6 +19,8 @@ constexpr uint8_t kKinds[kStyles][3] = {{50, 51, 53}, {54, 55, 57}, {58, 59, 61}
 
 uint8_t kind_for(uint8_t style, uint8_t index) { return kKinds[style - 1][index == 3 ? 2 : index]; }
 
+}  // namespace
+
 void emit_rows(EffectInstance* impact, uint8_t style, uint8_t index) {
   const SparkFields in{impact};
   const SparkParamRow* row = spark_row(style, in.row());
@@ -89,11 +91,5 @@ void emit_rows(EffectInstance* impact, uint8_t style, uint8_t index) {
     }
   }
 }
-
-}  // namespace
-
-void emit_rows_s1(EffectInstance* impact, uint8_t index) { emit_rows(impact, 1, index); }
-void emit_rows_s2(EffectInstance* impact, uint8_t index) { emit_rows(impact, 2, index); }
-void emit_rows_s3(EffectInstance* impact, uint8_t index) { emit_rows(impact, 3, index); }
 
 }  // namespace fx12

@@ -8,17 +8,9 @@ namespace fx12 {
 
 namespace {
 
-template <uint8_t Index>
-void rows_s1(EffectInstance* impact) {
-  emit_rows_s1(impact, Index);
-}
-template <uint8_t Index>
-void rows_s2(EffectInstance* impact) {
-  emit_rows_s2(impact, Index);
-}
-template <uint8_t Index>
-void rows_s3(EffectInstance* impact) {
-  emit_rows_s3(impact, Index);
+template <uint8_t Style, uint8_t Index>
+void rows(EffectInstance* impact) {
+  emit_rows(impact, Style, Index);
 }
 template <bool Sound>
 void wide(EffectInstance* impact) {
@@ -32,9 +24,9 @@ void narrow(EffectInstance* impact) {
 }  // namespace
 
 const Emitter ImpactEmitterTable[kStyles][kEmitters] = {
-    {rows_s1<0>, rows_s1<1>, emit_spray_s1, rows_s1<3>, emit_puff, wide<false>, narrow<false>},
-    {rows_s2<0>, rows_s2<1>, emit_splash_s2, rows_s2<3>, emit_puff, wide<true>, narrow<true>},
-    {rows_s3<0>, rows_s3<1>, emit_spray_s3, rows_s3<3>, emit_puff, wide<false>, narrow<false>},
+    {rows<1, 0>, rows<1, 1>, emit_spray_s1, rows<1, 3>, emit_puff, wide<false>, narrow<false>},
+    {rows<2, 0>, rows<2, 1>, emit_splash_s2, rows<2, 3>, emit_puff, wide<true>, narrow<true>},
+    {rows<3, 0>, rows<3, 1>, emit_spray_s3, rows<3, 3>, emit_puff, wide<false>, narrow<false>},
 };
 
 EffectInstance* emit_particle(EffectInstance* impact, uint8_t kind, uint8_t bank,

@@ -32,16 +32,9 @@ void ground_mark_step(EffectInstance* e) {
       f.set_hold(uint16_t(f.hold() - 1));
       if (f.hold() == 0) e->state[0] = 3;
       break;
-    default: {
-      const uint8_t a = alpha(e), step = f.alpha_step();
-      if (a >= step)
-        set_alpha(e, a - step);
-      else if (a == 0)
-        kill(e);
-      else
-        set_alpha(e, a - 1);
+    default:
+      fade_alpha(e, f.alpha_step(), true);
       break;
-    }
   }
 }
 

@@ -30,48 +30,12 @@ uint8_t spark_slot(uint8_t kind) {
 // Kinds 53, 57 and 61 are not slowed on y.
 bool damps_y(uint8_t kind) { return kind != 53 && kind != 57 && kind != 61; }
 
-// Alpha falls by step; at 0 the particle is killed (false).
-bool fade_by(EffectInstance* e, uint8_t step) {
-  const uint8_t a = alpha(e);
-  if (a > step) {
-    set_alpha(e, a - step);
-  } else if (a == 0) {
-    kill(e);
-    return false;
-  } else {
-    set_alpha(e, a - 1);
-  }
-  return true;
-}
-
 // Growth, spin and drift of both patterns.
 void spark_common(EffectInstance* e, const SparkParamRow& row) {
   const uint8_t m = SparkFields{e}.multiplier();
   e->scale = uint16_t(e->scale + row.growth * (m ? m : 1));
   e->rotation = uint16_t(e->rotation + row.spin);
   e->acceleration.y += rand_f() * row.drift;
-}
-
-// Droplets' and drops' fade once their wait is over; false when killed.
-bool droplet_fade(EffectInstance* e, uint8_t step) {
-  const SparkFields f{e};
-  if (e->state[0] == 0) {
-    if (f.counter() != 0)
-      --f.counter();
-    else
-      e->state[0] = 1;
-    return true;
-  }
-  const uint8_t a = alpha(e);
-  if (a >= step) {
-    set_alpha(e, a - step);
-  } else if (a == 0) {
-    kill(e);
-    return false;
-  } else {
-    set_alpha(e, a - 1);
-  }
-  return true;
 }
 
 }  // namespace
@@ -102,7 +66,7 @@ void spark_step_a(EffectInstance* e) {
       break;
     default:
       if (--f.counter() == 0) return kill(e);
-      if (!fade_by(e, f.alpha_step())) return;
+      if (!fade_alpha(e, f.alpha_step(), false)) return;
       damp(e, 2, damps_y(kind));
       break;
   }
@@ -138,7 +102,7 @@ void spark_step_b(EffectInstance* e) {
       break;
     default:
       if (--f.counter() == 0) return kill(e);
-      if (!fade_by(e, uint8_t(max / f.counter()))) return;
+      if (!fade_alpha(e, uint8_t(max / f.counter()), false)) return;
       damp(e, 2, damps_y(kind));
       break;
   }
@@ -147,7 +111,7 @@ void spark_step_b(EffectInstance* e) {
 
 void droplet_step(EffectInstance* e) {
   if (!check_owner(e)) return;
-  if (!droplet_fade(e, SparkFields{e}.alpha_step())) return;
+  if (!wait_then_fade(e, SparkFields{e}.alpha_step())) return;
   const uint8_t m = SparkFields{e}.multiplier();
   e->scale = uint16_t(e->scale + ((rand_r() & 31) + 7) * (m + 1u));
   e->rotation = uint16_t(e->rotation + (rand_r() & 3) + 2);
@@ -157,7 +121,7 @@ void droplet_step(EffectInstance* e) {
 void splash_drop_step(EffectInstance* e) {
   if (!check_owner(e)) return;
   const SparkFields f{e};
-  if (!droplet_fade(e, f.alpha_step())) return;
+  if (!wait_then_fade(e, f.alpha_step())) return;
   const uint32_t m = f.multiplier() + 1u;
   if (f.row() == 8) {
     e->scale = uint16_t(e->scale + ((rand_r() & 63) + 5) * m);

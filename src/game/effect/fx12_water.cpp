@@ -87,22 +87,7 @@ void water_splash_small_step(EffectInstance* e) {
 }
 
 void drop_step(EffectInstance* e) {
-  const SplashFields f{e};
-  if (e->state[0] == 0) {
-    if (f.counter())
-      --f.counter();
-    else
-      e->state[0] = 1;
-  } else {
-    const uint8_t a = alpha(e);
-    if (a >= 4) {
-      set_alpha(e, a - 4);
-    } else if (a == 0) {
-      return kill(e);
-    } else {
-      set_alpha(e, a - 1);
-    }
-  }
+  if (!wait_then_fade(e, 4)) return;
   e->scale = uint16_t(e->scale + (rand_r() & 15));
   e->rotation = uint16_t(e->rotation + (rand_r() & 3) + 2);
   damp(e, 3, false);

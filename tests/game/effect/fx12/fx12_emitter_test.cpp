@@ -66,8 +66,8 @@ TEST_F(Emitters, TheGroundPuffLiesFlatUnderItsOwnerForOneHundredTwentyUpdates) {
     uint8_t cls, kind;
     uint16_t scale;
   };
-  for (const Case& c : {Case{2, 0x27, 288}, Case{2, 0x0B, 576}, Case{2, 0x10, 576},
-                        Case{1, 0x0B, 288}}) {
+  for (const Case& c :
+       {Case{2, 0x27, 288}, Case{2, 0x0B, 576}, Case{2, 0x10, 576}, Case{1, 0x0B, 288}}) {
     effect_kill_mask(0xffffffff);
     ActorObject* o = owner(c.cls, c.kind);
     o->angles.y = 1000;
@@ -171,8 +171,11 @@ TEST_F(Emitters, ASlotWithoutAlphaKeepsItsParticlesInvisible) {
   ASSERT_EQ(dust.size(), 5u);
   for (EffectInstance* d : dust) EXPECT_EQ(spark(d).alpha_step(), 1);
   for (int u = 0; u < 30; ++u) {
-    for (EffectInstance* d : dust)
-      if (alive(d)) EXPECT_LE(alpha_of(d), 1);
+    for (EffectInstance* d : dust) {
+      if (alive(d)) {
+        EXPECT_LE(alpha_of(d), 1);
+      }
+    }
     update();
   }
 }
@@ -190,7 +193,9 @@ TEST_F(Emitters, PatternBHoldsAtTheSlotsAlphaAndFallsAway) {
       EXPECT_EQ(alpha_of(g), 0x50);
       ++held;
     }
-    if (g->state[0] == 2) EXPECT_LE(alpha_of(g), last);
+    if (g->state[0] == 2) {
+      EXPECT_LE(alpha_of(g), last);
+    }
     last = alpha_of(g);
     update();
     ++u;

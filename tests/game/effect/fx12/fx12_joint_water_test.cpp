@@ -91,8 +91,8 @@ TEST_F(JointAndWater, JointSprayOnlyOnSurfacesWithItsBits) {
     uint8_t material;
     bool sprays;
   };
-  const Case cases[] = {{0, false}, {8, false}, {16, false}, {24, false},
-                        {1, true},  {2, true},  {4, true},   {32, true}, {39, true}};
+  const Case cases[] = {{0, false}, {8, false}, {16, false}, {24, false}, {1, true},
+                        {2, true},  {4, true},  {32, true},  {39, true}};
   ActorObject* player = character(0, 0);
   const Vec4 offset{0, 12, 0, 0};
   for (const Case& c : cases) {

@@ -23,7 +23,8 @@ class HitSparks : public Fx12Fixture {
   const uint8_t* table = nullptr;
   void SetUp() override {
     Fx12Fixture::SetUp();
-    object = make_object(2, 0x27, kAt, {{300, 0, 300}, {310, 5, 300}, {320, 6, 300}, {330, 7, 300}});
+    object =
+        make_object(2, 0x27, kAt, {{300, 0, 300}, {310, 5, 300}, {320, 6, 300}, {330, 7, 300}});
     table = spark_table({1, 2, 3}, 30.0f, {0, 3});
   }
 };
@@ -46,10 +47,10 @@ TEST_F(HitSparks, FlagsChooseTheJointsOfTheSet) {
     std::vector<uint8_t> joints;
   };
   const Case cases[] = {
-      {0x10101, {1}},     // first joint of set 1
-      {0x10201, {2}},     // second joint of set 1
-      {0x401, {1, 2, 3}}, // every joint, continuous
-      {0x10002, {0, 3}},  // style 2: every joint of set 2
+      {0x10101, {1}},        // first joint of set 1
+      {0x10201, {2}},        // second joint of set 1
+      {0x401, {1, 2, 3}},    // every joint, continuous
+      {0x10002, {0, 3}},     // style 2: every joint of set 2
       {0x10003, {1, 2, 3}},  // style 3 uses set 1
   };
   for (const Case& c : cases) {
@@ -73,7 +74,7 @@ TEST_F(HitSparks, FlagsChooseTheJointsOfTheSet) {
 }
 
 TEST_F(HitSparks, CategoryByOwnerClassAndEventTrackersInEventMode) {
-  const std::pair<uint8_t, uint32_t> classes[] = {{0, 0x14000}, {1, 0x24000}, {2, 0x44000},
+  const std::pair<uint8_t, uint32_t> classes[] = {{0, 0x14000}, {1, 0x24000},  {2, 0x44000},
                                                   {3, 0x84000}, {5, 0x104000}, {4, 0x4000},
                                                   {6, 0x4000},  {7, 0x4000}};
   for (auto [cls, category] : classes) {
