@@ -93,6 +93,31 @@ TEST_F(Emitters, TheGroundPuffLiesFlatUnderItsOwnerForOneHundredTwentyUpdates) {
   EXPECT_FALSE(alive(p));
 }
 
+TEST_F(Emitters, ParticlesTurnToTheNormalAndAZeroNormalStopsThem) {
+  // Style 3's spray is tilted straight up before its random yaw, and the up normal keeps it so.
+  make_impact(3, 25, kAt);
+  update();
+  const auto spray = live(60);
+  ASSERT_EQ(spray.size(), 9u);
+  for (EffectInstance* d : spray) {
+    EXPECT_NEAR(d->velocity.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(d->velocity.y, 5.21f, 1e-4f);
+    EXPECT_NEAR(d->velocity.z, 0.0f, 1e-4f);
+  }
+  // A normal along +x lays the same spray flat.
+  effect_kill_mask(0xffffffff);
+  make_impact(3, 25, kAt)->prev_position = Vec4{1, 0, 0, 0};
+  update();
+  for (EffectInstance* d : live(60)) EXPECT_NEAR(d->velocity.x, 5.21f, 1e-4f);
+  // An impact on water carries no normal: its particles stand still.
+  effect_kill_mask(0xffffffff);
+  make_impact(1, 33, kAt)->prev_position = Vec4{};
+  update();
+  const auto dust = live(50);
+  ASSERT_EQ(dust.size(), 5u);
+  for (EffectInstance* d : dust) EXPECT_EQ(d->velocity, Vec4{});
+}
+
 TEST_F(Emitters, StyleTwoDustScalesWithTheMultiplier) {
   set_material(2);
   const uint32_t seed = 0x2468ace1;

@@ -110,19 +110,40 @@ TEST_F(JointAndWater, JointSprayOnlyOnSurfacesWithItsBits) {
   }
 }
 
-TEST_F(JointAndWater, SpraySpritesStayAtTheirJoint) {
+TEST_F(JointAndWater, SpraySpritesStayAtTheirJointWithTheOffsetInItsFrame) {
   set_material(1);
   ActorObject* player = character(0, 0);
-  const Vec4 offset{0, 12, 0, 0};
+  const Vec4 offset{12, 0, 0, 0};
   fx12_spawn_spark_player(player, 0x0502, &offset, 10.0f);
   while (count(85) == 0) update();
   EffectInstance* s = live(85)[0];
   const Vec4 spread = s->velocity;
+  // The joint turns a quarter about y and moves: the offset's x becomes -z.
+  Mat4& m = *joint(player, 2);
+  m.row[0] = Vec4{0, 0, -1, 0};
+  m.row[2] = Vec4{1, 0, 0, 0};
   move_joint(player, 2, Vec4{400, 90, 310});
   update();
   EXPECT_FLOAT_EQ(s->position.x, 400 + spread.x);
-  EXPECT_FLOAT_EQ(s->position.y, 90 + 12 + spread.y + 5);
-  EXPECT_FLOAT_EQ(s->position.z, 310 + spread.z);
+  EXPECT_FLOAT_EQ(s->position.y, 90 + spread.y + 5);
+  EXPECT_FLOAT_EQ(s->position.z, 310 - 12 + spread.z);
+}
+
+TEST_F(JointAndWater, SmallSplashesSettleOnAnyWaterBelowAndMakeNoSound) {
+  set_water(0.0f);
+  set_material(8);
+  for (auto [size_class, drops] : {std::pair{0, 4u}, {1, 2u}, {2, 0u}}) {
+    effect_kill_mask(0xffffffff);
+    EffectInstance* e = effect_create(0x580C0000, 0x4000);
+    ASSERT_NE(e, nullptr);
+    e->position = Vec4{300, 500, 300, 1};
+    fx12::SplashFields{e}.size_class() = uint8_t(size_class);
+    update();
+    EXPECT_FALSE(alive(e));
+    EXPECT_EQ(count(87), drops) << size_class;
+    for (EffectInstance* d : live(87)) EXPECT_LE(d->position.y, 10.0f);
+  }
+  EXPECT_TRUE(g_sounds.empty());
 }
 
 TEST_F(JointAndWater, ASplashNeedsWaterWithinAHundred) {
