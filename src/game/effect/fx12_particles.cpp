@@ -38,15 +38,27 @@ void spark_common(EffectInstance* e, const SparkParamRow& row) {
   e->acceleration.y += rand_f() * row.drift;
 }
 
+// The owner check, then the particle's parameter row and its slot's alpha; false when killed.
+bool spark_begin(EffectInstance* e, const SparkParamRow*& row, uint8_t& max) {
+  if (!check_owner(e)) return false;
+  const SparkFields f{e};
+  row = spark_row(f.style(), f.row());
+  if (!row) {
+    kill(e);
+    return false;
+  }
+  max = slot_alpha(spark_slot(kind_of(e)));
+  return true;
+}
+
 }  // namespace
 
 void spark_step_a(EffectInstance* e) {
-  if (!check_owner(e)) return;
+  const SparkParamRow* row;
+  uint8_t max;
+  if (!spark_begin(e, row, max)) return;
   const SparkFields f{e};
-  const SparkParamRow* row = spark_row(f.style(), f.row());
-  if (!row) return kill(e);
   const uint8_t kind = kind_of(e);
-  const uint8_t max = slot_alpha(spark_slot(kind));
   switch (e->state[0]) {
     case 0:
       if (--f.counter() == 0) {
@@ -74,12 +86,11 @@ void spark_step_a(EffectInstance* e) {
 }
 
 void spark_step_b(EffectInstance* e) {
-  if (!check_owner(e)) return;
+  const SparkParamRow* row;
+  uint8_t max;
+  if (!spark_begin(e, row, max)) return;
   const SparkFields f{e};
-  const SparkParamRow* row = spark_row(f.style(), f.row());
-  if (!row) return kill(e);
   const uint8_t kind = kind_of(e);
-  const uint8_t max = slot_alpha(spark_slot(kind));
   switch (e->state[0]) {
     case 0: {
       if (f.counter() == 0) {
