@@ -147,7 +147,12 @@ void splash_drop_step(EffectInstance* e) {
 void ground_puff_step(EffectInstance* e) {
   Fx12Object owner;
   if (!check_owner(e, &owner)) return;
-  if (e->owner && owner.body) fx12_floor_flow(owner.body, &e->position);
+  if (e->owner && owner.body) {
+    // The floor's drift moves the point; it stays a point.
+    const float w = e->position.w;
+    fx12_floor_flow(owner.body, &e->position);
+    e->position.w = w;
+  }
   const SparkFields f{e};
   if (e->state[0] == 0) {
     if (--f.counter() == 0) e->state[0] = 1;

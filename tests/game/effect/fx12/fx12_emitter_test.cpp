@@ -1,6 +1,8 @@
 #include <map>
 
 #include "fx12_fixture.h"
+#include "game/object/collision_group.h"
+#include "game/object/collision_world.h"
 
 namespace fx12test {
 namespace {
@@ -116,6 +118,35 @@ TEST_F(Emitters, ParticlesTurnToTheNormalAndAZeroNormalStopsThem) {
   const auto dust = live(50);
   ASSERT_EQ(dust.size(), 5u);
   for (EffectInstance* d : dust) EXPECT_EQ(d->velocity, Vec4{});
+}
+
+TEST_F(Emitters, TheGroundPuffDriftsWithTheMovingFloorItsOwnerStandsOn) {
+  // The static floor and a lift of group 0.
+  fixture::CollisionChunkSpec s;
+  s.vertices = {{0, 0, 0}, {0, 0, 8000}, {8000, 0, 0}, {200, 0, 200}, {200, 0, 500}, {500, 0, 200}};
+  fixture::CollisionTriSpec lift;
+  lift.v[0] = 3, lift.v[1] = 4, lift.v[2] = 5;
+  lift.flags = kCollisionFlagGroup | 0x2 | 0x1;
+  s.triangles = {fixture::CollisionTriSpec{}, lift};
+  const fixture::Bytes chunk = fixture::collision_chunk(s);
+  collision_world_reset();
+  collision_data_load(put(chunk), uint32_t(chunk.size()));
+  CollisionGroupRequest r{};
+  r.group = 0;
+  r.frames = 4;
+  r.to = Vec4{40, 8, -20, 0};
+  ASSERT_EQ(collision_group_move(&r), 0);
+  collision_groups_update();  // the lift moves (10, 2, -5) a frame
+  ActorObject* o = owner();
+  CollisionBody* body = emu::console_static<CollisionBody>(1);
+  o->body = body;
+  make_impact(1, 10, kAt, o);
+  update();
+  EffectInstance* puff = live(62).at(0);
+  EXPECT_EQ(puff->position, kAt);  // standing on no group floor yet
+  body->group_floor = emu::to_addr(collision_world_get()->group_lists[0].first.get());
+  update();
+  EXPECT_EQ(puff->position, (Vec4{kAt.x + 10, kAt.y + 2, kAt.z - 5, 1}));
 }
 
 TEST_F(Emitters, StyleTwoDustScalesWithTheMultiplier) {
