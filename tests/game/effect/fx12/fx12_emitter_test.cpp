@@ -1,5 +1,6 @@
 #include <map>
 
+#include "box_recorder.h"
 #include "fx12_fixture.h"
 #include "game/object/collision_group.h"
 #include "game/object/collision_world.h"
@@ -184,6 +185,23 @@ TEST_F(Emitters, StyleOneSprayDropletsWaitTwoUpdatesThenFadeBySlotTwo) {
   for (EffectInstance* d : drops) EXPECT_EQ(alpha_of(d), 0x60);
   update();
   for (EffectInstance* d : drops) EXPECT_EQ(alpha_of(d), 0x60 - spark(d).alpha_step());
+}
+
+TEST_F(Emitters, AFrameListPastTheDataKeepsTheFirstListWithOneReport) {
+  // Bank 6 whose list 6, which the spray's droplets ask for, lies past the blob's end.
+  std::vector<std::vector<fixture::EffectFrame>> lists(7, {{4, 9}, {0, 0}});
+  lists[0] = {{3, 9}, {0, 0}};
+  auto blob = fixture::effect_blob(lists);
+  const uint32_t past = uint32_t(blob.size());
+  std::memcpy(blob.data() + 8 + 4 * 6, &past, 4);
+  effect_register_data(put(blob), 6, 0, uint32_t(blob.size()));
+  test::BoxRecorder boxes;
+  make_impact(1, 7, kAt);
+  update();
+  const auto drops = live(52);
+  ASSERT_EQ(drops.size(), 12u);
+  for (EffectInstance* d : drops) EXPECT_EQ(d->frame->image, 3);
+  EXPECT_EQ(boxes.reports("fx12", 2), 1u);
 }
 
 TEST_F(Emitters, PatternAHoldsSixOrSevenThenFiveThenFadesOut) {
