@@ -192,7 +192,7 @@ TEST_F(Emitters, AFrameListPastTheDataKeepsTheFirstListWithOneReport) {
   std::vector<std::vector<fixture::EffectFrame>> lists(7, {{4, 9}, {0, 0}});
   lists[0] = {{3, 9}, {0, 0}};
   auto blob = fixture::effect_blob(lists);
-  const uint32_t past = uint32_t(blob.size());
+  const uint32_t past = uint32_t(blob.size() / 4);  // in words: the first word after it
   std::memcpy(blob.data() + 8 + 4 * 6, &past, 4);
   effect_register_data(put(blob), 6, 0, uint32_t(blob.size()));
   test::BoxRecorder boxes;
