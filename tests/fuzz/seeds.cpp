@@ -1116,6 +1116,46 @@ void atex_seeds() {
   load(b, four, 1, 0, 0x7104);
   b.insert(b.end(), {2, 1, 3, 1, 1, 1, 3, 0, 5, 6, 1, 2, 0, 4, 1});
   seed("atex", "three_slots_freeze_full_arena", b);
+// fx12: operations of one byte each (0 a data chunk: bank choice byte (0, 2, 6), u16 size, bytes;
+// 1 an impact: style, material, multiplier, three normal bytes (x 1/64); 2 a water splash: size
+// class; 3 a ground mark; 4 an update pass).
+void fx12_seeds() {
+  auto put = [](Bytes& b, uint64_t v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  auto chunk = [&](Bytes& b, uint8_t bank_choice, const Bytes& blob) {
+    put(b, 0, 1);
+    put(b, bank_choice, 1);
+    put(b, blob.size(), 2);
+    b.insert(b.end(), blob.begin(), blob.end());
+  auto impact = [&](Bytes& b, uint8_t style, uint8_t material, uint8_t multiplier) {
+    put(b, 1, 1);
+    put(b, style, 1);
+    put(b, material, 1);
+    put(b, multiplier, 1);
+    put(b, 0x004000, 3);  // the normal (0, 1, 0)
+  const std::vector<fixture::EffectFrame> list = {{0, 40}, {1, 0}};
+  const Bytes full = fixture::effect_blob(std::vector(18, list));
+  // Fewer frame lists than the emitters name, and lists of one record.
+  const Bytes short_lists = fixture::effect_blob({{{0, 2}, {0, 0}}, {{1, 3}, {0, 0}}});
+  for (uint8_t bank = 0; bank < 3; ++bank) chunk(b, bank, full);
+  impact(b, 1, 10, 0);
+  impact(b, 2, 2, 3);
+  impact(b, 3, 25, 1);
+  impact(b, 1, 7, 0);
+  impact(b, 2, 8, 2);
+  put(b, 3, 1);
+  for (int i = 0; i < 6; ++i) put(b, 4, 1);
+  seed("fx12", "full-data", b);
+  Bytes s;
+  for (uint8_t bank = 0; bank < 3; ++bank) chunk(s, bank, short_lists);
+  impact(s, 1, 33, 0);
+  impact(s, 2, 7, 1);
+  impact(s, 3, 3, 0);
+  put(s, 3, 1);
+  put(s, 2, 1);
+  put(s, 0, 1);
+  for (int i = 0; i < 4; ++i) put(s, 4, 1);
+  seed("fx12", "short-lists", s);
 }
 
 int main(int argc, char** argv) {
@@ -1149,6 +1189,7 @@ int main(int argc, char** argv) {
   motion_seeds();
   atex_seeds();
   effect_draw_seeds();
+  fx12_seeds();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_count, g_root.c_str());
   return 0;
 }

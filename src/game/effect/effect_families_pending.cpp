@@ -12,7 +12,6 @@ void fx08_main(EffectInstance*) {}
 void fx09_main(EffectInstance*) {}
 void fx10_main(EffectInstance*) {}
 void fx11_main(EffectInstance*) {}
-void fx12_main(EffectInstance*) {}
 void fx13_main(EffectInstance*) {}
 void fx14_main(EffectInstance*) {}
 void fx15_main(EffectInstance*) {}
