@@ -2,6 +2,3 @@
 
 void svld_data_add(uint32_t, uint32_t) {}
 void ingame_menu_bind_data(uint32_t) {}
-void moji_set_message_bank(uint32_t) {}
-void moji_push_message_bank(uint32_t) {}
-void moji_set_secondary_bank(uint32_t) {}

@@ -116,9 +116,9 @@ int32_t se_bank_load() { return g_bank_steps > 0 ? g_bank_steps-- : 0; }
 void snd_driver_wait() { log("snd_driver_wait", {}); }
 void svld_data_add(uint32_t d, uint32_t s) { log("svld_data_add", {d, s}); }
 void ingame_menu_bind_data(uint32_t d) { log("ingame_menu_bind_data", {d}); }
-void moji_set_message_bank(uint32_t d) { log("moji_set_message_bank", {d}); }
-void moji_push_message_bank(uint32_t d) { log("moji_push_message_bank", {d}); }
-void moji_set_secondary_bank(uint32_t d) { log("moji_set_secondary_bank", {d}); }
+void moji_set_message_bank(uint32_t d, uint32_t) { log("moji_set_message_bank", {d}); }
+void moji_push_message_bank(uint32_t d, uint32_t) { log("moji_push_message_bank", {d}); }
+void moji_set_secondary_bank(uint32_t d, uint32_t) { log("moji_set_secondary_bank", {d}); }
 void enemy_set_register(uint32_t d, uint32_t s) { log("enemy_set_register", {d, s}); }
 void screfc_load_set(uint32_t d) { log("screfc_load_set", {d}); }
 void event_add_e_block(uint32_t d, uint32_t s) {
