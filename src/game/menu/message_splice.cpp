@@ -98,8 +98,12 @@ const uint8_t* moji_splice_item_name(const uint8_t* group, uint32_t n) {
       const uint8_t* name_end = limit_of(name);
       out.put({0xf8, 3});
       uint32_t name_bytes = 0;
-      for (const uint8_t* q = name; (!name_end || q < name_end) && *q != kEnd; ++q, ++name_bytes)
-        if (!out.put(q, 1)) break;
+      for (const uint8_t* q = name; name_end && q < name_end && *q != kEnd;) {
+        const uint32_t n = unit_length(q, name_end);
+        if (!n || !out.put(q, n)) break;
+        q += n;
+        name_bytes += n;
+      }
       out.put({0xf8, ts.window->colour});
       if (wide) {
         if (two_byte_glyphs(code))
