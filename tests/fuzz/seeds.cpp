@@ -16,6 +16,7 @@
 #include "fixtures/effect_data_builder.h"
 #include "fixtures/event_block_builder.h"
 #include "fixtures/fixtures.h"
+#include "fixtures/message_bank_builder.h"
 #include "fixtures/zone_table_builder.h"
 #include "fixtures/stage_model_builder.h"
 #include "fixtures/test_avi.h"
@@ -1004,6 +1005,26 @@ void movie_seeds() {
   fs::remove_all(made, ec);
 }
 
+// text: byte 0 the language (bits 0-1: 1, 3, 8 or 9) and the document flag (bit 2), byte 1 the
+// buttons' seed, then the bank, installed as the main and the secondary bank.
+void text_seeds() {
+  const Bytes question = {0xf3, 0x11, 2, 0, 0, 0, 0, 0, 0, 0, 24, 0xf3, 0x18, 2, 1, 0xff};
+  const Bytes window = {0xf3, 0x22, 0, 16, 0, 32, 0, 64, 0, 16, 0xfa, 0x21, 0xfd, 0x10,
+                        0xf2, 20,   0xf3, 0x21, 0, 2, 0xfa, 0x22, 0xf1, 0, 0, 0xfa, 0x23};
+  const Bytes waits = {0xf3, 0x03, 0xfa, 0x21, 0xf3, 0x06, 0, 3, 0xf3, 0x2a, 4, 0xfa, 0x22,
+                       0xf3, 0x2b, 4, 0xf3, 0x02, 0, 5};
+  const Bytes ruby = {0xf6, 0, 0xfa, 0x21, 0xfa, 0x22, 0xf6, 2, 2, 0xfe, 0xfa, 1, 0xfa, 2,
+                      0xf6, 1, 0xf4, 1, 0xf3, 0x26, 0, 0, 0xfb, 3, 0xf3, 0x27, 0, 0};
+  const Bytes splice = {0xf3, 0x24, 0, 100, 0, 40, 0xf3, 0x20, 0, 0, 0xfa, 0x24, 0xf8, 2, 0xfa, 0x25};
+  const Bytes bank = fixture::message_bank({{question, window, waits}, {ruby, splice}, {splice, window}});
+  seed("text", "english", prefixed({1, 7}, bank));
+  seed("text", "japanese-document", prefixed({4, 3}, bank));
+  seed("text", "chinese", prefixed({3, 9}, fixture::message_bank({{{0xfa, 0x10, 0x05, 0xfb, 0x21,
+                                                                   0x30, 0xf4, 1}},
+                                                                 {{0xfa, 0x22, 0x10}}})));
+  seed("text", "empty-group", prefixed({2, 0}, Bytes{4, 0, 6, 0, 2, 0}));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -1033,6 +1054,7 @@ int main(int argc, char** argv) {
   movie_seeds();
   effect_seeds();
   motion_seeds();
+  text_seeds();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_count, g_root.c_str());
   return 0;
 }
