@@ -61,7 +61,7 @@ void run_window(Buttons& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 2 || size > kMaxBank + 2) return 0;
+  if (size < 3 || size > kMaxBank + 2) return 0;
   TextureRecord* pages = font_pages();
   if (!pages) __builtin_trap();  // the start-up failed: nothing would be fuzzed
   // Byte 0: the language (bits 0-1) and the document flag (bit 2); byte 1 seeds the buttons.
