@@ -3,6 +3,7 @@
 // that runs moji_frame over a fresh packet arena and 2D list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
