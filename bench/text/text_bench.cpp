@@ -15,7 +15,7 @@
 namespace {
 
 constexpr uint32_t kBankBase = 0x100000;
-constexpr int kPageGlyphs = 120;  // six lines of twenty
+constexpr int kPageGlyphs = 120;   // six lines of twenty
 constexpr int kPrintedLines = 10;  // of 30 glyphs each
 
 void BM_TextFrameFullPageAnd300Glyphs(benchmark::State& state) {

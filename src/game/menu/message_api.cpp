@@ -27,8 +27,8 @@ void moji_print(const char* text, int32_t x, int32_t y, int32_t style, uint32_t 
   va_list args;
   va_start(args, cell);
   const int32_t height = va_arg(args, int32_t);
-  const uint32_t position = (uint32_t(x) & 0xfff) | (uint32_t(y) & 0xfff) << 12 |
-                            (uint32_t(style) & 15) << 24;
+  const uint32_t position =
+      (uint32_t(x) & 0xfff) | (uint32_t(y) & 0xfff) << 12 | (uint32_t(style) & 15) << 24;
   const uint32_t size = (uint32_t(cell) & 0xff) | (uint32_t(height) & 0xff) << 8;
   moji_print_words(g_TextSystem, position, (colour & 0xff) + 0x100, size, text, args);
   va_end(args);

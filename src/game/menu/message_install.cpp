@@ -37,4 +37,3 @@ void moji_set_secondary_bank(uint32_t data, uint32_t size) {
   std::memcpy(ts.secondary, emu::to_ptr<uint8_t>(data), n);
   ts.secondary_bank = TextBank{ts.secondary, ts.secondary + n, false};
 }
-

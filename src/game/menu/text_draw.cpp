@@ -90,11 +90,12 @@ Corners cell_corners(const GlyphCell& c) {
   return k;
 }
 
-void fill_quad(uint8_t* r, const Corners& k, uint32_t colour, uint32_t fix, bool shadow,
-               uint32_t z, const Texture& t) {
+void fill_quad(uint8_t* r, const Corners& k, uint32_t colour, uint32_t fix, bool shadow, uint32_t z,
+               const Texture& t) {
   std::memset(r, 0, kQuadBytes);
-  put32(r, 4, shadow ? prim_control(kQuadKind, kQuadQwords, kShadowBlend, kShadowPrim)
-                     : prim_control(kQuadKind, kQuadQwords, 0, kColourPrim));
+  put32(r, 4,
+        shadow ? prim_control(kQuadKind, kQuadQwords, kShadowBlend, kShadowPrim)
+               : prim_control(kQuadKind, kQuadQwords, 0, kColourPrim));
   put32(r, 8, colour);
   r[15] = uint8_t(fix);
   put32(r, 16, emu::to_addr(t.set));
@@ -129,12 +130,24 @@ bool cell_quads(const TextSystem& ts, const GlyphCell& c, bool printed, uint32_t
     Corners q = k;
     for (int i = 0; i < 4; ++i) {
       switch (s) {
-        case 0: q.x[i] += 1; break;
-        case 1: q.x[i] -= 1; break;
-        case 2: q.y[i] += 1; break;
-        case 3: q.y[i] -= 1; break;
-        case 4: q.x[i] += 2 * kOutX[i], q.y[i] += 2 * kOutY[i]; break;
-        default: q.x[i] -= 2 * kOutX[i], q.y[i] -= 2 * kOutY[i]; break;
+        case 0:
+          q.x[i] += 1;
+          break;
+        case 1:
+          q.x[i] -= 1;
+          break;
+        case 2:
+          q.y[i] += 1;
+          break;
+        case 3:
+          q.y[i] -= 1;
+          break;
+        case 4:
+          q.x[i] += 2 * kOutX[i], q.y[i] += 2 * kOutY[i];
+          break;
+        default:
+          q.x[i] -= 2 * kOutX[i], q.y[i] -= 2 * kOutY[i];
+          break;
       }
     }
     // The printed outer shadow takes its texels from half a texel higher.

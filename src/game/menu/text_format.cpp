@@ -188,8 +188,16 @@ struct Walk {
 
 Walk make_walk(TextSystem& ts, uint32_t size) {
   const Language& l = language(ts.language_code);
-  return Walk{ts, l, kCharTables[l.table], kerning_table(l.table),
-              two_byte_glyphs(ts.language_code), int32_t(size & 0xff), 0, 0, 0, Writer{}};
+  return Walk{ts,
+              l,
+              kCharTables[l.table],
+              kerning_table(l.table),
+              two_byte_glyphs(ts.language_code),
+              int32_t(size & 0xff),
+              0,
+              0,
+              0,
+              Writer{}};
 }
 
 void put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
@@ -232,7 +240,8 @@ int32_t moji_print_words(TextSystem& ts, uint32_t position, uint32_t alpha, uint
   uint8_t* queue = ts.print_queue;
   if (!ts.queue_write || ts.queue_write - queue >= int32_t(kPrintQueueBytes) - 1) return 0;
   uint8_t* at = ts.queue_write;
-  uint8_t* next = moji_format(ts, position, alpha, size, format, args, at, queue + kPrintQueueBytes);
+  uint8_t* next =
+      moji_format(ts, position, alpha, size, format, args, at, queue + kPrintQueueBytes);
   ts.queue_write = next;
   return int32_t(next - at);
 }
@@ -242,21 +251,23 @@ uint32_t position_word(int32_t x, int32_t y, int32_t colour, uint32_t centre) {
   return (uint32_t(x) & 0xfff) | (uint32_t(y) & 0xfff) << 12 | (uint32_t(colour) & 15) << 24 |
          centre;
 }
-uint32_t size_word(int32_t w, int32_t h) { return (uint32_t(w) & 0xff) | (uint32_t(h) & 0xff) << 8; }
+uint32_t size_word(int32_t w, int32_t h) {
+  return (uint32_t(w) & 0xff) | (uint32_t(h) & 0xff) << 8;
+}
 uint32_t alpha_word(int32_t alpha) { return (uint32_t(alpha) & 0xff) + 0x100; }
 constexpr uint32_t kPlainAlpha = 0x180;
 
-int32_t print(TextSystem& ts, uint32_t position, uint32_t alpha, uint32_t size,
-              const char* format, va_list args) {
+int32_t print(TextSystem& ts, uint32_t position, uint32_t alpha, uint32_t size, const char* format,
+              va_list args) {
   return moji_print_words(ts, position, alpha, size, format, args);
 }
 }  // namespace
 
-#define MOJI_PRINT_BODY(position, alpha, size)                         \
-  va_list args;                                                        \
-  va_start(args, format);                                              \
-  const int32_t n = print(ts, position, alpha, size, format, args);    \
-  va_end(args);                                                        \
+#define MOJI_PRINT_BODY(position, alpha, size)                      \
+  va_list args;                                                     \
+  va_start(args, format);                                           \
+  const int32_t n = print(ts, position, alpha, size, format, args); \
+  va_end(args);                                                     \
   return n
 
 int32_t moji_print(TextSystem& ts, int32_t x, int32_t y, int32_t colour, int32_t alpha, int32_t w,

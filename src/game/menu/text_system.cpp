@@ -9,8 +9,8 @@
 TextSystem g_TextSystem;
 
 namespace {
-constexpr uint32_t kTextFreeze = 0x80000;       // of the freeze word
-constexpr uint32_t kDocumentFlag = 0x8000000;   // of SystemStateB
+constexpr uint32_t kTextFreeze = 0x80000;      // of the freeze word
+constexpr uint32_t kDocumentFlag = 0x8000000;  // of SystemStateB
 constexpr uint64_t kTex1Glyphs = 0x61, kTex1Restore = 0x60;
 constexpr int32_t kAdvance = 19, kLineHeight = 21;
 }  // namespace

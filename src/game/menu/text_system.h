@@ -25,8 +25,8 @@ struct GlyphCell {
   uint16_t palette;
   uint16_t alpha;
   uint16_t colour;
-  int16_t shear[4];  // bottom-left x, y, bottom-right x, y; all 0 when upright
-  uint16_t tex[4];   // left, top, right, bottom in sixteenths of a texel
+  int16_t shear[4];   // bottom-left x, y, bottom-right x, y; all 0 when upright
+  uint16_t tex[4];    // left, top, right, bottom in sixteenths of a texel
   int16_t screen[4];  // left, top, right, bottom: x in pixels, y in half lines
 };
 static_assert(sizeof(GlyphCell) == 32);

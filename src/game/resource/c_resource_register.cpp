@@ -7,7 +7,6 @@
 #include "class/c_vram.h"
 #include "diag/dbg_output.h"
 #include "emu/memory/console_memory.h"
-#include "game/trigger/triggers.h"
 #include "game/camera/camera_controller.h"
 #include "game/effect/effect_services.h"
 #include "game/enemy/enemy_services.h"
@@ -24,6 +23,7 @@
 #include "game/sound/sound_services.h"
 #include "game/stage/stage_frame.h"
 #include "game/stage/stage_services.h"
+#include "game/trigger/triggers.h"
 
 namespace {
 

@@ -25,7 +25,7 @@ TEST_F(MessageBanks, LookupsGiveTheEmptyStringOutsideTheirGroupsAndMessages) {
     std::vector<uint8_t> expected;
   };
   const Case cases[] = {
-      {0, 0, {0xfa, 0x21}}, {1, 2, {0xfa, 3}}, {1, 3, {}},       {2, 0, {}},
+      {0, 0, {0xfa, 0x21}}, {1, 2, {0xfa, 3}}, {1, 3, {}},           {2, 0, {}},
       {3, 0, {}},           {0, 0xffff, {}},   {0xffffffffu, 0, {}},
   };
   for (const Case& c : cases)

@@ -79,9 +79,7 @@ TEST_F(MessageWindows, DecideSpeedsUpOnlyOnceTwoGlyphsOfThePageAreTyped) {
 }
 
 // Escape 17 or 16 with three choices at (0, 0), (0, 24), (0, 48).
-Bytes question(uint8_t escape) {
-  return {0xf3, escape, 3, 0, 0, 0, 0, 0, 0, 0, 24, 0, 0, 0, 48};
-}
+Bytes question(uint8_t escape) { return {0xf3, escape, 3, 0, 0, 0, 0, 0, 0, 0, 24, 0, 0, 0, 48}; }
 
 TEST_F(MessageWindows, TheSelectionWrapsAndTheLastChoiceUnderRuleOneStillCountsAsChosen) {
   open(question(17), 0, 0);
@@ -195,8 +193,8 @@ TEST_F(MessageWindows, TheItemNameIsSplicedInAndALongNameIsCutAtAWholeGlyph) {
   secondary({{{0xfa, 0x01}, name}, {}, {{0xfa, 0x20, 0xf3, 32, 0, 0, 0xfa, 0x21}}});
   ASSERT_EQ(moji_msg_open_bank2(0, 0, 1, 0), 1);
   const uint8_t* s = g_TextSystem.splice;
-  EXPECT_EQ(Bytes(s, s + 17), (Bytes{6, 0, 0, 0, 0, 0, 0xfa, 0x20, 0xf8, 3, 0xfa, 0x30, 0xfa, 0x31,
-                                     0xf8, 0, 0xfa}));
+  EXPECT_EQ(Bytes(s, s + 17),
+            (Bytes{6, 0, 0, 0, 0, 0, 0xfa, 0x20, 0xf8, 3, 0xfa, 0x30, 0xfa, 0x31, 0xf8, 0, 0xfa}));
   EXPECT_EQ(Bytes(s + 17, s + 19), (Bytes{0x21, 0xff}));
   moji_msg_close(1);
   secondary({{{}, repeat({0xfa, 0x30}, 3000)}, {}, {{0xf3, 32, 0, 0, 0xfa, 0x21}}});

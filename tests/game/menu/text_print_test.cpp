@@ -15,10 +15,10 @@ class TextPrint : public TextWorld {
     std::vector<uint8_t> out;
     for (const uint8_t* p = ts.print_queue + 16; *p;) {
       const uint8_t b = *p;
-      const int n = b >= 0xfa && b <= 0xfe ? (page_byte ? 3 : 2)
-                    : b < 0x10 || b == 0xf2 ? 2
+      const int n = b >= 0xfa && b <= 0xfe      ? (page_byte ? 3 : 2)
+                    : b < 0x10 || b == 0xf2     ? 2
                     : b == 0xf3 && p[1] == 0x29 ? 3
-                                              : 1;
+                                                : 1;
       out.insert(out.end(), p, p + n);
       p += n;
     }
@@ -52,7 +52,8 @@ TEST_F(TextPrint, TheFormatterWritesGlyphCodes) {
       {"%%", [&] { p("%%x\x82\x60"); }, {0xfa, 0x21}},
       {"other letter", [&] { p("%qz\x82\x60"); }, {0xfa, 0x21}},
       {"unknown pair", [&] { p("\x01\x82\x60"); }, {0xfa, 0x21}},
-      {"%s", [&] { p("%s", kString); },
+      {"%s",
+       [&] { p("%s", kString); },
        {0xfa, 0x21, 0x01, 0x02, 0xf2, 0x05, 0xf3, 0x29, 0x03, 0xf3, 0x11}},
       {"%4s", [&] { p("%4s", kShort); }, {0xfa, SP, 0xfa, SP, 0xfa, 0x21}},
       {"%s null", [&] { p("%s", static_cast<const uint8_t*>(nullptr)); }, {}},

@@ -8,12 +8,11 @@
 #include "class/c_sequence.h"
 #include "class/c_settle.h"
 #include "class/c_system.h"
+#include "game/area_control/area_file_hooks.h"
 #include "game/camera/camera_controller.h"
 #include "game/effect/effect_services.h"
 #include "game/enemy/enemy_services.h"
-#include "game/area_control/area_file_hooks.h"
 #include "game/flow/progress.h"
-#include "game/trigger/triggers.h"
 #include "game/loader/link_file.h"
 #include "game/menu/menu_services.h"
 #include "game/object/object_services.h"
@@ -22,6 +21,7 @@
 #include "game/sound/sound_services.h"
 #include "game/stage/stage_frame.h"
 #include "game/stage/stage_services.h"
+#include "game/trigger/triggers.h"
 
 namespace owners {
 
@@ -92,14 +92,18 @@ int32_t bg_push(uint32_t d, uint32_t s) {
   log("bg_push", {d, s});
   return 0;
 }
-void area_load_hook(AreaState*, uint16_t* file) { log("area_load_hook", {file ? *file : 0xffffffffu}); }
+void area_load_hook(AreaState*, uint16_t* file) {
+  log("area_load_hook", {file ? *file : 0xffffffffu});
+}
 bool pl_area_listed() { return true; }
 bool pl_area_listed_alt() { return false; }
 int32_t anim_texture_load(uint32_t d, uint32_t id, uint8_t a, uint8_t b) {
   log("anim_texture_load", {d, id, a, b});
   return 0;
 }
-void effect_register_descriptions(uint32_t d, uint32_t) { log("effect_register_descriptions", {d}); }
+void effect_register_descriptions(uint32_t d, uint32_t) {
+  log("effect_register_descriptions", {d});
+}
 void effect_register_data(uint32_t d, uint8_t a, uint8_t b, uint32_t s) {
   log("effect_register_data", {d, a, b, s});
 }
