@@ -1,6 +1,5 @@
 #include "game/menu/menu_services.h"
 
-void layout_draw_sprites(uint32_t, int32_t, const LayoutRow*, uint32_t, uint32_t) {}
 void puzzle_gauge_clear() {}
 void puzzle_gauge_set(int32_t) {}
 void puzzle_gauge_draw() {}

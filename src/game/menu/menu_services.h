@@ -87,26 +87,8 @@ void save_load_apply(SaveLoadRecord* record);
 // Stores the return position of a save-point warp; the second argument is 0.
 void area_warp_prepare(int32_t area, int32_t zero);
 
-// A row of a sprite layout; size on screen and texture size are separate.
-struct LayoutRow {
-  uint8_t active;
-  uint8_t spare;
-  uint16_t depth;
-  uint16_t x;
-  int16_t y;
-  int16_t u;
-  int16_t v;
-  int16_t width;
-  int16_t height;
-  uint16_t texture_width;
-  uint16_t texture_height;
-  uint32_t tail;  // the named fields fill 20 of the row's 24 bytes
-};
-static_assert(sizeof(LayoutRow) == 24);
-// One sprite of the 2D list for each of the first count rows that is active; depth 0 draws at
-// the row's depth in layer 12's list, else at the given depth in layer 15's.
-void layout_draw_sprites(uint32_t texture, int32_t count, const LayoutRow* rows, uint32_t colour,
-                         uint32_t depth);
+// Layout tables and their drawing (LayoutRow, layout_draw_sprites and the other forms).
+#include "game/menu/layout.h"
 
 // The puzzle screen's gauge (0-200).
 void puzzle_gauge_clear();

@@ -32,8 +32,11 @@ TEST_F(WindowDrawing, WindowGlyphsDrawInBucketsThreeFourAndFiveAndTheBandBehindD
   EXPECT_EQ(kind_count(bucket(4), 17), 4);
   EXPECT_EQ(kind_count(bucket(4), 13), 1);
   EXPECT_EQ(kind_count(bucket(5), 17), 2);
-  for (const uint8_t* r : bucket(4))
-    if (prim_kind(word(r, 4)) == 13) EXPECT_EQ(r[15], 72);
+  for (const uint8_t* r : bucket(4)) {
+    if (prim_kind(word(r, 4)) == 13) {
+      EXPECT_EQ(r[15], 72);
+    }
+  }
   // The timed close that never comes keeps the window until its caller closes it.
   for (int f = 0; f < 20; ++f) frame();
   EXPECT_EQ(moji_msg_active(), 1);
