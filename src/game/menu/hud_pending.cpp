@@ -9,10 +9,3 @@ void hud_update(int32_t) {}
 void hud_draw(int32_t) {}
 void hud_init_from_player(HudRecord*) {}
 void overlay_reset() {}
-void banner_setup_area() {}
-void banner_request(int32_t) {}
-void banner_frame() {}
-int32_t banner_active() { return 0; }
-void banner_mark_shown(int32_t) {}
-void banner_commit_shown() {}
-void banner_clear_shown() {}

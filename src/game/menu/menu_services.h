@@ -103,7 +103,9 @@ void hud_draw(int32_t zero);
 void hud_init_from_player(HudRecord* hud);
 void overlay_reset();
 
-// The area-name banner.
+// The floor map of stage 0xB (floor_map.h) under the names its callers know: set-up at the
+// area start, a request each frame at a door (the target room), the frame, 1 while it shows,
+// the fade-out as the player goes through, and the pass of the floor kept or cleared.
 void banner_setup_area();
 void banner_request(int32_t name);
 void banner_frame();
