@@ -129,18 +129,29 @@ void floor_map_request(int32_t room) {
   m.request[word_of(r)] |= bit(r);
 }
 
-void floor_map_close(int32_t) { g_FloorMap.state = 3; }
+namespace {
+// A map that is off has nothing to fade out: outside stage 0xB nothing runs its frame, and a
+// door waiting for the fade would wait for ever.
+void start_fade_out() {
+  if (g_FloorMap.state != 0) g_FloorMap.state = 3;
+}
+}  // namespace
+
+void floor_map_close(int32_t) { start_fade_out(); }
 
 void floor_map_commit_pass() {
   FloorMap& m = g_FloorMap;
   for (uint32_t i = 0; i < kRoomSetWords; ++i) g_StageBVisited.words[i] |= m.pass[i];
   std::memset(m.pass, 0, sizeof m.pass);
-  m.state = 3;
+  start_fade_out();
 }
 
 void floor_map_clear_pass() { std::memset(g_FloorMap.pass, 0, sizeof g_FloorMap.pass); }
 
-int32_t floor_map_active() { return g_FloorMap.state != 0 ? 1 : 0; }
+// Outside stage 0xB the frame does not run, so a map left showing there is not waited for.
+int32_t floor_map_active() {
+  return (g_System.state_b & kMapRuns) && g_FloorMap.state != 0 ? 1 : 0;
+}
 
 namespace {
 bool fades_held() { return g_System.freeze[0] & kFadesHeld; }

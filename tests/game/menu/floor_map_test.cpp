@@ -120,6 +120,18 @@ TEST_F(FloorMapTest, TheFrameStandsAroundTheFloorsMap) {
   EXPECT_EQ(m.frame_rows[7].x, 383);
 }
 
+TEST_F(FloorMapTest, GoingThroughADoorFadesAShownMapOutAndLeavesAnAbsentOneOff) {
+  floor_map_close(0x02);
+  EXPECT_EQ(floor_map_active(), 0);  // nothing to wait for
+  for (int f = 0; f < 9; ++f) step(true);
+  floor_map_close(0x02);
+  EXPECT_EQ(m.state, 3);
+  step(true);
+  EXPECT_EQ(m.state, 3);
+  g_System.state_b &= ~0x1u;  // an area outside the stage: its frame never runs
+  EXPECT_EQ(floor_map_active(), 0);
+}
+
 TEST_F(FloorMapTest, AnAreaBeyondTheTwelveFloorsHasNoMap) {
   enter(0xbc4);
   step(true);
