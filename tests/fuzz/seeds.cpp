@@ -1,8 +1,8 @@
 // Writes the seed corpus of every fuzz target under the folder given: <folder>/<target>/<name>.
 // Each seed is a valid input built with the fixtures, laid out the way its target reads it, so
 // that mutation starts from inputs that reach deep into the parser.
-#include <array>
 #include <stdlib.h>
+#include <array>
 
 #include <cstdio>
 #include <cstring>
@@ -17,10 +17,11 @@
 #include "fixtures/effect_data_builder.h"
 #include "fixtures/event_block_builder.h"
 #include "fixtures/fixtures.h"
-#include "fixtures/zone_table_builder.h"
+#include "fixtures/message_bank_builder.h"
 #include "fixtures/stage_model_builder.h"
 #include "fixtures/test_avi.h"
 #include "fixtures/test_ogg.h"
+#include "fixtures/zone_table_builder.h"
 
 namespace fs = std::filesystem;
 using fixture::Bytes;
@@ -577,10 +578,10 @@ fixture::Bytes event_motion_table() {
                         fixture::concat({delta_raw(0.1f), delta_raw(0.2f), delta_raw(0.3f),
                                          delta_short(2), delta_short(0), delta_short(-2),
                                          delta_short(1), delta_short(1), delta_short(1)})});
-  r.channels.push_back({0x1, 0,
-                        fixture::concat({delta_raw(1), delta_raw(2), delta_raw(3), delta_short(4),
-                                         delta_short(5), delta_short(6), delta_short(0),
-                                         delta_short(0), delta_short(0)})});
+  r.channels.push_back(
+      {0x1, 0,
+       fixture::concat({delta_raw(1), delta_raw(2), delta_raw(3), delta_short(4), delta_short(5),
+                        delta_short(6), delta_short(0), delta_short(0), delta_short(0)})});
   return fixture::motion_bank({{}, fixture::motion_record(r)});
 }
 
@@ -604,29 +605,33 @@ void event_seeds() {
   s.sequences = {fixture::ssq_data({{0, false, 8, {{{0, 0.0f}, {8, 1.0f}}}}}),
                  fixture::fce_data({{0, 1, 2}, {4, 3, 4}}, {{{0, 0}, {4, 4096}}})};
   s.motion_table = event_motion_table();
-  const fixture::Bytes place = {2, 100, 0, 0, 0, 0xec, 0xff, 0xff, 0xff, 7, 0, 0, 0, 0x45, 0x23, 0, 0};
+  const fixture::Bytes place = {2, 100, 0, 0, 0,    0xec, 0xff, 0xff, 0xff,
+                                7, 0,   0, 0, 0x45, 0x23, 0,    0};
   const fixture::Bytes motion = {1, 1, 2, 3, 4, 5, 6, 0x80, 1};
   s.script = concat_bytes({
-      {0, 3, 4, 5, 6, 7, 11, 14, 15, 21, 22},                 // the opcodes without operands
+      {0, 3, 4, 5, 6, 7, 11, 14, 15, 21, 22},                    // the opcodes without operands
       {8, 3, 1, 1, 6, 2, 1, 0, 31, 1, 1, 20, 1, 2, 0, 1, 0xff},  // flags of the banks
-      {9, 0},                                                  // a camera cut
-      {10, 1, 1},                                              // the table's motion 1, slot 1
-      {13, 0, 1}, {13, 1, 2}, {13, 0, 0},                      // sequences on slots 1, 2, 0
-      {16, 1, 0, 1, 2, 0, 3, 0, 0xff},                         // model flags of slot 1
-      motion_command(1, motion), motion_command(1, place),
+      {9, 0},                                                    // a camera cut
+      {10, 1, 1},                                                // the table's motion 1, slot 1
+      {13, 0, 1},
+      {13, 1, 2},
+      {13, 0, 0},                       // sequences on slots 1, 2, 0
+      {16, 1, 0, 1, 2, 0, 3, 0, 0xff},  // model flags of slot 1
+      motion_command(1, motion),
+      motion_command(1, place),
       {16, 1, 3, 1, 2, 3, 0, 2, 5, 1, 0, 2, 5, 2, 0, 0, 5, 7, 1, 6, 1, 0xff},
-      {16, 0, 3, 0, 2, 3, 0, 1, 5, 0, 0, 2, 0xff},              // the player's weapon and parts
-      motion_command(0, place),                                // the player placed
-      {16, 3, 4, 2, 4, 1, 0xff},                               // slot 3's flag, then its end
-      {17, 1, 2, 3, 4, 5, 6},                                  // seven bytes stepped over
-      {18, 0, 3, 31, 0xff},                                    // controllers
-      {19, 1},                                                 // a light set
-      {20, 4, 0, 40, 50, 2, 0},                                // vibration
-      {23, 0, 1, 1, 2, 4, 0},                                  // focus keys 1 to 2 over 4 frames
-      {24, 0, 1, 4, 0, 0, 0, 1, 1, 9, 2, 2, 0, 9, 0xff},       // screen list
-      {12, 3},                                                 // a message
-      {1, 9, 0},                                               // a wait
-      {23, 0, 2, 0, 0, 0, 0},                                  // focus off
+      {16, 0, 3, 0, 2, 3, 0, 1, 5, 0, 0, 2, 0xff},        // the player's weapon and parts
+      motion_command(0, place),                           // the player placed
+      {16, 3, 4, 2, 4, 1, 0xff},                          // slot 3's flag, then its end
+      {17, 1, 2, 3, 4, 5, 6},                             // seven bytes stepped over
+      {18, 0, 3, 31, 0xff},                               // controllers
+      {19, 1},                                            // a light set
+      {20, 4, 0, 40, 50, 2, 0},                           // vibration
+      {23, 0, 1, 1, 2, 4, 0},                             // focus keys 1 to 2 over 4 frames
+      {24, 0, 1, 4, 0, 0, 0, 1, 1, 9, 2, 2, 0, 9, 0xff},  // screen list
+      {12, 3},                                            // a message
+      {1, 9, 0},                                          // a wait
+      {23, 0, 2, 0, 0, 0, 0},                             // focus off
       {2},
   });
   s.skip_script = {1, 9, 0, 8, 3, 2, 1, 0xff, 2};
@@ -1164,6 +1169,28 @@ void fx12_seeds() {
   seed("fx12", "short-lists", s);
 }
 
+// text: byte 0 the language (bits 0-1: 1, 3, 8 or 9) and the document flag (bit 2), byte 1 the
+// buttons' seed, then the bank, installed as the main and the secondary bank.
+void text_seeds() {
+  const Bytes question = {0xf3, 0x11, 2, 0, 0, 0, 0, 0, 0, 0, 24, 0xf3, 0x18, 2, 1, 0xff};
+  const Bytes window = {0xf3, 0x22, 0,    16,   0, 32, 0,    64,   0,    16, 0xfa, 0x21, 0xfd, 0x10,
+                        0xf2, 20,   0xf3, 0x21, 0, 2,  0xfa, 0x22, 0xf1, 0,  0,    0xfa, 0x23};
+  const Bytes waits = {0xf3, 0x03, 0xfa, 0x21, 0xf3, 0x06, 0,    3,    0xf3, 0x2a,
+                       4,    0xfa, 0x22, 0xf3, 0x2b, 4,    0xf3, 0x02, 0,    5};
+  const Bytes ruby = {0xf6, 0, 0xfa, 0x21, 0xfa, 0x22, 0xf6, 2, 2,    0xfe, 0xfa, 1,    0xfa, 2,
+                      0xf6, 1, 0xf4, 1,    0xf3, 0x26, 0,    0, 0xfb, 3,    0xf3, 0x27, 0,    0};
+  const Bytes splice = {0xf3, 0x24, 0,    100,  0,    40, 0xf3, 0x20,
+                        0,    0,    0xfa, 0x24, 0xf8, 2,  0xfa, 0x25};
+  const Bytes bank =
+      fixture::message_bank({{question, window, waits}, {ruby, splice}, {splice, window}});
+  seed("text", "english", prefixed({1, 7}, bank));
+  seed("text", "japanese-document", prefixed({4, 3}, bank));
+  seed("text", "chinese",
+       prefixed({3, 9}, fixture::message_bank({{{0xfa, 0x10, 0x05, 0xfb, 0x21, 0x30, 0xf4, 1}},
+                                               {{0xfa, 0x22, 0x10}}})));
+  seed("text", "empty-group", prefixed({2, 0}, Bytes{4, 0, 6, 0, 2, 0}));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -1196,6 +1223,7 @@ int main(int argc, char** argv) {
   atex_seeds();
   effect_draw_seeds();
   fx12_seeds();
+  text_seeds();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_count, g_root.c_str());
   return 0;
 }
