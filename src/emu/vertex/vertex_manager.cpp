@@ -173,8 +173,15 @@ gpu::HResult VertexManagerImpl::VtxOnDestroyDevice() {
 
 const VtxDrawInfo* VertexManagerImpl::VtxFindBlock(uint32_t v, uint32_t n, uint32_t t, uint32_t c,
                                                    uint32_t m, uint32_t w) const {
-  auto it = registry_.find({v, n, t, c, m, w});
-  return it == registry_.end() ? nullptr : &it->second;
+  const VertexKey key{v, n, t, c, m, w};
+  // The addresses differ mostly in their middle bits; the multiply carries them to the top.
+  uint64_t h = 0;
+  for (uint32_t a : {v, n, t, c, m, w}) h = (h ^ a) * 0x9e3779b97f4a7c15ull;
+  FoundSlot& slot = found_[uint32_t(h >> 54) % kFoundSlots];
+  if (slot.era == era_ && slot.key == key) return slot.info;
+  auto it = registry_.find(key);
+  slot = {key, it == registry_.end() ? nullptr : &it->second, era_};
+  return slot.info;
 }
 
 void VertexManagerImpl::VtxAddVertexType(uint32_t chunk) {
@@ -262,6 +269,7 @@ void VertexManagerImpl::VtxReleaseRange(uint32_t from, uint32_t to) {
       all_inside &= inside;
     }
     if (any_inside && all_inside) {
+      registry_changed();
       release_record_ref(it->second.record);
       it = registry_.erase(it);
     } else {
@@ -310,6 +318,7 @@ void VertexManagerImpl::VtxRemoveBlock(uint32_t descriptor) {
   auto it = registry_.find(key_of(strip, kVtxFormatScr));
   if (it == registry_.end()) it = registry_.find(key_of(strip, kVtxFormatObj));
   if (it == registry_.end()) return;
+  registry_changed();
   release_record_ref(it->second.record);
   registry_.erase(it);
 }
@@ -391,6 +400,7 @@ void VertexManagerImpl::finish_type(uint32_t format) {
                  {reinterpret_cast<const uint8_t*>(indices_.data()), indices_.size() * 2});
   records_.push_back(std::move(owned));
   DbgPrintTaggedFiltered(kTag, "size = %d\n", int(strips_.size()));
+  registry_changed();
   for (Strip& strip : strips_) {
     strip.info.record = record;
     ++record->reference_count;
@@ -457,6 +467,7 @@ void VertexManagerImpl::flush_draws() {
 }
 
 void VertexManagerImpl::release_all() {
+  registry_changed();
   records_.clear();
   registry_.clear();
 }

@@ -58,10 +58,25 @@ class VertexManagerImpl final : public VertexManager {
   // texture cache flushes before it changes texture memory.
   static void flush_draws();
   void release_all();
+  // Every change of the registry (an entry added, replaced or dropped) ends the found table's
+  // answers.
+  void registry_changed() { ++era_; }
 
   gpu::Device* device_ = nullptr;
   std::vector<std::unique_ptr<VtxBufferRecord>> records_;
   std::map<VertexKey, VtxDrawInfo, VtxKeyLess> registry_;
+
+  // A frame asks for every strip it draws, and steady frames for the same strips: a table keyed
+  // as the registry is, one slot a key by its hash, answers them without a walk down the tree.
+  // A slot holds the answer the registry gave (null included) in the era it gave it.
+  struct FoundSlot {
+    VertexKey key;
+    const VtxDrawInfo* info = nullptr;
+    uint64_t era = 0;  // 0: never filled
+  };
+  static constexpr uint32_t kFoundSlots = 1024;
+  mutable std::vector<FoundSlot> found_ = std::vector<FoundSlot>(kFoundSlots);
+  uint64_t era_ = 1;
 
   std::vector<uint8_t> vertices_;  // running vertex count x vertex size bytes
   std::vector<uint16_t> indices_;  // running index count
