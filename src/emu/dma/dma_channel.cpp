@@ -38,36 +38,49 @@ bool read_tag(uint32_t addr, DmaTag& tag) {
   return true;
 }
 
-// The memory region a walk last read a tag in: a chain mostly stays in one, so the region is
-// looked up again only for a tag outside it.
-class TagWindow {
+// The memory region a walk last met an address in: a chain's tags mostly stay in one, and the
+// blocks its ref tags name mostly in another, so a region is looked up again only for an
+// address outside the last one.
+class RegionWindow {
  public:
-  // The tag at addr, as read_tag reads it.
-  bool read(uint32_t addr, DmaTag& tag) {
-    if (addr == 0 || addr < lo_ || uint64_t(addr) + 16 > hi_) {
-      const emu::MemRegion r = emu::mem_region_of(addr);
-      if (addr != 0 && r != emu::MemRegion::Count) {
-        const emu::MemRegionInfo& info = emu::region_info(r);
-        lo_ = info.base;
-        hi_ = uint64_t(info.base) + info.size;
-        vu1_ = r == emu::MemRegion::Vu1;
-      }
-      if (addr == 0 || r == emu::MemRegion::Count || uint64_t(addr) + 16 > hi_)
-        return read_tag(addr, tag);  // reports
-    }
-    tag.lo = EmuLoad64(addr);
-    tag.hi = EmuLoad64(addr + 8);
-    return true;
+  // Whether [addr, addr + bytes) lies whole in one memory region.
+  bool holds(uint32_t addr, uint64_t bytes) {
+    if (addr != 0 && addr >= lo_ && uint64_t(addr) + bytes <= hi_) return true;
+    const emu::MemRegion r = emu::mem_region_of(addr);
+    if (addr == 0 || r == emu::MemRegion::Count) return false;
+    const emu::MemRegionInfo& info = emu::region_info(r);
+    lo_ = info.base;
+    hi_ = uint64_t(info.base) + info.size;
+    vu1_ = r == emu::MemRegion::Vu1;
+    return uint64_t(addr) + bytes <= hi_;
   }
-  // Whether the last tag read lies in VU1 memory.
+  // Whether the region last met is VU1 memory.
   bool vu1() const { return vu1_; }
-  // One past the end of the memory region the last tag read lies in.
+  // One past the end of the region last met.
   uint64_t end() const { return hi_; }
 
  private:
   uint32_t lo_ = 1;
   uint64_t hi_ = 0;
   bool vu1_ = false;
+};
+
+// The tags of a walk, each read as read_tag reads it.
+class TagWindow {
+ public:
+  bool read(uint32_t addr, DmaTag& tag) {
+    if (!region_.holds(addr, 16)) return read_tag(addr, tag);  // reports
+    tag.lo = EmuLoad64(addr);
+    tag.hi = EmuLoad64(addr + 8);
+    return true;
+  }
+  // Whether the last tag read lies in VU1 memory.
+  bool vu1() const { return region_.vu1(); }
+  // One past the end of the memory region the last tag read lies in.
+  uint64_t end() const { return region_.end(); }
+
+ private:
+  RegionWindow region_;
 };
 
 const void* host(uint32_t addr) {
@@ -281,13 +294,21 @@ class RepeatedLine {
   uint64_t repeats_ = 0;
 };
 
-// The tag's VIF words (with TTE) and its data as VIF codes; end ends the tag's memory region.
+// The tag's VIF words (with TTE) and its data as VIF codes; end ends the tag's memory region,
+// so data that end there too need no look-up of their own.
 template <bool Tte>
 void tag_codes(uint32_t at, const DmaTag& tag, uint64_t end) {
+  const bool inside = uint64_t(at) + 16 + uint64_t(tag.qwc()) * 16 <= end;
   if constexpr (!Tte) {
-    EmuVif1Process(at + 16, tag.qwc() * 4, 0, 0);
+    if (inside)
+      EmuVif1ProcessReadable(at + 16, tag.qwc() * 4, 0, 0);
+    else
+      EmuVif1Process(at + 16, tag.qwc() * 4, 0, 0);
   } else if (!EmuVif1TagDirect(at, tag.hi, tag.qwc(), end)) {
-    EmuVif1Process(at + 8, tag.qwc() * 4 + 2, 0, 0);
+    if (inside)
+      EmuVif1ProcessReadable(at + 8, tag.qwc() * 4 + 2, 0, 0);
+    else
+      EmuVif1Process(at + 8, tag.qwc() * 4 + 2, 0, 0);
   }
 }
 
@@ -312,6 +333,7 @@ void run_vif1_chain(EmuDmaChannel* channel, bool tte) {
   bool dumped = false;
   bool reported = false;
   RepeatedLine level;
+  RegionWindow blocks;  // where the data of ref tags lie
   const uint32_t first = EmuDmaResolveAddress(channel->tadr.value);
   auto step = [&](uint32_t at, const DmaTag& tag, uint32_t count, uint64_t end) {
     const uint32_t words = tag.qwc() * 4;
@@ -325,7 +347,12 @@ void run_vif1_chain(EmuDmaChannel* channel, bool tte) {
         break;
       case DmaTagId::Ref:
         if (tte) {
-          EmuVif1Process(at + 8, 2, EmuDmaResolveAddress(tag.addr()), words);
+          // The tag's two words lie with the tag; its block is looked up once per region.
+          const uint32_t block = EmuDmaResolveAddress(tag.addr());
+          if (blocks.holds(block, uint64_t(words) * 4))
+            EmuVif1ProcessReadable(at + 8, 2, block, words);
+          else
+            EmuVif1Process(at + 8, 2, block, words);
         } else {
           DbgReportOnce(kModule, 2393);
         }
