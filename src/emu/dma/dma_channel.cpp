@@ -178,13 +178,17 @@ class CycleFinder {
 // Walks a chain from first; step(at, tag, count, end) handles each tag before the next one is
 // taken, end being one past the end of the memory region the tag lies in. A run of empty
 // quadwords, identical refe tags, comes as one step with its count. cnt_step(at, tag, end)
-// takes the place of step(at, tag, 1, end) for a cnt tag outside VU1 memory. Within a run of
-// cnt tags, cnt_run(at, end, max, stop) may take like tags from at, at most max and none at
-// stop, as many cnt_steps would: it returns how many, at moved past them (0, at kept, for none).
-// A walk that reaches the limit, or goes round in a cycle that would take it there, ends as
-// runaway.
-template <typename Step, typename CntStep, typename CntRun>
+// takes the place of step(at, tag, 1, end) for a cnt tag outside VU1 memory, and with RefsJoin
+// for a ref tag too (both lead to the quadword after them and their data, a ref tag's data lying
+// elsewhere). Within a run of such tags, cnt_run(at, end, max, stop) may take like tags from at,
+// at most max and none at stop, as many cnt_steps would: it returns how many, at moved past them
+// (0, at kept, for none). A walk that reaches the limit, or goes round in a cycle that would take
+// it there, ends as runaway.
+template <bool RefsJoin, typename Step, typename CntStep, typename CntRun>
 void walk_chain(uint32_t first, uint32_t max_tags, Step step, CntStep cnt_step, CntRun cnt_run) {
+  auto joins = [](const DmaTag& t) {
+    return t.id() == DmaTagId::Cnt || (RefsJoin && t.id() == DmaTagId::Ref);
+  };
   uint32_t at = first;
   uint32_t tags = 0;
   DmaTag tag;
@@ -201,11 +205,11 @@ void walk_chain(uint32_t first, uint32_t max_tags, Step step, CntStep cnt_step, 
       return;
     }
     if (!readable) return;
-    if (tag.id() == DmaTagId::Cnt && !window.vu1()) {
-      // Most tags of a frame's chain are cnt tags one after the other in one region: they are
-      // walked here without looking the region up again, each counted against the limit and
-      // shown to the cycle finder as any tag is. A cnt tag always leads forward, but a run of
-      // them may still come back to a place kept before a tag that led back. The run ends at a
+    if (joins(tag) && !window.vu1()) {
+      // Most tags of a frame's chain are cnt (and ref) tags one after the other in one region:
+      // they are walked here without looking the region up again, each counted against the limit
+      // and shown to the cycle finder as any tag is. Such a tag always leads forward, but a run
+      // of them may still come back to a place kept before a tag that led back. The run ends at a
       // tag the general way takes (read again there), at the limit or at the region's end.
       // The run's tag is a copy of its own: the general step takes the walk's by reference, which
       // would keep every tag of the run stored to memory.
@@ -214,7 +218,7 @@ void walk_chain(uint32_t first, uint32_t max_tags, Step step, CntStep cnt_step, 
       DmaTag run = tag;
       for (;;) {
         cnt_step(at, run, end);
-        at += 16 + run.qwc() * 16;
+        at += run.id() == DmaTagId::Cnt ? 16 + run.qwc() * 16 : 16;
         if (--left == 0 || uint64_t(at) + 16 > end) break;
         // Tags taken together, each counted and shown to the cycle finder as the loop would,
         // for none of them is where the finder may match or keep a place.
@@ -227,7 +231,7 @@ void walk_chain(uint32_t first, uint32_t max_tags, Step step, CntStep cnt_step, 
         const uint8_t* bytes = EmuBytes(at);
         std::memcpy(&run.lo, bytes, 8);
         std::memcpy(&run.hi, bytes + 8, 8);
-        if (run.id() != DmaTagId::Cnt) break;
+        if (!joins(run)) break;
         if (cycle.cyclic(at, false)) {
           if (max_tags == kEmuDmaMaxTags) DbgReportOnce(kModule, kLineRunawayChain);
           return;
@@ -256,7 +260,7 @@ constexpr auto kNoCntRun = [](uint32_t&, uint64_t, uint32_t, uint32_t) { return 
 
 template <typename Step, typename CntStep>
 void walk_chain(uint32_t first, uint32_t max_tags, Step step, CntStep cnt_step) {
-  walk_chain(first, max_tags, step, cnt_step, kNoCntRun);
+  walk_chain<false>(first, max_tags, step, cnt_step, kNoCntRun);
 }
 
 template <typename Step>
@@ -335,8 +339,16 @@ void run_vif1_chain(EmuDmaChannel* channel, bool tte) {
   RepeatedLine level;
   RegionWindow blocks;  // where the data of ref tags lie
   const uint32_t first = EmuDmaResolveAddress(channel->tadr.value);
-  auto step = [&](uint32_t at, const DmaTag& tag, uint32_t count, uint64_t end) {
+  // A ref tag with TTE: its two words lie with the tag; its block is looked up once per region.
+  auto ref_codes = [&blocks](uint32_t at, const DmaTag& tag) {
+    const uint32_t block = EmuDmaResolveAddress(tag.addr());
     const uint32_t words = tag.qwc() * 4;
+    if (blocks.holds(block, uint64_t(words) * 4))
+      EmuVif1ProcessReadable(at + 8, 2, block, words);
+    else
+      EmuVif1Process(at + 8, 2, block, words);
+  };
+  auto step = [&](uint32_t at, const DmaTag& tag, uint32_t count, uint64_t end) {
     switch (tag.id()) {
       case DmaTagId::Cnt:
       case DmaTagId::Next:
@@ -347,12 +359,7 @@ void run_vif1_chain(EmuDmaChannel* channel, bool tte) {
         break;
       case DmaTagId::Ref:
         if (tte) {
-          // The tag's two words lie with the tag; its block is looked up once per region.
-          const uint32_t block = EmuDmaResolveAddress(tag.addr());
-          if (blocks.holds(block, uint64_t(words) * 4))
-            EmuVif1ProcessReadable(at + 8, 2, block, words);
-          else
-            EmuVif1Process(at + 8, 2, block, words);
+          ref_codes(at, tag);
         } else {
           DbgReportOnce(kModule, 2393);
         }
@@ -377,12 +384,17 @@ void run_vif1_chain(EmuDmaChannel* channel, bool tte) {
       }
     }
   };
-  // The cnt tags of a run take TTE as decided once for the walk.
+  // The cnt tags of a run take TTE as decided once for the walk, and with it ref tags join runs.
   // (Lambdas, not the functions themselves: a function pointer is not inlined into the walk.)
   if (tte) {
-    walk_chain(
+    walk_chain<true>(
         first, kEmuDmaMaxTags, step,
-        [](uint32_t at, const DmaTag& tag, uint64_t end) { tag_codes<true>(at, tag, end); },
+        [&ref_codes](uint32_t at, const DmaTag& tag, uint64_t end) {
+          if (tag.id() == DmaTagId::Ref)
+            ref_codes(at, tag);
+          else
+            tag_codes<true>(at, tag, end);
+        },
         [](uint32_t& at, uint64_t end, uint32_t max, uint32_t stop) {
           return sprite_packets(at, end, max, stop);
         });
