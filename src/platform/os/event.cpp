@@ -82,8 +82,13 @@ bool Event::take() {
 bool Event::watch_and_take() {
   const auto start = Clock::now();
   const int cpus = allowed_cpus(start);
-  // On one CPU the signalling thread cannot run while we watch.
-  if (cpus < 2) return false;
+  // On one CPU the signalling thread cannot run while we watch; it may be waiting for this CPU,
+  // woken and not yet run: it gets the CPU once, which may well bring the signal without a
+  // sleep and a wake.
+  if (cpus < 2) {
+    sched_yield();
+    return take();
+  }
   // The signal we wait for is usually the answer of a thread we have just woken: it cannot come
   // before that thread's wake-up and its short turn, and sleeping instead would add our own
   // wake-up. Watching longer than a few wake-ups costs more than it saves.
