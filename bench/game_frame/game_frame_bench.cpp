@@ -5,14 +5,11 @@
 // figure to watch, with the frame's CPU time.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "../../tests/emu/render/gs_chain_builder.h"
-#include "../../tests/emu/render/render_doubles.h"
 #include "../support/counting_device.h"
 #include "base/calc.h"
 #include "class/c_cloth.h"
@@ -42,11 +39,7 @@ constexpr int kJoints = 48;
 constexpr int kParts = 32;
 constexpr int kClothSide = 32;
 
-double thread_cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
+using bench::thread_cpu_seconds;
 
 // Hands out console memory from a start address, 16-byte aligned, zero-filled.
 class Carver {
@@ -164,22 +157,18 @@ void BM_BusyAreaFrame(benchmark::State& state) {
   Vu0IdentityMatrix(CameraClipMatrix);
   scene_sway.output_a = Vec4{0.2f, 0.0f, 0.1f, 0.0f};
 
-  gpu::PresentParams params;
-  params.back_buffer_width = 640;
-  params.back_buffer_height = 480;
-  auto device = std::make_unique<bench::CountingDevice>(params, gpu::recording_caps());
-  if (gpu::failed(device->reset(params))) {
-    state.SkipWithError("device not made");
+  bench::CountingRig rig;
+  if (const char* failed = rig.open(640, 480)) {
+    state.SkipWithError(failed);
     return;
   }
-  test::FrameOnlyTargets targets(device.get());
-  std::unique_ptr<GsRenderer> rm = CreateRenderManager(&targets);
+  bench::CountingDevice* device = rig.device.get();
+  GsRenderer* rm = rig.rm.get();
   VertexManagerImpl vertices;
-  if (!rm || rm->OnDeviceCreated(device.get()) != 0 || vertices.OnDeviceCreated(device.get()) != 0) {
-    state.SkipWithError("managers not created");
+  if (vertices.OnDeviceCreated(device) != 0) {
+    state.SkipWithError("vertex manager not created");
     return;
   }
-  g_render_manager = rm.get();
   g_vertex_manager = &vertices;
 
   Carver mem(0x00200000);
@@ -253,7 +242,6 @@ void BM_BusyAreaFrame(benchmark::State& state) {
     game += t1 - t0;
     gs += t2 - t1;
   }
-  g_render_manager = nullptr;
   g_vertex_manager = nullptr;
 
   // The reference: the same bytes copied once, as often.

@@ -4,14 +4,12 @@
 // it a plain memcpy of the chain's bytes; the ratios are the figures to watch.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
 
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "../../tests/emu/render/gs_chain_builder.h"
-#include "../../tests/emu/render/render_doubles.h"
 #include "../support/counting_device.h"
 #include "emu/dma/dma_channel.h"
 #include "emu/gs/gs_registers.h"
@@ -22,6 +20,8 @@
 #include "platform/gpu/recording_device.h"
 
 namespace {
+
+using bench::thread_cpu_seconds;
 
 constexpr uint32_t kChain = 0x00200000;
 constexpr int kSprites = 20000;
@@ -55,13 +55,6 @@ uint32_t build_chain() {
   return c.bytes();
 }
 
-// This thread's CPU time: the machine is shared, so waiting for a core is no part of the cost.
-double thread_cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 double memcpy_seconds_per_byte(uint32_t bytes) {
   std::vector<uint8_t> dst(bytes);
   const uint8_t* src = emu::to_ptr<uint8_t>(kChain);
@@ -78,21 +71,13 @@ double memcpy_seconds_per_byte(uint32_t bytes) {
 void BM_HeavyFrameChainToBatches(benchmark::State& state) {
   EmuGsReset();
   const uint32_t bytes = build_chain();
-  gpu::PresentParams params;
-  params.back_buffer_width = 640;
-  params.back_buffer_height = 480;
-  auto device = std::make_unique<bench::CountingDevice>(params, gpu::recording_caps());
-  if (gpu::failed(device->reset(params))) {
-    state.SkipWithError("device not made");
+  bench::CountingRig rig;
+  if (const char* failed = rig.open(640, 480)) {
+    state.SkipWithError(failed);
     return;
   }
-  test::FrameOnlyTargets targets(device.get());
-  std::unique_ptr<GsRenderer> rm = CreateRenderManager(&targets);
-  if (!rm || rm->OnDeviceCreated(device.get()) != 0) {
-    state.SkipWithError("render manager not created");
-    return;
-  }
-  g_render_manager = rm.get();
+  bench::CountingDevice* device = rig.device.get();
+  GsRenderer* rm = rig.rm.get();
   const double t0 = thread_cpu_seconds();
   for (auto _ : state) {
     device->begin_scene();
@@ -102,7 +87,6 @@ void BM_HeavyFrameChainToBatches(benchmark::State& state) {
     device->end_scene();
   }
   const double took = thread_cpu_seconds() - t0;
-  g_render_manager = nullptr;
   const double frames = double(state.iterations());
   const double ms_per_frame = took * 1e3 / frames;
   const double frame_bps = bytes / (took / frames);

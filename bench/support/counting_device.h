@@ -1,8 +1,14 @@
 #pragma once
 // A device for benchmarks of the GS path: it keeps the device's state as the recording device
-// does but logs nothing, and only counts the draws it is handed.
-#include <cstdint>
+// does but logs nothing, and only counts the draws it is handed; and the render manager over it,
+// drawing into the frame's target only.
+#include <time.h>
 
+#include <cstdint>
+#include <memory>
+
+#include "../../tests/emu/render/render_doubles.h"
+#include "emu/render/gs_renderer.h"
 #include "platform/gpu/recording_device.h"
 
 namespace bench {
@@ -64,5 +70,36 @@ class CountingDevice : public gpu::RecordingDevice {
     return gpu::kOk;
   }
 };
+
+// The counting device of width x height and a render manager on it, made the current one.
+struct CountingRig {
+  std::unique_ptr<CountingDevice> device;
+  std::unique_ptr<test::FrameOnlyTargets> targets;
+  std::unique_ptr<GsRenderer> rm;
+
+  // Null when made, else what failed.
+  const char* open(uint32_t width, uint32_t height) {
+    gpu::PresentParams params;
+    params.back_buffer_width = width;
+    params.back_buffer_height = height;
+    device = std::make_unique<CountingDevice>(params, gpu::recording_caps());
+    if (gpu::failed(device->reset(params))) return "device not made";
+    targets = std::make_unique<test::FrameOnlyTargets>(device.get());
+    rm = CreateRenderManager(targets.get());
+    if (!rm || rm->OnDeviceCreated(device.get()) != 0) return "render manager not created";
+    g_render_manager = rm.get();
+    return nullptr;
+  }
+  ~CountingRig() {
+    if (g_render_manager == rm.get()) g_render_manager = nullptr;
+  }
+};
+
+// This thread's CPU time: the machine is shared, so waiting for a core is no part of the cost.
+inline double thread_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 }  // namespace bench
