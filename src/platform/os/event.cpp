@@ -95,12 +95,13 @@ bool Event::watch_and_take() {
   const int64_t watch = std::clamp<int64_t>(4 * g_wake_ns.load(std::memory_order_relaxed),
                                             kWatchFloorNs, kWatchCeilingNs);
   const auto deadline = start + std::chrono::nanoseconds(watch);
+  // With two CPUs the thread we wait for may have been woken onto ours: it gets the CPU often.
+  const int checks = cpus == 2 ? 16 : 64;
   for (;;) {
-    for (int i = 0; i < 64; ++i) {
+    for (int i = 0; i < checks; ++i) {
       if (signalled_.load(std::memory_order_relaxed) != 0 && take()) return true;
       cpu_relax();
     }
-    // With two CPUs the thread we wait for may have been woken onto ours: it gets the CPU.
     if (cpus == 2) sched_yield();
     if (Clock::now() >= deadline) return false;
   }

@@ -16,16 +16,18 @@ class Event {
   enum class Reset : uint8_t { Auto, Manual };
   // Soon: the signal usually follows within microseconds (a thread handing control back), so
   // wait() watches for it a moment before it sleeps, sparing both threads a sleep and a wake:
-  // only while another of the CPUs this thread may use can run the signaller, and for no longer
-  // than a wake-up is seen to cost.
+  // only while another of the CPUs this thread may use can run the signaller (on one CPU it
+  // lets the signaller have the CPU once instead), and for no longer than a few wake-ups are
+  // seen to cost.
   enum class Expect : uint8_t { Later, Soon };
 
   explicit Event(Reset reset = Reset::Auto, bool signalled = false, Expect expect = Expect::Later);
   Event(const Event&) = delete;
   Event& operator=(const Event&) = delete;
 
-  // Wakes a waiter after letting go of the lock; the event must outlive the call even when the
-  // wait it releases returns first (the kernel holds its events shared).
+  // Releases a waiter: one asleep is woken with one call, one watching takes the signal itself.
+  // The event must outlive the call even when the wait it releases returns first (the kernel
+  // holds its events shared).
   void set();
   void reset();
   // Waits until signalled; an auto-reset event is reset by the wait it releases.
