@@ -179,6 +179,35 @@ bool direct_only(uint32_t codes, uint32_t count) {
   return true;
 }
 
+// The bulk vertex streams of the micro programs, which are only remembered where they lie: true
+// when the UNPACK (a0 its address, a with TOPS when FLG) is one, its source now in the capture.
+// Inline: every strip a frame draws sends several.
+[[gnu::always_inline]] inline bool stream_captured(uint32_t a0, uint32_t a, VifFormat format,
+                                                   uint32_t source) {
+  VuCapture& cap = g_vu.capture;
+  if (g_vu.cl != 4) return false;
+  if (g_vu.wl == 2) {
+    if (a != kQwS8Weights || format != VifFormat::S8) return false;
+    cap.at649_s8 = source;
+    return true;
+  }
+  if (g_vu.wl != 1) return false;
+  if (a0 == 1 && format == VifFormat::V3_32) {
+    cap.at1_v3 = source;
+  } else if (a0 == 2 && format == VifFormat::V3_32) {
+    cap.at2_v3 = source;
+  } else if (a0 == 3 && format == VifFormat::V2_16) {
+    cap.at3_v2 = source;
+  } else if (a0 == 4 && format == VifFormat::V4_5) {
+    cap.at4_v4p = source;
+  } else if (a0 == 4 && format == VifFormat::V4_8) {
+    cap.at4_v4b = source;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // The interpreter proper, over codes and data its callers have found to lie in memory.
 void interpret(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extcount) {
   if (!ext && direct_only(codes, count)) return;
@@ -207,8 +236,10 @@ void interpret(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extcount) 
       const bool from_ext = ext != 0 && pos == count;
       const uint32_t source = from_ext ? ext : codes + 4 * uint32_t(pos);
       const uint64_t avail = from_ext ? extcount : count - pos;
-      EmuVifUnpack(uint32_t(num), w.vn(), w.vl(), w.raw, w.flg(), w.usn(), source, w.addr() * 16,
-                   std::min(words, avail) * 4);
+      const uint32_t a0 = w.addr();
+      if (!stream_captured(a0, a0 + (w.flg() ? g_vu.tops : 0), w.format(), source))
+        EmuVifUnpack(uint32_t(num), w.vn(), w.vl(), w.raw, w.flg(), w.usn(), source, a0 * 16,
+                     std::min(words, avail) * 4);
       if (!from_ext) {
         pos += words;
       } else if (extcount > words && !num_from_next) {
@@ -345,24 +376,9 @@ void EmuVifUnpack(uint32_t num, uint32_t vn, uint32_t vl, uint32_t code, bool fl
   const bool m = VifCode{code}.m();
   const uint32_t cl = g_vu.cl, wl = g_vu.wl;
 
-  if (a == kQwS8Weights && format == VifFormat::S8 && cl == 4 && wl == 2) {
-    cap.at649_s8 = source;
-    return;
-  }
+  if (stream_captured(a0, a, format, source)) return;
   if (cl == 4 && wl == 1) {
-    if (a0 == 1 && format == VifFormat::V3_32) {
-      cap.at1_v3 = source;
-    } else if (a0 == 2 && format == VifFormat::V3_32) {
-      cap.at2_v3 = source;
-    } else if (a0 == 3 && format == VifFormat::V2_16) {
-      cap.at3_v2 = source;
-    } else if (a0 == 4 && format == VifFormat::V4_5) {
-      cap.at4_v4p = source;
-    } else if (a0 == 4 && format == VifFormat::V4_8) {
-      cap.at4_v4b = source;
-    } else {
-      generic_copy(num, format, m, source, address, flg, source_bytes, false);
-    }
+    generic_copy(num, format, m, source, address, flg, source_bytes, false);
     return;
   }
   if (cl == 4 && wl == 4) {
