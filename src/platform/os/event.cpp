@@ -24,9 +24,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The kernel sleeps on the signal word itself.
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) &&
+              std::atomic<uint32_t>::is_always_lock_free);
+
 // What it costs to sleep and be woken: from a signal to its sleeping waiter running again, as
 // the waiters of this process last saw it (a moving average, in nanoseconds). Watching for a
-// signal is worth no more than that; until it has been seen, a cross-core wake-up's usual cost.
+// signal is worth a few of those at most; until one has been seen, a cross-core wake-up's usual
+// cost.
 std::atomic<int64_t> g_wake_ns{10'000};
 // A wake-up seen to take longer than this (a sleeping core, a busy machine) counts as this.
 constexpr int64_t kWakeSampleCap = 100'000;
