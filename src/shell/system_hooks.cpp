@@ -18,6 +18,7 @@
 #include "game/menu/menu_services.h"
 #include "game/menu/text_system.h"
 #include "game/object/collision_probe.h"
+#include "game/object/area_zone.h"
 #include "game/object/collision_world.h"
 #include "game/object/game_object.h"
 #include "game/object/obj_look_at.h"
@@ -35,6 +36,7 @@
 #include "game/record/player_variant.h"
 #include "game/resource/c_resource.h"
 #include "game/screenfx/screenfx_services.h"
+#include "game/sound/sound_manager.h"
 #include "game/sound/sound_services.h"
 #include "game/stage/area_state.h"
 #include "game/stage/background.h"
@@ -136,6 +138,10 @@ void AppInstallSystemHooks() {
   area_start.each_stage_part = scr_stage_parts_each;
   RenderSetAreaStartHost(area_start);
   collision_queries_install();
+  SoundWorldLink sound_world;
+  sound_world.player_position = [] { return emu::to_addr(&game_record().player.position); };
+  sound_world.zone_flagged_at = area_zone_flagged_at;
+  se_set_world_link(sound_world);
   CharacterGameLink records_link;
   records_link.play_mode = [] { return game_record().play_mode; };
   records_link.play_time = [] { return game_record().play_time; };

@@ -1,8 +1,5 @@
 #include "game/sound/sound_services.h"
 
-void se_request(uint32_t, int32_t, const void*, uint32_t, int32_t, uint8_t, int32_t) {}
-void se_stop(uint32_t, int32_t) {}
-void se_stop_voices(int32_t, int32_t) {}
 void se_request_motion_key(GameObject*, int32_t) {}
 void se_request_joint_surface(GameObject*, int32_t, int32_t) {}
 void se_request_surface(GameObject*, const Vec4*, int32_t) {}
