@@ -970,6 +970,90 @@ void motion_seeds() {
   seed("motion", "empty-bank", prefixed({0, 0, 0, 1}, fixture::motion_bank({})));
 }
 
+
+// Sound: a bank header of one program, split, set, sample and sample record (recipe: 0x40 bytes
+// of head with the chunk offsets at 0x24-0x30; each chunk a 16-byte head with its count at +12,
+// its offset table, then its records), an entry table of a chain, a variant and an echo entry,
+// then play blocks, requests, stops and frames.
+void sound_seeds() {
+  auto put = [](Bytes& b, uint64_t v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  };
+  Bytes header(0x40, 0);
+  auto chunk = [&](uint32_t which, const Bytes& record) {
+    const uint32_t start = uint32_t(header.size());
+    for (int i = 0; i < 4; ++i) header[0x24 + 4 * which + i] = uint8_t(start >> (8 * i));
+    Bytes head(16, 0);
+    head[12] = 1;
+    header.insert(header.end(), head.begin(), head.end());
+    put(header, 20, 4);
+    header.insert(header.end(), record.begin(), record.end());
+  };
+  Bytes program(32, 0);
+  program[0] = 12;
+  program[4] = 1;
+  program[5] = 20;
+  program[6] = 127;
+  program[7] = 64;
+  program[12 + 16] = 127;
+  program[12 + 17] = 64;
+  chunk(0, program);
+  chunk(1, Bytes{0, 0, 0, 1, 0, 0});
+  Bytes sample(44, 0);
+  sample[11] = 60;
+  sample[13] = 64;
+  sample[16] = 127;
+  sample[41] = 3;
+  chunk(2, sample);
+  chunk(3, Bytes{0x00, 0x01, 0, 0, 0x80, 0xbb, 0, 0});
+  Bytes table = {0, 0, 0,    5, 10,   0, 0,    0x01, 0, 0x80, 0, 0x11, 0, 0x21, 1,   0,
+                 0, 0, 0,    5, 22,   0, 0,    0x02, 0, 0,    0, 0,    3, 0,    255, 255,
+                 0, 0, 0,    0, 0,    0, 0,    0,    0, 0,    0, 0,    0, 0,    255, 0,
+                 0, 0, 0x01, 5, 0x28, 0, 0x90, 0x09, 0, 0x80, 0, 0,    0, 0,    255, 0};
+  table[2 * 16 + 2] = 3;
+  table[2 * 16 + 3] = 4;
+  Bytes in;
+  put(in, header.size(), 2);
+  in.insert(in.end(), header.begin(), header.end());
+  put(in, table.size(), 2);
+  in.insert(in.end(), table.begin(), table.end());
+  put(in, 2, 1);        // bank index
+  put(in, 0x10000, 4);  // body base
+  const int8_t curve[] = {100, 0, 100, 10, 50, 30};
+  Bytes curves(640, 0);
+  std::memcpy(curves.data(), curve, sizeof curve);
+  in.insert(in.end(), curves.begin(), curves.end());
+  Bytes ops;
+  // A play block of two voices keyed on.
+  put(ops, 0, 1);
+  put(ops, 2, 1);
+  for (uint8_t v : {uint8_t(4), uint8_t(30)}) {
+    const uint8_t c[16] = {0, 8, 0, 8, 0, 0, 0xc0, v, 3, 0, 0, 0, 0, 0x40, 0, 0};
+    ops.insert(ops.end(), c, c + 16);
+  }
+  put(ops, 1u << 4, 4);
+  put(ops, 1u << 6, 4);
+  // Requests with and without position, echo and voice offset, then frames and a stop.
+  for (uint32_t flags : {0x0u, 0x10u, 0x200u, 0x4u}) {
+    put(ops, 1, 1);
+    put(ops, flags == 0x4 ? 0 : 3 - (flags == 0x10 ? 3 : 0), 1);
+    put(ops, flags, 4);
+    put(ops, 1, 1);
+    put(ops, 1, 1);
+    put(ops, 300, 2);
+    put(ops, 0, 2);
+    put(ops, 900, 2);
+    put(ops, 0x00ff00ff, 4);
+  }
+  for (int i = 0; i < 4; ++i) put(ops, 2, 1);
+  put(ops, 3, 1);
+  put(ops, 0, 1);
+  put(ops, 1, 1);
+  put(ops, 2, 1);
+  seed("sound", "bank_and_requests", concat_bytes({in, ops}));
+  seed("sound", "bank_only", in);
+}
+
 }  // namespace
 
 // ogg: a 32-bit loop start in sample frames, then an Ogg Vorbis file.
@@ -1033,6 +1117,7 @@ int main(int argc, char** argv) {
   movie_seeds();
   effect_seeds();
   motion_seeds();
+  sound_seeds();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_count, g_root.c_str());
   return 0;
 }
