@@ -10,6 +10,7 @@
 
 #include "DRIVER/drv_servers.h"
 #include "emu/memory/console_memory.h"
+#include "program_startup.h"
 #include "sdk/sound_chip.h"
 
 namespace soundtest {
@@ -27,7 +28,9 @@ class ChipRecorder final : public SoundChipHost {
   std::map<uint32_t, std::pair<uint16_t, uint16_t>> volumes;  // voice: left, right
   std::map<uint32_t, bool> sounding;
 
+  // After the program's start-up, which installs the program's own sound device.
   ChipRecorder() {
+    test::program_startup();
     SoundVoiceMapDestroy();
     SoundChipReset();
     SoundVoiceMapCreate();

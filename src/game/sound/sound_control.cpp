@@ -22,6 +22,9 @@ constexpr uint32_t kDynamicKind = 2;
 constexpr uint32_t kDopplerOffBit = 1u << 28;
 constexpr uint8_t kListenerFixed = 0x80;
 constexpr uint8_t kNoVoice = 255;
+constexpr const char* kSource = "base\\mxsnd_e";
+constexpr int kLineBuffers = 300;
+constexpr uint32_t kEffectKeep = 11;
 
 void clear_voices(uint32_t first, uint32_t end) {
   SoundManager& m = sound_manager();
@@ -54,6 +57,26 @@ void start_up() {
   m.pause_flags = 0;
 }
 
+// The slots' entry-table areas and the sound-side buffers, once for the run. Without every
+// sound-side buffer no bank loads (one report).
+void allocate_buffers(SoundManager& m) {
+  if (m.entry_areas == 0) {
+    void* areas = emu::console_static_bytes(uint64_t(kSeBanks) * kSeEntryAreaBytes, 16);
+    m.entry_areas = areas ? emu::to_addr(areas) : 0;
+  }
+  bool complete = m.entry_areas != 0;
+  for (uint32_t& b : m.header_buffers) {
+    if (b == 0) b = sceSifAllocIopHeap(kSeHeaderBytes);
+    complete = complete && b != 0;
+  }
+  if (m.staging_buffer == 0) m.staging_buffer = sceSifAllocIopHeap(kSePieceBytes);
+  if (m.second_buffer == 0) m.second_buffer = sceSifAllocIopHeap(kSePieceBytes);
+  if (!complete || m.staging_buffer == 0 || m.second_buffer == 0) {
+    DbgReportOnce(kSource, kLineBuffers);
+    m.staging_buffer = 0;  // a load now fails as a bank that does not fit
+  }
+}
+
 void after_start_up() {
   SoundManager& m = sound_manager();
   snd_core_effect_set(0, 5, 100, 100);
@@ -63,6 +86,7 @@ void after_start_up() {
   EmuWaitVSync(0);
   EmuWaitVSync(0);
   snd_dsp_config(0xf00, 0xfcc);
+  allocate_buffers(m);
   rewind_dynamic(m);
   m.curves = emu::to_addr(m.curve_area);
   for (SeBankRecord& b : m.banks) unregister(b);
@@ -78,6 +102,7 @@ void area_reset() {
   clear_voices(kSeVoicesPerCore, kSeVoices);
   for (uint32_t slot = kFirstDynamicSlot; slot < kSeBanks; ++slot) unregister(m.banks[slot]);
   rewind_dynamic(m);
+  m.ambient = 0;
 }
 
 }  // namespace
@@ -187,4 +212,16 @@ void snd_frame() {
   }
   m.doppler_off = (g_System.state_a & kDopplerOffBit) ? 1 : 0;
   se_frame_send();
+  if (m.ambient != 0) se_ambient_update();
+}
+
+void snd_settings_apply(uint32_t data) {
+  SoundManager& m = sound_manager();
+  if (m.curves == 0) return;
+  const auto* chunk = emu::to_ptr<const uint8_t>(data);
+  const int32_t type = chunk[2] == kEffectKeep ? -1 : chunk[2];
+  const int32_t depth = chunk[3];
+  snd_core_effect_set(0, type, depth, depth);
+  snd_core_effect_set(1, type, depth, depth);
+  std::memcpy(emu::to_ptr(m.curves), chunk + 16, kSeCurveBytes);
 }

@@ -189,6 +189,16 @@ struct SoundManager {
   uint32_t dynamic_budget = 0x14500;
   uint32_t dynamic_address = 0xb0000;
   uint8_t curve_area[kSeCurveBytes];
+  // The bank load: the pending slot (-1 none), its step, the sound-side buffers.
+  int32_t load_slot = -1;
+  uint32_t load_step;
+  uint32_t header_buffers[kSeBanks];
+  uint32_t staging_buffer;
+  uint32_t second_buffer;
+  uint32_t entry_areas;  // 32 areas of 1792 bytes in main memory
+  SeVoiceBlock registration;  // the 0x09 block: the registration record, then zeros
+  // The area's ambient list (32 records of 48 bytes), 0 for none.
+  uint32_t ambient;
 };
 
 // Carved in console memory on first use (and again after a memory reset), with its defaults.
@@ -218,6 +228,19 @@ void snd_load_driver();
 void snd_core_effect_set(int32_t core, int32_t type, int32_t depth_left, int32_t depth_right);
 void snd_dsp_config(uint32_t core0, uint32_t core1);
 void snd_reserve_voices(uint32_t mask0, uint32_t mask1);
+
+// Bank loads (the chunk dispatch's steps).
+int32_t se_bank_prepare(uint32_t chunk_size, const uint8_t* key, uint32_t data, int32_t dynamic);
+int32_t se_bank_step();
+void se_ambient_install(uint32_t list);
+void se_ambient_update();
+void snd_settings_apply(uint32_t data);
+inline constexpr uint32_t kSeEntryAreaBytes = 0x700;
+inline constexpr uint32_t kSeHeaderBytes = 0x2000;
+inline constexpr uint32_t kSePieceBytes = 0x4000;
+inline constexpr uint32_t kSeAmbientRecords = 32;
+inline constexpr uint32_t kSeAmbientBytes = kSeAmbientRecords * 48;
+inline constexpr uint32_t kSeSettingsBytes = 16 + kSeCurveBytes;
 
 // The frame's steps, for the send and its tests.
 void se_bind_requests();

@@ -4,10 +4,15 @@
 
 struct ResourceChunkHeader;
 
-void se_ambient_set(uint32_t data);
-void snd_area_settings_load(uint32_t data);
-// Starts a bank transfer; se_bank_load then steps it, non-zero while it is in progress.
-void se_bank_transfer(const ResourceChunkHeader* header, uint32_t data, int32_t dynamic);
+// The area's ambient list (32 records of 48 bytes) and sound settings (a word, then the 640
+// bytes of distance curves from +16): a chunk shorter than that counts as none.
+inline constexpr uint32_t kSeAmbientChunkBytes = 1536;
+inline constexpr uint32_t kSndSettingsChunkBytes = 656;
+void se_ambient_set(uint32_t data, uint32_t size);
+void snd_area_settings_load(uint32_t data, uint32_t size);
+// Starts a bank transfer: the slot, or -1 when the bank does not fit. se_bank_load then steps
+// it, non-zero while it is in progress.
+int32_t se_bank_transfer(const ResourceChunkHeader* header, uint32_t data, int32_t dynamic);
 int32_t se_bank_load();
 // The driver's wait step between bank-load steps.
 void snd_driver_wait();
