@@ -141,6 +141,7 @@ void AppInstallSystemHooks() {
   SoundWorldLink sound_world;
   sound_world.player_position = [] { return emu::to_addr(&game_record().player.position); };
   sound_world.zone_flagged_at = area_zone_flagged_at;
+  sound_world.material_at = area_zone_material_at;
   se_set_world_link(sound_world);
   CharacterGameLink records_link;
   records_link.play_mode = [] { return game_record().play_mode; };

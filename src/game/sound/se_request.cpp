@@ -1,7 +1,9 @@
 // The request side of the sound manager: requests and stops queued during the frame, their
 // binding to the bank records, the listener and the small settings.
+#include <cmath>
 #include <cstring>
 
+#include "base/calc.h"
 #include "base/snd_iface.h"
 #include "class/c_motion_services.h"
 #include "game/sound/se_voice.h"
@@ -51,6 +53,11 @@ SoundManager& sound_manager() {
   if (g_manager == nullptr || g_generation != emu::console_static_generation()) {
     g_manager = emu::console_static<SoundManager>(1);
     g_generation = emu::console_static_generation();
+    if (g_manager != nullptr) {
+      SoundManager& m = *g_manager;
+      m.builtin_end_pair[0] = kSeNoSound;
+      for (uint32_t& list : m.motion_key_lists) list = emu::to_addr(m.builtin_end_pair);
+    }
   }
   return *g_manager;
 }
@@ -150,4 +157,21 @@ void se_status_query() {
   std::memcpy(m.status_copy, emu::to_ptr(reply), sizeof m.status_copy);
   m.playing_mask[0] = m.status_copy[0];
   m.playing_mask[1] = m.status_copy[1];
+}
+
+void se_set_flag30() { sound_manager().pause_flags |= 1u << 30; }
+
+void se_cancel_requests() {
+  SoundManager& m = sound_manager();
+  for (SeRequest& r : m.requests) r.is_new = 0;
+  m.request_count = 0;
+}
+
+int32_t se_angle_to(const Vec4& from, const Vec4& to) {
+  const float radians = std::atan2(to.x - from.x, to.z - from.z);
+  return int32_t(int64_t(radians * kRadiansToAngle)) & kAngleMask;
+}
+
+void se_play_fixed(int32_t value) {
+  if (value == 1) se_request(0x0106080f, 0, nullptr, 0, 0, 0, 0);
 }

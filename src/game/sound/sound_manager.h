@@ -199,6 +199,13 @@ struct SoundManager {
   SeVoiceBlock registration;  // the 0x09 block: the registration record, then zeros
   // The area's ambient list (32 records of 48 bytes), 0 for none.
   uint32_t ambient;
+  // The motion-key sound table: four kind lists of {motion set, list} pairs ended by a motion
+  // set of -1; each list {key, entries} pairs ended by -1; six 12-byte entries {id, flags,
+  // joint}. The joint surface tables: 12-byte records {id, (not read), joint}, motion x 2 + key.
+  uint32_t motion_key_lists[4];
+  uint32_t joint_tables[2];
+  uint32_t joint_counts[2];
+  uint32_t builtin_end_pair[2];  // the program's own lists: an end pair alone
 };
 
 // Carved in console memory on first use (and again after a memory reset), with its defaults.
@@ -210,6 +217,8 @@ struct SoundWorldLink {
   uint32_t (*player_position)() = nullptr;
   // The special number (0-3) of the first special zone the segment a-b crosses, -1 for none.
   int32_t (*zone_flagged_at)(const Vec4& a, const Vec4& b) = nullptr;
+  // (material << 16) | 0x0a0f of the area zone under a point, 0 for none.
+  uint32_t (*material_at)(const Vec4& point) = nullptr;
 };
 void se_set_world_link(const SoundWorldLink& link);
 
@@ -223,6 +232,11 @@ void snd_set_output_mode(int32_t mode);
 // levels: right in bits 0-15, left in bits 16-31.
 void se_delayed_add(const SeRequest& request, uint32_t levels, uint32_t row);
 void se_status_query();
+void se_set_flag30();
+void se_cancel_requests();
+// The 12-bit yaw from one point to another.
+int32_t se_angle_to(const Vec4& from, const Vec4& to);
+void se_play_fixed(int32_t value);
 // The driver's start-up and the small driver settings.
 void snd_load_driver();
 void snd_core_effect_set(int32_t core, int32_t type, int32_t depth_left, int32_t depth_right);

@@ -36,9 +36,23 @@ void se_request(uint32_t id, int32_t param, const void* source, uint32_t flags, 
 // Stops every voice started with that request pair.
 void se_stop(uint32_t id, int32_t param);
 void se_stop_voices(int32_t a, int32_t b);
+// The object forms the game's callers use (key: the packed motion key; joint: the surface joint).
 void se_request_motion_key(GameObject* object, int32_t key);
 void se_request_joint_surface(GameObject* object, int32_t joint, int32_t key);
 void se_request_surface(GameObject* object, const Vec4* position, int32_t joint);
+
+struct Model;
+// The sounds of a motion's keys: for each of bits 15 down to 10 of key_flags, entry 0 to 5 of
+// the key's entry list, at the entry's joint of the model. kind: bits 0-7 the kind list (0-3),
+// bit 31 lets an entry's echo flags through.
+void se_request_motion_key(uint32_t kind, int32_t unused, int32_t motion_set, int32_t param,
+                           const Model* model, uint32_t key_flags, int32_t key);
+// The surface sound of a joint record (motion x 2 + key of the kind's table).
+void se_request_joint_surface(int32_t kind, int32_t motion, int32_t key, int32_t param,
+                              const Model* model);
+// A footstep-style sound of the surface under the position: flags bits 0-7 the step kind, 0x100
+// or 0x200 to play at all, 0x10000 without the material rules.
+void se_request_surface(uint32_t flags, const Vec4* position, int32_t param);
 // 0 pause, 1 resume unless locked, 16 pause and lock, 17 resume.
 void se_pause_control(int32_t command);
 // Marks the track-table entries that name the item kind.
