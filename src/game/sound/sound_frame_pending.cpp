@@ -1,4 +1,3 @@
 #include "game/sound/sound_services.h"
 
-void stream_init(int32_t) {}
 void bgm_channel_update() {}
