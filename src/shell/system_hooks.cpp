@@ -142,6 +142,9 @@ void AppInstallSystemHooks() {
   sound_world.player_position = [] { return emu::to_addr(&game_record().player.position); };
   sound_world.zone_flagged_at = area_zone_flagged_at;
   sound_world.material_at = area_zone_material_at;
+  sound_world.area_code = area_current_code;
+  sound_world.character_type = [] { return uint8_t(game_record().player.kind); };
+  sound_world.event_bytes = event_player_bytes;
   se_set_world_link(sound_world);
   CharacterGameLink records_link;
   records_link.play_mode = [] { return game_record().play_mode; };

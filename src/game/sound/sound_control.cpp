@@ -51,6 +51,9 @@ void start_up() {
   se_set_dynamic_voices(0xffff00, kAllVoices);
   se_set_voice_stride(6);
   m.listener_code = kListenerFixed;
+  m.music_id = -1;
+  for (BgmChannel& c : m.channels) c = BgmChannel{0, -1, 0, 0};
+  m.current_channel = 0;
   m.doppler_factor = 10.0f;
   m.playing_mask[0] = m.playing_mask[1] = 0;
   m.effects_option = 1;
@@ -173,6 +176,7 @@ void snd_control(int32_t command) {
       break;
     case 3:
       m.pause_flags = 0;
+      m.music_id = -1;
       area_reset();
       break;
     case 4:

@@ -149,6 +149,17 @@ struct SeDelayedSlot {
 };
 static_assert(sizeof(SeDelayedSlot) == 16);
 
+// One music channel's command record (12 bytes).
+struct BgmChannel {
+  uint32_t counter;
+  int32_t file;    // 0xffff or -1: none
+  int16_t volume;  // 0 full, -500 the fade floor, -999 silent
+  uint16_t flags;  // bits 0-3 state (1 playing, 2 paused), 4 started at the floor, 8-11 command, 12-15 fade
+};
+static_assert(sizeof(BgmChannel) == 12);
+inline constexpr uint32_t kBgmFlagBlockBytes = 288;
+inline constexpr uint32_t kBgmAreaRows = 272;
+
 struct SoundManager {
   SeBankRecord banks[kSeBanks];
   uint32_t entry_tables[kSeBanks];
@@ -206,6 +217,15 @@ struct SoundManager {
   uint32_t joint_tables[2];
   uint32_t joint_counts[2];
   uint32_t builtin_end_pair[2];  // the program's own lists: an end pair alone
+  // Music: the two channels, the current one, the music playing, the event music's progress.
+  BgmChannel channels[2];
+  uint8_t current_channel;
+  uint8_t event_step;
+  uint8_t music_option = 1;  // 1: music on
+  uint8_t pad2;
+  int32_t music_id = -1;
+  uint32_t event_flags;  // 1 other channel waits, 0x10 current waits, bit 31 applied
+  uint8_t flag_block[kBgmFlagBlockBytes];
 };
 
 // Carved in console memory on first use (and again after a memory reset), with its defaults.
@@ -219,6 +239,11 @@ struct SoundWorldLink {
   int32_t (*zone_flagged_at)(const Vec4& a, const Vec4& b) = nullptr;
   // (material << 16) | 0x0a0f of the area zone under a point, 0 for none.
   uint32_t (*material_at)(const Vec4& point) = nullptr;
+  // The current area code, the player's character type and the event player's bytes (e in the
+  // low byte: the story state; s in the next: the music sub-key).
+  uint16_t (*area_code)() = nullptr;
+  uint8_t (*character_type)() = nullptr;
+  uint32_t (*event_bytes)() = nullptr;
 };
 void se_set_world_link(const SoundWorldLink& link);
 
@@ -255,6 +280,24 @@ inline constexpr uint32_t kSePieceBytes = 0x4000;
 inline constexpr uint32_t kSeAmbientRecords = 32;
 inline constexpr uint32_t kSeAmbientBytes = kSeAmbientRecords * 48;
 inline constexpr uint32_t kSeSettingsBytes = 16 + kSeCurveBytes;
+
+// Music (the channels' service and the area and event music).
+void bgm_service();
+void bgm_request_on(uint32_t channel, uint32_t flags, int32_t volume, int32_t file);
+int32_t bgm_area_music(uint16_t area);
+int32_t bgm_area_variant(uint16_t area, uint32_t n);
+int32_t bgm_area_group(uint16_t area);
+void bgm_mark_group(uint16_t key);
+uint32_t bgm_area_flags_set(uint16_t area, uint32_t bits, int32_t set);
+uint32_t bgm_area_flag_byte(uint16_t area);
+void bgm_area_flags_save(uint8_t* out);
+void bgm_area_flags_load(const uint8_t* in);
+void bgm_volume_restore();
+void bgm_mute_all();
+void bgm_select_music();
+void bgm_flags_reset();
+void bgm_event_stop_music();
+void bgm_event_apply_music(int32_t mode);
 
 // The frame's steps, for the send and its tests.
 void se_bind_requests();

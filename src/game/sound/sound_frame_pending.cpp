@@ -1,3 +1,0 @@
-#include "game/sound/sound_services.h"
-
-void bgm_channel_update() {}
