@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "DRIVER/drv_servers.h"
+#include "bank_fixture.h"
 #include "base/snd_iface.h"
 #include "emu/memory/console_memory.h"
 #include "game/sound/sound_manager.h"
@@ -15,27 +16,10 @@ namespace {
 
 constexpr uint32_t kKey = 0x01020f;
 
-// A bank of one program, split, set and sample (the driver's header layout: chunk offsets at
-// 0x24-0x30, each chunk a 16-byte head with its count at +12, its offset table, its records).
 void register_bank() {
-  static uint8_t header[0x100];
-  std::memset(header, 0, sizeof header);
-  auto put32 = [](uint8_t* at, uint32_t v) { std::memcpy(at, &v, 4); };
-  const uint32_t chunks[4] = {0x40, 0x80, 0xa0, 0xe0};
-  for (uint32_t c = 0; c < 4; ++c) {
-    put32(header + 0x24 + 4 * c, chunks[c]);
-    put32(header + chunks[c] + 12, 1);
-    put32(header + chunks[c] + 16, 20);
-  }
-  uint8_t* program = header + 0x40 + 20;
-  program[0] = 12, program[4] = 1, program[5] = 20, program[6] = 127, program[7] = 64;
-  program[12 + 16] = 127, program[12 + 17] = 64;
-  header[0x80 + 20 + 3] = 1;
-  uint8_t* sample = header + 0xa0 + 20;
-  sample[11] = 60, sample[13] = 64, sample[16] = 127, sample[41] = 3;
-  header[0xe0 + 20 + 4] = 0x80, header[0xe0 + 20 + 5] = 0xbb;
+  const std::vector<uint8_t> header = benchsound::bank_header();
   auto* buffer = static_cast<uint8_t*>(emu::console_static_bytes(kDrvHeaderBufferBytes, 16));
-  std::memcpy(buffer, header, sizeof header);
+  std::memcpy(buffer, header.data(), header.size());
   SoundMemory()[0x10000 + 17] = 0x05;
   auto* record = emu::console_static<SoundBankRecord>(1);
   record->header = emu::to_addr(buffer);

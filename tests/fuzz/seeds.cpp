@@ -1054,6 +1054,60 @@ void sound_seeds() {
   seed("sound", "bank_only", in);
 }
 
+
+// Sound chunks through the dispatch: a static bank chunk (recipe: the 128-byte preamble with the
+// entry table, header and body sizes at +4, +8, +12 and the part offsets at +16 and +20, then the
+// entry table, a one-program bank header as in sound_seeds and a one-block body), an ambient list
+// of two records of one id, and an area settings chunk.
+void sound_chunk_seeds() {
+  auto put32 = [](Bytes& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
+  };
+  Bytes header(0x40, 0);
+  const uint32_t chunk_at[4] = {0x40, 0x74, 0x8e, 0xce};
+  Bytes tail(0xce + 28 - 0x40, 0);
+  header.insert(header.end(), tail.begin(), tail.end());
+  for (uint32_t c = 0; c < 4; ++c) {
+    put32(header, 0x24 + 4 * c, chunk_at[c]);
+    put32(header, chunk_at[c] + 12, 1);
+    put32(header, chunk_at[c] + 16, 20);
+  }
+  Bytes& h = header;
+  h[0x40 + 20] = 12, h[0x40 + 24] = 1, h[0x40 + 25] = 20, h[0x40 + 26] = 127, h[0x40 + 27] = 64;
+  h[0x40 + 20 + 12 + 16] = 127, h[0x40 + 20 + 12 + 17] = 64;
+  h[0x74 + 20 + 3] = 1;
+  h[0x8e + 20 + 11] = 60, h[0x8e + 20 + 13] = 64, h[0x8e + 20 + 16] = 127, h[0x8e + 20 + 41] = 3;
+  h[0xce + 20 + 4] = 0x80, h[0xce + 20 + 5] = 0xbb;
+  const Bytes table = {0, 0, 0, 5, 3, 0, 0, 0x01, 0, 0x80, 0, 0, 0, 0x11, 255, 0};
+  Bytes body(64, 0);
+  body[17] = 0x05;
+  Bytes chunk(128, 0);
+  put32(chunk, 4, uint32_t(table.size()));
+  put32(chunk, 8, uint32_t(header.size()));
+  put32(chunk, 12, uint32_t(body.size()));
+  put32(chunk, 16, uint32_t(table.size()));
+  put32(chunk, 20, uint32_t(header.size()));
+  chunk.insert(chunk.end(), table.begin(), table.end());
+  chunk.insert(chunk.end(), header.begin(), header.end());
+  chunk.insert(chunk.end(), body.begin(), body.end());
+  seed("sound_chunk", "static_bank", concat_bytes({Bytes{0, 0, 0x02, 0x01, 0}, chunk}));
+  seed("sound_chunk", "dynamic_bank", concat_bytes({Bytes{3, 2, 0x02, 0x01, 1}, chunk}));
+  Bytes ambient(1536, 0);
+  for (uint32_t r = 0; r < 2; ++r) {
+    put32(ambient, r * 48, 0x0001020f);
+    const float points[8] = {-100, 0, 500.0f + 300 * r, 1, 100, 0, 500.0f + 300 * r, 1};
+    std::memcpy(&ambient[r * 48 + 16], points, sizeof points);
+  }
+  seed("sound_chunk", "ambient", concat_bytes({Bytes{5, 0, 0, 0, 0}, ambient}));
+  Bytes settings(656, 0);
+  settings[2] = 11;
+  settings[3] = 40;
+  const int8_t curve[] = {100, 0, 100, 10, 50, 30};
+  std::memcpy(&settings[16], curve, sizeof curve);
+  seed("sound_chunk", "settings", concat_bytes({Bytes{6, 0, 0, 0, 0}, settings}));
+  seed("sound_chunk", "short_settings", concat_bytes({Bytes{6, 0, 0, 0, 0}, Bytes(100, 1)}));
+}
+
 }  // namespace
 
 // ogg: a 32-bit loop start in sample frames, then an Ogg Vorbis file.
@@ -1118,6 +1172,7 @@ int main(int argc, char** argv) {
   effect_seeds();
   motion_seeds();
   sound_seeds();
+  sound_chunk_seeds();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_count, g_root.c_str());
   return 0;
 }

@@ -16,7 +16,11 @@ void bgm_request_other(uint32_t command, int32_t volume, int32_t file) {
 
 int32_t bgm_current_channel() { return sound_manager().current_channel; }
 int32_t bgm_other_channel() { return sound_manager().current_channel ^ 1; }
-uint32_t bgm_channel_flags(int32_t channel) { return sound_manager().channels[channel & 1].flags; }
+// The work still pending on the channel: its command (bits 0-3) and its fade (bits 4-7), so that
+// a caller can wait for a request to be taken up and for a fade to end.
+uint32_t bgm_channel_flags(int32_t channel) {
+  return uint32_t(sound_manager().channels[channel & 1].flags >> 8);
+}
 void bgm_select_for_area() { bgm_select_music(); }
 
 void bgm_area_flags(int32_t area, uint32_t bits, int32_t set) {

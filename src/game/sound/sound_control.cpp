@@ -161,6 +161,35 @@ void snd_reserve_voices(uint32_t mask0, uint32_t mask1) {
   snd_rpc_call(snd_code(0x06), emu::to_addr(&m.small_block));
 }
 
+void snd_seq_control(uint32_t slot, int32_t action, uint32_t value) {
+  SoundManager& m = sound_manager();
+  auto send = [&](uint32_t command, uint32_t word2, uint32_t word3) {
+    m.small_block = SeVoiceBlock{};
+    m.small_block.header[0] = slot;
+    m.small_block.header[2] = word2;
+    m.small_block.header[3] = word3;
+    snd_cmd_push(snd_code(command), emu::to_addr(&m.small_block));
+  };
+  switch (action) {
+    case 0:
+      send(0x17, 0, 0);
+      send(0x18, 0, 0);
+      break;
+    case 1:
+    case 2:
+      send(0x19, 0, 11);
+      break;
+    case 3:
+      send(0x18, 0, 0);
+      break;
+    case 4:
+      send(0x1a, value, 0);
+      break;
+    default:
+      break;
+  }
+}
+
 void snd_control(int32_t command) {
   SoundManager& m = sound_manager();
   m.surface_layer = 0;

@@ -267,6 +267,8 @@ void snd_load_driver();
 void snd_core_effect_set(int32_t core, int32_t type, int32_t depth_left, int32_t depth_right);
 void snd_dsp_config(uint32_t core0, uint32_t core1);
 void snd_reserve_voices(uint32_t mask0, uint32_t mask1);
+// The sequencer commands (0x17-0x1a), which the driver takes and ignores.
+void snd_seq_control(uint32_t slot, int32_t action, uint32_t value);
 
 // Bank loads (the chunk dispatch's steps).
 int32_t se_bank_prepare(uint32_t chunk_size, const uint8_t* key, uint32_t data, int32_t dynamic);

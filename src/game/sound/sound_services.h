@@ -64,7 +64,8 @@ void bgm_request(uint32_t command, int32_t volume, int32_t file);
 void bgm_request_other(uint32_t command, int32_t volume, int32_t file);
 int32_t bgm_current_channel();
 int32_t bgm_other_channel();
-// The channel's state nibble (bits 0xf0).
+// The channel's pending command (bits 0-3) and fade (bits 4-7, the state nibble 0xf0 the
+// callers wait on).
 uint32_t bgm_channel_flags(int32_t channel);
 void bgm_select_for_area();
 void bgm_area_flags(int32_t area, uint32_t bits, int32_t set);
