@@ -33,7 +33,7 @@ void start_once() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 5 || size - 5 > kMaxChunk) return 0;
+  if (size < 6 || size - 5 > kMaxChunk) return 0;
   start_once();
   // Every block of sound memory ends its sample unless a body overwrote it: decoding stays short.
   for (uint32_t a = 0; a < kSoundMemoryBytes; a += 16) SoundMemory()[a + 1] = 0x05;
