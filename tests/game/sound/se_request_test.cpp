@@ -8,6 +8,7 @@
 #include "base/calc.h"
 #include "base/rand.h"
 #include "base/snd_iface.h"
+#include "class/c_motion_services.h"
 #include "class/c_system.h"
 #include "game/sound/se_voice.h"
 #include "game/sound/sound_manager.h"
@@ -306,6 +307,54 @@ TEST_F(SoundRequests, TheSurfaceLayerAddsACompanionTwoSemitonesUp) {
   EXPECT_EQ(keyed(), (std::vector<uint32_t>{3, 7}));
   EXPECT_EQ(sent(3).coarse, -2);
   EXPECT_EQ(sound_manager().voices[7].id, 0x1306090fu);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SoundRequests, APausedFrameSilencesVoices0To7And23To47Only) {
+  set_table(soundtest::entry_table({Entry{}}));
+  SoundManager& m = sound_manager();
+  for (uint32_t v = 0; v < 48; ++v) {
+    chip_.sounding[v] = true;
+    m.voices[v].id = id_of(0);
+    m.voices[v].param = v;
+    m.voices[v].bank = kBank;
+    m.voices[v].busy = 1;
+  }
+  m.pause_flags = kSePaused;
+  snd_frame();
+  for (uint32_t v = 0; v < 48; ++v) {
+    const bool silenced = v < 8 || v >= 23;
+    EXPECT_EQ(sent(v).voice, silenced ? v : 255u) << v;
+    if (silenced) EXPECT_EQ(sent(v).left | sent(v).right, 0) << v;
+  }
+  m.pause_flags = 0;
+}
+
+TEST_F(SoundRequests, ListenerCodes) {
+  SoundManager& m = sound_manager();
+  Camera* camera = cam_game_camera();
+  struct Case {
+    int32_t code;
+    uint32_t position, origin;
+    uint8_t player;
+  } cases[] = {
+      {0, emu::to_addr(&camera->eye), emu::to_addr(&camera->eye), 0},
+      {2, emu::to_addr(&m.fixed_point), 0, 0},
+      {129, emu::to_addr(&m.fixed_point), 0, 1},
+  };
+  for (const Case& c : cases) {
+    se_set_listener(c.code);
+    EXPECT_EQ(m.listener_position.addr, c.position) << c.code;
+    EXPECT_EQ(m.listener_origin.addr, c.origin) << c.code;
+    EXPECT_EQ(m.player_listener, c.player) << c.code;
+    EXPECT_EQ(m.listener_code, c.player) << c.code;
+  }
+  se_set_listener(7);  // no such code: nothing changes
+  EXPECT_EQ(m.player_listener, 1);
+  se_set_listener(0);
 }
 
 }  // namespace
