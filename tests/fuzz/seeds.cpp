@@ -1069,6 +1069,144 @@ void motion_seeds() {
   seed("motion", "empty-bank", prefixed({0, 0, 0, 1}, fixture::motion_bank({})));
 }
 
+
+// Sound: a bank header of one program, split, set, sample and sample record (recipe: 0x40 bytes
+// of head with the chunk offsets at 0x24-0x30; each chunk a 16-byte head with its count at +12,
+// its offset table, then its records), an entry table of a chain, a variant and an echo entry,
+// then play blocks, requests, stops and frames.
+void sound_seeds() {
+  auto put = [](Bytes& b, uint64_t v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  };
+  Bytes header(0x40, 0);
+  auto chunk = [&](uint32_t which, const Bytes& record) {
+    const uint32_t start = uint32_t(header.size());
+    for (int i = 0; i < 4; ++i) header[0x24 + 4 * which + i] = uint8_t(start >> (8 * i));
+    Bytes head(16, 0);
+    head[12] = 1;
+    header.insert(header.end(), head.begin(), head.end());
+    put(header, 20, 4);
+    header.insert(header.end(), record.begin(), record.end());
+  };
+  Bytes program(32, 0);
+  program[0] = 12;
+  program[4] = 1;
+  program[5] = 20;
+  program[6] = 127;
+  program[7] = 64;
+  program[12 + 16] = 127;
+  program[12 + 17] = 64;
+  chunk(0, program);
+  chunk(1, Bytes{0, 0, 0, 1, 0, 0});
+  Bytes sample(44, 0);
+  sample[11] = 60;
+  sample[13] = 64;
+  sample[16] = 127;
+  sample[41] = 3;
+  chunk(2, sample);
+  chunk(3, Bytes{0x00, 0x01, 0, 0, 0x80, 0xbb, 0, 0});
+  Bytes table = {0, 0, 0,    5, 10,   0, 0,    0x01, 0, 0x80, 0, 0x11, 0, 0x21, 1,   0,
+                 0, 0, 0,    5, 22,   0, 0,    0x02, 0, 0,    0, 0,    3, 0,    255, 255,
+                 0, 0, 0,    0, 0,    0, 0,    0,    0, 0,    0, 0,    0, 0,    255, 0,
+                 0, 0, 0x01, 5, 0x28, 0, 0x90, 0x09, 0, 0x80, 0, 0,    0, 0,    255, 0};
+  table[2 * 16 + 2] = 3;
+  table[2 * 16 + 3] = 4;
+  Bytes in;
+  put(in, header.size(), 2);
+  in.insert(in.end(), header.begin(), header.end());
+  put(in, table.size(), 2);
+  in.insert(in.end(), table.begin(), table.end());
+  put(in, 2, 1);        // bank index
+  put(in, 0x10000, 4);  // body base
+  const int8_t curve[] = {100, 0, 100, 10, 50, 30};
+  Bytes curves(640, 0);
+  std::memcpy(curves.data(), curve, sizeof curve);
+  in.insert(in.end(), curves.begin(), curves.end());
+  Bytes ops;
+  // A play block of two voices keyed on.
+  put(ops, 0, 1);
+  put(ops, 2, 1);
+  for (uint8_t v : {uint8_t(4), uint8_t(30)}) {
+    const uint8_t c[16] = {0, 8, 0, 8, 0, 0, 0xc0, v, 3, 0, 0, 0, 0, 0x40, 0, 0};
+    ops.insert(ops.end(), c, c + 16);
+  }
+  put(ops, 1u << 4, 4);
+  put(ops, 1u << 6, 4);
+  // Requests with and without position, echo and voice offset, then frames and a stop.
+  for (uint32_t flags : {0x0u, 0x10u, 0x200u, 0x4u}) {
+    put(ops, 1, 1);
+    put(ops, flags == 0x4 ? 0 : 3 - (flags == 0x10 ? 3 : 0), 1);
+    put(ops, flags, 4);
+    put(ops, 1, 1);
+    put(ops, 1, 1);
+    put(ops, 300, 2);
+    put(ops, 0, 2);
+    put(ops, 900, 2);
+    put(ops, 0x00ff00ff, 4);
+  }
+  for (int i = 0; i < 4; ++i) put(ops, 2, 1);
+  put(ops, 3, 1);
+  put(ops, 0, 1);
+  put(ops, 1, 1);
+  put(ops, 2, 1);
+  seed("sound", "bank_and_requests", concat_bytes({in, ops}));
+  seed("sound", "bank_only", in);
+}
+
+
+// Sound chunks through the dispatch: a static bank chunk (recipe: the 128-byte preamble with the
+// entry table, header and body sizes at +4, +8, +12 and the part offsets at +16 and +20, then the
+// entry table, a one-program bank header as in sound_seeds and a one-block body), an ambient list
+// of two records of one id, and an area settings chunk.
+void sound_chunk_seeds() {
+  auto put32 = [](Bytes& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
+  };
+  Bytes header(0x40, 0);
+  const uint32_t chunk_at[4] = {0x40, 0x74, 0x8e, 0xce};
+  Bytes tail(0xce + 28 - 0x40, 0);
+  header.insert(header.end(), tail.begin(), tail.end());
+  for (uint32_t c = 0; c < 4; ++c) {
+    put32(header, 0x24 + 4 * c, chunk_at[c]);
+    put32(header, chunk_at[c] + 12, 1);
+    put32(header, chunk_at[c] + 16, 20);
+  }
+  Bytes& h = header;
+  h[0x40 + 20] = 12, h[0x40 + 24] = 1, h[0x40 + 25] = 20, h[0x40 + 26] = 127, h[0x40 + 27] = 64;
+  h[0x40 + 20 + 12 + 16] = 127, h[0x40 + 20 + 12 + 17] = 64;
+  h[0x74 + 20 + 3] = 1;
+  h[0x8e + 20 + 11] = 60, h[0x8e + 20 + 13] = 64, h[0x8e + 20 + 16] = 127, h[0x8e + 20 + 41] = 3;
+  h[0xce + 20 + 4] = 0x80, h[0xce + 20 + 5] = 0xbb;
+  const Bytes table = {0, 0, 0, 5, 3, 0, 0, 0x01, 0, 0x80, 0, 0, 0, 0x11, 255, 0};
+  Bytes body(64, 0);
+  body[17] = 0x05;
+  Bytes chunk(128, 0);
+  put32(chunk, 4, uint32_t(table.size()));
+  put32(chunk, 8, uint32_t(header.size()));
+  put32(chunk, 12, uint32_t(body.size()));
+  put32(chunk, 16, uint32_t(table.size()));
+  put32(chunk, 20, uint32_t(header.size()));
+  chunk.insert(chunk.end(), table.begin(), table.end());
+  chunk.insert(chunk.end(), header.begin(), header.end());
+  chunk.insert(chunk.end(), body.begin(), body.end());
+  seed("sound_chunk", "static_bank", concat_bytes({Bytes{0, 0, 0x02, 0x01, 0}, chunk}));
+  seed("sound_chunk", "dynamic_bank", concat_bytes({Bytes{3, 2, 0x02, 0x01, 1}, chunk}));
+  Bytes ambient(1536, 0);
+  for (uint32_t r = 0; r < 2; ++r) {
+    put32(ambient, r * 48, 0x0001020f);
+    const float points[8] = {-100, 0, 500.0f + 300 * r, 1, 100, 0, 500.0f + 300 * r, 1};
+    std::memcpy(&ambient[r * 48 + 16], points, sizeof points);
+  }
+  seed("sound_chunk", "ambient", concat_bytes({Bytes{5, 0, 0, 0, 0}, ambient}));
+  Bytes settings(656, 0);
+  settings[2] = 11;
+  settings[3] = 40;
+  const int8_t curve[] = {100, 0, 100, 10, 50, 30};
+  std::memcpy(&settings[16], curve, sizeof curve);
+  seed("sound_chunk", "settings", concat_bytes({Bytes{6, 0, 0, 0, 0}, settings}));
+  seed("sound_chunk", "short_settings", concat_bytes({Bytes{6, 0, 0, 0, 0}, Bytes(100, 1)}));
+}
+
 }  // namespace
 
 // ogg: a 32-bit loop start in sample frames, then an Ogg Vorbis file.
@@ -1224,6 +1362,8 @@ int main(int argc, char** argv) {
   effect_draw_seeds();
   fx12_seeds();
   text_seeds();
+  sound_seeds();
+  sound_chunk_seeds();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_count, g_root.c_str());
   return 0;
 }

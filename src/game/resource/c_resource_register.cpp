@@ -27,6 +27,11 @@
 
 namespace {
 
+// An ambient list (type 35) or sound settings chunk (41, 47) too short to be read in place:
+// handed on as none (reported once).
+constexpr int kResLineShortAmbientList = 2485;
+constexpr int kResLineShortSoundSettings = 2486;
+
 bool japanese() { return g_System.language_code == 1; }
 
 // A sound bank: transfer it and let the driver finish before the chunk's memory is reused.
@@ -169,7 +174,9 @@ void res_register_chunk(uint32_t value, ResourceChunkHeader* h, int area) {
       effect_register_descriptions(data, size);
       break;
     case 35:
-      se_ambient_set(data);
+      // The ambient list and the settings are read in place: a short chunk counts as none.
+      if (size < kSeAmbientChunkBytes) DbgReportOnce("c_resource", kResLineShortAmbientList);
+      se_ambient_set(size < kSeAmbientChunkBytes ? 0 : data, size);
       break;
     case 37:
       slot(kSlot37, data);
@@ -193,7 +200,10 @@ void res_register_chunk(uint32_t value, ResourceChunkHeader* h, int area) {
       break;
     case 41:
     case 47:
-      if ((h->type == 47) == japanese()) snd_area_settings_load(data);
+      if ((h->type == 47) == japanese()) {
+        if (size < kSndSettingsChunkBytes) DbgReportOnce("c_resource", kResLineShortSoundSettings);
+        snd_area_settings_load(size < kSndSettingsChunkBytes ? 0 : data, size);
+      }
       rewind = true;
       break;
     case 42:

@@ -107,14 +107,15 @@ void effect_register_descriptions(uint32_t d, uint32_t) {
 void effect_register_data(uint32_t d, uint8_t a, uint8_t b, uint32_t s) {
   log("effect_register_data", {d, a, b, s});
 }
-void se_ambient_set(uint32_t d) { log("se_ambient_set", {d}); }
-void snd_area_settings_load(uint32_t d) { log("snd_area_settings_load", {d}); }
+void se_ambient_set(uint32_t d, uint32_t) { log("se_ambient_set", {d}); }
+void snd_area_settings_load(uint32_t d, uint32_t) { log("snd_area_settings_load", {d}); }
 namespace {
 int g_bank_steps = 0;
 }
-void se_bank_transfer(const ResourceChunkHeader* h, uint32_t d, int32_t dyn) {
+int32_t se_bank_transfer(const ResourceChunkHeader* h, uint32_t d, int32_t dyn) {
   log("se_bank_transfer", {h->type, d, uint32_t(dyn)});
   g_bank_steps = 2;
+  return 8;
 }
 int32_t se_bank_load() { return g_bank_steps > 0 ? g_bank_steps-- : 0; }
 void snd_driver_wait() { log("snd_driver_wait", {}); }

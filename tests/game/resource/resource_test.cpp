@@ -1,4 +1,5 @@
 #include "game/resource/c_resource.h"
+#include "game/sound/sound_services.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -590,6 +591,8 @@ TEST_F(Resource, EveryTypeReachesItsOwner) {
                        is_model   ? model
                        : t == 149 ? settle
                        : t == 31  ? fixture::Bytes(kAreaZoneTableBytes, t)
+                       : t == 35  ? fixture::Bytes(kSeAmbientChunkBytes, t)
+                       : t == 41 || t == 47 ? fixture::Bytes(kSndSettingsChunkBytes, t)
                                   : fixture::Bytes(48, t)});
   }
   for (uint8_t t : {128, 137, 138, 139, 140, 142, 143, 195})

@@ -9,6 +9,7 @@
 namespace {
 
 TEST(ServiceWaitsTest, NothingToWaitFor) {
+  stream_init(0);  // the start-up's handles: none of them starting
   for (int32_t channel : {0, 1}) EXPECT_TRUE(stream_is_ready(channel));
   EXPECT_EQ(bgm_event_step(), 0);
   EXPECT_EQ(banner_active(), 0);
