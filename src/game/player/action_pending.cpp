@@ -1,6 +1,5 @@
 #include "game/player/player_services.h"
 
-void pl_action_reset(GameObject*) {}
 bool pl_lockon_set(GameObject*, GameObject*, int32_t) { return false; }
 void pl_lockon_clear(GameObject*) {}
 bool pl_lockon_target_valid(GameObject*) { return false; }

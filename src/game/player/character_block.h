@@ -6,11 +6,30 @@
 #include <cstdint>
 
 #include "emu/memory/console_memory.h"
+#include "sdk/vu0_types.h"
 
 struct GameObject;
+struct CollisionBody;
 
 inline constexpr uint32_t kCharacterSharedBlockBytes = 112;
 inline constexpr float kNoFloorHeight = 10000.0f;
+
+// One analog stick read into camera space (36 bytes): where it points around the player, its
+// angle and deflection, and the flick and deflected bytes.
+struct StickGoal {
+  float point[4];    // goal point, w = 1
+  float angle;       // stick angle in radians
+  float deflection;  // 0-10
+  uint16_t goal_angle;
+  uint16_t goal_angle_prev;
+  uint16_t raw_angle;
+  uint16_t raw_angle_prev;
+  uint8_t marker;  // 255 after a clear
+  uint8_t spare;
+  uint8_t flick;      // 1 only in the frame the deflection first passes 6.5
+  uint8_t deflected;  // set with the flick, cleared when the deflection returns to 0
+};
+static_assert(sizeof(StickGoal) == 36);
 
 struct CharacterBlock {
   // Player state.
@@ -76,8 +95,8 @@ struct CharacterBlock {
   uint8_t charge_rank;
   uint8_t equip_slot;        // 255 = none
   uint8_t equip_item_count;  // cache of the inventory count
-  int16_t charge_time;  // may end at -16 for a character of charge rank 0
-  uint8_t charge_flags;  // 0x1 charging, 0x2 gained this frame, 0x4 lost this frame
+  int16_t charge_time;       // may end at -16 for a character of charge rank 0
+  uint8_t charge_flags;      // 0x1 charging, 0x2 gained this frame, 0x4 lost this frame
   uint8_t charge_level_at_attack;
   uint8_t attack_strength;
   uint8_t action_kind;  // 7 selects the threshold table
@@ -119,6 +138,36 @@ struct CharacterBlock {
   uint32_t action_chain;
   uint16_t action_timer;
   uint16_t spare_action;
+
+  // The state machine's fields. The state word itself is the head's four bytes (state,
+  // sub_state, parameter, step); routines kept here are indices into their routine tables.
+  uint8_t invuln_timer;     // while non-zero a negative hp does not start dying
+  uint8_t chain_set;        // availability chain of the current state
+  uint8_t req_action;       // action requested by the availability tests
+  uint8_t cut_flags;        // 0x1 the running action may not be cut short
+  uint32_t hit_state;       // bits 0x4-0x80 are cleared by every action reset
+  uint32_t stick_flags;     // 0x1 direction, 0x2-0x10 forward/back/left/right, 0x20 quick turn
+  uint16_t choice_delay;    // the free states choose nothing while it counts down
+  uint16_t move_timer;      // countdown of the move states
+  uint16_t run_turn_latch;  // set to 23 by the run's turn into the locked step
+  int16_t face_offset;      // added to the direction of the lock target when facing it
+  uint8_t lock_move_dir;    // 1-6
+  uint8_t move_kind;        // 0 none, 2 standing, 3 moving
+  uint8_t foot_phase;       // 4 or 8: which foot leads in the current motion
+  uint8_t foot_phase_prev;
+  uint8_t action_step_fn;  // index into the character type's action-step table
+  uint8_t guard_frames;    // frames the guard button has been held, up to 255
+  uint8_t power;           // the power mode byte
+  uint8_t sound_flags;     // 0x1 the power sound 1295 is playing
+  uint16_t special_time;   // special-mode time
+  uint32_t lock_flags2;
+  uint32_t collide_flags;  // 0x4 the action's sphere replaces the body's
+  StickGoal stick_goal;    // left stick
+  StickGoal stick_goal_r;  // right stick
+  // Bodies 1 and 2 of the player's three collision bodies (body 0 is the actor's).
+  emu::cptr<CollisionBody> bodies[2];
+  // The collision sphere record: body, body copy, action, aux, aux 2.
+  Vec4 coll_spheres[5];
 
   uint8_t shared[kCharacterSharedBlockBytes];  // the save block's shared block, copied whole
 };

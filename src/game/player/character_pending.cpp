@@ -9,11 +9,6 @@ void pl01_equip_setup(GameObject*, int32_t, int32_t) {}
 void pl02_equip_setup(GameObject*, int32_t, int32_t) {}
 void pl03_equip_setup(GameObject*, int32_t, int32_t) {}
 
-const CharacterTypeRoutines* pl_type_routines(int32_t type) {
-  static constexpr CharacterTypeRoutines kNone[5] = {};
-  return type >= 0 && type < 5 ? &kNone[type] : nullptr;
-}
-
 void pl00_idle_motion_reset(GameObject*) {}
 void pl00_idle_motion_update(GameObject*) {}
 

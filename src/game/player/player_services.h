@@ -29,6 +29,11 @@ struct CharacterTypeRoutines {
   bool (*grab_test)(GameObject* player, GameObject* object);
   void (*variant2_setup)(GameObject* player);  // character type 0 only
   void (*form_release)(GameObject* player);
+  // The state machine's per-type work: the input hook before the hit reaction (type 3), the
+  // end-of-frame work, and the type's part of the action reset.
+  void (*frame_input)(GameObject* player);
+  void (*frame_tail)(GameObject* player);
+  void (*action_reset)(GameObject* player);
 };
 // Rows for character types 0-4; null for any other type.
 const CharacterTypeRoutines* pl_type_routines(int32_t type);
