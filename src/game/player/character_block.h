@@ -3,6 +3,7 @@
 // lies behind the actor layout of their game object, so it lives in console memory with the
 // object and links through console addresses. Fields are in the order they lie; the character
 // code owns the bytes not named here.
+#include <cstddef>
 #include <cstdint>
 
 #include "emu/memory/console_memory.h"
@@ -10,6 +11,7 @@
 
 struct GameObject;
 struct CollisionBody;
+struct HitVolume;
 
 inline constexpr uint32_t kCharacterSharedBlockBytes = 112;
 inline constexpr float kNoFloorHeight = 10000.0f;
@@ -72,9 +74,14 @@ struct CharacterBlock {
   uint8_t grab_kind;
   uint8_t grab_sub_kind;
   uint8_t mode;           // 7 with the kind-6 companion present scales costs by 2/3
-  uint32_t lockon_flags;  // 0x8, 0x80 grab with release, 0x100
+  uint32_t lockon_flags;  // 0x1 locked, 0x2 search requested, 0x8 held by the action, ...
+  // The lock record, cleared as one 16-byte unit: target, the locked volume's centre (inside
+  // the volume), the volume, and the distance from the reference point to the centre.
   emu::cptr<GameObject> lockon_target;
-  emu::cptr<GameObject> lockon_previous;
+  emu::cptr<Vec4> lock_point;
+  emu::cptr<HitVolume> lock_volume;
+  float lock_dist;
+  emu::cptr<GameObject> lockon_previous;  // the target of the last lock dropped or replaced
   emu::cptr<GameObject> interact_object;
   uint32_t interact_record;  // console address of the interaction's action record
   uint32_t companion_flags;  // 0x4: parts of kinds 112 and above stand still
@@ -162,8 +169,16 @@ struct CharacterBlock {
   uint16_t special_time;   // special-mode time
   uint32_t lock_flags2;
   uint32_t collide_flags;  // 0x4 the action's sphere replaces the body's
-  StickGoal stick_goal;    // left stick
-  StickGoal stick_goal_r;  // right stick
+  // Lock-on.
+  emu::cptr<Vec4> ref_point;  // the point lock distances are measured from (null: the position)
+  uint16_t face_step;         // turn limit toward the target, never below 32
+  uint16_t face_left;         // last turn step toward the target; 0 facing it
+  uint8_t prev_target_timer;  // frames lockon_previous is remembered after the lock ends
+  uint8_t lock_priority;      // the target's priority when the lock was taken
+  uint8_t sound_once;         // cleared when the lock-on button is released
+  uint8_t action;             // the current action
+  StickGoal stick_goal;       // left stick
+  StickGoal stick_goal_r;     // right stick
   // Bodies 1 and 2 of the player's three collision bodies (body 0 is the actor's).
   emu::cptr<CollisionBody> bodies[2];
   // The collision sphere record: body, body copy, action, aux, aux 2.
@@ -172,4 +187,5 @@ struct CharacterBlock {
   uint8_t shared[kCharacterSharedBlockBytes];  // the save block's shared block, copied whole
 };
 static_assert(sizeof(CharacterBlock::shared) == 112);
+static_assert(offsetof(CharacterBlock, lock_dist) - offsetof(CharacterBlock, lockon_target) == 12);
 static_assert(sizeof(CharacterBlock) % 4 == 0);

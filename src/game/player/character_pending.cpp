@@ -1,3 +1,4 @@
+#include "game/player/player_lockon.h"
 #include "game/player/player_services.h"
 
 void pl00_init(GameObject*) {}
@@ -17,7 +18,7 @@ void pl_block_mid_step(GameObject*) {}
 void pl_block_upkeep(GameObject*) {}
 bool pl_in_water(GameObject*) { return false; }
 bool pl00_first_action_test(GameObject*) { return false; }
-void pl_lockon_upkeep(GameObject*) {}
 bool pl_block_test(GameObject*) { return false; }
-void pl_hit_reaction(GameObject*) {}
+// The hit reception itself is not built; its last step, the lock-on upkeep, is.
+void pl_hit_reaction(GameObject* player) { pl_lockon_update(player); }
 int32_t pl_default_motion(GameObject*) { return 48; }

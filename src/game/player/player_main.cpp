@@ -14,7 +14,6 @@
 #include "game/object/object_shared.h"
 #include "game/player/player_object.h"
 #include "game/player/player_services.h"
-#include "game/player/player_states.h"
 #include "game/sound/sound_services.h"
 #include "game/stage/area_state.h"
 
@@ -184,8 +183,6 @@ void pl_main(GameObject* player) {
   timers(player, b);
   pl_block_mid_step(player);
   run_type_frame(player);
-  // Whoever set the motion-drop bit since the last frame has the motion's hooks dropped now.
-  pl_motion_hooks_drop(player);
 
   if (b->player_flags2 & kPl2HoldCountdown) b->countdown = 1;
   obj_push_step(player);

@@ -47,9 +47,12 @@ void pl_physics_reset(GameObject* player, int32_t mode);
 
 // Held motion ended, chain and hit-state flags cleared, sound 1295 off.
 void pl_action_reset(GameObject* player);
-// Volume index -1 for none; true when the object was locked on.
+// Volume index -1 takes the object's first lockable volume; true when the object was locked
+// on, false (nothing changed) for an invalid object, a bad index or no lockable volume.
 bool pl_lockon_set(GameObject* player, GameObject* object, int32_t volume);
-void pl_lockon_clear(GameObject* player);
+// Drops the lock (the target becomes the previous one); the old target.
+GameObject* pl_lockon_clear(GameObject* player);
+// True while locked on a valid target in its main routine through a lockable volume.
 bool pl_lockon_target_valid(GameObject* player);
 
 // 1 when the weapon part's current hit counts, else 0.

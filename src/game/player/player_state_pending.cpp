@@ -1,23 +1,11 @@
 // Stand-ins for the state routines and the shared services of the player states that their own
-// code builds: hit reaction, actions, lock-on, the stick, the movement states and the
+// code builds: hit reaction, actions, the stick, the movement states and the
 // type-specific states. Steps hold their state (0), choices pick nothing (0).
 #include "game/player/player_object.h"
+#include "game/player/player_lockon.h"
 #include "game/player/player_states.h"
 
-namespace {
-constexpr uint32_t kPadLockOn = 0x200;
-}  // namespace
-
 int32_t pl_damage_react(GameObject*) { return 0; }
-
-// Keeps only the button bit of the first flag word; no lock is requested or released.
-void pl_lockon_button(GameObject* player, uint32_t held) {
-  CharacterBlock* b = pl_block_of(player);
-  if (held & kPadLockOn)
-    b->player_flags |= kPlLockButtonHeld;
-  else
-    b->player_flags &= ~kPlLockButtonHeld;
-}
 
 void pl_stick_update(GameObject*, uint32_t, uint32_t) {}
 int32_t pl_action_available(GameObject*, uint32_t) { return 0; }
@@ -51,3 +39,6 @@ int32_t pl01_st18_choice(GameObject*) { return 0; }
 int32_t pl01_st18_step(GameObject*) { return 0; }
 int32_t pl00_st23_choice(GameObject*) { return 0; }
 int32_t pl00_st23_step(GameObject*) { return 0; }
+
+// No enemy record is built: no enemy asks for the height filter.
+uint32_t pl_enemy_flag_word(const GameObject*) { return 0; }

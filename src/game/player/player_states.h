@@ -132,6 +132,10 @@ int32_t pl_state_query(GameObject* player, int32_t what);
 // Sets every attached hit volume's state byte (its kind); the number of volumes.
 uint32_t hit_volume_set_state_all(GameObject* object, uint8_t value);
 
+// The lock-on button (bit 0x200 of the held word): held asks for a search, released drops the
+// lock unless the action or the motion keeps it.
+void pl_lockon_button(GameObject* player, uint32_t held);
+
 // The shared tests of the free states' choices.
 bool pl_stock_special_ready(GameObject* player, uint32_t pressed);
 bool pl_guard_input(GameObject* player);
@@ -155,7 +159,6 @@ int32_t pl_st1_step(GameObject* player);
 
 // Services of the other player states, built by their own code.
 int32_t pl_damage_react(GameObject* player);
-void pl_lockon_button(GameObject* player, uint32_t held);
 void pl_stick_update(GameObject* player, uint32_t held, uint32_t pressed);
 int32_t pl_action_available(GameObject* player, uint32_t pressed);
 int32_t pl_st0_step(GameObject* player);

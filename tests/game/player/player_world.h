@@ -9,6 +9,9 @@
 #include "class/c_motion_services.h"
 #include "class/c_pad.h"
 #include "diag/dbg_output.h"
+#include "game/object/collision_world.h"
+#include "game/object/hit_volume.h"
+#include "game/object/object_manager.h"
 #include "game/player/player_object.h"
 #include "game/player/player_services.h"
 #include "game/player/player_states.h"
@@ -29,6 +32,7 @@ struct CollisionScript {
   int32_t segment_calls = 0;
 };
 inline CollisionScript g_collision;
+inline CollisionWorld* g_collision_world = nullptr;  // in console memory, made by the set-up
 
 inline int32_t scripted_floor(CollisionBody*, CollisionWorld*, float* height, Vec4* plane) {
   ++g_collision.floor_calls;
@@ -47,8 +51,9 @@ inline int32_t scripted_segment(CollisionBody*, CollisionWorld*, Vec4* hit, Vec4
   }
   return g_collision.segment_result;
 }
+inline CollisionWorld* scripted_world() { return g_collision_world; }
 inline constexpr CollisionQueryHooks kScriptedCollision = {scripted_floor, scripted_segment,
-                                                           nullptr};
+                                                           scripted_world};
 
 class PlayerWorld : public switchtest::SwitchWorld {
  protected:
@@ -58,6 +63,9 @@ class PlayerWorld : public switchtest::SwitchWorld {
     saved_hooks_ = collision_query_hooks();
     collision_set_query_hooks(&kScriptedCollision);
     g_collision = {};
+    g_collision_world = emu::console_static<CollisionWorld>(1);
+    ASSERT_NE(g_collision_world, nullptr);
+    hit_volume_pool_init();
     g_calls = {};
     g_Pad = PadSystem{};
     DbgReportOnceForgetAll();
@@ -108,6 +116,33 @@ class PlayerWorld : public switchtest::SwitchWorld {
         pl00_frame(player);
         break;
     }
+  }
+
+  // A listed actor of the class and kind at the point with one hit volume of the attribute word,
+  // placed in the frame's active list with its centre at the point.
+  GameObject* add_target(uint8_t cls, uint8_t kind, const Vec4& at, uint32_t attributes,
+                         uint8_t priority = 3) {
+    auto* node = static_cast<ObjectNode*>(
+        emu::console_static_bytes(sizeof(ObjectNode) + sizeof(ActorObject), 16));
+    if (node == nullptr) return nullptr;
+    auto* o = new (node + 1) ActorObject();
+    node->object = o;
+    o->alive = 1;
+    o->class_id = cls;
+    o->kind = kind;
+    o->routine = kRoutineMain;
+    o->flags = kObjActive | kObjVisible | kObjCameraTest;
+    o->target_class = priority;
+    o->position = at;
+    obj_list_append(uint32_t(obj_list_of(cls)), node);
+    if (hit_volume_attach(o, 1) != 0) return nullptr;
+    HitVolume* v = o->hit_volumes[0].get();
+    v->flags = attributes;
+    v->owner = o;
+    v->world_start = at;
+    HitVolumePool* pool = hit_volume_pool();
+    pool->active[pool->active_count++] = v;
+    return o;
   }
 
   // Action resets seen through the power sound: each reset stops it once when it plays, so a
