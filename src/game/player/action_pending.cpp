@@ -1,6 +1,5 @@
 #include "game/player/player_services.h"
 
-
 int32_t pl_weapon_hit_apply(GameObject*, GameObject*) { return 0; }
 void pl_weapon_damage_scale(GameObject*) {}
 void pl_weapon_chain_blend(GameObject*, float, int32_t, bool) {}

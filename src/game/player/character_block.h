@@ -166,7 +166,9 @@ struct CharacterBlock {
   uint8_t guard_frames;    // frames the guard button has been held, up to 255
   uint8_t power;           // the power mode byte
   uint8_t sound_flags;     // 0x1 the power sound 1295 is playing
-  uint16_t special_time;   // special-mode time
+  uint16_t special_tick;   // the special mode's frame count, 1-2 or 1-4
+  uint8_t run_frames;      // frames the run has lasted, up to 255
+  uint8_t flick_frames;    // frames since the stick last grew by more than 3
   uint32_t lock_flags2;
   uint32_t collide_flags;  // 0x4 the action's sphere replaces the body's
   // Lock-on.
@@ -177,8 +179,18 @@ struct CharacterBlock {
   uint8_t lock_priority;      // the target's priority when the lock was taken
   uint8_t sound_once;         // cleared when the lock-on button is released
   uint8_t action;             // the current action
-  StickGoal stick_goal;       // left stick
-  StickGoal stick_goal_r;     // right stick
+  // The camera hold that keeps the stick's direction steady across a camera cut; the reset
+  // clears cam_hold_flags to cam_exit_angle.
+  uint32_t cam_hold_flags;  // 0x1 a turn has started
+  uint8_t cam_hold_mode;    // 0 off, 2 turning
+  uint8_t cam_hold_wait;
+  uint16_t cam_hold_step;
+  int16_t cam_hold_dir;     // +1 or -1
+  uint16_t cam_yaw_used;    // the camera yaw the left stick is read against
+  uint16_t cam_exit_angle;  // the left stick's raw angle when the last area was left
+  uint8_t cam_exit_type;    // the player type then; 255 after a reset
+  StickGoal stick_goal;     // left stick
+  StickGoal stick_goal_r;   // right stick
   // Bodies 1 and 2 of the player's three collision bodies (body 0 is the actor's).
   emu::cptr<CollisionBody> bodies[2];
   // The collision sphere record: body, body copy, action, aux, aux 2.

@@ -16,9 +16,7 @@ void pl00_idle_motion_update(GameObject*) {}
 void pl_block_pre_step(GameObject*) {}
 void pl_block_mid_step(GameObject*) {}
 void pl_block_upkeep(GameObject*) {}
-bool pl_in_water(GameObject*) { return false; }
 bool pl00_first_action_test(GameObject*) { return false; }
 bool pl_block_test(GameObject*) { return false; }
 // The hit reception itself is not built; its last step, the lock-on upkeep, is.
 void pl_hit_reaction(GameObject* player) { pl_lockon_update(player); }
-int32_t pl_default_motion(GameObject*) { return 48; }

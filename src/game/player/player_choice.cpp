@@ -158,7 +158,7 @@ int32_t locked_tail(GameObject* player, CharacterBlock* b, uint8_t state) {
 
 bool pl_stock_special_ready(GameObject* player, uint32_t pressed) {
   const CharacterBlock* b = pl_block_of(player);
-  if (b->stock < kStockNeeded || player->kind > 1 || b->special_time != 0) return false;
+  if (b->stock < kStockNeeded || player->kind > 1 || b->special_gauge != 0) return false;
   return (state_word_a() & kSysAutoMode) || (pressed & kPadStockSpecial);
 }
 

@@ -13,6 +13,8 @@ constexpr uint8_t kFootLeadLeft = 4;
 constexpr uint32_t kFrameFootA = 0x20000000;
 constexpr uint32_t kFrameFootB = 0x10000000;
 constexpr uint8_t kShootingWeapon = 23;
+constexpr int32_t kIdleMotion = 48;
+constexpr int32_t kIdleMotionOwn = 0x100 | 48;
 
 // A state past the type's rows (an area script may write any word) runs as idle-return.
 constexpr PlayerStateRow kUnknownStateRow = {kPlChoiceNone, kPlStepIdleReturn, 0};
@@ -105,3 +107,12 @@ int32_t pl_st1_step(GameObject* player) {
     return run(pl_step_routine(kPlStepPl02St1), player);
   return pl_st1_stand_step(player);
 }
+
+int32_t pl_idle_motion(GameObject* player) {
+  const uint8_t w = pl_block_of(player)->weapon_kind;
+  const bool own = (player->kind == 0 && (w == 2 || w == 3)) || (player->kind == 1 && w == 18) ||
+                   (player->kind == 4 && (w == 57 || w == 58));
+  return own ? kIdleMotionOwn : kIdleMotion;
+}
+
+int32_t pl_default_motion(GameObject* player) { return pl_idle_motion(player); }

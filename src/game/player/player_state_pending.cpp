@@ -1,13 +1,12 @@
 // Stand-ins for the state routines and the shared services of the player states that their own
-// code builds: hit reaction, actions, the stick, the movement states and the
+// code builds: hit reaction, actions, the movement states and the
 // type-specific states. Steps hold their state (0), choices pick nothing (0).
-#include "game/player/player_object.h"
 #include "game/player/player_lockon.h"
+#include "game/player/player_object.h"
 #include "game/player/player_states.h"
 
 int32_t pl_damage_react(GameObject*) { return 0; }
 
-void pl_stick_update(GameObject*, uint32_t, uint32_t) {}
 int32_t pl_action_available(GameObject*, uint32_t) { return 0; }
 
 int32_t pl_st0_step(GameObject*) { return 0; }

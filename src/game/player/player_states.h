@@ -157,6 +157,10 @@ int32_t pl_st_idle_return(GameObject* player);
 // The locked-on stand's step; the shooting weapon (23) of type 1 hands it to type 2's.
 int32_t pl_st1_step(GameObject* player);
 
+// The idle motion: 304 (bank 1, motion 48) for the types and weapons that carry their own,
+// else 48 of bank 0.
+int32_t pl_idle_motion(GameObject* player);
+
 // Services of the other player states, built by their own code.
 int32_t pl_damage_react(GameObject* player);
 void pl_stick_update(GameObject* player, uint32_t held, uint32_t pressed);

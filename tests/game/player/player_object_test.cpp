@@ -27,6 +27,7 @@ class PlayerTest : public probetest::ProbeWorld {
   void SetUp() override {
     ProbeWorld::SetUp();
     g_Pad = PadSystem{};
+    for (PadInput& v : g_Pad.views) v.right_x = v.right_y = v.left_x = v.left_y = 128;
     player = emu::console_static<CharacterObject>(1);
     ASSERT_NE(player, nullptr);
     pl_object_init(player, 0, 0, 0, 0, 0);

@@ -26,6 +26,18 @@ class StateMachineTest : public pltest::PlayerWorld {
     }
     return states;
   }
+  // The left stick's deflection for a y byte, and the first byte from the centre up that
+  // reaches a deflection.
+  float deflection_of(uint8_t y) {
+    float angle = 0, d = 0;
+    pad_analog_polar(&g_Pad.views[b->pad_port], 128, y, &angle, &d, 10.0f);
+    return d;
+  }
+  uint8_t y_for(float want) {
+    for (int y = 128; y >= 0; --y)
+      if (deflection_of(uint8_t(y)) >= want) return uint8_t(y);
+    return 0;
+  }
   size_t frame_reports(const test::BoxRecorder& boxes) {
     size_t n = 0;
     for (const test::Box& box : boxes.boxes()) n += box.text.rfind("Error pl_frame:", 0) == 0;
@@ -195,47 +207,51 @@ TEST_F(StateMachineTest, LockMoveDirectionFromTheStickSummary) {
 }
 
 TEST_F(StateMachineTest, FreeStatesAnswerTheStickTheLockOnAndThePower) {
-  constexpr uint32_t kLock = 0x200, kPower = 0x800;
+  constexpr uint32_t kLock = 0x200, kPower = 0x800, kFwd = 0x8000, kLeft = 0x20000,
+                     kRight = 0x40000, kQuick = 0x80000;
+  const uint8_t full = 0, centre = 128, near = y_for(6.0f), small = y_for(4.0f);
+  ASSERT_LE(deflection_of(near), 6.5f);
+  ASSERT_GT(deflection_of(near), 5.0f);
   struct Case {
     uint8_t state;
-    uint32_t stick;
-    float deflection;
-    uint32_t held;
+    uint32_t held, pressed;
+    uint8_t y;  // the left stick
     uint16_t latch;
     uint8_t want;
   } cases[] = {
-      {0, 0x1 | 0x2, 0, 0, 0, 2},         // digital forward runs
-      {0, 0x1, 5, 0, 0, 3},               // a small analog tilt walks
-      {0, 0x1, 7, 0, 0, 2},               // a far analog tilt runs
-      {0, 0x1, 6, kLock, 0, 5},           // locked, near tilt: locked move
-      {0, 0x1 | 0x8, 0, kLock, 0, 4},     // locked, left: locked step
-      {0, 0, 0, kLock, 0, 1},             // the button alone: locked stand
-      {0, 0, 0, 0, 0, 0},                 //
-      {0, 0x20, 0, 0, 0, 6},              // quick turn
-      {2, 0x20 | 0x1 | 0x2, 0, 0, 0, 2},  // no quick turn from a run
-      {2, 0x1, 5, 0, 0, 3},               // the run slows to a walk
-      {2, 0, 0, 0, 0, 0},                 // and stops
-      {2, 0x1, 7, kLock, 0, 4},           // far tilt turns into the locked step ...
-      {2, 0x1, 7, kLock, 5, 5},           // ... unless the latch runs
-      {2, 0x1 | 0x2, 0, kLock, 0, 5},     // locked forward from a run
-      {3, 0x1 | 0x2, 0, kLock, 0, 5},     //
-      {3, 0x1 | 0x10, 0, kLock, 0, 4},    //
-      {3, 0x1, 7, 0, 0, 2},               //
-      {0, 0, 0, kPower, 0, 7},            // the power button with the power byte
-      {7, 0, 0, kLock, 0, 1},             // the power ends into the locked stand
-      {7, 0, 0, 0, 0, 0},                 //
-      {5, 0x1 | 0x8, 0, kLock, 0, 4},     // another direction re-enters the step
+      {0, kFwd, 0, centre, 0, 2},            // digital forward runs
+      {0, 0, 0, small, 0, 3},                // a small tilt walks
+      {0, 0, 0, full, 0, 2},                 // a far tilt runs
+      {0, kLock, 0, near, 0, 5},             // locked, near tilt: locked move
+      {0, kLock | kLeft, 0, centre, 0, 4},   // locked, left: locked step
+      {0, kLock, 0, centre, 0, 1},           // the button alone: locked stand
+      {0, 0, 0, centre, 0, 0},               //
+      {0, 0, kQuick, centre, 0, 6},          // quick turn from a still stick
+      {0, 0, kQuick, small, 0, 3},           // not from a deflected one
+      {2, kFwd, kQuick, centre, 0, 2},       // no quick turn from a run
+      {2, 0, 0, small, 0, 3},                // the run slows to a walk
+      {2, 0, 0, centre, 0, 0},               // and stops
+      {2, kLock, 0, full, 0, 4},             // a far tilt turns into the locked step ...
+      {2, kLock, 0, full, 5, 5},             // ... unless the latch runs
+      {2, kLock | kFwd, 0, centre, 0, 5},    // locked forward from a run
+      {3, kLock | kFwd, 0, centre, 0, 5},    //
+      {3, kLock | kRight, 0, centre, 0, 4},  //
+      {3, 0, 0, full, 0, 2},                 //
+      {0, kPower, 0, centre, 0, 7},          // the power button with the power byte
+      {7, kLock, 0, centre, 0, 1},           // the power ends into the locked stand
+      {7, 0, 0, centre, 0, 0},               //
+      {5, kLock | kLeft, 0, centre, 0, 4},   // another direction re-enters the step
   };
   for (const Case& k : cases) {
-    SCOPED_TRACE(testing::Message() << "state " << int(k.state) << " stick " << std::hex << k.stick
-                                    << " held " << k.held);
+    SCOPED_TRACE(testing::Message() << "state " << int(k.state) << " held " << std::hex << k.held
+                                    << " y " << std::dec << int(k.y));
     pl_state_word_set(player, k.state);
-    b->stick_flags = k.stick;
-    b->stick_goal.deflection = k.deflection;
+    b->analog[3] = k.y;
+    b->stick_goal = StickGoal{};
     b->run_turn_latch = k.latch;
     b->power = 1;
     b->lock_move_dir = 0;
-    pad(k.held);
+    pad(k.held, k.pressed);
     PlayerStateTable t{};
     pl_state_table_build(0, &t);
     pl_choice_routine(t.rows[k.state].choice)(player);
@@ -243,8 +259,7 @@ TEST_F(StateMachineTest, FreeStatesAnswerTheStickTheLockOnAndThePower) {
   }
   // The run's turn into the locked step sets the latch.
   pl_state_word_set(player, kPlStRun);
-  b->stick_flags = 0x1;
-  b->stick_goal.deflection = 7;
+  b->analog[3] = full;
   b->run_turn_latch = 0;
   pad(kLock);
   pl_st2_choice(player);
@@ -252,7 +267,7 @@ TEST_F(StateMachineTest, FreeStatesAnswerTheStickTheLockOnAndThePower) {
   // Without the power byte the power button does nothing.
   pl_state_word_set(player, 0);
   b->power = 0;
-  b->stick_flags = 0;
+  b->analog[3] = centre;
   pad(kPower);
   EXPECT_EQ(pl_st0_choice(player), 0);
   EXPECT_EQ(player->state, 0);
@@ -285,15 +300,14 @@ TEST_F(StateMachineTest, LockedStepKeepsItsDirectionWhileTheMoveTimerRuns) {
   pl_state_word_set(player, kPlStLockStep);
   b->lock_move_dir = 3;
   b->move_timer = 2;
-  b->stick_flags = 0x1 | 0x8;
-  pad(0x200);
+  pad(0x200 | 0x20000);  // left
   EXPECT_EQ(pl_st4_choice(player), 0);
   EXPECT_EQ(b->move_timer, 1);
-  b->stick_flags = 0x1 | 0x10;  // another direction: stored, the step starts again
+  pad(0x200 | 0x40000);  // right: another direction is stored and the step starts again
   EXPECT_EQ(pl_st4_choice(player), 1);
   EXPECT_EQ(b->lock_move_dir, 4);
   EXPECT_EQ(player->state, kPlStLockStep);
-  b->stick_flags = 0;
+  pad(0x200);
   b->move_timer = 2;
   EXPECT_EQ(pl_st4_choice(player), 0) << "no direction, the timer runs";
   EXPECT_EQ(pl_st4_choice(player), 1) << "the timer is out: back to idle";
@@ -315,7 +329,7 @@ TEST_F(StateMachineTest, StockSpecialNeedsFiveStocksNoSpecialTimeAndThePressOrAu
   for (const Case& k : cases) {
     player->kind = k.kind;
     b->stock = k.stock;
-    b->special_time = k.special_time;
+    b->special_gauge = int16_t(k.special_time);
     state_word_a() = k.sys;
     EXPECT_EQ(pl_stock_special_ready(player, k.pressed), k.ready)
         << int(k.kind) << " " << int(k.stock);

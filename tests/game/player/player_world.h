@@ -68,6 +68,7 @@ class PlayerWorld : public switchtest::SwitchWorld {
     hit_volume_pool_init();
     g_calls = {};
     g_Pad = PadSystem{};
+    for (PadInput& v : g_Pad.views) v.right_x = v.right_y = v.left_x = v.left_y = 128;
     DbgReportOnceForgetAll();
     start(0);
     player->routine = kRoutineMain;

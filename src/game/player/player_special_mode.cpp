@@ -1,0 +1,79 @@
+// The special mode's time and the stock it gives, and the water check of the main routine.
+#include <algorithm>
+
+#include "game/effect/effect_services.h"
+#include "game/flow/progress.h"
+#include "game/player/character_switch.h"
+#include "game/player/player_object.h"
+#include "game/player/player_special_mode.h"
+#include "game/player/player_states.h"
+#include "game/stage/water.h"
+
+namespace {
+
+constexpr uint32_t kPlSpecialFast = 0x100;  // after the stock revival with heal
+constexpr uint32_t kAct2Burst = 0x20;       // the special-mode burst action runs
+constexpr uint8_t kStockMax = 4;
+constexpr int32_t kStockFrames = 120;
+constexpr int32_t kSpecialEndEffect = 3;
+constexpr uint32_t kPl2InWater = 0x400;
+constexpr uint32_t kPl2WaterIgnored = 0x100020;
+constexpr uint32_t kCollideActionSphere = 0x4;
+constexpr float kNoWater = -65536.0f;
+
+// Whether this frame takes one off the time: every second frame at the easiest difficulty, else
+// three frames of four, or every frame after the revival with heal.
+bool time_drops(CharacterBlock* b) {
+  if (game_difficulty == 0) {
+    b->special_tick = uint16_t(b->special_tick % 2 + 1);
+    return b->special_tick == 1;
+  }
+  if (b->player_flags & kPlSpecialFast) return true;
+  b->special_tick = uint16_t(b->special_tick % 4 + 1);
+  return b->special_tick <= 3;
+}
+
+}  // namespace
+
+void pl_special_stock(GameObject* player) {
+  CharacterBlock* b = pl_block_of(player);
+  b->stock = uint8_t(std::min<int32_t>(kStockMax, b->special_gauge / kStockFrames));
+}
+
+void pl_special_mode_tick(GameObject* player) {
+  if (player == nullptr) return;
+  CharacterBlock* b = pl_block_of(player);
+  if (b->special_gauge == 0) {
+    b->player_flags &= ~kPlSpecialMode;
+    return;
+  }
+  if (player->state != kPlStStockSpecial && player->state != kPlStDying && time_drops(b))
+    --b->special_gauge;
+  if ((b->action_flags[1] & kAct2Burst) && b->special_gauge <= 0) b->special_gauge = 1;
+  if (b->special_gauge > 0) {
+    b->player_flags |= kPlSpecialMode;
+    pl_special_stock(player);
+    return;
+  }
+  pl_form_refresh(player, 0);
+  b->player_flags &= ~kPlSpecialMode;
+  b->stock = 0;
+  fx14_spawn_on_object(player, kSpecialEndEffect);
+}
+
+int32_t pl_water_check(GameObject* player) {
+  if (player == nullptr) return 0;
+  CharacterBlock* b = pl_block_of(player);
+  b->player_flags2 &= ~kPl2InWater;
+  const float level = water_level_at(player->position);
+  if (level == kNoWater || player->position.y > level) return 0;
+  b->player_flags2 |= kPl2InWater;
+  const bool dying = player->state == kPlStDying && player->routine == kRoutineMain;
+  if ((b->collide_flags & kCollideActionSphere) || dying || (b->player_flags2 & kPl2WaterIgnored))
+    return 0;
+  return 1;
+}
+
+bool pl_in_water(GameObject* player) {
+  return player && (pl_block_of(player)->player_flags2 & kPl2InWater) != 0;
+}

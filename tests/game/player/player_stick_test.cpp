@@ -1,0 +1,136 @@
+// The stick summary and the special mode's time.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/flow/progress.h"
+#include "game/player/player_special_mode.h"
+#include "game/player/player_stick.h"
+#include "player_world.h"
+
+namespace {
+
+class StickTest : public pltest::PlayerWorld {
+ protected:
+  void TearDown() override {
+    game_difficulty = 0;
+    PlayerWorld::TearDown();
+  }
+  // One update with the left stick's y byte (0 full forward, 128 centre).
+  void left_stick_y(uint8_t y) {
+    b->analog[2] = 128;
+    b->analog[3] = y;
+    pl_stick_update(player, 0, 0);
+  }
+};
+
+TEST_F(StickTest, FlickLastsOneUpdateAndDeflectedClearsOneUpdateAfterTheCentre) {
+  struct Step {
+    uint8_t y;
+    uint8_t flick, deflected;
+  } steps[] = {{128, 0, 0}, {0, 1, 1}, {0, 0, 1}, {128, 0, 1}, {128, 0, 0}, {0, 1, 1}, {100, 0, 1}};
+  int i = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(i++);
+    left_stick_y(s.y);
+    EXPECT_EQ(b->stick_goal.flick, s.flick);
+    EXPECT_EQ(b->stick_goal.deflected, s.deflected);
+  }
+  EXPECT_EQ(b->stick_flags, 0x41u) << "a deflected analog stick";
+}
+
+TEST_F(StickTest, DigitalForwardAndLeftAimFortyFiveUnitsLeftAndRun) {
+  player->angles.y = 0;
+  pad(0x8000 | 0x20000);
+  pl_stick_update(player, b->input_held, 0);
+  EXPECT_EQ(b->stick_flags, 0xbu);
+  const StickGoal& g = b->stick_goal;
+  EXPECT_NEAR(std::hypot(g.point[0] - player->position.x, g.point[2] - player->position.z), 6.5,
+              1e-4);
+  EXPECT_NEAR(g.goal_angle, 45, 1);
+
+  pad(0x20000);  // left alone: 32 units at distance 10
+  pl_stick_update(player, b->input_held, 0);
+  EXPECT_EQ(b->stick_flags, 0x9u);
+  EXPECT_NEAR(std::hypot(b->stick_goal.point[0], b->stick_goal.point[2]), 10.0, 1e-4);
+  EXPECT_NEAR(b->stick_goal.goal_angle, 32, 1);
+
+  pad(0x8000 | 0x20000);
+  frame();
+  EXPECT_EQ(player->state, kPlStRun);
+}
+
+TEST_F(StickTest, QuickTurnOnlyFromAStillStickWithoutTheLockOnButton) {
+  struct Case {
+    uint8_t y;
+    bool locked;
+    bool quick;
+  } cases[] = {{128, false, true}, {0, false, false}, {128, true, false}};
+  for (const Case& k : cases) {
+    b->analog[3] = k.y;
+    b->player_flags = k.locked ? kPlLockButtonHeld : 0;
+    pl_stick_update(player, 0, 0x80000);
+    EXPECT_EQ((b->stick_flags & 0x20) != 0, k.quick) << int(k.y) << " " << k.locked;
+  }
+}
+
+TEST_F(StickTest, TargetRecordClearMarksBothGoals) {
+  b->stick_goal.deflection = 3.0f;
+  b->stick_goal_r.flick = 1;
+  pl_target_record_clear(player);
+  for (const StickGoal* g : {&b->stick_goal, &b->stick_goal_r}) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(g);
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(bytes[i], 0) << i;
+    EXPECT_EQ(bytes[32], 255);
+    EXPECT_EQ(bytes[33] | bytes[34] | bytes[35], 0);
+  }
+}
+
+TEST_F(StickTest, SpecialModeRunsDownByDifficultyAndNotWhileDyingOrInTheStockSpecial) {
+  struct Case {
+    uint8_t difficulty;
+    bool fast;
+    int frames;  // ticks until the time is out
+  } cases[] = {{0, false, 1199}, {0, true, 1199}, {2, false, 799}, {2, true, 600}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << int(k.difficulty) << " fast " << k.fast);
+    game_difficulty = k.difficulty;
+    b->special_gauge = b->special_gauge_max = 600;
+    b->special_tick = 0;
+    b->player_flags = k.fast ? 0x100 : 0;
+    pl_state_word_set(player, 0);
+    int frames = 0;
+    while (b->special_gauge > 0 && frames < 5000) {
+      pl_special_mode_tick(player);
+      ++frames;
+      if (b->special_gauge > 0) {
+        ASSERT_NE(b->player_flags & kPlSpecialMode, 0u);
+      }
+    }
+    EXPECT_EQ(frames, k.frames);
+    EXPECT_EQ(b->player_flags & kPlSpecialMode, 0u);
+    EXPECT_EQ(b->stock, 0);
+  }
+  for (uint8_t state : {kPlStDying, kPlStStockSpecial}) {
+    b->special_gauge = 300;
+    pl_state_word_set(player, state);
+    pl_special_mode_tick(player);
+    EXPECT_EQ(b->special_gauge, 300);
+    EXPECT_EQ(b->stock, 2);
+  }
+  b->special_gauge = 600;
+  pl_special_stock(player);
+  EXPECT_EQ(b->stock, 4);
+}
+
+TEST_F(StickTest, BurstActionHoldsTheLastFrameOfSpecialTime) {
+  game_difficulty = 2;
+  b->player_flags = 0x100;
+  b->special_gauge = 1;
+  b->action_flags[1] = 0x20;
+  pl_special_mode_tick(player);
+  EXPECT_EQ(b->special_gauge, 1);
+  EXPECT_NE(b->player_flags & kPlSpecialMode, 0u);
+}
+
+}  // namespace
