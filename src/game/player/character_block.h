@@ -162,13 +162,16 @@ struct CharacterBlock {
   uint8_t move_kind;        // 0 none, 2 standing, 3 moving
   uint8_t foot_phase;       // 4 or 8: which foot leads in the current motion
   uint8_t foot_phase_prev;
-  uint8_t action_step_fn;  // index into the character type's action-step table
-  uint8_t guard_frames;    // frames the guard button has been held, up to 255
-  uint8_t power;           // the power mode byte
-  uint8_t sound_flags;     // 0x1 the power sound 1295 is playing
-  uint16_t special_tick;   // the special mode's frame count, 1-2 or 1-4
-  uint8_t run_frames;      // frames the run has lasted, up to 255
-  uint8_t flick_frames;    // frames since the stick last grew by more than 3
+  uint8_t action_step_fn;    // index into the character type's action-step table
+  uint8_t guard_frames;      // frames the guard button has been held, up to 255
+  uint8_t power;             // the power mode byte
+  uint8_t sound_flags;       // 0x1 the power sound 1295 is playing
+  uint16_t lock_step_angle;  // the goal angle when the analog locked-on step began
+  float move_speed;          // playback factor of the locked-on step blend
+  float lock_step_speed[4];  // playback factors of the four locked-on step motions
+  uint16_t special_tick;     // the special mode's frame count, 1-2 or 1-4
+  uint8_t run_frames;        // frames the run has lasted, up to 255
+  uint8_t flick_frames;      // frames since the stick last grew by more than 3
   uint32_t lock_flags2;
   uint32_t collide_flags;  // 0x4 the action's sphere replaces the body's
   // Lock-on.

@@ -1,8 +1,9 @@
 #pragma once
 // The player for the state machine's tests: the program's start-up, then a type-0 player with its
 // records, model and layered motion controller in its main routine, pad words injected per frame,
-// the motion's frame flags and track-0 events scripted per frame, a collision double with
-// scripted floor and segment answers, and the recording doubles of player_doubles.h.
+// the motion's frame flags and track-0 events scripted per frame, every motion start logged, a
+// collision double with scripted floor and segment answers, and the recording doubles of
+// player_doubles.h.
 #include <gtest/gtest.h>
 
 #include "class/c_motion.h"
@@ -12,6 +13,7 @@
 #include "game/object/collision_world.h"
 #include "game/object/hit_volume.h"
 #include "game/object/object_manager.h"
+#include "game/player/player_motion.h"
 #include "game/player/player_object.h"
 #include "game/player/player_services.h"
 #include "game/player/player_states.h"
@@ -55,12 +57,27 @@ inline CollisionWorld* scripted_world() { return g_collision_world; }
 inline constexpr CollisionQueryHooks kScriptedCollision = {scripted_floor, scripted_segment,
                                                            scripted_world};
 
+// Every motion start the player's states make, in order.
+struct MotionStart {
+  uint32_t motion_id;  // bank << 8 | motion
+  uint32_t blend, frame, flags;
+  bool operator==(const MotionStart&) const = default;
+};
+inline std::vector<MotionStart> g_motion_starts;
+inline uint32_t logged_motion_start(GameObject* player, uint32_t id, uint32_t blend, uint32_t frame,
+                                    uint32_t flags) {
+  g_motion_starts.push_back({id, blend, frame, flags});
+  return pl_motion_start_direct(player, id, blend, frame, flags);
+}
+
 class PlayerWorld : public switchtest::SwitchWorld {
  protected:
   void SetUp() override {
     ASSERT_TRUE(test::program_startup().started);
     SwitchWorld::SetUp();
     saved_hooks_ = collision_query_hooks();
+    g_motion_starts.clear();
+    saved_start_ = pl_motion_start_swap(logged_motion_start);
     collision_set_query_hooks(&kScriptedCollision);
     g_collision = {};
     g_collision_world = emu::console_static<CollisionWorld>(1);
@@ -77,6 +94,7 @@ class PlayerWorld : public switchtest::SwitchWorld {
   }
   void TearDown() override {
     collision_set_query_hooks(saved_hooks_);
+    pl_motion_start_swap(saved_start_);
     SwitchWorld::TearDown();
   }
 
@@ -159,6 +177,7 @@ class PlayerWorld : public switchtest::SwitchWorld {
 
  private:
   const CollisionQueryHooks* saved_hooks_ = nullptr;
+  PlMotionStartFn saved_start_ = nullptr;
 };
 
 }  // namespace pltest

@@ -1,0 +1,73 @@
+// The idle state's and the quick turn's steps.
+#include <gtest/gtest.h>
+
+#include "player_world.h"
+
+namespace {
+
+using pltest::g_motion_starts;
+using pltest::MotionStart;
+
+class MoveStatesTest : public pltest::PlayerWorld {
+ protected:
+  void SetUp() override {
+    PlayerWorld::SetUp();
+    motion_layers_assign(motion(), 0, 1, 2, 3);
+  }
+  void track0_at(int32_t frame) { motion_track_layer(motion(), 0)->position = frame << 8; }
+};
+
+TEST_F(MoveStatesTest, IdleStartsTheTypesIdleMotionOnceAndStands) {
+  struct Case {
+    uint8_t type, weapon;
+    uint32_t motion;
+  } cases[] = {{0, 0, 48},     {0, 2, 0x130},  {0, 3, 0x130}, {1, 18, 0x130}, {1, 17, 48},
+               {4, 57, 0x130}, {4, 58, 0x130}, {2, 2, 48},    {3, 18, 48}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << int(k.type) << " weapon " << int(k.weapon));
+    g_motion_starts.clear();
+    player->kind = k.type;
+    b->weapon_kind = k.weapon;
+    pl_state_word_set(player, kPlStIdle);
+    b->move_timer = 9;
+    EXPECT_EQ(pl_st0_step(player), 0);
+    ASSERT_EQ(g_motion_starts.size(), 1u);
+    EXPECT_EQ(g_motion_starts[0], (MotionStart{k.motion, 8, 0, 0x50}));
+    EXPECT_EQ(b->chain_set, 1);
+    EXPECT_EQ(b->move_kind, 2);
+    EXPECT_EQ(b->move_timer, 0);
+    EXPECT_EQ(pl_st0_step(player), 0);
+    EXPECT_EQ(player->sub_state, 2);
+    EXPECT_EQ(pl_st0_step(player), 0);
+    EXPECT_EQ(g_motion_starts.size(), 1u) << "the idle motion plays on";
+  }
+}
+
+TEST_F(MoveStatesTest, QuickTurnTurnsRoundAfterItsFramesAndEndsInIdle) {
+  struct Case {
+    uint8_t type;
+    int32_t frames;
+  } cases[] = {{0, 25}, {1, 25}, {3, 34}, {4, 22}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(int(k.type));
+    g_motion_starts.clear();
+    player->kind = k.type;
+    player->angles.y = 100;
+    pl_state_word_set(player, kPlStQuickTurn);
+    track0_at(0);
+    EXPECT_EQ(pl_st6_step(player), 0);
+    ASSERT_EQ(g_motion_starts.size(), 1u);
+    EXPECT_EQ(g_motion_starts[0], (MotionStart{58, 8, 0, 0x40}));
+    EXPECT_NE(b->player_flags2 & kPl2YawFromModel, 0u);
+    track0_at(k.frames - 1);
+    EXPECT_EQ(pl_st6_step(player), 0);
+    EXPECT_EQ(player->angles.y, 100);
+    track0_at(k.frames);
+    EXPECT_EQ(pl_st6_step(player), 1);
+    EXPECT_EQ(player->state, kPlStIdle);
+    EXPECT_EQ(player->angles.y, 100 + 2048);
+    EXPECT_EQ(b->player_flags2 & kPl2YawFromModel, 0u);
+  }
+}
+
+}  // namespace
