@@ -14,7 +14,6 @@ class MoveStatesTest : public pltest::PlayerWorld {
     PlayerWorld::SetUp();
     motion_layers_assign(motion(), 0, 1, 2, 3);
   }
-  void track0_at(int32_t frame) { motion_track_layer(motion(), 0)->position = frame << 8; }
 };
 
 TEST_F(MoveStatesTest, IdleStartsTheTypesIdleMotionOnceAndStands) {
@@ -54,15 +53,15 @@ TEST_F(MoveStatesTest, QuickTurnTurnsRoundAfterItsFramesAndEndsInIdle) {
     player->kind = k.type;
     player->angles.y = 100;
     pl_state_word_set(player, kPlStQuickTurn);
-    track0_at(0);
+    motion_script(0, false, 0);
     EXPECT_EQ(pl_st6_step(player), 0);
     ASSERT_EQ(g_motion_starts.size(), 1u);
     EXPECT_EQ(g_motion_starts[0], (MotionStart{58, 8, 0, 0x40}));
     EXPECT_NE(b->player_flags2 & kPl2YawFromModel, 0u);
-    track0_at(k.frames - 1);
+    motion_script(k.frames - 1, false, 0);
     EXPECT_EQ(pl_st6_step(player), 0);
     EXPECT_EQ(player->angles.y, 100);
-    track0_at(k.frames);
+    motion_script(k.frames, false, 0);
     EXPECT_EQ(pl_st6_step(player), 1);
     EXPECT_EQ(player->state, kPlStIdle);
     EXPECT_EQ(player->angles.y, 100 + 2048);

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "class/c_motion_services.h"
+#include "class/c_pause.h"
 #include "game/flow/progress.h"
 #include "game/player/player_special_mode.h"
 #include "game/player/player_stick.h"
@@ -131,6 +133,48 @@ TEST_F(StickTest, BurstActionHoldsTheLastFrameOfSpecialTime) {
   pl_special_mode_tick(player);
   EXPECT_EQ(b->special_gauge, 1);
   EXPECT_NE(b->player_flags & kPlSpecialMode, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+class CameraHoldTest : public StickTest {};
+
+TEST_F(CameraHoldTest, CutKeepsTheStickReadAgainstTheOldCameraYawUntilTheStickLetsGo) {
+  Camera* cam = cam_game_camera();
+  ASSERT_NE(cam, nullptr);
+  cam->yaw = 0;
+  left_stick_y(0);
+  const uint16_t before = b->stick_goal.goal_angle;
+
+  cam->yaw = 1024;
+  state_word_a() |= 0x10000000;
+  left_stick_y(0);
+  EXPECT_EQ(b->cam_hold_mode, 2);
+  EXPECT_EQ(b->stick_goal.goal_angle, before) << "read against the yaw before the cut";
+  EXPECT_NE(b->cam_yaw_used, 1024) << "the hold turns toward the camera step by step";
+  state_word_a() &= ~0x10000000u;
+
+  left_stick_y(128);  // the stick lets go: the hold ends
+  EXPECT_EQ(b->cam_hold_mode, 0);
+  left_stick_y(0);
+  EXPECT_EQ(b->cam_yaw_used, 1024);
+  EXPECT_EQ(b->stick_goal.goal_angle, (before + 1024) & 0xfff);
+}
+
+TEST_F(CameraHoldTest, ResetAndSaveOfTheExitAngle) {
+  b->cam_hold_mode = 2;
+  b->cam_yaw_used = 77;
+  pl_cam_hold_reset(player);
+  EXPECT_EQ(b->cam_hold_mode, 0);
+  EXPECT_EQ(b->cam_yaw_used, 0);
+  EXPECT_EQ(b->cam_exit_type, 255);
+  b->stick_goal.raw_angle = 300;
+  player->kind = 2;
+  pl_cam_hold_save(player);
+  EXPECT_EQ(b->cam_exit_angle, 300);
+  EXPECT_EQ(b->cam_exit_type, 2);
 }
 
 }  // namespace

@@ -114,6 +114,15 @@ class PlayerWorld : public switchtest::SwitchWorld {
   }
   // This frame's frame flags of the motion (the word the foot phase and the lock-on read).
   void motion_frame_flags(uint32_t flags) { motion()->event = flags; }
+  // This frame of track 0's motion: its whole frame, whether it has ended (what the keep
+  // operation answers) and its events; the tracks need their layers (motion_layers_assign).
+  void motion_script(int32_t frame, bool ended, uint32_t events) {
+    MotionLayer* l = motion_track_layer(motion(), 0);
+    if (l == nullptr) return;
+    l->position = frame << 8;
+    l->state = ended ? kLayerLastStep : 0;
+    l->event = events;
+  }
   // This frame's events of track 0's layer.
   void track_events(uint32_t events) {
     if (MotionLayer* l = motion_track_layer(motion(), 0)) l->event = events;
