@@ -1,4 +1,4 @@
-// One lock search over 256 enemy volumes on a synthetic 20,000-triangle stage: the nearest mode
+// One lock search over 256 enemy volumes on a synthetic tiled stage: the nearest mode
 // with the button held, the enemies placed so that each one beats the last, so every one of
 // them runs the line test against the stage.
 #include <benchmark/benchmark.h>
@@ -25,24 +25,36 @@
 namespace {
 
 constexpr uint32_t kHeapBytes = 0x800000;
-constexpr int kQuads = 100;
-constexpr float kStep = 8000.0f / kQuads;
 constexpr uint32_t kEnemies = 256;
+constexpr int kTiles = 64;  // per side, 125 units each: 8,192 floor triangles
+constexpr float kTile = 8000.0f / kTiles;
 
+// A rolling floor of square tiles with a low wall across every eighth tile, which the lines to
+// the enemies behind it cross.
 fixture::Bytes synthetic_stage() {
   fixture::CollisionChunkSpec s;
-  for (int z = 0; z <= kQuads; ++z)
-    for (int x = 0; x <= kQuads; ++x)
-      s.vertices.push_back({x * kStep + 10, float((x * 7 + z * 3) % 40), z * kStep + 10});
-  auto at = [](int x, int z) { return int16_t(z * (kQuads + 1) + x); };
-  for (int z = 0; z < kQuads; ++z) {
-    for (int x = 0; x < kQuads; ++x) {
-      fixture::CollisionTriSpec a, b;
-      a.flags = b.flags = z % 10 == 0 ? 0x100 : 0x1;
-      a.v[0] = at(x, z), a.v[1] = at(x, z + 1), a.v[2] = at(x + 1, z);
-      b.v[0] = at(x + 1, z), b.v[1] = at(x, z + 1), b.v[2] = at(x + 1, z + 1);
-      s.triangles.push_back(a);
-      s.triangles.push_back(b);
+  auto vertex = [&s](float x, float y, float z) {
+    s.vertices.push_back({x, y, z});
+    return int16_t(s.vertices.size() - 1);
+  };
+  auto triangle = [&s](int16_t a, int16_t b, int16_t c, uint32_t flags) {
+    fixture::CollisionTriSpec t;
+    t.v[0] = a, t.v[1] = b, t.v[2] = c;
+    t.flags = flags;
+    s.triangles.push_back(t);
+  };
+  for (int tz = 0; tz < kTiles; ++tz) {
+    for (int tx = 0; tx < kTiles; ++tx) {
+      const float x = 10 + tx * kTile, z = 10 + tz * kTile, y = float((tx + tz) % 5) * 6.0f;
+      const int16_t a = vertex(x, y, z), b = vertex(x, y, z + kTile);
+      const int16_t c = vertex(x + kTile, y, z + kTile), d = vertex(x + kTile, y, z);
+      triangle(a, b, c, 0x1);
+      triangle(a, c, d, 0x1);
+      if (tx % 8 == 3 && tz % 8 == 5) {
+        const int16_t top = vertex(x, y + 80, z), top2 = vertex(x, y + 80, z + kTile);
+        triangle(a, top, top2, 0x100);
+        triangle(a, top2, b, 0x100);
+      }
     }
   }
   return fixture::collision_chunk(s);

@@ -6,6 +6,7 @@
 #include "game/object/hit_volume.h"
 #include "game/object/obj_angle_heading.h"
 #include "game/player/character_switch.h"
+#include "game/player/player_motion.h"
 #include "game/player/player_object.h"
 #include "game/player/player_services.h"
 #include "game/player/player_states.h"
@@ -29,16 +30,10 @@ constexpr uint32_t kCollisionStateOff = 0x1;
 constexpr uint32_t kCollisionStateAction = 0x4;
 constexpr uint32_t kCollideActionSphere = 0x4;
 
-MotionControllerLayers* layers_of(GameObject* player) {
-  MotionController* c = player->motion_links.motion.get();
-  return c && c->class_index == kMotionClassLayers ? static_cast<MotionControllerLayers*>(c)
-                                                   : nullptr;
-}
-
 void release_motion_holds(GameObject* player) {
   MotionController* c = player->motion_links.motion.get();
   if (c == nullptr) return;
-  if (MotionControllerLayers* l = layers_of(player); l && l->layer_count > 0 && l->layers)
+  if (MotionControllerLayers* l = pl_layers(player); l && l->layer_count > 0 && l->layers)
     l->layers.get()[0].flags &= ~kLayerHold;
   c->status &= ~kStatusActionBits;
 }
@@ -106,7 +101,7 @@ void pl_motion_hooks_drop(GameObject* player) {
   if (!(b->player_flags & kPlClearMotionFlags)) return;
   b->player_flags &= ~kPlClearMotionFlags;
   if (MotionController* c = player->motion_links.motion.get()) c->event = c->prev_event = 0;
-  if (MotionControllerLayers* l = layers_of(player)) motion_clear_events(l, 0);
+  if (MotionControllerLayers* l = pl_layers(player)) motion_clear_events(l, 0);
 }
 
 void pl_collision_init(GameObject* player) {

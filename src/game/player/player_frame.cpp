@@ -80,6 +80,24 @@ void pl03_frame(GameObject* player) {
   if (player) frame(player, 3);
 }
 
+void pl_type_frame(GameObject* player) {
+  if (player == nullptr) return;
+  switch (player->kind) {
+    case 1:
+      pl01_frame(player);
+      break;
+    case 2:
+      pl02_frame(player);
+      break;
+    case 3:
+      pl03_frame(player);
+      break;
+    default:
+      pl00_frame(player);
+      break;
+  }
+}
+
 int32_t pl_death_check(GameObject* player, int32_t honour_timer) {
   if (player == nullptr || pl_actor(player)->hp >= 0) return 0;
   if (honour_timer && pl_block_of(player)->invuln_timer != 0) return 0;

@@ -18,28 +18,22 @@ constexpr uint32_t kStickDeflected = 0x40;
 constexpr uint32_t kContinue = 0x1000;
 constexpr uint32_t kReversed = 0x80;
 
-MotionControllerLayers* layers_of(GameObject* player) {
-  MotionController* c = player->motion_links.motion.get();
-  return c && c->class_index == kMotionClassLayers ? static_cast<MotionControllerLayers*>(c)
-                                                   : nullptr;
-}
-
 // The goal angle against the facing, 0-4095.
 int32_t goal_against_yaw(GameObject* player, int32_t goal) {
   return (goal - player->angles.y) & 0xfff;
 }
 
 int32_t track_frame(GameObject* player, uint32_t track) {
-  MotionControllerLayers* l = layers_of(player);
+  MotionControllerLayers* l = pl_layers(player);
   return l ? std::max(0, motion_get_frame(l, track)) : 0;
 }
 int32_t track_end(GameObject* player, uint32_t track) {
-  MotionControllerLayers* l = layers_of(player);
+  MotionControllerLayers* l = pl_layers(player);
   return l ? motion_get_end_frame(l, track) : -1;
 }
 
 float set_track2_weight(GameObject* player, float w) {
-  if (MotionControllerLayers* l = layers_of(player)) motion_set_blend_weight(l, w, 2);
+  if (MotionControllerLayers* l = pl_layers(player)) motion_set_blend_weight(l, w, 2);
   return w;
 }
 
@@ -77,6 +71,12 @@ constexpr uint32_t kMoveTrack2Flags = 0x402;
 constexpr float kMoveWeightMax = 0.5f;
 
 }  // namespace
+
+MotionControllerLayers* pl_layers(GameObject* player) {
+  MotionController* c = player ? player->motion_links.motion.get() : nullptr;
+  return c && c->class_index == kMotionClassLayers ? static_cast<MotionControllerLayers*>(c)
+                                                   : nullptr;
+}
 
 uint32_t pl_motion_start_direct(GameObject* player, uint32_t motion_id, uint32_t blend,
                                 uint32_t frame, uint32_t flags) {

@@ -5,6 +5,10 @@
 
 #include "game/object/game_object.h"
 
+struct MotionControllerLayers;
+// The player's first controller when it is a layered one, else null.
+MotionControllerLayers* pl_layers(GameObject* player);
+
 // Starts the motion on the player's first controller (the id's high byte picks one of its four
 // banks); the controller's answer, 0 without a controller.
 uint32_t pl_motion_start(GameObject* player, uint32_t motion_id, uint32_t blend, uint32_t frame,

@@ -29,9 +29,8 @@ uint16_t quick_turn_frames(uint8_t type) {
 }
 
 int32_t track0_frame(GameObject* player) {
-  MotionController* c = player->motion_links.motion.get();
-  if (c == nullptr || c->class_index != kMotionClassLayers) return 0;
-  return motion_get_frame(static_cast<MotionControllerLayers*>(c), 0);
+  MotionControllerLayers* l = pl_layers(player);
+  return l ? motion_get_frame(l, 0) : 0;
 }
 
 }  // namespace

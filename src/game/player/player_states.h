@@ -116,6 +116,9 @@ PlStateFn pl_step_routine(uint32_t id);
 PlStateFn pl_choice_routine_swap(uint32_t id, PlStateFn fn);
 PlStateFn pl_step_routine_swap(uint32_t id, PlStateFn fn);
 
+// The frame routine of the player's character type (type 4 and unknown types run type 0's).
+void pl_type_frame(GameObject* player);
+
 // The shared steps of the frame routines.
 // 1 (and state word 12) when hp is negative and, with honour_timer, invuln_timer is 0.
 int32_t pl_death_check(GameObject* player, int32_t honour_timer);

@@ -129,22 +129,7 @@ class PlayerWorld : public switchtest::SwitchWorld {
   }
 
   // One run of the frame routine of the player's character type.
-  void frame() {
-    switch (player->kind) {
-      case 1:
-        pl01_frame(player);
-        break;
-      case 2:
-        pl02_frame(player);
-        break;
-      case 3:
-        pl03_frame(player);
-        break;
-      default:
-        pl00_frame(player);
-        break;
-    }
-  }
+  void frame() { pl_type_frame(player); }
 
   // A listed actor of the class and kind at the point with one hit volume of the attribute word,
   // placed in the frame's active list with its centre at the point.
