@@ -1,12 +1,16 @@
-// The special mode's time and the stock it gives, and the water check of the main routine.
+// The special mode's time and the stock it gives, the water check of the main routine and the
+// slide check.
 #include <algorithm>
 
 #include "game/effect/effect_services.h"
 #include "game/flow/progress.h"
+#include "game/object/collision_sphere.h"
+#include "game/object/obj_angle.h"
 #include "game/player/character_switch.h"
 #include "game/player/player_object.h"
 #include "game/player/player_special_mode.h"
 #include "game/player/player_states.h"
+#include "game/stage/area_state.h"
 #include "game/stage/water.h"
 
 namespace {
@@ -20,6 +24,12 @@ constexpr uint32_t kPl2InWater = 0x400;
 constexpr uint32_t kPl2WaterIgnored = 0x100020;
 constexpr uint32_t kCollideActionSphere = 0x4;
 constexpr float kNoWater = -65536.0f;
+// The slide: the hero pushing along the slopes of three areas, facing angle 1024.
+constexpr uint16_t kSlideAreaFirst = 0x403;
+constexpr uint16_t kSlideAreaLast = 0x405;
+constexpr int32_t kSlideAngle = 1024;
+constexpr int32_t kSlideGoalWindow = 1023;
+constexpr int32_t kSlideYawWindow = 768;
 
 // Whether this frame takes one off the time: every second frame at the easiest difficulty, else
 // three frames of four, or every frame after the revival with heal.
@@ -76,4 +86,16 @@ int32_t pl_water_check(GameObject* player) {
 
 bool pl_in_water(GameObject* player) {
   return player && (pl_block_of(player)->player_flags2 & kPl2InWater) != 0;
+}
+
+int32_t pl_slide_check(GameObject* player, int32_t test) {
+  if (player == nullptr || player->kind != 0) return 0;
+  const uint16_t area = area_current_code();
+  if (area < kSlideAreaFirst || area > kSlideAreaLast) return 0;
+  const CharacterBlock* b = pl_block_of(player);
+  if (angle_abs_diff(b->stick_goal.goal_angle, kSlideAngle) > kSlideGoalWindow) return 0;
+  if (angle_abs_diff(player->angles.y, kSlideAngle) > kSlideYawWindow) return 0;
+  if (player->state != kPlStRun && player->state != kPlStLockMove) return 0;
+  if (test != 0 && collision_stage_object_test(player) == 0) return 0;
+  return 1;
 }

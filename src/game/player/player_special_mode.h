@@ -1,5 +1,6 @@
 #pragma once
-// The special mode's time (the special gauge) and its stock, and the water check.
+// The special mode's time (the special gauge) and its stock, the water check and the slide
+// check.
 #include <cstdint>
 
 struct GameObject;
@@ -11,3 +12,6 @@ void pl_special_mode_tick(GameObject* player);
 void pl_special_stock(GameObject* player);
 // Marks the player in water (second flag word 0x400); 1 when the water slows it.
 int32_t pl_water_check(GameObject* player);
+// 1 while the hero pushes along the slide of areas 0x403-0x405 (running or in the locked move
+// toward angle 1024); with test, only against the kind-85 stage object.
+int32_t pl_slide_check(GameObject* player, int32_t test);

@@ -178,3 +178,33 @@ TEST_F(CameraHoldTest, ResetAndSaveOfTheExitAngle) {
 }
 
 }  // namespace
+
+namespace {
+
+class SlideTest : public StickTest {};
+
+TEST_F(SlideTest, SlideNeedsTheHeroRunningTowardAngle1024InTheSlideAreas) {
+  struct Case {
+    uint8_t type;
+    uint16_t area;
+    uint16_t goal, yaw;
+    uint8_t state;
+    int32_t want;
+  } cases[] = {
+      {0, 0x404, 1024, 1024, 2, 1}, {0, 0x403, 2047, 1792, 5, 1}, {0, 0x405, 1, 256, 2, 1},
+      {0, 0x402, 1024, 1024, 2, 0}, {0, 0x406, 1024, 1024, 2, 0}, {4, 0x404, 1024, 1024, 2, 0},
+      {0, 0x404, 2048, 1024, 2, 0}, {0, 0x404, 1024, 1793, 2, 0}, {0, 0x404, 1024, 1024, 3, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << k.area << std::dec << " goal " << k.goal
+                                    << " yaw " << k.yaw << " state " << int(k.state));
+    player->kind = k.type;
+    g_AreaState.area = k.area;
+    b->stick_goal.goal_angle = k.goal;
+    player->angles.y = int16_t(k.yaw);
+    pl_state_word_set(player, k.state);
+    EXPECT_EQ(pl_slide_check(player, 0), k.want);
+  }
+}
+
+}  // namespace
