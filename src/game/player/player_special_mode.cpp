@@ -23,7 +23,6 @@ constexpr int32_t kSpecialEndEffect = 3;
 constexpr uint32_t kPl2InWater = 0x400;
 constexpr uint32_t kPl2WaterIgnored = 0x100020;
 constexpr uint32_t kCollideActionSphere = 0x4;
-constexpr float kNoWater = -65536.0f;
 // The slide: the hero pushing along the slopes of three areas, facing angle 1024.
 constexpr uint16_t kSlideAreaFirst = 0x403;
 constexpr uint16_t kSlideAreaLast = 0x405;
@@ -76,7 +75,7 @@ int32_t pl_water_check(GameObject* player) {
   CharacterBlock* b = pl_block_of(player);
   b->player_flags2 &= ~kPl2InWater;
   const float level = water_level_at(player->position);
-  if (level == kNoWater || player->position.y > level) return 0;
+  if (level == kWaterNoLevel || player->position.y > level) return 0;
   b->player_flags2 |= kPl2InWater;
   const bool dying = player->state == kPlStDying && player->routine == kRoutineMain;
   if ((b->collide_flags & kCollideActionSphere) || dying || (b->player_flags2 & kPl2WaterIgnored))

@@ -8,6 +8,7 @@
 #include "game/flow/progress.h"
 #include "game/player/player_special_mode.h"
 #include "game/player/player_stick.h"
+#include "game/stage/water.h"
 #include "player_world.h"
 
 namespace {
@@ -204,6 +205,48 @@ TEST_F(SlideTest, SlideNeedsTheHeroRunningTowardAngle1024InTheSlideAreas) {
     player->angles.y = int16_t(k.yaw);
     pl_state_word_set(player, k.state);
     EXPECT_EQ(pl_slide_check(player, 0), k.want);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class WaterTest : public StickTest {
+ protected:
+  void TearDown() override {
+    water_surface_list_set(nullptr);
+    StickTest::TearDown();
+  }
+};
+
+TEST_F(WaterTest, WaterCheckMarksThePlayerBelowTheLevelAndSaysWhenItSlows) {
+  auto* list = emu::console_static<WaterSurface>(2);
+  ASSERT_NE(list, nullptr);
+  list[0].kind = 2;
+  list[0].min[0] = -100, list[0].min[1] = 50, list[0].min[2] = -100;
+  list[0].max[0] = 100, list[0].max[1] = 50, list[0].max[2] = 100;
+  list[1].kind = 0;
+  struct Case {
+    bool water;
+    float y;
+    uint32_t collide, flags_hi;
+    uint8_t state;
+    int32_t want;
+    bool in_water;
+  } cases[] = {
+      {false, 0, 0, 0, 0, 0, false}, {true, 0, 0, 0, 0, 1, true},    {true, 60, 0, 0, 0, 0, false},
+      {true, 0, 0x4, 0, 0, 0, true}, {true, 0, 0, 0x20, 0, 0, true}, {true, 0, 0, 0, 12, 0, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.water << " y " << k.y << " state " << int(k.state));
+    water_surface_list_set(k.water ? list : nullptr);
+    player->position = Vec4{0, k.y, 0, 1};
+    b->collide_flags = k.collide;
+    b->player_flags2 = k.flags_hi | 0x400;
+    pl_state_word_set(player, k.state);
+    EXPECT_EQ(pl_water_check(player), k.want);
+    EXPECT_EQ(pl_in_water(player), k.in_water);
   }
 }
 
