@@ -1,11 +1,13 @@
 // The special mode's time and the stock it gives, the water check of the main routine and the
-// slide check.
+// slide check, and the charge of the charge attack.
 #include <algorithm>
 
+#include "class/c_pause.h"
 #include "game/effect/effect_services.h"
 #include "game/flow/progress.h"
 #include "game/object/collision_sphere.h"
 #include "game/object/obj_angle.h"
+#include "game/player/character_records.h"
 #include "game/player/character_switch.h"
 #include "game/player/player_object.h"
 #include "game/player/player_special_mode.h"
@@ -23,6 +25,20 @@ constexpr int32_t kSpecialEndEffect = 3;
 constexpr uint32_t kPl2InWater = 0x400;
 constexpr uint32_t kPl2WaterIgnored = 0x100020;
 constexpr uint32_t kCollideActionSphere = 0x4;
+// The charge of the charge attack.
+constexpr uint32_t kPlCharging = 0x10;
+constexpr uint32_t kPlChargeKept = 0x800;
+constexpr uint32_t kFreezeSticks = 0x20000000;
+constexpr uint8_t kRightStickCharge = 224;
+constexpr uint32_t kPadAttack = 0x2000;
+constexpr uint32_t kPadChargeKeep = 0x1000000;
+constexpr uint32_t kWeaponNoCharge = 0x1030;
+constexpr uint32_t kHitStateActing = 0x4;
+constexpr uint32_t kAct2KeepCharge = 0x2;
+constexpr uint8_t kPowerSoundOn = 0x1;
+constexpr int32_t kChargeGain = 16;
+constexpr int32_t kChargeLoss = -40;
+constexpr uint8_t kChargeOn = 0x1;
 // The slide: the hero pushing along the slopes of three areas, facing angle 1024.
 constexpr uint16_t kSlideAreaFirst = 0x403;
 constexpr uint16_t kSlideAreaLast = 0x405;
@@ -97,4 +113,45 @@ int32_t pl_slide_check(GameObject* player, int32_t test) {
   if (player->state != kPlStRun && player->state != kPlStLockMove) return 0;
   if (test != 0 && collision_stage_object_test(player) == 0) return 0;
   return 1;
+}
+
+int32_t pl_charge_button(GameObject* player) {
+  if (player == nullptr) return 0;
+  CharacterBlock* b = pl_block_of(player);
+  const bool free_state = player->state <= kPlStQuickTurn;
+  if (free_state && b->hit_state == 0) {
+    if ((b->player_flags & kPlCharging) && (b->player_flags & kPlLockButtonHeld)) return 1;
+    if (!(state_word_b() & kFreezeSticks) && b->analog[1] > kRightStickCharge) {
+      b->player_flags |= kPlCharging;
+      return 1;
+    }
+    if (b->input_held & kPadAttack) {
+      b->player_flags |= kPlCharging;
+      return 2;
+    }
+  }
+  if (player->state == kPlStAction) {
+    if (b->charge_time == 0) b->player_flags &= ~(kPlChargeKept | kPlCharging);
+    return 0;
+  }
+  b->player_flags &= ~kPlChargeKept;
+  if (b->charge_time == 0) b->player_flags &= ~kPlCharging;
+  return 0;
+}
+
+void pl_charge_tick(GameObject* player) {
+  if (player == nullptr) return;
+  CharacterBlock* b = pl_block_of(player);
+  b->charge_flags = 0;
+  if (b->weapon_flags & kWeaponNoCharge) return;
+  if (b->player_flags & kPlCharging) {
+    if ((b->input_held & kPadChargeKeep) && pl_charge_level(player) != 0)
+      b->player_flags |= kPlChargeKept;
+    if (!(b->player_flags & kPlChargeKept)) pl_charge_add(player, kChargeGain);
+  } else if (b->charge_time != 0 && player->state != kPlStAction &&
+             !(b->hit_state & kHitStateActing) && !(b->action_flags[1] & kAct2KeepCharge) &&
+             !(b->sound_flags & kPowerSoundOn)) {
+    pl_charge_add(player, kChargeLoss);
+  }
+  if (b->charge_time != 0) b->charge_flags |= kChargeOn;
 }

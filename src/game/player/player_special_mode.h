@@ -15,3 +15,9 @@ int32_t pl_water_check(GameObject* player);
 // 1 while the hero pushes along the slide of areas 0x403-0x405 (running or in the locked move
 // toward angle 1024); with test, only against the kind-85 stage object.
 int32_t pl_slide_check(GameObject* player, int32_t test);
+// The charge button in the free states: 1 by the right stick pulled down (or the lock-on
+// button while charging), 2 by the attack button, else 0 (the charge bits let go).
+int32_t pl_charge_button(GameObject* player);
+// Each frame: the charge grows by 16 while charging (not once kept by the keep button) and
+// falls by 40 when let go outside an action; charge_flags 0x1 while there is charge.
+void pl_charge_tick(GameObject* player);

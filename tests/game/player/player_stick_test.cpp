@@ -251,3 +251,71 @@ TEST_F(WaterTest, WaterCheckMarksThePlayerBelowTheLevelAndSaysWhenItSlows) {
 }
 
 }  // namespace
+
+namespace {
+
+class ChargeTest : public StickTest {};
+
+TEST_F(ChargeTest, ChargeButtonByStateHitStateStickAndAttack) {
+  struct Case {
+    uint8_t state;
+    uint32_t hit_state, flags, held;
+    uint8_t right_y;
+    int16_t charge;
+    int32_t want;
+    uint32_t flags_after;
+  } cases[] = {
+      {0, 0, 0, 0, 230, 0, 1, 0x10},          {0, 0, 0, 0x2000, 128, 0, 2, 0x10},
+      {0, 0, 0x10 | 0x1, 0, 128, 0, 1, 0x11}, {3, 0, 0x810, 0, 128, 0, 0, 0},
+      {3, 0, 0x810, 0, 128, 5, 0, 0x10},      {0, 0x4, 0, 0x2000, 230, 0, 0, 0},
+      {8, 0, 0x810, 0x2000, 230, 0, 0, 0},    {8, 0, 0x810, 0, 128, 5, 0, 0x810},
+      {9, 0, 0x810, 0x2000, 230, 5, 0, 0x10},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "state " << int(k.state) << " flags " << std::hex << k.flags
+                                    << " held " << k.held);
+    pl_state_word_set(player, k.state);
+    b->hit_state = k.hit_state;
+    b->player_flags = k.flags;
+    b->input_held = k.held;
+    b->analog[1] = k.right_y;
+    b->charge_time = k.charge;
+    EXPECT_EQ(pl_charge_button(player), k.want);
+    EXPECT_EQ(b->player_flags, k.flags_after);
+  }
+}
+
+TEST_F(ChargeTest, ChargeGrowsWhileChargingAndFallsWhenLetGo) {
+  b->weapon_flags = 0;
+  b->charge_rank = 1;
+  b->weapon_charge_max = 3;
+  b->player_flags = 0x10;
+  pl_charge_tick(player);
+  EXPECT_EQ(b->charge_time, 16);
+  EXPECT_EQ(b->charge_flags & 0x1, 0x1);
+  // The keep button with a charge level holds the charge where it is.
+  b->charge_time = 0;
+  while (pl_charge_level(player) == 0 && b->charge_time < 4000) pl_charge_tick(player);
+  ASSERT_NE(pl_charge_level(player), 0);
+  const int16_t level_reached = b->charge_time;
+  b->input_held = 0x1000000;
+  pl_charge_tick(player);
+  EXPECT_NE(b->player_flags & 0x800, 0u);
+  EXPECT_EQ(b->charge_time, level_reached);
+  b->input_held = 0;
+
+  b->player_flags = 0;
+  b->charge_time = 100;
+  pl_charge_tick(player);
+  EXPECT_EQ(b->charge_time, 60);
+  pl_state_word_set(player, kPlStAction);
+  pl_charge_tick(player);
+  EXPECT_EQ(b->charge_time, 60) << "kept through an action";
+  b->weapon_flags = 0x20;
+  b->player_flags = 0x10;
+  pl_charge_tick(player);
+  EXPECT_EQ(b->charge_time, 60) << "no charge with the weapon's bar";
+  EXPECT_EQ(b->charge_flags, 0);
+}
+
+}  // namespace
