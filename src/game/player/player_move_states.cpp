@@ -1,9 +1,15 @@
-// The steps of the idle state and the quick turn.
+// The steps of the idle state, the quick turn and the locked-on step.
+#include "class/c_model.h"
 #include "class/c_motion.h"
+#include "game/effect/effect_services.h"
+#include "game/object/area_zone.h"
 #include "game/object/obj_angle_heading.h"
+#include "game/player/player_lockon.h"
 #include "game/player/player_motion.h"
 #include "game/player/player_object.h"
+#include "game/player/player_services.h"
 #include "game/player/player_states.h"
+#include "game/sound/sound_services.h"
 
 namespace {
 
@@ -14,6 +20,20 @@ constexpr uint32_t kQuickTurnMotion = 58;
 constexpr uint32_t kQuickTurnBlend = 8;
 constexpr uint32_t kQuickTurnFlags = 0x40;
 constexpr uint8_t kChainIdle = 1;
+constexpr uint8_t kChainLocked = 4;
+constexpr uint16_t kLockStepFrames = 8;
+constexpr uint32_t kLockStepMotions[4] = {0x134, 0x135, 0x136, 0x137};  // front, back, left, right
+constexpr uint32_t kLockStepBlend = 12;
+constexpr uint32_t kLockStepFlags = 0x101040;
+constexpr uint8_t kDirBlend = 5;
+constexpr uint8_t kFirstBlend = 0x80;
+constexpr uint32_t kPlLockedMoveOn = 0x4;
+constexpr uint32_t kStepSoundJoint = 12;
+constexpr uint32_t kStepSoundPlain = 0x300050f;
+constexpr uint32_t kStepSoundOwn = 0x8000000;  // plus the surface code
+constexpr uint32_t kDustRight = 0x20000000, kDustLeft = 0x10000000;
+constexpr uint32_t kDustRightSparks = 0x50201, kDustLeftSparks = 0x50101;
+constexpr uint32_t kStepEndEvent = 0x8;
 constexpr uint8_t kMoveStanding = 2;
 
 uint32_t keep(GameObject* player) {
@@ -31,6 +51,44 @@ uint16_t quick_turn_frames(uint8_t type) {
 int32_t track0_frame(GameObject* player) {
   MotionControllerLayers* l = pl_layers(player);
   return l ? motion_get_frame(l, 0) : 0;
+}
+
+uint32_t track_events(GameObject* player) {
+  MotionControllerLayers* l = pl_layers(player);
+  return l ? motion_get_event(l, 0) : 0;
+}
+
+// The step's sound by the ground under the player: some materials have their own.
+void step_sound(GameObject* player) {
+  const uint32_t surface = area_zone_material_at(player->position);
+  const uint32_t material = surface >> 16;
+  const bool own = material == 7 || material == 8 || material == 25 || material == 26;
+  const Model* m = player->model.get();
+  const Mat4* joint = m ? model_world_matrix(m, kStepSoundJoint) : nullptr;
+  se_request(own ? kStepSoundOwn + surface : kStepSoundPlain, 0,
+             joint ? &joint->row[3] : &player->position, 0, 0, 0, 0);
+}
+
+// Starts the locked-on step by its direction; false when there is none to take.
+bool lock_step_start(GameObject* player, CharacterBlock* b) {
+  const uint8_t d = b->lock_move_dir;
+  if (d >= 1 && d <= 4) {
+    pl_motion_start(player, kLockStepMotions[d - 1], kLockStepBlend, 0, kLockStepFlags);
+    if (MotionController* c = player->motion_links.motion.get())
+      c->scale = b->lock_step_speed[d - 1];
+    player->sub_state = 2;
+  } else if (d == kDirBlend) {
+    player->parameter = kFirstBlend;
+    player->sub_state = 1;
+    pl_lock_step_blend(player, kLockStepMotions);
+    b->lock_step_angle = b->stick_goal.goal_angle;
+  } else {
+    return false;
+  }
+  b->player_flags |= kPlLockedMoveOn;
+  b->chain_set = kChainLocked;
+  step_sound(player);
+  return true;
 }
 
 }  // namespace
@@ -72,4 +130,29 @@ int32_t pl_st6_step(GameObject* player) {
   b->player_flags2 &= ~kPl2YawFromModel;
   pl_state_word_set(player, kPlStIdle);
   return 1;
+}
+
+int32_t pl_st4_step(GameObject* player) {
+  CharacterBlock* b = pl_block_of(player);
+  if (player->sub_state == 0) {
+    b->move_timer = kLockStepFrames;
+    if (!lock_step_start(player, b)) {
+      pl_state_word_set(player, kPlStIdle);
+      return 1;
+    }
+  } else if (player->sub_state == 1) {
+    pl_lock_step_blend(player, kLockStepMotions);
+    if (MotionController* c = player->motion_links.motion.get()) motion_ops(c).keep(c, 2);
+  }
+  const bool ended = keep(player) != 0;
+  const uint32_t events = track_events(player);
+  if (events & kDustRight)
+    fx12_spawn_hit_sparks(player, player->hit_effect.get(), kDustRightSparks);
+  if (events & kDustLeft) fx12_spawn_hit_sparks(player, player->hit_effect.get(), kDustLeftSparks);
+  if (pl_lockon_target_valid(player)) pl_lockon_face(player);
+  if (ended || (events & kStepEndEvent)) {
+    pl_state_word_set(player, kPlStLockMove);
+    return 1;
+  }
+  return 0;
 }

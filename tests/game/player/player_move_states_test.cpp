@@ -70,3 +70,61 @@ TEST_F(MoveStatesTest, QuickTurnTurnsRoundAfterItsFramesAndEndsInIdle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MoveStatesTest, LockedStepStartsByDirectionAndEndsIntoTheLockedMove) {
+  struct Case {
+    uint8_t dir;
+    uint32_t motion;
+    uint8_t sub_state;
+  } cases[] = {{1, 0x134, 2}, {2, 0x135, 2}, {3, 0x136, 2}, {4, 0x137, 2}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(int(k.dir));
+    g_motion_starts.clear();
+    pltest::g_calls = {};
+    pl_state_word_set(player, kPlStLockStep);
+    b->lock_move_dir = k.dir;
+    b->lock_step_speed[k.dir - 1] = 1.25f;
+    motion_script(0, false, 0);
+    EXPECT_EQ(pl_st4_step(player), 0);
+    ASSERT_EQ(g_motion_starts.size(), 1u);
+    EXPECT_EQ(g_motion_starts[0], (MotionStart{k.motion, 12, 0, 0x101040}));
+    EXPECT_FLOAT_EQ(motion()->scale, 1.25f);
+    EXPECT_EQ(player->sub_state, k.sub_state);
+    EXPECT_EQ(b->chain_set, 4);
+    EXPECT_EQ(b->move_timer, 8);
+    ASSERT_EQ(pltest::g_calls.sounds.size(), 1u);
+    EXPECT_EQ(pltest::g_calls.sounds[0].id, 0x300050fu) << "the plain ground's step";
+    motion_script(3, false, 0x20000000);
+    pltest::g_calls.sparks.clear();
+    EXPECT_EQ(pl_st4_step(player), 0);
+    ASSERT_EQ(pltest::g_calls.sparks.size(), 1u);
+    EXPECT_EQ(pltest::g_calls.sparks[0].packed, 0x50201u);
+    motion_script(4, false, 0x8);
+    EXPECT_EQ(pl_st4_step(player), 1);
+    EXPECT_EQ(player->state, kPlStLockMove);
+  }
+  // The analog direction blends the four motions and remembers the goal angle.
+  g_motion_starts.clear();
+  pl_state_word_set(player, kPlStLockStep);
+  b->lock_move_dir = 5;
+  b->stick_flags = 0x1 | 0x40;
+  b->stick_goal.goal_angle = 512;
+  player->angles.y = 0;
+  motion_script(0, false, 0);
+  EXPECT_EQ(pl_st4_step(player), 0);
+  EXPECT_EQ(g_motion_starts.size(), 2u);
+  EXPECT_EQ(player->sub_state, 1);
+  EXPECT_EQ(b->lock_step_angle, 512);
+  motion_script(1, true, 0);
+  EXPECT_EQ(pl_st4_step(player), 1) << "the motion's end";
+  EXPECT_EQ(player->state, kPlStLockMove);
+  // No direction: back to idle.
+  pl_state_word_set(player, kPlStLockStep);
+  b->lock_move_dir = 0;
+  EXPECT_EQ(pl_st4_step(player), 1);
+  EXPECT_EQ(player->state, kPlStIdle);
+}
+
+}  // namespace
