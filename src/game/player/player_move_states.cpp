@@ -1,4 +1,4 @@
-// The steps of the idle state, the quick turn and the locked-on step.
+// The steps of the idle state, the quick turn and the locked-on step and move.
 #include "class/c_model.h"
 #include "class/c_motion.h"
 #include "game/effect/effect_services.h"
@@ -34,6 +34,27 @@ constexpr uint32_t kStepSoundOwn = 0x8000000;  // plus the surface code
 constexpr uint32_t kDustRight = 0x20000000, kDustLeft = 0x10000000;
 constexpr uint32_t kDustRightSparks = 0x50201, kDustLeftSparks = 0x50101;
 constexpr uint32_t kStepEndEvent = 0x8;
+
+// The locked-on move by direction 1-4: motion, start flags (0x80 reversed) and the angle off
+// the yaw it nudges the player along; start frames by type (types 3 and 4 take type 2's and
+// type 0's).
+struct LockMove {
+  uint32_t motion, flags;
+  int32_t angle;
+};
+constexpr LockMove kLockMoves[4] = {
+    {0x138, 0x40, 0}, {0x138, 0xc0, 2048}, {0x139, 0xc0, 1024}, {0x139, 0x40, 3072}};
+constexpr uint32_t kLockMoveFrames[3][4] = {{22, 30, 12, 3}, {22, 30, 12, 3}, {10, 0, 0, 0}};
+constexpr uint32_t kLockMoveBlend = 8;
+constexpr float kLockMoveNudge = 5.0f;
+constexpr uint16_t kLockMoveSoundFrames = 8;
+constexpr uint32_t kLockMoveSound = 0x10000104;
+constexpr uint32_t kLockMoveSoundJoint = 10;
+constexpr uint32_t kPl2Moving = 0x10;
+constexpr uint32_t kPl2Slide = 0x20;
+constexpr uint8_t kMoveMoving = 3;
+constexpr uint8_t kSlideSubState = 4;
+constexpr uint8_t kDirBack = 2;
 constexpr uint8_t kMoveStanding = 2;
 
 uint32_t keep(GameObject* player) {
@@ -58,15 +79,18 @@ uint32_t track_events(GameObject* player) {
   return l ? motion_get_event(l, 0) : 0;
 }
 
+void joint_sound(GameObject* player, uint32_t id, uint32_t joint_index) {
+  const Model* m = player->model.get();
+  const Mat4* joint = m ? model_world_matrix(m, joint_index) : nullptr;
+  se_request(id, 0, joint ? &joint->row[3] : &player->position, 0, 0, 0, 0);
+}
+
 // The step's sound by the ground under the player: some materials have their own.
 void step_sound(GameObject* player) {
   const uint32_t surface = area_zone_material_at(player->position);
   const uint32_t material = surface >> 16;
   const bool own = material == 7 || material == 8 || material == 25 || material == 26;
-  const Model* m = player->model.get();
-  const Mat4* joint = m ? model_world_matrix(m, kStepSoundJoint) : nullptr;
-  se_request(own ? kStepSoundOwn + surface : kStepSoundPlain, 0,
-             joint ? &joint->row[3] : &player->position, 0, 0, 0, 0);
+  joint_sound(player, own ? kStepSoundOwn + surface : kStepSoundPlain, kStepSoundJoint);
 }
 
 // Starts the locked-on step by its direction; false when there is none to take.
@@ -88,6 +112,36 @@ bool lock_step_start(GameObject* player, CharacterBlock* b) {
   b->player_flags |= kPlLockedMoveOn;
   b->chain_set = kChainLocked;
   step_sound(player);
+  return true;
+}
+
+uint32_t lock_move_frame(uint8_t type, uint8_t dir) {
+  const uint32_t row = type == 3 ? 2 : type == 4 ? 0 : type;
+  return row < 3 ? kLockMoveFrames[row][dir - 1] : 0;
+}
+
+// Starts the locked-on move by its direction; false when there is none to take.
+bool lock_move_start(GameObject* player, CharacterBlock* b) {
+  const uint8_t d = b->lock_move_dir;
+  if (d >= 1 && d <= 4) {
+    const LockMove& m = kLockMoves[d - 1];
+    pl_motion_start(player, m.motion, kLockMoveBlend, lock_move_frame(player->kind, d), m.flags);
+    obj_move_along_yaw(player, m.angle, kLockMoveNudge);
+    player->sub_state = 2;
+  } else if (d == kDirBlend || d == kDirBlend + 1) {
+    obj_move_along_yaw(player, (b->stick_goal.goal_angle - player->angles.y) & 0xfff,
+                       kLockMoveNudge);
+    player->parameter = kFirstBlend;
+    player->sub_state = 1;
+    pl_lock_move_blend(player);
+  } else {
+    return false;
+  }
+  b->player_flags2 |= kPl2Moving;
+  b->player_flags |= kPlLockedMoveOn;
+  b->move_kind = kMoveMoving;
+  b->chain_set = kChainLocked;
+  b->move_timer = kLockMoveSoundFrames;
   return true;
 }
 
@@ -154,5 +208,27 @@ int32_t pl_st4_step(GameObject* player) {
     pl_state_word_set(player, kPlStLockMove);
     return 1;
   }
+  return 0;
+}
+
+int32_t pl_st5_step(GameObject* player) {
+  CharacterBlock* b = pl_block_of(player);
+  if (player->sub_state == 0 && !lock_move_start(player, b)) {
+    pl_state_word_set(player, kPlStIdle);
+    return 1;
+  }
+  if (player->sub_state < kSlideSubState && (b->player_flags2 & kPl2Slide))
+    player->sub_state = kSlideSubState;
+  if (player->sub_state >= kSlideSubState) return pl_slide_step(player);
+  if (player->sub_state == 1) {
+    pl_lock_move_blend(player);
+    if (MotionController* c = player->motion_links.motion.get()) motion_ops(c).keep(c, 2);
+  }
+  keep(player);
+  if (b->move_timer != 0 && --b->move_timer == 0) {
+    const bool quiet_back = b->lock_move_dir == kDirBack && !(b->player_flags & kPlLockButtonHeld);
+    if (!quiet_back) joint_sound(player, kLockMoveSound, kLockMoveSoundJoint);
+  }
+  if (pl_lockon_target_valid(player)) pl_lockon_face(player);
   return 0;
 }

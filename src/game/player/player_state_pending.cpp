@@ -12,7 +12,6 @@ int32_t pl_action_available(GameObject*, uint32_t) { return 0; }
 int32_t pl_st1_stand_step(GameObject*) { return 0; }
 int32_t pl_st2_step(GameObject*) { return 0; }
 int32_t pl_st3_step(GameObject*) { return 0; }
-int32_t pl_st5_step(GameObject*) { return 0; }
 int32_t pl_st7_step(GameObject*) { return 0; }
 int32_t pl_st8_choice(GameObject*) { return 0; }
 int32_t pl_st8_step(GameObject*) { return 0; }
@@ -38,3 +37,4 @@ int32_t pl00_st23_step(GameObject*) { return 0; }
 
 // No enemy record is built: no enemy asks for the height filter.
 uint32_t pl_enemy_flag_word(const GameObject*) { return 0; }
+int32_t pl_slide_step(GameObject*) { return 0; }

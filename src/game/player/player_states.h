@@ -191,6 +191,8 @@ int32_t pl_st19_choice(GameObject* player);
 int32_t pl_st19_step(GameObject* player);
 int32_t pl_st20_step(GameObject* player);
 int32_t pl_st22_step(GameObject* player);
+// The slide sub-states 4-6 of the run and the locked move.
+int32_t pl_slide_step(GameObject* player);
 int32_t pl02_st0_step(GameObject* player);
 int32_t pl02_st1_step(GameObject* player);
 int32_t pl01_st18_choice(GameObject* player);

@@ -128,3 +128,58 @@ TEST_F(MoveStatesTest, LockedStepStartsByDirectionAndEndsIntoTheLockedMove) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MoveStatesTest, LockedMoveStartsByDirectionAndTypeAndSoundsAfterEightFrames) {
+  struct Case {
+    uint8_t type, dir;
+    bool locked;
+    MotionStart start;
+    float dx, dz;  // the nudge from facing +z
+    bool sound;
+  } cases[] = {
+      {0, 1, true, {0x138, 8, 22, 0x40}, 0, 5, true},
+      {0, 2, true, {0x138, 8, 30, 0xc0}, 0, -5, true},
+      {0, 2, false, {0x138, 8, 30, 0xc0}, 0, -5, false},  // a backward move without the button
+      {1, 3, true, {0x139, 8, 12, 0xc0}, 5, 0, true},
+      {2, 4, true, {0x139, 8, 0, 0x40}, -5, 0, true},
+      {2, 1, true, {0x138, 8, 10, 0x40}, 0, 5, true},
+      {3, 1, true, {0x138, 8, 10, 0x40}, 0, 5, true},   // type 3 takes type 2's frames
+      {4, 2, true, {0x138, 8, 30, 0xc0}, 0, -5, true},  // type 4 takes type 0's
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << int(k.type) << " dir " << int(k.dir));
+    g_motion_starts.clear();
+    player->kind = k.type;
+    player->angles.y = 0;
+    player->position = Vec4{0, 0, 0, 1};
+    b->player_flags = k.locked ? kPlLockButtonHeld : 0;
+    b->player_flags2 = 0;
+    pl_state_word_set(player, kPlStLockMove);
+    b->lock_move_dir = k.dir;
+    motion_script(0, false, 0);
+    EXPECT_EQ(pl_st5_step(player), 0);
+    ASSERT_EQ(g_motion_starts.size(), 1u);
+    EXPECT_EQ(g_motion_starts[0], k.start);
+    EXPECT_NEAR(player->position.x, k.dx, 1e-3);
+    EXPECT_NEAR(player->position.z, k.dz, 1e-3);
+    EXPECT_EQ(b->move_kind, 3);
+    EXPECT_EQ(b->chain_set, 4);
+    EXPECT_NE(b->player_flags2 & 0x10, 0u);
+    pltest::g_calls = {};
+    for (int i = 0; i < 6; ++i) pl_st5_step(player);
+    EXPECT_TRUE(pltest::g_calls.sounds.empty());
+    pl_st5_step(player);  // the eighth frame
+    EXPECT_EQ(pltest::g_calls.sounds.size(), k.sound ? 1u : 0u);
+    pl_st5_step(player);
+    EXPECT_EQ(pltest::g_calls.sounds.size(), k.sound ? 1u : 0u) << "once";
+  }
+  // No direction: back to idle.
+  pl_state_word_set(player, kPlStLockMove);
+  b->lock_move_dir = 0;
+  EXPECT_EQ(pl_st5_step(player), 1);
+  EXPECT_EQ(player->state, kPlStIdle);
+}
+
+}  // namespace
