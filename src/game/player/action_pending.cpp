@@ -1,10 +1,5 @@
 #include "game/player/player_services.h"
 
-void pl_action_reset(GameObject*) {}
-bool pl_lockon_set(GameObject*, GameObject*, int32_t) { return false; }
-void pl_lockon_clear(GameObject*) {}
-bool pl_lockon_target_valid(GameObject*) { return false; }
-
 int32_t pl_weapon_hit_apply(GameObject*, GameObject*) { return 0; }
 void pl_weapon_damage_scale(GameObject*) {}
 void pl_weapon_chain_blend(GameObject*, float, int32_t, bool) {}

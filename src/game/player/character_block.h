@@ -3,14 +3,35 @@
 // lies behind the actor layout of their game object, so it lives in console memory with the
 // object and links through console addresses. Fields are in the order they lie; the character
 // code owns the bytes not named here.
+#include <cstddef>
 #include <cstdint>
 
 #include "emu/memory/console_memory.h"
+#include "sdk/vu0_types.h"
 
 struct GameObject;
+struct CollisionBody;
+struct HitVolume;
 
 inline constexpr uint32_t kCharacterSharedBlockBytes = 112;
 inline constexpr float kNoFloorHeight = 10000.0f;
+
+// One analog stick read into camera space (36 bytes): where it points around the player, its
+// angle and deflection, and the flick and deflected bytes.
+struct StickGoal {
+  float point[4];    // goal point, w = 1
+  float angle;       // stick angle in radians
+  float deflection;  // 0-10
+  uint16_t goal_angle;
+  uint16_t goal_angle_prev;
+  uint16_t raw_angle;
+  uint16_t raw_angle_prev;
+  uint8_t marker;  // 255 after a clear
+  uint8_t spare;
+  uint8_t flick;      // 1 only in the frame the deflection first passes 6.5
+  uint8_t deflected;  // set with the flick, cleared when the deflection returns to 0
+};
+static_assert(sizeof(StickGoal) == 36);
 
 struct CharacterBlock {
   // Player state.
@@ -53,9 +74,14 @@ struct CharacterBlock {
   uint8_t grab_kind;
   uint8_t grab_sub_kind;
   uint8_t mode;           // 7 with the kind-6 companion present scales costs by 2/3
-  uint32_t lockon_flags;  // 0x8, 0x80 grab with release, 0x100
+  uint32_t lockon_flags;  // 0x1 locked, 0x2 search requested, 0x8 held by the action, ...
+  // The lock record, cleared as one 16-byte unit: target, the locked volume's centre (inside
+  // the volume), the volume, and the distance from the reference point to the centre.
   emu::cptr<GameObject> lockon_target;
-  emu::cptr<GameObject> lockon_previous;
+  emu::cptr<Vec4> lock_point;
+  emu::cptr<HitVolume> lock_volume;
+  float lock_dist;
+  emu::cptr<GameObject> lockon_previous;  // the target of the last lock dropped or replaced
   emu::cptr<GameObject> interact_object;
   uint32_t interact_record;  // console address of the interaction's action record
   uint32_t companion_flags;  // 0x4: parts of kinds 112 and above stand still
@@ -76,8 +102,8 @@ struct CharacterBlock {
   uint8_t charge_rank;
   uint8_t equip_slot;        // 255 = none
   uint8_t equip_item_count;  // cache of the inventory count
-  int16_t charge_time;  // may end at -16 for a character of charge rank 0
-  uint8_t charge_flags;  // 0x1 charging, 0x2 gained this frame, 0x4 lost this frame
+  int16_t charge_time;       // may end at -16 for a character of charge rank 0
+  uint8_t charge_flags;      // 0x1 charging, 0x2 gained this frame, 0x4 lost this frame
   uint8_t charge_level_at_attack;
   uint8_t attack_strength;
   uint8_t action_kind;  // 7 selects the threshold table
@@ -120,7 +146,61 @@ struct CharacterBlock {
   uint16_t action_timer;
   uint16_t spare_action;
 
+  // The state machine's fields. The state word itself is the head's four bytes (state,
+  // sub_state, parameter, step); routines kept here are indices into their routine tables.
+  uint8_t invuln_timer;     // while non-zero a negative hp does not start dying
+  uint8_t chain_set;        // availability chain of the current state
+  uint8_t req_action;       // action requested by the availability tests
+  uint8_t cut_flags;        // 0x1 the running action may not be cut short
+  uint32_t hit_state;       // bits 0x4-0x80 are cleared by every action reset
+  uint32_t stick_flags;     // 0x1 direction, 0x2-0x10 forward/back/left/right, 0x20 quick turn
+  uint16_t choice_delay;    // the free states choose nothing while it counts down
+  uint16_t move_timer;      // countdown of the move states
+  uint16_t run_turn_latch;  // set to 23 by the run's turn into the locked step
+  int16_t face_offset;      // added to the direction of the lock target when facing it
+  uint8_t lock_move_dir;    // 1-6
+  uint8_t move_kind;        // 0 none, 2 standing, 3 moving
+  uint8_t foot_phase;       // 4 or 8: which foot leads in the current motion
+  uint8_t foot_phase_prev;
+  uint8_t action_step_fn;    // index into the character type's action-step table
+  uint8_t guard_frames;      // frames the guard button has been held, up to 255
+  uint8_t power;             // the power mode byte
+  uint8_t sound_flags;       // 0x1 the power sound 1295 is playing
+  uint16_t lock_step_angle;  // the goal angle when the analog locked-on step began
+  float move_speed;          // playback factor of the locked-on step blend
+  float lock_step_speed[4];  // playback factors of the four locked-on step motions
+  uint16_t special_tick;     // the special mode's frame count, 1-2 or 1-4
+  uint8_t run_frames;        // frames the run has lasted, up to 255
+  uint8_t flick_frames;      // frames since the stick last grew by more than 3
+  uint32_t lock_flags2;
+  uint32_t collide_flags;  // 0x4 the action's sphere replaces the body's
+  // Lock-on.
+  emu::cptr<Vec4> ref_point;  // the point lock distances are measured from (null: the position)
+  uint16_t face_step;         // turn limit toward the target, never below 32
+  uint16_t face_left;         // last turn step toward the target; 0 facing it
+  uint8_t prev_target_timer;  // frames lockon_previous is remembered after the lock ends
+  uint8_t lock_priority;      // the target's priority when the lock was taken
+  uint8_t sound_once;         // cleared when the lock-on button is released
+  uint8_t action;             // the current action
+  // The camera hold that keeps the stick's direction steady across a camera cut; the reset
+  // clears cam_hold_flags to cam_exit_angle.
+  uint32_t cam_hold_flags;  // 0x1 a turn has started
+  uint8_t cam_hold_mode;    // 0 off, 2 turning
+  uint8_t cam_hold_wait;
+  uint16_t cam_hold_step;
+  int16_t cam_hold_dir;     // +1 or -1
+  uint16_t cam_yaw_used;    // the camera yaw the left stick is read against
+  uint16_t cam_exit_angle;  // the left stick's raw angle when the last area was left
+  uint8_t cam_exit_type;    // the player type then; 255 after a reset
+  StickGoal stick_goal;     // left stick
+  StickGoal stick_goal_r;   // right stick
+  // Bodies 1 and 2 of the player's three collision bodies (body 0 is the actor's).
+  emu::cptr<CollisionBody> bodies[2];
+  // The collision sphere record: body, body copy, action, aux, aux 2.
+  Vec4 coll_spheres[5];
+
   uint8_t shared[kCharacterSharedBlockBytes];  // the save block's shared block, copied whole
 };
 static_assert(sizeof(CharacterBlock::shared) == 112);
+static_assert(offsetof(CharacterBlock, lock_dist) - offsetof(CharacterBlock, lockon_target) == 12);
 static_assert(sizeof(CharacterBlock) % 4 == 0);

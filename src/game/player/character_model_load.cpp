@@ -19,6 +19,7 @@
 #include "game/player/player_data.h"
 #include "game/player/player_object.h"
 #include "game/player/player_services.h"
+#include "game/player/player_stick.h"
 #include "game/stage/shadow.h"
 
 void pl_model_buffer_advance();
@@ -187,6 +188,8 @@ int32_t pl_character_model_load(GameObject* player, int32_t type, int32_t varian
   pl_state_reset(player);
   b->lockon_target = {};
   b->lockon_previous = {};
+  pl_target_record_clear(player);
+  pl_cam_hold_reset(player);
   if (MotionController* c = player->motion_links.motion.get())
     for (float& w : c->root_step) w = 0.0f;
   b->palette_data[0] = b->palette_data[1] = 0;

@@ -1,3 +1,4 @@
+#include "game/player/player_lockon.h"
 #include "game/player/player_services.h"
 
 void pl00_init(GameObject*) {}
@@ -9,20 +10,13 @@ void pl01_equip_setup(GameObject*, int32_t, int32_t) {}
 void pl02_equip_setup(GameObject*, int32_t, int32_t) {}
 void pl03_equip_setup(GameObject*, int32_t, int32_t) {}
 
-const CharacterTypeRoutines* pl_type_routines(int32_t type) {
-  static constexpr CharacterTypeRoutines kNone[5] = {};
-  return type >= 0 && type < 5 ? &kNone[type] : nullptr;
-}
-
 void pl00_idle_motion_reset(GameObject*) {}
 void pl00_idle_motion_update(GameObject*) {}
 
 void pl_block_pre_step(GameObject*) {}
 void pl_block_mid_step(GameObject*) {}
 void pl_block_upkeep(GameObject*) {}
-bool pl_in_water(GameObject*) { return false; }
 bool pl00_first_action_test(GameObject*) { return false; }
-void pl_lockon_upkeep(GameObject*) {}
 bool pl_block_test(GameObject*) { return false; }
-void pl_hit_reaction(GameObject*) {}
-int32_t pl_default_motion(GameObject*) { return 48; }
+// The hit reception itself is not built; its last step, the lock-on upkeep, is.
+void pl_hit_reaction(GameObject* player) { pl_lockon_update(player); }

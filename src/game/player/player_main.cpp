@@ -14,6 +14,7 @@
 #include "game/object/object_shared.h"
 #include "game/player/player_object.h"
 #include "game/player/player_services.h"
+#include "game/player/player_states.h"
 #include "game/sound/sound_services.h"
 #include "game/stage/area_state.h"
 
@@ -35,23 +36,6 @@ constexpr int kFloorRetries = 2;
 template <typename T>
 void count_down(T& v) {
   if (v != 0) v = T(v - 1);
-}
-
-void run_type_frame(GameObject* player) {
-  switch (player->kind) {
-    case 1:
-      pl01_frame(player);
-      break;
-    case 2:
-      pl02_frame(player);
-      break;
-    case 3:
-      pl03_frame(player);
-      break;
-    default:
-      pl00_frame(player);
-      break;
-  }
 }
 
 void timers(GameObject* player, CharacterBlock* b) {
@@ -182,7 +166,7 @@ void pl_main(GameObject* player) {
 
   timers(player, b);
   pl_block_mid_step(player);
-  run_type_frame(player);
+  pl_type_frame(player);
 
   if (b->player_flags2 & kPl2HoldCountdown) b->countdown = 1;
   obj_push_step(player);

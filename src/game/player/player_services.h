@@ -29,6 +29,11 @@ struct CharacterTypeRoutines {
   bool (*grab_test)(GameObject* player, GameObject* object);
   void (*variant2_setup)(GameObject* player);  // character type 0 only
   void (*form_release)(GameObject* player);
+  // The state machine's per-type work: the input hook before the hit reaction (type 3), the
+  // end-of-frame work, and the type's part of the action reset.
+  void (*frame_input)(GameObject* player);
+  void (*frame_tail)(GameObject* player);
+  void (*action_reset)(GameObject* player);
 };
 // Rows for character types 0-4; null for any other type.
 const CharacterTypeRoutines* pl_type_routines(int32_t type);
@@ -42,9 +47,12 @@ void pl_physics_reset(GameObject* player, int32_t mode);
 
 // Held motion ended, chain and hit-state flags cleared, sound 1295 off.
 void pl_action_reset(GameObject* player);
-// Volume index -1 for none; true when the object was locked on.
+// Volume index -1 takes the object's first lockable volume; true when the object was locked
+// on, false (nothing changed) for an invalid object, a bad index or no lockable volume.
 bool pl_lockon_set(GameObject* player, GameObject* object, int32_t volume);
-void pl_lockon_clear(GameObject* player);
+// Drops the lock (the target becomes the previous one); the old target.
+GameObject* pl_lockon_clear(GameObject* player);
+// True while locked on a valid target in its main routine through a lockable volume.
 bool pl_lockon_target_valid(GameObject* player);
 
 // 1 when the weapon part's current hit counts, else 0.

@@ -4,9 +4,12 @@
 #include "game/object/hit_volume.h"
 #include "game/object/object_manager.h"
 #include "game/player/character_switch.h"
+#include "game/player/player_lockon.h"
 #include "game/player/player_object.h"
 #include "game/player/player_services.h"
 #include "game/player/player_state_words.h"
+#include "game/player/player_states.h"
+#include "game/player/player_stick.h"
 
 namespace {
 
@@ -39,9 +42,9 @@ void pl_state_reset(GameObject* player) {
   pl_model_groups_set(player);
   pl_motion_bank_bind(player);
   player->hits_taken = 0;
-  b->lockon_flags = 0;
-  b->lockon_target = {};
-  b->lockon_previous = {};
+  pl_lockon_reset_all(player);
+  pl_target_record_clear(player);
+  pl_collision_init(player);
   actor->target = {};
   actor->target_point = {};
   actor->target_distance = 0.0f;

@@ -1,23 +1,20 @@
 #include "player_doubles.h"
 
 #include "game/effect/effect_services.h"
-#include "game/player/player_services.h"
 #include "game/sound/sound_services.h"
 
 namespace pltest {
 ServiceCalls g_calls;
-std::function<void(GameObject*)> g_type_frame;
 }  // namespace pltest
 
-namespace {
-void type_frame(GameObject* player) {
-  if (pltest::g_type_frame) pltest::g_type_frame(player);
-}
-}  // namespace
-
 // The sound manager's effect requests.
-void se_request(uint32_t, int32_t, const void*, uint32_t, int32_t, uint8_t, int32_t) {}
-void se_stop(uint32_t, int32_t) {}
+void se_request(uint32_t id, int32_t param, const void* source, uint32_t, int32_t, uint8_t,
+                int32_t) {
+  pltest::g_calls.sounds.push_back({id, param, source, false});
+}
+void se_stop(uint32_t id, int32_t param) {
+  pltest::g_calls.sounds.push_back({id, param, nullptr, true});
+}
 void se_stop_voices(int32_t, int32_t) {}
 void se_request_motion_key(GameObject*, int32_t key) { pltest::g_calls.motion_keys.push_back(key); }
 void se_request_joint_surface(GameObject*, int32_t, int32_t) {}
@@ -38,9 +35,3 @@ int32_t fx12_spawn_hit_sparks(GameObject* object, const uint8_t* table, uint32_t
 void fx12_spawn_spark_dir(GameObject*, int32_t, float, const Vec4*) {}
 void fx14_spawn_on_object(GameObject*, int32_t) {}
 void fx14_spawn_scene(GameObject*, int32_t, float) {}
-
-// The character types' frames run the test's stand-in.
-void pl00_frame(GameObject* p) { type_frame(p); }
-void pl01_frame(GameObject* p) { type_frame(p); }
-void pl02_frame(GameObject* p) { type_frame(p); }
-void pl03_frame(GameObject* p) { type_frame(p); }

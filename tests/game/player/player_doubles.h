@@ -1,8 +1,6 @@
 #pragma once
-// Records the sound and effect requests the player makes and lets a test stand in for the
-// character type's frame, in place of their stand-ins.
+// Records the sound and effect requests the player makes, in place of their stand-ins.
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "sdk/vu0_types.h"
@@ -21,14 +19,18 @@ struct SparkCall {
   const uint8_t* table;
   uint32_t packed;
 };
+struct SoundCall {
+  uint32_t id;
+  int32_t param;
+  const void* source;  // se_request: the position or object; se_stop: null
+  bool stop;
+};
 struct ServiceCalls {
+  std::vector<SoundCall> sounds;      // se_request and se_stop, in call order
   std::vector<SurfaceCall> surfaces;  // se_request_surface
   std::vector<SparkCall> sparks;      // fx12_spawn_hit_sparks
   std::vector<int32_t> motion_keys;   // se_request_motion_key
 };
 extern ServiceCalls g_calls;
-
-// Runs as every character type's frame while set.
-extern std::function<void(GameObject*)> g_type_frame;
 
 }  // namespace pltest

@@ -14,6 +14,7 @@
 #include "game/player/player_state_words.h"
 #include "game/stage/area_state.h"
 #include "player_doubles.h"
+#include "scripted_routines.h"
 #include "sdk/vu0_math.h"
 
 namespace {
@@ -26,6 +27,7 @@ class PlayerTest : public probetest::ProbeWorld {
   void SetUp() override {
     ProbeWorld::SetUp();
     g_Pad = PadSystem{};
+    for (PadInput& v : g_Pad.views) v.right_x = v.right_y = v.left_x = v.left_y = 128;
     player = emu::console_static<CharacterObject>(1);
     ASSERT_NE(player, nullptr);
     pl_object_init(player, 0, 0, 0, 0, 0);
@@ -324,11 +326,13 @@ TEST_F(PlayerTest, FootstepEventsSoundAtTheirFootAndSparkFromTheEffectBlock) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.events);
     pltest::g_calls = {};
-    pltest::g_type_frame = [&](GameObject* p) {
+    // The idle state's step stands in for the character code that plays the motion.
+    pltest::ScriptedStep idle(kPlStepSt0, [&](GameObject* p) {
       auto* layers = static_cast<MotionControllerLayers*>(p->motion_links.motion.get());
       if (k.advancing) motion_ops(layers).keep(layers, 0);
       motion_track_layer(layers, 0)->event = k.events;
-    };
+      return 0;
+    });
     pl_main(player);
     std::vector<int32_t> joints;
     for (const pltest::SurfaceCall& s : pltest::g_calls.surfaces) {
@@ -346,7 +350,6 @@ TEST_F(PlayerTest, FootstepEventsSoundAtTheirFootAndSparkFromTheEffectBlock) {
     EXPECT_EQ(sparks, k.sparks);
     EXPECT_EQ(pltest::g_calls.motion_keys.size(), k.advancing ? 1u : 0u);
   }
-  pltest::g_type_frame = nullptr;
 }
 
 TEST_F(PlayerTest, InputIsCopiedFromThePadUnlessPaused) {

@@ -177,7 +177,7 @@ TEST_F(WeaponPartTest, DetachLetsGoOfTheWrapTheGrabAndTheLockOn) {
   EXPECT_EQ(chain(0)->mode, kChainModeSimulate);
   EXPECT_EQ(pl_actor(player)->actor_flag_word, 0x1u);
   EXPECT_EQ(b->grab_flags, 0x2);
-  EXPECT_EQ(b->lockon_flags, 0x80u);
+  EXPECT_EQ(b->lockon_flags, 0u) << "the lock is dropped with every lock flag";
 
   // Without a chain nothing changes.
   player->kind = 0;

@@ -1,0 +1,20 @@
+// What the player main routine runs after the character type's frame: the facing toward the
+// lock target, the special mode's time, the charge, the water check, the drop of the motion's hooks
+// that a reset asked for, and the stick counters.
+#include "game/player/player_lockon.h"
+#include "game/player/player_object.h"
+#include "game/player/player_services.h"
+#include "game/player/player_special_mode.h"
+#include "game/player/player_states.h"
+
+void pl_lockon_upkeep(GameObject* player) {
+  if (player == nullptr) return;
+  pl_lockon_face_update(player);
+  pl_special_mode_tick(player);
+  pl_charge_tick(player);
+  pl_water_check(player);
+  pl_motion_hooks_drop(player);
+  CharacterBlock* b = pl_block_of(player);
+  if (b->flick_frames < 255) ++b->flick_frames;
+  if (b->run_turn_latch != 0) --b->run_turn_latch;
+}

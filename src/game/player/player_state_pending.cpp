@@ -1,0 +1,40 @@
+// Stand-ins for the state routines and the shared services of the player states that their own
+// code builds: hit reaction, actions, the movement states and the
+// type-specific states. Steps hold their state (0), choices pick nothing (0).
+#include "game/player/player_lockon.h"
+#include "game/player/player_object.h"
+#include "game/player/player_states.h"
+
+int32_t pl_damage_react(GameObject*) { return 0; }
+
+int32_t pl_action_available(GameObject*, uint32_t) { return 0; }
+
+int32_t pl_st1_stand_step(GameObject*) { return 0; }
+int32_t pl_st2_step(GameObject*) { return 0; }
+int32_t pl_st3_step(GameObject*) { return 0; }
+int32_t pl_st7_step(GameObject*) { return 0; }
+int32_t pl_st8_choice(GameObject*) { return 0; }
+int32_t pl_st8_step(GameObject*) { return 0; }
+int32_t pl_st9_choice(GameObject*) { return 0; }
+int32_t pl_st9_step(GameObject*) { return 0; }
+int32_t pl_st10_choice(GameObject*) { return 0; }
+int32_t pl_st10_step(GameObject*) { return 0; }
+int32_t pl_st11_choice(GameObject*) { return 0; }
+int32_t pl_st11_step(GameObject*) { return 0; }
+int32_t pl_st12_step(GameObject*) { return 0; }
+int32_t pl_st13_step(GameObject*) { return 0; }
+int32_t pl_st16_step(GameObject*) { return 0; }
+int32_t pl_st19_choice(GameObject*) { return 0; }
+int32_t pl_st19_step(GameObject*) { return 0; }
+int32_t pl_st20_step(GameObject*) { return 0; }
+int32_t pl_st22_step(GameObject*) { return 0; }
+int32_t pl02_st0_step(GameObject*) { return 0; }
+int32_t pl02_st1_step(GameObject*) { return 0; }
+int32_t pl01_st18_choice(GameObject*) { return 0; }
+int32_t pl01_st18_step(GameObject*) { return 0; }
+int32_t pl00_st23_choice(GameObject*) { return 0; }
+int32_t pl00_st23_step(GameObject*) { return 0; }
+
+// No enemy record is built: no enemy asks for the height filter.
+uint32_t pl_enemy_flag_word(const GameObject*) { return 0; }
+int32_t pl_slide_step(GameObject*) { return 0; }

@@ -1,0 +1,215 @@
+// Lock-on: taking and dropping a lock, the button, the upkeep's priority rule, the search's
+// range, line and score rules, and the facing toward the target.
+#include <gtest/gtest.h>
+
+#include "class/c_pause.h"
+#include "game/object/obj_angle_heading.h"
+#include "game/player/player_lockon.h"
+#include "player_world.h"
+
+namespace {
+
+constexpr uint32_t kMain = 0x80000000;
+constexpr uint32_t kClose = 0x10000000;
+
+class LockOnTest : public pltest::PlayerWorld {
+ protected:
+  // One search as the button asks for it this frame.
+  void search_with_button() {
+    b->player_flags |= kPlLockButtonHeld;
+    b->lockon_flags = kLockSearch;
+    pl_lockon_update(player);
+  }
+  GameObject* locked() { return b->lockon_target.get(); }
+};
+
+TEST_F(LockOnTest, SetTakesAGivenOrTheFirstLockableVolumeAndFailsWithoutChange) {
+  GameObject* e = add_target(2, 5, Vec4{100, 0, 0, 1}, 0x0fffffff);
+  ASSERT_NE(e, nullptr);
+  EXPECT_FALSE(pl_lockon_set(player, e, -1)) << "no lock class in the word";
+  EXPECT_FALSE(pl_lockon_set(player, e, 1)) << "past the count";
+  EXPECT_FALSE(pl_lockon_set(player, nullptr, -1));
+  EXPECT_EQ(b->lockon_flags, 0u);
+  EXPECT_EQ(locked(), nullptr);
+
+  e->hit_volumes[0].get()->flags = kMain;
+  b->lockon_flags = 0x44;
+  ASSERT_TRUE(pl_lockon_set(player, e, 0));
+  EXPECT_EQ(b->lockon_flags, kLockOn);
+  EXPECT_EQ(locked(), e);
+  EXPECT_EQ(b->lock_volume.get(), e->hit_volumes[0].get());
+  EXPECT_FLOAT_EQ(b->lock_dist, 100.0f);
+  EXPECT_TRUE(pl_lockon_target_valid(player));
+
+  GameObject* f = add_target(2, 5, Vec4{0, 0, 50, 1}, kMain);
+  ASSERT_TRUE(pl_lockon_set(player, f, -1));
+  EXPECT_EQ(b->lockon_previous.get(), e);
+  EXPECT_EQ(pl_lockon_clear(player), f);
+  EXPECT_EQ(b->lockon_previous.get(), f);
+  EXPECT_EQ(b->lock_point.get(), nullptr);
+  EXPECT_FALSE(pl_lockon_target_valid(player));
+}
+
+TEST_F(LockOnTest, ButtonReleaseKeepsTheLockOnlyForTheMotionOrTheKeepFlag) {
+  GameObject* e = add_target(2, 5, Vec4{100, 0, 0, 1}, kMain);
+  struct Case {
+    uint32_t frame_flags, lock_flags;
+    bool kept;
+  } cases[] = {
+      {0, 0, false}, {0x8000000, 0, true}, {0, kLockKeepOnRelease, true}, {0, kLockHeld, true}};
+  for (const Case& k : cases) {
+    ASSERT_TRUE(pl_lockon_set(player, e, 0));
+    b->lockon_flags |= k.lock_flags;
+    motion_frame_flags(k.frame_flags);
+    b->player_flags |= kPlLockButtonHeld;
+    pl_lockon_button(player, 0);
+    EXPECT_EQ(b->player_flags & kPlLockButtonHeld, 0u);
+    EXPECT_EQ(locked() == e, k.kept) << std::hex << k.frame_flags << " " << k.lock_flags;
+  }
+  pl_lockon_clear(player);
+  pl_lockon_button(player, 0x200);
+  EXPECT_EQ(b->lockon_flags, kLockSearch) << "holding the button asks for a search";
+}
+
+TEST_F(LockOnTest, NearestSearchRangeByTargetAndVolume) {
+  struct Case {
+    uint8_t cls;
+    uint32_t attributes;
+    float d;
+    bool blocked;
+    bool locks;
+  } cases[] = {
+      {5, kMain, 299, false, true},           {5, kMain, 301, false, false},
+      {5, kMain | kClose, 269, false, true},  {5, kMain | kClose, 271, false, false},
+      {2, kMain | kClose, 271, false, false}, {2, kMain, 4000, false, true},
+      {2, kMain, 100, true, false},           {5, kMain, 100, true, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << int(k.cls) << " " << std::hex << k.attributes << std::dec
+                                    << " d " << k.d << " blocked " << k.blocked);
+    hit_volume_list_clear();
+    pl_lockon_reset_all(player);
+    GameObject* o = add_target(k.cls, 1, Vec4{k.d, 0, 0, 1}, k.attributes);
+    ASSERT_NE(o, nullptr);
+    pltest::g_collision.segment_result = k.blocked ? 1 : 0;
+    search_with_button();
+    EXPECT_EQ(locked() == o, k.locks);
+    EXPECT_EQ(b->lockon_flags & kLockSearch, 0u);
+  }
+  // In area 0xa02 a stage object is in range at any distance.
+  g_AreaState.area = 0xa02;
+  hit_volume_list_clear();
+  pl_lockon_reset_all(player);
+  pltest::g_collision.segment_result = 0;
+  GameObject* far = add_target(5, 1, Vec4{900, 0, 0, 1}, kMain);
+  search_with_button();
+  EXPECT_EQ(locked(), far);
+}
+
+TEST_F(LockOnTest, TakingALockSetsItsFacingTimerAndPriority) {
+  GameObject* e = add_target(2, 5, Vec4{0, 0, 120, 1}, kMain, 4);
+  b->lockon_flags = kLockSearch | kLockMakeHeld;
+  b->player_flags |= kPlLockButtonHeld;
+  pl_lockon_update(player);
+  ASSERT_EQ(locked(), e);
+  EXPECT_EQ(b->lockon_flags, kLockOn | kLockHeld);
+  EXPECT_EQ(b->face_step, 144);
+  EXPECT_EQ(b->face_left, 2048);
+  EXPECT_EQ(b->prev_target_timer, 5);
+  EXPECT_EQ(b->lock_priority, 4);
+  EXPECT_FLOAT_EQ(b->lock_dist, 120.0f);
+}
+
+TEST_F(LockOnTest, FacingModeTakesNothingThatScoresZeroOrLess) {
+  // Straight ahead beyond 400, where nearness adds nothing: priority 1 takes 9000 off 2048.
+  GameObject* e = add_target(2, 5, Vec4{0, 0, 500, 1}, kMain, 1);
+  b->lockon_flags = kLockSearch;
+  pl_lockon_update(player);
+  EXPECT_EQ(locked(), nullptr);
+  EXPECT_EQ(b->lockon_flags, 0u) << "no request left pending";
+  e->target_class = 3;
+  b->lockon_flags = kLockSearch;
+  pl_lockon_update(player);
+  EXPECT_EQ(locked(), e);
+}
+
+TEST_F(LockOnTest, UpkeepDropsATargetWhosePriorityFellUnlessItStaysAboveTwo) {
+  struct Case {
+    uint8_t taken, now;
+    bool kept;
+  } cases[] = {{3, 2, false}, {4, 3, true}, {2, 1, false}, {3, 3, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << int(k.taken) << " -> " << int(k.now));
+    hit_volume_list_clear();
+    pl_lockon_reset_all(player);
+    GameObject* e = add_target(2, 5, Vec4{0, 0, 100, 1}, kMain, k.taken);
+    b->player_flags &= ~kPlLockButtonHeld;
+    b->lockon_flags = kLockSearch;
+    pl_lockon_update(player);  // the facing search takes it
+    ASSERT_EQ(locked(), e);
+    e->target_class = k.now;
+    if (k.kept) {
+      pl_lockon_update(player);
+      EXPECT_EQ(locked(), e);
+      EXPECT_EQ(b->lock_priority, k.taken);
+      EXPECT_EQ(b->lockon_flags, kLockOn);
+    } else {
+      // The button's search that frame takes the same target again at its new priority.
+      b->player_flags |= kPlLockButtonHeld;
+      pl_lockon_update(player);
+      EXPECT_EQ(b->lockon_previous.get(), e);
+      if (k.now >= 1) {
+        EXPECT_EQ(locked(), e);
+        EXPECT_EQ(b->lock_priority, k.now);
+      }
+    }
+  }
+}
+
+TEST_F(LockOnTest, PreviousTargetIsForgottenFiveFramesAfterTheLock) {
+  GameObject* e = add_target(2, 5, Vec4{0, 0, 100, 1}, kMain);
+  b->lockon_flags = kLockSearch;
+  pl_lockon_update(player);
+  ASSERT_EQ(locked(), e);
+  pl_lockon_clear(player);
+  for (int i = 0; i < 4; ++i) {
+    pl_lockon_update(player);
+    EXPECT_EQ(b->lockon_previous.get(), e) << i;
+  }
+  pl_lockon_update(player);
+  EXPECT_EQ(b->lockon_previous.get(), nullptr);
+}
+
+TEST_F(LockOnTest, RightStickFlickSwitchesToTheTargetInItsDirection) {
+  GameObject* ahead = add_target(2, 5, Vec4{0, 0, 100, 1}, kMain);
+  GameObject* right = add_target(2, 5, Vec4{150, 0, 0, 1}, kMain);
+  ASSERT_TRUE(pl_lockon_set(player, ahead, 0));
+  b->player_flags |= kPlLockButtonHeld;
+  b->stick_goal_r.flick = 1;
+  b->stick_goal_r.goal_angle = 1024;  // toward +x
+  pl_lockon_update(player);
+  EXPECT_EQ(locked(), right);
+  EXPECT_EQ(b->lockon_previous.get(), ahead);
+  EXPECT_EQ(b->lockon_flags & kLockSwitch, 0u);
+}
+
+TEST_F(LockOnTest, FacingUpdateTurnsTowardTheLockedPoint) {
+  GameObject* e = add_target(2, 5, Vec4{100, 0, 0, 1}, kMain);  // at yaw 1024 (or 1023)
+  ASSERT_TRUE(pl_lockon_set(player, e, 0));
+  player->angles.y = 0;
+  b->face_step = 144;
+  pl_lockon_face(player);
+  pl_lockon_face_update(player);
+  EXPECT_EQ(player->angles.y, 144) << "eased by half the turn, at most 144";
+  EXPECT_EQ(b->face_step, 144);
+  EXPECT_NE(b->face_left, 0);
+  EXPECT_EQ(b->lockon_flags & kLockFace, 0u);
+  player->angles.y = 1000;
+  b->face_step = 144;
+  pl_lockon_face(player);
+  pl_lockon_face_update(player);
+  EXPECT_EQ(player->angles.y, obj_angle_to_point(player, 100, 0)) << "within one step: faces it";
+  EXPECT_EQ(b->face_left, 0);
+}
+
+}  // namespace
