@@ -56,11 +56,11 @@ class HitFixture : public ::testing::Test {
     heap_init(game_heap(), heap, kHeapBytes);
     const std::vector<fixture::EffectFrame> list = {{0, 250}, {0, 0}};
     const auto blob = fixture::effect_blob(std::vector(kFrameLists, list));
+    effect_area_start();  // drops banks 8 and up: bank 25 comes after it
     for (uint8_t bank : {0, 2, 5, 25}) {
       const uint32_t at = put(blob);
       effect_register_data(at, bank, 0, uint32_t(blob.size()));
     }
-    effect_area_start();
     floor_at(0.0f);
     g_System.fast_random[0] = 0x12345678;
     g_System.fast_random[1] = 0x9abcdef0;
