@@ -53,7 +53,9 @@ void emit(EffectInstance* e, ParticlePool* pool) {
     if (b.base_move()) add3(p->velocity, g_EffectManager.base_velocity);
     Vec4 at = e->position;
     if (b.use_offset()) add3(at, Vec4{d.x * b.offset(), d.y * b.offset(), d.z * b.offset(), 0});
-    for (uint32_t k = 0; k < pool->points; ++k) p->point[k] = at;
+    // The entry holds as many points as its pool type gives, past the record's two.
+    Vec4* points = p->point;
+    for (uint32_t k = 0; k < pool->points; ++k) points[k] = at;
   }
 }
 

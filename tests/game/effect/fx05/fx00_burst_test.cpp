@@ -163,7 +163,8 @@ TEST_F(BurstTest, OffsetStartsEveryHistoryPointAwayFromThePosition) {
   EffectInstance* e = live(0).back();
   update();
   auto* s = reinterpret_cast<StreakParticle*>(particle_entry(pool_of(e), pool_of(e)->active_head));
-  for (int k = 0; k < 5; ++k) EXPECT_NEAR(s->point[k].z, kAt.z + 10.0f, 1e-4f) << k;
+  const Vec4* points = s->point;  // five points in a type-2 entry
+  for (int k = 0; k < 5; ++k) EXPECT_NEAR(points[k].z, kAt.z + 10.0f, 1e-4f) << k;
 }
 
 TEST_F(BurstTest, SparkPresets) {
