@@ -68,66 +68,89 @@ void stain_and_die(Step& s, int stains) {
   kill(s.e);
 }
 
+// What tells the three falling streaks apart: their set-up, their growth, their fade and the
+// stains they leave.
+struct StreakRow {
+  void (*setup)(Step& s);
+  uint16_t grow;
+  uint8_t fade_step, fade_at;
+  int stains;
+};
+
+// The set-up, the fading state and the staining end; false when the streak is over.
+bool streak_states(Step& s, const StreakRow& row) {
+  switch (s.state()) {
+    case 0:
+      setup_defaults(s.e);
+      row.setup(s);
+      if (killed(s.e)) return false;
+      s.state() = 1;
+      return true;
+    case 1:
+      s.e->scale = uint16_t(s.e->scale + row.grow);
+      streak_fade(s, row.fade_step, row.fade_at);
+      return true;
+    default:
+      stain_and_die(s, row.stains);
+      return false;
+  }
+}
+
+void streak_setup(Step& s) {
+  EffectInstance* e = s.e;
+  e->flags |= kEffectVisible;
+  colour_with(s, 2, 15);
+  e->scale = uint16_t((s.rand.next() & 0x9ff) + 3582);
+  take_list(e, 2);
+  const float z = (s.rand.r() - 0.5f) * 20;
+  e->position = apply(*s.joint, turn_y(Vec4{0, 0, z, 1}, s.yaw_turn()));
+  e->prev_position = e->position;
+  const Vec4 v{0, -10 * s.rand.r(), 0, 0};
+  e->velocity = jitter(turn_y(turn_z(v, HitRollAngles[s.f.roll() & 15]), s.yaw_turn()), s.rand);
+  e->acceleration = Vec4{0, -0.75f, 0, 0};
+  trail_setup(s, 16, 0x7f);
+}
+
+void streak_managed_setup(Step& s) {
+  EffectInstance* e = s.e;
+  e->flags |= kManagerMoves;
+  colour_with(s, 3, 15);
+  e->scale = uint16_t((s.rand.next() & 0x6ff) + 2814);
+  take_list(e, 2);
+  const float y = (s.rand.r() - 0.2f) * 30;
+  e->position = hit_frame(*s.joint, Vec4{0, y, -10, 1}, s.f.roll(), e->angle_y);
+  e->velocity = rotate(*s.joint, turn_y(Vec4{0, 0, -12 * s.rand.r(), 0}, e->angle_y));
+  e->acceleration = Vec4{0, -1, 0, 0};
+  trail_setup(s, 22, 0x7f);
+}
+
+void streak_side_setup(Step& s) {
+  EffectInstance* e = s.e;
+  e->flags |= kManagerMoves;
+  colour_with(s, 6, 0);
+  e->scale = uint16_t((s.rand.next() & 0x6ff) + 2814);
+  take_list(e, 2);
+  const float x = (s.rand.r() - 0.5f) * 15, y = (s.rand.r() - 0.5f) * 15,
+              z = (s.rand.r() - 0.5f) * 15;
+  e->position = apply(*s.joint, Vec4{x, y, z, 1});
+  e->velocity = turn_y(Vec4{0, 0, 6 * s.rand.r() + 6, 0}, s.yaw_turn());
+  e->acceleration = Vec4{-0.05f * e->velocity.x, -1, -0.05f * e->velocity.z, 0};
+  trail_setup(s, 16, 0x7f);
+}
+
 }  // namespace
 
 void streak(EffectInstance* e) {
+  static constexpr StreakRow kRow{streak_setup, 40, 6, 7, 2};
   Step s = step_of(e);
-  if (!begin(s, true, true)) return;
-  const Fields& f = s.f;
-  switch (s.state()) {
-    case 0: {
-      setup_defaults(e);
-      e->flags |= kEffectVisible;
-      colour_with(s, 2, 15);
-      e->scale = uint16_t((s.rand.next() & 0x9ff) + 3582);
-      take_list(e, 2);
-      const float z = (s.rand.r() - 0.5f) * 20;
-      e->position = apply(*s.joint, turn_y(Vec4{0, 0, z, 1}, s.yaw_turn()));
-      e->prev_position = e->position;
-      const Vec4 v{0, -10 * s.rand.r(), 0, 0};
-      e->velocity = jitter(turn_y(turn_z(v, HitRollAngles[f.roll() & 15]), s.yaw_turn()), s.rand);
-      e->acceleration = Vec4{0, -0.75f, 0, 0};
-      if (!trail_setup(s, 16, 0x7f)) return;
-      s.state() = 1;
-      break;
-    }
-    case 1:
-      e->scale = uint16_t(e->scale + 40);
-      streak_fade(s, 6, 7);
-      break;
-    default:
-      stain_and_die(s, 2);
-      return;
-  }
+  if (!begin(s, true, true) || !streak_states(s, kRow)) return;
   carry_trail(s);
 }
 
 void streak_managed(EffectInstance* e) {
+  static constexpr StreakRow kRow{streak_managed_setup, 72, 2, 3, 1};
   Step s = step_of(e);
-  if (!begin(s, true, true)) return;
-  switch (s.state()) {
-    case 0: {
-      setup_defaults(e);
-      e->flags |= kManagerMoves;
-      colour_with(s, 3, 15);
-      e->scale = uint16_t((s.rand.next() & 0x6ff) + 2814);
-      take_list(e, 2);
-      const float y = (s.rand.r() - 0.2f) * 30;
-      e->position = hit_frame(*s.joint, Vec4{0, y, -10, 1}, s.f.roll(), e->angle_y);
-      e->velocity = rotate(*s.joint, turn_y(Vec4{0, 0, -12 * s.rand.r(), 0}, e->angle_y));
-      e->acceleration = Vec4{0, -1, 0, 0};
-      if (!trail_setup(s, 22, 0x7f)) return;
-      s.state() = 1;
-      break;
-    }
-    case 1:
-      e->scale = uint16_t(e->scale + 72);
-      streak_fade(s, 2, 3);
-      break;
-    default:
-      stain_and_die(s, 1);
-      return;
-  }
+  if (!begin(s, true, true) || !streak_states(s, kRow)) return;
   // The trail goes with the owner.
   const Vec4 moved = minus(s.owner.position, s.owner.prev_position);
   e->position = plus(e->position, moved);
@@ -140,32 +163,9 @@ void streak_managed(EffectInstance* e) {
 }
 
 void streak_side(EffectInstance* e) {
+  static constexpr StreakRow kRow{streak_side_setup, 72, 3, 3, 1};
   Step s = step_of(e);
-  if (!begin(s, true, true)) return;
-  switch (s.state()) {
-    case 0: {
-      setup_defaults(e);
-      e->flags |= kManagerMoves;
-      colour_with(s, 6, 0);
-      e->scale = uint16_t((s.rand.next() & 0x6ff) + 2814);
-      take_list(e, 2);
-      const float x = (s.rand.r() - 0.5f) * 15, y = (s.rand.r() - 0.5f) * 15,
-                  z = (s.rand.r() - 0.5f) * 15;
-      e->position = apply(*s.joint, Vec4{x, y, z, 1});
-      e->velocity = turn_y(Vec4{0, 0, 6 * s.rand.r() + 6, 0}, s.yaw_turn());
-      e->acceleration = Vec4{-0.05f * e->velocity.x, -1, -0.05f * e->velocity.z, 0};
-      if (!trail_setup(s, 16, 0x7f)) return;
-      s.state() = 1;
-      break;
-    }
-    case 1:
-      e->scale = uint16_t(e->scale + 72);
-      streak_fade(s, 3, 3);
-      break;
-    default:
-      stain_and_die(s, 1);
-      return;
-  }
+  if (!begin(s, true, true) || !streak_states(s, kRow)) return;
   Vec4& v = e->velocity;
   const Vec4& a = e->acceleration;
   if (sign_of(v.z) == sign_of(a.z)) v.z -= 2 * a.z;
