@@ -1329,6 +1329,28 @@ void text_seeds() {
   seed("text", "empty-group", prefixed({2, 0}, Bytes{4, 0, 6, 0, 2, 0}));
 }
 
+// fx05: records of attack word (4 bytes), struck kind, joint count (byte % 63 + 1) and the
+// joints of directions 0 and 4, each followed by twenty update passes.
+void fx05_seeds() {
+  auto record = [](Bytes& b, uint32_t word, uint8_t kind, uint8_t joints, uint8_t main_joint,
+                   uint8_t alt_joint) {
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(word >> (8 * i)));
+    b.insert(b.end(), {kind, uint8_t(joints - 1), main_joint, alt_joint});
+  };
+  for (uint32_t d = 0; d < 8; ++d) {
+    Bytes b;
+    record(b, 0x80000 | d << 16 | 0x8000 | 0x500, 3, 12, 4, 7);
+    record(b, 0x80000 | d << 16 | 0x80 | 63, 3, 1, 40, 50);
+    seed("fx05", "direction-" + std::to_string(d), b);
+  }
+  Bytes k;
+  record(k, 0x80000 | 4 << 16, 13, 3, 0, 0);
+  record(k, 0x80000 | 0x80 | 63, 52, 2, 0, 0);
+  record(k, 0x80000, 13, 40, 10, 19);
+  record(k, 0, 46, 1, 0, 0);
+  seed("fx05", "struck-kinds", k);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -1364,6 +1386,7 @@ int main(int argc, char** argv) {
   text_seeds();
   sound_seeds();
   sound_chunk_seeds();
+  fx05_seeds();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_count, g_root.c_str());
   return 0;
 }

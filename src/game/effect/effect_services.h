@@ -45,6 +45,38 @@ void anim_texture_reset();
 // Sets up a character's screen-overlay presets by its class, kind and variant bytes.
 void effect_overlay_for_character(int32_t object_class, int32_t kind, int32_t variant);
 
+// A family-0 particle burst. counts: byte 0 particles a frame, 1 the pool type (above 2 is 2),
+// 2 the emission frames, 3 the fade base (0 is 1 for both); spreads: the random masks about X
+// (low half) and Y; angles: the centre's x (low half) and y; draw word: bits 0-11 angle z, byte 2
+// the blend, byte 3 non-zero adds the manager's wind. A count of 0 makes nothing.
+void fx00_spawn_burst(const Vec4& position, const Vec4& force, uint32_t category,
+                      uint32_t colour, uint32_t counts, uint32_t spreads, uint32_t angles,
+                      uint32_t draw_word, float speed, float offset);
+// Orange sparks in every direction, or around a direction.
+void fx00_spawn_sparks(const Vec4& position);
+void fx00_spawn_sparks_dir(const Vec4& position, const Vec4& direction);
+
+// Family-5 hit effects. The counts they return are the instances planned, not those made: no
+// caller may read them as made (a full pool shows fewer).
+// 0x2000 with the object's class bit (0x10000 << class for classes 0-3, 0x100000 for class 5),
+// 2 in event mode.
+uint32_t fx05_object_category(const GameObject* object);
+// The hit effect of an attack word: bits 0-5 the joint (with bit 7), 8-11 the roll (with bit 15),
+// 16-18 the direction (with bit 19). 0 when nothing may be made.
+int32_t fx05_spawn_on_hit(GameObject* struck, GameObject* attacker, uint32_t word);
+// The same with the hit angle given and no exceptions by kind or area.
+int32_t fx05_spawn_on_hit_script(GameObject* struck, GameObject* attacker, uint32_t word,
+                                 int16_t angle);
+// value: roll x 256 + joint.
+int32_t fx05_spawn_on_object(GameObject* object, uint32_t value, int16_t angle);
+int32_t fx05_spawn_on_enemy(GameObject* object, int16_t delay, uint8_t count, float speed);
+int32_t fx05_spawn_pair(const Vec4& position, uint8_t type, int16_t angle, uint32_t category);
+// 1 when the object is null or an instance could not be made.
+int32_t fx05_spawn_on_object_three(GameObject* object, const Vec4& position);
+void fx05_spawn_root_small(GameObject* object);
+void fx05_spawn_root_large(GameObject* object);
+int32_t fx05_spawn_em34(GameObject* object, uint8_t roll, int16_t angle, uint8_t joint);
+
 // Spawns from the part's glow or trail row.
 void fx07_spawn_part_glow(GameObject* part);
 void fx07_spawn_part_trails(GameObject* part);

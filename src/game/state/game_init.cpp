@@ -6,6 +6,7 @@
 #include "class/c_sequence.h"
 #include "diag/dbg_output.h"
 #include "game/effect/effect_services.h"
+#include "game/effect/fx05_world.h"
 #include "game/effect/fx12_world.h"
 #include "game/effect2/effect2_services.h"
 #include "game/flow/flow_services.h"
@@ -207,6 +208,37 @@ constexpr Fx12World kFx12World = {
     collision_floor_flow,
 };
 
+// What the hit effects read of the struck objects and the player's weapon. The joint bytes are
+// the second and third of the object's effect block (the first counts its joint points).
+bool fx05_object_view(uint32_t object, Fx05Object* out) {
+  const GameObject* o = emu::to_ptr<const GameObject>(object);
+  out->cls = o->class_id;
+  out->kind = o->kind;
+  out->flags = o->flags;
+  out->position = o->position;
+  out->prev_position = o->prev_position;
+  out->yaw = o->angles.y;
+  out->model = o->model.get();
+  out->body = o->class_id != 4 ? static_cast<const ActorObject*>(o)->body.get() : nullptr;
+  out->hit_joint_main = o->effect_params[1];
+  out->hit_joint_alt = o->effect_params[2];
+  out->parent = o->owner.addr;
+  out->attack_roll = 0;  // the attack's roll index is not kept in the object yet
+  return true;
+}
+
+constexpr Fx05World kFx05World = {
+    fx05_object_view,
+    nullptr,
+    [] {
+      const GameObject* weapon = obj_child_get(&game_player(), 3);
+      return weapon && weapon->kind == 18;
+    },
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
 using StartKind = void (*)(GameRecord&);
 constexpr StartKind kStartKinds[6] = {start_new_game, start_loaded_game, start_kind_2,
                                       start_kind_3,   start_extra_mode,  start_challenge};
@@ -223,6 +255,7 @@ void reset_modules() {
   res_reset();
   effect_set_hooks(kEffectHooks);
   fx12_set_world(kFx12World);
+  fx05_set_world(kFx05World);
   effect_register_families();
   effect_pool_count_clear();
   res_load_resident_b();
