@@ -27,6 +27,7 @@
 #include "game/stage/area_state.h"
 #include "game/stage/stage_frame.h"
 #include "game/stageobj/stageobj_flow.h"
+#include "game/state/fx14_world_link.h"
 #include "game/state/game_state.h"
 
 namespace {
@@ -192,6 +193,7 @@ void reset_modules() {
   hud_init();
   res_reset();
   effect_set_hooks(kEffectHooks);
+  fx14_world_link_install();
   effect_register_families();
   effect_pool_count_clear();
   res_load_resident_b();
