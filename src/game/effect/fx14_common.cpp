@@ -210,6 +210,26 @@ void sprite(Particle* p, const EffectInstance* e, uint32_t list, uint32_t record
   p->palette = e->palette;
 }
 
+void rising_spark(Particle* p, const EffectInstance* e, Random& rnd, const Vec4& at,
+                  uint16_t base_scale, int8_t growth) {
+  p->max_alpha = uint8_t(rnd.bits(7) | 0x38);
+  const uint16_t scale = uint16_t(rnd.bits(15) + base_scale);
+  const uint16_t rotation = uint16_t(rnd.bits(0xfff) ^ 0xca9);
+  sprite(p, e, 1, 0, e->colour & 0xffffff, scale, rotation, true);
+  p->position = at;
+  p->position.x += (rnd.r() - 0.5f) * 8;
+  p->position.y += (rnd.r() - 0.5f) * 8;
+  p->position.z += (rnd.r() - 0.5f) * 8;
+  const float vx = (rnd.r() - 0.5f) * 0.04f, vy = rnd.r() * 0.03f + 0.03f;
+  p->local = Vec4{vx, vy, (rnd.r() - 0.5f) * 0.04f, 0};
+  p->first = kParticleFadeIn;
+  p->second = growth;
+  p->third = 8;
+  p->fourth = 2;
+  p->word_low = uint16_t(rnd.bits(1) | 8);
+  p->ramp_index = uint8_t(rnd.bits(3));
+}
+
 void hand_select(EffectInstance* e) {
   const bool second = kind_of(owner_of(e)) == 1;
   params(e).joint = second ? 15 : 16;

@@ -38,23 +38,9 @@ void spark_emit(EffectInstance* e) {
   if (!p) return;
   Random rnd = random_for(e);
   const Params& q = params(e);
-  p->max_alpha = uint8_t(rnd.bits(7) | 0x38);
-  const uint16_t scale = uint16_t(rnd.bits(15) + 40);
-  const uint16_t rotation = uint16_t(rnd.bits(0xfff) ^ 0xca9);
-  sprite(p, e, 1, 0, e->colour & 0xffffff, scale, rotation, true);
   const Vec4 on_line = mix(fx14_hand_point(q.row, 0), fx14_hand_point(q.row, 1), rnd.r());
-  p->position = apply(joint_matrix(owner_of(e), q.joint), on_line);
-  p->position.x += (rnd.r() - 0.5f) * 8;
-  p->position.y += (rnd.r() - 0.5f) * 8;
-  p->position.z += (rnd.r() - 0.5f) * 8;
-  const float vx = (rnd.r() - 0.5f) * 0.04f, vy = rnd.r() * 0.03f + 0.03f;
-  p->local = Vec4{vx, vy, (rnd.r() - 0.5f) * 0.04f, 0};
-  p->first = kParticleFadeIn;
-  p->second = int8_t(q.set_row < 10 ? 4 : 2);
-  p->third = 8;
-  p->fourth = 2;
-  p->word_low = uint16_t(rnd.bits(1) | 8);
-  p->ramp_index = uint8_t(rnd.bits(3));
+  const Vec4 at = apply(joint_matrix(owner_of(e), q.joint), on_line);
+  rising_spark(p, e, rnd, at, 40, int8_t(q.set_row < 10 ? 4 : 2));
 }
 
 void drift_emit(EffectInstance* e) {

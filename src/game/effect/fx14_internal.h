@@ -183,6 +183,12 @@ bool frame_step(const EffectInstance* e, Particle* p);
 void sprite(Particle* p, const EffectInstance* e, uint32_t list, uint32_t record, uint32_t colour,
             uint16_t scale, uint16_t rotation, bool turned);
 
+// The rising spark of kinds 1, 5 and 7 at a point (jittered by up to 4 per axis): scale
+// (random & 15) + base, the given growth, fade in by 8 to (random & 7) | 0x38, hold 8 or 9,
+// fade out by 2.
+void rising_spark(Particle* p, const EffectInstance* e, Random& rnd, const Vec4& at,
+                  uint16_t base_scale, int8_t growth);
+
 void hand_select(EffectInstance* e);
 EffectInstance* create(EffectId id, uint32_t category, GameObject* owner);
 void play(uint32_t sound, const Vec4& at);

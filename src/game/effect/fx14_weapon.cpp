@@ -29,6 +29,15 @@ bool has_segments(const WeaponRow* row) { return row && row->segment_table && ro
 
 bool chain_ok(const WeaponRow* row) { return row && row->last_chain > row->first_chain; }
 
+// The row of a blade kind after the owner check; null (the instance killed) without a chain.
+const WeaponRow* blade_row(EffectInstance* e) {
+  if (!owner_check(e, true)) return nullptr;
+  const WeaponRow* row = row_of(e);
+  if (chain_ok(row)) return row;
+  kill(e);
+  return nullptr;
+}
+
 // Pair 0 of the row in world space through the part's root matrix.
 void segment_world(const EffectInstance* e, const WeaponRow& row, Vec4& a, Vec4& b) {
   const uint32_t m = joint_matrix(part_of(e), 0);
@@ -68,25 +77,6 @@ EffectInstance* weapon_effect(EffectId id, uint32_t category, GameObject* charac
   q.row = uint8_t(row);
   q.part_index = uint8_t(part_index);
   return e;
-}
-
-void spark_fields(Particle* p, EffectInstance* e, Random& rnd, const Vec4& at) {
-  p->max_alpha = uint8_t(rnd.bits(7) | 0x38);
-  const uint16_t scale = uint16_t(rnd.bits(15) + 56);
-  const uint16_t rotation = uint16_t(rnd.bits(0xfff) ^ 0xca9);
-  sprite(p, e, 1, 0, e->colour & 0xffffff, scale, rotation, true);
-  p->position = at;
-  p->position.x += (rnd.r() - 0.5f) * 8;
-  p->position.y += (rnd.r() - 0.5f) * 8;
-  p->position.z += (rnd.r() - 0.5f) * 8;
-  const float vx = (rnd.r() - 0.5f) * 0.04f, vy = rnd.r() * 0.03f + 0.03f;
-  p->local = Vec4{vx, vy, (rnd.r() - 0.5f) * 0.04f, 0};
-  p->first = kParticleFadeIn;
-  p->second = 3;
-  p->third = 8;
-  p->fourth = 2;
-  p->word_low = uint16_t(rnd.bits(1) | 8);
-  p->ramp_index = uint8_t(rnd.bits(3));
 }
 
 int32_t level_of(EffectInstance* e) { return character(owner_of(e)).charge_level; }
@@ -246,7 +236,7 @@ void weapon_sparks(EffectInstance* e) {
       Particle* p = alloc(e);
       if (!p) break;
       const Vec4 a = fx14_row_point(*row, 2 * s), b = fx14_row_point(*row, 2 * s + 1);
-      spark_fields(p, e, rnd, apply(matrix, mix(a, b, rnd.r())));
+      rising_spark(p, e, rnd, apply(matrix, mix(a, b, rnd.r())), 56, 3);
     }
     e->state[2] ^= 1;
   }
@@ -256,13 +246,9 @@ void weapon_sparks(EffectInstance* e) {
 }
 
 void blade_glow(EffectInstance* e) {
-  if (!owner_check(e, true)) return;
+  const WeaponRow* row = blade_row(e);
+  if (!row) return;
   Params& q = params(e);
-  const WeaponRow* row = row_of(e);
-  if (!chain_ok(row)) {
-    kill(e);
-    return;
-  }
   const uint32_t f = row->first_chain, l = row->last_chain;
   if (e->state[0] == 0) {
     q.chain_length = uint8_t(l - f);
@@ -323,13 +309,9 @@ void blade_glow(EffectInstance* e) {
 }
 
 void blade_sparks(EffectInstance* e) {
-  if (!owner_check(e, true)) return;
+  const WeaponRow* row = blade_row(e);
+  if (!row) return;
   Params& q = params(e);
-  const WeaponRow* row = row_of(e);
-  if (!chain_ok(row)) {
-    kill(e);
-    return;
-  }
   const uint32_t f = row->first_chain, l = row->last_chain;
   if (e->state[0] == 0) {
     if (!pool_create(e, 4, uint16_t(16 * (l - f) + 8))) return;
@@ -347,7 +329,7 @@ void blade_sparks(EffectInstance* e) {
       if (!p) break;
       const uint32_t k = rnd.value() % (l - f);
       const Vec4 a = joint_position(part, f + k), b = joint_position(part, f + k + 1);
-      spark_fields(p, e, rnd, mix(a, b, rnd.r()));
+      rising_spark(p, e, rnd, mix(a, b, rnd.r()), 56, 3);
     }
   }
   visibility(e, true);
@@ -700,18 +682,19 @@ void fx14_spawn_special_glow(GameObject* part, GameObject* character, uint32_t o
   const WeaponRow* r = row_ok(row) ? fx14_row(row) : nullptr;
   if (!r) return;
   const uint8_t part_kind = kind_of(part);
+  const uint32_t category = kWeaponCategory | event_bit();
   const uint32_t colour = (r->flags & kRowSpecialColour) ? 0x402633 : 0x60394D;
-  if (EffectInstance* e = weapon_effect(0x040E0002, kWeaponCategory, character, part, colour, 2, 0,
+  if (EffectInstance* e = weapon_effect(0x040E0002, category, character, part, colour, 2, 0,
                                         row, part_index))
     params(e).options = uint8_t(options & 0xf0);
   if (part_kind != 4)
-    weapon_effect(0x050E0005, kWeaponCategory, character, part, 0x402633, 2, 0, row, part_index);
+    weapon_effect(0x050E0005, category, character, part, 0x402633, 2, 0, row, part_index);
   if (!glow_part_kind(part_kind) || !(options & kOptionBlade)) return;
   auto pair = [&](uint32_t n) {
     if (!blade_row_ok(n)) return;
-    weapon_effect(0x060E0002, kWeaponCategory, character, part, colour, 2, 0, n, part_index);
+    weapon_effect(0x060E0002, category, character, part, colour, 2, 0, n, part_index);
     if (part_kind != 16 && part_kind != 27)
-      weapon_effect(0x070E0005, kWeaponCategory, character, part, colour, 2, 0, n, part_index);
+      weapon_effect(0x070E0005, category, character, part, colour, 2, 0, n, part_index);
   };
   pair(row);
   if (part_kind == 21) pair(row + 14);
