@@ -45,10 +45,10 @@ uint32_t corner(const fx14::Particle* p) {
 
 void write_record(EffectInstance* e, const fx14::Particle* p, const EffectImageRecord& image,
                   const IVec4& screen, float q) {
-  // Each record is measured against the room left before it is written.
-  if (g_System.packet_end < g_System.packet_cursor ||
-      g_System.packet_end - g_System.packet_cursor < kSpinRecordBytes)
-    return;
+  // Each record is measured against the room left before it is written, in the arena's whole
+  // quadwords, so that a full arena stops the draw without a report.
+  const uint64_t start = (uint64_t(g_System.packet_cursor) + 15) & ~uint64_t(15);
+  if (((start + kSpinRecordBytes + 15) & ~uint64_t(15)) > g_System.packet_end) return;
   auto* w = static_cast<uint32_t*>(sys_packet_alloc(kSpinRecordBytes));
   if (!w) return;
   auto* b = reinterpret_cast<uint8_t*>(w);

@@ -1,3 +1,4 @@
+#include "box_recorder.h"
 #include "class/c_prim_list.h"
 #include "class/c_system.h"
 #include "fx14_fixture.h"
@@ -153,11 +154,14 @@ TEST_F(Fx14Test, TheSpinAuraDrawsFourEqualCornersAndStopsWhenTheArenaIsFull) {
     EXPECT_EQ(w[14], w[16]);
     EXPECT_EQ(w[14], w[17]);
   }
-  // Room for less than one record: nothing more is written.
-  g_System.packet_end = g_System.packet_cursor + 71;
+  // Room for less than one record in whole quadwords: nothing more is written, and the arena
+  // is not asked for what it does not have.
+  test::BoxRecorder boxes;
+  g_System.packet_end = g_System.packet_cursor + kStride - 1;
   const uint32_t full = g_System.packet_cursor;
   fx14_draw(e);
   EXPECT_EQ(g_System.packet_cursor, full);
+  EXPECT_EQ(boxes.reports("class\\c_system", 1747), 0u);
 }
 
 }  // namespace

@@ -11,7 +11,8 @@ TEST_F(Fx14Test, AnImpactFlashOnFlatGroundIsAPlainQuadAndOnASlopeKeepsCorners) {
     Vec4 normal;
     bool corners;
   };
-  for (const Case c : {Case{{0, 1, 0, 1}, false}, Case{{0.6f, 0.8f, 0, 0}, true}}) {
+  for (const Case c : {Case{{0, 1, 0, 1}, false}, Case{{0.6f, 0.8f, 0, 0}, true},
+                       Case{{0, -1, 0, 0}, true}}) {
     SCOPED_TRACE(c.corners);
     effect_kill_mask(0xffffffff);
     EffectInstance* e = effect_create(0x0E0E0006, 0x10200);
@@ -24,7 +25,7 @@ TEST_F(Fx14Test, AnImpactFlashOnFlatGroundIsAPlainQuadAndOnASlopeKeepsCorners) {
     EXPECT_TRUE(e->flags & kEffectVisible);
     EXPECT_EQ(e->draw_kind, 2);
     EXPECT_EQ(e->scale, 256);
-    if (c.corners) {
+    if (c.corners && c.normal.x != 0) {
       const Vec4* q = emu::to_ptr<Vec4>(e->buffer);
       // h = 256 x 0.0883875; the corner (0, 0, h) turned onto the slope's normal.
       const float h = 256 * 0.0883875f;

@@ -23,6 +23,10 @@ TEST_F(Fx14Test, AChargeReachingLevelOneOnTheDriftGlowStartsTheLevelOneHandAndWe
   EXPECT_EQ(of_kind(4)[0]->owner2.addr, emu::to_addr(part));
   EXPECT_EQ(params(of_kind(4)[0]).options, kOptionBurst | kOptionBlade);
   EXPECT_EQ(of_kind(2)[0]->colour & 0xffffff, kFx14LevelColours[1]);
+  // Only the rise from 0 starts them: staying at level 1 makes no more.
+  update(3);
+  EXPECT_EQ(count_kind(0), 1);
+  EXPECT_EQ(count_kind(4), 1);
 }
 
 TEST_F(Fx14Test, FromLevelTwoToThreeOnlyTheFollowersReplaceThemselves) {

@@ -93,8 +93,8 @@ TEST_F(Fx14Test, BladeKindsNeedAChainOfAtLeastOneLink) {
     uint32_t row;
     int blades;  // kind-6 instances made
   };
-  // Row 9 has no chain; row 18 runs 1-4 and, for part kind 21, row 32 runs 11-14.
-  for (const Case c : {Case{6, 9, 0}, Case{8, 18, 2}}) {
+  // Rows 26 and 40 have no chain; row 18 runs 1-4 and, for part kind 21, row 32 runs 11-14.
+  for (const Case c : {Case{8, 26, 0}, Case{8, 18, 2}}) {
     SCOPED_TRACE(c.row);
     effect_kill_mask(0xffffffff);
     arm(c.type);
