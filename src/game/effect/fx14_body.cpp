@@ -217,8 +217,7 @@ void body_aura(EffectInstance* e) {
     child(e, 0x0B0E0002);
     if (!spin && kind_of(owner_of(e)) == 0) child(e, 0x0C0E0003);
   }
-  if (e->state[0] == 1 && !ending(e))
-    moving_sparks(e, g, 3, 0.2f, 0.1f, 1.0f, spin);
+  if (e->state[0] == 1 && !ending(e)) moving_sparks(e, g, 3, 0.2f, 0.1f, 1.0f, spin);
   aura_phases(e, full);
   visibility(e, false);
   end_when_empty(e, each(e, joint_spark_step));
@@ -247,8 +246,8 @@ void chain_glow(EffectInstance* e) {
       for (uint32_t j = 0; j < 10; ++j) {
         Particle* p = alloc(e);
         if (!p) break;
-        sprite(p, e, 0, 10 + rnd.bits(7), e->colour, uint16_t(rnd.bits(63) | 0x80),
-               uint16_t(j & 1), false);
+        sprite(p, e, 0, 10 + rnd.bits(7), e->colour, uint16_t(rnd.bits(63) | 0x80), uint16_t(j & 1),
+               false);
         p->first = uint8_t(i);
         p->set_t(j == 9 ? 1.0f : float(j) / 9.0f);
       }

@@ -252,12 +252,11 @@ void play(uint32_t sound, const Vec4& at) {
 void fx14_main(EffectInstance* e) {
   using namespace fx14;
   static constexpr EffectRoutine kKinds[26] = {
-      hand_glow,    hand_sparks,   hand_drift,         flash,          weapon_glow,
-      weapon_sparks, blade_glow,   blade_sparks,       body_burst,     body_aura,
-      body_aura,    body_glow,     chain_glow,         rising_sparks,  impact_flash,
-      rising_trail, shock_flash,   weapon_glow_hidden, nullptr,        weapon_flecks,
-      swing_sparks, body_tint,     weapon_burst,       weapon_burst,   gather,
-      body_pulse};
+      hand_glow,  hand_sparks,   hand_drift,   flash,        weapon_glow,  weapon_sparks,
+      blade_glow, blade_sparks,  body_burst,   body_aura,    body_aura,    body_glow,
+      chain_glow, rising_sparks, impact_flash, rising_trail, shock_flash,  weapon_glow_hidden,
+      nullptr,    weapon_flecks, swing_sparks, body_tint,    weapon_burst, weapon_burst,
+      gather,     body_pulse};
   const uint8_t kind = uint8_t(e->id >> 24);
   if (kind == 18) {
     kill(e);

@@ -9,9 +9,9 @@
 #include "class/c_model.h"
 #include "game/effect/effect_core.h"
 #include "game/effect/effect_services.h"
-#include "game/effect/particle_pool.h"
 #include "game/effect/fx14_tables.h"
 #include "game/effect/fx14_world.h"
+#include "game/effect/particle_pool.h"
 #include "sdk/vu0_math.h"
 #include "sdk/vu0_types.h"
 

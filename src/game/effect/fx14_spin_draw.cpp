@@ -16,10 +16,10 @@ constexpr uint32_t kBuckets = 1024;
 struct BlendRow {
   uint8_t selector, fixed;
 };
-constexpr BlendRow kBlends[16] = {{0x48, 0}, {0x44, 0}, {0x42, 0}, {0x41, 0}, {0x49, 0},
-                                  {0x46, 0}, {0x88, 0}, {0x84, 0}, {0x64, 0x80}, {0x64, 0x70},
-                                  {0x64, 0x60}, {0x64, 0x50}, {0x64, 0x40}, {0x64, 0x30},
-                                  {0x64, 0x20}, {0x64, 0x10}};
+constexpr BlendRow kBlends[16] = {{0x48, 0},    {0x44, 0},    {0x42, 0},    {0x41, 0},
+                                  {0x49, 0},    {0x46, 0},    {0x88, 0},    {0x84, 0},
+                                  {0x64, 0x80}, {0x64, 0x70}, {0x64, 0x60}, {0x64, 0x50},
+                                  {0x64, 0x40}, {0x64, 0x30}, {0x64, 0x20}, {0x64, 0x10}};
 
 // The image record of a frame record inside the instance's effect data; null outside it.
 const EffectImageRecord* image_of(const EffectInstance* e, const EffectFrameRecord* frame) {
@@ -74,7 +74,9 @@ void write_record(EffectInstance* e, const fx14::Particle* p, const EffectImageR
   for (uint32_t i = 0; i < 4; ++i) w[14 + i] = c;
   const int32_t bucket = screen.z >> 6;
   prim_list_insert(&g_PrimLists[kPrimListMain], w,
-                   uint32_t(bucket < 0 ? 0 : bucket >= int32_t(kBuckets) ? kBuckets - 1 : bucket));
+                   uint32_t(bucket < 0                    ? 0
+                            : bucket >= int32_t(kBuckets) ? kBuckets - 1
+                                                          : bucket));
 }
 
 }  // namespace

@@ -142,8 +142,8 @@ int32_t chain_step(ParticleEntry* entry) {
   } else if (t == 1.0f) {
     p->position = b;
   } else {
-    p->position = Vec4{(1 - t) * a.x + t * b.x, (1 - t) * a.y + t * b.y, (1 - t) * a.z + t * b.z,
-                       1.0f};
+    p->position =
+        Vec4{(1 - t) * a.x + t * b.x, (1 - t) * a.y + t * b.y, (1 - t) * a.z + t * b.z, 1.0f};
   }
   p->position.w = 1.0f;
   return 1;

@@ -89,14 +89,12 @@ void glow_successor(EffectInstance* e, int32_t level) {
   const Params& q = params(e);
   uint32_t options = 0;
   if (q.options) options = kOptionBlade | (level > q.level ? kOptionBurst : 0);
-  fx14_spawn_weapon_glow(part_of(e), owner_of(e), options, uint32_t(level), q.row,
-                         q.part_index);
+  fx14_spawn_weapon_glow(part_of(e), owner_of(e), options, uint32_t(level), q.row, q.part_index);
 }
 
 void sparks_successor(EffectInstance* e, int32_t level) {
   const Params& q = params(e);
-  fx14_spawn_weapon_glow(part_of(e), owner_of(e), 1, uint32_t(level), q.row,
-                         q.part_index);
+  fx14_spawn_weapon_glow(part_of(e), owner_of(e), 1, uint32_t(level), q.row, q.part_index);
 }
 
 // The blade kinds' joint-chain position: joint f + i / 4, mixed towards the next by (i mod 4) / 4.
@@ -283,8 +281,8 @@ void blade_glow(EffectInstance* e) {
       }
       case 5:
         if (!idle_shown) hide(e);
-        e->colour = (e->colour & 0xff000000) |
-                    fx14_ramp_entry(fx14_ramp(Fx14Ramp::kPulse), g_EffectManager.update_passes & 31);
+        e->colour = (e->colour & 0xff000000) | fx14_ramp_entry(fx14_ramp(Fx14Ramp::kPulse),
+                                                               g_EffectManager.update_passes & 31);
         break;
       default:
         if (!idle_shown) hide(e);
@@ -438,8 +436,7 @@ void swing_sparks(EffectInstance* e) {
     q.frame_list = q.end_mode == 1 ? 3 : 2;
     e->state[0] = 1;
   }
-  const bool active =
-      q.end_mode != 0 || (character(owner_of(e)).state_flags & kFx14SwingActive);
+  const bool active = q.end_mode != 0 || (character(owner_of(e)).state_flags & kFx14SwingActive);
   if (active && has_segments(row)) {
     Random rnd = random();
     Vec4 a, b;
@@ -630,8 +627,8 @@ Fx14WeaponSpawn fx14_spawn_player_weapon_set(GameObject* character, int32_t seco
   if (w.status <= 0) return {w.status, nullptr};
   EffectInstance* last = nullptr;
   auto make = [&](EffectId id, uint32_t category, uint32_t colour, uint8_t end_mode) {
-    if (EffectInstance* e =
-            weapon_effect(id, category, character, w.part, colour, end_mode, 0, w.row, w.part_index))
+    if (EffectInstance* e = weapon_effect(id, category, character, w.part, colour, end_mode, 0,
+                                          w.row, w.part_index))
       last = e;
   };
   if (second) {
@@ -684,8 +681,8 @@ void fx14_spawn_special_glow(GameObject* part, GameObject* character, uint32_t o
   const uint8_t part_kind = kind_of(part);
   const uint32_t category = kWeaponCategory | event_bit();
   const uint32_t colour = (r->flags & kRowSpecialColour) ? 0x402633 : 0x60394D;
-  if (EffectInstance* e = weapon_effect(0x040E0002, category, character, part, colour, 2, 0,
-                                        row, part_index))
+  if (EffectInstance* e =
+          weapon_effect(0x040E0002, category, character, part, colour, 2, 0, row, part_index))
     params(e).options = uint8_t(options & 0xf0);
   if (part_kind != 4)
     weapon_effect(0x050E0005, category, character, part, 0x402633, 2, 0, row, part_index);

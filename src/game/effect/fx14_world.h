@@ -16,10 +16,10 @@ inline constexpr uint32_t kFx14ObjFlecksEnd = 0x40000000;
 
 struct Fx14ObjectView {
   Model* model = nullptr;
-  uint8_t kind = 0;          // character kind, or part kind of a class-4 part
-  uint8_t flags = 0;         // the flags byte
-  uint32_t flag_word = 0;    // the further 32-bit flag word
-  uint8_t fleck_limit = 0;   // weapon parts: one flying fleck a frame instead of four
+  uint8_t kind = 0;         // character kind, or part kind of a class-4 part
+  uint8_t flags = 0;        // the flags byte
+  uint32_t flag_word = 0;   // the further 32-bit flag word
+  uint8_t fleck_limit = 0;  // weapon parts: one flying fleck a frame instead of four
 };
 
 // Character state bits.

@@ -127,6 +127,36 @@ TEST_F(Fx14Test, TheBurstMakesTwoGathersAndAPulseWithItsSoundSeries) {
   EXPECT_EQ(count_kind(25), 0);
 }
 
+TEST_F(Fx14Test, TheSpecialAuraFadesInHoldsOneHundredFiftyThenFadesOutOverTen) {
+  set_glow_list({0, 1, 2});
+  block()->player_flags |= kFx14SpecialMode;
+  ASSERT_EQ(fx14_spawn_on_object_answer(character, 2), 1);  // kind 9, end mode 2
+  EffectInstance* e = of_kind(9)[0];
+  update();
+  // Its body glow and, for character kind 0, the chain glow follow it.
+  EXPECT_EQ(count_kind(11), 1);
+  EXPECT_EQ(count_kind(12), 1);
+  EXPECT_EQ(params(of_kind(11)[0]).end_mode, 2);
+  EXPECT_EQ(e->colour >> 24, 31u * 1 / 10);
+  update(9);
+  EXPECT_EQ(e->colour >> 24, 31u);
+  block()->player_flags &= ~kFx14SpecialMode;
+  // The hold of 150 runs out on update 150, which starts the fade even with the special mode
+  // long over.
+  update(140);
+  EXPECT_EQ(e->colour >> 24, 31u);
+  update();
+  EXPECT_EQ(e->colour >> 24, 31u * 9 / 10);
+  update(8);
+  EXPECT_FALSE(ending(e));
+  update();
+  EXPECT_TRUE(ending(e));
+  update(40);
+  EXPECT_EQ(count_kind(9), 0);
+  EXPECT_EQ(count_kind(11), 0);
+  EXPECT_EQ(count_kind(12), 0);
+}
+
 TEST_F(Fx14Test, TheSpinAuraDrawsFourEqualCornersAndStopsWhenTheArenaIsFull) {
   set_glow_list({0, 1, 2});
   EffectInstance* e = effect_create(0x0A0E0003, 0x1000000);

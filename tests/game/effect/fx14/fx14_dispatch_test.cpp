@@ -42,6 +42,22 @@ INSTANTIATE_TEST_SUITE_P(
                       // A saved sub-number that runs past the 42 rows names no weapon.
                       RowCase{9, 21, 0, -1, 0, 0}, RowCase{9, 20, 0, 18, 41, 0}));
 
+TEST_F(Fx14Test, TheStartUpInstallsTheReadersOfCharactersPartsAndTheFloor) {
+  const Fx14World& w = fx14_world();
+  EXPECT_NE(w.object, nullptr);
+  EXPECT_NE(w.character, nullptr);
+  EXPECT_NE(w.part_find, nullptr);
+  EXPECT_NE(w.floor_height, nullptr);
+  EXPECT_NE(w.line_points, nullptr);
+  arm(8);
+  EXPECT_EQ(fx14_part_find(character, 21, 0), part);
+  set_level(2);
+  Fx14CharacterView c;
+  ASSERT_TRUE(fx14_character(character, &c));
+  EXPECT_EQ(c.charge_level, 2);
+  EXPECT_EQ(c.weapon_type, 8);
+}
+
 TEST_F(Fx14Test, WeaponTypeFourteenMakesNoWeaponEffect) {
   block()->weapon_type = 14;
   EXPECT_EQ(fx14_spawn_part_pair(character, 0x13, 1, 30).status, -1);

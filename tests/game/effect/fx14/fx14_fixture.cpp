@@ -5,11 +5,11 @@
 
 #include "class/c_model.h"
 #include "class/c_system.h"
-#include "fixtures/effect_data_builder.h"
 #include "emu/memory/console_memory.h"
-#include "game/flow/heap.h"
+#include "fixtures/effect_data_builder.h"
 #include "game/effect/effect_services.h"
 #include "game/effect/particle_pool.h"
+#include "game/flow/heap.h"
 #include "game/player/character_records.h"
 #include "game/sound/sound_services.h"
 #include "program_startup.h"

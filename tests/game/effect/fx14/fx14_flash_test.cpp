@@ -11,8 +11,8 @@ TEST_F(Fx14Test, AnImpactFlashOnFlatGroundIsAPlainQuadAndOnASlopeKeepsCorners) {
     Vec4 normal;
     bool corners;
   };
-  for (const Case c : {Case{{0, 1, 0, 1}, false}, Case{{0.6f, 0.8f, 0, 0}, true},
-                       Case{{0, -1, 0, 0}, true}}) {
+  for (const Case c :
+       {Case{{0, 1, 0, 1}, false}, Case{{0.6f, 0.8f, 0, 0}, true}, Case{{0, -1, 0, 0}, true}}) {
     SCOPED_TRACE(c.corners);
     effect_kill_mask(0xffffffff);
     EffectInstance* e = effect_create(0x0E0E0006, 0x10200);
