@@ -48,7 +48,7 @@ void set_alpha(EffectInstance* e, uint32_t a) {
 // One fixed glow per listed joint.
 void fixed_glows(EffectInstance* e, const GlowList& g, uint32_t list, bool random_record,
                  bool second, int32_t extra, float factor, bool turned, bool spin) {
-  Random rnd = random();
+  Random rnd = rng();
   for (uint32_t j = 0; j < g.count; ++j) {
     Particle* p = alloc(e);
     if (!p) break;
@@ -74,7 +74,7 @@ void moving_sparks(EffectInstance* e, const GlowList& g, float jitter, float spr
   // An empty list makes no sparks; a short one steps by one joint.
   if (n == 0) return;
   const uint32_t step = n / 8 > 0 ? n / 8 : 1;
-  Random rnd = random();
+  Random rnd = rng();
   for (uint32_t i = 0; i < kSparksPerUpdate; ++i) {
     Particle* p = alloc(e);
     if (!p) break;
@@ -241,7 +241,7 @@ void chain_glow(EffectInstance* e) {
   if (e->state[0] == 0) {
     if (!pool_create(e, 6, 30)) return;
     aura_start(e, kAuraColour, 31, -10);
-    Random rnd = random();
+    Random rnd = rng();
     for (uint32_t i = 0; i < 3; ++i)
       for (uint32_t j = 0; j < 10; ++j) {
         Particle* p = alloc(e);
@@ -297,7 +297,7 @@ void gather(EffectInstance* e) {
     if (--q.counter <= 0) {
       start_end(e);
     } else if (q.end_mode == 1) {
-      Random rnd = random();
+      Random rnd = rng();
       const uint32_t n = 4 + rnd.bits(3);
       for (uint32_t i = 0; i < n; ++i) {
         Streak* s = reinterpret_cast<Streak*>(particle_alloc(pool(e)));
@@ -316,7 +316,7 @@ void gather(EffectInstance* e) {
         s->speed = 0.06f * rnd.r() + 0.04f;
       }
     } else if (Particle* p = alloc(e)) {
-      Random rnd = random();
+      Random rnd = rng();
       const uint16_t scale = uint16_t(rnd.bits(31) + 112);
       const uint16_t rotation = uint16_t(rnd.bits(0xfff));
       sprite(p, e, 0, 0, 0x3F608080, scale, rotation, true);
@@ -350,7 +350,7 @@ void body_pulse(EffectInstance* e) {
       set_alpha(e, a + 2 >= 32 ? 32 : a + 2);
       if (a + 2 >= 32) e->state[3] = 1;
     } else {
-      set_alpha(e, 32 + random().bits(7));
+      set_alpha(e, 32 + rng().bits(7));
     }
     static constexpr uint32_t kSounds[4] = {0x0A00030F, 0x0B00030F, 0x0C00030F, 0x0900030F};
     if (e->state[2] < 4 && q.point_count == 40u * e->state[2]) {

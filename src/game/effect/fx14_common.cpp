@@ -146,7 +146,7 @@ float Random::r() { return frand_value(frand_step(*word)); }
 uint32_t Random::bits(uint32_t mask) { return (frand_step(*word) >> 8) & mask; }
 uint32_t Random::value() { return frand_step(*word) >> 8; }
 
-Random random() { return Random{&g_System.fast_random[0]}; }
+Random rng() { return Random{&g_System.fast_random[0]}; }
 Random random_for(const EffectInstance* e) {
   return Random{&g_System.fast_random[(e->category & kEventCategory) ? 1 : 0]};
 }

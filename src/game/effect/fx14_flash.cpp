@@ -152,7 +152,7 @@ void rising_sparks(EffectInstance* e) {
   }
   if (!ending(e)) {
     if (Particle* p = alloc(e)) {
-      Random rnd = random();
+      Random rnd = rng();
       p->max_alpha = uint8_t(rnd.bits(7) | 0x60);
       const uint16_t scale = uint16_t(rnd.bits(31) | 0xa0);
       const uint16_t rotation = uint16_t(rnd.bits(0xfff) ^ 0xcf2);
@@ -189,7 +189,7 @@ void impact_flash(EffectInstance* e) {
     } else {
       e->flags |= kEffectVisible;
     }
-    Random rnd = random();
+    Random rnd = rng();
     set_instance_frame(e, rnd.bits(1) ? 12 : 11);
     q.ramp = fx14_ramp(Fx14Ramp::kPink);
     e->colour = fx14_ramp_entry(q.ramp, 0);
@@ -249,7 +249,7 @@ void rising_trail(EffectInstance* e) {
     e->colour = with_alpha(fx14_ramp_entry(q.ramp, 0), 127);
     e->scale = 6144;
     e->palette = 4;
-    q.counter = int16_t(6 + random().bits(3));
+    q.counter = int16_t(6 + rng().bits(3));
     e->velocity.y = 30;
     e->acceleration.y = 3;
     if (EffectInstance* s = effect_create(0x0D0E0005, e->category)) {
@@ -282,7 +282,7 @@ void rising_trail(EffectInstance* e) {
 void shock_flash(EffectInstance* e) {
   Params& q = params(e);
   if (e->state[0] == 0) {
-    Random rnd = random();
+    Random rnd = rng();
     e->flags |= kEffectVisible;
     set_instance_frame(e, 0);
     e->colour = 0x8060A0;
@@ -330,7 +330,7 @@ void fx14_set_aim_angles(int32_t x, int32_t y) {
 }
 
 void fx14_flash_init_glow(EffectInstance* e, uint32_t half) {
-  Random rnd = random();
+  Random rnd = rng();
   Params& q = params(e);
   e->flags |= kEffectVisible;
   set_instance_frame(e, 0);
@@ -347,7 +347,7 @@ void fx14_flash_init_glow(EffectInstance* e, uint32_t half) {
 }
 
 void fx14_flash_init_ring(EffectInstance* e, uint32_t narrow) {
-  Random rnd = random();
+  Random rnd = rng();
   const float r = rnd.r();
   const uint32_t colour = with_alpha(add_rgb(e->colour, 64), 96);
   if (narrow)
@@ -367,7 +367,7 @@ void fx14_flash_init_ring(EffectInstance* e, uint32_t narrow) {
 }
 
 void fx14_flash_init_burst_ring(EffectInstance* e, uint32_t index) {
-  Random rnd = random();
+  Random rnd = rng();
   ring_common(e, 0x30000000, -3, 5, 50, 1.5f, 15);
   e->angle_x = int16_t(index ? 961 + rnd.bits(0x7f) : 1024);
   e->angle_y = int16_t(rnd.bits(0xfff));
@@ -379,7 +379,7 @@ void fx14_flash_init_burst_ring(EffectInstance* e, uint32_t index) {
 }
 
 void fx14_flash_init_wide_ring(EffectInstance* e, uint32_t index) {
-  Random rnd = random();
+  Random rnd = rng();
   float k = 1.0f;
   int32_t x = 1024;
   if (index) {
@@ -397,7 +397,7 @@ void fx14_flash_init_wide_ring(EffectInstance* e, uint32_t index) {
 }
 
 uint32_t fx14_spawn_weapon(const Vec4& position, int32_t angle, float spread) {
-  Random rnd = random();
+  Random rnd = rng();
   for (uint32_t i = 0; i < 2; ++i) {
     const float b = i == 0 ? 0.5f * rnd.r() + 0.5f : 0.5f * rnd.r();
     const float d = b * spread + 100;

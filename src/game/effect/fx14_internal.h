@@ -168,7 +168,7 @@ struct Random {
   uint32_t bits(uint32_t mask);
   uint32_t value();  // the stepped word >> 8
 };
-Random random();
+Random rng();
 Random random_for(const EffectInstance* e);  // fast_rand_b when the category has bit 0x2
 
 // Frame cursors: record n of frame list `list` of the instance's effect data (list 0's first

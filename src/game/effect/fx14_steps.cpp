@@ -173,7 +173,7 @@ int32_t fleck_step(ParticleEntry* entry) {
     ++p->ramp_index;
     return 1;
   }
-  p->word_low = uint16_t(p->word_low + (random().bits(15) | 0x20));
+  p->word_low = uint16_t(p->word_low + (rng().bits(15) | 0x20));
   p->scale = uint16_t(112.0f + 32.0f * calc_sin(p->word_low));
   p->position = apply(joint_matrix(part_of(e), 0), p->local);
   p->set_rgb(fx14_ramp_entry(fx14_ramp(Fx14Ramp::kPulse), p->ramp_index & 31));

@@ -226,7 +226,7 @@ void weapon_sparks(EffectInstance* e) {
   }
   end_modes(e, sparks_successor);
   if (!ending(e) && has_segments(row)) {
-    Random rnd = random();
+    Random rnd = rng();
     const uint32_t matrix = joint_matrix(part_of(e), row->joint);
     const bool halves = row->flags & kRowAlternateHalves;
     for (uint32_t s = 0; s < row->segments; ++s) {
@@ -319,7 +319,7 @@ void blade_sparks(EffectInstance* e) {
   }
   end_modes(e, nullptr);
   if (!ending(e)) {
-    Random rnd = random();
+    Random rnd = rng();
     GameObject* part = part_of(e);
     const uint32_t n = (l - f) / 4 < 1 ? 1 : (l - f) / 4;
     for (uint32_t i = 0; i < n; ++i) {
@@ -372,7 +372,7 @@ void weapon_flecks(EffectInstance* e) {
     return;
   }
   GameObject* part = part_of(e);
-  Random rnd = random();
+  Random rnd = rng();
   if (e->state[0] == 0) {
     if (!pool_create(e, 5, 128)) return;
     e->flags |= kEffectVisible;
@@ -438,7 +438,7 @@ void swing_sparks(EffectInstance* e) {
   }
   const bool active = q.end_mode != 0 || (character(owner_of(e)).state_flags & kFx14SwingActive);
   if (active && has_segments(row)) {
-    Random rnd = random();
+    Random rnd = rng();
     Vec4 a, b;
     segment_world(e, *row, a, b);
     const bool kept = e->state[2] != 0;
@@ -519,7 +519,7 @@ void weapon_burst(EffectInstance* e) {
     }
   } else if (e->state[0] == 2 && !ending(e)) {
     if (first_kind && e->state[2] < 3 && ++e->state[3] == 5 * e->state[2]) ring(e->state[2]++);
-    Random rnd = random();
+    Random rnd = rng();
     Vec4 a, b;
     segment(a, b);
     const Vec4 old_a = e->velocity, old_b = e->acceleration;
