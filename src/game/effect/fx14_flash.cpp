@@ -64,6 +64,17 @@ void ring_common(EffectInstance* e, uint32_t colour, int8_t alpha_step, float in
   e->acceleration = Vec4{inner, outer, inner_growth, outer_growth};
 }
 
+// The burst and wide rings: tilted by x, turned at random about y, coloured once through a ramp.
+void ring_once(EffectInstance* e, int32_t x, Random& rnd, Fx14Ramp ramp, uint8_t length) {
+  e->angle_x = int16_t(x);
+  e->angle_y = int16_t(rnd.bits(0xfff));
+  e->angle_z = 0;
+  Params& q = params(e);
+  q.ramp = 0;
+  q.second_ramp = fx14_ramp(ramp);
+  q.ramp_length = length;
+}
+
 // Colour from the ramps, then the ramp index on.
 void flash_colour(EffectInstance* e) {
   Params& q = params(e);
@@ -369,13 +380,8 @@ void fx14_flash_init_ring(EffectInstance* e, uint32_t narrow) {
 void fx14_flash_init_burst_ring(EffectInstance* e, uint32_t index) {
   Random rnd = rng();
   ring_common(e, 0x30000000, -3, 5, 50, 1.5f, 15);
-  e->angle_x = int16_t(index ? 961 + rnd.bits(0x7f) : 1024);
-  e->angle_y = int16_t(rnd.bits(0xfff));
-  e->angle_z = 0;
-  Params& q = params(e);
-  q.ramp = 0;
-  q.second_ramp = fx14_ramp(Fx14Ramp::kFleck2);
-  q.ramp_length = 16;
+  const int32_t x = index ? int32_t(961 + rnd.bits(0x7f)) : 1024;
+  ring_once(e, x, rnd, Fx14Ramp::kFleck2, 16);
 }
 
 void fx14_flash_init_wide_ring(EffectInstance* e, uint32_t index) {
@@ -387,13 +393,7 @@ void fx14_flash_init_wide_ring(EffectInstance* e, uint32_t index) {
     k = 0.5f + float(4 - int32_t(index)) * 0.125f;
   }
   ring_common(e, 0x70000000, -7, 7.2f * k, 72 * k, 1.8f * k, 18 * k);
-  e->angle_x = int16_t(x);
-  e->angle_y = int16_t(rnd.bits(0xfff));
-  e->angle_z = 0;
-  Params& q = params(e);
-  q.ramp = 0;
-  q.second_ramp = fx14_ramp(Fx14Ramp::kWhite);
-  q.ramp_length = 32;
+  ring_once(e, x, rnd, Fx14Ramp::kWhite, 32);
 }
 
 uint32_t fx14_spawn_weapon(const Vec4& position, int32_t angle, float spread) {
