@@ -108,10 +108,13 @@ void fx12_ground_mark_main(EffectInstance* effect);
 // the first kind, any other one of the second. 1 when created.
 int32_t fx10_spawn_trail(GameObject* object, uint8_t style, uint8_t anchor, uint16_t scale,
                          uint32_t colour, const Vec4* offset);
-// type 2-6
+// Family-14 body glows of a character by type 0-6 (fx14.h has the form that answers).
 void fx14_spawn_on_object(GameObject* object, int32_t type);
 // One family-14 scene effect of that number and size around the object.
 void fx14_spawn_scene(GameObject* object, int32_t effect, float size);
+// A family-8 impact at a position: style in byte 1 of the style word, a colour byte in byte 3,
+// bit 0x80 a single guarded instance.
+void fx08_spawn_impact(const Vec4* position, uint32_t category, uint32_t style, uint32_t value);
 
 // What the maker of a family-0xff effect installs on it: bits ORed into its flag word, its update
 // routine (which installs the draw routine itself), its screen position, its two size words and

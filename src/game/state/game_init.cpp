@@ -33,6 +33,7 @@
 #include "game/stage/area_state.h"
 #include "game/stage/stage_frame.h"
 #include "game/stageobj/stageobj_flow.h"
+#include "game/state/fx14_world_link.h"
 #include "game/state/game_state.h"
 
 namespace {
@@ -256,6 +257,7 @@ void reset_modules() {
   effect_set_hooks(kEffectHooks);
   fx12_set_world(kFx12World);
   fx05_set_world(kFx05World);
+  fx14_world_link_install();
   effect_register_families();
   effect_pool_count_clear();
   res_load_resident_b();
