@@ -56,6 +56,23 @@ void fx12_spawn_spark_dir(GameObject* object, int32_t style, float strength, con
 // the first kind, any other one of the second. 1 when created.
 int32_t fx10_spawn_trail(GameObject* object, uint8_t style, uint8_t anchor, uint16_t scale,
                          uint32_t colour, const Vec4* offset);
+// An enemy's appearance effect: the em28 motes for kinds 0x28 and 0x33, the gate for any other
+// (lying flat or upright, its size and its distance from the enemy). 1 for a null object
+// (nothing made), else 0.
+int32_t fx13_spawn_on_enemy(GameObject* object, int32_t lying_flat, float height, float width,
+                            float depth);
+// The light pillar at the position: fades in over `steps` frames; 1 when made.
+int32_t fx14_spawn_custom(const Vec4* position, uint8_t steps, float radius);
+// A burst of smoke and debris; packed holds the row, colour table, mode and options from the low
+// byte up; a direction turns it (mode 2). 1 when made.
+int32_t fx15_spawn(uint32_t category, uint32_t packed, const Vec4* position,
+                   const Vec4* direction);
+// A family-0 particle burst at the position with that gravity: counts byte 0 the particles,
+// bytes 1-3 the pool and emission bytes; spreads two 12-bit spreads; angles the direction's
+// pitch (low) and yaw (high). 0 when no instance is free.
+int32_t fx00_spawn_burst(const Vec4* position, const Vec4* gravity, uint32_t category,
+                         uint32_t colour, uint32_t counts, uint32_t spreads, uint32_t angles,
+                         uint32_t draw, float speed, float scale);
 // type 2-6
 void fx14_spawn_on_object(GameObject* object, int32_t type);
 // One family-14 scene effect of that number and size around the object.

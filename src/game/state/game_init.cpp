@@ -6,6 +6,7 @@
 #include "class/c_sequence.h"
 #include "diag/dbg_output.h"
 #include "game/effect/effect_services.h"
+#include "game/effect/fx13_world.h"
 #include "game/effect2/effect2_services.h"
 #include "game/flow/flow_services.h"
 #include "game/flow/item_inventory.h"
@@ -177,6 +178,20 @@ constexpr EffectHooks kEffectHooks = {
     effect_player_view,
 };
 
+// What the appearance effects read of the enemy they follow.
+bool fx13_owner_view(uint32_t object, Fx13Owner* out) {
+  const GameObject* o = emu::to_ptr<const GameObject>(object);
+  out->flags = o->flags;
+  out->kind = o->kind;
+  out->angle_x = o->angles.x;
+  out->angle_y = o->angles.y;
+  out->position = o->position;
+  out->model = o->model.get();
+  return true;
+}
+
+constexpr Fx13World kFx13World = {fx13_owner_view};
+
 using StartKind = void (*)(GameRecord&);
 constexpr StartKind kStartKinds[6] = {start_new_game, start_loaded_game, start_kind_2,
                                       start_kind_3,   start_extra_mode,  start_challenge};
@@ -192,6 +207,7 @@ void reset_modules() {
   hud_init();
   res_reset();
   effect_set_hooks(kEffectHooks);
+  fx13_set_world(kFx13World);
   effect_register_families();
   effect_pool_count_clear();
   res_load_resident_b();
