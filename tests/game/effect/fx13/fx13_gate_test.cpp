@@ -132,6 +132,19 @@ TEST_F(Gate, ScanThrowsOffParticlesWhereJointsCrossAndLivesItsTimer) {
   EXPECT_EQ(frames, 110 + 59);
 }
 
+TEST_F(FamilyTest, FlatGateLiesLevelAboveItsOwnerAndOpensAcrossItsHeight) {
+  GameObject* o = enemy(5, {{0, 0, 0, 1}});
+  fx13_spawn_on_enemy(o, 1, kHeight, kWidth, kDepth);
+  EffectInstance* gate = live(kGate)[0];
+  EXPECT_FLOAT_EQ(gate->position.y, kDepth);  // lifted along the owner's Y, not pushed along Z
+  for (int f = 0; f < 60; ++f) frame();
+  const Vec4* c = emu::to_ptr<Vec4>(gate->buffer);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(c[i].y, kDepth, 1e-3) << i;
+  EXPECT_NEAR(c[1].x - c[0].x, kWidth, 1e-3);
+  EXPECT_NEAR(std::fabs(c[2].z - c[0].z), kHeight, 1e-3);
+  EXPECT_NEAR(c[0].z + c[2].z, 0, 1e-3);  // centred on the owner
+}
+
 struct RemovalCase {
   const char* name;
   uint8_t kind;
