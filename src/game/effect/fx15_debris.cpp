@@ -76,7 +76,8 @@ void flight(EffectInstance* e) {
     collision_probe_set_vertical(body, std::fabs(y - e->prev_position.y) + kBounceLift,
                                  -std::fabs(y - f.floor), &e->position);
     float found = 0;
-    if (collision_probe_floor(body, collision_world(), &found, nullptr) == 1) g = found;
+    Vec4 plane;
+    if (collision_probe_floor(body, collision_world(), &found, &plane) == 1) g = found;
   }
   if (g < f.floor) f.floor = g;
   e->rotation = uint16_t(e->rotation + f.spin);

@@ -1,8 +1,8 @@
 #pragma once
 // What the tests of the appearance effects and of the smoke-and-debris bursts share: the
 // program's start-up, a fresh effect pool per test, effect data whose frame lists never end, an
-// enemy with a few joints, a flat floor at height 0 and a camera that sees +-1000 around the
-// origin.
+// enemy with a few joints, a flat floor at height 0 (the area's least height, with no collision
+// data) and a camera that sees +-1000 around the origin.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -19,6 +19,7 @@
 #include "game/flow/heap.h"
 #include "game/menu/scroll_layer.h"
 #include "game/object/game_object.h"
+#include "game/object/object_services.h"
 #include "game/stage/area_state.h"
 #include "program_startup.h"
 
@@ -68,7 +69,9 @@ class FamilyTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(test::program_startup().started);
-    // The area's work heap, then the pool, above what the start-up left resident.
+    // No collision data: the floor is the area's least height. Then the area's work heap and
+    // the pool, above what the start-up left resident.
+    collision_world_reset();
     static const uint32_t resident = (g_System.resident_top + 15) & ~15u;
     heap_init(game_heap(), emu::to_ptr<uint8_t>(resident), kHeapBytes);
     g_System.resident_top = resident + kHeapBytes;

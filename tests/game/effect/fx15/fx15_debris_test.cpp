@@ -2,7 +2,9 @@
 
 #include "../fx_family_fixture.h"
 #include "game/effect/effect_services.h"
+#include "fixtures/fixtures.h"
 #include "game/effect/particle_pool.h"
+#include "game/object/object_services.h"
 
 namespace {
 
@@ -85,6 +87,42 @@ TEST_F(Debris, SettlesAfterItsLastBounceFadesAndDies) {
     ++frames;
   }
   EXPECT_EQ(count(kDebris), 0u);
+}
+
+TEST_F(Debris, BouncesOnTheFloorTheProbeFindsAboveTheAreasLeastHeight) {
+  // A ledge at 40 over [0, 512] on x and z, the ground at -10 everywhere else.
+  fixture::CollisionChunkSpec spec;
+  spec.grid_exp = 8;
+  auto square = [&](float x0, float s, float y) {
+    const int16_t b = int16_t(spec.vertices.size());
+    spec.vertices.push_back({x0, y, x0});
+    spec.vertices.push_back({x0, y, x0 + s});
+    spec.vertices.push_back({x0 + s, y, x0 + s});
+    spec.vertices.push_back({x0 + s, y, x0});
+    fixture::CollisionTriSpec t;
+    t.v[0] = b, t.v[1] = int16_t(b + 1), t.v[2] = int16_t(b + 2);
+    spec.triangles.push_back(t);
+    t.v[1] = int16_t(b + 2), t.v[2] = int16_t(b + 3);
+    spec.triangles.push_back(t);
+  };
+  square(0, 512, 40);
+  square(1024, 512, -10);
+  g_AreaState.grid_exp = 8;
+  g_AreaState.grid_size = 256;
+  const fixture::Bytes bytes = fixture::collision_chunk(spec);
+  collision_data_load(fxtest::console_bytes(bytes), uint32_t(bytes.size()));
+  ASSERT_FLOAT_EQ(g_AreaState.least_height, -10.0f);
+  EffectInstance* p = piece({100, 80, 100, 1}, false);
+  p->velocity = Vec4{0, -3, 0, 0};
+  frame();
+  const uint8_t bounces = p->state[1];
+  int frames = 0;
+  while (p->state[1] == bounces && frames < 100) {
+    frame();
+    ++frames;
+  }
+  ASSERT_EQ(p->state[1], bounces - 1);
+  EXPECT_NEAR(p->position.y, 42.0f + p->velocity.y, 1e-4);
 }
 
 TEST_F(Debris, OffScreenPieceKeepsFlyingForItsFirst128Updates) {
