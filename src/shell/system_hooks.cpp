@@ -7,6 +7,7 @@
 #include "emu/render/render_area_start.h"
 #include "game/camera/camera.h"
 #include "game/effect/effect_services.h"
+#include "game/effect/joint_position.h"
 #include "game/event/trigger_handlers.h"
 #include "game/flow/boot.h"
 #include "game/flow/fade.h"
@@ -16,11 +17,13 @@
 #include "game/flow/settings_block.h"
 #include "game/loader/loader.h"
 #include "game/menu/menu_services.h"
+#include "game/menu/overlay_anim.h"
 #include "game/menu/text_system.h"
 #include "game/object/collision_probe.h"
 #include "game/object/collision_world.h"
 #include "game/object/game_object.h"
 #include "game/object/obj_look_at.h"
+#include "game/object/object_manager.h"
 #include "game/object/object_shared.h"
 #include "game/part/part.h"
 #include "game/part/part_kinds.h"
@@ -78,6 +81,28 @@ bool shadow_subject_of(const GameObject* o, ShadowSubject* s) {
     s->plane = controller_form(floor->plane);
   return true;
 }
+// The overlay animation's pictures are persistent effect data.
+bool overlay_effect_data(uint8_t bank, uint8_t entry, OverlayData* out) {
+  const EffectDataRecord* r = effect_data_find(effect_key(bank, entry));
+  if (!r) return false;
+  *out = OverlayData{r->data.addr, r->words * 4, r->texture.addr};
+  return true;
+}
+// The joint routines of the effect families read an object's model, its joint-list and
+// joint-offset tables (the second and third words of its effect block) and its valid children.
+bool joint_object_of(const GameObject* o, JointObjectView* v) {
+  constexpr uint32_t kJointListTable = 1, kJointOffsetTable = 2;
+  static_assert(kJointChildSlots == kObjChildSlots);
+  v->model = o->model.get();
+  v->position = o->position;
+  v->joint_lists = o->effect_data[kJointListTable].addr;
+  v->joint_offsets = o->effect_data[kJointOffsetTable].addr;
+  for (uint32_t i = 0; i < kJointChildSlots; ++i) {
+    GameObject* c = o->children[i].get();
+    v->children[i] = c && obj_is_valid(c) ? c : nullptr;
+  }
+  return true;
+}
 uint32_t event_player_bytes() { return progress().event_e | uint32_t(progress().event_s) << 8; }
 }  // namespace
 
@@ -114,6 +139,8 @@ void AppInstallSystemHooks() {
   h.draw_lists_frame = [](uint32_t buffer) { scr_draw_lists_frame(view_object(), buffer); };
   h.scroll_layers_reset = scroll_layers_reset;
   h.overlay_frame = overlay_frame;
+  overlay_set_data_lookup(overlay_effect_data);
+  joint_position_set_reader(joint_object_of);
   h.fade_draw = fade_draw;
   h.view_send = [] { scr_view_send(view_object()); };
   h.moji_frame = moji_frame;

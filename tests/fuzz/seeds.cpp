@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/atex_builder.h"
 #include "fixtures/camera_data_builder.h"
 #include "fixtures/effect_data_builder.h"
 #include "fixtures/event_block_builder.h"
@@ -889,6 +890,99 @@ void effect_seeds() {
   seed("effect", "next-area", b);
 }
 
+// effect_draw: the instance's fields, the arena, the blob's size, the buffer its kind takes and
+// the blob (the layout effect_draw_fuzz.cpp reads), one seed a draw kind.
+void effect_draw_seeds() {
+  auto put = [](Bytes& b, uint64_t v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  };
+  const Bytes blob = fixture::effect_blob(
+      {{{0, 10}}, {{1, 10}}}, {{0, 0, 0, 0, 256, 256}, {-8, -4, 32, 48, 160, 128}});
+  uint32_t list0;
+  std::memcpy(&list0, blob.data() + 8, 4);
+  for (uint8_t kind = 0; kind < 25; ++kind) {
+    Bytes b;
+    put(b, kind, 1);
+    const bool quad = kind == 2 || kind == 6 || kind == 7 || kind == 24;
+    put(b, quad ? 0x40 : 0x100, 2);  // flags: the quads take their corners from the buffer
+    put(b, kind % 16, 1);                  // blend
+    put(b, 2, 1);                          // palette
+    put(b, 0x80406080, 4);
+    put(b, 4096, 2);
+    put(b, 64, 2);
+    put(b, 0, 2);
+    put(b, 0, 2);
+    put(b, 0, 2);
+    put(b, 0, 2);
+    put(b, 0, 2);
+    put(b, 0, 2);
+    put(b, 4000, 2);  // z = 1000
+    put(b, 4 * list0, 2);
+    put(b, kind & 1 ? 0x56 : 0, 1);
+    put(b, 0x1000, 2);
+    put(b, 0x200, 2);
+    put(b, 0, 2);
+    for (int w = 0; w < 4; ++w) put(b, 0x00020003u * uint32_t(w), 4);
+    put(b, blob.size(), 2);
+    const bool pool = kind == 8 || kind == 9 || kind == 10 || kind == 11 || kind == 17;
+    const bool trail =
+        kind == 3 || kind == 4 || kind == 5 || kind == 16 || (kind >= 18 && kind <= 21);
+    if (pool) {
+      const uint8_t type = kind == 8 ? 0 : kind == 9 ? 1 : kind == 10 ? 2 : kind == 17 ? 3 : 6;
+      const uint32_t sizes[7] = {64, 80, 112, 176, 64, 80, 48};
+      put(b, type, 1);
+      put(b, 0, 1);  // two entries
+      put(b, 0, 2);  // active head
+      for (uint16_t i = 0; i < 2; ++i) {
+        Bytes e(sizes[type], 0);
+        const uint16_t links[4] = {uint16_t(i == 0 ? 0xffff : 0), uint16_t(i == 0 ? 1 : 0xffff),
+                                   i, uint16_t(0x80 | 100)};
+        std::memcpy(e.data(), links, sizeof links);
+        if (type == 6) {
+          e[18] = 1;
+          const uint32_t frame = 4 * list0, colour = 0x80ffffff;
+          std::memcpy(e.data() + 20, &frame, 4);
+          std::memcpy(e.data() + 24, &colour, 4);
+          const uint16_t scale = 4096;
+          std::memcpy(e.data() + 28, &scale, 2);
+          const float at[4] = {float(20 * i), 0, 1000, 1};
+          std::memcpy(e.data() + 32, at, 16);
+        } else {
+          for (uint32_t k = 0; 32 + 16 * k < sizes[type]; ++k) {
+            const int16_t at[3] = {int16_t(40 * i), int16_t(8 * k), int16_t(4000 - 100 * k)};
+            std::memcpy(e.data() + 32 + 16 * k, at, 6);
+          }
+        }
+        b.insert(b.end(), e.begin(), e.end());
+      }
+    } else if (trail) {
+      put(b, 7, 1);    // n
+      put(b, 6, 1);    // drawn
+      put(b, 0, 1);    // tail alpha
+      put(b, 1, 1);    // spline
+      for (int k = 0; k < 16; ++k) {
+        put(b, uint16_t(int16_t(120 * k)), 2);
+        put(b, uint16_t(int16_t(k % 2 ? 40 : -40)), 2);
+        put(b, 4000 + 40 * k, 2);
+      }
+    } else if (kind >= 12 && kind <= 15) {
+      const uint8_t head[8] = {3, 3, 1, uint8_t(kind == 15), 0, 0, 0, 0};
+      b.insert(b.end(), head, head + 8);
+      put(b, 80, 2);    // inner radius, dome height: 20
+      put(b, 200, 2);   // width, base radius: 50
+      put(b, 0, 2);
+      put(b, 4, 2);     // axis (0, 1, 0)
+      put(b, 0, 2);
+    } else if (quad) {
+      const int16_t c[4][3] = {{-80, 0, 4400}, {80, 0, 4400}, {-80, 0, 3600}, {80, 0, -40}};
+      for (const auto& p : c)
+        for (int16_t v : p) put(b, uint16_t(v), 2);
+    }
+    b.insert(b.end(), blob.begin(), blob.end());
+    seed("effect_draw", "kind-" + std::to_string(kind), b);
+  }
+}
+
 // motion: byte 0 the controller kind (0 layered, 1 quaternions, 2 delta streams, 3 matrices,
 // 4 the secondary controller), byte 1 the motion number (low nibble) and blend frames (high
 // nibble), byte 2 start flags, byte 3 the frames to run (low nibble) and the layered speed
@@ -1004,6 +1098,64 @@ void movie_seeds() {
   fs::remove_all(made, ec);
 }
 
+// Animated-texture operations: loads {0, area, texture, id (3 bytes), size (2 bytes), bytes},
+// steps (1), uploads (2, slot), freezes (3, on), frees (4) and a nearly full arena (5, room).
+void atex_seeds() {
+  auto load = [](Bytes& b, const Bytes& chunk, uint8_t area, uint8_t texture, uint32_t id) {
+    b.insert(b.end(), {0, area, texture, uint8_t(id), uint8_t(id >> 8), uint8_t(id >> 16),
+                       uint8_t(chunk.size()), uint8_t(chunk.size() >> 8)});
+    b.insert(b.end(), chunk.begin(), chunk.end());
+  };
+  const Bytes four = fixture::atex_chunk(0, 4), slow = fixture::atex_chunk(5, 3);
+  Bytes b;
+  load(b, four, 1, 0, 0x7101);
+  for (int i = 0; i < 12; ++i) b.push_back(1);
+  seed("atex", "one_chunk_steps", b);
+  load(b, slow, 1, 0, 0x7102);
+  load(b, four, 0, 0, 0x7103);
+  load(b, four, 1, 0, 0x7104);
+  b.insert(b.end(), {2, 1, 3, 1, 1, 1, 3, 0, 5, 6, 1, 2, 0, 4, 1});
+  seed("atex", "three_slots_freeze_full_arena", b);
+// fx12: operations of one byte each (0 a data chunk: bank choice byte (0, 2, 6), u16 size, bytes;
+// 1 an impact: style, material, multiplier, three normal bytes (x 1/64); 2 a water splash: size
+// class; 3 a ground mark; 4 an update pass).
+void fx12_seeds() {
+  auto put = [](Bytes& b, uint64_t v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  auto chunk = [&](Bytes& b, uint8_t bank_choice, const Bytes& blob) {
+    put(b, 0, 1);
+    put(b, bank_choice, 1);
+    put(b, blob.size(), 2);
+    b.insert(b.end(), blob.begin(), blob.end());
+  auto impact = [&](Bytes& b, uint8_t style, uint8_t material, uint8_t multiplier) {
+    put(b, 1, 1);
+    put(b, style, 1);
+    put(b, material, 1);
+    put(b, multiplier, 1);
+    put(b, 0x004000, 3);  // the normal (0, 1, 0)
+  const std::vector<fixture::EffectFrame> list = {{0, 40}, {1, 0}};
+  const Bytes full = fixture::effect_blob(std::vector(18, list));
+  // Fewer frame lists than the emitters name, and lists of one record.
+  const Bytes short_lists = fixture::effect_blob({{{0, 2}, {0, 0}}, {{1, 3}, {0, 0}}});
+  for (uint8_t bank = 0; bank < 3; ++bank) chunk(b, bank, full);
+  impact(b, 1, 10, 0);
+  impact(b, 2, 2, 3);
+  impact(b, 3, 25, 1);
+  impact(b, 1, 7, 0);
+  impact(b, 2, 8, 2);
+  put(b, 3, 1);
+  for (int i = 0; i < 6; ++i) put(b, 4, 1);
+  seed("fx12", "full-data", b);
+  Bytes s;
+  for (uint8_t bank = 0; bank < 3; ++bank) chunk(s, bank, short_lists);
+  impact(s, 1, 33, 0);
+  impact(s, 2, 7, 1);
+  impact(s, 3, 3, 0);
+  put(s, 3, 1);
+  put(s, 2, 1);
+  put(s, 0, 1);
+  for (int i = 0; i < 4; ++i) put(s, 4, 1);
+  seed("fx12", "short-lists", s);
 // effect_bursts: operations of one byte each (0 a data chunk: bank selector, u16 size, bytes; 1 a
 // description block: u16 size, bytes; 2 a burst: u32 category, u32 packed, three s16 position
 // coordinates and three direction coordinates (1/16), direction byte; 3 a gate or pillar: three
@@ -1082,6 +1234,9 @@ int main(int argc, char** argv) {
   movie_seeds();
   effect_seeds();
   motion_seeds();
+  atex_seeds();
+  effect_draw_seeds();
+  fx12_seeds();
   effect_bursts_seeds();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_count, g_root.c_str());
   return 0;

@@ -5,7 +5,9 @@
 
 #include "game/effect/effect_core.h"
 
-int32_t anim_texture_load(uint32_t data, uint32_t id, uint8_t p0, uint8_t p1);
+// An animated-texture chunk (type 193) of size bytes; 1 when loaded.
+int32_t anim_texture_load(uint32_t data, uint32_t size, uint32_t id, uint8_t area,
+                          uint8_t texture_number);
 // Keeps the area's effect-description block (a type-34 chunk of size bytes); a block whose
 // records or colour-animation offset lie outside the chunk is refused.
 void effect_register_descriptions(uint32_t data, uint32_t size);
@@ -40,17 +42,35 @@ void effect_draw_all();
 void effect_overlay_draw();
 void anim_texture_reset();
 
-// Selects a character's screen-overlay presets; the first argument is 0.
-void effect_overlay_for_character(int32_t zero, int32_t type, int32_t weapon_type);
+// Sets up a character's screen-overlay presets by its class, kind and variant bytes.
+void effect_overlay_for_character(int32_t object_class, int32_t kind, int32_t variant);
 
 // Spawns from the part's glow or trail row.
 void fx07_spawn_part_glow(GameObject* part);
 void fx07_spawn_part_trails(GameObject* part);
 void fx11_spawn_glint(const Vec4* position, uint8_t style);
-// Family-12 sparks of the object's spark-point table; packed: byte 0 the set and style, byte 1
-// the tracker flags, byte 2 the strength, byte 3 the multiplier. 1 when nothing was attempted.
+// Family-12 sparks of the object's spark-point table (console addresses of SparkPointSets);
+// packed: byte 0 the set and style, byte 1 the tracker flags, byte 2 the strength (0 means 1),
+// byte 3 the multiplier. 1 when nothing was attempted.
 int32_t fx12_spawn_hit_sparks(GameObject* object, const uint8_t* table, uint32_t packed);
-void fx12_spawn_spark_dir(GameObject* object, int32_t style, float strength, const Vec4* direction);
+// A point burst there (packed as above) after `delay` updates; the surface material at the point,
+// 0xFF for no point or style 0, 1 in area 0x70C, where nothing is made.
+uint8_t fx12_spawn_spark(const Vec4* position, uint32_t packed, uint8_t delay);
+// One impact at the point, oriented by the normal; packed: low byte the style, high byte the
+// material row (2: row 7, 3: row 25, else 0).
+int32_t fx12_spawn_spark_pair(const Vec4* position, const Vec4* normal, uint16_t packed);
+// Joint smoke: packed byte 0 the joint, 1 the puff size, 2 the wait, 3 the puffs a phase; the
+// offset lies in the joint's frame.
+void fx12_spawn_spark_dir(GameObject* object, int32_t packed, float speed, const Vec4* offset);
+// Joint spray on surfaces that throw it: packed byte 0 the joint, byte 1 the sprite size.
+int32_t fx12_spawn_spark_player(GameObject* object, uint32_t packed, const Vec4* offset,
+                                float radius);
+// A water splash of size class 0 or 1 at the point; null when none could be made.
+EffectInstance* fx12_spawn_k86(const Vec4* position, uint8_t size_class);
+// The ground mark at the point, `up` its up vector.
+int32_t fx12_spawn_custom_enemy(const Vec4* position, const Vec4* up);
+// The ground mark's update routine.
+void fx12_ground_mark_main(EffectInstance* effect);
 // A family-10 trail on joint `anchor` of the object's model, `offset` (or none) in the joint's
 // frame, a direction when anchor bit 0x80 is set. A style whose low nibble is 0 makes a trail of
 // the first kind, any other one of the second. 1 when created.

@@ -32,33 +32,6 @@ enum PillarState : uint8_t { kSetUp = 0, kEmitting = 2, kDone = 3 };
 
 UvRect* rects(EffectInstance* e) { return e->buffer ? emu::to_ptr<UvRect>(e->buffer) : nullptr; }
 
-// The area-script helpers sit above the effect layer; their few steps are written here.
-void rect_init(UvRect* r, TextureRecord* texture, uint16_t v, int16_t dv) {
-  r->texture_set = texture;
-  r->copy_target_set = nullptr;
-  r->x = 0;
-  r->y = v;
-  r->w = 128;
-  r->h = 56;
-  r->du = 0;
-  r->dv = dv;
-  r->u_accumulator = 0;
-  r->v_accumulator = 0;
-  r->link = nullptr;
-  r->texture_index = 0;
-  r->target_index = 0;
-}
-
-void rect_link(UvRect* r) {
-  UvRectList& list = g_ScrollLayers;
-  if (!list.head)
-    list.head = r;
-  else
-    list.tail->link = r;
-  list.tail = r;
-  r->link = nullptr;
-}
-
 void make_ring(EffectInstance* e) {
   const PillarFields& p = fields<PillarFields>(e);
   for (uint32_t i = 0; i < kRingSprites; ++i) {
@@ -88,8 +61,8 @@ void make_rects(EffectInstance* e) {
   if (!block) return;
   e->buffer = emu::to_addr(block);
   UvRect* r = rects(e);
-  rect_init(&r[0], e->texture.get(), 0, 384);
-  rect_init(&r[1], e->texture.get(), 72, 256);
+  uv_rect_init(&r[0], e->texture.get(), 0, 0, 128, 56, 0, 384);
+  uv_rect_init(&r[1], e->texture.get(), 0, 72, 128, 56, 0, 256);
 }
 
 void set_up(EffectInstance* e) {
@@ -174,8 +147,8 @@ void fx_pillar_step(EffectInstance* e) {
       break;
   }
   if (UvRect* r = rects(e)) {
-    rect_link(&r[0]);
-    rect_link(&r[1]);
+    uv_rect_link(&g_ScrollLayers, &r[0]);
+    uv_rect_link(&g_ScrollLayers, &r[1]);
   }
 }
 

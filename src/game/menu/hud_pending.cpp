@@ -9,7 +9,6 @@ void hud_frame_reset() {}
 void hud_update(int32_t) {}
 void hud_draw(int32_t) {}
 void hud_init_from_player(HudRecord*) {}
-void overlay_reset() {}
 void banner_setup_area() {}
 void banner_request(int32_t) {}
 void banner_frame() {}

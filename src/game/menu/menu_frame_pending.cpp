@@ -1,4 +1,3 @@
 #include "game/menu/menu_services.h"
 
 void mc_init() {}
-void overlay_frame() {}

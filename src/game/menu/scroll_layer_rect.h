@@ -29,3 +29,30 @@ struct UvRectList {
   emu::cptr<UvRect> head;
   emu::cptr<UvRect> tail;
 };
+
+// A scroll rect over (u, v, w, h) of the texture, moving by (du, dv); not linked, no copy
+// target, nothing accumulated, texture and target index 0. The target position is kept.
+inline void uv_rect_init(UvRect* rect, TextureRecord* texture, uint16_t u, uint16_t v, uint16_t w,
+                         uint16_t h, int16_t du, int16_t dv) {
+  rect->texture_set = texture;
+  rect->copy_target_set = nullptr;
+  rect->x = u;
+  rect->y = v;
+  rect->w = w;
+  rect->h = h;
+  rect->du = du;
+  rect->dv = dv;
+  rect->u_accumulator = rect->v_accumulator = 0;
+  rect->link = nullptr;
+  rect->texture_index = rect->target_index = 0;
+}
+
+// Appends the rect at the list's tail; its own link becomes null.
+inline void uv_rect_link(UvRectList* list, UvRect* rect) {
+  if (!list->head)
+    list->head = rect;
+  else
+    list->tail.get()->link = rect;
+  list->tail = rect;
+  rect->link = nullptr;
+}

@@ -259,7 +259,7 @@ void res_register_chunk(uint32_t value, ResourceChunkHeader* h, int area) {
       rewind = true;
       break;
     case 193:
-      anim_texture_load(data, chunk_id(*h), p0, p1);
+      anim_texture_load(data, size, chunk_id(*h), p0, p1);
       break;
     case 194:
       if (!japanese()) bank_transfer(h, data, p0 != 0);

@@ -6,6 +6,7 @@
 #include "class/c_sequence.h"
 #include "diag/dbg_output.h"
 #include "game/effect/effect_services.h"
+#include "game/effect/fx12_world.h"
 #include "game/effect/fx13_world.h"
 #include "game/effect2/effect2_services.h"
 #include "game/flow/flow_services.h"
@@ -15,6 +16,10 @@
 #include "game/menu/game_settings.h"
 #include "game/menu/menu_services.h"
 #include "game/menu/save_load.h"
+#include "game/object/area_zone.h"
+#include "game/object/collision_group.h"
+#include "game/object/collision_probe.h"
+#include "game/object/collision_world.h"
 #include "game/object/hit_volume.h"
 #include "game/object/object_manager.h"
 #include "game/part/part.h"
@@ -178,6 +183,30 @@ constexpr EffectHooks kEffectHooks = {
     effect_player_view,
 };
 
+// What the hit sparks read of the objects, the area's zones and its collision data.
+bool fx12_object_view(uint32_t object, Fx12Object* out) {
+  const GameObject* o = emu::to_ptr<const GameObject>(object);
+  out->cls = o->class_id;
+  out->kind = o->kind;
+  out->state = o->state;
+  out->flags = o->flags;
+  out->position = o->position;
+  out->prev_position = o->prev_position;
+  out->angle_y = o->angles.y;
+  out->model = o->model.get();
+  // Class 4 (attached parts) has no actor layout behind the head.
+  out->body = o->class_id != 4 ? static_cast<const ActorObject*>(o)->body.get() : nullptr;
+  return true;
+}
+
+constexpr Fx12World kFx12World = {
+    fx12_object_view,
+    area_zone_material_at,
+    [](const Vec4& point, float* height, Vec4* normal) {
+      return collision_ground_height(collision_world_get(), point, height, normal);
+    },
+    collision_floor_flow,
+};
 // What the appearance effects read of the enemy they follow.
 bool fx13_owner_view(uint32_t object, Fx13Owner* out) {
   const GameObject* o = emu::to_ptr<const GameObject>(object);
@@ -207,6 +236,7 @@ void reset_modules() {
   hud_init();
   res_reset();
   effect_set_hooks(kEffectHooks);
+  fx12_set_world(kFx12World);
   fx13_set_world(kFx13World);
   effect_register_families();
   effect_pool_count_clear();

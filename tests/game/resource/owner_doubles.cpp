@@ -95,8 +95,8 @@ int32_t bg_push(uint32_t d, uint32_t s) {
 void area_load_hook(AreaState*, uint16_t* file) { log("area_load_hook", {file ? *file : 0xffffffffu}); }
 bool pl_area_listed() { return true; }
 bool pl_area_listed_alt() { return false; }
-int32_t anim_texture_load(uint32_t d, uint32_t id, uint8_t a, uint8_t b) {
-  log("anim_texture_load", {d, id, a, b});
+int32_t anim_texture_load(uint32_t d, uint32_t size, uint32_t id, uint8_t a, uint8_t b) {
+  log("anim_texture_load", {d, size, id, a, b});
   return 0;
 }
 void effect_register_descriptions(uint32_t d, uint32_t) { log("effect_register_descriptions", {d}); }

@@ -636,7 +636,7 @@ TEST_F(Resource, EveryTypeReachesItsOwner) {
   add("se_bank_transfer(9f,%x,0)", at[159]);  // not 158, which is Japanese
   add("snd_driver_wait()");
   add("snd_driver_wait()");
-  add("anim_texture_load(%x,3020c1,1,2)", at[193]);
+  add("anim_texture_load(%x,%x,3020c1,1,2)", at[193], s);
   add("se_bank_transfer(c2,%x,1)", at[194]);  // not 199, which is Japanese
   add("snd_driver_wait()");
   add("snd_driver_wait()");

@@ -1,4 +1,0 @@
-#include "game/effect/effect_services.h"
-
-void anim_texture_init() {}
-void anim_texture_step() {}
