@@ -5,15 +5,15 @@
 #include <cstring>
 
 #include "base/calc.h"
-#include "class/c_prim_list.h"
-#include "class/c_system.h"
 #include "emu/memory/console_memory.h"
+#include "game/effect/effect_draw_records.h"
 #include "game/effect/fx13_common.h"
 #include "game/effect/fx13_routines.h"
 
 namespace {
 
 using namespace fx13;
+using namespace effect_draw;
 
 constexpr uint32_t kPoints = 32;
 constexpr int32_t kPointSpacing = 128;
@@ -23,16 +23,19 @@ constexpr uint32_t kStrips = 4;
 constexpr uint32_t kSegments = 8;
 constexpr uint32_t kRgb = 0x00ffffff;
 
-// Blend mode 1 of the shared blend table: its selector, and a fixed alpha of 0.
-constexpr uint32_t kBlendSelector = 0x44;
-constexpr uint8_t kBlendFixed = 0;
-constexpr uint32_t kCodePlain = 0x7000004C;
-constexpr uint32_t kCodeTextured = 0x7800005C;
-constexpr uint32_t kPlainHead = 16, kPlainVertex = 16;
-constexpr uint32_t kTexturedHead = 24, kTexturedVertex = 24;
-constexpr uint32_t kLastBucket = 1023;
+constexpr uint32_t kCodePlain = kCodeShadedStrip;
+constexpr uint32_t kCodeTextured = kCodeStqStrip;
+constexpr uint32_t kPlainHead = kStripHead, kPlainVertex = kStripVertex;
+constexpr uint32_t kTexturedHead = kHeaderBytes, kTexturedVertex = 24;
 // v on the lower and the upper ring of the two textured passes of a band.
 constexpr float kTextureV[2][2] = {{0.4375f, 0.0f}, {1.0f, 0.5625f}};
+
+// Blend mode 1 of the shared table.
+Blend pillar_blend() {
+  Blend b{};
+  blend_of(1, b);
+  return b;
+}
 
 struct RingPoint {
   IVec4 screen;
@@ -67,42 +70,24 @@ uint32_t strip_points(const Ring& lower, const Ring& upper, uint32_t first) {
   return n >= 2 ? n : 0;
 }
 
-// Room for `bytes` at the arena cursor, or null: the pillar stops at the first record that does
-// not fit.
-uint8_t* room(uint32_t bytes) {
-  if (g_System.packet_end < g_System.packet_cursor ||
-      g_System.packet_end - g_System.packet_cursor < bytes)
-    return nullptr;
-  return emu::to_ptr<uint8_t>(g_System.packet_cursor);
-}
-
+// The record at the cursor is passed and the cursor kept on a 16-byte boundary.
 void commit(uint8_t* record, uint32_t bytes, int32_t depth) {
-  g_System.packet_cursor += (bytes + 15) & ~15u;
-  const uint32_t bucket = std::min<uint32_t>(uint32_t(std::max(depth, 0)) >> 6, kLastBucket);
-  prim_list_insert(&g_PrimLists[kPrimListMain], record, bucket);
+  record_done((bytes + 15) & ~15u);
+  record_insert(record, depth);
 }
 
-void put32(uint8_t* at, uint32_t v) { std::memcpy(at, &v, 4); }
-void putf(uint8_t* at, float v) { std::memcpy(at, &v, 4); }
 void put_screen(uint8_t* at, const IVec4& s) {
-  put32(at, (uint32_t(s.x) & 0xffff) | uint32_t(s.y) << 16);
+  put_xy(at, s.x, s.y);
   put32(at + 4, uint32_t(s.z));
-}
-
-void head(uint8_t* r, uint32_t code) {
-  std::memset(r, 0, kTexturedHead);
-  put32(r, kPrimLinkFlag);
-  put32(r + 4, code | kBlendSelector << 11);
-  r[15] = kBlendFixed;
 }
 
 // False when the arena is full.
 bool plain_strip(const Ring& lower, const Ring& upper, uint32_t first, uint32_t points) {
   const uint32_t vertices = 2 * points;
   const uint32_t bytes = kPlainHead + kPlainVertex * vertices;
-  uint8_t* r = room(bytes);
+  uint8_t* r = record_room(bytes);
   if (!r) return false;
-  head(r, kCodePlain | vertices << 19);
+  record_head(r, kCodePlain | size_field(vertices), pillar_blend(), 0);
   int32_t depth = 0;
   uint8_t* v = r + kPlainHead;
   for (uint32_t n = 0; n < points; ++n) {
@@ -123,10 +108,10 @@ bool textured_strip(const EffectInstance* e, const Ring& lower, const Ring& uppe
                     uint32_t first, uint32_t points, float v_lower, float v_upper) {
   const uint32_t vertices = 2 * points;
   const uint32_t bytes = kTexturedHead + kTexturedVertex * vertices;
-  uint8_t* r = room(bytes);
+  uint8_t* r = record_room(bytes);
   if (!r) return false;
-  head(r, kCodeTextured | (2 * vertices) << 19);
-  put32(r + 16, e->texture.addr);
+  record_head_textured(r, kCodeTextured | size_field(2 * vertices), pillar_blend(), 0,
+                       e->texture.addr, 0);
   int32_t depth = 0;
   uint8_t* v = r + kTexturedHead;
   for (uint32_t n = 0; n < points; ++n) {
