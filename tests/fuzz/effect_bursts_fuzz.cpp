@@ -15,6 +15,7 @@
 #include "game/effect/effect_services.h"
 #include "game/flow/heap.h"
 #include "game/flow/progress.h"
+#include "game/menu/scroll_layer.h"
 #include "game/stage/area_state.h"
 
 namespace {
@@ -71,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_EffectManager = EffectManager{};
   g_AreaState = AreaState{};
   camera();
+  g_ScrollLayers = UvRectList{};
   effect_register_families();
   effect_pool_count_clear();
   effect_area_start();
@@ -114,6 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 4:
+        // Each pass is a frame: the scroll-layer list starts empty, as the system frame has it.
+        g_ScrollLayers = UvRectList{};
         if (passes++ < kMaxPasses) effect_update_all(0);
         break;
       case 5: {
