@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "../fx_family_fixture.h"
+#include "base/calc.h"
 #include "class/c_prim_list.h"
 #include "game/effect/effect_services.h"
 #include "game/effect/fx13_routines.h"
@@ -86,6 +87,23 @@ TEST_F(Pillar, FadesInShinesFor120FramesFadesOutAndTakesItsRingAlong) {
   // 1 set-up, 120 emitting, 32 fading by 3 from 96, the kill.
   EXPECT_EQ(frames, 1 + 120 + 32 + 1);
   EXPECT_EQ(count(kRing), 0u);
+}
+
+TEST_F(Pillar, RingSpritesStandOnTheCircleAndFollowThePillarsAlpha) {
+  EffectInstance* p = spawn(5);
+  p->position = Vec4{100, 20, -50, 1};
+  pillar_frame();
+  const std::vector<EffectInstance*> ring = live(kRing);
+  ASSERT_EQ(ring.size(), 32u);
+  for (size_t i = 0; i < ring.size(); ++i) {
+    const int32_t a = p->angle_y + 128 * int32_t(i);
+    EXPECT_NEAR(ring[i]->position.x, 100 + calc_sin(a) * kRadius, 1e-3) << i;
+    EXPECT_NEAR(ring[i]->position.z, -50 + calc_cos(a) * kRadius, 1e-3) << i;
+    EXPECT_FLOAT_EQ(ring[i]->position.y, 20) << i;
+  }
+  for (int f = 0; f < 3; ++f) pillar_frame();
+  EXPECT_EQ(alpha(p), 57);
+  EXPECT_EQ(alpha(ring[7]), (57 >> 2) + 8);
 }
 
 TEST_F(Pillar, AFadeInOfNoStepsCountsAsOne) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../fx_family_fixture.h"
 #include "base/calc.h"
 #include "burst_record.h"
@@ -79,6 +81,30 @@ TEST_F(Burst, KindsThreeAndSevenStayUntilTheirCategoryEnds) {
   EXPECT_EQ(active(), 2u);
   effect_end_category(0x80);
   EXPECT_EQ(active(), 0u);
+}
+
+TEST_F(Burst, PuffsGrowWithTheRowAndComeToRestOverTheirLife) {
+  struct Row {
+    uint8_t row;
+    uint16_t least, most;
+  };
+  // Row 14's random part takes 7 bits: over its 88 puffs some pass the 6 bits' range.
+  for (const Row r : {Row{0, 12, 12}, Row{14, 68, 68 + 127}, Row{15, 72, 72 + 127}}) {
+    fx15_spawn(0x80, packed(r.row, 0, 0, 0), &at, nullptr);
+    frame();
+    uint16_t largest = 0;
+    for (EffectInstance* p : live(kPuff)) {
+      largest = std::max(largest, p->scale);
+      EXPECT_GE(p->scale, r.least) << int(r.row);
+      EXPECT_LE(p->scale, r.most) << int(r.row);
+      const auto& c = *reinterpret_cast<const Fx03ChildFields*>(p->parameters);
+      // Horizontally the drag takes the whole velocity away over the puff's life.
+      EXPECT_NEAR(p->acceleration.x * c.life, -p->velocity.x, 1e-3) << int(r.row);
+      EXPECT_NEAR(p->acceleration.z * c.life, -p->velocity.z, 1e-3) << int(r.row);
+    }
+    if (r.row == 14) EXPECT_GT(largest, 68 + 63);
+    effect_end_category(0x80);
+  }
 }
 
 struct SparkCase {
