@@ -1351,6 +1351,55 @@ void fx05_seeds() {
   seed("fx05", "struck-kinds", k);
 }
 
+// effect_bursts: operations of one byte each (0 a data chunk: bank selector, u16 size, bytes; 1 a
+// description block: u16 size, bytes; 2 a burst: u32 category, u32 packed, three s16 position
+// coordinates and three direction coordinates (1/16), direction byte; 3 a gate or pillar: three
+// s16 values, choice byte, then the lying-flat byte or the steps byte and an s16 radius; 4 an
+// update pass; 5 a draw pass: u16 arena room).
+void effect_bursts_seeds() {
+  auto put = [](Bytes& b, uint64_t v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  };
+  std::vector<std::vector<fixture::EffectFrame>> lists(20, {{0, 3}, {0, 1, true}});
+  const Bytes blob = fixture::effect_blob(lists);
+  Bytes b;
+  for (uint8_t bank = 0; bank < 5; ++bank) {
+    put(b, 0, 1);
+    put(b, bank, 1);
+    put(b, blob.size(), 2);
+    b.insert(b.end(), blob.begin(), blob.end());
+  }
+  const Bytes block = fixture::effect_description_block({{2, 0, 1}}, 2);
+  put(b, 1, 1);
+  put(b, block.size(), 2);
+  b.insert(b.end(), block.begin(), block.end());
+  auto burst = [&](uint32_t category, uint32_t packed, bool direction) {
+    put(b, 2, 1);
+    put(b, category, 4);
+    put(b, packed, 4);
+    for (int i = 0; i < 6; ++i) put(b, 16 * (i + 1), 2);
+    put(b, direction ? 1 : 0, 1);
+  };
+  burst(0x80, 0x07000900, false);
+  burst(2, 0x03010A10, false);
+  burst(0x200, 0x02020010, true);
+  put(b, 3, 1);
+  for (int i = 0; i < 3; ++i) put(b, 1600, 2);
+  put(b, 1, 1);
+  put(b, 0, 1);
+  put(b, 3, 1);
+  for (int i = 0; i < 3; ++i) put(b, 0, 2);
+  put(b, 0, 1);
+  put(b, 5, 1);
+  put(b, 800, 2);
+  for (int i = 0; i < 80; ++i) put(b, 4, 1);
+  put(b, 5, 1);
+  put(b, 0xffff, 2);
+  put(b, 5, 1);
+  put(b, 400, 2);
+  seed("effect_bursts", "banks-bursts-gate-pillar", b);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -1387,6 +1436,7 @@ int main(int argc, char** argv) {
   sound_seeds();
   sound_chunk_seeds();
   fx05_seeds();
+  effect_bursts_seeds();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_count, g_root.c_str());
   return 0;
 }

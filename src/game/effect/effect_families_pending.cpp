@@ -8,6 +8,4 @@ void fx08_main(EffectInstance*) {}
 void fx09_main(EffectInstance*) {}
 void fx10_main(EffectInstance*) {}
 void fx11_main(EffectInstance*) {}
-void fx13_main(EffectInstance*) {}
-void fx15_main(EffectInstance*) {}
 EffectInstance* fx03_spawn_from_desc(const EffectDescription*, uint32_t) { return nullptr; }

@@ -108,6 +108,17 @@ void fx12_ground_mark_main(EffectInstance* effect);
 // the first kind, any other one of the second. 1 when created.
 int32_t fx10_spawn_trail(GameObject* object, uint8_t style, uint8_t anchor, uint16_t scale,
                          uint32_t colour, const Vec4* offset);
+// An enemy's appearance effect: the em28 motes for kinds 0x28 and 0x33, the gate for any other
+// (lying flat or upright, its size and its distance from the enemy). 1 for a null object
+// (nothing made), else 0.
+int32_t fx13_spawn_on_enemy(GameObject* object, int32_t lying_flat, float height, float width,
+                            float depth);
+// The light pillar at the position: fades in over `steps` frames; 1 when made.
+int32_t fx14_spawn_custom(const Vec4* position, uint8_t steps, float radius);
+// A burst of smoke and debris; packed holds the row, colour table, mode and options from the low
+// byte up; a direction turns it (mode 2). 1 when made.
+int32_t fx15_spawn(uint32_t category, uint32_t packed, const Vec4* position,
+                   const Vec4* direction);
 // Family-14 body glows of a character by type 0-6 (fx14.h has the form that answers).
 void fx14_spawn_on_object(GameObject* object, int32_t type);
 // One family-14 scene effect of that number and size around the object.

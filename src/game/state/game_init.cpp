@@ -8,6 +8,7 @@
 #include "game/effect/effect_services.h"
 #include "game/effect/fx05_world.h"
 #include "game/effect/fx12_world.h"
+#include "game/effect/fx13_world.h"
 #include "game/effect2/effect2_services.h"
 #include "game/flow/flow_services.h"
 #include "game/flow/item_inventory.h"
@@ -208,6 +209,19 @@ constexpr Fx12World kFx12World = {
     },
     collision_floor_flow,
 };
+// What the appearance effects read of the enemy they follow.
+bool fx13_owner_view(uint32_t object, Fx13Owner* out) {
+  const GameObject* o = emu::to_ptr<const GameObject>(object);
+  out->flags = o->flags;
+  out->kind = o->kind;
+  out->angle_x = o->angles.x;
+  out->angle_y = o->angles.y;
+  out->position = o->position;
+  out->model = o->model.get();
+  return true;
+}
+
+constexpr Fx13World kFx13World = {fx13_owner_view};
 
 // What the hit effects read of the struck objects and the player's weapon. The joint bytes are
 // the second and third of the object's effect block (the first counts its joint points).
@@ -258,6 +272,7 @@ void reset_modules() {
   fx12_set_world(kFx12World);
   fx05_set_world(kFx05World);
   fx14_world_link_install();
+  fx13_set_world(kFx13World);
   effect_register_families();
   effect_pool_count_clear();
   res_load_resident_b();
