@@ -202,7 +202,7 @@ struct CharacterBlock {
   uint8_t aim_side;    // the aiming stand's half: 0 up, 1 down
   uint8_t move_sign;   // the guided traverse's alternating step
   uint8_t attack_pct;  // attack percentage of the requested special
-  uint8_t spare_move;
+  uint8_t traverse_added;  // which of its bits the guided traverse set, to take back after
 
   uint8_t shared[kCharacterSharedBlockBytes];  // the save block's shared block, copied whole
 };

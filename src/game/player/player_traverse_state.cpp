@@ -24,21 +24,45 @@ constexpr uint32_t kFromEnd = 0xffff;
 constexpr int32_t kSpeedOuter = 384, kSpeedCycle = 288;
 enum : uint8_t { kBegin, kBegin2, kPlace, kPlaying, kCycle, kClosing, kLastPlaying, kDone };
 
-void traverse_collision(GameObject* player, bool on) {
+// Sets the bits on a word and answers those it added, so that only they are taken back and the
+// player's own (the camera test among the object flags) stay as they were.
+template <typename Word>
+uint32_t add_bits(Word& word, uint32_t bits) {
+  const uint32_t added = bits & ~uint32_t(word);
+  word = Word(word | bits);
+  return added;
+}
+template <typename Word>
+void take_back(Word& word, uint32_t added) {
+  word = Word(word & ~added);
+}
+
+// traverse_added packs what was added: the actor word's bits 0x7 as they are, the object's 0x4
+// and 0x200 as 0x8 and 0x10, the controller's 0x2 and 0x10 as 0x20 and 0x40.
+uint8_t pack(uint32_t word, uint32_t object, uint32_t motion) {
+  return uint8_t(word | (object & 0x4) << 1 | (object & 0x200) >> 5 | (motion & 0x2) << 4 |
+                 (motion & 0x10) << 2);
+}
+
+void traverse_collision(GameObject* player, CharacterBlock* b, bool on) {
   ActorObject* a = pl_actor(player);
   if (CollisionBody* body = a->body.get())
     collision_radius_change(body, on ? kRadiusInFrames : kRadiusOutFrames,
                             on ? kTraverseRadius : kBodyRadius);
   MotionController* c = player->motion_links.motion.get();
+  uint32_t motion_added = 0;
   if (on) {
-    a->actor_flag_word |= kBodyTraverse;
-    player->flags |= kObjTraverse;
-    if (c) c->flags |= kMotionTraverse;
-  } else {
-    a->actor_flag_word &= ~kBodyTraverse;
-    player->flags &= uint16_t(~kObjTraverse);
-    if (c) c->flags &= ~kMotionTraverse;
+    const uint32_t word = add_bits(a->actor_flag_word, kBodyTraverse);
+    const uint32_t object = add_bits(player->flags, kObjTraverse);
+    if (c) motion_added = add_bits(c->flags, kMotionTraverse);
+    b->traverse_added = pack(word, object, motion_added);
+    return;
   }
+  const uint8_t p = b->traverse_added;
+  take_back(a->actor_flag_word, p & kBodyTraverse);
+  take_back(player->flags, uint32_t(p & 0x8) >> 1 | uint32_t(p & 0x10) << 5);
+  if (c) take_back(c->flags, uint32_t(p & 0x20) >> 4 | uint32_t(p & 0x40) >> 2);
+  b->traverse_added = 0;
 }
 
 void play(GameObject* player, uint32_t motion, uint32_t frame, uint32_t flags, int32_t speed) {
@@ -79,7 +103,7 @@ int32_t pl_st16_step(GameObject* player) {
       player->parameter = kPlace;
       return 0;
     case kPlace:
-      traverse_collision(player, true);
+      traverse_collision(player, b, true);
       player->position.x = player->destination.x;
       player->position.z = player->destination.z;
       obj_set_yaw_matrix(player, b->knockback_yaw & 0xfff);
@@ -105,7 +129,7 @@ int32_t pl_st16_step(GameObject* player) {
       if (pl_keep(player) != 0) player->parameter = kDone;
       return 0;
     default:
-      traverse_collision(player, false);
+      traverse_collision(player, b, false);
       pl_state_word_set(player, kPlStIdle);
       return 1;
   }

@@ -57,6 +57,7 @@ TEST_F(ShortStatesTest, InteractionWithoutAStepForItsRecordEndsWithOneReport) {
 TEST_F(ShortStatesTest, TraversePlacesThePlayerAndPlaysItsCyclesWithASmallBody) {
   b->invuln_timer = 0;
   player->position = Vec4{5, 7, 9, 1};
+  player->flags |= kObjCameraTest;  // the player's own, kept after the traverse
   pl_knockback_start(player, 100.0f, -40.0f, 1024, 300.0f);  // 2 cycles
   ASSERT_EQ(player->state, kPlStateKnockback);
   CollisionBody* body = pl_actor(player)->body.get();
@@ -95,7 +96,7 @@ TEST_F(ShortStatesTest, TraversePlacesThePlayerAndPlaysItsCyclesWithASmallBody) 
   for (const MotionStart& m : g_motion_starts) played.push_back(m.motion_id);
   EXPECT_EQ(played, (std::vector<uint32_t>{70, 73, 74, 76}));
   EXPECT_EQ(pl_actor(player)->actor_flag_word & 0x7, 0u);
-  EXPECT_EQ(player->flags & 0x204, 0);
+  EXPECT_EQ(player->flags & 0x204, kObjCameraTest);
   EXPECT_FLOAT_EQ(body->target_radius, 50.0f) << "back over 32 frames";
 }
 
