@@ -198,6 +198,11 @@ struct CharacterBlock {
   emu::cptr<CollisionBody> bodies[2];
   // The collision sphere record: body, body copy, action, aux, aux 2.
   Vec4 coll_spheres[5];
+  // The movement states'.
+  uint8_t aim_side;    // the aiming stand's half: 0 up, 1 down
+  uint8_t move_sign;   // the guided traverse's alternating step
+  uint8_t attack_pct;  // attack percentage of the requested special
+  uint8_t traverse_added;  // which of its bits the guided traverse set, to take back after
 
   uint8_t shared[kCharacterSharedBlockBytes];  // the save block's shared block, copied whole
 };

@@ -8,6 +8,7 @@
 #include "game/player/player_motion.h"
 #include "game/player/player_object.h"
 #include "game/player/player_services.h"
+#include "game/player/player_state_util.h"
 #include "game/player/player_states.h"
 #include "game/sound/sound_services.h"
 
@@ -57,11 +58,6 @@ constexpr uint8_t kSlideSubState = 4;
 constexpr uint8_t kDirBack = 2;
 constexpr uint8_t kMoveStanding = 2;
 
-uint32_t keep(GameObject* player) {
-  MotionController* c = player->motion_links.motion.get();
-  return c ? motion_ops(c).keep(c, 0) : 0;
-}
-
 // Frames of the quick turn before the model is turned round, by type.
 uint16_t quick_turn_frames(uint8_t type) {
   if (type == 3) return 34;
@@ -69,28 +65,12 @@ uint16_t quick_turn_frames(uint8_t type) {
   return 25;
 }
 
-int32_t track0_frame(GameObject* player) {
-  MotionControllerLayers* l = pl_layers(player);
-  return l ? motion_get_frame(l, 0) : 0;
-}
-
-uint32_t track_events(GameObject* player) {
-  MotionControllerLayers* l = pl_layers(player);
-  return l ? motion_get_event(l, 0) : 0;
-}
-
-void joint_sound(GameObject* player, uint32_t id, uint32_t joint_index) {
-  const Model* m = player->model.get();
-  const Mat4* joint = m ? model_world_matrix(m, joint_index) : nullptr;
-  se_request(id, 0, joint ? &joint->row[3] : &player->position, 0, 0, 0, 0);
-}
-
 // The step's sound by the ground under the player: some materials have their own.
 void step_sound(GameObject* player) {
   const uint32_t surface = area_zone_material_at(player->position);
   const uint32_t material = surface >> 16;
   const bool own = material == 7 || material == 8 || material == 25 || material == 26;
-  joint_sound(player, own ? kStepSoundOwn + surface : kStepSoundPlain, kStepSoundJoint);
+  pl_joint_sound(player, own ? kStepSoundOwn + surface : kStepSoundPlain, kStepSoundJoint);
 }
 
 // Starts the locked-on step by its direction; false when there is none to take.
@@ -166,7 +146,7 @@ int32_t pl_st0_step(GameObject* player) {
     default:
       break;
   }
-  keep(player);
+  pl_keep(player);
   return 0;
 }
 
@@ -178,8 +158,8 @@ int32_t pl_st6_step(GameObject* player) {
     b->move_timer = quick_turn_frames(player->kind);
     player->sub_state = 1;
   }
-  keep(player);
-  if (track0_frame(player) < b->move_timer) return 0;
+  pl_keep(player);
+  if (pl_track_frame(player) < b->move_timer) return 0;
   obj_set_yaw_matrix(player, (player->angles.y - 2048) & 0xfff);
   b->player_flags2 &= ~kPl2YawFromModel;
   pl_state_word_set(player, kPlStIdle);
@@ -196,10 +176,10 @@ int32_t pl_st4_step(GameObject* player) {
     }
   } else if (player->sub_state == 1) {
     pl_lock_step_blend(player, kLockStepMotions);
-    if (MotionController* c = player->motion_links.motion.get()) motion_ops(c).keep(c, 2);
+    pl_keep(player, 2);
   }
-  const bool ended = keep(player) != 0;
-  const uint32_t events = track_events(player);
+  const bool ended = pl_keep(player) != 0;
+  const uint32_t events = pl_track_events(player);
   if (events & kDustRight)
     fx12_spawn_hit_sparks(player, player->hit_effect.get(), kDustRightSparks);
   if (events & kDustLeft) fx12_spawn_hit_sparks(player, player->hit_effect.get(), kDustLeftSparks);
@@ -222,12 +202,12 @@ int32_t pl_st5_step(GameObject* player) {
   if (player->sub_state >= kSlideSubState) return pl_slide_step(player);
   if (player->sub_state == 1) {
     pl_lock_move_blend(player);
-    if (MotionController* c = player->motion_links.motion.get()) motion_ops(c).keep(c, 2);
+    pl_keep(player, 2);
   }
-  keep(player);
+  pl_keep(player);
   if (b->move_timer != 0 && --b->move_timer == 0) {
     const bool quiet_back = b->lock_move_dir == kDirBack && !(b->player_flags & kPlLockButtonHeld);
-    if (!quiet_back) joint_sound(player, kLockMoveSound, kLockMoveSoundJoint);
+    if (!quiet_back) pl_joint_sound(player, kLockMoveSound, kLockMoveSoundJoint);
   }
   if (pl_lockon_target_valid(player)) pl_lockon_face(player);
   return 0;

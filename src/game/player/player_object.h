@@ -76,6 +76,11 @@ int32_t pl_weapon_recovery_frames(GameObject* player, int32_t action);
 bool pl_interact_begin(GameObject* player, GameObject* object, uint32_t record, bool reset_action);
 bool pl_interact_is(GameObject* player, GameObject* object, uint32_t record);
 void pl_interact_end(GameObject* player, int32_t next);
+// The interaction steps partners hand over are kept by number: add answers the record to begin
+// the interaction with (0 when the table is full); state 13 runs the record's step each frame.
+using PlInteractFn = int32_t (*)(GameObject* player);
+uint32_t pl_interact_routine_add(PlInteractFn fn);
+PlInteractFn pl_interact_routine(uint32_t record);
 
 // Whether a chain grab of the object may start (the grab itself is the weapon part's).
 bool pl_grab_allowed(GameObject* player, GameObject* object, bool force);

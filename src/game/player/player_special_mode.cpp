@@ -10,7 +10,9 @@
 #include "game/player/character_records.h"
 #include "game/player/character_switch.h"
 #include "game/player/player_object.h"
+#include "game/effect/fx14.h"
 #include "game/player/player_special_mode.h"
+#include "game/player/player_state_util.h"
 #include "game/player/player_states.h"
 #include "game/stage/area_state.h"
 #include "game/stage/water.h"
@@ -22,6 +24,10 @@ constexpr uint32_t kAct2Burst = 0x20;       // the special-mode burst action run
 constexpr uint8_t kStockMax = 4;
 constexpr int32_t kStockFrames = 120;
 constexpr int32_t kSpecialEndEffect = 3;
+constexpr int16_t kSpecialFull = 600;
+constexpr int32_t kReviveHp = 256;
+constexpr int8_t kReviveEffectHeal = 3, kReviveEffect = 0;
+constexpr uint32_t kReviveSound = 0x1900050f;
 constexpr uint32_t kPl2InWater = 0x400;
 constexpr uint32_t kPl2WaterIgnored = 0x100020;
 constexpr uint32_t kCollideActionSphere = 0x4;
@@ -63,6 +69,23 @@ bool time_drops(CharacterBlock* b) {
 void pl_special_stock(GameObject* player) {
   CharacterBlock* b = pl_block_of(player);
   b->stock = uint8_t(std::min<int32_t>(kStockMax, b->special_gauge / kStockFrames));
+}
+
+void pl_stock_revive(GameObject* player, int32_t heal) {
+  if (player == nullptr) return;
+  CharacterBlock* b = pl_block_of(player);
+  b->special_gauge = b->special_gauge_max = kSpecialFull;
+  b->special_tick = 0;
+  if (heal) {
+    pl_add_hp(player, kReviveHp, false);
+    fx14_spawn_player_set(player, kReviveEffectHeal, 0);
+    pl_joint_sound(player, kReviveSound, 0);
+    pl_form_refresh(player, 1);
+    b->player_flags |= kPlSpecialMode | kPlSpecialFast;
+  } else {
+    fx14_spawn_player_set(player, kReviveEffect, 0);
+    b->player_flags &= ~kPlSpecialFast;
+  }
 }
 
 void pl_special_mode_tick(GameObject* player) {
@@ -145,6 +168,7 @@ void pl_charge_tick(GameObject* player) {
   b->charge_flags = 0;
   if (b->weapon_flags & kWeaponNoCharge) return;
   if (b->player_flags & kPlCharging) {
+    if (b->charge_time == 0) fx14_spawn_player_pair_2(player);
     if ((b->input_held & kPadChargeKeep) && pl_charge_level(player) != 0)
       b->player_flags |= kPlChargeKept;
     if (!(b->player_flags & kPlChargeKept)) pl_charge_add(player, kChargeGain);

@@ -10,6 +10,9 @@ struct GameObject;
 void pl_special_mode_tick(GameObject* player);
 // stock = min(4, time / 120).
 void pl_special_stock(GameObject* player);
+// The special mode's full time again (600), with the stock effect; with heal also 256 hit
+// points, the special form and the faster run-down.
+void pl_stock_revive(GameObject* player, int32_t heal);
 // Marks the player in water (second flag word 0x400); 1 when the water slows it.
 int32_t pl_water_check(GameObject* player);
 // 1 while the hero pushes along the slide of areas 0x403-0x405 (running or in the locked move

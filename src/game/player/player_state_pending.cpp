@@ -9,10 +9,6 @@ int32_t pl_damage_react(GameObject*) { return 0; }
 
 int32_t pl_action_available(GameObject*, uint32_t) { return 0; }
 
-int32_t pl_st1_stand_step(GameObject*) { return 0; }
-int32_t pl_st2_step(GameObject*) { return 0; }
-int32_t pl_st3_step(GameObject*) { return 0; }
-int32_t pl_st7_step(GameObject*) { return 0; }
 int32_t pl_st8_choice(GameObject*) { return 0; }
 int32_t pl_st8_step(GameObject*) { return 0; }
 int32_t pl_st9_choice(GameObject*) { return 0; }
@@ -22,14 +18,9 @@ int32_t pl_st10_step(GameObject*) { return 0; }
 int32_t pl_st11_choice(GameObject*) { return 0; }
 int32_t pl_st11_step(GameObject*) { return 0; }
 int32_t pl_st12_step(GameObject*) { return 0; }
-int32_t pl_st13_step(GameObject*) { return 0; }
-int32_t pl_st16_step(GameObject*) { return 0; }
 int32_t pl_st19_choice(GameObject*) { return 0; }
 int32_t pl_st19_step(GameObject*) { return 0; }
-int32_t pl_st20_step(GameObject*) { return 0; }
-int32_t pl_st22_step(GameObject*) { return 0; }
 int32_t pl02_st0_step(GameObject*) { return 0; }
-int32_t pl02_st1_step(GameObject*) { return 0; }
 int32_t pl01_st18_choice(GameObject*) { return 0; }
 int32_t pl01_st18_step(GameObject*) { return 0; }
 int32_t pl00_st23_choice(GameObject*) { return 0; }

@@ -282,18 +282,24 @@ TEST_F(StateMachineTest, LockedStandReleasedReturnsToIdleWithTheSoundAtJointTen)
   m->world = emu::to_addr(world);
   m->joint_count = 11;
   pl_state_word_set(player, kPlStLockStand);
+  auto release_sounds = [] {
+    std::vector<pltest::SoundCall> found;
+    for (const pltest::SoundCall& s : pltest::g_calls.sounds)
+      if (s.id == 0x12000104u) found.push_back(s);
+    return found;
+  };
   pad(0x200);
   frame();
   EXPECT_EQ(player->state, kPlStLockStand);
-  EXPECT_TRUE(pltest::g_calls.sounds.empty());
+  EXPECT_TRUE(release_sounds().empty());
   pad(0);
   frame();
   EXPECT_EQ(player->state, kPlStIdle);
-  ASSERT_EQ(pltest::g_calls.sounds.size(), 1u);
-  EXPECT_EQ(pltest::g_calls.sounds[0].id, 0x12000104u);
+  const std::vector<pltest::SoundCall> released = release_sounds();
+  ASSERT_EQ(released.size(), 1u);
   const Mat4* joint = model_world_matrix(player->model.get(), 10);
   ASSERT_NE(joint, nullptr);
-  EXPECT_EQ(pltest::g_calls.sounds[0].source, &joint->row[3]);
+  EXPECT_EQ(released[0].source, &joint->row[3]);
 }
 
 TEST_F(StateMachineTest, LockedStepKeepsItsDirectionWhileTheMoveTimerRuns) {
@@ -374,7 +380,7 @@ TEST_F(StateMachineTest, BusyFlagFollowsTheRowUnlessTheActionCountsAsFree) {
     uint8_t state;
     uint32_t flags_hi;
     bool busy;
-  } cases[] = {{0, 0, false}, {8, 0, true}, {8, 0x8000, false}, {13, 0, true}};
+  } cases[] = {{0, 0, false}, {8, 0, true}, {8, 0x8000, false}, {6, 0, true}};
   for (const Case& k : cases) {
     SCOPED_TRACE(int(k.state));
     pl_state_word_set(player, k.state);

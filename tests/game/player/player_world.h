@@ -10,6 +10,7 @@
 #include "class/c_motion_services.h"
 #include "class/c_pad.h"
 #include "diag/dbg_output.h"
+#include "game/object/collision_probe.h"
 #include "game/object/collision_world.h"
 #include "game/object/hit_volume.h"
 #include "game/object/object_manager.h"
@@ -126,6 +127,14 @@ class PlayerWorld : public switchtest::SwitchWorld {
   // This frame's events of track 0's layer.
   void track_events(uint32_t events) {
     if (MotionLayer* l = motion_track_layer(motion(), 0)) l->event = events;
+  }
+
+  // A sphere body of radius 50 following the player, as the type's initialisation makes.
+  void give_body() {
+    auto* body = emu::console_static<CollisionBody>(1);
+    ASSERT_NE(body, nullptr);
+    collision_probe_set_sphere(body, 50.0f, &player->position, Vec4{}, 0);
+    pl_actor(player)->body = body;
   }
 
   // One run of the frame routine of the player's character type.
