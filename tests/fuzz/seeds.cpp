@@ -1116,27 +1116,33 @@ void atex_seeds() {
   load(b, four, 1, 0, 0x7104);
   b.insert(b.end(), {2, 1, 3, 1, 1, 1, 3, 0, 5, 6, 1, 2, 0, 4, 1});
   seed("atex", "three_slots_freeze_full_arena", b);
+}
+
 // fx12: operations of one byte each (0 a data chunk: bank choice byte (0, 2, 6), u16 size, bytes;
 // 1 an impact: style, material, multiplier, three normal bytes (x 1/64); 2 a water splash: size
 // class; 3 a ground mark; 4 an update pass).
 void fx12_seeds() {
   auto put = [](Bytes& b, uint64_t v, int n) {
     for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  };
   auto chunk = [&](Bytes& b, uint8_t bank_choice, const Bytes& blob) {
     put(b, 0, 1);
     put(b, bank_choice, 1);
     put(b, blob.size(), 2);
     b.insert(b.end(), blob.begin(), blob.end());
+  };
   auto impact = [&](Bytes& b, uint8_t style, uint8_t material, uint8_t multiplier) {
     put(b, 1, 1);
     put(b, style, 1);
     put(b, material, 1);
     put(b, multiplier, 1);
     put(b, 0x004000, 3);  // the normal (0, 1, 0)
+  };
   const std::vector<fixture::EffectFrame> list = {{0, 40}, {1, 0}};
   const Bytes full = fixture::effect_blob(std::vector(18, list));
   // Fewer frame lists than the emitters name, and lists of one record.
   const Bytes short_lists = fixture::effect_blob({{{0, 2}, {0, 0}}, {{1, 3}, {0, 0}}});
+  Bytes b;
   for (uint8_t bank = 0; bank < 3; ++bank) chunk(b, bank, full);
   impact(b, 1, 10, 0);
   impact(b, 2, 2, 3);

@@ -1,32 +1,25 @@
 #pragma once
 // Small helpers of the area scripts that effect families, enemies, stage objects and parts share:
-// the texture rectangles of the scroll layers, colour cycles and a turn about the vertical axis.
+// the texture rectangles of the scroll layers, colour cycles, packed random ranges and a turn
+// about the vertical axis.
 #include <cstdint>
 
 #include "emu/memory/console_memory.h"
+#include "game/effect/fx03_color_cycle.h"
 #include "game/menu/scroll_layer_rect.h"
 #include "sdk/vu0_types.h"
 
 struct TextureRecord;
 
-// A cursor over a table of colours (0x00BBGGRR in the low 24 bits), kept in its owner's record.
-struct ColorCycle {
-  uint8_t flags;  // kColorCycle* below
-  uint8_t step;   // entries advanced per change
-  uint8_t countdown;
-  uint8_t index;
-  emu::cptr<uint32_t> table;
-};
-static_assert(sizeof(ColorCycle) == 8);
-
-inline constexpr uint8_t kColorCycleDelayMask = 0x0f;  // frames between changes
-inline constexpr uint32_t kColorCycleSizeShift = 4;    // bits 4-5: n, 256 >> n entries
-inline constexpr uint8_t kColorCycleRunning = 0x40;
-inline constexpr uint8_t kColorCycleLoop = 0x80;
-
 // One frame of the cycle; the current entry's red, green and blue. Past the last entry a looping
 // cycle starts again at 0, any other stops (running cleared) on the last entry.
 uint32_t ascr_color_cycle_step(ColorCycle* cycle);
+
+// Packed random ranges: (packed AND 0xfff) + (bits AND (2^n - 1)) with n = packed >> 12, the
+// base alone when n is 0 or above 12; the signed form takes bits 0-10 as the magnitude and bit 11
+// as the sign.
+int32_t ascr_rand_field(uint16_t packed, uint32_t bits);
+int32_t ascr_rand_field_signed(uint16_t packed, uint32_t bits);
 
 // out = in turned about Y by a 12-bit angle: x' = z sin + x cos, z' = z cos - x sin.
 void ascr_vec_rot_y(Vec4& out, const Vec4& in, int16_t angle);

@@ -3,7 +3,6 @@
 void fx00_main(EffectInstance*) {}
 void fx01_main(EffectInstance*) {}
 void fx02_main(EffectInstance*) {}
-void fx03_main(EffectInstance*) {}
 void fx04_main(EffectInstance*) {}
 void fx05_main(EffectInstance*) {}
 void fx06_main(EffectInstance*) {}
@@ -15,4 +14,3 @@ void fx11_main(EffectInstance*) {}
 void fx13_main(EffectInstance*) {}
 void fx14_main(EffectInstance*) {}
 void fx15_main(EffectInstance*) {}
-EffectInstance* fx03_spawn_from_desc(const EffectDescription*, uint32_t) { return nullptr; }
