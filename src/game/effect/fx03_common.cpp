@@ -19,7 +19,7 @@ constexpr uint32_t kTableRead = kTableColours + 256 * 4;
 constexpr uint32_t kBuiltinTables = 8;
 
 // Table t of the colour banks, or null when it is not there: tables 8-15 must lie inside the
-// area's description chunk.
+// area's description chunk, on a word boundary since the cursor reads its colours as words.
 const uint8_t* color_table(uint32_t t) {
   const EffectManager& m = g_EffectManager;
   if (t < kBuiltinTables)
@@ -27,7 +27,8 @@ const uint8_t* color_table(uint32_t t) {
   if (!m.description_sub || !m.descriptions) return nullptr;
   const uint64_t at = uint64_t(m.description_sub.addr - m.descriptions.addr) +
                       uint64_t(t - kBuiltinTables) * kColourAnimationEntrySize;
-  if (m.description_sub.addr < m.descriptions.addr || at + kTableRead > m.descriptions_size)
+  if (m.description_sub.addr < m.descriptions.addr || at + kTableRead > m.descriptions_size ||
+      m.description_sub.addr % 4 != 0)
     return nullptr;
   return m.descriptions.get() + at;
 }

@@ -113,3 +113,23 @@ TEST_F(Colour, AnEmitterStepsALoopingTable) {
 
 }  // namespace
 }  // namespace fx03test
+
+namespace fx03test {
+namespace {
+
+TEST_F(Colour, ABankOffAWordBoundaryIsNotRead) {
+  std::vector<uint8_t> block = fixture::effect_description_block({}, 1);
+  block.insert(block.end(), 4, 0);
+  uint32_t offset;
+  std::memcpy(&offset, block.data() + 8, 4);
+  ++offset;
+  std::memcpy(block.data() + 8, &offset, 4);
+  effect_register_descriptions(put(block), uint32_t(block.size()));
+  EffectInstance* e = sprite(0x1108);
+  ASSERT_NE(e, nullptr);
+  update();
+  EXPECT_EQ(e->colour, 0x80302010u);
+}
+
+}  // namespace
+}  // namespace fx03test
