@@ -139,5 +139,25 @@ TEST_F(Placed, ThePreRollSpawnsTheAreasDescriptionsAsPlacedEffects) {
   EXPECT_EQ(g_System.fast_random[0], normal_word);
 }
 
+TEST_F(Placed, TheNextAreasPoolRebuildEndsEveryInstanceBeforeItsBlockIsReused) {
+  // The area load rebuilds the pool before the next area's chunks take the memory that held
+  // this block: afterwards nothing reads the old descriptions, whatever is written over them.
+  fixture::EffectDescriptionSpec sprite, emitter;
+  sprite.bank = emitter.bank = kBank;
+  emitter.kind = 1;
+  std::vector<uint8_t> block = fixture::effect_description_block({sprite, emitter});
+  const uint32_t at = put(block);
+  effect_register_descriptions(at, uint32_t(block.size()));
+  effect_preroll();
+  ASSERT_EQ(live().size(), 2u);
+  effect_area_start();
+  EXPECT_TRUE(live().empty());
+  EXPECT_FALSE(g_EffectManager.descriptions);
+  std::memset(emu::to_ptr<uint8_t>(at), 0xff, block.size());
+  effect_preroll();
+  update(3);
+  EXPECT_TRUE(live().empty());
+}
+
 }  // namespace
 }  // namespace fx03test
