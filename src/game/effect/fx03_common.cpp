@@ -45,8 +45,8 @@ int64_t list_offset(const EffectDataRecord* r, uint32_t n) {
   const uint64_t slot = offsetof(EffectBlobHead, frame_list0) + 4ull * n;
   if (slot + 4 > bytes) return -1;
   const uint8_t* p = r->data.get() + slot;
-  const uint64_t at = 4ull * (uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                              uint32_t(p[3]) << 24);
+  const uint64_t at =
+      4ull * (uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
   if (at + sizeof(EffectFrameRecord) > bytes) return -1;
   return int64_t(at);
 }

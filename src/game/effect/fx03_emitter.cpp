@@ -180,9 +180,7 @@ void fx03_init_child(EffectInstance* c, EffectInstance* p) { init_child(c, p, no
 void fx03_init_child_placed(EffectInstance* c, EffectInstance* p) {
   init_child(c, p, placed_rand());
 }
-void fx03_init_child_event(EffectInstance* c, EffectInstance* p) {
-  init_child(c, p, event_rand());
-}
+void fx03_init_child_event(EffectInstance* c, EffectInstance* p) { init_child(c, p, event_rand()); }
 
 void fx03_emitter_step(EffectInstance* e) { emitter_step(e, normal_rand()); }
 void fx03_emitter_step_placed(EffectInstance* e) { emitter_step(e, placed_rand()); }

@@ -64,9 +64,7 @@ EffectRoutine step_for(uint8_t kind) {
 EffectInstance* fx03_spawn_from_desc(const EffectDescription* d, uint32_t category) {
   const uint8_t kind = fx03::u8(d, 2);
   if (kind > kKindLast) return nullptr;
-  const uint32_t variant = (category & kCategoryEvent)    ? 2
-                           : (category & kCategoryPlaced) ? 1
-                                                          : 0;
+  const uint32_t variant = (category & kCategoryEvent) ? 2 : (category & kCategoryPlaced) ? 1 : 0;
   const uint32_t offset = variant == 2 ? kEvent : variant == 1 ? kPlaced : 0;
   const EffectId id = uint32_t(fx03::u8(d, 0)) | uint32_t(fx03::u8(d, 1)) << 8 |
                       uint32_t(fx03::kFamily) << 16 | (kind + offset) << 24;

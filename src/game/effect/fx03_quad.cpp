@@ -54,16 +54,16 @@ void init_quad_b(EffectInstance* e, const EffectDescription* d, Rand rnd) {
 void corners(EffectInstance* e, const EffectDescription* d) {
   const float top = f32(d, kTopWidth) / 2, bottom = f32(d, kBottomWidth) / 2;
   const float left = f32(d, kLeftHeight) / 2, right = f32(d, kRightHeight) / 2;
-  const Vec4 c[4] = {{-top, left, 0, 0}, {top, right, 0, 0}, {-bottom, -left, 0, 0},
-                     {bottom, -right, 0, 0}};
+  const Vec4 c[4] = {
+      {-top, left, 0, 0}, {top, right, 0, 0}, {-bottom, -left, 0, 0}, {bottom, -right, 0, 0}};
   Mat4 m;
   calc_rot_matrix_zxy(m, AngleVec{e->angle_x, e->angle_y, e->angle_z});
   Vec4* out = emu::to_ptr<Vec4>(e->buffer);
   for (int i = 0; i < 4; ++i) {
     Vec4 v;
     Vu0ApplyMatrix(v, m, c[i]);
-    out[i] = Vec4{e->position.x + v.x, e->position.y + v.y, e->position.z + v.z,
-                  e->position.w + v.w};
+    out[i] =
+        Vec4{e->position.x + v.x, e->position.y + v.y, e->position.z + v.z, e->position.w + v.w};
   }
 }
 

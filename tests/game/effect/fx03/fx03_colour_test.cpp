@@ -25,12 +25,10 @@ TEST_F(Colour, SpeedAndDelayChooseTheStep) {
     std::vector<uint32_t> entries;  // after spawning, then after each update
   };
   const Case cases[] = {
-      {0x1108, {0, 16, 32, 48}},
-      {0x1218, {0, 0, 8, 8, 16}},
-      {0x1048, {0, 1, 2, 3}},      // speed 4 steps by 1; delay 0 is 1
-      {0x1058, {0, 1, 2, 3}},      // so does any speed above 4
-      {0x1038, {0, 2, 4}},
-      {0x1109, {0x10000, 0x10010, 0x10020}},
+      {0x1108, {0, 16, 32, 48}}, {0x1218, {0, 0, 8, 8, 16}},
+      {0x1048, {0, 1, 2, 3}},  // speed 4 steps by 1; delay 0 is 1
+      {0x1058, {0, 1, 2, 3}},  // so does any speed above 4
+      {0x1038, {0, 2, 4}},       {0x1109, {0x10000, 0x10010, 0x10020}},
   };
   for (const Case& c : cases) {
     EffectInstance* e = sprite(c.ref);

@@ -143,8 +143,8 @@ TEST_F(Emitter, ChildrenFadeInHoldAndFadeOut) {
   const Case cases[] = {
       {16, 4, 16, 16 + 5 + 17},  // 0x80 / 16: the fixed-step ramp and stepped fade-out
       {48, 0, 0, 48 + 1 + 128 - 48 - 1 + 48},  // counted ramp, then only life ends it
-      {0, 2, 48, 2 + 1 + 48},    // counted fade-out: 0x80 / 48 leaves a remainder
-      {0, 0, 200, 1 + 199},      // more fade-out frames than alpha: counted to a quotient of 0
+      {0, 2, 48, 2 + 1 + 48},                  // counted fade-out: 0x80 / 48 leaves a remainder
+      {0, 0, 200, 1 + 199},  // more fade-out frames than alpha: counted to a quotient of 0
   };
   for (const Case& c : cases) {
     effect_kill_mask(0xffffffff);

@@ -105,8 +105,7 @@ class Fx03Fixture : public ::testing::Test {
   // The area's description block with `tables` colour tables: table k loops when loops[k], and
   // its colour n is n | k << 16.
   void area_tables(const std::vector<bool>& loops) {
-    std::vector<uint8_t> block =
-        fixture::effect_description_block({}, uint32_t(loops.size()));
+    std::vector<uint8_t> block = fixture::effect_description_block({}, uint32_t(loops.size()));
     uint32_t offset;
     std::memcpy(&offset, block.data() + 8, 4);
     for (size_t k = 0; k < loops.size(); ++k) {

@@ -96,8 +96,8 @@ TEST_F(Spawn, TheDisplayTestHidesByEventModeAndLayer) {
     bool event, shown;
   };
   const Case cases[] = {
-      {0, 0, 0, false, true},     {1, 0, 0, false, false},   {1, 0, 0, true, true},
-      {2, 0, 0, true, false},     {2, 0, 0, false, true},    {0, 0xf0, 0x0f, false, false},
+      {0, 0, 0, false, true},       {1, 0, 0, false, false},   {1, 0, 0, true, true},
+      {2, 0, 0, true, false},       {2, 0, 0, false, true},    {0, 0xf0, 0x0f, false, false},
       {0, 0xf0, 0x0e, false, true}, {0, 0, 0xff, false, true},
   };
   for (const Case& c : cases) {
@@ -126,12 +126,12 @@ TEST_F(Spawn, TheFrameChoiceStaysInsideTheData) {
     int32_t entry_lo, entry_hi;
   };
   const Case cases[] = {
-      {1, 1, 1, 1, 1, 1, 1},      // one list, one entry
-      {2, 1, 0, 0, 2, 0, 0},      // a reversed list range keeps list_min
-      {0, 0, 2, 1, 0, 2, 2},      // a reversed entry range keeps entry_min
-      {0, 0, 5, 9, 0, 2, 2},      // entries past the list's end: its last
-      {40, 40, 0, 0, 0, 0, 0},    // a list outside the data: list 0
-      {0, 0, 0, 9, 0, 0, 2},      // any of the three
+      {1, 1, 1, 1, 1, 1, 1},    // one list, one entry
+      {2, 1, 0, 0, 2, 0, 0},    // a reversed list range keeps list_min
+      {0, 0, 2, 1, 0, 2, 2},    // a reversed entry range keeps entry_min
+      {0, 0, 5, 9, 0, 2, 2},    // entries past the list's end: its last
+      {40, 40, 0, 0, 0, 0, 0},  // a list outside the data: list 0
+      {0, 0, 0, 9, 0, 0, 2},    // any of the three
   };
   for (const Case& c : cases) {
     for (int k = 0; k < 8; ++k) {

@@ -21,7 +21,10 @@ TEST_F(Spray, ThePoolTakesTheTypeAndSizeOfTheDescription) {
     uint8_t draw_kind;
     uint16_t count;
   };
-  const Case cases[] = {{0, 0, 8, 32}, {1, 2, 9, 128}, {2, 1, 10, 64}, {3, 4, 17, 512},
+  const Case cases[] = {{0, 0, 8, 32},
+                        {1, 2, 9, 128},
+                        {2, 1, 10, 64},
+                        {3, 4, 17, 512},
                         {7, 0, 17, 32}};  // a type above 3 is a nine-point streak pool
   for (const Case& c : cases) {
     EffectInstance* e = fx03_spawn_from_desc(spray(c.type, c.shift), 0);
@@ -59,7 +62,7 @@ TEST_F(Spray, ParticlesAreBornAtThePositionWithTheFadeOfTheDescription) {
     EXPECT_EQ(s->head.fade_in_step, 10);
     EXPECT_EQ(s->head.life_step, 20);
     EXPECT_EQ(s->head.hold, 2);
-    EXPECT_FLOAT_EQ(s->velocity.z, 4.0f);  // angles 0: along +z
+    EXPECT_FLOAT_EQ(s->velocity.z, 4.0f);   // angles 0: along +z
     EXPECT_FLOAT_EQ(s->point[0].z, 13.0f);  // moved once by its velocity
     EXPECT_FLOAT_EQ(s->point[1].x, 7.0f);
     i = s->head.next;

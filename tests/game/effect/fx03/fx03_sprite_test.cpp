@@ -18,10 +18,9 @@ TEST_F(Sprite, AlphaAnimatesWithinItsSpanClippedAt255) {
     uint8_t lo, hi;
   };
   const Case cases[] = {
-      {200, 100, 64, 200, 255},  // wave
-      {200, 100, 0, 200, 255},   // flicker
-      {100, 40, 0, 100, 140},
-      {255, 100, 64, 255, 255},  // nothing left to animate
+      {200, 100, 64, 200, 255},                            // wave
+      {200, 100, 0, 200, 255},                             // flicker
+      {100, 40, 0, 100, 140},   {255, 100, 64, 255, 255},  // nothing left to animate
       {255, 100, 0, 255, 255},
   };
   for (const Case& c : cases) {
@@ -89,8 +88,16 @@ TEST_F(Sprite, AScaleWaveStaysWithinItsSpan) {
 
 TEST_F(Sprite, TheInitialiserTakesTheDescriptionsFields) {
   Desc d = desc(0);
-  d.u16(4, 0x2).u8(6, 3).u8(7, 9).u8(14, 1).u16(36, 50).u16(38, 0xffe).u8(41, 0).u16(42, 0xfff0)
-      .u8(44, 2).pos(1, 2, 3);
+  d.u16(4, 0x2)
+      .u8(6, 3)
+      .u8(7, 9)
+      .u8(14, 1)
+      .u16(36, 50)
+      .u16(38, 0xffe)
+      .u8(41, 0)
+      .u16(42, 0xfff0)
+      .u8(44, 2)
+      .pos(1, 2, 3);
   EffectInstance* e = fx03_spawn_from_desc(d, 0);
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->flags, kEffectVisible | kEffectFrameStep | kEffectHoldFirst | kEffectDistanceCull);
