@@ -4,14 +4,13 @@
 // it a plain memcpy of the chain's bytes; the ratios are the figures to watch.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
 
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "../../tests/emu/render/gs_chain_builder.h"
-#include "../../tests/emu/render/render_doubles.h"
+#include "../support/counting_device.h"
 #include "emu/dma/dma_channel.h"
 #include "emu/gs/gs_registers.h"
 #include "emu/gs/render_manager.h"
@@ -22,70 +21,14 @@
 
 namespace {
 
+using bench::thread_cpu_seconds;
+
 constexpr uint32_t kChain = 0x00200000;
 constexpr int kSprites = 20000;
 constexpr int kStrips = 2000;
 constexpr int kStripVertices = 12;
 constexpr int kGroups = 50;  // 40 of sprites, 10 of strips
 constexpr int kSpriteGroups = 40;
-
-// Keeps the device's state like the recording device but logs nothing: draws are counted.
-class CountingDevice : public gpu::RecordingDevice {
- public:
-  using RecordingDevice::RecordingDevice;
-  uint64_t draws = 0, primitives = 0;
-
-  gpu::HResult set_render_state(gpu::RenderState s, uint32_t v) override {
-    return BasicDevice::set_render_state(s, v);
-  }
-  gpu::HResult set_texture_stage_state(uint32_t t, gpu::TextureStageState s, uint32_t v) override {
-    return BasicDevice::set_texture_stage_state(t, s, v);
-  }
-  gpu::HResult set_sampler_state(uint32_t t, gpu::SamplerState s, uint32_t v) override {
-    return BasicDevice::set_sampler_state(t, s, v);
-  }
-  gpu::HResult set_texture(uint32_t stage, gpu::Texture* t) override {
-    return BasicDevice::set_texture(stage, t);
-  }
-  gpu::HResult set_fvf(uint32_t fvf) override { return BasicDevice::set_fvf(fvf); }
-  gpu::HResult set_vertex_declaration(gpu::VertexDeclaration* d) override {
-    return BasicDevice::set_vertex_declaration(d);
-  }
-  gpu::HResult set_stream_source(uint32_t s, gpu::VertexBuffer* b, uint32_t o,
-                                 uint32_t stride) override {
-    return BasicDevice::set_stream_source(s, b, o, stride);
-  }
-  gpu::HResult set_indices(gpu::IndexBuffer* b) override { return BasicDevice::set_indices(b); }
-  gpu::HResult set_vertex_shader(const gpu::Shader* s) override {
-    return BasicDevice::set_vertex_shader(s);
-  }
-  gpu::HResult set_pixel_shader(const gpu::Shader* s) override {
-    return BasicDevice::set_pixel_shader(s);
-  }
-  void apply_state(const gpu::DeviceStateValues& v) override { BasicDevice::apply_state(v); }
-  gpu::HResult draw_primitive(gpu::PrimitiveType, uint32_t, uint32_t prims) override {
-    return count(prims);
-  }
-  gpu::HResult draw_indexed_primitive(gpu::PrimitiveType, int32_t, uint32_t, uint32_t, uint32_t,
-                                      uint32_t prims) override {
-    return count(prims);
-  }
-  gpu::HResult draw_primitive_up(gpu::PrimitiveType, uint32_t prims, const void*,
-                                 uint32_t) override {
-    return count(prims);
-  }
-  gpu::HResult draw_indexed_primitive_up(gpu::PrimitiveType, uint32_t, uint32_t, uint32_t prims,
-                                         const void*, gpu::Format, const void*, uint32_t) override {
-    return count(prims);
-  }
-
- private:
-  gpu::HResult count(uint32_t prims) {
-    ++draws;
-    primitives += prims;
-    return gpu::kOk;
-  }
-};
 
 // Builds the chain and returns its size; each group's state differs from the one before, so
 // the frame has kGroups state runs.
@@ -112,13 +55,6 @@ uint32_t build_chain() {
   return c.bytes();
 }
 
-// This thread's CPU time: the machine is shared, so waiting for a core is no part of the cost.
-double thread_cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 double memcpy_seconds_per_byte(uint32_t bytes) {
   std::vector<uint8_t> dst(bytes);
   const uint8_t* src = emu::to_ptr<uint8_t>(kChain);
@@ -135,21 +71,13 @@ double memcpy_seconds_per_byte(uint32_t bytes) {
 void BM_HeavyFrameChainToBatches(benchmark::State& state) {
   EmuGsReset();
   const uint32_t bytes = build_chain();
-  gpu::PresentParams params;
-  params.back_buffer_width = 640;
-  params.back_buffer_height = 480;
-  auto device = std::make_unique<CountingDevice>(params, gpu::recording_caps());
-  if (gpu::failed(device->reset(params))) {
-    state.SkipWithError("device not made");
+  bench::CountingRig rig;
+  if (const char* failed = rig.open(640, 480)) {
+    state.SkipWithError(failed);
     return;
   }
-  test::FrameOnlyTargets targets(device.get());
-  std::unique_ptr<GsRenderer> rm = CreateRenderManager(&targets);
-  if (!rm || rm->OnDeviceCreated(device.get()) != 0) {
-    state.SkipWithError("render manager not created");
-    return;
-  }
-  g_render_manager = rm.get();
+  bench::CountingDevice* device = rig.device.get();
+  GsRenderer* rm = rig.rm.get();
   const double t0 = thread_cpu_seconds();
   for (auto _ : state) {
     device->begin_scene();
@@ -159,7 +87,6 @@ void BM_HeavyFrameChainToBatches(benchmark::State& state) {
     device->end_scene();
   }
   const double took = thread_cpu_seconds() - t0;
-  g_render_manager = nullptr;
   const double frames = double(state.iterations());
   const double ms_per_frame = took * 1e3 / frames;
   const double frame_bps = bytes / (took / frames);

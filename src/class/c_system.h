@@ -27,6 +27,10 @@ struct SysDisplayEnv {
   uint32_t magnification = 0;
 };
 
+// The general word that holds the stream switches: bit 0x10000000 turns every stream off.
+inline constexpr uint32_t kSysStreamSwitchWord = 0;
+inline constexpr uint32_t kSysStreamOff = 0x10000000;
+
 struct SystemObject {
   uint8_t buffer_index = 0;
   // Arena state.
@@ -38,7 +42,7 @@ struct SystemObject {
   uint32_t state_a = 0;     // SystemStateA; the game code calls it state word 0
   uint32_t state_b = 0;     // SystemStateB; the game code calls it state word A
   uint32_t freeze[5] = {};  // SystemFreeze: the freeze word and four source masks
-  uint32_t general[8] = {};
+  uint32_t general[8] = {};  // general[kSysStreamSwitchWord] is the stream switch word
   emu::cptr<HeapAllocator> system_heap;  // 512 KB heap right after the packet area
   // Arena reserve record.
   uint32_t arena_reserved_base = 0;

@@ -383,24 +383,14 @@ void SoundRegisterVoiceAt(uint32_t address) {
   g_map->emplace(address, std::move(sample));
 }
 
-void SoundRegisterVoices(uint32_t bank) {
-  constexpr uint32_t kCountOffset = 0x24;
-  constexpr uint32_t kEntriesOffset = 0x54;
-  constexpr uint32_t kEntryBytes = 20;
-  if (bank == 0 || !emu::mem_range_ok(bank, kEntriesOffset)) {
+void SoundRegisterVoices(uint32_t tone) {
+  if (tone == 0 || !emu::mem_range_ok(tone, sizeof(SoundToneRecord))) {
     DbgReportOnce(kSource, 1160);
     return;
   }
-  const uint32_t count = *emu::to_ptr<uint8_t>(bank + kCountOffset);
-  if (!emu::mem_range_ok(bank, uint64_t(kEntriesOffset) + uint64_t(count) * kEntryBytes)) {
-    DbgReportOnce(kSource, 1160);
-    return;
-  }
-  for (uint32_t i = 0; i < count; ++i) {
-    uint32_t start = 0;
-    std::memcpy(&start, emu::to_ptr(bank + kEntriesOffset + i * kEntryBytes), sizeof start);
-    SoundRegisterVoiceAt(start);
-  }
+  const auto* record = emu::to_ptr<const SoundToneRecord>(tone);
+  const uint32_t count = std::min<uint32_t>(record->sample_count, kSoundToneEntries);
+  for (uint32_t i = 0; i < count; ++i) SoundRegisterVoiceAt(record->entries[i].address);
 }
 
 void SoundSetCoreAttr() {}

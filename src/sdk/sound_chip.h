@@ -4,6 +4,7 @@
 // into 16-bit PCM once; a key-on hands the decoded sample to the sound device.
 //
 // Threads: game thread only (the driver runs inside the emulated remote calls).
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -75,8 +76,53 @@ uint16_t sceSdNote2Pitch(uint16_t centre_note, uint16_t centre_fine, uint16_t no
 // source is a console address.
 int32_t sceSdVoiceTrans(int16_t channel, uint16_t mode, uint32_t source, uint32_t address,
                         uint32_t size);
-// bank: console address of the driver's bank record.
-void SoundRegisterVoices(uint32_t bank);
+// The driver's current tone, rebuilt for each voice it plays: the program's, split's and sample
+// set's values, then one 20-byte entry per sample of the set. The driver writes it and
+// SoundRegisterVoices reads it, so both take the layout from here.
+struct SoundToneEntry {
+  uint8_t centre_note;
+  int8_t fine;
+  uint8_t pan;  // 64 centre
+  uint8_t volume;
+  uint16_t envelope1;
+  uint16_t envelope2;
+  uint8_t mix;  // 1 dry left, 2 dry right, 4 effect left, 8 effect right
+  uint8_t pad0[3];
+  uint32_t address;  // sound memory: body base + the sample's offset
+  uint16_t rate;
+  uint8_t loop;
+  uint8_t pad1;
+};
+static_assert(sizeof(SoundToneEntry) == 20);
+
+inline constexpr uint32_t kSoundToneEntries = 16;
+
+struct SoundToneRecord {
+  uint8_t program_volume;
+  uint8_t program_pan;
+  int8_t program_note;
+  int8_t program_fine;
+  uint8_t split_count;
+  uint8_t split_size;
+  uint8_t pad0[2];
+  uint16_t set_index;
+  uint16_t split_word2;  // copied from the split, not used
+  uint8_t split_byte4;
+  uint8_t split_byte5;
+  uint8_t split_volume;
+  uint8_t split_pan;
+  int8_t split_note;
+  int8_t split_fine;
+  uint8_t pad1[0x24 - 0x12];
+  uint8_t sample_count;  // at most kSoundToneEntries
+  uint8_t pad2[0x54 - 0x25];
+  SoundToneEntry entries[kSoundToneEntries];
+};
+static_assert(offsetof(SoundToneRecord, sample_count) == 0x24);
+static_assert(offsetof(SoundToneRecord, entries) == 0x54);
+
+// tone: console address of the driver's current tone.
+void SoundRegisterVoices(uint32_t tone);
 void SoundRegisterVoiceAt(uint32_t address);
 void SoundSetCoreAttr();
 int32_t SoundDriverStubA();

@@ -20,6 +20,7 @@
 #include "game/menu/overlay_anim.h"
 #include "game/menu/text_system.h"
 #include "game/object/collision_probe.h"
+#include "game/object/area_zone.h"
 #include "game/object/collision_world.h"
 #include "game/object/game_object.h"
 #include "game/object/obj_look_at.h"
@@ -38,6 +39,7 @@
 #include "game/record/player_variant.h"
 #include "game/resource/c_resource.h"
 #include "game/screenfx/screenfx_services.h"
+#include "game/sound/sound_manager.h"
 #include "game/sound/sound_services.h"
 #include "game/stage/area_state.h"
 #include "game/stage/background.h"
@@ -163,6 +165,14 @@ void AppInstallSystemHooks() {
   area_start.each_stage_part = scr_stage_parts_each;
   RenderSetAreaStartHost(area_start);
   collision_queries_install();
+  SoundWorldLink sound_world;
+  sound_world.player_position = [] { return emu::to_addr(&game_record().player.position); };
+  sound_world.zone_flagged_at = area_zone_flagged_at;
+  sound_world.material_at = area_zone_material_at;
+  sound_world.area_code = area_current_code;
+  sound_world.character_type = [] { return uint8_t(game_record().player.kind); };
+  sound_world.event_bytes = event_player_bytes;
+  se_set_world_link(sound_world);
   CharacterGameLink records_link;
   records_link.play_mode = [] { return game_record().play_mode; };
   records_link.play_time = [] { return game_record().play_time; };

@@ -18,6 +18,7 @@
 #include "class/c_sequence.h"
 #include "class/c_system.h"
 #include "emu/memory/console_memory.h"
+#include "game/sound/bgm_tables.h"
 #include "emu/memory/memory_map.h"
 #include "fixtures/fixtures.h"
 #include "game/event/event_player.h"
@@ -88,6 +89,10 @@ World& world() {
     World made;
     if (!test::program_startup().started) return made;
     made.start_area = g_AreaState.area;
+    // An event's music waits in the player's task for its streams; this harness runs the player
+    // outside a task, so its events have no music.
+    static const BgmEventRow kNoRows[1] = {};
+    bgm_use_event_rows(kNoRows, 0);
     made.heap = emu::console_static_bytes(kHeapBytes, 16);
     made.model_chunk = place_model_chunk();
     if (made.heap == nullptr || made.model_chunk == 0) return made;

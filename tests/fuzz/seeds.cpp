@@ -1,8 +1,8 @@
 // Writes the seed corpus of every fuzz target under the folder given: <folder>/<target>/<name>.
 // Each seed is a valid input built with the fixtures, laid out the way its target reads it, so
 // that mutation starts from inputs that reach deep into the parser.
-#include <array>
 #include <stdlib.h>
+#include <array>
 
 #include <cstdio>
 #include <cstring>
@@ -17,10 +17,11 @@
 #include "fixtures/effect_data_builder.h"
 #include "fixtures/event_block_builder.h"
 #include "fixtures/fixtures.h"
-#include "fixtures/zone_table_builder.h"
+#include "fixtures/message_bank_builder.h"
 #include "fixtures/stage_model_builder.h"
 #include "fixtures/test_avi.h"
 #include "fixtures/test_ogg.h"
+#include "fixtures/zone_table_builder.h"
 
 namespace fs = std::filesystem;
 using fixture::Bytes;
@@ -577,10 +578,10 @@ fixture::Bytes event_motion_table() {
                         fixture::concat({delta_raw(0.1f), delta_raw(0.2f), delta_raw(0.3f),
                                          delta_short(2), delta_short(0), delta_short(-2),
                                          delta_short(1), delta_short(1), delta_short(1)})});
-  r.channels.push_back({0x1, 0,
-                        fixture::concat({delta_raw(1), delta_raw(2), delta_raw(3), delta_short(4),
-                                         delta_short(5), delta_short(6), delta_short(0),
-                                         delta_short(0), delta_short(0)})});
+  r.channels.push_back(
+      {0x1, 0,
+       fixture::concat({delta_raw(1), delta_raw(2), delta_raw(3), delta_short(4), delta_short(5),
+                        delta_short(6), delta_short(0), delta_short(0), delta_short(0)})});
   return fixture::motion_bank({{}, fixture::motion_record(r)});
 }
 
@@ -604,29 +605,33 @@ void event_seeds() {
   s.sequences = {fixture::ssq_data({{0, false, 8, {{{0, 0.0f}, {8, 1.0f}}}}}),
                  fixture::fce_data({{0, 1, 2}, {4, 3, 4}}, {{{0, 0}, {4, 4096}}})};
   s.motion_table = event_motion_table();
-  const fixture::Bytes place = {2, 100, 0, 0, 0, 0xec, 0xff, 0xff, 0xff, 7, 0, 0, 0, 0x45, 0x23, 0, 0};
+  const fixture::Bytes place = {2, 100, 0, 0, 0,    0xec, 0xff, 0xff, 0xff,
+                                7, 0,   0, 0, 0x45, 0x23, 0,    0};
   const fixture::Bytes motion = {1, 1, 2, 3, 4, 5, 6, 0x80, 1};
   s.script = concat_bytes({
-      {0, 3, 4, 5, 6, 7, 11, 14, 15, 21, 22},                 // the opcodes without operands
+      {0, 3, 4, 5, 6, 7, 11, 14, 15, 21, 22},                    // the opcodes without operands
       {8, 3, 1, 1, 6, 2, 1, 0, 31, 1, 1, 20, 1, 2, 0, 1, 0xff},  // flags of the banks
-      {9, 0},                                                  // a camera cut
-      {10, 1, 1},                                              // the table's motion 1, slot 1
-      {13, 0, 1}, {13, 1, 2}, {13, 0, 0},                      // sequences on slots 1, 2, 0
-      {16, 1, 0, 1, 2, 0, 3, 0, 0xff},                         // model flags of slot 1
-      motion_command(1, motion), motion_command(1, place),
+      {9, 0},                                                    // a camera cut
+      {10, 1, 1},                                                // the table's motion 1, slot 1
+      {13, 0, 1},
+      {13, 1, 2},
+      {13, 0, 0},                       // sequences on slots 1, 2, 0
+      {16, 1, 0, 1, 2, 0, 3, 0, 0xff},  // model flags of slot 1
+      motion_command(1, motion),
+      motion_command(1, place),
       {16, 1, 3, 1, 2, 3, 0, 2, 5, 1, 0, 2, 5, 2, 0, 0, 5, 7, 1, 6, 1, 0xff},
-      {16, 0, 3, 0, 2, 3, 0, 1, 5, 0, 0, 2, 0xff},              // the player's weapon and parts
-      motion_command(0, place),                                // the player placed
-      {16, 3, 4, 2, 4, 1, 0xff},                               // slot 3's flag, then its end
-      {17, 1, 2, 3, 4, 5, 6},                                  // seven bytes stepped over
-      {18, 0, 3, 31, 0xff},                                    // controllers
-      {19, 1},                                                 // a light set
-      {20, 4, 0, 40, 50, 2, 0},                                // vibration
-      {23, 0, 1, 1, 2, 4, 0},                                  // focus keys 1 to 2 over 4 frames
-      {24, 0, 1, 4, 0, 0, 0, 1, 1, 9, 2, 2, 0, 9, 0xff},       // screen list
-      {12, 3},                                                 // a message
-      {1, 9, 0},                                               // a wait
-      {23, 0, 2, 0, 0, 0, 0},                                  // focus off
+      {16, 0, 3, 0, 2, 3, 0, 1, 5, 0, 0, 2, 0xff},        // the player's weapon and parts
+      motion_command(0, place),                           // the player placed
+      {16, 3, 4, 2, 4, 1, 0xff},                          // slot 3's flag, then its end
+      {17, 1, 2, 3, 4, 5, 6},                             // seven bytes stepped over
+      {18, 0, 3, 31, 0xff},                               // controllers
+      {19, 1},                                            // a light set
+      {20, 4, 0, 40, 50, 2, 0},                           // vibration
+      {23, 0, 1, 1, 2, 4, 0},                             // focus keys 1 to 2 over 4 frames
+      {24, 0, 1, 4, 0, 0, 0, 1, 1, 9, 2, 2, 0, 9, 0xff},  // screen list
+      {12, 3},                                            // a message
+      {1, 9, 0},                                          // a wait
+      {23, 0, 2, 0, 0, 0, 0},                             // focus off
       {2},
   });
   s.skip_script = {1, 9, 0, 8, 3, 2, 1, 0xff, 2};
@@ -1064,6 +1069,144 @@ void motion_seeds() {
   seed("motion", "empty-bank", prefixed({0, 0, 0, 1}, fixture::motion_bank({})));
 }
 
+
+// Sound: a bank header of one program, split, set, sample and sample record (recipe: 0x40 bytes
+// of head with the chunk offsets at 0x24-0x30; each chunk a 16-byte head with its count at +12,
+// its offset table, then its records), an entry table of a chain, a variant and an echo entry,
+// then play blocks, requests, stops and frames.
+void sound_seeds() {
+  auto put = [](Bytes& b, uint64_t v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  };
+  Bytes header(0x40, 0);
+  auto chunk = [&](uint32_t which, const Bytes& record) {
+    const uint32_t start = uint32_t(header.size());
+    for (int i = 0; i < 4; ++i) header[0x24 + 4 * which + i] = uint8_t(start >> (8 * i));
+    Bytes head(16, 0);
+    head[12] = 1;
+    header.insert(header.end(), head.begin(), head.end());
+    put(header, 20, 4);
+    header.insert(header.end(), record.begin(), record.end());
+  };
+  Bytes program(32, 0);
+  program[0] = 12;
+  program[4] = 1;
+  program[5] = 20;
+  program[6] = 127;
+  program[7] = 64;
+  program[12 + 16] = 127;
+  program[12 + 17] = 64;
+  chunk(0, program);
+  chunk(1, Bytes{0, 0, 0, 1, 0, 0});
+  Bytes sample(44, 0);
+  sample[11] = 60;
+  sample[13] = 64;
+  sample[16] = 127;
+  sample[41] = 3;
+  chunk(2, sample);
+  chunk(3, Bytes{0x00, 0x01, 0, 0, 0x80, 0xbb, 0, 0});
+  Bytes table = {0, 0, 0,    5, 10,   0, 0,    0x01, 0, 0x80, 0, 0x11, 0, 0x21, 1,   0,
+                 0, 0, 0,    5, 22,   0, 0,    0x02, 0, 0,    0, 0,    3, 0,    255, 255,
+                 0, 0, 0,    0, 0,    0, 0,    0,    0, 0,    0, 0,    0, 0,    255, 0,
+                 0, 0, 0x01, 5, 0x28, 0, 0x90, 0x09, 0, 0x80, 0, 0,    0, 0,    255, 0};
+  table[2 * 16 + 2] = 3;
+  table[2 * 16 + 3] = 4;
+  Bytes in;
+  put(in, header.size(), 2);
+  in.insert(in.end(), header.begin(), header.end());
+  put(in, table.size(), 2);
+  in.insert(in.end(), table.begin(), table.end());
+  put(in, 2, 1);        // bank index
+  put(in, 0x10000, 4);  // body base
+  const int8_t curve[] = {100, 0, 100, 10, 50, 30};
+  Bytes curves(640, 0);
+  std::memcpy(curves.data(), curve, sizeof curve);
+  in.insert(in.end(), curves.begin(), curves.end());
+  Bytes ops;
+  // A play block of two voices keyed on.
+  put(ops, 0, 1);
+  put(ops, 2, 1);
+  for (uint8_t v : {uint8_t(4), uint8_t(30)}) {
+    const uint8_t c[16] = {0, 8, 0, 8, 0, 0, 0xc0, v, 3, 0, 0, 0, 0, 0x40, 0, 0};
+    ops.insert(ops.end(), c, c + 16);
+  }
+  put(ops, 1u << 4, 4);
+  put(ops, 1u << 6, 4);
+  // Requests with and without position, echo and voice offset, then frames and a stop.
+  for (uint32_t flags : {0x0u, 0x10u, 0x200u, 0x4u}) {
+    put(ops, 1, 1);
+    put(ops, flags == 0x4 ? 0 : 3 - (flags == 0x10 ? 3 : 0), 1);
+    put(ops, flags, 4);
+    put(ops, 1, 1);
+    put(ops, 1, 1);
+    put(ops, 300, 2);
+    put(ops, 0, 2);
+    put(ops, 900, 2);
+    put(ops, 0x00ff00ff, 4);
+  }
+  for (int i = 0; i < 4; ++i) put(ops, 2, 1);
+  put(ops, 3, 1);
+  put(ops, 0, 1);
+  put(ops, 1, 1);
+  put(ops, 2, 1);
+  seed("sound", "bank_and_requests", concat_bytes({in, ops}));
+  seed("sound", "bank_only", in);
+}
+
+
+// Sound chunks through the dispatch: a static bank chunk (recipe: the 128-byte preamble with the
+// entry table, header and body sizes at +4, +8, +12 and the part offsets at +16 and +20, then the
+// entry table, a one-program bank header as in sound_seeds and a one-block body), an ambient list
+// of two records of one id, and an area settings chunk.
+void sound_chunk_seeds() {
+  auto put32 = [](Bytes& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
+  };
+  Bytes header(0x40, 0);
+  const uint32_t chunk_at[4] = {0x40, 0x74, 0x8e, 0xce};
+  Bytes tail(0xce + 28 - 0x40, 0);
+  header.insert(header.end(), tail.begin(), tail.end());
+  for (uint32_t c = 0; c < 4; ++c) {
+    put32(header, 0x24 + 4 * c, chunk_at[c]);
+    put32(header, chunk_at[c] + 12, 1);
+    put32(header, chunk_at[c] + 16, 20);
+  }
+  Bytes& h = header;
+  h[0x40 + 20] = 12, h[0x40 + 24] = 1, h[0x40 + 25] = 20, h[0x40 + 26] = 127, h[0x40 + 27] = 64;
+  h[0x40 + 20 + 12 + 16] = 127, h[0x40 + 20 + 12 + 17] = 64;
+  h[0x74 + 20 + 3] = 1;
+  h[0x8e + 20 + 11] = 60, h[0x8e + 20 + 13] = 64, h[0x8e + 20 + 16] = 127, h[0x8e + 20 + 41] = 3;
+  h[0xce + 20 + 4] = 0x80, h[0xce + 20 + 5] = 0xbb;
+  const Bytes table = {0, 0, 0, 5, 3, 0, 0, 0x01, 0, 0x80, 0, 0, 0, 0x11, 255, 0};
+  Bytes body(64, 0);
+  body[17] = 0x05;
+  Bytes chunk(128, 0);
+  put32(chunk, 4, uint32_t(table.size()));
+  put32(chunk, 8, uint32_t(header.size()));
+  put32(chunk, 12, uint32_t(body.size()));
+  put32(chunk, 16, uint32_t(table.size()));
+  put32(chunk, 20, uint32_t(header.size()));
+  chunk.insert(chunk.end(), table.begin(), table.end());
+  chunk.insert(chunk.end(), header.begin(), header.end());
+  chunk.insert(chunk.end(), body.begin(), body.end());
+  seed("sound_chunk", "static_bank", concat_bytes({Bytes{0, 0, 0x02, 0x01, 0}, chunk}));
+  seed("sound_chunk", "dynamic_bank", concat_bytes({Bytes{3, 2, 0x02, 0x01, 1}, chunk}));
+  Bytes ambient(1536, 0);
+  for (uint32_t r = 0; r < 2; ++r) {
+    put32(ambient, r * 48, 0x0001020f);
+    const float points[8] = {-100, 0, 500.0f + 300 * r, 1, 100, 0, 500.0f + 300 * r, 1};
+    std::memcpy(&ambient[r * 48 + 16], points, sizeof points);
+  }
+  seed("sound_chunk", "ambient", concat_bytes({Bytes{5, 0, 0, 0, 0}, ambient}));
+  Bytes settings(656, 0);
+  settings[2] = 11;
+  settings[3] = 40;
+  const int8_t curve[] = {100, 0, 100, 10, 50, 30};
+  std::memcpy(&settings[16], curve, sizeof curve);
+  seed("sound_chunk", "settings", concat_bytes({Bytes{6, 0, 0, 0, 0}, settings}));
+  seed("sound_chunk", "short_settings", concat_bytes({Bytes{6, 0, 0, 0, 0}, Bytes(100, 1)}));
+}
+
 }  // namespace
 
 // ogg: a 32-bit loop start in sample frames, then an Ogg Vorbis file.
@@ -1162,6 +1305,28 @@ void fx12_seeds() {
   put(s, 0, 1);
   for (int i = 0; i < 4; ++i) put(s, 4, 1);
   seed("fx12", "short-lists", s);
+}
+
+// text: byte 0 the language (bits 0-1: 1, 3, 8 or 9) and the document flag (bit 2), byte 1 the
+// buttons' seed, then the bank, installed as the main and the secondary bank.
+void text_seeds() {
+  const Bytes question = {0xf3, 0x11, 2, 0, 0, 0, 0, 0, 0, 0, 24, 0xf3, 0x18, 2, 1, 0xff};
+  const Bytes window = {0xf3, 0x22, 0,    16,   0, 32, 0,    64,   0,    16, 0xfa, 0x21, 0xfd, 0x10,
+                        0xf2, 20,   0xf3, 0x21, 0, 2,  0xfa, 0x22, 0xf1, 0,  0,    0xfa, 0x23};
+  const Bytes waits = {0xf3, 0x03, 0xfa, 0x21, 0xf3, 0x06, 0,    3,    0xf3, 0x2a,
+                       4,    0xfa, 0x22, 0xf3, 0x2b, 4,    0xf3, 0x02, 0,    5};
+  const Bytes ruby = {0xf6, 0, 0xfa, 0x21, 0xfa, 0x22, 0xf6, 2, 2,    0xfe, 0xfa, 1,    0xfa, 2,
+                      0xf6, 1, 0xf4, 1,    0xf3, 0x26, 0,    0, 0xfb, 3,    0xf3, 0x27, 0,    0};
+  const Bytes splice = {0xf3, 0x24, 0,    100,  0,    40, 0xf3, 0x20,
+                        0,    0,    0xfa, 0x24, 0xf8, 2,  0xfa, 0x25};
+  const Bytes bank =
+      fixture::message_bank({{question, window, waits}, {ruby, splice}, {splice, window}});
+  seed("text", "english", prefixed({1, 7}, bank));
+  seed("text", "japanese-document", prefixed({4, 3}, bank));
+  seed("text", "chinese",
+       prefixed({3, 9}, fixture::message_bank({{{0xfa, 0x10, 0x05, 0xfb, 0x21, 0x30, 0xf4, 1}},
+                                               {{0xfa, 0x22, 0x10}}})));
+  seed("text", "empty-group", prefixed({2, 0}, Bytes{4, 0, 6, 0, 2, 0}));
 }
 
 // fx03: operations of one byte each (0 a data chunk: bank, entry, u16 size, bytes; 1 a
@@ -1272,6 +1437,9 @@ int main(int argc, char** argv) {
   atex_seeds();
   effect_draw_seeds();
   fx12_seeds();
+  text_seeds();
+  sound_seeds();
+  sound_chunk_seeds();
   fx03_seeds();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_count, g_root.c_str());
   return 0;

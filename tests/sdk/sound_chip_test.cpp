@@ -227,12 +227,11 @@ TEST_F(SoundChip, LoopingPcmOutlivesItsDroppedSample) {
 
 TEST_F(SoundChip, RegistersABanksSamples) {
   constexpr uint32_t bank = emu::kIopBase + 0x1000;
-  auto* record = emu::to_ptr<uint8_t>(bank);
-  std::memset(record, 0, 0x100);
-  record[0x24] = 2;
-  const uint32_t starts[2] = {0x7000, 0x7100};
-  std::memcpy(record + 0x54, &starts[0], 4);
-  std::memcpy(record + 0x54 + 20, &starts[1], 4);
+  auto* record = emu::to_ptr<SoundToneRecord>(bank);
+  std::memset(record, 0, sizeof(SoundToneRecord));
+  record->sample_count = 2;
+  record->entries[0].address = 0x7000;
+  record->entries[1].address = 0x7100;
   PutBlock(0x7010, 0x0c, 0x01, 0x11);
   PutBlock(0x7110, 0x0c, 0x01, 0x11);
   SoundRegisterVoices(bank);

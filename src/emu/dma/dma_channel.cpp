@@ -38,36 +38,49 @@ bool read_tag(uint32_t addr, DmaTag& tag) {
   return true;
 }
 
-// The memory region a walk last read a tag in: a chain mostly stays in one, so the region is
-// looked up again only for a tag outside it.
-class TagWindow {
+// The memory region a walk last met an address in: a chain's tags mostly stay in one, and the
+// blocks its ref tags name mostly in another, so a region is looked up again only for an
+// address outside the last one.
+class RegionWindow {
  public:
-  // The tag at addr, as read_tag reads it.
-  bool read(uint32_t addr, DmaTag& tag) {
-    if (addr == 0 || addr < lo_ || uint64_t(addr) + 16 > hi_) {
-      const emu::MemRegion r = emu::mem_region_of(addr);
-      if (addr != 0 && r != emu::MemRegion::Count) {
-        const emu::MemRegionInfo& info = emu::region_info(r);
-        lo_ = info.base;
-        hi_ = uint64_t(info.base) + info.size;
-        vu1_ = r == emu::MemRegion::Vu1;
-      }
-      if (addr == 0 || r == emu::MemRegion::Count || uint64_t(addr) + 16 > hi_)
-        return read_tag(addr, tag);  // reports
-    }
-    tag.lo = EmuLoad64(addr);
-    tag.hi = EmuLoad64(addr + 8);
-    return true;
+  // Whether [addr, addr + bytes) lies whole in one memory region.
+  bool holds(uint32_t addr, uint64_t bytes) {
+    if (addr != 0 && addr >= lo_ && uint64_t(addr) + bytes <= hi_) return true;
+    const emu::MemRegion r = emu::mem_region_of(addr);
+    if (addr == 0 || r == emu::MemRegion::Count) return false;
+    const emu::MemRegionInfo& info = emu::region_info(r);
+    lo_ = info.base;
+    hi_ = uint64_t(info.base) + info.size;
+    vu1_ = r == emu::MemRegion::Vu1;
+    return uint64_t(addr) + bytes <= hi_;
   }
-  // Whether the last tag read lies in VU1 memory.
+  // Whether the region last met is VU1 memory.
   bool vu1() const { return vu1_; }
-  // One past the end of the memory region the last tag read lies in.
+  // One past the end of the region last met.
   uint64_t end() const { return hi_; }
 
  private:
   uint32_t lo_ = 1;
   uint64_t hi_ = 0;
   bool vu1_ = false;
+};
+
+// The tags of a walk, each read as read_tag reads it.
+class TagWindow {
+ public:
+  bool read(uint32_t addr, DmaTag& tag) {
+    if (!region_.holds(addr, 16)) return read_tag(addr, tag);  // reports
+    tag.lo = EmuLoad64(addr);
+    tag.hi = EmuLoad64(addr + 8);
+    return true;
+  }
+  // Whether the last tag read lies in VU1 memory.
+  bool vu1() const { return region_.vu1(); }
+  // One past the end of the memory region the last tag read lies in.
+  uint64_t end() const { return region_.end(); }
+
+ private:
+  RegionWindow region_;
 };
 
 const void* host(uint32_t addr) {
@@ -165,13 +178,17 @@ class CycleFinder {
 // Walks a chain from first; step(at, tag, count, end) handles each tag before the next one is
 // taken, end being one past the end of the memory region the tag lies in. A run of empty
 // quadwords, identical refe tags, comes as one step with its count. cnt_step(at, tag, end)
-// takes the place of step(at, tag, 1, end) for a cnt tag outside VU1 memory. Within a run of
-// cnt tags, cnt_run(at, end, max, stop) may take like tags from at, at most max and none at
-// stop, as many cnt_steps would: it returns how many, at moved past them (0, at kept, for none).
-// A walk that reaches the limit, or goes round in a cycle that would take it there, ends as
-// runaway.
-template <typename Step, typename CntStep, typename CntRun>
+// takes the place of step(at, tag, 1, end) for a cnt tag outside VU1 memory, and with RefsJoin
+// for a ref tag too (both lead to the quadword after them and their data, a ref tag's data lying
+// elsewhere). Within a run of such tags, cnt_run(at, end, max, stop) may take like tags from at,
+// at most max and none at stop, as many cnt_steps would: it returns how many, at moved past them
+// (0, at kept, for none). A walk that reaches the limit, or goes round in a cycle that would take
+// it there, ends as runaway.
+template <bool RefsJoin, typename Step, typename CntStep, typename CntRun>
 void walk_chain(uint32_t first, uint32_t max_tags, Step step, CntStep cnt_step, CntRun cnt_run) {
+  auto joins = [](const DmaTag& t) {
+    return t.id() == DmaTagId::Cnt || (RefsJoin && t.id() == DmaTagId::Ref);
+  };
   uint32_t at = first;
   uint32_t tags = 0;
   DmaTag tag;
@@ -188,11 +205,11 @@ void walk_chain(uint32_t first, uint32_t max_tags, Step step, CntStep cnt_step, 
       return;
     }
     if (!readable) return;
-    if (tag.id() == DmaTagId::Cnt && !window.vu1()) {
-      // Most tags of a frame's chain are cnt tags one after the other in one region: they are
-      // walked here without looking the region up again, each counted against the limit and
-      // shown to the cycle finder as any tag is. A cnt tag always leads forward, but a run of
-      // them may still come back to a place kept before a tag that led back. The run ends at a
+    if (joins(tag) && !window.vu1()) {
+      // Most tags of a frame's chain are cnt (and ref) tags one after the other in one region:
+      // they are walked here without looking the region up again, each counted against the limit
+      // and shown to the cycle finder as any tag is. Such a tag always leads forward, but a run
+      // of them may still come back to a place kept before a tag that led back. The run ends at a
       // tag the general way takes (read again there), at the limit or at the region's end.
       // The run's tag is a copy of its own: the general step takes the walk's by reference, which
       // would keep every tag of the run stored to memory.
@@ -201,7 +218,7 @@ void walk_chain(uint32_t first, uint32_t max_tags, Step step, CntStep cnt_step, 
       DmaTag run = tag;
       for (;;) {
         cnt_step(at, run, end);
-        at += 16 + run.qwc() * 16;
+        at += run.id() == DmaTagId::Cnt ? 16 + run.qwc() * 16 : 16;
         if (--left == 0 || uint64_t(at) + 16 > end) break;
         // Tags taken together, each counted and shown to the cycle finder as the loop would,
         // for none of them is where the finder may match or keep a place.
@@ -214,7 +231,7 @@ void walk_chain(uint32_t first, uint32_t max_tags, Step step, CntStep cnt_step, 
         const uint8_t* bytes = EmuBytes(at);
         std::memcpy(&run.lo, bytes, 8);
         std::memcpy(&run.hi, bytes + 8, 8);
-        if (run.id() != DmaTagId::Cnt) break;
+        if (!joins(run)) break;
         if (cycle.cyclic(at, false)) {
           if (max_tags == kEmuDmaMaxTags) DbgReportOnce(kModule, kLineRunawayChain);
           return;
@@ -243,7 +260,7 @@ constexpr auto kNoCntRun = [](uint32_t&, uint64_t, uint32_t, uint32_t) { return 
 
 template <typename Step, typename CntStep>
 void walk_chain(uint32_t first, uint32_t max_tags, Step step, CntStep cnt_step) {
-  walk_chain(first, max_tags, step, cnt_step, kNoCntRun);
+  walk_chain<false>(first, max_tags, step, cnt_step, kNoCntRun);
 }
 
 template <typename Step>
@@ -281,13 +298,21 @@ class RepeatedLine {
   uint64_t repeats_ = 0;
 };
 
-// The tag's VIF words (with TTE) and its data as VIF codes; end ends the tag's memory region.
+// The tag's VIF words (with TTE) and its data as VIF codes; end ends the tag's memory region,
+// so data that end there too need no look-up of their own.
 template <bool Tte>
 void tag_codes(uint32_t at, const DmaTag& tag, uint64_t end) {
+  const bool inside = uint64_t(at) + 16 + uint64_t(tag.qwc()) * 16 <= end;
   if constexpr (!Tte) {
-    EmuVif1Process(at + 16, tag.qwc() * 4, 0, 0);
+    if (inside)
+      EmuVif1ProcessReadable(at + 16, tag.qwc() * 4, 0, 0);
+    else
+      EmuVif1Process(at + 16, tag.qwc() * 4, 0, 0);
   } else if (!EmuVif1TagDirect(at, tag.hi, tag.qwc(), end)) {
-    EmuVif1Process(at + 8, tag.qwc() * 4 + 2, 0, 0);
+    if (inside)
+      EmuVif1ProcessReadable(at + 8, tag.qwc() * 4 + 2, 0, 0);
+    else
+      EmuVif1Process(at + 8, tag.qwc() * 4 + 2, 0, 0);
   }
 }
 
@@ -312,9 +337,18 @@ void run_vif1_chain(EmuDmaChannel* channel, bool tte) {
   bool dumped = false;
   bool reported = false;
   RepeatedLine level;
+  RegionWindow blocks;  // where the data of ref tags lie
   const uint32_t first = EmuDmaResolveAddress(channel->tadr.value);
-  auto step = [&](uint32_t at, const DmaTag& tag, uint32_t count, uint64_t end) {
+  // A ref tag with TTE: its two words lie with the tag; its block is looked up once per region.
+  auto ref_codes = [&blocks](uint32_t at, const DmaTag& tag) {
+    const uint32_t block = EmuDmaResolveAddress(tag.addr());
     const uint32_t words = tag.qwc() * 4;
+    if (blocks.holds(block, uint64_t(words) * 4))
+      EmuVif1ProcessReadable(at + 8, 2, block, words);
+    else
+      EmuVif1Process(at + 8, 2, block, words);
+  };
+  auto step = [&](uint32_t at, const DmaTag& tag, uint32_t count, uint64_t end) {
     switch (tag.id()) {
       case DmaTagId::Cnt:
       case DmaTagId::Next:
@@ -325,7 +359,7 @@ void run_vif1_chain(EmuDmaChannel* channel, bool tte) {
         break;
       case DmaTagId::Ref:
         if (tte) {
-          EmuVif1Process(at + 8, 2, EmuDmaResolveAddress(tag.addr()), words);
+          ref_codes(at, tag);
         } else {
           DbgReportOnce(kModule, 2393);
         }
@@ -350,12 +384,17 @@ void run_vif1_chain(EmuDmaChannel* channel, bool tte) {
       }
     }
   };
-  // The cnt tags of a run take TTE as decided once for the walk.
+  // The cnt tags of a run take TTE as decided once for the walk, and with it ref tags join runs.
   // (Lambdas, not the functions themselves: a function pointer is not inlined into the walk.)
   if (tte) {
-    walk_chain(
+    walk_chain<true>(
         first, kEmuDmaMaxTags, step,
-        [](uint32_t at, const DmaTag& tag, uint64_t end) { tag_codes<true>(at, tag, end); },
+        [&ref_codes](uint32_t at, const DmaTag& tag, uint64_t end) {
+          if (tag.id() == DmaTagId::Ref)
+            ref_codes(at, tag);
+          else
+            tag_codes<true>(at, tag, end);
+        },
         [](uint32_t& at, uint64_t end, uint32_t max, uint32_t stop) {
           return sprite_packets(at, end, max, stop);
         });

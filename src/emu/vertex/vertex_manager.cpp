@@ -173,8 +173,54 @@ gpu::HResult VertexManagerImpl::VtxOnDestroyDevice() {
 
 const VtxDrawInfo* VertexManagerImpl::VtxFindBlock(uint32_t v, uint32_t n, uint32_t t, uint32_t c,
                                                    uint32_t m, uint32_t w) const {
-  auto it = registry_.find({v, n, t, c, m, w});
-  return it == registry_.end() ? nullptr : &it->second;
+  const VertexKey key{v, n, t, c, m, w};
+  // A steady frame asks in the order the last one did: the next key asked is checked first.
+  if (next_asked_ < asked_.size() && asked_[next_asked_].key == key)
+    return asked_[next_asked_++].info;
+  FoundSlot* slot = found_slot(key);
+  if (slot->era == era_) {
+    next_asked_ = slot->asked + 1;
+    return asked_[slot->asked].info;
+  }
+  // First asked in this era. Keys asked in vain count too.
+  auto it = registry_.find(key);
+  const VtxDrawInfo* info = it == registry_.end() ? nullptr : &it->second;
+  *slot = {key, uint32_t(asked_.size()), era_};
+  asked_.push_back({key, info});
+  next_asked_ = asked_.size();
+  // Past half full the table starts again, twice the size, with every key asked so far.
+  if (2 * asked_.size() > found_.size() && found_bits_ < kFoundSlotBitsMax)
+    grow_found_table(found_bits_ + 1);
+  return info;
+}
+
+VertexManagerImpl::FoundSlot* VertexManagerImpl::found_slot(const VertexKey& key) const {
+  // The addresses differ mostly in their middle bits; the multiply carries them to the top.
+  uint64_t h = 0;
+  for (uint32_t a : {key.v, key.n, key.t, key.c, key.m, key.w}) h = (h ^ a) * 0x9e3779b97f4a7c15ull;
+  const size_t mask = found_.size() - 1;
+  for (size_t i = h >> (64 - found_bits_);; i = (i + 1) & mask) {
+    FoundSlot& slot = found_[i];
+    if (slot.era != era_ || slot.key == key) return &slot;
+  }
+}
+
+void VertexManagerImpl::grow_found_table(uint32_t bits) const {
+  found_bits_ = bits;
+  found_.assign(size_t(1) << found_bits_, FoundSlot{});
+  for (size_t i = 0; i < asked_.size(); ++i)
+    *found_slot(asked_[i].key) = {asked_[i].key, uint32_t(i), era_};
+}
+
+void VertexManagerImpl::registry_changed() {
+  ++era_;
+  asked_.clear();
+  next_asked_ = 0;
+  // Sized for the entries to come as well: a registration adds a chunk's strips at once.
+  uint32_t bits = kFoundSlotBits;
+  while ((size_t(1) << bits) < 4 * (registry_.size() + strips_.size()) && bits < kFoundSlotBitsMax)
+    ++bits;
+  if (bits > found_bits_) grow_found_table(bits);
 }
 
 void VertexManagerImpl::VtxAddVertexType(uint32_t chunk) {
@@ -262,6 +308,7 @@ void VertexManagerImpl::VtxReleaseRange(uint32_t from, uint32_t to) {
       all_inside &= inside;
     }
     if (any_inside && all_inside) {
+      registry_changed();
       release_record_ref(it->second.record);
       it = registry_.erase(it);
     } else {
@@ -310,6 +357,7 @@ void VertexManagerImpl::VtxRemoveBlock(uint32_t descriptor) {
   auto it = registry_.find(key_of(strip, kVtxFormatScr));
   if (it == registry_.end()) it = registry_.find(key_of(strip, kVtxFormatObj));
   if (it == registry_.end()) return;
+  registry_changed();
   release_record_ref(it->second.record);
   registry_.erase(it);
 }
@@ -391,6 +439,7 @@ void VertexManagerImpl::finish_type(uint32_t format) {
                  {reinterpret_cast<const uint8_t*>(indices_.data()), indices_.size() * 2});
   records_.push_back(std::move(owned));
   DbgPrintTaggedFiltered(kTag, "size = %d\n", int(strips_.size()));
+  registry_changed();
   for (Strip& strip : strips_) {
     strip.info.record = record;
     ++record->reference_count;
@@ -457,6 +506,7 @@ void VertexManagerImpl::flush_draws() {
 }
 
 void VertexManagerImpl::release_all() {
+  registry_changed();
   records_.clear();
   registry_.clear();
 }

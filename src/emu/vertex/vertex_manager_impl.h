@@ -58,10 +58,39 @@ class VertexManagerImpl final : public VertexManager {
   // texture cache flushes before it changes texture memory.
   static void flush_draws();
   void release_all();
+  // Every change of the registry (an entry added, replaced or dropped) ends the answers kept;
+  // the table grows to keep four times as many slots as the registry has entries.
+  void registry_changed();
 
   gpu::Device* device_ = nullptr;
   std::vector<std::unique_ptr<VtxBufferRecord>> records_;
   std::map<VertexKey, VtxDrawInfo, VtxKeyLess> registry_;
+
+  // A frame asks for every strip it draws, and steady frames for the same strips in the same
+  // order. The keys asked since the registry last changed are kept in the order first asked,
+  // with the registry's answer (null included): the key after the last one asked is checked
+  // first, and a table keyed as the registry is (open addressing from the key's hash) finds any
+  // other without a walk down the tree. A slot of another era is free.
+  struct Asked {
+    VertexKey key;
+    const VtxDrawInfo* info = nullptr;
+  };
+  struct FoundSlot {
+    VertexKey key;
+    uint32_t asked = 0;  // index in asked_
+    uint64_t era = 0;    // 0: never filled
+  };
+  // The key's slot in the table, or the free slot where it would go.
+  FoundSlot* found_slot(const VertexKey& key) const;
+  // An table of 2^bits slots holding every key asked so far.
+  void grow_found_table(uint32_t bits) const;
+  static constexpr uint32_t kFoundSlotBits = 10;     // at the least
+  static constexpr uint32_t kFoundSlotBitsMax = 24;  // and at the most
+  mutable std::vector<Asked> asked_;
+  mutable size_t next_asked_ = 0;
+  mutable uint32_t found_bits_ = kFoundSlotBits;
+  mutable std::vector<FoundSlot> found_ = std::vector<FoundSlot>(size_t(1) << kFoundSlotBits);
+  uint64_t era_ = 1;
 
   std::vector<uint8_t> vertices_;  // running vertex count x vertex size bytes
   std::vector<uint16_t> indices_;  // running index count

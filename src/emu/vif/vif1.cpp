@@ -179,6 +179,154 @@ bool direct_only(uint32_t codes, uint32_t count) {
   return true;
 }
 
+// The bulk vertex streams of the micro programs, which are only remembered where they lie: true
+// when the UNPACK (a0 its address, a with TOPS when FLG) is one, its source now in the capture.
+// Inline: every strip a frame draws sends several.
+[[gnu::always_inline]] inline bool stream_captured(uint32_t a0, uint32_t a, VifFormat format,
+                                                   uint32_t source) {
+  VuCapture& cap = g_vu.capture;
+  if (g_vu.cl != 4) return false;
+  if (g_vu.wl == 2) {
+    if (a != kQwS8Weights || format != VifFormat::S8) return false;
+    cap.at649_s8 = source;
+    return true;
+  }
+  if (g_vu.wl != 1) return false;
+  if (a0 == 1 && format == VifFormat::V3_32) {
+    cap.at1_v3 = source;
+  } else if (a0 == 2 && format == VifFormat::V3_32) {
+    cap.at2_v3 = source;
+  } else if (a0 == 3 && format == VifFormat::V2_16) {
+    cap.at3_v2 = source;
+  } else if (a0 == 4 && format == VifFormat::V4_5) {
+    cap.at4_v4p = source;
+  } else if (a0 == 4 && format == VifFormat::V4_8) {
+    cap.at4_v4b = source;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The interpreter proper, over codes and data its callers have found to lie in memory.
+void interpret(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extcount) {
+  if (!ext && direct_only(codes, count)) return;
+  uint64_t pos = 0;  // the next word to read
+  bool dumped = false;
+  while (pos < count) {
+    const uint64_t c = pos;
+    const VifCode w{EmuLoad32(codes + 4 * uint32_t(c))};
+    const bool last = c == uint64_t(count) - 1;
+    ++pos;
+    if (w.is_unpack()) {
+      uint64_t num = w.unpack_num();
+      bool num_from_next = false;
+      if (num == 0) {
+        if (pos >= count) {
+          pos = uint64_t(count) + 1;  // the count word is missing: the list overruns
+          break;
+        }
+        num = EmuLoad32(codes + 4 * uint32_t(pos));
+        ++pos;
+        num_from_next = true;
+      }
+      const uint64_t words = unpack_words(num, w.vn(), w.vl());
+      // A ref tag's data block belongs to the code that ends the list, and an extended UNPACK
+      // ends it with its count word.
+      const bool from_ext = ext != 0 && pos == count;
+      const uint32_t source = from_ext ? ext : codes + 4 * uint32_t(pos);
+      const uint64_t avail = from_ext ? extcount : count - pos;
+      const uint32_t a0 = w.addr();
+      if (!stream_captured(a0, a0 + (w.flg() ? g_vu.tops : 0), w.format(), source))
+        EmuVifUnpack(uint32_t(num), w.vn(), w.vl(), w.raw, w.flg(), w.usn(), source, a0 * 16,
+                     std::min(words, avail) * 4);
+      if (!from_ext) {
+        pos += words;
+      } else if (extcount > words && !num_from_next) {
+        // A ref tag's data block longer than the UNPACK's data goes on with VIF codes.
+        interpret(ext + 4 * uint32_t(words), extcount - uint32_t(words), 0, 0);
+      }
+      continue;
+    }
+    switch (VifCmd(w.cmd())) {
+      case VifCmd::Nop:
+      case VifCmd::Flushe:
+      case VifCmd::Flush:
+      case VifCmd::Flusha:
+        break;
+      case VifCmd::Stcycl:
+        g_vu.cl = uint16_t(w.immediate() & 0xff);
+        g_vu.wl = uint16_t(w.immediate() >> 8);
+        break;
+      case VifCmd::Offset:
+        g_vu.offset = uint16_t(w.immediate());
+        break;
+      case VifCmd::Base:
+        g_vu.base = g_vu.tops = uint16_t(w.immediate());
+        break;
+      case VifCmd::Itop:
+        g_vu.itop = uint16_t(w.immediate());
+        break;
+      case VifCmd::Stmod:
+        DbgPrintTagged("VIF", "STMOD = %x\n", w.immediate());
+        break;
+      case VifCmd::Mskpath3:
+        DbgPrintTagged("VIF", "MSKPATH = %x\n", w.immediate());
+        break;
+      case VifCmd::Mark:
+        DbgPrintTagged("VIF", "MARK = %x\n", w.immediate());
+        break;
+      case VifCmd::Mscnt:
+        EmuGsFlushVertices();  // sprites waiting from a DIRECT before draw first
+        if (g_render_manager) g_render_manager->RenderRunMicroProgram(g_vu.program);
+        EmuVuClearCapture();
+        break;
+      case VifCmd::Stmask:
+        if (pos < count) g_vu.mask = EmuLoad32(codes + 4 * uint32_t(pos));
+        pos += 1;
+        break;
+      case VifCmd::Strow: {
+        uint32_t r[4] = {};
+        for (uint32_t k = 0; k < 4 && pos + k < count; ++k)
+          r[k] = EmuLoad32(codes + 4 * uint32_t(pos + k));
+        DbgPrintTagged("VIF", "STROW R0:%x R1:%x R2:%x R3:%x\n", r[0], r[1], r[2], r[3]);
+        pos += 4;
+        break;
+      }
+      case VifCmd::Mpg:
+        g_vu.program = int(w.immediate());
+        EmuVuClearCapture();
+        break;
+      case VifCmd::Direct:
+      case VifCmd::Directhl: {
+        const uint64_t q = w.immediate();
+        if (!ext) {
+          const uint64_t inline_q = std::min<uint64_t>(q, (count - pos) / 4);
+          EmuGifProcess(codes + 4 * uint32_t(pos), uint32_t(inline_q));
+          pos += 4 * q;
+        } else if (last) {
+          EmuGifProcess(ext, uint32_t(std::min<uint64_t>(q, extcount / 4)));
+          if (extcount > 4 * q)
+            interpret(ext + 16 * uint32_t(q), extcount - 4 * uint32_t(q), 0, 0);
+        } else {
+          DbgReportOnce(kModule, 2182);
+        }
+        break;
+      }
+      default:
+        // One dump of the list, however many of its codes are unknown.
+        if (!dumped) EmuVifDump(codes, count);
+        dumped = true;
+        DbgReportOnce(kModule, 2262);
+        break;
+    }
+  }
+  if (pos != count) {
+    if (!dumped) EmuVifDump(codes, count);
+    DbgReportOnce(kModule, 2270);
+  }
+}
+
 }  // namespace
 
 EmuVu1Memory& EmuVu1() { return g_vu; }
@@ -228,24 +376,9 @@ void EmuVifUnpack(uint32_t num, uint32_t vn, uint32_t vl, uint32_t code, bool fl
   const bool m = VifCode{code}.m();
   const uint32_t cl = g_vu.cl, wl = g_vu.wl;
 
-  if (a == kQwS8Weights && format == VifFormat::S8 && cl == 4 && wl == 2) {
-    cap.at649_s8 = source;
-    return;
-  }
+  if (stream_captured(a0, a, format, source)) return;
   if (cl == 4 && wl == 1) {
-    if (a0 == 1 && format == VifFormat::V3_32) {
-      cap.at1_v3 = source;
-    } else if (a0 == 2 && format == VifFormat::V3_32) {
-      cap.at2_v3 = source;
-    } else if (a0 == 3 && format == VifFormat::V2_16) {
-      cap.at3_v2 = source;
-    } else if (a0 == 4 && format == VifFormat::V4_5) {
-      cap.at4_v4p = source;
-    } else if (a0 == 4 && format == VifFormat::V4_8) {
-      cap.at4_v4b = source;
-    } else {
-      generic_copy(num, format, m, source, address, flg, source_bytes, false);
-    }
+    generic_copy(num, format, m, source, address, flg, source_bytes, false);
     return;
   }
   if (cl == 4 && wl == 4) {
@@ -333,119 +466,11 @@ void EmuVifUnpack(uint32_t num, uint32_t vn, uint32_t vl, uint32_t code, bool fl
 void EmuVif1Process(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extcount) {
   count = readable_words(codes, count);
   if (ext) extcount = readable_words(ext, extcount);
-  if (!ext && direct_only(codes, count)) return;
-  uint64_t pos = 0;  // the next word to read
-  bool dumped = false;
-  while (pos < count) {
-    const uint64_t c = pos;
-    const VifCode w{EmuLoad32(codes + 4 * uint32_t(c))};
-    const bool last = c == uint64_t(count) - 1;
-    ++pos;
-    if (w.is_unpack()) {
-      uint64_t num = w.unpack_num();
-      bool num_from_next = false;
-      if (num == 0) {
-        if (pos >= count) {
-          pos = uint64_t(count) + 1;  // the count word is missing: the list overruns
-          break;
-        }
-        num = EmuLoad32(codes + 4 * uint32_t(pos));
-        ++pos;
-        num_from_next = true;
-      }
-      const uint64_t words = unpack_words(num, w.vn(), w.vl());
-      // A ref tag's data block belongs to the code that ends the list, and an extended UNPACK
-      // ends it with its count word.
-      const bool from_ext = ext != 0 && pos == count;
-      const uint32_t source = from_ext ? ext : codes + 4 * uint32_t(pos);
-      const uint64_t avail = from_ext ? extcount : count - pos;
-      EmuVifUnpack(uint32_t(num), w.vn(), w.vl(), w.raw, w.flg(), w.usn(), source, w.addr() * 16,
-                   std::min(words, avail) * 4);
-      if (!from_ext) {
-        pos += words;
-      } else if (extcount > words && !num_from_next) {
-        // A ref tag's data block longer than the UNPACK's data goes on with VIF codes.
-        EmuVif1Process(ext + 4 * uint32_t(words), extcount - uint32_t(words), 0, 0);
-      }
-      continue;
-    }
-    switch (VifCmd(w.cmd())) {
-      case VifCmd::Nop:
-      case VifCmd::Flushe:
-      case VifCmd::Flush:
-      case VifCmd::Flusha:
-        break;
-      case VifCmd::Stcycl:
-        g_vu.cl = uint16_t(w.immediate() & 0xff);
-        g_vu.wl = uint16_t(w.immediate() >> 8);
-        break;
-      case VifCmd::Offset:
-        g_vu.offset = uint16_t(w.immediate());
-        break;
-      case VifCmd::Base:
-        g_vu.base = g_vu.tops = uint16_t(w.immediate());
-        break;
-      case VifCmd::Itop:
-        g_vu.itop = uint16_t(w.immediate());
-        break;
-      case VifCmd::Stmod:
-        DbgPrintTagged("VIF", "STMOD = %x\n", w.immediate());
-        break;
-      case VifCmd::Mskpath3:
-        DbgPrintTagged("VIF", "MSKPATH = %x\n", w.immediate());
-        break;
-      case VifCmd::Mark:
-        DbgPrintTagged("VIF", "MARK = %x\n", w.immediate());
-        break;
-      case VifCmd::Mscnt:
-        EmuGsFlushVertices();  // sprites waiting from a DIRECT before draw first
-        if (g_render_manager) g_render_manager->RenderRunMicroProgram(g_vu.program);
-        EmuVuClearCapture();
-        break;
-      case VifCmd::Stmask:
-        if (pos < count) g_vu.mask = EmuLoad32(codes + 4 * uint32_t(pos));
-        pos += 1;
-        break;
-      case VifCmd::Strow: {
-        uint32_t r[4] = {};
-        for (uint32_t k = 0; k < 4 && pos + k < count; ++k)
-          r[k] = EmuLoad32(codes + 4 * uint32_t(pos + k));
-        DbgPrintTagged("VIF", "STROW R0:%x R1:%x R2:%x R3:%x\n", r[0], r[1], r[2], r[3]);
-        pos += 4;
-        break;
-      }
-      case VifCmd::Mpg:
-        g_vu.program = int(w.immediate());
-        EmuVuClearCapture();
-        break;
-      case VifCmd::Direct:
-      case VifCmd::Directhl: {
-        const uint64_t q = w.immediate();
-        if (!ext) {
-          const uint64_t inline_q = std::min<uint64_t>(q, (count - pos) / 4);
-          EmuGifProcess(codes + 4 * uint32_t(pos), uint32_t(inline_q));
-          pos += 4 * q;
-        } else if (last) {
-          EmuGifProcess(ext, uint32_t(std::min<uint64_t>(q, extcount / 4)));
-          if (extcount > 4 * q)
-            EmuVif1Process(ext + 16 * uint32_t(q), extcount - 4 * uint32_t(q), 0, 0);
-        } else {
-          DbgReportOnce(kModule, 2182);
-        }
-        break;
-      }
-      default:
-        // One dump of the list, however many of its codes are unknown.
-        if (!dumped) EmuVifDump(codes, count);
-        dumped = true;
-        DbgReportOnce(kModule, 2262);
-        break;
-    }
-  }
-  if (pos != count) {
-    if (!dumped) EmuVifDump(codes, count);
-    DbgReportOnce(kModule, 2270);
-  }
+  interpret(codes, count, ext, extcount);
+}
+
+void EmuVif1ProcessReadable(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extcount) {
+  interpret(codes, count, ext, extcount);
 }
 
 uint32_t EmuVifPacketWords(uint32_t code, uint32_t next_word) {

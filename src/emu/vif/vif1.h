@@ -157,6 +157,10 @@ void EmuVu1Reset();
 
 // count words of VIF codes at codes; ext (extcount words) is a ref tag's data block.
 void EmuVif1Process(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extcount);
+// As EmuVif1Process, for codes and a data block its caller has found to lie whole in memory (each
+// in one region): a chain walk knows the region of its tags and of the blocks they name, and
+// need not have them looked up again for every tag.
+void EmuVif1ProcessReadable(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extcount);
 // A tag's two VIF words (its second doubleword) under this mask are EmuVif1DirectWords(qwc) when
 // they are a NOP and a DIRECT of qwc quadwords: one compare for the NOP word, the command (DIRECT
 // or DIRECTHL, the two differing in the low bit only, no interrupt bit) and the immediate; the

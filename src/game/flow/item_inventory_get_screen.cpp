@@ -31,10 +31,10 @@ constexpr uint32_t kPictureDepth = 0xfff6, kFrameDepth = 0xfff7;
 constexpr uint32_t kColourGrey = 0x808080;
 
 // The item window's frame: corners, edges and sides around the picture.
-constexpr uint32_t kFrameTail = 9;  // second texture word: halves 9 and 0
+constexpr uint32_t kFrameTail = 9;  // select word 2; select word 1 is 0
 constexpr LayoutRow row(uint16_t x, int16_t y, int16_t w, int16_t h, int16_t u, int16_t v,
                         uint16_t tw, uint16_t th) {
-  return LayoutRow{1, 0, uint16_t(kFrameDepth), x, y, u, v, w, h, tw, th, kFrameTail};
+  return LayoutRow{1, 0, uint16_t(kFrameDepth), x, y, u, v, w, h, tw, th, uint16_t(kFrameTail), 0};
 }
 constexpr LayoutRow kItemFrameLayout[8] = {
     row(170, 107, 9, 9, 136, 80, 9, 9),   row(178, 107, 156, 9, 148, 80, 4, 9),

@@ -1,6 +1,7 @@
 #include "game/menu/challenge.h"
 
 #include "game/menu/game_settings.h"
+#include "game/sound/sound_manager.h"
 
 ChallengeRecord g_Challenge;
 

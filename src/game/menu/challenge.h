@@ -41,7 +41,3 @@ void challenge_combo_count(ChallengeRecord& record, int32_t hit, uint32_t player
 
 // The player's state flag word. The player layer cannot be reached from here yet (a stand-in).
 uint32_t challenge_player_flags();
-
-// Music service of the sound layer: sets flag bits 0-3 of the area's row to n and answers the
-// file number of variant n, -1 without a row (a stand-in here until the sound layer has it).
-int32_t bgm_area_variant(int32_t area, int32_t n);

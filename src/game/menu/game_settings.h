@@ -23,11 +23,12 @@ struct GameSettings {
 };
 extern GameSettings g_Settings;
 
-// 256 bits, one per area byte; bit 0 is the top bit of word 0. Kept in the save data.
+// The rooms of the second stage ever entered: room r is bit 0x80000000 >> (r % 32) of word
+// (r >> 5) & 7 (the ninth word is kept but never indexed). Kept in the save data.
 struct StageBVisitedBits {
-  uint32_t words[8] = {};
+  uint32_t words[9] = {};
 };
-static_assert(sizeof(StageBVisitedBits) == 32);
+static_assert(sizeof(StageBVisitedBits) == 36);
 extern StageBVisitedBits g_StageBVisited;
 
 // Stored by the save-point warp; read by the player placement while state word A has 0x100000.

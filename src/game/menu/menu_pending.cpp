@@ -2,10 +2,6 @@
 
 void svld_data_add(uint32_t, uint32_t) {}
 void ingame_menu_bind_data(uint32_t) {}
-void moji_set_message_bank(uint32_t) {}
-void moji_push_message_bank(uint32_t) {}
-void moji_set_secondary_bank(uint32_t) {}
-
 namespace {
 // Stands in for the options record, whose menu is not built: only its settings image.
 OptionSettings g_option_settings;

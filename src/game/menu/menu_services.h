@@ -4,9 +4,10 @@
 
 void svld_data_add(uint32_t data, uint32_t size);
 void ingame_menu_bind_data(uint32_t data);
-void moji_set_message_bank(uint32_t data);
-void moji_push_message_bank(uint32_t data);
-void moji_set_secondary_bank(uint32_t data);
+// The text system's bank installers take the chunk's size: nothing is read past it.
+void moji_set_message_bank(uint32_t data, uint32_t size);
+void moji_push_message_bank(uint32_t data, uint32_t size);
+void moji_set_secondary_bank(uint32_t data, uint32_t size);
 
 // The memory-card layer's start-up.
 void mc_init();
@@ -21,9 +22,16 @@ struct DrawListSet;
 struct HudRecord;
 struct SaveLoadRecord;
 
-// Message windows. moji_msg_open and moji_msg_open_bank2 answer 0 when a window is busy.
+// Message windows. moji_msg_open (message of group 0 of the main bank; the third argument is
+// not used, param is the question's default answer) replaces a running window and answers 0,
+// or 0xFF when the message is missing. moji_msg_open_bank2 (group 2 of the secondary bank, the
+// item name of text_id spliced in when it is non-zero) and moji_msg_open_bank1 (group 1 of the
+// main bank) answer 0 when a window is busy or the message is missing, else 1.
 int32_t moji_msg_open(int32_t message, uint32_t window_flags, uint32_t colour, int32_t param);
 int32_t moji_msg_open_bank2(int32_t message, uint32_t window_flags, int32_t text_id, int32_t param);
+int32_t moji_msg_open_bank1(int32_t message, uint32_t window_flags, int32_t default_answer,
+                            int32_t text_id);
+// 0 keeps the flags 0x3003 for moji_msg_flags (so no answer survives), else none.
 void moji_msg_close(int32_t keep);
 // Non-zero while a message window is open.
 int32_t moji_msg_active();
@@ -35,10 +43,14 @@ int32_t moji_msg_choice();
 // The flag word saved when the last window closed.
 inline constexpr uint32_t kMsgWasQuestion = 0x10000000;
 uint32_t moji_msg_flags();
-void moji_quiet();
-// Formatted text: position, style, colour and cell size, then the format's values.
+// The quiet flag the game settings set.
+uint8_t moji_quiet();
+// Formatted text for this frame: position, colour index (style), alpha (the colour's low byte),
+// glyph width (cell), then the glyph height and the format's values.
 void moji_print(const char* text, int32_t x, int32_t y, int32_t style, uint32_t colour,
                 int32_t cell, ...);
+// A glyph-code string (a message's text) in cells of cell x cell, its alpha the colour word's
+// top byte.
 void moji_print_prop_alt(const char* text, int32_t x, int32_t y, int32_t style, uint32_t colour,
                          int32_t cell, ...);
 
@@ -88,26 +100,8 @@ void save_load_apply(SaveLoadRecord* record);
 // Stores the return position of a save-point warp; the second argument is 0.
 void area_warp_prepare(int32_t area, int32_t zero);
 
-// A row of a sprite layout; size on screen and texture size are separate.
-struct LayoutRow {
-  uint8_t active;
-  uint8_t spare;
-  uint16_t depth;
-  uint16_t x;
-  int16_t y;
-  int16_t u;
-  int16_t v;
-  int16_t width;
-  int16_t height;
-  uint16_t texture_width;
-  uint16_t texture_height;
-  uint32_t tail;  // the named fields fill 20 of the row's 24 bytes
-};
-static_assert(sizeof(LayoutRow) == 24);
-// One sprite of the 2D list for each of the first count rows that is active; depth 0 draws at
-// the row's depth in layer 12's list, else at the given depth in layer 15's.
-void layout_draw_sprites(uint32_t texture, int32_t count, const LayoutRow* rows, uint32_t colour,
-                         uint32_t depth);
+// Layout tables and their drawing (LayoutRow, layout_draw_sprites and the other forms).
+#include "game/menu/layout.h"
 
 // The puzzle screen's gauge (0-200).
 void puzzle_gauge_clear();
@@ -122,7 +116,9 @@ void hud_draw(int32_t zero);
 void hud_init_from_player(HudRecord* hud);
 void overlay_reset();
 
-// The area-name banner.
+// The floor map of stage 0xB (floor_map.h) under the names its callers know: set-up at the
+// area start, a request each frame at a door (the target room), the frame, 1 while it shows,
+// the fade-out as the player goes through, and the pass of the floor kept or cleared.
 void banner_setup_area();
 void banner_request(int32_t name);
 void banner_frame();

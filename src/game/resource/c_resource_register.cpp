@@ -4,14 +4,15 @@
 #include "class/c_sequence.h"
 #include "class/c_settle.h"
 #include "class/c_system.h"
+#include "class/c_vram.h"
 #include "diag/dbg_output.h"
 #include "emu/memory/console_memory.h"
-#include "game/trigger/triggers.h"
 #include "game/camera/camera_controller.h"
 #include "game/effect/effect_services.h"
 #include "game/enemy/enemy_services.h"
 #include "game/flow/progress.h"
 #include "game/menu/menu_services.h"
+#include "game/menu/text_system.h"
 #include "game/object/area_zone.h"
 #include "game/object/object_services.h"
 #include "game/player/player_data.h"
@@ -22,8 +23,14 @@
 #include "game/sound/sound_services.h"
 #include "game/stage/stage_frame.h"
 #include "game/stage/stage_services.h"
+#include "game/trigger/triggers.h"
 
 namespace {
+
+// An ambient list (type 35) or sound settings chunk (41, 47) too short to be read in place:
+// handed on as none (reported once).
+constexpr int kResLineShortAmbientList = 2485;
+constexpr int kResLineShortSoundSettings = 2486;
 
 bool japanese() { return g_System.language_code == 1; }
 
@@ -38,6 +45,13 @@ bool texture_set_type(uint8_t type) {
 }
 
 void slot(ResSlot s, uint32_t data) { g_Resource.slots[s] = data; }
+
+// A font page (texture kind 10) goes to the text system by its page kind; page kind 0 is none.
+constexpr uint8_t kTextureKindFont = 10;
+void font_page(const ResourceChunkHeader* h, uint32_t vram_area) {
+  if (h->id[0] != kTextureKindFont || h->id[1] == 0) return;
+  moji_set_font_page(vram_find_texture(vram_area, chunk_id(*h)), h->id[1]);
+}
 
 void stage_model(uint32_t data, uint32_t size, bool present) {
   const uint32_t slot_index = scr_slot_next();
@@ -135,7 +149,7 @@ void res_register_chunk(uint32_t value, ResourceChunkHeader* h, int area) {
       break;
     case 30:
       slot(kSlot30, data);
-      moji_set_message_bank(data);
+      moji_set_message_bank(data, size);
       break;
     case 31:
       slot(kSlot31, data);
@@ -160,7 +174,9 @@ void res_register_chunk(uint32_t value, ResourceChunkHeader* h, int area) {
       effect_register_descriptions(data, size);
       break;
     case 35:
-      se_ambient_set(data);
+      // The ambient list and the settings are read in place: a short chunk counts as none.
+      if (size < kSeAmbientChunkBytes) DbgReportOnce("c_resource", kResLineShortAmbientList);
+      se_ambient_set(size < kSeAmbientChunkBytes ? 0 : data, size);
       break;
     case 37:
       slot(kSlot37, data);
@@ -179,24 +195,28 @@ void res_register_chunk(uint32_t value, ResourceChunkHeader* h, int area) {
       bg_push(data, size);
       break;
     case 40:
-      moji_set_secondary_bank(data);
+      moji_set_secondary_bank(data, size);
       rewind = true;
       break;
     case 41:
     case 47:
-      if ((h->type == 47) == japanese()) snd_area_settings_load(data);
+      if ((h->type == 47) == japanese()) {
+        if (size < kSndSettingsChunkBytes) DbgReportOnce("c_resource", kResLineShortSoundSettings);
+        snd_area_settings_load(size < kSndSettingsChunkBytes ? 0 : data, size);
+      }
       rewind = true;
       break;
     case 42:
     case 156:
       slot(kSlot30, data);
-      moji_push_message_bank(data);
+      moji_push_message_bank(data, size);
       break;
     case 43:
       screfc_load_set(data);
       break;
     case 128:
       res_register_texture_set(data, h, area);
+      if (data) font_page(h, res_texture_vram_area(area, h));
       rewind = true;
       break;
     case 133:
@@ -230,6 +250,8 @@ void res_register_chunk(uint32_t value, ResourceChunkHeader* h, int area) {
     case 142:
     case 143:
       res_register_group_set(data, h);
+      // The group sets' VRAM areas 2-7 are the ones area 1's look-up searches.
+      if (data) font_page(h, 1);
       break;
     case 141:
     case 147:

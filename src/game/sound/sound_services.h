@@ -4,10 +4,15 @@
 
 struct ResourceChunkHeader;
 
-void se_ambient_set(uint32_t data);
-void snd_area_settings_load(uint32_t data);
-// Starts a bank transfer; se_bank_load then steps it, non-zero while it is in progress.
-void se_bank_transfer(const ResourceChunkHeader* header, uint32_t data, int32_t dynamic);
+// The area's ambient list (32 records of 48 bytes) and sound settings (a word, then the 640
+// bytes of distance curves from +16): a chunk shorter than that counts as none.
+inline constexpr uint32_t kSeAmbientChunkBytes = 1536;
+inline constexpr uint32_t kSndSettingsChunkBytes = 656;
+void se_ambient_set(uint32_t data, uint32_t size);
+void snd_area_settings_load(uint32_t data, uint32_t size);
+// Starts a bank transfer: the slot, or -1 when the bank does not fit. se_bank_load then steps
+// it, non-zero while it is in progress.
+int32_t se_bank_transfer(const ResourceChunkHeader* header, uint32_t data, int32_t dynamic);
 int32_t se_bank_load();
 // The driver's wait step between bank-load steps.
 void snd_driver_wait();
@@ -31,9 +36,23 @@ void se_request(uint32_t id, int32_t param, const void* source, uint32_t flags, 
 // Stops every voice started with that request pair.
 void se_stop(uint32_t id, int32_t param);
 void se_stop_voices(int32_t a, int32_t b);
+// The object forms the game's callers use (key: the packed motion key; joint: the surface joint).
 void se_request_motion_key(GameObject* object, int32_t key);
 void se_request_joint_surface(GameObject* object, int32_t joint, int32_t key);
 void se_request_surface(GameObject* object, const Vec4* position, int32_t joint);
+
+struct Model;
+// The sounds of a motion's keys: for each of bits 15 down to 10 of key_flags, entry 0 to 5 of
+// the key's entry list, at the entry's joint of the model. kind: bits 0-7 the kind list (0-3),
+// bit 31 lets an entry's echo flags through.
+void se_request_motion_key(uint32_t kind, int32_t unused, int32_t motion_set, int32_t param,
+                           const Model* model, uint32_t key_flags, int32_t key);
+// The surface sound of a joint record (motion x 2 + key of the kind's table).
+void se_request_joint_surface(int32_t kind, int32_t motion, int32_t key, int32_t param,
+                              const Model* model);
+// A footstep-style sound of the surface under the position: flags bits 0-7 the step kind, 0x100
+// or 0x200 to play at all, 0x10000 without the material rules.
+void se_request_surface(uint32_t flags, const Vec4* position, int32_t param);
 // 0 pause, 1 resume unless locked, 16 pause and lock, 17 resume.
 void se_pause_control(int32_t command);
 // Marks the track-table entries that name the item kind.
@@ -45,7 +64,8 @@ void bgm_request(uint32_t command, int32_t volume, int32_t file);
 void bgm_request_other(uint32_t command, int32_t volume, int32_t file);
 int32_t bgm_current_channel();
 int32_t bgm_other_channel();
-// The channel's state nibble (bits 0xf0).
+// The channel's pending command (bits 0-3) and fade (bits 4-7, the state nibble 0xf0 the
+// callers wait on).
 uint32_t bgm_channel_flags(int32_t channel);
 void bgm_select_for_area();
 void bgm_area_flags(int32_t area, uint32_t bits, int32_t set);

@@ -122,7 +122,7 @@ int32_t ending_sequence(GameRecord& r) {
   sys_set_resident_top(kWorkMemoryBase + 0x200000);
   if (const uint32_t text = chunk_address(*w, kTextChunk)) {
     g_Resource.slots[kSlot30] = text;
-    moji_set_message_bank(text);
+    moji_set_message_bank(text, w->sizes[kTextChunk]);
   }
   if (ending_seen_before()) state_word_0() |= kS0MovieSkippable;
   game_flag_set(kFlagEndingSeen);

@@ -119,8 +119,13 @@ class Device {
   virtual HResult end_scene() = 0;
   virtual HResult clear(uint32_t rect_count, const Rect* rects, uint32_t flags, uint32_t color,
                         float z, uint32_t stencil) = 0;
-  // Shows back buffer 0 in the window and keeps it as back buffer 1 (the previous frame).
+  // Shows back buffer 0 in the window and keeps it as back buffer 1 (the previous frame). What
+  // back buffer 0 holds afterwards is not kept: the next frame draws it anew.
   virtual HResult present() = 0;
+  // Pixels the device has written other than by drawing (clears, colour fills, copies between
+  // surfaces and the present's own), since it was made: divided by the back buffer's, the
+  // full-screen passes a frame costs beside its draws. 0 where the device does not count.
+  virtual uint64_t copied_pixels() const { return 0; }
 
   // Resources; null on failure or bad arguments. levels 0 makes the full chain.
   virtual std::unique_ptr<Texture> create_texture(uint32_t width, uint32_t height, uint32_t levels,

@@ -115,17 +115,25 @@ HResult GlDevice::end_scene() {
 HResult GlDevice::present() {
   if (!back_[0]) return kInvalidCall;
   const auto w = GLint(params_.back_buffer_width), h = GLint(params_.back_buffer_height);
-  blit(back_[0].get(), back_[1].get(), {0, 0, w, h}, {0, 0, w, h}, GL_NEAREST);
+  // A single-sample back buffer is shown as it is and then becomes the previous frame by trading
+  // storage with it: no copy. A multisampled one is resolved into the previous frame, which is
+  // shown.
+  auto* drawn = static_cast<GlRenderbuffer*>(back_[0].get());
+  auto* previous = static_cast<GlRenderbuffer*>(back_[1].get());
+  const bool trade = drawn->desc().multisample == 0;
+  if (!trade) blit(drawn, previous, {0, 0, w, h}, {0, 0, w, h}, GL_NEAREST);
   if (SDL_Window* window = static_cast<SDL_Window*>(params_.window)) {
     int ww = 0, wh = 0;
     SDL_GL_GetDrawableSize(window, &ww, &wh);
-    bind_read(back_[1].get());
+    bind_read(trade ? drawn : previous);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     // The window's rows run bottom up, ours top down.
     glBlitFramebuffer(0, 0, w, h, 0, wh, ww, 0, GL_COLOR_BUFFER_BIT,
                       ww == w && wh == h ? GL_NEAREST : GL_LINEAR);
+    copied_pixels_ += uint64_t(std::max(ww, 0)) * uint64_t(std::max(wh, 0));
     SDL_GL_SwapWindow(window);
   }
+  if (trade) drawn->swap_storage(*previous);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   bound_ = {};
   return kOk;

@@ -51,6 +51,7 @@ class GlDevice : public BasicDevice {
   HResult begin_scene() override;
   HResult end_scene() override;
   HResult present() override;
+  uint64_t copied_pixels() const override { return copied_pixels_; }
   void forget(const void* resource) override;
 
   // Targets (gl_device_state.cpp).
@@ -140,6 +141,7 @@ class GlDevice : public BasicDevice {
   Caps caps_;
   uint32_t texture_mem_ = 0;
   PresentParams params_;
+  uint64_t copied_pixels_ = 0;
   std::unique_ptr<Surface> back_[2];
   std::unique_ptr<Surface> auto_depth_;
   std::array<Surface*, 4> targets_{};

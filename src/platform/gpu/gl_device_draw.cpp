@@ -59,7 +59,9 @@ GLbitfield set_clear_values(uint32_t flags, uint32_t color, float z, uint32_t st
 }
 
 // Clears the viewport, or each of the rects within it.
-void clear_rects(const Viewport& vp, uint32_t count, const Rect* rects, GLbitfield bits) {
+// Returns the pixels cleared.
+uint64_t clear_rects(const Viewport& vp, uint32_t count, const Rect* rects, GLbitfield bits) {
+  uint64_t pixels = 0;
   const Rect whole{int32_t(vp.x), int32_t(vp.y), int32_t(vp.x + vp.width),
                    int32_t(vp.y + vp.height)};
   glEnable(GL_SCISSOR_TEST);
@@ -74,8 +76,10 @@ void clear_rects(const Viewport& vp, uint32_t count, const Rect* rects, GLbitfie
     if (r.left >= r.right || r.top >= r.bottom) continue;
     glScissor(r.left, r.top, r.width(), r.height());
     glClear(bits);
+    pixels += uint64_t(r.width()) * uint64_t(r.height());
   }
   glDisable(GL_SCISSOR_TEST);
+  return pixels;
 }
 
 }  // namespace
@@ -91,7 +95,7 @@ HResult GlDevice::clear(uint32_t count, const Rect* rects, uint32_t flags, uint3
                         uint32_t stencil) {
   if (!clear_allowed(count, rects, flags)) return kInvalidCall;
   if (!bind_targets()) return kInvalidCall;
-  clear_rects(state_.viewport, count, rects, set_clear_values(flags, color, z, stencil));
+  copied_pixels_ += clear_rects(state_.viewport, count, rects, set_clear_values(flags, color, z, stencil));
   applied_valid_ = false;  // the masks above changed
   return kOk;
 }

@@ -3,6 +3,8 @@
 // draw framebuffers.
 #include "platform/gpu/gl_device.h"
 
+#include <cstdlib>
+
 #include <algorithm>
 
 namespace gpu::gl {
@@ -114,6 +116,7 @@ HResult GlDevice::color_fill(Surface* surface, const Rect* rect, uint32_t color)
                float(color & 0xFF) / 255.0f, float(color >> 24) / 255.0f);
   glClear(GL_COLOR_BUFFER_BIT);
   glDisable(GL_SCISSOR_TEST);
+  copied_pixels_ += uint64_t(r.width()) * uint64_t(r.height());
   applied_valid_ = false;
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   return kOk;
@@ -193,6 +196,7 @@ void GlDevice::blit(Surface* src, Surface* dst, const Rect& s, const Rect& d, GL
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom,
                     GL_COLOR_BUFFER_BIT, filter);
+  copied_pixels_ += uint64_t(std::abs(d.right - d.left)) * uint64_t(std::abs(d.bottom - d.top));
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   applied_valid_ = false;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/gpu/basic_device.h"
 
@@ -77,6 +78,8 @@ class GlRenderbuffer : public MemSurface, public Attachable {
   void attach(GLenum fbo_target, GLenum attachment) const override;
   bool writable() const override { return true; }
   bool ok() const { return name_ != 0; }
+  // Trades pixels with a surface of the same description: each holds what the other held.
+  void swap_storage(GlRenderbuffer& other) { std::swap(name_, other.name_); }
 
  private:
   std::shared_ptr<Context> ctx_;

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "../gs_doubles.h"
 #include "box_recorder.h"
 #include "emu/dma/dma_channel.h"
@@ -405,4 +410,117 @@ TEST_F(EmuDma, ARunOfEmptyTagsLeadsToTheTagAfterIt) {
   EXPECT_EQ(EmuVu1().itop, 7);
   EXPECT_NE(err.find("level = 0 (998 more times in this transfer)\n"), std::string::npos) << err;
   EXPECT_NE(err.find("(and 998 more empty tags after it)"), std::string::npos) << err;
+}
+
+// The walk hands each tag's codes and each ref tag's block to the VIF without looking their
+// memory regions up again where it already knows them. What it leaves behind (VU1 memory, the
+// VIF registers and capture, the draws and their captures, the GS vertices) must be, byte for
+// byte, what handing every tag to EmuVif1Process one at a time leaves: for tags and blocks in
+// main memory and in the scratch pad, a block in the region the last one lay in and one in
+// another, a code list whose data run past its region, and a block that does.
+TEST_F(EmuDma, ChainWalkLeavesWhatTagByTagProcessingLeaves) {
+  const uint32_t stcycl41 = 0x01000104, stcycl42 = 0x01000204;
+  const uint32_t v3_at1 = VifCode::unpack(VifFormat::V3_32, 1).with_unpack_num(4).raw;
+  const uint32_t v4_at20 = VifCode::unpack(VifFormat::V4_32, 20).with_unpack_num(2).raw;
+  const uint32_t v4_at40 = VifCode::unpack(VifFormat::V4_32, 40).with_unpack_num(1).raw;
+  const uint32_t v4_at28 = VifCode::unpack(VifFormat::V4_32, 28).with_unpack_num(2).raw;
+  const uint32_t v4x4_at24 = VifCode::unpack(VifFormat::V4_32, 24).with_unpack_num(4).raw;
+  const uint32_t s8_at649 = VifCode::unpack(VifFormat::S8, 649).with_unpack_num(16).raw;
+  const uint32_t mscnt = VifCode::make(VifCmd::Mscnt).raw;
+  const uint32_t pad_end = emu::kScratchBase + emu::kScratchSize;
+  const uint32_t main_end = emu::kMainBase + emu::kMainSize;
+  // Blocks: two in main memory, one in the scratch pad, one whose data run past main memory.
+  const uint32_t block_a = kBuf + 0x1000, block_b = kBuf + 0x2000;
+  const uint32_t block_pad = emu::kScratchBase + 0x100, block_cut = main_end - 16;
+  for (uint32_t i = 0; i < 16; ++i) {
+    Writer(block_a + 4 * i).w32(0x3f800000u + i);
+    Writer(block_b + 4 * i).w32(0x40000000u + i);
+    Writer(block_pad + 4 * i).w32(0x41000000u + i);
+  }
+  Writer(block_a + 64).w32(itop(9)).w32(0).w32(0).w32(0);  // codes after the UNPACK's data
+  Writer(block_cut).w32(1).w32(2).w32(3).w32(4);
+  // A tag list in the scratch pad's last quadwords, called from the chain: a code list whose
+  // data run past the pad, which ends the walk.
+  const uint32_t pad_tail = pad_end - 32;
+  Writer(pad_tail)
+      .dma_tag(DmaTagId::Ref, 4, block_pad, stcycl41, v4_at28)
+      .dma_tag(DmaTagId::Cnt, 3, 0, itop(4), base(2));
+  Writer(kBuf)
+      .dma_tag(DmaTagId::Cnt, 1, 0, stcycl41, 0)
+      .w32(itop(3)).w32(base(0)).w32(0).w32(0)
+      .dma_tag(DmaTagId::Ref, 3, block_a, 0, v3_at1)
+      .dma_tag(DmaTagId::Ref, 5, block_a, stcycl41, v4x4_at24)  // its block goes on with codes
+      .dma_tag(DmaTagId::Ref, 1, block_b, stcycl42, s8_at649)
+      .dma_tag(DmaTagId::Next, 0, kBuf + 0x400, mscnt, stcycl41);
+  Writer(kBuf + 0x400)
+      .dma_tag(DmaTagId::Ref, 4, block_pad, 0, v4_at20)
+      .dma_tag(DmaTagId::Ref, 1, block_b, 0, v4_at40)  // main memory again, then:
+      // Past main memory's end: only its first element is there, and quadword 24 (CL 4, WL 1)
+      // keeps what the tag before wrote.
+      .dma_tag(DmaTagId::Ref, 3, block_cut, stcycl41, v4_at20)
+      .dma_tag(DmaTagId::Call, 0, pad_tail, mscnt, 0);
+
+  struct After {
+    std::vector<uint8_t> vu1;
+    EmuVu1Memory registers;
+    std::vector<std::string> events;
+    std::vector<VuCapture> captures;
+    size_t kicks = 0;
+  };
+  auto after = [&] {
+    After a;
+    const uint8_t* vu = emu::to_ptr<uint8_t>(emu::kVu1Base);
+    a.vu1.assign(vu, vu + emu::kVu1Size);
+    a.registers = EmuVu1();
+    a.events = render.events;
+    a.captures = render.captures;
+    a.kicks = render.kicks.size();
+    EmuVu1Reset();
+    EmuGsReset();
+    render.events.clear();
+    render.captures.clear();
+    render.kicks.clear();
+    return a;
+  };
+  send_chain(kEmuDmaVif1, kBuf);
+  const After walked = after();
+
+  // The same tags by hand, in the walk's order, each through EmuVif1Process.
+  auto codes = [](uint32_t at, uint32_t qwc) { EmuVif1Process(at + 8, qwc * 4 + 2, 0, 0); };
+  auto ref = [](uint32_t at, uint32_t qwc, uint32_t block) {
+    EmuVif1Process(at + 8, 2, block, qwc * 4);
+  };
+  codes(kBuf, 1);
+  ref(kBuf + 32, 3, block_a);
+  ref(kBuf + 48, 5, block_a);
+  ref(kBuf + 64, 1, block_b);
+  codes(kBuf + 80, 0);
+  ref(kBuf + 0x400, 4, block_pad);
+  ref(kBuf + 0x410, 1, block_b);
+  ref(kBuf + 0x420, 3, block_cut);
+  codes(kBuf + 0x430, 0);
+  ref(pad_tail, 4, block_pad);
+  codes(pad_tail + 16, 3);
+  const After by_hand = after();
+
+  const auto differ = std::mismatch(walked.vu1.begin(), walked.vu1.end(), by_hand.vu1.begin());
+  EXPECT_TRUE(differ.first == walked.vu1.end())
+      << "VU1 memory differs first at byte " << (differ.first - walked.vu1.begin());
+  EXPECT_EQ(std::memcmp(&walked.registers, &by_hand.registers, sizeof(EmuVu1Memory)), 0);
+  EXPECT_EQ(walked.events, by_hand.events);
+  ASSERT_EQ(walked.captures.size(), by_hand.captures.size());
+  for (size_t i = 0; i < walked.captures.size(); ++i)
+    EXPECT_EQ(std::memcmp(&walked.captures[i], &by_hand.captures[i], sizeof(VuCapture)), 0) << i;
+  EXPECT_EQ(walked.kicks, by_hand.kicks);
+  // The walk did something worth comparing: two draws with their captures, copied constants, and
+  // the codes that follow data.
+  ASSERT_EQ(walked.captures.size(), 2u);
+  EXPECT_EQ(walked.captures[0].at1_v3, block_a);
+  EXPECT_EQ(walked.captures[0].at649_s8, block_b);
+  uint32_t qw20 = 0, qw24 = 0;
+  std::memcpy(&qw20, &walked.vu1[16 * 20], 4);
+  std::memcpy(&qw24, &walked.vu1[16 * 24], 4);
+  EXPECT_EQ(qw20, 1u);
+  EXPECT_EQ(qw24, 0x41000004u);
+  EXPECT_EQ(walked.registers.itop, 4);
 }

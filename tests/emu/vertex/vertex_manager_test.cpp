@@ -363,6 +363,52 @@ TEST_F(VertexManagerTest, RemoveBlockDropsTheScrOrObjFormAndIgnoresUnknownStrips
   EXPECT_TRUE(vm_.records().empty());
 }
 
+// Frames ask for the same strips again and again, and the answers come from a table beside the
+// registry: asked before and after every kind of change (a key added that was asked for in vain,
+// a key registered again, a strip removed, a range released, a reset), twice each time, the
+// answer is the registry's own entry, or null where it has none.
+TEST_F(VertexManagerTest, RepeatedLookupsAnswerAsTheRegistryAcrossEveryChange) {
+  const uint32_t start = cursor_;
+  const StripAddrs a = place(scr_strip({2, 2, 0}));
+  const StripAddrs b = place(scr_strip({2, 2, 1}, 10));
+  const uint32_t end = cursor_;
+  const StripAddrs c = place(scr_strip({2, 2, 0, 1}, 20));
+  const StripData od = obj_strip({2, 2, 0});
+  const StripAddrs o = place(od);
+  auto same_as_registry = [&](const char* step) {
+    for (int ask = 0; ask < 2; ++ask) {
+      for (bool obj : {false, true})
+        for (const StripAddrs& k : {a, b, c, o}) {
+          const VertexKey key = obj ? VertexKey{k.positions, k.normals, k.texcoords, 0, k.fourth,
+                                                k.weights}
+                                    : VertexKey{k.positions, k.normals, k.texcoords, k.fourth, 0, 0};
+          const auto it = vm_.registry().find(key);
+          const VtxDrawInfo* want = it == vm_.registry().end() ? nullptr : &it->second;
+          EXPECT_EQ(obj ? find_obj(k) : find_scr(k), want)
+              << step << ", ask " << ask << ", strip at " << k.positions << (obj ? " obj" : "");
+        }
+    }
+  };
+  same_as_registry("empty");
+  vm_.VtxAddVertexType(chunk(1, {{{3, 3}, {a, b}}}));
+  same_as_registry("a and b added");
+  vm_.VtxAddVertexType(chunk(1, {{{4}, {c}}}));
+  vm_.VtxAddVertexType(chunk(0, {{{3}, {o}}}));
+  same_as_registry("c and o added");
+  const VtxDrawInfo before = *find_scr(a);
+  vm_.VtxAddVertexType(chunk(1, {{{3}, {a}}}));
+  same_as_registry("a registered again");
+  EXPECT_NE(find_scr(a)->record, before.record);
+  vm_.VtxRemoveBlock(descriptor(3, o));
+  same_as_registry("o removed");
+  vm_.VtxReleaseRange(start, end);
+  same_as_registry("a and b released");
+  vm_.VtxAddVertexType(chunk(1, {{{3}, {b}}}));
+  same_as_registry("b added again");
+  vm_.VtxReset();
+  same_as_registry("reset");
+}
+
 TEST_F(VertexManagerTest, DuplicateRegistersPrivateArraysOfARegisteredStrip) {
   test::BoxRecorder boxes;
   const StripData sd = scr_strip({2, 2, 0});

@@ -3,6 +3,8 @@
 #include "game/flow/movie.h"
 
 #include <gtest/gtest.h>
+
+#include "game/sound/sound_services.h"
 #include <stdlib.h>
 
 #include <filesystem>
@@ -108,12 +110,16 @@ class Movie : public testing::Test {
   static int frames_until_result(int limit) {
     for (int f = 1; f <= limit; ++f) {
       task_dispatch();
+      bgm_channel_update();  // the system frame's music service
       if (g_result != -1) return f;
     }
     return -1;
   }
   static void frames(int n) {
-    for (int i = 0; i < n; ++i) task_dispatch();
+    for (int i = 0; i < n; ++i) {
+      task_dispatch();
+      bgm_channel_update();
+    }
   }
   static constexpr uint32_t kMovieBits = kS0MoviePlaying | kS0MovieScreen | kS0MovieSkipAllowed;
   fs::path dir_;

@@ -8,12 +8,11 @@
 #include "class/c_sequence.h"
 #include "class/c_settle.h"
 #include "class/c_system.h"
+#include "game/area_control/area_file_hooks.h"
 #include "game/camera/camera_controller.h"
 #include "game/effect/effect_services.h"
 #include "game/enemy/enemy_services.h"
-#include "game/area_control/area_file_hooks.h"
 #include "game/flow/progress.h"
-#include "game/trigger/triggers.h"
 #include "game/loader/link_file.h"
 #include "game/menu/menu_services.h"
 #include "game/object/object_services.h"
@@ -22,6 +21,7 @@
 #include "game/sound/sound_services.h"
 #include "game/stage/stage_frame.h"
 #include "game/stage/stage_services.h"
+#include "game/trigger/triggers.h"
 
 namespace owners {
 
@@ -92,33 +92,38 @@ int32_t bg_push(uint32_t d, uint32_t s) {
   log("bg_push", {d, s});
   return 0;
 }
-void area_load_hook(AreaState*, uint16_t* file) { log("area_load_hook", {file ? *file : 0xffffffffu}); }
+void area_load_hook(AreaState*, uint16_t* file) {
+  log("area_load_hook", {file ? *file : 0xffffffffu});
+}
 bool pl_area_listed() { return true; }
 bool pl_area_listed_alt() { return false; }
 int32_t anim_texture_load(uint32_t d, uint32_t size, uint32_t id, uint8_t a, uint8_t b) {
   log("anim_texture_load", {d, size, id, a, b});
   return 0;
 }
-void effect_register_descriptions(uint32_t d, uint32_t) { log("effect_register_descriptions", {d}); }
+void effect_register_descriptions(uint32_t d, uint32_t) {
+  log("effect_register_descriptions", {d});
+}
 void effect_register_data(uint32_t d, uint8_t a, uint8_t b, uint32_t s) {
   log("effect_register_data", {d, a, b, s});
 }
-void se_ambient_set(uint32_t d) { log("se_ambient_set", {d}); }
-void snd_area_settings_load(uint32_t d) { log("snd_area_settings_load", {d}); }
+void se_ambient_set(uint32_t d, uint32_t) { log("se_ambient_set", {d}); }
+void snd_area_settings_load(uint32_t d, uint32_t) { log("snd_area_settings_load", {d}); }
 namespace {
 int g_bank_steps = 0;
 }
-void se_bank_transfer(const ResourceChunkHeader* h, uint32_t d, int32_t dyn) {
+int32_t se_bank_transfer(const ResourceChunkHeader* h, uint32_t d, int32_t dyn) {
   log("se_bank_transfer", {h->type, d, uint32_t(dyn)});
   g_bank_steps = 2;
+  return 8;
 }
 int32_t se_bank_load() { return g_bank_steps > 0 ? g_bank_steps-- : 0; }
 void snd_driver_wait() { log("snd_driver_wait", {}); }
 void svld_data_add(uint32_t d, uint32_t s) { log("svld_data_add", {d, s}); }
 void ingame_menu_bind_data(uint32_t d) { log("ingame_menu_bind_data", {d}); }
-void moji_set_message_bank(uint32_t d) { log("moji_set_message_bank", {d}); }
-void moji_push_message_bank(uint32_t d) { log("moji_push_message_bank", {d}); }
-void moji_set_secondary_bank(uint32_t d) { log("moji_set_secondary_bank", {d}); }
+void moji_set_message_bank(uint32_t d, uint32_t) { log("moji_set_message_bank", {d}); }
+void moji_push_message_bank(uint32_t d, uint32_t) { log("moji_push_message_bank", {d}); }
+void moji_set_secondary_bank(uint32_t d, uint32_t) { log("moji_set_secondary_bank", {d}); }
 void enemy_set_register(uint32_t d, uint32_t s) { log("enemy_set_register", {d, s}); }
 void screfc_load_set(uint32_t d) { log("screfc_load_set", {d}); }
 void event_add_e_block(uint32_t d, uint32_t s) {

@@ -1,4 +1,5 @@
 #include "game/resource/c_resource.h"
+#include "game/sound/sound_services.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -19,14 +20,15 @@
 #include "emu/memory/console_memory.h"
 #include "fixtures/fixtures.h"
 #include "game/flow/progress.h"
-#include "game/trigger/triggers.h"
 #include "game/loader/loader.h"
+#include "game/menu/text_system.h"
 #include "game/object/area_zone.h"
 #include "game/object/game_object.h"
 #include "game/player/player_data.h"
 #include "game/record/game_record.h"
 #include "game/resource/c_resource_files.h"
 #include "game/stage/area_state.h"
+#include "game/trigger/triggers.h"
 #include "owner_doubles.h"
 #include "sdk/file_names.h"
 
@@ -488,6 +490,21 @@ TEST_F(Resource, Type128InLoadArea6GoesToVramArea7) {
   EXPECT_EQ(g_Resource.cursor6, g_Resource.cursor5);  // rewound: the registry copied the set
 }
 
+// Texture sets of kind 10 are font pages: their first record goes to the text system's slot
+// of their page kind; page kind 0 is none.
+TEST_F(Resource, FontPagesReachTheTextSystemByTheirPageKind) {
+  g_TextSystem.font_pages[0] = g_TextSystem.font_pages[1] = g_TextSystem.font_pages[2] = nullptr;
+  write(7, fixture::link_container({{.type = 128, .id = 0x00020a, .bytes = small_set(1)},
+                                    {.type = 139, .id = 0x00030a, .bytes = small_set(2)},
+                                    {.type = 128, .id = 0x00000a, .bytes = small_set(3)}}));
+  ASSERT_EQ(res_load_resident(), 0);
+  EXPECT_EQ(g_TextSystem.font_pages[0], nullptr);
+  ASSERT_NE(g_TextSystem.font_pages[1], nullptr);
+  EXPECT_EQ(g_TextSystem.font_pages[1], vram_find_texture(0, 0x00020a));
+  ASSERT_NE(g_TextSystem.font_pages[2], nullptr);
+  EXPECT_EQ(g_TextSystem.font_pages[2], vram_find_texture(4, 0x00030a));
+}
+
 // Load areas 2 and 3 keep a set's palettes as an asset in their pool.
 TEST_F(Resource, TextureSetPalettesBecomeAnAsset) {
   write(res_file_tables().weapon[3],
@@ -574,6 +591,8 @@ TEST_F(Resource, EveryTypeReachesItsOwner) {
                        is_model   ? model
                        : t == 149 ? settle
                        : t == 31  ? fixture::Bytes(kAreaZoneTableBytes, t)
+                       : t == 35  ? fixture::Bytes(kSeAmbientChunkBytes, t)
+                       : t == 41 || t == 47 ? fixture::Bytes(kSndSettingsChunkBytes, t)
                                   : fixture::Bytes(48, t)});
   }
   for (uint8_t t : {128, 137, 138, 139, 140, 142, 143, 195})

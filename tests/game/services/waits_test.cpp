@@ -9,17 +9,15 @@
 namespace {
 
 TEST(ServiceWaitsTest, NothingToWaitFor) {
+  stream_init(0);  // the start-up's handles: none of them starting
   for (int32_t channel : {0, 1}) EXPECT_TRUE(stream_is_ready(channel));
   EXPECT_EQ(bgm_event_step(), 0);
   EXPECT_EQ(banner_active(), 0);
 
-  // A message opens, is closed at once and reads as a question cancelled.
-  EXPECT_NE(moji_msg_open(1, 0, 0, 0), 0);
-  EXPECT_NE(moji_msg_open_bank2(1, 0, 0, 0), 0);
+  // Without a bank a message opens nothing, so no window is waited on.
+  EXPECT_EQ(moji_msg_open(1, 0, 0, 0), 0xff);
+  EXPECT_EQ(moji_msg_open_bank2(1, 0, 0, 0), 0);
   EXPECT_EQ(moji_msg_active(), 0);
-  EXPECT_EQ(moji_msg_choice_now(), kChoiceCancelled);
-  EXPECT_EQ(moji_msg_choice(), kChoiceCancelled);
-  EXPECT_NE(moji_msg_flags() & kMsgWasQuestion, 0u);
 
   // Screens are done at once; the list screen as cancelled.
   EXPECT_EQ(options_menu(), 0);

@@ -1,6 +1,8 @@
 // The whole ending on a synthetic epilogue file: from the end of game through the pictures, the
 // scrolling pages, the results and the title save screen to the title task, frame by frame.
 #include <gtest/gtest.h>
+
+#include "game/sound/sound_services.h"
 #include <stdlib.h>
 
 #include <filesystem>
@@ -124,6 +126,7 @@ class EndingRun : public testing::Test {
     prim_list_clear(&g_PrimLists[kPrimListOverlay]);
     sys_arena_select();
     task_dispatch();
+    bgm_channel_update();  // the system frame's music service
     for (int i = 0; i < 64 && (loader_busy() || loader_prefetch_busy()); ++i) loader_service();
     fade_draw();
     if (game_record().state == kGameStateEnding) {
@@ -149,6 +152,8 @@ int picture_frames(int n, int first) {
 int scroll_frames(int n) { return ((n - 1) * 512 + 40) * 256 / 336 + 1 + 96; }
 // A movie without its file still takes this many frames to start, find nothing and close.
 constexpr int kMovieFrames = 5;
+// The movie's start waits for the ending music to fade out: from 0 to below -500 at 5 a frame.
+constexpr int kMusicFadeFrames = 101;
 
 TEST_F(EndingRun, TheEndingRunsItsPagesThenHandsTheTaskToTheTitle) {
   write_ending_file();
@@ -160,8 +165,8 @@ TEST_F(EndingRun, TheEndingRunsItsPagesThenHandsTheTaskToTheTitle) {
   // the frame in which the title task takes over.
   // The epilogue movie has no file here; its play still takes kMovieFrames.
   const int expected = 2 + picture_frames(8, 1) + scroll_frames(51) + picture_frames(2, 9) +
-                       scroll_frames(12) + 1 + 120 + 1 + 3 + 1 + kMovieFrames;
-  EXPECT_EQ(expected, 27423);
+                       scroll_frames(12) + 1 + 120 + 1 + 3 + 1 + kMovieFrames + kMusicFadeFrames;
+  EXPECT_EQ(expected, 27524);
   task_start(0, end_of_game_task);
   int f = 0;
   while (game_record().state != kGameStateEnding && f < 10) {
@@ -203,8 +208,8 @@ TEST_F(EndingRun, TheSkipEndsTheEpilogueOnceItWasSeen) {
     ++ending;
   }
   // The work record and the file, the music, the pictures' skip, the wait, the epilogue's end,
-  // the movie, three steps to the title save screen and the title task's frame.
-  EXPECT_EQ(ending, 9 + kMovieFrames);
+  // the music's fade, the movie, three steps to the title save screen and the title task's frame.
+  EXPECT_EQ(ending, 9 + kMovieFrames + kMusicFadeFrames);
   EXPECT_EQ(page_frames_, 0);
 }
 

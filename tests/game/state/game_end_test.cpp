@@ -2,6 +2,8 @@
 // flag 438 to have been set once.
 #include <gtest/gtest.h>
 
+#include "game/sound/sound_services.h"
+
 #include "base/heap.h"
 #include "class/c_pad.h"
 #include "class/c_system.h"
@@ -132,6 +134,7 @@ TEST(GameEnding, TheSkipNeedsFlag438SetOnce) {
     ASSERT_EQ(r.sub_step, 1);
     // No data folder: the epilogue file cannot be opened and its request ends.
     for (int i = 0; i < 64 && loader_busy(); ++i) loader_service();
+    bgm_channel_update();  // the system frame's music service takes the request up
     game_state_pass();  // music ready, loader idle
     ASSERT_EQ(r.sub_step, 2);
     if (c.button) g_Pad.views[0].buttons = 0x8;

@@ -522,6 +522,35 @@ TEST_F(GlDeviceTest, PresentKeepsThePreviousFrame) {
   EXPECT_EQ(read(dev().get_back_buffer(0))[0], 0xFF0000FFu);
 }
 
+// Without a window a present only keeps the frame as the previous one: a single-sample back
+// buffer becomes it without a copy, a multisampled one is resolved into it (one back buffer's
+// pixels). Frame after frame the previous frame is the last one presented, and a frame drawn but
+// not presented leaves it alone.
+TEST_F(GlDeviceTest, PresentKeepsEachFrameAsThePreviousOneAndCopiesOnlyToResolve) {
+  struct Case {
+    uint32_t multisample;
+    uint64_t copied_per_present;
+  } cases[] = {{0, 0}, {2, 640 * 480}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.multisample);
+    PresentParams p = dev().present_params();
+    p.multisample = c.multisample;
+    ASSERT_EQ(dev().reset(p), kOk);
+    const uint32_t colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+    for (uint32_t colour : colours) {
+      ASSERT_EQ(dev().clear(0, nullptr, clear::kTarget, colour, 0, 0), kOk);
+      const uint64_t before = dev().copied_pixels();
+      ASSERT_EQ(dev().present(), kOk);
+      EXPECT_EQ(dev().copied_pixels() - before, c.copied_per_present);
+      EXPECT_EQ(read(dev().get_back_buffer(1))[0], colour);
+      EXPECT_EQ(dev().get_render_target(0), dev().get_back_buffer(0));
+    }
+    ASSERT_EQ(dev().clear(0, nullptr, clear::kTarget, 0xFF123456, 0, 0), kOk);
+    EXPECT_EQ(read(dev().get_back_buffer(0))[0], 0xFF123456u);
+    EXPECT_EQ(read(dev().get_back_buffer(1))[0], 0xFF0000FFu);
+  }
+}
+
 TEST_F(GlDeviceTest, RenderTargetTexturesAreDrawnIntoAndSampled) {
   auto rt = dev().create_texture(32, 32, 1, usage::kRenderTarget, Format::A8R8G8B8, Pool::Default);
   ASSERT_NE(rt, nullptr);

@@ -88,6 +88,33 @@ TEST(Event, ASignalExpectedSoonThatComesWhileTwoWaitersWatchReleasesOne) {
   }
 }
 
+// Two threads handing a turn back and forth as the task slots do, each sleeping right after it
+// signals: a signal that comes while its waiter is on the way to sleep must still wake it, or the
+// turn is lost (seen here as a wait that times out).
+TEST(Event, AHandOverPingPongNeverLosesAWakeUp) {
+  constexpr int kTrips = 20000;
+  Event resume(Event::Reset::Auto);
+  Event yielded(Event::Reset::Auto);
+  std::atomic<bool> lost{false};
+  int turns = 0;  // written by each side in its turn only
+  std::thread task([&] {
+    for (int i = 0; i < kTrips && !lost; ++i) {
+      if (!resume.wait_for(5000ms)) lost = true;
+      ++turns;
+      yielded.set();
+    }
+  });
+  for (int i = 0; i < kTrips && !lost; ++i) {
+    resume.set();
+    if (!yielded.wait_for(5000ms)) lost = true;
+  }
+  task.join();
+  ASSERT_FALSE(lost.load());
+  EXPECT_EQ(turns, kTrips);
+  EXPECT_FALSE(resume.wait_for(0ms));
+  EXPECT_FALSE(yielded.wait_for(0ms));
+}
+
 TEST(WaitForAny, ReturnsTheSignalledEventAndConsumesAnAutoReset) {
   Event a, b(Event::Reset::Auto), c(Event::Reset::Manual);
   std::array<Event*, 3> all{&a, &b, &c};

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/rand.h"
+#include "game/sound/sound_services.h"
 #include "game/stageobj/stageobj_services.h"
 #include "trigger_world.h"
 
@@ -21,6 +22,7 @@ uint32_t word_for(bool a) {
 class VoicedTalk : public TriggerWorld {
  public:
   void SetUp() override {
+    stream_init(0);  // the start-up's two stream channels
     TriggerWorld::SetUp();
     npc = actor(3, 26, 0, sizeof(Npc1aTalk));
     talk = reinterpret_cast<Npc1aTalk*>(npc->extra_work.get());

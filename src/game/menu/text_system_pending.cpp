@@ -1,4 +1,0 @@
-#include "game/menu/text_system.h"
-
-void moji_init() {}
-void moji_frame() {}
