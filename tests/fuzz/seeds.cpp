@@ -1400,6 +1400,82 @@ void effect_bursts_seeds() {
   seed("effect_bursts", "banks-bursts-gate-pillar", b);
 }
 
+// fx03: operations of one byte each (0 a data chunk: bank, entry, u16 size, bytes; 1 a
+// description block: u16 size, bytes; 2 a spawn: description index, category low and high bytes;
+// 3 the pre-roll; 4 layer switch and event bit; 5 an update pass).
+void fx03_seeds() {
+  auto put = [](Bytes& b, uint64_t v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  };
+  auto set16 = [](Bytes& block, uint32_t record, uint32_t at, uint16_t v) {
+    block[16 + 112 * record + at] = uint8_t(v);
+    block[16 + 112 * record + at + 1] = uint8_t(v >> 8);
+  };
+  const Bytes blob = fixture::effect_blob(
+      {{{0, 20}, {1, 20}, {2, 20}, {0, 0}}, {{1, 9}, {0, 1, true}}, {{0, 0}}});
+  std::vector<fixture::EffectDescriptionSpec> specs;
+  for (uint8_t kind : {0, 1, 2, 4, 5, 3, 7}) {
+    fixture::EffectDescriptionSpec d;
+    d.bank = 1;
+    d.kind = kind;
+    d.flags = 0x3;
+    specs.push_back(d);
+  }
+  Bytes block = fixture::effect_description_block(specs, 2);
+  block[16 + 32] = 0;  // the sprite: lists 0-2, entries 1-9
+  block[16 + 33] = 2;
+  block[16 + 34] = 1;
+  block[16 + 35] = 9;
+  set16(block, 0, 36, 100);
+  set16(block, 0, 46, 0x1108);
+  set16(block, 0, 48, 100);
+  set16(block, 0, 52, 5);
+  set16(block, 1, 36, 50);  // the emitter: a burst of up to 4 every frame, fading children
+  set16(block, 1, 46, 0x2001);
+  set16(block, 1, 48, 30);
+  set16(block, 1, 54, 0x1219);
+  set16(block, 1, 56, 0x0040);
+  set16(block, 1, 62, 0x1004);
+  set16(block, 1, 64, 0x0008);
+  set16(block, 1, 66, 0x2004);
+  set16(block, 1, 68, 0x1801);
+  set16(block, 2, 46, 0x1109);  // the quad
+  set16(block, 2, 80, 60);
+  set16(block, 3, 34, 0x1108);  // the spray: pool type 1, 64 particles
+  set16(block, 3, 36, 20);
+  block[16 + 112 * 3 + 56] = 1;
+  block[16 + 112 * 3 + 57] = 1;
+  set16(block, 3, 58, 0x2002);
+  set16(block, 3, 60, 0x0030);
+  set16(block, 3, 70, 0x0010);
+  Bytes b;
+  put(b, 0, 1);
+  put(b, 1, 1);
+  put(b, 0, 1);
+  put(b, blob.size(), 2);
+  b.insert(b.end(), blob.begin(), blob.end());
+  Bytes padded = block;
+  padded.resize((padded.size() + 15) & ~size_t(15));
+  put(b, 1, 1);
+  put(b, padded.size(), 2);
+  b.insert(b.end(), padded.begin(), padded.end());
+  Bytes spawns = b;
+  put(b, 3, 1);
+  for (int i = 0; i < 10; ++i) put(b, 5, 1);
+  seed("fx03", "preroll-all-kinds", b);
+  for (uint8_t i = 0; i < 7; ++i) {
+    put(spawns, 2, 1);
+    put(spawns, i, 1);
+    put(spawns, i % 3, 1);
+    put(spawns, 0, 1);
+  }
+  put(spawns, 4, 1);
+  put(spawns, 0x0f, 1);
+  put(spawns, 1, 1);
+  for (int i = 0; i < 20; ++i) put(spawns, 5, 1);
+  seed("fx03", "spawn-each-variant", spawns);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -1437,6 +1513,7 @@ int main(int argc, char** argv) {
   sound_chunk_seeds();
   fx05_seeds();
   effect_bursts_seeds();
+  fx03_seeds();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_count, g_root.c_str());
   return 0;
 }

@@ -1,6 +1,13 @@
 #include "game/area/ascr_helpers.h"
 
 #include "base/calc.h"
+#include "game/effect/fx03_random.h"
+
+int32_t ascr_rand_field(uint16_t packed, uint32_t bits) { return fx03_rand_field(packed, bits); }
+
+int32_t ascr_rand_field_signed(uint16_t packed, uint32_t bits) {
+  return fx03_rand_field_signed(packed, bits);
+}
 
 void ascr_vec_rot_y(Vec4& out, const Vec4& in, int16_t angle) {
   const float s = calc_sin(angle), c = calc_cos(angle);

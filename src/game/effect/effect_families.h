@@ -22,6 +22,7 @@ void fx13_main(EffectInstance* effect);
 void fx14_main(EffectInstance* effect);
 void fx15_main(EffectInstance* effect);
 
-// Family 3, kind (byte 2 + 16 for variant 1, + 32 for variant 2) from the description's bank and
-// entry with the variant as category; null when the kind is above 6 or no instance is free.
-EffectInstance* fx03_spawn_from_desc(const EffectDescription* description, uint32_t variant);
+// Creates and initialises a described effect of family 3 from the description's bank and entry:
+// the placed variant (kind + 16) for category bit 0x1, the event variant (kind + 32) for bit 0x2,
+// which wins. Null for a kind above 6 or when no instance is made.
+EffectInstance* fx03_spawn_from_desc(const EffectDescription* description, uint32_t category);

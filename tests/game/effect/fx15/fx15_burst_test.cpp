@@ -94,13 +94,16 @@ TEST_F(Burst, PuffsGrowWithTheRowAndComeToRestOverTheirLife) {
     frame();
     uint16_t largest = 0;
     for (EffectInstance* p : live(kPuff)) {
-      largest = std::max(largest, p->scale);
-      EXPECT_GE(p->scale, r.least) << int(r.row);
-      EXPECT_LE(p->scale, r.most) << int(r.row);
+      // Family 3 has stepped each puff once in that frame: its scale grew by its speed once and
+      // one update of its life is gone.
       const auto& c = *reinterpret_cast<const Fx03ChildFields*>(p->parameters);
+      const auto made_scale = uint16_t(p->scale - c.scale_speed);
+      largest = std::max(largest, made_scale);
+      EXPECT_GE(made_scale, r.least) << int(r.row);
+      EXPECT_LE(made_scale, r.most) << int(r.row);
       // Horizontally the drag takes the whole velocity away over the puff's life.
-      EXPECT_NEAR(p->acceleration.x * c.life, -p->velocity.x, 1e-3) << int(r.row);
-      EXPECT_NEAR(p->acceleration.z * c.life, -p->velocity.z, 1e-3) << int(r.row);
+      EXPECT_NEAR(p->acceleration.x * (c.life + 1), -p->velocity.x, 1e-3) << int(r.row);
+      EXPECT_NEAR(p->acceleration.z * (c.life + 1), -p->velocity.z, 1e-3) << int(r.row);
     }
     if (r.row == 14) EXPECT_GT(largest, 68 + 63);
     effect_end_category(0x80);
