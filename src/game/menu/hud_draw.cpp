@@ -214,8 +214,9 @@ void draw_frames(const Frame& f) {
   const uint32_t select = (h.character == 4 || h.special_hud) ? hud::kSelectSpecial
                                                                : hud::kSelectNormal;
   const bool special_layout = g_System.state_b & kSpecialLayout;
-  const int32_t ext_hp = (h.hp_max_shown - 1280) / 10;
-  const int32_t ext_gauge = (h.gauge_max_shown - 1280) / 10;
+  // A summary from the card may hold any maximum: the extensions are taken in 64 bits.
+  const int32_t ext_hp = int32_t((int64_t(h.hp_max_shown) - 1280) / 10);
+  const int32_t ext_gauge = int32_t((int64_t(h.gauge_max_shown) - 1280) / 10);
   const int32_t ext_special =
       h.character == 4 ? h.hp_max_shown / 10 - 26 : h.special_max / 4 - 26;
   for (const Sprite* r = hud::kFrameLists[h.character]; r->flags; ++r) {
