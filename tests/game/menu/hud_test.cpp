@@ -93,6 +93,37 @@ TEST_F(Hud, SeveralPointsPickUpsInOneFrameEarnTheBonus) {
   }
 }
 
+TEST_F(Hud, WhileProtectedPickUpsKeepCollectingAcrossFrames) {
+  block()->player_flags = 0x1;
+  for (int32_t f = 0; f < 2; ++f) {
+    new_frame();
+    hud_frame_reset();
+    pickup_apply(2, 0);
+    hud_update(0);
+  }
+  EXPECT_EQ(hud_state().pickup_count, 2);
+  EXPECT_EQ(block()->point_balance, 10u);
+  block()->player_flags = 0;
+  frame();
+  EXPECT_EQ(block()->point_balance, 20u);  // the bonus for two
+  EXPECT_EQ(hud_state().pickup_count, 0);
+}
+
+TEST_F(Hud, InTheMenuTheFillSoundRunsWhileTheHitPointsRise) {
+  game_player().hp = 500;
+  hud_init_from_player(nullptr);
+  game_player().hp = 1000;
+  int32_t frames_on = 0;
+  for (int32_t f = 0; f < 30; ++f) {
+    new_frame();
+    hud_update(1);
+    frames_on += hud_state().fill_sound_on;
+  }
+  EXPECT_EQ(hud_state().hp_shown, 1000);
+  EXPECT_EQ(frames_on, 24);  // 500 to 1000 by 20: rising for 24 frames, reached on the 25th
+  EXPECT_EQ(hud_state().fill_sound_on, 0);
+}
+
 TEST_F(Hud, HoldsTenSecondsFadesAndAPickUpBringsItBack) {
   for (int32_t i = 0; i < 600; ++i) frame();
   EXPECT_EQ(hud_state().alpha, 1.0f);
