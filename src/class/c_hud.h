@@ -36,7 +36,7 @@ struct HudRecord {
   uint8_t special_hud = 0;
   uint8_t special_colour = 0;  // 0 off, 1 colour cycle, 2 fixed colour
   uint8_t mode = 0;
-  uint32_t texture2 = 0;  // console address of the glow sheet's TextureRecord
+  uint32_t texture2 = 0;   // console address of the glow sheet's TextureRecord
   uint8_t colour[3] = {};  // red, green, blue: the colour cycle's current entry
   int32_t time_target = 0, time_shown = 0;
   uint8_t low_time = 0;

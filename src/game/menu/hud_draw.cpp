@@ -15,9 +15,9 @@ namespace {
 using hud::Draw;
 using hud::Sprite;
 
-constexpr uint32_t kNoHud = 0x2000000;         // of state word A
-constexpr uint32_t kSpecialLayout = 0x8000;    // of state word A
-constexpr uint32_t kTimedArea = 0x2000;        // of state word A
+constexpr uint32_t kNoHud = 0x2000000;       // of state word A
+constexpr uint32_t kSpecialLayout = 0x8000;  // of state word A
+constexpr uint32_t kTimedArea = 0x2000;      // of state word A
 constexpr uint64_t kTestDepthOnly = 0x517fd, kTestAlphaAbove = 0x50000, kTestAlphaNonZero = 0x5000f;
 constexpr uint64_t kTex1Linear = 0x61, kTex1Plain = 1;
 constexpr uint32_t kOrbColour4 = 0x0f1f7f;
@@ -35,8 +35,15 @@ float pulse(const HudRecord& h) {
 
 Draw at(const Frame& f, const Sprite& r, int32_t w, int32_t hgt, uint32_t colour,
         int32_t palette = -1) {
-  return Draw{f.h.texture, f.h.origin_x + r.x, f.h.origin_y + r.y, w, hgt, colour, f.alpha,
-              palette >= 0 ? palette : (r.palette >= 0 ? r.palette : f.palette), false};
+  return Draw{f.h.texture,
+              f.h.origin_x + r.x,
+              f.h.origin_y + r.y,
+              w,
+              hgt,
+              colour,
+              f.alpha,
+              palette >= 0 ? palette : (r.palette >= 0 ? r.palette : f.palette),
+              false};
 }
 
 void sprite(const Frame& f, const Sprite& r, int32_t w, int32_t hgt, uint32_t colour) {
@@ -103,14 +110,16 @@ void draw_texts(const Frame& f) {
       hud_draw_string_wide(buf, x, h.origin_y + 32, c);
     } else {
       const uint32_t faded = (c & 0xffffff) | uint32_t(f.alpha * h.popup_timer / 10) << 24;
-      hud::draw_glyphs(buf, x, h.origin_y + h.popup_timer + 22, 10, 33 - 2 * h.popup_timer,
-                       false, faded);
+      hud::draw_glyphs(buf, x, h.origin_y + h.popup_timer + 22, 10, 33 - 2 * h.popup_timer, false,
+                       faded);
     }
   }
   const bool special_layout = g_System.state_b & kSpecialLayout;
   if (h.character == 0 && !special_layout) {
-    if (h.item_count == 255) std::snprintf(buf, sizeof buf, "xm");
-    else std::snprintf(buf, sizeof buf, "x%2d", h.item_count);
+    if (h.item_count == 255)
+      std::snprintf(buf, sizeof buf, "xm");
+    else
+      std::snprintf(buf, sizeof buf, "x%2d", h.item_count);
     text(buf, h.origin_x + 70, h.origin_y + 2, item_colour(h.equip_item, 0x909090), f.alpha);
   } else if (h.character == 2) {
     std::snprintf(buf, sizeof buf, "x%2d", h.item_count);
@@ -121,22 +130,22 @@ void draw_texts(const Frame& f) {
 // ---- bars
 // A value bar (rows n, n + 1, n + 2): the shown part, the part just lost and the warning pulse
 // from the shown end to the maximum.
-void value_bar(const Frame& f, uint32_t n, int32_t shown, int32_t target, int32_t max,
-               bool warning, uint32_t colour, int32_t extra_height) {
+void value_bar(const Frame& f, uint32_t n, int32_t shown, int32_t target, int32_t max, bool warning,
+               uint32_t colour, int32_t extra_height) {
   const Sprite& r0 = hud::kBarRows[n];
   const int32_t kept = std::min(shown, target) / 10;
   sprite(f, r0, kept, r0.height + extra_height, colour ? colour : hud::rgb(r0));
   if (target < shown) {
     const Sprite& r1 = hud::kBarRows[n + 1];
-    Draw d = at(f, r1, (shown - target) / 10, r1.height + extra_height,
-                colour ? colour : hud::rgb(r1));
+    Draw d =
+        at(f, r1, (shown - target) / 10, r1.height + extra_height, colour ? colour : hud::rgb(r1));
     d.x += kept;
     hud::put_sprite(r1, d);
   }
   if (warning) {
     const Sprite& r2 = hud::kBarRows[n + 2];
-    Draw d = at(f, r2, (max - shown) / 10, r2.height + extra_height,
-                colour ? colour : hud::rgb(r2));
+    Draw d =
+        at(f, r2, (max - shown) / 10, r2.height + extra_height, colour ? colour : hud::rgb(r2));
     d.x += shown / 10;
     d.alpha = uint8_t(pulse(f.h) * f.h.alpha * 63.0f);
     hud::put_pulse(d);
@@ -158,20 +167,18 @@ void column(const Frame& f, uint32_t n, int32_t height, bool pulse_row) {
 
 bool timed_area(const HudRecord& h) {
   const HudPlayerLink& link = hud_player_link();
-  return h.mode == 0 && (g_System.state_b & kTimedArea) && link.timed_area &&
-         link.timed_area();
+  return h.mode == 0 && (g_System.state_b & kTimedArea) && link.timed_area && link.timed_area();
 }
 
 void draw_bars(const Frame& f) {
   const HudRecord& h = f.h;
   if (!h.special_hud) {
-    value_bar(f, 0, h.hp_shown, h.hp_target, h.hp_max_shown, h.low_hp, 0,
-              h.character == 4 ? 5 : 0);
+    value_bar(f, 0, h.hp_shown, h.hp_target, h.hp_max_shown, h.low_hp, 0, h.character == 4 ? 5 : 0);
     if (h.character != 2 && h.character != 3) {
       if (h.gauge_kind == 0 || h.gauge_kind == 10 || h.gauge_kind == 11) {
         const Sprite& r = hud::kBarRows[7];
-        hud::put_sprite(r, at(f, r, h.gauge_max_shown / 10, r.height, hud::rgb(r),
-                              h.character == 1 ? 0 : 6));
+        hud::put_sprite(
+            r, at(f, r, h.gauge_max_shown / 10, r.height, hud::rgb(r), h.character == 1 ? 0 : 6));
       } else if (h.gauge_kind != 12 && h.gauge_kind != 13) {
         value_bar(f, 4, h.gauge_shown, h.gauge_target, h.gauge_max_shown, h.gauge_short,
                   hud::gauge_colour(h.gauge_kind), 0);
@@ -211,32 +218,54 @@ void draw_bars(const Frame& f) {
 // ---- frames
 void draw_frames(const Frame& f) {
   const HudRecord& h = f.h;
-  const uint32_t select = (h.character == 4 || h.special_hud) ? hud::kSelectSpecial
-                                                               : hud::kSelectNormal;
+  const uint32_t select =
+      (h.character == 4 || h.special_hud) ? hud::kSelectSpecial : hud::kSelectNormal;
   const bool special_layout = g_System.state_b & kSpecialLayout;
   // A summary from the card may hold any maximum: the extensions are taken in 64 bits.
   const int32_t ext_hp = int32_t((int64_t(h.hp_max_shown) - 1280) / 10);
   const int32_t ext_gauge = int32_t((int64_t(h.gauge_max_shown) - 1280) / 10);
-  const int32_t ext_special =
-      h.character == 4 ? h.hp_max_shown / 10 - 26 : h.special_max / 4 - 26;
+  const int32_t ext_special = h.character == 4 ? h.hp_max_shown / 10 - 26 : h.special_max / 4 - 26;
   for (const Sprite* r = hud::kFrameLists[h.character]; r->flags; ++r) {
     const uint32_t kind = r->flags & hud::kKindMask;
     if (!(r->flags & select) || (kind == 7 && special_layout)) continue;
     Draw d = at(f, *r, r->width, r->height, hud::rgb(*r));
     switch (kind) {
-      case 1: d.width = ext_hp; break;
-      case 2: d.x += ext_hp; break;
-      case 3: d.width = ext_gauge; break;
-      case 4: d.x += ext_gauge; break;
-      case 5: d.width = ext_special; break;
-      case 6: d.x += ext_special; break;
-      case 7: d.colour = item_colour(h.equip_item, d.colour); break;
+      case 1:
+        d.width = ext_hp;
+        break;
+      case 2:
+        d.x += ext_hp;
+        break;
+      case 3:
+        d.width = ext_gauge;
+        break;
+      case 4:
+        d.x += ext_gauge;
+        break;
+      case 5:
+        d.width = ext_special;
+        break;
+      case 6:
+        d.x += ext_special;
+        break;
+      case 7:
+        d.colour = item_colour(h.equip_item, d.colour);
+        break;
       // The joins close the step where one extension outruns the other.
-      case 15: d.x += ext_gauge, d.width = ext_hp - ext_gauge; break;
-      case 16: d.x += ext_hp, d.width = ext_hp > ext_gauge ? d.width : 0; break;
-      case 17: d.x += ext_hp, d.width = ext_gauge - ext_hp; break;
-      case 18: d.x += ext_gauge, d.width = ext_gauge > ext_hp ? d.width : 0; break;
-      default: break;
+      case 15:
+        d.x += ext_gauge, d.width = ext_hp - ext_gauge;
+        break;
+      case 16:
+        d.x += ext_hp, d.width = ext_hp > ext_gauge ? d.width : 0;
+        break;
+      case 17:
+        d.x += ext_hp, d.width = ext_gauge - ext_hp;
+        break;
+      case 18:
+        d.x += ext_gauge, d.width = ext_gauge > ext_hp ? d.width : 0;
+        break;
+      default:
+        break;
     }
     hud::put_sprite(*r, d);
   }
@@ -289,14 +318,14 @@ void puzzle_gauge_draw() {
     alpha = 88 + uint32_t((std::sin(float(h.frame_counter) * 6.2831853f / 64.0f) + 1.0f) / 2.0f *
                           float((v * 39 - 5187) / 67));
   const Sprite& r = hud::kBarRows[13];
-  hud::put_sprite(r, Draw{h.texture, 16 + r.x, 16 + r.y - v, r.width, v,
-                          red | green << 8 | blue << 16, uint8_t(alpha), 6, false,
-                          hud::kPuzzleDepth, kPuzzleBucket});
+  hud::put_sprite(r,
+                  Draw{h.texture, 16 + r.x, 16 + r.y - v, r.width, v, red | green << 8 | blue << 16,
+                       uint8_t(alpha), 6, false, hud::kPuzzleDepth, kPuzzleBucket});
   hud::put_register(kPuzzleBucket, hud::kTest1, kTestDepthOnly);
   const Sprite& frame = hud::kPuzzleFrame;
-  hud::put_sprite(frame, Draw{h.texture, 16 + frame.x, 16 + frame.y, frame.width, frame.height,
-                              hud::rgb(frame), 127, 6, false, hud::kPuzzleDepth - 1,
-                              kPuzzleBucket});
+  hud::put_sprite(
+      frame, Draw{h.texture, 16 + frame.x, 16 + frame.y, frame.width, frame.height, hud::rgb(frame),
+                  127, 6, false, hud::kPuzzleDepth - 1, kPuzzleBucket});
   hud::put_register(kPuzzleBucket, hud::kTest1, kTestAlphaNonZero);
   hud::put_register(kPuzzleBucket, hud::kTex1, kTex1Plain);
 }

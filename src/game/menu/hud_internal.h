@@ -49,10 +49,10 @@ inline constexpr uint32_t kTest1 = 0x47, kTex1 = 0x14;
 void put_register(uint32_t bucket, uint32_t reg, uint64_t value);
 
 struct Draw {
-  uint32_t texture;    // console address of the sheet's TextureRecord
-  int32_t x, y;        // screen position
+  uint32_t texture;  // console address of the sheet's TextureRecord
+  int32_t x, y;      // screen position
   int32_t width, height;
-  uint32_t colour;     // red, green, blue
+  uint32_t colour;  // red, green, blue
   uint8_t alpha;
   int32_t palette;
   bool glow;
@@ -70,7 +70,7 @@ void pay_bonus(HudRecord& h);
 // The HUD digit font: an ASCII string from (x, y), glyphs `height` units high; the wide form
 // raises each glyph by a quarter of its height and advances by five quarters of its width.
 // colour carries the alpha in its top byte.
-void draw_glyphs(const char* text, int32_t x, int32_t y, int32_t advance, int32_t height,
-                 bool wide, uint32_t colour);
+void draw_glyphs(const char* text, int32_t x, int32_t y, int32_t advance, int32_t height, bool wide,
+                 uint32_t colour);
 
 }  // namespace hud

@@ -68,17 +68,22 @@ void put_pulse(const Draw& d) {
   link(p, d.bucket);
 }
 
-void draw_glyphs(const char* text, int32_t x, int32_t y, int32_t advance, int32_t height,
-                 bool wide, uint32_t colour) {
+void draw_glyphs(const char* text, int32_t x, int32_t y, int32_t advance, int32_t height, bool wide,
+                 uint32_t colour) {
   const HudRecord& h = hud_state();
   for (const char* c = text; c && *c; ++c) {
     int32_t u = -1, w = 11;
     bool digit = false;
-    if (*c >= '0' && *c <= '9') u = 11 * (*c - '0'), digit = true;
-    else if (*c == '+') u = 110;
-    else if (*c == '-') u = 121;
-    else if (*c == 'm') u = 136, w = 16;
-    else if (*c == 'x') u = 152, w = 12;
+    if (*c >= '0' && *c <= '9')
+      u = 11 * (*c - '0'), digit = true;
+    else if (*c == '+')
+      u = 110;
+    else if (*c == '-')
+      u = 121;
+    else if (*c == 'm')
+      u = 136, w = 16;
+    else if (*c == 'x')
+      u = 152, w = 12;
     else if (*c == 'i') {
       x += 11;
       continue;
@@ -86,7 +91,7 @@ void draw_glyphs(const char* text, int32_t x, int32_t y, int32_t advance, int32_
       x += advance;  // a space, or a character the strip has no glyph for
       continue;
     }
-    const Sprite glyph{0, 0, 0, 0, 0, 0, 0, uint16_t(u * 16), 0, uint16_t((u + w) * 16),
+    const Sprite glyph{0,       0,  0, 0, 0, 0, 0, uint16_t(u * 16), 0, uint16_t((u + w) * 16),
                        13 * 16, -1, 0};
     const int32_t raise = wide ? height / 4 : 0;
     put_sprite(glyph, Draw{h.texture, x, y - raise, w, height, colour & 0xffffff,

@@ -7,25 +7,38 @@ namespace {
 constexpr uint16_t T(int texel) { return uint16_t(texel * 16); }
 // Untextured rows carry an empty rectangle.
 constexpr Sprite bar(uint32_t c, int x, int y, int w, int h, int u, int v, uint16_t kind = 0) {
-  return {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), int16_t(x), int16_t(y), uint16_t(w),
-          uint16_t(h), T(u), T(v), T(u + 8), T(v + h), int16_t(-1), uint16_t(kind | kGroupAll)};
+  return {uint8_t(c),
+          uint8_t(c >> 8),
+          uint8_t(c >> 16),
+          int16_t(x),
+          int16_t(y),
+          uint16_t(w),
+          uint16_t(h),
+          T(u),
+          T(v),
+          T(u + 8),
+          T(v + h),
+          int16_t(-1),
+          uint16_t(kind | kGroupAll)};
 }
 constexpr Sprite row(uint32_t c, int x, int y, int w, int h, int u, int v, int tw, int th,
                      int palette, uint16_t flags) {
-  return {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), int16_t(x), int16_t(y), uint16_t(w),
-          uint16_t(h), T(u), T(v), T(u + tw), T(v + th), int16_t(palette), flags};
+  return {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), int16_t(x),
+          int16_t(y), uint16_t(w),     uint16_t(h),      T(u),
+          T(v),       T(u + tw),       T(v + th),        int16_t(palette),
+          flags};
 }
 }  // namespace
 
 const Sprite kBarRows[16] = {
-    bar(0x606060, 48, 21, 0, 5, 0, 160),   bar(0x909090, 48, 21, 0, 5, 0, 168),
-    bar(0x000090, 48, 21, 0, 5, 0, 176),   bar(0x000000, 48, 21, 0, 5, 0, 176),
-    bar(0, 48, 29, 0, 3, 8, 160),          bar(0, 48, 29, 0, 3, 8, 168),
-    bar(0, 48, 29, 0, 3, 8, 176),          bar(0x505050, 48, 29, 0, 3, 16, 160),
-    bar(0x7f7f7f, 48, 22, 0, 9, 24, 160),  bar(0x7f7f7f, 74, 39, 0, 2, 32, 160),
+    bar(0x606060, 48, 21, 0, 5, 0, 160),    bar(0x909090, 48, 21, 0, 5, 0, 168),
+    bar(0x000090, 48, 21, 0, 5, 0, 176),    bar(0x000000, 48, 21, 0, 5, 0, 176),
+    bar(0, 48, 29, 0, 3, 8, 160),           bar(0, 48, 29, 0, 3, 8, 168),
+    bar(0, 48, 29, 0, 3, 8, 176),           bar(0x505050, 48, 29, 0, 3, 16, 160),
+    bar(0x7f7f7f, 48, 22, 0, 9, 24, 160),   bar(0x7f7f7f, 74, 39, 0, 2, 32, 160),
     bar(0x806000, 12, 297, 14, 0, 40, 160), bar(0x403800, 12, 297, 14, 0, 48, 160),
     bar(0x900000, 12, 297, 14, 0, 56, 160), bar(0, 444, 297, 14, 0, 64, 160),
-    bar(0, 318, 223, 0, 3, 72, 160),       bar(0, 318, 223, 0, 3, 80, 160),
+    bar(0, 318, 223, 0, 3, 72, 160),        bar(0, 318, 223, 0, 3, 80, 160),
 };
 
 const Sprite kIconRows[13] = {
@@ -126,8 +139,8 @@ const Sprite kFrameShort[] = {
 };
 }  // namespace
 
-const Sprite* const kFrameLists[kCharacterTypes] = {kFrameMain, kFrameCut, kFrameShort,
-                                                    kFrameShort, kFrameMain};
+const Sprite* const kFrameLists[kCharacterTypes] = {kFrameMain, kFrameCut, kFrameShort, kFrameShort,
+                                                    kFrameMain};
 const int16_t kFramePalettes[kCharacterTypes] = {6, 0, 7, 7, 6};
 const Sprite kTimeFrame = row(0x808080, 8, 90, 22, 213, 232, 0, 22, 213, -1, kAll);
 const Sprite kPuzzleFrame = row(0x808080, 440, 90, 22, 213, 232, 0, 22, 213, -1, kAll);

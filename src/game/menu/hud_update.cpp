@@ -15,9 +15,9 @@ constexpr const char* kModule = "hud";
 constexpr int kLineSummaryOutOfRange = 1;
 
 constexpr uint32_t kEvent = 0x80;
-constexpr uint32_t kStageBMode = 0x1;        // of state word A
-constexpr uint32_t kTimedArea = 0x2000;      // of state word A
-constexpr uint32_t kFrozen = 0x2000000;      // of the freeze word: no visibility step
+constexpr uint32_t kStageBMode = 0x1;    // of state word A
+constexpr uint32_t kTimedArea = 0x2000;  // of state word A
+constexpr uint32_t kFrozen = 0x2000000;  // of the freeze word: no visibility step
 constexpr uint32_t kFillSound = 0x0d00030f, kFillTag = 0x88888888, kTickSound = 0x1200030f;
 constexpr int32_t kTickFrames = 40;
 constexpr uint32_t kSpecialMode = 0x80, kSpecialColour = 0x8000;
@@ -207,8 +207,10 @@ void hud_update(int32_t mode) {
   if (mode == 2 || mode == 3) {
     refresh_summary(h);
   } else {
-    if (mode == 0) events |= refresh_player(h);
-    else refresh_menu(h);
+    if (mode == 0)
+      events |= refresh_player(h);
+    else
+      refresh_menu(h);
     events |= hud_step_value(&h.hp_max_shown, h.hp_max_target, 20);
     events |= hud_step_value(&h.gauge_max_shown, h.gauge_max_target, 20);
     const uint32_t hp_step = hud_step_value(&h.hp_shown, h.hp_target, 20);
@@ -218,9 +220,9 @@ void hud_update(int32_t mode) {
     events |= hud_step_value(&h.gauge_shown, h.gauge_target, 20);
     h.gauge_short = 0;
     if (h.gauge_kind != 0) {
-      const bool ok = mode == 0 ? (!link.weapon_usable || link.weapon_usable(h.gauge_target))
-                                : (!link.weapon_level_query ||
-                                   link.weapon_level_query(h.weapon_kind) != 0);
+      const bool ok =
+          mode == 0 ? (!link.weapon_usable || link.weapon_usable(h.gauge_target))
+                    : (!link.weapon_level_query || link.weapon_level_query(h.weapon_kind) != 0);
       if (!ok) h.gauge_short = 1, events |= kEvent;
     }
     const uint32_t points_step = hud_step_value(&h.points_shown, h.points_target, 32);

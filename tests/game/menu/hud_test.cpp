@@ -172,9 +172,9 @@ TEST_F(Hud, RegisterPacketsFrameTheGroupsInBucketFive) {
     regs.push_back((uint64_t(word(r, 4) & 0x7ff) << 32) | v);
   }
   // Head first: the reverse of insertion.
-  const std::vector<uint64_t> expected = {
-      0x14ull << 32 | 1,       0x47ull << 32 | 0x5000f, 0x47ull << 32 | 0x517fd,
-      0x14ull << 32 | 0x61,    0x47ull << 32 | 0x50000, 0x47ull << 32 | 0x517fd};
+  const std::vector<uint64_t> expected = {0x14ull << 32 | 1,       0x47ull << 32 | 0x5000f,
+                                          0x47ull << 32 | 0x517fd, 0x14ull << 32 | 0x61,
+                                          0x47ull << 32 | 0x50000, 0x47ull << 32 | 0x517fd};
   EXPECT_EQ(regs, expected);
   for (const uint8_t* s : of_kind(5, 8)) {
     EXPECT_EQ(word(s, 4) & 0x7ff, 0x156u);
