@@ -225,47 +225,33 @@ void draw_frames(const Frame& f) {
   const int32_t ext_hp = int32_t((int64_t(h.hp_max_shown) - 1280) / 10);
   const int32_t ext_gauge = int32_t((int64_t(h.gauge_max_shown) - 1280) / 10);
   const int32_t ext_special = h.character == 4 ? h.hp_max_shown / 10 - 26 : h.special_max / 4 - 26;
+  const int32_t extensions[3] = {ext_hp, ext_gauge, ext_special};
   for (const Sprite* r = hud::kFrameLists[h.character]; r->flags; ++r) {
     const uint32_t kind = r->flags & hud::kKindMask;
     if (!(r->flags & select) || (kind == 7 && special_layout)) continue;
     Draw d = at(f, *r, r->width, r->height, hud::rgb(*r));
-    switch (kind) {
-      case 1:
-        d.width = ext_hp;
-        break;
-      case 2:
-        d.x += ext_hp;
-        break;
-      case 3:
-        d.width = ext_gauge;
-        break;
-      case 4:
-        d.x += ext_gauge;
-        break;
-      case 5:
-        d.width = ext_special;
-        break;
-      case 6:
-        d.x += ext_special;
-        break;
-      case 7:
-        d.colour = item_colour(h.equip_item, d.colour);
-        break;
-      // The joins close the step where one extension outruns the other.
-      case 15:
-        d.x += ext_gauge, d.width = ext_hp - ext_gauge;
-        break;
-      case 16:
-        d.x += ext_hp, d.width = ext_hp > ext_gauge ? d.width : 0;
-        break;
-      case 17:
-        d.x += ext_hp, d.width = ext_gauge - ext_hp;
-        break;
-      case 18:
-        d.x += ext_gauge, d.width = ext_gauge > ext_hp ? d.width : 0;
-        break;
-      default:
-        break;
+    if (kind >= 1 && kind <= 6) {
+      // In pairs: the odd kind stretches by its extension, the even one moves by it.
+      const int32_t ext = extensions[(kind - 1) / 2];
+      if (kind & 1)
+        d.width = ext;
+      else
+        d.x += ext;
+    } else if (kind == 7) {
+      d.colour = item_colour(h.equip_item, d.colour);
+    } else if (kind >= 15 && kind <= 18) {
+      // The joins close the step where one extension outruns the other: 15 and 16 where the
+      // hit points' is longer, 17 and 18 where the gauge's is.
+      const bool hp_longer = kind <= 16;
+      const int32_t longer = hp_longer ? ext_hp : ext_gauge;
+      const int32_t shorter = hp_longer ? ext_gauge : ext_hp;
+      if (kind == 15 || kind == 17) {
+        d.x += shorter;
+        d.width = longer - shorter;
+      } else {
+        d.x += longer;
+        if (longer <= shorter) d.width = 0;
+      }
     }
     hud::put_sprite(*r, d);
   }

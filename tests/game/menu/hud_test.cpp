@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "game/player/character_switch.h"
@@ -161,6 +162,37 @@ TEST_F(Hud, PointsShowThousandsAndTheProgressBarOnceCaughtUp) {
   const std::vector<const uint8_t*> bar = sprites_in(0x7f7f7f);
   ASSERT_EQ(bar.size(), 1u);
   EXPECT_EQ(width(bar[0]), 28u);
+}
+
+TEST_F(Hud, FrameExtensionsFollowTheMaximaAndAJoinClosesTheStep) {
+  struct Piece {
+    int32_t x;
+    uint32_t width, height;
+    bool operator==(const Piece&) const = default;
+  };
+  const auto pieces = [] {
+    std::vector<Piece> out;
+    for (const uint8_t* s : sprites_in(0x808080))
+      if (screen_x(s) >= 16 + 176) out.push_back({screen_x(s), width(s), height(s)});
+    return out;
+  };
+  game_player().hp_max = game_player().hp = 1600;  // 32 pixels beyond the frame's 128
+  hud_init_from_player(nullptr);
+  frame();
+  std::vector<Piece> p = pieces();
+  const auto has = [&](Piece q) { return std::find(p.begin(), p.end(), q) != p.end(); };
+  EXPECT_TRUE(has({16 + 176, 32, 11}));      // the hit points' extension
+  EXPECT_TRUE(has({16 + 176 + 32, 6, 11}));  // its cap, moved by it
+  EXPECT_TRUE(has({16 + 176, 32, 2}));       // the join under it, the gauge's being 0 long
+  EXPECT_TRUE(has({16 + 176 + 32, 6, 2}));
+  EXPECT_FALSE(has({16 + 176, 0, 7}));  // the gauge's extension of width 0
+  EXPECT_EQ(p.size(), 5u);              // with the gauge's cap
+
+  game_player().hp_max = game_player().hp = 1280;
+  hud_init_from_player(nullptr);
+  frame();
+  p = pieces();
+  EXPECT_EQ(p.size(), 2u);  // both caps, no extension and no join
 }
 
 TEST_F(Hud, RegisterPacketsFrameTheGroupsInBucketFive) {
