@@ -16,6 +16,7 @@
 #include "game/flow/progress.h"
 #include "game/flow/settings_block.h"
 #include "game/loader/loader.h"
+#include "game/menu/hud.h"
 #include "game/menu/menu_services.h"
 #include "game/menu/overlay_anim.h"
 #include "game/menu/text_system.h"
@@ -31,6 +32,7 @@
 #include "game/player/character_records.h"
 #include "game/player/character_switch.h"
 #include "game/player/player_flow.h"
+#include "game/player/player_object.h"
 #include "game/player/weapon_part.h"
 #include "game/puzzle/puzzle_screen.h"
 #include "game/record/game_modes.h"
@@ -54,6 +56,51 @@
 #include "shell/reg_settings.h"
 
 namespace {
+// The HUD reads the player's values and changes them through the player's own services.
+GameObject* hud_player() { return &game_player(); }
+HudPlayerLink hud_link() {
+  HudPlayerLink l;
+  l.read = [](HudPlayerValues* v) {
+    CharacterObject& p = game_player();
+    const CharacterBlock* b = pl_block_of(&p);
+    v->character = p.kind;
+    v->weapon_kind = b->weapon_kind;
+    v->weapon_level = b->weapon_level;
+    v->gauge_kind = b->weapon_type;
+    v->equip_item = pl_equip_item_id(&p) & 0xff;
+    v->item_count = b->equip_item_count;
+    v->stock = b->stock;
+    v->hp = p.hp;
+    v->hp_max = p.hp_max;
+    v->gauge = b->gauge;
+    v->gauge_max = b->gauge_max;
+    v->special = b->special_gauge;
+    v->special_max = b->special_gauge_max;
+    v->points = int32_t(b->point_balance);
+    v->time = game_record().countdown / 60;
+    v->state_flags = b->player_flags;
+    v->protection = b->player_flags & kPlProtected;
+    return true;
+  };
+  l.busy = [] { return pl_is_guarding(hud_player()); };
+  l.weapon_usable = [](int32_t gauge) { return pl_weapon_usable(hud_player(), gauge); };
+  l.weapon_level_query = [](int32_t kind) { return pl_weapon_level_query(hud_player(), kind); };
+  l.timed_area = [] { return (game_record().flag_word & 0x200000) != 0; };
+  l.add_hp = [](int32_t n) { pl_add_hp(hud_player(), n, false); };
+  l.add_weapon_gauge = [](int32_t n) { pl_add_weapon_gauge(hud_player(), n); };
+  l.add_points = [](int32_t n) { pl_add_points(hud_player(), n); };
+  l.add_stock = [](int32_t n) { pl_add_stock(hud_player(), n); };
+  l.weapon_gauge = [](int32_t kind, int32_t* type, int32_t* gauge, int32_t* gauge_max) {
+    const WeaponInfo* w = pl_weapon_info(game_player().kind, kind);
+    if (!w) return false;
+    *type = w->type;
+    *gauge = w->gauge;
+    *gauge_max = pl_block_of(hud_player())->gauge_max;
+    return true;
+  };
+  return l;
+}
+
 bool bg_shown() { return g_BgState.shown & kBgShown; }
 // The joint shadow's view of an object: its ground is the floor its collision body found last,
 // its plane in the motion controller's form (normal x, 1 / normal y, normal z, d), which the
@@ -189,7 +236,9 @@ void AppInstallSystemHooks() {
   };
   switch_link.part_sheathe = wp13_sheathe;
   switch_link.part_follow = pl_weapon_part_follow;
+  switch_link.hud_from_player = [] { hud_init_from_player(nullptr); };
   pl_switch_link_install(switch_link);
+  hud_player_link_install(hud_link());
   // The inventory reaches the player's equipment count, character 2's point balance and the
   // in-area mode request through these.
   ItemPlayerHooks item_hooks;

@@ -1476,6 +1476,29 @@ void fx03_seeds() {
   seed("fx03", "spawn-each-variant", spawns);
 }
 
+// Slot summaries: character (byte 14), points (16), hit points (20, 24), gauge (28, 30), gauge
+// kind (32), item count and item (33, 34); the first byte picks the special layout.
+Bytes hud_summary(uint8_t layout, uint8_t character, uint8_t kind) {
+  Bytes b(49, 0);
+  b[0] = layout;
+  b[1 + 14] = character;
+  const uint32_t words[3] = {123456, 1600, 400};
+  std::memcpy(&b[1 + 16], words, sizeof words);
+  const uint16_t gauge[2] = {1280, 900};
+  std::memcpy(&b[1 + 28], gauge, sizeof gauge);
+  b[1 + 32] = kind;
+  b[1 + 33] = 255;
+  b[1 + 34] = 252;
+  return b;
+}
+
+void hud_summary_seeds() {
+  seed("hud_summary", "character0", hud_summary(0, 0, 3));
+  seed("hud_summary", "character4-cycle", hud_summary(1, 4, 12));
+  seed("hud_summary", "character-out-of-range", hud_summary(0, 7, 3));
+  seed("hud_summary", "kind-out-of-range", hud_summary(0, 2, 200));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -1514,6 +1537,7 @@ int main(int argc, char** argv) {
   fx05_seeds();
   effect_bursts_seeds();
   fx03_seeds();
+  hud_summary_seeds();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_count, g_root.c_str());
   return 0;
 }

@@ -103,16 +103,18 @@ void area_warp_prepare(int32_t area, int32_t zero);
 // Layout tables and their drawing (LayoutRow, layout_draw_sprites and the other forms).
 #include "game/menu/layout.h"
 
-// The puzzle screen's gauge (0-200).
+// The puzzle screen's gauge (0-200), drawn in bucket 3 of the 2D list.
 void puzzle_gauge_clear();
 void puzzle_gauge_set(int32_t value);
 void puzzle_gauge_draw();
 
+// The HUD (game/menu/hud.h): set up at every area start; the gained flag cleared before the
+// objects run; updated and drawn in mode 0 at the in-area frame's end.
 void hud_init();
 void hud_frame_reset();
-void hud_update(int32_t zero);
-void hud_draw(int32_t zero);
-// Copies the player's gauge and counter values into the HUD, shown value = target value.
+void hud_update(int32_t mode);
+void hud_draw(int32_t mode);
+// Copies the player's values into the record (null: the HUD's own), shown value = target value.
 void hud_init_from_player(HudRecord* hud);
 void overlay_reset();
 
