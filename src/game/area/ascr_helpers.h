@@ -4,28 +4,13 @@
 #include <cstdint>
 
 #include "emu/memory/console_memory.h"
+#include "game/effect/color_cycle.h"
 #include "game/menu/scroll_layer_rect.h"
 #include "sdk/vu0_types.h"
 
 struct TextureRecord;
 
-// A cursor over a table of colours (0x00BBGGRR in the low 24 bits), kept in its owner's record.
-struct ColorCycle {
-  uint8_t flags;  // kColorCycle* below
-  uint8_t step;   // entries advanced per change
-  uint8_t countdown;
-  uint8_t index;
-  emu::cptr<uint32_t> table;
-};
-static_assert(sizeof(ColorCycle) == 8);
-
-inline constexpr uint8_t kColorCycleDelayMask = 0x0f;  // frames between changes
-inline constexpr uint32_t kColorCycleSizeShift = 4;    // bits 4-5: n, 256 >> n entries
-inline constexpr uint8_t kColorCycleRunning = 0x40;
-inline constexpr uint8_t kColorCycleLoop = 0x80;
-
-// One frame of the cycle; the current entry's red, green and blue. Past the last entry a looping
-// cycle starts again at 0, any other stops (running cleared) on the last entry.
+// color_cycle_step under the scripts' name.
 uint32_t ascr_color_cycle_step(ColorCycle* cycle);
 
 // out = in turned about Y by a 12-bit angle: x' = z sin + x cos, z' = z cos - x sin.

@@ -81,6 +81,22 @@ void fx14_spawn_on_object(GameObject* object, int32_t type);
 // One family-14 scene effect of that number and size around the object.
 void fx14_spawn_scene(GameObject* object, int32_t effect, float size);
 
+// Family 8's light burst of a heavy hit; flags byte 1 the style (0 adds a streak and two part
+// glows; 5 and above make no flare), byte 2 the streak style, byte 3 the flare's half-line flag.
+// The object (or none) gives its facing. A flash always ends the group.
+void fx08_spawn_impact_group(const Vec4* position, GameObject* object, uint32_t category,
+                             uint32_t flags);
+// A flare of style flags byte 1 (held for `hold` drawn frames but for style 4; styles 0 and 4
+// add a flash). 1 for no position, 0 otherwise (nothing made for a style above 5).
+int32_t fx08_spawn_impact(const Vec4* position, uint32_t category, uint32_t flags, uint8_t hold);
+// A debris burst thrown from the position (toward the direction when given) in its first update;
+// pieces take images from frame list `list` + (random & list_mask) of `bank`. Null when none.
+EffectInstance* fx08_spawn_debris(const Vec4* position, const Vec4* direction, uint32_t colour,
+                                  float lead, float speed, uint16_t scale, uint32_t category,
+                                  uint8_t count, uint8_t list, uint8_t list_mask, uint8_t bank);
+// The debris' own update routine (bursts and pieces).
+void fx08_debris_update(EffectInstance* effect);
+
 // What the maker of a family-0xff effect installs on it: bits ORed into its flag word, its update
 // routine (which installs the draw routine itself), its screen position, its two size words and
 // the two fields its draw routine reads.

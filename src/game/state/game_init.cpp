@@ -6,6 +6,7 @@
 #include "class/c_sequence.h"
 #include "diag/dbg_output.h"
 #include "game/effect/effect_services.h"
+#include "game/effect/fx08_world.h"
 #include "game/effect/fx12_world.h"
 #include "game/effect2/effect2_services.h"
 #include "game/flow/flow_services.h"
@@ -207,6 +208,18 @@ constexpr Fx12World kFx12World = {
     collision_floor_flow,
 };
 
+// The light bursts' part glow rides the player's current weapon part.
+int32_t fx08_weapon_part_kind() {
+  GameObject* player = &game_player();
+  const PartObject* part = part_find(player, pl_block_of(player)->weapon_kind, 0);
+  return part ? int32_t(part->kind) : -1;
+}
+
+constexpr Fx08World kFx08World = {
+    [] { return emu::to_addr(static_cast<GameObject*>(&game_player())); },
+    fx08_weapon_part_kind,
+};
+
 using StartKind = void (*)(GameRecord&);
 constexpr StartKind kStartKinds[6] = {start_new_game, start_loaded_game, start_kind_2,
                                       start_kind_3,   start_extra_mode,  start_challenge};
@@ -223,6 +236,7 @@ void reset_modules() {
   res_reset();
   effect_set_hooks(kEffectHooks);
   fx12_set_world(kFx12World);
+  fx08_set_world(kFx08World);
   effect_register_families();
   effect_pool_count_clear();
   res_load_resident_b();
