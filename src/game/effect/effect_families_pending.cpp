@@ -4,7 +4,6 @@ void fx00_main(EffectInstance*) {}
 void fx01_main(EffectInstance*) {}
 void fx02_main(EffectInstance*) {}
 void fx03_main(EffectInstance*) {}
-void fx04_main(EffectInstance*) {}
 void fx05_main(EffectInstance*) {}
 void fx06_main(EffectInstance*) {}
 void fx07_main(EffectInstance*) {}

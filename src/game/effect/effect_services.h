@@ -81,6 +81,11 @@ void fx14_spawn_on_object(GameObject* object, int32_t type);
 // One family-14 scene effect of that number and size around the object.
 void fx14_spawn_scene(GameObject* object, int32_t effect, float size);
 
+// Family 4: the dissolve a dying enemy's last hit calls for; 0 when no instance could be made
+// (the enemy calls again the next frame), else 1.
+int32_t fx04_spawn_enemy_reaction(GameObject* enemy);
+// The shell shatter of a class 0-3 object with joint tables; 1 when made, else 0.
+int32_t fx04_attach_to_model(GameObject* object, uint8_t mode);
 // Family 8's light burst of a heavy hit; flags byte 1 the style (0 adds a streak and two part
 // glows; 5 and above make no flare), byte 2 the streak style, byte 3 the flare's half-line flag.
 // The object (or none) gives its facing. A flash always ends the group.

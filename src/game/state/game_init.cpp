@@ -6,6 +6,7 @@
 #include "class/c_sequence.h"
 #include "diag/dbg_output.h"
 #include "game/effect/effect_services.h"
+#include "game/effect/fx04_world.h"
 #include "game/effect/fx08_world.h"
 #include "game/effect/fx12_world.h"
 #include "game/effect2/effect2_services.h"
@@ -21,6 +22,7 @@
 #include "game/object/collision_probe.h"
 #include "game/object/collision_world.h"
 #include "game/object/hit_volume.h"
+#include "game/object/obj_angle_heading.h"
 #include "game/object/object_manager.h"
 #include "game/part/part.h"
 #include "game/player/character_block.h"
@@ -220,6 +222,31 @@ constexpr Fx08World kFx08World = {
     fx08_weapon_part_kind,
 };
 
+// What the dissolves and the shell shatter read and step on their objects.
+bool fx04_object_view(uint32_t object, Fx04Object* out) {
+  const GameObject* o = emu::to_ptr<const GameObject>(object);
+  out->cls = o->class_id;
+  out->flags = o->flags;
+  out->position = o->position;
+  out->yaw = o->angles.y;
+  out->model = o->model.get();
+  out->joint_tables = o->effect_data[0] && o->effect_data[1];
+  return true;
+}
+
+constexpr Fx04World kFx04World = {
+    fx04_object_view,
+    // No enemy kind keeps its last hit and after-death fields where the family can read them.
+    [](uint32_t) -> Fx04Enemy* { return nullptr; },
+    [](uint32_t object) { return emu::to_ptr<GameObject>(object)->dispose.phase; },
+    [](uint32_t object, uint8_t phase) { emu::to_ptr<GameObject>(object)->dispose.phase = phase; },
+    [](uint32_t object, uint16_t bits) { emu::to_ptr<GameObject>(object)->flags &= uint16_t(~bits); },
+    nullptr,
+    [](uint32_t object, const Vec4& point) {
+      return obj_angle_to_point(emu::to_ptr<GameObject>(object), point.x, point.z);
+    },
+};
+
 using StartKind = void (*)(GameRecord&);
 constexpr StartKind kStartKinds[6] = {start_new_game, start_loaded_game, start_kind_2,
                                       start_kind_3,   start_extra_mode,  start_challenge};
@@ -237,6 +264,7 @@ void reset_modules() {
   effect_set_hooks(kEffectHooks);
   fx12_set_world(kFx12World);
   fx08_set_world(kFx08World);
+  fx04_set_world(kFx04World);
   effect_register_families();
   effect_pool_count_clear();
   res_load_resident_b();

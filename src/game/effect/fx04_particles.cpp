@@ -1,0 +1,294 @@
+// The particles of the dissolves: sprites that swell and fade (kind 0), rise and shrink (kind 1)
+// or darken along a ramp (kind 4), and streaks thrown off the model (kinds 2 and 8).
+#include "game/effect/fx04_particles.h"
+
+#include "base/calc.h"
+#include "game/effect/effect_services.h"
+#include "game/effect/fx04_fields.h"
+#include "game/effect/particle_pool.h"
+#include "game/sound/sound_services.h"
+#include "sdk/vu0_math.h"
+
+namespace fx04 {
+namespace {
+
+// Sprite particles keep their own fields in the entry head's spare bytes and, in the 64-byte
+// type, in the 16 bytes after the sprite.
+struct Sprite {
+  SpriteParticle* p;
+  uint8_t& fade_step() const { return p->head.life_step; }
+  uint8_t& counter() const { return p->head.life_state; }  // grow counter, or ramp index
+  uint8_t& growth_frames() const { return p->head.family_byte; }
+  uint8_t& growth() const { return p->head.life_max; }
+  uint8_t& shrink() const { return p->head.fade_in_step; }
+  uint16_t& hold() const { return p->head.hold; }
+  uint16_t& falls() const { return p->head.family_word; }  // with vertical motion
+  uint8_t& frames_left() const { return p->pad17; }
+  float& speed() const { return extra(0); }
+  float& accel() const { return extra(4); }
+  uint8_t& ramp() const { return reinterpret_cast<uint8_t*>(p + 1)[8]; }
+
+ private:
+  float& extra(uint32_t at) const {
+    return *reinterpret_cast<float*>(reinterpret_cast<uint8_t*>(p + 1) + at);
+  }
+};
+
+uint8_t alpha_of(uint32_t colour) { return uint8_t(colour >> 24); }
+uint32_t with_alpha(uint32_t colour, uint32_t a) { return (colour & 0xffffff) | (a & 0xff) << 24; }
+
+ParticlePool* pool_of(EffectInstance* e) { return emu::to_ptr<ParticlePool>(e->buffer); }
+
+// The record `entry` of frame list `list` of the instance's data, 0 when the data lacks it.
+uint32_t frame_at(const EffectInstance* e, uint32_t list, uint32_t entry) {
+  const EffectDataRecord* r = effect_data_find(uint16_t(e->id));
+  if (!r || r->data != e->data) return 0;
+  const uint64_t bytes = uint64_t(r->words) * 4;
+  const uint64_t slot = offsetof(EffectBlobHead, frame_list0) + 4ull * list;
+  if (slot + 4 > bytes) return 0;
+  const uint32_t offset = reinterpret_cast<const uint32_t*>(r->data.get() + slot)[0];
+  const uint64_t at = 4ull * offset + sizeof(EffectFrameRecord) * entry;
+  if (at + sizeof(EffectFrameRecord) > bytes) return 0;
+  return r->data.addr + uint32_t(at);
+}
+
+void set_frame(const EffectInstance* e, Sprite s, uint32_t list, uint32_t entry) {
+  const uint32_t at = frame_at(e, list, entry);
+  s.p->frame = emu::cptr<EffectFrameRecord>(at);
+  s.frames_left() = at ? s.p->frame->duration : 0;
+}
+
+// One frame of the particle's frame list; false at its end.
+bool step_frames(Sprite s) {
+  if (!s.p->frame) return false;
+  if (s.frames_left() > 1) {
+    --s.frames_left();
+    return true;
+  }
+  const EffectFrameRecord* next = s.p->frame.get() + 1;
+  if (next->duration == 0) return false;
+  if (next->flags & kFrameLoop) next -= next->duration;
+  s.p->frame = emu::cptr<EffectFrameRecord>(emu::to_addr(next));
+  s.frames_left() = next->duration;
+  return true;
+}
+
+Sprite new_sprite(EffectInstance* e) {
+  ParticleEntry* entry = particle_alloc(pool_of(e));
+  if (!entry) return Sprite{nullptr};
+  auto* p = reinterpret_cast<SpriteParticle*>(entry);
+  p->turned = 1;
+  p->blend = 1;
+  p->palette = 0;
+  return Sprite{p};
+}
+
+bool countdown(uint8_t& left, uint8_t every) {
+  if (left != 0) {
+    --left;
+    return false;
+  }
+  left = every;
+  return true;
+}
+
+void kind0_particle(EffectInstance* e, const Vec4& world) {
+  Fields f{e};
+  Sprite s = new_sprite(e);
+  if (!s.p) return;
+  const uint32_t pick = draw();
+  const uint32_t st = draw();
+  const bool falls = f.mode() & kModeLargePool;
+  s.fade_step() = 8;
+  set_frame(e, s, 9 + ((pick >> 8) & 1), (st >> 11) & 3);
+  s.p->colour = 0x70041f1f;
+  s.p->scale = uint16_t(e->scale + ((st >> 14) & 31));
+  s.p->rotation = uint16_t((st >> 17) & 0xfff);
+  s.p->position = world;
+  const uint32_t grow = ((st >> 8) & 3) + f.window() + 16;
+  s.counter() = uint8_t(falls ? grow >> 2 : grow);
+  s.growth_frames() = uint8_t(((st >> 14) & 1) + f.window() / 4 + 2);
+  s.growth() = uint8_t(s.p->scale / 4);
+  s.falls() = falls;
+  if (falls) s.speed() = -0.4f - r_of(st, 8) * 0.2f;
+}
+
+int32_t kind0_step(ParticleEntry* entry) {
+  Sprite s{reinterpret_cast<SpriteParticle*>(entry)};
+  if (s.counter() != 0) {
+    --s.counter();
+    if (s.growth_frames() != 0) {
+      s.p->scale = uint16_t(s.p->scale + s.growth());
+      --s.growth_frames();
+    }
+  } else {
+    const uint8_t a = alpha_of(s.p->colour);
+    if (s.fade_step() >= a) return 0;
+    s.p->colour = with_alpha(s.p->colour, a - s.fade_step());
+  }
+  if (!step_frames(s)) return 0;
+  if (s.falls()) {
+    s.p->position.y += s.speed();
+    s.speed() -= 0.2f;
+  }
+  return 1;
+}
+
+void kind1_particle(EffectInstance* e, const Vec4& world) {
+  Sprite s = new_sprite(e);
+  if (!s.p) return;
+  const uint32_t st = draw();
+  s.fade_step() = uint8_t(1 + ((st >> 8) & 1));
+  set_frame(e, s, 8, 0);
+  s.p->colour = 0x7f5f6f7f;
+  s.p->scale = uint16_t(((st >> 11) & 7) + 12);
+  s.p->rotation = uint16_t((st >> 14) & 0xfff);
+  s.p->position = world;
+  s.speed() = r_of(st, 8) * 0.6f + 0.6f;
+  s.hold() = uint16_t(((st >> 11) & 31) + 32);
+  s.shrink() = uint8_t(1 + ((st >> 9) & 1));
+  s.accel() = r_of(st, 17) * 0.03f + 0.03f;
+}
+
+int32_t kind1_step(ParticleEntry* entry) {
+  Sprite s{reinterpret_cast<SpriteParticle*>(entry)};
+  if (s.hold() != 0) {
+    --s.hold();
+  } else {
+    const uint8_t a = alpha_of(s.p->colour);
+    if (s.fade_step() >= a || s.shrink() >= s.p->scale) return 0;
+    s.p->colour = with_alpha(s.p->colour, a - s.fade_step());
+    s.p->scale = uint16_t(s.p->scale - s.shrink());
+  }
+  s.p->position.y += s.speed();
+  s.speed() += s.accel();
+  return 1;
+}
+
+void kind4_particle(EffectInstance* e, const Vec4& world) {
+  Sprite s = new_sprite(e);
+  if (!s.p) return;
+  const uint32_t d = draw();
+  const uint32_t st = draw();
+  set_frame(e, s, 6 + ((d >> 11) & 1), (st >> 14) & 3);
+  s.p->colour = 0x7f000000;
+  s.fade_step() = 4;
+  s.p->scale = uint16_t(e->scale + (d & 31));
+  s.p->rotation = uint16_t((d >> 11) & 0xfff);
+  s.p->position = world;
+  s.speed() = 0;
+  s.counter() = uint8_t(((st >> 8) & 3) + 8);
+  s.ramp() = uint8_t((st >> 11) & 3);
+  s.growth() = uint8_t(((st >> 14) & 7) + 16);
+  s.accel() = -(r_of(st, 17) * 0.05f + 0.1f);
+}
+
+int32_t kind4_step(ParticleEntry* entry) {
+  Sprite s{reinterpret_cast<SpriteParticle*>(entry)};
+  if (s.counter() != 0) {
+    s.p->scale = uint16_t(s.p->scale + s.growth());
+    --s.counter();
+  } else if (!step_frames(s)) {
+    return 0;
+  }
+  if (s.ramp() < 16) {
+    s.p->colour = (s.p->colour & 0xff000000u) | DissolveColourRamp[s.ramp()];
+    ++s.ramp();
+  }
+  s.p->position.y += s.speed();
+  s.speed() += s.accel();
+  return 1;
+}
+
+void streak_particle(EffectInstance* e, const Vec4& world, const float* p, const Fx04Object& o) {
+  Fields f{e};
+  ParticlePool* pool = pool_of(e);
+  auto* s = reinterpret_cast<StreakParticle*>(particle_alloc(pool));
+  if (!s) return;
+  const uint32_t st = draw();
+  s->head.life = uint8_t(((st >> 8) & 15) + 112);
+  s->head.life_step = 7;
+  for (uint32_t i = 0; i < pool->points; ++i) s->point[i] = world;
+  const int32_t ax = int32_t((st >> 11) & 0x1ff) - 256;
+  int32_t ay;
+  if (kind_of(e) == 2)
+    ay = e->angle_y + 512 - int32_t((st >> 14) & 0x3ff);
+  else
+    ay = o.yaw - int32_t((st >> 17) & 0x1ff) + (p[0] < 0 ? -768 : 1280);
+  Mat4 x, y, m;
+  calc_rot_matrix_x(x, ax);
+  calc_rot_matrix_y(y, ay);
+  Vu0MultiplyMatrix(m, y, x);
+  Vu0ApplyMatrix(s->velocity, m, Vec4{0, 0, (r_of(st, 8) + 1) * f.speed(), 0});
+  s->velocity.w = 0;
+}
+
+}  // namespace
+
+void release(EffectInstance* e, const Vec4& world, const float* p, const Fx04Object& owner) {
+  Fields f{e};
+  switch (kind_of(e)) {
+    case 0:
+      if (countdown(f.particle_countdown(), f.particle_every())) kind0_particle(e, world);
+      break;
+    case 1:
+      if (countdown(f.particle_countdown(), f.particle_every())) kind1_particle(e, world);
+      break;
+    case 2:
+    case 8:
+      if (countdown(f.particle_countdown(), f.particle_every()))
+        streak_particle(e, world, p, owner);
+      break;
+    case 4:
+      if (countdown(f.particle_countdown(), f.particle_every())) kind4_particle(e, world);
+      break;
+    default:
+      break;
+  }
+}
+
+void after_group(EffectInstance* e) {
+  Fields f{e};
+  const uint8_t kind = kind_of(e);
+  if (kind == 0 && f.window() != 0) --f.window();
+  if ((kind == 2 || kind == 8) && f.speed() > 5.0f) f.speed() -= 0.5f;
+}
+
+int32_t pool_step(EffectInstance* e) {
+  ParticlePool* pool = pool_of(e);
+  if (!pool) return 0;
+  switch (kind_of(e)) {
+    case 0:
+      return particle_pool_each(pool, kind0_step);
+    case 1:
+      return particle_pool_each(pool, kind1_step);
+    case 4:
+      return particle_pool_each(pool, kind4_step);
+    default:
+      return particle_step_t0(pool, e->acceleration);
+  }
+}
+
+void dissolve_density(EffectInstance* e) {
+  Fields f{e};
+  const uint8_t mode = f.mode();
+  uint32_t level = mode & kModeDense10 ? 3 : mode & kModeDense8 ? 2 : mode & kModeDense4 ? 1 : 0;
+  if (g_EffectManager.work.byte_counter >= 3 && level < 3) ++level;
+  static constexpr uint8_t kParticle[4] = {3, 5, 7, 9}, kSprite19[4] = {5, 9, 13, 17};
+  f.particle_every() = kParticle[level];
+  f.shard_every() = kSprite19[level];
+  f.sprite_every() = 2;
+}
+
+void shatter_step(EffectInstance* e) {
+  const Fx04World& w = fx04_world();
+  Fx04Object o;
+  const uint32_t owner = e->owner.addr;
+  if (owner && w.object && w.object(owner, &o)) {
+    if (!(o.flags & 0x18) && w.texture_bank_reset) w.texture_bank_reset(owner);
+    se_request(0x1400040f, int32_t(emu::to_addr(e)), &o.position, 0, 0, 0, 0);
+  }
+  kill(e);
+}
+
+}  // namespace fx04
