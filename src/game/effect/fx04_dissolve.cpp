@@ -77,7 +77,9 @@ bool start(EffectInstance* e, Fx04Enemy* en, const Fx04Object& o) {
     case 3:
       request_sound(e, 0x1400040f, o);
       scale_step(en, 5);
-      f.shard_every() = mode & kModeBlown ? by_density(mode, 37, 25, 13) : by_density(mode, 46, 31, 16);
+      f.shard_every() =
+          mode & kModeBlown ? by_density(mode, 37, 25, 13) : by_density(mode, 46, 31, 16);
+      push_start(e, en);
       return true;
     case 4:
       if (!particle_pool_create(e, 4, pool_count(f, 125))) return false;
@@ -165,6 +167,7 @@ void dissolve_step(EffectInstance* e) {
     }
     if (phase() == 5 && en) {
       walk(e, *en, o);
+      if (kind == 3) push_done(e);
     } else if (phase() == 6) {
       set_phase(7);
       e->state[1] = 1;
@@ -196,6 +199,10 @@ void fx04_main(EffectInstance* effect) {
       break;
     case 12:
       fx04::shatter_step(effect);
+      break;
+    case 20:
+    case 21:
+      fx04::shard_step(effect);
       break;
     default:
       break;

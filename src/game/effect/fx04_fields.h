@@ -59,13 +59,38 @@ extern const DissolveKindRow DissolveKindRows[kDissolveKinds];
 const DissolveKindRow& dissolve_row(uint8_t enemy_kind);
 extern const uint32_t DissolveColourRamp[16];
 
+// Shards (kinds 20 and 21).
+struct ShardFields {
+  EffectInstance* e;
+  float& radius() const { return at<float>(0); }
+  float& floor() const { return at<float>(4); }
+  float& bounce() const { return at<float>(8); }
+  uint8_t& bounces() const { return e->parameters[12]; }
+  uint8_t& size_step() const { return e->parameters[13]; }
+  uint16_t& life() const { return at<uint16_t>(14); }
+  int16_t& spin_speed() const { return at<int16_t>(16); }
+  uint8_t& fade() const { return e->parameters[18]; }
+
+ private:
+  template <typename T>
+  T& at(uint32_t offset) const {
+    return *reinterpret_cast<T*>(e->parameters + offset);
+  }
+};
+
 inline uint8_t kind_of(const EffectInstance* e) { return uint8_t(e->id >> 24); }
 inline void kill(EffectInstance* e) { e->flags |= kEffectKillAfter; }
+
+// The record `entry` of frame list `list` of the instance's data, 0 when the data lacks it.
+uint32_t frame_record(const EffectInstance* e, uint32_t list, uint32_t entry);
 
 // A step of the main random word: its value (the word itself) and r(s) of it.
 uint32_t draw();
 float r_of(uint32_t state, uint32_t shift);
 
 void dissolve_step(EffectInstance* e);
+// The look and the bounce values of a new shard.
+void shard_setup(EffectInstance* shard);
+void shard_step(EffectInstance* e);
 
 }  // namespace fx04

@@ -3,6 +3,7 @@
 #include "game/effect/fx04_particles.h"
 
 #include "base/calc.h"
+#include "class/c_model.h"
 #include "game/effect/effect_services.h"
 #include "game/effect/fx04_fields.h"
 #include "game/effect/particle_pool.h"
@@ -39,21 +40,8 @@ uint32_t with_alpha(uint32_t colour, uint32_t a) { return (colour & 0xffffff) | 
 
 ParticlePool* pool_of(EffectInstance* e) { return emu::to_ptr<ParticlePool>(e->buffer); }
 
-// The record `entry` of frame list `list` of the instance's data, 0 when the data lacks it.
-uint32_t frame_at(const EffectInstance* e, uint32_t list, uint32_t entry) {
-  const EffectDataRecord* r = effect_data_find(uint16_t(e->id));
-  if (!r || r->data != e->data) return 0;
-  const uint64_t bytes = uint64_t(r->words) * 4;
-  const uint64_t slot = offsetof(EffectBlobHead, frame_list0) + 4ull * list;
-  if (slot + 4 > bytes) return 0;
-  const uint32_t offset = reinterpret_cast<const uint32_t*>(r->data.get() + slot)[0];
-  const uint64_t at = 4ull * offset + sizeof(EffectFrameRecord) * entry;
-  if (at + sizeof(EffectFrameRecord) > bytes) return 0;
-  return r->data.addr + uint32_t(at);
-}
-
 void set_frame(const EffectInstance* e, Sprite s, uint32_t list, uint32_t entry) {
-  const uint32_t at = frame_at(e, list, entry);
+  const uint32_t at = frame_record(e, list, entry);
   s.p->frame = emu::cptr<EffectFrameRecord>(at);
   s.frames_left() = at ? s.p->frame->duration : 0;
 }
@@ -223,6 +211,32 @@ void streak_particle(EffectInstance* e, const Vec4& world, const float* p, const
   s->velocity.w = 0;
 }
 
+// Kind 3: a shard at the vertex, thrown by this frame's push while one is left.
+void shard_at(EffectInstance* e, const Vec4& world) {
+  Fields f{e};
+  EffectInstance* s = effect_create((20u + f.blown()) << 24 | uint32_t(kFamily) << 16 | 6,
+                                    f.child_category());
+  if (!s) return;
+  ShardFields{s}.size_step() = f.size_step();
+  shard_setup(s);
+  s->position = world;
+  if (f.blown()) {
+    s->velocity = Vec4{0, 0, 0, 0};
+    s->acceleration = Vec4{0, -0.4f, 0, 0};
+    return;
+  }
+  const uint32_t d = draw();
+  const int32_t a = int32_t((d >> 8) & 0xfff);
+  const float spread = r_of(d, 8), up = r_of(d, 11), push = e->acceleration.z;
+  const Vec4 v{calc_sin(a) * spread * push, (up * 0.4f + 0.8f) * push,
+               calc_cos(a) * spread * push, 0};
+  Mat4 turn;
+  calc_matrix_vec_to_vec(turn, Vec4{0, 1, 0, 0}, e->velocity);
+  Vu0ApplyMatrix(s->velocity, turn, v);
+  s->velocity.w = 0;
+  s->acceleration = Vec4{s->velocity.x * -0.01f, -0.4f, s->velocity.z * -0.01f, 0};
+}
+
 }  // namespace
 
 void release(EffectInstance* e, const Vec4& world, const float* p, const Fx04Object& owner) {
@@ -239,6 +253,9 @@ void release(EffectInstance* e, const Vec4& world, const float* p, const Fx04Obj
       if (countdown(f.particle_countdown(), f.particle_every()))
         streak_particle(e, world, p, owner);
       break;
+    case 3:
+      if (countdown(f.shard_countdown(), f.shard_every())) shard_at(e, world);
+      break;
     case 4:
       if (countdown(f.particle_countdown(), f.particle_every())) kind4_particle(e, world);
       break;
@@ -252,6 +269,26 @@ void after_group(EffectInstance* e) {
   const uint8_t kind = kind_of(e);
   if (kind == 0 && f.window() != 0) --f.window();
   if ((kind == 2 || kind == 8) && f.speed() > 5.0f) f.speed() -= 0.5f;
+}
+
+void push_start(EffectInstance* e, const Fx04Enemy* en) {
+  Fields f{e};
+  if (!(f.mode() & kModeBlown)) {
+    f.blown() = 1;  // nothing pushes: every shard falls
+    return;
+  }
+  const Fx04World& w = fx04_world();
+  e->velocity = w.offset_preset ? w.offset_preset(en ? en->hit_element : 0, e->angle_y)
+                                : Vec4{0, 1, 0, 0};
+  e->velocity.w = 0;
+  e->acceleration.z = (r_of(draw(), 8) + 1) * 12;
+}
+
+void push_done(EffectInstance* e) {
+  Fields f{e};
+  if (f.blown()) return;
+  e->acceleration.z -= 1;
+  if (e->acceleration.z <= 0) f.blown() = 1;
 }
 
 int32_t pool_step(EffectInstance* e) {
@@ -284,11 +321,40 @@ void shatter_step(EffectInstance* e) {
   const Fx04World& w = fx04_world();
   Fx04Object o;
   const uint32_t owner = e->owner.addr;
-  if (owner && w.object && w.object(owner, &o)) {
-    if (!(o.flags & 0x18) && w.texture_bank_reset) w.texture_bank_reset(owner);
-    se_request(0x1400040f, int32_t(emu::to_addr(e)), &o.position, 0, 0, 0, 0);
-  }
   kill(e);
+  if (!owner || !w.object || !w.object(owner, &o)) return;
+  if (!(o.flags & 0x18) && w.texture_bank_reset) w.texture_bank_reset(owner);
+  const Fx04Enemy* en = w.enemy ? w.enemy(owner) : nullptr;
+  Vec4 offset{0, 0, 0, 0};
+  if (w.offset_preset) {
+    if (Fields{e}.mode() == 0) {
+      offset = w.offset_preset(5, o.yaw - 2048);
+    } else if (en && w.angle_to_point) {
+      offset = w.offset_preset(en->hit_element, w.angle_to_point(owner, en->hit_from) - 2048);
+    }
+  }
+  const int32_t size = en ? en->dissolve_size : 0;
+  const Vec4 root = o.model ? o.model->root.row[3] : o.position;
+  for (int32_t i = 0; i < size / 8 + 4; ++i) {
+    EffectInstance* s = effect_create(20u << 24 | uint32_t(kFamily) << 16 | 6, e->category);
+    if (!s) continue;
+    shard_setup(s);
+    const uint32_t d = draw();
+    Mat4 x, y, m;
+    calc_rot_matrix_x(x, int32_t(d & 0x3ff) - 512);
+    calc_rot_matrix_y(y, int32_t((d >> 14) & 0x3ff) + 1024 * (i & 3));
+    Vu0MultiplyMatrix(m, y, x);
+    Vec4 dir;
+    Vu0ApplyMatrix(dir, m, Vec4{0, 0, 0.75f, 0});
+    dir = Vec4{dir.x + offset.x, dir.y + offset.y, dir.z + offset.z, 0};
+    const float length = calc_vec_length(dir);
+    if (length > 0) dir = Vec4{dir.x / length, dir.y / length, dir.z / length, 0};
+    const float reach = (r_of(d, 17) + 1) * float(size) / 4, speed = r_of(d, 8) * 12;
+    s->position = Vec4{root.x + dir.x * reach, root.y + dir.y * reach, root.z + dir.z * reach, 1};
+    s->velocity = Vec4{dir.x * speed, dir.y * speed, dir.z * speed, 0};
+    s->acceleration = Vec4{s->velocity.x * -0.01f, -0.4f, s->velocity.z * -0.01f, 0};
+  }
+  se_request(0x1400040f, int32_t(emu::to_addr(e)), &o.position, 0, 0, 0, 0);
 }
 
 }  // namespace fx04

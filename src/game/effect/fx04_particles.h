@@ -10,6 +10,9 @@ namespace fx04 {
 
 // The kind's action for a vertex just marked gone, at its world position (p: model space).
 void release(EffectInstance* e, const Vec4& world, const float* p, const Fx04Object& owner);
+// Kind 3: this frame's push for blown shards (none outside the blown mode), and its use.
+void push_start(EffectInstance* e, const Fx04Enemy* en);
+void push_done(EffectInstance* e);
 // After each vertex group of a walk.
 void after_group(EffectInstance* e);
 // One step of the pool; the particles still alive.

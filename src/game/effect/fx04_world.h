@@ -68,6 +68,10 @@ struct Fx04World {
   void (*texture_bank_reset)(uint32_t object) = nullptr;
   // The 12-bit angle from the object to the point.
   int32_t (*angle_to_point)(uint32_t object, const Vec4& point) = nullptr;
+  // Hit direction vector `preset` turned about the vertical axis by the angle.
+  Vec4 (*offset_preset)(uint32_t preset, int32_t angle) = nullptr;
+  // The lowest floor height of the area's collision world.
+  float (*lowest_floor)() = nullptr;
 };
 void fx04_set_world(const Fx04World& world);
 const Fx04World& fx04_world();

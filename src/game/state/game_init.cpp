@@ -21,6 +21,7 @@
 #include "game/object/collision_group.h"
 #include "game/object/collision_probe.h"
 #include "game/object/collision_world.h"
+#include "game/object/hit_reception.h"
 #include "game/object/hit_volume.h"
 #include "game/object/obj_angle_heading.h"
 #include "game/object/object_manager.h"
@@ -245,6 +246,13 @@ constexpr Fx04World kFx04World = {
     [](uint32_t object, const Vec4& point) {
       return obj_angle_to_point(emu::to_ptr<GameObject>(object), point.x, point.z);
     },
+    [](uint32_t preset, int32_t angle) {
+      Vec4 out;
+      obj_offset_preset_rotated(preset, angle, &out);
+      return out;
+    },
+    // The collision world keeps no lowest floor height.
+    nullptr,
 };
 
 using StartKind = void (*)(GameRecord&);

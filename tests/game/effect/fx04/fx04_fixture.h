@@ -15,7 +15,10 @@
 #include "game/effect/fx04_fields.h"
 #include "game/effect/fx04_world.h"
 #include "game/effect/particle_pool.h"
+#include "fixtures/fixtures.h"
 #include "game/object/game_object.h"
+#include "game/object/object_services.h"
+#include "game/stage/area_state.h"
 
 namespace fx04test {
 
@@ -38,6 +41,9 @@ class Fx04 : public drawtest::EffectDraw {
     const auto data = fixture::effect_blob(std::vector(14, list));
     for (uint8_t bank : {0, 2, 5, 6}) place.reg(bank, 0, data);
     g_System.fast_random[0] = 0x12345678;
+    g_AreaState.grid_exp = 10;
+    g_AreaState.grid_size = 1024;
+    floor_at(0.0f);
     make_enemy();
     saved_ = fx04_world();
     Fx04World w = saved_;
@@ -45,9 +51,20 @@ class Fx04 : public drawtest::EffectDraw {
     fx04_set_world(w);
   }
   void TearDown() override {
+    collision_world_reset();
     fx04_set_world(saved_);
     g_enemy = nullptr;
     g_enemy_object = 0;
+  }
+
+  // One flat floor at height y where x + z < 8000 (tests keep to positive x and z).
+  void floor_at(float y) {
+    fixture::CollisionChunkSpec s;
+    s.vertices = {{0, y, 0}, {0, y, 8000}, {8000, y, 0}};
+    s.triangles = {fixture::CollisionTriSpec{}};
+    const fixture::Bytes chunk = fixture::collision_chunk(s);
+    collision_world_reset();
+    collision_data_load(place.put(chunk), uint32_t(chunk.size()));
   }
 
   void make_enemy() {

@@ -260,5 +260,52 @@ TEST_F(Fx04, TheShellShatterIsForClassesZeroToThreeWithJointTables) {
   EXPECT_FALSE(alive(e));
 }
 
+TEST_F(Fx04, AFallingShardWithoutBounceStopsAtItsFirstBounceThenFades) {
+  EffectInstance* s = effect_create(0x15040006, 0x8000400);
+  ASSERT_NE(s, nullptr);
+  fx04::shard_setup(s);
+  fx04::ShardFields f{s};
+  f.bounce() = 0;
+  f.bounces() = 3;
+  s->position = Vec4{300, 20, 300, 1};
+  s->acceleration.y = -0.4f;
+  const float rest = f.radius();
+  int guard = 0;
+  while (s->position.y > rest && guard++ < 100) update();
+  ASSERT_FLOAT_EQ(s->position.y, rest);  // on the floor, raised by its radius
+  EXPECT_EQ(f.bounces(), 2);
+  update();
+  EXPECT_EQ(f.bounces(), 1);
+  EXPECT_FLOAT_EQ(s->position.y, rest);
+  update();
+  EXPECT_EQ(f.bounces(), 0);
+  EXPECT_EQ(s->state[0], 2);
+  EXPECT_FALSE(s->flags & kEffectFrameStep);
+  const uint8_t a = uint8_t(s->colour >> 24);
+  update();
+  EXPECT_EQ(uint8_t(s->colour >> 24), a - 8);
+  EXPECT_FLOAT_EQ(s->position.y, rest);
+}
+
+TEST_F(Fx04, TheShellShattersIntoShardsAroundTheModelRoot) {
+  enemy->effect_data[0] = emu::cptr<uint8_t>(emu::to_addr(record));
+  enemy->effect_data[1] = emu::cptr<uint8_t>(emu::to_addr(record));
+  record->dissolve_size = 40;  // 40 / 8 + 4 shards
+  enemy->model->root.row[3] = Vec4{500, 100, 500, 1};
+  ASSERT_EQ(fx04_attach_to_model(enemy, 0), 1);
+  update();
+  std::vector<EffectInstance*> shards;
+  for (EffectInstance* e : live())
+    if (kind_of(e) == 20) shards.push_back(e);
+  ASSERT_EQ(shards.size(), 9u);
+  for (EffectInstance* s : shards) {
+    EXPECT_EQ(s->category, 0x40400u);
+    const float dx = s->position.x - 500, dy = s->position.y - 100, dz = s->position.z - 500;
+    // Reach (r + 1) x 40 / 4 with r in [0, 1], after one step of flight.
+    EXPECT_LE(std::sqrt(dx * dx + dy * dy + dz * dz), 21.0f + 13.0f);
+    EXPECT_FLOAT_EQ(s->acceleration.y, -0.4f);
+  }
+}
+
 }  // namespace
 }  // namespace fx04test
