@@ -54,6 +54,7 @@ bool start(EffectInstance* e, Fx04Enemy* en, const Fx04Object& o) {
       f.sprite_every() = 1;
       f.shard_every() = by_density(mode, 55, 37, 19);
       f.window() = 25;
+      f.set_puff_height(int16_t((en ? en->dissolve_size >> 2 : 0) + 10));
       return true;
     case 1:
       if (!particle_pool_create(e, 4, pool_count(f, 125))) return false;
@@ -199,6 +200,12 @@ void fx04_main(EffectInstance* effect) {
       break;
     case 12:
       fx04::shatter_step(effect);
+      break;
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+      fx04::small_step(effect);
       break;
     case 20:
     case 21:

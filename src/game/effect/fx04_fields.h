@@ -35,6 +35,11 @@ struct Fields {
   uint8_t& sprite_countdown() const { return e->parameters[19]; }
   uint8_t& window() const { return e->parameters[20]; }
   uint8_t& blown() const { return e->parameters[21]; }
+  int16_t puff_height() const { return int16_t(e->parameters[22] | e->parameters[23] << 8); }
+  void set_puff_height(int16_t v) const {
+    e->parameters[22] = uint8_t(v);
+    e->parameters[23] = uint8_t(uint16_t(v) >> 8);
+  }
   // Kinds 2 and 8 keep the particle speed where a moving instance keeps its velocity.
   float& speed() const { return e->velocity.z; }
 
@@ -92,5 +97,14 @@ void dissolve_step(EffectInstance* e);
 // The look and the bounce values of a new shard.
 void shard_setup(EffectInstance* shard);
 void shard_step(EffectInstance* e);
+
+// The small children, made at a point for the parent dissolve; thrown ones fly at the angle.
+void make_puff(EffectInstance* parent, const Vec4& at);
+void make_wisp(EffectInstance* parent, const Vec4& at);
+void make_glow(EffectInstance* parent, const Vec4& at);
+void make_thrown(EffectInstance* parent, const Vec4& at, int32_t angle);
+// A plain sprite of the manager's own motion (family 0xff) from the particle's random state.
+void make_plain_sprite(EffectInstance* parent, const Vec4& at, uint32_t state);
+void small_step(EffectInstance* e);
 
 }  // namespace fx04

@@ -82,6 +82,8 @@ bool countdown(uint8_t& left, uint8_t every) {
 
 void kind0_particle(EffectInstance* e, const Vec4& world) {
   Fields f{e};
+  // While the window is open, every second particle trails a wisp.
+  if (f.window() != 0 && countdown(f.sprite_countdown(), f.sprite_every())) make_wisp(e, world);
   Sprite s = new_sprite(e);
   if (!s.p) return;
   const uint32_t pick = draw();
@@ -188,12 +190,16 @@ int32_t kind4_step(ParticleEntry* entry) {
   return 1;
 }
 
+// Kind 8 throws to the side the vertex lies on.
+int32_t sideways(const float* p, const Fx04Object& o) { return o.yaw + (p[0] < 0 ? -768 : 1280); }
+
 void streak_particle(EffectInstance* e, const Vec4& world, const float* p, const Fx04Object& o) {
   Fields f{e};
   ParticlePool* pool = pool_of(e);
+  const uint32_t st = draw();
+  if (countdown(f.sprite_countdown(), f.sprite_every())) make_plain_sprite(e, world, st);
   auto* s = reinterpret_cast<StreakParticle*>(particle_alloc(pool));
   if (!s) return;
-  const uint32_t st = draw();
   s->head.life = uint8_t(((st >> 8) & 15) + 112);
   s->head.life_step = 7;
   for (uint32_t i = 0; i < pool->points; ++i) s->point[i] = world;
@@ -202,7 +208,7 @@ void streak_particle(EffectInstance* e, const Vec4& world, const float* p, const
   if (kind_of(e) == 2)
     ay = e->angle_y + 512 - int32_t((st >> 14) & 0x3ff);
   else
-    ay = o.yaw - int32_t((st >> 17) & 0x1ff) + (p[0] < 0 ? -768 : 1280);
+    ay = sideways(p, o) - int32_t((st >> 17) & 0x1ff);
   Mat4 x, y, m;
   calc_rot_matrix_x(x, ax);
   calc_rot_matrix_y(y, ay);
@@ -244,14 +250,19 @@ void release(EffectInstance* e, const Vec4& world, const float* p, const Fx04Obj
   switch (kind_of(e)) {
     case 0:
       if (countdown(f.particle_countdown(), f.particle_every())) kind0_particle(e, world);
+      if (countdown(f.shard_countdown(), f.shard_every()))
+        make_puff(e, Vec4{world.x, world.y + float(f.puff_height()), world.z, 1});
       break;
     case 1:
       if (countdown(f.particle_countdown(), f.particle_every())) kind1_particle(e, world);
+      if (countdown(f.shard_countdown(), f.shard_every())) make_glow(e, world);
       break;
     case 2:
     case 8:
       if (countdown(f.particle_countdown(), f.particle_every()))
         streak_particle(e, world, p, owner);
+      if (countdown(f.shard_countdown(), f.shard_every()))
+        make_thrown(e, world, kind_of(e) == 2 ? e->angle_y : sideways(p, owner));
       break;
     case 3:
       if (countdown(f.shard_countdown(), f.shard_every())) shard_at(e, world);

@@ -307,5 +307,69 @@ TEST_F(Fx04, TheShellShattersIntoShardsAroundTheModelRoot) {
   }
 }
 
+std::vector<EffectInstance*> of_kind(uint8_t kind) {
+  std::vector<EffectInstance*> v;
+  for (EffectInstance* e : active_list())
+    if (family_of(e) == 4 && kind_of(e) == kind) v.push_back(e);
+  return v;
+}
+
+TEST_F(Fx04, AKindZeroWalkTrailsWispsAndRaisesPuffs) {
+  enemy->dispose.phase = 4;
+  record->dissolve_size = 40;  // puffs 40 / 4 + 10 above the vertex
+  EffectInstance* e = dissolve(0, 6);
+  update();
+  record->dissolve_radius = 100;  // all eight vertices at once
+  update();
+  // One particle in every 4 (vertices 0 and 4), a wisp with every second particle, a puff with
+  // every 20th vertex.
+  EXPECT_EQ(live_particles(e), 2u);
+  EXPECT_EQ(of_kind(17).size(), 1u);
+  const auto puffs = of_kind(16);
+  ASSERT_EQ(puffs.size(), 1u);
+  EXPECT_EQ(bank_of(puffs[0]), 2);
+  EXPECT_EQ(puffs[0]->category, 0x8000400u);
+  EXPECT_NEAR(puffs[0]->position.y, 20.0f, 2.5f);  // vertex 0 at height 0, raised by 20
+}
+
+TEST_F(Fx04, GlowsSwellHoldAndFade) {
+  enemy->dispose.phase = 4;
+  dissolve(1, 2);
+  update();
+  record->dissolve_radius = 100;
+  update();
+  const auto glows = of_kind(18);
+  ASSERT_EQ(glows.size(), 1u);
+  EffectInstance* g = glows[0];
+  std::vector<int> alphas;
+  while (alive(g) && alphas.size() < 40) {
+    update();
+    alphas.push_back(int(g->colour >> 24));
+  }
+  ASSERT_GE(alphas.size(), 4u);
+  EXPECT_EQ(std::vector<int>(alphas.begin(), alphas.begin() + 4), (std::vector<int>{16, 24, 31, 31}));
+  EXPECT_FALSE(alive(g));
+  EXPECT_EQ(alphas.back() % 2, 1);  // 31 falls by 2 to 1 and then ends
+}
+
+TEST_F(Fx04, StreakDissolvesThrowSpritesThatShrinkAway) {
+  enemy->dispose.phase = 4;
+  dissolve(2);
+  update();
+  record->dissolve_radius = 100;
+  update();
+  EXPECT_FALSE(of_kind(19).empty());
+  size_t plain = 0;
+  for (EffectInstance* e : active_list()) plain += family_of(e) == 0xff;
+  EXPECT_GE(plain, 1u);
+  EffectInstance* t = of_kind(19)[0];
+  const uint16_t first = t->scale;
+  update();
+  EXPECT_LT(t->scale, first);
+  int guard = 0;
+  while (alive(t) && guard++ < 200) update();
+  EXPECT_FALSE(alive(t));
+}
+
 }  // namespace
 }  // namespace fx04test
