@@ -168,6 +168,7 @@ void dissolve_step(EffectInstance* e) {
     }
     if (phase() == 5 && en) {
       walk(e, *en, o);
+      after_walk(e);
       if (kind == 3) push_done(e);
     } else if (phase() == 6) {
       set_phase(7);

@@ -275,10 +275,14 @@ void release(EffectInstance* e, const Vec4& world, const float* p, const Fx04Obj
   }
 }
 
+void after_walk(EffectInstance* e) {
+  Fields f{e};
+  if (kind_of(e) == 0 && f.window() != 0) --f.window();
+}
+
 void after_group(EffectInstance* e) {
   Fields f{e};
   const uint8_t kind = kind_of(e);
-  if (kind == 0 && f.window() != 0) --f.window();
   if ((kind == 2 || kind == 8) && f.speed() > 5.0f) f.speed() -= 0.5f;
 }
 

@@ -13,6 +13,8 @@ void release(EffectInstance* e, const Vec4& world, const float* p, const Fx04Obj
 // Kind 3: this frame's push for blown shards (none outside the blown mode), and its use.
 void push_start(EffectInstance* e, const Fx04Enemy* en);
 void push_done(EffectInstance* e);
+// After each walking frame.
+void after_walk(EffectInstance* e);
 // After each vertex group of a walk.
 void after_group(EffectInstance* e);
 // One step of the pool; the particles still alive.
