@@ -2,7 +2,7 @@
 
 #include "base/rand.h"
 #include "class/c_system.h"
-#include "game/effect/effect_services.h"
+#include "game/effect/effect_frame_record.h"
 #include "game/effect/fx04_fields.h"
 
 namespace fx04 {
@@ -56,16 +56,7 @@ const uint32_t DissolveColourRamp[16] = {
 };
 
 uint32_t frame_record(const EffectInstance* e, uint32_t list, uint32_t entry) {
-  const EffectDataRecord* r = effect_data_find(uint16_t(e->id));
-  if (!r || r->data != e->data) return 0;
-  // The blob's size was checked when it was registered; its list offsets were not.
-  const uint64_t bytes = uint64_t(r->words) * 4;
-  const uint64_t slot = offsetof(EffectBlobHead, frame_list0) + 4ull * list;
-  if (slot + 4 > bytes) return 0;
-  uint32_t offset;
-  std::memcpy(&offset, r->data.get() + slot, 4);
-  const uint64_t at = 4ull * offset + sizeof(EffectFrameRecord) * entry;
-  return at + sizeof(EffectFrameRecord) <= bytes ? r->data.addr + uint32_t(at) : 0;
+  return effect_frame_record(e, list, entry);
 }
 
 uint32_t draw() { return frand_step(g_System.fast_random[0]); }

@@ -1,12 +1,12 @@
 #pragma once
-// Family 4 over the started program: the draw tests' fresh frame, the family's effect data in
-// banks 0, 2, 5 and 6 (long frame lists), and a test enemy: a class-2 actor whose model has two
+// Family 4 over the started program, with its effect data in banks 0, 2, 5 and 6, and a test
+// enemy: a class-2 actor whose model has two
 // joints (joint 1 lifted by 1000), with the last-hit and after-death record the enemy kinds will
 // keep (the only part of the start-up's family-4 world this fixture replaces) and two vertex
 // groups of four vertices each at heights 0, 10, 20 and 30.
 #include <gtest/gtest.h>
 
-#include "../effect_draw_support.h"
+#include "../family_fixture.h"
 #include "class/c_model.h"
 #include "class/c_pause.h"
 #include "emu/gs/gs_registers.h"
@@ -15,10 +15,7 @@
 #include "game/effect/fx04_fields.h"
 #include "game/effect/fx04_world.h"
 #include "game/effect/particle_pool.h"
-#include "fixtures/fixtures.h"
 #include "game/object/game_object.h"
-#include "game/object/object_services.h"
-#include "game/stage/area_state.h"
 
 namespace fx04test {
 
@@ -29,21 +26,12 @@ inline uint8_t bank_of(const EffectInstance* e) { return uint8_t(e->id); }
 inline Fx04Enemy* g_enemy = nullptr;
 inline uint32_t g_enemy_object = 0;
 
-class Fx04 : public drawtest::EffectDraw {
+class Fx04 : public familytest::FamilyFixture {
  protected:
   static constexpr uint32_t kGroups = 2, kVertices = 4;
 
   void SetUp() override {
-    drawtest::EffectDraw::SetUp();
-    // Persistent banks go before any area bank.
-    effect_area_data_drop();
-    const std::vector<fixture::EffectFrame> list = {{0, 250}, {0, 0}};
-    const auto data = fixture::effect_blob(std::vector(14, list));
-    for (uint8_t bank : {0, 2, 5, 6}) place.reg(bank, 0, data);
-    g_System.fast_random[0] = 0x12345678;
-    g_AreaState.grid_exp = 10;
-    g_AreaState.grid_size = 1024;
-    floor_at(0.0f);
+    start({0, 2, 5, 6});
     make_enemy();
     saved_ = fx04_world();
     Fx04World w = saved_;
@@ -51,20 +39,10 @@ class Fx04 : public drawtest::EffectDraw {
     fx04_set_world(w);
   }
   void TearDown() override {
-    collision_world_reset();
     fx04_set_world(saved_);
     g_enemy = nullptr;
     g_enemy_object = 0;
-  }
-
-  // One flat floor at height y where x + z < 8000 (tests keep to positive x and z).
-  void floor_at(float y) {
-    fixture::CollisionChunkSpec s;
-    s.vertices = {{0, y, 0}, {0, y, 8000}, {8000, y, 0}};
-    s.triangles = {fixture::CollisionTriSpec{}};
-    const fixture::Bytes chunk = fixture::collision_chunk(s);
-    collision_world_reset();
-    collision_data_load(place.put(chunk), uint32_t(chunk.size()));
+    familytest::FamilyFixture::TearDown();
   }
 
   void make_enemy() {
@@ -111,15 +89,6 @@ class Fx04 : public drawtest::EffectDraw {
     g_enemy_object = emu::to_addr(enemy);
   }
 
-  static void update(int passes = 1) {
-    for (int i = 0; i < passes; ++i) effect_update_all(0);
-  }
-  static std::vector<EffectInstance*> live() { return active_list(); }
-  static bool alive(const EffectInstance* e) {
-    for (EffectInstance* a : active_list())
-      if (a == e) return true;
-    return false;
-  }
   // A dissolve of that kind and bank for the enemy, as the choice would make it.
   EffectInstance* dissolve(uint8_t kind, uint8_t bank = 6, uint8_t mode = 0) {
     EffectInstance* e = effect_create(uint32_t(kind) << 24 | 4u << 16 | bank, 0x8000000);
