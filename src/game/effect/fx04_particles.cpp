@@ -220,8 +220,8 @@ void streak_particle(EffectInstance* e, const Vec4& world, const float* p, const
 // Kind 3: a shard at the vertex, thrown by this frame's push while one is left.
 void shard_at(EffectInstance* e, const Vec4& world) {
   Fields f{e};
-  EffectInstance* s = effect_create((20u + f.blown()) << 24 | uint32_t(kFamily) << 16 | 6,
-                                    f.child_category());
+  EffectInstance* s =
+      effect_create((20u + f.blown()) << 24 | uint32_t(kFamily) << 16 | 6, f.child_category());
   if (!s) return;
   ShardFields{s}.size_step() = f.size_step();
   shard_setup(s);
@@ -234,8 +234,8 @@ void shard_at(EffectInstance* e, const Vec4& world) {
   const uint32_t d = draw();
   const int32_t a = int32_t((d >> 8) & 0xfff);
   const float spread = r_of(d, 8), up = r_of(d, 11), push = e->acceleration.z;
-  const Vec4 v{calc_sin(a) * spread * push, (up * 0.4f + 0.8f) * push,
-               calc_cos(a) * spread * push, 0};
+  const Vec4 v{calc_sin(a) * spread * push, (up * 0.4f + 0.8f) * push, calc_cos(a) * spread * push,
+               0};
   Mat4 turn;
   calc_matrix_vec_to_vec(turn, Vec4{0, 1, 0, 0}, e->velocity);
   Vu0ApplyMatrix(s->velocity, turn, v);
@@ -293,8 +293,8 @@ void push_start(EffectInstance* e, const Fx04Enemy* en) {
     return;
   }
   const Fx04World& w = fx04_world();
-  e->velocity = w.offset_preset ? w.offset_preset(en ? en->hit_element : 0, e->angle_y)
-                                : Vec4{0, 1, 0, 0};
+  e->velocity =
+      w.offset_preset ? w.offset_preset(en ? en->hit_element : 0, e->angle_y) : Vec4{0, 1, 0, 0};
   e->velocity.w = 0;
   e->acceleration.z = (r_of(draw(), 8) + 1) * 12;
 }

@@ -38,7 +38,8 @@ void set_list(EffectInstance* e, uint32_t list, uint32_t entry) {
 }
 
 EffectInstance* child(uint8_t kind, uint8_t bank, uint32_t category, const Vec4& at) {
-  EffectInstance* c = effect_create(uint32_t(kind) << 24 | uint32_t(kFamily) << 16 | bank, category);
+  EffectInstance* c =
+      effect_create(uint32_t(kind) << 24 | uint32_t(kFamily) << 16 | bank, category);
   if (c) c->position = at;
   return c;
 }
@@ -154,8 +155,7 @@ void make_thrown(EffectInstance* parent, const Vec4& at, int32_t angle) {
   const uint32_t t = draw();
   c->velocity = thrown_velocity((r_of(t, 8) - 0.5f) * 3, (r_of(t, 11) - 0.5f) * 6, p.speed(),
                                 angle + 32 - int32_t(t & 63));
-  c->acceleration = Vec4{c->velocity.x * -0.01f, c->velocity.y * -0.01f,
-                         c->velocity.z * -0.01f, 0};
+  c->acceleration = Vec4{c->velocity.x * -0.01f, c->velocity.y * -0.01f, c->velocity.z * -0.01f, 0};
 }
 
 void make_plain_sprite(EffectInstance* parent, const Vec4& at, uint32_t state) {
@@ -170,10 +170,9 @@ void make_plain_sprite(EffectInstance* parent, const Vec4& at, uint32_t state) {
   c->rotation = uint16_t((state >> 17) & 1);
   c->draw_kind = 0;
   const uint32_t t = draw();
-  c->velocity = thrown_velocity((r_of(t, 8) - 0.5f) * 1.5f, (r_of(t, 11) - 0.5f) * 3,
-                                p.speed() / 2, parent->angle_y + 32 - int32_t(t & 63));
-  c->acceleration = Vec4{c->velocity.x * -0.01f, c->velocity.y * -0.01f,
-                         c->velocity.z * -0.01f, 0};
+  c->velocity = thrown_velocity((r_of(t, 8) - 0.5f) * 1.5f, (r_of(t, 11) - 0.5f) * 3, p.speed() / 2,
+                                parent->angle_y + 32 - int32_t(t & 63));
+  c->acceleration = Vec4{c->velocity.x * -0.01f, c->velocity.y * -0.01f, c->velocity.z * -0.01f, 0};
 }
 
 void small_step(EffectInstance* e) {

@@ -117,8 +117,8 @@ int32_t fx04_spawn_enemy_reaction(GameObject* enemy) {
   Choice c = choose(en);
   const int32_t away = (w.angle_to_point ? w.angle_to_point(addr, en.hit_from) : 0) - 2048;
   c.angle = (c.angle + away) & 0xfff;
-  EffectInstance* e = effect_create(uint32_t(c.kind) << 24 | uint32_t(kFamily) << 16 | c.bank,
-                                    0x8000000);
+  EffectInstance* e =
+      effect_create(uint32_t(c.kind) << 24 | uint32_t(kFamily) << 16 | c.bank, 0x8000000);
   if (!e) return 0;
   Fields f{e};
   const DissolveKindRow& row = dissolve_row(en.enemy_kind);
@@ -145,7 +145,8 @@ int32_t fx04_attach_to_model(GameObject* object, uint8_t mode) {
   if (!w.object || !w.object(addr, &o) || o.cls > 3) return 0;
   if (!o.joint_tables) return 0;
   if (w.clear_flags) w.clear_flags(addr, 0x800);
-  EffectInstance* e = effect_create(12u << 24 | uint32_t(kFamily) << 16 | 6, (0x10000u << o.cls) | 0x400);
+  EffectInstance* e =
+      effect_create(12u << 24 | uint32_t(kFamily) << 16 | 6, (0x10000u << o.cls) | 0x400);
   if (!e) {
     if (w.texture_bank_reset) w.texture_bank_reset(addr);
     return 0;

@@ -26,14 +26,12 @@ Vec4 scaled(const Vec4& v, float s) { return Vec4{v.x * s, v.y * s, v.z * s, 0};
 Vec4 plus(const Vec4& a, const Vec4& b) { return Vec4{a.x + b.x, a.y + b.y, a.z + b.z, a.w}; }
 
 bool make_trail(EffectInstance* e) {
-  const uint32_t parameters = kTrailKind | (kTrailPoints - 1) << 8 | uint32_t(alpha(e)) << 16 |
-                              1u << 24;
+  const uint32_t parameters =
+      kTrailKind | (kTrailPoints - 1) << 8 | uint32_t(alpha(e)) << 16 | 1u << 24;
   return trail_create(e, parameters) == 1;
 }
 
-Vec4* trail_points(EffectInstance* e) {
-  return emu::to_ptr<TrailBuffer>(e->buffer)->points.get();
-}
+Vec4* trail_points(EffectInstance* e) { return emu::to_ptr<TrailBuffer>(e->buffer)->points.get(); }
 
 // False when the trail could not be had.
 bool lay_streak(EffectInstance* e, uint8_t style) {
@@ -44,7 +42,8 @@ bool lay_streak(EffectInstance* e, uint8_t style) {
     Vu0ApplyMatrix(v, turn, Vec4{0, 0, -24, 0});
     if (!make_trail(e)) return false;
     Vec4* p = trail_points(e);
-    for (int32_t i = kTrailPoints - 1; i >= 0; --i) p[i] = plus(e->position, scaled(v, float(i - 12)));
+    for (int32_t i = kTrailPoints - 1; i >= 0; --i)
+      p[i] = plus(e->position, scaled(v, float(i - 12)));
     return true;
   }
   Mat4 z;
@@ -120,8 +119,7 @@ void streak_step(EffectInstance* e) {
     return;
   }
   ColorCycle* c = StreakFields{e}.cycle();
-  if (c->flags & kColorCycleRunning)
-    e->colour = (e->colour & 0xff000000u) | color_cycle_step(c);
+  if (c->flags & kColorCycleRunning) e->colour = (e->colour & 0xff000000u) | color_cycle_step(c);
   if (alpha(e) < 8) {
     kill(e);
     return;

@@ -16,26 +16,16 @@ constexpr uint32_t rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
 // Style 0. Its first six rows and its last are the flare the heavy hits were designed around; the
 // middle rows (6-18) are ours, spaced along the line in front of the light.
 constexpr FlareStyle kStyle0 = {{
-    {6, 269, rgba(26, 42, 74, 79), -120.0f},
-    {6, 507, rgba(42, 74, 74, 42), -100.0f},
-    {6, 191, rgba(26, 32, 58, 64), -55.0f},
-    {0, 624, rgba(127, 111, 127, 127), 0.0f},
-    {10, 512, rgba(103, 98, 98, 124), 0.0f},
-    {5, 815, rgba(72, 79, 111, 124), 0.0f},
-    {2, 180, rgba(60, 60, 90, 40), 25.0f},
-    {6, 120, rgba(40, 70, 90, 50), 48.0f},
-    {7, 96, rgba(90, 60, 40, 46), 70.0f},
-    {6, 240, rgba(30, 50, 80, 36), 95.0f},
-    {2, 150, rgba(80, 80, 110, 44), 120.0f},
-    {7, 72, rgba(100, 80, 50, 60), 145.0f},
-    {6, 330, rgba(26, 40, 70, 30), 170.0f},
-    {10, 400, rgba(60, 60, 100, 28), 195.0f},
-    {6, 110, rgba(50, 80, 100, 52), 220.0f},
-    {2, 200, rgba(70, 50, 90, 40), 245.0f},
-    {7, 140, rgba(90, 90, 60, 48), 270.0f},
-    {6, 90, rgba(40, 60, 100, 56), 295.0f},
-    {2, 260, rgba(50, 50, 80, 34), 315.0f},
-    {6, 306, rgba(48, 48, 106, 34), 333.0f},
+    {6, 269, rgba(26, 42, 74, 79), -120.0f}, {6, 507, rgba(42, 74, 74, 42), -100.0f},
+    {6, 191, rgba(26, 32, 58, 64), -55.0f},  {0, 624, rgba(127, 111, 127, 127), 0.0f},
+    {10, 512, rgba(103, 98, 98, 124), 0.0f}, {5, 815, rgba(72, 79, 111, 124), 0.0f},
+    {2, 180, rgba(60, 60, 90, 40), 25.0f},   {6, 120, rgba(40, 70, 90, 50), 48.0f},
+    {7, 96, rgba(90, 60, 40, 46), 70.0f},    {6, 240, rgba(30, 50, 80, 36), 95.0f},
+    {2, 150, rgba(80, 80, 110, 44), 120.0f}, {7, 72, rgba(100, 80, 50, 60), 145.0f},
+    {6, 330, rgba(26, 40, 70, 30), 170.0f},  {10, 400, rgba(60, 60, 100, 28), 195.0f},
+    {6, 110, rgba(50, 80, 100, 52), 220.0f}, {2, 200, rgba(70, 50, 90, 40), 245.0f},
+    {7, 140, rgba(90, 90, 60, 48), 270.0f},  {6, 90, rgba(40, 60, 100, 56), 295.0f},
+    {2, 260, rgba(50, 50, 80, 34), 315.0f},  {6, 306, rgba(48, 48, 106, 34), 333.0f},
 }};
 
 // Styles 1-5 are ours: style 0's line with the elements grown by a tenth a style (at most 1500)
@@ -98,8 +88,16 @@ const std::array<FlareStyle, kFlareStyles> FlareStyleTable = make_styles();
 const std::array<FlareShifts, kFlareStyles> FlareShiftTable = make_shifts();
 
 const std::array<AnglePair, kPartGlowKinds> PartGlowAngles = {{
-    {0, 0},   {512, 512}, {512, 0},     {1024, 1536}, {512, 512},
-    {0, 0},   {0, 512},   {1024, 1536}, {512, 0},     {0, 0},
+    {0, 0},
+    {512, 512},
+    {512, 0},
+    {1024, 1536},
+    {512, 512},
+    {0, 0},
+    {0, 512},
+    {1024, 1536},
+    {512, 0},
+    {0, 0},
 }};
 
 const std::array<int16_t, kStreakStyles> StreakStyleAngles = {1024, 2560, 2048, 1536, 3072,

@@ -241,7 +241,9 @@ constexpr Fx04World kFx04World = {
     [](uint32_t) -> Fx04Enemy* { return nullptr; },
     [](uint32_t object) { return emu::to_ptr<GameObject>(object)->dispose.phase; },
     [](uint32_t object, uint8_t phase) { emu::to_ptr<GameObject>(object)->dispose.phase = phase; },
-    [](uint32_t object, uint16_t bits) { emu::to_ptr<GameObject>(object)->flags &= uint16_t(~bits); },
+    [](uint32_t object, uint16_t bits) {
+      emu::to_ptr<GameObject>(object)->flags &= uint16_t(~bits);
+    },
     nullptr,
     [](uint32_t object, const Vec4& point) {
       return obj_angle_to_point(emu::to_ptr<GameObject>(object), point.x, point.z);

@@ -1,9 +1,9 @@
 #pragma once
-// Family 4 over the started program, with its effect data in banks 0, 2, 5 and 6, and a test
-// enemy: a class-2 actor whose model has two
-// joints (joint 1 lifted by 1000), with the last-hit and after-death record the enemy kinds will
-// keep (the only part of the start-up's family-4 world this fixture replaces) and two vertex
-// groups of four vertices each at heights 0, 10, 20 and 30.
+// Family 4 over the started program, with its effect data in banks 0, 2, 5 and 6, the sound
+// requests recorded, and a test enemy: a class-2 actor whose model has two joints (joint 1
+// lifted by 1000), with the last-hit and after-death record the enemy kinds will keep (the only
+// part of the start-up's family-4 world this fixture replaces) and two vertex groups of four
+// vertices each at heights 0, 10, 20 and 30.
 #include <gtest/gtest.h>
 
 #include "../family_fixture.h"
@@ -23,6 +23,8 @@ inline uint8_t kind_of(const EffectInstance* e) { return uint8_t(e->id >> 24); }
 inline uint8_t family_of(const EffectInstance* e) { return uint8_t(e->id >> 16); }
 inline uint8_t bank_of(const EffectInstance* e) { return uint8_t(e->id); }
 
+extern std::vector<uint32_t> g_sounds;
+
 inline Fx04Enemy* g_enemy = nullptr;
 inline uint32_t g_enemy_object = 0;
 
@@ -32,6 +34,7 @@ class Fx04 : public familytest::FamilyFixture {
 
   void SetUp() override {
     start({0, 2, 5, 6});
+    g_sounds.clear();
     make_enemy();
     saved_ = fx04_world();
     Fx04World w = saved_;

@@ -28,27 +28,27 @@ TEST_F(Fx04, TheLastHitChoosesTheDissolve) {
   };
   constexpr uint32_t D = 0x1100050f;
   const Case cases[] = {
-      {0, 0, 0, 0, 0, 0x100, 1, 6, 2, D, 0},         // defaults
-      {0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0},             // no kind flag: plain
-      {1, 31, 0, 0, 0, 0x100, 1, 2, 1, 0, 0},        // attr 31
-      {1, 33, 0, 0, 0, 0x100, 1, 6, 4, 0, 0},        // attrs 32, 33
-      {1, 36, 0, 0, 0, 0, 1, 6, 2, D, 8},            // attrs 34-42
-      {1, 63, 0, 0, 0, 0, 1, 6, 2, D, 10},           // attr 63
-      {1, 60, 0, 0, 0, 0x4001, 1, 0, 0, 0, 0},       // shell rule, body shell
-      {1, 109, 0x200, 0, 0, 0, 1, 6, 3, 0, 0x40},    // shell rule, blown
-      {0, 0, 0x100, 0, 0, 0x100, 1, 6, 3, 0, 0},     // hit state 0x100
-      {0x40000000, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0},    // shell flag, kind bit 0x1
-      {0x20000000, 0, 0, 0, 0, 0, 1, 6, 2, D, 0},    // forced defaults
-      {0, 0, 0, 1, 0, 0, 1, 6, 2, D, 0},             // second flags bit 0
-      {2, 115, 0, 0, 0, 0, 1, 6, 8, D, 1},           // sideways
-      {2, 0, 0, 0, 0, 0, 1, 6, 2, D, 1},             // flag 0x2
-      {0, 0, 0, 0, 7, 0, 1, 6, 2, D, 1},             // hit kind 7
-      {0, 0, 0, 0, 0, 0, 15, 0, 7, 0, 0x04},         // kind 15: plain becomes 7
-      {0, 0, 0, 0, 0, 0x100, 37, 6, 2, D, 0x08},     // kind 37 keeps a non-plain choice
-      {1, 31, 0, 0, 0, 0, 28, 2, 7, 0, 0},           // kind 28 always 7
-      {0, 0, 0, 0, 0, 0, 46, 6, 2, D, 0},            // kinds 19, 20, 46, 48 forced
-      {0, 0, 0, 0, 0, 0, 12, 0, 0, 0, 0x84},         // the kind's row mode bits
-      {0, 0, 0, 0, 0, 0, 99, 0, 0, 0, 0},            // past the rows: the zero row
+      {0, 0, 0, 0, 0, 0x100, 1, 6, 2, D, 0},       // defaults
+      {0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0},           // no kind flag: plain
+      {1, 31, 0, 0, 0, 0x100, 1, 2, 1, 0, 0},      // attr 31
+      {1, 33, 0, 0, 0, 0x100, 1, 6, 4, 0, 0},      // attrs 32, 33
+      {1, 36, 0, 0, 0, 0, 1, 6, 2, D, 8},          // attrs 34-42
+      {1, 63, 0, 0, 0, 0, 1, 6, 2, D, 10},         // attr 63
+      {1, 60, 0, 0, 0, 0x4001, 1, 0, 0, 0, 0},     // shell rule, body shell
+      {1, 109, 0x200, 0, 0, 0, 1, 6, 3, 0, 0x40},  // shell rule, blown
+      {0, 0, 0x100, 0, 0, 0x100, 1, 6, 3, 0, 0},   // hit state 0x100
+      {0x40000000, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0},  // shell flag, kind bit 0x1
+      {0x20000000, 0, 0, 0, 0, 0, 1, 6, 2, D, 0},  // forced defaults
+      {0, 0, 0, 1, 0, 0, 1, 6, 2, D, 0},           // second flags bit 0
+      {2, 115, 0, 0, 0, 0, 1, 6, 8, D, 1},         // sideways
+      {2, 0, 0, 0, 0, 0, 1, 6, 2, D, 1},           // flag 0x2
+      {0, 0, 0, 0, 7, 0, 1, 6, 2, D, 1},           // hit kind 7
+      {0, 0, 0, 0, 0, 0, 15, 0, 7, 0, 0x04},       // kind 15: plain becomes 7
+      {0, 0, 0, 0, 0, 0x100, 37, 6, 2, D, 0x08},   // kind 37 keeps a non-plain choice
+      {1, 31, 0, 0, 0, 0, 28, 2, 7, 0, 0},         // kind 28 always 7
+      {0, 0, 0, 0, 0, 0, 46, 6, 2, D, 0},          // kinds 19, 20, 46, 48 forced
+      {0, 0, 0, 0, 0, 0, 12, 0, 0, 0, 0x84},       // the kind's row mode bits
+      {0, 0, 0, 0, 0, 0, 99, 0, 0, 0, 0},          // past the rows: the zero row
   };
   for (const Case& c : cases) {
     effect_kill_mask(0xffffffff);
@@ -298,12 +298,40 @@ TEST_F(Fx04, TheShellShattersIntoShardsAroundTheModelRoot) {
   for (EffectInstance* e : live())
     if (kind_of(e) == 20) shards.push_back(e);
   ASSERT_EQ(shards.size(), 9u);
+  EXPECT_EQ(g_sounds, std::vector<uint32_t>{0x1400040f});
   for (EffectInstance* s : shards) {
     EXPECT_EQ(s->category, 0x40400u);
     const float dx = s->position.x - 500, dy = s->position.y - 100, dz = s->position.z - 500;
     // Reach (r + 1) x 40 / 4 with r in [0, 1], after one step of flight.
     EXPECT_LE(std::sqrt(dx * dx + dy * dy + dz * dz), 21.0f + 13.0f);
     EXPECT_FLOAT_EQ(s->acceleration.y, -0.4f);
+  }
+}
+
+TEST_F(Fx04, EachDissolveKindStartsWithItsSoundAndRadiusStep) {
+  struct Case {
+    uint8_t kind;
+    uint32_t chosen;  // the choice's sound
+    std::vector<uint32_t> sounds;
+    int16_t step;  // the enemy's step of 12 after the start
+  };
+  const Case cases[] = {
+      {0, 0, {0x600050f}, 12},           {1, 0, {0x17000104}, 48},
+      {2, 0x1100050f, {0x1100050f}, 48}, {2, 0, {}, 48},
+      {3, 0, {0x1400040f}, 60},          {4, 0, {0x29000304}, 16},
+      {8, 0x1100050f, {0x1100050f}, 48}, {7, 0, {}, 12},
+  };
+  for (const Case& c : cases) {
+    effect_kill_mask(0xffffffff);
+    update();
+    g_sounds.clear();
+    enemy->dispose.phase = 4;
+    record->dissolve_step = 12;
+    EffectInstance* e = dissolve(c.kind);
+    fx04::Fields{e}.set_sound(c.chosen);
+    update();
+    EXPECT_EQ(g_sounds, c.sounds) << int(c.kind);
+    EXPECT_EQ(record->dissolve_step, c.step) << int(c.kind);
   }
 }
 
@@ -347,7 +375,8 @@ TEST_F(Fx04, GlowsSwellHoldAndFade) {
     alphas.push_back(int(g->colour >> 24));
   }
   ASSERT_GE(alphas.size(), 4u);
-  EXPECT_EQ(std::vector<int>(alphas.begin(), alphas.begin() + 4), (std::vector<int>{16, 24, 31, 31}));
+  EXPECT_EQ(std::vector<int>(alphas.begin(), alphas.begin() + 4),
+            (std::vector<int>{16, 24, 31, 31}));
   EXPECT_FALSE(alive(g));
   EXPECT_EQ(alphas.back() % 2, 1);  // 31 falls by 2 to 1 and then ends
 }

@@ -1,8 +1,8 @@
 #include <cmath>
 
+#include "class/c_pause.h"
 #include "fx08_fixture.h"
 #include "game/effect/fx08_tables.h"
-#include "class/c_pause.h"
 #include "game/effect/trail_buffer.h"
 #include "game/object/game_object.h"
 #include "game/player/character_records.h"
