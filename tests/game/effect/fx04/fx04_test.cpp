@@ -342,6 +342,35 @@ std::vector<EffectInstance*> of_kind(uint8_t kind) {
   return v;
 }
 
+TEST_F(Fx04, AShatteredBodyThrowsBlownShardsOnlyInTheBlownMode) {
+  struct Case {
+    uint8_t mode;
+    uint8_t shard_kind;
+  };
+  for (const Case c : {Case{0x40, 20}, Case{0, 21}}) {
+    effect_kill_mask(0xffffffff);
+    update();
+    for (uint16_t* f : flags) std::fill(f, f + kVertices, uint16_t(0));
+    enemy->dispose.phase = 4;
+    record->dissolve_radius = 0;
+    EffectInstance* e = dissolve(3, 6, c.mode);
+    update();
+    EXPECT_FALSE(e->flags & kEffectVisible);
+    record->dissolve_radius = 100;
+    update();
+    const auto made = of_kind(c.shard_kind);
+    ASSERT_EQ(made.size(), 1u) << int(c.mode);  // vertex 0 of the eight
+    EXPECT_EQ(made[0]->category, 0x8000400u);
+    const Vec4& v = made[0]->velocity;
+    if (c.shard_kind == 20) {
+      EXPECT_GT(v.x * v.x + v.y * v.y + v.z * v.z, 1.0f);
+    } else {
+      EXPECT_EQ(v.y, 0.0f);
+    }
+    EXPECT_FLOAT_EQ(made[0]->acceleration.y, -0.4f);
+  }
+}
+
 TEST_F(Fx04, AKindZeroWalkTrailsWispsAndRaisesPuffs) {
   enemy->dispose.phase = 4;
   record->dissolve_size = 40;  // puffs 40 / 4 + 10 above the vertex
