@@ -352,12 +352,10 @@ TEST_F(Fx04, AShatteredBodyThrowsBlownShardsOnlyInTheBlownMode) {
     update();
     for (uint16_t* f : flags) std::fill(f, f + kVertices, uint16_t(0));
     enemy->dispose.phase = 4;
-    record->dissolve_radius = 0;
+    record->dissolve_radius = 100;  // the start and the first walk in one step
     EffectInstance* e = dissolve(3, 6, c.mode);
     update();
     EXPECT_FALSE(e->flags & kEffectVisible);
-    record->dissolve_radius = 100;
-    update();
     const auto made = of_kind(c.shard_kind);
     ASSERT_EQ(made.size(), 1u) << int(c.mode);  // vertex 0 of the eight
     EXPECT_EQ(made[0]->category, 0x8000400u);
