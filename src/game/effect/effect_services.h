@@ -123,9 +123,27 @@ int32_t fx15_spawn(uint32_t category, uint32_t packed, const Vec4* position,
 void fx14_spawn_on_object(GameObject* object, int32_t type);
 // One family-14 scene effect of that number and size around the object.
 void fx14_spawn_scene(GameObject* object, int32_t effect, float size);
-// A family-8 impact at a position: style in byte 1 of the style word, a colour byte in byte 3,
-// bit 0x80 a single guarded instance.
-void fx08_spawn_impact(const Vec4* position, uint32_t category, uint32_t style, uint32_t value);
+
+// Family 4: the dissolve a dying enemy's last hit calls for; 0 when no instance could be made
+// (the enemy calls again the next frame), else 1.
+int32_t fx04_spawn_enemy_reaction(GameObject* enemy);
+// The shell shatter of a class 0-3 object with joint tables; 1 when made, else 0.
+int32_t fx04_attach_to_model(GameObject* object, uint8_t mode);
+// Family 8's light burst of a heavy hit; flags byte 1 the style (0 adds a streak and two part
+// glows; 5 and above make no flare), byte 2 the streak style, byte 3 the flare's half-line flag.
+// The object (or none) gives its facing. A flash always ends the group.
+void fx08_spawn_impact_group(const Vec4* position, GameObject* object, uint32_t category,
+                             uint32_t flags);
+// A flare of style flags byte 1 (held for `hold` drawn frames but for style 4; styles 0 and 4
+// add a flash). 1 for no position, 0 otherwise (nothing made for a style above 5).
+int32_t fx08_spawn_impact(const Vec4* position, uint32_t category, uint32_t flags, uint8_t hold);
+// A debris burst thrown from the position (toward the direction when given) in its first update;
+// pieces take images from frame list `list` + (random & list_mask) of `bank`. Null when none.
+EffectInstance* fx08_spawn_debris(const Vec4* position, const Vec4* direction, uint32_t colour,
+                                  float lead, float speed, uint16_t scale, uint32_t category,
+                                  uint8_t count, uint8_t list, uint8_t list_mask, uint8_t bank);
+// The debris' own update routine (bursts and pieces).
+void fx08_debris_update(EffectInstance* effect);
 
 // What the maker of a family-0xff effect installs on it: bits ORed into its flag word, its update
 // routine (which installs the draw routine itself), its screen position, its two size words and

@@ -7,6 +7,8 @@
 #include "diag/dbg_output.h"
 #include "game/effect/effect_services.h"
 #include "game/effect/fx05_world.h"
+#include "game/effect/fx04_world.h"
+#include "game/effect/fx08_world.h"
 #include "game/effect/fx12_world.h"
 #include "game/effect/fx13_world.h"
 #include "game/effect2/effect2_services.h"
@@ -21,7 +23,9 @@
 #include "game/object/collision_group.h"
 #include "game/object/collision_probe.h"
 #include "game/object/collision_world.h"
+#include "game/object/hit_reception.h"
 #include "game/object/hit_volume.h"
+#include "game/object/obj_angle_heading.h"
 #include "game/object/object_manager.h"
 #include "game/part/part.h"
 #include "game/player/character_block.h"
@@ -254,6 +258,52 @@ constexpr Fx05World kFx05World = {
     nullptr,
 };
 
+// The light bursts' part glow rides the player's current weapon part.
+int32_t fx08_weapon_part_kind() {
+  GameObject* player = &game_player();
+  const PartObject* part = part_find(player, pl_block_of(player)->weapon_kind, 0);
+  return part ? int32_t(part->kind) : -1;
+}
+
+constexpr Fx08World kFx08World = {
+    [] { return emu::to_addr(static_cast<GameObject*>(&game_player())); },
+    fx08_weapon_part_kind,
+};
+
+// What the dissolves and the shell shatter read and step on their objects.
+bool fx04_object_view(uint32_t object, Fx04Object* out) {
+  const GameObject* o = emu::to_ptr<const GameObject>(object);
+  out->cls = o->class_id;
+  out->flags = o->flags;
+  out->position = o->position;
+  out->yaw = o->angles.y;
+  out->model = o->model.get();
+  out->joint_tables = o->effect_data[0] && o->effect_data[1];
+  return true;
+}
+
+constexpr Fx04World kFx04World = {
+    fx04_object_view,
+    // No enemy kind keeps its last hit and after-death fields where the family can read them.
+    [](uint32_t) -> Fx04Enemy* { return nullptr; },
+    [](uint32_t object) { return emu::to_ptr<GameObject>(object)->dispose.phase; },
+    [](uint32_t object, uint8_t phase) { emu::to_ptr<GameObject>(object)->dispose.phase = phase; },
+    [](uint32_t object, uint16_t bits) {
+      emu::to_ptr<GameObject>(object)->flags &= uint16_t(~bits);
+    },
+    nullptr,
+    [](uint32_t object, const Vec4& point) {
+      return obj_angle_to_point(emu::to_ptr<GameObject>(object), point.x, point.z);
+    },
+    [](uint32_t preset, int32_t angle) {
+      Vec4 out;
+      obj_offset_preset_rotated(preset, angle, &out);
+      return out;
+    },
+    // The collision world keeps no lowest floor height.
+    nullptr,
+};
+
 using StartKind = void (*)(GameRecord&);
 constexpr StartKind kStartKinds[6] = {start_new_game, start_loaded_game, start_kind_2,
                                       start_kind_3,   start_extra_mode,  start_challenge};
@@ -273,6 +323,8 @@ void reset_modules() {
   fx05_set_world(kFx05World);
   fx14_world_link_install();
   fx13_set_world(kFx13World);
+  fx08_set_world(kFx08World);
+  fx04_set_world(kFx04World);
   effect_register_families();
   effect_pool_count_clear();
   res_load_resident_b();

@@ -27,8 +27,9 @@ void se_request_joint_surface(GameObject*, int32_t, int32_t) {}
 void se_request_surface(GameObject*, const Vec4*, int32_t) {}
 void se_pause_control(int32_t) {}
 void se_track_mark_item(int32_t) {}
-void fx08_spawn_impact(const Vec4* position, uint32_t category, uint32_t style, uint32_t value) {
-  fx14test::impacts().push_back({*position, category, style, value});
+int32_t fx08_spawn_impact(const Vec4* position, uint32_t category, uint32_t flags, uint8_t hold) {
+  fx14test::impacts().push_back({*position, category, flags, hold});
+  return 0;
 }
 
 namespace fx14test {
