@@ -179,6 +179,8 @@ constexpr OpKind kOps[kMcOpCount] = {
 };
 constexpr OpKind kEntSpace = {issue_ent_space, judge_ent_space, value_zero, 1, false};
 
+int32_t g_close_first_result = 0;
+
 // True when the card service says the last command has finished; stores its command and result.
 bool last_finished(McPort& p) {
   return g_calls->last_result(0, &p.last_command, &p.result) == 1;
@@ -201,6 +203,15 @@ int32_t run(const OpKind& op, int32_t port, int32_t slot) {
     if (op.poll_next_call) return 1;
   }
   if (!last_finished(*p)) return 1;
+  // A close frees its handle even when it fails: the retry then finds none (-4), and the first
+  // attempt's result is the one that tells what happened to the file.
+  if (op.issue == issue_close) {
+    if (s.retry_count == op.retries) {
+      g_close_first_result = p->result;
+    } else if (p->result == kMcResultNoEntry) {
+      p->result = g_close_first_result;
+    }
+  }
   if (op.judge(*p, p->result) == Verdict::Retry && s.retry_count > 0) {
     --s.retry_count;
     p->op_state = 1;

@@ -9,6 +9,8 @@
 
 #include "emu/memory/console_memory.h"
 #include "game/menu/menu_services.h"
+#include "game/menu/save_card.h"
+#include "game/menu/save_load.h"
 #include "support/program_startup.h"
 
 namespace {
@@ -244,6 +246,20 @@ TEST_F(McLayer, ProbeAsksTheCardAndReturnsItsResult) {
   mc_probe(0, 0);
   EXPECT_EQ(g_McState.ports[0].probe_state, 0);
   EXPECT_EQ(issued("getinfo"), 2u);
+}
+
+TEST_F(McLayer, AWriteStoppedByAnErrorClosesWithoutCommitting) {
+  g_SaveLoad = SaveLoadRecord{};
+  g_McState.ports[0].card_type = 2;
+  // The block is written, then the seek to the header fails twice.
+  card_.answers = {{0, 3}, {0, 592}, {0, 13360}, {0, -5}, {0, -5}, {0, 0}};
+  int32_t done = 0;
+  for (int k = 0; !done && k < 20; ++k) done = save_write_slot(0);
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(g_SaveLoad.error_mode, 1);
+  EXPECT_EQ(issued("discard"), 1u);
+  EXPECT_EQ(issued("close"), 0u);
+  EXPECT_EQ(card_.calls.back(), "discard");
 }
 
 }  // namespace
