@@ -134,6 +134,9 @@ int32_t issue_chdir(McPort& p, int32_t port, int32_t slot, bool) {
 Verdict judge_chdir(McPort&, int32_t r) { return final_if(r == 0 || r == -2 || r == -4); }
 
 int32_t issue_getdir(McPort& p, int32_t port, int32_t slot, bool) {
+  // The tables are carved again when the static region was emptied since the start-up.
+  const uint32_t tables = entry_tables();
+  p.entry_table = tables ? tables + uint32_t(port) * kMcEntryTableBytes : 0;
   char pattern[kMcPathBytes + kMcFileNameBytes];
   full_name(p, "*", pattern);
   return g_calls->get_dir(port, slot, pattern, 0, int32_t(kMcEntries),
