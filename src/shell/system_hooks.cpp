@@ -16,6 +16,7 @@
 #include "game/flow/heap.h"
 #include "game/flow/item_inventory.h"
 #include "game/flow/progress.h"
+#include "game/flow/state_words.h"
 #include "game/flow/settings_block.h"
 #include "game/loader/loader.h"
 #include "game/menu/menu_services.h"
@@ -157,6 +158,7 @@ static void install_save_link() {
   };
   l.equip_item_id = [] { return pl_equip_item_id(&game_player()); };
   l.equip_count = [] { return pl_block_of(&game_player())->equip_item_count; };
+  l.mark_block_loaded = [] { state_word_0() |= kS0SaveLoaded; };
   save_game_link_install(l);
 }
 

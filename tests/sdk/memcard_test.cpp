@@ -512,7 +512,9 @@ TEST_F(Memcard, AWriteFailingAtAnyStepLeavesTheOldFileWhole) {
     int calls = 0;
     bool hit = false;
     os::set_io_fault_hook([&](os::IoOp op, uint64_t, uint32_t bytes) {
-      if (op == os::IoOp::Read || calls++ != step) return os::IoFault{};
+      // A failing folder flush comes after the rename: the new file is already in place.
+      if (op == os::IoOp::Read || op == os::IoOp::SyncFolder || calls++ != step)
+        return os::IoFault{};
       hit = true;
       return os::IoFault{op == os::IoOp::Sync ? 0 : int64_t(bytes / 2), ENOSPC};
     });

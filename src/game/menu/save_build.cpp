@@ -56,6 +56,10 @@ void save_state_save() {
   if (g_link.state_save) g_link.state_save();
 }
 
+void save_mark_block_loaded() {
+  if (g_link.mark_block_loaded) g_link.mark_block_loaded();
+}
+
 void save_header_build() {
   SaveHeader& h = save_buffers().header;
   const SaveHeader& p = profile();

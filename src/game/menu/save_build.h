@@ -40,6 +40,8 @@ struct SaveGameLink {
   const uint8_t* (*weapon_info)(int32_t type, int32_t weapon_kind) = nullptr;
   uint16_t (*equip_item_id)() = nullptr;
   uint8_t (*equip_count)() = nullptr;
+  // Marks the system flag word: a saved game was loaded or written.
+  void (*mark_block_loaded)() = nullptr;
 };
 void save_game_link_install(const SaveGameLink& link);
 
@@ -51,3 +53,4 @@ void save_profile_merge();
 void save_profile_apply();
 // The current character's record saved into it; an empty link entry does nothing.
 void save_state_save();
+void save_mark_block_loaded();

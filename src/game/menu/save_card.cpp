@@ -4,7 +4,6 @@
 
 #include "diag/dbg_output.h"
 #include "emu/memory/console_memory.h"
-#include "game/flow/state_words.h"
 #include "game/menu/mc_layer.h"
 #include "game/menu/menu_services.h"
 #include "game/menu/save_build.h"
@@ -311,7 +310,7 @@ int32_t write_sequence(const WritePlan& plan, void (*done)()) {
   return finish();
 }
 
-void mark_block_loaded() { state_word_0() |= kS0SaveLoaded; }
+void mark_block_loaded() { save_mark_block_loaded(); }
 
 }  // namespace
 

@@ -278,8 +278,13 @@ TEST_F(SaveFile, ADamagedPartIsNotUsedUnlessThePreviousSaveHoldsIt) {
       if (with_previous) write_file(previous_path(), used_file(7));
       restart();
       state_word_0() &= ~kS0SaveLoaded;
+      g_SaveLoad.ever_set[1] = 0x5A;
+      const SaveHeader profile = g_SaveLoad;
       const bool ok = poll(c.read);
       EXPECT_EQ(ok, with_previous);
+      EXPECT_EQ(std::memcmp(&profile, static_cast<SaveHeader*>(&g_SaveLoad), sizeof profile), 0);
+      const bool block = c.flip == fixture::save_slot_offset(2) + 500;
+      EXPECT_EQ((state_word_0() & kS0SaveLoaded) != 0, with_previous && block);
       EXPECT_EQ(g_SaveLoad.error_index, with_previous ? 0 : 5);
       if (with_previous) {
         // The previous save's part is in the buffer.
