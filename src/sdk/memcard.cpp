@@ -148,7 +148,7 @@ std::shared_ptr<McShadow> open_shadow(const os::Beneath& place) {
 
 // A new copy of the file at place (empty when there is none), on disk. Sets *error on failure.
 std::shared_ptr<McShadow> make_shadow(const os::Beneath& place, int* error) {
-  auto shadow = std::make_shared<McShadow>(McShadow{place, shadow_of(place)});
+  auto shadow = std::make_shared<McShadow>(McShadow{place, shadow_of(place), false, {}});
   os::File from;
   os::File to;
   bool has_original = from.open_read(place);

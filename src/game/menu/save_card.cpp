@@ -105,18 +105,23 @@ uint32_t whole_file_buffer() {
   return addr;
 }
 
-Place place(Part part, int32_t slot) {
+// An address within the buffers, 0 when they are not in console memory.
+uint32_t buffer_at(size_t offset) {
   const uint32_t base = save_buffers_addr();
+  return base ? base + uint32_t(offset) : 0;
+}
+
+Place place(Part part, int32_t slot) {
   switch (part) {
     case Part::Header:
-      return {kSaveHeaderAt, sizeof(SaveHeader), base + offsetof(SaveFileBuffers, header),
-              "profile header"};
+      return {kSaveHeaderAt, uint32_t(sizeof(SaveHeader)),
+              buffer_at(offsetof(SaveFileBuffers, header)), "profile header"};
     case Part::Block:
-      return {save_block_at(uint32_t(slot)), sizeof(SaveBlock),
-              base + offsetof(SaveFileBuffers, block), "game slot"};
+      return {save_block_at(uint32_t(slot)), uint32_t(sizeof(SaveBlock)),
+              buffer_at(offsetof(SaveFileBuffers, block)), "game slot"};
     case Part::Directory:
-      return {kSaveDirectoryAt, sizeof(SaveDirectory),
-              base + offsetof(SaveFileBuffers, directory), "slot directory"};
+      return {kSaveDirectoryAt, uint32_t(sizeof(SaveDirectory)),
+              buffer_at(offsetof(SaveFileBuffers, directory)), "slot directory"};
     case Part::Whole:
       break;
   }
@@ -201,7 +206,8 @@ Out read_part(Part part, int32_t slot) {
       [[fallthrough]];
     default: {
       const bool whole = !s.part_damaged;
-      const bool sealed = whole && (part == Part::Whole || save_sealed(emu::to_ptr(p.addr), p.size));
+      const bool sealed =
+          whole && p.addr && (part == Part::Whole || save_sealed(emu::to_ptr(p.addr), p.size));
       if (!sealed || !values_fit(part)) {
         DbgPrintf("save: the %s in \"%s\" is damaged (%s); not applied\n", p.name, reading_name(),
                   !whole ? "cut short" : !sealed ? "checksum" : "value out of range");
@@ -527,7 +533,7 @@ int32_t probe_file(const char* folder, const char* file, uint32_t bytes) {
       [[fallthrough]];
     }
     case kProbeRead:
-      mc_set_buffer(save_buffers_addr() + offsetof(SaveFileBuffers, probe));
+      mc_set_buffer(buffer_at(offsetof(SaveFileBuffers, probe)));
       mc_set_size(int32_t(bytes));
       if (running(kMcOpRead)) return 1;
       // A file shorter than what is tested gives no bits.
