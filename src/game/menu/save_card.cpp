@@ -551,8 +551,11 @@ int32_t probe_file(const char* folder, const char* file, uint32_t bytes) {
 
 int32_t save_probe_own_dir() {
   SaveLoadRecord& s = rec();
+  // The card lists the folder it is in, whatever the pattern names: it changes to the root
+  // first.
   if (s.sequence_step == 0) {
     mc_set_path(port(), "/");
+    if (int32_t r = probe_op(kMcOpChdir); r != 0) return r == 1 ? 0 : probe_end(-1);
     s.sequence_step = 1;
   }
   if (running(kMcOpGetDir)) return 0;

@@ -457,6 +457,10 @@ TEST_F(SaveFile, ProbesTurnTheOtherTitlesFilesIntoBonusBits) {
   write_file(dir_ / "BESLES-75163" / "BESLES-75163", fixture::title_b_file(0, 0x129));
   fs::create_directories(dir_ / "besles-73816");
   restart();
+  // The boot's card check has changed to the save folder before the probes run.
+  int32_t r = 1;
+  for (int k = 0; r == 1 && k < 10; ++k) r = mc_op_call(kMcOpChdir, 0, 0);
+  ASSERT_EQ(r, 0);
   ASSERT_TRUE(poll(save_probe_own_dir));
   EXPECT_EQ(g_SaveLoad.unlock[kProfileOwnDirectory], 1);
   ASSERT_TRUE(poll(save_probe_title_a));
