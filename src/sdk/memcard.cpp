@@ -394,8 +394,8 @@ int32_t McCloseDiscard(int32_t fd) {
 int32_t McKeepAside(int32_t fd, const char* name) {
   McShadow* shadow = fd >= 0 && fd < kMcFileSlots ? mc().shadows[fd].get() : nullptr;
   std::string n = name ? name : "";
-  bool plain = !n.empty() && n.find('/') == std::string::npos && n.find('\\') == std::string::npos &&
-               n != "." && n != "..";
+  bool plain = !n.empty() && n.find('/') == std::string::npos &&
+               n.find('\\') == std::string::npos && n != "." && n != "..";
   if (!shadow || !plain) return kMcResultNoEntry;
   shadow->keep_aside = n;
   return kMcResultOk;

@@ -15,9 +15,9 @@ constexpr int32_t kInitAgain = -101;
 constexpr const char* kSaveFolder = "SAVE";
 
 constexpr McCardCalls kLibrary = {
-    sceMcInit,  McGetCardInfo, McGetLastResult, sceMcOpen,  sceMcClose,  McCloseDiscard,
-    McKeepAside, sceMcSeek,    sceMcRead,       sceMcWrite, sceMcFlush,  sceMcMkdir,
-    sceMcChdir, sceMcGetDir,   sceMcFormat,     sceMcGetEntSpace,
+    sceMcInit,   McGetCardInfo, McGetLastResult, sceMcOpen,        sceMcClose, McCloseDiscard,
+    McKeepAside, sceMcSeek,     sceMcRead,       sceMcWrite,       sceMcFlush, sceMcMkdir,
+    sceMcChdir,  sceMcGetDir,   sceMcFormat,     sceMcGetEntSpace,
 };
 const McCardCalls* g_calls = &kLibrary;
 
@@ -185,9 +185,7 @@ constexpr OpKind kEntSpace = {issue_ent_space, judge_ent_space, value_zero, 1, f
 int32_t g_close_first_result = 0;
 
 // True when the card service says the last command has finished; stores its command and result.
-bool last_finished(McPort& p) {
-  return g_calls->last_result(0, &p.last_command, &p.result) == 1;
-}
+bool last_finished(McPort& p) { return g_calls->last_result(0, &p.last_command, &p.result) == 1; }
 
 int32_t run(const OpKind& op, int32_t port, int32_t slot) {
   McPort* p = port_of(port);

@@ -64,7 +64,8 @@ void save_header_build() {
   SaveHeader& h = save_buffers().header;
   const SaveHeader& p = profile();
   const uint32_t* flags = g_link.game_flags ? g_link.game_flags() : nullptr;
-  for (uint32_t i = 0; i < kEverSetWords; ++i) h.ever_set[i] |= (flags ? flags[i] : 0) | p.ever_set[i];
+  for (uint32_t i = 0; i < kEverSetWords; ++i)
+    h.ever_set[i] |= (flags ? flags[i] : 0) | p.ever_set[i];
   if (const OptionSettings* o = options_settings_ptr()) h.options = *o;
   RankRecord live = settings_rank();
   h.rank.word |= p.rank.word | live.word;
@@ -156,8 +157,8 @@ void save_block_restore() {
   head.difficulty = b.difficulty;
   head.hp_band = b.hp_band;
   head.special_start = uint8_t(b.special_start);
-  head.options = uint32_t(b.costumes[0]) | uint32_t(b.costumes[1]) << 8 |
-                 uint32_t(b.costumes[2]) << 16;
+  head.options =
+      uint32_t(b.costumes[0]) | uint32_t(b.costumes[1]) << 8 | uint32_t(b.costumes[2]) << 16;
   head.play_time = b.play_time;
   std::memcpy(head.player_settings, b.shared, sizeof head.player_settings);
 }

@@ -210,7 +210,9 @@ Out read_part(Part part, int32_t slot) {
           whole && p.addr && (part == Part::Whole || save_sealed(emu::to_ptr(p.addr), p.size));
       if (!sealed || !values_fit(part)) {
         DbgPrintf("save: the %s in \"%s\" is damaged (%s); not applied\n", p.name, reading_name(),
-                  !whole ? "cut short" : !sealed ? "checksum" : "value out of range");
+                  !whole    ? "cut short"
+                  : !sealed ? "checksum"
+                            : "value out of range");
         const bool missing = !s.reading_previous && s.primary_missing;
         return read_failed(0, false, false, missing);
       }
@@ -353,8 +355,8 @@ int32_t save_write_slot(int32_t n) {
     s.phase = 1;
     s.sequence_step = 0;
   }
-  const WritePlan plan = {kMcOpenWrite, 3, {Part::Block, Part::Header, Part::Directory},
-                          {int8_t(n), 0, 0}};
+  const WritePlan plan = {
+      kMcOpenWrite, 3, {Part::Block, Part::Header, Part::Directory}, {int8_t(n), 0, 0}};
   return write_sequence(plan, mark_block_loaded);
 }
 
@@ -585,8 +587,8 @@ int32_t save_probe_title_b() {
   if (r == 0) {
     const uint8_t* p = save_buffers().probe;
     const uint8_t c = p[7];
-    const uint32_t w = uint32_t(p[8]) | uint32_t(p[9]) << 8 | uint32_t(p[10]) << 16 |
-                       uint32_t(p[11]) << 24;
+    const uint32_t w =
+        uint32_t(p[8]) | uint32_t(p[9]) << 8 | uint32_t(p[10]) << 16 | uint32_t(p[11]) << 24;
     const uint8_t bonus =
         uint8_t((c != 0 ? 1 : 0) | (w & 0x1 ? 2 : 0) | (w & 0x2 ? 4 : 0) | (w & 0x8 ? 8 : 0) |
                 (w & 0x20 ? 0x10 : 0) | (w & 0x100 ? 0x20 : 0));

@@ -30,7 +30,7 @@ struct SaveHeader {
   OptionSettings options;
   RankRecord rank;  // unlock word 0 and the ranking table
   uint32_t unlock1;
-  uint8_t unlock[4];  // bonus byte 0, own-directory flag, the two other titles' bonus bits
+  uint8_t unlock[4];   // bonus byte 0, own-directory flag, the two other titles' bonus bits
   uint8_t saved_game;  // nonzero once any slot has been used
   uint8_t unused;
   uint16_t unlock2_low;

@@ -26,8 +26,8 @@ struct ScriptedCard {
   std::deque<Answer> answers;
   std::vector<std::string> calls;
   int32_t last_result = 0;
-  int32_t listed = 0;     // entries a listing writes (at most the table's size)
-  int32_t write_at = 0;   // where the next write lands, by the seeks and writes made
+  int32_t listed = 0;    // entries a listing writes (at most the table's size)
+  int32_t write_at = 0;  // where the next write lands, by the seeks and writes made
   std::vector<int32_t> write_starts;
 
   int32_t take(const char* call) {
@@ -134,19 +134,32 @@ TEST_F(McLayer, EachOperationKeepsItsFinalResultsAndRetriesTheOthersOnce) {
     int32_t value;  // the finished operation's value
     const char* call;
   } cases[] = {
-      {kMcOpGetInfo, 0, 1, 0, "getinfo"},     {kMcOpGetInfo, -1, 1, -1, "getinfo"},
-      {kMcOpGetInfo, -2, 2, -2, "getinfo"},   {kMcOpOpen, 3, 1, 0, "open /SAVE/SAVE"},
-      {kMcOpOpen, -4, 1, 0, "open"},          {kMcOpOpen, -5, 2, 0, "open"},
-      {kMcOpClose, 0, 1, 0, "close"},         {kMcOpClose, -4, 1, -4, "close"},
-      {kMcOpClose, -5, 2, -5, "close"},       {kMcOpSeek, 592, 1, 0, "seek"},
-      {kMcOpSeek, -5, 2, 0, "seek"},          {kMcOpRead, 100, 1, 0, "read"},
-      {kMcOpRead, -3, 1, 0, "read"},          {kMcOpRead, -5, 2, 0, "read"},
-      {kMcOpWrite, -4, 1, 0, "write"},        {kMcOpWrite, -5, 2, 0, "write"},
-      {kMcOpFlush, 0, 1, 0, "flush"},         {kMcOpFlush, -3, 2, 0, "flush"},
-      {kMcOpMkdir, -2, 1, -2, "mkdir"},       {kMcOpMkdir, -5, 2, -5, "mkdir"},
-      {kMcOpChdir, -4, 1, -4, "chdir /SAVE/"}, {kMcOpChdir, -3, 2, -3, "chdir"},
-      {kMcOpGetDir, -6, 1, 0, "getdir /SAVE/*"}, {kMcOpGetDir, -7, 2, 0, "getdir"},
-      {kMcOpFormat, -5, 3, -5, "format"},     {kMcOpFormat, 0, 1, 0, "format"},
+      {kMcOpGetInfo, 0, 1, 0, "getinfo"},
+      {kMcOpGetInfo, -1, 1, -1, "getinfo"},
+      {kMcOpGetInfo, -2, 2, -2, "getinfo"},
+      {kMcOpOpen, 3, 1, 0, "open /SAVE/SAVE"},
+      {kMcOpOpen, -4, 1, 0, "open"},
+      {kMcOpOpen, -5, 2, 0, "open"},
+      {kMcOpClose, 0, 1, 0, "close"},
+      {kMcOpClose, -4, 1, -4, "close"},
+      {kMcOpClose, -5, 2, -5, "close"},
+      {kMcOpSeek, 592, 1, 0, "seek"},
+      {kMcOpSeek, -5, 2, 0, "seek"},
+      {kMcOpRead, 100, 1, 0, "read"},
+      {kMcOpRead, -3, 1, 0, "read"},
+      {kMcOpRead, -5, 2, 0, "read"},
+      {kMcOpWrite, -4, 1, 0, "write"},
+      {kMcOpWrite, -5, 2, 0, "write"},
+      {kMcOpFlush, 0, 1, 0, "flush"},
+      {kMcOpFlush, -3, 2, 0, "flush"},
+      {kMcOpMkdir, -2, 1, -2, "mkdir"},
+      {kMcOpMkdir, -5, 2, -5, "mkdir"},
+      {kMcOpChdir, -4, 1, -4, "chdir /SAVE/"},
+      {kMcOpChdir, -3, 2, -3, "chdir"},
+      {kMcOpGetDir, -6, 1, 0, "getdir /SAVE/*"},
+      {kMcOpGetDir, -7, 2, 0, "getdir"},
+      {kMcOpFormat, -5, 3, -5, "format"},
+      {kMcOpFormat, 0, 1, 0, "format"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.call) + " " + std::to_string(c.result));
