@@ -13,6 +13,7 @@
 #include "game/flow/state_words.h"
 #include "game/menu/game_settings.h"
 #include "game/menu/mc_layer.h"
+#include "game/menu/menu_services.h"
 #include "game/menu/save_build.h"
 #include "game/menu/save_card.h"
 #include "game/menu/save_load.h"
@@ -485,6 +486,20 @@ TEST_F(SaveFile, ChunkSevenKeepsThreeEntries) {
   for (uint32_t i = 1; i <= 4; ++i) svld_data_add(0x1000 * i, i);
   EXPECT_EQ(g_SaveLoad.chunk_count, 3u);
   EXPECT_EQ(g_SaveLoad.chunks[2].data, 0x3000u);
+}
+
+TEST_F(SaveFile, ContinuingRestartsFromTheLastBlockAndKeepsTheProfilesGains) {
+  g_SaveLoad.block_copy.area = 0x222;
+  g_SaveLoad.block_copy.save_count = 4;
+  g_SaveLoad.unlock1 = 0x10;
+  g_Settings.unlock = 0;
+  state_word_0() &= ~kS0SaveLoaded;
+  save_load_apply(&g_SaveLoad);
+  EXPECT_NE(state_word_0() & kS0SaveLoaded, 0u);
+  EXPECT_EQ(g_SaveLoad.loaded.area, 0x222);
+  EXPECT_EQ(g_AreaState.area, 0x222);
+  EXPECT_EQ(g_SaveLoad.save_counter, 5);
+  EXPECT_EQ(g_Settings.unlock & 0x10, 0x10u);
 }
 
 }  // namespace
