@@ -45,6 +45,8 @@ struct McShadow {
   os::Beneath original;
   os::Beneath copy;
   bool failed = false;  // a write or flush failed: the copy is not the save the game meant
+  // When set, the file being replaced is kept under this name beside it at the commit.
+  std::string keep_aside;
 };
 
 bool is_shadow_name(const std::string& name) {
@@ -146,7 +148,7 @@ std::shared_ptr<McShadow> open_shadow(const os::Beneath& place) {
 
 // A new copy of the file at place (empty when there is none), on disk. Sets *error on failure.
 std::shared_ptr<McShadow> make_shadow(const os::Beneath& place, int* error) {
-  auto shadow = std::make_shared<McShadow>(McShadow{place, shadow_of(place)});
+  auto shadow = std::make_shared<McShadow>(McShadow{place, shadow_of(place), false, {}});
   os::File from;
   os::File to;
   bool has_original = from.open_read(place);
@@ -184,6 +186,45 @@ std::shared_ptr<McShadow> make_shadow(const os::Beneath& place, int* error) {
   return shadow;
 }
 
+// Copies the file at place to `name` beside it: written to a copy first and renamed into place,
+// so that the kept file is always whole and the file itself is never missing on the way. A file
+// that is not there (or is empty) leaves any earlier kept file alone. False (*error set) when
+// the copy could not be made.
+bool keep_aside(const os::Beneath& place, const std::string& name, int* error) {
+  os::File from;
+  if (!from.open_read(place)) return from.error() == ENOENT;
+  uint64_t size = from.size();
+  if (size == 0) return true;
+  os::Beneath target{place.root, place.relative.parent_path() / name};
+  os::Beneath temp = shadow_of(target);
+  os::File to;
+  if (!to.open_write(temp, true)) {
+    *error = to.error();
+    return false;
+  }
+  std::vector<uint8_t> buf(64 * 1024);
+  for (uint64_t at = 0; at < size;) {
+    uint32_t n = uint32_t(std::min<uint64_t>(buf.size(), size - at));
+    os::IoResult r = from.pread(buf.data(), n, uint32_t(at));
+    os::IoResult w = r.ok() && r.bytes == n ? to.pwrite(buf.data(), n, uint32_t(at)) : r;
+    if (!r.ok() || r.bytes != n || !w.ok() || w.bytes != n) {
+      *error = !r.ok() ? r.error : (w.error ? w.error : EIO);
+      to.close();
+      os::remove_beneath(temp);
+      return false;
+    }
+    at += n;
+  }
+  int e = to.sync();
+  to.close();
+  if (e != 0 || !os::replace_beneath(temp, target)) {
+    *error = e ? e : errno;
+    os::remove_beneath(temp);
+    return false;
+  }
+  return true;
+}
+
 // Empties a slot. The last descriptor on a copy puts it in the original's place, unless a write
 // failed or the game never closed it (a crash on the card would have lost that save too); the
 // copy is then dropped and the previous file stays. False when the copy could not be put in
@@ -200,6 +241,10 @@ bool release_slot(int32_t fd, bool commit, int* error) {
   }
   s.files[fd].reset();
   if (!shadow || shadow.use_count() > 1) return true;
+  if (commit && !shadow->failed && !shadow->keep_aside.empty() &&
+      !keep_aside(shadow->original, shadow->keep_aside, error)) {
+    shadow->failed = true;
+  }
   if (commit && !shadow->failed) {
     if (!os::replace_beneath(shadow->copy, shadow->original)) {
       *error = errno;
@@ -334,6 +379,28 @@ int32_t sceMcClose(int32_t fd) {
   return 0;
 }
 
+int32_t McCloseDiscard(int32_t fd) {
+  DbgPrintTaggedFiltered(kTag, "McCloseDiscard\n");
+  if (!slot_file(fd)) {
+    finish(kMcCmdClose, kMcResultNoEntry);
+    return 0;
+  }
+  int error = 0;
+  release_slot(fd, false, &error);
+  finish(kMcCmdClose, kMcResultOk);
+  return 0;
+}
+
+int32_t McKeepAside(int32_t fd, const char* name) {
+  McShadow* shadow = fd >= 0 && fd < kMcFileSlots ? mc().shadows[fd].get() : nullptr;
+  std::string n = name ? name : "";
+  bool plain = !n.empty() && n.find('/') == std::string::npos &&
+               n.find('\\') == std::string::npos && n != "." && n != "..";
+  if (!shadow || !plain) return kMcResultNoEntry;
+  shadow->keep_aside = n;
+  return kMcResultOk;
+}
+
 int32_t sceMcRead(int32_t fd, void* buffer, int32_t size) {
   DbgPrintTaggedFiltered(kTag, "sceMcRead size = %d\n", size);
   CFile* file = slot_file(fd);
@@ -347,8 +414,10 @@ int32_t sceMcRead(int32_t fd, void* buffer, int32_t size) {
     return 0;
   }
   uint32_t moved = 0;
+  // As the card does, a read stopped by the file's end gives the count it moved; only a
+  // failing transfer is an error.
   bool ok = file->Read(buffer, uint32_t(size), &moved);
-  finish(kMcCmdRead, ok && moved == uint32_t(size) ? size : kMcResultFailed);
+  finish(kMcCmdRead, ok ? int32_t(moved) : kMcResultFailed);
   return 0;
 }
 

@@ -56,7 +56,16 @@ std::optional<std::filesystem::path> McMapPath(const char* card_path);
 // Result: the descriptor (a slot number), taken from a ring of 16 slots.
 int32_t sceMcOpen(int32_t port, int32_t slot, const char* name, int32_t mode);
 int32_t sceMcClose(int32_t fd);
-// Result: size when all size bytes were moved, else a negative code other than -1.
+// Closes without committing: a file opened for writing keeps what it held before the open.
+// The result is recorded as a close's.
+int32_t McCloseDiscard(int32_t fd);
+// For a descriptor open for writing: at its committing close, the file it replaces is first
+// kept whole under `name` (a plain name in the same folder), and the replacement is given up
+// when that copy cannot be made. Returns 0, or -4 for a descriptor not writing or a bad name;
+// records no result.
+int32_t McKeepAside(int32_t fd, const char* name);
+// Reads: the count moved, fewer than size when the file's end stopped it; a negative code other
+// than -1 when the transfer failed.
 int32_t sceMcRead(int32_t fd, void* buffer, int32_t size);
 int32_t sceMcWrite(int32_t fd, const void* buffer, int32_t size);
 // Always from the file's start. Result: the offset.

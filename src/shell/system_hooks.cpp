@@ -1,5 +1,7 @@
 #include "shell/system_hooks.h"
 
+#include <cstring>
+
 #include "class/c_motion.h"
 #include "class/c_sequence.h"
 #include "class/c_system.h"
@@ -15,10 +17,12 @@
 #include "game/flow/item_inventory.h"
 #include "game/flow/progress.h"
 #include "game/flow/settings_block.h"
+#include "game/flow/state_words.h"
 #include "game/loader/loader.h"
 #include "game/menu/hud.h"
 #include "game/menu/menu_services.h"
 #include "game/menu/overlay_anim.h"
+#include "game/menu/save_build.h"
 #include "game/menu/text_system.h"
 #include "game/object/collision_probe.h"
 #include "game/object/area_zone.h"
@@ -157,7 +161,58 @@ uint32_t event_player_bytes() { return progress().event_e | uint32_t(progress().
 
 uint8_t AppRegistryLanguageCode() { return RegLanguageGameCode(RegReadLanguage()); }
 
+// The game variables a save block keeps, for the save layer below.
+static void install_save_link() {
+  SaveGameLink l;
+  l.record_set = [] { return reinterpret_cast<uint8_t*>(&pl_record_set()); };
+  l.game_flags = [] { return progress().game_flags; };
+  l.persistent_flags = [] { return progress().ever_copy; };
+  l.area_masks = [] { return &progress().area_masks[0][0]; };
+  l.items_store = item_entries_store;
+  l.items_restore = item_entries_restore;
+  l.values_get = [](SaveGameValues* v) {
+    const GameRecord& r = game_record();
+    const CharacterObject& p = game_player();
+    v->stock = pl_block_of(&game_player())->stock;
+    v->position[0] = p.position.x;
+    v->position[1] = p.position.y;
+    v->position[2] = p.position.z;
+    v->angle = uint16_t(p.angles.y);
+    v->character = uint8_t(p.kind & 3);
+    v->play_time = r.play_time;
+    v->difficulty = r.difficulty;
+    v->hp_band = r.hp_band;
+    std::memcpy(v->costumes, r.options, sizeof v->costumes);
+    v->special_start = r.play_mode;
+    v->countdown = uint32_t(r.countdown);
+  };
+  l.values_set = [](const SaveGameValues& v) {
+    GameRecord& r = game_record();
+    CharacterObject& p = game_player();
+    pl_block_of(&game_player())->stock = uint8_t(v.stock);
+    p.position.x = v.position[0];
+    p.position.y = v.position[1];
+    p.position.z = v.position[2];
+    p.angles.y = int16_t(v.angle);
+    r.play_time = v.play_time;
+    r.difficulty = v.difficulty;
+    r.hp_band = v.hp_band;
+    std::memcpy(r.options, v.costumes, sizeof v.costumes);
+    r.play_mode = v.special_start;
+    r.countdown = int32_t(v.countdown);
+  };
+  l.state_save = [] { pl_state_save(&game_player(), game_player().kind); };
+  l.weapon_info = [](int32_t type, int32_t kind) -> const uint8_t* {
+    return reinterpret_cast<const uint8_t*>(pl_weapon_info(type, kind));
+  };
+  l.equip_item_id = [] { return pl_equip_item_id(&game_player()); };
+  l.equip_count = [] { return pl_block_of(&game_player())->equip_item_count; };
+  l.mark_block_loaded = [] { state_word_0() |= kS0SaveLoaded; };
+  save_game_link_install(l);
+}
+
 void AppInstallSystemHooks() {
+  install_save_link();
   static const ViewServices kViewServices = {texanim_lists_init, cam_reset};
   view_set_services(&kViewServices);
   shadow_set_subject_reader(shadow_subject_of);

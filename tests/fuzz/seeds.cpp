@@ -18,6 +18,7 @@
 #include "fixtures/event_block_builder.h"
 #include "fixtures/fixtures.h"
 #include "fixtures/message_bank_builder.h"
+#include "fixtures/save_file_builder.h"
 #include "fixtures/stage_model_builder.h"
 #include "fixtures/test_avi.h"
 #include "fixtures/test_ogg.h"
@@ -1499,6 +1500,29 @@ void hud_summary_seeds() {
   seed("hud_summary", "kind-out-of-range", hud_summary(0, 2, 200));
 }
 
+void save_seeds() {
+  fixture::SaveFileSpec spec;
+  spec.header[0x23C] = 0x80;
+  for (uint32_t n = 0; n < fixture::kSaveSlotCount; ++n) {
+    spec.blocks[n] = Bytes(fixture::kSaveBlockSize);
+    spec.blocks[n][13150] = uint8_t(n & 3);  // character
+    spec.blocks[n][13176] = 1;               // difficulty
+    spec.directory[48 * n] = uint8_t(n & 1);
+  }
+  const Bytes whole = fixture::save_file(spec);
+  seed("save", "whole-file", prefixed({0}, whole));
+  seed("save", "whole-file-raw", prefixed({1}, whole));
+  Bytes cut = whole;
+  cut.resize(fixture::kSaveDirectoryOffset + 100);
+  seed("save", "cut-in-directory", prefixed({0}, cut));
+  spec.blocks[0][13150] = 9;
+  spec.header[0x206] = 8;
+  seed("save", "values-out-of-range", prefixed({0}, fixture::save_file(spec)));
+  seed("save", "title-a", prefixed({2}, fixture::title_a_file(0x3D)));
+  seed("save", "title-a-short", prefixed({2}, fixture::title_a_file(0x3D, 63)));
+  seed("save", "title-b", prefixed({3}, fixture::title_b_file(1, 0x129)));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -1538,6 +1562,7 @@ int main(int argc, char** argv) {
   effect_bursts_seeds();
   fx03_seeds();
   hud_summary_seeds();
+  save_seeds();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_count, g_root.c_str());
   return 0;
 }

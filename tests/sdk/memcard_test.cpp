@@ -364,10 +364,11 @@ TEST_F(Memcard, TransfersThatFailGiveNegativeResults) {
   }
   os::set_io_fault_hook(nullptr);
 
-  // A short read at the end of the file, or from a file that did not open, is no success.
+  // A read stopped by the file's end gives the count it moved; one from a file that did not
+  // open fails.
   int32_t fd = open("/r", kMcOpenRead);
   sceMcRead(fd, buf.data(), 100);
-  EXPECT_EQ(poll().result, kMcResultFailed);
+  EXPECT_EQ(poll().result, 50);
   sceMcClose(fd);
   fd = open("/missing", kMcOpenRead);
   ASSERT_GE(fd, 0);  // a descriptor all the same
@@ -511,7 +512,9 @@ TEST_F(Memcard, AWriteFailingAtAnyStepLeavesTheOldFileWhole) {
     int calls = 0;
     bool hit = false;
     os::set_io_fault_hook([&](os::IoOp op, uint64_t, uint32_t bytes) {
-      if (op == os::IoOp::Read || calls++ != step) return os::IoFault{};
+      // A failing folder flush comes after the rename: the new file is already in place.
+      if (op == os::IoOp::Read || op == os::IoOp::SyncFolder || calls++ != step)
+        return os::IoFault{};
       hit = true;
       return os::IoFault{op == os::IoOp::Sync ? 0 : int64_t(bytes / 2), ENOSPC};
     });

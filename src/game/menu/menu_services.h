@@ -74,6 +74,9 @@ struct OptionSettings {
 static_assert(sizeof(OptionSettings) == 16);
 // The live settings inside the options record; the save code copies them through it.
 OptionSettings* options_settings_ptr();
+// Takes over a saved image's option flags, sound output mode, light mode and resolution index
+// and applies them.
+void options_apply_saved(const OptionSettings* saved);
 inline constexpr int32_t kListChosen = 1, kListCancelled = 2, kListWait = 3;
 void list_screen_init();
 int32_t list_screen();

@@ -70,6 +70,10 @@ uint32_t bgm_channel_flags(int32_t channel);
 void bgm_select_for_area();
 void bgm_area_flags(int32_t area, uint32_t bits, int32_t set);
 void bgm_area_flags_clear();
+// The per-area music flag block (288 bytes) into or out of a save block.
+inline constexpr uint32_t kBgmAreaFlagBytes = 288;
+void bgm_area_flags_save(uint8_t* block);
+void bgm_area_flags_load(const uint8_t* block);
 void bgm_event_stop();
 // Non-zero while the event music still changes.
 int32_t bgm_event_step();

@@ -97,12 +97,14 @@ void start_new_game(GameRecord& r) {
 }
 
 void start_loaded_game(GameRecord& r) {
-  const SaveBlock& s = g_SaveLoad.loaded;
+  const SaveBlockHead& s = g_SaveLoad.loaded;
   enter(s.area, kDoorLoadedGame, s.enemy_set);
   r.options[0] = uint8_t(s.options);
   r.options[1] = uint8_t(s.options >> 8);
   r.options[2] = uint8_t(s.options >> 16);
   r.difficulty = s.difficulty;
+  r.hp_band = s.hp_band;
+  r.play_mode = s.special_start;
   r.play_time = s.play_time;
   r.play_time_at_start = s.play_time;
   if (state_word_0() & kS0LowestDifficulty) {

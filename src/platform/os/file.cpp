@@ -28,6 +28,14 @@ IoFault consult_hook(IoOp op, uint64_t offset, uint32_t bytes) {
   return f;
 }
 
+// A simulated fault of a call that moves no bytes: true (errno set) when the hook fails it.
+bool hook_refuses(IoOp op) {
+  IoFault f = consult_hook(op, 0, 0);
+  if (f.allowed < 0) return false;
+  errno = f.error;
+  return true;
+}
+
 // Closes a descriptor without losing the errno of the call that failed before.
 void close_keeping_errno(int fd) {
   int e = errno;
@@ -335,9 +343,9 @@ bool replace_beneath(const Beneath& from, const Beneath& to) {
             a.st_ino == b.st_ino;
   if (!ok) errno = EXDEV;
   // A link in the target's place is replaced, not followed: rename never follows it.
-  ok = ok && !is_link_at(folder, from_name) &&
+  ok = ok && !is_link_at(folder, from_name) && !hook_refuses(IoOp::Rename) &&
        ::renameat(folder, from_name.c_str(), folder, to_name.c_str()) == 0;
-  ok = ok && ::fsync(folder) == 0;
+  ok = ok && !hook_refuses(IoOp::SyncFolder) && ::fsync(folder) == 0;
   close_keeping_errno(to_folder);
   close_keeping_errno(folder);
   return ok;

@@ -69,9 +69,10 @@ class File {
   int error_ = 0;
 };
 
-// Test seam: a hook consulted before every transfer and flush. A fault lets `allowed` bytes
-// through and then fails the call with `error`; allowed < 0 lets the call run untouched.
-enum class IoOp { Read, Write, Sync };
+// Test seam: a hook consulted before every transfer, flush, rename and folder flush. A fault lets
+// `allowed` bytes through and then fails the call with `error` (a rename or a folder flush moves
+// no bytes: any fault fails it); allowed < 0 lets the call run untouched.
+enum class IoOp { Read, Write, Sync, Rename, SyncFolder };
 struct IoFault {
   int64_t allowed = -1;
   int error = 0;

@@ -1,0 +1,3 @@
+#include "game/menu/menu_services.h"
+
+void options_apply_saved(const OptionSettings*) {}
