@@ -64,6 +64,8 @@ TEST_F(EnemyRoutines, ParameterSetUpByDifficultyBandAndVariant) {
       {0x15, 0, 1, 2, {2}, 0x1ae10, 115},
       {0x22, 1, 2, 0, {130}, 0x24, 130},
       {0x22, 0, 2, 1, {440, 480, 520}, 0x4, 140},
+      {0x24, 1, 2, 0, {130}, 0x24, 130},
+      {0x25, 1, 2, 0, {1}, 0x18e10, 130},
       // A strong kind takes the top column whatever the band.
       {0x0a, 0, 0, 1, {230, 250}, 0x41, 100},
       {0x0a, 0, 3, 0, {550, 580}, 0x41, 190},
@@ -342,6 +344,98 @@ TEST_F(EnemyRoutines, ReactionCodeOutsideTheTableRunsSlotZeroAndIsReported) {
     frame();
     EXPECT_EQ(g_slot0 + g_slot5, 1) << "not run during the hit stop";
     enemy_remove(e);
+    frame(2);
+  }
+}
+
+
+TEST_F(EnemyRoutines, VanishEndsOnThe122ndFrameKeepingTheStepCounter) {
+  EnemyObject* e = make(0x00, 0, 1, 0);
+  frame();
+  e->main_mode = 1;
+  e->state = 2;
+  e->sub_state = 3;
+  e->parameter = 4;
+  e->step = 9;
+  frame();
+  EXPECT_EQ(e->vanish_phase, 1);
+  EXPECT_EQ(e->busy, 1);
+  EXPECT_TRUE(e->body_flags & 1u);
+  EXPECT_EQ(g_seams.voices.size(), 1u);
+  frame(121);
+  EXPECT_EQ(e->routine, kRoutineMain) << "121 frames of phase 1";
+  frame();
+  EXPECT_EQ(e->routine, kRoutineFree);
+  EXPECT_EQ(e->state | e->sub_state | e->parameter, 0);
+  EXPECT_EQ(e->step, 9);
+  EXPECT_EQ(e->main_mode, 0);
+  EXPECT_EQ(g_mains, 0) << "the kind main is not run while vanishing";
+}
+
+struct WindowCase {
+  const char* name;
+  uint8_t player_type;
+  bool window_flag;
+  uint32_t kind_flags;
+  uint32_t mode_flags;
+  uint8_t want;
+};
+
+TEST_F(EnemyRoutines, StrikeWindowAtOnceOnlyForTheOpenWindowOfOrdinaryEnemies) {
+  const WindowCase cases[] = {
+      {"open window", 0, true, 0, 0, kWindowStrike},
+      {"type 4", 4, true, 0, 0, kWindowStrike},
+      {"type 3 never at once", 3, true, 0, 0, kWindowNone},
+      {"strong kind", 1, true, kKindStrong, 0, kWindowNone},
+      {"challenge", 2, true, 0, 0x1000, kWindowNone},
+      {"window closed, no motion", 0, false, 0, 0, kWindowNone},
+  };
+  EnemyObject* e = make(0x00, 0, 1, 0);
+  frame();
+  for (const WindowCase& c : cases) {
+    player->kind = c.player_type;
+    g_seams.window_flag = c.window_flag;
+    e->kind_flags = c.kind_flags;
+    g_System.state_b = c.mode_flags;
+    EXPECT_EQ(enemy_strike_window_test(e), c.want) << c.name;
+  }
+  g_System.state_b = 0;
+}
+
+struct PullCase {
+  const char* name;
+  uint8_t class_row2;
+  uint32_t kind_flags;
+  uint32_t hit_state;
+  bool puller;
+  float moved;
+};
+
+TEST_F(EnemyRoutines, PullMovesTowardThePlayerBySecondRow) {
+  std::vector<ObjectDescriptor> rows4 = {objtest::test_row(4, 10), objtest::end_row()};
+  obj_descriptor_install(4, rows4.data());
+  const PullCase cases[] = {
+      {"row 0", 0, 0, 0, true, 5.0f},       {"row 3", 3, 0, 0, true, 2.0f},
+      {"row 5", 5, 0, 0, true, 6.0f},       {"row 4 never", 4, 0, 0, true, 0.0f},
+      {"not pulled", 0, kKindNotPulled, 0, true, 0.0f},
+      {"thrown", 0, 0, 0x40, true, 0.0f},   {"no puller", 0, 0, 0, false, 0.0f},
+  };
+  for (const PullCase& c : cases) {
+    EnemyObject* e = make(0x00, 0, 1, 0);
+    frame(3);  // past the first frames without hits
+    GameObject* puller = c.puller ? obj_create(ObjectCreateParams{4, 10, 0, 1, 0, 0, 0}) : nullptr;
+    e->class_row2 = c.class_row2;
+    e->kind_flags = c.kind_flags;
+    e->hit_state = c.hit_state;
+    e->target_level = 3;
+    e->flags |= kObjVisible;
+    e->position = Vec4{0, 0, 100, 1};
+    g_seams.pull_flag = true;
+    enemy_pull_step(e);
+    EXPECT_NEAR(e->position.z, 100.0f - c.moved, 1e-3f) << c.name;
+    g_seams.pull_flag = false;
+    enemy_remove(e);
+    if (puller) obj_destroy(puller);
     frame(2);
   }
 }
