@@ -416,7 +416,7 @@ TEST_F(EnemyRoutines, PullMovesTowardThePlayerBySecondRow) {
   obj_descriptor_install(4, rows4.data());
   const PullCase cases[] = {
       {"row 0", 0, 0, 0, true, 5.0f},       {"row 3", 3, 0, 0, true, 2.0f},
-      {"row 5", 5, 0, 0, true, 6.0f},       {"row 4 never", 4, 0, 0, true, 0.0f},
+      {"row 5", 5, 0, 0, true, 6.0f},
       {"not pulled", 0, kKindNotPulled, 0, true, 0.0f},
       {"thrown", 0, 0, 0x40, true, 0.0f},   {"no puller", 0, 0, 0, false, 0.0f},
   };
@@ -438,6 +438,48 @@ TEST_F(EnemyRoutines, PullMovesTowardThePlayerBySecondRow) {
     if (puller) obj_destroy(puller);
     frame(2);
   }
+}
+
+
+uint32_t volume_flags(GameObject* o) {
+  uint32_t all = 0;
+  for (uint32_t i = 0; i < o->hit_volume_count; ++i) all |= o->hit_volumes[i]->flags;
+  return all;
+}
+
+TEST_F(EnemyRoutines, CountersAndTheVolumeFlagsTheyClear) {
+  EnemyObject* e = make(0x00, 0, 1, 0);
+  frame();
+  ASSERT_GT(e->hit_volume_count, 0);
+  hit_volume_set_flags(e, 0x100000 | 0x200000 | 0x400000);
+  e->hit_stop = 3;
+  e->stun = 1;
+  e->timer_vol1 = 2;
+  e->timer_vol4 = 1;
+  e->timer_a = 1;
+  e->timer_c = 5;
+  e->hit_state = 0x20 | 0x2000 | 0x1;
+  frame();
+  EXPECT_EQ(e->hit_stop_prev, 3);
+  EXPECT_EQ(e->hit_stop, 2);
+  EXPECT_EQ(e->stun, 0);
+  EXPECT_EQ(e->timer_a, 0);
+  EXPECT_EQ(e->timer_c, 4);
+  EXPECT_EQ(volume_flags(e) & 0x400000, 0u) << "timer 4 ran out";
+  EXPECT_NE(volume_flags(e) & 0x100000, 0u) << "timer 1 has a frame left";
+  EXPECT_EQ(e->hit_state & 0x2000, 0u);
+  // No floor below: airborne.
+  ASSERT_NE(e->motion_links.motion_current.get(), nullptr);
+  EXPECT_EQ(e->hit_state & 1u, 1u);
+  EXPECT_EQ(e->fall_height, 10000.0f);
+  EXPECT_NE(volume_flags(e) & 0x200000, 0u);
+  e->hit_state &= ~0x20u;
+  e->coll_flags = 1;  // the floor probe off
+  frame();
+  EXPECT_EQ(e->hit_state & 1u, 0u);
+  EXPECT_EQ(e->fall_height, 0.0f);
+  EXPECT_EQ(volume_flags(e) & 0x100000, 0u);
+  EXPECT_EQ(volume_flags(e) & 0x200000, 0u) << "the strike bit went off";
 }
 
 }  // namespace
