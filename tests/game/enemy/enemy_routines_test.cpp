@@ -74,8 +74,8 @@ TEST_F(EnemyRoutines, ParameterSetUpByDifficultyBandAndVariant) {
     EnemyObject* e = make(c.kind, c.variant, c.difficulty, c.band);
     ASSERT_NE(e, nullptr);
     frame();
-    const std::string at = "kind " + std::to_string(c.kind) + " variant " +
-                           std::to_string(c.variant);
+    const std::string at =
+        "kind " + std::to_string(c.kind) + " variant " + std::to_string(c.variant);
     EXPECT_EQ(e->routine, kRoutineMain) << at;
     EXPECT_TRUE(c.hp.count(e->hp)) << at << ": hp " << e->hp;
     EXPECT_EQ(e->hp_max, e->hp) << at;
@@ -135,7 +135,11 @@ TEST_F(EnemyRoutines, CreatedDuringAnEventHoldWaitsShownInThePassiveRoutine) {
 TEST_F(EnemyRoutines, SplitHalfStartsInTheSpecialAttackReaction) {
   EnemyObject* e = make(0x00, 0, 1, 0);
   e->kind_flags = kKindSplitHalf;
+  follow(e);
   frame();
+  ASSERT_EQ(trace.size(), 1u);
+  EXPECT_EQ(trace[0].state_word, 3u | 13u << 8) << "written as one word, step 0";
+  EXPECT_EQ(trace[0].routine, kRoutineMain);
   EXPECT_EQ(e->state, 3);
   EXPECT_EQ(e->sub_state, 13);
   EXPECT_EQ(e->busy, 1);
@@ -230,7 +234,7 @@ TEST_F(EnemyRoutines, AddHpStaysBetweenMinusOneAndTheMaximum) {
   struct Case {
     int32_t hp, amount, want;
   };
-  const Case cases[] = {{100, 50, 150}, {100, 500, 300}, {100, -100, 0},
+  const Case cases[] = {{100, 50, 150},  {100, 500, 300}, {100, -100, 0},
                         {100, -101, -1}, {10, -5000, -1}, {-1, 2, 1}};
   for (const Case& c : cases) {
     e->hp = c.hp;
@@ -348,7 +352,6 @@ TEST_F(EnemyRoutines, ReactionCodeOutsideTheTableRunsSlotZeroAndIsReported) {
   }
 }
 
-
 TEST_F(EnemyRoutines, VanishEndsOnThe122ndFrameKeepingTheStepCounter) {
   EnemyObject* e = make(0x00, 0, 1, 0);
   frame();
@@ -415,10 +418,9 @@ TEST_F(EnemyRoutines, PullMovesTowardThePlayerBySecondRow) {
   std::vector<ObjectDescriptor> rows4 = {objtest::test_row(4, 10), objtest::end_row()};
   obj_descriptor_install(4, rows4.data());
   const PullCase cases[] = {
-      {"row 0", 0, 0, 0, true, 5.0f},       {"row 3", 3, 0, 0, true, 2.0f},
-      {"row 5", 5, 0, 0, true, 6.0f},
-      {"not pulled", 0, kKindNotPulled, 0, true, 0.0f},
-      {"thrown", 0, 0, 0x40, true, 0.0f},   {"no puller", 0, 0, 0, false, 0.0f},
+      {"row 0", 0, 0, 0, true, 5.0f},     {"row 3", 3, 0, 0, true, 2.0f},
+      {"row 5", 5, 0, 0, true, 6.0f},     {"not pulled", 0, kKindNotPulled, 0, true, 0.0f},
+      {"thrown", 0, 0, 0x40, true, 0.0f}, {"no puller", 0, 0, 0, false, 0.0f},
   };
   for (const PullCase& c : cases) {
     EnemyObject* e = make(0x00, 0, 1, 0);
@@ -439,7 +441,6 @@ TEST_F(EnemyRoutines, PullMovesTowardThePlayerBySecondRow) {
     frame(2);
   }
 }
-
 
 uint32_t volume_flags(GameObject* o) {
   uint32_t all = 0;

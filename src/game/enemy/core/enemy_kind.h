@@ -22,11 +22,11 @@ constexpr EnemyStepTable enemy_steps(const EnemyStep (&slots)[N]) {
 }
 
 struct EnemyKindFrame {
-  void (*extras)(GameObject* enemy);     // the kind's own per-frame extras; may be null
-  bool (*hit_step)(GameObject* enemy);   // true when the hit took over; may be null
+  void (*extras)(GameObject* enemy);          // the kind's own per-frame extras; may be null
+  bool (*hit_step)(GameObject* enemy);        // true when the hit took over; may be null
   float (*wake_distance)(GameObject* enemy);  // the dormant enemy's wake distance
-  EnemyStepTable think;                  // by think_mode
-  const EnemyStepTable* states;          // by state: each state's sub-state table
+  EnemyStepTable think;                       // by think_mode
+  const EnemyStepTable* states;               // by state: each state's sub-state table
   uint8_t state_count;
 };
 

@@ -2,13 +2,13 @@
 // look at the player's head.
 #include <cmath>
 
+#include "class/c_system.h"
+#include "game/effect/joint_position.h"
 #include "game/enemy/core/enemy.h"
 #include "game/enemy/core/enemy_motion.h"
 #include "game/enemy/core/enemy_object.h"
 #include "game/enemy/core/enemy_seams.h"
 #include "game/enemy/core/enemy_tables.h"
-#include "class/c_system.h"
-#include "game/effect/joint_position.h"
 #include "game/object/hit_reception.h"
 #include "game/object/obj_angle_heading.h"
 #include "game/object/obj_look_at.h"
