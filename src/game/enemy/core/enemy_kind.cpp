@@ -35,7 +35,7 @@ void enemy_kind_main(GameObject* o, const EnemyKindFrame& f) {
     if (e->busy == 0) enemy_step_run(e, f.think, e->think_mode);
   }
   obj_push_step(e);
-  if (e->routine != kRoutineMain || e->state >= f.state_count) return;
+  if (e->state >= f.state_count) return;
   if (e->state == kEnemyReactionState && e->hit_stop != 0) return;
   enemy_step_run(e, f.states[e->state], e->sub_state);
 }

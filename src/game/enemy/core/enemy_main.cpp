@@ -159,9 +159,7 @@ void enemy_routine_main(GameObject* o) {
     obj_code_call(e->per_frame, e);
   else if (e->main_mode == 1)
     enemy_vanish_step(e);
-  if (e->routine != kRoutineMain) return;
   if (e->think_mode != 0 && e->state != kStateAppear) enemy_drain_step(e);
-  if (e->routine != kRoutineMain) return;
   if ((e->hit_state_prev & kHitStateStrike) && !(e->hit_state & kHitStateStrike))
     hit_volume_clear_flags(e, kVolFlagStrike);
   e->hit_state &= ~kHitStateOneFrame;
