@@ -483,4 +483,40 @@ TEST_F(EnemyRoutines, CountersAndTheVolumeFlagsTheyClear) {
   EXPECT_EQ(volume_flags(e) & 0x200000, 0u) << "the strike bit went off";
 }
 
+// A kind frame that counts its thinks; a dormant enemy wakes nearer than 50.
+int g_thinks = 0;
+void think_once(GameObject*) { ++g_thinks; }
+EnemyStep kThinks[1] = {think_once};
+float wake_at_50(GameObject*) { return 50.0f; }
+const EnemyKindFrame kDormantFrame{nullptr, nullptr, wake_at_50, enemy_steps(kThinks), nullptr, 0};
+void dormant_main(GameObject* o) { enemy_kind_main(o, kDormantFrame); }
+const KindSpec kDormantKind{0x00, nullptr, dormant_main, nullptr};
+
+struct WakeCase {
+  uint8_t busy;
+  float distance;
+  uint8_t want_busy;
+  int thinks;
+};
+
+TEST_F(EnemyRoutines, DormantEnemyWakesBelowTheWakeDistanceAndThinks) {
+  const WakeCase cases[] = {
+      {2, 49.0f, 0, 1}, {2, 51.0f, 2, 0}, {0, 500.0f, 0, 1}, {1, 10.0f, 1, 0}};
+  for (const WakeCase& c : cases) {
+    g_thinks = 0;
+    EnemyObject* e = make(0x00, 0, 1, 0, kDormantKind);
+    frame();
+    Vec4* point = emu::console_static<Vec4>(1);
+    *point = Vec4{0, 0, 0, 1};
+    e->target_point = point;
+    e->position = Vec4{0, 0, c.distance, 1};
+    e->busy = c.busy;
+    enemy_kind_main(e, kDormantFrame);
+    EXPECT_EQ(e->busy, c.want_busy) << "busy " << int(c.busy) << " at " << c.distance;
+    EXPECT_EQ(g_thinks, c.thinks) << "busy " << int(c.busy) << " at " << c.distance;
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
 }  // namespace
