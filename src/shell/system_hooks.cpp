@@ -10,6 +10,7 @@
 #include "game/camera/camera.h"
 #include "game/effect/effect_services.h"
 #include "game/effect/joint_position.h"
+#include "game/enemy/core/enemy.h"
 #include "game/event/trigger_handlers.h"
 #include "game/flow/boot.h"
 #include "game/flow/fade.h"
@@ -315,6 +316,7 @@ void AppInstallSystemHooks() {
   seqreg_set_heap(game_heap());
   part_class_install();
   stage_obj_classes_install();
+  enemy_class_install();
   PartWorld parts{};
   parts.difficulty = [] { return game_record().difficulty; };
   parts.hp_band = [] { return game_record().hp_band; };

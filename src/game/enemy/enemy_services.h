@@ -13,10 +13,13 @@ int32_t enemy_set_area_slot();
 
 struct GameObject;
 
-// The class-2 routine dispatcher and release hook.
+// The bytes of the enemy record (game/enemy/core/enemy_object.h): the object manager sizes class 2
+// by it.
+inline constexpr uint32_t kEnemyRecordBytes = 912;
+
+// The class-2 routine dispatcher, release hook and removal (game/enemy/enemy.h).
 void enemy_state_dispatch(GameObject* object);
 void enemy_unlink(GameObject* object);
-// Routine 3, state 0, removed flag 1, unless the enemy is already dying (2) or freed (3).
 void enemy_remove(GameObject* object);
 // Creates one enemy from a placement record (kind and sub first); null when none is made.
 GameObject* enemy_set_create_one(const void* placement);
@@ -38,7 +41,7 @@ void zone_nav_clear();
 // The enemy's next step on its route; straight to the target when no raised segment is hit.
 void zone_route_next(GameObject* enemy);
 
-// The enemy fields of a class-2 object, behind the actor layout (console memory).
+// The body-entry table the chain weapons read through an enemy's extra work.
 struct EnemyBodyEntry {
   uint8_t kind;  // 2 refers to a point, 5 holds one
   uint8_t spare[3];
@@ -49,10 +52,9 @@ struct EnemyBodyEntry {
 static_assert(sizeof(EnemyBodyEntry) == 60);
 
 struct EnemyRecord {
-  uint8_t hp_band;  // 0-3, kept by the enemy set
+  uint8_t spare0;
   uint8_t body_index;
-  uint8_t slot_spawned;  // set by the spawn waves
-  uint8_t spare;
+  uint8_t spare[2];
   emu::cptr<EnemyBodyEntry> body_entries;  // the table in the extra work
 };
 

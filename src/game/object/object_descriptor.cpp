@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "class/c_jchain.h"
+#include "game/enemy/enemy_services.h"
 #include "game/object/game_object.h"
 
 uint32_t obj_work_size(uint8_t cls) {
@@ -11,6 +12,8 @@ uint32_t obj_work_size(uint8_t cls) {
     case 0:
     case 1:
       return sizeof(CharacterObject);
+    case 2:
+      return kEnemyRecordBytes;
     case 4:
       return sizeof(PartObject);
     default:
@@ -21,7 +24,10 @@ uint32_t obj_work_size(uint8_t cls) {
 namespace {
 
 constexpr uint32_t work_of(uint8_t cls) {
-  return cls <= 1 ? sizeof(CharacterObject) : cls == 4 ? sizeof(PartObject) : sizeof(ActorObject);
+  return cls <= 1   ? sizeof(CharacterObject)
+         : cls == 2 ? kEnemyRecordBytes
+         : cls == 4 ? sizeof(PartObject)
+                    : sizeof(ActorObject);
 }
 
 // A row as the tables list it: volumes/spheres/shadows/players, motion kind(layers, records,

@@ -1,0 +1,34 @@
+#pragma once
+// The enemy routines other subsystems call: the class-2 dispatcher and its five routines, the
+// parameter set-up, HP, removal and the shared tests the player and the special enemies use.
+#include <cstdint>
+
+struct GameObject;
+
+void enemy_state_dispatch(GameObject* enemy);
+void enemy_routine_init(GameObject* enemy);
+void enemy_routine_main(GameObject* enemy);
+void enemy_dying_step(GameObject* enemy);
+void enemy_free_step(GameObject* enemy);
+void enemy_params_setup(GameObject* enemy);
+
+void enemy_vanish_step(GameObject* enemy);
+void enemy_drain_step(GameObject* enemy);
+void enemy_pull_step(GameObject* enemy);
+
+// hp += amount, never below -1 nor above hp_max; the new hp.
+int32_t enemy_add_hp(GameObject* enemy, int32_t amount);
+void enemy_remove(GameObject* enemy);
+void enemy_unlink(GameObject* enemy);
+void enemy_look_at_player(GameObject* enemy, uint8_t joint, uint8_t second_joint);
+uint32_t enemy_window_motion_bit();
+// 255 when the player may strike the enemy with a window strike now, else 254.
+uint8_t enemy_strike_window_test(GameObject* enemy);
+void enemy_hit_callback_default(GameObject* enemy);
+
+// Installs class 2's dispatcher, release hook and descriptor rows (program start-up).
+void enemy_class_install();
+
+// The strike-window answers.
+inline constexpr uint8_t kWindowStrike = 255;
+inline constexpr uint8_t kWindowNone = 254;
