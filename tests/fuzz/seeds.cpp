@@ -173,6 +173,11 @@ void emu_dma_seeds() {
     seed("emu_dma", "chain-tags", prefixed({0}, w.bytes));
     seed("emu_dma", "chain-tags-tte", prefixed({4}, w.bytes));
   }
+  // A ref tag of no quadwords whose block lies outside memory, its two words a DIRECT: the empty
+  // block must not be read.
+  seed("emu_dma", "empty-ref-block-outside-memory",
+       Bytes{0x04, 0x01, 0x00, 0x01, 0x32, 0xc0, 0x51, 0x4e, 0x55, 0x80, 0xfd,
+             0x3f, 0x00, 0x00, 0x00, 0x70, 0x50, 0xfd, 0x00, 0x00, 0x00, 0x00});
 }
 
 // settings: byte 0 picks what is asked (see the target), then the file.

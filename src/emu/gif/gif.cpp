@@ -1123,6 +1123,9 @@ bool hand_over_strip_packet(uint32_t data, uint32_t quadwords) {
   constexpr uint64_t kFields = 3ull << 58 | 0xfull << 60 | 1ull << 46;
   constexpr uint64_t kStrip = uint64_t(GifFlg::Packed) << 58 | 2ull << 60 | 1ull << 46;
   constexpr uint64_t kPairList = gsreg::kRgbaq | gsreg::kXyz2 << 4;
+  // A strip packet is its tag and one pair at least; a shorter span has no tag to read (an empty
+  // span may lie anywhere, even outside memory).
+  if (quadwords < 3) return false;
   const uint8_t* packet = EmuBytes(data);
   const GifTag tag = GifTag::load(packet);
   const uint32_t pairs = tag.nloop();
