@@ -114,7 +114,7 @@ struct ShellWindowPlacement {
 // Waits on the calling thread.
 void ShellSleep(uint32_t milliseconds);
 
-// The one state record of the framework (ShellState). Fields of Parts not built yet are added
+// The one state record of the framework (ShellState). Fields of modules not built yet are added
 // with them.
 struct ShellState {
   SDL_Window* window = nullptr;  // focus, full-screen device and windowed device window

@@ -18,7 +18,7 @@ inline constexpr int kLinePoolShift = 2;  // a spray's pool too large for its si
 struct Rand {
   uint32_t& word;
   uint32_t step() { return frand_step(word); }
-  // One draw, shifted as the Parts' R: state >> 8.
+  // One draw, the new state >> 8.
   uint32_t r8() { return step() >> 8; }
   // rand(field, s): a packed range decoded with the new state >> s.
   int32_t field(uint16_t packed, int s) { return fx03_rand_field(packed, step() >> s); }
