@@ -3,7 +3,6 @@
 void fx03_main(EffectInstance*) {}
 void fx04_main(EffectInstance*) {}
 void fx06_main(EffectInstance*) {}
-void fx07_main(EffectInstance*) {}
 void fx08_main(EffectInstance*) {}
 void fx09_main(EffectInstance*) {}
 void fx10_main(EffectInstance*) {}
