@@ -120,7 +120,7 @@ TEST_F(Fx07Test, RefusesWhatTheRowsAndObjectsDoNotAllow) {
       {"carrier of class 4", 4, true, 0, 0, 0, 0},
       {"no trail points", 2, false, 0, 0, 0, 4},
       {"rows past the tables", 2, true, 46, 31, 0, 0},
-      {"rows at the tables' ends", 2, true, 45, 30, 1, 1},
+      {"rows at the tables' ends", 2, true, 45, 30, 1, 4},
   };
   for (const Case& c : cases) {
     carrier->class_id = c.owner_class;
