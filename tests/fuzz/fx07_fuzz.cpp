@@ -74,6 +74,7 @@ void register_banks() {
 // Joint matrices ending at a gap: the matrix after the last one cannot be read.
 void pose(Model* m, uint32_t joints) {
   std::memset(static_cast<void*>(m), 0, sizeof(Model));
+  if (joints == 0) return;
   const uint32_t at = kMatrixEnd - joints * uint32_t(sizeof(Mat4));
   Mat4* world = emu::to_ptr<Mat4>(at);
   for (uint32_t j = 0; j < joints; ++j) {
@@ -84,7 +85,7 @@ void pose(Model* m, uint32_t joints) {
     world[j].row[3] = Vec4{0, float(j), 0, 1};
   }
   m->joint_count = uint16_t(joints);
-  m->world = joints ? at : 0;
+  m->world = at;
 }
 
 }  // namespace
