@@ -1528,6 +1528,14 @@ void save_seeds() {
   seed("save", "title-b", prefixed({3}, fixture::title_b_file(1, 0x129)));
 }
 
+void fx07_seeds() {
+  // joints, part kind, carrier class, carrier kind, weapon type, points; then per spawn: op, row,
+  // count, joint-and-mode, member, trail state, mask, effect flags, event reset.
+  seed("fx07", "glow-row-0-hero", {24, 2, 0, 0, 1, 1, 0, 0, 0, 0, 5, 1, 1, 0, 0});
+  seed("fx07", "trails-short-model", {3, 5, 2, 0, 0, 1, 1, 4, 3, 0x85, 0, 1, 3, 2, 1});
+  seed("fx07", "glow-chain-below-zero", {2, 1, 2, 0, 0, 1, 0, 9, 0, 0, 0, 2, 1, 0, 0});
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -1568,6 +1576,7 @@ int main(int argc, char** argv) {
   fx03_seeds();
   hud_summary_seeds();
   save_seeds();
+  fx07_seeds();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_count, g_root.c_str());
   return 0;
 }

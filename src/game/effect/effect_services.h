@@ -77,9 +77,14 @@ void fx05_spawn_root_small(GameObject* object);
 void fx05_spawn_root_large(GameObject* object);
 int32_t fx05_spawn_em34(GameObject* object, uint8_t roll, int16_t angle, uint8_t joint);
 
-// Spawns from the part's glow or trail row.
-void fx07_spawn_part_glow(GameObject* part);
-void fx07_spawn_part_trails(GameObject* part);
+// The weapon part's trails of a row of the first row table: count members on the joint of
+// joint_mode's bits 0-6 (bit 7: on the carrier's model). The number made; 0 for a row past the
+// table or one whose kind is neither 0 nor 1, and for a part without owner or trail points.
+int32_t fx07_spawn_part_trails(GameObject* part, uint8_t row, uint8_t count, uint8_t joint_mode);
+// The glows along the part's joint chain of a row of the second row table; the number made.
+int32_t fx07_spawn_part_glow(GameObject* part, uint8_t row, uint8_t member);
+// The glow on the weapon hand of a hero (class 0 or 1, kinds 0, 1 and 4); 1 or 0.
+int32_t fx07_spawn_glow(GameObject* object, uint32_t category);
 void fx11_spawn_glint(const Vec4* position, uint8_t style);
 // Family-12 sparks of the object's spark-point table (console addresses of SparkPointSets);
 // packed: byte 0 the set and style, byte 1 the tracker flags, byte 2 the strength (0 means 1),

@@ -270,6 +270,8 @@ struct PartObject : GameObject {
   uint8_t effect_state;
   uint8_t player_side;
   uint32_t words[2];
+  uint8_t trail_mask;              // enable bits of the weapon trails' members
+  emu::cptr<Vec4> trail_points;    // point and direction pairs the weapon trails hang on
 };
 
 inline ObjectNode* obj_node_of(const GameObject* o) {

@@ -69,17 +69,19 @@ bool part_hit_window(PartObject* p, uint32_t flags, uint32_t mask, const AttackR
 
 bool part_effect_window(PartObject* p, uint32_t flags, uint32_t mask, uint32_t effect_kind,
                         uint32_t count, uint32_t parameter) {
-  (void)count;
-  (void)parameter;
   return effect_window(p, flags, mask, effect_kind == 0, effect_kind < kTrailKinds,
-                       [](PartObject* part) { fx07_spawn_part_trails(part); });
+                       [&](PartObject* part) {
+                         fx07_spawn_part_trails(part, uint8_t(effect_kind), uint8_t(count),
+                                                uint8_t(parameter));
+                       });
 }
 
 bool part_effect_window2(PartObject* p, uint32_t flags, uint32_t mask, uint32_t key,
                          uint32_t effect_kind, uint32_t parameter) {
-  (void)parameter;
   return effect_window(p, flags, mask, key == effect_kind, effect_kind < kGlowKinds,
-                       [](PartObject* part) { fx07_spawn_part_glow(part); });
+                       [&](PartObject* part) {
+                         fx07_spawn_part_glow(part, uint8_t(effect_kind), uint8_t(parameter));
+                       });
 }
 
 bool part_owner_busy(PartObject* p) {

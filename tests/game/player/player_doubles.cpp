@@ -25,8 +25,8 @@ void se_pause_control(int32_t) {}
 void se_track_mark_item(int32_t) {}
 
 // The effect families' spawns.
-void fx07_spawn_part_glow(GameObject*) {}
-void fx07_spawn_part_trails(GameObject*) {}
+int32_t fx07_spawn_part_glow(GameObject*, uint8_t, uint8_t) { return 0; }
+int32_t fx07_spawn_part_trails(GameObject*, uint8_t, uint8_t, uint8_t) { return 0; }
 void fx11_spawn_glint(const Vec4*, uint8_t) {}
 int32_t fx12_spawn_hit_sparks(GameObject* object, const uint8_t* table, uint32_t packed) {
   pltest::g_calls.sparks.push_back({object, table, packed});
