@@ -15,6 +15,7 @@
 
 #include "demo_image.h"
 #include "game/flow/boot.h"
+#include "game/menu/menu_services.h"
 #include "leak_check.h"
 #include "platform/gpu/texture_tools.h"
 #include "platform/input/controls.h"
@@ -235,6 +236,14 @@ bool logo_hold(const Built& b, uint32_t frame) {
 }
 bool picture_hold(const Built& b, uint32_t frame) {
   return b.step == kBootPicture && b.sub_step == 2 && b.frame == frame;
+}
+
+TEST_F(DemoBoot, TheResidentDataInstallsTheMadeMessageBank) {
+  const auto* text = reinterpret_cast<const uint8_t*>(moji_message_text(0, 0));
+  ASSERT_NE(text, nullptr);
+  const fixture::Bytes& want = demo_image::kDemoMessage;
+  EXPECT_EQ(fixture::Bytes(text, text + want.size()), want);
+  EXPECT_EQ(text[want.size()], 0xff);
 }
 
 TEST_F(DemoBoot, LogoFadesInHoldsAndGivesWayToThePicture) {

@@ -1,5 +1,7 @@
 #include "demo_image.h"
 
+#include "fixtures/message_bank_builder.h"
+
 #include <cstring>
 #include <fstream>
 
@@ -14,7 +16,9 @@ constexpr uint8_t kPsmct32 = 0x00, kPsmt8 = 0x13, kPsmt4 = 0x14;
 // - type 129, an asset: 256 bytes of text-like data, kept by the asset sets;
 // - type 132, a model: one part of two strips on a two-joint skeleton, checked and kept as an
 //   asset;
-// - type 3, a scratch chunk whose memory is handed back at once.
+// - type 3, a scratch chunk whose memory is handed back at once;
+// - type 30, the main message bank: two groups of glyph-code messages, installed by the text
+//   system (kDemoMessage is message 0 of group 0).
 fixture::Bytes init_ldt() {
   fixture::TexSetSpec set;
   set.textures = {{6, 6, kPsmct32, 0, 0}, {5, 5, kPsmt8, 0, 1}, {4, 4, kPsmt4, 0, 1}};
@@ -29,6 +33,9 @@ fixture::Bytes init_ldt() {
       {.type = 129, .id = 0x000002, .bytes = fixture::compressible_bytes(256, 3)},
       {.type = 132, .id = 0x000003, .bytes = fixture::model_chunk(model)},
       {.type = 3, .id = 0x000004, .bytes = fixture::noise_bytes(64, 4)},
+      {.type = 30,
+       .id = 0x000005,
+       .bytes = fixture::message_bank({{kDemoMessage, {0xfa, 0x03, 0xfa, 0x04}}, {{0xfa, 0x05}}})},
   });
 }
 

@@ -11,6 +11,9 @@
 
 namespace demo_image {
 
+// Message 0 of the made main message bank: the glyph codes of "012" (prefix 0xFA, page-0 glyph).
+inline const fixture::Bytes kDemoMessage = {0xfa, 0x00, 0xfa, 0x01, 0xfa, 0x02};
+
 struct File {
   std::string path;  // relative to the folder, '/' separated
   fixture::Bytes bytes;
