@@ -180,7 +180,10 @@ int32_t anim_texture_upload(uint32_t n) {
   auto* set_up = reinterpret_cast<EmuLoadImage*>(p + 16);
   EmuSetLoadImage(set_up, t.tbp0(), t.tbw(), t.psm(), 0, 0, 1u << t.tw(), 1u << t.th());
   const uint32_t qwc = set_up->image_nloop();
-  const uint32_t image = s.frame_table.get()[s.current_frame];
+  // The table lies where the chunk put it, which need not be on a word boundary.
+  uint32_t image = 0;
+  const auto* table = reinterpret_cast<const uint8_t*>(s.frame_table.get());
+  std::memcpy(&image, table + 4 * s.current_frame, 4);
   auto* ref = reinterpret_cast<DmaTag*>(p + 112);
   *ref = DmaTag{}
              .with_id(DmaTagId::Ref)
