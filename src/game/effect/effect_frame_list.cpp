@@ -24,15 +24,19 @@ bool list_start(const EffectInstance* e, uint32_t list, uint64_t& at, uint64_t& 
 
 }  // namespace
 
-EffectFrameRecord* effect_frame_list_at(const EffectInstance* e, uint32_t list, uint32_t record) {
+EffectFrameRecord* effect_frame_list_find(const EffectInstance* e, uint32_t list,
+                                          uint32_t record) {
   uint64_t at = 0, bytes = 0;
-  if (list_start(e, list, at, bytes)) {
-    at += uint64_t(sizeof(EffectFrameRecord)) * record;
-    if (at + sizeof(EffectFrameRecord) <= bytes)
-      return emu::to_ptr<EffectFrameRecord>(e->data.addr + uint32_t(at));
-  }
-  DbgReportOnce("effect_frames", kLineFrameList);
-  return nullptr;
+  if (!list_start(e, list, at, bytes)) return nullptr;
+  at += uint64_t(sizeof(EffectFrameRecord)) * record;
+  if (at + sizeof(EffectFrameRecord) > bytes) return nullptr;
+  return emu::to_ptr<EffectFrameRecord>(e->data.addr + uint32_t(at));
+}
+
+EffectFrameRecord* effect_frame_list_at(const EffectInstance* e, uint32_t list, uint32_t record) {
+  EffectFrameRecord* f = effect_frame_list_find(e, list, record);
+  if (!f) DbgReportOnce("effect_frames", kLineFrameList);
+  return f;
 }
 
 void effect_frame_list(EffectInstance* e, uint32_t list, uint32_t record) {
