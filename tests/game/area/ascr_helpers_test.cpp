@@ -9,6 +9,7 @@
 
 #include "class/c_vram.h"
 #include "emu/memory/console_memory.h"
+#include "game/effect/effect_core.h"
 #include "game/flow/progress.h"
 #include "game/object/game_object.h"
 
@@ -158,6 +159,26 @@ TEST(AscrEventActorFind, TheLowestMatchingSlotWins) {
   EXPECT_EQ(ascr_event_actor_find(event, 6, 0x21), &objects[2]);
   EXPECT_EQ(ascr_event_actor_find(event, 5, 0x20), &objects[0]);
   EXPECT_EQ(ascr_event_actor_find(event, 5, 0x21), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AscrE203c, SetsThePositionTheFiveHalfWordsAndTheFloatAfterThem) {
+  auto* e = emu::console_static<EffectInstance>(1);
+  ASSERT_NE(e, nullptr);
+  std::memset(static_cast<void*>(e), 0xee, sizeof(EffectInstance));
+  ascr_e203c_effect_setup(e);
+  EXPECT_EQ(e->position.x, 21374.5f);
+  EXPECT_EQ(e->position.y, 892.96f);
+  EXPECT_EQ(e->position.z, 20090.8f);
+  uint16_t halves[5];
+  std::memcpy(halves, e->parameters, sizeof halves);
+  EXPECT_EQ(std::vector<uint16_t>(halves, halves + 5), (std::vector<uint16_t>{50, 60, 10, 10, 10}));
+  float after;
+  std::memcpy(&after, e->parameters + 12, sizeof after);
+  EXPECT_EQ(after, 30.0f);
 }
 
 }  // namespace
