@@ -50,15 +50,3 @@ void area_scripts_install() {
 uint32_t ascr_stage_filter_index(int32_t (*filter)(uint32_t, uint32_t, uint32_t)) {
   return scrfx_callback_register(filter);
 }
-
-SceneEffectItem ascr_caster_item(uint32_t type, uint32_t pass) {
-  SceneEffectItem i{};
-  i.type = type;
-  i.key = pass;
-  i.pos[0] = 384.0f;
-  i.pos[1] = 768.0f;
-  i.pos[2] = 384.0f;
-  i.fov = 1.0f;
-  i.colour = 0x60808080;
-  return i;
-}

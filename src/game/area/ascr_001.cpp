@@ -43,8 +43,8 @@ constexpr TriggerRecord kTriggers[] = {
 void ascr_001_main() {
   if (g_AreaState.step != 0) return;
   ascr_setup_begin();
-  static const SceneEffectItem kItems[] = {ascr_caster_item(4, kFilterPass),
-                                           ascr_caster_item(8, kFilterPass), SceneEffectItem{}};
+  static const SceneEffectItem kItems[] = {scene_caster_item(4, kFilterPass),
+                                           scene_caster_item(8, kFilterPass), SceneEffectItem{}};
   scrfx_set_stage_data(ascr_console_table(kItems), 0,
                        ascr_stage_filter_index(ascr_001_stage_filter));
   ascr_place_player(kEntries);

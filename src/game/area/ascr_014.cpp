@@ -20,8 +20,8 @@ void ascr_014_main() {
   area_place_player(&kStart);
   area_spawn_objects(kObjects);
   ascr_register_triggers(kTriggers);
-  static const SceneEffectItem kItems[] = {ascr_caster_item(6, kFilterPass),
-                                           ascr_caster_item(10, kFilterPass), SceneEffectItem{}};
+  static const SceneEffectItem kItems[] = {scene_caster_item(6, kFilterPass),
+                                           scene_caster_item(10, kFilterPass), SceneEffectItem{}};
   scrfx_set_stage_data(ascr_console_table(kItems), 0,
                        ascr_stage_filter_index(ascr_014_stage_filter));
 }

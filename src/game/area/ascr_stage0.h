@@ -15,8 +15,3 @@ void ascr_081_main();
 
 // A stage filter's callback index for the scene's stage data.
 uint32_t ascr_stage_filter_index(int32_t (*filter)(uint32_t, uint32_t, uint32_t));
-
-// The player-shadow items of an area's stage list: the scene's caster shape, keyed by the pass
-// the area's filter serves.
-struct SceneEffectItem;
-SceneEffectItem ascr_caster_item(uint32_t type, uint32_t pass);
