@@ -7,6 +7,7 @@
 #include "class/c_system.h"
 #include "class/c_system_hooks.h"
 #include "emu/render/render_area_start.h"
+#include "game/area/area_scripts.h"
 #include "game/camera/camera.h"
 #include "game/effect/effect_services.h"
 #include "game/effect/joint_position.h"
@@ -328,4 +329,5 @@ void AppInstallSystemHooks() {
   boot_set_resource_ops({res_alloc_callback(4), res_register_callback(4), res_request_file_whole});
   puzzle_set_load_services({res_request_area5, [] { return g_Resource.base5; }});
   trigger_handlers_setup();
+  area_scripts_install();
 }
