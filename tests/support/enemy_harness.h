@@ -1,10 +1,15 @@
 #pragma once
 // Enemies in the object manager's world as the program's start-up installs class 2: a player at
 // the origin, scripted answers of the enemy's seams (pull and window flags, the drain, the
-// after-death sequence) with recorders, a received-hit helper and a per-frame trace. A KindSpec
-// row names a kind's routines, the way the kind suites drive the shared routines.
+// after-death sequence) with recorders of the effect, sound, part, shake and damage calls the
+// enemy code makes, a flat floor and wall boxes, scripted motions played by the enemy's own
+// controller, scripted draws of both random generators, a received-hit helper and a per-frame
+// trace. A KindSpec row names a kind's routines, the way the kind suites drive the shared
+// routines.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <initializer_list>
 #include <vector>
 
 #include "../game/object/object_world.h"
@@ -20,7 +25,42 @@ struct KindSpec {
   ObjCodeFn extra;
 };
 
-// What the enemy's seams answer and what they were asked.
+struct SoundCall {
+  uint32_t id;
+  int32_t param;
+  const void* source;
+  bool stop;
+};
+struct MotionKeyCall {
+  GameObject* object;
+  int32_t key;  // kind << 24 | variant << 16 | in water
+};
+struct SurfaceCall {
+  GameObject* object;
+  int32_t joint;  // the foot
+};
+struct SparkCall {
+  GameObject* object;
+  const uint8_t* table;
+  uint32_t code;
+};
+struct ShakeCall {
+  int32_t mode, x, y, frames;
+};
+struct PartCall {
+  GameObject* enemy;
+  uint32_t kind, variant;
+  bool own_parent;    // part_spawn rather than a child slot
+  GameObject* made;   // what the real creator gave
+};
+struct DamageCall {
+  GameObject* player;
+  int32_t amount;
+  uint32_t flags;
+  int32_t hp_after;
+};
+
+// What the enemy's seams answer and what they, and the doubled services, were asked.
 struct Seams {
   bool pull_flag = false;
   bool window_flag = false;
@@ -29,9 +69,21 @@ struct Seams {
   int32_t dispose_done = 1;
   int32_t grab_check = 0;
   std::vector<GameObject*> deaths;
+  std::vector<GameObject*> dispose_steps;
+  std::vector<GameObject*> grab_checks;
+  // Effects.
   std::vector<GameObject*> feet_setups;
   std::vector<GameObject*> feet_spawns;
+  std::vector<SparkCall> sparks;
+  // Sounds.
   std::vector<GameObject*> voices;
+  std::vector<SoundCall> sounds;
+  std::vector<MotionKeyCall> motion_keys;
+  std::vector<SurfaceCall> surfaces;
+  // Shakes, parts, damage to the player.
+  std::vector<ShakeCall> shakes;
+  std::vector<PartCall> parts;
+  std::vector<DamageCall> damage;
 };
 extern Seams g_seams;
 
@@ -53,6 +105,39 @@ struct TraceRow {
   uint8_t dispose_phase;
 };
 
+// One scripted motion: its length, the key word of each frame (missing frames 0) and the root
+// motion of each frame (model space).
+struct MotionScript {
+  uint16_t word;  // bank << 8 | motion number
+  uint16_t length = 1;
+  std::vector<uint32_t> keys;
+  Vec4 root_step{0, 0, 0, 0};
+};
+
+// Scripted motions laid out as motion banks, played by the enemy's own layered controller: its
+// starts, keeps and steps are the real ones, so lengths, keys and root motion reach the enemy as
+// a kind's data would.
+class FakeMotion {
+ public:
+  explicit FakeMotion(std::vector<MotionScript> motions) : motions_(std::move(motions)) {}
+  // Places the banks in console memory and binds them to the enemy's controller, with track 0 on
+  // layer 0 as every kind's set-up does. False when the enemy has no layered controller.
+  bool install(GameObject* enemy);
+  // The console address of bank n (0 when none was laid).
+  uint32_t bank(uint32_t n) const { return n < 4 ? banks_[n] : 0; }
+  // Starts a scripted motion on track 0 as an action step does; false when refused.
+  bool start(GameObject* enemy, uint16_t word, uint32_t blend = 0, uint32_t mode = 0x40) const;
+
+ private:
+  std::vector<MotionScript> motions_;
+  uint32_t banks_[4] = {};
+};
+
+// The next draws of rand_int32 (rand_real2 draws the same words: fraction x 2^32), taken from
+// the game's one generator as it stands.
+void script_rand(std::initializer_list<uint32_t> draws);
+uint32_t rand_word_of(double fraction);
+
 class EnemyHarness : public objtest::ObjectWorld {
  protected:
   void SetUp() override;
@@ -67,13 +152,28 @@ class EnemyHarness : public objtest::ObjectWorld {
   void follow(EnemyObject* e) { followed_ = e; }
   // Fills the received-hit record and the hit count as the hit test does.
   void hit(EnemyObject* e, const HitSpec& spec);
+  // A contact of the attacker's first volume recorded on the enemy's first volume, as the hit
+  // test leaves it for the hit callbacks; false when either has no volume.
+  bool record_contact(EnemyObject* e, GameObject* attacker);
+
+  // The background: a flat floor at the height over the whole grid (x and z 0 to 8192), and
+  // boxes of walls 1000 high standing on it.
+  void flat_floor(float height);
+  void wall_box(float x0, float z0, float x1, float z1);
+  // A floor probe and wall sphere of that radius, as a kind's set-up gives one.
+  static void give_body(GameObject* enemy, float radius = 30.0f);
 
   CharacterObject* player = nullptr;
   std::vector<TraceRow> trace;
 
  private:
+  void load_background();
+
   const ObjectDescriptor* class2_rows_ = nullptr;
   EnemyObject* followed_ = nullptr;
+  bool has_floor_ = false;
+  float floor_height_ = 0.0f;
+  std::vector<std::array<float, 4>> boxes_;
 };
 
 }  // namespace enemytest
