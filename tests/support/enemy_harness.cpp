@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/rand.h"
+#include "class/c_model.h"
 #include "class/c_motion.h"
 #include "diag/dbg_output.h"
 #include "fixtures/fixtures.h"
@@ -140,6 +141,7 @@ void EnemyHarness::SetUp() {
   motion_banks_forget();
   g_AreaState = AreaState{};
   collision_world_reset();
+  water_surface_list_set(nullptr);
   player = emu::console_static<CharacterObject>(1);
   ASSERT_NE(player, nullptr);
   player->alive = 1;
@@ -152,6 +154,7 @@ void EnemyHarness::SetUp() {
 
 void EnemyHarness::TearDown() {
   obj_player_set(nullptr);
+  water_surface_list_set(nullptr);
   collision_world_reset();
   ObjectWorld::TearDown();
   obj_descriptor_install(2, class2_rows_);
@@ -230,10 +233,11 @@ void EnemyHarness::load_background() {
   const float top = y + kWallHeight;
   for (const auto& b : boxes_) {
     const float x0 = b[0], z0 = b[1], x1 = b[2], z1 = b[3];
-    quad(spec, {{{x0, y, z0}, {x0, top, z0}, {x0, top, z1}, {x0, y, z1}}}, kWallFlags);
-    quad(spec, {{{x1, y, z0}, {x1, y, z1}, {x1, top, z1}, {x1, top, z0}}}, kWallFlags);
-    quad(spec, {{{x0, y, z0}, {x1, y, z0}, {x1, top, z0}, {x0, top, z0}}}, kWallFlags);
-    quad(spec, {{{x0, y, z1}, {x0, top, z1}, {x1, top, z1}, {x1, y, z1}}}, kWallFlags);
+    // Facing out of the box.
+    quad(spec, {{{x0, y, z0}, {x0, y, z1}, {x0, top, z1}, {x0, top, z0}}}, kWallFlags);
+    quad(spec, {{{x1, y, z0}, {x1, top, z0}, {x1, top, z1}, {x1, y, z1}}}, kWallFlags);
+    quad(spec, {{{x0, y, z0}, {x0, top, z0}, {x1, top, z0}, {x1, y, z0}}}, kWallFlags);
+    quad(spec, {{{x0, y, z1}, {x1, y, z1}, {x1, top, z1}, {x0, top, z1}}}, kWallFlags);
   }
   g_AreaState.grid_exp = kGridExp;
   g_AreaState.grid_size = uint16_t(1u << kGridExp);
@@ -255,6 +259,42 @@ void EnemyHarness::give_body(GameObject* o, float radius) {
   collision_set_mask(body, kEnemyMask);
   collision_probe_set_owner(body, emu::to_addr(static_cast<GameObject*>(e)));
   e->body = body;
+}
+
+Model* EnemyHarness::give_model(GameObject* o, uint32_t joints) {
+  fixture::ModelChunkSpec spec;
+  for (uint32_t j = 0; j < joints; ++j)
+    spec.joints.push_back({uint8_t(j == 0 ? 255 : j - 1), 2, 0, j == 0 ? 0.0f : 1.0f, 0});
+  const fixture::Bytes chunk = fixture::model_chunk(spec);
+  void* at = emu::console_static_bytes(chunk.size(), 16);
+  Model* m = emu::console_static<Model>(1);
+  if (at == nullptr || m == nullptr) return nullptr;
+  std::memcpy(at, chunk.data(), chunk.size());
+  *m = Model{};
+  const uint32_t need = model_buffer_size(emu::to_addr(at));
+  void* buffer = emu::console_static_bytes(need, 16);
+  if (buffer == nullptr) return nullptr;
+  model_init(m, emu::to_addr(at), nullptr, emu::to_addr(buffer), 0);
+  o->model = m;
+  return m;
+}
+
+WaterSurface* EnemyHarness::water_surface(float level) {
+  WaterSurface* list = emu::console_static<WaterSurface>(2);
+  if (list == nullptr) return nullptr;
+  list[0] = WaterSurface{};
+  list[0].kind = 2;
+  list[0].draw_mode = 1;
+  list[0].min[0] = 0, list[0].min[1] = level, list[0].min[2] = 0;
+  list[0].max[0] = kGridSpan, list[0].max[1] = level, list[0].max[2] = kGridSpan;
+  list[0].columns = 4;
+  list[0].rows = 4;
+  list[0].speed = 0.5f;
+  list[0].damping = 0.99f;
+  list[1] = WaterSurface{};
+  water_surface_list_set(list);
+  water_surfaces_setup();
+  return list;
 }
 
 }  // namespace enemytest

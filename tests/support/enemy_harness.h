@@ -15,6 +15,7 @@
 #include "../game/object/object_world.h"
 #include "game/enemy/core/enemy_object.h"
 #include "game/object/object_code.h"
+#include "game/stage/water.h"
 
 namespace enemytest {
 
@@ -162,6 +163,10 @@ class EnemyHarness : public objtest::ObjectWorld {
   void wall_box(float x0, float z0, float x1, float z1);
   // A floor probe and wall sphere of that radius, as a kind's set-up gives one.
   static void give_body(GameObject* enemy, float radius = 30.0f);
+  // A model of that many joints in a chain, as the object's asset would give it.
+  static Model* give_model(GameObject* object, uint32_t joints);
+  // A water surface at the level over the whole grid, its ripple grid set up.
+  static WaterSurface* water_surface(float level);
 
   CharacterObject* player = nullptr;
   std::vector<TraceRow> trace;
