@@ -34,6 +34,9 @@ constexpr float kWallHeight = 1000.0f;
 constexpr uint32_t kFloorFlags = 0x1, kWallFlags = 0x100;
 constexpr uint32_t kEnemyMask = 0x1f001100;
 constexpr uint8_t kChannelRootTranslation = kChannelRoot | kChannelTranslation;
+constexpr uint8_t kLayered = 1, kPerFrame = 2;
+constexpr uint32_t kNoLayer = 0x80;
+constexpr uint32_t kBindMask = 0xffe0f;
 
 fixture::CollisionTriSpec tri(int16_t a, int16_t b, int16_t c, uint32_t flags) {
   fixture::CollisionTriSpec t;
@@ -80,6 +83,13 @@ fixture::Bytes root_curves(const Vec4& step, uint16_t length) {
   return fixture::motion_curves(k(step.x), k(step.y), k(step.z));
 }
 
+// The per-frame controller's root channel: the step of every frame.
+fixture::Bytes root_per_frame(const Vec4& step, uint16_t length) {
+  std::vector<float> v;
+  for (uint16_t f = 0; f < length; ++f) v.insert(v.end(), {step.x, step.y, step.z});
+  return fixture::motion_floats(v);
+}
+
 }  // namespace
 
 void script_rand(std::initializer_list<uint32_t> draws) {
@@ -96,7 +106,14 @@ uint32_t rand_word_of(double fraction) { return uint32_t(fraction * 4294967296.0
 
 bool FakeMotion::install(GameObject* o) {
   MotionController* c = o->motion_links.motion_current.get();
-  if (c == nullptr || c->kind != 1) return false;
+  if (c == nullptr || (c->kind != kLayered && c->kind != kPerFrame)) return false;
+  if (c->kind == kPerFrame) {
+    // Its root channel moves the object through the model's root matrix, as a kind's set-up
+    // binds it.
+    Model* m = o->model.get();
+    if (m == nullptr) return false;
+    motion_bind_model(c, m, kBindMask);
+  }
   for (uint32_t b = 0; b < 4; ++b) {
     std::vector<fixture::Bytes> records;
     for (const MotionScript& m : motions_) {
@@ -106,7 +123,9 @@ bool FakeMotion::install(GameObject* o) {
       fixture::MotionRecordSpec spec;
       spec.frames = m.length;
       spec.events = m.keys;
-      spec.channels = {{kChannelRootTranslation, 0, root_curves(m.root_step, m.length)}};
+      spec.channels = {{kChannelRootTranslation, 0,
+                        c->kind == kLayered ? root_curves(m.root_step, m.length)
+                                            : root_per_frame(m.root_step, m.length)}};
       records[n] = fixture::motion_record(spec);
     }
     if (records.empty()) continue;
@@ -119,7 +138,8 @@ bool FakeMotion::install(GameObject* o) {
     c->motion_bank[b] = banks_[b];
     o->motion_banks[b] = banks_[b];
   }
-  motion_layers_assign(static_cast<MotionControllerLayers*>(c), 0, 0x80, 0x80, 0x80);
+  if (c->kind == kLayered)
+    motion_layers_assign(static_cast<MotionControllerLayers*>(c), 0, kNoLayer, kNoLayer, kNoLayer);
   return true;
 }
 

@@ -54,7 +54,12 @@ class EnemyFrame : public EnemyHarness {
     g_start_word = word;
     EnemyObject* e = make_enemy(kind, variant, &kMoving);
     EXPECT_NE(e, nullptr);
-    if (e) e->position = Vec4{kAt, 0, kAt, 1};
+    if (e == nullptr) return nullptr;
+    e->position = Vec4{kAt, 0, kAt, 1};
+    // A per-frame controller moves the enemy through its model.
+    if (e->motion_links.motion_current->kind == 2) {
+      EXPECT_NE(give_model(e, 4), nullptr);
+    }
     return e;
   }
   void end(EnemyObject* e) {
@@ -80,6 +85,7 @@ TEST_F(EnemyFrame, FootstepsAskTheKeySoundsTheSurfaceAndTheSparksOfEachFoot) {
       {"water kind in water", 0x08, 1, true, true, 0, 0x08010001},
       {"second water kind", 0x09, 0, true, true, 0, 0x09000001},
       {"other kind in water", 0x05, 3, true, true, 0, 0x05030000},
+      {"per-frame controller", 0x07, 1, false, true, 0, 0x07010000},
       {"no spark set", 0x00, 0, false, false, 0, 0x00000000},
       {"disposing", 0x00, 0, false, true, 1, 0},
   };
@@ -122,6 +128,7 @@ TEST_F(EnemyFrame, FootstepsAskTheKeySoundsTheSurfaceAndTheSparksOfEachFoot) {
 
 struct WaterCase {
   const char* name;
+  uint8_t kind;
   float root;  // per frame, along z
   uint32_t coll_flags;
   uint16_t obj_flags;
@@ -141,18 +148,19 @@ float velocity_sum(const WaterSurface* s) {
 
 TEST_F(EnemyFrame, WaterSlowsTheRootMotionAndTakesAWakeOfWhatWasMoved) {
   const WaterCase cases[] = {
-      {"slowed", 10.0f, 0, 0, 5.0f, 1.0f},
-      {"wake at most 16", 200.0f, 0, 0, 100.0f, 16.0f},
-      {"not slowed", 10.0f, 0x4, 0, 10.0f, 2.0f},
-      {"no wake at 1.0 or less", 2.0f, 0, 0, 1.0f, 0.0f},
-      {"ignores water", 10.0f, 0, 0x400, 10.0f, 0.0f},
+      {"slowed", 0x00, 10.0f, 0, 0, 5.0f, 1.0f},
+      {"wake at most 16", 0x00, 200.0f, 0, 0, 100.0f, 16.0f},
+      {"not slowed", 0x00, 10.0f, 0x4, 0, 10.0f, 2.0f},
+      {"no wake at 1.0 or less", 0x00, 2.0f, 0, 0, 1.0f, 0.0f},
+      {"ignores water", 0x00, 10.0f, 0, 0x400, 10.0f, 0.0f},
+      {"per-frame controller", 0x07, 10.0f, 0, 0, 5.0f, 1.0f},
   };
   for (const WaterCase& c : cases) {
     WaterSurface* s = water_surface(50.0f);
     ASSERT_TRUE(water_grid_ready(s));
     g_AreaState.motion_scale = 0.5f;
     FakeMotion motion({{0x0000, 30, {}, {0, 0, c.root, 0}}});
-    EnemyObject* e = make(0x00, 0, &motion);
+    EnemyObject* e = make(c.kind, 0, &motion);
     frame(2);  // set up, then the motion's first step, which has no root motion yet
     e->coll_flags = c.coll_flags;
     e->flags |= c.obj_flags;
@@ -275,7 +283,9 @@ TEST_F(EnemyFrame, DefaultHitCallbackOffersTheGrabOnlyForAReceivedHit) {
     ASSERT_NE(part, nullptr);
     part->position = Vec4{3, 0, 4, 1};
     frame();
-    if (c.contact) ASSERT_TRUE(record_contact(e, part));
+    if (c.contact) {
+      ASSERT_TRUE(record_contact(e, part));
+    }
     g_seams.grab_check = c.grab;
     EXPECT_EQ(enemy_hit_callback_default(e), c.want) << c.name;
     EXPECT_EQ(g_seams.grab_checks.size(), c.contact ? 1u : 0u) << c.name;
