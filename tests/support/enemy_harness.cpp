@@ -377,6 +377,13 @@ void se_request_surface(GameObject*, const Vec4*, int32_t) {}
 void se_pause_control(int32_t) {}
 void se_track_mark_item(int32_t) {}
 
+// The family-10 trails (none is made, as by their stand-in).
+int32_t fx10_spawn_trail(GameObject* object, uint8_t kind, uint8_t joint, uint16_t width,
+                         uint32_t colour, const Vec4*) {
+  g_seams.trails.push_back({object, kind, joint, width, colour});
+  return 0;
+}
+
 // The family-12 sparks.
 int32_t fx12_spawn_hit_sparks(GameObject* object, const uint8_t* table, uint32_t packed) {
   g_seams.sparks.push_back({object, table, packed});

@@ -45,6 +45,12 @@ struct SparkCall {
   const uint8_t* table;
   uint32_t code;
 };
+struct TrailCall {
+  GameObject* object;
+  uint8_t kind, joint;
+  uint16_t width;
+  uint32_t colour;
+};
 struct ShakeCall {
   int32_t mode, x, y, frames;
 };
@@ -76,6 +82,7 @@ struct Seams {
   std::vector<GameObject*> feet_setups;
   std::vector<GameObject*> feet_spawns;
   std::vector<SparkCall> sparks;
+  std::vector<TrailCall> trails;
   // Sounds.
   std::vector<GameObject*> voices;
   std::vector<SoundCall> sounds;
