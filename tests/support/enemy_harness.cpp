@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/rand.h"
+#include "class/c_system.h"
 #include "class/c_model.h"
 #include "class/c_motion.h"
 #include "diag/dbg_output.h"
@@ -103,6 +104,11 @@ void script_rand(std::initializer_list<uint32_t> draws) {
 }
 
 uint32_t rand_word_of(double fraction) { return uint32_t(fraction * 4294967296.0); }
+
+void script_fast_random(uint32_t next) {
+  const uint32_t rotated = (next ^ kFastRandXor) - 1;
+  g_System.fast_random[0] = rotated >> 1 | rotated << 31;
+}
 
 bool FakeMotion::install(GameObject* o) {
   MotionController* c = o->motion_links.motion_current.get();

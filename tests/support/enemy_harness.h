@@ -146,6 +146,8 @@ class FakeMotion {
 // the game's one generator as it stands.
 void script_rand(std::initializer_list<uint32_t> draws);
 uint32_t rand_word_of(double fraction);
+// The in-place generator's first word set so that its next step gives `next`.
+void script_fast_random(uint32_t next);
 
 class EnemyHarness : public objtest::ObjectWorld {
  protected:

@@ -8,6 +8,7 @@
 #include "base/rand.h"
 #include "class/c_model.h"
 #include "class/c_motion.h"
+#include "class/c_system.h"
 #include "enemy_harness.h"
 #include "game/enemy/core/enemy.h"
 #include "game/enemy/core/enemy_tables.h"
@@ -221,6 +222,22 @@ TEST_F(EnemyFrame, HpIsTheEntryOfTheDrawsLowFourBits) {
   enemytest::script_rand({enemytest::rand_word_of(0.75), 7});
   EXPECT_DOUBLE_EQ(rand_real2(), 0.75);
   EXPECT_EQ(rand_int32(), 7u);
+}
+
+TEST_F(EnemyFrame, DownTimerTakesSixBitsOfTheInPlaceStep) {
+  struct Case {
+    uint32_t next;
+    int16_t down_timer;
+  };
+  for (const Case c : {Case{0x00000000, 180}, Case{0x00003f00, 243}, Case{0xffffc0ff, 180},
+                       Case{0x12345678, 180 + 0x16}}) {
+    EnemyObject* e = make_enemy(0x00, 0, &kStill);
+    enemytest::script_fast_random(c.next);
+    frame();
+    EXPECT_EQ(e->down_timer, c.down_timer) << std::hex << c.next;
+    EXPECT_EQ(g_System.fast_random[0], c.next) << "stepped once";
+    end(e);
+  }
 }
 
 struct ModelCase {
