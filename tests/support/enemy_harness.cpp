@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "base/rand.h"
-#include "class/c_system.h"
 #include "class/c_model.h"
 #include "class/c_motion.h"
+#include "class/c_system.h"
 #include "diag/dbg_output.h"
 #include "fixtures/fixtures.h"
 #include "game/effect/effect_services.h"
@@ -254,8 +254,9 @@ void EnemyHarness::load_background() {
   fixture::CollisionChunkSpec spec;
   spec.grid_exp = kGridExp;
   const float y = floor_height_;
-  if (has_floor_) quad(spec, {{{0, y, 0}, {0, y, kGridSpan}, {kGridSpan, y, kGridSpan},
-                              {kGridSpan, y, 0}}}, kFloorFlags);
+  if (has_floor_)
+    quad(spec, {{{0, y, 0}, {0, y, kGridSpan}, {kGridSpan, y, kGridSpan}, {kGridSpan, y, 0}}},
+         kFloorFlags);
   const float top = y + kWallHeight;
   for (const auto& b : boxes_) {
     const float x0 = b[0], z0 = b[1], x1 = b[2], z1 = b[3];

@@ -57,8 +57,8 @@ struct ShakeCall {
 struct PartCall {
   GameObject* enemy;
   uint32_t kind, variant;
-  bool own_parent;    // part_spawn rather than a child slot
-  GameObject* made;   // what the real creator gave
+  bool own_parent;   // part_spawn rather than a child slot
+  GameObject* made;  // what the real creator gave
 };
 struct DamageCall {
   GameObject* player;

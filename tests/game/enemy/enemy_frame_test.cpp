@@ -209,8 +209,8 @@ struct HpDrawCase {
 
 TEST_F(EnemyFrame, HpIsTheEntryOfTheDrawsLowFourBits) {
   // Kind 0x02 at difficulty 0: entries 0-7 300, 8-13 340, 14 and 15 360.
-  const HpDrawCase cases[] = {{0x12345607, 300}, {0xfffffff8, 340}, {0x0000000d, 340},
-                              {0x8000000e, 360}};
+  const HpDrawCase cases[] = {
+      {0x12345607, 300}, {0xfffffff8, 340}, {0x0000000d, 340}, {0x8000000e, 360}};
   game_record().difficulty = 0;
   for (const HpDrawCase& c : cases) {
     EnemyObject* e = make_enemy(0x02, 0, &kStill);

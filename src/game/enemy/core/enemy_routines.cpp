@@ -71,6 +71,7 @@ void enemy_params_setup(GameObject* o) {
   if (e->kind >= kEnemyKinds) return;
   const EnemyParamRecord& r = EnemyParamTable[e->kind];
   const uint8_t d = difficulty();
+  // No object carries a stage-effect record yet, so there are no colour vectors to reset.
   e->trail_flags = 0;
   e->drop_done = 0;
   e->effect_words[0] = e->effect_words[1] = 0;
