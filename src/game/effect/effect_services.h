@@ -113,6 +113,23 @@ void fx12_ground_mark_main(EffectInstance* effect);
 // the first kind, any other one of the second. 1 when created.
 int32_t fx10_spawn_trail(GameObject* object, uint8_t style, uint8_t anchor, uint16_t scale,
                          uint32_t colour, const Vec4* offset);
+// The same stepping through `count` colour words at console address `colours` from a random one.
+int32_t fx10_spawn_trail_npc(GameObject* object, uint8_t style, uint8_t anchor, uint16_t scale,
+                             const Vec4* offset, uint32_t colours, uint16_t count);
+// A trail's category by the object's class (a part's by its parent's, 0 without parent; 0 for
+// classes 6 and 7), with 2 in event mode. 0: no trail.
+uint32_t fx10_category(const GameObject* object);
+
+// Family-9 joint effects of a row (0-15) of the first or the second row table on an object of
+// class 0-3 with joint points and lists; life 0 takes the row's. 1 when created.
+int32_t fx09_spawn_joint_a(GameObject* object, uint8_t row, uint16_t life);
+int32_t fx09_spawn_joint_b(GameObject* object, uint8_t row, uint16_t life);
+// The dissolve of a dying enemy: marks the enemy's flag word (0x800) while it runs; when it
+// cannot be made the enemy's models take texture bank 1 at once. 1 when created.
+int32_t fx09_spawn_enemy_joint(GameObject* object);
+// A one-shot particle burst at the position toward the direction (up when null); 1 when created.
+int32_t fx09_spawn_at(uint32_t category, uint32_t value, const Vec4* position,
+                      const Vec4* direction);
 // An enemy's appearance effect: the em28 motes for kinds 0x28 and 0x33, the gate for any other
 // (lying flat or upright, its size and its distance from the enemy). 1 for a null object
 // (nothing made), else 0.
