@@ -167,6 +167,30 @@ EffectInstance* fx08_spawn_debris(const Vec4* position, const Vec4* direction, u
 // The debris' own update routine (bursts and pieces).
 void fx08_debris_update(EffectInstance* effect);
 
+// Family 8's waves at the position (nothing for none): style 0 a disc, a ring and two bands
+// (their hold 64 longer), style 1 two spheres, any other style nothing. A hold of 255 keeps the
+// full size until the category is killed; longer holds stop at 254.
+void fx08_spawn_script_group(const Vec4* position, uint8_t hold, float full, float growth,
+                             uint8_t style);
+// Two domes, then a disc and a ring whose hold is 63 longer.
+void fx08_spawn_object(const Vec4* position, uint8_t hold, float full, float growth);
+// Script effects: two drifting emitters; a burst of count sparks (toward the direction when
+// given; size style 1 the small ones); two spark lines between joints a and b of the object's
+// model for `life` steps (nothing for a joint the model lacks).
+void fx08_spawn_script_a(const Vec4* position, const Vec4* velocity, const Vec4* acceleration,
+                         uint16_t life);
+void fx08_spawn_script_b(const Vec4* position, const Vec4* direction, uint8_t count,
+                         uint16_t size_style);
+void fx08_spawn_script_c(GameObject* object, uint8_t joint_a, uint8_t joint_b, uint16_t life);
+// Six colour-cycling marks on the object.
+void fx08_spawn_script_d(GameObject* object, uint32_t value);
+// Player effects: the hit sparkles of style 0-3 (with the hit sound but for style 3), the ground
+// quad of player type 2, the sparkle cloud of player type 3. Nothing for a null object; the
+// sparkles and the cloud not while the player's global gauge is 0 or below.
+void fx08_spawn_player_a(GameObject* object, uint8_t style);
+void fx08_spawn_type2(GameObject* object);
+void fx08_spawn_type3(GameObject* object);
+
 // What the maker of a family-0xff effect installs on it: bits ORed into its flag word, its update
 // routine (which installs the draw routine itself), its screen position, its two size words and
 // the two fields its draw routine reads.
