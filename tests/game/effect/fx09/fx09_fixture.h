@@ -107,6 +107,11 @@ class JointFx : public familytest::FamilyFixture {
     return *w;
   }
 
+  // Every live instance ended (a pool build would also drop the area's banks).
+  static void clear() {
+    for (EffectInstance* e : active_list()) effect_kill(e);
+  }
+
   static std::vector<EffectInstance*> of(uint8_t family, uint8_t kind) {
     std::vector<EffectInstance*> out;
     for (EffectInstance* e : live())
