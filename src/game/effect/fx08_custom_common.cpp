@@ -20,8 +20,7 @@ bool owner_present(uint32_t object, FxObjectView* out) {
 
 Vec4 by_root(const FxObjectView& owner, const Vec4& p) {
   const Mat4* m = fx_object_root(owner);
-  if (!m)
-    return Vec4{owner.position.x + p.x, owner.position.y + p.y, owner.position.z + p.z, 1};
+  if (!m) return Vec4{owner.position.x + p.x, owner.position.y + p.y, owner.position.z + p.z, 1};
   Vec4 out;
   Vu0ApplyMatrix(out, *m, Vec4{p.x, p.y, p.z, 1});
   out.w = 1;

@@ -26,8 +26,8 @@ struct BurstStyle {
   float speed;
   uint8_t scale_mask, alpha;
 };
-constexpr BurstStyle kStyles[4] = {{20, 5.0f, 7, 32}, {20, 7.0f, 15, 32}, {40, 10.0f, 15, 32},
-                                   {10, 2.5f, 4, 24}};
+constexpr BurstStyle kStyles[4] = {
+    {20, 5.0f, 7, 32}, {20, 7.0f, 15, 32}, {40, 10.0f, 15, 32}, {10, 2.5f, 4, 24}};
 
 uint32_t rnd(uint32_t mask) { return masked(draw_word(0), mask); }
 float rnd01() { return fraction_of(draw_word(0)); }
@@ -64,8 +64,8 @@ void hit_burst(EffectInstance* e) {
       f.scale_mask() = s.scale_mask;
       set_frame_list(p, kSparkleList);
       p->position = e->position;
-      const Vec4 v = turn_xy(Vec4{0, rnd01() * s.speed, 0, 0}, 511 - int32_t(rnd(1023)),
-                             int32_t(rnd(4095)));
+      const Vec4 v =
+          turn_xy(Vec4{0, rnd01() * s.speed, 0, 0}, 511 - int32_t(rnd(1023)), int32_t(rnd(4095)));
       p->velocity = turned_by_root(o, v);
       p->acceleration = scaled(p->velocity, -0.005f);
       p->acceleration.y = -0.5f;

@@ -42,8 +42,7 @@ ParticlePool* pool_of(const EffectInstance* e) {
 }
 
 void step_particles(EffectInstance* e) {
-  if (ParticlePool* pool = pool_of(e))
-    particle_pool_each(pool, fx08_script_particle_step);
+  if (ParticlePool* pool = pool_of(e)) particle_pool_each(pool, fx08_script_particle_step);
 }
 
 void emit(EffectInstance* e) {
@@ -149,9 +148,9 @@ void burst_step(EffectInstance* e) {
     spark_frame(s);
     s->position = e->position;
     const float up = rnd01() * 10.0f;
-    Vec4 v = f.aimed() ? aimed_velocity(e, up)
-                       : turn_xy(Vec4{0, up, 0, 0}, 2047 - int32_t(rnd(4095)),
-                                 2047 - int32_t(rnd(4095)));
+    Vec4 v = f.aimed()
+                 ? aimed_velocity(e, up)
+                 : turn_xy(Vec4{0, up, 0, 0}, 2047 - int32_t(rnd(4095)), 2047 - int32_t(rnd(4095)));
     s->velocity = scaled(v, f.size() == 1 ? 1.5f : 2.0f);
     s->acceleration = scaled(s->velocity, -0.1f);
   }

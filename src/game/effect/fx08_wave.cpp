@@ -85,8 +85,7 @@ void sparks(const EffectInstance* e) {
   for (uint32_t i = 0; i < kSparksAStep; ++i) {
     const int32_t x = int32_t(rand_int32() & 1023), y = int32_t(rand_int32() & 4095);
     const Vec4 d = turn_xy(Vec4{0, 0, -r, 0}, x, y);
-    fx08_wave_spark_spawn(
-        Vec4{e->position.x + d.x, e->position.y + d.y, e->position.z + d.z, 1});
+    fx08_wave_spark_spawn(Vec4{e->position.x + d.x, e->position.y + d.y, e->position.z + d.z, 1});
   }
 }
 

@@ -66,8 +66,7 @@ bool segment(const EffectInstance* e, const Blend& blend, bool textured, const P
   uint8_t* r = record_room(bytes);
   if (!r) return false;
   if (textured)
-    record_head_textured(r, kCodeStqStrip | size_field(8), blend, 0, e->texture.addr,
-                         e->palette);
+    record_head_textured(r, kCodeStqStrip | size_field(8), blend, 0, e->texture.addr, e->palette);
   else
     record_head(r, kCodeShadedStrip | size_field(4), blend, 0);
   uint8_t* v = r + head;

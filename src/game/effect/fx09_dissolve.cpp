@@ -102,8 +102,8 @@ void release(EffectInstance* e, const FxObjectView& owner) {
   const float h = 0.5f + 0.5f * fraction(draw());
   const int32_t a = int32_t(bits(x, 17, 4095));
   p->velocity = Vec4{h * calc_sin(a), -0.5f - 0.5f * fraction(draw()), h * calc_cos(a), 0};
-  p->acceleration = Vec4{-0.001f * p->velocity.x, -0.001f * p->velocity.y,
-                         -0.001f * p->velocity.z, 0};
+  p->acceleration =
+      Vec4{-0.001f * p->velocity.x, -0.001f * p->velocity.y, -0.001f * p->velocity.z, 0};
 }
 
 // The owner's sweep and bank switch, then the release.
@@ -183,12 +183,12 @@ void dissolve_step(EffectInstance* e) {
   JointFields f{e};
   FxObjectView owner;
   const bool seen = fx_object(fx_object_at(e->owner.addr), &owner);
-  if (e->owner && (!seen || (owner.flags & kFxObjectGoing) ||
-                   !(owner.flags & kFxJointEffectRunning)))
+  if (e->owner &&
+      (!seen || (owner.flags & kFxObjectGoing) || !(owner.flags & kFxJointEffectRunning)))
     e->owner = nullptr;
   if (e->state[0] == 0) {
-    if (!e->owner ||
-        !particle_pool_create(e, kPoolType, uint16_t(owner.joint_point_count * kParticlesPerJoint))) {
+    if (!e->owner || !particle_pool_create(
+                         e, kPoolType, uint16_t(owner.joint_point_count * kParticlesPerJoint))) {
       kill(e);
       return;
     }

@@ -35,8 +35,7 @@ void glow(EffectInstance* emitter) {
   const float h = 0.8f + 0.8f * fraction(draw());
   const int32_t a = int32_t(bits(draw(), 14, 4095));
   e->velocity = Vec4{h * calc_sin(a), 0.6f + 0.6f * fraction(draw()), h * calc_cos(a), 0};
-  e->acceleration = Vec4{-0.01f * e->velocity.x, -0.01f * e->velocity.y,
-                         -0.01f * e->velocity.z, 0};
+  e->acceleration = Vec4{-0.01f * e->velocity.x, -0.01f * e->velocity.y, -0.01f * e->velocity.z, 0};
 }
 
 }  // namespace
@@ -44,8 +43,8 @@ void glow(EffectInstance* emitter) {
 void burst_step(EffectInstance* e) {
   e->acceleration = Vec4{0, -0.5f, 0, 0};
   const uint32_t counts = (16 + bits(draw(), 8, 3)) | 2u << 8 | 1u << 16 | 3u << 24;
-  fx00_spawn_burst(e->position, e->acceleration, e->category, kBurstColour, counts,
-                   kBurstSpreads, calc_vec_to_angles(e->prev_position), kBurstDraw, 7.0f, 0.0f);
+  fx00_spawn_burst(e->position, e->acceleration, e->category, kBurstColour, counts, kBurstSpreads,
+                   calc_vec_to_angles(e->prev_position), kBurstDraw, 7.0f, 0.0f);
   kill(e);
 }
 

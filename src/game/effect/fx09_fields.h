@@ -13,8 +13,8 @@ inline constexpr uint32_t kFamilyBit = 0x400;
 
 // Kinds.
 inline constexpr uint8_t kSweep = 0, kWalk = 1, kFlame = 2, kEmber = 3, kGlimmerSweep = 4,
-                         kGlimmerWalk = 5, kGlimmer = 6, kBurst = 7, kDissolve = 8,
-                         kEmitter = 9, kGlow = 10;
+                         kGlimmerWalk = 5, kGlimmer = 6, kBurst = 7, kDissolve = 8, kEmitter = 9,
+                         kGlow = 10;
 
 // joint_wait bits: wait for the owner's motion mark; the mark was seen; the first step passed
 // (the wait only reads marks from the step after the one that armed it).
@@ -89,8 +89,8 @@ uint32_t sweep_target(const FxObjectView& view);
 // One sweep step of the parents and the dissolve: every unlit point of list 0 at or below the
 // sweep height is lit and counted; make(spec) creates its child. A list entry past the joint
 // points is counted without a child.
-void sweep(EffectInstance* e, const FxObjectView& owner, void (*make)(EffectInstance*, uint32_t,
-                                                                       const Vec4&));
+void sweep(EffectInstance* e, const FxObjectView& owner,
+           void (*make)(EffectInstance*, uint32_t, const Vec4&));
 
 void parent_step(EffectInstance* e);
 void flame_step(EffectInstance* e);

@@ -98,9 +98,7 @@ void flame_step(EffectInstance* e) {
   }
 }
 
-void ember_step(EffectInstance* e) {
-  e->scale = uint16_t(e->scale + JointFields{e}.size());
-}
+void ember_step(EffectInstance* e) { e->scale = uint16_t(e->scale + JointFields{e}.size()); }
 
 void glimmer_step(EffectInstance* e) {
   JointFields f{e};

@@ -22,8 +22,8 @@ void shorten_life(JointFields f) {
 
 void make_child(EffectInstance* parent, uint32_t spec, const Vec4& at) {
   const bool glimmer = glimmers(parent);
-  EffectInstance* c = create(glimmer ? kGlimmer : kFlame, glimmer ? kBankGlimmer : kBankFlame,
-                             parent->category);
+  EffectInstance* c =
+      create(glimmer ? kGlimmer : kFlame, glimmer ? kBankGlimmer : kBankFlame, parent->category);
   if (!c) return;
   const JointFields p{parent}, f{c};
   const uint32_t x = draw();

@@ -37,7 +37,12 @@ const std::array<JointEffectRow, kRows> JointEffectRowsB = {{
     {5, 0, 25, 0, 0x3f5f5f7f, 0},
     {4, 0, 35, 0, 0x3f7f7f5f, 0},
     {5, 0, 75, 0, 0x3f6f6f6f, 0},
-    {}, {}, {}, {}, {}, {},
+    {},
+    {},
+    {},
+    {},
+    {},
+    {},
 }};
 
 }  // namespace fx09

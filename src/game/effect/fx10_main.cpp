@@ -60,8 +60,8 @@ bool follow(EffectInstance* e, uint32_t& push) {
   if (f.anchor() & kAnchorOnPosition) {
     e->position = Vec4{v.position.x + e->velocity.x, v.position.y + e->velocity.y,
                        v.position.z + e->velocity.z, 1};
-  } else if (const Mat4* m = v.model ? model_world_matrix(v.model, f.anchor() & kAnchorJoint)
-                                     : nullptr) {
+  } else if (const Mat4* m =
+                 v.model ? model_world_matrix(v.model, f.anchor() & kAnchorJoint) : nullptr) {
     Vu0ApplyMatrix(e->position, *m, e->velocity);
     e->position.w = 1;
   }

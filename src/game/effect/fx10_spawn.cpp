@@ -14,8 +14,8 @@ EffectInstance* spawn(GameObject* object, uint8_t style, uint8_t anchor, uint16_
   const uint32_t category = fx10_category(object);
   if (!category) return nullptr;
   const bool streak = (style & 0x0f) != 0;
-  EffectInstance* e = effect_create(uint32_t(kFamily) << 16 | (streak ? kBankStreak : kBankPlain),
-                                    category);
+  EffectInstance* e =
+      effect_create(uint32_t(kFamily) << 16 | (streak ? kBankStreak : kBankPlain), category);
   if (!e) return nullptr;
   const TrailFields f{e};
   e->owner = object;

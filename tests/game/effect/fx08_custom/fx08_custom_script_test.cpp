@@ -42,8 +42,8 @@ TEST_F(Script, AJointLineLaysFiveSparksFromJointAOnAndEndsWithItsLife) {
   const int first = entry(sparks[0]);
   EXPECT_GE(first, 0);
   update();
-  EXPECT_GT(entry(sparks[0]), first);  // the cycle runs
-  EXPECT_TRUE(own(5, script()).empty());                            // life 2
+  EXPECT_GT(entry(sparks[0]), first);     // the cycle runs
+  EXPECT_TRUE(own(5, script()).empty());  // life 2
 }
 
 TEST_F(Script, AJointLineWhoseOwnerGoesEndsAtOnceWithItsSparks) {

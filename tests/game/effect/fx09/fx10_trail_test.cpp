@@ -26,9 +26,8 @@ TEST_F(Trail, TheCategoryFollowsTheClassAndAPartItsParent) {
     int parent;  // -1: none
     uint32_t category;
   };
-  const Case cases[] = {{0, -1, 0x10000},  {3, -1, 0x80000},  {5, -1, 0x100000},
-                        {6, -1, 0},        {4, 0, 0xc10000},  {4, 2, 0x840000},
-                        {4, 5, 0},         {4, -1, 0}};
+  const Case cases[] = {{0, -1, 0x10000}, {3, -1, 0x80000}, {5, -1, 0x100000}, {6, -1, 0},
+                        {4, 0, 0xc10000}, {4, 2, 0x840000}, {4, 5, 0},         {4, -1, 0}};
   for (const Case& c : cases) {
     GameObject* o = object(c.cls, Vec4{0, 0, 0, 1}, {});
     if (c.parent >= 0) o->owner = object(uint8_t(c.parent), Vec4{0, 0, 0, 1}, {});
