@@ -1,6 +1,6 @@
 #pragma once
 // Family 8's own-update effects over the started program, on the joint-effect fixture's objects,
-// with the sound requests recorded.
+// with the sound requests recorded by that fixture.
 #include <vector>
 
 #include "../fx09/fx09_fixture.h"
@@ -8,22 +8,13 @@
 
 namespace fx08custom {
 
-struct Sound {
-  uint32_t id;
-  Vec4 at;
-};
-std::vector<Sound>& sounds();
-
 using fx09test::bank_of;
 using fx09test::family_of;
 using fx09test::kind_of;
+using fx09test::sounds;
 
 class Custom : public fx09test::JointFx {
  protected:
-  void SetUp() override {
-    JointFx::SetUp();
-    sounds().clear();
-  }
   static std::vector<EffectInstance*> own(uint8_t kind, uint32_t update) {
     std::vector<EffectInstance*> out;
     for (EffectInstance* e : active_list())

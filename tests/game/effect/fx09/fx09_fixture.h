@@ -23,6 +23,13 @@ inline uint8_t kind_of(const EffectInstance* e) { return uint8_t(e->id >> 24); }
 inline uint8_t family_of(const EffectInstance* e) { return uint8_t(e->id >> 16); }
 inline uint8_t bank_of(const EffectInstance* e) { return uint8_t(e->id); }
 
+// The sound manager's effect requests, recorded in place of its stand-ins.
+struct Sound {
+  uint32_t id;
+  Vec4 at;
+};
+std::vector<Sound>& sounds();
+
 inline std::map<const GameObject*, uint32_t*>& trail_words() {
   static std::map<const GameObject*, uint32_t*> words;
   return words;
@@ -44,6 +51,7 @@ class JointFx : public familytest::FamilyFixture {
       return true;
     };
     fx09_set_world(w);
+    sounds().clear();
   }
   void TearDown() override {
     fx09_set_world(installed);

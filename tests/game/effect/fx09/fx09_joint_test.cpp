@@ -125,6 +125,42 @@ TEST_F(JointFx, AFlameFollowsItsJointAndThrowsEmbers) {
   EXPECT_EQ(flame->owner.addr, 0u);
 }
 
+TEST_F(JointFx, AParentsSoundPlaysAtTheMainHitJointOnce) {
+  GameObject* o = object(2, Vec4{100, 0, 100, 1}, column({0, 10, 70}));
+  o->effect_params[1] = 2;
+  ASSERT_EQ(fx09_spawn_joint_a(o, 0, 0), 1);  // row 0 has a sound
+  ASSERT_EQ(fx09_spawn_joint_a(o, 1, 0), 1);  // row 1 has none
+  update(2);
+  ASSERT_EQ(sounds().size(), 1u);
+  EXPECT_EQ(sounds()[0].id, 0x24000e04u);
+  EXPECT_FLOAT_EQ(sounds()[0].at.y, 70.0f);
+}
+
+TEST_F(JointFx, AWaitingGlimmerFadesOnTheOwnersMotionMark) {
+  GameObject* o = object(2, Vec4{100, 0, 100, 1}, column({0, 10}), {0, 1, 0x80});
+  auto* motion =
+      new (emu::to_ptr<uint8_t>(place.put(std::vector<uint8_t>(sizeof(MotionController)))))
+          MotionController();
+  o->motion_links.motion = motion;
+  ASSERT_EQ(fx09_spawn_joint_b(o, 5, 0), 1);  // row 5 waits
+  update(3);
+  const auto glimmers = of(kFamily, 6);
+  ASSERT_EQ(glimmers.size(), 2u);
+  EXPECT_EQ(glimmers[0]->state[0], 1);
+  motion->prev_event = 0x20000000;
+  update();
+  EXPECT_EQ(glimmers[0]->state[0], 2);
+  EXPECT_EQ(glimmers[1]->state[0], 2);
+  // A mark that is up when a glimmer is made is only taken from its second step on.
+  clear();
+  ASSERT_EQ(fx09_spawn_joint_b(o, 5, 0), 1);
+  update();
+  ASSERT_EQ(of(kFamily, 6).size(), 2u);
+  EXPECT_EQ(of(kFamily, 6)[0]->state[0], 1);
+  update();
+  EXPECT_EQ(of(kFamily, 6)[0]->state[0], 2);
+}
+
 TEST_F(JointFx, MoreThanSixtyFourJointPointsEndTheSweepAfterTheFirstSixtyFour) {
   GameObject* o = object(2, Vec4{100, 500, 100, 1}, std::vector<Vec4>(70, Vec4{100, 0, 100, 1}));
   ASSERT_EQ(fx09_spawn_joint_a(o, 0, 0), 1);
