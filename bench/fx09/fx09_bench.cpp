@@ -48,6 +48,7 @@ bool setup() {
   const auto blob = fixture::effect_blob(std::vector(14, list));
   std::memcpy(emu::to_ptr<uint8_t>(kChunkBase), blob.data(), blob.size());
   effect_register_data(kChunkBase, 3, 0, uint32_t(blob.size()));
+  effect_pool_build(1024);
 
   Model* m = emu::console_static<Model>(1);
   Mat4* world = emu::console_static<Mat4>(kPoints);
@@ -98,7 +99,7 @@ void BM_Fx09Sweep(benchmark::State& state) {
   }
   for (auto _ : state) {
     state.PauseTiming();
-    effect_pool_build(1024);
+    effect_kill_mask(0xffffffff);
     if (!fx09_spawn_joint_a(g_scene.object, 0, 40)) {
       state.SkipWithError("no sweep");
       return;
