@@ -145,7 +145,7 @@ ListCursor& ingame_cursor(IngameMenu& m, int32_t list) { return m.cursors[list][
 
 int32_t ingame_entry(IngameMenu& m, int32_t list) {
   const ListCursor& c = ingame_cursor(m, list);
-  if (c.index < 0 || c.index >= kShapes[list].capacity) return 0;
+  if (c.index < 0 || c.index >= c.count || c.index >= kShapes[list].capacity) return 0;
   return ingame_list(m, list)[c.index];
 }
 
@@ -222,6 +222,11 @@ bool ingame_place_on_equip_id(IngameMenu& m, int32_t list, int32_t id) {
 void ingame_menu_build_lists() {
   IngameMenu& m = g_IngameMenu;
   std::memset(m.cursors, 0, sizeof m.cursors);
+  // A list the player type does not have stays empty (count 0).
+  for (int32_t list = 0; list < kIngameListCount; ++list) {
+    uint16_t* out = ingame_list(m, list);
+    std::fill(out, out + kShapes[list].capacity, uint16_t(0));
+  }
   const int32_t type = g_world.player_type();
   for (int32_t list = 0; list < kIngameListCount; ++list) {
     if (list == kListEquipment && type >= 1 && type <= 3) continue;
