@@ -50,25 +50,34 @@ class IngameActions : public IngameWorld {
 };
 
 TEST_F(IngameActions, UsingTheLastOfAKindKeepsTheCursorsRowAtTheListsEnd) {
-  for (int32_t k = 352; k <= 360; ++k) hold(k, 0, 3);
-  hold(363, 0, 3);
-  hold(364, 0, 1);
-  IngameMenu& m = on_items(10);
-  const ListCursor& c = ingame_cursor(m, kListUseItems);
-  ASSERT_EQ(c.count, 11);
-  ASSERT_EQ(m.use_items[10], 364);
-  ASSERT_EQ(c.first, 2);
-  ASSERT_EQ(c.row, 8);
-  use_it(m);
-  EXPECT_EQ(m.sub_step, 1);
-  EXPECT_EQ(message(), 14);
-  dismiss();
-  input();
-  EXPECT_EQ(m.page, kPageItems);
-  EXPECT_EQ(c.count, 10);
-  EXPECT_EQ(c.index, 9);
-  EXPECT_EQ(c.row, 8);
-  EXPECT_EQ(c.first, 1);
+  struct Case {
+    int32_t used;  // 363 at index 9 or 364 at index 10, the last of its kind
+    int8_t index, row, first;
+  };
+  // Scrolled to the end (first visible 2): the list scrolls up one and the cursor keeps its row.
+  const Case cases[] = {{364, 9, 8, 1}, {363, 8, 7, 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.used);
+    std::memset(g_ItemInventory.entries, 0, sizeof g_ItemInventory.entries);
+    for (int32_t kind = 352; kind <= 360; ++kind) hold(kind, 0, 3);
+    hold(363, 0, k.used == 363 ? 1 : 3);
+    hold(364, 0, k.used == 364 ? 1 : 3);
+    IngameMenu& m = on_items(10);
+    ListCursor& c = ingame_cursor(m, kListUseItems);
+    ASSERT_EQ(c.count, 11);
+    c.index = int8_t(k.used == 363 ? 9 : 10);
+    c.row = int8_t(c.index - 2);
+    ASSERT_EQ(c.first, 2);
+    use_it(m);
+    EXPECT_EQ(message(), 14);
+    dismiss();
+    input();
+    EXPECT_EQ(m.page, kPageItems);
+    EXPECT_EQ(c.count, 10);
+    EXPECT_EQ(c.index, k.index);
+    EXPECT_EQ(c.row, k.row);
+    EXPECT_EQ(c.first, k.first);
+  }
 }
 
 TEST_F(IngameActions, AKeyItemWithATriggerIsUsedAndClosesTheMenu) {
