@@ -125,8 +125,8 @@ struct IngameMenuWorld {
   int32_t (*item_get)(int32_t kind, int32_t character) = [](int32_t, int32_t) { return 0; };
   uint16_t (*entry_kind)(int32_t kind) = [](int32_t) -> uint16_t { return 0; };
   uint32_t (*entry_count_word)(int32_t kind) = [](int32_t) -> uint32_t { return 0; };
-  int32_t (*item_count_add)(int32_t kind, int32_t character, int32_t delta) =
-      [](int32_t, int32_t, int32_t) { return 0; };
+  int32_t (*item_count_add)(int32_t kind, int32_t character,
+                            int32_t delta) = [](int32_t, int32_t, int32_t) { return 0; };
   int32_t (*item_mark_used)(int32_t character, int32_t kind) = [](int32_t, int32_t) { return 0; };
   int32_t (*item_name_text_id)(int32_t kind) = [](int32_t) { return 0; };
   int32_t (*item_equip_id)(int32_t kind) = [](int32_t) { return 0; };
@@ -185,8 +185,8 @@ const IngameMenuWorld& ingame_menu_world();
 int32_t item_list_collect(uint32_t mask, int32_t capacity, int32_t first, int32_t end,
                           uint16_t* out);
 // The same walk continuing a list of `count` entries: the new count, -1 when nothing was found.
-int32_t item_list_append(uint32_t mask, int32_t capacity, int32_t first, int32_t end,
-                         uint16_t* out, int32_t count);
+int32_t item_list_append(uint32_t mask, int32_t capacity, int32_t first, int32_t end, uint16_t* out,
+                         int32_t count);
 void list_scroll_to(ListCursor* cursor, int32_t rows);
 int32_t upgrade_slot_of_kind(int32_t kind);
 int32_t item_no_effect(int32_t kind);
@@ -238,9 +238,9 @@ void ingame_menu_draw();
 void ingame_menu_layout_reset();
 
 // Shared page steps.
-void ingame_menu_close(IngameMenu& m);            // the common closing action
-void ingame_menu_close_quiet(IngameMenu& m);      // the same without its sound
-void ingame_menu_to_top(IngameMenu& m);           // back to the top page
+void ingame_menu_close(IngameMenu& m);        // the common closing action
+void ingame_menu_close_quiet(IngameMenu& m);  // the same without its sound
+void ingame_menu_to_top(IngameMenu& m);       // back to the top page
 // Moves the list's cursor by the repeat word's up and down; true when it moved.
 bool ingame_list_move(IngameMenu& m, int32_t list);
 void ingame_page_equipment(IngameMenu& m);

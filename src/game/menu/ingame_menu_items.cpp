@@ -7,13 +7,12 @@
 
 namespace {
 
-constexpr uint32_t kSoundDecide = 0x200030f, kSoundRefused = 0x300030f,
-                   kSoundKeyItem = 0x106080f;
+constexpr uint32_t kSoundDecide = 0x200030f, kSoundRefused = 0x300030f, kSoundKeyItem = 0x106080f;
 constexpr uint32_t kWindowFlags = 0x8000000;
-constexpr int32_t kMsgUseQuestion = 12, kMsgUsed = 14, kMsgNothingHappens = 30,
-                  kMsgNoEffect = 40, kMsgKeyItemDone = 52, kMsgNeedEight = 55,
-                  kMsgNotForType2 = 57, kMsgNotForType4 = 62, kMsgAtMaximum = 63,
-                  kMsgCannotUseHere = 64, kMsgCannotUseHereMain = 186;
+constexpr int32_t kMsgUseQuestion = 12, kMsgUsed = 14, kMsgNothingHappens = 30, kMsgNoEffect = 40,
+                  kMsgKeyItemDone = 52, kMsgNeedEight = 55, kMsgNotForType2 = 57,
+                  kMsgNotForType4 = 62, kMsgAtMaximum = 63, kMsgCannotUseHere = 64,
+                  kMsgCannotUseHereMain = 186;
 constexpr int32_t kKeyFirst = 384, kKeyEnd = 512;
 constexpr uint32_t kKeyFlagSound = 0x100, kKeyFlagKeepPaused = 0x400;
 constexpr int32_t kRows = 9;

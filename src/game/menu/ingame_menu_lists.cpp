@@ -116,8 +116,8 @@ int32_t item_list_collect(uint32_t mask, int32_t capacity, int32_t first, int32_
   return n < 0 ? 0 : n;
 }
 
-int32_t item_list_append(uint32_t mask, int32_t capacity, int32_t first, int32_t end,
-                         uint16_t* out, int32_t count) {
+int32_t item_list_append(uint32_t mask, int32_t capacity, int32_t first, int32_t end, uint16_t* out,
+                         int32_t count) {
   const int32_t start = count;
   for (int32_t kind = first; kind < end && count < capacity; ++kind)
     if (kind != kNeverListed && holds(mask, kind)) out[count++] = g_world.entry_kind(kind);
@@ -135,9 +135,8 @@ void list_scroll_to(ListCursor* cursor, int32_t rows) {
 }
 
 uint16_t* ingame_list(IngameMenu& m, int32_t list) {
-  uint16_t* const lists[kIngameListCount] = {m.weapons,   m.equipment_list, m.use_items,
-                                             m.mode_items, m.documents,     m.notes,
-                                             m.maps};
+  uint16_t* const lists[kIngameListCount] = {
+      m.weapons, m.equipment_list, m.use_items, m.mode_items, m.documents, m.notes, m.maps};
   return lists[list];
 }
 int32_t ingame_list_rows(int32_t list) { return kShapes[list].rows; }

@@ -15,8 +15,8 @@ constexpr const char* kModule = "ingame_menu_mode_items";
 
 constexpr uint32_t kSoundBack = 0x100030f, kSoundDecide = 0x200030f, kSoundRefused = 0x300030f,
                    kSoundComplete = 0x1000030f;
-constexpr int32_t kMsgMakeActive = 11, kMsgMakeInactive = 25, kMsgPowerUp = 26,
-                  kMsgInactive = 27, kMsgComplete = 29, kMsgUsed = 14, kMsgActive = 39;
+constexpr int32_t kMsgMakeActive = 11, kMsgMakeInactive = 25, kMsgPowerUp = 26, kMsgInactive = 27,
+                  kMsgComplete = 29, kMsgUsed = 14, kMsgActive = 39;
 constexpr int32_t kPowerItem = 383, kComplete = 255;
 constexpr uint32_t kCompleteMusicCommand = 0x100;
 constexpr int32_t kCompleteMusicFile = 738;
@@ -45,9 +45,7 @@ void blink_step() {
 
 int32_t count_of(int32_t kind) { return ingame_menu_world().item_get(kind, 0); }
 
-uint32_t* rows_of(int32_t kind) {
-  return g_ModeGaugeColours + (kind - 1) * kModeGaugeRowsPerItem;
-}
+uint32_t* rows_of(int32_t kind) { return g_ModeGaugeColours + (kind - 1) * kModeGaugeRowsPerItem; }
 void rows_set(int32_t kind, uint32_t colour) {
   std::fill(rows_of(kind), rows_of(kind) + g_PowerUpStages, colour);
 }
@@ -63,9 +61,7 @@ bool power_up_allowed(int32_t kind, int32_t count) {
   return false;
 }
 
-bool decide_or_cancel() {
-  return g_Pad.views[0].game_pressed & (kGameConfirm | kGameCancel);
-}
+bool decide_or_cancel() { return g_Pad.views[0].game_pressed & (kGameConfirm | kGameCancel); }
 
 void back_to_page(IngameMenu& m) { m.page = kPageModeItems; }
 

@@ -21,13 +21,12 @@ constexpr uint32_t kViewerArea = 7, kViewerSet = 0x1010e, kExtraArea = 0, kExtra
 constexpr int32_t kPictureWidth = 512, kPictureHeight = 448;
 constexpr uint32_t kInputFrozen = 0x40000000;
 constexpr uint16_t kMapFromList = 0x8000;
-constexpr uint8_t kPreviewDocuments = 3, kPreviewMaps = 4, kPreviewDocument = 5,
-                  kPreviewMap = 6;
+constexpr uint8_t kPreviewDocuments = 3, kPreviewMaps = 4, kPreviewDocument = 5, kPreviewMap = 6;
 constexpr uint8_t kOpenDocument = 1, kOpenMap = 2;
 
 // Raw pad bits of the viewer: close, scroll up, down, left and right.
-constexpr uint32_t kRawClose = 0xe000, kRawUp = 0x20010, kRawDown = 0x80040,
-                   kRawLeft = 0x100080, kRawRight = 0x40020;
+constexpr uint32_t kRawClose = 0xe000, kRawUp = 0x20010, kRawDown = 0x80040, kRawLeft = 0x100080,
+                   kRawRight = 0x40020;
 constexpr uint8_t kArrowUp = 0x1, kArrowDown = 0x2, kArrowLeft = 0x4, kArrowRight = 0x8,
                   kShowUp = 0x10, kShowDown = 0x20, kShowLeft = 0x40, kShowRight = 0x80;
 constexpr int32_t kScrollStep = 4;

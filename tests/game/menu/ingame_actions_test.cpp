@@ -170,7 +170,8 @@ TEST_F(IngameActions, ModeItemDecisionByCount) {
     uint32_t sound;
   };
   // Complete: the activate question; below the first stage (a damaged save): refused.
-  const Case cases[] = {{255, kPageModeActive, 0x200030f}, {100, kPageModeItems, 0x300030f},
+  const Case cases[] = {{255, kPageModeActive, 0x200030f},
+                        {100, kPageModeItems, 0x300030f},
                         {251, kPagePowerUp, 0x200030f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.count));

@@ -24,8 +24,8 @@ TEST_F(IngameLists, PlayerTypeChoosesTheListsAndTheNoSecondListFlags) {
     bool equipment, notes;
   };
   const Case cases[] = {
-      {0, 0, 0, true, true},         {1, 0x1000, 1, false, true}, {2, 0x3000, 2, false, false},
-      {3, 0x3000, 3, false, false},  {4, 0, 0, true, true},
+      {0, 0, 0, true, true},        {1, 0x1000, 1, false, true}, {2, 0x3000, 2, false, false},
+      {3, 0x3000, 3, false, false}, {4, 0, 0, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
@@ -110,8 +110,8 @@ TEST_F(IngameLists, UnreadMarksUseTheirWordsBits) {
     uint32_t word;  // 0-2: the three words behind the area bytes' last word
     uint32_t bit;
   };
-  const Case cases[] = {{48, 0, 0x80000000}, {79, 0, 1},      {80, 1, 0x80000000},
-                        {112, 1, 0x80000000}, {143, 1, 1},    {144, 2, 0x80000000},
+  const Case cases[] = {{48, 0, 0x80000000},  {79, 0, 1},  {80, 1, 0x80000000},
+                        {112, 1, 0x80000000}, {143, 1, 1}, {144, 2, 0x80000000},
                         {175, 2, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);

@@ -14,7 +14,7 @@ TEST_F(IngameNavigation, TopPageCursorSkipsModeItemsWithoutTheCompanionAndPrevie
   };
   // No companion character sb06 is present in the started area.
   const Case cases[] = {
-      {1, kGameDown, 3, 3}, {3, kGameUp, 1, 1}, {0, kGameUp, 5, 0},
+      {1, kGameDown, 3, 3}, {3, kGameUp, 1, 1},   {0, kGameUp, 5, 0},
       {4, kGameDown, 5, 4}, {5, kGameDown, 0, 0},
   };
   for (const Case& c : cases) {

@@ -59,7 +59,7 @@ class IngameRun : public IngameWorld {
   }
 };
 
-TEST_F(IngameRun, ChosenWeaponAndEquipmentReachThePlayerOnlyAtClosingStep7) {
+TEST_F(IngameRun, ChosenWeaponEquipmentAndModeItemReachThePlayerOnlyAtClosingStep7) {
   hold(245, 0, 255);
   hold(250, 0, 1);
   hold(251, 0, 1);
@@ -80,18 +80,21 @@ TEST_F(IngameRun, ChosenWeaponAndEquipmentReachThePlayerOnlyAtClosingStep7) {
   equip(1);
   EXPECT_EQ(m.weapon, item_equip_id(245));
   EXPECT_EQ(m.equipment, item_equip_id(251));
+  m.mode_item = 2;  // as the mode-items page leaves it
 
   press(kGameStart);
   ASSERT_EQ(m.step, 6);
   while (m.step != 8) {
     EXPECT_EQ(block()->weapon_change & 1, 0) << int(m.step);
     EXPECT_EQ(pl_equip_item_id(&game_player()), 250);
+    EXPECT_EQ(block()->mode, 0);
     ASSERT_EQ(frame(), 1);
   }
   EXPECT_EQ(block()->weapon_change & 1, 1);
   EXPECT_EQ(block()->pending_weapon_kind, item_equip_id(245));
   EXPECT_EQ(block()->pending_level, 16);
   EXPECT_EQ(block()->equip_slot, pl_equip_slot_of_item(item_equip_id(251)));
+  EXPECT_EQ(block()->mode, 2);
 }
 
 TEST_F(IngameRun, TheRunEndsTheModeAndGivesBackWhatItTook) {
