@@ -70,9 +70,66 @@ void hide_picture(IngameMenu& m) {
   bg_disable();
 }
 
-bool leave_pressed() {
-  const PadInput& pad = g_Pad.views[0];
-  return (pad.game_pressed & (kGameConfirm | kGameCancel)) || (pad.pressed & kRawClose);
+// What tells the two viewers apart.
+struct Viewer {
+  uint8_t page, list_page, open_kind, preview, back_preview;
+};
+constexpr Viewer kDocViewer{kPageDocViewer, kPageDocuments, kOpenDocument, kPreviewDocument,
+                            kPreviewDocuments};
+constexpr Viewer kMapViewer{kPageMapView, kPageMaps, kOpenMap, kPreviewMap, kPreviewMaps};
+
+// Sub-step 0's end: the picture asked for (a kind outside its table, opened directly on it,
+// has none).
+void viewer_request(IngameMenu& m, bool covered, int32_t file) {
+  m.sub_step = 1;
+  m.viewer_texture = nullptr;
+  if (!covered) DbgReportOnce(kModule, __LINE__);
+  request_picture(file);
+}
+
+// Sub-step 1's end: the loaded picture shown and faded in.
+void viewer_shown(IngameMenu& m, const Viewer& v) {
+  show_picture(m);
+  m.sub_step = 2;
+  m.preview = v.preview;
+  ingame_sound(kSoundOpen);
+  fade(m, false);
+}
+
+// Leaving sub-step 3: a viewer opened directly closes the menu, else it fades back to its list.
+void viewer_leave(IngameMenu& m, const Viewer& v) {
+  ingame_sound(kSoundBack);
+  ingame_sound(kSoundClose);
+  if (m.open_kind == v.open_kind) return ingame_menu_close_quiet(m);
+  m.sub_step = 4;
+  m.page = v.page | kPageNoStart;
+  fade(m, true);
+}
+
+// Sub-steps 2, 4 and 5, which both viewers share; false for the others.
+bool viewer_common(IngameMenu& m, const Viewer& v) {
+  switch (m.sub_step) {
+    case 2:
+      if (!counted_out(m)) return true;
+      m.page = v.page;
+      m.sub_step = 3;
+      return true;
+    case 4:
+      if (!counted_out(m)) return true;
+      hide_picture(m);
+      m.sub_step = 5;
+      m.preview = v.back_preview;
+      ingame_sound(kSoundOpen);
+      fade(m, false);
+      return true;
+    case 5:
+      if (!counted_out(m)) return true;
+      m.page_blink = 0;
+      m.page = v.list_page;
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -175,103 +232,35 @@ void ingame_doc_scroll(IngameMenu& m, const DocScrollRecord& r) {
 }
 
 void ingame_page_doc_viewer(IngameMenu& m) {
-  switch (m.sub_step) {
-    case 0:
-      if (!counted_out(m)) return;
-      m.scroll = 0;
-      m.sub_step = 1;
-      m.viewer_texture = nullptr;
-      // A kind outside its picture table (opened directly on it) has no picture to ask for.
-      if (!doc_picture_covered(m.document_side, m.item)) DbgReportOnce(kModule, __LINE__);
-      request_picture(doc_picture_file(m.document_side, m.item));
-      return;
-    case 1:
-      if (loader_busy()) return;
-      m.flags &= 0xff00;
-      show_picture(m);
-      m.viewer_extra_texture = vram_find_texture(kExtraArea, kExtraTexture);
-      m.sub_step = 2;
-      m.preview = kPreviewDocument;
-      ingame_sound(kSoundOpen);
-      fade(m, false);
-      return;
-    case 2:
-      if (!counted_out(m)) return;
-      m.page = kPageDocViewer;
-      m.sub_step = 3;
-      return;
-    case 3:
-      if (m.open_kind == kOpenDocument) pause_source_clear(kPauseM, kInputFrozen);
-      if (!leave_pressed()) {
-        ingame_doc_scroll(m, doc_scroll_record(g_System.language_code, m.item));
-        return;
-      }
-      ingame_sound(kSoundBack);
-      ingame_sound(kSoundClose);
-      if (m.open_kind == kOpenDocument) return ingame_menu_close_quiet(m);
-      m.sub_step = 4;
-      m.page = kPageDocViewer | kPageNoStart;
-      fade(m, true);
-      return;
-    case 4:
-      if (!counted_out(m)) return;
-      m.sub_step = 5;
-      m.preview = kPreviewDocuments;
-      hide_picture(m);
-      ingame_sound(kSoundOpen);
-      fade(m, false);
-      return;
-    default:
-      if (!counted_out(m)) return;
-      m.page_blink = 0;
-      m.page = kPageDocuments;
-      return;
+  if (viewer_common(m, kDocViewer)) return;
+  if (m.sub_step == 0) {
+    if (!counted_out(m)) return;
+    m.scroll = 0;
+    viewer_request(m, doc_picture_covered(m.document_side, m.item),
+                   doc_picture_file(m.document_side, m.item));
+  } else if (m.sub_step == 1) {
+    if (loader_busy()) return;
+    m.flags &= 0xff00;
+    m.viewer_extra_texture = vram_find_texture(kExtraArea, kExtraTexture);
+    viewer_shown(m, kDocViewer);
+  } else if (m.sub_step == 3) {
+    if (m.open_kind == kOpenDocument) pause_source_clear(kPauseM, kInputFrozen);
+    const PadInput& pad = g_Pad.views[0];
+    if ((pad.game_pressed & (kGameConfirm | kGameCancel)) || (pad.pressed & kRawClose))
+      viewer_leave(m, kDocViewer);
+    else
+      ingame_doc_scroll(m, doc_scroll_record(g_System.language_code, m.item));
   }
 }
 
 void ingame_page_map_view(IngameMenu& m) {
-  switch (m.sub_step) {
-    case 0:
-      if (!counted_out(m)) return;
-      m.sub_step = 1;
-      m.viewer_texture = nullptr;
-      if (!map_picture_covered(m.item)) DbgReportOnce(kModule, __LINE__);
-      request_picture(map_picture_file(m.item));
-      return;
-    case 1:
-      if (loader_busy()) return;
-      show_picture(m);
-      m.sub_step = 2;
-      m.preview = kPreviewMap;
-      ingame_sound(kSoundOpen);
-      fade(m, false);
-      return;
-    case 2:
-      if (!counted_out(m)) return;
-      m.page = kPageMapView;
-      m.sub_step = 3;
-      return;
-    case 3:
-      if (!(g_Pad.views[0].game_pressed & (kGameConfirm | kGameCancel))) return;
-      ingame_sound(kSoundBack);
-      ingame_sound(kSoundClose);
-      if (m.open_kind == kOpenMap) return ingame_menu_close_quiet(m);
-      m.sub_step = 4;
-      m.page = kPageMapView | kPageNoStart;
-      fade(m, true);
-      return;
-    case 4:
-      if (!counted_out(m)) return;
-      hide_picture(m);
-      m.sub_step = 5;
-      m.preview = kPreviewMaps;
-      ingame_sound(kSoundOpen);
-      fade(m, false);
-      return;
-    default:
-      if (!counted_out(m)) return;
-      m.page_blink = 0;
-      m.page = kPageMaps;
-      return;
+  if (viewer_common(m, kMapViewer)) return;
+  if (m.sub_step == 0) {
+    if (!counted_out(m)) return;
+    viewer_request(m, map_picture_covered(m.item), map_picture_file(m.item));
+  } else if (m.sub_step == 1) {
+    if (!loader_busy()) viewer_shown(m, kMapViewer);
+  } else if (m.sub_step == 3) {
+    if (g_Pad.views[0].game_pressed & (kGameConfirm | kGameCancel)) viewer_leave(m, kMapViewer);
   }
 }

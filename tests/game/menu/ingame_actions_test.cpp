@@ -29,14 +29,7 @@ class IngameActions : public IngameWorld {
     return m;
   }
   // Decides on the entry and says yes to the use question.
-  static void use_it(IngameMenu& m) {
-    press(kGameConfirm);
-    ASSERT_EQ(m.page, kPageUseAsk);
-    input();
-    ASSERT_EQ(message(), 12);
-    answer(1);
-    input();
-  }
+  static void use_it() { decide_and_confirm(kPageUseAsk, 12); }
   // The area's one map trigger: type 8, taking the item, setting game flag `flag`.
   static void item_trigger(uint16_t item, uint16_t flag) {
     auto* record = emu::console_static<TriggerRecord>(1);
@@ -68,7 +61,7 @@ TEST_F(IngameActions, UsingTheLastOfAKindKeepsTheCursorsRowAtTheListsEnd) {
     c.index = int8_t(k.used == 363 ? 9 : 10);
     c.row = int8_t(c.index - 2);
     ASSERT_EQ(c.first, 2);
-    use_it(m);
+    use_it();
     EXPECT_EQ(message(), 14);
     dismiss();
     input();
@@ -92,7 +85,7 @@ TEST_F(IngameActions, AKeyItemWithATriggerIsUsedAndClosesTheMenu) {
     item_trigger(400, 3000);
     game_flag_clear(3000);
     IngameMenu& m = on_items(0);
-    use_it(m);
+    use_it();
     EXPECT_EQ(message(), 14);
     EXPECT_TRUE(item_flags(400) & kItemUsed);
     EXPECT_TRUE(game_flag_test(3000));
@@ -122,7 +115,7 @@ TEST_F(IngameActions, APointsItemAddsTheAmountKeptInKind372) {
   const uint32_t amount = 123456;
   std::memcpy(g_ItemInventory.entries[372].count, &amount, 4);
   IngameMenu& m = on_items(0);
-  use_it(m);
+  use_it();
   EXPECT_EQ(block()->points_earned, amount);
   EXPECT_EQ(item_get(365, 0), 1);
 }
@@ -147,12 +140,7 @@ TEST_F(IngameActions, PowerUpWorksOnTheStageRowOfTheCount) {
   m.top_cursor = 2;
   press(kGameConfirm);
   ASSERT_EQ(m.page, kPageModeItems);
-  press(kGameConfirm);
-  ASSERT_EQ(m.page, kPagePowerUp);
-  input();
-  ASSERT_EQ(message(), 26);
-  answer(1);
-  input();
+  decide_and_confirm(kPagePowerUp, 26);
   EXPECT_EQ(g_PowerUpStages, 4);
   EXPECT_EQ(g_PowerUpRow, 21);
   EXPECT_EQ(g_ModeGaugeColours[21], 0x01788000u);

@@ -46,12 +46,7 @@ class IngameRun : public IngameWorld {
     IngameMenu& m = g_IngameMenu;
     const int32_t list = m.right_list ? kListEquipment : kListWeapons;
     ingame_cursor(m, list).index = int8_t(index);
-    press(kGameConfirm);
-    ASSERT_EQ(m.page, kPageEquipAsk);
-    input();
-    ASSERT_EQ(message(), 11);
-    answer(1);
-    input();
+    decide_and_confirm(kPageEquipAsk, 11);
     ASSERT_EQ(message(), 39);
     dismiss();
     input();

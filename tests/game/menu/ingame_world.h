@@ -126,6 +126,15 @@ class IngameWorld : public ::testing::Test {
     w.flags |= msgflag::kAnswered | (line == 0 ? msgflag::kCancelled : 0);
     w.answer = uint8_t(line > 0 ? line - 1 : 0);
   }
+  // Decides on the entry under the cursor and answers line 1 to the question the page asks.
+  static void decide_and_confirm(uint8_t page, int32_t question) {
+    press(kGameConfirm);
+    ASSERT_EQ(g_IngameMenu.page, page);
+    input();
+    ASSERT_EQ(message(), question);
+    answer(1);
+    input();
+  }
   // The player dismisses the window.
   static void dismiss() { moji_msg_close(0); }
 
