@@ -90,7 +90,6 @@ void AppInstallIngameMenuWorld() {
   w.reopen_delay_set = [](uint8_t frames) { game_record().menu_lockout = frames; };
   w.fade_in = [](uint32_t frames) { fade_in(frames, 0, 0, 0, -1); };
   w.fade_out = [](uint32_t frames) { fade_out(frames, 0, 0, 0, -1); };
-  w.fade_frames_left = fade_frames_left;
   w.trigger_for_item = [](int32_t item) {
     return trigger_find_by_flag2(&g_MapTriggers, player(), uint32_t(item));
   };

@@ -167,7 +167,6 @@ struct IngameMenuWorld {
   void (*reopen_delay_set)(uint8_t frames) = [](uint8_t) {};
   void (*fade_in)(uint32_t frames) = [](uint32_t) {};
   void (*fade_out)(uint32_t frames) = [](uint32_t) {};
-  uint32_t (*fade_frames_left)() = []() -> uint32_t { return 0; };
   TriggerNode* (*trigger_for_item)(int32_t item) = [](int32_t) -> TriggerNode* { return nullptr; };
   void (*trigger_record_flag)(TriggerNode* trigger, int32_t set) = [](TriggerNode*, int32_t) {};
   // Resources: a file into memory area 5, a file into the resource slot, area 5's base.
