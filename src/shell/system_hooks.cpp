@@ -59,6 +59,7 @@
 #include "game/stageobj/kind_ops.h"
 #include "game/stageobj/stage_objects.h"
 #include "shell/frame_pacing.h"
+#include "shell/ingame_menu_link.h"
 #include "shell/reg_settings.h"
 
 namespace {
@@ -296,6 +297,7 @@ void AppInstallSystemHooks() {
   switch_link.hud_from_player = [] { hud_init_from_player(nullptr); };
   pl_switch_link_install(switch_link);
   hud_player_link_install(hud_link());
+  AppInstallIngameMenuWorld();
   // The inventory reaches the player's equipment count, character 2's point balance and the
   // in-area mode request through these.
   ItemPlayerHooks item_hooks;

@@ -4,8 +4,6 @@
 MessageScreen g_MessageScreen;
 uint32_t g_OptionsMenuFlags = 0;
 
-void ingame_menu_open_item(int32_t, int32_t) {}
-int32_t ingame_menu() { return 0; }
 void options_menu_open(int32_t) {}
 int32_t options_menu() { return 0; }
 void options_menu_reset() {}
