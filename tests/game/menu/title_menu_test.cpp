@@ -92,7 +92,10 @@ class TitleMenu : public test::MenuFrame {
 };
 
 TEST_F(TitleMenu, IdleTimeOutStartsTheDemoAtTheFirstTransparentPromptAfter2340Frames) {
+  // The prompt starts fading out, so that frame 2341 falls where it is shown.
   t_.step = 2;
+  t_.blink_phase = 2;
+  t_.start_alpha = 128;
   int frame = 0;
   bool transparent_before = false;
   std::vector<int16_t> alpha_after;
@@ -105,7 +108,7 @@ TEST_F(TitleMenu, IdleTimeOutStartsTheDemoAtTheFirstTransparentPromptAfter2340Fr
   }
   ASSERT_EQ(t_.step, 8);
   EXPECT_TRUE(transparent_before);  // the prompt was clear before, too early to count
-  EXPECT_GE(frame, 2341);
+  EXPECT_GT(frame, 2341);
   EXPECT_EQ(t_.start_alpha, 0);
   for (int16_t a : alpha_after) EXPECT_NE(a, 0);  // no earlier clear frame was passed over
   // The fade to black, then the demo movie and the prompt afresh.
