@@ -138,8 +138,8 @@ void draw_texts(const OptionsRecord* r, const OptionsLayout& l) {
   }
   moji_print(g_TextSystem, kLeftButtonX, l.buttons_y, 0, kAlpha, kGlyphWidth, l.text_height, "%s",
              text(24));
-  moji_print(g_TextSystem, kRightButtonX, l.buttons_y, 0, kAlpha, kGlyphWidth, l.text_height,
-             "%s", text(36));
+  moji_print(g_TextSystem, kRightButtonX, l.buttons_y, 0, kAlpha, kGlyphWidth, l.text_height, "%s",
+             text(36));
   int32_t help = -1;
   const int8_t row = r->cursor;
   static constexpr int32_t kHelp[3] = {37, 40, 41};

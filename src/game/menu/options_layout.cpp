@@ -70,7 +70,8 @@ void build(OptionsLayout& l, bool european) {
     l.label_y[row] = european ? kEuropeanY[row] : kOtherY[row];
     l.row_arrow[row] = -1;
   }
-  static constexpr int8_t kEuropeanArrows[kOptRows] = {0, 1, 2, 3, 4, 5, -1, -1, -1, 6, 7, 8, -1, -1};
+  static constexpr int8_t kEuropeanArrows[kOptRows] = {0,  1,  2, 3, 4, 5,  -1,
+                                                       -1, -1, 6, 7, 8, -1, -1};
   for (int row = 0; row < kOptRows; ++row)
     l.row_arrow[row] = european ? kEuropeanArrows[row] : (row < 6 ? int8_t(row) : int8_t(-1));
 
@@ -80,35 +81,33 @@ void build(OptionsLayout& l, bool european) {
     const int16_t x = options_bar_x(l, row), y = options_bar_y(l, row);
     const int16_t w = button(l, row) ? kButtonBarPiece : kRowBarPiece;
     for (int i = 0; i < kOptBarPieces; ++i)
-      l.bars[row][i] = piece(int16_t(x + i * w), y, int16_t(i * 8), kBarV, w, bar_height(l),
-                             kDepthBars);
-    const int16_t bullet_y =
-        button(l, row) ? kButtonBulletY : int16_t(y + l.cursor_y_offset);
+      l.bars[row][i] =
+          piece(int16_t(x + i * w), y, int16_t(i * 8), kBarV, w, bar_height(l), kDepthBars);
+    const int16_t bullet_y = button(l, row) ? kButtonBulletY : int16_t(y + l.cursor_y_offset);
     l.bullets[row] = piece(int16_t(x + 7), bullet_y, kBulletDimU, kBulletV, kBulletSize[0],
                            kBulletSize[1], kDepthBullets);
     const int8_t pair = l.row_arrow[row];
     if (pair < 0) continue;
     for (int side = 0; side < 2; ++side)
-      l.arrows[pair][side] =
-          coloured(piece(l.arrow_x[side], int16_t(y + l.cursor_y_offset - 1),
-                         side ? kArrowRightU : kArrowLeftU, kArrowV, kArrowSize[0],
-                         kArrowSize[1], kDepthArrows),
-                   kOptArrowDim);
+      l.arrows[pair][side] = coloured(piece(l.arrow_x[side], int16_t(y + l.cursor_y_offset - 1),
+                                            side ? kArrowRightU : kArrowLeftU, kArrowV,
+                                            kArrowSize[0], kArrowSize[1], kDepthArrows),
+                                      kOptArrowDim);
   }
   for (int shape = 0; shape < 3; ++shape) {
     const int16_t x = shape == 2 ? kRightButtonBarX : kRowBarX;
     const int16_t w = shape == 0 ? kRowHighlightPiece : kButtonHighlightPiece;
     for (int i = 0; i < kShapePieces; ++i) {
-      LayoutRowColoured p = coloured(piece(int16_t(x + i * w), 0, int16_t(i * 16), kHighlightV,
-                                           w, int16_t(bar_height(l) + 2), kDepthHighlight),
+      LayoutRowColoured p = coloured(piece(int16_t(x + i * w), 0, int16_t(i * 16), kHighlightV, w,
+                                           int16_t(bar_height(l) + 2), kDepthHighlight),
                                      kOptCursorStart);
       p.active = 0;
       l.highlight[shape * kShapePieces + i] = p;
     }
   }
-  l.cursor = coloured(piece(0, 0, kBulletBrightU, kBulletV, kBulletSize[0], kBulletSize[1],
-                            kDepthCursor),
-                      kOptCursorStart);
+  l.cursor =
+      coloured(piece(0, 0, kBulletBrightU, kBulletV, kBulletSize[0], kBulletSize[1], kDepthCursor),
+               kOptCursorStart);
 }
 
 struct Layouts {

@@ -20,7 +20,7 @@ struct OptionsLayout {
   int8_t row_arrow[kOptRows] = {};  // the row's arrow pair, -1 for none
   int16_t cursor_y_offset = 0;
   int16_t text_height = 0;
-  int16_t label_y[kOptRows] = {};   // 0 for a row the layout lacks
+  int16_t label_y[kOptRows] = {};  // 0 for a row the layout lacks
   int16_t arrow_x[2] = {};
   int16_t buttons_y = 0;
   // The layout tables.

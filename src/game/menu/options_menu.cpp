@@ -1,11 +1,11 @@
 // The options menu's run: the pictures' load, the fades around the menu, and the apply when it
 // closes. One call a frame until it answers 0.
+#include "game/menu/options_menu.h"
 #include "class/c_pause.h"
 #include "class/c_system.h"
 #include "class/c_vram.h"
 #include "game/loader/loader.h"
 #include "game/menu/options_layout.h"
-#include "game/menu/options_menu.h"
 #include "game/menu/text_internal.h"
 #include "game/menu/title_link.h"
 

@@ -14,8 +14,10 @@
 namespace {
 
 constexpr uint32_t kNames = 7;
-constexpr uint32_t kSizes[kNames][2] = {{640, 480},   {800, 450},   {800, 600},  {1024, 768},
-                                        {1280, 720},  {1280, 1024}, {1600, 1200}};
+// The sizes the names spell, in 16 bits: the resolution table itself must stay the program's
+// only run of these pairs as 32-bit words, which the resolution patcher looks for.
+constexpr uint16_t kSizes[kNames][2] = {{640, 480},  {800, 450},   {800, 600},  {1024, 768},
+                                        {1280, 720}, {1280, 1024}, {1600, 1200}};
 constexpr uint16_t kTimesSign = 0x817e;  // the formatter's two-byte code of the times sign
 constexpr int kMaxBytes = 64;
 

@@ -17,14 +17,14 @@ namespace {
 constexpr const char* kModule = "options";
 constexpr int kLineSavedOutOfRange = 40;
 
-constexpr uint32_t kFlagSwitchA = 0x10;        // of the system flag word
-constexpr uint32_t kFlagOutputMode3 = 0x800;   // of the system flag word
+constexpr uint32_t kFlagSwitchA = 0x10;       // of the system flag word
+constexpr uint32_t kFlagOutputMode3 = 0x800;  // of the system flag word
 constexpr uint32_t kFlagNoVibration = 0x200000;
 constexpr uint32_t kLargestTextureMemory = 0x12800000;
 constexpr uint8_t kStreamOutputModes[kOutputModes] = {0, 1, 0, 0};
 
-constexpr OptionsApplyCalls kModuleCalls = {moji_set_quiet,      bgm_mute_all,
-                                            bgm_volume_restore,  snd_set_output_mode,
+constexpr OptionsApplyCalls kModuleCalls = {moji_set_quiet,         bgm_mute_all,
+                                            bgm_volume_restore,     snd_set_output_mode,
                                             stream_set_output_mode, se_set_listener};
 const OptionsApplyCalls* g_calls = &kModuleCalls;
 

@@ -282,8 +282,8 @@ void draw(TitleRecord* t) {
   }
   if (t->band_alpha > 0) {
     const int32_t y = g_System.language_code == kLanguageJapanese ? 284 : 300;
-    draw2d_sprite_scaled(0, y, kDepthFront, 512, 174, uint32_t(t->band_alpha & 0xff) << 24, set,
-                         1, 2, 0, 0, 2, 2, 0);
+    draw2d_sprite_scaled(0, y, kDepthFront, 512, 174, uint32_t(t->band_alpha & 0xff) << 24, set, 1,
+                         2, 0, 0, 2, 2, 0);
   }
   draw2d_sprite(0, 0, kDepthBack, 512, 448, kOpaqueGrey, set, 0, 0, 0, 0, 0);
 }

@@ -123,7 +123,7 @@ TEST_F(Options, ResolutionRowWrapsByWhetherTheLargestSizeIsOffered) {
     uint32_t key;
     uint8_t to;
   } cases[] = {
-      {true, 5, kRight, 6}, {true, 0, kLeft, 6}, {true, 6, kRight, 0},
+      {true, 5, kRight, 6},  {true, 0, kLeft, 6},  {true, 6, kRight, 0},
       {false, 5, kRight, 0}, {false, 0, kLeft, 5}, {false, 6, kRight, 0},
   };
   for (const Case& c : cases) {
@@ -329,8 +329,7 @@ TEST_F(Options, HeldDirectionBrightensOnlyThatArrowOfTheCursorRow) {
   input(r, kLeft, 0, kLeft);
   for (int pair = 0; pair < l.arrow_pairs; ++pair)
     for (int side = 0; side < 2; ++side)
-      EXPECT_EQ(l.arrows[pair][side].colour,
-                pair == 7 && side == 0 ? kOptArrowLit : kOptArrowDim)
+      EXPECT_EQ(l.arrows[pair][side].colour, pair == 7 && side == 0 ? kOptArrowLit : kOptArrowDim)
           << pair << side;
   EXPECT_NE(r.settings.option_flags & kOptSwitchB, 0u);  // and the row toggled
 }
@@ -351,6 +350,48 @@ TEST_F(Options, MenuAppliesOnlyWhenItClosesAndCancelKeepsTheChanges) {
   EXPECT_TRUE(called("music restore"));
   EXPECT_NE(r.settings.option_flags & kOptSubtitlesOff, 0u);
   EXPECT_EQ(r.from_title, 0);
+}
+
+TEST_F(Options, RunLoadsThePicturesFadesAndRestoresTheFlagWordWithTheAppliedChanges) {
+  static std::vector<int32_t> requested;
+  static std::vector<uint32_t> fades;
+  requested.clear();
+  fades.clear();
+  TitleLink l = title_link();
+  l.res_request_area5 = [](int32_t file) {
+    requested.push_back(file);
+    return 0;
+  };
+  l.fade_in = [](uint32_t n) { fades.push_back(n); };
+  l.fade_out = [](uint32_t n) { fades.push_back(0x100 | n); };
+  title_link_install(l);
+  g_System.language_code = 1;
+  OptionsRecord& r = g_OptionsRecord;
+  r = OptionsRecord{};
+  r.settings.option_flags = kOptVibrationOff;
+  state_word_0() = (state_word_0() | 0x1) & ~(0x200000u | 0x40000000u | 0x800u);
+  const uint32_t before = state_word_0();
+  options_menu_open(&r, kFromTitle);
+  EXPECT_EQ(options_menu(&r), 1);
+  EXPECT_EQ(g_System.screen_hold, 1);
+  int frames = 1;
+  for (; frames < 200 && r.state < 4; ++frames) options_menu(&r);
+  ASSERT_EQ(r.state, 4u);
+  EXPECT_EQ(requested, std::vector<int32_t>{876});
+  EXPECT_EQ(fades, (std::vector<uint32_t>{0, 32}));
+  EXPECT_EQ(g_System.screen_hold, 0);
+  EXPECT_EQ(state_word_0() & 0x40000001u, 0x40000000u);  // a full-screen menu, no floor map
+  EXPECT_EQ(r.page, kOptPageMain);
+  PadInput& p = g_Pad.views[0];
+  p.game_pressed = kCancel;
+  options_menu(&r);
+  p = PadInput{};
+  int result = 1;
+  for (int i = 0; i < 64 && result != 0; ++i) result = options_menu(&r);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(fades.back(), 0x100u | 16);
+  EXPECT_EQ(state_word_0(), before | 0x200000u);
+  EXPECT_TRUE(called("listener 128"));
 }
 
 TEST_F(Options, SavedBytesOutOfRangeTakeTheirDefaultsWithOneReport) {

@@ -13,34 +13,21 @@
 #include "game/menu/title_task.h"
 #include "game/sound/sound_manager.h"
 #include "game/sound/sound_services.h"
+#include "title_recorder.h"
 
 namespace {
 
 constexpr uint32_t kStart = 0x8, kDown = 0x8, kUp = 0x4;
 
-struct Recorder {
-  std::vector<int32_t> movies;
-  uint32_t fade_left = 0;
-  int exits = 0;
-};
-Recorder g_rec;
+test::TitleCalls& g_rec = test::title_calls();
 
 class TitleMenu : public test::MenuFrame {
  protected:
   void SetUp() override {
     MenuFrame::SetUp();
     program_link_ = title_link();
-    TitleLink l = program_link_;
-    l.movie_play = [](int32_t n) {
-      g_rec.movies.push_back(n);
-      return 0;
-    };
-    l.fade_in = [](uint32_t n) { g_rec.fade_left = n; };
-    l.fade_out = [](uint32_t n) { g_rec.fade_left = n; };
-    l.fade_frames_left = [] { return g_rec.fade_left; };
-    l.exit_request = [] { ++g_rec.exits; };
-    title_link_install(l);
-    g_rec = Recorder{};
+    title_link_install(test::recording_title_link(program_link_));
+    g_rec = test::TitleCalls{};
     saved_game_ = g_SaveLoad.saved_game;
     language_ = g_System.language_code;
     top_ = g_System.resident_top;
@@ -127,7 +114,7 @@ TEST_F(TitleMenu, StartAndTheCursorSkipTheLoadEntryWithoutASavedGame) {
     uint32_t key;
     int8_t from, to;
   } cases[] = {
-      {false, 0, kDown, 0, 2}, {false, 0, kUp, 2, 0}, {false, 0, kUp, 0, 4},
+      {false, 0, kDown, 0, 2}, {false, 0, kUp, 2, 0},  {false, 0, kUp, 0, 4},
       {false, 0, kDown, 4, 0}, {true, 1, kDown, 0, 1}, {true, 1, kUp, 2, 1},
   };
   for (const Case& c : cases) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "box_recorder.h"
+#include "class/c_pad.h"
 #include "class/c_pause.h"
 #include "class/c_system.h"
 #include "class/c_task.h"
@@ -20,23 +21,22 @@
 #include "game/loader/loader.h"
 #include "game/menu/game_settings.h"
 #include "game/menu/save_load.h"
-#include "class/c_pad.h"
 #include "game/menu/title_link.h"
 #include "program_startup.h"
 #include "sdk/file_names.h"
+#include "title_recorder.h"
 
 namespace {
 
 constexpr uint32_t kExtraMode = 0x1000;
 
 struct Recorder {
-  std::vector<int32_t> movies;
   std::vector<uint8_t> states;  // the state of each pass, repeats folded
   int game_passes = 0;
   int registered = 0;
-  uint32_t fade_left = 0;
 };
 Recorder g_rec;
+test::TitleCalls& g_calls = test::title_calls();
 TitleRecord g_title;
 
 void exit_entry(void*) { task_exit(); }
@@ -63,14 +63,7 @@ class Title : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(test::program_startup().started);
     program_link_ = title_link();
-    TitleLink l = program_link_;
-    l.movie_play = [](int32_t n) {
-      g_rec.movies.push_back(n);
-      return 0;
-    };
-    l.fade_in = [](uint32_t n) { g_rec.fade_left = n; };
-    l.fade_out = [](uint32_t n) { g_rec.fade_left = n; };
-    l.fade_frames_left = [] { return g_rec.fade_left; };
+    TitleLink l = test::recording_title_link(program_link_);
     l.res_reset = [] {};
     l.res_alloc_resident = [](uint32_t size, ResourceChunkHeader*) {
       void* at = sys_resident_alloc(size);
@@ -83,6 +76,7 @@ class Title : public testing::Test {
     l.game_main_loop = game_entry;
     title_link_install(l);
     g_rec = Recorder{};
+    g_calls = test::TitleCalls{};
     g_title = TitleRecord{};
     flags_ = state_word_0();
     settings_ = g_Settings;
@@ -104,7 +98,7 @@ class Title : public testing::Test {
   static void frame() {
     task_dispatch();
     for (int i = 0; i < 64 && (loader_busy() || loader_prefetch_busy()); ++i) loader_service();
-    if (g_rec.fade_left > 0) --g_rec.fade_left;
+    if (g_calls.fade_left > 0) --g_calls.fade_left;
   }
   // Frames of the title's loop until its state is s (at most limit); false when it is not.
   static bool run_until_state(uint8_t s, int limit = 200) {
@@ -141,7 +135,7 @@ TEST_F(Title, NormalStartPlaysTheLogoThenOpensTheMenuWithFreshNewGameOptions) {
   task_start(0, title_entry);
   ASSERT_TRUE(run_until_state(kTitleMenu));
   EXPECT_EQ(g_rec.states, (std::vector<uint8_t>{kTitleSetup, kTitleLogo}));
-  EXPECT_EQ(g_rec.movies, std::vector<int32_t>{19});
+  EXPECT_EQ(g_calls.movies, std::vector<int32_t>{19});
   EXPECT_NE(state_word_0() & 0x40000, 0u);
   const uint8_t fresh[5] = {0, 0, 0, 1, 0};
   EXPECT_TRUE(std::equal(fresh, fresh + 5, g_Settings.new_game_options));
@@ -162,6 +156,7 @@ TEST_F(Title, AfterAnExtraModeTheExtrasScreenOpensOnThatModesRow) {
   };
   for (const Case& c : cases) {
     g_rec = Recorder{};
+    g_calls = test::TitleCalls{};
     g_title = TitleRecord{};
     state_word_0() |= kExtraMode;
     g_Settings.start_kind = c.start_request;
@@ -171,7 +166,7 @@ TEST_F(Title, AfterAnExtraModeTheExtrasScreenOpensOnThatModesRow) {
     ASSERT_TRUE(run_until_state(kTitleExtras)) << int(c.start_request);
     EXPECT_EQ(g_title.extras_row, c.row) << int(c.start_request) << c.ranking_unlocked;
     EXPECT_EQ(g_title.cursor, 3);
-    EXPECT_TRUE(g_rec.movies.empty());
+    EXPECT_TRUE(g_calls.movies.empty());
     EXPECT_EQ(g_Settings.start_kind, 0);
     EXPECT_EQ(g_title.opt_difficulty, 3);  // the options are kept, not reset
   }
@@ -190,7 +185,7 @@ TEST_F(Title, NewGameFromTheMenuEndsTheLoopAndTheTaskBecomesTheGame) {
   for (; f < 400 && g_rec.game_passes == 0; ++f) frame();
   ASSERT_GT(g_rec.game_passes, 0);
   EXPECT_EQ(g_TaskManager.slots[0].entry, game_entry);
-  EXPECT_EQ(g_rec.movies, std::vector<int32_t>{19});
+  EXPECT_EQ(g_calls.movies, std::vector<int32_t>{19});
   EXPECT_EQ(g_Settings.start_kind, 0);
   EXPECT_EQ(g_Settings.game_over_count, 0);  // the short-play counter
   // The confirm's 64-frame fade passed before the game began.
