@@ -394,6 +394,19 @@ TEST_F(Options, RunLoadsThePicturesFadesAndRestoresTheFlagWordWithTheAppliedChan
   EXPECT_TRUE(called("listener 128"));
 }
 
+TEST_F(Options, RestoreQuestionThatCannotOpenLeavesTheSettingsAndReturnsToTheMainPage) {
+  OptionsRecord& r = main_page(1, true);
+  ASSERT_EQ(moji_msg_open_bank2(53, 0x8000000, 0, 0), 0);  // no such message in the made data
+  r.cursor = options_right_button();
+  r.settings.option_flags = kOptMusicOff;
+  input(r, 0, 0x1);
+  EXPECT_EQ(r.page, kOptPageAskDefaults);
+  input(r, 0);
+  EXPECT_EQ(r.page, kOptPageMain);
+  EXPECT_EQ(r.settings.option_flags, kOptMusicOff);
+  EXPECT_EQ(moji_msg_active(), 0);
+}
+
 TEST_F(Options, SavedBytesOutOfRangeTakeTheirDefaultsWithOneReport) {
   DbgReportOnceForgetAll();
   test::BoxRecorder boxes;
