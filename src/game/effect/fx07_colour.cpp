@@ -24,7 +24,8 @@ constexpr std::array<uint32_t, N> ramp(const Key (&keys)[K]) {
     for (uint32_t i = a.index; i <= b.index; ++i) {
       uint32_t c = 0;
       for (uint32_t shift = 0; shift < 24; shift += 8) {
-        const int32_t ca = int32_t(a.colour >> shift & 0xff), cb = int32_t(b.colour >> shift & 0xff);
+        const int32_t ca = int32_t(a.colour >> shift & 0xff),
+                      cb = int32_t(b.colour >> shift & 0xff);
         const int32_t span = int32_t(b.index - a.index), at = int32_t(i - a.index);
         const int32_t v = ca + ((cb - ca) * at + (cb >= ca ? span / 2 : -(span / 2))) / span;
         c |= uint32_t(v & 0xff) << shift;
@@ -45,7 +46,8 @@ constexpr Key kCycle[] = {{0, 0xfca271}, {1, 0xfc9c76}, {62, 0xeda772}, {63, 0xf
 constexpr std::array<uint32_t, 32> TrailColourRampA = ramp<32>(kRampA);
 constexpr std::array<uint32_t, 16> TrailColourRampB = ramp<16>(kRampB);
 // The first half for kind 0, the second for kind 1.
-constexpr std::array<uint32_t, 32> TrailFlickerColours[2] = {ramp<32>(kFlickerA), ramp<32>(kFlickerB)};
+constexpr std::array<uint32_t, 32> TrailFlickerColours[2] = {ramp<32>(kFlickerA),
+                                                             ramp<32>(kFlickerB)};
 constexpr std::array<uint32_t, 32> TrailColourRampC = ramp<32>(kRampC);
 constexpr std::array<uint32_t, 64> GlowCycleColours = ramp<64>(kCycle);
 
@@ -62,8 +64,9 @@ uint8_t special_list(uint8_t list) {
 }
 
 const PartRow* row_of(const Params& p) {
-  return p.row_ptr && emu::mem_range_ok(p.row_ptr, sizeof(PartRow)) ? emu::to_ptr<PartRow>(p.row_ptr)
-                                                                      : nullptr;
+  return p.row_ptr && emu::mem_range_ok(p.row_ptr, sizeof(PartRow))
+             ? emu::to_ptr<PartRow>(p.row_ptr)
+             : nullptr;
 }
 
 // Handler 0: the special mode's frame list and colour while the player is in it.
@@ -116,9 +119,15 @@ namespace fx07 {
 void colour_handler(EffectInstance* e) {
   Params& p = params(e);
   switch (p.colour_mode & 0x0f) {
-    case 0: special_mode(e, p); break;
-    case 1: power_state(e, p); break;
-    case 2: set_rgb(e, TrailColourRampA[p.colour_step++ & 31]); break;
+    case 0:
+      special_mode(e, p);
+      break;
+    case 1:
+      power_state(e, p);
+      break;
+    case 2:
+      set_rgb(e, TrailColourRampA[p.colour_step++ & 31]);
+      break;
     case 3:
       if (p.colour_step <= 15) set_rgb(e, TrailColourRampB[p.colour_step++]);
       break;
@@ -127,8 +136,11 @@ void colour_handler(EffectInstance* e) {
       set_rgb(e, TrailFlickerColours[kind_of(e) == 1][at]);
       break;
     }
-    case 5: set_rgb(e, TrailColourRampC[p.colour_step++ & 31]); break;
-    default: break;
+    case 5:
+      set_rgb(e, TrailColourRampC[p.colour_step++ & 31]);
+      break;
+    default:
+      break;
   }
 }
 

@@ -43,14 +43,16 @@ bool base_and_tip(EffectInstance* e, const Fx07PartView& part, const Fx07Carrier
     if (!points || !emu::mem_range_ok(part.trail_points + 16u * p.point, 32)) return false;
     e->position = apply(m, points[p.point]);
     const Vec4 tip = points[p.point + 1];
-    e->prev_position = apply(m, Vec4{tip.x * p.tip_scale, tip.y * p.tip_scale, tip.z * p.tip_scale, 1});
+    e->prev_position =
+        apply(m, Vec4{tip.x * p.tip_scale, tip.y * p.tip_scale, tip.z * p.tip_scale, 1});
     return true;
   };
   const Mat4* j = joint(p.mode == 1 ? carrier.model : part.model, p.joint);
   if (!j) return false;
   switch (p.mode) {
     case 0:
-    case 1: return pair(*j);
+    case 1:
+      return pair(*j);
     case 2: {
       const Mat4* base = joint(part.model, p.joint - p.point);
       if (!base) return false;

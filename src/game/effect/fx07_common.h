@@ -52,7 +52,9 @@ Vec4 turn(const Mat4& m, const Vec4& v);
 Vec4 position_of(const Mat4& m);
 Vec4 turn_y(const Vec4& v, int32_t angle);
 inline Vec4 scaled(const Vec4& v, float s) { return Vec4{v.x * s, v.y * s, v.z * s, v.w}; }
-inline Vec4 plus(const Vec4& a, const Vec4& b) { return Vec4{a.x + b.x, a.y + b.y, a.z + b.z, a.w}; }
+inline Vec4 plus(const Vec4& a, const Vec4& b) {
+  return Vec4{a.x + b.x, a.y + b.y, a.z + b.z, a.w};
+}
 inline Vec4 minus(const Vec4& a, const Vec4& b) {
   return Vec4{a.x - b.x, a.y - b.y, a.z - b.z, a.w};
 }

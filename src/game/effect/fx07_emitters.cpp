@@ -44,7 +44,9 @@ struct Context {
 } g_ctx;
 
 SpriteParticle* sprite(ParticleEntry* p) { return reinterpret_cast<SpriteParticle*>(p); }
-Extra& extra(ParticleEntry* p) { return *reinterpret_cast<Extra*>(reinterpret_cast<uint8_t*>(p) + sizeof(SpriteParticle)); }
+Extra& extra(ParticleEntry* p) {
+  return *reinterpret_cast<Extra*>(reinterpret_cast<uint8_t*>(p) + sizeof(SpriteParticle));
+}
 ParticlePool* pool(const EffectInstance* e) {
   return e->buffer ? emu::to_ptr<ParticlePool>(e->buffer) : nullptr;
 }
@@ -74,7 +76,9 @@ bool particle_play(SpriteParticle* s) {
   effect_draw::Blob blob;
   if (!effect_draw::blob_of(g_ctx.e, blob)) return false;
   uint32_t at = s->frame.addr + sizeof(EffectFrameRecord);
-  auto inside = [&](uint32_t a) { return a >= blob.start && a + sizeof(EffectFrameRecord) <= blob.end; };
+  auto inside = [&](uint32_t a) {
+    return a >= blob.start && a + sizeof(EffectFrameRecord) <= blob.end;
+  };
   if (!inside(at)) return false;
   const EffectFrameRecord* f = emu::to_ptr<EffectFrameRecord>(at);
   if (f->flags & kFrameLoop) {
@@ -234,7 +238,8 @@ void start_particles(EffectInstance* e, Rand& rand) {
         extra(&s->head).v = Vec4{0, 0, 43.0f - 90.0f * float(i) / 31.0f, 0};
       }
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -248,7 +253,8 @@ void emit_one(EffectInstance* e, const Vec4& at, Rand& rand) {
     case 12:
     case 16:
       particle_list(s, 9, rand.next() & 3);
-      s->scale = kind_of(e) == 12 ? uint16_t((rand.next() & 31) | 192) : uint16_t((rand.next() & 15) | 96);
+      s->scale =
+          kind_of(e) == 12 ? uint16_t((rand.next() & 31) | 192) : uint16_t((rand.next() & 15) | 96);
       x.v = across(rand, 0.4f * rand.r() + 0.1f, 0.4f * rand.r() + 0.1f);
       h.hold = uint16_t((rand.next() & 3) | 12);
       h.family_byte = kMoving;
@@ -266,7 +272,8 @@ void emit_one(EffectInstance* e, const Vec4& at, Rand& rand) {
       x.v = plus(x.v, g_EffectManager.base_velocity);
       h.family_byte = uint8_t(k13 ? (rand.next() & 3) + 10 : (rand.next() & 3) | 8);
       h.family_word = uint16_t(spin_step(rand));
-      const uint32_t in = (rand.next() & 1) | 2, out = k13 ? (rand.next() & 7) | 16 : (rand.next() & 7) + 12;
+      const uint32_t in = (rand.next() & 1) | 2,
+                     out = k13 ? (rand.next() & 7) | 16 : (rand.next() & 7) + 12;
       h.fade_in_step = uint8_t(h.life_max / in ? h.life_max / in : 1);
       h.hold = uint16_t((rand.next() & 3) + 6);
       h.life_step = uint8_t(h.life_max / out ? h.life_max / out : 1);
@@ -278,7 +285,8 @@ void emit_one(EffectInstance* e, const Vec4& at, Rand& rand) {
       s->scale = uint16_t((rand.next() & 63) + 48);
       h.hold = uint16_t((rand.next() & 15) + 8);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -297,10 +305,14 @@ void emit(EffectInstance* e, const Mat4& j0, Rand& rand) {
 ParticleRoutine routine_of(uint8_t kind) {
   switch (kind) {
     case 13:
-    case 15: return smoke_step;
-    case 14: return flame_step;
-    case 17: return edge_step;
-    default: return blade_step;
+    case 15:
+      return smoke_step;
+    case 14:
+      return flame_step;
+    case 17:
+      return edge_step;
+    default:
+      return blade_step;
   }
 }
 

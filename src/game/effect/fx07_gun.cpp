@@ -1,8 +1,8 @@
 // The weapon inits' part routines (PartRoutineTable): gun flashes, cases, flash lines, the muzzle
 // burst and the laser sight, each bound to the part and its carrier.
+#include "game/effect/fx07_gun.h"
 #include "game/effect/effect_services.h"
 #include "game/effect/fx07_common.h"
-#include "game/effect/fx07_gun.h"
 
 namespace {
 
@@ -55,7 +55,8 @@ int32_t fx07_part_gun_fire(GameObject* part, GameObject* owner, uint8_t index) {
       flash_and_case(part, owner, bank, category, index, index == 1 ? 0x09001704 : 0x0a002004);
   made += line(part, owner, bank, category, index, 0x80);
   const PartPointRow* r = part_point_row(index);
-  for (uint8_t m = 0; r && m < r->extra_lines; ++m) made += line(part, owner, bank, category, index, m);
+  for (uint8_t m = 0; r && m < r->extra_lines; ++m)
+    made += line(part, owner, bank, category, index, m);
   return made;
 }
 

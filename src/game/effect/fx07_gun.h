@@ -21,7 +21,7 @@ struct GunParams {
   uint32_t sound;  // the case's sound id, 0 for none
   float floor;     // the case's lowest floor so far
   float speed;
-  uint8_t dot;     // the laser met the stage
+  uint8_t dot;  // the laser met the stage
   uint8_t pad[7];
 };
 static_assert(sizeof(GunParams) == sizeof(EffectInstance::parameters));

@@ -177,10 +177,18 @@ bool line_look(const GunParams& g, LineLook* out) {
   const bool main = (g.member & 0x80) != 0;
   switch (g.row) {
     case 1:
-    case 2: *out = main ? LineLook{40, 8, 2, 2048, 511} : LineLook{17, 1.7f, 6, 1024, 255}; return true;
-    case 3: *out = {100, 12, 8, 4096, 511}; return true;
-    case 4: *out = {75, 5, 8, 2560, 255}; return true;
-    default: *out = {0, 0, 0, 0, 0}; return false;
+    case 2:
+      *out = main ? LineLook{40, 8, 2, 2048, 511} : LineLook{17, 1.7f, 6, 1024, 255};
+      return true;
+    case 3:
+      *out = {100, 12, 8, 4096, 511};
+      return true;
+    case 4:
+      *out = {75, 5, 8, 2560, 255};
+      return true;
+    default:
+      *out = {0, 0, 0, 0, 0};
+      return false;
   }
 }
 
@@ -222,7 +230,9 @@ void spent_case(EffectInstance* e) {
       if (start(e, &part)) case_setup(e, part);
       break;
     }
-    case 1: case_fall(e); break;
+    case 1:
+      case_fall(e);
+      break;
     default:
       if (g.life > 0) {
         --g.life;

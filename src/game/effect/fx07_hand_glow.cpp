@@ -70,7 +70,7 @@ void hand_glow(EffectInstance* e) {
     return;
   }
   const bool on = kind_of(e) == 3 ? (fx07_player_flags() & kSpecialMode) != 0
-                                   : (owner.frame_flags & kGlowSwitch) != 0;
+                                  : (owner.frame_flags & kGlowSwitch) != 0;
   if (on != ((p.colour_step & kSwitchedOn) != 0)) {
     swap_colours(e);
     p.colour_step ^= kSwitchedOn;

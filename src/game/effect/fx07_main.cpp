@@ -6,8 +6,8 @@
 
 namespace {
 
-using fx07::Params;
 using fx07::kill;
+using fx07::Params;
 
 constexpr uint8_t kHitStop = 0x02;
 
@@ -84,7 +84,8 @@ void part_trail(EffectInstance* e, uint8_t kind) {
         push = 0;
       }
       break;
-    default: break;
+    default:
+      break;
   }
   if (kind == 1) {
     if (e->state[0] >= 1 && e->state[0] <= 3 && *part.trail_state != 2) e->state[0] = 4;
@@ -108,22 +109,56 @@ void fx07_main(EffectInstance* e) {
   using namespace fx07;
   switch (kind_of(e)) {
     case 0:
-    case 1: part_trail(e, kind_of(e)); break;
-    case 2: muzzle_burst(e); break;
+    case 1:
+      part_trail(e, kind_of(e));
+      break;
+    case 2:
+      muzzle_burst(e);
+      break;
     case 3:
-    case 9: hand_glow(e); break;
-    case 4: gun_flash(e); break;
-    case 5: spent_case(e); break;
-    case 6: flash_line(e); break;
-    case 7: follow_trail(e); break;
-    case 8: laser(e); break;
+    case 9:
+      hand_glow(e);
+      break;
+    case 4:
+      gun_flash(e);
+      break;
+    case 5:
+      spent_case(e);
+      break;
+    case 6:
+      flash_line(e);
+      break;
+    case 7:
+      follow_trail(e);
+      break;
+    case 8:
+      laser(e);
+      break;
     case 10:
-    case 11: timed_trail(e); break;
-    case 12: case 13: case 14: case 15: case 16: case 17: emitter(e); break;
-    case 18: sprite_ahead(e); break;
-    case 19: glow_cycle(e); break;
-    case 20: streak(e); break;
-    case 21: ring(e); break;
-    default: break;
+    case 11:
+      timed_trail(e);
+      break;
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+      emitter(e);
+      break;
+    case 18:
+      sprite_ahead(e);
+      break;
+    case 19:
+      glow_cycle(e);
+      break;
+    case 20:
+      streak(e);
+      break;
+    case 21:
+      ring(e);
+      break;
+    default:
+      break;
   }
 }

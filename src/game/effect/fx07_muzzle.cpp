@@ -11,7 +11,8 @@ namespace {
 using namespace fx07;
 
 constexpr uint8_t kLeader = 0, kChild = 1;
-constexpr uint16_t kChildFlags = kEffectVisible | kEffectMove | kEffectFirstMove | kEffectBaseMotion;
+constexpr uint16_t kChildFlags =
+    kEffectVisible | kEffectMove | kEffectFirstMove | kEffectBaseMotion;
 constexpr uint8_t kSparks = 32;
 constexpr uint8_t kSmokePerFrame = 4;
 constexpr int16_t kSmokeFrames = 20;
@@ -95,8 +96,9 @@ void leader_start(EffectInstance* e, const Fx07PartView& part) {
   const uint32_t angles = calc_vec_to_angles(d);
   if (g.row == 3) {
     const uint32_t count = (rand.next() & 3) | 8;
-    fx00_spawn_burst(a, Vec4{0, -0.34f, 0, 0}, e->category, 0x7f3080ff, count | 1u << 8 | 1u << 16 | 6u << 24,
-                     0x01ff01ff, angles, 0x01000000, 7.0f, 0);
+    fx00_spawn_burst(a, Vec4{0, -0.34f, 0, 0}, e->category, 0x7f3080ff,
+                     count | 1u << 8 | 1u << 16 | 6u << 24, 0x01ff01ff, angles, 0x01000000, 7.0f,
+                     0);
   }
   e->position = e->prev_position = apply(*j, p1);
   const uint32_t barrel = calc_vec_to_angles(turn(*j, d1));
@@ -121,7 +123,8 @@ void leader_smoke(EffectInstance* e, const Fx07PartView& part) {
   for (uint8_t i = 0; i < kSmokePerFrame; ++i) {
     const float f = float(i) / kSmokePerFrame;
     const Vec4 at = plus(scaled(e->position, 1 - f), scaled(e->prev_position, f));
-    if (EffectInstance* c = child(e, Vec4{at.x, at.y, at.z, 1}, 0x20303030)) smoke(c, e->angle_y, rand);
+    if (EffectInstance* c = child(e, Vec4{at.x, at.y, at.z, 1}, 0x20303030))
+      smoke(c, e->angle_y, rand);
   }
   if (--g.life <= 0) kill(e);
 }

@@ -1,4 +1,5 @@
 // The weapon part's trails and glows, opened by the part's effect windows.
+#include "class/c_model.h"
 #include "emu/memory/console_memory.h"
 #include "game/effect/effect_frame_list.h"
 #include "game/effect/effect_services.h"
@@ -7,14 +8,13 @@
 #include "game/effect/fx07_tables.h"
 #include "game/effect/fx07_world.h"
 #include "game/effect/fx14.h"
-#include "class/c_model.h"
 
 namespace {
 
-using fx07::Params;
 using fx07::Group;
 using fx07::group_of;
 using fx07::member;
+using fx07::Params;
 
 // The extra glow instance of a row on frame list 0 takes list 1, which the data does not hold.
 constexpr uint32_t kKeepList = 0xffffffff;
@@ -67,7 +67,8 @@ int32_t fx07_spawn_part_trails(GameObject* part, uint8_t row_number, uint8_t cou
                                uint8_t joint_mode) {
   const PartRow* row = fx07_trail_row(row_number);
   Group g;
-  if (!row || !part || count == 0 || !group_of(part, *row, &g, true) || !g.view.trail_points) return 0;
+  if (!row || !part || count == 0 || !group_of(part, *row, &g, true) || !g.view.trail_points)
+    return 0;
   uint32_t colour = row->colour;
   *g.view.trail_mask = 1;
   uint8_t mode = 0;
@@ -81,8 +82,12 @@ int32_t fx07_spawn_part_trails(GameObject* part, uint8_t row_number, uint8_t cou
     return 0;
   }
   switch (row_number) {
-    case 30: mode = 0x82; break;
-    case 31: mode = 0x83; break;
+    case 30:
+      mode = 0x82;
+      break;
+    case 31:
+      mode = 0x83;
+      break;
     case 32:
       if (EffectInstance* k = effect_create(fx07::id(19, 0, 0), g.category)) {
         k->owner = g.carrier;
@@ -90,10 +95,19 @@ int32_t fx07_spawn_part_trails(GameObject* part, uint8_t row_number, uint8_t cou
       }
       mode = 0x81;
       break;
-    case 33: case 34: mode = 0x81; break;
-    case 41: mode = 0x85; break;
-    case 42: case 43: mode = 0x84; break;
-    default: break;
+    case 33:
+    case 34:
+      mode = 0x81;
+      break;
+    case 41:
+      mode = 0x85;
+      break;
+    case 42:
+    case 43:
+      mode = 0x84;
+      break;
+    default:
+      break;
   }
   int32_t made = 0;
   for (uint8_t i = 0; i < count; ++i) {
@@ -212,7 +226,8 @@ int32_t fx07_spawn_glow_script(GameObject* part, uint8_t row_number, uint8_t mem
   if (!row || !part || !group_of(part, *row, &g, false) || row->glow_type > 3 || row->kind > 1)
     return 0;
   g.category = 2;
-  const uint32_t colour = row->kind == 1 ? row->colour : fx07_weapon_colour(g.view.kind, row->colour);
+  const uint32_t colour =
+      row->kind == 1 ? row->colour : fx07_weapon_colour(g.view.kind, row->colour);
   return glow_chain(g, *row, row_number, member_value, colour, 0, Timed{true, hold});
 }
 
@@ -223,7 +238,8 @@ int32_t fx07_spawn_row_script(GameObject* part, uint8_t row_number, uint8_t memb
   if (!row || !part || !group_of(part, *row, &g, false) || !g.view.trail_points || row->kind > 1)
     return 0;
   g.category = 2;
-  const uint32_t colour = row->kind == 1 ? row->colour : fx07_weapon_colour(g.view.kind, row->colour);
+  const uint32_t colour =
+      row->kind == 1 ? row->colour : fx07_weapon_colour(g.view.kind, row->colour);
   EffectInstance* e = member(g, *row, row_number, colour, 0, row->list & 0x7f, 10);
   if (!e) return 0;
   Params& p = fx07::params(e);

@@ -44,8 +44,8 @@ void streak_particles(EffectInstance* e, Rand& rand) {
     s->scale = 32;
     s->rotation = uint16_t(rand.next() & 0xfff);
     s->position = i == 0 ? e->position
-                         : plus(e->position, scaled(minus(e->prev_position, e->position),
-                                                    float(i) / float(n)));
+                         : plus(e->position,
+                                scaled(minus(e->prev_position, e->position), float(i) / float(n)));
   }
 }
 

@@ -21,7 +21,8 @@ void tail_alpha(EffectInstance* e) {
 // Kind 11's ends: point A and the tip-scaled point B (kept in vel and acc) through the joint.
 bool object_ends(EffectInstance* e, Fx07CarrierView* object) {
   const Params& p = params(e);
-  if (!fx07_carrier(fx07::object(e->owner), object) || (object->obj_flags & kRemoving)) return false;
+  if (!fx07_carrier(fx07::object(e->owner), object) || (object->obj_flags & kRemoving))
+    return false;
   const Mat4* j = joint(object->model, p.joint);
   if (!j) return false;
   e->position = apply(*j, Vec4{e->velocity.x, e->velocity.y, e->velocity.z, 1});

@@ -13,9 +13,9 @@ struct Fx07PartView {
   GameObject* owner = nullptr;
   Model* model = nullptr;
   uint8_t kind = 0;
-  uint16_t obj_flags = 0;  // 0x18: being removed
-  uint32_t trail_points = 0;        // console address of the point pairs, 0 for none
-  uint8_t* trail_state = nullptr;   // 0 window closed, 1 open, 2 set by a kind-1 row
+  uint16_t obj_flags = 0;          // 0x18: being removed
+  uint32_t trail_points = 0;       // console address of the point pairs, 0 for none
+  uint8_t* trail_state = nullptr;  // 0 window closed, 1 open, 2 set by a kind-1 row
   uint8_t* trail_mask = nullptr;
   uint8_t* effect_flags = nullptr;  // 0x02: the carrier is in hit-stop
 };
@@ -25,12 +25,12 @@ struct Fx07CarrierView {
   uint8_t object_class = 0;
   uint8_t kind = 0;
   uint8_t weapon_type = 0;
-  uint8_t weapon = 0;  // the character's weapon number (the case sounds)
-  uint16_t obj_flags = 0;  // 0x18 being removed, 0x02 shown
+  uint8_t weapon = 0;        // the character's weapon number (the case sounds)
+  uint16_t obj_flags = 0;    // 0x18 being removed, 0x02 shown
   uint32_t frame_flags = 0;  // 0x40000000 reset for an event, 0x10000000 glow switch, 0x01 fewer
   uint32_t flags_hi = 0;     // a character's second flag word: 0x2000 laser shown
-  bool in_variant = false;  // shown in a variant of its character
-  uint8_t work_byte86 = 0;  // byte 86 of the kind's work record; 0 lets a streak go
+  bool in_variant = false;   // shown in a variant of its character
+  uint8_t work_byte86 = 0;   // byte 86 of the kind's work record; 0 lets a streak go
   Vec4 position{0, 0, 0, 1};
   Model* model = nullptr;
 };

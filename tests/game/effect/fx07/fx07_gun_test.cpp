@@ -1,7 +1,7 @@
 // The part routines of guns: what each index makes, the flash line's life, the case's bounces
 // and the muzzle burst's sparks and smoke.
-#include "fx07_scene.h"
 #include "game/effect/fx07_gun.h"
+#include "fx07_scene.h"
 #include "game/sound/sound_manager.h"
 #include "game/stage/area_state.h"
 
@@ -21,8 +21,7 @@ TEST_F(Fx07Test, PartRoutinesMakeTheirGunEffects) {
       {0, 2, 7, 1, 1, 5, 0, 0},  // four extra lines
       {2, 1, 0, 0, 0, 0, 0, 0},  // only characters of classes 0 and 1 fire this way
       {2, 3, 4, 1, 1, 1, 1, 0},  // main line and muzzle burst
-      {2, 5, 0, 0, 0, 0, 0, 0},
-      {2, 6, 1, 0, 0, 0, 0, 1},
+      {2, 5, 0, 0, 0, 0, 0, 0}, {2, 6, 1, 0, 0, 0, 0, 1},
       {2, 7, 0, 0, 0, 0, 0, 0},  // past the table
   };
   for (const Case& c : cases) {

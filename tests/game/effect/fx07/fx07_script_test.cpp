@@ -16,7 +16,8 @@ TEST_F(Fx07Test, RingsGoAtOrBelowTheObjectByType) {
     int32_t rings;
     float y;
   };
-  for (const Case& c : {Case{4, 3, 200}, Case{2, 2, 60}, Case{0, 2, 60}, Case{5, 0, 0}}) {
+  for (const Case& c :
+       {Case{4, 3, 200}, Case{3, 2, 60}, Case{2, 2, 60}, Case{0, 2, 60}, Case{5, 0, 0}}) {
     EXPECT_EQ(fx07_spawn_k21(carrier, c.type), c.rings) << int(c.type);
     std::vector<EffectInstance*> made = of_kind(21);
     ASSERT_EQ(made.size(), size_t(c.rings));
