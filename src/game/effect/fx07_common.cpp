@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/calc.h"
+#include "class/c_motion_services.h"
 #include "game/effect/effect_frame_list.h"
 #include "sdk/vu0_math.h"
 
@@ -29,6 +30,16 @@ float length(const Vec4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z
 
 void take_list(EffectInstance* e, uint32_t n, uint32_t record) {
   if (n >= 2) effect_frame_list(e, n - 2, record);
+}
+
+CollisionBody* probe_body() {
+  static CollisionBody* body = nullptr;
+  static uint32_t generation = 0;
+  if (!body || generation != emu::console_static_generation()) {
+    body = emu::console_static<CollisionBody>(1);
+    generation = emu::console_static_generation();
+  }
+  return body;
 }
 
 bool part_and_carrier(const EffectInstance* e, Fx07PartView* part, Fx07CarrierView* carrier) {

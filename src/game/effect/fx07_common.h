@@ -12,6 +12,8 @@
 #include "game/effect/fx07_params.h"
 #include "game/effect/fx07_world.h"
 
+struct CollisionBody;
+
 namespace fx07 {
 
 inline constexpr uint16_t kRemoving = 0x18;
@@ -75,6 +77,9 @@ inline Rand gun_rand(const EffectInstance* e) {
 
 // Frame list n in the numbering of the rows (list 2 is the data's first); lists below 2 are left.
 void take_list(EffectInstance* e, uint32_t n, uint32_t record = 0);
+
+// The collision body the family's probes share (console memory; null when it has no room).
+CollisionBody* probe_body();
 
 // The part (owner2) and carrier (owner) of a part-bound kind; false when either is missing or
 // being removed.

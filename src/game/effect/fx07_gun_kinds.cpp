@@ -120,16 +120,6 @@ void case_setup(EffectInstance* e, const Fx07PartView& part) {
   e->state[0] = 1;
 }
 
-CollisionBody* probe_body() {
-  static CollisionBody* body = nullptr;
-  static uint32_t generation = 0;
-  if (!body || generation != emu::console_static_generation()) {
-    body = emu::console_static<CollisionBody>(1);
-    generation = emu::console_static_generation();
-  }
-  return body;
-}
-
 void case_fall(EffectInstance* e) {
   GunParams& g = gun(e);
   Rand rand = gun_rand(e);

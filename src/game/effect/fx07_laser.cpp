@@ -20,16 +20,6 @@ constexpr float kDot = 15.0f;
 constexpr uint32_t kStageClass = 0x10000;
 constexpr uint32_t kBeamColour = 0x2000007f, kDotColour = 0x4000007f;
 
-CollisionBody* probe_body() {
-  static CollisionBody* body = nullptr;
-  static uint32_t generation = 0;
-  if (!body || generation != emu::console_static_generation()) {
-    body = emu::console_static<CollisionBody>(1);
-    generation = emu::console_static_generation();
-  }
-  return body;
-}
-
 void aim(EffectInstance* e, const Mat4& j0) {
   GunParams& g = gun(e);
   e->position = apply(j0, e->velocity);

@@ -12,6 +12,18 @@ using namespace fx07;
 
 constexpr uint8_t kFollowKind = 16;
 
+// The last frames of a trail: alpha loses the fade-out step until it is not above it, then the
+// trail ends (false).
+bool fade_out(EffectInstance* e) {
+  const uint8_t step = params(e).fade_out;
+  if (alpha(e) <= step) {
+    kill(e);
+    return false;
+  }
+  set_alpha(e, alpha(e) - step);
+  return true;
+}
+
 void tail_alpha(EffectInstance* e) {
   const Params& p = params(e);
   if (p.alpha_shift >= 0 && e->buffer)
@@ -76,11 +88,7 @@ void timed_trail(EffectInstance* e) {
       if (--p.hold <= 0) e->state[0] = 3;
       break;
     default:
-      if (alpha(e) <= p.fade_out) {
-        kill(e);
-        return;
-      }
-      set_alpha(e, alpha(e) - p.fade_out);
+      if (!fade_out(e)) return;
       break;
   }
   tail_alpha(e);
@@ -131,11 +139,7 @@ void follow_trail(EffectInstance* e) {
       if (!present) e->state[0] = 2;
       break;
     default:
-      if (alpha(e) <= p.fade_out) {
-        kill(e);
-        return;
-      }
-      set_alpha(e, alpha(e) - p.fade_out);
+      if (!fade_out(e)) return;
       break;
   }
   tail_alpha(e);
