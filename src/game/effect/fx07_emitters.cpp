@@ -342,6 +342,9 @@ void emitter(EffectInstance* e) {
   }
   Rand rand = main_rand();
   const Mat4* j0 = present ? joint(part.model, 0) : nullptr;
+  e->state[1] ^= 1;
+  // The particle routines and the emission read this emitter's frame.
+  g_ctx = {e, j0, &rand, e->state[1]};
   if (e->state[0] == 0) {
     e->colour = kind == 17 ? kKind17Colours[p.row & 3] : look.colour;
     e->palette = look.palette;
@@ -350,7 +353,6 @@ void emitter(EffectInstance* e) {
       return;
     }
     if (j0) e->position = e->prev_position = apply(*j0, e->velocity);
-    g_ctx = {e, j0, &rand, 0};
     start_particles(e, rand);
     e->state[0] = 1;
   }
@@ -365,8 +367,6 @@ void emitter(EffectInstance* e) {
     e->flags |= kEffectVisible;
   else
     e->flags &= uint16_t(~kEffectVisible);
-  e->state[1] ^= 1;
-  g_ctx = {e, j0, &rand, e->state[1]};
   ParticlePool* pl = pool(e);
   const int32_t left = pl ? particle_pool_each(pl, routine_of(kind)) : 0;
   if (left == 0 && (e->flags & kPartGone)) kill(e);

@@ -140,19 +140,29 @@ void fx07_draw_glow(EffectInstance* e) {
   const uint16_t marks = params(e).glow_marks;
   if (!marks) return;
   const Vec4* points = t->points.get();
-  Vec4 curve[kLast + 3];
+  // The marked points in order, then the last point.
+  Vec4 curve[kLast + 2];
   int32_t n = 0;
-  curve[n++] = points[0];
   for (uint32_t i = 0; i < kLast; ++i)
     if (marks >> i & 1) curve[n++] = points[i + 1];
   if (!(marks >> (kLast - 1) & 1)) curve[n++] = points[kLast];
-  // Fewer than four points make no cubic: put points at a third and two thirds between.
-  if (n < 4) {
-    const Vec4 a = curve[0], b = curve[n - 1];
-    curve[0] = a;
+  // A lone mark on the last point runs from the head.
+  if (n == 1) {
+    curve[1] = curve[0];
+    curve[0] = points[0];
+    n = 2;
+  }
+  // A cubic needs four points: one mark gets points at a third and two thirds of the way to the
+  // last point, two marks one halfway between the second and the last.
+  if (n == 2) {
+    const Vec4 a = curve[0], b = curve[1];
     curve[1] = plus(a, scaled(minus(b, a), 1.0f / 3));
     curve[2] = plus(a, scaled(minus(b, a), 2.0f / 3));
     curve[3] = b;
+    n = 4;
+  } else if (n == 3) {
+    curve[3] = curve[2];
+    curve[2] = plus(curve[1], scaled(minus(curve[3], curve[1]), 0.5f));
     n = 4;
   }
   effect_frame_list(e, 16);

@@ -141,3 +141,30 @@ TEST_F(Fx07Test, EmittersMakeFewerParticlesOnRequestAndEndAfterTheirPart) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Fx07Test, EachEmittersParticlesPlayFramesOfItsOwnData) {
+  ASSERT_NE(fx07_spawn_part_effect(part, 1), nullptr);  // banks 2 and 2
+  ASSERT_NE(fx07_spawn_part_effect(part, 2), nullptr);  // banks 5 and 2
+  update();
+  update();
+  int checked = 0;
+  for (uint8_t kind : {13, 14, 17}) {
+    for (EffectInstance* e : of_kind(kind)) {
+      const EffectDataRecord* data = effect_data_find(uint16_t(e->id & 0xff));
+      ASSERT_NE(data, nullptr);
+      const uint32_t start = data->data.addr, end = start + 4 * data->words;
+      auto* pool = emu::to_ptr<ParticlePool>(e->buffer);
+      for (uint16_t i = pool->active_head; i != kParticleNone; i = particle_entry(pool, i)->next) {
+        const uint32_t frame =
+            reinterpret_cast<SpriteParticle*>(particle_entry(pool, i))->frame.addr;
+        EXPECT_TRUE(frame >= start && frame < end) << int(kind);
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 40);
+}
+
+}  // namespace
