@@ -1,5 +1,6 @@
 // The weapon part's trails and glows: refusals, members, glow chains and the trail steps.
 #include "fx07_scene.h"
+#include "game/effect/fx07_tables.h"
 
 namespace {
 
@@ -29,6 +30,29 @@ TEST_F(Fx07Test, RefusesWhatTheRowsAndObjectsDoNotAllow) {
   }
   EXPECT_EQ(fx07_spawn_part_trails(nullptr, 0, 1, 0), 0);
   EXPECT_EQ(fx07_spawn_part_trails(part, 0, 0, 0), 0);
+}
+
+TEST_F(Fx07Test, ARowOfAnotherKindOrGlowTypeMakesNothing) {
+  // The tables hold no such row: one is altered in its console copy for the test.
+  auto* trail = const_cast<PartRow*>(fx07_trail_row(0));
+  auto* glow = const_cast<PartRow*>(fx07_glow_row(0));
+  const PartRow trail_saved = *trail, glow_saved = *glow;
+  struct Case {
+    uint8_t kind, type;
+  };
+  for (const Case& c : {Case{2, 0}, Case{0, 4}}) {
+    trail->kind = c.kind;
+    glow->kind = c.kind;
+    glow->glow_type = c.type;
+    part->effect_flag = 1;
+    EXPECT_EQ(fx07_spawn_part_trails(part, 0, 2, 0), c.kind > 1 ? 0 : 2);
+    EXPECT_EQ(fx07_spawn_part_glow(part, 0, 0), 0);
+    EXPECT_EQ(fx07_spawn_row_script(part, 0, 0, 0, 20), c.kind > 1 ? 0 : 1);
+    if (c.kind > 1) EXPECT_EQ(part->effect_flag, 1);  // the part's window is left alone
+    effect_kill_mask(0xffffffff);
+  }
+  *trail = trail_saved;
+  *glow = glow_saved;
 }
 
 TEST_F(Fx07Test, TrailMembersTakeTheirColourAndFieldsFromRowAndPart) {
