@@ -1,6 +1,7 @@
 // The weapon part's trails and glows: refusals, members, glow chains and the trail steps.
 #include "fx07_scene.h"
 #include "game/effect/fx07_tables.h"
+#include "game/effect/trail_buffer.h"
 
 namespace {
 
@@ -152,6 +153,65 @@ TEST_F(Fx07Test, AClosedWindowHidesTheTrailAndOpeningItShowsItAgain) {
   update();
   EXPECT_EQ(e->state[0], 2);
   EXPECT_EQ(e->colour >> 24, 0x38u);
+}
+
+}  // namespace
+
+namespace {
+
+using fx07_test::Fx07Test;
+
+TEST_F(Fx07Test, HitStopHoldsTheHistoryAndAnEventResetRefillsIt) {
+  struct Case {
+    const char* what;
+    uint8_t effect_state;
+    uint32_t frame_flags;
+    bool shifted, refilled;
+  };
+  const Case cases[] = {
+      {"plain frame", 0, 0, true, false},
+      {"hit-stop", 0x02, 0, false, false},
+      {"event reset", 0, 0x40000000, false, true},
+  };
+  for (const Case& c : cases) {
+    part->effect_flag = 1;
+    ASSERT_EQ(fx07_spawn_part_trails(part, 0, 1, 0), 1);
+    part->effect_flag = 1;
+    EffectInstance* e = of_kind(0).at(0);
+    for (int i = 0; i < 4; ++i) {
+      g_scene->weapon_joints[0].row[3].x = float(i);
+      update();
+    }
+    auto* t = emu::to_ptr<TrailBuffer>(e->buffer);
+    const Vec4 before = t->points.get()[1];
+    g_scene->weapon_joints[0].row[3].x = 50;
+    part->effect_state = c.effect_state;
+    carrier->frame_flags = c.frame_flags;
+    update();
+    const Vec4* p = t->points.get();
+    EXPECT_EQ(p[1].x != before.x, c.shifted || c.refilled) << c.what;
+    EXPECT_EQ(p[t->n].x == 50.0f, c.refilled) << c.what;
+    if (!c.shifted && !c.refilled) EXPECT_FLOAT_EQ(p[0].x, 3.0f) << c.what;
+    part->effect_state = 0;
+    carrier->frame_flags = 0;
+    g_scene->weapon_joints[0].row[3].x = 0;
+    effect_kill_mask(0xffffffff);
+  }
+}
+
+TEST_F(Fx07Test, AWindowTrailEndsWhenItsWindowCloses) {
+  ASSERT_EQ(fx07_spawn_part_trails(part, 1, 1, 0), 1);  // alpha 0x60, fade-out shift 3
+  update();
+  update();
+  ASSERT_EQ(of_kind(1).size(), 1u);
+  part->effect_flag = 0;
+  int frames = 0;
+  while (!of_kind(1).empty() && frames < 20) {
+    update();
+    ++frames;
+  }
+  EXPECT_TRUE(of_kind(1).empty());
+  EXPECT_GT(frames, 1);
 }
 
 }  // namespace
