@@ -70,7 +70,7 @@ struct Rand {
   float r() { return FastRandTable[next() & (kFastRandTableSize - 1)]; }
 };
 inline Rand main_rand() { return Rand{g_System.fast_random[0]}; }
-// The gun kinds draw on the second word while they belong to an event.
+// The gun kinds 4-6 draw on the second word while they belong to an event.
 inline Rand gun_rand(const EffectInstance* e) {
   return Rand{g_System.fast_random[(e->category & kEventCategory) ? 1 : 0]};
 }

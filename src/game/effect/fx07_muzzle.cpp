@@ -68,7 +68,7 @@ void smoke(EffectInstance* c, int16_t yaw, Rand& rand) {
 
 void leader_start(EffectInstance* e, const Fx07PartView& part) {
   GunParams& g = gun(e);
-  Rand rand = gun_rand(e);
+  Rand rand = main_rand();
   const Mat4* j = joint(part.model, 0);
   Vec4 p0, d0, p1, d1;
   if (!j || !part_pair(g.row, 0, &p0, &d0) || !part_pair(g.row, 1, &p1, &d1)) {
@@ -119,7 +119,7 @@ void leader_smoke(EffectInstance* e, const Fx07PartView& part) {
   }
   e->prev_position = e->position;
   e->position = apply(*j, p1);
-  Rand rand = gun_rand(e);
+  Rand rand = main_rand();
   for (uint8_t i = 0; i < kSmokePerFrame; ++i) {
     const float f = float(i) / kSmokePerFrame;
     const Vec4 at = plus(scaled(e->position, 1 - f), scaled(e->prev_position, f));

@@ -1,6 +1,7 @@
 // The part routines of guns: what each index makes, the flash line's life, the case's bounces
 // and the muzzle burst's sparks and smoke.
 #include "game/effect/fx07_gun.h"
+#include "class/c_pause.h"
 #include "fx07_scene.h"
 #include "game/sound/sound_manager.h"
 #include "game/stage/area_state.h"
@@ -104,6 +105,37 @@ TEST_F(Fx07Test, TheLaserShowsOnlyWhileItsCarrierSaysSo) {
   part->flags = kObjActive;  // no longer shown
   update();
   EXPECT_FALSE(e->flags & kEffectVisible);
+}
+
+}  // namespace
+
+namespace {
+
+using fx07_test::Fx07Test;
+
+TEST_F(Fx07Test, GunsOfAnEventDrawOnTheSecondWordAndTheirFlickerOnTheMain) {
+  struct Case {
+    bool event;
+    bool first_main, first_second;  // which words the first update steps
+  };
+  for (const Case& c : {Case{false, true, false}, Case{true, false, true}}) {
+    carrier->class_id = 1;
+    if (c.event) state_word_a() |= 0x40000000;
+    ASSERT_EQ(fx07_dispatch_part(part, 1), 5);
+    EXPECT_EQ(of_kind(4).at(0)->category & 2, c.event ? 2u : 0u);
+    const uint32_t main0 = g_System.fast_random[0], second0 = g_System.fast_random[1];
+    update();
+    EXPECT_EQ(g_System.fast_random[0] != main0, c.first_main) << c.event;
+    EXPECT_EQ(g_System.fast_random[1] != second0, c.first_second) << c.event;
+    if (c.event) {
+      // The flash lines' flicker of their second update takes the other word.
+      const uint32_t main1 = g_System.fast_random[0];
+      update();
+      EXPECT_NE(g_System.fast_random[0], main1);
+    }
+    state_word_a() &= ~0x40000000u;
+    effect_kill_mask(0xffffffff);
+  }
 }
 
 }  // namespace
