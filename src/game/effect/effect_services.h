@@ -85,6 +85,25 @@ int32_t fx07_spawn_part_trails(GameObject* part, uint8_t row, uint8_t count, uin
 int32_t fx07_spawn_part_glow(GameObject* part, uint8_t row, uint8_t member);
 // The glow on the weapon hand of a hero (class 0 or 1, kinds 0, 1 and 4); 1 or 0.
 int32_t fx07_spawn_glow(GameObject* object, uint32_t category);
+// A script's timed trail (hold frames) of a row of the first table on the part's joint; 1 or 0.
+int32_t fx07_spawn_row_script(GameObject* part, uint8_t row, uint8_t member, uint8_t joint_mode,
+                              int16_t hold);
+// A script's timed glows of a row of the second table along the part's joints; the number made.
+int32_t fx07_spawn_glow_script(GameObject* part, uint8_t row, uint8_t member, int16_t hold);
+// A timed trail between the images of a and b by the object's joint; null when none was made.
+EffectInstance* fx07_spawn_row(GameObject* object, uint8_t row, uint8_t joint, int16_t hold,
+                               const Vec4& a, const Vec4& b);
+// Runs part routine `index` (0-6: flashes, cases, flash lines, muzzle burst, laser sight) for the
+// part and its carrier; the number made, 0 for an index past the table.
+int32_t fx07_dispatch_part(GameObject* part, uint8_t index);
+// A sprite-particle emitter (types 0-6) bound to the part; the last instance made, or null.
+EffectInstance* fx07_spawn_part_effect(GameObject* part, uint8_t type);
+// A trail that follows the object or its joint (bit 7 of the joint byte: the object's position
+// plus the point); flags bits 0-1 the look, 2-3 the length, 4-7 the blend. 1 or 0.
+int32_t fx07_spawn_by_flags(GameObject* object, uint8_t flags, uint8_t joint, uint16_t scale,
+                            uint32_t colour, const Vec4* point);
+// Expanding rings at the object: types 0-3 two 140 below it, type 4 three at it; the number made.
+int32_t fx07_spawn_k21(GameObject* object, uint8_t type);
 void fx11_spawn_glint(const Vec4* position, uint8_t style);
 // Family-12 sparks of the object's spark-point table (console addresses of SparkPointSets);
 // packed: byte 0 the set and style, byte 1 the tracker flags, byte 2 the strength (0 means 1),
