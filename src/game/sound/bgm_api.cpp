@@ -30,4 +30,8 @@ void bgm_area_flags(int32_t area, uint32_t bits, int32_t set) {
 void bgm_area_flags_clear() { bgm_flags_reset(); }
 void bgm_event_stop() { bgm_event_stop_music(); }
 void bgm_event_apply(int32_t skipped) { bgm_event_apply_music(skipped); }
-uint32_t snd_area_map_value(uint16_t) { return kNoAreaMapValue; }
+// The map page opens on the map kind of the area: its row's group key in the music table.
+uint32_t snd_area_map_value(uint16_t area_code) {
+  const int32_t group = bgm_area_group(area_code);
+  return group < 0 ? kNoAreaMapValue : uint32_t(group);
+}

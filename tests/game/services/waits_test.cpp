@@ -29,7 +29,6 @@ TEST(ServiceWaitsTest, NothingToWaitFor) {
 }
 
 TEST(ServiceWaitsTest, NeutralQueries) {
-  EXPECT_EQ(snd_area_map_value(0x100), kNoAreaMapValue);
   EXPECT_FALSE(sb02_hold_test());
   EXPECT_FALSE(sb06_trigger_hold());
   EXPECT_EQ(sb_create(nullptr), nullptr);

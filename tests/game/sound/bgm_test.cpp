@@ -144,6 +144,9 @@ TEST_F(Music, TheTableHasItsRowsInOrderAndTheFlagsTheirRemapsAndLinks) {
   bgm_mark_group(0xb4);
   EXPECT_EQ(bgm_area_flag_byte(0x054) & 0x10, 0x10u);
   EXPECT_EQ(bgm_area_group(0x054), 0xb4);
+  // The map page's value is the group key; an area without a row has none.
+  EXPECT_EQ(snd_area_map_value(0x054), 0xb4u);
+  EXPECT_EQ(snd_area_map_value(0x123), kNoAreaMapValue);
 }
 
 TEST_F(Music, TheFlagBlockRoundTripsItsBytes) {
