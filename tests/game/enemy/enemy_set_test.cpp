@@ -4,10 +4,12 @@
 #include "class/c_system.h"
 #include "diag/dbg_output.h"
 #include "enemy_set_fixture.h"
+#include "game/enemy/core/zone_route.h"
 #include "game/flow/state_words.h"
 #include "game/menu/challenge.h"
 #include "game/part/part.h"
 #include "game/record/game_record.h"
+#include "game/resource/c_resource.h"
 #include "sdk/vu0_math.h"
 
 namespace settest {
@@ -132,8 +134,8 @@ TEST_F(EnemySet_, StageBSubGroupIsTheAreasLowNibble) {
     uint16_t area;
     uint8_t emset;
     uint8_t sub_group;
-  } cases[] = {{0xb05, 9, 5},  {0xb63, 9, 19}, {0xb8f, 9, 31}, {0xba1, 9, 17},
-               {0xb73, 9, 3},  {0xb5f, 9, 15}, {0x105, 9, 9},  {0xc05, 2, 2}};
+  } cases[] = {{0xb05, 9, 5}, {0xb63, 9, 19}, {0xb8f, 9, 31}, {0xba1, 9, 17},
+               {0xb73, 9, 3}, {0xb5f, 9, 15}, {0x105, 9, 9},  {0xc05, 2, 2}};
   for (const Case& c : cases) {
     g_AreaState.area = c.area;
     g_AreaState.emset = c.emset;
@@ -150,7 +152,11 @@ TEST_F(EnemySet_, ABadChunkIsRefusedWithOneReportAndTheAreaHasNoSet) {
   } cases[] = {
       {"cut in the last point", [](auto& b) { b.resize(b.size() - 1); }},
       {"cut in the offsets", [](auto& b) { b.resize(3); }},
-      {"offset past the end", [](auto& b) { b[0] = 0xff; b[1] = 0xff; }},
+      {"offset past the end",
+       [](auto& b) {
+         b[0] = 0xff;
+         b[1] = 0xff;
+       }},
       {"header cut", [](auto& b) { b.resize(4 + 5); }},
       {"entries counted past the end", [](auto& b) { b[4 + kSetHeadEntries] = 200; }},
       {"point groups counted past the end", [](auto& b) { b[4 + kSetHeadGroups] = 2; }},
@@ -224,7 +230,7 @@ TEST_F(EnemySet_, LiveCapLeavesOutTheKinds25To27) {
     uint16_t area;
     uint8_t live_kind;
     bool respawns;
-  } cases[] = {{kArea, 0x25, true},  {kArea, 0x26, true}, {kArea, 0x27, true},
+  } cases[] = {{kArea, 0x25, true},  {kArea, 0x26, true},  {kArea, 0x27, true},
                {kArea, 0x07, false}, {0xb00, 0x26, false}, {0xb00, 0x27, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.live_kind);
@@ -346,8 +352,8 @@ class EnemySetPreload : public EnemySetWorldTest {
 TEST_F(EnemySetPreload, SetDataRequestsEachKindOnceAndRespawnKindsOnlyWithABudget) {
   SetSpec s = three_entries();
   s.entries.push_back(SetEntrySpec{.id = 5, .kind = 0x02, .group = 1});
-  s.entries.push_back(SetEntrySpec{.id = 6, .kind = 0x09, .group = 7});   // no point of group 7
-  s.entries.push_back(SetEntrySpec{.id = 8, .kind = 0x0a, .group = 1});   // defeated
+  s.entries.push_back(SetEntrySpec{.id = 6, .kind = 0x09, .group = 7});  // no point of group 7
+  s.entries.push_back(SetEntrySpec{.id = 8, .kind = 0x0a, .group = 1});  // defeated
   s.respawns = {SetEntrySpec{.id = 1, .kind = 0x10, .group = 2}};
   area_flag_set(8);
   for (uint8_t budget : {0, 4}) {
@@ -483,10 +489,11 @@ TEST_F(EnemySet_, HpBandIsTheFirstRowTheHpReaches) {
   EXPECT_EQ(game_record().hp_band, 2);
 }
 
-const EnemyPlacement kChallenge[] = {
-    {0xe01, 3, 7, 0x02, 0, 0, 0, 0, 1, 0, 0}, {0xe01, 0, 4, 0x12, 0, 0, 0, 0, 2, 0, 0},
-    {0xe01, 3, 8, 0x07, 0, 0, 0, 0, 3, 0, 0}, {0xe01, 4, 9, 0x21, 0, 0, 0, 0, 4, 0, 0},
-    {kPlacementEnd, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
+const EnemyPlacement kChallenge[] = {{0xe01, 3, 7, 0x02, 0, 0, 0, 0, 1, 0, 0},
+                                     {0xe01, 0, 4, 0x12, 0, 0, 0, 0, 2, 0, 0},
+                                     {0xe01, 3, 8, 0x07, 0, 0, 0, 0, 3, 0, 0},
+                                     {0xe01, 4, 9, 0x21, 0, 0, 0, 0, 4, 0, 0},
+                                     {kPlacementEnd, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
 const EnemyPlacement* const kChallengeLists[] = {kChallenge};
 
 TEST_F(EnemySet_, ChallengeGroupsSpawnAllMatchesOrADrawnFew) {
@@ -570,6 +577,42 @@ TEST(EnemyEquipList, HoldsSixtyRowsThenTheEndRow) {
   ASSERT_NE(r, EnemyEquipList + 60);
   EXPECT_EQ(r[4].part_kind, 0x99);
   EXPECT_EQ(r[4].key, 4);
+}
+
+}  // namespace
+}  // namespace settest
+
+namespace settest {
+namespace {
+
+// The area's chunks as the resource manager hands them on: the set chunk of the difficulty
+// only, and the navigation block into the routes and the manager's navigation slot.
+TEST_F(EnemySet_, TheAreasChunksReachTheSetAndTheRoutesThroughTheResourceManager) {
+  game_difficulty = 0;
+  const std::vector<uint8_t> chunk = fixture::enemy_set_chunk({three_entries()});
+  ResourceChunkHeader h{};
+  h.size = uint32_t(chunk.size());
+  h.type = 38;  // difficulty 1's
+  res_register_chunk(in_console(chunk), &h, 1);
+  EXPECT_EQ(enemy_set().header.get(), nullptr);
+  h.type = 45;
+  res_register_chunk(in_console(chunk), &h, 1);
+  EXPECT_NE(enemy_set().header.get(), nullptr);
+
+  fixture::NavZoneSpec z;
+  z.hi[0] = z.hi[1] = z.hi[2] = 100;
+  z.points = {{1, 0, 1}};
+  std::vector<uint8_t> block = fixture::nav_block({z});
+  h.type = 36;
+  h.size = uint32_t(block.size());
+  const uint32_t at = in_console(block);
+  res_register_chunk(at, &h, 1);
+  EXPECT_EQ(g_Resource.slots[kSlot36], at);
+  EXPECT_EQ(zone_nav_block(), at);
+  h.size -= 1;
+  res_register_chunk(at, &h, 1);
+  EXPECT_EQ(g_Resource.slots[kSlot36], 0u);
+  EXPECT_EQ(zone_nav_block(), 0u);
 }
 
 }  // namespace

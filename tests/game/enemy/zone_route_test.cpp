@@ -91,9 +91,9 @@ TEST_F(ZoneRoute, APointBelongsToTheFirstBoxHoldingItElseToTheNearestCentre) {
     uint8_t zone;
   } cases[] = {
       {{100, 0, 100, 1}, 0},    {{500, 0, 100, 1}, 0},  // the shared bound: the first box wins
-      {{1000, 1000, 0, 1}, 1},  // a corner is inside
-      {{1200, 0, 500, 1}, 1},   // nearest centre (750) rather than 2500
-      {{1625, 450, 500, 1}, 1}, // as near to 750 as to 2500: the first wins
+      {{1000, 1000, 0, 1}, 1},                          // a corner is inside
+      {{1200, 0, 500, 1}, 1},                           // nearest centre (750) rather than 2500
+      {{1625, 450, 500, 1}, 1},                         // as near to 750 as to 2500: the first wins
       {{2600, 0, 2000, 1}, 2},
   };
   for (const Case& c : cases) EXPECT_EQ(zone_of_point(c.p), c.zone) << c.p.x << " " << c.p.z;

@@ -120,7 +120,8 @@ int32_t draw_point() {
 bool under_live_cap() {
   uint32_t uncapped = 0;
   for (uint8_t kind : kUncappedKinds)
-    if (!(in_stage_b(area()) && kind == kUncappedStageB)) uncapped += obj_count(2, kind, kObjMatchAny);
+    if (!(in_stage_b(area()) && kind == kUncappedStageB))
+      uncapped += obj_count(2, kind, kObjMatchAny);
   const uint32_t live = obj_count(2, kObjMatchAny, kObjMatchAny);
   return live - uncapped < header()[kSetHeadLiveCap];
 }
@@ -236,8 +237,8 @@ int32_t enemy_set_spawn_now() {
 void enemy_set_respawn_step_now() {
   if (event_runs() || !has_set()) return;
   if (g_set.ring_request) ring_spawn();
-  if (g_set.point_count == 0 || header()[kSetHeadRespawns] == 0 ||
-      header()[kSetHeadBudget] == 0 || enemy_set_area_cleared())
+  if (g_set.point_count == 0 || header()[kSetHeadRespawns] == 0 || header()[kSetHeadBudget] == 0 ||
+      enemy_set_area_cleared())
     return;
   if (g_set.countdown > 0) {
     --g_set.countdown;

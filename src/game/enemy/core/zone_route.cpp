@@ -22,9 +22,13 @@ const uint8_t* bytes() { return emu::to_ptr<const uint8_t>(g_block); }
 int32_t zone_count_of(const uint8_t* b) { return int8_t(b[kNavZoneCountAt]); }
 int32_t zone_count() { return g_block ? zone_count_of(bytes()) : 0; }
 
-uint8_t point_count_of(const uint8_t* b, uint32_t z) { return b[kNavZoneBytes * z + kNavPointCountAt]; }
+uint8_t point_count_of(const uint8_t* b, uint32_t z) {
+  return b[kNavZoneBytes * z + kNavPointCountAt];
+}
 
-const uint8_t* graph_of(const uint8_t* b, uint32_t z) { return b + kNavGraphAt + kNavGraphBytes * z; }
+const uint8_t* graph_of(const uint8_t* b, uint32_t z) {
+  return b + kNavGraphAt + kNavGraphBytes * z;
+}
 
 // Way-points and boxes are float quadruples on 16-byte boundaries of an aligned block.
 const Vec4* point_at(uint32_t z, uint32_t i) {
@@ -157,7 +161,9 @@ const Vec4* zone_route_next(EnemyObject* e, GameObject* target) {
   e->route_active = 1;
   e->route_visited = 0;
   // Toward the goal index within the zone, one way-point a call.
-  auto step_toward = [p1](uint8_t goal) { return uint8_t(p1 > goal ? p1 - 1 : p1 < goal ? p1 + 1 : p1); };
+  auto step_toward = [p1](uint8_t goal) {
+    return uint8_t(p1 > goal ? p1 - 1 : p1 < goal ? p1 + 1 : p1);
+  };
   if (z1 == z2) {
     e->route_point = step_toward(p2);
     e->route_zone = z1;
