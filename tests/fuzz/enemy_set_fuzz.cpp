@@ -5,8 +5,6 @@
 //
 // Input: byte 0 the area's sub-group, byte 1 its event, byte 2 the area (bit 7: stage 0xb, low
 // bits its low byte), then the chunk.
-#include <sanitizer/asan_interface.h>
-
 #include <cstdint>
 #include <cstring>
 
@@ -14,17 +12,13 @@
 #include "class/c_system.h"
 #include "emu/memory/console_memory.h"
 #include "fuzz/fuzz_input.h"
+#include "fuzz/fuzz_poison.h"
 #include "game/enemy/core/enemy_set.h"
 #include "game/enemy/enemy_services.h"
 #include "game/flow/heap.h"
 #include "game/flow/progress.h"
 #include "game/object/object_manager.h"
 #include "game/stage/area_state.h"
-
-#ifndef ASAN_POISON_MEMORY_REGION
-#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
-#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
-#endif
 
 namespace {
 
@@ -33,13 +27,6 @@ constexpr uint32_t kHeapBytes = 0x00100000;
 constexpr uint32_t kChunkAt = 0x01400000;  // the chunk ends here; it starts below
 constexpr uint32_t kChunkMax = 0x00010000;
 constexpr uint32_t kPoison = 0x1000;
-
-void poison(uint32_t at, uint32_t size, bool on) {
-  if (on)
-    ASAN_POISON_MEMORY_REGION(emu::to_ptr<uint8_t>(at), size);
-  else
-    ASAN_UNPOISON_MEMORY_REGION(emu::to_ptr<uint8_t>(at), size);
-}
 
 uint32_t g_requests = 0;
 
@@ -67,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t chunk_bytes = uint32_t(size - 3);
   const uint32_t chunk = kChunkAt - chunk_bytes;
   std::memcpy(emu::to_ptr<uint8_t>(chunk), data + 3, chunk_bytes);
-  poison(chunk - kPoison, kPoison, true);
-  poison(kChunkAt, kPoison, true);
+  fuzz::poison(chunk - kPoison, kPoison, true);
+  fuzz::poison(kChunkAt, kPoison, true);
 
   enemy_set_reset();
   enemy_set_register(chunk_bytes ? chunk : 0, chunk_bytes);
@@ -77,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < 3; ++i) enemy_set_respawn_step();
   (void)enemy_set_count_left();
   obj_remove_marked_all();
-  poison(chunk - kPoison, kPoison, false);
-  poison(kChunkAt, kPoison, false);
+  fuzz::poison(chunk - kPoison, kPoison, false);
+  fuzz::poison(kChunkAt, kPoison, false);
   return 0;
 }

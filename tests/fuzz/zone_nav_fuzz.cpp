@@ -5,21 +5,15 @@
 //
 // Input: the block's size (u24; at most 70000), eight points (x, y, z as i16), then runs
 // {offset u24, length u8, bytes} written into the zero-filled block (runs past its end are cut).
-#include <sanitizer/asan_interface.h>
-
 #include <cstdint>
 #include <cstring>
 
 #include "emu/memory/console_memory.h"
 #include "fuzz/fuzz_input.h"
+#include "fuzz/fuzz_poison.h"
 #include "game/enemy/core/enemy_set.h"
 #include "game/enemy/core/zone_route.h"
 #include "game/enemy/enemy_services.h"
-
-#ifndef ASAN_POISON_MEMORY_REGION
-#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
-#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
-#endif
 
 namespace {
 
@@ -28,13 +22,6 @@ constexpr uint32_t kBlockMax = 70000;
 constexpr uint32_t kPoison = 0x1000;
 constexpr int kPoints = 8;
 constexpr int kSteps = 8;
-
-void poison(uint32_t at, uint32_t size, bool on) {
-  if (on)
-    ASAN_POISON_MEMORY_REGION(emu::to_ptr<uint8_t>(at), size);
-  else
-    ASAN_UNPOISON_MEMORY_REGION(emu::to_ptr<uint8_t>(at), size);
-}
 
 }  // namespace
 
@@ -71,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (at + i < bytes) b[at + i] = v;
     }
   }
-  poison(block - kPoison, kPoison, true);
-  poison(end, kPoison, true);
+  fuzz::poison(block - kPoison, kPoison, true);
+  fuzz::poison(end, kPoison, true);
 
   zone_nav_clear();
   zone_nav_register(bytes ? block : 0, bytes);
@@ -87,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   zone_nav_clear();
-  poison(block - kPoison, kPoison, false);
-  poison(end, kPoison, false);
+  fuzz::poison(block - kPoison, kPoison, false);
+  fuzz::poison(end, kPoison, false);
   return 0;
 }

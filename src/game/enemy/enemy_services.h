@@ -7,7 +7,7 @@
 #include "emu/memory/console_memory.h"
 
 struct GameObject;
-struct Vec4;
+struct EnemyPlacement;
 
 // The enemy set's services that the game flow, the resource manager and the stage objects call.
 // They live above this folder's callers (game/enemy/core), which installs them at start-up; until
@@ -15,7 +15,7 @@ struct Vec4;
 struct EnemySetServices {
   void (*set_register)(uint32_t data, uint32_t size);
   int32_t (*area_slot)();
-  GameObject* (*create_one)(const void* placement);
+  GameObject* (*create_one)(const EnemyPlacement* placement);
   void (*reset)();
   void (*preload)();
   int32_t (*spawn)();
@@ -41,8 +41,24 @@ inline constexpr uint32_t kEnemyRecordBytes = 912;
 void enemy_state_dispatch(GameObject* object);
 void enemy_unlink(GameObject* object);
 void enemy_remove(GameObject* object);
-// Creates one enemy from a placement record (EnemyPlacement); null when none is made.
-GameObject* enemy_set_create_one(const void* placement);
+// One enemy of a placement list; a list ends with area -1. 16 bytes.
+struct EnemyPlacement {
+  int16_t area;
+  uint8_t sub_group;  // 0 = placed at area load in challenge lists
+  uint8_t event;      // 255 = any; also copied into place_param
+  uint8_t kind;
+  uint8_t variant;
+  uint8_t spawn_mode;
+  uint8_t pad;
+  int16_t yaw;
+  int16_t x, y, z;
+};
+static_assert(sizeof(EnemyPlacement) == 16);
+inline constexpr int16_t kPlacementEnd = -1;
+inline constexpr uint8_t kAnyEvent = 255;
+
+// Creates one enemy from a placement record; null when none is made.
+GameObject* enemy_set_create_one(const EnemyPlacement* placement);
 // Sets the enemy's slot-spawned byte.
 void enemy_mark_slot_spawned(GameObject* enemy);
 // Invisible, effect, 60 hidden frames, shown.

@@ -1,6 +1,6 @@
 // The enemy set's services as the callers below the enemy code reach them: each goes through the
-// table the enemy code installs at start-up. The chunk registration and the area slot have files
-// of their own, so a test program may stand in for one without the others.
+// table the enemy code installs at start-up. The two chunk registrations and the area slot have
+// files of their own, so a test program may stand in for one without the others.
 #include "game/enemy/enemy_services.h"
 #include "game/enemy/enemy_set_link.h"
 
@@ -11,7 +11,7 @@ EnemySetServices g_services{};
 void enemy_set_services_install(const EnemySetServices& services) { g_services = services; }
 const EnemySetServices& enemy_set_services() { return g_services; }
 
-GameObject* enemy_set_create_one(const void* placement) {
+GameObject* enemy_set_create_one(const EnemyPlacement* placement) {
   return g_services.create_one ? g_services.create_one(placement) : nullptr;
 }
 void enemy_set_reset() {
@@ -27,9 +27,6 @@ void enemy_set_respawn_step() {
 }
 void player_hp_band_update() {
   if (g_services.hp_band_update) g_services.hp_band_update();
-}
-bool zone_nav_register(uint32_t data, uint32_t size) {
-  return g_services.nav_register ? g_services.nav_register(data, size) : false;
 }
 void zone_nav_clear() {
   if (g_services.nav_clear) g_services.nav_clear();

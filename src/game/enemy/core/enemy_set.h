@@ -8,22 +8,6 @@
 #include "emu/memory/console_memory.h"
 #include "game/enemy/core/enemy_object.h"
 
-// One enemy of a placement list; a list ends with area -1. 16 bytes.
-struct EnemyPlacement {
-  int16_t area;
-  uint8_t sub_group;  // 0 = placed at area load in challenge lists
-  uint8_t event;      // 255 = any; also copied into place_param
-  uint8_t kind;
-  uint8_t variant;
-  uint8_t spawn_mode;
-  uint8_t pad;
-  int16_t yaw;
-  int16_t x, y, z;
-};
-static_assert(sizeof(EnemyPlacement) == 16);
-inline constexpr int16_t kPlacementEnd = -1;
-inline constexpr uint8_t kAnyEvent = 255;
-
 // The parts every enemy of a kind carries: {enemy kind, part kind, key byte, part parameter}.
 struct EnemyEquipRow {
   uint8_t kind;

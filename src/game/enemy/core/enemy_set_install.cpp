@@ -8,9 +8,8 @@ void enemy_set_install() {
   EnemySetServices s{};
   s.set_register = enemy_set_chunk_register;
   s.area_slot = enemy_set_area_slot_now;
-  s.create_one = [](const void* placement) -> GameObject* {
-    return placement ? enemy_set_place_one(*static_cast<const EnemyPlacement*>(placement))
-                     : nullptr;
+  s.create_one = [](const EnemyPlacement* placement) -> GameObject* {
+    return placement ? enemy_set_place_one(*placement) : nullptr;
   };
   s.reset = enemy_set_reset_now;
   s.preload = enemy_set_preload_now;
