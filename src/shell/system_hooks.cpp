@@ -7,6 +7,7 @@
 #include "class/c_system.h"
 #include "class/c_system_hooks.h"
 #include "emu/render/render_area_start.h"
+#include "game/area/area_scripts.h"
 #include "game/camera/camera.h"
 #include "game/effect/effect_services.h"
 #include "game/effect/joint_position.h"
@@ -15,6 +16,7 @@
 #include "game/event/trigger_handlers.h"
 #include "game/flow/boot.h"
 #include "game/flow/fade.h"
+#include "game/flow/flow_services.h"
 #include "game/flow/heap.h"
 #include "game/flow/item_inventory.h"
 #include "game/flow/progress.h"
@@ -26,6 +28,7 @@
 #include "game/menu/overlay_anim.h"
 #include "game/menu/save_build.h"
 #include "game/menu/text_system.h"
+#include "game/menu/title_link.h"
 #include "game/object/collision_probe.h"
 #include "game/object/area_zone.h"
 #include "game/object/collision_world.h"
@@ -58,7 +61,13 @@
 #include "game/stage/water.h"
 #include "game/stageobj/kind_ops.h"
 #include "game/stageobj/stage_objects.h"
+#include "game/state/game_state.h"
+#include "shell/app_device_callbacks.h"
+#include "shell/framework_device.h"
+#include "shell/input_device.h"
+#include "shell/resolution_table.h"
 #include "shell/frame_pacing.h"
+#include "shell/ingame_menu_link.h"
 #include "shell/reg_settings.h"
 
 namespace {
@@ -159,6 +168,38 @@ bool joint_object_of(const GameObject* o, JointObjectView* v) {
   return true;
 }
 uint32_t event_player_bytes() { return progress().event_e | uint32_t(progress().event_s) << 8; }
+
+// The title and options screens reach the game flow, the resource manager and the display
+// shell through these.
+TitleLink title_services() {
+  TitleLink l;
+  l.fade_in = [](uint32_t frames) { fade_in(frames, 0, 0, 0, -1); };
+  l.fade_out = [](uint32_t frames) { fade_out(frames, 0, 0, 0, -1); };
+  l.fade_frames_left = fade_frames_left;
+  l.movie_play = movie_play;
+  l.game_main_loop = game_main_loop;
+  l.res_reset = res_reset;
+  l.res_alloc_resident = res_alloc_callback(4);
+  l.res_register_resident = res_register_callback(4);
+  l.res_request_area5 = res_request_area5;
+  l.full_screen_size = [](int32_t* w, int32_t* h) {
+    *w = FullScreenSize.width;
+    *h = FullScreenSize.height;
+  };
+  l.set_full_screen_size = [](int32_t w, int32_t h) { FullScreenSize = {w, h}; };
+  l.resolution_changed = [] { ResolutionChanged = 1; };
+  l.resolution_entry = [](uint32_t i, int32_t* w, int32_t* h) {
+    if (i >= kResolutionCount) return false;
+    *w = int32_t(ResolutionTable[i].width);
+    *h = int32_t(ResolutionTable[i].height);
+    return true;
+  };
+  l.texture_memory = [] { return AppGetDeviceState().available_texture_mem; };
+  l.large_textures = [] { return AppGetDeviceState().big_texture_flag; };
+  l.exit_request = [] { ExitRequested = 1; };
+  l.input_configuration = InputRequestConfiguration;
+  return l;
+}
 }  // namespace
 
 uint8_t AppRegistryLanguageCode() { return RegLanguageGameCode(RegReadLanguage()); }
@@ -296,6 +337,7 @@ void AppInstallSystemHooks() {
   switch_link.hud_from_player = [] { hud_init_from_player(nullptr); };
   pl_switch_link_install(switch_link);
   hud_player_link_install(hud_link());
+  AppInstallIngameMenuWorld();
   // The inventory reaches the player's equipment count, character 2's point balance and the
   // in-area mode request through these.
   ItemPlayerHooks item_hooks;
@@ -333,6 +375,8 @@ void AppInstallSystemHooks() {
   parts.kind_routine = kind_routine_fn;
   part_world_install(parts);
   boot_set_resource_ops({res_alloc_callback(4), res_register_callback(4), res_request_file_whole});
+  title_link_install(title_services());
   puzzle_set_load_services({res_request_area5, [] { return g_Resource.base5; }});
   trigger_handlers_setup();
+  area_scripts_install();
 }

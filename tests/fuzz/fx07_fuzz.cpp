@@ -1,7 +1,8 @@
-// libFuzzer target over the weapon part's trails and glows: any row, count, joint-and-mode and
-// member value through the two spawners, with a part model of any joint count (0-40 matrices
-// placed right before a gap in the console address space) and ten update passes. A row past the
-// tables or a joint past the model's matrices faults under AddressSanitizer.
+// libFuzzer target over family 7: any row, count, joint-and-mode, member value, dispatch index and
+// type through the spawners, with a part model of any joint count (0-40 matrices placed right
+// before a gap in the console address space), any player and carrier flags, and ten update
+// passes. A row past the tables or a joint past the model's matrices faults under
+// AddressSanitizer.
 #include <cstdint>
 #include <cstring>
 
@@ -31,6 +32,7 @@ struct World {
   uint8_t part_kind, carrier_class, carrier_kind, weapon_type;
   uint8_t trail_state, trail_mask, effect_flags;
   uint32_t frame_flags;
+  uint32_t flags_hi, player_flags;
   bool points;
 } g_world;
 
@@ -51,7 +53,18 @@ bool part_of(GameObject* o, Fx07PartView* v) {
 }
 
 bool carrier_of(GameObject* o, Fx07CarrierView* v) {
+  if (emu::to_addr(reinterpret_cast<uint8_t*>(o)) == kPart) {
+    v->object_class = 4;
+    v->kind = g_world.part_kind;
+    v->obj_flags = 0x02;
+    v->frame_flags = g_world.frame_flags;
+    v->work_byte86 = uint8_t(g_world.flags_hi);
+    v->model = part_model();
+    return true;
+  }
   if (emu::to_addr(reinterpret_cast<uint8_t*>(o)) != kCarrier) return false;
+  v->obj_flags = 0x02;
+  v->flags_hi = g_world.flags_hi;
   v->object_class = g_world.carrier_class;
   v->kind = g_world.carrier_kind;
   v->weapon_type = g_world.weapon_type;
@@ -61,7 +74,7 @@ bool carrier_of(GameObject* o, Fx07CarrierView* v) {
 }
 
 void register_banks() {
-  static constexpr uint8_t kBanks[][2] = {{0, 0}, {2, 0}, {7, 0}, {8, 0}, {18, 0}, {20, 1},
+  static constexpr uint8_t kBanks[][2] = {{0, 0},  {2, 0},  {7, 0},  {8, 0},  {18, 0}, {20, 1},
                                           {24, 0}, {25, 0}, {26, 1}, {26, 3}, {26, 4}, {27, 0}};
   const std::vector<uint8_t> blob =
       fixture::effect_blob(std::vector<std::vector<fixture::EffectFrame>>(
@@ -96,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fx07World w;
     w.part = part_of;
     w.carrier = carrier_of;
+    w.player_flags = [] { return g_world.player_flags; };
     fx07_world_install(w);
     return true;
   }();
@@ -125,14 +139,45 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t op = uint8_t(in.take(1));
     const uint8_t row = uint8_t(in.take(1)), count = uint8_t(in.take(1) % 9);
     const uint8_t joint_mode = uint8_t(in.take(1)), member = uint8_t(in.take(1));
-    if (op & 1)
-      fx07_spawn_part_trails(part, row, count, joint_mode);
-    else
-      fx07_spawn_part_glow(part, row, member);
+    GameObject* carrier = reinterpret_cast<GameObject*>(emu::to_ptr<uint8_t>(kCarrier));
+    const Vec4 a{float(row), 1, 2, 1}, b{0, float(count), 30, 1};
+    switch (op >> 1 & 7) {
+      case 0:
+        if (op & 1)
+          fx07_spawn_part_trails(part, row, count, joint_mode);
+        else
+          fx07_spawn_part_glow(part, row, member);
+        break;
+      case 1:
+        fx07_dispatch_part(part, member);
+        break;
+      case 2:
+        fx07_spawn_part_effect(part, member);
+        break;
+      case 3:
+        fx07_spawn_row_script(part, row, count, joint_mode, int16_t(member));
+        break;
+      case 4:
+        fx07_spawn_glow_script(part, row, member, int16_t(count));
+        break;
+      case 5:
+        fx07_spawn_row(op & 1 ? part : carrier, row, joint_mode, int16_t(member), a, b);
+        break;
+      case 6:
+        fx07_spawn_k21(carrier, member);
+        break;
+      default:
+        fx07_spawn_by_flags(carrier, member, joint_mode, 64, 0x40303030, op & 1 ? &a : nullptr);
+        break;
+    }
     g_world.trail_state = uint8_t(in.take(1) % 3);
     g_world.trail_mask = uint8_t(in.take(1));
     g_world.effect_flags = uint8_t(in.take(1));
-    g_world.frame_flags = (in.take(1) & 1) ? 0x40000000u : 0;
+    const uint8_t bits = uint8_t(in.take(1));
+    g_world.frame_flags =
+        (bits & 1 ? 0x40000000u : 0) | (bits & 2 ? 0x10000000u : 0) | (bits >> 2 & 1);
+    g_world.flags_hi = bits & 8 ? 0x2000 : 0;
+    g_world.player_flags = (bits & 16 ? 0x80 : 0) | (bits & 32 ? 0x8000 : 0);
   }
   for (int i = 0; i < kPasses; ++i) effect_update_all(0);
   return 0;

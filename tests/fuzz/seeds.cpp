@@ -1535,6 +1535,14 @@ void fx07_seeds() {
   seed("fx07", "glow-row-0-hero", {24, 2, 0, 0, 1, 1, 0, 0, 0, 0, 5, 1, 1, 0, 0});
   seed("fx07", "trails-short-model", {3, 5, 2, 0, 0, 1, 1, 4, 3, 0x85, 0, 1, 3, 2, 1});
   seed("fx07", "glow-chain-below-zero", {2, 1, 2, 0, 0, 1, 0, 9, 0, 0, 0, 2, 1, 0, 0});
+  // Part routines, emitters, script trails, rings and followers, with the flag bits set.
+  seed("fx07", "gun-routines", {8, 2, 1, 0, 1, 1, 2, 0, 0, 0, 1, 1, 1, 0, 0x3f, 2, 0, 0, 0, 3,
+                                 1, 1, 0, 0x08, 2, 0, 0, 0, 6, 1, 1, 0, 0x08});
+  seed("fx07", "emitters-and-rings", {4, 2, 0, 0, 1, 1, 4, 0, 0, 0, 1, 1, 1, 0, 0x10, 4, 0, 0, 0,
+                                       5, 1, 1, 0, 0x05, 12, 0, 0, 0, 4, 1, 1, 0, 0});
+  seed("fx07", "script-trails", {6, 5, 6, 64, 0, 1, 6, 45, 2, 0x07, 20, 1, 1, 0, 1, 9, 30, 3, 0,
+                                  12, 1, 1, 0, 2, 11, 3, 0, 0x85, 9, 1, 1, 0, 0x20, 14, 1, 0, 0x83,
+                                  0x33, 1, 1, 0, 0});
 }
 
 // enemy_set: sub-group, event and area bytes, then a set chunk (one set of three entries over

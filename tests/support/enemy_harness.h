@@ -1,15 +1,21 @@
 #pragma once
 // Enemies in the object manager's world as the program's start-up installs class 2: a player at
 // the origin, scripted answers of the enemy's seams (pull and window flags, the drain, the
-// after-death sequence) with recorders, a received-hit helper and a per-frame trace. A KindSpec
-// row names a kind's routines, the way the kind suites drive the shared routines.
+// after-death sequence) with recorders of the effect, sound, part, shake and damage calls the
+// enemy code makes, a flat floor and wall boxes, scripted motions played by the enemy's own
+// controller, scripted draws of both random generators, a received-hit helper and a per-frame
+// trace. A KindSpec row names a kind's routines, the way the kind suites drive the shared
+// routines.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <initializer_list>
 #include <vector>
 
 #include "../game/object/object_world.h"
 #include "game/enemy/core/enemy_object.h"
 #include "game/object/object_code.h"
+#include "game/stage/water.h"
 
 namespace enemytest {
 
@@ -20,7 +26,48 @@ struct KindSpec {
   ObjCodeFn extra;
 };
 
-// What the enemy's seams answer and what they were asked.
+struct SoundCall {
+  uint32_t id;
+  int32_t param;
+  const void* source;
+  bool stop;
+};
+struct MotionKeyCall {
+  GameObject* object;
+  int32_t key;  // kind << 24 | variant << 16 | in water
+};
+struct SurfaceCall {
+  GameObject* object;
+  int32_t joint;  // the foot
+};
+struct SparkCall {
+  GameObject* object;
+  const uint8_t* table;
+  uint32_t code;
+};
+struct TrailCall {
+  GameObject* object;
+  uint8_t kind, joint;
+  uint16_t width;
+  uint32_t colour;
+};
+struct ShakeCall {
+  int32_t mode, x, y, frames;
+};
+struct PartCall {
+  GameObject* enemy;
+  uint32_t kind, variant;
+  bool own_parent;   // part_spawn rather than a child slot
+  GameObject* made;  // what the real creator gave
+};
+struct DamageCall {
+  GameObject* player;
+  int32_t amount;
+  uint32_t flags;
+  int32_t hp_after;
+};
+
+// What the enemy's seams answer and what they, and the doubled services, were asked.
 struct Seams {
   bool pull_flag = false;
   bool window_flag = false;
@@ -29,9 +76,22 @@ struct Seams {
   int32_t dispose_done = 1;
   int32_t grab_check = 0;
   std::vector<GameObject*> deaths;
+  std::vector<GameObject*> dispose_steps;
+  std::vector<GameObject*> grab_checks;
+  // Effects.
   std::vector<GameObject*> feet_setups;
   std::vector<GameObject*> feet_spawns;
+  std::vector<SparkCall> sparks;
+  std::vector<TrailCall> trails;
+  // Sounds.
   std::vector<GameObject*> voices;
+  std::vector<SoundCall> sounds;
+  std::vector<MotionKeyCall> motion_keys;
+  std::vector<SurfaceCall> surfaces;
+  // Shakes, parts, damage to the player.
+  std::vector<ShakeCall> shakes;
+  std::vector<PartCall> parts;
+  std::vector<DamageCall> damage;
 };
 extern Seams g_seams;
 
@@ -53,6 +113,42 @@ struct TraceRow {
   uint8_t dispose_phase;
 };
 
+// One scripted motion: its length, the key word of each frame (missing frames 0) and the root
+// motion of each frame (model space).
+struct MotionScript {
+  uint16_t word;  // bank << 8 | motion number
+  uint16_t length = 1;
+  std::vector<uint32_t> keys;
+  Vec4 root_step{0, 0, 0, 0};
+};
+
+// Scripted motions laid out as motion banks, played by the enemy's own controller (layered, or
+// per-frame bound to the enemy's model): its starts, keeps and steps are the real ones, so
+// lengths, keys and root motion reach the enemy as a kind's data would.
+class FakeMotion {
+ public:
+  explicit FakeMotion(std::vector<MotionScript> motions) : motions_(std::move(motions)) {}
+  // Places the banks in console memory and binds them to the enemy's controller, with track 0 on
+  // layer 0 (layered) or the model bound (per-frame) as every kind's set-up does. False for
+  // other controllers, and for a per-frame one without a model.
+  bool install(GameObject* enemy);
+  // The console address of bank n (0 when none was laid).
+  uint32_t bank(uint32_t n) const { return n < 4 ? banks_[n] : 0; }
+  // Starts a scripted motion on track 0 as an action step does; false when refused.
+  bool start(GameObject* enemy, uint16_t word, uint32_t blend = 0, uint32_t mode = 0x40) const;
+
+ private:
+  std::vector<MotionScript> motions_;
+  uint32_t banks_[4] = {};
+};
+
+// The next draws of rand_int32 (rand_real2 draws the same words: fraction x 2^32), taken from
+// the game's one generator as it stands.
+void script_rand(std::initializer_list<uint32_t> draws);
+uint32_t rand_word_of(double fraction);
+// The in-place generator's first word set so that its next step gives `next`.
+void script_fast_random(uint32_t next);
+
 class EnemyHarness : public objtest::ObjectWorld {
  protected:
   void SetUp() override;
@@ -67,13 +163,32 @@ class EnemyHarness : public objtest::ObjectWorld {
   void follow(EnemyObject* e) { followed_ = e; }
   // Fills the received-hit record and the hit count as the hit test does.
   void hit(EnemyObject* e, const HitSpec& spec);
+  // A contact of the attacker's first volume recorded on the enemy's first volume, as the hit
+  // test leaves it for the hit callbacks; false when either has no volume.
+  bool record_contact(EnemyObject* e, GameObject* attacker);
+
+  // The background: a flat floor at the height over the whole grid (x and z 0 to 8192), and
+  // boxes of walls 1000 high standing on it.
+  void flat_floor(float height);
+  void wall_box(float x0, float z0, float x1, float z1);
+  // A floor probe and wall sphere of that radius, as a kind's set-up gives one.
+  static void give_body(GameObject* enemy, float radius = 30.0f);
+  // A model of that many joints in a chain, as the object's asset would give it.
+  static Model* give_model(GameObject* object, uint32_t joints);
+  // A water surface at the level over the whole grid, its ripple grid set up.
+  static WaterSurface* water_surface(float level);
 
   CharacterObject* player = nullptr;
   std::vector<TraceRow> trace;
 
  private:
+  void load_background();
+
   const ObjectDescriptor* class2_rows_ = nullptr;
   EnemyObject* followed_ = nullptr;
+  bool has_floor_ = false;
+  float floor_height_ = 0.0f;
+  std::vector<std::array<float, 4>> boxes_;
 };
 
 }  // namespace enemytest

@@ -1,7 +1,19 @@
 #include "game/area/ascr_helpers.h"
 
+#include <cstring>
+
 #include "base/calc.h"
+#include "game/effect/effect_core.h"
 #include "game/effect/fx03_random.h"
+#include "game/flow/progress.h"
+#include "game/object/game_object.h"
+#include "game/stage/stage_model.h"
+
+namespace {
+float g_colour_correction_level = 0.0f;
+}  // namespace
+
+float ascr_fabs(float x) { return x >= 0.0f ? x : -0.0f - x; }
 
 int32_t ascr_rand_field(uint16_t packed, uint32_t bits) { return fx03_rand_field(packed, bits); }
 
@@ -24,6 +36,51 @@ void ascr_uv_rect_init(UvRect* rect, TextureRecord* texture, int32_t u, int32_t 
                int16_t(dv));
 }
 
-void ascr_uv_rect_link(UvRectList* list, UvRect* rect) {
-  uv_rect_link(list, rect);
+void ascr_uv_rect_link(UvRectList* list, UvRect* rect) { uv_rect_link(list, rect); }
+
+int32_t ascr_frame_seq_step(FrameSeq* seq) {
+  if (--seq->frames_left != 0) return 1;
+  const FrameSeqEntry* next = seq->current + 1;
+  if (next->frames == 0) {
+    seq->current = next;
+    return 0;
+  }
+  if (next->flags & kFrameSeqJump) {
+    if (next - seq->first < next->frames) {
+      seq->current = next;
+      return 0;
+    }
+    next -= next->frames;
+  }
+  seq->current = next;
+  seq->frames_left = next->frames;
+  return 1;
+}
+
+GameObject* ascr_event_actor_find(ProgressRecord* event, uint8_t cls, uint8_t kind) {
+  if (!event) return nullptr;
+  for (uint32_t slot : event->actor_slots) {
+    if (!slot || !emu::mem_range_ok(slot, sizeof(GameObject))) continue;
+    auto* object = emu::to_ptr<GameObject>(slot);
+    if (object->class_id == cls && object->kind == kind) return object;
+  }
+  return nullptr;
+}
+
+void ascr_color_correction_level_set(float level) { g_colour_correction_level = level; }
+float ascr_color_correction_level() { return g_colour_correction_level; }
+
+void ascr_stage_colour_blend_both(StageModel* model, int32_t set, float t) {
+  scr_vertex_colour_blend(model, set, t, 0);
+  scr_vertex_colour_blend(model, set, t, 1);
+}
+
+void ascr_e203c_effect_setup(EffectInstance* effect) {
+  if (!effect) return;
+  effect->position = Vec4{21374.5f, 892.96f, 20090.8f, 1.0f};
+  const uint16_t halves[5] = {50, 60, 10, 10, 10};
+  std::memcpy(effect->parameters, halves, sizeof halves);
+  const float after = 30.0f;
+  // The float follows the five half-words on its own word boundary.
+  std::memcpy(effect->parameters + 12, &after, sizeof after);
 }

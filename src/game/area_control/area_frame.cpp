@@ -1,7 +1,7 @@
 #include "class/c_sway.h"
 #include "emu/memory/console_memory.h"
 #include "game/trigger/triggers.h"
-#include "game/area/area_scripts.h"
+#include "game/area_control/area_script_tables.h"
 #include "game/area_control/area_control.h"
 #include "game/area_control/area_control_internal.h"
 #include "game/flow/progress.h"

@@ -2,7 +2,6 @@
 #include "class/c_pause.h"
 #include "class/c_sway.h"
 #include "class/c_system.h"
-#include "game/area/area_scripts.h"
 #include "game/area_control/area_control.h"
 #include "game/area_control/area_control_internal.h"
 #include "game/effect/effect_services.h"

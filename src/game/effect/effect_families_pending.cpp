@@ -1,6 +1,4 @@
 #include "game/effect/effect_families.h"
 
 void fx06_main(EffectInstance*) {}
-void fx09_main(EffectInstance*) {}
-void fx10_main(EffectInstance*) {}
 void fx11_main(EffectInstance*) {}

@@ -85,6 +85,25 @@ int32_t fx07_spawn_part_trails(GameObject* part, uint8_t row, uint8_t count, uin
 int32_t fx07_spawn_part_glow(GameObject* part, uint8_t row, uint8_t member);
 // The glow on the weapon hand of a hero (class 0 or 1, kinds 0, 1 and 4); 1 or 0.
 int32_t fx07_spawn_glow(GameObject* object, uint32_t category);
+// A script's timed trail (hold frames) of a row of the first table on the part's joint; 1 or 0.
+int32_t fx07_spawn_row_script(GameObject* part, uint8_t row, uint8_t member, uint8_t joint_mode,
+                              int16_t hold);
+// A script's timed glows of a row of the second table along the part's joints; the number made.
+int32_t fx07_spawn_glow_script(GameObject* part, uint8_t row, uint8_t member, int16_t hold);
+// A timed trail between the images of a and b by the object's joint; null when none was made.
+EffectInstance* fx07_spawn_row(GameObject* object, uint8_t row, uint8_t joint, int16_t hold,
+                               const Vec4& a, const Vec4& b);
+// Runs part routine `index` (0-6: flashes, cases, flash lines, muzzle burst, laser sight) for the
+// part and its carrier; the number made, 0 for an index past the table.
+int32_t fx07_dispatch_part(GameObject* part, uint8_t index);
+// A sprite-particle emitter (types 0-6) bound to the part; the last instance made, or null.
+EffectInstance* fx07_spawn_part_effect(GameObject* part, uint8_t type);
+// A trail that follows the object or its joint (bit 7 of the joint byte: the object's position
+// plus the point); flags bits 0-1 the look, 2-3 the length, 4-7 the blend. 1 or 0.
+int32_t fx07_spawn_by_flags(GameObject* object, uint8_t flags, uint8_t joint, uint16_t scale,
+                            uint32_t colour, const Vec4* point);
+// Expanding rings at the object: types 0-3 two 140 below it, type 4 three at it; the number made.
+int32_t fx07_spawn_k21(GameObject* object, uint8_t type);
 void fx11_spawn_glint(const Vec4* position, uint8_t style);
 // Family-12 sparks of the object's spark-point table (console addresses of SparkPointSets);
 // packed: byte 0 the set and style, byte 1 the tracker flags, byte 2 the strength (0 means 1),
@@ -113,6 +132,23 @@ void fx12_ground_mark_main(EffectInstance* effect);
 // the first kind, any other one of the second. 1 when created.
 int32_t fx10_spawn_trail(GameObject* object, uint8_t style, uint8_t anchor, uint16_t scale,
                          uint32_t colour, const Vec4* offset);
+// The same stepping through `count` colour words at console address `colours` from a random one.
+int32_t fx10_spawn_trail_npc(GameObject* object, uint8_t style, uint8_t anchor, uint16_t scale,
+                             const Vec4* offset, uint32_t colours, uint16_t count);
+// A trail's category by the object's class (a part's by its parent's, 0 without parent; 0 for
+// classes 6 and 7), with 2 in event mode. 0: no trail.
+uint32_t fx10_category(const GameObject* object);
+
+// Family-9 joint effects of a row (0-15) of the first or the second row table on an object of
+// class 0-3 with joint points and lists; life 0 takes the row's. 1 when created.
+int32_t fx09_spawn_joint_a(GameObject* object, uint8_t row, uint16_t life);
+int32_t fx09_spawn_joint_b(GameObject* object, uint8_t row, uint16_t life);
+// The dissolve of a dying enemy: marks the enemy's flag word (0x800) while it runs; when it
+// cannot be made the enemy's models take texture bank 1 at once. 1 when created.
+int32_t fx09_spawn_enemy_joint(GameObject* object);
+// A one-shot particle burst at the position toward the direction (up when null); 1 when created.
+int32_t fx09_spawn_at(uint32_t category, uint32_t value, const Vec4* position,
+                      const Vec4* direction);
 // An enemy's appearance effect: the em28 motes for kinds 0x28 and 0x33, the gate for any other
 // (lying flat or upright, its size and its distance from the enemy). 1 for a null object
 // (nothing made), else 0.
@@ -149,6 +185,30 @@ EffectInstance* fx08_spawn_debris(const Vec4* position, const Vec4* direction, u
                                   uint8_t count, uint8_t list, uint8_t list_mask, uint8_t bank);
 // The debris' own update routine (bursts and pieces).
 void fx08_debris_update(EffectInstance* effect);
+
+// Family 8's waves at the position (nothing for none): style 0 a disc, a ring and two bands
+// (their hold 64 longer), style 1 two spheres, any other style nothing. A hold of 255 keeps the
+// full size until the category is killed; longer holds stop at 254.
+void fx08_spawn_script_group(const Vec4* position, uint8_t hold, float full, float growth,
+                             uint8_t style);
+// Two domes, then a disc and a ring whose hold is 63 longer.
+void fx08_spawn_object(const Vec4* position, uint8_t hold, float full, float growth);
+// Script effects: two drifting emitters; a burst of count sparks (toward the direction when
+// given; size style 1 the small ones); two spark lines between joints a and b of the object's
+// model for `life` steps (nothing for a joint the model lacks).
+void fx08_spawn_script_a(const Vec4* position, const Vec4* velocity, const Vec4* acceleration,
+                         uint16_t life);
+void fx08_spawn_script_b(const Vec4* position, const Vec4* direction, uint8_t count,
+                         uint16_t size_style);
+void fx08_spawn_script_c(GameObject* object, uint8_t joint_a, uint8_t joint_b, uint16_t life);
+// Six colour-cycling marks on the object.
+void fx08_spawn_script_d(GameObject* object, uint32_t value);
+// Player effects: the hit sparkles of style 0-3 (with the hit sound but for style 3), the ground
+// quad of player type 2, the sparkle cloud of player type 3. Nothing for a null object; the
+// sparkles and the cloud not while the player's global gauge is 0 or below.
+void fx08_spawn_player_a(GameObject* object, uint8_t style);
+void fx08_spawn_type2(GameObject* object);
+void fx08_spawn_type3(GameObject* object);
 
 // What the maker of a family-0xff effect installs on it: bits ORed into its flag word, its update
 // routine (which installs the draw routine itself), its screen position, its two size words and

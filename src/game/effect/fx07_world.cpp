@@ -16,3 +16,5 @@ bool fx07_carrier(GameObject* carrier, Fx07CarrierView* out) {
   *out = Fx07CarrierView{};
   return carrier && g_world.carrier && g_world.carrier(carrier, out);
 }
+
+uint32_t fx07_player_flags() { return g_world.player_flags ? g_world.player_flags() : 0; }

@@ -62,7 +62,7 @@ struct SpriteParticle {
   uint8_t blend;  // 0-15
   uint8_t palette;
   emu::cptr<EffectFrameRecord> frame;  // into the instance's effect data
-  uint32_t colour;                     // alpha in the low byte; 0 hides the particle
+  uint32_t colour;                     // alpha in the top byte; 0 hides the particle
   uint16_t scale;
   uint16_t rotation;  // 12-bit angle when turned; bit 0 mirrors an upright sprite
   Vec4 position;

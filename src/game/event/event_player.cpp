@@ -13,7 +13,7 @@
 #include "class/c_task.h"
 #include "diag/dbg_output.h"
 #include "emu/memory/console_memory.h"
-#include "game/area/area_scripts.h"
+#include "game/area_control/area_script_tables.h"
 #include "game/area_control/area_control.h"
 #include "game/camera/camera_controller.h"
 #include "game/effect/effect_services.h"

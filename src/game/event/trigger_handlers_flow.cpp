@@ -3,7 +3,7 @@
 #include "class/c_pause.h"
 #include "diag/dbg_output.h"
 #include "emu/memory/console_memory.h"
-#include "game/area/area_scripts.h"
+#include "game/area_control/area_script_tables.h"
 #include "game/event/event_player.h"
 #include "game/event/trigger_handlers.h"
 #include "game/flow/fade.h"

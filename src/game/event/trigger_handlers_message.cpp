@@ -2,7 +2,7 @@
 // room characters and the weapon check.
 #include "class/c_pause.h"
 #include "diag/dbg_output.h"
-#include "game/area/area_scripts.h"
+#include "game/area_control/area_script_tables.h"
 #include "game/camera/trigger_view.h"
 #include "game/event/trigger_handlers.h"
 #include "game/flow/item_inventory.h"

@@ -179,8 +179,11 @@ int32_t item_count_add(int32_t kind, int32_t character, int32_t delta) {
   ItemEntry& e = entry(kind);
   const int32_t n = e.count[slot];
   if (n == kItemNoCount || (n == 0 && delta < 0) || (n == kItemCountMax && delta > 0)) return 0;
-  // A delta of 0 empties the count; any other stays within 0-99 (no wrap to a huge count).
-  e.count[slot] = delta == 0 ? 0 : uint8_t(std::clamp(n + delta, 0, kItemCountMax));
+  // A delta of 0 empties the count; any other keeps a count of 0-99 within 0-99 (no wrap to a
+  // huge count). Counts above 99 are the mode items' stages (255 minus the stages to go), which
+  // move by the delta up to 255.
+  const int32_t top = n > kItemCountMax ? kItemNoCount : kItemCountMax;
+  e.count[slot] = delta == 0 ? 0 : uint8_t(std::clamp(n + delta, 0, top));
   if (all_counts_zero(e)) item_remove(slot, kind);
   return delta & 0xff;
 }

@@ -57,11 +57,13 @@ void moji_print_prop_alt(const char* text, int32_t x, int32_t y, int32_t style, 
 // Screens and menus. The steps answer as their comments say; 0 is done unless said otherwise.
 void ingame_menu_open_item(int32_t kind, int32_t item);  // kind 1: the item's document page
 int32_t ingame_menu();
-void options_menu_open(int32_t zero);
+// The options menu on the one options record (game/menu/options_menu.h): opened with 128 from
+// the title menu and 0 from the pause menu, then run once a frame until it answers 0.
+void options_menu_open(int32_t from_title);
 int32_t options_menu();
 void options_menu_reset();
-// The options menu's flag word (the boot sets its defaults).
-extern uint32_t g_OptionsMenuFlags;
+// The option flags of the live settings (the boot sets its defaults).
+extern uint32_t& g_OptionsMenuFlags;
 // The saved image of the game's settings, stored unchanged in the save profile.
 struct OptionSettings {
   uint32_t option_flags;  // 31 subtitles off, 30 vibration off, 29 music off, 28 effects off, ...
@@ -93,6 +95,11 @@ int32_t message_screen();
 int32_t svld_screen_boot();
 int32_t svld_screen_save();
 int32_t svld_screen_title();
+// The title's load screen: 0 while it runs, then 1 when a game was loaded, -1 when backed out.
+int32_t svld_screen_load();
+struct TitleRecord;
+// Title state 3: one frame of the extras screen and its sub-screens.
+void extras_screen(TitleRecord* title);
 void results_tally();
 // Non-zero when done.
 int32_t results_screen();

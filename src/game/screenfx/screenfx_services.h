@@ -43,6 +43,8 @@ PostEffectModule* screfc_find_module(int32_t kind, PostEffectModule* after);
 // Null when no slot is free.
 PostEffectModule* screfc_add_module(int32_t kind, int32_t priority);
 void screfc_remove_module(PostEffectModule* module);
+// Writes the used modules in priority order into out (room for 16); their count.
+int32_t screfc_list_sorted(PostEffectModule** out);
 
 // The screen filter's passes: colour fill (flag 2), third overlay pass (flag 0x20), image pass
 // (flag 8) with the camera it follows, two float ranges and three words.

@@ -36,16 +36,18 @@ struct alignas(16) SceneReceiverModel {
   uint32_t twin;     // console address of the StageModel it copies, 0 = none
 };
 
-// The stage-data callback: receiver key and part index -> 0 skip, 1 test the bounds only,
-// -1 as without a callback, anything else draw untested.
-using ReceiverPartCallback = int32_t (*)(uint32_t key, uint32_t part);
+// The stage-data callback: receiver key (the drawing pass), stage model (0 the first, 1 the
+// second) and part index -> 0 skip, 1 test the bounds only, -1 as without a callback, anything
+// else draw untested.
+using ReceiverPartCallback = int32_t (*)(uint32_t key, uint32_t model, uint32_t part);
 
 // What a receiver draw reads of its scene.
 struct ReceiverDrawContext {
   const ProjectorPass* pass;  // the projector frustum of the current item
   uint32_t restricted;        // the receiver restriction word
   ReceiverPartCallback callback;
-  uint32_t key;  // the item's receiver key
+  uint32_t key;    // the item's receiver key
+  uint32_t model;  // the receiver's slot: the stage model it shadows
 };
 
 // ---- Projector and caster set-up (per drawing item, per frame; frame packet arena) ----

@@ -162,7 +162,7 @@ void receiver_draw(SceneReceiverModel* receiver, PacketBuilder* b, const Receive
     const ModelPart* part = model_part(model, i);
     if ((part->flags & kPartHidden) || twin_hidden(receiver, i)) continue;
     const bool restricted_part = (model_part_record(part)->flags & kRecordRestricted) != 0;
-    const int32_t answer = ctx.callback != nullptr ? ctx.callback(ctx.key, i) : -1;
+    const int32_t answer = ctx.callback != nullptr ? ctx.callback(ctx.key, ctx.model, i) : -1;
     if (answer == 0) continue;
     if (answer != 1 && answer != -1) {
       PktOpenDmaCall(b, part->chain[fb].chain_start, 0);

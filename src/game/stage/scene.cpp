@@ -36,18 +36,6 @@ uint32_t pass_mode(uint32_t first) {
   return mode;
 }
 
-SceneEffectItem builtin_caster(uint32_t type) {
-  SceneEffectItem i{};
-  i.type = type;
-  i.key = 1;
-  i.pos[0] = 384.0f;
-  i.pos[1] = 768.0f;
-  i.pos[2] = 384.0f;
-  i.fov = 1.0f;
-  i.colour = 0x60808080;
-  return i;
-}
-
 }  // namespace
 
 StageScene* stage_scene() {
@@ -61,6 +49,18 @@ StageScene* stage_scene() {
   std::memset(static_cast<void*>(g_scene), 0, sizeof(StageScene));
   g_scene->variant = kSceneVariantReset;
   return g_scene;
+}
+
+SceneEffectItem scene_caster_item(uint32_t type, uint32_t key) {
+  SceneEffectItem i{};
+  i.type = type;
+  i.key = key;
+  i.pos[0] = 384.0f;
+  i.pos[1] = 768.0f;
+  i.pos[2] = 384.0f;
+  i.fov = 1.0f;
+  i.colour = 0x60808080;
+  return i;
 }
 
 uint32_t scrfx_callback_register(ReceiverPartCallback fn) {
@@ -103,8 +103,8 @@ void scr_scene_reset() {
   s->receivers[0].enabled = s->receivers[1].enabled = 0;
   s->caster_room = 0;
   if (g_AreaState.area == kAreaBuiltinList) {
-    s->builtin[0] = builtin_caster(4);
-    s->builtin[1] = builtin_caster(8);
+    s->builtin[0] = scene_caster_item(4, 1);
+    s->builtin[1] = scene_caster_item(8, 1);
     s->builtin[2] = SceneEffectItem{};
     s->items = emu::to_addr(s->builtin);
   }

@@ -55,6 +55,10 @@ void scrfx_set_heap_source(SceneHeapSource source);
 // The installed source's heap, null without one.
 HeapAllocator* scrfx_heap();
 
+// A shadow item of the usual shape (offset (384, 768, 384) from the caster, range 1, colour
+// 0x60808080) of the type, handed to the callback with the key.
+SceneEffectItem scene_caster_item(uint32_t type, uint32_t key);
+
 // Registers a stage-data callback; its index (1..16) for scrfx_set_stage_data, 0 when the
 // table is full or fn is null.
 uint32_t scrfx_callback_register(ReceiverPartCallback fn);

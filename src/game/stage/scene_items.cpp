@@ -78,11 +78,14 @@ uint32_t scene_receiver_parts(const StageScene* s) {
 
 void scene_receivers_draw(StageScene* s, PacketBuilder* b, const ProjectorPass* pass,
                           uint32_t key) {
-  const ReceiverDrawContext ctx{pass, s->restricted, scrfx_callback(s->callback), key};
+  ReceiverDrawContext ctx{pass, s->restricted, scrfx_callback(s->callback), key, 0};
   // The receivers' chains name no program of their own: the casters' objects or whatever drew
   // last would otherwise run them.
   sp::vif(b, VifCode::make(VifCmd::Mpg, kReceiverProgram).raw);
-  for (SceneReceiverModel& r : s->receivers) receiver_draw(&r, b, ctx);
+  for (SceneReceiverModel& r : s->receivers) {
+    receiver_draw(&r, b, ctx);
+    ++ctx.model;
+  }
 }
 
 void scene_items_draw(StageScene* s, uint32_t buffer) {

@@ -10,5 +10,6 @@ struct CountdownShown {
   int32_t style;  // 2 from one minute down, else 0
 };
 CountdownShown countdown_shown(int32_t countdown);
-// The text: "%2d", the font's two-byte full-width colon (0x81 0x46), "%02d".
-void countdown_text(const CountdownShown& shown, char* out, size_t size);
+// Queues this frame's text at (216, 26): "%2d", the font's two-byte full-width colon (0x81 0x46),
+// "%02d".
+void countdown_print(const CountdownShown& shown);

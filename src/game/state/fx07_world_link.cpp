@@ -2,6 +2,7 @@
 
 #include "game/effect/fx07_world.h"
 #include "game/object/game_object.h"
+#include "game/object/object_manager.h"
 #include "game/player/character_records.h"
 #include "game/record/player_variant.h"
 
@@ -27,11 +28,21 @@ bool carrier_of(GameObject* o, Fx07CarrierView* v) {
   v->obj_flags = o->flags;
   v->frame_flags = o->frame_flags;
   v->model = o->model.get();
+  v->position = o->position;
+  if (o->extra_work) v->work_byte86 = o->extra_work.get()[86];
   if (o->class_id <= 1) {
-    v->weapon_type = pl_block_of(o)->weapon_type;
+    const CharacterBlock* b = pl_block_of(o);
+    v->weapon_type = b->weapon_type;
+    v->weapon = b->weapon_kind;
+    v->flags_hi = b->player_flags2;
     v->in_variant = pl_variant_get(o, 0xff) != 0;
   }
   return true;
+}
+
+uint32_t player_flags() {
+  GameObject* p = obj_player();
+  return p && p->class_id <= 1 ? pl_block_of(p)->player_flags : 0;
 }
 
 }  // namespace
@@ -40,5 +51,6 @@ void fx07_world_link_install() {
   Fx07World w;
   w.part = part_of;
   w.carrier = carrier_of;
+  w.player_flags = player_flags;
   fx07_world_install(w);
 }

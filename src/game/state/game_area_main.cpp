@@ -1,5 +1,4 @@
 // State 2: the in-area frame, every world subsystem in its fixed order.
-#include <cstdio>
 
 #include "class/c_system_hooks.h"
 #include "emu/dma/dma_channel.h"
@@ -34,12 +33,6 @@ void count_play_time(GameRecord& r) {
   if (!(state_word_a() & kSATimersStopped) && r.play_time < kPlayTimeMax) ++r.play_time;
 }
 
-void show_countdown(const GameRecord& r) {
-  const CountdownShown shown = countdown_shown(r.countdown);
-  char text[16];
-  countdown_text(shown, text, sizeof(text));
-  moji_print(text, 216, 26, shown.style, 128, 16, 20);
-}
 
 void run_countdown(GameRecord& r) {
   const uint32_t a = state_word_a();
@@ -49,7 +42,7 @@ void run_countdown(GameRecord& r) {
       pl_kill(&game_player());
       game_request_mode(kModeGameOver);
     }
-    if (state_word_0() & kS0GameRunning) show_countdown(r);
+    if (state_word_0() & kS0GameRunning) countdown_print(countdown_shown(r.countdown));
   }
 }
 
@@ -154,6 +147,8 @@ CountdownShown countdown_shown(int32_t countdown) {
   return CountdownShown{(t / 3600) % 60, (t / 60) % 60, t <= 3600 ? 2 : 0};
 }
 
-void countdown_text(const CountdownShown& shown, char* out, size_t size) {
-  std::snprintf(out, size, "%2d\x81\x46%02d", shown.minutes, shown.seconds);
+// The formatter turns the directives' digits into the font's glyphs; digits already written out
+// as ASCII would name no glyph and print nothing.
+void countdown_print(const CountdownShown& shown) {
+  moji_print("%2d\x81\x46%02d", 216, 26, shown.style, 128, 16, 20, shown.minutes, shown.seconds);
 }

@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "class/c_vram.h"
 #include "emu/memory/console_memory.h"
+#include "game/effect/effect_core.h"
+#include "game/flow/progress.h"
+#include "game/object/game_object.h"
 
 namespace {
 
@@ -94,6 +98,87 @@ TEST(AscrUvRect, InitFillsAScrollRectAndLinkAppendsAtTheTail) {
   EXPECT_EQ(rects[0].link.get(), &rects[1]);
   EXPECT_EQ(rects[1].link.get(), &rects[2]);
   EXPECT_FALSE(rects[2].link);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AscrRandField, PackedRangesAddMaskedBitsToTheBase) {
+  for (uint32_t r : {0u, 1u, 0x1234u, 0xffffffffu}) EXPECT_EQ(ascr_rand_field(0x0123, r), 0x123);
+  EXPECT_EQ(ascr_rand_field(0x3100, 0xffffffff), 0x107);
+  EXPECT_EQ(ascr_rand_field_signed(0x0805, 0xffffffff), -5);
+  EXPECT_EQ(ascr_rand_field_signed(0x1805, 1), -6);
+}
+
+TEST(AscrFabs, KeepsTheSignOfNegativeZero) {
+  EXPECT_EQ(ascr_fabs(-2.5f), 2.5f);
+  EXPECT_EQ(ascr_fabs(3.0f), 3.0f);
+  EXPECT_FALSE(std::signbit(ascr_fabs(0.0f)));
+  // -0.0 is not below 0, so it comes back as it is.
+  EXPECT_TRUE(std::signbit(ascr_fabs(-0.0f)));
+}
+
+TEST(AscrFrameSeq, JumpsBackEndsOnFramesZeroAndNeverLeavesItsStart) {
+  // 0: 3 frames, 1: 1 frame, 2: jump back 2 (to entry 0), ...
+  const FrameSeqEntry looping[] = {{0, 0, 3, 0}, {1, 0, 1, 0}, {2, 0, 2, kFrameSeqJump}};
+  FrameSeq seq{looping, looping, 3};
+  std::vector<int> entries;
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_EQ(ascr_frame_seq_step(&seq), 1);
+    entries.push_back(int(seq.current - looping));
+  }
+  EXPECT_EQ(entries, (std::vector<int>{0, 0, 1, 0, 0, 0, 1, 0, 0}));
+
+  const FrameSeqEntry ending[] = {{0, 0, 2, 0}, {1, 0, 0, 0}};
+  seq = FrameSeq{ending, ending, 2};
+  EXPECT_EQ(ascr_frame_seq_step(&seq), 1);
+  EXPECT_EQ(ascr_frame_seq_step(&seq), 0);
+  EXPECT_EQ(seq.current, &ending[1]);
+
+  // A jump of 3 from entry 1 would land before entry 0: the sequence ends on the jump.
+  const FrameSeqEntry short_jump[] = {{0, 0, 1, 0}, {1, 0, 3, kFrameSeqJump}};
+  seq = FrameSeq{short_jump, short_jump, 1};
+  EXPECT_EQ(ascr_frame_seq_step(&seq), 0);
+  EXPECT_EQ(seq.current, &short_jump[1]);
+}
+
+TEST(AscrEventActorFind, TheLowestMatchingSlotWins) {
+  auto* objects = emu::console_static<GameObject>(3);
+  ASSERT_NE(objects, nullptr);
+  std::memset(static_cast<void*>(objects), 0, 3 * sizeof(GameObject));
+  objects[0].class_id = 5, objects[0].kind = 0x20;
+  objects[1].class_id = 6, objects[1].kind = 0x21;
+  objects[2].class_id = 6, objects[2].kind = 0x21;
+  auto* event = emu::console_static<ProgressRecord>(1);
+  ASSERT_NE(event, nullptr);
+  *event = ProgressRecord{};
+  event->actor_slots[3] = emu::to_addr(&objects[2]);
+  event->actor_slots[7] = emu::to_addr(&objects[1]);
+  event->actor_slots[9] = emu::to_addr(&objects[0]);
+  EXPECT_EQ(ascr_event_actor_find(event, 6, 0x21), &objects[2]);
+  EXPECT_EQ(ascr_event_actor_find(event, 5, 0x20), &objects[0]);
+  EXPECT_EQ(ascr_event_actor_find(event, 5, 0x21), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AscrE203c, SetsThePositionTheFiveHalfWordsAndTheFloatAfterThem) {
+  auto* e = emu::console_static<EffectInstance>(1);
+  ASSERT_NE(e, nullptr);
+  std::memset(static_cast<void*>(e), 0xee, sizeof(EffectInstance));
+  ascr_e203c_effect_setup(e);
+  EXPECT_EQ(e->position.x, 21374.5f);
+  EXPECT_EQ(e->position.y, 892.96f);
+  EXPECT_EQ(e->position.z, 20090.8f);
+  uint16_t halves[5];
+  std::memcpy(halves, e->parameters, sizeof halves);
+  EXPECT_EQ(std::vector<uint16_t>(halves, halves + 5), (std::vector<uint16_t>{50, 60, 10, 10, 10}));
+  float after;
+  std::memcpy(&after, e->parameters + 12, sizeof after);
+  EXPECT_EQ(after, 30.0f);
 }
 
 }  // namespace

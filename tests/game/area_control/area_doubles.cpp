@@ -1,9 +1,11 @@
 #include "area_doubles.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "class/c_sway.h"
-#include "game/area/area_scripts.h"
+#include "game/area_control/area_script_tables.h"
 #include "game/flow/progress.h"
 #include "game/trigger/triggers.h"
 #include "game/menu/menu_services.h"
@@ -20,7 +22,10 @@ namespace area_test {
 
 Doubles g_doubles;
 
-void reset() { g_doubles = Doubles{}; }
+void reset() {
+  g_doubles = Doubles{};
+  set_script_area(0xffff);
+}
 
 std::vector<std::string> names() {
   std::vector<std::string> out;
@@ -56,23 +61,18 @@ constexpr uint32_t kTestScript = 1;
 using area_test::g_doubles;
 using area_test::log;
 
-// The area scripts: one test script, named for one chosen area.
-AreaFunction area_function(uint32_t index) {
-  return index == area_test::kTestScript ? area_test::test_script : nullptr;
+namespace area_test {
+// The area scripts: one test script, installed for one chosen area as the start-up installs the
+// real scripts' tables.
+void set_script_area(uint16_t code) {
+  static uint32_t scripts[kAreaTableEntries];
+  static const AreaFunction functions[] = {nullptr, test_script};
+  std::fill(std::begin(scripts), std::end(scripts), 0u);
+  const uint32_t entry = area_table_entry(code);
+  if (entry < kAreaTableEntries) scripts[entry] = kTestScript;
+  area_script_tables_install({scripts, nullptr, functions, 2});
 }
-uint32_t area_table_entry(uint16_t code) {
-  uint32_t stage = code >> 8;
-  return stage < kAreaStages ? stage * kAreasPerStage + (code & 0xff) : kAreaTableEntries;
-}
-const uint32_t AreaScriptTable[kAreaTableEntries] = {};
-const uint32_t AreaTriggerSetupTable[kAreaTableEntries] = {};
-uint32_t area_script_of(uint16_t code) {
-  return code == g_doubles.script_area ? area_test::kTestScript : 0;
-}
-uint32_t area_trigger_setup_of(uint16_t) { return 0; }
-const AreaExitHookTable kNoExitHooks = {};
-uint32_t EventWeaponControl = 0;
-float ascr_fabs(float value) { return std::fabs(value); }
+}  // namespace area_test
 
 // Collision groups and grid.
 int32_t collision_group_move(const CollisionGroupRequest* r) {

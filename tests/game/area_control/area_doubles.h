@@ -17,15 +17,15 @@ struct Call {
 
 struct Doubles {
   std::vector<Call> log;
-  // The script of area `script_area` (none when 0xffff); it runs `on_script` when called.
-  uint16_t script_area = 0xffff;
-  std::function<void()> on_script;
+  std::function<void()> on_script;  // what the test script does when called
   TriggerNode* trigger = nullptr;  // what trigger_find answers
   int32_t group_move_result = 0;
 };
 extern Doubles g_doubles;
 
 void reset();
+// Installs the test script as the script of that area (none for 0xffff).
+void set_script_area(uint16_t code);
 // The names of the logged calls, in order.
 std::vector<std::string> names();
 // The first logged call of that name, or null.

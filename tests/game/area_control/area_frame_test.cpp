@@ -15,7 +15,7 @@ TEST_F(AreaWorld, TheFrameSwitchesGroup20ByFlag130BeforeTheScript) {
   for (bool on : {true, false}) {
     SCOPED_TRACE(on);
     area_test::reset();
-    g_doubles.script_area = 0x210;
+    area_test::set_script_area(0x210);
     g_AreaState.area = 0x210;
     if (on)
       game_flag_set(130);
@@ -53,7 +53,7 @@ TEST_F(AreaWorld, TheMotionScaleFollowsTheWaterInItsTwoAreas) {
     g_AreaState.area = c.code;
     g_AreaState.water_level = 0.0f;
     g_AreaState.motion_scale = 0.25f;
-    g_doubles.script_area = c.code;
+    area_test::set_script_area(c.code);
     g_doubles.on_script = [&] { g_AreaState.water_level = c.water; };
     area_frame(&g_AreaState);
     EXPECT_NEAR(g_AreaState.motion_scale, c.scale, 1e-5f);

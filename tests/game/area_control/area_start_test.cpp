@@ -55,7 +55,7 @@ TEST_F(AreaWorld, TheScriptRunsAfterTheResetsAndBeforeTheAreaSettings) {
   scene_sway.active = 1;
   scene_sway.output_a = Vec4{1.0f, 0.0f, 2.0f, 0.0f};
   g_EffectManager.area_colours[0] = 0xdead;
-  g_doubles.script_area = 0xB05;
+  area_test::set_script_area(0xB05);
   bool ran = false;
   g_doubles.on_script = [&] {
     ran = true;

@@ -242,7 +242,7 @@ class Receiver : public Projector {
     return parts;
   }
   static int32_t g_answer[3];
-  static int32_t answer(uint32_t, uint32_t part) { return g_answer[part]; }
+  static int32_t answer(uint32_t, uint32_t, uint32_t part) { return g_answer[part]; }
 
   Model* twin = nullptr;
   SceneReceiverModel* r = nullptr;
@@ -268,6 +268,15 @@ TEST_F(Receiver, ConstructionBuildsAChainPerPartAndNotesTheRestriction) {
     }
   receiver_disable(r);
   EXPECT_TRUE(drawn({&pass, 0, nullptr, 0}).empty());
+}
+
+// An area's filter tells the two stage models apart: it sees the model its receiver shadows.
+TEST_F(Receiver, TheCallbackSeesTheStageModelOfItsReceiver) {
+  auto second_model_only = [](uint32_t, uint32_t model, uint32_t) {
+    return model == 1 ? int32_t(2) : int32_t(0);
+  };
+  EXPECT_TRUE(drawn({&pass, 0, second_model_only, 1, 0}).empty());
+  EXPECT_EQ(drawn({&pass, 0, second_model_only, 1, 1}), (std::vector<uint32_t>{0, 1, 2}));
 }
 
 TEST_F(Receiver, PartsFollowTheCallbackTheRestrictionAndBothFrustums) {

@@ -383,7 +383,7 @@ TEST_F(SceneTest, SetupLaysReceiversAndCasterTargetsWhenThereIsRoom) {
   it[0].pos[1] = 500.0f;
   it[0].colour = 0x80ffffff;
   // A callback that draws every part untested, but the one whose stage-model twin is hidden.
-  s->callback = scrfx_callback_register([](uint32_t, uint32_t) { return int32_t(2); });
+  s->callback = scrfx_callback_register([](uint32_t, uint32_t, uint32_t) { return int32_t(2); });
   model_part(&scr_slot_model(0)->base, 1)->flags |= kPartHidden;
   ot_begin_frame(0);
   scrfx_draw();

@@ -2,6 +2,9 @@
 // request, the start kinds, the heap sizes, the countdown and the play-time cap.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "base/heap.h"
 #include "class/c_pause.h"
 #include "class/c_system.h"
@@ -12,11 +15,13 @@
 #include "game/flow/state_words.h"
 #include "game/menu/game_settings.h"
 #include "game/menu/save_load.h"
+#include "game/menu/text_system.h"
 #include "game/object/object_manager.h"
 #include "game/record/game_record.h"
 #include "game/stage/area_state.h"
 #include "game/state/countdown.h"
 #include "game/state/game_state.h"
+#include "program_startup.h"
 
 namespace {
 
@@ -270,11 +275,23 @@ TEST(GameState, CountdownShowsMinutesAndSecondsRoundedUpAndWarnsFromOneMinute) {
     EXPECT_EQ(s.seconds, c.seconds) << c.countdown;
     EXPECT_EQ(s.style, c.style) << c.countdown;
   }
-  char text[16];
-  countdown_text(countdown_shown(3541), text, sizeof(text));
-  EXPECT_STREQ(text,
-               " 1\x81\x46"
-               "00");
+}
+
+// The shown time goes through the text formatter, so it must reach the print queue as glyph
+// codes: a space-padded minute, the colon (glyph 0x1A), zero-padded seconds.
+TEST(GameState, TheCountdownPrintsGlyphsOfItsMinutesAndSeconds) {
+  ASSERT_TRUE(test::program_startup().started);
+  sys_set_language(3);  // glyph codes: space 0xFA 0x00, digit zero 0xFA 0x10
+  moji_init();
+  countdown_print(countdown_shown(3541));
+  const uint8_t* record = g_TextSystem.print_queue;
+  ASSERT_GT(g_TextSystem.queue_write - record, 16);
+  uint32_t position;
+  std::memcpy(&position, record, 4);
+  EXPECT_EQ(position & 0xffffff, 216u | 26u << 12);
+  const std::vector<uint8_t> codes(record + 16, record + 16 + 10);
+  EXPECT_EQ(codes, (std::vector<uint8_t>{0xfa, 0x00, 0xfa, 0x11, 0xfa, 0x1a, 0xfa, 0x10, 0xfa, 0x10}));
+  moji_init();
 }
 
 }  // namespace

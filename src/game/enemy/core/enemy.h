@@ -24,7 +24,8 @@ void enemy_look_at_player(GameObject* enemy, uint8_t joint, uint8_t second_joint
 uint32_t enemy_window_motion_bit();
 // 255 when the player may strike the enemy with a window strike now, else 254.
 uint8_t enemy_strike_window_test(GameObject* enemy);
-void enemy_hit_callback_default(GameObject* enemy);
+// The hit callback routine 0 installs: the grab check's answer when a hit was received, else 0.
+int32_t enemy_hit_callback_default(GameObject* enemy);
 
 // Installs class 2's dispatcher, release hook and descriptor rows (program start-up).
 void enemy_class_install();

@@ -16,8 +16,7 @@ constexpr uint8_t kLayeredKind = 1;
 
 uint32_t enemy_motion_flags(MotionController* c) {
   if (c == nullptr) return 0;
-  if (c->kind == kLayeredKind)
-    return motion_get_track_flags(static_cast<MotionControllerLayers*>(c), 0);
+  if (c->kind == kLayeredKind) return motion_get_event(static_cast<MotionControllerLayers*>(c), 0);
   return c->event;
 }
 

@@ -5,7 +5,8 @@
 struct GameObject;
 struct MotionController;
 
-// The flag and key word of the running motion (window bits, foot keys).
+// The key word of the running motion's current frame (track 0 of a layered controller): window
+// bits, foot keys, steering.
 uint32_t enemy_motion_flags(MotionController* c);
 void enemy_motion_flags_clear(MotionController* c);
 // In water: the stage has water at the enemy's place above its height, unless flagged 0x400.

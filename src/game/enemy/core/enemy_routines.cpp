@@ -5,6 +5,7 @@
 #include "class/c_system.h"
 #include "diag/dbg_output.h"
 #include "game/enemy/core/enemy.h"
+#include "game/enemy/core/enemy_actions.h"
 #include "game/enemy/core/enemy_object.h"
 #include "game/enemy/core/enemy_seams.h"
 #include "game/enemy/core/enemy_tables.h"
@@ -31,7 +32,6 @@ constexpr uint8_t kReactionState = 3;
 constexpr uint8_t kSplitReaction = 13;
 constexpr uint8_t kStartNoHitFrames = 2;
 constexpr uint32_t kModelFlagSetUp = 0x20;
-constexpr uint16_t kObjShown = kObjVisible | kObjCastsShadow;
 constexpr uint16_t kObjEnding = kObjTakenAway | kObjHidden;
 constexpr int32_t kDownTimerBase = 180;
 constexpr uint32_t kShadowModeEnemy = 1;
@@ -58,12 +58,10 @@ bool bind_kind(EnemyObject* e) {
   return true;
 }
 
-void show_with_children(EnemyObject* e) {
-  e->flags |= kObjShown;
-  for (const auto& child : e->children)
-    if (GameObject* c = child.get()) c->flags |= kObjShown;
-  e->body_flags &= ~1u;
-  e->target_level = 3;
+// The model's reference point is the translation row of the record's joint.
+void set_reference_joint(Model* m, uint8_t joint) {
+  if (m->world == 0 || joint >= m->joint_count) return;
+  m->bound_centre = emu::to_addr(&model_world_matrix(m, joint)->row[3]);
 }
 
 }  // namespace
@@ -73,6 +71,7 @@ void enemy_params_setup(GameObject* o) {
   if (e->kind >= kEnemyKinds) return;
   const EnemyParamRecord& r = EnemyParamTable[e->kind];
   const uint8_t d = difficulty();
+  // No object carries a stage-effect record yet, so there are no colour vectors to reset.
   e->trail_flags = 0;
   e->drop_done = 0;
   e->effect_words[0] = e->effect_words[1] = 0;
@@ -89,6 +88,7 @@ void enemy_params_setup(GameObject* o) {
   const HpRow& row = draws_again_from_0x29(e) ? EnemyParamTable[0x29].hp[d] : r.hp[d];
   e->hp_max = e->hp = row[rand_int32() & 15];
   if (Model* m = e->model.get()) {
+    set_reference_joint(m, r.joint);
     m->bound_radius = r.size;
     m->flags |= kModelFlagSetUp;
   }
@@ -118,7 +118,7 @@ void enemy_routine_init(GameObject* o) {
   target_update(e);
   e->strike_window_cb = obj_code_register([](GameObject* g) { (void)enemy_strike_window_test(g); });
   e->grab_cb = e->damage_cb = e->extra_cb = 0;
-  e->hit_reaction = obj_code_register(enemy_hit_callback_default);
+  e->hit_reaction = obj_code_register([](GameObject* g) { (void)enemy_hit_callback_default(g); });
   e->stun = 0;
   e->kind_switch = 0;
   e->coll_hit = 0;
@@ -133,7 +133,7 @@ void enemy_routine_init(GameObject* o) {
   if (e->flags & kObjEventHeld) {
     e->routine = kRoutinePassive;
     enemy_state_set(e, 0);
-    show_with_children(e);
+    enemy_reveal(e);
     enemy_think_set(e, kThinkEventHeld);
     e->target = nullptr;
     obj_model_step(e);

@@ -1,7 +1,12 @@
 #pragma once
-// What the enemy routines need of the player, the drain effect, the after-death sequence and the
-// shared enemy steps that are not here yet. Each has a stand-in body (see the pending list).
+// What the enemy routines need of the player, the drain effect, the feet effects, and the
+// services the shared steps reach through the enemy layer (screen shake, parts, damage to the
+// player). The first group has stand-in bodies (see the pending list); the services forward to
+// their owners from a file of their own, so that a test can record the calls in their place.
+// Death, disposal, the grab check and the voice are enemy_damage.h's.
 #include <cstdint>
+
+#include "game/enemy/core/enemy_damage.h"
 
 struct GameObject;
 
@@ -15,8 +20,12 @@ int32_t enemy_drain_amount(GameObject* enemy);
 // The feet effects: set-up and the one-off spawn of an enemy ended by the object manager.
 void enemy_feet_setup(GameObject* enemy);
 void enemy_feet_spawn(GameObject* enemy);
-// Death, disposal, the grab check and the voice at a joint.
-void enemy_death_start(GameObject* enemy);
-int32_t enemy_dispose_step(GameObject* enemy);  // non-zero when done
-int32_t enemy_grab_check(GameObject* enemy);
-void enemy_se_voice(GameObject* enemy, uint32_t joint);
+
+// A screen shake (mode, amplitudes in 8.8, frames; 0 frames = endless).
+void enemy_shake_request(int32_t mode, int32_t x_amplitude, int32_t y_amplitude, int32_t frames);
+// A class-4 part in the enemy's first free child slot, or one that is its own parent; null when
+// none is made.
+GameObject* enemy_part_create(GameObject* enemy, uint32_t kind, uint32_t variant);
+GameObject* enemy_part_spawn(GameObject* enemy, uint32_t kind, uint32_t variant);
+// Damage to the player: its new hp.
+int32_t enemy_player_damage(GameObject* player, int32_t amount, uint32_t flags);

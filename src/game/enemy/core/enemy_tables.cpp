@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "emu/memory/console_memory.h"
+#include "game/enemy/core/enemy_special.h"
 #include "game/special/special_enemy_list.h"
 #include "game/stageobj/kind_ops.h"
 
@@ -830,3 +831,12 @@ bool enemy_kind_routine(uint8_t kind, EnemyKindCodes* out) {
   *out = {obj_code_register(k.init), obj_code_register(k.main), obj_code_register(k.extra)};
   return out->init != 0 || out->main != 0;
 }
+
+const std::array<SweepRow, 6> SweepTable = {{
+    {5.0f, 0.7f, 8.0f, 0.8f},
+    {4.0f, 0.6f, 7.0f, 0.7f},
+    {2.5f, 0.5f, 6.0f, 0.6f},
+    {1.5f, 0.3f, 5.0f, 0.5f},
+    {0.0f, 0.1f, 0.0f, 0.2f},
+    {4.0f, 0.6f, 7.0f, 0.7f},
+}};

@@ -65,8 +65,8 @@ uint8_t enemy_strike_window_test(GameObject* o) {
                                                                             : kWindowNone;
 }
 
-void enemy_hit_callback_default(GameObject* o) {
-  if (obj_hit_receive(o) != 0) (void)enemy_grab_check(o);
+int32_t enemy_hit_callback_default(GameObject* o) {
+  return obj_hit_receive(o) != 0 ? enemy_grab_check(o) : 0;
 }
 
 void enemy_look_at_player(GameObject* o, uint8_t joint, uint8_t second_joint) {

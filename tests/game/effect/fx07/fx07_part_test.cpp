@@ -1,112 +1,12 @@
-// The weapon part's trails and glows: one carrier, one part with a small posed model and two
-// pairs of trail points, started from the program's start-up.
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <new>
-#include <vector>
-
-#include "class/c_model.h"
-#include "class/c_system.h"
-#include "emu/memory/console_memory.h"
-#include "fixtures/effect_data_builder.h"
-#include "game/effect/effect_core.h"
-#include "game/effect/effect_services.h"
-#include "game/effect/fx07_params.h"
-#include "game/flow/heap.h"
-#include "game/object/game_object.h"
-#include "game/player/character_block.h"
-#include "game/player/character_records.h"
-#include "program_startup.h"
+// The weapon part's trails and glows: refusals, members, glow chains and the trail steps.
+#include "fx07_scene.h"
+#include "game/effect/fx07_tables.h"
+#include "game/effect/trail_buffer.h"
 
 namespace {
 
-constexpr uint32_t kJoints = 8;
-
-struct Scene {
-  uint8_t carrier[sizeof(CharacterObject)] alignas(16);
-  uint8_t part[sizeof(PartObject)] alignas(16);
-  Model body, weapon;
-  Mat4 body_joints[24], weapon_joints[24];
-  Vec4 points[4];
-  uint8_t blob[2048];
-};
-
-Scene* g_scene = nullptr;
-uint32_t g_generation = 0;
-uint32_t g_resident_top = 0;
-
-void pose(Model* m, Mat4* joints, uint16_t count) {
-  std::memset(static_cast<void*>(m), 0, sizeof(Model));
-  for (uint32_t j = 0; j < 24; ++j) {
-    joints[j] = Mat4{};
-    joints[j].row[0] = Vec4{1, 0, 0, 0};
-    joints[j].row[1] = Vec4{0, 1, 0, 0};
-    joints[j].row[2] = Vec4{0, 0, 1, 0};
-    joints[j].row[3] = Vec4{0, 10.0f * float(j), 0, 1};
-  }
-  m->joint_count = count;
-  m->world = emu::to_addr(joints);
-}
-
-class Fx07Test : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(test::program_startup().started);
-    if (!g_resident_top) g_resident_top = g_System.resident_top;
-    g_System.resident_top = g_resident_top;
-    effect_pool_build(256);
-    heap_init(game_heap(), static_cast<uint8_t*>(sys_resident_alloc(1u << 20)), 1u << 20);
-    if (!g_scene || g_generation != emu::console_static_generation()) {
-      g_scene = emu::console_static<Scene>(1);
-      g_generation = emu::console_static_generation();
-    }
-    Scene* s = g_scene;
-    std::vector<std::vector<fixture::EffectFrame>> lists(32, {{0, 2, false}, {0, 1, true}});
-    const std::vector<uint8_t> blob = fixture::effect_blob(lists);
-    ASSERT_LE(blob.size(), sizeof s->blob);
-    std::memcpy(s->blob, blob.data(), blob.size());
-    for (uint8_t bank : {0, 2, 3, 5, 7})
-      effect_register_data(emu::to_addr(s->blob), bank, 0, uint32_t(blob.size()));
-    // The banks of the last row of each table.
-    effect_register_data(emu::to_addr(s->blob), 26, 3, uint32_t(blob.size()));
-    effect_register_data(emu::to_addr(s->blob), 27, 0, uint32_t(blob.size()));
-    pose(&s->body, s->body_joints, 24);
-    pose(&s->weapon, s->weapon_joints, kJoints);
-    s->points[0] = Vec4{0, 0, 0, 1};
-    s->points[1] = Vec4{0, 0, 20, 0};
-    s->points[2] = Vec4{1, 0, 0, 1};
-    s->points[3] = Vec4{1, 0, 20, 0};
-    carrier = new (s->carrier) CharacterObject();
-    carrier->alive = 1;
-    carrier->class_id = 2;
-    carrier->flags = kObjActive | kObjVisible;
-    carrier->model = &s->body;
-    part = new (s->part) PartObject();
-    part->alive = 1;
-    part->class_id = 4;
-    part->kind = 5;
-    part->flags = kObjActive | kObjVisible;
-    part->model = &s->weapon;
-    part->owner = carrier;
-    part->trail_points = s->points;
-  }
-  void TearDown() override { effect_kill_mask(0xffffffff); }
-
-  static std::vector<EffectInstance*> of_kind(uint8_t kind) {
-    std::vector<EffectInstance*> v;
-    for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
-      if (uint8_t(e->id >> 16) == 7 && uint8_t(e->id >> 24) == kind) v.push_back(e);
-    return v;
-  }
-  static void update() {
-    g_EffectManager.killed_categories = 0;
-    effect_update_all(0);
-  }
-
-  CharacterObject* carrier = nullptr;
-  PartObject* part = nullptr;
-};
+using fx07_test::Fx07Test;
+using fx07_test::g_scene;
 
 TEST_F(Fx07Test, RefusesWhatTheRowsAndObjectsDoNotAllow) {
   struct Case {
@@ -131,6 +31,29 @@ TEST_F(Fx07Test, RefusesWhatTheRowsAndObjectsDoNotAllow) {
   }
   EXPECT_EQ(fx07_spawn_part_trails(nullptr, 0, 1, 0), 0);
   EXPECT_EQ(fx07_spawn_part_trails(part, 0, 0, 0), 0);
+}
+
+TEST_F(Fx07Test, ARowOfAnotherKindOrGlowTypeMakesNothing) {
+  // The tables hold no such row: one is altered in its console copy for the test.
+  auto* trail = const_cast<PartRow*>(fx07_trail_row(0));
+  auto* glow = const_cast<PartRow*>(fx07_glow_row(0));
+  const PartRow trail_saved = *trail, glow_saved = *glow;
+  struct Case {
+    uint8_t kind, type;
+  };
+  for (const Case& c : {Case{2, 0}, Case{0, 4}}) {
+    trail->kind = c.kind;
+    glow->kind = c.kind;
+    glow->glow_type = c.type;
+    part->effect_flag = 1;
+    EXPECT_EQ(fx07_spawn_part_trails(part, 0, 2, 0), c.kind > 1 ? 0 : 2);
+    EXPECT_EQ(fx07_spawn_part_glow(part, 0, 0), 0);
+    EXPECT_EQ(fx07_spawn_row_script(part, 0, 0, 0, 20), c.kind > 1 ? 0 : 1);
+    if (c.kind > 1) EXPECT_EQ(part->effect_flag, 1);  // the part's window is left alone
+    effect_kill_mask(0xffffffff);
+  }
+  *trail = trail_saved;
+  *glow = glow_saved;
 }
 
 TEST_F(Fx07Test, TrailMembersTakeTheirColourAndFieldsFromRowAndPart) {
@@ -230,6 +153,65 @@ TEST_F(Fx07Test, AClosedWindowHidesTheTrailAndOpeningItShowsItAgain) {
   update();
   EXPECT_EQ(e->state[0], 2);
   EXPECT_EQ(e->colour >> 24, 0x38u);
+}
+
+}  // namespace
+
+namespace {
+
+using fx07_test::Fx07Test;
+
+TEST_F(Fx07Test, HitStopHoldsTheHistoryAndAnEventResetRefillsIt) {
+  struct Case {
+    const char* what;
+    uint8_t effect_state;
+    uint32_t frame_flags;
+    bool shifted, refilled;
+  };
+  const Case cases[] = {
+      {"plain frame", 0, 0, true, false},
+      {"hit-stop", 0x02, 0, false, false},
+      {"event reset", 0, 0x40000000, false, true},
+  };
+  for (const Case& c : cases) {
+    part->effect_flag = 1;
+    ASSERT_EQ(fx07_spawn_part_trails(part, 0, 1, 0), 1);
+    part->effect_flag = 1;
+    EffectInstance* e = of_kind(0).at(0);
+    for (int i = 0; i < 4; ++i) {
+      g_scene->weapon_joints[0].row[3].x = float(i);
+      update();
+    }
+    auto* t = emu::to_ptr<TrailBuffer>(e->buffer);
+    const Vec4 before = t->points.get()[1];
+    g_scene->weapon_joints[0].row[3].x = 50;
+    part->effect_state = c.effect_state;
+    carrier->frame_flags = c.frame_flags;
+    update();
+    const Vec4* p = t->points.get();
+    EXPECT_EQ(p[1].x != before.x, c.shifted || c.refilled) << c.what;
+    EXPECT_EQ(p[t->n].x == 50.0f, c.refilled) << c.what;
+    if (!c.shifted && !c.refilled) EXPECT_FLOAT_EQ(p[0].x, 3.0f) << c.what;
+    part->effect_state = 0;
+    carrier->frame_flags = 0;
+    g_scene->weapon_joints[0].row[3].x = 0;
+    effect_kill_mask(0xffffffff);
+  }
+}
+
+TEST_F(Fx07Test, AWindowTrailEndsWhenItsWindowCloses) {
+  ASSERT_EQ(fx07_spawn_part_trails(part, 1, 1, 0), 1);  // alpha 0x60, fade-out shift 3
+  update();
+  update();
+  ASSERT_EQ(of_kind(1).size(), 1u);
+  part->effect_flag = 0;
+  int frames = 0;
+  while (!of_kind(1).empty() && frames < 20) {
+    update();
+    ++frames;
+  }
+  EXPECT_TRUE(of_kind(1).empty());
+  EXPECT_GT(frames, 1);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "game/area/area_scripts.h"
+#include "game/area_control/area_script_tables.h"
 #include "game/flow/item_inventory.h"
 #include "trigger_world.h"
 

@@ -29,7 +29,6 @@ void reset() {
 using menus::script;
 
 MessageScreen g_MessageScreen;
-uint32_t g_OptionsMenuFlags = 0;
 
 void ingame_menu_open_item(int32_t, int32_t) {}
 int32_t ingame_menu() { return 0; }

@@ -1,0 +1,46 @@
+#pragma once
+// The controller forms that many areas share, each filled by an area with its own values:
+// frame-keyed effect actions, a camera cut, a next-area prefetch, the player's refill when the
+// event ends, and the move to the end of the game.
+#include <cstddef>
+#include <cstdint>
+
+struct ControllerState;
+struct EffectInstance;
+
+// The event's progress byte says it was skipped (3) or reached its end (4).
+bool ascr_event_over();
+
+// One action of an effect controller: when the event frame reaches `frame` it creates `count`
+// event effects of `id` and hands each (with its number) to `setup`; a refused effect skips the
+// rest of the action. With `last` above `frame` the action repeats on every frame up to `last`.
+struct AreaEffectAction {
+  uint16_t frame;
+  uint16_t last;  // 0: once
+  uint32_t id;
+  uint8_t count;
+  void (*setup)(EffectInstance* effect, uint32_t n);
+};
+// Walks the actions from `step`; every action whose frame has come runs in this call.
+void ascr_effect_control(ControllerState* state, const AreaEffectAction* actions, size_t count);
+template <size_t N>
+void ascr_effect_control(ControllerState* state, const AreaEffectAction (&actions)[N]) {
+  ascr_effect_control(state, actions, N);
+}
+
+// A cut to a fixed view, once: the event frame goes into `work`, the view into the camera.
+struct AreaCameraCut {
+  float eye[3];
+  uint16_t pitch, yaw, roll;
+  float focal;
+};
+void ascr_camera_control(ControllerState* state, const AreaCameraCut& cut);
+
+// Once the event frame reaches `frame`: the next area's files (ended by -1) to the loader.
+void ascr_next_area_read_control(ControllerState* state, uint16_t frame, const int32_t* ids);
+
+// When the event is over: the player refilled and the HUD's gauges taken from the player.
+void ascr_life_full_control(ControllerState* state);
+
+// The game's end (state 4, step and sub-step 0); with the ending, the ending plays after it.
+void ascr_end_game(bool ending);

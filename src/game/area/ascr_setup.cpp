@@ -1,0 +1,90 @@
+#include "game/area/ascr_setup.h"
+
+#include <cstring>
+
+#include "emu/memory/console_memory.h"
+#include "game/sound/sound_services.h"
+#include "game/area_control/area_mode_view.h"
+#include "game/stage/area_state.h"
+#include "game/trigger/triggers.h"
+#include "sdk/vu0_types.h"
+
+namespace {
+
+constexpr uint32_t kAmbientUnplaced = 0x20, kAmbientPlaced = 0, kAmbientKeep = 4;
+
+struct Copy {
+  const void* data;
+  uint32_t addr;
+};
+// The scripts' tables are few and fixed, so a small list per console generation is enough.
+constexpr size_t kCopies = 256;
+Copy g_copies[kCopies];
+size_t g_copy_count = 0;
+uint32_t g_generation = ~0u;
+
+const AreaEntryPoint kNoEntry{};
+
+int32_t ambient_param(const AreaAmbientSound& s) {
+  return int32_t(uint32_t(g_AreaState.area) << 4) + s.index;
+}
+
+void ambient_request(const AreaAmbientSound& s, uint32_t flags) {
+  // The sound layer reads a placed source as a position vector.
+  Vec4 at{s.position[0], s.position[1], s.position[2], 1.0f};
+  se_request(s.id, ambient_param(s), s.placed ? &at : nullptr, flags, 0, 0, 0);
+}
+
+}  // namespace
+
+uint8_t ascr_current_door() { return g_AreaState.door; }
+
+uint32_t ascr_console_copy(const void* data, uint32_t bytes) {
+  if (g_generation != emu::console_static_generation()) {
+    g_copy_count = 0;
+    g_generation = emu::console_static_generation();
+  }
+  for (size_t i = 0; i < g_copy_count; ++i)
+    if (g_copies[i].data == data) return g_copies[i].addr;
+  if (g_copy_count == kCopies) return 0;
+  void* block = emu::console_static_bytes(bytes, 16);
+  if (!block) return 0;
+  std::memcpy(block, data, bytes);
+  g_copies[g_copy_count] = Copy{data, emu::to_addr(block)};
+  return g_copies[g_copy_count++].addr;
+}
+
+void ascr_setup_begin() {
+  g_AreaState.step = 1;
+  for (uint8_t& b : g_AreaState.script_bytes) b = 0;
+}
+
+const AreaEntryPoint* ascr_entry(const AreaEntryPoint* entries, size_t count, uint8_t door) {
+  return door < count ? &entries[door] : &kNoEntry;
+}
+
+void ascr_register_triggers(const TriggerRecord* list, uint32_t bytes) {
+  trigger_list_register(&g_MapTriggers, ascr_console_copy(list, bytes));
+}
+
+void ascr_install_controllers(const ControllerDescriptor* list, uint32_t bytes, uint32_t count) {
+  const uint32_t addr = ascr_console_copy(list, bytes);
+  controllers_install(addr, addr ? count : 0);
+}
+
+void ascr_set_exit_hooks(const AreaExitHookTable& table) {
+  g_AreaState.exit_hooks = ascr_console_copy(&table, sizeof(table));
+}
+
+void ascr_set_view(const TriggerView& view) {
+  area_mode_view_set(ascr_console_copy(&view, sizeof(view)));
+}
+
+void ascr_ambient_start(const AreaAmbientSound* sounds, size_t count) {
+  for (size_t i = 0; i < count; ++i)
+    ambient_request(sounds[i], sounds[i].placed ? kAmbientPlaced : kAmbientUnplaced);
+}
+
+void ascr_ambient_keep(const AreaAmbientSound* sounds, size_t count) {
+  for (size_t i = 0; i < count; ++i) ambient_request(sounds[i], kAmbientKeep);
+}

@@ -1,0 +1,65 @@
+#pragma once
+// What every area script's set-up does with its constant tables: console copies of the lists
+// that the services take by address, the player's entry, the trigger list, the controller list,
+// the exit hooks, the view record and the ambient sounds.
+#include <cstddef>
+#include <cstdint>
+
+#include "game/area_control/area_control.h"
+#include "game/area_control/area_script_tables.h"
+#include "game/event/event_controllers.h"
+#include "game/flow/trigger_records.h"
+
+// A console-memory copy of constant script data, made once per console generation and kept for
+// the program's life (a table copied again returns the same address); 0 when no room is left.
+uint32_t ascr_console_copy(const void* data, uint32_t bytes);
+template <class T, size_t N>
+uint32_t ascr_console_table(const T (&table)[N]) {
+  return ascr_console_copy(table, uint32_t(sizeof(table)));
+}
+
+// Set-up item 1: step 1 and the three script bytes cleared.
+void ascr_setup_begin();
+
+// The entry of the door, or the all-zero entry for a door past the table.
+const AreaEntryPoint* ascr_entry(const AreaEntryPoint* entries, size_t count, uint8_t door);
+uint8_t ascr_current_door();
+// The player at the entry of the door the area was entered by.
+template <size_t N>
+void ascr_place_player(const AreaEntryPoint (&entries)[N]) {
+  area_place_player(ascr_entry(entries, N, ascr_current_door()));
+}
+
+// Registers the list (ended by its negative-type record) with the map triggers, replacing any.
+void ascr_register_triggers(const TriggerRecord* list, uint32_t bytes);
+template <size_t N>
+void ascr_register_triggers(const TriggerRecord (&list)[N]) {
+  ascr_register_triggers(list, uint32_t(sizeof(list)));
+}
+
+// The descriptors before the all-zero one, at most 32.
+template <size_t N>
+constexpr uint32_t ascr_controller_count(const ControllerDescriptor (&list)[N]) {
+  uint32_t n = 0;
+  while (n < N && n < 32 && list[n].code != 0) ++n;
+  return n;
+}
+void ascr_install_controllers(const ControllerDescriptor* list, uint32_t bytes, uint32_t count);
+template <size_t N>
+void ascr_install_controllers(const ControllerDescriptor (&list)[N]) {
+  ascr_install_controllers(list, uint32_t(sizeof(list)), ascr_controller_count(list));
+}
+
+void ascr_set_exit_hooks(const AreaExitHookTable& table);
+void ascr_set_view(const TriggerView& view);
+
+// A looping sound of the area: requested unplaced (flags 0x20) or at its position (flags 0) at
+// set-up, then kept with flags 4 every frame; its param is the area code << 4 + its index.
+struct AreaAmbientSound {
+  uint32_t id;
+  uint8_t index;
+  bool placed;
+  float position[3];
+};
+void ascr_ambient_start(const AreaAmbientSound* sounds, size_t count);
+void ascr_ambient_keep(const AreaAmbientSound* sounds, size_t count);

@@ -1,3 +1,0 @@
-#include "game/menu/menu_services.h"
-
-void options_apply_saved(const OptionSettings*) {}

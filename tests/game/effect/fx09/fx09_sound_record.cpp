@@ -1,0 +1,23 @@
+// The sound manager's effect requests, recorded.
+#include "fx09_fixture.h"
+#include "game/sound/sound_services.h"
+
+namespace fx09test {
+std::vector<Sound>& sounds() {
+  static std::vector<Sound> s;
+  return s;
+}
+}  // namespace fx09test
+
+void se_request(uint32_t id, int32_t, const void* source, uint32_t, int32_t, uint8_t, int32_t) {
+  Vec4 at{};
+  if (source) at = *static_cast<const Vec4*>(source);
+  fx09test::sounds().push_back({id, at});
+}
+void se_stop(uint32_t, int32_t) {}
+void se_stop_voices(int32_t, int32_t) {}
+void se_request_motion_key(GameObject*, int32_t) {}
+void se_request_joint_surface(GameObject*, int32_t, int32_t) {}
+void se_request_surface(GameObject*, const Vec4*, int32_t) {}
+void se_pause_control(int32_t) {}
+void se_track_mark_item(int32_t) {}

@@ -1,0 +1,176 @@
+#include "area_harness.h"
+
+#include <algorithm>
+#include <array>
+
+#include "class/c_asset.h"
+#include "class/c_task.h"
+#include "diag/dbg_output.h"
+#include "game/area_control/area_control.h"
+#include "game/event/event_controllers.h"
+#include "game/flow/flow_services.h"
+#include "game/flow/item_inventory.h"
+#include "game/flow/progress.h"
+#include "game/flow/trigger_records.h"
+#include "game/loader/loader.h"
+#include "game/object/object_manager.h"
+#include "game/record/game_record.h"
+#include "game/stage/area_state.h"
+#include "game/state/game_state.h"
+#include "game/trigger/triggers.h"
+#include "program_startup.h"
+
+namespace areatest {
+
+namespace {
+std::vector<std::array<uint8_t, 3>> g_assets;
+
+void clear_objects() {
+  for (uint8_t cls : {uint8_t(5), uint8_t(6)}) obj_end_class(cls);
+  obj_remove_marked_all();
+}
+}  // namespace
+
+void AreaHarness::SetUp() {
+  ASSERT_TRUE(test::program_startup().started);
+  DbgReportOnceForgetAll();
+  clear_objects();
+  trigger_list_register(&g_MapTriggers, 0);
+  g_AreaState = AreaState{};
+  sound_manager().request_count = 0;
+  ProgressRecord& p = progress();
+  p.script_status = 0;
+  p.event_frame = 0;
+}
+
+void AreaHarness::TearDown() {
+  g_assets.clear();
+  clear_objects();
+  trigger_list_register(&g_MapTriggers, 0);
+  controllers_install(0, 0);
+}
+
+void AreaHarness::stage_object_set(uint8_t cls, uint8_t kind, uint8_t sub) {
+  g_assets.push_back({cls, kind, sub});
+}
+
+void AreaHarness::enter(uint16_t area, uint8_t door) {
+  g_AreaState.area = area;
+  g_AreaState.door = door;
+}
+void AreaHarness::emset(uint8_t n) { g_AreaState.emset = n; }
+void AreaHarness::flag(uint32_t n, bool set) { set ? game_flag_set(n) : game_flag_clear(n); }
+void AreaHarness::character(uint8_t c) { game_player().kind = c; }
+void AreaHarness::item(int32_t kind, int32_t count) {
+  item_count_set(kind, game_player().kind, count);
+}
+
+void AreaHarness::take_sounds() {
+  SoundManager& m = sound_manager();
+  for (uint32_t i = 0; i < m.request_count; ++i) {
+    const SeRequest& r = m.requests[i];
+    sounds.push_back(SoundRow{frames_, r.id, r.param, r.flags, r.position});
+  }
+  m.request_count = 0;
+}
+
+namespace {
+
+// The game task's area load, run in a slot of its own while the program's tasks are held: the
+// trigger hooks may wait for the loader a frame at a time. Once the load has dropped the last
+// area's sets, the sets the area file would bring are added (without models).
+void area_load_task(void*) {
+  bool sets_added = false;
+  while (game_record().state == kGameStateAreaLoad) {
+    if (!sets_added && game_record().step >= 2) {
+      for (const auto& a : g_assets) asset_new(a[0], a[1], a[2], 0);
+      sets_added = true;
+    }
+    game_area_load();
+    if (game_record().state == kGameStateAreaLoad) task_sleep(1);
+  }
+}
+
+}  // namespace
+
+void AreaHarness::load() {
+  sounds.clear();
+  frames_ = 0;
+  sound_manager().request_count = 0;
+  GameRecord& r = game_record();
+  r.state = kGameStateAreaLoad;
+  r.step = 0;
+  r.sub_step = 0;
+  int free_slot = -1;
+  bool held[kTaskSlots] = {};
+  for (int s = 0; s < kTaskSlots; ++s) {
+    TaskSlot& slot = g_TaskManager.slots[s];
+    if (slot.state == kTaskFree) {
+      if (free_slot < 0) free_slot = s;
+    } else if (!(slot.state & kTaskPaused)) {
+      task_pause(s);
+      held[s] = true;
+    }
+  }
+  ASSERT_GE(free_slot, 0);
+  task_start(free_slot, area_load_task);
+  for (int f = 0; f < 600 && g_TaskManager.slots[free_slot].state != kTaskFree; ++f) {
+    task_dispatch();
+    for (int i = 0; i < 64 && (loader_busy() || loader_prefetch_busy()); ++i) loader_service();
+  }
+  for (int s = 0; s < kTaskSlots; ++s)
+    if (held[s]) task_resume(s);
+  ASSERT_EQ(r.state, kGameStateInArea) << "the area load did not finish";
+  take_sounds();
+}
+
+void AreaHarness::frame(uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i) {
+    ++frames_;
+    area_frame(&g_AreaState);
+    take_sounds();
+  }
+}
+
+void AreaHarness::event_to(uint16_t last, uint8_t status) {
+  ProgressRecord& p = progress();
+  p.script_status = 1;
+  for (uint16_t f = 1; f <= last; ++f) {
+    p.event_frame = f;
+    controllers_run();
+  }
+  if (status) {
+    p.script_status = status;
+    controllers_run();
+  }
+}
+
+std::vector<ObjectRow> AreaHarness::objects() const {
+  // Classes 5 and 6 may share one list of the manager: each list is walked once.
+  std::vector<ObjectRow> out;
+  std::vector<int32_t> walked;
+  for (uint8_t cls : {uint8_t(5), uint8_t(6)}) {
+    const int32_t list = obj_list_of(cls);
+    if (std::find(walked.begin(), walked.end(), list) != walked.end()) continue;
+    walked.push_back(list);
+    for (GameObject* o = obj_first(cls); o; o = obj_next())
+      if (o->class_id == 5 || o->class_id == 6)
+        out.push_back(ObjectRow{o->class_id, o->kind, o->sub, o->number, o->position});
+  }
+  return out;
+}
+
+std::vector<TriggerRow> AreaHarness::triggers() const {
+  std::vector<TriggerRow> out;
+  for (const TriggerNode* n = g_MapTriggers.first.get(); n; n = n->next.get()) {
+    const TriggerRecord* r = n->record.get();
+    if (!r) continue;
+    out.push_back(TriggerRow{r->type, r->param[0], r->param[1], r->condition, r->accept});
+  }
+  return out;
+}
+
+Vec4 AreaHarness::player_position() const { return game_player().position; }
+uint16_t AreaHarness::player_yaw() const { return game_player().angles.y; }
+
+}  // namespace areatest

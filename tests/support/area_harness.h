@@ -1,0 +1,75 @@
+#pragma once
+// An area as the program loads and runs it: after the program's start-up, a test names the area,
+// door, enemy set, game flags, character and items, then runs the game's area load (whose event
+// reset runs the trigger hook and whose area start runs the script's set-up) and N in-area
+// frames of the script. What the area did is read back from the
+// real parts: the objects in the manager, the registered triggers, the sound requests of each
+// frame, the event effects and the game camera. The event runner is driven frame by frame to a
+// chosen frame, then ended or skipped.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "game/sound/sound_manager.h"
+#include "sdk/vu0_types.h"
+
+namespace areatest {
+
+struct ObjectRow {
+  uint8_t cls, kind, sub, number;
+  Vec4 position;
+  bool operator==(const ObjectRow&) const = default;
+};
+
+struct TriggerRow {
+  int32_t type;
+  uint16_t first, second;
+  uint16_t condition;
+  uint32_t accept;
+  bool operator==(const TriggerRow&) const = default;
+};
+
+struct SoundRow {
+  uint32_t frame;  // 0 the load, n the n-th frame after it
+  uint32_t id, param, flags;
+  Vec4 position;
+};
+
+class AreaHarness : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Before load(): the area and door it is entered by, and what the area reads.
+  void enter(uint16_t area, uint8_t door = 0);
+  void emset(uint8_t n);
+  void flag(uint32_t n, bool set = true);
+  void character(uint8_t c);
+  void item(int32_t kind, int32_t count);
+  // An asset set (no model) of a placed object's class, kind and sub, as the area file would
+  // register it: without one, a record whose object builds a model is skipped.
+  void stage_object_set(uint8_t cls, uint8_t kind, uint8_t sub = 0);
+
+  // The game's own area load (state 1, in a task of its own, the loader serviced every frame):
+  // the trigger hook in the event area reset, the script's set-up in the area start.
+  void load();
+  // In-area frames of the script.
+  void frame(uint32_t n = 1);
+  // Runs the event controllers on event frames 1 .. frame, then (status 3 skipped, 4 ended) once
+  // more with that status, as the event's last frame.
+  void event_to(uint16_t frame, uint8_t status = 0);
+
+  std::vector<ObjectRow> objects() const;   // classes 5 and 6, in the manager's order
+  std::vector<TriggerRow> triggers() const;  // the map triggers, in order
+  Vec4 player_position() const;
+  uint16_t player_yaw() const;
+
+  std::vector<SoundRow> sounds;  // every request since load(), in order
+
+ private:
+  void take_sounds();
+  uint32_t frames_ = 0;
+};
+
+}  // namespace areatest
