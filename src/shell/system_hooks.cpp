@@ -12,6 +12,7 @@
 #include "game/effect/effect_services.h"
 #include "game/effect/joint_position.h"
 #include "game/enemy/core/enemy.h"
+#include "game/enemy/core/enemy_set.h"
 #include "game/event/trigger_handlers.h"
 #include "game/flow/boot.h"
 #include "game/flow/fade.h"
@@ -359,6 +360,12 @@ void AppInstallSystemHooks() {
   part_class_install();
   stage_obj_classes_install();
   enemy_class_install();
+  enemy_set_install();
+  // The enemy set requests its kinds' data files with no extra byte.
+  enemy_set_world_install(EnemySetWorld{[](uint8_t kind) {
+    const uint16_t extra = 0;
+    res_request_by_kind(2, kind, &extra);
+  }});
   PartWorld parts{};
   parts.difficulty = [] { return game_record().difficulty; };
   parts.hp_band = [] { return game_record().hp_band; };

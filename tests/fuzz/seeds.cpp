@@ -23,6 +23,7 @@
 #include "fixtures/test_avi.h"
 #include "fixtures/test_ogg.h"
 #include "fixtures/zone_table_builder.h"
+#include "fixtures/enemy_set_builder.h"
 
 namespace fs = std::filesystem;
 using fixture::Bytes;
@@ -1544,6 +1545,70 @@ void fx07_seeds() {
                                   0x33, 1, 1, 0, 0});
 }
 
+// enemy_set: sub-group, event and area bytes, then a set chunk (one set of three entries over
+// two groups, a respawn entry and a start and a respawn point; a second sub-group with another
+// event's points).
+void enemy_set_seeds() {
+  using fixture::SetEntrySpec;
+  using fixture::SetGroupSpec;
+  using fixture::SetPointSpec;
+  fixture::SetSpec a;
+  a.budget = 3;
+  a.live_cap = 4;
+  a.entries = {SetEntrySpec{.id = 3, .kind = 2, .group = 1}, SetEntrySpec{.id = 4, .kind = 7, .group = 1},
+               SetEntrySpec{.id = 70, .kind = 14, .group = 2}};
+  a.respawns = {SetEntrySpec{.id = 2, .kind = 2, .group = 1}};
+  a.groups = {SetGroupSpec{0, {SetPointSpec{.x = 100, .group = 1}, SetPointSpec{.x = 300, .group = 2},
+                               SetPointSpec{.x = 500, .group = 1, .use = 1}}}};
+  fixture::SetSpec b = a;
+  b.groups.push_back(SetGroupSpec{1, {SetPointSpec{.z = -40, .yaw = 1024, .group = 1, .use = 0}}});
+  const Bytes chunk = fixture::enemy_set_chunk({a, b});
+  seed("enemy_set", "two-sub-groups", prefixed({0, 0, 0x05}, chunk));
+  seed("enemy_set", "second-event-1", prefixed({1, 1, 0x05}, chunk));
+  seed("enemy_set", "stage-b", prefixed({1, 0, 0x81}, chunk));
+  Bytes cut = chunk;
+  cut.resize(cut.size() - 7);
+  seed("enemy_set", "truncated", prefixed({1, 0, 0x05}, cut));
+}
+
+// zone_nav: the block's size (u24), eight points (i16 x, y, z), then runs {offset u24, length,
+// bytes} of the block's non-zero bytes: two zones side by side joined through one exit each.
+void zone_nav_seeds() {
+  using fixture::NavZoneSpec;
+  NavZoneSpec z0, z1;
+  z0.lo[0] = 0, z0.hi[0] = 500, z0.hi[1] = 1000, z0.hi[2] = 1000;
+  z1.lo[0] = 500, z1.hi[0] = 1000, z1.hi[1] = 1000, z1.hi[2] = 1000;
+  z0.points = {{100, 0, 500}, {200, 0, 500}, {400, 0, 500}};
+  z1.points = {{600, 0, 500}, {900, 0, 500}};
+  z0.links = {{1, 2, 0}};
+  z1.links = {{0, 0, 2}};
+  const Bytes block = fixture::nav_block({z0, z1});
+  Bytes in = {uint8_t(block.size()), uint8_t(block.size() >> 8), uint8_t(block.size() >> 16)};
+  const int16_t points[8][3] = {{50, 0, 500},  {950, 300, 500}, {450, 0, 500}, {700, 0, 100},
+                                {-200, 0, 0},  {100, 500, 900}, {600, 0, 500}, {2000, 0, 2000}};
+  for (const auto& p : points)
+    for (int16_t v : p) in.insert(in.end(), {uint8_t(v), uint8_t(uint16_t(v) >> 8)});
+  Bytes runs;
+  for (size_t i = 0; i < block.size();) {
+    if (block[i] == 0) {
+      ++i;
+      continue;
+    }
+    size_t n = 0;
+    while (i + n < block.size() && n < 255 && block[i + n] != 0) ++n;
+    runs.insert(runs.end(), {uint8_t(i), uint8_t(i >> 8), uint8_t(i >> 16), uint8_t(n)});
+    runs.insert(runs.end(), block.begin() + long(i), block.begin() + long(i + n));
+    i += n;
+  }
+  Bytes whole = in;
+  whole.insert(whole.end(), runs.begin(), runs.end());
+  seed("zone_nav", "two-zones", whole);
+  Bytes cut = in;
+  cut[0] = uint8_t(block.size() - 16), cut[1] = uint8_t((block.size() - 16) >> 8);
+  cut.insert(cut.end(), runs.begin(), runs.end());
+  seed("zone_nav", "truncated", cut);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -1585,6 +1650,8 @@ int main(int argc, char** argv) {
   hud_summary_seeds();
   save_seeds();
   fx07_seeds();
+  enemy_set_seeds();
+  zone_nav_seeds();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_count, g_root.c_str());
   return 0;
 }

@@ -6,12 +6,32 @@
 
 #include "emu/memory/console_memory.h"
 
+struct GameObject;
+struct EnemyPlacement;
+
+// The enemy set's services that the game flow, the resource manager and the stage objects call.
+// They live above this folder's callers (game/enemy/core), which installs them at start-up; until
+// then each answers as an area without a set: nothing registered, placed or routed.
+struct EnemySetServices {
+  void (*set_register)(uint32_t data, uint32_t size);
+  int32_t (*area_slot)();
+  GameObject* (*create_one)(const EnemyPlacement* placement);
+  void (*reset)();
+  void (*preload)();
+  int32_t (*spawn)();
+  int32_t (*place_static)();
+  void (*respawn_step)();
+  void (*hp_band_update)();
+  bool (*nav_register)(uint32_t data, uint32_t size);
+  void (*nav_clear)();
+};
+void enemy_set_services_install(const EnemySetServices& services);
+
+// The area's enemy-set chunk: checked, and the current sub-group's set copied to the game heap.
 void enemy_set_register(uint32_t data, uint32_t size);
 
 // The slot of the current area in the list of areas with defeat masks; -1 when it has none.
 int32_t enemy_set_area_slot();
-
-struct GameObject;
 
 // The bytes of the enemy record (game/enemy/core/enemy_object.h): the object manager sizes class 2
 // by it.
@@ -21,8 +41,24 @@ inline constexpr uint32_t kEnemyRecordBytes = 912;
 void enemy_state_dispatch(GameObject* object);
 void enemy_unlink(GameObject* object);
 void enemy_remove(GameObject* object);
-// Creates one enemy from a placement record (kind and sub first); null when none is made.
-GameObject* enemy_set_create_one(const void* placement);
+// One enemy of a placement list; a list ends with area -1. 16 bytes.
+struct EnemyPlacement {
+  int16_t area;
+  uint8_t sub_group;  // 0 = placed at area load in challenge lists
+  uint8_t event;      // 255 = any; also copied into place_param
+  uint8_t kind;
+  uint8_t variant;
+  uint8_t spawn_mode;
+  uint8_t pad;
+  int16_t yaw;
+  int16_t x, y, z;
+};
+static_assert(sizeof(EnemyPlacement) == 16);
+inline constexpr int16_t kPlacementEnd = -1;
+inline constexpr uint8_t kAnyEvent = 255;
+
+// Creates one enemy from a placement record; null when none is made.
+GameObject* enemy_set_create_one(const EnemyPlacement* placement);
 // Sets the enemy's slot-spawned byte.
 void enemy_mark_slot_spawned(GameObject* enemy);
 // Invisible, effect, 60 hidden frames, shown.
@@ -30,16 +66,17 @@ void enemy_act_emerge(GameObject* object);
 // The armoured warriors' resume after an event: their aura effects made again, counted.
 void em13_fx_reset(GameObject* enemy);
 
-// The enemy set's per-area steps.
+// The enemy set's per-area steps. The spawns answer 0 when a creation failed.
 void enemy_set_reset();
 void enemy_set_preload();
-void enemy_set_spawn();
-void enemy_set_place_static();
+int32_t enemy_set_spawn();
+int32_t enemy_set_place_static();
 void enemy_set_respawn_step();
 void player_hp_band_update();
+// The area's navigation block (chunk type 36): false when it is refused (one report), and the
+// area then has none.
+bool zone_nav_register(uint32_t data, uint32_t size);
 void zone_nav_clear();
-// The enemy's next step on its route; straight to the target when no raised segment is hit.
-void zone_route_next(GameObject* enemy);
 
 // The body-entry table the chain weapons read through an enemy's extra work.
 struct EnemyBodyEntry {

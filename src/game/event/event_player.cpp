@@ -362,7 +362,7 @@ void event_end() {
 
   if (!game_flag_test(kFlagAreaChange)) {
     se_pause_control(kSoundResume);
-    pl_hp_band_update(player);
+    player_hp_band_update();
     enemy_set_spawn();
     fade_in(10, 0, 0, 0, -1);
     game_flag_clear(kFlagEnemiesKept);

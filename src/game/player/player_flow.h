@@ -28,7 +28,6 @@ void pl_special_mode_stop(GameObject* player);
 bool pl_special_mode_end(GameObject* player);
 void pl_form_release(GameObject* player);
 void pl_motion_bank_bind(GameObject* player);
-void pl_hp_band_update(GameObject* player);
 
 // The companion characters' manager: reset at a game start, the room loading started at an area
 // load, and the companions placed once the area has started.

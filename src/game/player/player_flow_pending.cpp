@@ -2,7 +2,6 @@
 // stepped or saved.
 #include "game/player/player_flow.h"
 
-void pl_hp_band_update(GameObject*) {}
 void sb_manager_reset() {}
 void sb_room_load_start() {}
 void sb_place_all() {}

@@ -168,7 +168,8 @@ void res_register_chunk(uint32_t value, ResourceChunkHeader* h, int area) {
       slot(kSlot33, data);
       break;
     case 36:
-      slot(kSlot36, data);
+      // The routes read the block in place: one that fails its check counts as none.
+      slot(kSlot36, zone_nav_register(data, size) ? data : 0);
       break;
     case 34:
       effect_register_descriptions(data, size);

@@ -17,10 +17,10 @@ GameObject* obj_create_by_class(uint8_t cls, uint8_t kind, uint8_t sub) {
       return sb_create(placement);
     }
     case 2: {
-      uint8_t placement[16] = {};
-      placement[0] = kind;
-      placement[1] = sub;
-      return enemy_set_create_one(placement);
+      EnemyPlacement placement{};
+      placement.kind = kind;
+      placement.variant = sub;
+      return enemy_set_create_one(&placement);
     }
     case 3: {
       NpcPlacement p{};

@@ -102,6 +102,8 @@ void step1(GameRecord& r) {
   scrfx_reset();
   state_word_a() &= ~kSAModes1314;
   hud_init();
+  // Before the area's chunks arrive: forgotten after them, this area's block would go too.
+  zone_nav_clear();
   enemy_set_reset();
   area_zone_table_clear();
   bg_flag_clear(kBackgroundFlag);
@@ -153,7 +155,7 @@ void start_the_area(GameRecord& r) {
   obj_create_by_class(1, 6, 0);
   // The stage scene's set-up lays out the area's water surfaces with its receivers and drops.
   scrfx_setup();
-  pl_hp_band_update(player);
+  player_hp_band_update();
   const uint16_t area = g_AreaState.area;
   if ((area == 0xE00 || area == 0xE01) && g_MessageScreen.mode == 2)
     enemy_set_place_static();
@@ -162,7 +164,6 @@ void start_the_area(GameRecord& r) {
   npc_place_all();
   sb_place_all();
   effect_preroll();
-  zone_nav_clear();
   target_candidates_rebuild();
   (void)r;
 }

@@ -125,6 +125,10 @@ void moji_set_message_bank(uint32_t d, uint32_t) { log("moji_set_message_bank", 
 void moji_push_message_bank(uint32_t d, uint32_t) { log("moji_push_message_bank", {d}); }
 void moji_set_secondary_bank(uint32_t d, uint32_t) { log("moji_set_secondary_bank", {d}); }
 void enemy_set_register(uint32_t d, uint32_t s) { log("enemy_set_register", {d, s}); }
+bool zone_nav_register(uint32_t d, uint32_t s) {
+  log("zone_nav_register", {d, s});
+  return true;
+}
 void screfc_load_set(uint32_t d) { log("screfc_load_set", {d}); }
 void event_add_e_block(uint32_t d, uint32_t s) {
   log("event_add_e_block", {d, s});

@@ -637,6 +637,7 @@ TEST_F(Resource, EveryTypeReachesItsOwner) {
   add("area_zone_table_set(%x)", at[31]);
   add("effect_register_descriptions(%x)", at[34]);
   add("se_ambient_set(%x)", at[35]);
+  add("zone_nav_register(%x,%x)", at[36], s);
   add("event_add_t_block(%x,%x)", at[37], s);
   add("enemy_set_register(%x,%x)", at[45], s);  // difficulty 0: 45 only
   add("bg_push(%x,%x)", at[39], s);

@@ -79,6 +79,12 @@ struct EnemyObject : ActorObject {
   uint8_t player_hit_byte;
   uint8_t coll_hit;
   uint8_t pad;
+  // The route through the area's zones (zone_route.h).
+  uint8_t route_zone;   // zone of the way-point handed out last
+  uint8_t route_point;  // its index in that zone
+  uint8_t route_active;
+  uint8_t route_pad;
+  uint32_t route_visited;  // zones of the running search, bit z = zone z
 };
 
 static_assert(sizeof(EnemyObject) == kEnemyRecordBytes);
