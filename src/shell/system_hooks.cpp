@@ -36,6 +36,7 @@
 #include "game/part/part_kinds.h"
 #include "game/player/character_records.h"
 #include "game/player/character_switch.h"
+#include "game/player/player_actions.h"
 #include "game/player/player_flow.h"
 #include "game/player/player_object.h"
 #include "game/player/weapon_part.h"
@@ -317,6 +318,10 @@ void AppInstallSystemHooks() {
   part_class_install();
   stage_obj_classes_install();
   enemy_class_install();
+  // The player's window strikes ask each enemy whether its strike window is open.
+  PlActionLink action_link;
+  action_link.strike_window = enemy_strike_window_test;
+  pl_action_link_install(action_link);
   PartWorld parts{};
   parts.difficulty = [] { return game_record().difficulty; };
   parts.hp_band = [] { return game_record().hp_band; };
