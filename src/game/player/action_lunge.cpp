@@ -146,7 +146,7 @@ void pl_lunge_reset(GameObject* player) {
 int32_t pl_lock_struck(GameObject* player, uint8_t key) {
   CharacterBlock* b = pl_block_of(player);
   if (!(b->action_flags[0] & kActHitLanded)) return 0;
-  PartObject* p = part_find(player, 0, key);
+  PartObject* p = weapon_part(player, key);
   GameObject* s = p ? p->struck.get() : nullptr;
   if (s == nullptr || !obj_is_valid(s)) return 0;
   const bool enemy = s->class_id == 2;

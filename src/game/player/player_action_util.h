@@ -58,9 +58,9 @@ inline uint32_t prev_frame_flags(GameObject* player) {
   return c ? c->prev_event : 0;
 }
 
-// The weapon part of the key (any kind).
+// The current weapon's part of the key.
 inline PartObject* weapon_part(GameObject* player, uint8_t key) {
-  return part_find(player, 0, key);
+  return part_find(player, pl_block_of(player)->weapon_kind, key);
 }
 
 }  // namespace pl_action

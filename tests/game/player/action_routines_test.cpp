@@ -175,7 +175,9 @@ TEST_F(ActionRoutineTest, SidestepCirclesTheTargetAndStopsAtItsOwnPoint) {
   EXPECT_LE(moved, 21.2712f + 1e-3f);
   EXPECT_NE(b->act.lunge_side, 0);
 
+  // On the target's own point, in front of it: no direction to step in.
   pl_lunge_reset(player);
+  e->angles.y = 0;
   player->position = e->position;
   const Vec4 before = player->position;
   EXPECT_EQ(pl_lunge_slide(player), 2);
