@@ -200,8 +200,7 @@ TEST_F(ActionRoutineTest, ShootingWithOneShotGoesStraightToTheLowerMotions) {
   struct Case {
     uint8_t weapon;
     uint8_t step_after_aim;
-    uint32_t aim_motion;  // the last aim blend's level motion
-  } cases[] = {{35, 6, 0x100 | 5}, {30, 4, 0x100 | 5}};
+  } cases[] = {{35, 6}, {30, 4}};
   for (const Case& k : cases) {
     pl_action_start(player, kActAttack, 0);
     b->weapon_kind = k.weapon;
@@ -210,17 +209,55 @@ TEST_F(ActionRoutineTest, ShootingWithOneShotGoesStraightToTheLowerMotions) {
     ASSERT_EQ(player->parameter, 1);
     for (int i = 0; i < 8 && player->parameter == 1; ++i) pl_act_shoot(player);
     ASSERT_EQ(player->parameter, 3);
-    const uint32_t calls = pl_lock_aim_blend_calls();
+    const size_t starts = pltest::g_motion_starts.size();
     EXPECT_EQ(pl_act_shoot(player), kActRunning);
     EXPECT_EQ(player->parameter, k.step_after_aim) << int(k.weapon);
     if (k.step_after_aim == 6) {
       EXPECT_TRUE(act() & kActNoCut);
-      EXPECT_EQ(pl_lock_aim_blend_calls(), calls) << "no fire motions";
+      EXPECT_EQ(pltest::g_motion_starts.size(), starts) << "no fire motions";
     } else {
       EXPECT_TRUE(act() & kActAttackHeld);
-      EXPECT_EQ(pl_lock_aim_blend_last().motions[0], k.aim_motion);
+      ASSERT_EQ(pltest::g_motion_starts.size(), starts + 2);
+      EXPECT_EQ(pltest::g_motion_starts[starts], (pltest::MotionStart{0x105, 8, 0, 0x40}));
       EXPECT_EQ(b->act.shots, 10);
     }
+  }
+}
+
+TEST_F(ActionRoutineTest, AimBlendWeighsTheHalfByTheElevationWithinItsLimits) {
+  struct Case {
+    float y;  // the locked point 100 ahead at this height: 45 degrees up or down
+    float limits[3];
+    uint32_t layer;
+    uint8_t half;
+    float weight;
+  } cases[] = {
+      {100, {0, 90, -90}, 0x111, 0, 0.5f},
+      {-100, {0, 90, -90}, 0x112, 1, 0.5f},
+      {100, {10, 40, -30}, 0x111, 0, 1.0f},
+      {-100, {10, 40, -30}, 0x112, 1, 1.0f},
+  };
+  for (const Case& k : cases) {
+    pl_lockon_clear(player);
+    locked_enemy(Vec4{0, k.y, 100, 1});
+    PlAimBlend a{};
+    a.motions[0] = 0x110, a.motions[1] = 0x111, a.motions[2] = 0x112;
+    for (int i = 0; i < 3; ++i) a.limits[i] = k.limits[i];
+    a.joint = uint32_t(-1);
+    a.use_volume = 1;
+    a.blend = 8;
+    a.start = 5;
+    pltest::g_motion_starts.clear();
+    pl_lock_aim_blend(player, a);
+    ASSERT_EQ(pltest::g_motion_starts.size(), 2u);
+    EXPECT_EQ(pltest::g_motion_starts[0], (pltest::MotionStart{0x110, 8, 5, 0x40}));
+    EXPECT_EQ(pltest::g_motion_starts[1], (pltest::MotionStart{k.layer, 8, 5, 0x2}));
+    EXPECT_NEAR(b->act.lunge_blend, k.weight, 1e-4) << k.y << " " << k.limits[0];
+    EXPECT_EQ(b->aim_side, k.half);
+    // Only on a change: the same half again starts nothing.
+    a.only_on_change = 1;
+    pl_lock_aim_blend(player, a);
+    EXPECT_EQ(pltest::g_motion_starts.size(), 2u);
   }
 }
 
