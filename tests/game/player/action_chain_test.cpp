@@ -1,5 +1,6 @@
-// The chain weapon's blends driven by the actions: the rest length shared out over the links, the
-// tip and the settle mode by the weapon part's kind.
+// What the actions do to the weapon parts: the chain weapon's blends (the rest length shared out
+// over the links, the tip and the settle mode by the part's kind), the special hit's set-up and
+// the answer for a struck stage object.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +8,7 @@
 #include "../../class/pchain_skeleton.h"
 #include "../part/part_world.h"
 #include "class/c_jchain.h"
+#include "class/c_pause.h"
 #include "game/object/object_manager.h"
 #include "game/player/chain_weapon.h"
 #include "game/player/player_actions.h"
@@ -94,6 +96,44 @@ TEST_F(ActionChainTest, NothingWithoutTheWeaponPartOrTheChain) {
   player->kind = 1;
   b->lock_dist = 900.0f;
   EXPECT_FLOAT_EQ(pl_chain_reach(player), 600.0f);
+}
+
+TEST_F(ActionChainTest, SpecialHitSetUpMarksBothWeaponPartsVolumes) {
+  b->weapon_kind = parttest::kLow;
+  PartObject* p = attach(player, parttest::kLow);
+  ASSERT_NE(p, nullptr);
+  ASSERT_GT(p->hit_volume_count, 0);
+  pl_special_hit_setup(player);
+  for (uint32_t i = 0; i < p->hit_volume_count; ++i)
+    EXPECT_TRUE(p->hit_volumes[i]->flags & 0x100000) << i;
+  EXPECT_TRUE(b->action_flags[0] & kActSpecialHit);
+  EXPECT_EQ(b->invuln_timer, 2);
+}
+
+TEST_F(ActionChainTest, StruckStageObjectAnswersByKindHitPointsAndTheGameFlag) {
+  PartObject* p = attach(player, parttest::kLow);
+  ASSERT_NE(p, nullptr);
+  auto* s = static_cast<ActorObject*>(actor(5));
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(pl_weapon_hit_stage_object(p), 0) << "nothing struck";
+  p->struck = s;
+  EXPECT_EQ(pl_weapon_hit_stage_object(p), 0) << "no model";
+  s->model = emu::console_static<Model>(1);
+  struct Case {
+    uint8_t kind;
+    int32_t hp;
+    bool plain_flag;
+    int32_t answer;
+  } cases[] = {{237, 5, false, 2}, {237, 0, false, 1}, {239, 0, false, 3},
+               {40, 0, false, 1},  {239, 0, true, 1}};
+  const uint32_t saved = state_word_0();
+  for (const Case& k : cases) {
+    s->kind = k.kind;
+    s->hp = k.hp;
+    state_word_0() = k.plain_flag ? saved | 0x80 : saved & ~0x80u;
+    EXPECT_EQ(pl_weapon_hit_stage_object(p), k.answer) << int(k.kind) << " " << k.hp;
+  }
+  state_word_0() = saved;
 }
 
 }  // namespace

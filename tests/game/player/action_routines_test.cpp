@@ -261,4 +261,26 @@ TEST_F(ActionRoutineTest, AimBlendWeighsTheHalfByTheElevationWithinItsLimits) {
   }
 }
 
+TEST_F(ActionRoutineTest, SpecialBurstStepsItsFourEventsThenEndsOnTheLastMotion) {
+  motion_layers_assign(motion(), 0, 1, 2, 3);
+  pl_action_start(player, kActSpecialMode, 0);
+  pltest::g_motion_starts.clear();
+  EXPECT_EQ(pl_act_special_burst(player), kActRunning);
+  EXPECT_EQ(pltest::g_motion_starts.at(0), (pltest::MotionStart{47, 8, 0, 0x40}));
+  EXPECT_TRUE(pl_act_flags2(player) & kAct2Burst);
+  EXPECT_EQ(pl_actor(player)->action_code, 63);
+  MotionLayer* layer = &motion()->layers.get()[0];
+  const uint32_t held[] = {0x30, 0, 0, 0};
+  for (uint32_t i = 0; i < 4; ++i) {
+    motion_script(int32_t(i), false, 0x1);
+    EXPECT_EQ(pl_act_special_burst(player), kActRunning);
+    EXPECT_EQ(layer->flags & 0x30, held[i]) << i;
+    EXPECT_EQ(player->step, i + 1);
+  }
+  EXPECT_FALSE(pl_act_flags2(player) & kAct2Burst);
+  motion_script(40, true, 0);
+  EXPECT_EQ(pl_act_special_burst(player), kActEnded);
+  EXPECT_EQ(pltest::g_motion_starts.back(), (pltest::MotionStart{48, 10, 0, 0x40}));
+}
+
 }  // namespace

@@ -294,4 +294,27 @@ TEST_F(ActionTest, StrikeVariantByDistanceAndHeight) {
   EXPECT_EQ(pl_strike_variant(player), 0) << "no lock";
 }
 
+TEST_F(ActionTest, SlowDownRampBringsTheSwingBackToSpeedWithoutRepeatingItsEvents) {
+  motion_layers_assign(motion(), 0, 1, 2, 3);
+  pl_state_word_set(player, 0x308);
+  b->act.ramp_len = b->act.ramp_left = 4;
+  b->act.ramp_frame = 10;
+  struct Frame {
+    int32_t frame;
+    int32_t speed;
+    uint32_t events_left;
+  } frames[] = {{10, 64, 0}, {11, 128, 0x1}, {11, 192, 0x1}};
+  for (const Frame& f : frames) {
+    motion_script(f.frame, false, 0x1);
+    pl_st8_step(player);
+    EXPECT_EQ(motion_get_speed(motion(), 0), f.speed) << f.frame;
+    EXPECT_EQ(motion_get_event(motion(), 0), f.events_left) << f.frame;
+  }
+  motion_track_layer(motion(), 0)->position = (11 << 8) + 0x80;
+  pl_st8_step(player);
+  EXPECT_EQ(b->act.ramp_left, 0);
+  EXPECT_EQ(motion_get_speed(motion(), 0), 256);
+  EXPECT_EQ(motion_get_position(motion(), 0), 11 << 8);
+}
+
 }  // namespace
