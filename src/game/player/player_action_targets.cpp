@@ -52,6 +52,7 @@ GameObject* locked_target(GameObject* player) {
 }  // namespace
 
 void pl_action_link_install(const PlActionLink& link) { g_link = link; }
+const PlActionLink& pl_action_link() { return g_link; }
 
 uint8_t pl_enemy_strike_window(GameObject* enemy) {
   return g_link.strike_window ? g_link.strike_window(enemy) : kStrikeNone;

@@ -113,6 +113,7 @@ struct PlActionLink {
   uint8_t (*strike_window)(GameObject* enemy) = nullptr;
 };
 void pl_action_link_install(const PlActionLink& link);
+const PlActionLink& pl_action_link();
 uint8_t pl_enemy_strike_window(GameObject* enemy);
 
 // ---- Shared action routines.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "class/c_pause.h"
+#include "game/enemy/core/enemy.h"
 #include "game/object/targeting.h"
 #include "game/player/player_actions.h"
 #include "game/player/player_lockon.h"
@@ -45,12 +46,13 @@ class ActionTest : public pltest::PlayerWorld {
     g_step = {};
     g_open_enemy = nullptr;
     saved_step_ = pl_action_step_swap(0, recording_step);
+    saved_link_ = pl_action_link();
     saved_auto_ = state_word_a() & kAuto;
     state_word_a() &= ~kAuto;
   }
   void TearDown() override {
     pl_action_step_swap(0, saved_step_);
-    pl_action_link_install({});
+    pl_action_link_install(saved_link_);
     state_word_a() = (state_word_a() & ~kAuto) | saved_auto_;
     PlayerWorld::TearDown();
   }
@@ -67,16 +69,16 @@ class ActionTest : public pltest::PlayerWorld {
 
  private:
   PlActionStepFn saved_step_ = nullptr;
+  PlActionLink saved_link_;
   uint32_t saved_auto_ = 0;
 };
 
 TEST_F(ActionTest, StartUpInstallsTheEnemysStrikeWindowAnswer) {
-  // The fixture's start-up ran the program's hooks; the test's own link is installed later.
+  EXPECT_EQ(pl_action_link().strike_window, &enemy_strike_window_test);
   GameObject* e = enemy(Vec4{0, 0, 100, 1});
-  EXPECT_EQ(pl_enemy_strike_window(e), kStrikeNone) << "an enemy in no window answers none";
   pl_action_link_install({});
+  EXPECT_EQ(pl_enemy_strike_window(e), kStrikeNone) << "no link: no window";
   g_open_enemy = e;
-  EXPECT_EQ(pl_enemy_strike_window(e), kStrikeNone);
   open_windows();
   EXPECT_EQ(pl_enemy_strike_window(e), kStrikeOpen);
 }
