@@ -31,6 +31,7 @@ void pl_lock_aim_blend(GameObject* player, const PlAimBlend& aim) {
   }
   pl_motion_start(player, aim.motions[0], aim.blend, start, kBaseStart);
   pl_motion_start(player, aim.motions[up ? 1 : 2], aim.blend, start, kLayerStart);
-  if (MotionControllerLayers* l = pl_layers(player)) motion_set_blend_weight(l, weight, kLayerTrack);
+  if (MotionControllerLayers* l = pl_layers(player))
+    motion_set_blend_weight(l, weight, kLayerTrack);
   b->aim_side = half;
 }

@@ -102,9 +102,9 @@ int32_t pl_lunge_slide(GameObject* player) {
   GameObject* t = b->lockon_target.get();
   if (!t->model) return 0;
   if (a.lunge_side == kSideUnset)
-    a.lunge_side =
-        obj_turn_step_to_point(t, player->position.x, player->position.z, 1) < 0 ? kSideLeft
-                                                                                : kSideRight;
+    a.lunge_side = obj_turn_step_to_point(t, player->position.x, player->position.z, 1) < 0
+                       ? kSideLeft
+                       : kSideRight;
   if (a.lunge_side == kSideStop) return 2;
   if (obj_angle_off_point(t, player->position.x, player->position.z) > kSideFront ||
       ++a.lunge_steps > kSideStepsMax) {

@@ -152,8 +152,8 @@ void pl_timed_window_chain(GameObject* player) {
   const uint32_t act = b->action_flags[0];
   if (b->action_flags[1] & kAct2StrikeArmed) return;
   if (!(act & kActTimedStarted) || b->act.timed_left != 0 || (act & kActPressedInside)) return;
-  b->action_flags[1] = (b->action_flags[1] & ~(kAct2StrikeArmed | kAct2StrikeDisarmed)) |
-                       kAct2StrikeArmed;
+  b->action_flags[1] =
+      (b->action_flags[1] & ~(kAct2StrikeArmed | kAct2StrikeDisarmed)) | kAct2StrikeArmed;
   b->chain_set = kWindowStrikeChain;
 }
 

@@ -61,10 +61,10 @@ struct AimSet {
   float limits[3];
   uint32_t joint;
 };
-constexpr AimSet kChainAim = {{51, 80, 81}, {5, 6, 7},    {10, 11, 12},
-                              {82, 83, 84}, {-1.4f, 37.9f, -34.0f}, 16};
-constexpr AimSet kGunAim = {{51, 62, 63}, {4, 5, 6},    {19, 20, 21},
-                            {64, 65, 66}, {0.26f, 42.4f, -39.086f}, 14};
+constexpr AimSet kChainAim = {{51, 80, 81},           {5, 6, 7}, {10, 11, 12}, {82, 83, 84},
+                              {-1.4f, 37.9f, -34.0f}, 16};
+constexpr AimSet kGunAim = {
+    {51, 62, 63}, {4, 5, 6}, {19, 20, 21}, {64, 65, 66}, {0.26f, 42.4f, -39.086f}, 14};
 
 bool single_shot(uint8_t weapon) { return weapon == 35 || weapon == 36 || weapon == 38; }
 

@@ -5,8 +5,8 @@
 #include "class/c_model_ops.h"
 #include "game/object/obj_angle.h"
 #include "game/part/part.h"
-#include "game/player/player_actions.h"
 #include "game/player/player_action_util.h"
+#include "game/player/player_actions.h"
 #include "game/player/player_lockon.h"
 #include "game/player/player_services.h"
 #include "game/player/player_states.h"
@@ -356,25 +356,23 @@ bool reaction_special(GameObject* player, CharacterBlock* b, uint32_t pressed) {
 
 // The chains, by chain_set; each list ends with a null.
 constexpr Test kNoChain[] = {nullptr};
-constexpr Test kStandChain[] = {test_special,     test_item,         test_lunge,
-                                test_back_evade,  test_charge,       test_close_action,
-                                test_special_move, test_item_attack, test_attack,
-                                nullptr};
-constexpr Test kRunChain[] = {test_special,      test_item,         test_running_attack,
-                              test_lunge,        test_back_evade,   test_charge,
-                              test_close_action, test_special_move, test_item_attack,
-                              test_attack,       nullptr};
-constexpr Test kBeginChain[] = {test_special,        test_item,         test_lunge,
-                                test_back_evade,     test_charge,       test_running_attack,
-                                test_special_move,   test_item_attack,  test_attack,
-                                nullptr};
+constexpr Test kStandChain[] = {
+    test_special,      test_item,         test_lunge,       test_back_evade, test_charge,
+    test_close_action, test_special_move, test_item_attack, test_attack,     nullptr};
+constexpr Test kRunChain[] = {
+    test_special, test_item,         test_running_attack, test_lunge,       test_back_evade,
+    test_charge,  test_close_action, test_special_move,   test_item_attack, test_attack,
+    nullptr};
+constexpr Test kBeginChain[] = {
+    test_special,        test_item,         test_lunge,       test_back_evade, test_charge,
+    test_running_attack, test_special_move, test_item_attack, test_attack,     nullptr};
 constexpr Test kGuardChain[] = {guard_special, test_guard_counter, test_parry_strike, nullptr};
-constexpr Test kPowerChain[] = {test_power_special, power_item,   power_forward, power_back,
+constexpr Test kPowerChain[] = {test_power_special, power_item,    power_forward, power_back,
                                 power_attack,       power_release, nullptr};
 constexpr Test kReactionChain[] = {reaction_special, nullptr};
 constexpr Test kWindowChain[] = {test_window_strike, nullptr};
-constexpr const Test* kChains[] = {kNoChain,    kStandChain, kStandChain,    kRunChain,
-                                   kStandChain, kBeginChain, kGuardChain,    kPowerChain,
+constexpr const Test* kChains[] = {kNoChain,       kStandChain, kStandChain, kRunChain,
+                                   kStandChain,    kBeginChain, kGuardChain, kPowerChain,
                                    kReactionChain, kWindowChain};
 
 }  // namespace

@@ -280,7 +280,8 @@ void pl_action_begin(GameObject* player) {
   CharacterBlock* b = pl_block_of(player);
   if (MotionController* c = player->motion_links.motion.get()) c->event = c->prev_event = 0;
   if (MotionControllerLayers* l = pl_layers(player)) motion_clear_events(l, 0);
-  if (!(b->lockon_flags & kLockOn) && !(b->lockon_flags & kLockNoRequest)) pl_lockon_request(player);
+  if (!(b->lockon_flags & kLockOn) && !(b->lockon_flags & kLockNoRequest))
+    pl_lockon_request(player);
   b->hit_state |= kHitStateActing;
   b->chain_set = kBeginChain;
   pl_action_clear(player);

@@ -124,8 +124,11 @@ TEST_F(ActionChainTest, StruckStageObjectAnswersByKindHitPointsAndTheGameFlag) {
     int32_t hp;
     bool plain_flag;
     int32_t answer;
-  } cases[] = {{237, 5, false, 2}, {237, 0, false, 1}, {239, 0, false, 3},
-               {40, 0, false, 1},  {239, 0, true, 1}};
+  } cases[] = {{237, 5, false, 2},
+               {237, 0, false, 1},
+               {239, 0, false, 3},
+               {40, 0, false, 1},
+               {239, 0, true, 1}};
   const uint32_t saved = state_word_0();
   for (const Case& k : cases) {
     s->kind = k.kind;

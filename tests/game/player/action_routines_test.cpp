@@ -74,7 +74,7 @@ TEST_F(ActionRoutineTest, TimedPressInsideEarnsTheFollowUpAndAnEarlyPressSpoilsI
     b->act.timed_delay = 1;
     b->act.timed_len_next = 2;
     pl_timed_window_restart(player);
-    pl_timed_press(player);  // before the window opens
+    pl_timed_press(player);        // before the window opens
     pl_timed_window_tick(player);  // the delay's last frame
     pl_timed_window_tick(player);  // open
     ASSERT_TRUE(act() & kActTimedOpen);

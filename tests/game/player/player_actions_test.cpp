@@ -248,8 +248,8 @@ TEST_F(ActionTest, CloseActionNeedsNoCrowdUnlessTheLockIsHeld) {
     float near_z, far_z;
     bool accepted;
   } cases[] = {
-      {false, 100, 250, false}, {true, 100, 250, true},  {false, 100, 350, true},
-      {false, 130, 350, false}, {true, 140, 250, true},  {true, 160, 250, false},
+      {false, 100, 250, false}, {true, 100, 250, true}, {false, 100, 350, true},
+      {false, 130, 350, false}, {true, 140, 250, true}, {true, 160, 250, false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.held_lock << " " << k.near_z << " " << k.far_z);
@@ -280,8 +280,8 @@ TEST_F(ActionTest, StrikeVariantByDistanceAndHeight) {
     Vec4 at;
     uint8_t a, b;  // the two answers the random bit may give (equal when none is drawn)
   } cases[] = {
-      {3, {0, 0, 160, 1}, 1, 1}, {3, {0, 0, 170, 1}, 0, 0},   {0, {0, 0, 210, 1}, 0, 0},
-      {0, {0, 0, 180, 1}, 0, 2}, {0, {0, 150, 50, 1}, 1, 1},  {4, {0, 0, 100, 1}, 1, 2},
+      {3, {0, 0, 160, 1}, 1, 1}, {3, {0, 0, 170, 1}, 0, 0},  {0, {0, 0, 210, 1}, 0, 0},
+      {0, {0, 0, 180, 1}, 0, 2}, {0, {0, 150, 50, 1}, 1, 1}, {4, {0, 0, 100, 1}, 1, 2},
       {2, {0, 0, 100, 1}, 0, 0},
   };
   for (const Case& k : cases) {
