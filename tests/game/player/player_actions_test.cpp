@@ -5,6 +5,7 @@
 
 #include "class/c_pause.h"
 #include "game/enemy/core/enemy.h"
+#include "game/object/object_manager.h"
 #include "game/object/targeting.h"
 #include "game/player/player_actions.h"
 #include "game/player/player_lockon.h"
@@ -317,6 +318,60 @@ TEST_F(ActionTest, SlowDownRampBringsTheSwingBackToSpeedWithoutRepeatingItsEvent
   EXPECT_EQ(b->act.ramp_left, 0);
   EXPECT_EQ(motion_get_speed(motion(), 0), 256);
   EXPECT_EQ(motion_get_position(motion(), 0), 11 << 8);
+}
+
+TEST_F(ActionTest, ItemAndStaffTestsRefuseWhenTheirPartCannotBeMade) {
+  // No part kind 6 or 37 has a model here, so the spawn fails: the press is not taken, the input
+  // window stays open and no lock flag is set.
+  struct Case {
+    uint8_t type;
+    uint32_t held, pressed;
+  } cases[] = {{0, kLockOn, kItem}, {2, 0, 0x4000}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(int(k.type));
+    player->kind = k.type;
+    b->chain_set = 1;
+    b->input_held = k.held;
+    b->act.item_ok = 1;
+    b->lockon_flags = 0;
+    b->req_action = 99;
+    pl_act_flags(player) = kActInputWindow;
+    const uint32_t parts = obj_count(4, kObjMatchAny, kObjMatchAny);
+    EXPECT_EQ(pl_action_available(player, k.pressed), 0);
+    EXPECT_EQ(b->req_action, 99);
+    EXPECT_EQ(b->lockon_flags, 0u);
+    EXPECT_TRUE(pl_act_flags(player) & kActInputWindow);
+    EXPECT_EQ(obj_count(4, kObjMatchAny, kObjMatchAny), parts);
+  }
+  player->kind = 0;
+}
+
+TEST_F(ActionTest, ParryStrikeNeedsTheGuardsReadyMarkAndAnOpenWindow) {
+  GameObject* e = enemy(Vec4{0, 0, 100, 1});
+  open_windows();
+  struct Case {
+    uint32_t act;
+    GameObject* open;
+    bool accepted;
+    uint32_t act_after;
+  } cases[] = {
+      {0, e, false, kActParryTried},
+      {kActParryReady | kActParryTried, e, false, kActParryReady | kActParryTried},
+      {kActParryReady, nullptr, false, kActParryTried},
+      {kActParryReady, e, true, 0},
+  };
+  for (const Case& k : cases) {
+    pl_lockon_clear(player);
+    g_open_enemy = k.open;
+    b->chain_set = 6;
+    b->player_flags2 = 0x4;
+    pl_act_flags(player) = k.act;
+    b->req_action = 99;
+    EXPECT_EQ(pl_action_available(player, kAttack), k.accepted ? 1 : 0) << std::hex << k.act;
+    EXPECT_EQ(pl_act_flags(player), k.act_after) << std::hex << k.act;
+    EXPECT_EQ(b->player_flags2 & 0x102, 0u);
+    if (k.accepted) EXPECT_EQ(b->req_action, kActWindowStrike);
+  }
 }
 
 }  // namespace
