@@ -374,4 +374,67 @@ TEST_F(ActionTest, ParryStrikeNeedsTheGuardsReadyMarkAndAnOpenWindow) {
   }
 }
 
+TEST_F(ActionTest, StepHandsOverToRecoveryOrTheChainHoldBeforeTheActionRuns) {
+  struct Case {
+    uint8_t type;
+    uint32_t act;
+    uint8_t grab_kind;
+    bool grabbing;
+    int32_t result;
+    uint32_t word;
+    bool still_acting;
+  } cases[] = {
+      {0, kActToRecovery, 0, false, 1, 20, true},  // the reset that follows clears it
+      {1, kActToRecovery1, 0, false, 1, 0x114, true},
+      {4, kActToRecovery, 0, false, 0, 0x308, true},
+      {1, 0, 3, true, 2, 0x312, false},
+      {1, 0, 2, true, 2, 0x212, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << int(k.type) << " " << std::hex << k.act);
+    player->kind = k.type;
+    pl_state_word_set(player, 0x308);
+    pl_act_flags(player) = k.act;
+    b->grab_flags = k.grabbing ? 0x1 : 0;
+    b->grab_kind = k.grab_kind;
+    b->hit_state = 0x4;
+    g_step = {};
+    EXPECT_EQ(pl_st8_step(player), k.result);
+    EXPECT_EQ(pl_state_word(player), k.word);
+    EXPECT_EQ(g_step.calls, k.result == 0 ? 1 : 0);
+    EXPECT_EQ((b->hit_state & 0x4) != 0, k.still_acting);
+  }
+  b->grab_flags = 0;
+  player->kind = 0;
+}
+
+TEST_F(ActionTest, AnAttackCutShortResumesAtItsNextComboStep) {
+  // The may-cut frame of an uncuttable basic attack arms the resume.
+  pl_state_word_set(player, 0x308);
+  b->action = kActAttack;
+  b->act.combo_step = 1;
+  b->cut_flags = 1;
+  motion_frame_flags(0x8);
+  pad(0);
+  pl_st8_choice(player);
+  EXPECT_EQ(b->act.resume_armed, 22);
+  EXPECT_EQ(b->act.resume_action, kActAttack);
+  EXPECT_EQ(b->act.resume_step, 2);
+
+  // The next attack begins from there.
+  motion_frame_flags(0);
+  pl_state_word_set(player, 8);
+  b->req_action = kActAttack;
+  pl_st8_step(player);
+  EXPECT_EQ(g_step.action, kActAttack);
+  EXPECT_EQ(b->act.combo_step, 2);
+
+  // A cuttable one disarms it.
+  pl_state_word_set(player, 0x308);
+  b->cut_flags = 0;
+  motion_frame_flags(0x8);
+  pl_st8_choice(player);
+  EXPECT_EQ(b->act.resume_armed, 0);
+}
+
 }  // namespace
