@@ -40,6 +40,7 @@
 #include "game/part/part_kinds.h"
 #include "game/player/character_records.h"
 #include "game/player/character_switch.h"
+#include "game/player/player_actions.h"
 #include "game/player/player_flow.h"
 #include "game/player/player_object.h"
 #include "game/player/weapon_part.h"
@@ -366,6 +367,10 @@ void AppInstallSystemHooks() {
     const uint16_t extra = 0;
     res_request_by_kind(2, kind, &extra);
   }});
+  // The player's window strikes ask each enemy whether its strike window is open.
+  PlActionLink action_link;
+  action_link.strike_window = enemy_strike_window_test;
+  pl_action_link_install(action_link);
   PartWorld parts{};
   parts.difficulty = [] { return game_record().difficulty; };
   parts.hp_band = [] { return game_record().hp_band; };

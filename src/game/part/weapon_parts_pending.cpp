@@ -5,3 +5,5 @@ void wp11_follow(GameObject*) {}
 void wp12_follow(GameObject*) {}
 void wp15_follow(GameObject*) {}
 void wp13_sheathe(GameObject*) {}
+void wp3c_spawn(GameObject*) {}
+void wp10_trail_preset_b(GameObject*) {}

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "emu/memory/console_memory.h"
+#include "game/player/player_action_record.h"
 #include "sdk/vu0_types.h"
 
 struct GameObject;
@@ -203,6 +204,7 @@ struct CharacterBlock {
   uint8_t move_sign;   // the guided traverse's alternating step
   uint8_t attack_pct;  // attack percentage of the requested special
   uint8_t traverse_added;  // which of its bits the guided traverse set, to take back after
+  PlActionRecord act;      // the current action's own fields
 
   uint8_t shared[kCharacterSharedBlockBytes];  // the save block's shared block, copied whole
 };

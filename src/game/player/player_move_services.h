@@ -29,6 +29,3 @@ struct PlAimBlend {
   uint32_t start;
 };
 void pl_lock_aim_blend(GameObject* player, const PlAimBlend& aim);
-// The stand-in's record of its calls, for the tests of its callers.
-uint32_t pl_lock_aim_blend_calls();
-const PlAimBlend& pl_lock_aim_blend_last();

@@ -58,9 +58,8 @@ bool pl_lockon_target_valid(GameObject* player);
 // 1 when the weapon part's current hit counts, else 0.
 int32_t pl_weapon_hit_apply(GameObject* character, GameObject* part);
 void pl_weapon_damage_scale(GameObject* part);
-// pull selects chain mode 10 instead of 9.
-void pl_weapon_chain_blend(GameObject* player, float value, int32_t frames, bool pull);
-void pl_chain_blend_ends(GameObject* player, float value, int32_t frames);
+// The chain weapon's blends (pl_weapon_chain_blend, pl_chain_blend_ends) are in
+// player_actions.h.
 // Blends the springs of the character's chain links 1-9 and its tip towards the fixed profile.
 void pl_chain_spring_profile(GameObject* character, int32_t frames);
 // Starts the character's weapon action with the action code.

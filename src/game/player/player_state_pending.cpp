@@ -1,5 +1,5 @@
 // Stand-ins for the state routines and the shared services of the player states that their own
-// code builds: hit reaction, actions, the movement states and the
+// code builds: hit reaction, the movement states and the
 // type-specific states. Steps hold their state (0), choices pick nothing (0).
 #include "game/player/player_lockon.h"
 #include "game/player/player_object.h"
@@ -7,10 +7,6 @@
 
 int32_t pl_damage_react(GameObject*) { return 0; }
 
-int32_t pl_action_available(GameObject*, uint32_t) { return 0; }
-
-int32_t pl_st8_choice(GameObject*) { return 0; }
-int32_t pl_st8_step(GameObject*) { return 0; }
 int32_t pl_st9_choice(GameObject*) { return 0; }
 int32_t pl_st9_step(GameObject*) { return 0; }
 int32_t pl_st10_choice(GameObject*) { return 0; }

@@ -4,6 +4,7 @@
 #include "game/object/game_object.h"
 #include "game/player/chain_weapon.h"
 #include "game/player/character_records.h"
+#include "game/player/player_actions.h"
 #include "game/player/player_services.h"
 #include "game/player/weapon_part.h"
 
@@ -20,11 +21,11 @@ void blended_weapon_event(GameObject* player, const WeaponMotionEvent& e) {
   switch (e.command) {
     case kStretch:
     case kPullBack:
-      pl_weapon_chain_blend(player, e.value, e.frames, e.command == kPullBack);
+      pl_weapon_chain_blend(player, e.frames, e.value, e.command == kPullBack, 0);
       break;
     case kStiffen:
     case kRelax:
-      pl_chain_blend_ends(player, e.value, e.frames);
+      pl_chain_blend_ends(player, e.frames, e.value, 0);
       break;
     default:
       break;

@@ -89,12 +89,12 @@ TEST_F(FreeStatesTest, ChainWeaponOpensItsStandThenPlaysTheStandMotion) {
 }
 
 TEST_F(FreeStatesTest, AimingStandTakesItsTypesTripletsAndKeepsTurningOnlyForAPlainHeldLock) {
+  // Unlocked the elevation is 0: above type 1's base (-1.4), the up layer; below type 2's
+  // (0.26), the down layer.
   struct Case {
     uint8_t type, weapon;
-    uint32_t ready0, raise1;
-    float base;
-    uint32_t joint;
-  } cases[] = {{1, 23, 0x152, 0x150, -1.4f, 16}, {2, 0, 0x140, 0x13e, 0.26f, 14}};
+    uint32_t ready0, ready_layer, raise_layer;
+  } cases[] = {{1, 23, 0x152, 0x153, 0x150}, {2, 0, 0x140, 0x142, 0x13f}};
   for (const Case& k : cases) {
     SCOPED_TRACE(int(k.type));
     player->kind = k.type;
@@ -102,29 +102,31 @@ TEST_F(FreeStatesTest, AimingStandTakesItsTypesTripletsAndKeepsTurningOnlyForAPl
     b->player_flags = 0;
     b->player_flags2 = 0;
     pltest::g_calls = {};
+    g_motion_starts.clear();
     pl_state_word_set(player, kPlStLockStand);
     motion_script(0, false, 0);
     // Type 2's row is the aiming stand; type 1 reaches it through the locked stand.
     auto step = [&] { return k.type == 2 ? pl02_st1_step(player) : pl_st1_step(player); };
-    const uint32_t calls = pl_lock_aim_blend_calls();
+    auto last_two = [&](uint32_t level, uint32_t layer, uint32_t blend) {
+      ASSERT_GE(g_motion_starts.size(), 2u);
+      const size_t n = g_motion_starts.size();
+      EXPECT_EQ(g_motion_starts[n - 2], (MotionStart{level, blend, 0, 0x40}));
+      EXPECT_EQ(g_motion_starts[n - 1], (MotionStart{layer, blend, 0, 0x2}));
+    };
     EXPECT_EQ(step(), 0);
-    EXPECT_EQ(pl_lock_aim_blend_calls(), calls + 1);
-    const PlAimBlend& ready = pl_lock_aim_blend_last();
-    EXPECT_EQ(ready.motions[0], k.ready0);
-    EXPECT_FLOAT_EQ(ready.limits[0], k.base);
-    EXPECT_EQ(ready.joint, k.joint);
-    EXPECT_FLOAT_EQ(ready.y_offset, 18.0f);
-    EXPECT_EQ(ready.blend, 10u);
-    EXPECT_EQ(ready.only_on_change, 0);
+    last_two(k.ready0, k.ready_layer, 10);
     EXPECT_EQ(player->sub_state, 1);
-    // Track 0 ends: the aim is kept, the ready sound plays and the raise blend follows.
+    // Track 0 ends: the aim is kept (the same half starts nothing), the ready sound plays and
+    // the raise blend follows.
     motion_script(30, true, 0);
+    const size_t kept = g_motion_starts.size();
     step();
+    EXPECT_EQ(g_motion_starts.size(), kept);
     EXPECT_EQ(player->sub_state, 2);
     EXPECT_NE(b->player_flags & 0x4, 0u);
     EXPECT_EQ(sounds_of(0x10000004 + k.weapon * 256u), 1u);
     step();
-    EXPECT_EQ(pl_lock_aim_blend_last().motions[1], k.raise1);
+    last_two(0x133, k.raise_layer, 10);
     EXPECT_NE(b->player_flags2 & 0x2000, 0u);
     EXPECT_EQ(player->sub_state, 3);
     // Without a lock it goes back to sub-state 2; with a plain lock and the button it stays.
@@ -135,7 +137,9 @@ TEST_F(FreeStatesTest, AimingStandTakesItsTypesTripletsAndKeepsTurningOnlyForAPl
     b->player_flags |= kPlLockButtonHeld;
     step();
     EXPECT_EQ(player->sub_state, 3);
-    EXPECT_TRUE(pl_lock_aim_blend_last().only_on_change);
+    const size_t aimed = g_motion_starts.size();
+    step();
+    EXPECT_EQ(g_motion_starts.size(), aimed) << "the kept aim starts motions only on a change";
     b->lockon_flags |= kLockSwitch;
     step();
     EXPECT_EQ(player->sub_state, 2) << "not a plain lock";

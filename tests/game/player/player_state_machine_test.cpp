@@ -6,6 +6,7 @@
 #include "class/c_pause.h"
 #include "game/object/collision_probe.h"
 #include "game/object/hit_volume.h"
+#include "game/player/player_actions.h"
 #include "game/player/player_state_words.h"
 #include "player_world.h"
 
@@ -376,18 +377,21 @@ TEST_F(StateMachineTest, StatePastTheTypesRowsRunsAsIdleReturnWithOneReport) {
 }
 
 TEST_F(StateMachineTest, BusyFlagFollowsTheRowUnlessTheActionCountsAsFree) {
+  // State 8 with its action under way (sub-state 3) and an action step that keeps it running.
+  const PlActionStepFn saved = pl_action_step_swap(0, [](GameObject*) { return 0; });
   struct Case {
-    uint8_t state;
+    uint32_t state_word;
     uint32_t flags_hi;
     bool busy;
-  } cases[] = {{0, 0, false}, {8, 0, true}, {8, 0x8000, false}, {6, 0, true}};
+  } cases[] = {{0, 0, false}, {0x308, 0, true}, {0x308, 0x8000, false}, {6, 0, true}};
   for (const Case& k : cases) {
-    SCOPED_TRACE(int(k.state));
-    pl_state_word_set(player, k.state);
+    SCOPED_TRACE(k.state_word);
+    pl_state_word_set(player, k.state_word);
     b->player_flags2 = k.flags_hi;
     frame();
     EXPECT_EQ((state_word_a() & kPlStateABusy) != 0, k.busy);
   }
+  pl_action_step_swap(0, saved);
 }
 
 TEST_F(StateMachineTest, FootPhaseFollowsTheMotionsFrameFlags) {
