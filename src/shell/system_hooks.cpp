@@ -58,6 +58,7 @@
 #include "game/stageobj/kind_ops.h"
 #include "game/stageobj/stage_objects.h"
 #include "shell/frame_pacing.h"
+#include "shell/svld_links.h"
 #include "shell/reg_settings.h"
 
 namespace {
@@ -214,6 +215,7 @@ static void install_save_link() {
 
 void AppInstallSystemHooks() {
   install_save_link();
+  AppInstallScreenLinks();
   static const ViewServices kViewServices = {texanim_lists_init, cam_reset};
   view_set_services(&kViewServices);
   shadow_set_subject_reader(shadow_subject_of);

@@ -90,9 +90,13 @@ struct MessageScreen {
 extern MessageScreen g_MessageScreen;
 int32_t message_screen();
 
+// The save and load screens (svld_screen.h): the boot's 1, the load screen's result (1 loaded,
+// -1 backed out) and the save and profile-save screens' 0 end them.
 int32_t svld_screen_boot();
+int32_t svld_screen_load();
 int32_t svld_screen_save();
 int32_t svld_screen_title();
+// The results (results.h) on their one record.
 void results_tally();
 // Non-zero when done.
 int32_t results_screen();
