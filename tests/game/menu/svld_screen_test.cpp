@@ -85,6 +85,20 @@ TEST_F(SvldScreen, LoadListSkipsUnusedSlotsBothWays) {
   EXPECT_EQ(last, -1);
 }
 
+TEST_F(SvldScreen, LoadListMovesByDirection) {
+  write_save({1, 4, 8});
+  until_choosing(svld_screen_load);
+  EXPECT_EQ(scr().slot_cursor, 1);
+  const struct {
+    uint32_t button;
+    uint8_t cursor;
+  } steps[] = {{kLeft, 8}, {kLeft, 4}, {kRight, 8}, {kRight, 1}};
+  for (const auto& s : steps) {
+    press(svld_screen_load, 0, s.button);
+    EXPECT_EQ(scr().slot_cursor, s.cursor);
+  }
+}
+
 TEST_F(SvldScreen, LoadingASlotAppliesItAndAnswersOne) {
   write_save({5});
   until_choosing(svld_screen_load);
