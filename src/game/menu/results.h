@@ -57,6 +57,8 @@ void results_tally(ResultsRecord* r);
 int32_t results_screen(ResultsRecord* r);
 void results_tally_draw(ResultsRecord* r);
 
+// Language codes 2-7 print left-aligned and show no bonus picture.
+bool results_left_aligned();
 // Points of a counter's total by its threshold table; the rank of a point total.
 uint32_t results_points(uint32_t counter, uint32_t total);
 uint32_t results_rank(uint32_t point_total);

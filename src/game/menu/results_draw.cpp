@@ -34,13 +34,8 @@ constexpr int16_t kMinutesX[3] = {195, 424, 424};
 constexpr uint32_t kFramesPerHour = 216000, kFramesPerMinute = 3600;
 constexpr uint8_t kLineStep = 3, kLineFull = 128;
 
-bool left_aligned() {
-  const uint8_t l = g_System.language_code;
-  return l >= 2 && l <= 7;
-}
-
 void print_line(const ResultsRecord* r, uint32_t line) {
-  const bool left = left_aligned();
+  const bool left = results_left_aligned();
   const LinePlace& p = kLines[left ? 1 : 0][line];
   const int32_t alpha = r->line_alphas[line];
   for (uint32_t c = 0; c < 3; ++c) {

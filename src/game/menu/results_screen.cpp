@@ -28,16 +28,11 @@ constexpr int32_t kPageFiles[2][2] = {{0, 1}, {54, 55}};
 
 uint32_t pressed() { return g_Pad.views[0].game_pressed; }
 
-void fade_in(uint32_t n) {
-  if (svld_link().fade_in) svld_link().fade_in(n);
-}
-void fade_out(uint32_t n) {
-  if (svld_link().fade_out) svld_link().fade_out(n);
-}
-bool loader_idle() { return !svld_link().loader_busy || svld_link().loader_busy() == 0; }
+void fade_in(uint32_t n) { svld_fade_in(n); }
+void fade_out(uint32_t n) { svld_fade_out(n); }
+bool loader_idle() { return svld_loader_idle(); }
 void request_page(const ResultsRecord* r, int32_t page) {
-  if (svld_link().request_area5)
-    svld_link().request_area5(kPageFiles[r->point_total == kPerfect ? 1 : 0][page]);
+  svld_request_file(kPageFiles[r->point_total == kPerfect ? 1 : 0][page]);
 }
 
 // Counts down; true once it is 0.
@@ -47,15 +42,10 @@ bool count(ResultsRecord* r) {
   return false;
 }
 
-bool left_aligned() {
-  const uint8_t l = g_System.language_code;
-  return l >= 2 && l <= 7;
-}
-
 void print_text(int32_t message, int32_t y) {
   const uint8_t* text = moji_get_message(0, uint32_t(message));
   if (!text) return;
-  if (left_aligned())
+  if (results_left_aligned())
     moji_print(g_TextSystem, 40, y, 0, 0x80, 19, 21, "%s", text);
   else
     moji_print_centred(g_TextSystem, 255, y, 0, 0x80, 19, 21, "%s", text);

@@ -72,10 +72,14 @@ uint32_t bonus_picture(uint32_t rank) {
   return k;
 }
 
-bool left_aligned_language() {
+}  // namespace
+
+bool results_left_aligned() {
   const uint8_t l = g_System.language_code;
   return l >= 2 && l <= 7;
 }
+
+namespace {
 
 void badges(const ResultsRecord* r) {
   LayoutRow20* b = g_ResultsRowsB;
@@ -169,7 +173,7 @@ void results_tally(ResultsRecord* r) {
   for (LayoutRow20& row : g_ResultsRowsB) row.active = 0;
   show_row(r->point_total == kPerfect ? 0 : r->rank + 1);
   const uint32_t k = bonus_picture(r->rank);
-  if (k > 0 && !left_aligned_language()) show_row(k);
+  if (k > 0 && !results_left_aligned()) show_row(k);
   badges(r);
   unlocks(r);
 }

@@ -26,17 +26,22 @@ constexpr int32_t kTileStep = 41;
 SaveLoadRecord& rec() { return g_SaveLoad; }
 SaveScreenState& scr() { return g_SaveLoad.screen; }
 
-// A textured sprite into the depth-sorted first primitive list.
-void sprite(uint32_t texture, int32_t x, int32_t y, int32_t w, int32_t h, int32_t u, int32_t v,
-            uint32_t colour, uint32_t depth) {
+// A textured sprite into the depth-sorted first primitive list; the texels run from (u, v) up
+// to (u_end, v_end).
+void sprite_texels(uint32_t texture, int32_t x, int32_t y, int32_t w, int32_t h, int32_t u,
+                   int32_t v, int32_t u_end, int32_t v_end, uint32_t colour, uint32_t depth) {
   auto* p = static_cast<uint8_t*>(sys_packet_alloc(layout::kPacketBytes));
   if (!p) return;
-  const layout::Sprite s{colour,          uint8_t(colour >> 24), texture, 0, 0, u, v, u + w + 1,
-                         v + h + 1,       uint32_t(x),           y,       depth,
-                         uint32_t(w),     uint32_t(h)};
+  const layout::Sprite s{colour,      uint8_t(colour >> 24), texture, 0, 0, u, v, u_end, v_end,
+                         uint32_t(x), y,                     depth,   uint32_t(w), uint32_t(h)};
   layout::fill(p, s);
   const uint32_t bucket = depth / 64 < kPrimBuckets ? depth / 64 : kPrimBuckets - 1;
   prim_list_insert(&g_PrimLists[kPrimListMain], p, bucket);
+}
+
+void sprite(uint32_t texture, int32_t x, int32_t y, int32_t w, int32_t h, int32_t u, int32_t v,
+            uint32_t colour, uint32_t depth) {
+  sprite_texels(texture, x, y, w, h, u, v, u + w + 1, v + h + 1, colour, depth);
 }
 
 uint32_t row_colour(const SaveScreenRow& r) {
@@ -141,7 +146,7 @@ void summary_panel(const SlotSummary& s) {
 void slot_picture() {
   const SvldPicture& p = scr().picture;
   if (p.ready && p.set) {
-    sprite(p.set, 271, 195, 207, 127, 40, 0, 0x80808080, 0xFFF0);
+    sprite_texels(p.set, 271, 195, 207, 127, 40, 0, 224, 128, 0x80808080, 0xFFF0);
     const uint32_t caption = p.index < kSaveCaptionRows ? p.index : 0;
     draw_row(scr().textures[1], kSaveCaptionTable[caption]);
   } else {

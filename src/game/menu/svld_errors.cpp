@@ -11,15 +11,14 @@
 
 namespace {
 
-constexpr int32_t kFreeUnitsNeeded = 379;
 constexpr int32_t kMsgBootQuestion = 100;
 
-SaveLoadRecord& rec() { return g_SaveLoad; }
-SaveScreenState& scr() { return g_SaveLoad.screen; }
-int32_t port() { return rec().port; }
+using svld::counting;
+using svld::port;
+using svld::rec;
+using svld::running;
+using svld::scr;
 bool boot() { return rec().variant == kSvldBoot; }
-bool counting() { return rec().countdown != 0; }
-bool running(int32_t op) { return mc_op_call(op, port(), 0) == 1; }
 uint8_t& step() { return rec().error_step; }
 int32_t by_port(int32_t port0, int32_t port1) { return port() == 0 ? port0 : port1; }
 bool any_status(int32_t status) {
@@ -45,6 +44,15 @@ void back() {
   }
 }
 
+// A card status of 1 restarts the card check; else, after the countdown, back to the list.
+void restart_or_back() {
+  if (any_status(1)) {
+    restart();
+  } else if (!counting()) {
+    back();
+  }
+}
+
 void hand_over(int16_t index) {
   rec().error_index = index;
   step() = 0;
@@ -62,11 +70,7 @@ void no_card() {
     step() = 1;
     return;
   }
-  if (any_status(1)) {
-    restart();
-  } else if (!counting()) {
-    back();
-  }
+  restart_or_back();
 }
 
 enum Unformatted : uint8_t { kUfStart, kUfAsk, kUfAnswer, kUfInfo, kUfFormat, kUfDone };
@@ -152,7 +156,7 @@ void create() {
     case kCrInfo:
       if (running(kMcOpGetInfo)) return;
       if (mc_result(port()) <= -5) return hand_over(kSaveErrNoCard);
-      if (mc_free_units(port()) < kFreeUnitsNeeded) return hand_over(kSaveErrNoSpace);
+      if (mc_free_units(port()) < kSvldFreeUnitsNeeded) return hand_over(kSaveErrNoSpace);
       step() = kCrWait;
       return;
     case kCrWait:
@@ -169,7 +173,7 @@ void create() {
       [[fallthrough]];
     case kCrInfo2:
       if (running(kMcOpGetInfo)) return;
-      if (mc_formatted(port()) && mc_free_units(port()) < kFreeUnitsNeeded)
+      if (mc_formatted(port()) && mc_free_units(port()) < kSvldFreeUnitsNeeded)
         return hand_over(kSaveErrNoSpace);
       step() = kCrChdir;
       [[fallthrough]];
@@ -265,11 +269,7 @@ void no_space() {
     step() = 1;
     return;
   }
-  if (any_status(1)) {
-    restart();
-  } else if (!counting()) {
-    back();
-  }
+  restart_or_back();
 }
 
 void pulled() {

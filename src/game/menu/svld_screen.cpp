@@ -30,22 +30,16 @@ constexpr uint32_t kLoadBackgroundBytes = 0xE0000;
 constexpr uint32_t kFadeFrames = 20;
 constexpr uint32_t kMusicPause = 0x400;
 
-SaveLoadRecord& rec() { return g_SaveLoad; }
-SaveScreenState& scr() { return g_SaveLoad.screen; }
+using svld::rec;
+using svld::scr;
 bool list_variant() { return rec().variant == kSvldLoad || rec().variant == kSvldSave; }
 bool quiet_variant() { return rec().variant == kSvldSave || rec().variant == kSvldProfile; }
 
-void fade_in(uint32_t n) {
-  if (g_link.fade_in) g_link.fade_in(n);
-}
-void fade_out(uint32_t n) {
-  if (g_link.fade_out) g_link.fade_out(n);
-}
-bool fade_done() { return !g_link.fade_frames_left || g_link.fade_frames_left() == 0; }
-bool loader_idle() { return !g_link.loader_busy || g_link.loader_busy() == 0; }
-void request_screen_file() {
-  if (g_link.request_area5) g_link.request_area5(kScreenFile);
-}
+void fade_in(uint32_t n) { svld_fade_in(n); }
+void fade_out(uint32_t n) { svld_fade_out(n); }
+bool fade_done() { return svld_fade_done(); }
+bool loader_idle() { return svld_loader_idle(); }
+void request_screen_file() { svld_request_file(kScreenFile); }
 
 void freeze_screen() {
   pause_source_clear(kPauseM, ~kFreezeKeep);
@@ -290,6 +284,18 @@ bool run_boot() {
 void svld_link_install(const SvldLink& link) { g_link = link; }
 const SvldLink& svld_link() { return g_link; }
 
+void svld_fade_in(uint32_t frames) {
+  if (g_link.fade_in) g_link.fade_in(frames);
+}
+void svld_fade_out(uint32_t frames) {
+  if (g_link.fade_out) g_link.fade_out(frames);
+}
+bool svld_fade_done() { return !g_link.fade_frames_left || g_link.fade_frames_left() == 0; }
+bool svld_loader_idle() { return !g_link.loader_busy || g_link.loader_busy() == 0; }
+void svld_request_file(int32_t file) {
+  if (g_link.request_area5) g_link.request_area5(file);
+}
+
 void svld_sound(uint32_t id) {
   if (g_link.sound) g_link.sound(id);
 }
@@ -340,4 +346,13 @@ int32_t svld_screen_save() { return run_common(kSvldSave) ? 0 : 1; }
 int32_t svld_screen_title() { return run_common(kSvldProfile) ? 0 : 1; }
 
 void svld_close_screen() { scr().top_state = kClose; }
+
+void svld_set_error(int16_t index) {
+  SaveLoadRecord& s = rec();
+  s.sub_step = 0;
+  s.sequence_step = 0;
+  s.error_step = 0;
+  s.error_mode = 1;
+  s.error_index = index;
+}
 void svld_end_screen() { scr().top_state = kReset; }

@@ -79,6 +79,12 @@ int32_t svld_screen_title();
 // Message of group 1 of the main bank, opened the screens' way: countdown 10.
 void svld_open(int32_t message, int32_t default_answer = 0);
 void svld_sound(uint32_t id);
+// The linked fade and loader (nothing, and idle, while unlinked).
+void svld_fade_in(uint32_t frames);
+void svld_fade_out(uint32_t frames);
+bool svld_fade_done();
+bool svld_loader_idle();
+void svld_request_file(int32_t file);
 void svld_close_message();
 int32_t svld_choice();
 // The sound of an action, by the running variant.

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr uint32_t kConfirm = 0x1, kCancel = 0x2, kLeft = 0x10, kRight = 0x20;
-constexpr int32_t kFreeUnitsNeeded = 379;
 constexpr uint16_t kSaveCountMax = 999;
 constexpr uint8_t kDamagedHeader = 1, kDamagedDirectory = 2;
 
@@ -28,24 +27,16 @@ enum Msg : int32_t {
   kMsgSaveOver = 55,
 };
 
-SaveLoadRecord& rec() { return g_SaveLoad; }
-SaveScreenState& scr() { return g_SaveLoad.screen; }
-int32_t port() { return rec().port; }
-bool running(int32_t op) { return mc_op_call(op, port(), 0) == 1; }
-bool counting() { return rec().countdown != 0; }
+using svld::counting;
+using svld::port;
+using svld::rec;
+using svld::running;
+using svld::scr;
 
 void next(uint8_t step) { rec().sub_step = step; }
 void go(uint8_t sub_state, uint8_t step) {
   scr().sub_state = sub_state;
   rec().sub_step = step;
-}
-void error(int16_t index) {
-  SaveLoadRecord& s = rec();
-  s.sub_step = 0;
-  s.sequence_step = 0;
-  s.error_step = 0;
-  s.error_mode = 1;
-  s.error_index = index;
 }
 
 // A card sequence polled to its end: true on the call it finishes without an error.
@@ -71,7 +62,7 @@ bool card_op(int32_t op) {
 
 bool save_listed() { return mc_dir_find(port(), kSaveFileName) >= 0; }
 uint8_t room_bit() {
-  return mc_free_units(port()) < kFreeUnitsNeeded ? kCheckNoRoom : kCheckRoom;
+  return mc_free_units(port()) < kSvldFreeUnitsNeeded ? kCheckNoRoom : kCheckRoom;
 }
 
 // ---- the boot
@@ -103,7 +94,7 @@ void boot_next_port() {
     p = first(kCheckNoCard);
   }
   s.port = uint8_t(p < 0 ? 0 : p);
-  error(index);
+  svld_set_error(index);
 }
 
 void boot_card_check() {
@@ -285,7 +276,7 @@ bool list_read() {
     case kLsList:
       if (!card_op(kMcOpGetDir)) return false;
       if (!save_listed()) {
-        error(kSaveErrNoFile);
+        svld_set_error(kSaveErrNoFile);
         return false;
       }
       next(s.variant == kSvldProfile ? kLsDirectory : kLsHeader);
@@ -326,7 +317,7 @@ void slot_list() {
       for (int32_t n = 0; n < int32_t(kSaveSlots) && first < 0; ++n)
         if (used(n)) first = n;
       if (first < 0) {
-        error(kSaveErrNoFile);
+        svld_set_error(kSaveErrNoFile);
         return;
       }
       c.slot_cursor = uint8_t(first);
