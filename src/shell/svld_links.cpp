@@ -40,7 +40,10 @@ void AppInstallScreenLinks() {
     pl_record_of_type(&p, p.kind);
   };
   s.game_unlock = [] { return g_Settings.unlock; };
+  // Each message of these screens takes the place of the one before it; the group-1 open does
+  // not open over a running window, so that one is closed first.
   s.message_open = [](int32_t message, int32_t default_answer) {
+    moji_msg_close(0);
     moji_msg_open_bank1(message, kSvldWindowFlags, default_answer, 0);
   };
   s.message_close = [] { moji_msg_close(0); };

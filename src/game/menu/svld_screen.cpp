@@ -265,7 +265,8 @@ bool run_boot() {
         svld_run_sub_state();
       return false;
     default:
-      fade_out(1);
+      // No fade-out here: the boot draws nothing, and the first logo that follows fades in from
+      // black on its own; a covering fade in between leaves that logo black.
       c.top_state = kSetUp;
       c.sub_state = 0;
       s.sub_step = s.sequence_step = 0;
