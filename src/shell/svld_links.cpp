@@ -10,7 +10,6 @@
 #include "game/menu/menu_services.h"
 #include "game/menu/results.h"
 #include "game/menu/svld_screen.h"
-#include "game/menu/game_settings.h"
 #include "game/player/character_block.h"
 #include "game/player/character_records.h"
 #include "game/record/game_modes.h"
@@ -39,7 +38,6 @@ void AppInstallScreenLinks() {
     CharacterObject& p = game_player();
     pl_record_of_type(&p, p.kind);
   };
-  s.game_unlock = [] { return g_Settings.unlock; };
   // Each message of these screens takes the place of the one before it; the group-1 open does
   // not open over a running window, so that one is closed first.
   s.message_open = [](int32_t message, int32_t default_answer) {

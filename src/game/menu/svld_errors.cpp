@@ -1,6 +1,7 @@
 // The seven error handlers of the save and load screens, by error index. Each ends by going back
 // to the slot list (the boot: its question), by restarting the card check, or by handing over to
 // another handler.
+#include "diag/dbg_output.h"
 #include "game/menu/mc_layer.h"
 #include "game/menu/menu_services.h"
 #include "game/menu/save_build.h"
@@ -73,6 +74,18 @@ void no_card() {
   restart_or_back();
 }
 
+enum Create : uint8_t {
+  kCrStart,
+  kCrInfo,
+  kCrWait,
+  kCrPrepare,
+  kCrInfo2,
+  kCrChdir,
+  kCrMkdir,
+  kCrFile,
+  kCrDone
+};
+
 enum Unformatted : uint8_t { kUfStart, kUfAsk, kUfAnswer, kUfInfo, kUfFormat, kUfDone };
 
 void unformatted() {
@@ -129,22 +142,11 @@ void unformatted() {
       svld_open(by_port(4, 5));
       mc_set_path(port(), kSavePath);
       s.error_index = kSaveErrNoFile;
-      step() = 4;  // the create handler's card information
+      step() = kCrInfo2;  // the create handler's card information
       return;
   }
 }
 
-enum Create : uint8_t {
-  kCrStart,
-  kCrInfo,
-  kCrWait,
-  kCrPrepare,
-  kCrInfo2,
-  kCrChdir,
-  kCrMkdir,
-  kCrFile,
-  kCrDone
-};
 
 void create() {
   SaveLoadRecord& s = rec();
@@ -245,6 +247,9 @@ void damaged() {
   c.damage_pending = 0;
   if (!boot() && part != 0) {
     if (c.damaged_parts & part) {
+      DbgPrintf("save screen: the %s is damaged again; the screen ends with nothing written%s\n",
+                part == kSvldDamagedHeader ? "profile header" : "slot directory",
+                rec().variant == kSvldProfile ? " (the profile was not saved)" : "");
       rec().error_mode = 0;
       c.damaged_parts = 0;
       if (rec().variant == kSvldLoad) c.result = -1;

@@ -59,8 +59,6 @@ struct SvldLink {
   void (*end_mode)() = nullptr;
   // Loads the current character's record into the player.
   void (*player_from_record)() = nullptr;
-  // Unlock word 1 of the running game (its settings).
-  uint32_t (*game_unlock)() = nullptr;
   // The message window (group 1 of the main bank) and the sound effects.
   void (*message_open)(int32_t message, int32_t default_answer) = nullptr;
   void (*message_close)() = nullptr;

@@ -15,7 +15,6 @@ namespace {
 
 constexpr uint32_t kConfirm = 0x1, kCancel = 0x2, kLeft = 0x10, kRight = 0x20;
 constexpr uint16_t kSaveCountMax = 999;
-constexpr uint8_t kDamagedHeader = 1, kDamagedDirectory = 2;
 
 enum Msg : int32_t {
   kMsgLoadPrompt = 39,
@@ -61,13 +60,41 @@ bool card_op(int32_t op) {
 }
 
 bool save_listed() { return mc_dir_find(port(), kSaveFileName) >= 0; }
+
+// A listing holds 32 entries, so a folder of more may hold "SAVE" unlisted.
+bool listing_full() { return g_McState.ports[port() & 1].entry_count >= int32_t(kMcEntries); }
+
+// Whether "SAVE" is there beside a full listing: it is opened for reading and closed again.
+// -1 while that runs, else 1 there, 0 not.
+int32_t save_beyond_listing() {
+  SaveLoadRecord& s = rec();
+  if (s.sequence_step == 0) {
+    mc_set_file_name(kSaveFileName);
+    mc_set_open_mode(uint16_t(kMcOpenRead));
+    if (running(kMcOpOpen)) return -1;
+    if (mc_result(port()) < 0) return 0;
+    s.sequence_step = 1;
+  }
+  mc_set_close_discards(false);
+  if (running(kMcOpClose)) return -1;
+  s.sequence_step = 0;
+  return 1;
+}
 uint8_t room_bit() {
   return mc_free_units(port()) < kSvldFreeUnitsNeeded ? kCheckNoRoom : kCheckRoom;
 }
 
 // ---- the boot
 
-enum BootCheck : uint8_t { kBcReset, kBcInfo, kBcChdir, kBcList, kBcNextPort, kBcQuestion };
+enum BootCheck : uint8_t {
+  kBcReset,
+  kBcInfo,
+  kBcChdir,
+  kBcList,
+  kBcNextPort,
+  kBcQuestion,
+  kBcBeyondListing
+};
 
 void boot_next_port() {
   SaveLoadRecord& s = rec();
@@ -138,6 +165,10 @@ void boot_card_check() {
           go(1, 0);
           return;
         }
+        if (listing_full()) {
+          next(kBcBeyondListing);
+          return;
+        }
         bits |= room_bit();
       } else if (r == -6) {
         bits |= kCheckListFailed;
@@ -152,6 +183,17 @@ void boot_card_check() {
     case kBcNextPort:
       boot_next_port();
       return;
+    case kBcBeyondListing: {
+      const int32_t there = save_beyond_listing();
+      if (there < 0) return;
+      if (there) {
+        go(1, 0);
+        return;
+      }
+      bits |= room_bit();
+      next(kBcNextPort);
+      return;
+    }
     default: {
       if (mc_card_status(0) == 1 || mc_card_status(1) == 1) {
         next(kBcReset);
@@ -250,7 +292,8 @@ enum List : uint8_t {
   kLsDirectory,
   kLsPrompt,
   kLsChoose,
-  kLsQuestion
+  kLsQuestion,
+  kLsBeyondListing
 };
 
 bool used(int32_t slot) { return rec().directories[port() & 1].slots[slot].in_use != 0; }
@@ -276,25 +319,41 @@ bool list_read() {
     case kLsList:
       if (!card_op(kMcOpGetDir)) return false;
       if (!save_listed()) {
-        svld_set_error(kSaveErrNoFile);
+        if (listing_full()) {
+          next(kLsBeyondListing);
+        } else {
+          svld_set_error(kSaveErrNoFile);
+        }
         return false;
       }
       next(s.variant == kSvldProfile ? kLsDirectory : kLsHeader);
       [[fallthrough]];
     case kLsHeader:
       if (s.sub_step == kLsHeader) {
-        if (!read_part(save_read_header, kDamagedHeader)) return false;
+        if (!read_part(save_read_header, kSvldDamagedHeader)) return false;
         if (s.variant == kSvldLoad) scr().slot_cursor = 0;
         next(kLsDirectory);
       }
       [[fallthrough]];
     case kLsDirectory:
-      if (!read_part(save_read_directory, kDamagedDirectory)) return false;
+      if (!read_part(save_read_directory, kSvldDamagedDirectory)) return false;
       s.directories[port() & 1] = save_buffers().directory;
       return true;
+    case kLsBeyondListing: {
+      const int32_t there = save_beyond_listing();
+      if (there == 0) svld_set_error(kSaveErrNoFile);
+      if (there == 1) next(s.variant == kSvldProfile ? kLsDirectory : kLsHeader);
+      return false;
+    }
     default:
       return false;
   }
+}
+
+// The list's card steps run up to the directory (or beside a full listing).
+bool list_reading() {
+  const uint8_t step = rec().sub_step;
+  return step <= kLsDirectory || step == kLsBeyondListing;
 }
 
 // The next used slot from `from` in steps of `dir`, wrapping; `from` itself when none other.
@@ -310,7 +369,7 @@ void slot_list() {
   SaveLoadRecord& s = rec();
   SaveScreenState& c = scr();
   const bool load = s.variant == kSvldLoad;
-  if (s.sub_step <= kLsDirectory) {
+  if (list_reading()) {
     if (!list_read()) return;
     if (load) {
       int32_t first = -1;
@@ -445,7 +504,7 @@ void save_slot() {
 
 void profile_directory() {
   SaveLoadRecord& s = rec();
-  if (s.sub_step <= kLsDirectory) {
+  if (list_reading()) {
     if (!list_read()) return;
     hud_set_summary(reinterpret_cast<const uint8_t*>(
         &s.directories[port() & 1].slots[scr().slot_cursor]));
@@ -464,7 +523,7 @@ void profile_write() {
       next(1);
       [[fallthrough]];
     case 1:
-      if (!read_part(save_write_header, kDamagedHeader)) return;
+      if (!read_part(save_write_header, kSvldDamagedHeader)) return;
       save_profile_merge();
       save_profile_apply();
       next(2);

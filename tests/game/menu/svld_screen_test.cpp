@@ -7,6 +7,7 @@
 #include "game/menu/save_card.h"
 #include "game/menu/save_format.h"
 #include "game/menu/svld_internal.h"
+#include "sdk/memcard.h"
 #include "svld_world.h"
 
 namespace fs = std::filesystem;
@@ -17,6 +18,25 @@ constexpr uint32_t kConfirm = 0x1, kCancel = 0x2, kLeft = 0x10, kRight = 0x20;
 constexpr uint8_t kChoosing = 6;
 
 using test::svld_recorder;
+
+// The card library's listing with "SAVE" moved behind every other entry.
+int32_t listing_save_last(int32_t port, int32_t slot, const char* name, uint32_t mode,
+                          int32_t max, McDirEntry* table) {
+  McDirEntry all[96] = {};
+  const int32_t r = sceMcGetDir(port, slot, name, mode, 96, all);
+  std::vector<McDirEntry> ordered;
+  for (const McDirEntry& e : all)
+    if (e.name[0] && std::strcmp(e.name, "SAVE") != 0) ordered.push_back(e);
+  for (const McDirEntry& e : all)
+    if (std::strcmp(e.name, "SAVE") == 0) ordered.push_back(e);
+  for (int32_t i = 0; i < max && i < int32_t(ordered.size()); ++i) table[i] = ordered[i];
+  return r;
+}
+constexpr McCardCalls kSaveLastCalls = {
+    sceMcInit,   McGetCardInfo, McGetLastResult,   sceMcOpen,  sceMcClose, McCloseDiscard,
+    McKeepAside, sceMcSeek,     sceMcRead,         sceMcWrite, sceMcFlush, sceMcMkdir,
+    sceMcChdir,  listing_save_last, sceMcFormat, sceMcGetEntSpace,
+};
 
 class SvldScreen : public test::SvldWorld {
  protected:
@@ -97,6 +117,16 @@ TEST_F(SvldScreen, LoadListMovesByDirection) {
     press(svld_screen_load, 0, s.button);
     EXPECT_EQ(scr().slot_cursor, s.cursor);
   }
+}
+
+// A folder of more than 32 entries lists "SAVE" past them; the screen still finds it.
+TEST_F(SvldScreen, SaveBeyondAFullListingIsStillFound) {
+  write_save({6});
+  for (int i = 0; i < 40; ++i) std::ofstream(dir_ / "SAVE" / ("F" + std::to_string(i))) << "x";
+  mc_card_calls_install(&kSaveLastCalls);
+  until_choosing(svld_screen_load);
+  EXPECT_LT(mc_dir_find(0, "SAVE"), 0) << "the listing held the file";
+  EXPECT_EQ(scr().slot_cursor, 6);
 }
 
 TEST_F(SvldScreen, LoadingASlotAppliesItAndAnswersOne) {
@@ -183,6 +213,35 @@ TEST_F(SvldScreen, ProfileSaveOnADamagedHeaderEndsUnwritten) {
   EXPECT_FALSE(opened(51));
   std::ifstream in(save_path(), std::ios::binary);
   EXPECT_EQ(fixture::SaveBytes(std::istreambuf_iterator<char>(in), {}), bytes);
+}
+
+// After both ports: the first with room (or unformatted) asks to create (or format), then no
+// room, a failed listing, no card.
+TEST_F(SvldScreen, BootCardCheckDecidesByItsFindings) {
+  const struct {
+    uint8_t bits0, bits1;
+    int16_t index;
+    uint8_t port;
+  } cases[] = {
+      {kCheckNoCard, kCheckRoom, kSaveErrNoFile, 1},
+      {kCheckUnformatted, kCheckRoom, kSaveErrUnformatted, 0},
+      {kCheckNoRoom, kCheckUnformatted, kSaveErrUnformatted, 1},
+      {kCheckListFailed, kCheckNoRoom, kSaveErrNoSpace, 1},
+      {kCheckNoCard, kCheckListFailed | kCheckNoCard, kSaveErrDamaged, 1},
+      {kCheckNoCard, kCheckNoCard, kSaveErrNoCard, 0},
+  };
+  for (const auto& c : cases) {
+    g_SaveLoad = SaveLoadRecord{};
+    g_SaveLoad.variant = kSvldBoot;
+    g_SaveLoad.port = 1;
+    g_SaveLoad.sub_step = 4;  // the next port, after port 1
+    scr().check_bits[0] = c.bits0;
+    scr().check_bits[1] = c.bits1;
+    svld_run_sub_state();
+    EXPECT_EQ(g_SaveLoad.error_mode, 1) << int(c.bits0) << " " << int(c.bits1);
+    EXPECT_EQ(g_SaveLoad.error_index, c.index) << int(c.bits0) << " " << int(c.bits1);
+    EXPECT_EQ(g_SaveLoad.port, c.port) << int(c.bits0) << " " << int(c.bits1);
+  }
 }
 
 TEST_F(SvldScreen, PulledCardHandlerNamesTheOperation) {

@@ -65,6 +65,7 @@ class SvldWorld : public ::testing::Test {
     pads(0, 0);
   }
   void TearDown() override {
+    mc_card_calls_install(nullptr);
     svld_link_install(kept_);
     pads(0, 0);
     g_SaveLoad = SaveLoadRecord{};
