@@ -61,9 +61,7 @@ void AppInstallScreenLinks() {
   r.game_flag = [](int32_t n) { return game_flag_test(uint32_t(n)); };
   r.challenge = [] { return 0; };
   r.special_start = [] { return game_record().play_mode; };
-  r.costume = [](int32_t c) -> uint8_t {
-    return c >= 0 && c < 3 ? game_record().options[c] : 0;
-  };
+  r.costume = [](int32_t c) -> uint8_t { return c >= 0 && c < 3 ? game_record().options[c] : 0; };
   r.turn_latch = [] { return pl_block_of(&game_player())->run_turn_latch; };
   r.resource_reset = res_reset;
   r.item_picture_load_step = item_picture_load_step;

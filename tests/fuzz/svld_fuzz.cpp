@@ -20,8 +20,8 @@ constexpr uint32_t kPictureBytes = 0x10000;
 void unpack(const uint8_t* data, size_t size) {
   std::vector<uint8_t> file(data, data + size);
   std::vector<uint8_t> out(kPictureBytes + 64, 0xA5);
-  const int32_t n = save_screen_picture_unpack(file.data(), uint32_t(file.size()), out.data(),
-                                               kPictureBytes);
+  const int32_t n =
+      save_screen_picture_unpack(file.data(), uint32_t(file.size()), out.data(), kPictureBytes);
   if (n < 0 || uint32_t(n) > kPictureBytes) __builtin_trap();
   for (uint32_t i = kPictureBytes; i < out.size(); ++i)
     if (out[i] != 0xA5) __builtin_trap();

@@ -11,10 +11,10 @@ inline constexpr uint32_t kResultsCounters = 5;
 inline constexpr uint32_t kResultsRowsA = 11, kResultsRowsB = 17;
 
 struct ResultsRecord {
-  uint32_t texture = 0;        // console address: texture 0xFFFF13 of VRAM area 1
-  uint32_t frame_texture = 0;  // texture 14 of VRAM area 0
-  uint32_t item_buffer = 0;    // 64 KB of resident memory
-  uint32_t picture_buffer = 0;  // 128 KB of resident memory
+  uint32_t texture = 0;                        // console address: texture 0xFFFF13 of VRAM area 1
+  uint32_t frame_texture = 0;                  // texture 14 of VRAM area 0
+  uint32_t item_buffer = 0;                    // 64 KB of resident memory
+  uint32_t picture_buffer = 0;                 // 128 KB of resident memory
   uint32_t columns[kResultsCounters][3] = {};  // characters 0 and 2, character 1, total
   uint32_t points[kResultsCounters] = {};
   uint32_t state = 0;

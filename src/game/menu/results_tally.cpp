@@ -16,7 +16,12 @@ struct Pair {
 
 // Per counter: the starting bound, then each range's points and far bound.
 constexpr Pair kThresholds[kResultsCounters][7] = {
-    {{0, 0}, {10, 1296000}, {6, 1728000}, {4, 2376000}, {3, 3024000}, {2, 3672000},
+    {{0, 0},
+     {10, 1296000},
+     {6, 1728000},
+     {4, 2376000},
+     {3, 3024000},
+     {2, 3672000},
      {1, 0xFFFFFFFF}},
     {{0, 0xFFFFFFFF}, {10, 170000}, {6, 145000}, {4, 125000}, {3, 100000}, {2, 70000}, {1, 0}},
     {{0, 0xFFFFFFFF}, {10, 2300}, {6, 2000}, {4, 1700}, {3, 1300}, {2, 1000}, {1, 0}},

@@ -32,8 +32,9 @@ void sprite_texels(uint32_t texture, int32_t x, int32_t y, int32_t w, int32_t h,
                    int32_t v, int32_t u_end, int32_t v_end, uint32_t colour, uint32_t depth) {
   auto* p = static_cast<uint8_t*>(sys_packet_alloc(layout::kPacketBytes));
   if (!p) return;
-  const layout::Sprite s{colour,      uint8_t(colour >> 24), texture, 0, 0, u, v, u_end, v_end,
-                         uint32_t(x), y,                     depth,   uint32_t(w), uint32_t(h)};
+  const layout::Sprite s{
+      colour, uint8_t(colour >> 24), texture, 0,     0,           u,          v, u_end,
+      v_end,  uint32_t(x),           y,       depth, uint32_t(w), uint32_t(h)};
   layout::fill(p, s);
   const uint32_t bucket = depth / 64 < kPrimBuckets ? depth / 64 : kPrimBuckets - 1;
   prim_list_insert(&g_PrimLists[kPrimListMain], p, bucket);

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr uint32_t kFileBytes = 0x8000;     // the first buffer
+constexpr uint32_t kFileBytes = 0x8000;      // the first buffer
 constexpr uint32_t kPictureBytes = 0x10000;  // the second, 32 KB further on
 constexpr uint32_t kPictureArea = 6, kPictureSet = 0xA0E;
 constexpr uint8_t kTries = 5;

@@ -27,8 +27,8 @@ constexpr std::array<SaveScreenRow, kSaveScreenRowCount> make_rows() {
 constexpr std::array<SaveScreenRow, kSaveCaptionRows> make_captions() {
   std::array<SaveScreenRow, kSaveCaptionRows> rows{};
   for (uint16_t n = 0; n < kSaveCaptionRows; ++n)
-    rows[n] = sprite(272, 201, 0, uint16_t(20 * (n % 12)), 208, 20, kCaptionDepth,
-                     uint16_t(n / 12));
+    rows[n] =
+        sprite(272, 201, 0, uint16_t(20 * (n % 12)), 208, 20, kCaptionDepth, uint16_t(n / 12));
   return rows;
 }
 

@@ -147,7 +147,6 @@ void unformatted() {
   }
 }
 
-
 void create() {
   SaveLoadRecord& s = rec();
   switch (step()) {
@@ -293,7 +292,7 @@ void pulled() {
 // A card error between -10 and -7 sets the error mode without a handler of its own: it is shown
 // as no card.
 using Handler = void (*)();
-constexpr Handler kHandlers[] = {no_card, no_card,  unformatted, create,
+constexpr Handler kHandlers[] = {no_card, no_card, unformatted, create,
                                  create,  damaged, no_space,    pulled};
 
 }  // namespace

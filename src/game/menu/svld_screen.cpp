@@ -18,7 +18,7 @@ SvldLink g_link;
 
 enum Top : uint8_t { kSetUp, kOpen, kOpenWait, kRun, kClose, kWait, kReset };
 
-constexpr uint32_t kScreenUp = 0x40000000;   // system flag word: a full-screen menu is up
+constexpr uint32_t kScreenUp = 0x40000000;  // system flag word: a full-screen menu is up
 constexpr uint32_t kBit22 = 0x00400000, kBit23 = 0x00800000;
 constexpr uint32_t kEventPace = 0x02000000;  // state word A
 constexpr uint32_t kStateA26 = 0x04000000;

@@ -506,8 +506,8 @@ void profile_directory() {
   SaveLoadRecord& s = rec();
   if (list_reading()) {
     if (!list_read()) return;
-    hud_set_summary(reinterpret_cast<const uint8_t*>(
-        &s.directories[port() & 1].slots[scr().slot_cursor]));
+    hud_set_summary(
+        reinterpret_cast<const uint8_t*>(&s.directories[port() & 1].slots[scr().slot_cursor]));
     next(kLsPrompt);
     return;
   }

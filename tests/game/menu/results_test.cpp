@@ -50,16 +50,16 @@ TEST(ResultsPoints, ThresholdsAndRanks) {
   const struct {
     uint32_t counter, total, points;
   } points[] = {
-      {0, 0, 10},       {0, 1295999, 10}, {0, 1296000, 6},  {0, 3671999, 2}, {0, 3672000, 1},
-      {0, 0xFFFFFFFF, 0}, {1, 170000, 10},  {1, 169999, 6},   {1, 0, 1},       {2, 2300, 10},
-      {2, 999, 1},      {3, 600, 10},     {3, 50, 2},       {4, 100, 10},    {4, 19, 1},
+      {0, 0, 10},         {0, 1295999, 10}, {0, 1296000, 6}, {0, 3671999, 2}, {0, 3672000, 1},
+      {0, 0xFFFFFFFF, 0}, {1, 170000, 10},  {1, 169999, 6},  {1, 0, 1},       {2, 2300, 10},
+      {2, 999, 1},        {3, 600, 10},     {3, 50, 2},      {4, 100, 10},    {4, 19, 1},
   };
   for (const auto& p : points)
     EXPECT_EQ(results_points(p.counter, p.total), p.points) << p.counter << " " << p.total;
   const struct {
     uint32_t total, rank;
-  } ranks[] = {{50, 0}, {41, 0}, {40, 1}, {34, 1}, {33, 2}, {26, 2}, {25, 3}, {18, 3}, {17, 4},
-               {5, 4}};
+  } ranks[] = {{50, 0}, {41, 0}, {40, 1}, {34, 1}, {33, 2},
+               {26, 2}, {25, 3}, {18, 3}, {17, 4}, {5, 4}};
   for (const auto& r : ranks) EXPECT_EQ(results_rank(r.total), r.rank) << r.total;
 }
 
@@ -138,9 +138,7 @@ TEST_F(Results, EqualCountersInCostumeCaseZeroGrantBothCostumes) {
 }
 
 TEST_F(Results, RatioBadgeNeedsFourTenths) {
-  const struct {
-    uint32_t c3, shown;
-  } cases[] = {{400, 1}, {399, 0}};
+  const struct { uint32_t c3, shown; } cases[] = {{400, 1}, {399, 0}};
   for (const auto& c : cases) {
     set(0, {0, 0, 1000, c.c3, 0, 0});
     results_tally(&g_Results);

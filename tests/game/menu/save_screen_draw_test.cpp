@@ -97,8 +97,9 @@ TEST(SaveScreenPicture, AreasChooseTheirPicture) {
     uint8_t character;
     int32_t index;
   } cases[] = {
-      {0x101, 0, 0}, {0x91A, 1, 19}, {0x91A, 0, 20}, {0x91A, 3, 20}, {0x050, 0, 29},
-      {0xA05, 0, 31}, {0x123, 0, 7},  // not a save-point area: the previous index stays
+      {0x101, 0, 0},  {0x91A, 1, 19}, {0x91A, 0, 20}, {0x91A, 3, 20},
+      {0x050, 0, 29}, {0xA05, 0, 31}, {0x123, 0, 7},  // not a save-point area: the previous index
+                                                      // stays
   };
   for (const auto& c : cases)
     EXPECT_EQ(save_screen_picture_index(c.area, c.character, 7), c.index) << c.area;

@@ -20,8 +20,8 @@ constexpr uint8_t kChoosing = 6;
 using test::svld_recorder;
 
 // The card library's listing with "SAVE" moved behind every other entry.
-int32_t listing_save_last(int32_t port, int32_t slot, const char* name, uint32_t mode,
-                          int32_t max, McDirEntry* table) {
+int32_t listing_save_last(int32_t port, int32_t slot, const char* name, uint32_t mode, int32_t max,
+                          McDirEntry* table) {
   McDirEntry all[96] = {};
   const int32_t r = sceMcGetDir(port, slot, name, mode, 96, all);
   std::vector<McDirEntry> ordered;
@@ -33,9 +33,9 @@ int32_t listing_save_last(int32_t port, int32_t slot, const char* name, uint32_t
   return r;
 }
 constexpr McCardCalls kSaveLastCalls = {
-    sceMcInit,   McGetCardInfo, McGetLastResult,   sceMcOpen,  sceMcClose, McCloseDiscard,
-    McKeepAside, sceMcSeek,     sceMcRead,         sceMcWrite, sceMcFlush, sceMcMkdir,
-    sceMcChdir,  listing_save_last, sceMcFormat, sceMcGetEntSpace,
+    sceMcInit,   McGetCardInfo,     McGetLastResult, sceMcOpen,        sceMcClose, McCloseDiscard,
+    McKeepAside, sceMcSeek,         sceMcRead,       sceMcWrite,       sceMcFlush, sceMcMkdir,
+    sceMcChdir,  listing_save_last, sceMcFormat,     sceMcGetEntSpace,
 };
 
 class SvldScreen : public test::SvldWorld {
@@ -193,7 +193,9 @@ TEST_F(SvldScreen, DirectoryDamagedTwiceEndsTheSaveScreenWithNothingWritten) {
   write(save_path(), bytes);
   write(dir_ / "SAVE" / kSavePreviousName, bytes);
   int32_t last = 1;
-  ASSERT_GT(run(svld_screen_save, [&](int32_t r) { return (last = r) == 0; }, 3000), 0)
+  ASSERT_GT(run(
+                svld_screen_save, [&](int32_t r) { return (last = r) == 0; }, 3000),
+            0)
       << "the screen never ended";
   EXPECT_EQ(std::count(svld_recorder().messages.begin(), svld_recorder().messages.end(), 38), 2);
   EXPECT_FALSE(opened(47));
@@ -207,7 +209,9 @@ TEST_F(SvldScreen, ProfileSaveOnADamagedHeaderEndsUnwritten) {
   bytes[7] ^= 0x11;  // the header's checksum fails
   write(save_path(), bytes);
   int32_t last = 1;
-  ASSERT_GT(run(svld_screen_title, [&](int32_t r) { return (last = r) == 0; }, 3000), 0)
+  ASSERT_GT(run(
+                svld_screen_title, [&](int32_t r) { return (last = r) == 0; }, 3000),
+            0)
       << "the screen never ended";
   EXPECT_EQ(scr().saved, 0);
   EXPECT_FALSE(opened(51));

@@ -96,8 +96,8 @@ class SvldWorld : public ::testing::Test {
   std::filesystem::path save_path() const { return dir_ / "SAVE" / "SAVE"; }
   void write(const std::filesystem::path& p, const fixture::SaveBytes& b) const {
     std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
-                                              std::streamsize(b.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
   }
   // A save file whose listed slots are used.
   void write_save(std::initializer_list<uint32_t> used, uint16_t save_count = 3) const {
