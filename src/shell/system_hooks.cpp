@@ -69,6 +69,7 @@
 #include "shell/resolution_table.h"
 #include "shell/frame_pacing.h"
 #include "shell/ingame_menu_link.h"
+#include "shell/svld_links.h"
 #include "shell/reg_settings.h"
 
 namespace {
@@ -257,6 +258,7 @@ static void install_save_link() {
 
 void AppInstallSystemHooks() {
   install_save_link();
+  AppInstallScreenLinks();
   static const ViewServices kViewServices = {texanim_lists_init, cam_reset};
   view_set_services(&kViewServices);
   shadow_set_subject_reader(shadow_subject_of);

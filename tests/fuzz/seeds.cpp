@@ -1609,6 +1609,30 @@ void zone_nav_seeds() {
   seed("zone_nav", "truncated", cut);
 }
 
+// svld: byte 0 even, a packed slot picture; odd, the variant byte, the cursor and a directory.
+void svld_seeds() {
+  const Bytes picture = fixture::noise_bytes(0x3000, 11);
+  seed("svld", "picture-stored", prefixed({0}, fixture::packed_block(picture, '0')));
+  seed("svld", "picture-packed", prefixed({0}, fixture::packed_block(Bytes(0x6000, 7), '2')));
+  seed("svld", "picture-wider-than-buffer",
+       prefixed({0}, fixture::packed_block(Bytes(0x12000, 0), '2')));
+  Bytes directory(512);
+  for (uint32_t n = 0; n < 10; ++n) {
+    uint8_t* s = &directory[48 * n];
+    s[0] = 1;
+    s[1] = uint8_t(n % 4);        // difficulty
+    s[2] = n == 3 ? 0x1a : 0x01;  // area 0x91A or 0x101
+    s[3] = n == 3 ? 0x09 : 0x01;
+    s[7] = 0x01;                  // play time past the cap
+    s[6] = 0x60;
+    s[12] = uint8_t(n);      // save count
+    s[14] = uint8_t(n % 5);  // character, 4 past the names
+    s[35] = uint8_t(n);      // special start, past 3 from slot 4
+  }
+  seed("svld", "directory-load", prefixed({1, 0, 3}, directory));
+  seed("svld", "directory-save", prefixed({1, 1, 9}, directory));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -1652,6 +1676,7 @@ int main(int argc, char** argv) {
   fx07_seeds();
   enemy_set_seeds();
   zone_nav_seeds();
+  svld_seeds();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_count, g_root.c_str());
   return 0;
 }

@@ -79,7 +79,7 @@ void save_check_step() {
       b.sub_step = 3;
       break;
     default:
-      if (svld_screen_boot() != 0) break;
+      if (svld_screen_boot() == 0) break;
       if (g_SaveLoad.unlock[1] != 0 && !(g_Settings.unlock & kUnlockFromSave)) {
         g_Settings.unlock |= kUnlockFromSave;
         g_Settings.new_unlock |= kUnlockFromSave;

@@ -92,14 +92,16 @@ struct MessageScreen {
 extern MessageScreen g_MessageScreen;
 int32_t message_screen();
 
+// The save and load screens (svld_screen.h): the boot's 1, the load screen's result (1 loaded,
+// -1 backed out) and the save and profile-save screens' 0 end them.
 int32_t svld_screen_boot();
+int32_t svld_screen_load();
 int32_t svld_screen_save();
 int32_t svld_screen_title();
-// The title's load screen: 0 while it runs, then 1 when a game was loaded, -1 when backed out.
-int32_t svld_screen_load();
 struct TitleRecord;
 // Title state 3: one frame of the extras screen and its sub-screens.
 void extras_screen(TitleRecord* title);
+// The results (results.h) on their one record.
 void results_tally();
 // Non-zero when done.
 int32_t results_screen();

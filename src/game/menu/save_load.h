@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/menu/save_format.h"
+#include "game/menu/svld_screen.h"
 
 inline constexpr uint32_t kPlayerSettingsBytes = 112;
 inline constexpr uint32_t kSaveChunks = 3;
@@ -61,6 +62,7 @@ struct SaveLoadRecord : SaveHeader {
   SaveBlock block_copy = {};
   SaveChunk chunks[kSaveChunks];
   uint32_t chunk_count = 0;
+  SaveScreenState screen;
 };
 extern SaveLoadRecord g_SaveLoad;
 

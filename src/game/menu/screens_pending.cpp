@@ -7,10 +7,5 @@ int32_t list_screen() { return kListCancelled; }
 void upgrade_screen_init() {}
 int32_t upgrade_screen() { return 0; }
 int32_t message_screen() { return 0; }
-int32_t svld_screen_boot() { return 0; }
-int32_t svld_screen_save() { return 0; }
-int32_t svld_screen_title() { return 0; }
-void results_tally() {}
-int32_t results_screen() { return 1; }
 
 void area_warp_prepare(int32_t, int32_t) {}

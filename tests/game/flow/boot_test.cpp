@@ -66,6 +66,8 @@ class Boot : public testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
     setenv("VDR3_DATA", dir_.c_str(), 1);
+    // The save check runs the boot's save screen on a card folder of its own.
+    setenv("VDR3_SAVE", (dir_ / "card").c_str(), 1);
     g_calls.clear();
     g_Boot = BootRecord{};
     g_BgState = BgState{};
@@ -85,6 +87,7 @@ class Boot : public testing::Test {
     Pad2SetSource(nullptr);
     AdxfCloseOpenHandles();
     unsetenv("VDR3_DATA");
+    unsetenv("VDR3_SAVE");
     fs::remove_all(dir_);
   }
   void write(int32_t id, const fixture::Bytes& b) {
@@ -106,6 +109,7 @@ class Boot : public testing::Test {
     h.fade_init = fade_init;
     h.bg_init = bg_init;
     h.boot_loop = boot_loop;
+    h.mc_init = mc_init;
     h.bg_shown = [] { return (g_BgState.shown & kBgShown) != 0; };
     h.bg_frame_render = bg_frame_render;
     h.loader_service = [] {
@@ -178,7 +182,8 @@ TEST_F(Boot, RunsItsStepsInOrderAndHandsTheRootTaskToTheTitle) {
   write_boot_data();
   g_Settings.unlock = 0xffffffff;
   g_Settings.new_unlock = 0x1;
-  g_SaveLoad.unlock[1] = 1;
+  // The card holds the other directory the save screen's probe finds: the profile's flag.
+  fs::create_directories(dir_ / "card" / "BESLES-73816");
   start();
   ASSERT_EQ(g_TaskManager.slots[0].entry, boot_loop);
 

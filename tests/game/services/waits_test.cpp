@@ -22,10 +22,6 @@ TEST(ServiceWaitsTest, NothingToWaitFor) {
   // Screens are done at once; the list screen as cancelled.
   EXPECT_EQ(list_screen(), kListCancelled);
   EXPECT_EQ(message_screen(), 0);
-  EXPECT_EQ(svld_screen_boot(), 0);
-  EXPECT_EQ(svld_screen_save(), 0);
-  EXPECT_EQ(svld_screen_title(), 0);
-  EXPECT_NE(results_screen(), 0);
 }
 
 TEST(ServiceWaitsTest, NeutralQueries) {

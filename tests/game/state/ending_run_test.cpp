@@ -22,6 +22,7 @@
 #include "game/flow/progress.h"
 #include "game/loader/loader.h"
 #include "game/menu/game_settings.h"
+#include "game/menu/menu_services.h"
 #include "game/record/game_record.h"
 #include "game/resource/c_resource.h"
 #include "game/state/ending_pages.h"
@@ -69,6 +70,8 @@ class EndingRun : public testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
     setenv("VDR3_DATA", dir_.c_str(), 1);
+    // The title save screen after the results writes to a card folder of the test's own.
+    setenv("VDR3_SAVE", (dir_ / "card").c_str(), 1);
     emu::mem_clear_all();
     g_System = SystemObject{};
     g_Settings = GameSettings{};
@@ -84,6 +87,7 @@ class EndingRun : public testing::Test {
     progress_init();
     game_record_init();
     fade_init();
+    mc_init();
     vram_init();
     vram_clut_area_define(1, 0xf80, 0x180);
     vram_tex_area_define(1, 0x2480, 0x1b80, 1);
@@ -98,6 +102,7 @@ class EndingRun : public testing::Test {
     game_set_title_entry(nullptr);
     AdxfCloseOpenHandles();
     unsetenv("VDR3_DATA");
+    unsetenv("VDR3_SAVE");
     fs::remove_all(dir_);
   }
   void write_ending_file() {
@@ -134,9 +139,21 @@ class EndingRun : public testing::Test {
       border_frames_ += overlay_bucket_size(5) == 2;
     }
   }
+  // The results screen and the title save screen wait for the player: confirm held until the
+  // title task has the slot; false when it never gets there.
+  bool results_and_save_with_confirm() {
+    g_Pad.views[0].game_pressed = 0x1;
+    for (int f = 0; g_title_passes == 0 && f < 20000; ++f) frame();
+    g_Pad.views[0].game_pressed = 0;
+    return g_title_passes != 0;
+  }
   fs::path dir_;
   int page_frames_ = 0, border_frames_ = 0;
 };
+
+// The results screen is ending step 3; the frames from it to the title task are not counted.
+constexpr uint8_t kResultsStep = 3;
+constexpr int kResultsAndSaveFrames = 3;
 
 // Frames of the page runs: a picture fades in 45, holds 150 (chunk 9: 210; chunk 10: 270 with
 // fades of 105), fades out 45 and waits 60 (30 after the last); scrolling pages move 336
@@ -176,15 +193,16 @@ TEST_F(EndingRun, TheEndingRunsItsPagesThenHandsTheTaskToTheTitle) {
   ASSERT_EQ(game_record().state, kGameStateEnding);
   int ending = 0;
   uint32_t text_chunk = 0;
-  while (g_title_passes == 0 && ending < 40000) {
+  while (game_record().step != kResultsStep && ending < 40000) {
     frame();
     ++ending;
     if (const EndingWork* w = ending_work(); w && w->chunk_count > 62)
       text_chunk = w->addresses[62];
   }
-  EXPECT_EQ(ending, expected);
+  EXPECT_EQ(ending, expected - kResultsAndSaveFrames);
   EXPECT_EQ(page_frames_, pictures_shown + scroll_shown);
   EXPECT_EQ(border_frames_, scroll_shown);
+  ASSERT_TRUE(results_and_save_with_confirm());
   EXPECT_TRUE(game_flag_test(438));
   // Chunk 62 stays behind the epilogue as the text bank.
   ASSERT_NE(text_chunk, 0u);
@@ -203,14 +221,16 @@ TEST_F(EndingRun, TheSkipEndsTheEpilogueOnceItWasSeen) {
   for (int f = 0; game_record().state != kGameStateEnding && f < 10; ++f) frame();
   ASSERT_EQ(game_record().state, kGameStateEnding);
   int ending = 0;
-  while (g_title_passes == 0 && ending < 40000) {
+  while (game_record().step != kResultsStep && ending < 40000) {
     frame();
     ++ending;
   }
   // The work record and the file, the music, the pictures' skip, the wait, the epilogue's end,
   // the music's fade, the movie, three steps to the title save screen and the title task's frame.
-  EXPECT_EQ(ending, 9 + kMovieFrames + kMusicFadeFrames);
+  EXPECT_EQ(ending, 9 + kMovieFrames + kMusicFadeFrames - kResultsAndSaveFrames);
   EXPECT_EQ(page_frames_, 0);
+  g_Pad.views[0].buttons = 0;
+  ASSERT_TRUE(results_and_save_with_confirm());
 }
 
 }  // namespace

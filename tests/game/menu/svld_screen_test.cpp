@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "game/menu/menu_services.h"
+#include "game/menu/save_card.h"
+#include "game/menu/save_format.h"
+#include "game/menu/svld_internal.h"
+#include "sdk/memcard.h"
+#include "svld_world.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t kConfirm = 0x1, kCancel = 0x2, kLeft = 0x10, kRight = 0x20;
+constexpr uint8_t kChoosing = 6;
+
+using test::svld_recorder;
+
+// The card library's listing with "SAVE" moved behind every other entry.
+int32_t listing_save_last(int32_t port, int32_t slot, const char* name, uint32_t mode, int32_t max,
+                          McDirEntry* table) {
+  McDirEntry all[96] = {};
+  const int32_t r = sceMcGetDir(port, slot, name, mode, 96, all);
+  std::vector<McDirEntry> ordered;
+  for (const McDirEntry& e : all)
+    if (e.name[0] && std::strcmp(e.name, "SAVE") != 0) ordered.push_back(e);
+  for (const McDirEntry& e : all)
+    if (std::strcmp(e.name, "SAVE") == 0) ordered.push_back(e);
+  for (int32_t i = 0; i < max && i < int32_t(ordered.size()); ++i) table[i] = ordered[i];
+  return r;
+}
+constexpr McCardCalls kSaveLastCalls = {
+    sceMcInit,   McGetCardInfo,     McGetLastResult, sceMcOpen,        sceMcClose, McCloseDiscard,
+    McKeepAside, sceMcSeek,         sceMcRead,       sceMcWrite,       sceMcFlush, sceMcMkdir,
+    sceMcChdir,  listing_save_last, sceMcFormat,     sceMcGetEntSpace,
+};
+
+class SvldScreen : public test::SvldWorld {
+ protected:
+  SaveScreenState& scr() { return g_SaveLoad.screen; }
+  // Frames until the slot list waits for the player.
+  void until_choosing(const std::function<int32_t()>& screen) {
+    ASSERT_GT(run(screen, [&](int32_t) { return list_waiting(); }), 0) << "no list";
+  }
+  static bool list_waiting() {
+    return g_SaveLoad.screen.sub_state == 1 && g_SaveLoad.sub_step == kChoosing;
+  }
+  // One frame with a button on the repeat word, then one without.
+  void press(const std::function<int32_t()>& screen, uint32_t pressed, uint32_t repeat) {
+    pads(pressed, repeat);
+    begin_frame();
+    screen();
+    pads(0, 0);
+  }
+  bool opened(int32_t m) const {
+    const auto& v = svld_recorder().messages;
+    return std::find(v.begin(), v.end(), m) != v.end();
+  }
+};
+
+TEST_F(SvldScreen, BootOnAnEmptyFolderCreatesTheFileReadsItBackAndRunsTheProbes) {
+  fs::create_directories(dir_ / "BESLES-73816");
+  write(dir_ / "BESLES-74290" / "BESLES-74290", fixture::title_a_file(0x01));
+  int32_t last = 0;
+  ASSERT_GT(run(svld_screen_boot, [&](int32_t r) { return (last = r) != 0; }), 0);
+  EXPECT_EQ(last, 1);
+  ASSERT_TRUE(fs::exists(save_path()));
+  EXPECT_EQ(fs::file_size(save_path()), kSaveFileBytes);
+  // The profile came back from the card's header, and both probes found their files.
+  EXPECT_TRUE(save_sealed(&save_buffers().header, sizeof(SaveHeader)));
+  EXPECT_EQ(g_SaveLoad.unlock[kProfileOwnDirectory], 1);
+  EXPECT_EQ(g_SaveLoad.unlock[kProfileTitleA], 2);
+  EXPECT_EQ(g_SaveLoad.error_mode, 0);
+}
+
+TEST_F(SvldScreen, LoadScreenWithoutAUsedSlotClosesWithoutTheList) {
+  write_save({});
+  int32_t last = 0;
+  ASSERT_GT(run(svld_screen_load, [&](int32_t r) { return (last = r) != 0; }), 0);
+  EXPECT_EQ(last, -1);
+  EXPECT_FALSE(opened(39));
+}
+
+TEST_F(SvldScreen, LoadListSkipsUnusedSlotsBothWays) {
+  write_save({2, 7});
+  until_choosing(svld_screen_load);
+  EXPECT_TRUE(opened(39));
+  EXPECT_EQ(scr().slot_cursor, 2);
+  const struct {
+    uint32_t button;
+    uint8_t cursor;
+  } steps[] = {{kRight, 7}, {kRight, 2}, {kLeft, 7}};
+  for (const auto& s : steps) {
+    press(svld_screen_load, 0, s.button);
+    EXPECT_EQ(scr().slot_cursor, s.cursor);
+    EXPECT_EQ(svld_recorder().sounds.back(), 0x0007080Fu);
+  }
+  // Cancel leaves with -1.
+  press(svld_screen_load, kCancel, 0);
+  int32_t last = 0;
+  ASSERT_GT(run(svld_screen_load, [&](int32_t r) { return (last = r) != 0; }), 0);
+  EXPECT_EQ(last, -1);
+}
+
+TEST_F(SvldScreen, LoadListMovesByDirection) {
+  write_save({1, 4, 8});
+  until_choosing(svld_screen_load);
+  EXPECT_EQ(scr().slot_cursor, 1);
+  const struct {
+    uint32_t button;
+    uint8_t cursor;
+  } steps[] = {{kLeft, 8}, {kLeft, 4}, {kRight, 8}, {kRight, 1}};
+  for (const auto& s : steps) {
+    press(svld_screen_load, 0, s.button);
+    EXPECT_EQ(scr().slot_cursor, s.cursor);
+  }
+}
+
+// A folder of more than 32 entries lists "SAVE" past them; the screen still finds it.
+TEST_F(SvldScreen, SaveBeyondAFullListingIsStillFound) {
+  write_save({6});
+  for (int i = 0; i < 40; ++i) std::ofstream(dir_ / "SAVE" / ("F" + std::to_string(i))) << "x";
+  mc_card_calls_install(&kSaveLastCalls);
+  until_choosing(svld_screen_load);
+  EXPECT_LT(mc_dir_find(0, "SAVE"), 0) << "the listing held the file";
+  EXPECT_EQ(scr().slot_cursor, 6);
+}
+
+TEST_F(SvldScreen, LoadingASlotAppliesItAndAnswersOne) {
+  write_save({5});
+  until_choosing(svld_screen_load);
+  press(svld_screen_load, kConfirm, 0);
+  EXPECT_TRUE(opened(40));
+  svld_recorder().answer = 1;
+  int32_t last = 0;
+  ASSERT_GT(run(svld_screen_load, [&](int32_t r) { return (last = r) != 0; }), 0);
+  EXPECT_EQ(last, 1);
+  EXPECT_TRUE(opened(43));
+  EXPECT_NE(std::count(svld_recorder().sounds.begin(), svld_recorder().sounds.end(), 0x0807080Fu),
+            0);
+}
+
+TEST_F(SvldScreen, SaveListVisitsAllTenSlotsAndWraps) {
+  write_save({});
+  until_choosing(svld_screen_save);
+  EXPECT_TRUE(opened(47));
+  EXPECT_EQ(scr().slot_cursor, 0);
+  press(svld_screen_save, 0, kLeft);
+  EXPECT_EQ(scr().slot_cursor, 9);
+  press(svld_screen_save, 0, kRight);
+  EXPECT_EQ(scr().slot_cursor, 0);
+  EXPECT_EQ(svld_recorder().sounds.back(), 0x0000030Fu);
+}
+
+TEST_F(SvldScreen, SavingIntoASlotShowsItUsedWithTheStoredCount) {
+  write_save({1}, 7);
+  until_choosing(svld_screen_save);
+  for (int k = 0; k < 4; ++k) press(svld_screen_save, 0, kRight);
+  ASSERT_EQ(scr().slot_cursor, 4);
+  g_SaveLoad.save_counter = 12;
+  press(svld_screen_save, kConfirm, 0);
+  EXPECT_TRUE(opened(48));  // an empty slot
+  svld_recorder().answer = 1;
+  ASSERT_GT(run(svld_screen_save, [&](int32_t) { return list_waiting(); }), 0);
+  EXPECT_TRUE(opened(51));
+  const SlotSummary& shown = g_SaveLoad.directories[0].slots[4];
+  EXPECT_EQ(shown.in_use, 1);
+  EXPECT_EQ(shown.save_count, 12);
+  EXPECT_EQ(g_SaveLoad.save_counter, 13);
+  // What the card holds is what the list shows.
+  std::ifstream in(save_path(), std::ios::binary);
+  SaveDirectory d;
+  in.seekg(kSaveDirectoryAt);
+  in.read(reinterpret_cast<char*>(&d), sizeof d);
+  EXPECT_EQ(d.slots[4].in_use, 1);
+  EXPECT_EQ(d.slots[4].save_count, shown.save_count);
+  // Cancel ends the save screen (0).
+  press(svld_screen_save, kCancel, 0);
+  int32_t last = 1;
+  ASSERT_GT(run(svld_screen_save, [&](int32_t r) { return (last = r) == 0; }), 0);
+}
+
+// The damaged directory is shown once; read damaged again, the screen ends as after cancel and
+// writes nothing.
+TEST_F(SvldScreen, DirectoryDamagedTwiceEndsTheSaveScreenWithNothingWritten) {
+  fixture::SaveFileSpec spec;
+  spec.directory[0] = 1;
+  fixture::SaveBytes bytes = fixture::save_file(spec);
+  bytes[kSaveDirectoryAt + 5] ^= 0x55;  // the directory's checksum fails
+  write(save_path(), bytes);
+  write(dir_ / "SAVE" / kSavePreviousName, bytes);
+  int32_t last = 1;
+  ASSERT_GT(run(
+                svld_screen_save, [&](int32_t r) { return (last = r) == 0; }, 3000),
+            0)
+      << "the screen never ended";
+  EXPECT_EQ(std::count(svld_recorder().messages.begin(), svld_recorder().messages.end(), 38), 2);
+  EXPECT_FALSE(opened(47));
+  EXPECT_EQ(scr().saved, 0);
+  std::ifstream in(save_path(), std::ios::binary);
+  EXPECT_EQ(fixture::SaveBytes(std::istreambuf_iterator<char>(in), {}), bytes);
+}
+
+TEST_F(SvldScreen, ProfileSaveOnADamagedHeaderEndsUnwritten) {
+  fixture::SaveBytes bytes = fixture::save_file(fixture::SaveFileSpec{});
+  bytes[7] ^= 0x11;  // the header's checksum fails
+  write(save_path(), bytes);
+  int32_t last = 1;
+  ASSERT_GT(run(
+                svld_screen_title, [&](int32_t r) { return (last = r) == 0; }, 3000),
+            0)
+      << "the screen never ended";
+  EXPECT_EQ(scr().saved, 0);
+  EXPECT_FALSE(opened(51));
+  std::ifstream in(save_path(), std::ios::binary);
+  EXPECT_EQ(fixture::SaveBytes(std::istreambuf_iterator<char>(in), {}), bytes);
+}
+
+// After both ports: the first with room (or unformatted) asks to create (or format), then no
+// room, a failed listing, no card.
+TEST_F(SvldScreen, BootCardCheckDecidesByItsFindings) {
+  const struct {
+    uint8_t bits0, bits1;
+    int16_t index;
+    uint8_t port;
+  } cases[] = {
+      {kCheckNoCard, kCheckRoom, kSaveErrNoFile, 1},
+      {kCheckUnformatted, kCheckRoom, kSaveErrUnformatted, 0},
+      {kCheckNoRoom, kCheckUnformatted, kSaveErrUnformatted, 1},
+      {kCheckListFailed, kCheckNoRoom, kSaveErrNoSpace, 1},
+      {kCheckNoCard, kCheckListFailed | kCheckNoCard, kSaveErrDamaged, 1},
+      {kCheckNoCard, kCheckNoCard, kSaveErrNoCard, 0},
+  };
+  for (const auto& c : cases) {
+    g_SaveLoad = SaveLoadRecord{};
+    g_SaveLoad.variant = kSvldBoot;
+    g_SaveLoad.port = 1;
+    g_SaveLoad.sub_step = 4;  // the next port, after port 1
+    scr().check_bits[0] = c.bits0;
+    scr().check_bits[1] = c.bits1;
+    svld_run_sub_state();
+    EXPECT_EQ(g_SaveLoad.error_mode, 1) << int(c.bits0) << " " << int(c.bits1);
+    EXPECT_EQ(g_SaveLoad.error_index, c.index) << int(c.bits0) << " " << int(c.bits1);
+    EXPECT_EQ(g_SaveLoad.port, c.port) << int(c.bits0) << " " << int(c.bits1);
+  }
+}
+
+TEST_F(SvldScreen, PulledCardHandlerNamesTheOperation) {
+  const struct {
+    int16_t kind;
+    int32_t message;
+  } cases[] = {{1, 73}, {2, 74}, {3, 44}, {4, 52}};
+  for (const auto& c : cases) {
+    g_SaveLoad = SaveLoadRecord{};
+    g_SaveLoad.variant = kSvldSave;
+    g_SaveLoad.error_mode = 1;
+    g_SaveLoad.error_index = kSaveErrPulled;
+    g_SaveLoad.operation_kind = c.kind;
+    svld_recorder().messages.clear();
+    svld_run_error();
+    ASSERT_EQ(svld_recorder().messages.size(), 1u) << c.kind;
+    EXPECT_EQ(svld_recorder().messages[0], c.message);
+    EXPECT_EQ(g_SaveLoad.operation_kind, 0);
+  }
+}
+
+TEST_F(SvldScreen, AChangedCardRestartsTheCheckOnlyWithoutAnOperation) {
+  write_save({3});
+  until_choosing(svld_screen_save);
+  // The watch probes port 1 this frame; port 0's changed status stands.
+  scr().probe_port = 1;
+  mc_set_card_status(0, 1);
+  g_SaveLoad.operation_kind = 4;
+  EXPECT_FALSE(svld_card_changed());
+  g_SaveLoad.operation_kind = 0;
+  begin_frame();
+  svld_screen_save();
+  EXPECT_EQ(scr().sub_state, 0);
+}
+
+}  // namespace
