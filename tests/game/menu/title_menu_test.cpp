@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "class/c_pad.h"
+#include "game/menu/svld_screen.h"
 #include "class/c_pause.h"
 #include "game/menu/menu_frame_fixture.h"
 #include "game/menu/save_load.h"
@@ -143,7 +144,18 @@ TEST_F(TitleMenu, BackingOutOfTheLoadScreenShowsTheMenuWithTheMusicRestarted) {
   t_.cursor = 1;
   t_.step = 7;
   t_.resident_top = g_System.resident_top + 0x1000;
-  menu();
+  // The load screen runs until cancel leaves it (its fades and loader done at once, every
+  // question answered "no"); the title then shows its menu again.
+  const SvldLink kept = svld_link();
+  SvldLink quick = kept;
+  quick.fade_frames_left = [] { return 0u; };
+  quick.loader_busy = [] { return 0; };
+  quick.message_open = [](int32_t, int32_t) {};
+  quick.message_close = [] {};
+  quick.message_choice = [] { return int32_t(2); };
+  svld_link_install(quick);
+  for (int frame = 0; frame < 900 && t_.step == 7; ++frame) menu(0, frame % 2 ? kGameCancel : 0);
+  svld_link_install(kept);
   EXPECT_EQ(t_.step, 4);
   EXPECT_EQ(t_.state, kTitleMenu);
   EXPECT_EQ(g_System.resident_top, t_.resident_top);
