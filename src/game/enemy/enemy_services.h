@@ -36,6 +36,8 @@ void enemy_set_preload();
 void enemy_set_spawn();
 void enemy_set_place_static();
 void enemy_set_respawn_step();
+// Enemies still to beat in the area.
+int32_t enemy_set_count_left();
 void player_hp_band_update();
 void zone_nav_clear();
 // The enemy's next step on its route; straight to the target when no raised segment is hit.
