@@ -8,6 +8,7 @@
 #include "area_harness.h"
 #include "base/heap.h"
 #include "class/c_pause.h"
+#include "class/c_sway.h"
 #include "emu/memory/console_memory.h"
 #include "game/area/area_scripts.h"
 #include "game/area/ascr_073_column.h"
@@ -22,6 +23,8 @@
 #include "game/flow/state_words.h"
 #include "game/record/game_record.h"
 #include "game/stage/area_state.h"
+#include "game/stage/stage_model.h"
+#include "game/stage/stage_slot.h"
 #include "game/stage/water.h"
 #include "game/trigger/triggers.h"
 
@@ -166,6 +169,48 @@ TEST_F(Area050, TheHookRegistersTheListWhateverTheItemAndSetsMasksByFlags) {
   item_remove(3, 400);
 }
 
+// Two empty stage models in the area's slots, every group shown; the slots are given back after.
+struct TwoStageModels {
+  StageSlotTable t = stage_slots();
+  uint8_t count = 0;
+  TwoStageModels() {
+    count = *t.count;
+    for (uint32_t i = 0; i < kStageSlotCount; ++i) {
+      std::memset(t.slots[i].storage, 0, kStageModelStorageBytes);
+      StageModel* m = scr_model_construct(t.slots[i].storage);
+      m->base.visible_groups = 0xff;
+      t.slots[i].model = emu::to_addr(m);
+    }
+    *t.count = kStageSlotCount;
+  }
+  ~TwoStageModels() {
+    for (uint32_t i = 0; i < kStageSlotCount; ++i) t.slots[i].model = 0;
+    *t.count = count;
+  }
+  bool group_shown(uint32_t slot, uint32_t g) const {
+    return (scr_slot_model(slot)->base.visible_groups >> g) & 1;
+  }
+};
+
+TEST_F(Area050, TheLastEventHidesGroupOneOfBothStageModelsAndTheSkipShowsIt) {
+  enter(0x050);
+  load();
+  TwoStageModels stage;
+  evop_controller_on(1);
+  event_to(2757);
+  EXPECT_TRUE(stage.group_shown(0, 1));
+  EXPECT_TRUE(stage.group_shown(1, 1));
+  event_to(2758);
+  EXPECT_FALSE(stage.group_shown(0, 1));
+  EXPECT_FALSE(stage.group_shown(1, 1));
+  EXPECT_TRUE(stage.group_shown(0, 2));
+  EXPECT_EQ(game_record().state, kGameStateInArea);
+  event_to(2758, 3);
+  EXPECT_TRUE(stage.group_shown(0, 1));
+  EXPECT_TRUE(stage.group_shown(1, 1));
+  EXPECT_EQ(game_record().state, kGameStateEnd);
+}
+
 TEST_F(Area050, SkippingTheLastEventEndsTheGame) {
   enter(0x050);
   load();
@@ -185,6 +230,19 @@ TEST_F(Area050, TheLastEventRunsOnWithoutEndingTheGame) {
   event_to(2800);
   EXPECT_EQ(game_record().state, kGameStateInArea);
   EXPECT_EQ(progress().controllers[1].step, 2);  // past the effect and the hiding
+}
+
+TEST_F(Stage0Rooms, Area051StartsTheWind) {
+  enter(0x051);
+  load();
+  EXPECT_EQ(scene_sway.active, 1);
+  EXPECT_EQ(scene_sway.base_angle, 0);
+  EXPECT_EQ(scene_sway.angle_range, 20);
+  EXPECT_EQ(scene_sway.rate1, 0.0f);
+  EXPECT_EQ(scene_sway.base_radius, 0.01f);
+  EXPECT_EQ(scene_sway.radius_amplitude, 0.05f);
+  EXPECT_EQ(scene_sway.rate2, 0.02f);
+  EXPECT_EQ(scene_sway.magnitude, 0.04f);
 }
 
 // ---- Area 0x053 ----
@@ -607,6 +665,30 @@ TEST_F(Stage0Rooms, Area076PlacesItsGuardsOnlyBeforeTheRescue) {
     EXPECT_EQ(guards, rescued ? 0u : 3u);
     EXPECT_EQ(g_EffectManager.layer_switch, 1);
   }
+}
+
+TEST_F(Stage0Rooms, Area076StartsItsEventOnlyWithTheKeyBeforeTheRescue) {
+  struct Case {
+    bool f383, f2305, key;
+    int32_t accepts;
+  };
+  const Case cases[] = {
+      {false, true, true, 1}, {true, true, true, 0}, {false, false, true, 0}, {false, true, false, 0}};
+  flag(383);
+  enter(0x076);
+  load();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.f383 * 100 + c.f2305 * 10 + c.key);
+    flag(383, c.f383);
+    flag(2305, c.f2305);
+    item_remove(3, 399);
+    if (c.key) item_add(3, 399, 1);
+    flag(130);
+    EXPECT_EQ(ascr_076_accept_e076a(), c.accepts);
+    EXPECT_EQ(game_flag_test(130), !c.accepts);
+    EXPECT_EQ(ascr_076_accept_exit(), c.accepts);
+  }
+  item_remove(3, 399);
 }
 
 }  // namespace
