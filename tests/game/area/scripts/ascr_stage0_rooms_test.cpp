@@ -169,46 +169,41 @@ TEST_F(Area050, TheHookRegistersTheListWhateverTheItemAndSetsMasksByFlags) {
   item_remove(3, 400);
 }
 
-// Two empty stage models in the area's slots, every group shown; the slots are given back after.
-struct TwoStageModels {
-  StageSlotTable t = stage_slots();
-  uint8_t count = 0;
-  TwoStageModels() {
-    count = *t.count;
-    for (uint32_t i = 0; i < kStageSlotCount; ++i) {
-      std::memset(t.slots[i].storage, 0, kStageModelStorageBytes);
-      StageModel* m = scr_model_construct(t.slots[i].storage);
-      m->base.visible_groups = 0xff;
-      t.slots[i].model = emu::to_addr(m);
-    }
-    *t.count = kStageSlotCount;
-  }
-  ~TwoStageModels() {
-    for (uint32_t i = 0; i < kStageSlotCount; ++i) t.slots[i].model = 0;
-    *t.count = count;
-  }
-  bool group_shown(uint32_t slot, uint32_t g) const {
-    return (scr_slot_model(slot)->base.visible_groups >> g) & 1;
-  }
-};
-
 TEST_F(Area050, TheLastEventHidesGroupOneOfBothStageModelsAndTheSkipShowsIt) {
   enter(0x050);
+  stage_models();
   load();
-  TwoStageModels stage;
   evop_controller_on(1);
   event_to(2757);
-  EXPECT_TRUE(stage.group_shown(0, 1));
-  EXPECT_TRUE(stage.group_shown(1, 1));
+  EXPECT_TRUE(stage_group_shown(0, 1));
+  EXPECT_TRUE(stage_group_shown(1, 1));
   event_to(2758);
-  EXPECT_FALSE(stage.group_shown(0, 1));
-  EXPECT_FALSE(stage.group_shown(1, 1));
-  EXPECT_TRUE(stage.group_shown(0, 2));
+  EXPECT_FALSE(stage_group_shown(0, 1));
+  EXPECT_FALSE(stage_group_shown(1, 1));
+  EXPECT_TRUE(stage_group_shown(0, 2));
   EXPECT_EQ(game_record().state, kGameStateInArea);
   event_to(2758, 3);
-  EXPECT_TRUE(stage.group_shown(0, 1));
-  EXPECT_TRUE(stage.group_shown(1, 1));
+  EXPECT_TRUE(stage_group_shown(0, 1));
+  EXPECT_TRUE(stage_group_shown(1, 1));
   EXPECT_EQ(game_record().state, kGameStateEnd);
+}
+
+TEST_F(Area050, TheStartOfTheFirstEventEndsTheEnemiesAndHooksTheFrame) {
+  struct Case {
+    bool f302, f469;
+    int32_t accepts;
+  };
+  const Case cases[] = {{false, true, 1}, {true, true, 0}, {false, false, 0}};
+  enter(0x050);
+  load();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.f302 * 10 + c.f469);
+    flag(302, c.f302);
+    flag(469, c.f469);
+    progress().area_frame_hook = 0;
+    EXPECT_EQ(ascr_050_hook_install(), c.accepts);
+    EXPECT_EQ(progress().area_frame_hook, c.accepts ? uint32_t(kHook050Frame) : 0u);
+  }
 }
 
 TEST_F(Area050, SkippingTheLastEventEndsTheGame) {
@@ -265,6 +260,23 @@ TEST_F(Stage0Rooms, Area053CallbacksZeroAndOneNeverAnswerFromDoorTwo) {
   const std::vector<TriggerRow> list = triggers();
   EXPECT_EQ(list[9], (TriggerRow{13, 0, 0, 9, kAscrAccept053NotDoor2Emset1}));
   EXPECT_EQ(list[10], (TriggerRow{13, 1, 0, 9, kAscrAccept053NotDoor2Emset2}));
+}
+
+TEST_F(Stage0Rooms, TheSetUpsHideTheirStageGroups) {
+  struct Case {
+    uint16_t area;
+    uint8_t hidden0, hidden1;  // group bits hidden in the first and second model
+  };
+  const Case cases[] = {{0x053, 0x02, 0x02}, {0x054, 0x1c, 0x00}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.area);
+    reload(c.area);
+    stage_models();
+    load();
+    ASSERT_NE(scr_slot_model(1), nullptr) << "the load dropped the models";
+    EXPECT_EQ(uint8_t(~scr_slot_model(0)->base.visible_groups), c.hidden0);
+    EXPECT_EQ(uint8_t(~scr_slot_model(1)->base.visible_groups), c.hidden1);
+  }
 }
 
 TEST_F(Stage0Rooms, Area053SetsItsFlagAndLeavesTheViewModesOff) {
