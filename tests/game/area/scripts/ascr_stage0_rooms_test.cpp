@@ -11,6 +11,7 @@
 #include "class/c_sway.h"
 #include "emu/memory/console_memory.h"
 #include "game/area/area_scripts.h"
+#include "game/area/ascr_controllers.h"
 #include "game/area/ascr_073_column.h"
 #include "game/area/ascr_stage0_rooms.h"
 #include "game/area_control/area_script_tables.h"
@@ -67,6 +68,43 @@ TEST_F(Stage0Rooms, EveryRoomsCallbackTriggersNameAHook) {
       EXPECT_NE(area_function(table->hooks[t.first]), nullptr) << "callback " << t.first;
     }
   }
+}
+
+// An effect blob for bank 9 entry 3 and a description block of n family-3 descriptions of it,
+// as an area file registers them.
+void described_effects_register(uint32_t n) {
+  static uint32_t* blob = nullptr;
+  static uint8_t* block = nullptr;
+  static uint32_t generation = ~0u;
+  constexpr uint32_t kMax = 4;
+  if (!blob || generation != emu::console_static_generation()) {
+    blob = static_cast<uint32_t*>(emu::console_static_bytes(32, 16));
+    block = static_cast<uint8_t*>(
+        emu::console_static_bytes(sizeof(EffectDescriptionBlock) + kMax * sizeof(EffectDescription), 16));
+    generation = emu::console_static_generation();
+    const uint32_t words[8] = {0, 3, 3, 0x00010000u, 0, 0, 0, 0};
+    std::memcpy(blob, words, sizeof words);
+  }
+  effect_register_data(emu::to_addr(blob), 9, 3, 32);
+  const uint32_t size = sizeof(EffectDescriptionBlock) + n * sizeof(EffectDescription);
+  std::memset(block, 0, size);
+  const EffectDescriptionBlock head{n, 0, 0, 0};
+  std::memcpy(block, &head, sizeof head);
+  auto* d = reinterpret_cast<EffectDescription*>(block + sizeof head);
+  for (uint32_t i = 0; i < n; ++i) {
+    d[i].bank = 9;
+    d[i].entry = 3;
+    d[i].position = Vec4{float(i), 0, 0, 1};
+  }
+  effect_register_descriptions(emu::to_addr(block), size);
+}
+
+// Family-3 instances of the category.
+size_t described_count(uint32_t category) {
+  size_t n = 0;
+  for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+    n += ((e->id >> 16) & 0xff) == 3 && (e->category & category) && !(e->flags & kEffectKillAfter);
+  return n;
 }
 
 // ---- Area 0x050 ----
@@ -206,6 +244,24 @@ TEST_F(Area050, TheStartOfTheFirstEventEndsTheEnemiesAndHooksTheFrame) {
   }
 }
 
+TEST_F(Area050, TheLastEventMakesItsEffectAtFrame21UnlessTheWorldIsFrozen) {
+  for (bool frozen : {false, true}) {
+    SCOPED_TRACE(frozen);
+    reload(0x050);
+    load();
+    described_effects_register(1);
+    if (frozen) pause_source_set(kPauseM, 0x2000000);
+    evop_controller_on(1);
+    event_to(20);
+    EXPECT_EQ(described_count(2), 0u);
+    event_to(25);
+    EXPECT_EQ(described_count(2), frozen ? 0u : 1u);
+    pause_source_clear(kPauseM, 0x2000000);
+    event_to(30);
+    EXPECT_EQ(described_count(2), frozen ? 0u : 1u);  // the chance has passed
+  }
+}
+
 TEST_F(Area050, SkippingTheLastEventEndsTheGame) {
   enter(0x050);
   load();
@@ -277,6 +333,20 @@ TEST_F(Stage0Rooms, TheSetUpsHideTheirStageGroups) {
     EXPECT_EQ(uint8_t(~scr_slot_model(0)->base.visible_groups), c.hidden0);
     EXPECT_EQ(uint8_t(~scr_slot_model(1)->base.visible_groups), c.hidden1);
   }
+}
+
+// The rooms' described effects come from the area's block in order, as many as it holds.
+TEST_F(Stage0Rooms, DescribedEffectsArePlacedFromTheAreasBlock) {
+  enter(0x000);
+  load();
+  described_effects_register(3);
+  g_EffectManager.placed_effects = 0;
+  ascr_described_effects_spawn(2);
+  EXPECT_EQ(described_count(1), 2u);
+  EXPECT_EQ(g_EffectManager.placed_effects, 1);
+  ascr_described_effects_spawn(67);
+  EXPECT_EQ(described_count(1), 5u);
+  EXPECT_EQ(described_count(2), 0u);
 }
 
 TEST_F(Stage0Rooms, Area053SetsItsFlagAndLeavesTheViewModesOff) {
