@@ -36,7 +36,10 @@ constexpr AreaTable by_area(const AreaBinding (&bindings)[N]) {
 
 // The controllers and frame hooks the areas' descriptor lists name; entry 0 is never called.
 constexpr EventControllerFn kControllers[kAreaControllerCount] = {
-    nullptr, T050A_CAMERA_CONTROL, E050B_UNIT_CONTROL, T054E_KOTE_LEVEL_CHANGE,
+    nullptr,
+    T050A_CAMERA_CONTROL,
+    E050B_UNIT_CONTROL,
+    T054E_KOTE_LEVEL_CHANGE,
     T076B_ELEVATOR_CONTROL,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook};
@@ -83,14 +86,20 @@ TriggerAccept g_accepts[kAreaAcceptEnd];
 const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     nullptr,        ascr_000_main,     ascr_001_main, ascr_001_triggers, ascr_005_main,
     ascr_00d_main, ascr_00e_main,     ascr_014_main, ascr_081_main,
-    ascr_050_main, ascr_050_triggers, ascr_050_prefetch_0, ascr_050_prefetch_1, ascr_050_prefetch_2, ascr_050_prefetch_3, ascr_050_prefetch_4, ascr_050_prefetch_5, ascr_050_prefetch_6,
-    ascr_051_main, ascr_051_prefetch_0, ascr_051_prefetch_1, ascr_051_prefetch_2, ascr_051_prefetch_3, ascr_051_prefetch_4, ascr_051_prefetch_5,
+    ascr_050_main, ascr_050_triggers, ascr_050_prefetch_0, ascr_050_prefetch_1, ascr_050_prefetch_2,
+    ascr_050_prefetch_3, ascr_050_prefetch_4, ascr_050_prefetch_5, ascr_050_prefetch_6,
+    ascr_051_main, ascr_051_prefetch_0, ascr_051_prefetch_1, ascr_051_prefetch_2,
+    ascr_051_prefetch_3, ascr_051_prefetch_4, ascr_051_prefetch_5,
     ascr_052_main, ascr_052_prefetch_0, ascr_052_prefetch_1, ascr_052_prefetch_2,
-    ascr_053_main, ascr_053_prefetch_0, ascr_053_prefetch_1, ascr_053_prefetch_2, ascr_053_prefetch_3, ascr_053_prefetch_4, ascr_053_prefetch_5, ascr_053_prefetch_6, ascr_053_prefetch_7,
+    ascr_053_main, ascr_053_prefetch_0, ascr_053_prefetch_1, ascr_053_prefetch_2,
+    ascr_053_prefetch_3, ascr_053_prefetch_4, ascr_053_prefetch_5, ascr_053_prefetch_6,
+    ascr_053_prefetch_7,
     ascr_054_main, ascr_054_triggers, ascr_054_prefetch_0, ascr_054_prefetch_1,
     ascr_055_main,
-    ascr_059_main, ascr_059_prefetch_0, ascr_059_prefetch_1, ascr_059_prefetch_2, ascr_059_prefetch_3,
-    ascr_05a_main, ascr_05a_prefetch_0, ascr_05a_prefetch_1, ascr_05a_prefetch_2, ascr_05a_prefetch_3,
+    ascr_059_main, ascr_059_prefetch_0, ascr_059_prefetch_1, ascr_059_prefetch_2,
+    ascr_059_prefetch_3,
+    ascr_05a_main, ascr_05a_prefetch_0, ascr_05a_prefetch_1, ascr_05a_prefetch_2,
+    ascr_05a_prefetch_3,
     ascr_05b_main,
     ascr_070_main,
     ascr_071_main, ascr_071_prefetch_0, ascr_071_prefetch_1, ascr_071_prefetch_2,
@@ -109,8 +118,9 @@ void area_scripts_install() {
   event_code_table_install(
       {kControllers, uint32_t(std::size(kControllers)), kFrameHooks, uint32_t(std::size(kFrameHooks))});
   for (uint32_t i = 0; i < kAreaAcceptEnd; ++i)
-    g_accepts[i] = i < kAreaAcceptFirst ? (i < kTriggerAcceptTableSize ? TriggerAcceptTable[i] : nullptr)
-                                        : kAreaAccepts[i - kAreaAcceptFirst];
+    g_accepts[i] = i < kAreaAcceptFirst
+                       ? (i < kTriggerAcceptTableSize ? TriggerAcceptTable[i] : nullptr)
+                       : kAreaAccepts[i - kAreaAcceptFirst];
   trigger_accepts_install(g_accepts, kAreaAcceptEnd);
 }
 

@@ -36,8 +36,10 @@ constexpr uint32_t kHiddenGroup = 1;
 constexpr uint32_t kEventVariant = 2;
 constexpr uint32_t kWorldFrozen = 0x2000000;  // the freeze word's stop of area animation
 
-constexpr AreaEntryPoint kEntries[] = {
-    {320, 400, 6000, 2020}, {5185, 400, 5600, 3072}, {5191, 400, 4553, 3210}, {4994, 400, 2852, 4079}};
+constexpr AreaEntryPoint kEntries[] = {{320, 400, 6000, 2020},
+                                       {5185, 400, 5600, 3072},
+                                       {5191, 400, 4553, 3210},
+                                       {4994, 400, 2852, 4079}};
 
 constexpr AreaObjectRecord kObjects[] = {
     {0, 5, 0x45, 0, 0, 0, {350, 300, 0, 0, 0, 0}, 1024, 5200, 400, 4550},
@@ -93,14 +95,23 @@ constexpr AreaAmbientSound kSounds[] = {{0x1006080f, 0, false, {}}};
 constexpr AreaCameraCut kT050aCut = {{4870, 567, 3744.2f}, 3851, 1024, 0, 430.3f};
 
 // The next areas' files, ended by -1.
-constexpr int32_t kPrefetch0[] = {449, 799, 722, 481, -1};  // Area/area053.ldt, Enemy/em01.ldt, Enemy/em08.ldt, Area/areaset.dat
-constexpr int32_t kPrefetch1[] = {449, 722, 601, 481, -1};  // Area/area053.ldt, Enemy/em08.ldt, Enemy/em0c.ldt, Area/areaset.dat
+constexpr int32_t kPrefetch0[] = {
+    449, 799, 722, 481, -1};  // Area/area053.ldt, Enemy/em01.ldt, Enemy/em08.ldt, Area/areaset.dat
+constexpr int32_t kPrefetch1[] = {
+    449, 722, 601, 481, -1};  // Area/area053.ldt, Enemy/em08.ldt, Enemy/em0c.ldt, Area/areaset.dat
 constexpr int32_t kPrefetch2[] = {453, 481, -1};  // Area/area052.ldt, Area/areaset.dat
-constexpr int32_t kPrefetch3[] = {455, 798, 1209, 799, 481, -1};  // Area/area051.ldt, Enemy/em29.ldt, Enemy/em07.ldt, Enemy/em01.ldt, Area/areaset.dat
-constexpr int32_t kPrefetch4[] = {455, 760, 541, 481, -1};  // Area/area051.ldt, Enemy/em28.ldt, Enemy/em33.ldt, Area/areaset.dat
-constexpr int32_t kPrefetch5[] = {449, 1210, 601, 481, -1};  // Area/area053.ldt, Enemy/em00.ldt, Enemy/em0c.ldt, Area/areaset.dat
-constexpr int32_t kPrefetch6[] = {455, 1210, 824, 481, -1};  // Area/area051.ldt, Enemy/em00.ldt, Enemy/em32.ldt, Area/areaset.dat
-constexpr AreaExitHookTable kCallbacks = {{kAscr050Prefetch0, kAscr050Prefetch1, kAscr050Prefetch2, kAscr050Prefetch3, kAscr050Prefetch4, kAscr050Prefetch5, kAscr050Prefetch6}};
+constexpr int32_t kPrefetch3[] = {
+    455, 798, 1209, 799,
+    481, -1};  // Area/area051.ldt, Enemy/em29.ldt, Enemy/em07.ldt, Enemy/em01.ldt, Area/areaset.dat
+constexpr int32_t kPrefetch4[] = {
+    455, 760, 541, 481, -1};  // Area/area051.ldt, Enemy/em28.ldt, Enemy/em33.ldt, Area/areaset.dat
+constexpr int32_t kPrefetch5[] = {
+    449, 1210, 601, 481, -1};  // Area/area053.ldt, Enemy/em00.ldt, Enemy/em0c.ldt, Area/areaset.dat
+constexpr int32_t kPrefetch6[] = {
+    455, 1210, 824, 481, -1};  // Area/area051.ldt, Enemy/em00.ldt, Enemy/em32.ldt, Area/areaset.dat
+constexpr AreaExitHookTable kCallbacks = {{kAscr050Prefetch0, kAscr050Prefetch1, kAscr050Prefetch2,
+                                           kAscr050Prefetch3, kAscr050Prefetch4, kAscr050Prefetch5,
+                                           kAscr050Prefetch6}};
 
 // The wait before the last event: armed on the first call that finds the set cleared. Kept
 // here, not in the area state, so that the set-up can put it back (see ascr_050_main).
@@ -118,7 +129,8 @@ bool set_cleared() {
 // A wait cut short by leaving the area must not keep the world frozen into the next visit.
 void cleared_wait_reset() {
   g_wait = ClearedWait{};
-  if (pause_source(kPauseE) & kAscr050ClearedFreeze) pause_source_clear(kPauseE, kAscr050ClearedFreeze);
+  if (pause_source(kPauseE) & kAscr050ClearedFreeze)
+    pause_source_clear(kPauseE, kAscr050ClearedFreeze);
 }
 
 bool holds_key_item() { return item_count(kItemHolder, kItemKey) > 0; }
@@ -214,7 +226,8 @@ void E050B_UNIT_CONTROL(ControllerState* state) {
   const uint16_t frame = progress().event_frame;
   if (state->step == 0 && frame >= kE050bEffectFrame) {
     if (!(state_word_b() & kWorldFrozen))
-      if (const EffectDescription* d = ascr_area_description(0)) fx03_spawn_from_desc(d, kEventVariant);
+      if (const EffectDescription* d = ascr_area_description(0))
+        fx03_spawn_from_desc(d, kEventVariant);
     state->step = 1;
   }
   if (state->step == 1 && frame >= kE050bHideFrame) {

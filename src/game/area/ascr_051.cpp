@@ -36,13 +36,32 @@ constexpr TriggerRecord kTriggers[] = {
 };
 
 // The next areas' files, ended by -1.
-constexpr int32_t kPrefetch0[] = {452, 799, 798, 1209, 481, 1229, 4, -1};  // Area/area050.ldt, Enemy/em01.ldt, Enemy/em29.ldt, Enemy/em07.ldt, Area/areaset.dat, Sb/sb00.ldt, Weapon/wp0f02.ldt
-constexpr int32_t kPrefetch1[] = {452, 872, 481, 1229, 4, -1};  // Area/area050.ldt, Enemy/em1e.ldt, Area/areaset.dat, Sb/sb00.ldt, Weapon/wp0f02.ldt
-constexpr int32_t kPrefetch2[] = {454, 1210, 798, 1209, 756, 481, -1};  // Area/area059.ldt, Enemy/em00.ldt, Enemy/em29.ldt, Enemy/em07.ldt, Enemy/em11.ldt, Area/areaset.dat
-constexpr int32_t kPrefetch3[] = {454, 707, 413, 760, 541, 756, 481, -1};  // Area/area059.ldt, Enemy/em34.ldt, Enemy/em10.ldt, Enemy/em28.ldt, Enemy/em33.ldt, Enemy/em11.ldt, Area/areaset.dat
-constexpr int32_t kPrefetch4[] = {452, 1229, 4, 690, 458, 872, 481, -1};  // Area/area050.ldt, Sb/sb00.ldt, Weapon/wp0f02.ldt, Enemy/em2d.ldt, Event/event510.lev, Enemy/em1e.ldt, Area/areaset.dat
-constexpr int32_t kPrefetch5[] = {454, 541, 413, 760, 756, 481, -1};  // Area/area059.ldt, Enemy/em33.ldt, Enemy/em10.ldt, Enemy/em28.ldt, Enemy/em11.ldt, Area/areaset.dat
-constexpr AreaExitHookTable kCallbacks = {{kAscr051Prefetch0, kAscr051Prefetch1, kAscr051Prefetch2, kAscr051Prefetch3, kAscr051Prefetch4, kAscr051Prefetch5}};
+constexpr int32_t kPrefetch0[] = {
+    452,  799, 798, 1209, 481,
+    1229, 4,   -1};  // Area/area050.ldt, Enemy/em01.ldt, Enemy/em29.ldt, Enemy/em07.ldt,
+                     // Area/areaset.dat, Sb/sb00.ldt, Weapon/wp0f02.ldt
+constexpr int32_t kPrefetch1[] = {
+    452, 872, 481, 1229,
+    4,   -1};  // Area/area050.ldt, Enemy/em1e.ldt, Area/areaset.dat, Sb/sb00.ldt, Weapon/wp0f02.ldt
+constexpr int32_t kPrefetch2[] = {
+    454, 1210, 798, 1209,
+    756, 481,  -1};  // Area/area059.ldt, Enemy/em00.ldt, Enemy/em29.ldt, Enemy/em07.ldt,
+                     // Enemy/em11.ldt, Area/areaset.dat
+constexpr int32_t kPrefetch3[] = {
+    454, 707, 413, 760, 541,
+    756, 481, -1};  // Area/area059.ldt, Enemy/em34.ldt, Enemy/em10.ldt, Enemy/em28.ldt,
+                    // Enemy/em33.ldt, Enemy/em11.ldt, Area/areaset.dat
+constexpr int32_t kPrefetch4[] = {
+    452, 1229, 4, 690, 458,
+    872, 481,  -1};  // Area/area050.ldt, Sb/sb00.ldt, Weapon/wp0f02.ldt, Enemy/em2d.ldt,
+                     // Event/event510.lev, Enemy/em1e.ldt, Area/areaset.dat
+constexpr int32_t kPrefetch5[] = {
+    454, 541, 413, 760,
+    756, 481, -1};  // Area/area059.ldt, Enemy/em33.ldt, Enemy/em10.ldt, Enemy/em28.ldt,
+                    // Enemy/em11.ldt, Area/areaset.dat
+constexpr AreaExitHookTable kCallbacks = {{kAscr051Prefetch0, kAscr051Prefetch1, kAscr051Prefetch2,
+                                           kAscr051Prefetch3, kAscr051Prefetch4,
+                                           kAscr051Prefetch5}};
 }  // namespace
 
 void ascr_051_prefetch_0() { loader_next_area_read(kPrefetch0); }

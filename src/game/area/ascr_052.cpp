@@ -33,10 +33,20 @@ constexpr TriggerRecord kTriggers[] = {
 };
 
 // The next areas' files, ended by -1.
-constexpr int32_t kPrefetch0[] = {452, 1210, 1209, 799, 481, 1229, 4, -1};  // Area/area050.ldt, Enemy/em00.ldt, Enemy/em07.ldt, Enemy/em01.ldt, Area/areaset.dat, Sb/sb00.ldt, Weapon/wp0f02.ldt
-constexpr int32_t kPrefetch1[] = {452, 802, 760, 541, 481, 1229, 4, -1};  // Area/area050.ldt, Enemy/em06.ldt, Enemy/em28.ldt, Enemy/em33.ldt, Area/areaset.dat, Sb/sb00.ldt, Weapon/wp0f02.ldt
-constexpr int32_t kPrefetch2[] = {452, 1229, 4, 690, 458, 872, 481, -1};  // Area/area050.ldt, Sb/sb00.ldt, Weapon/wp0f02.ldt, Enemy/em2d.ldt, Event/event510.lev, Enemy/em1e.ldt, Area/areaset.dat
-constexpr AreaExitHookTable kCallbacks = {{kAscr052Prefetch0, kAscr052Prefetch1, kAscr052Prefetch2}};
+constexpr int32_t kPrefetch0[] = {
+    452,  1210, 1209, 799, 481,
+    1229, 4,    -1};  // Area/area050.ldt, Enemy/em00.ldt, Enemy/em07.ldt, Enemy/em01.ldt,
+                      // Area/areaset.dat, Sb/sb00.ldt, Weapon/wp0f02.ldt
+constexpr int32_t kPrefetch1[] = {
+    452,  802, 760, 541, 481,
+    1229, 4,   -1};  // Area/area050.ldt, Enemy/em06.ldt, Enemy/em28.ldt, Enemy/em33.ldt,
+                     // Area/areaset.dat, Sb/sb00.ldt, Weapon/wp0f02.ldt
+constexpr int32_t kPrefetch2[] = {
+    452, 1229, 4, 690, 458,
+    872, 481,  -1};  // Area/area050.ldt, Sb/sb00.ldt, Weapon/wp0f02.ldt, Enemy/em2d.ldt,
+                     // Event/event510.lev, Enemy/em1e.ldt, Area/areaset.dat
+constexpr AreaExitHookTable kCallbacks = {
+    {kAscr052Prefetch0, kAscr052Prefetch1, kAscr052Prefetch2}};
 }  // namespace
 
 void ascr_052_prefetch_0() { loader_next_area_read(kPrefetch0); }

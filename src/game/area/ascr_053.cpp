@@ -21,8 +21,10 @@ constexpr uint16_t kPrerollSteps = 200;
 constexpr uint32_t kHiddenGroup = 1;
 constexpr uint8_t kDoorFrom05b = 2;
 
-constexpr AreaEntryPoint kEntries[] = {
-    {2000, 149, 2073, 2048}, {770, 149, 1373, 2048}, {2420, 149, 1373, 2048}, {2385, 149, 1053, 3072}};
+constexpr AreaEntryPoint kEntries[] = {{2000, 149, 2073, 2048},
+                                       {770, 149, 1373, 2048},
+                                       {2420, 149, 1373, 2048},
+                                       {2385, 149, 1053, 3072}};
 
 constexpr AreaObjectRecord kObjects[] = {
     {0, 5, 0xb4, 4, 0, 1, {1241, 1, 1, 0, 0, 1}, 2048, 750, 300, 1436.5f},
@@ -58,14 +60,28 @@ constexpr AreaAmbientSound kSounds[] = {{0x1006080f, 0, false, {}}, {0x1106080f,
 
 // The next areas' files, ended by -1.
 constexpr int32_t kPrefetch0[] = {1005, -1};  // Area/area054.ldt
-constexpr int32_t kPrefetch1[] = {1005, 722, 601, 481, -1};  // Area/area054.ldt, Enemy/em08.ldt, Enemy/em0c.ldt, Area/areaset.dat
-constexpr int32_t kPrefetch2[] = {451, 581, 481, -1};  // Area/area055.ldt, Enemy/em15.ldt, Area/areaset.dat
+constexpr int32_t kPrefetch1[] = {
+    1005, 722, 601, 481, -1};  // Area/area054.ldt, Enemy/em08.ldt, Enemy/em0c.ldt, Area/areaset.dat
+constexpr int32_t kPrefetch2[] = {451, 581, 481,
+                                  -1};  // Area/area055.ldt, Enemy/em15.ldt, Area/areaset.dat
 constexpr int32_t kPrefetch3[] = {450, 481, -1};  // Area/area05b.ldt, Area/areaset.dat
-constexpr int32_t kPrefetch4[] = {452, 1209, 799, 1210, 1229, 4, -1};  // Area/area050.ldt, Enemy/em07.ldt, Enemy/em01.ldt, Enemy/em00.ldt, Sb/sb00.ldt, Weapon/wp0f02.ldt
-constexpr int32_t kPrefetch5[] = {452, 722, 872, 923, 481, 1229, 4, -1};  // Area/area050.ldt, Enemy/em08.ldt, Enemy/em1e.ldt, Enemy/em0100.ldt, Area/areaset.dat, Sb/sb00.ldt, Weapon/wp0f02.ldt
-constexpr int32_t kPrefetch6[] = {1005, 690, 834, 481, -1};  // Area/area054.ldt, Enemy/em2d.ldt, Enemy/em0e.ldt, Area/areaset.dat
-constexpr int32_t kPrefetch7[] = {452, 1229, 4, 690, 458, 872, 481, -1};  // Area/area050.ldt, Sb/sb00.ldt, Weapon/wp0f02.ldt, Enemy/em2d.ldt, Event/event510.lev, Enemy/em1e.ldt, Area/areaset.dat
-constexpr AreaExitHookTable kCallbacks = {{kAscr053Prefetch0, kAscr053Prefetch1, kAscr053Prefetch2, kAscr053Prefetch3, kAscr053Prefetch4, kAscr053Prefetch5, kAscr053Prefetch6, kAscr053Prefetch7}};
+constexpr int32_t kPrefetch4[] = {
+    452,  1209, 799, 1210,
+    1229, 4,    -1};  // Area/area050.ldt, Enemy/em07.ldt, Enemy/em01.ldt, Enemy/em00.ldt,
+                      // Sb/sb00.ldt, Weapon/wp0f02.ldt
+constexpr int32_t kPrefetch5[] = {
+    452,  722, 872, 923, 481,
+    1229, 4,   -1};  // Area/area050.ldt, Enemy/em08.ldt, Enemy/em1e.ldt, Enemy/em0100.ldt,
+                     // Area/areaset.dat, Sb/sb00.ldt, Weapon/wp0f02.ldt
+constexpr int32_t kPrefetch6[] = {
+    1005, 690, 834, 481, -1};  // Area/area054.ldt, Enemy/em2d.ldt, Enemy/em0e.ldt, Area/areaset.dat
+constexpr int32_t kPrefetch7[] = {
+    452, 1229, 4, 690, 458,
+    872, 481,  -1};  // Area/area050.ldt, Sb/sb00.ldt, Weapon/wp0f02.ldt, Enemy/em2d.ldt,
+                     // Event/event510.lev, Enemy/em1e.ldt, Area/areaset.dat
+constexpr AreaExitHookTable kCallbacks = {{kAscr053Prefetch0, kAscr053Prefetch1, kAscr053Prefetch2,
+                                           kAscr053Prefetch3, kAscr053Prefetch4, kAscr053Prefetch5,
+                                           kAscr053Prefetch6, kAscr053Prefetch7}};
 
 bool not_from_05b() { return g_AreaState.door != kDoorFrom05b; }
 

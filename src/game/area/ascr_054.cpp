@@ -2,6 +2,7 @@
 // and its two water surfaces hold still while an event plays.
 #include <iterator>
 
+#include "class/c_model_ops.h"
 #include "game/area/area_scripts.h"
 #include "game/area/ascr_controllers.h"
 #include "game/area/ascr_setup.h"
@@ -17,7 +18,6 @@
 #include "game/stage/area_state.h"
 #include "game/stage/scene.h"
 #include "game/stage/stage_model.h"
-#include "class/c_model_ops.h"
 #include "game/stage/water.h"
 
 int32_t g_Ascr054QuestionCounter = 0;
@@ -63,8 +63,11 @@ constexpr ControllerDescriptor kControllerList[] = {
 constexpr AreaAmbientSound kSounds[] = {{0x1006080f, 0, false, {}}, {0x1106080f, 1, false, {}}};
 
 // The next areas' files, ended by -1.
-constexpr int32_t kPrefetch0[] = {449, 799, 1209, 481, -1};  // Area/area053.ldt, Enemy/em01.ldt, Enemy/em07.ldt, Area/areaset.dat
-constexpr int32_t kPrefetch1[] = {449, 601, 872, 722, 481, -1};  // Area/area053.ldt, Enemy/em0c.ldt, Enemy/em1e.ldt, Enemy/em08.ldt, Area/areaset.dat
+constexpr int32_t kPrefetch0[] = {
+    449, 799, 1209, 481, -1};  // Area/area053.ldt, Enemy/em01.ldt, Enemy/em07.ldt, Area/areaset.dat
+constexpr int32_t kPrefetch1[] = {
+    449, 601, 872, 722,
+    481, -1};  // Area/area053.ldt, Enemy/em0c.ldt, Enemy/em1e.ldt, Enemy/em08.ldt, Area/areaset.dat
 constexpr AreaExitHookTable kCallbacks = {{kAscr054Prefetch0, kAscr054Prefetch1}};
 
 // The water waits from the fifth frame of any event on.
@@ -72,7 +75,8 @@ void water_hold_update() {
   const ProgressRecord& p = progress();
   const bool hold = (state_word_a() & kSAEventRuns) && p.event_frame > kWaterHoldFrame;
   WaterSurface* s = water_surface_list();
-  for (uint32_t n = 0; s && n < kWaterSurfaces && s->kind != 0; ++n, ++s) s->grid.paused = hold ? 1 : 0;
+  for (uint32_t n = 0; s && n < kWaterSurfaces && s->kind != 0; ++n, ++s)
+    s->grid.paused = hold ? 1 : 0;
 }
 
 }  // namespace

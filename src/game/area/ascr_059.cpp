@@ -30,11 +30,17 @@ constexpr TriggerRecord kTriggers[] = {
 };
 
 // The next areas' files, ended by -1.
-constexpr int32_t kPrefetch0[] = {455, 1209, 872, 799, 481, -1};  // Area/area051.ldt, Enemy/em07.ldt, Enemy/em1e.ldt, Enemy/em01.ldt, Area/areaset.dat
-constexpr int32_t kPrefetch1[] = {455, 760, 541, 481, -1};  // Area/area051.ldt, Enemy/em28.ldt, Enemy/em33.ldt, Area/areaset.dat
-constexpr int32_t kPrefetch2[] = {456, 668, 481, -1};  // Area/area05a.ldt, Npc/npc11.ldt, Area/areaset.dat
-constexpr int32_t kPrefetch3[] = {455, 824, 1210, 481, -1};  // Area/area051.ldt, Enemy/em32.ldt, Enemy/em00.ldt, Area/areaset.dat
-constexpr AreaExitHookTable kCallbacks = {{kAscr059Prefetch0, kAscr059Prefetch1, kAscr059Prefetch2, kAscr059Prefetch3}};
+constexpr int32_t kPrefetch0[] = {
+    455, 1209, 872, 799,
+    481, -1};  // Area/area051.ldt, Enemy/em07.ldt, Enemy/em1e.ldt, Enemy/em01.ldt, Area/areaset.dat
+constexpr int32_t kPrefetch1[] = {
+    455, 760, 541, 481, -1};  // Area/area051.ldt, Enemy/em28.ldt, Enemy/em33.ldt, Area/areaset.dat
+constexpr int32_t kPrefetch2[] = {456, 668, 481,
+                                  -1};  // Area/area05a.ldt, Npc/npc11.ldt, Area/areaset.dat
+constexpr int32_t kPrefetch3[] = {
+    455, 824, 1210, 481, -1};  // Area/area051.ldt, Enemy/em32.ldt, Enemy/em00.ldt, Area/areaset.dat
+constexpr AreaExitHookTable kCallbacks = {
+    {kAscr059Prefetch0, kAscr059Prefetch1, kAscr059Prefetch2, kAscr059Prefetch3}};
 }  // namespace
 
 void ascr_059_prefetch_0() { loader_next_area_read(kPrefetch0); }

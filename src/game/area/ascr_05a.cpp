@@ -46,11 +46,20 @@ constexpr TriggerRecord kTriggers[] = {
 constexpr AreaAmbientSound kSounds[] = {{0x1a06080f, 0, false, {}}};
 
 // The next areas' files, ended by -1.
-constexpr int32_t kPrefetch0[] = {454, 799, 1210, 756, 1209, 481, -1};  // Area/area059.ldt, Enemy/em01.ldt, Enemy/em00.ldt, Enemy/em11.ldt, Enemy/em07.ldt, Area/areaset.dat
-constexpr int32_t kPrefetch1[] = {454, 760, 541, 756, 481, -1};  // Area/area059.ldt, Enemy/em28.ldt, Enemy/em33.ldt, Enemy/em11.ldt, Area/areaset.dat
-constexpr int32_t kPrefetch2[] = {744, 866, 481, -1};  // Area/area073.ldt, Enemy/em13.ldt, Area/areaset.dat
-constexpr int32_t kPrefetch3[] = {454, 413, 541, 756, 481, -1};  // Area/area059.ldt, Enemy/em10.ldt, Enemy/em33.ldt, Enemy/em11.ldt, Area/areaset.dat
-constexpr AreaExitHookTable kCallbacks = {{kAscr05aPrefetch0, kAscr05aPrefetch1, kAscr05aPrefetch2, kAscr05aPrefetch3}};
+constexpr int32_t kPrefetch0[] = {
+    454,  799, 1210, 756,
+    1209, 481, -1};  // Area/area059.ldt, Enemy/em01.ldt, Enemy/em00.ldt, Enemy/em11.ldt,
+                     // Enemy/em07.ldt, Area/areaset.dat
+constexpr int32_t kPrefetch1[] = {
+    454, 760, 541, 756,
+    481, -1};  // Area/area059.ldt, Enemy/em28.ldt, Enemy/em33.ldt, Enemy/em11.ldt, Area/areaset.dat
+constexpr int32_t kPrefetch2[] = {744, 866, 481,
+                                  -1};  // Area/area073.ldt, Enemy/em13.ldt, Area/areaset.dat
+constexpr int32_t kPrefetch3[] = {
+    454, 413, 541, 756,
+    481, -1};  // Area/area059.ldt, Enemy/em10.ldt, Enemy/em33.ldt, Enemy/em11.ldt, Area/areaset.dat
+constexpr AreaExitHookTable kCallbacks = {
+    {kAscr05aPrefetch0, kAscr05aPrefetch1, kAscr05aPrefetch2, kAscr05aPrefetch3}};
 
 bool flag(uint32_t n) { return game_flag_test(n); }
 bool lacks(int32_t item) { return item_count(kItemHolder, item) <= 0; }

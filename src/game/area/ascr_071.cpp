@@ -32,8 +32,10 @@ constexpr uint16_t kPathShown = kEffectVisible | kEffectFrameStep | kEffectHoldF
 
 constexpr uint8_t kSwitchValues[] = {0xfe, 0xfd, 0xfb, 0xf7};
 
-constexpr AreaEntryPoint kEntries[] = {
-    {1495, 218, 2385, 2210}, {2383, 231, 1501, 3240}, {616, 230, 1493, 1143}, {1507, 231, 615, 120}};
+constexpr AreaEntryPoint kEntries[] = {{1495, 218, 2385, 2210},
+                                       {2383, 231, 1501, 3240},
+                                       {616, 230, 1493, 1143},
+                                       {1507, 231, 615, 120}};
 
 constexpr AreaObjectRecord kObjects[] = {
     {0, 5, 0x5b, 0, 0, 1, {}, 3072, 1891.5f, 445.7f, 1500},
@@ -47,15 +49,18 @@ constexpr AreaObjectRecord kObjects[] = {
 };
 
 constexpr TriggerRecord kTriggers[] = {
-    {1, {0x070, 0}, 0, 1, 0},     {1, {0x072, 0}, 0, 2, 0},   {2, {7, 3}, 0, 5, 0},
-    {1, {0x075, 0}, 0, 3, 0},     {2, {8, 3}, 0, 6, 0},       {2, {0, 3}, 0, 10, 0},
-    {2, {3, 3}, 0, 7, 0},         {2, {259, 0xffff}, 0, 12, 0}, {13, {0, 0}, 0, 15, 0},
-    {13, {0, 0}, 0, 17, 0},       {13, {1, 0}, 0, 20, 0},     {13, {1, 0}, 0, 22, 0},
-    {13, {2, 0}, 0, 14, 0},       {13, {2, 0}, 0, 23, 0},     {-1},
+    {1, {0x070, 0}, 0, 1, 0}, {1, {0x072, 0}, 0, 2, 0},     {2, {7, 3}, 0, 5, 0},
+    {1, {0x075, 0}, 0, 3, 0}, {2, {8, 3}, 0, 6, 0},         {2, {0, 3}, 0, 10, 0},
+    {2, {3, 3}, 0, 7, 0},     {2, {259, 0xffff}, 0, 12, 0}, {13, {0, 0}, 0, 15, 0},
+    {13, {0, 0}, 0, 17, 0},   {13, {1, 0}, 0, 20, 0},       {13, {1, 0}, 0, 22, 0},
+    {13, {2, 0}, 0, 14, 0},   {13, {2, 0}, 0, 23, 0},       {-1},
 };
 
 constexpr PlacedEffectRecord kEffects[] = {
-    {0x070b0001, 1773, 208, 2299,
+    {0x070b0001,
+     1773,
+     208,
+     2299,
      {0x50, 0x00, 0x28, 0x00, 0xf6, 0xff, 0xc0, 0x00, 0x8c, 0x00, 0x62, 0x00, 0x01}},
     {0xff},
 };
@@ -86,10 +91,14 @@ constexpr AreaAmbientSound kSounds[] = {
 };
 
 // The next areas' files, ended by -1.
-constexpr int32_t kPrefetch0[] = {746, 487, 481, -1};  // Area/area072.ldt, Enemy/em0f.ldt, Area/areaset.dat
-constexpr int32_t kPrefetch1[] = {749, 531, 481, -1};  // Area/area075.ldt, Enemy/em17.ldt, Area/areaset.dat
-constexpr int32_t kPrefetch2[] = {748, 872, 923, 1210, -1};  // Area/area070.ldt, Enemy/em1e.ldt, Enemy/em0100.ldt, Enemy/em00.ldt
-constexpr AreaExitHookTable kCallbacks = {{kAscr071Prefetch0, kAscr071Prefetch1, kAscr071Prefetch2}};
+constexpr int32_t kPrefetch0[] = {746, 487, 481,
+                                  -1};  // Area/area072.ldt, Enemy/em0f.ldt, Area/areaset.dat
+constexpr int32_t kPrefetch1[] = {749, 531, 481,
+                                  -1};  // Area/area075.ldt, Enemy/em17.ldt, Area/areaset.dat
+constexpr int32_t kPrefetch2[] = {
+    748, 872, 923, 1210, -1};  // Area/area070.ldt, Enemy/em1e.ldt, Enemy/em0100.ldt, Enemy/em00.ldt
+constexpr AreaExitHookTable kCallbacks = {
+    {kAscr071Prefetch0, kAscr071Prefetch1, kAscr071Prefetch2}};
 
 bool flag(uint32_t n) { return game_flag_test(n); }
 
@@ -123,7 +132,8 @@ void path_fill(EffectInstance* e, TrailBuffer* trail) {
   p[0] = a;
   for (uint32_t i = 1; i + 1 < kPathPoints; ++i) {
     const float t = 0.1f * float(i);
-    p[i] = Vec4{a.x + t * (b.x - a.x), b.y + (1.0f - t * t) * (a.y - b.y), a.z + t * (b.z - a.z), 1.0f};
+    p[i] = Vec4{a.x + t * (b.x - a.x), b.y + (1.0f - t * t) * (a.y - b.y), a.z + t * (b.z - a.z),
+                1.0f};
   }
   p[kPathPoints - 1] = b;
 }

@@ -37,7 +37,8 @@ constexpr AreaAmbientSound kSounds[] = {{0x1006080f, 0, true, {}}};
 
 // The next areas' files, ended by -1.
 constexpr int32_t kPrefetch0[] = {747, 481, -1};  // Area/area071.ldt, Area/areaset.dat
-constexpr int32_t kPrefetch1[] = {744, 524, 481, -1};  // Area/area073.ldt, Enemy/em1b.ldt, Area/areaset.dat
+constexpr int32_t kPrefetch1[] = {744, 524, 481,
+                                  -1};  // Area/area073.ldt, Enemy/em1b.ldt, Area/areaset.dat
 constexpr AreaExitHookTable kCallbacks = {{kAscr072Prefetch0, kAscr072Prefetch1}};
 }  // namespace
 

@@ -49,8 +49,10 @@ constexpr TriggerView kView = {{988.53f, 140.05f, 1327.26f}, 93, 2116, 0, {}, 44
 constexpr PlacedEffectRecord kEffects[] = {{0x050b0002, 900, 9, 430, {0x00, 0x01}}, {0xff}};
 
 // The next areas' files, ended by -1.
-constexpr int32_t kPrefetch0[] = {456, 668, 481, -1};  // Area/area05a.ldt, Npc/npc11.ldt, Area/areaset.dat
-constexpr int32_t kPrefetch1[] = {746, 487, 481, -1};  // Area/area072.ldt, Enemy/em0f.ldt, Area/areaset.dat
+constexpr int32_t kPrefetch0[] = {456, 668, 481,
+                                  -1};  // Area/area05a.ldt, Npc/npc11.ldt, Area/areaset.dat
+constexpr int32_t kPrefetch1[] = {746, 487, 481,
+                                  -1};  // Area/area072.ldt, Enemy/em0f.ldt, Area/areaset.dat
 constexpr AreaExitHookTable kCallbacks = {{kAscr073Prefetch0, kAscr073Prefetch1}};
 }  // namespace
 

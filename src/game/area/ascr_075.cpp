@@ -28,7 +28,10 @@ constexpr AreaAmbientSound kSounds[] = {{0x1006080f, 0, true, {}}};
 
 // The next areas' files, ended by -1.
 constexpr int32_t kPrefetch0[] = {747, 481, -1};  // Area/area071.ldt, Area/areaset.dat
-constexpr int32_t kPrefetch1[] = {750, 297, 1226, 799, 751, 824, 481, -1};  // Area/area076.ldt, Npc/npc1d00.ldt, Npc/npc0b.ldt, Enemy/em01.ldt, Event/event076.lev, Enemy/em32.ldt, Area/areaset.dat
+constexpr int32_t kPrefetch1[] = {
+    750, 297, 1226, 799, 751,
+    824, 481, -1};  // Area/area076.ldt, Npc/npc1d00.ldt, Npc/npc0b.ldt, Enemy/em01.ldt,
+                    // Event/event076.lev, Enemy/em32.ldt, Area/areaset.dat
 constexpr AreaExitHookTable kCallbacks = {{kAscr075Prefetch0, kAscr075Prefetch1}};
 }  // namespace
 

@@ -4,7 +4,8 @@
 
 #include "game/effect/effect_families.h"
 
-EffectInstance* fx03_spawn_from_desc_drawn(const EffectDescription* description, uint32_t category) {
+EffectInstance* fx03_spawn_from_desc_drawn(const EffectDescription* description,
+                                           uint32_t category) {
   return fx03_spawn_from_desc(description, category);
 }
 

@@ -11,8 +11,8 @@
 #include "class/c_sway.h"
 #include "emu/memory/console_memory.h"
 #include "game/area/area_scripts.h"
-#include "game/area/ascr_controllers.h"
 #include "game/area/ascr_073_column.h"
+#include "game/area/ascr_controllers.h"
 #include "game/area/ascr_stage0_rooms.h"
 #include "game/area_control/area_script_tables.h"
 #include "game/effect/effect_services.h"
@@ -40,7 +40,8 @@ class Stage0Rooms : public AreaHarness {
     progress().script_status = 0;
     progress().event_frame = 0;
     state_word_a() &= ~kSAEventRuns;
-    if (pause_source(kPauseE) & kAscr050ClearedFreeze) pause_source_clear(kPauseE, kAscr050ClearedFreeze);
+    if (pause_source(kPauseE) & kAscr050ClearedFreeze)
+      pause_source_clear(kPauseE, kAscr050ClearedFreeze);
     AreaHarness::TearDown();
   }
   void reload(uint16_t area, uint8_t door = 0) {
@@ -53,8 +54,8 @@ class Stage0Rooms : public AreaHarness {
 // Every room loads with its script, and every area callback its triggers name is a function of
 // the room's callback table.
 TEST_F(Stage0Rooms, EveryRoomsCallbackTriggersNameAHook) {
-  for (uint16_t area : {0x050, 0x051, 0x052, 0x053, 0x054, 0x055, 0x059, 0x05a, 0x05b, 0x070,
-                        0x071, 0x072, 0x073, 0x075, 0x076}) {
+  for (uint16_t area : {0x050, 0x051, 0x052, 0x053, 0x054, 0x055, 0x059, 0x05a, 0x05b, 0x070, 0x071,
+                        0x072, 0x073, 0x075, 0x076}) {
     SCOPED_TRACE(area);
     reload(area);
     flag(383);  // area 0x076's hook would otherwise wait for costume files
@@ -79,8 +80,8 @@ void described_effects_register(uint32_t n) {
   constexpr uint32_t kMax = 4;
   if (!blob || generation != emu::console_static_generation()) {
     blob = static_cast<uint32_t*>(emu::console_static_bytes(32, 16));
-    block = static_cast<uint8_t*>(
-        emu::console_static_bytes(sizeof(EffectDescriptionBlock) + kMax * sizeof(EffectDescription), 16));
+    block = static_cast<uint8_t*>(emu::console_static_bytes(
+        sizeof(EffectDescriptionBlock) + kMax * sizeof(EffectDescription), 16));
     generation = emu::console_static_generation();
     const uint32_t words[8] = {0, 3, 3, 0x00010000u, 0, 0, 0, 0};
     std::memcpy(blob, words, sizeof words);
@@ -179,10 +180,8 @@ TEST_F(Area050, TheHookRegistersTheListWhateverTheItemAndSetsMasksByFlags) {
     uint8_t mask_a, mask_b;
   };
   const Case cases[] = {
-      {0, false, false, false, 0, 0},
-      {1, false, false, false, 0x3, 0x1},
-      {1, true, false, false, 0x2, 0x1},
-      {1, false, true, false, 0x1, 0x1},
+      {0, false, false, false, 0, 0},    {1, false, false, false, 0x3, 0x1},
+      {1, true, false, false, 0x2, 0x1}, {1, false, true, false, 0x1, 0x1},
       {1, true, true, true, 0, 0},
   };
   std::vector<TriggerRow> first;
@@ -503,11 +502,11 @@ TEST_F(Area071, TheLayerSwitchFollowsTheFlags) {
     uint8_t at_setup, after_frame;
   };
   const Case cases[] = {
-      {false, 0, 0, 0xfb, 0xfb},        // 472 and 473 set by the set-up: index 2
-      {true, 0, 0, 0xf7, 0xf7},         // 474: index 3
-      {false, 474, 0, 0xfb, 0xfb},      // 474 alone moves nothing
-      {false, 3073, 0, 0xfb, 0xfb},     // 473 and 3073: index 2 again
-      {false, 3072, 0, 0xfb, 0xfd},     // 472 and 3072 with 3073 clear: down to index 1
+      {false, 0, 0, 0xfb, 0xfb},     // 472 and 473 set by the set-up: index 2
+      {true, 0, 0, 0xf7, 0xf7},      // 474: index 3
+      {false, 474, 0, 0xfb, 0xfb},   // 474 alone moves nothing
+      {false, 3073, 0, 0xfb, 0xfb},  // 473 and 3073: index 2 again
+      {false, 3072, 0, 0xfb, 0xfd},  // 472 and 3072 with 3073 clear: down to index 1
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.later_set + c.f474 * 10000);
@@ -676,8 +675,8 @@ TEST_F(Area073Column, CornersTakeTheirLayersTextureAndEdgeColours) {
     uint32_t colour;
   };
   const Case cases[] = {
-      {0, 0, 0, 0, 0.0004f, 0.0f, 0},                                // top: black, clear
-      {0, 0, 17, 1, 0.0004f + 2 * 0.03098125f, 0.0f, 0},             // segment 17 counts as 1
+      {0, 0, 0, 0, 0.0004f, 0.0f, 0},                     // top: black, clear
+      {0, 0, 17, 1, 0.0004f + 2 * 0.03098125f, 0.0f, 0},  // segment 17 counts as 1
       {0, 0, 3, 2, 0.0004f + 3 * 0.03098125f, 0.5f, 36u << 24 | 0x804040},  // (64 + 8) / 2
       {0, 1, 3, 3, 0.0004f + 4 * 0.03098125f, 1.0f, 72u << 24 | 0x804040},
       {1, 0, 0, 2, 0.5039f, 0.5f, 0x20u << 24 | 0x39378C},
@@ -739,7 +738,8 @@ TEST_F(Stage0Rooms, Area076PlacesItsGuardsOnlyBeforeTheRescue) {
     reload(0x076);
     flag(383, rescued);
     flag(130, false);
-    for (uint8_t kind : {0xb4, 0xd5, 0xd3, 0xd4, 0xe1, 0x45}) stage_object_set(5, kind, kind == 0xb4 ? 5 : 0);
+    for (uint8_t kind : {0xb4, 0xd5, 0xd3, 0xd4, 0xe1, 0x45})
+      stage_object_set(5, kind, kind == 0xb4 ? 5 : 0);
     load();
     EXPECT_EQ(game_flag_test(130), !rescued);
     size_t guards = 0;
@@ -754,8 +754,10 @@ TEST_F(Stage0Rooms, Area076StartsItsEventOnlyWithTheKeyBeforeTheRescue) {
     bool f383, f2305, key;
     int32_t accepts;
   };
-  const Case cases[] = {
-      {false, true, true, 1}, {true, true, true, 0}, {false, false, true, 0}, {false, true, false, 0}};
+  const Case cases[] = {{false, true, true, 1},
+                        {true, true, true, 0},
+                        {false, false, true, 0},
+                        {false, true, false, 0}};
   flag(383);
   enter(0x076);
   load();
