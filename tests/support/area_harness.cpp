@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "class/c_asset.h"
 #include "class/c_task.h"
@@ -16,6 +17,8 @@
 #include "game/object/object_manager.h"
 #include "game/record/game_record.h"
 #include "game/stage/area_state.h"
+#include "game/stage/stage_model.h"
+#include "game/stage/stage_slot.h"
 #include "game/state/game_state.h"
 #include "game/trigger/triggers.h"
 #include "program_startup.h"
@@ -24,6 +27,21 @@ namespace areatest {
 
 namespace {
 std::vector<std::array<uint8_t, 3>> g_assets;
+bool g_stage_models = false;
+
+void stage_models_fill(bool filled) {
+  const StageSlotTable t = stage_slots();
+  if (!t.slots || !t.count) return;
+  for (uint32_t i = 0; i < kStageSlotCount; ++i) {
+    t.slots[i].model = 0;
+    if (!filled) continue;
+    std::memset(t.slots[i].storage, 0, kStageModelStorageBytes);
+    StageModel* m = scr_model_construct(t.slots[i].storage);
+    m->base.visible_groups = 0xff;
+    t.slots[i].model = emu::to_addr(m);
+  }
+  *t.count = filled ? kStageSlotCount : 0;
+}
 
 void clear_objects() {
   for (uint8_t cls : {uint8_t(5), uint8_t(6)}) obj_end_class(cls);
@@ -45,6 +63,8 @@ void AreaHarness::SetUp() {
 
 void AreaHarness::TearDown() {
   g_assets.clear();
+  if (g_stage_models) stage_models_fill(false);
+  g_stage_models = false;
   clear_objects();
   trigger_list_register(&g_MapTriggers, 0);
   controllers_install(0, 0);
@@ -52,6 +72,13 @@ void AreaHarness::TearDown() {
 
 void AreaHarness::stage_object_set(uint8_t cls, uint8_t kind, uint8_t sub) {
   g_assets.push_back({cls, kind, sub});
+}
+
+void AreaHarness::stage_models() { g_stage_models = true; }
+
+bool AreaHarness::stage_group_shown(uint32_t slot, uint32_t group) {
+  const StageModel* m = scr_slot_model(slot);
+  return m && ((m->base.visible_groups >> group) & 1);
 }
 
 void AreaHarness::enter(uint16_t area, uint8_t door) {
@@ -84,6 +111,7 @@ void area_load_task(void*) {
   while (game_record().state == kGameStateAreaLoad) {
     if (!sets_added && game_record().step >= 2) {
       for (const auto& a : g_assets) asset_new(a[0], a[1], a[2], 0);
+      if (g_stage_models) stage_models_fill(true);
       sets_added = true;
     }
     game_area_load();

@@ -50,6 +50,10 @@ class AreaHarness : public ::testing::Test {
   // An asset set (no model) of a placed object's class, kind and sub, as the area file would
   // register it: without one, a record whose object builds a model is skipped.
   void stage_object_set(uint8_t cls, uint8_t kind, uint8_t sub = 0);
+  // Two empty stage models (no parts, every group shown) in the stage slots, put there by the
+  // load where the area file would build them; the slots are emptied again at the tear-down.
+  void stage_models();
+  static bool stage_group_shown(uint32_t slot, uint32_t group);
 
   // The game's own area load (state 1, in a task of its own, the loader serviced every frame):
   // the trigger hook in the event area reset, the script's set-up in the area start.

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/area_control/area_script_tables.h"
+#include "game/flow/trigger_accept_index.h"
 
 // Indices of the area functions (scripts, trigger set-ups, exit hooks); 0 names none.
 enum AreaFunctionIndex : uint32_t {
@@ -17,7 +18,116 @@ enum AreaFunctionIndex : uint32_t {
   kAscr00eMain,
   kAscr014Main,
   kAscr081Main,
+  kAscr050Main,
+  kAscr050Triggers,
+  kAscr050Prefetch0,
+  kAscr050Prefetch1,
+  kAscr050Prefetch2,
+  kAscr050Prefetch3,
+  kAscr050Prefetch4,
+  kAscr050Prefetch5,
+  kAscr050Prefetch6,
+  kAscr051Main,
+  kAscr051Prefetch0,
+  kAscr051Prefetch1,
+  kAscr051Prefetch2,
+  kAscr051Prefetch3,
+  kAscr051Prefetch4,
+  kAscr051Prefetch5,
+  kAscr052Main,
+  kAscr052Prefetch0,
+  kAscr052Prefetch1,
+  kAscr052Prefetch2,
+  kAscr053Main,
+  kAscr053Prefetch0,
+  kAscr053Prefetch1,
+  kAscr053Prefetch2,
+  kAscr053Prefetch3,
+  kAscr053Prefetch4,
+  kAscr053Prefetch5,
+  kAscr053Prefetch6,
+  kAscr053Prefetch7,
+  kAscr054Main,
+  kAscr054Triggers,
+  kAscr054Prefetch0,
+  kAscr054Prefetch1,
+  kAscr055Main,
+  kAscr059Main,
+  kAscr059Prefetch0,
+  kAscr059Prefetch1,
+  kAscr059Prefetch2,
+  kAscr059Prefetch3,
+  kAscr05aMain,
+  kAscr05aPrefetch0,
+  kAscr05aPrefetch1,
+  kAscr05aPrefetch2,
+  kAscr05aPrefetch3,
+  kAscr05bMain,
+  kAscr070Main,
+  kAscr071Main,
+  kAscr071Prefetch0,
+  kAscr071Prefetch1,
+  kAscr071Prefetch2,
+  kAscr072Main,
+  kAscr072Prefetch0,
+  kAscr072Prefetch1,
+  kAscr073Main,
+  kAscr073Prefetch0,
+  kAscr073Prefetch1,
+  kAscr075Main,
+  kAscr075Prefetch0,
+  kAscr075Prefetch1,
+  kAscr076Main,
+  kAscr076Triggers,
   kAreaFunctionCount
+};
+
+// Indices of the controllers and frame hooks that the areas' descriptor lists and acceptance
+// functions name; 0 names none.
+enum AreaControllerIndex : uint32_t {
+  kAreaControllerNone = 0,
+  kCtlT050aCamera,
+  kCtlE050bUnit,
+  kCtlT054eKoteLevel,
+  kCtlT076bElevator,
+  kAreaControllerCount
+};
+enum AreaFrameHookIndex : uint32_t { kAreaFrameHookNone = 0, kHook050Frame, kAreaFrameHookCount };
+
+// The areas' own acceptance functions, numbered on from the flow's (kAcceptCount); the two
+// tables go to the trigger runner as one.
+enum AreaAcceptIndex : uint32_t {
+  kAreaAcceptFirst = kAcceptCount,
+  kAscrAcceptEmset1 = kAreaAcceptFirst,
+  kAscrAcceptEmset2,
+  kAscrAcceptEmset3,
+  kAscrAccept050SetCleared,
+  kAscrAccept050HookInstall,
+  kAscrAccept050T050a,
+  kAscrAccept050ItemCheck,
+  kAscrAccept050Message,
+  kAscrAccept050SavePoint,
+  kAscrAccept053NotDoor2Emset1,
+  kAscrAccept053NotDoor2Emset2,
+  kAscrAccept054E054e,
+  kAscrAccept054Pickup,
+  kAscrAccept054Question,
+  kAscrAccept05aPickup151,
+  kAscrAccept05aPickup403,
+  kAscrAccept05aQuestion,
+  kAscrAccept05aExit073,
+  kAscrAccept05aItemCheck,
+  kAscrAccept05aFlag1500,
+  kAscrAccept05aFadeIn,
+  kAscrAccept05aFadeOut,
+  kAscrAccept05aPickup400,
+  kAscrAccept073Question,
+  kAscrAccept073Exit05a,
+  kAscrAcceptFlag383Clear,
+  kAscrAcceptFlag383Set,
+  kAscrAccept076Exit,
+  kAscrAccept076E076a,
+  kAreaAcceptEnd
 };
 
 extern const AreaFunction AreaFunctionTable[kAreaFunctionCount];

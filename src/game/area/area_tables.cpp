@@ -1,5 +1,7 @@
 #include "game/area/area_scripts.h"
 #include "game/area/ascr_stage0.h"
+#include "game/area/ascr_stage0_rooms.h"
+#include "game/event/trigger_handlers.h"
 #include "game/event/event_controllers.h"
 #include "game/stage/scene.h"
 
@@ -13,9 +15,16 @@ struct AreaBinding {
 constexpr AreaBinding kScripts[] = {
     {0x000, kAscr000Main}, {0x001, kAscr001Main}, {0x005, kAscr005Main}, {0x00d, kAscr00dMain},
     {0x00e, kAscr00eMain}, {0x014, kAscr014Main}, {0x081, kAscr081Main},
+    {0x050, kAscr050Main}, {0x051, kAscr051Main}, {0x052, kAscr052Main}, {0x053, kAscr053Main},
+    {0x054, kAscr054Main}, {0x055, kAscr055Main}, {0x059, kAscr059Main}, {0x05a, kAscr05aMain},
+    {0x05b, kAscr05bMain}, {0x070, kAscr070Main}, {0x071, kAscr071Main}, {0x072, kAscr072Main},
+    {0x073, kAscr073Main}, {0x075, kAscr075Main}, {0x076, kAscr076Main},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
+    {0x050, kAscr050Triggers},
+    {0x054, kAscr054Triggers},
+    {0x076, kAscr076Triggers},
 };
 
 template <size_t N>
@@ -26,14 +35,78 @@ constexpr AreaTable by_area(const AreaBinding (&bindings)[N]) {
 }
 
 // The controllers and frame hooks the areas' descriptor lists name; entry 0 is never called.
-constexpr EventControllerFn kControllers[] = {nullptr};
-constexpr EventFrameHookFn kFrameHooks[] = {nullptr};
+constexpr EventControllerFn kControllers[kAreaControllerCount] = {
+    nullptr,
+    T050A_CAMERA_CONTROL,
+    E050B_UNIT_CONTROL,
+    T054E_KOTE_LEVEL_CHANGE,
+    T076B_ELEVATOR_CONTROL,
+};
+constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook};
+
+// The areas' acceptance functions from kAreaAcceptFirst on.
+constexpr TriggerAccept kAreaAccepts[] = {
+    ascr_accept_emset1,
+    ascr_accept_emset2,
+    ascr_accept_emset3,
+    ascr_050_accept_set_cleared,
+    ascr_050_hook_install,
+    ascr_050_accept_t050a,
+    ascr_050_accept_item_check,
+    ascr_050_accept_message,
+    ascr_050_accept_save_point,
+    ascr_053_accept_not_door2_emset1,
+    ascr_053_accept_not_door2_emset2,
+    ascr_054_accept_e054e,
+    ascr_054_accept_pickup,
+    ascr_054_accept_question,
+    ascr_05a_accept_pickup151,
+    ascr_05a_accept_pickup403,
+    ascr_05a_accept_question,
+    ascr_05a_accept_exit073,
+    ascr_05a_accept_item_check,
+    ascr_05a_accept_flag1500,
+    ascr_05a_accept_fade_in,
+    ascr_05a_accept_fade_out,
+    ascr_05a_accept_pickup400,
+    ascr_073_accept_question,
+    ascr_073_accept_exit05a,
+    ascr_accept_flag383_clear,
+    ascr_accept_flag383_set,
+    ascr_076_accept_exit,
+    ascr_076_accept_e076a,
+};
+static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
+
+// The flow's acceptance functions followed by the areas', as the runner takes them.
+TriggerAccept g_accepts[kAreaAcceptEnd];
 
 }  // namespace
 
 const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     nullptr,        ascr_000_main,     ascr_001_main, ascr_001_triggers, ascr_005_main,
     ascr_00d_main, ascr_00e_main,     ascr_014_main, ascr_081_main,
+    ascr_050_main, ascr_050_triggers, ascr_050_prefetch_0, ascr_050_prefetch_1, ascr_050_prefetch_2,
+    ascr_050_prefetch_3, ascr_050_prefetch_4, ascr_050_prefetch_5, ascr_050_prefetch_6,
+    ascr_051_main, ascr_051_prefetch_0, ascr_051_prefetch_1, ascr_051_prefetch_2,
+    ascr_051_prefetch_3, ascr_051_prefetch_4, ascr_051_prefetch_5,
+    ascr_052_main, ascr_052_prefetch_0, ascr_052_prefetch_1, ascr_052_prefetch_2,
+    ascr_053_main, ascr_053_prefetch_0, ascr_053_prefetch_1, ascr_053_prefetch_2,
+    ascr_053_prefetch_3, ascr_053_prefetch_4, ascr_053_prefetch_5, ascr_053_prefetch_6,
+    ascr_053_prefetch_7,
+    ascr_054_main, ascr_054_triggers, ascr_054_prefetch_0, ascr_054_prefetch_1,
+    ascr_055_main,
+    ascr_059_main, ascr_059_prefetch_0, ascr_059_prefetch_1, ascr_059_prefetch_2,
+    ascr_059_prefetch_3,
+    ascr_05a_main, ascr_05a_prefetch_0, ascr_05a_prefetch_1, ascr_05a_prefetch_2,
+    ascr_05a_prefetch_3,
+    ascr_05b_main,
+    ascr_070_main,
+    ascr_071_main, ascr_071_prefetch_0, ascr_071_prefetch_1, ascr_071_prefetch_2,
+    ascr_072_main, ascr_072_prefetch_0, ascr_072_prefetch_1,
+    ascr_073_main, ascr_073_prefetch_0, ascr_073_prefetch_1,
+    ascr_075_main, ascr_075_prefetch_0, ascr_075_prefetch_1,
+    ascr_076_main, ascr_076_triggers,
 };
 
 const AreaTable AreaScriptTable = by_area(kScripts);
@@ -44,6 +117,11 @@ void area_scripts_install() {
       {AreaScriptTable.data(), AreaTriggerSetupTable.data(), AreaFunctionTable, kAreaFunctionCount});
   event_code_table_install(
       {kControllers, uint32_t(std::size(kControllers)), kFrameHooks, uint32_t(std::size(kFrameHooks))});
+  for (uint32_t i = 0; i < kAreaAcceptEnd; ++i)
+    g_accepts[i] = i < kAreaAcceptFirst
+                       ? (i < kTriggerAcceptTableSize ? TriggerAcceptTable[i] : nullptr)
+                       : kAreaAccepts[i - kAreaAcceptFirst];
+  trigger_accepts_install(g_accepts, kAreaAcceptEnd);
 }
 
 // The scene keeps one entry per function, so asking again gives the same index.

@@ -1,6 +1,9 @@
 #include "game/area/ascr_controllers.h"
 
+#include "class/c_model_ops.h"
 #include "class/c_motion_services.h"
+#include "game/effect/area_effects_pending.h"
+#include "game/effect/effect_families.h"
 #include "game/camera/camera.h"
 #include "game/effect/effect_services.h"
 #include "game/flow/progress.h"
@@ -9,6 +12,7 @@
 #include "game/menu/menu_services.h"
 #include "game/player/character_records.h"
 #include "game/record/game_record.h"
+#include "game/stage/stage_model.h"
 
 namespace {
 constexpr uint32_t kEventEffects = 2;
@@ -74,4 +78,56 @@ void ascr_end_game(bool ending) {
   r.step = 0;
   r.sub_step = 0;
   if (ending) r.ending_requested = 1;
+}
+
+const EffectDescription* ascr_area_description(uint32_t n) {
+  const uint8_t* block = g_EffectManager.descriptions.get();
+  if (!block) return nullptr;
+  const auto* head = reinterpret_cast<const EffectDescriptionBlock*>(block);
+  const uint64_t end = sizeof(EffectDescriptionBlock) + uint64_t(n + 1) * sizeof(EffectDescription);
+  if (n >= head->count || end > g_EffectManager.descriptions_size) return nullptr;
+  return reinterpret_cast<const EffectDescription*>(block + sizeof(EffectDescriptionBlock)) + n;
+}
+
+void ascr_described_effects_spawn(uint32_t count) {
+  constexpr uint32_t kPlaced = 1;
+  for (uint32_t n = 0; n < count; ++n) {
+    const EffectDescription* d = ascr_area_description(n);
+    if (!d) break;
+    fx03_spawn_from_desc_drawn(d, kPlaced);
+  }
+  g_EffectManager.placed_effects = 1;
+}
+
+void ascr_elevator_control(ControllerState* state, AreaElevator& lift,
+                           const AreaElevatorParams& params) {
+  const uint16_t frame = progress().event_frame;
+  if (state->step == 0) {
+    if (frame < params.start) return;
+    state->step = 1;
+    lift.transform = Mat4{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+    lift.speed = params.speed;
+    lift.acceleration = params.acceleration;
+    return;
+  }
+  if (frame >= params.end) {
+    state->active = 0;
+    return;
+  }
+  lift.transform.row[3].y += lift.speed;
+  game_player().position.y += lift.speed;
+  if (lift.speed > params.limit) lift.speed += lift.acceleration;
+  if (StageModel* model = scr_slot_model(params.model))
+    scr_group_set_param(model, params.group, lift.transform);
+}
+
+void ascr_stage_group_show(uint32_t group, bool shown) {
+  for (uint32_t slot = 0; slot < 2; ++slot) {
+    StageModel* model = scr_slot_model(slot);
+    if (!model) continue;
+    if (shown)
+      model_show_group(&model->base, group);
+    else
+      model_hide_group(&model->base, group);
+  }
 }

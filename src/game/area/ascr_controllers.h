@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "sdk/vu0_types.h"
+
 struct ControllerState;
 struct EffectInstance;
 
@@ -44,3 +46,32 @@ void ascr_life_full_control(ControllerState* state);
 
 // The game's end (state 4, step and sub-step 0); with the ending, the ending plays after it.
 void ascr_end_game(bool ending);
+
+struct EffectDescription;
+
+// Description n of the area's described-effect block, or null past its end or without one.
+// Scripts name the area's described effects by their place in that block.
+const EffectDescription* ascr_area_description(uint32_t n);
+// The first `count` described effects of the area, each drawn by its own routine and placed
+// (category 1); then the manager is told placed effects want their pre-roll.
+void ascr_described_effects_spawn(uint32_t count);
+
+// A lift: from `start` on, each frame its group's transform and the player sink by the speed,
+// which grows by `acceleration` until it reaches `limit`; from `end` on the controller is done.
+// The transform and the speed live in the caller's `AreaElevator`, set when the lift starts.
+struct AreaElevator {
+  Mat4 transform;
+  float speed;
+  float acceleration;
+};
+struct AreaElevatorParams {
+  uint16_t start, end;
+  float speed, acceleration, limit;
+  uint32_t model;  // stage slot
+  uint32_t group;
+};
+void ascr_elevator_control(ControllerState* state, AreaElevator& lift,
+                           const AreaElevatorParams& params);
+
+// A stage-model part group of both stage models shown or hidden.
+void ascr_stage_group_show(uint32_t group, bool shown);

@@ -72,6 +72,8 @@ void enemy_set_preload();
 int32_t enemy_set_spawn();
 int32_t enemy_set_place_static();
 void enemy_set_respawn_step();
+// Enemies still to beat in the area.
+int32_t enemy_set_count_left();
 void player_hp_band_update();
 // The area's navigation block (chunk type 36): false when it is refused (one report), and the
 // area then has none.

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "class/c_pad.h"
-#include "game/menu/svld_screen.h"
 #include "class/c_pause.h"
 #include "game/menu/menu_frame_fixture.h"
 #include "game/menu/save_load.h"
+#include "game/menu/svld_screen.h"
 #include "game/menu/title_link.h"
 #include "game/menu/title_task.h"
 #include "game/sound/sound_manager.h"
