@@ -1,5 +1,8 @@
 #include "game/area/area_scripts.h"
 #include "game/area/ascr_stage0.h"
+#include "game/area/ascr_stage1.h"
+#include "game/event/trigger_handlers.h"
+#include "game/trigger/triggers.h"
 #include "game/event/event_controllers.h"
 #include "game/stage/scene.h"
 
@@ -13,9 +16,13 @@ struct AreaBinding {
 constexpr AreaBinding kScripts[] = {
     {0x000, kAscr000Main}, {0x001, kAscr001Main}, {0x005, kAscr005Main}, {0x00d, kAscr00dMain},
     {0x00e, kAscr00eMain}, {0x014, kAscr014Main}, {0x081, kAscr081Main},
+    {0x100, kAscr100Main}, {0x101, kAscr101Main}, {0x102, kAscr102Main}, {0x103, kAscr103Main},
+    {0x108, kAscr108Main}, {0x109, kAscr109Main}, {0x10f, kAscr10fMain}, {0x112, kAscr112Main},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
+    {0x101, kAscr101Triggers}, {0x102, kAscr102Triggers}, {0x103, kAscr103Triggers},
+    {0x10f, kAscr10fTriggers},
 };
 
 template <size_t N>
@@ -26,14 +33,51 @@ constexpr AreaTable by_area(const AreaBinding (&bindings)[N]) {
 }
 
 // The controllers and frame hooks the areas' descriptor lists name; entry 0 is never called.
-constexpr EventControllerFn kControllers[] = {nullptr};
-constexpr EventFrameHookFn kFrameHooks[] = {nullptr};
+constexpr EventControllerFn kControllers[kAreaControllerCount] = {
+    nullptr,
+    E101C_EFFECT_CONTROL, E101A_BREN_CONTROL, ascr_pl_life_full,
+    E102A_EFFECT_CONTROL, E102A_OSKELDA_KATANA_NUKI, E102A_TORV_NML_SWORD_CHG, E102B_EFFECT_CONTROL,
+    E102B_EFFECT_LIGHT_CONTROL, E102B_NEXT_AREA_READ, E102B_HALVERIK_VORNADAN,
+    E102C_HALVERIK_VORNADAN, E102F_HALVERIK_SOUL, E102D_EFFECT_CTRL, E102D_EFFECT_CONTROL_1,
+    E102D_EFFECT_CONTROL_2, E102E_EFFECT_CONTROL, E102F_GAUNTLET_CONTROL, E102H_END_MESSAGE,
+    E102D_NEXT_AREA_READ, E102G_NEXT_AREA_READ,
+    E103A_EFFECT_CONTROL, E103A_WEAPON_CONTROL, E103A_NEXT_AREA_READ, E103A_BATTLE_CONTROL,
+    E103B_BATTLE_CONTROL, E103B_SHADOW_CONTROL,
+};
+constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr};
+
+// The areas' acceptance functions from kAreaAcceptFirst on.
+constexpr TriggerAccept kAreaAccepts[] = {
+    ascr_101_accept_e101a, ascr_101_accept_e101c, ascr_101_accept_prefetch0,
+    ascr_101_accept_prefetch1, ascr_101_accept_flag343, ascr_101_accept_exit_b70,
+    ascr_101_accept_exit_b90,
+    ascr_102_accept_e102a, ascr_102_accept_e102b, ascr_102_accept_e102c, ascr_102_accept_e102d,
+    ascr_102_accept_e102e, ascr_102_accept_e102f, ascr_102_accept_e102g, ascr_102_accept_e102h,
+    ascr_102_accept_flag3073, ascr_102_accept_flag3075, ascr_102_accept_flag3078,
+    ascr_102_accept_flag3076,
+    ascr_103_accept_e103a, ascr_103_accept_e103b, ascr_103_accept_flag3072,
+    ascr_103_accept_flag3073,
+    ascr_108_accept_movie1, ascr_108_accept_movie2, ascr_108_accept_movie3, ascr_108_accept_movie4,
+    ascr_108_accept_movie5, ascr_108_accept_movie6,
+};
+static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
+
+// The flow's acceptance functions followed by the areas', as the runner takes them.
+TriggerAccept g_accepts[kAreaAcceptEnd];
 
 }  // namespace
 
 const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     nullptr,        ascr_000_main,     ascr_001_main, ascr_001_triggers, ascr_005_main,
     ascr_00d_main, ascr_00e_main,     ascr_014_main, ascr_081_main,
+    ascr_100_main, ascr_100_prefetch_0,
+    ascr_101_main, ascr_101_triggers, ascr_101_prefetch_0, ascr_101_prefetch_1, ascr_101_prefetch_2,
+    ascr_102_main, ascr_102_triggers,
+    ascr_103_main, ascr_103_triggers,
+    ascr_108_main,
+    ascr_109_main,
+    ascr_10f_main, ascr_10f_triggers,
+    ascr_112_main,
 };
 
 const AreaTable AreaScriptTable = by_area(kScripts);
@@ -44,6 +88,10 @@ void area_scripts_install() {
       {AreaScriptTable.data(), AreaTriggerSetupTable.data(), AreaFunctionTable, kAreaFunctionCount});
   event_code_table_install(
       {kControllers, uint32_t(std::size(kControllers)), kFrameHooks, uint32_t(std::size(kFrameHooks))});
+  for (uint32_t i = 0; i < kAreaAcceptEnd; ++i)
+    g_accepts[i] = i < kAreaAcceptFirst ? (i < kTriggerAcceptTableSize ? TriggerAcceptTable[i] : nullptr)
+                                        : kAreaAccepts[i - kAreaAcceptFirst];
+  trigger_accepts_install(g_accepts, kAreaAcceptEnd);
 }
 
 // The scene keeps one entry per function, so asking again gives the same index.
