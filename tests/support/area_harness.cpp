@@ -7,6 +7,8 @@
 #include "class/c_task.h"
 #include "diag/dbg_output.h"
 #include "game/area_control/area_control.h"
+#include "game/effect/effect_services.h"
+#include "emu/memory/console_memory.h"
 #include "game/event/event_controllers.h"
 #include "game/flow/flow_services.h"
 #include "game/flow/item_inventory.h"
@@ -24,6 +26,28 @@ namespace areatest {
 
 namespace {
 std::vector<std::array<uint8_t, 3>> g_assets;
+std::vector<std::array<uint8_t, 2>> g_effect_data;
+
+// An effect blob: its head with kEffectDataLists frame lists, each one looping record.
+void effect_data_register(uint8_t bank, uint8_t entry) {
+  constexpr uint32_t lists = kEffectDataLists;
+  constexpr uint32_t words = 2 + lists + 2 * lists;
+  static uint32_t* blob = nullptr;
+  static uint32_t generation = ~0u;
+  if (!blob || generation != emu::console_static_generation()) {
+    blob = static_cast<uint32_t*>(emu::console_static_bytes(words * 4, 16));
+    generation = emu::console_static_generation();
+    blob[0] = 0;
+    blob[1] = 2 + lists;
+    for (uint32_t n = 0; n < lists; ++n) {
+      const uint32_t at = 2 + lists + 2 * n;
+      blob[2 + n] = at;
+      blob[at] = 0x00010000u | n;      // image n for one frame
+      blob[at + 1] = 0x10010000u;      // then back one record
+    }
+  }
+  effect_register_data(emu::to_addr(blob), bank, entry, words * 4);
+}
 
 void clear_objects() {
   for (uint8_t cls : {uint8_t(5), uint8_t(6)}) obj_end_class(cls);
@@ -45,6 +69,7 @@ void AreaHarness::SetUp() {
 
 void AreaHarness::TearDown() {
   g_assets.clear();
+  g_effect_data.clear();
   clear_objects();
   trigger_list_register(&g_MapTriggers, 0);
   controllers_install(0, 0);
@@ -53,6 +78,8 @@ void AreaHarness::TearDown() {
 void AreaHarness::stage_object_set(uint8_t cls, uint8_t kind, uint8_t sub) {
   g_assets.push_back({cls, kind, sub});
 }
+
+void AreaHarness::effect_data(uint8_t bank, uint8_t entry) { g_effect_data.push_back({bank, entry}); }
 
 void AreaHarness::enter(uint16_t area, uint8_t door) {
   g_AreaState.area = area;
@@ -84,6 +111,11 @@ void area_load_task(void*) {
   while (game_record().state == kGameStateAreaLoad) {
     if (!sets_added && game_record().step >= 2) {
       for (const auto& a : g_assets) asset_new(a[0], a[1], a[2], 0);
+      // Banks 0-7 live for the game and must come before the area's.
+      for (const auto& d : g_effect_data)
+        if (d[0] <= kEffectSlotBank) effect_data_register(d[0], d[1]);
+      for (const auto& d : g_effect_data)
+        if (d[0] > kEffectSlotBank) effect_data_register(d[0], d[1]);
       sets_added = true;
     }
     game_area_load();
@@ -168,6 +200,31 @@ std::vector<TriggerRow> AreaHarness::triggers() const {
     out.push_back(TriggerRow{r->type, r->param[0], r->param[1], r->condition, r->accept});
   }
   return out;
+}
+
+std::vector<std::array<uint16_t, 6>> AreaHarness::object_keys() const {
+  std::vector<std::array<uint16_t, 6>> out;
+  std::vector<int32_t> walked;
+  for (uint8_t cls : {uint8_t(5), uint8_t(6)}) {
+    const int32_t list = obj_list_of(cls);
+    if (std::find(walked.begin(), walked.end(), list) != walked.end()) continue;
+    walked.push_back(list);
+    for (GameObject* o = obj_first(cls); o; o = obj_next()) {
+      if (o->class_id != 5 && o->class_id != 6) continue;
+      std::array<uint16_t, 6> keys{};
+      const auto* a = static_cast<const ActorObject*>(o);
+      for (size_t i = 0; i < keys.size(); ++i) keys[i] = a->trigger_keys[i];
+      out.push_back(keys);
+    }
+  }
+  return out;
+}
+
+uint32_t AreaHarness::effect_count(uint32_t id) const {
+  uint32_t n = 0;
+  for (const EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+    if (e->id == id) ++n;
+  return n;
 }
 
 Vec4 AreaHarness::player_position() const { return game_player().position; }

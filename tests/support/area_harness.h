@@ -8,6 +8,7 @@
 // chosen frame, then ended or skipped.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +37,8 @@ struct SoundRow {
   Vec4 position;
 };
 
+inline constexpr uint32_t kEffectDataLists = 40;
+
 class AreaHarness : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -50,6 +53,9 @@ class AreaHarness : public ::testing::Test {
   // An asset set (no model) of a placed object's class, kind and sub, as the area file would
   // register it: without one, a record whose object builds a model is skipped.
   void stage_object_set(uint8_t cls, uint8_t kind, uint8_t sub = 0);
+  // Effect data at (bank, entry), as the area file would register it: without it, effects of
+  // that bank and entry cannot be made. Its blob holds kEffectDataLists frame lists.
+  void effect_data(uint8_t bank, uint8_t entry);
 
   // The game's own area load (state 1, in a task of its own, the loader serviced every frame):
   // the trigger hook in the event area reset, the script's set-up in the area start.
@@ -62,6 +68,10 @@ class AreaHarness : public ::testing::Test {
 
   std::vector<ObjectRow> objects() const;   // classes 5 and 6, in the manager's order
   std::vector<TriggerRow> triggers() const;  // the map triggers, in order
+  // The trigger keys of the objects objects() lists, in the same order.
+  std::vector<std::array<uint16_t, 6>> object_keys() const;
+  // The live effects of that id.
+  uint32_t effect_count(uint32_t id) const;
   Vec4 player_position() const;
   uint16_t player_yaw() const;
 
