@@ -96,7 +96,7 @@ void AreaHarness::take_sounds() {
   SoundManager& m = sound_manager();
   for (uint32_t i = 0; i < m.request_count; ++i) {
     const SeRequest& r = m.requests[i];
-    sounds.push_back(SoundRow{frames_, r.id, r.param, r.flags, r.position});
+    sounds.push_back(SoundRow{frames_, r.id, r.param, r.flags, r.position, r.cut_off});
   }
   m.request_count = 0;
 }

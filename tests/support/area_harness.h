@@ -35,6 +35,7 @@ struct SoundRow {
   uint32_t frame;  // 0 the load, n the n-th frame after it
   uint32_t id, param, flags;
   Vec4 position;
+  float range;  // a placed request's reach (1.0 unplaced)
 };
 
 inline constexpr uint32_t kEffectDataLists = 40;

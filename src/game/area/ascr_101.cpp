@@ -70,9 +70,9 @@ constexpr ControllerDescriptor kControllerList[] = {
 
 constexpr AreaAmbientSound kSounds[] = {
     {0x1006080f, 0, false, {}},
-    {0x1106080f, 1, true, {2255, 960, 1379}},
-    {0x1206080f, 2, true, {1310, 556, 2195}},
-    {0x1306080f, 3, true, {718, 414, 1825}},
+    {0x1106080f, 1, true, {2255, 960, 1379}, 99000},
+    {0x1206080f, 2, true, {1310, 556, 2195}, 99000},
+    {0x1306080f, 3, true, {718, 414, 1825}, 99000},
     {0x1b06080f, 4, false, {}},
 };
 constexpr uint32_t kDoorSound = 0x04001a03;

@@ -164,7 +164,8 @@ void ascr_102_triggers() {
       if (k.kind) res_request_by_kind(k.kind, k.index, nullptr);
     if (r.mask_bit != kCostumeRow) continue;
     res_request_costume(kCostumeKind);
-    while (loader_busy()) task_sleep(1);
+    // A frame at a time, inside the area load's task; a caller outside any task cannot wait.
+    while (loader_busy() && g_TaskManager.current) task_sleep(1);
     if (game_record().options[0] == 0) res_request_player_file(0, 0, 0);
   }
   res_request_file(kEventFile);

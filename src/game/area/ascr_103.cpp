@@ -48,8 +48,9 @@ constexpr int32_t kVariantFiles[] = {708, 76, 75, 1139};  // Npc/npc1c00.ldt, Np
 constexpr int32_t kPrefetchA[] = {796, 1236, 798, 799, 800, -1};  // Area/area100.ldt, Enemy/em21.ldt, Enemy/em29.ldt, Enemy/em01.ldt, Npc/npc01.ldt
 constexpr int32_t kPrefetchB[] = {796, 872, 923, 800, 406, 481, 1229, 996, -1};  // Area/area100.ldt, Enemy/em1e.ldt, Enemy/em0100.ldt, Npc/npc01.ldt, Area/ivuset.dat, Area/areaset.dat, Sb/sb00.ldt, Weapon/wp0d02.ldt
 
+// A frame at a time, inside the area load's task; a caller outside any task cannot wait.
 void wait_loader() {
-  while (loader_busy()) task_sleep(1);
+  while (loader_busy() && g_TaskManager.current) task_sleep(1);
 }
 
 }  // namespace

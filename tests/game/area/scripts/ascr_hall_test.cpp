@@ -158,6 +158,27 @@ TEST_F(Hall, EachVisitStartsTheLightsAfresh) {
   EXPECT_EQ(it[10].colour >> 24, 0u);
 }
 
+TEST_F(Hall, TheSwordStrokesHideTheLayerBetweenTheirFrames) {
+  enter_hall(0x102);
+  uint32_t& hidden = g_EffectManager.hidden_categories;
+  hidden = 0;
+  ControllerState s{1, 0, 0};
+  std::vector<uint16_t> hidden_frames;
+  for (uint16_t f = 5300; f <= 7500; ++f) {
+    progress().event_frame = f;
+    E102D_EFFECT_CONTROL_2(&s);
+    if (hidden & 0x100) hidden_frames.push_back(f);
+  }
+  EXPECT_EQ(hidden_frames.size(), (5508u - 5345) + (6622u - 5561) + (7465u - 6742));
+  EXPECT_EQ(hidden_frames.front(), 5345);
+  EXPECT_EQ(hidden_frames.back(), 7464);
+  EXPECT_EQ(hidden, 0u);
+  progress().script_status = 3;
+  progress().event_frame = 5345;
+  E102D_EFFECT_CONTROL_2(&s);
+  EXPECT_EQ(hidden, 0u);
+}
+
 // ---- E102H_END_MESSAGE
 
 TEST_F(Hall, TheClosingSpritesRiseByOneAFrameUpTo128) {

@@ -160,6 +160,24 @@ TEST_F(Stage1Small, SkippingE103aPutsThePlayersWeaponBack) {
   player.model = saved_model;
 }
 
+TEST_F(Stage1Small, TheShadowControlTakesAndGivesBackTheCrowdsShadows) {
+  enter(0x103);
+  load();
+  GameObject* crowd = actor(13);
+  GameObject* lead = actor(8);  // not one of the crowd's slots
+  crowd->flags = lead->flags = kObjCastsShadow;
+  ControllerState s{1, 0, 0};
+  for (uint16_t f = 1; f <= 1027; ++f) {
+    progress().event_frame = f;
+    E103B_SHADOW_CONTROL(&s);
+    if (f == 2 || f == 1026) {
+      EXPECT_EQ(crowd->flags & kObjCastsShadow, 0) << f;
+      EXPECT_EQ(lead->flags & kObjCastsShadow, kObjCastsShadow) << f;
+    }
+  }
+  EXPECT_EQ(crowd->flags & kObjCastsShadow, kObjCastsShadow);
+}
+
 // ---- 0x108
 
 std::vector<int32_t> g_movies;

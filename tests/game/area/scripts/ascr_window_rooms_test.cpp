@@ -7,7 +7,9 @@
 
 #include "area_harness.h"
 #include "emu/memory/console_memory.h"
+#include "class/c_model.h"
 #include "game/area/area_scripts.h"
+#include "game/area/area_services_pending.h"
 #include "game/area/ascr_stage1.h"
 #include "game/effect/effect_services.h"
 #include "game/flow/progress.h"
@@ -56,6 +58,9 @@ TEST_F(WindowRooms, Room100HasFourteenEmittersItsSoundsAndItsDrawRange) {
   EXPECT_EQ(g_EffectManager.draw_range, 3600.0f);
   EXPECT_EQ(g_AreaState.emset, 1);
   ASSERT_EQ(sounds.size(), 5u);
+  EXPECT_EQ(sounds[0].position, (Vec4{4478, 857, 2810, 1}));
+  EXPECT_EQ(sounds[0].range, 98000.0f);
+  EXPECT_EQ(sounds[1].range, 94000.0f);
   for (uint32_t i = 0; i < 5; ++i) {
     EXPECT_EQ(sounds[i].param, 0x1000 + i);
     EXPECT_EQ(sounds[i].flags & 0x20u, i == 4 ? 0x20u : 0u);
@@ -262,6 +267,47 @@ TEST_F(WindowRooms, WithoutTheCharacterTheChainIsNeitherHookedNorRetracted) {
   EXPECT_EQ(objects().size(), before + 1);
   EXPECT_EQ(objects().back().position.x, 1920.0f);
   EXPECT_EQ(s.active, 0);
+}
+
+TEST_F(WindowRooms, TheCharacterHangsItsChainPartAndLaterTakesThePlayersChain) {
+  enter_room(0x101);
+  // The character (class 3, kind 6) in slot 3 with its chain part, whose three model parts
+  // are hidden.
+  const uint32_t bytes = sizeof(GameObject) + sizeof(PartObject) + sizeof(Model) + 3 * sizeof(ModelPart);
+  auto* block = static_cast<uint8_t*>(emu::console_static_bytes(bytes, 16));
+  std::memset(block, 0, bytes);
+  auto* bren = reinterpret_cast<GameObject*>(block);
+  auto* part = reinterpret_cast<PartObject*>(block + sizeof(GameObject));
+  auto* model = reinterpret_cast<Model*>(block + sizeof(GameObject) + sizeof(PartObject));
+  auto* parts = reinterpret_cast<ModelPart*>(block + sizeof(GameObject) + sizeof(PartObject) + sizeof(Model));
+  bren->class_id = 3;
+  bren->kind = 6;
+  bren->children[0] = part;
+  part->alive = 1;
+  part->class_id = 4;
+  part->kind = 0xbc;
+  part->model = model;
+  model->part_count = 3;
+  model->parts = emu::to_addr(parts);
+  for (uint32_t i = 0; i < 3; ++i) parts[i].flags = kPartHidden;
+  ProgressRecord& p = progress();
+  p.actor_slots[3] = emu::to_addr(bren);
+  const uint32_t attached = pending_service_calls().attach_count;
+  ControllerState s{1, 0, 0};
+  p.event_frame = 10;
+  E101A_BREN_CONTROL(&s);
+  EXPECT_EQ(pending_service_calls().attach_count, attached + 1);
+  EXPECT_EQ(pending_service_calls().attach_part, part);
+  EXPECT_EQ(pending_service_calls().attach_row, 2);
+  EXPECT_EQ(pending_service_calls().attach_column, 1);
+  for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(parts[i].flags & kPartHidden, 0u) << i;
+  p.event_frame = 1500;
+  E101A_BREN_CONTROL(&s);
+  EXPECT_EQ(s.word, 1);
+  p.event_frame = 1805;
+  E101A_BREN_CONTROL(&s);
+  EXPECT_EQ(s.word, 0);
+  p.actor_slots[3] = 0;
 }
 
 TEST_F(WindowRooms, E101aMarksTheFirstStageModelAndWaitsForItsFlags) {
