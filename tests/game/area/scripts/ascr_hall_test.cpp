@@ -16,6 +16,10 @@
 #include "game/object/game_object.h"
 #include "game/stage/area_state.h"
 #include "game/stage/scene.h"
+#include "game/stage/stage_model.h"
+#include "game/stage/stage_slot.h"
+#include "class/c_pause.h"
+#include "game/flow/state_words.h"
 #include "game/stageobj/hall_props.h"
 
 namespace {
@@ -104,6 +108,31 @@ TEST(HallFilters, Area112DrawsAsArea102DoesAndPass2KeepsItsChosenParts) {
   for (const Case& c : cases)
     EXPECT_EQ(ascr_102_stage_filter(c.pass, c.model, c.part), c.answer)
         << c.pass << " " << c.model << " " << c.part;
+}
+
+// Both stage slots hold a model without parts, so only its group bits show what was done.
+TEST_F(Hall, TheZoneSwitchSetsTheGroupsOnlyWhenTheZoneChanges) {
+  enter_hall(0x102);
+  const StageSlotTable t = stage_slots();
+  ASSERT_NE(t.slots, nullptr);
+  const uint8_t saved_count = *t.count;
+  auto* models = static_cast<StageModel*>(emu::console_static_bytes(2 * sizeof(StageModel), 16));
+  std::memset(models, 0, 2 * sizeof(StageModel));
+  for (uint32_t i = 0; i < 2; ++i) t.slots[i].model = emu::to_addr(&models[i]);
+  *t.count = 2;
+  constexpr uint8_t kGroup1 = 1 << 1, kGroup2 = 1 << 2;
+  ascr_102_zone_groups();  // the set-up's last zone is -1: any zone is a change
+  for (uint32_t i = 0; i < 2; ++i) EXPECT_EQ(models[i].base.visible_groups, kGroup1) << i;
+  models[0].base.visible_groups = kGroup2;
+  ascr_102_zone_groups();  // the same zone again: nothing is set
+  EXPECT_EQ(models[0].base.visible_groups, kGroup2);
+  const uint32_t events = state_word_a();
+  state_word_a() |= kSAEventRuns;  // during an event the zone counts as 0
+  ascr_102_zone_groups();
+  EXPECT_EQ(models[0].base.visible_groups, kGroup2);
+  state_word_a() = events;
+  for (uint32_t i = 0; i < 2; ++i) t.slots[i].model = 0;
+  *t.count = saved_count;
 }
 
 // ---- E102B_EFFECT_LIGHT_CONTROL
