@@ -6,9 +6,9 @@
 #include "class/c_asset.h"
 #include "class/c_task.h"
 #include "diag/dbg_output.h"
+#include "emu/memory/console_memory.h"
 #include "game/area_control/area_control.h"
 #include "game/effect/effect_services.h"
-#include "emu/memory/console_memory.h"
 #include "game/event/event_controllers.h"
 #include "game/flow/flow_services.h"
 #include "game/flow/item_inventory.h"
@@ -42,8 +42,8 @@ void effect_data_register(uint8_t bank, uint8_t entry) {
     for (uint32_t n = 0; n < lists; ++n) {
       const uint32_t at = 2 + lists + 2 * n;
       blob[2 + n] = at;
-      blob[at] = 0x00010000u | n;      // image n for one frame
-      blob[at + 1] = 0x10010000u;      // then back one record
+      blob[at] = 0x00010000u | n;  // image n for one frame
+      blob[at + 1] = 0x10010000u;  // then back one record
     }
   }
   effect_register_data(emu::to_addr(blob), bank, entry, words * 4);
@@ -79,7 +79,9 @@ void AreaHarness::stage_object_set(uint8_t cls, uint8_t kind, uint8_t sub) {
   g_assets.push_back({cls, kind, sub});
 }
 
-void AreaHarness::effect_data(uint8_t bank, uint8_t entry) { g_effect_data.push_back({bank, entry}); }
+void AreaHarness::effect_data(uint8_t bank, uint8_t entry) {
+  g_effect_data.push_back({bank, entry});
+}
 
 void AreaHarness::enter(uint16_t area, uint8_t door) {
   g_AreaState.area = area;

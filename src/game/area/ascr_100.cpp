@@ -1,6 +1,7 @@
 // Area 0x100: the first room of stage 1, lit by its window beams. Its one map callback fetches
 // the next room's files by whether the arrival event has been seen.
 #include "game/area/area_scripts.h"
+#include "game/area/ascr_file_list.h"
 #include "game/area/ascr_setup.h"
 #include "game/area/ascr_stage0.h"
 #include "game/area/ascr_stage1.h"
@@ -26,20 +27,29 @@ constexpr AreaObjectRecord kObjects[] = {
 };
 
 constexpr TriggerRecord kTriggers[] = {
-    {1, {0x101, 0}, 0, 3, 0}, {2, {0, 0}, 0, 1, 0}, {2, {1, 0}, 0, 2, 0},
-    {2, {2, 1}, 0, 1, 0},     {2, {3, 1}, 0, 2, 0}, {13, {0, 0}, 0, 4, 0},
+    {1, {0x101, 0}, 0, 3, 0},
+    {2, {0, 0}, 0, 1, 0},
+    {2, {1, 0}, 0, 2, 0},
+    {2, {2, 1}, 0, 1, 0},
+    {2, {3, 1}, 0, 2, 0},
+    {13, {0, 0}, 0, 4, 0},
     {-1},
 };
 
 constexpr AreaAmbientSound kSounds[] = {
-    {0x1006080f, 0, true, {4478, 857, 2810}, 98000}, {0x1206080f, 1, true, {3148, 496, 5474}, 94000},
-    {0x1306080f, 2, true, {2655, 497, 5470}, 94000}, {0x1406080f, 3, true, {2543, 321, 4696}, 94000},
+    {0x1006080f, 0, true, {4478, 857, 2810}, 98000},
+    {0x1206080f, 1, true, {3148, 496, 5474}, 94000},
+    {0x1306080f, 2, true, {2655, 497, 5470}, 94000},
+    {0x1406080f, 3, true, {2543, 321, 4696}, 94000},
     {0x1806080f, 4, false, {}},
 };
 
 // The next room's files, ended by -1: with the arrival event seen, or before it.
-constexpr int32_t kPrefetchSeen[] = {801, 1229, 389, 1226, 808, 870, 406, 481, 162, -1};  // Area/area101.ldt, Sb/sb00.ldt, Npc/npc06.ldt, Npc/npc0b.ldt, Event/event101.lev, Npc/npc1a.ldt, Area/ivuset.dat, Area/areaset.dat, Weapon/wp0000.ldt
-constexpr int32_t kPrefetchFirst[] = {801, 802, 798, 1127, -1};  // Area/area101.ldt, Enemy/em06.ldt, Enemy/em29.ldt, Npc/npc00.ldt
+AreaFileList g_prefetch_seen({"Area\\area101.ldt", "Sb\\sb00.ldt", "Npc\\npc06.ldt",
+                              "Npc\\npc0b.ldt", "Event\\event101.lev", "Npc\\npc1a.ldt",
+                              "Area\\ivuset.dat", "Area\\areaset.dat", "Weapon\\wp0000.ldt"});
+AreaFileList g_prefetch_first({"Area\\area101.ldt", "Enemy\\em06.ldt", "Enemy\\em29.ldt",
+                               "Npc\\npc00.ldt"});
 constexpr AreaExitHookTable kCallbacks = {{kAscr100Prefetch0}};
 
 constexpr uint32_t kFlagArrived = 334;
@@ -48,7 +58,8 @@ constexpr float kDrawRange = 3600.0f;
 }  // namespace
 
 void ascr_100_prefetch_0() {
-  loader_next_area_read(game_flag_test(kFlagArrived) ? kPrefetchSeen : kPrefetchFirst);
+  loader_next_area_read(game_flag_test(kFlagArrived) ? g_prefetch_seen.ids()
+                                                     : g_prefetch_first.ids());
 }
 
 void ascr_100_main() {

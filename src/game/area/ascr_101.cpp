@@ -9,6 +9,7 @@
 #include "game/area/area_scripts.h"
 #include "game/area/area_services_pending.h"
 #include "game/area/ascr_controllers.h"
+#include "game/area/ascr_file_list.h"
 #include "game/area/ascr_helpers.h"
 #include "game/area/ascr_model_parts.h"
 #include "game/area/ascr_setup.h"
@@ -98,16 +99,24 @@ constexpr TriggerRecord kTriggers[] = {
 };
 
 // The next rooms' files, ended by -1.
-constexpr int32_t kPrefetch0[] = {804, 805, 389, 807, -1};  // Area/area102.ldt, Npc/npc07.ldt, Npc/npc06.ldt, Event/event102.lev
-constexpr int32_t kPrefetch1[] = {963, 964, 1226, 965, 807, 406, -1};  // Area/area102a.ldt, Enemy/em1c.ldt, Npc/npc0b.ldt, Sb/sb08.ldt, Event/event102.lev, Area/ivuset.dat
-constexpr int32_t kPrefetch1Costume[3][8] = {
-    {963, 964, 1226, 965, 708, 807, 406, -1},  // ... Sb/sb08.ldt, Npc/npc1c00.ldt, Event/event102.lev, Area/ivuset.dat
-    {963, 964, 1226, 965, 76, 807, 406, -1},   // ... Sb/sb08.ldt, Npc/npc1c01.ldt, Event/event102.lev, Area/ivuset.dat
-    {963, 964, 1226, 965, 75, 807, 406, -1},   // ... Sb/sb08.ldt, Npc/npc1c02.ldt, Event/event102.lev, Area/ivuset.dat
+AreaFileList g_prefetch0({"Area\\area102.ldt", "Npc\\npc07.ldt", "Npc\\npc06.ldt",
+                          "Event\\event102.lev"});
+AreaFileList g_prefetch1({"Area\\area102a.ldt", "Enemy\\em1c.ldt", "Npc\\npc0b.ldt", "Sb\\sb08.ldt",
+                          "Event\\event102.lev", "Area\\ivuset.dat"});
+// The same with character 0's costume after the hall's guardian, by the costume.
+AreaFileList<7> g_prefetch1_costume[3] = {
+    {{"Area\\area102a.ldt", "Enemy\\em1c.ldt", "Npc\\npc0b.ldt", "Sb\\sb08.ldt", "Npc\\npc1c00.ldt",
+      "Event\\event102.lev", "Area\\ivuset.dat"}},
+    {{"Area\\area102a.ldt", "Enemy\\em1c.ldt", "Npc\\npc0b.ldt", "Sb\\sb08.ldt", "Npc\\npc1c01.ldt",
+      "Event\\event102.lev", "Area\\ivuset.dat"}},
+    {{"Area\\area102a.ldt", "Enemy\\em1c.ldt", "Npc\\npc0b.ldt", "Sb\\sb08.ldt", "Npc\\npc1c02.ldt",
+      "Event\\event102.lev", "Area\\ivuset.dat"}},
 };
-constexpr int32_t kPrefetch2[] = {772, 756, 931, 406, 481, -1};  // Area/areab70.ldt, Enemy/em11.ldt, Enemy/em20.ldt, Area/ivuset.dat, Area/areaset.dat
-constexpr AreaExitHookTable kCallbacks = {{kAscr101Prefetch0, kAscr101Prefetch1, kAscr101Prefetch2}};
-constexpr int32_t kEventFile = 808;  // Event/event101.lev
+AreaFileList g_prefetch2({"Area\\areab70.ldt", "Enemy\\em11.ldt", "Enemy\\em20.ldt",
+                          "Area\\ivuset.dat", "Area\\areaset.dat"});
+constexpr AreaExitHookTable kCallbacks = {
+    {kAscr101Prefetch0, kAscr101Prefetch1, kAscr101Prefetch2}};
+AreaFileList g_event_file({"Event\\event101.lev"});
 
 constexpr uint32_t kFlagArrived = 334, kFlagSwordEvent = 366, kFlagChainEvent = 343;
 constexpr uint32_t kFlagHallEvent = 339, kFlagEntered = 256, kFlagHallLit = 313;
@@ -127,16 +136,17 @@ int32_t exit_for(uint8_t character) {
 
 }  // namespace
 
-void ascr_101_prefetch_0() { loader_next_area_read(kPrefetch0); }
+void ascr_101_prefetch_0() { loader_next_area_read(g_prefetch0.ids()); }
 void ascr_101_prefetch_1() {
   if (!flag(kFlagHallEvent)) {
-    loader_next_area_read(kPrefetch1);
+    loader_next_area_read(g_prefetch1.ids());
     return;
   }
   const uint8_t costume = game_record().options[0];
-  if (costume < std::size(kPrefetch1Costume)) loader_next_area_read(kPrefetch1Costume[costume]);
+  if (costume < std::size(g_prefetch1_costume))
+    loader_next_area_read(g_prefetch1_costume[costume].ids());
 }
-void ascr_101_prefetch_2() { loader_next_area_read(kPrefetch2); }
+void ascr_101_prefetch_2() { loader_next_area_read(g_prefetch2.ids()); }
 
 int32_t ascr_101_accept_e101a() {
   if (flag(kFlagChainEvent) || !flag(kFlagArrived)) return 0;
@@ -162,7 +172,7 @@ void ascr_101_triggers() {
     res_request_by_kind(3, 6, nullptr);
     p.mask_a |= 0x4;
   }
-  res_request_file(kEventFile);
+  res_request_file(g_event_file.ids()[0]);
   ascr_register_triggers(kTriggers);
 }
 
@@ -296,8 +306,8 @@ struct TimedStep {
   void (*run)();
 };
 constexpr TimedStep kSteps[] = {
-    {110, step_flash}, {140, step_pillars}, {170, step_rings}, {290, step_player_glow},
-    {294, step_player_burst},
+    {110, step_flash},       {140, step_pillars},      {170, step_rings},
+    {290, step_player_glow}, {294, step_player_burst},
 };
 
 // The chain's path along the character's arm, in that joint's frame.
@@ -307,9 +317,8 @@ constexpr uint32_t kHookJoint = 0;
 constexpr uint16_t kChainWord = 0x1;  // the hook was made, so the retract has a chain to slacken
 
 constexpr WeaponMotionEvent kWeaponEvents[] = {
-    {1, 1163, 700.0f, 4, 0}, {3, 1169, 0.95f, 5, 0}, {4, 1172, 0.0f, 7, 0},
-    {2, 1174, 0.0f, 11, 0},  {1, 1486, 100.0f, 4, 0}, {3, 1488, 0.6f, 4, 0},
-    {0, 0, 0.0f, 0, 0},
+    {1, 1163, 700.0f, 4, 0}, {3, 1169, 0.95f, 5, 0}, {4, 1172, 0.0f, 7, 0}, {2, 1174, 0.0f, 11, 0},
+    {1, 1486, 100.0f, 4, 0}, {3, 1488, 0.6f, 4, 0},  {0, 0, 0.0f, 0, 0},
 };
 
 constexpr uint8_t kBrenClass = 3, kBrenKind = 6, kChainPartKind = 0xbc;

@@ -1,12 +1,14 @@
 // Area 0x102: the event hall of stage 1. Eight events start in the order the game flags allow;
 // the hall switches its stage-model part groups by camera zone, filters its stage parts in two
 // draw passes and routes the player on by the outcome flags.
-#include "class/c_system.h"
 #include "class/c_pause.h"
+#include "class/c_system.h"
 #include "class/c_task.h"
 #include "class/c_trail.h"
 #include "game/area/area_scripts.h"
+#include "game/area/ascr_file_list.h"
 #include "game/area/ascr_hall.h"
+#include "game/area/ascr_model_parts.h"
 #include "game/area/ascr_setup.h"
 #include "game/area/ascr_stage0.h"
 #include "game/area/ascr_stage1.h"
@@ -21,7 +23,6 @@
 #include "game/resource/c_resource.h"
 #include "game/screenfx/screenfx_services.h"
 #include "game/stage/area_state.h"
-#include "game/area/ascr_model_parts.h"
 
 namespace {
 
@@ -58,20 +59,28 @@ constexpr AreaAmbientSound kSounds[] = {{0x1006080f, 0, false, {}}};
 
 constexpr uint32_t kFlagEntered = 256, kFlagHallLit = 313, kFlagSwordEvent = 366;
 constexpr uint32_t kFlagHallSeen = 130, kFlagShortList = 127;
-constexpr int32_t kEventFile = 807;  // Event/event102.lev
+AreaFileList g_event_file({"Event\\event102.lev"});
 
 constexpr TriggerRecord kTriggers[] = {
-    {0, {0, 0}, 0, 0, kAccept102E102a}, {0, {1, 0}, 0, 0, kAccept102E102b},
-    {0, {2, 0}, 0, 0, kAccept102E102c}, {0, {3, 0}, 0, 0, kAccept102E102d},
-    {0, {4, 0}, 0, 0, kAccept102E102e}, {0, {5, 0}, 0, 0, kAccept102E102f},
-    {0, {6, 0}, 0, 0, kAccept102E102g}, {0, {7, 0}, 0, 0, kAccept102E102h},
-    {1, {0x201, 0}, 0, 0, kAccept102Flag3073}, {1, {0xd01, 0}, 0, 0, kAccept102Flag3075},
-    {1, {0x110, 0}, 0, 0, kAccept102Flag3078}, {1, {0x111, 0}, 0, 0, kAccept102Flag3076},
+    {0, {0, 0}, 0, 0, kAccept102E102a},
+    {0, {1, 0}, 0, 0, kAccept102E102b},
+    {0, {2, 0}, 0, 0, kAccept102E102c},
+    {0, {3, 0}, 0, 0, kAccept102E102d},
+    {0, {4, 0}, 0, 0, kAccept102E102e},
+    {0, {5, 0}, 0, 0, kAccept102E102f},
+    {0, {6, 0}, 0, 0, kAccept102E102g},
+    {0, {7, 0}, 0, 0, kAccept102E102h},
+    {1, {0x201, 0}, 0, 0, kAccept102Flag3073},
+    {1, {0xd01, 0}, 0, 0, kAccept102Flag3075},
+    {1, {0x110, 0}, 0, 0, kAccept102Flag3078},
+    {1, {0x111, 0}, 0, 0, kAccept102Flag3076},
     {-1},
 };
 constexpr TriggerRecord kShortTriggers[] = {
-    {0, {0, 0}, 0, 0, kAccept102E102a}, {0, {1, 0}, 0, 0, kAccept102E102b},
-    {1, {0x101, 1}, 0, 1, 0},           {1, {0x209, 0}, 0, 0, kAccept102Flag3073},
+    {0, {0, 0}, 0, 0, kAccept102E102a},
+    {0, {1, 0}, 0, 0, kAccept102E102b},
+    {1, {0x101, 1}, 0, 1, 0},
+    {1, {0x209, 0}, 0, 0, kAccept102Flag3073},
     {-1},
 };
 
@@ -85,14 +94,10 @@ struct EventResources {
   KindRequest kinds[3];
 };
 constexpr EventResources kResources[] = {
-    {256, 0, 0, {{3, 7}, {2, 43}, {}}},
-    {313, 0, 1, {{3, 7}, {2, 43}, {}}},
-    {360, 343, 2, {{2, 28}, {3, 11}, {1, 8}}},
-    {360, 343, 3, {{2, 28}, {3, 11}, {1, 8}}},
-    {365, 339, 4, {{2, 28}, {1, 8}, {}}},
-    {362, 339, 5, {{2, 28}, {3, 11}, {}}},
-    {361, 339, 6, {{2, 28}, {}, {}}},
-    {362, 339, 7, {{}, {}, {}}},
+    {256, 0, 0, {{3, 7}, {2, 43}, {}}},        {313, 0, 1, {{3, 7}, {2, 43}, {}}},
+    {360, 343, 2, {{2, 28}, {3, 11}, {1, 8}}}, {360, 343, 3, {{2, 28}, {3, 11}, {1, 8}}},
+    {365, 339, 4, {{2, 28}, {1, 8}, {}}},      {362, 339, 5, {{2, 28}, {3, 11}, {}}},
+    {361, 339, 6, {{2, 28}, {}, {}}},          {362, 339, 7, {{}, {}, {}}},
 };
 constexpr uint8_t kCostumeRow = 4;
 constexpr int32_t kCostumeKind = 28;
@@ -139,7 +144,8 @@ void ascr_102_main() {
     return;
   }
   ascr_setup_begin();
-  scrfx_set_stage_data(hall::light_items_reset(), 0, ascr_stage_filter_index(ascr_102_stage_filter));
+  scrfx_set_stage_data(hall::light_items_reset(), 0,
+                       ascr_stage_filter_index(ascr_102_stage_filter));
   ascr_place_player(kEntries);
   area_spawn_objects(kObjects.data());
   if (flag(kFlagHallLit) && !flag(kFlagSwordEvent)) area_spawn_kind30(kHookPoint, 1);
@@ -168,7 +174,7 @@ void ascr_102_triggers() {
     while (loader_busy() && g_TaskManager.current) task_sleep(1);
     if (game_record().options[0] == 0) res_request_player_file(0, 0, 0);
   }
-  res_request_file(kEventFile);
+  res_request_file(g_event_file.ids()[0]);
   if (flag(kFlagShortList))
     ascr_register_triggers(kShortTriggers);
   else

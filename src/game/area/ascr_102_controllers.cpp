@@ -6,6 +6,7 @@
 #include "class/c_system.h"
 #include "game/area/area_services_pending.h"
 #include "game/area/ascr_controllers.h"
+#include "game/area/ascr_file_list.h"
 #include "game/area/ascr_hall.h"
 #include "game/area/ascr_helpers.h"
 #include "game/area/ascr_model_parts.h"
@@ -28,10 +29,15 @@ constexpr uint8_t kEventSkipped = 3;
 bool skipped() { return progress().script_status == kEventSkipped; }
 uint16_t event_frame() { return progress().event_frame; }
 
-constexpr int32_t kPrefetchB[] = {363, 364, 365, 366, 367, 368, -1};  // Area/area201.ldt, Npc/npc04.ldt, Enemy/em05.ldt, Weapon/wp1400.ldt, Npc/npc02.ldt, Event/event201.lev
-constexpr int32_t kPrefetchD[] = {74, 708, 549, 548, 1226, 138, 406, -1};  // Area/aread01b.ldt, Npc/npc1c00.ldt, Npc/npc1e.ldt, Npc/npc1f.ldt, Npc/npc0b.ldt, Event/eventd01.lev, Area/ivuset.dat
-constexpr int32_t kPrefetchG[] = {84, 85, 86, 406, -1};  // Area/area111.ldt, Enemy/em1d.ldt, Event/event111.lev, Area/ivuset.dat
-constexpr int32_t kPrefetchH[] = {60, 1226, 61, 62, 406, -1};  // Area/area110.ldt, Npc/npc0b.ldt, Npc/npc21.ldt, Event/event110.lev, Area/ivuset.dat
+AreaFileList g_prefetch_b({"Area\\area201.ldt", "Npc\\npc04.ldt", "Enemy\\em05.ldt",
+                           "Weapon\\wp1400.ldt", "Npc\\npc02.ldt", "Event\\event201.lev"});
+AreaFileList g_prefetch_d({"Area\\aread01b.ldt", "Npc\\npc1c00.ldt", "Npc\\npc1e.ldt",
+                           "Npc\\npc1f.ldt", "Npc\\npc0b.ldt", "Event\\eventd01.lev",
+                           "Area\\ivuset.dat"});
+AreaFileList g_prefetch_g({"Area\\area111.ldt", "Enemy\\em1d.ldt", "Event\\event111.lev",
+                           "Area\\ivuset.dat"});
+AreaFileList g_prefetch_h({"Area\\area110.ldt", "Npc\\npc0b.ldt", "Npc\\npc21.ldt",
+                           "Event\\event110.lev", "Area\\ivuset.dat"});
 
 }  // namespace
 
@@ -113,7 +119,9 @@ void E102B_EFFECT_LIGHT_CONTROL(ControllerState* state) {
   if (alpha >= 0) lights_alpha(items, alpha);
 }
 
-void E102B_NEXT_AREA_READ(ControllerState* state) { ascr_next_area_read_control(state, 1, kPrefetchB); }
+void E102B_NEXT_AREA_READ(ControllerState* state) {
+  ascr_next_area_read_control(state, 1, g_prefetch_b.ids());
+}
 
 // The hall's category-0x100 effects hidden and shown again between the sword strokes.
 void E102D_EFFECT_CONTROL_2(ControllerState*) {
@@ -121,9 +129,18 @@ void E102D_EFFECT_CONTROL_2(ControllerState*) {
   constexpr uint32_t kLayer = 0x100;
   uint32_t& hidden = g_EffectManager.hidden_categories;
   switch (event_frame()) {
-    case 5345: case 5561: case 6742: hidden |= kLayer; break;
-    case 5508: case 6622: case 7465: hidden &= ~kLayer; break;
-    default: break;
+    case 5345:
+    case 5561:
+    case 6742:
+      hidden |= kLayer;
+      break;
+    case 5508:
+    case 6622:
+    case 7465:
+      hidden &= ~kLayer;
+      break;
+    default:
+      break;
   }
 }
 
@@ -180,7 +197,7 @@ uint8_t ascr_102_end_sprite_alpha(uint32_t n) {
 void E102H_END_MESSAGE(ControllerState* state) {
   const uint16_t frame = event_frame();
   if (frame == 0) ascr_102_end_sprites_clear();
-  if (frame >= 1) ascr_next_area_read_control(state, 1, kPrefetchH);
+  if (frame >= 1) ascr_next_area_read_control(state, 1, g_prefetch_h.ids());
   for (uint32_t n = 0; n < kEndSprites; ++n) {
     if (frame != kSpriteFrames[n]) continue;
     g_sprites[n] = EndSprite{true, 0};
@@ -195,5 +212,9 @@ void E102H_END_MESSAGE(ControllerState* state) {
   }
 }
 
-void E102D_NEXT_AREA_READ(ControllerState* state) { ascr_next_area_read_control(state, 1, kPrefetchD); }
-void E102G_NEXT_AREA_READ(ControllerState* state) { ascr_next_area_read_control(state, 1, kPrefetchG); }
+void E102D_NEXT_AREA_READ(ControllerState* state) {
+  ascr_next_area_read_control(state, 1, g_prefetch_d.ids());
+}
+void E102G_NEXT_AREA_READ(ControllerState* state) {
+  ascr_next_area_read_control(state, 1, g_prefetch_g.ids());
+}

@@ -7,6 +7,7 @@
 #include "game/area/area_scripts.h"
 #include "game/area/area_services_pending.h"
 #include "game/area/ascr_controllers.h"
+#include "game/area/ascr_file_list.h"
 #include "game/area/ascr_model_parts.h"
 #include "game/area/ascr_setup.h"
 #include "game/area/ascr_stage1.h"
@@ -28,25 +29,31 @@ constexpr AreaEntryPoint kEntries[] = {{2900, 320, 6300, 2048}};
 constexpr AreaObjectRecord kObjects[] = {{-1}};
 
 constexpr ControllerDescriptor kControllerList[] = {
-    {kCtlE103aEffect, "E103A_EFFECT_CONTROL"}, {kCtlE103aWeapon, "E103A_WEAPON_CONTROL"},
+    {kCtlE103aEffect, "E103A_EFFECT_CONTROL"},   {kCtlE103aWeapon, "E103A_WEAPON_CONTROL"},
     {kCtlE103aNextArea, "E103A_NEXT_AREA_READ"}, {kCtlE103aBattle, "E103A_BATTLE_CONTROL"},
-    {kCtlE103bBattle, "E103B_BATTLE_CONTROL"},  {kCtlE103bShadow, "E103B_SHADOW_CONTROL"},
-    {kCtlLifeFull, "E103B_PL_LIFE_FULL"},       {},
+    {kCtlE103bBattle, "E103B_BATTLE_CONTROL"},   {kCtlE103bShadow, "E103B_SHADOW_CONTROL"},
+    {kCtlLifeFull, "E103B_PL_LIFE_FULL"},        {},
 };
 
 constexpr TriggerRecord kTriggers[] = {
-    {0, {0, 0}, 0, 0, kAccept103E103a},   {0, {1, 0}, 0, 0, kAccept103E103b},
-    {1, {0x100, 0}, 0, 0, kAccept103Flag3072}, {1, {0x100, 0}, 0, 0, kAccept103Flag3073},
+    {0, {0, 0}, 0, 0, kAccept103E103a},
+    {0, {1, 0}, 0, 0, kAccept103E103b},
+    {1, {0x100, 0}, 0, 0, kAccept103Flag3072},
+    {1, {0x100, 0}, 0, 0, kAccept103Flag3073},
     {-1},
 };
 
 constexpr uint32_t kFlagFirstBattle = 257, kFlagArrived = 334, kFlagSecondBattle = 368;
-constexpr int32_t kEventFile = 1243;  // Event/event103.lev
+AreaFileList g_event_file({"Event\\event103.lev"});
 // The costume data of character 0 by its variant.
-constexpr int32_t kVariantFiles[] = {708, 76, 75, 1139};  // Npc/npc1c00.ldt, Npc/npc1c01.ldt, Npc/npc1c02.ldt, Npc/npc1c03.ldt
+constexpr const char* kVariantFiles[] = {"Npc\\npc1c00.ldt", "Npc\\npc1c01.ldt", "Npc\\npc1c02.ldt",
+                                         "Npc\\npc1c03.ldt"};
 
-constexpr int32_t kPrefetchA[] = {796, 1236, 798, 799, 800, -1};  // Area/area100.ldt, Enemy/em21.ldt, Enemy/em29.ldt, Enemy/em01.ldt, Npc/npc01.ldt
-constexpr int32_t kPrefetchB[] = {796, 872, 923, 800, 406, 481, 1229, 996, -1};  // Area/area100.ldt, Enemy/em1e.ldt, Enemy/em0100.ldt, Npc/npc01.ldt, Area/ivuset.dat, Area/areaset.dat, Sb/sb00.ldt, Weapon/wp0d02.ldt
+AreaFileList g_prefetch_a({"Area\\area100.ldt", "Enemy\\em21.ldt", "Enemy\\em29.ldt",
+                           "Enemy\\em01.ldt", "Npc\\npc01.ldt"});
+AreaFileList g_prefetch_b({"Area\\area100.ldt", "Enemy\\em1e.ldt", "Enemy\\em0100.ldt",
+                           "Npc\\npc01.ldt", "Area\\ivuset.dat", "Area\\areaset.dat",
+                           "Sb\\sb00.ldt", "Weapon\\wp0d02.ldt"});
 
 // A frame at a time, inside the area load's task; a caller outside any task cannot wait.
 void wait_loader() {
@@ -77,7 +84,7 @@ void ascr_103_triggers() {
     res_request_by_kind(3, 32, nullptr);
     const uint8_t variant = game_record().options[0];
     if (variant < std::size(kVariantFiles))
-      res_request_file_whole(kVariantFiles[variant]);
+      res_request_file_whole(ascr_file_number(kVariantFiles[variant]));
     else
       DbgReportOnce("ascr_103", __LINE__);  // a costume without its battle data
     wait_loader();
@@ -88,7 +95,7 @@ void ascr_103_triggers() {
     res_request_by_kind(3, 11, nullptr);
     wait_loader();
   }
-  res_request_file(kEventFile);
+  res_request_file(g_event_file.ids()[0]);
   ascr_register_triggers(kTriggers);
 }
 
@@ -109,7 +116,8 @@ constexpr uint16_t kDescribedEffectFrame = 1019;
 
 const EffectDescription* first_description() {
   const uint8_t* block = g_EffectManager.descriptions.get();
-  if (!block || g_EffectManager.descriptions_size < sizeof(EffectDescriptionBlock) + sizeof(EffectDescription))
+  if (!block || g_EffectManager.descriptions_size <
+                    sizeof(EffectDescriptionBlock) + sizeof(EffectDescription))
     return nullptr;
   if (reinterpret_cast<const EffectDescriptionBlock*>(block)->count == 0) return nullptr;
   return reinterpret_cast<const EffectDescription*>(block + sizeof(EffectDescriptionBlock));
@@ -237,7 +245,9 @@ void E103A_WEAPON_CONTROL(ControllerState* state) {
   if (frame == 6137 || frame == 6151) weapon_restore();
 }
 
-void E103A_NEXT_AREA_READ(ControllerState* state) { ascr_next_area_read_control(state, 1, kPrefetchA); }
+void E103A_NEXT_AREA_READ(ControllerState* state) {
+  ascr_next_area_read_control(state, 1, g_prefetch_a.ids());
+}
 
 void E103A_BATTLE_CONTROL(ControllerState*) {
   battle(false);
@@ -251,6 +261,6 @@ void E103B_BATTLE_CONTROL(ControllerState*) { battle(true); }
 void E103B_SHADOW_CONTROL(ControllerState*) {
   const uint16_t frame = progress().event_frame;
   if (frame == 2) shadows(false);
-  if (frame == 5) loader_next_area_read(kPrefetchB);
+  if (frame == 5) loader_next_area_read(g_prefetch_b.ids());
   if (frame == 1027 || frame == 2250) shadows(true);
 }

@@ -3,6 +3,7 @@
 // earlier game may be skipped.
 #include "class/c_pause.h"
 #include "game/area/area_scripts.h"
+#include "game/area/ascr_file_list.h"
 #include "game/area/ascr_setup.h"
 #include "game/area/ascr_stage1.h"
 #include "game/flow/fade.h"
@@ -19,18 +20,25 @@ constexpr AreaEntryPoint kEntries[] = {{}};
 constexpr AreaObjectRecord kObjects[] = {{-1}};
 
 constexpr TriggerRecord kTriggers[] = {
-    {1, {0x103, 0}, 0, 0, kAccept108Movie1}, {1, {0x506, 1}, 0, 0, kAccept108Movie2},
-    {1, {0x91a, 0}, 0, 0, kAccept108Movie3}, {1, {0xa00, 0}, 0, 0, kAccept108Movie4},
-    {1, {0xc0d, 0}, 0, 0, kAccept108Movie5}, {1, {0x108, 2}, 0, 0, kAccept108Movie6},
+    {1, {0x103, 0}, 0, 0, kAccept108Movie1},
+    {1, {0x506, 1}, 0, 0, kAccept108Movie2},
+    {1, {0x91a, 0}, 0, 0, kAccept108Movie3},
+    {1, {0xa00, 0}, 0, 0, kAccept108Movie4},
+    {1, {0xc0d, 0}, 0, 0, kAccept108Movie5},
+    {1, {0x108, 2}, 0, 0, kAccept108Movie6},
     {-1},
 };
 
 // The next areas' files, ended by -1.
-constexpr int32_t kPrefetch1[] = {1240, 1241, 708, 1243, -1};  // Area/area103.ldt, Npc/npc20.ldt, Npc/npc1c00.ldt, Event/event103.lev
-constexpr int32_t kPrefetch2[] = {1208, 1209, 1210, 1180, 1201, -1};  // Area/area506.ldt, Enemy/em07.ldt, Enemy/em00.ldt, Pld/pl0100.ldt, Pld/kt0100.ldt
-constexpr int32_t kPrefetch3[] = {1225, 1226, 1227, -1};  // Area/area91a.ldt, Npc/npc0b.ldt, Event/event91a.lev
-constexpr int32_t kPrefetch4[] = {1228, 1229, 1230, 1231, 1226, 1232, -1};  // Area/areaA00.ldt, Sb/sb00.ldt, Npc/npc22.ldt, Weapon/wp0e02.ldt, Npc/npc0b.ldt, Event/eventa00.lev
-constexpr int32_t kPrefetch5[] = {1235, 1236, 1237, 1238, -1};  // Area/areac0d.ldt, Enemy/em21.ldt, Enemy/em24.ldt, Npc/npc08.ldt
+AreaFileList g_prefetch1({"Area\\area103.ldt", "Npc\\npc20.ldt", "Npc\\npc1c00.ldt",
+                          "Event\\event103.lev"});
+AreaFileList g_prefetch2({"Area\\area506.ldt", "Enemy\\em07.ldt", "Enemy\\em00.ldt",
+                          "Pld\\pl0100.ldt", "Pld\\kt0100.ldt"});
+AreaFileList g_prefetch3({"Area\\area91a.ldt", "Npc\\npc0b.ldt", "Event\\event91a.lev"});
+AreaFileList g_prefetch4({"Area\\areaA00.ldt", "Sb\\sb00.ldt", "Npc\\npc22.ldt",
+                          "Weapon\\wp0e02.ldt", "Npc\\npc0b.ldt", "Event\\eventa00.lev"});
+AreaFileList g_prefetch5({"Area\\areac0d.ldt", "Enemy\\em21.ldt", "Enemy\\em24.ldt",
+                          "Npc\\npc08.ldt"});
 
 constexpr uint32_t kVariantFlag = 295, kVariantSeenFlag = 301;
 constexpr int32_t kVariantMovieFirst = 7, kVariantMovies = 12;
@@ -39,12 +47,27 @@ constexpr uint32_t kMovieWatched = 0x1;  // the game record's flag word: a junct
 struct DoorMovie {
   uint8_t door;
   uint32_t flag;
-  const int32_t* prefetch;
 };
-constexpr DoorMovie kDoors[] = {
-    {1, 433, kPrefetch1}, {2, 434, kPrefetch2}, {3, 435, kPrefetch3},
-    {4, 436, kPrefetch4}, {5, 437, kPrefetch5}, {6, kVariantFlag, nullptr},
-};
+constexpr DoorMovie kDoors[] = {{1, 433}, {2, 434}, {3, 435},
+                                {4, 436}, {5, 437}, {6, kVariantFlag}};
+
+// The next area's files of doors 1-5; door 6 prefetches nothing.
+const int32_t* prefetch_of(uint8_t door) {
+  switch (door) {
+    case 1:
+      return g_prefetch1.ids();
+    case 2:
+      return g_prefetch2.ids();
+    case 3:
+      return g_prefetch3.ids();
+    case 4:
+      return g_prefetch4.ids();
+    case 5:
+      return g_prefetch5.ids();
+    default:
+      return nullptr;
+  }
+}
 
 AscrMoviePlay g_play = movie_play;
 
@@ -55,7 +78,7 @@ int32_t accept(uint32_t n) {
   if (game_flag_seen(d.flag)) state_word_0() |= kS0MovieSkippable;
   const uint32_t shade = d.door == 6 ? 255 : 0;
   fade_out(0, shade, shade, shade, -1);
-  if (d.prefetch) loader_next_area_read(d.prefetch);
+  if (const int32_t* files = prefetch_of(d.door)) loader_next_area_read(files);
   g_play(d.door == 6 ? ascr_108_variant_movie() : int32_t(n));
   game_flag_set(d.flag);
   if (d.door == 6) game_flag_set(kVariantSeenFlag);

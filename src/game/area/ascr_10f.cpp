@@ -1,4 +1,5 @@
 // Area 0x10F: an event room without controllers or map triggers of its own.
+#include "game/area/ascr_file_list.h"
 #include "game/area/ascr_setup.h"
 #include "game/area/ascr_stage1.h"
 #include "game/flow/progress.h"
@@ -11,7 +12,7 @@ constexpr AreaObjectRecord kObjects[] = {{-1}};
 constexpr ControllerDescriptor kControllerList[] = {{}};
 constexpr TriggerRecord kTriggers[] = {{-1}};
 constexpr uint32_t kFlagEventSeen = 438;
-constexpr int32_t kEventFile = 1083;  // Event/event10f.lev
+AreaFileList g_event_file({"Event\\event10f.lev"});
 }  // namespace
 
 void ascr_10f_main() {
@@ -30,6 +31,6 @@ void ascr_10f_triggers() {
   }
   p.mask_b |= 0x1;
   res_request_by_kind(3, 26, nullptr);
-  res_request_file(kEventFile);
+  res_request_file(g_event_file.ids()[0]);
   ascr_register_triggers(kTriggers);
 }

@@ -27,7 +27,8 @@ void ascr_112_main() {
     return;
   }
   ascr_setup_begin();
-  scrfx_set_stage_data(hall::light_items_reset(), 0, ascr_stage_filter_index(ascr_112_stage_filter));
+  scrfx_set_stage_data(hall::light_items_reset(), 0,
+                       ascr_stage_filter_index(ascr_112_stage_filter));
   ascr_place_player(kEntries);
   area_spawn_objects(kObjects.data());
   ascr_install_controllers(kControllerList);

@@ -13,7 +13,8 @@ constexpr uint32_t kLightStartColour = 0x00808080;  // alpha 0
 
 std::array<SceneEffectItem, kItemCount + 1> light_items() {
   std::array<SceneEffectItem, kItemCount + 1> items{};
-  for (uint32_t i = 0; i < 10; ++i) items[i] = scene_caster_item(i < 5 ? kPlayerShadow : kObjectShadow, 0);
+  for (uint32_t i = 0; i < 10; ++i)
+    items[i] = scene_caster_item(i < 5 ? kPlayerShadow : kObjectShadow, 0);
   for (uint32_t i = 10; i < kItemCount; ++i) {
     items[i].type = kSceneItemProjected;
     items[i].colour = kLightStartColour;
@@ -30,7 +31,8 @@ uint32_t light_items_reset() {
 
 SceneEffectItem* light_items_console() {
   const StageScene* scene = stage_scene();
-  if (!scene || !scene->items || !emu::mem_range_ok(scene->items, sizeof(SceneEffectItem) * kItemCount))
+  if (!scene || !scene->items ||
+      !emu::mem_range_ok(scene->items, sizeof(SceneEffectItem) * kItemCount))
     return nullptr;
   return emu::to_ptr<SceneEffectItem>(scene->items);
 }

@@ -29,9 +29,17 @@ constexpr std::array<AreaObjectRecord, std::size(kPedestals) + 1> pedestals(bool
   std::array<AreaObjectRecord, std::size(kPedestals) + 1> t{};
   for (size_t i = 0; i < std::size(kPedestals); ++i) {
     const Pedestal& p = kPedestals[i];
-    t[i] = AreaObjectRecord{0, 5, kPedestalKind, p.sub, 0, 1,
-                            {uint16_t(keyed ? p.key : 0), 0, 0, 0, 0, 0}, kPedestalYaw,
-                            p.x, p.y, p.z};
+    t[i] = AreaObjectRecord{0,
+                            5,
+                            kPedestalKind,
+                            p.sub,
+                            0,
+                            1,
+                            {uint16_t(keyed ? p.key : 0), 0, 0, 0, 0, 0},
+                            kPedestalYaw,
+                            p.x,
+                            p.y,
+                            p.z};
   }
   t[std::size(kPedestals)].end_mark = -1;
   return t;
@@ -39,12 +47,18 @@ constexpr std::array<AreaObjectRecord, std::size(kPedestals) + 1> pedestals(bool
 
 inline constexpr uint32_t kFlameId = 0x040b0021;
 inline constexpr PlacedEffectRecord kFlames[] = {
-    {kFlameId, 1344.6f, 1692.2f, 825.2f, {}}, {kFlameId, 1364.1f, 1709, 839.3f, {}},
-    {kFlameId, 1355.4f, 1773.2f, 823.5f, {}}, {kFlameId, 1370, 1784.3f, 815, {}},
-    {kFlameId, 1384.6f, 1773.2f, 806.3f, {}}, {kFlameId, 1635.8f, 1709, 839.3f, {}},
-    {kFlameId, 1655.4f, 1692.2f, 825.2f, {}}, {kFlameId, 1644.6f, 1773.2f, 823.5f, {}},
-    {kFlameId, 1615.3f, 1773.2f, 806.3f, {}}, {kFlameId, 1630, 1784.3f, 815, {}},
-    {kFlameId, 975.3f, 1694.5f, 626.1f, {}},  {kFlameId, 2024.7f, 1694.5f, 626.1f, {}},
+    {kFlameId, 1344.6f, 1692.2f, 825.2f, {}},
+    {kFlameId, 1364.1f, 1709, 839.3f, {}},
+    {kFlameId, 1355.4f, 1773.2f, 823.5f, {}},
+    {kFlameId, 1370, 1784.3f, 815, {}},
+    {kFlameId, 1384.6f, 1773.2f, 806.3f, {}},
+    {kFlameId, 1635.8f, 1709, 839.3f, {}},
+    {kFlameId, 1655.4f, 1692.2f, 825.2f, {}},
+    {kFlameId, 1644.6f, 1773.2f, 823.5f, {}},
+    {kFlameId, 1615.3f, 1773.2f, 806.3f, {}},
+    {kFlameId, 1630, 1784.3f, 815, {}},
+    {kFlameId, 975.3f, 1694.5f, 626.1f, {}},
+    {kFlameId, 2024.7f, 1694.5f, 626.1f, {}},
     {0xff, 0, 0, 0, {}},
 };
 

@@ -29,13 +29,13 @@ static_assert(sizeof(WindowRow) == 12);
 
 // Row kinds name the row whose counts an emitter uses: each row names its own.
 constexpr WindowRow kRows[] = {
-    {0, 1, 0, 0, {1, 1, 1, 1, 1, 1}, {}},   {1, 1, 0, 0, {1, 1, 1, 1, 1, 1}, {}},
+    {0, 1, 0, 0, {1, 1, 1, 1, 1, 1}, {}},    {1, 1, 0, 0, {1, 1, 1, 1, 1, 1}, {}},
     {2, 1, 1, 0x10, {0, 0, 0, 0, 0, 0}, {}}, {3, 1, 1, 0x10, {0, 0, 0, 0, 0, 0}, {}},
     {4, 1, 1, 0x10, {0, 0, 0, 0, 0, 0}, {}}, {5, 1, 2, 0, {0, 0, 0, 0, 0, 0}, {}},
-    {6, 1, 2, 0, {3, 3, 2, 1, 1, 0}, {}},   {7, 1, 3, 0, {2, 2, 2, 1, 1, 0}, {}},
-    {8, 1, 3, 0, {7, 7, 7, 7, 1, 0}, {}},   {9, 1, 3, 0, {3, 2, 3, 2, 1, 0}, {}},
-    {10, 1, 4, 0, {0, 0, 0, 0, 0, 0}, {}},  {11, 1, 4, 0, {2, 0, 1, 0, 1, 0}, {}},
-    {12, 1, 3, 0, {1, 1, 1, 1, 1, 1}, {}},  {13, 1, 4, 0, {0, 0, 0, 0, 0, 0}, {}},
+    {6, 1, 2, 0, {3, 3, 2, 1, 1, 0}, {}},    {7, 1, 3, 0, {2, 2, 2, 1, 1, 0}, {}},
+    {8, 1, 3, 0, {7, 7, 7, 7, 1, 0}, {}},    {9, 1, 3, 0, {3, 2, 3, 2, 1, 0}, {}},
+    {10, 1, 4, 0, {0, 0, 0, 0, 0, 0}, {}},   {11, 1, 4, 0, {2, 0, 1, 0, 1, 0}, {}},
+    {12, 1, 3, 0, {1, 1, 1, 1, 1, 1}, {}},   {13, 1, 4, 0, {0, 0, 0, 0, 0, 0}, {}},
     {14, 1, 4, 0, {0, 0, 0, 0, 0, 0}, {}},
 };
 constexpr uint32_t kRowCount = std::size(kRows);
@@ -50,9 +50,9 @@ constexpr Beam beam(float x, float z, float dz) {
   return Beam{{x, 980.0f, z, 1.0f}, {x + 90.0f, 420.0f, z + dz, 1.0f}};
 }
 constexpr Beam kBeams[kRowCount] = {
-    beam(700, 1100, 420),  beam(880, 1100, 420),  beam(1060, 1100, 420), beam(1240, 1100, 420),
-    beam(1420, 1100, 420), beam(1600, 1100, 420), beam(1780, 1100, 420), beam(1960, 1100, 420),
-    beam(700, 2900, -420), beam(880, 2900, -420), beam(1060, 2900, -420), beam(1240, 2900, -420),
+    beam(700, 1100, 420),   beam(880, 1100, 420),   beam(1060, 1100, 420),  beam(1240, 1100, 420),
+    beam(1420, 1100, 420),  beam(1600, 1100, 420),  beam(1780, 1100, 420),  beam(1960, 1100, 420),
+    beam(700, 2900, -420),  beam(880, 2900, -420),  beam(1060, 2900, -420), beam(1240, 2900, -420),
     beam(1420, 2900, -420), beam(1600, 2900, -420), beam(1780, 2900, -420),
 };
 constexpr Vec4 kShift100{2308.6f, 354.7f, -554.2f, 0.0f};
@@ -97,7 +97,8 @@ void emitter_update(EffectInstance* e) {
   uint8_t child = 0;
   for (uint32_t t = 0; t < kMoteTypes; ++t) {
     for (uint32_t k = 0; k < counts.counts[t]; ++k, ++child) {
-      EffectInstance* m = effect_create(t >= kBrightFirst ? kBrightMoteId : kMoteId, kPlacedEffects);
+      EffectInstance* m =
+          effect_create(t >= kBrightFirst ? kBrightMoteId : kMoteId, kPlacedEffects);
       if (!m) continue;
       m->update = e->update;
       std::memcpy(m->parameters, e->parameters, 4);

@@ -5,22 +5,22 @@
 #include <cstring>
 
 #include "area_harness.h"
-#include "program_startup.h"
 #include "class/c_model.h"
+#include "class/c_pause.h"
 #include "emu/memory/console_memory.h"
 #include "game/area/area_scripts.h"
 #include "game/area/area_services_pending.h"
 #include "game/area/ascr_stage1.h"
 #include "game/effect/effect_services.h"
 #include "game/flow/progress.h"
+#include "game/flow/state_words.h"
 #include "game/object/game_object.h"
 #include "game/stage/area_state.h"
 #include "game/stage/scene.h"
 #include "game/stage/stage_model.h"
 #include "game/stage/stage_slot.h"
-#include "class/c_pause.h"
-#include "game/flow/state_words.h"
 #include "game/stageobj/hall_props.h"
+#include "program_startup.h"
 
 namespace {
 
@@ -97,13 +97,14 @@ TEST(HallFilters, Area112DrawsAsArea102DoesAndPass2KeepsItsChosenParts) {
   for (uint32_t pass = 0; pass < 4; ++pass)
     for (uint32_t model = 0; model < 2; ++model)
       for (uint32_t part = 0; part <= 60; ++part)
-        ASSERT_EQ(ascr_112_stage_filter(pass, model, part), ascr_102_stage_filter(pass, model, part))
+        ASSERT_EQ(ascr_112_stage_filter(pass, model, part),
+                  ascr_102_stage_filter(pass, model, part))
             << pass << " " << model << " " << part;
   struct Case {
     uint32_t pass, model, part;
     int32_t answer;
-  } cases[] = {{0, 0, 1, -1}, {3, 1, 9, -1}, {1, 0, 0, 0},  {1, 1, 10, 0},  {2, 0, 2, 1},
-               {2, 0, 3, 0},  {2, 0, 53, 1}, {2, 0, 56, 0}, {2, 1, 3, 1},   {2, 1, 4, 0},
+  } cases[] = {{0, 0, 1, -1}, {3, 1, 9, -1}, {1, 0, 0, 0},  {1, 1, 10, 0}, {2, 0, 2, 1},
+               {2, 0, 3, 0},  {2, 0, 53, 1}, {2, 0, 56, 0}, {2, 1, 3, 1},  {2, 1, 4, 0},
                {2, 1, 9, 1},  {2, 1, 11, 1}, {2, 1, 12, 0}};
   for (const Case& c : cases)
     EXPECT_EQ(ascr_102_stage_filter(c.pass, c.model, c.part), c.answer)
@@ -162,8 +163,8 @@ TEST_F(Hall, TheLightsRampFlickerFadeAndPulseInWholeSteps) {
   struct Case {
     uint16_t frame;
     uint32_t alpha;
-  } cases[] = {{3920, 0},   {3937, 61},  {3955, 127}, {4081, 127}, {4090, 56},
-               {4096, 8},   {4110, 8},   {4127, 0},   {4137, 127}, {4147, 0}};
+  } cases[] = {{3920, 0}, {3937, 61}, {3955, 127}, {4081, 127}, {4090, 56},
+               {4096, 8}, {4110, 8},  {4127, 0},   {4137, 127}, {4147, 0}};
   for (const Case& c : cases) {
     progress().event_frame = c.frame;
     E102B_EFFECT_LIGHT_CONTROL(&s);
@@ -237,9 +238,11 @@ struct PropFixture {
   Model* parent_model;
 };
 PropFixture prop_fixture() {
-  auto* block = static_cast<uint8_t*>(emu::console_static_bytes(2 * sizeof(GameObject) + 2 * sizeof(Model), 16));
+  auto* block = static_cast<uint8_t*>(
+      emu::console_static_bytes(2 * sizeof(GameObject) + 2 * sizeof(Model), 16));
   std::memset(block, 0, 2 * sizeof(GameObject) + 2 * sizeof(Model));
-  PropFixture f{reinterpret_cast<GameObject*>(block), reinterpret_cast<GameObject*>(block + sizeof(GameObject)),
+  PropFixture f{reinterpret_cast<GameObject*>(block),
+                reinterpret_cast<GameObject*>(block + sizeof(GameObject)),
                 reinterpret_cast<Model*>(block + 2 * sizeof(GameObject)),
                 reinterpret_cast<Model*>(block + 2 * sizeof(GameObject) + sizeof(Model))};
   f.prop->class_id = 6;

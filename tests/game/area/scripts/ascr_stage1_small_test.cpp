@@ -9,6 +9,7 @@
 #include "area_harness.h"
 #include "class/c_model.h"
 #include "class/c_pause.h"
+#include "diag/dbg_output.h"
 #include "emu/memory/console_memory.h"
 #include "game/area/area_scripts.h"
 #include "game/area/area_services_pending.h"
@@ -154,7 +155,9 @@ TEST_F(Stage1Small, SkippingE103aPutsThePlayersWeaponBack) {
   E103A_WEAPON_CONTROL(&s);
   EXPECT_NE(parts[22].flags & kPartHidden, 0u);
   EXPECT_EQ(player.hp, player.hp_max);
-  EXPECT_EQ(b->deferred_weapon_flag | b->deferred_weapon_kind | b->deferred_weapon_level | b->deferred_rank_flag, 0);
+  EXPECT_EQ(b->deferred_weapon_flag | b->deferred_weapon_kind | b->deferred_weapon_level |
+                b->deferred_rank_flag,
+            0);
   EXPECT_EQ(b->deferred_rank, 4);
   EXPECT_EQ(EventWeaponControl, 0u);
   player.model = saved_model;
@@ -227,7 +230,7 @@ TEST(Stage1Movies, TheVariantMovieFollowsTheThreeCostumes) {
   struct Case {
     uint8_t c0, c1, c2;
     int32_t movie;
-  } cases[] = {{0, 0, 0, 7}, {1, 0, 0, 7}, {2, 0, 0, 8}, {3, 0, 0, 9}, {0, 1, 0, 10},
+  } cases[] = {{0, 0, 0, 7},  {1, 0, 0, 7},  {2, 0, 0, 8},  {3, 0, 0, 9}, {0, 1, 0, 10},
                {2, 1, 0, 11}, {0, 0, 1, 13}, {3, 1, 1, 18}, {0, 2, 2, 7}};
   GameRecord& r = game_record();
   for (const Case& c : cases) {
@@ -238,10 +241,47 @@ TEST(Stage1Movies, TheVariantMovieFollowsTheThreeCostumes) {
   }
 }
 
+// Every list of files the rooms hand the loader names files of the table.
+TEST_F(Stage1Small, EveryFileTheRoomsAskForIsInTheFileTable) {
+  ascr_108_set_movie_player(record_movie);
+  DbgReportOnceForgetAll();
+  testing::internal::CaptureStderr();
+  for (bool seen : {false, true}) {
+    flag(334, seen);
+    flag(339, seen);
+    ascr_100_prefetch_0();
+    for (uint8_t costume = 0; costume < 3; ++costume) {
+      game_record().options[0] = costume;
+      ascr_101_prefetch_0();
+      ascr_101_prefetch_1();
+      ascr_101_prefetch_2();
+    }
+  }
+  for (auto controller : {E102B_NEXT_AREA_READ, E102D_NEXT_AREA_READ, E102G_NEXT_AREA_READ,
+                          E102H_END_MESSAGE, E103A_NEXT_AREA_READ, E103B_SHADOW_CONTROL}) {
+    ControllerState s{1, 0, 0};
+    for (uint16_t f = 1; f <= 5; ++f) {
+      progress().event_frame = f;
+      controller(&s);
+    }
+  }
+  using Accept = int32_t (*)();
+  const Accept accepts[] = {ascr_108_accept_movie1, ascr_108_accept_movie2, ascr_108_accept_movie3,
+                            ascr_108_accept_movie4, ascr_108_accept_movie5};
+  for (uint8_t door = 1; door <= 5; ++door) {
+    g_AreaState.door = door;
+    for (uint32_t f = 433; f <= 437; ++f) flag(f, false);
+    EXPECT_EQ(accepts[door - 1](), 1) << int(door);
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("ascr_file_list"), std::string::npos) << err;
+}
+
 // ---- 0x109, 0x10F
 
 TEST_F(Stage1Small, Room109PlacesItsTwoObjectsOnceHoweverLongItRuns) {
-  if (!obj_descriptor_find(5, 0x10)) GTEST_SKIP() << "the object table has no row for class 5 kind 0x10 yet";
+  if (!obj_descriptor_find(5, 0x10))
+    GTEST_SKIP() << "the object table has no row for class 5 kind 0x10 yet";
   stage_object_set(5, 0x10);
   enter(0x109);
   load();

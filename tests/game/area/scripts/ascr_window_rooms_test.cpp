@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "area_harness.h"
-#include "emu/memory/console_memory.h"
 #include "class/c_model.h"
+#include "emu/memory/console_memory.h"
 #include "game/area/area_scripts.h"
 #include "game/area/area_services_pending.h"
 #include "game/area/ascr_stage1.h"
@@ -200,7 +200,8 @@ TEST_F(WindowRooms, TheEffectSequenceRunsItsFiveStepsOnTheirFrames) {
     E101C_EFFECT_CONTROL(&s);
     if (s.step != before) steps.push_back({f, s.step});
   }
-  EXPECT_EQ(steps, (std::vector<std::pair<uint16_t, uint8_t>>{{110, 1}, {140, 2}, {170, 3}, {290, 4}, {294, 5}}));
+  EXPECT_EQ(steps, (std::vector<std::pair<uint16_t, uint8_t>>{
+                       {110, 1}, {140, 2}, {170, 3}, {290, 4}, {294, 5}}));
   const auto ids = made(0x1f);
   ASSERT_EQ(ids.size(), 11u);
   EXPECT_EQ(ids.front(), 0x0e1f0000u);
@@ -273,13 +274,15 @@ TEST_F(WindowRooms, TheCharacterHangsItsChainPartAndLaterTakesThePlayersChain) {
   enter_room(0x101);
   // The character (class 3, kind 6) in slot 3 with its chain part, whose three model parts
   // are hidden.
-  const uint32_t bytes = sizeof(GameObject) + sizeof(PartObject) + sizeof(Model) + 3 * sizeof(ModelPart);
+  const uint32_t bytes =
+      sizeof(GameObject) + sizeof(PartObject) + sizeof(Model) + 3 * sizeof(ModelPart);
   auto* block = static_cast<uint8_t*>(emu::console_static_bytes(bytes, 16));
   std::memset(block, 0, bytes);
   auto* bren = reinterpret_cast<GameObject*>(block);
   auto* part = reinterpret_cast<PartObject*>(block + sizeof(GameObject));
   auto* model = reinterpret_cast<Model*>(block + sizeof(GameObject) + sizeof(PartObject));
-  auto* parts = reinterpret_cast<ModelPart*>(block + sizeof(GameObject) + sizeof(PartObject) + sizeof(Model));
+  auto* parts =
+      reinterpret_cast<ModelPart*>(block + sizeof(GameObject) + sizeof(PartObject) + sizeof(Model));
   bren->class_id = 3;
   bren->kind = 6;
   bren->children[0] = part;
