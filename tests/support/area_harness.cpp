@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "class/c_asset.h"
+#include "class/c_model.h"
 #include "class/c_task.h"
 #include "diag/dbg_output.h"
 #include "emu/memory/console_memory.h"
@@ -227,6 +229,32 @@ uint32_t AreaHarness::effect_count(uint32_t id) const {
   for (const EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
     if (e->id == id) ++n;
   return n;
+}
+
+EventActorWithPart event_actor_with_part(uint32_t slot, uint8_t cls, uint8_t kind,
+                                         uint8_t part_kind, uint32_t parts) {
+  const uint32_t bytes =
+      sizeof(GameObject) + sizeof(PartObject) + sizeof(Model) + parts * sizeof(ModelPart);
+  auto* block = static_cast<uint8_t*>(emu::console_static_bytes(bytes, 16));
+  std::memset(block, 0, bytes);
+  EventActorWithPart a{};
+  a.actor = reinterpret_cast<GameObject*>(block);
+  a.part = reinterpret_cast<PartObject*>(block + sizeof(GameObject));
+  a.model = reinterpret_cast<Model*>(block + sizeof(GameObject) + sizeof(PartObject));
+  a.parts =
+      reinterpret_cast<ModelPart*>(block + sizeof(GameObject) + sizeof(PartObject) + sizeof(Model));
+  a.actor->class_id = cls;
+  a.actor->kind = kind;
+  a.actor->children[0] = a.part;
+  a.part->alive = 1;
+  a.part->class_id = 4;
+  a.part->kind = part_kind;
+  a.part->model = a.model;
+  a.model->part_count = uint16_t(parts);
+  a.model->parts = emu::to_addr(a.parts);
+  for (uint32_t i = 0; i < parts; ++i) a.parts[i].flags = kPartHidden;
+  progress().actor_slots[slot] = emu::to_addr(a.actor);
+  return a;
 }
 
 Vec4 AreaHarness::player_position() const { return game_player().position; }

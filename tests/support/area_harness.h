@@ -15,6 +15,11 @@
 #include "game/sound/sound_manager.h"
 #include "sdk/vu0_types.h"
 
+struct GameObject;
+struct PartObject;
+struct Model;
+struct ModelPart;
+
 namespace areatest {
 
 struct ObjectRow {
@@ -39,6 +44,18 @@ struct SoundRow {
 };
 
 inline constexpr uint32_t kEffectDataLists = 40;
+
+// An event actor that is no managed object: its class and kind in slot `slot` of the event's
+// actors, carrying one part (class 4, key 0) of `part_kind` whose model has `parts` model parts,
+// all hidden. Lives in console memory until it is next cleared.
+struct EventActorWithPart {
+  GameObject* actor;
+  PartObject* part;
+  Model* model;
+  ModelPart* parts;
+};
+EventActorWithPart event_actor_with_part(uint32_t slot, uint8_t cls, uint8_t kind,
+                                         uint8_t part_kind, uint32_t parts);
 
 class AreaHarness : public ::testing::Test {
  protected:

@@ -209,6 +209,41 @@ TEST_F(Hall, TheSwordStrokesHideTheLayerBetweenTheirFrames) {
   EXPECT_EQ(hidden, 0u);
 }
 
+TEST_F(Hall, TheKatanaIsDrawnHungAndPutBackOnItsFrames) {
+  enter_hall(0x102);
+  const areatest::EventActorWithPart a = areatest::event_actor_with_part(4, 2, 0x2b, 0xbc, 2);
+  a.parts[0].flags = 0;
+  PendingServiceCalls& calls = pending_service_calls();
+  ControllerState s{1, 0, 0};
+  struct Step {
+    uint16_t frame;
+    uint8_t column;  // of the joint record the katana hangs at after the frame
+    bool sheath_shown;
+  } steps[] = {{2, 0, false}, {2471, 1, false}, {2630, 1, true}};
+  for (const Step& st : steps) {
+    progress().event_frame = st.frame;
+    E102A_OSKELDA_KATANA_NUKI(&s);
+    EXPECT_EQ(calls.attach_part, a.part) << st.frame;
+    EXPECT_EQ(calls.attach_row, 2) << st.frame;
+    EXPECT_EQ(calls.attach_column, st.column) << st.frame;
+    EXPECT_EQ((a.parts[0].flags & kPartHidden) == 0, st.sheath_shown) << st.frame;
+  }
+  // Skipped before 2795: everything back, the controller still on until its frame.
+  a.parts[0].flags = kPartHidden;
+  calls.attach_column = 0;
+  progress().script_status = 3;
+  progress().event_frame = 2700;
+  E102A_OSKELDA_KATANA_NUKI(&s);
+  EXPECT_EQ(calls.attach_column, 1);
+  EXPECT_EQ(a.parts[0].flags & kPartHidden, 0u);
+  EXPECT_EQ(s.active, 1);
+  progress().script_status = 1;
+  progress().event_frame = 2795;
+  E102A_OSKELDA_KATANA_NUKI(&s);
+  EXPECT_EQ(s.active, 0);
+  progress().actor_slots[4] = 0;
+}
+
 // ---- E102H_END_MESSAGE
 
 TEST_F(Hall, TheClosingSpritesRiseByOneAFrameUpTo128) {

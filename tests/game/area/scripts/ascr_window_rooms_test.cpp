@@ -274,27 +274,10 @@ TEST_F(WindowRooms, TheCharacterHangsItsChainPartAndLaterTakesThePlayersChain) {
   enter_room(0x101);
   // The character (class 3, kind 6) in slot 3 with its chain part, whose three model parts
   // are hidden.
-  const uint32_t bytes =
-      sizeof(GameObject) + sizeof(PartObject) + sizeof(Model) + 3 * sizeof(ModelPart);
-  auto* block = static_cast<uint8_t*>(emu::console_static_bytes(bytes, 16));
-  std::memset(block, 0, bytes);
-  auto* bren = reinterpret_cast<GameObject*>(block);
-  auto* part = reinterpret_cast<PartObject*>(block + sizeof(GameObject));
-  auto* model = reinterpret_cast<Model*>(block + sizeof(GameObject) + sizeof(PartObject));
-  auto* parts =
-      reinterpret_cast<ModelPart*>(block + sizeof(GameObject) + sizeof(PartObject) + sizeof(Model));
-  bren->class_id = 3;
-  bren->kind = 6;
-  bren->children[0] = part;
-  part->alive = 1;
-  part->class_id = 4;
-  part->kind = 0xbc;
-  part->model = model;
-  model->part_count = 3;
-  model->parts = emu::to_addr(parts);
-  for (uint32_t i = 0; i < 3; ++i) parts[i].flags = kPartHidden;
+  const areatest::EventActorWithPart bren = areatest::event_actor_with_part(3, 3, 6, 0xbc, 3);
+  PartObject* part = bren.part;
+  ModelPart* parts = bren.parts;
   ProgressRecord& p = progress();
-  p.actor_slots[3] = emu::to_addr(bren);
   const uint32_t attached = pending_service_calls().attach_count;
   ControllerState s{1, 0, 0};
   p.event_frame = 10;
