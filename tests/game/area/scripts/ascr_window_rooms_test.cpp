@@ -16,6 +16,8 @@
 #include "game/object/game_object.h"
 #include "game/record/game_record.h"
 #include "game/stage/area_state.h"
+#include "game/stage/stage_model.h"
+#include "game/stage/stage_slot.h"
 
 namespace {
 
@@ -297,11 +299,29 @@ TEST_F(WindowRooms, TheCharacterHangsItsChainPartAndLaterTakesThePlayersChain) {
 }
 
 TEST_F(WindowRooms, E101aMarksTheFirstStageModelAndWaitsForItsFlags) {
+  // One stage model of two parts in the first slot.
+  const StageSlotTable t = stage_slots();
+  ASSERT_NE(t.slots, nullptr);
+  const uint8_t saved_count = *t.count;
+  const uint32_t bytes = sizeof(StageModel) + 2 * sizeof(ModelPart);
+  auto* block = static_cast<uint8_t*>(emu::console_static_bytes(bytes, 16));
+  std::memset(block, 0, bytes);
+  auto* stage = reinterpret_cast<StageModel*>(block);
+  auto* parts = reinterpret_cast<ModelPart*>(block + sizeof(StageModel));
+  stage->base.part_count = 2;
+  stage->base.parts = emu::to_addr(parts);
+  t.slots[0].model = emu::to_addr(stage);
+  *t.count = 1;
   EXPECT_EQ(ascr_101_accept_e101a(), 0);
+  EXPECT_EQ(parts[0].flags, 0u);
   flag(334);
   EXPECT_EQ(ascr_101_accept_e101a(), 1);
+  EXPECT_EQ(parts[0].flags, 0x40u);
+  EXPECT_EQ(parts[1].flags, 0u);
   flag(343);
   EXPECT_EQ(ascr_101_accept_e101a(), 0);
+  t.slots[0].model = 0;
+  *t.count = saved_count;
 }
 
 }  // namespace
