@@ -5,9 +5,12 @@
 #include <cstring>
 
 #include "class/c_asset.h"
+#include "class/c_model.h"
 #include "class/c_task.h"
 #include "diag/dbg_output.h"
+#include "emu/memory/console_memory.h"
 #include "game/area_control/area_control.h"
+#include "game/effect/effect_services.h"
 #include "game/event/event_controllers.h"
 #include "game/flow/flow_services.h"
 #include "game/flow/item_inventory.h"
@@ -43,6 +46,29 @@ void stage_models_fill(bool filled) {
   *t.count = filled ? kStageSlotCount : 0;
 }
 
+std::vector<std::array<uint8_t, 2>> g_effect_data;
+
+// An effect blob: its head with kEffectDataLists frame lists, each one looping record.
+void effect_data_register(uint8_t bank, uint8_t entry) {
+  constexpr uint32_t lists = kEffectDataLists;
+  constexpr uint32_t words = 2 + lists + 2 * lists;
+  static uint32_t* blob = nullptr;
+  static uint32_t generation = ~0u;
+  if (!blob || generation != emu::console_static_generation()) {
+    blob = static_cast<uint32_t*>(emu::console_static_bytes(words * 4, 16));
+    generation = emu::console_static_generation();
+    blob[0] = 0;
+    blob[1] = 2 + lists;
+    for (uint32_t n = 0; n < lists; ++n) {
+      const uint32_t at = 2 + lists + 2 * n;
+      blob[2 + n] = at;
+      blob[at] = 0x00010000u | n;  // image n for one frame
+      blob[at + 1] = 0x10010000u;  // then back one record
+    }
+  }
+  effect_register_data(emu::to_addr(blob), bank, entry, words * 4);
+}
+
 void clear_objects() {
   for (uint8_t cls : {uint8_t(5), uint8_t(6)}) obj_end_class(cls);
   obj_remove_marked_all();
@@ -65,6 +91,7 @@ void AreaHarness::TearDown() {
   g_assets.clear();
   if (g_stage_models) stage_models_fill(false);
   g_stage_models = false;
+  g_effect_data.clear();
   clear_objects();
   trigger_list_register(&g_MapTriggers, 0);
   controllers_install(0, 0);
@@ -79,6 +106,10 @@ void AreaHarness::stage_models() { g_stage_models = true; }
 bool AreaHarness::stage_group_shown(uint32_t slot, uint32_t group) {
   const StageModel* m = scr_slot_model(slot);
   return m && ((m->base.visible_groups >> group) & 1);
+}
+
+void AreaHarness::effect_data(uint8_t bank, uint8_t entry) {
+  g_effect_data.push_back({bank, entry});
 }
 
 void AreaHarness::enter(uint16_t area, uint8_t door) {
@@ -96,7 +127,7 @@ void AreaHarness::take_sounds() {
   SoundManager& m = sound_manager();
   for (uint32_t i = 0; i < m.request_count; ++i) {
     const SeRequest& r = m.requests[i];
-    sounds.push_back(SoundRow{frames_, r.id, r.param, r.flags, r.position});
+    sounds.push_back(SoundRow{frames_, r.id, r.param, r.flags, r.position, r.cut_off});
   }
   m.request_count = 0;
 }
@@ -112,6 +143,11 @@ void area_load_task(void*) {
     if (!sets_added && game_record().step >= 2) {
       for (const auto& a : g_assets) asset_new(a[0], a[1], a[2], 0);
       if (g_stage_models) stage_models_fill(true);
+      // Banks 0-7 live for the game and must come before the area's.
+      for (const auto& d : g_effect_data)
+        if (d[0] <= kEffectSlotBank) effect_data_register(d[0], d[1]);
+      for (const auto& d : g_effect_data)
+        if (d[0] > kEffectSlotBank) effect_data_register(d[0], d[1]);
       sets_added = true;
     }
     game_area_load();
@@ -196,6 +232,57 @@ std::vector<TriggerRow> AreaHarness::triggers() const {
     out.push_back(TriggerRow{r->type, r->param[0], r->param[1], r->condition, r->accept});
   }
   return out;
+}
+
+std::vector<std::array<uint16_t, 6>> AreaHarness::object_keys() const {
+  std::vector<std::array<uint16_t, 6>> out;
+  std::vector<int32_t> walked;
+  for (uint8_t cls : {uint8_t(5), uint8_t(6)}) {
+    const int32_t list = obj_list_of(cls);
+    if (std::find(walked.begin(), walked.end(), list) != walked.end()) continue;
+    walked.push_back(list);
+    for (GameObject* o = obj_first(cls); o; o = obj_next()) {
+      if (o->class_id != 5 && o->class_id != 6) continue;
+      std::array<uint16_t, 6> keys{};
+      const auto* a = static_cast<const ActorObject*>(o);
+      for (size_t i = 0; i < keys.size(); ++i) keys[i] = a->trigger_keys[i];
+      out.push_back(keys);
+    }
+  }
+  return out;
+}
+
+uint32_t AreaHarness::effect_count(uint32_t id) const {
+  uint32_t n = 0;
+  for (const EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+    if (e->id == id) ++n;
+  return n;
+}
+
+EventActorWithPart event_actor_with_part(uint32_t slot, uint8_t cls, uint8_t kind,
+                                         uint8_t part_kind, uint32_t parts) {
+  const uint32_t bytes =
+      sizeof(GameObject) + sizeof(PartObject) + sizeof(Model) + parts * sizeof(ModelPart);
+  auto* block = static_cast<uint8_t*>(emu::console_static_bytes(bytes, 16));
+  std::memset(block, 0, bytes);
+  EventActorWithPart a{};
+  a.actor = reinterpret_cast<GameObject*>(block);
+  a.part = reinterpret_cast<PartObject*>(block + sizeof(GameObject));
+  a.model = reinterpret_cast<Model*>(block + sizeof(GameObject) + sizeof(PartObject));
+  a.parts =
+      reinterpret_cast<ModelPart*>(block + sizeof(GameObject) + sizeof(PartObject) + sizeof(Model));
+  a.actor->class_id = cls;
+  a.actor->kind = kind;
+  a.actor->children[0] = a.part;
+  a.part->alive = 1;
+  a.part->class_id = 4;
+  a.part->kind = part_kind;
+  a.part->model = a.model;
+  a.model->part_count = uint16_t(parts);
+  a.model->parts = emu::to_addr(a.parts);
+  for (uint32_t i = 0; i < parts; ++i) a.parts[i].flags = kPartHidden;
+  progress().actor_slots[slot] = emu::to_addr(a.actor);
+  return a;
 }
 
 Vec4 AreaHarness::player_position() const { return game_player().position; }

@@ -8,11 +8,17 @@
 // chosen frame, then ended or skipped.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "game/sound/sound_manager.h"
 #include "sdk/vu0_types.h"
+
+struct GameObject;
+struct PartObject;
+struct Model;
+struct ModelPart;
 
 namespace areatest {
 
@@ -34,7 +40,22 @@ struct SoundRow {
   uint32_t frame;  // 0 the load, n the n-th frame after it
   uint32_t id, param, flags;
   Vec4 position;
+  float range;  // a placed request's reach (1.0 unplaced)
 };
+
+inline constexpr uint32_t kEffectDataLists = 40;
+
+// An event actor that is no managed object: its class and kind in slot `slot` of the event's
+// actors, carrying one part (class 4, key 0) of `part_kind` whose model has `parts` model parts,
+// all hidden. Lives in console memory until it is next cleared.
+struct EventActorWithPart {
+  GameObject* actor;
+  PartObject* part;
+  Model* model;
+  ModelPart* parts;
+};
+EventActorWithPart event_actor_with_part(uint32_t slot, uint8_t cls, uint8_t kind,
+                                         uint8_t part_kind, uint32_t parts);
 
 class AreaHarness : public ::testing::Test {
  protected:
@@ -54,6 +75,9 @@ class AreaHarness : public ::testing::Test {
   // load where the area file would build them; the slots are emptied again at the tear-down.
   void stage_models();
   static bool stage_group_shown(uint32_t slot, uint32_t group);
+  // Effect data at (bank, entry), as the area file would register it: without it, effects of
+  // that bank and entry cannot be made. Its blob holds kEffectDataLists frame lists.
+  void effect_data(uint8_t bank, uint8_t entry);
 
   // The game's own area load (state 1, in a task of its own, the loader serviced every frame):
   // the trigger hook in the event area reset, the script's set-up in the area start.
@@ -66,6 +90,10 @@ class AreaHarness : public ::testing::Test {
 
   std::vector<ObjectRow> objects() const;   // classes 5 and 6, in the manager's order
   std::vector<TriggerRow> triggers() const;  // the map triggers, in order
+  // The trigger keys of the objects objects() lists, in the same order.
+  std::vector<std::array<uint16_t, 6>> object_keys() const;
+  // The live effects of that id.
+  uint32_t effect_count(uint32_t id) const;
   Vec4 player_position() const;
   uint16_t player_yaw() const;
 

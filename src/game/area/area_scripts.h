@@ -79,6 +79,14 @@ enum AreaFunctionIndex : uint32_t {
   kAscr075Prefetch1,
   kAscr076Main,
   kAscr076Triggers,
+  kAscr100Main, kAscr100Prefetch0,
+  kAscr101Main, kAscr101Triggers, kAscr101Prefetch0, kAscr101Prefetch1, kAscr101Prefetch2,
+  kAscr102Main, kAscr102Triggers,
+  kAscr103Main, kAscr103Triggers,
+  kAscr108Main,
+  kAscr109Main,
+  kAscr10fMain, kAscr10fTriggers,
+  kAscr112Main,
   kAreaFunctionCount
 };
 
@@ -90,6 +98,13 @@ enum AreaControllerIndex : uint32_t {
   kCtlE050bUnit,
   kCtlT054eKoteLevel,
   kCtlT076bElevator,
+  kCtlE101cEffect, kCtlE101aBren, kCtlLifeFull,
+  kCtlE102aEffect, kCtlE102aKatanaNuki, kCtlE102aSwordChg, kCtlE102bEffect, kCtlE102bLight,
+  kCtlE102bNextArea, kCtlE102bDuel, kCtlE102cDuel, kCtlE102fSoul, kCtlE102dEffectCtrl,
+  kCtlE102dEffect1, kCtlE102dEffect2, kCtlE102eEffect, kCtlE102fGauntlet, kCtlE102hEndMessage,
+  kCtlE102dNextArea, kCtlE102gNextArea,
+  kCtlE103aEffect, kCtlE103aWeapon, kCtlE103aNextArea, kCtlE103aBattle, kCtlE103bBattle,
+  kCtlE103bShadow,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t { kAreaFrameHookNone = 0, kHook050Frame, kAreaFrameHookCount };
@@ -127,6 +142,14 @@ enum AreaAcceptIndex : uint32_t {
   kAscrAcceptFlag383Set,
   kAscrAccept076Exit,
   kAscrAccept076E076a,
+  kAccept101E101a, kAccept101E101c, kAccept101Prefetch0, kAccept101Prefetch1,
+  kAccept101Flag343, kAccept101ExitB70, kAccept101ExitB90,
+  kAccept102E102a, kAccept102E102b, kAccept102E102c, kAccept102E102d, kAccept102E102e,
+  kAccept102E102f, kAccept102E102g, kAccept102E102h, kAccept102Flag3073, kAccept102Flag3075,
+  kAccept102Flag3078, kAccept102Flag3076,
+  kAccept103E103a, kAccept103E103b, kAccept103Flag3072, kAccept103Flag3073,
+  kAccept108Movie1, kAccept108Movie2, kAccept108Movie3, kAccept108Movie4, kAccept108Movie5,
+  kAccept108Movie6,
   kAreaAcceptEnd
 };
 

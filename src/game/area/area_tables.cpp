@@ -1,9 +1,11 @@
 #include "game/area/area_scripts.h"
 #include "game/area/ascr_stage0.h"
 #include "game/area/ascr_stage0_rooms.h"
-#include "game/event/trigger_handlers.h"
+#include "game/area/ascr_stage1.h"
 #include "game/event/event_controllers.h"
+#include "game/event/trigger_handlers.h"
 #include "game/stage/scene.h"
+#include "game/trigger/triggers.h"
 
 namespace {
 
@@ -19,12 +21,16 @@ constexpr AreaBinding kScripts[] = {
     {0x054, kAscr054Main}, {0x055, kAscr055Main}, {0x059, kAscr059Main}, {0x05a, kAscr05aMain},
     {0x05b, kAscr05bMain}, {0x070, kAscr070Main}, {0x071, kAscr071Main}, {0x072, kAscr072Main},
     {0x073, kAscr073Main}, {0x075, kAscr075Main}, {0x076, kAscr076Main},
+    {0x100, kAscr100Main}, {0x101, kAscr101Main}, {0x102, kAscr102Main}, {0x103, kAscr103Main},
+    {0x108, kAscr108Main}, {0x109, kAscr109Main}, {0x10f, kAscr10fMain}, {0x112, kAscr112Main},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
     {0x050, kAscr050Triggers},
     {0x054, kAscr054Triggers},
     {0x076, kAscr076Triggers},
+    {0x101, kAscr101Triggers}, {0x102, kAscr102Triggers}, {0x103, kAscr103Triggers},
+    {0x10f, kAscr10fTriggers},
 };
 
 template <size_t N>
@@ -41,6 +47,14 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     E050B_UNIT_CONTROL,
     T054E_KOTE_LEVEL_CHANGE,
     T076B_ELEVATOR_CONTROL,
+    E101C_EFFECT_CONTROL, E101A_BREN_CONTROL, ascr_pl_life_full,
+    E102A_EFFECT_CONTROL, E102A_OSKELDA_KATANA_NUKI, E102A_TORV_NML_SWORD_CHG, E102B_EFFECT_CONTROL,
+    E102B_EFFECT_LIGHT_CONTROL, E102B_NEXT_AREA_READ, E102B_HALVERIK_VORNADAN,
+    E102C_HALVERIK_VORNADAN, E102F_HALVERIK_SOUL, E102D_EFFECT_CTRL, E102D_EFFECT_CONTROL_1,
+    E102D_EFFECT_CONTROL_2, E102E_EFFECT_CONTROL, E102F_GAUNTLET_CONTROL, E102H_END_MESSAGE,
+    E102D_NEXT_AREA_READ, E102G_NEXT_AREA_READ,
+    E103A_EFFECT_CONTROL, E103A_WEAPON_CONTROL, E103A_NEXT_AREA_READ, E103A_BATTLE_CONTROL,
+    E103B_BATTLE_CONTROL, E103B_SHADOW_CONTROL,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook};
 
@@ -75,6 +89,17 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_accept_flag383_set,
     ascr_076_accept_exit,
     ascr_076_accept_e076a,
+    ascr_101_accept_e101a, ascr_101_accept_e101c, ascr_101_accept_prefetch0,
+    ascr_101_accept_prefetch1, ascr_101_accept_flag343, ascr_101_accept_exit_b70,
+    ascr_101_accept_exit_b90,
+    ascr_102_accept_e102a, ascr_102_accept_e102b, ascr_102_accept_e102c, ascr_102_accept_e102d,
+    ascr_102_accept_e102e, ascr_102_accept_e102f, ascr_102_accept_e102g, ascr_102_accept_e102h,
+    ascr_102_accept_flag3073, ascr_102_accept_flag3075, ascr_102_accept_flag3078,
+    ascr_102_accept_flag3076,
+    ascr_103_accept_e103a, ascr_103_accept_e103b, ascr_103_accept_flag3072,
+    ascr_103_accept_flag3073,
+    ascr_108_accept_movie1, ascr_108_accept_movie2, ascr_108_accept_movie3, ascr_108_accept_movie4,
+    ascr_108_accept_movie5, ascr_108_accept_movie6,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -107,6 +132,14 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_073_main, ascr_073_prefetch_0, ascr_073_prefetch_1,
     ascr_075_main, ascr_075_prefetch_0, ascr_075_prefetch_1,
     ascr_076_main, ascr_076_triggers,
+    ascr_100_main, ascr_100_prefetch_0,
+    ascr_101_main, ascr_101_triggers, ascr_101_prefetch_0, ascr_101_prefetch_1, ascr_101_prefetch_2,
+    ascr_102_main, ascr_102_triggers,
+    ascr_103_main, ascr_103_triggers,
+    ascr_108_main,
+    ascr_109_main,
+    ascr_10f_main, ascr_10f_triggers,
+    ascr_112_main,
 };
 
 const AreaTable AreaScriptTable = by_area(kScripts);

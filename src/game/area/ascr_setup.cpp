@@ -31,7 +31,7 @@ int32_t ambient_param(const AreaAmbientSound& s) {
 
 void ambient_request(const AreaAmbientSound& s, uint32_t flags) {
   // The sound layer reads a placed source as a position vector.
-  Vec4 at{s.position[0], s.position[1], s.position[2], 1.0f};
+  Vec4 at{s.position[0], s.position[1], s.position[2], s.range};
   se_request(s.id, ambient_param(s), s.placed ? &at : nullptr, flags, 0, 0, 0);
 }
 

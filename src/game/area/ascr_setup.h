@@ -60,6 +60,7 @@ struct AreaAmbientSound {
   uint8_t index;
   bool placed;
   float position[3];
+  float range = 1.0f;  // a placed sound's reach, the position's fourth float
 };
 void ascr_ambient_start(const AreaAmbientSound* sounds, size_t count);
 void ascr_ambient_keep(const AreaAmbientSound* sounds, size_t count);

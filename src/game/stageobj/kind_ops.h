@@ -27,6 +27,8 @@ enum KindRoutineIndex : uint32_t {
   kNpcKindDefaultInit,
   kNpcKindDefaultMain,
   kStageObjDefaultDispatch,
+  kSobj6HallPropSetup,
+  kSobj6HallPropFollow,
   kKindRoutineCount
 };
 

@@ -1,6 +1,7 @@
 #include <array>
 
 #include "game/object/object_code.h"
+#include "game/stageobj/hall_props.h"
 #include "game/stageobj/kind_ops.h"
 #include "game/stageobj/room_characters.h"
 #include "game/stageobj/stage_objects.h"
@@ -23,6 +24,8 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     npc_kind_default_init,
     npc_kind_default_main,
     stage_obj_default_dispatch,
+    sobj6_hall_prop_setup,
+    sobj6_hall_prop_follow,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -35,6 +38,14 @@ constexpr std::array<KindOpsRecord, N> rows_of(KindOpsRecord row) {
   for (auto& r : a) r = row;
   return a;
 }
+// Class 6: the hall's carried props.
+constexpr std::array<KindOpsRecord, kStageObjKinds> class6_rows() {
+  auto rows = rows_of<kStageObjKinds>(kStageObjDefault);
+  constexpr KindOpsRecord kHallProp{kSobj6HallPropSetup, kSobj6HallPropFollow, kKindRoutineNone};
+  rows[0x2e] = kHallProp;
+  rows[0x3f] = kHallProp;
+  return rows;
+}
 }  // namespace
 
 KindRoutine kind_routine_fn(uint32_t index) {
@@ -46,5 +57,5 @@ uint32_t kind_routine_code(uint32_t index) { return obj_code_register(kind_routi
 // The kinds' owners replace their rows here as their code lands.
 const std::array<KindOpsRecord, kNpcKinds> NpcKindTable = rows_of<kNpcKinds>(kNpcDefault);
 const std::array<std::array<KindOpsRecord, kStageObjKinds>, 3> StageObjKindTable = {
-    rows_of<kStageObjKinds>(kStageObjDefault), rows_of<kStageObjKinds>(kStageObjDefault),
+    rows_of<kStageObjKinds>(kStageObjDefault), class6_rows(),
     rows_of<kStageObjKinds>(kStageObjDefault)};

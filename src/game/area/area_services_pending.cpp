@@ -1,0 +1,22 @@
+#include "game/area/area_services_pending.h"
+
+namespace {
+PendingServiceCalls g_calls;
+}  // namespace
+
+PendingServiceCalls& pending_service_calls() { return g_calls; }
+
+void wpbc_attach_joint(GameObject* part, uint8_t row, uint8_t column) {
+  ++g_calls.attach_count;
+  g_calls.attach_part = part;
+  g_calls.attach_row = row;
+  g_calls.attach_column = column;
+}
+
+void pl00_variant2_part_step(GameObject*) { ++g_calls.variant2_steps; }
+
+void ascr_end_sprite_draw(uint32_t n, uint8_t alpha) {
+  ++g_calls.sprite_draws;
+  g_calls.last_sprite = n;
+  g_calls.last_sprite_alpha = alpha;
+}
