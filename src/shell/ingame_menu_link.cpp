@@ -6,7 +6,9 @@
 #include "game/flow/item_inventory.h"
 #include "game/flow/state_words.h"
 #include "game/flow/trigger_records.h"
+#include "game/camera/camera.h"
 #include "game/menu/ingame_menu.h"
+#include "game/menu/map_view.h"
 #include "game/object/object_manager.h"
 #include "game/player/character_records.h"
 #include "game/player/character_switch.h"
@@ -98,4 +100,10 @@ void AppInstallIngameMenuWorld() {
   w.request_replace = res_request_replace;
   w.area5_base = [] { return g_Resource.base5; };
   ingame_menu_world_install(w);
+
+  MapViewWorld map;
+  map.cam_set_mode = cam_set_mode;
+  map.player_position = [] { return game_player().position; };
+  map.player_yaw = [] { return int32_t(game_player().angles.y); };
+  map_view_world_install(map);
 }

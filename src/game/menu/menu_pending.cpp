@@ -1,6 +1,4 @@
 #include "game/menu/menu_services.h"
-
-void ingame_menu_bind_data(uint32_t) {}
 namespace {
 // Stands in for the options record, whose menu is not built: only its settings image.
 OptionSettings g_option_settings;
