@@ -8,6 +8,7 @@
 #include "game/flow/trigger_records.h"
 #include "game/camera/camera.h"
 #include "game/menu/ingame_menu.h"
+#include "game/menu/ingame_menu_draw.h"
 #include "game/menu/map_view.h"
 #include "game/object/object_manager.h"
 #include "game/player/character_records.h"
@@ -105,5 +106,12 @@ void AppInstallIngameMenuWorld() {
   map.cam_set_mode = cam_set_mode;
   map.player_position = [] { return game_player().position; };
   map.player_yaw = [] { return int32_t(game_player().angles.y); };
+  map.player_type = [] { return int32_t(game_player().kind); };
   map_view_world_install(map);
+
+  MenuDrawWorld draw;
+  draw.item_picture_load_step = item_picture_load_step;
+  draw.item_picture_draw = item_picture_draw;
+  draw.item_info_word = item_info_word;
+  menu_draw_world_install(draw);
 }

@@ -35,6 +35,7 @@ struct MapViewWorld {
   void (*cam_set_mode)(Camera* camera, uint32_t mode) = [](Camera*, uint32_t) {};
   Vec4 (*player_position)() = [] { return Vec4{0, 0, 0, 1}; };
   int32_t (*player_yaw)() = [] { return 0; };
+  int32_t (*player_type)() = [] { return 0; };
 };
 void map_view_world_install(const MapViewWorld& world);
 const MapViewWorld& map_view_world();

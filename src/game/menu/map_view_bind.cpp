@@ -115,7 +115,7 @@ void ingame_menu_camera(int32_t mode) {
 
 int32_t map_current_area() {
   const int32_t a = g_AreaState.area & 0xfff;
-  const int32_t type = ingame_menu_world().player_type();
+  const int32_t type = map_view_world().player_type();
   if (type == 1 && a == 0x91a) return 0x91c;
   if (type == 3) return remap_type3(a);
   return a;

@@ -190,7 +190,7 @@ void marker_draw(IngameMenu& m) {
 }
 
 bool piece_hidden(int32_t i) {
-  if (ingame_menu_world().player_type() != 3) return false;
+  if (map_view_world().player_type() != 3) return false;
   for (int32_t h : kHiddenForType3)
     if (i == h) return true;
   return false;
