@@ -9,6 +9,7 @@
 #include "game/camera/camera.h"
 #include "game/menu/ingame_menu.h"
 #include "game/menu/ingame_menu_draw.h"
+#include "game/menu/item_box.h"
 #include "game/menu/map_view.h"
 #include "game/object/object_manager.h"
 #include "game/player/character_records.h"
@@ -114,4 +115,10 @@ void AppInstallIngameMenuWorld() {
   draw.item_picture_draw = item_picture_draw;
   draw.item_info_word = item_info_word;
   menu_draw_world_install(draw);
+
+  ItemBoxWorld box;
+  box.item_add = item_add;
+  box.item_remove = item_remove;
+  box.cam_set_mode = cam_set_mode;
+  item_box_world_install(box);
 }

@@ -7,8 +7,6 @@ uint32_t g_OptionsMenuFlags = 0;
 void options_menu_open(int32_t) {}
 int32_t options_menu() { return 0; }
 void options_menu_reset() {}
-void list_screen_init() {}
-int32_t list_screen() { return kListCancelled; }
 void upgrade_screen_init() {}
 int32_t upgrade_screen() { return 0; }
 int32_t message_screen() { return 0; }
