@@ -165,8 +165,10 @@ void arrow_draw(const IngameMenu& m, const IVec4& at, int32_t angle) {
   for (int k = 0; k < 4; ++k) {
     const Vec4 c = rotate_y(Vec4{kArrowCorners[k][0], 0, kArrowCorners[k][1], 0}, angle);
     put32(p, uv_at[k], uv[k]);
-    put64(p, xyz_at[k], xyz(at.x + int32_t(c.x * 16.0f), at.y + int32_t(c.z * 8.0f),
-                            int32_t(kArrowDepth)));
+    // The packet keeps 16 bits of each coordinate: a point far off the map wraps as those do.
+    const uint32_t x = uint32_t(at.x) + uint32_t(int32_t(c.x * 16.0f));
+    const uint32_t y = uint32_t(at.y) + uint32_t(int32_t(c.z * 8.0f));
+    put64(p, xyz_at[k], xyz(int32_t(x), int32_t(y), int32_t(kArrowDepth)));
   }
   link(p);
 }
