@@ -12,6 +12,7 @@
 
 namespace {
 
+// The marks are format text of the printer, as the counts' multiplication sign is.
 constexpr const char* kFullLevel = "\xfa\x63\xe8\x95";
 constexpr const char* kLevelPrefix = "\xe3\xa3%d";
 constexpr const char* kUnlimited = "\x81\x7e\xe4\xdb\x92\x95";
@@ -44,7 +45,7 @@ void name(const Row& r, int32_t colour, int32_t kind, uint8_t alpha) {
 
 void count(const Row& r, int32_t n, uint8_t alpha) {
   if (n == 255)
-    moji_print(g_TextSystem, r.x + 140 - 8, r.y, 0, alpha, 16, 20, "%s", kUnlimited);
+    moji_print(g_TextSystem, r.x + 140 - 8, r.y, 0, alpha, 16, 20, kUnlimited);
   else if (n >= 2 && n <= 99)
     moji_print(g_TextSystem, r.x + 140 - 8, r.y, 0, alpha, 16, 20, kTimes, n);
 }
@@ -52,7 +53,7 @@ void count(const Row& r, int32_t n, uint8_t alpha) {
 void level(const Row& r, int32_t level_byte, int32_t full, uint8_t alpha) {
   if (level_byte == 255) return;
   if (level_byte == full)
-    moji_print(g_TextSystem, r.x + 148 - 8, r.y, 0, alpha, 20, 20, "%s", kFullLevel);
+    moji_print(g_TextSystem, r.x + 148 - 8, r.y, 0, alpha, 20, 20, kFullLevel);
   else
     moji_print(g_TextSystem, r.x + 150 - 8, r.y, 0, alpha, 20, 20, kLevelPrefix, level_byte + 1);
 }

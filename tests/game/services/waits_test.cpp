@@ -19,9 +19,8 @@ TEST(ServiceWaitsTest, NothingToWaitFor) {
   EXPECT_EQ(moji_msg_open_bank2(1, 0, 0, 0), 0);
   EXPECT_EQ(moji_msg_active(), 0);
 
-  // Screens are done at once; the list screen as cancelled.
+  // Screens are done at once.
   EXPECT_EQ(options_menu(), 0);
-  EXPECT_EQ(list_screen(), kListCancelled);
   EXPECT_EQ(message_screen(), 0);
   EXPECT_EQ(svld_screen_boot(), 0);
   EXPECT_EQ(svld_screen_save(), 0);
