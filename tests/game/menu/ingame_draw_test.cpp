@@ -1,6 +1,7 @@
 // The in-game menu's picture over the started program: the scroll bar's measures, the opening
 // animation run by the menu's own steps, the item picture's requests and the frame's register
 // packets around the picture.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -145,6 +146,30 @@ TEST_F(IngameDraw, RegisterPacketsFrameThePicture) {
   const std::vector<std::pair<uint32_t, uint64_t>> expected = {
       {0x14, 1}, {0x47, 0x5000f}, {0x14, 0x61}, {0x47, 0x517fd}};
   EXPECT_EQ(regs, expected);
+}
+
+TEST_F(IngameDraw, ViewerArrowsShowWhereTheScrollCanGoAndLightWhilePressed) {
+  IngameMenu& m = open_on_top();
+  m.flags = uint16_t((m.flags & 0xff00) | 0x10 | 0x01 | 0x80);  // up shown and pressed, right shown
+  doc_viewer_draw();
+  const PrimList& l = g_PrimLists[kPrimListMain];
+  std::vector<std::pair<uint32_t, uint32_t>> faces;  // (colour, depth)
+  uint32_t link = emu::to_ptr<uint32_t>(l.current)[1];
+  while (link && link != l.current + 8) {
+    const auto* r = emu::to_ptr<uint8_t>(link);
+    uint32_t control, colour, depth, next;
+    std::memcpy(&control, r + 4, 4);
+    std::memcpy(&colour, r + 8, 4);
+    std::memcpy(&depth, r + 28, 4);
+    std::memcpy(&next, r, 4);
+    if (prim_kind(control) == 19) faces.emplace_back(colour, depth);
+    link = next & 0x7fffffff;
+  }
+  std::sort(faces.begin(), faces.end());
+  const std::vector<std::pair<uint32_t, uint32_t>> expected = {
+      {0x20000000, 0xfffb}, {0x20000000, 0xfffb}, {0x40304000, 0xfffc},
+      {0x40304000, 0xfffc}, {0x80709000, 0xfffd}, {0x80c0f000, 0xfffd}};
+  EXPECT_EQ(faces, expected);
 }
 
 }  // namespace
