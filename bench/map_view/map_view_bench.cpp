@@ -55,7 +55,8 @@ void BM_MapViewFrame(benchmark::State& state) {
   world.player_position = [] { return Vec4{300, 0, 300, 1}; };
   map_view_world_install(world);
   map_test::Chunk c;
-  for (uint16_t j = 0; j < 12; ++j) c.areas.push_back(grid_area(uint16_t(0x200 + j), -6000.0f + 1000 * j));
+  for (uint16_t j = 0; j < 12; ++j)
+    c.areas.push_back(grid_area(uint16_t(0x200 + j), -6000.0f + 1000 * j));
   c.scale = 0.02f;
   const std::vector<uint8_t> bytes = map_test::build(c);
   std::memcpy(emu::to_ptr<uint8_t>(kChunkAt), bytes.data(), bytes.size());

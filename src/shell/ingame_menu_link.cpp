@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "game/camera/camera.h"
 #include "game/flow/fade.h"
 #include "game/flow/item_inventory.h"
 #include "game/flow/state_words.h"
 #include "game/flow/trigger_records.h"
-#include "game/camera/camera.h"
 #include "game/menu/ingame_menu.h"
 #include "game/menu/ingame_menu_draw.h"
 #include "game/menu/item_box.h"

@@ -27,8 +27,8 @@ constexpr int32_t kGridRows = 8, kGridColumns = 9, kGridCell = 64;
 
 constexpr uint8_t kOpeningAlpha[10] = {128, 112, 96, 80, 64, 48, 40, 32, 16, 0};
 constexpr uint8_t kLabelSteps[10] = {1, 0, 1, 0, 1, 0, 1, 0, 1, 0};
-constexpr uint8_t kPanelSteps[32] = {1,  1,  1,  1,  2,  2,  2,  3,  3,  4,  4,  6,  6,  9,  9,  13,
-                                     13, 18, 18, 24, 24, 29, 29, 58, 58, 58, 58, 58, 0,  0,  0,  0};
+constexpr uint8_t kPanelSteps[32] = {1,  1,  1,  1,  2,  2,  2,  3,  3,  4,  4,  6,  6, 9, 9, 13,
+                                     13, 18, 18, 24, 24, 29, 29, 58, 58, 58, 58, 58, 0, 0, 0, 0};
 constexpr uint8_t kLabelSlide[19] = {26, 21, 12, 12, 5, 5, 4, 4, 3, 3, 3, 2, 2, 2, 1, 1, 1, 1, 1};
 
 MenuDrawWorld g_world;
@@ -57,9 +57,7 @@ void draw_rows(Row (&rows)[N], uint32_t colour) {
     layout_draw_sprites(menu_texture_addr(), int32_t(N), rows, colour, 0);
 }
 
-int32_t panel_edge() {
-  return g_IngameMenuLayout.panel[g_IngameMenu.layout_variant & 1][0].x;
-}
+int32_t panel_edge() { return g_IngameMenuLayout.panel[g_IngameMenu.layout_variant & 1][0].x; }
 
 void second_sides_off() {
   IngameMenuLayout& t = g_IngameMenuLayout;
@@ -220,7 +218,8 @@ void menu_list_cursor_place(int32_t mode, int32_t a, int32_t b) {
     for (LayoutRow& r : t.top_cursor) r.y = t.top_lit[a].y;
     return;
   }
-  const LayoutRow& frame = mode == 1 ? t.frames8[std::clamp(a, 0, 7)] : t.frames9[std::clamp(a, 0, 8)];
+  const LayoutRow& frame =
+      mode == 1 ? t.frames8[std::clamp(a, 0, 7)] : t.frames9[std::clamp(a, 0, 8)];
   for (LayoutRow& r : t.list_cursor) {
     r.active = 1;
     r.y = int16_t(frame.y - 2);
@@ -249,13 +248,20 @@ void menu_grid_draw() {
   uint8_t* p = block;
   for (int32_t row = 0; row < kGridRows; ++row)
     for (int32_t col = 0; col < kGridColumns; ++col) {
-      const layout::Sprite s{kGridColour,        128,
-                             menu_texture_addr(), 0,
-                             0,                  74,
-                             v,                  74 + kGridCell,
-                             v + kGridCell,      uint32_t(-32 + kGridCell * col),
-                             -64 + kGridCell * row, 0,
-                             kGridCell,          kGridCell};
+      const layout::Sprite s{kGridColour,
+                             128,
+                             menu_texture_addr(),
+                             0,
+                             0,
+                             74,
+                             v,
+                             74 + kGridCell,
+                             v + kGridCell,
+                             uint32_t(-32 + kGridCell * col),
+                             -64 + kGridCell * row,
+                             0,
+                             kGridCell,
+                             kGridCell};
       layout::fill(p, s);
       prim_list_insert(&g_PrimLists[kPrimListMain], p, layout::kSortedBucket);
       p += layout::kPacketBytes;

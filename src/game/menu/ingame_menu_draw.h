@@ -48,12 +48,12 @@ void menu_draw_world_install(const MenuDrawWorld& world);
 const MenuDrawWorld& menu_draw_world();
 
 // Colour tables of the opening and the blinking.
-uint8_t menu_opening_alpha(int32_t counter);     // counters 0-9, 0 above
-uint32_t menu_opening_colour(int32_t counter);   // counters 0-32
-int32_t menu_panel_step(int32_t counter);        // counters 0-32 (32 stands still)
-int32_t menu_label_step(int32_t counter);        // counters 0-9
-int32_t menu_label_slide(int32_t count);         // a label's own count 0-18, 0 after
-uint8_t menu_blink_alpha(int32_t blink);         // 0-63
+uint8_t menu_opening_alpha(int32_t counter);    // counters 0-9, 0 above
+uint32_t menu_opening_colour(int32_t counter);  // counters 0-32
+int32_t menu_panel_step(int32_t counter);       // counters 0-32 (32 stands still)
+int32_t menu_label_step(int32_t counter);       // counters 0-9
+int32_t menu_label_slide(int32_t count);        // a label's own count 0-18, 0 after
+uint8_t menu_blink_alpha(int32_t blink);        // 0-63
 
 // The pieces of the picture.
 void menu_page_draw();

@@ -21,14 +21,14 @@ constexpr uint16_t kFrontDepth = 0xfff8, kBackDepth = 0xfff7;
 
 LayoutRow20 r20(int32_t x, int32_t y, int32_t u, int32_t v, int32_t w, int32_t h,
                 uint16_t depth = 0xfff0, uint8_t active = 1) {
-  return LayoutRow20{active, 0, depth, uint16_t(x), int16_t(y), int16_t(u), int16_t(v),
-                     uint16_t(w), uint16_t(h), 0, 0};
+  return LayoutRow20{active,     0,           depth,       uint16_t(x), int16_t(y), int16_t(u),
+                     int16_t(v), uint16_t(w), uint16_t(h), 0,           0};
 }
 LayoutRow r24(int32_t x, int32_t y, int32_t u, int32_t v, int32_t w, int32_t h,
               uint16_t depth = 0xfff0, uint8_t active = 1) {
-  return LayoutRow{active,    0,         depth,     uint16_t(x), int16_t(y),
-                   int16_t(u), int16_t(v), int16_t(w), int16_t(h),  uint16_t(w),
-                   uint16_t(h), 0,         0};
+  return LayoutRow{active,      0,          depth,      uint16_t(x), int16_t(y),
+                   int16_t(u),  int16_t(v), int16_t(w), int16_t(h),  uint16_t(w),
+                   uint16_t(h), 0,          0};
 }
 
 // The initial contents, made once.
@@ -56,8 +56,8 @@ IngameMenuLayout initial() {
     t.frames9[i] = r24(kListX, i < 9 ? kList9Y + kRowStep * i : (i == 9 ? 84 : 348), 256, 32, 194,
                        i < 9 ? 26 : 16, 0xfff0);
   for (int i = 0; i < 19; ++i)
-    t.decorations[i] = r20(i < 10 ? 112 : 470, 100 + 26 * (i % 10), 456 + 9 * (i % 4), 0, 9, 24,
-                           0xffee, 0);
+    t.decorations[i] =
+        r20(i < 10 ? 112 : 470, 100 + 26 * (i % 10), 456 + 9 * (i % 4), 0, 9, 24, 0xffee, 0);
   const int32_t bar_y[4] = {kList8Y - 8, kList8Y, kList8Y + 216, kList8Y};
   const int32_t bar_h[4] = {8, 216, 8, 216};
   for (int i = 0; i < 4; ++i) {
@@ -65,11 +65,16 @@ IngameMenuLayout initial() {
     t.scroll9[i] = r24(318, i == 1 || i == 3 ? kList9Y : (i == 0 ? kList9Y - 8 : kList9Y + 244),
                        480, 128 + 16 * i, 9, i == 1 || i == 3 ? 244 : 8, 0xfff1 + (i == 3));
   }
-  for (int i = 0; i < 8; ++i) t.mode_rows[i] = r20(kListX, kList9Y + kRowStep * i, 256, 64, 194, 26);
+  for (int i = 0; i < 8; ++i)
+    t.mode_rows[i] = r20(kListX, kList9Y + kRowStep * i, 256, 64, 194, 26);
   for (int i = 0; i < 57; ++i) {
     const int32_t stage = i < 56 ? i % 7 : 0;
-    t.mode_gauges[i] = LayoutRowColoured{0, 0, 0xfff3, uint16_t(kGaugeX + kGaugeStep * stage), 0,
-                                         int16_t(400), int16_t(96), 10, 12, 0, 0, kModeBlinkReset};
+    t.mode_gauges[i] = LayoutRowColoured{0,           0,
+                                         0xfff3,      uint16_t(kGaugeX + kGaugeStep * stage),
+                                         0,           int16_t(400),
+                                         int16_t(96), 10,
+                                         12,          0,
+                                         0,           kModeBlinkReset};
     if (i < 56)
       t.gauge_frames[i] = r20(kGaugeX + kGaugeStep * stage, 0, 412, 96, 10, 12, 0xfff2, 0);
   }

@@ -45,7 +45,9 @@ void picture_step(IngameMenu& m) {
   menu_draw_world().item_picture_load_step(m.shown_item, m.arena_base, start, 0);
 }
 
-void picture_draw() { menu_draw_world().item_picture_draw(kPictureX, kPictureY, kPictureDepth, kGrey); }
+void picture_draw() {
+  menu_draw_world().item_picture_draw(kPictureX, kPictureY, kPictureDepth, kGrey);
+}
 
 void hud() {
   hud_update(1);

@@ -116,7 +116,8 @@ void description(IngameMenu& m, int32_t list) {
 void equipment_texts(IngameMenu& m, uint8_t alpha) {
   const IngameMenuWorld& w = ingame_menu_world();
   if (m.right_list) {
-    visible(m, kListEquipment, [&](Row r, int32_t k) { name(r, equipment_colour(m, k), k, alpha); });
+    visible(m, kListEquipment,
+            [&](Row r, int32_t k) { name(r, equipment_colour(m, k), k, alpha); });
     return description(m, kListEquipment);
   }
   visible(m, kListWeapons, [&](Row r, int32_t k) {

@@ -77,9 +77,9 @@ void markers_draw(const IngameMenu& m) {
     }
     const int32_t u = (i & 1) * kMarkerCell;
     uint8_t* p = block + i * layout::kPacketBytes;
-    layout::fill(p, layout::Sprite{0x80808080, 128, menu_viewer_addr(), 0, 0, u, 0,
-                                   u + kMarkerCell + 1, kMarkerCell + 1, uint32_t(x), y,
-                                   kMarkerDepth, kMarkerCell, kMarkerCell});
+    layout::fill(
+        p, layout::Sprite{0x80808080, 128, menu_viewer_addr(), 0, 0, u, 0, u + kMarkerCell + 1,
+                          kMarkerCell + 1, uint32_t(x), y, kMarkerDepth, kMarkerCell, kMarkerCell});
     prim_list_insert(&g_PrimLists[kPrimListOverlay], p, layout::kOverlayBucket);
   }
 }

@@ -59,7 +59,7 @@ struct ListScreenLayout {
   LayoutRow list_cursor[8], box_cursor[8];
   LayoutRow scroll[4];  // the last row is the thumb
   LayoutRow panel[9];
-  LayoutRow20 choice[2];  // the move box and the take-back box
+  LayoutRow20 choice[2];                  // the move box and the take-back box
   LayoutRowColouredScaled amount_box[5];  // rows 1 and 2 the up and down arrows
   LayoutRow20 background[58];
 };
@@ -67,8 +67,8 @@ extern ListScreenLayout g_ListScreenLayout;
 
 // What the screen needs of the game above the menu layer; the program's start-up installs it.
 struct ItemBoxWorld {
-  int32_t (*item_add)(int32_t character, int32_t kind, int32_t amount) =
-      [](int32_t, int32_t, int32_t) { return 0; };
+  int32_t (*item_add)(int32_t character, int32_t kind, int32_t amount) = [](int32_t, int32_t,
+                                                                            int32_t) { return 0; };
   void (*item_remove)(int32_t character, int32_t kind) = [](int32_t, int32_t) {};
   void (*cam_set_mode)(Camera* camera, uint32_t mode) = [](Camera*, uint32_t) {};
 };

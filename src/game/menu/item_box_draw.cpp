@@ -25,20 +25,23 @@ constexpr int16_t kButtonY[3] = {109, 160, 227};
 
 LayoutRow20 r20(int32_t x, int32_t y, int32_t u, int32_t v, int32_t w, int32_t h,
                 uint8_t active = 1) {
-  return LayoutRow20{active, 0, 0xfff0, uint16_t(x), int16_t(y), int16_t(u), int16_t(v),
-                     uint16_t(w), uint16_t(h), 0, 0};
+  return LayoutRow20{active,     0,           0xfff0,      uint16_t(x), int16_t(y), int16_t(u),
+                     int16_t(v), uint16_t(w), uint16_t(h), 0,           0};
 }
 LayoutRow r24(int32_t x, int32_t y, int32_t u, int32_t v, int32_t w, int32_t h,
               uint8_t active = 1) {
-  return LayoutRow{active, 0, 0xfff4, uint16_t(x), int16_t(y), int16_t(u), int16_t(v),
-                   int16_t(w), int16_t(h), uint16_t(w), uint16_t(h), 0, 0};
+  return LayoutRow{active,      0,          0xfff4,     uint16_t(x), int16_t(y),
+                   int16_t(u),  int16_t(v), int16_t(w), int16_t(h),  uint16_t(w),
+                   uint16_t(h), 0,          0};
 }
 
 ListScreenLayout initial() {
   ListScreenLayout t{};
-  for (int i = 0; i < 11; ++i) t.list_rows[i] = r20(kListX, kRowsY + kRowStep * i, 256, 31, 180, 30, i < 9);
+  for (int i = 0; i < 11; ++i)
+    t.list_rows[i] = r20(kListX, kRowsY + kRowStep * i, 256, 31, 180, 30, i < 9);
   for (int i = 0; i < 4; ++i) t.box_rows[i] = r20(kBoxX, kRowsY + kRowStep * i, 256, 31, 180, 30);
-  for (int i = 0; i < 3; ++i) t.menu_rows[i] = r20(16, kButtonY[i], i ? 168 : 0, i ? 0 : 101, 76, 38);
+  for (int i = 0; i < 3; ++i)
+    t.menu_rows[i] = r20(16, kButtonY[i], i ? 168 : 0, i ? 0 : 101, 76, 38);
   t.menu_rows[3] = r20(kListX, 80, 128, 200, 128, 24);
   t.menu_rows[4] = r20(0, 0, 0, 0, 0, 0, 0);
   t.menu_rows[5] = r20(368, 80, 128, 224, 128, 24);
@@ -64,9 +67,13 @@ ListScreenLayout initial() {
   t.choice[1] = r20(176, 180, 256, 364, 160, 64, 0);
   const int16_t ay[5] = {200, 188, 244, 210, 210};
   for (int i = 0; i < 5; ++i)
-    t.amount_box[i] = LayoutRowColouredScaled{1, 0, 0xfff6, uint16_t(i == 0 ? 256 : 276), ay[i],
-                                              int16_t(416 + 16 * i), 300, 16, 12, 16, 12, 0, 0,
-                                              0x80606060};
+    t.amount_box[i] = LayoutRowColouredScaled{1,      0,
+                                              0xfff6, uint16_t(i == 0 ? 256 : 276),
+                                              ay[i],  int16_t(416 + 16 * i),
+                                              300,    16,
+                                              12,     16,
+                                              12,     0,
+                                              0,      0x80606060};
   t.amount_box[0].width = 64, t.amount_box[0].height = 64;
   for (int i = 0; i < 58; ++i) t.background[i] = r20((i % 8) * 64, (i / 8) * 64, 0, 448, 64, 64);
   return t;
@@ -98,8 +105,8 @@ void row_text(const ListScreen& s, const LayoutRow20& r, int32_t kind, int32_t c
   if (kind == 0) return;
   moji_print(g_TextSystem, r.x + 6, r.y + 5, 0, a, s.glyph_w, s.glyph_h, "%s", name_of(kind));
   if (count >= 2 && count <= 99)
-    moji_print(g_TextSystem, r.x + 141 - (count > 9 ? 15 : 0), r.y + 5, 0, a, 16, 20,
-               "\x81\x7e%d", count);
+    moji_print(g_TextSystem, r.x + 141 - (count > 9 ? 15 : 0), r.y + 5, 0, a, 16, 20, "\x81\x7e%d",
+               count);
 }
 
 template <typename Row, size_t N>

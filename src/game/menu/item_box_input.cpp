@@ -43,7 +43,9 @@ void end_screen(ListScreen& s) {
 
 bool counted(int32_t kind) { return uint32_t(ingame_menu_world().item_flags(kind)) & kCounted; }
 
-void choices_off() { g_ListScreenLayout.choice[0].active = g_ListScreenLayout.choice[1].active = 0; }
+void choices_off() {
+  g_ListScreenLayout.choice[0].active = g_ListScreenLayout.choice[1].active = 0;
+}
 
 int16_t list_entry(const ListScreen& s) { return int16_t(s.list[s.list_cursor.index]); }
 int16_t box_entry(const ListScreen& s) { return int16_t(s.box_slots[s.box_cursor.index].kind); }
@@ -132,9 +134,8 @@ void state_menu(ListScreen& s, const Pad& p) {
 bool may_go_on(const ListScreen& s, int32_t kind) {
   if (s.box_cursor.count < kItemBoxSlots) return true;
   if (!counted(kind)) return false;
-  return std::any_of(std::begin(s.box_slots), std::end(s.box_slots), [&](const ItemBoxSlot& b) {
-    return b.kind == kind && b.count < kSlotMax;
-  });
+  return std::any_of(std::begin(s.box_slots), std::end(s.box_slots),
+                     [&](const ItemBoxSlot& b) { return b.kind == kind && b.count < kSlotMax; });
 }
 
 void state_list(ListScreen& s, const Pad& p) {

@@ -170,7 +170,8 @@ void list_screen_collect() {
   for (int32_t kind = kFirstKind; kind < kEndKind; ++kind) {
     const uint32_t flags = uint32_t(w.item_flags(kind));
     const uint16_t entry = w.entry_kind(kind);
-    if (!(flags & kStorable) || (flags & kUsedUp) || entry == 0 || w.item_get(kind, s.character) == 0)
+    if (!(flags & kStorable) || (flags & kUsedUp) || entry == 0 ||
+        w.item_get(kind, s.character) == 0)
       continue;
     // The list keeps the first 80 in kind order.
     if (n == kItemBoxListCapacity) {

@@ -137,9 +137,7 @@ bool map_area_is_current(int32_t area, int32_t current) {
   }
 }
 
-bool map_area_known(int32_t area) {
-  return bgm_area_flag_byte(uint16_t(area)) & kKnownOrVisited;
-}
+bool map_area_known(int32_t area) { return bgm_area_flag_byte(uint16_t(area)) & kKnownOrVisited; }
 
 // Face state: 0 not known, 1 known, 2 visited, 3 current.
 int32_t map_area_state(int32_t area, int32_t current) {

@@ -7,16 +7,16 @@
 #include "class/c_prim_list.h"
 #include "class/c_system.h"
 #include "emu/memory/console_memory.h"
+#include "game/menu/floor_map.h"
 #include "game/menu/ingame_menu.h"
 #include "game/menu/layout_packet.h"
 #include "game/menu/map_view.h"
-#include "game/menu/floor_map.h"
 
 namespace {
 
 constexpr uint32_t kBucket = 1;
-constexpr uint32_t kLineHeader = 0x2c1a2041, kTriangleHeader = 0x4c2a204b,
-                   kQuadHeader = 0x5032204c, kArrowHeader = 0x443a2154;
+constexpr uint32_t kLineHeader = 0x2c1a2041, kTriangleHeader = 0x4c2a204b, kQuadHeader = 0x5032204c,
+                   kArrowHeader = 0x443a2154;
 constexpr uint32_t kLineBytes = 32, kTriangleBytes = 48, kQuadBytes = 64, kArrowBytes = 72;
 constexpr uint32_t kEdgeKnown = 0xa0283838;
 constexpr uint32_t kStateColours[4] = {0, 0x80445866, 0x8088b0cc, 0x806070ff};
@@ -91,7 +91,8 @@ bool edges_draw(const Model& md, uint32_t colour) {
   if (!p) return false;
   for (uint32_t i = 0; i < md.e; ++i) {
     IVec4 a, b;
-    if (!md.project(md.index(md.edges, 2 * i), &a) || !md.project(md.index(md.edges, 2 * i + 1), &b))
+    if (!md.project(md.index(md.edges, 2 * i), &a) ||
+        !md.project(md.index(md.edges, 2 * i + 1), &b))
       continue;
     std::memset(p, 0, kLineBytes);
     put32(p, 0, kPrimLinkFlag);
@@ -111,7 +112,8 @@ bool faces_draw(const Model& md, uint32_t colour) {
   for (uint32_t i = 0; i < md.t; ++i) {
     IVec4 s[3];
     bool in = true;
-    for (uint32_t k = 0; k < 3 && in; ++k) in = md.project(md.index(md.triangles, 4 * i + k), &s[k]);
+    for (uint32_t k = 0; k < 3 && in; ++k)
+      in = md.project(md.index(md.triangles, 4 * i + k), &s[k]);
     if (!in) continue;
     std::memset(p, 0, kTriangleBytes);
     put32(p, 0, kPrimLinkFlag);
@@ -156,11 +158,11 @@ void arrow_draw(const IngameMenu& m, const IVec4& at, int32_t angle) {
   const uint32_t alpha = kFloorMapPulse[m.map_blink] + 32u;
   put32(p, 8, alpha << 24 | 0x808080);
   put32(p, 16, emu::to_addr(m.viewer_texture));
-  const uint32_t uv[4] = {
-      uint32_t(kArrowU * 16) | uint32_t(kArrowV * 16) << 16,
-      uint32_t((kArrowU + kArrowW) * 16) | uint32_t(kArrowV * 16) << 16,
-      uint32_t(kArrowU * 16) | uint32_t((kArrowV + kArrowH) * 16) << 16,
-      uint32_t((kArrowU + kArrowW) * 16) | uint32_t((kArrowV + kArrowH) * 16) << 16};
+  const uint32_t uv[4] = {uint32_t(kArrowU * 16) | uint32_t(kArrowV * 16) << 16,
+                          uint32_t((kArrowU + kArrowW) * 16) | uint32_t(kArrowV * 16) << 16,
+                          uint32_t(kArrowU * 16) | uint32_t((kArrowV + kArrowH) * 16) << 16,
+                          uint32_t((kArrowU + kArrowW) * 16) | uint32_t((kArrowV + kArrowH) * 16)
+                                                                   << 16};
   const int uv_at[4] = {24, 28, 48, 52}, xyz_at[4] = {32, 40, 56, 64};
   for (int k = 0; k < 4; ++k) {
     const Vec4 c = rotate_y(Vec4{kArrowCorners[k][0], 0, kArrowCorners[k][1], 0}, angle);

@@ -29,7 +29,7 @@ class IngameDraw : public ingame_test::IngameWorld {
     g_System.freeze[0] = 0;
     IngameWorld::TearDown();
   }
-static Opening run_opening(bool hold_every_other) {
+  static Opening run_opening(bool hold_every_other) {
     IngameMenu& m = open_on_top();
     ingame_menu_layout_reset();
     m.view = 0;
@@ -99,7 +99,7 @@ TEST_F(IngameDraw, OpeningStandsStillOnHeldFramesAndTheLabelsStartInTurn) {
 
 TEST_F(IngameDraw, ItemPictureIsRequestedOnlyOnceNoDirectionIsHeld) {
   ASSERT_EQ(menu_draw_world().item_picture_load_step, &item_picture_load_step);  // start-up's
-  static std::vector<std::pair<int32_t, int32_t>> calls;  // (source, start)
+  static std::vector<std::pair<int32_t, int32_t>> calls;                         // (source, start)
   calls.clear();
   const MenuDrawWorld real = menu_draw_world();
   MenuDrawWorld rec = real;

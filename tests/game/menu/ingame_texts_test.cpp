@@ -22,7 +22,8 @@ class IngameTexts : public ingame_test::IngameWorld {
     return {ts.print_queue, ts.queue_write};
   }
   static bool contains(const std::vector<uint8_t>& all, const std::vector<uint8_t>& part) {
-    return !part.empty() && std::search(all.begin(), all.end(), part.begin(), part.end()) != all.end();
+    return !part.empty() &&
+           std::search(all.begin(), all.end(), part.begin(), part.end()) != all.end();
   }
 };
 
@@ -58,8 +59,8 @@ TEST_F(IngameTexts, WeaponRowsShowTheirLevelAndCountMarks) {
     const LayoutRow& row = g_IngameMenuLayout.frames8[0];
     const std::vector<uint8_t> all = queued([] { menu_list_texts(); });
     const int32_t size = c.dx == 140 ? 16 : 20;
-    for (const char* format : {"\xe3\xa3%d", "\xfa\x63\xe8\x95", "\x81\x7e\xe4\xdb\x92\x95",
-                               "\x81\x7e%d"}) {
+    for (const char* format :
+         {"\xe3\xa3%d", "\xfa\x63\xe8\x95", "\x81\x7e\xe4\xdb\x92\x95", "\x81\x7e%d"}) {
       const bool wanted = c.format && std::strcmp(format, c.format) == 0;
       for (int32_t dx : {140, 148, 150}) {
         const std::vector<uint8_t> mark = queued([&] {

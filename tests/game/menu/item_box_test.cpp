@@ -115,10 +115,10 @@ TEST_F(ItemBox, AFullBoxTakesOnlyMoreOfACountedKindBelow99) {
     int32_t kind;
     bool goes_on;
   };
-  for (const Case& c : {Case{"counted, slot at 50", in_box, true},
-                        Case{"counted, slot at 99", full, false},
-                        Case{"counted, not in the box", other, false},
-                        Case{"no count, in the box", whole, false}}) {
+  for (const Case& c :
+       {Case{"counted, slot at 50", in_box, true}, Case{"counted, slot at 99", full, false},
+        Case{"counted, not in the box", other, false},
+        Case{"no count, in the box", whole, false}}) {
     SCOPED_TRACE(c.what);
     std::memset(g_ItemInventory.entries, 0, sizeof g_ItemInventory.entries);
     store(c.kind, c.kind == whole ? 255 : 5);

@@ -67,8 +67,8 @@ inline std::vector<uint8_t> build(const Chunk& c) {
   for (uint32_t i = 0; i < c.pieces.size() && i < 56; ++i) {
     const Piece& s = c.pieces[i];
     const uint32_t p = kMapPiecesAt + i * kMapPieceBytes;
-    const uint16_t w[9] = {s.area, s.u, s.v, s.width, s.height, s.x, uint16_t(s.y), s.depth_slot,
-                           s.select};
+    const uint16_t w[9] = {s.area, s.u,           s.v,          s.width, s.height,
+                           s.x,    uint16_t(s.y), s.depth_slot, s.select};
     for (uint32_t k = 0; k < 9; ++k) put16(b, p + 2 * k, w[k]);
   }
   for (uint32_t j = 0; j < areas; ++j) put16(b, kMapCodesAt + 2 * j, c.areas[j].code);

@@ -99,24 +99,32 @@ struct Refusal {
 // Each fault of a chunk is refused: nothing of it is bound, the view keeps its artwork only.
 TEST_F(MapView, RefusesUnsoundChunks) {
   const Refusal cases[] = {
-      {"shorter than its area codes", [](Chunk&, std::vector<uint8_t>& b) { b.resize(b.size() - 1); }},
+      {"shorter than its area codes",
+       [](Chunk&, std::vector<uint8_t>& b) { b.resize(b.size() - 1); }},
       {"area count not finite",
        [](Chunk&, std::vector<uint8_t>& b) { map_test::putf(b, 12, NAN); }},
-      {"area count 13", [](Chunk&, std::vector<uint8_t>& b) {
+      {"area count 13",
+       [](Chunk&, std::vector<uint8_t>& b) {
          map_test::putf(b, 12, 13.0f);
          b.resize(kMapCodesAt + 26);
        }},
-      {"area count negative", [](Chunk&, std::vector<uint8_t>& b) { map_test::putf(b, 12, -1.0f); }},
+      {"area count negative",
+       [](Chunk&, std::vector<uint8_t>& b) { map_test::putf(b, 12, -1.0f); }},
       {"piece count not finite",
        [](Chunk&, std::vector<uint8_t>& b) { map_test::putf(b, 28, INFINITY); }},
-      {"piece count negative", [](Chunk&, std::vector<uint8_t>& b) { map_test::putf(b, 28, -2.0f); }},
+      {"piece count negative",
+       [](Chunk&, std::vector<uint8_t>& b) { map_test::putf(b, 28, -2.0f); }},
       {"model past its 6400 bytes",
-       [](Chunk&, std::vector<uint8_t>& b) { map_test::put16(b, kMapModelsAt + 0x1900 + 6, 1599); }},
-      {"edge index at the vertex count", [](Chunk&, std::vector<uint8_t>& b) {
+       [](Chunk&, std::vector<uint8_t>& b) {
+         map_test::put16(b, kMapModelsAt + 0x1900 + 6, 1599);
+       }},
+      {"edge index at the vertex count",
+       [](Chunk&, std::vector<uint8_t>& b) {
          // Area 1's first edge, behind 4 vertices, 2 triangles and 1 quad.
          map_test::put16(b, kMapModelsAt + 0x1900 + 8 + 48 + 24, 4);
        }},
-      {"triangle index past the vertices", [](Chunk&, std::vector<uint8_t>& b) {
+      {"triangle index past the vertices",
+       [](Chunk&, std::vector<uint8_t>& b) {
          map_test::put16(b, kMapModelsAt + 8 + 48 + 2, 0xffff);
        }},
   };
