@@ -2,11 +2,15 @@
 
 #include <cstring>
 
+#include "game/camera/camera.h"
 #include "game/flow/fade.h"
 #include "game/flow/item_inventory.h"
 #include "game/flow/state_words.h"
 #include "game/flow/trigger_records.h"
 #include "game/menu/ingame_menu.h"
+#include "game/menu/ingame_menu_draw.h"
+#include "game/menu/item_box.h"
+#include "game/menu/map_view.h"
 #include "game/object/object_manager.h"
 #include "game/player/character_records.h"
 #include "game/player/character_switch.h"
@@ -98,4 +102,23 @@ void AppInstallIngameMenuWorld() {
   w.request_replace = res_request_replace;
   w.area5_base = [] { return g_Resource.base5; };
   ingame_menu_world_install(w);
+
+  MapViewWorld map;
+  map.cam_set_mode = cam_set_mode;
+  map.player_position = [] { return game_player().position; };
+  map.player_yaw = [] { return int32_t(game_player().angles.y); };
+  map.player_type = [] { return int32_t(game_player().kind); };
+  map_view_world_install(map);
+
+  MenuDrawWorld draw;
+  draw.item_picture_load_step = item_picture_load_step;
+  draw.item_picture_draw = item_picture_draw;
+  draw.item_info_word = item_info_word;
+  menu_draw_world_install(draw);
+
+  ItemBoxWorld box;
+  box.item_add = item_add;
+  box.item_remove = item_remove;
+  box.cam_set_mode = cam_set_mode;
+  item_box_world_install(box);
 }

@@ -24,6 +24,7 @@
 #include "fixtures/test_ogg.h"
 #include "fixtures/zone_table_builder.h"
 #include "fixtures/enemy_set_builder.h"
+#include "game/menu/map_chunk.h"
 
 namespace fs = std::filesystem;
 using fixture::Bytes;
@@ -1633,6 +1634,22 @@ void svld_seeds() {
   seed("svld", "directory-save", prefixed({1, 1, 9}, directory));
 }
 
+// map_data: byte 0 bit 0 from the maps page, bits 1-2 the player type; bytes 1-2 the current
+// area; bytes 3-4 the player's height / 4; then the chunk.
+void map_data_seeds() {
+  map_test::Chunk c;
+  c.areas = {map_test::square(0x205), map_test::square(0x203), map_test::square(0x3205 & 0xfff)};
+  c.areas[1].offset[0] = 2000;
+  c.pieces = {{0x203, 0, 0, 16, 16, 40, 60, 1, 0}, {0x3205, 16, 0, 16, 16, 80, 60, 3, 0}};
+  seed("map_data", "three-areas", prefixed({1, 0x05, 0x02, 0xf4, 0x01}, map_test::build(c)));
+  c.areas[2].edges[1] = {0, 4};
+  seed("map_data", "edge-past-vertices", prefixed({0, 0x05, 0x02, 0, 0}, map_test::build(c)));
+  map_test::Chunk full;
+  for (uint16_t j = 0; j < 12; ++j) full.areas.push_back(map_test::square(uint16_t(0x500 + j)));
+  full.pieces.assign(56, {0x505, 0, 0, 8, 8, 10, 10, 0, 0});
+  seed("map_data", "twelve-areas-type3", prefixed({7, 0x55, 0x00, 0, 0}, map_test::build(full)));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -1677,6 +1694,7 @@ int main(int argc, char** argv) {
   enemy_set_seeds();
   zone_nav_seeds();
   svld_seeds();
+  map_data_seeds();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_count, g_root.c_str());
   return 0;
 }

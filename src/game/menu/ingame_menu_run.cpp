@@ -17,7 +17,6 @@
 #include "game/sound/sound_services.h"
 #include "game/stage/background.h"
 
-IngameMenu g_IngameMenu;
 uint32_t g_ModeItemBlinkColour = kModeBlinkReset;
 int32_t g_PowerUpStages = 0, g_PowerUpRow = 0;
 uint32_t g_ModeGaugeColours[kModeGaugeRows];

@@ -3,7 +3,8 @@
 #include <cstdint>
 
 void svld_data_add(uint32_t data, uint32_t size);
-void ingame_menu_bind_data(uint32_t data);
+// The map-data chunk of a map picture file (game/menu/map_view.h); nothing past size is read.
+void ingame_menu_bind_data(uint32_t data, uint32_t size);
 // The text system's bank installers take the chunk's size: nothing is read past it.
 void moji_set_message_bank(uint32_t data, uint32_t size);
 void moji_push_message_bank(uint32_t data, uint32_t size);

@@ -2,8 +2,6 @@
 
 MessageScreen g_MessageScreen;
 
-void list_screen_init() {}
-int32_t list_screen() { return kListCancelled; }
 void upgrade_screen_init() {}
 int32_t upgrade_screen() { return 0; }
 int32_t message_screen() { return 0; }

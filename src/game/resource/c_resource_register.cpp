@@ -122,7 +122,7 @@ void res_register_chunk(uint32_t value, ResourceChunkHeader* h, int area) {
       svld_data_add(data, size);
       break;
     case 8:
-      ingame_menu_bind_data(data);
+      ingame_menu_bind_data(data, size);
       break;
     case 24:
       stage_model(data, size, present);

@@ -120,7 +120,7 @@ int32_t se_bank_transfer(const ResourceChunkHeader* h, uint32_t d, int32_t dyn) 
 int32_t se_bank_load() { return g_bank_steps > 0 ? g_bank_steps-- : 0; }
 void snd_driver_wait() { log("snd_driver_wait", {}); }
 void svld_data_add(uint32_t d, uint32_t s) { log("svld_data_add", {d, s}); }
-void ingame_menu_bind_data(uint32_t d) { log("ingame_menu_bind_data", {d}); }
+void ingame_menu_bind_data(uint32_t d, uint32_t s) { log("ingame_menu_bind_data", {d, s}); }
 void moji_set_message_bank(uint32_t d, uint32_t) { log("moji_set_message_bank", {d}); }
 void moji_push_message_bank(uint32_t d, uint32_t) { log("moji_push_message_bank", {d}); }
 void moji_set_secondary_bank(uint32_t d, uint32_t) { log("moji_set_secondary_bank", {d}); }

@@ -625,7 +625,7 @@ TEST_F(Resource, EveryTypeReachesItsOwner) {
   };
   const uint32_t s = 0x30;
   add("svld_data_add(%x,%x)", at[7], s);
-  add("ingame_menu_bind_data(%x)", at[8]);
+  add("ingame_menu_bind_data(%x,%x)", at[8], s);
   add("scr_model_build(0,%x,0,%x)", at[24], at[24] + uint32_t(model.size()));
   add("cam_register_chunk(%x,%x)", at[25], s);
   add("light_manager_clear()");

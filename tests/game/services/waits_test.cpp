@@ -19,8 +19,7 @@ TEST(ServiceWaitsTest, NothingToWaitFor) {
   EXPECT_EQ(moji_msg_open_bank2(1, 0, 0, 0), 0);
   EXPECT_EQ(moji_msg_active(), 0);
 
-  // Screens are done at once; the list screen as cancelled.
-  EXPECT_EQ(list_screen(), kListCancelled);
+  // Screens are done at once.
   EXPECT_EQ(message_screen(), 0);
 }
 

@@ -1,0 +1,225 @@
+// The item box screen over the started program: an inventory written entry by entry, the
+// screen's input states driven by scripted pad words, and the box, the inventory and the sounds
+// read back.
+#include <vector>
+
+#include "game/flow/item_inventory.h"
+#include "game/menu/item_box.h"
+#include "ingame_world.h"
+
+namespace {
+
+constexpr uint16_t kStorable = 0x800;
+constexpr uint32_t kRefused = 0x300030f;
+
+class ItemBox : public ingame_test::IngameWorld {
+ protected:
+  // A kind of 352-511 with (or without) a count in the item table.
+  static int32_t kind_with(bool counted, int32_t after = 0) {
+    for (int32_t k = 352; k < 512; ++k)
+      if (k > after && bool(item_attribute(k).attributes & kItemCounted) == counted) return k;
+    ADD_FAILURE() << "no such kind";
+    return 0;
+  }
+  static void store(int32_t kind, uint8_t count) { hold(kind, 0, count, kStorable); }
+  // The screen as run step 4 leaves it: on the three buttons.
+  static ListScreen& start() {
+    list_screen_init();
+    ListScreen& s = g_ListScreen;
+    s.input_state = 1;
+    s.step = 5;
+    return s;
+  }
+  static void frame(const ingame_test::Pads& p = {}) {
+    set_pads(p);
+    list_screen_input();
+    set_pads({});
+  }
+  static void idle(int n) {
+    for (int i = 0; i < n; ++i) frame();
+  }
+  // From the buttons into the list, the cursor on the list's entry `index`.
+  static void to_list_entry(int32_t index) {
+    frame({.pressed = kGameConfirm});
+    for (int32_t i = 0; i < index; ++i) frame({.repeat = kGameDown});
+  }
+  static void put_in_box(ListScreen& s, int32_t slot, int32_t kind, uint8_t count) {
+    s.box_slots[slot] = ItemBoxSlot{uint16_t(kind), count, 1};
+    list_screen_collect();
+  }
+};
+
+TEST_F(ItemBox, CountedKindFillsTheSlotTo99AndKeepsTheRest) {
+  const int32_t k = kind_with(true);
+  store(k, 10);
+  ListScreen& s = start();
+  put_in_box(s, 0, k, 95);
+  to_list_entry(0);
+  frame({.pressed = kGameConfirm});
+  ASSERT_EQ(s.input_state, 4);
+  idle(8);  // the amount box fades in; buttons wait
+  frame({.pressed = kGameRight});
+  EXPECT_EQ(s.amount, 10);
+  frame({.pressed = kGameConfirm});
+  frame();  // the move
+  EXPECT_EQ(s.box_slots[0].count, 99);
+  EXPECT_EQ(s.box_slots[0].owner, 1);
+  EXPECT_EQ(item_get(k, 0), 6);
+  EXPECT_EQ(s.input_state, 1);
+}
+
+TEST_F(ItemBox, KindWithoutACountMovesWholeAndComesBackWhole) {
+  const int32_t k = kind_with(false);
+  store(k, 255);
+  ListScreen& s = start();
+  to_list_entry(0);
+  frame({.pressed = kGameConfirm});
+  ASSERT_EQ(s.input_state, 6);
+  frame({.pressed = kGameConfirm});
+  frame();
+  EXPECT_EQ(s.box_slots[0].kind, k);
+  EXPECT_EQ(s.box_slots[0].count, 255);
+  EXPECT_EQ(item_get(k, 0), 0);
+  // Back through the box column.
+  frame({.pressed = kGameConfirm});
+  frame({.repeat = kGameRight});
+  ASSERT_EQ(s.input_state, 3);
+  frame({.pressed = kGameConfirm});
+  ASSERT_EQ(s.input_state, 8);
+  frame({.pressed = kGameConfirm});
+  EXPECT_EQ(s.box_slots[0].kind, 0);
+  EXPECT_EQ(item_get(k, 0), 255);
+}
+
+TEST_F(ItemBox, CancellingTheMenuGivesEverySlotBack) {
+  const int32_t a = kind_with(true), b = kind_with(true, a);
+  store(a, 3);
+  ListScreen& s = start();
+  s.box_slots[0] = {uint16_t(a), 7, 1};
+  s.box_slots[1] = {uint16_t(b), 2, 1};
+  frame({.pressed = kGameCancel});
+  EXPECT_EQ(s.result, kListCancelled);
+  EXPECT_EQ(s.step, 6);
+  s.step = 8;  // the fade-out steps give back the arena; nothing reserved here
+  EXPECT_EQ(list_screen(), kListCancelled);
+  EXPECT_EQ(item_get(a, 0), 10);
+  EXPECT_EQ(item_get(b, 0), 2);
+  for (const ItemBoxSlot& slot : s.box_slots) EXPECT_EQ(slot.kind, 0);
+}
+
+TEST_F(ItemBox, AFullBoxTakesOnlyMoreOfACountedKindBelow99) {
+  const int32_t in_box = kind_with(true), full = kind_with(true, in_box),
+                other = kind_with(true, full), whole = kind_with(false);
+  struct Case {
+    const char* what;
+    int32_t kind;
+    bool goes_on;
+  };
+  for (const Case& c :
+       {Case{"counted, slot at 50", in_box, true}, Case{"counted, slot at 99", full, false},
+        Case{"counted, not in the box", other, false},
+        Case{"no count, in the box", whole, false}}) {
+    SCOPED_TRACE(c.what);
+    std::memset(g_ItemInventory.entries, 0, sizeof g_ItemInventory.entries);
+    store(c.kind, c.kind == whole ? 255 : 5);
+    ListScreen& s = start();
+    s.box_slots[0] = {uint16_t(in_box), 50, 1};
+    s.box_slots[1] = {uint16_t(full), 99, 1};
+    s.box_slots[2] = {uint16_t(whole), 255, 1};
+    s.box_slots[3] = {uint16_t(kind_with(true, other)), 1, 1};
+    list_screen_collect();
+    ASSERT_EQ(s.box_cursor.count, 4);
+    to_list_entry(0);
+    clear_sounds();
+    frame({.pressed = kGameConfirm});
+    EXPECT_EQ(s.input_state != 2, c.goes_on);
+    EXPECT_EQ(played(kRefused), !c.goes_on);
+  }
+}
+
+TEST_F(ItemBox, EmptyListsKindZeroRowRefusesAndChangesNothing) {
+  ListScreen& s = start();
+  ASSERT_EQ(s.list_cursor.count, 1);
+  EXPECT_EQ(s.list[0], 0);
+  to_list_entry(0);
+  clear_sounds();
+  frame({.pressed = kGameConfirm});
+  EXPECT_TRUE(played(kRefused));
+  EXPECT_EQ(s.input_state, 2);
+  EXPECT_EQ(s.box_slots[0].kind, 0);
+}
+
+TEST_F(ItemBox, HandOverAnsweredNoReturnsWithButton1Chosen) {
+  ListScreen& s = start();
+  frame({.repeat = kGameDown});
+  frame({.pressed = kGameConfirm});
+  ASSERT_EQ(s.input_state, 9);
+  frame();
+  ASSERT_TRUE(moji_msg_active());
+  answer(2);
+  frame();
+  EXPECT_EQ(s.input_state, 1);
+  EXPECT_EQ(s.menu_choice, 1);
+  EXPECT_EQ(g_ListScreenLayout.menu_rows[1].u, 92);  // button 1 shown chosen
+  EXPECT_EQ(g_ListScreenLayout.menu_rows[0].v, 101);
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(g_ListScreenLayout.highlight[i].active, i / 4 == 1) << i;
+  EXPECT_EQ(s.result, 0);
+}
+
+TEST_F(ItemBox, HandOverAnsweredYesEndsHandedOver) {
+  ListScreen& s = start();
+  frame({.repeat = kGameDown});
+  frame({.pressed = kGameConfirm});
+  frame();
+  answer(1);
+  frame();
+  EXPECT_EQ(s.result, kListChosen);
+  EXPECT_EQ(s.input_state, 0);
+  EXPECT_EQ(s.step, 6);
+}
+
+TEST_F(ItemBox, AmountWrapsBetween1AndTheHeldCount) {
+  const int32_t k = kind_with(true);
+  store(k, 5);
+  ListScreen& s = start();
+  to_list_entry(0);
+  frame({.pressed = kGameConfirm});
+  idle(8);
+  frame({.pressed = kGameRight});
+  ASSERT_EQ(s.amount, 5);
+  frame({.repeat = kGameUp});
+  EXPECT_EQ(s.amount, 1);
+  frame({.repeat = kGameDown});
+  EXPECT_EQ(s.amount, 5);
+}
+
+TEST_F(ItemBox, ListKeepsTheFirst80StorableKinds) {
+  for (int32_t k = 352; k < 352 + 85; ++k) store(k, 1);
+  ListScreen& s = start();
+  EXPECT_EQ(s.list_cursor.count, 80);
+  EXPECT_EQ(s.list[0], 352);
+  EXPECT_EQ(s.list[79], 352 + 79);
+}
+
+TEST_F(ItemBox, ScrollThumbFollowsTheListCount) {
+  struct Case {
+    int32_t count, top, y, height;
+  };
+  ListScreen& s = start();
+  for (const Case& c : {Case{8, 0, 112, 244}, Case{9, 0, 112, 245}, Case{10, 1, 136, 221}}) {
+    SCOPED_TRACE(c.count);
+    s.list_cursor.count = int8_t(c.count);
+    s.list_cursor.top = int8_t(c.top);
+    list_screen_scrollbar();
+    EXPECT_EQ(g_ListScreenLayout.scroll[3].y, c.y);
+    EXPECT_EQ(g_ListScreenLayout.scroll[3].height, c.height);
+  }
+}
+
+TEST_F(ItemBox, InitSeedsTheSecondRandomWord) {
+  g_System.fast_random[1] = 0;
+  start();
+  EXPECT_EQ(g_System.fast_random[1], 0xa24f8f04u);
+}
+
+}  // namespace
