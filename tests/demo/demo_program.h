@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <SDL.h>
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <vector>
 #include "demo_image.h"
 #include "game/flow/boot.h"
+#include "game/menu/title_task.h"
 #include "game/menu/menu_services.h"
 #include "leak_check.h"
 #include "platform/gpu/texture_tools.h"
@@ -68,6 +70,7 @@ class DemoProgram : public testing::Test {
     setenv("VDR3_CONFIG", (folder_ / "registry.ini").c_str(), 1);
     setenv("VDR3_SAVE", (folder_ / "save").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
+    before_start();
     AppSetClock(fake_clock());
     AppEntrySetup();
     objects_ = new AppObjects;
@@ -87,6 +90,8 @@ class DemoProgram : public testing::Test {
     logo_ = demo_image::logo_texels();
     picture_ = demo_image::picture_pixels();
   }
+  // What a test sets up before the program starts.
+  virtual void before_start() {}
   // One frame of the main loop; returns what the game built in it.
   Built frame() {
     ShellRender3DEnvironment();
@@ -227,5 +232,34 @@ inline void expect_shows(const gpu::Picture& shot, const Placed& img, double rat
   std::string first;
   EXPECT_LT(mismatch(shot, img, ratio, &first), 0.01) << "at ratio " << ratio << ": " << first;
 }
+
+inline constexpr uint8_t kStartKey = input::dik::kSpace;  // bound to the pad's START button
+
+// The program on its way through the title task.
+class DemoTitle : public DemoProgram {
+ protected:
+  // The title task's record, which the task keeps in its own frame; null before the task runs.
+  static const TitleRecord* title() {
+    if (!g_TitleChunks.address) return nullptr;
+    return reinterpret_cast<const TitleRecord*>(reinterpret_cast<const uint8_t*>(g_TitleChunks.address) -
+                                                offsetof(TitleRecord, chunk_addr));
+  }
+  void until_title(uint8_t state, uint8_t step, int limit) {
+    for (int i = 0; i < limit; ++i) {
+      const TitleRecord* t = title();
+      if (t && g_Boot.step == kBootTitle && t->state == state && t->step == step) return;
+      frame();
+    }
+    FAIL() << "the title never reached state " << int(state) << " step " << int(step);
+  }
+  // From the start: the boot, the logo movie and the prompt, START, and the menu in its input
+  // step.
+  void open_menu() {
+    until_title(1, 2, 2000);
+    press_in_next_frame(kStartKey);
+    until_title(1, 5, 60);
+  }
+};
+
 
 }  // namespace demo_test

@@ -9,40 +9,13 @@
 
 #include "demo_font.h"
 #include "demo_title.h"
-#include "game/menu/title_task.h"
 #include "demo_program.h"
 
 namespace {
 
 using namespace demo_test;
 
-constexpr uint8_t kStartKey = input::dik::kSpace;  // bound to the pad's START button
 constexpr uint32_t kEntryX = 160, kEntryY = 294, kEntryPitch = 24;
-
-class DemoTitle : public DemoProgram {
- protected:
-  // The title task's record, which the task keeps in its own frame; null before the task runs.
-  static const TitleRecord* title() {
-    if (!g_TitleChunks.address) return nullptr;
-    return reinterpret_cast<const TitleRecord*>(reinterpret_cast<const uint8_t*>(g_TitleChunks.address) -
-                                                offsetof(TitleRecord, chunk_addr));
-  }
-  void until_title(uint8_t state, uint8_t step, int limit) {
-    for (int i = 0; i < limit; ++i) {
-      const TitleRecord* t = title();
-      if (t && g_Boot.step == kBootTitle && t->state == state && t->step == step) return;
-      frame();
-    }
-    FAIL() << "the title never reached state " << int(state) << " step " << int(step);
-  }
-  // From the start: the boot, the logo movie and the prompt, START, and the menu in its input
-  // step.
-  void open_menu() {
-    until_title(1, 2, 2000);
-    press_in_next_frame(kStartKey);
-    until_title(1, 5, 60);
-  }
-};
 
 struct Ink {
   int r, g, b;

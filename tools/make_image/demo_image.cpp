@@ -1,5 +1,6 @@
 #include "demo_image.h"
 
+#include "demo_music.h"
 #include "demo_title.h"
 
 #include "fixtures/message_bank_builder.h"
@@ -166,6 +167,7 @@ std::vector<File> files() {
   out.push_back({"Etc/first_j.ldt", boot_ldt()});
   out.push_back({"Etc/pelurin_j.ldt", save_screen_ldt()});
   out.push_back({"Etc/title_j.ldt", title_ldt()});
+  out.push_back({"stream/BGM_JPN/bgm033.ogg", title_music_ogg()});
   const char* maps[] = {"pl00-01_b.png", "pl00-04_b.png", "pl01-01_b.png",
                         "pl01-02_b.png", "pl01-03_b.png", "pl01-04_b.png"};
   uint32_t shift = 0;
