@@ -45,17 +45,28 @@ double dominant_frequency(const std::vector<int16_t>& stereo, uint32_t rate, dou
 }
 
 TEST_F(DemoMusic, TheMixCarriesTheMadeTitleMusicOnceThePromptShows) {
-  until_title(1, 2, 2000);
+  until_title(5, 0, 2000);
   auto* sound = dynamic_cast<SoundDevice*>(AppSoundDevice);
   ASSERT_NE(sound, nullptr);
   ASSERT_NE(sound->manager(), nullptr);
   audio::Device* device = sound->manager()->device();
   ASSERT_EQ(device->output(), audio::Output::Pull);
   const uint32_t rate = device->output_rate();
+  const uint32_t piece = rate / 60;
+  // The logo movie plays in real time, its sound through the same mix.
+  for (int i = 0; i < 2000; ++i) {
+    const TitleRecord* t = title();
+    if (t->state == 1 && t->step == 2) break;
+    std::vector<int16_t> out(size_t(piece) * 2);
+    device->render(out.data(), piece);
+    frame();
+    if (t->state == 5) SDL_Delay(10);
+  }
+  ASSERT_EQ(title()->state, 1);
+  ASSERT_EQ(title()->step, 2);
   // One second of the mix, a game frame's worth at a time; the refill thread has real time
   // between the pieces to decode the next part of the stream.
   std::vector<int16_t> mix;
-  const uint32_t piece = rate / 60;
   for (int i = 0; i < 60; ++i) {
     std::vector<int16_t> out(size_t(piece) * 2);
     ASSERT_EQ(device->render(out.data(), piece), audio::kOk);
