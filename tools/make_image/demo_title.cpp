@@ -18,12 +18,12 @@ constexpr uint8_t kBackground[8][3] = {{20, 30, 70},  {30, 44, 90},  {44, 60, 10
 
 uint8_t background_index(uint32_t x, uint32_t y) { return uint8_t(((x + 2 * y) / 40) % 8); }
 
-fixture::Bytes palette_bytes(const std::vector<std::array<uint8_t, 4>>& colours, uint32_t count) {
-  // Entries 0-7 of a 256-entry palette lie at its start whatever the entry order of the rest.
-  fixture::Bytes out(size_t(count) * 1024, 0);
-  for (uint32_t p = 0; p < count; ++p)
-    for (uint32_t n = 0; n < 8 && n < colours.size() / count; ++n)
-      for (uint32_t c = 0; c < 4; ++c) out[p * 1024 + n * 4 + c] = colours[p * (colours.size() / count) + n][c];
+// 256-entry palettes whose entries 0-7 are the given colours: those lie at the palette's start
+// whatever order the GS keeps the rest in.
+fixture::Bytes palette_bytes(const std::vector<std::array<std::array<uint8_t, 4>, 8>>& palettes) {
+  fixture::Bytes out(palettes.size() * 1024, 0);
+  for (size_t p = 0; p < palettes.size(); ++p)
+    for (size_t n = 0; n < 8; ++n) std::copy_n(palettes[p][n].begin(), 4, out.begin() + p * 1024 + n * 4);
   return out;
 }
 
@@ -90,11 +90,11 @@ std::vector<uint8_t> title_background_rgb() {
 }
 
 fixture::Bytes title_ldt() {
-  std::vector<std::array<uint8_t, 4>> bg;
-  for (const auto& c : kBackground) bg.push_back({c[0], c[1], c[2], 0x80});
-  std::vector<std::array<uint8_t, 4>> pieces;
+  std::array<std::array<uint8_t, 4>, 8> bg{};
+  for (size_t n = 0; n < 8; ++n) bg[n] = {kBackground[n][0], kBackground[n][1], kBackground[n][2], 0x80};
+  std::vector<std::array<std::array<uint8_t, 4>, 8>> pieces(3);
   for (uint32_t p = 0; p < 3; ++p)
-    for (uint8_t n = 0; n < 8; ++n) pieces.push_back(piece_colour(p, n));
+    for (uint8_t n = 0; n < 8; ++n) pieces[p][n] = piece_colour(p, n);
 
   fixture::TexSetSpec set;
   set.textures = {{9, 9, kPsmt8, 0, 1}, {8, 8, kPsmt8, 0, 3}};
@@ -102,7 +102,7 @@ fixture::Bytes title_ldt() {
   fixture::Bytes chunk = fixture::texture_set(set);
   // The builder fills palettes with noise: lay the made ones over them, at the offsets its
   // palette entries (after the two texture entries) give.
-  const fixture::Bytes palettes[2] = {palette_bytes(bg, 1), palette_bytes(pieces, 3)};
+  const fixture::Bytes palettes[2] = {palette_bytes({bg}), palette_bytes(pieces)};
   for (uint32_t i = 0; i < 2; ++i) {
     const size_t e = 16 + 16 * (2 + i);
     const uint32_t offset = uint32_t(chunk[e]) | uint32_t(chunk[e + 1]) << 8 |
