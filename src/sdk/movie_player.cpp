@@ -141,7 +141,9 @@ void mwPlyStartAfs(SfdPlayer*, int32_t, int32_t number) {
   g_manager = g_host.create_manager();
   if (!g_manager) return;
   if (g_host.manager_changed) g_host.manager_changed(g_manager);
-  g_manager->MovieOpenAndPlay(*path);
+  // A movie the graph cannot play reads as ended at once; the report says which file it was.
+  if (g_manager->MovieOpenAndPlay(*path) != 0)
+    DbgErrorBox("movie %s cannot be played; it is left out", path->string().c_str());
   g_manager->MovieSetVolume(g_volume);
 }
 

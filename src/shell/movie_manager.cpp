@@ -69,6 +69,7 @@ gpu::HResult CMovieManager::MovieSetDevice(gpu::Device* device) {
 gpu::HResult CMovieManager::MovieResetTextures() {
   if (textures_created_) {
     std::lock_guard lock(*g_lock);
+    released_ = false;
     current_ = 0;
     CreateTexture(0);
     CreateTexture(1);
@@ -78,6 +79,8 @@ gpu::HResult CMovieManager::MovieResetTextures() {
 
 gpu::HResult CMovieManager::MovieReleaseTextures() {
   std::lock_guard lock(*g_lock);
+  released_ = true;
+  pending_ready_ = false;
   textures_[0].reset();
   textures_[1].reset();
   return gpu::kOk;
@@ -125,7 +128,32 @@ int32_t CMovieManager::MovieOpenAndPlay(const std::filesystem::path& path) {
   return video::kOk;
 }
 
+// The drawing thread asks for the texture: the textures are made and the waiting frame is copied
+// into the one not shown here, never on the graph's threads, which hold no drawing context.
 gpu::Texture* CMovieManager::MovieGetTexture() {
+  std::lock_guard lock(*g_lock);
+  if (pending_ready_ && !released_) {
+    pending_ready_ = false;
+    if (!textures_[0] || !textures_[1]) {
+      if (gpu::failed(CreateTexture(0)) || gpu::failed(CreateTexture(1))) return nullptr;
+    }
+    const int next = current_ ^ 1;
+    gpu::LockedRect rect;
+    const size_t row_bytes = size_t(width_) * 4;
+    if (!gpu::failed(textures_[next]->lock_rect(0, &rect, nullptr, 0))) {
+      if (rect.pitch >= int32_t(row_bytes)) {  // a texture of 16-bit pixels takes no 32-bit rows
+        for (int32_t r = 0; r < height_; ++r)
+          std::memcpy(static_cast<uint8_t*>(rect.bits) + size_t(r) * size_t(rect.pitch),
+                      &pending_[size_t(r) * row_bytes], row_bytes);
+        if (!gpu::failed(textures_[next]->unlock_rect(0))) {
+          current_ = next;
+          frame_ready_ = true;
+        }
+      } else {
+        textures_[next]->unlock_rect(0);
+      }
+    }
+  }
   return frame_ready_ ? textures_[current_].get() : nullptr;
 }
 
@@ -178,15 +206,14 @@ video::HResult CMovieManager::SetMediaType(const video::MediaType* type) {
   pitch_ = (width_ * 4 + 3) & ~3;
   std::lock_guard lock(*g_lock);
   current_ = 0;
-  gpu::HResult hr = CreateTexture(0);
-  if (gpu::failed(hr)) return hr;
-  hr = CreateTexture(1);
-  if (gpu::failed(hr)) return hr;
+  // The textures are made when the first frame is shown (MovieGetTexture), on the drawing
+  // thread; the device has no 16-bit colour format, so they are always 32-bit.
   textures_created_ = true;
-  // The device has no 16-bit colour format, so the 16-bit one a texture could come back in on
-  // other hardware never arises here.
-  if (format_ == gpu::Format::X8R8G8B8) return video::kOk;
-  return video::kTypeNotAccepted;
+  released_ = false;
+  format_ = gpu::Format::X8R8G8B8;
+  pending_.assign(size_t(width_) * 4 * size_t(height_), 0);
+  pending_ready_ = false;
+  return video::kOk;
 }
 
 // Called under the movie lock.
@@ -215,28 +242,17 @@ gpu::HResult CMovieManager::CreateTexture(int index) {
 video::HResult CMovieManager::DoRenderSample(video::MediaSample* sample) {
   if (!sample) return video::kPointer;
   std::lock_guard lock(*g_lock);
-  if (!textures_[0] || !textures_[1]) return video::kOk;  // released: the frame is dropped
+  if (!textures_created_ || released_) return video::kOk;  // released: the frame is dropped
   uint8_t* src = nullptr;
   if (video::failed(sample->GetPointer(&src)) || !src) return video::kPointer;
   if (sample->GetActualDataLength() < int64_t(pitch_) * height_) return video::kOk;  // short
-  const int next = current_ ^ 1;
-  gpu::LockedRect rect;
-  if (gpu::failed(textures_[next]->lock_rect(0, &rect, nullptr, 0))) return video::kFail;
   const size_t row_bytes = size_t(width_) * 4;
-  if (rect.pitch < int32_t(row_bytes)) {  // a texture of 16-bit pixels takes no 32-bit rows
-    textures_[next]->unlock_rect(0);
-    return video::kOk;
-  }
   // Bottom-up rows: source row r is picture row height - 1 - r.
-  uint8_t* dst = static_cast<uint8_t*>(rect.bits) + size_t(height_ - 1) * size_t(rect.pitch);
   for (int32_t r = 0; r < height_; ++r) {
-    std::memcpy(dst, src, row_bytes);
+    std::memcpy(&pending_[size_t(height_ - 1 - r) * row_bytes], src, row_bytes);
     src += pitch_;
-    dst -= rect.pitch;
   }
-  if (gpu::failed(textures_[next]->unlock_rect(0))) return video::kFail;
-  current_ = next;
-  frame_ready_ = true;
+  pending_ready_ = true;
   return video::kOk;
 }
 

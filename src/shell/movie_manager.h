@@ -9,6 +9,7 @@
 // frame into one of them, and the frame render's use of the current one.
 #include <cstdint>
 #include <memory>
+#include <vector>
 #include <mutex>
 
 #include "platform/gpu/device.h"
@@ -77,6 +78,9 @@ class CMovieManager final : public IMovieManager {
   int32_t width_ = 0, height_ = 0, pitch_ = 0;
   gpu::Format format_ = gpu::Format::Unknown;
   bool textures_created_ = false, frame_ready_ = false;
+  // The last decoded frame, in the texture's row order, until the drawing thread shows it.
+  std::vector<uint8_t> pending_;
+  bool pending_ready_ = false, released_ = false;
   int current_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "diag/dbg_output.h"
 #include "sdk/cfile.h"
 
 size_t SoundOggRead(void* buffer, size_t size, size_t count, void* file) {
@@ -67,7 +68,9 @@ HRESULT OggWaveSource::Open(const char* path, audio::WaveFormat*, uint32_t mode)
   if (opened_) Close();
   file_.position = 0;
   if (!SoundLoadOggFile(path, &file_.data)) return E_FAIL;
-  return OpenDecoder();
+  const HRESULT hr = OpenDecoder();
+  if (FAILED(hr)) DbgErrorBox("%s is no Ogg Vorbis stream the player can decode; it stays silent", path);
+  return hr;
 }
 
 HRESULT OggWaveSource::OpenDecoder() {

@@ -133,6 +133,12 @@ TEST_F(MovieManagerTest, MediaTypesTheRendererAcceptsAndRefuses) {
   EXPECT_EQ(m.video_width(), 640);
   EXPECT_EQ(m.video_height(), 480);
   EXPECT_EQ(m.video_pitch(), 2560);
+  // The textures are made on the drawing thread, when the first frame is shown.
+  EXPECT_EQ(m.texture(0), nullptr);
+  std::vector<uint8_t> frame(size_t(2560) * 480, 0);
+  video::MediaSample sample(frame.data(), int32_t(frame.size()), 0);
+  ASSERT_EQ(m.DoRenderSample(&sample), video::kOk);
+  ASSERT_NE(m.MovieGetTexture(), nullptr);
   for (int i = 0; i < 2; ++i) {
     gpu::SurfaceDesc d;
     ASSERT_NE(m.texture(i), nullptr);
@@ -222,9 +228,10 @@ class UnlockWatchingDevice final : public gpu::RecordingDevice {
   std::function<void()> on_unlock;
 };
 
-// The frame copy writes the texture that is not shown, holding the movie lock all the while: the
-// frame render can neither draw a half-written picture nor have the texture freed under the copy.
-// Only after the copy does the shown texture change.
+// The frame copy, made when the drawing thread asks for the texture, writes the texture that is
+// not shown, holding the movie lock all the while: the frame render can neither draw a
+// half-written picture nor have the texture freed under the copy. Only after the copy does the
+// shown texture change.
 TEST_F(MovieManagerTest, AFrameIsCopiedUnderTheLockIntoTheTextureNotShown) {
   UnlockWatchingDevice device;
   Movie::CMovieManager m(&device);
@@ -251,11 +258,14 @@ TEST_F(MovieManagerTest, AFrameIsCopiedUnderTheLockIntoTheTextureNotShown) {
   auto second = Frame(8, 4, kBlue, kRed);
   video::MediaSample s2(second.data(), int32_t(second.size()), 0);
   ASSERT_EQ(m.DoRenderSample(&s2), video::kOk);
+  EXPECT_EQ(copies, 0);  // the decoding thread only keeps the frame
+  gpu::Texture* after = m.MovieGetTexture();
   device.on_unlock = nullptr;
   EXPECT_EQ(copies, 1);
   EXPECT_FALSE(lock_free_during_copy);
   EXPECT_EQ(shown_during_copy, shown);
-  EXPECT_NE(m.MovieGetTexture(), shown);
+  EXPECT_NE(after, shown);
+  EXPECT_EQ(m.MovieGetTexture(), after);
   EXPECT_EQ(Pixel(m.MovieGetTexture(), 0, 0), kBlue);
 }
 

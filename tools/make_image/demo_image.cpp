@@ -1,7 +1,12 @@
 #include "demo_image.h"
 
+#include "demo_movie.h"
+#include "demo_music.h"
+#include "demo_title.h"
+
 #include "fixtures/message_bank_builder.h"
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -163,6 +168,16 @@ std::vector<File> files() {
   out.push_back({"Etc/init.ldt", init_ldt()});
   out.push_back({"Etc/first_j.ldt", boot_ldt()});
   out.push_back({"Etc/pelurin_j.ldt", save_screen_ldt()});
+  out.push_back({"Etc/title_j.ldt", title_ldt()});
+  out.push_back({"stream/BGM_JPN/bgm033.ogg", title_music_ogg()});
+  for (const MovieRecipe& m : kTitleMovies) {
+    std::string error;
+    fixture::Bytes avi = movie_avi(m, &error);
+    if (avi.empty())
+      std::fprintf(stderr, "vdr3_make_image: %s: left out\n", error.c_str());
+    else
+      out.push_back({m.path, std::move(avi)});
+  }
   const char* maps[] = {"pl00-01_b.png", "pl00-04_b.png", "pl01-01_b.png",
                         "pl01-02_b.png", "pl01-03_b.png", "pl01-04_b.png"};
   uint32_t shift = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // The synthetic "Image" folder the program runs on while no game data is present: the resident
-// data file, the boot's logo and picture, the save screens' data and the six height maps, each
-// built in code from the recipe beside it.
+// data file, the boot's logo and picture, the save screens' data, the six height maps, the title
+// data, the title music and the two title movies, each built in code from the recipe beside it.
 #include <cstdint>
 #include <filesystem>
 #include <string>

@@ -1,0 +1,83 @@
+// The title music on the made folder: the stream the builder encoded, decoded by the stream
+// player, mixed by the sound device and read from its output.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cmath>
+#include <vector>
+
+#include "demo_music.h"
+#include "demo_program.h"
+#include "platform/audio/device.h"
+#include "shell/app_objects.h"
+#include "shell/shell_sound.h"
+#include "shell/sound_device.h"
+
+namespace {
+
+using namespace demo_test;
+
+class DemoMusic : public DemoTitle {
+ protected:
+  // The mix is read from the device instead of the sound card.
+  void before_start() override { audio::set_default_output(audio::Output::Pull); }
+};
+
+// The strongest frequency of the left channel between lo and hi Hz, in steps of `step` Hz.
+double dominant_frequency(const std::vector<int16_t>& stereo, uint32_t rate, double lo, double hi,
+                          double step) {
+  const size_t n = stereo.size() / 2;
+  double best = 0, best_power = -1;
+  for (double f = lo; f <= hi; f += step) {
+    // Goertzel's recurrence for one frequency.
+    const double k = 2 * std::cos(2 * M_PI * f / rate);
+    double s1 = 0, s2 = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const double s0 = stereo[2 * i] + k * s1 - s2;
+      s2 = s1;
+      s1 = s0;
+    }
+    const double power = s1 * s1 + s2 * s2 - k * s1 * s2;
+    if (power > best_power) best = f, best_power = power;
+  }
+  return best;
+}
+
+TEST_F(DemoMusic, TheMixCarriesTheMadeTitleMusicOnceThePromptShows) {
+  until_title(5, 0, 2000);
+  auto* sound = dynamic_cast<SoundDevice*>(AppSoundDevice);
+  ASSERT_NE(sound, nullptr);
+  ASSERT_NE(sound->manager(), nullptr);
+  audio::Device* device = sound->manager()->device();
+  ASSERT_EQ(device->output(), audio::Output::Pull);
+  const uint32_t rate = device->output_rate();
+  const uint32_t piece = rate / 60;
+  // The logo movie plays in real time, its sound through the same mix.
+  for (int i = 0; i < 2000; ++i) {
+    const TitleRecord* t = title();
+    if (t->state == 1 && t->step == 2) break;
+    std::vector<int16_t> out(size_t(piece) * 2);
+    device->render(out.data(), piece);
+    frame();
+    if (t->state == 5) SDL_Delay(10);
+  }
+  ASSERT_EQ(title()->state, 1);
+  ASSERT_EQ(title()->step, 2);
+  // One second of the mix, a game frame's worth at a time; the refill thread has real time
+  // between the pieces to decode the next part of the stream.
+  std::vector<int16_t> mix;
+  for (int i = 0; i < 60; ++i) {
+    std::vector<int16_t> out(size_t(piece) * 2);
+    ASSERT_EQ(device->render(out.data(), piece), audio::kOk);
+    mix.insert(mix.end(), out.begin(), out.end());
+    frame();
+    SDL_Delay(3);
+  }
+  int peak = 0;
+  for (int16_t s : mix) peak = std::max(peak, std::abs(int(s)));
+  ASSERT_GT(peak, 1000) << "the mix is silent";
+  EXPECT_NEAR(dominant_frequency(mix, rate, 100, 2000, 1), demo_image::kMusicTone, 2.0);
+}
+
+}  // namespace
