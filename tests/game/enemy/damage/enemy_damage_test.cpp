@@ -3,6 +3,7 @@
 #include <string>
 
 #include "class/c_system.h"
+#include "emu/memory/console_memory.h"
 #include "enemy_harness.h"
 #include "game/effect/fx_struck_services.h"
 #include "game/enemy/core/enemy.h"
@@ -442,6 +443,59 @@ TEST_F(EnemyDamage, DeathStartCountsTheKill) {
   e->kind_flags |= 0x400;
   enemy_death_start(e);
   EXPECT_EQ(block()->defeated, before + 1) << "kinds flagged 0x400 are not counted";
+}
+
+struct GrabCase {
+  const char* name;
+  uint32_t flags, hit_state, kind_flags;
+  uint8_t reaction;
+  bool refusing_cb;
+  bool keeps_grab_mark;
+};
+
+TEST_F(EnemyDamage, GrabCheckRefusalsAndTheGrabMark) {
+  const GrabCase cases[] = {
+      {"a special attack", 0x1, 0, 0, 6, false, false},
+      {"off the ground", 0, 0x2, 0, 6, false, false},
+      {"a kind never held", 0, 0, 0x10, 6, false, false},
+      {"reaction 8 keeps the mark", 0, 0, 0, 8, false, true},
+      {"reaction 10 keeps the mark", 0, 0, 0, 10, false, true},
+      {"another reaction clears it", 0, 0, 0, 1, false, false},
+      {"the kind refuses", 0, 0, 0, 6, true, false},
+  };
+  const uint32_t refuse = enemy_grab_cb_register([](GameObject*) { return 0; });
+  for (const GrabCase& c : cases) {
+    EnemyObject* e = enemy(0x00, 100);
+    strike(e, 1, c.flags, c.reaction);
+    e->hit_state = c.hit_state | 0x20;
+    e->kind_flags = c.kind_flags;
+    e->grab_cb = c.refusing_cb ? refuse : 0;
+    EXPECT_EQ(enemy_grab_check(e), 0) << c.name;
+    EXPECT_EQ((e->hit_state & 0x20) != 0, c.keeps_grab_mark) << c.name;
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+TEST_F(EnemyDamage, DownAndUpTransitions) {
+  EnemyObject* e = enemy(0x00, 100);
+  auto* sparks = static_cast<uint8_t*>(emu::console_static_bytes(16, 16));
+  ASSERT_NE(sparks, nullptr);
+  e->hit_effect = sparks;
+  e->hit_state = 0x8 | 0x4;
+  enemy_hit_state_set(e, 0);
+  EXPECT_EQ(e->hit_state, 0x40u) << "down leaves only the down mark";
+  EXPECT_EQ(e->target_level, 1);
+  enemy_hit_state_set(e, 1);
+  EXPECT_EQ(e->hit_state, 0u);
+  EXPECT_EQ(e->target_level, 3);
+  e->hp = -1;
+  enemy_hit_state_set(e, 0);
+  EXPECT_EQ(e->target_level, 0);
+  EXPECT_TRUE(e->body_flags & 1u);
+  ASSERT_EQ(g_seams.sparks.size(), 3u);
+  EXPECT_EQ(g_seams.sparks[0].code, 0x10002u);
+  EXPECT_EQ(enemy_hit_state_by_motion(e, 1), 0) << "no motion, no key";
 }
 
 }  // namespace
