@@ -4,11 +4,11 @@
 
 #include "game/enemy/core/enemy_damage.h"
 #include "game/enemy/core/enemy_damage_tables.h"
+#include "game/enemy/core/enemy_hit_internal.h"
 #include "game/enemy/core/enemy_hit_player.h"
 #include "game/enemy/core/enemy_hit_record.h"
 #include "game/enemy/core/enemy_object.h"
 #include "game/enemy/core/enemy_tables.h"
-#include "game/enemy/core/enemy_hit_internal.h"
 #include "game/object/hit_volume.h"
 
 namespace {
@@ -89,9 +89,8 @@ int32_t enemy_damage_amount(GameObject* o) {
       }
       break;
     }
-  } else if ((mode & 0x200) && !(e->kind_flags & kKindMayDie) &&
-             hit_reaction(e) != kReactSplit && player_weapon_kind(player) != kWeaponBreaksCap &&
-             d > e->hp) {
+  } else if ((mode & 0x200) && !(e->kind_flags & kKindMayDie) && hit_reaction(e) != kReactSplit &&
+             player_weapon_kind(player) != kWeaponBreaksCap && d > e->hp) {
     d = e->hp;
     reduced = !(hit_reaction(e) == kReactSpecial9 && (flags & kFlagMark80));
   }

@@ -158,7 +158,7 @@ constexpr std::array<uint16_t, 16> second_list(uint8_t n251, uint8_t n252) {
 }  // namespace
 
 const std::array<std::array<uint16_t, 16>, 2> DropSecondLists = {second_list(2, 2),
-                                                                  second_list(2, 1)};
+                                                                 second_list(2, 1)};
 
 uint8_t drop_item_count(uint16_t item) {
   switch (item) {

@@ -23,7 +23,7 @@ struct DifficultyTimers {
 };
 extern const DifficultyTimers EnemyTimers;
 extern const std::array<std::array<uint16_t, 3>, 4> DownTimeTable;  // [difficulty][weapon level]
-extern const std::array<uint8_t, 6> ReactionRemap;                 // by class_row2
+extern const std::array<uint8_t, 6> ReactionRemap;                  // by class_row2
 
 // The random drop.
 struct DropThreshold {

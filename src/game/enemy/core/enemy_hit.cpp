@@ -21,8 +21,8 @@ constexpr uint32_t kFlagSpecial = 0x1, kFlagFinish = 0x2, kFlagKeepVolumes = 0x8
                    kFlagStandUp = 0x100, kFlagNoEffect = 0x200, kFlagGuard = 0x1000,
                    kFlagHeavy = 0x4000, kFlagMarkVolumes = 0x10000, kFlagEffect6 = 0x100000,
                    kFlagKeepGuardReaction = 0x400000, kFlagEffect5 = 0x2000000,
-                   kFlagDownToKnock = 0x8000000, kFlagKindPct = 0x10000000,
-                   kFlagMarkA = 0x20000000, kFlagMarkB = 0x40000000, kFlagMarkC = 0x80000000;
+                   kFlagDownToKnock = 0x8000000, kFlagKindPct = 0x10000000, kFlagMarkA = 0x20000000,
+                   kFlagMarkB = 0x40000000, kFlagMarkC = 0x80000000;
 constexpr uint32_t kAttrTimerA = 0x1, kAttrHook22 = 0x8, kAttrNeverArmoured = 0x80,
                    kAttrHookOther = 0x100, kAttrClassFirst = 0x80000;
 constexpr uint32_t kMotionArmour = 0x2000000;
@@ -41,9 +41,7 @@ constexpr uint8_t kAttackerKindsDirect[] = {0x22, 0x27};
 constexpr uint32_t kImpactCategory = 0x400, kImpactStyle = 11;
 constexpr uint8_t kStruck16Levels[8] = {0x40, 0, 1, 2, 3, 4, 5, 0x80};
 
-bool breaks_armour(uint8_t r) {
-  return r == 3 || r == 6 || r == 7 || r == 8 || r == 10 || r == 13;
-}
+bool breaks_armour(uint8_t r) { return r == 3 || r == 6 || r == 7 || r == 8 || r == 10 || r == 13; }
 
 // The player's own hit: trigger 0 first, then the trigger of the player's current action.
 void challenge_hooks(EnemyObject* e) {
@@ -56,15 +54,32 @@ void challenge_hooks(EnemyObject* e) {
   GameObject* player = obj_player();
   int32_t n = -1;
   switch (player_action(player)) {
-    case 5: n = 11; break;
-    case 6: n = 15; break;
-    case 9: n = 4; break;
-    case 10: n = player_charge(player) == 3 ? 10 : 5; break;
-    case 16: n = 9; break;
-    case 18: n = 6; break;
-    case 22: n = (hit_attr(e) & kAttrHook22) ? 8 : -1; break;
-    case 25: n = 12; break;
-    default: break;
+    case 5:
+      n = 11;
+      break;
+    case 6:
+      n = 15;
+      break;
+    case 9:
+      n = 4;
+      break;
+    case 10:
+      n = player_charge(player) == 3 ? 10 : 5;
+      break;
+    case 16:
+      n = 9;
+      break;
+    case 18:
+      n = 6;
+      break;
+    case 22:
+      n = (hit_attr(e) & kAttrHook22) ? 8 : -1;
+      break;
+    case 25:
+      n = 12;
+      break;
+    default:
+      break;
   }
   if (n >= 0) enemy_challenge_trigger(e, uint8_t(n));
 }
@@ -96,7 +111,8 @@ void settle_reaction(EnemyObject* e, bool dead) {
     enemy_volumes_state(e, 0);
     enemy_dust_sparks(e);
   }
-  if (r == kReactRecover) e->countdown = uint8_t(pl_weapon_recovery_frames(obj_player(), hit_attack_id(e)));
+  if (r == kReactRecover)
+    e->countdown = uint8_t(pl_weapon_recovery_frames(obj_player(), hit_attack_id(e)));
   if (r == kReactCaught && !(e->kind_flags & kKindNotHeld)) {
     hit_volume_set_flags(e, kVolGrabbed);
     e->timer_react6 = kCaughtFrames;
@@ -273,8 +289,8 @@ void hit_effect(EnemyObject* e, bool dead) {
   } else if (dead) {
     variant = 2;
   }
-  const uint32_t word = ((hit_swing(e) & 15u) | variant << 8) << 8 | (e->effect_params[3] & 63u) |
-                        0x88080u;
+  const uint32_t word =
+      ((hit_swing(e) & 15u) | variant << 8) << 8 | (e->effect_params[3] & 63u) | 0x88080u;
   fx05_spawn_on_hit(e, attacker, word);
 }
 

@@ -77,7 +77,8 @@ void enemy_pin_dead(GameObject* o) {
 void enemy_pin_down(GameObject* o) {
   EnemyObject* e = enemy_of(o);
   hit_flags(e) |= kPinFlags;
-  if ((e->hit_state & kHsPinnedDead) || (e->kind_flags & (kKindNoPin | kKindNoPinDown | kKindStrong)))
+  if ((e->hit_state & kHsPinnedDead) ||
+      (e->kind_flags & (kKindNoPin | kKindNoPinDown | kKindStrong)))
     return;
   const uint8_t level = player_weapon_level(obj_player());
   e->down_timer =
@@ -99,8 +100,9 @@ void enemy_se_hit(GameObject* o) {
   EnemyObject* e = enemy_of(o);
   const uint32_t flags = hit_flags(e);
   if ((flags & kFlagNoSound) || (e->hit_state & kHsPinAny) || e->kind >= kEnemyKinds) return;
-  const uint32_t variant = (flags & kFlagGuard) ? kSoundGuard : (flags & kFlagHeavy) ? kSoundHeavy
-                                                                                      : kSoundHit;
+  const uint32_t variant = (flags & kFlagGuard)   ? kSoundGuard
+                           : (flags & kFlagHeavy) ? kSoundHeavy
+                                                  : kSoundHit;
   const int32_t id = EnemySoundRows[e->kind][variant];
   if (id == -1) return;
   const HitVolume* v = e->last_hit.own_volume.get();

@@ -93,64 +93,83 @@ std::vector<HitCase> hit_cases() {
     v.push_back(c);
   };
   auto none = [](HitCase&) {};
-  add(hc("fixed damage ignores every other bit", 0x00, 0x2 | 0x4 | 0x10000000, 0x400 | 0x4, 0, 2,
+  add(
+      hc("fixed damage ignores every other bit", 0x00, 0x2 | 0x4 | 0x10000000, 0x400 | 0x4, 0, 2,
          37, 100, 0),
       [](HitCase& c) { c.hits = 3; }, 37, 0, 0);
   add(hc("finishing strike kills an ordinary enemy", 0x00, 0x2, 0, 0, 0, 5, 100, 0), none, 101, 0,
       0);
-  add(hc("weapon attribute 8 on kind 0x00", 0x00, 0x1, 0, 0, 0, 100, 500, 0),
+  add(
+      hc("weapon attribute 8 on kind 0x00", 0x00, 0x1, 0, 0, 0, 100, 500, 0),
       [](HitCase& c) { c.weapon_attr = 8; }, 120, 0, 0);
-  add(hc("weapon attribute 2 on kind 0x34", 0x34, 0x1, 0, 0, 0, 100, 500, 0),
+  add(
+      hc("weapon attribute 2 on kind 0x34", 0x34, 0x1, 0, 0, 0, 100, 500, 0),
       [](HitCase& c) { c.weapon_attr = 2; }, 200, 0, 0);
-  add(hc("a companion's special hit takes no weapon percentage", 0x00, 0x1, 0, 1, 0, 100, 500, 0),
+  add(
+      hc("a companion's special hit takes no weapon percentage", 0x00, 0x1, 0, 1, 0, 100, 500, 0),
       [](HitCase& c) { c.weapon_attr = 8; }, 100, 0, 0);
   add(hc("per-kind percentage of a plain hit", 0x00, 0x10000000, 0, 0, 0, 100, 500, 0), none, 300,
       0, 0);
   add(hc("per-kind percentage of a special hit", 0x0a, 0x1 | 0x10000000, 0, 0, 0, 100, 500, 0),
       none, 50, 0, 0);
-  add(hc("repeated hits multiply", 0x00, 0, 0x4, 0, 0, 7, 500, 0),
-      [](HitCase& c) { c.hits = 3; }, 21, 0, 0);
+  add(
+      hc("repeated hits multiply", 0x00, 0, 0x4, 0, 0, 7, 500, 0), [](HitCase& c) { c.hits = 3; },
+      21, 0, 0);
   add(hc("capped by the hp left", 0x00, 0x4, 0, 0, 0, 500, 40, 0), none, 40, 0, 0);
-  add(hc("strong kind, the player's action 9 at difficulty 2", 0x00, 0x2, 0, 0, 2, 1, 1500, 0),
+  add(
+      hc("strong kind, the player's action 9 at difficulty 2", 0x00, 0x2, 0, 0, 2, 1, 1500, 0),
       [](HitCase& c) {
         c.kind_flags = 0x1;
         c.action = 9;
       },
       100, 0, 0);
-  add(hc("strong kind, another action at difficulty 2", 0x00, 0x2, 0, 0, 2, 1, 1500, 0),
+  add(
+      hc("strong kind, another action at difficulty 2", 0x00, 0x2, 0, 0, 2, 1, 1500, 0),
       [](HitCase& c) { c.kind_flags = 0x1; }, 214, 0, 0);
-  add(hc("the dead player leaves a killed enemy at 0", 0x00, 0, 0, 0, 0, 500, 100, 0),
+  add(
+      hc("the dead player leaves a killed enemy at 0", 0x00, 0, 0, 0, 0, 500, 100, 0),
       [](HitCase& c) { c.player_dead = true; }, 500, 0, 0);
-  add(hc("armoured in the attack motion at difficulty 3", 0x00, 0, 0, 0, 3, 10, 100, 1),
+  add(
+      hc("armoured in the attack motion at difficulty 3", 0x00, 0, 0, 0, 3, 10, 100, 1),
       [](HitCase& c) { c.hit_state = 0x4; }, 10, 1, 1);
-  add(hc("a knock-down breaks that armour", 0x00, 0, 0, 0, 3, 10, 100, 3),
+  add(
+      hc("a knock-down breaks that armour", 0x00, 0, 0, 0, 3, 10, 100, 3),
       [](HitCase& c) { c.hit_state = 0x4; }, 10, 3, 0);
-  add(hc("a strong kind is not armoured so", 0x00, 0, 0, 0, 3, 10, 100, 1),
+  add(
+      hc("a strong kind is not armoured so", 0x00, 0, 0, 0, 3, 10, 100, 1),
       [](HitCase& c) {
         c.hit_state = 0x4;
         c.kind_flags = 0x1;
       },
       10, 1, 0);
-  add(hc("a heavy hit takes the remap of its row", 0x00, 0, 0, 0, 0, 10, 100, 2),
+  add(
+      hc("a heavy hit takes the remap of its row", 0x00, 0, 0, 0, 0, 10, 100, 2),
       [](HitCase& c) { c.class_row2 = 3; }, 10, 0, 0);
-  add(hc("off the ground every reaction is heavy", 0x00, 0, 0, 0, 0, 10, 100, 5),
+  add(
+      hc("off the ground every reaction is heavy", 0x00, 0, 0, 0, 0, 10, 100, 5),
       [](HitCase& c) { c.hit_state = 0x1; }, 10, 2, 0);
-  add(hc("reaction 9 on a down enemy knocks it down", 0x00, 0, 0, 0, 0, 10, 100, 9),
+  add(
+      hc("reaction 9 on a down enemy knocks it down", 0x00, 0, 0, 0, 0, 10, 100, 9),
       [](HitCase& c) { c.hit_state = 0x40; }, 10, 3, 0);
   add(hc("a special hit that kills finishes", 0x00, 0x1, 0, 0, 0, 100, 50, 4), none, 100, 12, 0);
-  add(hc("the challenge rule 0x200 keeps only its own blow", 0x00, 0, 0, 0, 0, 10, 100, 1),
+  add(
+      hc("the challenge rule 0x200 keeps only its own blow", 0x00, 0, 0, 0, 0, 10, 100, 1),
       [](HitCase& c) { c.mode = 0x1000 | 0x200; }, 0, 0, 0);
-  add(hc("the challenge rule 0x200 with reaction 13 in action 7", 0x00, 0, 0, 0, 0, 10, 100, 13),
+  add(
+      hc("the challenge rule 0x200 with reaction 13 in action 7", 0x00, 0, 0, 0, 0, 10, 100, 13),
       [](HitCase& c) {
         c.mode = 0x1000 | 0x200;
         c.action = 7;
       },
       10, 13, 0);
-  add(hc("rule 0x200 outside the challenge cannot kill", 0x00, 0, 0, 0, 0, 500, 40, 1),
+  add(
+      hc("rule 0x200 outside the challenge cannot kill", 0x00, 0, 0, 0, 0, 500, 40, 1),
       [](HitCase& c) { c.mode = 0x200; }, 40, 0, 0);
-  add(hc("one blow: a knock-down kills", 0x00, 0, 0, 0, 0, 1, 100, 3),
+  add(
+      hc("one blow: a knock-down kills", 0x00, 0, 0, 0, 0, 1, 100, 3),
       [](HitCase& c) { c.mode = 0x80; }, 101, 3, 0);
-  add(hc("one blow: any other hit does nothing", 0x00, 0, 0, 0, 0, 50, 100, 13),
+  add(
+      hc("one blow: any other hit does nothing", 0x00, 0, 0, 0, 0, 50, 100, 13),
       [](HitCase& c) { c.mode = 0x80; }, 0, 0, 0);
   return v;
 }
@@ -390,12 +409,9 @@ struct SoundCase {
 
 TEST_F(EnemyDamage, HitSoundByVariant) {
   const SoundCase cases[] = {
-      {"plain", 0, 0, 0x0e000102},
-      {"heavy", 0x4000, 0, 0x22000102},
-      {"guard", 0x1000, 0, 0x0f000102},
-      {"guard before heavy", 0x1000 | 0x4000, 0, 0x0f000102},
-      {"no sound", 0x1000 | 0x20000, 0, -1},
-      {"pinned", 0, 0x400, -1},
+      {"plain", 0, 0, 0x0e000102},           {"heavy", 0x4000, 0, 0x22000102},
+      {"guard", 0x1000, 0, 0x0f000102},      {"guard before heavy", 0x1000 | 0x4000, 0, 0x0f000102},
+      {"no sound", 0x1000 | 0x20000, 0, -1}, {"pinned", 0, 0x400, -1},
   };
   for (const SoundCase& c : cases) {
     EnemyObject* e = enemy(0x01, 100);
