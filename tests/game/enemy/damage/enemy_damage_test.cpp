@@ -514,4 +514,41 @@ TEST_F(EnemyDamage, DownAndUpTransitions) {
   EXPECT_EQ(enemy_hit_state_by_motion(e, 1), 0) << "no motion, no key";
 }
 
+struct ChallengeCase {
+  const char* name;
+  uint32_t mode, attr;
+  uint8_t source, action, charge;
+  int32_t first_takes;
+  std::vector<uint8_t> triggers;
+};
+
+TEST_F(EnemyDamage, ChallengeHooksByActionAndSource) {
+  const ChallengeCase cases[] = {
+      {"no challenge", 0, 0x100, 0, 5, 0, 0, {}},
+      {"action 5", 0x1000, 0, 0, 5, 0, 0, {0, 11}},
+      {"action 10 charged", 0x1000, 0, 0, 10, 3, 0, {0, 10}},
+      {"action 10 uncharged", 0x1000, 0, 0, 10, 1, 0, {0, 5}},
+      {"action 22 without attribute 0x8", 0x1000, 0, 0, 22, 0, 0, {0}},
+      {"action 7 has none", 0x1000, 0, 0, 7, 0, 0, {0}},
+      {"trigger 0 took the hit", 0x1000, 0, 0, 5, 0, 1, {0}},
+      {"a companion's hit with 0x100", 0x1000, 0x100, 1, 5, 0, 0, {13}},
+      {"another source", 0x1000, 0x100, 5, 5, 0, 0, {}},
+  };
+  for (const ChallengeCase& c : cases) {
+    EnemyObject* e = enemy(0x00, 1000);
+    g_seams.challenge_triggers.clear();
+    g_seams.challenge_takes = c.first_takes;
+    g_System.state_b = c.mode;
+    player->action_code = c.action;
+    block()->charge_level_at_attack = c.charge;
+    strike(e, 1, 0, 1);
+    e->last_hit.second_flags = c.attr;
+    e->last_hit.owner_class = c.source;
+    enemy_take_hit(e, 0);
+    EXPECT_EQ(g_seams.challenge_triggers, c.triggers) << c.name;
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
 }  // namespace
