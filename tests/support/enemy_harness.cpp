@@ -335,6 +335,9 @@ GameObject* enemy_drain_single_target() { return g_seams.drain_target; }
 int32_t enemy_drain_amount(GameObject*) { return g_seams.drain_amount; }
 void enemy_feet_setup(GameObject* e) { g_seams.feet_setups.push_back(e); }
 void enemy_feet_spawn(GameObject* e) { g_seams.feet_spawns.push_back(e); }
+#ifndef ENEMY_HARNESS_REAL_DEATH
+// Suites of the routines around them script death, disposal, the grab check and the voice; the
+// damage suites build the harness without these and run the real ones.
 void enemy_death_start(GameObject* e) { g_seams.deaths.push_back(e); }
 int32_t enemy_dispose_step(GameObject* e) {
   g_seams.dispose_steps.push_back(e);
@@ -345,6 +348,32 @@ int32_t enemy_grab_check(GameObject* e) {
   return g_seams.grab_check;
 }
 void enemy_se_voice(GameObject* e, uint32_t) { g_seams.voices.push_back(e); }
+#endif
+
+// What hit handling and disposal reach: scripted and recorded.
+int32_t enemy_dissolve_start(GameObject*) {
+  ++g_seams.dissolve_starts;
+  return g_seams.dissolve_result;
+}
+void enemy_pin_effect(GameObject*, uint8_t on) { g_seams.pin_effects.push_back(on); }
+void enemy_rumble(uint32_t kind, uint32_t strength) { g_seams.rumbles.push_back({kind, strength}); }
+void enemy_drop_indexed(GameObject* e) { g_seams.indexed_drops.push_back(e); }
+void enemy_drop_pickup(GameObject* e, uint16_t item, uint8_t count) {
+  g_seams.pickups.push_back({e, item, count});
+}
+int32_t enemy_feet_effect(GameObject* e) {
+  g_seams.feet_effects.push_back(e);
+  return g_seams.feet_result;
+}
+void enemy_ground_effect_random(GameObject* e) { g_seams.ground_random.push_back(e); }
+void enemy_ground_effect_three(GameObject* e) { g_seams.ground_three.push_back(e); }
+int32_t enemy_challenge_trigger(GameObject*, uint8_t n) {
+  g_seams.challenge_triggers.push_back(n);
+  return g_seams.challenge_takes;
+}
+bool enemy_option_finish_effect() { return g_seams.finish_effect_option; }
+void enemy_shape_standing(GameObject*, int32_t) {}
+void enemy_shape_lying(GameObject*, int32_t) {}
 
 // The services the enemy layer forwards to: recorded, and parts and damage still made by their
 // owners.

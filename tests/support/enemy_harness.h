@@ -60,6 +60,14 @@ struct PartCall {
   bool own_parent;   // part_spawn rather than a child slot
   GameObject* made;  // what the real creator gave
 };
+struct PickupCall {
+  GameObject* enemy;
+  uint16_t item;
+  uint8_t count;
+};
+struct RumbleCall {
+  uint32_t kind, strength;
+};
 struct DamageCall {
   GameObject* player;
   int32_t amount;
@@ -92,6 +100,21 @@ struct Seams {
   std::vector<ShakeCall> shakes;
   std::vector<PartCall> parts;
   std::vector<DamageCall> damage;
+  // Hit handling and disposal: what the dissolve and feet effects answer, whether a challenge
+  // trigger takes the hit, the finishing-strike option; and what was asked.
+  int32_t dissolve_result = 1;
+  int32_t feet_result = 0;
+  int32_t challenge_takes = 0;
+  bool finish_effect_option = false;
+  uint32_t dissolve_starts = 0;
+  std::vector<GameObject*> feet_effects;
+  std::vector<GameObject*> ground_random;
+  std::vector<GameObject*> ground_three;
+  std::vector<uint8_t> challenge_triggers;
+  std::vector<uint8_t> pin_effects;  // 1 on, 0 off
+  std::vector<RumbleCall> rumbles;
+  std::vector<GameObject*> indexed_drops;
+  std::vector<PickupCall> pickups;
 };
 extern Seams g_seams;
 

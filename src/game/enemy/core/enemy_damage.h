@@ -32,3 +32,40 @@ void enemy_se_voice(GameObject* enemy, uint32_t joint);
 int32_t enemy_dispose_step(GameObject* enemy);
 // The random item drop of a body whose drop index is 0.
 void enemy_drop_random_item(GameObject* enemy);
+
+// What hit handling and disposal reach through the enemy layer. The first group forwards to its
+// owners from a file of its own (so that a test can record the calls in its place); the second
+// waits for the ground effects and the challenge (see the pending list).
+// The dissolve effect of a body; 0 when it could not be made (the caller tries again).
+int32_t enemy_dissolve_start(GameObject* enemy);
+// The pin effect bound to the model, on (1) or off (0).
+void enemy_pin_effect(GameObject* enemy, uint8_t on);
+// The rumble of the player's own hits: preset kind, strength.
+void enemy_rumble(uint32_t kind, uint32_t strength);
+// The effect under the feet that goes with the drop; -1 when it was not made.
+int32_t enemy_feet_effect(GameObject* enemy);
+// A random ground effect under the enemy, and the three-point one of a special mark.
+void enemy_ground_effect_random(GameObject* enemy);
+void enemy_ground_effect_three(GameObject* enemy);
+// The challenge trigger n for a hit on the enemy; non-zero when it took the hit.
+int32_t enemy_challenge_trigger(GameObject* enemy, uint8_t n);
+// The option that shows the hit effect of finishing strikes.
+bool enemy_option_finish_effect();
+// The drops of a body: the item of its drop index, and a pickup of count of the item.
+void enemy_drop_indexed(GameObject* enemy);
+void enemy_drop_pickup(GameObject* enemy, uint16_t item, uint8_t count);
+
+// The kinds' own damage rule and grab refusal, as the enemy's damage_cb and grab_cb name them:
+// an index into a small table of such routines (0 none; a full table gives 0, reported once).
+using EnemyDamageFn = int32_t (*)(GameObject* enemy, int32_t damage);
+using EnemyGrabFn = int32_t (*)(GameObject* enemy);  // 0 refuses the grab
+uint32_t enemy_damage_cb_register(EnemyDamageFn fn);
+uint32_t enemy_grab_cb_register(EnemyGrabFn fn);
+EnemyDamageFn enemy_damage_cb_fn(uint32_t code);
+EnemyGrabFn enemy_grab_cb_fn(uint32_t code);
+// The kind's standing and lying collision shapes, gliding over that many frames.
+void enemy_shape_standing(GameObject* enemy, int32_t frames);
+void enemy_shape_lying(GameObject* enemy, int32_t frames);
+// The hit step most kinds run first in their main: with a hit received, enemy_take_hit, and when
+// the hit takes over, state 3 with the hit's reaction as sub-state. True when it took over.
+bool enemy_hit_step(GameObject* enemy);

@@ -1,12 +1,12 @@
 #include "game/enemy/core/enemy_damage.h"
 
-// Every hit is swallowed: no reaction, no damage.
-int32_t enemy_take_hit(GameObject*, int32_t) { return 1; }
-int32_t enemy_damage_amount(GameObject*) { return 0; }
-void enemy_hit_state_set(GameObject*, int32_t) {}
-int32_t enemy_hit_state_by_motion(GameObject*, int32_t) { return 0; }
-void enemy_pin_dead(GameObject*) {}
-void enemy_pin_down(GameObject*) {}
-void enemy_pin_release(GameObject*) {}
-void enemy_se_hit(GameObject*) {}
-void enemy_drop_random_item(GameObject*) {}
+// The ground effects and the challenge are not there yet: nothing is made, no trigger takes a
+// hit, and the options never ask for the finishing strike's hit effect.
+int32_t enemy_feet_effect(GameObject*) { return -1; }
+void enemy_ground_effect_random(GameObject*) {}
+void enemy_ground_effect_three(GameObject*) {}
+int32_t enemy_challenge_trigger(GameObject*, uint8_t) { return 0; }
+bool enemy_option_finish_effect() { return false; }
+// The kinds keep no standing and lying shapes yet: the sphere keeps its size.
+void enemy_shape_standing(GameObject*, int32_t) {}
+void enemy_shape_lying(GameObject*, int32_t) {}

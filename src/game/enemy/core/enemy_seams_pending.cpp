@@ -6,7 +6,3 @@ GameObject* enemy_drain_single_target() { return nullptr; }
 int32_t enemy_drain_amount(GameObject*) { return 0; }
 void enemy_feet_setup(GameObject*) {}
 void enemy_feet_spawn(GameObject*) {}
-void enemy_death_start(GameObject*) {}
-int32_t enemy_dispose_step(GameObject*) { return 1; }
-int32_t enemy_grab_check(GameObject*) { return 0; }
-void enemy_se_voice(GameObject*, uint32_t) {}
