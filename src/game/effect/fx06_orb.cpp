@@ -267,7 +267,7 @@ void to_absorber(EffectInstance* e, const View& v) {
   }
 }
 
-// Sub-states 1 and 2 of the taken states: fade by 8, then wait for the companions.
+// Fade by `step` a frame, then (in wait_state) wait for the companions to let go.
 void fade_out(EffectInstance* e, uint8_t step, uint8_t wait_state) {
   if (e->state[1] == wait_state) {
     if (orb(e).flags == 0) e->flags |= kEffectKillAfter;
@@ -358,13 +358,7 @@ void taken_by_absorber(EffectInstance* e) {
   receive(e, owner, a);
 }
 
-void timed_out(EffectInstance* e) {
-  if (e->state[1] == 0) {
-    fade_out(e, 4, 1);
-    return;
-  }
-  if (orb(e).flags == 0) e->flags |= kEffectKillAfter;
-}
+void timed_out(EffectInstance* e) { fade_out(e, 4, 1); }
 
 }  // namespace
 
