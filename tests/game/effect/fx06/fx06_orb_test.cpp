@@ -2,6 +2,8 @@
 
 #include "fx06_fixture.h"
 #include "game/effect/fx06_tables.h"
+#include "game/player/character_records.h"
+#include "game/record/game_record.h"
 
 namespace fx06test {
 namespace {
@@ -236,6 +238,31 @@ TEST_F(OrbTest, PowerStatePairEndsAfterThePlayerStopsDrawing) {
   for (int i = 0; i < 60; ++i) frame();
   EXPECT_EQ(count(swirl), 0u);
   EXPECT_EQ(count(glow), 0u);
+}
+
+
+TEST_F(OrbTest, TheStartUpLinkReadsThePlayerAndTellsItOfATake) {
+  CharacterObject& pc = game_player();
+  CharacterBlock* b = pl_block_of(&pc);
+  ASSERT_NE(b, nullptr);
+  const CharacterObject saved = pc;
+  const uint8_t saved_flags = b->sound_flags;
+  pc.hp = 77;
+  pc.hp_max = 300;
+  pc.position = Vec4{4, 5, 6, 1};
+  b->sound_flags = 0x1;
+  Fx06Player p;
+  ASSERT_TRUE(rec().linked.player(&p));
+  EXPECT_TRUE(p.drawing);
+  EXPECT_EQ(p.hp, 77);
+  EXPECT_EQ(p.hp_max, 300);
+  EXPECT_EQ(p.position.z, 6.0f);
+  rec().linked.player_took();
+  EXPECT_EQ(b->sound_flags, 0x3);
+  b->sound_flags = saved_flags;
+  pc.hp = saved.hp;
+  pc.hp_max = saved.hp_max;
+  pc.position = saved.position;
 }
 
 }  // namespace
