@@ -60,8 +60,10 @@ void glow(EffectInstance* e, EffectInstance* o) {
       if (!o || !(orb(o).flags & kLive)) e->state[0] = 2;
       break;
     default:
-      if (alpha(e) <= 8) drop_bit(e, kGlowAlive);
-      else set_alpha(e, alpha(e) - 8);
+      if (alpha(e) <= 8)
+        drop_bit(e, kGlowAlive);
+      else
+        set_alpha(e, alpha(e) - 8);
       break;
   }
 }
@@ -84,8 +86,10 @@ void trail(EffectInstance* e, EffectInstance* o) {
   }
   if (e->state[0] == 1) {
     if (o && (orb(o).flags & kLive)) {
-      if (orb(o).flags & kHoming) c.trail_toggle |= 1;
-      else c.trail_toggle ^= 1;
+      if (orb(o).flags & kHoming)
+        c.trail_toggle |= 1;
+      else
+        c.trail_toggle ^= 1;
       trail_push(e, c.trail_toggle);
       return;
     }
@@ -138,8 +142,10 @@ void make_companions(EffectInstance* o) {
 
 void companion_update(EffectInstance* e) {
   EffectInstance* o = linked(e);
-  if (companion(e).mode == kGlowMode) glow(e, o);
-  else trail(e, o);
+  if (companion(e).mode == kGlowMode)
+    glow(e, o);
+  else
+    trail(e, o);
 }
 
 void line_update(EffectInstance* e) {

@@ -11,8 +11,8 @@ namespace fx06 {
 const uint8_t OrbLimits[kOrbCounts] = {8, 4, 8, 4, 20, 10, 0, 2};
 
 const uint32_t OrbDropPicks[kOrbDifficulties * kOrbBands] = {
-    pick_word(13, 3, 0), pick_word(8, 3, 5), pick_word(6, 2, 8),  pick_word(4, 0, 12),
-    pick_word(8, 2, 6),  pick_word(6, 2, 8), pick_word(2, 1, 13), pick_word(0, 0, 16),
+    pick_word(13, 3, 0), pick_word(8, 3, 5),  pick_word(6, 2, 8),  pick_word(4, 0, 12),
+    pick_word(8, 2, 6),  pick_word(6, 2, 8),  pick_word(2, 1, 13), pick_word(0, 0, 16),
     pick_word(7, 2, 7),  pick_word(4, 1, 11), pick_word(1, 1, 14), pick_word(0, 0, 16),
     pick_word(6, 1, 9),  pick_word(4, 1, 11), pick_word(0, 0, 16), pick_word(0, 0, 16),
 };

@@ -14,8 +14,8 @@ void fx06_feet_setup(GameObject* enemy) {
   const OrbKindRow* row = orb_row(o.kind);
   if (!row) return;
   if (o.orbs) {
-    const uint8_t points = (frame_bits() & kPlayMode) ? row->t2
-                                                      : OrbPointsChoices[o.kind][rand_int32() & 7];
+    const uint8_t points =
+        (frame_bits() & kPlayMode) ? row->t2 : OrbPointsChoices[o.kind][rand_int32() & 7];
     const uint8_t bytes[3] = {row->t0, row->t1, points};
     for (uint32_t t = 0; t < 3; ++t) {
       o.orbs[slot(t, false)] = bytes[t] & 15;

@@ -26,8 +26,15 @@ inline constexpr uint32_t kOrbsOff = 0x10000, kNoLargestStock = 0x20000, kMode3 
 inline constexpr uint8_t kLive = 0x80, kHoming = 0x40, kGlowAlive = 0x01, kTrailAlive = 0x02,
                          kLineAlive = 0x04;
 
-enum OrbState : uint8_t { kSetup, kWander, kToPlayer, kToAbsorber, kTakenPlayer, kTakenAbsorber,
-                          kTimedOut };
+enum OrbState : uint8_t {
+  kSetup,
+  kWander,
+  kToPlayer,
+  kToAbsorber,
+  kTakenPlayer,
+  kTakenAbsorber,
+  kTimedOut
+};
 
 struct OrbParams {
   uint8_t type, size, move, flags;

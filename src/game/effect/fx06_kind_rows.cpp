@@ -11,100 +11,82 @@ constexpr OrbEntry kEntries10[] = {
     {0x01, 0x01, 0x2a, 0x10, 0x14},
 };
 constexpr OrbEntry kEntries13[] = {
-    {0x01, 0x00, 0x2a, 0x10, 0x11},
-    {0x01, 0x00, 0x2a, 0x10, 0x1a},
-    {0x00, 0x01, 0x08, 0x00, 0x10},
-    {0x00, 0x01, 0x08, 0x00, 0x19},
-    {0x00, 0x01, 0x08, 0x00, 0x0f},
-    {0x00, 0x01, 0x08, 0x00, 0x18},
+    {0x01, 0x00, 0x2a, 0x10, 0x11}, {0x01, 0x00, 0x2a, 0x10, 0x1a}, {0x00, 0x01, 0x08, 0x00, 0x10},
+    {0x00, 0x01, 0x08, 0x00, 0x19}, {0x00, 0x01, 0x08, 0x00, 0x0f}, {0x00, 0x01, 0x08, 0x00, 0x18},
 };
 constexpr OrbEntry kEntries21[] = {
     {0x01, 0x00, 0x00, 0x00, 0x00},
 };
 constexpr OrbEntry kEntries26[] = {
-    {0x00, 0x00, 0x01, 0x00, 0x00},
-    {0x00, 0x00, 0x12, 0x00, 0x00},
-    {0x02, 0x02, 0x2a, 0x00, 0x00},
-    {0x00, 0x00, 0x00, 0x00, 0x00},
-    {0x01, 0x01, 0x08, 0x00, 0x00},
-    {0x01, 0x01, 0x18, 0x00, 0x00},
+    {0x00, 0x00, 0x01, 0x00, 0x00}, {0x00, 0x00, 0x12, 0x00, 0x00}, {0x02, 0x02, 0x2a, 0x00, 0x00},
+    {0x00, 0x00, 0x00, 0x00, 0x00}, {0x01, 0x01, 0x08, 0x00, 0x00}, {0x01, 0x01, 0x18, 0x00, 0x00},
 };
 constexpr OrbEntry kEntries27[] = {
-    {0x00, 0x00, 0x03, 0x00, 0x00},
-    {0x00, 0x00, 0x03, 0x00, 0x00},
-    {0x00, 0x00, 0x03, 0x00, 0x00},
-    {0x01, 0x00, 0x02, 0x00, 0x00},
-    {0x00, 0x00, 0x13, 0x00, 0x00},
-    {0x00, 0x00, 0x04, 0x00, 0x00},
-    {0x01, 0x00, 0x03, 0x00, 0x00},
-    {0x00, 0x00, 0x04, 0x00, 0x00},
+    {0x00, 0x00, 0x03, 0x00, 0x00}, {0x00, 0x00, 0x03, 0x00, 0x00}, {0x00, 0x00, 0x03, 0x00, 0x00},
+    {0x01, 0x00, 0x02, 0x00, 0x00}, {0x00, 0x00, 0x13, 0x00, 0x00}, {0x00, 0x00, 0x04, 0x00, 0x00},
+    {0x01, 0x00, 0x03, 0x00, 0x00}, {0x00, 0x00, 0x04, 0x00, 0x00},
 };
 constexpr OrbEntry kEntries46[] = {
-    {0x01, 0x00, 0x06, 0x00, 0x00},
-    {0x00, 0x00, 0x06, 0x00, 0x00},
-    {0x00, 0x00, 0x15, 0x00, 0x00},
-    {0x00, 0x01, 0x06, 0x00, 0x00},
-    {0x00, 0x00, 0x15, 0x00, 0x00},
-    {0x01, 0x00, 0x15, 0x00, 0x00},
-    {0x00, 0x00, 0x06, 0x10, 0x00},
-    {0x00, 0x00, 0x06, 0x00, 0x00},
+    {0x01, 0x00, 0x06, 0x00, 0x00}, {0x00, 0x00, 0x06, 0x00, 0x00}, {0x00, 0x00, 0x15, 0x00, 0x00},
+    {0x00, 0x01, 0x06, 0x00, 0x00}, {0x00, 0x00, 0x15, 0x00, 0x00}, {0x01, 0x00, 0x15, 0x00, 0x00},
+    {0x00, 0x00, 0x06, 0x10, 0x00}, {0x00, 0x00, 0x06, 0x00, 0x00},
 };
 }  // namespace
 
 const OrbKindRow OrbKindRows[kOrbKinds] = {
-    {540, 0, 0x20, 0x00, 0x00, 0x07, 1, 75, nullptr, 0},  // 0
-    {480, 0, 0x10, 0x00, 0x00, 0x02, 1, 45, nullptr, 0},  // 1
-    {420, 0, 0x10, 0x00, 0x00, 0x01, 0, 30, nullptr, 0},  // 2
-    {540, 0, 0x20, 0x00, 0x00, 0x07, 1, 75, nullptr, 0},  // 3
-    {480, 0, 0x10, 0x00, 0x00, 0x02, 1, 45, nullptr, 0},  // 4
-    {420, 0, 0x10, 0x00, 0x00, 0x01, 0, 30, nullptr, 0},  // 5
-    {600, 0, 0x20, 0x00, 0x00, 0x07, 1, 75, nullptr, 0},  // 6
-    {420, 0, 0x10, 0x00, 0x00, 0x01, 0, 30, nullptr, 0},  // 7
-    {420, 0, 0x10, 0x00, 0x00, 0x02, 0, 45, nullptr, 0},  // 8
-    {480, 0, 0x10, 0x00, 0x00, 0x01, 0, 30, nullptr, 0},  // 9
+    {540, 0, 0x20, 0x00, 0x00, 0x07, 1, 75, nullptr, 0},      // 0
+    {480, 0, 0x10, 0x00, 0x00, 0x02, 1, 45, nullptr, 0},      // 1
+    {420, 0, 0x10, 0x00, 0x00, 0x01, 0, 30, nullptr, 0},      // 2
+    {540, 0, 0x20, 0x00, 0x00, 0x07, 1, 75, nullptr, 0},      // 3
+    {480, 0, 0x10, 0x00, 0x00, 0x02, 1, 45, nullptr, 0},      // 4
+    {420, 0, 0x10, 0x00, 0x00, 0x01, 0, 30, nullptr, 0},      // 5
+    {600, 0, 0x20, 0x00, 0x00, 0x07, 1, 75, nullptr, 0},      // 6
+    {420, 0, 0x10, 0x00, 0x00, 0x01, 0, 30, nullptr, 0},      // 7
+    {420, 0, 0x10, 0x00, 0x00, 0x02, 0, 45, nullptr, 0},      // 8
+    {480, 0, 0x10, 0x00, 0x00, 0x01, 0, 30, nullptr, 0},      // 9
     {540, 0, 0x20, 0x30, 0x30, 0x24, 1, 180, kEntries10, 3},  // 10
-    {420, 0, 0x20, 0x00, 0x00, 0x07, 1, 60, nullptr, 0},  // 11
-    {420, 0, 0x10, 0x00, 0x00, 0x01, 0, 30, nullptr, 0},  // 12
+    {420, 0, 0x20, 0x00, 0x00, 0x07, 1, 60, nullptr, 0},      // 11
+    {420, 0, 0x10, 0x00, 0x00, 0x01, 0, 30, nullptr, 0},      // 12
     {540, 0, 0x20, 0x12, 0x12, 0x2a, 1, 180, kEntries13, 6},  // 13
-    {540, 0, 0x10, 0x00, 0x00, 0x05, 1, 75, nullptr, 0},  // 14
-    {420, 0, 0x10, 0x00, 0x00, 0x03, 1, 60, nullptr, 0},  // 15
-    {480, 0, 0x20, 0x00, 0x00, 0x07, 1, 60, nullptr, 0},  // 16
-    {540, 0, 0x10, 0x00, 0x01, 0x01, 0, 90, nullptr, 0},  // 17
-    {420, 0, 0x10, 0x00, 0x00, 0x01, 0, 30, nullptr, 0},  // 18
-    {480, 0, 0x10, 0x00, 0x01, 0x06, 1, 75, nullptr, 0},  // 19
-    {480, 0, 0x10, 0x00, 0x01, 0x06, 1, 75, nullptr, 0},  // 20
-    {300, 0, 0x10, 0x00, 0x00, 0x01, 0, 60, kEntries21, 1},  // 21
-    {300, 0, 0x10, 0x00, 0x00, 0x01, 0, 60, kEntries21, 1},  // 22
-    {540, 0, 0x20, 0x30, 0x40, 0x3a, 1, 180, nullptr, 0},  // 23
-    {540, 0, 0x20, 0x40, 0x40, 0x3a, 1, 180, nullptr, 0},  // 24
-    {540, 0, 0x20, 0x40, 0x40, 0x3a, 1, 180, nullptr, 0},  // 25
+    {540, 0, 0x10, 0x00, 0x00, 0x05, 1, 75, nullptr, 0},      // 14
+    {420, 0, 0x10, 0x00, 0x00, 0x03, 1, 60, nullptr, 0},      // 15
+    {480, 0, 0x20, 0x00, 0x00, 0x07, 1, 60, nullptr, 0},      // 16
+    {540, 0, 0x10, 0x00, 0x01, 0x01, 0, 90, nullptr, 0},      // 17
+    {420, 0, 0x10, 0x00, 0x00, 0x01, 0, 30, nullptr, 0},      // 18
+    {480, 0, 0x10, 0x00, 0x01, 0x06, 1, 75, nullptr, 0},      // 19
+    {480, 0, 0x10, 0x00, 0x01, 0x06, 1, 75, nullptr, 0},      // 20
+    {300, 0, 0x10, 0x00, 0x00, 0x01, 0, 60, kEntries21, 1},   // 21
+    {300, 0, 0x10, 0x00, 0x00, 0x01, 0, 60, kEntries21, 1},   // 22
+    {540, 0, 0x20, 0x30, 0x40, 0x3a, 1, 180, nullptr, 0},     // 23
+    {540, 0, 0x20, 0x40, 0x40, 0x3a, 1, 180, nullptr, 0},     // 24
+    {540, 0, 0x20, 0x40, 0x40, 0x3a, 1, 180, nullptr, 0},     // 25
     {540, 0, 0x20, 0x40, 0x40, 0x3a, 3, 180, kEntries26, 6},  // 26
     {240, 0, 0x10, 0x40, 0x40, 0x3a, 4, 180, kEntries27, 8},  // 27
-    {540, 0, 0x20, 0x50, 0x50, 0x3a, 1, 240, nullptr, 0},  // 28
-    {540, 0, 0x20, 0x50, 0x50, 0x3a, 0, 240, nullptr, 0},  // 29
-    {420, 0, 0x10, 0x00, 0x00, 0x02, 0, 45, nullptr, 0},  // 30
-    {480, 0, 0x10, 0x00, 0x00, 0x05, 1, 60, nullptr, 0},  // 31
-    {420, 0, 0x10, 0x00, 0x00, 0x02, 0, 45, nullptr, 0},  // 32
-    {420, 0, 0x10, 0x00, 0x00, 0x01, 0, 30, nullptr, 0},  // 33
-    {420, 0, 0x10, 0x00, 0x00, 0x01, 0, 30, nullptr, 0},  // 34
-    {420, 0, 0x10, 0x00, 0x00, 0x01, 0, 30, nullptr, 0},  // 35
-    {420, 0, 0x10, 0x00, 0x00, 0x01, 0, 30, nullptr, 0},  // 36
-    {420, 0, 0x10, 0x00, 0x00, 0x01, 0, 30, nullptr, 0},  // 37
-    {300, 0, 0x10, 0x00, 0x00, 0x01, 0, 30, nullptr, 0},  // 38
-    {480, 0, 0x10, 0x00, 0x00, 0x03, 0, 75, nullptr, 0},  // 39
-    {420, 0, 0x10, 0x00, 0x00, 0x01, 0, 30, nullptr, 0},  // 40
-    {420, 0, 0x10, 0x00, 0x00, 0x01, 0, 45, nullptr, 0},  // 41
-    {420, 0, 0x10, 0x00, 0x01, 0x01, 0, 60, nullptr, 0},  // 42
-    {480, 0, 0x20, 0x00, 0x00, 0x00, 0, 240, nullptr, 0},  // 43
-    {480, 0, 0x20, 0x00, 0x00, 0x00, 0, 240, nullptr, 0},  // 44
-    {540, 0, 0x20, 0x00, 0x01, 0x14, 1, 90, nullptr, 0},  // 45
-    {420, 0, 0x10, 0x00, 0x00, 0x06, 1, 60, kEntries46, 8},  // 46
-    {420, 0, 0x10, 0x00, 0x00, 0x01, 0, 30, nullptr, 0},  // 47
-    {600, 0, 0x20, 0x01, 0x00, 0x00, 0, 180, nullptr, 0},  // 48
-    {540, 0, 0x20, 0x00, 0x01, 0x14, 1, 90, nullptr, 0},  // 49
-    {480, 0, 0x10, 0x00, 0x00, 0x05, 1, 60, nullptr, 0},  // 50
-    {420, 0, 0x10, 0x00, 0x00, 0x03, 0, 45, nullptr, 0},  // 51
-    {540, 0, 0x20, 0x01, 0x00, 0x26, 1, 180, nullptr, 0},  // 52
+    {540, 0, 0x20, 0x50, 0x50, 0x3a, 1, 240, nullptr, 0},     // 28
+    {540, 0, 0x20, 0x50, 0x50, 0x3a, 0, 240, nullptr, 0},     // 29
+    {420, 0, 0x10, 0x00, 0x00, 0x02, 0, 45, nullptr, 0},      // 30
+    {480, 0, 0x10, 0x00, 0x00, 0x05, 1, 60, nullptr, 0},      // 31
+    {420, 0, 0x10, 0x00, 0x00, 0x02, 0, 45, nullptr, 0},      // 32
+    {420, 0, 0x10, 0x00, 0x00, 0x01, 0, 30, nullptr, 0},      // 33
+    {420, 0, 0x10, 0x00, 0x00, 0x01, 0, 30, nullptr, 0},      // 34
+    {420, 0, 0x10, 0x00, 0x00, 0x01, 0, 30, nullptr, 0},      // 35
+    {420, 0, 0x10, 0x00, 0x00, 0x01, 0, 30, nullptr, 0},      // 36
+    {420, 0, 0x10, 0x00, 0x00, 0x01, 0, 30, nullptr, 0},      // 37
+    {300, 0, 0x10, 0x00, 0x00, 0x01, 0, 30, nullptr, 0},      // 38
+    {480, 0, 0x10, 0x00, 0x00, 0x03, 0, 75, nullptr, 0},      // 39
+    {420, 0, 0x10, 0x00, 0x00, 0x01, 0, 30, nullptr, 0},      // 40
+    {420, 0, 0x10, 0x00, 0x00, 0x01, 0, 45, nullptr, 0},      // 41
+    {420, 0, 0x10, 0x00, 0x01, 0x01, 0, 60, nullptr, 0},      // 42
+    {480, 0, 0x20, 0x00, 0x00, 0x00, 0, 240, nullptr, 0},     // 43
+    {480, 0, 0x20, 0x00, 0x00, 0x00, 0, 240, nullptr, 0},     // 44
+    {540, 0, 0x20, 0x00, 0x01, 0x14, 1, 90, nullptr, 0},      // 45
+    {420, 0, 0x10, 0x00, 0x00, 0x06, 1, 60, kEntries46, 8},   // 46
+    {420, 0, 0x10, 0x00, 0x00, 0x01, 0, 30, nullptr, 0},      // 47
+    {600, 0, 0x20, 0x01, 0x00, 0x00, 0, 180, nullptr, 0},     // 48
+    {540, 0, 0x20, 0x00, 0x01, 0x14, 1, 90, nullptr, 0},      // 49
+    {480, 0, 0x10, 0x00, 0x00, 0x05, 1, 60, nullptr, 0},      // 50
+    {420, 0, 0x10, 0x00, 0x00, 0x03, 0, 45, nullptr, 0},      // 51
+    {540, 0, 0x20, 0x01, 0x00, 0x26, 1, 180, nullptr, 0},     // 52
 };
 
 const uint8_t OrbPointsChoices[kOrbKinds][8] = {
@@ -165,59 +147,100 @@ const uint8_t OrbPointsChoices[kOrbKinds][8] = {
 
 // Chances in 16 for stock 0-5.
 const uint32_t OrbBonusWords[kOrbKinds][kOrbStockRows] = {
-    {pick_word(12, 4, 0), pick_word(13, 3, 0), pick_word(13, 3, 0), pick_word(14, 2, 0), pick_word(15, 1, 0), pick_word(15, 1, 0)},
-    {pick_word(14, 2, 0), pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(16, 0, 0), pick_word(16, 0, 0)},
-    {pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(16, 0, 0), pick_word(16, 0, 0), pick_word(16, 0, 0), pick_word(16, 0, 0)},
-    {pick_word(12, 4, 0), pick_word(13, 3, 0), pick_word(13, 3, 0), pick_word(14, 2, 0), pick_word(15, 1, 0), pick_word(15, 1, 0)},
-    {pick_word(14, 2, 0), pick_word(14, 2, 0), pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(16, 0, 0), pick_word(16, 0, 0)},
-    {pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(16, 0, 0), pick_word(16, 0, 0), pick_word(16, 0, 0), pick_word(16, 0, 0)},
-    {pick_word(12, 4, 0), pick_word(13, 3, 0), pick_word(13, 3, 0), pick_word(14, 2, 0), pick_word(15, 1, 0), pick_word(16, 0, 0)},
-    {pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(16, 0, 0), pick_word(16, 0, 0), pick_word(16, 0, 0), pick_word(16, 0, 0)},
-    {pick_word(14, 2, 0), pick_word(14, 2, 0), pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(16, 0, 0), pick_word(16, 0, 0)},
+    {pick_word(12, 4, 0), pick_word(13, 3, 0), pick_word(13, 3, 0), pick_word(14, 2, 0),
+     pick_word(15, 1, 0), pick_word(15, 1, 0)},
+    {pick_word(14, 2, 0), pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(15, 1, 0),
+     pick_word(16, 0, 0), pick_word(16, 0, 0)},
+    {pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(16, 0, 0), pick_word(16, 0, 0),
+     pick_word(16, 0, 0), pick_word(16, 0, 0)},
+    {pick_word(12, 4, 0), pick_word(13, 3, 0), pick_word(13, 3, 0), pick_word(14, 2, 0),
+     pick_word(15, 1, 0), pick_word(15, 1, 0)},
+    {pick_word(14, 2, 0), pick_word(14, 2, 0), pick_word(15, 1, 0), pick_word(15, 1, 0),
+     pick_word(16, 0, 0), pick_word(16, 0, 0)},
+    {pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(16, 0, 0), pick_word(16, 0, 0),
+     pick_word(16, 0, 0), pick_word(16, 0, 0)},
+    {pick_word(12, 4, 0), pick_word(13, 3, 0), pick_word(13, 3, 0), pick_word(14, 2, 0),
+     pick_word(15, 1, 0), pick_word(16, 0, 0)},
+    {pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(16, 0, 0), pick_word(16, 0, 0),
+     pick_word(16, 0, 0), pick_word(16, 0, 0)},
+    {pick_word(14, 2, 0), pick_word(14, 2, 0), pick_word(15, 1, 0), pick_word(15, 1, 0),
+     pick_word(16, 0, 0), pick_word(16, 0, 0)},
     {},
-    {pick_word(0, 16, 0), pick_word(0, 16, 0), pick_word(8, 8, 0), pick_word(12, 4, 0), pick_word(16, 0, 0), pick_word(16, 0, 0)},
-    {pick_word(12, 4, 0), pick_word(12, 4, 0), pick_word(13, 3, 0), pick_word(14, 2, 0), pick_word(15, 1, 0), pick_word(16, 0, 0)},
-    {pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(16, 0, 0), pick_word(16, 0, 0), pick_word(16, 0, 0), pick_word(16, 0, 0)},
-    {pick_word(0, 16, 0), pick_word(0, 16, 0), pick_word(8, 8, 0), pick_word(12, 4, 0), pick_word(16, 0, 0), pick_word(16, 0, 0)},
-    {pick_word(12, 4, 0), pick_word(13, 3, 0), pick_word(13, 3, 0), pick_word(14, 2, 0), pick_word(15, 1, 0), pick_word(16, 0, 0)},
-    {pick_word(11, 5, 0), pick_word(14, 2, 0), pick_word(14, 2, 0), pick_word(15, 1, 0), pick_word(16, 0, 0), pick_word(16, 0, 0)},
-    {pick_word(12, 4, 0), pick_word(13, 3, 0), pick_word(13, 3, 0), pick_word(14, 2, 0), pick_word(15, 1, 0), pick_word(16, 0, 0)},
-    {},
-    {},
-    {pick_word(12, 4, 0), pick_word(13, 3, 0), pick_word(13, 3, 0), pick_word(14, 2, 0), pick_word(15, 1, 0), pick_word(16, 0, 0)},
-    {pick_word(12, 4, 0), pick_word(13, 3, 0), pick_word(13, 3, 0), pick_word(14, 2, 0), pick_word(15, 1, 0), pick_word(16, 0, 0)},
-    {},
-    {},
-    {pick_word(0, 16, 0), pick_word(0, 16, 0), pick_word(8, 8, 0), pick_word(12, 4, 0), pick_word(16, 0, 0), pick_word(16, 0, 0)},
-    {pick_word(0, 16, 0), pick_word(0, 16, 0), pick_word(8, 8, 0), pick_word(12, 4, 0), pick_word(16, 0, 0), pick_word(16, 0, 0)},
-    {pick_word(0, 16, 0), pick_word(0, 16, 0), pick_word(8, 8, 0), pick_word(12, 4, 0), pick_word(16, 0, 0), pick_word(16, 0, 0)},
-    {pick_word(0, 16, 0), pick_word(0, 16, 0), pick_word(8, 8, 0), pick_word(12, 4, 0), pick_word(16, 0, 0), pick_word(16, 0, 0)},
-    {pick_word(0, 16, 0), pick_word(0, 16, 0), pick_word(8, 8, 0), pick_word(12, 4, 0), pick_word(16, 0, 0), pick_word(16, 0, 0)},
-    {pick_word(0, 16, 0), pick_word(0, 16, 0), pick_word(8, 8, 0), pick_word(12, 4, 0), pick_word(16, 0, 0), pick_word(16, 0, 0)},
-    {pick_word(0, 16, 0), pick_word(0, 16, 0), pick_word(8, 8, 0), pick_word(12, 4, 0), pick_word(16, 0, 0), pick_word(16, 0, 0)},
-    {pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(16, 0, 0)},
-    {pick_word(14, 2, 0), pick_word(14, 2, 0), pick_word(14, 2, 0), pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(16, 0, 0)},
-    {pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(16, 0, 0)},
-    {pick_word(15, 1, 0), pick_word(16, 0, 0), pick_word(16, 0, 0), pick_word(16, 0, 0), pick_word(16, 0, 0), pick_word(16, 0, 0)},
-    {pick_word(15, 1, 0), pick_word(16, 0, 0), pick_word(16, 0, 0), pick_word(16, 0, 0), pick_word(16, 0, 0), pick_word(16, 0, 0)},
-    {pick_word(15, 1, 0), pick_word(16, 0, 0), pick_word(16, 0, 0), pick_word(16, 0, 0), pick_word(16, 0, 0), pick_word(16, 0, 0)},
-    {pick_word(15, 1, 0), pick_word(16, 0, 0), pick_word(16, 0, 0), pick_word(16, 0, 0), pick_word(16, 0, 0), pick_word(16, 0, 0)},
+    {pick_word(0, 16, 0), pick_word(0, 16, 0), pick_word(8, 8, 0), pick_word(12, 4, 0),
+     pick_word(16, 0, 0), pick_word(16, 0, 0)},
+    {pick_word(12, 4, 0), pick_word(12, 4, 0), pick_word(13, 3, 0), pick_word(14, 2, 0),
+     pick_word(15, 1, 0), pick_word(16, 0, 0)},
+    {pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(16, 0, 0), pick_word(16, 0, 0),
+     pick_word(16, 0, 0), pick_word(16, 0, 0)},
+    {pick_word(0, 16, 0), pick_word(0, 16, 0), pick_word(8, 8, 0), pick_word(12, 4, 0),
+     pick_word(16, 0, 0), pick_word(16, 0, 0)},
+    {pick_word(12, 4, 0), pick_word(13, 3, 0), pick_word(13, 3, 0), pick_word(14, 2, 0),
+     pick_word(15, 1, 0), pick_word(16, 0, 0)},
+    {pick_word(11, 5, 0), pick_word(14, 2, 0), pick_word(14, 2, 0), pick_word(15, 1, 0),
+     pick_word(16, 0, 0), pick_word(16, 0, 0)},
+    {pick_word(12, 4, 0), pick_word(13, 3, 0), pick_word(13, 3, 0), pick_word(14, 2, 0),
+     pick_word(15, 1, 0), pick_word(16, 0, 0)},
     {},
     {},
+    {pick_word(12, 4, 0), pick_word(13, 3, 0), pick_word(13, 3, 0), pick_word(14, 2, 0),
+     pick_word(15, 1, 0), pick_word(16, 0, 0)},
+    {pick_word(12, 4, 0), pick_word(13, 3, 0), pick_word(13, 3, 0), pick_word(14, 2, 0),
+     pick_word(15, 1, 0), pick_word(16, 0, 0)},
     {},
-    {pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(16, 0, 0), pick_word(16, 0, 0), pick_word(16, 0, 0)},
-    {pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(16, 0, 0), pick_word(16, 0, 0)},
+    {},
+    {pick_word(0, 16, 0), pick_word(0, 16, 0), pick_word(8, 8, 0), pick_word(12, 4, 0),
+     pick_word(16, 0, 0), pick_word(16, 0, 0)},
+    {pick_word(0, 16, 0), pick_word(0, 16, 0), pick_word(8, 8, 0), pick_word(12, 4, 0),
+     pick_word(16, 0, 0), pick_word(16, 0, 0)},
+    {pick_word(0, 16, 0), pick_word(0, 16, 0), pick_word(8, 8, 0), pick_word(12, 4, 0),
+     pick_word(16, 0, 0), pick_word(16, 0, 0)},
+    {pick_word(0, 16, 0), pick_word(0, 16, 0), pick_word(8, 8, 0), pick_word(12, 4, 0),
+     pick_word(16, 0, 0), pick_word(16, 0, 0)},
+    {pick_word(0, 16, 0), pick_word(0, 16, 0), pick_word(8, 8, 0), pick_word(12, 4, 0),
+     pick_word(16, 0, 0), pick_word(16, 0, 0)},
+    {pick_word(0, 16, 0), pick_word(0, 16, 0), pick_word(8, 8, 0), pick_word(12, 4, 0),
+     pick_word(16, 0, 0), pick_word(16, 0, 0)},
+    {pick_word(0, 16, 0), pick_word(0, 16, 0), pick_word(8, 8, 0), pick_word(12, 4, 0),
+     pick_word(16, 0, 0), pick_word(16, 0, 0)},
+    {pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(15, 1, 0),
+     pick_word(15, 1, 0), pick_word(16, 0, 0)},
+    {pick_word(14, 2, 0), pick_word(14, 2, 0), pick_word(14, 2, 0), pick_word(15, 1, 0),
+     pick_word(15, 1, 0), pick_word(16, 0, 0)},
+    {pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(15, 1, 0),
+     pick_word(15, 1, 0), pick_word(16, 0, 0)},
+    {pick_word(15, 1, 0), pick_word(16, 0, 0), pick_word(16, 0, 0), pick_word(16, 0, 0),
+     pick_word(16, 0, 0), pick_word(16, 0, 0)},
+    {pick_word(15, 1, 0), pick_word(16, 0, 0), pick_word(16, 0, 0), pick_word(16, 0, 0),
+     pick_word(16, 0, 0), pick_word(16, 0, 0)},
+    {pick_word(15, 1, 0), pick_word(16, 0, 0), pick_word(16, 0, 0), pick_word(16, 0, 0),
+     pick_word(16, 0, 0), pick_word(16, 0, 0)},
+    {pick_word(15, 1, 0), pick_word(16, 0, 0), pick_word(16, 0, 0), pick_word(16, 0, 0),
+     pick_word(16, 0, 0), pick_word(16, 0, 0)},
     {},
     {},
     {},
-    {pick_word(11, 5, 0), pick_word(11, 5, 0), pick_word(12, 4, 0), pick_word(13, 3, 0), pick_word(14, 2, 0), pick_word(16, 0, 0)},
-    {pick_word(12, 4, 0), pick_word(12, 4, 0), pick_word(13, 3, 0), pick_word(14, 2, 0), pick_word(15, 1, 0), pick_word(16, 0, 0)},
-    {pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(16, 0, 0), pick_word(16, 0, 0), pick_word(16, 0, 0)},
+    {pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(16, 0, 0),
+     pick_word(16, 0, 0), pick_word(16, 0, 0)},
+    {pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(15, 1, 0),
+     pick_word(16, 0, 0), pick_word(16, 0, 0)},
     {},
-    {pick_word(12, 4, 0), pick_word(13, 3, 0), pick_word(13, 3, 0), pick_word(14, 2, 0), pick_word(15, 1, 0), pick_word(15, 1, 0)},
-    {pick_word(14, 2, 0), pick_word(14, 2, 0), pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(16, 0, 0)},
-    {pick_word(14, 2, 0), pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(16, 0, 0)},
-    {pick_word(0, 16, 0), pick_word(0, 16, 0), pick_word(8, 8, 0), pick_word(12, 4, 0), pick_word(16, 0, 0), pick_word(16, 0, 0)},
+    {},
+    {},
+    {pick_word(11, 5, 0), pick_word(11, 5, 0), pick_word(12, 4, 0), pick_word(13, 3, 0),
+     pick_word(14, 2, 0), pick_word(16, 0, 0)},
+    {pick_word(12, 4, 0), pick_word(12, 4, 0), pick_word(13, 3, 0), pick_word(14, 2, 0),
+     pick_word(15, 1, 0), pick_word(16, 0, 0)},
+    {pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(16, 0, 0),
+     pick_word(16, 0, 0), pick_word(16, 0, 0)},
+    {},
+    {pick_word(12, 4, 0), pick_word(13, 3, 0), pick_word(13, 3, 0), pick_word(14, 2, 0),
+     pick_word(15, 1, 0), pick_word(15, 1, 0)},
+    {pick_word(14, 2, 0), pick_word(14, 2, 0), pick_word(15, 1, 0), pick_word(15, 1, 0),
+     pick_word(15, 1, 0), pick_word(16, 0, 0)},
+    {pick_word(14, 2, 0), pick_word(15, 1, 0), pick_word(15, 1, 0), pick_word(15, 1, 0),
+     pick_word(15, 1, 0), pick_word(16, 0, 0)},
+    {pick_word(0, 16, 0), pick_word(0, 16, 0), pick_word(8, 8, 0), pick_word(12, 4, 0),
+     pick_word(16, 0, 0), pick_word(16, 0, 0)},
 };
 
 }  // namespace fx06

@@ -51,9 +51,12 @@ void count(EffectInstance* e) {
   EffectFamilyWork& w = g_EffectManager.work;
   const OrbParams& o = orb(e);
   ++w.counter;
-  if (o.type <= 2) ++w.ground[o.type * 2 + (o.size ? 1 : 0)];
-  else if (o.type == 4) ++w.ground[6];
-  else if (o.type == 5) ++w.ground[7];
+  if (o.type <= 2)
+    ++w.ground[o.type * 2 + (o.size ? 1 : 0)];
+  else if (o.type == 4)
+    ++w.ground[6];
+  else if (o.type == 5)
+    ++w.ground[7];
 }
 
 float ground_or(const Vec4& p, float fallback) {
@@ -167,12 +170,18 @@ void pitch(EffectInstance* e) {
     x = std::min(x + kPitchStep, kTopPitch);
     if (y < ty - 10) o.climb = 0;
   } else {
-    if (x > kLevelPitch) x -= kPitchStep;
-    else if (x < -kLevelPitch) x += kPitchStep;
-    else if (draw() & 0x100) x = std::min(x + 8, kLevelPitch);
-    else x = std::max(x - 8, -kLevelPitch);
-    if (y < ty - 20) o.climb = 1;
-    else if (y > ty + 20) o.climb = 2;
+    if (x > kLevelPitch)
+      x -= kPitchStep;
+    else if (x < -kLevelPitch)
+      x += kPitchStep;
+    else if (draw() & 0x100)
+      x = std::min(x + 8, kLevelPitch);
+    else
+      x = std::max(x - 8, -kLevelPitch);
+    if (y < ty - 20)
+      o.climb = 1;
+    else if (y > ty + 20)
+      o.climb = 2;
   }
   e->angle_x = int16_t(x);
 }
@@ -182,9 +191,8 @@ void wander(EffectInstance* e, const View& v) {
   count(e);
   if (!pulse_and_life(e)) return;
   if (v.drawing || v.absorber) {
-    const bool to_player = kind_of(e) == kAttractingOrb
-                               ? v.drawing
-                               : (v.drawing && player_wins(v)) || !v.absorber;
+    const bool to_player =
+        kind_of(e) == kAttractingOrb ? v.drawing : (v.drawing && player_wins(v)) || !v.absorber;
     start_flight(e, to_player ? kToPlayer : kToAbsorber);
     return;
   }
@@ -243,8 +251,8 @@ void to_player(EffectInstance* e, const View& v) {
     release(e, &v.player.position, v.player.position.y);
     return;
   }
-  const OrbSpeed s = orb_speed_to_player(kind_of(e), o.type, o.size, v.pull,
-                                         v.player.flags & 0x80, v.absorber != nullptr);
+  const OrbSpeed s = orb_speed_to_player(kind_of(e), o.type, o.size, v.pull, v.player.flags & 0x80,
+                                         v.absorber != nullptr);
   if (fly(e, v.draw_point, s)) set_state(e, kTakenPlayer);
 }
 
@@ -333,7 +341,8 @@ void receive(EffectInstance* e, GameObject* owner, const Fx06Object& a) {
 
 void taken_by_absorber(EffectInstance* e) {
   OrbParams& o = orb(e);
-  GameObject* owner = e->owner.addr ? reinterpret_cast<GameObject*>(emu::to_ptr<uint8_t>(e->owner.addr)) : nullptr;
+  GameObject* owner =
+      e->owner.addr ? reinterpret_cast<GameObject*>(emu::to_ptr<uint8_t>(e->owner.addr)) : nullptr;
   Fx06Object a;
   if (owner && (!fx06_object(owner, &a) || gone(a))) {
     owner = nullptr;

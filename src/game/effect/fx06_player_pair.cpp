@@ -70,8 +70,8 @@ Vec4 start_point(const Fx06Player& p) {
     float z = r(d, 11) * 25 + 45;
     if (p.kind == kMirroredKind) z = -z;
     offset = Vec4{0, 0, z, 0};
-    calc_rot_matrix_zxy(m, AngleVec{int16_t(-int32_t((d >> 14) & 0x3ff)),
-                                    int16_t((d >> 17) & 0xfff), 0});
+    calc_rot_matrix_zxy(
+        m, AngleVec{int16_t(-int32_t((d >> 14) & 0x3ff)), int16_t((d >> 17) & 0xfff), 0});
   }
   Vec4 turned;
   Vu0ApplyMatrix(turned, m, offset);
@@ -114,8 +114,10 @@ void swirl_update(EffectInstance* e) {
   }
   auto* pool = emu::to_ptr<ParticlePool>(e->buffer);
   if (e->state[1] == 0) {
-    if (has && p.drawing) emit(e, pool, p);
-    else e->state[1] = 1;
+    if (has && p.drawing)
+      emit(e, pool, p);
+    else
+      e->state[1] = 1;
   }
   g_centre = e->position;
   g_emitting = e->state[1] == 0;

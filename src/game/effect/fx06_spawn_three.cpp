@@ -15,13 +15,19 @@ uint8_t mode6_code(bool below_half) {
   uint8_t type;
   bool large;
   if (below_half) {
-    if (b > 12) type = 2, large = a == 1;
-    else if (b > 8) type = 1, large = a <= 2;
-    else type = 0, large = a <= 4;
+    if (b > 12)
+      type = 2, large = a == 1;
+    else if (b > 8)
+      type = 1, large = a <= 2;
+    else
+      type = 0, large = a <= 4;
   } else {
-    if (b > 6) type = 2, large = a == 1;
-    else if (b > 2) type = 1, large = a <= 2;
-    else type = 0, large = a == 1;
+    if (b > 6)
+      type = 2, large = a == 1;
+    else if (b > 2)
+      type = 1, large = a <= 2;
+    else
+      type = 0, large = a == 1;
   }
   return uint8_t(type | (large ? 0x80 : 0));
 }

@@ -22,9 +22,10 @@ constexpr OrbSpeed kLarge[5] = {
 constexpr uint8_t kAttracting = 8;
 }  // namespace
 
-OrbSpeed orb_speed_to_player(uint8_t kind, uint8_t type, uint8_t size, uint8_t pull,
-                             bool special, bool absorber) {
-  if (kind == kAttracting) return absorber ? OrbSpeed{110, 0.012f, 1.5f} : OrbSpeed{200, 0.022f, 2.5f};
+OrbSpeed orb_speed_to_player(uint8_t kind, uint8_t type, uint8_t size, uint8_t pull, bool special,
+                             bool absorber) {
+  if (kind == kAttracting)
+    return absorber ? OrbSpeed{110, 0.012f, 1.5f} : OrbSpeed{200, 0.022f, 2.5f};
   if (type <= 2) return (size ? kLarge : kSmall)[pull < 4 ? pull : 4];
   if (type == 3) return special ? OrbSpeed{300, 0.04f, 4} : OrbSpeed{300, 0.025f, 2.8f};
   if (type == 4) return {450, 0.035f, 5.4f};

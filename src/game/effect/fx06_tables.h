@@ -33,6 +33,6 @@ inline float orb_speed_at(const OrbSpeed& s, float dist) {
   return dist < s.reach ? s.base + (s.reach - dist) * s.k : s.base;
 }
 // Flight to the player by kind, type, size, pull, special mode and absorber presence.
-OrbSpeed orb_speed_to_player(uint8_t kind, uint8_t type, uint8_t size, uint8_t pull,
-                             bool special, bool absorber);
+OrbSpeed orb_speed_to_player(uint8_t kind, uint8_t type, uint8_t size, uint8_t pull, bool special,
+                             bool absorber);
 OrbSpeed orb_speed_to_absorber(uint8_t kind, uint8_t size);

@@ -19,8 +19,8 @@ struct Fx06Player {
   Model* model = nullptr;
   uint8_t kind = 0;  // character kind
   int32_t hp = 0, hp_max = 0;
-  uint32_t flags = 0;  // 0x1 lock-on held, 0x80 special mode
-  bool drawing = false;  // the power state draws orbs in this frame
+  uint32_t flags = 0;        // 0x1 lock-on held, 0x80 special mode
+  bool drawing = false;      // the power state draws orbs in this frame
   uint32_t lock_target = 0;  // console address of the locked object, 0 for none
   uint8_t stock = 0;
   int32_t gauge_max = 0, gauge_need = 0;  // the weapon gauges' full size and what they lack

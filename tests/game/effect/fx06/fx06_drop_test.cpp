@@ -31,12 +31,25 @@ TEST_F(OrbTest, DeathDropRules) {
     std::array<uint8_t, 8> counts;
     std::array<int, 8> made;
   } cases[] = {
-      {"companion mode 3: points x 1.5, no life or magic", fx06::kMode3, 0, 0,
-       {2, 1, 2, 1, 7, 0, 0, 0}, {0, 0, 0, 0, 10, 0, 0, 0}},
-      {"the limits cut the counts", 0, 0, 0, {9, 9, 9, 9, 30, 30, 0, 0}, {8, 4, 8, 4, 20, 10, 0, 0}},
+      {"companion mode 3: points x 1.5, no life or magic",
+       fx06::kMode3,
+       0,
+       0,
+       {2, 1, 2, 1, 7, 0, 0, 0},
+       {0, 0, 0, 0, 10, 0, 0, 0}},
+      {"the limits cut the counts",
+       0,
+       0,
+       0,
+       {9, 9, 9, 9, 30, 30, 0, 0},
+       {8, 4, 8, 4, 20, 10, 0, 0}},
       {"kind 2 turns magic into life", 0, 2, 0, {1, 1, 2, 1, 0, 0, 0, 0}, {3, 2, 0, 0, 0, 0, 0, 0}},
-      {"0x800000 takes the large life, magic and stock", 0, 0, 0x800002,
-       {1, 1, 1, 1, 1, 1, 0, 2}, {1, 0, 1, 0, 1, 1, 0, 0}},
+      {"0x800000 takes the large life, magic and stock",
+       0,
+       0,
+       0x800002,
+       {1, 1, 1, 1, 1, 1, 0, 2},
+       {1, 0, 1, 0, 1, 1, 0, 0}},
   };
   for (const Case& c : cases) {
     no_dice();

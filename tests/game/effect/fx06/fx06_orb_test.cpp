@@ -155,10 +155,10 @@ TEST_F(OrbTest, ScoreModePointsOrbAddsToTheScoreInsteadOfAPickup) {
 TEST_F(OrbTest, EnemyAbsorberStoresWhatItTakes) {
   struct Case {
     uint8_t enemy_kind, code;
-    int slot;   // the count that rises, -1 none
-    int32_t hp; // enemy_add_hp, 0 none
-  } cases[] = {{3, 0x01, 2, 0}, {3, 0x04, -1, 0}, {3, 0x83, 7, 0}, {27, 0x02, -1, 25},
-               {29, 0x00, -1, 0}};
+    int slot;    // the count that rises, -1 none
+    int32_t hp;  // enemy_add_hp, 0 none
+  } cases[] = {
+      {3, 0x01, 2, 0}, {3, 0x04, -1, 0}, {3, 0x83, 7, 0}, {27, 0x02, -1, 25}, {29, 0x00, -1, 0}};
   for (const Case& c : cases) {
     TestEnemy& t = test_enemy(c.enemy_kind, Vec4{0, 0, 20, 1});
     t.orbs[c.slot < 0 ? 0 : c.slot] = 254;
@@ -229,7 +229,8 @@ TEST_F(OrbTest, ColourStartsAtARandomEntryAndSteps) {
 TEST_F(OrbTest, PowerStatePairEndsAfterThePlayerStopsDrawing) {
   rec().player.drawing = true;
   fx06_spawn_player_pair(nullptr);
-  const uint32_t swirl = fx06::effect_id(2, fx06::kSwirl), glow = fx06::effect_id(2, fx06::kPlayerGlow);
+  const uint32_t swirl = fx06::effect_id(2, fx06::kSwirl),
+                 glow = fx06::effect_id(2, fx06::kPlayerGlow);
   for (int i = 0; i < 10; ++i) frame();
   ASSERT_EQ(count(swirl), 1u);
   ASSERT_EQ(count(glow), 1u);
@@ -239,7 +240,6 @@ TEST_F(OrbTest, PowerStatePairEndsAfterThePlayerStopsDrawing) {
   EXPECT_EQ(count(swirl), 0u);
   EXPECT_EQ(count(glow), 0u);
 }
-
 
 TEST_F(OrbTest, TheStartUpLinkReadsThePlayerAndTellsItOfATake) {
   CharacterObject& pc = game_player();
