@@ -1650,6 +1650,21 @@ void map_data_seeds() {
   seed("map_data", "twelve-areas-type3", prefixed({7, 0x55, 0x00, 0, 0}, map_test::build(full)));
 }
 
+// fx06: joints, class, kind, hit flags (4), kind flags (2), hp (2), yaw (2), eight drop counts,
+// absorb joint, player kind, stock, hp (2), hp max (2), gauge max (2), gauge need (2), flags,
+// difficulty, challenge; then per op: op, argument, frame bits bytes 2 and 3.
+void fx06_seeds() {
+  seed("fx06", "kind-0-death-bonus",
+       {4, 2, 0, 2, 0, 0, 0, 0, 0, 100, 0, 0, 0, 1, 0, 0, 0, 3, 1, 0, 0, 0, 0, 1, 0, 232, 3, 232, 3,
+        100, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0});
+  seed("fx06", "past-the-tables", {2, 2, 60, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 9, 9, 9, 30, 30, 9,
+                                   9, 200, 9, 9, 10, 0, 20, 0, 100, 0, 0, 0, 1, 9, 0, 4, 200, 0,
+                                   0, 1, 1, 0, 0});
+  seed("fx06", "shedding-and-marks", {8, 2, 1, 0, 0, 0, 0, 0, 0, 50, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0,
+                                      0, 0, 1, 7, 100, 0, 200, 0, 100, 0, 50, 0, 1, 2, 0, 6, 1, 8,
+                                      0, 6, 1, 8, 0, 10, 0, 0x10, 1, 7, 0x83, 0, 0, 11, 0, 0, 0});
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -1695,6 +1710,7 @@ int main(int argc, char** argv) {
   zone_nav_seeds();
   svld_seeds();
   map_data_seeds();
+  fx06_seeds();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_count, g_root.c_str());
   return 0;
 }

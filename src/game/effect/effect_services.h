@@ -104,6 +104,53 @@ int32_t fx07_spawn_by_flags(GameObject* object, uint8_t flags, uint8_t joint, ui
                             uint32_t colour, const Vec4* point);
 // Expanding rings at the object: types 0-3 two 140 below it, type 4 three at it; the number made.
 int32_t fx07_spawn_k21(GameObject* object, uint8_t type);
+// Family 6, the orbs. An orb code holds the pick-up type in bits 0-2 and large in bit 7 (0x83 is
+// the largest). The spawners answer 1 when an orb was made, -1 when no instance was free and 0
+// when the game state blocks them: orbs off or the challenge mode, and 0x83 for player
+// characters that take no stock; the hit form is not blocked by the challenge mode.
+int32_t fx06_spawn(const Vec4& point, uint8_t code, uint16_t life);
+int32_t fx06_spawn_hit(const Vec4& point, uint8_t code, uint16_t life);
+// Variant 1 the transformation orb of bank 26, any other the boost orb.
+int32_t fx06_spawn_variant(const Vec4& point, uint8_t variant, uint16_t life);
+// The swirl and the glow on the player at the start of the power state.
+void fx06_spawn_player_pair(GameObject* player);
+// The enemy's drop counts, shedding timer and absorb point from its kind's row; nothing for a
+// kind past the table.
+void fx06_feet_setup(GameObject* enemy);
+// The death drop: the enemy's counts, one extra life or magic orb, the bonus of a bonus hit and
+// the stock bonus. The number made, -1 for none, 0 when blocked.
+int32_t fx06_spawn_feet(GameObject* enemy);
+// A hit's orbs: a points orb, the chance of a largest stock orb, companion mode 6's orb; the
+// number made.
+int32_t fx06_spawn_three(GameObject* enemy);
+// One orb of a type and size by the player's health; 1 when made.
+int32_t fx06_spawn_random(GameObject* enemy);
+// The orbs of entry `entry` of the kind's list at the entry's joint; the number made, -1 for
+// none, 0 when blocked or for a kind without that entry.
+int32_t fx06_spawn_kind_joint(GameObject* enemy, uint8_t entry);
+// A stage object's stored orbs (left stored) at the point.
+int32_t fx06_spawn_object(GameObject* object, const Vec4& point, uint16_t life);
+// Companion mode 5: near a drawing player an enemy sheds one orb per interval; 80 when it did.
+int32_t fx06_spawn_enemy_step(GameObject* enemy);
+// The challenge marks: a points orb when the current challenge matches. Mark 0 (the struck
+// enemy locked on and hit from behind) answers 1 when it released one.
+int32_t fx06_challenge_mark_00(GameObject* struck);
+void fx06_challenge_mark_01(GameObject* object);
+void fx06_challenge_mark_04(GameObject* object);
+void fx06_challenge_mark_05(GameObject* object);
+void fx06_challenge_mark_05_0a(GameObject* object);
+void fx06_challenge_mark_06(GameObject* object);
+void fx06_challenge_mark_07(GameObject* object);
+void fx06_challenge_mark_08(GameObject* object);
+void fx06_challenge_mark_09(GameObject* object);
+void fx06_challenge_mark_0b(GameObject* object);
+void fx06_challenge_mark_0c(GameObject* object);
+void fx06_challenge_mark_0d(GameObject* object);
+void fx06_challenge_mark_0e(GameObject* object);
+void fx06_challenge_mark_0f(GameObject* object);
+void fx06_challenge_mark_11(GameObject* object);
+void fx06_challenge_mark_11b(GameObject* object);
+void fx06_challenge_none(GameObject* object);
 void fx11_spawn_glint(const Vec4* position, uint8_t style);
 // Family-12 sparks of the object's spark-point table (console addresses of SparkPointSets);
 // packed: byte 0 the set and style, byte 1 the tracker flags, byte 2 the strength (0 means 1),

@@ -1,8 +1,7 @@
 // Stand-ins for the services the movement states call before their owners build them: no
-// effect pair or shake is made and the automatic guard never starts.
+// shake is made and the automatic guard never starts.
 #include "game/player/player_move_services.h"
 
-void fx06_spawn_player_pair(GameObject*) {}
 void screfc_shake_request(int32_t, int32_t, int32_t, int32_t, int32_t) {}
 
 bool pl_auto_guard_count(GameObject*) { return false; }

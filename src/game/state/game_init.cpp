@@ -39,6 +39,7 @@
 #include "game/stage/stage_frame.h"
 #include "game/stageobj/stageobj_flow.h"
 #include "game/state/fx07_world_link.h"
+#include "game/state/fx06_world_link.h"
 #include "game/state/fx09_world_link.h"
 #include "game/state/fx14_world_link.h"
 #include "game/state/game_state.h"
@@ -326,6 +327,7 @@ void reset_modules() {
   fx12_set_world(kFx12World);
   fx05_set_world(kFx05World);
   fx07_world_link_install();
+  fx06_world_link_install();
   fx09_world_link_install();
   fx14_world_link_install();
   fx13_set_world(kFx13World);
