@@ -99,9 +99,11 @@ const WeaponMount* mount_of(int32_t weapon) {
   return nullptr;
 }
 
-bool failed(const void* made) {
+// One report for the creation that failed. The set-up goes on without the object: nothing later
+// in it needs one, and the routines that use them do nothing without them.
+bool failed(const void* made, int line) {
   if (made != nullptr) return false;
-  DbgReportOnce(kModule, __LINE__);
+  DbgReportOnce(kModule, line);
   return true;
 }
 
@@ -134,7 +136,7 @@ void mount(GameObject* player, PartObject* part, const WeaponMount& m, bool seco
 PartObject* weapon_part_make(GameObject* player, const WeaponMount& m, int32_t sub, uint32_t pool,
                              uint8_t key) {
   PartObject* p = part_create(player, m.weapon, uint32_t(sub), m.area, 3, pool, kCreateBuildModel);
-  if (failed(p)) return nullptr;
+  if (failed(p, __LINE__)) return nullptr;
   p->part_key = key;
   return p;
 }
@@ -142,7 +144,7 @@ PartObject* weapon_part_make(GameObject* player, const WeaponMount& m, int32_t s
 bool motion_setup(GameObject* player) {
   MotionController* c = player->motion_links.motion.get();
   Model* m = player->model.get();
-  if (failed(c) || failed(m)) return false;
+  if (failed(c, __LINE__) || failed(m, __LINE__)) return false;
   motion_bind_model(c, m, kMotionStatus);
   if (MotionController* s = player->motion_links.motion_secondary.get()) motion_bind_model(s, m, 0);
   if (MotionControllerLayers* l = pl_layers(player)) motion_layers_assign(l, 0, 1, 2, 3);
@@ -173,10 +175,10 @@ void collision_setup(GameObject* player, CharacterBlock* b) {
                                 &player->position);
 }
 
-bool volumes_setup(GameObject* player) {
+void volumes_setup(GameObject* player) {
   if (hit_volume_attach(player, 2) != 0) {
     DbgReportOnce(kModule, __LINE__);
-    return false;
+    return;
   }
   const Model* m = player->model.get();
   const uint32_t type = player->kind == kTypeForm ? 1 : 0;
@@ -186,7 +188,6 @@ bool volumes_setup(GameObject* player) {
     hit_volume_setup(player, i, 1, 1, frame, v.radius, &v.point, v.radius, &v.point, 4,
                      kVolumeFlags[i]);
   }
-  return true;
 }
 
 void spheres_setup(GameObject* player, CharacterBlock* b) {
@@ -199,20 +200,18 @@ void spheres_setup(GameObject* player, CharacterBlock* b) {
   collision_sphere_add(player, &b->coll_spheres[0], m ? &m->root : nullptr, &b->coll_spheres[3]);
 }
 
-bool objects_setup(GameObject* player, uint8_t variant) {
+void objects_setup(GameObject* player, uint8_t variant) {
   for (uint32_t kind : {11u, 12u}) {
     PartObject* p = part_create(player, kind, 0, 9, 2, kind == 11 ? 3 : 4, 0);
-    if (failed(p)) return false;
-    p->part_key = kOwnPartKey;
+    if (!failed(p, __LINE__)) p->part_key = kOwnPartKey;
   }
-  if (player->kind != kTypeForm) {
-    if (failed(create_owned(player, 5, 205, 5))) return false;
-  } else {
+  if (player->kind != kTypeForm)
+    failed(create_owned(player, 5, 205, 5), __LINE__);
+  else
     pl04_attachment_spawn(player);
-  }
   if (variant == 0) {
     GameObject* carrier = create_owned(player, 6, 166, 5);
-    if (failed(carrier)) return false;
+    if (failed(carrier, __LINE__)) return;
     Model* own = player->model.get();
     if (Model* cm = carrier->model.get(); cm && own)
       model_joint_attach(cm, 0, own, 0, 0.0f, 0.0f, 0.0f);
@@ -220,15 +219,14 @@ bool objects_setup(GameObject* player, uint8_t variant) {
       pc->user = emu::to_addr(own);
     }
   }
-  return true;
 }
 
 void model_refs_setup(GameObject* player, CharacterBlock* b) {
   Model* m = player->model.get();
-  if (m == nullptr || m->world == 0) return;
-  b->ref_point = &model_world_matrix(m, kRefJoint)->row[3];
+  if (m == nullptr) return;
+  if (Mat4* j = model_world_matrix(m, kRefJoint)) b->ref_point = &j->row[3];
   m->bound_radius = kRefRadius;
-  m->bound_centre = emu::to_addr(&model_world_matrix(m, 0)->row[3]);
+  if (Mat4* j = model_world_matrix(m, 0)) m->bound_centre = emu::to_addr(&j->row[3]);
 }
 
 void string_setup(GameObject* player) {
@@ -284,10 +282,10 @@ void pl00_init(GameObject* player) {
   if (!motion_setup(player)) return;
   collision_setup(player, b);
   b->foot_phase = 4;
-  if (!volumes_setup(player)) return;
+  volumes_setup(player);
   spheres_setup(player, b);
   pl_collision_init(player);
-  if (!objects_setup(player, variant)) return;
+  objects_setup(player, variant);
   pl_action_step_swap(kPl00ActionSlot, pl00_action_step);
   b->action_step_fn = kPl00ActionSlot;
   model_refs_setup(player, b);
@@ -303,16 +301,17 @@ void pl00_equip_setup(GameObject* player, int32_t weapon, int32_t sub) {
   b->act.trail_kind_default = 0;
   if (const WeaponMount* m = mount_of(weapon)) {
     PartObject* p = weapon_part_make(player, *m, sub, 1, 0);
-    if (p == nullptr) return;
+    if (p == nullptr) {
+      pl00_grip_reset(player);
+      return;
+    }
     b->equip_weapon_byte = uint8_t(weapon);
     player->motion_banks[1] = p->motion_banks[0];
     if (MotionController* c = player->motion_links.motion.get()) c->motion_bank[1] = p->motion_banks[0];
     b->weapon_flags &= ~kWeaponGrip;
     mount(player, p, *m, weapon == 1);
     if (weapon == 1) {
-      PartObject* second = weapon_part_make(player, *m, sub, 2, 1);
-      if (second == nullptr) return;
-      mount(player, second, *m, true);
+      if (PartObject* second = weapon_part_make(player, *m, sub, 2, 1)) mount(player, second, *m, true);
     }
     if (m->empties_gauge) b->gauge = 0;
   }
@@ -342,7 +341,7 @@ void pl04_attachment_spawn(GameObject* player) {
   if (player == nullptr || player->kind != kTypeForm) return;
   if (!(g_link.game_started && g_link.game_started())) return;
   GameObject* o = obj_create(ObjectCreateParams{6, 89, 0, 8, 2, 0, kCreateBuildModel});
-  if (failed(o)) return;
+  if (failed(o, __LINE__)) return;
   o->owner = player;
   if (Model* om = o->model.get(); om && player->model)
     model_joint_attach(om, 0, player->model.get(), kRefJoint, 0.0f, 0.0f, 0.0f);
