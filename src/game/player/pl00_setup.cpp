@@ -190,7 +190,14 @@ void volumes_setup(GameObject* player) {
   }
 }
 
+// The player's own sphere storage: the character record's bytes past the block.
+constexpr uint32_t kSphereStorage = (sizeof(CharacterBlock) + 15) & ~15u;
+static_assert(kSphereStorage + kPlayerSpheres * sizeof(CollisionSphere) <= kCharacterBlockBytes);
+
 void spheres_setup(GameObject* player, CharacterBlock* b) {
+  if (player->class_id == 0)
+    player->spheres = emu::cptr<CollisionSphere>(emu::to_addr(
+        static_cast<CharacterObject*>(player)->character + kSphereStorage));
   b->coll_spheres[0] = b->coll_spheres[1] = Vec4{50.0f, 165.0f, 0.0f, 1.0f};
   b->coll_spheres[2] = Vec4{40.0f, 165.0f, 0.0f, 1.0f};
   b->coll_spheres[3] = Vec4{0.0f, 0.0f, 0.0f, 1.0f};

@@ -22,9 +22,14 @@ class HeroWorld : public pltest::PlayerWorld {
     void* heap = emu::console_static_bytes(kHeapBytes, 16);
     ASSERT_NE(heap, nullptr);
     heap_init(game_heap(), heap, kHeapBytes);
+    // The hero's own set-up again, now with somewhere to make its parts and objects.
+    obj_manager_init();
     obj_pools_init();
     pl00_spawn_log() = {};
     pl00_state() = {};
+    start(0);
+    player->routine = kRoutineMain;
+    pl_actor(player)->hp = pl_actor(player)->hp_max = 100;
   }
   void TearDown() override {
     pl00_spawn_log() = {};
