@@ -12,8 +12,10 @@ constexpr Pl00Action B = pl_act_special_burst;
 // window strike, guard counter, strike follow-up, charge, special mode, 12-15, hold combo,
 // item attack, item throw.
 #define PL00_ROW(attack, special, evade, lunge, thrust, charge, hold, item)                     \
-  {attack, special, evade, lunge, pl00_close_action, thrust, pl00_running_attack, pl00_strike, \
-   pl00_strike, pl00_strike, charge, B, N, N, N, N, hold, item, pl00_item_throw}
+  {                                                                                             \
+    attack, special, evade, lunge, pl00_close_action, thrust, pl00_running_attack, pl00_strike, \
+        pl00_strike, pl00_strike, charge, B, N, N, N, N, hold, item, pl00_item_throw            \
+  }
 
 constexpr Pl00Action kTable[kPl00Rows][kPl00Columns] = {
     PL00_ROW(pl00_attack_w0, N, pl00_back_evade, pl00_lunge, pl00_close_thrust, N,

@@ -10,7 +10,8 @@
 struct Pl00ComboStep {
   uint16_t motion;  // bank << 8 | motion number
   uint8_t hit_kind;
-  uint8_t flags;  // 0x1 may not be cut / hold window, 0x2 guarded follow, 0x8 aux vector, 0x10 end at next
+  uint8_t flags;  // 0x1 may not be cut / hold window, 0x2 guarded follow, 0x8 aux vector, 0x10 end
+                  // at next
   int32_t speed;  // track 0's playback speed in 8.8; 256 leaves it alone
   uint32_t blend;
   uint16_t start;

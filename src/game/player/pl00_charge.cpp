@@ -39,12 +39,11 @@ void charge_marks(GameObject* player, CharacterBlock* b, uint32_t c) {
 // Weapon 2's lower charges play as one-step combos.
 constexpr Pl00ComboStep charge_step(uint16_t m, uint32_t blend, uint8_t hit, uint8_t trail,
                                     uint8_t recover) {
-  return Pl00ComboStep{uint16_t(kBank1 | m), hit, 0, 256, blend, 0, 0, kPlainStart, 0, trail,
-                       recover};
+  return Pl00ComboStep{uint16_t(kBank1 | m), hit, 0,     256,    blend, 0, 0,
+                       kPlainStart,          0,   trail, recover};
 }
-constexpr Pl00ComboStep kChargeW2[3] = {charge_step(17, 8, 123, 16, 2),
-                                        charge_step(17, 8, 123, 16, 2),
-                                        charge_step(18, 6, 129, 17, 8)};
+constexpr Pl00ComboStep kChargeW2[3] = {
+    charge_step(17, 8, 123, 16, 2), charge_step(17, 8, 123, 16, 2), charge_step(18, 6, 129, 17, 8)};
 
 int32_t charge_w2_top(GameObject* player, CharacterBlock* b) {
   switch (step(player)) {
@@ -89,9 +88,8 @@ int32_t swings(GameObject* player, CharacterBlock* b, const Swing* s, uint32_t n
   return end ? kActEnded : kActRunning;
 }
 
-void throw_aim(GameObject* player, const uint32_t (&m)[3], const float (&limits)[3],
-               uint32_t joint, float y_offset, uint32_t blend, uint32_t auto_start,
-               bool only_on_change) {
+void throw_aim(GameObject* player, const uint32_t (&m)[3], const float (&limits)[3], uint32_t joint,
+               float y_offset, uint32_t blend, uint32_t auto_start, bool only_on_change) {
   PlAimBlend a{};
   for (int i = 0; i < 3; ++i) {
     a.motions[i] = m[i];

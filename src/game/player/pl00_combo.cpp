@@ -27,8 +27,8 @@ constexpr uint32_t kHitStateHeld = 0x2;
 
 constexpr Pl00ComboStep basic(uint16_t m, uint32_t blend, uint16_t start, uint8_t recover,
                               uint8_t hit, uint8_t flags, int16_t next = 0) {
-  return Pl00ComboStep{uint16_t(kBank1 | m), hit,  flags, kSpeedAsIs, blend, start, next,
-                       kPlainStart,          0,    0,     recover};
+  return Pl00ComboStep{uint16_t(kBank1 | m), hit, flags, kSpeedAsIs, blend, start, next,
+                       kPlainStart,          0,   0,     recover};
 }
 
 // Four-step tables of hit kinds 83-86 with the last step's flags 0.
@@ -92,24 +92,54 @@ constexpr HoldTable hold(const HoldRow& cells, int16_t wait, uint8_t trail, int3
 }
 
 constexpr HoldTable hold_w0() {
-  HoldTable t = hold({{{5, 4, 7}, {4, 5, 4}, {3, 5, 0}, {2, 5, 2}, {3, 5, 1}, {9, 5, 2},
-                       {5, 5, 19}, {2, 5, 1}, {3, 5, 0}, {16, 5, 7}}},
+  HoldTable t = hold({{{5, 4, 7},
+                       {4, 5, 4},
+                       {3, 5, 0},
+                       {2, 5, 2},
+                       {3, 5, 1},
+                       {9, 5, 2},
+                       {5, 5, 19},
+                       {2, 5, 1},
+                       {3, 5, 0},
+                       {16, 5, 7}}},
                      2, 1, kSpeedAsIs);
   t[5].flags = kStepMayNotCut | kStepAux;
   return t;
 }
 constexpr HoldTable kHoldW0 = hold_w0();
-constexpr HoldTable kHoldW1 =
-    hold({{{5, 12, 10}, {16, 5, 10}, {3, 4, 4}, {9, 5, 7}, {4, 4, 7}, {3, 4, 2}, {2, 4, 3},
-           {10, 5, 15}, {5, 4, 10}, {10, 6, 3}}},
-         2, 1, kSpeedAsIs);
-constexpr HoldTable kHoldW2 =
-    hold({{{4, 4, 4}, {12, 5, 12}, {2, 4, 7}, {13, 5, 13}, {4, 5, 5}, {5, 5, 11}, {3, 4, 3},
-           {9, 5, 10}, {12, 4, 12}, {14, 5, 10}}},
-         2, 1, kSpeedAsIs);
+constexpr HoldTable kHoldW1 = hold({{{5, 12, 10},
+                                     {16, 5, 10},
+                                     {3, 4, 4},
+                                     {9, 5, 7},
+                                     {4, 4, 7},
+                                     {3, 4, 2},
+                                     {2, 4, 3},
+                                     {10, 5, 15},
+                                     {5, 4, 10},
+                                     {10, 6, 3}}},
+                                   2, 1, kSpeedAsIs);
+constexpr HoldTable kHoldW2 = hold({{{4, 4, 4},
+                                     {12, 5, 12},
+                                     {2, 4, 7},
+                                     {13, 5, 13},
+                                     {4, 5, 5},
+                                     {5, 5, 11},
+                                     {3, 4, 3},
+                                     {9, 5, 10},
+                                     {12, 4, 12},
+                                     {14, 5, 10}}},
+                                   2, 1, kSpeedAsIs);
 constexpr HoldTable hold_w3() {
-  HoldTable t = hold({{{6, 4, 10}, {2, 4, 10}, {10, 4, 10}, {6, 4, 10}, {3, 4, 13}, {4, 3, 23},
-                       {1, 4, 5}, {6, 4, 12}, {13, 4, 15}, {19, 4, 1}}},
+  HoldTable t = hold({{{6, 4, 10},
+                       {2, 4, 10},
+                       {10, 4, 10},
+                       {6, 4, 10},
+                       {3, 4, 13},
+                       {4, 3, 23},
+                       {1, 4, 5},
+                       {6, 4, 12},
+                       {13, 4, 15},
+                       {19, 4, 1}}},
                      4, 1, kSpeedAsIs);
   t[6].flags = kStepMayNotCut | kStepAux;
   t[6].face = 3970;
@@ -117,18 +147,33 @@ constexpr HoldTable hold_w3() {
 }
 constexpr HoldTable kHoldW3 = hold_w3();
 constexpr HoldTable hold_w57() {
-  HoldTable t = hold({{{3, 5, 2}, {12, 4, 5}, {38, 5, 2}, {46, 4, 11}, {17, 4, 13}, {4, 4, 5},
-                       {11, 4, 2}, {37, 4, 18}, {5, 4, 13}, {42, 5, 4}}},
+  HoldTable t = hold({{{3, 5, 2},
+                       {12, 4, 5},
+                       {38, 5, 2},
+                       {46, 4, 11},
+                       {17, 4, 13},
+                       {4, 4, 5},
+                       {11, 4, 2},
+                       {37, 4, 18},
+                       {5, 4, 13},
+                       {42, 5, 4}}},
                      2, 0, kSpeedAsIs);
   t[3].flags = kStepMayNotCut | kStepAux;
   t[3].start_flags = 0x2040;
   return t;
 }
 constexpr HoldTable kHoldW57 = hold_w57();
-constexpr HoldTable kHoldW58 =
-    hold({{{3, 4, 8}, {10, 4, 4}, {13, 4, 19}, {11, 4, 1}, {37, 4, 18}, {38, 4, 1}, {12, 4, 5},
-           {13, 4, 19}, {11, 4, 1}, {9, 5, 0}}},
-         2, 0, 272);
+constexpr HoldTable kHoldW58 = hold({{{3, 4, 8},
+                                      {10, 4, 4},
+                                      {13, 4, 19},
+                                      {11, 4, 1},
+                                      {37, 4, 18},
+                                      {38, 4, 1},
+                                      {12, 4, 5},
+                                      {13, 4, 19},
+                                      {11, 4, 1},
+                                      {9, 5, 0}}},
+                                    2, 0, 272);
 
 void set_cut_bit(CharacterBlock* b, uint8_t flags) {
   b->cut_flags = (flags & kStepMayNotCut) ? 1 : 0;

@@ -233,9 +233,9 @@ int32_t pl00_lunge_w57(GameObject* player) {
     GameObject* t = b->lockon_target.get();
     float own = 0.0f, theirs = 0.0f;
     if (pl_lockon_target_valid(player) && body_radius(player, &own) && body_radius(t, &theirs)) {
-      const float d = std::min(horizontal_distance(t->position, player->position) -
-                                   (theirs + own + 50.0f + 288.8f),
-                               280.0f);
+      const float d = std::min(
+          horizontal_distance(t->position, player->position) - (theirs + own + 50.0f + 288.8f),
+          280.0f);
       if (d > 0.0f) {
         s.slide_speed = d * 0.1f;
         s.slide_decrement = s.slide_speed * 0.05f;
@@ -342,7 +342,8 @@ int32_t pl00_running_attack(GameObject* player) {
   }
   if (b->move_timer > 0) {
     --b->move_timer;
-    move_forward(player, float(b->move_timer) / float(std::max<uint16_t>(b->run_turn_latch, 1)) * 8.0f);
+    move_forward(player,
+                 float(b->move_timer) / float(std::max<uint16_t>(b->run_turn_latch, 1)) * 8.0f);
   }
   return ended(player) ? kActEnded : kActRunning;
 }

@@ -1,6 +1,7 @@
 // The hero's set-up (types 0 and 4): the model's motion and collision, the hit volumes, the
 // parts and objects it owns, the action table and move speeds; and the equipment set-up that
 // makes and attaches the weapon part on every weapon change.
+#include "game/player/pl00_setup.h"
 #include "base/calc.h"
 #include "class/c_model.h"
 #include "class/c_model_ops.h"
@@ -8,8 +9,8 @@
 #include "class/c_motion_services.h"
 #include "class/c_pchain.h"
 #include "diag/dbg_output.h"
-#include "game/flow/item_inventory.h"
 #include "game/effect/effect_services.h"
+#include "game/flow/item_inventory.h"
 #include "game/object/collision_probe.h"
 #include "game/object/collision_sphere.h"
 #include "game/object/hit_volume.h"
@@ -19,7 +20,6 @@
 #include "game/player/character_switch.h"
 #include "game/player/character_switch_detail.h"
 #include "game/player/pl00_actions.h"
-#include "game/player/pl00_setup.h"
 #include "game/player/pl00_state.h"
 #include "game/player/player_actions.h"
 #include "game/player/player_motion.h"
@@ -130,7 +130,8 @@ void mount(GameObject* player, PartObject* part, const WeaponMount& m, bool seco
   if (second_hand)
     model_joint_attach(pm, j++, own, kSecondHandBone, kSecondHandOffset.x, kSecondHandOffset.y,
                        kSecondHandOffset.z);
-  if (m.back) model_joint_attach(pm, j, own, kBackBone, kBackOffset.x, kBackOffset.y, kBackOffset.z);
+  if (m.back)
+    model_joint_attach(pm, j, own, kBackBone, kBackOffset.x, kBackOffset.y, kBackOffset.z);
 }
 
 PartObject* weapon_part_make(GameObject* player, const WeaponMount& m, int32_t sub, uint32_t pool,
@@ -167,8 +168,8 @@ void collision_setup(GameObject* player, CharacterBlock* b) {
   if (CollisionBody* body = a->body.get())
     collision_body_init(body, s.body_radius, s.body_top, s.body_bottom, &player->position);
   if (CollisionBody* body = b->bodies[1].get()) {
-    collision_probe_set_segment(body, Vec4{0.0f, -60.0f, 40.0f, 1.0f}, Vec4{0.0f, 100.0f, 40.0f, 1.0f},
-                                &player->position);
+    collision_probe_set_segment(body, Vec4{0.0f, -60.0f, 40.0f, 1.0f},
+                                Vec4{0.0f, 100.0f, 40.0f, 1.0f}, &player->position);
   }
   if (CollisionBody* body = b->bodies[0].get())
     collision_probe_set_segment(body, Vec4{0.0f, 12.5f, 70.0f, 1.0f}, Vec4{0.0f, 12.5f, 0.0f, 1.0f},
@@ -196,8 +197,8 @@ static_assert(kSphereStorage + kPlayerSpheres * sizeof(CollisionSphere) <= kChar
 
 void spheres_setup(GameObject* player, CharacterBlock* b) {
   if (player->class_id == 0)
-    player->spheres = emu::cptr<CollisionSphere>(emu::to_addr(
-        static_cast<CharacterObject*>(player)->character + kSphereStorage));
+    player->spheres = emu::cptr<CollisionSphere>(
+        emu::to_addr(static_cast<CharacterObject*>(player)->character + kSphereStorage));
   b->coll_spheres[0] = b->coll_spheres[1] = Vec4{50.0f, 165.0f, 0.0f, 1.0f};
   b->coll_spheres[2] = Vec4{40.0f, 165.0f, 0.0f, 1.0f};
   b->coll_spheres[3] = Vec4{0.0f, 0.0f, 0.0f, 1.0f};
@@ -314,11 +315,13 @@ void pl00_equip_setup(GameObject* player, int32_t weapon, int32_t sub) {
     }
     b->equip_weapon_byte = uint8_t(weapon);
     player->motion_banks[1] = p->motion_banks[0];
-    if (MotionController* c = player->motion_links.motion.get()) c->motion_bank[1] = p->motion_banks[0];
+    if (MotionController* c = player->motion_links.motion.get())
+      c->motion_bank[1] = p->motion_banks[0];
     b->weapon_flags &= ~kWeaponGrip;
     mount(player, p, *m, weapon == 1);
     if (weapon == 1) {
-      if (PartObject* second = weapon_part_make(player, *m, sub, 2, 1)) mount(player, second, *m, true);
+      if (PartObject* second = weapon_part_make(player, *m, sub, 2, 1))
+        mount(player, second, *m, true);
     }
     if (m->empties_gauge) b->gauge = 0;
   }

@@ -26,8 +26,8 @@ void fx21_spawn_on_part2(GameObject* object);
 struct Pl00SpawnCall {
   const char* name;
   GameObject* object;
-  int32_t value;      // the angle or shot index
-  bool aimed;         // wp37_spawn: a target point was given
+  int32_t value;  // the angle or shot index
+  bool aimed;     // wp37_spawn: a target point was given
 };
 struct Pl00SpawnLog {
   std::vector<Pl00SpawnCall> calls;

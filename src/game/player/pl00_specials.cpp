@@ -1,10 +1,10 @@
 // The hero's gauge specials of every weapon.
 #include <algorithm>
 
+#include "game/effect/fx14.h"
 #include "game/object/hit_volume.h"
 #include "game/object/obj_angle_heading.h"
 #include "game/part/part.h"
-#include "game/effect/fx14.h"
 #include "game/player/character_records.h"
 #include "game/player/pl00_actions.h"
 #include "game/player/pl00_spawns.h"
@@ -38,7 +38,7 @@ struct Hit {
 
 constexpr Hit kW1Level0[] = {
     {29, 3, 5, 16, 12}, {31, 3, 10, 20, 13}, {34, 3, 12, 26, 14}, {32, 5, 12, 33, 15}};
-constexpr Hit kW1Level1[] = {{30, 3, 10, 22, 16}, {2, 3, 10, 20, 17}, {34, 3, 14, 25, 18},
+constexpr Hit kW1Level1[] = {{30, 3, 10, 22, 16}, {2, 3, 10, 20, 17},  {34, 3, 14, 25, 18},
                              {31, 3, 10, 21, 19}, {33, 3, 10, 24, 20}, {32, 3, 12, 32, 21}};
 constexpr Hit kW1Level2[] = {{30, 3, 10, 20, 22}, {32, 4, 13, 25, 23}, {29, 4, 5, 16, 24},
                              {31, 3, 10, 20, 25}, {34, 4, 13, 25, 26}, {2, 3, 8, 19, 27},
@@ -63,8 +63,7 @@ void special_off(CharacterBlock* b) { b->player_flags2 &= ~kPl2Special; }
 
 // One hit of a table-driven special: started at step 0, chained to the next combo step once
 // its next frame is passed.
-int32_t special_hit(GameObject* player, CharacterBlock* b, const Hit& h, uint8_t trail,
-                    bool w13) {
+int32_t special_hit(GameObject* player, CharacterBlock* b, const Hit& h, uint8_t trail, bool w13) {
   if (step(player) == 0) {
     weapon_motion(player, h.motion, h.blend, h.start);
     b->action_flags[0] |= kActSpecialHit;

@@ -25,6 +25,7 @@ struct Pl00State {
   uint8_t spare_end[3];
 };
 static_assert(sizeof(Pl00State) == 72);
-static_assert(offsetof(Pl00State, special_counters) == 20 && offsetof(Pl00State, hinge_angle) == 32);
+static_assert(offsetof(Pl00State, special_counters) == 20 &&
+              offsetof(Pl00State, hinge_angle) == 32);
 
 Pl00State& pl00_state();

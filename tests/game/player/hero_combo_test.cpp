@@ -27,8 +27,8 @@ TEST_F(HeroComboTest, RowsByWeaponAndTheCellsWithoutARoutineEndAtOnce) {
   struct Case {
     uint8_t weapon;
     uint32_t row;
-  } rows[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {13, 4}, {14, 5}, {15, 6}, {4, 7}, {57, 8},
-              {58, 9}, {5, 0}, {200, 0}};
+  } rows[] = {{0, 0},  {1, 1}, {2, 2},  {3, 3},  {13, 4}, {14, 5},
+              {15, 6}, {4, 7}, {57, 8}, {58, 9}, {5, 0},  {200, 0}};
   for (const Case& k : rows) EXPECT_EQ(pl00_action_row(k.weapon), k.row) << int(k.weapon);
 
   // Weapons 13, 14 and 15 have no charge attack and no hold combo.

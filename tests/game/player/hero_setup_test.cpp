@@ -18,7 +18,8 @@ class HeroSetupTest : public herotest::HeroWorld {
     HeroWorld::SetUp();
     // Every weapon's part has a model under the weapon parts' asset key.
     for (uint8_t w : {0, 1, 2, 3, 4, 5, 13, 14, 15, 57, 58})
-      ASSERT_EQ(asset_register(switchtest::place(switchtest::parts_model(4)), 132, 4, w, 0, 0, 3), 1);
+      ASSERT_EQ(asset_register(switchtest::place(switchtest::parts_model(4)), 132, 4, w, 0, 0, 3),
+                1);
   }
   static uint8_t pool_of(const GameObject* o) {
     return (reinterpret_cast<const ObjectNode*>(o) - 1)->pool;
@@ -36,9 +37,9 @@ TEST_F(HeroSetupTest, EquipmentMakesTheWeaponsPartsAndEmptiesTheGaugeOfSome) {
     uint8_t weapon;
     bool made;
     bool gauge_emptied;
-  } cases[] = {{0, true, true},  {1, true, false}, {2, true, false},  {3, true, false},
-               {4, true, true},  {5, false, false}, {13, true, false}, {57, true, true},
-               {58, true, true}};
+  } cases[] = {{0, true, true},   {1, true, false}, {2, true, false},
+               {3, true, false},  {4, true, true},  {5, false, false},
+               {13, true, false}, {57, true, true}, {58, true, true}};
   for (const Case& k : cases) {
     SCOPED_TRACE(int(k.weapon));
     for (auto& c : player->children) c = nullptr;
