@@ -160,20 +160,17 @@ void collision_setup(GameObject* player, CharacterBlock* b) {
   s.body_radius = 50.0f;
   s.body_top = 150.0f;
   s.body_bottom = -50.0f;
-  ActorObject* a = pl_actor(player);
-  if (CollisionBody* body = b->bodies[0].get()) {
-    collision_probe_set_vertical(body, s.probe_top, -s.probe_bottom, &player->position);
+  // The actor's body is the floor probe the frame reads; body 1 is the body sphere and body 2
+  // the first segment probe. The player has no fourth body for the second segment.
+  if (CollisionBody* body = pl_actor(player)->body.get()) {
+    collision_probe_set_vertical(body, s.probe_top, s.probe_bottom, &player->position);
     collision_probe_set_owner(body, emu::to_addr(player));
   }
-  if (CollisionBody* body = a->body.get())
+  if (CollisionBody* body = b->bodies[0].get())
     collision_body_init(body, s.body_radius, s.body_top, s.body_bottom, &player->position);
-  if (CollisionBody* body = b->bodies[1].get()) {
+  if (CollisionBody* body = b->bodies[1].get())
     collision_probe_set_segment(body, Vec4{0.0f, -60.0f, 40.0f, 1.0f},
                                 Vec4{0.0f, 100.0f, 40.0f, 1.0f}, &player->position);
-  }
-  if (CollisionBody* body = b->bodies[0].get())
-    collision_probe_set_segment(body, Vec4{0.0f, 12.5f, 70.0f, 1.0f}, Vec4{0.0f, 12.5f, 0.0f, 1.0f},
-                                &player->position);
 }
 
 void volumes_setup(GameObject* player) {
