@@ -201,7 +201,7 @@ int32_t pl00_back_evade(GameObject* player) {
 int32_t pl00_back_evade_w57(GameObject* player) {
   CharacterBlock* b = pl_block_of(player);
   if (step(player) == 1 && (b->action_flags[0] & kActHitLanded)) {
-    own_motion(player, 7, 8);
+    own_motion(player, 7, 0);
     layer_hold(player, true, true);
     step(player) = 2;
     return kActRunning;
