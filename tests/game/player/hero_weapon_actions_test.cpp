@@ -4,6 +4,7 @@
 
 #include "class/c_pause.h"
 #include "game/player/player_lockon.h"
+#include "game/stage/area_state.h"
 #include "hero_world.h"
 
 namespace {
@@ -212,6 +213,32 @@ TEST_F(HeroWeaponActionTest, LungeWithTheHoldWeaponFlagEntersTheHoldCombo) {
   frame_at(0);
   EXPECT_EQ(frame_at(20, true), kActEnded);
   EXPECT_EQ(g_motion_starts.back(), (pltest::MotionStart{48, 18, 0, 0x40}));
+}
+
+TEST_F(HeroWeaponActionTest, Weapon57sDashWithoutALockPlaysTheAreasMotionAndDoesNotSlide) {
+  struct Case {
+    uint16_t area;
+    uint32_t motion;
+    uint8_t hit;
+  } cases[] = {{0x111, kBank1 | 42, 67}, {0x201, kBank1 | 40, 65}};
+  const uint16_t saved_area = g_AreaState.area;
+  for (const Case& k : cases) {
+    g_AreaState.area = k.area;
+    b->weapon_kind = 57;
+    pl00_state().slide_speed = 5.0f;
+    begin(kActSpecial);
+    frame_at(0);
+    EXPECT_EQ(b->act.trail_kind, 33);
+    EXPECT_EQ(b->lockon_flags & 0x10002u, 0x10002u);
+    frame_at(0);
+    ASSERT_EQ(g_motion_starts.size(), 1u);
+    EXPECT_EQ(g_motion_starts[0].motion_id, k.motion) << k.area;
+    EXPECT_EQ(hit_kind(), k.hit);
+    EXPECT_EQ(player->parameter, 4);
+    EXPECT_EQ(pl00_state().slide_speed, 0.0f);
+    EXPECT_EQ(frame_at(30, true), kActEnded);
+  }
+  g_AreaState.area = saved_area;
 }
 
 }  // namespace
