@@ -40,6 +40,7 @@
 #include "game/part/part_kinds.h"
 #include "game/player/character_records.h"
 #include "game/player/character_switch.h"
+#include "game/player/pl00_setup.h"
 #include "game/player/player_actions.h"
 #include "game/player/player_flow.h"
 #include "game/player/player_object.h"
@@ -373,6 +374,9 @@ void AppInstallSystemHooks() {
   PlActionLink action_link;
   action_link.strike_window = enemy_strike_window_test;
   pl_action_link_install(action_link);
+  // The hero's second form brings its attachment only once the game is past its start.
+  pl00_link_install(
+      Pl00Link{[] { return game_record().state >= 2 || game_record().step >= 1; }});
   PartWorld parts{};
   parts.difficulty = [] { return game_record().difficulty; };
   parts.hp_band = [] { return game_record().hp_band; };

@@ -1,11 +1,9 @@
 #include "game/player/player_lockon.h"
 #include "game/player/player_services.h"
 
-void pl00_init(GameObject*) {}
 void pl01_init(GameObject*) {}
 void pl02_init(GameObject*) {}
 void pl03_init(GameObject*) {}
-void pl00_equip_setup(GameObject*, int32_t, int32_t) {}
 void pl01_equip_setup(GameObject*, int32_t, int32_t) {}
 void pl02_equip_setup(GameObject*, int32_t, int32_t) {}
 void pl03_equip_setup(GameObject*, int32_t, int32_t) {}

@@ -46,7 +46,9 @@ class ActionTest : public pltest::PlayerWorld {
     PlayerWorld::SetUp();
     g_step = {};
     g_open_enemy = nullptr;
+    // The recording entry stands in for the hero's table the set-up installed.
     saved_step_ = pl_action_step_swap(0, recording_step);
+    b->action_step_fn = 0;
     saved_link_ = pl_action_link();
     saved_auto_ = state_word_a() & kAuto;
     state_word_a() &= ~kAuto;

@@ -6,6 +6,7 @@
 #include "class/c_motion.h"
 #include "class/c_pad.h"
 #include "class/c_pause.h"
+#include "game/object/object_manager.h"
 #include "game/player/character_records.h"
 #include "game/player/character_switch.h"
 #include "game/player/player_data.h"
@@ -28,6 +29,8 @@ class PlayerTest : public probetest::ProbeWorld {
     ProbeWorld::SetUp();
     g_Pad = PadSystem{};
     for (PadInput& v : g_Pad.views) v.right_x = v.right_y = v.left_x = v.left_y = 128;
+    // The hero's set-up makes its own parts and objects.
+    obj_manager_init();
     player = emu::console_static<CharacterObject>(1);
     ASSERT_NE(player, nullptr);
     pl_object_init(player, 0, 0, 0, 0, 0);

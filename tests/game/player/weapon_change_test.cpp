@@ -82,6 +82,9 @@ TEST_F(SwitchWorld, TheChargeRankSetsTheHighestChargeLevelOfTheChargeableWeapons
 
 TEST_F(SwitchWorld, PartsReleaseKeepsKey255PartsUnlessAllAreReleased) {
   start(0);
+  // The hero's own parts made by its set-up carry key 255 as well.
+  int own = 0;
+  for (const auto& s : player->children) own += s.get() != nullptr;
   GameObject* kept = weapon_part(5, 255);
   GameObject* gone = weapon_part(6, 3);
   pl_parts_release(player, 0);
@@ -89,7 +92,7 @@ TEST_F(SwitchWorld, PartsReleaseKeepsKey255PartsUnlessAllAreReleased) {
   EXPECT_EQ(kept->routine, 1);
   int slots = 0;
   for (const auto& s : player->children) slots += s.get() != nullptr;
-  EXPECT_EQ(slots, 1);
+  EXPECT_EQ(slots, own + 1);
   pl_parts_release(player, 1);
   EXPECT_EQ(kept->routine, kRoutineEnd);
 }

@@ -1,0 +1,39 @@
+#pragma once
+// The spawners of the weapon parts and of effect families 16-21 that the hero's specials call.
+// Until their families land they only record the call; tests read the record and set what the
+// part spawners answer.
+#include <cstdint>
+#include <vector>
+
+#include "sdk/vu0_types.h"
+
+struct GameObject;
+
+// Weapon-14 and weapon-15 projectiles toward the angle; the part or null.
+GameObject* wp09_spawn(GameObject* owner, int32_t angle);
+GameObject* wp0a_spawn(GameObject* owner, int32_t angle);
+// A weapon-2 shot aimed at the point (null: straight); the part or null.
+GameObject* wp37_spawn(GameObject* owner, const Vec4* target, int32_t shot);
+// Non-zero when weapon-3 parts were spawned toward targets around the owner.
+int32_t wp39_spawn_targets(GameObject* owner);
+
+void fx16_spawn_on_part13(GameObject* object);
+void fx17_spawn_on_part14(GameObject* object);
+void fx19_spawn_player_pair();
+void fx20_spawn_on_part3(GameObject* object);
+void fx21_spawn_on_part2(GameObject* object);
+
+struct Pl00SpawnCall {
+  const char* name;
+  GameObject* object;
+  int32_t value;  // the angle or shot index
+  bool aimed;     // wp37_spawn: a target point was given
+};
+struct Pl00SpawnLog {
+  std::vector<Pl00SpawnCall> calls;
+  // What the part spawners answer: a part (made) or null, and wp39_spawn_targets' answer.
+  GameObject* part_answer = nullptr;
+  int32_t targets_answer = 0;
+  std::vector<GameObject*> part_answers;  // taken first, one a call, before part_answer
+};
+Pl00SpawnLog& pl00_spawn_log();

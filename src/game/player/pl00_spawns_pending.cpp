@@ -1,0 +1,42 @@
+#include "game/player/pl00_spawns.h"
+
+namespace {
+
+Pl00SpawnLog g_log;
+
+void note(const char* name, GameObject* object, int32_t value = 0, bool aimed = false) {
+  g_log.calls.push_back({name, object, value, aimed});
+}
+
+GameObject* part_answer() {
+  if (g_log.part_answers.empty()) return g_log.part_answer;
+  GameObject* p = g_log.part_answers.front();
+  g_log.part_answers.erase(g_log.part_answers.begin());
+  return p;
+}
+
+}  // namespace
+
+Pl00SpawnLog& pl00_spawn_log() { return g_log; }
+
+GameObject* wp09_spawn(GameObject* owner, int32_t angle) {
+  note("wp09_spawn", owner, angle);
+  return part_answer();
+}
+GameObject* wp0a_spawn(GameObject* owner, int32_t angle) {
+  note("wp0a_spawn", owner, angle);
+  return part_answer();
+}
+GameObject* wp37_spawn(GameObject* owner, const Vec4* target, int32_t shot) {
+  note("wp37_spawn", owner, shot, target != nullptr);
+  return part_answer();
+}
+int32_t wp39_spawn_targets(GameObject* owner) {
+  note("wp39_spawn_targets", owner);
+  return g_log.targets_answer;
+}
+void fx16_spawn_on_part13(GameObject* object) { note("fx16_spawn_on_part13", object); }
+void fx17_spawn_on_part14(GameObject* object) { note("fx17_spawn_on_part14", object); }
+void fx19_spawn_player_pair() { note("fx19_spawn_player_pair", nullptr); }
+void fx20_spawn_on_part3(GameObject* object) { note("fx20_spawn_on_part3", object); }
+void fx21_spawn_on_part2(GameObject* object) { note("fx21_spawn_on_part2", object); }

@@ -1,0 +1,244 @@
+// The hero's hand-written weapon actions: the charge loops, the item throw's aim, the specials
+// of weapons 1 and 2, and the strikes and lunges.
+#include <gtest/gtest.h>
+
+#include "class/c_pause.h"
+#include "game/player/player_lockon.h"
+#include "game/stage/area_state.h"
+#include "hero_world.h"
+
+namespace {
+
+using pltest::g_motion_starts;
+constexpr uint32_t kBank1 = 0x100;
+constexpr uint32_t kMain = 0x80000000;
+
+class HeroWeaponActionTest : public herotest::HeroWorld {
+ protected:
+  void SetUp() override {
+    HeroWorld::SetUp();
+    saved_state_a_ = state_word_a();
+    state_word_a() &= ~0x8000u;
+  }
+  void TearDown() override {
+    state_word_a() = saved_state_a_;
+    HeroWorld::TearDown();
+  }
+  // Track 0 reports a completed loop this frame.
+  int32_t looped_frame() {
+    motion_script(0, false, 0);
+    motion_track_layer(motion(), 0)->state = kLayerWrappedForwards;
+    return pl00_action_step(player);
+  }
+  // A weapon part of the key whose last hit struck a listed enemy.
+  void struck_by_part(uint8_t kind, uint8_t key) {
+    auto* part = static_cast<PartObject*>(weapon_part(kind, key));
+    GameObject* e = add_target(2, 5, Vec4{0, 0, 200, 1}, kMain);
+    ASSERT_NE(e, nullptr);
+    part->struck = e;
+    pl_act_flags(player) |= kActHitLanded;
+  }
+
+ private:
+  uint32_t saved_state_a_ = 0;
+};
+
+TEST_F(HeroWeaponActionTest, Weapon3sTopChargeLoopsItsSwingFourTimesThenEnds) {
+  b->weapon_kind = 3;
+  b->act.charge_level = 3;
+  begin(kActCharge);
+  frame_at(0);
+  EXPECT_EQ(g_motion_starts[0], (pltest::MotionStart{kBank1 | 21, 8, 0, 0x40}));
+  EXPECT_EQ(hit_kind(), 135);
+  frame_at(30, true);
+  for (int i = 0; i < 3; ++i) {
+    frame_at(5);  // a frame without a loop counts nothing
+    EXPECT_EQ(looped_frame(), kActRunning);
+  }
+  EXPECT_EQ(starts_of(kBank1 | 22), 4u);
+  EXPECT_EQ(starts_of(kBank1 | 23), 0u);
+  looped_frame();
+  EXPECT_EQ(starts_of(kBank1 | 22), 4u);
+  EXPECT_EQ(starts_of(kBank1 | 23), 1u);
+  EXPECT_EQ(frame_at(20, true), kActEnded);
+}
+
+TEST_F(HeroWeaponActionTest, ItemThrowAimsAtMost21FramesAndDropsTheLockAtItsEighth) {
+  b->weapon_kind = 0;
+  GameObject* e = add_target(2, 5, Vec4{0, 0, 300, 1}, kMain);
+  ASSERT_TRUE(pl_lockon_set(player, e, -1));
+  begin(kActItemThrow);
+  frame_at(0);
+  EXPECT_EQ(hit_kind(), 155);
+  EXPECT_TRUE(pl_act_flags(player) & kActAttackHeld);
+  frame_at(0);
+  frame_at(20, true);  // the draw ends
+  ASSERT_EQ(player->parameter, 3);
+  uint32_t frames = 0;
+  while (player->parameter == 3 && frames < 40) {
+    frame_at(0);
+    ++frames;
+    if (frames == 7) EXPECT_TRUE(b->lockon_flags & kLockOn) << "held until the eighth frame";
+    if (frames == 8) {
+      EXPECT_FALSE(b->lockon_flags & kLockOn);
+      EXPECT_EQ(b->lockon_flags & 0x81000u, 0x81000u);
+    }
+  }
+  EXPECT_EQ(frames, 21u);
+  EXPECT_EQ(b->cut_flags, 1);
+
+  // Released early, the aim ends in the frame after.
+  begin(kActItemThrow);
+  frame_at(0);
+  frame_at(0);
+  frame_at(20, true);
+  pl_act_flags(player) &= ~kActAttackHeld;
+  frame_at(0);
+  EXPECT_EQ(player->parameter, 4);
+}
+
+TEST_F(HeroWeaponActionTest, ItemThrowUnderTheAutoFlagLeavesTheAimAtOnce) {
+  state_word_a() |= 0x8000u;
+  b->weapon_kind = 0;
+  begin(kActItemThrow);
+  frame_at(0);
+  frame_at(0);
+  frame_at(20, true);
+  frame_at(0);
+  EXPECT_EQ(player->parameter, 4);
+  EXPECT_EQ(b->move_timer, 0);
+}
+
+TEST_F(HeroWeaponActionTest, Weapon2sSpecialDrainsOnceOnTheFirstShotMade) {
+  struct Case {
+    const char* name;
+    std::vector<GameObject*> answers;  // of the two shot events
+    int32_t drained_after;             // shot event after which the gauge has dropped
+  } cases[] = {{"both made", {player, player}, 1}, {"first refused", {nullptr, player}, 2}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    b->weapon_kind = 2;
+    b->weapon_flags = 0;
+    b->attack_pct = 0;
+    b->gauge_max = 1000;
+    b->gauge = 1000;
+    pl00_spawn_log() = {};
+    pl00_spawn_log().part_answers = k.answers;
+    begin(kActSpecial);
+    frame_at(0);
+    EXPECT_EQ(hit_kind(), 34);
+    frame_at(0);
+    frame_at(2, false, 0x1);  // the effect on the part
+    EXPECT_EQ(spawns_of("fx21_spawn_on_part2"), 1u);
+    const int16_t full = b->gauge;
+    frame_at(4, false, 0x1);
+    const int16_t after_first = b->gauge;
+    frame_at(6, false, 0x1);
+    const int16_t after_second = b->gauge;
+    EXPECT_EQ(spawns_of("wp37_spawn"), 2u);
+    if (k.drained_after == 1) {
+      EXPECT_LT(after_first, full);
+      EXPECT_EQ(after_second, after_first) << "the second shot is free";
+    } else {
+      EXPECT_EQ(after_first, full);
+      EXPECT_LT(after_second, full);
+    }
+    EXPECT_EQ(pl00_spawn_log().calls.back().value, k.drained_after == 1 ? 1 : 0);
+  }
+}
+
+TEST_F(HeroWeaponActionTest, Weapon1sSpecialPlaysItsLevelsHitsAfterALungeHit) {
+  b->weapon_kind = 1;
+  b->attack_pct = 0;
+  begin(kActSpecial);
+  frame_at(0);
+  EXPECT_EQ(hit_kind(), 11);
+  EXPECT_EQ(frame_at(10, true), kActEnded) << "a lunge that misses ends with its motion";
+
+  begin(kActSpecial);
+  frame_at(0);
+  struck_by_part(1, 1);
+  EXPECT_EQ(frame_at(10), kActStarted);
+  EXPECT_EQ(b->act.combo_step, 1);
+  const int32_t next[] = {16, 20, 26, 33};
+  for (uint8_t i = 1; i <= 4; ++i) {
+    begin(kActSpecial, i);
+    frame_at(0);
+    EXPECT_EQ(hit_kind(), 11 + i) << int(i);
+    EXPECT_EQ(frame_at(next[i - 1]), kActRunning);
+    EXPECT_EQ(frame_at(next[i - 1] + 1), kActStarted);
+    EXPECT_EQ(b->act.combo_step, i + 1);
+  }
+  begin(kActSpecial, 5);
+  frame_at(0);
+  EXPECT_EQ(hit_kind(), 31);
+  EXPECT_EQ(frame_at(30, true), kActEnded);
+  // An out-of-range level plays the last level's table.
+  b->attack_pct = 7;
+  begin(kActSpecial, 9);
+  frame_at(0);
+  EXPECT_EQ(hit_kind(), 30);
+}
+
+TEST_F(HeroWeaponActionTest, SecondStrikeVariantStartsNoMotionForAWeaponOutsideItsList) {
+  struct Case {
+    uint8_t weapon;
+    uint32_t motion;  // 0: none
+  } cases[] = {{0, kBank1 | 47}, {3, kBank1 | 19}, {5, 0}};
+  for (const Case& k : cases) {
+    b->weapon_kind = k.weapon;
+    begin(kActWindowStrike);
+    b->act.strike_variant = 2;
+    frame_at(0);
+    EXPECT_EQ(hit_kind(), 115);
+    EXPECT_EQ(g_motion_starts.empty(), k.motion == 0) << int(k.weapon);
+    if (k.motion != 0) EXPECT_EQ(g_motion_starts[0].motion_id, k.motion);
+  }
+}
+
+TEST_F(HeroWeaponActionTest, LungeWithTheHoldWeaponFlagEntersTheHoldCombo) {
+  b->weapon_kind = 0;
+  b->weapon_flags = 0x2000;
+  begin(kActLunge);
+  frame_at(0);
+  EXPECT_EQ(hit_kind(), 74);
+  EXPECT_EQ(b->act.hold_len, 6);
+  pl_act_flags(player) |= kActHoldDone;
+  EXPECT_EQ(frame_at(3), kActStarted);
+  EXPECT_EQ(b->action, kActItemA);
+  EXPECT_EQ(b->act.combo_step, 0);
+
+  b->weapon_flags = 0;
+  begin(kActLunge);
+  frame_at(0);
+  EXPECT_EQ(frame_at(20, true), kActEnded);
+  EXPECT_EQ(g_motion_starts.back(), (pltest::MotionStart{48, 18, 0, 0x40}));
+}
+
+TEST_F(HeroWeaponActionTest, Weapon57sDashWithoutALockPlaysTheAreasMotionAndDoesNotSlide) {
+  struct Case {
+    uint16_t area;
+    uint32_t motion;
+    uint8_t hit;
+  } cases[] = {{0x111, kBank1 | 42, 67}, {0x201, kBank1 | 40, 65}};
+  const uint16_t saved_area = g_AreaState.area;
+  for (const Case& k : cases) {
+    g_AreaState.area = k.area;
+    b->weapon_kind = 57;
+    pl00_state().slide_speed = 5.0f;
+    begin(kActSpecial);
+    frame_at(0);
+    EXPECT_EQ(b->act.trail_kind, 33);
+    EXPECT_EQ(b->lockon_flags & 0x10002u, 0x10002u);
+    frame_at(0);
+    ASSERT_EQ(g_motion_starts.size(), 1u);
+    EXPECT_EQ(g_motion_starts[0].motion_id, k.motion) << k.area;
+    EXPECT_EQ(hit_kind(), k.hit);
+    EXPECT_EQ(player->parameter, 4);
+    EXPECT_EQ(pl00_state().slide_speed, 0.0f);
+    EXPECT_EQ(frame_at(30, true), kActEnded);
+  }
+  g_AreaState.area = saved_area;
+}
+
+}  // namespace
