@@ -1,4 +1,3 @@
 #include "game/effect/effect_families.h"
 
 void fx06_main(EffectInstance*) {}
-void fx11_main(EffectInstance*) {}

@@ -40,6 +40,7 @@
 #include "game/stageobj/stageobj_flow.h"
 #include "game/state/fx07_world_link.h"
 #include "game/state/fx09_world_link.h"
+#include "game/state/fx11_world_link.h"
 #include "game/state/fx14_world_link.h"
 #include "game/state/game_state.h"
 
@@ -327,6 +328,7 @@ void reset_modules() {
   fx05_set_world(kFx05World);
   fx07_world_link_install();
   fx09_world_link_install();
+  fx11_world_link_install();
   fx14_world_link_install();
   fx13_set_world(kFx13World);
   fx08_set_world(kFx08World);
