@@ -2,6 +2,8 @@
 // game flag.
 #include <algorithm>
 
+#include "base/calc.h"
+#include "game/effect/effect_draw_records.h"
 #include "game/effect/fx11_fields.h"
 #include "game/flow/progress.h"
 
@@ -13,6 +15,48 @@ constexpr uint32_t kFlagHidden = 455, kFlagShown = 483;
 constexpr uint8_t kTop = 112, kFade = 8;
 
 enum ShaftState : uint8_t { kSetUp = 0, kFadeIn = 1, kShown = 2, kFadeOut = 3, kHidden = 4 };
+
+constexpr uint32_t kArcPoints = 17;
+constexpr int32_t kArcStart = 512, kArcStep = 192;
+constexpr float kArcRadius = 76.0f, kShaftHeight = 120.0f;
+constexpr uint8_t kShaftBlend = 1;
+
+// An upright band on an arc around the position: the upper edge lit by a slow pulse, the lower
+// edge and the two ends clear.
+void shaft_draw(EffectInstance* e) {
+  using namespace effect_draw;
+  Blend blend{};
+  if (!blend_of(kShaftBlend, blend)) return;
+  const uint32_t top = uint32_t(
+      int32_t((calc_sin(e->angle_x * 64 + 1792) + 2.0f) * 0.33f * float(alpha(e))) & 0xff);
+  const uint32_t rgb = e->colour & 0x00ffffffu;
+  constexpr uint32_t vertices = 2 * kArcPoints;
+  constexpr uint32_t bytes = kStripHead + kStripVertex * vertices;
+  uint8_t* r = record_room(bytes);
+  if (!r) return;
+  record_head(r, kCodeShadedStrip | size_field(vertices), blend, 0);
+  uint8_t* v = r + kStripHead;
+  int32_t depth = 0;
+  for (uint32_t k = 0; k < kArcPoints; ++k) {
+    const int32_t a = e->angle_y + kArcStart + kArcStep * int32_t(k);
+    const bool end = k == 0 || k == kArcPoints - 1;
+    for (int upper = 0; upper < 2; ++upper) {
+      const Vec4 p{e->position.x + calc_sin(a) * kArcRadius,
+                   e->position.y + (upper ? kShaftHeight : 0.0f),
+                   e->position.z + calc_cos(a) * kArcRadius, 1.0f};
+      Screen s;
+      // A corner off screen leaves the band undrawn this frame.
+      if (!project(s, p, e->depth_bias)) return;
+      put_xy(v, s.p.x, s.p.y);
+      put32(v + 4, uint32_t(s.p.z));
+      put32(v + 8, rgb | (upper && !end ? top : 0u) << 24);
+      depth = std::max(depth, s.p.z);
+      v += kStripVertex;
+    }
+  }
+  record_done(bytes);
+  record_insert(r, depth);
+}
 
 bool shown(const EffectInstance* e) {
   return e->parameters[2] ? game_flag_test(kFlagShown) : !game_flag_test(kFlagHidden);
@@ -33,6 +77,7 @@ void shaft_step(EffectInstance* e) {
     e->angle_y = get<int16_t>(e, 4);
     e->velocity = e->position;
     e->flags |= kEffectVisible;
+    e->draw = effect_routine_id(shaft_draw);
     if (shown(e)) {
       set_alpha(e, kTop);
       e->state[0] = kShown;
