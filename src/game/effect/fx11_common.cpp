@@ -56,6 +56,13 @@ Vec4 leaning_up(Rand rnd) {
   return u;
 }
 
+bool has_description(EffectInstance* e) {
+  const uint32_t at = get<uint32_t>(e, 0);
+  if (at && emu::mem_range_ok(at, sizeof(EffectDescription))) return true;
+  kill(e);
+  return false;
+}
+
 bool part_translation(uint8_t group, uint8_t element, Vec4* out) {
   StageModel* model = scr_slot_model(group);
   if (!model) return false;

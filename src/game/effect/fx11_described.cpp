@@ -16,6 +16,7 @@ constexpr uint32_t kGroupAt = 2, kElementAt = 3;
 }  // namespace
 
 void player_emitter_step(EffectInstance* e) {
+  if (!has_description(e)) return;
   if (e->owner && fx_object_gone(fx_object_at(e->owner.addr))) e->owner = nullptr;
   Fx11Player p;
   if (e->owner && fx11_player(&p))
@@ -25,6 +26,7 @@ void player_emitter_step(EffectInstance* e) {
 }
 
 void part_sprite_step(EffectInstance* e) {
+  if (!has_description(e)) return;
   Vec4 part;
   if (part_translation(e->state[kGroupAt], e->state[kElementAt], &part))
     e->position = Vec4{e->velocity.x + part.x, e->velocity.y + part.y, e->velocity.z + part.z,

@@ -101,6 +101,10 @@ Vec4 leaning_up(Rand rnd);
 // when the slot has no model or its table no such element.
 bool part_translation(uint8_t group, uint8_t element, Vec4* out);
 
+// The described kinds (10, 14, 15) keep their description's console address first; false (and the
+// instance killed) when it names no description, as a placed record of such a kind does.
+bool has_description(EffectInstance* e);
+
 // Kinds' steps.
 void beacon_step(EffectInstance* e);
 void mote_step(EffectInstance* e);

@@ -1,7 +1,10 @@
 // Flash emitters (kind 10) whose spray children (kind 11) each set off one screen flash
 // (kind 12); at most one flash shows in a frame and only the shown one sounds.
+#include <cstring>
 #include <new>
 
+#include "class/c_prim_list.h"
+#include "class/c_system.h"
 #include "game/effect/effect_draw_records.h"
 #include "game/effect/effect_services.h"
 #include "game/effect/fx03_described.h"
@@ -34,6 +37,32 @@ FlashFields& flash(EffectInstance* e) {
 }
 
 enum FlashState : uint8_t { kStart = 0, kIn = 1, kHold = 2, kOut = 3, kEnd = 4 };
+
+// The screen rectangle of the 4096 drawing space, one blended fill per layer.
+constexpr int32_t kScreenX = 1792, kScreenY = 1936, kScreenW = 512, kScreenH = 224;
+constexpr uint32_t kFillPrim = 0x46;  // sprite, blended
+constexpr uint32_t kFillBytes = 32;
+
+void flash_draw(EffectInstance* e) {
+  const FlashFields& f = flash(e);
+  // The dome form has no draw of its own here: a dome flash shows nothing.
+  if (f.dome) return;
+  effect_draw::Blend blend;
+  if (!effect_draw::blend_of(e->blend, blend)) return;
+  const uint64_t xyz = (uint32_t(kScreenX * 16) & 0xffff) |
+                       uint64_t(uint32_t(kScreenY * 16) & 0xffff) << 16 | uint64_t(f.z) << 32;
+  for (uint32_t layer = 0; layer < f.layers; ++layer) {
+    auto* r = static_cast<uint8_t*>(sys_packet_alloc(kFillBytes));
+    if (!r) return;
+    std::memset(r, 0, kFillBytes);
+    effect_draw::record_head(r, 0, blend, e->colour);
+    effect_draw::put32(r + 4, prim_control(6, 3, blend.selector, kFillPrim));
+    std::memcpy(r + 16, &xyz, 8);
+    effect_draw::put16(r + 24, uint16_t(kScreenW * 16));
+    effect_draw::put16(r + 26, uint16_t(kScreenH * 16));
+    prim_list_insert(&g_PrimLists[kPrimListMain], r, f.bucket);
+  }
+}
 
 void make_flash(EffectInstance* child, uint8_t variant) {
   EffectInstance* e = create(kFlash, 0, child->category);
@@ -121,6 +150,7 @@ void to_hold(EffectInstance* e, FlashFields& f) {
 }  // namespace
 
 void flash_emitter_step(EffectInstance* e) {
+  if (!has_description(e)) return;
   EffectInstance* before = g_EffectManager.active_tail.get();
   fx03_emitter_step_placed(e);
   // The emitter's children are this family's spray children with the emitter's variant.
@@ -148,6 +178,7 @@ void flash_step(EffectInstance* e) {
   FlashFields& f = flash(e);
   switch (e->state[0]) {
     case kStart:
+      e->draw = effect_routine_id(flash_draw);
       e->flags = 0;
       if (f.in) {
         f.count = 0;
