@@ -113,25 +113,19 @@ bool set_up(EffectInstance* e) {
   ParticlePool* pool = pool_of(e);
   Rand rnd = main_rand();
   for (uint16_t n = count; n; --n) {
-    auto* p = reinterpret_cast<FlockParticle*>(particle_alloc(pool));
+    const uint32_t list = 10 + rnd.r(1);
+    const uint32_t x = rnd.step();
+    const uint16_t rotation = uint16_t(rnd.r(0xfff)), heading = uint16_t(rnd.r(0xfff));
+    const Vec4 at{e->position.x + (rnd.frac() - 0.5f) * 2 * s,
+                  e->position.y + (rnd.frac() - 0.5f) * 2 * s,
+                  e->position.z + (rnd.frac() - 0.5f) * 2 * s, 1.0f};
+    FlockParticle* p = flock_particle(e, pool, list, at);
     if (!p) break;
-    if (!particle_frame_set(e, &p->s, 10 + rnd.r(1), p->frames_left))
-      particle_frame_set(e, &p->s, 0, p->frames_left);
-    p->s.turned = 0;
-    p->s.blend = 0;
-    p->s.colour = e->colour;
-    p->s.scale = uint16_t(16 | bits(rnd.step(), 11, 15));
-    p->s.rotation = uint16_t(rnd.r(0xfff));
-    p->s.head.family_word = uint16_t(rnd.r(0xfff));
+    p->s.scale = uint16_t(16 | bits(x, 11, 15));
+    p->s.rotation = rotation;
+    p->s.head.family_word = heading;
     p->s.head.family_byte = e->parameters[3] & kFollow;
     p->s.head.hold = 0;
-    p->s.position = Vec4{e->position.x + (rnd.frac() - 0.5f) * 2 * s,
-                         e->position.y + (rnd.frac() - 0.5f) * 2 * s,
-                         e->position.z + (rnd.frac() - 0.5f) * 2 * s, 1.0f};
-    p->tx = p->s.position.x;
-    p->ty = p->s.position.y;
-    p->tz = p->s.position.z;
-    p->pitch = 0;
     p->retarget = kLevel;
   }
   return true;
@@ -140,20 +134,8 @@ bool set_up(EffectInstance* e) {
 }  // namespace
 
 void flock_step(EffectInstance* e) {
-  if (e->state[0] == 0) {
-    if (!set_up(e)) {
-      kill(e);
-      return;
-    }
-    e->state[0] = 1;
-  }
-  flock_visibility(e);
-  if (waiting(e)) return;
-  ParticlePool* pool = pool_of(e);
-  if (!pool) {
-    kill(e);
-    return;
-  }
+  ParticlePool* pool = flock_begin(e, set_up, waiting);
+  if (!pool) return;
   Flock f{e, get<float>(e, kRangeAt), get<float>(e, kFloorAt), false, {}, main_rand()};
   Fx11Player p;
   if (fx11_player(&p)) {
@@ -176,11 +158,41 @@ bool flock_pool(EffectInstance* e, uint16_t count, uint32_t default_rgb) {
   return true;
 }
 
-void flock_visibility(EffectInstance* e) {
+ParticlePool* flock_begin(EffectInstance* e, bool (*set_up)(EffectInstance*),
+                          bool (*waiting)(const EffectInstance*)) {
+  if (e->state[0] == 0) {
+    if (!set_up(e)) {
+      kill(e);
+      return nullptr;
+    }
+    e->state[0] = 1;
+  }
   if (state_word_a() & kEventMode)
     e->flags &= uint16_t(~kEffectVisible);
   else
     e->flags |= kEffectVisible;
+  if (waiting(e)) return nullptr;
+  ParticlePool* pool = pool_of(e);
+  if (!pool) kill(e);
+  return pool;
+}
+
+FlockParticle* flock_particle(EffectInstance* e, ParticlePool* pool, uint32_t list,
+                              const Vec4& at) {
+  auto* p = reinterpret_cast<FlockParticle*>(particle_alloc(pool));
+  if (!p) return nullptr;
+  if (!particle_frame_set(e, &p->s, list, p->frames_left))
+    particle_frame_set(e, &p->s, 0, p->frames_left);
+  p->s.turned = 0;
+  p->s.blend = 0;
+  p->s.colour = e->colour;
+  p->s.position = at;
+  p->tx = at.x;
+  p->ty = at.y;
+  p->tz = at.z;
+  p->pitch = 0;
+  p->retarget = 0;
+  return p;
 }
 
 }  // namespace fx11

@@ -29,8 +29,16 @@ inline ParticlePool* pool_of(EffectInstance* e) {
 // 127 and the depth; false (nothing made) for a count of 0 or one the pool cannot hold.
 bool flock_pool(EffectInstance* e, uint16_t count, uint32_t default_rgb);
 
-// Shown but in event mode.
-void flock_visibility(EffectInstance* e);
+// One step's start: the set-up on the first step (the instance killed when it fails), shown but
+// in event mode. The pool when the particles move this step; null while `waiting` holds or when
+// the instance ended.
+ParticlePool* flock_begin(EffectInstance* e, bool (*set_up)(EffectInstance*),
+                          bool (*waiting)(const EffectInstance*));
+
+// A new particle in the pool on the first record of frame list `list` (list 0 when the data
+// lacks it), in the instance's colour, its target where it stands; null when the pool is full.
+FlockParticle* flock_particle(EffectInstance* e, ParticlePool* pool, uint32_t list,
+                              const Vec4& at);
 
 // Calls step on every live particle; frees those for which it answers false. The number kept.
 template <typename F>

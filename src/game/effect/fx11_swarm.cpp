@@ -178,49 +178,32 @@ bool set_up(EffectInstance* e) {
   ParticlePool* pool = pool_of(e);
   Rand rnd = main_rand();
   for (uint16_t n = get<uint16_t>(e, 4); n; --n) {
-    auto* p = reinterpret_cast<FlockParticle*>(particle_alloc(pool));
-    if (!p) break;
-    if (!particle_frame_set(e, &p->s, 11 + rnd.r(1), p->frames_left))
-      particle_frame_set(e, &p->s, 0, p->frames_left);
-    p->s.turned = 0;
-    p->s.blend = 0;
-    p->s.colour = e->colour;
+    const uint32_t list = 11 + rnd.r(1);
     const uint32_t x = rnd.step();
+    Vec4 where = e->position;
+    at(where, ax.a) += (rnd.frac() - 0.5f) * 2 * w;
+    at(where, ax.b) += (rnd.frac() - 0.5f) * 2 * w;
+    FlockParticle* p = flock_particle(e, pool, list, where);
+    if (!p) break;
     p->s.scale = uint16_t(24 + bits(x, 11, 31));
     p->s.rotation = uint16_t(bits(x, 14, 4095));
     p->s.head.family_word = uint16_t(bits(x, 17, 4095));
     p->s.head.family_byte = kIdle;
     p->s.head.hold = 0;
-    p->retarget = 0;
-    p->pitch = 0;
-    p->s.position = e->position;
-    at(p->s.position, ax.a) += (rnd.frac() - 0.5f) * 2 * w;
-    at(p->s.position, ax.b) += (rnd.frac() - 0.5f) * 2 * w;
-    p->tx = p->s.position.x;
-    p->ty = p->s.position.y;
-    p->tz = p->s.position.z;
   }
   return true;
+}
+
+bool waiting(const EffectInstance* e) {
+  return e->parameters[kTriggerAt] == kFlag && !game_flag_test(get<uint16_t>(e, 12));
 }
 
 }  // namespace
 
 void swarm_step(EffectInstance* e) {
-  if (e->state[0] == 0) {
-    if (!set_up(e)) {
-      kill(e);
-      return;
-    }
-    e->state[0] = 1;
-  }
-  flock_visibility(e);
+  ParticlePool* pool = flock_begin(e, set_up, waiting);
+  if (!pool) return;
   const uint8_t trigger = e->parameters[kTriggerAt];
-  if (trigger == kFlag && !game_flag_test(get<uint16_t>(e, 12))) return;
-  ParticlePool* pool = pool_of(e);
-  if (!pool) {
-    kill(e);
-    return;
-  }
   Swarm s{e, axes_of(e->parameters[kPlaneAt]), trigger, get<float>(e, kFleeSqAt),
           get<float>(e, kHomeSqAt), false, {}, main_rand()};
   s.has_player = fx11_player(&s.player);
