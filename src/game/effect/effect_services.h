@@ -123,9 +123,12 @@ EffectInstance* fx11_spawn_desc_sprite(const EffectDescription* description, uin
 // The area's refill point on the object (the point its offset) or, without one, at the point:
 // the row's game flag, or 0 for an area without a row and for a used one (which sets flag 3167).
 int32_t fx11_spawn_object_flag(GameObject* object, const Vec4* point);
-// fx03_spawn_from_desc with the sprite drawn wobbling about its place.
+// fx03_spawn_from_desc with the sprite drawn wobbling about its place, or with every record of
+// its draw in bucket 0 of the main list (draw kinds 0, 1, 2 and 6; others draw nothing).
 EffectInstance* fx03_spawn_from_desc_cb(const EffectDescription* description, uint32_t flags);
+EffectInstance* fx03_spawn_from_desc_drawn(const EffectDescription* description, uint32_t flags);
 void fx11_wobble_draw(EffectInstance* effect);
+void fx11_bucket0_draw(EffectInstance* effect);
 // Family-12 sparks of the object's spark-point table (console addresses of SparkPointSets);
 // packed: byte 0 the set and style, byte 1 the tracker flags, byte 2 the strength (0 means 1),
 // byte 3 the multiplier. 1 when nothing was attempted.

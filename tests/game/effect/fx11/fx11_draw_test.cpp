@@ -1,5 +1,6 @@
 // What family 11's own draws put in the main primitive list.
 #include "../effect_draw_support.h"
+#include "game/effect/effect_services.h"
 
 namespace {
 
@@ -49,6 +50,36 @@ TEST_F(Fx11Draw, FlashWithoutLayersOrInADomeDrawsNothing) {
     EXPECT_TRUE(flash(c.layers, 1022, c.dome)->drawn);
     draw();
     EXPECT_TRUE(records().empty()) << int(c.layers) << " " << int(c.dome);
+  }
+}
+
+TEST_F(Fx11Draw, BucketZeroDrawPutsTheDrawKindsRecordsInBucketZero) {
+  struct Case {
+    uint8_t kind;
+    bool draws;
+  };
+  for (const Case c : {Case{0, true}, Case{1, true}, Case{2, true}, Case{3, false}}) {
+    effect_kill_mask(0xffffffff);
+    effect_update_all(0);
+    prim_lists_init();
+    make(c.kind, 0, 0, 100);
+    draw();
+    const auto before = records();
+    effect_kill_mask(0xffffffff);
+    effect_update_all(0);
+    prim_lists_init();
+    EffectInstance* e = make(c.kind, 0, 0, 100);
+    e->draw = effect_routine_id(fx11_bucket0_draw);
+    draw();
+    const auto after = records();
+    if (!c.draws) {
+      EXPECT_TRUE(after.empty());
+      continue;
+    }
+    ASSERT_FALSE(before.empty()) << int(c.kind);
+    EXPECT_NE(before[0].bucket, 0u);
+    ASSERT_EQ(after.size(), before.size()) << int(c.kind);
+    for (const auto& r : after) EXPECT_EQ(r.bucket, 0u) << int(c.kind);
   }
 }
 
