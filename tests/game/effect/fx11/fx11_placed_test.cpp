@@ -242,6 +242,18 @@ TEST_F(FamilyEleven, RefillPoolGivesOnlyWhileTheCountedOrbsLeaveAShortfall) {
   }
 }
 
+TEST_F(FamilyEleven, RefillPoolGivesAtOnceWhenAShortfallReturns) {
+  scripted().gauge_need = 500;
+  Placed().add(7, {0, 0, 0, 1}, refill_pool()).spawn();
+  for (int i = 0; i < 5; ++i) frame();
+  ASSERT_EQ(orbs().size(), 1u);
+  scripted().gauge_need = 0;
+  frame();
+  scripted().gauge_need = 500;
+  frame();
+  EXPECT_EQ(orbs().size(), 2u);  // the timer was reset, not left running
+}
+
 TEST_F(FamilyEleven, RefillPoolMakesItsGlowAndRipplesAndRipplesKeepAPlainColourWithoutTables) {
   Placed().add(7, {0, 0, 0, 1}, refill_pool()).spawn();
   frame();
