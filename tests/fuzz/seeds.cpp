@@ -1665,6 +1665,29 @@ void fx06_seeds() {
                                       0, 6, 1, 8, 0, 10, 0, 0x10, 1, 7, 0x83, 0, 0, 11, 0, 0, 0});
 }
 
+void fx11_seeds() {
+  // gauge need (2), flag bits (bit 0 the power state), player x and z; then per record: kind, x,
+  // z and the 32 parameter bytes.
+  auto rec = [](std::vector<uint8_t>& v, uint8_t kind, std::vector<uint8_t> params) {
+    params.resize(32);
+    v.push_back(kind);
+    v.push_back(0);
+    v.push_back(0);
+    v.insert(v.end(), params.begin(), params.end());
+  };
+  std::vector<uint8_t> a{0, 0, 0, 0, 0};
+  rec(a, 4, {});
+  rec(a, 6, {});
+  rec(a, 16, {0, 0, 0, 4, 20, 0, 0, 0, 40});
+  rec(a, 17, {0, 0, 0, 1, 20, 0, 0, 0, 30, 0, 0, 0, 60});
+  seed("fx11", "flame-smoke-swarm-flock", a);
+  std::vector<uint8_t> b{0x40, 0x01, 0x09, 0, 0};
+  rec(b, 7, {40, 0, 30, 0, 0, 0, 0, 0, 60, 0, 60});
+  rec(b, 5, {0, 3, 1});
+  rec(b, 16, {0, 0, 0, 8, 4, 0, 0, 0, 10, 0, 0, 0, 2});
+  seed("fx11", "pool-shaft-flag-swarm", b);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -1711,6 +1734,7 @@ int main(int argc, char** argv) {
   svld_seeds();
   map_data_seeds();
   fx06_seeds();
+  fx11_seeds();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_count, g_root.c_str());
   return 0;
 }

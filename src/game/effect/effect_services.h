@@ -151,7 +151,28 @@ void fx06_challenge_mark_0f(GameObject* object);
 void fx06_challenge_mark_11(GameObject* object);
 void fx06_challenge_mark_11b(GameObject* object);
 void fx06_challenge_none(GameObject* object);
+// Family 11 beacons: one per non-zero colour byte at the four beacon points, then the tall one;
+// the number made.
+int32_t fx11_spawn_glints(uint8_t c0, uint8_t c1, uint8_t c2, uint8_t c3);
+// One beacon at the position by its style byte (bits 7 and 6 the mode, 5 the sounds, 0-1 the
+// colour).
 void fx11_spawn_glint(const Vec4* position, uint8_t style);
+// Family 11's described kinds: a flash emitter from a kind-1 description (null for another
+// kind); a sprite of a kind-0 description riding element `element` of stage-model slot `group`
+// at `offset` from it (null for another kind or a part the stage lacks).
+EffectInstance* fx11_spawn_desc_one(const EffectDescription* description, uint8_t variant,
+                                    uint32_t category);
+EffectInstance* fx11_spawn_desc_sprite(const EffectDescription* description, uint8_t group,
+                                       uint8_t element, const Vec4* offset);
+// The area's refill point on the object (the point its offset) or, without one, at the point:
+// the row's game flag, or 0 for an area without a row and for a used one (which sets flag 3167).
+int32_t fx11_spawn_object_flag(GameObject* object, const Vec4* point);
+// fx03_spawn_from_desc with the sprite drawn wobbling about its place, or with every record of
+// its draw in bucket 0 of the main list (draw kinds 0, 1, 2 and 6; others draw nothing).
+EffectInstance* fx03_spawn_from_desc_cb(const EffectDescription* description, uint32_t flags);
+EffectInstance* fx03_spawn_from_desc_drawn(const EffectDescription* description, uint32_t flags);
+void fx11_wobble_draw(EffectInstance* effect);
+void fx11_bucket0_draw(EffectInstance* effect);
 // Family-12 sparks of the object's spark-point table (console addresses of SparkPointSets);
 // packed: byte 0 the set and style, byte 1 the tracker flags, byte 2 the strength (0 means 1),
 // byte 3 the multiplier. 1 when nothing was attempted.

@@ -41,6 +41,7 @@
 #include "game/state/fx07_world_link.h"
 #include "game/state/fx06_world_link.h"
 #include "game/state/fx09_world_link.h"
+#include "game/state/fx11_world_link.h"
 #include "game/state/fx14_world_link.h"
 #include "game/state/game_state.h"
 
@@ -329,6 +330,7 @@ void reset_modules() {
   fx07_world_link_install();
   fx06_world_link_install();
   fx09_world_link_install();
+  fx11_world_link_install();
   fx14_world_link_install();
   fx13_set_world(kFx13World);
   fx08_set_world(kFx08World);

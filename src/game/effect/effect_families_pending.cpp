@@ -1,3 +1,0 @@
-#include "game/effect/effect_families.h"
-
-void fx11_main(EffectInstance*) {}

@@ -1,0 +1,3 @@
+#pragma once
+// Installs what effect family 11 reads of the player and the stage objects.
+void fx11_world_link_install();
