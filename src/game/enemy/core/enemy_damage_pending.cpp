@@ -1,10 +1,7 @@
 #include "game/enemy/core/enemy_damage.h"
 
-// The ground effects and the challenge are not there yet: nothing is made, no trigger takes a
-// hit, and the options never ask for the finishing strike's hit effect.
-int32_t enemy_feet_effect(GameObject*) { return -1; }
-void enemy_ground_effect_random(GameObject*) {}
-void enemy_ground_effect_three(GameObject*) {}
+// The challenge triggers are not there yet: no trigger takes a hit, and the options never ask for
+// the finishing strike's hit effect.
 int32_t enemy_challenge_trigger(GameObject*, uint8_t) { return 0; }
 bool enemy_option_finish_effect() { return false; }
 // The kinds keep no standing and lying shapes yet: the sphere keeps its size.
