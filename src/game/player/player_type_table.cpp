@@ -1,9 +1,16 @@
 // The per-type routines the generic player code calls, one row per character type 0-4 (type 4
 // runs type 0's code but has its own row). Each character type's code fills its row.
+#include "game/player/pl01_state.h"
 #include "game/player/player_services.h"
 
 namespace {
-constexpr CharacterTypeRoutines kTypeRoutines[5] = {};
+constexpr CharacterTypeRoutines kTypeRoutines[5] = {
+    {},
+    // damage, special timer and end, weapon release, grab test, variant-2 set-up, form release,
+    // frame input, frame tail, action reset.
+    {nullptr, nullptr, nullptr, pl_weapon_chain_release, nullptr, nullptr, pl01_form_release,
+     nullptr, nullptr, pl01_chain_reset},
+};
 }  // namespace
 
 const CharacterTypeRoutines* pl_type_routines(int32_t type) {
