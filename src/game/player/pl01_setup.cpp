@@ -152,8 +152,6 @@ Pl01State* pl01_state() {
   if (g_state == nullptr || g_generation != emu::console_static_generation()) {
     g_state = emu::console_static<Pl01State>(1);
     g_generation = emu::console_static_generation();
-    // Chain jumps divide by the gravity: it is never 0, even before the first launch.
-    if (g_state) g_state->gravity = -0.6f;
   }
   return g_state;
 }
@@ -187,6 +185,8 @@ void pl01_init(GameObject* player) {
   b->foot_phase = 4;
   volumes_setup(player);
   spheres_setup(player);
+  // Chain jumps divide by the gravity; a launch without a lock leaves it as it is.
+  if (Pl01State* s = pl01_state()) s->gravity = -0.6f;
   if (!own_parts_create(player)) return;
   b->action_step_fn = kPl01ActionStep;
   if (m) {
@@ -195,7 +195,6 @@ void pl01_init(GameObject* player) {
     if (Mat4* j0 = model_world_matrix(m, 0)) m->bound_centre = emu::to_addr(&j0->row[3]);
   }
   pl01_form_release(player);
-  if (Pl01State* s = pl01_state()) s->gravity = -0.6f;
   const float speeds[4] = {0.88f, 0.9f, 0.85f, 0.85f};
   std::memcpy(b->lock_step_speed, speeds, sizeof(speeds));
   b->move_speed = 0.9f;
