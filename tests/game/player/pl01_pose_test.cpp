@@ -111,3 +111,53 @@ TEST_F(Pl01Pose, Weapon21SpreadsItsLengthOverTheNearOrFarFourLinks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Pl01Pose, Weapon17PosesByItsActionTable) {
+  struct Case {
+    uint8_t hit_kind;
+    uint16_t frames;
+    float length;
+  } cases[] = {{74, 4, 190}, {75, 8, 230}, {122, 8, 200}, {156, 12, 120}, {200, 16, 230}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.hit_kind));
+    arm(17);
+    pose(c.hit_kind, 0x10);
+    EXPECT_FLOAT_EQ(link(0, 2).length_to, c.length / kLinks);
+    EXPECT_EQ(link(0, 2).length_total, c.frames);
+  }
+  // Kind 156 loosens the ends at once; kind 74 ends its stretch on the spring profile.
+  arm(17);
+  pose(156, 0x10);
+  EXPECT_FLOAT_EQ(link(0, 2).spring_to, 0.0f);
+  pose(74, 0x10);
+  EXPECT_FLOAT_EQ(link(0, 1).spring_to, 0.65f);
+  EXPECT_FLOAT_EQ(link(0, 9).spring_to, 0.01f);
+  EXPECT_FLOAT_EQ(chains[0].tip.spring_to, 0.01f);
+  EXPECT_EQ(link(0, 1).spring_total, 1);
+  // Kind 82 does not stretch at all.
+  arm(17);
+  pose(82, 0x10);
+  EXPECT_EQ(link(0, 2).length_total, 0);
+}
+
+TEST_F(Pl01Pose, TheReleaseDropsEachWeaponsHoldBits) {
+  struct Case {
+    uint8_t weapon;
+    uint32_t kept;  // of 0x6a0000 on chain 0
+  } cases[] = {{16, 0}, {27, 0}, {17, 0x680000}, {18, 0x680000}, {21, 0x680000}, {23, 0x6a0000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.weapon));
+    arm(c.weapon);
+    chains[0].flags = chains[1].flags = 0x6a0000;
+    b->action_flags[0] = 0;
+    pl_weapon_chain_release(player);
+    EXPECT_EQ(chains[0].flags, c.weapon == 23 ? 0x6a0000u : c.kept);
+    EXPECT_EQ(chains[1].flags, c.weapon == 21 ? 0x680000u : 0x6a0000u);
+    EXPECT_EQ(b->action_flags[0] & 0x20u, 0x20u);
+    if (c.weapon == 17) EXPECT_FLOAT_EQ(link(0, 5).spring_to, 0.25f);
+  }
+}
+
+}  // namespace
