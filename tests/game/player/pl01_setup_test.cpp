@@ -11,21 +11,87 @@ namespace {
 
 using pl01test::Pl01World;
 
-// The stage object 205 cannot be made in this world, so the set-up stops after its parts (as it
-// must without one of its objects): what it stored before that is checked here.
-TEST_F(Pl01World, TheSetUpMakesItsPartsVolumesAndSpheres) {
+TEST_F(Pl01World, TheSetUpMakesItsPartsAndStageObjectAndStoresItsValues) {
   EXPECT_EQ(count_children(4, 11), 1);
   EXPECT_EQ(count_children(4, 12), 1);
   EXPECT_EQ(count_children(4, 19), 1);
   PartObject* blade = part_find(player, 19, kPartKeyAny);
   ASSERT_NE(blade, nullptr);
   EXPECT_EQ(blade->part_key, 255);
+  EXPECT_NE(obj_find(5, 205, 1), nullptr);
+  const ModelJoint* j = model_joint(blade->model.get(), 0);
+  EXPECT_NE(j->parent_matrix, 0u);
+  EXPECT_EQ(j->angles[0], 984);
+  EXPECT_EQ(j->angles[1], 48);
+  EXPECT_EQ(j->angles[2], 1033);
+  EXPECT_EQ(j->local.row[3], (Vec4{11.3f, -2, 4.5f, 1}));
   EXPECT_EQ(b->foot_phase, 4);
   EXPECT_EQ(b->coll_spheres[0], (Vec4{50, 195, 0, 1}));
   EXPECT_EQ(b->coll_spheres[1], (Vec4{50, 165, 0, 1}));
   EXPECT_EQ(b->coll_spheres[2], (Vec4{40, 165, 0, 1}));
   EXPECT_EQ(b->coll_spheres[4], (Vec4{0, 0, 20, 1}));
   EXPECT_EQ(player->hit_volume_count, 2);
+  EXPECT_FLOAT_EQ(b->move_speed, 0.9f);
+  EXPECT_FLOAT_EQ(b->lock_step_speed[0], 0.88f);
+  EXPECT_FLOAT_EQ(b->lock_step_speed[1], 0.9f);
+  EXPECT_FLOAT_EQ(b->lock_step_speed[3], 0.85f);
+  EXPECT_EQ(b->ref_point.get(), &model_world_matrix(player->model.get(), 12)->row[3]);
+  EXPECT_EQ(s->sway_offset, (Vec4{0, 20, 26, 1}));
+  EXPECT_EQ(s->sway_mode, 0);
+}
+
+TEST_F(Pl01World, EachChainWeaponMakesAndAttachesItsPartAndStoresItsTrailAndGauge) {
+  struct Case {
+    uint8_t weapon;
+    int further_joint;  // -1: the second part instead
+    uint8_t trail;      // 99: left as it was
+    bool empties_gauge;
+    Vec4 offset;
+  } cases[] = {
+      {16, 18, 0, true, {-9, -1.2f, 20, 0}},
+      {17, 20, 3, false, {-8.8f, -1.4f, 8.9f, 0}},
+      {18, 12, 9, false, {-8.3583f, -1.2702f, 13.689f, 0}},
+      {21, 15, 6, false, {-8.29162f, -1.34602f, 22, 0}},
+      {23, -1, 99, false, {-5.0857f, -3.0635f, 4.9649f, 0}},
+      {27, 18, 27, true, {-9.1f, -2.2f, 18.7f, 0}},
+  };
+  MotionController* c = player->motion_links.motion.get();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(int(k.weapon));
+    for (auto& slot : player->children)
+      if (GameObject* o = slot.get(); o && o->class_id == 4 && static_cast<PartObject*>(o)->part_key == 0) {
+        obj_destroy(o);
+        slot = {};
+      }
+    obj_remove_marked_all();
+    b->act.trail_kind_default = 77;
+    b->gauge = 500;
+    b->weapon_flags = 0x3;
+    pl01_equip_setup(player, k.weapon, 0);
+    PartObject* p = part_find(player, k.weapon, 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(c->motion_bank[1], p->motion_banks[0]);
+    EXPECT_EQ(b->weapon_flags, 0x2u);
+    EXPECT_EQ(c->attached.get(), p->model.get());
+    EXPECT_EQ(c->attach_bone, 16);
+    EXPECT_FLOAT_EQ(c->attach_offset[0], k.offset.x);
+    EXPECT_FLOAT_EQ(c->attach_offset[1], k.offset.y);
+    EXPECT_FLOAT_EQ(c->attach_offset[2], k.offset.z);
+    if (k.further_joint >= 0) {
+      const ModelJoint* j = model_joint(p->model.get(), uint32_t(k.further_joint));
+      EXPECT_NE(j->parent_matrix, 0u);
+      EXPECT_EQ(j->local.row[3], (Vec4{-31.4879f, 2.1444f, 0.3473f, 1}));
+      EXPECT_EQ(count_children(4, 33), 0);
+      EXPECT_EQ(c->attach_angles[0], 0);
+    } else {
+      EXPECT_EQ(count_children(4, 33), 1);
+      EXPECT_EQ(c->attach_angles[0], 965);
+      EXPECT_EQ(c->attach_angles[1], 60);
+      EXPECT_EQ(c->attach_angles[2], 3095);
+    }
+    EXPECT_EQ(b->act.trail_kind_default, k.trail == 99 ? 77 : k.trail);
+    EXPECT_EQ(b->gauge, k.empties_gauge ? 0 : 500);
+  }
 }
 
 TEST_F(Pl01World, AWeaponOutsideTheTableCreatesNothingAndChangesNothing) {

@@ -16,11 +16,22 @@ class Pl01World : public pltest::PlayerWorld {
     PlayerWorld::SetUp();
     switchtest::g_models[1] = skeleton_model(40);
     for (uint8_t kind : {11, 12, 19}) register_model(4, kind, 0, 2);
-    asset_register(switchtest::place(switchtest::parts_model(2)), 132, 5, 205, 1, 0, 2);
-    for (uint8_t kind = 16; kind <= 27; ++kind)
-      asset_register(switchtest::place(skeleton_model(2, 40)), 132, 4, kind, 0, 0, 3);
-    register_model(4, 33, 0, 255);
+    // The stage object's file comes with the character's, after the switch has let go of the
+    // old ones.
+    CharacterSwitchLink link;
+    link.load_player = [](int32_t t, int32_t v) {
+      switchtest::g_player_loads.emplace_back(t, v);
+      if (t == 1)
+        asset_register(switchtest::place(skeleton_model(1, 21)), 132, 5, 205, 1, 0, 2);
+      return asset_register(switchtest::place(switchtest::g_models[t]), 132, 0, uint8_t(t),
+                            uint8_t(v), 0, 2);
+    };
+    link.variant_of = [](const GameObject*, int32_t) { return switchtest::g_variant; };
+    pl_switch_link_install(link);
     start(1);
+    // The weapons' files, which the switch let go of.
+    for (uint8_t kind = 16; kind <= 27; ++kind) register_model(4, kind, 0, 3);
+    register_model(4, 33, 0, 255);
     b = pl_block_of(player);
     s = pl01_state();
     ASSERT_NE(s, nullptr);
