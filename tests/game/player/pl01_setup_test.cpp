@@ -139,6 +139,25 @@ TEST_F(Pl01World, AReleaseHoldOnAnotherTypeOnlyWritesStateZero) {
   EXPECT_EQ(b->hit_state, 0x2u);
 }
 
+TEST_F(Pl01World, AHoldEndThatLandsPutsThePlayerOnTheLandingPointLevel) {
+  for (int32_t land : {0, 1}) {
+    SCOPED_TRACE(land);
+    pltest::g_calls = {};
+    player->position = Vec4{5, 6, 7, 1};
+    player->angles.x = 300;
+    s->land_point = Vec4{100, 20, -40, 0};
+    b->collide_flags = 0x3 | 0x10;
+    b->hit_state = 0x2 | 0x10;
+    pl01_chain_hold_end(player, land);
+    EXPECT_EQ(b->collide_flags, 0x10u);
+    EXPECT_EQ(b->hit_state, 0x10u);
+    EXPECT_EQ(player->position, land ? (Vec4{100, 20, -40, 1}) : (Vec4{5, 6, 7, 1}));
+    EXPECT_EQ(player->angles.x, land ? 0 : 300);
+    const bool sound = !pltest::g_calls.sounds.empty() && pltest::g_calls.sounds.back().id == 0x305080f;
+    EXPECT_EQ(sound, land != 0);
+  }
+}
+
 TEST_F(Pl01World, TheSpecialPointIsGivenOnlyWithTheEnemyPointFound) {
   s->enemy_point = Vec4{1, 2, 3, 1};
   Vec4 out{9, 9, 9, 9};
