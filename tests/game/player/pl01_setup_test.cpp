@@ -1,0 +1,172 @@
+// The chain-weapon character's set-up and equipment: the parts it makes and attaches, what each
+// weapon stores, the gravity a launch without a lock keeps, and its part of the action reset.
+#include <gtest/gtest.h>
+
+#include "class/c_model.h"
+#include "class/c_motion.h"
+#include "game/player/player_services.h"
+#include "pl01_world.h"
+
+namespace {
+
+using pl01test::Pl01World;
+
+TEST_F(Pl01World, TheSetUpMakesItsPartsAndStageObjectAndStoresItsValues) {
+  EXPECT_EQ(count_children(4, 11), 1);
+  EXPECT_EQ(count_children(4, 12), 1);
+  EXPECT_EQ(count_children(4, 19), 1);
+  PartObject* blade = part_find(player, 19, kPartKeyAny);
+  ASSERT_NE(blade, nullptr);
+  EXPECT_EQ(blade->part_key, 255);
+  EXPECT_NE(obj_find(5, 205, 1), nullptr);
+  const ModelJoint* j = model_joint(blade->model.get(), 0);
+  EXPECT_NE(j->parent_matrix, 0u);
+  EXPECT_EQ(j->angles[0], 984);
+  EXPECT_EQ(j->angles[1], 48);
+  EXPECT_EQ(j->angles[2], 1033);
+  EXPECT_EQ(j->local.row[3], (Vec4{11.3f, -2, 4.5f, 1}));
+  EXPECT_EQ(b->foot_phase, 4);
+  EXPECT_EQ(b->coll_spheres[0], (Vec4{50, 195, 0, 1}));
+  EXPECT_EQ(b->coll_spheres[1], (Vec4{50, 165, 0, 1}));
+  EXPECT_EQ(b->coll_spheres[2], (Vec4{40, 165, 0, 1}));
+  EXPECT_EQ(b->coll_spheres[4], (Vec4{0, 0, 20, 1}));
+  EXPECT_EQ(player->hit_volume_count, 2);
+  EXPECT_FLOAT_EQ(b->move_speed, 0.9f);
+  EXPECT_FLOAT_EQ(b->lock_step_speed[0], 0.88f);
+  EXPECT_FLOAT_EQ(b->lock_step_speed[1], 0.9f);
+  EXPECT_FLOAT_EQ(b->lock_step_speed[3], 0.85f);
+  EXPECT_EQ(b->ref_point.get(), &model_world_matrix(player->model.get(), 12)->row[3]);
+  EXPECT_EQ(s->sway_offset, (Vec4{0, 20, 26, 1}));
+  EXPECT_EQ(s->sway_mode, 0);
+}
+
+TEST_F(Pl01World, EachChainWeaponMakesAndAttachesItsPartAndStoresItsTrailAndGauge) {
+  struct Case {
+    uint8_t weapon;
+    int further_joint;  // -1: the second part instead
+    uint8_t trail;      // 99: left as it was
+    bool empties_gauge;
+    Vec4 offset;
+  } cases[] = {
+      {16, 18, 0, true, {-9, -1.2f, 20, 0}},
+      {17, 20, 3, false, {-8.8f, -1.4f, 8.9f, 0}},
+      {18, 12, 9, false, {-8.3583f, -1.2702f, 13.689f, 0}},
+      {21, 15, 6, false, {-8.29162f, -1.34602f, 22, 0}},
+      {23, -1, 99, false, {-5.0857f, -3.0635f, 4.9649f, 0}},
+      {27, 18, 27, true, {-9.1f, -2.2f, 18.7f, 0}},
+  };
+  MotionController* c = player->motion_links.motion.get();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(int(k.weapon));
+    for (auto& slot : player->children)
+      if (GameObject* o = slot.get(); o && o->class_id == 4 && static_cast<PartObject*>(o)->part_key == 0) {
+        obj_destroy(o);
+        slot = {};
+      }
+    obj_remove_marked_all();
+    b->act.trail_kind_default = 77;
+    b->gauge = 500;
+    b->weapon_flags = 0x3;
+    pl01_equip_setup(player, k.weapon, 0);
+    PartObject* p = part_find(player, k.weapon, 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(c->motion_bank[1], p->motion_banks[0]);
+    EXPECT_EQ(b->weapon_flags, 0x2u);
+    EXPECT_EQ(c->attached.get(), p->model.get());
+    EXPECT_EQ(c->attach_bone, 16);
+    EXPECT_FLOAT_EQ(c->attach_offset[0], k.offset.x);
+    EXPECT_FLOAT_EQ(c->attach_offset[1], k.offset.y);
+    EXPECT_FLOAT_EQ(c->attach_offset[2], k.offset.z);
+    if (k.further_joint >= 0) {
+      const ModelJoint* j = model_joint(p->model.get(), uint32_t(k.further_joint));
+      EXPECT_NE(j->parent_matrix, 0u);
+      EXPECT_EQ(j->local.row[3], (Vec4{-31.4879f, 2.1444f, 0.3473f, 1}));
+      EXPECT_EQ(count_children(4, 33), 0);
+      EXPECT_EQ(c->attach_angles[0], 0);
+    } else {
+      EXPECT_EQ(count_children(4, 33), 1);
+      EXPECT_EQ(c->attach_angles[0], 965);
+      EXPECT_EQ(c->attach_angles[1], 60);
+      EXPECT_EQ(c->attach_angles[2], 3095);
+    }
+    EXPECT_EQ(b->act.trail_kind_default, k.trail == 99 ? 77 : k.trail);
+    EXPECT_EQ(b->gauge, k.empties_gauge ? 0 : 500);
+  }
+}
+
+TEST_F(Pl01World, AWeaponOutsideTheTableCreatesNothingAndChangesNothing) {
+  MotionController* c = player->motion_links.motion.get();
+  for (int32_t weapon : {19, 20, 22, 24, 25, 26}) {
+    SCOPED_TRACE(weapon);
+    c->motion_bank[1] = 0x1234;
+    b->act.trail_kind_default = 77;
+    b->weapon_flags = 0x3;
+    pl01_equip_setup(player, weapon, 0);
+    EXPECT_EQ(part_find(player, uint32_t(weapon), 0), nullptr);
+    EXPECT_EQ(c->motion_bank[1], 0x1234u);
+    EXPECT_EQ(b->act.trail_kind_default, 77);
+    EXPECT_EQ(b->weapon_flags, 0x3u);
+  }
+}
+
+TEST_F(Pl01World, ALaunchWithoutALockKeepsTheGravityTheSetUpGave) {
+  s->gravity = 0.0f;
+  pl01_init(player);
+  pl_lockon_clear(player);
+  pl01_chain_launch(player);
+  EXPECT_FLOAT_EQ(s->gravity, -0.6f);
+  EXPECT_EQ(b->collide_flags & 0x3u, 0x3u);
+  EXPECT_EQ(b->chain_set, 1);
+}
+
+TEST_F(Pl01World, TheActionResetKeepsTheFaceBitOnlyWhileTheLockButtonIsHeld) {
+  for (uint32_t held : {0u, 1u}) {
+    b->player_flags = held | 0x4;
+    pl_action_reset(player);
+    EXPECT_EQ(b->player_flags & 0x4u, held ? 0x4u : 0u) << held;
+  }
+}
+
+TEST_F(Pl01World, AReleaseHoldOnAnotherTypeOnlyWritesStateZero) {
+  pl_object_init(player, 0, 0, pl_char_record(0)->weapon_kind, 0, 0);
+  b = pl_block_of(player);
+  player->state = 5;
+  b->collide_flags = 0x3;
+  b->hit_state = 0x2;
+  pl_release_chain_hold(player);
+  EXPECT_EQ(player->state, 0);
+  EXPECT_EQ(b->collide_flags, 0x3u);
+  EXPECT_EQ(b->hit_state, 0x2u);
+}
+
+TEST_F(Pl01World, AHoldEndThatLandsPutsThePlayerOnTheLandingPointLevel) {
+  for (int32_t land : {0, 1}) {
+    SCOPED_TRACE(land);
+    pltest::g_calls = {};
+    player->position = Vec4{5, 6, 7, 1};
+    player->angles.x = 300;
+    s->land_point = Vec4{100, 20, -40, 0};
+    b->collide_flags = 0x3 | 0x10;
+    b->hit_state = 0x2 | 0x10;
+    pl01_chain_hold_end(player, land);
+    EXPECT_EQ(b->collide_flags, 0x10u);
+    EXPECT_EQ(b->hit_state, 0x10u);
+    EXPECT_EQ(player->position, land ? (Vec4{100, 20, -40, 1}) : (Vec4{5, 6, 7, 1}));
+    EXPECT_EQ(player->angles.x, land ? 0 : 300);
+    const bool sound = !pltest::g_calls.sounds.empty() && pltest::g_calls.sounds.back().id == 0x305080f;
+    EXPECT_EQ(sound, land != 0);
+  }
+}
+
+TEST_F(Pl01World, TheSpecialPointIsGivenOnlyWithTheEnemyPointFound) {
+  s->enemy_point = Vec4{1, 2, 3, 1};
+  Vec4 out{9, 9, 9, 9};
+  b->lockon_flags &= ~0x800u;
+  EXPECT_EQ(pl01_special_point(player, &out), 0);
+  EXPECT_EQ(out, (Vec4{9, 9, 9, 9}));
+  b->lockon_flags |= 0x800;
+  EXPECT_EQ(pl01_special_point(player, &out), 1);
+  EXPECT_EQ(out, (Vec4{1, 2, 3, 1}));
+}
+
+}  // namespace
