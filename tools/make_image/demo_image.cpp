@@ -103,6 +103,21 @@ fixture::Bytes save_screen_ldt() {
   return fixture::link_container({{.type = 7, .id = 0, .bytes = fixture::compressible_bytes(512, 9)}});
 }
 
+// The save and load screens' two texture sets (0x20E and 0x1020E): one 64 x 64 eight-bit texture
+// each, every texel palette entry 0, so each set shows as one flat colour.
+fixture::Bytes svld_screens_ldt() {
+  constexpr uint8_t kPsmt8 = 0x13;
+  std::vector<fixture::Chunk> chunks;
+  for (uint32_t id : {0x20eu, 0x1020eu}) {
+    fixture::TexSetSpec set;
+    set.textures = {{6, 6, kPsmt8, 0, 1}};
+    set.images = {fixture::Bytes(fixture::tex_image_bytes(kPsmt8, 6, 6), 0)};
+    set.seed = id;
+    chunks.push_back({.type = 128, .id = id, .bytes = fixture::texture_set(set)});
+  }
+  return fixture::link_container(chunks);
+}
+
 // A height map: 64 x 64 RGB whose red channel holds the height, a ramp across crossed by a
 // ramp down, shifted per file so the six maps differ.
 fixture::Bytes height_map(uint32_t shift) {
@@ -168,6 +183,7 @@ std::vector<File> files() {
   out.push_back({"Etc/init.ldt", init_ldt()});
   out.push_back({"Etc/first_j.ldt", boot_ldt()});
   out.push_back({"Etc/pelurin_j.ldt", save_screen_ldt()});
+  out.push_back({"Etc/svld_j.ldt", svld_screens_ldt()});
   out.push_back({"Etc/title_j.ldt", title_ldt()});
   out.push_back({"stream/BGM_JPN/bgm033.ogg", title_music_ogg()});
   for (const MovieRecipe& m : kTitleMovies) {
