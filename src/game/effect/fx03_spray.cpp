@@ -53,7 +53,9 @@ void particle_burst(EffectInstance* e, int32_t count, Rand rnd) {
     at.x += (rnd.frac(11) * 2 - 1) * f32(d, kSpreadX);
     at.y += (rnd.frac(14) * 2 - 1) * f32(d, kSpreadY);
     at.z += (rnd.frac(17) * 2 - 1) * f32(d, kSpreadZ);
-    for (uint32_t k = 0; k < pool->points; ++k) streak->point[k] = at;
+    // The pool lays out `points` history points behind the head, past the record's two.
+    Vec4* points = streak->point;
+    for (uint32_t k = 0; k < pool->points; ++k) points[k] = at;
   }
 }
 

@@ -202,7 +202,8 @@ void streak_particle(EffectInstance* e, const Vec4& world, const float* p, const
   if (!s) return;
   s->head.life = uint8_t(((st >> 8) & 15) + 112);
   s->head.life_step = 7;
-  for (uint32_t i = 0; i < pool->points; ++i) s->point[i] = world;
+  Vec4* points = s->point;  // the pool's points, past the record's two
+  for (uint32_t i = 0; i < pool->points; ++i) points[i] = world;
   const int32_t ax = int32_t((st >> 11) & 0x1ff) - 256;
   int32_t ay;
   if (kind_of(e) == 2)

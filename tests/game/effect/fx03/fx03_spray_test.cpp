@@ -70,6 +70,26 @@ TEST_F(Spray, ParticlesAreBornAtThePositionWithTheFadeOfTheDescription) {
   EXPECT_EQ(n, 3);
 }
 
+// A nine-point pool keeps its history past the record's two points: every one starts at the
+// birth position.
+TEST_F(Spray, ParticlesOfANinePointPoolStartEveryHistoryPointAtTheirBirth) {
+  Desc d = spray(3, 0);
+  d.u8(11, 100).u16(58, 3).u16(66, 10).u16(68, 2).u16(70, 5).f32(88, 4).pos(7, 8, 9);
+  EffectInstance* e = fx03_spawn_from_desc(d, 0);
+  ASSERT_NE(e, nullptr);
+  update(2);  // the start, then the first burst, moved once
+  ParticlePool* p = pool(e);
+  ASSERT_EQ(p->points, 9);
+  ASSERT_NE(p->active_head, kParticleNone);
+  auto* s = reinterpret_cast<StreakParticle*>(particle_entry(p, p->active_head));
+  const Vec4* points = s->point;
+  EXPECT_FLOAT_EQ(points[0].z, 13.0f);
+  for (uint32_t k = 1; k < 9; ++k) {
+    EXPECT_FLOAT_EQ(points[k].x, 7.0f) << k;
+    EXPECT_FLOAT_EQ(points[k].z, 9.0f) << k;
+  }
+}
+
 TEST_F(Spray, AfterEmitFramesTheSprayDiesInTheFirstStepThatFindsNoLiveParticle) {
   Desc d = spray(0, 0);
   d.u16(36, 4).u16(70, 1);  // four emitting frames; particles fade out in one step
