@@ -256,6 +256,9 @@ void effect_tables_reset();
 EffectInstance* effect_kill(EffectInstance* effect);
 void effect_kill_mask(uint32_t mask);
 void effect_pool_build(uint32_t count);
+// True when `address` is the start of one of the pool's instances: a console address read from an
+// instance's parameter bytes names another instance only then.
+bool effect_pool_holds(uint32_t address);
 uint32_t effect_pool_size_for(uint16_t area);
 void effect_noop_update(EffectInstance* effect);
 

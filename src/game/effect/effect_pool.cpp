@@ -133,6 +133,13 @@ void effect_pool_count_clear() {
   m.active_head = m.active_tail = m.free_head = m.free_tail = nullptr;
 }
 
+bool effect_pool_holds(uint32_t address) {
+  const EffectManager& m = g_EffectManager;
+  if (!m.pool || address < m.pool.addr) return false;
+  const uint32_t offset = address - m.pool.addr;
+  return offset % sizeof(EffectInstance) == 0 && offset / sizeof(EffectInstance) < m.instance_count;
+}
+
 void effect_pool_build(uint32_t count) {
   EffectManager& m = g_EffectManager;
   if (count < kLeastPool) count = kLeastPool;

@@ -262,7 +262,8 @@ void mote_step(EffectInstance* e) {
 
 void ring_sprite_step(EffectInstance* e) {
   RingFields& r = as<RingFields>(e);
-  const EffectInstance* p = r.parent.get();
+  // A placed record of this kind carries no beacon: its parent bytes are whatever the list held.
+  const EffectInstance* p = effect_pool_holds(r.parent.addr) ? r.parent.get() : nullptr;
   const uint8_t pa = p ? alpha(p) : 0;
   if (pa == 0) {
     kill(e);

@@ -275,5 +275,19 @@ TEST_F(FamilyEleven, RefillPoolMakesItsGlowAndRipplesAndRipplesKeepAPlainColourW
   }
 }
 
+// A ring sprite belongs to a beacon; one from a placed record names whatever its bytes hold.
+TEST_F(FamilyEleven, PlacedRingSpriteWithoutAPooledParentDies) {
+  effect_pool_build(64);
+  const uint32_t pool = g_EffectManager.pool.addr;
+  const uint32_t bogus[] = {0, pool + 42, pool + 64 * sizeof(EffectInstance), 0x40, pool - 176};
+  for (uint32_t parent : bogus) {
+    std::vector<uint8_t> p(8);
+    std::memcpy(p.data(), &parent, 4);
+    ASSERT_EQ(Placed().add(2, {0, 0, 0, 1}, p).spawn(), 1) << parent;
+    frame();
+    EXPECT_EQ(count(id_of(2)), 0u) << std::hex << parent;
+  }
+}
+
 }  // namespace
 }  // namespace fx11test
