@@ -2,6 +2,7 @@
 
 #include "demo_movie.h"
 #include "demo_music.h"
+#include "demo_text.h"
 #include "demo_title.h"
 
 #include "fixtures/message_bank_builder.h"
@@ -23,7 +24,8 @@ constexpr uint8_t kPsmct32 = 0x00, kPsmt8 = 0x13, kPsmt4 = 0x14;
 //   asset;
 // - type 3, a scratch chunk whose memory is handed back at once;
 // - type 30, the main message bank: two groups of glyph-code messages, installed by the text
-//   system (kDemoMessage is message 0 of group 0).
+//   system (kDemoMessage is message 0 of group 0);
+// - type 128 again, the text system's two font pages (texture kind 10, page kinds 1 and 2).
 fixture::Bytes init_ldt() {
   fixture::TexSetSpec set;
   set.textures = {{6, 6, kPsmct32, 0, 0}, {5, 5, kPsmt8, 0, 1}, {4, 4, kPsmt4, 0, 1}};
@@ -33,7 +35,7 @@ fixture::Bytes init_ldt() {
   model.parts[0].strips = {{8, 0, 0, 0}, {12, 0, 0, 0}};
   model.joints = {{255, 2, 0, 0, 0}, {0, 2, 0, 1, 0}};
 
-  return fixture::link_container({
+  std::vector<fixture::Chunk> chunks = {
       {.type = 128, .id = 0x000001, .bytes = fixture::texture_set(set)},
       {.type = 129, .id = 0x000002, .bytes = fixture::compressible_bytes(256, 3)},
       {.type = 132, .id = 0x000003, .bytes = fixture::model_chunk(model)},
@@ -41,7 +43,9 @@ fixture::Bytes init_ldt() {
       {.type = 30,
        .id = 0x000005,
        .bytes = fixture::message_bank({{kDemoMessage, {0xfa, 0x03, 0xfa, 0x04}}, {{0xfa, 0x05}}})},
-  });
+  };
+  for (fixture::Chunk& page : font_page_chunks()) chunks.push_back(std::move(page));
+  return fixture::link_container(chunks);
 }
 
 // A 5 x 7 font of the four glyphs the logo needs; '#' is ink.
@@ -185,6 +189,7 @@ std::vector<File> files() {
   out.push_back({"Etc/pelurin_j.ldt", save_screen_ldt()});
   out.push_back({"Etc/svld_j.ldt", svld_screens_ldt()});
   out.push_back({"Etc/title_j.ldt", title_ldt()});
+  out.push_back({"Etc/config_j.ldt", config_ldt()});
   out.push_back({"stream/BGM_JPN/bgm033.ogg", title_music_ogg()});
   for (const MovieRecipe& m : kTitleMovies) {
     std::string error;

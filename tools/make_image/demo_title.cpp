@@ -1,6 +1,8 @@
 #include "demo_title.h"
 
 #include "demo_font.h"
+#include "demo_palette.h"
+#include "demo_sound.h"
 
 #include <algorithm>
 
@@ -17,15 +19,6 @@ constexpr uint8_t kBackground[8][3] = {{20, 30, 70},  {30, 44, 90},  {44, 60, 10
                                        {80, 30, 70},  {96, 50, 40},  {70, 70, 30},  {36, 60, 50}};
 
 uint8_t background_index(uint32_t x, uint32_t y) { return uint8_t(((x + 2 * y) / 40) % 8); }
-
-// 256-entry palettes whose entries 0-7 are the given colours: those lie at the palette's start
-// whatever order the GS keeps the rest in.
-fixture::Bytes palette_bytes(const std::vector<std::array<std::array<uint8_t, 4>, 8>>& palettes) {
-  fixture::Bytes out(palettes.size() * 1024, 0);
-  for (size_t p = 0; p < palettes.size(); ++p)
-    for (size_t n = 0; n < 8; ++n) std::copy_n(palettes[p][n].begin(), 4, out.begin() + p * 1024 + n * 4);
-  return out;
-}
 
 fixture::Bytes background_texels() {
   fixture::Bytes out(size_t(kTitleWidth) * 512, 0);
@@ -90,26 +83,18 @@ std::vector<uint8_t> title_background_rgb() {
 }
 
 fixture::Bytes title_ldt() {
-  std::array<std::array<uint8_t, 4>, 8> bg{};
+  Palette8 bg{};
   for (size_t n = 0; n < 8; ++n) bg[n] = {kBackground[n][0], kBackground[n][1], kBackground[n][2], 0x80};
-  std::vector<std::array<std::array<uint8_t, 4>, 8>> pieces(3);
+  std::vector<Palette8> pieces(3);
   for (uint32_t p = 0; p < 3; ++p)
     for (uint8_t n = 0; n < 8; ++n) pieces[p][n] = piece_colour(p, n);
 
   fixture::TexSetSpec set;
   set.textures = {{9, 9, kPsmt8, 0, 1}, {8, 8, kPsmt8, 0, 3}};
   set.images = {background_texels(), piece_texels()};
-  fixture::Bytes chunk = fixture::texture_set(set);
-  // The builder fills palettes with noise: lay the made ones over them, at the offsets its
-  // palette entries (after the two texture entries) give.
-  const fixture::Bytes palettes[2] = {palette_bytes({bg}), palette_bytes(pieces)};
-  for (uint32_t i = 0; i < 2; ++i) {
-    const size_t e = 16 + 16 * (2 + i);
-    const uint32_t offset = uint32_t(chunk[e]) | uint32_t(chunk[e + 1]) << 8 |
-                            uint32_t(chunk[e + 2]) << 16 | uint32_t(chunk[e + 3]) << 24;
-    std::copy(palettes[i].begin(), palettes[i].end(), chunk.begin() + offset);
-  }
-  return fixture::link_container({{.type = 128, .id = kTitleSetId, .bytes = chunk}});
+  // The title's sounds come with it, after the pictures.
+  return fixture::link_container({{.type = 128, .id = kTitleSetId, .bytes = texture_set_with_palettes(set, {{bg}, pieces})},
+                                  title_sound_chunk()});
 }
 
 }  // namespace demo_image

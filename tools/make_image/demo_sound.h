@@ -1,0 +1,47 @@
+#pragma once
+// The made sound banks: a few tones drawn in code, encoded as the sound chip's 4-bit ADPCM and
+// packed as bank chunks (a 128-byte preamble, the entry table, the bank header and the body).
+// The title's bank answers the title menu's sounds, the options bank the options menu's.
+#include <cstdint>
+#include <vector>
+
+#include "fixtures/fixtures.h"
+
+namespace demo_image {
+
+// One sound of a bank: the entry number its sound id names and the tone it plays.
+struct BankTone {
+  uint8_t entry;
+  double hz;
+};
+
+// Chunk type 159 is taken in every language; the ids are the sound ids' bank keys.
+inline constexpr uint8_t kBankChunkType = 159;
+inline constexpr uint32_t kTitleBankId = 0x07080f;    // byte 1 = 15, byte 2 = 8: a dynamic slot
+inline constexpr uint32_t kOptionsBankId = 0x00030f;  // byte 1 = 15, byte 2 = 3: static slot 3
+
+// The title menu's sounds: start (entry 7), cursor (0), confirm (6 and 2) and cancel (1).
+inline constexpr double kTitleCursorTone = 1175.0;
+inline constexpr BankTone kTitleTones[] = {
+    {7, 1319.0}, {0, kTitleCursorTone}, {6, 659.0}, {2, 880.0}, {1, 392.0}};
+// The options menu's sounds: a row move (0), closing (1 and 5), the defaults question (2) and
+// the opening (4).
+inline constexpr double kOptionsMoveTone = 988.0;
+inline constexpr BankTone kOptionsTones[] = {
+    {0, kOptionsMoveTone}, {1, 740.0}, {5, 622.0}, {2, 1245.0}, {4, 1397.0}};
+
+inline constexpr uint32_t kToneRate = 24000;           // samples a second
+inline constexpr uint32_t kToneSamples = kToneRate / 5;  // a fifth of a second
+
+// A tone of `samples` samples as ADPCM: the chip's lead block, then 16-byte blocks of 28
+// samples, the first marked as the loop start and the last as the end (played once).
+fixture::Bytes adpcm_tone(double hz, uint32_t rate, uint32_t samples);
+
+// The chunk data of a bank of `tones`; the first plays on voice `first_voice`, the next on the
+// voice after it, and so on.
+fixture::Bytes sound_bank(const std::vector<BankTone>& tones, uint8_t first_voice);
+
+fixture::Chunk title_sound_chunk();
+fixture::Chunk options_sound_chunk();
+
+}  // namespace demo_image
