@@ -11,11 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "demo_damage.h"
 #include "demo_image.h"
 #include "program_run.h"
 
 namespace {
 
+using demo_test::Damage;
+using demo_test::spoil;
 namespace fs = std::filesystem;
 
 // A made folder, changed by `damage`, and the program run on it for `frames` frames.
@@ -67,7 +70,6 @@ TEST(DemoRun, ThreeThousandFramesOnTheMadeFolderEndCleanly) {
   EXPECT_EQ(count(r.err, "[box: ERROR]"), 0) << r.err;
 }
 
-enum class Damage { Cut, Empty, Noise };
 struct BadFile {
   const char* name;
   const char* path;  // in the made folder
@@ -77,32 +79,6 @@ struct BadFile {
   bool stops;   // the game stops at the report
   const char* named = "";  // what the report names
 };
-
-void spoil(const fs::path& file, Damage damage) {
-  std::vector<char> bytes;
-  {
-    std::ifstream in(file, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  switch (damage) {
-    case Damage::Cut:
-      bytes.resize(bytes.size() / 3);
-      break;
-    case Damage::Empty:
-      bytes.clear();
-      break;
-    case Damage::Noise: {
-      uint32_t x = 0x9e3779b9u;
-      for (char& b : bytes) {
-        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
-        b = char(x);
-      }
-      break;
-    }
-  }
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), std::streamsize(bytes.size()));
-}
 
 class DemoBadFile : public testing::TestWithParam<BadFile> {};
 

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <vector>
 
+#include "demo_movie.h"
 #include "demo_music.h"
+#include "demo_sound.h"
 #include "demo_program.h"
 #include "platform/audio/device.h"
 #include "shell/app_objects.h"
@@ -22,6 +24,21 @@ class DemoMusic : public DemoTitle {
  protected:
   // The mix is read from the device instead of the sound card.
   void before_start() override { audio::set_default_output(audio::Output::Pull); }
+  audio::Device* device() {
+    auto* sound = dynamic_cast<SoundDevice*>(AppSoundDevice);
+    return sound && sound->manager() ? sound->manager()->device() : nullptr;
+  }
+  // A game frame's worth of the mix, then the frame; the refill and movie threads have real
+  // time between the pieces.
+  void mix_frame(std::vector<int16_t>* mix, uint32_t delay_ms = 3) {
+    audio::Device* d = device();
+    const uint32_t piece = d->output_rate() / 60;
+    std::vector<int16_t> out(size_t(piece) * 2);
+    EXPECT_EQ(d->render(out.data(), piece), audio::kOk);
+    if (mix) mix->insert(mix->end(), out.begin(), out.end());
+    frame();
+    SDL_Delay(delay_ms);
+  }
 };
 
 // The strongest frequency of the left channel between lo and hi Hz, in steps of `step` Hz.
@@ -42,6 +59,18 @@ double dominant_frequency(const std::vector<int16_t>& stereo, uint32_t rate, dou
     if (power > best_power) best = f, best_power = power;
   }
   return best;
+}
+
+// The power of the left channel at frequency f (Goertzel's recurrence).
+double power_at(const std::vector<int16_t>& stereo, uint32_t rate, double f) {
+  const double k = 2 * std::cos(2 * M_PI * f / rate);
+  double s1 = 0, s2 = 0;
+  for (size_t i = 0; i < stereo.size() / 2; ++i) {
+    const double s0 = stereo[2 * i] + k * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  return s1 * s1 + s2 * s2 - k * s1 * s2;
 }
 
 TEST_F(DemoMusic, TheMixCarriesTheMadeTitleMusicOnceThePromptShows) {
@@ -78,6 +107,46 @@ TEST_F(DemoMusic, TheMixCarriesTheMadeTitleMusicOnceThePromptShows) {
   for (int16_t s : mix) peak = std::max(peak, std::abs(int(s)));
   ASSERT_GT(peak, 1000) << "the mix is silent";
   EXPECT_NEAR(dominant_frequency(mix, rate, 100, 2000, 1), demo_image::kMusicTone, 2.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DemoMusic, TheLogoMoviesOwnSoundIsInTheMix) {
+  until_title(5, 0, 2000);
+  ASSERT_NE(device(), nullptr);
+  ASSERT_EQ(device()->output(), audio::Output::Pull);
+  // The movie plays in real time; its first second, from a tenth of a second in.
+  std::vector<int16_t> mix;
+  for (int i = 0; i < 6; ++i) mix_frame(nullptr, 16);
+  for (int i = 0; i < 60 && title()->state == 5; ++i) mix_frame(&mix, 16);
+  ASSERT_GE(mix.size(), size_t(device()->output_rate()) / 2 * 2) << "the movie ended early";
+  int peak = 0;
+  for (int16_t s : mix) peak = std::max(peak, std::abs(int(s)));
+  ASSERT_GT(peak, 1000) << "the movie is silent";
+  EXPECT_NEAR(dominant_frequency(mix, device()->output_rate(), 100, 2000, 1),
+              demo_image::kTitleMovies[0].tone, 2.0);
+}
+
+TEST_F(DemoMusic, ACursorMovePlaysTheTitleBanksToneOverTheMusic) {
+  open_menu();
+  ASSERT_NE(device(), nullptr);
+  const uint32_t rate = device()->output_rate();
+  // A second for the start sound to end and the music to run, then a quarter of a second of
+  // the music alone and one after a press of down.
+  for (int i = 0; i < 60; ++i) mix_frame(nullptr);
+  std::vector<int16_t> before, after;
+  for (int i = 0; i < 15; ++i) mix_frame(&before);
+  key(true, input::dik::kDown);
+  mix_frame(nullptr);
+  key(false, input::dik::kDown);
+  ASSERT_EQ(title()->cursor, 2);
+  for (int i = 0; i < 15; ++i) mix_frame(&after);
+  const double tone = demo_image::kTitleCursorTone;
+  EXPECT_GT(power_at(after, rate, tone), 20 * power_at(before, rate, tone));
+  // Above the music's tones it is the strongest there is.
+  EXPECT_NEAR(dominant_frequency(after, rate, 900, 2000, 1), tone, 3.0);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "game/flow/boot.h"
 #include "game/menu/title_task.h"
 #include "game/menu/menu_services.h"
+#include "game/menu/options_menu.h"
 #include "leak_check.h"
 #include "platform/gpu/texture_tools.h"
 #include "platform/input/controls.h"
@@ -258,6 +259,34 @@ class DemoTitle : public DemoProgram {
     until_title(1, 2, 2000);
     press_in_next_frame(kStartKey);
     until_title(1, 5, 60);
+  }
+};
+
+// The program on its way into the options menu from the title.
+class DemoOptions : public DemoTitle {
+ protected:
+  static const OptionsRecord& options() { return g_OptionsRecord; }
+  // From the title's menu: down to OPTIONS (LOAD GAME is skipped), confirm, and the menu's
+  // main page once its fade-in is over.
+  void open_options() {
+    open_menu();
+    press_in_next_frame(input::dik::kDown);
+    ASSERT_EQ(title()->cursor, 2);
+    press_in_next_frame();
+    until_main_page(300);
+    ASSERT_EQ(title()->step, 9);
+  }
+  void until_main_page(int limit) {
+    for (int i = 0; i < limit; ++i) {
+      if (options().state == 4 && options().page == kOptPageMain) return;
+      frame();
+    }
+    FAIL() << "the options menu never took input";
+  }
+  // A press, and the frames until the menu takes input again (a row move animates).
+  void press(uint8_t dik) {
+    press_in_next_frame(dik);
+    until_main_page(60);
   }
 };
 
