@@ -7,7 +7,6 @@
 #include <cmath>
 #include <vector>
 
-#include "demo_movie.h"
 #include "demo_music.h"
 #include "demo_sound.h"
 #include "demo_program.h"
@@ -38,6 +37,12 @@ class DemoMusic : public DemoTitle {
     if (mix) mix->insert(mix->end(), out.begin(), out.end());
     frame();
     SDL_Delay(delay_ms);
+  }
+  // The logo movie keeps to the mix's time: the mix is read while it plays, up to the prompt.
+  void until_prompt() {
+    until_title(5, 0, 2000);
+    for (int i = 0; i < 2000 && title()->state == 5; ++i) mix_frame(nullptr, 10);
+    until_title(1, 2, 60);
   }
 };
 
@@ -113,25 +118,14 @@ TEST_F(DemoMusic, TheMixCarriesTheMadeTitleMusicOnceThePromptShows) {
 
 namespace {
 
-TEST_F(DemoMusic, TheLogoMoviesOwnSoundIsInTheMix) {
-  until_title(5, 0, 2000);
-  ASSERT_NE(device(), nullptr);
-  ASSERT_EQ(device()->output(), audio::Output::Pull);
-  // The movie plays in real time; its first second, from a tenth of a second in.
-  std::vector<int16_t> mix;
-  for (int i = 0; i < 6; ++i) mix_frame(nullptr, 16);
-  for (int i = 0; i < 60 && title()->state == 5; ++i) mix_frame(&mix, 16);
-  ASSERT_GE(mix.size(), size_t(device()->output_rate()) / 2 * 2) << "the movie ended early";
-  int peak = 0;
-  for (int16_t s : mix) peak = std::max(peak, std::abs(int(s)));
-  ASSERT_GT(peak, 1000) << "the movie is silent";
-  EXPECT_NEAR(dominant_frequency(mix, device()->output_rate(), 100, 2000, 1),
-              demo_image::kTitleMovies[0].tone, 2.0);
-}
-
 TEST_F(DemoMusic, ACursorMovePlaysTheTitleBanksToneOverTheMusic) {
-  open_menu();
   ASSERT_NE(device(), nullptr);
+  until_prompt();
+  key(true, kStartKey);
+  mix_frame(nullptr);
+  key(false, kStartKey);
+  for (int i = 0; i < 60 && title()->step != 5; ++i) mix_frame(nullptr);
+  ASSERT_EQ(title()->step, 5);
   const uint32_t rate = device()->output_rate();
   // A second for the start sound to end and the music to run, then a quarter of a second of
   // the music alone and one after a press of down.

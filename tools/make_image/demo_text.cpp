@@ -162,7 +162,7 @@ std::vector<fixture::Chunk> font_page_chunks() {
 std::array<uint8_t, 4> options_colour(uint8_t index) {
   static constexpr uint8_t kColours[8][4] = {
       {0, 0, 0, 0},        {124, 112, 40, 0x80}, {20, 28, 64, 0x80},  {24, 36, 56, 0x80},
-      {96, 96, 104, 0x80}, {90, 90, 90, 0x80},   {110, 90, 40, 0x80}, {8, 14, 30, 0x80}};
+      {40, 48, 72, 0x80}, {90, 90, 90, 0x80},   {110, 90, 40, 0x80}, {8, 14, 30, 0x80}};
   const uint8_t* c = index < 8 ? kColours[index] : kColours[0];
   return {c[0], c[1], c[2], c[3]};
 }

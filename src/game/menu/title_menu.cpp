@@ -292,5 +292,9 @@ void draw(TitleRecord* t) {
 
 void title_menu(TitleRecord* t) {
   step(t);
-  if (t->title_set && t->step != 7 && t->state == kTitleMenu) draw(t);
+  // The options menu's pictures lie below the title's depths: while it runs (step 9) the
+  // title's own pictures would cover it whole, so they stay off.
+  constexpr uint8_t kStepActing = 7, kStepOptions = 9;
+  if (t->title_set && t->step != kStepActing && t->step != kStepOptions && t->state == kTitleMenu)
+    draw(t);
 }

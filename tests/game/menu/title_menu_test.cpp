@@ -201,6 +201,24 @@ TEST_F(TitleMenu, DrawsTheCursorBarAndTheBandWhereTheLanguageWantsThem) {
   unregister_title_set();
 }
 
+TEST_F(TitleMenu, DrawsNothingWhileItsOptionsMenuRuns) {
+  const TextureRecord* set = register_title_set();
+  ASSERT_NE(set, nullptr);
+  for (uint8_t step : {9, 10}) {
+    begin_frame();
+    t_.title_set = const_cast<TextureRecord*>(set);
+    t_.step = step;
+    t_.timer = 0;
+    t_.entries_alpha = t_.band_alpha = t_.bar_level = 128;
+    title_menu(&t_);
+    // Step 10 shows the title again under its fade-in; the background is always among them.
+    bool background = false;
+    for (const Sprite& s : sprites()) background |= s.w == 512 && s.h == 448;
+    EXPECT_EQ(background, step == 10) << int(step);
+  }
+  unregister_title_set();
+}
+
 TEST_F(TitleMenu, BarPulsesBetween32And128OnlyWhileNoFadeRuns) {
   const TextureRecord* set = register_title_set();
   t_.title_set = const_cast<TextureRecord*>(set);
