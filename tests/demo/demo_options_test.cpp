@@ -7,6 +7,7 @@
 
 #include "demo_font.h"
 #include "demo_program.h"
+#include "demo_sound.h"
 #include "demo_text.h"
 #include "game/menu/options_layout.h"
 #include "game/sound/sound_manager.h"
@@ -93,6 +94,11 @@ fixture::Bytes option_text(uint32_t number) {
 
 TEST_F(DemoOptions, TheMenuPrintsTheMadeTextsInTheMadeFontPages) {
   open_options();
+  // The options file's bank took static slot 3, which the menu's sound ids name.
+  const SeBankRecord& bank = sound_manager().banks[3];
+  EXPECT_EQ(bank.slot, 3);
+  EXPECT_EQ(uint32_t(bank.key[0]) | uint32_t(bank.key[1]) << 8 | uint32_t(bank.key[2]) << 16,
+            demo_image::kOptionsBankId);
   frame();
   const gpu::Picture shot = shown();
   ASSERT_GT(shot.width, 0u);
