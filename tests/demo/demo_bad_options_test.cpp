@@ -39,6 +39,7 @@ TEST_P(DemoBadOptions, TheMenuGoesOnOrTheGameStopsWithOneReport) {
     return;
   }
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  setenv(kFolderBase, folder_.c_str(), 1);
   EXPECT_EXIT(open_and_close(), testing::ExitedWithCode(1),
               "not a LINK container \\(file 876\\); the game cannot go on");
 }

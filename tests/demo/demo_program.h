@@ -57,13 +57,17 @@ struct Built {
 // test program: ctest runs every case in a process of its own.
 class DemoProgram : public testing::Test {
  protected:
+  static constexpr const char* kFolderBase = "VDR3_DEMO_FOLDER_BASE";
   void SetUp() override {
     static bool started = false;
     ASSERT_FALSE(started) << "the program starts once per process; run one case at a time";
     started = true;
     test::skip_leak_check_for_run();  // the OpenGL context keeps blocks past its unloading
-    char pattern[] = "/tmp/vdr3_demo_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    // A run in a child process (a death test) makes its folder inside its parent's, which the
+    // parent removes.
+    const char* base = std::getenv(kFolderBase);
+    std::string pattern = std::string(base ? base : "/tmp") + "/vdr3_demo_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder_ = pattern;
     std::string error;
     ASSERT_TRUE(demo_image::write(folder_ / "Image", &error)) << error;
