@@ -1,12 +1,21 @@
 #include "game/effect/color_cycle.h"
 
+#include "diag/dbg_output.h"
+
 uint32_t ascr_color_cycle_step(ColorCycle* cycle) {
   constexpr uint32_t kRgb = 0xffffff;
+  const uint32_t last = 0xffu >> ((cycle->flags >> kColorCycleSizeShift) & 3);
+  // The table's address comes from an instance's parameter bytes, which a placed record fills
+  // from area data: one that names no console memory stops the cycle instead of faulting.
+  if (cycle->table && !emu::mem_range_ok(cycle->table.addr, uint64_t(last + 1) * 4)) {
+    DbgReportOnce("color_cycle", __LINE__);
+    cycle->flags &= uint8_t(~kColorCycleRunning);
+    return 0;
+  }
   const uint32_t* table = cycle->table.get();
   cycle->countdown = uint8_t(cycle->countdown - 1);
   if (int8_t(cycle->countdown) > 0) return table ? table[cycle->index] & kRgb : 0;
 
-  const uint32_t last = 0xffu >> ((cycle->flags >> kColorCycleSizeShift) & 3);
   uint32_t next = uint32_t(cycle->index) + cycle->step;
   if (next > last) {
     if (cycle->flags & kColorCycleLoop) {

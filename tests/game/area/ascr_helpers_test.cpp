@@ -50,6 +50,14 @@ TEST(AscrColorCycle, StepsByTheDelayAndEndsByTheLoopBit) {
   }
 }
 
+TEST(AscrColorCycle, ATableOutsideConsoleMemoryStopsTheCycle) {
+  for (uint32_t table : {0xfffffff0u, 0x7ffffff0u, 0x03fffff0u}) {
+    ColorCycle cycle{0x41, 1, 1, 0, emu::cptr<uint32_t>(table)};
+    EXPECT_EQ(ascr_color_cycle_step(&cycle), 0u) << std::hex << table;
+    EXPECT_EQ(cycle.flags & kColorCycleRunning, 0) << std::hex << table;
+  }
+}
+
 TEST(AscrVecRotY, TurnsAboutTheVerticalAxis) {
   struct Case {
     int16_t angle;
