@@ -20,8 +20,22 @@ constexpr uint8_t kFull = 128, kStepMain = 16, kStepOption = 8;
 constexpr uint8_t kRising = 1, kFalling = 0;
 
 enum State : uint8_t {
-  kShow, kChoose, kOption, kBack, kStart, kToRanking, kRanking, kRankingBack, kStartPicture,
-  kStartWait, kUnlock, kUnlockWait, kSave, kResult, kToSave, kSaveFade,
+  kShow,
+  kChoose,
+  kOption,
+  kBack,
+  kStart,
+  kToRanking,
+  kRanking,
+  kRankingBack,
+  kStartPicture,
+  kStartWait,
+  kUnlock,
+  kUnlockWait,
+  kSave,
+  kResult,
+  kToSave,
+  kSaveFade,
 };
 
 // Alpha A of the three main choices (its direction in show_a) and alpha O of the two option

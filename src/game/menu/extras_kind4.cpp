@@ -16,7 +16,16 @@ constexpr uint32_t kMusicStart = 0x100, kMusicFadeStop = 0x8000;
 // The title's files that make room for the mode's, and the mode's files.
 constexpr int32_t kModeFiles[] = {1005, 1229, 4, 623, 625};
 
-enum State : uint8_t { kShow, kChoose, kBack = 3, kStart, kToPicture, kPicture, kResult, kResultEnd };
+enum State : uint8_t {
+  kShow,
+  kChoose,
+  kBack = 3,
+  kStart,
+  kToPicture,
+  kPicture,
+  kResult,
+  kResultEnd
+};
 
 bool confirm_or_cancel() { return pressed() & (kConfirm | kCancel); }
 

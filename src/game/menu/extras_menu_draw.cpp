@@ -112,11 +112,11 @@ void extras_row_glow(TitleRecord* t, int32_t y) {
   struct Piece {
     int32_t x, w, u, tw;
   };
-  static constexpr Piece kPieces[] = {{28, 8, 64, 8}, {36, 220, 72, 32}, {256, 220, 72, 32},
-                                      {476, 8, 107, 8}};
+  static constexpr Piece kPieces[] = {
+      {28, 8, 64, 8}, {36, 220, 72, 32}, {256, 220, 72, 32}, {476, 8, 107, 8}};
   for (const Piece& p : kPieces)
-    draw2d_sprite_scaled_alpha_test(p.x, y, kDepthGlow, p.w, 30, c, t->title_set, kTextureBullets, 1,
-                                    p.u, 0, p.tw, 30, 0);
+    draw2d_sprite_scaled_alpha_test(p.x, y, kDepthGlow, p.w, 30, c, t->title_set, kTextureBullets,
+                                    1, p.u, 0, p.tw, 30, 0);
 }
 
 void extras_row_bar(TitleRecord* t, int32_t x, int32_t y, bool selected) {
@@ -153,8 +153,8 @@ void extras_tile_backdrop(TitleRecord* t) {
       r.width = r.height = uint16_t(kTile);
     }
   // Depth 0: the tiles go to the depth-sorted list, drawn in ordering-table layer 12.
-  layout_draw_sprites20(emu::to_addr(t->title_set + kTexturePieces), kColumns * kRowsOfTiles,
-                        tiles, kGrey, 0);
+  layout_draw_sprites20(emu::to_addr(t->title_set + kTexturePieces), kColumns * kRowsOfTiles, tiles,
+                        kGrey, 0);
 }
 
 void extras_menu_draw(TitleRecord* t) {

@@ -12,9 +12,9 @@ inline constexpr int32_t kRows = 11, kRowBack = 10;
 inline constexpr int32_t kFirstChoiceRow = 5, kChoiceRows = 5, kMaxChoices = 4;
 
 struct MenuRow {
-  int32_t label;     // string of group 0 of the main bank
-  uint32_t offer;    // offered when any of these bits is set
-  int32_t result;    // rows 1-4: what confirm returns
+  int32_t label;   // string of group 0 of the main bank
+  uint32_t offer;  // offered when any of these bits is set
+  int32_t result;  // rows 1-4: what confirm returns
 };
 extern const MenuRow kMenuRows[kRows];
 

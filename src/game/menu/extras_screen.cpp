@@ -1,12 +1,12 @@
 // Title state 3: loads the extras file, runs the extras menu and the extra-mode screens, and
 // either starts the chosen mode as a game or goes back to the title menu.
+#include "game/menu/extras_screen.h"
 #include "class/c_system.h"
 #include "diag/dbg_output.h"
 #include "game/loader/loader.h"
 #include "game/menu/challenge.h"
 #include "game/menu/extras_internal.h"
 #include "game/menu/extras_link.h"
-#include "game/menu/extras_screen.h"
 #include "game/menu/game_settings.h"
 #include "game/menu/menu_services.h"
 #include "game/menu/title_task.h"
@@ -25,8 +25,18 @@ constexpr uint32_t kMusicStart = 0x100;
 constexpr uint8_t kTitleMenuResume = 4;
 
 enum Step : uint8_t {
-  kStart, kRequest, kLoaded, kMenu, kKind2, kKind3, kKind4, kKind5, kBackToMenu, kProfileSave,
-  kStopPrefetch, kLeave,
+  kStart,
+  kRequest,
+  kLoaded,
+  kMenu,
+  kKind2,
+  kKind3,
+  kKind4,
+  kKind5,
+  kBackToMenu,
+  kProfileSave,
+  kStopPrefetch,
+  kLeave,
 };
 
 // A chosen mode starts as the game: the title task ends and becomes the game task.

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr uint32_t kSAWarpReturn = 0x100000;        // of state word A: place at the position
-constexpr uint32_t kS0ItemScreenHold = 0x800000;    // of state word 0
+constexpr uint32_t kSAWarpReturn = 0x100000;      // of state word A: place at the position
+constexpr uint32_t kS0ItemScreenHold = 0x800000;  // of state word 0
 constexpr uint32_t kSASpecialBits = 0x40 | 0x80 | 0x100 | 0x1000, kSAReturnFlag = 0x200;
 constexpr int32_t kAreaDoor15 = 0x101;
 constexpr uint8_t kDoor15 = 15;
