@@ -64,4 +64,19 @@ bool choice_move(uint8_t* choice, int32_t last) {
   return false;
 }
 
+bool confirm_or_cancel() { return pressed() & (kConfirm | kCancel); }
+
+int32_t screen_end(const TitleRecord* t) {
+  if (fading()) return 0;
+  return t->screen_state == kStateBack ? 1 : 2;
+}
+
+bool press_on(TitleRecord* t, uint8_t next) {
+  if (fading() || !confirm_or_cancel()) return false;
+  sound(kSoundDecide);
+  fade_out(kFadeFrames);
+  t->screen_state = next;
+  return true;
+}
+
 }  // namespace extras

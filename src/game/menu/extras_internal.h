@@ -33,4 +33,14 @@ void choice_sprite(const TitleRecord* t, int32_t x, int32_t y, int32_t u, int32_
 // The cursor moved within 0..last by up and down (with its sound); true when it moved.
 bool choice_move(uint8_t* choice, int32_t last);
 
+// The mode screens' shared states: 3 ends back to the menu and 4 starts the mode, each once the
+// fade has ended.
+inline constexpr uint8_t kStateBack = 3, kStateStart = 4;
+bool confirm_or_cancel();
+// States 3 and 4: 0 while the fade runs, then 1 or 2.
+int32_t screen_end(const TitleRecord* t);
+// Once the fade has ended, confirm or cancel: the decide sound, a fade out and the next state;
+// true when it was pressed.
+bool press_on(TitleRecord* t, uint8_t next);
+
 }  // namespace extras

@@ -19,7 +19,17 @@ constexpr int32_t kMessageUnlock = 47;
 constexpr uint32_t kUnlockWindow = 0x80000000;
 constexpr uint32_t kMessageWait = 60, kAfterSaveWait = 80, kUnlockWait = 120;
 
-enum State : uint8_t { kShow, kChoose, kBack = 3, kStart, kUnlocked, kWait, kSave, kAfterSave };
+enum State : uint8_t {
+  kShow,
+  kChoose,
+  kBack = kStateBack,
+  kStart,
+  kUnlocked,
+  kWait,
+  kSave,
+  kAfterSave
+};
+static_assert(kStart == kStateStart);
 
 bool final_cleared(const WarpRecord& w) {
   return w.progress_bits && bits_test(w.progress_bits, kWarpFinalClearedBit) != 0;
@@ -95,7 +105,7 @@ int32_t extras_kind2_screen(TitleRecord* t) {
       break;
     case kBack:
     case kStart:
-      if (!fading()) result = t->screen_state == kBack ? 1 : 2;
+      result = screen_end(t);
       break;
     case kUnlocked:
       fade_in(0);

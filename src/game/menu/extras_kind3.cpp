@@ -37,6 +37,7 @@ enum State : uint8_t {
   kToSave,
   kSaveFade,
 };
+static_assert(kBack == kStateBack && kStart == kStateStart);
 
 // Alpha A of the three main choices (its direction in show_a) and alpha O of the two option
 // choices (show_b) move toward 128 or 0.
@@ -47,8 +48,6 @@ uint8_t toward(uint8_t alpha, uint8_t direction, uint8_t step) {
   if (direction == kRising) return alpha + step >= kFull ? kFull : uint8_t(alpha + step);
   return alpha <= step ? 0 : uint8_t(alpha - step);
 }
-
-bool confirm_or_cancel() { return pressed() & (kConfirm | kCancel); }
 
 void show(TitleRecord* t) {
   if (fading()) return;
@@ -176,7 +175,7 @@ int32_t extras_kind3_screen(TitleRecord* t) {
       break;
     case kBack:
     case kStart:
-      if (!fading()) result = t->screen_state == kBack ? 1 : 2;
+      result = screen_end(t);
       break;
     case kToRanking:
       if (fading()) break;
@@ -201,10 +200,7 @@ int32_t extras_kind3_screen(TitleRecord* t) {
       t->screen_state = kStartWait;
       break;
     case kStartWait:
-      if (fading() || !confirm_or_cancel()) break;
-      sound(kSoundDecide);
-      fade_out(kFadeFrames);
-      t->screen_state = kStart;
+      press_on(t, kStart);
       break;
     case kUnlock:
       if (fading()) break;
@@ -228,10 +224,7 @@ int32_t extras_kind3_screen(TitleRecord* t) {
       t->screen_state = kShow;
       break;
     case kResult:
-      if (fading() || !confirm_or_cancel()) break;
-      sound(kSoundDecide);
-      fade_out(kFadeFrames);
-      t->screen_state = kToRanking;
+      press_on(t, kToRanking);
       break;
     case kToSave:
       if (fading()) break;

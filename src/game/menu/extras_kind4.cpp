@@ -19,15 +19,14 @@ constexpr int32_t kModeFiles[] = {1005, 1229, 4, 623, 625};
 enum State : uint8_t {
   kShow,
   kChoose,
-  kBack = 3,
+  kBack = kStateBack,
   kStart,
   kToPicture,
   kPicture,
   kResult,
   kResultEnd
 };
-
-bool confirm_or_cancel() { return pressed() & (kConfirm | kCancel); }
+static_assert(kStart == kStateStart);
 
 void prefetch_mode_files() {
   loader_prefetch_cancel(876);
@@ -97,7 +96,7 @@ int32_t extras_kind4_screen(TitleRecord* t) {
       break;
     case kBack:
     case kStart:
-      if (!fading()) result = t->screen_state == kBack ? 1 : 2;
+      result = screen_end(t);
       break;
     case kToPicture:
       if (fading()) break;
@@ -107,17 +106,11 @@ int32_t extras_kind4_screen(TitleRecord* t) {
       t->screen_state = kPicture;
       break;
     case kPicture:
-      if (fading() || !confirm_or_cancel()) break;
-      sound(kSoundDecide);
-      fade_out(kFadeFrames);
-      t->screen_state = kStart;
+      press_on(t, kStart);
       break;
     case kResult:
-      if (fading() || !confirm_or_cancel()) break;
-      sound(kSoundDecide);
-      fade_out(kFadeFrames);
+      if (!press_on(t, kResultEnd)) break;
       music(kMusicFadeStop, 1, -1);
-      t->screen_state = kResultEnd;
       t->screen_mode = 0;
       break;
     case kResultEnd:

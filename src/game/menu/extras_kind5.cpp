@@ -15,9 +15,17 @@ using namespace extras;
 constexpr uint32_t kPreviewSet = 0x211, kDigitSet = 0x10211;  // VRAM area 1
 constexpr uint8_t kFull = 128;
 
-enum State : uint8_t { kShow, kChoose, kBack = 3, kStart, kToPicture, kPicture, kGrade, kResult };
-
-bool confirm_or_cancel() { return pressed() & (kConfirm | kCancel); }
+enum State : uint8_t {
+  kShow,
+  kChoose,
+  kBack = kStateBack,
+  kStart,
+  kToPicture,
+  kPicture,
+  kGrade,
+  kResult
+};
+static_assert(kStart == kStateStart);
 
 // The grade sound of a result value; 0 below 30.
 uint32_t grade_sound(uint8_t value) {
@@ -106,7 +114,7 @@ int32_t extras_kind5_screen(TitleRecord* t) {
       break;
     case kBack:
     case kStart:
-      if (!fading()) result = t->screen_state == kBack ? 1 : 2;
+      result = screen_end(t);
       break;
     case kToPicture:
       if (fading()) break;
@@ -116,10 +124,7 @@ int32_t extras_kind5_screen(TitleRecord* t) {
       t->screen_state = kPicture;
       [[fallthrough]];
     case kPicture:
-      if (fading() || !confirm_or_cancel()) break;
-      sound(kSoundDecide);
-      fade_out(kFadeFrames);
-      t->screen_state = kStart;
+      press_on(t, kStart);
       break;
     case kGrade:
       if (fading()) break;
