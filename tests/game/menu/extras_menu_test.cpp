@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "class/c_pad.h"
@@ -29,6 +30,7 @@ class ExtrasMenu : public test::MenuFrame {
  protected:
   void SetUp() override {
     MenuFrame::SetUp();
+    links_.emplace();
     settings_ = g_Settings;
     save_needed_ = g_TitleSaveNeeded;
     word0_ = state_word_0();
@@ -40,6 +42,7 @@ class ExtrasMenu : public test::MenuFrame {
     g_TitleSaveNeeded = save_needed_;
     state_word_0() = word0_;
     g_Pad.views[0] = PadInput{};
+    links_.reset();
     MenuFrame::TearDown();
   }
   // The menu opened on a row with these unlock words, past its fade-in.
@@ -76,7 +79,7 @@ class ExtrasMenu : public test::MenuFrame {
     return out;
   }
 
-  test::RecordedLinks links_;
+  std::optional<test::RecordedLinks> links_;  // installed once the program has started
   GameSettings settings_;
   uint8_t save_needed_ = 0;
   uint32_t word0_ = 0;

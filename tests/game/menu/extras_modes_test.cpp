@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "game/menu/extras_screen.h"
 #include "game/menu/game_settings.h"
 #include "game/menu/title_task.h"
+#include "game/menu/warp_record.h"
 #include "game/stage/background.h"
 #include "menu_frame_fixture.h"
 
@@ -31,6 +33,7 @@ class ExtraModes : public test::MenuFrame {
  protected:
   void SetUp() override {
     MenuFrame::SetUp();
+    links_.emplace();
     settings_ = g_Settings;
     challenge_ = g_Challenge;
     modes_ = g_ExtraModeBytes;
@@ -51,6 +54,7 @@ class ExtraModes : public test::MenuFrame {
     g_Pad.views[0] = PadInput{};
     bg_clear();
     bg_disable();
+    links_.reset();
     MenuFrame::TearDown();
   }
   // One frame of a screen with these pad words.
@@ -70,7 +74,7 @@ class ExtraModes : public test::MenuFrame {
     return std::vector<uint32_t>(g_Settings.results + 1, g_Settings.results + kResultsWords);
   }
 
-  test::RecordedLinks links_;
+  std::optional<test::RecordedLinks> links_;  // installed once the program has started
   GameSettings settings_;
   ChallengeRecord challenge_;
   ExtraModeBytes modes_;
@@ -125,7 +129,9 @@ TEST_F(ExtraModes, TheRankingRowsAppearFromTheBottomOneEvery36FramesAfterTheFirs
       sound_frames.push_back(f);
       sprites_after.push_back(sprites().size());
     }
-    if (f == 21) EXPECT_TRUE(sprites().empty());
+    if (f == 21) {
+      EXPECT_TRUE(sprites().empty());
+    }
   }
   EXPECT_EQ(sound_frames, (std::vector<int>{22, 58, 94, 130, 166}));
   EXPECT_EQ(done_at, 167);
@@ -226,8 +232,10 @@ TEST_F(ExtraModes, ModeFiveGradesTheResultValueAndDrawsItsDigits) {
     for (const auto& s : sprites())
       if (s.texture == emu::to_addr(digits)) drawn.push_back(s);
     ASSERT_EQ(drawn.size(), 3u);
+    std::sort(drawn.begin(), drawn.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
+    constexpr int32_t kX[3] = {293, 343, 394};
     for (int i = 0; i < 3; ++i) {
-      EXPECT_EQ(drawn[i].x, (int32_t[]){293, 343, 394}[i]);
+      EXPECT_EQ(drawn[i].x, kX[i]);
       EXPECT_EQ(drawn[i].y, 104);
       EXPECT_EQ(drawn[i].u, c.u[i]);
       EXPECT_EQ(drawn[i].v, c.v[i]);
@@ -236,6 +244,35 @@ TEST_F(ExtraModes, ModeFiveGradesTheResultValueAndDrawsItsDigits) {
     EXPECT_EQ(t_.screen_mode, 0);
   }
   vram_unregister_set(digits);
+}
+
+TEST_F(ExtraModes, ModeTwosUnlockIsAnnouncedOnlyTheFirstTime) {
+  const WarpRecord saved = g_WarpRecord;
+  struct Case {
+    uint32_t unlock;
+    uint8_t result;
+    std::vector<int32_t> messages;
+    uint8_t state;  // 5 the announcement, 7 the save screen, 0 the screen as picked
+  } cases[] = {
+      {0, 2, {47}, 5},
+      {0x04000000, 2, {}, 7},
+      {0, 1, {}, 7},
+      {0, 0, {}, 0},
+  };
+  for (const Case& c : cases) {
+    calls() = test::ExtrasCalls{};
+    g_Settings.unlock = c.unlock;
+    g_Settings.new_unlock = 0;
+    g_Settings.results[0] = 0x80000000u >> 23;  // the final stage's cleared bit
+    g_WarpRecord.progress_bits = &g_Settings.results[0];
+    g_WarpRecord.result = c.result;
+    extras_kind2_prepare(&t_, 1);
+    EXPECT_EQ(calls().messages_bank2, c.messages);
+    EXPECT_EQ(t_.screen_state, c.state);
+    EXPECT_TRUE(g_Settings.unlock & 0x04000000u || c.messages.empty());
+    EXPECT_EQ(g_Settings.new_unlock, c.messages.empty() ? 0u : 0x04000000u);
+  }
+  g_WarpRecord = saved;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // and the way back, extra mode 2's open stages, and the floor screen's endings.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "class/c_draw2d_util.h"
@@ -24,6 +25,7 @@ class Warp : public test::MenuFrame {
  protected:
   void SetUp() override {
     MenuFrame::SetUp();
+    links_.emplace();
     saved_ = g_WarpRecord;
     area_ = g_AreaState;
     settings_ = g_Settings;
@@ -38,6 +40,7 @@ class Warp : public test::MenuFrame {
     g_Settings = settings_;
     state_word_0() = word0_;
     state_word_a() = word_a_;
+    links_.reset();
     MenuFrame::TearDown();
   }
   static std::vector<int> open_stages(const WarpRecord& w) {
@@ -56,7 +59,7 @@ class Warp : public test::MenuFrame {
     return 0;
   }
 
-  test::RecordedLinks links_;
+  std::optional<test::RecordedLinks> links_;  // installed once the program has started
   WarpRecord saved_;
   AreaState area_;
   GameSettings settings_;
