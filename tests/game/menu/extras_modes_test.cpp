@@ -168,11 +168,13 @@ TEST_F(ExtraModes, APictureIsShownOnlyFromAChunkThisLoadBrought) {
       g_TitleChunks.size[k] = 0x800;
     }
     g_TitleChunks.count = c.count;
+    test::title_calls().fade_left = 0;
     extras_kind3_prepare(&t_, 0);
     t_.screen_mode = 1;  // after a run: the ranking's picture, chunk 5
     frame(extras_kind3_screen);
     EXPECT_EQ(g_BgState.count, c.shown ? 1u : 0u);
     EXPECT_EQ(g_BgState.data[0], c.shown ? 0x105000u : 0u);
+    EXPECT_EQ(t_.screen_state, 6);  // on to the ranking, with or without its picture
   }
 }
 
