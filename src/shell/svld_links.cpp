@@ -10,6 +10,7 @@
 #include "game/menu/menu_services.h"
 #include "game/menu/results.h"
 #include "game/menu/svld_screen.h"
+#include "game/menu/warp_record.h"
 #include "game/player/character_block.h"
 #include "game/player/character_records.h"
 #include "game/record/game_modes.h"
@@ -59,7 +60,7 @@ void AppInstallScreenLinks() {
   };
   r.difficulty = [] { return game_record().difficulty; };
   r.game_flag = [](int32_t n) { return game_flag_test(uint32_t(n)); };
-  r.challenge = [] { return 0; };
+  r.challenge = [] { return g_WarpRecord.saved_word; };
   r.special_start = [] { return game_record().play_mode; };
   r.costume = [](int32_t c) -> uint8_t { return c >= 0 && c < 3 ? game_record().options[c] : 0; };
   r.turn_latch = [] { return pl_block_of(&game_player())->run_turn_latch; };

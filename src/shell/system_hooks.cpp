@@ -29,6 +29,7 @@
 #include "game/menu/save_build.h"
 #include "game/menu/text_system.h"
 #include "game/menu/title_link.h"
+#include "game/menu/warp_record.h"
 #include "game/object/collision_probe.h"
 #include "game/object/area_zone.h"
 #include "game/object/collision_world.h"
@@ -69,6 +70,7 @@
 #include "shell/input_device.h"
 #include "shell/resolution_table.h"
 #include "shell/frame_pacing.h"
+#include "shell/extras_links.h"
 #include "shell/ingame_menu_link.h"
 #include "shell/svld_links.h"
 #include "shell/reg_settings.h"
@@ -231,6 +233,7 @@ static void install_save_link() {
     std::memcpy(v->costumes, r.options, sizeof v->costumes);
     v->special_start = r.play_mode;
     v->countdown = uint32_t(r.countdown);
+    v->challenge = g_WarpRecord.saved_word;
   };
   l.values_set = [](const SaveGameValues& v) {
     GameRecord& r = game_record();
@@ -246,6 +249,7 @@ static void install_save_link() {
     std::memcpy(r.options, v.costumes, sizeof v.costumes);
     r.play_mode = v.special_start;
     r.countdown = int32_t(v.countdown);
+    g_WarpRecord.saved_word = v.challenge;
   };
   l.state_save = [] { pl_state_save(&game_player(), game_player().kind); };
   l.weapon_info = [](int32_t type, int32_t kind) -> const uint8_t* {
@@ -260,6 +264,7 @@ static void install_save_link() {
 void AppInstallSystemHooks() {
   install_save_link();
   AppInstallScreenLinks();
+  AppInstallExtrasLinks();
   static const ViewServices kViewServices = {texanim_lists_init, cam_reset};
   view_set_services(&kViewServices);
   shadow_set_subject_reader(shadow_subject_of);

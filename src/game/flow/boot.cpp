@@ -12,6 +12,7 @@
 #include "game/menu/game_settings.h"
 #include "game/menu/menu_services.h"
 #include "game/menu/save_load.h"
+#include "game/menu/warp_record.h"
 #include "game/stage/background.h"
 #include "game/stage/stage_services.h"
 
@@ -46,6 +47,7 @@ void settings_defaults() {
   for (uint32_t i = 0; i < kResultsWords; ++i) g_Settings.results[i] = kResultsDefaults[i];
   g_Settings.new_unlock = 0;
   options_menu_reset();
+  warp_record_init(&g_WarpRecord);
 }
 
 void next(uint8_t step) {

@@ -37,7 +37,8 @@ struct ReturnPosition {
   float yaw = 0.0f;
 };
 static_assert(sizeof(ReturnPosition) == 16);
-extern ReturnPosition g_ReturnPosition;
+// The warp record's own position (warp_record.h), under the name the placement knows.
+extern ReturnPosition& g_ReturnPosition;
 
 // Read by the player placement while state word 0 has 0x8.
 struct LoadedGameLocation {

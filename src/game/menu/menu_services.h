@@ -110,8 +110,6 @@ int32_t results_screen();
 void title_task(void* arg);
 // Applies the loaded save again.
 void save_load_apply(SaveLoadRecord* record);
-// Stores the return position of a save-point warp; the second argument is 0.
-void area_warp_prepare(int32_t area, int32_t zero);
 
 // Layout tables and their drawing (LayoutRow, layout_draw_sprites and the other forms).
 #include "game/menu/layout.h"

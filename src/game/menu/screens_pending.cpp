@@ -5,5 +5,3 @@ MessageScreen g_MessageScreen;
 void upgrade_screen_init() {}
 int32_t upgrade_screen() { return 0; }
 int32_t message_screen() { return 0; }
-
-void area_warp_prepare(int32_t, int32_t) {}

@@ -58,7 +58,8 @@ struct TitleRecord {
   uint8_t screen_state = 0, screen_step = 0, screen_choice = 0, screen_choice2 = 0;
   uint8_t screen_alpha = 0, show_choices = 0, show_a = 0, show_b = 0;
   uint8_t screen_mode = 0, new_record = 0;
-  uint8_t reserved3[2] = {};
+  // The ranking rows not yet shown, and the highlighted row (5: none).
+  uint8_t ranking_hidden = 0, ranking_highlight = 0;
   TextureRecord* extras_set = nullptr;
   TextureRecord* screen_set_a = nullptr;
   TextureRecord* screen_set_b = nullptr;

@@ -16,9 +16,11 @@
 #include "game/flow/item_inventory.h"
 #include "game/flow/progress.h"
 #include "game/flow/state_words.h"
+#include "game/menu/extras_link.h"
 #include "game/menu/game_settings.h"
 #include "game/menu/menu_services.h"
 #include "game/menu/save_load.h"
+#include "game/menu/warp_record.h"
 #include "game/object/area_zone.h"
 #include "game/object/collision_group.h"
 #include "game/object/collision_probe.h"
@@ -395,6 +397,8 @@ void game_init() {
     kind = 1;
   }
   // 5.
+  warp_record_init(&g_WarpRecord);
+  g_ExtraModeBytes.result_present = 0;
   banner_clear_shown();
   game_flag_take_ever_copy();
   r.play_time = 0;

@@ -3,6 +3,7 @@
 #include "game/flow/progress.h"
 #include "game/flow/state_words.h"
 #include "game/menu/menu_services.h"
+#include "game/menu/warp_record.h"
 #include "game/record/game_modes.h"
 #include "game/record/game_record.h"
 #include "game/stage/area_state.h"
@@ -12,7 +13,6 @@ namespace {
 
 constexpr int32_t kAnswerSave = 1, kAnswerUpgrade = 2, kAnswerWarp = 3;
 constexpr uint32_t kSASaveChosen = 0x4000000;
-constexpr uint16_t kWarpArea = 0xE00;
 // The upgrade screen is offered once a character's upgrades are open.
 constexpr uint32_t kFlagUpgrades0 = 256, kFlagUpgrades1 = 278;
 
@@ -42,7 +42,7 @@ int32_t mode_save_point() {
       }
       return 0;
     case kAnswerWarp:
-      area_warp_prepare(g_AreaState.area, 0);
+      area_warp_prepare(&g_WarpRecord, g_AreaState.area);
       g_AreaState.next_area = kWarpArea;
       g_AreaState.next_door = 0;
       game_set_mode(kModeLeaveArea);

@@ -49,4 +49,3 @@ void title_task(void*) {
   for (;;) task_sleep(1);
 }
 void save_load_apply(SaveLoadRecord*) {}
-void area_warp_prepare(int32_t, int32_t) {}

@@ -1,0 +1,3 @@
+#pragma once
+// The warp record's and the extras screens' links to the game layer.
+void AppInstallExtrasLinks();
