@@ -12,6 +12,7 @@
 #include "game/area/ascr_setup.h"
 #include "game/area/ascr_stage0.h"
 #include "game/area/ascr_stage2.h"
+#include "game/effect/effect_services.h"
 #include "game/enemy/enemy_services.h"
 #include "game/flow/item_inventory.h"
 #include "game/flow/progress.h"
@@ -121,13 +122,16 @@ constexpr SceneEffectItem kItems[kBeamItems + 1] = {
 };
 
 uint32_t g_beam_counter = 0;
-AscrModuleFind g_find = nullptr;
+
+constexpr Room201Calls kServices = {screfc_find_module, fx05_spawn_on_hit,
+                                    fx05_spawn_on_hit_script, ascr_actor_motion};
+Room201Calls g_calls = kServices;
 
 constexpr int32_t kEdgeSmoothing = 10;
 constexpr uint32_t kAnimationFrozen = 0x2000000;
 constexpr uint8_t kLetterB = 1, kLetterC = 2, kLetterD = 3;
 
-PostEffectModule* edge_module() { return (g_find ? g_find : screfc_find_module)(kEdgeSmoothing, nullptr); }
+PostEffectModule* edge_module() { return g_calls.module_find(kEdgeSmoothing, nullptr); }
 
 void set_alpha(SceneEffectItem& item, float alpha) {
   const uint32_t a = uint32_t(alpha > 0.0f ? alpha : 0.0f) & 0xff;
@@ -212,7 +216,8 @@ bool in(uint32_t part, std::initializer_list<uint32_t> parts) {
 }  // namespace
 
 uint32_t ascr_201_beam_counter() { return g_beam_counter; }
-void ascr_201_set_module_find(AscrModuleFind find) { g_find = find; }
+Room201Calls& ascr_201_calls() { return g_calls; }
+void ascr_201_calls_reset() { g_calls = kServices; }
 
 SceneEffectItem* ascr_201_items() {
   const uint32_t addr = ascr_console_table(kItems);

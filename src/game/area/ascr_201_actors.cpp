@@ -58,13 +58,10 @@ GameObject* blood_actor(const BloodRow& r) {
   return a && !(a->flags & kObjBeingFreed) ? a : nullptr;
 }
 
-AscrHitEffect g_hit = nullptr;
-AscrHitEffectScript g_hit_script = nullptr;
-
 void blood(const BloodRow* rows, uint32_t count, uint32_t row) {
   if (row >= count) return;
   if (GameObject* a = blood_actor(rows[row]))
-    (g_hit ? g_hit : fx05_spawn_on_hit)(a, nullptr, attack_flags(rows[row]));
+    ascr_201_calls().hit(a, nullptr, attack_flags(rows[row]));
 }
 
 // Rows due by the frame, in order: a late call catches up on every row it passed.
@@ -195,7 +192,7 @@ void actor_row(const ActorRow& r) {
   if (r.ops & kShow) enemy_show(a);
   if (r.ops & kModelBits)
     if (Model* m = a->model.get()) m->flags &= ~kModelFlagsCleared;
-  if (r.ops & kMotion) ascr_actor_motion(a, 0, r.motion, kRootMotion);
+  if (r.ops & kMotion) ascr_201_calls().actor_motion(a, 0, r.motion, kRootMotion);
   if (r.ops & kSpeed) {
     MotionController* c = a->motion_links.motion.get();
     if (c && c->class_index == kMotionClassLayers)
@@ -221,19 +218,13 @@ void actor_rows(const ActorRow* rows, uint32_t count) {
 
 }  // namespace
 
-void ascr_201_set_hit_effects(AscrHitEffect hit, AscrHitEffectScript script) {
-  g_hit = hit;
-  g_hit_script = script;
-}
-
 void ascr_201_blood_a(uint32_t row) { blood(kBloodA, uint32_t(std::size(kBloodA)), row); }
 void ascr_201_blood_b(uint32_t row) { blood(kBloodB, uint32_t(std::size(kBloodB)), row); }
 void ascr_201_blood_d(uint32_t row) {
   if (row >= std::size(kBloodD)) return;
   const BloodRow& r = kBloodD[row];
   if (GameObject* a = blood_actor(r))
-    (g_hit_script ? g_hit_script : fx05_spawn_on_hit_script)(a, nullptr, attack_flags(r),
-                                                            int16_t(r.extra));
+    ascr_201_calls().hit_script(a, nullptr, attack_flags(r), int16_t(r.extra));
 }
 
 void E201A_ENEMY_BLOOD_CONTROL(ControllerState* state) {

@@ -66,6 +66,11 @@ constexpr uint32_t kAnimationFrozen = 0x2000000;
 
 bool flag(uint32_t n) { return game_flag_test(n); }
 
+AscrColourBlend g_blend = nullptr;
+void blend(StageModel* model, int32_t set, float t) {
+  (g_blend ? g_blend : ascr_stage_colour_blend_both)(model, set, t);
+}
+
 // The lights: back to their base colours with chance 1/16 a frame, else dimmed half-way to
 // colour set 0 with chance 1/16 of the rest.
 void flicker() {
@@ -73,13 +78,15 @@ void flicker() {
   StageModel* model = scr_slot_model(0);
   uint32_t& word = g_System.fast_random[0];
   if (((frand_step(word) >> 8) & 0xf) == 0) {
-    ascr_stage_colour_blend_both(model, -1, 0.0f);
+    blend(model, -1, 0.0f);
     return;
   }
-  if (((frand_step(word) >> 11) & 0xf) == 0) ascr_stage_colour_blend_both(model, 0, 0.5f);
+  if (((frand_step(word) >> 11) & 0xf) == 0) blend(model, 0, 0.5f);
 }
 
 }  // namespace
+
+void ascr_202_set_colour_blend(AscrColourBlend blend) { g_blend = blend; }
 
 void ascr_202_prefetch_0() { loader_next_area_read(kPrefetch0); }
 void ascr_202_prefetch_1() { loader_next_area_read(kPrefetch1); }

@@ -59,16 +59,17 @@ inline constexpr uint32_t kBeamPairs = 4, kBeamItems = 12;
 SceneEffectItem* ascr_201_items();
 // The beams' frame count since the set-up.
 uint32_t ascr_201_beam_counter();
-// How the room finds its edge-smoothing post-effect module (the module list's search unless
-// replaced; null restores it).
-using AscrModuleFind = PostEffectModule* (*)(int32_t kind, PostEffectModule* after);
-void ascr_201_set_module_find(AscrModuleFind find);
-// How the blood rows strike their actors (the family-5 hit effects unless replaced; null
-// restores them).
-using AscrHitEffect = int32_t (*)(GameObject* struck, GameObject* attacker, uint32_t word);
-using AscrHitEffectScript = int32_t (*)(GameObject* struck, GameObject* attacker, uint32_t word,
-                                        int16_t extra);
-void ascr_201_set_hit_effects(AscrHitEffect hit, AscrHitEffectScript script);
+// What the room asks of the layers around it, in one place so that it can be watched: the
+// edge-smoothing module's search, the blood rows' hit effects and the actors' motions. The
+// defaults are the services themselves; reset puts them back.
+struct Room201Calls {
+  PostEffectModule* (*module_find)(int32_t kind, PostEffectModule* after);
+  int32_t (*hit)(GameObject* struck, GameObject* attacker, uint32_t word);
+  int32_t (*hit_script)(GameObject* struck, GameObject* attacker, uint32_t word, int16_t extra);
+  void (*actor_motion)(GameObject* actor, uint32_t bank, uint32_t code, uint32_t flags);
+};
+Room201Calls& ascr_201_calls();
+void ascr_201_calls_reset();
 void ascr_201_blood_a(uint32_t row);
 void ascr_201_blood_b(uint32_t row);
 void ascr_201_blood_d(uint32_t row);
@@ -96,6 +97,11 @@ void E201B_ENEMY_MOTION_CONTROL(ControllerState* state);
 void E201A_ENEMY_WARP_CONTROL(ControllerState* state);
 
 void ascr_202_main();
+// How the flicker blends the stage model's colours in both buffers (the shared helper unless
+// replaced; null restores it).
+struct StageModel;
+using AscrColourBlend = void (*)(StageModel* model, int32_t set, float t);
+void ascr_202_set_colour_blend(AscrColourBlend blend);
 void ascr_202_triggers();
 void ascr_202_prefetch_0();
 void ascr_202_prefetch_1();
