@@ -9,6 +9,7 @@
 #include "class/c_system.h"
 #include "emu/memory/console_memory.h"
 #include "game/area/area_scripts.h"
+#include "game/area/ascr_201_pending.h"
 #include "game/area/ascr_stage2.h"
 #include "game/effect/effect_core.h"
 #include "game/effect/effect_services.h"
@@ -58,6 +59,8 @@ class Room201 : public AreaHarness {
  protected:
   void SetUp() override {
     AreaHarness::SetUp();
+    saved_ = {g_EffectManager.preroll_steps, g_EffectManager.layer_switch,
+              g_EffectManager.conditions};
     for (uint32_t& slot : progress().actor_slots) slot = 0;
     state_word_a() &= ~(kSAEventRuns | kSAModes1314);
     g_System.freeze[0] = 0;
@@ -68,7 +71,12 @@ class Room201 : public AreaHarness {
     ascr_201_calls().hit = hit_double;
     ascr_201_calls().actor_motion = motion_double;
   }
+
   void TearDown() override {
+    // The area load keeps these from area to area; later suites start from the program's own.
+    g_EffectManager.preroll_steps = saved_.preroll;
+    g_EffectManager.layer_switch = saved_.layer;
+    g_EffectManager.conditions = saved_.conditions;
     for (uint32_t& slot : progress().actor_slots) slot = 0;
     state_word_a() &= ~(kSAEventRuns | kSAModes1314);
     g_System.freeze[0] = 0;
@@ -94,6 +102,11 @@ class Room201 : public AreaHarness {
     progress().actor_slots[slot] = emu::to_addr(o);
     return o;
   }
+  struct Saved {
+    uint16_t preroll;
+    uint8_t layer;
+    uint32_t conditions;
+  } saved_{};
 };
 
 TEST_F(Room201, TheBeamsTurnEveryFrameAndHoldWhileAnimationIsFrozen) {
@@ -310,18 +323,62 @@ TEST_F(Room201, JointSmokeEndsWhenItsOwnerIsGoneNotOnlyDead) {
   EXPECT_EQ(e->flags & kEffectKillAfter, 0);
   ascr_201_joint_smoke_step(e);
   EXPECT_NE(e->flags & kEffectKillAfter, 0);
-  // Dying, then freed without dying.
-  e = smoke();
-  owner->routine = 2;
-  ascr_201_joint_smoke_step(e);
-  EXPECT_NE(e->flags & kEffectKillAfter, 0);
-  owner->routine = 1;
-  e = smoke();
-  obj_end_class(5);
-  obj_remove_marked_all();
-  ASSERT_FALSE(obj_is_valid(owner));
-  ascr_201_joint_smoke_step(e);
-  EXPECT_NE(e->flags & kEffectKillAfter, 0);
+  // Dying, being freed, or freed without dying: the update ends at once and reads no further.
+  enum Gone { kDying, kBeingFreed, kFreed };
+  const uint8_t routine = owner->routine;
+  for (Gone g : {kDying, kBeingFreed, kFreed}) {
+    SCOPED_TRACE(int(g));
+    e = smoke();
+    if (g == kDying) owner->routine = 2;
+    if (g == kBeingFreed) owner->flags |= 0x10;
+    if (g == kFreed) {
+      obj_destroy(owner);
+      obj_remove_marked_all();
+      ASSERT_FALSE(obj_is_valid(owner));
+    }
+    ascr_201_joint_smoke_step(e);
+    EXPECT_NE(e->flags & kEffectKillAfter, 0);
+    EXPECT_EQ(e->state[0], 0);
+    if (g == kFreed) break;
+    owner->routine = routine;
+    owner->flags &= uint16_t(~0x10);
+  }
+}
+
+TEST_F(Room201, TheFirstEventsEffectsWalkTheirStepsAndHoldTheConditionBitBetween) {
+  for (uint32_t id : {0x0e1f0000u, 0x0b1f0002u, 0x151f0030u, 0x041f0030u})
+    effect_data(uint8_t(id), uint8_t(id >> 8));
+  enter_room();
+  actor(7);
+  Stage2PendingCalls& calls = stage2_pending_calls();
+  calls = Stage2PendingCalls{};
+  g_EffectManager.conditions &= ~1u;
+  ControllerState s{1, 0, 0};
+  ProgressRecord& p = progress();
+  std::vector<std::pair<uint16_t, uint8_t>> steps;
+  std::vector<uint8_t> kinds;
+  bool held_at_2130 = false;
+  for (uint16_t f = 0; f <= 2200; ++f) {
+    p.event_frame = f;
+    const uint8_t before = s.step;
+    const uint32_t spawns = calls.scene_spawns;
+    E201A_EFFECT_CONTROL(&s);
+    if (calls.scene_spawns != spawns) kinds.push_back(calls.last_scene_kind);
+    if (s.step != before) steps.push_back({f, s.step});
+    if (f == 2130) held_at_2130 = (g_EffectManager.conditions & 1u) != 0;
+  }
+  EXPECT_EQ(steps, (std::vector<std::pair<uint16_t, uint8_t>>{{0, 1},
+                                                              {1820, 2},
+                                                              {1860, 4},
+                                                              {1990, 5},
+                                                              {2040, 7},
+                                                              {2100, 8},
+                                                              {2130, 9},
+                                                              {2160, 10}}));
+  EXPECT_EQ(kinds, (std::vector<uint8_t>{9, 255}));
+  EXPECT_TRUE(held_at_2130);
+  EXPECT_EQ(g_EffectManager.conditions & 1u, 0u);
+  EXPECT_EQ(effect_count(0x041f0030), 7u);
 }
 
 TEST_F(Room201, TheAreaChangeAndEventTriggersByFlags) {

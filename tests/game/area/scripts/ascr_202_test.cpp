@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "area_harness.h"
+#include "game/effect/effect_core.h"
 #include "base/rand.h"
 #include "class/c_system.h"
 #include "game/area/area_scripts.h"
@@ -45,28 +46,39 @@ class Room202 : public AreaHarness {
  protected:
   void SetUp() override {
     AreaHarness::SetUp();
+    saved_ = {g_EffectManager.preroll_steps, g_EffectManager.layer_switch,
+              g_EffectManager.conditions};
     flag(288, false);
     g_System.freeze[0] = 0;
     g_blends.clear();
     ascr_202_set_colour_blend(blend_double);
     for (uint8_t kind : {0x18, 0x74}) stage_object_set(5, kind);
   }
+
   void TearDown() override {
+    // The area load keeps these from area to area; later suites start from the program's own.
+    g_EffectManager.preroll_steps = saved_.preroll;
+    g_EffectManager.layer_switch = saved_.layer;
+    g_EffectManager.conditions = saved_.conditions;
     g_System.freeze[0] = 0;
     ascr_202_set_colour_blend(nullptr);
     AreaHarness::TearDown();
   }
+  // Without stage models: the harness's empty ones carry no chunk for the scene's receivers.
   void enter_room() {
-    stage_models();
     enter(0x202);
     load();
   }
+  struct Saved {
+    uint16_t preroll;
+    uint8_t layer;
+    uint32_t conditions;
+  } saved_{};
 };
 
 TEST_F(Room202, TheLightsSnapBackDimOrStayByTheFirstRandomWord) {
   enter_room();
   StageModel* model0 = scr_slot_model(0);
-  ASSERT_NE(model0, nullptr);
   EXPECT_TRUE(g_blends.empty());  // the set-up does not flicker
   uint32_t& word = g_System.fast_random[0];
 
@@ -115,9 +127,10 @@ TEST_F(Room202, TheRoomCharacterWaitsOnlyAfterFlag288) {
 
 TEST_F(Room202, TheLockedWayByFlagsAndTheKey) {
   for (uint32_t f : {1286u, 2572u, 305u}) flag(f, false);
-  item_count_set(428, 0, 0);
+  item_remove(0, 428);
   EXPECT_EQ(ascr_202_accept_key(), 0);
-  item_count_set(428, 0, 1);
+  item_add(0, 428, 1);
+  ASSERT_GT(item_count(0, 428), 0);
   EXPECT_EQ(ascr_202_accept_key(), 1);
   EXPECT_TRUE(game_flag_test(1286));
   EXPECT_EQ(ascr_202_accept_to_400(), 0);
@@ -129,7 +142,7 @@ TEST_F(Room202, TheLockedWayByFlagsAndTheKey) {
   flag(305);
   EXPECT_EQ(ascr_202_accept_to_400(), 1);
   EXPECT_EQ(ascr_202_accept_to_410(), 0);
-  item_count_set(428, 0, 0);
+  item_remove(0, 428);
 }
 
 }  // namespace

@@ -22,15 +22,30 @@ class Room203 : public AreaHarness {
  protected:
   void SetUp() override {
     AreaHarness::SetUp();
+    saved_ = {g_EffectManager.preroll_steps, g_EffectManager.layer_switch,
+              g_EffectManager.conditions};
     for (uint32_t f : kStoryFlags) flag(f, false);
     for (uint8_t kind : {0x33, 0x14, 0x5f, 0x34}) stage_object_set(5, kind);
     effect_data(0x02, 0x00);  // the family-9 bursts
   }
+  void TearDown() override {
+    // The area load keeps these from area to area; later suites start from the program's own.
+    g_EffectManager.preroll_steps = saved_.preroll;
+    g_EffectManager.layer_switch = saved_.layer;
+    g_EffectManager.conditions = saved_.conditions;
+    AreaHarness::TearDown();
+  }
+
   uint32_t count(uint8_t kind) const {
     uint32_t n = 0;
     for (const auto& r : objects()) n += r.kind == kind;
     return n;
   }
+  struct Saved {
+    uint16_t preroll;
+    uint8_t layer;
+    uint32_t conditions;
+  } saved_{};
 };
 
 TEST_F(Room203, ListBStandsWhenFlag262IsSetOr452Clear) {
@@ -91,6 +106,7 @@ TEST_F(Room203, TheTriggerHookSetsTheLoadMasksByTheStory) {
   for (const Case& c : cases) {
     for (uint32_t f : kStoryFlags) flag(f, false);
     for (uint32_t f : c.set) flag(f);
+    progress().mask_a = progress().mask_b = 0;
     enter(0x203);
     load();
     EXPECT_EQ(progress().mask_a & 0x7, c.a) << c.set.front();
