@@ -33,8 +33,6 @@ class Room200 : public AreaHarness {
  protected:
   void SetUp() override {
     AreaHarness::SetUp();
-    saved_ = {g_EffectManager.preroll_steps, g_EffectManager.layer_switch,
-              g_EffectManager.conditions};
     for (uint32_t f : {258u, 259u, 11u, 1502u, 1503u, 1504u}) flag(f, false);
     for (int32_t c = 0; c < 3; ++c)
       for (int32_t item : kBoxItems) item_count_set(item, c, 0);
@@ -44,10 +42,6 @@ class Room200 : public AreaHarness {
   }
 
   void TearDown() override {
-    // The area load keeps these from area to area; later suites start from the program's own.
-    g_EffectManager.preroll_steps = saved_.preroll;
-    g_EffectManager.layer_switch = saved_.layer;
-    g_EffectManager.conditions = saved_.conditions;
     g_Settings.start_kind = 0;
     AreaHarness::TearDown();
   }
@@ -64,11 +58,6 @@ class Room200 : public AreaHarness {
       default: return ascr_200_accept3();
     }
   }
-  struct Saved {
-    uint16_t preroll;
-    uint8_t layer;
-    uint32_t conditions;
-  } saved_{};
 };
 
 TEST_F(Room200, ItemBoxesFollowTheirFlagsAndNoneStandsForCharacter2) {

@@ -59,8 +59,6 @@ class Room201 : public AreaHarness {
  protected:
   void SetUp() override {
     AreaHarness::SetUp();
-    saved_ = {g_EffectManager.preroll_steps, g_EffectManager.layer_switch,
-              g_EffectManager.conditions};
     for (uint32_t& slot : progress().actor_slots) slot = 0;
     state_word_a() &= ~(kSAEventRuns | kSAModes1314);
     g_System.freeze[0] = 0;
@@ -73,10 +71,6 @@ class Room201 : public AreaHarness {
   }
 
   void TearDown() override {
-    // The area load keeps these from area to area; later suites start from the program's own.
-    g_EffectManager.preroll_steps = saved_.preroll;
-    g_EffectManager.layer_switch = saved_.layer;
-    g_EffectManager.conditions = saved_.conditions;
     for (uint32_t& slot : progress().actor_slots) slot = 0;
     state_word_a() &= ~(kSAEventRuns | kSAModes1314);
     g_System.freeze[0] = 0;
@@ -102,11 +96,6 @@ class Room201 : public AreaHarness {
     progress().actor_slots[slot] = emu::to_addr(o);
     return o;
   }
-  struct Saved {
-    uint16_t preroll;
-    uint8_t layer;
-    uint32_t conditions;
-  } saved_{};
 };
 
 TEST_F(Room201, TheBeamsTurnEveryFrameAndHoldWhileAnimationIsFrozen) {

@@ -46,8 +46,6 @@ class Room202 : public AreaHarness {
  protected:
   void SetUp() override {
     AreaHarness::SetUp();
-    saved_ = {g_EffectManager.preroll_steps, g_EffectManager.layer_switch,
-              g_EffectManager.conditions};
     flag(288, false);
     g_System.freeze[0] = 0;
     g_blends.clear();
@@ -56,10 +54,6 @@ class Room202 : public AreaHarness {
   }
 
   void TearDown() override {
-    // The area load keeps these from area to area; later suites start from the program's own.
-    g_EffectManager.preroll_steps = saved_.preroll;
-    g_EffectManager.layer_switch = saved_.layer;
-    g_EffectManager.conditions = saved_.conditions;
     g_System.freeze[0] = 0;
     ascr_202_set_colour_blend(nullptr);
     AreaHarness::TearDown();
@@ -69,11 +63,6 @@ class Room202 : public AreaHarness {
     enter(0x202);
     load();
   }
-  struct Saved {
-    uint16_t preroll;
-    uint8_t layer;
-    uint32_t conditions;
-  } saved_{};
 };
 
 TEST_F(Room202, TheLightsSnapBackDimOrStayByTheFirstRandomWord) {

@@ -22,18 +22,9 @@ class Room203 : public AreaHarness {
  protected:
   void SetUp() override {
     AreaHarness::SetUp();
-    saved_ = {g_EffectManager.preroll_steps, g_EffectManager.layer_switch,
-              g_EffectManager.conditions};
     for (uint32_t f : kStoryFlags) flag(f, false);
     for (uint8_t kind : {0x33, 0x14, 0x5f, 0x34}) stage_object_set(5, kind);
     effect_data(0x02, 0x00);  // the family-9 bursts
-  }
-  void TearDown() override {
-    // The area load keeps these from area to area; later suites start from the program's own.
-    g_EffectManager.preroll_steps = saved_.preroll;
-    g_EffectManager.layer_switch = saved_.layer;
-    g_EffectManager.conditions = saved_.conditions;
-    AreaHarness::TearDown();
   }
 
   uint32_t count(uint8_t kind) const {
@@ -41,11 +32,6 @@ class Room203 : public AreaHarness {
     for (const auto& r : objects()) n += r.kind == kind;
     return n;
   }
-  struct Saved {
-    uint16_t preroll;
-    uint8_t layer;
-    uint32_t conditions;
-  } saved_{};
 };
 
 TEST_F(Room203, ListBStandsWhenFlag262IsSetOr452Clear) {

@@ -26,26 +26,15 @@ class Room204 : public AreaHarness {
  protected:
   void SetUp() override {
     AreaHarness::SetUp();
-    saved_ = {g_EffectManager.preroll_steps, g_EffectManager.layer_switch,
-              g_EffectManager.conditions};
     for (uint32_t f : {452u, 3072u}) flag(f, false);
     state_word_a() &= ~(kSAEventRuns | kSAModes1314);
     effect_data(0x21, 0x00);
   }
 
   void TearDown() override {
-    // The area load keeps these from area to area; later suites start from the program's own.
-    g_EffectManager.preroll_steps = saved_.preroll;
-    g_EffectManager.layer_switch = saved_.layer;
-    g_EffectManager.conditions = saved_.conditions;
     state_word_a() &= ~(kSAEventRuns | kSAModes1314);
     AreaHarness::TearDown();
   }
-  struct Saved {
-    uint16_t preroll;
-    uint8_t layer;
-    uint32_t conditions;
-  } saved_{};
 };
 
 TEST_F(Room204, EighteenFlamesAndTheLayerSwitchByFlag452) {
