@@ -145,27 +145,9 @@ EffectInstance* event_effect(uint32_t id) {
   return e;
 }
 
-void preset_a(EffectInstance* e) {
-  e->depth_bias = 20;
-  ascr_param_put<uint16_t>(e, 0, 10);
-  ascr_param_put<uint16_t>(e, 2, 20);
-  ascr_param_put<uint16_t>(e, 4, 20);
-  ascr_param_put(e, 16, 150.0f);
-  ascr_param_put(e, 20, 0.0f);
-  ascr_param_put<uint8_t>(e, 24, 1);
-  ascr_param_put<uint8_t>(e, 25, 0);
-  ascr_param_put<uint16_t>(e, 28, 120);
-  ascr_param_put<uint16_t>(e, 30, 50);
-}
-void preset_b(EffectInstance* e) {
-  e->depth_bias = 20;
-  ascr_param_put<uint16_t>(e, 0, 10);
-  ascr_param_put<uint16_t>(e, 2, 140);
-  ascr_param_put<uint16_t>(e, 4, 20);
-  ascr_param_put(e, 16, 160.0f);
-  ascr_param_put<uint8_t>(e, 24, 0x40);
-  ascr_param_put<uint16_t>(e, 30, 0);
-}
+// The event's presets: a, b and d of the rising column, c the glow on the player.
+void preset_a(EffectInstance* e) { ascr_pillar_preset(e, 50); }
+void preset_b(EffectInstance* e) { ascr_shaft_preset(e, 0x40, 0); }
 void preset_c(EffectInstance* e) {
   e->depth_bias = -20;
   e->owner = &game_player();
@@ -173,14 +155,7 @@ void preset_c(EffectInstance* e) {
   ascr_param_put(e, 12, 40.0f);
   ascr_param_put<uint32_t>(e, 16, 0);
 }
-void preset_d(EffectInstance* e) {
-  ascr_param_put<uint8_t>(e, 0, 0);
-  ascr_param_put<uint16_t>(e, 2, 32);
-  ascr_param_put(e, 4, 150.0f);
-  ascr_param_put(e, 8, 30.0f);
-  ascr_param_put<uint8_t>(e, 16, 4);
-  ascr_param_put<uint8_t>(e, 17, 8);
-}
+void preset_d(EffectInstance* e) { ascr_flash_preset(e, 4, 8); }
 
 void made(uint32_t id, void (*preset)(EffectInstance*)) {
   if (EffectInstance* e = event_effect(id)) preset(e);
@@ -192,16 +167,11 @@ void step_pillars() {
   made(0x151f0030, preset_b);
 }
 void step_rings() {
-  const uint32_t paths = ascr_family31_paths();
+  constexpr AscrRingValues kRings = {-50, 160.0f, 112, 518, 1};
   for (uint32_t n = 0; n < kFamily31PathCount; ++n) {
     EffectInstance* e = event_effect(0x041f0030);
     if (!e) return;
-    e->depth_bias = -50;
-    ascr_param_put<uint32_t>(e, 0, paths ? paths + n * uint32_t(sizeof(Family31Path)) : 0);
-    ascr_param_put(e, 4, 160.0f);
-    ascr_param_put<uint16_t>(e, 10, 112);
-    ascr_param_put<uint16_t>(e, 12, 518);
-    ascr_param_put<uint8_t>(e, 14, 1);
+    ascr_ring_preset(e, n, kRings);
   }
 }
 void step_player_glow() { made(0x0d1f0002, preset_c); }

@@ -22,11 +22,7 @@ namespace {
 constexpr uint16_t kObjBeingFreed = 0x18;
 constexpr uint8_t kDyingRoutine = 2;
 
-GameObject* slot_actor(uint32_t slot) {
-  const uint32_t addr = slot < kEventActorSlots ? progress().actor_slots[slot] : 0;
-  if (!addr || !emu::mem_range_ok(addr, sizeof(GameObject))) return nullptr;
-  return emu::to_ptr<GameObject>(addr);
-}
+GameObject* slot_actor(uint32_t slot) { return ascr_event_slot(slot); }
 
 // ---- Blood.
 

@@ -25,41 +25,12 @@ constexpr uint8_t kEventSkipped = 3;
 bool skipped() { return progress().script_status == kEventSkipped; }
 uint16_t event_frame() { return progress().event_frame; }
 
-GameObject* slot_actor(uint32_t slot) {
-  const uint32_t addr = slot < kEventActorSlots ? progress().actor_slots[slot] : 0;
-  if (!addr || !emu::mem_range_ok(addr, sizeof(GameObject))) return nullptr;
-  return emu::to_ptr<GameObject>(addr);
-}
+GameObject* slot_actor(uint32_t slot) { return ascr_event_slot(slot); }
 
-void preset_a(EffectInstance* e) {
-  e->depth_bias = 20;
-  ascr_param_put<uint16_t>(e, 0, 10);
-  ascr_param_put<uint16_t>(e, 2, 20);
-  ascr_param_put<uint16_t>(e, 4, 20);
-  ascr_param_put(e, 16, 150.0f);
-  ascr_param_put(e, 20, 0.0f);
-  ascr_param_put<uint8_t>(e, 24, 1);
-  ascr_param_put<uint8_t>(e, 25, 0);
-  ascr_param_put<uint16_t>(e, 28, 120);
-  ascr_param_put<uint16_t>(e, 30, 200);
-}
-void preset_b(EffectInstance* e) {
-  e->depth_bias = 20;
-  ascr_param_put<uint16_t>(e, 0, 10);
-  ascr_param_put<uint16_t>(e, 2, 140);
-  ascr_param_put<uint16_t>(e, 4, 20);
-  ascr_param_put(e, 16, 160.0f);
-  ascr_param_put<uint8_t>(e, 24, 164);
-  ascr_param_put<uint16_t>(e, 30, 500);
-}
-void preset_c(EffectInstance* e) {
-  ascr_param_put<uint8_t>(e, 0, 0);
-  ascr_param_put<uint16_t>(e, 2, 32);
-  ascr_param_put(e, 4, 150.0f);
-  ascr_param_put(e, 8, 30.0f);
-  ascr_param_put<uint8_t>(e, 16, 2);
-  ascr_param_put<uint8_t>(e, 17, 16);
-}
+// The events' presets: a, b and c of the rising column, d-f the column light's own.
+void preset_a(EffectInstance* e) { ascr_pillar_preset(e, 200); }
+void preset_b(EffectInstance* e) { ascr_shaft_preset(e, 164, 500); }
+void preset_c(EffectInstance* e) { ascr_flash_preset(e, 2, 16); }
 void preset_d(EffectInstance* e) {
   constexpr uint16_t kHalves[][2] = {{0, 10},  {2, 10},   {4, 20},  {6, 119}, {8, 37},  {10, 84},
                                      {12, 40}, {14, 250}, {16, 20}, {28, 12}, {30, 240}};
@@ -82,30 +53,13 @@ void preset_f(EffectInstance* e) {
   ascr_param_put<uint8_t>(e, 24, 1);
 }
 
-// The ring effects, one per path record.
-struct RingValues {
-  int16_t depth_bias;
-  float radius;
-  uint16_t h10, h12;
-  uint8_t b14;
-};
-void ring(EffectInstance* e, uint32_t n, const RingValues& v) {
-  const uint32_t paths = ascr_family31_paths();
-  e->depth_bias = v.depth_bias;
-  ascr_param_put<uint32_t>(e, 0, paths ? paths + n * uint32_t(sizeof(Family31Path)) : 0);
-  ascr_param_put(e, 4, v.radius);
-  ascr_param_put<uint16_t>(e, 10, v.h10);
-  ascr_param_put<uint16_t>(e, 12, v.h12);
-  ascr_param_put<uint8_t>(e, 14, v.b14);
-}
-
 // ---- E201A's effects around event actor 7.
 
 constexpr Vec4 kPointA{6780.28f, 463.52f, 14893.6f, 1};
 constexpr float kSceneHeightA = 463.52f;
 constexpr uint32_t kActorSlotA = 7;
 constexpr uint32_t kConditionA = 0x1;
-constexpr RingValues kRingsA = {-50, 160.0f, 112, 0, 1};
+constexpr AscrRingValues kRingsA = {-50, 160.0f, 112, 0, 1};
 
 EffectInstance* made_at(uint32_t id, const Vec4& at) {
   EffectInstance* e = effect_create(id, kEventEffects);
@@ -117,13 +71,13 @@ EffectInstance* made_at(uint32_t id, const Vec4& at) {
 
 constexpr Vec4 kPointB{8359.98f, 441.8f, 15123.8f, 1};
 constexpr float kLiftB = 106.92f;
-constexpr RingValues kRingsB = {-20, 226.0f, 282, 668, 0};
+constexpr AscrRingValues kRingsB = {-20, 226.0f, 282, 668, 0};
 
 void b_at(EffectInstance* e) { e->position = kPointB; }
 void b_d(EffectInstance* e, uint32_t) { b_at(e); preset_d(e); }
 void b_e(EffectInstance* e, uint32_t) { b_at(e); preset_e(e); }
 void b_f(EffectInstance* e, uint32_t) { b_at(e); preset_f(e); }
-void b_ring(EffectInstance* e, uint32_t n) { b_at(e); ring(e, n, kRingsB); }
+void b_ring(EffectInstance* e, uint32_t n) { b_at(e); ascr_ring_preset(e, n, kRingsB); }
 void b_flare(EffectInstance* e, uint32_t) {
   e->position = Vec4{kPointB.x, kPointB.y + kLiftB, kPointB.z, 1};
   ascr_param_put<uint16_t>(e, 8, 10);
@@ -253,7 +207,7 @@ void E201A_EFFECT_CONTROL(ControllerState* state) {
       for (uint32_t n = 0; n < kFamily31PathCount; ++n) {
         EffectInstance* e = made_at(0x041f0030, Vec4{kPointA.x, kSceneHeightA, kPointA.z, 1});
         if (!e) break;
-        ring(e, n, kRingsA);
+        ascr_ring_preset(e, n, kRingsA);
       }
       g_EffectManager.conditions &= ~kConditionA;
       state->step = 10;

@@ -25,6 +25,23 @@ struct Family31Path {
 inline constexpr uint32_t kFamily31PathCount = 7;
 uint32_t ascr_family31_paths();
 
+// The rising column the stage-2 events build from family-31 effects, each part filled with the
+// event's own values: the flash at its foot, the pillar, the shaft around it and the rings that
+// follow the path records (ring n takes path record n).
+void ascr_flash_preset(EffectInstance* e, uint8_t b16, uint8_t b17);
+void ascr_pillar_preset(EffectInstance* e, uint16_t h30);
+void ascr_shaft_preset(EffectInstance* e, uint8_t b24, uint16_t h30);
+struct AscrRingValues {
+  int16_t depth_bias;
+  float radius;
+  uint16_t h10, h12;
+  uint8_t b14;
+};
+void ascr_ring_preset(EffectInstance* e, uint32_t n, const AscrRingValues& v);
+
+// The event actor in slot n, or null for an empty slot or one naming no object.
+GameObject* ascr_event_slot(uint32_t slot);
+
 // Clears `bits` on part `part` of stage model `slot`; nothing without it.
 void ascr_stage_part_unflag(uint32_t slot, uint32_t part, uint32_t bits);
 

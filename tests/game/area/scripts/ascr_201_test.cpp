@@ -370,6 +370,32 @@ TEST_F(Room201, TheFirstEventsEffectsWalkTheirStepsAndHoldTheConditionBitBetween
   EXPECT_EQ(effect_count(0x041f0030), 7u);
 }
 
+TEST_F(Room201, TheTriggerHookSetsTheLoadMasksByTheStory) {
+  struct Case {
+    std::vector<uint32_t> set;
+    uint8_t mask;
+  };
+  const Case cases[] = {
+      {{}, 0x1},
+      {{126, 270}, 0x1},
+      {{259, 270}, 0x2},
+      {{259, 269}, 0x8},
+      {{269}, 0x9},
+      {{126, 259, 260, 270}, 0x0},
+  };
+  for (const Case& c : cases) {
+    for (uint32_t f : {126u, 256u, 258u, 259u, 260u, 269u, 270u}) flag(f, false);
+    for (uint32_t f : c.set) flag(f);
+    progress().mask_a = progress().mask_b = 0;
+    enter_room();
+    EXPECT_EQ(progress().mask_a, c.mask) << testing::PrintToString(c.set);
+    const auto t = triggers();
+    ASSERT_EQ(t.size(), 17u);
+    EXPECT_EQ(t[5], (areatest::TriggerRow{0, 3, 0, 0, kAccept201D}));
+    EXPECT_EQ(t[14], (areatest::TriggerRow{2, 14, 1, 12, 0}));
+  }
+}
+
 TEST_F(Room201, TheAreaChangeAndEventTriggersByFlags) {
   for (uint32_t f : {126u, 256u, 258u, 259u, 260u, 269u, 270u}) flag(f, false);
   EXPECT_EQ(ascr_201_accept_d(), 0);
