@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "area_harness.h"
 #include "game/area/area_scripts.h"
@@ -13,6 +14,8 @@
 #include "game/effect/effect_services.h"
 #include "game/flow/progress.h"
 #include "game/flow/state_words.h"
+#include "game/object/game_object.h"
+#include "emu/memory/console_memory.h"
 #include "game/player/character_block.h"
 #include "game/player/character_records.h"
 #include "game/record/game_record.h"
@@ -124,6 +127,61 @@ TEST_F(Room204, TheEffectControlWaitsForBothWeaponPartsAndSkippedOnlySwitchesThe
   progress().script_status = 0;
   EXPECT_EQ(s.step, 0);
   EXPECT_EQ(g_EffectManager.layer_switch, 253);
+}
+
+TEST_F(Room204, TheEffectControlWalksItsStepsOnTheirFramesWithBothWeaponParts) {
+  for (uint32_t id : {0x0f1f0002u, 0x161f0003u}) effect_data(uint8_t(id), uint8_t(id >> 8));
+  enter(0x204);
+  load();
+  // The player's two weapon parts (class 4, kind 1, keys 0 and 1) in its child slots.
+  CharacterObject& player = game_player();
+  emu::cptr<GameObject> saved[kObjChildSlots];
+  for (uint32_t i = 0; i < kObjChildSlots; ++i) saved[i] = player.children[i];
+  PartObject* parts[2];
+  for (uint8_t key = 0; key < 2; ++key) {
+    auto* part = static_cast<PartObject*>(emu::console_static_bytes(sizeof(PartObject), 16));
+    std::memset(static_cast<void*>(part), 0, sizeof(PartObject));
+    part->alive = 1;
+    part->class_id = 4;
+    part->kind = 1;
+    part->part_key = key;
+    parts[key] = part;
+    player.children[kObjChildSlots - 2 + key] = part;
+  }
+  ControllerState s{1, 0, 0};
+  ProgressRecord& p = progress();
+  std::vector<std::pair<uint16_t, uint8_t>> steps;
+  for (uint16_t f = 0; f <= 320; ++f) {
+    p.event_frame = f;
+    const uint8_t before = s.step;
+    T204A_EFFECT_CONTROL(&s);
+    if (s.step != before) steps.push_back({f, s.step});
+  }
+  for (uint32_t i = 0; i < kObjChildSlots; ++i) player.children[i] = saved[i];
+  EXPECT_EQ(steps, (std::vector<std::pair<uint16_t, uint8_t>>{
+                       {0, 1}, {65, 2}, {95, 3}, {224, 4}, {236, 5}, {254, 6}, {280, 7}, {314, 8}}));
+  EXPECT_EQ(g_EffectManager.layer_switch, 253);
+  EXPECT_EQ(effect_count(0x0f1f0002), 1u);
+  ASSERT_EQ(effect_count(0x161f0003), 4u);
+  // Two trails on each part, each side's byte and its own row table.
+  uint32_t on_part[2] = {0, 0};
+  std::vector<uint32_t> rows;
+  for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get()) {
+    if (e->id != 0x161f0003u) continue;
+    const uint8_t side = e->parameters[2];
+    ASSERT_LT(side, 2);
+    EXPECT_EQ(e->owner2.get(), parts[side]);
+    ++on_part[side];
+    uint32_t r;
+    std::memcpy(&r, e->parameters + 4, 4);
+    rows.push_back(r);
+  }
+  EXPECT_EQ(on_part[0], 2u);
+  EXPECT_EQ(on_part[1], 2u);
+  ASSERT_NE(rows[0], 0u);
+  // Part 1's second row ends at (-10, 0, 70).
+  const Vec4* last = emu::to_ptr<const Vec4>(rows[3]);
+  EXPECT_EQ(last[1], (Vec4{-10, 0, 70, 1}));
 }
 
 }  // namespace
