@@ -5,6 +5,7 @@
 #include "class/c_model.h"
 #include "class/c_motion.h"
 #include "class/c_system.h"
+#include "game/area/ascr_201_pending.h"
 #include "game/area/ascr_model_parts.h"
 #include "game/area/ascr_stage2.h"
 #include "game/effect/effect_core.h"
@@ -196,7 +197,7 @@ void actor_row(const ActorRow& r) {
   }
   if (r.ops & kImpact)
     if (Model* m = a->model.get())
-      fx08_spawn_impact_group(&m->root.row[3], &game_player(), kImpactCategory, kImpactFlags);
+      ascr_201_impact_group(&m->root.row[3], &game_player(), kImpactCategory, kImpactFlags);
   if (r.ops & kDie) {
     a->routine = kDyingRoutine;
     a->state = 0;

@@ -396,6 +396,36 @@ TEST_F(Room201, TheTriggerHookSetsTheLoadMasksByTheStory) {
   }
 }
 
+TEST_F(Room201, TheMachineGunIsHungOnThePlayerOnceBothAreCast) {
+  enter_room();
+  Stage2PendingCalls& calls = stage2_pending_calls();
+  calls = Stage2PendingCalls{};
+  GameObject* player = actor(3);
+  player->class_id = 0;
+  player->kind = 1;
+  struct Case {
+    void (*control)(ControllerState*);
+    uint32_t row;
+  };
+  for (const Case c : {Case{E201A_BREN_MACHINGUN_SET, 1}, Case{E201D_BREN_MACHINGUN_SET, 0}}) {
+    progress().actor_slots[6] = 0;
+    ControllerState s{1, 0, 0};
+    const uint32_t before = calls.attaches;
+    c.control(&s);  // no gun cast yet: it waits
+    EXPECT_EQ(s.active, 1);
+    EXPECT_EQ(calls.attaches, before);
+    GameObject* gun = actor(6);
+    gun->class_id = 4;
+    gun->kind = 20;
+    c.control(&s);
+    EXPECT_EQ(s.active, 0);
+    EXPECT_EQ(calls.attaches, before + 1);
+    EXPECT_EQ(calls.last_attach_part, gun);
+    EXPECT_EQ(calls.last_attach_row, c.row);
+    EXPECT_EQ(gun->owner.get(), player);
+  }
+}
+
 TEST_F(Room201, TheAreaChangeAndEventTriggersByFlags) {
   for (uint32_t f : {126u, 256u, 258u, 259u, 260u, 269u, 270u}) flag(f, false);
   EXPECT_EQ(ascr_201_accept_d(), 0);
