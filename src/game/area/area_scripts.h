@@ -87,6 +87,12 @@ enum AreaFunctionIndex : uint32_t {
   kAscr109Main,
   kAscr10fMain, kAscr10fTriggers,
   kAscr112Main,
+  // Stage 2.
+  kAscr200Main, kAscr200Triggers, kAscr200Prefetch0,
+  kAscr201Main, kAscr201Triggers, kAscr201Prefetch0, kAscr201Prefetch1,
+  kAscr202Main, kAscr202Triggers, kAscr202Prefetch0, kAscr202Prefetch1,
+  kAscr203Main, kAscr203Triggers,
+  kAscr204Main, kAscr204Triggers,
   kAreaFunctionCount
 };
 
@@ -105,6 +111,15 @@ enum AreaControllerIndex : uint32_t {
   kCtlE102dNextArea, kCtlE102gNextArea,
   kCtlE103aEffect, kCtlE103aWeapon, kCtlE103aNextArea, kCtlE103aBattle, kCtlE103bBattle,
   kCtlE103bShadow,
+  // Stage 2.
+  kCtlE200aEffect, kCtlE200aTorvWepChange,
+  kCtlE201bEffect, kCtlE201bBrenGun, kCtlE201dEffect, kCtlE201dAnsgardoGun, kCtlE201dSoldierAGun,
+  kCtlE201dSoldierBGun, kCtlE201dSoldierCGun, kCtlE201dSoldierDGun, kCtlE201aMachineGun,
+  kCtlE201dMachineGun, kCtlE201aEffect, kCtlE201bEnemyMotion, kCtlE201dWhipChange, kCtlE201bLight,
+  kCtlE201aEnemyWarp, kCtlE201aBlood, kCtlE201bBlood, kCtlE201dSubEffect, kCtlE201aNextArea,
+  kCtlT203bCamera, kCtlE203aObjSet, kCtlT203bEffect, kCtlE203aEffect, kCtlE203cEffect,
+  kCtlE203aNextArea,
+  kCtlT204aCamera, kCtlT204aEffect,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t { kAreaFrameHookNone = 0, kHook050Frame, kAreaFrameHookCount };
@@ -150,6 +165,14 @@ enum AreaAcceptIndex : uint32_t {
   kAccept103E103a, kAccept103E103b, kAccept103Flag3072, kAccept103Flag3073,
   kAccept108Movie1, kAccept108Movie2, kAccept108Movie3, kAccept108Movie4, kAccept108Movie5,
   kAccept108Movie6,
+  // Stage 2.
+  kAccept200A0, kAccept200A1, kAccept200A2, kAccept200A3,
+  kAccept201To200, kAccept201A, kAccept201Flag3072, kAccept201B, kAccept201D, kAccept201To102,
+  kAccept202Sound, kAccept202To400, kAccept202To410, kAccept202Flag3072, kAccept202Key,
+  kAccept203Flag262, kAccept203Flag449, kAccept203A, kAccept203B, kAccept203C,
+  kAccept203Flag448Clear, kAccept203Flag449Clear, kAccept203Flag3076, kAccept203Sound,
+  kAccept203Msg3,
+  kAccept204Item, kAccept204T204a, kAccept204Msg0, kAccept204Msg1,
   kAreaAcceptEnd
 };
 
