@@ -1,6 +1,8 @@
 #include "game/area/area_scripts.h"
 #include "game/area/ascr_stage0.h"
 #include "game/area/ascr_stage0_rooms.h"
+#include "game/area/ascr_110.h"
+#include "game/area/ascr_111.h"
 #include "game/area/ascr_stage1.h"
 #include "game/event/event_controllers.h"
 #include "game/event/trigger_handlers.h"
@@ -23,6 +25,8 @@ constexpr AreaBinding kScripts[] = {
     {0x073, kAscr073Main}, {0x075, kAscr075Main}, {0x076, kAscr076Main},
     {0x100, kAscr100Main}, {0x101, kAscr101Main}, {0x102, kAscr102Main}, {0x103, kAscr103Main},
     {0x108, kAscr108Main}, {0x109, kAscr109Main}, {0x10f, kAscr10fMain}, {0x112, kAscr112Main},
+    // Areas 0x110 and 0x111.
+    {0x110, kAscr110Main}, {0x111, kAscr111Main},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -31,6 +35,8 @@ constexpr AreaBinding kTriggerSetups[] = {
     {0x076, kAscr076Triggers},
     {0x101, kAscr101Triggers}, {0x102, kAscr102Triggers}, {0x103, kAscr103Triggers},
     {0x10f, kAscr10fTriggers},
+    // Areas 0x110 and 0x111.
+    {0x110, kAscr110Triggers}, {0x111, kAscr111Triggers},
 };
 
 template <size_t N>
@@ -55,6 +61,9 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     E102D_NEXT_AREA_READ, E102G_NEXT_AREA_READ,
     E103A_EFFECT_CONTROL, E103A_WEAPON_CONTROL, E103A_NEXT_AREA_READ, E103A_BATTLE_CONTROL,
     E103B_BATTLE_CONTROL, E103B_SHADOW_CONTROL,
+    // Areas 0x110 and 0x111.
+    E110B_EFFECT_CONTROL, GO_TO_ENDING, UNIT_CONTROL, E110A_CONTROL,
+    E111A_EFFECT_CONTROL, E111A_UNKNOWN, E111A_NEXT_AREA_READ,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook};
 
@@ -100,6 +109,9 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_103_accept_flag3073,
     ascr_108_accept_movie1, ascr_108_accept_movie2, ascr_108_accept_movie3, ascr_108_accept_movie4,
     ascr_108_accept_movie5, ascr_108_accept_movie6,
+    // Areas 0x110 and 0x111.
+    ascr_110_accept_e110a, ascr_110_accept_e110b,
+    ascr_111_accept_e111a, ascr_111_accept_flag371,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -140,6 +152,9 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_109_main,
     ascr_10f_main, ascr_10f_triggers,
     ascr_112_main,
+    // Areas 0x110 and 0x111.
+    ascr_110_main, ascr_110_triggers,
+    ascr_111_main, ascr_111_triggers, ascr_111_prefetch_0,
 };
 
 const AreaTable AreaScriptTable = by_area(kScripts);
