@@ -75,7 +75,7 @@ void parent_step(EffectInstance* e) {
 
 bool owner_lost(const EffectInstance* e) {
   const GameObject* o = e->owner.get();
-  return !o || !obj_is_valid(o) || removing(o);
+  return !o || removing(o);
 }
 
 // The arc's path from its joint to the ring, bowed and shaken, written newest first.

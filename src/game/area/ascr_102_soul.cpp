@@ -172,7 +172,7 @@ void cycling_kind(EffectInstance* e, const GameObject* owner) {
 
 void soul_update(EffectInstance* e) {
   const GameObject* owner = e->owner.get();
-  if (!owner || !obj_is_valid(owner) || removing(owner)) {
+  if (!owner || removing(owner)) {
     e->owner = nullptr;
     fx03::kill(e);
     return;

@@ -113,7 +113,7 @@ void actor_glow_spawn() {
 
 void ascr_110_actor_glow(EffectInstance* e) {
   const GameObject* a = e->owner.get();
-  if (!a || !obj_is_valid(a) || (a->flags & (kObjTakenAway | kObjHidden)) ||
+  if (!a || (a->flags & (kObjTakenAway | kObjHidden)) ||
       progress().event_frame >= kGlowEnd) {
     e->owner = nullptr;
     fx03::kill(e);

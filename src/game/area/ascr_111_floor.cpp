@@ -32,7 +32,7 @@ void end(EffectInstance* e) {
 
 void ascr_111_floor_points(EffectInstance* e) {
   const GameObject* o = e->owner.get();
-  if (!o || !obj_is_valid(o) || (o->flags & (kObjTakenAway | kObjHidden))) {
+  if (!o || (o->flags & (kObjTakenAway | kObjHidden))) {
     end(e);
     return;
   }

@@ -315,7 +315,7 @@ void place(Mote* m) {
 }
 
 bool owner_lost(const GameObject* o) {
-  return !o || !obj_is_valid(o) || (o->flags & (kObjTakenAway | kObjHidden));
+  return !o || (o->flags & (kObjTakenAway | kObjHidden));
 }
 
 constexpr uint8_t kPhaseStarted = 1, kPhaseBurst = 2;
