@@ -85,16 +85,12 @@ constexpr uint16_t kHandOver = 4280, kSparksFrom = 4100, kWispsLast = 4400;
 
 constexpr uint32_t kSpriteHold = 200;
 constexpr uint32_t kSprayRounds = 14 * 50;
-// Own fields after the family's work: a frame count and, for kind 7, the phase and a parity.
-enum : uint32_t { kCount = 20, kPhase = 22, kParity = 23 };
+// Kind 7's own bytes after the emitter's work: its phase and a frame parity.
+enum : uint32_t { kPhase = 22, kParity = 23 };
 
-uint32_t count(EffectInstance* e) {
-  uint16_t c;
-  std::memcpy(&c, e->parameters + kCount, 2);
-  ++c;
-  std::memcpy(e->parameters + kCount, &c, 2);
-  return c;
-}
+// The frames the instance has run, kept in the family word, which the family's steps leave alone
+// (a sprite's and a spray's work fill their parameter bytes).
+uint32_t count(EffectInstance* e) { return ++e->family_word; }
 
 void sprite_kind(EffectInstance* e, const GameObject* owner) {
   e->position = soul_point(owner);
