@@ -4,12 +4,13 @@
 // scripts, the step rule of a choreography, and the area's description and colour tables.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
+#include "game/effect/effect_core.h"
 #include "sdk/vu0_types.h"
 
 struct ControllerState;
 struct EffectDescription;
-struct EffectInstance;
 struct GameObject;
 
 namespace a102 {
@@ -27,6 +28,18 @@ Vec4 joint_position(const GameObject* object, uint32_t k);
 Vec4 joint_point(const GameObject* object, uint32_t k, const Vec4& p);
 // v (w = 0) turned by joint k's matrix; v itself without the joint.
 Vec4 joint_rotation(const GameObject* object, uint32_t k, const Vec4& v);
+
+// ---- An instance's parameter bytes, little-endian, read and written in place.
+template <typename T>
+T get(const EffectInstance* e, uint32_t at) {
+  T v;
+  std::memcpy(&v, e->parameters + at, sizeof v);
+  return v;
+}
+template <typename T>
+void put(EffectInstance* e, uint32_t at, T v) {
+  std::memcpy(e->parameters + at, &v, sizeof v);
+}
 
 // ---- Vectors.
 constexpr Vec4 point(float x, float y, float z) { return Vec4{x, y, z, 1.0f}; }

@@ -36,16 +36,6 @@ constexpr uint8_t kArcJoints[24] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 
 enum : uint32_t { kStarted = 0, kJointRow = 1, kAngle = 2, kRadius = 4, kLeft = 8, kLife = 12,
                   kFrames = 16 };
 
-template <typename T>
-T get(const EffectInstance* e, uint32_t at) {
-  T v;
-  std::memcpy(&v, e->parameters + at, sizeof v);
-  return v;
-}
-template <typename T>
-void put(EffectInstance* e, uint32_t at, T v) {
-  std::memcpy(e->parameters + at, &v, sizeof v);
-}
 
 bool has_joints(const GameObject* o) {
   return o && o->model && o->model->joint_count > 0 && model_world_matrix(o->model.get(), 0);

@@ -16,16 +16,6 @@
 namespace a102 {
 namespace {
 
-template <typename T>
-T get(const EffectInstance* e, uint32_t at) {
-  T v;
-  std::memcpy(&v, e->parameters + at, sizeof v);
-  return v;
-}
-template <typename T>
-void put(EffectInstance* e, uint32_t at, T v) {
-  std::memcpy(e->parameters + at, &v, sizeof v);
-}
 
 uint8_t alpha(const EffectInstance* e) { return uint8_t(e->colour >> 24); }
 void set_alpha(EffectInstance* e, uint32_t a) {
