@@ -84,6 +84,7 @@ TEST_F(Area102Effects, ASkipStopsTheSequencesWhileTheFightKeepsItsBladeTrails) {
 }
 
 TEST_F(Area102Effects, AnEmptySlotSkipsAFightStepButSteps15To18WaitForIt) {
+  progress().actor_slots[0] = 0;
   jointed_actor(1, {1470, 1500, 1300, 1});
   ControllerState s{1, 0, 0};
   run(E102B_HALVERIK_VORNADAN, s, 2500, 2800);

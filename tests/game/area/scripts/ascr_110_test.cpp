@@ -5,6 +5,7 @@
 #include "area_harness.h"
 #include "game/area/area_scripts.h"
 #include "game/area/ascr_110.h"
+#include "game/flow/item_inventory.h"
 #include "game/flow/progress.h"
 #include "game/flow/state_words.h"
 #include "game/record/game_record.h"
@@ -32,14 +33,14 @@ class Area110 : public AreaHarness {
 };
 
 TEST_F(Area110, AllEightItemsOpenOnlyE110bAndOneMissingOnlyE110a) {
-  for (int32_t k = 1; k <= 8; ++k) item(k, 1);
   enter(0x110);
   load();
+  for (int32_t k = 1; k <= 8; ++k) item_add(0, k, 1);
   EXPECT_EQ(triggers(), (std::vector<TriggerRow>{{0, 0, 0, 0, kAccept110E110a},
                                                  {0, 1, 0, 0, kAccept110E110b}}));
   EXPECT_FALSE(ascr_110_accept_e110a());
   EXPECT_TRUE(ascr_110_accept_e110b());
-  item(5, 0);
+  item_remove(0, 5);
   EXPECT_TRUE(ascr_110_accept_e110a());
   EXPECT_FALSE(ascr_110_accept_e110b());
   flag(381);  // E110A seen
@@ -77,22 +78,24 @@ TEST_F(Area110, EveryFinalControllerEndsInTheEndingWhenTheEventIsOver) {
 }
 
 TEST(Area110Turn, TheGroupTurnsAboutItsAxisAndRepeatsEvery65536Frames) {
+  // The rate is a shade above a turn per 65536 frames: a quarter turn is off by 0.024 at 1000.
   struct Case {
     uint32_t counter;
     Vec4 in, out;
+    float within;
   } cases[] = {
-      {0, {3500, 0, 2500, 1}, {1500, 0, 2500, 1}},
-      {0, {2500, 0, 2500, 1}, {2500, 0, 2500, 1}},
-      {16384, {3500, 0, 2500, 1}, {2500, 0, 3500, 1}},
-      {65536, {3500, 0, 2500, 1}, {1500, 0, 2500, 1}},
-      {0xffff0000u, {3500, 7, 2500, 1}, {1500, 7, 2500, 1}},
+      {0, {3500, 0, 2500, 1}, {1500, 0, 2500, 1}, 0.01f},
+      {0, {2500, 0, 2500, 1}, {2500, 0, 2500, 1}, 0.01f},
+      {16384, {3500, 0, 2500, 1}, {2500, 0, 3500, 1}, 0.05f},
+      {65536, {3500, 0, 2500, 1}, {1500, 0, 2500, 1}, 0.01f},
+      {0xffff0000u, {3500, 7, 2500, 1}, {1500, 7, 2500, 1}, 0.01f},
   };
   for (const Case& c : cases) {
     Vec4 got;
     Vu0ApplyMatrix(got, ascr_110_turn_matrix(c.counter), c.in);
-    EXPECT_NEAR(got.x, c.out.x, 0.01f) << c.counter;
-    EXPECT_NEAR(got.y, c.out.y, 0.01f) << c.counter;
-    EXPECT_NEAR(got.z, c.out.z, 0.01f) << c.counter;
+    EXPECT_NEAR(got.x, c.out.x, c.within) << c.counter;
+    EXPECT_NEAR(got.y, c.out.y, c.within) << c.counter;
+    EXPECT_NEAR(got.z, c.out.z, c.within) << c.counter;
   }
 }
 
@@ -101,6 +104,7 @@ TEST_F(Area110, ThePoolSwitchesItsPassesAtFrame5550OfAnEvent) {
   load();
   WaterSurface* s = water_surface_list();
   ASSERT_NE(s, nullptr);
+  state_word_a() &= ~kSAEventRuns;  // the load may have started E110A
   s->kind = 2;
   frame();
   EXPECT_EQ(s->kind, 2u);  // no event: left alone

@@ -112,8 +112,9 @@ TEST_F(Area111, E111aMakesItsEffectsOnlyOnAnActorCarryingTheBlade) {
   (void)a;
 }
 
-EffectInstance* particles_on(const areatest::EventActorWithPart& a, uint16_t frames) {
-  EffectInstance* e = effect_create(kParticlesId, 2);
+EffectInstance* particles_on(const areatest::EventActorWithPart& a, uint16_t frames,
+                             uint32_t id = kParticlesId) {
+  EffectInstance* e = effect_create(id, 2);
   if (!e) return nullptr;
   e->owner = a.actor;
   e->owner2 = a.part;
@@ -141,7 +142,8 @@ TEST_F(Area111, WithoutMemoryTheParticlesAndTheFloorPointsEndAtOnce) {
 }
 
 TEST_F(Area111, TheChestBurstFollowsTheCountdownAndTheEffectEndsWithItsLastParticle) {
-  // Frame lists that end: two records of two frames each, then the end.
+  // Frame lists that end (two records of two frames each, then the end), under a key of their
+  // own: the harness's lists for the effect's own key loop for ever.
   constexpr uint32_t kLists = 4, kWords = 2 + kLists + 3 * kLists;
   auto* blob = static_cast<uint32_t*>(emu::console_static_bytes(kWords * 4, 16));
   blob[0] = 0;
@@ -153,9 +155,9 @@ TEST_F(Area111, TheChestBurstFollowsTheCountdownAndTheEffectEndsWithItsLastParti
     blob[at + 1] = 0x00020001u;
     blob[at + 2] = 0;
   }
-  effect_register_data(emu::to_addr(blob), 0x1a, 1, kWords * 4);
+  effect_register_data(emu::to_addr(blob), 0x1a, 2, kWords * 4);
   const auto a = areatest::event_actor_with_part(1, 2, 0x1d, 0x98, 1);
-  EffectInstance* e = particles_on(a, 3);
+  EffectInstance* e = particles_on(a, 3, 0x00ff021a);
   ASSERT_NE(e, nullptr);
   ascr_111_particles(e);
   auto* pool = emu::to_ptr<ParticlePool>(e->buffer);
