@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "area_harness.h"
+#include "base/calc.h"
 #include "ascr_fixtures.h"
 #include "game/area/ascr_102_fx.h"
 #include "game/area/ascr_stage1.h"
@@ -171,14 +172,17 @@ TEST_F(Area102Effects, AWispLandsOnTheChestPointExactlyOnItsLastFrame) {
   const auto a = jointed_actor(0, {1500, 1500, 1500, 1});
   a.joints[16].row[0] = {0, 0, -1, 0};  // joint 16 turned a quarter about y
   a.joints[16].row[2] = {1, 0, 0, 0};
-  a102::wisp_spawn(a.object, {1500, 1600, 1300, 1});
+  // It starts off to the side, so its turned steps never head straight at the target.
+  a102::wisp_spawn(a.object, {1300, 1600, 1530, 1});
   EffectInstance* w = first(kWisp);
   ASSERT_NE(w, nullptr);
-  const Vec4 target{1500 + -1, 1516 + 7, 1500 + 33, 1};
   for (int f = 1; f < 70; ++f) a102::wisp_update(w);
   EXPECT_FALSE(w->flags & kEffectKillAfter);
-  EXPECT_NE(w->position, target);
   EXPECT_EQ(w->parameters[3], 0x83);  // its glow and trail were made
+  // The actor steps aside before the last frame: the wisp still ends on the point.
+  a.joints[16].row[3].x += 200;
+  const Vec4 target{1700 + -1, 1516 + 7, 1500 + 33, 1};
+  EXPECT_GT(calc_vec_distance(w->position, target), 150.0f);
   a102::wisp_update(w);
   EXPECT_TRUE(w->flags & kEffectKillAfter);
   EXPECT_FLOAT_EQ(w->position.x, target.x);
