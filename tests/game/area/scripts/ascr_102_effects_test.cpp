@@ -208,4 +208,77 @@ TEST_F(Area102Effects, ATrailWithoutABufferClearsItsBitOnTheWispAndEnds) {
   EXPECT_EQ(trail->buffer, 0u);
 }
 
+TEST_F(Area102Effects, TheSoulSendsSparksEachFrameAndWispsEveryThirdFrameWhileSlot1IsHeld) {
+  jointed_actor(0, {1500, 1500, 1500, 1});
+  const auto b = jointed_actor(1, {1400, 1500, 1500, 1});
+  constexpr uint32_t kSpark = 0x00ff0002;
+  struct Case {
+    uint16_t frame;
+    uint32_t sparks, wisps;
+  } cases[] = {{4099, 0, 0}, {4100, 2, 0}, {4279, 2, 0}, {4280, 2, 0}, {4281, 0, 1},
+               {4282, 0, 0}, {4284, 0, 1}, {4398, 0, 1}, {4400, 0, 0}, {4401, 0, 0}};
+  ControllerState s{1, 9, 0};  // past its steps
+  for (const Case& c : cases) {
+    const uint32_t sparks = effect_count(kSpark), wisps = effect_count(kWisp);
+    progress().event_frame = c.frame;
+    E102F_HALVERIK_SOUL(&s);
+    EXPECT_EQ(effect_count(kSpark) - sparks, c.sparks) << c.frame;
+    EXPECT_EQ(effect_count(kWisp) - wisps, c.wisps) << c.frame;
+    if (c.frame == 4280) EXPECT_EQ(b.object->routine, 2);  // B's own routine ends there
+  }
+  progress().actor_slots[1] = 0;
+  for (uint16_t f : {uint16_t(4100), uint16_t(4281)}) {
+    const uint32_t before = live();
+    progress().event_frame = f;
+    E102F_HALVERIK_SOUL(&s);
+    EXPECT_EQ(live(), before) << f;
+  }
+}
+
+TEST_F(Area102Effects, AConvergingSparkFadesInTo96ShrinksAndLives70Frames) {
+  const auto a = jointed_actor(0, {1500, 1500, 1500, 1});
+  a102::sparks_converge_spawn(a.object, {1600, 1600, 1600, 1});
+  EffectInstance* e = first(0x00ff0002);
+  ASSERT_NE(e, nullptr);
+  a102::spark_converge_update(e);
+  EXPECT_EQ(e->flags & 0x19, 0x19);
+  const uint32_t step = e->colour >> 24;
+  EXPECT_TRUE(step == 1 || step == 3 || step == 5 || step == 7) << step;
+  EXPECT_TRUE(e->blend == 0 || e->blend == 3);
+  EXPECT_EQ(e->depth_bias, -50);
+  // A hundred of its first velocities lead from where it started to A's joint 0.
+  EXPECT_NEAR(e->position.x + 100 * e->velocity.x, 1500, 0.01f);
+  EXPECT_NEAR(e->position.y + 100 * e->velocity.y, 1500, 0.01f);
+  EXPECT_NEAR(e->position.z + 100 * e->velocity.z, 1500, 0.01f);
+  const uint16_t scale = e->scale;
+  for (int f = 2; f < 70; ++f) a102::spark_converge_update(e);
+  EXPECT_FALSE(e->flags & kEffectKillAfter);
+  EXPECT_EQ(e->colour >> 24, 96u);
+  EXPECT_LT(e->scale, scale);
+  a102::spark_converge_update(e);
+  EXPECT_TRUE(e->flags & kEffectKillAfter);
+}
+
+TEST_F(Area102Effects, AWispsGlowFlickersBetween32And64) {
+  const auto a = jointed_actor(0, {1500, 1500, 1500, 1});
+  a102::wisp_spawn(a.object, {1500, 1600, 1300, 1});
+  EffectInstance* w = first(kWisp);
+  ASSERT_NE(w, nullptr);
+  a102::wisp_update(w);
+  EffectInstance* glow = first(0x01ff0002);
+  ASSERT_NE(glow, nullptr);
+  uint32_t low = 255, high = 0;
+  for (int f = 0; f < 300; ++f) {
+    a102::wisp_update(glow);
+    const uint32_t alpha = glow->colour >> 24;
+    low = alpha < low ? alpha : low;
+    high = alpha > high ? alpha : high;
+  }
+  EXPECT_GE(low, 32u);
+  EXPECT_LE(high, 64u);
+  EXPECT_LT(low, 40u);   // it does fall
+  EXPECT_GT(high, 56u);  // and rise
+  EXPECT_EQ(glow->colour & 0x00ffffffu, w->colour & 0x00ffffffu);
+}
+
 }  // namespace
