@@ -12,6 +12,7 @@
 #include "game/flow/progress.h"
 #include "game/object/game_object.h"
 #include "game/record/game_record.h"
+#include "game/sound/sound_manager.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ constexpr uint32_t kWisp = 0x00ff0031, kTrail = 0x01ff0031;
 
 class Area102Effects : public AreaHarness {
  protected:
+  areatest::EffectStoreKeeper store_;
   void SetUp() override {
     AreaHarness::SetUp();
     for (uint32_t f : {127u, 313u, 366u, 256u, 130u}) flag(f, false);
@@ -279,6 +281,23 @@ TEST_F(Area102Effects, AWispsGlowFlickersBetween32And64) {
   EXPECT_LT(low, 40u);   // it does fall
   EXPECT_GT(high, 56u);  // and rise
   EXPECT_EQ(glow->colour & 0x00ffffffu, w->colour & 0x00ffffffu);
+}
+
+TEST_F(Area102Effects, E102eCallsItsMusicOnFrame3038AloneAndNotOnceSkipped) {
+  SoundManager& m = sound_manager();
+  struct Case {
+    uint16_t frame;
+    uint8_t status;
+    int32_t music;  // 0: none asked
+  } cases[] = {{3037, 1, 0}, {3038, 1, 0x1f8}, {3039, 1, 0}, {3038, 3, 0}};
+  for (const Case& c : cases) {
+    m.music_id = 0;
+    progress().script_status = c.status;
+    progress().event_frame = c.frame;
+    ControllerState s{1, 4, 0};  // past its steps
+    E102E_EFFECT_CONTROL(&s);
+    EXPECT_EQ(m.music_id, c.music) << c.frame << " " << int(c.status);
+  }
 }
 
 }  // namespace

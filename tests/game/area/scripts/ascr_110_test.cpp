@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "area_harness.h"
+#include "ascr_fixtures.h"
+#include "game/effect/effect_services.h"
 #include "game/area/area_scripts.h"
 #include "game/area/ascr_110.h"
 #include "game/flow/item_inventory.h"
@@ -19,6 +21,7 @@ using areatest::TriggerRow;
 
 class Area110 : public AreaHarness {
  protected:
+  areatest::EffectStoreKeeper store_;
   void SetUp() override {
     AreaHarness::SetUp();
     flag(380, false);
@@ -119,6 +122,38 @@ TEST_F(Area110, ThePoolSwitchesItsPassesAtFrame5550OfAnEvent) {
     EXPECT_EQ(s->kind, c.kind) << c.event_frame;
     EXPECT_EQ(s->draw_mode, c.draw_mode) << c.event_frame;
   }
+}
+
+TEST_F(Area110, E110bPutsAGlowOnSlot2sActorThatLastsUntilFrame6561) {
+  for (uint8_t bank : {2, 5, 6}) effect_data(bank, 0);
+  enter(0x110);
+  load();
+  const auto c = areatest::jointed_actor(2, {3907, 2863, 1158, 1});
+  ControllerState s{1, 0, 0};
+  progress().event_frame = 6440;
+  E110B_EFFECT_CONTROL(&s);
+  EXPECT_EQ(s.step, 8);  // the eight earlier steps, each on its frame long past
+  const uint32_t described = effect_count(0x21030002) + effect_count(0x21030005) +
+                             effect_count(0x21030006);
+  progress().event_frame = 6441;
+  E110B_EFFECT_CONTROL(&s);
+  EXPECT_EQ(s.step, 9);
+  EXPECT_EQ(effect_count(0x21030002) + effect_count(0x21030005) + effect_count(0x21030006),
+            described + 4);  // entries 7-10
+  EffectInstance* glow = nullptr;
+  for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+    if (e->id == 0x00ff0002) glow = e;
+  ASSERT_NE(glow, nullptr);
+  EXPECT_EQ(glow->owner.get(), c.object);
+  c.joints[0].row[3] = {3900, 2900, 1100, 1};
+  progress().event_frame = 6560;
+  ascr_110_actor_glow(glow);
+  EXPECT_FALSE(glow->flags & kEffectKillAfter);
+  EXPECT_EQ(glow->position, (Vec4{3900, 2900, 1100, 1}));
+  progress().event_frame = 6561;
+  ascr_110_actor_glow(glow);
+  EXPECT_TRUE(glow->flags & kEffectKillAfter);
+  progress().actor_slots[2] = 0;
 }
 
 }  // namespace
