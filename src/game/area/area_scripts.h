@@ -87,6 +87,9 @@ enum AreaFunctionIndex : uint32_t {
   kAscr109Main,
   kAscr10fMain, kAscr10fTriggers,
   kAscr112Main,
+  // Areas 0x110 and 0x111.
+  kAscr110Main, kAscr110Triggers,
+  kAscr111Main, kAscr111Triggers, kAscr111Prefetch0,
   // Stage 2.
   kAscr200Main, kAscr200Triggers, kAscr200Prefetch0,
   kAscr201Main, kAscr201Triggers, kAscr201Prefetch0, kAscr201Prefetch1,
@@ -111,6 +114,9 @@ enum AreaControllerIndex : uint32_t {
   kCtlE102dNextArea, kCtlE102gNextArea,
   kCtlE103aEffect, kCtlE103aWeapon, kCtlE103aNextArea, kCtlE103aBattle, kCtlE103bBattle,
   kCtlE103bShadow,
+  // Areas 0x110 and 0x111.
+  kCtlE110bEffect, kCtlGoToEnding, kCtlUnit, kCtlE110aControl,
+  kCtlE111aEffect, kCtlE111aUnknown, kCtlE111aNextArea,
   // Stage 2.
   kCtlE200aEffect, kCtlE200aTorvWepChange,
   kCtlE201bEffect, kCtlE201bBrenGun, kCtlE201dEffect, kCtlE201dAnsgardoGun, kCtlE201dSoldierAGun,
@@ -165,6 +171,9 @@ enum AreaAcceptIndex : uint32_t {
   kAccept103E103a, kAccept103E103b, kAccept103Flag3072, kAccept103Flag3073,
   kAccept108Movie1, kAccept108Movie2, kAccept108Movie3, kAccept108Movie4, kAccept108Movie5,
   kAccept108Movie6,
+  // Areas 0x110 and 0x111.
+  kAccept110E110a, kAccept110E110b,
+  kAccept111E111a, kAccept111Flag371,
   // Stage 2.
   kAccept200A0, kAccept200A1, kAccept200A2, kAccept200A3,
   kAccept201To200, kAccept201A, kAccept201Flag3072, kAccept201B, kAccept201D, kAccept201To102,

@@ -1,6 +1,8 @@
 #include "game/area/area_scripts.h"
 #include "game/area/ascr_stage0.h"
 #include "game/area/ascr_stage0_rooms.h"
+#include "game/area/ascr_110.h"
+#include "game/area/ascr_111.h"
 #include "game/area/ascr_stage1.h"
 #include "game/area/ascr_stage2.h"
 #include "game/event/event_controllers.h"
@@ -24,6 +26,8 @@ constexpr AreaBinding kScripts[] = {
     {0x073, kAscr073Main}, {0x075, kAscr075Main}, {0x076, kAscr076Main},
     {0x100, kAscr100Main}, {0x101, kAscr101Main}, {0x102, kAscr102Main}, {0x103, kAscr103Main},
     {0x108, kAscr108Main}, {0x109, kAscr109Main}, {0x10f, kAscr10fMain}, {0x112, kAscr112Main},
+    // Areas 0x110 and 0x111.
+    {0x110, kAscr110Main}, {0x111, kAscr111Main},
     // Stage 2.
     {0x200, kAscr200Main}, {0x201, kAscr201Main}, {0x202, kAscr202Main}, {0x203, kAscr203Main},
     {0x204, kAscr204Main},
@@ -35,6 +39,8 @@ constexpr AreaBinding kTriggerSetups[] = {
     {0x076, kAscr076Triggers},
     {0x101, kAscr101Triggers}, {0x102, kAscr102Triggers}, {0x103, kAscr103Triggers},
     {0x10f, kAscr10fTriggers},
+    // Areas 0x110 and 0x111.
+    {0x110, kAscr110Triggers}, {0x111, kAscr111Triggers},
     // Stage 2.
     {0x200, kAscr200Triggers}, {0x201, kAscr201Triggers}, {0x202, kAscr202Triggers},
     {0x203, kAscr203Triggers}, {0x204, kAscr204Triggers},
@@ -62,6 +68,9 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     E102D_NEXT_AREA_READ, E102G_NEXT_AREA_READ,
     E103A_EFFECT_CONTROL, E103A_WEAPON_CONTROL, E103A_NEXT_AREA_READ, E103A_BATTLE_CONTROL,
     E103B_BATTLE_CONTROL, E103B_SHADOW_CONTROL,
+    // Areas 0x110 and 0x111.
+    E110B_EFFECT_CONTROL, GO_TO_ENDING, UNIT_CONTROL, E110A_CONTROL,
+    E111A_EFFECT_CONTROL, E111A_UNKNOWN, E111A_NEXT_AREA_READ,
     // Stage 2.
     E200A_EFFECT_CONTROL, E200A_TORV_WEP_CHANGE,
     E201B_EFFECT_CONTROL, E201B_BREN_GUN_CONTROL, E201D_EFFECT_CONTROL, E201D_ANSGARDO_GUN_CONTROL,
@@ -118,6 +127,9 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_103_accept_flag3073,
     ascr_108_accept_movie1, ascr_108_accept_movie2, ascr_108_accept_movie3, ascr_108_accept_movie4,
     ascr_108_accept_movie5, ascr_108_accept_movie6,
+    // Areas 0x110 and 0x111.
+    ascr_110_accept_e110a, ascr_110_accept_e110b,
+    ascr_111_accept_e111a, ascr_111_accept_flag371,
     // Stage 2.
     ascr_200_accept0, ascr_200_accept1, ascr_200_accept2, ascr_200_accept3,
     ascr_201_accept_to_200, ascr_201_accept_a, ascr_201_accept_flag3072, ascr_201_accept_b,
@@ -168,6 +180,9 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_109_main,
     ascr_10f_main, ascr_10f_triggers,
     ascr_112_main,
+    // Areas 0x110 and 0x111.
+    ascr_110_main, ascr_110_triggers,
+    ascr_111_main, ascr_111_triggers, ascr_111_prefetch_0,
     // Stage 2.
     ascr_200_main, ascr_200_triggers, ascr_200_prefetch_0,
     ascr_201_main, ascr_201_triggers, ascr_201_prefetch_0, ascr_201_prefetch_1,
