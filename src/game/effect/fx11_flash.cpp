@@ -45,8 +45,10 @@ constexpr uint32_t kFillBytes = 32;
 
 void flash_draw(EffectInstance* e) {
   const FlashFields& f = flash(e);
-  // The dome form has no draw of its own here: a dome flash shows nothing.
-  if (f.dome) return;
+  if (f.dome) {
+    dome_draw(e, Dome{e->velocity, f.dome_radius, f.dome_around, f.dome_up, f.layers});
+    return;
+  }
   effect_draw::Blend blend;
   if (!effect_draw::blend_of(e->blend, blend)) return;
   const uint64_t xyz = (uint32_t(kScreenX * 16) & 0xffff) |
