@@ -1,5 +1,6 @@
 // The flash's dome: a half sphere of untextured quads around a centre, lit in the flash's colour.
 #include <algorithm>
+#include <cmath>
 
 #include "base/calc.h"
 #include "diag/dbg_output.h"
@@ -13,7 +14,7 @@ namespace {
 using namespace effect_draw;
 
 // Beyond 256 columns or rings the angle steps leave nothing worth drawing, and the ring buffers
-// below stay small.
+// below stay small. Such a dome, or one of no finite size or place, is reported and not drawn.
 constexpr uint8_t kMaxLog = 8;
 constexpr uint32_t kMaxColumns = 1u << kMaxLog;
 constexpr uint32_t kQuadVertices = 4;
@@ -58,7 +59,8 @@ bool quad(const Blend& blend, uint32_t colour, const Screen* const (&corner)[kQu
 }  // namespace
 
 void dome_draw(const EffectInstance* e, const Dome& d) {
-  if (d.around > kMaxLog || d.up > kMaxLog) {
+  if (d.around > kMaxLog || d.up > kMaxLog || !std::isfinite(d.radius) ||
+      !std::isfinite(d.centre.x) || !std::isfinite(d.centre.y) || !std::isfinite(d.centre.z)) {
     DbgReportOnce("fx11", __LINE__);
     return;
   }
