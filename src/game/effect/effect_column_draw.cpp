@@ -7,8 +7,8 @@
 
 #include "base/calc.h"
 #include "emu/memory/console_memory.h"
-#include "game/effect/effect_draw_records.h"
 #include "game/effect/effect_core.h"
+#include "game/effect/effect_draw_records.h"
 
 namespace {
 
@@ -100,8 +100,8 @@ bool plain_strip(const Ring& lower, const Ring& upper, uint32_t first, uint32_t 
   return true;
 }
 
-bool textured_strip(const EffectInstance* e, const Ring& lower, const Ring& upper,
-                    uint32_t first, uint32_t points, float v_lower, float v_upper) {
+bool textured_strip(const EffectInstance* e, const Ring& lower, const Ring& upper, uint32_t first,
+                    uint32_t points, float v_lower, float v_upper) {
   const uint32_t vertices = 2 * points;
   const uint32_t bytes = kTexturedHead + kTexturedVertex * vertices;
   uint8_t* r = record_room(bytes);

@@ -9,9 +9,9 @@ struct EffectInstance;
 
 struct ColumnShape {
   float radius;
-  uint32_t bands;     // rings above the base one, at least 1
-  float spacing;      // between neighbouring rings
-  float direction;    // 1 up, -1 down
+  uint32_t bands;   // rings above the base one, at least 1
+  float spacing;    // between neighbouring rings
+  float direction;  // 1 up, -1 down
 };
 
 void effect_column_draw(EffectInstance* e, const ColumnShape& shape, bool textured);

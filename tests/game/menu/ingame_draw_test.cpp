@@ -181,15 +181,14 @@ TEST_F(IngameDraw, HighlightBarMovesOntoThePagesListAndBackToTheTopEntry) {
     uint32_t leave;
   };
   const IngameMenuLayout& t = g_IngameMenuLayout;
+  auto bar = [](const LayoutRow* rows) {
+    const int on = rows[0].active + rows[1].active + rows[2].active;
+    return on == 3 ? 'o' : on == 0 ? '-' : '?';
+  };
   auto bars = [&] {
     frame();
     menu_page_draw();
-    std::string s;
-    for (const LayoutRow* rows : {t.top_cursor, t.list_cursor})
-      s += rows[0].active && rows[1].active && rows[2].active    ? 'o'
-           : !rows[0].active && !rows[1].active && !rows[2].active ? '-'
-                                                                   : '?';
-    return s;
+    return std::string{bar(t.top_cursor), bar(t.list_cursor)};
   };
   for (const Case c : {Case{0, kGameCancel}, Case{0, kGameLeft}, Case{1, kGameCancel},
                        Case{2, kGameLeft}, Case{3, kGameCancel}, Case{4, kGameLeft}}) {
