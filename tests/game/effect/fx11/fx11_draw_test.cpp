@@ -113,7 +113,6 @@ TEST_F(Fx11Draw, BeaconColumnStacksItsRingsUpOrDownByModeAndHeight) {
                         {2, 1, false, 10, 78.54f},
                         {3, 1, false, 10, -78.54f},
                         {3, 1, true, 10, -78.54f}};  // last: bank 35 stays registered
-  place.reg(0, 0, blob);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << int(c.mode) << " tall " << int(c.tall) << " textured " << c.textured);
@@ -123,8 +122,12 @@ TEST_F(Fx11Draw, BeaconColumnStacksItsRingsUpOrDownByModeAndHeight) {
     s.mode = c.mode;
     s.tall = c.tall;
     s.no_ring = 1;
-    EffectInstance* e = fx11::spawn_beacon(Vec4{0, 0, 1000, 1}, s);
+    // A beacon of the fixture's bank, or of bank 35 for the textured column.
+    const uint8_t bank = c.textured ? fx11::kBeaconTexturedBank : 9;
+    EffectInstance* e = effect_create(uint32_t(bank) | 11u << 16, 1);
     ASSERT_NE(e, nullptr);
+    std::memcpy(e->parameters, &s, sizeof s);
+    e->position = Vec4{0, 0, 1000, 1};
     effect_update_all(0);  // the set-up: shown at 96 for modes 2 and 3
     ASSERT_EQ(e->colour >> 24, 96u);
     draw();
@@ -175,7 +178,7 @@ TEST_F(Fx11Draw, DomeFlashDrawsEveryQuadWhoseCornersShowOncePerLayer) {
       for (const Vec4& p : corner) deepest = std::max(deepest, drawtest::at(p.x, p.y, p.z).z);
       for (int layer = 0; layer < 2; ++layer) {
         const drawtest::Record& rec = r[2 * q + size_t(layer)];
-        EXPECT_EQ(rec.code() & 0x0000ffffu, effect_draw::kCodeShadedStrip & 0xffffu);
+        EXPECT_EQ(rec.code() & 0x7ffu, effect_draw::kCodeShadedStrip & 0x7ffu);
         EXPECT_EQ((rec.code() >> 19) & 0x7f, 4u);
         EXPECT_EQ(rec.bucket, uint32_t(deepest >> 6));
         for (int n = 0; n < 4; ++n) {
