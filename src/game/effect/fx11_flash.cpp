@@ -7,7 +7,9 @@
 #include "class/c_system.h"
 #include "game/effect/effect_draw_records.h"
 #include "game/effect/effect_services.h"
+#include "game/effect/fx03_child.h"
 #include "game/effect/fx03_described.h"
+#include "game/effect/fx11_anim.h"
 #include "game/effect/fx11_fields.h"
 #include "game/sound/sound_services.h"
 #include "game/stage/area_state.h"
@@ -169,6 +171,7 @@ void flash_emitter_step(EffectInstance* e) {
 }
 
 void flash_child_step(EffectInstance* e) {
+  colour_cycle_ok(std::launder(reinterpret_cast<Fx03ChildFields*>(e->parameters))->color_cycle);
   fx03_child_step(e);
   if (e->flags & kEffectKillAfter) return;
   if (e->parameters[kChildMadeAt] || e->parameters[kChildVariantAt] > 2) return;

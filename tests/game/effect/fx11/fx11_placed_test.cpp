@@ -289,5 +289,33 @@ TEST_F(FamilyEleven, PlacedRingSpriteWithoutAPooledParentDies) {
   }
 }
 
+// Sprites, quads and spray children are made by their makers, which fill their colour cycles; one
+// from a placed record names whatever table its bytes hold: the cycle stops instead of reading
+// through it, and the instance steps on.
+TEST_F(FamilyEleven, ColourCycleOfAPlacedRecordWithoutATableStops) {
+  struct Case {
+    uint8_t kind;
+    uint32_t cycle_at;  // the ColorCycle in the parameter block
+  };
+  for (const Case c : {Case{8, 12}, Case{9, 20}, Case{11, 20}}) {
+    SCOPED_TRACE(int(c.kind));
+    effect_pool_build(64);
+    std::vector<uint8_t> p(32);
+    p[c.cycle_at] = 0x41;  // running, a change every frame
+    p[c.cycle_at + 1] = 1;
+    p[c.cycle_at + 2] = 1;
+    const uint32_t nowhere = 0xfff00000u;
+    std::memcpy(p.data() + c.cycle_at + 4, &nowhere, 4);
+    EffectInstance* e = effect_create(id_of(c.kind), 1);
+    ASSERT_NE(e, nullptr);
+    std::memcpy(e->parameters, p.data(), 32);
+    e->scale = 10;
+    e->colour = 0x40123456;
+    frame();
+    EXPECT_EQ(e->parameters[c.cycle_at] & 0x40, 0);
+    EXPECT_EQ(e->colour & 0xffffff, 0x123456u);
+  }
+}
+
 }  // namespace
 }  // namespace fx11test
