@@ -152,7 +152,8 @@ TEST_F(FamilyEleven, FlockStaysNearHomeAndWithinTurnLimits) {
   auto ps = particles(e);
   ASSERT_EQ(ps.size(), 16u);
   for (size_t i = 0; i < ps.size(); ++i) {
-    const int32_t d = int32_t(int16_t(uint16_t((ps[i]->s.head.family_word - heading[i]) << 4))) >> 4;
+    const int32_t d =
+        int32_t(int16_t(uint16_t((ps[i]->s.head.family_word - heading[i]) << 4))) >> 4;
     EXPECT_LE(std::abs(d), 80 + 64);  // at most 80 toward the target plus the wobble
   }
   for (int i = 0; i < 600; ++i) frame();
@@ -297,11 +298,15 @@ TEST_F(FamilyEleven, ColourCycleOfAPlacedRecordWithoutATableStops) {
     uint8_t kind;
     uint32_t cycle_at;  // the ColorCycle in the parameter block
   };
-  for (const Case c : {Case{8, 12}, Case{9, 20}, Case{11, 20}}) {
+  // The described emitters (kinds 10 and 14) keep a description first: an empty one.
+  const uint32_t description = emu::to_addr(
+      new (emu::console_static_bytes(sizeof(EffectDescription), 16)) EffectDescription{});
+  for (const Case c : {Case{8, 12}, Case{9, 20}, Case{11, 20}, Case{10, 8}, Case{14, 8}}) {
     SCOPED_TRACE(int(c.kind));
     effect_pool_build(64);
     std::vector<uint8_t> p(32);
-    p[c.cycle_at] = 0x41;  // running, a change every frame
+    if (c.kind == 10 || c.kind == 14) std::memcpy(p.data(), &description, 4);
+    p[c.cycle_at] = 0xc1;  // running and looping, a change every frame
     p[c.cycle_at + 1] = 1;
     p[c.cycle_at + 2] = 1;
     const uint32_t nowhere = 0xfff00000u;
