@@ -66,7 +66,8 @@ void flame_step(EffectInstance* e) {
 bool colour_cycle_ok(ColorCycle& cycle) {
   if (!(cycle.flags & kColorCycleRunning)) return true;
   const uint32_t entries = (0xffu >> ((cycle.flags >> kColorCycleSizeShift) & 3)) + 1;
-  if (cycle.table.addr == 0 || emu::mem_range_ok(cycle.table.addr, 4 * entries)) return true;
+  const uint32_t at = cycle.table.addr;
+  if (at == 0 || (at % 4 == 0 && emu::mem_range_ok(at, 4 * entries))) return true;
   DbgReportOnce("fx11", __LINE__);
   cycle.flags &= uint8_t(~kColorCycleRunning);
   return false;
