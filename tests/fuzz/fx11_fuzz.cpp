@@ -1,11 +1,15 @@
 // libFuzzer target over lists of family-11 placed records: any kind, any parameter bytes and
 // position, a player of any gauge shortfall, power bit and place, any game flags of the family,
-// then 60 update passes. A read past a record, a table or a pool faults under
+// then 60 update passes, with the family's own draws (columns, shafts, flashes and domes) after
+// the first two and the last, into an arena that ends where the console address space has a
+// gap. A read past a record, a table or a pool, or a write past the arena, faults under
 // AddressSanitizer.
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "base/calc.h"
+#include "class/c_prim_list.h"
 #include "class/c_system.h"
 #include "emu/memory/console_memory.h"
 #include "fixtures/effect_data_builder.h"
@@ -15,6 +19,7 @@
 #include "game/effect/fx11_world.h"
 #include "game/flow/heap.h"
 #include "game/flow/progress.h"
+#include "sdk/vu0_math.h"
 
 namespace {
 
@@ -25,6 +30,8 @@ constexpr uint32_t kResidentBase = kHeapBase + kHeapBytes;
 constexpr int kPasses = 60;
 constexpr uint32_t kMaxRecords = 12;
 constexpr uint32_t kFlags[] = {455, 483, 3198, 3199, 1, 2};
+constexpr uint32_t kArenaEnd = emu::kVu1Base + emu::kVu1Size;
+constexpr uint32_t kArenaBytes = 0x4000;
 
 Fx11Player g_player;
 
@@ -35,6 +42,25 @@ void register_banks() {
   const uint32_t at = kDataEnd - uint32_t(blob.size());
   std::memcpy(emu::to_ptr<uint8_t>(at), blob.data(), blob.size());
   for (uint8_t bank : {0, 1, 2, 4}) effect_register_data(at, bank, 0, uint32_t(blob.size()));
+}
+
+// A camera at the origin looking along +z; the placed records lie around it.
+void camera() {
+  Vu0SetMatrixRows(CameraScreenMatrix, {512, 0, 0, 0}, {0, 512, 0, 0}, {2048, 2048, 0, 1},
+                   {0, 0, 640000, 0});
+  Vu0SetMatrixRows(CameraClipMatrix, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 0});
+}
+
+void draw_own() {
+  for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get()) {
+    EffectRoutine draw = effect_routine(e->draw);
+    if (!draw) continue;
+    g_System.packet_cursor = kArenaEnd - kArenaBytes;
+    g_System.packet_end = kArenaEnd;
+    prim_list_clear(&g_PrimLists[kPrimListMain]);
+    draw(e);
+    if (g_System.packet_cursor > kArenaEnd) __builtin_trap();
+  }
 }
 
 }  // namespace
@@ -48,6 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       return true;
     };
     fx11_set_world(w);
+    g_System = SystemObject{};
+    sys_static_blocks_init();
+    prim_lists_init();
+    camera();
     return true;
   }();
   (void)once;
@@ -87,6 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < kPasses; ++i) {
     effect_frame_reset();
     effect_update_all(0);
+    // After the set-ups and at the end: most described kinds live only a few passes.
+    if (i < 2 || i == kPasses - 1) draw_own();
   }
   return 0;
 }

@@ -1686,6 +1686,13 @@ void fx11_seeds() {
   rec(b, 5, {0, 3, 1});
   rec(b, 16, {0, 0, 0, 8, 4, 0, 0, 0, 10, 0, 0, 0, 2});
   seed("fx11", "pool-shaft-flag-swarm", b);
+  std::vector<uint8_t> c{0, 0, 0, 0, 0};
+  rec(c, 0, {0xff, 3, 0, 0, 1, 0, 1, 0});  // a tall beacon shining down
+  rec(c, 0, {0xff, 2, 0, 0, 0, 1, 2, 1});  // a wide one shining up
+  // A dome flash: 32 columns, 4 rings, radius 500.
+  rec(c, 12, {0, 0, 79, 31, 1, 2, 5, 2, 0, 0, 10, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+              0xfa, 0x43});
+  seed("fx11", "beacons-dome", c);
 }
 
 int main(int argc, char** argv) {

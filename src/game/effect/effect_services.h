@@ -171,6 +171,9 @@ int32_t fx11_spawn_object_flag(GameObject* object, const Vec4* point);
 // its draw in bucket 0 of the main list (draw kinds 0, 1, 2 and 6; others draw nothing).
 EffectInstance* fx03_spawn_from_desc_cb(const EffectDescription* description, uint32_t flags);
 EffectInstance* fx03_spawn_from_desc_drawn(const EffectDescription* description, uint32_t flags);
+// The warp's light at the warp object (class 5, kind 40, number 0), raised by 157: its described
+// effects of the event variant; the last one made, or null without the object or when none is.
+EffectInstance* fx03_spawn_descs_at_object();
 void fx11_wobble_draw(EffectInstance* effect);
 void fx11_bucket0_draw(EffectInstance* effect);
 // Family-12 sparks of the object's spark-point table (console addresses of SparkPointSets);

@@ -55,5 +55,9 @@ T& fields(EffectInstance* e) {
 
 // One step of the colour cycle (red, green, blue while it runs) and of the alpha animation.
 void colour_and_alpha_step(EffectInstance* e, ColorCycle& cycle, AlphaAnim& a);
+// An instance made from a placed record rather than by its maker holds whatever table word the
+// record's bytes held: a running cycle whose table is not a word-aligned run of console memory is
+// stopped (reported once); false then.
+bool colour_cycle_ok(ColorCycle& cycle);
 
 }  // namespace fx11

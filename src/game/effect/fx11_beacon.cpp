@@ -12,7 +12,6 @@
 #include "game/effect/effect_frame_list.h"
 #include "game/effect/effect_services.h"
 #include "game/effect/fx11_fields.h"
-#include "game/effect/fx13_routines.h"
 #include "game/flow/heap.h"
 #include "game/flow/progress.h"
 #include "game/menu/scroll_layer.h"
@@ -45,7 +44,7 @@ struct BeaconFields {
   uint16_t mote_timer;
   uint16_t emit_left;
 };
-static_assert(offsetof(BeaconFields, radius) == 8);
+static_assert(offsetof(BeaconFields, radius) == kBeaconRadiusAt);
 constexpr uint32_t kColumnTopAt = 24;
 
 struct MoteFields {
@@ -101,13 +100,7 @@ void set_up(EffectInstance* e) {
   Rand rnd = main_rand();
   const bool textured = bank_of(e) == kBeaconTexturedBank;
   e->flags |= kEffectVisible;
-  // The light column of six rings going up is the appearance pillar's (its radius sits where the
-  // beacon keeps its own); columns that go down or stand tall have no draw yet and show only
-  // their ring and motes.
-  const bool column = !(mode & 1) && !f.s.tall;
-  e->draw = effect_routine_id(!column     ? effect_draw_none
-                              : textured ? fx_pillar_draw_textured
-                                         : fx_pillar_draw);
+  e->draw = effect_routine_id(textured ? column_draw_textured : column_draw);
   f.radius = f.s.wide ? 100.0f : 45.0f;
   e->colour = BeaconColours[f.s.colour & 3];
   e->angle_y = int16_t(rnd.r(0xfff));

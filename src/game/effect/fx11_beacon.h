@@ -20,8 +20,14 @@ struct BeaconSetup {
 static_assert(sizeof(BeaconSetup) == 8);
 
 inline constexpr uint8_t kBeaconTexturedBank = 35;
+// Where the beacon keeps its radius (a float) after the set-up bytes.
+inline constexpr uint32_t kBeaconRadiusAt = 8;
 
 // One beacon at the position: bank 35 when its data is registered, else bank 0; category 1.
 EffectInstance* spawn_beacon(const Vec4& position, const BeaconSetup& s, float column_top = 0);
+
+// The light column over the beacon: plain, or with the bank-35 texture.
+void column_draw(EffectInstance* e);
+void column_draw_textured(EffectInstance* e);
 
 }  // namespace fx11

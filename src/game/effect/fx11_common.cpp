@@ -6,6 +6,8 @@
 #include "game/effect/effect_frame_list.h"
 #include "game/effect/effect_services.h"
 #include "game/effect/fx03_child.h"
+#include "game/effect/fx03_described.h"
+#include "game/effect/fx11_anim.h"
 #include "game/effect/fx11_fields.h"
 #include "game/stage/stage_model.h"
 #include "sdk/vu0_math.h"
@@ -58,9 +60,17 @@ Vec4 leaning_up(Rand rnd) {
 
 bool has_description(EffectInstance* e) {
   const uint32_t at = get<uint32_t>(e, 0);
-  if (at && emu::mem_range_ok(at, sizeof(EffectDescription))) return true;
-  kill(e);
-  return false;
+  if (!at || !emu::mem_range_ok(at, sizeof(EffectDescription))) {
+    kill(e);
+    return false;
+  }
+  // A placed record brings the rest of the work bytes too, its colour cycle among them (which an
+  // emitter's children copy).
+  if (kind_of(e) == kPartSprite)
+    colour_cycle_ok(fx03::work<fx03::SpriteWork>(e).cycle);
+  else
+    colour_cycle_ok(fx03::work<fx03::EmitterWork>(e).cycle);
+  return true;
 }
 
 bool part_translation(uint8_t group, uint8_t element, Vec4* out) {

@@ -105,6 +105,17 @@ bool part_translation(uint8_t group, uint8_t element, Vec4* out);
 // instance killed) when it names no description, as a placed record of such a kind does.
 bool has_description(EffectInstance* e);
 
+// The flash's dome around `centre`: 1 << around columns on 1 << up rings from the ground up to
+// latitude (2^up - 1) x (1024 >> up); each quad between neighbouring rings whose four corners
+// project is drawn `layers` times, untextured, in the bucket of its farthest corner. More than
+// 256 columns or rings draw nothing.
+struct Dome {
+  Vec4 centre;
+  float radius;
+  uint8_t around, up, layers;
+};
+void dome_draw(const EffectInstance* e, const Dome& d);
+
 // Kinds' steps.
 void beacon_step(EffectInstance* e);
 void mote_step(EffectInstance* e);

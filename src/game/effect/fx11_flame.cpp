@@ -4,6 +4,8 @@
 #include <new>
 
 #include "base/calc.h"
+#include "diag/dbg_output.h"
+#include "emu/memory/console_memory.h"
 #include "game/effect/effect_frame_list.h"
 #include "game/effect/fx11_anim.h"
 #include "game/effect/fx11_fields.h"
@@ -61,7 +63,18 @@ void flame_step(EffectInstance* e) {
   make_halo(e, halo_colour, base, halo_depth, rnd);
 }
 
+bool colour_cycle_ok(ColorCycle& cycle) {
+  if (!(cycle.flags & kColorCycleRunning)) return true;
+  const uint32_t entries = (0xffu >> ((cycle.flags >> kColorCycleSizeShift) & 3)) + 1;
+  const uint32_t at = cycle.table.addr;
+  if (at == 0 || (at % 4 == 0 && emu::mem_range_ok(at, 4 * entries))) return true;
+  DbgReportOnce("fx11", __LINE__);
+  cycle.flags &= uint8_t(~kColorCycleRunning);
+  return false;
+}
+
 void colour_and_alpha_step(EffectInstance* e, ColorCycle& cycle, AlphaAnim& a) {
+  colour_cycle_ok(cycle);
   if (cycle.flags & kColorCycleRunning)
     e->colour = (e->colour & 0xff000000u) | (ascr_color_cycle_step(&cycle) & 0x00ffffffu);
   if (!a.on) return;

@@ -7,7 +7,9 @@
 #include "class/c_system.h"
 #include "game/effect/effect_draw_records.h"
 #include "game/effect/effect_services.h"
+#include "game/effect/fx03_child.h"
 #include "game/effect/fx03_described.h"
+#include "game/effect/fx11_anim.h"
 #include "game/effect/fx11_fields.h"
 #include "game/sound/sound_services.h"
 #include "game/stage/area_state.h"
@@ -45,8 +47,10 @@ constexpr uint32_t kFillBytes = 32;
 
 void flash_draw(EffectInstance* e) {
   const FlashFields& f = flash(e);
-  // The dome form has no draw of its own here: a dome flash shows nothing.
-  if (f.dome) return;
+  if (f.dome) {
+    dome_draw(e, Dome{e->velocity, f.dome_radius, f.dome_around, f.dome_up, f.layers});
+    return;
+  }
   effect_draw::Blend blend;
   if (!effect_draw::blend_of(e->blend, blend)) return;
   const uint64_t xyz = (uint32_t(kScreenX * 16) & 0xffff) |
@@ -167,6 +171,7 @@ void flash_emitter_step(EffectInstance* e) {
 }
 
 void flash_child_step(EffectInstance* e) {
+  colour_cycle_ok(std::launder(reinterpret_cast<Fx03ChildFields*>(e->parameters))->color_cycle);
   fx03_child_step(e);
   if (e->flags & kEffectKillAfter) return;
   if (e->parameters[kChildMadeAt] || e->parameters[kChildVariantAt] > 2) return;

@@ -17,7 +17,12 @@ struct Fx11Player {
 struct Fx11World {
   // False when there is no player.
   bool (*player)(Fx11Player* out) = nullptr;
+  // The position of the stage object of that class, kind, sub-kind and number; false when there
+  // is none.
+  bool (*object_position)(uint8_t cls, uint8_t kind, uint8_t sub, uint8_t number,
+                          Vec4* out) = nullptr;
 };
 void fx11_set_world(const Fx11World& world);
 const Fx11World& fx11_world();
 bool fx11_player(Fx11Player* out);
+bool fx11_object_position(uint8_t cls, uint8_t kind, uint8_t sub, uint8_t number, Vec4* out);

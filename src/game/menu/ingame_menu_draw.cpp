@@ -218,12 +218,10 @@ void menu_list_cursor_place(int32_t mode, int32_t a, int32_t b) {
     for (LayoutRow& r : t.top_cursor) r.y = t.top_lit[a].y;
     return;
   }
+  // Only moved: whether the bar shows is the page logic's (on while a list page has it).
   const LayoutRow& frame =
       mode == 1 ? t.frames8[std::clamp(a, 0, 7)] : t.frames9[std::clamp(a, 0, 8)];
-  for (LayoutRow& r : t.list_cursor) {
-    r.active = 1;
-    r.y = int16_t(frame.y - 2);
-  }
+  for (LayoutRow& r : t.list_cursor) r.y = int16_t(frame.y - 2);
 }
 
 void menu_scroll_bar_set(LayoutRow* bar, int32_t rows, int32_t count, int32_t first, int32_t y0,

@@ -3,6 +3,7 @@
 #include "class/c_pad.h"
 #include "class/c_pause.h"
 #include "game/menu/ingame_menu.h"
+#include "game/menu/ingame_menu_draw.h"
 #include "game/menu/menu_services.h"
 
 namespace {
@@ -22,6 +23,14 @@ uint8_t top_step(int32_t cursor, int32_t direction) {
   return uint8_t(cursor);
 }
 
+// The highlight bar belongs to the top page or to the lists, never to both: entering a page
+// takes it off the top entry, coming back puts it there again.
+void highlight_on_lists(bool lists) {
+  IngameMenuLayout& t = g_IngameMenuLayout;
+  for (LayoutRow& r : t.top_cursor) r.active = !lists;
+  for (LayoutRow& r : t.list_cursor) r.active = lists;
+}
+
 void reset_cursor(IngameMenu& m, int32_t list) {
   ListCursor& c = ingame_cursor(m, list);
   c.index = c.row = c.first = 0;
@@ -36,6 +45,7 @@ void place_equipment_cursors(IngameMenu& m) {
 
 void enter_page(IngameMenu& m, int32_t entry) {
   ingame_sound(kSoundPage);
+  highlight_on_lists(true);
   m.page_blink = 0;
   m.page = uint8_t(kPageEquipment + entry);
   switch (m.page) {
@@ -113,6 +123,7 @@ void ingame_menu_close(IngameMenu& m) {
 
 void ingame_menu_to_top(IngameMenu& m) {
   ingame_sound(kSoundPage);
+  highlight_on_lists(false);
   m.top_blink = m.page_blink = 0;
   m.page = kPageTop;
 }

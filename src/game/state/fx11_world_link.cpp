@@ -26,10 +26,18 @@ bool player_of(Fx11Player* out) {
   return true;
 }
 
+bool object_position(uint8_t cls, uint8_t kind, uint8_t sub, uint8_t number, Vec4* out) {
+  const GameObject* o = obj_find_numbered(cls, kind, sub, number);
+  if (!o) return false;
+  *out = o->position;
+  return true;
+}
+
 }  // namespace
 
 void fx11_world_link_install() {
   Fx11World w;
   w.player = player_of;
+  w.object_position = object_position;
   fx11_set_world(w);
 }

@@ -3,6 +3,7 @@
 // packets around the picture.
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "class/c_prim_list.h"
@@ -170,6 +171,41 @@ TEST_F(IngameDraw, ViewerArrowsShowWhereTheScrollCanGoAndLightWhilePressed) {
       {0x20000000, 0xfffb}, {0x20000000, 0xfffb}, {0x40304000, 0xfffc},
       {0x40304000, 0xfffc}, {0x80709000, 0xfffd}, {0x80c0f000, 0xfffd}};
   EXPECT_EQ(faces, expected);
+}
+
+// The top page's highlight bar and the list cursor never show together: entering a page moves
+// the bar onto its list, every way back puts it on the top entry again.
+TEST_F(IngameDraw, HighlightBarMovesOntoThePagesListAndBackToTheTopEntry) {
+  struct Case {
+    uint8_t entry;
+    uint32_t leave;
+  };
+  const IngameMenuLayout& t = g_IngameMenuLayout;
+  auto bar = [](const LayoutRow* rows) {
+    const int on = rows[0].active + rows[1].active + rows[2].active;
+    return on == 3 ? 'o' : on == 0 ? '-' : '?';
+  };
+  auto bars = [&] {
+    frame();
+    menu_page_draw();
+    return std::string{bar(t.top_cursor), bar(t.list_cursor)};
+  };
+  for (const Case c : {Case{0, kGameCancel}, Case{0, kGameLeft}, Case{1, kGameCancel},
+                       Case{2, kGameLeft}, Case{3, kGameCancel}, Case{4, kGameLeft}}) {
+    SCOPED_TRACE(int(c.entry));
+    IngameMenu& m = open_on_top();
+    ingame_menu_layout_reset();
+    m.top_cursor = c.entry;
+    m.preview = c.entry;
+    EXPECT_EQ(bars(), "o-");
+    press(kGameConfirm);
+    ASSERT_EQ(m.page, kPageEquipment + c.entry);
+    EXPECT_EQ(bars(), "-o");
+    EXPECT_EQ(t.list_cursor[0].y, (c.entry == 0 || c.entry == 3 ? t.frames8 : t.frames9)[0].y - 2);
+    press(c.leave);
+    ASSERT_EQ(m.page, kPageTop);
+    EXPECT_EQ(bars(), "o-");
+  }
 }
 
 }  // namespace

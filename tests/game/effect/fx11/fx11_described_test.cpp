@@ -183,5 +183,43 @@ TEST_F(Described, DescriptionSpawnersTakeOnlyTheirKind) {
   EXPECT_NE(fx11_spawn_desc_sprite(&d, 0, 0, &off), nullptr);
 }
 
+// The warp's light: two emitters of the event variant over the warp object, raised by 157, that
+// emit and then end with all their children.
+TEST_F(Described, WarpLightRisesOverTheWarpObjectAndEndsOnItsOwn) {
+  fx11_set_world(installed);  // the start-up's link: the started area has no warp object
+  ASSERT_NE(installed.object_position, nullptr);
+  EXPECT_EQ(fx03_spawn_descs_at_object(), nullptr);
+  EXPECT_EQ(active(), 0u);
+
+  Fx11World w = installed;
+  w.object_position = [](uint8_t cls, uint8_t kind, uint8_t sub, uint8_t number, Vec4* out) {
+    if (cls != 5 || kind != 40 || sub != 0 || number != 0) return false;
+    *out = Vec4{100, 50, -200, 1};
+    return true;
+  };
+  fx11_set_world(w);
+  EffectInstance* last = fx03_spawn_descs_at_object();
+  ASSERT_NE(last, nullptr);
+  constexpr uint32_t kEmitter = 2u | 3u << 16 | (1u + 32u) << 24,
+                     kChild = 2u | 3u << 16 | 48u << 24;
+  const std::vector<EffectInstance*> made = live(kEmitter);
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(last, made.back());
+  for (const EffectInstance* e : made) {
+    EXPECT_EQ(e->category, 2u);
+    EXPECT_FLOAT_EQ(e->position.x, 100);
+    EXPECT_FLOAT_EQ(e->position.y, 50 + 157);
+    EXPECT_FLOAT_EQ(e->position.z, -200);
+  }
+  size_t most = 0;
+  int frames = 0;
+  for (; frames < 600 && active() > 0; ++frames) {
+    step();
+    most = std::max(most, count(kChild));
+  }
+  EXPECT_GT(most, 10u);
+  EXPECT_EQ(active(), 0u) << "after " << frames << " frames";
+}
+
 }  // namespace
 }  // namespace fx11test

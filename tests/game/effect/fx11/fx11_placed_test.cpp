@@ -152,7 +152,8 @@ TEST_F(FamilyEleven, FlockStaysNearHomeAndWithinTurnLimits) {
   auto ps = particles(e);
   ASSERT_EQ(ps.size(), 16u);
   for (size_t i = 0; i < ps.size(); ++i) {
-    const int32_t d = int32_t(int16_t(uint16_t((ps[i]->s.head.family_word - heading[i]) << 4))) >> 4;
+    const int32_t d =
+        int32_t(int16_t(uint16_t((ps[i]->s.head.family_word - heading[i]) << 4))) >> 4;
     EXPECT_LE(std::abs(d), 80 + 64);  // at most 80 toward the target plus the wobble
   }
   for (int i = 0; i < 600; ++i) frame();
@@ -286,6 +287,38 @@ TEST_F(FamilyEleven, PlacedRingSpriteWithoutAPooledParentDies) {
     ASSERT_EQ(Placed().add(2, {0, 0, 0, 1}, p).spawn(), 1) << parent;
     frame();
     EXPECT_EQ(count(id_of(2)), 0u) << std::hex << parent;
+  }
+}
+
+// Sprites, quads and spray children are made by their makers, which fill their colour cycles; one
+// from a placed record names whatever table its bytes hold: the cycle stops instead of reading
+// through it, and the instance steps on.
+TEST_F(FamilyEleven, ColourCycleOfAPlacedRecordWithoutATableStops) {
+  struct Case {
+    uint8_t kind;
+    uint32_t cycle_at;  // the ColorCycle in the parameter block
+  };
+  // The described emitters (kinds 10 and 14) keep a description first: an empty one.
+  const uint32_t description = emu::to_addr(
+      new (emu::console_static_bytes(sizeof(EffectDescription), 16)) EffectDescription{});
+  for (const Case c : {Case{8, 12}, Case{9, 20}, Case{11, 20}, Case{10, 8}, Case{14, 8}}) {
+    SCOPED_TRACE(int(c.kind));
+    effect_pool_build(64);
+    std::vector<uint8_t> p(32);
+    if (c.kind == 10 || c.kind == 14) std::memcpy(p.data(), &description, 4);
+    p[c.cycle_at] = 0xc1;  // running and looping, a change every frame
+    p[c.cycle_at + 1] = 1;
+    p[c.cycle_at + 2] = 1;
+    const uint32_t nowhere = 0xfff00000u;
+    std::memcpy(p.data() + c.cycle_at + 4, &nowhere, 4);
+    EffectInstance* e = effect_create(id_of(c.kind), 1);
+    ASSERT_NE(e, nullptr);
+    std::memcpy(e->parameters, p.data(), 32);
+    e->scale = 10;
+    e->colour = 0x40123456;
+    frame();
+    EXPECT_EQ(e->parameters[c.cycle_at] & 0x40, 0);
+    EXPECT_EQ(e->colour & 0xffffff, 0x123456u);
   }
 }
 
