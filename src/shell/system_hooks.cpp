@@ -382,6 +382,7 @@ void AppInstallSystemHooks() {
   // The hero's second form brings its attachment only once the game is past its start.
   pl00_link_install(
       Pl00Link{[] { return game_record().state >= 2 || game_record().step >= 1; }});
+  pl00_motion_callbacks_bind();
   PartWorld parts{};
   parts.difficulty = [] { return game_record().difficulty; };
   parts.hp_band = [] { return game_record().hp_band; };

@@ -197,6 +197,9 @@ struct CharacterBlock {
   StickGoal stick_goal_r;   // right stick
   // Bodies 1 and 2 of the player's three collision bodies (body 0 is the actor's).
   emu::cptr<CollisionBody> bodies[2];
+  // The collision dimensions: the floor probe's top and bottom, the body's radius and its two
+  // heights.
+  float coll_dims[5];
   // The collision sphere record: body, body copy, action, aux, aux 2.
   Vec4 coll_spheres[5];
   // The movement states'.
@@ -204,6 +207,7 @@ struct CharacterBlock {
   uint8_t move_sign;   // the guided traverse's alternating step
   uint8_t attack_pct;  // attack percentage of the requested special
   uint8_t traverse_added;  // which of its bits the guided traverse set, to take back after
+  uint8_t special_weapon_step;  // type 4: the levels of the special's three weapons summed
   PlActionRecord act;      // the current action's own fields
 
   uint8_t shared[kCharacterSharedBlockBytes];  // the save block's shared block, copied whole

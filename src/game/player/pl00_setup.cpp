@@ -14,6 +14,7 @@
 #include "game/object/collision_probe.h"
 #include "game/object/collision_sphere.h"
 #include "game/object/hit_volume.h"
+#include "game/object/motion_callbacks.h"
 #include "game/object/object_manager.h"
 #include "game/part/part.h"
 #include "game/player/character_records.h"
@@ -21,6 +22,8 @@
 #include "game/player/character_switch_detail.h"
 #include "game/player/pl00_actions.h"
 #include "game/player/pl00_state.h"
+#include "game/player/pl_body_setup.h"
+#include "game/player/pl_joint_points.h"
 #include "game/player/player_actions.h"
 #include "game/player/player_motion.h"
 #include "game/player/player_object.h"
@@ -31,14 +34,12 @@ namespace {
 
 constexpr const char* kModule = "game\\player\\pl00";
 
-constexpr uint32_t kMotionStatus = 0x36ffff;
-constexpr uint32_t kMaskUpper = 0x1ff, kMaskLower = 0x7ffe01;
 constexpr uint32_t kWeaponGrip = 0x1, kWeaponGripTurned = 0x100;
 constexpr uint8_t kHandBone = 17, kBackBone = 16, kSecondHandBone = 22;
 constexpr uint32_t kGripJoint = 31;
 constexpr int32_t kGripTurn = 3100;
 constexpr uint8_t kOwnPartKey = 255;
-constexpr uint32_t kRefJoint = 12;
+constexpr uint32_t kAttachmentJoint = 12;
 constexpr float kRefRadius = 85.0f;
 constexpr uint32_t kStringRow = 23;
 constexpr uint16_t kJointLocked = 0x10;
@@ -48,16 +49,10 @@ constexpr uint8_t kTypeForm = 4;
 
 Pl00Link g_link;
 
-// The hit volume set-up of one type: radius and point of volumes 0 (joint 0) and 1 (joint 10).
-struct VolumeShape {
-  float radius;
-  Vec4 point;
-};
-constexpr VolumeShape kVolumes[2][2] = {
-    {{20.0f, {0.0f, -10.0f, -2.0f, 1.0f}}, {20.0f, {0.0f, 11.0f, -3.0f, 1.0f}}},
-    {{23.0f, {0.0f, -12.0f, -2.0f, 1.0f}}, {24.0f, {0.0f, 13.0f, -4.0f, 1.0f}}}};
-constexpr uint32_t kVolumeJoints[2] = {0, 10};
-constexpr uint32_t kVolumeFlags[2] = {0, 0x80000000u};
+// The hit volumes of type 0 and of type 4: volume 0 on joint 0, volume 1 on joint 10.
+constexpr PlVolumeShape kVolumes[2][2] = {
+    {{0, 20.0f, {0.0f, -10.0f, -2.0f, 1.0f}, 0}, {10, 20.0f, {0.0f, 11.0f, -3.0f, 1.0f}, 0x80000000u}},
+    {{0, 23.0f, {0.0f, -12.0f, -2.0f, 1.0f}, 0}, {10, 24.0f, {0.0f, 13.0f, -4.0f, 1.0f}, 0x80000000u}}};
 
 constexpr Vec4 kStringPoints[4] = {{72.0f, 36.4f, 60.3f, 1.0f},
                                    {83.1f, 37.5f, 21.6f, 1.0f},
@@ -71,6 +66,7 @@ constexpr Offset kBackOffset = {-32.37f, 7.35f, -0.9f};
 constexpr Offset kSecondHandOffset = {6.0f, -3.0f, 7.0f};
 constexpr Offset kWeapon2Offset = {-7.8674f, -1.8601f, 19.9218f};
 constexpr int16_t kWeapon2AngleY = 4087;
+constexpr uint8_t kReattachWeapon = 2;
 
 // Where the weapon part's joint 0 sits on the hand, and whether joint 1 goes on the back.
 struct WeaponMount {
@@ -142,69 +138,6 @@ PartObject* weapon_part_make(GameObject* player, const WeaponMount& m, int32_t s
   return p;
 }
 
-bool motion_setup(GameObject* player) {
-  MotionController* c = player->motion_links.motion.get();
-  Model* m = player->model.get();
-  if (failed(c, __LINE__) || failed(m, __LINE__)) return false;
-  motion_bind_model(c, m, kMotionStatus);
-  if (MotionController* s = player->motion_links.motion_secondary.get()) motion_bind_model(s, m, 0);
-  if (MotionControllerLayers* l = pl_layers(player)) motion_layers_assign(l, 0, 1, 2, 3);
-  motion_set_joint_masks(c, kMaskUpper, 0, kMaskLower, 0);
-  return true;
-}
-
-void collision_setup(GameObject* player, CharacterBlock* b) {
-  Pl00State& s = pl00_state();
-  s.probe_top = 170.0f;
-  s.probe_bottom = -200.0f;
-  s.body_radius = 50.0f;
-  s.body_top = 150.0f;
-  s.body_bottom = -50.0f;
-  // The actor's body is the floor probe the frame reads; body 1 is the body sphere and body 2
-  // the first segment probe. The player has no fourth body for the second segment.
-  if (CollisionBody* body = pl_actor(player)->body.get()) {
-    collision_probe_set_vertical(body, s.probe_top, s.probe_bottom, &player->position);
-    collision_probe_set_owner(body, emu::to_addr(player));
-  }
-  if (CollisionBody* body = b->bodies[0].get())
-    collision_body_init(body, s.body_radius, s.body_top, s.body_bottom, &player->position);
-  if (CollisionBody* body = b->bodies[1].get())
-    collision_probe_set_segment(body, Vec4{0.0f, -60.0f, 40.0f, 1.0f},
-                                Vec4{0.0f, 100.0f, 40.0f, 1.0f}, &player->position);
-}
-
-void volumes_setup(GameObject* player) {
-  if (hit_volume_attach(player, 2) != 0) {
-    DbgReportOnce(kModule, __LINE__);
-    return;
-  }
-  const Model* m = player->model.get();
-  const uint32_t type = player->kind == kTypeForm ? 1 : 0;
-  for (uint32_t i = 0; i < 2; ++i) {
-    const VolumeShape& v = kVolumes[type][i];
-    const Mat4* frame = m ? model_world_matrix(m, kVolumeJoints[i]) : nullptr;
-    hit_volume_setup(player, i, 1, 1, frame, v.radius, &v.point, v.radius, &v.point, 4,
-                     kVolumeFlags[i]);
-  }
-}
-
-// The player's own sphere storage: the character record's bytes past the block.
-constexpr uint32_t kSphereStorage = (sizeof(CharacterBlock) + 15) & ~15u;
-static_assert(kSphereStorage + kPlayerSpheres * sizeof(CollisionSphere) <= kCharacterBlockBytes);
-
-void spheres_setup(GameObject* player, CharacterBlock* b) {
-  if (player->class_id == 0)
-    player->spheres = emu::cptr<CollisionSphere>(
-        emu::to_addr(static_cast<CharacterObject*>(player)->character + kSphereStorage));
-  b->coll_spheres[0] = b->coll_spheres[1] = Vec4{50.0f, 165.0f, 0.0f, 1.0f};
-  b->coll_spheres[2] = Vec4{40.0f, 165.0f, 0.0f, 1.0f};
-  b->coll_spheres[3] = Vec4{0.0f, 0.0f, 0.0f, 1.0f};
-  b->coll_spheres[4] = Vec4{0.0f, 0.0f, 20.0f, 1.0f};
-  collision_spheres_clear(player);
-  const Model* m = player->model.get();
-  collision_sphere_add(player, &b->coll_spheres[0], m ? &m->root : nullptr, &b->coll_spheres[3]);
-}
-
 void objects_setup(GameObject* player, uint8_t variant) {
   for (uint32_t kind : {11u, 12u}) {
     PartObject* p = part_create(player, kind, 0, 9, 2, kind == 11 ? 3 : 4, 0);
@@ -224,14 +157,6 @@ void objects_setup(GameObject* player, uint8_t variant) {
       pc->user = emu::to_addr(own);
     }
   }
-}
-
-void model_refs_setup(GameObject* player, CharacterBlock* b) {
-  Model* m = player->model.get();
-  if (m == nullptr) return;
-  if (Mat4* j = model_world_matrix(m, kRefJoint)) b->ref_point = &j->row[3];
-  m->bound_radius = kRefRadius;
-  if (Mat4* j = model_world_matrix(m, 0)) m->bound_centre = emu::to_addr(&j->row[3]);
 }
 
 void string_setup(GameObject* player) {
@@ -271,7 +196,7 @@ void form_gauges_setup(GameObject* player, CharacterBlock* b) {
   for (int32_t w : {1, 2, 3})
     if (const WeaponInfo* info = pl_weapon_info(0, w)) step += info->level;
   if ((item_get(kThirdItem, 0) & 0xff) != 0) ++step;
-  pl00_state().special_weapon_step = uint8_t(step);
+  b->special_weapon_step = uint8_t(step);
   b->stock = 0;
   pl_add_weapon_gauge(player, b->gauge_max + 1);
 }
@@ -280,20 +205,28 @@ void form_gauges_setup(GameObject* player, CharacterBlock* b) {
 
 void pl00_link_install(const Pl00Link& link) { g_link = link; }
 
+void pl00_motion_callbacks_bind() {
+  motion_callback_bind(kMotionCallbackWeaponReattach,
+                       [](MotionControllerLayers* c, Mat4*, uint32_t player, float) {
+                         pl00_weapon_reattach(c, emu::to_ptr<GameObject>(player));
+                       });
+}
+
 void pl00_init(GameObject* player) {
   if (player == nullptr) return;
   CharacterBlock* b = pl_block_of(player);
   const uint8_t variant = pl_switch_variant(player);
-  if (!motion_setup(player)) return;
-  collision_setup(player, b);
+  if (!pl_body_motion_setup(player)) return;
+  pl_body_collision_setup(player);
   b->foot_phase = 4;
-  volumes_setup(player);
-  spheres_setup(player, b);
+  pl_body_volumes_setup(player, kVolumes[player->kind == kTypeForm ? 1 : 0]);
+  pl_body_spheres_setup(player, Vec4{50.0f, 165.0f, 0.0f, 1.0f});
   pl_collision_init(player);
   objects_setup(player, variant);
   pl_action_step_swap(kPl00ActionSlot, pl00_action_step);
   b->action_step_fn = kPl00ActionSlot;
-  model_refs_setup(player, b);
+  pl_body_reference_setup(player, kRefRadius);
+  pl_joint_points_set(player);
   string_setup(player);
   variant_setup(player, variant);
   speeds_setup(player, b);
@@ -304,6 +237,9 @@ void pl00_equip_setup(GameObject* player, int32_t weapon, int32_t sub) {
   if (player == nullptr) return;
   CharacterBlock* b = pl_block_of(player);
   b->act.trail_kind_default = 0;
+  // Only weapon 2's part is put back on the hand by the controller's re-attach.
+  MotionController* c = player->motion_links.motion.get();
+  motion_callback_clear(c, kMotionCallbackSampleWord, kMotionCallbackWeaponReattach);
   if (const WeaponMount* m = mount_of(weapon)) {
     PartObject* p = weapon_part_make(player, *m, sub, 1, 0);
     if (p == nullptr) {
@@ -312,10 +248,12 @@ void pl00_equip_setup(GameObject* player, int32_t weapon, int32_t sub) {
     }
     b->equip_weapon_byte = uint8_t(weapon);
     player->motion_banks[1] = p->motion_banks[0];
-    if (MotionController* c = player->motion_links.motion.get())
-      c->motion_bank[1] = p->motion_banks[0];
+    if (c) c->motion_bank[1] = p->motion_banks[0];
     b->weapon_flags &= ~kWeaponGrip;
     mount(player, p, *m, weapon == 1);
+    if (weapon == 2)
+      motion_callback_set(c, kMotionCallbackSampleWord, kMotionCallbackWeaponReattach,
+                          emu::to_addr(player));
     if (weapon == 1) {
       if (PartObject* second = weapon_part_make(player, *m, sub, 2, 1))
         mount(player, second, *m, true);
@@ -351,14 +289,17 @@ void pl04_attachment_spawn(GameObject* player) {
   if (failed(o, __LINE__)) return;
   o->owner = player;
   if (Model* om = o->model.get(); om && player->model)
-    model_joint_attach(om, 0, player->model.get(), kRefJoint, 0.0f, 0.0f, 0.0f);
+    model_joint_attach(om, 0, player->model.get(), kAttachmentJoint, 0.0f, 0.0f, 0.0f);
   fx14_spawn_on_object(player, 5);
   fx07_spawn_glow(player, 0x10000);
 }
 
 void pl00_weapon_reattach(MotionController*, GameObject* player) {
   if (player == nullptr || !obj_is_valid(player) || !player->model) return;
-  PartObject* p = part_find(player, pl_block_of(player)->weapon_kind, 0);
+  // A word left over from before a character switch must not move another weapon's part.
+  const uint8_t weapon = pl_block_of(player)->weapon_kind;
+  if (weapon != kReattachWeapon) return;
+  PartObject* p = part_find(player, weapon, 0);
   if (p == nullptr || !p->model) return;
   model_joint_attach_rotated(p->model.get(), 0, player->model.get(), kHandBone, kWeapon2Offset.x,
                              kWeapon2Offset.y, kWeapon2Offset.z, 0, kWeapon2AngleY, 0);

@@ -18,3 +18,7 @@ struct Pl00Link {
   bool (*game_started)() = nullptr;
 };
 void pl00_link_install(const Pl00Link& link);
+// Puts pl00_weapon_reattach in its slot of the controllers' callback table; the equipment set-up
+// names it in the controller's sample word for weapon 2, so that it runs each time the controller
+// has put the remembered attachment back.
+void pl00_motion_callbacks_bind();

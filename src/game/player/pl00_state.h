@@ -19,12 +19,8 @@ struct Pl00State {
   uint8_t spare;
   float slide_speed;  // the moving attacks' slide per frame and its decrement
   float slide_decrement;
-  // The collision dimensions: probe top and bottom, body radius and the body's two heights.
-  float probe_top, probe_bottom, body_radius, body_top, body_bottom;
-  uint8_t special_weapon_step;  // type 4: the special's weapon levels summed
-  uint8_t spare_end[3];
 };
-static_assert(sizeof(Pl00State) == 72);
+static_assert(sizeof(Pl00State) == 48);
 static_assert(offsetof(Pl00State, special_counters) == 20 &&
               offsetof(Pl00State, hinge_angle) == 32);
 

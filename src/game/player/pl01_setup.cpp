@@ -7,29 +7,28 @@
 #include "class/c_motion.h"
 #include "class/c_motion_services.h"
 #include "diag/dbg_output.h"
-#include "game/object/collision_probe.h"
-#include "game/object/collision_sphere.h"
-#include "game/object/hit_volume.h"
 #include "game/object/object_manager.h"
 #include "game/part/part.h"
 #include "game/part/part_kinds.h"
 #include "game/player/character_records.h"
 #include "game/player/pl01_state.h"
 #include "game/player/pl01_trail.h"
+#include "game/player/pl_body_setup.h"
+#include "game/player/pl_joint_points.h"
 #include "game/player/player_object.h"
+#include "game/player/player_states.h"
 #include "game/player/character_switch_detail.h"
 
 namespace {
 
 constexpr char kModule[] = "pl01_setup";
 constexpr uint32_t kWeaponFlagHeld = 0x1;
-constexpr uint32_t kVolumeHitKind = 4;
-constexpr uint32_t kVolumeSecondFlags = 0x80000000;
 constexpr uint32_t kSheatheKind = 19;
 constexpr uint32_t kSecondPartKind = 33;
 constexpr uint8_t kStateChainHold = 20;
 constexpr uint8_t kWeaponBone = 16;
 constexpr uint8_t kFurtherBone = 15;
+constexpr float kRefRadius = 100.0f;
 // Type 1's slot of the action-step table.
 constexpr uint8_t kPl01ActionStep = 2;
 constexpr uint32_t kFlagLockButton = 0x1;  // the lock-on button is held
@@ -66,13 +65,11 @@ const EquipRow* equip_row(int32_t weapon) {
   return nullptr;
 }
 
-const Vec4 kSpheres[5] = {
-    {50.0f, 195.0f, 0.0f, 1.0f},  // body
-    {50.0f, 165.0f, 0.0f, 1.0f},  // body copy, while the chain is launched
-    {40.0f, 165.0f, 0.0f, 1.0f},  // the actions' narrower sphere
-    {0.0f, 0.0f, 0.0f, 1.0f},     // aux
-    {0.0f, 0.0f, 20.0f, 1.0f},    // aux 2
-};
+// Volume 0 on joint 0, volume 1 on joint 10.
+constexpr PlVolumeShape kVolumes[2] = {{0, 20.0f, {0.0f, -20.0f, -2.0f, 1.0f}, 0},
+                                       {10, 20.0f, {0.0f, 11.0f, -1.0f, 1.0f}, 0x80000000u}};
+// Type 1's body sphere stands taller than the other types'.
+constexpr Vec4 kBodySphere{50.0f, 195.0f, 0.0f, 1.0f};
 
 struct PartSpec {
   uint32_t kind, texture_area, asset_key, pool, flags;
@@ -83,45 +80,6 @@ constexpr PartSpec kOwnParts[] = {
     {kSheatheKind, 8, 2, 2, kCreateBuildModel},
 };
 constexpr uint8_t kOwnPartKey = 255;
-
-void volumes_setup(GameObject* player) {
-  if (hit_volume_attach(player, 2) != 0) {
-    DbgReportOnce(kModule, __LINE__);
-    return;
-  }
-  Model* m = player->model.get();
-  const Vec4 p0{0.0f, -20.0f, -2.0f, 1.0f};
-  const Vec4 p1{0.0f, 11.0f, -1.0f, 1.0f};
-  hit_volume_setup(player, 0, 1, 1, m ? model_world_matrix(m, 0) : nullptr, 20.0f, &p0, 20.0f,
-                   &p0, kVolumeHitKind, 0);
-  hit_volume_setup(player, 1, 1, 1, m ? model_world_matrix(m, 10) : nullptr, 20.0f, &p1, 20.0f,
-                   &p1, kVolumeHitKind, kVolumeSecondFlags);
-}
-
-void probes_setup(GameObject* player) {
-  ActorObject* a = static_cast<ActorObject*>(player);
-  CharacterBlock* b = pl_block_of(player);
-  if (CollisionBody* v = player->floor_body.get()) {
-    collision_probe_set_vertical(v, 170.0f, -200.0f, &player->position);
-    collision_probe_set_owner(v, emu::to_addr(player));
-  }
-  if (CollisionBody* body = a->body.get()) collision_body_init(body, 50.0f, 150.0f, -50.0f,
-                                                               &player->position);
-  if (CollisionBody* s = b->bodies[0].get())
-    collision_probe_set_segment(s, Vec4{0.0f, -60.0f, 40.0f, 1.0f}, Vec4{0.0f, 100.0f, 40.0f, 1.0f},
-                                &player->position);
-  if (CollisionBody* s = b->bodies[1].get())
-    collision_probe_set_segment(s, Vec4{0.0f, 12.5f, 70.0f, 1.0f}, Vec4{0.0f, 12.5f, 0.0f, 1.0f},
-                                &player->position);
-}
-
-void spheres_setup(GameObject* player) {
-  CharacterBlock* b = pl_block_of(player);
-  for (int i = 0; i < 5; ++i) b->coll_spheres[i] = kSpheres[i];
-  collision_spheres_clear(player);
-  Model* m = player->model.get();
-  collision_sphere_add(player, &b->coll_spheres[0], m ? &m->root : nullptr, &b->coll_spheres[3]);
-}
 
 // The set-up does not go on without one of its objects: false (reported) when one is missing.
 bool own_parts_create(GameObject* player) {
@@ -135,10 +93,12 @@ bool own_parts_create(GameObject* player) {
     p->part_key = kOwnPartKey;
     if (s.kind == kSheatheKind) blade = p;
   }
-  if (obj_create(ObjectCreateParams{5, 205, 1, 8, 2, 5, kCreateBuildModel}) == nullptr) {
+  GameObject* stage = obj_create(ObjectCreateParams{5, 205, 1, 8, 2, 5, kCreateBuildModel});
+  if (stage == nullptr) {
     DbgReportOnce(kModule, __LINE__);
     return false;
   }
+  stage->owner = player;
   blade->number = pl01_variant_of(player, player->kind) != 0 ? 1 : 0;
   if (blade->model && player->model)
     model_joint_attach_rotated(blade->model.get(), 0, player->model.get(), 20, 11.3f, -2.0f, 4.5f,
@@ -173,27 +133,18 @@ void pl01_form_release(GameObject*) {
 void pl01_init(GameObject* player) {
   if (player == nullptr) return;
   CharacterBlock* b = pl_block_of(player);
-  Model* m = player->model.get();
-  if (MotionController* c = player->motion_links.motion.get()) {
-    if (m) motion_bind_model(c, m, 0x36ffff);
-    motion_layers_assign(static_cast<MotionControllerLayers*>(c), 0, 1, 2, 3);
-    motion_set_joint_masks(c, 0x1ff, 0, 0x7ffe01, 0);
-  }
-  if (MotionController* c = player->motion_links.motion_secondary.get(); c && m)
-    motion_bind_model(c, m, 0);
-  probes_setup(player);
+  if (!pl_body_motion_setup(player)) return;
+  pl_body_collision_setup(player);
   b->foot_phase = 4;
-  volumes_setup(player);
-  spheres_setup(player);
+  if (!pl_body_volumes_setup(player, kVolumes)) return;
+  pl_body_spheres_setup(player, kBodySphere);
+  pl_collision_init(player);
   // Chain jumps divide by the gravity; a launch without a lock leaves it as it is.
   if (Pl01State* s = pl01_state()) s->gravity = -0.6f;
   if (!own_parts_create(player)) return;
   b->action_step_fn = kPl01ActionStep;
-  if (m) {
-    if (Mat4* j12 = model_world_matrix(m, 12)) b->ref_point = emu::cptr<Vec4>(&j12->row[3]);
-    m->bound_radius = 100.0f;
-    if (Mat4* j0 = model_world_matrix(m, 0)) m->bound_centre = emu::to_addr(&j0->row[3]);
-  }
+  pl_body_reference_setup(player, kRefRadius);
+  pl_joint_points_set(player);
   pl01_form_release(player);
   const float speeds[4] = {0.88f, 0.9f, 0.85f, 0.85f};
   std::memcpy(b->lock_step_speed, speeds, sizeof(speeds));

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "class/c_asset.h"
+#include "class/c_motion.h"
+#include "game/object/motion_callbacks.h"
 #include "game/object/hit_volume.h"
 #include "game/object/object_manager.h"
 #include "game/part/part.h"
@@ -16,13 +18,42 @@ class HeroSetupTest : public herotest::HeroWorld {
  protected:
   void SetUp() override {
     HeroWorld::SetUp();
-    // Every weapon's part has a model under the weapon parts' asset key.
+    register_weapons();
+  }
+  // Every weapon's part has a model with a few joints under the weapon parts' asset key.
+  static void register_weapons() {
     for (uint8_t w : {0, 1, 2, 3, 4, 5, 13, 14, 15, 57, 58})
-      ASSERT_EQ(asset_register(switchtest::place(switchtest::parts_model(4)), 132, 4, w, 0, 0, 3),
-                1);
+      ASSERT_EQ(asset_register(switchtest::place(skeleton(4, 3)), 132, 4, w, 0, 0, 3), 1);
+  }
+  // A model of n parts with joints in a chain, each 5 above its parent.
+  static fixture::Bytes skeleton(uint32_t parts, uint8_t joints) {
+    fixture::ModelChunkSpec spec;
+    spec.parts.assign(parts, fixture::ModelPartSpec{});
+    for (uint8_t j = 0; j < joints; ++j)
+      spec.joints.push_back({uint8_t(j == 0 ? 255 : j - 1), 2, 0.0f, j == 0 ? 0.0f : 5.0f, 0.0f});
+    return fixture::model_chunk(spec);
   }
   static uint8_t pool_of(const GameObject* o) {
     return (reinterpret_cast<const ObjectNode*>(o) - 1)->pool;
+  }
+  // One frame of the controller playing a motion on track 0: its layer samples the motion, and
+  // the callback its sample word names runs.
+  void sample_once() {
+    MotionControllerLayers* c = motion();
+    fixture::MotionRecordSpec turn;
+    turn.frames = 2;
+    turn.channels.push_back(
+        {kChannelRotation, 1,
+         fixture::motion_curves({{0, 0.5f, 0, 0}}, {{0, 0, 0, 0}}, {{0, 0, 0, 0}})});
+    const fixture::Bytes bank = fixture::motion_bank({fixture::motion_record(turn)});
+    const uint32_t at = switchtest::place(bank);
+    motion_bank_register(at, uint32_t(bank.size()));
+    const MotionOps& ops = motion_ops(c);
+    ASSERT_EQ(ops.start(c, at, 0, 0), 1u);
+    ops.begin_frame(c);
+    ops.keep(c, 0);
+    Vec4 root{0, 0, 0, 1};
+    ops.step(c, &root);
   }
   uint32_t parts_of(uint8_t kind) const {
     uint32_t n = 0;
@@ -73,6 +104,62 @@ TEST_F(HeroSetupTest, EquipmentMakesTheWeaponsPartsAndEmptiesTheGaugeOfSome) {
   }
 }
 
+TEST_F(HeroSetupTest, TheControllersSampleCallbackPutsOnlyWeapon2sPartBackOnTheHand) {
+  struct Case {
+    const char* name;
+    uint8_t then_equip;  // 255: nothing after weapon 2
+    uint8_t current;     // the weapon current when the controller samples
+    bool put_back;
+  } cases[] = {
+      {"weapon 2", 255, 2, true},
+      {"another weapon equipped after it takes the word back", 3, 3, false},
+      {"a word left over while another weapon is current", 255, 3, false},
+  };
+  // The hero again, now with the hand bone the weapon hangs from.
+  switchtest::g_models[0] = skeleton(40, 38);
+  start(0);
+  register_weapons();  // the switch let go of their files
+  MotionControllerLayers* c = motion();
+  Model* own = model();
+  ASSERT_NE(model_world_matrix(own, 17), nullptr);
+  const uint32_t hand = emu::to_addr(model_world_matrix(own, 17));
+  const uint32_t elsewhere = emu::to_addr(model_world_matrix(own, 5));
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    for (auto& slot : player->children) slot = nullptr;
+    b->weapon_kind = 2;
+    pl00_equip_setup(player, 2, 0);
+    EXPECT_EQ(c->callback[kMotionCallbackSampleWord], uint32_t(kMotionCallbackWeaponReattach));
+    EXPECT_EQ(c->callback_user[kMotionCallbackSampleWord], emu::to_addr(player));
+    if (k.then_equip != 255) {
+      b->weapon_kind = k.then_equip;
+      pl00_equip_setup(player, k.then_equip, 0);
+      EXPECT_EQ(c->callback[kMotionCallbackSampleWord], uint32_t(kMotionCallbackNone));
+    } else if (k.current != 2) {
+      // As after a character switch: the current weapon's part is not the one weapon 2 made.
+      PartObject* other = part_create(player, k.current, 0, 9, 3, 1, kCreateBuildModel);
+      ASSERT_NE(other, nullptr);
+      other->part_key = 0;
+      b->weapon_kind = k.current;
+    }
+    PartObject* p = part_find(player, k.current, 0);
+    ASSERT_NE(p, nullptr);
+    // The part's joint 0 moved off the hand, and the controller's own remembered attachment
+    // gone, so that only the callback can put it back.
+    model_joint_attach(p->model.get(), 0, own, 5, 1.0f, 2.0f, 3.0f);
+    c->flags &= ~kMotionBoneAttached;
+    sample_once();
+    const ModelJoint* j = model_joint(p->model.get(), 0);
+    if (k.put_back) {
+      EXPECT_EQ(j->parent_matrix, hand);
+      EXPECT_EQ(j->angles[1], 4087);
+      EXPECT_EQ(j->local.row[3], (Vec4{-7.8674f, -1.8601f, 19.9218f, 1}));
+    } else {
+      EXPECT_EQ(j->parent_matrix, elsewhere);
+    }
+  }
+}
+
 TEST_F(HeroSetupTest, Type0SetUpLeavesItsVolumesSpeedsAndSpheres) {
   ASSERT_EQ(player->hit_volume_count, 2u);
   EXPECT_EQ(player->hit_volumes[0]->start_radius, 20.0f);
@@ -83,7 +170,16 @@ TEST_F(HeroSetupTest, Type0SetUpLeavesItsVolumesSpeedsAndSpheres) {
   EXPECT_EQ(b->foot_phase, 4);
   EXPECT_EQ(b->action_step_fn, kPl00ActionSlot);
   EXPECT_EQ(b->coll_spheres[2].x, 40.0f);
+  const float dims[5] = {170.0f, -200.0f, 50.0f, 150.0f, -50.0f};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(b->coll_dims[i], dims[i]) << i;
   EXPECT_EQ(player->sphere_count, 1u);
+  // The body's joint points and spark set, with no joint offsets.
+  EXPECT_EQ(player->effect_params[0], 30);
+  EXPECT_EQ(player->effect_params[3], 10);
+  EXPECT_NE(player->effect_data[0].get(), nullptr);
+  EXPECT_NE(player->effect_data[1].get(), nullptr);
+  EXPECT_EQ(player->effect_data[2].get(), nullptr);
+  EXPECT_NE(player->hit_effect.get(), nullptr);
   EXPECT_EQ(parts_of(11), 1u);
   EXPECT_EQ(parts_of(12), 1u);
   EXPECT_EQ(part_find(player, 11, 255) != nullptr, true);
@@ -114,7 +210,7 @@ TEST_F(HeroSetupTest, Type4GetsLargerVolumesFasterStepsNoStageObjectAndFullGauge
   EXPECT_EQ(b->stock, 0);
   EXPECT_EQ(b->gauge, 300);
   const uint32_t owned = (pl_weapon_info(0, 1) ? 1u : 0u) + (pl_weapon_info(0, 2) ? 2u : 0u);
-  EXPECT_EQ(pl00_state().special_weapon_step, owned);
+  EXPECT_EQ(b->special_weapon_step, owned);
 }
 
 TEST_F(HeroSetupTest, GripResetTurnsTheGripJointOnlyForVariant0) {

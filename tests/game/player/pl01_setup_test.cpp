@@ -4,6 +4,8 @@
 
 #include "class/c_model.h"
 #include "class/c_motion.h"
+#include "game/effect/fx12_spark_points.h"
+#include "game/effect/joint_position.h"
 #include "game/player/player_services.h"
 #include "pl01_world.h"
 
@@ -18,7 +20,9 @@ TEST_F(Pl01World, TheSetUpMakesItsPartsAndStageObjectAndStoresItsValues) {
   PartObject* blade = part_find(player, 19, kPartKeyAny);
   ASSERT_NE(blade, nullptr);
   EXPECT_EQ(blade->part_key, 255);
-  EXPECT_NE(obj_find(5, 205, 1), nullptr);
+  const GameObject* stage = obj_find(5, 205, 1);
+  ASSERT_NE(stage, nullptr);
+  EXPECT_EQ(stage->owner.get(), player);
   const ModelJoint* j = model_joint(blade->model.get(), 0);
   EXPECT_NE(j->parent_matrix, 0u);
   EXPECT_EQ(j->angles[0], 984);
@@ -30,7 +34,12 @@ TEST_F(Pl01World, TheSetUpMakesItsPartsAndStageObjectAndStoresItsValues) {
   EXPECT_EQ(b->coll_spheres[1], (Vec4{50, 165, 0, 1}));
   EXPECT_EQ(b->coll_spheres[2], (Vec4{40, 165, 0, 1}));
   EXPECT_EQ(b->coll_spheres[4], (Vec4{0, 0, 20, 1}));
+  const float dims[5] = {170.0f, -200.0f, 50.0f, 150.0f, -50.0f};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(b->coll_dims[i], dims[i]) << i;
   EXPECT_EQ(player->hit_volume_count, 2);
+  // The one sphere lies in the player's own storage, from the body vector.
+  ASSERT_EQ(player->sphere_count, 1u);
+  EXPECT_NE(player->spheres.addr, 0u);
   EXPECT_FLOAT_EQ(b->move_speed, 0.9f);
   EXPECT_FLOAT_EQ(b->lock_step_speed[0], 0.88f);
   EXPECT_FLOAT_EQ(b->lock_step_speed[1], 0.9f);
@@ -38,6 +47,80 @@ TEST_F(Pl01World, TheSetUpMakesItsPartsAndStageObjectAndStoresItsValues) {
   EXPECT_EQ(b->ref_point.get(), &model_world_matrix(player->model.get(), 12)->row[3]);
   EXPECT_EQ(s->sway_offset, (Vec4{0, 20, 26, 1}));
   EXPECT_EQ(s->sway_mode, 0);
+}
+
+// The bytes of joint list n, up to and with its end byte 128.
+std::vector<uint8_t> joint_list(const GameObject* o, uint32_t n) {
+  const uint32_t* lists = reinterpret_cast<const uint32_t*>(o->effect_data[1].get());
+  const uint8_t* at = emu::to_ptr<uint8_t>(lists[n]);
+  std::vector<uint8_t> out;
+  do out.push_back(*at); while (*at++ != 128);
+  return out;
+}
+
+TEST_F(Pl01World, TheSetUpGivesTheBodysJointPointsListsAndSparkSet) {
+  EXPECT_EQ(player->effect_params[0], 30);
+  EXPECT_EQ(player->effect_params[1], 12);
+  EXPECT_EQ(player->effect_params[2], 12);
+  EXPECT_EQ(player->effect_params[3], 10);
+  EXPECT_EQ(player->effect_data[2].get(), nullptr) << "no joint offsets";
+  const uint32_t* words = reinterpret_cast<const uint32_t*>(player->effect_data[0].get());
+  ASSERT_NE(words, nullptr);
+  struct Word {
+    uint32_t index, value;
+  } cases[] = {
+      {0, 16u << 16 | 0x8000 | 0},  {1, 12u << 16 | 0x8000 | 1},  {3, 10u << 16 | 0x8000 | 3},
+      {6, 12u << 16 | 0x8000 | 6},  {9, 16u << 16 | 0x8000 | 9},  {10, 16u << 16 | 0x8000 | 10},
+      {20, 10u << 16 | 0x8000 | 20}, {21, 12u << 16 | 2 << 8 | 1}, {26, 10u << 16 | 15 << 8 | 14},
+      {30, 10u << 16 | 20 << 8 | 19},
+  };
+  for (const Word& w : cases) EXPECT_EQ(words[w.index], w.value) << w.index;
+  // A midpoint word is read as the midpoint of its two joints.
+  Model* m = player->model.get();
+  model_world_matrix(m, 1)->row[3] = Vec4{0, 10, 0, 1};
+  model_world_matrix(m, 2)->row[3] = Vec4{0, 20, 4, 1};
+  Vec4 mid{};
+  joint_world_position(player, uint16_t(words[21]), &mid);
+  EXPECT_EQ(mid, (Vec4{0, 15, 2, 1}));
+
+  const std::vector<uint8_t> all = {0,  1,  21, 2,  22, 3,  4,  5,  23, 6,  24,
+                                    7,  8,  10, 25, 28, 11, 12, 13, 14, 26, 15,
+                                    27, 16, 17, 18, 29, 19, 30, 20, 128};
+  const std::vector<uint8_t> lists[8] = {
+      all,
+      all,
+      {0,  64, 1,  5,  10, 25, 28, 64, 21, 23, 11, 13, 14, 17, 18, 64, 2,  6,  12,
+       26, 29, 64, 22, 24, 15, 19, 64, 3,  7,  27, 30, 64, 4,  8,  16, 20, 128},
+      {4,  8,  16, 20, 64, 3,  7,  27, 30, 64, 24, 26, 15, 19, 64, 2,  6,  26, 29,
+       12, 64, 23, 25, 14, 18, 11, 64, 1,  5,  13, 25, 17, 28, 10, 64, 0,  128},
+      {13, 14, 26, 15, 27, 16, 128},
+      {17, 18, 29, 19, 30, 20, 128},
+      {1, 23, 2, 24, 3, 4, 128},
+      {5, 25, 6, 26, 7, 8, 128},
+  };
+  for (uint32_t n = 0; n < 8; ++n) EXPECT_EQ(joint_list(player, n), lists[n]) << n;
+  EXPECT_EQ(model_joint_list_length(player, 0), 30u);
+  EXPECT_EQ(model_joint_list_length(player, 5), 6u);
+
+  // The spark set: none, the feet, the hips and chest, the feet again.
+  const uint32_t* sparks = reinterpret_cast<const uint32_t*>(player->hit_effect.get());
+  ASSERT_NE(sparks, nullptr);
+  EXPECT_EQ(sparks[0], 0u);
+  EXPECT_EQ(sparks[3], sparks[1]);
+  struct Set {
+    uint32_t entry, count;
+    uint8_t first, second;
+    float radius;
+  } sets[] = {{1, 2, 4, 8, 5.0f}, {2, 2, 0, 10, 30.0f}};
+  for (const Set& k : sets) {
+    SCOPED_TRACE(k.entry);
+    const SparkPointSet* set = emu::to_ptr<SparkPointSet>(sparks[k.entry]);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->count, k.count);
+    EXPECT_EQ(set->joints[0], k.first);
+    EXPECT_EQ(set->joints[1], k.second);
+    EXPECT_EQ(set->contact_radius, k.radius);
+  }
 }
 
 TEST_F(Pl01World, EachChainWeaponMakesAndAttachesItsPartAndStoresItsTrailAndGauge) {
@@ -107,6 +190,24 @@ TEST_F(Pl01World, AWeaponOutsideTheTableCreatesNothingAndChangesNothing) {
     EXPECT_EQ(b->act.trail_kind_default, 77);
     EXPECT_EQ(b->weapon_flags, 0x3u);
   }
+}
+
+TEST_F(Pl01World, TheSetUpProbesTheFloorWithTheActorsBodyAndKeepsItsSphereInItsOwnStorage) {
+  give_body();
+  CollisionBody* body = pl_actor(player)->body.get();
+  // A type-1 player the game starts as such has no sphere storage from another type's set-up.
+  player->spheres = {};
+  player->sphere_count = 0;
+  pl01_init(player);
+  EXPECT_EQ(body->kind, kCollisionProbeVertical);
+  EXPECT_EQ(body->top, 170.0f);
+  EXPECT_EQ(body->bottom, -200.0f);
+  EXPECT_EQ(body->owner, emu::to_addr(player));
+  EXPECT_EQ(body->class_mask, 0x1f001100u) << "the shared collision masks";
+  ASSERT_EQ(player->sphere_count, 1u);
+  const uint32_t own = emu::to_addr(player);
+  EXPECT_GT(player->spheres.addr, own);
+  EXPECT_LT(player->spheres.addr, own + sizeof(CharacterObject));
 }
 
 TEST_F(Pl01World, ALaunchWithoutALockKeepsTheGravityTheSetUpGave) {
