@@ -1,5 +1,7 @@
 #include "game/enemy/core/enemy_act_records.h"
 
+#include <cstring>
+
 #include "diag/dbg_output.h"
 
 namespace {
@@ -204,9 +206,14 @@ bool decode(const uint8_t* bytes, size_t size, T* out) {
   Fields f{bytes, size};
   T r{};
   read(f, r);
-  *out = f.ok ? r : T{};
-  if (!f.ok) DbgReportOnce(kModule, __LINE__);
-  return f.ok;
+  if (!f.ok) {
+    DbgReportOnce(kModule, __LINE__);
+    const T none{};
+    std::memcpy(out, &none, sizeof(T));
+    return false;
+  }
+  std::memcpy(out, &r, sizeof(T));
+  return true;
 }
 
 }  // namespace

@@ -21,8 +21,9 @@ using enemytest::MotionScript;
 
 using StepFn = std::function<int32_t(GameObject*)>;
 
-// What a frame left: the step's answer, track 0's motion word, frame and blend, and the enemy.
+// What a frame left: track 0's frame before the step, the step's answer, track 0's motion word, frame and blend, and the enemy.
 struct Seen {
+  int32_t before;  // track 0's frame before the step ran
   int32_t answer;
   uint32_t motion;
   int32_t frame;
@@ -44,14 +45,21 @@ inline MotionLayer* track0(GameObject* o) {
   return c != nullptr && c->kind == 1 ? motion_track_layer(c, 0) : nullptr;
 }
 
-inline void act_init(GameObject* o) { ASSERT_TRUE(g_motion->install(o)); }
+// The set-up of a kind: the motions bound and the first one started. The floor probe stays off:
+// these enemies stand in the air, and the steps under test that use it switch it themselves.
+inline void act_init(GameObject* o) {
+  ASSERT_TRUE(g_motion->install(o));
+  ASSERT_TRUE(g_motion->start(o, 0x0000));
+  enemy_of(o)->coll_flags |= 1u;
+}
 inline void act_main(GameObject* o) {
   if (!g_step) return;
-  const int32_t answer = g_step(o);
   auto* c = static_cast<MotionControllerLayers*>(o->motion_links.motion_current.get());
+  const int32_t before = c ? motion_get_frame(c, 0) : -1;
+  const int32_t answer = g_step(o);
   const MotionLayer* l = track0(o);
   const EnemyObject* e = enemy_of(o);
-  g_seen->push_back(Seen{answer, c ? motion_get_track_motion(c, 0) : 0xffffu,
+  g_seen->push_back(Seen{before, answer, c ? motion_get_track_motion(c, 0) : 0xffffu,
                          c ? motion_get_frame(c, 0) : -1, l ? l->blend_total : -1.0f, e->busy,
                          e->hit_state, e->target_level, e->step, e->routine, e->angles.y});
 }

@@ -4,7 +4,7 @@
 
 #include "actions_fixture.h"
 #include "game/flow/progress.h"
-#include "game/object/collision_world.h"
+#include "game/object/object_services.h"
 
 namespace {
 
@@ -15,7 +15,8 @@ using acttest::g_seams;
 TEST_F(ActionSteps, TargetInWindowTestsCountThenDistanceHeightAndFacing) {
   FakeMotion motion({{0x0000, 4, {}, {}}});
   EnemyObject* e = make(&motion);
-  Vec4 point{0, 0, 0, 1};
+  Vec4* point = emu::console_static<Vec4>(1);
+  ASSERT_NE(point, nullptr);
   struct Case {
     const char* name;
     uint8_t spawn_mode, placed;
@@ -44,8 +45,8 @@ TEST_F(ActionSteps, TargetInWindowTestsCountThenDistanceHeightAndFacing) {
     e->placed_flags = c.placed;
     e->window_count = c.count;
     e->target_hdist = c.hdist;
-    point.y = e->position.y + c.dy;
-    e->target_point = &point;
+    *point = Vec4{0, e->position.y + c.dy, 0, 1};
+    e->target_point = point;
     e->angles.y = 0;
     e->target_angle = c.facing ? 0 : 2048;
     EXPECT_EQ(enemy_target_in_window(e, &c.window), c.answer) << c.name;
@@ -129,8 +130,8 @@ TEST_F(ActionSteps, EmergeShowsAfterSixtyFramesOrFinishesAtOnceWhenTheEventIsSki
       progress().script_status = 0;
       continue;
     }
-    frame(61);
-    EXPECT_FALSE(e->flags & kObjVisible) << "hidden for 60 frames";
+    frame(60);
+    EXPECT_FALSE(e->flags & kObjVisible) << "hidden for 60 frames after the effect's";
     EXPECT_EQ(g_seams.emerge_draws.size(), 1u);
     frame();
     EXPECT_TRUE(e->flags & kObjVisible);

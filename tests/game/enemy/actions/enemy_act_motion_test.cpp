@@ -16,7 +16,7 @@ FakeMotion three_motions() {
                      {0x0002, kLength2, {}, {}}});
 }
 
-// The frames of seen on which track 0's motion changed, and the frame of the motion before each.
+// The frames of seen on which track 0's motion changed.
 std::vector<size_t> changes(const std::vector<acttest::Seen>& seen) {
   std::vector<size_t> at;
   for (size_t i = 1; i < seen.size(); ++i)
@@ -41,7 +41,8 @@ TEST_F(ActionSteps, ChainWhoseFirstEntryIsLastPlaysOneMotionAndEnds) {
   // It ended at the first motion's end, not before.
   size_t end = 0;
   while (end < seen.size() && seen[end].busy) ++end;
-  EXPECT_GE(seen[end - 1].frame, kLength0 - 1);
+  ASSERT_LT(end, seen.size());
+  EXPECT_EQ(seen[end].before, kLength0 - 1);
 }
 
 TEST_F(ActionSteps, ChainSwitchesAtTheMotionsEndAndAtTheSwitchFrame) {
@@ -57,9 +58,9 @@ TEST_F(ActionSteps, ChainSwitchesAtTheMotionsEndAndAtTheSwitchFrame) {
   EXPECT_EQ(answered(), (std::vector<size_t>{0, at[0], at[1]}));
   // The second starts once the first has played all its frames, the third at frame 5 of the
   // second.
-  EXPECT_EQ(seen[at[0] - 1].frame, kLength0 - 1);
+  EXPECT_EQ(seen[at[0]].before, kLength0 - 1);
   EXPECT_EQ(seen[at[0]].motion, 1u);
-  EXPECT_EQ(seen[at[1] - 1].frame, 5);
+  EXPECT_EQ(seen[at[1]].before, 5);
   EXPECT_EQ(seen[at[1]].motion, 2u);
   EXPECT_EQ(e->chain_index, 2);
   EXPECT_EQ(e->hit_param, 3);
@@ -83,7 +84,7 @@ TEST_F(ActionSteps, FullRecordStepIsDoneOnceAndClearsOnlyWhenAsked) {
     const acttest::Seen& done = seen[answered()[0]];
     EXPECT_EQ(done.busy, c.busy) << c.clear_at_end;
     EXPECT_EQ(done.hit_state, c.hit_state) << c.clear_at_end;
-    EXPECT_EQ(done.frame, kLength2 - 1) << c.clear_at_end;
+    EXPECT_EQ(done.before, kLength2 - 1) << c.clear_at_end;
     EXPECT_EQ(seen[0].blend, 4.0f) << c.clear_at_end;
     EXPECT_EQ(e->hit_param, 9) << c.clear_at_end;
     enemy_remove(e);

@@ -4,6 +4,7 @@
 
 #include "actions_fixture.h"
 #include "game/enemy/core/enemy_hit_record.h"
+#include "game/object/obj_angle_heading.h"
 
 namespace {
 
@@ -104,14 +105,14 @@ TEST_F(ActionSteps, DownMotionStaysDownWhileTimerBRuns) {
   EnemyObject* e = make(&motion);
   enemytest::script_rand({0});
   static const ActDownMotion record{1, 2, 3};
-  run(e, [](GameObject* o) { return enemy_act_down_motion(o, &record); }, 10, 3);
-  ASSERT_EQ(e->step, 2) << "lying";
-  e->timer_b = 30;
-  frame(20);
-  EXPECT_EQ(e->step, 2);
+  e->timer_b = 40;
+  run(e, [](GameObject* o) { return enemy_act_down_motion(o, &record); }, 30, 3);
+  EXPECT_EQ(e->step, 2) << "lying";
   EXPECT_EQ(e->turn_count, 10);
-  frame(25);
-  EXPECT_EQ(seen.back().motion, 2u) << "up once timer_b ran out and the ten frames passed";
+  frame(10);
+  EXPECT_EQ(e->step, 2) << "ten more frames once timer_b ran out";
+  frame(12);
+  EXPECT_EQ(seen.back().motion, 2u) << "up";
 }
 
 TEST_F(ActionSteps, Held2KeepsTheHoldWhileThePlayersSignalLastsAndRecoversOnLettingGo) {
@@ -143,6 +144,53 @@ TEST_F(ActionSteps, Held2KeepsTheHoldWhileThePlayersSignalLastsAndRecoversOnLett
     frame(12);
     EXPECT_EQ(e->busy, 0);
     EXPECT_EQ(e->hit_state, 0u);
+  }
+}
+
+TEST_F(ActionSteps, KnockbackFacesTheAttackerAndHandsOverToTheHoldWhileThePlayerHolds) {
+  struct Case {
+    const char* name;
+    float attacker_z;  // the enemy stands at z 100 facing +z
+    bool holds;
+    uint8_t act_index;
+    uint32_t motion;
+  };
+  const Case cases[] = {
+      {"ahead, let go", 600, false, 1, 1},
+      {"behind, held", -400, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    seen.clear();
+    g_seams = enemytest::Seams{};
+    FakeMotion motion({{0x0000, 5, {}, {}}, {0x0001, 5, {}, {}}});
+    EnemyObject* e = make(&motion);
+    e->angles.y = 0;
+    e->last_hit.attacker_position = Vec4{e->position.x + 300, 0, c.attacker_z, 1};
+    const int32_t toward = obj_angle_to_point(e, e->position.x + 300, c.attacker_z);
+    const int32_t facing = (toward + (c.act_index == 1 ? 0 : 2048)) & 0xfff;
+    hit_stun(e) = 6;
+    g_seams.hold_flag = c.holds;
+    static const ActKnockback halves[2] = {{0}, {1}};
+    run(e, [](GameObject* o) { return enemy_act_knockback(o, halves); }, 1, 3, 7);
+    EXPECT_EQ(e->act_index, c.act_index) << c.name;
+    EXPECT_EQ(seen[0].motion, c.motion) << c.name;
+    EXPECT_EQ(e->hit_state & 0x28u, 0x28u) << c.name;
+    EXPECT_EQ(e->hit_stop, 0) << c.name;
+    EXPECT_EQ(e->angles.y & 0xfff, facing)
+        << c.name << ": ahead it faces the attacker, behind it turns its back";
+    frame(8);
+    EXPECT_EQ(hit_stun(e), 0) << c.name;
+    if (c.holds) {
+      EXPECT_EQ(e->state, 3) << c.name;
+      EXPECT_EQ(e->sub_state, 6) << c.name << ": held";
+      EXPECT_EQ(e->busy, 1) << c.name;
+    } else {
+      EXPECT_EQ(e->sub_state, 7) << c.name;
+      EXPECT_EQ(e->busy, 0) << c.name;
+      EXPECT_EQ(e->hit_state, 0u) << c.name;
+    }
+    enemy_remove(e);
+    frame(2);
   }
 }
 
