@@ -63,7 +63,9 @@ void enemy_act_emerge(GameObject* o, const ActAppear* r) {
   }
 }
 
-void enemy_act_emerge(GameObject* o) {
-  const EmergeRecord* r = o->kind < kEnemyKinds ? EmergeTable[o->kind] : nullptr;
-  if (r != nullptr) enemy_act_emerge(o, &r->record);
+void enemy_act_install() {
+  enemy_emerge_install([](GameObject* o) {
+    const EmergeRecord* r = o->kind < kEnemyKinds ? EmergeTable[o->kind] : nullptr;
+    if (r != nullptr) enemy_act_emerge(o, &r->record);
+  });
 }

@@ -190,6 +190,8 @@ int32_t enemy_target_in_window(GameObject* enemy, const EnemyWindow* window);
 // The emerging of an event-held enemy in the passive routine: the effect, 60 hidden frames,
 // shown, the effect level rising over its motion. Reads the record's values A, B and rise height.
 void enemy_act_emerge(GameObject* enemy, const ActAppear* record);
+// Hands the passive routine the emerging by the kinds' emerge records (program start-up).
+void enemy_act_install();
 
 // Motion steps.
 int32_t enemy_act_motion(GameObject* enemy, const ActMotion* record);

@@ -143,4 +143,18 @@ TEST_F(ActionSteps, EmergeShowsAfterSixtyFramesOrFinishesAtOnceWhenTheEventIsSki
   }
 }
 
+TEST_F(ActionSteps, AnEventHeldEnemyEmergesInThePassiveRoutineByItsKindsRecord) {
+  FakeMotion motion({{0x0000, 90, {}, {}}});
+  EnemyObject* e = make(&motion);
+  e->flags &= uint16_t(~(kObjVisible | kObjCastsShadow));
+  e->routine = kRoutinePassive;
+  enemy_state_set(e, 0, 1, 1);
+  frame(61);
+  EXPECT_FALSE(e->flags & kObjVisible);
+  EXPECT_EQ(g_seams.emerge_draws.size(), 1u);
+  EXPECT_EQ(e->no_hit_frames, 1);
+  frame();
+  EXPECT_TRUE(e->flags & kObjVisible) << "shown after the hidden frames";
+}
+
 }  // namespace
