@@ -1572,6 +1572,21 @@ void enemy_set_seeds() {
   seed("enemy_set", "truncated", prefixed({1, 0, 0x05}, cut));
 }
 
+// act_records: the layout byte (the decoders' order: 0 motion, 2 full record, 16 flinch with a
+// push, 21 the two side records, ...), then the block: a whole record, a short one, and a chain
+// of two entries ended by 0xff.
+void act_records_seeds() {
+  seed("act_records", "full-record",
+       {2, 0x05, 0x09, 0x03, 0x00, 0x0c, 0x00, 0x40, 0x00, 0x00, 0xff, 0x01, 0x00, 0x50, 0x00,
+        0x02, 0x00});
+  seed("act_records", "flinch-push-short", {16, 0x01, 0x02, 0x03, 0x00, 0x04, 0x00, 0x07, 0x02});
+  seed("act_records", "side-records",
+       {21, 0x01, 0x01, 0x03, 0x00, 0x05, 0x00, 0x02, 0x00, 0x08, 0x00, 0x00, 0x00});
+  seed("act_records", "chain",
+       {0, 0x01, 0x00, 0x03, 0x00, 0x20, 0x00, 0x02, 0x08, 0x05, 0x00, 0x02, 0x00, 0x04, 0x00,
+        0x10, 0x00, 0x00, 0x04, 0xff, 0xff, 0xff, 0x00});
+}
+
 // zone_nav: the block's size (u24), eight points (i16 x, y, z), then runs {offset u24, length,
 // bytes} of the block's non-zero bytes: two zones side by side joined through one exit each.
 void zone_nav_seeds() {
@@ -1737,6 +1752,7 @@ int main(int argc, char** argv) {
   save_seeds();
   fx07_seeds();
   enemy_set_seeds();
+  act_records_seeds();
   zone_nav_seeds();
   svld_seeds();
   map_data_seeds();

@@ -9,6 +9,7 @@
 #include "diag/dbg_output.h"
 #include "fixtures/fixtures.h"
 #include "game/effect/effect_services.h"
+#include "game/enemy/core/enemy_act_seams.h"
 #include "game/enemy/core/enemy_seams.h"
 #include "game/object/collision_probe.h"
 #include "game/object/collision_world.h"
@@ -372,8 +373,15 @@ int32_t enemy_challenge_trigger(GameObject*, uint8_t n) {
   return g_seams.challenge_takes;
 }
 bool enemy_option_finish_effect() { return g_seams.finish_effect_option; }
-void enemy_shape_standing(GameObject*, int32_t) {}
-void enemy_shape_lying(GameObject*, int32_t) {}
+void enemy_shape_standing(GameObject* e, int32_t frames) {
+  g_seams.shapes.push_back({e, true, frames});
+}
+void enemy_shape_lying(GameObject* e, int32_t frames) { g_seams.shapes.push_back({e, false, frames}); }
+
+// What the action steps read of the player and ask of the drawing.
+bool enemy_player_hold_flag(GameObject*) { return g_seams.hold_flag; }
+void enemy_emerge_draw(GameObject* e, const Mat4&) { g_seams.emerge_draws.push_back(e); }
+void enemy_normal_draw(GameObject* e) { g_seams.normal_draws.push_back(e); }
 
 // The services the enemy layer forwards to: recorded, and parts and damage still made by their
 // owners.

@@ -74,6 +74,11 @@ struct DamageCall {
   uint32_t flags;
   int32_t hp_after;
 };
+struct ShapeCall {
+  GameObject* enemy;
+  bool standing;
+  int32_t frames;
+};
 
 // What the enemy's seams answer and what they, and the doubled services, were asked.
 struct Seams {
@@ -115,6 +120,11 @@ struct Seams {
   std::vector<RumbleCall> rumbles;
   std::vector<GameObject*> indexed_drops;
   std::vector<PickupCall> pickups;
+  // The action steps: the player's hold flag, and the shapes and draw modes asked.
+  bool hold_flag = false;
+  std::vector<ShapeCall> shapes;
+  std::vector<GameObject*> emerge_draws;
+  std::vector<GameObject*> normal_draws;
 };
 extern Seams g_seams;
 

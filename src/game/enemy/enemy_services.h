@@ -61,8 +61,11 @@ inline constexpr uint8_t kAnyEvent = 255;
 GameObject* enemy_set_create_one(const EnemyPlacement* placement);
 // Sets the enemy's slot-spawned byte.
 void enemy_mark_slot_spawned(GameObject* enemy);
-// Invisible, effect, 60 hidden frames, shown.
+// Invisible, effect, 60 hidden frames, shown: the emerging of an event-held enemy in the passive
+// routine, through the step the enemy code installs at start-up (nothing before).
 void enemy_act_emerge(GameObject* object);
+using EnemyEmergeFn = void (*)(GameObject* object);
+void enemy_emerge_install(EnemyEmergeFn step);
 // The armoured warriors' resume after an event: their aura effects made again, counted.
 void em13_fx_reset(GameObject* enemy);
 

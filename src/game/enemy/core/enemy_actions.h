@@ -46,6 +46,8 @@ struct ActMotionRecUntil {
   uint32_t mode_flags;
 };
 // One entry of a chain; a motion of 0xff or 0xffff ends it.
+inline constexpr uint16_t kChainEnd8 = 0xff;
+inline constexpr uint16_t kChainEnd16 = 0xffff;
 struct ActChainEntry {
   uint16_t motion;
   uint8_t hit_param[2];
@@ -106,7 +108,7 @@ struct ActFlinch {
   uint8_t push_distance;
   uint8_t push_frames;
 };
-// enemy_act_flinch_dir takes two: behind, then ahead.
+// enemy_act_flinch_dir takes two: behind, then ahead (within 1024 of the facing).
 struct ActFlinchDir {
   uint16_t motion;
   uint16_t blend;
@@ -121,7 +123,7 @@ struct ActHeld {
   uint8_t recovery_motion;
   uint16_t hold_frames;
 };
-// enemy_act_knockback takes two halves: behind, then ahead.
+// enemy_act_knockback takes two halves of one byte each: behind, then ahead.
 struct ActKnockback {
   uint8_t motion;
 };
@@ -185,6 +187,11 @@ struct EnemyWindow {
 void enemy_reveal(GameObject* enemy);
 void enemy_show(GameObject* enemy);
 int32_t enemy_target_in_window(GameObject* enemy, const EnemyWindow* window);
+// The emerging of an event-held enemy in the passive routine: the effect, 60 hidden frames,
+// shown, the effect level rising over its motion. Reads the record's values A, B and rise height.
+void enemy_act_emerge(GameObject* enemy, const ActAppear* record);
+// Hands the passive routine the emerging by the kinds' emerge records (program start-up).
+void enemy_act_install();
 
 // Motion steps.
 int32_t enemy_act_motion(GameObject* enemy, const ActMotion* record);

@@ -2,6 +2,7 @@
 #include <array>
 
 #include "game/enemy/core/enemy.h"
+#include "game/enemy/core/enemy_actions.h"
 #include "game/enemy/core/enemy_tables.h"
 #include "game/object/object_class.h"
 #include "game/object/object_descriptor.h"
@@ -35,4 +36,5 @@ void enemy_class_install() {
   g_rows[kEnemyKinds] = ObjectDescriptor{kDescriptorEnd, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   obj_descriptor_install(2, g_rows.data());
   obj_class_ops_install(2, ObjectClassOps{enemy_state_dispatch, enemy_unlink});
+  enemy_act_install();
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "game/enemy/core/enemy_actions.h"
 #include "game/enemy/core/enemy_object.h"
 #include "game/object/object_code.h"
 
@@ -47,9 +48,11 @@ extern const std::array<uint32_t, kEnemyKinds> KindFlagTable;
 extern const std::array<std::array<uint8_t, 4>, 4> AttackLevelTable;  // [difficulty][hp_band]
 extern const std::array<float, 6> PullSpeedTable;                     // by class_row2
 
-// The kinds with an emerge record, which enemy_act_emerge plays in the passive routine.
+// The kinds with an emerge record, which enemy_act_emerge plays in the passive routine; the
+// record is laid out as an appearance's (its values A, B and rise height are read).
 struct EmergeRecord {
   uint8_t kind;  // the record's owner (shared records name the first)
+  ActAppear record{};
 };
 extern const std::array<const EmergeRecord*, kEnemyKinds> EmergeTable;
 

@@ -1,0 +1,160 @@
+// The appearance window, the fall from a hiding place (with and without a floor under it) and
+// the emerging of an event-held enemy.
+#include <gtest/gtest.h>
+
+#include "actions_fixture.h"
+#include "game/flow/progress.h"
+#include "game/object/object_services.h"
+
+namespace {
+
+using acttest::ActionSteps;
+using acttest::FakeMotion;
+using acttest::g_seams;
+
+TEST_F(ActionSteps, TargetInWindowTestsCountThenDistanceHeightAndFacing) {
+  FakeMotion motion({{0x0000, 4, {}, {}}});
+  EnemyObject* e = make(&motion);
+  Vec4* point = emu::console_static<Vec4>(1);
+  ASSERT_NE(point, nullptr);
+  struct Case {
+    const char* name;
+    uint8_t spawn_mode, placed;
+    uint16_t count;
+    EnemyWindow window;
+    float hdist, dy;
+    bool facing;  // the enemy faces the target
+    int32_t answer;
+  };
+  const Case cases[] = {
+      {"no appearance distance", 0x00, 0, 0, {0x100, 10, 50, 0}, 5000, 900, false, 1},
+      {"count reached", 0x30, 1, 600, {0, 0, 0, 600}, 5000, 0, false, 1},
+      {"count not reached", 0x30, 1, 599, {0, 0, 0, 600}, 5000, 0, false, 0},
+      {"count of an unplaced enemy", 0x30, 0, 600, {0, 0, 0, 600}, 5000, 0, false, 0},
+      {"at the distance", 0x30, 0, 0, {0, 0, 0, 0}, 350, 0, false, 1},
+      {"past the band", 0x30, 0, 0, {0, 0, 0, 0}, 400, 0, false, 0},
+      {"height outside", 0x30, 0, 0, {0, 50, 0, 0}, 300, 60, true, 0},
+      {"height inside", 0x30, 0, 0, {0, 50, 0, 0}, 300, 20, true, 1},
+      {"beyond e with a near distance", 0x30, 0, 0, {0x100, 0, 100, 0}, 350, 0, true, 0},
+      {"inside near, facing away", 0x30, 0, 0, {0x100, 0, 100, 0}, 50, 0, false, 1},
+      {"between near and e, facing away", 0x30, 0, 0, {0x100, 0, 100, 0}, 200, 0, false, 0},
+      {"between near and e, facing", 0x30, 0, 0, {0x100, 0, 100, 0}, 200, 0, true, 1},
+  };
+  for (const Case& c : cases) {
+    e->spawn_mode = c.spawn_mode;
+    e->placed_flags = c.placed;
+    e->window_count = c.count;
+    e->target_hdist = c.hdist;
+    *point = Vec4{0, e->position.y + c.dy, 0, 1};
+    e->target_point = point;
+    e->angles.y = 0;
+    e->target_angle = c.facing ? 0 : 2048;
+    EXPECT_EQ(enemy_target_in_window(e, &c.window), c.answer) << c.name;
+  }
+}
+
+TEST_F(ActionSteps, PlacedEnemyAppearsWhenItsCountIsReachedWhateverTheTarget) {
+  FakeMotion motion({{0x0000, 4, {}, {}}});
+  EnemyObject* e = make(&motion);
+  e->spawn_mode = 0x50;
+  e->placed_flags = 1;
+  e->target_point = nullptr;
+  const EnemyWindow w{0x100, 20, 0, 3};
+  std::vector<int32_t> answers;
+  for (int i = 0; i < 5; ++i) answers.push_back(enemy_target_in_window(e, &w));
+  EXPECT_EQ(answers, (std::vector<int32_t>{0, 0, 0, 1, 1}));
+}
+
+struct FallCase {
+  const char* name;
+  bool floor;
+};
+
+TEST_F(ActionSteps, Appear3LandsOnTheFloorOrIsRemovedWhenThereIsNone) {
+  for (const FallCase c : {FallCase{"floor", true}, FallCase{"no floor", false}}) {
+    seen.clear();
+    g_seams = enemytest::Seams{};
+    collision_world_reset();
+    if (c.floor) flat_floor(0.0f);
+    FakeMotion motion({{0x0000, 4, {}, {}}, {0x0001, 6, {}, {}}});
+    EnemyObject* e = make(&motion);
+    e->position = Vec4{1000, 600, 1000, 1};
+    e->spawn_mode = 0;
+    static const ActAppear3 record{0, {2, 1, 0}, 0, 10, 20, 1, {0x300, 8}};
+    run(e, [](GameObject* o) { return enemy_act_appear3(o, &record); }, 1);
+    // Start, window, effect, 60 hidden frames, 22 slow frames, and the bound of 120.
+    constexpr int32_t kBound = 3 + 60 + 22 + 120 + 2;
+    int32_t frames = 1;
+    while (frames < kBound + 20 && listed(e) && (e->busy || !c.floor)) {
+      frame();
+      ++frames;
+    }
+    if (!c.floor) {
+      EXPECT_FALSE(listed(e)) << "freed";
+      EXPECT_LE(frames, kBound + 2);
+      continue;
+    }
+    ASSERT_TRUE(listed(e));
+    EXPECT_EQ(e->busy, 0);
+    EXPECT_EQ(e->position.y, 0.0f);
+    EXPECT_EQ(e->coll_flags & 1u, 0u) << "the floor probe is on again";
+    EXPECT_EQ(e->body_flags & 0x44u, 0u);
+    EXPECT_EQ(e->think_mode, 2);
+    EXPECT_EQ(e->think_sub, 1);
+    EXPECT_EQ(seen.back().motion, 1u) << "the landing motion";
+    EXPECT_GE(frames, 3 + 60 + 22) << "it fell from 600";
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+TEST_F(ActionSteps, EmergeShowsAfterSixtyFramesOrFinishesAtOnceWhenTheEventIsSkipped) {
+  for (const bool skipped : {false, true}) {
+    seen.clear();
+    g_seams = enemytest::Seams{};
+    FakeMotion motion({{0x0000, 90, {}, {}}});
+    EnemyObject* e = make(&motion);
+    e->flags &= uint16_t(~(kObjVisible | kObjCastsShadow));
+    e->busy = 1;
+    progress().script_status = skipped ? 3 : 1;
+    static const ActAppear record{0, {0, 0, 0}, 0, 0, 40, 30, 50};
+    run(e, [](GameObject* o) {
+      enemy_act_emerge(o, &record);
+      return 0;
+    }, 1);
+    if (skipped) {
+      EXPECT_EQ(e->busy, 0);
+      EXPECT_FALSE(e->flags & kObjVisible);
+      EXPECT_EQ(g_seams.normal_draws.size(), 1u);
+      EXPECT_TRUE(g_seams.emerge_draws.empty());
+      progress().script_status = 0;
+      continue;
+    }
+    frame(60);
+    EXPECT_FALSE(e->flags & kObjVisible) << "hidden for 60 frames after the effect's";
+    EXPECT_EQ(g_seams.emerge_draws.size(), 1u);
+    frame();
+    EXPECT_TRUE(e->flags & kObjVisible);
+    EXPECT_EQ(e->busy, 1);
+    frame(100);
+    EXPECT_EQ(e->busy, 0) << "the motion's end";
+    EXPECT_EQ(g_seams.normal_draws.size(), 1u);
+    progress().script_status = 0;
+  }
+}
+
+TEST_F(ActionSteps, AnEventHeldEnemyEmergesInThePassiveRoutineByItsKindsRecord) {
+  FakeMotion motion({{0x0000, 90, {}, {}}});
+  EnemyObject* e = make(&motion);
+  e->flags &= uint16_t(~(kObjVisible | kObjCastsShadow));
+  e->routine = kRoutinePassive;
+  enemy_state_set(e, 0, 1, 1);
+  frame(61);
+  EXPECT_FALSE(e->flags & kObjVisible);
+  EXPECT_EQ(g_seams.emerge_draws.size(), 1u);
+  EXPECT_EQ(e->no_hit_frames, 1);
+  frame();
+  EXPECT_TRUE(e->flags & kObjVisible) << "shown after the hidden frames";
+}
+
+}  // namespace
