@@ -87,6 +87,12 @@ enum AreaFunctionIndex : uint32_t {
   kAscr109Main,
   kAscr10fMain, kAscr10fTriggers,
   kAscr112Main,
+  // Stage 2 rooms 0x205-0x280 and area 0x400's prefetches.
+  kAscr205Main, kAscr205Triggers, kAscr205Prefetch0, kAscr205Prefetch1,
+  kAscr207Main, kAscr207Prefetch0, kAscr207Prefetch1,
+  kAscr209Main, kAscr209Triggers,
+  kAscr280Main,
+  kAscr400Prefetch0, kAscr400Prefetch1,
   kAreaFunctionCount
 };
 
@@ -105,9 +111,15 @@ enum AreaControllerIndex : uint32_t {
   kCtlE102dNextArea, kCtlE102gNextArea,
   kCtlE103aEffect, kCtlE103aWeapon, kCtlE103aNextArea, kCtlE103aBattle, kCtlE103bBattle,
   kCtlE103bShadow,
+  kCtlE205aEffect, kCtlE209aSmoke, kCtlE209aNextArea, kCtlE209aEffect,
   kAreaControllerCount
 };
-enum AreaFrameHookIndex : uint32_t { kAreaFrameHookNone = 0, kHook050Frame, kAreaFrameHookCount };
+enum AreaFrameHookIndex : uint32_t {
+  kAreaFrameHookNone = 0,
+  kHook050Frame,
+  kHook207Frame,
+  kAreaFrameHookCount
+};
 
 // The areas' own acceptance functions, numbered on from the flow's (kAcceptCount); the two
 // tables go to the trigger runner as one.
@@ -150,6 +162,9 @@ enum AreaAcceptIndex : uint32_t {
   kAccept103E103a, kAccept103E103b, kAccept103Flag3072, kAccept103Flag3073,
   kAccept108Movie1, kAccept108Movie2, kAccept108Movie3, kAccept108Movie4, kAccept108Movie5,
   kAccept108Movie6,
+  kAccept205Flag265, kAccept205Flags1280And2560, kAccept205Sound, kAccept205Flag263Clear,
+  kAccept205EventB, kAccept207HookInstall, kAccept205Flag3072, kAccept205Item,
+  kAccept209EventA, kAccept209Flag3072,
   kAreaAcceptEnd
 };
 
