@@ -90,6 +90,7 @@ enum AreaFunctionIndex : uint32_t {
   // Stage 2 rooms 0x205-0x280 and area 0x400's prefetches.
   kAscr205Main, kAscr205Triggers, kAscr205Prefetch0, kAscr205Prefetch1,
   kAscr207Main, kAscr207Prefetch0, kAscr207Prefetch1,
+  kAscr208Main, kAscr208Triggers,
   kAscr209Main, kAscr209Triggers,
   kAscr280Main,
   kAscr400Prefetch0, kAscr400Prefetch1,
@@ -112,6 +113,7 @@ enum AreaControllerIndex : uint32_t {
   kCtlE103aEffect, kCtlE103aWeapon, kCtlE103aNextArea, kCtlE103aBattle, kCtlE103bBattle,
   kCtlE103bShadow,
   kCtlE205aEffect, kCtlE209aSmoke, kCtlE209aNextArea, kCtlE209aEffect,
+  kCtlE208aEffect, kCtlE208bEffect, kCtlE208aUnit1,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
@@ -165,6 +167,7 @@ enum AreaAcceptIndex : uint32_t {
   kAccept205Flag265, kAccept205Flags1280And2560, kAccept205Sound, kAccept205Flag263Clear,
   kAccept205EventB, kAccept207HookInstall, kAccept205Flag3072, kAccept205Item,
   kAccept209EventA, kAccept209Flag3072,
+  kAccept208EventA, kAccept208EventB, kAccept208EventC, kAccept208Flag3072, kAccept208Flag276,
   kAreaAcceptEnd
 };
 

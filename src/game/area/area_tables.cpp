@@ -3,6 +3,7 @@
 #include "game/area/ascr_stage0_rooms.h"
 #include "game/area/ascr_stage1.h"
 #include "game/area/ascr_stage2b.h"
+#include "game/area/ascr_208.h"
 #include "game/area/ascr_400.h"
 #include "game/event/event_controllers.h"
 #include "game/event/trigger_handlers.h"
@@ -25,7 +26,7 @@ constexpr AreaBinding kScripts[] = {
     {0x073, kAscr073Main}, {0x075, kAscr075Main}, {0x076, kAscr076Main},
     {0x100, kAscr100Main}, {0x101, kAscr101Main}, {0x102, kAscr102Main}, {0x103, kAscr103Main},
     {0x108, kAscr108Main}, {0x109, kAscr109Main}, {0x10f, kAscr10fMain}, {0x112, kAscr112Main},
-    {0x205, kAscr205Main}, {0x207, kAscr207Main}, {0x209, kAscr209Main}, {0x280, kAscr280Main},
+    {0x205, kAscr205Main}, {0x207, kAscr207Main}, {0x208, kAscr208Main}, {0x209, kAscr209Main}, {0x280, kAscr280Main},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -34,7 +35,7 @@ constexpr AreaBinding kTriggerSetups[] = {
     {0x076, kAscr076Triggers},
     {0x101, kAscr101Triggers}, {0x102, kAscr102Triggers}, {0x103, kAscr103Triggers},
     {0x10f, kAscr10fTriggers},
-    {0x205, kAscr205Triggers}, {0x209, kAscr209Triggers},
+    {0x205, kAscr205Triggers}, {0x208, kAscr208Triggers}, {0x209, kAscr209Triggers},
 };
 
 template <size_t N>
@@ -60,6 +61,7 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     E103A_EFFECT_CONTROL, E103A_WEAPON_CONTROL, E103A_NEXT_AREA_READ, E103A_BATTLE_CONTROL,
     E103B_BATTLE_CONTROL, E103B_SHADOW_CONTROL,
     E205A_EFFECT_CONTROL, E209A_SMOKE_CONTROL, E209A_NEXT_AREA_READ, E209A_EFFECT_CONTROL,
+    E208A_EFFECT_CONTROL, E208B_EFFECT_CONTROL, E208A_UNIT1_ONOFF_CTRL,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
                                                                ascr_207_frame_hook};
@@ -110,6 +112,8 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_205_accept_flag263_clear, ascr_205_accept_b, ascr_207_hook_install,
     ascr_205_accept_flag3072, ascr_205_accept_item,
     ascr_209_accept_a, ascr_209_accept_flag3072,
+    ascr_208_accept_a, ascr_208_accept_b, ascr_208_accept_c, ascr_208_accept_flag3072,
+    ascr_208_accept_flag276,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -152,6 +156,7 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_112_main,
     ascr_205_main, ascr_205_triggers, ascr_205_prefetch_0, ascr_205_prefetch_1,
     ascr_207_main, ascr_207_prefetch_0, ascr_207_prefetch_1,
+    ascr_208_main, ascr_208_triggers,
     ascr_209_main, ascr_209_triggers,
     ascr_280_main,
     ascr_400_prefetch_0, ascr_400_prefetch_1,

@@ -1,0 +1,175 @@
+// Stage 2 room 0x208, loaded and run as the program does, and its own effect updates.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "area_harness.h"
+#include "class/c_model.h"
+#include "class/c_pause.h"
+#include "emu/memory/console_memory.h"
+#include "game/area/area_scripts.h"
+#include "game/area/ascr_208.h"
+#include "game/area/ascr_controllers.h"
+#include "game/area/ascr_freeze_wait.h"
+#include "game/effect/effect_core.h"
+#include "game/effect/effect_services.h"
+#include "game/flow/progress.h"
+#include "game/flow/state_words.h"
+#include "game/object/game_object.h"
+#include "game/object/object_manager.h"
+#include "game/stage/area_state.h"
+
+namespace {
+
+using areatest::AreaHarness;
+using areatest::TriggerRow;
+
+class Area208 : public AreaHarness {
+ protected:
+  void TearDown() override {
+    progress().script_status = 0;
+    progress().event_frame = 0;
+    state_word_a() &= ~kSAEventRuns;
+    if (pause_source(kPauseE) & kAscrFreezeWaitBit) pause_source_clear(kPauseE, kAscrFreezeWaitBit);
+    AreaHarness::TearDown();
+  }
+  static bool shown(uint32_t group) {
+    return stage_group_shown(0, group) && stage_group_shown(1, group);
+  }
+  static bool hidden(uint32_t group) {
+    return !stage_group_shown(0, group) && !stage_group_shown(1, group);
+  }
+  static bool frozen() { return (state_word_b() & kAscrFreezeWaitBit) != 0; }
+};
+
+TEST_F(Area208, OutsideEventsEachFrameShowsGroupOneAndHidesGroupTwo) {
+  enter(0x208);
+  stage_models();
+  load();
+  state_word_a() &= ~kSAEventRuns;  // between events
+  ascr_stage_group_show(1, false);
+  ascr_stage_group_show(2, true);
+  frame();
+  EXPECT_TRUE(shown(1));
+  EXPECT_TRUE(hidden(2));
+  // During an event only the unit controller changes them.
+  state_word_a() |= kSAEventRuns;
+  ascr_stage_group_show(1, false);
+  ascr_stage_group_show(2, true);
+  frame(3);
+  EXPECT_TRUE(hidden(1));
+  EXPECT_TRUE(shown(2));
+}
+
+TEST_F(Area208, TheUnitControllerChangesTheGroupsAtItsFourFramesOnly) {
+  enter(0x208);
+  stage_models();
+  load();
+  ascr_stage_group_show(1, true);
+  ascr_stage_group_show(2, false);
+  ControllerState unit{1, 0, 0};
+  std::vector<uint32_t> changes;
+  for (uint32_t f = 1; f <= 7000; ++f) {
+    const bool g1 = shown(1), g2 = shown(2);
+    progress().event_frame = uint16_t(f);
+    E208A_UNIT1_ONOFF_CTRL(&unit);
+    if (shown(1) != g1 || shown(2) != g2) changes.push_back(f);
+  }
+  EXPECT_EQ(changes, (std::vector<uint32_t>{1, 390, 445, 6115}));
+  EXPECT_TRUE(shown(1));
+  EXPECT_TRUE(hidden(2));
+}
+
+TEST_F(Area208, TheTriggerMasksFollowTheEventFlags) {
+  struct Case {
+    bool f266, f267, f268;
+    uint32_t mask;
+  };
+  for (const Case& c : {Case{false, false, false, 7}, Case{true, false, false, 6},
+                        Case{true, true, false, 4}, Case{true, true, true, 0}}) {
+    SCOPED_TRACE(c.f266 * 100 + c.f267 * 10 + c.f268);
+    flag(266, c.f266);
+    flag(267, c.f267);
+    flag(268, c.f268);
+    progress().mask_a = 0;
+    enter(0x208);
+    load();
+    EXPECT_EQ(progress().mask_a, c.mask);
+    const std::vector<TriggerRow> list = triggers();
+    ASSERT_EQ(list.size(), 5u);
+    EXPECT_EQ(list[2], (TriggerRow{0, 2, 0, 0, kAccept208EventC}));
+    EXPECT_EQ(list[4], (TriggerRow{1, 0x207, 1, 1, kAccept208Flag276}));
+  }
+}
+
+TEST_F(Area208, EventCWaitsFortyPassesFrozenAndAnotherVisitStartsAfresh) {
+  flag(267);
+  flag(268, false);
+  enter(0x208);
+  load();
+  EXPECT_EQ(ascr_208_accept_c(), 0);
+  EXPECT_TRUE(frozen());
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(ascr_208_accept_c(), 0);
+  enter(0x208);
+  load();
+  EXPECT_FALSE(frozen());
+  EXPECT_EQ(ascr_208_accept_c(), 0);  // arms afresh
+  for (int i = 0; i < 40; ++i) ASSERT_EQ(ascr_208_accept_c(), 0) << i;
+  EXPECT_EQ(ascr_208_accept_c(), 1);
+  EXPECT_FALSE(frozen());
+  // A kind-13 enemy alive keeps it from arming.
+  GameObject* boss = obj_create(ObjectCreateParams{2, 13, 0, 1, 0, 0, 0});
+  ASSERT_NE(boss, nullptr);
+  for (int i = 0; i < 50; ++i) ASSERT_EQ(ascr_208_accept_c(), 0);
+  EXPECT_FALSE(frozen());
+}
+
+uint32_t live(uint32_t id) {
+  uint32_t n = 0;
+  for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+    n += e->id == id && !(e->flags & kEffectKillAfter);
+  return n;
+}
+
+// An owner of 0 or 1 joints must not divide by zero: with one joint the sparks stay on joint
+// 0, with none there are none.
+TEST_F(Area208, JointSparksOnAnOwnerOfFewerThanTwoJointsRunWithoutFault) {
+  for (uint16_t joints : {0, 1, 24}) {
+    SCOPED_TRACE(joints);
+    enter(0x208);
+    effect_data(5, 0);
+    load();
+    GameObject* owner = obj_create(ObjectCreateParams{6, 0, 0, 1, 0, 0, 0});
+    ASSERT_NE(owner, nullptr);
+    auto* model = static_cast<Model*>(emu::console_static_bytes(sizeof(Model), 16));
+    std::memset(model, 0, sizeof(Model));
+    auto* matrices = static_cast<Mat4*>(emu::console_static_bytes(sizeof(Mat4) * 24, 16));
+    std::memset(static_cast<void*>(matrices), 0, sizeof(Mat4) * 24);
+    for (uint32_t j = 0; j < 24; ++j) matrices[j].row[3] = Vec4{float(j), 0, 0, 1};
+    model->joint_count = joints;
+    model->joints = joints ? emu::to_addr(matrices) : 0;
+    owner->model = model;
+    EffectInstance* e = effect_create(kAscr208JointSparksId, 2);
+    ASSERT_NE(e, nullptr);
+    e->owner = owner;
+    const uint16_t life = 100;
+    std::memcpy(e->parameters + 4, &life, 2);
+    for (int i = 0; i < 100; ++i) ascr_208_fx_update(e);
+    EXPECT_FALSE(e->flags & kEffectKillAfter);
+    ascr_208_fx_update(e);
+    EXPECT_TRUE(e->flags & kEffectKillAfter);  // its time is up
+    if (joints == 0) EXPECT_EQ(live(kAscr208SparkId), 0u);
+    if (joints > 0) EXPECT_GT(live(kAscr208SparkId), 0u);
+    for (EffectInstance* s = g_EffectManager.active_head.get(); s; s = s->next.get())
+      if (s->id == kAscr208SparkId) {
+        uint16_t j;
+        std::memcpy(&j, s->parameters + 2, 2);
+        ASSERT_LT(j, joints);
+      }
+    obj_destroy(owner);
+    obj_remove_marked_all();
+  }
+}
+
+}  // namespace
