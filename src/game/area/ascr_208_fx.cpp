@@ -9,6 +9,7 @@
 #include "class/c_system.h"
 #include "emu/memory/console_memory.h"
 #include "game/area/ascr_208.h"
+#include "game/area/ascr_fx_lists.h"
 #include "class/c_motion_services.h"
 #include "game/effect/effect_core.h"
 #include "game/effect/effect_services.h"
@@ -41,16 +42,6 @@ GameObject* live_owner(const EffectInstance* e) {
 
 void end(EffectInstance* e) { e->flags |= kEffectKillAfter; }
 
-// The frame list that header word `word` of the effect's data names, or null.
-emu::cptr<EffectFrameRecord> frame_list(const EffectInstance* e, uint32_t word) {
-  const EffectDataRecord* r = effect_data_find(uint16_t(e->id));
-  if (!r || !e->data || word >= r->words) return {};
-  uint32_t offset;
-  std::memcpy(&offset, e->data.get() + 4 * word, 4);
-  if (offset >= r->words) return {};
-  return emu::cptr<EffectFrameRecord>(e->data.addr + 4 * offset);
-}
-
 ParticlePool* pool_of(EffectInstance* e) { return emu::to_ptr<ParticlePool>(e->buffer); }
 
 // Velocity and a spare word in the sixteen family bytes behind each sprite particle.
@@ -69,7 +60,7 @@ enum : uint32_t { kSparkStarted, kSparkDelay, kSparkStep, kSparkJoint };
 enum : uint32_t { kFlickStarted, kFlickList, kFlickWait, kFlickLife };
 
 void flick_draw_new(EffectInstance* e) {
-  e->frame = frame_list(e, e->state[kFlickList] ? 6 : 5);
+  e->frame = ascr_fx_frame_list(e, e->state[kFlickList] ? 6 : 5);
   if (e->frame) e->frames_left = e->frame->duration;
   e->scale = uint16_t(96 + (rand_b() & 0xff));
   e->rotation = uint16_t(rand_b() & 0xfff);
@@ -321,7 +312,7 @@ void ascr_208_particles_c(EffectInstance* e) {
       if (ParticleEntry* entry = particle_alloc(pool)) {
         PoolParticle* p = particle(entry);
         const uint8_t row = e->parameters[6];
-        p->sprite.frame = frame_list(e, 6);
+        p->sprite.frame = ascr_fx_frame_list(e, 6);
         p->sprite.colour = 0x080a0bu | (32 + (rand_b() & 15)) << 24;
         p->sprite.scale = uint16_t((112 + (rand_b() & 31)) * row);
         p->sprite.rotation = uint16_t(rand_b() & 0xfff);
@@ -357,7 +348,7 @@ void ascr_208_ring_update(EffectInstance* e) {
         ParticleEntry* entry = particle_alloc(pool);
         if (!entry) break;
         PoolParticle* p = particle(entry);
-        p->sprite.frame = frame_list(e, 6);
+        p->sprite.frame = ascr_fx_frame_list(e, 6);
         p->sprite.colour = 0x777777u;  // alpha 0: it fades in
         p->sprite.scale = uint16_t(192 + (rand_b() & 7));
         p->sprite.rotation = uint16_t(rand_b() & 0xfff);

@@ -9,6 +9,7 @@
 #include "class/c_system.h"
 #include "game/area/area_scripts.h"
 #include "game/area/ascr_controllers.h"
+#include "game/area/ascr_fx_lists.h"
 #include "game/area/ascr_model_parts.h"
 #include "game/area/ascr_setup.h"
 #include "game/area/ascr_stage0.h"
@@ -97,16 +98,10 @@ void puffs(const Vec4& at) {
   }
 }
 
-// The first entry of the frame list that header word `head_word` of the effect's data names;
-// nothing when the data has no such word.
+// The first entry of the frame list that header word `head_word` of the effect's data names.
 void first_image_of_list(EffectInstance* e, uint32_t head_word) {
-  const EffectDataRecord* r = effect_data_find(uint16_t(e->id));
-  if (!r || !e->data) return;
-  if (head_word >= r->words) return;
-  uint32_t offset = reinterpret_cast<const uint32_t*>(e->data.get())[head_word];
-  if (offset >= r->words) return;
-  e->frame = emu::cptr<EffectFrameRecord>(e->data.addr + 4 * offset);
-  e->frames_left = e->frame->duration;
+  e->frame = ascr_fx_frame_list(e, head_word);
+  if (e->frame) e->frames_left = e->frame->duration;
 }
 
 // The puff's own frame counter (state bytes 1-2) and its started mark (state byte 0).
