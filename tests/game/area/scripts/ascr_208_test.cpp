@@ -14,6 +14,7 @@
 #include "game/area/ascr_freeze_wait.h"
 #include "game/effect/effect_core.h"
 #include "game/effect/effect_services.h"
+#include "game/effect/particle_pool.h"
 #include "game/flow/progress.h"
 #include "game/flow/state_words.h"
 #include "game/object/game_object.h"
@@ -33,6 +34,7 @@ class Area208 : public AreaHarness {
     state_word_a() &= ~kSAEventRuns;
     if (pause_source(kPauseE) & kAscrFreezeWaitBit) pause_source_clear(kPauseE, kAscrFreezeWaitBit);
     AreaHarness::TearDown();
+    effect_tables_reset();  // the effects' data sits in banks that live for the whole game
   }
   static bool shown(uint32_t group) {
     return stage_group_shown(0, group) && stage_group_shown(1, group);
@@ -170,6 +172,86 @@ TEST_F(Area208, JointSparksOnAnOwnerOfFewerThanTwoJointsRunWithoutFault) {
     obj_destroy(owner);
     obj_remove_marked_all();
   }
+}
+
+// A managed owner whose model has `joints` joint matrices, each at (j, 1000, 0).
+GameObject* owner_with_joints(uint16_t joints) {
+  GameObject* owner = obj_create(ObjectCreateParams{6, 0, 0, 1, 0, 0, 0});
+  if (!owner) return nullptr;
+  auto* model = static_cast<Model*>(emu::console_static_bytes(sizeof(Model), 16));
+  std::memset(model, 0, sizeof(Model));
+  auto* m = static_cast<Mat4*>(emu::console_static_bytes(sizeof(Mat4) * 24, 16));
+  for (uint32_t j = 0; j < 24; ++j) {
+    m[j] = Mat4{};
+    m[j].row[0] = Vec4{1, 0, 0, 0};
+    m[j].row[1] = Vec4{0, 1, 0, 0};
+    m[j].row[2] = Vec4{0, 0, 1, 0};
+    m[j].row[3] = Vec4{float(j), 1000, 0, 1};
+  }
+  model->joint_count = joints;
+  model->joints = joints ? emu::to_addr(m) : 0;
+  owner->model = model;
+  return owner;
+}
+
+struct RingParticle {
+  SpriteParticle sprite;
+  Vec4 velocity;
+};
+
+// Each ring particle splashes once, 25 above the effect, and then keeps its sideways velocity
+// and only fades; once the lifetime is over the ring drains and ends.
+TEST_F(Area208, RingParticlesSplashOnceAndTheRingEndsWhenItsPoolIsEmpty) {
+  enter(0x208);
+  effect_data(2, 0);
+  load();
+  GameObject* owner = owner_with_joints(24);
+  ASSERT_NE(owner, nullptr);
+  owner->position = Vec4{0, 900, 0, 1};
+  EffectInstance* e = effect_create(kAscr208RingId, 2);
+  ASSERT_NE(e, nullptr);
+  e->owner = owner;
+  const uint16_t life = 20;
+  std::memcpy(e->parameters + 2, &life, 2);
+  struct Seen {
+    bool splashed;
+    Vec4 velocity;
+  };
+  Seen seen[64] = {};
+  uint32_t splashes = 0;
+  int calls = 0;
+  for (; calls < 300 && !(e->flags & kEffectKillAfter); ++calls) {
+    ascr_208_ring_update(e);
+    auto* pool = emu::to_ptr<ParticlePool>(e->buffer);
+    ASSERT_NE(pool, nullptr);
+    uint32_t live = 0;
+    for (uint16_t i = pool->active_head; i != kParticleNone; ++live) {
+      ParticleEntry* entry = particle_entry(pool, i);
+      const auto* p = reinterpret_cast<const RingParticle*>(entry);
+      Seen& s = seen[entry->index];
+      const bool now = (entry->family_byte & 0x80) != 0;
+      if (now && !s.splashed) {
+        ++splashes;
+        EXPECT_EQ(p->velocity.y, 0.0f);
+        EXPECT_LE(p->sprite.position.y, 900.0f + 25.0f + 20.0f);
+        s.velocity = p->velocity;
+      } else if (now) {
+        EXPECT_EQ(p->velocity.x, s.velocity.x);  // no second splash
+        EXPECT_EQ(p->velocity.y, 0.0f);
+      }
+      s.splashed = now;
+      i = entry->next;
+    }
+    ASSERT_LE(live, 64u);
+    if (!live) {
+      for (Seen& s : seen) s = Seen{};
+    }
+  }
+  EXPECT_GT(splashes, 0u);
+  EXPECT_TRUE(e->flags & kEffectKillAfter);
+  EXPECT_GT(calls, int(life));
+  obj_destroy(owner);
+  obj_remove_marked_all();
 }
 
 }  // namespace
