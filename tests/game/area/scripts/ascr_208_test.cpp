@@ -1,6 +1,7 @@
 // Stage 2 room 0x208, loaded and run as the program does, and its own effect updates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -172,6 +173,56 @@ TEST_F(Area208, JointSparksOnAnOwnerOfFewerThanTwoJointsRunWithoutFault) {
     obj_destroy(owner);
     obj_remove_marked_all();
   }
+}
+
+uint16_t half(const EffectInstance* e, uint32_t at) {
+  uint16_t v;
+  std::memcpy(&v, e->parameters + at, 2);
+  return v;
+}
+
+// The rings wait while slot 2 is empty or its actor dead; the pillar does not need it.
+TEST_F(Area208, EventAsRingsWaitForActorTwoAndThePillarComesAt5837) {
+  enter(0x208);
+  effect_data(2, 0);
+  load();
+  ControllerState fx{1, 0, 0};
+  progress().script_status = 1;
+  auto run = [&](uint32_t first, uint32_t last) {
+    for (uint32_t f = first; f <= last; ++f) {
+      progress().event_frame = uint16_t(f);
+      E208A_EFFECT_CONTROL(&fx);
+    }
+  };
+  run(1, 5200);
+  EXPECT_EQ(live(kAscr208RingId), 0u);
+  const auto a = areatest::event_actor_with_part(2, 2, 13, 0, 0);
+  a.actor->flags |= 0x08;  // dead
+  run(5201, 5210);
+  EXPECT_EQ(live(kAscr208RingId), 0u);
+  a.actor->flags &= ~0x08;
+  run(5211, 5211);
+  ASSERT_EQ(live(kAscr208RingId), 1u);
+  run(5212, 5836);
+  ASSERT_EQ(live(kAscr208RingId), 2u);
+  EXPECT_EQ(live(kAscr208PillarId), 0u);
+  std::vector<uint16_t> lives;
+  for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+    if (e->id == kAscr208RingId) lives.push_back(half(e, 2));
+  std::sort(lives.begin(), lives.end());
+  EXPECT_EQ(lives, (std::vector<uint16_t>{120, 300}));
+  run(5837, 6000);
+  EXPECT_EQ(live(kAscr208PillarId), 1u);
+  for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+    if (e->id == kAscr208PillarId) {
+      EXPECT_EQ(half(e, 2), 60);
+      EXPECT_EQ(half(e, 4), 103);
+      EXPECT_EQ(half(e, 6), 30);
+      EXPECT_EQ(e->parameters[24], 6);
+      EXPECT_EQ(e->parameters[25], 48);
+      EXPECT_EQ(e->parameters[28], 2);
+      EXPECT_EQ(e->position.x, 20543.0f);
+    }
 }
 
 // A managed owner whose model has `joints` joint matrices, each at (j, 1000, 0).
