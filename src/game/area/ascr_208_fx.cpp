@@ -146,7 +146,10 @@ void ring_step(EffectInstance* e, ParticlePool* pool) {
         if (alpha == 127) entry->life_state = kParticleHold;
         break;
       case kParticleHold:
-        if (entry->hold > 0) --entry->hold;
+        if (entry->hold > 0)
+          --entry->hold;
+        else
+          entry->life_state = kParticleFadeOut;
         break;
       default:
         alpha -= 16;
