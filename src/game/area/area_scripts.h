@@ -87,6 +87,15 @@ enum AreaFunctionIndex : uint32_t {
   kAscr109Main,
   kAscr10fMain, kAscr10fTriggers,
   kAscr112Main,
+  // Areas 0x110 and 0x111.
+  kAscr110Main, kAscr110Triggers,
+  kAscr111Main, kAscr111Triggers, kAscr111Prefetch0,
+  // Stage 2.
+  kAscr200Main, kAscr200Triggers, kAscr200Prefetch0,
+  kAscr201Main, kAscr201Triggers, kAscr201Prefetch0, kAscr201Prefetch1,
+  kAscr202Main, kAscr202Triggers, kAscr202Prefetch0, kAscr202Prefetch1,
+  kAscr203Main, kAscr203Triggers,
+  kAscr204Main, kAscr204Triggers,
   // Stage 2 rooms 0x205-0x280 and area 0x400's prefetches.
   kAscr205Main, kAscr205Triggers, kAscr205Prefetch0, kAscr205Prefetch1,
   kAscr207Main, kAscr207Prefetch0, kAscr207Prefetch1,
@@ -112,6 +121,18 @@ enum AreaControllerIndex : uint32_t {
   kCtlE102dNextArea, kCtlE102gNextArea,
   kCtlE103aEffect, kCtlE103aWeapon, kCtlE103aNextArea, kCtlE103aBattle, kCtlE103bBattle,
   kCtlE103bShadow,
+  // Areas 0x110 and 0x111.
+  kCtlE110bEffect, kCtlGoToEnding, kCtlUnit, kCtlE110aControl,
+  kCtlE111aEffect, kCtlE111aUnknown, kCtlE111aNextArea,
+  // Stage 2.
+  kCtlE200aEffect, kCtlE200aTorvWepChange,
+  kCtlE201bEffect, kCtlE201bBrenGun, kCtlE201dEffect, kCtlE201dAnsgardoGun, kCtlE201dSoldierAGun,
+  kCtlE201dSoldierBGun, kCtlE201dSoldierCGun, kCtlE201dSoldierDGun, kCtlE201aMachineGun,
+  kCtlE201dMachineGun, kCtlE201aEffect, kCtlE201bEnemyMotion, kCtlE201dWhipChange, kCtlE201bLight,
+  kCtlE201aEnemyWarp, kCtlE201aBlood, kCtlE201bBlood, kCtlE201dSubEffect, kCtlE201aNextArea,
+  kCtlT203bCamera, kCtlE203aObjSet, kCtlT203bEffect, kCtlE203aEffect, kCtlE203cEffect,
+  kCtlE203aNextArea,
+  kCtlT204aCamera, kCtlT204aEffect,
   kCtlE205aEffect, kCtlE209aSmoke, kCtlE209aNextArea, kCtlE209aEffect,
   kCtlE208aEffect, kCtlE208bEffect, kCtlE208aUnit1,
   kAreaControllerCount
@@ -164,6 +185,17 @@ enum AreaAcceptIndex : uint32_t {
   kAccept103E103a, kAccept103E103b, kAccept103Flag3072, kAccept103Flag3073,
   kAccept108Movie1, kAccept108Movie2, kAccept108Movie3, kAccept108Movie4, kAccept108Movie5,
   kAccept108Movie6,
+  // Areas 0x110 and 0x111.
+  kAccept110E110a, kAccept110E110b,
+  kAccept111E111a, kAccept111Flag371,
+  // Stage 2.
+  kAccept200A0, kAccept200A1, kAccept200A2, kAccept200A3,
+  kAccept201To200, kAccept201A, kAccept201Flag3072, kAccept201B, kAccept201D, kAccept201To102,
+  kAccept202Sound, kAccept202To400, kAccept202To410, kAccept202Flag3072, kAccept202Key,
+  kAccept203Flag262, kAccept203Flag449, kAccept203A, kAccept203B, kAccept203C,
+  kAccept203Flag448Clear, kAccept203Flag449Clear, kAccept203Flag3076, kAccept203Sound,
+  kAccept203Msg3,
+  kAccept204Item, kAccept204T204a, kAccept204Msg0, kAccept204Msg1,
   kAccept205Flag265, kAccept205Flags1280And2560, kAccept205Sound, kAccept205Flag263Clear,
   kAccept205EventB, kAccept207HookInstall, kAccept205Flag3072, kAccept205Item,
   kAccept209EventA, kAccept209Flag3072,

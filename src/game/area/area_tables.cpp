@@ -1,7 +1,10 @@
 #include "game/area/area_scripts.h"
 #include "game/area/ascr_stage0.h"
 #include "game/area/ascr_stage0_rooms.h"
+#include "game/area/ascr_110.h"
+#include "game/area/ascr_111.h"
 #include "game/area/ascr_stage1.h"
+#include "game/area/ascr_stage2.h"
 #include "game/area/ascr_stage2b.h"
 #include "game/area/ascr_208.h"
 #include "game/area/ascr_400.h"
@@ -26,6 +29,11 @@ constexpr AreaBinding kScripts[] = {
     {0x073, kAscr073Main}, {0x075, kAscr075Main}, {0x076, kAscr076Main},
     {0x100, kAscr100Main}, {0x101, kAscr101Main}, {0x102, kAscr102Main}, {0x103, kAscr103Main},
     {0x108, kAscr108Main}, {0x109, kAscr109Main}, {0x10f, kAscr10fMain}, {0x112, kAscr112Main},
+    // Areas 0x110 and 0x111.
+    {0x110, kAscr110Main}, {0x111, kAscr111Main},
+    // Stage 2.
+    {0x200, kAscr200Main}, {0x201, kAscr201Main}, {0x202, kAscr202Main}, {0x203, kAscr203Main},
+    {0x204, kAscr204Main},
     {0x205, kAscr205Main}, {0x207, kAscr207Main}, {0x208, kAscr208Main}, {0x209, kAscr209Main}, {0x280, kAscr280Main},
 };
 constexpr AreaBinding kTriggerSetups[] = {
@@ -35,6 +43,11 @@ constexpr AreaBinding kTriggerSetups[] = {
     {0x076, kAscr076Triggers},
     {0x101, kAscr101Triggers}, {0x102, kAscr102Triggers}, {0x103, kAscr103Triggers},
     {0x10f, kAscr10fTriggers},
+    // Areas 0x110 and 0x111.
+    {0x110, kAscr110Triggers}, {0x111, kAscr111Triggers},
+    // Stage 2.
+    {0x200, kAscr200Triggers}, {0x201, kAscr201Triggers}, {0x202, kAscr202Triggers},
+    {0x203, kAscr203Triggers}, {0x204, kAscr204Triggers},
     {0x205, kAscr205Triggers}, {0x208, kAscr208Triggers}, {0x209, kAscr209Triggers},
 };
 
@@ -60,6 +73,20 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     E102D_NEXT_AREA_READ, E102G_NEXT_AREA_READ,
     E103A_EFFECT_CONTROL, E103A_WEAPON_CONTROL, E103A_NEXT_AREA_READ, E103A_BATTLE_CONTROL,
     E103B_BATTLE_CONTROL, E103B_SHADOW_CONTROL,
+    // Areas 0x110 and 0x111.
+    E110B_EFFECT_CONTROL, GO_TO_ENDING, UNIT_CONTROL, E110A_CONTROL,
+    E111A_EFFECT_CONTROL, E111A_UNKNOWN, E111A_NEXT_AREA_READ,
+    // Stage 2.
+    E200A_EFFECT_CONTROL, E200A_TORV_WEP_CHANGE,
+    E201B_EFFECT_CONTROL, E201B_BREN_GUN_CONTROL, E201D_EFFECT_CONTROL, E201D_ANSGARDO_GUN_CONTROL,
+    E201D_SOLDIER_A_GUN_CONTROL, E201D_SOLDIER_B_GUN_CONTROL, E201D_SOLDIER_C_GUN_CONTROL,
+    E201D_SOLDIER_D_GUN_CONTROL, E201A_BREN_MACHINGUN_SET, E201D_BREN_MACHINGUN_SET,
+    E201A_EFFECT_CONTROL, E201B_ENEMY_MOTION_CONTROL, E201D_BREN_WHIP_CHANGE,
+    E201B_EFFECT_LIGHT_CONTROL, E201A_ENEMY_WARP_CONTROL, E201A_ENEMY_BLOOD_CONTROL,
+    E201B_ENEMY_BLOOD_CONTROL, E201D_SUB_EFFECT_CONTROL, E201A_NEXT_AREA_READ,
+    T203B_CAMERA_CONTROL, E203A_OBJ_SET, T203B_EFFECT_CONTROL, E203A_EFFECT_CONTROL,
+    E203C_EFFECT_CONTROL, E203A_NEXT_AREA_READ,
+    T204A_CAMERA_CONTROL, T204A_EFFECT_CONTROL,
     E205A_EFFECT_CONTROL, E209A_SMOKE_CONTROL, E209A_NEXT_AREA_READ, E209A_EFFECT_CONTROL,
     E208A_EFFECT_CONTROL, E208B_EFFECT_CONTROL, E208A_UNIT1_ONOFF_CTRL,
 };
@@ -108,6 +135,19 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_103_accept_flag3073,
     ascr_108_accept_movie1, ascr_108_accept_movie2, ascr_108_accept_movie3, ascr_108_accept_movie4,
     ascr_108_accept_movie5, ascr_108_accept_movie6,
+    // Areas 0x110 and 0x111.
+    ascr_110_accept_e110a, ascr_110_accept_e110b,
+    ascr_111_accept_e111a, ascr_111_accept_flag371,
+    // Stage 2.
+    ascr_200_accept0, ascr_200_accept1, ascr_200_accept2, ascr_200_accept3,
+    ascr_201_accept_to_200, ascr_201_accept_a, ascr_201_accept_flag3072, ascr_201_accept_b,
+    ascr_201_accept_d, ascr_201_accept_to_102,
+    ascr_202_accept_sound, ascr_202_accept_to_400, ascr_202_accept_to_410,
+    ascr_202_accept_flag3072, ascr_202_accept_key,
+    ascr_203_accept_flag262, ascr_203_accept_flag449, ascr_203_accept_a, ascr_203_accept_b,
+    ascr_203_accept_c, ascr_203_accept_flag448_clear, ascr_203_accept_flag449_clear,
+    ascr_203_accept_flag3076, ascr_203_accept_sound, ascr_203_accept_msg3,
+    ascr_204_accept_item, ascr_204_accept_t204a, ascr_204_accept_msg0, ascr_204_accept_msg1,
     ascr_205_accept_flag265, ascr_205_accept_flags1280_2560, ascr_205_accept_sound,
     ascr_205_accept_flag263_clear, ascr_205_accept_b, ascr_207_hook_install,
     ascr_205_accept_flag3072, ascr_205_accept_item,
@@ -154,6 +194,15 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_109_main,
     ascr_10f_main, ascr_10f_triggers,
     ascr_112_main,
+    // Areas 0x110 and 0x111.
+    ascr_110_main, ascr_110_triggers,
+    ascr_111_main, ascr_111_triggers, ascr_111_prefetch_0,
+    // Stage 2.
+    ascr_200_main, ascr_200_triggers, ascr_200_prefetch_0,
+    ascr_201_main, ascr_201_triggers, ascr_201_prefetch_0, ascr_201_prefetch_1,
+    ascr_202_main, ascr_202_triggers, ascr_202_prefetch_0, ascr_202_prefetch_1,
+    ascr_203_main, ascr_203_triggers,
+    ascr_204_main, ascr_204_triggers,
     ascr_205_main, ascr_205_triggers, ascr_205_prefetch_0, ascr_205_prefetch_1,
     ascr_207_main, ascr_207_prefetch_0, ascr_207_prefetch_1,
     ascr_208_main, ascr_208_triggers,

@@ -4,7 +4,7 @@
 
 #include "class/c_pchain.h"
 #include "game/area/area_scripts.h"
-#include "game/area/ascr_205_pending.h"
+#include "game/area/ascr_201_pending.h"
 #include "game/area/ascr_controllers.h"
 #include "game/area/ascr_freeze_wait.h"
 #include "game/area/ascr_helpers.h"

@@ -24,4 +24,13 @@ bool group_of(GameObject* part, const PartRow& row, Group* g, bool characters_on
 EffectInstance* member(const Group& g, const PartRow& row, uint8_t row_number, uint32_t colour,
                        uint8_t colour_mode, uint32_t list, uint8_t kind);
 
+// A script's timed form: kind 10, category 2, no colour mode.
+struct Timed {
+  bool on;
+  int16_t hold;
+};
+// The glow instances of a row's type along the part's joint chain; the number made.
+int32_t glow_chain(const Group& g, const PartRow& row, uint8_t row_number, uint8_t member_value,
+                   uint32_t colour, uint8_t mode, const Timed& timed);
+
 }  // namespace fx07

@@ -206,6 +206,9 @@ void event_area_reset() {
   // its blocks may already be in them.
   p.trigger_set = p.spare2 = 0;
   p.block = p.block_size = 0;
+  // The area's hook sets the masks its event file's parts need; the last area's must not admit
+  // parts of this one's.
+  p.mask_a = p.mask_b = 0;
   for (uint32_t i = 1; i < kEventActorSlots; ++i) p.actor_slots[i] = 0;
   p.actor_slots[0] = p.current_actor = player_addr();
   p.actor_count = 1;

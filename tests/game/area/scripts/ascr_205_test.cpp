@@ -4,7 +4,7 @@
 #include "area_harness.h"
 #include "class/c_pause.h"
 #include "game/area/area_scripts.h"
-#include "game/area/ascr_205_pending.h"
+#include "game/area/ascr_201_pending.h"
 #include "game/area/ascr_freeze_wait.h"
 #include "game/area/ascr_stage2b.h"
 #include "game/event/event_controllers.h"
@@ -28,7 +28,7 @@ class Area205 : public AreaHarness {
     progress().event_frame = 0;
     progress().area_frame_hook = 0;
     if (pause_source(kPauseE) & kAscrFreezeWaitBit) pause_source_clear(kPauseE, kAscrFreezeWaitBit);
-    fx31_scene_calls().clear();
+    stage2_pending_calls() = Stage2PendingCalls{};
     item_remove(0, 384);
     AreaHarness::TearDown();
   }
@@ -179,25 +179,25 @@ TEST_F(Area205, EventAsFlashesStartAt1011And1081AndWaitForTheGunPart) {
   load();
   evop_controller_on(0);
   event_to(1100);
-  EXPECT_TRUE(fx31_scene_calls().empty());  // slot 1 empty
+  EXPECT_EQ(stage2_pending_calls().scene_spawns, 0u);  // slot 1 empty
   enter(0x205);
   load();
   const auto a = areatest::event_actor_with_part(1, 2, 4, 32, 1);
   evop_controller_on(0);
+  const Stage2PendingCalls& calls = stage2_pending_calls();
   event_to(1010);
-  EXPECT_TRUE(fx31_scene_calls().empty());
+  EXPECT_EQ(calls.scene_spawns, 0u);
   event_to(1011);
-  ASSERT_EQ(fx31_scene_calls().size(), 1u);
-  EXPECT_EQ(fx31_scene_calls()[0].part, a.part);
-  EXPECT_EQ(fx31_scene_calls()[0].flags, 1);
-  EXPECT_EQ(fx31_scene_calls()[0].image, 255);
-  EXPECT_FLOAT_EQ(fx31_scene_calls()[0].height, 1499.0f);
+  ASSERT_EQ(calls.scene_spawns, 1u);
+  EXPECT_EQ(calls.last_scene_part, a.part);
+  EXPECT_EQ(calls.last_scene_flags, 1u);
+  EXPECT_EQ(calls.last_scene_kind, 255);
   event_to(1080);
-  EXPECT_EQ(fx31_scene_calls().size(), 1u);
+  EXPECT_EQ(calls.scene_spawns, 1u);
   event_to(1081);
-  EXPECT_EQ(fx31_scene_calls().size(), 2u);
+  EXPECT_EQ(calls.scene_spawns, 2u);
   event_to(2000);
-  EXPECT_EQ(fx31_scene_calls().size(), 2u);
+  EXPECT_EQ(calls.scene_spawns, 2u);
 }
 
 

@@ -172,6 +172,22 @@ TEST_F(Area050, EnteringAgainDisarmsTheWaitAndUnfreezes) {
   EXPECT_EQ(ascr_050_accept_set_cleared(), 1);
 }
 
+// The masks select the parts of one area's event file: the next area's hook starts from none.
+TEST_F(Area050, TheNextAreaLoadStartsWithEmptyLoadMasks) {
+  reload(0x050);
+  item_add(3, 400, 1);
+  flag(302, false);
+  flag(299, false);
+  flag(469, false);
+  load();
+  ASSERT_EQ(progress().mask_a, 0x3);
+  ASSERT_EQ(progress().mask_b, 0x1);
+  enter(0x000);
+  load();
+  EXPECT_EQ(progress().mask_a, 0);
+  EXPECT_EQ(progress().mask_b, 0);
+}
+
 // The hook list is the same with and without item 400; only the mask bits depend on it.
 TEST_F(Area050, TheHookRegistersTheListWhateverTheItemAndSetsMasksByFlags) {
   struct Case {

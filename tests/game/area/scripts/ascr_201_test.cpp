@@ -1,0 +1,444 @@
+// Stage 2's beam room 0x201, loaded and run as the program does: the turning beams and the
+// room's per-frame item words, its stage filter, and the events' frame-keyed controllers.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "area_harness.h"
+#include "class/c_system.h"
+#include "emu/memory/console_memory.h"
+#include "game/area/area_scripts.h"
+#include "game/area/ascr_201_pending.h"
+#include "game/area/ascr_stage2.h"
+#include "game/effect/effect_core.h"
+#include "game/effect/effect_services.h"
+#include "game/flow/progress.h"
+#include "game/flow/state_words.h"
+#include "game/object/game_object.h"
+#include "game/object/object_manager.h"
+#include "game/record/game_record.h"
+#include "game/screenfx/screenfx_services.h"
+#include "game/stage/area_state.h"
+#include "game/stage/scene.h"
+
+namespace {
+
+using areatest::AreaHarness;
+
+constexpr uint32_t kFrozen = 0x2000000;
+
+PostEffectModule g_module{};
+int32_t g_found_kind = -1;
+PostEffectModule* find_double(int32_t kind, PostEffectModule*) {
+  g_found_kind = kind;
+  return kind == 10 ? &g_module : nullptr;
+}
+
+struct HitCall {
+  GameObject* struck;
+  uint32_t word;
+  uint16_t frame;
+};
+std::vector<HitCall> g_hits;
+int32_t hit_double(GameObject* struck, GameObject*, uint32_t word) {
+  g_hits.push_back({struck, word, progress().event_frame});
+  return 1;
+}
+
+struct MotionCall {
+  GameObject* actor;
+  uint32_t code, flags;
+};
+std::vector<MotionCall> g_motions;
+void motion_double(GameObject* actor, uint32_t, uint32_t code, uint32_t flags) {
+  g_motions.push_back({actor, code, flags});
+}
+
+class Room201 : public AreaHarness {
+ protected:
+  void SetUp() override {
+    AreaHarness::SetUp();
+    for (uint32_t& slot : progress().actor_slots) slot = 0;
+    state_word_a() &= ~(kSAEventRuns | kSAModes1314);
+    g_System.freeze[0] = 0;
+    g_module = PostEffectModule{};
+    g_hits.clear();
+    g_motions.clear();
+    ascr_201_calls().module_find = find_double;
+    ascr_201_calls().hit = hit_double;
+    ascr_201_calls().actor_motion = motion_double;
+  }
+
+  void TearDown() override {
+    for (uint32_t& slot : progress().actor_slots) slot = 0;
+    state_word_a() &= ~(kSAEventRuns | kSAModes1314);
+    g_System.freeze[0] = 0;
+    progress().event_letter = 0;
+    ascr_201_calls_reset();
+    AreaHarness::TearDown();
+  }
+  void enter_room() {
+    enter(0x201);
+    load();
+  }
+  static std::array<uint32_t, 8> beam_alphas() {
+    std::array<uint32_t, 8> a{};
+    const SceneEffectItem* items = ascr_201_items();
+    for (uint32_t i = 0; i < 8; ++i) a[i] = items[i].colour >> 24;
+    return a;
+  }
+  // A bare actor in event slot n.
+  static GameObject* actor(uint32_t slot) {
+    auto* o = static_cast<GameObject*>(emu::console_static_bytes(sizeof(GameObject), 16));
+    *o = GameObject{};
+    o->class_id = 2;
+    progress().actor_slots[slot] = emu::to_addr(o);
+    return o;
+  }
+};
+
+TEST_F(Room201, TheBeamsTurnEveryFrameAndHoldWhileAnimationIsFrozen) {
+  enter_room();
+  ASSERT_NE(ascr_201_items(), nullptr);
+  EXPECT_EQ(ascr_201_beam_counter(), 0u);
+  frame(80);
+  EXPECT_EQ(ascr_201_beam_counter(), 80u);
+  EXPECT_EQ(beam_alphas(), (std::array<uint32_t, 8>{13, 0, 9, 0, 0, 3, 0, 10}));
+  // B lies 512 from A, on the side the alpha faces.
+  const SceneEffectItem& front = ascr_201_items()[0];
+  const float dx = front.target[0] - front.pos[0], dy = front.target[1] - front.pos[1],
+              dz = front.target[2] - front.pos[2];
+  EXPECT_NEAR(dx * dx + dy * dy + dz * dz, 512.0f * 512.0f, 1.0f);
+
+  enter_room();
+  frame(60);
+  const auto at60 = beam_alphas();
+  enter_room();
+  EXPECT_EQ(ascr_201_beam_counter(), 0u);
+  frame(30);
+  g_System.freeze[0] = kFrozen;
+  frame(20);
+  g_System.freeze[0] = 0;
+  frame(30);
+  EXPECT_EQ(ascr_201_beam_counter(), 60u);
+  EXPECT_EQ(beam_alphas(), at60);
+}
+
+TEST_F(Room201, TheSoundStartsUnplacedAndIsKeptEachFrame) {
+  enter_room();
+  ASSERT_EQ(sounds.size(), 1u);
+  EXPECT_EQ(sounds[0].param, 0x2010u);
+  EXPECT_EQ(sounds[0].flags & 0x20u, 0x20u);
+  frame();
+  ASSERT_EQ(sounds.size(), 2u);
+  EXPECT_EQ(sounds[1].flags & ~1u, 4u);
+}
+
+TEST_F(Room201, TheItemWordsAndTheEdgeModuleFollowTheRunningEvent) {
+  enter_room();
+  SceneEffectItem* items = ascr_201_items();
+  auto keys = [&] {
+    return std::array<uint32_t, 4>{items[8].key, items[9].key, items[10].key, items[11].key};
+  };
+  state_word_a() |= kSAModes1314;
+  frame();
+  EXPECT_EQ(g_found_kind, 10);
+  EXPECT_EQ(keys(), (std::array<uint32_t, 4>{1, 1, 1, 1}));
+  EXPECT_EQ(g_module.enable, 1);
+  EXPECT_EQ(state_word_a() & kSAModes1314, 0u);
+
+  state_word_a() |= kSAEventRuns;
+  ProgressRecord& p = progress();
+  p.event_letter = 1;
+  struct Case {
+    uint16_t frame;
+    uint8_t enable;
+  };
+  for (const Case c : {Case{120, 1}, Case{121, 0}, Case{532, 0}, Case{533, 1}}) {
+    p.event_frame = c.frame;
+    frame();
+    EXPECT_EQ(g_module.enable, c.enable) << c.frame;
+    EXPECT_EQ(keys(), (std::array<uint32_t, 4>{2, 3, 1, 3}));
+  }
+  p.event_letter = 3;
+  frame();
+  EXPECT_EQ(keys(), (std::array<uint32_t, 4>{1, 1, 1, 1}));
+  EXPECT_EQ(g_module.enable, 1);
+  EXPECT_NE(state_word_a() & kSAModes1314, 0u);
+  // No module: the rest goes on.
+  ascr_201_calls().module_find = [](int32_t, PostEffectModule*) -> PostEffectModule* {
+    return nullptr;
+  };
+  p.event_letter = 1;
+  frame();
+  EXPECT_EQ(keys(), (std::array<uint32_t, 4>{2, 3, 1, 3}));
+}
+
+TEST_F(Room201, TheStageFilterByPassModelAndPart) {
+  struct Case {
+    uint32_t pass, model, part;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {1, 1, 2, 1},  {1, 1, 3, 0},  {1, 1, 43, 1}, {1, 0, 2, 0},  {2, 1, 4, 2},   {2, 1, 37, 1},
+      {2, 1, 2, 0},  {2, 0, 48, 2}, {2, 0, 41, 2}, {2, 0, 47, 1}, {2, 0, 48 + 1, 1}, {2, 0, 3, 0},
+      {0, 1, 2, -1}, {3, 0, 48, -1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ascr_201_stage_callback(c.pass, c.model, c.part), c.result)
+        << c.pass << " " << c.model << " " << c.part;
+}
+
+TEST_F(Room201, TheColumnLightRisesFlickersFadesAndPulses) {
+  SceneEffectItem* items = nullptr;
+  enter_room();
+  items = ascr_201_items();
+  ControllerState s{1, 0, 0};
+  ProgressRecord& p = progress();
+  std::vector<std::pair<uint16_t, uint32_t>> seen;
+  for (uint16_t f = 0; f <= 3410; ++f) {
+    p.event_frame = f;
+    E201B_EFFECT_LIGHT_CONTROL(&s);
+    EXPECT_EQ(items[8].colour >> 24, items[11].colour >> 24) << f;
+    const uint32_t a = items[8].colour >> 24;
+    for (uint16_t want : {2999, 3006, 3007, 3366, 3372, 3387, 3392, 3405}) {
+      if (f == want) seen.push_back({f, a});
+    }
+    if (f > 3007 && f < 3362) {
+      EXPECT_GE(a, 120u) << f;
+      EXPECT_LE(a, 127u) << f;
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<std::pair<uint16_t, uint32_t>>{
+                      {2999, 59}, {3006, 118}, {3007, 127}, {3366, 77}, {3372, 0}, {3387, 89},
+                      {3392, 127}, {3405, 0}}));
+  // Skipped: both dark, the step kept.
+  ControllerState k{1, 3, 0};
+  p.script_status = 3;
+  p.event_frame = 3100;
+  E201B_EFFECT_LIGHT_CONTROL(&k);
+  p.script_status = 0;
+  EXPECT_EQ(items[8].colour >> 24, 0u);
+  EXPECT_EQ(items[11].colour >> 24, 0u);
+  EXPECT_EQ(k.step, 3);
+}
+
+TEST_F(Room201, BloodRowsStrikeTheirSlotsActorOnTheirFrames) {
+  enter_room();
+  GameObject* a = actor(2);
+  ControllerState s{1, 0, 0};
+  ProgressRecord& p = progress();
+  for (uint16_t f = 0; f <= 1875; ++f) {
+    p.event_frame = f;
+    E201A_ENEMY_BLOOD_CONTROL(&s);
+  }
+  ASSERT_EQ(g_hits.size(), 2u);
+  EXPECT_EQ(g_hits[1].struck, a);
+  EXPECT_EQ(g_hits[1].word, 0xd818bu);
+  EXPECT_EQ(g_hits[1].frame, 1870);
+  // An actor being freed, then an empty slot: the rows pass without a hit.
+  a->flags |= 0x10;
+  p.event_frame = 1880;
+  E201A_ENEMY_BLOOD_CONTROL(&s);
+  progress().actor_slots[2] = 0;
+  for (uint16_t f = 1881; f <= 1950; ++f) {
+    p.event_frame = f;
+    E201A_ENEMY_BLOOD_CONTROL(&s);
+  }
+  EXPECT_EQ(g_hits.size(), 2u);
+  EXPECT_EQ(s.step, 9);
+}
+
+TEST_F(Room201, ALateBloodControlCatchesUpEveryRowItPassed) {
+  enter_room();
+  actor(12);
+  ControllerState s{1, 8, 0};
+  progress().event_frame = 260;  // rows 8-11 all due
+  E201B_ENEMY_BLOOD_CONTROL(&s);
+  ASSERT_EQ(g_hits.size(), 4u);
+  EXPECT_EQ(g_hits[0].word, 0xd818cu);  // slot 12, joint 12
+  EXPECT_EQ(g_hits[3].word, 0xd818au);  // joint 10
+  EXPECT_EQ(s.step, 12);
+}
+
+TEST_F(Room201, TheMotionControlActsOnItsExactFrameOnly) {
+  enter_room();
+  GameObject* five = actor(5);
+  GameObject* eight = actor(8);
+  five->parameter = 7;
+  five->step = 3;
+  ControllerState s{1, 0, 0};
+  ProgressRecord& p = progress();
+  for (uint16_t f : {uint16_t(120), uint16_t(122)}) {
+    p.event_frame = f;
+    E201B_ENEMY_MOTION_CONTROL(&s);
+  }
+  EXPECT_TRUE(g_motions.empty());
+  EXPECT_EQ(five->position, (Vec4{}));
+  EXPECT_EQ(five->parameter, 7);
+  p.event_frame = 121;
+  E201B_ENEMY_MOTION_CONTROL(&s);
+  EXPECT_EQ(five->position, (Vec4{8644.5f, 440, 14762.9f, 1}));
+  EXPECT_EQ(uint16_t(five->angles.y), 0xdbc);
+  EXPECT_EQ(five->parameter, 1);
+  EXPECT_EQ(five->step, 0);
+  ASSERT_EQ(g_motions.size(), 1u);  // slots 7 and 12 are empty
+  EXPECT_EQ(g_motions[0].actor, eight);
+  EXPECT_EQ(g_motions[0].code & 0xff, 221u);
+  EXPECT_EQ(g_motions[0].code >> 16, 40u);
+  EXPECT_EQ(g_motions[0].flags, 0x40u);
+  // Frame 176: slot 8 dies.
+  p.event_frame = 176;
+  E201B_ENEMY_MOTION_CONTROL(&s);
+  EXPECT_EQ(eight->routine, 2);
+}
+
+TEST_F(Room201, JointSmokeEndsWhenItsOwnerIsGoneNotOnlyDead) {
+  stage_object_set(5, 0x45);
+  effect_data(0, 0);
+  enter_room();
+  GameObject* owner = obj_find(5, 0x45, 0);
+  ASSERT_NE(owner, nullptr);
+  auto smoke = [&] {
+    EffectInstance* e = effect_create(0x00ff0000, 2);
+    e->owner = owner;
+    return e;
+  };
+  // Alive: it runs its fifty calls and then ends.
+  EffectInstance* e = smoke();
+  ASSERT_NE(e, nullptr);
+  for (int i = 0; i < 49; ++i) ascr_201_joint_smoke_step(e);
+  EXPECT_EQ(e->flags & kEffectKillAfter, 0);
+  ascr_201_joint_smoke_step(e);
+  EXPECT_NE(e->flags & kEffectKillAfter, 0);
+  // Dying, being freed, or freed without dying: the update ends at once and reads no further.
+  enum Gone { kDying, kBeingFreed, kFreed };
+  const uint8_t routine = owner->routine;
+  for (Gone g : {kDying, kBeingFreed, kFreed}) {
+    SCOPED_TRACE(int(g));
+    e = smoke();
+    if (g == kDying) owner->routine = 2;
+    if (g == kBeingFreed) owner->flags |= 0x10;
+    if (g == kFreed) {
+      obj_destroy(owner);
+      obj_remove_marked_all();
+      ASSERT_FALSE(obj_is_valid(owner));
+    }
+    ascr_201_joint_smoke_step(e);
+    EXPECT_NE(e->flags & kEffectKillAfter, 0);
+    EXPECT_EQ(e->state[0], 0);
+    if (g == kFreed) break;
+    owner->routine = routine;
+    owner->flags &= uint16_t(~0x10);
+  }
+}
+
+TEST_F(Room201, TheFirstEventsEffectsWalkTheirStepsAndHoldTheConditionBitBetween) {
+  for (uint32_t id : {0x0e1f0000u, 0x0b1f0002u, 0x151f0030u, 0x041f0030u})
+    effect_data(uint8_t(id), uint8_t(id >> 8));
+  enter_room();
+  actor(7);
+  Stage2PendingCalls& calls = stage2_pending_calls();
+  calls = Stage2PendingCalls{};
+  g_EffectManager.conditions &= ~1u;
+  ControllerState s{1, 0, 0};
+  ProgressRecord& p = progress();
+  std::vector<std::pair<uint16_t, uint8_t>> steps;
+  std::vector<uint8_t> kinds;
+  bool held_at_2130 = false;
+  for (uint16_t f = 0; f <= 2200; ++f) {
+    p.event_frame = f;
+    const uint8_t before = s.step;
+    const uint32_t spawns = calls.scene_spawns;
+    E201A_EFFECT_CONTROL(&s);
+    if (calls.scene_spawns != spawns) kinds.push_back(calls.last_scene_kind);
+    if (s.step != before) steps.push_back({f, s.step});
+    if (f == 2130) held_at_2130 = (g_EffectManager.conditions & 1u) != 0;
+  }
+  EXPECT_EQ(steps, (std::vector<std::pair<uint16_t, uint8_t>>{{0, 1},
+                                                              {1820, 2},
+                                                              {1860, 4},
+                                                              {1990, 5},
+                                                              {2040, 7},
+                                                              {2100, 8},
+                                                              {2130, 9},
+                                                              {2160, 10}}));
+  EXPECT_EQ(kinds, (std::vector<uint8_t>{9, 255}));
+  EXPECT_TRUE(held_at_2130);
+  EXPECT_EQ(g_EffectManager.conditions & 1u, 0u);
+  EXPECT_EQ(effect_count(0x041f0030), 7u);
+}
+
+TEST_F(Room201, TheTriggerHookSetsTheLoadMasksByTheStory) {
+  struct Case {
+    std::vector<uint32_t> set;
+    uint8_t mask;
+  };
+  const Case cases[] = {
+      {{}, 0x1},
+      {{126, 270}, 0x1},
+      {{259, 270}, 0x2},
+      {{259, 269}, 0x8},
+      {{269}, 0x9},
+      {{126, 259, 260, 270}, 0x0},
+  };
+  for (const Case& c : cases) {
+    for (uint32_t f : {126u, 256u, 258u, 259u, 260u, 269u, 270u}) flag(f, false);
+    for (uint32_t f : c.set) flag(f);
+    progress().mask_a = progress().mask_b = 0;
+    enter_room();
+    EXPECT_EQ(progress().mask_a, c.mask) << testing::PrintToString(c.set);
+    const auto t = triggers();
+    ASSERT_EQ(t.size(), 17u);
+    EXPECT_EQ(t[5], (areatest::TriggerRow{0, 3, 0, 0, kAccept201D}));
+    EXPECT_EQ(t[14], (areatest::TriggerRow{2, 14, 1, 12, 0}));
+  }
+}
+
+TEST_F(Room201, TheMachineGunIsHungOnThePlayerOnceBothAreCast) {
+  enter_room();
+  Stage2PendingCalls& calls = stage2_pending_calls();
+  calls = Stage2PendingCalls{};
+  GameObject* player = actor(3);
+  player->class_id = 0;
+  player->kind = 1;
+  struct Case {
+    void (*control)(ControllerState*);
+    uint32_t row;
+  };
+  for (const Case c : {Case{E201A_BREN_MACHINGUN_SET, 1}, Case{E201D_BREN_MACHINGUN_SET, 0}}) {
+    progress().actor_slots[6] = 0;
+    ControllerState s{1, 0, 0};
+    const uint32_t before = calls.attaches;
+    c.control(&s);  // no gun cast yet: it waits
+    EXPECT_EQ(s.active, 1);
+    EXPECT_EQ(calls.attaches, before);
+    GameObject* gun = actor(6);
+    gun->class_id = 4;
+    gun->kind = 20;
+    c.control(&s);
+    EXPECT_EQ(s.active, 0);
+    EXPECT_EQ(calls.attaches, before + 1);
+    EXPECT_EQ(calls.last_attach_part, gun);
+    EXPECT_EQ(calls.last_attach_row, c.row);
+    EXPECT_EQ(gun->owner.get(), player);
+  }
+}
+
+TEST_F(Room201, TheAreaChangeAndEventTriggersByFlags) {
+  for (uint32_t f : {126u, 256u, 258u, 259u, 260u, 269u, 270u}) flag(f, false);
+  EXPECT_EQ(ascr_201_accept_d(), 0);
+  flag(269);
+  EXPECT_EQ(ascr_201_accept_d(), 1);
+  flag(270);
+  EXPECT_EQ(ascr_201_accept_d(), 0);
+  flag(258);
+  flag(259);
+  EXPECT_EQ(ascr_201_accept_b(), 1);
+  flag(260);
+  EXPECT_EQ(ascr_201_accept_b(), 0);
+  EXPECT_EQ(ascr_201_accept_to_200(), 1);
+}
+
+}  // namespace
