@@ -225,6 +225,44 @@ TEST_F(Area208, EventAsRingsWaitForActorTwoAndThePillarComesAt5837) {
     }
 }
 
+// E208B's table: each step waits for its actor (A in slot 1, B in slot 2 for the pools).
+TEST_F(Area208, EventBsBurstsAndPoolsFollowTheTable) {
+  enter(0x208);
+  effect_data(2, 0);
+  effect_data(5, 0);
+  load();
+  const auto a = areatest::event_actor_with_part(1, 2, 13, 0, 0);
+  a.actor->model = a.model;
+  a.actor->flags = 0x02 | 0x40;
+  ControllerState fx{1, 0, 0};
+  auto run = [&](uint32_t first, uint32_t last) {
+    for (uint32_t f = first; f <= last; ++f) {
+      progress().event_frame = uint16_t(f);
+      E208B_EFFECT_CONTROL(&fx);
+    }
+  };
+  run(1, 100);
+  EXPECT_EQ(live(kAscr208JointSparksId), 0u);  // A not ready (flag 0x04)
+  a.actor->flags |= 0x04;
+  run(101, 101);
+  ASSERT_EQ(live(kAscr208JointSparksId), 1u);
+  for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+    if (e->id == kAscr208JointSparksId) EXPECT_EQ(half(e, 4), 415);
+  run(102, 419);
+  EXPECT_EQ(live(kAscr208BurstId), 0u);
+  run(420, 439);
+  EXPECT_EQ(live(kAscr208BurstId), 8u);
+  EXPECT_EQ(a.actor->flags & (0x02 | 0x40), 0);
+  run(440, 450);
+  EXPECT_EQ(live(kAscr208PoolId), 0u);  // slot 2 empty: step 10 waits
+  areatest::event_actor_with_part(2, 2, 13, 0, 0);
+  run(451, 451);
+  EXPECT_EQ(live(kAscr208PoolId), 6u);
+  run(452, 600);
+  EXPECT_EQ(live(kAscr208PoolId), 6u);
+  EXPECT_EQ(live(kAscr208BurstId), 8u);
+}
+
 // A managed owner whose model has `joints` joint matrices, each at (j, 1000, 0).
 GameObject* owner_with_joints(uint16_t joints) {
   GameObject* owner = obj_create(ObjectCreateParams{6, 0, 0, 1, 0, 0, 0});
