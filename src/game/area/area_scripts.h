@@ -96,6 +96,13 @@ enum AreaFunctionIndex : uint32_t {
   kAscr202Main, kAscr202Triggers, kAscr202Prefetch0, kAscr202Prefetch1,
   kAscr203Main, kAscr203Triggers,
   kAscr204Main, kAscr204Triggers,
+  // Stage 2 rooms 0x205-0x280 and area 0x400's prefetches.
+  kAscr205Main, kAscr205Triggers, kAscr205Prefetch0, kAscr205Prefetch1,
+  kAscr207Main, kAscr207Prefetch0, kAscr207Prefetch1,
+  kAscr208Main, kAscr208Triggers,
+  kAscr209Main, kAscr209Triggers,
+  kAscr280Main,
+  kAscr400Prefetch0, kAscr400Prefetch1,
   kAreaFunctionCount
 };
 
@@ -126,9 +133,16 @@ enum AreaControllerIndex : uint32_t {
   kCtlT203bCamera, kCtlE203aObjSet, kCtlT203bEffect, kCtlE203aEffect, kCtlE203cEffect,
   kCtlE203aNextArea,
   kCtlT204aCamera, kCtlT204aEffect,
+  kCtlE205aEffect, kCtlE209aSmoke, kCtlE209aNextArea, kCtlE209aEffect,
+  kCtlE208aEffect, kCtlE208bEffect, kCtlE208aUnit1,
   kAreaControllerCount
 };
-enum AreaFrameHookIndex : uint32_t { kAreaFrameHookNone = 0, kHook050Frame, kAreaFrameHookCount };
+enum AreaFrameHookIndex : uint32_t {
+  kAreaFrameHookNone = 0,
+  kHook050Frame,
+  kHook207Frame,
+  kAreaFrameHookCount
+};
 
 // The areas' own acceptance functions, numbered on from the flow's (kAcceptCount); the two
 // tables go to the trigger runner as one.
@@ -182,6 +196,10 @@ enum AreaAcceptIndex : uint32_t {
   kAccept203Flag448Clear, kAccept203Flag449Clear, kAccept203Flag3076, kAccept203Sound,
   kAccept203Msg3,
   kAccept204Item, kAccept204T204a, kAccept204Msg0, kAccept204Msg1,
+  kAccept205Flag265, kAccept205Flags1280And2560, kAccept205Sound, kAccept205Flag263Clear,
+  kAccept205EventB, kAccept207HookInstall, kAccept205Flag3072, kAccept205Item,
+  kAccept209EventA, kAccept209Flag3072,
+  kAccept208EventA, kAccept208EventB, kAccept208EventC, kAccept208Flag3072, kAccept208Flag276,
   kAreaAcceptEnd
 };
 

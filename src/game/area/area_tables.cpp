@@ -5,6 +5,9 @@
 #include "game/area/ascr_111.h"
 #include "game/area/ascr_stage1.h"
 #include "game/area/ascr_stage2.h"
+#include "game/area/ascr_stage2b.h"
+#include "game/area/ascr_208.h"
+#include "game/area/ascr_400.h"
 #include "game/event/event_controllers.h"
 #include "game/event/trigger_handlers.h"
 #include "game/stage/scene.h"
@@ -31,6 +34,7 @@ constexpr AreaBinding kScripts[] = {
     // Stage 2.
     {0x200, kAscr200Main}, {0x201, kAscr201Main}, {0x202, kAscr202Main}, {0x203, kAscr203Main},
     {0x204, kAscr204Main},
+    {0x205, kAscr205Main}, {0x207, kAscr207Main}, {0x208, kAscr208Main}, {0x209, kAscr209Main}, {0x280, kAscr280Main},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -44,6 +48,7 @@ constexpr AreaBinding kTriggerSetups[] = {
     // Stage 2.
     {0x200, kAscr200Triggers}, {0x201, kAscr201Triggers}, {0x202, kAscr202Triggers},
     {0x203, kAscr203Triggers}, {0x204, kAscr204Triggers},
+    {0x205, kAscr205Triggers}, {0x208, kAscr208Triggers}, {0x209, kAscr209Triggers},
 };
 
 template <size_t N>
@@ -82,8 +87,11 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     T203B_CAMERA_CONTROL, E203A_OBJ_SET, T203B_EFFECT_CONTROL, E203A_EFFECT_CONTROL,
     E203C_EFFECT_CONTROL, E203A_NEXT_AREA_READ,
     T204A_CAMERA_CONTROL, T204A_EFFECT_CONTROL,
+    E205A_EFFECT_CONTROL, E209A_SMOKE_CONTROL, E209A_NEXT_AREA_READ, E209A_EFFECT_CONTROL,
+    E208A_EFFECT_CONTROL, E208B_EFFECT_CONTROL, E208A_UNIT1_ONOFF_CTRL,
 };
-constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook};
+constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
+                                                               ascr_207_frame_hook};
 
 // The areas' acceptance functions from kAreaAcceptFirst on.
 constexpr TriggerAccept kAreaAccepts[] = {
@@ -140,6 +148,12 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_203_accept_c, ascr_203_accept_flag448_clear, ascr_203_accept_flag449_clear,
     ascr_203_accept_flag3076, ascr_203_accept_sound, ascr_203_accept_msg3,
     ascr_204_accept_item, ascr_204_accept_t204a, ascr_204_accept_msg0, ascr_204_accept_msg1,
+    ascr_205_accept_flag265, ascr_205_accept_flags1280_2560, ascr_205_accept_sound,
+    ascr_205_accept_flag263_clear, ascr_205_accept_b, ascr_207_hook_install,
+    ascr_205_accept_flag3072, ascr_205_accept_item,
+    ascr_209_accept_a, ascr_209_accept_flag3072,
+    ascr_208_accept_a, ascr_208_accept_b, ascr_208_accept_c, ascr_208_accept_flag3072,
+    ascr_208_accept_flag276,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -189,6 +203,12 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_202_main, ascr_202_triggers, ascr_202_prefetch_0, ascr_202_prefetch_1,
     ascr_203_main, ascr_203_triggers,
     ascr_204_main, ascr_204_triggers,
+    ascr_205_main, ascr_205_triggers, ascr_205_prefetch_0, ascr_205_prefetch_1,
+    ascr_207_main, ascr_207_prefetch_0, ascr_207_prefetch_1,
+    ascr_208_main, ascr_208_triggers,
+    ascr_209_main, ascr_209_triggers,
+    ascr_280_main,
+    ascr_400_prefetch_0, ascr_400_prefetch_1,
 };
 
 const AreaTable AreaScriptTable = by_area(kScripts);

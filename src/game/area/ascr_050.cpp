@@ -6,6 +6,7 @@
 #include "class/c_pause.h"
 #include "game/area/area_scripts.h"
 #include "game/area/ascr_controllers.h"
+#include "game/area/ascr_freeze_wait.h"
 #include "game/area/ascr_helpers.h"
 #include "game/area/ascr_setup.h"
 #include "game/area/ascr_stage0_rooms.h"
@@ -113,24 +114,12 @@ constexpr AreaExitHookTable kCallbacks = {{kAscr050Prefetch0, kAscr050Prefetch1,
                                            kAscr050Prefetch3, kAscr050Prefetch4, kAscr050Prefetch5,
                                            kAscr050Prefetch6}};
 
-// The wait before the last event: armed on the first call that finds the set cleared. Kept
-// here, not in the area state, so that the set-up can put it back (see ascr_050_main).
-struct ClearedWait {
-  bool armed;
-  int32_t left;
-};
-ClearedWait g_wait{};
+// The wait before the last event (reset by the set-up, see ascr_050_main).
+AscrFreezeWait g_wait{};
 
 bool set_cleared() {
   return !game_flag_test(kFlagCleared) && game_flag_test(kFlagSaved) &&
          enemy_set_count_left() == 0 && effect_collectable_count() == 0;
-}
-
-// A wait cut short by leaving the area must not keep the world frozen into the next visit.
-void cleared_wait_reset() {
-  g_wait = ClearedWait{};
-  if (pause_source(kPauseE) & kAscr050ClearedFreeze)
-    pause_source_clear(kPauseE, kAscr050ClearedFreeze);
 }
 
 bool holds_key_item() { return item_count(kItemHolder, kItemKey) > 0; }
@@ -151,7 +140,7 @@ void ascr_050_main() {
     return;
   }
   ascr_setup_begin();
-  cleared_wait_reset();
+  ascr_freeze_wait_reset(g_wait);
   ascr_set_exit_hooks(kCallbacks);
   scrfx_set_stage_data(0, 0, 0);
   ascr_place_player(kEntries);
@@ -183,21 +172,7 @@ void ascr_050_triggers() {
 
 // A call whose conditions fail answers 0 and leaves the wait where it is: the count only runs
 // while the set stays cleared.
-int32_t ascr_050_accept_set_cleared() {
-  if (!set_cleared()) return 0;
-  if (!g_wait.armed) {
-    pause_source_set(kPauseE, kAscr050ClearedFreeze);
-    g_wait = ClearedWait{true, kAscr050ClearedWait};
-    return 0;
-  }
-  if (g_wait.left > 0) {
-    --g_wait.left;
-    return 0;
-  }
-  pause_source_clear(kPauseE, kAscr050ClearedFreeze);
-  g_wait = ClearedWait{};
-  return 1;
-}
+int32_t ascr_050_accept_set_cleared() { return ascr_freeze_wait_pass(g_wait, set_cleared()); }
 
 int32_t ascr_050_hook_install() {
   if (game_flag_test(kFlagSaved) || !game_flag_test(kFlagHook)) return 0;

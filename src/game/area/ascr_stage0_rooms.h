@@ -3,6 +3,8 @@
 // rooms of stage 0 around the hub 0x050 (0x050-0x05B) and of the tower rooms 0x070-0x076.
 #include <cstdint>
 
+#include "game/area/ascr_freeze_wait.h"
+
 struct ControllerState;
 struct EffectInstance;
 struct ProgressRecord;
@@ -89,8 +91,8 @@ void ascr_050_frame_hook(ProgressRecord* event);
 void T050A_CAMERA_CONTROL(ControllerState* state);
 void E050B_UNIT_CONTROL(ControllerState* state);
 // Frames the set-cleared acceptance waits after the last enemy fell, and its freeze bit.
-inline constexpr int32_t kAscr050ClearedWait = 40;
-inline constexpr uint32_t kAscr050ClearedFreeze = 0x40000000;
+inline constexpr int32_t kAscr050ClearedWait = kAscrFreezeWaitPasses;
+inline constexpr uint32_t kAscr050ClearedFreeze = kAscrFreezeWaitBit;
 
 // Area 0x053.
 int32_t ascr_053_accept_not_door2_emset1();
