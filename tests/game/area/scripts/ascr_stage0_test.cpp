@@ -66,11 +66,11 @@ TEST_F(Stage0Areas, ADoorPastTheEntriesPlacesThePlayerAtTheZeroEntry) {
 }
 
 TEST_F(Stage0Areas, Area001HookSetsTheLoadMaskAndRegistersItsTriggers) {
-  progress().mask_a = 0x40;
+  progress().mask_a = 0x40;  // a bit the last area's hook left: the load clears it first
   for (uint8_t kind : {0x1a, 0x14, 0x16, 0x18, 0xe7}) stage_object_set(5, kind);
   enter(0x001);
   load();
-  EXPECT_EQ(progress().mask_a, 0x7f);
+  EXPECT_EQ(progress().mask_a, 0x3f);
   EXPECT_EQ(triggers(), (std::vector<TriggerRow>{{1, 0x002, 0, 2, 0}, {4, 2558, 3073, 1, 0}}));
   const std::vector<ObjectRow> placed = objects();
   ASSERT_EQ(placed.size(), 6u);
