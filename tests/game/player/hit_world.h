@@ -7,6 +7,7 @@
 #include "class/c_pause.h"
 #include "game/enemy/core/enemy_object.h"
 #include "game/flow/progress.h"
+#include "game/object/hit_reception.h"
 #include "game/player/pl_hit.h"
 #include "game/player/pl_hit_record.h"
 #include "player_world.h"
@@ -46,6 +47,7 @@ class HitWorld : public pltest::PlayerWorld {
     e->flags = kObjActive | kObjVisible;
     e->position = at;
     e->class_row = class_row;
+    e->target_class = 3;  // lockable
     obj_list_append(uint32_t(obj_list_of(2)), node);
     if (hit_volume_attach(e, 1) != 0) return nullptr;
     HitVolume* v = e->hit_volumes[0].get();
@@ -85,6 +87,8 @@ class HitWorld : public pltest::PlayerWorld {
     part_hit_first(part);
   }
 
+
+ public:
   // What an attack leaves in the player's received-hit record.
   struct Attack {
     uint32_t lo = 0, hi = 0;
@@ -94,6 +98,7 @@ class HitWorld : public pltest::PlayerWorld {
     uint8_t dir = 0;
     int32_t sound = -1;
   };
+ protected:
   void receive(PartObject* part, const Attack& a) {
     LastHitBlock& h = player->last_hit;
     h = LastHitBlock{};

@@ -2,6 +2,7 @@
 #include "game/flow/fade.h"
 #include "game/flow/item_inventory.h"
 #include "game/menu/challenge.h"
+#include "game/player/player_move_services.h"
 #include "hit_world.h"
 
 namespace {
@@ -55,8 +56,10 @@ TEST_F(HitStatesTest, ReviveKindByStockItemsAndChallenge) {
     SCOPED_TRACE(c.name);
     player->kind = c.type;
     b->stock = c.stock;
-    item_count_set(361, c.type, c.item361);
-    item_count_set(362, c.type, c.item362);
+    item_count_set(361, c.type, 0);
+    item_count_set(362, c.type, 0);
+    if (c.item361) item_add(c.type, 361, c.item361);
+    if (c.item362) item_add(c.type, 362, c.item362);
     if (c.challenge)
       state_word_a() |= hittest::kSysChallenge;
     else
@@ -91,7 +94,7 @@ TEST_F(HitStatesTest, InTheChallengeTheWaitClearsTheResultAndHolds) {
 }
 
 TEST_F(HitStatesTest, AnItemRevivalHealsUsesTheItemAndReleasesThePause) {
-  item_count_set(361, 0, 2);
+  item_add(0, 361, 2);
   actor()->hp = -1;
   pl_state_word_set(player, 0x10c);
   for (int i = 0; i <= 30; ++i) pl_st12_step(player);
@@ -100,7 +103,9 @@ TEST_F(HitStatesTest, AnItemRevivalHealsUsesTheItemAndReleasesThePause) {
   for (int i = 0; i < 400 && result == 0; ++i) {
     result = pl_st12_step(player);
     fade_frame();
-    if (player->step == 1) EXPECT_EQ(pause_source(kPauseP) & 0xe7f80000, 0xe7f80000);
+    if (player->step == 1) {
+      EXPECT_EQ(pause_source(kPauseP) & 0xe7f80000, 0xe7f80000);
+    }
   }
   EXPECT_EQ(result, 1);
   EXPECT_EQ(pl_state_word(player), 0u);

@@ -2,6 +2,7 @@
 // slow-down, the hit-stop by the struck enemy's class row, and the damage scaling.
 #include "game/player/pl00_state.h"
 #include "game/player/player_actions.h"
+#include "game/player/player_state_util.h"
 #include "hit_world.h"
 
 namespace {
@@ -89,7 +90,10 @@ TEST_F(WeaponHitTest, SpecialModeMarksTheAttackUnlessKind69) {
 TEST_F(WeaponHitTest, TheLoadedAttackIsScaledThroughTheInstalledRoutine) {
   b->weapon_kind = 1;
   b->weapon_level = 2;
-  const AttackRecord table[] = {{7, 0, 10}, {0xff}};
+  AttackRecord table[2] = {};
+  table[0].id = 7;
+  table[0].damage = 10;
+  table[1].id = 0xff;
   ASSERT_EQ(part_attack_load(part, &part->attack, table, 7), 1);
   EXPECT_EQ(part->attack.damage, 20);
 }
@@ -223,7 +227,9 @@ TEST_F(WeaponHitTest, AHitSlowsTheSwingByMovingTheTrackBackOneFrame) {
     EXPECT_EQ(b->act.ramp_len, c.ramp);
     EXPECT_EQ(pl_track_frame(player), c.ramp ? c.frame - 1 : c.frame);
     EXPECT_EQ(part->attack_found, c.ramp == 20 ? 0 : 1);
-    if (c.ramp) EXPECT_EQ(b->act.ramp_frame, c.frame);
+    if (c.ramp) {
+      EXPECT_EQ(b->act.ramp_frame, c.frame);
+    }
   }
   player->kind = 0;
 }
