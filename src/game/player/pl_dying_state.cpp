@@ -20,7 +20,6 @@ namespace {
 
 using namespace pl_hit_st;
 
-constexpr uint32_t kSysChallenge = 0x1000;
 constexpr uint32_t kSysDeath = 0x20000000;
 constexpr uint32_t kPauseOthers = 0xe7f80000;
 constexpr uint32_t kPl2Revival = 0x100000;

@@ -14,8 +14,6 @@ namespace {
 
 constexpr int32_t kFactorByTenth[6] = {50, 60, 70, 80, 90, 100};
 constexpr int32_t kVariantPct[3] = {100, 85, 65};
-constexpr uint32_t kPl2Guarding = 0x2;
-constexpr uint32_t kSysChallenge = 0x1000;
 constexpr uint32_t kDifficulties = 4;
 constexpr int32_t kRecoveryUnits = 25;
 constexpr int32_t kRecoveryFramesPerUnit = 6;

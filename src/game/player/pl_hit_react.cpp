@@ -27,13 +27,10 @@
 
 namespace {
 
-constexpr uint32_t kPl2Guarding = 0x2;
 constexpr uint32_t kPl2GuardLight = 0x40;
-constexpr uint32_t kSysChallenge = 0x1000;
 constexpr uint32_t kWeaponNoParry = 0x40000;
 constexpr uint32_t kActFlinchOnly = 0x400;
 constexpr uint32_t kHitStateAirborne = 0x2, kHitStateLanded = 0x1;
-constexpr uint16_t kImmuneArea = 0x111;
 constexpr uint8_t kTypeFree = 4;
 constexpr uint8_t kLeastWindow[4] = {4, 3, 2, 1};
 constexpr uint16_t kGuardStaggerLimit[4] = {99 * 20, 31 * 20, 22 * 20, 18 * 20};
@@ -274,7 +271,7 @@ int32_t pl_damage_react(GameObject* player) {
                        !(hi & kAtkHiUnguardable);
   if (guarded && challenge()) fx06_challenge_mark_01(player);
   const bool immune = ((b->player_flags & kPlSpecialMode) && !(hi & kAtkHiUnguardable)) ||
-                      (player->kind == kTypeFree && g_AreaState.area != kImmuneArea);
+                      (player->kind == kTypeFree && g_AreaState.area != kFreeTypeArea);
   if (guarded) return guarded_hit(player, b, immune, meter);
   if (immune) {
     pl_guard_deflect(player);

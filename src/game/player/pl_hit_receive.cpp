@@ -23,10 +23,8 @@ constexpr uint32_t kFreezeObjects = 0x8000000;
 constexpr uint8_t kEnemyClass = 2, kCompanionClass = 1;
 constexpr uint8_t kDuelKind = 3, kDuelVariant = 1;
 constexpr uint8_t kShootingWeapon = 23;
-constexpr uint32_t kPl2Guarding = 0x2;
 constexpr uint32_t kVolumeGuardBits = 0x18;
 constexpr uint32_t kLock2HitClear = 0x10000;
-constexpr uint16_t kImmuneArea = 0x111;
 
 GameObject* valid(GameObject* o) { return o && obj_is_valid(o) ? o : nullptr; }
 
@@ -122,7 +120,7 @@ void pl_hit_volumes_frame(GameObject* player) {
     hit_volume_enable_all(player);
     const bool special = (b->player_flags & kPlSpecialMode) != 0;
     const bool guarding = (b->player_flags2 & kPl2Guarding) != 0;
-    const bool free_type = player->kind == 4 && g_AreaState.area != kImmuneArea;
+    const bool free_type = player->kind == 4 && g_AreaState.area != kFreeTypeArea;
     if (special || guarding || free_type)
       hit_volume_set_flags(player, kVolumeGuardBits);
     else

@@ -21,6 +21,12 @@ struct PlHitFields {
 };
 static_assert(sizeof(PlHitFields) % 4 == 0);
 
+// The guarding bit of the second player flag word, the challenge mode's bit of the system's
+// state word, and the one area where character type 4 is not immune.
+inline constexpr uint32_t kPl2Guarding = 0x2;
+inline constexpr uint32_t kSysChallenge = 0x1000;
+inline constexpr uint16_t kFreeTypeArea = 0x111;
+
 // Bits of the attack's attribute words (low and high half).
 inline constexpr uint32_t kAtkPartEffect = 0x1;
 inline constexpr uint32_t kAtkLethal = 0x2;

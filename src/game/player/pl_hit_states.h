@@ -9,7 +9,6 @@ namespace pl_hit_st {
 
 inline constexpr uint32_t kBank1 = 0x100;
 inline constexpr uint32_t kPlainFlags = 0x40;
-inline constexpr uint32_t kPl2Guarding = 0x2;
 inline constexpr uint32_t kPl2ActionsAgain = 0x100;
 inline constexpr uint32_t kPl2Free = 0x8000;
 inline constexpr uint32_t kPlTurnAtGetUp = 0x8;

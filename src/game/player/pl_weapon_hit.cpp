@@ -30,7 +30,6 @@ constexpr uint32_t kHitNoRecoil = 0x2000;
 constexpr uint32_t kHitSlowSwing = 0x200000;
 constexpr uint32_t kWeaponNoRecoil = 0x4000;
 constexpr uint32_t kPl2BonusGranted = 0x1000;
-constexpr uint32_t kSysChallenge = 0x1000;
 constexpr uint32_t kDeflectSound = 0x37000004;  // plus the weapon x 256
 constexpr uint8_t kTypeSilentDeflect = 2;
 constexpr uint8_t kEnemyClass = 2;

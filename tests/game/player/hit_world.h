@@ -15,7 +15,6 @@
 namespace hittest {
 
 inline constexpr uint32_t kLockable = 0x10000000;
-inline constexpr uint32_t kSysChallenge = 0x1000;
 
 class HitWorld : public pltest::PlayerWorld {
  protected:
@@ -26,6 +25,10 @@ class HitWorld : public pltest::PlayerWorld {
     saved_difficulty_ = game_difficulty;
     game_difficulty = 1;
     state_word_a() &= ~kSysChallenge;
+    attacker = enemy(5, 1);
+    ASSERT_NE(attacker, nullptr);
+    weapon = part_of(attacker, 60);
+    ASSERT_NE(weapon, nullptr);
   }
   void TearDown() override {
     game_difficulty = saved_difficulty_;
@@ -115,6 +118,11 @@ class HitWorld : public pltest::PlayerWorld {
   }
 
   void guard_up() { b->player_flags2 |= 0x2; }
+  ActorObject* actor() { return pl_actor(player); }
+
+  // An enemy (kind 5, class row 1) and its weapon part, the attacker of the received hits.
+  EnemyObject* attacker = nullptr;
+  PartObject* weapon = nullptr;
 
  private:
   uint8_t saved_difficulty_ = 0;

@@ -12,17 +12,10 @@ class HitReactTest : public hittest::HitWorld {
  protected:
   void SetUp() override {
     HitWorld::SetUp();
-    attacker = enemy(5, 1);
-    ASSERT_NE(attacker, nullptr);
-    weapon = part_of(attacker, 60);
-    ASSERT_NE(weapon, nullptr);
     pl_state_word_set(player, kPlStIdle);
     player->stun = 0;
     player->sub = 0;
   }
-  ActorObject* actor() { return pl_actor(player); }
-  EnemyObject* attacker = nullptr;
-  PartObject* weapon = nullptr;
 };
 
 struct AmountCase {
@@ -62,9 +55,9 @@ TEST_F(HitReactTest, DamageAmountFollowsHealthVariantGuardAndChallenge) {
     b->player_flags2 = c.guarding ? 0x2 : 0;
     g_Challenge.mode_option = c.setting;
     if (c.challenge)
-      state_word_a() |= hittest::kSysChallenge;
+      state_word_a() |= kSysChallenge;
     else
-      state_word_a() &= ~hittest::kSysChallenge;
+      state_word_a() &= ~kSysChallenge;
     EXPECT_EQ(pl_damage_amount(player, 100, c.attr, 0), c.expected);
   }
 }
@@ -192,7 +185,7 @@ TEST_F(HitReactTest, ReactionByKindAndStagger) {
       {"stagger at the limit does not promote", 0, 620, 0, 0, 0, 1, 0x0a, 620},
       {"no reaction below the limit", 0, 100, 0x8000, 0, 0, 0, 0, 100},
       {"flinch only pushes in a closed combo", 0, 0, 0, 0, 0x400, 0, 0, 0},
-      {"blown-away flag still flinches", 0, 0, 0, 0x80, 0x400, 1, 0x0a, 0},
+      {"an attack that asks for the flinch gets it in a closed combo", 0, 0, 0, 0x80, 0x400, 1, 0x0a, 0},
   };
   for (const ReactionCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -14,10 +14,6 @@ class HitStatesTest : public hittest::HitWorld {
  protected:
   void SetUp() override {
     HitWorld::SetUp();
-    attacker = enemy(5, 1);
-    ASSERT_NE(attacker, nullptr);
-    weapon = part_of(attacker, 60);
-    ASSERT_NE(weapon, nullptr);
     for (int32_t item : {361, 362}) item_count_set(item, 0, 0);
     b->stock = 0;
   }
@@ -26,13 +22,10 @@ class HitStatesTest : public hittest::HitWorld {
     player->routine = kRoutineMain;
     HitWorld::TearDown();
   }
-  ActorObject* actor() { return pl_actor(player); }
   // The frame's fade step, which the draw pass makes.
   static void fade_frame() {
     if (ScreenFade* f = screen_fade(); f && f->frames_left) --f->frames_left;
   }
-  EnemyObject* attacker = nullptr;
-  PartObject* weapon = nullptr;
 };
 
 TEST_F(HitStatesTest, ReviveKindByStockItemsAndChallenge) {
@@ -61,9 +54,9 @@ TEST_F(HitStatesTest, ReviveKindByStockItemsAndChallenge) {
     if (c.item361) item_add(c.type, 361, c.item361);
     if (c.item362) item_add(c.type, 362, c.item362);
     if (c.challenge)
-      state_word_a() |= hittest::kSysChallenge;
+      state_word_a() |= kSysChallenge;
     else
-      state_word_a() &= ~hittest::kSysChallenge;
+      state_word_a() &= ~kSysChallenge;
     EXPECT_EQ(pl_revive_kind(player), c.expected);
     item_count_set(361, c.type, 0);
     item_count_set(362, c.type, 0);
@@ -84,7 +77,7 @@ TEST_F(HitStatesTest, WithoutRevivalThePlayerEndsAfterThirtyFrames) {
 }
 
 TEST_F(HitStatesTest, InTheChallengeTheWaitClearsTheResultAndHolds) {
-  state_word_a() |= hittest::kSysChallenge;
+  state_word_a() |= kSysChallenge;
   g_Challenge.result_kind = 7;
   pl_state_word_set(player, 0x10c);
   for (int i = 0; i < 40; ++i) ASSERT_EQ(pl_st12_step(player), 0);

@@ -15,12 +15,11 @@ class WeaponHitTest : public hittest::HitWorld {
     HitWorld::SetUp();
     part = part_of(player, 1);
     ASSERT_NE(part, nullptr);
-    target = enemy(5, 1);
-    ASSERT_NE(target, nullptr);
+    target = attacker;
     b->charge_time = 0;
   }
   PartObject* part = nullptr;
-  EnemyObject* target = nullptr;
+  EnemyObject* target = nullptr;  // what the player's weapon strikes
 };
 
 struct ScaleCase {
@@ -199,7 +198,7 @@ TEST_F(WeaponHitTest, SpecialModeGivesTheWindowBonusOncePerAction) {
   pl_weapon_hit_apply(player, part);
   EXPECT_EQ(b->act.window_bonus, 0) << "once until the action reset clears the mark";
   b->player_flags2 = 0;
-  state_word_a() |= hittest::kSysChallenge;
+  state_word_a() |= kSysChallenge;
   pl_weapon_hit_apply(player, part);
   EXPECT_EQ(b->act.window_bonus, 0) << "none in the challenge mode";
 }
