@@ -12,6 +12,7 @@
 #include "game/effect/effect_services.h"
 #include "game/effect/joint_position.h"
 #include "game/enemy/core/enemy.h"
+#include "game/enemy/core/enemy_object.h"
 #include "game/enemy/core/enemy_set.h"
 #include "game/event/trigger_handlers.h"
 #include "game/flow/boot.h"
@@ -378,6 +379,8 @@ void AppInstallSystemHooks() {
   pl_action_link_install(action_link);
   // A loaded attack of the player's weapon parts is scaled by the weapon, special and charge.
   attack_set_part_damage_scale(pl_part_damage_scale);
+  // The player's hit-stop reads the struck enemy's class row.
+  pl_hit_link_install(PlHitLink{[](GameObject* e) { return int32_t(enemy_of(e)->class_row); }});
   // The hero's second form brings its attachment only once the game is past its start.
   pl00_link_install(
       Pl00Link{[] { return game_record().state >= 2 || game_record().step >= 1; }});

@@ -22,6 +22,13 @@ int32_t pl_weapon_attack_pct(GameObject* part, GameObject* player, int32_t level
 int32_t pl_special_attack_pct(GameObject* part, int32_t index, GameObject* player);
 int32_t pl_weapon_power_model(GameObject* player, GameObject* part);
 
+// The enemy's class row (0-4) that the hit-stop reads; the game layer installs it (none
+// installed: row 0).
+struct PlHitLink {
+  int32_t (*class_row)(GameObject* enemy) = nullptr;
+};
+void pl_hit_link_install(const PlHitLink& link);
+
 // ---- Hits received.
 // The player's per-frame hit callback.
 void pl_hit_receive(GameObject* player);

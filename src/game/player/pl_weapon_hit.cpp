@@ -3,7 +3,6 @@
 #include "class/c_model.h"
 #include "class/c_motion.h"
 #include "class/c_pause.h"
-#include "game/enemy/core/enemy_object.h"
 #include "game/object/hit_reception.h"
 #include "game/object/object_manager.h"
 #include "game/player/character_records.h"
@@ -84,7 +83,13 @@ void slow_swing(GameObject* player, CharacterBlock* b, PartObject* part) {
   b->act.ramp_len = b->act.ramp_left = len;
 }
 
+PlHitLink g_link;
+
+int32_t class_row(GameObject* enemy) { return g_link.class_row ? g_link.class_row(enemy) : 0; }
+
 }  // namespace
+
+void pl_hit_link_install(const PlHitLink& link) { g_link = link; }
 
 int32_t pl_weapon_hit_apply(GameObject* player, GameObject* part_object) {
   if (player == nullptr || part_object == nullptr || part_object->class_id != 4) return 0;
@@ -136,7 +141,7 @@ void pl_weapon_hitstop(GameObject* part_object) {
   GameObject* struck = part_hit_first(part);
   GameObject* owner = part->owner.get();
   if (!is_enemy(struck) || part->kind == kPartKindNoHitStop || owner == nullptr) return;
-  const int32_t base = pl_weapon::hitstop_base(enemy_of(struck)->class_row);
+  const int32_t base = pl_weapon::hitstop_base(class_row(struck));
   const int8_t stop = int8_t(base + int8_t(part->attack.hit_stop));
   pl_block_of(owner)->hit_stop = stop < 0 ? 0 : uint8_t(stop);
 }
