@@ -12,6 +12,7 @@
 #include "game/effect/effect_services.h"
 #include "game/effect/joint_position.h"
 #include "game/enemy/core/enemy.h"
+#include "game/enemy/core/enemy_object.h"
 #include "game/enemy/core/enemy_set.h"
 #include "game/event/trigger_handlers.h"
 #include "game/flow/boot.h"
@@ -32,6 +33,7 @@
 #include "game/menu/warp_record.h"
 #include "game/object/collision_probe.h"
 #include "game/object/area_zone.h"
+#include "game/object/attack_record.h"
 #include "game/object/collision_world.h"
 #include "game/object/game_object.h"
 #include "game/object/obj_look_at.h"
@@ -42,6 +44,7 @@
 #include "game/player/character_records.h"
 #include "game/player/character_switch.h"
 #include "game/player/pl00_setup.h"
+#include "game/player/pl_hit.h"
 #include "game/player/player_actions.h"
 #include "game/player/player_flow.h"
 #include "game/player/player_object.h"
@@ -379,6 +382,10 @@ void AppInstallSystemHooks() {
   PlActionLink action_link;
   action_link.strike_window = enemy_strike_window_test;
   pl_action_link_install(action_link);
+  // A loaded attack of the player's weapon parts is scaled by the weapon, special and charge.
+  attack_set_part_damage_scale(pl_part_damage_scale);
+  // The player's hit-stop reads the struck enemy's class row.
+  pl_hit_link_install(PlHitLink{[](GameObject* e) { return int32_t(enemy_of(e)->class_row); }});
   // The hero's second form brings its attachment only once the game is past its start.
   pl00_link_install(
       Pl00Link{[] { return game_record().state >= 2 || game_record().step >= 1; }});

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "emu/memory/console_memory.h"
+#include "game/player/pl_hit_record.h"
 #include "game/player/player_action_record.h"
 #include "sdk/vu0_types.h"
 
@@ -211,6 +212,7 @@ struct CharacterBlock {
   PlActionRecord act;      // the current action's own fields
 
   uint8_t shared[kCharacterSharedBlockBytes];  // the save block's shared block, copied whole
+  PlHitFields hit;  // the guard's and the hit reactions' own fields
 };
 static_assert(sizeof(CharacterBlock::shared) == 112);
 static_assert(offsetof(CharacterBlock, lock_dist) - offsetof(CharacterBlock, lockon_target) == 12);

@@ -1,8 +1,6 @@
 // Stand-ins for the services the movement states call before their owners build them: no
-// shake is made and the automatic guard never starts.
+// shake is made.
 #include "game/player/player_move_services.h"
 
 void screfc_shake_request(int32_t, int32_t, int32_t, int32_t, int32_t) {}
 
-bool pl_auto_guard_count(GameObject*) { return false; }
-bool pl_auto_guard(GameObject*) { return false; }

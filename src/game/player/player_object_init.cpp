@@ -8,6 +8,7 @@
 #include "game/object/object_code.h"
 #include "game/player/character_switch.h"
 #include "game/player/player_object.h"
+#include "game/player/pl_hit.h"
 #include "game/player/player_services.h"
 
 namespace {
@@ -135,7 +136,7 @@ void pl_object_init(GameObject* player, int32_t type, int32_t variant, int32_t w
   }
 
   auto* actor = pl_actor(player);
-  actor->hit_reaction = obj_code_register(&pl_hit_reaction);
+  actor->hit_reaction = obj_code_register(&pl_hit_receive);
   actor->attack_level = kAttackLevel;
 
   if (type == 4) {

@@ -55,9 +55,8 @@ GameObject* pl_lockon_clear(GameObject* player);
 // True while locked on a valid target in its main routine through a lockable volume.
 bool pl_lockon_target_valid(GameObject* player);
 
-// 1 when the weapon part's current hit counts, else 0.
+// 1 when the weapon part's current hit counts, else 0 (the rest of the weapon hits: pl_hit.h).
 int32_t pl_weapon_hit_apply(GameObject* character, GameObject* part);
-void pl_weapon_damage_scale(GameObject* part);
 // The chain weapon's blends (pl_weapon_chain_blend, pl_chain_blend_ends) are in
 // player_actions.h.
 // Blends the springs of the character's chain links 1-9 and its tip towards the fixed profile.
@@ -78,8 +77,6 @@ bool sb06_trigger_hold();
 // The character block's hooks around the character type's frame.
 void pl_block_pre_step(GameObject* player);
 void pl_block_mid_step(GameObject* player);
-// Once a frame after the routine while the player is active.
-void pl_block_upkeep(GameObject* player);
 // True while the player stands in water.
 bool pl_in_water(GameObject* player);
 // Character type 0's first action test.
@@ -87,8 +84,6 @@ bool pl00_first_action_test(GameObject* player);
 void pl_lockon_upkeep(GameObject* player);
 // The character type's block test; true blocks acting.
 bool pl_block_test(GameObject* player);
-// The player-side character's hit reaction callback.
-void pl_hit_reaction(GameObject* player);
 // The character's own default motion number (bank 0).
 int32_t pl_default_motion(GameObject* player);
 

@@ -1,21 +1,9 @@
 // Stand-ins for the state routines and the shared services of the player states that their own
-// code builds: hit reaction, the movement states and the
-// type-specific states. Steps hold their state (0), choices pick nothing (0).
+// code builds: the movement states and the type-specific states. Steps hold their state (0), choices pick nothing (0).
 #include "game/player/player_lockon.h"
 #include "game/player/player_object.h"
 #include "game/player/player_states.h"
 
-int32_t pl_damage_react(GameObject*) { return 0; }
-
-int32_t pl_st9_choice(GameObject*) { return 0; }
-int32_t pl_st9_step(GameObject*) { return 0; }
-int32_t pl_st10_choice(GameObject*) { return 0; }
-int32_t pl_st10_step(GameObject*) { return 0; }
-int32_t pl_st11_choice(GameObject*) { return 0; }
-int32_t pl_st11_step(GameObject*) { return 0; }
-int32_t pl_st12_step(GameObject*) { return 0; }
-int32_t pl_st19_choice(GameObject*) { return 0; }
-int32_t pl_st19_step(GameObject*) { return 0; }
 int32_t pl02_st0_step(GameObject*) { return 0; }
 int32_t pl01_st18_choice(GameObject*) { return 0; }
 int32_t pl01_st18_step(GameObject*) { return 0; }

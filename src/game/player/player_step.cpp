@@ -14,6 +14,7 @@
 #include "game/object/object_class.h"
 #include "game/object/object_shared.h"
 #include "game/player/player_object.h"
+#include "game/player/pl_hit.h"
 #include "game/player/player_services.h"
 #include "game/player/player_state_words.h"
 #include "game/player/weapon_part.h"
@@ -115,7 +116,7 @@ void pl_step(GameObject* player) {
     if (!drawing_off()) jiggle_update(player->jiggle.get(), player->class_id, player->kind);
   }
   if (player->flags & kObjActive) {
-    pl_block_upkeep(player);
+    pl_hit_volumes_frame(player);
     if (b->player_flags2 & kPl2WeaponResync) pl_weapon_resync(player);
   }
   if (m == nullptr) return;

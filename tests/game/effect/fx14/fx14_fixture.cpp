@@ -31,6 +31,9 @@ int32_t fx08_spawn_impact(const Vec4* position, uint32_t category, uint32_t flag
   fx14test::impacts().push_back({*position, category, flags, hold});
   return 0;
 }
+// The impact group shares the impact's file; the player's hit code reaches it, the family-14
+// kinds never do.
+void fx08_spawn_impact_group(const Vec4*, GameObject*, uint32_t, uint32_t) {}
 
 namespace fx14test {
 
