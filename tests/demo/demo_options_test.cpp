@@ -183,13 +183,9 @@ TEST_F(DemoOptions, ChangesReachTheSettingsThePictureAndTheDisplayWhenTheMenuClo
   frame();
   const gpu::Picture shot = shown();
   std::string first;
-  // The new values are drawn. (The frame keeps what earlier frames drew where nothing covers
-  // it, so the old values still show under them: only their ink is checked.)
-  constexpr bool kInkOnly = true;
-  EXPECT_EQ(centred_misses(shot, glyphs(option_text(31)), kValueX, kRowY[2], &first, kInkOnly), 0)
-      << first;
-  EXPECT_EQ(centred_misses(shot, size_glyphs("1024", "768"), kResolutionX, kRowY[4], &first, kInkOnly),
-            0)
+  // The new values are drawn, and nothing of the old ones shows beside them.
+  EXPECT_EQ(centred_misses(shot, glyphs(option_text(31)), kValueX, kRowY[2], &first), 0) << first;
+  EXPECT_EQ(centred_misses(shot, size_glyphs("1024", "768"), kResolutionX, kRowY[4], &first), 0)
       << first;
   // Nothing is applied while the menu runs.
   EXPECT_EQ(FullScreenSize.width, 800);
