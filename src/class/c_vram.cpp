@@ -537,11 +537,18 @@ void vram_unregister_set(TextureRecord* first) {
 void vram_area_release(uint32_t area_id) {
   VramArea* a = area_of(area_id);
   if (!a) return;
-  for (VramSetRecord* s = a->sets.get(); s; s = s->next.get()) {
+  // The released sets leave the list: their set and texture records are free from now on and
+  // may be taken by a set of another area before this one is reset, so a second release must
+  // not reach them through this list and take their records from under that set.
+  for (VramSetRecord* s = a->sets.get(); s;) {
+    VramSetRecord* next = s->next.get();
     s->in_use = 0;
+    s->next = nullptr;
     TextureRecord* r = s->first.get();
     for (uint32_t i = 0; r && i < s->texture_count; ++i) r[i].flags = 0;
+    s = next;
   }
+  a->sets = a->sets_tail = nullptr;
   for (VramUploadNode* n = a->uploads.get(); n;) {
     VramUploadNode* next = n->next.get();
     give_node(n);

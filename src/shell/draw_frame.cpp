@@ -12,10 +12,14 @@
 
 namespace {
 
-// Depth clears to 0.0: the GS depth test GEQUAL passes the nearer, larger values.
-void clear_all(gpu::Device* device) {
-  device->clear(0, nullptr, gpu::clear::kTarget | gpu::clear::kZBuffer | gpu::clear::kStencil, 0,
-                0.0f, 0);
+// Depth clears to 0.0: the GS depth test GEQUAL passes the nearer, larger values. The stencil is
+// cleared only where the depth surface has one: a device refuses the whole clear otherwise, and
+// the frame would keep the last one's colours and depths.
+void clear_all(gpu::Device* device, gpu::Surface* depth) {
+  uint32_t flags = gpu::clear::kTarget;
+  if (depth) flags |= gpu::clear::kZBuffer;
+  if (depth && gpu::format_stencil_bits(depth->desc().format) != 0) flags |= gpu::clear::kStencil;
+  device->clear(0, nullptr, flags, 0, 0.0f, 0);
 }
 
 void clear_targets(gpu::Device* device, gpu::Surface* back_buffer, gpu::Surface* depth) {
@@ -24,11 +28,11 @@ void clear_targets(gpu::Device* device, gpu::Surface* back_buffer, gpu::Surface*
   if (RenderTargetRecord* half = targets.cell(0, 1); half && half->surface) {
     device->set_render_target(0, half->surface);
     device->set_depth_stencil_surface(targets.offscreen_depth());
-    clear_all(device);
+    clear_all(device, targets.offscreen_depth());
   }
   if (back_buffer) device->set_render_target(0, back_buffer);
   device->set_depth_stencil_surface(depth);
-  clear_all(device);
+  clear_all(device, depth);
 }
 
 // The movie frame over the whole back buffer, or letterboxed to the picture's 384 of 480 lines.

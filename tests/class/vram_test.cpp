@@ -187,6 +187,28 @@ TEST_F(Vram, UnregisterGivesBlocksAndPalettesBackWithANewStamp) {
   EXPECT_EQ(r[0].flags, 0);
 }
 
+// An area released without a reset, its records taken by a set of another area, and the area
+// released again: the other set keeps its records.
+TEST_F(Vram, ASecondReleaseLeavesTheRecordsOfSetsRegisteredSince) {
+  uint8_t* one = place(fixture::texture_set({{rgba(4, 4)}}));
+  ASSERT_NE(vram_register_set(one, 7, 0x20e, kVramLookUpOnly), nullptr);
+  vram_area_release(7);
+  uint8_t* two = place(fixture::texture_set({{rgba(4, 4), rgba(4, 4)}}), kSetAt + 0x10000);
+  TextureRecord* other = vram_register_set(two, 1, 0x1000c, kVramLookUpOnly);
+  ASSERT_NE(other, nullptr);
+  vram_area_release(7);
+  vram_area_reset(7);
+  EXPECT_EQ(vram_find_texture(1, 0x1000c), other);
+  EXPECT_EQ(other[0].flags, kTexInUse);
+  EXPECT_EQ(other[1].flags, kTexInUse);
+  // A set registered in the released area now takes records of its own.
+  uint8_t* three = place(fixture::texture_set({{rgba(4, 4)}}), kSetAt + 0x20000);
+  TextureRecord* r = vram_register_set(three, 7, 0x10e, kVramLookUpOnly);
+  ASSERT_NE(r, nullptr);
+  EXPECT_NE(r, &other[0]);
+  EXPECT_NE(r, &other[1]);
+}
+
 TEST_F(Vram, SubTexturesFillTheRunFromTheBackAndGiveMiptbp1) {
   uint8_t* set = place(fixture::texture_set({{rgba(7, 7), {6, 6, 0, 1, 0}, {5, 5, 0, 2, 0}}}));
   TextureRecord* r = vram_register_set(set, 0, 9, kVramLookUpOnly);

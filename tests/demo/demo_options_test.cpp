@@ -116,6 +116,57 @@ TEST_F(DemoOptions, TheMenuPrintsTheMadeTextsInTheMadeFontPages) {
       << first;
 }
 
+// A made palette colour as the menu's sprites (vertex grey 0x80) show it: at twice its value.
+bool shows_colour(const Rgb& p, uint8_t index, std::string* got) {
+  const std::array<uint8_t, 4> c = demo_image::options_colour(index);
+  *got = std::to_string(p.r) + " " + std::to_string(p.g) + " " + std::to_string(p.b);
+  const int want[3] = {2 * c[0], 2 * c[1], 2 * c[2]}, have[3] = {p.r, p.g, p.b};
+  for (int k = 0; k < 3; ++k)
+    if (std::abs(have[k] - want[k]) > 8) return false;
+  return true;
+}
+
+TEST_F(DemoOptions, TheBackdropTheRowBarsAndTheTitlePlateShowUnderTheTexts) {
+  open_options();
+  frame();
+  const gpu::Picture shot = shown();
+  ASSERT_GT(shot.width, 0u);
+  const double sx = shot.width / kScreenW, sy = shot.height / kScreenH;
+  struct Spot {
+    const char* what;
+    double x, y;
+    uint8_t colour;
+  };
+  // Places no text and no other piece covers: the backdrop below row 5's bar and left of the
+  // bars, row 2's bar between its label and its value, the plate's corner beside its word.
+  const Spot spots[] = {{"backdrop", 16, 260, demo_image::kOptionsBackdrop},
+                        {"backdrop", 200, 280, demo_image::kOptionsBackdrop},
+                        {"row bar", 250, 136, demo_image::kOptionsBar},
+                        {"row bar", 250, 196, demo_image::kOptionsBar},
+                        {"title plate", 160, 16, demo_image::kOptionsPlate}};
+  for (const Spot& s : spots) {
+    std::string got;
+    EXPECT_TRUE(shows_colour(at(shot, uint32_t(s.x * sx), uint32_t(s.y * sy)), s.colour, &got))
+        << s.what << " at (" << s.x << ", " << s.y << ") is " << got;
+  }
+}
+
+TEST_F(DemoOptions, AMovedCursorLeavesNothingBehindOnTheRowItLeft) {
+  open_options();
+  press(input::dik::kDown);
+  frame();
+  const gpu::Picture shot = shown();
+  ASSERT_GT(shot.width, 0u);
+  const double sx = shot.width / kScreenW, sy = shot.height / kScreenH;
+  // Row 0's bullet is the dim one again, and its arrows are gone: the bar shows there.
+  const OptionsLayout& l = options_layout(false);
+  std::string got;
+  const Rgb right_arrow = at(shot, uint32_t((l.arrow_x[1] + 9) * sx), uint32_t((kRowY[0] + 10) * sy));
+  EXPECT_TRUE(shows_colour(right_arrow, demo_image::kOptionsBar, &got)) << "row 0's right arrow: " << got;
+  const Rgb bullet = at(shot, uint32_t((32 + 7 + 8) * sx), uint32_t((kRowY[0] + 9) * sy));
+  EXPECT_LT(bullet.r + bullet.g + bullet.b, 3 * 200) << "row 0 still shows the bright cursor";
+}
+
 TEST_F(DemoOptions, ChangesReachTheSettingsThePictureAndTheDisplayWhenTheMenuCloses) {
   open_options();
   ASSERT_EQ(FullScreenSize.width, 800);
@@ -132,13 +183,9 @@ TEST_F(DemoOptions, ChangesReachTheSettingsThePictureAndTheDisplayWhenTheMenuClo
   frame();
   const gpu::Picture shot = shown();
   std::string first;
-  // The new values are drawn. (The frame keeps what earlier frames drew where nothing covers
-  // it, so the old values still show under them: only their ink is checked.)
-  constexpr bool kInkOnly = true;
-  EXPECT_EQ(centred_misses(shot, glyphs(option_text(31)), kValueX, kRowY[2], &first, kInkOnly), 0)
-      << first;
-  EXPECT_EQ(centred_misses(shot, size_glyphs("1024", "768"), kResolutionX, kRowY[4], &first, kInkOnly),
-            0)
+  // The new values are drawn, and nothing of the old ones shows beside them.
+  EXPECT_EQ(centred_misses(shot, glyphs(option_text(31)), kValueX, kRowY[2], &first), 0) << first;
+  EXPECT_EQ(centred_misses(shot, size_glyphs("1024", "768"), kResolutionX, kRowY[4], &first), 0)
       << first;
   // Nothing is applied while the menu runs.
   EXPECT_EQ(FullScreenSize.width, 800);

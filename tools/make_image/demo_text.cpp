@@ -75,6 +75,7 @@ Palette8 font_palette() {
 // the dim and bright bullets at (0, 128) and (32, 128), the arrows at (64, 128) and (96, 128),
 // and the backdrop tile at (0, 160).
 enum : uint8_t { kClear, kTitleInk, kPlate, kBar, kHighlight, kBullet, kArrow, kBackdrop };
+static_assert(kPlate == kOptionsPlate && kBar == kOptionsBar && kBackdrop == kOptionsBackdrop);
 constexpr std::string_view kOptionsTitle = "OPTIONS";
 constexpr uint32_t kTitleScale = 4;
 

@@ -65,6 +65,8 @@ inline constexpr std::string_view kDefaultsChoices[2] = {"YES", "NO"};
 inline constexpr uint32_t kOptionsSetId = 0x10e;
 // Palette colours of the options pictures by index (R, G, B, A).
 std::array<uint8_t, 4> options_colour(uint8_t index);
+// The palette indices of the title plate, the row bars and the backdrop tile.
+inline constexpr uint8_t kOptionsPlate = 2, kOptionsBar = 3, kOptionsBackdrop = 7;
 
 // The options file.
 fixture::Bytes config_ldt();
