@@ -2,7 +2,6 @@
 // special's percentage, then the charge, each step truncating; the special mode's hit bits.
 #include "game/player/character_records.h"
 #include "game/player/character_records_detail.h"
-#include "game/player/pl00_state.h"
 #include "game/player/player_object.h"
 #include "game/player/pl_hit.h"
 #include "game/player/pl_weapon_tables.h"
@@ -29,7 +28,7 @@ PartObject* as_part(GameObject* o) {
 
 int32_t pl_weapon_attack_pct(GameObject*, GameObject* player, int32_t level) {
   const uint8_t weapon = pl_block_of(player)->weapon_kind;
-  if (bonus_weapon(weapon)) return pl_weapon::bonus_step_pct(pl00_state().special_weapon_step);
+  if (bonus_weapon(weapon)) return pl_weapon::bonus_step_pct(pl_block_of(player)->special_weapon_step);
   return pl_weapon::level_pct(weapon, level);
 }
 

@@ -65,13 +65,13 @@ TEST_F(WeaponHitTest, BonusWeaponsScaleBySpecialStep) {
   b->weapon_kind = 57;
   const int32_t expected[] = {100, 105, 115, 130, 140, 160, 200, 250, 250};
   for (uint8_t step = 0; step < 9; ++step) {
-    pl00_state().special_weapon_step = step;
+    b->special_weapon_step = step;
     part->attack = AttackRecord{};
     part->attack.damage = 100;
     pl_weapon_damage_scale(player, part);
     EXPECT_EQ(part->attack.damage, expected[step]) << int(step);
   }
-  pl00_state().special_weapon_step = 0;
+  b->special_weapon_step = 0;
 }
 
 TEST_F(WeaponHitTest, SpecialModeMarksTheAttackUnlessKind69) {
