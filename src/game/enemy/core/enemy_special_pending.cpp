@@ -11,8 +11,6 @@ int32_t enemy_act_limb_death(GameObject* enemy, const ActLimbDeath*) {
 int32_t enemy_act_split_death(GameObject* enemy, const ActLimbDeath*) {
   return enemy_step_ends_at_once(enemy);
 }
-int32_t enemy_swing_step(GameObject*, int32_t) { return 0; }
-int32_t enemy_part_bounce(Vec4*, Vec4*, const Vec4*, int32_t) { return -2; }
 void enemy_split_mesh(GameObject*) {}
 int32_t enemy_act_thrown(GameObject* enemy, const ActThrown*) {
   return enemy_step_ends_at_once(enemy);
