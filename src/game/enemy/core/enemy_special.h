@@ -98,6 +98,9 @@ inline constexpr std::array<SweepRow, 6> SweepTable = {{
     {4.0f, 0.6f, 7.0f, 0.7f},
 }};
 
+// The model's part-row weight operation as the special deaths hand it a record's row.
+void enemy_part_row_weight(GameObject* enemy, uint8_t row, uint8_t value_a, uint8_t value_b);
+
 // Special deaths.
 int32_t enemy_act_part_fly_death(GameObject* enemy, const ActPartFlyDeath* record);
 int32_t enemy_act_limb_death(GameObject* enemy, const ActLimbDeath* record);

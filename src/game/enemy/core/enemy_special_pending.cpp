@@ -2,9 +2,7 @@
 
 #include "game/enemy/core/enemy_pending_step.h"
 
-int32_t enemy_act_part_fly_death(GameObject* enemy, const ActPartFlyDeath*) {
-  return enemy_step_ends_at_once(enemy);
-}
+void enemy_part_row_weight(GameObject*, uint8_t, uint8_t, uint8_t) {}
 int32_t enemy_act_limb_death(GameObject* enemy, const ActLimbDeath*) {
   return enemy_step_ends_at_once(enemy);
 }
