@@ -10,9 +10,6 @@ int32_t enemy_act_split_death(GameObject* enemy, const ActLimbDeath*) {
   return enemy_step_ends_at_once(enemy);
 }
 void enemy_split_mesh(GameObject*) {}
-int32_t enemy_act_thrown2(GameObject* enemy, const ActThrown2*) {
-  return enemy_step_ends_at_once(enemy);
-}
 int32_t enemy_act_swept(GameObject* enemy, const ActSwept*) {
   return enemy_step_ends_at_once(enemy);
 }
