@@ -3,9 +3,6 @@
 #include "game/enemy/core/enemy_pending_step.h"
 
 void enemy_part_row_weight(GameObject*, uint8_t, uint8_t, uint8_t) {}
-int32_t enemy_act_limb_death(GameObject* enemy, const ActLimbDeath*) {
-  return enemy_step_ends_at_once(enemy);
-}
 int32_t enemy_act_split_death(GameObject* enemy, const ActLimbDeath*) {
   return enemy_step_ends_at_once(enemy);
 }
