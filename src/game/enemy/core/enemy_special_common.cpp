@@ -115,3 +115,14 @@ void shake() { enemy_shake_request(0, 0, 640, 6); }
 bool few_alive() { return obj_count(2, kAnyKind, kAnyKind) < kFewAlive; }
 
 }  // namespace special
+
+namespace special {
+
+int32_t motion_length(GameObject* o) {
+  MotionController* c = o->motion_links.motion_current.get();
+  if (c == nullptr) return 0;
+  if (c->kind == 1) return motion_get_end_frame(static_cast<MotionControllerLayers*>(c), 0);
+  return c->last_frame;
+}
+
+}  // namespace special

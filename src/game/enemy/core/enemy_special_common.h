@@ -56,3 +56,8 @@ bool few_alive();
 inline uint32_t at_joint(uint32_t code, uint8_t joint) { return (code & ~0x3fu) | (joint & 0x3fu); }
 
 }  // namespace special
+
+namespace special {
+// The running motion's last frame (0 without a controller).
+int32_t motion_length(GameObject* enemy);
+}  // namespace special

@@ -18,7 +18,4 @@ int32_t enemy_act_blown_ledge(GameObject* enemy, const ActBlownLedge*) {
 }
 int32_t enemy_wall_hit(GameObject*, const ActBlownLedge*) { return 0; }
 int32_t enemy_ledge_catch(GameObject*, const ActBlownLedge*) { return 0; }
-int32_t enemy_act_grab_player(GameObject* enemy, const ActGrabPlayer*) {
-  return enemy_step_ends_at_once(enemy);
-}
-int32_t enemy_grab_player_cb(GameObject*) { return 1; }
+
