@@ -67,6 +67,13 @@ bool death_begin(GameObject* o, uint32_t motion, uint32_t blend, uint32_t frame)
   return obj_vertex_copy_init(o) != 0;
 }
 
+void full_mesh(GameObject* o) {
+  Model* m = o->model.get();
+  if (m == nullptr) return;
+  m->flags &= ~kModelFlagViewTest;
+  model_set_detail_level(m, 0);
+}
+
 int32_t body_end(GameObject* o) {
   o->routine = kRoutineEnd;
   enemy_state_set(o, 0);

@@ -31,6 +31,8 @@ uint32_t motion_keys(GameObject* enemy);
 bool death_begin(GameObject* enemy, uint32_t motion, uint32_t blend, uint32_t frame);
 // Near detail with the distance switch off.
 void near_detail(GameObject* enemy);
+// The whole mesh drawn: no view test, detail level 0.
+void full_mesh(GameObject* enemy);
 // The body's end: routine 2, the state word cleared; answers 1.
 int32_t body_end(GameObject* enemy);
 

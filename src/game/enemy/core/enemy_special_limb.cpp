@@ -29,10 +29,7 @@ void start(GameObject* o, const ActLimbDeath* r) {
     body_end(o);
     return;
   }
-  if (Model* m = o->model.get()) {
-    m->flags &= ~kModelFlagViewTest;
-    model_set_detail_level(m, 0);
-  }
+  full_mesh(o);
   if (!enemy_option_finish_effect()) {
     fade_count_set(o, 0);
     o->dispose.param_a = 1;  // fade_step

@@ -33,10 +33,7 @@ void start(GameObject* o, const ActPartFlyDeath* r) {
     body_end(o);
     return;
   }
-  if (Model* m = o->model.get()) {
-    m->flags &= ~kModelFlagViewTest;
-    model_set_detail_level(m, 0);
-  }
+  full_mesh(o);
   o->step = kCut;
 }
 
