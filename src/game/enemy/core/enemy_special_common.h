@@ -19,8 +19,7 @@ inline constexpr uint8_t kNoHitFlying = 255;
 inline constexpr uint8_t kNoRow = 255;
 inline constexpr int32_t kHalfTurn = 2048;
 
-bool motion_start(GameObject* enemy, uint32_t word, uint32_t blend, uint32_t frame,
-                  uint32_t mode);
+bool motion_start(GameObject* enemy, uint32_t word, uint32_t blend, uint32_t frame, uint32_t mode);
 // True once the running motion has ended (and without a controller).
 bool motion_advance(GameObject* enemy);
 int32_t motion_frame(GameObject* enemy);

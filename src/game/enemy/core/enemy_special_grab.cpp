@@ -94,7 +94,8 @@ void struggle(GameObject* player, EnemyObject* e, const ActGrabPlayer* r) {
   if (pl_block_of(player)->input_pressed != 0) {
     e->turn_count = int16_t(before + kMeterUp > kMeterTop ? kMeterTop : before + kMeterUp);
   } else {
-    e->turn_count = int16_t(before - kMeterDown < kMeterBottom ? kMeterBottom : before - kMeterDown);
+    e->turn_count =
+        int16_t(before - kMeterDown < kMeterBottom ? kMeterBottom : before - kMeterDown);
   }
   if ((before < 0) != (e->turn_count < 0)) {
     player->parameter ^= 1;

@@ -92,8 +92,8 @@ void fall(GameObject* o, const ActLimbDeath* r, Vec4& p) {
 void land(GameObject* o, const ActLimbDeath* r, Vec4& p) {
   EnemyObject* e = enemy_of(o);
   if (e->turn_count < kPitchSide) {
-    e->turn_count = int16_t(e->turn_count + kPitchStep > kPitchSide ? kPitchSide
-                                                                       : e->turn_count + kPitchStep);
+    e->turn_count =
+        int16_t(e->turn_count + kPitchStep > kPitchSide ? kPitchSide : e->turn_count + kPitchStep);
     return;
   }
   float floor = 0.0f;

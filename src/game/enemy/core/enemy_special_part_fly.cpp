@@ -60,10 +60,18 @@ void trails(GameObject* o, const ActPartFlyDeath* r) {
   EnemyObject* e = enemy_of(o);
   const uint8_t a1 = r->row_a.values[0];
   switch (e->death_counter & 3) {
-    case 0: trail(o, at_joint(kTrailA1, a1)); break;
-    case 1: trail(o, at_joint(kTrailFlying, r->flying_joint)); break;
-    case 2: if (few_alive()) trail(o, at_joint(kTrailA1, a1)); break;
-    default: if (few_alive()) trail(o, at_joint(kTrailFlying, r->flying_joint)); break;
+    case 0:
+      trail(o, at_joint(kTrailA1, a1));
+      break;
+    case 1:
+      trail(o, at_joint(kTrailFlying, r->flying_joint));
+      break;
+    case 2:
+      if (few_alive()) trail(o, at_joint(kTrailA1, a1));
+      break;
+    default:
+      if (few_alive()) trail(o, at_joint(kTrailFlying, r->flying_joint));
+      break;
   }
   ++e->death_counter;
 }
@@ -133,12 +141,17 @@ int32_t enemy_act_part_fly_death(GameObject* o, const ActPartFlyDeath* r) {
   ModelJoint* j = joint_of(o, r->flying_joint);
   if (j == nullptr || o->step == kEnd) return body_end(o);
   switch (o->step) {
-    case kFlying: fly(o, r, j); break;
+    case kFlying:
+      fly(o, r, j);
+      break;
     case kSettle:
       if (enemy_swing_step(o, 0) != 0) o->step = kEnd;
       break;
-    case kFreeFall: free_fall(o, j); break;
-    default: return body_end(o);
+    case kFreeFall:
+      free_fall(o, j);
+      break;
+    default:
+      return body_end(o);
   }
   joint_pose(j, e->turn_count + r->pitch_offset, o->angles.y);
   return 0;

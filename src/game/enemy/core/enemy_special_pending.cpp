@@ -18,4 +18,3 @@ int32_t enemy_act_blown_ledge(GameObject* enemy, const ActBlownLedge*) {
 }
 int32_t enemy_wall_hit(GameObject*, const ActBlownLedge*) { return 0; }
 int32_t enemy_ledge_catch(GameObject*, const ActBlownLedge*) { return 0; }
-

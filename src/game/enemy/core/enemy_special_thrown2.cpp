@@ -44,8 +44,7 @@ int32_t start(GameObject* o, const ActThrown2* r) {
     o->step = attack == kThrowPlace ? kFollowUp : kLanding;
   } else {
     const Vec4& from = o->last_hit.attacker_position;
-    const bool ahead =
-        obj_turn_step(o, obj_angle_to_point(o, from.x, from.z), kFacingWindow) == 0;
+    const bool ahead = obj_turn_step(o, obj_angle_to_point(o, from.x, from.z), kFacingWindow) == 0;
     motion_start(o, r->other_motion[ahead ? 1 : 0], 3, 0, kModeRoot);
     e->hit_state = kHsReaction;
     e->target_level = kTargetStanding;

@@ -25,7 +25,8 @@ std::vector<enemytest::MotionScript> motions() {
   std::vector<uint32_t> keys(20, 0);
   keys[12] = kDownKey;
   std::vector<enemytest::MotionScript> m{{0x0000, 10, {}, {}}};
-  for (uint16_t n = 1; n <= 7; ++n) m.push_back({n, 20, n == 4 || n == 3 ? keys : std::vector<uint32_t>{}, {}});
+  for (uint16_t n = 1; n <= 7; ++n)
+    m.push_back({n, 20, n == 4 || n == 3 ? keys : std::vector<uint32_t>{}, {}});
   return m;
 }
 
