@@ -89,7 +89,17 @@ struct SweepRow {
   float rise, factor;
   float dead_rise, dead_factor;
 };
-extern const std::array<SweepRow, 6> SweepTable;
+inline constexpr std::array<SweepRow, 6> SweepTable = {{
+    {5.0f, 0.7f, 8.0f, 0.8f},
+    {4.0f, 0.6f, 7.0f, 0.7f},
+    {2.5f, 0.5f, 6.0f, 0.6f},
+    {1.5f, 0.3f, 5.0f, 0.5f},
+    {0.0f, 0.1f, 0.0f, 0.2f},
+    {4.0f, 0.6f, 7.0f, 0.7f},
+}};
+
+// The model's part-row weight operation as the special deaths hand it a record's row.
+void enemy_part_row_weight(GameObject* enemy, uint8_t row, uint8_t value_a, uint8_t value_b);
 
 // Special deaths.
 int32_t enemy_act_part_fly_death(GameObject* enemy, const ActPartFlyDeath* record);

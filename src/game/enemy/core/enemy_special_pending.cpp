@@ -2,24 +2,11 @@
 
 #include "game/enemy/core/enemy_pending_step.h"
 
-int32_t enemy_act_part_fly_death(GameObject* enemy, const ActPartFlyDeath*) {
-  return enemy_step_ends_at_once(enemy);
-}
-int32_t enemy_act_limb_death(GameObject* enemy, const ActLimbDeath*) {
-  return enemy_step_ends_at_once(enemy);
-}
+void enemy_part_row_weight(GameObject*, uint8_t, uint8_t, uint8_t) {}
 int32_t enemy_act_split_death(GameObject* enemy, const ActLimbDeath*) {
   return enemy_step_ends_at_once(enemy);
 }
-int32_t enemy_swing_step(GameObject*, int32_t) { return 0; }
-int32_t enemy_part_bounce(Vec4*, Vec4*, const Vec4*, int32_t) { return -2; }
 void enemy_split_mesh(GameObject*) {}
-int32_t enemy_act_thrown(GameObject* enemy, const ActThrown*) {
-  return enemy_step_ends_at_once(enemy);
-}
-int32_t enemy_act_thrown2(GameObject* enemy, const ActThrown2*) {
-  return enemy_step_ends_at_once(enemy);
-}
 int32_t enemy_act_swept(GameObject* enemy, const ActSwept*) {
   return enemy_step_ends_at_once(enemy);
 }
@@ -31,7 +18,3 @@ int32_t enemy_act_blown_ledge(GameObject* enemy, const ActBlownLedge*) {
 }
 int32_t enemy_wall_hit(GameObject*, const ActBlownLedge*) { return 0; }
 int32_t enemy_ledge_catch(GameObject*, const ActBlownLedge*) { return 0; }
-int32_t enemy_act_grab_player(GameObject* enemy, const ActGrabPlayer*) {
-  return enemy_step_ends_at_once(enemy);
-}
-int32_t enemy_grab_player_cb(GameObject*) { return 1; }

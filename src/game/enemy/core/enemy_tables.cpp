@@ -831,12 +831,3 @@ bool enemy_kind_routine(uint8_t kind, EnemyKindCodes* out) {
   *out = {obj_code_register(k.init), obj_code_register(k.main), obj_code_register(k.extra)};
   return out->init != 0 || out->main != 0;
 }
-
-const std::array<SweepRow, 6> SweepTable = {{
-    {5.0f, 0.7f, 8.0f, 0.8f},
-    {4.0f, 0.6f, 7.0f, 0.7f},
-    {2.5f, 0.5f, 6.0f, 0.6f},
-    {1.5f, 0.3f, 5.0f, 0.5f},
-    {0.0f, 0.1f, 0.0f, 0.2f},
-    {4.0f, 0.6f, 7.0f, 0.7f},
-}};

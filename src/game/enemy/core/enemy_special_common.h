@@ -1,0 +1,64 @@
+#pragma once
+// What the special deaths, throws, vortex, blown steps and grab share: the running motion, the
+// death's common start, the flying joint cut loose from the skeleton, the part-row weights and
+// the family-5 effects and shake they show.
+#include <cstdint>
+
+#include "game/enemy/core/enemy_object.h"
+#include "game/enemy/core/enemy_special.h"
+
+struct ModelJoint;
+
+namespace special {
+
+inline constexpr uint32_t kModeRoot = 0x40;
+inline constexpr uint32_t kModeNoRoot = 0;
+inline constexpr uint32_t kKeyDownUp = 0x80000;
+inline constexpr uint8_t kNoHitSpecial = 2;
+inline constexpr uint8_t kNoHitFlying = 255;
+inline constexpr uint8_t kNoRow = 255;
+inline constexpr int32_t kHalfTurn = 2048;
+
+bool motion_start(GameObject* enemy, uint32_t word, uint32_t blend, uint32_t frame, uint32_t mode);
+// True once the running motion has ended (and without a controller).
+bool motion_advance(GameObject* enemy);
+int32_t motion_frame(GameObject* enemy);
+uint32_t motion_keys(GameObject* enemy);
+
+// Death motion (mode 0x40), death, near detail with the distance switch off, no shadow, busy;
+// true when the private vertex copy could be had.
+bool death_begin(GameObject* enemy, uint32_t motion, uint32_t blend, uint32_t frame);
+// Near detail with the distance switch off.
+void near_detail(GameObject* enemy);
+// The whole mesh drawn: no view test, detail level 0.
+void full_mesh(GameObject* enemy);
+// The body's end: routine 2, the state word cleared; answers 1.
+int32_t body_end(GameObject* enemy);
+
+// The joint, cut loose: its parent is the model's identity, it sits at the model's world
+// position, the motion no longer drives it; null for a joint the model does not have.
+ModelJoint* joint_cut_loose(GameObject* enemy, uint8_t joint);
+ModelJoint* joint_of(GameObject* enemy, uint8_t joint);
+// Its world position (the translation of its local matrix once cut loose).
+Vec4& joint_position(ModelJoint* joint);
+// Rebuilds its rotation from (pitch, yaw, 0).
+void joint_pose(ModelJoint* joint, int32_t pitch, int32_t yaw);
+// The second joint follows the flying one.
+void joint_attach(GameObject* enemy, uint8_t joint, uint8_t to);
+// The record's part rows (row 255 = none).
+void part_rows(GameObject* enemy, const DeathPartRow& a, const DeathPartRow& b);
+
+void trail(GameObject* enemy, uint32_t code);
+void impact(GameObject* enemy, uint32_t code);
+void shake();
+// Fewer than 3 class-2 objects alive: the extra effects may be shown.
+bool few_alive();
+// The family-5 code for a joint: the code's low six bits name it.
+inline uint32_t at_joint(uint32_t code, uint8_t joint) { return (code & ~0x3fu) | (joint & 0x3fu); }
+
+}  // namespace special
+
+namespace special {
+// The running motion's last frame (0 without a controller).
+int32_t motion_length(GameObject* enemy);
+}  // namespace special
