@@ -164,9 +164,10 @@ TEST_F(Area205, TheSmallAcceptancesReadTheirFlagsAndItem) {
 }
 
 TEST_F(Area205, EventAsHookIsInstalledOnlyBeforeEventA) {
+  // The load runs the map triggers once: with event A seen, its hook row refuses there too.
+  flag(264);
   enter(0x205);
   load();
-  flag(264);
   EXPECT_EQ(ascr_207_hook_install(), 0);
   EXPECT_EQ(progress().area_frame_hook, 0u);
   flag(264, false);

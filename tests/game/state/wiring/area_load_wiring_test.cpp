@@ -29,7 +29,7 @@ fixture::Bytes group_collision() {
 TEST_F(AreaLoadWiring, AnAreaWithoutCollisionKeepsNothingOfThePreviousAreasLists) {
   write_area(0x209, {{.type = 27, .id = 0, .bytes = group_collision()},
                      {.type = 28, .id = 0, .bytes = fixture::Bytes(16)}});
-  no_area_file(0x208);
+  no_area_file(0x206);  // an area without a script: its frames write nothing
   start_game();
   ASSERT_EQ(g_AreaState.area, 0x209);
   CollisionWorld* w = collision_world_get();
@@ -44,12 +44,12 @@ TEST_F(AreaLoadWiring, AnAreaWithoutCollisionKeepsNothingOfThePreviousAreasLists
   ASSERT_EQ(collision_group_move(&lift), 0);
   frame();
 
-  change_area(0x208);
+  change_area(0x206);
   EXPECT_EQ(w->vertex_count, 0);
   EXPECT_EQ(w->has_groups, 0);
   for (const CollisionGroupList& g : w->group_lists) EXPECT_EQ(g.count, 0u);
   for (const CollisionGroupMove& g : w->groups) EXPECT_EQ(g.frames_left, 0u);
-  const uint32_t size = game_heap_size_for(0x208);
+  const uint32_t size = game_heap_size_for(0x206);
   const auto* heap = emu::to_ptr<const uint8_t>(kWorkMemoryBase);
   const std::vector<uint8_t> before(heap, heap + size);
   frame();
