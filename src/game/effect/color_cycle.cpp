@@ -2,12 +2,22 @@
 
 #include "diag/dbg_output.h"
 
+namespace {
+uint32_t last_entry(const ColorCycle& cycle) {
+  return 0xffu >> ((cycle.flags >> kColorCycleSizeShift) & 3);
+}
+}  // namespace
+
+bool color_cycle_table_ok(const ColorCycle& cycle) {
+  const uint32_t at = cycle.table.addr;
+  return at == 0 || (at % 4 == 0 && emu::mem_range_ok(at, uint64_t(last_entry(cycle) + 1) * 4));
+}
+
 uint32_t ascr_color_cycle_step(ColorCycle* cycle) {
   constexpr uint32_t kRgb = 0xffffff;
-  const uint32_t last = 0xffu >> ((cycle->flags >> kColorCycleSizeShift) & 3);
-  // The table's address comes from an instance's parameter bytes, which a placed record fills
-  // from area data: one that names no console memory stops the cycle instead of faulting.
-  if (cycle->table && !emu::mem_range_ok(cycle->table.addr, uint64_t(last + 1) * 4)) {
+  const uint32_t last = last_entry(*cycle);
+  // A table outside console memory stops the cycle instead of faulting.
+  if (!color_cycle_table_ok(*cycle)) {
     DbgReportOnce("color_cycle", __LINE__);
     cycle->flags &= uint8_t(~kColorCycleRunning);
     return 0;

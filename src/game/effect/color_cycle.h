@@ -20,6 +20,11 @@ inline constexpr uint32_t kColorCycleSizeShift = 4;    // bits 4-5: n, 256 >> n 
 inline constexpr uint8_t kColorCycleRunning = 0x40;
 inline constexpr uint8_t kColorCycleLoop = 0x80;
 
+// True when the cycle names no table, or a word-aligned one that lies in console memory with all
+// its entries: the address comes from an instance's parameter bytes, which placed records fill
+// from area data.
+bool color_cycle_table_ok(const ColorCycle& cycle);
+
 // One frame of the cycle; the current entry's red, green and blue. Past the last entry a looping
 // cycle starts again at 0, any other stops (running cleared) on the last entry.
 uint32_t ascr_color_cycle_step(ColorCycle* cycle);

@@ -65,9 +65,7 @@ void flame_step(EffectInstance* e) {
 
 bool colour_cycle_ok(ColorCycle& cycle) {
   if (!(cycle.flags & kColorCycleRunning)) return true;
-  const uint32_t entries = (0xffu >> ((cycle.flags >> kColorCycleSizeShift) & 3)) + 1;
-  const uint32_t at = cycle.table.addr;
-  if (at == 0 || (at % 4 == 0 && emu::mem_range_ok(at, 4 * entries))) return true;
+  if (color_cycle_table_ok(cycle)) return true;
   DbgReportOnce("fx11", __LINE__);
   cycle.flags &= uint8_t(~kColorCycleRunning);
   return false;
