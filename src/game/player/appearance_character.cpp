@@ -7,6 +7,7 @@
 #include "game/object/object_assets.h"
 #include "game/object/object_manager.h"
 #include "game/player/character_switch_detail.h"
+#include "game/player/pl00_anim.h"
 #include "game/player/player_object.h"
 #include "game/player/player_services.h"
 
@@ -161,7 +162,7 @@ void pl_form_refresh(GameObject* player, int32_t special) {
       if (!event) pl_part_show(m, 1, false);
       pl_part_show(m, 0, false);
       if (v == 2)
-        variant2_setup(player);
+        pl00_hinge_ribbons_refresh();
       else
         ribbons_on(0);
     }

@@ -267,7 +267,7 @@ void pl00_form_release(GameObject* player) {
   pl_weapon_hide(player, 0);
   pl00_grip_reset(player);
   Pl00State& s = pl00_state();
-  s.special_counters[0] = s.special_counters[1] = s.special_counters[2] = 0;
+  s.sm_count = s.sm_time = s.sm_timer = 0;
   pl04_attachment_spawn(player);
 }
 

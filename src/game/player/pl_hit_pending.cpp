@@ -4,8 +4,6 @@
 uint8_t pl_enemy_guard_window(GameObject*) { return 4; }
 void sb03_duel_guard_window_copy(GameObject*) {}
 uint32_t pl_hit_grab_record(GameObject*) { return 0; }
-int32_t pl00_retarget(GameObject*) { return 0; }
-void pl00_post_frame(GameObject*) {}
 void wp10_trail_preset_a(GameObject*) {}
 void pl_revive_effect(GameObject*, int32_t) {}
 void pl_foot_contact(GameObject*, int32_t, int32_t) {}

@@ -11,10 +11,6 @@ uint8_t pl_enemy_guard_window(GameObject* enemy);
 void sb03_duel_guard_window_copy(GameObject* companion);
 // The interaction record a grabbing part starts on the player (0: it starts none).
 uint32_t pl_hit_grab_record(GameObject* part);
-// The hero's lock hook on a hit (type 0 and 2-3, type 1 with weapon 23): 1 when it took a lock.
-int32_t pl00_retarget(GameObject* player);
-// The hero's per-frame hook (type 0 only).
-void pl00_post_frame(GameObject* player);
 // The weapon trail of the guard for the chain weapons 16 and 27 (preset a).
 void wp10_trail_preset_a(GameObject* player);
 // The revival's effects: the items' (kind 1 and 2) and the stock's (kind 0).

@@ -7,6 +7,8 @@
 #include "game/object/hit_volume.h"
 #include "game/object/object_manager.h"
 #include "game/player/character_records.h"
+#include "game/player/pl00_anim.h"
+#include "game/player/pl00_boost.h"
 #include "game/player/pl01_search.h"
 #include "game/player/pl01_state.h"
 #include "game/player/pl_hit.h"

@@ -1,0 +1,25 @@
+#pragma once
+// The hero's code that other subsystems reach outside its action table: type 4's boost gauge and
+// its two pick-ups, the transformation armed by a special enemy and charged by pick-ups, the
+// forced state 23 it ends in, and the retarget after the item throw.
+#include <cstdint>
+
+struct GameObject;
+
+// The four difficulty tables; a difficulty byte outside 0-3 reads as the nearest of them.
+struct Pl00BoostTables {
+  int32_t count_need, mode_length, mode_bonus, charge_need;
+};
+const Pl00BoostTables& pl00_boost_tables();
+
+void pl04_boost_tick(GameObject* player);
+void pl04_pickup_count(GameObject* player);
+void pl04_pickup_charge(GameObject* player);
+int32_t pl00_transform_arm(GameObject* player);
+void pl_clear_flag_40000(GameObject* player);
+bool pl_special_state_test(GameObject* player);
+int32_t pl00_transform_charge_left(GameObject* player);
+void pl_set_flag_800(GameObject* player);
+
+// 1 when a new lock was taken.
+int32_t pl00_retarget(GameObject* player);
