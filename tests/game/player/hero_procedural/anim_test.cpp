@@ -1,0 +1,160 @@
+// The hero's procedural animation: the ease, the hinge's opening, closing and meshes, and the
+// string's line record.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "base/calc.h"
+#include "class/c_model.h"
+#include "class/c_system.h"
+#include "game/player/pl00_anim.h"
+#include "hero_world.h"
+
+namespace {
+
+TEST(HeroEase, IncrementsSumToTheTotalWithinTheTruncations) {
+  struct Case {
+    int32_t n, a;
+  } cases[] = {{2, 400}, {8, 400}, {16, 250}, {32, 500}, {50, 500}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    int32_t sum = 0;
+    for (int32_t t = 1; t <= c.n; ++t) sum += pl00_ease_step(t, c.n, c.a);
+    EXPECT_LE(sum, c.a);
+    EXPECT_GT(sum, c.a - c.n);
+    EXPECT_EQ(pl00_ease_step(0, c.n, c.a), 0);
+    EXPECT_EQ(pl00_ease_step(-3, c.n, c.a), 0);
+  }
+}
+
+class HeroAnimTest : public herotest::HeroWorld {
+ protected:
+  void SetUp() override {
+    HeroWorld::SetUp();
+    Pl00State& s = pl00_state();
+    s.hinge_state = 0;
+    s.hinge_flags = 1;
+    s.hinge_mode = 0;
+    s.hinge_blink = 0;
+  }
+  // The frame routine's end with the toggle button pressed, as variant 2.
+  void toggle() {
+    switchtest::g_variant = 2;
+    b->input_pressed = 0x8000000;
+    pl00_hinge_toggle_check(player);
+    b->input_pressed = 0;
+    switchtest::g_variant = 0;
+  }
+  // Frames of the hinge until its state is `until`, at most 40.
+  int frames_to(uint8_t until) {
+    for (int n = 1; n <= 40; ++n) {
+      pl00_hinge_update(player);
+      if (pl00_state().hinge_state == until) return n;
+    }
+    return -1;
+  }
+  bool shown(uint32_t part) const {
+    return !(model_part(player->model.get(), part)->flags & kPartHidden);
+  }
+};
+
+TEST_F(HeroAnimTest, HingeOpensAndClosesInFourteenFramesAndTheModeWraps) {
+  Pl00State& s = pl00_state();
+  toggle();
+  pl00_hinge_update(player);  // the request is taken
+  EXPECT_EQ(s.hinge_state, 1);
+  EXPECT_EQ(frames_to(2), 14);
+  EXPECT_EQ(s.hinge_angle, 2305);
+  EXPECT_EQ(s.hinge_flags, 1);
+  toggle();
+  pl00_hinge_update(player);
+  EXPECT_EQ(s.hinge_mode, 1);
+  EXPECT_EQ(s.hinge_state, 3);
+  EXPECT_EQ(frames_to(0), 14);
+  EXPECT_EQ(s.hinge_angle, 0);
+  // From either half of the blinking mesh a closing goes back to the first mesh.
+  for (uint8_t mode : {3, 4}) {
+    SCOPED_TRACE(int(mode));
+    s.hinge_state = 2;
+    s.hinge_mode = mode;
+    s.hinge_flags = 1;
+    toggle();
+    pl00_hinge_update(player);
+    EXPECT_EQ(s.hinge_mode, 0);
+    EXPECT_TRUE(shown(31));
+  }
+}
+
+TEST_F(HeroAnimTest, AToggleWhileTheHingeMovesIsLost) {
+  Pl00State& s = pl00_state();
+  toggle();
+  pl00_hinge_update(player);
+  pl00_hinge_update(player);
+  // Opening: the ready bit is clear, so the press is not taken.
+  toggle();
+  EXPECT_EQ(s.hinge_flags, 0);
+  EXPECT_EQ(frames_to(2), 13);
+  for (int n = 0; n < 3; ++n) pl00_hinge_update(player);
+  EXPECT_EQ(s.hinge_state, 2);
+  EXPECT_EQ(s.hinge_mode, 0);
+}
+
+TEST_F(HeroAnimTest, BlinkingMeshesAlternateEveryFiveFrames) {
+  Pl00State& s = pl00_state();
+  s.hinge_mode = 3;
+  std::string seen;
+  for (int n = 0; n < 15; ++n) {
+    pl00_hinge_mesh_select(player);
+    ASSERT_NE(shown(34), shown(35));
+    for (uint32_t p : {31u, 32u, 33u}) EXPECT_FALSE(shown(p));
+    seen += shown(34) ? 'a' : 'b';
+  }
+  EXPECT_EQ(seen, "aaaaabbbbbaaaaa");
+}
+
+TEST_F(HeroAnimTest, StringLineRecordAndFullArena) {
+  Vu0IdentityMatrix(CameraScreenMatrix);
+  CameraScreenMatrix.row[2].z = 100.0f;
+  Vu0IdentityMatrix(CameraClipMatrix);
+  const uint32_t start = (g_System.packet_cursor + 15) & ~15u;
+  pl00_string_line(Vec4{0.5f, 0.25f, 0.5f, 1.0f}, Vec4{-0.25f, 0.5f, 0.25f, 1.0f});
+  ASSERT_EQ(g_System.packet_cursor, start + 32);
+  uint32_t w[8];
+  std::memcpy(w, emu::to_ptr<void>(start), sizeof(w));
+  EXPECT_EQ(w[1], 0x2c1b2041u);
+  EXPECT_EQ(w[2], 0x40808080u);
+  EXPECT_EQ(w[3], 0x40000000u);
+  EXPECT_EQ(w[4], (4u << 16) | 8u);
+  EXPECT_EQ(w[5], 50u);
+  EXPECT_EQ(w[6], (8u << 16) | 0xfffcu);
+  EXPECT_EQ(w[7], 25u);
+  // A point outside the clip volume draws nothing.
+  pl00_string_line(Vec4{5.0f, 0.0f, 0.5f, 1.0f}, Vec4{0.0f, 0.0f, 0.5f, 1.0f});
+  EXPECT_EQ(g_System.packet_cursor, start + 32);
+  // With the arena full the line is skipped and nothing else changes.
+  const uint32_t end = g_System.packet_end;
+  g_System.packet_end = g_System.packet_cursor;
+  const uint32_t count = g_PrimLists[kPrimListMain].count;
+  pl00_string_line(Vec4{0.5f, 0.25f, 0.5f, 1.0f}, Vec4{-0.25f, 0.5f, 0.25f, 1.0f});
+  EXPECT_EQ(g_System.packet_cursor, start + 32);
+  EXPECT_EQ(g_PrimLists[kPrimListMain].count, count);
+  g_System.packet_end = end;
+}
+
+TEST_F(HeroAnimTest, ReleasedStringOnItsMiddleStaysThere) {
+  Vec4 p[4];
+  pl00_string_points(player, p);
+  Pl00State& s = pl00_state();
+  const Vec4 mid{(p[0].x + p[3].x) * 0.5f, (p[0].y + p[3].y) * 0.5f, (p[0].z + p[3].z) * 0.5f,
+                 1.0f};
+  s.string_point = mid;
+  s.string_vel = Vec4{};
+  s.string_state = 2;
+  pl00_string_update(player);
+  EXPECT_EQ(s.string_point.x, mid.x);
+  EXPECT_EQ(s.string_point.y, mid.y);
+  EXPECT_EQ(s.string_point.z, mid.z);
+  EXPECT_EQ(s.string_vel.x, 0.0f);
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// Player types 2 and 3: type 2's equipment and item action, type 3's press checks and the hold
+// attack's way into the burst.
+#include <gtest/gtest.h>
+
+#include "class/c_asset.h"
+#include "game/player/pl02_setup.h"
+#include "game/player/pl03_setup.h"
+#include "hero_world.h"
+
+namespace {
+
+class TypeTest : public herotest::HeroWorld {
+ protected:
+  void become(int32_t type) {
+    start(type);
+    b = pl_block_of(player);
+    player->routine = kRoutineMain;
+  }
+  uint32_t children() const {
+    uint32_t n = 0;
+    for (const auto& c : player->children) n += c.get() != nullptr && c->class_id == 4;
+    return n;
+  }
+  int32_t step_at(int32_t frame, bool ended = false, uint32_t events = 0) {
+    motion_script(frame, ended, events);
+    return pl_block_of(player)->action_step_fn == kPl03ActionSlot ? pl03_action_step(player)
+                                                                   : pl02_action_step(player);
+  }
+};
+
+TEST_F(TypeTest, TypeTwoMakesNothingForWeaponsOutsideItsFour) {
+  become(2);
+  for (int32_t w : {33, 34, 37}) {
+    SCOPED_TRACE(w);
+    for (auto& c : player->children) c = nullptr;
+    pl02_equip_setup(player, w, 0);
+    EXPECT_EQ(children(), 0u);
+  }
+  ASSERT_EQ(asset_register(switchtest::place(switchtest::parts_model(4)), 132, 4, 32, 0, 0, 3), 1);
+  for (auto& c : player->children) c = nullptr;
+  pl02_equip_setup(player, 32, 0);
+  EXPECT_EQ(children(), 2u);
+}
+
+TEST_F(TypeTest, TypeTwoItemReleasedBeforeFrame44SkipsTheHeldMotion) {
+  become(2);
+  b->action = 1;
+  player->parameter = 0;
+  pltest::g_motion_starts.clear();
+  step_at(0);
+  EXPECT_TRUE(b->action_flags[0] & 0x20);
+  step_at(30);
+  EXPECT_EQ(player->parameter, 1);
+  b->action_flags[0] &= ~0x20u;  // the button let go
+  step_at(44);
+  EXPECT_EQ(player->parameter, 3);
+  step_at(45);
+  bool held = false, closing = false;
+  for (const pltest::MotionStart& m : pltest::g_motion_starts) {
+    held |= m.motion_id == (0x100 | 13);
+    closing |= m.motion_id == (0x100 | 14) && m.frame == 5;
+  }
+  EXPECT_FALSE(held);
+  EXPECT_TRUE(closing);
+}
+
+TEST_F(TypeTest, CheckAOnAFrameWithoutItsEventChangesNothing) {
+  become(3);
+  b->move_timer = 4;
+  pl03_state().press_count = 9;
+  motion_script(5, false, 0);
+  EXPECT_EQ(pl03_press_check_a(player), 0);
+  EXPECT_EQ(b->move_timer, 4);
+  motion_script(5, false, 0x1);
+  EXPECT_EQ(pl03_press_check_a(player), 1);
+  EXPECT_EQ(b->move_timer, 5);
+  pl03_state().press_count = 1;
+  EXPECT_EQ(pl03_press_check_a(player), -1);
+}
+
+TEST_F(TypeTest, HoldAttackWithEnoughPressesStartsTheBurst) {
+  become(3);
+  b->action = 16;
+  b->act.combo_step = 2;
+  player->parameter = 0;
+  b->move_timer = 0;
+  step_at(0);
+  EXPECT_TRUE(pl03_state().grip_flags & kPl03Counting);
+  for (int n = 0; n < 4; ++n) {
+    b->input_pressed = 0x2000;
+    pl03_press_count(player);
+  }
+  EXPECT_EQ(pl03_press_count_get(), 4);
+  EXPECT_EQ(step_at(10), 0);
+  EXPECT_EQ(step_at(12), 2);
+  EXPECT_EQ(b->action, 18);
+}
+
+TEST_F(TypeTest, HoldAttackWithTooFewPressesStopsCounting) {
+  become(3);
+  b->action = 16;
+  b->act.combo_step = 2;
+  player->parameter = 0;
+  b->move_timer = 0;
+  step_at(0);
+  pl03_state().press_count = 3;
+  EXPECT_EQ(step_at(12), 0);
+  EXPECT_FALSE(pl03_state().grip_flags & kPl03Counting);
+  EXPECT_EQ(b->action, 16);
+}
+
+}  // namespace
