@@ -67,8 +67,11 @@ bool own_objects(GameObject* player) {
     return false;
   }
   p->part_key = kOwnPartKey;
-  return follower(player, 5, 215, 5, 0.0f, 0.0f) != nullptr &&
-         follower(player, 6, 181, 2, -29.0f, -43.0f) != nullptr;
+  // The two followers only carry effects, and every user of them skips a missing one: a failed
+  // creation is reported and the set-up goes on.
+  follower(player, 5, 215, 5, 0.0f, 0.0f);
+  follower(player, 6, 181, 2, -29.0f, -43.0f);
+  return true;
 }
 
 void translucent_parts(Model* m) {

@@ -6,8 +6,10 @@
 
 #include "base/calc.h"
 #include "class/c_model.h"
+#include "class/c_prim_list.h"
 #include "class/c_system.h"
 #include "game/player/pl00_anim.h"
+#include "sdk/vu0_math.h"
 #include "hero_world.h"
 
 namespace {

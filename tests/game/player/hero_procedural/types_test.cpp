@@ -15,6 +15,7 @@ class TypeTest : public herotest::HeroWorld {
     start(type);
     b = pl_block_of(player);
     player->routine = kRoutineMain;
+    ASSERT_EQ(b->action_step_fn, type == 3 ? kPl03ActionSlot : kPl02ActionSlot);
   }
   uint32_t children() const {
     uint32_t n = 0;
