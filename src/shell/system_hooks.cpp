@@ -41,6 +41,8 @@
 #include "game/object/object_shared.h"
 #include "game/part/part.h"
 #include "game/part/part_kinds.h"
+#include "game/player/pl00_boost.h"
+#include "game/player/pl03_setup.h"
 #include "game/player/character_records.h"
 #include "game/player/character_switch.h"
 #include "game/player/pl00_setup.h"
@@ -113,6 +115,8 @@ HudPlayerLink hud_link() {
   l.add_weapon_gauge = [](int32_t n) { pl_add_weapon_gauge(hud_player(), n); };
   l.add_points = [](int32_t n) { pl_add_points(hud_player(), n); };
   l.add_stock = [](int32_t n) { pl_add_stock(hud_player(), n); };
+  l.t4_pickup_charge = [] { pl04_pickup_charge(hud_player()); };
+  l.t4_pickup_count = [] { pl04_pickup_count(hud_player()); };
   l.weapon_gauge = [](int32_t kind, int32_t* type, int32_t* gauge, int32_t* gauge_max) {
     const WeaponInfo* w = pl_weapon_info(game_player().kind, kind);
     if (!w) return false;
@@ -390,6 +394,7 @@ void AppInstallSystemHooks() {
   pl00_link_install(
       Pl00Link{[] { return game_record().state >= 2 || game_record().step >= 1; }});
   pl00_motion_callbacks_bind();
+  pl03_motion_callbacks_bind();
   PartWorld parts{};
   parts.difficulty = [] { return game_record().difficulty; };
   parts.hp_band = [] { return game_record().hp_band; };

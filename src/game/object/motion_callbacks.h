@@ -9,6 +9,8 @@
 enum MotionCallbackSlot : uint32_t {
   kMotionCallbackNone = 0,
   kMotionCallbackWeaponReattach = 1,  // the hero's weapon-2 part back on its hand
+  kMotionCallbackGripCapture = 2,     // type 3's hand pose captured after sampling
+  kMotionCallbackGripHold = 3,        // type 3's hand held on the captured pose while blending
   kMotionCallbackSlots,
 };
 

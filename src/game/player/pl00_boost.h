@@ -23,3 +23,9 @@ void pl_set_flag_800(GameObject* player);
 
 // 1 when a new lock was taken.
 int32_t pl00_retarget(GameObject* player);
+
+// The push of the slide sub-states: the start answers 1 in the special mode; the keep answers 1
+// while the push goes on.
+struct MotionController;
+int32_t pl00_push_start(GameObject* player, MotionController* controller);
+int32_t pl00_push_keep(GameObject* player, MotionController* controller);

@@ -11,6 +11,7 @@
 #include "game/player/pl02_setup.h"
 #include "game/player/pl_body_setup.h"
 #include "game/player/pl_joint_points.h"
+#include "game/player/player_motion.h"
 #include "game/player/player_actions.h"
 #include "game/player/player_object.h"
 #include "game/player/player_services.h"
@@ -31,6 +32,7 @@ constexpr float kHand[3] = {-7.63f, -1.842f, 7.65f};
 constexpr int16_t kHandAngles[3] = {1024, 0, 3072};
 constexpr uint8_t kHitKindBody = 4;
 constexpr uint32_t kFlagFace = 0x4;
+constexpr uint8_t kCorrectionJoint = 9;
 
 bool own_objects(GameObject* player) {
   PartObject* p = part_create(player, 11, 0, 9, 2, 3, 0);
@@ -56,6 +58,7 @@ void pl02_init(GameObject* player) {
   if (player == nullptr) return;
   CharacterBlock* b = pl_block_of(player);
   if (!pl_body_motion_setup(player)) return;
+  if (MotionControllerLayers* l = pl_layers(player)) l->pivot_joint = kCorrectionJoint;
   pl_body_collision_setup(player);
   b->foot_phase = 4;
   if (!pl_body_volumes_setup(player, kVolumes)) return;

@@ -9,6 +9,7 @@
 #include "emu/memory/console_memory.h"
 #include "game/effect/effect_services.h"
 #include "game/flow/progress.h"
+#include "game/object/motion_callbacks.h"
 #include "game/object/object_manager.h"
 #include "game/part/part.h"
 #include "game/player/pl03_setup.h"
@@ -106,6 +107,9 @@ void pl03_init(GameObject* player) {
   if (player == nullptr) return;
   CharacterBlock* b = pl_block_of(player);
   if (!pl_body_motion_setup(player)) return;
+  MotionController* c = player->motion_links.motion.get();
+  motion_callback_set(c, kMotionCallbackSampleWord, kMotionCallbackGripCapture, emu::to_addr(player));
+  motion_callback_set(c, kMotionCallbackBlendWord, kMotionCallbackGripHold, emu::to_addr(player));
   pl_body_collision_setup(player);
   b->foot_phase = 4;
   if (!pl_body_volumes_setup(player, kVolumes)) return;

@@ -28,6 +28,12 @@ Pl03State& pl03_state();
 inline constexpr uint8_t kPl03ActionSlot = 4;
 
 int32_t pl03_action_step(GameObject* player);
+// The grip's two controller callbacks: the capture after each sample, the hold during blends.
+struct MotionController;
+void pl03_grip_capture(MotionController* controller, GameObject* player);
+void pl03_grip_hold(Mat4* pose, GameObject* player, float weight);
+// Puts them in their slots of the controllers' callback table.
+void pl03_motion_callbacks_bind();
 void pl03_press_count(GameObject* player);
 void pl03_frame_tail(GameObject* player);
 void pl03_form_release(GameObject* player);

@@ -6,6 +6,7 @@
 
 #include "base/calc.h"
 #include "class/c_model.h"
+#include "class/c_pause.h"
 #include "class/c_prim_list.h"
 #include "class/c_system.h"
 #include "game/player/pl00_anim.h"
@@ -33,11 +34,25 @@ class HeroAnimTest : public herotest::HeroWorld {
  protected:
   void SetUp() override {
     HeroWorld::SetUp();
+    // The hero again, on a model with the joints the procedural animation turns.
+    switchtest::g_models[0] = skeleton_model();
+    start(0);
+    b = pl_block_of(player);
+    player->routine = kRoutineMain;
+    ASSERT_NE(model_joint(player->model.get(), 31), nullptr);
     Pl00State& s = pl00_state();
     s.hinge_state = 0;
     s.hinge_flags = 1;
     s.hinge_mode = 0;
     s.hinge_blink = 0;
+  }
+  // 40 parts and 36 joints in a chain, each 5 above its parent.
+  static fixture::Bytes skeleton_model() {
+    fixture::ModelChunkSpec spec;
+    spec.parts.assign(40, fixture::ModelPartSpec{});
+    for (uint8_t j = 0; j < 36; ++j)
+      spec.joints.push_back({uint8_t(j == 0 ? 255 : j - 1), 2, 0.0f, j == 0 ? 0.0f : 5.0f, 0.0f});
+    return fixture::model_chunk(spec);
   }
   // The frame routine's end with the toggle button pressed, as variant 2.
   void toggle() {
@@ -157,6 +172,67 @@ TEST_F(HeroAnimTest, ReleasedStringOnItsMiddleStaysThere) {
   EXPECT_EQ(s.string_point.y, mid.y);
   EXPECT_EQ(s.string_point.z, mid.z);
   EXPECT_EQ(s.string_vel.x, 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HeroAnimTest, GripTwirlWaitsOutActionsWithoutItsAlwaysBit) {
+  Pl00State& s = pl00_state();
+  s.grip_state = 0;
+  b->weapon_flags = 0x100;
+  player->state = 8;
+  pl00_grip_twirl(player);
+  EXPECT_EQ(s.grip_state, 0);
+  player->state = 0;
+  pl00_grip_twirl(player);
+  EXPECT_EQ(s.grip_state, 1);
+  EXPECT_EQ((s.grip_index - 60) % 60, 0);
+  EXPECT_LE(s.grip_index, 600);
+  // The wait runs out, then the swing plays its fifteen angles and rests again.
+  s.grip_index = 1;
+  pl00_grip_twirl(player);
+  EXPECT_EQ(s.grip_state, 2);
+  int frames = 0;
+  while (s.grip_state == 2 && frames < 40) {
+    pl00_grip_twirl(player);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 15);
+  EXPECT_EQ(s.grip_state, 0);
+}
+
+TEST_F(HeroAnimTest, TypeFourRunsNoPostFrameHook) {
+  Pl00State& s = pl00_state();
+  s.grip_state = 0;
+  b->weapon_flags = 0x400;
+  player->kind = 4;
+  pl00_post_frame(player);
+  EXPECT_EQ(s.grip_state, 0);
+  player->kind = 0;
+  pl00_post_frame(player);
+  EXPECT_EQ(s.grip_state, 1);
+}
+
+// The idle channels of a class-0 object stand still while the objects are paused, and move
+// their joints otherwise.
+TEST_F(HeroAnimTest, IdleChannelsMoveTheirJointsUnlessPaused) {
+  pl00_idle_motion_reset(player);
+  Pl00IdleChannel* c = pl00_idle_channels();
+  ASSERT_NE(c, nullptr);
+  c[0].period = 500;
+  c[0].mode = 1;
+  pause_source_set(kPauseE, 0x8000000);
+  for (int n = 0; n < 40; ++n) pl00_idle_motion_update(player);
+  EXPECT_EQ(c[0].sub, 0);
+  pause_source_clear(kPauseE, 0x8000000);
+  for (int n = 0; n < 22; ++n) pl00_idle_motion_update(player);
+  EXPECT_GE(c[0].sub, 2);
+  EXPECT_NE(c[0].angles[0][0], 0);
+  const ModelJoint* j = model_joint(player->model.get(), 27);
+  ASSERT_NE(j, nullptr);
+  EXPECT_NE(j->local.row[1].y, 1.0f);
 }
 
 }  // namespace

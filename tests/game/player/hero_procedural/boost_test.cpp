@@ -3,6 +3,7 @@
 
 #include "class/c_pause.h"
 #include "game/flow/fade.h"
+#include "game/flow/item_inventory.h"
 #include "game/flow/progress.h"
 #include "game/player/pl00_boost.h"
 #include "game/player/player_lockon.h"
@@ -78,6 +79,9 @@ TEST_F(BoostTest, DifficultyOutsideTheTablesReadsTheHardest) {
 }
 
 TEST_F(BoostTest, StateTwentyThreeEndsIdleWithTheNewWeaponAndFreesTheFreezeWord) {
+  start(4);  // the form whose record holds weapon 58, with its own weapon to store away
+  b = pl_block_of(player);
+  player->routine = kRoutineMain;
   const uint32_t sys = state_word_a();
   game_flag_clear(3073);
   pl_state_word_set(player, 23);
@@ -94,6 +98,8 @@ TEST_F(BoostTest, StateTwentyThreeEndsIdleWithTheNewWeaponAndFreesTheFreezeWord)
   EXPECT_EQ(player->state, 0);
   EXPECT_EQ(state_word_b() & 0xe7f80000u, 0u);
   EXPECT_TRUE(game_flag_test(3073));
+  EXPECT_EQ(b->weapon_kind, 58);
+  EXPECT_EQ(item_get(249, 4) & 0xff, 255);
 }
 
 class RetargetTest : public BoostTest {
