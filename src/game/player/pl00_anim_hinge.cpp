@@ -7,6 +7,7 @@
 #include "class/c_pause.h"
 #include "class/c_pchain_vec.h"
 #include "class/c_trail.h"
+#include "diag/dbg_output.h"
 #include "game/player/character_switch.h"
 #include "game/player/character_switch_detail.h"
 #include "game/player/pl00_anim.h"
@@ -100,7 +101,10 @@ void pl00_hinge_mesh_select(GameObject* player) {
   Model* m = player->model.get();
   Pl00State& s = pl00_state();
   for (uint32_t p = kFirstMesh; p <= kLastMesh; ++p) pl_part_show(m, p, false);
-  if (s.hinge_mode > 4) s.hinge_mode = 0;
+  if (s.hinge_mode > 4) {  // a record written by something else: no mesh to show
+    DbgReportOnce("game\\player\\pl00_anim_hinge", __LINE__);
+    return;
+  }
   pl_part_show(m, kMeshOfMode[s.hinge_mode], true);
   if (s.hinge_mode >= 3 && ++s.hinge_blink > kBlinkFrames) {
     s.hinge_blink = 0;

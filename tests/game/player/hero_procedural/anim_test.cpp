@@ -158,20 +158,33 @@ TEST_F(HeroAnimTest, StringLineRecordAndFullArena) {
   g_System.packet_end = end;
 }
 
-TEST_F(HeroAnimTest, ReleasedStringOnItsMiddleStaysThere) {
+// The test model's string vertices lie on the origin, so the string's middle is the origin.
+TEST_F(HeroAnimTest, ReleasedStringSpringsToItsMiddleAndRestsThere) {
+  model_part(player->model.get(), 23)->flags &= ~kPartHidden;  // the bow is out
   Vec4 p[4];
   pl00_string_points(player, p);
+  ASSERT_EQ(p[0].x + p[3].x, 0.0f);
   Pl00State& s = pl00_state();
-  const Vec4 mid{(p[0].x + p[3].x) * 0.5f, (p[0].y + p[3].y) * 0.5f, (p[0].z + p[3].z) * 0.5f,
-                 1.0f};
-  s.string_point = mid;
+  s.string_point = Vec4{10.0f, 0.0f, 0.0f, 1.0f};
   s.string_vel = Vec4{};
   s.string_state = 2;
   pl00_string_update(player);
-  EXPECT_EQ(s.string_point.x, mid.x);
-  EXPECT_EQ(s.string_point.y, mid.y);
-  EXPECT_EQ(s.string_point.z, mid.z);
+  EXPECT_FLOAT_EQ(s.string_point.x, 2.0f);
+  EXPECT_FLOAT_EQ(s.string_vel.x, -8.0f);
+  pl00_string_update(player);
+  EXPECT_FLOAT_EQ(s.string_point.x, -1.2f);
+  EXPECT_FLOAT_EQ(s.string_vel.x, -3.2f);
+  // On the middle itself there is nothing to pull.
+  s.string_point = Vec4{0.0f, 0.0f, 0.0f, 1.0f};
+  s.string_vel = Vec4{};
+  pl00_string_update(player);
+  EXPECT_EQ(s.string_point.x, 0.0f);
   EXPECT_EQ(s.string_vel.x, 0.0f);
+  EXPECT_FALSE(std::isnan(s.string_point.y));
+  // The bow put away forces the string to rest.
+  model_part(player->model.get(), 23)->flags |= kPartHidden;
+  pl00_string_update(player);
+  EXPECT_EQ(s.string_state, 0);
 }
 
 }  // namespace
