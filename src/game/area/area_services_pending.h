@@ -7,8 +7,6 @@ struct GameObject;
 
 // Hangs the part's model at joint record (row, column) of the part-joint table.
 void wpbc_attach_joint(GameObject* part, uint8_t row, uint8_t column);
-// One frame of the player's variant-2 body parts.
-void pl00_variant2_part_step(GameObject* player);
 
 // Draws sprite n (1-3) of the hall's closing message from texture 0x1111 of texture area 1 as a
 // 2D primitive in bucket 5.
@@ -18,7 +16,6 @@ struct PendingServiceCalls {
   uint32_t attach_count = 0;
   GameObject* attach_part = nullptr;
   uint8_t attach_row = 0, attach_column = 0;
-  uint32_t variant2_steps = 0;
   uint32_t sprite_draws = 0;
   uint32_t last_sprite = 0;
   uint8_t last_sprite_alpha = 0;

@@ -18,6 +18,7 @@
 #include "game/object/game_object.h"
 #include "game/player/character_block.h"
 #include "game/player/character_records.h"
+#include "game/player/pl00_anim.h"
 #include "game/record/game_record.h"
 #include "game/record/player_variant.h"
 #include "game/resource/c_resource.h"
@@ -253,7 +254,7 @@ void E103A_BATTLE_CONTROL(ControllerState*) {
   battle(false);
   GameObject* player = &game_player();
   if (progress().event_frame > kVariantStepAfter && pl_variant_get(player, 0xff) == kVariantBody)
-    pl00_variant2_part_step(player);
+    pl00_hinge_update_auto(player);
 }
 
 void E103B_BATTLE_CONTROL(ControllerState*) { battle(true); }

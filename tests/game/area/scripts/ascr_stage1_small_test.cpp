@@ -8,6 +8,7 @@
 
 #include "area_harness.h"
 #include "class/c_model.h"
+#include "class/c_pad.h"
 #include "class/c_pause.h"
 #include "diag/dbg_output.h"
 #include "emu/memory/console_memory.h"
@@ -21,6 +22,7 @@
 #include "game/object/object_descriptor.h"
 #include "game/player/character_block.h"
 #include "game/player/character_records.h"
+#include "game/player/pl00_state.h"
 #include "game/record/game_record.h"
 #include "game/stage/area_state.h"
 
@@ -119,13 +121,21 @@ TEST_F(Stage1Small, OnlyE103aRunsTheVariantBodyStepAfterFrame5653) {
   game_record().options[0] = 2;
   game_player().kind = 0;
   ControllerState s{1, 0, 0};
-  const uint32_t before = pending_service_calls().variant2_steps;
+  // The hinge, closed and ready, with the event pad's toggle held: the first step asks for the
+  // toggle and starts the opening, the second opens it by one step.
+  Pl00State& h = pl00_state();
+  h.hinge_state = 0;
+  h.hinge_flags = 1;
+  h.hinge_angle = 0;
+  g_Pad.views[0].buttons = 0x100;
   for (uint16_t f : {uint16_t(5653), uint16_t(5654), uint16_t(5655)}) {
     progress().event_frame = f;
     E103A_BATTLE_CONTROL(&s);
     E103B_BATTLE_CONTROL(&s);
   }
-  EXPECT_EQ(pending_service_calls().variant2_steps - before, 2u);
+  g_Pad.views[0].buttons = 0;
+  EXPECT_EQ(h.hinge_state, 1);
+  EXPECT_EQ(h.hinge_angle, 4096 - 128);
 }
 
 TEST_F(Stage1Small, SkippingE103aPutsThePlayersWeaponBack) {
