@@ -13,7 +13,6 @@
 #include "diag/dbg_output.h"
 #include "emu/memory/console_memory.h"
 #include "game/area/area_scripts.h"
-#include "game/area/area_services_pending.h"
 #include "game/area/ascr_stage1.h"
 #include "game/flow/fade.h"
 #include "game/flow/progress.h"
