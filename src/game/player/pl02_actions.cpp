@@ -30,7 +30,6 @@ constexpr Action kTable[17] = {pl_act_shoot,        pl02_item_use, pl02_back_eva
 constexpr uint32_t kEventSwing = 0x80000000;
 constexpr uint32_t kEventRelease = 0x1;
 constexpr uint32_t kEventEvadeOpen = 0x8000000;
-constexpr uint32_t kActRequestFollow = 0x200;
 constexpr uint8_t kStrikeChoose = 255;
 constexpr uint8_t kGuardCounter = 8;
 constexpr int32_t kHeldUntilFrame = 44;
@@ -118,7 +117,7 @@ int32_t pl02_close_action(GameObject* player) {
       }
       return ended(player) ? kActEnded : kActRunning;
     case 2:
-      if (act & kActRequestFollow) {
+      if (act & kActHitLanded) {
         step(player) = 3;
         return kActRunning;
       }

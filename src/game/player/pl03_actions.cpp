@@ -38,7 +38,6 @@ constexpr uint8_t kActHold = 16, kActBurst = 18;
 constexpr uint32_t kHoldStart = 0x840, kBurstStart = 0x200840;
 constexpr uint32_t kFlagsHiSpecial = 0x42;
 constexpr uint32_t kAct2Special = 0x4;
-constexpr uint32_t kActRequestFollow = 0x200;
 constexpr uint32_t kWeapon = 40;
 constexpr uint16_t kJointNoBlend = 0x1;
 constexpr uint16_t kRunFrames = 30;
@@ -46,6 +45,7 @@ constexpr float kRunPush = 8.0f;
 constexpr uint8_t kStrikeChoose = 255;
 constexpr uint32_t kStrikeEndBit = 0x80000000;
 constexpr uint32_t kFlagsHiStrikeB = 0x80;
+constexpr float kBurstFactor = 0.7f;
 
 bool ended(GameObject* player) { return pl_keep(player) != 0; }
 Pl03State& st() { return pl03_state(); }
@@ -83,6 +83,12 @@ ModelJoint* weapon_root(GameObject* player) {
   PartObject* p = part_find(player, kWeapon, 0);
   Model* m = p ? p->model.get() : nullptr;
   return m ? model_joint(m, 0) : nullptr;
+}
+
+// A burst motion, its root motion slowed by the controller's factor.
+void burst_motion(GameObject* player, uint32_t motion, uint32_t start) {
+  weapon_motion(player, motion, 0, start, kBurstStart);
+  if (MotionController* c = player->motion_links.motion.get()) c->scale = kBurstFactor;
 }
 
 int32_t strike_a(GameObject* player, CharacterBlock* b) {
@@ -190,7 +196,7 @@ int32_t pl03_close_action(GameObject* player) {
       step(player) = 1;
       return kActRunning;
     case 1:
-      if (act & kActRequestFollow) {
+      if (act & kActHitLanded) {
         st().grip_flags |= kPl03Recapture;
         weapon_motion(player, 20, 4, uint32_t(pl_track_frame(player)));
         step(player) = 2;
@@ -333,14 +339,14 @@ int32_t pl03_burst(GameObject* player) {
       st().grip_flags |= kPl03Counting;
       hit_kind(player, 167);
       b->cut_flags = kCutBarred;
-      weapon_motion(player, 4, 0, 8, kBurstStart);
+      burst_motion(player, 4, 8);
       step(player) = 1;
       return kActRunning;
     case 1:
       pl_keep(player);
       if (pl_track_frame(player) < 20) return kActRunning;
       if (presses >= 1) {
-        weapon_motion(player, 5, 0, 0, kBurstStart);
+        burst_motion(player, 5, 0);
         hit_kind(player, 168);
         step(player) = 2;
       } else {
@@ -351,7 +357,7 @@ int32_t pl03_burst(GameObject* player) {
     case 2:
       if (pl_track_frame(player) <= 9) return kActRunning;
       if (presses >= 2) {
-        weapon_motion(player, 6, 0, 1, kBurstStart);
+        burst_motion(player, 6, 1);
         hit_kind(player, 169);
         step(player) = 3;
       } else {

@@ -114,9 +114,9 @@ class RetargetTest : public BoostTest {
 };
 
 TEST_F(RetargetTest, ScoresPickTheBestClearCandidateAndNeverANegativeOne) {
-  // Priority 1, 2500 away and off the facing: -2000 in all.
+  // Priority 1, 2500 away behind the player: -2000 in all.
   pltest::g_collision.segment_result = 0;
-  add_target(2, 1, Vec4{2500.0f, 0, 0, 1}, 0x80000000u, 1);
+  add_target(2, 1, Vec4{0, 0, -2500.0f, 1}, 0x80000000u, 1);
   EXPECT_EQ(pl00_retarget(player), 0);
   EXPECT_EQ(b->lockon_target.get(), nullptr);
   EXPECT_EQ(b->lockon_flags & 0x1000, 0u);
@@ -133,6 +133,15 @@ TEST_F(RetargetTest, ABlockedSegmentNeverWins) {
   pltest::g_collision.segment_result = 1;
   EXPECT_EQ(pl00_retarget(player), 0);
   EXPECT_EQ(b->lockon_target.get(), nullptr);
+}
+
+TEST_F(RetargetTest, ALockedKind238StageObjectKeepsTheLock) {
+  GameObject* kept = add_target(5, 238, Vec4{0, 0, 900.0f, 1}, 0x80000000u, 3);
+  ASSERT_TRUE(pl_lockon_set(player, kept, -1));
+  add_target(2, 1, Vec4{0, 0, 300.0f, 1}, 0x80000000u, 4);
+  b->lockon_flags |= 0x1000;
+  EXPECT_EQ(pl00_retarget(player), 0);
+  EXPECT_EQ(b->lockon_target.get(), kept);
 }
 
 }  // namespace
