@@ -395,6 +395,8 @@ void AppInstallSystemHooks() {
       Pl00Link{[] { return game_record().state >= 2 || game_record().step >= 1; }});
   pl00_motion_callbacks_bind();
   pl03_motion_callbacks_bind();
+  // State 23 claims the new weapon's file.
+  pl00_boost_link_install(Pl00BoostLink{res_request_file_claim});
   PartWorld parts{};
   parts.difficulty = [] { return game_record().difficulty; };
   parts.hp_band = [] { return game_record().hp_band; };

@@ -24,6 +24,13 @@ void pl_set_flag_800(GameObject* player);
 // 1 when a new lock was taken.
 int32_t pl00_retarget(GameObject* player);
 
+// What the game layer answers state 23: the claim of the new weapon's file (a null entry claims
+// nothing).
+struct Pl00BoostLink {
+  int32_t (*file_claim)(int32_t file) = nullptr;
+};
+void pl00_boost_link_install(const Pl00BoostLink& link);
+
 // The push of the slide sub-states: the start answers 1 in the special mode; the keep answers 1
 // while the push goes on.
 struct MotionController;

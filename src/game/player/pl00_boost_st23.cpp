@@ -12,12 +12,12 @@
 #include "game/flow/progress.h"
 #include "game/loader/loader.h"
 #include "game/player/character_switch.h"
+#include "game/player/pl00_boost.h"
 #include "game/player/player_flow.h"
 #include "game/player/player_motion.h"
 #include "game/player/player_object.h"
 #include "game/player/player_state_util.h"
 #include "game/player/player_states.h"
-#include "game/resource/c_resource.h"
 #include "game/sound/sound_services.h"
 
 namespace {
@@ -45,6 +45,8 @@ constexpr int32_t kOldItem = 248, kNewItem = 249, kNewItemCount = 255;
 constexpr uint32_t kChangedFlag = 3073;
 constexpr int32_t kNextAreaFiles[] = {90, 964, 1226, 807, 406, -1};
 
+Pl00BoostLink g_link;
+
 uint8_t& step2(GameObject* player) { return player->step; }
 
 void begin(GameObject* player) {
@@ -63,7 +65,7 @@ void change(GameObject* player) {
     motion_posture_reset(c);
   }
   snd_control(kSoundBanksRelease);
-  res_request_file_claim(kWeaponFile);
+  if (g_link.file_claim) g_link.file_claim(kWeaponFile);
   pl_weapon_change_request(player, kNewWeapon, 0);
   pl_weapon_change_apply(player);
   item_remove(kSharedEntry, kOldItem);
@@ -73,6 +75,8 @@ void change(GameObject* player) {
 }
 
 }  // namespace
+
+void pl00_boost_link_install(const Pl00BoostLink& link) { g_link = link; }
 
 int32_t pl00_st23_choice(GameObject*) { return 0; }
 

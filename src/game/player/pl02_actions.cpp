@@ -188,11 +188,13 @@ int32_t pl02_item_use(GameObject* player) {
   }
 }
 
-int32_t pl02_back_evade(GameObject* player) {
+int32_t pl02_back_evade(GameObject* player) { return pl02_back_evade_from(player, 5); }
+
+int32_t pl02_back_evade_from(GameObject* player, uint32_t start) {
   uint32_t& act = pl_act_flags(player);
   if (step(player) == 0) {
     layer_hold(player, false, true);
-    own_motion(player, 0, 8, 5);
+    own_motion(player, 0, 8, start);
     hit_kind(player, 70);
     step(player) = 1;
   }

@@ -27,9 +27,7 @@ constexpr Vec4 kAux2 = {0.0f, 0.0f, 30.0f, 1.0f};
 constexpr float kRefRadius = 85.0f;
 constexpr uint8_t kOwnPartKey = 255;
 constexpr uint32_t kWeaponGrip = 0x1;
-constexpr uint8_t kWeaponBone = 16;
-constexpr float kHand[3] = {-7.63f, -1.842f, 7.65f};
-constexpr int16_t kHandAngles[3] = {1024, 0, 3072};
+constexpr PlBoneMount kHand = {-7.63f, -1.842f, 7.65f, 1024, 0, 3072};
 constexpr uint8_t kHitKindBody = 4;
 constexpr uint32_t kFlagFace = 0x4;
 constexpr uint8_t kCorrectionJoint = 9;
@@ -76,14 +74,12 @@ void pl02_init(GameObject* player) {
   b->move_speed = 0.95f;
 }
 
-void pl02_equip_setup(GameObject* player, int32_t weapon, int32_t sub) {
-  if (player == nullptr) return;
-  if (weapon != 32 && weapon != 35 && weapon != 36 && weapon != 38) return;
+bool pl02_weapon_mount(GameObject* player, int32_t weapon, int32_t sub, const PlBoneMount& at) {
   CharacterBlock* b = pl_block_of(player);
   PartObject* p = part_create(player, uint32_t(weapon), uint32_t(sub), 9, 3, 1, kCreateBuildModel);
   if (p == nullptr) {
     DbgReportOnce(kModule, __LINE__);
-    return;
+    return false;
   }
   p->part_key = 0;
   b->equip_weapon_byte = uint8_t(weapon);
@@ -93,8 +89,15 @@ void pl02_equip_setup(GameObject* player, int32_t weapon, int32_t sub) {
   b->weapon_flags &= ~kWeaponGrip;
   b->gauge = 0;
   if (c && p->model && player->model)
-    motion_attach_to_bone(c, p->model.get(), 0, 0, player->model.get(), kWeaponBone, kHand[0],
-                          kHand[1], kHand[2], kHandAngles[0], kHandAngles[1], kHandAngles[2]);
+    motion_attach_to_bone(c, p->model.get(), 0, 0, player->model.get(), kPl02WeaponBone, at.x, at.y,
+                          at.z, at.ax, at.ay, at.az);
+  return true;
+}
+
+void pl02_equip_setup(GameObject* player, int32_t weapon, int32_t sub) {
+  if (player == nullptr) return;
+  if (weapon != 32 && weapon != 35 && weapon != 36 && weapon != 38) return;
+  if (!pl02_weapon_mount(player, weapon, sub, kHand)) return;
   PartObject* q = part_create(player, second_part_kind(weapon), 0, 9, 3, 6, 0);
   if (q == nullptr) {
     DbgReportOnce(kModule, __LINE__);

@@ -7,6 +7,7 @@
 #include "game/object/obj_angle_heading.h"
 #include "game/part/part.h"
 #include "game/player/pl00_util.h"
+#include "game/player/pl02_setup.h"
 #include "game/player/pl03_pending.h"
 #include "game/player/pl03_setup.h"
 #include "game/player/player_action_util.h"
@@ -212,23 +213,7 @@ int32_t pl03_close_action(GameObject* player) {
   }
 }
 
-int32_t pl03_back_evade(GameObject* player) {
-  uint32_t& act = pl_act_flags(player);
-  if (step(player) == 0) {
-    layer_hold(player, false, true);
-    own_motion(player, 0, 8, 30);
-    hit_kind(player, 70);
-    step(player) = 1;
-  }
-  if (event(player, kEventEvadeOpen))
-    act &= ~kActNoLockRequest;
-  else
-    act |= kActNoLockRequest;
-  if (!ended(player)) return kActRunning;
-  layer_hold(player, false, false);
-  own_motion(player, 48, 8);
-  return kActEnded;
-}
+int32_t pl03_back_evade(GameObject* player) { return pl02_back_evade_from(player, 30); }
 
 int32_t pl03_strike(GameObject* player) {
   CharacterBlock* b = pl_block_of(player);

@@ -12,6 +12,7 @@
 #include "game/object/motion_callbacks.h"
 #include "game/object/object_manager.h"
 #include "game/part/part.h"
+#include "game/player/pl02_setup.h"
 #include "game/player/pl03_setup.h"
 #include "game/player/pl_body_setup.h"
 #include "game/player/pl_hit_meter.h"
@@ -32,8 +33,8 @@ constexpr float kRefRadius = 85.0f;
 constexpr uint8_t kOwnPartKey = 255;
 constexpr uint8_t kHitKindBody = 4;
 constexpr uint32_t kWeapon = 40;
-constexpr uint8_t kHandBone = 16, kCarrierJoint = 10;
-constexpr uint32_t kWeaponGrip = 0x1;
+constexpr uint8_t kCarrierJoint = 10;
+constexpr PlBoneMount kHand = {-11.0f, -2.8f, 0.0f, 0, 0, 0};
 constexpr uint32_t kAlphaParts = 16, kAlphaPartsEnd = 24;
 constexpr uint32_t kPartAlpha = 0x44;
 constexpr uint16_t kPressMax = 9999;
@@ -132,21 +133,7 @@ void pl03_equip_setup(GameObject* player, int32_t weapon, int32_t sub) {
   CharacterBlock* b = pl_block_of(player);
   b->act.trail_kind_default = 0;
   if (weapon != int32_t(kWeapon)) return;
-  PartObject* p = part_create(player, kWeapon, uint32_t(sub), 9, 3, 1, kCreateBuildModel);
-  if (p == nullptr) {
-    DbgReportOnce(kModule, __LINE__);
-    return;
-  }
-  p->part_key = 0;
-  b->equip_weapon_byte = uint8_t(weapon);
-  MotionController* c = player->motion_links.motion.get();
-  player->motion_banks[1] = p->motion_banks[0];
-  if (c) c->motion_bank[1] = p->motion_banks[0];
-  b->weapon_flags &= ~kWeaponGrip;
-  b->gauge = 0;
-  if (c && p->model && player->model)
-    motion_attach_to_bone(c, p->model.get(), 0, 0, player->model.get(), kHandBone, -11.0f, -2.8f,
-                          0.0f, 0, 0, 0);
+  pl02_weapon_mount(player, weapon, sub, kHand);
 }
 
 void pl03_grip_flags_set(uint32_t bits) { pl03_state().grip_flags |= bits; }
