@@ -13,7 +13,6 @@ void wpbc_attach_joint(GameObject* part, uint8_t row, uint8_t column) {
   g_calls.attach_column = column;
 }
 
-
 void ascr_end_sprite_draw(uint32_t n, uint8_t alpha) {
   ++g_calls.sprite_draws;
   g_calls.last_sprite = n;

@@ -91,7 +91,8 @@ void hinge_joint_pose(Model* m, uint16_t angle) {
   const float* rest = emu::to_ptr<float>(m->binds) + 4 * kHingeJoint;
   j->local.row[3] = Vec4{rest[0], rest[1], rest[2], 1.0f};
   Vu0MultiplyMatrix(*world, *emu::to_ptr<Mat4>(j->parent_matrix), j->local);
-  if (Mat4* skin = pchain::skinning_of(m)) Vu0MultiplyMatrix(skin[kHingeJoint], *world, j->inverse_bind);
+  if (Mat4* skin = pchain::skinning_of(m))
+    Vu0MultiplyMatrix(skin[kHingeJoint], *world, j->inverse_bind);
 }
 
 }  // namespace

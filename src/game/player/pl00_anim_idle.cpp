@@ -122,8 +122,8 @@ void gesture_channel(Pl00IdleChannel& c, uint32_t which) {
 }
 
 // ---- Channel 1.
-void sway_step(Pl00IdleChannel& c, int32_t n, int32_t a, Axis axis, int32_t sign_a,
-               int32_t sign_b, uint8_t next) {
+void sway_step(Pl00IdleChannel& c, int32_t n, int32_t a, Axis axis, int32_t sign_a, int32_t sign_b,
+               uint8_t next) {
   ++c.counter;
   const int32_t e = pl00_ease_step(c.counter, n, a);
   c.angles[0][axis] = add16(c.angles[0][axis], sign_a * e);
@@ -157,13 +157,19 @@ void sway_channel(Pl00IdleChannel& c, bool may_move) {
     return;
   }
   if (c.mode == 1) {
-    if (c.sub == 2) sway_step(c, 8, 400, kX, -1, 0, 3);
-    else if (c.sub == 3) sway_step(c, 8, 400, kX, 1, -1, 4);
-    else sway_step(c, 8, 400, kX, -1, 1, 3);
+    if (c.sub == 2)
+      sway_step(c, 8, 400, kX, -1, 0, 3);
+    else if (c.sub == 3)
+      sway_step(c, 8, 400, kX, 1, -1, 4);
+    else
+      sway_step(c, 8, 400, kX, -1, 1, 3);
   } else {
-    if (c.sub == 2) sway_step(c, 16, 250, kZ, 1, -1, 3);
-    else if (c.sub == 3) sway_step(c, 32, 500, kZ, -1, 1, 4);
-    else sway_step(c, 32, 500, kZ, 1, -1, 3);
+    if (c.sub == 2)
+      sway_step(c, 16, 250, kZ, 1, -1, 3);
+    else if (c.sub == 3)
+      sway_step(c, 32, 500, kZ, -1, 1, 4);
+    else
+      sway_step(c, 32, 500, kZ, 1, -1, 3);
   }
 }
 

@@ -40,7 +40,8 @@ int32_t scan(GameObject* player, uint8_t cls) {
   HitVolumePool* pool = hit_volume_pool();
   for (uint32_t i = 0; i < pool->active_count; ++i) {
     HitVolume* v = pool->active[i].get();
-    if (v == nullptr || !(v->flags & kVolumeLockable) || (v->flags & kVolumeStageOrAround)) continue;
+    if (v == nullptr || !(v->flags & kVolumeLockable) || (v->flags & kVolumeStageOrAround))
+      continue;
     GameObject* o = v->owner.get();
     if (o == nullptr || o->class_id != cls || o->target_class == 0 || !(o->flags & kObjCollidable))
       continue;

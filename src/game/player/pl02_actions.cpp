@@ -20,12 +20,23 @@ namespace {
 
 using Action = int32_t (*)(GameObject*);
 constexpr Action N = pl_act_none;
-constexpr Action kTable[17] = {pl_act_shoot,        pl02_item_use, pl02_back_evade,
-                               pl02_lunge,          pl02_close_action, pl02_close_thrust,
-                               pl02_running_attack, pl02_strike,   pl02_strike,
-                               pl02_strike,         N,             N,
-                               N,                   N,             N,
-                               N,                   pl_act_shoot};
+constexpr Action kTable[17] = {pl_act_shoot,
+                               pl02_item_use,
+                               pl02_back_evade,
+                               pl02_lunge,
+                               pl02_close_action,
+                               pl02_close_thrust,
+                               pl02_running_attack,
+                               pl02_strike,
+                               pl02_strike,
+                               pl02_strike,
+                               N,
+                               N,
+                               N,
+                               N,
+                               N,
+                               N,
+                               pl_act_shoot};
 
 constexpr uint32_t kEventSwing = 0x80000000;
 constexpr uint32_t kEventRelease = 0x1;
@@ -138,8 +149,8 @@ int32_t pl02_strike(GameObject* player) {
     b->action_flags[0] = 0;
     if (b->action == kGuardCounter) {
       GameObject* part = pl_hit::part(player);
-      GameObject* who = part && part->owner && obj_is_valid(part->owner.get()) ? part->owner.get()
-                                                                               : part;
+      GameObject* who =
+          part && part->owner && obj_is_valid(part->owner.get()) ? part->owner.get() : part;
       if (who && obj_is_valid(who)) pl_lockon_set(player, who, -1);
       pl_lockon_hold(player);
     }

@@ -1,5 +1,6 @@
 // Player type 2's set-up and equipment: the hero's body set-up with its own hit volumes, parts,
 // speeds and action table; weapons 32, 35, 36 and 38 on bone 16 with a second part.
+#include "game/player/pl02_setup.h"
 #include "class/c_model.h"
 #include "class/c_motion.h"
 #include "class/c_pchain.h"
@@ -8,11 +9,10 @@
 #include "game/part/part.h"
 #include "game/player/character_switch_detail.h"
 #include "game/player/pl02_pending.h"
-#include "game/player/pl02_setup.h"
 #include "game/player/pl_body_setup.h"
 #include "game/player/pl_joint_points.h"
-#include "game/player/player_motion.h"
 #include "game/player/player_actions.h"
+#include "game/player/player_motion.h"
 #include "game/player/player_object.h"
 #include "game/player/player_services.h"
 #include "game/player/player_states.h"

@@ -20,12 +20,24 @@ namespace {
 
 using Action = int32_t (*)(GameObject*);
 constexpr Action N = pl_act_none;
-constexpr Action kTable[19] = {pl03_attack,       pl03_special,        pl03_back_evade,
-                               pl03_lunge,        pl03_close_action,   pl03_close_thrust,
-                               pl03_running_attack, pl03_strike,       pl03_strike,
-                               pl03_strike,       N,                   N,
-                               N,                 N,                   N,
-                               N,                 pl03_hold_attack,    pl03_lunge_far,
+constexpr Action kTable[19] = {pl03_attack,
+                               pl03_special,
+                               pl03_back_evade,
+                               pl03_lunge,
+                               pl03_close_action,
+                               pl03_close_thrust,
+                               pl03_running_attack,
+                               pl03_strike,
+                               pl03_strike,
+                               pl03_strike,
+                               N,
+                               N,
+                               N,
+                               N,
+                               N,
+                               N,
+                               pl03_hold_attack,
+                               pl03_lunge_far,
                                pl03_burst};
 
 constexpr uint8_t kNeedA[11] = {2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 6};

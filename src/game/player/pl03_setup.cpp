@@ -109,7 +109,8 @@ void pl03_init(GameObject* player) {
   CharacterBlock* b = pl_block_of(player);
   if (!pl_body_motion_setup(player)) return;
   MotionController* c = player->motion_links.motion.get();
-  motion_callback_set(c, kMotionCallbackSampleWord, kMotionCallbackGripCapture, emu::to_addr(player));
+  motion_callback_set(c, kMotionCallbackSampleWord, kMotionCallbackGripCapture,
+                      emu::to_addr(player));
   motion_callback_set(c, kMotionCallbackBlendWord, kMotionCallbackGripHold, emu::to_addr(player));
   pl_body_collision_setup(player);
   b->foot_phase = 4;

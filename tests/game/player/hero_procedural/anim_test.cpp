@@ -10,8 +10,8 @@
 #include "class/c_prim_list.h"
 #include "class/c_system.h"
 #include "game/player/pl00_anim.h"
-#include "sdk/vu0_math.h"
 #include "hero_world.h"
+#include "sdk/vu0_math.h"
 
 namespace {
 

@@ -25,7 +25,7 @@ class TypeTest : public herotest::HeroWorld {
   int32_t step_at(int32_t frame, bool ended = false, uint32_t events = 0) {
     motion_script(frame, ended, events);
     return pl_block_of(player)->action_step_fn == kPl03ActionSlot ? pl03_action_step(player)
-                                                                   : pl02_action_step(player);
+                                                                  : pl02_action_step(player);
   }
 };
 
