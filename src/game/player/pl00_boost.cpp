@@ -25,6 +25,7 @@ constexpr int32_t kArmMargin = 8;
 constexpr uint8_t kStockMax = 5;
 constexpr uint32_t kFirstActionFromStart = 0x800;
 constexpr uint8_t kHardest = 3;
+constexpr uint8_t kRoutineMainByte = 1;
 
 const Vec4* joint_point(GameObject* player) {
   const Mat4* j = model_world_matrix(player->model.get(), kSoundJoint);
@@ -112,7 +113,7 @@ bool pl_special_state_test(GameObject* player) {
   if (player == nullptr) return false;
   const CharacterBlock* b = pl_block_of(player);
   return b->weapon_kind == kTransformWeapon || (b->player_flags & kPlForcedRequest) ||
-         (player->routine == kRoutineMain && player->state == kPlStForced);
+         (player->routine == kRoutineMainByte && player->state == kPlStForced);
 }
 
 int32_t pl00_transform_charge_left(GameObject*) {

@@ -5,6 +5,8 @@
 #include "class/c_asset.h"
 #include "game/player/pl02_setup.h"
 #include "game/player/pl03_setup.h"
+#include "game/player/player_services.h"
+#include "game/player/player_states.h"
 #include "hero_world.h"
 
 namespace {
@@ -108,6 +110,37 @@ TEST_F(TypeTest, HoldAttackWithTooFewPressesStopsCounting) {
   EXPECT_EQ(step_at(12), 0);
   EXPECT_FALSE(pl03_state().grip_flags & kPl03Counting);
   EXPECT_EQ(b->action, 16);
+}
+
+TEST_F(TypeTest, TypeTwoIdleFidgetsAfter480To1020Frames) {
+  become(2);
+  player->state = 0;
+  player->sub_state = 0;
+  pltest::g_motion_starts.clear();
+  int32_t fidget_at = -1;
+  for (int32_t n = 0; n < 1100 && fidget_at < 0; ++n) {
+    motion_script(n % 30, false, 0);
+    pl02_st0_step(player);
+    for (const pltest::MotionStart& m : pltest::g_motion_starts)
+      if (m.motion_id == (0x100 | 112)) fidget_at = n;
+  }
+  EXPECT_GE(fidget_at, 480);
+  EXPECT_LE(fidget_at, 1021);
+  EXPECT_EQ(player->sub_state, 3);
+  EXPECT_EQ(b->move_timer, 0);
+  // The fidget's end goes back to the idle motion.
+  motion_script(10, true, 0);
+  pl02_st0_step(player);
+  EXPECT_EQ(player->sub_state, 0);
+}
+
+TEST_F(TypeTest, TypeThreeReleaseClearsTheGripAndTheCount) {
+  become(3);
+  pl03_grip_flags_set(kPl03Counting | kPl03Recapture);
+  pl03_state().press_count = 7;
+  pl_type_routines(3)->form_release(player);
+  EXPECT_EQ(pl03_state().grip_flags, 0u);
+  EXPECT_EQ(pl03_press_count_get(), 0);
 }
 
 }  // namespace
