@@ -5,8 +5,6 @@
 #include "game/player/player_states.h"
 
 int32_t pl02_st0_step(GameObject*) { return 0; }
-int32_t pl01_st18_choice(GameObject*) { return 0; }
-int32_t pl01_st18_step(GameObject*) { return 0; }
 int32_t pl00_st23_choice(GameObject*) { return 0; }
 int32_t pl00_st23_step(GameObject*) { return 0; }
 
