@@ -1,6 +1,7 @@
 // The chain-weapon character's chain throw at the lock, the throw at the grapple candidate, the
 // charge attack, the lunge, the close thrust and the running attack.
 #include "game/object/obj_angle_heading.h"
+#include "game/player/chain_weapon.h"
 #include "game/player/pl01_actions.h"
 #include "game/player/pl01_grapple_point.h"
 #include "game/player/pl01_search.h"

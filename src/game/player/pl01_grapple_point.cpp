@@ -2,6 +2,7 @@
 #include "game/object/game_object.h"
 #include "game/player/character_records.h"
 #include "game/player/pl01_grapple_point.h"
+#include "game/player/pl01_search.h"
 #include "game/player/player_services.h"
 
 namespace {
@@ -24,6 +25,14 @@ bool pl01_grapple_locked(GameObject* player, Pl01Grapple* out) {
   if (type == nullptr || !type->hold) return false;
   *out = Pl01Grapple{o, work, type, type->hold.get()};
   return true;
+}
+
+// The hold record's first float: how far from the point the grapple aim looks for an enemy.
+float pl01_grapple_hold_start(GameObject* point) {
+  if (!pl01_is_grapple(point) || !point->extra_work) return 0.0f;
+  const GrappleType* type = emu::to_ptr<GrappleWork>(point->extra_work.addr)->type.get();
+  const GrappleHold* hold = type ? type->hold.get() : nullptr;
+  return hold ? hold->point[0] : 0.0f;
 }
 
 Vec4& pl01_grapple_velocity(GameObject* point) { return point->destination; }

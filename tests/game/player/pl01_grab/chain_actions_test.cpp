@@ -112,6 +112,7 @@ TEST_F(ChainActions, Weapon18sSecondSwingBranchesByTheChainsContactAfterFrame30)
     SCOPED_TRACE(c.frame);
     arm(18);
     chains[0].tip.flags = c.contact ? kLinkTouching : 0;
+    b->combo_count = 0;
     player->parameter = 1;
     EXPECT_EQ(combo_c(1, c.frame, 0x1), kActStarted);
     EXPECT_EQ(b->act.combo_step, c.next);
@@ -178,13 +179,13 @@ TEST_F(ChainActions, TheChainThrowLeavesAPointNotReadyAloneAndShootsAtAReadyOne)
     b->action = 16;
     b->act.combo_step = 0;
     pl_state_word_set(player, 8 | 1u << 16);  // step 1: the lock is taken
-    g_motion_starts.clear();
+    pltest::g_motion_starts.clear();
     player->countdown = 0;
     motion_script(1, false, 0);
     EXPECT_EQ(pl01_chain_throw(player), kActRunning);
     ASSERT_EQ(player->parameter, 2);
-    ASSERT_FALSE(g_motion_starts.empty());
-    EXPECT_EQ(g_motion_starts[0].motion_id, 0x100u | 113);
+    ASSERT_FALSE(pltest::g_motion_starts.empty());
+    EXPECT_EQ(pltest::g_motion_starts[0].motion_id, 0x100u | 113);
     motion_script(2, false, 0x1);
     EXPECT_EQ(pl01_chain_throw(player), kActRunning);
     EXPECT_EQ(player->parameter, 3);

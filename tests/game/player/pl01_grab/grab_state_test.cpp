@@ -3,6 +3,7 @@
 // the switch's game flags.
 #include "diag/dbg_output.h"
 #include "game/flow/progress.h"
+#include "game/player/pl01_search.h"
 #include "grab_world.h"
 
 namespace {
@@ -86,7 +87,9 @@ TEST_F(GrabState, TheSwingHangsOnTheRopeOnceSlowedAndNeverInTheFreeFlight) {
     const uint8_t before = player->parameter;
     step();
     if (before == 3) caught = true;
-    if (!caught) EXPECT_FALSE(b->lock_flags2 & kHangs) << "frame " << n << " step " << int(before);
+    if (!caught) {
+      EXPECT_FALSE(b->lock_flags2 & kHangs) << "frame " << n << " step " << int(before);
+    }
     if (before == 3 && (b->lock_flags2 & kHangs)) {
       EXPECT_GE(pl01_velocity(player).y, -4.0f);
       EXPECT_FLOAT_EQ(s->gravity, -1.0f);
@@ -148,9 +151,9 @@ TEST_F(GrabState, TheHaulOnAPointWhoseFlagIsSetOnlyPlaysTheStartAndEnds) {
         Pl01GrappleLink{flag ? +[](GameObject*) { return 1; } : +[](GameObject*) { return 0; },
                         [](const Vec4*, uint32_t) { ++moves; }});
     enter(0, 8);
-    g_motion_starts.clear();
+    pltest::g_motion_starts.clear();
     step();
-    EXPECT_EQ(g_motion_starts.size(), 1u);
+    EXPECT_EQ(pltest::g_motion_starts.size(), 1u);
     EXPECT_EQ(player->parameter, flag ? 5 : 1);
     EXPECT_EQ(moves, flag ? 0 : 1);
     if (flag) {
@@ -180,10 +183,27 @@ TEST_F(GrabState, TheSwitchSetsItsTwoFlagsByNumberAndNoneBeyondTheTable) {
     for (uint8_t k = 0; k < 7; ++k) {
       const bool set = k == number;
       EXPECT_EQ(game_flag_test(kPairs[k][0]), set) << int(k);
-      if (number < 7 && kPairs[k][1] != kPairs[number][1])
+      if (number < 7 && kPairs[k][1] != kPairs[number][1]) {
         EXPECT_FALSE(game_flag_test(kPairs[k][1])) << int(k);
+      }
     }
-    if (number < 7) EXPECT_TRUE(game_flag_test(kPairs[number][1]));
+    if (number < 7) {
+      EXPECT_TRUE(game_flag_test(kPairs[number][1]));
+    }
+  }
+}
+
+TEST_F(GrabState, TheGrappleAimLooksForAnEnemyAsFarAsThePointsHoldRecordSays) {
+  // An enemy ahead beyond the point, 300 from it.
+  ASSERT_NE(add_target(2, 1, Vec4{0.0f, 300.0f, 400.0f, 1.0f}, 0x80000000), nullptr);
+  for (float limit : {500.0f, 200.0f}) {
+    SCOPED_TRACE(limit);
+    PointSpec p;
+    p.position = Vec4{0.0f, 300.0f, 100.0f, 1.0f};
+    p.hold = Vec4{limit, 0.0f, 0.0f, 1.0f};
+    ASSERT_NE(point(p), nullptr);
+    b->lockon_flags |= 0x80;
+    EXPECT_EQ(pl01_grapple_aim(player), limit > 300.0f ? 1 : 0);
   }
 }
 
