@@ -14,7 +14,6 @@ using namespace pl_action;
 
 namespace {
 
-constexpr uint32_t kRecoveryMotion = 0x100 | 51;
 constexpr uint32_t kEvadeEnd = 48;
 constexpr uint32_t kPlain = 0x40, kLayerStart = 0x2;
 constexpr uint32_t kBlend = 8;
@@ -135,17 +134,12 @@ int32_t pl01_special_move_step(GameObject* player, const ComboStep& r, const Aim
     case 2: {
       pl_keep(player, 2);
       if (pl_keep(player, 0) == 0) break;
-      if (r.recover == 0) return kActEnded;
-      pl_motion_start(player, kRecoveryMotion, r.recover, 0, kPlain);
-      b->action_flags[0] &= ~kActContinueClosed;
-      b->move_timer = r.recover;
+      if (!pl01_recovery_begin(player, r.recover)) return kActEnded;
       player->parameter = 3;
       break;
     }
     default:
-      pl_keep(player);
-      if (b->move_timer != 0) --b->move_timer;
-      if (b->move_timer == 0) return kActEnded;
+      if (pl01_recovery_done(player)) return kActEnded;
       break;
   }
   if (MotionControllerLayers* l = pl_layers(player))

@@ -54,6 +54,11 @@ int32_t pl01_action_step(GameObject* player);
 uint32_t pl01_action_row(uint32_t weapon);
 Pl01Action pl01_action_cell(uint32_t row, uint32_t action);
 
+// The recovery after a swing: motion 51 for that many frames (false for none, nothing started),
+// and its frames counted down (true on the last).
+bool pl01_recovery_begin(GameObject* player, uint8_t frames);
+bool pl01_recovery_done(GameObject* player);
+
 // The combo engine over one row, and the rows of a weapon (count in *count; null without).
 int32_t pl01_combo_step(GameObject* player, const ComboStep& row);
 const ComboStep* pl01_combo_table(uint32_t weapon, uint32_t* count);

@@ -43,6 +43,22 @@ bool attack_follow(GameObject* player) {
 
 }  // namespace
 
+bool pl01_recovery_begin(GameObject* player, uint8_t frames) {
+  if (frames == 0) return false;
+  CharacterBlock* b = pl_block_of(player);
+  pl_motion_start(player, kRecoveryMotion, frames, 0, kPlain);
+  b->action_flags[0] &= ~kActContinueClosed;
+  b->move_timer = frames;
+  return true;
+}
+
+bool pl01_recovery_done(GameObject* player) {
+  CharacterBlock* b = pl_block_of(player);
+  pl_keep(player);
+  if (b->move_timer != 0) --b->move_timer;
+  return b->move_timer == 0;
+}
+
 int32_t pl01_combo_step(GameObject* player, const ComboStep& r) {
   CharacterBlock* b = pl_block_of(player);
   switch (player->parameter) {
@@ -58,17 +74,12 @@ int32_t pl01_combo_step(GameObject* player, const ComboStep& r) {
       break;
     case 1:
       if (pl_keep(player) != 0) {
-        if (r.recover == 0) return kActEnded;
-        pl_motion_start(player, kRecoveryMotion, r.recover, 0, kPlain);
-        b->action_flags[0] &= ~kActContinueClosed;
-        b->move_timer = r.recover;
+        if (!pl01_recovery_begin(player, r.recover)) return kActEnded;
         player->parameter = 2;
       }
       break;
     default:
-      pl_keep(player);
-      if (b->move_timer != 0) --b->move_timer;
-      if (b->move_timer == 0) return kActEnded;
+      if (pl01_recovery_done(player)) return kActEnded;
       break;
   }
   if (r.next != 0 && pl_track_frame(player) >= r.next) {

@@ -99,6 +99,7 @@ TEST_F(ChainMoves, ThePowerComboGoesToTheFinisherPastTheLimitOfTheChargeLevel) {
     charge(c.charge);
     b->action = 19;
     b->act.combo_step = c.step;
+    b->cut_flags = 0;
     player->parameter = 0;
     EXPECT_EQ(pl01_power_combo(player), kActRunning);
     EXPECT_EQ(b->act.combo_step, c.after);
