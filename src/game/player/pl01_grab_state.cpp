@@ -1,6 +1,7 @@
 // State 18 of the chain-weapon character: the choice and step tables by sub-state (the hold kind),
 // the step table of the grapple point types and the grapple's choice once the landing frees the
 // player.
+#include "diag/dbg_output.h"
 #include "game/object/obj_angle_heading.h"
 #include "game/player/pl01_grab.h"
 #include "game/player/pl01_state.h"
@@ -23,6 +24,8 @@ constexpr uint8_t kPointTypes = 9;
 constexpr uint8_t kDropType = 5;
 constexpr uint8_t kLastTurningType = 7;
 
+constexpr const char* kModule = "pl01_grab_state";
+
 int32_t no_choice(GameObject*) { return 0; }
 
 constexpr StepFn kChoices[5] = {pl01_grapple_choice, no_choice, no_choice, no_choice, no_choice};
@@ -44,14 +47,20 @@ int32_t pl01_st18_choice(GameObject* player) {
 }
 
 int32_t pl01_st18_step(GameObject* player) {
-  return player->sub_state < 5 ? kSteps[player->sub_state](player) : 0;
+  if (player->sub_state < 5) return kSteps[player->sub_state](player);
+  // A hold kind no chain can catch: back on the player's feet.
+  DbgReportOnce(kModule, __LINE__);
+  return enter(player, 0);
 }
 
 int32_t pl01_grapple_step(GameObject* player) {
   CharacterBlock* b = pl_block_of(player);
   b->invuln_timer = kInvulnInFlight;
   const uint8_t type = b->grab_sub_kind;
-  if (type >= kPointTypes) return 0;
+  if (type >= kPointTypes) {
+    DbgReportOnce(kModule, __LINE__);
+    return enter(player, 0);
+  }
   const int32_t r = kPointSteps[type](player);
   if (r == 0 && type <= kLastTurningType) {
     const int32_t step = (type == 3 || type == 4) ? kTurnStepHold : kTurnStep;

@@ -3,6 +3,7 @@
 // the switch's game flags.
 #include "diag/dbg_output.h"
 #include "game/flow/progress.h"
+#include "platform/os/message_box.h"
 #include "game/player/pl01_search.h"
 #include "grab_world.h"
 
@@ -204,6 +205,22 @@ TEST_F(GrabState, TheGrappleAimLooksForAnEnemyAsFarAsThePointsHoldRecordSays) {
     ASSERT_NE(point(p), nullptr);
     b->lockon_flags |= 0x80;
     EXPECT_EQ(pl01_grapple_aim(player), limit > 300.0f ? 1 : 0);
+  }
+}
+
+TEST_F(GrabState, AHoldOutsideTheTablesReportsOnceAndPutsThePlayerBackOnItsFeet) {
+  struct Case {
+    uint8_t kind, type;
+  } cases[] = {{5, 0}, {0, 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.kind));
+    const int boxes = os::message_box_count();
+    for (int n = 0; n < 2; ++n) {
+      enter(c.kind, c.type);
+      EXPECT_EQ(step(), 1);
+      EXPECT_EQ(pl_state_word(player), 0u);
+    }
+    EXPECT_EQ(os::message_box_count(), boxes + 1);
   }
 }
 
