@@ -35,7 +35,7 @@ class GrabWorld : public pl01test::Pl01World {
     player->angles.y = 0;
   }
 
-  // A grapple point of the spec, locked; nullptr when it could not be made.
+  // A grapple point as described, locked; nullptr when it could not be made.
   GameObject* point(const PointSpec& p) {
     GameObject* o = add_target(kGrappleClass, kGrappleKind, p.position, 0x20000000);
     if (o == nullptr) return nullptr;
