@@ -45,6 +45,7 @@
 #include "game/player/character_switch.h"
 #include "game/player/pl00_boost.h"
 #include "game/player/pl00_setup.h"
+#include "game/player/pl01_grapple_point.h"
 #include "game/player/pl03_setup.h"
 #include "game/player/pl_hit.h"
 #include "game/player/player_actions.h"
@@ -69,6 +70,7 @@
 #include "game/stage/water.h"
 #include "game/stageobj/kind_ops.h"
 #include "game/stageobj/stage_objects.h"
+#include "game/stageobj/stageobj_services.h"
 #include "game/state/game_state.h"
 #include "shell/app_device_callbacks.h"
 #include "shell/framework_device.h"
@@ -385,7 +387,11 @@ void AppInstallSystemHooks() {
   // The player's window strikes ask each enemy whether its strike window is open.
   PlActionLink action_link;
   action_link.strike_window = enemy_strike_window_test;
+  action_link.kind_flags = [](GameObject* e) { return enemy_of(e)->kind_flags; };
+  action_link.hit_state = [](GameObject* e) { return enemy_of(e)->hit_state; };
   pl_action_link_install(action_link);
+  // The chain-weapon character's haul asks the grapple point and the platform it moves.
+  pl01_grapple_link_install(Pl01GrappleLink{sobj5_1e_flag_test, sobj5_99_move_to});
   // A loaded attack of the player's weapon parts is scaled by the weapon, special and charge.
   attack_set_part_damage_scale(pl_part_damage_scale);
   // The player's hit-stop reads the struck enemy's class row.

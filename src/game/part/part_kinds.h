@@ -6,6 +6,8 @@
 // its own and the part dispatcher's default routines serve it.
 #include <cstdint>
 
+#include "sdk/vu0_types.h"
+
 struct GameObject;
 
 inline constexpr uint32_t kPartKindsLow = 112;   // kinds 0-111
@@ -32,3 +34,14 @@ void wp13_sheathe(GameObject* part);
 void wp3c_spawn(GameObject* owner);
 // The weapon trail of weapon parts 16 and 27 set to its second preset.
 void wp10_trail_preset_b(GameObject* part);
+// The chain weapons' trail layers switched on or off (kinds 16 and 27, 17, 21); record: an
+// optional trail record (console address, 0 none).
+void wp10_trail_set(GameObject* part, bool on, uint32_t record);
+void wp11_trail_set(GameObject* part, bool on, uint32_t record);
+void wp15_trail_set(GameObject* part, bool on, uint32_t record);
+// Kind 19, the blade part: drawn, lit for a moment, and its hold timer set.
+void wp13_draw(GameObject* part);
+void wp13_light_flash(GameObject* part);
+void wp13_hold_timer_set(GameObject* part);
+// A kind-0x13 burst of the special of weapon 18 at the point, turned by the angle.
+void wp19_spawn(const Vec4& point, int32_t angle, int32_t tier);

@@ -7,3 +7,10 @@ void wp15_follow(GameObject*) {}
 void wp13_sheathe(GameObject*) {}
 void wp3c_spawn(GameObject*) {}
 void wp10_trail_preset_b(GameObject*) {}
+void wp10_trail_set(GameObject*, bool, uint32_t) {}
+void wp11_trail_set(GameObject*, bool, uint32_t) {}
+void wp15_trail_set(GameObject*, bool, uint32_t) {}
+void wp13_draw(GameObject*) {}
+void wp13_light_flash(GameObject*) {}
+void wp13_hold_timer_set(GameObject*) {}
+void wp19_spawn(const Vec4&, int32_t, int32_t) {}

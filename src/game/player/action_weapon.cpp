@@ -28,8 +28,6 @@ constexpr uint8_t kLinkedKind = 18;
 constexpr int32_t kLinkedFirst = 3, kLinkedLast = 10;
 constexpr uint8_t kTipKind = 16;
 constexpr float kTipPulled = 0.01f;
-constexpr uint32_t kHookSet = kChainGrabPending;
-constexpr uint32_t kHookCleared = kChainVolumesOffWrap;
 
 uint32_t settle_mode(bool pull) { return pull ? kChainModeSettleFollow : kChainModeSettleFree; }
 
@@ -83,14 +81,7 @@ float pl_chain_reach(GameObject* player) {
 
 void pl_chain_hook(GameObject* player, uint8_t hit_kind) {
   if (weapon_part(player, kWeaponPartKey) == nullptr) return;
-  JointChain* c = pl_weapon_chain_get(player, 0);
-  if (c == nullptr) return;
-  GameObject* part = c->owner.part.get();
-  GameObject* target = c->owner.target.get();
-  if (part == nullptr || target == nullptr || !obj_is_valid(part) || !obj_is_valid(target)) return;
-  c->flags = (c->flags | kHookSet) & ~kHookCleared;
-  pl_actor(player)->action_code = hit_kind;
-  if (const Mat4* m = c->owner.target_matrix.get()) c->owner.saved_target = *m;
+  chain_hook_apply(pl_weapon_chain_get(player, 0), hit_kind);
 }
 
 void pl_weapon_chain_blend(GameObject* player, uint32_t frames, float length, bool pull,

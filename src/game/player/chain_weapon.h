@@ -39,6 +39,9 @@ void chain_wrap_path(JointChain* chain, Vec4* points, uint8_t count);
 void chain_wrap_start(JointChain* chain);
 // point: console memory; the held links follow it while the pull lasts.
 void chain_pull_to(JointChain* chain, Vec4* point, uint32_t frames, float total_length);
+// The tip hooked on its target with the hit kind: the hold bits, the owner's hit kind and the
+// held joint's matrix kept.
+void chain_hook_apply(JointChain* chain, uint8_t hit_kind);
 void chain_release(JointChain* chain);
 void chain_slacken(JointChain* chain);
 void chain_grab(JointChain* chain, uint8_t attack_row);

@@ -168,6 +168,17 @@ void chain_pull_step(JointChain* chain) {
   }
 }
 
+void chain_hook_apply(JointChain* chain, uint8_t hit_kind) {
+  if (chain == nullptr) return;
+  ChainOwnerBlock& o = chain->owner;
+  GameObject* part = o.part.get();
+  GameObject* target = o.target.get();
+  if (part == nullptr || target == nullptr || !obj_is_valid(part) || !obj_is_valid(target)) return;
+  chain->flags = (chain->flags | kChainGrabPending) & ~kChainVolumesOffWrap;
+  if (GameObject* owner = o.character.get()) static_cast<ActorObject*>(owner)->action_code = hit_kind;
+  if (const Mat4* m = o.target_matrix.get()) o.saved_target = *m;
+}
+
 void chain_release(JointChain* chain) {
   switch (owner_kind(chain)) {
     case kKindWhip:

@@ -146,7 +146,7 @@ struct CharacterBlock {
   uint8_t special_counter;
   uint32_t action_chain;
   uint16_t action_timer;
-  uint16_t spare_action;
+  uint16_t combo_count;  // the current combo's own count, kept across its steps
 
   // The state machine's fields. The state word itself is the head's four bytes (state,
   // sub_state, parameter, step); routines kept here are indices into their routine tables.

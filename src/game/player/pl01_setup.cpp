@@ -11,10 +11,12 @@
 #include "game/part/part.h"
 #include "game/part/part_kinds.h"
 #include "game/player/character_records.h"
+#include "game/player/pl01_actions.h"
 #include "game/player/pl01_state.h"
 #include "game/player/pl01_trail.h"
 #include "game/player/pl_body_setup.h"
 #include "game/player/pl_joint_points.h"
+#include "game/player/player_actions.h"
 #include "game/player/player_object.h"
 #include "game/player/player_states.h"
 #include "game/player/character_switch_detail.h"
@@ -30,7 +32,6 @@ constexpr uint8_t kWeaponBone = 16;
 constexpr uint8_t kFurtherBone = 15;
 constexpr float kRefRadius = 100.0f;
 // Type 1's slot of the action-step table.
-constexpr uint8_t kPl01ActionStep = 2;
 constexpr uint32_t kFlagLockButton = 0x1;  // the lock-on button is held
 constexpr uint32_t kFlagFace = 0x4;
 
@@ -142,7 +143,8 @@ void pl01_init(GameObject* player) {
   // Chain jumps divide by the gravity; a launch without a lock leaves it as it is.
   if (Pl01State* s = pl01_state()) s->gravity = -0.6f;
   if (!own_parts_create(player)) return;
-  b->action_step_fn = kPl01ActionStep;
+  pl_action_step_swap(kPl01ActionSlot, pl01_action_step);
+  b->action_step_fn = kPl01ActionSlot;
   pl_body_reference_setup(player, kRefRadius);
   pl_joint_points_set(player);
   pl01_form_release(player);

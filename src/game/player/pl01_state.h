@@ -18,7 +18,9 @@ struct Pl01State {
   emu::cptr<GameObject> grapple_candidate;
   float rope_len;
   float gravity;  // vertical acceleration per frame of chain jumps
+  float swing_weight;  // blend weight 0..1 of the swing's layer
   uint16_t jump_yaw;
+  uint8_t swing_side;  // 0 the point ahead (forward layer), 1 behind
   uint8_t sway_mode;  // 0: put the sway point on its goal at the next step; 1: follow
   uint8_t bob_timer;
   uint8_t bob_limit;

@@ -111,6 +111,9 @@ PlActionStepFn pl_action_step_swap(uint32_t id, PlActionStepFn fn);
 // answers: no strike window).
 struct PlActionLink {
   uint8_t (*strike_window)(GameObject* enemy) = nullptr;
+  // The enemy's kind flag word and its hit-state word (0 without an entry).
+  uint32_t (*kind_flags)(GameObject* enemy) = nullptr;
+  uint32_t (*hit_state)(GameObject* enemy) = nullptr;
 };
 void pl_action_link_install(const PlActionLink& link);
 const PlActionLink& pl_action_link();

@@ -4,8 +4,6 @@
 #include "game/player/player_object.h"
 #include "game/player/player_states.h"
 
-int32_t pl01_st18_choice(GameObject*) { return 0; }
-int32_t pl01_st18_step(GameObject*) { return 0; }
 
 // No enemy record is built: no enemy asks for the height filter.
 uint32_t pl_enemy_flag_word(const GameObject*) { return 0; }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "emu/memory/console_memory.h"
+#include "sdk/vu0_types.h"
 
 struct GameObject;
 
@@ -49,3 +50,8 @@ struct Npc1aTalk {
   uint32_t trigger;  // console address of its first type-23 trigger (attached with line 30)
 };
 static_assert(sizeof(Npc1aTalk) == 20);
+
+// Non-zero when the game flag the grapple point's placement record names is set.
+int32_t sobj5_1e_flag_test(GameObject* point);
+// Sends the kind-0x99 platform moving toward the point over that many frames.
+void sobj5_99_move_to(const Vec4* point, uint32_t frames);

@@ -1,0 +1,133 @@
+// The chain-weapon character's action table, weapon 18's combo branches, how a locked enemy takes
+// a power attack, the power dash's count and the chain throw at a grapple point not ready for it.
+#include "chain_world.h"
+
+namespace {
+
+using grabtest::PointSpec;
+
+class ChainActions : public grabtest::ChainWorld {};
+
+TEST_F(ChainActions, TheStartUpInstallsTheActionStepInTheTypesSlot) {
+  EXPECT_EQ(b->action_step_fn, kPl01ActionSlot);
+  const PlActionStepFn installed = pl_action_step_swap(kPl01ActionSlot, nullptr);
+  EXPECT_EQ(installed, &pl01_action_step);
+  pl_action_step_swap(kPl01ActionSlot, installed);
+}
+
+TEST_F(ChainActions, TheTableRowsByWeaponAndTheShooterShootsWhereOthersSwing) {
+  for (uint32_t w : {19u, 20u, 22u, 24u, 25u, 26u, 0u}) {
+    SCOPED_TRACE(w);
+    EXPECT_EQ(pl01_action_row(w), 0u);
+    for (uint32_t a = 0; a < kPl01Columns; ++a)
+      EXPECT_EQ(pl01_action_cell(pl01_action_row(w), a), pl01_action_cell(0, a)) << a;
+  }
+  struct Case {
+    uint32_t weapon, action;
+    Pl01Action fn;
+  } cases[] = {
+      {23, 0, pl_act_shoot},      {23, 3, pl_act_shoot},         {23, 4, pl_act_shoot},
+      {23, 5, pl_act_shoot},      {23, 6, pl_act_shoot},         {23, 7, pl_act_shoot},
+      {23, 8, pl_act_shoot},      {23, 9, pl_act_none},          {23, 16, pl_act_none},
+      {23, 24, pl_act_none},      {23, 29, pl01_power_dash},     {16, 24, pl01_special_move_a},
+      {18, 24, pl01_special_move_18}, {18, 0, pl01_combo_c},     {17, 0, pl01_combo_b},
+      {21, 0, pl01_combo_d},      {27, 1, pl01_special_27},      {16, 1, pl_act_none},
+      {16, 13, pl_act_none},      {21, 30, pl01_power_release},  {27, 2, pl01_evade},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(pl01_action_cell(pl01_action_row(c.weapon), c.action), c.fn)
+        << c.weapon << " " << c.action;
+}
+
+TEST_F(ChainActions, Weapon18sSecondSwingBranchesByTheChainsContactAfterFrame30) {
+  struct Case {
+    bool contact;
+    int32_t frame;
+    uint8_t next;
+  } cases[] = {{true, 31, 2}, {false, 31, 3}, {true, 30, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frame);
+    arm(18);
+    chains[0].tip.flags = c.contact ? kLinkTouching : 0;
+    b->combo_count = 0;
+    player->parameter = 1;
+    EXPECT_EQ(combo_c(1, c.frame, 0x1), kActStarted);
+    EXPECT_EQ(b->act.combo_step, c.next);
+  }
+  player->parameter = 1;
+  EXPECT_EQ(combo_c(1, 31, 0x1, false), kActRunning) << "the attack let go";
+}
+
+TEST_F(ChainActions, Weapon18sLaterSwingsCountUpToTheLevelBeforeTheLastOne) {
+  arm(18);
+  chains[0].tip.flags = 0;
+  b->weapon_level = 1;
+  b->combo_count = 0;
+  uint8_t step = 3;
+  std::vector<int> path;
+  for (int n = 0; n < 6 && step != 6; ++n) {
+    player->parameter = 0;
+    ASSERT_EQ(combo_c(step, 5, 0x1), kActStarted);
+    step = b->act.combo_step;
+    path.push_back(step);
+  }
+  EXPECT_EQ(path, (std::vector<int>{5, 5, 5, 6}));
+  EXPECT_EQ(b->combo_count, 4);
+}
+
+TEST_F(ChainActions, TheLockedEnemyAnswersThePowerAttackByItsKindFlags) {
+  struct Case {
+    uint32_t flags;
+    int32_t charge;
+    int32_t answer;
+  } cases[] = {{0x40, 3, 2}, {0x80, 1, 2}, {0x80, 2, 3}, {0x84, 2, 0}, {0x4, 0, 0},
+               {0x8, 0, 1},  {0xc, 0, 0},  {0x0, 0, 3},  {0x48, 0, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    charge(c.charge);
+    GameObject* e = enemy(c.flags);
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(pl_lockon_set(player, e, -1));
+    EXPECT_EQ(pl01_enemy_answer(player), c.answer);
+  }
+  pl_lockon_clear(player);
+  EXPECT_EQ(pl01_enemy_answer(player), 3) << "no lock";
+  ASSERT_NE(point(PointSpec{}), nullptr);
+  EXPECT_EQ(pl01_enemy_answer(player), 3) << "not an enemy";
+}
+
+TEST_F(ChainActions, ThePowerDashRunsNoFramesCloserThanItsStoppingDistance) {
+  struct Case {
+    float distance;
+    uint16_t frames;
+  } cases[] = {{100.0f, 0}, {180.0f, 0}, {0.0f, 0}, {420.0f, 10}, {200.0f, 0}};
+  for (const Case& c : cases) EXPECT_EQ(pl01_dash_frames(c.distance), c.frames) << c.distance;
+}
+
+TEST_F(ChainActions, TheChainThrowLeavesAPointNotReadyAloneAndShootsAtAReadyOne) {
+  for (uint8_t ready : {0, 1}) {
+    SCOPED_TRACE(int(ready));
+    arm(16);
+    PointSpec p;
+    p.ready = ready;
+    GameObject* o = point(p);
+    ASSERT_NE(o, nullptr);
+    o->model = player->model;  // the tip aims at the point's first joint
+    b->action = 16;
+    b->act.combo_step = 0;
+    pl_state_word_set(player, 8 | 1u << 16);  // step 1: the lock is taken
+    pltest::g_motion_starts.clear();
+    player->countdown = 0;
+    motion_script(1, false, 0);
+    EXPECT_EQ(pl01_chain_throw(player), kActRunning);
+    ASSERT_EQ(player->parameter, 2);
+    ASSERT_FALSE(pltest::g_motion_starts.empty());
+    EXPECT_EQ(pltest::g_motion_starts[0].motion_id, 0x100u | 113);
+    motion_script(2, false, 0x1);
+    EXPECT_EQ(pl01_chain_throw(player), kActRunning);
+    EXPECT_EQ(player->parameter, 3);
+    EXPECT_EQ(player->countdown, ready ? 8 : 0) << "a throw keeps the player's volumes off";
+  }
+}
+
+}  // namespace
