@@ -21,8 +21,9 @@ uint32_t id_of(uint8_t cls, uint8_t kind, uint8_t sub) {
 // - type 128, id 13: the stage's texture set (VRAM area 1, where the stage model looks first);
 // - type 24: the stage model, built into stage slot 0 against that set;
 // - type 26: the light set; type 27: the collision data; type 25: the camera data;
-// - types 28 and 37: an empty event block of each kind (16 zero bytes), so the area has its event
-//   blocks and plays no event.
+// - no event block: the area script's trigger asks for the opening event E209A while game flag
+//   269 is clear, and without its block the request is dropped (one report) and the player is
+//   left free in the area.
 fixture::Bytes area_ldt() {
   return fixture::link_container({
       {.type = 128, .id = kStageTextureId, .bytes = stage_textures()},
@@ -30,8 +31,6 @@ fixture::Bytes area_ldt() {
       {.type = 26, .id = 0, .bytes = light_set()},
       {.type = 27, .id = 0, .bytes = collision_data()},
       {.type = 25, .id = 0, .bytes = camera_data()},
-      {.type = 28, .id = 0, .bytes = fixture::Bytes(16)},
-      {.type = 37, .id = 0, .bytes = fixture::Bytes(16)},
   });
 }
 
@@ -65,6 +64,11 @@ std::vector<demo_image::File> files() {
   return {
       {"Area/area209.ldt", area_ldt()},
       {"Pld/pl0000.ldt", hero_ldt()},
+      // The hero's costume file, loaded after its model: no costume chunk, so the hero keeps the
+      // textures of its own file.
+      {"Pld/kt0000.ldt", fixture::link_container({})},
+      // The area's event file, which its script requests: no event data.
+      {"Event/event209.lev", fixture::link_container({})},
       {"Weapon/wp0d02.ldt", weapon_ldt(13)},
       {"Weapon/wp0e02.ldt", weapon_ldt(14)},
       {"Weapon/wp0f02.ldt", weapon_ldt(15)},

@@ -1,7 +1,7 @@
 #pragma once
 // The first area of the made folder, 0x209, and what a new game needs in it: the area's data
-// file (stage model with its texture set, light set, collision data, camera data and the two
-// empty event blocks), the hero's file (a jointed figure, its texture and its motions) and the
+// file (stage model with its texture set, light set, collision data, camera data and its opening
+// event), the event file its script asks for, the hero's file, its costume file (a jointed figure, its texture and its motions) and the
 // three weapon files a new game may draw (the part's model and its motions), each built in code
 // from the recipe beside it. The numbers below are the area's layout, which the tests read too.
 #include <cstdint>
@@ -40,7 +40,7 @@ inline constexpr int kZoneSections = 3;
 
 // The hero's figure: its joints (the hand, back and second-hand joints the weapons hang on are
 // among them) and the height of its head above its root.
-inline constexpr uint32_t kHeroJoints = 32;
+inline constexpr uint32_t kHeroJoints = 64;
 inline constexpr float kHeroHeight = 160.0f;
 
 // The motions of the hero's bank (bank 0) and of the weapon's (bank 1) that the demo makes.

@@ -27,21 +27,6 @@ Quad quad(Point a, Point b, Point c, Point d, Surface s, uint8_t texture, float 
   return Quad{{a, b, c, d}, unit(n), s, texture, ru, rv};
 }
 
-// A horizontal quad over [x0, x1] x [z0, z1] at height y, facing up.
-Quad level(float x0, float x1, float z0, float z1, float y, float ru, float rv) {
-  // Seen from above with x right and z down the page, a z1 -> z0 edge first turns the
-  // triangles so that (b - a) x (c - b) points up.
-  return quad({x0, y, z1}, {x0, y, z0}, {x1, y, z1}, {x1, y, z0}, Surface::kFloor, 0, ru, rv);
-}
-
-// A vertical quad from (xa, za) to (xb, zb) between heights y0 and y1; it faces the side on the
-// left when walking from a to b seen from above (+y), which the callers pick to be the room's.
-Quad upright(float xa, float za, float xb, float zb, float y0, float y1, uint8_t texture) {
-  const float length = std::hypot(xb - xa, zb - za);
-  return quad({xa, y1, za}, {xa, y0, za}, {xb, y1, zb}, {xb, y0, zb}, Surface::kWall, texture,
-              length / kTile, (y1 - y0) / kTile);
-}
-
 void flip_if_facing(Quad& q, const Point& towards) {
   // Makes the quad face `towards` (a direction), reversing its corner order when it does not.
   const float dot = q.normal[0] * towards[0] + q.normal[1] * towards[1] + q.normal[2] * towards[2];
@@ -49,6 +34,21 @@ void flip_if_facing(Quad& q, const Point& towards) {
   std::swap(q.p[0], q.p[1]);
   std::swap(q.p[2], q.p[3]);
   q.normal = {-q.normal[0], -q.normal[1], -q.normal[2]};
+}
+
+// A horizontal quad over [x0, x1] x [z0, z1] at height y, facing up.
+Quad level(float x0, float x1, float z0, float z1, float y, float ru, float rv) {
+  Quad q = quad({x0, y, z1}, {x0, y, z0}, {x1, y, z1}, {x1, y, z0}, Surface::kFloor, 0, ru, rv);
+  flip_if_facing(q, {0, 1, 0});
+  return q;
+}
+
+// A vertical quad from (xa, za) to (xb, zb) between heights y0 and y1; the callers turn it to
+// face the room.
+Quad upright(float xa, float za, float xb, float zb, float y0, float y1, uint8_t texture) {
+  const float length = std::hypot(xb - xa, zb - za);
+  return quad({xa, y1, za}, {xa, y0, za}, {xb, y1, zb}, {xb, y0, zb}, Surface::kWall, texture,
+              length / kTile, (y1 - y0) / kTile);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 namespace demo_image {
 
 inline constexpr uint32_t kHudSheetId = 14, kHudGlowId = 523;
-inline constexpr uint32_t kHudSheetSize = 256, kHudGlowSize = 64;
+inline constexpr uint32_t kHudSheetSize = 128, kHudGlowSize = 32;
 
 // The main sheet's texels (R, G, B, A bytes, row 0 at the top).
 std::vector<uint8_t> hud_sheet_texels();
