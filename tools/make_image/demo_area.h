@@ -24,8 +24,8 @@ inline constexpr float kWallHeight = 400.0f;
 // The platform against the far wall (low z) and the ramp that leads up to it from the floor.
 inline constexpr float kRampX0 = 5100.0f, kRampX1 = 5900.0f;
 inline constexpr float kPlatformY = 1040.0f;
-inline constexpr float kPlatformZ1 = 5600.0f;  // the platform spans [kRoomZ0, kPlatformZ1]
-inline constexpr float kRampZ1 = 6400.0f;      // the ramp climbs from kRampZ1 to kPlatformZ1
+inline constexpr float kPlatformZ1 = 6000.0f;  // the platform spans [kRoomZ0, kPlatformZ1]
+inline constexpr float kRampZ1 = 6800.0f;      // the ramp climbs from kRampZ1 to kPlatformZ1
 
 // The floor's height at (x, z): the ramp's slope, the platform's top or the floor.
 float ground_height(float x, float z);
@@ -33,7 +33,7 @@ float ground_height(float x, float z);
 // The camera's two zones: paths of cross-sections across the room along -z, the eye kEyeBack
 // behind each section's middle (+z) and kEyeUp above it. Zone 1 covers [kZoneSplitZ, kZone1Z],
 // zone 2 [kZone2Z, kZoneSplitZ].
-inline constexpr float kZone1Z = 7700.0f, kZoneSplitZ = 6300.0f, kZone2Z = 4900.0f;
+inline constexpr float kZone1Z = 7700.0f, kZoneSplitZ = 6700.0f, kZone2Z = 4900.0f;
 inline constexpr float kEyeUp = 560.0f, kEyeBack = 250.0f;
 inline constexpr float kZoneMargin = 2000.0f;
 inline constexpr int kZoneSections = 3;

@@ -1,6 +1,8 @@
 // The area's collision data and camera data: what stops the player and where the camera stands.
 #include "demo_area_bounds.h"
 
+#include <utility>
+
 #include "demo_area.h"
 #include "demo_area_geometry.h"
 #include "fixtures/camera_data_builder.h"
@@ -37,14 +39,14 @@ fixture::Bytes collision_data() {
 // Recipe: camera data (type 25) of one set holding two path entries (kind 0, every mode 0:
 // spline eye, lerped target, focal length and roll), zone values 1 and 2, height margin
 // kZoneMargin. Each path has kZoneSections cross-sections spanning the room's width at the floor's
-// height, 700 apart along -z: zone 1 from kZone1Z down to kZoneSplitZ, zone 2 from kZoneSplitZ to
-// kZone2Z. A section's eye stands kEyeUp above and kEyeBack behind (+z) its middle and looks at
+// height, evenly apart along -z: zone 1 from kZone1Z down to kZoneSplitZ, zone 2 from kZoneSplitZ
+// to kZone2Z. A section's eye stands kEyeUp above and kEyeBack behind (+z) its middle and looks at
 // the middle; focal length 430.
 fixture::Bytes camera_data() {
-  const float step = (kZone1Z - kZoneSplitZ) / float(kZoneSections - 1);
   fixture::CamSetSpec set;
   int zone = 1;
-  for (float z0 : {kZone1Z, kZoneSplitZ}) {
+  for (auto [z0, z1] : {std::pair{kZone1Z, kZoneSplitZ}, std::pair{kZoneSplitZ, kZone2Z}}) {
+    const float step = (z0 - z1) / float(kZoneSections - 1);
     fixture::CamEntrySpec e;
     e.kind = 0;
     e.zone_value = uint8_t(zone++);

@@ -213,6 +213,17 @@ fixture::Bytes attack(float side) {
                 events);
 }
 
+// The run's turn on the spot: 14 frames, the hips and chest twisting 0.6 rad and back; frame 6
+// carries event bit 0x1, where the run turns the figure round and runs on.
+fixture::Bytes turn(float side) {
+  std::vector<uint32_t> events(14, 0);
+  events[6] = 0x1;
+  return motion(14,
+                {{0, {{{}, {{0, 0.0f}, {6, 0.6f * side}, {13, 0.0f}}, {}}}},
+                 {2, {{{}, {{0, 0.0f}, {6, 0.4f * side}, {13, 0.0f}}, {}}}}},
+                events);
+}
+
 // A bank of `count` motions, every one idle unless `own` gives it another.
 fixture::Bytes bank(uint32_t count, const std::vector<std::pair<uint32_t, fixture::Bytes>>& own) {
   std::vector<fixture::Bytes> records(count, idle());
@@ -222,6 +233,7 @@ fixture::Bytes bank(uint32_t count, const std::vector<std::pair<uint32_t, fixtur
 
 constexpr uint32_t kBankSize = 64;
 constexpr uint32_t kAttacks = 4;
+constexpr uint32_t kMotionTurnRight = 59, kMotionTurnLeft = 60;
 
 }  // namespace
 
@@ -256,10 +268,13 @@ fixture::Bytes hero_textures() {
   return fixture::texture_set(set);
 }
 
-// Recipe: bank 0 of the hero, 64 motions from key frames: 49 the walk, 50 the run, every other
-// one the idle (48 the restart, 59 and 60 the turns among them).
+// Recipe: bank 0 of the hero, 64 motions from key frames: 49 the walk, 50 the run, 59 and 60 the
+// run's turns on the spot (right and left), every other one the idle (48 the restart among them).
 fixture::Bytes hero_motions() {
-  return bank(kBankSize, {{kMotionWalk, walk()}, {kMotionRun, run()}});
+  return bank(kBankSize, {{kMotionWalk, walk()},
+                          {kMotionRun, run()},
+                          {kMotionTurnRight, turn(-1.0f)},
+                          {kMotionTurnLeft, turn(1.0f)}});
 }
 
 // Recipe: a weapon part's model: one box blade 4 x 4 x 70 along +z from its grip on joint 0, and

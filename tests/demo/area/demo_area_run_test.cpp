@@ -1,5 +1,5 @@
 // New Game on the made folder, played with injected keys over the program's own frame loop: the
-// player lands on the floor of area 0x209, walks and runs forward, climbs the ramp, is stopped
+// player lands on the floor of area 0x209, runs forward, climbs the ramp, is stopped
 // by the walls, and attacks; the camera keeps to its zones.
 #include <gtest/gtest.h>
 
@@ -42,14 +42,14 @@ TEST_F(DemoArea, NewGameStandsThePlayerOnTheFloorWithTheCameraInItsZone) {
       << now.bank << " " << now.motion;
 }
 
-TEST_F(DemoArea, HoldingForwardWalksThenRunsUpTheRampAndTheCameraFollowsThroughItsZones) {
+TEST_F(DemoArea, HoldingForwardRunsUpTheRampAndTheCameraFollowsThroughItsZones) {
   new_game();
   frames(60);
   const Vec4 start = position();
   key(true, dik::kUp);
   float travelled = 0;
   Vec4 last = start;
-  bool walked = false, ran = false;
+  bool ran = false;
   float highest = start.y;
   for (int i = 0; i < 120; ++i) {
     frame();
@@ -58,7 +58,6 @@ TEST_F(DemoArea, HoldingForwardWalksThenRunsUpTheRampAndTheCameraFollowsThroughI
     last = p;
     highest = std::max(highest, p.y);
     const Playing now = playing();
-    walked |= now.bank == 0 && now.motion == kMotionWalk;
     ran |= now.bank == 0 && now.motion == kMotionRun;
     // On the floor or the ramp the whole way, inside the walls.
     ASSERT_NEAR(above_ground(p), 0, 3 * kOnFloor) << "frame " << i << " at z " << p.z;
@@ -77,10 +76,10 @@ TEST_F(DemoArea, HoldingForwardWalksThenRunsUpTheRampAndTheCameraFollowsThroughI
   // Forward is away from the camera: toward -z, and nearly straight.
   EXPECT_LT(end.z, start.z - 600);
   EXPECT_LT(std::fabs(end.x - start.x), 0.1f * (start.z - end.z));
-  // 120 frames at the run's speed at most, and more than the walk's speed would carry.
+  // The keys deflect the stick fully, which runs: 120 frames at the run's speed at most, and more
+  // than the walk's speed would carry (the first frames turn the player round to face away).
   EXPECT_LE(travelled, 120 * kRunSpeed * 1.05f);
   EXPECT_GT(travelled, 120 * kWalkSpeed);
-  (void)walked;
   // Up the ramp: the player stands above the floor, and on the ramp's slope.
   EXPECT_LT(end.z, kRampZ1);
   EXPECT_GT(highest, kFloorY + 20);

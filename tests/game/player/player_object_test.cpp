@@ -375,10 +375,15 @@ TEST_F(PlayerTest, FootstepEventsSoundAtTheirFootAndSparkFromTheEffectBlock) {
 }
 
 TEST_F(PlayerTest, InputIsCopiedFromThePadUnlessPaused) {
+  // The game's button words, not the raw ones: raw 0x20000 (left stick up) would read as the
+  // digital left of the game's words.
   b->pad_port = 1;
-  g_Pad.views[1].buttons = 0x1234;
-  g_Pad.views[1].pressed = 0x10;
-  g_Pad.views[1].released = 0x20;
+  g_Pad.views[1].buttons = 0x20000;
+  g_Pad.views[1].pressed = 0x20000;
+  g_Pad.views[1].released = 0x8000;
+  g_Pad.views[1].game_held = 0x1234;
+  g_Pad.views[1].game_pressed = 0x10;
+  g_Pad.views[1].game_released = 0x20;
   g_Pad.views[1].right_x = 1;
   g_Pad.views[1].left_y = 4;
   pl_step(player);
