@@ -40,7 +40,7 @@ inline constexpr int kZoneSections = 3;
 
 // The hero's figure: its joints (the hand, back and second-hand joints the weapons hang on are
 // among them) and the height of its head above its root.
-inline constexpr uint32_t kHeroJoints = 64;
+inline constexpr uint32_t kHeroJoints = 48;
 inline constexpr float kHeroHeight = 160.0f;
 
 // The motions of the hero's bank (bank 0) and of the weapon's (bank 1) that the demo makes.

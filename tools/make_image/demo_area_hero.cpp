@@ -237,7 +237,7 @@ constexpr uint32_t kMotionTurnRight = 59, kMotionTurnLeft = 60;
 
 }  // namespace
 
-// Recipe: the figure on the 64-joint skeleton above, one part a body piece, each a skinned box
+// Recipe: the figure on the 48-joint skeleton above, one part a body piece, each a skinned box
 // wholly on its joint: hips, a spine-and-chest trunk, the head, upper and lower arms, thighs and
 // shins, and a flat foot on each foot joint; the head and trunk on texture 0 (cloth blue), the
 // limbs on texture 1 (skin).
