@@ -1,5 +1,7 @@
 #include "demo_image.h"
 
+#include "demo_area.h"
+#include "demo_hud.h"
 #include "demo_movie.h"
 #include "demo_music.h"
 #include "demo_text.h"
@@ -25,7 +27,8 @@ constexpr uint8_t kPsmct32 = 0x00, kPsmt8 = 0x13, kPsmt4 = 0x14;
 // - type 3, a scratch chunk whose memory is handed back at once;
 // - type 30, the main message bank: two groups of glyph-code messages, installed by the text
 //   system (kDemoMessage is message 0 of group 0);
-// - type 128 again, the text system's two font pages (texture kind 10, page kinds 1 and 2).
+// - type 128 again, the text system's two font pages (texture kind 10, page kinds 1 and 2);
+// - type 128, ids 14 and 523: the HUD's sheet and its glow sheet (demo_hud.h).
 fixture::Bytes init_ldt() {
   fixture::TexSetSpec set;
   set.textures = {{6, 6, kPsmct32, 0, 0}, {5, 5, kPsmt8, 0, 1}, {4, 4, kPsmt4, 0, 1}};
@@ -45,6 +48,7 @@ fixture::Bytes init_ldt() {
        .bytes = fixture::message_bank({{kDemoMessage, {0xfa, 0x03, 0xfa, 0x04}}, {{0xfa, 0x05}}})},
   };
   for (fixture::Chunk& page : font_page_chunks()) chunks.push_back(std::move(page));
+  for (fixture::Chunk& sheet : hud_sheet_chunks()) chunks.push_back(std::move(sheet));
   return fixture::link_container(chunks);
 }
 
@@ -203,6 +207,7 @@ std::vector<File> files() {
                         "pl01-02_b.png", "pl01-03_b.png", "pl01-04_b.png"};
   uint32_t shift = 0;
   for (const char* m : maps) out.push_back({std::string("Height/") + m, height_map(shift++)});
+  for (File& f : demo_area::files()) out.push_back(std::move(f));
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "class/c_motion.h"
+#include "class/c_motion_services.h"
 #include "diag/dbg_output.h"
 #include "emu/memory/console_memory.h"
 #include "game/object/object_code.h"
@@ -28,6 +29,9 @@ constexpr uint8_t kType4Weapon = 57;
 struct alignas(16) PlayerStatics {
   Model model;
   alignas(16) uint8_t shadow[256];
+  // The actor's body (the floor probe) and the character block's bodies 1 and 2: the player is
+  // made by no pool, so its bodies are static records of its own too.
+  CollisionBody bodies[3];
 };
 
 PlayerStatics* g_statics = nullptr;
@@ -129,6 +133,10 @@ void pl_object_init(GameObject* player, int32_t type, int32_t variant, int32_t w
     std::memset(static_cast<void*>(&s->model), 0, sizeof(s->model));
     std::memset(s->shadow, 0, sizeof(s->shadow));
     player->shadow_records = emu::cptr<ShadowRecord>(emu::to_addr(s->shadow));
+    std::memset(static_cast<void*>(s->bodies), 0, sizeof(s->bodies));
+    pl_actor(player)->body = &s->bodies[0];
+    b->bodies[0] = &s->bodies[1];
+    b->bodies[1] = &s->bodies[2];
   }
   if (const uint32_t at = controller_buffer(); at != 0) {
     motion_controller_create(at, &player->motion_links, kControllerKind, kControllerLayers,

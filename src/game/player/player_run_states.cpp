@@ -38,6 +38,10 @@ constexpr uint32_t kTurnFrame = 2;
 constexpr uint16_t kTurnFrames = 13;
 constexpr uint32_t kTurnEvent = 0x1;
 
+// The walk and the run carry the player by their motions' root channel, as the run's restarts
+// after a turn do: started without it, the player would walk and run on the spot.
+constexpr uint32_t kRootMotion = 0x40;
+
 // The walk.
 constexpr uint32_t kWalkMotion = 49;
 constexpr uint32_t kWalkBlend = 8;
@@ -110,7 +114,7 @@ void run_turn(GameObject* player, CharacterBlock* b) {
   obj_set_yaw_matrix(player, back ? (player->angles.y - 2048) & 0xfff : b->stick_goal.goal_angle);
   const RunRestart r = run_restart(player->kind);
   const uint32_t blend = r.own_blend && back ? 4 : 6;
-  const uint32_t flags = back ? 0x1040 : 0x40;
+  const uint32_t flags = back ? 0x1000 | kRootMotion : kRootMotion;
   pl_motion_start(player, run_motion(player, b), blend, r.frame[player->parameter != 0 ? 1 : 0],
                   flags);
   player->sub_state = kRunning;
@@ -123,7 +127,7 @@ int32_t pl_st2_step(GameObject* player) {
   if (player->sub_state >= kSlide) return pl_slide_step(player);
   if (player->sub_state == 0) {
     const uint32_t frame = b->foot_phase == kFootLeft ? kRunLeftFootFrame : 0;
-    pl_motion_start(player, run_motion(player, b), kRunBlend, frame, 0);
+    pl_motion_start(player, run_motion(player, b), kRunBlend, frame, kRootMotion);
     b->chain_set = kChainRun;
     b->run_frames = 0;
     body_mask(player, kMoveMask);
@@ -145,7 +149,7 @@ int32_t pl_st3_step(GameObject* player) {
   CharacterBlock* b = pl_block_of(player);
   if (player->parameter == 0) {
     const uint32_t frame = b->foot_phase == kFootLeft ? kWalkLeftFootFrame : 0;
-    pl_motion_start(player, kWalkMotion, kWalkBlend, frame, 0);
+    pl_motion_start(player, kWalkMotion, kWalkBlend, frame, kRootMotion);
     b->player_flags2 |= kPl2Moving;
     b->move_kind = kMoveMoving;
     b->chain_set = kChainWalk;

@@ -38,9 +38,11 @@ void copy_input(CharacterBlock* b) {
     return;
   }
   PadInput* pad = &g_Pad.views[b->pad_port];
-  b->input_held = pad->buttons;
-  b->input_pressed = pad->pressed;
-  b->input_released = pad->released;
+  // The game's button words (the start-up's button map): the player's states test their bits
+  // (0x2000 attack, 0x8000-0x40000 the digital directions), not the raw pad's.
+  b->input_held = pad->game_held;
+  b->input_pressed = pad->game_pressed;
+  b->input_released = pad->game_released;
   b->input_analog_changed = pad_analog_changed(pad) ? 1 : 0;
   b->analog[0] = pad->right_x;
   b->analog[1] = pad->right_y;

@@ -154,9 +154,9 @@ TEST_F(FreeStatesTest, RunStartsItsMotionByTypeAndWeaponFromTheLeadingFoot) {
     uint8_t foot;
     MotionStart start;
   } cases[] = {
-      {0, 0, 0, 8, {50, 8, 0, 0}},        {0, 0, 0, 4, {50, 8, 16, 0}},
-      {1, 17, 0x1000, 8, {51, 8, 0, 0}},  {1, 18, 0x1000, 8, {0x132, 8, 0, 0}},
-      {2, 0, 0x1000, 8, {50, 8, 0, 0}},
+      {0, 0, 0, 8, {50, 8, 0, 0x40}},        {0, 0, 0, 4, {50, 8, 16, 0x40}},
+      {1, 17, 0x1000, 8, {51, 8, 0, 0x40}},  {1, 18, 0x1000, 8, {0x132, 8, 0, 0x40}},
+      {2, 0, 0x1000, 8, {50, 8, 0, 0x40}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << int(k.type) << " weapon " << int(k.weapon));
@@ -261,7 +261,7 @@ TEST_F(FreeStatesTest, WalkTurnsFasterByTheDigitalPad) {
   pl_state_word_set(player, kPlStWalk);
   pl_st3_step(player);
   ASSERT_EQ(g_motion_starts.size(), 1u);
-  EXPECT_EQ(g_motion_starts[0], (MotionStart{49, 8, 50, 0}));
+  EXPECT_EQ(g_motion_starts[0], (MotionStart{49, 8, 50, 0x40}));
   EXPECT_NE(b->player_flags2 & 0x10, 0u);
   EXPECT_EQ(b->chain_set, 1);
   EXPECT_EQ(b->move_kind, 3);

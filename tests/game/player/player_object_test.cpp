@@ -11,6 +11,7 @@
 #include "game/player/character_switch.h"
 #include "game/player/player_data.h"
 #include "game/player/player_flow.h"
+#include "game/player/pl_body_setup.h"
 #include "game/player/player_object.h"
 #include "game/player/player_state_words.h"
 #include "game/stage/area_state.h"
@@ -169,6 +170,24 @@ TEST_F(PlayerTest, RunningEventStopsTheHitStopAtOnce) {
   pl_step(player);
   EXPECT_EQ(b->hit_stop, 0);
   EXPECT_EQ(b->hit_stop_prev, 0);
+}
+
+TEST_F(PlayerTest, InitGivesThePlayerItsOwnBodiesAndItsSetUpMakesTheFloorProbeOfOne) {
+  // No pool makes the player: its three bodies are its own, and the body set-up of every type
+  // makes the actor's body its floor probe, which finds the floor with nobody else's help.
+  CollisionBody* bodies[3] = {pl_actor(player)->body.get(), b->bodies[0].get(), b->bodies[1].get()};
+  for (CollisionBody* p : bodies) ASSERT_NE(p, nullptr);
+  EXPECT_NE(bodies[0], bodies[1]);
+  EXPECT_NE(bodies[1], bodies[2]);
+  EXPECT_NE(bodies[0], bodies[2]);
+  fixture::CollisionChunkSpec spec;
+  add_floor(spec, 0, 0, 512, 0.0f);
+  load(spec);
+  pl_body_collision_setup(player);
+  player->position = Vec4{100.0f, 20.0f, 100.0f, 1.0f};
+  pl_main(player);
+  EXPECT_NEAR(player->position.y, 0.0f, 1e-4);
+  EXPECT_EQ(pl_actor(player)->actor_flags & kPlAirborne, 0u);
 }
 
 TEST_F(PlayerTest, FloorWithinThirtySnapsFartherLeavesItFalling) {
@@ -356,10 +375,15 @@ TEST_F(PlayerTest, FootstepEventsSoundAtTheirFootAndSparkFromTheEffectBlock) {
 }
 
 TEST_F(PlayerTest, InputIsCopiedFromThePadUnlessPaused) {
+  // The game's button words, not the raw ones: raw 0x20000 (left stick up) would read as the
+  // digital left of the game's words.
   b->pad_port = 1;
-  g_Pad.views[1].buttons = 0x1234;
-  g_Pad.views[1].pressed = 0x10;
-  g_Pad.views[1].released = 0x20;
+  g_Pad.views[1].buttons = 0x20000;
+  g_Pad.views[1].pressed = 0x20000;
+  g_Pad.views[1].released = 0x8000;
+  g_Pad.views[1].game_held = 0x1234;
+  g_Pad.views[1].game_pressed = 0x10;
+  g_Pad.views[1].game_released = 0x20;
   g_Pad.views[1].right_x = 1;
   g_Pad.views[1].left_y = 4;
   pl_step(player);

@@ -1,0 +1,62 @@
+#pragma once
+// The program on the made folder, taken from the title through New Game into area 0x209, with
+// what the area tests read of the player, the camera and the motions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "class/c_motion.h"
+#include "class/c_motion_services.h"
+#include "demo_area.h"
+#include "demo_program.h"
+#include "game/camera/camera_controller.h"
+#include "game/player/player_motion.h"
+#include "game/record/game_record.h"
+#include "game/stage/area_state.h"
+#include "game/state/game_state.h"
+
+namespace demo_area_test {
+
+using demo_test::DemoTitle;
+
+class DemoArea : public DemoTitle {
+ protected:
+  // From the start: the title's menu, New Game, and the frames until the game's in-area frame
+  // runs in area 0x209.
+  void new_game() {
+    open_menu();
+    ASSERT_EQ(title()->cursor, 0);
+    press_in_next_frame();
+    for (int i = 0; i < 1200; ++i) {
+      if (game_record().state == kGameStateInArea && g_AreaState.area == 0x209) return;
+      frame();
+    }
+    FAIL() << "New Game never reached the area";
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) frame();
+  }
+  static GameObject& player() { return game_player(); }
+  static Vec4 position() { return game_player().position; }
+  static const Camera& camera() { return *cam_game_camera(); }
+  static uint8_t zone() { return cam_current_zone(&game_record().camera_controller); }
+  // What track 0 of the player's layered controller plays: the bank's number among the
+  // controller's four (4: none of them), the motion and the frame it shows.
+  struct Playing {
+    uint32_t bank, motion;
+    int32_t frame;
+  };
+  static Playing playing() {
+    MotionControllerLayers* c = pl_layers(&game_player());
+    const MotionLayer* l = c ? motion_track_layer(c, 0) : nullptr;
+    if (l == nullptr || l->record == 0) return {4, 0, -1};
+    uint32_t bank = 0;
+    while (bank < 4 && c->motion_bank[bank] != l->bank) ++bank;
+    return {bank, l->motion, l->shown_frame};
+  }
+};
+
+// The floor's height below (x, z) against the position's height.
+inline float above_ground(const Vec4& p) { return p.y - demo_area::ground_height(p.x, p.z); }
+
+}  // namespace demo_area_test

@@ -1,0 +1,80 @@
+// Ten thousand frames of seeded random keys in area 0x209 after New Game: the player's position
+// stays a number inside the room, and neither the object pools nor the live effects keep
+// growing. The sanitizers watch the whole run, and the test program's exit code is the verdict.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <random>
+
+#include "demo_area_program.h"
+#include "game/effect/effect_core.h"
+#include "game/object/object_pool.h"
+
+namespace {
+
+using namespace demo_area_test;
+using namespace demo_area;
+namespace dik = input::dik;
+
+constexpr int kFrames = 10000;
+constexpr uint32_t kSeed = 0x209;
+
+// The keys the random player holds and lets go: the four directions, attack, guard, the
+// stance, the quick turn, the cancel key and the camera change.
+constexpr std::array<uint8_t, 10> kKeys = {dik::kUp, dik::kDown, dik::kLeft, dik::kRight, dik::kJ,
+                                           dik::kI,  dik::kLControl, dik::kO, dik::kK, dik::kLShift};
+
+struct Counts {
+  uint32_t pools[kObjPoolCount] = {};
+  uint32_t effects = 0;
+};
+
+Counts counts() {
+  Counts c;
+  for (uint32_t p = 1; p < kObjPoolCount; ++p) c.pools[p] = obj_pool_used(p);
+  for (const EffectInstance* e = g_EffectManager.active_head.get(); e && c.effects < 100000;
+       e = e->next.get())
+    ++c.effects;
+  return c;
+}
+
+void keep_max(Counts& m, const Counts& c) {
+  for (uint32_t p = 1; p < kObjPoolCount; ++p) m.pools[p] = std::max(m.pools[p], c.pools[p]);
+  m.effects = std::max(m.effects, c.effects);
+}
+
+TEST_F(DemoArea, TenThousandRandomFramesKeepThePlayerInTheRoomAndThePoolsBounded) {
+  new_game();
+  std::mt19937 random(kSeed);
+  std::array<bool, kKeys.size()> held{};
+  Counts first_half, second_half;
+  for (int i = 0; i < kFrames; ++i) {
+    // Each frame one key in eight changes: pressed if up, let go if down.
+    if (random() % 8 == 0) {
+      const size_t k = random() % kKeys.size();
+      held[k] = !held[k];
+      key(held[k], kKeys[k]);
+    }
+    frame();
+    const Vec4 p = position();
+    ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << "frame " << i;
+    ASSERT_GE(p.x, kRoomX0) << "frame " << i;
+    ASSERT_LE(p.x, kRoomX1) << "frame " << i;
+    ASSERT_GE(p.z, kRoomZ0) << "frame " << i;
+    ASSERT_LE(p.z, kRoomZ1) << "frame " << i;
+    ASSERT_GT(p.y, kFloorY - 10) << "frame " << i;
+    ASSERT_EQ(g_AreaState.area, 0x209) << "frame " << i;
+    keep_max(i < kFrames / 2 ? first_half : second_half, counts());
+  }
+  for (size_t k = 0; k < kKeys.size(); ++k)
+    if (held[k]) key(false, kKeys[k]);
+  // What the second half of the run needed at most, the first had already needed (with a few
+  // slots of slack for a burst that happens to fall late).
+  for (uint32_t p = 1; p < kObjPoolCount; ++p)
+    EXPECT_LE(second_half.pools[p], first_half.pools[p] + 4) << "pool " << p;
+  EXPECT_LE(second_half.effects, first_half.effects + 64);
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// New Game on the made folder, played with injected keys over the program's own frame loop: the
+// player lands on the floor of area 0x209, runs forward, climbs the ramp, is stopped
+// by the walls, and attacks; the camera keeps to its zones.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "demo_area_program.h"
+
+namespace {
+
+using namespace demo_area_test;
+using namespace demo_area;
+namespace dik = input::dik;
+
+constexpr float kOnFloor = 2.0f;  // the height the player may stand off the made floor
+
+TEST_F(DemoArea, NewGameStandsThePlayerOnTheFloorWithTheCameraInItsZone) {
+  testing::internal::CaptureStderr();
+  new_game();
+  frames(60);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("cannot open file Area"), std::string::npos) << err;
+  EXPECT_EQ(err.find("cannot open file Pld"), std::string::npos) << err;
+  const Vec4 p = position();
+  // The script's entry point, 20 above the floor: the player has come down onto it.
+  EXPECT_NEAR(p.x, 5730, 1);
+  EXPECT_NEAR(p.z, 7640, 1);
+  EXPECT_NEAR(above_ground(p), 0, kOnFloor) << p.y;
+  ASSERT_NE(player().model.get(), nullptr);
+  EXPECT_EQ(zone(), 1);
+  // The camera stands above and behind the player's cross-section and looks down at it.
+  const Camera& c = camera();
+  EXPECT_GT(c.eye.y, p.y + 0.5f * kEyeUp);
+  EXPECT_GT(c.eye.z, p.z);
+  EXPECT_LT(c.target.z, c.eye.z);
+  // Standing: the stand motion of the weapon's bank (1) or the restart motion of the hero's.
+  const Playing now = playing();
+  EXPECT_TRUE((now.bank == 1 && now.motion == kMotionStand) ||
+              (now.bank == 0 && now.motion == kMotionRestart))
+      << now.bank << " " << now.motion;
+}
+
+TEST_F(DemoArea, HoldingForwardRunsUpTheRampAndTheCameraFollowsThroughItsZones) {
+  new_game();
+  frames(60);
+  const Vec4 start = position();
+  key(true, dik::kUp);
+  float travelled = 0;
+  Vec4 last = start;
+  bool ran = false;
+  float highest = start.y;
+  for (int i = 0; i < 120; ++i) {
+    frame();
+    const Vec4 p = position();
+    travelled += std::hypot(p.x - last.x, p.z - last.z);
+    last = p;
+    highest = std::max(highest, p.y);
+    const Playing now = playing();
+    ran |= now.bank == 0 && now.motion == kMotionRun;
+    // On the floor or the ramp the whole way, inside the walls.
+    ASSERT_NEAR(above_ground(p), 0, 3 * kOnFloor) << "frame " << i << " at z " << p.z;
+    ASSERT_GT(p.x, kRoomX0);
+    ASSERT_LT(p.x, kRoomX1);
+    // The camera's eye keeps to its zone's eye points: above the floor by the zones' lift,
+    // between the first and last sections' eyes along z.
+    const Camera& c = camera();
+    ASSERT_GT(c.eye.z, kZone2Z + kEyeBack - 1) << "frame " << i;
+    ASSERT_LT(c.eye.z, kZone1Z + kEyeBack + 1) << "frame " << i;
+    ASSERT_NEAR(c.eye.y, kFloorY + kEyeUp, 1) << "frame " << i;
+  }
+  key(false, dik::kUp);
+  const Vec4 end = position();
+  EXPECT_TRUE(ran);
+  // Forward is away from the camera: toward -z, and nearly straight.
+  EXPECT_LT(end.z, start.z - 600);
+  EXPECT_LT(std::fabs(end.x - start.x), 0.1f * (start.z - end.z));
+  // The keys deflect the stick fully, which runs: 120 frames at the run's speed at most, and more
+  // than the walk's speed would carry (the first frames turn the player round to face away).
+  EXPECT_LE(travelled, 120 * kRunSpeed * 1.05f);
+  EXPECT_GT(travelled, 120 * kWalkSpeed);
+  // Up the ramp: the player stands above the floor, and on the ramp's slope.
+  EXPECT_LT(end.z, kRampZ1);
+  EXPECT_GT(highest, kFloorY + 20);
+  EXPECT_EQ(zone(), 2);
+}
+
+TEST_F(DemoArea, TheWallsStopThePlayer) {
+  new_game();
+  frames(30);
+  // Right, into the side wall at kRoomX1, for long enough to cross the room twice.
+  key(true, dik::kRight);
+  for (int i = 0; i < 400; ++i) {
+    frame();
+    ASSERT_LT(position().x, kRoomX1) << "frame " << i;
+  }
+  key(false, dik::kRight);
+  EXPECT_GT(position().x, kRoomX1 - 200) << "the player reached the wall";
+  // Back toward the camera, into the near wall at kRoomZ1.
+  key(true, dik::kDown);
+  for (int i = 0; i < 300; ++i) {
+    frame();
+    ASSERT_LT(position().z, kRoomZ1) << "frame " << i;
+  }
+  key(false, dik::kDown);
+}
+
+TEST_F(DemoArea, TheAttackButtonPlaysTheAttackMotionsFrames) {
+  new_game();
+  frames(60);
+  press_in_next_frame(dik::kJ);
+  int32_t first = -1, last = -1;
+  for (int i = 0; i < 40; ++i) {
+    const Playing now = playing();
+    if (now.bank == 1 && now.motion == kMotionAttack) {
+      if (first < 0) first = now.frame;
+      last = std::max(last, now.frame);
+    }
+    frame();
+  }
+  ASSERT_GE(first, 0) << "the attack never played";
+  EXPECT_LE(first, 2);
+  EXPECT_GE(last, 20) << "the attack stopped at frame " << last;
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+#include "demo_area.h"
+
+#include "demo_area_bounds.h"
+#include "demo_area_hero.h"
+#include "demo_area_stage.h"
+
+namespace demo_area {
+namespace {
+
+constexpr uint32_t kStageTextureId = 13;
+constexpr uint8_t kWeaponClass = 4, kWeaponLevel = 2;
+
+uint32_t id_of(uint8_t cls, uint8_t kind, uint8_t sub) {
+  return uint32_t(cls) | uint32_t(kind) << 8 | uint32_t(sub) << 16;
+}
+
+}  // namespace
+
+// Recipe of area 0x209's data file (Area\area209.ldt), a LINK container whose chunks go, in this
+// order, to their owners:
+// - type 128, id 13: the stage's texture set (VRAM area 1, where the stage model looks first);
+// - type 24: the stage model, built into stage slot 0 against that set;
+// - type 26: the light set; type 27: the collision data; type 25: the camera data;
+// - no event block: the area script's trigger asks for the opening event E209A while game flag
+//   269 is clear, and without its block the request is dropped (one report) and the player is
+//   left free in the area.
+fixture::Bytes area_ldt() {
+  return fixture::link_container({
+      {.type = 128, .id = kStageTextureId, .bytes = stage_textures()},
+      {.type = 24, .id = 0, .bytes = stage_model()},
+      {.type = 26, .id = 0, .bytes = light_set()},
+      {.type = 27, .id = 0, .bytes = collision_data()},
+      {.type = 25, .id = 0, .bytes = camera_data()},
+  });
+}
+
+// Recipe of the hero's file for character type 0, variant 0 (Pld\pl0000.ldt), loaded into the
+// player's load area (asset key 2, VRAM area 8), every chunk under id (class 0, type 0,
+// variant 0), which is also the key the model load looks its texture up by:
+// - type 128: the hero's two textures;
+// - type 132: the figure's model; type 133: motion bank 0.
+fixture::Bytes hero_ldt() {
+  const uint32_t id = id_of(0, 0, 0);
+  return fixture::link_container({
+      {.type = 128, .id = id, .bytes = hero_textures()},
+      {.type = 132, .id = id, .bytes = hero_model()},
+      {.type = 133, .id = id, .bytes = hero_motions()},
+  });
+}
+
+// Recipe of a weapon's file at level 2 (Weapon\wp0d02.ldt and its two neighbours), loaded into
+// the kinds' load area (asset key 3, VRAM area 9), every chunk under id (class 4, kind, level 2):
+// - type 128: its texture; type 132: its model; type 133: its motion bank.
+fixture::Bytes weapon_ldt(uint8_t kind) {
+  const uint32_t id = id_of(kWeaponClass, kind, kWeaponLevel);
+  return fixture::link_container({
+      {.type = 128, .id = id, .bytes = weapon_texture()},
+      {.type = 132, .id = id, .bytes = weapon_model()},
+      {.type = 133, .id = id, .bytes = weapon_motions()},
+  });
+}
+
+std::vector<demo_image::File> files() {
+  return {
+      {"Area/area209.ldt", area_ldt()},
+      {"Pld/pl0000.ldt", hero_ldt()},
+      // The hero's costume file, loaded after its model: no costume chunk, so the hero keeps the
+      // textures of its own file.
+      {"Pld/kt0000.ldt", fixture::link_container({})},
+      // The area's event file, which its script requests: no event data.
+      {"Event/event209.lev", fixture::link_container({})},
+      {"Weapon/wp0d02.ldt", weapon_ldt(13)},
+      {"Weapon/wp0e02.ldt", weapon_ldt(14)},
+      {"Weapon/wp0f02.ldt", weapon_ldt(15)},
+  };
+}
+
+}  // namespace demo_area

@@ -1,0 +1,62 @@
+#pragma once
+// The first area of the made folder, 0x209, and what a new game needs in it: the area's data
+// file (stage model with its texture set, light set, collision data, camera data and its opening
+// event), the event file its script asks for, the hero's file, its costume file (a jointed figure, its texture and its motions) and the
+// three weapon files a new game may draw (the part's model and its motions), each built in code
+// from the recipe beside it. The numbers below are the area's layout, which the tests read too.
+#include <cstdint>
+#include <vector>
+
+#include "demo_image.h"
+
+namespace demo_area {
+
+// The room lies inside the collision grid's 8 x 8 cells of 1024 units (the area's grid exponent
+// is the default 10). The room: a floor of square tiles at kFloorY over [kRoomX0, kRoomX1] x [kRoomZ0, kRoomZ1], a
+// wall of kWallHeight along each side. The area script puts the player at its entry point
+// (5730, 900, 7640), a little above the floor, so a new game starts with a short fall.
+inline constexpr float kFloorY = 880.0f;
+inline constexpr float kRoomX0 = 4700.0f, kRoomX1 = 6700.0f;
+inline constexpr float kRoomZ0 = 4800.0f, kRoomZ1 = 8000.0f;
+inline constexpr float kTile = 400.0f;
+inline constexpr float kWallHeight = 400.0f;
+
+// The platform against the far wall (low z) and the ramp that leads up to it from the floor.
+inline constexpr float kRampX0 = 5100.0f, kRampX1 = 5900.0f;
+inline constexpr float kPlatformY = 1040.0f;
+inline constexpr float kPlatformZ1 = 6000.0f;  // the platform spans [kRoomZ0, kPlatformZ1]
+inline constexpr float kRampZ1 = 6800.0f;      // the ramp climbs from kRampZ1 to kPlatformZ1
+
+// The floor's height at (x, z): the ramp's slope, the platform's top or the floor.
+float ground_height(float x, float z);
+
+// The camera's two zones: paths of cross-sections across the room along -z, the eye kEyeBack
+// behind each section's middle (+z) and kEyeUp above it. Zone 1 covers [kZoneSplitZ, kZone1Z],
+// zone 2 [kZone2Z, kZoneSplitZ].
+inline constexpr float kZone1Z = 7700.0f, kZoneSplitZ = 6700.0f, kZone2Z = 4900.0f;
+inline constexpr float kEyeUp = 560.0f, kEyeBack = 250.0f;
+inline constexpr float kZoneMargin = 2000.0f;
+inline constexpr int kZoneSections = 3;
+
+// The hero's figure: its joints (the hand, back and second-hand joints the weapons hang on are
+// among them) and the height of its head above its root.
+inline constexpr uint32_t kHeroJoints = 48;
+inline constexpr float kHeroHeight = 160.0f;
+
+// The motions of the hero's bank (bank 0) and of the weapon's (bank 1) that the demo makes.
+inline constexpr uint32_t kMotionRestart = 48, kMotionWalk = 49, kMotionRun = 50;
+inline constexpr uint32_t kMotionStand = 51;   // of bank 1
+inline constexpr uint32_t kMotionAttack = 2;  // of bank 1: the basic combo's first step
+// The player moves by its motions' root channel: the walk carries the root kWalkSpeed units a
+// frame forward (+z of the figure), the run kRunSpeed.
+inline constexpr float kWalkSpeed = 5.0f, kRunSpeed = 12.0f;
+
+// The files, with their paths in the folder.
+std::vector<demo_image::File> files();
+
+// The area file alone, the hero's file and one weapon file (kind 13, 14 or 15).
+fixture::Bytes area_ldt();
+fixture::Bytes hero_ldt();
+fixture::Bytes weapon_ldt(uint8_t kind);
+
+}  // namespace demo_area

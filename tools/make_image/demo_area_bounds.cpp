@@ -1,0 +1,61 @@
+// The area's collision data and camera data: what stops the player and where the camera stands.
+#include "demo_area_bounds.h"
+
+#include <utility>
+
+#include "demo_area.h"
+#include "demo_area_geometry.h"
+#include "fixtures/camera_data_builder.h"
+
+namespace demo_area {
+namespace {
+
+constexpr uint32_t kFloorFlag = 0x1, kWallFlag = 0x100;
+constexpr uint8_t kGridExponent = 10;
+
+}  // namespace
+
+// Recipe: a collision chunk (type 27) of the room's quads, two triangles each (p0 p1 p2 and
+// p2 p1 p3, whose (B - A) x (C - B) normals are the quad's), the floors' flagged 0x1 and the
+// upright faces' 0x100, each on the grid cells its bounding rectangle touches (grid exponent
+// 10). Every quad has its own four vertices.
+fixture::Bytes collision_data() {
+  fixture::CollisionChunkSpec spec;
+  spec.grid_exp = kGridExponent;
+  for (const Quad& q : room_quads()) {
+    const int16_t first = int16_t(spec.vertices.size());
+    for (const Point& p : q.p) spec.vertices.push_back(p);
+    const uint32_t flags = q.surface == Surface::kFloor ? kFloorFlag : kWallFlag;
+    fixture::CollisionTriSpec a, b;
+    a.v[0] = first, a.v[1] = int16_t(first + 1), a.v[2] = int16_t(first + 2);
+    b.v[0] = int16_t(first + 2), b.v[1] = int16_t(first + 1), b.v[2] = int16_t(first + 3);
+    a.flags = b.flags = flags;
+    spec.triangles.push_back(a);
+    spec.triangles.push_back(b);
+  }
+  return fixture::collision_chunk(spec);
+}
+
+// Recipe: camera data (type 25) of one set holding two path entries (kind 0, every mode 0:
+// spline eye, lerped target, focal length and roll), zone values 1 and 2, height margin
+// kZoneMargin. Each path has kZoneSections cross-sections spanning the room's width at the floor's
+// height, evenly apart along -z: zone 1 from kZone1Z down to kZoneSplitZ, zone 2 from kZoneSplitZ
+// to kZone2Z. A section's eye stands kEyeUp above and kEyeBack behind (+z) its middle and looks at
+// the middle; focal length 430.
+fixture::Bytes camera_data() {
+  fixture::CamSetSpec set;
+  int zone = 1;
+  for (auto [z0, z1] : {std::pair{kZone1Z, kZoneSplitZ}, std::pair{kZoneSplitZ, kZone2Z}}) {
+    const float step = (z0 - z1) / float(kZoneSections - 1);
+    fixture::CamEntrySpec e;
+    e.kind = 0;
+    e.zone_value = uint8_t(zone++);
+    e.margin = kZoneMargin;
+    e.sections = fixture::straight_path(kRoomX0, kRoomX1, kFloorY, z0, step, kZoneSections, kEyeUp,
+                                        kEyeBack);
+    set.entries.push_back(e);
+  }
+  return fixture::camera_data_chunk({set});
+}
+
+}  // namespace demo_area

@@ -1,0 +1,28 @@
+#pragma once
+// The made area's surfaces as one list of quads, which the stage model draws and the collision
+// data is built from, so the two always match.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace demo_area {
+
+using Point = std::array<float, 3>;
+
+enum class Surface : uint8_t { kFloor, kWall };
+
+// A flat quad: corners in strip order (p0, p1 along one edge, p2, p3 along the opposite one, so
+// the triangles are p0 p1 p2 and p2 p1 p3), its normal, which of the stage's two textures it
+// shows and how many times the texture repeats along each edge.
+struct Quad {
+  std::array<Point, 4> p;
+  Point normal;
+  Surface surface;
+  uint8_t texture;  // 0 the floor stone, 1 the wall brick
+  float repeat_u, repeat_v;
+};
+
+// Every floor tile, the ramp, the platform's top and front, and the four walls, facing the room.
+std::vector<Quad> room_quads();
+
+}  // namespace demo_area
