@@ -12,6 +12,7 @@
 #include "game/area/ascr_301_fx.h"
 #include "game/area/ascr_301_fx_parts.h"
 #include "game/effect/effect_core.h"
+#include "game/effect/effect_services.h"
 #include "game/object/game_object.h"
 
 namespace {
@@ -84,7 +85,9 @@ TEST_F(Area301Fx, TheFlashRisesOnItsCurveHoldsAndFallsOverItsLengths) {
     while (alpha(e) < 111 && rise < 1000) {
       ASSERT_TRUE(step(e));
       ++rise;
-      if (c.long_fall == 1 && get16(e, 4) == 6) EXPECT_EQ(alpha(e), 32u);
+      if (c.long_fall == 1 && get16(e, 4) == 6) {
+        EXPECT_EQ(alpha(e), 32u);
+      }
     }
     EXPECT_EQ(rise, c.rise);
     for (int h = 0; h < 8; ++h) {
