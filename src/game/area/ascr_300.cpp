@@ -9,6 +9,7 @@
 #include "game/area/ascr_stage2.h"
 #include "game/area/ascr_stage3a.h"
 #include "game/effect/effect_core.h"
+#include "game/effect/effect_services.h"
 #include "game/flow/progress.h"
 #include "game/loader/loader.h"
 #include "game/menu/game_settings.h"

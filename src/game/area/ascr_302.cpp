@@ -11,6 +11,7 @@
 #include "game/area/ascr_stage3a.h"
 #include "game/effect/area_effects_pending.h"
 #include "game/effect/effect_core.h"
+#include "game/effect/effect_services.h"
 #include "game/effect/effect_families.h"
 #include "game/enemy/enemy_services.h"
 #include "game/event/event_controllers.h"

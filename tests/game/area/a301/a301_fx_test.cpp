@@ -238,9 +238,9 @@ TEST_F(Area301Fx, TheParticleStepRunsItsFiveStepsUnderTheirFlags) {
   p->second = Vec4{1, 1, 1, 0};
   ascr301::running().effect = e;
   ascr301::running().list = reinterpret_cast<const FrameSeqEntry*>(p->sprite.frame.get());
-  const auto* before = p->sprite.frame.get();
+  ascr301::frames_left(p) = 3;
   ASSERT_EQ(ascr_301_particle_step(&p->sprite.head), 1);
-  EXPECT_NE(p->sprite.frame.get(), before);  // one frame of its sequence
+  EXPECT_EQ(ascr301::frames_left(p), 2);  // one frame of its sequence
   EXPECT_EQ(ascr301::alpha(p), 10u);
   EXPECT_EQ(p->sprite.colour & 0xffffff, 0xa84484u);  // entry 31 doubled
   EXPECT_EQ(s[7], 0);                                 // the index wrapped

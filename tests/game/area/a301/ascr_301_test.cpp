@@ -40,7 +40,7 @@ class Room301 : public AreaHarness {
   void SetUp() override {
     AreaHarness::SetUp();
     for (uint32_t f : {271u, 274u, 278u, 3072u}) flag(f, false);
-    for (int32_t item : {316, 257, 112, 113, 261}) item_count_set(item, 1, 0);
+    for (int32_t item : {316, 257, 112, 113, 261}) item_remove(1, item);
     g_water = PostEffectModule{};
     g_water.kind = 18;
     ascr_301_set_module_find(water_find);
@@ -121,7 +121,7 @@ TEST_F(Room301, TheAcceptancesByTheStorysFlags) {
     EXPECT_EQ(ascr_301_accept_msg1(), c.msg1);
   }
   // An item character 1 holds is not offered again.
-  item_count_set(316, 1, 1);
+  item_add(1, 316, 1);
   EXPECT_EQ(ascr_301_accept_item316(), 0);
 }
 
@@ -131,7 +131,7 @@ TEST_F(Room301, TheSecondItemGivesItem261OnlyInALoadedGame) {
   flag(278);
   for (uint8_t start : {uint8_t(0), uint8_t(1)}) {
     g_Settings.start_kind = start;
-    item_count_set(261, 1, 0);
+    item_remove(1, 261);
     EXPECT_EQ(ascr_301_accept_item257(), 1);
     EXPECT_EQ(item_count(1, 261), start == 1 ? 1 : 0) << int(start);
   }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "class/c_prim_list.h"
+#include "class/c_system.h"
 #include "emu/memory/console_memory.h"
 #include "game/object/game_object.h"
 #include "game/object/object_manager.h"
@@ -31,7 +32,10 @@ std::vector<ascr301::Particle> particles(EffectInstance* e) {
   return out;
 }
 
-void prims_clear() { prim_lists_init(); }
+void prims_clear() {
+  sys_arena_select();  // the frame's packet arena, as the frame start takes it
+  prim_lists_init();
+}
 
 uint32_t bucket_records(uint32_t bucket) {
   const PrimList& l = g_PrimLists[kPrimListMain];
@@ -56,7 +60,7 @@ GameObject* body_owner(const std::vector<uint8_t>& numbers, uint32_t entries, co
   for (uint32_t k = 0; k < entries; ++k)
     specs[k] = uint32_t(uint16_t(height)) << 16 | 0x8000u | 63u;  // joint 63: not in the model
   auto* list = static_cast<uint8_t*>(emu::console_static_bytes(uint32_t(numbers.size()) + 1, 16));
-  std::memcpy(list, numbers.data(), numbers.size());
+  if (!numbers.empty()) std::memcpy(list, numbers.data(), numbers.size());
   auto* lists = static_cast<uint32_t*>(emu::console_static_bytes(4, 16));
   lists[0] = emu::to_addr(list);
   o->effect_params[0] = uint8_t(numbers.size());

@@ -25,7 +25,7 @@ class Room302 : public AreaHarness {
   void SetUp() override {
     AreaHarness::SetUp();
     for (uint32_t f : {277u, 280u, 3074u, 3077u, 647u, 648u, 651u}) flag(f, false);
-    item_count_set(114, 1, 0);
+    item_remove(1, 114);
   }
   void TearDown() override {
     state_word_a() &= ~kSAEventRuns;
@@ -98,7 +98,7 @@ TEST_F(Room302, TheTriggersAndTheirAcceptances) {
   EXPECT_EQ(ascr_302_accept_item(), 0);
   flag(3077);
   EXPECT_EQ(ascr_302_accept_item(), 1);
-  item_count_set(114, 1, 1);
+  item_add(1, 114, 1);
   EXPECT_EQ(ascr_302_accept_item(), 0);
   flag(651);
   EXPECT_EQ(ascr_302_accept_msg648() * 100 + ascr_302_accept_msg651() * 10 + ascr_302_accept_msg647(),
