@@ -2,6 +2,7 @@
 // the controllers of events E301B and E301C.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "game/area/ascr_301_fx.h"
 #include "game/area/ascr_stage3a.h"
 #include "game/effect/effect_core.h"
+#include "game/effect/effect_services.h"
 #include "game/flow/item_inventory.h"
 #include "game/flow/progress.h"
 #include "game/menu/game_settings.h"
@@ -53,6 +55,7 @@ class Room301 : public AreaHarness {
     progress().event_frame = 0;
     for (uint32_t slot : {2u, 3u, 4u}) progress().actor_slots[slot] = 0;
     AreaHarness::TearDown();
+    effect_tables_reset();  // the effects' data sits in banks that live for the whole game
   }
   static void run(ControllerState& s, uint32_t first, uint32_t last,
                   void (*controller)(ControllerState*)) {
@@ -282,6 +285,50 @@ TEST_F(Room301, TheArmPartFollowsItsKeyFrames) {
   EXPECT_EQ(stage3_pending_calls().hold_timers, 3u);
   EXPECT_EQ(s.active, 0);
   player.children[slot] = nullptr;
+  progress().actor_slots[0] = saved_slot0;
+}
+
+// E301B's effects: the three joint-15 points on the slot-2 actor with rows 0-2, the ring and
+// trail on the player with lifetime 340, the impact at 2220; a skipped event makes none.
+TEST_F(Room301, TheFirstEffectSequenceMakesItsEffectsOnTheirFrames) {
+  for (uint8_t bank : {0, 2}) effect_data(bank, 0);
+  enter(0x301);
+  load();
+  character(1);
+  CharacterObject& player = game_player();
+  const uint32_t saved_slot0 = progress().actor_slots[0];
+  progress().actor_slots[0] = emu::to_addr(&player);
+  const auto actor = areatest::event_actor_with_part(2, 2, 6, 0, 0);
+  for (uint8_t status : {uint8_t(1), uint8_t(3)}) {
+    SCOPED_TRACE(int(status));
+    effect_kill_mask(0xffffffff);
+    ControllerState s{1, 0, 0};
+    progress().script_status = status;
+    std::vector<std::pair<uint32_t, uint32_t>> made;
+    std::vector<const EffectInstance*> seen;
+    for (uint32_t f = 1; f <= 2300; ++f) {
+      progress().event_frame = uint16_t(f);
+      E301B_EFFECT_CONTROL(&s);
+      for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get()) {
+        // The room's own effects (family 0xff), each once.
+        if (((e->id >> 16) & 0xff) != 0xff || std::find(seen.begin(), seen.end(), e) != seen.end())
+          continue;
+        seen.push_back(e);
+        made.push_back({f, e->id});
+        const bool on_actor = e->id == kAscr301PointsId;
+        EXPECT_EQ(e->owner.get(), on_actor ? actor.actor : &player) << std::hex << e->id;
+        if (on_actor) EXPECT_EQ(e->parameters[0], made.size() - 1);
+        if (e->id == kAscr301RingId || e->id == kAscr301TrailId)
+          EXPECT_EQ(e->parameters[4] | e->parameters[5] << 8, 340);
+        EXPECT_EQ(effect_routine(e->update), ascr_301_fx_update_a);
+      }
+    }
+    const std::vector<std::pair<uint32_t, uint32_t>> want = {
+        {622, kAscr301PointsId}, {631, kAscr301PointsId}, {640, kAscr301PointsId},
+        {1840, kAscr301RingId},  {1840, kAscr301TrailId}, {2220, kAscr301ImpactId}};
+    EXPECT_EQ(made, status == 1 ? want : std::vector<std::pair<uint32_t, uint32_t>>{});
+  }
+  effect_kill_mask(0xffffffff);
   progress().actor_slots[0] = saved_slot0;
 }
 
