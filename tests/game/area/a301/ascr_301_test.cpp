@@ -326,7 +326,8 @@ TEST_F(Room301, TheFirstEffectSequenceMakesItsEffectsOnTheirFrames) {
     const std::vector<std::pair<uint32_t, uint32_t>> want = {
         {622, kAscr301PointsId}, {631, kAscr301PointsId}, {640, kAscr301PointsId},
         {1840, kAscr301RingId},  {1840, kAscr301TrailId}, {2220, kAscr301ImpactId}};
-    EXPECT_EQ(made, status == 1 ? want : std::vector<std::pair<uint32_t, uint32_t>>{});
+    const std::vector<std::pair<uint32_t, uint32_t>> none;
+    EXPECT_EQ(made, status == 1 ? want : none);
   }
   effect_kill_mask(0xffffffff);
   progress().actor_slots[0] = saved_slot0;
