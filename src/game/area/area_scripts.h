@@ -102,6 +102,10 @@ enum AreaFunctionIndex : uint32_t {
   kAscr208Main, kAscr208Triggers,
   kAscr209Main, kAscr209Triggers,
   kAscr280Main,
+  // Stage 3 rooms 0x300-0x302.
+  kAscr300Main, kAscr300Triggers, kAscr300Prefetch0, kAscr300Prefetch1,
+  kAscr301Main, kAscr301Triggers, kAscr301Prefetch0, kAscr301Prefetch1,
+  kAscr302Main, kAscr302Triggers, kAscr302Prefetch0, kAscr302Prefetch1,
   kAscr400Prefetch0, kAscr400Prefetch1,
   kAreaFunctionCount
 };
@@ -135,6 +139,10 @@ enum AreaControllerIndex : uint32_t {
   kCtlT204aCamera, kCtlT204aEffect,
   kCtlE205aEffect, kCtlE209aSmoke, kCtlE209aNextArea, kCtlE209aEffect,
   kCtlE208aEffect, kCtlE208bEffect, kCtlE208aUnit1,
+  // Stage 3 rooms 0x300-0x302.
+  kCtlE300aBrenKoteWepChange, kCtlE300aEffect, kCtlE300aUnit,
+  kCtlE301bBren, kCtlE301bEffect, kCtlE301cEffect, kCtlE301cScrUnit, kCtlE301cEm06Wep,
+  kCtlE302aEnemyMotion, kCtlE302bScrUnitDispOff, kCtlE302aEffect,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
@@ -200,6 +208,11 @@ enum AreaAcceptIndex : uint32_t {
   kAccept205EventB, kAccept207HookInstall, kAccept205Flag3072, kAccept205Item,
   kAccept209EventA, kAccept209Flag3072,
   kAccept208EventA, kAccept208EventB, kAccept208EventC, kAccept208Flag3072, kAccept208Flag276,
+  // Stage 3 rooms 0x300-0x302.
+  kAccept300A, kAccept300Cb0, kAccept300Cb1,
+  kAccept301Exit, kAccept301A, kAccept301B, kAccept301C, kAccept301Item316, kAccept301Item257,
+  kAccept301Item112, kAccept301Item113, kAccept301Msg0, kAccept301Msg1,
+  kAccept302A, kAccept302B, kAccept302Msg648, kAccept302Msg651, kAccept302Msg647, kAccept302Item,
   kAreaAcceptEnd
 };
 

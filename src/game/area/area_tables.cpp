@@ -7,6 +7,7 @@
 #include "game/area/ascr_stage2.h"
 #include "game/area/ascr_stage2b.h"
 #include "game/area/ascr_208.h"
+#include "game/area/ascr_stage3a.h"
 #include "game/area/ascr_400.h"
 #include "game/event/event_controllers.h"
 #include "game/event/trigger_handlers.h"
@@ -35,6 +36,8 @@ constexpr AreaBinding kScripts[] = {
     {0x200, kAscr200Main}, {0x201, kAscr201Main}, {0x202, kAscr202Main}, {0x203, kAscr203Main},
     {0x204, kAscr204Main},
     {0x205, kAscr205Main}, {0x207, kAscr207Main}, {0x208, kAscr208Main}, {0x209, kAscr209Main}, {0x280, kAscr280Main},
+    // Stage 3 rooms 0x300-0x302.
+    {0x300, kAscr300Main}, {0x301, kAscr301Main}, {0x302, kAscr302Main},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -49,6 +52,8 @@ constexpr AreaBinding kTriggerSetups[] = {
     {0x200, kAscr200Triggers}, {0x201, kAscr201Triggers}, {0x202, kAscr202Triggers},
     {0x203, kAscr203Triggers}, {0x204, kAscr204Triggers},
     {0x205, kAscr205Triggers}, {0x208, kAscr208Triggers}, {0x209, kAscr209Triggers},
+    // Stage 3 rooms 0x300-0x302.
+    {0x300, kAscr300Triggers}, {0x301, kAscr301Triggers}, {0x302, kAscr302Triggers},
 };
 
 template <size_t N>
@@ -89,6 +94,11 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     T204A_CAMERA_CONTROL, T204A_EFFECT_CONTROL,
     E205A_EFFECT_CONTROL, E209A_SMOKE_CONTROL, E209A_NEXT_AREA_READ, E209A_EFFECT_CONTROL,
     E208A_EFFECT_CONTROL, E208B_EFFECT_CONTROL, E208A_UNIT1_ONOFF_CTRL,
+    // Stage 3 rooms 0x300-0x302.
+    E300A_BREN_KOTE_WEP_CHANGE, E300A_EFFECT_CONTROL, E300A_UNIT_CONTROL,
+    E301B_BREN_CONTROL, E301B_EFFECT_CONTROL, E301C_EFFECT_CONTROL, E301C_SCR_UNIT_CONTROL,
+    E301C_EM06_WEP_CONTROL,
+    E302A_ENEMY_MOTION_CONTROL, E302B_SCR_UNIT_DISP_OFF, E302A_EFFECT_CONTROL,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
                                                                ascr_207_frame_hook};
@@ -154,6 +164,13 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_209_accept_a, ascr_209_accept_flag3072,
     ascr_208_accept_a, ascr_208_accept_b, ascr_208_accept_c, ascr_208_accept_flag3072,
     ascr_208_accept_flag276,
+    // Stage 3 rooms 0x300-0x302.
+    ascr_300_accept_a, ascr_300_accept_cb0, ascr_300_accept_cb1,
+    ascr_301_accept_exit, ascr_301_accept_a, ascr_301_accept_b, ascr_301_accept_c,
+    ascr_301_accept_item316, ascr_301_accept_item257, ascr_301_accept_item112,
+    ascr_301_accept_item113, ascr_301_accept_msg0, ascr_301_accept_msg1,
+    ascr_302_accept_a, ascr_302_accept_b, ascr_302_accept_msg648, ascr_302_accept_msg651,
+    ascr_302_accept_msg647, ascr_302_accept_item,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -208,6 +225,10 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_208_main, ascr_208_triggers,
     ascr_209_main, ascr_209_triggers,
     ascr_280_main,
+    // Stage 3 rooms 0x300-0x302.
+    ascr_300_main, ascr_300_triggers, ascr_300_prefetch_0, ascr_300_prefetch_1,
+    ascr_301_main, ascr_301_triggers, ascr_301_prefetch_0, ascr_301_prefetch_1,
+    ascr_302_main, ascr_302_triggers, ascr_302_prefetch_0, ascr_302_prefetch_1,
     ascr_400_prefetch_0, ascr_400_prefetch_1,
 };
 

@@ -63,6 +63,25 @@ void record_insert(uint8_t* r, int32_t depth) {
   prim_list_insert(&g_PrimLists[kPrimListMain], r, uint32_t(bucket));
 }
 
+bool screen_fill(const Blend& blend, uint32_t colour, uint32_t z, uint32_t bucket) {
+  // The screen rectangle of the 4096 drawing space, drawn as one blended sprite.
+  constexpr int32_t kScreenX = 1792, kScreenY = 1936, kScreenW = 512, kScreenH = 224;
+  constexpr uint32_t kFillPrim = 0x46;
+  constexpr uint32_t kFillBytes = 32;
+  auto* r = static_cast<uint8_t*>(sys_packet_alloc(kFillBytes));
+  if (!r) return false;
+  std::memset(r, 0, kFillBytes);
+  record_head(r, 0, blend, colour);
+  put32(r + 4, prim_control(6, 3, blend.selector, kFillPrim));
+  const uint64_t xyz = (uint32_t(kScreenX * 16) & 0xffff) |
+                       uint64_t(uint32_t(kScreenY * 16) & 0xffff) << 16 | uint64_t(z) << 32;
+  std::memcpy(r + 16, &xyz, 8);
+  put16(r + 24, uint16_t(kScreenW * 16));
+  put16(r + 26, uint16_t(kScreenH * 16));
+  prim_list_insert(&g_PrimLists[kPrimListMain], r, bucket);
+  return true;
+}
+
 bool blob_of(const EffectInstance* e, Blob& out) {
   const EffectDataRecord* found = effect_data_find(uint16_t(e->id));
   if (!found || found->data != e->data) {

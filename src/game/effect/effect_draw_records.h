@@ -75,6 +75,9 @@ void record_head_textured(uint8_t* r, uint32_t code, const Blend& blend, uint32_
                           uint32_t texture, uint16_t palette);
 // Into the main list at depth >> 6.
 void record_insert(uint8_t* r, int32_t depth);
+// A blended fill of the whole screen (x 0x7000-0x9000, y 0x7900-0x8700 in 12.4) at depth z,
+// inserted into bucket `bucket` of the main list; false when the frame arena has no room.
+bool screen_fill(const Blend& blend, uint32_t colour, uint32_t z, uint32_t bucket);
 
 // ---- Effect data ----
 

@@ -40,11 +40,6 @@ FlashFields& flash(EffectInstance* e) {
 
 enum FlashState : uint8_t { kStart = 0, kIn = 1, kHold = 2, kOut = 3, kEnd = 4 };
 
-// The screen rectangle of the 4096 drawing space, one blended fill per layer.
-constexpr int32_t kScreenX = 1792, kScreenY = 1936, kScreenW = 512, kScreenH = 224;
-constexpr uint32_t kFillPrim = 0x46;  // sprite, blended
-constexpr uint32_t kFillBytes = 32;
-
 void flash_draw(EffectInstance* e) {
   const FlashFields& f = flash(e);
   if (f.dome) {
@@ -53,19 +48,9 @@ void flash_draw(EffectInstance* e) {
   }
   effect_draw::Blend blend;
   if (!effect_draw::blend_of(e->blend, blend)) return;
-  const uint64_t xyz = (uint32_t(kScreenX * 16) & 0xffff) |
-                       uint64_t(uint32_t(kScreenY * 16) & 0xffff) << 16 | uint64_t(f.z) << 32;
-  for (uint32_t layer = 0; layer < f.layers; ++layer) {
-    auto* r = static_cast<uint8_t*>(sys_packet_alloc(kFillBytes));
-    if (!r) return;
-    std::memset(r, 0, kFillBytes);
-    effect_draw::record_head(r, 0, blend, e->colour);
-    effect_draw::put32(r + 4, prim_control(6, 3, blend.selector, kFillPrim));
-    std::memcpy(r + 16, &xyz, 8);
-    effect_draw::put16(r + 24, uint16_t(kScreenW * 16));
-    effect_draw::put16(r + 26, uint16_t(kScreenH * 16));
-    prim_list_insert(&g_PrimLists[kPrimListMain], r, f.bucket);
-  }
+  // One blended fill of the screen per layer.
+  for (uint32_t layer = 0; layer < f.layers; ++layer)
+    if (!effect_draw::screen_fill(blend, e->colour, f.z, f.bucket)) return;
 }
 
 void make_flash(EffectInstance* child, uint8_t variant) {

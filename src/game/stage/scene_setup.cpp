@@ -85,7 +85,9 @@ void scrfx_setup() {
   const uint16_t area = g_AreaState.area;
   for (uint32_t i = 0; i < kStageSlotCount; ++i) {
     const StageModel* sm = scr_slot_model(i);
-    if (sm == nullptr || s->items == 0 || receiver_excluded(area, i)) continue;
+    // A stage model without its model data has no parts to receive the casters' images.
+    if (sm == nullptr || sm->base.chunk == 0 || s->items == 0 || receiver_excluded(area, i))
+      continue;
     const Model* twin = &sm->base;
     const uint32_t need = receiver_need(twin);
     auto* textures = emu::to_ptr<TextureRecord>(twin->texture_set);
