@@ -9,6 +9,7 @@
 #include "game/flow/progress.h"
 #include "game/flow/state_words.h"
 #include "game/menu/menu_services.h"
+#include "game/special/special_area.h"
 #include "game/object/collision_probe.h"
 #include "game/object/object_frame.h"
 #include "game/object/object_manager.h"
@@ -110,7 +111,7 @@ void game_area_main() {
     screfc_pass3_set(kFilterPass3);
   callback_list_run(&r.callbacks);
   // 15-18.
-  message_screen();
+  special_stage_control();
   target_table_rebuild();
   hit_volume_list_clear();
   light_frame();
