@@ -1,6 +1,10 @@
 // Mode 12's pages on the started program with recorded links: the stage list and its places,
 // the way out, the first visit's explanation, the level choice and the start of a stage.
+#include <vector>
+
 #include "class/c_draw2d_util.h"
+#include "class/c_system.h"
+#include "game/loader/link_file.h"
 #include "special_world.h"
 
 namespace special_test {
@@ -203,6 +207,33 @@ TEST_F(SpecialScreens, TheStageStartReadiesThePlayerAndTheStagesList) {
     EXPECT_EQ(message_screen(), 0) << "the area's own frame runs";
   }
   special_placement_install(SpecialPlacementTable{});
+}
+
+}  // namespace
+}  // namespace special_test
+
+namespace special_test {
+namespace {
+
+TEST_F(SpecialScreens, ADataFileWithMoreChunksThanSlotsStillLoadsThemAll) {
+  const uint32_t top = g_System.resident_top;
+  ResourceChunkHeader h{};
+  h.type = 1;
+  std::vector<uint32_t> tops, got;
+  for (uint32_t i = 0; i < kWarpChunks + 1; ++i) {
+    tops.push_back(g_System.resident_top);
+    got.push_back(special_stage_alloc_chunk(32, &h));
+  }
+  const WarpRecord& w = g_WarpRecord;
+  EXPECT_EQ(w.chunk_count, kWarpChunks);
+  for (uint32_t i = 0; i < kWarpChunks; ++i) {
+    EXPECT_EQ(w.chunk_addr[i], tops[i]);
+    EXPECT_EQ(w.chunk_size[i], 32u);
+  }
+  EXPECT_NE(got.back(), 0u) << "the chunk past the slots is still placed";
+  EXPECT_EQ(got.back() & kLoaderSkipBit, 0u);
+  EXPECT_EQ(special_stage_register_chunk(0, &h), 0);
+  sys_set_resident_top(top);
 }
 
 }  // namespace
