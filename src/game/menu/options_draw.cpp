@@ -26,7 +26,6 @@ constexpr int32_t kHelpX = 40, kHelpCentreX = 255, kHelpY = 375;
 constexpr int32_t kBackdropColumns = 8, kBackdropRows = 9, kBackdropTiles = 72;
 constexpr int16_t kTileSize = 64, kTilePitch = 63;
 
-
 void put_register(uint32_t bucket, uint32_t reg, uint64_t value) {
   auto* p = static_cast<uint8_t*>(sys_packet_alloc(kRegisterBytes));
   if (!p) return;

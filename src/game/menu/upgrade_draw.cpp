@@ -28,8 +28,10 @@ void pulse(UpgradeScreen* s, UpgradeLayout& l) {
     s->pour_sound = uint8_t((s->pour_sound + 1) % kPourSoundFrames);
     s->pulse_stock = uint8_t((s->pulse_stock + 1) & 63);
     s->pulse_kind = uint8_t((s->pulse_kind + 1) & 63);
-    stock_gauge.colour = (stock_gauge.colour & 0xffffff) | uint32_t(0x1f + kPulse.v[s->pulse_stock]) << 24;
-    kind_gauge.colour = (kind_gauge.colour & 0xffffff) | uint32_t(0x1f + kPulse.v[s->pulse_kind]) << 24;
+    stock_gauge.colour = (stock_gauge.colour & 0xffffff) | uint32_t(0x1f + kPulse.v[s->pulse_stock])
+                                                               << 24;
+    kind_gauge.colour = (kind_gauge.colour & 0xffffff) | uint32_t(0x1f + kPulse.v[s->pulse_kind])
+                                                             << 24;
   } else {
     for (LayoutRowColouredScaled& g : l.gauges[c]) g.colour = (g.colour & 0xffffff) | 0x80000000u;
     s->pulse_stock = 32;

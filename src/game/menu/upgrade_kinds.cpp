@@ -10,7 +10,7 @@ namespace {
 constexpr const char* kModule = "upgrade_kinds";
 
 constexpr int32_t kItems[kUpgradeCharacters][kUpgradeKinds] = {{241, 242, 243, 304, 308},
-                                                                {258, 259, 260, 312, 316}};
+                                                               {258, 259, 260, 312, 316}};
 
 // Offsets in the saved records: a weapon's level and experience, the abilities' level bytes and
 // experience words in the character record.
@@ -31,16 +31,14 @@ constexpr int32_t kThresholds[kUpgradeCharacters][4][kUpgradeKinds][2] = {
 };
 
 constexpr const char* kPictures[kUpgradeCharacters * kUpgradeKinds * kUpgradeLevels] = {
-    "Item\\itemaf1.img", "Item\\itembf1.img", "Item\\itemcf1.img",
-    "Item\\itemaf2.img", "Item\\itembf2.img", "Item\\itemcf2.img",
-    "Item\\itemaf3.img", "Item\\itembf3.img", "Item\\itemcf3.img",
-    "Item\\itema30.img", "Item\\itemb30.img", "Item\\itemc30.img",
-    "Item\\itema34.img", "Item\\itemb34.img", "Item\\itemc34.img",
-    "Item\\itema02.img", "Item\\itemb02.img", "Item\\itemc02.img",
-    "Item\\itema03.img", "Item\\itemb03.img", "Item\\itemc03.img",
-    "Item\\itema04.img", "Item\\itemb04.img", "Item\\itemc04.img",
-    "Item\\itema38.img", "Item\\itemb38.img", "Item\\itemc38.img",
-    "Item\\itema3c.img", "Item\\itemb3c.img", "Item\\itemc3c.img",
+    "Item\\itemaf1.img", "Item\\itembf1.img", "Item\\itemcf1.img", "Item\\itemaf2.img",
+    "Item\\itembf2.img", "Item\\itemcf2.img", "Item\\itemaf3.img", "Item\\itembf3.img",
+    "Item\\itemcf3.img", "Item\\itema30.img", "Item\\itemb30.img", "Item\\itemc30.img",
+    "Item\\itema34.img", "Item\\itemb34.img", "Item\\itemc34.img", "Item\\itema02.img",
+    "Item\\itemb02.img", "Item\\itemc02.img", "Item\\itema03.img", "Item\\itemb03.img",
+    "Item\\itemc03.img", "Item\\itema04.img", "Item\\itemb04.img", "Item\\itemc04.img",
+    "Item\\itema38.img", "Item\\itemb38.img", "Item\\itemc38.img", "Item\\itema3c.img",
+    "Item\\itemb3c.img", "Item\\itemc3c.img",
 };
 
 bool known(int32_t character, int32_t kind) {
@@ -87,7 +85,8 @@ uint8_t* upgrade_experience(int32_t character, int32_t kind) {
     uint8_t* w = weapon_record(character, kind);
     return w ? w + kWeaponExperience : nullptr;
   }
-  uint8_t* c = upgrade_link().character_record ? upgrade_link().character_record(character) : nullptr;
+  uint8_t* c =
+      upgrade_link().character_record ? upgrade_link().character_record(character) : nullptr;
   return c ? c + (kind == 3 ? kAbility3Experience : kAbility4Experience) : nullptr;
 }
 

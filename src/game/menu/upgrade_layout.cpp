@@ -40,8 +40,19 @@ UpgradeLayout start() {
       f.colour = 0x80808080;
     }
   }
-  l.cursor[0] = LayoutRow{1, 0, kDepth, kCursorX, kUpgradeCursorY[0], 0, 216, int16_t(kCursorW),
-                          int16_t(kCursorH), kCursorW, kCursorH, 0, 0};
+  l.cursor[0] = LayoutRow{1,
+                          0,
+                          kDepth,
+                          kCursorX,
+                          kUpgradeCursorY[0],
+                          0,
+                          216,
+                          int16_t(kCursorW),
+                          int16_t(kCursorH),
+                          kCursorW,
+                          kCursorH,
+                          0,
+                          0};
   for (int32_t k = 0; k < kUpgradeKinds; ++k) {
     l.unheld[k] = LayoutRow20{0, 0, kDepth, kMarkX, kUpgradeCursorY[k], 0, 0, kMarkW, kMarkH, 0, 0};
     for (int32_t v = 0; v < kUpgradeLevels; ++v)

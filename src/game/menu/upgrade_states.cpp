@@ -1,5 +1,5 @@
-// The upgrade screen's set-up and states: the frozen game picture covered, the screen's data file, the
-// choosing state, and the way back with the changes applied to the player.
+// The upgrade screen's set-up and states: the frozen game picture covered, the screen's data file,
+// the choosing state, and the way back with the changes applied to the player.
 #include "class/c_draw2d.h"
 #include "class/c_pad.h"
 #include "class/c_pause.h"

@@ -54,8 +54,8 @@ uint32_t repeat() { return g_Pad.views[0].game_repeat; }
 
 void print_string(int32_t n, int32_t y, int32_t colour, int32_t alpha) {
   if (const uint8_t* t = text(n))
-    moji_print_centred(g_TextSystem, kCentreX, y, colour, alpha, record().glyph_width,
-                       kGlyphHeight, "%s", t);
+    moji_print_centred(g_TextSystem, kCentreX, y, colour, alpha, record().glyph_width, kGlyphHeight,
+                       "%s", t);
 }
 void print_string_xy(int32_t n, int32_t y, int32_t colour, int32_t alpha) {
   if (const uint8_t* t = text(n))

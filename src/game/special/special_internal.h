@@ -11,13 +11,13 @@ inline constexpr uint32_t kSoundCursor = 0x30f, kSoundBack = 0x100030f, kSoundCh
                           kSoundRefused = 0x300030f, kSoundLevelReturn = 0x600030f;
 inline constexpr uint32_t kButtonDecide = 0x1, kButtonCancel = 0x2, kButtonUp = 0x4,
                           kButtonDown = 0x8, kButtonStart = 0x80;
-inline constexpr uint32_t kFlagExtraMode = 0x1000;        // of the system flag word
-inline constexpr uint32_t kFlagBackground = 0x800000;     // of the system flag word
-inline constexpr uint32_t kFlagAreaChange = 0x400;        // of the system flag word
-inline constexpr uint32_t kSAStageRuns = 0x1000;          // of state word A
-inline constexpr uint32_t kSAAreaChange = 0x1000000;      // of state word A
-inline constexpr uint32_t kFreezeObjects = 0x0ff00000;    // of the mode freeze word
-inline constexpr uint32_t kFreezeHold = 0x40000000;       // of the mode freeze word
+inline constexpr uint32_t kFlagExtraMode = 0x1000;      // of the system flag word
+inline constexpr uint32_t kFlagBackground = 0x800000;   // of the system flag word
+inline constexpr uint32_t kFlagAreaChange = 0x400;      // of the system flag word
+inline constexpr uint32_t kSAStageRuns = 0x1000;        // of state word A
+inline constexpr uint32_t kSAAreaChange = 0x1000000;    // of state word A
+inline constexpr uint32_t kFreezeObjects = 0x0ff00000;  // of the mode freeze word
+inline constexpr uint32_t kFreezeHold = 0x40000000;     // of the mode freeze word
 inline constexpr int32_t kModeLeaveArea = 7;
 inline constexpr int32_t kCentreX = 256;
 inline constexpr uint32_t kExplanationSeen = 31;  // of the progress word

@@ -31,7 +31,7 @@ void title(int32_t stage) { print_string(kStringTitle + 2 * stage, kTitleY, 0, k
 // The confirm question comes before the stage is taken from the floor: it names the floor's.
 int32_t floor_stage(const WarpRecord& w) {
   return w.table_row < kWarpRows && w.floor < kWarpFloors ? kWarpStageTable[w.table_row][w.floor]
-                                                           : w.stage;
+                                                          : w.stage;
 }
 
 int32_t highest_level(const WarpRecord& w) {

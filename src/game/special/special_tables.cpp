@@ -2,7 +2,7 @@
 #include "diag/dbg_output.h"
 #include "game/special/special_area.h"
 
-const int32_t kSpecialKillTargets[kSpecialStages] = {10, 15, 0,  0,  10, 20, 15, 10, 10,
+const int32_t kSpecialKillTargets[kSpecialStages] = {10,  15, 0,  0,  10, 20, 15, 10, 10,
                                                      100, 30, 15, 10, 15, 10, 10, 0,  10};
 
 const EnemyPlacement* g_SpecialPlacement = nullptr;

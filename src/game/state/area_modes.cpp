@@ -4,10 +4,10 @@
 #include "game/flow/state_words.h"
 #include "game/menu/menu_services.h"
 #include "game/menu/upgrade_screen.h"
-#include "game/special/special_area.h"
 #include "game/puzzle/puzzle_screen.h"
 #include "game/record/game_modes.h"
 #include "game/record/game_record.h"
+#include "game/special/special_area.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include "game/flow/progress.h"
 #include "game/flow/state_words.h"
 #include "game/menu/menu_services.h"
-#include "game/special/special_area.h"
 #include "game/object/collision_probe.h"
 #include "game/object/object_frame.h"
 #include "game/object/object_manager.h"
@@ -18,6 +17,7 @@
 #include "game/record/game_record.h"
 #include "game/resource/c_resource.h"
 #include "game/screenfx/screenfx_services.h"
+#include "game/special/special_area.h"
 #include "game/stage/area_state.h"
 #include "game/stage/stage_frame.h"
 #include "game/state/countdown.h"
@@ -33,7 +33,6 @@ constexpr uint8_t kFilterPass3 = 0x1c;
 void count_play_time(GameRecord& r) {
   if (!(state_word_a() & kSATimersStopped) && r.play_time < kPlayTimeMax) ++r.play_time;
 }
-
 
 void run_countdown(GameRecord& r) {
   const uint32_t a = state_word_a();

@@ -142,8 +142,8 @@ TEST_F(SpecialControl, AWaveStageSpawnsTheNextGroupOnEachEmptyListAndIsWonWhenNo
 }
 
 TEST_F(SpecialControl, ReplacementsComeAfter120FramesAndAtMostOneEvery120) {
-  const EnemyPlacement list[] = {row(0, 0, 7),    row(0, 1, 8),    row(0, 2, 9),
-                                 row(0, 3, 10),   row(0x40, 0, 7), row(0x41, 1, 8),
+  const EnemyPlacement list[] = {row(0, 0, 7),    row(0, 1, 8),     row(0, 2, 9),
+                                 row(0, 3, 10),   row(0x40, 0, 7),  row(0x41, 1, 8),
                                  row(0x42, 2, 9), row(0x43, 3, 10), kEnd};
   g_SpecialPlacement = list;
   running(0, 0);
@@ -152,7 +152,7 @@ TEST_F(SpecialControl, ReplacementsComeAfter120FramesAndAtMostOneEvery120) {
   calls().window_open = false;
   special_stage_control();
   EXPECT_EQ(g_SpecialStartCount, 4);
-  calls().enemies = {7, 10};  // kinds 8 and 9 vanished on this frame
+  calls().enemies = {7, 10};                 // kinds 8 and 9 vanished on this frame
   std::vector<std::pair<int, int>> spawned;  // frame, enemy set
   for (int frame = 1; frame <= 400; ++frame) {
     const size_t before = calls().spawns.size();
@@ -169,8 +169,8 @@ TEST_F(SpecialControl, ReplacementsComeAfter120FramesAndAtMostOneEvery120) {
 }
 
 TEST_F(SpecialControl, ARespawnWalkStaysInsideTheListAndTheFlags) {
-  const EnemyPlacement list[] = {row(0, 0, 7), row(0, 1, 7), row(0, 2, 7), row(0x40, 0, 7),
-                                 row(0x41, 1, 7), kEnd};
+  const EnemyPlacement list[] = {row(0, 0, 7),    row(0, 1, 7),    row(0, 2, 7),
+                                 row(0x40, 0, 7), row(0x41, 1, 7), kEnd};
   g_SpecialPlacement = list;
   running(0, 0);
   g_SpecialStartCount = 40;

@@ -148,8 +148,11 @@ class SpecialWorld : public test::MenuFrame {
     const uint8_t* at = ts.print_queue;
     while (at && at + 16 < ts.queue_write) {
       const uint32_t pos = w32(at, 0);
-      Printed p{int32_t(pos & 0xfff), int32_t((pos >> 12) & 0xfff), int32_t((pos >> 24) & 15),
-                int32_t(w32(at, 4) & 0xff), {}};
+      Printed p{int32_t(pos & 0xfff),
+                int32_t((pos >> 12) & 0xfff),
+                int32_t((pos >> 24) & 15),
+                int32_t(w32(at, 4) & 0xff),
+                {}};
       const uint8_t* g = at + 16;
       while (g < ts.queue_write && *g != 0) p.glyphs.push_back(*g++);
       out.push_back(p);

@@ -189,8 +189,8 @@ TEST_F(Upgrade, OnlyALevelUpOfTheCurrentWeaponChangesTheWeaponOnLeaving) {
 }
 
 TEST_F(Upgrade, KindsNotHeldOrWithASavedLevelOutOfRangeAreSkipped) {
-  rec().items.erase(304);         // kind 3 not held
-  rec().character[30] = 0;        // kind 4's level would be -1
+  rec().items.erase(304);          // kind 3 not held
+  rec().character[30] = 0;         // kind 4's level would be -1
   rec().weapon_missing[1] = true;  // kind 1 has no weapon record
   EXPECT_EQ(upgrade_level(0, 1), -1);
   EXPECT_EQ(upgrade_level(0, 4), -1);
