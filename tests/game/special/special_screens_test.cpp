@@ -5,6 +5,7 @@
 #include "class/c_draw2d_util.h"
 #include "class/c_system.h"
 #include "game/loader/link_file.h"
+#include "game/menu/upgrade_screen.h"
 #include "special_world.h"
 
 namespace special_test {
@@ -234,6 +235,23 @@ TEST_F(SpecialScreens, ADataFileWithMoreChunksThanSlotsStillLoadsThemAll) {
   EXPECT_EQ(got.back() & kLoaderSkipBit, 0u);
   EXPECT_EQ(special_stage_register_chunk(0, &h), 0);
   sys_set_resident_top(top);
+}
+
+}  // namespace
+}  // namespace special_test
+
+namespace special_test {
+namespace {
+
+TEST(SpecialWiring, TheStartUpInstallsTheLinksOfTheSpecialAreaAndTheUpgradeScreen) {
+  ASSERT_TRUE(test::program_startup().started);
+  const SpecialLink& l = special_link();
+  EXPECT_NE(l.enemy_kinds, nullptr);
+  EXPECT_NE(l.spawn_group, nullptr);
+  EXPECT_NE(l.player_stage_values, nullptr);
+  EXPECT_NE(l.message_open, nullptr);
+  EXPECT_NE(upgrade_link().weapon_info, nullptr);
+  EXPECT_NE(upgrade_link().end_mode, nullptr);
 }
 
 }  // namespace
