@@ -78,6 +78,7 @@
 #include "shell/resolution_table.h"
 #include "shell/frame_pacing.h"
 #include "shell/extras_links.h"
+#include "shell/special_links.h"
 #include "shell/ingame_menu_link.h"
 #include "shell/svld_links.h"
 #include "shell/reg_settings.h"
@@ -274,6 +275,7 @@ void AppInstallSystemHooks() {
   install_save_link();
   AppInstallScreenLinks();
   AppInstallExtrasLinks();
+  AppInstallSpecialLinks();
   static const ViewServices kViewServices = {texanim_lists_init, cam_reset};
   view_set_services(&kViewServices);
   shadow_set_subject_reader(shadow_subject_of);

@@ -83,15 +83,6 @@ void options_apply_saved(const OptionSettings* saved);
 inline constexpr int32_t kListChosen = 1, kListCancelled = 2, kListWait = 3;
 void list_screen_init();
 int32_t list_screen();
-void upgrade_screen_init();
-int32_t upgrade_screen();
-
-struct MessageScreen {
-  uint32_t frame = 0;
-  uint8_t mode = 0;
-};
-extern MessageScreen g_MessageScreen;
-int32_t message_screen();
 
 // The save and load screens (svld_screen.h): the boot's 1, the load screen's result (1 loaded,
 // -1 backed out) and the save and profile-save screens' 0 end them.

@@ -7,6 +7,7 @@
 #include "emu/memory/console_memory.h"
 #include "game/menu/options_layout.h"
 #include "game/menu/options_menu.h"
+#include "game/menu/pulse_table.h"
 #include "game/menu/text_system.h"
 
 namespace {
@@ -24,23 +25,6 @@ constexpr int32_t kLeftButtonX = 60, kRightButtonX = 295;
 constexpr int32_t kHelpX = 40, kHelpCentreX = 255, kHelpY = 375;
 constexpr int32_t kBackdropColumns = 8, kBackdropRows = 9, kBackdropTiles = 72;
 constexpr int16_t kTileSize = 64, kTilePitch = 63;
-
-// The highlight's alpha by pulse phase: a wave from 128 down to 12 and back.
-struct PulseTable {
-  uint8_t v[64];
-  constexpr PulseTable() : v() {
-    const uint8_t head[] = {128, 128, 128, 128, 124, 124};
-    int n = 0;
-    for (uint8_t h : head) v[n++] = h;
-    for (int a = 120; a >= 12; a -= 4) v[n++] = uint8_t(a);
-    v[n++] = 12;
-    for (int a = 16; n < 62; a += 4) v[n++] = uint8_t(a);
-    v[n++] = 124;
-    v[n++] = 124;
-  }
-};
-constexpr PulseTable kPulse;
-static_assert(kPulse.v[6] == 120 && kPulse.v[33] == 12 && kPulse.v[63] == 124);
 
 void put_register(uint32_t bucket, uint32_t reg, uint64_t value) {
   auto* p = static_cast<uint8_t*>(sys_packet_alloc(kRegisterBytes));

@@ -3,9 +3,11 @@
 #include "diag/dbg_output.h"
 #include "game/flow/state_words.h"
 #include "game/menu/menu_services.h"
+#include "game/menu/upgrade_screen.h"
 #include "game/puzzle/puzzle_screen.h"
 #include "game/record/game_modes.h"
 #include "game/record/game_record.h"
+#include "game/special/special_area.h"
 
 namespace {
 
@@ -41,7 +43,7 @@ int32_t game_area_modes() {
     case kModeSave:
       return svld_screen_save();
     case kModeUpgrade:
-      return upgrade_screen();
+      return upgrade_screen(&g_UpgradeScreen);
     case kModeLeaveArea:
       return mode_leave_area();
     case kModePauseMenu:

@@ -17,6 +17,7 @@
 #include "game/flow/state_words.h"
 #include "game/loader/loader.h"
 #include "game/menu/menu_services.h"
+#include "game/menu/warp_record.h"
 #include "game/object/area_zone.h"
 #include "game/object/object_frame.h"
 #include "game/object/object_manager.h"
@@ -157,7 +158,7 @@ void start_the_area(GameRecord& r) {
   scrfx_setup();
   player_hp_band_update();
   const uint16_t area = g_AreaState.area;
-  if ((area == 0xE00 || area == 0xE01) && g_MessageScreen.mode == 2)
+  if ((area == 0xE00 || area == 0xE01) && g_WarpRecord.visit_mode == 2)
     enemy_set_place_static();
   else
     enemy_set_spawn();

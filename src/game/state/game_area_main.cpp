@@ -17,6 +17,7 @@
 #include "game/record/game_record.h"
 #include "game/resource/c_resource.h"
 #include "game/screenfx/screenfx_services.h"
+#include "game/special/special_area.h"
 #include "game/stage/area_state.h"
 #include "game/stage/stage_frame.h"
 #include "game/state/countdown.h"
@@ -32,7 +33,6 @@ constexpr uint8_t kFilterPass3 = 0x1c;
 void count_play_time(GameRecord& r) {
   if (!(state_word_a() & kSATimersStopped) && r.play_time < kPlayTimeMax) ++r.play_time;
 }
-
 
 void run_countdown(GameRecord& r) {
   const uint32_t a = state_word_a();
@@ -110,7 +110,7 @@ void game_area_main() {
     screfc_pass3_set(kFilterPass3);
   callback_list_run(&r.callbacks);
   // 15-18.
-  message_screen();
+  special_stage_control();
   target_table_rebuild();
   hit_volume_list_clear();
   light_frame();

@@ -323,7 +323,8 @@ void reset_modules() {
   asset_init();
   seqreg_init();
   hit_volume_pool_init();
-  g_MessageScreen = MessageScreen{};
+  g_WarpRecord.visit_mode = 0;
+  g_WarpRecord.screen_counter = 0;
   hud_init();
   res_reset();
   effect_set_hooks(kEffectHooks);

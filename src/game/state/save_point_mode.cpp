@@ -3,6 +3,7 @@
 #include "game/flow/progress.h"
 #include "game/flow/state_words.h"
 #include "game/menu/menu_services.h"
+#include "game/menu/upgrade_screen.h"
 #include "game/menu/warp_record.h"
 #include "game/record/game_modes.h"
 #include "game/record/game_record.h"
@@ -35,7 +36,7 @@ int32_t mode_save_point() {
     case kAnswerUpgrade:
       if (upgrades_open()) {
         game_set_mode(kModeUpgrade);
-        upgrade_screen_init();
+        upgrade_screen_init(&g_UpgradeScreen);
         sys_arena_reserve(kMenuPacketReserve);
       } else {
         game_end_mode();

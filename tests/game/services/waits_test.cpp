@@ -18,9 +18,6 @@ TEST(ServiceWaitsTest, NothingToWaitFor) {
   EXPECT_EQ(moji_msg_open(1, 0, 0, 0), 0xff);
   EXPECT_EQ(moji_msg_open_bank2(1, 0, 0, 0), 0);
   EXPECT_EQ(moji_msg_active(), 0);
-
-  // Screens are done at once.
-  EXPECT_EQ(message_screen(), 0);
 }
 
 TEST(ServiceWaitsTest, NeutralQueries) {

@@ -2,6 +2,8 @@
 
 #include "class/c_task.h"
 #include "game/menu/menu_services.h"
+#include "game/menu/upgrade_screen.h"
+#include "game/special/special_area.h"
 
 namespace menus {
 
@@ -28,7 +30,7 @@ void reset() {
 
 using menus::script;
 
-MessageScreen g_MessageScreen;
+UpgradeScreen g_UpgradeScreen;
 
 void ingame_menu_open_item(int32_t, int32_t) {}
 int32_t ingame_menu() { return 0; }
@@ -37,8 +39,8 @@ int32_t options_menu() { return script().options_result; }
 void options_menu_reset() {}
 void list_screen_init() {}
 int32_t list_screen() { return script().list_result; }
-void upgrade_screen_init() {}
-int32_t upgrade_screen() { return 0; }
+void upgrade_screen_init(UpgradeScreen*) {}
+int32_t upgrade_screen(UpgradeScreen*) { return 0; }
 int32_t message_screen() { return 0; }
 int32_t svld_screen_boot() { return 0; }
 int32_t svld_screen_save() { return 0; }
