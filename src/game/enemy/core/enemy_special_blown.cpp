@@ -65,8 +65,7 @@ int32_t landing(GameObject* o) {
   enemy_hit_state_by_motion(o, 0);
   if (!ended) return 0;
   if (e->hp < 0) return act::death_path(o);
-  e->hit_state &= ~act::kHsOffGround;
-  e->no_hit_frames = 0;
+  lie_down(e);
   o->step = kLying;
   return 0;
 }
@@ -92,15 +91,10 @@ int32_t enemy_act_blown(GameObject* o, const ActBlown* r) {
     case kLanding:
       return landing(o);
     case kLying:
-      if (--e->turn_count <= 0) {
-        motion_start(o, e->chain_index, kGetUpBlend, 0, kModeRoot);
-        o->step = kRising;
-      }
+      if (lie_until_up(o, kGetUpBlend)) o->step = kRising;
       return 0;
     case kRising:
-      enemy_hit_state_by_motion(o, 1);
-      if (!motion_advance(o)) return 0;
-      return act::finish(e);
+      return get_up_step(o);
     case kDissolve:
       return fade_out(o, r->second_motion, kBlownBlend);
     default:

@@ -124,6 +124,24 @@ int32_t fade_out(GameObject* o, uint32_t next_motion, uint32_t blend) {
   return 0;
 }
 
+void lie_down(EnemyObject* e) {
+  e->hit_state &= ~act::kHsOffGround;
+  e->no_hit_frames = 0;
+}
+
+bool lie_until_up(GameObject* o, uint32_t blend) {
+  EnemyObject* e = enemy_of(o);
+  if (--e->turn_count > 0) return false;
+  motion_start(o, e->chain_index, blend, 0, kModeRoot);
+  return true;
+}
+
+int32_t get_up_step(GameObject* o) {
+  enemy_hit_state_by_motion(o, 1);
+  if (!motion_advance(o)) return 0;
+  return act::finish(enemy_of(o));
+}
+
 void trail(GameObject* o, uint32_t code) { fx05_spawn_on_object(o, code, o->angles.y); }
 void impact(GameObject* o, uint32_t code) { fx05_spawn_on_hit(o, nullptr, code); }
 void shake() { enemy_shake_request(0, 0, 640, 6); }

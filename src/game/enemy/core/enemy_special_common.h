@@ -61,6 +61,14 @@ void wall_challenge(GameObject* enemy);
 // answering 1); once the motion ends, the next motion and a faster fade.
 int32_t fade_out(GameObject* enemy, uint32_t next_motion, uint32_t blend);
 
+// The blown steps' end of the flight: the enemy lies on the ground and may be hit again.
+void lie_down(EnemyObject* e);
+// One lying frame: turn_count counts down; at 0 the get-up motion held in chain_index starts
+// (mode 0x40). True on that frame.
+bool lie_until_up(GameObject* enemy, uint32_t blend);
+// One frame of getting up: busy 0 and hit_state 0 at the motion's end, answering 1.
+int32_t get_up_step(GameObject* enemy);
+
 void trail(GameObject* enemy, uint32_t code);
 void impact(GameObject* enemy, uint32_t code);
 void shake();

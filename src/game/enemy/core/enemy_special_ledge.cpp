@@ -139,8 +139,7 @@ int32_t landed(GameObject* o) {
                                nullptr) == 0) {
     o->position.y = floor;
   }
-  e->hit_state &= ~act::kHsOffGround;
-  e->no_hit_frames = 0;
+  lie_down(e);
   o->step = kLying;
   return 0;
 }
@@ -148,7 +147,6 @@ int32_t landed(GameObject* o) {
 }  // namespace
 
 int32_t enemy_act_blown_ledge(GameObject* o, const ActBlownLedge* r) {
-  EnemyObject* e = enemy_of(o);
   switch (o->step) {
     case kStart:
       start(o, r);
@@ -161,15 +159,10 @@ int32_t enemy_act_blown_ledge(GameObject* o, const ActBlownLedge* r) {
       return landed(o);
     case kLying:
       enemy_hit_state_by_motion(o, 1);
-      if (--e->turn_count <= 0) {
-        motion_start(o, e->chain_index, kGetUpBlend, 0, kModeRoot);
-        o->step = kRising;
-      }
+      if (lie_until_up(o, kGetUpBlend)) o->step = kRising;
       return 0;
     case kRising:
-      enemy_hit_state_by_motion(o, 1);
-      if (!motion_advance(o)) return 0;
-      return act::finish(e);
+      return get_up_step(o);
     case kDissolve:
       return fade_out(o, r->falling_motion, 0);
     default:
