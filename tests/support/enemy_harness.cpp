@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "base/rand.h"
+#include "base/heap.h"
+#include "class/c_asset.h"
 #include "class/c_model.h"
 #include "class/c_motion.h"
 #include "class/c_system.h"
@@ -24,6 +26,10 @@
 #include "program_startup.h"
 
 namespace enemytest {
+
+namespace {
+constexpr uint32_t kKindModelHeap = 4096;
+}  // namespace
 
 Seams g_seams;
 
@@ -180,6 +186,10 @@ void EnemyHarness::SetUp() {
 }
 
 void EnemyHarness::TearDown() {
+  for (uint8_t kind : kind_models_) asset_unregister(2, kind, 0, 0, 0);
+  kind_models_.clear();
+  if (own_system_heap_) g_System.system_heap = nullptr;
+  own_system_heap_ = false;
   obj_player_set(nullptr);
   water_surface_list_set(nullptr);
   collision_world_reset();
@@ -293,6 +303,30 @@ Model* EnemyHarness::give_model(GameObject* o, uint32_t joints) {
   fixture::ModelChunkSpec spec;
   for (uint32_t j = 0; j < joints; ++j)
     spec.joints.push_back({uint8_t(j == 0 ? 255 : j - 1), 2, 0, j == 0 ? 0.0f : 1.0f, 0});
+  return give_model(o, spec);
+}
+
+bool EnemyHarness::kind_model(uint8_t kind, const fixture::ModelChunkSpec& spec) {
+  const fixture::Bytes chunk = fixture::model_chunk(spec);
+  void* at = emu::console_static_bytes(chunk.size(), 16);
+  if (at == nullptr) return false;
+  std::memcpy(at, chunk.data(), chunk.size());
+  // The sets live on the system heap, which the harness's world does not carve: a small one for
+  // the test's own sets.
+  if (g_System.system_heap.get() == nullptr) {
+    auto* heap = emu::console_static<HeapAllocator>(1);
+    void* bytes = emu::console_static_bytes(kKindModelHeap, 16);
+    if (heap == nullptr || bytes == nullptr) return false;
+    heap_init(heap, static_cast<uint8_t*>(bytes), kKindModelHeap);
+    g_System.system_heap = heap;
+    own_system_heap_ = true;
+  }
+  if (asset_register(emu::to_addr(at), 132, 2, kind, 0, 0, 0) != 1) return false;
+  kind_models_.push_back(kind);
+  return true;
+}
+
+Model* EnemyHarness::give_model(GameObject* o, const fixture::ModelChunkSpec& spec) {
   const fixture::Bytes chunk = fixture::model_chunk(spec);
   void* at = emu::console_static_bytes(chunk.size(), 16);
   Model* m = emu::console_static<Model>(1);

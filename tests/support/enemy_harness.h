@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../game/object/object_world.h"
+#include "fixtures/fixtures.h"
 #include "game/enemy/core/enemy_object.h"
 #include "game/object/object_code.h"
 #include "game/stage/water.h"
@@ -208,6 +209,13 @@ class EnemyHarness : public objtest::ObjectWorld {
   static void give_body(GameObject* enemy, float radius = 30.0f);
   // A model of that many joints in a chain, as the object's asset would give it.
   static Model* give_model(GameObject* object, uint32_t joints);
+  // The model the spec builds (its joints in a chain when given), as the object's asset would
+  // give it.
+  static Model* give_model(GameObject* object, const fixture::ModelChunkSpec& spec);
+  // The spec's chunk as the model asset of class-2 kind `kind`, so that the enemies the game
+  // itself creates of that kind (a split death's second half) build it; the set is dropped at
+  // the end of the test.
+  bool kind_model(uint8_t kind, const fixture::ModelChunkSpec& spec);
   // A water surface at the level over the whole grid, its ripple grid set up.
   static WaterSurface* water_surface(float level);
 
@@ -222,6 +230,8 @@ class EnemyHarness : public objtest::ObjectWorld {
   bool has_floor_ = false;
   float floor_height_ = 0.0f;
   std::vector<std::array<float, 4>> boxes_;
+  std::vector<uint8_t> kind_models_;
+  bool own_system_heap_ = false;
 };
 
 }  // namespace enemytest

@@ -65,6 +65,14 @@ int32_t collision_segment_test_raised(CollisionWorld* world, const Vec4& a, cons
 // Either out may be null.
 int32_t collision_ground_height(CollisionWorld* world, const Vec4& point, float* height,
                                 Vec4* plane);
+// As collision_ground_height over the segment from above over the point to below under it.
+int32_t collision_floor_in_reach(CollisionWorld* world, const Vec4& point, float above,
+                                 float below, float* height, Vec4* plane);
+// The wall sphere's contact of the last push: the attribute words of the background walls it
+// touched, OR-ed; non-zero when it hit a wall.
+inline uint32_t collision_wall_contact(const CollisionBody* body) {
+  return body != nullptr ? body->result : 0;
+}
 // 1 with the highest moving-group floor between top and bottom, -1 when none. Sets the body's
 // group floor entry and its owner's moving-floor link, or clears both.
 int32_t collision_group_floor(CollisionBody* body, CollisionWorld* world, const Vec4& top,

@@ -151,12 +151,17 @@ int32_t probe_floor_query(CollisionBody* body, CollisionWorld* world, float* hei
 
 int32_t collision_ground_height(CollisionWorld* world, const Vec4& point, float* height,
                                 Vec4* plane) {
+  return collision_floor_in_reach(world, point, 150.0f, 1000.0f, height, plane);
+}
+
+int32_t collision_floor_in_reach(CollisionWorld* world, const Vec4& point, float above,
+                                 float below, float* height, Vec4* plane) {
   if (!world_has_data(world) || collision_off(kCollisionOffFloors)) return 1;
   CollisionBody* body = world_probe(world);
   body->floor = 0;
   body->group_floor = 0;
-  body->start = Vec4{point.x, point.y + 150.0f, point.z, 1.0f};
-  body->end = Vec4{point.x, point.y - 1000.0f, point.z, 1.0f};
+  body->start = Vec4{point.x, point.y + above, point.z, 1.0f};
+  body->end = Vec4{point.x, point.y - below, point.z, 1.0f};
   // Callers that want only the height, or only to know there is ground, pass no out for the rest.
   float unused_height;
   Vec4 unused_plane;

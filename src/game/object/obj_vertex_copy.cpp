@@ -19,6 +19,8 @@ constexpr uint8_t kCopyOne = 1;   // the first frame buffer draws the copy
 constexpr uint8_t kCopyBoth = 2;  // both do
 
 constexpr uint32_t kVertexBytes = 12;  // three floats
+constexpr uint32_t kWordBytes = 2;     // a skinned vertex's strip word
+constexpr uint16_t kWordNotDrawn = 0x800;
 
 // The block starts with a head and one entry per copied vertex block, in part and strip order;
 // the arrays follow. An entry names its source, so a strip whose part was hidden or shown since
@@ -30,12 +32,21 @@ struct CopyHead {
 struct CopyEntry {
   uint32_t copy_positions, copy_second;
   uint32_t source_positions, source_second;
+  uint32_t copy_words, source_words;  // skinned models: the strip words
+  uint32_t vertex_count;
+  uint32_t spare;
 };
-static_assert(sizeof(CopyHead) == 16 && sizeof(CopyEntry) == 16);
+static_assert(sizeof(CopyHead) == 16 && sizeof(CopyEntry) == 32);
 
 uint32_t align16(uint32_t n) { return (n + 15u) & ~15u; }
 
 bool hidden(const ModelPart* part) { return (part->flags & kPartHidden) != 0; }
+
+// A skinned model's strip words (weights and draw code) belong to each vertex; the copy keeps
+// its own so that hiding vertices leaves the other objects of the model whole.
+uint32_t strip_words(const Model* m, const StripDescriptor* d) {
+  return m->format == kModelFormatSkinned ? d->weights_or_sets : 0;
+}
 
 uint32_t current_buffer() { return g_System.buffer_index & 1u; }
 
@@ -53,6 +64,7 @@ uint32_t copy_bytes(Model* m, uint32_t b, uint32_t* count) {
       const StripDescriptor* d = model_strip(part, s, b);
       const uint32_t bytes = align16(d->vertex_count * kVertexBytes);
       arrays += (d->positions ? bytes : 0) + (d->normals ? bytes : 0);
+      if (strip_words(m, d)) arrays += align16(d->vertex_count * kWordBytes);
       ++*count;
     }
   }
@@ -82,6 +94,9 @@ void fill(Model* m, uint32_t b, uint8_t* block, uint32_t count) {
       entry->source_second = d->normals;
       entry->copy_positions = copy_array(at, d->positions, bytes);
       entry->copy_second = copy_array(at, d->normals, bytes);
+      entry->source_words = strip_words(m, d);
+      entry->copy_words = copy_array(at, entry->source_words, d->vertex_count * kWordBytes);
+      entry->vertex_count = d->vertex_count;
     }
   }
 }
@@ -96,9 +111,12 @@ void copy_callback(Model* m, uint32_t p, uint32_t, StripDescriptor* d, void* use
   auto* entry = reinterpret_cast<CopyEntry*>(o->dispose.copy_cursor.get());
   if (entry >= end) return;
   o->dispose.copy_cursor = reinterpret_cast<uint8_t*>(entry + 1);
-  if (entry->source_positions != d->positions || entry->source_second != d->normals) return;
+  if (entry->source_positions != d->positions || entry->source_second != d->normals ||
+      entry->source_words != strip_words(m, d))
+    return;
   d->positions = entry->copy_positions;
   d->normals = entry->copy_second;
+  if (entry->copy_words) d->weights_or_sets = entry->copy_words;
 }
 
 void restore_descriptors(Model* m, const CopyHead* head, uint32_t b) {
@@ -111,6 +129,7 @@ void restore_descriptors(Model* m, const CopyHead* head, uint32_t b) {
         if (d->positions == e->copy_positions && d->normals == e->copy_second) {
           d->positions = e->source_positions;
           d->normals = e->source_second;
+          if (e->copy_words) d->weights_or_sets = e->source_words;
           break;
         }
       }
@@ -176,4 +195,22 @@ void obj_vertex_copy_free(GameObject* o) {
   r.copy_buffer = nullptr;
   r.copy_cursor = nullptr;
   r.copy_state = kCopyNone;
+}
+
+uint32_t obj_vertex_copy_hide(GameObject* o, VertexPick pick, void* user) {
+  const auto* head = reinterpret_cast<const CopyHead*>(o->dispose.copy_buffer.get());
+  if (head == nullptr) return 0;
+  uint32_t hidden_count = 0;
+  const auto* first = reinterpret_cast<const CopyEntry*>(head + 1);
+  for (const CopyEntry* e = first; e != first + head->count; ++e) {
+    if (e->copy_positions == 0 || e->copy_words == 0) continue;
+    const float* xyz = emu::to_ptr<const float>(e->copy_positions);
+    uint16_t* words = emu::to_ptr<uint16_t>(e->copy_words);
+    for (uint32_t v = 0; v < e->vertex_count; ++v) {
+      if (!pick(xyz + 3 * v, user)) continue;
+      words[v] |= kWordNotDrawn;
+      ++hidden_count;
+    }
+  }
+  return hidden_count;
 }

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "base/heap.h"
+#include "class/c_model.h"
+#include "class/c_system.h"
 #include "game/flow/heap.h"
 #include "game/object/obj_dispose.h"
 #include "game/object/obj_vertex_copy.h"
@@ -161,6 +163,32 @@ TEST_F(ObjVertexCopy, DisposeSetUpStartsTheRecordAndDropsAnOldCopy) {
   EXPECT_EQ(o->hit_words[0], 0u);
   EXPECT_EQ(o->hit_words[1], 0xffffffffu);
   EXPECT_EQ(o->hit_words[2], 0u);
+}
+
+// The copy's own strip words: a picked vertex is hidden in what both buffers draw, the model's
+// shared words stay as they were.
+TEST_F(ObjVertexCopy, HidingMarksTheCopysStripWordsOnly) {
+  const auto far_out = [](const float* p, void*) { return p[0] >= 2.0f; };
+  EXPECT_EQ(obj_vertex_copy_hide(o, far_out, nullptr), 0u) << "no copy yet";
+  ASSERT_EQ(obj_vertex_copy_init(o), 1);
+  g_System.buffer_index = 1;
+  ASSERT_EQ(obj_vertex_copy_flip(o), 1);
+  // Strip 0 has x 0.25..3.25 (vertices 2 and 3 picked); strip 1 starts at 100.25 (all 20).
+  EXPECT_EQ(obj_vertex_copy_hide(o, far_out, nullptr), 2u + 20u);
+  constexpr uint32_t kWeightsWord = 4 * 10 + 1;
+  for (uint32_t b = 0; b < 2; ++b) {
+    for (uint32_t k = 0; k < 2; ++k) {
+      const auto* q = emu::to_ptr<uint32_t>(model_part(model, 0)->chain[b].first_strip_block +
+                                            k * kStripBlockBytes);
+      const auto* drawn = emu::to_ptr<uint16_t>(q[kWeightsWord]);
+      const auto* own = emu::to_ptr<uint16_t>(model_strip(model_part(model, 0), k, b)->weights_or_sets);
+      ASSERT_NE(drawn, own) << b << k;
+      for (uint32_t v = 0; v < vertices(k); ++v) {
+        EXPECT_EQ((drawn[v] & 0x800) != 0, k == 1 || v >= 2) << b << k << v;
+        EXPECT_EQ(own[v] & 0x800, 0) << b << k << v;
+      }
+    }
+  }
 }
 
 }  // namespace

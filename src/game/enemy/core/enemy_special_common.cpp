@@ -6,8 +6,11 @@
 #include "class/c_motion.h"
 #include "game/effect/effect_services.h"
 #include "game/enemy/core/enemy_damage.h"
+#include "game/enemy/core/enemy_hit_player.h"
+#include "game/enemy/core/enemy_hit_record.h"
 #include "game/enemy/core/enemy_motion.h"
 #include "game/enemy/core/enemy_seams.h"
+#include "game/object/collision_probe.h"
 #include "game/object/obj_vertex_copy.h"
 #include "game/object/object_manager.h"
 #include "game/object/object_shared.h"
@@ -16,40 +19,13 @@ namespace special {
 
 namespace {
 
-constexpr uint8_t kLayered = 1;
-constexpr uint32_t kBankShift = 8;
 constexpr uint8_t kAnyKind = 0xfe;
 constexpr uint32_t kFewAlive = 3;
-
-MotionController* controller(GameObject* o) { return o->motion_links.motion_current.get(); }
-
-MotionControllerLayers* layers_of(MotionController* c) {
-  return c != nullptr && c->kind == kLayered ? static_cast<MotionControllerLayers*>(c) : nullptr;
-}
+constexpr uint32_t kHitFlagWallChallenge = 0x1000;
+constexpr uint8_t kChallengeWall = 14;
+constexpr int16_t kFadeStepLate = 5;
 
 }  // namespace
-
-bool motion_start(GameObject* o, uint32_t word, uint32_t blend, uint32_t frame, uint32_t mode) {
-  MotionController* c = controller(o);
-  if (c == nullptr) return false;
-  const uint32_t bank = c->motion_bank[(word >> kBankShift) & 3];
-  return motion_ops(c).start(c, bank, motion_code(word, blend, frame), mode) != 0;
-}
-
-bool motion_advance(GameObject* o) {
-  MotionController* c = controller(o);
-  if (c == nullptr) return true;
-  return (motion_ops(c).keep(c, 0) & 1u) != 0;
-}
-
-int32_t motion_frame(GameObject* o) {
-  MotionController* c = controller(o);
-  if (c == nullptr) return 0;
-  if (MotionControllerLayers* l = layers_of(c)) return motion_get_frame(l, 0);
-  return c->frame;
-}
-
-uint32_t motion_keys(GameObject* o) { return enemy_motion_flags(controller(o)); }
 
 void near_detail(GameObject* o) {
   EnemyObject* e = enemy_of(o);
@@ -72,12 +48,6 @@ void full_mesh(GameObject* o) {
   if (m == nullptr) return;
   m->flags &= ~kModelFlagViewTest;
   model_set_detail_level(m, 0);
-}
-
-int32_t body_end(GameObject* o) {
-  o->routine = kRoutineEnd;
-  enemy_state_set(o, 0);
-  return 1;
 }
 
 ModelJoint* joint_of(GameObject* o, uint8_t joint) {
@@ -109,10 +79,67 @@ void joint_attach(GameObject* o, uint8_t joint, uint8_t to) {
   model_joint_attach(m, joint, m, to, 0.0f, 0.0f, 0.0f);
 }
 
+}  // namespace special
+
+void enemy_part_row_weight(GameObject* o, uint8_t row, uint8_t value_a, uint8_t) {
+  // The second value means nothing to the model; the first is only shown in the debug output.
+  if (Model* m = o->model.get()) model_check_colour_weights(m, row, value_a);
+}
+
+namespace special {
+
 void part_rows(GameObject* o, const DeathPartRow& a, const DeathPartRow& b) {
   for (const DeathPartRow* r : {&a, &b}) {
     if (r->row != kNoRow) enemy_part_row_weight(o, r->row, r->values[0], r->values[1]);
   }
+}
+
+void posture_hold(GameObject* o, bool on) {
+  MotionController* c = act::controller(o);
+  if (c == nullptr) return;
+  if (on) {
+    motion_posture_hold(c);
+  } else {
+    motion_posture_reset(c);
+  }
+}
+
+bool wall_contact(GameObject* o) {
+  return collision_wall_contact(enemy_of(o)->body.get()) != 0;
+}
+
+void wall_challenge(GameObject* o) {
+  if (!challenge_running() || hit_source(o) != kHitFromPlayer) return;
+  if (hit_flags(o) & kHitFlagWallChallenge) enemy_challenge_trigger(o, kChallengeWall);
+}
+
+int32_t fade_out(GameObject* o, uint32_t next_motion, uint32_t blend) {
+  if (enemy_dispose_step(o) != 0) return body_end(o);
+  // The faster fade tells that the next motion has taken over.
+  const bool next = fade_step(o) == kFadeStepLate;
+  if (motion_advance(o) && !next) {
+    motion_start(o, next_motion, blend, 0, kModeRoot);
+    o->dispose.param_a = uint16_t(kFadeStepLate);
+  }
+  return 0;
+}
+
+void lie_down(EnemyObject* e) {
+  e->hit_state &= ~act::kHsOffGround;
+  e->no_hit_frames = 0;
+}
+
+bool lie_until_up(GameObject* o, uint32_t blend) {
+  EnemyObject* e = enemy_of(o);
+  if (--e->turn_count > 0) return false;
+  motion_start(o, e->chain_index, blend, 0, kModeRoot);
+  return true;
+}
+
+int32_t get_up_step(GameObject* o) {
+  enemy_hit_state_by_motion(o, 1);
+  if (!motion_advance(o)) return 0;
+  return act::finish(enemy_of(o));
 }
 
 void trail(GameObject* o, uint32_t code) { fx05_spawn_on_object(o, code, o->angles.y); }
@@ -123,13 +150,3 @@ bool few_alive() { return obj_count(2, kAnyKind, kAnyKind) < kFewAlive; }
 
 }  // namespace special
 
-namespace special {
-
-int32_t motion_length(GameObject* o) {
-  MotionController* c = o->motion_links.motion_current.get();
-  if (c == nullptr) return 0;
-  if (c->kind == 1) return motion_get_end_frame(static_cast<MotionControllerLayers*>(c), 0);
-  return c->last_frame;
-}
-
-}  // namespace special
