@@ -103,6 +103,15 @@ enum AreaFunctionIndex : uint32_t {
   kAscr209Main, kAscr209Triggers,
   kAscr280Main,
   kAscr400Prefetch0, kAscr400Prefetch1,
+  // Stage 3 areas 0x303-0x30A.
+  kAscr303Main, kAscr303Triggers, kAscr303Prefetch0, kAscr303Prefetch1, kAscr303Prefetch2,
+  kAscr304Main, kAscr304Triggers, kAscr304Prefetch0, kAscr304Prefetch1,
+  kAscr305Main, kAscr305Prefetch0,
+  kAscr306Main, kAscr306Prefetch0, kAscr306Prefetch1,
+  kAscr307Main, kAscr307Triggers, kAscr307Prefetch0, kAscr307Prefetch1,
+  kAscr308Main, kAscr308Prefetch0, kAscr308Prefetch1,
+  kAscr309Main, kAscr309Triggers,
+  kAscr30aMain, kAscr30aPrefetch0, kAscr30aPrefetch1,
   kAreaFunctionCount
 };
 
@@ -135,6 +144,11 @@ enum AreaControllerIndex : uint32_t {
   kCtlT204aCamera, kCtlT204aEffect,
   kCtlE205aEffect, kCtlE209aSmoke, kCtlE209aNextArea, kCtlE209aEffect,
   kCtlE208aEffect, kCtlE208bEffect, kCtlE208aUnit1,
+  // Stage 3 areas 0x303-0x30A.
+  kCtlE303bCamera, kCtlT303bMotion, kCtlE303bEffect, kCtlT303cCamera, kCtlT303dCamera,
+  kCtlT303bEffect,
+  kCtlE309aEffect, kCtlE309aTeodrimsWep, kCtlE309cEffect, kCtlE309bTeodrimsDown,
+  kCtlE309aOskeldaWep, kCtlE309dPrefetch, kCtlE309cPrefetch,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
@@ -200,6 +214,15 @@ enum AreaAcceptIndex : uint32_t {
   kAccept205EventB, kAccept207HookInstall, kAccept205Flag3072, kAccept205Item,
   kAccept209EventA, kAccept209Flag3072,
   kAccept208EventA, kAccept208EventB, kAccept208EventC, kAccept208Flag3072, kAccept208Flag276,
+  // Stage 3 areas 0x303-0x30A.
+  kAccept303Item, kAccept303A, kAccept303B, kAccept303T303b, kAccept303T303c, kAccept303Msg0,
+  kAccept303Msg1, kAccept303Check,
+  kAccept304Item,
+  kAccept305Flag682Clear, kAccept305Flag735Clear,
+  kAccept307To308, kAccept307A, kAccept307Sound, kAccept307Check, kAccept307Flag710Clear,
+  kAccept307Flag736Clear,
+  kAccept308Flag683Clear,
+  kAccept309A, kAccept309B, kAccept309C, kAccept309D, kAccept309Flag3072, kAccept309Flag3074,
   kAreaAcceptEnd
 };
 
