@@ -8,6 +8,7 @@
 #include "game/area/ascr_204_fx.h"
 #include "game/area/ascr_model_parts.h"
 #include "game/area/ascr_setup.h"
+#include "game/area/ascr_stage0.h"
 #include "game/area/ascr_stage2.h"
 #include "game/area/ascr_stage3b.h"
 #include "game/camera/camera_controller.h"
@@ -46,12 +47,12 @@ constexpr uint8_t kEnemyClass = 2, kKeptKind = 38;
 constexpr AreaEntryPoint kEntries[] = {
     {2643, 771, 4042, 0x968}, {3250, 1488, 2000, 0xc00}, {1000, 1320, 2000, 0x400}};
 
-constexpr float kLampHeight = 1865.17f;
+constexpr float kRowHeight = 1865.17f;
 constexpr AreaObjectRecord kObjects[] = {
-    {0, 6, 5, 0, 0, 1, {}, 0, 1850, kLampHeight, 1250},
-    {0, 6, 5, 0, 1, 1, {}, 0, 1850, kLampHeight, 950},
-    {0, 6, 5, 0, 1, 1, {}, 0, 2150, kLampHeight, 1250},
-    {0, 6, 5, 0, 1, 1, {}, 0, 2150, kLampHeight, 950},
+    {0, 6, 5, 0, 0, 1, {}, 0, 1850, kRowHeight, 1250},
+    {0, 6, 5, 0, 1, 1, {}, 0, 1850, kRowHeight, 950},
+    {0, 6, 5, 0, 1, 1, {}, 0, 2150, kRowHeight, 1250},
+    {0, 6, 5, 0, 1, 1, {}, 0, 2150, kRowHeight, 950},
     {0, 6, 0xd, 0, 0, 1, {}, 0, 2000, 1725, 1100},
     {0, 5, 0x80, 0, 0, 1, {0x280}, 0x224, 2218, 1488, 1698},
     {-1},

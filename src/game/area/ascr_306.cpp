@@ -3,6 +3,7 @@
 #include "game/area/area_scripts.h"
 #include "game/area/ascr_model_parts.h"
 #include "game/area/ascr_setup.h"
+#include "game/area/ascr_stage0.h"
 #include "game/area/ascr_stage3_rooms.h"
 #include "game/area/ascr_stage3b.h"
 #include "game/effect/effect_core.h"

@@ -14,6 +14,7 @@
 #include "game/record/callback_list.h"
 #include "game/record/game_record.h"
 #include "game/stage/stage_model.h"
+#include "game/stage/stage_slot.h"
 
 namespace areatest {
 
@@ -25,6 +26,8 @@ class Stage3Area : public AreaHarness {
     callback_list_reset(&game_record().callbacks);
   }
   void TearDown() override {
+    if (models_) stage_slots_fill(false);
+    models_ = false;
     state_word_a() &= ~kSAEventRuns;
     callback_list_reset(&game_record().callbacks);
     CameraController* c = &game_record().camera_controller;
@@ -35,6 +38,14 @@ class Stage3Area : public AreaHarness {
     p.event_frame = 0;
     p.mask_a = p.mask_b = 0;
     AreaHarness::TearDown();
+  }
+
+  // Two empty stage models (no parts, every group shown) in the stage slots, put there after the
+  // load: the harness's models built during the load carry no model data, which the scene's
+  // receivers of an area with effect items cannot be built from.
+  void stage_models_after_load() {
+    stage_slots_fill(true);
+    models_ = true;
   }
 
   // The camera's current entry becomes one of zone value `zone` (in each of `sets` data sets).
@@ -71,6 +82,24 @@ class Stage3Area : public AreaHarness {
     const StageModel* m = scr_slot_model(slot);
     return m ? uint8_t(m->base.visible_groups) : 0;
   }
+
+ private:
+  static void stage_slots_fill(bool filled) {
+    const StageSlotTable t = stage_slots();
+    if (!t.slots || !t.count) return;
+    for (uint32_t i = 0; i < kStageSlotCount; ++i) {
+      t.slots[i].model = 0;
+      if (!filled) continue;
+      std::memset(t.slots[i].storage, 0, kStageModelStorageBytes);
+      StageModel* m = scr_model_construct(t.slots[i].storage);
+      m->base.visible_groups = 0xff;
+      t.slots[i].model = emu::to_addr(m);
+    }
+    *t.count = filled ? kStageSlotCount : 0;
+  }
+  bool models_ = false;
+
+ protected:
   static void set_groups(uint8_t bits) {
     for (uint32_t slot = 0; slot < 2; ++slot)
       if (StageModel* m = scr_slot_model(slot)) m->base.visible_groups = bits;

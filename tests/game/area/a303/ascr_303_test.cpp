@@ -45,24 +45,28 @@ class Hall303 : public areatest::Stage3Area {
     held(258, false);
     Stage3Area::TearDown();
   }
-  static void held(int32_t item, bool yes) { item_count_set(item, 1, yes ? 1 : 0); }
+  // Character 1 holds the item or not.
+  static void held(int32_t item, bool yes) {
+    item_remove(1, item);
+    if (yes) item_add(1, item, 1);
+  }
   void enter_hall() {
     enter(0x303);
-    stage_models();
     load();
+    stage_models_after_load();
   }
 };
 
-TEST_F(Hall303, TheSetUpPlacesListAAndTheLampOfListBOnlyAfterE303a) {
+TEST_F(Hall303, TheSetUpPlacesListAAndListBOnlyAfterE303a) {
   const float h = 1865.17f;
   for (bool after_a : {false, true}) {
     SCOPED_TRACE(after_a);
     flag(284, after_a);
     enter_hall();
     std::vector<ObjectRow> expect = {
-        {5, 0x80, 0, 0, {2218, 1488, 1698, 1}}, {6, 5, 0, 0, {1850, h, 1250, 1}},
-        {6, 5, 0, 1, {1850, h, 950, 1}},        {6, 5, 0, 1, {2150, h, 1250, 1}},
-        {6, 5, 0, 1, {2150, h, 950, 1}},        {6, 0xd, 0, 0, {2000, 1725, 1100, 1}}};
+        {6, 5, 0, 0, {1850, h, 1250, 1}},        {6, 5, 0, 1, {1850, h, 950, 1}},
+        {6, 5, 0, 1, {2150, h, 1250, 1}},        {6, 5, 0, 1, {2150, h, 950, 1}},
+        {6, 0xd, 0, 0, {2000, 1725, 1100, 1}},   {5, 0x80, 0, 0, {2218, 1488, 1698, 1}}};
     if (after_a) expect.push_back({6, 5, 0, 1, {2150, 1867, 1249, 1}});
     EXPECT_EQ(objects(), expect);
   }

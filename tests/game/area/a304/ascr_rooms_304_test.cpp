@@ -37,16 +37,16 @@ class Rooms304 : public areatest::Stage3Area {
   }
   void clear() {
     for (uint32_t f : kFlags) flag(f, false);
-    item_count_set(114, 1, 0);
-    item_count_set(415, 1, 0);
+    item_remove(1, 114);
+    item_remove(1, 415);
   }
   void enter_room(uint16_t area, uint8_t door = 0) {
     for (auto [cls, kind] : {std::pair{5, 0x14}, {5, 0x15}, {5, 0x32}, {5, 0x50}, {5, 0x5f},
                              {5, 0x80}, {5, 0xf3}, {6, 0x6a}, {6, 0x6b}})
       stage_object_set(uint8_t(cls), uint8_t(kind));
     enter(area, door);
-    stage_models();
     load();
+    stage_models_after_load();
   }
 };
 
@@ -156,7 +156,7 @@ TEST_F(Rooms304, Room304AsksForItsItemEventOnlyBeforeIt) {
   EXPECT_EQ(ascr_304_accept_item(), 0);  // 2435 clear
   flag(2435);
   EXPECT_EQ(ascr_304_accept_item(), 1);
-  item_count_set(114, 1, 1);
+  item_add(1, 114, 1);
   EXPECT_EQ(ascr_304_accept_item(), 0);
 }
 
@@ -231,7 +231,8 @@ TEST_F(Rooms304, Room305sMessagesWaitForTheirFlags) {
 TEST_F(Rooms304, Room306AppliesItsSetOnTheFirstFrameAndThenOnlyOnZoneChanges) {
   enter_room(0x306);
   set_groups(0);
-  run_callbacks();  // the set-up's own hand-over: zone 0 (no camera data) is a change
+  frame();
+  run_callbacks();  // zone 0 (no camera data) against the set-up's 0xff: a change
   EXPECT_EQ(groups(0), 1 << 1 | 1 << 3);
   EXPECT_EQ(groups(1), 1 << 1 | 1 << 3);
   set_groups(0x55);
@@ -269,7 +270,6 @@ TEST_F(Rooms304, Room306sStageCallbackPicksItsFirstPassParts) {
 
 TEST_F(Rooms304, Room307HidesTheGroupOfItsZoneAndShowsTheOthers) {
   enter_room(0x307);
-  run_callbacks();
   camera_zone(1);
   struct Case {
     uint8_t zone;
@@ -323,7 +323,7 @@ TEST_F(Rooms304, Room307sTriggersAndAcceptancesReadItsEventFlags) {
     SCOPED_TRACE(c.name);
     clear();
     for (uint32_t f : c.flags) flag(f);
-    item_count_set(415, 1, c.item ? 1 : 0);
+    if (c.item) item_add(1, 415, 1);
     EXPECT_EQ(c.fn(), c.answer);
   }
 }

@@ -16,6 +16,7 @@
 #include "game/area/ascr_freeze_wait.h"
 #include "game/area/ascr_stage3b.h"
 #include "game/effect/effect_core.h"
+#include "game/effect/effect_services.h"
 #include "game/event/event_controllers.h"
 #include "game/flow/item_inventory.h"
 #include "game/object/game_object.h"
@@ -45,15 +46,15 @@ class Area309 : public areatest::Stage3Area {
   }
   void clear() {
     for (uint32_t f : kFlags) flag(f, false);
-    item_count_set(394, 1, 0);
+    item_remove(1, 394);
   }
   void enter_area(uint16_t area = 0x309, uint8_t door = 0) {
     stage_object_set(5, 0x9a);
     stage_object_set(5, 0x80);
     stage_object_set(5, 0x14);
     enter(area, door);
-    stage_models();
     load();
+    stage_models_after_load();
   }
   static bool frozen() { return (pause_source(kPauseE) & kAscrFreezeWaitBit) != 0; }
 };
@@ -382,13 +383,19 @@ TEST_F(Area309, E309asTrailsWaitForTheBladeAndCarryTheirOwnValues) {
 }
 
 TEST_F(Area309, E309asTrailStepMovesOnEvenWhenTheTrailsAreRefused) {
-  enter_area();  // no data for the trail effect
+  effect_data(0x03, 0x00);
+  enter_area();
   areatest::event_actor_with_part(3, 2, 9, 196, 1);
+  // Every instance of the pool taken: both trails are refused.
+  uint32_t taken = 0;
+  while (effect_create(0x161f0003, 2)) ++taken;
+  ASSERT_GT(taken, 0u);
   ControllerState s{1, 1, 0};
   progress().event_frame = 4220;
   E309A_EFFECT_CONTROL(&s);
   EXPECT_EQ(s.step, 2);
-  EXPECT_EQ(effect_count(0x161f0003), 0u);
+  EXPECT_EQ(effect_count(0x161f0003), taken);
+  effect_end_category(2);
 }
 
 // ---- Area 0x30A.
