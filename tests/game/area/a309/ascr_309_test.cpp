@@ -98,6 +98,7 @@ TEST_F(Area309, ASurfaceThatWasNeverLaidOutStaysOff) {
   ASSERT_NE(s, nullptr);
   const WaterGrid laid = s->grid;
   s->grid = WaterGrid{};
+  event_runs(false);
   frame();
   EXPECT_EQ(s->grid.ready, 0u);
   s->grid = laid;
