@@ -286,20 +286,10 @@ void T303B_EFFECT_CONTROL(ControllerState* state) {
   CharacterObject& player = game_player();
   PartObject* part = part_find(&player, kGlowPartKind, 0);
   if (!part) return;
-  const uint16_t frame = progress().event_frame;
+  if (!ascr_glow_opening(state, &player, kGlowId, 60, 6)) return;
   switch (state->step) {
-    case 0:
-      if (EffectInstance* e = effect_create(kGlowId, kEventEffects))
-        ascr_204_glow_setup(e, &player, kT204aGlow);
-      state->step = 1;
-      return;
-    case 1:
-      if (frame < 60) return;
-      fx14_spawn_player_set(&player, 6, 30);
-      state->step = 2;
-      return;
     case 2: {
-      if (frame < 90) return;
+      if (progress().event_frame < 90) return;
       fx07_spawn_glow(&player, 2);
       const uint32_t rows = ascr_console_table(kTrailRows);
       for (uint32_t n = 0; n < std::size(kTrailRows); ++n) {

@@ -16,6 +16,7 @@
 #include "game/area/ascr_stage0.h"
 #include "game/area/ascr_stage2.h"
 #include "game/area/ascr_stage3b.h"
+#include "game/area/ascr_water_pool.h"
 #include "game/camera/camera_controller.h"
 #include "game/effect/area_effects_pending.h"
 #include "game/effect/effect_core.h"
@@ -77,23 +78,7 @@ constexpr TriggerRecord kTriggers[] = {
 
 // The pool the fight stands in; its records are not known here, so one surface is made up
 // over the floor of the room.
-constexpr WaterSurface pool() {
-  WaterSurface s{};
-  s.kind = 5;
-  s.draw_mode = 4;
-  s.min[0] = 900;
-  s.min[1] = 250;
-  s.min[2] = 100;
-  s.max[0] = 1700;
-  s.max[1] = 250;
-  s.max[2] = 1500;
-  s.columns = 32;
-  s.rows = 32;
-  s.speed = 1.0f;
-  s.damping = 0.98f;
-  return s;
-}
-constexpr WaterSurface kWaters[] = {pool(), WaterSurface{}};
+constexpr WaterSurface kWaters[] = {ascr_mirror_pool(900, 100, 1700, 1500, 250), WaterSurface{}};
 
 // The wait before E309C (reset by the set-up).
 AscrFreezeWait g_wait{};

@@ -3,10 +3,12 @@
 // cleared around each test, the game camera standing in a zone of a chosen value, the one-shot
 // callback list run as the in-area frame runs it, and the stage models' group bits.
 #include <cstring>
+#include <vector>
 
 #include "area_harness.h"
 #include "emu/memory/console_memory.h"
 #include "fixtures/camera_data_builder.h"
+#include "game/effect/effect_core.h"
 #include "game/camera/camera_controller.h"
 #include "game/camera/camera_data.h"
 #include "game/flow/progress.h"
@@ -14,9 +16,36 @@
 #include "game/record/callback_list.h"
 #include "game/record/game_record.h"
 #include "game/stage/stage_model.h"
-#include "game/stage/stage_slot.h"
 
 namespace areatest {
+
+// What a trail effect was set up with, read from the instance.
+struct TrailValues {
+  uint32_t colour;
+  uint16_t scale;
+  int16_t depth_bias;
+  std::vector<uint8_t> bytes;  // parameter bytes 0-3
+  float width, fade;           // floats 8 and 12
+  uint16_t length;             // halfword 16
+  uint8_t life;                // byte 18
+  const Vec4* rows;            // the row table, null for none
+  bool operator==(const TrailValues& o) const {
+    return colour == o.colour && scale == o.scale && depth_bias == o.depth_bias &&
+           bytes == o.bytes && width == o.width && fade == o.fade && length == o.length &&
+           life == o.life;
+  }
+};
+inline TrailValues trail_values(const EffectInstance* e) {
+  TrailValues v{e->colour, e->scale, e->depth_bias, {e->parameters, e->parameters + 4}, 0, 0, 0,
+                e->parameters[18], nullptr};
+  uint32_t rows;
+  std::memcpy(&rows, e->parameters + 4, 4);
+  std::memcpy(&v.width, e->parameters + 8, 4);
+  std::memcpy(&v.fade, e->parameters + 12, 4);
+  std::memcpy(&v.length, e->parameters + 16, 2);
+  v.rows = rows ? emu::to_ptr<const Vec4>(rows) : nullptr;
+  return v;
+}
 
 class Stage3Area : public AreaHarness {
  protected:
@@ -26,8 +55,6 @@ class Stage3Area : public AreaHarness {
     callback_list_reset(&game_record().callbacks);
   }
   void TearDown() override {
-    if (models_) stage_slots_fill(false);
-    models_ = false;
     state_word_a() &= ~kSAEventRuns;
     callback_list_reset(&game_record().callbacks);
     CameraController* c = &game_record().camera_controller;
@@ -38,14 +65,6 @@ class Stage3Area : public AreaHarness {
     p.event_frame = 0;
     p.mask_a = p.mask_b = 0;
     AreaHarness::TearDown();
-  }
-
-  // Two empty stage models (no parts, every group shown) in the stage slots, put there after the
-  // load: the harness's models built during the load carry no model data, which the scene's
-  // receivers of an area with effect items cannot be built from.
-  void stage_models_after_load() {
-    stage_slots_fill(true);
-    models_ = true;
   }
 
   // The camera's current entry becomes one of zone value `zone` (in each of `sets` data sets).
@@ -82,24 +101,6 @@ class Stage3Area : public AreaHarness {
     const StageModel* m = scr_slot_model(slot);
     return m ? uint8_t(m->base.visible_groups) : 0;
   }
-
- private:
-  static void stage_slots_fill(bool filled) {
-    const StageSlotTable t = stage_slots();
-    if (!t.slots || !t.count) return;
-    for (uint32_t i = 0; i < kStageSlotCount; ++i) {
-      t.slots[i].model = 0;
-      if (!filled) continue;
-      std::memset(t.slots[i].storage, 0, kStageModelStorageBytes);
-      StageModel* m = scr_model_construct(t.slots[i].storage);
-      m->base.visible_groups = 0xff;
-      t.slots[i].model = emu::to_addr(m);
-    }
-    *t.count = filled ? kStageSlotCount : 0;
-  }
-  bool models_ = false;
-
- protected:
   static void set_groups(uint8_t bits) {
     for (uint32_t slot = 0; slot < 2; ++slot)
       if (StageModel* m = scr_slot_model(slot)) m->base.visible_groups = bits;

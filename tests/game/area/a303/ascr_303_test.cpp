@@ -426,25 +426,11 @@ TEST_F(T303bGlow, TheGlowComesAtOnceAndTwoTrailsOnThePartAtFrame90) {
     }
     if (e->id != 0x161f0003u) continue;
     EXPECT_EQ(e->owner2.get(), part);
-    EXPECT_EQ(e->colour, 0x100e2eu);
-    EXPECT_EQ(e->scale, 192);
-    EXPECT_EQ(e->depth_bias, -50);
-    EXPECT_EQ(e->parameters[2], 0);  // side 0
-    float width, fade;
-    uint16_t length;
-    uint32_t rows;
-    std::memcpy(&width, e->parameters + 8, 4);
-    std::memcpy(&fade, e->parameters + 12, 4);
-    std::memcpy(&length, e->parameters + 16, 2);
-    std::memcpy(&rows, e->parameters + 4, 4);
-    EXPECT_EQ(width, 3.5f);
-    EXPECT_EQ(fade, 2.0f);
-    EXPECT_EQ(length, 30);
-    EXPECT_EQ(e->parameters[18], 64);
-    ASSERT_NE(rows, 0u);
-    const Vec4* points = emu::to_ptr<const Vec4>(rows);
-    EXPECT_EQ(points[0], (Vec4{0, 0, 0, 1}));
-    ends.push_back(points[1].z);
+    const areatest::TrailValues v = areatest::trail_values(e);
+    EXPECT_EQ(v, (areatest::TrailValues{0x100e2e, 192, -50, {0, 1, 0, 0}, 3.5f, 2.0f, 30, 64, nullptr}));
+    ASSERT_NE(v.rows, nullptr);
+    EXPECT_EQ(v.rows[0], (Vec4{0, 0, 0, 1}));
+    ends.push_back(v.rows[1].z);
   }
   std::sort(ends.begin(), ends.end());
   EXPECT_EQ(ends, (std::vector<float>{-40, 100}));

@@ -11,6 +11,7 @@
 #include "class/c_sway.h"
 #include "class/c_system.h"
 #include "game/area/area_scripts.h"
+#include "game/area_control/area_mode_view.h"
 #include "game/area/ascr_stage3b.h"
 #include "game/effect/effect_core.h"
 #include "game/flow/item_inventory.h"
@@ -128,6 +129,30 @@ TEST_F(Rooms304, EachRoomPlacesThePlayerByDoorItsObjectsAndItsTriggers) {
       EXPECT_EQ(objects(), r.objects);
       EXPECT_EQ(triggers(), r.triggers);
     }
+  }
+}
+
+// The second views that in-area modes 13 and 14 show.
+TEST_F(Rooms304, FourAreasSetTheirOwnModeView) {
+  struct Case {
+    uint16_t area;
+    float eye[3];
+    uint16_t pitch, yaw;
+  } cases[] = {{0x303, {2018.5f, 1723.31f, 2159.65f}, 0xed8, 0x482},
+               {0x304, {2943.58f, 3027.3f, 6307.2f}, 0xd07, 0x20c},
+               {0x305, {3307.3f, 2592.08f, 3871.39f}, 0x21, 0x22e},
+               {0x308, {1244.83f, 613.47f, 1106.05f}, 0xfc7, 0x33c}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.area);
+    area_mode_view_set(0);
+    enter_room(c.area);
+    const TriggerView* v = area_mode_view();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(std::vector<float>(v->eye, v->eye + 3), std::vector<float>(c.eye, c.eye + 3));
+    EXPECT_EQ(v->pitch, c.pitch);
+    EXPECT_EQ(v->yaw, c.yaw);
+    EXPECT_EQ(v->roll, 0);
+    EXPECT_EQ(v->focal, 430.3f);
   }
 }
 

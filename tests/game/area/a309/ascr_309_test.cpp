@@ -358,26 +358,11 @@ TEST_F(Area309, E309asTrailsWaitForTheBladeAndCarryTheirOwnValues) {
   for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get()) {
     if (e->id != 0x161f0003u) continue;
     EXPECT_EQ(e->owner2.get(), fighter.part);
-    EXPECT_EQ(e->colour, 0x403050u);
-    EXPECT_EQ(e->scale, 288);
-    EXPECT_EQ(e->depth_bias, -40);
-    EXPECT_EQ(std::vector<uint8_t>(e->parameters, e->parameters + 4),
-              (std::vector<uint8_t>{0, 1, 0, 1}));
-    float width, fade;
-    uint16_t length;
-    uint32_t rows;
-    std::memcpy(&rows, e->parameters + 4, 4);
-    std::memcpy(&width, e->parameters + 8, 4);
-    std::memcpy(&fade, e->parameters + 12, 4);
-    std::memcpy(&length, e->parameters + 16, 2);
-    EXPECT_EQ(width, 4.0f);
-    EXPECT_EQ(fade, 3.0f);
-    EXPECT_EQ(length, 45);
-    EXPECT_EQ(e->parameters[18], 32);
-    ASSERT_NE(rows, 0u);
-    const Vec4* p = emu::to_ptr<const Vec4>(rows);
-    EXPECT_EQ(p[0], (Vec4{0, 0, -50, 1}));
-    ends.push_back(p[1].z);
+    const areatest::TrailValues v = areatest::trail_values(e);
+    EXPECT_EQ(v, (areatest::TrailValues{0x403050, 288, -40, {0, 1, 0, 1}, 4.0f, 3.0f, 45, 32, nullptr}));
+    ASSERT_NE(v.rows, nullptr);
+    EXPECT_EQ(v.rows[0], (Vec4{0, 0, -50, 1}));
+    ends.push_back(v.rows[1].z);
   }
   std::sort(ends.begin(), ends.end());
   EXPECT_EQ(ends, (std::vector<float>{-120, 90}));
