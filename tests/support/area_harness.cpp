@@ -31,6 +31,7 @@ namespace areatest {
 namespace {
 std::vector<std::array<uint8_t, 3>> g_assets;
 bool g_stage_models = false;
+bool g_stage_models_late = false;
 
 void stage_models_fill(bool filled) {
   const StageSlotTable t = stage_slots();
@@ -89,8 +90,8 @@ void AreaHarness::SetUp() {
 
 void AreaHarness::TearDown() {
   g_assets.clear();
-  if (g_stage_models) stage_models_fill(false);
-  g_stage_models = false;
+  if (g_stage_models || g_stage_models_late) stage_models_fill(false);
+  g_stage_models = g_stage_models_late = false;
   g_effect_data.clear();
   clear_objects();
   trigger_list_register(&g_MapTriggers, 0);
@@ -102,6 +103,11 @@ void AreaHarness::stage_object_set(uint8_t cls, uint8_t kind, uint8_t sub) {
 }
 
 void AreaHarness::stage_models() { g_stage_models = true; }
+
+void AreaHarness::stage_models_after_load() {
+  stage_models_fill(true);
+  g_stage_models_late = true;
+}
 
 bool AreaHarness::stage_group_shown(uint32_t slot, uint32_t group) {
   const StageModel* m = scr_slot_model(slot);

@@ -74,6 +74,10 @@ class AreaHarness : public ::testing::Test {
   // Two empty stage models (no parts, every group shown) in the stage slots, put there by the
   // load where the area file would build them; the slots are emptied again at the tear-down.
   void stage_models();
+  // The same models put in the slots at once, after a load: the models built during the load
+  // carry no model data, from which the stage scene cannot build the receivers of an area that
+  // has effect items.
+  void stage_models_after_load();
   static bool stage_group_shown(uint32_t slot, uint32_t group);
   // Effect data at (bank, entry), as the area file would register it: without it, effects of
   // that bank and entry cannot be made. Its blob holds kEffectDataLists frame lists.

@@ -107,6 +107,15 @@ enum AreaFunctionIndex : uint32_t {
   kAscr301Main, kAscr301Triggers, kAscr301Prefetch0, kAscr301Prefetch1,
   kAscr302Main, kAscr302Triggers, kAscr302Prefetch0, kAscr302Prefetch1,
   kAscr400Prefetch0, kAscr400Prefetch1,
+  // Stage 3 areas 0x303-0x30A.
+  kAscr303Main, kAscr303Triggers, kAscr303Prefetch0, kAscr303Prefetch1, kAscr303Prefetch2,
+  kAscr304Main, kAscr304Triggers, kAscr304Prefetch0, kAscr304Prefetch1,
+  kAscr305Main, kAscr305Prefetch0,
+  kAscr306Main, kAscr306Prefetch0, kAscr306Prefetch1,
+  kAscr307Main, kAscr307Triggers, kAscr307Prefetch0, kAscr307Prefetch1,
+  kAscr308Main, kAscr308Prefetch0, kAscr308Prefetch1,
+  kAscr309Main, kAscr309Triggers,
+  kAscr30aMain, kAscr30aPrefetch0, kAscr30aPrefetch1,
   kAreaFunctionCount
 };
 
@@ -143,6 +152,11 @@ enum AreaControllerIndex : uint32_t {
   kCtlE300aBrenKoteWepChange, kCtlE300aEffect, kCtlE300aUnit,
   kCtlE301bBren, kCtlE301bEffect, kCtlE301cEffect, kCtlE301cScrUnit, kCtlE301cEm06Wep,
   kCtlE302aEnemyMotion, kCtlE302bScrUnitDispOff, kCtlE302aEffect,
+  // Stage 3 areas 0x303-0x30A.
+  kCtlE303bCamera, kCtlT303bMotion, kCtlE303bEffect, kCtlT303cCamera, kCtlT303dCamera,
+  kCtlT303bEffect,
+  kCtlE309aEffect, kCtlE309aTeodrimsWep, kCtlE309cEffect, kCtlE309bTeodrimsDown,
+  kCtlE309aOskeldaWep, kCtlE309dPrefetch, kCtlE309cPrefetch,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
@@ -213,6 +227,15 @@ enum AreaAcceptIndex : uint32_t {
   kAccept301Exit, kAccept301A, kAccept301B, kAccept301C, kAccept301Item316, kAccept301Item257,
   kAccept301Item112, kAccept301Item113, kAccept301Msg0, kAccept301Msg1,
   kAccept302A, kAccept302B, kAccept302Msg648, kAccept302Msg651, kAccept302Msg647, kAccept302Item,
+  // Stage 3 areas 0x303-0x30A.
+  kAccept303Item, kAccept303A, kAccept303B, kAccept303T303b, kAccept303T303c, kAccept303Msg0,
+  kAccept303Msg1, kAccept303Check,
+  kAccept304Item,
+  kAccept305Flag682Clear, kAccept305Flag735Clear,
+  kAccept307To308, kAccept307A, kAccept307Sound, kAccept307Check, kAccept307Flag710Clear,
+  kAccept307Flag736Clear,
+  kAccept308Flag683Clear,
+  kAccept309A, kAccept309B, kAccept309C, kAccept309D, kAccept309Flag3072, kAccept309Flag3074,
   kAreaAcceptEnd
 };
 

@@ -9,6 +9,7 @@
 #include "game/area/ascr_208.h"
 #include "game/area/ascr_stage3a.h"
 #include "game/area/ascr_400.h"
+#include "game/area/ascr_stage3b.h"
 #include "game/event/event_controllers.h"
 #include "game/event/trigger_handlers.h"
 #include "game/stage/scene.h"
@@ -38,6 +39,9 @@ constexpr AreaBinding kScripts[] = {
     {0x205, kAscr205Main}, {0x207, kAscr207Main}, {0x208, kAscr208Main}, {0x209, kAscr209Main}, {0x280, kAscr280Main},
     // Stage 3 rooms 0x300-0x302.
     {0x300, kAscr300Main}, {0x301, kAscr301Main}, {0x302, kAscr302Main},
+    // Stage 3 areas 0x303-0x30A.
+    {0x303, kAscr303Main}, {0x304, kAscr304Main}, {0x305, kAscr305Main}, {0x306, kAscr306Main},
+    {0x307, kAscr307Main}, {0x308, kAscr308Main}, {0x309, kAscr309Main}, {0x30a, kAscr30aMain},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -54,6 +58,9 @@ constexpr AreaBinding kTriggerSetups[] = {
     {0x205, kAscr205Triggers}, {0x208, kAscr208Triggers}, {0x209, kAscr209Triggers},
     // Stage 3 rooms 0x300-0x302.
     {0x300, kAscr300Triggers}, {0x301, kAscr301Triggers}, {0x302, kAscr302Triggers},
+    // Stage 3 areas 0x303-0x30A.
+    {0x303, kAscr303Triggers}, {0x304, kAscr304Triggers}, {0x307, kAscr307Triggers},
+    {0x309, kAscr309Triggers},
 };
 
 template <size_t N>
@@ -99,6 +106,11 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     E301B_BREN_CONTROL, E301B_EFFECT_CONTROL, E301C_EFFECT_CONTROL, E301C_SCR_UNIT_CONTROL,
     E301C_EM06_WEP_CONTROL,
     E302A_ENEMY_MOTION_CONTROL, E302B_SCR_UNIT_DISP_OFF, E302A_EFFECT_CONTROL,
+    // Stage 3 areas 0x303-0x30A.
+    E303B_CAMERA_CONTROL, T303B_MOTION_CONTROL, E303B_EFFECT_CONTROL, T303C_CAMERA_CONTROL,
+    T303D_CAMERA_CONTROL, T303B_EFFECT_CONTROL,
+    E309A_EFFECT_CONTROL, E309A_TEODRIMS_WEP_CTRL, E309C_EFFECT_CONTROL, E309B_TEODRIMS_DOWN,
+    E309A_OSKELDA_WEP_CTRL, E309D_PREFETCH, E309C_PREFETCH,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
                                                                ascr_207_frame_hook};
@@ -171,6 +183,16 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_301_accept_item113, ascr_301_accept_msg0, ascr_301_accept_msg1,
     ascr_302_accept_a, ascr_302_accept_b, ascr_302_accept_msg648, ascr_302_accept_msg651,
     ascr_302_accept_msg647, ascr_302_accept_item,
+    // Stage 3 areas 0x303-0x30A.
+    ascr_303_accept_item, ascr_303_accept_a, ascr_303_accept_b, ascr_303_accept_t303b,
+    ascr_303_accept_t303c, ascr_303_accept_msg0, ascr_303_accept_msg1, ascr_303_accept_check,
+    ascr_304_accept_item,
+    ascr_305_accept_flag682_clear, ascr_305_accept_flag735_clear,
+    ascr_307_accept_to_308, ascr_307_accept_a, ascr_307_accept_sound, ascr_307_accept_check,
+    ascr_307_accept_flag710_clear, ascr_307_accept_flag736_clear,
+    ascr_308_accept_flag683_clear,
+    ascr_309_accept_a, ascr_309_accept_b, ascr_309_accept_c, ascr_309_accept_d,
+    ascr_309_accept_flag3072, ascr_309_accept_flag3074,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -230,6 +252,15 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_301_main, ascr_301_triggers, ascr_301_prefetch_0, ascr_301_prefetch_1,
     ascr_302_main, ascr_302_triggers, ascr_302_prefetch_0, ascr_302_prefetch_1,
     ascr_400_prefetch_0, ascr_400_prefetch_1,
+    // Stage 3 areas 0x303-0x30A.
+    ascr_303_main, ascr_303_triggers, ascr_303_prefetch_0, ascr_303_prefetch_1, ascr_303_prefetch_2,
+    ascr_304_main, ascr_304_triggers, ascr_304_prefetch_0, ascr_304_prefetch_1,
+    ascr_305_main, ascr_305_prefetch_0,
+    ascr_306_main, ascr_306_prefetch_0, ascr_306_prefetch_1,
+    ascr_307_main, ascr_307_triggers, ascr_307_prefetch_0, ascr_307_prefetch_1,
+    ascr_308_main, ascr_308_prefetch_0, ascr_308_prefetch_1,
+    ascr_309_main, ascr_309_triggers,
+    ascr_30a_main, ascr_30a_prefetch_0, ascr_30a_prefetch_1,
 };
 
 const AreaTable AreaScriptTable = by_area(kScripts);

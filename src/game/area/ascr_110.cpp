@@ -9,6 +9,7 @@
 #include "game/area/ascr_110.h"
 #include "game/area/ascr_file_list.h"
 #include "game/area/ascr_setup.h"
+#include "game/area/ascr_water_pool.h"
 #include "game/flow/item_inventory.h"
 #include "game/flow/progress.h"
 #include "game/flow/state_words.h"
@@ -26,23 +27,7 @@ constexpr AreaObjectRecord kObjects[] = {{-1}};
 constexpr SceneEffectItem kItems[] = {{}};
 
 // The pool at the foot of the tower; the event switches its drawing passes.
-constexpr WaterSurface water_pool() {
-  WaterSurface s{};
-  s.kind = 5;
-  s.draw_mode = 4;
-  s.min[0] = 1900;
-  s.min[1] = 2480;
-  s.min[2] = 1900;
-  s.max[0] = 3100;
-  s.max[1] = 2480;
-  s.max[2] = 3100;
-  s.columns = 32;
-  s.rows = 32;
-  s.speed = 1.0f;
-  s.damping = 0.98f;
-  return s;
-}
-constexpr WaterSurface kWaters[] = {water_pool(), WaterSurface{}};
+constexpr WaterSurface kWaters[] = {ascr_mirror_pool(1900, 1900, 3100, 3100, 2480), WaterSurface{}};
 
 constexpr ControllerDescriptor kControllerList[] = {
     {kCtlE110bEffect, "E110B_EFFECT_CONTROL"},

@@ -183,18 +183,9 @@ void T204A_EFFECT_CONTROL(ControllerState* state) {
                                 part_find(&player, kWeaponPartKind, 1)};
   if (!parts[0] || !parts[1]) return;
   const uint16_t frame = progress().event_frame;
+  if (state->step == 0) effect_set_layer_switch(kLayerAfter);
+  if (!ascr_glow_opening(state, &player, kGlowId, 65, 3)) return;
   switch (state->step) {
-    case 0:
-      effect_set_layer_switch(kLayerAfter);
-      if (EffectInstance* e = effect_create(kGlowId, kEventEffects))
-        ascr_204_glow_setup(e, &player, kT204aGlow);
-      state->step = 1;
-      return;
-    case 1:
-      if (frame < 65) return;
-      fx14_spawn_player_set(&player, 3, 30);
-      state->step = 2;
-      return;
     case 2:
       if (frame < 95) return;
       fx07_spawn_glow(&player, 2);

@@ -6,6 +6,9 @@
 #include "game/area/ascr_201_pending.h"
 #include "game/area/ascr_stage2.h"
 #include "game/effect/effect_core.h"
+#include "game/effect/effect_services.h"
+#include "game/effect/fx14.h"
+#include "game/flow/progress.h"
 
 namespace {
 
@@ -60,4 +63,24 @@ void ascr_204_trail_setup(EffectInstance* e, GameObject* part, uint8_t side, uin
   ascr_param_put(e, 12, form.fade);
   ascr_param_put<uint16_t>(e, 16, form.length);
   ascr_param_put<uint8_t>(e, 18, form.life);
+}
+
+bool ascr_glow_opening(ControllerState* state, GameObject* player, uint32_t id, uint16_t frame,
+                       int8_t type) {
+  constexpr uint32_t kEventEffects = 2;
+  constexpr uint16_t kSetFrames = 30;
+  switch (state->step) {
+    case 0:
+      if (EffectInstance* e = effect_create(id, kEventEffects))
+        ascr_204_glow_setup(e, player, kT204aGlow);
+      state->step = 1;
+      return false;
+    case 1:
+      if (progress().event_frame < frame) return false;
+      fx14_spawn_player_set(player, type, kSetFrames);
+      state->step = 2;
+      return false;
+    default:
+      return true;
+  }
 }

@@ -3,6 +3,7 @@
 // so that a later room makes the same effects with values of its own.
 #include <cstdint>
 
+struct ControllerState;
 struct EffectInstance;
 struct GameObject;
 
@@ -28,3 +29,9 @@ inline constexpr AscrTrailForm kT204aTrail = {0x1a2626, 176, -40, 3.0f, 2.0f, 55
 // `rows` is the console address of the part's row table.
 void ascr_204_trail_setup(EffectInstance* e, GameObject* part, uint8_t side, uint32_t rows,
                           const AscrTrailForm& form);
+
+// Steps 0 and 1 of the events in which the player's weapon glows: step 0 makes the glow (`id`,
+// event effects) on the player at once, step 1 waits for `frame` and starts the player's effect
+// set `type` for 30 frames. True from step 2 on, when the event's own steps follow.
+bool ascr_glow_opening(ControllerState* state, GameObject* player, uint32_t id, uint16_t frame,
+                       int8_t type);

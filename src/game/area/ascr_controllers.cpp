@@ -44,19 +44,23 @@ void ascr_effect_control(ControllerState* state, const AreaEffectAction* actions
   }
 }
 
+void ascr_camera_cut(const AreaCameraCut& cut) {
+  Camera* camera = cam_game_camera();
+  if (!camera) return;
+  camera->eye.x = cut.eye[0];
+  camera->eye.y = cut.eye[1];
+  camera->eye.z = cut.eye[2];
+  camera->pitch = cut.pitch;
+  camera->yaw = cut.yaw;
+  camera->roll = cut.roll;
+  camera->focal_length = cut.focal;
+  cam_set_mode(camera, kCameraFixed);
+}
+
 void ascr_camera_control(ControllerState* state, const AreaCameraCut& cut) {
   if (state->step != 0) return;
   state->word = progress().event_frame;
-  if (Camera* camera = cam_game_camera()) {
-    camera->eye.x = cut.eye[0];
-    camera->eye.y = cut.eye[1];
-    camera->eye.z = cut.eye[2];
-    camera->pitch = cut.pitch;
-    camera->yaw = cut.yaw;
-    camera->roll = cut.roll;
-    camera->focal_length = cut.focal;
-    cam_set_mode(camera, kCameraFixed);
-  }
+  ascr_camera_cut(cut);
   state->step = 1;
 }
 

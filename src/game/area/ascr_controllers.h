@@ -37,6 +37,8 @@ struct AreaCameraCut {
   float focal;
 };
 void ascr_camera_control(ControllerState* state, const AreaCameraCut& cut);
+// The view into the game camera, in the fixed mode, on every call.
+void ascr_camera_cut(const AreaCameraCut& cut);
 
 // Once the event frame reaches `frame`: the next area's files (ended by -1) to the loader.
 void ascr_next_area_read_control(ControllerState* state, uint16_t frame, const int32_t* ids);
