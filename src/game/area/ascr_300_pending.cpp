@@ -27,8 +27,6 @@ void wp13_attach_hand(GameObject* part, int32_t flag) {
   g_calls.last_hand_flag = flag;
 }
 
-void wp13_hold_timer_set(GameObject*) { ++g_calls.hold_timers; }
-
 void wpc5_set_timer(GameObject* object, int32_t value) {
   ++g_calls.timers;
   g_calls.last_timer_object = object;

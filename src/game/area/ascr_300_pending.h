@@ -14,8 +14,6 @@ uint8_t fx31_actor_blend_b(GameObject* object, uint32_t flags, uint16_t from, ui
 // With the flag shows the kind-0x13 part and hangs it on its owner's hand, without it hides it
 // and hangs it at the hip.
 void wp13_attach_hand(GameObject* part, int32_t flag);
-// The kind-0x13 part's hold timer to 9.
-void wp13_hold_timer_set(GameObject* part);
 // The object's attached kind-0xc5 part: both its timers to the value.
 void wpc5_set_timer(GameObject* object, int32_t value);
 
@@ -31,7 +29,6 @@ struct Stage3PendingCalls {
   uint32_t hand_attaches = 0;
   GameObject* last_hand_part = nullptr;
   int32_t last_hand_flag = -1;
-  uint32_t hold_timers = 0;
   uint32_t timers = 0;
   GameObject* last_timer_object = nullptr;
   int32_t last_timer_value = 0;

@@ -18,6 +18,7 @@
 #include "game/object/game_object.h"
 #include "game/object/object_manager.h"
 #include "game/part/part.h"
+#include "game/part/part_kinds.h"
 #include "game/player/character_block.h"
 #include "game/player/character_records.h"
 #include "game/player/character_switch.h"

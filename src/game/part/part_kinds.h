@@ -43,5 +43,7 @@ void wp15_trail_set(GameObject* part, bool on, uint32_t record);
 void wp13_draw(GameObject* part);
 void wp13_light_flash(GameObject* part);
 void wp13_hold_timer_set(GameObject* part);
+// How often the hold timer was set (a stand-in's record that tests read and reset).
+uint32_t& wp13_hold_timer_calls();
 // A kind-0x13 burst of the special of weapon 18 at the point, turned by the angle.
 void wp19_spawn(const Vec4& point, int32_t angle, int32_t tier);

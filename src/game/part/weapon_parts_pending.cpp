@@ -12,5 +12,9 @@ void wp11_trail_set(GameObject*, bool, uint32_t) {}
 void wp15_trail_set(GameObject*, bool, uint32_t) {}
 void wp13_draw(GameObject*) {}
 void wp13_light_flash(GameObject*) {}
-void wp13_hold_timer_set(GameObject*) {}
+uint32_t& wp13_hold_timer_calls() {
+  static uint32_t calls = 0;
+  return calls;
+}
+void wp13_hold_timer_set(GameObject*) { ++wp13_hold_timer_calls(); }
 void wp19_spawn(const Vec4&, int32_t, int32_t) {}

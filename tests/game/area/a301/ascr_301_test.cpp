@@ -12,6 +12,7 @@
 #include "game/area/ascr_300_pending.h"
 #include "game/area/ascr_301_fx.h"
 #include "game/area/ascr_stage3a.h"
+#include "game/part/part_kinds.h"
 #include "game/effect/effect_core.h"
 #include "game/effect/effect_services.h"
 #include "game/flow/item_inventory.h"
@@ -249,6 +250,7 @@ TEST_F(Room301, TheEnemysWeaponIsFreedWhenTheEventIsCutShort) {
 // E301B's arm part: shown on the hand at 400, its hold timer at 613, 623 and 633, back at the
 // hip at 994, 2224 and 2857, where the controller ends; from 2224 the player's own arm is back.
 TEST_F(Room301, TheArmPartFollowsItsKeyFrames) {
+  const uint32_t timers_before = wp13_hold_timer_calls();
   enter(0x301);
   load();
   character(1);
@@ -282,7 +284,7 @@ TEST_F(Room301, TheArmPartFollowsItsKeyFrames) {
   }
   EXPECT_EQ(hands, (std::vector<std::pair<uint32_t, int32_t>>{
                        {400, 1}, {994, 0}, {2224, 0}, {2857, 0}}));
-  EXPECT_EQ(stage3_pending_calls().hold_timers, 3u);
+  EXPECT_EQ(wp13_hold_timer_calls() - timers_before, 3u);
   EXPECT_EQ(s.active, 0);
   player.children[slot] = nullptr;
   progress().actor_slots[0] = saved_slot0;
