@@ -44,6 +44,10 @@
 #include "game/player/character_records.h"
 #include "game/player/character_switch.h"
 #include "game/player/pl00_setup.h"
+#include "game/player/sb_routines.h"
+#include "game/player/sb_world.h"
+#include "game/flow/trigger_records.h"
+#include "game/trigger/triggers.h"
 #include "game/player/pl_hit.h"
 #include "game/player/player_actions.h"
 #include "game/player/player_flow.h"
@@ -372,6 +376,11 @@ void AppInstallSystemHooks() {
   part_class_install();
   stage_obj_classes_install();
   enemy_class_install();
+  // Class 1: the companions' dispatcher, release hook and record size; their data requests and
+  // trigger removals go up through their world.
+  sb_class_install();
+  sb_world_install(SbWorld{[](int32_t cls, int32_t kind) { res_request_by_kind(cls, kind, nullptr); },
+                           [](TriggerNode* node) { trigger_remove(&g_MapTriggers, node); }});
   enemy_set_install();
   // The enemy set requests its kinds' data files with no extra byte.
   enemy_set_world_install(EnemySetWorld{[](uint8_t kind) {
