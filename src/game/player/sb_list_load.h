@@ -10,7 +10,6 @@ struct SbListBuffer {
 };
 uint8_t* sb_list_buffer(SbListBuffer& b, uint32_t bytes);
 
-// The file read whole into the buffer and its size in bytes (whole sectors), or -1 when it
-// cannot be read or is larger than the buffer (one report); then waits, one frame a poll, until
-// the loader is idle.
+// The file read whole into the buffer and its size in bytes, or -1 when it cannot be read or
+// does not fit the buffer (one report); waits, one frame a poll, until the loader is idle.
 int32_t sb_list_load(int32_t file, SbListBuffer& buffer, const char* what);

@@ -8,7 +8,6 @@
 #include "game/object/hit_volume.h"
 #include "game/object/object_class.h"
 #include "game/object/object_code.h"
-#include "game/object/object_descriptor.h"
 #include "game/object/object_manager.h"
 #include "game/object/object_shared.h"
 #include "game/object/targeting.h"
@@ -143,15 +142,5 @@ void sb_unlink_hook(GameObject* o) {
 }
 
 void sb_class_install() {
-  // The class's rows as the object manager has them, each sized for the whole companion record.
-  static ObjectDescriptor rows[kSbKindCount + 1];
-  uint32_t n = 0;
-  for (const ObjectDescriptor* r = obj_descriptor_table(kSbClass);
-       r && r->cls != kDescriptorEnd && n < kSbKindCount; ++r) {
-    rows[n] = *r;
-    rows[n++].work_size = sizeof(SbWork);
-  }
-  rows[n] = ObjectDescriptor{kDescriptorEnd, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  obj_descriptor_install(kSbClass, rows);
   obj_class_ops_install(kSbClass, ObjectClassOps{sb_routine_dispatch, sb_unlink_hook});
 }

@@ -75,13 +75,13 @@ struct SbTail {
   ObjCode kind_extra;
   uint32_t hit_state_prev;
 };
-static_assert(sizeof(SbTail) == 144);
+static_assert(sizeof(SbTail) == kCompanionTailBytes);
 
 struct SbWork : CharacterObject {
   SbTail sb;
 };
 static_assert(sizeof(SbWork) % 16 == 0);
-static_assert(sizeof(SbWork) == sizeof(CharacterObject) + sizeof(SbTail));
+static_assert(sizeof(SbWork) == kCompanionRecordBytes);
 
 inline SbWork* sb_of(GameObject* o) { return static_cast<SbWork*>(static_cast<CharacterObject*>(o)); }
 inline CharacterBlock* sb_block(SbWork* w) { return pl_block_of(w); }
