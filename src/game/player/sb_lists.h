@@ -32,6 +32,10 @@ int32_t sb06_points_read();
 // 1 when every selected record made its character (or none was selected, or placement is off
 // while an event runs), 0 when a creation failed.
 int32_t sb_place_room();
+// The walks over a file's bytes once read: the selection (with its data requests) and the copy
+// of the area's points; the same results as the two reads.
+int32_t sb_placement_select(const uint8_t* file, uint32_t size);
+int32_t sb06_points_copy(const uint8_t* file, uint32_t size);
 // Forgets both files at the start of a game, so that the next area load reads them again.
 void sb_lists_reset();
 // True when n is 0 or game flag n is set.

@@ -95,8 +95,11 @@ bool sb_flag_ok(uint32_t n) { return n == 0 || game_flag_test(n); }
 int32_t sb_placement_read() {
   g.count = 0;
   if (!read_once()) return 0;
-  const uint8_t* file = emu::to_ptr<uint8_t>(g.buffer.address);
-  const uint32_t size = uint32_t(g.size);
+  return sb_placement_select(emu::to_ptr<uint8_t>(g.buffer.address), uint32_t(g.size));
+}
+
+int32_t sb_placement_select(const uint8_t* file, uint32_t size) {
+  g.count = 0;
   SbListIndex ix{};
   if (!sb_list_find(file, size, area_current_code(), &ix, kModule)) return 0;
   g.found = ix;

@@ -45,10 +45,13 @@ int32_t sb06_points_read() {
     if (g.size < 0) return none();
     g.read = true;
   }
-  const uint8_t* file = emu::to_ptr<uint8_t>(g.buffer.address);
+  return sb06_points_copy(emu::to_ptr<uint8_t>(g.buffer.address), uint32_t(g.size));
+}
+
+int32_t sb06_points_copy(const uint8_t* file, uint32_t size) {
   SbListIndex ix{};
-  if (!sb_list_find(file, uint32_t(g.size), area_current_code(), &ix, kModule)) return none();
-  uint32_t n = sb_list_records_inside(ix, uint32_t(g.size), kSbPointBytes, kModule);
+  if (!sb_list_find(file, size, area_current_code(), &ix, kModule)) return none();
+  uint32_t n = sb_list_records_inside(ix, size, kSbPointBytes, kModule);
   if (n > kSbPointsMax) {
     DbgPrintf("%s: area 0x%X has %u points, %u are kept\n", kModule, ix.area, n, kSbPointsMax);
     DbgReportOnce(kModule, __LINE__);
