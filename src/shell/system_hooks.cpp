@@ -379,8 +379,10 @@ void AppInstallSystemHooks() {
   // Class 1: the companions' dispatcher, release hook and record size; their data requests and
   // trigger removals go up through their world.
   sb_class_install();
-  sb_world_install(SbWorld{[](int32_t cls, int32_t kind) { res_request_by_kind(cls, kind, nullptr); },
-                           [](TriggerNode* node) { trigger_remove(&g_MapTriggers, node); }});
+  sb_world_install(
+      SbWorld{[](int32_t cls, int32_t kind) { res_request_by_kind(cls, kind, nullptr); },
+              [](TriggerNode* node) { trigger_remove(&g_MapTriggers, node); },
+              enemy_set_count_left});
   enemy_set_install();
   // The enemy set requests its kinds' data files with no extra byte.
   enemy_set_world_install(EnemySetWorld{[](uint8_t kind) {

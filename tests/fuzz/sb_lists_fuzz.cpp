@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (first) {
     emu::mem_clear_all();
     progress_init();
-    sb_world_install(SbWorld{[](int32_t, int32_t) { ++g_requests; }, nullptr});
+    sb_world_install(SbWorld{[](int32_t, int32_t) { ++g_requests; }, nullptr, nullptr});
     first = false;
   }
   g_AreaState = AreaState{};

@@ -1593,7 +1593,8 @@ void sb_lists_seeds() {
   cut.resize(cut.size() - 30);
   seed("sb_lists", "truncated", prefixed({0, 0x05, 0x02, 1, 0}, cut));
   std::vector<fixture::SbPointSpec> points(3);
-  seed("sb_lists", "points", prefixed({1, 0x01, 0x03, 0, 0}, fixture::sb_point_file({{0x301, points}})));
+  seed("sb_lists", "points",
+       prefixed({1, 0x01, 0x03, 0, 0}, fixture::sb_point_file({{0x301, points}})));
 }
 
 // act_records: the layout byte (the decoders' order: 0 motion, 2 full record, 16 flinch with a

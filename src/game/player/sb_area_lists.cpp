@@ -19,9 +19,8 @@ constexpr uint8_t kEmpty[] = {kRowEnd};
 constexpr uint8_t kA0[] = {0x0f, kRowEnd};
 constexpr uint8_t kA3[] = {0x01, 0x0a, kRowEnd};
 constexpr uint8_t kAa[] = {0x01, 0x02, 0x06, 0x07, kRowEnd};
-constexpr std::array<const uint8_t*, 13> kListA = {kA0,    kEmpty, kEmpty, kA3,    kEmpty,
-                                                   kEmpty, kEmpty, kEmpty, kEmpty, kEmpty,
-                                                   kAa,    kEmpty, kEmpty};
+constexpr std::array<const uint8_t*, 13> kListA = {
+    kA0, kEmpty, kEmpty, kA3, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, kAa, kEmpty, kEmpty};
 constexpr uint8_t kB2[] = {0x03, kRowEnd};
 constexpr std::array<const uint8_t*, 13> kListB = {kEmpty, kEmpty, kB2,    kEmpty, kEmpty,
                                                    kEmpty, kEmpty, kEmpty, kEmpty, kEmpty,

@@ -27,5 +27,7 @@ void sb07_main(GameObject*) { ++g_calls[7].main; }
 void sb08_init(GameObject*) { ++g_calls[8].init; }
 void sb08_main(GameObject*) { ++g_calls[8].main; }
 
-SbKindCalls sb_kind_pending_calls(uint8_t kind) { return kind < g_calls.size() ? g_calls[kind] : SbKindCalls{}; }
+SbKindCalls sb_kind_pending_calls(uint8_t kind) {
+  return kind < g_calls.size() ? g_calls[kind] : SbKindCalls{};
+}
 void sb_kind_pending_calls_clear() { g_calls = {}; }

@@ -1,8 +1,8 @@
 // Stand-ins of the companion services whose owners are not built yet.
 #include "game/object/game_object.h"
-#include "game/player/sb_world.h"
 #include "game/player/sb_kinds.h"
 #include "game/player/sb_shared.h"
+#include "game/player/sb_world.h"
 
 // The zone router of the enemy subsystem keeps its route in the enemy's own record; until a
 // companion form of it exists the way is taken as straight to the goal.

@@ -111,8 +111,8 @@ int32_t sb_placement_select(const uint8_t* file, uint32_t size) {
     // The score is a signed sum compared as unsigned: a negative score selects the record.
     if (uint32_t(sb_placement_score(p, game_flag_test)) < 3) continue;
     if (g.count == kSbSelectionMax) {
-      DbgPrintf("%s: area 0x%X selects more than %u companions; the rest are left out\n",
-                kModule, ix.area, kSbSelectionMax);
+      DbgPrintf("%s: area 0x%X selects more than %u companions; the rest are left out\n", kModule,
+                ix.area, kSbSelectionMax);
       DbgReportOnce(kModule, __LINE__);
       break;
     }

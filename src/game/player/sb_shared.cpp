@@ -159,7 +159,8 @@ void sb_action_begin(GameObject* o) {
   b->act.combo_step = 0;
   b->act.shot_counter = 0;
   for (uint8_t key : {pl_action::kWeaponPartKey, pl_action::kSecondPartKey})
-    if (PartObject* p = pl_action::weapon_part(w, key)) hit_volume_clear_flags(p, kVolumeSpecialHit);
+    if (PartObject* p = pl_action::weapon_part(w, key))
+      hit_volume_clear_flags(p, kVolumeSpecialHit);
   collision_sphere_set_aux(w, 0, b->coll_spheres[4], 16);
 }
 

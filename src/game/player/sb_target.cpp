@@ -1,13 +1,12 @@
 // The per-frame target choice of a companion: the follow point, then the nearest enemy it may
 // take (or a flying one it faces), and whether it may engage it now.
+#include "game/player/sb_target.h"
 #include "class/c_model.h"
-#include "game/enemy/enemy_services.h"
 #include "game/object/obj_angle_heading.h"
 #include "game/object/object_manager.h"
-#include "game/player/sb_target.h"
+#include "game/player/player_state_words.h"
 #include "game/player/sb_work.h"
 #include "game/player/sb_world.h"
-#include "game/player/player_state_words.h"
 
 namespace {
 
@@ -134,7 +133,10 @@ uint8_t ready_by_kind(SbWork* w, GameObject* c) {
   switch (w->kind) {
     case 0:
     case 2:
-      return (state_word_a() & kSetCountRule) && enemy_set_count_left() < kSetLastEnemies ? 0 : 1;
+      return (state_word_a() & kSetCountRule) && sb_world().enemies_left &&
+                     sb_world().enemies_left() < kSetLastEnemies
+                 ? 0
+                 : 1;
     case 5:
       return 1;
     default:

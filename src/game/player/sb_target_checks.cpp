@@ -109,8 +109,7 @@ int32_t sb_enemy_count_near_player(GameObject* o, float range) {
   SbWork* w = sb_of(o);
   GameObject* player = obj_player();
   const int32_t list = obj_list_of(kEnemyClass);
-  if (w->sb.retarget_count != 0 || player == nullptr || list < 0 ||
-      !obj_manager()->head[list])
+  if (w->sb.retarget_count != 0 || player == nullptr || list < 0 || !obj_manager()->head[list])
     return 0;
   uint32_t near = 0;
   for_each_in(kEnemyClass, [&](GameObject* e) {

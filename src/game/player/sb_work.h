@@ -83,7 +83,9 @@ struct SbWork : CharacterObject {
 static_assert(sizeof(SbWork) % 16 == 0);
 static_assert(sizeof(SbWork) == kCompanionRecordBytes);
 
-inline SbWork* sb_of(GameObject* o) { return static_cast<SbWork*>(static_cast<CharacterObject*>(o)); }
+inline SbWork* sb_of(GameObject* o) {
+  return static_cast<SbWork*>(static_cast<CharacterObject*>(o));
+}
 inline CharacterBlock* sb_block(SbWork* w) { return pl_block_of(w); }
 
 // The create record, in its order: kind, variant, weapon (for kinds 4 and 6 the variant), weapon

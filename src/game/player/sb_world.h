@@ -1,7 +1,7 @@
 #pragma once
 // What the companion code needs from the layers above it (the resource requests, the map
-// triggers), installed by the program's start-up; until then a request queues nothing and a
-// trigger node is left where it is.
+// triggers, the enemy set), installed by the program's start-up; until then a request queues
+// nothing, a trigger node is left where it is and no enemy count holds a companion back.
 #include <cstdint>
 
 struct GameObject;
@@ -13,6 +13,8 @@ struct SbWorld {
   void (*request_kind)(int32_t cls, int32_t kind);
   // Removes a map-trigger node from the area's trigger list.
   void (*trigger_remove)(TriggerNode* node);
+  // The enemies of the current enemy set still to beat.
+  int32_t (*enemies_left)();
 };
 void sb_world_install(const SbWorld& world);
 const SbWorld& sb_world();

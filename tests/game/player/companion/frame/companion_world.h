@@ -7,8 +7,8 @@
 
 #include "class/c_asset.h"
 #include "class/c_system.h"
-#include "game/flow/heap.h"
 #include "enemy_harness.h"
+#include "game/flow/heap.h"
 #include "game/object/collision_probe.h"
 #include "game/object/object_class.h"
 #include "game/player/player_services.h"

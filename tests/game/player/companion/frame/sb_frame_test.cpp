@@ -24,10 +24,17 @@ TEST_F(CompanionFrame, ACharacterCreatedHiddenIsParkedInItsFirstFrameAndItsMainN
   step(w, 3);
   EXPECT_EQ(w->routine, kRoutinePassive);
   EXPECT_EQ(sb_kind_pending_calls(1).main, 0u);
-  // Shown again and put back in its main by its kind or a script, it runs.
+  // Shown again and put back in its main by its kind or a script, it runs; hidden again, its
+  // main parks it at once with a cleared state word.
   w->flags &= ~kObjEventHeld;
   w->routine = kRoutineMain;
   step(w);
+  EXPECT_EQ(sb_kind_pending_calls(1).main, 1u);
+  w->flags |= kObjEventHeld;
+  w->state = 3;
+  step(w);
+  EXPECT_EQ(w->routine, kRoutinePassive);
+  EXPECT_EQ(w->state, 0);
   EXPECT_EQ(sb_kind_pending_calls(1).main, 1u);
 }
 
@@ -169,8 +176,8 @@ TEST(CompanionAreaLists, ListATakesTheStageRowAndTheLowNibbleAndListBItsOwnRow) 
   struct Case {
     uint16_t area;
     bool in_a, not_in_b;
-  } cases[] = {{0x301, true, true},  {0x311, true, true},  {0x302, false, true},
-               {0x00f, true, true},  {0xa07, true, true},  {0xa03, false, true},
+  } cases[] = {{0x301, true, true},   {0x311, true, true},   {0x302, false, true},
+               {0x00f, true, true},   {0xa07, true, true},   {0xa03, false, true},
                {0x203, false, false}, {0x213, false, false}, {0xd01, false, true},
                {0xf0f, false, true}};
   for (const Case& c : cases) {

@@ -33,9 +33,8 @@ class CompanionTarget : public CompanionWorld {
   }
   // Yaw 0 looks along +z.
   static void face(GameObject* o, float x, float z) {
-    o->angles.y = int16_t(int32_t(std::atan2(x - o->position.x, z - o->position.z) *
-                                  kUnitsPerAngle) &
-                          0xfff);
+    o->angles.y =
+        int16_t(int32_t(std::atan2(x - o->position.x, z - o->position.z) * kUnitsPerAngle) & 0xfff);
   }
 };
 
@@ -141,7 +140,8 @@ TEST_F(CompanionTarget, TheFacingTestComparesTheTwoYawsUnwrapped) {
   struct Case {
     int16_t own, other;
     uint8_t result;
-  } cases[] = {{100, 4000, 2}, {1000, 3500, 1}, {0, 2048, 1}, {0, 0, 2}};
+  } cases[] = {{100, 4000, 2}, {1000, 3500, 1}, {0, 2048, 1}, {0, 0, 2},
+               {0, 1423, 1},   {0, 2672, 1},    {0, 2673, 2}, {2673, 0, 2}};
   SbWork* w = companion(0, 0, 500.0f);
   EnemyObject* e = enemy(1, 0, 0, 0);
   ASSERT_TRUE(w && e);
@@ -185,6 +185,38 @@ TEST_F(CompanionTarget, TheCountOfEnemiesNearThePlayerMakesALoneEnemyWhateverThe
   flying->state = 0;
   sb_enemy_count_near_player(w, 500.0f);
   EXPECT_EQ(w->sb.near_enemies, 1u);
+}
+
+TEST_F(CompanionTarget, AnSb03OfVariantOneIsEveryOtherCompanionsCandidate) {
+  SbWork* w = companion(0, 0, 2000.0f);
+  ASSERT_NE(w, nullptr);
+  w->sb.engaged = 1;
+  ASSERT_NE(enemy(1, 0, 0, 100.0f), nullptr);
+  SbWork* duelist = make_sb(3, 0, 0, 3000.0f);
+  ASSERT_NE(duelist, nullptr);
+  duelist->sub = 1;
+  sb_target_update(w);
+  EXPECT_EQ(w->sb.enemy.get(), duelist);
+  EXPECT_EQ(w->target.get(), duelist);
+}
+
+TEST_F(CompanionTarget, TheSb03FollowChoiceTakesTheFirstAllyNotOfKindsThreeFourOrSix) {
+  SbWork* w = make_sb(3, 0, 0, 0);
+  SbWork* small = make_sb(4, 50, 0, 0);
+  SbWork* ally = make_sb(2, 0, 0, 300.0f);
+  ASSERT_TRUE(w && small && ally);
+  player->position = Vec4{0, 0, -400.0f, 1};
+  sb_target_ally(w);
+  EXPECT_EQ(w->sb.enemy.get(), player);
+  EXPECT_EQ(w->sb.enemy_ready, 1);
+  EXPECT_EQ(w->sb.ally.get(), ally);
+  EXPECT_FLOAT_EQ(w->sb.ally_dist, 300.0f);
+  EXPECT_EQ(w->target.get(), player);
+  EXPECT_FLOAT_EQ(w->sb.player_dist, 400.0f);
+  w->sb.follow_ally = 1;
+  sb_target_ally(w);
+  EXPECT_EQ(w->target.get(), ally);
+  EXPECT_EQ(w->target_point.get(), &ally->position);
 }
 
 }  // namespace

@@ -127,14 +127,14 @@ TEST_F(CompanionLists, TheScoreSelectsAsUnsignedAndTheDoorAndEnemySetFilterEvery
     uint32_t a, b, c;
     bool selected;
   } cases[] = {
-      {0, 0, 0, 0, true},                              // all flags 0
-      {0, kClearFlag, 0, 0, false},                    // score 2
-      {1, kClearFlag, kSetFlag, kClearFlag2, true},    // score 3 or more
-      {1, kClearFlag, 0, 0, true},                     // the same, flags b and c 0
-      {1, kSetFlag, kClearFlag, kClearFlag2, true},    // score -1
-      {1, kSetFlag, kSetFlag2, kClearFlag, false},     // score 0
-      {3, kSetFlag, kClearFlag, 0, false},             // score 1
-      {0, kSetFlag, kSetFlag2, 0, true},               // all set or 0
+      {0, 0, 0, 0, true},                            // all flags 0
+      {0, kClearFlag, 0, 0, false},                  // score 2
+      {1, kClearFlag, kSetFlag, kClearFlag2, true},  // score 3 or more
+      {1, kClearFlag, 0, 0, true},                   // the same, flags b and c 0
+      {1, kSetFlag, kClearFlag, kClearFlag2, true},  // score -1
+      {1, kSetFlag, kSetFlag2, kClearFlag, false},   // score 0
+      {3, kSetFlag, kClearFlag, 0, false},           // score 1
+      {0, kSetFlag, kSetFlag2, 0, true},             // all set or 0
   };
   std::vector<SbPlacementSpec> records;
   std::vector<uint8_t> expected;
@@ -264,20 +264,37 @@ TEST_F(CompanionLists, MalformedFilesAreCutToTheirBytesWithOneReportEach) {
     const char* report;
     uint32_t selected, point_count;
   } cases[] = {
-      {"index count past the end", fixture::sb_placement_file({{kArea, {here(1)}}}, 700), {},
-       "sb_placement", 1, 0},
-      {"offset past the end",
-       fixture::sb_placement_file({{kArea, {here(1)}, std::nullopt, 0x7ffffff0u}}), {},
-       "sb_placement", 0, 0},
-      {"count past the end", fixture::sb_placement_file({{kArea, {here(1)}, 1000000u}}), {},
-       "sb_placement", 1, 0},
-      {"70 selected records", fixture::sb_placement_file({{kArea, seventy}}), {},
-       "sb_placement", 65, 0},
-      {"kind 9", fixture::sb_placement_file({{kArea, {here(1), kind9}}}), {}, "sb_placement", 1,
+      {"index count past the end",
+       fixture::sb_placement_file({{kArea, {here(1)}}}, 700),
+       {},
+       "sb_placement",
+       1,
        0},
+      {"offset past the end",
+       fixture::sb_placement_file({{kArea, {here(1)}, std::nullopt, 0x7ffffff0u}}),
+       {},
+       "sb_placement",
+       0,
+       0},
+      {"count past the end",
+       fixture::sb_placement_file({{kArea, {here(1)}, 1000000u}}),
+       {},
+       "sb_placement",
+       1,
+       0},
+      {"70 selected records",
+       fixture::sb_placement_file({{kArea, seventy}}),
+       {},
+       "sb_placement",
+       65,
+       0},
+      {"kind 9", fixture::sb_placement_file({{kArea, {here(1), kind9}}}), {}, "sb_placement", 1, 0},
       {"larger than the buffer",
-       fixture::sb_placement_file({{kArea, seventy}, {0x998, seventy}, {0x999, seventy}}), {},
-       "sb_placement", 0, 0},
+       fixture::sb_placement_file({{kArea, seventy}, {0x998, seventy}, {0x999, seventy}}),
+       {},
+       "sb_placement",
+       0,
+       0},
       {"50 points", {}, fixture::sb_point_file({{kArea, fifty}}), "sb06_points", 0, 0},
   };
   // 50 points do not fit the point file's buffer: the file is refused before any range check.
