@@ -21,7 +21,7 @@ namespace {
 
 constexpr uint32_t kFreezeCompanionHooks = 0x400000;
 constexpr uint32_t kModelFlagSetUp = 0x20;
-constexpr uint32_t kShadowJoint = 1;
+constexpr uint32_t kGroupParked = 1;  // hidden from the first frame
 constexpr uint16_t kRemoving = kObjTakenAway | kObjHidden;
 
 using SbRoutine = void (*)(GameObject* o);
@@ -96,7 +96,7 @@ void sb_routine_init(GameObject* o) {
     shadow_off(s);
     shadow_set_mode(s, 1);
   }
-  if (m) model_hide_group(m, kShadowJoint);
+  if (m) model_hide_group(m, kGroupParked);
   if (GameObject* player = obj_player()) {
     w->target = player;
     w->target_point = &player->position;

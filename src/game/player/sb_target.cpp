@@ -10,23 +10,12 @@
 
 namespace {
 
-constexpr uint8_t kEnemyClass = 2;
-constexpr uint8_t kKindNeverConsidered = 39;
-constexpr uint8_t kKindNeverChosen = 38;
 constexpr uint8_t kAimJointKind = 15, kAimJoint = 7;
 constexpr uint8_t kAimRaisedKind = 37;
 constexpr float kAimRaise = 30.0f;
 constexpr int32_t kFaceStep = 512;
 constexpr uint32_t kSetCountRule = 0x200;  // state word A: the last enemies of a set wait
 constexpr int32_t kSetLastEnemies = 2;
-
-template <typename Fn>
-void for_each_in(uint8_t cls, Fn fn) {
-  const int32_t list = obj_list_of(cls);
-  if (list < 0) return;
-  for (ObjectNode* n = obj_manager()->head[list].get(); n; n = n->next.get())
-    if (GameObject* o = n->object.get(); o && !n->removed && fn(o)) return;
-}
 
 void aim_at(SbWork* w, const Vec4& p) {
   w->sb.goal_angle = uint16_t(obj_angle_to_point(w, p.x, p.z));
@@ -86,7 +75,7 @@ bool throttled(SbWork* w) {
 
 GameObject* sb03_candidate() {
   GameObject* found = nullptr;
-  for_each_in(kSbClass, [&](GameObject* c) {
+  sb_for_each_in(kSbClass, [&](GameObject* c) {
     if (c->kind == 3 && c->sub == 1) found = c;
     return found != nullptr;
   });
@@ -100,11 +89,11 @@ GameObject* scan(SbWork* w, GameObject* player) {
   GameObject* best = nullptr;
   float best_d = w->sb.engage_range;
   const bool lone = w->sb.lone_enemy == 1;
-  for_each_in(kEnemyClass, [&](GameObject* e) {
-    if (!sb_enemy_live(e) || e->kind == kKindNeverConsidered) return false;
+  sb_for_each_in(kSbEnemyClass, [&](GameObject* e) {
+    if (!sb_enemy_live(e) || e->kind == kSbKindNeverConsidered) return false;
     if (lone) {
       const float d = sb_distance(e, player);
-      if (e->kind != kKindNeverChosen && (sb_air_target_test(player, e) || d < best_d)) {
+      if (e->kind != kSbKindNeverChosen && (sb_air_target_test(player, e) || d < best_d)) {
         best = e;
         best_d = d;
       }

@@ -3,6 +3,8 @@
 // player or its home point, or an enemy) and whether it may engage that enemy now.
 #include <cstdint>
 
+#include "game/object/object_manager.h"
+
 struct GameObject;
 struct SbWork;
 
@@ -24,6 +26,18 @@ inline constexpr float kSbAimLimit = 5000.0f;
 inline constexpr float kSbViewLimit = 1000.0f;
 
 // Shared by the target files.
+inline constexpr uint8_t kSbEnemyClass = 2;
+inline constexpr uint8_t kSbKindNeverConsidered = 39;
+inline constexpr uint8_t kSbKindNeverChosen = 38;
+// Calls fn for every listed object of the class still in the manager, in list order, until it
+// answers true; walks the list itself, so that a walk of another class inside fn is safe.
+template <typename Fn>
+void sb_for_each_in(uint8_t cls, Fn fn) {
+  const int32_t list = obj_list_of(cls);
+  if (list < 0) return;
+  for (ObjectNode* n = obj_manager()->head[list].get(); n; n = n->next.get())
+    if (GameObject* o = n->object.get(); o && !n->removed && fn(o)) return;
+}
 bool sb_enemy_live(const GameObject* e);
 bool sb_enemy_flying(const GameObject* e);
 bool sb_line_clear(const GameObject* from, const struct Vec4& to);

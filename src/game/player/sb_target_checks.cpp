@@ -14,10 +14,7 @@
 
 namespace {
 
-constexpr uint8_t kEnemyClass = 2;
 constexpr uint8_t kStateDying = 4;
-constexpr uint8_t kKindNeverConsidered = 39;
-constexpr uint8_t kKindNeverChosen = 38;
 constexpr uint32_t kLineMask = 0x10100;
 constexpr uint32_t kEyeJoint = 12;
 constexpr int32_t kFaceStep = 512;
@@ -26,16 +23,6 @@ constexpr float kAirMinFlat = 400.0f;
 constexpr float kAirMinRise = 200.0f;
 constexpr float kPreferRise = 200.0f;
 constexpr uint8_t kHpTable[9] = {1, 0, 0, 1, 0, 0, 1, 0, 0};
-
-template <typename Fn>
-void for_each_in(uint8_t cls, Fn fn) {
-  const int32_t list = obj_list_of(cls);
-  if (list < 0) return;
-  for (ObjectNode* n = obj_manager()->head[list].get(); n; n = n->next.get())
-    if (GameObject* o = n->object.get(); o && !n->removed && fn(o)) return;
-}
-
-uint8_t kind_of(const GameObject* o) { return o->kind; }
 
 }  // namespace
 
@@ -79,7 +66,7 @@ bool sb_air_target_test(GameObject* self, GameObject* enemy) {
   if (self->routine == kRoutineEnd || self->routine == kRoutineFree) return false;
   if (self->routine == kRoutineMain && self->state == kStateDying) return false;
   if (self->class_id == kSbClass && sb_of(self)->sb.no_air_timer != 0) return false;
-  if (enemy->class_id != kEnemyClass || !sb_enemy_flying(enemy)) return false;
+  if (enemy->class_id != kSbEnemyClass || !sb_enemy_flying(enemy)) return false;
   const float dx = enemy->position.x - self->position.x, dz = enemy->position.z - self->position.z;
   const float dy = enemy->position.y - self->position.y;
   if (sb_distance(self, enemy) > kSbViewLimit) return false;
@@ -90,14 +77,14 @@ bool sb_air_target_test(GameObject* self, GameObject* enemy) {
 bool sb_enemy_excluded(GameObject* o, GameObject* enemy) {
   SbWork* w = sb_of(o);
   if (w->kind == 3 && w->sub == 1) return enemy == o || enemy->kind == 4 || enemy->kind == 6;
-  if (!sb_enemy_live(enemy) || enemy->kind == kKindNeverChosen ||
-      enemy->kind == kKindNeverConsidered)
+  if (!sb_enemy_live(enemy) || enemy->kind == kSbKindNeverChosen ||
+      enemy->kind == kSbKindNeverConsidered)
     return true;
   if (w->kind == 2 && std::fabs(enemy->position.y - w->position.y) <= kPreferRise &&
       w->sb.prefer_on == 1 && enemy->kind != w->sb.prefer_kind) {
     bool prefer_live = false;
-    for_each_in(kEnemyClass, [&](GameObject* e) {
-      prefer_live = kind_of(e) == w->sb.prefer_kind && sb_enemy_live(e);
+    sb_for_each_in(kSbEnemyClass, [&](GameObject* e) {
+      prefer_live = e->kind == w->sb.prefer_kind && sb_enemy_live(e);
       return prefer_live;
     });
     if (prefer_live) return true;
@@ -108,12 +95,12 @@ bool sb_enemy_excluded(GameObject* o, GameObject* enemy) {
 int32_t sb_enemy_count_near_player(GameObject* o, float range) {
   SbWork* w = sb_of(o);
   GameObject* player = obj_player();
-  const int32_t list = obj_list_of(kEnemyClass);
+  const int32_t list = obj_list_of(kSbEnemyClass);
   if (w->sb.retarget_count != 0 || player == nullptr || list < 0 || !obj_manager()->head[list])
     return 0;
   uint32_t near = 0;
-  for_each_in(kEnemyClass, [&](GameObject* e) {
-    if (sb_enemy_live(e) && e->kind != kKindNeverConsidered &&
+  sb_for_each_in(kSbEnemyClass, [&](GameObject* e) {
+    if (sb_enemy_live(e) && e->kind != kSbKindNeverConsidered &&
         sb_distance(e, player) < (sb_enemy_flying(e) ? kSbViewLimit : range))
       ++near;
     return false;
@@ -138,7 +125,7 @@ void sb_target_ally(GameObject* o) {
   if (p) w->sb.goal_angle = uint16_t(obj_angle_to_point(w, p->x, p->z));
   w->sb.enemy = player;
   GameObject* ally = nullptr;
-  for_each_in(kSbClass, [&](GameObject* c) {
+  sb_for_each_in(kSbClass, [&](GameObject* c) {
     if (c->kind == 3 || c->kind == 4 || c->kind == 6) return false;
     ally = c;
     return true;
