@@ -23,6 +23,7 @@
 #include "game/flow/progress.h"
 #include "game/flow/settings_block.h"
 #include "game/flow/state_words.h"
+#include "game/flow/trigger_records.h"
 #include "game/loader/loader.h"
 #include "game/menu/hud.h"
 #include "game/menu/menu_services.h"
@@ -51,6 +52,8 @@
 #include "game/player/player_actions.h"
 #include "game/player/player_flow.h"
 #include "game/player/player_object.h"
+#include "game/player/sb_routines.h"
+#include "game/player/sb_world.h"
 #include "game/player/weapon_part.h"
 #include "game/puzzle/puzzle_screen.h"
 #include "game/record/game_modes.h"
@@ -72,6 +75,7 @@
 #include "game/stageobj/stage_objects.h"
 #include "game/stageobj/stageobj_services.h"
 #include "game/state/game_state.h"
+#include "game/trigger/triggers.h"
 #include "shell/app_device_callbacks.h"
 #include "shell/framework_device.h"
 #include "shell/input_device.h"
@@ -380,6 +384,13 @@ void AppInstallSystemHooks() {
   part_class_install();
   stage_obj_classes_install();
   enemy_class_install();
+  // Class 1: the companions' dispatcher, release hook and record size; their data requests and
+  // trigger removals go up through their world.
+  sb_class_install();
+  sb_world_install(
+      SbWorld{[](int32_t cls, int32_t kind) { res_request_by_kind(cls, kind, nullptr); },
+              [](TriggerNode* node) { trigger_remove(&g_MapTriggers, node); },
+              enemy_set_count_left});
   enemy_set_install();
   // The enemy set requests its kinds' data files with no extra byte.
   enemy_set_world_install(EnemySetWorld{[](uint8_t kind) {

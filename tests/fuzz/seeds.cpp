@@ -24,6 +24,7 @@
 #include "fixtures/test_ogg.h"
 #include "fixtures/zone_table_builder.h"
 #include "fixtures/enemy_set_builder.h"
+#include "fixtures/sb_list_builder.h"
 #include "game/menu/map_chunk.h"
 
 namespace fs = std::filesystem;
@@ -1572,6 +1573,30 @@ void enemy_set_seeds() {
   seed("enemy_set", "truncated", prefixed({1, 0, 0x05}, cut));
 }
 
+// sb_lists: file byte, area low byte and stage, door, enemy set, then a placement list (two
+// areas, a record per flag rule) or a point list.
+void sb_lists_seeds() {
+  using fixture::SbPlacementSpec;
+  SbPlacementSpec plain;
+  plain.door = 1;
+  plain.weapon = 4;
+  SbPlacementSpec flagged = plain;
+  flagged.kind = 2;
+  flagged.cond = 3;
+  flagged.flag_a = 274;
+  flagged.flag_b = 3001;
+  const Bytes placements =
+      fixture::sb_placement_file({{0x301, {plain, flagged}}, {0x205, {plain}}});
+  seed("sb_lists", "placements", prefixed({0, 0x01, 0x03, 1, 0}, placements));
+  seed("sb_lists", "second-area", prefixed({0, 0x05, 0x02, 1, 0}, placements));
+  Bytes cut = placements;
+  cut.resize(cut.size() - 30);
+  seed("sb_lists", "truncated", prefixed({0, 0x05, 0x02, 1, 0}, cut));
+  std::vector<fixture::SbPointSpec> points(3);
+  seed("sb_lists", "points",
+       prefixed({1, 0x01, 0x03, 0, 0}, fixture::sb_point_file({{0x301, points}})));
+}
+
 // act_records: the layout byte (the decoders' order: 0 motion, 2 full record, 16 flinch with a
 // push, 21 the two side records, ...), then the block: a whole record, a short one, and a chain
 // of two entries ended by 0xff.
@@ -1752,6 +1777,7 @@ int main(int argc, char** argv) {
   save_seeds();
   fx07_seeds();
   enemy_set_seeds();
+  sb_lists_seeds();
   act_records_seeds();
   zone_nav_seeds();
   svld_seeds();

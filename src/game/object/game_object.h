@@ -241,6 +241,10 @@ inline constexpr uint32_t kCharacterBlockBytes = 0x800;
 struct CharacterObject : ActorObject {
   alignas(16) uint8_t character[kCharacterBlockBytes];
 };
+// Class 1 continues the character object with the companion tail (game/player/sb_work.h): the
+// object manager sizes the class by it.
+inline constexpr uint32_t kCompanionTailBytes = 144;
+inline constexpr uint32_t kCompanionRecordBytes = sizeof(CharacterObject) + kCompanionTailBytes;
 
 // Part flags.
 inline constexpr uint16_t kPartHasRun = 0x0002;

@@ -10,8 +10,9 @@
 uint32_t obj_work_size(uint8_t cls) {
   switch (cls) {
     case 0:
-    case 1:
       return sizeof(CharacterObject);
+    case 1:
+      return kCompanionRecordBytes;
     case 2:
       return kEnemyRecordBytes;
     case 4:
@@ -24,7 +25,8 @@ uint32_t obj_work_size(uint8_t cls) {
 namespace {
 
 constexpr uint32_t work_of(uint8_t cls) {
-  return cls <= 1   ? sizeof(CharacterObject)
+  return cls == 0   ? sizeof(CharacterObject)
+         : cls == 1 ? kCompanionRecordBytes
          : cls == 2 ? kEnemyRecordBytes
          : cls == 4 ? sizeof(PartObject)
                     : sizeof(ActorObject);

@@ -66,8 +66,10 @@ void pl_weapon_action_start(GameObject* player, uint8_t action_code);
 // Sets signal byte i of the character code to the value.
 void pl_signal_byte_set(GameObject* player, uint32_t i, uint8_t value);
 
-// Class-1 companion characters; the placement record's layout belongs to the companion code.
-GameObject* sb_create(const void* placement);
+// Class-1 companion characters: created from their create record (null when the object could
+// not be made), stepped once a frame by the object update.
+struct SbCreateParams;
+GameObject* sb_create(const SbCreateParams* params);
 void sb_routine_dispatch(GameObject* object);
 // True while the kind-2 companion exists in state 1 with sub-state 5 or 6.
 bool sb02_hold_test();

@@ -4,6 +4,7 @@
 #include "game/enemy/enemy_services.h"
 #include "game/part/part.h"
 #include "game/player/player_services.h"
+#include "game/player/sb_work.h"
 #include "game/stageobj/object_services.h"
 #include "game/stageobj/room_characters.h"
 #include "game/stageobj/stage_objects.h"
@@ -11,10 +12,11 @@
 GameObject* obj_create_by_class(uint8_t cls, uint8_t kind, uint8_t sub) {
   switch (cls) {
     case 1: {
-      uint8_t placement[64] = {};
-      placement[0] = kind;
-      placement[1] = sub;
-      return sb_create(placement);
+      // Only the kind and, in the weapon byte, the sub value; everything else 0.
+      SbCreateParams params{};
+      params.kind = kind;
+      params.weapon = sub;
+      return sb_create(&params);
     }
     case 2: {
       EnemyPlacement placement{};

@@ -1,0 +1,40 @@
+#pragma once
+// The nine companion kinds' routines and the hit-reaction steps the shared main calls.
+#include <cstdint>
+
+struct GameObject;
+
+void sb00_init(GameObject* o);
+void sb00_main(GameObject* o);
+void sb01_init(GameObject* o);
+void sb01_main(GameObject* o);
+void sb02_init(GameObject* o);
+void sb02_main(GameObject* o);
+void sb03_init(GameObject* o);
+void sb03_main(GameObject* o);
+void sb04_init(GameObject* o);
+void sb04_main(GameObject* o);
+void sb05_init(GameObject* o);
+void sb05_main(GameObject* o);
+void sb06_init(GameObject* o);
+void sb06_main(GameObject* o);
+void sb07_init(GameObject* o);
+void sb07_main(GameObject* o);
+void sb08_init(GameObject* o);
+void sb08_main(GameObject* o);
+
+// A received hit: the grab attempt first, then the guard chance (true: guard state 5) or the
+// reaction state.
+void sb_grab_try(GameObject* o);
+bool sb_guard_chance(GameObject* o);
+void sb_hit_react(GameObject* o);
+// Kind sb00's part of the idle reset: its running sequence stops.
+void sb00_seq_stop(GameObject* o);
+
+// The kinds not built yet record how often their init and main ran (kind 0-8).
+struct SbKindCalls {
+  uint32_t init;
+  uint32_t main;
+};
+SbKindCalls sb_kind_pending_calls(uint8_t kind);
+void sb_kind_pending_calls_clear();

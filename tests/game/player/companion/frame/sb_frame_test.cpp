@@ -1,0 +1,191 @@
+// The companions' shared routines: creation, the init and the main around the kind's main, and
+// the two area lists.
+#include <gtest/gtest.h>
+
+#include "companion_world.h"
+#include "game/player/player_object.h"
+#include "game/player/sb_routines.h"
+#include "game/player/sb_shared.h"
+#include "game/stage/area_state.h"
+#include "game/stage/water.h"
+
+namespace {
+
+using sbtest::CompanionWorld;
+
+class CompanionFrame : public CompanionWorld {};
+
+TEST_F(CompanionFrame, ACharacterCreatedHiddenIsParkedInItsFirstFrameAndItsMainNeverRuns) {
+  SbWork* w = make_sb(1, 0, 0, 0, kObjEventHeld);
+  ASSERT_NE(w, nullptr);
+  step(w);
+  EXPECT_EQ(w->routine, kRoutinePassive);
+  EXPECT_EQ(sb_kind_pending_calls(1).init, 1u);
+  step(w, 3);
+  EXPECT_EQ(w->routine, kRoutinePassive);
+  EXPECT_EQ(sb_kind_pending_calls(1).main, 0u);
+  // Shown again and put back in its main by its kind or a script, it runs; hidden again, its
+  // main parks it at once with a cleared state word.
+  w->flags &= ~kObjEventHeld;
+  w->routine = kRoutineMain;
+  step(w);
+  EXPECT_EQ(sb_kind_pending_calls(1).main, 1u);
+  w->flags |= kObjEventHeld;
+  w->state = 3;
+  step(w);
+  EXPECT_EQ(w->routine, kRoutinePassive);
+  EXPECT_EQ(w->state, 0);
+  EXPECT_EQ(sb_kind_pending_calls(1).main, 1u);
+}
+
+TEST_F(CompanionFrame, TheInitSetsTheTargetingStartAndTheEngageRangeOfEveryKindButZero) {
+  for (uint8_t kind : {0, 3}) {
+    SbWork* w = make_sb(kind);
+    ASSERT_NE(w, nullptr);
+    w->sb.enemy = player;
+    w->sb.retarget_count = 7;
+    w->sb.engage_range = 77.0f;
+    step(w);
+    EXPECT_EQ(w->routine, kRoutineMain);
+    EXPECT_EQ(w->sb.enemy.get(), nullptr);
+    EXPECT_EQ(w->sb.retarget_count, 0);
+    EXPECT_FLOAT_EQ(w->sb.engage_range, kind == 0 ? 77.0f : kSbEngageRange);
+    EXPECT_EQ(w->target.get(), player);
+    EXPECT_EQ(w->target_point.get(), &player->position);
+    EXPECT_EQ(w->attack_level, kSbAttackLevel);
+    EXPECT_NE(w->post_hook, 0u);
+    EXPECT_EQ(w->frame_flags & kSbViewFirst, kSbViewFirst);
+  }
+}
+
+TEST_F(CompanionFrame, HitStopSkipsTheKindMainButNotTheFloor) {
+  flat_floor(0.0f);
+  SbWork* w = make_sb(2, 100, 10, 100);
+  ASSERT_NE(w, nullptr);
+  give_sb_body(w);
+  step(w);  // init
+  sb_block(w)->hit_stop = 2;
+  step(w);
+  EXPECT_EQ(sb_kind_pending_calls(2).main, 0u);
+  EXPECT_EQ(sb_block(w)->hit_stop, 1);
+  EXPECT_FLOAT_EQ(w->position.y, 0.0f) << "the floor was not probed";
+  step(w);
+  EXPECT_EQ(sb_kind_pending_calls(2).main, 0u);
+  step(w);
+  EXPECT_EQ(sb_kind_pending_calls(2).main, 1u);
+}
+
+TEST_F(CompanionFrame, KindsFourAndSixNeverRunTheHitAndIdleStepsButAlwaysTheirMain) {
+  struct Case {
+    uint8_t kind;
+    bool idle_reset;
+  } cases[] = {{0, true}, {2, true}, {4, false}, {6, false}};
+  for (const Case& c : cases) {
+    SbWork* w = make_sb(c.kind);
+    ASSERT_NE(w, nullptr) << int(c.kind);
+    step(w);
+    CharacterBlock* b = sb_block(w);
+    b->hit_state |= 0x3c;
+    b->cut_flags = 1;
+    w->sb.part_hit = 1;
+    step(w, 2);
+    EXPECT_EQ(sb_kind_pending_calls(c.kind).main, 2u) << int(c.kind);
+    EXPECT_EQ((b->hit_state & 0x3c) == 0, c.idle_reset) << int(c.kind);
+    EXPECT_EQ(b->cut_flags == 0, c.idle_reset) << int(c.kind);
+    EXPECT_EQ(w->sb.part_hit == 0, c.idle_reset) << int(c.kind);
+  }
+}
+
+TEST_F(CompanionFrame, AFloorUnderThirtyBelowSnapsAndOneFartherLeavesItFalling) {
+  flat_floor(0.0f);
+  SbWork* snap = make_sb(2, 100, 29.9f, 100);
+  // The floor probe finds the floor a few millionths above 0: 30.001 is 30 or more above it.
+  SbWork* fall = make_sb(2, 300, 30.001f, 300);
+  ASSERT_TRUE(snap && fall);
+  give_sb_body(snap);
+  give_sb_body(fall);
+  step(snap, 2);
+  step(fall, 2);
+  EXPECT_NEAR(snap->position.y, 0.0f, 1e-4f);
+  EXPECT_EQ(sb_block(snap)->hit_state & 1u, 0u);
+  EXPECT_FLOAT_EQ(fall->position.y, 30.001f);
+  EXPECT_EQ(sb_block(fall)->hit_state & 1u, 1u);
+  EXPECT_NEAR(sb_block(fall)->floor_height, 30.0f, 1e-2f);
+  fall->position.y = 90.0f;
+  step(fall);
+  EXPECT_NEAR(fall->position.y, 88.4f, 1e-4f);
+  step(fall);
+  EXPECT_NEAR(fall->position.y, 85.2f, 1e-4f);
+  EXPECT_FLOAT_EQ(sb_block(fall)->fall_speed, -3.2f);
+}
+
+float velocity_sum(const WaterSurface* s) {
+  const WaterGrid& g = s->grid;
+  float sum = 0;
+  for (uint32_t b = 0; b < 2; ++b) {
+    const float* v = emu::to_ptr<float>(g.velocity[b]);
+    for (uint32_t i = 0; i < g.padded_rows * g.stride; ++i) sum += v[i];
+  }
+  return sum;
+}
+
+TEST_F(CompanionFrame, InWaterAMoveMakesARippleOfAFifthOfItAtMostSixteen) {
+  struct Case {
+    uint8_t kind;
+    float moved;
+    float ripple;
+  } cases[] = {{2, 100.0f, 16.0f}, {2, 0.5f, 0.0f}, {2, 10.0f, 2.0f}, {4, 100.0f, 0.0f}};
+  for (const Case& c : cases) {
+    WaterSurface* s = water_surface(5000.0f);
+    ASSERT_TRUE(water_grid_ready(s));
+    // Falling through the air with no floor under it: the fall is the frame's whole move.
+    SbWork* w = make_sb(c.kind, 1000, 2000, 1000);
+    ASSERT_NE(w, nullptr);
+    step(w, 2);
+    CharacterBlock* b = sb_block(w);
+    b->hit_state |= 1;
+    b->fall_speed = -(c.moved - 1.6f);
+    const float before = velocity_sum(s);
+    const float y = w->position.y;
+    step(w);
+    EXPECT_NEAR(y - w->position.y, c.moved, 1e-3f) << c.moved;
+    EXPECT_NEAR(velocity_sum(s) - before, c.ripple, 1e-3f) << int(c.kind) << " " << c.moved;
+    destroy_class(kSbClass);
+  }
+}
+
+TEST_F(CompanionFrame, TheRoutinesEndThroughTwoFreeFramesAndTheDispatcherSetsTheViewFlags) {
+  SbWork* w = make_sb(2);
+  ASSERT_NE(w, nullptr);
+  step(w);
+  sb_block(w)->player_flags |= kPlRestartPending;
+  step(w);
+  EXPECT_EQ(w->frame_flags & kSbViewRestart, kSbViewRestart);
+  EXPECT_EQ(sb_block(w)->player_flags & kPlRestartPending, 0u);
+  w->routine = kRoutineEnd;
+  step(w);
+  EXPECT_EQ(w->routine, kRoutineFree);
+  step(w);
+  EXPECT_EQ(w->flags & 0x18, 0x18);
+  EXPECT_TRUE(obj_node_of(w)->removed == 0);
+  step(w);
+  EXPECT_NE(obj_node_of(w)->removed, 0);
+}
+
+TEST(CompanionAreaLists, ListATakesTheStageRowAndTheLowNibbleAndListBItsOwnRow) {
+  struct Case {
+    uint16_t area;
+    bool in_a, not_in_b;
+  } cases[] = {{0x301, true, true},   {0x311, true, true},   {0x302, false, true},
+               {0x00f, true, true},   {0xa07, true, true},   {0xa03, false, true},
+               {0x203, false, false}, {0x213, false, false}, {0xd01, false, true},
+               {0xf0f, false, true}};
+  for (const Case& c : cases) {
+    g_AreaState.area = c.area;
+    EXPECT_EQ(sb_area_in_list_a(), c.in_a) << std::hex << c.area;
+    EXPECT_EQ(sb_area_not_in_list_b(), c.not_in_b) << std::hex << c.area;
+  }
+  g_AreaState = AreaState{};
+}
+
+}  // namespace
