@@ -58,6 +58,7 @@ constexpr uint32_t kEventRandomSeed = 0x873c03a2;
 constexpr uint32_t kCastEffectsOff = 0x7206e00;
 constexpr uint32_t kEventEffectMask = 0x8040000;
 constexpr uint32_t kEventEffectCategory = 2;
+constexpr uint32_t kEventEndFadeFrames = 10;
 constexpr uint32_t kPlayerEventWord = kPlWordNoFloor | kPlWordNoWallPush;
 constexpr uint32_t kModelHidden = 0x1 | 0x8;
 constexpr uint8_t kVariantNone = 255;
@@ -231,6 +232,9 @@ bool event_start() {
       (p.event_kind == 0 ? p.e_blocks : p.t_blocks)[p.event_letter] == 0) {
     DbgReportOnce("event_player", __LINE__);
     state_word_a() &= ~kEventRequest;
+    // The area load leaves the screen covered for an event asked for on entry, whose end fades
+    // it in: without the event, it is faded in as that end would.
+    if (fade_busy() && fade_frames_left() == 0) fade_in(kEventEndFadeFrames, 0, 0, 0, -1);
     return false;
   }
   state_word_a() |= kEventRequest | kEventScene;
@@ -367,7 +371,7 @@ void event_end() {
     se_pause_control(kSoundResume);
     player_hp_band_update();
     enemy_set_spawn();
-    fade_in(10, 0, 0, 0, -1);
+    fade_in(kEventEndFadeFrames, 0, 0, 0, -1);
     game_flag_clear(kFlagEnemiesKept);
   } else {
     se_pause_control(kSoundResume);

@@ -46,7 +46,8 @@ void event_name_build(uint8_t kind, uint16_t area, uint8_t letter, char* out);
 
 // The steps of the player, open to tests.
 // Takes the requested block: false (and nothing started) when the letter is past the slots or
-// its slot is empty.
+// its slot is empty; a screen left covered by a finished fade-out is then faded in, as the
+// event's end would have.
 bool event_start();
 void event_actor_setup();
 void event_run_script();

@@ -18,6 +18,12 @@ constexpr uint32_t kWhiteKey = 0xa0;
 ScreenFade* g_fade = nullptr;
 uint32_t g_fade_generation = 0;  // of the static region the record was carved in
 
+// The record, while the static region it was carved in holds it: once the region is emptied its
+// memory goes to other records, and the fade has none until fade_init carves it again.
+ScreenFade* live() {
+  return g_fade && g_fade_generation == emu::console_static_generation() ? g_fade : nullptr;
+}
+
 uint32_t colour_word(uint32_t r, uint32_t g, uint32_t b) {
   return 0x80000000u | (b & 0xff) << 16 | (g & 0xff) << 8 | (r & 0xff);
 }
@@ -27,7 +33,7 @@ void set_depth(ScreenFade* f, uint32_t depth) {
 }
 
 void start(uint32_t direction, uint32_t frames, uint32_t r, uint32_t g, uint32_t b, int32_t depth) {
-  ScreenFade* f = g_fade;
+  ScreenFade* f = live();
   if (!f) return;
   if (r == kWhiteKey && g == kWhiteKey && b == kWhiteKey) r = g = b = 0xff;
   f->direction = direction;
@@ -49,7 +55,7 @@ uint32_t step_alpha(ScreenFade* f) {
 
 }  // namespace
 
-ScreenFade* screen_fade() { return g_fade; }
+ScreenFade* screen_fade() { return live(); }
 
 void fade_init() {
   // An emptied static region (a fresh start) needs the record carved again.
@@ -66,7 +72,7 @@ void fade_init() {
 }
 
 void fade_draw() {
-  ScreenFade* f = g_fade;
+  ScreenFade* f = live();
   if (!f) return;
   const uint32_t alpha = step_alpha(f) & 0xff;
   if (alpha == 0) return;
@@ -85,7 +91,7 @@ void fade_out(uint32_t frames, uint32_t r, uint32_t g, uint32_t b, int32_t depth
 }
 
 void fade_hold(uint32_t r, uint32_t g, uint32_t b, uint32_t alpha) {
-  ScreenFade* f = g_fade;
+  ScreenFade* f = live();
   if (!f) return;
   f->pause = 0;
   if (alpha == 0) return;
@@ -95,5 +101,11 @@ void fade_hold(uint32_t r, uint32_t g, uint32_t b, uint32_t alpha) {
   set_depth(f, kFadeDepthDefault);
 }
 
-uint32_t fade_frames_left() { return g_fade ? g_fade->frames_left : 0; }
-uint32_t fade_busy() { return g_fade ? g_fade->frames_left | g_fade->direction : 0; }
+uint32_t fade_frames_left() {
+  const ScreenFade* f = live();
+  return f ? f->frames_left : 0;
+}
+uint32_t fade_busy() {
+  const ScreenFade* f = live();
+  return f ? f->frames_left | f->direction : 0;
+}

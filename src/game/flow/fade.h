@@ -33,7 +33,8 @@ struct alignas(16) ScreenFade {
 static_assert(offsetof(ScreenFade, direction) == 64);
 static_assert(sizeof(ScreenFade) == 96);
 
-// The one record; null until fade_init has carved it.
+// The one record; null until fade_init has carved it, and again once the static region it lies
+// in is emptied. Without it the fades do nothing and report no fade running.
 ScreenFade* screen_fade();
 
 // Carves the record on first use (again after console memory was cleared) and sets the packets

@@ -23,6 +23,9 @@ constexpr uint32_t kLayer = 6, kLayerLate = 11;
 constexpr int32_t kDepthBias = -48;
 constexpr uint8_t kParentRoot = 255;
 constexpr uint32_t kQuadQwords = 8;  // GIF tag and 14 register values
+// The packet around the quads: its DMA tag, the opening GIF tag with its five A+D writes, the
+// closing GIF tag with its two, and the end tag.
+constexpr uint32_t kFrameQwords = 1 + (1 + 5) + (1 + 2) + 1;
 
 struct Corner {
   Vec4 p;
@@ -123,7 +126,8 @@ void shadow_joints_draw(const ShadowSubject& o) {
     }
   }
 
-  const uint32_t bytes = 16 * (3 + 3 + (n > 0 ? n - 1 : 0) * kQuadQwords + 1);
+  // Room for every quad: the packets taken after this one start where it ends.
+  const uint32_t bytes = 16 * (kFrameQwords + (n > 0 ? n - 1 : 0) * kQuadQwords);
   auto* start = static_cast<uint32_t*>(sys_packet_alloc(bytes));
   if (start == nullptr) return;
   uint32_t* w = start + 4;

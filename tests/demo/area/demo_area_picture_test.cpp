@@ -2,10 +2,10 @@
 // root joint, the floor's stone and a wall's brick where their points project, and the HUD's
 // gauge at its layout position.
 //
-// Disabled for now: while the player's model is drawn in the area, the frame's DMA chain runs
-// from a REFE tag into packet memory nothing wrote (the chain walk reports it) and a VU1 unpack
-// reaches past VU memory, and the window shows a black frame. Enabled again once that draw is
-// mended; they fail today on the black picture.
+// Disabled for now: the frame's chain is whole and the screen is no longer left covered, but the
+// window shows the hero as a white figure with its weapon, the HUD in orange, and no floor or
+// walls at all (black where the stage lies): the in-area picture still misses its textures and
+// its stage. They fail today on those colours; enabled again once that drawing is mended.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -121,6 +121,30 @@ TEST_F(CastTest, RequestsWithoutABlockAreRefused) {
   EXPECT_EQ(progress().player_state, kEventIdle);
 }
 
+// A refused request gives back a screen the area load left covered for the event, as the
+// event's end would; a fade still counting, or a screen not covered, is left alone.
+TEST_F(CastTest, ARefusedRequestFadesInACoveredScreen) {
+  struct Case {
+    const char* what;
+    void (*screen)();
+    uint32_t direction, frames_left;
+  } cases[] = {
+      {"covered", [] { fade_out(0, 0, 0, 0, -1); }, kFadeDirIn, 10},
+      {"fading out", [] { fade_out(30, 0, 0, 0, -1); }, kFadeDirOut, 30},
+      {"shown", [] { fade_in(0, 0, 0, 0, -1); }, kFadeDirIn, 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    fade_init();  // the system's start-up carves the fade's record
+    c.screen();
+    request(0, 3);  // no block in that slot
+    event_player_frame();
+    EXPECT_EQ(progress().player_state, kEventIdle) << c.what;
+    EXPECT_EQ(screen_fade()->direction, c.direction) << c.what;
+    EXPECT_EQ(fade_frames_left(), c.frames_left) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace eventtest
 

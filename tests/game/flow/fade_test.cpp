@@ -200,3 +200,25 @@ TEST_F(FadeTest, FillReachesLayerFifteenAtBucketSeven) {
 }
 
 }  // namespace
+
+namespace {
+
+// Once the static region is emptied (a fresh start) the record is gone until fade_init carves it
+// again: a fade asked for meanwhile writes nothing into the records carved after it.
+TEST_F(FadeTest, AnEmptiedStaticRegionLeavesNoRecordUntilInit) {
+  fade_out(0, 0, 0, 0, -1);
+  emu::mem_clear_all();
+  auto* other = emu::console_static<ScreenFade>(1);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(screen_fade(), nullptr);
+  EXPECT_EQ(fade_busy(), 0u);
+  fade_in(30, 0xff, 0, 0, -1);
+  fade_hold(0xff, 0, 0, 64);
+  EXPECT_EQ(other->frames_left, 0u);
+  EXPECT_EQ(other->hold_alpha, 0u);
+  fade_init();
+  ASSERT_NE(screen_fade(), nullptr);
+  EXPECT_NE(screen_fade(), other);
+}
+
+}  // namespace

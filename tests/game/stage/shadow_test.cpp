@@ -175,6 +175,29 @@ TEST_F(Shadow, AQuadWithACornerOutsideTheClipVolumeIsDroppedWhole) {
   EXPECT_EQ(v.size(), 4u);  // the bone to x = 990 reaches past 1000
 }
 
+// The packet holds every quad it may write: the frame's next packet, taken from the arena right
+// after it and filled before the table is sent, leaves the shadow's closing writes and end tag
+// whole.
+TEST_F(Shadow, APacketTakenAfterTheShadowLeavesItWhole) {
+  joints({{0, 0, 0, 1}, {0, 0, 100, 1}, {0, 0, 200, 1}, {100, 0, 200, 1}}, {255, 0, 1, 2},
+         {0, 0, 0, 0});
+  shadow_joints_draw(subject);
+  auto* next = static_cast<uint8_t*>(sys_packet_alloc(256));
+  ASSERT_NE(next, nullptr);
+  std::memset(next, 0xff, 256);
+  const uint32_t chain = ot_table(0)[6].addr();
+  const uint32_t end = emu::to_ptr<DmaTag>(chain)->addr();
+  EXPECT_GE(emu::to_addr(next), end + 16);
+  EmuDmaChannel* c = EmuGetDmaChannel(kEmuDmaVif1);
+  c->tadr.value = chain;
+  c->qwc.value = 0;
+  EmuDmaWriteChcr(c, kChainTte);
+  size_t vertices = 0;
+  for (const auto& k : render.kicks) vertices += k.vertices.size();
+  EXPECT_EQ(vertices, 12u);
+  EXPECT_EQ(EmuGsRegisters().test[0].raw, 0x517fdu);
+}
+
 TEST_F(Shadow, NothingIsDrawnWithoutWhatTheShadowNeeds) {
   joints({{0, 0, 0, 1}, {0, 0, 100, 1}}, {255, 0}, {0, 0});
   struct Case {
