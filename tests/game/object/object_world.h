@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/heap.h"
+#include "class/c_asset.h"
 #include "class/c_system.h"
 #include "emu/memory/console_memory.h"
 #include "game/flow/heap.h"
@@ -51,6 +52,8 @@ class ObjectWorld : public ::testing::Test {
  protected:
   void SetUp() override {
     emu::mem_clear_all();
+    // The start-up's asset sets lived in the memory just cleared.
+    asset_init();
     g_System = SystemObject{};
     game_heap();
     hit_volume_pool_init();
