@@ -14,6 +14,7 @@
 #include "game/enemy/core/enemy.h"
 #include "game/enemy/core/enemy_object.h"
 #include "game/enemy/core/enemy_set.h"
+#include "game/enemy/kinds/enemy_kind_table.h"
 #include "game/event/trigger_handlers.h"
 #include "game/flow/boot.h"
 #include "game/flow/fade.h"
@@ -384,6 +385,7 @@ void AppInstallSystemHooks() {
   part_class_install();
   stage_obj_classes_install();
   enemy_class_install();
+  enemy_kind_table_install(&EnemyKindTable);
   // Class 1: the companions' dispatcher, release hook and record size; their data requests and
   // trigger removals go up through their world.
   sb_class_install();

@@ -26,8 +26,16 @@ constexpr HpRow hp(std::initializer_list<HpRun> runs) {
 
 }  // namespace
 
-// No kind of the main table has its code yet: every record is empty.
-const std::array<EnemyKindRoutines, kEnemyKinds> EnemyKindTable{};
+namespace {
+constexpr EnemyKindRoutineTable kNoKinds{};
+const EnemyKindRoutineTable* installed_kinds = &kNoKinds;
+}  // namespace
+
+void enemy_kind_table_install(const EnemyKindRoutineTable* table) {
+  installed_kinds = table != nullptr ? table : &kNoKinds;
+}
+
+const EnemyKindRoutineTable& enemy_kind_table() { return *installed_kinds; }
 
 // Kinds 0x12, 0x2c and 0x30 share the data file of kind 0x00.
 const std::array<uint16_t, kEnemyKinds> EnemyFileIdTable = {
@@ -827,7 +835,7 @@ bool enemy_kind_routine(uint8_t kind, EnemyKindCodes* out) {
     *out = {kind_routine_code(r->init), kind_routine_code(r->main), kind_routine_code(r->extra)};
     return out->init != 0 || out->main != 0;
   }
-  const EnemyKindRoutines& k = EnemyKindTable[kind];
+  const EnemyKindRoutines& k = enemy_kind_table()[kind];
   *out = {obj_code_register(k.init), obj_code_register(k.main), obj_code_register(k.extra)};
   return out->init != 0 || out->main != 0;
 }

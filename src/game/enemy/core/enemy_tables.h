@@ -15,7 +15,12 @@ struct EnemyKindRoutines {
   ObjCodeFn main;
   ObjCodeFn extra;
 };
-extern const std::array<EnemyKindRoutines, kEnemyKinds> EnemyKindTable;
+using EnemyKindRoutineTable = std::array<EnemyKindRoutines, kEnemyKinds>;
+
+// The kinds' own code lives a layer above the core, so start-up installs their table here; until
+// then (and after a null install) every kind has no routines.
+void enemy_kind_table_install(const EnemyKindRoutineTable* table);
+const EnemyKindRoutineTable& enemy_kind_table();
 
 extern const std::array<uint16_t, kEnemyKinds> EnemyFileIdTable;
 
