@@ -53,8 +53,10 @@ function(vdr3_tests)
   vdr3_test_target(${exe})
   target_precompile_headers(${exe} REUSE_FROM test_support)
   target_link_libraries(${exe} PRIVATE ${ARGN} test_support GTest::gmock GTest::gtest)
+  # The discovery passes each property's value on as one word, so ENVIRONMENT holds one
+  # variable; scripts/test.sh exports the SDL drivers for the whole run.
   gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "VDR3_HEADLESS=1;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+                       PROPERTIES FIXTURES_REQUIRED made_image ENVIRONMENT VDR3_HEADLESS=1)
 endfunction()
 
 # vdr3_benchmark(<name> <source> <lib targets...>)

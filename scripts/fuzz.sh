@@ -16,7 +16,8 @@ cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$dir" --target fuzz_all -j "${VDR3_BUILD_JOBS:-$(nproc)}"
 export VDR3_HEADLESS=1 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir "$dir" -R '^Fuzz\.' --output-on-failure
+# Each bounded run is one process on one core, so they run side by side.
+ctest --test-dir "$dir" -R '^Fuzz\.' --output-on-failure -j "${VDR3_BUILD_JOBS:-$(nproc)}"
 # Inputs per second of each bounded run.
 for log in "$dir"/Testing/Temporary/LastTest.log; do
   grep -E "^(stat::number_of_executed_units|stat::average_exec_per_sec)|Fuzz\..*\.Run" "$log" || true

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "demo_damage.h"
-#include "demo_image.h"
+#include "made_image.h"
 #include "program_run.h"
 
 namespace {
@@ -27,7 +27,7 @@ program_run::Result run_on_folder(const std::function<void(const fs::path&)>& da
   if (!mkdtemp(pattern)) return {};
   const fs::path scratch = pattern;
   std::string error;
-  if (!demo_image::write(scratch / "Image", &error)) return {};
+  if (!test::write_made_image(scratch / "Image", &error)) return {};
   damage(scratch / "Image");
   fs::create_directories(scratch / "save");
   program_run::Result r = program_run::run(

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "demo_image.h"
+#include "made_image.h"
 #include "game/flow/boot.h"
 #include "game/menu/menu_services.h"
 #include "leak_check.h"
@@ -108,7 +109,7 @@ TEST(DemoRun, TheReadmeRunLeavesAShotOfThePicture) {
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const fs::path scratch = pattern;
   std::string error;
-  ASSERT_TRUE(demo_image::write(scratch / "Image", &error)) << error;
+  ASSERT_TRUE(test::write_made_image(scratch / "Image", &error)) << error;
   fs::create_directories(scratch / "save");
   const fs::path shot = scratch / "shot.png";
   program_run::Result r = program_run::run(

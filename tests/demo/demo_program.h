@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 #include "demo_image.h"
+#include "made_image.h"
 #include "game/flow/boot.h"
 #include "game/menu/title_task.h"
 #include "game/menu/menu_services.h"
@@ -70,7 +71,7 @@ class DemoProgram : public testing::Test {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder_ = pattern;
     std::string error;
-    ASSERT_TRUE(demo_image::write(folder_ / "Image", &error)) << error;
+    ASSERT_TRUE(test::write_made_image(folder_ / "Image", &error)) << error;
     setenv("VDR3_DATA", (folder_ / "Image").c_str(), 1);
     setenv("VDR3_CONFIG", (folder_ / "registry.ini").c_str(), 1);
     setenv("VDR3_SAVE", (folder_ / "save").c_str(), 1);

@@ -9,8 +9,8 @@
 #include <regex>
 #include <thread>
 
-#include "demo_image.h"
 #include "fixtures/fixtures.h"
+#include "made_image.h"
 #include "platform/os/instance_lock.h"
 #include "program_run.h"
 
@@ -28,7 +28,7 @@ class ProgramRun : public testing::Test {
     fs::create_directories(scratch_ / "save");
     image_ = scratch_ / "Image";
     std::string error;
-    ASSERT_TRUE(demo_image::write(image_, &error)) << error;
+    ASSERT_TRUE(test::write_made_image(image_, &error)) << error;
   }
   void TearDown() override {
     std::error_code ec;

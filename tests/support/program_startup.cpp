@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "demo_image.h"
 #include "game/state/game_state.h"
 #include "leak_check.h"
+#include "made_image.h"
 #include "shell/app_main.h"
 
 namespace test {
@@ -36,7 +36,7 @@ bool make_folder() {
   g_startup.folder = pattern;
   g_startup.image = g_startup.folder / "Image";
   std::string error;
-  if (!demo_image::write(g_startup.image, &error)) {
+  if (!write_made_image(g_startup.image, &error)) {
     std::fprintf(stderr, "program_startup: %s\n", error.c_str());
     return false;
   }
