@@ -186,7 +186,7 @@ void EnemyHarness::SetUp() {
 }
 
 void EnemyHarness::TearDown() {
-  for (uint8_t kind : kind_models_) asset_unregister(2, kind, 0, 0, 0);
+  for (const auto& m : kind_models_) asset_unregister(m[0], m[1], 0, 0, 0);
   kind_models_.clear();
   if (own_system_heap_) g_System.system_heap = nullptr;
   own_system_heap_ = false;
@@ -306,7 +306,7 @@ Model* EnemyHarness::give_model(GameObject* o, uint32_t joints) {
   return give_model(o, spec);
 }
 
-bool EnemyHarness::kind_model(uint8_t kind, const fixture::ModelChunkSpec& spec) {
+bool EnemyHarness::class_model(uint8_t cls, uint8_t kind, const fixture::ModelChunkSpec& spec) {
   const fixture::Bytes chunk = fixture::model_chunk(spec);
   void* at = emu::console_static_bytes(chunk.size(), 16);
   if (at == nullptr) return false;
@@ -321,8 +321,8 @@ bool EnemyHarness::kind_model(uint8_t kind, const fixture::ModelChunkSpec& spec)
     g_System.system_heap = heap;
     own_system_heap_ = true;
   }
-  if (asset_register(emu::to_addr(at), 132, 2, kind, 0, 0, 0) != 1) return false;
-  kind_models_.push_back(kind);
+  if (asset_register(emu::to_addr(at), 132, cls, kind, 0, 0, 0) != 1) return false;
+  kind_models_.push_back({cls, kind});
   return true;
 }
 
