@@ -1,0 +1,230 @@
+// Companion kinds run from the kind table the start-up installs: sb03's init by variant and
+// area, its duel timer and fight choice, and the throw its grab starts on its target.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "base/rand.h"
+#include "class/c_system.h"
+#include "companion_world.h"
+#include "game/flow/progress.h"
+#include "game/part/part.h"
+#include "game/player/player_motion.h"
+#include "game/player/player_states.h"
+#include "game/player/sb03.h"
+#include "game/player/sb_react.h"
+#include "game/stage/area_state.h"
+
+namespace {
+
+using sbtest::CompanionWorld;
+
+struct MotionStart {
+  GameObject* object;
+  uint32_t id;
+};
+std::vector<MotionStart> g_starts;
+uint32_t record_start(GameObject* o, uint32_t id, uint32_t, uint32_t, uint32_t) {
+  g_starts.push_back({o, id});
+  return 1;
+}
+
+class CompanionKinds : public CompanionWorld {
+ protected:
+  void SetUp() override {
+    CompanionWorld::SetUp();
+    g_starts.clear();
+    previous_ = pl_motion_start_swap(record_start);
+    area_ = g_AreaState.area;
+  }
+  void TearDown() override {
+    pl_motion_start_swap(previous_);
+    g_AreaState.area = area_;
+    CompanionWorld::TearDown();
+  }
+  SbWork* placed(uint8_t kind, uint8_t variant, uint32_t word = 0xff, uint8_t weapon = 0xff) {
+    SbCreateParams p{};
+    p.kind = kind;
+    p.variant = variant;
+    p.weapon = weapon;
+    p.place_word = word;
+    GameObject* o = sb_create(&p);
+    return o ? sb_of(o) : nullptr;
+  }
+  std::vector<uint32_t> starts_of(GameObject* o) const {
+    std::vector<uint32_t> v;
+    for (const MotionStart& s : g_starts)
+      if (s.object == o) v.push_back(s.id);
+    return v;
+  }
+
+ private:
+  PlMotionStartFn previous_ = nullptr;
+  uint16_t area_ = 0;
+};
+
+TEST_F(CompanionKinds, TheDuelOpponentsHitPointsAndTimeLimitGoByArea) {
+  struct Case {
+    uint16_t area;
+    int32_t hp;
+    uint16_t limit;
+  };
+  for (const Case& c : {Case{0x907, 3500, 7200}, Case{0x504, 2200, 4200}, Case{0x300, 2200, 4200}}) {
+    g_AreaState.area = c.area;
+    SbWork* w = placed(3, 1, 0);
+    ASSERT_NE(w, nullptr);
+    step(w);
+    EXPECT_EQ(w->hp, c.hp) << std::hex << c.area;
+    EXPECT_EQ(w->hp_max, c.hp) << std::hex << c.area;
+    ASSERT_NE(sb03_work(w), nullptr);
+    EXPECT_EQ(sb03_work(w)->duel_time_limit, c.limit) << std::hex << c.area;
+    destroy_class(kSbClass);
+  }
+  SbWork* plain = placed(3, 0, 0);
+  ASSERT_NE(plain, nullptr);
+  step(plain);
+  EXPECT_EQ(plain->hp, 128) << "variant 0 keeps its creation's hit points";
+}
+
+TEST_F(CompanionKinds, ADefeatedDuelOpponentWaitsForThePlayersReactionToEnd) {
+  for (const uint16_t area : {uint16_t(0x907), uint16_t(0x300)}) {
+    g_AreaState.area = area;
+    game_flag_clear(3072);
+    SbWork* w = placed(3, 1, 0);
+    ASSERT_NE(w, nullptr);
+    step(w);
+    w->hp = 0;
+    player->state = 10;
+    EXPECT_TRUE(sb03_timer_check(w));
+    player->state = 19;
+    EXPECT_TRUE(sb03_timer_check(w));
+    EXPECT_FALSE(game_flag_test(3072));
+    player->state = 0;
+    EXPECT_FALSE(sb03_timer_check(w));
+    EXPECT_EQ(game_flag_test(3072), area == 0x907) << std::hex << area;
+    EXPECT_NE(sb_block(w)->player_flags & 0x100000, 0u);
+    // The end's one-time effects are not repeated on the frames after it.
+    game_flag_clear(3072);
+    EXPECT_FALSE(sb03_timer_check(w));
+    EXPECT_FALSE(game_flag_test(3072));
+    player->state = 0;
+    destroy_class(kSbClass);
+  }
+}
+
+TEST_F(CompanionKinds, TheDuelEndsAtItsTimeLimitWhateverTheHitPoints) {
+  g_AreaState.area = 0x504;
+  SbWork* w = placed(3, 1, 0);
+  ASSERT_NE(w, nullptr);
+  step(w);
+  w->sb.kind_word = 4199;
+  EXPECT_TRUE(sb03_timer_check(w));
+  EXPECT_FALSE(sb03_timer_check(w));
+  EXPECT_TRUE(game_flag_test(3072));
+}
+
+TEST_F(CompanionKinds, WithinTwoHundredLessTheRandomReachTheDuelOpponentSideSteps) {
+  struct Case {
+    uint32_t draw;  // bits 8-9 give r = 0, 30, 60 or 90
+    float dist;
+    uint32_t word;
+  };
+  const Case cases[] = {
+      {0x000, 199.0f, 0x50001}, {0x100, 169.0f, 0x50001}, {0x300, 109.0f, 0x50001},
+      {0x300, 111.0f, 0u},      {0x000, 201.0f, 0u},
+  };
+  for (const Case& c : cases) {
+    SbWork* w = placed(3, 1, 0);
+    ASSERT_NE(w, nullptr);
+    step(w);
+    w->sb.mode = 1;
+    w->sb.engaged = 1;
+    w->sb.enemy_ready = 1;
+    w->target_distance = c.dist;
+    w->sb.goal_angle = uint16_t(w->angles.y & 0xfff);  // facing the target
+    pl_state_word_set(w, 0x11);
+    enemytest::script_fast_random(c.draw);
+    sb03_fight(w);
+    if (c.word != 0) {
+      EXPECT_EQ(pl_state_word(w), c.word) << c.draw << " " << c.dist;
+    } else {
+      const uint32_t s = pl_state_word(w);
+      EXPECT_TRUE(s != 0x50001 && s != 0x60001 && s != 0x70001) << c.draw << " " << c.dist;
+    }
+    // Turned away from the target the side-step takes the side of the turn.
+    w->sb.goal_angle = uint16_t((w->angles.y + 1024) & 0xfff);
+    enemytest::script_fast_random(0);
+    w->target_distance = 100.0f;
+    sb03_fight(w);
+    EXPECT_TRUE(pl_state_word(w) == 0x60001 || pl_state_word(w) == 0x70001);
+    destroy_class(kSbClass);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+struct StartCall {
+  GameObject* object;
+  uint32_t id;
+  uint32_t frame;
+};
+std::vector<StartCall> g_frames;
+uint32_t record_frame(GameObject* o, uint32_t id, uint32_t, uint32_t frame, uint32_t) {
+  g_frames.push_back({o, id, frame});
+  return 1;
+}
+
+class CompanionThrow : public CompanionWorld {};
+
+TEST_F(CompanionThrow, TheSwingSpeedStaysInItsRangeAndEachSignChangeFlipsTheSwing) {
+  SbWork* w = make_sb(3);
+  ASSERT_NE(w, nullptr);
+  const Sb03GrabTables* t = sb03_grab_tables();
+  ASSERT_NE(t, nullptr);
+  w->sb.grab_partner.addr = emu::to_addr(t->throw_motions);
+  CharacterBlock* hb = pl_block_of(player);
+  hb->interact_object = static_cast<GameObject*>(w);
+  player->sub_state = 3;
+  player->parameter = 1;
+  int16_t& swing = reinterpret_cast<int16_t&>(sb_block(w)->move_timer);
+  swing = -1;
+  sb_block(w)->countdown_w1 = 150;
+  g_frames.clear();
+  const PlMotionStartFn previous = pl_motion_start_swap(record_frame);
+  // The stick turned for 40 frames, left alone for 40, turned again for 30.
+  std::vector<uint8_t> stick(40, 1);
+  stick.insert(stick.end(), 40, 0);
+  stick.insert(stick.end(), 30, 1);
+  int flips = 0;
+  for (const uint8_t turned : stick) {
+    if (player->sub_state != 3) break;
+    hb->hit.stick_turned = turned;
+    const int16_t before = swing;
+    const uint8_t dir = player->parameter;
+    const size_t starts = g_frames.size();
+    sb_throw_sequence(player);
+    EXPECT_GE(swing, -64);
+    EXPECT_LE(swing, 64);
+    if ((before < 0) != (swing < 0)) {
+      ++flips;
+      EXPECT_NE(player->parameter, dir);
+      ASSERT_GE(g_frames.size(), starts + 2);
+      const uint32_t held = player->parameter ? 37 : 39;
+      const uint32_t own = t->throw_motions[player->parameter ? 1 : 2];
+      EXPECT_EQ(g_frames[starts].object, player);
+      EXPECT_EQ(g_frames[starts].id, held);
+      EXPECT_EQ(g_frames[starts + 1].object, static_cast<GameObject*>(w));
+      EXPECT_EQ(g_frames[starts + 1].id, own);
+      EXPECT_EQ(g_frames[starts].frame, g_frames[starts + 1].frame);
+    } else if (player->sub_state == 3) {
+      EXPECT_EQ(player->parameter, dir);
+    }
+  }
+  pl_motion_start_swap(previous);
+  EXPECT_EQ(flips, 3) << "up, down after the stick was let go, up again";
+  hb->interact_object = nullptr;
+}
+
+}  // namespace
