@@ -1,5 +1,5 @@
-// Companion kinds run from the kind table the start-up installs: sb03's init by variant and
-// area, its duel timer and fight choice, and the throw its grab starts on its target.
+// Companion kinds sb01 and sb03 run from the kind table the start-up installs: their inits by
+// variant and area, sb01's placement pose and weapon, sb03's duel timer and fight choice.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -11,6 +11,7 @@
 #include "game/part/part.h"
 #include "game/player/player_motion.h"
 #include "game/player/player_states.h"
+#include "game/player/sb01.h"
 #include "game/player/sb03.h"
 #include "game/player/sb_react.h"
 #include "game/stage/area_state.h"
@@ -62,6 +63,42 @@ class CompanionKinds : public CompanionWorld {
   PlMotionStartFn previous_ = nullptr;
   uint16_t area_ = 0;
 };
+
+TEST_F(CompanionKinds, ARoomPlacedSb01OfVariantTwoStartsItsPoseOnceOnItsFirstMainFrame) {
+  SbWork* posed = placed(1, 2);
+  SbWork* plain = placed(1, 0);
+  ASSERT_TRUE(posed && plain);
+  step(posed);
+  step(plain);
+  EXPECT_TRUE(starts_of(posed).empty()) << "the init starts no pose";
+  step(posed);
+  EXPECT_EQ(starts_of(posed), (std::vector<uint32_t>{0x1ff})) << "bank 1, motion 255";
+  EXPECT_EQ(posed->busy, 1);
+  EXPECT_EQ(sb_block(posed)->collide_flags, 3u);
+  step(posed, 5);
+  step(plain, 6);
+  EXPECT_EQ(starts_of(posed).size(), 1u);
+  EXPECT_TRUE(starts_of(plain).empty());
+}
+
+TEST_F(CompanionKinds, ThePoseBankKeepsTheCreateWordsBankWithItsLowestBitSet) {
+  SbWork* w = placed(1, 2, 0x0204);
+  ASSERT_NE(w, nullptr);
+  step(w, 2);
+  EXPECT_EQ(starts_of(w), (std::vector<uint32_t>{0x0304}));
+}
+
+TEST_F(CompanionKinds, AnSb01WhoseWeaponPartCannotBeMadeStandsWithoutOneAndRuns) {
+  // No asset of part kind 16 is registered: the part's creation fails as with a full pool.
+  SbWork* w = placed(1, 2, 0xff, 16);
+  ASSERT_NE(w, nullptr);
+  const uint32_t bank = w->motion_banks[1];
+  step(w, 3);
+  EXPECT_EQ(part_find(w, 16, 0), nullptr);
+  EXPECT_EQ(w->motion_banks[1], bank);
+  EXPECT_EQ(w->routine, kRoutineMain);
+  EXPECT_EQ(starts_of(w).size(), 1u);
+}
 
 TEST_F(CompanionKinds, TheDuelOpponentsHitPointsAndTimeLimitGoByArea) {
   struct Case {
