@@ -2,6 +2,7 @@
 // variant and area, sb01's placement pose and weapon, sb03's duel timer and fight choice.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "base/rand.h"
@@ -10,6 +11,7 @@
 #include "game/flow/progress.h"
 #include "game/part/part.h"
 #include "game/player/player_motion.h"
+#include "game/player/player_state_util.h"
 #include "game/player/player_states.h"
 #include "game/player/sb01.h"
 #include "game/player/sb03.h"
@@ -51,6 +53,13 @@ class CompanionKinds : public CompanionWorld {
     p.place_word = word;
     GameObject* o = sb_create(&p);
     return o ? sb_of(o) : nullptr;
+  }
+  // A duel opponent past its init in the area.
+  SbWork* duelist(uint16_t area) {
+    g_AreaState.area = area;
+    SbWork* w = placed(3, 1, 0);
+    if (w != nullptr) step(w);
+    return w;
   }
   std::vector<uint32_t> starts_of(GameObject* o) const {
     std::vector<uint32_t> v;
@@ -150,14 +159,79 @@ TEST_F(CompanionKinds, ADefeatedDuelOpponentWaitsForThePlayersReactionToEnd) {
 }
 
 TEST_F(CompanionKinds, TheDuelEndsAtItsTimeLimitWhateverTheHitPoints) {
-  g_AreaState.area = 0x504;
-  SbWork* w = placed(3, 1, 0);
+  SbWork* w = duelist(0x504);
   ASSERT_NE(w, nullptr);
-  step(w);
   w->sb.kind_word = 4199;
   EXPECT_TRUE(sb03_timer_check(w));
   EXPECT_FALSE(sb03_timer_check(w));
   EXPECT_TRUE(game_flag_test(3072));
+}
+
+TEST_F(CompanionKinds, TheDashLungeSlidesFromFrameTwelveUntilItsForwardSpeedIsSpent) {
+  pl_motion_start_swap(nullptr);
+  SbWork* w = placed(3, 1, 0);
+  ASSERT_NE(w, nullptr);
+  step(w);
+  enemytest::FakeMotion motions({{0x032, 100}, {0x113, 60}});
+  ASSERT_TRUE(motions.install(w));
+  player->position = Vec4{0, 0, 150.0f, 1};  // near enough: the run gives way to the lunge
+  w->busy = 1;
+  pl_state_word_set(w, 0x40402);
+  float slid = 0.0f;
+  bool lunging = false;
+  for (int i = 0; i < 40 && w->state == 2 && w->sub_state == 4; ++i) {
+    const Vec4 before = w->position;
+    const float speed = w->destination.z;
+    const bool was_lunge = pl_current_motion(w) == 0x113;
+    const int32_t f = pl_track_frame(w);  // the frame the state step sees
+    step(w);
+    const float dx = w->position.x - before.x, dz = w->position.z - before.z;
+    const float moved = std::sqrt(dx * dx + dz * dz);
+    if (!was_lunge) continue;
+    lunging = true;
+    if (f < 12 || !(speed > 0.0f)) {
+      EXPECT_FLOAT_EQ(moved, 0.0f) << "frame " << f << " speed " << speed;
+    } else {
+      EXPECT_NEAR(moved, speed, 1e-3f) << "frame " << f;
+    }
+    slid += moved;
+  }
+  EXPECT_TRUE(lunging);
+  EXPECT_LE(w->destination.z, 0.0f);
+  EXPECT_NEAR(slid, 88.8f, 1e-2f) << "14 less 1.2 a frame while it is positive";
+}
+
+TEST_F(CompanionKinds, TheGeneralRulesFireTheRunBetweenItsDistancesAndJumpOverRuleNine) {
+  SbWork* w = duelist(0x300);
+  ASSERT_NE(w, nullptr);
+  w->sb.ally_dist = 5000.0f;
+  struct Seen {
+    uint32_t fired = 0, run = 0, rule9 = 0;
+  };
+  auto pick_many = [&](float dist) {
+    Seen seen;
+    w->target_distance = dist;
+    for (uint32_t i = 0; i < 400; ++i) {
+      enemytest::script_fast_random(i * 2654435761u);
+      pl_state_word_set(w, 0x11);
+      if (!sb03_rule_pick(w)) {
+        EXPECT_EQ(pl_state_word(w), 0x11u);
+        continue;
+      }
+      ++seen.fired;
+      seen.run += pl_state_word(w) == 0x40402;
+      seen.rule9 += pl_state_word(w) == 0x60602;
+    }
+    return seen;
+  };
+  const Seen far = pick_many(500.0f);
+  EXPECT_GT(far.run, 0u);
+  EXPECT_EQ(far.run, far.fired) << "between 350 and 600 only the run fires";
+  EXPECT_EQ(pick_many(650.0f).fired, 0u);
+  EXPECT_EQ(pick_many(349.0f).run, 0u);
+  const Seen near = pick_many(300.0f);
+  EXPECT_GT(near.fired, 0u);
+  EXPECT_EQ(near.rule9, 0u) << "the jump moves two or three rules ahead";
 }
 
 TEST_F(CompanionKinds, WithinTwoHundredLessTheRandomReachTheDuelOpponentSideSteps) {
