@@ -30,7 +30,6 @@ constexpr uint16_t kInitFlags = 0x46;
 constexpr uint32_t kPlViewRequest = 0x100000;
 constexpr uint32_t kCollideStill = 3;
 constexpr uint32_t kCollisionMask = 0x10001100;
-constexpr uint8_t kPairOwn = 8, kPairDuel = 4;
 constexpr float kPushWeight = 0.8f;
 constexpr uint8_t kWeapon = 40;
 constexpr uint8_t kPower = 1;
@@ -176,7 +175,6 @@ void sb03_init(GameObject* o) {
   obj_set_order_byte(w, 1);
   sb_model_groups_update(w);
   if (CollisionBody* body = w->body.get()) collision_set_mask(body, kCollisionMask);
-  w->sphere_flags |= w->sub == 0 ? kPairOwn : kPairDuel;
   w->push_weight = kPushWeight;
   b->weapon_kind = w->sb.place_weapon;
   b->weapon_level = w->sb.place_level;
@@ -206,6 +204,12 @@ void sb03_frame_hook(GameObject* o) {
   if (b->invuln_timer != 0) hit_volume_disable_all(w);
   else hit_volume_enable_all(w);
   hit_volume_update(w);
+}
+
+void sb03_duel_guard_window_copy(GameObject* companion) {
+  if (companion == nullptr || companion->class_id != kSbClass) return;
+  if (const Sb03Work* k = sb03_work(companion))
+    pl_block_of(companion)->hit.guard_window = uint8_t(k->duel_guard_window);
 }
 
 bool sb03_timer_check(GameObject* o) {

@@ -30,6 +30,9 @@ bool sb_guard_chance(GameObject* o);
 void sb_hit_react(GameObject* o);
 // The carrying mode the flying companion keeps on the player (3: it carries the orbs).
 uint8_t sb06_player_mode(GameObject* player);
+// The duel opponent (kind 3, variant 1) whose weapon struck the player takes the low byte of its
+// duel guard window as its own guard window.
+void sb03_duel_guard_window_copy(GameObject* companion);
 // Kind sb00's part of the idle reset: its running sequence stops.
 void sb00_seq_stop(GameObject* o);
 

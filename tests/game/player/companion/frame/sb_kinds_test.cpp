@@ -132,6 +132,20 @@ TEST_F(CompanionKinds, TheDuelOpponentsHitPointsAndTimeLimitGoByArea) {
   EXPECT_EQ(plain->hp, 128) << "variant 0 keeps its creation's hit points";
 }
 
+TEST_F(CompanionKinds, TheDuelOpponentsGuardWindowGoesByDifficultyToItsOwnGuardWindow) {
+  const uint8_t kept = game_difficulty;
+  for (const uint8_t d : {0, 1, 3}) {
+    game_difficulty = d;
+    SbWork* w = duelist(0x300);
+    ASSERT_NE(w, nullptr);
+    sb_block(w)->hit.guard_window = 9;
+    sb03_duel_guard_window_copy(w);
+    EXPECT_EQ(sb_block(w)->hit.guard_window, d == 0 ? 2 : 1) << int(d);
+    destroy_class(kSbClass);
+  }
+  game_difficulty = kept;
+}
+
 TEST_F(CompanionKinds, ADefeatedDuelOpponentWaitsForThePlayersReactionToEnd) {
   for (const uint16_t area : {uint16_t(0x907), uint16_t(0x300)}) {
     g_AreaState.area = area;
