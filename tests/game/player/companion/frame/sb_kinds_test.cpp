@@ -2,6 +2,7 @@
 // variant and area, sb01's placement pose and weapon, sb03's duel timer and fight choice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -146,6 +147,71 @@ TEST_F(CompanionKinds, TheDuelOpponentsGuardWindowGoesByDifficultyToItsOwnGuardW
   game_difficulty = kept;
 }
 
+TEST_F(CompanionKinds, TheGuardDecisionReachesFartherForTheChainCharacterAndHoldsEightFrames) {
+  SbWork* w = duelist(0x300);
+  ASSERT_NE(w, nullptr);
+  CharacterBlock* b = sb_block(w);
+  CharacterBlock* pb = pl_block_of(player);
+  const uint8_t type = player->kind;
+  w->sb.enemy = player;
+  w->sb.ally = nullptr;
+  struct Case {
+    uint8_t type;
+    float dist;
+    uint32_t hit_state;
+    uint8_t result;
+  };
+  const Case cases[] = {
+      {0, 170.0f, 0x4, 1}, {0, 190.0f, 0x4, 0}, {1, 290.0f, 0x4, 1},
+      {1, 310.0f, 0x4, 0}, {1, 100.0f, 0x0, 0},
+  };
+  for (const Case& c : cases) {
+    player->kind = c.type;
+    pb->hit_state = c.hit_state;
+    w->target_distance = c.dist;
+    b->guard_frames = 0;
+    EXPECT_EQ(sb_guard_decide(w), c.result) << int(c.type) << " " << c.dist;
+    EXPECT_EQ(b->guard_frames, c.result ? 8 : 0);
+  }
+  // A decision still running answers 2 whatever the distance.
+  w->target_distance = 5000.0f;
+  b->guard_frames = 3;
+  EXPECT_EQ(sb_guard_decide(w), 2);
+  player->kind = type;
+  pb->hit_state = 0;
+}
+
+TEST_F(CompanionKinds, TheStaggerTakesItsRowByTheFacingAndEndsLyingDown) {
+  pl_motion_start_swap(nullptr);
+  std::vector<uint8_t> facings;
+  for (const float ahead : {100.0f, -100.0f}) {
+    SbWork* w = duelist(0x300);
+    ASSERT_NE(w, nullptr);
+    enemytest::FakeMotion motions({{144, 6, {}}, {145, 6, {}}, {176, 50, {}}});
+    ASSERT_TRUE(motions.install(w));
+    w->last_hit = LastHitBlock{};
+    w->last_hit.attacker_position = Vec4{w->position.x, 0, w->position.z + ahead, 1};
+    const int16_t yaw = w->angles.y;
+    w->busy = 1;
+    pl_state_word_set(w, 0x70a);
+    step(w);
+    const uint8_t facing = sb_block(w)->hit.react_side;
+    EXPECT_EQ(pl_current_motion(w), facing ? 145u : 144u) << ahead;
+    EXPECT_EQ(sb_block(w)->hit_state & 0x28, 0x28u);
+    facings.push_back(facing);
+    if (facing) {
+      EXPECT_EQ(w->angles.y & 0xfff, yaw & 0xfff) << "already facing: no turn";
+    }
+    for (int i = 0; i < 12 && w->sub_state == 7; ++i) step(w);
+    EXPECT_EQ(w->state, 10);
+    EXPECT_EQ(w->sub_state, 4) << "the stagger ends lying down";
+    EXPECT_EQ(w->last_hit.param17, 0);
+    destroy_class(kSbClass);
+  }
+  std::sort(facings.begin(), facings.end());
+  EXPECT_EQ(facings, (std::vector<uint8_t>{0, 1}));
+}
+
 TEST_F(CompanionKinds, ADefeatedDuelOpponentWaitsForThePlayersReactionToEnd) {
   for (const uint16_t area : {uint16_t(0x907), uint16_t(0x300)}) {
     g_AreaState.area = area;
@@ -186,7 +252,7 @@ TEST_F(CompanionKinds, TheDashLungeSlidesFromFrameTwelveUntilItsForwardSpeedIsSp
   SbWork* w = placed(3, 1, 0);
   ASSERT_NE(w, nullptr);
   step(w);
-  enemytest::FakeMotion motions({{0x032, 100}, {0x113, 60}});
+  enemytest::FakeMotion motions({{0x032, 100, {}}, {0x113, 60, {}}});
   ASSERT_TRUE(motions.install(w));
   player->position = Vec4{0, 0, 150.0f, 1};  // near enough: the run gives way to the lunge
   w->busy = 1;
