@@ -6,9 +6,6 @@ struct GameObject;
 
 // The guard window byte of an enemy that attacked the player (4 when it sets none).
 uint8_t pl_enemy_guard_window(GameObject* enemy);
-// The kind-3 companion of variant 1 in its duel takes the low byte of its duel guard window as
-// its own guard window.
-void sb03_duel_guard_window_copy(GameObject* companion);
 // The interaction record a grabbing part starts on the player (0: it starts none).
 uint32_t pl_hit_grab_record(GameObject* part);
 // The weapon trail of the guard for the chain weapons 16 and 27 (preset a).

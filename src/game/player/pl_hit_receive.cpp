@@ -13,6 +13,7 @@
 #include "game/player/pl01_state.h"
 #include "game/player/pl_hit.h"
 #include "game/player/pl_hit_pending.h"
+#include "game/player/sb_kinds.h"
 #include "game/player/player_lockon.h"
 #include "game/player/player_object.h"
 #include "game/player/player_state_util.h"

@@ -13,7 +13,7 @@ struct PlHitFields {
   uint8_t ik_mode;       // foot contact mode of the down motions
   uint8_t stick_prev;    // the stick's direction bits last read by the down states
   uint8_t stick_turned;  // non-zero when they changed in the last read
-  uint8_t spare;
+  uint8_t react_side;    // companions: 1 when the stagger began facing the attack
   uint16_t guard_stagger;  // guard stagger accumulator, counted down each frame
   int16_t guard_turn;      // yaw a guard hit turns to
   uint16_t wait;           // frames counted by the dying state's waits

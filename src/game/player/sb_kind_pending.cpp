@@ -10,12 +10,8 @@ std::array<SbKindCalls, 9> g_calls{};
 
 void sb00_init(GameObject*) { ++g_calls[0].init; }
 void sb00_main(GameObject*) { ++g_calls[0].main; }
-void sb01_init(GameObject*) { ++g_calls[1].init; }
-void sb01_main(GameObject*) { ++g_calls[1].main; }
 void sb02_init(GameObject*) { ++g_calls[2].init; }
 void sb02_main(GameObject*) { ++g_calls[2].main; }
-void sb03_init(GameObject*) { ++g_calls[3].init; }
-void sb03_main(GameObject*) { ++g_calls[3].main; }
 void sb04_init(GameObject*) { ++g_calls[4].init; }
 void sb04_main(GameObject*) { ++g_calls[4].main; }
 void sb05_init(GameObject*) { ++g_calls[5].init; }

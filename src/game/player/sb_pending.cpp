@@ -10,10 +10,8 @@ const Vec4* sb_zone_route_next(GameObject*, GameObject* target) {
   return target ? &target->position : nullptr;
 }
 
-// Hit reactions (grab attempt, guard chance, reaction state): none yet.
-void sb_grab_try(GameObject*) {}
-bool sb_guard_chance(GameObject*) { return false; }
-void sb_hit_react(GameObject*) {}
+// The flying companion keeps no carrying mode yet: orbs keep their own codes.
+uint8_t sb06_player_mode(GameObject*) { return 0; }
 
 // Kind sb00's sequence player: nothing plays, so nothing stops.
 void sb00_seq_stop(GameObject*) {}

@@ -16,26 +16,26 @@ using sbtest::CompanionWorld;
 class CompanionFrame : public CompanionWorld {};
 
 TEST_F(CompanionFrame, ACharacterCreatedHiddenIsParkedInItsFirstFrameAndItsMainNeverRuns) {
-  SbWork* w = make_sb(1, 0, 0, 0, kObjEventHeld);
+  SbWork* w = make_sb(7, 0, 0, 0, kObjEventHeld);
   ASSERT_NE(w, nullptr);
   step(w);
   EXPECT_EQ(w->routine, kRoutinePassive);
-  EXPECT_EQ(sb_kind_pending_calls(1).init, 1u);
+  EXPECT_EQ(sb_kind_pending_calls(7).init, 1u);
   step(w, 3);
   EXPECT_EQ(w->routine, kRoutinePassive);
-  EXPECT_EQ(sb_kind_pending_calls(1).main, 0u);
+  EXPECT_EQ(sb_kind_pending_calls(7).main, 0u);
   // Shown again and put back in its main by its kind or a script, it runs; hidden again, its
   // main parks it at once with a cleared state word.
   w->flags &= ~kObjEventHeld;
   w->routine = kRoutineMain;
   step(w);
-  EXPECT_EQ(sb_kind_pending_calls(1).main, 1u);
+  EXPECT_EQ(sb_kind_pending_calls(7).main, 1u);
   w->flags |= kObjEventHeld;
   w->state = 3;
   step(w);
   EXPECT_EQ(w->routine, kRoutinePassive);
   EXPECT_EQ(w->state, 0);
-  EXPECT_EQ(sb_kind_pending_calls(1).main, 1u);
+  EXPECT_EQ(sb_kind_pending_calls(7).main, 1u);
 }
 
 TEST_F(CompanionFrame, TheInitSetsTheTargetingStartAndTheEngageRangeOfEveryKindButZero) {

@@ -1,0 +1,269 @@
+// A companion's received hit: the guard decision and the guard state words, the damage, the
+// struck effects, the reaction state words and the counts of hits in a row; the duel opponent's
+// chance tables.
+#include <gtest/gtest.h>
+
+#include "companion_world.h"
+#include "game/effect/fx_struck_services.h"
+#include "game/player/pl_hit_record.h"
+#include "game/player/player_states.h"
+#include "game/player/sb_react.h"
+
+namespace {
+
+using sbtest::CompanionWorld;
+
+class CompanionReact : public CompanionWorld {
+ protected:
+  void SetUp() override {
+    CompanionWorld::SetUp();
+    fx_struck_log_clear();
+  }
+  // A character past its init, standing idle.
+  SbWork* ready(uint8_t kind) {
+    SbWork* w = make_sb(kind);
+    if (w == nullptr) return nullptr;
+    step(w);
+    pl_state_word_set(w, 0);
+    return w;
+  }
+  // The attack as the hit reception leaves it in the received-hit record.
+  static void attack(SbWork* w, uint32_t attr, uint8_t reaction = 0, uint8_t sub = 0xff,
+                     int32_t damage = 10) {
+    LastHitBlock& h = w->last_hit;
+    h = LastHitBlock{};
+    h.attack_flags = attr;
+    h.param19 = reaction;
+    h.attack_id = sub;
+    h.damage = damage;
+    h.param20 = uint32_t(pl_hit::kNoSound);
+  }
+  // A kind-0 character whose guard decision is still running (an enemy and guard frames left).
+  SbWork* guarding_kind0() {
+    SbWork* w = ready(0);
+    if (w == nullptr) return nullptr;
+    w->sb.enemy = player;
+    sb_block(w)->guard_frames = 5;
+    return w;
+  }
+};
+
+TEST_F(CompanionReact, AGuardedKindZeroHitTakesTheGuardWordByTheStaggerAndTheAttack) {
+  struct Case {
+    uint16_t stagger;
+    uint32_t attr;
+    uint32_t word;
+    uint16_t stagger_after;
+  };
+  const Case cases[] = {
+      {621, 0x0, 0x309, 0},
+      {621, 0x8, 0x409, 0},
+      {620, 0x0, 0x109, 620},
+      {620, 0x8, 0x309, 620},
+      {621, 0x10, 0x409, 621},  // already the heaviest: the stagger is kept
+  };
+  for (const Case& c : cases) {
+    SbWork* w = guarding_kind0();
+    ASSERT_NE(w, nullptr);
+    pl_hit::stagger_accum(w) = c.stagger;
+    attack(w, c.attr);
+    const int32_t hp = w->hp;
+    sb_hit_react(w);
+    EXPECT_EQ(pl_state_word(w), c.word) << c.stagger << " " << c.attr;
+    EXPECT_EQ(pl_hit::stagger_accum(w), c.stagger_after) << c.stagger << " " << c.attr;
+    EXPECT_EQ(w->hp, hp) << "a guarded hit does no damage";
+    destroy_class(kSbClass);
+  }
+}
+
+TEST_F(CompanionReact, AGuardedHitAsksNoReactionOfACharacterThatTakesNone) {
+  SbWork* w = guarding_kind0();
+  ASSERT_NE(w, nullptr);
+  w->sb.hit_no_react = 1;
+  attack(w, 0x8);
+  sb_hit_react(w);
+  EXPECT_EQ(pl_state_word(w), 2u);
+}
+
+TEST_F(CompanionReact, AStrikeBelowTheStaggerLimitWithNoReactionAskedOnlyHurts) {
+  for (const uint16_t stagger : {600, 700}) {
+    SbWork* w = ready(0);
+    ASSERT_NE(w, nullptr);
+    fx_struck_log_clear();
+    pl_hit::stagger_accum(w) = stagger;
+    attack(w, 0x1 | kAtkNoReactionBelowLimit, 0, 3, 12);
+    pl_state_word_set(w, 0x30001);
+    const int32_t hp = w->hp;
+    sb_hit_react(w);
+    EXPECT_EQ(w->hp, hp - 12);
+    ASSERT_EQ(fx_struck_log().count, 1u) << stagger;
+    EXPECT_EQ(fx_struck_log().calls[0].family, 16);
+    EXPECT_EQ(fx_struck_log().calls[0].level, 2);
+    if (stagger == 600) {
+      EXPECT_EQ(pl_state_word(w), 0x30001u) << "no reaction below the limit";
+      EXPECT_EQ(pl_hit::stagger_accum(w), 600);
+    } else {
+      EXPECT_EQ(pl_state_word(w), 0x10au) << "reaction 0 raised to 1 past the limit";
+      EXPECT_EQ(pl_hit::stagger_accum(w), 0);
+    }
+    destroy_class(kSbClass);
+  }
+}
+
+TEST_F(CompanionReact, AStunnedCompanionStruckGoesToTheThirdReactionSubState) {
+  SbWork* w = ready(2);
+  ASSERT_NE(w, nullptr);
+  pl_state_word_set(w, 19);
+  attack(w, 0x1, 5);
+  sb_hit_react(w);
+  EXPECT_EQ(pl_state_word(w), 0x30au);
+}
+
+TEST_F(CompanionReact, TheReactionKindGivesTheStateWordByKind) {
+  struct Case {
+    uint8_t kind, reaction;
+    uint32_t word;
+  };
+  const Case cases[] = {
+      {2, 1, 0x10a}, {2, 2, 0x20a},  {2, 5, 0x50a},  {2, 6, 0x40a}, {2, 7, 0x60a},
+      {2, 8, 0x80a}, {2, 10, 0x70a}, {2, 15, 0x40a}, {3, 15, 0x20a}, {2, 16, 0x40a},
+      {0, 16, 0x50a}, {3, 16, 0x20a}, {5, 16, 0x11}, {2, 4, 0x00a},  {2, 17, 0x00a},
+  };
+  for (const Case& c : cases) {
+    SbWork* w = ready(c.kind);
+    ASSERT_NE(w, nullptr);
+    pl_state_word_set(w, 0x11);
+    attack(w, 0x400, c.reaction);
+    sb_hit_react(w);
+    EXPECT_EQ(pl_state_word(w), c.word) << int(c.kind) << " " << int(c.reaction);
+    if (c.reaction == 5) {
+      EXPECT_EQ(w->sb.down_timer, 60);
+    }
+    destroy_class(kSbClass);
+  }
+}
+
+TEST_F(CompanionReact, GuardedAndUnguardedHitsInARowCountEachOtherDown) {
+  SbWork* w = ready(5);
+  ASSERT_NE(w, nullptr);
+  CharacterBlock* b = sb_block(w);
+  auto guarded = [&] {
+    b->player_flags2 |= kPl2Guarding;
+    attack(w, 0x0);
+    sb_hit_react(w);
+  };
+  for (int i = 0; i < 3; ++i) guarded();
+  EXPECT_EQ(w->sb.guard_count, 3);
+  EXPECT_EQ(w->sb.evade_count, 0);
+  attack(w, kAtkUnguardable);
+  sb_hit_react(w);
+  EXPECT_EQ(w->sb.guard_count, 0);
+  EXPECT_EQ(w->sb.evade_count, 1);
+  for (int i = 0; i < 40; ++i) guarded();
+  EXPECT_EQ(w->sb.guard_count, 31);
+  EXPECT_EQ(w->sb.evade_count, 0);
+}
+
+TEST_F(CompanionReact, TheDamageIsTripledMultipliedCappedAndReplacedInThatOrder) {
+  struct Case {
+    int32_t damage;
+    uint32_t attr_lo, attr_hi, hit_state;
+    uint8_t hits;
+    int32_t hp, hp_max, expected;
+  };
+  const Case cases[] = {
+      {10, 0x0, 0, 0x0, 1, 100, 128, 10},   {10, 0x0, 0, 0x1, 1, 100, 128, 30},
+      {10, 0x0, 0, 0x2, 1, 100, 128, 30},   {10, 0x0, 0x4, 0x0, 3, 100, 128, 30},
+      {10, 0x4, 0x4, 0x2, 3, 50, 128, 50},  {10, 0x4, 0, 0x1, 1, 25, 128, 25},
+      {10, 0x2, 0, 0x0, 1, 100, 128, 18},   {999, 0x6, 0x4, 0x1, 2, 5, 128, 18},
+  };
+  for (const Case& c : cases) {
+    SbWork* w = ready(2);
+    ASSERT_NE(w, nullptr);
+    attack(w, c.attr_lo, 0, 0xff, c.damage);
+    w->last_hit.second_flags = c.attr_hi;
+    sb_block(w)->hit_state = c.hit_state;
+    w->hits_taken = c.hits;
+    w->hp = c.hp;
+    w->hp_max = c.hp_max;
+    EXPECT_EQ(sb_damage_amount(w), c.expected) << c.damage << " " << c.attr_lo;
+    destroy_class(kSbClass);
+  }
+}
+
+TEST_F(CompanionReact, TheStrikesSubKindChoosesItsStruckEffect) {
+  struct Call {
+    uint8_t family, variant, level;
+  };
+  struct Case {
+    uint8_t sub;
+    std::vector<Call> calls;
+  };
+  const std::vector<Case> cases = {
+      {0, {{16, 0, 0x40}}},  {1, {{16, 0, 0}}},   {7, {{16, 0, 0x80}}}, {11, {{19, 0, 0x40}}},
+      {13, {{19, 0, 1}}},    {17, {{19, 0, 1}}},  {20, {{19, 0, 4}}},   {21, {{19, 0, 5}}},
+      {25, {{19, 0, 3}}},    {26, {{19, 0, 4}}},  {29, {{19, 0, 7}}},   {31, {{19, 0, 0x80}}},
+      {44, {{25, 0, 0}}},    {46, {{25, 1, 0}}},  {48, {{25, 0, 1}}},   {50, {{25, 1, 1}}},
+      {52, {{25, 0, 2}}},    {55, {{25, 1, 2}}},  {107, {{23, 0, 0}}},  {8, {}},
+      {10, {}},              {32, {}},            {37, {}},             {42, {}},
+      {56, {}},              {108, {}},
+  };
+  for (const Case& c : cases) {
+    SbWork* w = ready(2);
+    ASSERT_NE(w, nullptr);
+    fx_struck_log_clear();
+    attack(w, 0x1, 0, c.sub);
+    sb_hit_react(w);
+    const FxStruckLog& log = fx_struck_log();
+    ASSERT_EQ(log.count, c.calls.size()) << int(c.sub);
+    for (size_t i = 0; i < c.calls.size(); ++i) {
+      EXPECT_EQ(log.calls[i].family, c.calls[i].family) << int(c.sub);
+      EXPECT_EQ(log.calls[i].variant, c.calls[i].variant) << int(c.sub);
+      EXPECT_EQ(log.calls[i].level, c.calls[i].level) << int(c.sub);
+      EXPECT_EQ(log.calls[i].enemy, static_cast<GameObject*>(w));
+    }
+    destroy_class(kSbClass);
+  }
+}
+
+TEST_F(CompanionReact, AnAttackerOfAnotherClassSpawnsNoStruckEffect) {
+  SbWork* w = ready(2);
+  ASSERT_NE(w, nullptr);
+  attack(w, 0x1, 0, 3);
+  w->last_hit.owner_class = 2;
+  sb_hit_react(w);
+  EXPECT_EQ(fx_struck_log().count, 0u);
+}
+
+TEST_F(CompanionReact, BothCounterTablesEndInWholeWordsWithoutAShiftPastTheWord) {
+  EXPECT_EQ(sb_counter_mask(0, 0), 0x1fffu);
+  EXPECT_EQ(sb_counter_mask(0, 15), 0xfffffffu);
+  EXPECT_EQ(sb_counter_mask(0, 16), 0x1ffffffu);
+  EXPECT_EQ(sb_counter_mask(0, 20), 0x1fffffffu);
+  EXPECT_EQ(sb_counter_mask(1, 0), 0x1ffu);
+  EXPECT_EQ(sb_counter_mask(1, 22), 0x7fffffffu);
+  EXPECT_EQ(sb_counter_mask(1, 24), 0x1fffffffu);
+  for (uint32_t table : {0u, 1u})
+    for (uint32_t row : {23u, 27u, 31u}) EXPECT_EQ(sb_counter_mask(table, row), 0xffffffffu);
+}
+
+TEST_F(CompanionReact, TheCounterChanceTestsOnItsFirstCallAndThenEverySixteenth) {
+  SbWork* w = make_sb(3);
+  ASSERT_NE(w, nullptr);
+  w->sub = kSbDuelVariant;
+  w->sb.guard_count = 31;  // an all-ones row: every test succeeds
+  std::vector<int> hits;
+  for (int i = 0; i < 33; ++i)
+    if (sb_counter_chance(w)) hits.push_back(i);
+  EXPECT_EQ(hits, (std::vector<int>{0, 16, 32}));
+  // Fewer than three guarded hits, or a character held, never tests and never counts.
+  w->sb.chance_tick = 0;
+  w->sb.guard_count = 2;
+  EXPECT_FALSE(sb_counter_chance(w));
+  EXPECT_EQ(w->sb.chance_tick, 0);
+  w->sub = 0;
+  w->sb.guard_count = 31;
+  EXPECT_FALSE(sb_counter_chance(w)) << "only the duel opponent counters";
+}
+
+}  // namespace
