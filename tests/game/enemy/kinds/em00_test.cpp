@@ -3,7 +3,9 @@
 #include "base/heap.h"
 #include "class/c_model.h"
 #include "game/enemy/kinds/em00.h"
+#include "game/enemy/core/enemy_seams.h"
 #include "game/flow/heap.h"
+#include "game/object/hit_volume.h"
 #include "game/object/targeting.h"
 #include "kinds_fixture.h"
 
@@ -169,6 +171,41 @@ TEST_F(Em00, GuardBrokenBelowZeroBreaksBothParts) {
   EXPECT_EQ(e->state, 3) << "the break takes the hit over";
 }
 
+// The pieces leave the enemy's bones, rise, fall and are hidden below its height; the object
+// ends once all fourteen rows are hidden.
+TEST_F(Em00, BrokenPartFliesItsPiecesAndEndsWhenAllAreDown) {
+  ASSERT_TRUE(broken_part_model());
+  EnemyObject* e = make(0);
+  ASSERT_NE(e, nullptr);
+  em00_break_part(e, 1);
+  std::vector<GameObject*> parts = broken_parts();
+  ASSERT_EQ(parts.size(), 1u);
+  GameObject* part = parts[0];
+  Model* m = part->model.get();
+  ASSERT_NE(m, nullptr);
+  // The pieces hang where the enemy's bones hold them, above its feet.
+  for (uint32_t r = 0; r < 14; ++r)
+    model_world_matrix(m, r)->row[3] = Vec4{e->position.x, 100.0f, e->position.z, 1.0f};
+  frame(2);
+  ModelJoint* j = model_joint(m, 5);
+  EXPECT_EQ(j->parent_matrix, emu::to_addr(&m->identity)) << "the piece left the enemy";
+  const float y0 = j->local.row[3].y;
+  frame();
+  EXPECT_GT(j->local.row[3].y, y0) << "thrown upward first";
+  EXPECT_TRUE(row_hidden(part, 0)) << "the other part's rows stay hidden";
+  EXPECT_FALSE(row_hidden(part, 5));
+  // The stage-object routines free it once it has ended.
+  uint32_t n = 0;
+  while (broken_parts().size() == 1 && part->routine == kRoutineMain && n < 120) {
+    frame();
+    ++n;
+  }
+  ASSERT_EQ(broken_parts().size(), 1u);
+  EXPECT_NE(part->routine, kRoutineMain) << "still flying after " << n << " frames";
+  for (uint32_t r = 0; r < 14; ++r) EXPECT_TRUE(row_hidden(part, r)) << "row " << r;
+  EXPECT_GT(n, 5u);
+}
+
 TEST_F(Em00, PartsBreakOffEvenWhenNoObjectCanBeMade) {
   ASSERT_TRUE(broken_part_model());
   EnemyObject* e = make(0);
@@ -231,6 +268,77 @@ TEST_F(Em00, GuardStepLeavesTheKindsOwnPinBits) {
     frame();
     EXPECT_LT(em00_work(e)->guard, em00_work(e)->guard_max) << "the hit went through the guard";
     EXPECT_EQ(e->kind_flags & kNoPinBits, own) << "kind " << int(kind);
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+// The second part's trails end with it and two new ones start on the next frame, which the end
+// of the old ones does not take.
+TEST_F(Em00, SecondPartGoneStartsTwoTrailsOnTheNextFrame) {
+  EnemyObject* e = make(1);
+  ASSERT_NE(e, nullptr);
+  em00_break_part(e, 1);
+  EXPECT_EQ(e->trail_flags & 0xc, 0xcu);
+  EXPECT_NE(em00_work(e)->flags & kEm00NewTrails, 0u);
+  const size_t before = g_seams.trails.size();
+  frame();
+  ASSERT_EQ(g_seams.trails.size(), before + 2);
+  EXPECT_EQ(g_seams.trails[before].width, 64);
+  EXPECT_EQ(g_seams.trails[before + 1].width, 1536);
+  EXPECT_EQ(g_seams.trails[before].joint, 25);
+  EXPECT_EQ(g_seams.trails[before].colour, 0x40000080u);
+  EXPECT_EQ(e->trail_flags & 0xc, 0u);
+  EXPECT_EQ(em00_work(e)->flags & kEm00NewTrails, 0u);
+  frame();
+  EXPECT_EQ(g_seams.trails.size(), before + 2) << "once only";
+}
+
+TEST_F(Em00, DamageRuleRaisesHitsFromBehindOnceTheSecondPartIsGone) {
+  struct Case {
+    uint8_t kind_bits;
+    uint8_t reaction;
+    float player_ahead;  // negative: behind
+    int32_t want;
+  };
+  const Case cases[] = {{2, 0, -500.0f, 150}, {2, 0, 500.0f, 100}, {0, 0, -500.0f, 100},
+                        {2, 3, -500.0f, 100}, {3, 1, -500.0f, 150}};
+  for (const Case& c : cases) {
+    EnemyObject* e = make(1);
+    ASSERT_NE(e, nullptr);
+    place_player(e, c.player_ahead);
+    hit_from_player(e, 100, c.reaction);
+    e->hits_taken = 0;
+    e->kind_bits = c.kind_bits;
+    EXPECT_EQ(em00_damage_adjust(e, 100), c.want)
+        << "bits " << int(c.kind_bits) << " reaction " << int(c.reaction) << " at "
+        << c.player_ahead;
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+// Every attack start arms the kind-0xa0 weapon part: 2 for the lighter blows, 3 for the others.
+TEST_F(Em00, AttackStartArmsTheWeaponPart) {
+  struct Case {
+    uint8_t sub_state, param, arming;
+  };
+  const Case cases[] = {{0, 0, 3}, {0, 4, 2}, {1, 0, 2}, {5, 0, 2}, {6, 0, 3}, {8, 2, 3}};
+  for (const Case& c : cases) {
+    EnemyObject* e = make(1);
+    ASSERT_NE(e, nullptr);
+    // The part kind's own code is not there yet: two volumes stand in for its weapon.
+    GameObject* part = enemy_part_create(e, 0xa0, 0);
+    ASSERT_NE(part, nullptr);
+    ASSERT_EQ(hit_volume_attach(part, 2), 0);
+    em00_work(e)->flags = kEm00StopCombo;
+    enemy_state_set(e, 2, c.sub_state, c.param);
+    frame();
+    EXPECT_EQ(part->hit_volumes[1]->kind, c.arming)
+        << "sub-state " << int(c.sub_state) << " parameter " << int(c.param);
+    EXPECT_EQ(em00_work(e)->flags & (kEm00StopCombo | kEm00AttackStarted), kEm00AttackStarted);
+    EXPECT_EQ(e->busy, 1);
+    EXPECT_EQ(e->hit_state & 0x4, 0x4u);
     enemy_remove(e);
     frame(2);
   }
