@@ -273,6 +273,82 @@ TEST_F(Em00, GuardStepLeavesTheKindsOwnPinBits) {
   }
 }
 
+// Which hits take the enemy over into the reaction state, and what the guard and the hit points
+// take from them.
+TEST_F(Em00, HitClassesDecideTheTakeOverAndWhereTheDamageGoes) {
+  struct Case {
+    const char* what;
+    uint8_t difficulty, state, kind_bits, reaction;
+    uint32_t flags;
+    float player_ahead;
+    uint16_t stun;
+    uint8_t state_after, sub_after;
+    bool guard_hit, hp_hit;
+  };
+  const Case cases[] = {
+      {"plain hit on the armour", 1, 0, 0, 2, 0, 500, 0, 0, 0, true, false},
+      {"guard-type hit", 1, 0, 0, 2, 0x1000, 500, 0, 3, 0, true, false},
+      {"special attack", 1, 0, 0, 1, 0x1, 500, 0, 3, 1, true, false},
+      {"grab allowed", 1, 0, 0, 6, 0, 500, 0, 3, 6, true, false},
+      {"grab refused: push-back", 2, 0, 0, 6, 0, 500, 0, 5, 1, false, false},
+      {"grab while attacking", 2, 2, 0, 6, 0, 500, 0, 3, 6, true, false},
+      {"bare, from behind", 1, 0, 2, 2, 0, -500, 0, 3, 0, false, true},
+      {"bare, ahead", 1, 0, 2, 2, 0, 500, 0, 0, 0, false, true},
+      {"bare, stunned", 1, 0, 2, 2, 0, 500, 500, 3, 0, false, true},
+  };
+  for (const Case& c : cases) {
+    EnemyObject* e = make(c.difficulty);
+    ASSERT_NE(e, nullptr);
+    place_player(e, c.player_ahead);
+    e->kind_bits = c.kind_bits;
+    enemy_state_set(e, c.state, c.state == 2 ? 5 : 0);
+    e->busy = 1;
+    e->stun = c.stun;
+    Em00Work* w = em00_work(e);
+    const int32_t guard = w->guard, hp = e->hp;
+    hit_from_player(e, 40, c.reaction, c.flags);
+    frame();
+    EXPECT_EQ(e->state, c.state_after) << c.what;
+    EXPECT_EQ(e->sub_state, c.sub_after) << c.what;
+    EXPECT_EQ(w->guard != guard, c.guard_hit) << c.what;
+    EXPECT_EQ(e->hp != hp, c.hp_hit) << c.what;
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+// Key 0x10 of an attack motion shakes the screen; the heavy swings slow on their keyed frames
+// while the second part is on.
+TEST_F(Em00, AttackKeysShakeAndSlowTheHeavySwings) {
+  std::vector<MotionScript> scripts = every_motion(kMotionFrames);
+  std::vector<uint32_t> keys(kMotionFrames, 0);
+  for (uint32_t f = 4; f < 40; ++f) keys[f] = 0x80;
+  keys[10] |= 0x10;
+  scripts[0x5c].keys = keys;
+  motion = enemytest::FakeMotion(scripts);
+  for (uint8_t bits : {0, 2}) {
+    g_seams.shakes.clear();
+    EnemyObject* e = make(1);
+    ASSERT_NE(e, nullptr);
+    e->kind_bits = bits;
+    enemy_state_set(e, 2, 0, 1);  // motion 0x5c
+    auto* c = static_cast<MotionControllerLayers*>(e->motion_links.motion_current.get());
+    std::vector<int32_t> speeds;
+    for (int i = 0; i < 14; ++i) {
+      frame();
+      speeds.push_back(motion_get_speed(c, 0));
+    }
+    ASSERT_EQ(g_seams.shakes.size(), 1u) << "bits " << int(bits);
+    EXPECT_EQ(g_seams.shakes[0].x, 0x200);
+    EXPECT_EQ(g_seams.shakes[0].y, 0x400);
+    EXPECT_EQ(g_seams.shakes[0].frames, 10);
+    const int32_t want = bits ? 256 : 192;
+    EXPECT_EQ(speeds.back(), want) << "bits " << int(bits);
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
 // The second part's trails end with it and two new ones start on the next frame, which the end
 // of the old ones does not take.
 TEST_F(Em00, SecondPartGoneStartsTwoTrailsOnTheNextFrame) {
