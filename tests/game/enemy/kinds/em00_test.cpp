@@ -146,6 +146,51 @@ TEST_F(Em00, FarTargetStraightAheadByDifficultyAndSlot) {
   }
 }
 
+// Near the target, each test with its own draw.
+TEST_F(Em00, NearTargetRulesByBandFacingAndTheLastAttack) {
+  struct Case {
+    const char* what;
+    uint8_t difficulty;
+    bool after_attack, facing;
+    float hdist;
+    std::initializer_list<uint32_t> draws;
+    uint8_t state, sub_state, param;
+    float wake_after;
+  };
+  const Case cases[] = {
+      {"timed walk after an attack", 0, true, true, 300, {0, 2}, 1, 1, 10, 10.0f},
+      {"timed walk, random 1", 1, false, true, 300, {0, 1}, 1, 1, 5, 10.0f},
+      {"lunge band", 0, false, true, 250, {7, 3}, 2, 6, 0, 77.0f},
+      {"close attack", 3, false, true, 100, {0, 0, 1}, 2, 0, 5, 77.0f},
+      {"close attack, once in four", 3, false, true, 100, {0, 0, 0}, 2, 5, 0, 77.0f},
+      {"general pick", 3, false, true, 100, {0, 9, 0, 1}, 2, 0, 2, 77.0f},
+      {"general pick, combo", 3, false, true, 100, {0, 9, 0, 0}, 2, 3, 0, 77.0f},
+      {"turned away: turn-round slash", 3, false, false, 100, {0, 0}, 2, 1, 0, 77.0f},
+  };
+  for (const Case& c : cases) {
+    EnemyObject* e = make(c.difficulty);
+    ASSERT_NE(e, nullptr);
+    place_player(e, c.hdist);
+    if (!c.facing) obj_set_yaw_matrix(e, (e->angles.y + 2048) & 0xfff);
+    e->target = player;
+    e->target_point = &player->position;
+    e->target_hdist = c.hdist;
+    e->target_angle = uint16_t(obj_angle_to_point(e, player->position.x, player->position.z));
+    Em00Work* w = em00_work(e);
+    w->wake_distance = 77.0f;
+    w->flags = c.after_attack ? kEm00AttackStarted : 0;
+    script_rand(c.draws);
+    enemy_think_choose(e);
+    EXPECT_EQ(e->state, c.state) << c.what;
+    EXPECT_EQ(e->sub_state, c.sub_state) << c.what;
+    EXPECT_EQ(e->parameter, c.param) << c.what;
+    EXPECT_EQ(w->wake_distance, c.wake_after) << c.what;
+    EXPECT_EQ(w->flags & kEm00AttackStarted, 0u) << c.what;
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
 TEST_F(Em00, GuardBrokenBelowZeroBreaksBothParts) {
   ASSERT_TRUE(broken_part_model());
   EnemyObject* e = make(0);
