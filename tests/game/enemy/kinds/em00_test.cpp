@@ -160,6 +160,7 @@ TEST_F(Em00, NearTargetRulesByBandFacingAndTheLastAttack) {
   const Case cases[] = {
       {"timed walk after an attack", 0, true, true, 300, {0, 2}, 1, 1, 10, 10.0f},
       {"timed walk, random 1", 1, false, true, 300, {0, 1}, 1, 1, 5, 10.0f},
+      {"timed walk, random 0", 0, false, true, 300, {0, 0}, 1, 1, 9, 10.0f},
       {"lunge band", 0, false, true, 250, {7, 3}, 2, 6, 0, 77.0f},
       {"close attack", 3, false, true, 100, {0, 0, 1}, 2, 0, 5, 77.0f},
       {"close attack, once in four", 3, false, true, 100, {0, 0, 0}, 2, 5, 0, 77.0f},
