@@ -3,6 +3,7 @@
 #include "base/heap.h"
 #include "class/c_model.h"
 #include "game/enemy/kinds/em00.h"
+#include "game/enemy/core/enemy_hit_record.h"
 #include "game/enemy/core/enemy_seams.h"
 #include "game/flow/heap.h"
 #include "game/object/hit_volume.h"
@@ -189,6 +190,52 @@ TEST_F(Em00, NearTargetRulesByBandFacingAndTheLastAttack) {
     EXPECT_EQ(w->flags & kEm00AttackStarted, 0u) << c.what;
     enemy_remove(e);
     frame(2);
+  }
+}
+
+// The plain death: the front fall dies at its frame 116, the back fall at its end; attribute
+// classes 4 and 5 dissolve the body at once.
+TEST_F(Em00, PlainDeathByFallAndAttributeClass) {
+  std::vector<MotionScript> scripts = every_motion(kMotionFrames);
+  scripts[0xb9].length = 150;
+  scripts[0xb8].length = 90;
+  motion = enemytest::FakeMotion(scripts);
+  struct Case {
+    float player_ahead;
+    uint8_t attr_class;
+    uint32_t motion;
+    int32_t frames_min, frames_max;  // frames in the reaction before routine 2
+    bool at_once;
+  };
+  const Case cases[] = {{500, 0, 0xb9, 100, 103, false},  // frames 15 to 116
+                        {-500, 0, 0xb8, 74, 77, false},   // frames 15 to the end (90)
+                        {500, 4, 0xb9, 0, 3, true},
+                        {500, 5, 0xb9, 0, 3, true}};
+  for (const Case& c : cases) {
+    EnemyObject* e = make(1);
+    ASSERT_NE(e, nullptr);
+    place_player(e, c.player_ahead);
+    hit_from_player(e, 0, 12);
+    e->hits_taken = 0;
+    hit_attr_class(e) = c.attr_class;
+    e->hp = -1;
+    e->busy = 1;
+    enemy_state_set(e, 3, 12);
+    run();
+    EXPECT_EQ(motion_of(e), c.motion) << "class " << int(c.attr_class);
+    EXPECT_EQ(fade_step(e) == 2, c.at_once) << "class " << int(c.attr_class);
+    int32_t n = 0;
+    while (e->routine == kRoutineMain && n < 300) {
+      run();
+      ++n;
+    }
+    if (!c.at_once) {
+      EXPECT_GE(n, c.frames_min) << "class " << int(c.attr_class) << " ahead " << c.player_ahead;
+      EXPECT_LE(n, c.frames_max) << "class " << int(c.attr_class) << " ahead " << c.player_ahead;
+    }
+    EXPECT_NE(e->routine, kRoutineMain);
+    if (listed(e)) enemy_remove(e);
+    frame(3);
   }
 }
 
