@@ -239,6 +239,30 @@ TEST_F(Em00, PlainDeathByFallAndAttributeClass) {
   }
 }
 
+// A wall between the enemy and its target: it walks its route instead of choosing.
+TEST_F(Em00, ThinkWalksTheRouteWhenTheWallHidesTheTarget) {
+  for (bool wall : {false, true}) {  // the wall stays once built
+    EnemyObject* e = make(3);
+    ASSERT_NE(e, nullptr);
+    place_player(e, 600.0f);
+    if (wall) wall_box(kEnemyAt.x - 200, kEnemyAt.z + 250, kEnemyAt.x + 200, kEnemyAt.z + 350);
+    e->target = player;
+    script_rand({0, 0, 0, 0});
+    em00_think(e);
+    if (wall) {
+      EXPECT_EQ(e->state, 1);
+      EXPECT_EQ(e->sub_state, 0);
+      EXPECT_EQ(e->parameter, 0);
+    } else {
+      EXPECT_EQ(e->state, 2) << "difficulty 3 answers a far target with the five-blow combo";
+      EXPECT_EQ(e->sub_state, 8);
+      EXPECT_NEAR(e->target_hdist, 600.0f, 1.0f);
+    }
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
 TEST_F(Em00, GuardBrokenBelowZeroBreaksBothParts) {
   ASSERT_TRUE(broken_part_model());
   EnemyObject* e = make(0);
