@@ -239,6 +239,45 @@ TEST_F(Em00, PlainDeathByFallAndAttributeClass) {
   }
 }
 
+// After a guarded hit: the player's pinning attacks pin a living enemy down, or mark one already
+// pinned; a finishing hit pins a body. Kinds 0x12 and 0x2c keep their table bit and are never
+// pinned alive.
+TEST_F(Em00, GuardedHitsPinByAttackAndState) {
+  struct Case {
+    const char* what;
+    uint8_t kind;
+    uint32_t hit_state, flags;
+    uint8_t attack_id;
+    bool dead;
+    uint32_t want_set, want_clear;
+    bool pin_effect;
+  };
+  const Case cases[] = {
+      {"pinning attack", 0x00, 0, 0x1, 59, false, 0x400, 0, false},
+      {"pinning attack on the pinned", 0x00, 0x400, 0x1, 60, false, 0x800, 0x400, true},
+      {"pinned, plain hit", 0x00, 0x400, 0, 0, false, 0x800, 0x400, true},
+      {"finishing hit on a body", 0x00, 0, 0x40000000, 0, true, 0x100, 0, false},
+      {"kind 0x12 is not pinned alive", 0x12, 0, 0x1, 59, false, 0, 0x400, false},
+  };
+  for (const Case& c : cases) {
+    EnemyObject* e = make(1, c.kind);
+    ASSERT_NE(e, nullptr);
+    g_seams.pin_effects.clear();
+    e->hit_state = c.hit_state;
+    hit(e, enemytest::HitSpec{player, 20, 0, c.attack_id, c.flags});
+    e->last_hit.param20 = uint32_t(-1);
+    if (c.dead) e->hp = -1;
+    em00_hit_step(e);  // before the reaction step runs
+    EXPECT_EQ(e->hit_state & c.want_set, c.want_set) << c.what;
+    EXPECT_EQ(e->hit_state & c.want_clear, 0u) << c.what;
+    const bool effect = !g_seams.pin_effects.empty() && g_seams.pin_effects.back() == 1;
+    EXPECT_EQ(effect, c.pin_effect) << c.what;
+    if (c.pin_effect) EXPECT_EQ(hit_flags(e) & 0x220, 0x220u) << c.what;
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
 // A wall between the enemy and its target: it walks its route instead of choosing.
 TEST_F(Em00, ThinkWalksTheRouteWhenTheWallHidesTheTarget) {
   for (bool wall : {false, true}) {  // the wall stays once built
