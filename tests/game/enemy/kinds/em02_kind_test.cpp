@@ -174,3 +174,24 @@ TEST_F(Em02Kind, ThePounceDashOpensTheStrikeWindowBetweenTwoAndThreeHundred) {
 }
 
 }  // namespace
+
+namespace {
+
+// The program's own frames, random draws and all: every kind of the code appears, thinks and
+// acts near the player without reaching an empty routine.
+TEST_F(Em02Kind, EveryKindCodeAppearsAndFightsNearThePlayer) {
+  for (uint8_t kind : {uint8_t(0x02), uint8_t(0x07), uint8_t(0x1e)}) {
+    EnemyObject* e = make(kind);
+    bool fought = false;
+    for (int i = 0; i < 600 && !fought; ++i) {
+      frame();
+      fought = e->state == 1 || e->state == 2 || e->state == 5;
+    }
+    EXPECT_TRUE(fought) << int(kind);
+    EXPECT_NE(e->think_mode, 0) << int(kind);
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+}  // namespace

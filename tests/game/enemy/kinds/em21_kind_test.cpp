@@ -189,3 +189,45 @@ TEST_F(Em21Kind, TheShotPartsWorkPointerLetsGoOfAFreedEm21) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Em21Kind, APostedEm21StaysAtFiveHundredAndTakesNoHitFarFromThePlayerOrOffScreen) {
+  struct Case {
+    const char* name;
+    float hdist;
+    uint8_t exposed;
+    bool hittable;
+  };
+  const Case cases[] = {{"near, on screen", 300.0f, 1, true},
+                        {"far from the player", 700.0f, 1, false},
+                        {"off screen", 300.0f, 0, false}};
+  for (const Case& c : cases) {
+    EnemyObject* e = make(0x21, 0, kEm21Posted);
+    Em21KindWork* w = em21_work_of(e);
+    ASSERT_NE(w, nullptr);
+    e->no_hit_frames = 0;
+    e->target_hdist = c.hdist;
+    w->exposed = c.exposed;
+    em21_post_step(e);
+    em21_draw_cb_post(e);
+    EXPECT_FLOAT_EQ(e->position.y, 500.0f) << c.name;
+    const HitVolume* v = e->hit_volumes[0].get();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ((v->flags & 0x4) == 0, c.hittable) << c.name;
+    EXPECT_EQ((e->body_flags & 1) == 0, c.exposed != 0) << c.name << ": pushed only on screen";
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+TEST_F(Em21Kind, TheSignalFlagsLastOneFrame) {
+  EnemyObject* e = make(0x21);
+  Em21KindWork* w = em21_work_of(e);
+  ASSERT_NE(w, nullptr);
+  w->signal_flags = kEm21SignalFire | kEm21SignalLoad;
+  frame();
+  EXPECT_EQ(w->signal_flags & (kEm21SignalFire | kEm21SignalLoad), 0u);
+}
+
+}  // namespace
