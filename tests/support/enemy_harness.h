@@ -20,11 +20,21 @@
 
 namespace enemytest {
 
+// What the kind conformance suite expects of a kind code (the fields past the routines; a
+// suite that only drives routines leaves them as they are).
+inline constexpr uint16_t kAnyStep = 0xffff;  // a reaction slot checked only for running a step
 struct KindSpec {
   uint8_t kind;
   ObjCodeFn init;
   ObjCodeFn main;
   ObjCodeFn extra;
+  uint8_t reactions = 0;  // reaction-table length (codes from it on run slot 0, reported)
+  // By reaction code below `reactions`: the motion word the code's step starts on its first
+  // frame for a live enemy struck from ahead, or kAnyStep for the kind's private steps.
+  const uint16_t* reaction_motions = nullptr;
+  uint8_t appearances = 0;  // appearance sub-states 0 .. n-1, chosen by spawn_mode & 15
+  uint8_t appear_state = 4;  // the state whose sub-states they are
+  float wake_distance = 0;  // the player stands this far ahead for an appearance to end
 };
 
 struct SoundCall {
@@ -157,14 +167,14 @@ struct MotionScript {
 };
 
 // Scripted motions laid out as motion banks, played by the enemy's own controller (layered, or
-// per-frame bound to the enemy's model): its starts, keeps and steps are the real ones, so
-// lengths, keys and root motion reach the enemy as a kind's data would.
+// per-frame or matrix bound to the enemy's model): its starts, keeps and steps are the real
+// ones, so lengths, keys and root motion reach the enemy as a kind's data would.
 class FakeMotion {
  public:
   explicit FakeMotion(std::vector<MotionScript> motions) : motions_(std::move(motions)) {}
   // Places the banks in console memory and binds them to the enemy's controller, with track 0 on
-  // layer 0 (layered) or the model bound (per-frame) as every kind's set-up does. False for
-  // other controllers, and for a per-frame one without a model.
+  // layer 0 (layered) or the model bound (per-frame, matrix) as every kind's set-up does. False
+  // for other controllers, and for a per-frame or matrix one without a model.
   bool install(GameObject* enemy);
   // The console address of bank n (0 when none was laid).
   uint32_t bank(uint32_t n) const { return n < 4 ? banks_[n] : 0; }
@@ -215,7 +225,11 @@ class EnemyHarness : public objtest::ObjectWorld {
   // The spec's chunk as the model asset of class-2 kind `kind`, so that the enemies the game
   // itself creates of that kind (a split death's second half) build it; the set is dropped at
   // the end of the test.
-  bool kind_model(uint8_t kind, const fixture::ModelChunkSpec& spec);
+  bool kind_model(uint8_t kind, const fixture::ModelChunkSpec& spec) {
+    return class_model(2, kind, spec);
+  }
+  // The same for an object of another class that enemy code makes.
+  bool class_model(uint8_t cls, uint8_t kind, const fixture::ModelChunkSpec& spec);
   // A water surface at the level over the whole grid, its ripple grid set up.
   static WaterSurface* water_surface(float level);
 
@@ -230,7 +244,7 @@ class EnemyHarness : public objtest::ObjectWorld {
   bool has_floor_ = false;
   float floor_height_ = 0.0f;
   std::vector<std::array<float, 4>> boxes_;
-  std::vector<uint8_t> kind_models_;
+  std::vector<std::array<uint8_t, 2>> kind_models_;  // class, kind
   bool own_system_heap_ = false;
 };
 

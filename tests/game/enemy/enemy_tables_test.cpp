@@ -76,7 +76,6 @@ TEST(EnemyTables, EmergeRecordsAreSharedAsListed) {
 
 TEST(EnemyTables, KindsWithoutCodeHaveNoRoutines) {
   EnemyKindCodes codes{};
-  EXPECT_FALSE(enemy_kind_routine(0x00, &codes));
   EXPECT_FALSE(enemy_kind_routine(0x0a, &codes)) << "a special kind whose row names none";
   EXPECT_FALSE(enemy_kind_routine(kEnemyKinds, &codes));
 }

@@ -781,7 +781,8 @@ const std::array<float, 6> PullSpeedTable = {5.0f, 4.0f, 3.0f, 2.0f, 0.0f, 6.0f}
 
 namespace {
 
-constexpr EmergeRecord kEmerge[] = {{0x00}, {0x01}, {0x02}, {0x03}, {0x04},
+constexpr EmergeRecord kEmerge[] = {{0x00, {32, {1, 0, 0}, 512, 200, 300, 300, 50}},
+                                    {0x01}, {0x02}, {0x03}, {0x04},
                                     {0x05}, {0x14}, {0x15}, {0x16}, {0x29}};
 
 constexpr std::array<const EmergeRecord*, kEnemyKinds> emerge_table() {

@@ -1,5 +1,6 @@
 #include "game/enemy/kinds/enemy_kind_table.h"
 
+#include "game/enemy/kinds/em00.h"
 #include "game/enemy/kinds/em02.h"
 #include "game/enemy/kinds/em21.h"
 
@@ -7,21 +8,24 @@ namespace {
 
 // One row per kind code, in code order. A kind without a row has no routines: its creator
 // reports it once and frees the object.
-constexpr EnemyKindRoutineTable rows() {
+constexpr EnemyKindRoutineTable kind_table() {
   EnemyKindRoutineTable t{};
+  t[0x00] = {em00_init, em00_main, nullptr};
   t[0x02] = {em02_init, em02_main, nullptr};
   t[0x07] = {em02_init, em02_main, nullptr};
+  t[0x12] = {em00_init, em00_main, nullptr};
   t[0x1e] = {em02_init, em02_main, nullptr};
   t[0x21] = {em21_init, em21_main, nullptr};
   t[0x22] = {em21_init, em21_main, nullptr};
   t[0x23] = {em21_init, em21_main, nullptr};
   t[0x24] = {em21_init, em21_main, nullptr};
+  t[0x2c] = {em00_init, em00_main, nullptr};
   t[0x2f] = {em21_init, em21_main, nullptr};
   return t;
 }
 
 }  // namespace
 
-const EnemyKindRoutineTable EnemyKindTable = rows();
+const EnemyKindRoutineTable EnemyKindTable = kind_table();
 
 void enemy_kinds_release(GameObject* enemy) { em21_release(enemy); }

@@ -5,6 +5,7 @@
 #include "game/enemy/core/enemy.h"
 #include "game/enemy/kinds/em21.h"
 #include "game/object/hit_volume.h"
+#include "game/object/object_manager.h"
 #include "game/player/character_block.h"
 #include "game/player/player_object.h"
 #include "game/record/game_record.h"
@@ -133,9 +134,8 @@ TEST_F(Em21Kind, ThePoseRepeatsItsMotionAndTakesNoHit) {
   EXPECT_GE(starts, 3) << "the pose starts again after each motion";
 }
 
-TEST_F(Em21Kind, AGunnerKilledOffALedgeCountsItsDeathWhileItFalls) {
+TEST_F(Em21Kind, AGunnerKilledOffALedgeCountsItsDeathOnceAndIsDisposedOf) {
   EnemyObject* e = make(0x21, kGunner);
-  g_seams.dispose_done = 0;
   const uint32_t before = pl_block_of(player)->defeated;
   e->hp = 5;
   hit(e, HitSpec{player, 500, 0, 0, 0});
@@ -144,13 +144,11 @@ TEST_F(Em21Kind, AGunnerKilledOffALedgeCountsItsDeathWhileItFalls) {
   EXPECT_EQ(e->state, 3);
   EXPECT_EQ(e->sub_state, 38) << "the ledge fall";
   EXPECT_EQ(pl_block_of(player)->defeated, before + 1) << "its kill counts";
-  EXPECT_TRUE(g_seams.deaths.empty()) << "no posture hold: the fall keeps its motion";
-  frame(3);
+  follow(e);
+  const auto listed = [&] { return obj_list_find(uint32_t(obj_list_of(2)), e, nullptr) != nullptr; };
+  for (int i = 0; i < 1200 && listed(); ++i) frame();
+  EXPECT_FALSE(listed()) << "the fall ends in a freed object";
   EXPECT_EQ(pl_block_of(player)->defeated, before + 1) << "once";
-  EXPECT_FALSE(g_seams.dispose_steps.empty());
-  g_seams.dispose_done = 1;
-  frame();
-  EXPECT_EQ(e->routine, kRoutineEnd);
 }
 
 TEST_F(Em21Kind, AnEmptyChoiceSlotLeavesTheStateWordAsItIs) {

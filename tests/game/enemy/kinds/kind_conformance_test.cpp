@@ -1,0 +1,176 @@
+// What every kind of EnemyKindTable owes the shared routines, one KindSpec row per kind code:
+// its routines are the installed ones, its set-up leaves it in the routine main, every reaction
+// code reaches a step of its reaction table, every appearance hands the enemy to its think
+// modes standing, and a killing hit ends in a freed object whether the dissolve effect is made
+// or not. A kind joins by adding its row to kKinds.
+#include <cstdio>
+#include <ostream>
+#include <string>
+
+#include "game/enemy/kinds/em00.h"
+#include "game/enemy/kinds/em02.h"
+#include "game/enemy/kinds/em21.h"
+#include "game/enemy/kinds/enemy_kind_table.h"
+#include "kinds_fixture.h"
+
+namespace kindtest {
+namespace {
+
+constexpr uint16_t A = enemytest::kAnyStep;
+
+// em00's reaction codes 0-35 by the first motion their step starts (live, struck from ahead).
+constexpr uint16_t kEm00Reactions[36] = {
+    0x80, 0xb9, 0xb9, 0x8b, 0x80, 0x80, 0x8d, 0xaf, 0x8d, 0x80, 0x80, 0x81,
+    0xb9, A,    0x80, 0x80, 0x80, 0x80, 0x80, A,    0x80, 0x80, 0x80, 0x80,
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0xcd, 0x80, 0x80,
+};
+
+// em02's reaction codes 0-38 on its layered controller (kind 0x02).
+constexpr uint16_t kEm02Reactions[39] = {
+    0x81, 0x93, 0x8b, 0x94, 0x91, 0x81, 0xa5, 0xaf, 0xa5, 0x81, 0x86, 0x89, 0x8b,
+    A,    A,    A,    0x81, 0x81, 0x81, A,    0x81, 0x81, 0x81, 0x81, 0x81, 0x81,
+    0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0xc9, 0xc8, 0xa5, 0x92, A,    A,    A,
+};
+// The other forms play single motions, whose words the rows do not follow.
+constexpr uint16_t kAnyReactions[39] = {A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A,
+                                        A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A};
+
+// One row per kind code.
+const KindSpec kKinds[] = {
+    {0x00, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
+    {0x02, em02_init, em02_main, nullptr, 39, kEm02Reactions, 3, 4, 150.0f},
+    {0x07, em02_init, em02_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
+    {0x12, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
+    {0x1e, em02_init, em02_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
+    {0x21, em21_init, em21_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
+    {0x22, em21_init, em21_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
+    {0x23, em21_init, em21_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
+    {0x24, em21_init, em21_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
+    {0x2c, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
+    {0x2f, em21_init, em21_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
+};
+
+constexpr uint8_t kReactionCodes = 36;
+constexpr uint8_t kReactionState = 3;
+constexpr uint32_t kAppearFrames = 900;
+constexpr float kAppearHeight = 150.0f;
+constexpr uint32_t kDeathFrames = 1200;
+
+std::string name_of(const testing::TestParamInfo<KindSpec>& info) {
+  char b[16];
+  std::snprintf(b, sizeof b, "kind%02x", info.param.kind);
+  return b;
+}
+
+class KindConformance : public KindWorld, public testing::WithParamInterface<KindSpec> {};
+
+TEST_P(KindConformance, InstalledRoutinesAreTheRowsAndSetUpReachesTheMain) {
+  const KindSpec& k = GetParam();
+  const EnemyKindRoutines& r = EnemyKindTable[k.kind];
+  EXPECT_EQ(r.init, k.init);
+  EXPECT_EQ(r.main, k.main);
+  EXPECT_EQ(r.extra, k.extra);
+  test::BoxRecorder boxes;
+  EnemyObject* e = spawn(k.kind);
+  ASSERT_NE(e, nullptr);
+  EXPECT_TRUE(listed(e));
+  EXPECT_EQ(e->routine, kRoutineMain);
+  EXPECT_EQ(e->per_frame, obj_code_register(k.main));
+  frame();
+  EXPECT_TRUE(listed(e));
+  EXPECT_EQ(boxes.count(), 0u) << (boxes.count() ? boxes.boxes()[0].text : "");
+}
+
+TEST_P(KindConformance, EveryReactionCodeReachesItsStep) {
+  const KindSpec& k = GetParam();
+  ASSERT_NE(k.reaction_motions, nullptr);
+  for (uint8_t code = 0; code < kReactionCodes; ++code) {
+    test::BoxRecorder boxes;
+    EnemyObject* e = spawn(k.kind);
+    ASSERT_NE(e, nullptr);
+    hit_from_player(e, 0, code);
+    e->hits_taken = 0;
+    e->busy = 1;
+    e->hit_stop = 0;
+    enemy_state_set(e, kReactionState, code);
+    frame();
+    const bool in_table = code < k.reactions;
+    EXPECT_EQ(missing_slot_reports(boxes), in_table ? 0u : 1u) << "code " << int(code);
+    const uint16_t want = in_table ? k.reaction_motions[code] : k.reaction_motions[0];
+    if (want != enemytest::kAnyStep)
+      EXPECT_EQ(motion_of(e), want) << "code " << int(code);
+    else
+      EXPECT_NE(e->busy, 0) << "code " << int(code) << ": no step took the enemy";
+    if (listed(e)) enemy_remove(e);
+    frame(2);
+  }
+}
+
+TEST_P(KindConformance, EveryAppearanceEndsStandingInAThinkMode) {
+  const KindSpec& k = GetParam();
+  for (uint8_t sub = 0; sub < k.appearances; ++sub) {
+    EnemyObject* e = spawn(k.kind, sub, k.wake_distance, kAppearHeight);
+    ASSERT_NE(e, nullptr);
+    bool appeared = false;
+    uint32_t n = 0;
+    for (; n < kAppearFrames && listed(e); ++n) {
+      run();
+      if (e->state == k.appear_state && e->sub_state == sub) appeared = true;
+      if (appeared && e->state != k.appear_state) break;
+    }
+    ASSERT_TRUE(listed(e)) << "appearance " << int(sub);
+    EXPECT_TRUE(appeared) << "appearance " << int(sub) << " never ran";
+    EXPECT_NE(e->state, k.appear_state) << "appearance " << int(sub) << " never ended";
+    EXPECT_NE(e->think_mode, 0) << "appearance " << int(sub) << " after " << n << " frames";
+    EXPECT_EQ(e->target_level, 3) << "appearance " << int(sub);
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+TEST_P(KindConformance, AKillingHitEndsInAFreedObjectWithEitherDissolve) {
+  const KindSpec& k = GetParam();
+  for (int32_t dissolve : {1, 0}) {
+    g_seams.dissolve_result = dissolve;
+    EnemyObject* e = spawn(k.kind);
+    ASSERT_NE(e, nullptr);
+    hit_from_player(e, 100000, 0);
+    uint32_t n = 0;
+    while (n < kDeathFrames && listed(e)) {
+      run();
+      ++n;
+    }
+    EXPECT_FALSE(listed(e)) << "dissolve " << dissolve << ": still listed after " << n
+                            << " frames, routine " << int(trace.back().routine) << " state word "
+                            << std::hex << trace.back().state_word << " dispose phase "
+                            << int(trace.back().dispose_phase);
+    EXPECT_LT(trace.back().hp, 0);
+  }
+}
+
+}  // namespace
+}  // namespace kindtest
+
+namespace enemytest {
+// The row by its kind code in the test names and messages.
+void PrintTo(const KindSpec& k, std::ostream* os) { *os << "kind " << int(k.kind); }
+}  // namespace enemytest
+
+namespace kindtest {
+namespace {
+
+INSTANTIATE_TEST_SUITE_P(Kinds, KindConformance, testing::ValuesIn(kKinds), name_of);
+
+// Every installed kind code with routines has a row above.
+TEST(KindConformanceRows, EveryInstalledKindHasARow) {
+  for (uint32_t kind = 0; kind < kEnemyKinds; ++kind) {
+    const EnemyKindRoutines& r = EnemyKindTable[kind];
+    if (r.init == nullptr && r.main == nullptr && r.extra == nullptr) continue;
+    bool found = false;
+    for (const KindSpec& k : kKinds) found |= k.kind == kind;
+    EXPECT_TRUE(found) << "kind " << kind << " has routines but no conformance row";
+  }
+}
+
+}  // namespace
+}  // namespace kindtest
