@@ -190,7 +190,9 @@ constexpr Rows<N> rows_of(bool (*has_row)(uint8_t), ObjectDescriptor (*make)(uin
   t.rows[n] = kEnd;
   return t;
 }
-constexpr ObjectDescriptor stage_row5(uint8_t k) { return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, 0); }
+constexpr ObjectDescriptor stage_row5(uint8_t k) {
+  return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, k == 0x44 ? kBrokenPiecesWork : 0);
+}
 constexpr ObjectDescriptor stage_row6(uint8_t k) { return row(6, k, 0, 0, 0, 0, 0, 0, 0, 0, 0); }
 
 constexpr Rows<kClass4Rows> kClass4 =

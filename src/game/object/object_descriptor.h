@@ -19,6 +19,8 @@ struct ObjectDescriptor {
 };
 
 inline constexpr uint8_t kDescriptorEnd = 0xff;
+// The extra work of class 5's kind 0x44, the broken-off pieces of an enemy: their flight.
+inline constexpr uint32_t kBrokenPiecesWork = 464;
 // The table index of the shared table (the class tables are 1-7).
 inline constexpr uint32_t kDescriptorShared = 8;
 

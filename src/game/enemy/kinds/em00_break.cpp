@@ -5,9 +5,18 @@
 #include "class/c_model.h"
 #include "class/c_model_ops.h"
 #include "game/effect/joint_position.h"
+#include "game/enemy/kinds/em00_broken_part.h"
 #include "game/enemy/kinds/em00_internal.h"
 #include "game/object/object_manager.h"
 #include "game/sound/sound_services.h"
+
+const BreakJoint kBreakPartJoints[kBrokenRows] = {
+    {0, 12, 0.0f, 8.9f, -0.4f},    {1, 12, 0.0f, 8.9f, -0.4f},    {2, 14, 7.9f, 5.7f, 1.5f},
+    {3, 19, 5.0f, 8.7f, 1.5f},     {4, 10, -12.0f, 25.0f, 18.6f}, {5, 10, -12.0f, 8.0f, 19.6f},
+    {6, 10, -12.0f, -9.9f, 18.6f}, {7, 10, -12.0f, 18.0f, -14.0f}, {8, 10, -12.0f, -7.0f, -13.0f},
+    {9, 10, 12.0f, 25.0f, 18.6f},  {10, 10, 12.0f, 8.0f, 19.6f},  {11, 10, 12.0f, -9.9f, 18.6f},
+    {12, 10, 12.0f, 18.0f, -14.0f}, {13, 10, 12.0f, -7.0f, -13.0f},
+};
 
 namespace {
 
@@ -16,24 +25,6 @@ constexpr uint32_t kRowHidden = 0x8000000;
 constexpr uint32_t kTrailsEnd = 0xc;
 constexpr uint32_t kSoundFirst = 0x24000002, kSoundSecond = 0x25000002;
 constexpr uint16_t kJointFirst = 0x8000 | 12, kJointSecond = 0x8000 | 11;
-
-struct BreakJoint {
-  uint8_t joint;  // of the part model
-  uint8_t bone;   // of the enemy's model
-  float x, y, z;
-};
-// Part 0 uses rows 0-1, part 1 rows 2-13.
-constexpr BreakJoint kBreakPartJoints[14] = {
-    {0, 12, 0.0f, 8.9f, -0.4f},    {1, 12, 0.0f, 8.9f, -0.4f},    {2, 14, 7.9f, 5.7f, 1.5f},
-    {3, 19, 5.0f, 8.7f, 1.5f},     {4, 10, -12.0f, 25.0f, 18.6f}, {5, 10, -12.0f, 8.0f, 19.6f},
-    {6, 10, -12.0f, -9.9f, 18.6f}, {7, 10, -12.0f, 18.0f, -14.0f}, {8, 10, -12.0f, -7.0f, -13.0f},
-    {9, 10, 12.0f, 25.0f, 18.6f},  {10, 10, 12.0f, 8.0f, 19.6f},  {11, 10, 12.0f, -9.9f, 18.6f},
-    {12, 10, 12.0f, 18.0f, -14.0f}, {13, 10, 12.0f, -7.0f, -13.0f},
-};
-struct RowRange {
-  uint8_t first, last;
-};
-constexpr RowRange kRows[2] = {{0, 1}, {2, 13}};
 
 void hide_row(Model* m, uint32_t row) {
   if (row < m->part_count) model_part(m, row)->flags |= kRowHidden;
@@ -44,13 +35,14 @@ void make_broken_part(EnemyObject* e, uint32_t which) {
   if (o == nullptr) return;
   o->number = uint8_t(which);
   o->owner = static_cast<GameObject*>(e);
+  em00_broken_part_init(o);
   Model* m = o->model.get();
   const Model* body = e->model.get();
   if (m == nullptr) return;
-  const RowRange other = kRows[which ^ 1];
+  const BrokenRows other = kBrokenPartRows[which ^ 1];
   for (uint32_t r = other.first; r <= other.last; ++r) hide_row(m, r);
   if (body == nullptr) return;
-  const RowRange own = kRows[which];
+  const BrokenRows own = kBrokenPartRows[which];
   for (uint32_t r = own.first; r <= own.last; ++r) {
     const BreakJoint& j = kBreakPartJoints[r];
     if (j.joint < m->joint_count && j.bone < body->joint_count)

@@ -3,7 +3,9 @@
 #include "base/heap.h"
 #include "class/c_model.h"
 #include "game/enemy/kinds/em00.h"
+#include "game/enemy/core/enemy_seams.h"
 #include "game/flow/heap.h"
+#include "game/object/hit_volume.h"
 #include "game/object/targeting.h"
 #include "kinds_fixture.h"
 
@@ -144,6 +146,51 @@ TEST_F(Em00, FarTargetStraightAheadByDifficultyAndSlot) {
   }
 }
 
+// Near the target, each test with its own draw.
+TEST_F(Em00, NearTargetRulesByBandFacingAndTheLastAttack) {
+  struct Case {
+    const char* what;
+    uint8_t difficulty;
+    bool after_attack, facing;
+    float hdist;
+    std::initializer_list<uint32_t> draws;
+    uint8_t state, sub_state, param;
+    float wake_after;
+  };
+  const Case cases[] = {
+      {"timed walk after an attack", 0, true, true, 300, {0, 2}, 1, 1, 10, 10.0f},
+      {"timed walk, random 1", 1, false, true, 300, {0, 1}, 1, 1, 5, 10.0f},
+      {"lunge band", 0, false, true, 250, {7, 3}, 2, 6, 0, 77.0f},
+      {"close attack", 3, false, true, 100, {0, 0, 1}, 2, 0, 5, 77.0f},
+      {"close attack, once in four", 3, false, true, 100, {0, 0, 0}, 2, 5, 0, 77.0f},
+      {"general pick", 3, false, true, 100, {0, 9, 0, 1}, 2, 0, 2, 77.0f},
+      {"general pick, combo", 3, false, true, 100, {0, 9, 0, 0}, 2, 3, 0, 77.0f},
+      {"turned away: turn-round slash", 3, false, false, 100, {0, 0}, 2, 1, 0, 77.0f},
+  };
+  for (const Case& c : cases) {
+    EnemyObject* e = make(c.difficulty);
+    ASSERT_NE(e, nullptr);
+    place_player(e, c.hdist);
+    if (!c.facing) obj_set_yaw_matrix(e, (e->angles.y + 2048) & 0xfff);
+    e->target = player;
+    e->target_point = &player->position;
+    e->target_hdist = c.hdist;
+    e->target_angle = uint16_t(obj_angle_to_point(e, player->position.x, player->position.z));
+    Em00Work* w = em00_work(e);
+    w->wake_distance = 77.0f;
+    w->flags = c.after_attack ? kEm00AttackStarted : 0;
+    script_rand(c.draws);
+    enemy_think_choose(e);
+    EXPECT_EQ(e->state, c.state) << c.what;
+    EXPECT_EQ(e->sub_state, c.sub_state) << c.what;
+    EXPECT_EQ(e->parameter, c.param) << c.what;
+    EXPECT_EQ(w->wake_distance, c.wake_after) << c.what;
+    EXPECT_EQ(w->flags & kEm00AttackStarted, 0u) << c.what;
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
 TEST_F(Em00, GuardBrokenBelowZeroBreaksBothParts) {
   ASSERT_TRUE(broken_part_model());
   EnemyObject* e = make(0);
@@ -167,6 +214,41 @@ TEST_F(Em00, GuardBrokenBelowZeroBreaksBothParts) {
   EXPECT_TRUE(sounded(0x24000002));
   EXPECT_TRUE(sounded(0x25000002));
   EXPECT_EQ(e->state, 3) << "the break takes the hit over";
+}
+
+// The pieces leave the enemy's bones, rise, fall and are hidden below its height; the object
+// ends once all fourteen rows are hidden.
+TEST_F(Em00, BrokenPartFliesItsPiecesAndEndsWhenAllAreDown) {
+  ASSERT_TRUE(broken_part_model());
+  EnemyObject* e = make(0);
+  ASSERT_NE(e, nullptr);
+  em00_break_part(e, 1);
+  std::vector<GameObject*> parts = broken_parts();
+  ASSERT_EQ(parts.size(), 1u);
+  GameObject* part = parts[0];
+  Model* m = part->model.get();
+  ASSERT_NE(m, nullptr);
+  // The pieces hang where the enemy's bones hold them, above its feet.
+  for (uint32_t r = 0; r < 14; ++r)
+    model_world_matrix(m, r)->row[3] = Vec4{e->position.x, 100.0f, e->position.z, 1.0f};
+  frame(2);
+  ModelJoint* j = model_joint(m, 5);
+  EXPECT_EQ(j->parent_matrix, emu::to_addr(&m->identity)) << "the piece left the enemy";
+  const float y0 = j->local.row[3].y;
+  frame();
+  EXPECT_GT(j->local.row[3].y, y0) << "thrown upward first";
+  EXPECT_TRUE(row_hidden(part, 0)) << "the other part's rows stay hidden";
+  EXPECT_FALSE(row_hidden(part, 5));
+  // The stage-object routines free it once it has ended.
+  uint32_t n = 0;
+  while (broken_parts().size() == 1 && part->routine == kRoutineMain && n < 120) {
+    frame();
+    ++n;
+  }
+  ASSERT_EQ(broken_parts().size(), 1u);
+  EXPECT_NE(part->routine, kRoutineMain) << "still flying after " << n << " frames";
+  for (uint32_t r = 0; r < 14; ++r) EXPECT_TRUE(row_hidden(part, r)) << "row " << r;
+  EXPECT_GT(n, 5u);
 }
 
 TEST_F(Em00, PartsBreakOffEvenWhenNoObjectCanBeMade) {
@@ -231,6 +313,153 @@ TEST_F(Em00, GuardStepLeavesTheKindsOwnPinBits) {
     frame();
     EXPECT_LT(em00_work(e)->guard, em00_work(e)->guard_max) << "the hit went through the guard";
     EXPECT_EQ(e->kind_flags & kNoPinBits, own) << "kind " << int(kind);
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+// Which hits take the enemy over into the reaction state, and what the guard and the hit points
+// take from them.
+TEST_F(Em00, HitClassesDecideTheTakeOverAndWhereTheDamageGoes) {
+  struct Case {
+    const char* what;
+    uint8_t difficulty, state, kind_bits, reaction;
+    uint32_t flags;
+    float player_ahead;
+    uint16_t stun;
+    uint8_t state_after, sub_after;
+    bool guard_hit, hp_hit;
+  };
+  const Case cases[] = {
+      {"plain hit on the armour", 1, 0, 0, 2, 0, 500, 0, 0, 0, true, false},
+      {"guard-type hit", 1, 0, 0, 2, 0x1000, 500, 0, 3, 0, true, false},
+      {"special attack", 1, 0, 0, 1, 0x1, 500, 0, 3, 1, true, false},
+      {"grab allowed", 1, 0, 0, 6, 0, 500, 0, 3, 6, true, false},
+      {"grab refused: push-back", 2, 0, 0, 6, 0, 500, 0, 5, 1, false, false},
+      {"grab while attacking", 2, 2, 0, 6, 0, 500, 0, 3, 6, true, false},
+      {"bare, from behind", 1, 0, 2, 2, 0, -500, 0, 3, 0, false, true},
+      {"bare, ahead", 1, 0, 2, 2, 0, 500, 0, 0, 0, false, true},
+      {"bare, stunned", 1, 0, 2, 2, 0, 500, 500, 3, 0, false, true},
+  };
+  for (const Case& c : cases) {
+    EnemyObject* e = make(c.difficulty);
+    ASSERT_NE(e, nullptr);
+    place_player(e, c.player_ahead);
+    e->kind_bits = c.kind_bits;
+    enemy_state_set(e, c.state, c.state == 2 ? 5 : 0);
+    e->busy = 1;
+    e->stun = c.stun;
+    Em00Work* w = em00_work(e);
+    const int32_t guard = w->guard, hp = e->hp;
+    hit_from_player(e, 40, c.reaction, c.flags);
+    frame();
+    EXPECT_EQ(e->state, c.state_after) << c.what;
+    EXPECT_EQ(e->sub_state, c.sub_after) << c.what;
+    EXPECT_EQ(w->guard != guard, c.guard_hit) << c.what;
+    EXPECT_EQ(e->hp != hp, c.hp_hit) << c.what;
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+// Key 0x10 of an attack motion shakes the screen; the heavy swings slow on their keyed frames
+// while the second part is on.
+TEST_F(Em00, AttackKeysShakeAndSlowTheHeavySwings) {
+  std::vector<MotionScript> scripts = every_motion(kMotionFrames);
+  std::vector<uint32_t> keys(kMotionFrames, 0);
+  for (uint32_t f = 4; f < 40; ++f) keys[f] = 0x80;
+  keys[10] |= 0x10;
+  scripts[0x5c].keys = keys;
+  motion = enemytest::FakeMotion(scripts);
+  for (uint8_t bits : {0, 2}) {
+    g_seams.shakes.clear();
+    EnemyObject* e = make(1);
+    ASSERT_NE(e, nullptr);
+    e->kind_bits = bits;
+    enemy_state_set(e, 2, 0, 1);  // motion 0x5c
+    auto* c = static_cast<MotionControllerLayers*>(e->motion_links.motion_current.get());
+    std::vector<int32_t> speeds;
+    for (int i = 0; i < 14; ++i) {
+      frame();
+      speeds.push_back(motion_get_speed(c, 0));
+    }
+    ASSERT_EQ(g_seams.shakes.size(), 1u) << "bits " << int(bits);
+    EXPECT_EQ(g_seams.shakes[0].x, 0x200);
+    EXPECT_EQ(g_seams.shakes[0].y, 0x400);
+    EXPECT_EQ(g_seams.shakes[0].frames, 10);
+    const int32_t want = bits ? 256 : 192;
+    EXPECT_EQ(speeds.back(), want) << "bits " << int(bits);
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+// The second part's trails end with it and two new ones start on the next frame, which the end
+// of the old ones does not take.
+TEST_F(Em00, SecondPartGoneStartsTwoTrailsOnTheNextFrame) {
+  EnemyObject* e = make(1);
+  ASSERT_NE(e, nullptr);
+  em00_break_part(e, 1);
+  EXPECT_EQ(e->trail_flags & 0xc, 0xcu);
+  EXPECT_NE(em00_work(e)->flags & kEm00NewTrails, 0u);
+  const size_t before = g_seams.trails.size();
+  frame();
+  ASSERT_EQ(g_seams.trails.size(), before + 2);
+  EXPECT_EQ(g_seams.trails[before].width, 64);
+  EXPECT_EQ(g_seams.trails[before + 1].width, 1536);
+  EXPECT_EQ(g_seams.trails[before].joint, 25);
+  EXPECT_EQ(g_seams.trails[before].colour, 0x40000080u);
+  EXPECT_EQ(e->trail_flags & 0xc, 0u);
+  EXPECT_EQ(em00_work(e)->flags & kEm00NewTrails, 0u);
+  frame();
+  EXPECT_EQ(g_seams.trails.size(), before + 2) << "once only";
+}
+
+TEST_F(Em00, DamageRuleRaisesHitsFromBehindOnceTheSecondPartIsGone) {
+  struct Case {
+    uint8_t kind_bits;
+    uint8_t reaction;
+    float player_ahead;  // negative: behind
+    int32_t want;
+  };
+  const Case cases[] = {{2, 0, -500.0f, 150}, {2, 0, 500.0f, 100}, {0, 0, -500.0f, 100},
+                        {2, 3, -500.0f, 100}, {3, 1, -500.0f, 150}};
+  for (const Case& c : cases) {
+    EnemyObject* e = make(1);
+    ASSERT_NE(e, nullptr);
+    place_player(e, c.player_ahead);
+    hit_from_player(e, 100, c.reaction);
+    e->hits_taken = 0;
+    e->kind_bits = c.kind_bits;
+    EXPECT_EQ(em00_damage_adjust(e, 100), c.want)
+        << "bits " << int(c.kind_bits) << " reaction " << int(c.reaction) << " at "
+        << c.player_ahead;
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+// Every attack start arms the kind-0xa0 weapon part: 2 for the lighter blows, 3 for the others.
+TEST_F(Em00, AttackStartArmsTheWeaponPart) {
+  struct Case {
+    uint8_t sub_state, param, arming;
+  };
+  const Case cases[] = {{0, 0, 3}, {0, 4, 2}, {1, 0, 2}, {5, 0, 2}, {6, 0, 3}, {8, 2, 3}};
+  for (const Case& c : cases) {
+    EnemyObject* e = make(1);
+    ASSERT_NE(e, nullptr);
+    // The part kind's own code is not there yet: two volumes stand in for its weapon.
+    GameObject* part = enemy_part_create(e, 0xa0, 0);
+    ASSERT_NE(part, nullptr);
+    ASSERT_EQ(hit_volume_attach(part, 2), 0);
+    em00_work(e)->flags = kEm00StopCombo;
+    enemy_state_set(e, 2, c.sub_state, c.param);
+    frame();
+    EXPECT_EQ(part->hit_volumes[1]->kind, c.arming)
+        << "sub-state " << int(c.sub_state) << " parameter " << int(c.param);
+    EXPECT_EQ(em00_work(e)->flags & (kEm00StopCombo | kEm00AttackStarted), kEm00AttackStarted);
+    EXPECT_EQ(e->busy, 1);
+    EXPECT_EQ(e->hit_state & 0x4, 0x4u);
     enemy_remove(e);
     frame(2);
   }
