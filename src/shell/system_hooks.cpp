@@ -386,6 +386,7 @@ void AppInstallSystemHooks() {
   stage_obj_classes_install();
   enemy_class_install();
   enemy_kind_table_install(&EnemyKindTable);
+  enemy_kind_release_install(enemy_kinds_release);
   // Class 1: the companions' dispatcher, release hook and record size; their data requests and
   // trigger removals go up through their world.
   sb_class_install();
@@ -401,7 +402,7 @@ void AppInstallSystemHooks() {
   }});
   // The player's window strikes ask each enemy whether its strike window is open.
   PlActionLink action_link;
-  action_link.strike_window = enemy_strike_window_test;
+  action_link.strike_window = enemy_strike_window;
   action_link.kind_flags = [](GameObject* e) { return enemy_of(e)->kind_flags; };
   action_link.hit_state = [](GameObject* e) { return enemy_of(e)->hit_state; };
   pl_action_link_install(action_link);

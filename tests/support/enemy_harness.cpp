@@ -42,7 +42,7 @@ constexpr float kWallHeight = 1000.0f;
 constexpr uint32_t kFloorFlags = 0x1, kWallFlags = 0x100;
 constexpr uint32_t kEnemyMask = 0x1f001100;
 constexpr uint8_t kChannelRootTranslation = kChannelRoot | kChannelTranslation;
-constexpr uint8_t kLayered = 1, kPerFrame = 2;
+constexpr uint8_t kLayered = 1, kPerFrame = 2, kMatrix = 5;
 constexpr uint32_t kNoLayer = 0x80;
 constexpr uint32_t kBindMask = 0xffe0f;
 
@@ -119,8 +119,9 @@ void script_fast_random(uint32_t next) {
 
 bool FakeMotion::install(GameObject* o) {
   MotionController* c = o->motion_links.motion_current.get();
-  if (c == nullptr || (c->kind != kLayered && c->kind != kPerFrame)) return false;
-  if (c->kind == kPerFrame) {
+  if (c == nullptr || (c->kind != kLayered && c->kind != kPerFrame && c->kind != kMatrix))
+    return false;
+  if (c->kind != kLayered) {
     // Its root channel moves the object through the model's root matrix, as a kind's set-up
     // binds it.
     Model* m = o->model.get();
@@ -136,9 +137,17 @@ bool FakeMotion::install(GameObject* o) {
       fixture::MotionRecordSpec spec;
       spec.frames = m.length;
       spec.events = m.keys;
-      spec.channels = {{kChannelRootTranslation, 0,
-                        c->kind == kLayered ? root_curves(m.root_step, m.length)
-                                            : root_per_frame(m.root_step, m.length)}};
+      if (c->kind == kMatrix) {
+        // The matrix controller's data is laid by frame: the root step of each.
+        spec.channels = {{kChannelRootTranslation, 0, {}}};
+        for (uint16_t f = 0; f < m.length; ++f)
+          spec.frame_data.push_back(
+              fixture::motion_floats({m.root_step.x, m.root_step.y, m.root_step.z, 0.0f}));
+      } else {
+        spec.channels = {{kChannelRootTranslation, 0,
+                          c->kind == kLayered ? root_curves(m.root_step, m.length)
+                                              : root_per_frame(m.root_step, m.length)}};
+      }
       records[n] = fixture::motion_record(spec);
     }
     if (records.empty()) continue;

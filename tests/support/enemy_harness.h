@@ -167,14 +167,14 @@ struct MotionScript {
 };
 
 // Scripted motions laid out as motion banks, played by the enemy's own controller (layered, or
-// per-frame bound to the enemy's model): its starts, keeps and steps are the real ones, so
-// lengths, keys and root motion reach the enemy as a kind's data would.
+// per-frame or matrix bound to the enemy's model): its starts, keeps and steps are the real
+// ones, so lengths, keys and root motion reach the enemy as a kind's data would.
 class FakeMotion {
  public:
   explicit FakeMotion(std::vector<MotionScript> motions) : motions_(std::move(motions)) {}
   // Places the banks in console memory and binds them to the enemy's controller, with track 0 on
-  // layer 0 (layered) or the model bound (per-frame) as every kind's set-up does. False for
-  // other controllers, and for a per-frame one without a model.
+  // layer 0 (layered) or the model bound (per-frame, matrix) as every kind's set-up does. False
+  // for other controllers, and for a per-frame or matrix one without a model.
   bool install(GameObject* enemy);
   // The console address of bank n (0 when none was laid).
   uint32_t bank(uint32_t n) const { return n < 4 ? banks_[n] : 0; }

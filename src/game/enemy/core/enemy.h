@@ -11,6 +11,8 @@ void enemy_routine_main(GameObject* enemy);
 void enemy_dying_step(GameObject* enemy);
 void enemy_free_step(GameObject* enemy);
 void enemy_params_setup(GameObject* enemy);
+// target_dist, target_hdist and angle_to_target toward target_point as it stands now.
+void enemy_target_measure(GameObject* enemy);
 
 void enemy_vanish_step(GameObject* enemy);
 void enemy_drain_step(GameObject* enemy);
@@ -24,6 +26,8 @@ void enemy_look_at_player(GameObject* enemy, uint8_t joint, uint8_t second_joint
 uint32_t enemy_window_motion_bit();
 // 255 when the player may strike the enemy with a window strike now, else 254.
 uint8_t enemy_strike_window_test(GameObject* enemy);
+// The enemy's own strike-window test (its strike_window_cb): 254 when it names none.
+uint8_t enemy_strike_window(GameObject* enemy);
 // The hit callback routine 0 installs: the grab check's answer when a hit was received, else 0.
 int32_t enemy_hit_callback_default(GameObject* enemy);
 

@@ -27,12 +27,7 @@ Vec4 joint0(const GameObject* o) {
 }
 
 bool segment_blocked(const Vec4& from, const Vec4& to) {
-  CollisionWorld* world = collision_world();
-  if (world == nullptr) return false;
-  CollisionBody* body = &world->probe;
-  collision_probe_set_start(body, from);
-  collision_probe_set_end(body, to);
-  return collision_segment_blocked(body, world);
+  return enemy_segment_blocked(from, to, 0) != 0;
 }
 
 bool attackable(const GameObject* o) {
@@ -41,6 +36,16 @@ bool attackable(const GameObject* o) {
 }
 
 }  // namespace
+
+int32_t enemy_segment_blocked(const Vec4& from, const Vec4& to, uint32_t classes) {
+  CollisionWorld* world = collision_world();
+  if (world == nullptr) return 0;
+  CollisionBody* body = &world->probe;
+  collision_probe_set_start(body, from);
+  collision_probe_set_end(body, to);
+  if (classes != 0) collision_set_mask(body, classes);
+  return collision_segment_blocked(body, world) ? 1 : 0;
+}
 
 int32_t enemy_los_blocked(GameObject* o) {
   const GameObject* target = enemy_of(o)->target.get();

@@ -229,6 +229,8 @@ int32_t enemy_act_down_rise(GameObject* enemy);
 int32_t enemy_act_react_turn(GameObject* enemy, const ActReactTurn* record);
 
 // Predicates and helpers of the think routines.
+// 1 when the background blocks the segment (only polygons of those classes, when non-zero).
+int32_t enemy_segment_blocked(const Vec4& from, const Vec4& to, uint32_t classes);
 int32_t enemy_los_blocked(GameObject* enemy);
 // 1 when the background blocks a segment of that length from the point along the angle.
 int32_t enemy_probe_wall(const Vec4& point, int16_t angle, float length);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 struct GameObject;
+struct Vec4;
 
 // Applies the received hit. apply_damage 0 settles reaction, effects and marks without touching
 // hp (a kind's own guard rule may then call again with 1). 1 when the armour swallowed the hit
@@ -15,6 +16,9 @@ int32_t enemy_take_hit(GameObject* enemy, int32_t apply_damage);
 int32_t enemy_damage_amount(GameObject* enemy);
 // Turns the enemy into a body; the caller then sets routine 2 or lets its step finish first.
 void enemy_death_start(GameObject* enemy);
+// What a death counts, which enemy_death_start does too: the respawn countdown rule, the defeat
+// mark and the kill on the player. For a body that must keep its motion running (no posture hold).
+void enemy_death_record(GameObject* enemy);
 // The down (up 0) or up transition of a knocked-down enemy; the motion form does it only on a
 // frame whose key word has 0x80000 and answers 1 then.
 void enemy_hit_state_set(GameObject* enemy, int32_t up);
@@ -63,9 +67,18 @@ uint32_t enemy_damage_cb_register(EnemyDamageFn fn);
 uint32_t enemy_grab_cb_register(EnemyGrabFn fn);
 EnemyDamageFn enemy_damage_cb_fn(uint32_t code);
 EnemyGrabFn enemy_grab_cb_fn(uint32_t code);
-// The kind's standing and lying collision shapes, gliding over that many frames.
+// The strike-window test strike_window_cb names (255 open, 254 shut), in a table of its own.
+using EnemyWindowFn = uint8_t (*)(GameObject* enemy);
+uint32_t enemy_window_cb_register(EnemyWindowFn fn);
+EnemyWindowFn enemy_window_cb_fn(uint32_t code);
+// The kind's standing and lying collision shapes of sphere 0, gliding over that many frames;
+// nothing for a kind whose set-up gave none, or an enemy without a sphere.
 void enemy_shape_standing(GameObject* enemy, int32_t frames);
 void enemy_shape_lying(GameObject* enemy, int32_t frames);
+// A kind's two shapes (radius, height, 0), which its set-up gives for all enemies of the kind.
+void enemy_shapes_set(uint8_t kind, float radius, float standing_height, float lying_radius,
+                      float lying_height);
+bool enemy_shapes_of(uint8_t kind, Vec4* standing, Vec4* lying);
 // The hit step most kinds run first in their main: with a hit received, enemy_take_hit, and when
 // the hit takes over, state 3 with the hit's reaction as sub-state. True when it took over.
 bool enemy_hit_step(GameObject* enemy);

@@ -28,6 +28,7 @@ struct CallbackTable {
 
 CallbackTable<EnemyDamageFn> g_damage;
 CallbackTable<EnemyGrabFn> g_grab;
+CallbackTable<EnemyWindowFn> g_window;
 
 }  // namespace
 
@@ -39,3 +40,7 @@ uint32_t enemy_grab_cb_register(EnemyGrabFn fn) {
 }
 EnemyDamageFn enemy_damage_cb_fn(uint32_t code) { return g_damage.get(code); }
 EnemyGrabFn enemy_grab_cb_fn(uint32_t code) { return g_grab.get(code); }
+uint32_t enemy_window_cb_register(EnemyWindowFn fn) {
+  return g_window.add(fn, "enemy window callbacks full");
+}
+EnemyWindowFn enemy_window_cb_fn(uint32_t code) { return g_window.get(code); }

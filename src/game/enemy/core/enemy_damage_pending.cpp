@@ -4,6 +4,3 @@
 // the finishing strike's hit effect.
 int32_t enemy_challenge_trigger(GameObject*, uint8_t) { return 0; }
 bool enemy_option_finish_effect() { return false; }
-// The kinds keep no standing and lying shapes yet: the sphere keeps its size.
-void enemy_shape_standing(GameObject*, int32_t) {}
-void enemy_shape_lying(GameObject*, int32_t) {}

@@ -54,15 +54,6 @@ void count_down(T& v) {
   if (v) --v;
 }
 
-void measure_target(EnemyObject* e) {
-  const Vec4* t = e->target_point.get();
-  if (t == nullptr) return;
-  const float dx = t->x - e->position.x, dy = t->y - e->position.y, dz = t->z - e->position.z;
-  e->target_hdist = std::sqrt(dx * dx + dz * dz);
-  e->target_distance = std::sqrt(dx * dx + dy * dy + dz * dz);
-  e->target_angle = uint16_t(obj_angle_to_point(e, t->x, t->z));
-}
-
 void count_timers(EnemyObject* e) {
   e->hit_stop_prev = e->hit_stop;
   count_down(e->hit_stop);
@@ -139,6 +130,16 @@ void move_toward_player(EnemyObject* e, float step) {
 
 }  // namespace
 
+void enemy_target_measure(GameObject* o) {
+  EnemyObject* e = enemy_of(o);
+  const Vec4* t = e->target_point.get();
+  if (t == nullptr) return;
+  const float dx = t->x - e->position.x, dy = t->y - e->position.y, dz = t->z - e->position.z;
+  e->target_hdist = std::sqrt(dx * dx + dz * dz);
+  e->target_distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+  e->target_angle = uint16_t(obj_angle_to_point(e, t->x, t->z));
+}
+
 void enemy_routine_main(GameObject* o) {
   EnemyObject* e = enemy_of(o);
   if (e->flags & kObjEventHeld) {
@@ -153,7 +154,7 @@ void enemy_routine_main(GameObject* o) {
   e->prev_position = e->position;
   hit_volume_save_previous(e);
   if (e->kind != kKindKeepsTarget) target_check(e);
-  measure_target(e);
+  enemy_target_measure(e);
   count_timers(e);
   if (e->main_mode == 0)
     obj_code_call(e->per_frame, e);

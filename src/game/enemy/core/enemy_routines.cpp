@@ -116,7 +116,7 @@ void enemy_routine_init(GameObject* o) {
   }
   if (Model* m = e->model.get()) model_hide_group(m, kHiddenGroup);
   target_update(e);
-  e->strike_window_cb = obj_code_register([](GameObject* g) { (void)enemy_strike_window_test(g); });
+  e->strike_window_cb = enemy_window_cb_register(enemy_strike_window_test);
   e->grab_cb = e->damage_cb = e->extra_cb = 0;
   e->hit_reaction = obj_code_register([](GameObject* g) { (void)enemy_hit_callback_default(g); });
   e->stun = 0;
@@ -205,6 +205,12 @@ void enemy_remove(GameObject* o) {
   enemy_state_set(o, 0);
 }
 
+namespace {
+ObjCodeFn g_kind_release = nullptr;
+}  // namespace
+
+void enemy_kind_release_install(ObjCodeFn release) { g_kind_release = release; }
+
 // A player hold step reads the enemy through the interaction link every frame: the hold ends
 // before the enemy's memory goes back.
 void enemy_unlink(GameObject* o) {
@@ -218,6 +224,7 @@ void enemy_unlink(GameObject* o) {
   GameObject* player = obj_player();
   if (player != nullptr && pl_block_of(player)->interact_object.get() == o)
     pl_interact_end(player, 0);
+  if (g_kind_release) g_kind_release(o);
 }
 
 int32_t enemy_add_hp(GameObject* o, int32_t amount) {

@@ -21,6 +21,9 @@ using EnemyKindRoutineTable = std::array<EnemyKindRoutines, kEnemyKinds>;
 // then (and after a null install) every kind has no routines.
 void enemy_kind_table_install(const EnemyKindRoutineTable* table);
 const EnemyKindRoutineTable& enemy_kind_table();
+// What the kinds' code lets go of when an enemy is freed (the release hook calls it last); null
+// for nothing.
+void enemy_kind_release_install(ObjCodeFn release);
 
 extern const std::array<uint16_t, kEnemyKinds> EnemyFileIdTable;
 

@@ -5,6 +5,7 @@
 #include "class/c_system.h"
 #include "game/effect/joint_position.h"
 #include "game/enemy/core/enemy.h"
+#include "game/enemy/core/enemy_damage.h"
 #include "game/enemy/core/enemy_motion.h"
 #include "game/enemy/core/enemy_object.h"
 #include "game/enemy/core/enemy_seams.h"
@@ -63,6 +64,12 @@ uint8_t enemy_strike_window_test(GameObject* o) {
     return kWindowNone;
   return calc_vec_distance(e->position, player->position) <= reach_of(type) ? kWindowStrike
                                                                             : kWindowNone;
+}
+
+uint8_t enemy_strike_window(GameObject* o) {
+  if (o == nullptr || o->class_id != 2) return kWindowNone;
+  const EnemyWindowFn fn = enemy_window_cb_fn(enemy_of(o)->strike_window_cb);
+  return fn != nullptr ? fn(o) : kWindowNone;
 }
 
 int32_t enemy_hit_callback_default(GameObject* o) {

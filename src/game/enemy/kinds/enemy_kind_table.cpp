@@ -1,19 +1,31 @@
 #include "game/enemy/kinds/enemy_kind_table.h"
 
-#include <initializer_list>
-
 #include "game/enemy/kinds/em00.h"
+#include "game/enemy/kinds/em02.h"
+#include "game/enemy/kinds/em21.h"
 
 namespace {
 
+// One row per kind code, in code order. A kind without a row has no routines: its creator
+// reports it once and frees the object.
 constexpr EnemyKindRoutineTable kind_table() {
   EnemyKindRoutineTable t{};
-  // em00's code serves three kind codes; they differ only in their rows of the shared tables.
-  for (uint8_t kind : {0x00, 0x12, 0x2c}) t[kind] = {em00_init, em00_main, nullptr};
+  t[0x00] = {em00_init, em00_main, nullptr};
+  t[0x02] = {em02_init, em02_main, nullptr};
+  t[0x07] = {em02_init, em02_main, nullptr};
+  t[0x12] = {em00_init, em00_main, nullptr};
+  t[0x1e] = {em02_init, em02_main, nullptr};
+  t[0x21] = {em21_init, em21_main, nullptr};
+  t[0x22] = {em21_init, em21_main, nullptr};
+  t[0x23] = {em21_init, em21_main, nullptr};
+  t[0x24] = {em21_init, em21_main, nullptr};
+  t[0x2c] = {em00_init, em00_main, nullptr};
+  t[0x2f] = {em21_init, em21_main, nullptr};
   return t;
 }
 
 }  // namespace
 
-// A kind without a row has no routines: its creator reports it once and frees the object.
 const EnemyKindRoutineTable EnemyKindTable = kind_table();
+
+void enemy_kinds_release(GameObject* enemy) { em21_release(enemy); }

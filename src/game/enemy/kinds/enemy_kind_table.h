@@ -3,3 +3,5 @@
 #include "game/enemy/core/enemy_tables.h"
 
 extern const EnemyKindRoutineTable EnemyKindTable;
+// What the kinds let go of when an enemy is freed; start-up installs it with the table.
+void enemy_kinds_release(GameObject* enemy);

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "game/enemy/kinds/em00.h"
+#include "game/enemy/kinds/em02.h"
+#include "game/enemy/kinds/em21.h"
 #include "game/enemy/kinds/enemy_kind_table.h"
 #include "kinds_fixture.h"
 
@@ -23,11 +25,29 @@ constexpr uint16_t kEm00Reactions[36] = {
     0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0xcd, 0x80, 0x80,
 };
 
+// em02's reaction codes 0-38 on its layered controller (kind 0x02).
+constexpr uint16_t kEm02Reactions[39] = {
+    0x81, 0x93, 0x8b, 0x94, 0x91, 0x81, 0xa5, 0xaf, 0xa5, 0x81, 0x86, 0x89, 0x8b,
+    A,    A,    A,    0x81, 0x81, 0x81, A,    0x81, 0x81, 0x81, 0x81, 0x81, 0x81,
+    0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0xc9, 0xc8, 0xa5, 0x92, A,    A,    A,
+};
+// The other forms play single motions, whose words the rows do not follow.
+constexpr uint16_t kAnyReactions[39] = {A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A,
+                                        A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A};
+
 // One row per kind code.
 const KindSpec kKinds[] = {
     {0x00, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
+    {0x02, em02_init, em02_main, nullptr, 39, kEm02Reactions, 3, 4, 150.0f},
+    {0x07, em02_init, em02_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
     {0x12, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
+    {0x1e, em02_init, em02_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
+    {0x21, em21_init, em21_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
+    {0x22, em21_init, em21_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
+    {0x23, em21_init, em21_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
+    {0x24, em21_init, em21_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
     {0x2c, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
+    {0x2f, em21_init, em21_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
 };
 
 constexpr uint8_t kReactionCodes = 36;

@@ -19,9 +19,12 @@
 
 namespace kindtest {
 
+using enemytest::FakeMotion;
 using enemytest::g_seams;
+using enemytest::HitSpec;
 using enemytest::KindSpec;
 using enemytest::MotionScript;
+using enemytest::script_rand;
 
 inline constexpr uint32_t kModelJoints = 24;
 inline constexpr uint16_t kMotionFrames = 60;
@@ -95,6 +98,31 @@ class KindWorld : public enemytest::EnemyHarness {
   }
 
   enemytest::FakeMotion motion{every_motion(kMotionFrames)};
+};
+
+// Enemies of the kinds made by the harness at (0, 0, 100), their set-up run by the first frame,
+// facing and targeting the player at the origin; for the tests that call a kind's rules alone.
+inline constexpr int32_t kTowardOrigin = 2048;  // from (0, 0, 100)
+
+class KindHarness : public enemytest::EnemyHarness {
+ protected:
+  // An enemy of the kind after its set-up frame, its target the player.
+  EnemyObject* make(uint8_t kind, uint8_t variant = 0, uint8_t kind_bits = 0) {
+    EnemyObject* e = make_enemy(kind, variant);
+    EXPECT_NE(e, nullptr);
+    if (e == nullptr) return nullptr;
+    e->kind_bits = kind_bits;
+    frame();
+    EXPECT_EQ(e->routine, kRoutineMain) << "the kind's set-up ran";
+    aim_at_player(e);
+    return e;
+  }
+  void aim_at_player(EnemyObject* e) {
+    e->target = player;
+    e->target_point = &player->position;
+    obj_set_yaw_matrix(e, kTowardOrigin);
+    enemy_target_measure(e);
+  }
 };
 
 }  // namespace kindtest

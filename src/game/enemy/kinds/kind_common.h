@@ -1,0 +1,48 @@
+#pragma once
+// What the kinds' own code shares: calling a slot of a routine table that may be empty, the
+// collision body a kind's set-up gives the enemy, and measuring the target point again.
+#include <cstddef>
+#include <cstdint>
+
+#include "game/enemy/core/enemy_kind.h"
+#include "game/enemy/core/enemy_object.h"
+
+// Slot n of the table, when it has one that is filled; an empty slot does nothing.
+template <size_t N>
+void kind_call(const EnemyStep (&table)[N], uint32_t n, GameObject* enemy) {
+  if (n < N && table[n] != nullptr) table[n](enemy);
+}
+
+// Entry i of a record table, or entry 0 (reported once) for an index past its end.
+template <typename T, size_t N>
+const T& kind_record(const T (&table)[N], uint32_t i) {
+  extern void kind_record_out_of_range(uint32_t i);
+  if (i < N) return table[i];
+  kind_record_out_of_range(i);
+  return table[0];
+}
+
+// The floor probe (top, bottom) and wall sphere (radius) in the enemy's extra work, with the
+// background classes the sphere meets; false (reported once) when the enemy has no room for it.
+struct KindBody {
+  float top, bottom, radius;
+  uint32_t mask;
+};
+bool kind_body_setup(GameObject* enemy, const KindBody& body);
+
+// target_point = the target's position, measured; nothing without a target.
+void kind_target_point_on_target(EnemyObject* e);
+// target_point = the next way-point toward the target, measured.
+void kind_target_point_route(EnemyObject* e);
+
+// The four-byte state word written whole.
+inline uint32_t kind_state_word(const GameObject* o) {
+  return uint32_t(o->state) | uint32_t(o->sub_state) << 8 | uint32_t(o->parameter) << 16 |
+         uint32_t(o->step) << 24;
+}
+inline void kind_state_word_set(GameObject* o, uint32_t w) {
+  o->state = uint8_t(w);
+  o->sub_state = uint8_t(w >> 8);
+  o->parameter = uint8_t(w >> 16);
+  o->step = uint8_t(w >> 24);
+}

@@ -1,0 +1,197 @@
+// em02 on the program's kind table: the guard, the last strike of a dying em02, the think mode
+// its appearance leaves, the track rules by attacker slot and the pounce dash's strike window.
+#include <gtest/gtest.h>
+
+#include "game/enemy/core/enemy.h"
+#include "game/enemy/core/enemy_hit_record.h"
+#include "game/enemy/kinds/em02.h"
+#include "game/object/hit_volume.h"
+#include "game/object/targeting.h"
+#include "kinds_fixture.h"
+
+namespace {
+
+using kindtest::FakeMotion;
+using kindtest::HitSpec;
+using kindtest::KindHarness;
+using kindtest::script_rand;
+
+constexpr uint32_t kGuardKey = 0x10000000;
+
+class Em02Kind : public KindHarness {};
+
+TEST_F(Em02Kind, AFrontHitInAGuardMotionFacingTheTargetIsBlockedUnlessItBreaksTheGuard) {
+  struct Case {
+    const char* name;
+    int32_t yaw;
+    uint32_t key;
+    uint32_t flags;
+    bool blocked;
+  };
+  const Case cases[] = {
+      {"facing, guard motion", kindtest::kTowardOrigin, kGuardKey, 0, true},
+      {"facing, guard motion, guard-breaking hit", kindtest::kTowardOrigin, kGuardKey, 0x400,
+       false},
+      {"facing away", 0, kGuardKey, 0, false},
+      {"facing, no guard key", kindtest::kTowardOrigin, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    // The stand motion (0:26) carries the case's key on every frame.
+    FakeMotion motion({{0x001a, 60, std::vector<uint32_t>(60, c.key), {}}});
+    EnemyObject* e = make(0x02);
+    ASSERT_TRUE(motion.install(e)) << c.name;
+    obj_set_yaw_matrix(e, c.yaw);
+    enemy_state_set(e, 0);
+    e->think_mode = 1;
+    e->busy = 1;
+    frame(2);
+    const int32_t hp = e->hp;
+    hit(e, HitSpec{player, 40, 0, 0, c.flags});
+    frame();
+    if (c.blocked) {
+      EXPECT_EQ(e->state, 3) << c.name;
+      EXPECT_EQ(e->sub_state, 33) << c.name;
+      EXPECT_EQ(e->hit_stop, 0) << c.name;
+      EXPECT_EQ(e->hp, hp) << c.name;
+    } else {
+      EXPECT_NE(e->sub_state, 33) << c.name;
+      EXPECT_LT(e->hp, hp) << c.name << ": the hit is taken";
+    }
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+TEST_F(Em02Kind, ADyingEm02StrikesLastInOneOfThirtyTwoLightHitsScriptedDraws) {
+  EnemyObject* e = make(0x02);
+  struct Case {
+    uint8_t reaction;
+    uint32_t flags;
+    int expected;
+  };
+  const Case cases[] = {{0, 0, 1}, {1, 0, 1}, {14, 0, 1}, {2, 0, 0}, {0, 0x1, 0}};
+  for (const Case& c : cases) {
+    int strikes = 0;
+    for (uint32_t draw = 0; draw < 32; ++draw) {
+      for (uint32_t bit = 0; bit < 2; ++bit) {
+        e->hp = 5;
+        e->hit_state = 0;
+        e->no_hit_frames = 0;
+        enemy_state_set(e, 0);
+        hit(e, HitSpec{player, 500, c.reaction, 0, c.flags});
+        script_rand({draw, bit});
+        em02_hit_step(e);
+        ASSERT_LT(e->hp, 0);
+        const bool last = e->state == 3 && (e->sub_state == 35 || e->sub_state == 36);
+        if (!last) continue;
+        EXPECT_EQ(e->sub_state, bit ? 35 : 36) << "reaction " << int(c.reaction);
+        if (bit == 0) ++strikes;
+      }
+    }
+    EXPECT_EQ(strikes, c.expected) << "reaction " << int(c.reaction) << " flags " << c.flags;
+  }
+}
+
+TEST_F(Em02Kind, TheFastFormLeavesItsAppearanceInThinkModeFiveTheOthersInModeOne) {
+  const struct {
+    uint8_t kind;
+    uint8_t mode;
+  } cases[] = {{0x02, 1}, {0x07, 1}, {0x1e, 5}};
+  for (const auto& c : cases) {
+    EnemyObject* e = make(c.kind);
+    frame();
+    EXPECT_EQ(e->state, 4) << int(c.kind);
+    EXPECT_EQ(e->sub_state, 0) << int(c.kind);
+    EXPECT_EQ(e->think_mode, c.mode) << int(c.kind);
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+TEST_F(Em02Kind, TrackEngagesFromTheFourthSlotOnlyOnAZeroDrawAndKeepsOffFromTheThirdScripted) {
+  EnemyObject* e = make(0x02);
+  TargetTable* table = target_table();
+  table->player.victim = player;
+  for (uint8_t slot : {uint8_t(2), uint8_t(3)}) {
+    for (auto& s : table->player.slots) s.attacker = nullptr;
+    table->player.slots[slot].attacker = e;
+    const uint32_t mask = slot == 2 ? 3 : 31;
+    int engaged = 0;
+    for (uint32_t draw = 0; draw < 32; ++draw) {
+      aim_at_player(e);
+      e->think_param = 1;
+      e->think_timer = 100;
+      script_rand({1, draw});  // 1: no re-target
+      ASSERT_EQ(em02_think_track(e), 0);
+      const bool engages = e->think_sub == 0;
+      EXPECT_EQ(engages, (draw & mask) == 0) << "slot " << int(slot) << " draw " << draw;
+      engaged += engages;
+    }
+    EXPECT_EQ(engaged, slot == 2 ? 8 : 1);
+  }
+}
+
+TEST_F(Em02Kind, TrackTurnsWaryAndBacksOffThreeHundredFramesAfterItsFirstRound) {
+  EnemyObject* e = make(0x02);
+  e->think_param = 0;
+  script_rand({1});
+  em02_think_track(e);
+  EXPECT_EQ(e->think_timer, 300);
+  // The timer runs on frames without a hit, while the rounds go on.
+  e->think_param = 1;
+  e->think_timer = 1;
+  e->busy = 1;
+  enemy_state_set(e, 0);
+  frame();
+  EXPECT_EQ(e->think_timer, 0);
+  script_rand({1});
+  EXPECT_EQ(em02_think_track(e), 1);
+  EXPECT_EQ(e->think_mode, 2);
+  EXPECT_EQ(e->think_sub, 0);
+  EXPECT_EQ(e->state, 1);
+  EXPECT_EQ(e->parameter, 1) << "backs off";
+}
+
+TEST_F(Em02Kind, ThePounceDashOpensTheStrikeWindowBetweenTwoAndThreeHundred) {
+  EnemyObject* e = make(0x02);
+  struct Case {
+    float distance;
+    uint8_t step;
+    uint8_t expected;
+  };
+  const Case cases[] = {{250, 2, kWindowStrike}, {300, 2, kWindowNone}, {200, 2, kWindowNone},
+                        {250, 1, kWindowNone}, {250, 3, kWindowNone}};
+  for (const Case& c : cases) {
+    enemy_state_set(e, 2, 2);
+    e->step = c.step;
+    e->target_distance = c.distance;
+    EXPECT_EQ(enemy_strike_window(e), c.expected) << c.distance << " step " << int(c.step);
+  }
+  e->target = nullptr;
+  e->step = 2;
+  e->target_distance = 250;
+  EXPECT_EQ(enemy_strike_window(e), kWindowNone) << "another target";
+}
+
+}  // namespace
+
+namespace {
+
+// The program's own frames, random draws and all: every kind of the code appears, thinks and
+// acts near the player without reaching an empty routine.
+TEST_F(Em02Kind, EveryKindCodeAppearsAndFightsNearThePlayer) {
+  for (uint8_t kind : {uint8_t(0x02), uint8_t(0x07), uint8_t(0x1e)}) {
+    EnemyObject* e = make(kind);
+    bool fought = false;
+    for (int i = 0; i < 600 && !fought; ++i) {
+      frame();
+      fought = e->state == 1 || e->state == 2 || e->state == 5;
+    }
+    EXPECT_TRUE(fought) << int(kind);
+    EXPECT_NE(e->think_mode, 0) << int(kind);
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+}  // namespace
