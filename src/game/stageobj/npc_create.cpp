@@ -20,6 +20,7 @@
 
 namespace {
 constexpr uint8_t kAnySub = 0xff, kAnySubAlt = 0xfe, kNoPart = 0xff, kListEnd = 0xff;
+// Added to the creation's flags (stepped): drawn, tested against the view, casts its shadow.
 constexpr uint16_t kActorFlags = 0x0046;
 constexpr uint32_t kNoFloorNoWall = 0x3;
 constexpr uint32_t kMainControllerMark = 0x2;
@@ -127,7 +128,7 @@ void npc_kind_default_main(GameObject*) {}
 
 void npc_kind_default_init(GameObject* o) {
   ActorObject* a = actor_of(o);
-  o->flags = kActorFlags;
+  o->flags |= kActorFlags;
   a->actor_flags = 0;
   a->busy = 0;
   a->actor_flag_word = kNoFloorNoWall;
@@ -139,7 +140,7 @@ void npc_kind_setup(GameObject* o) {
   Model* m = o->model.get();
   MotionController* main = o->motion_links.motion.get();
   MotionController* second = o->motion_links.motion_secondary.get();
-  o->flags = kActorFlags;
+  o->flags |= kActorFlags;
   a->actor_flag_word = kNoFloorNoWall;
   a->actor_flags = 0;
   a->busy = 0;

@@ -183,7 +183,8 @@ void npc_end(GameObject* o) {
 
 void npc_free(GameObject* o) {
   if (o->state == 0) {
-    o->flags = kObjTakenAway | kObjHidden;
+    // Still stepped, so that the next frame gives the volumes back and destroys it.
+    o->flags = (o->flags & kObjActive) | kObjTakenAway | kObjHidden;
     o->state = 1;
     return;
   }

@@ -170,6 +170,27 @@ TEST_F(StageObjWorld, CreateByClassReachesTheClassCreatorsAndRefusesOtherClasses
   for (uint8_t cls : {0, 7, 8, 255}) EXPECT_EQ(obj_create_by_class(cls, 1, 0), nullptr) << int(cls);
 }
 
+// The end and free routines take the object down in three frames: its free routine's second
+// frame must still be stepped to give its volumes back and destroy it.
+TEST_F(StageObjWorld, AnEndedStageObjectOrCharacterIsGoneAfterThreeFrames) {
+  GameObject* s = stage_obj_create(StageObjPlacement{5, kStaticProp, 0});
+  GameObject* n = npc_create(npc_manager(), at(1, 7));
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(n, nullptr);
+  for (GameObject* o : {s, n}) {
+    obj_step(o);  // the init frame
+    o->routine = kRoutineEnd;
+    o->state = 0;
+  }
+  for (int frame = 0; frame < 3; ++frame) {
+    if (count(5) != 0) obj_step(s);
+    if (count(3) != 0) obj_step(n);
+    obj_remove_marked_all();
+  }
+  EXPECT_EQ(count(5), 0u);
+  EXPECT_EQ(count(3), 0u);
+}
+
 TEST_F(StageObjWorld, StageObjectHeldByAnEventGoesPassiveInItsInitFrame) {
   GameObject* s = stage_obj_create(StageObjPlacement{5, kStaticProp, 0});
   ASSERT_NE(s, nullptr);

@@ -20,7 +20,9 @@ struct EnemyObject : ActorObject {
   uint8_t routine_pad;
   uint32_t signal_flags;
   uint32_t kind_work;  // console address of the kind's own work block
-  ObjCode draw_cb;
+  // A kind's draw hook is the object's per-frame hook (`frame_hook`), which the object step calls
+  // after the routine; this word of the record stays unused.
+  uint32_t spare_hook;
   ObjCode strike_window_cb;
   ObjCode grab_cb;
   ObjCode damage_cb;

@@ -114,7 +114,7 @@ void em00_init(GameObject* o) {
   for (auto& slot : e->children)
     if (GameObject* child = slot.get()) child->flags &= ~kObjShown;
 
-  e->draw_cb = obj_code_register(refresh_volumes);
+  e->frame_hook = obj_code_register(refresh_volumes);
   e->grab_cb = enemy_grab_cb_register(em00_grab_allowed);
   e->damage_cb = enemy_damage_cb_register(em00_damage_adjust);
   bind_motion(e);

@@ -68,7 +68,7 @@ void em02_init(GameObject* o) {
   for (auto& slot : e->children)
     if (GameObject* child = slot.get()) child->flags &= uint16_t(~(kObjVisible | kObjCastsShadow));
   // The object manager runs the frame hook once the model's matrices are built.
-  e->draw_cb = e->frame_hook = obj_code_register(em02_draw_cb);
+  e->frame_hook = obj_code_register(em02_draw_cb);
   if (area_current_code() != kAreaNoWindow)
     e->strike_window_cb = enemy_window_cb_register(em02_strike_window);
   motion_setup(e);

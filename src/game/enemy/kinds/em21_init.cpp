@@ -85,7 +85,7 @@ void em21_init(GameObject* o) {
   if (em21_gunner(e)) e->kind_flags |= kKindFlagGunner;
   e->hit_state = 0;
   e->busy = 0;
-  e->draw_cb = e->frame_hook = obj_code_register(posted ? em21_draw_cb_post : em21_draw_cb);
+  e->frame_hook = obj_code_register(posted ? em21_draw_cb_post : em21_draw_cb);
   if (area_current_code() != kAreaNoWindow)
     e->strike_window_cb = enemy_window_cb_register(em02_strike_window);
   e->lod_hook = obj_code_register(em21_lod_hook);

@@ -3,6 +3,7 @@
 // code reaches a step of its reaction table, every appearance hands the enemy to its think
 // modes standing, and a killing hit ends in a freed object whether the dissolve effect is made
 // or not. A kind joins by adding its row to kKinds.
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -11,6 +12,7 @@
 #include "game/enemy/kinds/em02.h"
 #include "game/enemy/kinds/em21.h"
 #include "game/enemy/kinds/enemy_kind_table.h"
+#include "game/object/hit_volume.h"
 #include "kinds_fixture.h"
 
 namespace kindtest {
@@ -84,7 +86,9 @@ TEST_P(KindConformance, InstalledRoutinesAreTheRowsAndSetUpReachesTheMain) {
 TEST_P(KindConformance, EveryReactionCodeReachesItsStep) {
   const KindSpec& k = GetParam();
   ASSERT_NE(k.reaction_motions, nullptr);
-  for (uint8_t code = 0; code < kReactionCodes; ++code) {
+  // Codes past the shared 36 that a kind's longer table holds are its own, and owe a step too.
+  const uint8_t codes = std::max(kReactionCodes, k.reactions);
+  for (uint8_t code = 0; code < codes; ++code) {
     test::BoxRecorder boxes;
     EnemyObject* e = spawn(k.kind);
     ASSERT_NE(e, nullptr);
@@ -104,6 +108,31 @@ TEST_P(KindConformance, EveryReactionCodeReachesItsStep) {
     if (listed(e)) enemy_remove(e);
     frame(2);
   }
+}
+
+// The kind's draw hook runs in the program's frame: while hits are held off every hit volume is
+// out of the test, and they come back with the hits.
+TEST_P(KindConformance, TheFrameSwitchesTheHitVolumesWithTheNoHitFrames) {
+  const KindSpec& k = GetParam();
+  EnemyObject* e = spawn(k.kind);
+  ASSERT_NE(e, nullptr);
+  run(2);
+  auto disabled = [&] {
+    uint32_t n = 0, off = 0;
+    for (const auto& v : e->hit_volumes)
+      if (const HitVolume* h = v.get()) {
+        ++n;
+        off += (h->flags & kHitDisabled) != 0;
+      }
+    EXPECT_GT(n, 0u);
+    return off == n ? 1 : off == 0 ? 0 : -1;
+  };
+  e->no_hit_frames = 100;
+  run();
+  EXPECT_EQ(disabled(), 1);
+  e->no_hit_frames = 0;
+  run();
+  EXPECT_EQ(disabled(), 0);
 }
 
 TEST_P(KindConformance, EveryAppearanceEndsStandingInAThinkMode) {
