@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "game/enemy/kinds/em00.h"
+#include "game/enemy/kinds/em01.h"
 
 namespace {
 
@@ -10,6 +11,7 @@ constexpr EnemyKindRoutineTable kind_table() {
   EnemyKindRoutineTable t{};
   // em00's code serves three kind codes; they differ only in their rows of the shared tables.
   for (uint8_t kind : {0x00, 0x12, 0x2c}) t[kind] = {em00_init, em00_main, nullptr};
+  t[0x01] = {em01_init, em01_main, nullptr};
   return t;
 }
 
