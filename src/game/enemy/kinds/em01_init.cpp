@@ -9,6 +9,7 @@
 #include "emu/memory/console_memory.h"
 #include "game/effect/fx12_spark_points.h"
 #include "game/enemy/kinds/em01_internal.h"
+#include "game/enemy/kinds/kind_setup.h"
 #include "game/object/collision_probe.h"
 #include "game/object/collision_sphere.h"
 #include "game/object/hit_volume.h"
@@ -19,12 +20,9 @@ namespace {
 constexpr uint16_t kObjStepsAlways = 0x4;
 constexpr uint16_t kObjHeldByEvent = 0x20;
 constexpr uint32_t kBindMask = 0xffe0f;
-constexpr uint32_t kNoLayer = 0x80;
-constexpr uint32_t kControllerFlag = 0x20;
 constexpr float kProbeTop = 170.0f, kProbeBottom = -200.0f;
 constexpr float kWallRadius = 50.0f, kWallTop = 150.0f, kWallBottom = -50.0f;
 constexpr uint32_t kWallMask = 0x1f001100;
-constexpr uint32_t kVolumeKind = 4;
 constexpr uint8_t kHitFx[4] = {30, 13, 14, 11};
 constexpr uint8_t kRiseType = 7, kWakeType = 8;
 
@@ -33,17 +31,14 @@ constexpr uint32_t kBodyOffset = 80;
 static_assert(sizeof(Em01Work) <= kBodyOffset);
 static_assert(kBodyOffset + sizeof(CollisionBody) <= 368, "the class-2 extra work holds both");
 
-struct VolumeShape {
-  uint8_t joint;
-  Vec4 offset;
-  float radius;
-  uint32_t flags;
-};
 // The body and the head.
-constexpr VolumeShape kVolumes[2] = {
+constexpr KindVolume kVolumes[2] = {
     {0, {0.0f, -35.0f, 0.0f, 1.0f}, 35.0f, 0},
     {13, {0.0f, 0.0f, 8.0f, 1.0f}, 35.0f, 0x80000000},
 };
+constexpr KindMotionBinding kBinding{kBindMask, 0x1ff, 0, 0xfffffe01, 3};
+constexpr KindBody kBody{kBodyOffset, kWallRadius, kWallTop,  kWallBottom, kProbeTop,
+                         kProbeBottom, kWallMask,  45.0f,     170.0f};
 
 // The hit-effect tables as they lie in console memory: joint points (0x8000 | joint, or the
 // midpoint b << 8 | a, with the size above), lists of point indices (64 ends a group, 128 the
@@ -118,44 +113,6 @@ HitFxBlock* hit_fx_block() {
   return t;
 }
 
-void bind_motion(EnemyObject* e) {
-  MotionController* c = e->motion_links.motion_current.get();
-  if (c == nullptr) return;
-  if (Model* m = e->model.get()) motion_bind_model(c, m, kBindMask);
-  if (c->kind == 1)
-    motion_layers_assign(static_cast<MotionControllerLayers*>(c), 0, kNoLayer, kNoLayer, kNoLayer);
-  motion_set_joint_masks(c, 0x1ff, 0, 0xfffffe01, 3);
-  c->flags |= kControllerFlag;
-}
-
-void body_setup(EnemyObject* e) {
-  uint8_t* extra = e->extra_work.get();
-  if (extra == nullptr) return;
-  auto* body = reinterpret_cast<CollisionBody*>(extra + kBodyOffset);
-  collision_body_init(body, kWallRadius, kWallTop, kWallBottom, &e->position);
-  body->top = kProbeTop;
-  body->bottom = kProbeBottom;
-  collision_set_mask(body, kWallMask);
-  collision_probe_set_owner(body, emu::to_addr(static_cast<GameObject*>(e)));
-  collision_radius_change(body, 1, kWallRadius);
-  e->body = body;
-  Vec4 size{45.0f, 170.0f, 0.0f, 1.0f};
-  collision_sphere_add(e, &size, nullptr, nullptr);
-}
-
-void volumes_setup(EnemyObject* e) {
-  const Model* m = e->model.get();
-  for (uint32_t i = 0; i < 2 && i < e->hit_volume_count; ++i) {
-    const VolumeShape& v = kVolumes[i];
-    const Mat4* frame =
-        m != nullptr && v.joint < m->joint_count ? model_world_matrix(m, v.joint) : nullptr;
-    hit_volume_setup(e, i, 1, 1, frame, v.radius, &v.offset, v.radius, &v.offset, kVolumeKind,
-                     v.flags);
-  }
-  hit_volume_enable_all(e);
-  hit_volume_activate_all(e);
-}
-
 void hit_fx_setup(EnemyObject* e) {
   std::memcpy(e->effect_params, kHitFx, sizeof kHitFx);
   HitFxBlock* t = hit_fx_block();
@@ -168,13 +125,7 @@ void hit_fx_setup(EnemyObject* e) {
 
 }  // namespace
 
-void em01_draw_cb(GameObject* o) {
-  if (enemy_of(o)->no_hit_frames != 0)
-    hit_volume_disable_all(o);
-  else
-    hit_volume_enable_all(o);
-  hit_volume_update(o);
-}
+void em01_draw_cb(GameObject* o) { kind_volumes_refresh(o); }
 
 void em01_init(GameObject* o) {
   EnemyObject* e = enemy_of(o);
@@ -183,9 +134,9 @@ void em01_init(GameObject* o) {
   e->hit_state = 0;
   e->target_level = 0;
   e->draw_cb = obj_code_register(em01_draw_cb);
-  bind_motion(e);
-  body_setup(e);
-  volumes_setup(e);
+  kind_bind_motion(e, kBinding);
+  kind_body_setup(e, kBody);
+  kind_volumes_setup(e, kVolumes, 2);
   if (Model* m = e->model.get()) model_show_only_group(m, 0);
   hit_fx_setup(e);
   const uint8_t type = e->spawn_mode & 15;
