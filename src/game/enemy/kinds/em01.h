@@ -22,22 +22,38 @@ struct SeqStep {
 };
 inline constexpr uint16_t kSeqEnd = 0xffff;
 
-// The kind's own block at kind_work. The running sequence is kept as sequence << 8 | step of the
-// kind's own table (not an address: the tables live in the program).
-struct Em01Work {
+// The kind's own block at kind_work, in three runs that em32's block lays out with its own
+// fields between them. The running sequence is kept as sequence << 8 | step of the kind's own
+// table (not an address: the tables live in the program).
+struct Em01SeqWork {
   uint32_t seq_first;
   uint32_t seq_cur;
   uint8_t limb_pose;  // 0 closed, 1 opening or forced open by a hit, 2 fast-mode opening done
   uint8_t lift_hold;  // the hit step clears the controller's flag 0x2 while set
   uint8_t los_blocked;
-  uint8_t pad0;
+  uint8_t pad;
   uint16_t think_count;
-  uint16_t pad1;
+};
+struct Em01MoveWork {
   Vec4 leap_vel;
   Vec4 patrol_point;
   uint8_t patrolling;
+};
+struct Em01ViewWork {
   uint8_t facing_open;
   uint8_t in_view;
+};
+struct Em01Work {
+  Em01SeqWork seq;
+  Em01MoveWork move;
+  Em01ViewWork view;
+};
+// The three runs of an em01 or em32 (all null for an enemy without a block).
+struct Em01Parts {
+  Em01SeqWork* s = nullptr;
+  Em01MoveWork* m = nullptr;
+  Em01ViewWork* v = nullptr;
+  explicit operator bool() const { return s != nullptr; }
 };
 
 inline constexpr uint32_t kEm01Sequences = 22;
@@ -85,7 +101,9 @@ void em01_glow_on(GameObject* enemy, uint32_t colour);
 void em01_debris_spawn(GameObject* enemy);
 void em01_debris_update(EffectInstance* effect);
 
-// The enemy's work block (null for an enemy without one).
+// em01's work block (null for an enemy without one).
 Em01Work* em01_work(GameObject* enemy);
-// The sequence's first step and the step a work word names (null past the table).
-const SeqStep* em01_step_of(uint32_t word);
+// The runs of an em01's or em32's block.
+Em01Parts em01_parts(GameObject* enemy);
+// The step a work word names in the enemy's kind's sequences (null past the table).
+const SeqStep* em01_step_of(GameObject* enemy, uint32_t word);

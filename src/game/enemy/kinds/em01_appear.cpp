@@ -117,7 +117,7 @@ void depth(GameObject* o) { enemy_act_appear2(o, &kDepth); }
 
 void leap(GameObject* o, bool burst) {
   EnemyObject* e = enemy_of(o);
-  Em01Work* w = em01_work(e);
+  Em01Parts w = em01_parts(e);
   const uint8_t type = e->spawn_mode & 15;
   const Em01LeapRow& row = Em01Leap[burst ? (type - 9) % 3 : (type - 4) % 3];
   switch (e->step) {
@@ -136,10 +136,10 @@ void leap(GameObject* o, bool burst) {
       e->move_accel.y = row.gravity;
       start(e, 42, 4);
       se_request(kSoundLeap, 0, joint_source(e, kSoundJoint), 0, 0, 0, 0);
-      if (w != nullptr) {
-        w->leap_vel = Vec4{0.0f, 0.0f, 0.0f, 1.0f};
-        obj_offset_rotated(w->leap_vel, Vec4{0.0f, 0.0f, row.forward, 1.0f}, e->angles.y);
-        if (burst) w->leap_vel.y = row.rise;
+      if (w) {
+        w.m->leap_vel = Vec4{0.0f, 0.0f, 0.0f, 1.0f};
+        obj_offset_rotated(w.m->leap_vel, Vec4{0.0f, 0.0f, row.forward, 1.0f}, e->angles.y);
+        if (burst) w.m->leap_vel.y = row.rise;
       }
       if (burst) {
         em01_debris_spawn(e);
@@ -150,9 +150,9 @@ void leap(GameObject* o, bool burst) {
       break;
     default:
       act::motion_advance(e);
-      if (w != nullptr) {
-        e->position.x += w->leap_vel.x;
-        e->position.z += w->leap_vel.z;
+      if (w) {
+        e->position.x += w.m->leap_vel.x;
+        e->position.z += w.m->leap_vel.z;
       }
       if (e->step == 2) {
         e->move_vel.y += e->move_accel.y;
@@ -174,14 +174,7 @@ void drop(GameObject* o) { em01_drop_in(o); }
 void rise_fade(GameObject* o) { em01_rise_in(o); }
 void wake(GameObject* o) { em01_wake_in(o); }
 
-// Every frame of an appearance keeps the enemy unhittable until it ends.
-template <EnemyStep Step>
-void appearing(GameObject* o) {
-  EnemyObject* e = enemy_of(o);
-  e->no_hit_frames = act::kNeverHit;
-  Step(o);
-  if (e->state != em01::kStateAppear) e->no_hit_frames = 0;
-}
+using em01::appearing;
 
 constexpr EnemyStep kAppear0[12] = {
     appearing<stand_up>,   appearing<rise>,       appearing<depth>,      appearing<drop>,
@@ -222,7 +215,10 @@ void em01_drop_in(GameObject* o) {
 void em01_leap_in(GameObject* o) { leap(o, false); }
 void em01_leap_in_burst(GameObject* o) { leap(o, true); }
 
-void em01_rise_in(GameObject* o) {
+void em01_rise_in(GameObject* o) { em01::rise_in(o, false, kRiseGlow); }
+void em01_wake_in(GameObject* o) { em01::wake_in(o, em01::kGlowColour); }
+
+void em01::rise_in(GameObject* o, bool fast_kind, uint32_t colour) {
   EnemyObject* e = enemy_of(o);
   Model* m = e->model.get();
   switch (e->step) {
@@ -234,8 +230,10 @@ void em01_rise_in(GameObject* o) {
       e->target_level = 0;
       start(e, 0, 8);
       if (m != nullptr) model_set_alpha_blend_all(m, kAlphaMode, 0);
-      em01::part_show(e, em01::kHiddenPart, false);
-      e->fast_mode = 1;
+      if (!fast_kind) {
+        part_show(e, kHiddenPart, false);
+        e->fast_mode = 1;
+      }
       e->step = 1;
       break;
     case 1:
@@ -252,8 +250,10 @@ void em01_rise_in(GameObject* o) {
         e->body_flags &= ~kBodyNoPush;
         const bool second = e->step == 3;
         stand_after(e);
-        em01_glow_on(e, kRiseGlow);
-        if (second) {
+        em01_glow_on(e, colour);
+        if (fast_kind) {
+          e->fast_mode = 1;
+        } else if (second) {
           e->fast_mode = 1;
           if (m != nullptr) model_clear_alpha_blend_all(m);
         }
@@ -269,7 +269,7 @@ void em01_rise_in(GameObject* o) {
   }
 }
 
-void em01_wake_in(GameObject* o) {
+void em01::wake_in(GameObject* o, uint32_t colour) {
   EnemyObject* e = enemy_of(o);
   switch (e->step) {
     case 0:
@@ -295,7 +295,7 @@ void em01_wake_in(GameObject* o) {
       }
       if (!ended) break;
       stand_after(e);
-      em01_glow_on(e, em01::kGlowColour);
+      em01_glow_on(e, colour);
       break;
     }
   }

@@ -35,13 +35,17 @@ void rebuild(ModelJoint* joint) {
 
 uint8_t difficulty() { return game_record().difficulty & 3; }
 
+const Profile& profile(const GameObject* o) {
+  return o != nullptr && o->kind == 0x32 ? kEm32Profile : kEm01Profile;
+}
+
 MotionControllerLayers* layers(GameObject* o) {
   MotionController* c = act::controller(o);
   return c != nullptr && c->kind == 1 ? static_cast<MotionControllerLayers*>(c) : nullptr;
 }
 
 void play(GameObject* o, uint32_t sequence, uint8_t state, uint8_t sub_state) {
-  if (Em01Work* w = em01_work(o)) w->seq_first = w->seq_cur = sequence << 8;
+  if (Em01Parts w = em01_parts(o)) w.s->seq_first = w.s->seq_cur = sequence << 8;
   enemy_state_set(o, state, sub_state);
 }
 
@@ -74,7 +78,7 @@ void part_show(GameObject* o, uint32_t part, bool shown) {
 }
 
 void lift_set(GameObject* o, bool on) {
-  if (Em01Work* w = em01_work(o)) w->lift_hold = on ? 1 : 0;
+  if (Em01Parts w = em01_parts(o)) w.s->lift_hold = on ? 1 : 0;
   if (MotionController* c = act::controller(o))
     c->flags = on ? c->flags | kMotionLift : c->flags & ~kMotionLift;
 }
@@ -102,6 +106,26 @@ void em01_glow_on(GameObject* o, uint32_t colour) {
 }
 
 Em01Work* em01_work(GameObject* o) {
-  if (o == nullptr || o->class_id != 2) return nullptr;
+  if (o == nullptr || o->class_id != 2 || o->kind != 0x01) return nullptr;
   return emu::cptr<Em01Work>(enemy_of(o)->kind_work).get();
+}
+
+Em01Parts em01_parts(GameObject* o) {
+  if (o == nullptr || o->class_id != 2) return {};
+  uint8_t* block = emu::cptr<uint8_t>(enemy_of(o)->kind_work).get();
+  if (block == nullptr) return {};
+  const em01::Profile& p = em01::profile(o);
+  return Em01Parts{reinterpret_cast<Em01SeqWork*>(block + p.seq_offset),
+                   reinterpret_cast<Em01MoveWork*>(block + p.move_offset),
+                   reinterpret_cast<Em01ViewWork*>(block + p.view_offset)};
+}
+
+const SeqStep* em01_step_of(GameObject* o, uint32_t word) {
+  const em01::Profile& p = em01::profile(o);
+  const uint32_t seq = word >> 8, step = word & 0xff;
+  if (seq >= p.sequence_count) return nullptr;
+  const SeqStep* s = p.sequences[seq];
+  for (uint32_t i = 0; i < step; ++i)
+    if (s[i].motion == kSeqEnd) return nullptr;
+  return &s[step];
 }

@@ -169,12 +169,12 @@ void em01_debris_update(EffectInstance* e) {
 }
 
 void em01_debris_spawn(GameObject* o) {
-  Em01Work* w = em01_work(o);
+  Em01Parts w = em01_parts(o);
   EffectInstance* b = effect_create(kBurstId, kCategory);
-  if (b == nullptr || w == nullptr) return;
+  if (b == nullptr || !w) return;
   b->update = effect_routine_id(em01_debris_update);
   b->owner = o;
-  const Vec4& v = w->leap_vel;
+  const Vec4& v = w.m->leap_vel;
   const float len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
   b->velocity = len > 0.0f ? Vec4{v.x / len, v.y / len, v.z / len, 0.0f} : Vec4{0, 1, 0, 0};
 }

@@ -9,6 +9,7 @@
 #include "emu/memory/console_memory.h"
 #include "game/effect/fx12_spark_points.h"
 #include "game/enemy/kinds/em01_internal.h"
+#include "game/enemy/kinds/em32.h"
 #include "game/enemy/kinds/kind_setup.h"
 #include "game/object/collision_probe.h"
 #include "game/object/collision_sphere.h"
@@ -27,8 +28,8 @@ constexpr uint8_t kHitFx[4] = {30, 13, 14, 11};
 constexpr uint8_t kRiseType = 7, kWakeType = 8;
 
 // The kind's block, then the collision body, in the enemy's extra work.
-constexpr uint32_t kBodyOffset = 80;
-static_assert(sizeof(Em01Work) <= kBodyOffset);
+constexpr uint32_t kBodyOffset = 96;
+static_assert(sizeof(Em01Work) <= kBodyOffset && sizeof(Em32Work) <= kBodyOffset);
 static_assert(kBodyOffset + sizeof(CollisionBody) <= 368, "the class-2 extra work holds both");
 
 // The body and the head.
@@ -127,13 +128,16 @@ void hit_fx_setup(EnemyObject* e) {
 
 void em01_draw_cb(GameObject* o) { kind_volumes_refresh(o); }
 
-void em01_init(GameObject* o) {
+void em01_init(GameObject* o) { em01::kind_init(o, em01_draw_cb); }
+
+void em01::kind_init(GameObject* o, ObjCodeFn draw_cb) {
   EnemyObject* e = enemy_of(o);
+  const Profile& p = profile(e);
   e->flags |= kObjStepsAlways;
   e->coll_flags = 0;
   e->hit_state = 0;
   e->target_level = 0;
-  e->draw_cb = obj_code_register(em01_draw_cb);
+  e->draw_cb = obj_code_register(draw_cb);
   kind_bind_motion(e, kBinding);
   kind_body_setup(e, kBody);
   kind_volumes_setup(e, kVolumes, 2);
@@ -141,8 +145,8 @@ void em01_init(GameObject* o) {
   hit_fx_setup(e);
   const uint8_t type = e->spawn_mode & 15;
   if (type != kRiseType && type != kWakeType) {
-    if (!(e->flags & kObjHeldByEvent)) em01::part_show(e, em01::kHiddenPart, false);
-    em01_glow_on(e, em01::kGlowColour);
+    if (p.hidden_part && !(e->flags & kObjHeldByEvent)) part_show(e, kHiddenPart, false);
+    em01_glow_on(e, p.glow_colour);
   }
   e->body_flags |= 0x1;
   e->busy = 0;
@@ -150,7 +154,7 @@ void em01_init(GameObject* o) {
   if (uint8_t* extra = e->extra_work.get()) {
     e->kind_work = emu::to_addr(extra);
     // Only the head of the block: a clone's split has written its later fields already.
-    Em01Work* w = em01_work(e);
-    std::memset(static_cast<void*>(w), 0, offsetof(Em01Work, think_count) + sizeof w->think_count);
+    Em01SeqWork* w = em01_parts(e).s;
+    std::memset(static_cast<void*>(w), 0, offsetof(Em01SeqWork, think_count) + sizeof w->think_count);
   }
 }

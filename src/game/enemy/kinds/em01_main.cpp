@@ -40,13 +40,13 @@ bool weapon_struck(EnemyObject* e) {
   return true;
 }
 
-void limb_pose(EnemyObject* e, Em01Work* w) {
-  if (e->fast_mode == 0) {
+void limb_pose(EnemyObject* e, Em01Parts w) {
+  if (e->fast_mode == 0 && em01::profile(e).hidden_part) {
     if (em01::part_hidden(e, em01::kHiddenPart)) {
       em01::part_show(e, em01::kHiddenPart, true);
-      if (w != nullptr) w->limb_pose = 1;
+      if (w) w.s->limb_pose = 1;
     }
-  } else if (w != nullptr && w->limb_pose == 1) {
+  } else if (w && w.s->limb_pose == 1) {
     em01::limbs_open(e);
   }
 }
@@ -58,7 +58,7 @@ const Vec4* attack_point(GameObject* o) {
 
 void think_idle(GameObject* o) {
   EnemyObject* e = enemy_of(o);
-  Em01Work* w = em01_work(e);
+  Em01Parts w = em01_parts(e);
   switch (e->think_sub) {
     case 0:
       e->think_mode = 1;
@@ -70,12 +70,12 @@ void think_idle(GameObject* o) {
       enemy_state_set(e, em01::kStateAppear, e->spawn_mode & 15);
       break;
     default: {
-      if (w != nullptr) w->patrolling = 1;
+      if (w) w.m->patrolling = 1;
       const GameObject* t = e->target.get();
       const float dy = t != nullptr ? t->position.y - e->position.y : 0.0f;
       if (t != nullptr && e->target_distance < kWakeDistance &&
           (dy < 0 ? -dy : dy) < kPatrolHeight) {
-        if (w != nullptr) w->patrolling = 0;
+        if (w) w.m->patrolling = 0;
         e->think_mode = 1;
       } else if (rand_int32() & 1) {
         enemy_state_set(e, em01::kStateWalk, em01::kSubPlain, 10);
@@ -89,17 +89,16 @@ void think_idle(GameObject* o) {
 
 constexpr EnemyStep kThinks[8] = {think_idle, em01_think, em01_think, em01_think,
                                   em01_think, em01_think, em01_think, em01_think};
-constexpr const EnemyStepTable* kStates[5] = {&em01::kStandSteps, &em01::kWalkSteps,
-                                              &em01::kAttackSteps, &em01::kReactionSteps,
-                                              &em01::kAppearSteps};
 
 }  // namespace
 
 int32_t em01_hit_step(GameObject* o) {
   EnemyObject* e = enemy_of(o);
-  Em01Work* w = em01_work(e);
+  Em01Parts w = em01_parts(e);
   if (weapon_struck(e)) return 1;
   if (e->hits_taken == 0) return 0;
+  const em01::Profile& p = em01::profile(e);
+  if (p.hit_begin != nullptr) p.hit_begin(e);
   limb_pose(e, w);
 
   const uint8_t saved[4] = {e->state, e->sub_state, e->parameter, e->step};
@@ -108,7 +107,7 @@ int32_t em01_hit_step(GameObject* o) {
     e->body_flags &= ~0x1u;
     em01::shape_standing(e, 6);
   }
-  if (w != nullptr && w->lift_hold)
+  if (w && w.s->lift_hold)
     if (MotionController* c = act::controller(e)) c->flags &= ~em01::kMotionLift;
 
   int32_t result = 0;
@@ -127,6 +126,7 @@ int32_t em01_hit_step(GameObject* o) {
     }
   }
   target_retaliate(e);
+  if (p.after_retaliate != nullptr) p.after_retaliate(e);
   if (dead(e)) e->target_level = 0;
   if (const int32_t se = int32_t(e->last_hit.param20); se != -1)
     se_request(uint32_t(se), 0, attack_point(e), 0, 0, 0, 0);
@@ -135,8 +135,11 @@ int32_t em01_hit_step(GameObject* o) {
   return result;
 }
 
-void em01_main(GameObject* o) {
+void em01_main(GameObject* o) { em01::kind_main(o); }
+
+void em01::kind_main(GameObject* o) {
   EnemyObject* e = enemy_of(o);
+  const Profile& p = profile(e);
   if (em01_hit_step(e) == 0) {
     if (e->busy == em01::kBusyNear && e->target_distance < kReleaseDistance) e->busy = 0;
     if (e->busy == 0 && e->think_mode < 8) kThinks[e->think_mode](e);
@@ -144,7 +147,8 @@ void em01_main(GameObject* o) {
       target_update(e);
   }
   obj_push_step(e);
+  if (p.extras != nullptr) p.extras(e);
   const bool paused = e->hit_stop != 0 && (e->state == em01::kStateAttack ||
                                            e->state == em01::kStateReaction);
-  if (e->state < 5 && !paused) enemy_step_run(e, *kStates[e->state], e->sub_state);
+  if (e->state < 5 && !paused) enemy_step_run(e, *p.states[e->state], e->sub_state);
 }

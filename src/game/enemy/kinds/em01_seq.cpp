@@ -10,8 +10,8 @@ namespace {
 constexpr uint8_t kMove = 0, kShowPart = 1, kStrike = 2, kTurnRound = 3;
 constexpr int32_t kShowFrame = 16, kUprightFrame = 52;
 constexpr uint32_t kTurnedMotion = 25;
+constexpr uint16_t kStagedMotion = 86;
 constexpr uint32_t kHsAirborne = 0x2, kHsAttack = 0x4;
-constexpr int32_t kFastBonus = 80;
 constexpr int32_t kLimbStep = 24;
 constexpr uint32_t kLimbA = 25, kLimbB = 26, kLimbC = 28, kLimbD = 29;
 
@@ -34,47 +34,61 @@ void start_move(EnemyObject* e, const SeqStep& s) {
   if (lifting(s.motion)) em01::lift_set(e, true);
 }
 
-void move(EnemyObject* e, Em01Work* w, const SeqStep& s) {
+void move(EnemyObject* e, Em01Parts w, const SeqStep& s) {
   if (e->step == 0) {
-    w->seq_cur = w->seq_first;
+    w.s->seq_cur = w.s->seq_first;
     start_move(e, s);
     e->step = 1;
     return;
   }
   if (!act::motion_advance(e)) return;
   if (lifting(s.motion)) em01::lift_set(e, false);
-  ++w->seq_cur;
-  const SeqStep* next = em01_step_of(w->seq_cur);
+  ++w.s->seq_cur;
+  const SeqStep* next = em01_step_of(e, w.s->seq_cur);
   if (next == nullptr || next->motion == kSeqEnd) {
     e->busy = 0;
     return;
   }
   // The next step's own type takes over from its first call next frame.
   e->step = 0;
-  w->seq_first = w->seq_cur;
+  w.s->seq_first = w.s->seq_cur;
   start_move(e, *next);
 }
 
-void show_or_strike(EnemyObject* e, Em01Work* w, const SeqStep& s, bool show) {
+void show_or_strike(EnemyObject* e, Em01Parts w, const SeqStep& s, bool show) {
   if (e->step == 0) {
-    w->seq_cur = w->seq_first;
+    w.s->seq_cur = w.s->seq_first;
     start(e, s);
     e->no_hit_frames = s.no_hit_frames;
     e->hit_state = kHsAttack;
-    if (show) w->limb_pose = 1;
+    if (show) w.s->limb_pose = 1;
     if (!show && lifting(s.motion)) em01::lift_set(e, true);
     e->step = 1;
     return;
   }
   const bool ended = act::motion_advance(e);
-  if (show && em01::layers(e) != nullptr && act::motion_frame(e) == kShowFrame)
+  if (show && em01::profile(e).hidden_part && em01::layers(e) != nullptr &&
+      act::motion_frame(e) == kShowFrame)
     em01::part_show(e, em01::kHiddenPart, true);
   if (!ended) return;
   if (!show && lifting(s.motion)) em01::lift_set(e, false);
-  ++w->seq_cur;
+  ++w.s->seq_cur;
   e->hit_state = 0;
-  const SeqStep* next = em01_step_of(w->seq_cur);
+  const SeqStep* next = em01_step_of(e, w.s->seq_cur);
   if (next == nullptr || next->motion == kSeqEnd) e->busy = 0;
+}
+
+// The heavy strike's hit parameter by the frame of its motion.
+void staged_strike(EnemyObject* e, Em01Parts w) {
+  const SeqStep* first = em01_step_of(e, w.s->seq_first);
+  if (first == nullptr || first->motion != kStagedMotion || em01::layers(e) == nullptr) return;
+  const int32_t f = act::motion_frame(e);
+  if (f >= 68)
+    e->hit_param = 6;
+  else if (f >= 46)
+    e->hit_param = 5;
+  else if (f >= 36)
+    e->hit_param = 4;
 }
 
 void turn_round(EnemyObject* e, const SeqStep& s) {
@@ -90,6 +104,7 @@ void turn_round(EnemyObject* e, const SeqStep& s) {
       const bool ended = act::motion_advance(e);
       if (act::motion_frame(e) >= kUprightFrame) e->hit_state &= ~kHsAirborne;
       if (!ended) break;
+      if (auto end = em01::profile(e).turn_round_end; end != nullptr && end(e)) break;
       em01::shape_standing(e, 3);
       obj_set_yaw_matrix(e, (e->angles.y + act::kHalfTurn) & 0xfff);
       act::motion_start(e, kTurnedMotion, 4, 0, act::kModeRoot);
@@ -111,11 +126,12 @@ void em01_motion_speed(GameObject* o, uint32_t which) {
   MotionControllerLayers* l = em01::layers(o);
   if (l == nullptr) return;
   const EnemyObject* e = enemy_of(o);
-  const int32_t bonus = e->fast_mode == 1 && e->state != em01::kStateReaction ? kFastBonus : 0;
+  const int32_t bonus =
+      e->fast_mode == 1 && e->state != em01::kStateReaction ? em01::profile(o).speed_bonus : 0;
   int32_t speed = 0x100;
   if (which == 0) {
-    const Em01Work* w = em01_work(o);
-    const SeqStep* s = w != nullptr ? em01_step_of(w->seq_cur) : nullptr;
+    const Em01Parts w = em01_parts(o);
+    const SeqStep* s = w ? em01_step_of(o, w.s->seq_cur) : nullptr;
     if (s != nullptr) speed = s->speed;
   }
   motion_set_speed(l, bonus + speed, 0);
@@ -123,9 +139,9 @@ void em01_motion_speed(GameObject* o, uint32_t which) {
 
 void em01_seq_step(GameObject* o) {
   EnemyObject* e = enemy_of(o);
-  Em01Work* w = em01_work(e);
-  if (w == nullptr) return;
-  const SeqStep* s = em01_step_of(e->step == 0 ? w->seq_first : w->seq_cur);
+  Em01Parts w = em01_parts(e);
+  if (!w) return;
+  const SeqStep* s = em01_step_of(e, e->step == 0 ? w.s->seq_first : w.s->seq_cur);
   if (s == nullptr || s->motion == kSeqEnd) {
     e->busy = 0;
     return;
@@ -140,6 +156,7 @@ void em01_seq_step(GameObject* o) {
       break;
     case kStrike:
       show_or_strike(e, w, step, false);
+      if (em01::profile(e).staged_strike) staged_strike(e, w);
       break;
     case kTurnRound:
       turn_round(e, step);
@@ -149,18 +166,19 @@ void em01_seq_step(GameObject* o) {
       return;
   }
   em01::steer(e, step.turn_step);
+  if (auto after = em01::profile(e).seq_after) after(e);
 }
 
 void em01_unfold(GameObject* o) {
   EnemyObject* e = enemy_of(o);
-  Em01Work* w = em01_work(e);
-  if (w == nullptr) return;
+  Em01Parts w = em01_parts(e);
+  if (!w) return;
   if (e->step == 0) {
-    w->seq_cur = w->seq_first;
-    const SeqStep* s = em01_step_of(w->seq_cur);
+    w.s->seq_cur = w.s->seq_first;
+    const SeqStep* s = em01_step_of(e, w.s->seq_cur);
     if (s == nullptr || s->motion == kSeqEnd) return;
     start(e, *s);
-    w->limb_pose = 1;
+    w.s->limb_pose = 1;
     e->step = 1;
     return;
   }
@@ -177,6 +195,6 @@ void em01_unfold(GameObject* o) {
   }
   if (!ended) return;
   e->busy = 0;
-  w->limb_pose = 2;
+  w.s->limb_pose = 2;
   em01::limbs_open(e);
 }

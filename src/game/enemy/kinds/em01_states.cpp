@@ -1,6 +1,7 @@
 // em01's stand, walk and attack states with their records, the patrol of area 0x305, and the
 // state tables its main runs.
 #include <cmath>
+#include <cstddef>
 
 #include "game/enemy/core/enemy_actions.h"
 #include "game/enemy/kinds/em01_internal.h"
@@ -44,26 +45,22 @@ void aim_at(EnemyObject* e, Vec4* p) {
   e->target_angle = uint16_t(obj_angle_to_point(e, p->x, p->z));
 }
 
-void patrol(EnemyObject* e, Em01Work* w) {
+void patrol(EnemyObject* e, Em01Parts w) {
   for (const PatrolEnd& end : kPatrol) {
     const float dx = end.x - e->position.x, dz = end.z - e->position.z;
     if (dx * dx + dz * dz > end.radius * end.radius) continue;
-    w->patrol_point = end.next;
-    aim_at(e, &w->patrol_point);
+    w.m->patrol_point = end.next;
+    aim_at(e, &w.m->patrol_point);
   }
 }
 
-void stand(GameObject* o) {
-  const uint8_t p = o->parameter < 10 ? o->parameter : 0;
-  enemy_act_motion_move(o, &kStand[p], 0);
-}
+void stand(GameObject* o) { em01::stand_with(o, kStand, 10); }
 
 void walk(GameObject* o) {
-  EnemyObject* e = enemy_of(o);
-  Em01Work* w = em01_work(e);
-  if (w != nullptr && w->patrolling && g_AreaState.area == kPatrolArea) patrol(e, w);
-  const uint8_t p = e->parameter < 11 ? e->parameter : 0;
-  enemy_act_motion_move(e, e->fast_mode ? &kWalkFast[p] : &kWalk[p], 0);
+  if (enemy_of(o)->fast_mode)
+    em01::walk_with(o, kWalkFast, 11);
+  else
+    em01::walk_with(o, kWalk, 11);
 }
 
 void attack(GameObject* o) { enemy_act_motion(o, &kAttack[o->parameter < 3 ? o->parameter : 0]); }
@@ -78,7 +75,29 @@ constexpr EnemyStep kAttack0[] = {attack, sequence};
 }  // namespace
 
 namespace em01 {
+
+void stand_with(GameObject* o, const ActMotionMove* records, uint32_t count) {
+  enemy_act_motion_move(o, &records[o->parameter < count ? o->parameter : 0], 0);
+}
+
+void walk_with(GameObject* o, const ActMotionMove* records, uint32_t count) {
+  EnemyObject* e = enemy_of(o);
+  Em01Parts w = em01_parts(e);
+  if (w && w.m->patrolling && g_AreaState.area == kPatrolArea) patrol(e, w);
+  enemy_act_motion_move(e, &records[e->parameter < count ? e->parameter : 0], 0);
+}
+
 const EnemyStepTable kStandSteps = enemy_steps(kStand0);
 const EnemyStepTable kWalkSteps = enemy_steps(kWalk0);
 const EnemyStepTable kAttackSteps = enemy_steps(kAttack0);
+}  // namespace em01
+
+namespace em01 {
+const Profile kEm01Profile{
+    offsetof(Em01Work, seq), offsetof(Em01Work, move), offsetof(Em01Work, view),
+    Em01Sequences, kEm01Sequences, Em01Bands, 18, 80,
+    true, false, false, false, kGlowColour,
+    {&kStandSteps, &kWalkSteps, &kAttackSteps, &kReactionSteps, &kAppearSteps},
+    nullptr, nullptr, nullptr, nullptr, nullptr,
+};
 }  // namespace em01

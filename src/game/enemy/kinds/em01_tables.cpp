@@ -1,17 +1,9 @@
 // em01's attack sequences, distance-band pick tables, difficulty masks and leap rows.
-#include <array>
-
-#include "game/enemy/kinds/em01.h"
+#include "game/enemy/kinds/em01_rows.h"
 
 namespace {
 
-constexpr uint16_t kFlags = 0x840, kNormal = 0x100;
-
-constexpr SeqStep s(uint16_t motion, uint16_t turn, uint8_t blend, uint8_t type, uint8_t hit,
-                    uint8_t busy, uint8_t no_hit = 0, uint16_t speed = kNormal) {
-  return SeqStep{motion, turn, speed, kFlags, blend, type, hit, busy, no_hit};
-}
-constexpr SeqStep kEnd{kSeqEnd, 0, 0, 0, 0, 0, 0, 0, 0};
+using namespace em01_rows;
 
 constexpr SeqStep q0[] = {s(24, 0, 8, 0, 0, 0), kEnd};
 constexpr SeqStep q1[] = {s(32, 32, 8, 0, 0, 0), kEnd};
@@ -34,40 +26,6 @@ constexpr SeqStep q17[] = {s(84, 64, 12, 0, 0, 1), s(80, 24, 8, 2, 2, 1), kEnd};
 constexpr SeqStep q19[] = {s(40, 0, 12, 0, 0, 1, 41), s(80, 24, 8, 2, 0, 1), kEnd};
 constexpr SeqStep q20[] = {s(36, 0, 12, 0, 0, 1, 37), s(81, 24, 8, 2, 2, 1), kEnd};
 constexpr SeqStep q21[] = {s(36, 0, 12, 0, 0, 1, 37), s(80, 24, 8, 2, 0, 1), kEnd};
-
-using Row = std::array<uint8_t, 32>;
-
-constexpr Row all(uint8_t v) {
-  Row r{};
-  for (auto& b : r) b = v;
-  return r;
-}
-// Eight bytes repeated four times.
-constexpr Row rep(std::array<uint8_t, 8> g) {
-  Row r{};
-  for (uint32_t i = 0; i < 32; ++i) r[i] = g[i % 8];
-  return r;
-}
-constexpr Row groups(std::array<uint8_t, 8> a, std::array<uint8_t, 8> b, std::array<uint8_t, 8> c,
-                     std::array<uint8_t, 8> d) {
-  Row r{};
-  for (uint32_t i = 0; i < 8; ++i) r[i] = a[i], r[8 + i] = b[i], r[16 + i] = c[i], r[24 + i] = d[i];
-  return r;
-}
-// Four runs of eight.
-constexpr Row runs(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
-  Row r{};
-  const uint8_t v[4] = {a, b, c, d};
-  for (uint32_t i = 0; i < 32; ++i) r[i] = v[i / 8];
-  return r;
-}
-
-constexpr Em01Band band(Row choice, Row m0, Row m1, Row m2) {
-  Em01Band b{};
-  for (uint32_t i = 0; i < 32; ++i)
-    b.choice[i] = choice[i], b.mode0[i] = m0[i], b.mode1[i] = m1[i], b.mode2[i] = m2[i];
-  return b;
-}
 
 }  // namespace
 
@@ -97,12 +55,3 @@ const uint32_t Em01AttackMask[4] = {0x000000ff, 0x00000fff, 0x0000ffff, 0x00ffff
 const uint32_t Em01ReactionMask[4] = {0x000000ff, 0x00000fff, 0x0000ffff, 0x00ffffff};
 
 const Em01LeapRow Em01Leap[3] = {{8.0f, -0.6f, 8.0f}, {12.5f, -0.6f, 11.0f}, {20.0f, -0.9f, 2.0f}};
-
-const SeqStep* em01_step_of(uint32_t word) {
-  const uint32_t seq = word >> 8, step = word & 0xff;
-  if (seq >= kEm01Sequences) return nullptr;
-  const SeqStep* p = Em01Sequences[seq];
-  for (uint32_t i = 0; i < step; ++i)
-    if (p[i].motion == kSeqEnd) return nullptr;
-  return &p[step];
-}

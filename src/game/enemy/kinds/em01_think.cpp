@@ -5,6 +5,7 @@
 
 #include "base/rand.h"
 #include "class/c_system.h"
+#include "game/area/ascr_helpers.h"
 #include "game/enemy/core/zone_route.h"
 #include "game/enemy/kinds/em01_internal.h"
 #include "game/object/collision_probe.h"
@@ -28,7 +29,9 @@ constexpr float kBandFrom[4] = {630.0f, 430.0f, 280.0f, 180.0f};
 constexpr uint8_t kNoSlot = 0xff;
 constexpr uint8_t kChainRushing = 5;
 constexpr uint8_t kSeqOpen = 11, kSeqFastOpen = 13;
-constexpr uint8_t kMode1Base = 14, kCounterNear = 14, kCounterFar = 16, kMode2Base = 18;
+constexpr uint8_t kMode1Base = 14, kCounterNear = 14, kCounterFar = 16;
+constexpr uint8_t kThrowPick = 6, kThrowSequence = 20;
+constexpr float kThrowHeight = 100.0f;
 constexpr uint8_t kTurnRoundA = 10, kTurnRoundB = 12;
 constexpr uint32_t kRedrawLimit = 256;
 
@@ -59,6 +62,16 @@ uint8_t chain_selector(const GameObject* t) {
   return pl_block_of(const_cast<GameObject*>(t))->chain_set;
 }
 
+// A mode-1 pick drawn again: the far strike while wholly in view, and the throw while in view,
+// too far above or below the target, or with no target to throw at.
+bool refused(EnemyObject* e, Em01Parts w, const em01::Profile& p, uint8_t pick) {
+  if (pick == 2) return w.v->in_view != 0;
+  if (!p.throws || pick != kThrowPick) return false;
+  const GameObject* t = e->target.get();
+  return w.v->in_view != 0 || t == nullptr ||
+         ascr_fabs(e->position.y - t->position.y) > kThrowHeight;
+}
+
 }  // namespace
 
 uint8_t em01_range_band(GameObject* o) {
@@ -77,14 +90,15 @@ uint8_t em01_range_band(GameObject* o) {
 
 void em01_attack_choose(GameObject* o, uint8_t choice, uint8_t band) {
   EnemyObject* e = enemy_of(o);
-  Em01Work* w = em01_work(e);
-  if (w == nullptr || band >= kEm01Bands) return;
-  const Em01Band& b = Em01Bands[band];
+  Em01Parts w = em01_parts(e);
+  const em01::Profile& p = em01::profile(e);
+  if (!w || band >= kEm01Bands) return;
+  const Em01Band& b = p.bands[band];
   const uint8_t d = em01::difficulty();
   GameObject* t = e->target.get();
 
   uint8_t mode = 0;
-  if (choice == 1 && bit_in(Em01AttackMask[d]) && w->los_blocked == 0) {
+  if (choice == 1 && bit_in(Em01AttackMask[d]) && w.s->los_blocked == 0) {
     mode = 1;
     if (chain_selector(t) == kChainRushing) {
       rand_int32();
@@ -104,7 +118,7 @@ void em01_attack_choose(GameObject* o, uint8_t choice, uint8_t band) {
 
   if (mode == 0) {
     uint8_t pick = b.mode0[rand_int32() & 31];
-    for (uint32_t n = 0; (pick == kTurnRoundA || pick == kTurnRoundB) && w->facing_open == 0 &&
+    for (uint32_t n = 0; (pick == kTurnRoundA || pick == kTurnRoundB) && w.v->facing_open == 0 &&
                          n < kRedrawLimit;
          ++n)
       pick = b.mode0[rand_int32() & 31];
@@ -113,33 +127,35 @@ void em01_attack_choose(GameObject* o, uint8_t choice, uint8_t band) {
   }
   if (mode == 2) {
     const uint8_t pick = b.mode2[next_pick()];
-    if (pick != 0 || w->in_view == 0) {
-      em01::play(e, kMode2Base + pick, em01::kStateStand, em01::kSubSequence);
+    if (pick != 0 || w.v->in_view == 0) {
+      em01::play(e, p.mode2_base + pick, em01::kStateStand, em01::kSubSequence);
       return;
     }
   }
   uint8_t pick = b.mode1[next_pick()];
-  for (uint32_t n = 0; pick == 2 && w->in_view != 0 && n < kRedrawLimit; ++n)
-    pick = b.mode1[next_pick()];
-  em01::play(e, kMode1Base + pick, em01::kStateAttack, em01::kSubSequence);
+  for (uint32_t n = 0; n < kRedrawLimit && refused(e, w, p, pick); ++n) pick = b.mode1[next_pick()];
+  if (p.throws && pick == kThrowPick)
+    em01::play(e, kThrowSequence, em01::kStateAttack, em01::kSubThrow);
+  else
+    em01::play(e, kMode1Base + pick, em01::kStateAttack, em01::kSubSequence);
 }
 
 void em01_think(GameObject* o) {
   EnemyObject* e = enemy_of(o);
-  Em01Work* w = em01_work(e);
-  if (w == nullptr) return;
+  Em01Parts w = em01_parts(e);
+  if (!w) return;
   next_word();
   if (e->timer_vol1 != 0) {
     enemy_state_set(e, em01::kStateStand);
     return;
   }
-  w->in_view = Vu0SphereNotInsideClipPlanes(
+  w.v->in_view = Vu0SphereNotInsideClipPlanes(
                    Vec4{e->position.x, e->position.y, e->position.z, kViewRadius}) == 0;
-  w->los_blocked = sight_blocked(e) ? 1 : 0;
+  w.s->los_blocked = sight_blocked(e) ? 1 : 0;
 
   GameObject* t = e->target.get();
-  const uint16_t count = w->think_count++;
-  if (count % kRouteEvery == 0 && w->los_blocked) {
+  const uint16_t count = w.s->think_count++;
+  if (count % kRouteEvery == 0 && w.s->los_blocked) {
     const Vec4* way = t != nullptr ? zone_route_next(e, t) : nullptr;
     if (way != nullptr) e->target_point = const_cast<Vec4*>(way);
     if (const Vec4* p = e->target_point.get())
@@ -147,25 +163,27 @@ void em01_think(GameObject* o) {
     enemy_state_set(e, em01::kStateWalk, em01::kSubPlain, 4);
     return;
   }
-  if (t != nullptr && !w->los_blocked) e->target_point = &t->position;
+  if (t != nullptr && !w.s->los_blocked) e->target_point = &t->position;
 
-  if (w->limb_pose == 0) {
-    if (e->fast_mode == 0)
+  if (w.s->limb_pose == 0) {
+    if (em01::profile(e).unfold_always)
+      em01::play(e, kSeqOpen, em01::kStateStand, em01::kSubUnfold);
+    else if (e->fast_mode == 0)
       em01::play(e, kSeqOpen, em01::kStateAttack, em01::kSubSequence);
     else
       em01::play(e, kSeqFastOpen, em01::kStateStand, em01::kSubUnfold);
     return;
   }
-  if (obj_turn_step(e, e->target_angle, kFacingWindow) != 0 || w->los_blocked) {
+  if (obj_turn_step(e, e->target_angle, kFacingWindow) != 0 || w.s->los_blocked) {
     const int32_t step = obj_turn_step(e, e->target_angle, 1);
     enemy_state_set(e, em01::kStateWalk, em01::kSubPlain, step >= 0 ? 2 : 3);
     return;
   }
   if (t != nullptr) {
     const int32_t diff = t->angles.y - e->angles.y;
-    w->facing_open = uint16_t((diff < 0 ? -diff : diff) - kOpenLow) <= kOpenSpan;
+    w.v->facing_open = uint16_t((diff < 0 ? -diff : diff) - kOpenLow) <= kOpenSpan;
   }
   const uint8_t band = em01_range_band(e);
-  const uint8_t choice = Em01Bands[band].choice[next_pick()];
+  const uint8_t choice = em01::profile(e).bands[band].choice[next_pick()];
   em01_attack_choose(e, choice, band);
 }

@@ -44,8 +44,8 @@ class Em01 : public KindWorld {
   // Standing, out of its appearance, with its part shown, playing sequence n from its start.
   void play(EnemyObject* e, uint32_t n, uint8_t state) {
     Em01Work* w = em01_work(e);
-    w->limb_pose = 1;
-    w->seq_first = w->seq_cur = n << 8;
+    w->seq.limb_pose = 1;
+    w->seq.seq_first = w->seq.seq_cur = n << 8;
     e->busy = 1;
     enemy_think_set(e, 1);
     enemy_state_set(e, state, 1);
@@ -68,11 +68,11 @@ TEST_F(Em01, MoveStepsChainIntoTheStrikeAndEndIdle) {
   uint8_t strike_param = 0xff;
   for (uint32_t n = 0; n < 400 && e->busy != 0; ++n) {
     run();
-    if (steps.empty() || steps.back() != w->seq_cur) {
-      steps.push_back(w->seq_cur);
+    if (steps.empty() || steps.back() != w->seq.seq_cur) {
+      steps.push_back(w->seq.seq_cur);
       no_hit.push_back(e->no_hit_frames);
     }
-    if ((w->seq_cur & 0xff) == 2 && e->busy != 0) strike_param = e->hit_param;
+    if ((w->seq.seq_cur & 0xff) == 2 && e->busy != 0) strike_param = e->hit_param;
   }
   EXPECT_EQ(steps, (std::vector<uint32_t>{16 << 8, 16 << 8 | 1, 16 << 8 | 2, 16 << 8 | 3}));
   ASSERT_GE(no_hit.size(), 2u);
@@ -123,8 +123,8 @@ TEST_F(Em01, AttackModeOneByDifficultyOverTheRandomBit) {
     Em01Work* w = em01_work(e);
     uint32_t mode1 = 0;
     for (uint32_t bit = 0; bit < 32; ++bit) {
-      w->los_blocked = 0;
-      w->in_view = 0;
+      w->view.in_view = 0;
+      w->seq.los_blocked = 0;
       // The random bit, then the mode-0 pick; the player is in its ordinary state class.
       script_rand({bit, 0, 0, 0});
       em01_attack_choose(e, 1, 3);
@@ -218,14 +218,14 @@ TEST_F(Em01, HitShowsTheHiddenPartOrSnapsTheLimbsOpen) {
   hit_from_player(e, 1, 0);
   frame();
   EXPECT_FALSE(part5_hidden(e));
-  EXPECT_EQ(em01_work(e)->limb_pose, 1);
+  EXPECT_EQ(em01_work(e)->seq.limb_pose, 1);
   enemy_remove(e);
   frame(2);
 
   EnemyObject* f = make();
   ASSERT_NE(f, nullptr);
   f->fast_mode = 1;
-  em01_work(f)->limb_pose = 1;
+  em01_work(f)->seq.limb_pose = 1;
   enemy_state_set(f, 0);
   f->busy = 1;
   hit_from_player(f, 1, 0);
