@@ -6,37 +6,27 @@ namespace {
 
 using namespace em01_rows;
 
-constexpr SeqStep q0[] = {s(24, 0, 8, 0, 0, 0), kEnd};
 constexpr SeqStep q1[] = {s(45, 32, 8, 0, 0, 0), kEnd};
-constexpr SeqStep q2[] = {s(33, 32, 8, 0, 0, 1), kEnd};
 constexpr SeqStep q3[] = {s(34, 64, 8, 0, 0, 0), kEnd};
 constexpr SeqStep q4[] = {s(35, 64, 8, 0, 0, 0), kEnd};
 constexpr SeqStep q5[] = {s(45, 16, 8, 0, 0, 1), kEnd};
 constexpr SeqStep q6[] = {s(45, 24, 8, 0, 0, 2, 0, 0xc0), kEnd};
-constexpr SeqStep q7[] = {s(40, 0, 8, 0, 0, 1), kEnd};
-constexpr SeqStep q8[] = {s(36, 8, 8, 0, 0, 1), kEnd};
-constexpr SeqStep q9[] = {s(37, 8, 8, 0, 0, 1), kEnd};
-constexpr SeqStep q10[] = {s(41, 0, 8, 3, 0, 1), kEnd};
-constexpr SeqStep q11[] = {s(209, 0, 8, 1, 0, 1), kEnd};
 constexpr SeqStep q13[] = {s(224, 0, 8, 0, 0, 1), kEnd};
-constexpr SeqStep q14[] = {s(80, 48, 8, 2, 0, 1), kEnd};
-constexpr SeqStep q15[] = {s(82, 48, 8, 2, 1, 1), kEnd};
-constexpr SeqStep q16[] = {s(40, 0, 12, 0, 0, 1, 56), s(40, 15, 12, 0, 0, 1, 41),
-                           s(81, 24, 8, 2, 2, 1), kEnd};
 constexpr SeqStep q17[] = {s(84, 0, 12, 0, 0, 1), s(80, 48, 8, 2, 2, 1), kEnd};
 constexpr SeqStep q18[] = {s(86, 24, 8, 2, 4, 1), kEnd};
 constexpr SeqStep q19[] = {s(87, 24, 8, 2, 7, 1), kEnd};
 constexpr SeqStep q20[] = {s(85, 24, 8, 2, 0, 1), kEnd};
-constexpr SeqStep q22[] = {s(40, 0, 12, 0, 0, 1, 41), s(80, 24, 8, 2, 0, 1), kEnd};
-constexpr SeqStep q23[] = {s(36, 0, 12, 0, 0, 1, 37), s(81, 24, 8, 2, 2, 1), kEnd};
-constexpr SeqStep q24[] = {s(36, 0, 12, 0, 0, 1, 37), s(80, 24, 8, 2, 0, 1), kEnd};
 constexpr SeqStep q25[] = {s(40, 0, 12, 0, 0, 1, 41), kEnd};
 
 }  // namespace
 
+// The steps em01 plays too are em01's own.
 const SeqStep* const Em32Sequences[kEm32Sequences] = {
-    q0,  q1,  q2,  q3,  q4,  q5,  q6,  q7,  q8,  q9,  q10, q11, q10,
-    q13, q14, q15, q16, q17, q18, q19, q20, q16, q22, q23, q24, q25,
+    Em01Sequences[0],  q1,  Em01Sequences[2],  q3,  q4,  q5,  q6,  Em01Sequences[7],
+    Em01Sequences[8],  Em01Sequences[9],  Em01Sequences[10], Em01Sequences[13],
+    Em01Sequences[10], q13, Em01Sequences[14], Em01Sequences[15], Em01Sequences[16],
+    q17, q18, q19, q20, Em01Sequences[16], Em01Sequences[19], Em01Sequences[20],
+    Em01Sequences[21], q25,
 };
 
 const Em01Band Em32Bands[kEm01Bands] = {

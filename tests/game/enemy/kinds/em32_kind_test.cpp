@@ -135,6 +135,55 @@ TEST_F(Em32, SplitChanceTakesTheFirstBandThatHolds) {
     EXPECT_EQ(em32_split_percent_chance(c.hp, c.hp_max), c.chance) << c.hp << "/" << c.hp_max;
 }
 
+TEST_F(Em32, SplitMakesADecoyCloneThatVanishesAtTheEndOfItsMove) {
+  fixture::ModelChunkSpec spec;
+  for (uint32_t j = 0; j < kModelJoints; ++j)
+    spec.joints.push_back({uint8_t(j == 0 ? 255 : j - 1), 2, 0, j == 0 ? 0.0f : 1.0f, 0});
+  ASSERT_TRUE(kind_model(kEm32, spec));
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  e->defeat_id = 7;
+  // Flicker 80 frames; bit 0 clear: the struck one stays real.
+  script_rand({2, 0});
+  em32_split(e);
+  EnemyObject* clone = nullptr;
+  for (ObjectNode* n = obj_manager()->head[obj_list_of(2)].get(); n != nullptr; n = n->next.get())
+    if (GameObject* o = n->object.get(); o != nullptr && o != e && o->kind == kEm32)
+      clone = enemy_of(o);
+  ASSERT_NE(clone, nullptr) << "paired " << int(em32_work(e)->paired);
+  Em32Work* w = em32_work(e);
+  Em32Work* cw = em32_work(clone);
+  EXPECT_EQ(w->paired, 1);
+  EXPECT_EQ(cw->paired, 1);
+  EXPECT_EQ(w->blink_count, 80);
+  EXPECT_EQ(cw->blink_count, 80);
+  EXPECT_EQ(cw->twin.get(), static_cast<GameObject*>(e));
+  EXPECT_EQ(cw->is_clone, 1);
+  EXPECT_EQ(w->is_real, 1);
+  EXPECT_EQ(clone->defeat_id, 255) << "the clone is the decoy";
+  EXPECT_EQ(clone->placed_flags, 1);
+  EXPECT_EQ(clone->state, 1);
+  EXPECT_EQ(clone->sub_state, 1);
+  EXPECT_EQ(cw->seq.seq_first, 10u << 8);
+  EXPECT_EQ(e->defeat_id, 7);
+  auto count = [&] {
+    uint32_t k = 0;
+    for (ObjectNode* m = obj_manager()->head[obj_list_of(2)].get(); m != nullptr; m = m->next.get())
+      k += m->object.get() != nullptr && m->object.get()->kind == kEm32;
+    return k;
+  };
+  em32_split(e);
+  EXPECT_EQ(count(), 2u) << "a pair does not split again";
+  // The clone's motions as its kind's data would give them.
+  ASSERT_TRUE(motion.install(clone));
+  uint32_t n = 0;
+  for (; n < 300 && listed(clone); ++n) run();
+  EXPECT_FALSE(listed(clone)) << "the decoy clone stays";
+  EXPECT_EQ(w->paired, 0);
+  EXPECT_EQ(w->blink_count, 0);
+  EXPECT_EQ(e->flags & 0x42, 0x42);
+}
+
 TEST_F(Em32, UnpairLeavesATwinThatIsNoLongerThePairsAlone) {
   for (uint8_t real : {0, 1}) {
     EnemyObject* clone = make();
