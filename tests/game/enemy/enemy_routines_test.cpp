@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 #include "base/rand.h"
 #include "box_recorder.h"
@@ -159,9 +160,16 @@ TEST_F(EnemyRoutines, SplitHalfHeldByAnEventWaitsForTheRelease) {
 }
 
 TEST_F(EnemyRoutines, KindWithoutRoutinesIsRefusedWithOneReport) {
+  // The last kind code the installed table leaves without routines.
+  uint8_t kind = 0;
+  for (uint32_t k = 1; k < kEnemyKinds; ++k) {
+    const EnemyKindRoutines& r = enemy_kind_table()[k];
+    if (r.init == nullptr && r.main == nullptr && r.extra == nullptr) kind = uint8_t(k);
+  }
+  ASSERT_NE(kind, 0) << "every kind has routines";
   test::BoxRecorder boxes;
-  EnemyObject* a = make_enemy(0x01);
-  EnemyObject* b = make_enemy(0x01);
+  EnemyObject* a = make_enemy(kind);
+  EnemyObject* b = make_enemy(kind);
   ASSERT_NE(a, nullptr);
   follow(a);
   frame();
@@ -169,7 +177,7 @@ TEST_F(EnemyRoutines, KindWithoutRoutinesIsRefusedWithOneReport) {
   EXPECT_EQ(b->routine, kRoutineFree);
   size_t reports = 0;
   for (const test::Box& box : boxes.boxes())
-    reports += box.text.rfind("Error enemy kind without routines:1", 0) == 0;
+    reports += box.text.rfind("Error enemy kind without routines:" + std::to_string(kind), 0) == 0;
   EXPECT_EQ(reports, 1u);
   frame(2);
   EXPECT_FALSE(listed(a));

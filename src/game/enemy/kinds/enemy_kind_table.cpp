@@ -1,8 +1,10 @@
 #include "game/enemy/kinds/enemy_kind_table.h"
 
 #include "game/enemy/kinds/em00.h"
+#include "game/enemy/kinds/em01.h"
 #include "game/enemy/kinds/em02.h"
 #include "game/enemy/kinds/em21.h"
+#include "game/enemy/kinds/em32.h"
 
 namespace {
 
@@ -11,6 +13,7 @@ namespace {
 constexpr EnemyKindRoutineTable kind_table() {
   EnemyKindRoutineTable t{};
   t[0x00] = {em00_init, em00_main, nullptr};
+  t[0x01] = {em01_init, em01_main, nullptr};
   t[0x02] = {em02_init, em02_main, nullptr};
   t[0x07] = {em02_init, em02_main, nullptr};
   t[0x12] = {em00_init, em00_main, nullptr};
@@ -21,6 +24,7 @@ constexpr EnemyKindRoutineTable kind_table() {
   t[0x24] = {em21_init, em21_main, nullptr};
   t[0x2c] = {em00_init, em00_main, nullptr};
   t[0x2f] = {em21_init, em21_main, nullptr};
+  t[0x32] = {em32_init, em32_main, nullptr};
   return t;
 }
 

@@ -9,8 +9,10 @@
 #include <string>
 
 #include "game/enemy/kinds/em00.h"
+#include "game/enemy/kinds/em01.h"
 #include "game/enemy/kinds/em02.h"
 #include "game/enemy/kinds/em21.h"
+#include "game/enemy/kinds/em32.h"
 #include "game/enemy/kinds/enemy_kind_table.h"
 #include "game/object/hit_volume.h"
 #include "kinds_fixture.h"
@@ -36,10 +38,24 @@ constexpr uint16_t kEm02Reactions[39] = {
 // The other forms play single motions, whose words the rows do not follow.
 constexpr uint16_t kAnyReactions[39] = {A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A,
                                         A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A};
+// em01's reaction codes 0-37.
+constexpr uint16_t kEm01Reactions[38] = {
+    0x80, 0xb8, 0x8c, 0x90, 0x88, 0x80, 0x92, 0xaf, 0x92, 0x80, 0xb8, 0x81, 0x8c,
+    A,    0x81, 0x87, 0x80, 0x80, 0x80, A,    0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x94, 0x80, 0x80, 0x80, 0x80, 0x80,
+};
+
+// em32's: em01's with the flinch in slot 8.
+constexpr uint16_t kEm32Reactions[38] = {
+    0x80, 0xb8, 0x8c, 0x90, 0x88, 0x80, 0x92, 0xaf, 0x80, 0x80, 0xb8, 0x81, 0x8c,
+    A,    0x81, 0x87, 0x80, 0x80, 0x80, A,    0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x94, 0x80, 0x80, 0x80, 0x80, 0x80,
+};
 
 // One row per kind code.
 const KindSpec kKinds[] = {
     {0x00, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
+    {0x01, em01_init, em01_main, nullptr, 38, kEm01Reactions, 12, 4, 150.0f},
     {0x02, em02_init, em02_main, nullptr, 39, kEm02Reactions, 3, 4, 150.0f},
     {0x07, em02_init, em02_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
     {0x12, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
@@ -50,6 +66,7 @@ const KindSpec kKinds[] = {
     {0x24, em21_init, em21_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
     {0x2c, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
     {0x2f, em21_init, em21_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
+    {0x32, em32_init, em32_main, nullptr, 38, kEm32Reactions, 12, 4, 150.0f},
 };
 
 constexpr uint8_t kReactionCodes = 36;
