@@ -7,6 +7,7 @@
 #include "game/enemy/kinds/em02.h"
 #include "game/enemy/kinds/em02_data.h"
 #include "game/enemy/kinds/kind_common.h"
+#include "game/enemy/kinds/kind_setup.h"
 #include "game/object/collision_sphere.h"
 #include "game/object/hit_volume.h"
 #include "game/object/obj_angle_heading.h"
@@ -16,6 +17,8 @@
 #include "game/stage/area_state.h"
 
 namespace {
+// The body lies behind the kind's own work block at the front of the extra work.
+constexpr uint32_t kBodyOffset = 0x40;
 
 constexpr uint8_t kKindFirst = 0x02;
 constexpr uint32_t kMotionOptions = 0xffe0f;
@@ -44,8 +47,8 @@ void motion_setup(EnemyObject* e) {
   }
   c->flags |= kMotionFlagsFirst;
   if (c->kind == 1)
-    motion_layers_assign(static_cast<MotionControllerLayers*>(c), 0, uint32_t(-1),
-                         uint32_t(-1), uint32_t(-1));
+    motion_layers_assign(static_cast<MotionControllerLayers*>(c), 0, uint32_t(-1), uint32_t(-1),
+                         uint32_t(-1));
   motion_set_joint_masks(c, kJointMaskA, 0, kJointMaskB, 0);
 }
 
@@ -73,10 +76,9 @@ void em02_init(GameObject* o) {
     e->strike_window_cb = enemy_window_cb_register(em02_strike_window);
   motion_setup(e);
   if (e->lod >= 0) obj_lod_refresh(e);
-  kind_body_setup(e, KindBody{kStandHeight, -200.0f, kRadius, kCollisionMask});
+  kind_body_setup(e, KindBody{kBodyOffset, kRadius, kStandHeight, -200.0f, kStandHeight, -200.0f,
+                              kCollisionMask, kRadius, kStandHeight});
   enemy_shapes_set(e->kind, kRadius, kStandHeight, kLieRadius, kStandHeight);
-  Vec4 size{kRadius, kStandHeight, 0.0f, 1.0f};
-  collision_sphere_add(e, &size, nullptr, nullptr);
   e->body_flags |= act::kBodyNoPush;
   volume_setup(e, kVolumeRadius);
   kind_hit_fx_set(e, Em02HitFx, g_fx);
@@ -108,9 +110,8 @@ uint8_t em02_strike_window(GameObject* o) {
   if (open != kWindowNone) return open;
   GameObject* player = obj_player();
   const bool dash = player != nullptr && e->target.get() == player &&
-                    e->target_point.get() == &player->position &&
-                    e->target_distance > kDashNear && e->target_distance < kDashFar &&
-                    e->routine == kRoutineMain && e->state == 2 && e->sub_state == 2 &&
-                    e->step == 2;
+                    e->target_point.get() == &player->position && e->target_distance > kDashNear &&
+                    e->target_distance < kDashFar && e->routine == kRoutineMain && e->state == 2 &&
+                    e->sub_state == 2 && e->step == 2;
   return dash ? kWindowStrike : open;
 }

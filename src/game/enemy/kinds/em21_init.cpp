@@ -10,6 +10,7 @@
 #include "game/enemy/kinds/em21_data.h"
 #include "game/enemy/kinds/em21_internal.h"
 #include "game/enemy/kinds/kind_common.h"
+#include "game/enemy/kinds/kind_setup.h"
 #include "game/object/collision_sphere.h"
 #include "game/object/hit_volume.h"
 #include "game/object/obj_angle_heading.h"
@@ -19,6 +20,8 @@
 #include "game/stage/area_state.h"
 
 namespace {
+// The body lies behind the kind's own work block at the front of the extra work.
+constexpr uint32_t kBodyOffset = 0x40;
 
 constexpr uint16_t kAreaPosted = 0xc0d, kAreaPostedB = 0xc0e, kAreaNoWindow = 0x100;
 constexpr uint16_t kFlagsPosted = 0x146, kFlagsOthers = 0x104;
@@ -95,10 +98,9 @@ void em21_init(GameObject* o) {
     if (m != nullptr) motion_bind_model(c, m, kMotionOptions);
     c->flags |= kMotionFlags;
   }
-  kind_body_setup(e, KindBody{170.0f, -200.0f, kRadius, kCollisionMask});
+  kind_body_setup(e, KindBody{kBodyOffset, kRadius, 170.0f, -200.0f, 170.0f, -200.0f,
+                              kCollisionMask, kRadius, kStandHeight});
   enemy_shapes_set(e->kind, kRadius, kStandHeight, kLieRadius, kStandHeight);
-  Vec4 size{kRadius, kStandHeight, 0.0f, 1.0f};
-  collision_sphere_add(e, &size, nullptr, nullptr);
   if (em21_posted(e)) e->body_flags |= kBodyPosted;
   volume_setup(e);
   em21_kw(e).exposed = 0;

@@ -1,6 +1,6 @@
 #pragma once
-// What the kinds' own code shares: calling a slot of a routine table that may be empty, the
-// collision body a kind's set-up gives the enemy, and measuring the target point again.
+// What the kinds' own code shares: calling a slot of a routine table that may be empty, a
+// record by index, and measuring the target point again.
 #include <cstddef>
 #include <cstdint>
 
@@ -21,14 +21,6 @@ const T& kind_record(const T (&table)[N], uint32_t i) {
   kind_record_out_of_range(i);
   return table[0];
 }
-
-// The floor probe (top, bottom) and wall sphere (radius) in the enemy's extra work, with the
-// background classes the sphere meets; false (reported once) when the enemy has no room for it.
-struct KindBody {
-  float top, bottom, radius;
-  uint32_t mask;
-};
-bool kind_body_setup(GameObject* enemy, const KindBody& body);
 
 // target_point = the target's position, measured; nothing without a target.
 void kind_target_point_on_target(EnemyObject* e);

@@ -131,9 +131,11 @@ TEST_P(KindConformance, EveryReactionCodeReachesItsStep) {
 // out of the test, and they come back with the hits.
 TEST_P(KindConformance, TheFrameSwitchesTheHitVolumesWithTheNoHitFrames) {
   const KindSpec& k = GetParam();
-  EnemyObject* e = spawn(k.kind);
+  // Out of its appearance first: an appearance holds hits off for as long as it runs.
+  EnemyObject* e = spawn(k.kind, 0, k.wake_distance);
   ASSERT_NE(e, nullptr);
-  run(2);
+  for (uint32_t n = 0; n < kAppearFrames && e->state == k.appear_state; ++n) run();
+  ASSERT_NE(e->state, k.appear_state);
   auto disabled = [&] {
     uint32_t n = 0, off = 0;
     for (const auto& v : e->hit_volumes)
@@ -144,12 +146,17 @@ TEST_P(KindConformance, TheFrameSwitchesTheHitVolumesWithTheNoHitFrames) {
     EXPECT_GT(n, 0u);
     return off == n ? 1 : off == 0 ? 0 : -1;
   };
-  e->no_hit_frames = 100;
-  run();
-  EXPECT_EQ(disabled(), 1);
-  e->no_hit_frames = 0;
-  run();
-  EXPECT_EQ(disabled(), 0);
+  // The kind's own steps may write the count too; after every frame the volumes follow it.
+  bool seen_off = false;
+  for (uint32_t n = 0; n < 60; ++n) {
+    if (n == 0) e->no_hit_frames = 100;
+    if (n == 30) e->no_hit_frames = 0;
+    run();
+    const int want = e->no_hit_frames != 0 ? 1 : 0;
+    seen_off |= want == 1;
+    EXPECT_EQ(disabled(), want) << "frame " << n << ", no_hit_frames " << int(e->no_hit_frames);
+  }
+  EXPECT_TRUE(seen_off);
 }
 
 TEST_P(KindConformance, EveryAppearanceEndsStandingInAThinkMode) {
