@@ -31,10 +31,13 @@ inline constexpr float kRampZ1 = 6800.0f;      // the ramp climbs from kRampZ1 t
 float ground_height(float x, float z);
 
 // The camera's two zones: paths of cross-sections across the room along -z, the eye kEyeBack
-// behind each section's middle (+z) and kEyeUp above it. Zone 1 covers [kZoneSplitZ, kZone1Z],
-// zone 2 [kZone2Z, kZoneSplitZ].
+// behind each section's middle (+z) and kEyeUp above it, looking at the floor kLookAhead ahead
+// (-z) of the middle with focal length kFocal, a wide view: the player low on the screen, the
+// floor, the side walls and the far wall above it. Zone 1 covers [kZoneSplitZ, kZone1Z], zone 2
+// [kZone2Z, kZoneSplitZ].
 inline constexpr float kZone1Z = 7700.0f, kZoneSplitZ = 6700.0f, kZone2Z = 4900.0f;
 inline constexpr float kEyeUp = 560.0f, kEyeBack = 250.0f;
+inline constexpr float kLookAhead = 500.0f, kFocal = 320.0f;
 inline constexpr float kZoneMargin = 2000.0f;
 inline constexpr int kZoneSections = 3;
 

@@ -41,7 +41,7 @@ fixture::Bytes collision_data() {
 // kZoneMargin. Each path has kZoneSections cross-sections spanning the room's width at the floor's
 // height, evenly apart along -z: zone 1 from kZone1Z down to kZoneSplitZ, zone 2 from kZoneSplitZ
 // to kZone2Z. A section's eye stands kEyeUp above and kEyeBack behind (+z) its middle and looks at
-// the middle; focal length 430.
+// the floor kLookAhead ahead of the middle; focal length kFocal.
 fixture::Bytes camera_data() {
   fixture::CamSetSpec set;
   int zone = 1;
@@ -52,7 +52,8 @@ fixture::Bytes camera_data() {
     e.zone_value = uint8_t(zone++);
     e.margin = kZoneMargin;
     e.sections = fixture::straight_path(kRoomX0, kRoomX1, kFloorY, z0, step, kZoneSections, kEyeUp,
-                                        kEyeBack);
+                                        kEyeBack, kFocal);
+    for (fixture::CamSectionSpec& s : e.sections) s.target[2] -= kLookAhead;
     set.entries.push_back(e);
   }
   return fixture::camera_data_chunk({set});

@@ -119,7 +119,8 @@ fixture::ModelStripSpec block(uint8_t joint, V3 centre, V3 half) {
              {at[0] + centre[0] + half[0], at[1] + centre[1] + half[1], at[2] + centre[2] + half[2]});
 }
 
-// A 64 x 64 texture: a plain colour with a darker border four texels wide.
+// A 64 x 64 texture: a plain colour with a darker border four texels wide. A texel's 0x80 is
+// the drawing's full colour, so the colours given are half those shown.
 fixture::Bytes bordered(uint8_t r, uint8_t g, uint8_t b) {
   fixture::Bytes img(64 * 64 * 4);
   for (uint32_t y = 0; y < 64; ++y)
@@ -264,7 +265,7 @@ fixture::Bytes hero_model() {
 fixture::Bytes hero_textures() {
   fixture::TexSetSpec set;
   set.textures = {{6, 6, kPsmct32, 0, 0}, {6, 6, kPsmct32, 0, 0}};
-  set.images = {bordered(60, 90, 170), bordered(200, 160, 130)};
+  set.images = {bordered(30, 45, 85), bordered(100, 80, 65)};
   return fixture::texture_set(set);
 }
 
@@ -292,7 +293,7 @@ fixture::Bytes weapon_model() {
 fixture::Bytes weapon_texture() {
   fixture::TexSetSpec set;
   set.textures = {{6, 6, kPsmct32, 0, 0}};
-  set.images = {bordered(170, 175, 185)};
+  set.images = {bordered(85, 88, 92)};
   return fixture::texture_set(set);
 }
 

@@ -19,6 +19,9 @@ void texel(std::vector<uint8_t>& img, uint32_t x, uint32_t y, uint8_t r, uint8_t
   t[0] = r, t[1] = g, t[2] = b, t[3] = 0x80;  // 0x80: opaque on the GS
 }
 
+// The drawing takes a texel's 0x80 as its full colour, as it does a vertex colour's, so the
+// texels below are on that scale (half the shown colour).
+//
 // Floor stone: a sandy square with a darker two-texel joint on its top and left edges and a
 // faint diagonal grain, so one tile reads as one texture repeat.
 std::vector<uint8_t> stone() {
@@ -26,10 +29,10 @@ std::vector<uint8_t> stone() {
   for (uint32_t y = 0; y < kTexSize; ++y)
     for (uint32_t x = 0; x < kTexSize; ++x) {
       if (x < 2 || y < 2) {
-        texel(img, x, y, 70, 60, 50);
+        texel(img, x, y, 35, 30, 25);
       } else {
-        const uint8_t grain = uint8_t(((x + y) % 8) * 3);
-        texel(img, x, y, uint8_t(170 + grain), uint8_t(150 + grain), uint8_t(110 + grain));
+        const uint8_t grain = uint8_t(((x + y) % 8) * 3 / 2);
+        texel(img, x, y, uint8_t(85 + grain), uint8_t(75 + grain), uint8_t(55 + grain));
       }
     }
   return img;
@@ -43,9 +46,9 @@ std::vector<uint8_t> brick() {
     for (uint32_t x = 0; x < kTexSize; ++x) {
       const uint32_t row = y / 16, shifted = (x + (row % 2) * 16) % 32;
       if (y % 16 < 2 || shifted < 2)
-        texel(img, x, y, 150, 150, 140);
+        texel(img, x, y, 75, 75, 70);
       else
-        texel(img, x, y, uint8_t(140 + (row * 13) % 30), 60, 40);
+        texel(img, x, y, uint8_t(70 + (row * 13) % 15), 30, 20);
     }
   return img;
 }
@@ -88,35 +91,53 @@ fixture::Bytes stage_textures() {
 
 // Recipe: a stage model chunk (type 24) of two parts, both shown in group 1: part 0 the floors
 // (tiles, ramp, platform top), part 1 the upright faces (walls, the platform's front), one
-// four-vertex strip a quad; grid log2 10, the collision grid's cell.
+// four-vertex strip a quad, each part's bounding sphere the one round its quads' box; grid log2
+// 10, the collision grid's cell.
 fixture::Bytes stage_model() {
   fixture::ModelChunkSpec spec;
   spec.parts.assign(2, fixture::ModelPartSpec{});
   for (auto& p : spec.parts) p.strips.clear();
   int tile = 0;
+  Point lo[2], hi[2];
+  for (int p = 0; p < 2; ++p) lo[p].fill(1e30f), hi[p].fill(-1e30f);
   for (const Quad& q : room_quads()) {
     const bool floor = q.surface == Surface::kFloor;
     const uint8_t brightness = floor && (tile++ % 2) ? 0x70 : 0x80;
-    spec.parts[floor ? 0 : 1].strips.push_back(strip(q, brightness));
+    const int p = floor ? 0 : 1;
+    spec.parts[size_t(p)].strips.push_back(strip(q, brightness));
+    for (const Point& c : q.p)
+      for (size_t i = 0; i < 3; ++i) lo[p][i] = std::fmin(lo[p][i], c[i]), hi[p][i] = std::fmax(hi[p][i], c[i]);
+  }
+  // Each part's sphere holds its box: the drawing culls a part whose sphere lies outside the
+  // view, and lights it by the lights the sphere reaches.
+  for (int p = 0; p < 2; ++p) {
+    float d2 = 0;
+    for (size_t i = 0; i < 3; ++i) {
+      spec.parts[size_t(p)].centre[i] = (lo[p][i] + hi[p][i]) / 2;
+      d2 += (hi[p][i] - lo[p][i]) * (hi[p][i] - lo[p][i]);
+    }
+    spec.parts[size_t(p)].radius = std::sqrt(d2) / 2;
   }
   return fixture::stage_model_chunk(spec, 10);
 }
 
-// Recipe: a light set (type 26) of one ambient colour (80, 80, 90), one zone over the whole room
-// lighting from above and in front (direction (0.3, -0.8, -0.5) normalised, colour (200, 190,
-// 170), intensity 1, radius 6000, its ambient the first) and no point or flickering lights. The
-// head is the four counts; the records follow back to back.
+// Recipe: a light set (type 26) of one ambient colour (0.35, 0.35, 0.4), one zone over the whole
+// room lighting from above and in front (direction (0.3, -0.8, -0.5) normalised, colour (0.6,
+// 0.57, 0.5), intensity 1, radius 6000, its ambient the first) and no point or flickering lights.
+// The colours are on the drawing's scale, where 1 (with a texel's 0x80) is the full colour: the
+// ambient and a face turned to the light together come close to it. The head is the four counts;
+// the records follow back to back.
 fixture::Bytes light_set() {
   fixture::Bytes b = {1, 1, 0, 0};
   // Ambient record (20 bytes): kind 3, active 1, two spare bytes, r, g, b, an unused float.
   b.insert(b.end(), {3, 1, 0, 0});
-  for (float c : {80.0f, 80.0f, 90.0f, 0.0f}) put_f32(b, c);
+  for (float c : {0.35f, 0.35f, 0.4f, 0.0f}) put_f32(b, c);
   // Zone record (52 bytes): kind 1, active 1, a spare byte, the ambient index, r, g, b, a spare
   // float, the direction, the intensity, the centre and the radius.
   b.insert(b.end(), {1, 1, 0, 0});
   const float n = std::sqrt(0.3f * 0.3f + 0.8f * 0.8f + 0.5f * 0.5f);
   const float cx = (kRoomX0 + kRoomX1) / 2, cz = (kRoomZ0 + kRoomZ1) / 2;
-  for (float c : {200.0f, 190.0f, 170.0f, 0.0f, 0.3f / n, -0.8f / n, -0.5f / n, 1.0f, cx, kFloorY,
+  for (float c : {0.6f, 0.57f, 0.5f, 0.0f, 0.3f / n, -0.8f / n, -0.5f / n, 1.0f, cx, kFloorY,
                   cz, 6000.0f})
     put_f32(b, c);
   return b;

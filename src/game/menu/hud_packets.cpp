@@ -48,7 +48,8 @@ void put_sprite(const Sprite& row, const Draw& d) {
   put32(p, 8, colour);
   put32(p, 12, colour);
   put32(p, 16, d.texture);
-  put32(p, 20, uint32_t(d.palette) & 0xffff);
+  // Word 5: the sheet's texture index (its only texture) low, the palette high.
+  put32(p, 20, uint32_t(d.palette) << 16);
   put32(p, 24, uint32_t(row.left) | uint32_t(row.top) << 16);
   put32(p, 28, uint32_t(row.right) | uint32_t(row.bottom) << 16);
   put32(p, 32, gs_xy(d.x, d.y));

@@ -1,20 +1,19 @@
 // What the window shows in area 0x209 after New Game: the hero where the camera's view puts its
-// root joint, the floor's stone and a wall's brick where their points project, and the HUD's
-// gauge at its layout position.
-//
-// Disabled for now: the frame's chain is whole and the screen is no longer left covered, but the
-// window shows the hero as a white figure with its weapon, the HUD in orange, and no floor or
-// walls at all (black where the stage lies): the in-area picture still misses its textures and
-// its stage. They fail today on those colours; enabled again once that drawing is mended.
+// root joint, the floor's stone and the walls' brick where their points project, and the HUD's
+// bars at their layout positions in their rows' colours on the sheet. Every check reads texture
+// colours: a draw that lost its texture shows its vertex or light colour alone and fails them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "class/c_model.h"
 #include "demo_area_program.h"
+#include "demo_hud.h"
 #include "game/menu/hud.h"
+#include "game/menu/hud_internal.h"
 #include "game/stage/view.h"
 #include "platform/gpu/texture_tools.h"
 #include "sdk/vu0_math.h"
@@ -36,8 +35,13 @@ struct Point2 {
 bool hero_blue(const Rgb& c) { return c.b > c.r + 40 && c.b > c.g + 20; }
 // Floor stone: warm and light.
 bool stone(const Rgb& c) { return c.r > c.b + 20 && c.g > c.b && c.r > 60; }
-// Wall brick: red-brown or grey mortar, redder than green by far on the bricks.
-bool brick(const Rgb& c) { return c.r > c.g + 40; }
+// Wall brick: red-brown bricks, far redder than green, or their light grey mortar (a grey far
+// below white).
+bool brick(const Rgb& c) {
+  const bool mortar = std::abs(c.r - c.g) < 12 && c.r >= c.b && c.r - c.b < 25 && c.r > 100 &&
+                      c.r < 200;
+  return c.r > c.g + 40 || mortar;
+}
 
 class DemoAreaPicture : public DemoArea {
  protected:
@@ -79,10 +83,12 @@ class DemoAreaPicture : public DemoArea {
   gpu::Picture shot_;
 };
 
-TEST_F(DemoAreaPicture, DISABLED_TheHeroIsDrawnWhereItsRootJointProjects) {
+TEST_F(DemoAreaPicture, TheHeroIsDrawnWhereItsRootJointProjects) {
   const Point2 q = project_built(root_);
   ASSERT_GT(q.x, 0);
   ASSERT_LT(q.x, shot_.width);
+  ASSERT_GT(q.y, 0);
+  ASSERT_LT(q.y, shot_.height);
   // The hero's blue pixels: their middle lies close to the root's projection (the trunk rises
   // above the hips, so the middle sits a little higher on the screen).
   double sx = 0, sy = 0;
@@ -98,24 +104,52 @@ TEST_F(DemoAreaPicture, DISABLED_TheHeroIsDrawnWhereItsRootJointProjects) {
   EXPECT_GT(my, q.y - 60 * scale);
 }
 
-TEST_F(DemoAreaPicture, DISABLED_TheFloorAndAWallShowWhereTheirPointsProject) {
-  // A floor point in front of the player, away from its shadow and figure.
-  const Point2 floor = project_built(Vec4{5300, kFloorY, 7200, 1});
-  EXPECT_GT(share(floor, 4, stone), 0.8) << floor.x << " " << floor.y;
-  // The left wall, halfway up, level with the player.
-  const Point2 wall = project_built(Vec4{kRoomX0, kFloorY + kWallHeight / 2, 7000, 1});
-  EXPECT_GT(share(wall, 3, brick), 0.5) << wall.x << " " << wall.y;
+TEST_F(DemoAreaPicture, TheFloorAndTheWallsShowWhereTheirPointsProject) {
+  const float wall_middle = kFloorY + kWallHeight / 2;
+  const struct {
+    const char* what;
+    Vec4 point;
+    bool (*test)(const Rgb&);
+  } cases[] = {
+      // Floor tiles on either side of the player, ahead of it and clear of its figure.
+      {"floor left", {5300, kFloorY, 7000, 1}, stone},
+      {"floor right", {6100, kFloorY, 7400, 1}, stone},
+      // The side walls halfway up, ahead of the player, and the platform's front beside the ramp.
+      {"left wall", {kRoomX0, wall_middle, 6400, 1}, brick},
+      {"right wall", {kRoomX1, wall_middle, 6400, 1}, brick},
+      {"platform front", {(kRoomX0 + kRampX0) / 2, (kFloorY + kPlatformY) / 2, kPlatformZ1, 1},
+       brick},
+  };
+  for (const auto& c : cases) {
+    const Point2 q = project_built(c.point);
+    EXPECT_GT(share(q, 3, c.test), 0.8) << c.what << " at " << q.x << " " << q.y;
+  }
 }
 
-TEST_F(DemoAreaPicture, DISABLED_TheHudsGaugeIsDrawnAtItsLayoutPosition) {
+TEST_F(DemoAreaPicture, TheHudsBarsAreDrawnAtTheirLayoutPositions) {
   const HudRecord& h = hud_state();
-  // The hit-point bar's row: the layout's position from the HUD's origin, in screen units.
   const double scale_x = shot_.width / kScreenW, scale_y = shot_.height / kScreenH;
-  const Point2 bar{(h.origin_x + 48 + 4) * scale_x, (h.origin_y + 21 + 2) * scale_y};
-  // Drawn there, grey (the row's colour on the near-white sheet), not the stage's warm colours.
-  const Rgb c = at(shot_, uint32_t(bar.x), uint32_t(bar.y));
-  EXPECT_LT(std::abs(c.r - c.b), 24) << c.r << " " << c.g << " " << c.b;
-  EXPECT_GT(c.r, 40);
+  // The drawing's colour of a row on the near-white sheet: 4 x texel x colour, channels 0 to 1.
+  const int texel = demo_image::hud_sheet_texels()[0];
+  auto on_sheet = [&](uint32_t colour, int shift) {
+    return std::min(255, int(4.0 * texel / 255 * int((colour >> shift) & 0xff) / 255 * 255 + 0.5));
+  };
+  const struct {
+    const char* what;
+    int x, y;  // the row's position from the HUD's origin
+    uint32_t colour;
+  } cases[] = {
+      {"hit points", 48, 21, 0x606060},
+      {"gauge", 48, 29, hud::gauge_colour(h.gauge_kind)},
+  };
+  for (const auto& c : cases) {
+    // A little inside the row's start, where the bar is drawn whatever its value.
+    const Point2 q{(h.origin_x + c.x + 4) * scale_x, (h.origin_y + c.y + 2) * scale_y};
+    const Rgb got = at(shot_, uint32_t(q.x), uint32_t(q.y));
+    EXPECT_NEAR(got.r, on_sheet(c.colour, 0), 12) << c.what;
+    EXPECT_NEAR(got.g, on_sheet(c.colour, 8), 12) << c.what;
+    EXPECT_NEAR(got.b, on_sheet(c.colour, 16), 12) << c.what;
+  }
 }
 
 }  // namespace

@@ -214,6 +214,23 @@ TEST_F(Hud, RegisterPacketsFrameTheGroupsInBucketFive) {
   }
 }
 
+// Word 5 of a sprite names the sheet's texture (index 0, its only one) in its low half and the
+// row's palette in its high half, which the list builder's TEX0 takes as CBP.
+TEST_F(Hud, SpritesTakeTheSheetsTextureWithTheirRowsPalette) {
+  frame();
+  const struct {
+    uint32_t colour;
+    uint32_t palette;
+  } cases[] = {{0x606060, 6}, {0xc0c0c0, 3}};  // the hit-point bar (type 0's), a stock orb
+  for (const auto& c : cases) {
+    const std::vector<const uint8_t*> s = sprites_in(c.colour);
+    ASSERT_FALSE(s.empty()) << std::hex << c.colour;
+    EXPECT_EQ(word(s[0], 16), hud_state().texture);
+    EXPECT_EQ(word(s[0], 20) & 0xffff, 0u) << std::hex << c.colour;
+    EXPECT_EQ(word(s[0], 20) >> 16, c.palette) << std::hex << c.colour;
+  }
+}
+
 TEST_F(Hud, AFullArenaLeavesOutWhatDoesNotFit) {
   new_frame();
   const uint32_t room = 16 + 2 * 48;
