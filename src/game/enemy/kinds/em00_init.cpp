@@ -66,6 +66,7 @@ void em00_init(GameObject* o) {
   em00::apply_part_groups(e);
 
   kind_body_setup(e, kBody);
+  enemy_shapes_set(e->kind, 45.0f, 180.0f, 10.0f, 40.0f);
   e->body_flags |= kBodyNoPush;
   kind_volumes_setup(e, kVolumes, 2);
 

@@ -6,6 +6,7 @@
 #include "game/effect/effect_services.h"
 #include "game/effect/joint_position.h"
 #include "game/enemy/core/enemy_act_common.h"
+#include "game/enemy/core/enemy_damage.h"
 #include "game/enemy/kinds/em01_internal.h"
 #include "game/object/collision_sphere.h"
 #include "game/object/obj_angle_heading.h"
@@ -89,7 +90,12 @@ void steer(GameObject* o, uint16_t step) {
   act::steer(o, step, 0, &turn);
 }
 
-void shape_standing(GameObject* o, int32_t frames) { collision_sphere_set(o, 0, kStanding, frames); }
+void shapes_set(GameObject* o) {
+  enemy_shapes_set(o->kind, kStanding.x, kStanding.y, kLying.x, kLying.y);
+}
+void shape_standing(GameObject* o, int32_t frames) {
+  collision_sphere_set(o, 0, kStanding, frames);
+}
 void shape_lying(GameObject* o, int32_t frames) { collision_sphere_set(o, 0, kLying, frames); }
 
 Vec4 joint_at(GameObject* o, uint32_t joint) {

@@ -140,6 +140,7 @@ void em01::kind_init(GameObject* o, ObjCodeFn draw_cb) {
   e->frame_hook = obj_code_register(draw_cb);
   kind_bind_motion(e, kBinding);
   kind_body_setup(e, kBody);
+  em01::shapes_set(e);
   kind_volumes_setup(e, kVolumes, 2);
   if (Model* m = e->model.get()) model_show_only_group(m, 0);
   hit_fx_setup(e);

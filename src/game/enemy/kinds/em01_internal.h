@@ -85,7 +85,8 @@ void part_show(GameObject* enemy, uint32_t part, bool shown);
 void lift_set(GameObject* enemy, bool on);
 // The steering turn after a sequence frame.
 void steer(GameObject* enemy, uint16_t step);
-// The shapes of collision sphere 0.
+// The kind's two shapes for the shared steps' glides (sphere 0), and the glides themselves.
+void shapes_set(GameObject* enemy);
 void shape_standing(GameObject* enemy, int32_t frames);
 void shape_lying(GameObject* enemy, int32_t frames);
 // The model joint's world position (the object's position without a model).

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "game/enemy/core/enemy_damage.h"
 #include "game/enemy/kinds/em00.h"
 #include "game/enemy/kinds/em01.h"
 #include "game/enemy/kinds/em02.h"
@@ -95,6 +96,9 @@ TEST_P(KindConformance, InstalledRoutinesAreTheRowsAndSetUpReachesTheMain) {
   EXPECT_TRUE(listed(e));
   EXPECT_EQ(e->routine, kRoutineMain);
   EXPECT_EQ(e->per_frame, obj_code_register(k.main));
+  // The shared steps glide sphere 0 between the two shapes the set-up gives the kind.
+  Vec4 standing{}, lying{};
+  EXPECT_TRUE(enemy_shapes_of(k.kind, &standing, &lying));
   frame();
   EXPECT_TRUE(listed(e));
   EXPECT_EQ(boxes.count(), 0u) << (boxes.count() ? boxes.boxes()[0].text : "");
