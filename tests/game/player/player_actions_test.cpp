@@ -77,7 +77,7 @@ class ActionTest : public pltest::PlayerWorld {
 };
 
 TEST_F(ActionTest, StartUpInstallsTheEnemysStrikeWindowAnswer) {
-  EXPECT_EQ(pl_action_link().strike_window, &enemy_strike_window_test);
+  EXPECT_EQ(pl_action_link().strike_window, &enemy_strike_window);
   GameObject* e = enemy(Vec4{0, 0, 100, 1});
   pl_action_link_install({});
   EXPECT_EQ(pl_enemy_strike_window(e), kStrikeNone) << "no link: no window";
