@@ -1,12 +1,8 @@
 #include "game/enemy/kinds/kind_common.h"
 
-#include "class/c_motion_services.h"
 #include "diag/dbg_output.h"
 #include "game/enemy/core/enemy.h"
 #include "game/enemy/core/zone_route.h"
-#include "game/object/collision_probe.h"
-#include "game/object/obj_angle_heading.h"
-#include "game/object/object_descriptor.h"
 
 void kind_record_out_of_range(uint32_t i) { DbgReportOnce("enemy kind record out of range", i); }
 
