@@ -1,6 +1,7 @@
 #include "demo_area.h"
 
 #include "demo_area_bounds.h"
+#include "demo_area_enemy.h"
 #include "demo_area_hero.h"
 #include "demo_area_stage.h"
 
@@ -21,6 +22,7 @@ uint32_t id_of(uint8_t cls, uint8_t kind, uint8_t sub) {
 // - type 128, id 13: the stage's texture set (VRAM area 1, where the stage model looks first);
 // - type 24: the stage model, built into stage slot 0 against that set;
 // - type 26: the light set; type 27: the collision data; type 25: the camera data;
+// - type 36: the navigation zones; types 45, 38 and 46: the enemy set (one per difficulty);
 // - no event block: the area script's trigger asks for the opening event E209A while game flag
 //   269 is clear, and without its block the request is dropped (one report) and the player is
 //   left free in the area.
@@ -31,6 +33,10 @@ fixture::Bytes area_ldt() {
       {.type = 26, .id = 0, .bytes = light_set()},
       {.type = 27, .id = 0, .bytes = collision_data()},
       {.type = 25, .id = 0, .bytes = camera_data()},
+      {.type = 36, .id = 0, .bytes = navigation()},
+      {.type = 45, .id = 0, .bytes = enemy_set()},
+      {.type = 38, .id = 0, .bytes = enemy_set()},
+      {.type = 46, .id = 0, .bytes = enemy_set()},
   });
 }
 
@@ -72,6 +78,7 @@ std::vector<demo_image::File> files() {
       {"Weapon/wp0d02.ldt", weapon_ldt(13)},
       {"Weapon/wp0e02.ldt", weapon_ldt(14)},
       {"Weapon/wp0f02.ldt", weapon_ldt(15)},
+      {"Enemy/em00.ldt", soldier_ldt()},
   };
 }
 

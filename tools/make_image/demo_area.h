@@ -1,9 +1,10 @@
 #pragma once
 // The first area of the made folder, 0x209, and what a new game needs in it: the area's data
-// file (stage model with its texture set, light set, collision data, camera data and its opening
-// event), the event file its script asks for, the hero's file, its costume file (a jointed figure, its texture and its motions) and the
-// three weapon files a new game may draw (the part's model and its motions), each built in code
-// from the recipe beside it. The numbers below are the area's layout, which the tests read too.
+// file (stage model with its texture set, light set, collision data, camera data, navigation
+// zones and enemy set), the event file its script asks for, the hero's file (a jointed figure,
+// its texture and its motions), its costume file, the three weapon files a new game may draw
+// (the part's model and its motions) and the foot soldier's file, each built in code from the
+// recipe beside it. The numbers below are the area's layout, which the tests read too.
 #include <cstdint>
 #include <vector>
 
@@ -53,6 +54,21 @@ inline constexpr uint32_t kMotionAttack = 2;  // of bank 1: the basic combo's fi
 // The player moves by its motions' root channel: the walk carries the root kWalkSpeed units a
 // frame forward (+z of the figure), the run kRunSpeed.
 inline constexpr float kWalkSpeed = 5.0f, kRunSpeed = 12.0f;
+
+// The foot soldier (enemy kind 0) of the area's enemy set: it starts on the platform at
+// (kSoldierStartX, kPlatformY, kSoldierStartZ), behind the right half of the platform's front
+// face, and carries defeat id kSoldierDefeatId. Its walk carries it kSoldierWalkSpeed a frame;
+// its blows last kSoldierBlowFrames frames and strike from frame kSoldierStrikeFirst to
+// kSoldierStrikeLast; its falls (the deaths) last kSoldierFallFrames. Its bank holds
+// kSoldierMotions motions.
+inline constexpr float kSoldierStartX = 6300.0f, kSoldierStartZ = 5200.0f;
+inline constexpr uint8_t kSoldierDefeatId = 0;
+inline constexpr float kSoldierWalkSpeed = 4.0f;
+inline constexpr uint32_t kSoldierBlowFrames = 90, kSoldierStrikeFirst = 30, kSoldierStrikeLast = 40;
+inline constexpr uint32_t kSoldierFallFrames = 130;
+inline constexpr uint32_t kSoldierMotions = 0xe7;
+// The navigation zones: 0 the platform, 1 the ramp, 2 the floor.
+inline constexpr uint8_t kNavPlatform = 0, kNavRamp = 1, kNavFloor = 2;
 
 // The files, with their paths in the folder.
 std::vector<demo_image::File> files();

@@ -233,8 +233,13 @@ bool event_start() {
     DbgReportOnce("event_player", __LINE__);
     state_word_a() &= ~kEventRequest;
     // The area load leaves the screen covered for an event asked for on entry, whose end fades
-    // it in: without the event, it is faded in as that end would.
-    if (fade_busy() && fade_frames_left() == 0) fade_in(kEventEndFadeFrames, 0, 0, 0, -1);
+    // it in: without the event, it is faded in as that end would. The area's start held its
+    // enemies back for that event too; they take their places now, as after its end.
+    if (fade_busy() && fade_frames_left() == 0) {
+      fade_in(kEventEndFadeFrames, 0, 0, 0, -1);
+      player_hp_band_update();
+      enemy_set_spawn();
+    }
     return false;
   }
   state_word_a() |= kEventRequest | kEventScene;
