@@ -3,6 +3,7 @@
 #include "game/enemy/kinds/em00.h"
 #include "game/enemy/kinds/em01.h"
 #include "game/enemy/kinds/em02.h"
+#include "game/enemy/kinds/em03.h"
 #include "game/enemy/kinds/em21.h"
 #include "game/enemy/kinds/em32.h"
 
@@ -15,6 +16,7 @@ constexpr EnemyKindRoutineTable kind_table() {
   t[0x00] = {em00_init, em00_main, nullptr};
   t[0x01] = {em01_init, em01_main, nullptr};
   t[0x02] = {em02_init, em02_main, nullptr};
+  t[0x03] = {em03_init, em03_main, nullptr};
   t[0x07] = {em02_init, em02_main, nullptr};
   t[0x12] = {em00_init, em00_main, nullptr};
   t[0x1e] = {em02_init, em02_main, nullptr};
@@ -24,6 +26,7 @@ constexpr EnemyKindRoutineTable kind_table() {
   t[0x24] = {em21_init, em21_main, nullptr};
   t[0x2c] = {em00_init, em00_main, nullptr};
   t[0x2f] = {em21_init, em21_main, nullptr};
+  t[0x31] = {em03_init, em03_main, nullptr};
   t[0x32] = {em32_init, em32_main, nullptr};
   return t;
 }

@@ -12,6 +12,7 @@
 #include "game/enemy/kinds/em00.h"
 #include "game/enemy/kinds/em01.h"
 #include "game/enemy/kinds/em02.h"
+#include "game/enemy/kinds/em03.h"
 #include "game/enemy/kinds/em21.h"
 #include "game/enemy/kinds/em32.h"
 #include "game/enemy/kinds/enemy_kind_table.h"
@@ -53,11 +54,16 @@ constexpr uint16_t kEm32Reactions[38] = {
     0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x94, 0x80, 0x80, 0x80, 0x80, 0x80,
 };
 
+// em03's reaction codes 0-37, one step each until its hit handling is built.
+constexpr uint16_t kEm03Reactions[38] = {A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A,
+                                         A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A};
+
 // One row per kind code.
 const KindSpec kKinds[] = {
     {0x00, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
     {0x01, em01_init, em01_main, nullptr, 38, kEm01Reactions, 12, 4, 150.0f},
     {0x02, em02_init, em02_main, nullptr, 39, kEm02Reactions, 3, 4, 150.0f},
+    {0x03, em03_init, em03_main, nullptr, 38, kEm03Reactions, 6, 4, 150.0f},
     {0x07, em02_init, em02_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
     {0x12, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
     {0x1e, em02_init, em02_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
@@ -67,6 +73,7 @@ const KindSpec kKinds[] = {
     {0x24, em21_init, em21_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
     {0x2c, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
     {0x2f, em21_init, em21_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
+    {0x31, em03_init, em03_main, nullptr, 38, kEm03Reactions, 6, 4, 150.0f},
     {0x32, em32_init, em32_main, nullptr, 38, kEm32Reactions, 12, 4, 150.0f},
 };
 
