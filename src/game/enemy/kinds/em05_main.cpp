@@ -61,14 +61,16 @@ bool guards(EnemyObject* e) {
          !(hit_flags(e) & kFlagBreaksGuard) && hit_reaction(e) == 0;
 }
 
-// The weapon part's joint bodies thrown loose.
+// The weapon part's joint bodies (the joints with a hull) thrown loose.
 void kick_weapon(EnemyObject* e) {
   PartObject* part = part_find(e, kEm05WeaponPart, 0);
-  if (part == nullptr) return;
+  if (part == nullptr || part->joint_bodies.addr == 0) return;
   JointBodySet* set = obj_joint_bodies(part);
-  const Model* m = part->model.get();
-  if (set == nullptr || m == nullptr) return;
-  for (uint32_t j = 0; j < m->joint_count; ++j) jbody_kick_random(set, j);
+  const Model* m = set->model.get();
+  const JointBodyRecord* records = set->records.get();
+  if (m == nullptr || records == nullptr) return;
+  for (uint32_t j = 0; j < m->joint_count; ++j)
+    if (records[j].hull_count != 0) jbody_kick_random(set, j);
 }
 
 void stand(GameObject* o) { enemy_act_motion_move(o, &kind_record(StandRecords, o->parameter), 0); }
