@@ -4,14 +4,11 @@
 #include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/core/enemy_damage.h"
 #include "game/enemy/core/enemy_hit_record.h"
+#include "game/enemy/kinds/em04_em05_common.h"
 #include "game/enemy/kinds/em04_internal.h"
 #include "game/enemy/kinds/kind_common.h"
-#include "game/object/hit_volume.h"
 #include "game/object/object_shared.h"
 #include "game/object/targeting.h"
-#include "game/part/part.h"
-#include "game/player/character_records.h"
-#include "game/sound/sound_services.h"
 
 namespace {
 
@@ -21,58 +18,16 @@ constexpr uint32_t kMotionNoHit = 0x10, kMotionBreath = 0x40, kMotionHold = 0x80
 constexpr uint32_t kMotionRecover = 0x20;
 constexpr uint32_t kControllerHold = 0x2;
 constexpr uint32_t kBreathId = 0x00ff0000, kBreathCategory = 0x40000;
-constexpr uint32_t kStruckGuard = 0x8, kVolumeGuard = 0x8;
-constexpr uint32_t kFlagBreaksGuard = 0x400, kFlagGuardHit = 0x1000, kFlagKeepAction = 0x8000;
+constexpr uint32_t kFlagKeepAction = 0x8000;
 constexpr uint32_t kFlagNoCounter = 0x401, kHsNoRecover = 0x500;
 constexpr uint32_t kSoundGuardA = 0x19000402, kSoundGuardB = 0x1c000402;
 constexpr uint16_t kStunKeep = 400, kStunReset = 800;
-constexpr uint8_t kReactPartDead = 1, kReactPart = 32, kReactGuard = 33, kReactRecover = 34,
-                  kReactCounter = 35;
+constexpr uint8_t kReactRecover = 34, kReactCounter = 35;
 constexpr uint32_t kVoiceJoint = 12;
 constexpr float kEvadeNear = 300.0f;
 constexpr int32_t kEvadeAhead = 34;
 
-uint32_t own_sound(const GameObject* o) {
-  return uint32_t(o->sub) << 16 | uint32_t(o->kind) << 8 | 2u;
-}
-
-Vec4 volume_point(GameObject* o) {
-  const HitVolume* v = o->last_hit.attack_volume.get();
-  return v != nullptr ? v->world_start : o->last_hit.attacker_position;
-}
-void sound_at_hit(GameObject* o, uint32_t id) {
-  const Vec4 at = volume_point(o);
-  se_request(id, 0, &at, 0, 0, 0, 0);
-}
-
-// The hit state word of an enemy or of a player-side character; 0 for any other target.
-uint32_t target_hit_state(GameObject* t) {
-  if (t == nullptr) return 0;
-  if (t->class_id == 2) return enemy_of(t)->hit_state;
-  if (t->class_id == 0 || t->class_id == 1) return pl_block_of(t)->hit_state;
-  return 0;
-}
-
 void walk(GameObject* o, uint8_t p) { enemy_state_set(o, kStateWalk, 0, p); }
-
-bool bite_part_struck(EnemyObject* e) {
-  PartObject* part = part_find(e, kEm04BitePart, 0);
-  if (part == nullptr || part->hits_dealt == 0 || !(part->struck_volume_flags & kStruckGuard))
-    return false;
-  if (e->hp < 0) {
-    enemy_state_set(e, kStateReact, kReactPartDead);
-  } else {
-    se_request(own_sound(e), 0, &part->position, 0, 0, 0, 0);
-    enemy_state_set(e, kStateReact, kReactPart);
-  }
-  return true;
-}
-
-bool guards(EnemyObject* e) {
-  const HitVolume* v = e->hit_volumes[0].get();
-  return strong(e) && v != nullptr && (v->flags & kVolumeGuard) &&
-         !(hit_flags(e) & kFlagBreaksGuard) && hit_reaction(e) == 0;
-}
 
 bool counters(EnemyObject* e) {
   const uint8_t side = hit_side(e), r = hit_reaction(e);
@@ -142,7 +97,7 @@ int32_t em04_evade(GameObject* o) {
   EnemyObject* e = enemy_of(o);
   GameObject* t = e->target.get();
   if (e->think_mode != 1 || e->think_sub >= 2 || t == nullptr) return 0;
-  if (!(target_hit_state(t) & act::kHsAttack)) {
+  if (!(em0405::target_hit_state(t) & act::kHsAttack)) {
     if (off_facing(e, act::kFacingWindow)) e->busy = 0;
     return 0;
   }
@@ -161,7 +116,7 @@ int32_t em04_evade(GameObject* o) {
 
 int32_t em04_hit_step(GameObject* o) {
   EnemyObject* e = enemy_of(o);
-  if (bite_part_struck(e)) return 1;
+  if (em0405::own_part_struck(e, kEm04BitePart)) return 1;
   if (e->hits_taken == 0) return 0;
   if (e->state == kStateAppear && e->sub_state == kSubSurface && e->step < kStepSurfaceEnd) {
     e->hit_stop = 0;
@@ -169,17 +124,7 @@ int32_t em04_hit_step(GameObject* o) {
     e->step = kStepLeapOut;
     return 1;
   }
-  if (guards(e)) {
-    e->hit_stop = 0;
-    if (hit_flags(e) & kFlagGuardHit) {
-      sound_at_hit(e, kSoundGuardA);
-      sound_at_hit(e, own_sound(e));
-    } else {
-      sound_at_hit(e, kSoundGuardB);
-    }
-    enemy_state_set(e, kStateReact, kReactGuard);
-    return 1;
-  }
+  if (strong(e) && em0405::guard_hit(e, kSoundGuardA, kSoundGuardB)) return 1;
   obj_push_start(e, 8.0f, 4, 0);
   const uint32_t keys = act::motion_keys(e);
   int32_t result = 0;
@@ -200,8 +145,7 @@ int32_t em04_hit_step(GameObject* o) {
     enemy_se_voice(e, kVoiceJoint);
     result = 1;
   }
-  const int32_t own = int32_t(e->last_hit.param20);
-  if (own != -1) sound_at_hit(e, uint32_t(own));
+  em0405::hit_se(e);
   enemy_se_hit(e);
   return result;
 }

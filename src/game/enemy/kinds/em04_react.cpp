@@ -3,6 +3,7 @@
 #include "game/enemy/core/enemy_damage.h"
 #include "game/enemy/core/enemy_hit_record.h"
 #include "game/enemy/core/enemy_special.h"
+#include "game/enemy/kinds/em04_em05_common.h"
 #include "game/enemy/kinds/em04_internal.h"
 #include "game/enemy/kinds/kind_common.h"
 
@@ -10,9 +11,8 @@ namespace {
 
 using namespace em04;
 
-constexpr uint32_t kFlagFront = 0x100, kFlagFinishing = 0x40000000, kFlagStagger = 0x80000000;
+constexpr uint32_t kFlagFront = 0x100;
 constexpr uint8_t kThrow99 = 0x63, kThrow100 = 0x64;
-constexpr uint8_t kLimbAttackA = 0x71, kLimbAttackB = 0x99;
 
 constexpr ActFlinch kFlinch[4] = {
     {0x80, 6, 15, 0x84, 0, 0, 15, 8},
@@ -72,12 +72,8 @@ void knock_down(GameObject* o, uint8_t side) {
   enemy_act_knockdown(o, &kKnockdown[side & 3], 8, 0);
 }
 
-void fly_or_limb(GameObject* o) {
-  if (enemy_option_finish_effect())
-    enemy_act_part_fly_death(o, &kPartFly);
-  else
-    enemy_act_limb_death(o, &kLimb);
-}
+constexpr em0405::Routing kRouting{&kDeathMotion, &kSwept, &kPartFly, &kLimb, kSplit, &kStagger,
+                                   em04_react_timed, em04_react_heavy, flinch};
 
 constexpr EnemyStep kReactions[36] = {
     flinch,           em04_react_timed,   em04_react_heavy,     down_motion,
@@ -124,65 +120,10 @@ void em04_react_heavy(GameObject* o) {
   }
 }
 
-void em04_react_attr(GameObject* o) {
-  switch (hit_attr_class(o)) {
-    case 1:
-    case 8:
-      enemy_act_death_motion(o, &kDeathMotion);
-      break;
-    case 3:
-      enemy_act_swept(o, &kSwept);
-      break;
-    case 5:
-      em04_react_timed(o);
-      break;
-    case 6:
-      fly_or_limb(o);
-      break;
-    case 9:
-      enemy_act_down_die(o);
-      break;
-    default:
-      em04_react_heavy(o);
-      break;
-  }
-}
-
-void em04_react_special(GameObject* o) {
-  const uint8_t id = hit_attack_id(o);
-  if (id == kLimbAttackA || id == kLimbAttackB)
-    fly_or_limb(o);
-  else
-    enemy_act_split_death(o, &kSplit[enemy_option_finish_effect() ? 1 : 0]);
-}
-
-void em04_react_down_hit(GameObject* o) {
-  if (dead(o)) {
-    if (hit_flags(o) & kFlagFinishing)
-      enemy_act_down_die(o);
-    else
-      em04_react_timed(o);
-  } else if (hit_flags(o) & kFlagStagger) {
-    enemy_act_stagger(o, &kStagger);
-  } else {
-    flinch(o);
-  }
-}
-
-void em04_react_part_hit(GameObject* o) {
-  EnemyObject* e = enemy_of(o);
-  if (e->step == 0) {
-    act::motion_start(e, 0xe8, 4, 0, act::kModeRoot);
-    e->hit_state = act::kHsReaction;
-    e->busy = 1;
-    e->step = 1;
-    return;
-  }
-  if (e->step == 1 && act::motion_advance(e)) {
-    act::finish(e);
-    e->step = 2;
-  }
-}
+void em04_react_attr(GameObject* o) { em0405::react_attr(o, kRouting); }
+void em04_react_special(GameObject* o) { em0405::react_special(o, kRouting); }
+void em04_react_down_hit(GameObject* o) { em0405::react_down_hit(o, kRouting); }
+void em04_react_part_hit(GameObject* o) { em0405::react_part_hit(o, 0xe8); }
 
 void em04_react_recover(GameObject* o) {
   EnemyObject* e = enemy_of(o);

@@ -18,7 +18,6 @@
 #include "game/object/object_code.h"
 #include "game/object/object_manager.h"
 #include "game/object/object_shared.h"
-#include "game/player/character_records.h"
 
 namespace {
 
@@ -70,13 +69,6 @@ Vec4 joint_at(GameObject* o, uint32_t joint) {
   Vec4 at = o->position;
   if (o->model.get() != nullptr) joint_world_position(o, uint16_t(kJointTranslation | joint), &at);
   return at;
-}
-
-uint32_t target_hit_state(GameObject* t) {
-  if (t == nullptr) return 0;
-  if (t->class_id == 2) return enemy_of(t)->hit_state;
-  if (t->class_id == 0 || t->class_id == 1) return pl_block_of(t)->hit_state;
-  return 0;
 }
 
 }  // namespace em05

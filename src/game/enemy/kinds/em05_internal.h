@@ -42,8 +42,6 @@ inline constexpr uint8_t SlotLimits[4][4] = {{2, 2, 2, 2}, {2, 3, 3, 3}, {3, 3, 
 inline bool shielded(const GameObject* o) { return o->kind == kEm05KindShield; }
 uint32_t rnd();
 Vec4 joint_at(GameObject* enemy, uint32_t joint);
-// The hit state word of an enemy or a player-side character; 0 for other targets.
-uint32_t target_hit_state(GameObject* target);
 
 extern const EnemyStepTable kReactionSteps;
 

@@ -7,13 +7,12 @@
 #include "game/enemy/core/enemy_damage.h"
 #include "game/enemy/core/enemy_hit_record.h"
 #include "game/enemy/core/enemy_tables.h"
+#include "game/enemy/kinds/em04_em05_common.h"
 #include "game/enemy/kinds/em05_internal.h"
 #include "game/enemy/kinds/kind_common.h"
-#include "game/object/hit_volume.h"
 #include "game/object/object_shared.h"
 #include "game/object/targeting.h"
 #include "game/part/part.h"
-#include "game/sound/sound_services.h"
 
 namespace {
 
@@ -21,45 +20,13 @@ using namespace em05;
 
 constexpr uint32_t kMotionNoHit = 0x10;
 constexpr uint32_t kControllerHold = 0x2, kHsLifted = 0x2;
-constexpr uint32_t kStruckGuard = 0x8, kVolumeGuard = 0x8;
-constexpr uint32_t kFlagBreaksGuard = 0x400, kFlagGuardHit = 0x1000, kFlagKeepAction = 0x8000;
+constexpr uint32_t kFlagKeepAction = 0x8000;
 constexpr uint32_t kSoundGuardA = 0x19000502, kSoundGuardB = 0x29000502;
 constexpr uint16_t kStunReset = 800;
-constexpr uint8_t kReactPartDead = 1, kReactPart = 32, kReactGuard = 33, kReactSpecial = 13;
+constexpr uint8_t kReactSpecial = 13;
 constexpr uint32_t kVoiceJoint = 12;
 constexpr uint32_t kTrailsEnd = 0x4 | 0x8;
 constexpr uint8_t kLookJoint = 13, kLookSecond = 12;
-
-uint32_t own_sound(const GameObject* o) {
-  return uint32_t(o->sub) << 16 | uint32_t(o->kind) << 8 | 2u;
-}
-Vec4 volume_point(GameObject* o) {
-  const HitVolume* v = o->last_hit.attack_volume.get();
-  return v != nullptr ? v->world_start : o->last_hit.attacker_position;
-}
-void sound_at_hit(GameObject* o, uint32_t id) {
-  const Vec4 at = volume_point(o);
-  se_request(id, 0, &at, 0, 0, 0, 0);
-}
-
-bool weapon_struck(EnemyObject* e) {
-  PartObject* part = part_find(e, kEm05WeaponPart, 0);
-  if (part == nullptr || part->hits_dealt == 0 || !(part->struck_volume_flags & kStruckGuard))
-    return false;
-  if (e->hp < 0) {
-    enemy_state_set(e, kStateReact, kReactPartDead);
-  } else {
-    se_request(own_sound(e), 0, &part->position, 0, 0, 0, 0);
-    enemy_state_set(e, kStateReact, kReactPart);
-  }
-  return true;
-}
-
-bool guards(EnemyObject* e) {
-  const HitVolume* v = e->hit_volumes[0].get();
-  return shielded(e) && v != nullptr && (v->flags & kVolumeGuard) &&
-         !(hit_flags(e) & kFlagBreaksGuard) && hit_reaction(e) == 0;
-}
 
 // The weapon part's joint bodies (the joints with a hull) thrown loose.
 void kick_weapon(EnemyObject* e) {
@@ -134,19 +101,9 @@ void em05_main(GameObject* o) {
 
 int32_t em05_hit_step(GameObject* o) {
   EnemyObject* e = enemy_of(o);
-  if (weapon_struck(e)) return -1;
+  if (em0405::own_part_struck(e, kEm05WeaponPart)) return -1;
   if (e->hits_taken == 0) return 0;
-  if (guards(e)) {
-    e->hit_stop = 0;
-    if (hit_flags(e) & kFlagGuardHit) {
-      sound_at_hit(e, kSoundGuardA);
-      sound_at_hit(e, own_sound(e));
-    } else {
-      sound_at_hit(e, kSoundGuardB);
-    }
-    enemy_state_set(e, kStateReact, kReactGuard);
-    return -1;
-  }
+  if (shielded(e) && em0405::guard_hit(e, kSoundGuardA, kSoundGuardB)) return -1;
   const uint32_t saved_word = kind_state_word(e);
   const uint8_t saved_routine = e->routine;
   int32_t result = 0;
@@ -177,7 +134,6 @@ int32_t em05_hit_step(GameObject* o) {
     if (hit_reaction(e) == kReactSpecial) kick_weapon(e);
   }
   target_retaliate(e);
-  const int32_t own = int32_t(e->last_hit.param20);
-  if (own != -1) sound_at_hit(e, uint32_t(own));
+  em0405::hit_se(e);
   return result;
 }

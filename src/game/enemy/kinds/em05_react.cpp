@@ -4,6 +4,7 @@
 #include "game/enemy/core/enemy_damage.h"
 #include "game/enemy/core/enemy_hit_record.h"
 #include "game/enemy/core/enemy_special.h"
+#include "game/enemy/kinds/em04_em05_common.h"
 #include "game/enemy/kinds/em05_internal.h"
 #include "game/enemy/kinds/kind_common.h"
 #include "game/object/obj_angle_heading.h"
@@ -14,9 +15,8 @@ using namespace em05;
 
 constexpr uint16_t kObjShown = 0x42;
 constexpr uint32_t kCollNoPush = 0x2;
-constexpr uint32_t kFlagFront = 0x100, kFlagFinishing = 0x40000000, kFlagStagger = 0x80000000;
+constexpr uint32_t kFlagFront = 0x100;
 constexpr uint8_t kThrow99 = 0x63, kThrow100 = 0x64;
-constexpr uint8_t kLimbAttackA = 0x71, kLimbAttackB = 0x99;
 
 constexpr ActFlinch kFlinch[4] = {
     {0xdb, 2, 6, 0xde, 6, 45, 8, 4},
@@ -72,12 +72,13 @@ void thrown(GameObject* o) {
   enemy_act_thrown(o, &kind_record(kThrown, o->parameter));
 }
 
-void fly_or_limb(GameObject* o) {
-  if (enemy_option_finish_effect())
-    enemy_act_part_fly_death(o, &kPartFly[shielded(o) ? 1 : 0]);
-  else
-    enemy_act_limb_death(o, &kLimb);
-}
+// By kind: the two forms fly different parts.
+constexpr em0405::Routing kRouting[2] = {
+    {&kDeathMotion, &kSwept, &kPartFly[0], &kLimb, kSplit, &kStagger, em05_react_timed,
+     em05_react_heavy, flinch},
+    {&kDeathMotion, &kSwept, &kPartFly[1], &kLimb, kSplit, &kStagger, em05_react_timed,
+     em05_react_heavy, flinch}};
+const em0405::Routing& routing(const GameObject* o) { return kRouting[shielded(o) ? 1 : 0]; }
 
 // Slots 34 and 35 are empty: the dispatcher runs slot 0 for them.
 constexpr EnemyStep kReactions[34] = {
@@ -115,65 +116,10 @@ void em05_react_heavy(GameObject* o) {
   enemy_act_blown_ledge(o, &kind_record(kBlown, o->parameter));
 }
 
-void em05_react_attr(GameObject* o) {
-  switch (hit_attr_class(o)) {
-    case 1:
-    case 8:
-      enemy_act_death_motion(o, &kDeathMotion);
-      break;
-    case 3:
-      enemy_act_swept(o, &kSwept);
-      break;
-    case 5:
-      em05_react_timed(o);
-      break;
-    case 6:
-      fly_or_limb(o);
-      break;
-    case 9:
-      enemy_act_down_die(o);
-      break;
-    default:
-      em05_react_heavy(o);
-      break;
-  }
-}
-
-void em05_react_special(GameObject* o) {
-  const uint8_t id = hit_attack_id(o);
-  if (id == kLimbAttackA || id == kLimbAttackB)
-    fly_or_limb(o);
-  else
-    enemy_act_split_death(o, &kSplit[enemy_option_finish_effect() ? 1 : 0]);
-}
-
-void em05_react_down_hit(GameObject* o) {
-  if (dead(o)) {
-    if (hit_flags(o) & kFlagFinishing)
-      enemy_act_down_die(o);
-    else
-      em05_react_timed(o);
-  } else if (hit_flags(o) & kFlagStagger) {
-    enemy_act_stagger(o, &kStagger);
-  } else {
-    flinch(o);
-  }
-}
-
-void em05_react_part_hit(GameObject* o) {
-  EnemyObject* e = enemy_of(o);
-  if (e->step == 0) {
-    act::motion_start(e, 0xcb, 4, 0, act::kModeRoot);
-    e->hit_state = act::kHsReaction;
-    e->busy = 1;
-    e->step = 1;
-    return;
-  }
-  if (e->step == 1 && act::motion_advance(e)) {
-    act::finish(e);
-    e->step = 2;
-  }
-}
+void em05_react_attr(GameObject* o) { em0405::react_attr(o, routing(o)); }
+void em05_react_special(GameObject* o) { em0405::react_special(o, routing(o)); }
+void em05_react_down_hit(GameObject* o) { em0405::react_down_hit(o, routing(o)); }
+void em05_react_part_hit(GameObject* o) { em0405::react_part_hit(o, 0xcb); }
 
 void em05_act_rise(GameObject* o) {
   EnemyObject* e = enemy_of(o);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/enemy/core/enemy_act_common.h"
+#include "game/enemy/kinds/em04_em05_common.h"
 #include "game/enemy/kinds/em05_internal.h"
 #include "game/enemy/kinds/kind_common.h"
 #include "game/flow/progress.h"
@@ -34,7 +35,7 @@ float height_difference(EnemyObject* e) {
 }
 
 bool target_attacking(EnemyObject* e) {
-  return (target_hit_state(e->target.get()) & act::kHsAttack) != 0;
+  return (em0405::target_hit_state(e->target.get()) & act::kHsAttack) != 0;
 }
 
 uint32_t slot_limit(EnemyObject* e) {
@@ -62,7 +63,7 @@ uint8_t band_of(EnemyObject* e) {
     }
     return 3;
   }
-  if (target_hit_state(e->target.get()) & kHsReacting) {
+  if (em0405::target_hit_state(e->target.get()) & kHsReacting) {
     e->think_word = 2;
     return 1;
   }
