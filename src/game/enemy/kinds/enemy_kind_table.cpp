@@ -4,6 +4,8 @@
 #include "game/enemy/kinds/em01.h"
 #include "game/enemy/kinds/em02.h"
 #include "game/enemy/kinds/em03.h"
+#include "game/enemy/kinds/em04.h"
+#include "game/enemy/kinds/em05.h"
 #include "game/enemy/kinds/em21.h"
 #include "game/enemy/kinds/em32.h"
 
@@ -17,9 +19,13 @@ constexpr EnemyKindRoutineTable kind_table() {
   t[0x01] = {em01_init, em01_main, nullptr};
   t[0x02] = {em02_init, em02_main, nullptr};
   t[0x03] = {em03_init, em03_main, nullptr};
+  t[0x04] = {em04_init, em04_main, nullptr};
+  t[0x05] = {em05_init, em05_main, nullptr};
   t[0x07] = {em02_init, em02_main, nullptr};
   t[0x12] = {em00_init, em00_main, nullptr};
   t[0x1e] = {em02_init, em02_main, nullptr};
+  t[0x1f] = {em04_init, em04_main, nullptr};
+  t[0x20] = {em05_init, em05_main, nullptr};
   t[0x21] = {em21_init, em21_main, nullptr};
   t[0x22] = {em21_init, em21_main, nullptr};
   t[0x23] = {em21_init, em21_main, nullptr};

@@ -13,6 +13,8 @@
 #include "game/enemy/kinds/em01.h"
 #include "game/enemy/kinds/em02.h"
 #include "game/enemy/kinds/em03.h"
+#include "game/enemy/kinds/em04.h"
+#include "game/enemy/kinds/em05.h"
 #include "game/enemy/kinds/em21.h"
 #include "game/enemy/kinds/em32.h"
 #include "game/enemy/kinds/enemy_kind_table.h"
@@ -57,6 +59,32 @@ constexpr uint16_t kEm32Reactions[38] = {
 // em03's reaction codes 0-37, one step each until its hit handling is built.
 constexpr uint16_t kEm03Reactions[38] = {A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A,
                                          A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A};
+// em04's reaction codes 0-35; codes 1, 4 and 15 knock kind 0x04 down and flinch kind 0x1f.
+// Its appearances 10 and 11 wait until the enemy is in the camera's view, which these frames
+// have none of; em04's own suite runs them in view.
+constexpr uint16_t kEm04Reactions[36] = {
+    0x80, 0x84, 0x86, 0x97, 0x84, 0x80, 0x92, 0xaf, 0x92, 0x80, A,    0x81,
+    0x86, A,    A,    0x84, 0x80, 0x80, 0x80, A,    0x80, 0x80, 0x80, 0x80,
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0xe8, 0xc8, 0xdc, 0x80,
+};
+constexpr uint16_t kEm1fReactions[36] = {
+    0x80, 0xa0, 0x86, 0x97, 0xa0, 0x80, 0x92, 0xaf, 0x92, 0x80, A,    0x81,
+    0x86, A,    A,    0xa0, 0x80, 0x80, 0x80, A,    0x80, 0x80, 0x80, 0x80,
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0xe8, 0xc8, 0xdc, 0x80,
+};
+
+// em05's reaction codes 0-33 (34 and 35 run slot 0); codes 1, 4 knock kind 0x05 down and
+// flinch kind 0x20.
+constexpr uint16_t kEm05Reactions[34] = {
+    0xdb, 0xde, 0xe0, 0xec, 0xde, 0xdb, 0xee, 0xf4, 0xee, 0xdb, A,    0xdc,
+    0xe0, A,    A,    0xdb, 0xdb, 0xdb, 0xdb, A,    0xdb, 0xdb, 0xdb, 0xdb,
+    0xdb, 0xdb, 0xdb, 0xdb, 0xdb, 0xdb, 0xdb, 0xdb, 0xcb, 0xca,
+};
+constexpr uint16_t kEm20Reactions[34] = {
+    0xdb, 0xdf, 0xe0, 0xec, 0xdf, 0xdb, 0xee, 0xf4, 0xee, 0xdb, A,    0xdc,
+    0xe0, A,    A,    0xdb, 0xdb, 0xdb, 0xdb, A,    0xdb, 0xdb, 0xdb, 0xdb,
+    0xdb, 0xdb, 0xdb, 0xdb, 0xdb, 0xdb, 0xdb, 0xdb, 0xcb, 0xca,
+};
 
 // One row per kind code.
 const KindSpec kKinds[] = {
@@ -64,9 +92,13 @@ const KindSpec kKinds[] = {
     {0x01, em01_init, em01_main, nullptr, 38, kEm01Reactions, 12, 4, 150.0f},
     {0x02, em02_init, em02_main, nullptr, 39, kEm02Reactions, 3, 4, 150.0f},
     {0x03, em03_init, em03_main, nullptr, 38, kEm03Reactions, 6, 4, 150.0f},
+    {0x04, em04_init, em04_main, nullptr, 36, kEm04Reactions, 10, 4, 150.0f},
+    {0x05, em05_init, em05_main, nullptr, 34, kEm05Reactions, 5, 4, 150.0f},
     {0x07, em02_init, em02_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
     {0x12, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
     {0x1e, em02_init, em02_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
+    {0x1f, em04_init, em04_main, nullptr, 36, kEm1fReactions, 10, 4, 150.0f},
+    {0x20, em05_init, em05_main, nullptr, 34, kEm20Reactions, 5, 4, 150.0f},
     {0x21, em21_init, em21_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
     {0x22, em21_init, em21_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
     {0x23, em21_init, em21_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
