@@ -12,6 +12,8 @@
 #include "game/enemy/kinds/em00.h"
 #include "game/enemy/kinds/em01.h"
 #include "game/enemy/kinds/em02.h"
+#include "game/enemy/kinds/em08.h"
+#include "game/enemy/kinds/em09.h"
 #include "game/enemy/kinds/em21.h"
 #include "game/enemy/kinds/em32.h"
 #include "game/enemy/kinds/enemy_kind_table.h"
@@ -53,12 +55,24 @@ constexpr uint16_t kEm32Reactions[38] = {
     0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x94, 0x80, 0x80, 0x80, 0x80, 0x80,
 };
 
+// em08's and em09's reaction codes 0-31 (32-35 take the dispatcher's fallback).
+constexpr uint16_t kEm08Reactions[32] = {
+    0x80, 0x84, 0x84, 0xba, 0x84, 0x80, 0x8e, 0xaf, 0x80, 0x80, 0x80, 0x81, 0x84, A,    A,    0x80,
+    0x80, 0x80, 0x80, A,    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+};
+constexpr uint16_t kEm09Reactions[32] = {
+    0x80, 0x84, 0x84, 0xba, 0x84, 0x80, 0x8e, 0x84, 0x8e, 0x80, 0x80, 0x80, 0x84, A,    0x80, 0x80,
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+};
+
 // One row per kind code.
 const KindSpec kKinds[] = {
     {0x00, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
     {0x01, em01_init, em01_main, nullptr, 38, kEm01Reactions, 12, 4, 150.0f},
     {0x02, em02_init, em02_main, nullptr, 39, kEm02Reactions, 3, 4, 150.0f},
     {0x07, em02_init, em02_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
+    {0x08, em08_init, em08_main, nullptr, 32, kEm08Reactions, 3, 4, 150.0f},
+    {0x09, em09_init, em09_main, nullptr, 32, kEm09Reactions, 3, 4, 150.0f},
     {0x12, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
     {0x1e, em02_init, em02_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
     {0x21, em21_init, em21_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
