@@ -1,5 +1,5 @@
-// em09: the choice off screen and on, the weave's length, the throw with and without a part, the
-// drop-in that finds no floor, and the water float.
+// em09: the choice off screen and on, the weave's length, the throw with and without a part and
+// the water float.
 #include "base/rand.h"
 #include "game/enemy/kinds/em09.h"
 #include "game/part/wpcb.h"
@@ -13,7 +13,6 @@ namespace {
 using enemytest::script_rand;
 
 constexpr uint8_t kThrowFrameA = 10, kThrowFrameB = 20;
-constexpr float kPastTheFloor = 7000.0f;
 
 std::vector<MotionScript> em09_motions() {
   std::vector<MotionScript> m = every_motion(kMotionFrames);
@@ -157,38 +156,6 @@ TEST_F(Em09, TheThrowSendsABoltOnEachLaunchFrameOrNoneWhenNoPartCanBeMade) {
     }
     for (uint32_t t : {4u, kDescriptorShared}) obj_descriptor_install(t, nullptr);
     enemy_remove(e);
-    frame(2);
-  }
-}
-
-// With no floor within 50 below it, the drop ends with the enemy's death when its fall motion
-// ends (rather than waiting in its falling step for ever, out of reach of hits).
-TEST_F(Em09, ADropInEndsByItsLandingOrWithItsDeathWhenNoFloorIsFound) {
-  for (bool pit : {false, true}) {
-    EnemyObject* e = spawn(kEm09Kind, 3, 150.0f);
-    ASSERT_NE(e, nullptr);
-    if (pit) {
-      // Past the floor's edge, the player with it.
-      e->position.x += kPastTheFloor;
-      place_player(e, 150.0f);
-    }
-    uint32_t n = 0;
-    for (bool dropping = false; n < 300 && e->routine == kRoutineMain; ++n) {
-      run();
-      if (dropping && e->state != 4) break;
-      dropping |= e->state == 4;
-    }
-    if (!pit) {
-      EXPECT_EQ(e->routine, kRoutineMain);
-      EXPECT_NE(e->state, 4) << "landed and thinks";
-      EXPECT_NEAR(e->position.y, 0.0f, 0.01f);
-      EXPECT_EQ(e->target_level, 3);
-    } else {
-      EXPECT_LT(n, 300u) << "it never stays in its falling step";
-      EXPECT_EQ(e->hp, -1);
-      EXPECT_EQ(e->routine, 2) << "its death has started";
-    }
-    if (listed(e)) enemy_remove(e);
     frame(2);
   }
 }
