@@ -3,6 +3,7 @@
 #include "game/enemy/kinds/em00.h"
 #include "game/enemy/kinds/em01.h"
 #include "game/enemy/kinds/em02.h"
+#include "game/enemy/kinds/em06.h"
 #include "game/enemy/kinds/em08.h"
 #include "game/enemy/kinds/em09.h"
 #include "game/enemy/kinds/em21.h"
@@ -17,6 +18,7 @@ constexpr EnemyKindRoutineTable kind_table() {
   t[0x00] = {em00_init, em00_main, nullptr};
   t[0x01] = {em01_init, em01_main, nullptr};
   t[0x02] = {em02_init, em02_main, nullptr};
+  t[0x06] = {em06_init, em06_main, nullptr};
   t[0x07] = {em02_init, em02_main, nullptr};
   t[0x08] = {em08_init, em08_main, nullptr};
   t[0x09] = {em09_init, em09_main, nullptr};
@@ -27,6 +29,7 @@ constexpr EnemyKindRoutineTable kind_table() {
   t[0x23] = {em21_init, em21_main, nullptr};
   t[0x24] = {em21_init, em21_main, nullptr};
   t[0x2c] = {em00_init, em00_main, nullptr};
+  t[0x2d] = {em06_init, em06_main, nullptr};
   t[0x2f] = {em21_init, em21_main, nullptr};
   t[0x32] = {em32_init, em32_main, nullptr};
   return t;
