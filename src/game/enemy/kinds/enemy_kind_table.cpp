@@ -6,6 +6,9 @@
 #include "game/enemy/kinds/em03.h"
 #include "game/enemy/kinds/em04.h"
 #include "game/enemy/kinds/em05.h"
+#include "game/enemy/kinds/em06.h"
+#include "game/enemy/kinds/em08.h"
+#include "game/enemy/kinds/em09.h"
 #include "game/enemy/kinds/em21.h"
 #include "game/enemy/kinds/em32.h"
 
@@ -21,7 +24,10 @@ constexpr EnemyKindRoutineTable kind_table() {
   t[0x03] = {em03_init, em03_main, nullptr};
   t[0x04] = {em04_init, em04_main, nullptr};
   t[0x05] = {em05_init, em05_main, nullptr};
+  t[0x06] = {em06_init, em06_main, nullptr};
   t[0x07] = {em02_init, em02_main, nullptr};
+  t[0x08] = {em08_init, em08_main, nullptr};
+  t[0x09] = {em09_init, em09_main, nullptr};
   t[0x12] = {em00_init, em00_main, nullptr};
   t[0x1e] = {em02_init, em02_main, nullptr};
   t[0x1f] = {em04_init, em04_main, nullptr};
@@ -31,6 +37,7 @@ constexpr EnemyKindRoutineTable kind_table() {
   t[0x23] = {em21_init, em21_main, nullptr};
   t[0x24] = {em21_init, em21_main, nullptr};
   t[0x2c] = {em00_init, em00_main, nullptr};
+  t[0x2d] = {em06_init, em06_main, nullptr};
   t[0x2f] = {em21_init, em21_main, nullptr};
   t[0x31] = {em03_init, em03_main, nullptr};
   t[0x32] = {em32_init, em32_main, nullptr};

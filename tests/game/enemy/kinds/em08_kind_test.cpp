@@ -1,0 +1,124 @@
+// em08: the combination's next cut while the target stays in reach, and the drop-in of em08 and
+// em09 that finds a floor or none.
+#include "base/rand.h"
+#include "game/enemy/core/enemy_act_common.h"
+#include "game/enemy/kinds/em08.h"
+#include "game/enemy/kinds/em09.h"
+#include "game/object/obj_angle_heading.h"
+#include "kinds_fixture.h"
+
+namespace kindtest {
+namespace {
+
+using enemytest::script_rand;
+
+constexpr uint16_t kCutLength = 120;
+constexpr float kPastTheFloor = 7000.0f;
+
+std::vector<MotionScript> long_cuts() {
+  std::vector<MotionScript> m = every_motion(kMotionFrames);
+  for (uint16_t cut = 0x50; cut <= 0x53; ++cut) m[cut].length = kCutLength;
+  return m;
+}
+
+class Em08 : public KindWorld {
+ protected:
+  void SetUp() override {
+    KindWorld::SetUp();
+    motion = FakeMotion{long_cuts()};
+  }
+  // Runs until the running motion's frame is `frame` after a frame.
+  bool run_to(EnemyObject* e, int32_t frame) {
+    for (uint32_t n = 0; n < 400; ++n) {
+      if (act::motion_frame(e) == frame) return true;
+      run();
+    }
+    return false;
+  }
+};
+
+struct ReachCase {
+  float distance;
+  bool next_cut;
+};
+
+// Straight ahead of the player's line the facing is 200 off: outside the group-2 window of 113,
+// inside the reach window of 284.
+TEST_F(Em08, TheCombinationCutsAgainOnlyWhileTheTargetStaysInReach) {
+  for (const ReachCase c : {ReachCase{250.0f, true}, ReachCase{251.0f, false}}) {
+    EnemyObject* e = spawn(kEm08Kind, 0, 300.0f);
+    ASSERT_NE(e, nullptr);
+    player->position = e->position;
+    player->position.z += c.distance;
+    obj_set_yaw_matrix(e, 4096 - 200);
+    e->target = player;
+    e->target_point = &player->position;
+    enemy_think_set(e, 1);
+    e->busy = 1;
+    enemy_state_set(e, 2, 1);
+    script_rand({0});  // hand 0
+    run();
+    ASSERT_EQ(motion_of(e), 0x50u) << "group 0, hand 0";
+    ASSERT_TRUE(run_to(e, 70));  // the step reads the frame the last one left
+    script_rand({0, 1});  // the 1 in 2 at frame 70 taken
+    run();
+    if (c.next_cut) {
+      EXPECT_EQ(motion_of(e), 0x51u) << "the other hand";
+      EXPECT_EQ(e->kind_bits, kEm08Hand);
+      EXPECT_EQ(e->hit_param, kEm08Hand);
+      EXPECT_NEAR(act::motion_frame(e), 40, 1);
+    } else {
+      EXPECT_EQ(motion_of(e), 0x50u);
+      uint32_t n = 0;
+      for (; n < kCutLength && e->busy != 0; ++n) run();
+      EXPECT_EQ(e->busy, 0);
+      EXPECT_EQ(e->hit_state, 0u);
+      EXPECT_EQ(motion_of(e), 0x50u) << "no new cut started";
+    }
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+struct DropCase {
+  uint8_t kind;
+  bool pit;
+};
+
+// A drop over a pit ends with the enemy's death once the fall motion ends (em09 as em08 does,
+// rather than waiting in its falling step, out of reach of hits).
+TEST_F(Em08, ADropInLandsOrDiesWithoutAHitWhenItsFallFindsNoFloor) {
+  const DropCase cases[] = {{kEm08Kind, false}, {kEm08Kind, true}, {kEm09Kind, false},
+                            {kEm09Kind, true}};
+  for (const DropCase& c : cases) {
+    EnemyObject* e = spawn(c.kind, 3, 150.0f);
+    ASSERT_NE(e, nullptr);
+    if (c.pit) {
+      // Past the floor's edge, the player with it.
+      e->position.x += kPastTheFloor;
+      place_player(e, 150.0f);
+    }
+    uint32_t n = 0;
+    for (bool dropping = false; n < 300 && e->routine == kRoutineMain; ++n) {
+      run();
+      if (dropping && e->state != 4) break;
+      dropping |= e->state == 4;
+    }
+    EXPECT_EQ(e->hits_taken, 0);
+    if (!c.pit) {
+      EXPECT_EQ(e->routine, kRoutineMain) << int(c.kind);
+      EXPECT_NE(e->state, 4) << "landed and thinks";
+      EXPECT_NEAR(e->position.y, 0.0f, 0.01f);
+      EXPECT_EQ(e->target_level, 3);
+    } else {
+      EXPECT_LT(n, 300u) << int(c.kind) << " never stays in its falling step";
+      EXPECT_EQ(e->hp, -1) << int(c.kind);
+      EXPECT_EQ(e->routine, 2) << "its death has started";
+    }
+    if (listed(e)) enemy_remove(e);
+    frame(2);
+  }
+}
+
+}  // namespace
+}  // namespace kindtest
