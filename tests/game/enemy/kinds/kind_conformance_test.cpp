@@ -13,6 +13,7 @@
 #include "game/enemy/kinds/em01.h"
 #include "game/enemy/kinds/em02.h"
 #include "game/enemy/kinds/em21.h"
+#include "game/enemy/kinds/em25.h"
 #include "game/enemy/kinds/em26.h"
 #include "game/enemy/kinds/em32.h"
 #include "game/enemy/kinds/enemy_kind_table.h"
@@ -66,6 +67,7 @@ const KindSpec kKinds[] = {
     {0x22, em21_init, em21_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
     {0x23, em21_init, em21_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
     {0x24, em21_init, em21_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
+    {0x25, em25_init, em25_main, nullptr, 36, kAnyReactions, 5, 4, 150.0f},
     {0x26, em26_init, em26_main, nullptr, 2, kAnyReactions, 0, 4, 150.0f},
     {0x2c, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
     {0x2f, em21_init, em21_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
