@@ -10,6 +10,9 @@
 #include "game/enemy/kinds/em08.h"
 #include "game/enemy/kinds/em09.h"
 #include "game/enemy/kinds/em21.h"
+#include "game/enemy/kinds/em25.h"
+#include "game/enemy/kinds/em26.h"
+#include "game/enemy/kinds/em27.h"
 #include "game/enemy/kinds/em32.h"
 
 namespace {
@@ -36,6 +39,9 @@ constexpr EnemyKindRoutineTable kind_table() {
   t[0x22] = {em21_init, em21_main, nullptr};
   t[0x23] = {em21_init, em21_main, nullptr};
   t[0x24] = {em21_init, em21_main, nullptr};
+  t[0x25] = {em25_init, em25_main, nullptr};
+  t[0x26] = {em26_init, em26_main, nullptr};
+  t[0x27] = {em27_init, em27_main, nullptr};
   t[0x2c] = {em00_init, em00_main, nullptr};
   t[0x2d] = {em06_init, em06_main, nullptr};
   t[0x2f] = {em21_init, em21_main, nullptr};

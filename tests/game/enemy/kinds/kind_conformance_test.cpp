@@ -19,6 +19,9 @@
 #include "game/enemy/kinds/em08.h"
 #include "game/enemy/kinds/em09.h"
 #include "game/enemy/kinds/em21.h"
+#include "game/enemy/kinds/em25.h"
+#include "game/enemy/kinds/em26.h"
+#include "game/enemy/kinds/em27.h"
 #include "game/enemy/kinds/em32.h"
 #include "game/enemy/kinds/enemy_kind_table.h"
 #include "game/object/hit_volume.h"
@@ -121,6 +124,9 @@ const KindSpec kKinds[] = {
     {0x22, em21_init, em21_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
     {0x23, em21_init, em21_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
     {0x24, em21_init, em21_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
+    {0x25, em25_init, em25_main, nullptr, 36, kAnyReactions, 5, 4, 150.0f},
+    {0x26, em26_init, em26_main, nullptr, 2, kAnyReactions, 0, 4, 150.0f},
+    {0x27, em27_init, em27_main, nullptr, 0, kAnyReactions, 0, 4, 150.0f},
     {0x2c, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
     {0x2d, em06_init, em06_main, nullptr, 36, kEm06Reactions, 3, 4, 150.0f},
     {0x2f, em21_init, em21_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
@@ -142,6 +148,10 @@ std::string name_of(const testing::TestParamInfo<KindSpec>& info) {
 
 class KindConformance : public KindWorld, public testing::WithParamInterface<KindSpec> {};
 
+// A row without a reaction table is a kind that takes no hits: it has no hit volumes, no
+// collision shapes and no way to die, and owes only its routines and its set-up.
+bool takes_hits(const KindSpec& k) { return k.reactions != 0; }
+
 TEST_P(KindConformance, InstalledRoutinesAreTheRowsAndSetUpReachesTheMain) {
   const KindSpec& k = GetParam();
   const EnemyKindRoutines& r = EnemyKindTable[k.kind];
@@ -156,7 +166,7 @@ TEST_P(KindConformance, InstalledRoutinesAreTheRowsAndSetUpReachesTheMain) {
   EXPECT_EQ(e->per_frame, obj_code_register(k.main));
   // The shared steps glide sphere 0 between the two shapes the set-up gives the kind.
   Vec4 standing{}, lying{};
-  EXPECT_TRUE(enemy_shapes_of(k.kind, &standing, &lying));
+  EXPECT_EQ(enemy_shapes_of(k.kind, &standing, &lying), takes_hits(k));
   frame();
   EXPECT_TRUE(listed(e));
   // The harness gives the model after the object is made, so a kind with swinging joints (em06)
@@ -169,6 +179,7 @@ TEST_P(KindConformance, InstalledRoutinesAreTheRowsAndSetUpReachesTheMain) {
 
 TEST_P(KindConformance, EveryReactionCodeReachesItsStep) {
   const KindSpec& k = GetParam();
+  if (!takes_hits(k)) GTEST_SKIP() << "takes no hits";
   ASSERT_NE(k.reaction_motions, nullptr);
   // Codes past the shared 36 that a kind's longer table holds are its own, and owe a step too.
   const uint8_t codes = std::max(kReactionCodes, k.reactions);
@@ -198,6 +209,7 @@ TEST_P(KindConformance, EveryReactionCodeReachesItsStep) {
 // out of the test, and they come back with the hits.
 TEST_P(KindConformance, TheFrameSwitchesTheHitVolumesWithTheNoHitFrames) {
   const KindSpec& k = GetParam();
+  if (!takes_hits(k)) GTEST_SKIP() << "takes no hits";
   // Out of its appearance first: an appearance holds hits off for as long as it runs.
   EnemyObject* e = spawn(k.kind, 0, k.wake_distance);
   ASSERT_NE(e, nullptr);
@@ -250,6 +262,7 @@ TEST_P(KindConformance, EveryAppearanceEndsStandingInAThinkMode) {
 
 TEST_P(KindConformance, AKillingHitEndsInAFreedObjectWithEitherDissolve) {
   const KindSpec& k = GetParam();
+  if (!takes_hits(k)) GTEST_SKIP() << "takes no hits";
   for (int32_t dissolve : {1, 0}) {
     g_seams.dissolve_result = dissolve;
     EnemyObject* e = spawn(k.kind);

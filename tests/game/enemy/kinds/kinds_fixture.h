@@ -12,6 +12,7 @@
 #include "enemy_harness.h"
 #include "game/enemy/core/enemy.h"
 #include "game/enemy/core/enemy_tables.h"
+#include "game/object/hit_volume.h"
 #include "game/object/obj_angle_heading.h"
 #include "game/object/object_descriptor.h"
 #include "game/object/object_manager.h"
@@ -69,10 +70,12 @@ class KindWorld : public enemytest::EnemyHarness {
     player->position = at;
     player->prev_position = at;
   }
-  // Frames as the program runs them: the display flips its frame buffer after each.
+  // Frames as the program runs them: the hit test's pass clears this frame's hit counts, and
+  // the display flips its frame buffer after each.
   void run(uint32_t n = 1) {
     for (uint32_t i = 0; i < n; ++i) {
       frame();
+      hit_counters_reset();
       g_System.buffer_index ^= 1u;
     }
   }
