@@ -13,6 +13,7 @@
 #include "game/enemy/kinds/em01.h"
 #include "game/enemy/kinds/em02.h"
 #include "game/enemy/kinds/em21.h"
+#include "game/enemy/kinds/em28.h"
 #include "game/enemy/kinds/em32.h"
 #include "game/enemy/kinds/enemy_kind_table.h"
 #include "game/object/hit_volume.h"
@@ -53,6 +54,13 @@ constexpr uint16_t kEm32Reactions[38] = {
     0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x94, 0x80, 0x80, 0x80, 0x80, 0x80,
 };
 
+// em28's reaction codes 0-35 (kinds 0x28 and 0x33).
+constexpr uint16_t kEm28Reactions[36] = {
+    0x80, 0xb9, 0x84, 0x86, 0x83, 0x80, 0x8d, 0xaf, 0x80, 0x80, 0xb9, 0x81,
+    0x84, A,    A,    0xb9, 0x80, 0x80, 0x80, A,    0x80, 0x80, 0x80, 0x80,
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0xc8, 0xc8, 0x8d, 0x80,
+};
+
 // One row per kind code.
 const KindSpec kKinds[] = {
     {0x00, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
@@ -65,9 +73,11 @@ const KindSpec kKinds[] = {
     {0x22, em21_init, em21_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
     {0x23, em21_init, em21_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
     {0x24, em21_init, em21_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
+    {0x28, em28_init, em28_main, nullptr, 36, kEm28Reactions, 5, 4, 150.0f},
     {0x2c, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
     {0x2f, em21_init, em21_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
     {0x32, em32_init, em32_main, nullptr, 38, kEm32Reactions, 12, 4, 150.0f},
+    {0x33, em28_init, em28_main, nullptr, 36, kEm28Reactions, 5, 4, 150.0f},
 };
 
 constexpr uint8_t kReactionCodes = 36;
