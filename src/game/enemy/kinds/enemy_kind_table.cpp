@@ -5,6 +5,7 @@
 #include "game/enemy/kinds/em02.h"
 #include "game/enemy/kinds/em21.h"
 #include "game/enemy/kinds/em28.h"
+#include "game/enemy/kinds/em29.h"
 #include "game/enemy/kinds/em32.h"
 
 namespace {
@@ -24,6 +25,7 @@ constexpr EnemyKindRoutineTable kind_table() {
   t[0x23] = {em21_init, em21_main, nullptr};
   t[0x24] = {em21_init, em21_main, nullptr};
   t[0x28] = {em28_init, em28_main, nullptr};
+  t[0x29] = {em29_init, em29_main, nullptr};
   t[0x2c] = {em00_init, em00_main, nullptr};
   t[0x2f] = {em21_init, em21_main, nullptr};
   t[0x32] = {em32_init, em32_main, nullptr};

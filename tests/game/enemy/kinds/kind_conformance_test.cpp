@@ -14,6 +14,7 @@
 #include "game/enemy/kinds/em02.h"
 #include "game/enemy/kinds/em21.h"
 #include "game/enemy/kinds/em28.h"
+#include "game/enemy/kinds/em29.h"
 #include "game/enemy/kinds/em32.h"
 #include "game/enemy/kinds/enemy_kind_table.h"
 #include "game/object/hit_volume.h"
@@ -61,6 +62,13 @@ constexpr uint16_t kEm28Reactions[36] = {
     0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0xc8, 0xc8, 0x8d, 0x80,
 };
 
+// em29's reaction codes 0-32; 33 and longer run slot 0.
+constexpr uint16_t kEm29Reactions[33] = {
+    0x80, 0x80, 0x80, 0x94, 0x8a, 0x80, 0xa5, 0xaf, 0xa5, 0x80, 0x80, 0x89, 0x85, A,    0x89,
+    0x97, 0x80, 0x80, 0x80, A,    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+    0x80, 0x80, 0x85,
+};
+
 // One row per kind code.
 const KindSpec kKinds[] = {
     {0x00, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
@@ -74,6 +82,7 @@ const KindSpec kKinds[] = {
     {0x23, em21_init, em21_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
     {0x24, em21_init, em21_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
     {0x28, em28_init, em28_main, nullptr, 36, kEm28Reactions, 5, 4, 150.0f},
+    {0x29, em29_init, em29_main, nullptr, 33, kEm29Reactions, 6, 4, 150.0f},
     {0x2c, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
     {0x2f, em21_init, em21_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
     {0x32, em32_init, em32_main, nullptr, 38, kEm32Reactions, 12, 4, 150.0f},
