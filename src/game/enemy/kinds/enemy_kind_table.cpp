@@ -13,6 +13,8 @@
 #include "game/enemy/kinds/em25.h"
 #include "game/enemy/kinds/em26.h"
 #include "game/enemy/kinds/em27.h"
+#include "game/enemy/kinds/em28.h"
+#include "game/enemy/kinds/em29.h"
 #include "game/enemy/kinds/em32.h"
 
 namespace {
@@ -42,11 +44,14 @@ constexpr EnemyKindRoutineTable kind_table() {
   t[0x25] = {em25_init, em25_main, nullptr};
   t[0x26] = {em26_init, em26_main, nullptr};
   t[0x27] = {em27_init, em27_main, nullptr};
+  t[0x28] = {em28_init, em28_main, nullptr};
+  t[0x29] = {em29_init, em29_main, nullptr};
   t[0x2c] = {em00_init, em00_main, nullptr};
   t[0x2d] = {em06_init, em06_main, nullptr};
   t[0x2f] = {em21_init, em21_main, nullptr};
   t[0x31] = {em03_init, em03_main, nullptr};
   t[0x32] = {em32_init, em32_main, nullptr};
+  t[0x33] = {em28_init, em28_main, nullptr};
   return t;
 }
 

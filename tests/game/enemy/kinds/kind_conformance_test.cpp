@@ -22,6 +22,8 @@
 #include "game/enemy/kinds/em25.h"
 #include "game/enemy/kinds/em26.h"
 #include "game/enemy/kinds/em27.h"
+#include "game/enemy/kinds/em28.h"
+#include "game/enemy/kinds/em29.h"
 #include "game/enemy/kinds/em32.h"
 #include "game/enemy/kinds/enemy_kind_table.h"
 #include "game/object/hit_volume.h"
@@ -102,6 +104,17 @@ constexpr uint16_t kEm08Reactions[32] = {
 constexpr uint16_t kEm09Reactions[32] = {
     0x80, 0x84, 0x84, 0xba, 0x84, 0x80, 0x8e, 0x84, 0x8e, 0x80, 0x80, 0x80, 0x84, A,    0x80, 0x80,
     0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+// em28's reaction codes 0-35 (kinds 0x28 and 0x33).
+constexpr uint16_t kEm28Reactions[36] = {
+    0x80, 0xb9, 0x84, 0x86, 0x83, 0x80, 0x8d, 0xaf, 0x80, 0x80, 0xb9, 0x81,
+    0x84, A,    A,    0xb9, 0x80, 0x80, 0x80, A,    0x80, 0x80, 0x80, 0x80,
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0xc8, 0xc8, 0x8d, 0x80,
+
+// em29's reaction codes 0-32; 33 and longer run slot 0.
+constexpr uint16_t kEm29Reactions[33] = {
+    0x80, 0x80, 0x80, 0x94, 0x8a, 0x80, 0xa5, 0xaf, 0xa5, 0x80, 0x80, 0x89, 0x85, A,    0x89,
+    0x97, 0x80, 0x80, 0x80, A,    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+    0x80, 0x80, 0x85,
 };
 
 // One row per kind code.
@@ -127,11 +140,14 @@ const KindSpec kKinds[] = {
     {0x25, em25_init, em25_main, nullptr, 36, kAnyReactions, 5, 4, 150.0f},
     {0x26, em26_init, em26_main, nullptr, 2, kAnyReactions, 0, 4, 150.0f},
     {0x27, em27_init, em27_main, nullptr, 0, kAnyReactions, 0, 4, 150.0f},
+    {0x28, em28_init, em28_main, nullptr, 36, kEm28Reactions, 5, 4, 150.0f},
+    {0x29, em29_init, em29_main, nullptr, 33, kEm29Reactions, 6, 4, 150.0f},
     {0x2c, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
     {0x2d, em06_init, em06_main, nullptr, 36, kEm06Reactions, 3, 4, 150.0f},
     {0x2f, em21_init, em21_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
     {0x31, em03_init, em03_main, nullptr, 38, kEm03Reactions, 6, 4, 150.0f},
     {0x32, em32_init, em32_main, nullptr, 38, kEm32Reactions, 12, 4, 150.0f},
+    {0x33, em28_init, em28_main, nullptr, 36, kEm28Reactions, 5, 4, 150.0f},
 };
 
 constexpr uint8_t kReactionCodes = 36;

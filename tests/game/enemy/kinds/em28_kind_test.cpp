@@ -1,0 +1,188 @@
+// em28 on the program's kind table: the spins against a wall and in the open, the weapon draw of
+// an engaged enemy, the second half of the attack list, kind 0x33 high above the player on its
+// ledges, and the ambush whose flag is already set.
+#include <gtest/gtest.h>
+
+#include "class/c_motion_services.h"
+#include "game/enemy/core/enemy_act_common.h"
+#include "game/enemy/kinds/em28.h"
+#include "game/flow/progress.h"
+#include "game/object/targeting.h"
+#include "game/stage/area_state.h"
+#include "kinds_fixture.h"
+
+namespace {
+
+using kindtest::KindWorld;
+using kindtest::script_rand;
+
+constexpr uint8_t kSpinWind = 1, kSpinDrive = 2, kSpinEnding = 3, kSpinRewind = 5;
+
+class Em28Kind : public KindWorld {
+ protected:
+  void TearDown() override {
+    g_AreaState.area = 0;
+    KindWorld::TearDown();
+  }
+  EnemyObject* make(uint8_t kind = kEm28Kind) {
+    EnemyObject* e = spawn(kind, 0, 1000.0f);
+    EXPECT_NE(e, nullptr);
+    return e;
+  }
+  // The state from its first step; busy held so that no think replaces it first.
+  static void start(EnemyObject* e, uint8_t state, uint8_t sub, uint8_t param) {
+    enemy_state_set(e, state, sub, param);
+    e->busy = 1;
+  }
+  // Frames until the spin reaches the step (false when it never does).
+  bool run_to(EnemyObject* e, uint8_t step, uint32_t most = 400) {
+    for (uint32_t n = 0; n < most && e->parameter != step; ++n) run();
+    return e->parameter == step;
+  }
+  // The wall the spin touched in the last frame's push, as the kind main reads it.
+  static void wall(EnemyObject* e) { e->body.get()->result = 1; }
+  void engage(EnemyObject* e, uint8_t slot) {
+    TargetTable* table = target_table();
+    for (auto& s : table->player.slots) s = TargetAttacker{};
+    table->player.slots[slot] = TargetAttacker{400.0f, emu::cptr<GameObject>(e)};
+    e->target = player;
+    e->target_point = &player->position;
+    ASSERT_EQ(target_slot_index(e), slot);
+  }
+};
+
+TEST_F(Em28Kind, ASpinThatMeetsAWallOnItsFirstDrivingFrameEndsAtOnce) {
+  EnemyObject* e = make();
+  start(e, 2, 1, 0);
+  ASSERT_TRUE(run_to(e, kSpinDrive));
+  EXPECT_EQ(e->turn_count, 3);
+  wall(e);
+  run();
+  EXPECT_EQ(e->parameter, kSpinEnding);
+  EXPECT_EQ(motion_of(e), 38u);
+}
+
+TEST_F(Em28Kind, TheReboundingSpinWindsUpFromFrameFortyAndEndsWithItsFiveHits) {
+  EnemyObject* e = make();
+  start(e, 2, 6, 0);
+  ASSERT_TRUE(run_to(e, kSpinDrive));
+  ASSERT_EQ(e->turn_count, 5);
+  uint32_t contacts = 0;
+  for (uint32_t n = 0; n < 600 && e->parameter != kSpinEnding; ++n) {
+    const bool contact = e->parameter == kSpinDrive;
+    if (contact) {
+      wall(e);
+      ++contacts;
+    }
+    run();
+    if (contact && contacts < 5) {
+      EXPECT_EQ(e->parameter, kSpinRewind);
+      EXPECT_EQ(e->turn_count, int16_t(5 - contacts));
+      EXPECT_EQ(motion_of(e), 36u);
+      EXPECT_EQ(act::motion_frame(e), 41) << "restarted from frame 40, stepped once since";
+    }
+  }
+  EXPECT_EQ(e->parameter, kSpinEnding);
+  EXPECT_EQ(contacts, 5u) << "one hit lost on each wall";
+  EXPECT_EQ(motion_of(e), 38u);
+}
+
+TEST_F(Em28Kind, ASpinThatHitsNothingDrivesFor480Frames) {
+  EnemyObject* e = make();
+  start(e, 2, 1, 0);
+  ASSERT_TRUE(run_to(e, kSpinDrive));
+  uint32_t frames = 0;
+  for (; frames < 1000 && e->parameter == kSpinDrive; ++frames) run();
+  EXPECT_EQ(frames, 480u);
+  EXPECT_EQ(e->parameter, kSpinEnding);
+}
+
+// The 480 frames bound the rebounds' wind-ups too: a spin that could rebound for ever ends.
+TEST_F(Em28Kind, ARouteSpinReboundingOnEveryDriveStillEndsWithinItsFrames) {
+  EnemyObject* e = make();
+  start(e, 2, 7, 0);
+  ASSERT_TRUE(run_to(e, kSpinDrive));
+  e->turn_count = 30000;
+  uint32_t n = 0;
+  for (; n < 1000 && e->parameter != kSpinEnding; ++n) {
+    if (e->parameter == kSpinDrive) wall(e);
+    run();
+  }
+  EXPECT_EQ(e->parameter, kSpinEnding);
+  EXPECT_LE(n, 480u);
+}
+
+TEST_F(Em28Kind, AnEngagedEnemyDrawsItsWeaponAfterTenThinksAndThenResetsTheCountOnlyPastTwenty) {
+  EnemyObject* e = make();
+  engage(e, 0);
+  Em28KindWork& w = em28_kw(e);
+  w.think_count = 11;
+  script_rand({1});  // odd: the draw of sub-state 0
+  EXPECT_EQ(em28_sight_step(e), 1);
+  EXPECT_EQ(e->state, 5);
+  EXPECT_EQ(e->sub_state, 0);
+
+  e->kind_bits |= kEm28WeaponDrawn;
+  enemy_state_set(e, 0);
+  w.think_count = 20;
+  EXPECT_EQ(em28_sight_step(e), 0);
+  EXPECT_EQ(e->think_sub, 2);
+  EXPECT_EQ(e->state, 0) << "drawn, it attacks instead";
+  EXPECT_EQ(w.think_count, 20);
+  w.think_count = 21;
+  EXPECT_EQ(em28_sight_step(e), 0);
+  EXPECT_EQ(e->think_sub, 2);
+  EXPECT_EQ(w.think_count, 0);
+}
+
+TEST_F(Em28Kind, AttackParameterSevenPlaysTheThirdMotionWithHitParameterEight) {
+  EnemyObject* e = make();
+  start(e, 2, 0, 7);
+  run();
+  EXPECT_EQ(motion_of(e), 82u);
+  EXPECT_EQ(e->hit_param, 8);
+}
+
+TEST_F(Em28Kind, Kind33OnItsLedgesWithoutSightStandsFiveThousandAboveThePlayer) {
+  struct Case {
+    float above;
+    uint8_t state, sub;
+  };
+  const Case cases[] = {{5000.0f, 0, 0}, {4999.0f, 2, 7}, {-100.0f, 1, 0}};
+  for (const Case& c : cases) {
+    EnemyObject* e = make(kEm33Kind);
+    g_AreaState.area = 0x0d04;
+    e->target = player;
+    e->target_point = &player->position;
+    // The model stays where it stood; the wall just before the player blocks its line.
+    e->position.y = player->position.y + c.above;
+    wall_box(player->position.x - 200.0f, player->position.z - 60.0f,
+             player->position.x + 200.0f, player->position.z - 30.0f);
+    ASSERT_EQ(enemy_los_blocked(e), 1);
+    EXPECT_EQ(em28_sight_step(e), 1);
+    EXPECT_EQ(e->state, c.state) << c.above;
+    EXPECT_EQ(e->sub_state, c.sub) << c.above;
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+TEST_F(Em28Kind, AnAmbushWhoseFlagIsSetStepsOutAheadAndGrowsIn) {
+  EnemyObject* e = make();
+  e->place_param = 3;
+  game_flag_set(1203);
+  const Vec4 from = e->position;
+  start(e, 4, 4, 0);
+  em28_ambush(e);
+  EXPECT_FLOAT_EQ(e->position.z - from.z, 150.0f) << "facing +z";
+  EXPECT_FLOAT_EQ(e->position.x, from.x);
+  EXPECT_EQ(e->state, 4);
+  EXPECT_EQ(e->sub_state, 1);
+  EXPECT_EQ(e->parameter, 0);
+  EXPECT_EQ(e->think_mode, 1);
+  EXPECT_EQ(e->think_sub, 0);
+  EXPECT_EQ(e->target_level, 3);
+  game_flag_clear(1203);
+}
+
+}  // namespace
