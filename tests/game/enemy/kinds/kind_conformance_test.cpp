@@ -18,6 +18,7 @@
 #include "game/enemy/kinds/em06.h"
 #include "game/enemy/kinds/em08.h"
 #include "game/enemy/kinds/em09.h"
+#include "game/enemy/kinds/em0c.h"
 #include "game/enemy/kinds/em21.h"
 #include "game/enemy/kinds/em25.h"
 #include "game/enemy/kinds/em26.h"
@@ -138,6 +139,7 @@ const KindSpec kKinds[] = {
     {0x07, em02_init, em02_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
     {0x08, em08_init, em08_main, nullptr, 32, kEm08Reactions, 3, 4, 150.0f},
     {0x09, em09_init, em09_main, nullptr, 32, kEm09Reactions, 3, 4, 150.0f},
+    {0x0c, em0c_init, em0c_main, nullptr, 35, kAnyReactions, 5, 4, 150.0f},
     {0x12, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
     {0x1e, em02_init, em02_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
     {0x1f, em04_init, em04_main, nullptr, 36, kEm1fReactions, 10, 4, 150.0f},
