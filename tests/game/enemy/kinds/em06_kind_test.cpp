@@ -223,3 +223,135 @@ TEST_F(Em06, TheGrabCheckRefusesACharacterWithoutHeldMotions) {
 
 }  // namespace
 }  // namespace kindtest
+
+namespace kindtest {
+namespace {
+
+struct Choice {
+  uint8_t state, sub_state, parameter;
+};
+bool operator==(const Choice& a, const Choice& b) {
+  return a.state == b.state && a.sub_state == b.sub_state && a.parameter == b.parameter;
+}
+std::ostream& operator<<(std::ostream& os, const Choice& c) {
+  return os << int(c.state) << "/" << int(c.sub_state) << "/" << int(c.parameter);
+}
+Choice choice_of(const GameObject* e) { return {e->state, e->sub_state, e->parameter}; }
+
+class Em06Choice : public Em06 {
+ protected:
+  // Near, the target ahead and no walls: band 9 of both forms.
+  EnemyObject* near(uint8_t kind) {
+    EnemyObject* e = standing(kind, 150.0f);
+    if (e == nullptr) return nullptr;
+    Em06Work* w = em06_work(e);
+    w->sense = 0x100;
+    w->range = 0;
+    enemy_state_set(e, 0);
+    return e;
+  }
+};
+
+// Band 9's table in its order, r & 7 = 0 .. 7, each entry's own draw 0 after it.
+TEST_F(Em06Choice, BandNineTakesItsTableInOrder) {
+  const Choice kind06[8] = {{2, 0, 4}, {2, 0, 4}, {2, 0, 0}, {2, 3, 3},
+                            {2, 3, 3}, {2, 3, 3}, {2, 3, 0}, {2, 3, 0}};
+  const Choice kind2d[8] = {{2, 3, 7}, {2, 3, 7}, {2, 3, 7}, {2, 0, 0},
+                            {2, 3, 4}, {2, 3, 4}, {2, 3, 2}, {2, 4, 0}};
+  for (const uint8_t kind : {kEm06Kind, kEm06KindStrong}) {
+    EnemyObject* e = near(kind);
+    ASSERT_NE(e, nullptr);
+    for (uint32_t r = 0; r < 8; ++r) {
+      enemy_state_set(e, 0);
+      script_rand({r, 0});
+      if (kind == kEm06Kind)
+        em06_choose(e);
+      else
+        em06_choose_2d(e);
+      EXPECT_EQ(choice_of(e), (kind == kEm06Kind ? kind06 : kind2d)[r])
+          << "kind " << int(kind) << " r & 7 = " << r;
+    }
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+TEST_F(Em06Choice, WithAClearWayToThePlayerBandNineGrabs) {
+  EnemyObject* e = near(kEm06Kind);
+  ASSERT_NE(e, nullptr);
+  em06_work(e)->sense |= kEm06ClearToTarget;
+  script_rand({2});
+  em06_choose(e);
+  EXPECT_EQ(choice_of(e), (Choice{2, 1, 0}));
+}
+
+// In area 0x301's band 5 (close, ahead) the grab comes every time it did not just attack.
+TEST_F(Em06Choice, InTheCloseBandOfArea301ItGrabsUnlessItJustAttacked) {
+  EnemyObject* e = near(kEm06Kind);
+  ASSERT_NE(e, nullptr);
+  for (uint32_t r = 0; r < 4; ++r) {
+    enemy_state_set(e, 0);
+    e->target_distance = 100.0f;
+    e->target_angle = uint16_t(e->angles.y);
+    script_rand({r << 30, r});
+    em06_choose_301(e);
+    EXPECT_EQ(choice_of(e), (Choice{2, 1, 0})) << r;
+    enemy_state_set(e, 2, 0, 1);
+    e->target_distance = 100.0f;
+    e->target_angle = uint16_t(e->angles.y);
+    script_rand({r << 30, r});
+    em06_choose_301(e);
+    EXPECT_NE(choice_of(e), (Choice{2, 1, 0})) << "after an attack, r " << r;
+  }
+}
+
+// The range class: near below 230 + 50 x r1, far above 500 + 50 x r2.
+TEST_F(Em06Choice, TheSenseUpdateSetsTheRangeByItsTwoDraws) {
+  EnemyObject* e = near(kEm06Kind);
+  ASSERT_NE(e, nullptr);
+  struct Case {
+    float distance;
+    double r1, r2;
+    uint8_t range;
+  } cases[] = {{250.0f, 0.5, 0.0, 0}, {250.0f, 0.3, 0.0, 1}, {520.0f, 0.0, 0.3, 2},
+               {520.0f, 0.0, 0.5, 1}};
+  for (const Case& c : cases) {
+    e->target_distance = c.distance;
+    script_rand({enemytest::rand_word_of(c.r1), enemytest::rand_word_of(c.r2)});
+    em06_sense_update(e);
+    EXPECT_EQ(em06_work(e)->range, c.range) << c.distance << " r1 " << c.r1 << " r2 " << c.r2;
+  }
+}
+
+}  // namespace
+}  // namespace kindtest
+
+namespace kindtest {
+namespace {
+
+// The fall from above and the third appearance land and hand the enemy to its think standing.
+TEST_F(Em06, TheFallAndTheThirdAppearanceEndStandingInAThinkMode) {
+  for (uint8_t sub : {4, 5}) {
+    EnemyObject* e = spawn(kEm06Kind, sub, 150.0f, 150.0f);
+    ASSERT_NE(e, nullptr);
+    bool appeared = false;
+    uint32_t n = 0;
+    for (; n < 900 && listed(e); ++n) {
+      run();
+      appeared |= e->state == 4 && e->sub_state == sub;
+      if (appeared && e->state != 4) break;
+    }
+    ASSERT_TRUE(listed(e));
+    EXPECT_TRUE(appeared) << int(sub);
+    EXPECT_NE(e->state, 4) << int(sub) << " never ended";
+    EXPECT_NEAR(e->position.y, 0.0f, 0.5f) << int(sub);
+    EXPECT_EQ(e->coll_flags & 1u, 0u) << int(sub) << ": the floor probe is back";
+    EXPECT_EQ(e->target_level, 3) << int(sub);
+    EXPECT_EQ(e->think_mode, 1) << int(sub);
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+}  // namespace
+}  // namespace kindtest
