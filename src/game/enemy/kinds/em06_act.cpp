@@ -7,7 +7,6 @@
 #include "game/effect/joint_position.h"
 #include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/core/enemy_actions.h"
-#include "game/enemy/core/enemy_seams.h"
 #include "game/enemy/kinds/em06_internal.h"
 #include "game/enemy/kinds/kind_common.h"
 #include "game/object/collision_probe.h"
@@ -362,7 +361,6 @@ void em06_act_fall_in(GameObject* o) {
       e->body_flags |= kBodyFalling;
       e->busy = 1;
       e->no_hit_frames = kNoHitAppear;
-      enemy_part_create(e, club_kind(e), 0);
       e->move_vel.y = kFallSpeed;
       e->move_accel.y = kGravity;
       o->step = 1;

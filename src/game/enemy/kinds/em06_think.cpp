@@ -26,7 +26,6 @@ constexpr int32_t kWallAngles[3] = {0x800, 0x400, 0xc00};
 constexpr uint16_t kStunLimits[2][4] = {{400, 600, 900, 1200}, {1000, 1200, 1560, 1800}};
 constexpr uint32_t kKeyInterrupt = 0x40;
 constexpr uint32_t kFlagBreakIn = 289;
-constexpr uint8_t kRoutineRemoved = 3;
 constexpr int32_t kWindow301 = 682;
 
 uint32_t r() { return rand_int32(); }
@@ -221,7 +220,7 @@ void em06_think_idle(GameObject* o) {
   enemy_state_set(e, kStateAppear, sub);
   enemy_think_set(e, 1);
   if (sub == 3 && !game_flag_test(kFlagBreakIn)) {
-    e->routine = kRoutineRemoved;
+    e->routine = kRoutineFree;
     enemy_state_set(e, 0);
   }
 }

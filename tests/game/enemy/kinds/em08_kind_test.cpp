@@ -122,3 +122,32 @@ TEST_F(Em08, ADropInLandsOrDiesWithoutAHitWhenItsFallFindsNoFloor) {
 
 }  // namespace
 }  // namespace kindtest
+
+namespace kindtest {
+namespace {
+
+// Thrown by attack 0x63, 0x64 or any other: the parameter picks the thrown motion.
+TEST_F(Em08, AThrowPicksItsMotionByTheAttack) {
+  const struct {
+    uint8_t attack, parameter;
+    uint32_t motion;
+  } cases[] = {{0x63, 0, 0xad}, {0x64, 1, 0xae}, {0x10, 2, 0xaf}};
+  for (const auto& c : cases) {
+    EnemyObject* e = spawn(kEm08Kind, 0, 150.0f);
+    ASSERT_NE(e, nullptr);
+    hit(e, HitSpec{player, 0, 7, c.attack, 0});
+    e->last_hit.param20 = uint32_t(-1);
+    e->hits_taken = 0;
+    e->busy = 1;
+    e->hit_stop = 0;
+    enemy_state_set(e, 3, 7);
+    frame();
+    EXPECT_EQ(e->parameter, c.parameter) << int(c.attack);
+    EXPECT_EQ(motion_of(e), c.motion) << int(c.attack);
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+}  // namespace
+}  // namespace kindtest

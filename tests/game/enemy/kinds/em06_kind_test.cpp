@@ -1,0 +1,357 @@
+// em06: the stun limit by form and difficulty, the hits it shrugs off, the charge's frame budget,
+// the break-in that needs its game flag, the grab's struggle and its hold step, and the rows of
+// the held motions.
+#include "game/enemy/core/enemy_act_common.h"
+#include "game/enemy/core/enemy_hit_record.h"
+#include "game/enemy/kinds/em06.h"
+#include "game/flow/progress.h"
+#include "game/player/character_records.h"
+#include "game/player/player_object.h"
+#include "kinds_fixture.h"
+
+namespace kindtest {
+namespace {
+
+using enemytest::script_rand;
+
+constexpr uint16_t kChargeLength = 1000;
+constexpr float kChargeStep = 6.0f;  // 54 in 9 frames: more than the charge's 50
+constexpr uint32_t kFlagBreakIn = 289;
+constexpr uint8_t kAfterUse = 19;
+
+std::vector<MotionScript> em06_motions() {
+  std::vector<MotionScript> m = every_motion(kMotionFrames);
+  m[0x58].length = kChargeLength;
+  m[0x58].root_step = Vec4{0.0f, 0.0f, kChargeStep, 0.0f};
+  // The grab reaches from frame 10 to 40; the squeeze runs past its frame 55.
+  m[0x54].keys.assign(kMotionFrames, 0);
+  for (uint32_t f = 10; f < 40; ++f) m[0x54].keys[f] = 0x10;
+  m[0x56].length = 90;
+  return m;
+}
+
+class Em06 : public KindWorld {
+ protected:
+  void SetUp() override {
+    KindWorld::SetUp();
+    motion = FakeMotion{em06_motions()};
+  }
+  void TearDown() override {
+    game_flag_clear(kFlagBreakIn);
+    pl_block_of(player)->input_pressed = 0;
+    KindWorld::TearDown();
+  }
+  // Out of its appearance, its target the player `ahead`.
+  EnemyObject* standing(uint8_t kind, float ahead) {
+    EnemyObject* e = spawn(kind, 0, ahead);
+    if (e == nullptr) return nullptr;
+    e->target = player;
+    e->target_point = &player->position;
+    enemy_think_set(e, 1);
+    e->busy = 1;
+    e->no_hit_frames = 0;
+    return e;
+  }
+  void act(EnemyObject* e, uint8_t sub, uint8_t param = 0) {
+    e->busy = 1;
+    enemy_state_set(e, 2, sub, param);
+  }
+};
+
+struct StunCase {
+  uint8_t kind, difficulty;
+  uint16_t stun;
+  int32_t fires;
+};
+
+TEST_F(Em06, TheStunCheckFiresPastThreeFifthsOfTheLimit) {
+  const StunCase cases[] = {{kEm06Kind, 0, 240, 0},       {kEm06Kind, 0, 241, 1},
+                            {kEm06KindStrong, 2, 936, 0}, {kEm06KindStrong, 2, 937, 1},
+                            {kEm06Kind, 3, 720, 0},       {kEm06Kind, 3, 721, 1}};
+  for (const StunCase& c : cases) {
+    EnemyObject* e = standing(c.kind, 1000.0f);
+    ASSERT_NE(e, nullptr);
+    game_record().difficulty = c.difficulty;
+    e->stun = c.stun;
+    EXPECT_EQ(em06_stun_check(e), c.fires) << int(c.kind) << " at " << c.stun;
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+// A plain hit leaves the running action alone until the stun it has built passes the limit.
+TEST_F(Em06, APlainHitKeepsTheActionUntilTheStunLimitBreaks) {
+  for (bool over : {false, true}) {
+    EnemyObject* e = standing(kEm06Kind, 1000.0f);
+    ASSERT_NE(e, nullptr);
+    game_record().difficulty = 0;
+    act(e, 4);
+    e->step = 1;
+    const uint32_t word = uint32_t(e->state) | uint32_t(e->sub_state) << 8 | 1u << 24;
+    hit_from_player(e, 1, 0);
+    e->stun = uint16_t(em06_stun_limit(e) + (over ? 1 : 0));
+    EXPECT_EQ(em06_hit_step(e), 1);
+    if (!over) {
+      EXPECT_EQ(uint32_t(e->state) | uint32_t(e->sub_state) << 8 | uint32_t(e->step) << 24,
+                word);
+      EXPECT_EQ(e->routine, kRoutineMain);
+      EXPECT_EQ(e->hit_stop, 5);
+    } else {
+      EXPECT_EQ(e->state, 3);
+      EXPECT_EQ(e->stun, 0);
+    }
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+TEST_F(Em06, AHeavyReactionTakesOverAtOnce) {
+  EnemyObject* e = standing(kEm06Kind, 1000.0f);
+  ASSERT_NE(e, nullptr);
+  act(e, 4);
+  hit_from_player(e, 1, 9);
+  e->stun = 0;
+  em06_hit_step(e);
+  EXPECT_EQ(e->state, 3);
+  EXPECT_EQ(e->sub_state, 9);
+}
+
+// Steady, with no wall ahead and the target straight ahead, only the frame budget ends it.
+TEST_F(Em06, TheChargeEndsByItselfAfterSixHundredFrames) {
+  EnemyObject* e = standing(kEm06Kind, 5000.0f);
+  ASSERT_NE(e, nullptr);
+  act(e, 2);
+  uint32_t n = 0;
+  for (; n < 400 && e->parameter < 3; ++n) run();
+  ASSERT_EQ(e->parameter, 3);
+  ASSERT_EQ(motion_of(e), 0x58u);
+  uint32_t charging = 0;
+  for (; charging < 700 && e->parameter == 3; ++charging) run();
+  EXPECT_EQ(e->parameter, 4);
+  EXPECT_GE(charging, 595u) << "it moved on: only the budget stops it";
+  EXPECT_LE(charging, 602u);
+}
+
+TEST_F(Em06, ACompletedChargeStopsWhenItNoLongerMoves) {
+  motion = FakeMotion{every_motion(kMotionFrames)};  // no root motion: it stands still
+  EnemyObject* e = standing(kEm06Kind, 5000.0f);
+  ASSERT_NE(e, nullptr);
+  act(e, 2);
+  uint32_t n = 0;
+  for (; n < 400 && e->parameter < 3; ++n) run();
+  uint32_t charging = 0;
+  for (; charging < 700 && e->parameter == 3; ++charging) run();
+  EXPECT_EQ(e->parameter, 4);
+  EXPECT_LE(charging, 32u) << "past motion frame 30 without moving 50 in 9 frames";
+}
+
+TEST_F(Em06, TheBreakInNeedsItsGameFlagElseTheEnemyGoes) {
+  for (bool flag : {false, true}) {
+    if (flag) game_flag_set(kFlagBreakIn);
+    EnemyObject* e = spawn(kEm06Kind, 3, 150.0f);
+    ASSERT_NE(e, nullptr);
+    run();
+    if (!flag) {
+      EXPECT_EQ(e->routine, kRoutineFree) << "removed in its first think";
+      run(2);
+      EXPECT_FALSE(listed(e));
+      continue;
+    }
+    ASSERT_TRUE(listed(e));
+    EXPECT_EQ(e->routine, kRoutineMain);
+    EXPECT_EQ(e->state, 4);
+    EXPECT_EQ(e->sub_state, 3);
+    EXPECT_EQ(e->target_level, 3) << "shown";
+    EXPECT_EQ(motion_of(e), 0x51u);
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+// The player struggles (its pad-activity word) on every frame of the hold: 60 of them pass
+// before motion frame 55 of the squeeze, and it is shaken off; without a struggle it is slammed.
+TEST_F(Em06, TheGrabShakesThePlayerOffWhenItStrugglesElseSlamsIt) {
+  for (bool struggle : {true, false}) {
+    EnemyObject* e = standing(kEm06Kind, 150.0f);
+    ASSERT_NE(e, nullptr);
+    pl_block_of(player)->input_pressed = struggle ? 1 : 0;
+    act(e, 1);
+    bool held = false;
+    for (uint32_t n = 0; n < 300 && e->busy != 0; ++n) {
+      run();
+      held |= pl_block_of(player)->interact_object.get() == e;
+      if (pl_block_of(player)->interact_object.get() == e) em06_grab_hold(player);
+      if (e->parameter == 9 || e->parameter == 10) break;
+    }
+    ASSERT_TRUE(held) << "the grab took the player";
+    EXPECT_EQ(motion_of(e), struggle ? 0x5bu : 0x57u);
+    if (!struggle) {
+      EXPECT_EQ(pl_block_of(player)->interact_object.get(), nullptr);
+      EXPECT_EQ(player->state, kAfterUse) << "slammed: pl_interact_end(1)";
+    }
+    pl_interact_end(player, 0);
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+// The hold step reads its enemy every frame: once the enemy is gone it ends the interaction.
+TEST_F(Em06, TheHoldStepLetsGoWhenItsEnemyIsGone) {
+  EnemyObject* e = standing(kEm06Kind, 150.0f);
+  ASSERT_NE(e, nullptr);
+  ASSERT_TRUE(pl_interact_begin(player, e, pl_interact_routine_add(em06_grab_hold), true));
+  EXPECT_EQ(em06_grab_hold(player), 0);
+  enemy_remove(e);
+  frame(2);
+  EXPECT_EQ(em06_grab_hold(player), 1);
+  EXPECT_EQ(pl_block_of(player)->interact_object.get(), nullptr);
+  EXPECT_EQ(player->state, 0) << "pl_interact_end(0)";
+}
+
+// The held motions have rows for character types 0-3: a character 4 is never seized.
+TEST_F(Em06, TheGrabCheckRefusesACharacterWithoutHeldMotions) {
+  EnemyObject* e = standing(kEm06Kind, 150.0f);
+  ASSERT_NE(e, nullptr);
+  run();
+  const uint8_t kind = player->kind;
+  player->kind = 3;
+  EXPECT_TRUE(em06_grab_check(e));
+  player->kind = 4;
+  EXPECT_FALSE(em06_grab_check(e));
+  player->kind = kind;
+}
+
+}  // namespace
+}  // namespace kindtest
+
+namespace kindtest {
+namespace {
+
+struct Choice {
+  uint8_t state, sub_state, parameter;
+};
+bool operator==(const Choice& a, const Choice& b) {
+  return a.state == b.state && a.sub_state == b.sub_state && a.parameter == b.parameter;
+}
+std::ostream& operator<<(std::ostream& os, const Choice& c) {
+  return os << int(c.state) << "/" << int(c.sub_state) << "/" << int(c.parameter);
+}
+Choice choice_of(const GameObject* e) { return {e->state, e->sub_state, e->parameter}; }
+
+class Em06Choice : public Em06 {
+ protected:
+  // Near, the target ahead and no walls: band 9 of both forms.
+  EnemyObject* near(uint8_t kind) {
+    EnemyObject* e = standing(kind, 150.0f);
+    if (e == nullptr) return nullptr;
+    Em06Work* w = em06_work(e);
+    w->sense = 0x100;
+    w->range = 0;
+    enemy_state_set(e, 0);
+    return e;
+  }
+};
+
+// Band 9's table in its order, r & 7 = 0 .. 7, each entry's own draw 0 after it.
+TEST_F(Em06Choice, BandNineTakesItsTableInOrder) {
+  const Choice kind06[8] = {{2, 0, 4}, {2, 0, 4}, {2, 0, 0}, {2, 3, 3},
+                            {2, 3, 3}, {2, 3, 3}, {2, 3, 0}, {2, 3, 0}};
+  const Choice kind2d[8] = {{2, 3, 7}, {2, 3, 7}, {2, 3, 7}, {2, 0, 0},
+                            {2, 3, 4}, {2, 3, 4}, {2, 3, 2}, {2, 4, 0}};
+  for (const uint8_t kind : {kEm06Kind, kEm06KindStrong}) {
+    EnemyObject* e = near(kind);
+    ASSERT_NE(e, nullptr);
+    for (uint32_t r = 0; r < 8; ++r) {
+      enemy_state_set(e, 0);
+      script_rand({r, 0});
+      if (kind == kEm06Kind)
+        em06_choose(e);
+      else
+        em06_choose_2d(e);
+      EXPECT_EQ(choice_of(e), (kind == kEm06Kind ? kind06 : kind2d)[r])
+          << "kind " << int(kind) << " r & 7 = " << r;
+    }
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+TEST_F(Em06Choice, WithAClearWayToThePlayerBandNineGrabs) {
+  EnemyObject* e = near(kEm06Kind);
+  ASSERT_NE(e, nullptr);
+  em06_work(e)->sense |= kEm06ClearToTarget;
+  script_rand({2});
+  em06_choose(e);
+  EXPECT_EQ(choice_of(e), (Choice{2, 1, 0}));
+}
+
+// In area 0x301's band 5 (close, ahead) the grab comes every time it did not just attack.
+TEST_F(Em06Choice, InTheCloseBandOfArea301ItGrabsUnlessItJustAttacked) {
+  EnemyObject* e = near(kEm06Kind);
+  ASSERT_NE(e, nullptr);
+  for (uint32_t r = 0; r < 4; ++r) {
+    enemy_state_set(e, 0);
+    e->target_distance = 100.0f;
+    e->target_angle = uint16_t(e->angles.y);
+    script_rand({r << 30, r});
+    em06_choose_301(e);
+    EXPECT_EQ(choice_of(e), (Choice{2, 1, 0})) << r;
+    enemy_state_set(e, 2, 0, 1);
+    e->target_distance = 100.0f;
+    e->target_angle = uint16_t(e->angles.y);
+    script_rand({r << 30, r});
+    em06_choose_301(e);
+    EXPECT_NE(choice_of(e), (Choice{2, 1, 0})) << "after an attack, r " << r;
+  }
+}
+
+// The range class: near below 230 + 50 x r1, far above 500 + 50 x r2.
+TEST_F(Em06Choice, TheSenseUpdateSetsTheRangeByItsTwoDraws) {
+  EnemyObject* e = near(kEm06Kind);
+  ASSERT_NE(e, nullptr);
+  struct Case {
+    float distance;
+    double r1, r2;
+    uint8_t range;
+  } cases[] = {{250.0f, 0.5, 0.0, 0}, {250.0f, 0.3, 0.0, 1}, {520.0f, 0.0, 0.3, 2},
+               {520.0f, 0.0, 0.5, 1}};
+  for (const Case& c : cases) {
+    e->target_distance = c.distance;
+    script_rand({enemytest::rand_word_of(c.r1), enemytest::rand_word_of(c.r2)});
+    em06_sense_update(e);
+    EXPECT_EQ(em06_work(e)->range, c.range) << c.distance << " r1 " << c.r1 << " r2 " << c.r2;
+  }
+}
+
+}  // namespace
+}  // namespace kindtest
+
+namespace kindtest {
+namespace {
+
+// The fall from above and the third appearance land and hand the enemy to its think standing.
+TEST_F(Em06, TheFallAndTheThirdAppearanceEndStandingInAThinkMode) {
+  for (uint8_t sub : {4, 5}) {
+    EnemyObject* e = spawn(kEm06Kind, sub, 150.0f, 150.0f);
+    ASSERT_NE(e, nullptr);
+    bool appeared = false;
+    uint32_t n = 0;
+    for (; n < 900 && listed(e); ++n) {
+      run();
+      appeared |= e->state == 4 && e->sub_state == sub;
+      if (appeared && e->state != 4) break;
+    }
+    ASSERT_TRUE(listed(e));
+    EXPECT_TRUE(appeared) << int(sub);
+    EXPECT_NE(e->state, 4) << int(sub) << " never ended";
+    EXPECT_NEAR(e->position.y, 0.0f, 0.5f) << int(sub);
+    EXPECT_EQ(e->coll_flags & 1u, 0u) << int(sub) << ": the floor probe is back";
+    EXPECT_EQ(e->target_level, 3) << int(sub);
+    EXPECT_EQ(e->think_mode, 1) << int(sub);
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+}  // namespace
+}  // namespace kindtest
