@@ -16,6 +16,7 @@
 #include "game/enemy/kinds/em27.h"
 #include "game/enemy/kinds/em28.h"
 #include "game/enemy/kinds/em29.h"
+#include "game/enemy/kinds/em2a.h"
 #include "game/enemy/kinds/em32.h"
 
 namespace {
@@ -48,6 +49,7 @@ constexpr EnemyKindRoutineTable kind_table() {
   t[0x27] = {em27_init, em27_main, nullptr};
   t[0x28] = {em28_init, em28_main, nullptr};
   t[0x29] = {em29_init, em29_main, nullptr};
+  t[0x2a] = {em2a_init, em2a_main, nullptr};
   t[0x2c] = {em00_init, em00_main, nullptr};
   t[0x2d] = {em06_init, em06_main, nullptr};
   t[0x2f] = {em21_init, em21_main, nullptr};

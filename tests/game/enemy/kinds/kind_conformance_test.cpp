@@ -25,6 +25,7 @@
 #include "game/enemy/kinds/em27.h"
 #include "game/enemy/kinds/em28.h"
 #include "game/enemy/kinds/em29.h"
+#include "game/enemy/kinds/em2a.h"
 #include "game/enemy/kinds/em32.h"
 #include "game/enemy/kinds/enemy_kind_table.h"
 #include "game/object/hit_volume.h"
@@ -153,6 +154,7 @@ const KindSpec kKinds[] = {
     {0x27, em27_init, em27_main, nullptr, 0, kAnyReactions, 0, 4, 150.0f},
     {0x28, em28_init, em28_main, nullptr, 36, kEm28Reactions, 5, 4, 150.0f},
     {0x29, em29_init, em29_main, nullptr, 33, kEm29Reactions, 6, 4, 150.0f},
+    {0x2a, em2a_init, em2a_main, nullptr, 31, kAnyReactions, 2, 4, 150.0f},
     {0x2c, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
     {0x2d, em06_init, em06_main, nullptr, 36, kEm06Reactions, 3, 4, 150.0f},
     {0x2f, em21_init, em21_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
