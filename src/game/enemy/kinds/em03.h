@@ -126,6 +126,24 @@ void em03_weapon_fx(GameObject* enemy);
 // Called by the thrown weapon's code.
 void em03_spin_fx(GameObject* part);
 void em03_impact_fx(GameObject* object, const Vec4& point, const Mat4& matrix);
+// An instance's own fields, in its parameter bytes.
+struct Em03FxFields {
+  float size;
+  float radius;
+  uint16_t frame;
+  uint16_t spin;
+  uint8_t alpha;
+  uint8_t life;
+  uint8_t bounces;
+  uint8_t timer;
+  float rise;
+  float decel;
+  float base_y;  // a piece's start height, a fragment's floor
+  uint16_t grace;
+  int8_t spin_step;
+  uint8_t fade_step;
+};
+Em03FxFields& em03_fx_fields(EffectInstance* effect);
 void em03_fx_update(EffectInstance* effect);
 void em03_fx_draw(EffectInstance* effect);
 // A bouncing fragment's set-up from one random value; one step of an impact trail particle
