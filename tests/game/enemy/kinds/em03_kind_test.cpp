@@ -276,6 +276,41 @@ TEST_F(Em03, SwingKeyShakesTheScreen) {
   EXPECT_EQ(g_seams.shakes[0].frames, 32);
 }
 
+// Kind 0x31 powers up at its first think: the power-up motion, the weapon part marked, then the
+// loop sound at joint 16 for as long as the power lasts.
+TEST_F(Em03, Em31PowersUpAtItsFirstThinkAndKeepsTheLoopSoundWhilePowered) {
+  EnemyObject* e = standing(kEm31Kind);
+  ASSERT_NE(e, nullptr);
+  PartObject* weapon = part_create(e, kEm31WeaponKind, 0, 1, 0, 0, 0);
+  ASSERT_NE(weapon, nullptr);
+  Em03Work* w = em03_work(e);
+  g_seams.sounds.clear();
+  run();
+  EXPECT_EQ(e->state, 0);
+  EXPECT_EQ(e->sub_state, 2);
+  EXPECT_EQ(motion_of(e), 94u);
+  EXPECT_EQ(e->kind_switch, 1);
+  uint32_t n = 0;
+  for (; n < 200 && !w->powered; ++n) run();
+  ASSERT_EQ(w->powered, 1) << "after " << n << " frames";
+  EXPECT_EQ(weapon->parameter, 1);
+  EXPECT_EQ(e->kind_switch, 0);
+  auto loops = [&](bool stop) {
+    uint32_t k = 0;
+    for (const auto& c : g_seams.sounds) k += c.id == 0x23000302u && c.stop == stop;
+    return k;
+  };
+  EXPECT_EQ(loops(false), 1u) << "started the frame the power came";
+  e->busy = 1;  // no further think
+  run(3);
+  EXPECT_EQ(loops(false), 4u) << "repeated every frame";
+  EXPECT_EQ(loops(true), 0u);
+  w->powered = 0;
+  run();
+  EXPECT_EQ(loops(true), 1u);
+  EXPECT_EQ(w->loop_sound, 0);
+}
+
 TEST_F(Em03, LongDropLandsOnTheFloorItReaches) {
   EnemyObject* e = spawn(kEm03Kind, 0x03, 3000.0f, 3000.0f);
   ASSERT_NE(e, nullptr);
