@@ -54,16 +54,19 @@ constexpr uint16_t kEm32Reactions[38] = {
     0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x94, 0x80, 0x80, 0x80, 0x80, 0x80,
 };
 
-// em03's reaction codes 0-37, one step each until its hit handling is built.
-constexpr uint16_t kEm03Reactions[38] = {A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A,
-                                         A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A};
+// em03's reaction codes 0-38 (37 plays the sequence the guard counter set, here the stand).
+constexpr uint16_t kEm03Reactions[39] = {
+    0x80, 0x84, 0x84, 0x8b, 0x80, 0x80, 0x8d, A,    0x80, 0x80, 0x81, 0x81, 0x84,
+    A,    0x80, 0x80, 0x80, 0x80, 0x80, A,    0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0xb8, 0x88, 0xcb, 0xb8, 0xb8, 0x19, 0x90,
+};
 
 // One row per kind code.
 const KindSpec kKinds[] = {
     {0x00, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
     {0x01, em01_init, em01_main, nullptr, 38, kEm01Reactions, 12, 4, 150.0f},
     {0x02, em02_init, em02_main, nullptr, 39, kEm02Reactions, 3, 4, 150.0f},
-    {0x03, em03_init, em03_main, nullptr, 38, kEm03Reactions, 6, 4, 150.0f},
+    {0x03, em03_init, em03_main, nullptr, 39, kEm03Reactions, 6, 4, 150.0f},
     {0x07, em02_init, em02_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
     {0x12, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
     {0x1e, em02_init, em02_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
@@ -73,7 +76,7 @@ const KindSpec kKinds[] = {
     {0x24, em21_init, em21_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
     {0x2c, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
     {0x2f, em21_init, em21_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
-    {0x31, em03_init, em03_main, nullptr, 38, kEm03Reactions, 6, 4, 150.0f},
+    {0x31, em03_init, em03_main, nullptr, 39, kEm03Reactions, 6, 4, 150.0f},
     {0x32, em32_init, em32_main, nullptr, 38, kEm32Reactions, 12, 4, 150.0f},
 };
 
