@@ -56,7 +56,8 @@ struct Em03Work {
   uint16_t think_count;
   uint8_t loop_sound;
   uint8_t ended;
-  uint8_t pad2[2];
+  uint8_t react_side;  // the knock-down's record: 1 with the attacker behind
+  uint8_t pad2;
 };
 
 // The sequences, by number. Single steps of the move and attack tables come first.
@@ -71,6 +72,8 @@ enum Em03Seq : uint8_t {
   kEm03SeqCounterSecond,
   kEm03SeqSlamRecovery,
   kEm03SeqPowerUp,
+  kEm03SeqBreak,    // played by reactions
+  kEm03SeqGuarded,
   kEm03Sequences
 };
 inline constexpr uint32_t em03_seq_word(uint32_t seq, uint32_t step = 0) { return seq << 8 | step; }
@@ -87,6 +90,23 @@ void em03_main(GameObject* enemy);
 void em03_draw_cb(GameObject* enemy);
 // Non-zero when the hit took the enemy over.
 int32_t em03_hit_step(GameObject* enemy);
+// Half the damage (integer) while powered.
+int32_t em03_damage_cb(GameObject* enemy, int32_t damage);
+// 0 without a target or not facing it within 512; 1 when the two face each other, else 2.
+int32_t em03_face_to_face(GameObject* enemy, GameObject* target);
+// The guard's counter, by counter_phase.
+void em03_counter_start(GameObject* enemy);
+
+// The kind's own reactions.
+void em03_react_knockdown(GameObject* enemy);
+void em03_react_down(GameObject* enemy);
+void em03_react_collapse(GameObject* enemy);
+void em03_react_heavy(GameObject* enemy);
+void em03_react_death(GameObject* enemy);
+void em03_react_part_off(GameObject* enemy);
+void em03_react_sever(GameObject* enemy);
+void em03_react_turn_away(GameObject* enemy);
+void em03_react_release(GameObject* enemy);
 
 // Thinking.
 void em03_think(GameObject* enemy);
@@ -126,6 +146,24 @@ void em03_weapon_fx(GameObject* enemy);
 // Called by the thrown weapon's code.
 void em03_spin_fx(GameObject* part);
 void em03_impact_fx(GameObject* object, const Vec4& point, const Mat4& matrix);
+// An instance's own fields, in its parameter bytes.
+struct Em03FxFields {
+  float size;
+  float radius;
+  uint16_t frame;
+  uint16_t spin;
+  uint8_t alpha;
+  uint8_t life;
+  uint8_t bounces;
+  uint8_t timer;
+  float rise;
+  float decel;
+  float base_y;  // a piece's start height, a fragment's floor
+  uint16_t grace;
+  int8_t spin_step;
+  uint8_t fade_step;
+};
+Em03FxFields& em03_fx_fields(EffectInstance* effect);
 void em03_fx_update(EffectInstance* effect);
 void em03_fx_draw(EffectInstance* effect);
 // A bouncing fragment's set-up from one random value; one step of an impact trail particle

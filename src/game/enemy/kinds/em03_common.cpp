@@ -55,6 +55,8 @@ const Em03SeqStep* sequence(uint32_t seq) {
     case kEm03SeqCounterSecond: return Em03CounterSeqs[2].data();
     case kEm03SeqSlamRecovery: return Em03SlamRecovery.data();
     case kEm03SeqPowerUp: return Em03PowerUp.data();
+    case kEm03SeqBreak: return Em03BreakSeq.data();
+    case kEm03SeqGuarded: return Em03GuardedSeq.data();
     default: return nullptr;
   }
 }

@@ -87,6 +87,14 @@ inline constexpr em03_rows::One Em03SlamRecovery =
 inline constexpr em03_rows::One Em03PowerUp = {
     Em03SeqStep{94, 8, 0x100, 0x850, 0, 0, kEm03Move, 0, 1, 0, 0}, em03_rows::kEnd};
 
+// The reactions' break and guarded-hit motions.
+inline constexpr em03_rows::One Em03BreakSeq = em03_rows::one(em03_rows::s(136, 0, 8, kEm03Reaction, 0));
+inline constexpr em03_rows::One Em03GuardedSeq =
+    em03_rows::one(em03_rows::s(203, 0, 8, kEm03Reaction, 0));
+
+// The knock-down's two sides: attacker ahead, behind.
+inline constexpr ActKnockdown Em03Knockdown[2] = {{0x84, 0, 0xc1, 50, 6, 3}, {0x85, 1, 0xc0, 50, 6, 3}};
+
 // Indices into Em03AttackSeqs by band and rand & 31.
 namespace em03_rows {
 using Row = std::array<uint8_t, 32>;

@@ -44,25 +44,9 @@ constexpr uint16_t kImpactPoolSize = 160;
 constexpr uint32_t kFragments = 8;
 constexpr float kTrailHalf = 150.0f;
 
-// An instance's own fields in its parameter bytes.
-struct Fields {
-  float size;
-  float radius;
-  uint16_t frame;
-  uint16_t spin;
-  uint8_t alpha;
-  uint8_t life;
-  uint8_t bounces;
-  uint8_t timer;
-  float rise;
-  float decel;
-  float base_y;  // a piece's start height, a fragment's floor
-  uint16_t grace;
-  int8_t spin_step;
-  uint8_t fade_step;
-};
+using Fields = Em03FxFields;
 static_assert(sizeof(Fields) <= sizeof(EffectInstance::parameters));
-Fields& fields(EffectInstance* e) { return *reinterpret_cast<Fields*>(e->parameters); }
+Fields& fields(EffectInstance* e) { return em03_fx_fields(e); }
 const Fields& fields(const EffectInstance* e) {
   return *reinterpret_cast<const Fields*>(e->parameters);
 }
@@ -533,6 +517,10 @@ void draw_crescent(EffectInstance* e) {
 }
 
 }  // namespace
+
+Em03FxFields& em03_fx_fields(EffectInstance* e) {
+  return *reinterpret_cast<Em03FxFields*>(e->parameters);
+}
 
 void em03_weapon_fx(GameObject* o) {
   const Em03Work* w = em03_work(o);

@@ -39,6 +39,7 @@ void em03_init(GameObject* o) {
   e->hit_state = 0;
   e->target_level = 0;
   e->frame_hook = obj_code_register(em03_draw_cb);
+  e->damage_cb = enemy_damage_cb_register(em03_damage_cb);
   kind_bind_motion(e, kBinding);
   kind_body_setup(e, kBody);
   if (e->sphere_count != 0) {

@@ -1,10 +1,8 @@
-// em03's kind main, its think and state tables, and the stand-ins of its hit handling.
+// em03's kind main with its think and state tables.
 #include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/core/enemy_actions.h"
-#include "game/enemy/core/enemy_damage.h"
 #include "game/enemy/kinds/em03_data.h"
 #include "game/enemy/kinds/em03_internal.h"
-#include "game/enemy/kinds/kind_setup.h"
 #include "game/object/object_shared.h"
 #include "game/part/part.h"
 
@@ -36,18 +34,6 @@ void walk(GameObject* o) {
 }
 void seq_run(GameObject* o) { em03_seq_run(o); }
 
-// Until the kind's hit handling is built: the reaction only holds the enemy for the frame it
-// starts, then ends it (a body goes on to its death).
-void react_pending(GameObject* o) {
-  EnemyObject* e = enemy_of(o);
-  if (e->step == 0) {
-    act::reaction_begin(e);
-    e->step = 1;
-    return;
-  }
-  act::reaction_end(e);
-}
-
 void appear_wait(GameObject* o) { em03_appear_wait(o); }
 void appear_rise(GameObject* o) { enemy_act_appear(o, &Em03AppearRise); }
 void appear_depth(GameObject* o) { enemy_act_appear2(o, &Em03AppearDepth); }
@@ -58,12 +44,6 @@ void appear_land(GameObject* o) { enemy_act_appear3(o, &Em03AppearLand); }
 constexpr EnemyStep kStand0[] = {stand, seq_run, em03_power_up};
 constexpr EnemyStep kWalk0[] = {walk, seq_run, em03_turn_round};
 constexpr EnemyStep kAttack0[] = {seq_run, em03_spin, em03_swing, em03_throw};
-// Slot 37 (the guard counter) waits for the hit handling too.
-constexpr EnemyStep P = react_pending;
-constexpr EnemyStep kReaction0[38] = {
-    P, P, P, P, P, P, P, P, P, P, P, P, P, P, P, P, P, P, P,
-    P, P, P, P, P, P, P, P, P, P, P, P, P, P, P, P, P, P, P,
-};
 constexpr EnemyStep kAppear0[] = {appear_wait, appear_rise,  appear_depth,
                                   appear_drop, appear_stand, appear_land};
 
@@ -73,18 +53,8 @@ namespace em03 {
 const EnemyStepTable kStandSteps = enemy_steps(kStand0);
 const EnemyStepTable kWalkSteps = enemy_steps(kWalk0);
 const EnemyStepTable kAttackSteps = enemy_steps(kAttack0);
-const EnemyStepTable kReactionSteps = enemy_steps(kReaction0);
 const EnemyStepTable kAppearSteps = enemy_steps(kAppear0);
 }  // namespace em03
-
-// Until the kind's hit handling is built: the shared hit step only.
-int32_t em03_hit_step(GameObject* o) { return enemy_hit_step(o) ? 1 : 0; }
-
-// Until the kind's hit handling is built: the hit volumes follow the no-hit frames.
-void em03_draw_cb(GameObject* o) { kind_volumes_refresh(o); }
-
-// Until the kind's hit handling is built: no guard marks.
-void em03_guard_flags(GameObject*) {}
 
 void em03_main(GameObject* o) {
   EnemyObject* e = enemy_of(o);

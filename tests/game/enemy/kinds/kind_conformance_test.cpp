@@ -66,9 +66,12 @@ constexpr uint16_t kEm32Reactions[38] = {
     0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x94, 0x80, 0x80, 0x80, 0x80, 0x80,
 };
 
-// em03's reaction codes 0-37, one step each until its hit handling is built.
-constexpr uint16_t kEm03Reactions[38] = {A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A,
-                                         A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A};
+// em03's reaction codes 0-38 (37 plays the sequence the guard counter set, here the stand).
+constexpr uint16_t kEm03Reactions[39] = {
+    0x80, 0x84, 0x84, 0x8b, 0x80, 0x80, 0x8d, A,    0x80, 0x80, 0x81, 0x81, 0x84,
+    A,    0x80, 0x80, 0x80, 0x80, 0x80, A,    0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0xb8, 0x88, 0xcb, 0xb8, 0xb8, 0x19, 0x90,
+};
 
 // em04's reaction codes 0-35; codes 1, 4 and 15 knock kind 0x04 down and flinch kind 0x1f.
 // Its appearances 10 and 11 wait until the enemy is in the camera's view, which these frames
@@ -137,6 +140,7 @@ const KindSpec kKinds[] = {
     {0x04, em04_init, em04_main, nullptr, 36, kEm04Reactions, 10, 4, 150.0f},
     {0x05, em05_init, em05_main, nullptr, 34, kEm05Reactions, 5, 4, 150.0f},
     {0x06, em06_init, em06_main, nullptr, 36, kEm06Reactions, 3, 4, 150.0f},
+    {0x03, em03_init, em03_main, nullptr, 39, kEm03Reactions, 6, 4, 150.0f},
     {0x07, em02_init, em02_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
     {0x08, em08_init, em08_main, nullptr, 32, kEm08Reactions, 3, 4, 150.0f},
     {0x09, em09_init, em09_main, nullptr, 32, kEm09Reactions, 3, 4, 150.0f},
@@ -158,7 +162,7 @@ const KindSpec kKinds[] = {
     {0x2c, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
     {0x2d, em06_init, em06_main, nullptr, 36, kEm06Reactions, 3, 4, 150.0f},
     {0x2f, em21_init, em21_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
-    {0x31, em03_init, em03_main, nullptr, 38, kEm03Reactions, 6, 4, 150.0f},
+    {0x31, em03_init, em03_main, nullptr, 39, kEm03Reactions, 6, 4, 150.0f},
     {0x32, em32_init, em32_main, nullptr, 38, kEm32Reactions, 12, 4, 150.0f},
     {0x33, em28_init, em28_main, nullptr, 36, kEm28Reactions, 5, 4, 150.0f},
 };
