@@ -12,8 +12,6 @@ void sb02_init(GameObject*) { ++g_calls[2].init; }
 void sb02_main(GameObject*) { ++g_calls[2].main; }
 void sb04_init(GameObject*) { ++g_calls[4].init; }
 void sb04_main(GameObject*) { ++g_calls[4].main; }
-void sb05_init(GameObject*) { ++g_calls[5].init; }
-void sb05_main(GameObject*) { ++g_calls[5].main; }
 void sb06_init(GameObject*) { ++g_calls[6].init; }
 void sb06_main(GameObject*) { ++g_calls[6].main; }
 
