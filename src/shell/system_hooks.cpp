@@ -393,7 +393,7 @@ void AppInstallSystemHooks() {
   sb_world_install(
       SbWorld{[](int32_t cls, int32_t kind) { res_request_by_kind(cls, kind, nullptr); },
               [](TriggerNode* node) { trigger_remove(&g_MapTriggers, node); },
-              enemy_set_count_left});
+              enemy_set_count_left, sobj6_50_create_for});
   enemy_set_install();
   // The enemy set requests its kinds' data files with no extra byte.
   enemy_set_world_install(EnemySetWorld{[](uint8_t kind) {

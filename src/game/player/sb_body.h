@@ -41,7 +41,9 @@ void sb00_body_setup(GameObject* o, const SbBodyRecord& r, uint32_t volume_kind,
 
 // The weapon part of the kind made for the character: its motions become the character's bank
 // 1 and it hangs on the bone at the offset. Null (reported once) when the pool has no room.
+// A second part of the same weapon comes from pool 2.
 PartObject* sb_weapon_part_make(GameObject* o, uint8_t kind, uint8_t level, uint8_t bone,
-                                const Vec4& offset, const int16_t (&angles)[3]);
+                                const Vec4& offset, const int16_t (&angles)[3],
+                                uint32_t pool = 1);
 // The character's child parts lose their run and shown bits (the hidden characters' set-up).
 void sb_children_quiet(GameObject* o);

@@ -13,8 +13,5 @@ const Vec4* sb_zone_route_next(GameObject*, GameObject* target) {
 // The flying companion keeps no carrying mode yet: orbs keep their own codes.
 uint8_t sb06_player_mode(GameObject*) { return 0; }
 
-// Kind sb00's sequence player: nothing plays, so nothing stops.
-void sb00_seq_stop(GameObject*) {}
-
 // The jiggle set has no rest service yet: its joints keep their swing from the last frame.
 void sb_jiggle_reset(GameObject*) {}

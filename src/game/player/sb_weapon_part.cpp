@@ -10,14 +10,14 @@
 
 namespace {
 constexpr const char* kModule = "sb_weapon_part";
-constexpr uint32_t kWeaponTextureArea = 9, kWeaponAsset = 3, kWeaponPool = 1;
+constexpr uint32_t kWeaponTextureArea = 9, kWeaponAsset = 3;
 constexpr uint16_t kChildFlagsOff = 0x42;
 }  // namespace
 
 PartObject* sb_weapon_part_make(GameObject* o, uint8_t kind, uint8_t level, uint8_t bone,
-                                const Vec4& offset, const int16_t (&angles)[3]) {
+                                const Vec4& offset, const int16_t (&angles)[3], uint32_t pool) {
   SbWork* w = sb_of(o);
-  PartObject* p = part_create(w, kind, level, kWeaponTextureArea, kWeaponAsset, kWeaponPool,
+  PartObject* p = part_create(w, kind, level, kWeaponTextureArea, kWeaponAsset, pool,
                               kCreateBuildModel);
   if (p == nullptr) {
     // A full part pool: the character goes on without its weapon, bank 1 as it was.

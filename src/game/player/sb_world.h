@@ -1,6 +1,6 @@
 #pragma once
 // What the companion code needs from the layers above it (the resource requests, the map
-// triggers, the enemy set), installed by the program's start-up; until then a request queues
+// triggers, the enemy set, a stage object), installed by the program's start-up; until then a request queues
 // nothing, a trigger node is left where it is and no enemy count holds a companion back.
 #include <cstdint>
 
@@ -15,6 +15,8 @@ struct SbWorld {
   void (*trigger_remove)(TriggerNode* node);
   // The enemies of the current enemy set still to beat.
   int32_t (*enemies_left)();
+  // The class-6 stage object of kind 0x50 made for the character (kind sb05), or null.
+  GameObject* (*stage_object_for)(GameObject* owner) = nullptr;
 };
 void sb_world_install(const SbWorld& world);
 const SbWorld& sb_world();

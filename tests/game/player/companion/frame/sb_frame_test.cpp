@@ -16,26 +16,26 @@ using sbtest::CompanionWorld;
 class CompanionFrame : public CompanionWorld {};
 
 TEST_F(CompanionFrame, ACharacterCreatedHiddenIsParkedInItsFirstFrameAndItsMainNeverRuns) {
-  SbWork* w = make_sb(7, 0, 0, 0, kObjEventHeld);
+  SbWork* w = make_sb(6, 0, 0, 0, kObjEventHeld);
   ASSERT_NE(w, nullptr);
   step(w);
   EXPECT_EQ(w->routine, kRoutinePassive);
-  EXPECT_EQ(sb_kind_pending_calls(7).init, 1u);
+  EXPECT_EQ(sb_kind_pending_calls(6).init, 1u);
   step(w, 3);
   EXPECT_EQ(w->routine, kRoutinePassive);
-  EXPECT_EQ(sb_kind_pending_calls(7).main, 0u);
+  EXPECT_EQ(sb_kind_pending_calls(6).main, 0u);
   // Shown again and put back in its main by its kind or a script, it runs; hidden again, its
   // main parks it at once with a cleared state word.
   w->flags &= ~kObjEventHeld;
   w->routine = kRoutineMain;
   step(w);
-  EXPECT_EQ(sb_kind_pending_calls(7).main, 1u);
+  EXPECT_EQ(sb_kind_pending_calls(6).main, 1u);
   w->flags |= kObjEventHeld;
   w->state = 3;
   step(w);
   EXPECT_EQ(w->routine, kRoutinePassive);
   EXPECT_EQ(w->state, 0);
-  EXPECT_EQ(sb_kind_pending_calls(7).main, 1u);
+  EXPECT_EQ(sb_kind_pending_calls(6).main, 1u);
 }
 
 TEST_F(CompanionFrame, TheInitSetsTheTargetingStartAndTheEngageRangeOfEveryKindButZero) {
@@ -49,7 +49,8 @@ TEST_F(CompanionFrame, TheInitSetsTheTargetingStartAndTheEngageRangeOfEveryKindB
     EXPECT_EQ(w->routine, kRoutineMain);
     EXPECT_EQ(w->sb.enemy.get(), nullptr);
     EXPECT_EQ(w->sb.retarget_count, 0);
-    EXPECT_FLOAT_EQ(w->sb.engage_range, kind == 0 ? 77.0f : kSbEngageRange);
+    // Kind 0 keeps the range its own init gives.
+    EXPECT_FLOAT_EQ(w->sb.engage_range, kind == 0 ? 900.0f : kSbEngageRange);
     EXPECT_EQ(w->target.get(), player);
     EXPECT_EQ(w->target_point.get(), &player->position);
     EXPECT_EQ(w->attack_level, kSbAttackLevel);
@@ -79,7 +80,7 @@ TEST_F(CompanionFrame, KindsFourAndSixNeverRunTheHitAndIdleStepsButAlwaysTheirMa
   struct Case {
     uint8_t kind;
     bool idle_reset;
-  } cases[] = {{0, true}, {2, true}, {4, false}, {6, false}};
+  } cases[] = {{2, true}, {4, false}, {6, false}};
   for (const Case& c : cases) {
     SbWork* w = make_sb(c.kind);
     ASSERT_NE(w, nullptr) << int(c.kind);

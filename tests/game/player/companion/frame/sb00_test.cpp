@@ -1,0 +1,257 @@
+// Kind sb00, the hero's computer-controlled form: the weapons it never fights with, the bow's
+// shot at high enemies, the attack choice, the aim, the hit points it keeps and the ledge rule.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "enemy_harness.h"
+#include "game/enemy/core/enemy_object.h"
+#include "game/player/player_state_util.h"
+#include "game/player/player_states.h"
+#include "game/player/sb00.h"
+#include "game/player/sb_target.h"
+#include "game/stage/area_state.h"
+#include "hero_double_world.h"
+
+namespace {
+
+using sbtest::HeroDoubleWorld;
+
+class Sb00Test : public HeroDoubleWorld {
+ protected:
+  void SetUp() override {
+    HeroDoubleWorld::SetUp();
+    weapon_models({0, 1, 2, 3, 4, 13, 14, 15, 57, 58});
+  }
+  // A placed sb00 with the weapon, past its init.
+  SbWork* ready(uint8_t weapon, Vec4 at = Vec4{0, 0, 0, 1}) {
+    SbWork* w = double_of(0, weapon);
+    if (w == nullptr) return nullptr;
+    w->position = at;
+    step(w);
+    return w;
+  }
+  EnemyObject* enemy_at(float x, float y, float z) {
+    EnemyObject* e = make_enemy(1);
+    if (e == nullptr) return nullptr;
+    e->routine = kRoutineMain;
+    e->position = Vec4{x, y, z, 1.0f};
+    return e;
+  }
+  static void aim(SbWork* w, GameObject* e) {
+    w->sb.enemy = e;
+    w->target = e;
+    w->target_point = &e->position;
+  }
+};
+
+TEST_F(Sb00Test, WithWeaponsOneTwoAndThreeItNeverFights) {
+  for (uint8_t weapon : {13, 1, 2, 3}) {
+    SCOPED_TRACE(int(weapon));
+    SbWork* w = ready(weapon);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(enemy_at(0, 0, 150), nullptr);
+    w->sb.retarget_count = kSbRetargetFrames;  // the targeting's full update this frame
+    step(w);
+    ASSERT_EQ(w->sb.enemy_ready, 1) << "an enemy ready within reach";
+    if (weapon == 13) {
+      EXPECT_EQ(w->sb.mode, 1) << "the fight starts";
+    } else {
+      EXPECT_EQ(w->sb.mode, 0);
+      EXPECT_EQ(w->sb.sub_mode, 3);
+      EXPECT_EQ(w->state, 0);
+      EXPECT_EQ(w->sub_state, 0);
+    }
+    destroy_class(2);
+    destroy_class(kSbClass);
+  }
+}
+
+TEST_F(Sb00Test, AFacedEnemyHighAboveIsShotUnlessTheShotsWaitRunsOrItIsBehind) {
+  SbWork* w = ready(13);
+  ASSERT_NE(w, nullptr);
+  EnemyObject* e = enemy_at(0, 300, 100);
+  ASSERT_NE(e, nullptr);
+  aim(w, e);
+  ASSERT_TRUE(sb00_attack_pick(w));
+  EXPECT_EQ(sb00_work(w)->attack_kind, 8);
+  sb00_attack_start(w);
+  EXPECT_EQ(pl_state_word(w), 0x202u);
+
+  // While the wait after a shot runs the character goes back to the player.
+  w->sb.no_air_timer = 10;
+  w->sb.enemy_ready = 1;
+  aim(w, e);
+  EXPECT_FALSE(sb00_attack_pick(w));
+  EXPECT_EQ(w->target.get(), static_cast<GameObject*>(player));
+  EXPECT_EQ(w->sb.enemy_ready, 0);
+
+  // Behind the character the same enemy gets no attack.
+  w->sb.no_air_timer = 0;
+  e->position = Vec4{0, 300, -100, 1};
+  aim(w, e);
+  enemytest::script_fast_random(0);  // column 0: kind 0, which the height then refuses
+  EXPECT_FALSE(sb00_attack_pick(w));
+  EXPECT_NE(sb00_work(w)->attack_kind, 8);
+}
+
+TEST_F(Sb00Test, TheShotRunsItsFourStepsAndKeepsFlyingEnemiesOutFor44Frames) {
+  SbWork* w = ready(13);
+  ASSERT_NE(w, nullptr);
+  enemytest::FakeMotion motions({{4, 12, {}}, {5, 12, {}}, {6, 12, {}}, {1, 8, {}},
+                                 {2, 8, {}}, {3, 8, {}}});
+  ASSERT_TRUE(motions.install(w));
+  Sb00Work* k = sb00_work(w);
+  w->busy = 1;
+  pl_state_word_set(w, 0x202);
+  uint8_t drawn = 0, released = 0;
+  for (int i = 0; i < 60 && w->busy != 0; ++i) {
+    step(w);
+    drawn |= k->bow.string_state == 1;
+    released |= k->bow.string_state == 2;
+    if (w->busy != 0) {
+      EXPECT_EQ(k->show_extra, 1) << "the bow shows while it shoots";
+    }
+  }
+  EXPECT_EQ(w->busy, 0);
+  EXPECT_TRUE(drawn && released);
+  EXPECT_EQ(k->bow.string_state, 0);
+  EXPECT_EQ(k->show_extra, 0);
+  EXPECT_EQ(w->sb.no_air_timer, 44);
+}
+
+TEST_F(Sb00Test, TheAttackChoiceGoesByTheEnemysRowTheRandomColumnAndTheReach) {
+  SbWork* w = ready(14);
+  ASSERT_NE(w, nullptr);
+  EnemyObject* e = enemy_at(0, 0, 100);
+  ASSERT_NE(e, nullptr);
+  struct Case {
+    uint32_t hit_state;  // 0 idle (row 0), 0x4 attacking (1), 0x40 (3), 0x2 down (4)
+    uint8_t lone, column;
+    float h;
+    uint8_t kind_flag;
+    uint8_t kind;
+    bool attacks;
+  };
+  const Case cases[] = {
+      {0x0, 0, 0, 100, 0, 0, true},     {0x0, 0, 6, 100, 0, 0xff, false},
+      {0x0, 0, 21, 100, 0, 4, false},   {0x0, 0, 21, 100, 1, 4, true},
+      {0x0, 0, 21, 230, 1, 4, false},   {0x0, 1, 5, 170, 0, 3, true},
+      {0x0, 1, 5, 190, 0, 3, false},    {0x4, 0, 0, 100, 0, 5, false},
+      {0x4, 1, 9, 100, 0, 6, false},    {0x40, 0, 0, 140, 0, 7, true},
+      {0x40, 0, 0, 160, 0, 7, false},   {0x40, 1, 4, 100, 0, 0xff, false},
+      {0x2, 1, 6, 200, 0, 2, true},     {0x2, 0, 23, 100, 0, 0xff, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::hex << c.hit_state << std::dec << " lone "
+                                      << int(c.lone) << " column " << int(c.column) << " h "
+                                      << c.h);
+    e->hit_state = c.hit_state;
+    e->position = Vec4{0, 0, c.h, 1};
+    w->sb.lone_enemy = c.lone;
+    w->sb.kind_flag = c.kind_flag;
+    aim(w, e);
+    enemytest::script_fast_random(uint32_t(c.column) << 8);
+    EXPECT_EQ(sb00_attack_pick(w), c.attacks);
+    EXPECT_EQ(sb00_work(w)->attack_kind, c.kind);
+  }
+}
+
+TEST_F(Sb00Test, TheComboOfEachWeaponAndOfTheOtherFightingWeapons) {
+  struct Case {
+    uint8_t weapon, kind;
+    uint32_t word;
+    uint8_t combo_left;
+  };
+  // 4, 57 and 58 take weapon 13's sequence and length.
+  const Case cases[] = {{13, 0, 0x2, 2},     {14, 0, 0x10002, 1}, {15, 1, 0x20002, 2},
+                        {13, 1, 0x2, 3},     {57, 0, 0x2, 2},     {58, 1, 0x2, 3},
+                        {4, 0, 0x2, 2},      {15, 4, 0x502, 0},   {13, 8, 0x202, 0}};
+  for (const Case& c : cases) {
+    SbWork* w = ready(c.weapon);
+    ASSERT_NE(w, nullptr);
+    sb00_work(w)->attack_kind = c.kind;
+    sb00_work(w)->combo_left = 0;
+    sb00_attack_start(w);
+    EXPECT_EQ(pl_state_word(w), c.word) << int(c.weapon) << " " << int(c.kind);
+    EXPECT_EQ(sb00_work(w)->combo_left, c.combo_left) << int(c.weapon) << " " << int(c.kind);
+    destroy_class(kSbClass);
+  }
+}
+
+TEST_F(Sb00Test, TheAimsSideAndWeightFollowThePitch) {
+  struct Case {
+    float pitch;
+    uint8_t side;
+    float weight;
+  };
+  const Case cases[] = {{31.294f, 0, 0.5f},  {61.294f, 0, 1.0f},   {80.0f, 0, 1.0f},
+                        {-43.7058f, 1, 1.0f}, {-70.0f, 1, 1.0f},   {1.294f, 1, 0.0f}};
+  for (const Case& c : cases) {
+    const Sb00Aim a = sb00_aim_of(c.pitch);
+    EXPECT_EQ(a.side, c.side) << c.pitch;
+    EXPECT_NEAR(a.weight, c.weight, 1e-4f) << c.pitch;
+  }
+  SbWork* w = ready(13);
+  ASSERT_NE(w, nullptr);
+  w->target = nullptr;
+  const Sb00Aim none = sb00_aim_pitch(w);
+  EXPECT_EQ(none.side, 0xff);
+  EXPECT_EQ(none.weight, 0.0f);
+}
+
+TEST_F(Sb00Test, ATargetOnTheAimPointGivesALevelAimNotNaN) {
+  SbWork* w = ready(13);
+  ASSERT_NE(w, nullptr);
+  EnemyObject* e = enemy_at(0, 0, 0);
+  ASSERT_NE(e, nullptr);
+  const Vec4 from = *pl_joint_point(w, 22);
+  e->position = Vec4{from.x, from.y - 18.0f, from.z, 1.0f};
+  w->target = e;
+  const Sb00Aim a = sb00_aim_pitch(w);
+  EXPECT_FALSE(std::isnan(a.weight));
+  EXPECT_EQ(a.side, 1);
+  EXPECT_NEAR(a.weight, sb00_aim_of(0.0f).weight, 1e-6f);
+}
+
+TEST_F(Sb00Test, ItsHitPointsAre4736AtTheStartOfEveryFrame) {
+  SbWork* w = ready(13);
+  ASSERT_NE(w, nullptr);
+  for (int32_t hp : {-500, 0, 9000}) {
+    w->hp = hp;
+    step(w);
+    EXPECT_EQ(w->hp, 4736) << hp;
+  }
+}
+
+TEST_F(Sb00Test, InArea0x500ThePlayerOnTheLedgeSendsTheCharacterToItsTop) {
+  struct Case {
+    float player_y;
+    float player_x;
+    bool rule;
+  };
+  const Case cases[] = {{150.0f, 4623.0f, true}, {90.0f, 4623.0f, false}, {150.0f, 4900.0f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.player_y << " " << c.player_x);
+    g_AreaState.area = 0x500;
+    player->position = Vec4{c.player_x, c.player_y, 4245.0f, 1.0f};
+    SbWork* w = ready(13, Vec4{4650.0f, 0.0f, 4250.0f, 1.0f});
+    ASSERT_NE(w, nullptr);
+    w->sb.retarget_count = kSbRetargetFrames;
+    step(w);
+    EXPECT_EQ(sb00_work(w)->ledge_rule, c.rule ? 1 : 0);
+    const Vec4* t = w->target_point.get();
+    ASSERT_NE(t, nullptr);
+    if (c.rule) {
+      EXPECT_FLOAT_EQ(t->x, 4738.0f);
+      EXPECT_FLOAT_EQ(t->y, 399.0f);
+      EXPECT_FLOAT_EQ(t->z, 4438.0f);
+      EXPECT_EQ(w->state, 0) << "it stands while the rule holds";
+    } else {
+      EXPECT_FLOAT_EQ(t->x, c.player_x);
+    }
+    destroy_class(kSbClass);
+  }
+}
+
+}  // namespace
