@@ -3,6 +3,7 @@
 #include "game/enemy/kinds/em00.h"
 #include "game/enemy/kinds/em01.h"
 #include "game/enemy/kinds/em02.h"
+#include "game/enemy/kinds/em0b.h"
 #include "game/enemy/kinds/em21.h"
 #include "game/enemy/kinds/em32.h"
 
@@ -16,6 +17,8 @@ constexpr EnemyKindRoutineTable kind_table() {
   t[0x01] = {em01_init, em01_main, nullptr};
   t[0x02] = {em02_init, em02_main, nullptr};
   t[0x07] = {em02_init, em02_main, nullptr};
+  t[0x0b] = {em0b_init, em0b_main, nullptr};
+  t[0x10] = {em0b_init, em0b_main, nullptr};
   t[0x12] = {em00_init, em00_main, nullptr};
   t[0x1e] = {em02_init, em02_main, nullptr};
   t[0x21] = {em21_init, em21_main, nullptr};

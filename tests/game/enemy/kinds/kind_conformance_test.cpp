@@ -12,6 +12,7 @@
 #include "game/enemy/kinds/em00.h"
 #include "game/enemy/kinds/em01.h"
 #include "game/enemy/kinds/em02.h"
+#include "game/enemy/kinds/em0b.h"
 #include "game/enemy/kinds/em21.h"
 #include "game/enemy/kinds/em32.h"
 #include "game/enemy/kinds/enemy_kind_table.h"
@@ -53,12 +54,21 @@ constexpr uint16_t kEm32Reactions[38] = {
     0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x94, 0x80, 0x80, 0x80, 0x80, 0x80,
 };
 
+// em0b's 32 codes (the codes past them run its flinch); turning flinch 11, the attribute
+// knock-down of class 0 in 12.
+constexpr uint16_t kEm0bReactions[32] = {
+    0x80, 0x92, 0x88, 0x90, 0x92, 0x80, 0x94, A,    0x80, 0x80, A,    0x81, 0x92, A,    0x80, 0x80,
+    0x80, 0x80, 0x80, A,    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+};
+
 // One row per kind code.
 const KindSpec kKinds[] = {
     {0x00, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
     {0x01, em01_init, em01_main, nullptr, 38, kEm01Reactions, 12, 4, 150.0f},
     {0x02, em02_init, em02_main, nullptr, 39, kEm02Reactions, 3, 4, 150.0f},
     {0x07, em02_init, em02_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
+    {0x0b, em0b_init, em0b_main, nullptr, 32, kEm0bReactions, 3, 4, 150.0f},
+    {0x10, em0b_init, em0b_main, nullptr, 32, kEm0bReactions, 3, 4, 150.0f},
     {0x12, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
     {0x1e, em02_init, em02_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
     {0x21, em21_init, em21_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
