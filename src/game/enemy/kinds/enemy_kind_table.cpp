@@ -10,6 +10,7 @@
 #include "game/enemy/kinds/em08.h"
 #include "game/enemy/kinds/em09.h"
 #include "game/enemy/kinds/em0c.h"
+#include "game/enemy/kinds/em0b.h"
 #include "game/enemy/kinds/em21.h"
 #include "game/enemy/kinds/em25.h"
 #include "game/enemy/kinds/em26.h"
@@ -36,6 +37,8 @@ constexpr EnemyKindRoutineTable kind_table() {
   t[0x08] = {em08_init, em08_main, nullptr};
   t[0x09] = {em09_init, em09_main, nullptr};
   t[0x0c] = {em0c_init, em0c_main, nullptr};
+  t[0x0b] = {em0b_init, em0b_main, nullptr};
+  t[0x10] = {em0b_init, em0b_main, nullptr};
   t[0x12] = {em00_init, em00_main, nullptr};
   t[0x1e] = {em02_init, em02_main, nullptr};
   t[0x1f] = {em04_init, em04_main, nullptr};

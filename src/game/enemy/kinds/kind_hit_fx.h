@@ -33,8 +33,8 @@ constexpr std::array<KindFxList, kFxLists> kind_fx_lists(
 }
 
 struct KindFxSparks {
-  uint32_t count;  // joints used, 1-2
-  uint8_t joints[2];
+  uint32_t count;  // joints used
+  uint8_t joints[8];
   float radius;
 };
 struct KindFxSource {

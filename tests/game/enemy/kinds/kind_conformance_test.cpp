@@ -19,6 +19,7 @@
 #include "game/enemy/kinds/em08.h"
 #include "game/enemy/kinds/em09.h"
 #include "game/enemy/kinds/em0c.h"
+#include "game/enemy/kinds/em0b.h"
 #include "game/enemy/kinds/em21.h"
 #include "game/enemy/kinds/em25.h"
 #include "game/enemy/kinds/em26.h"
@@ -130,6 +131,12 @@ constexpr uint16_t kEm29Reactions[33] = {
     0x97, 0x80, 0x80, 0x80, A,    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
     0x80, 0x80, 0x85,
 };
+// em0b's 32 codes (the codes past them run its flinch); turning flinch 11, the attribute
+// knock-down of class 0 in 12.
+constexpr uint16_t kEm0bReactions[32] = {
+    0x80, 0x92, 0x88, 0x90, 0x92, 0x80, 0x94, A,    0x80, 0x80, A,    0x81, 0x92, A,    0x80, 0x80,
+    0x80, 0x80, 0x80, A,    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+};
 
 // One row per kind code.
 const KindSpec kKinds[] = {
@@ -145,6 +152,8 @@ const KindSpec kKinds[] = {
     {0x08, em08_init, em08_main, nullptr, 32, kEm08Reactions, 3, 4, 150.0f},
     {0x09, em09_init, em09_main, nullptr, 32, kEm09Reactions, 3, 4, 150.0f},
     {0x0c, em0c_init, em0c_main, nullptr, 35, kAnyReactions, 5, 4, 150.0f},
+    {0x0b, em0b_init, em0b_main, nullptr, 32, kEm0bReactions, 3, 4, 150.0f},
+    {0x10, em0b_init, em0b_main, nullptr, 32, kEm0bReactions, 3, 4, 150.0f},
     {0x12, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
     {0x1e, em02_init, em02_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
     {0x1f, em04_init, em04_main, nullptr, 36, kEm1fReactions, 10, 4, 150.0f},
