@@ -143,7 +143,6 @@ const KindSpec kKinds[] = {
     {0x00, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
     {0x01, em01_init, em01_main, nullptr, 38, kEm01Reactions, 12, 4, 150.0f},
     {0x02, em02_init, em02_main, nullptr, 39, kEm02Reactions, 3, 4, 150.0f},
-    {0x03, em03_init, em03_main, nullptr, 38, kEm03Reactions, 6, 4, 150.0f},
     {0x04, em04_init, em04_main, nullptr, 36, kEm04Reactions, 10, 4, 150.0f},
     {0x05, em05_init, em05_main, nullptr, 34, kEm05Reactions, 5, 4, 150.0f},
     {0x06, em06_init, em06_main, nullptr, 36, kEm06Reactions, 3, 4, 150.0f},
