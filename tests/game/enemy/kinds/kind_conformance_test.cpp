@@ -13,6 +13,7 @@
 #include "game/enemy/kinds/em01.h"
 #include "game/enemy/kinds/em02.h"
 #include "game/enemy/kinds/em0b.h"
+#include "game/enemy/kinds/em0e.h"
 #include "game/enemy/kinds/em21.h"
 #include "game/enemy/kinds/em32.h"
 #include "game/enemy/kinds/enemy_kind_table.h"
@@ -61,6 +62,13 @@ constexpr uint16_t kEm0bReactions[32] = {
     0x80, 0x80, 0x80, A,    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
 };
 
+// em0e's 39 codes: the counter flinches fall (0x84), 6 teleports at once (0xc8).
+constexpr uint16_t kEm0eReactions[39] = {
+    0x80, 0x84, 0x84, 0x8b, 0x88, 0x80, 0xc8, 0x80, 0x80, 0x80, 0x80, 0x80, 0x84,
+    A,    0x80, 0x87, 0x80, 0x80, 0x80, A,    0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+};
+
 // One row per kind code.
 const KindSpec kKinds[] = {
     {0x00, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
@@ -68,6 +76,7 @@ const KindSpec kKinds[] = {
     {0x02, em02_init, em02_main, nullptr, 39, kEm02Reactions, 3, 4, 150.0f},
     {0x07, em02_init, em02_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
     {0x0b, em0b_init, em0b_main, nullptr, 32, kEm0bReactions, 3, 4, 150.0f},
+    {0x0e, em0e_init, em0e_main, nullptr, 39, kEm0eReactions, 4, 4, 350.0f},
     {0x10, em0b_init, em0b_main, nullptr, 32, kEm0bReactions, 3, 4, 150.0f},
     {0x12, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
     {0x1e, em02_init, em02_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
