@@ -11,6 +11,7 @@
 #include "game/enemy/kinds/em09.h"
 #include "game/enemy/kinds/em0c.h"
 #include "game/enemy/kinds/em0b.h"
+#include "game/enemy/kinds/em0e.h"
 #include "game/enemy/kinds/em21.h"
 #include "game/enemy/kinds/em25.h"
 #include "game/enemy/kinds/em26.h"
@@ -38,6 +39,7 @@ constexpr EnemyKindRoutineTable kind_table() {
   t[0x09] = {em09_init, em09_main, nullptr};
   t[0x0c] = {em0c_init, em0c_main, nullptr};
   t[0x0b] = {em0b_init, em0b_main, nullptr};
+  t[0x0e] = {em0e_init, em0e_main, nullptr};
   t[0x10] = {em0b_init, em0b_main, nullptr};
   t[0x12] = {em00_init, em00_main, nullptr};
   t[0x1e] = {em02_init, em02_main, nullptr};
@@ -66,4 +68,7 @@ constexpr EnemyKindRoutineTable kind_table() {
 
 const EnemyKindRoutineTable EnemyKindTable = kind_table();
 
-void enemy_kinds_release(GameObject* enemy) { em21_release(enemy); }
+void enemy_kinds_release(GameObject* enemy) {
+  em21_release(enemy);
+  em0e_release(enemy);
+}

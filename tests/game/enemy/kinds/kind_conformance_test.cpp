@@ -20,6 +20,7 @@
 #include "game/enemy/kinds/em09.h"
 #include "game/enemy/kinds/em0c.h"
 #include "game/enemy/kinds/em0b.h"
+#include "game/enemy/kinds/em0e.h"
 #include "game/enemy/kinds/em21.h"
 #include "game/enemy/kinds/em25.h"
 #include "game/enemy/kinds/em26.h"
@@ -138,6 +139,13 @@ constexpr uint16_t kEm0bReactions[32] = {
     0x80, 0x80, 0x80, A,    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
 };
 
+// em0e's 39 codes: the counter flinches fall (0x84), 6 teleports at once (0xc8).
+constexpr uint16_t kEm0eReactions[39] = {
+    0x80, 0x84, 0x84, 0x8b, 0x88, 0x80, 0xc8, 0x80, 0x80, 0x80, 0x80, 0x80, 0x84,
+    A,    0x80, 0x87, 0x80, 0x80, 0x80, A,    0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+};
+
 // One row per kind code.
 const KindSpec kKinds[] = {
     {0x00, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
@@ -152,6 +160,7 @@ const KindSpec kKinds[] = {
     {0x09, em09_init, em09_main, nullptr, 32, kEm09Reactions, 3, 4, 150.0f},
     {0x0c, em0c_init, em0c_main, nullptr, 35, kAnyReactions, 5, 4, 150.0f},
     {0x0b, em0b_init, em0b_main, nullptr, 32, kEm0bReactions, 3, 4, 150.0f},
+    {0x0e, em0e_init, em0e_main, nullptr, 39, kEm0eReactions, 4, 4, 350.0f},
     {0x10, em0b_init, em0b_main, nullptr, 32, kEm0bReactions, 3, 4, 150.0f},
     {0x12, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
     {0x1e, em02_init, em02_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
