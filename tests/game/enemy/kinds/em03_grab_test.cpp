@@ -193,6 +193,17 @@ TEST_F(Em03Grab, ThrowTakesKindThreesPowerTheEscapeKeepsIt) {
   }
 }
 
+// The escape puts back an unpowered kind 0x03 even when it gained its power during the hold.
+TEST_F(Em03Grab, AnEscapeLeavesKindThreeAsItWasAtTheGrab) {
+  EnemyObject* e = grabbing(kEm03Kind, 0);
+  ASSERT_NE(e, nullptr);
+  ASSERT_TRUE(seized(e));
+  em03_work(e)->powered = 1;
+  play(e, 400, 10);
+  EXPECT_EQ(e->step, 5);
+  EXPECT_EQ(em03_work(e)->powered, 0);
+}
+
 TEST_F(Em03Grab, APlayerOfTypeFourIsNeverSeized) {
   player->kind = 4;
   EnemyObject* e = grabbing(kEm03Kind);
