@@ -255,5 +255,19 @@ TEST_F(Em03Grab, TheThrownPlayerTurnsRoundAndRecovers) {
   EXPECT_EQ(player->sphere_flags & 0x2000u, 0u);
 }
 
+// The held player's sounds come only at their motion frame (the harness's player stays at frame
+// 0); the voice id goes to the player's voice, any other to the sound request.
+TEST_F(Em03Grab, HeldSoundsComeOnlyAtTheirFrame) {
+  g_seams.sounds.clear();
+  em03_held_sound(player, 0x0a00050f, 53, 12);
+  em03_held_sound(player, kVoice, 1, 12);
+  EXPECT_TRUE(g_seams.sounds.empty());
+  em03_held_sound(player, 0x0a00050f, 0, 12);
+  em03_held_sound(player, kVoice, 0, 12);
+  ASSERT_EQ(g_seams.sounds.size(), 2u);
+  EXPECT_EQ(g_seams.sounds[0].id, 0x0a00050fu);
+  EXPECT_EQ(g_seams.sounds[1].id, kVoice);
+}
+
 }  // namespace
 }  // namespace kindtest
