@@ -130,6 +130,18 @@ void em03_turn_round(GameObject* enemy);
 void em03_spin(GameObject* enemy);
 void em03_swing(GameObject* enemy);
 void em03_throw(GameObject* enemy);
+
+// The grab: the enemy's steps of type 5 and the held player's interaction step.
+void em03_grab_run(GameObject* enemy);
+// 1 when the player may be seized now.
+int32_t em03_grab_test(GameObject* enemy);
+// 1 when the interaction is over.
+int32_t em03_held_step(GameObject* player);
+// At the player's motion frame: its voice (id (weapon kind << 8) | 0x4000004) or the sound at
+// its model joint.
+void em03_held_sound(GameObject* player, uint32_t id, int32_t frame, uint32_t joint);
+// Set once the held player's voice was asked for; one byte for the whole program.
+extern uint8_t em03_grab_voice_done;
 void em03_appear_wait(GameObject* enemy);
 void em03_appear_drop(GameObject* enemy);
 

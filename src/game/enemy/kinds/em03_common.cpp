@@ -123,10 +123,11 @@ bool weapon_point(GameObject* o, Vec4* out) {
   return true;
 }
 
-void sound_at_joint(GameObject* o, uint32_t id) {
+void sound_at_joint(GameObject* o, uint32_t id) { sound_at_joint(o, id, kVoiceJoint); }
+
+void sound_at_joint(GameObject* o, uint32_t id, uint32_t joint) {
   const Model* m = o->model.get();
-  const Mat4* j = m != nullptr && kVoiceJoint < m->joint_count ? model_world_matrix(m, kVoiceJoint)
-                                                                : nullptr;
+  const Mat4* j = m != nullptr && joint < m->joint_count ? model_world_matrix(m, joint) : nullptr;
   se_request(id, 0, j != nullptr ? static_cast<const void*>(&j->row[3]) : &o->position, 0, 0, 0,
              0);
 }

@@ -33,5 +33,7 @@ Vec4 joint_at(GameObject* enemy, uint32_t joint);
 bool weapon_point(GameObject* enemy, Vec4* out);
 // The request of sound id at the enemy's model joint 16.
 void sound_at_joint(GameObject* enemy, uint32_t id);
+// The same at another model joint of any object.
+void sound_at_joint(GameObject* object, uint32_t id, uint32_t joint);
 
 }  // namespace em03

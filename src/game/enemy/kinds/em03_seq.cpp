@@ -275,8 +275,10 @@ void em03_seq_run(GameObject* o) {
     case kEm03Throw:
       em03_throw(e);
       break;
+    case kEm03Grab:
+      em03_grab_run(e);
+      break;
     default:
-      // The grab is not built yet (see the pending list): the attempt ends at once.
       e->busy = 0;
       break;
   }
