@@ -1,6 +1,7 @@
 // em06's set-up, its work block and draw hook, and the shake, rumble and sound its steps share.
 #include <cstring>
 
+#include "class/c_model.h"
 #include "class/c_pad.h"
 #include "diag/dbg_output.h"
 #include "game/effect/joint_position.h"
@@ -26,6 +27,7 @@ constexpr uint16_t kObjShown = kObjVisible | kObjCastsShadow;
 constexpr uint8_t kHitFx[4] = {30, 12, 13, 10};
 constexpr int32_t kHp101 = 2500;
 constexpr uint32_t kVolumeFlag = 0x80000;
+constexpr Vec4 kSphereCentre{0.0f, 0.0f, 45.0f, 1.0f};
 
 constexpr KindMotionBinding kBinding{0xffe0f, 0x1ff, 0, 0x7ffe01, 0};
 constexpr KindBody kBody{kBodyOffset, 70.0f, 190.0f, -50.0f, 190.0f, -200.0f, 0x1f001100,
@@ -54,7 +56,13 @@ void em06_init(GameObject* o) {
   e->frame_hook = obj_code_register(em06_draw);
   kind_bind_motion(e, kBinding);
   kind_body_setup(e, kBody);
-  collision_sphere_set_aux(e, 0, Vec4{0.0f, 0.0f, 45.0f, 1.0f}, 0);
+  if (e->sphere_count > 0) {
+    // Its centre sits ahead of the position, in the model's frame.
+    CollisionSphere* sphere = e->spheres.get();
+    const Model* m = e->model.get();
+    sphere->joint = emu::cptr<Mat4>(m != nullptr ? model_world_matrix(e->model.get(), 0) : nullptr);
+    sphere->base_offset = sphere->offset = kSphereCentre;
+  }
   enemy_shapes_set(e->kind, 90.0f, 190.0f, 10.0f, 190.0f);
   kind_volumes_setup(e, kVolumes, 3);
   std::memcpy(e->effect_params, kHitFx, sizeof(kHitFx));
