@@ -13,6 +13,7 @@
 #include "game/player/player_actions.h"
 #include "game/player/player_states.h"
 #include "game/player/sb00.h"
+#include "game/player/sb_fighter.h"
 #include "game/player/sb_kinds.h"
 #include "game/player/sb_react.h"
 #include "game/player/sb_shared.h"
@@ -42,26 +43,6 @@ constexpr uint16_t kCounterWaits[4] = {90, 120, 120, 120};
 
 uint32_t next_random() { return frand_step(g_System.fast_random[0]); }
 
-float flat_distance(const Vec4& a, const Vec4& b) {
-  const float dx = a.x - b.x, dz = a.z - b.z;
-  return std::sqrt(dx * dx + dz * dz);
-}
-
-void aim_at(SbWork* w, const Vec4& p) {
-  w->sb.goal_angle = uint16_t(obj_angle_to_point(w, p.x, p.z));
-}
-
-// Targets are actors (the player, companions, enemies).
-bool dead_or_leaving(const GameObject* t) {
-  return static_cast<const ActorObject*>(t)->hp < 0 || t->routine == kRoutineEnd || t->routine == kRoutineFree;
-}
-
-uint32_t hit_state_of(GameObject* t) {
-  if (t->class_id == 0 || t->class_id == kSbClass) return pl_block_of(t)->hit_state;
-  const auto f = pl_action_link().hit_state;
-  return f ? f(t) : 0;
-}
-
 // The area exits of the follow and the fight while no enemy is ready: true when the character
 // stands still (state word 0) for the area's rule.
 bool area_hold(SbWork* w, const Sb00Work* k) {
@@ -89,10 +70,6 @@ void follow_step(SbWork* w) {
   else pl_state_word_set(w, 0);
 }
 
-bool near_home(SbWork* w, float radius) {
-  return flat_distance(w->position, w->sb.home_point) <= radius;
-}
-
 void sub_follow(SbWork* w, Sb00Work* k) {
   w->sb.use_home = 0;
   if (area_current_code() == 0x304 && g_AreaState.door == 1 && w->sb.player_dist > 300.0f)
@@ -101,26 +78,6 @@ void sub_follow(SbWork* w, Sb00Work* k) {
   if (w->sb.enemy_ready) w->sb.mode = 1;
   if (k && k->ledge_rule) return pl_state_word_set(w, 0);
   follow_step(w);
-}
-
-void sub_stay(SbWork* w) {
-  w->sb.use_home = 1;
-  if (w->sb.enemy_ready) {
-    w->sb.mode = 1;
-    return;
-  }
-  const bool idle = w->sb.player_dist > 300.0f || near_home(w, 50.0f);
-  pl_state_word_set(w, idle ? 0 : 0x10101);
-}
-
-void sub_home(SbWork* w) {
-  w->sb.use_home = 1;
-  if (!near_home(w, w->sb.home_radius)) return pl_state_word_set(w, 0x10101);
-  if (w->sb.enemy_ready) {
-    w->sb.mode = 2;
-    return;
-  }
-  pl_state_word_set(w, 0);
 }
 
 void sub_follow_simple(SbWork* w) {
@@ -133,21 +90,7 @@ void sub_follow_simple(SbWork* w) {
 }
 
 void sub_watch_home(SbWork* w) {
-  w->sb.use_home = 1;
-  if (area_current_code() == 0xa00) {
-    w->target_point = &w->sb.home_point;
-    aim_at(w, w->sb.home_point);
-  }
-  if (!near_home(w, w->sb.home_radius)) return pl_state_word_set(w, 0x10101);
-  GameObject* player = obj_player();
-  if (w->sb.player_dist > 500.0f && player) {
-    w->sb.targeting_off = 1;
-    w->target_point = &player->position;
-    aim_at(w, player->position);
-  } else {
-    w->sb.targeting_off = 0;
-  }
-  pl_state_word_set(w, 0);
+  if (sb_watch_home(w, 0xa00) >= 0) pl_state_word_set(w, 0);
 }
 
 void sub_fixed(SbWork* w) {
@@ -161,9 +104,9 @@ void mode0(SbWork* w, Sb00Work* k) {
   if (weapon == 1 || weapon == 2 || weapon == 3) w->sb.sub_mode = 3;
   switch (w->sb.sub_mode) {
     case 1:
-      return sub_stay(w);
+      return sb_sub_stay(w, 50.0f);
     case 2:
-      return sub_home(w);
+      return sb_sub_home(w);
     case 3:
       w->sb.use_home = 0;
       return pl_state_word_set(w, 0);
@@ -232,13 +175,13 @@ void sb00_area500_rule(GameObject* o) {
   GameObject* player = obj_player();
   if (w->sb.enemy_ready || player == nullptr || area_current_code() != kLedgeArea) return;
   if (player->position.y - w->position.y <= kLedgeRise) return;
-  if (flat_distance(player->position, kLedgeSpot) > kLedgeNear ||
-      flat_distance(w->position, kLedgeSpot) > kLedgeNear)
+  if (sb_flat_distance(player->position, kLedgeSpot) > kLedgeNear ||
+      sb_flat_distance(w->position, kLedgeSpot) > kLedgeNear)
     return;
   k->ledge_rule = 1;
   w->sb.home_point = kLedgeTop;
   w->target_point = &w->sb.home_point;
-  aim_at(w, w->sb.home_point);
+  sb_aim_at(w, w->sb.home_point);
 }
 
 bool sb00_needs_turn(GameObject* o) {
@@ -266,7 +209,7 @@ void sb00_mode_guard(GameObject* o) {
   SbWork* w = sb_of(o);
   w->sb.use_home = 0;
   if (engage_first(w)) return;
-  if (!w->sb.enemy_ready || !near_home(w, w->sb.home_radius)) {
+  if (!w->sb.enemy_ready || !sb_near_home(w, w->sb.home_radius)) {
     back_to_mode0(w);
     w->sb.use_home = 1;
     return;
@@ -283,22 +226,18 @@ bool sb00_attack_pick(GameObject* o) {
   GameObject* player = obj_player();
   if (k == nullptr || w->sb.enemy.get() == nullptr || t == nullptr) return false;
   if ((t->class_id == kSbClass && t->kind == 3) || w->sb.place_weapon == 0 || t == player ||
-      dead_or_leaving(t))
+      sb_target_gone(t))
     return false;
-  const uint32_t hs = hit_state_of(t);
-  const uint8_t row = (hs & kHitStateDown)       ? 4
-                      : (hs & kHitStateStunned)  ? 3
-                      : (hs & kHitStateAttacking) ? 1
-                                                  : 0;
-  k->attack_kind = sb00_attack_table(w->sb.lone_enemy, row, (next_random() >> 8) & 31);
-  const float h = flat_distance(w->position, t->position);
+  const uint32_t hs = sb_hit_state_of(t);
+  k->attack_kind = sb00_attack_table(w->sb.lone_enemy, sb_situation_row(hs), (next_random() >> 8) & 31);
+  const float h = sb_flat_distance(w->position, t->position);
   const float dy = std::fabs(t->position.y - w->position.y);
   if (h > kFarReach || dy > kHighReach) {
     if (w->sb.no_air_timer != 0) {
       if (player) {
         w->target = player;
         w->target_point = const_cast<Vec4*>(sb_zone_route_next(w, player));
-        if (const Vec4* p = w->target_point.get()) aim_at(w, *p);
+        if (const Vec4* p = w->target_point.get()) sb_aim_at(w, *p);
       }
       w->sb.enemy_ready = 0;
       return false;

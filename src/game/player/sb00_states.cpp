@@ -19,6 +19,7 @@
 #include "game/player/player_state_util.h"
 #include "game/player/player_states.h"
 #include "game/player/sb00.h"
+#include "game/player/sb_fighter.h"
 #include "game/player/sb_react.h"
 #include "game/player/sb_work.h"
 
@@ -36,7 +37,6 @@ constexpr int32_t kTurnFrame = 20;
 constexpr uint8_t kStanceSeq = 8;
 constexpr uint8_t kAct6Seq = 4;
 constexpr uint32_t kCollideStill = 3;
-constexpr uint32_t kPl2Guard = 0x2;
 constexpr uint32_t kActAiming = 0x20;
 constexpr uint8_t kShotHitKind = 155;
 constexpr uint32_t kEventSound = 0x8000;
@@ -48,8 +48,6 @@ constexpr uint8_t kAimBlend = 8;
 constexpr uint8_t kArrowKind = 6;
 constexpr uint8_t kHandBone = 17;
 constexpr uint32_t kAimFromJoint = 22;
-constexpr float kAimRaise = 18.0f;
-constexpr float kDegrees = 57.29578f;
 
 uint8_t& step(GameObject* o) { return o->parameter; }
 uint8_t& step2(GameObject* o) { return o->step; }
@@ -294,34 +292,9 @@ void st_attack(SbWork* w, Sb00Work* k) {
   }
 }
 
-void st_guard(SbWork* w) {
-  CharacterBlock* b = sb_block(w);
-  sb_guard_step(w);
-  if (b->guard_frames != 0) --b->guard_frames;
-  if (sb_guard_decide(w) != 0) {
-    w->busy = 1;
-    b->player_flags2 |= kPl2Guard;
-    return;
-  }
-  w->busy = 0;
-  w->sb.enemy_ready = 0;
-  b->guard_frames = 0;
-  b->player_flags = b->player_flags2 = 0;
-  w->sb.react_flag_b = 0;
-}
-
-bool in_player_reaction(const GameObject* o) { return o->state == 19 || o->state == 11; }
-
-void st_player(SbWork* w, PlStepId id) {
-  if (pl_step_routine(id)(w) == 1 && !in_player_reaction(w)) {
-    w->busy = 0;
-    w->sb.enemy_ready = 0;
-  }
-}
-
 void st_react(SbWork* w, Sb00Work* k) {
   k->show_extra = 0;
-  if (sb_react_step(w) == 1 && !in_player_reaction(w)) {
+  if (sb_react_step(w) == 1 && w->state != 19 && w->state != 11) {
     w->busy = 0;
     w->sb.enemy_ready = 0;
     w->sb.engaged = 0;
@@ -340,14 +313,7 @@ Sb00Aim sb00_aim_of(float pitch) {
 Sb00Aim sb00_aim_pitch(GameObject* o) {
   GameObject* t = sb_of(o)->target.get();
   if (t == nullptr) return Sb00Aim{0xff, 0.0f};
-  const Vec4 from = *pl_joint_point(o, kAimFromJoint);
-  Vec4 to = *pl_joint_point(t, 0);
-  to.y += kAimRaise;
-  const float dist = calc_vec_distance(from, to);
-  // Where the two points meet there is no direction: the aim is level.
-  const float pitch = dist > 0.0f ? std::asin(std::clamp((to.y - from.y) / dist, -1.0f, 1.0f)) *
-                                        kDegrees
-                                  : 0.0f;
+  const float pitch = sb_aim_pitch_deg(o, t, kAimFromJoint);
   return sb00_aim_of(pitch);
 }
 
@@ -376,11 +342,14 @@ void sb00_state_step(SbWork* w) {
     case 3:
       return st_seq(w, k);
     case 9:
-      return st_guard(w);
+      sb_guard_state(w);
+      return;
     case 11:
-      return st_player(w, kPlStepSt11);
+      sb_player_step_ended(w, kPlStepSt11);
+      return;
     case 19:
-      return st_player(w, kPlStepSt19);
+      sb_player_step_ended(w, kPlStepSt19);
+      return;
     default:
       return st_react(w, k);
   }

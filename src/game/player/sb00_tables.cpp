@@ -1,6 +1,7 @@
 // Kind sb00's data: the attack sequences, the idle and move rows, the two attack choice tables
 // and the reach of each attack kind.
 #include "game/player/sb00.h"
+#include "game/player/sb_fighter.h"
 
 namespace {
 
@@ -65,9 +66,7 @@ const Sb00MoveRow& sb00_idle_row(uint8_t i) { return kIdleRows[i < 5 ? i : 0]; }
 const Sb00MoveRow& sb00_move_row(uint8_t i) { return kMoveRows[i < 4 ? i : 0]; }
 
 uint8_t sb00_attack_table(uint8_t lone, uint8_t row, uint32_t column) {
-  const int32_t r = row == 0 ? 0 : row == 1 ? 1 : row == 3 ? 2 : row == 4 ? 3 : -1;
-  if (r < 0) return kNo;
-  return (lone == 1 ? kTableB : kTableA)[r][column & 31];
+  return sb_attack_table_pick(kTableA, kTableB, lone, row, column);
 }
 
 float sb00_reach(uint8_t kind) { return kind < 8 ? kReach[kind] : 0.0f; }

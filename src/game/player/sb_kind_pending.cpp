@@ -8,8 +8,6 @@ namespace {
 std::array<SbKindCalls, 9> g_calls{};
 }  // namespace
 
-void sb02_init(GameObject*) { ++g_calls[2].init; }
-void sb02_main(GameObject*) { ++g_calls[2].main; }
 void sb04_init(GameObject*) { ++g_calls[4].init; }
 void sb04_main(GameObject*) { ++g_calls[4].main; }
 void sb06_init(GameObject*) { ++g_calls[6].init; }

@@ -14,6 +14,7 @@
 #include "game/part/part.h"
 #include "game/player/character_switch.h"
 #include "game/player/character_switch_detail.h"
+#include "game/player/player_state_util.h"
 #include "game/player/sb_hero.h"
 
 namespace sbtest {
@@ -94,6 +95,29 @@ class HeroDoubleWorld : public CompanionWorld {
   }
   static uint32_t bone_of(GameObject* o, uint32_t bone) {
     return emu::to_addr(model_world_matrix(o->model.get(), bone));
+  }
+  // A live enemy of kind 1 at the point.
+  EnemyObject* enemy_at(float x, float y, float z) {
+    EnemyObject* e = make_enemy(1);
+    if (e == nullptr) return nullptr;
+    e->routine = kRoutineMain;
+    e->position = Vec4{x, y, z, 1.0f};
+    return e;
+  }
+  // The target with its joint 0, raised by the aim's 18, on the character's joint: the two aim
+  // points meet.
+  static void target_on_aim_point(SbWork* w, GameObject* t, uint32_t joint) {
+    const Vec4 from = *pl_joint_point(w, joint);
+    t->position = Vec4{from.x, from.y - 18.0f, from.z, 1.0f};
+    w->target = t;
+  }
+  // Whatever the hit points, the next frame starts them at 4736.
+  void expect_hp_kept(SbWork* w) {
+    for (int32_t hp : {-500, 0, 9000}) {
+      w->hp = hp;
+      step(w);
+      EXPECT_EQ(w->hp, 4736) << hp;
+    }
   }
   static bool hidden_part(GameObject* o, uint32_t part) {
     return sb_part_hidden(o->model.get(), part);

@@ -31,13 +31,6 @@ class Sb00Test : public HeroDoubleWorld {
     step(w);
     return w;
   }
-  EnemyObject* enemy_at(float x, float y, float z) {
-    EnemyObject* e = make_enemy(1);
-    if (e == nullptr) return nullptr;
-    e->routine = kRoutineMain;
-    e->position = Vec4{x, y, z, 1.0f};
-    return e;
-  }
   static void aim(SbWork* w, GameObject* e) {
     w->sb.enemy = e;
     w->target = e;
@@ -205,9 +198,7 @@ TEST_F(Sb00Test, ATargetOnTheAimPointGivesALevelAimNotNaN) {
   ASSERT_NE(w, nullptr);
   EnemyObject* e = enemy_at(0, 0, 0);
   ASSERT_NE(e, nullptr);
-  const Vec4 from = *pl_joint_point(w, 22);
-  e->position = Vec4{from.x, from.y - 18.0f, from.z, 1.0f};
-  w->target = e;
+  target_on_aim_point(w, e, 22);
   const Sb00Aim a = sb00_aim_pitch(w);
   EXPECT_FALSE(std::isnan(a.weight));
   EXPECT_EQ(a.side, 1);
@@ -217,11 +208,7 @@ TEST_F(Sb00Test, ATargetOnTheAimPointGivesALevelAimNotNaN) {
 TEST_F(Sb00Test, ItsHitPointsAre4736AtTheStartOfEveryFrame) {
   SbWork* w = ready(13);
   ASSERT_NE(w, nullptr);
-  for (int32_t hp : {-500, 0, 9000}) {
-    w->hp = hp;
-    step(w);
-    EXPECT_EQ(w->hp, 4736) << hp;
-  }
+  expect_hp_kept(w);
 }
 
 TEST_F(Sb00Test, InArea0x500ThePlayerOnTheLedgeSendsTheCharacterToItsTop) {

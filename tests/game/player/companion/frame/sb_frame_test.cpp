@@ -61,19 +61,19 @@ TEST_F(CompanionFrame, TheInitSetsTheTargetingStartAndTheEngageRangeOfEveryKindB
 
 TEST_F(CompanionFrame, HitStopSkipsTheKindMainButNotTheFloor) {
   flat_floor(0.0f);
-  SbWork* w = make_sb(2, 100, 10, 100);
+  SbWork* w = make_sb(4, 100, 10, 100);
   ASSERT_NE(w, nullptr);
   give_sb_body(w);
   step(w);  // init
   sb_block(w)->hit_stop = 2;
   step(w);
-  EXPECT_EQ(sb_kind_pending_calls(2).main, 0u);
+  EXPECT_EQ(sb_kind_pending_calls(4).main, 0u);
   EXPECT_EQ(sb_block(w)->hit_stop, 1);
   EXPECT_FLOAT_EQ(w->position.y, 0.0f) << "the floor was not probed";
   step(w);
-  EXPECT_EQ(sb_kind_pending_calls(2).main, 0u);
+  EXPECT_EQ(sb_kind_pending_calls(4).main, 0u);
   step(w);
-  EXPECT_EQ(sb_kind_pending_calls(2).main, 1u);
+  EXPECT_EQ(sb_kind_pending_calls(4).main, 1u);
 }
 
 TEST_F(CompanionFrame, KindsFourAndSixNeverRunTheHitAndIdleStepsButAlwaysTheirMain) {
@@ -89,8 +89,11 @@ TEST_F(CompanionFrame, KindsFourAndSixNeverRunTheHitAndIdleStepsButAlwaysTheirMa
     b->hit_state |= 0x3c;
     b->cut_flags = 1;
     w->sb.part_hit = 1;
+    w->hp = 1;
     step(w, 2);
-    EXPECT_EQ(sb_kind_pending_calls(c.kind).main, 2u) << int(c.kind);
+    // Kind 2's main shows by the hit points it refills.
+    if (c.kind == 2) EXPECT_EQ(w->hp, 4736);
+    else EXPECT_EQ(sb_kind_pending_calls(c.kind).main, 2u) << int(c.kind);
     EXPECT_EQ((b->hit_state & 0x3c) == 0, c.idle_reset) << int(c.kind);
     EXPECT_EQ(b->cut_flags == 0, c.idle_reset) << int(c.kind);
     EXPECT_EQ(w->sb.part_hit == 0, c.idle_reset) << int(c.kind);

@@ -1,0 +1,304 @@
+// Kind sb02, player character 2's computer-controlled form: the ledge jumps of the follow, the
+// attack choice with its reaches and line test, the aim, its hit points and the jump query the
+// push trigger waits on.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "box_recorder.h"
+#include "enemy_harness.h"
+#include "game/object/obj_angle_heading.h"
+#include "game/object/object_manager.h"
+#include "game/object/collision_sphere.h"
+#include "game/player/player_actions.h"
+#include "game/player/player_state_util.h"
+#include "game/player/player_services.h"
+#include "game/player/player_states.h"
+#include "game/player/sb02.h"
+#include "game/player/sb_target.h"
+#include "game/stage/area_state.h"
+#include "hero_double_world.h"
+
+namespace {
+
+using sbtest::HeroDoubleWorld;
+
+uint32_t g_enemy_hit_state = 0;
+
+class Sb02Test : public HeroDoubleWorld {
+ protected:
+  void SetUp() override {
+    HeroDoubleWorld::SetUp();
+    weapon_models({32, 0x21});
+    saved_link_ = pl_action_link();
+    PlActionLink link = saved_link_;
+    link.hit_state = [](GameObject*) { return g_enemy_hit_state; };
+    pl_action_link_install(link);
+    g_enemy_hit_state = 0;
+  }
+  void TearDown() override {
+    pl_action_link_install(saved_link_);
+    HeroDoubleWorld::TearDown();
+  }
+  // A placed sb02 (number 0: it follows), past its init.
+  SbWork* ready(Vec4 at = Vec4{1000, 0, 1000, 1}) {
+    SbWork* w = double_of(2, 32);
+    if (w == nullptr) return nullptr;
+    w->position = at;
+    step(w);
+    sb_block(w)->collide_flags = 3;  // standing where it is: the test world has no floor
+    w->position = at;
+    return w;
+  }
+  enemytest::FakeMotion motions{{{78, 6, {}}, {73, 6, {}}, {70, 6, {}}, {75, 6, {}}, {76, 6, {}}}};
+
+  static void face(SbWork* w, const Vec4& p) {
+    obj_set_yaw_matrix(w, obj_angle_to_point(w, p.x, p.z));
+  }
+
+ private:
+  PlActionLink saved_link_;
+};
+
+TEST_F(Sb02Test, FollowingOnTheLedgeItJumpsDownFromTheStandPointUnlessThePlayerIsClose) {
+  const Vec4 stand{9201.0f, 649.0f, 8067.0f, 1.0f};
+  const Vec4 facing{9205.0f, 900.0f, 7937.0f, 1.0f};
+  struct Case {
+    Vec4 at;        // the character's place, 20 from the stand point or far from it
+    float player_x;  // the player 200 below
+    uint32_t word;   // state, sub-state and step
+    bool moved;
+  };
+  const Case cases[] = {
+      {{9215.0f, 649.0f, 8081.0f, 1.0f}, 8600.0f, 0xa0601, true},
+      {{9215.0f, 649.0f, 8081.0f, 1.0f}, 9000.0f, 0x0, false},
+      {{9301.0f, 649.0f, 8067.0f, 1.0f}, 8600.0f, 0x10101, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.player_x);
+    g_AreaState.area = 0;
+    SbWork* w = ready(c.at);
+    ASSERT_NE(w, nullptr);
+    g_AreaState.area = 0x400;
+    player->position = Vec4{c.player_x, 449.0f, 8067.0f, 1.0f};
+    face(w, facing);
+    w->busy = 0;
+    pl_state_word_set(w, 0x1);
+    w->sb.retarget_count = kSbRetargetFrames;  // the targeting's full update this frame
+    step(w);
+    EXPECT_EQ(pl_state_word(w) & 0xffffff, c.word);
+    if (c.moved) {
+      EXPECT_EQ(w->position.x, stand.x);
+      EXPECT_EQ(w->position.z, stand.z);
+      EXPECT_EQ(w->angles.y, 2048);
+      EXPECT_TRUE(sb02_is_jumping());
+    } else {
+      EXPECT_EQ(w->position.x, c.at.x);
+      EXPECT_FALSE(sb02_is_jumping());
+    }
+    destroy_class(4);
+    destroy_class(kSbClass);
+  }
+}
+
+TEST_F(Sb02Test, ItCarriesWeapon32InHand16AndOnlyForVariantOneTheExtraObject) {
+  ASSERT_EQ(asset_register(place(fixture::model_chunk(skeleton(1, 2))), 132, 6, 176, 0, 0, 0), 1);
+  for (uint8_t variant : {0, 1, 2}) {
+    SCOPED_TRACE(int(variant));
+    sbtest::g_hero_variant = variant;
+    SbWork* w = double_of(2, 5, 3);
+    ASSERT_NE(w, nullptr);
+    step(w);
+    EXPECT_EQ(sb_block(w)->weapon_kind, 32) << "whatever the placement says";
+    EXPECT_EQ(sb_block(w)->weapon_level, 0);
+    EXPECT_EQ(parts_of(w, 0x20), 1);
+    EXPECT_EQ(parts_of(w, 0x21), 1);
+    GameObject* weapon = part_find(w, 0x20, 0);
+    ASSERT_NE(weapon, nullptr);
+    EXPECT_EQ(tie_of(weapon, 0), bone_of(w, 16));
+    int extra = 0;
+    for (GameObject* c = obj_first(6); c; c = obj_next()) extra += c->kind == 176 && c->owner.get() == w;
+    EXPECT_EQ(extra, variant == 1 ? 1 : 0);
+    destroy_class(6);
+    destroy_class(4);
+    destroy_class(kSbClass);
+  }
+}
+
+TEST_F(Sb02Test, WithoutItsWeaponPartItReportsOnceAndGoesOn) {
+  asset_init();  // no part model: every creation fails as with a full pool
+  asset_new(kSbClass, kAssetAny, kAssetAny, 0);
+  test::BoxRecorder boxes;
+  SbWork* w = double_of(2, 32);
+  SbWork* v = double_of(2, 32);
+  ASSERT_TRUE(w && v);
+  step(w, 3);
+  step(v, 3);
+  EXPECT_EQ(parts_of(w, 0x20), 0);
+  EXPECT_EQ(w->routine, kRoutineMain);
+  EXPECT_EQ(v->routine, kRoutineMain);
+  size_t reports = 0;
+  for (const test::Box& b : boxes.boxes())
+    reports += b.text.rfind("Error sb_weapon_part:", 0) == 0;
+  EXPECT_EQ(reports, 1u) << "one for the site, whatever the characters";
+}
+
+TEST_F(Sb02Test, TheLedgeJumpsPlayTheirPiecesAndGiveTheCharacterItsCollisionBack) {
+  struct Case {
+    uint32_t word;
+    std::vector<uint32_t> pieces;
+    int16_t turn;
+  };
+  const Case cases[] = {{0x80501, {78, 73, 70}, 2048}, {0xa0601, {70, 75, 76}, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    SbWork* w = ready();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(motions.install(w));
+    CharacterBlock* b = sb_block(w);
+    const int16_t yaw = w->angles.y;
+    w->busy = 1;
+    pl_state_word_set(w, c.word);
+    std::vector<uint32_t> played;
+    int frames = 0;
+    for (; frames < 60; ++frames) {
+      step(w);
+      if (w->busy == 0) break;
+      const uint32_t m = pl_current_motion(w);
+      if (played.empty() || played.back() != m) played.push_back(m);
+      EXPECT_EQ(b->collide_flags, 7u);
+      EXPECT_EQ(b->invuln_timer, 1);
+      EXPECT_TRUE(w->sphere_flags & kSphereFixed);
+      EXPECT_FALSE(w->flags & 0x40);
+    }
+    ASSERT_LT(frames, 60);
+    EXPECT_EQ(played, c.pieces);
+    EXPECT_EQ((w->angles.y - yaw) & 0xfff, c.turn);
+    EXPECT_EQ(b->collide_flags & 7u, 0u);
+    EXPECT_FALSE(w->sphere_flags & kSphereFixed);
+    EXPECT_TRUE(w->flags & 0x40);
+    EXPECT_FLOAT_EQ(w->push_weight, 0.8f);
+    destroy_class(4);
+    destroy_class(kSbClass);
+  }
+}
+
+TEST_F(Sb02Test, TheAttackChoiceKeepsEachKindToItsReachAndToAClearLine) {
+  struct Case {
+    uint8_t lone;
+    uint32_t hit_state;  // the enemy's: 0 idle, 0x4 attacking, 0x40 stunned
+    uint32_t column;
+    float h;
+    bool wall;
+    bool faced;
+    uint8_t kind;
+    bool picked;
+  };
+  const Case cases[] = {
+      {0, 0x0, 5, 250.0f, false, true, 1, false},   // kind 1 wants 300 or more
+      {0, 0x0, 5, 350.0f, false, true, 1, true},
+      {0, 0x0, 5, 900.0f, false, true, 1, false},   // strictly less than the reach
+      {0, 0x40, 0, 140.0f, false, true, 6, true},   // kind 6 only below 150
+      {0, 0x40, 0, 160.0f, false, true, 6, false},
+      {0, 0x0, 6, 240.0f, false, true, 3, true},
+      {0, 0x0, 6, 260.0f, false, true, 3, false},
+      {0, 0x4, 7, 100.0f, false, true, 0xff, false},
+      {1, 0x4, 22, 100.0f, false, true, 245, false},
+      {1, 0x4, 30, 100.0f, false, true, 245, false},
+      {1, 0x4, 7, 100.0f, false, true, 2, true},
+      {0, 0x0, 0, 400.0f, false, false, 0xff, false},  // not faced
+      {0, 0x0, 0, 400.0f, false, true, 0, true},
+      {0, 0x0, 0, 400.0f, true, true, 0xff, false},  // a wall between (it stays): no choice
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.column << " " << c.h << " " << c.wall);
+    if (c.wall) {
+      flat_floor(-100.0f);  // below the line
+      wall_box(0.0f, 1150.0f, 2000.0f, 1250.0f);
+    }
+    SbWork* w = ready();
+    EnemyObject* e = enemy_at(1000.0f, 0.0f, 1000.0f + c.h);
+    ASSERT_TRUE(w && e);
+    face(w, e->position);
+    if (!c.faced) obj_set_yaw_matrix(w, (w->angles.y + 2048) & 0xfff);
+    w->sb.enemy = e;
+    w->target = e;
+    w->sb.lone_enemy = c.lone;
+    g_enemy_hit_state = c.hit_state;
+    sb02_work(w)->attack_kind = 0xff;
+    enemytest::script_fast_random(c.column << 8);
+    EXPECT_EQ(sb02_attack_pick(w), c.picked);
+    EXPECT_EQ(sb02_work(w)->attack_kind, c.kind);
+    destroy_class(2);
+    destroy_class(4);
+    destroy_class(kSbClass);
+  }
+}
+
+TEST_F(Sb02Test, KindFiveIsAlwaysTurnedIntoTwoOrFour) {
+  SbWork* w = ready();
+  EnemyObject* e = enemy_at(1000.0f, 0.0f, 1100.0f);
+  ASSERT_TRUE(w && e);
+  face(w, e->position);
+  w->sb.enemy = e;
+  w->target = e;
+  w->sb.lone_enemy = 1;
+  g_enemy_hit_state = 0x4;
+  bool seen[8] = {};
+  // Column 0 (kind 5) with other low bits, which the next value's bit 8 comes from.
+  for (uint32_t low = 0; low < 8; ++low) {
+    enemytest::script_fast_random(low << 5);
+    sb02_attack_pick(w);
+    const uint8_t kind = sb02_work(w)->attack_kind;
+    ASSERT_TRUE(kind == 2 || kind == 4) << low << " gave " << int(kind);
+    seen[kind] = true;
+  }
+  EXPECT_TRUE(seen[2] && seen[4]);
+}
+
+TEST_F(Sb02Test, TheAimWeighsUpAndDownFromItsLevelAndIsLevelWhereThePointsMeet) {
+  struct Case {
+    float pitch;
+    uint8_t side;
+    float weight;
+  };
+  const Case cases[] = {{42.4f, 0, 1.0f},      {60.0f, 0, 1.0f},   {21.33f, 0, 0.5f},
+                        {0.26f, 1, 0.0f},      {-39.086f, 1, 1.0f}, {-50.0f, 1, 1.0f},
+                        {-19.413f, 1, 0.5f}};
+  for (const Case& c : cases) {
+    const Sb02Aim a = sb02_aim_of(c.pitch);
+    EXPECT_EQ(a.side, c.side) << c.pitch;
+    EXPECT_NEAR(a.weight, c.weight, 1e-4f) << c.pitch;
+  }
+  SbWork* w = ready();
+  EnemyObject* e = enemy_at(0, 0, 0);
+  ASSERT_TRUE(w && e);
+  target_on_aim_point(w, e, 14);
+  const Sb02Aim a = sb02_aim_pitch(w);
+  EXPECT_FALSE(std::isnan(a.weight));
+  EXPECT_EQ(a.side, 1);
+  EXPECT_NEAR(a.weight, sb02_aim_of(0.0f).weight, 1e-6f);
+}
+
+TEST_F(Sb02Test, ItsHitPointsAre4736EveryFrameAndOnlyTheFirstOnesLedgeJumpHoldsThePush) {
+  SbWork* w = ready();
+  ASSERT_NE(w, nullptr);
+  expect_hp_kept(w);
+  struct Case {
+    uint8_t number, state, sub_state;
+    bool jumping;
+  };
+  const Case cases[] = {{0, 1, 5, true},  {0, 1, 6, true},  {0, 1, 4, false},
+                        {0, 2, 5, false}, {1, 1, 5, false}, {0, 1, 7, false}};
+  for (const Case& c : cases) {
+    w->number = c.number;
+    w->state = c.state;
+    w->sub_state = c.sub_state;
+    EXPECT_EQ(sb02_is_jumping(), c.jumping)
+        << int(c.number) << " " << int(c.state) << " " << int(c.sub_state);
+    EXPECT_EQ(sb02_hold_test(), c.jumping);
+  }
+}
+
+}  // namespace
