@@ -8,6 +8,7 @@
 #include "game/enemy/kinds/em29.h"
 #include "game/enemy/kinds/em2a.h"
 #include "game/enemy/kinds/em32.h"
+#include "game/enemy/kinds/em34.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ constexpr EnemyKindRoutineTable kind_table() {
   t[0x2f] = {em21_init, em21_main, nullptr};
   t[0x32] = {em32_init, em32_main, nullptr};
   t[0x33] = {em28_init, em28_main, nullptr};
+  t[0x34] = {em34_init, em34_main, nullptr};
   return t;
 }
 
