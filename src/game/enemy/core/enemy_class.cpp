@@ -12,8 +12,13 @@ namespace {
 // Kinds 0x33 and 0x34 are made as kind 0x28's code and as a kind of its own; the others keep
 // the shared table's rows, which follow each kind's set-up.
 constexpr uint8_t kLikeCode28 = 0x33;
+// Kind 0x34's set-up: one sphere, one hit volume, a one-layer controller and its kind work.
+constexpr uint8_t kOwnKind34 = 0x34;
+constexpr uint32_t kKind34Work = 32;
 
 ObjectDescriptor row_of(uint8_t kind) {
+  if (kind == kOwnKind34)
+    return ObjectDescriptor{2, kind, 1, 1, 1, 0, 1, 1, 4, 7, obj_work_size(2), kKind34Work};
   const uint8_t as = kind == kLikeCode28 ? 0x28 : kind;
   for (const ObjectDescriptor* r = obj_descriptor_table(kDescriptorShared);
        r && r->cls != kDescriptorEnd; ++r)

@@ -20,6 +20,7 @@
 #include "game/enemy/kinds/em29.h"
 #include "game/enemy/kinds/em2a.h"
 #include "game/enemy/kinds/em32.h"
+#include "game/enemy/kinds/em34.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ constexpr EnemyKindRoutineTable kind_table() {
   t[0x31] = {em03_init, em03_main, nullptr};
   t[0x32] = {em32_init, em32_main, nullptr};
   t[0x33] = {em28_init, em28_main, nullptr};
+  t[0x34] = {em34_init, em34_main, nullptr};
   return t;
 }
 

@@ -29,6 +29,7 @@
 #include "game/enemy/kinds/em29.h"
 #include "game/enemy/kinds/em2a.h"
 #include "game/enemy/kinds/em32.h"
+#include "game/enemy/kinds/em34.h"
 #include "game/enemy/kinds/enemy_kind_table.h"
 #include "game/object/hit_volume.h"
 #include "kinds_fixture.h"
@@ -146,6 +147,10 @@ constexpr uint16_t kEm0eReactions[39] = {
     0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
 };
 
+// em34's reaction codes 0-32 all flinch first.
+constexpr uint16_t kEm34Reactions[33] = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
+                                         4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4};
+
 // One row per kind code.
 const KindSpec kKinds[] = {
     {0x00, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
@@ -182,6 +187,7 @@ const KindSpec kKinds[] = {
     {0x31, em03_init, em03_main, nullptr, 39, kEm03Reactions, 6, 4, 150.0f},
     {0x32, em32_init, em32_main, nullptr, 38, kEm32Reactions, 12, 4, 150.0f},
     {0x33, em28_init, em28_main, nullptr, 36, kEm28Reactions, 5, 4, 150.0f},
+    {0x34, em34_init, em34_main, nullptr, 33, kEm34Reactions, 0, 4, 150.0f},
 };
 
 constexpr uint8_t kReactionCodes = 36;

@@ -1,0 +1,188 @@
+// em34 on the program's kind table: a volley's shot parts, the think's bands and area rules,
+// the lobbed shot's speed, the hits it shrugs off until 600 points are lost and the finishing
+// strike, and the sub-states without a volley.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "base/calc.h"
+#include "game/effect/joint_position.h"
+#include "game/enemy/kinds/em34.h"
+#include "game/enemy/kinds/em34_pending.h"
+#include "game/object/object_descriptor.h"
+#include "game/stage/area_state.h"
+#include "kinds_fixture.h"
+
+namespace {
+
+using kindtest::g_seams;
+using kindtest::KindWorld;
+using kindtest::script_rand;
+
+class Em34Kind : public KindWorld {
+ protected:
+  void TearDown() override {
+    g_AreaState.area = 0;
+    KindWorld::TearDown();
+  }
+  EnemyObject* make() {
+    EnemyObject* e = spawn(kEm34Kind, 0, 1000.0f);
+    EXPECT_NE(e, nullptr);
+    return e;
+  }
+  // The shot parts made since the mark.
+  std::vector<GameObject*> shots_since(size_t mark) const {
+    std::vector<GameObject*> s;
+    for (size_t i = mark; i < g_seams.parts.size(); ++i)
+      if (g_seams.parts[i].kind == kEm34ShotPart) s.push_back(g_seams.parts[i].made);
+    return s;
+  }
+};
+
+TEST_F(Em34Kind, VolleyOneMakesItsTwoShotsAroundTheEnemyElevenStepsApart) {
+  EnemyObject* e = make();
+  ASSERT_EQ(e->angles.y, 0);
+  enemy_state_set(e, 2, 1, 0);
+  const size_t mark = g_seams.parts.size();
+  em34_volley(e);  // step 0
+  uint32_t first = 0, second = 0;
+  for (uint32_t call = 1; call <= 20; ++call) {
+    const size_t before = shots_since(mark).size();
+    em34_volley(e);
+    if (shots_since(mark).size() > before) (first == 0 ? first : second) = call;
+  }
+  EXPECT_EQ(first, 2u);
+  EXPECT_EQ(second, first + 11);
+  const std::vector<GameObject*> shots = shots_since(mark);
+  ASSERT_EQ(shots.size(), 2u);
+  ASSERT_NE(shots[0], nullptr);
+  ASSERT_NE(shots[1], nullptr);
+  EXPECT_NEAR(shots[0]->position.x - e->position.x, -334.25f, 0.05f);
+  EXPECT_NEAR(shots[0]->position.z - e->position.z, 254.31f, 0.05f);
+  EXPECT_FLOAT_EQ(shots[0]->position.y, e->position.y);
+  EXPECT_EQ(shots[0]->angles.y, 1024);
+  EXPECT_EQ(shots[0]->parameter, 1);
+  EXPECT_NEAR(shots[1]->position.x - e->position.x, 400.0f * calc_sin(600), 0.05f);
+  EXPECT_NEAR(shots[1]->position.z - e->position.z, 400.0f * calc_cos(600), 0.05f);
+  EXPECT_EQ(shots[1]->angles.y, 3072);
+  EXPECT_EQ(shots[1]->owner.get(), e);
+}
+
+TEST_F(Em34Kind, TheThinksBandsAndTheAreasThatChangeTheirChoices) {
+  EnemyObject* e = make();
+  struct Case {
+    uint16_t area;
+    bool alt;
+    float distance;
+    uint32_t draw;  // the band's draw (bit 0, or r & 3)
+    uint8_t state, sub;
+  } const cases[] = {
+      {0, false, 950.0f, 1, 0, 0},      {0, true, 950.0f, 1, 0, 0},
+      {0, false, 400.0f, 4, 2, 1},      {0, false, 400.0f, 5, 2, 2},
+      {0, true, 400.0f, 1, 2, 6},       {0, true, 400.0f, 0, 2, 9},
+      {0, false, 700.0f, 0, 2, 0},      {0x923, false, 700.0f, 0, 2, kEm34Burst},
+      {0x923, false, 400.0f, 4, 2, 2},  {0x904, false, 400.0f, 4, 2, 2},
+      {0x923, false, 550.0f, 0, 2, kEm34Burst},
+      {0, false, 499.9f, 0, 2, 1},      {0, false, 500.0f, 0, 2, 5},
+  };
+  for (const Case& c : cases) {
+    g_AreaState.area = c.area;
+    e->target = nullptr;
+    e->target_distance = c.distance;
+    e->target_angle = 0;
+    e->think_word = 0;
+    script_rand({0, c.draw, 0, 0, 0});  // no re-target, the band, then the rest count's draws
+    if (c.alt)
+      em34_think_alt(e);
+    else
+      em34_think(e);
+    EXPECT_EQ(e->state, c.state) << "area " << c.area << " d " << c.distance << " draw " << c.draw;
+    EXPECT_EQ(e->sub_state, c.sub) << "area " << c.area << " d " << c.distance << " draw "
+                                   << c.draw;
+  }
+}
+
+TEST_F(Em34Kind, TheLobbedShotsSpeedByReach) {
+  EXPECT_FLOAT_EQ(em34_ball_speed(480.0f, 0.0f), 140.0f);
+  EXPECT_FLOAT_EQ(em34_ball_speed(800.0f, 0.0f), 20.0f);
+  EXPECT_FLOAT_EQ(em34_ball_speed(400.0f, -10.0f), 20.0f) << "t not positive";
+}
+
+TEST_F(Em34Kind, TheLobbedShotAimedInsideItsConeFliesAtTheTargetAtItsSpeed) {
+  EnemyObject* e = make();
+  Vec4 muzzle{};
+  joint_world_position(e, 0x8000 | 7, &muzzle);
+  player->position = Vec4{muzzle.x, muzzle.y - 120.0f, muzzle.z + 480.0f, 1.0f};
+  e->target_point = &player->position;
+  e->target_angle = 0;
+  e->parameter = 2;  // the middle motion: the target ahead is in its cone
+  const uint32_t before = em34_pending_calls().launches;
+  em34_fire_ball(e);
+  ASSERT_EQ(em34_pending_calls().launches, before + 1);
+  const Vec4& v = em34_pending_calls().velocity;
+  EXPECT_NEAR(v.x, 0.0f, 1e-3f);
+  EXPECT_NEAR(v.z, 140.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(em34_pending_calls().vertical_accel, -7.0f / 6.0f);
+}
+
+TEST_F(Em34Kind, HitsUnder601PointsLeaveItsActionAndThePassingHitFlinchesIt) {
+  EnemyObject* e = make();
+  e->hp = e->hp_max = 3000;
+  for (uint8_t attacking : {0, 1}) {
+    em34_kw(e).damage_accum = 0;
+    enemy_state_set(e, attacking ? 2 : 0, attacking ? 1 : 0, 0);
+    e->think_word = 5;
+    hit_from_player(e, 300, 0);
+    em34_hit_step(e);
+    hit_from_player(e, 300, 0);
+    em34_hit_step(e);
+    EXPECT_EQ(e->state, attacking ? 2 : 0) << "600 lost: absorbed";
+    EXPECT_EQ(em34_kw(e).damage_accum, 600);
+    hit_from_player(e, 1, 0);
+    em34_hit_step(e);
+    EXPECT_EQ(e->state, 3);
+    EXPECT_EQ(em34_kw(e).damage_accum, 0);
+    EXPECT_EQ(e->think_word, attacking ? 5 : 0) << "the rest count is kept only while attacking";
+  }
+}
+
+TEST_F(Em34Kind, AFinishingStrikeTakesAThirdOfItsHitPointsAndTenAndMakesItFlinch) {
+  EnemyObject* e = make();
+  e->hp = e->hp_max = 3000;
+  enemy_state_set(e, 2, 1, 0);
+  em34_kw(e).damage_accum = 0;
+  hit_from_player(e, 5, 0, 0x2);
+  em34_hit_step(e);
+  EXPECT_EQ(e->hp, 3000 - 1010);
+  EXPECT_EQ(e->state, 3);
+}
+
+TEST_F(Em34Kind, AVolleySubStateWithoutAListEndsAtOnce) {
+  EnemyObject* e = make();
+  for (uint8_t sub = 10; sub < kEm34Burst; ++sub) {
+    enemy_state_set(e, 2, sub, 0);
+    em34_volley(e);
+    em34_volley(e);
+    EXPECT_EQ(e->busy, 0) << int(sub);
+  }
+}
+
+TEST_F(Em34Kind, ItsClassTwoRowGivesOneSphereOneHitVolumeAndItsKindWork) {
+  const ObjectDescriptor* r = obj_descriptor_find(2, kEm34Kind);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->kind, kEm34Kind);
+  EXPECT_EQ(r->hit_volumes, 1);
+  EXPECT_EQ(r->spheres, 1);
+  EXPECT_EQ(r->extra_size, 32u);
+  EXPECT_GE(r->extra_size, sizeof(Em34KindWork));
+}
+
+TEST_F(Em34Kind, ItsPositionNeverLeavesHome) {
+  EnemyObject* e = make();
+  const Vec4 home = em34_kw(e).home;
+  e->position.x += 50.0f;
+  run(3);
+  EXPECT_EQ(e->position, home);
+}
+
+}  // namespace
