@@ -38,13 +38,15 @@ fixture::Bytes attack(float side) {
                 events);
 }
 
-// The run's turn on the spot: 14 frames, the hips and chest twisting 0.6 rad and back; frame 6
-// carries event bit 0x1, where the run turns the figure round and runs on.
+// The run's turn on the spot: 14 frames, the spine and chest twisting 0.6 and 0.4 rad and back;
+// frame 6 carries event bit 0x1, where the run turns the figure round and runs on. No channel
+// poses the hips (joint 0): the held weapon's grip joint is placed at the same pose index (its
+// joint offset is 0), so a posed joint 0 would take the grip's matrix instead of the hips' own.
 fixture::Bytes turn(float side) {
   std::vector<uint32_t> events(14, 0);
   events[6] = 0x1;
   return motion(14,
-                {{0, {{{}, {{0, 0.0f}, {6, 0.6f * side}, {13, 0.0f}}, {}}}},
+                {{1, {{{}, {{0, 0.0f}, {6, 0.6f * side}, {13, 0.0f}}, {}}}},
                  {2, {{{}, {{0, 0.0f}, {6, 0.4f * side}, {13, 0.0f}}, {}}}}},
                 events);
 }

@@ -124,4 +124,35 @@ TEST_F(DemoArea, TheAttackButtonPlaysTheAttackMotionsFrames) {
   EXPECT_GE(last, 20) << "the attack stopped at frame " << last;
 }
 
+// The figure's joint j in the world, against the floor below it.
+float joint_above_ground(uint32_t j) {
+  const Mat4* w = model_world_matrix(game_player().model.get(), j);
+  return w ? above_ground(w->row[3]) : -1e9f;
+}
+
+TEST_F(DemoArea, AfterTheTurnAndTheRunTheFigureStandsOnItsFeet) {
+  constexpr uint32_t kHips = 0, kFeet[] = {11, 14};
+  constexpr float kHipsHeight = 90, kFootHeight = 6;  // the made skeleton at rest
+  constexpr uint32_t kMotionTurnRight = 59, kMotionTurnLeft = 60;
+  new_game();
+  frames(60);
+  // Forward turns the player round (the hero's turn, which twists the body) and runs on.
+  key(true, dik::kUp);
+  bool turned = false, ran = false;
+  for (int i = 0; i < 60; ++i) {
+    frame();
+    const Playing now = playing();
+    turned |= now.bank == 0 && (now.motion == kMotionTurnRight || now.motion == kMotionTurnLeft);
+    ran |= now.bank == 0 && now.motion == kMotionRun;
+    // The run keeps the hips at their height; only the legs swing.
+    ASSERT_NEAR(joint_above_ground(kHips), kHipsHeight, 4) << "frame " << i;
+  }
+  key(false, dik::kUp);
+  ASSERT_TRUE(turned);
+  ASSERT_TRUE(ran);
+  frames(60);
+  EXPECT_NEAR(joint_above_ground(kHips), kHipsHeight, 2);
+  for (uint32_t f : kFeet) EXPECT_NEAR(joint_above_ground(f), kFootHeight, 2) << "foot " << f;
+}
+
 }  // namespace
