@@ -208,6 +208,15 @@ class KindConformance : public KindWorld, public testing::WithParamInterface<Kin
 // collision shapes and no way to die, and owes only its routines and its set-up.
 bool takes_hits(const KindSpec& k) { return k.reactions != 0; }
 
+// The cases about hits run on the rows of the kinds that take them.
+class KindHitConformance : public KindConformance {};
+std::vector<KindSpec> hit_taking_kinds() {
+  std::vector<KindSpec> out;
+  for (const KindSpec& k : kKinds)
+    if (takes_hits(k)) out.push_back(k);
+  return out;
+}
+
 TEST_P(KindConformance, InstalledRoutinesAreTheRowsAndSetUpReachesTheMain) {
   const KindSpec& k = GetParam();
   const EnemyKindRoutines& r = EnemyKindTable[k.kind];
@@ -223,6 +232,9 @@ TEST_P(KindConformance, InstalledRoutinesAreTheRowsAndSetUpReachesTheMain) {
   // The shared steps glide sphere 0 between the two shapes the set-up gives the kind.
   Vec4 standing{}, lying{};
   EXPECT_EQ(enemy_shapes_of(k.kind, &standing, &lying), takes_hits(k));
+  // A kind that takes no hits carries no hit volume a strike could find.
+  if (!takes_hits(k))
+    for (const auto& v : e->hit_volumes) EXPECT_EQ(v.get(), nullptr);
   frame();
   EXPECT_TRUE(listed(e));
   // The harness gives the model after the object is made, so a kind with swinging joints (em06)
@@ -233,9 +245,8 @@ TEST_P(KindConformance, InstalledRoutinesAreTheRowsAndSetUpReachesTheMain) {
   EXPECT_TRUE(reports.empty()) << reports[0];
 }
 
-TEST_P(KindConformance, EveryReactionCodeReachesItsStep) {
+TEST_P(KindHitConformance, EveryReactionCodeReachesItsStep) {
   const KindSpec& k = GetParam();
-  if (!takes_hits(k)) GTEST_SKIP() << "takes no hits";
   ASSERT_NE(k.reaction_motions, nullptr);
   // Codes past the shared 36 that a kind's longer table holds are its own, and owe a step too.
   const uint8_t codes = std::max(kReactionCodes, k.reactions);
@@ -263,9 +274,8 @@ TEST_P(KindConformance, EveryReactionCodeReachesItsStep) {
 
 // The kind's draw hook runs in the program's frame: while hits are held off every hit volume is
 // out of the test, and they come back with the hits.
-TEST_P(KindConformance, TheFrameSwitchesTheHitVolumesWithTheNoHitFrames) {
+TEST_P(KindHitConformance, TheFrameSwitchesTheHitVolumesWithTheNoHitFrames) {
   const KindSpec& k = GetParam();
-  if (!takes_hits(k)) GTEST_SKIP() << "takes no hits";
   // Out of its appearance first: an appearance holds hits off for as long as it runs.
   EnemyObject* e = spawn(k.kind, 0, k.wake_distance);
   ASSERT_NE(e, nullptr);
@@ -316,9 +326,8 @@ TEST_P(KindConformance, EveryAppearanceEndsStandingInAThinkMode) {
   }
 }
 
-TEST_P(KindConformance, AKillingHitEndsInAFreedObjectWithEitherDissolve) {
+TEST_P(KindHitConformance, AKillingHitEndsInAFreedObjectWithEitherDissolve) {
   const KindSpec& k = GetParam();
-  if (!takes_hits(k)) GTEST_SKIP() << "takes no hits";
   for (int32_t dissolve : {1, 0}) {
     g_seams.dissolve_result = dissolve;
     EnemyObject* e = spawn(k.kind);
@@ -349,6 +358,7 @@ namespace kindtest {
 namespace {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, KindConformance, testing::ValuesIn(kKinds), name_of);
+INSTANTIATE_TEST_SUITE_P(Kinds, KindHitConformance, testing::ValuesIn(hit_taking_kinds()), name_of);
 
 // Every installed kind code with routines has a row above.
 TEST(KindConformanceRows, EveryInstalledKindHasARow) {
