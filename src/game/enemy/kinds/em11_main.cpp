@@ -129,18 +129,29 @@ void coast_step(EnemyObject* e, float kx, float ky, float kz) {
   e->move_vel.z *= kz;
 }
 
+void stop(EnemyObject* e) { e->move_vel = Vec4{0, 0, 0, e->move_vel.w}; }
+void start_moving(Em11Work& w) { start_moving(w); }
+
+// One frame of the coast; true, at rest, once it is slow.
+bool coast_to_stop(EnemyObject* e, float k) {
+  coast_step(e, k, k, k);
+  if (!slow(e)) return false;
+  stop(e);
+  return true;
+}
+
 void hover(GameObject* o) {
   EnemyObject* e = enemy_of(o);
   Em11Work& w = work(e);
   if (e->parameter == 0) {
-    w.flags = uint8_t((w.flags | kEm11Moving) & ~kEm11Ready);
+    start_moving(w);
     e->turn_count = 180;
     e->parameter = 1;
   }
   if (e->parameter == 1) {
     coast_step(e, 0.98f, 0.95f, 0.98f);
     if (slow(e) || --e->turn_count <= 0) {
-      e->move_vel = Vec4{0, 0, 0, e->move_vel.w};
+      stop(e);
       w.flags |= kEm11Ready;
       e->parameter = 2;
     }
@@ -153,15 +164,11 @@ void settle(GameObject* o) {
   EnemyObject* e = enemy_of(o);
   Em11Work& w = work(e);
   if (e->parameter == 0) {
-    w.flags = uint8_t((w.flags | kEm11Moving) & ~kEm11Ready);
+    start_moving(w);
     e->parameter = 1;
   }
   if (e->parameter == 1) {
-    coast_step(e, 0.98f, 0.98f, 0.98f);
-    if (slow(e)) {
-      e->move_vel = Vec4{0, 0, 0, e->move_vel.w};
-      e->parameter = 2;
-    }
+    if (coast_to_stop(e, 0.98f)) e->parameter = 2;
   } else {
     const float s = (w.home_y - e->position.y) / 10.0f;
     if (s >= 1.0f)
@@ -177,17 +184,13 @@ void rise(GameObject* o) {
   EnemyObject* e = enemy_of(o);
   Em11Work& w = work(e);
   if (e->parameter == 0) {
-    w.flags = uint8_t((w.flags | kEm11Moving) & ~kEm11Ready);
+    start_moving(w);
     w.no_check = 1;
     e->turn_count = 8;
     e->parameter = 1;
   }
   if (e->parameter == 1) {
-    coast_step(e, 0.98f, 0.98f, 0.98f);
-    if (slow(e)) {
-      e->move_vel = Vec4{0, 0, 0, e->move_vel.w};
-      e->parameter = 2;
-    }
+    if (coast_to_stop(e, 0.98f)) e->parameter = 2;
   } else if (e->parameter == 2) {
     e->position.y += 4.5f;
     if (--e->turn_count <= 0) {
@@ -275,13 +278,13 @@ void patrol(GameObject* o) {
   EnemyObject* e = enemy_of(o);
   Em11Work& w = work(e);
   if (e->parameter == 0) {
-    w.flags = uint8_t((w.flags | kEm11Moving) & ~kEm11Ready);
+    start_moving(w);
     e->parameter = 1;
   }
   flyxz(e, w.target_pt, 0.5f, 0.2f);
   if (e->parameter == 1 && hdist(e->position, w.target_pt) < 50.0f) {
     w.flags |= kEm11Ready;
-    e->move_vel = Vec4{0, 0, 0, e->move_vel.w};
+    stop(e);
     w.patrol_index = uint16_t((w.patrol_index + 1) & 3);
     if (w.patrol_index == 0) w.patrol_set = uint8_t(rnd() & 1);
     w.target_pt = kPatrol[w.patrol_set & 1][w.patrol_index];
