@@ -98,7 +98,11 @@ void follow(GameObject* player, EnemyObject* e) {
 
 int32_t hold_end(GameObject* player) {
   if (MotionController* c = act::controller(player)) c->flags &= ~kControllerHeld;
-  em11_player_fields(player).body_flags &= ~kBodyClinging;
+  Em11PlayerFields& f = em11_player_fields(player);
+  f.body_flags &= ~kBodyClinging;
+  // Nothing counts the kept no-hit window down: it ends with the hold, or no later snatch
+  // would ever pass its test.
+  f.no_hit_frames = 0;
   pl_interact_end(player, 0);
   return 1;
 }

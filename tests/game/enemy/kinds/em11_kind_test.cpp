@@ -191,6 +191,7 @@ TEST_F(Em11Cling, AnEm11RemovedWithoutDyingLetsThePlayerGo) {
   EnemyObject* e = clinging();
   ASSERT_NE(e, nullptr);
   em11_hold_cb(player);
+  ASSERT_EQ(em11_player_fields(player).no_hit_frames, 2);
   em11_player_fields(player).body_flags = 0x2000;
   enemy_remove(e);
   frame(2);
@@ -200,6 +201,7 @@ TEST_F(Em11Cling, AnEm11RemovedWithoutDyingLetsThePlayerGo) {
   EXPECT_EQ(em11_hold_cb(player), 1);
   EXPECT_EQ(pl_block_of(player)->interact_object.get(), nullptr);
   EXPECT_EQ(em11_player_fields(player).body_flags & 0x2000, 0u);
+  EXPECT_EQ(em11_player_fields(player).no_hit_frames, 0) << "the hold's no-hit window ends with it";
 }
 
 // The landed snatch holds characters 0 and 1, whose motions the hold table has; the others
