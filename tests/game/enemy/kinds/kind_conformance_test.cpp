@@ -21,6 +21,7 @@
 #include "game/enemy/kinds/em0c.h"
 #include "game/enemy/kinds/em0b.h"
 #include "game/enemy/kinds/em0e.h"
+#include "game/enemy/kinds/em11.h"
 #include "game/enemy/kinds/em21.h"
 #include "game/enemy/kinds/em25.h"
 #include "game/enemy/kinds/em26.h"
@@ -167,6 +168,9 @@ const KindSpec kKinds[] = {
     {0x0b, em0b_init, em0b_main, nullptr, 32, kEm0bReactions, 3, 4, 150.0f},
     {0x0e, em0e_init, em0e_main, nullptr, 39, kEm0eReactions, 4, 4, 350.0f},
     {0x10, em0b_init, em0b_main, nullptr, 32, kEm0bReactions, 3, 4, 150.0f},
+    // em11's appearances leave think mode 0, whose routine picks by think_sub: its own suite
+    // runs them.
+    {0x11, em11_init, em11_main, nullptr, 33, kAnyReactions, 0, 4, 150.0f},
     {0x12, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
     {0x1e, em02_init, em02_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
     {0x1f, em04_init, em04_main, nullptr, 36, kEm1fReactions, 10, 4, 150.0f},
