@@ -136,52 +136,32 @@ void em15_act_fly(GameObject* o) {
 
 void em15_act_dash(GameObject* o) {
   EnemyObject* e = enemy_of(o);
-  switch (e->step) {
-    case 0:
-      act::motion_start(o, 0x24, 8, 0, kMode);
-      e->busy = 1;
-      e->turn_angle = int16_t(1 + (rnd() & 3));
-      se_request(kLoopSe, 0, &e->position, 0, 0, 0, 0);
-      e->step = 1;
-      break;
-    case 1:
-      obj_turn_toward(o, int32_t(e->target_angle) + 0x800, 100);
-      if (act::motion_advance(o)) {
-        act::motion_start(o, 0x25, 0, 0, kMode);
-        e->turn_count = int16_t(30 + (rnd() & 31));
-        e->step = 2;
-      }
-      break;
-    case 2:
-      act::motion_advance(o);
-      if (e->turn_angle > 0 && e->target_distance < 200.0f) {
-        --e->turn_angle;
-        act::motion_start(o, 0x56, 4, 0, kMode);
-        e->hit_param = 1;
-        e->hit_state = act::kHsAttack;
-        e->step = 5;
+  if (e->step == 0) e->turn_angle = int16_t(1 + (rnd() & 3));
+  if (!dash_open(o, kLoopSe)) switch (e->step) {
+      case 2:
+        act::motion_advance(o);
+        if (e->turn_angle > 0 && e->target_distance < 200.0f) {
+          --e->turn_angle;
+          attack_start(o, 0x56, 1);
+          e->step = 5;
+          break;
+        }
+        dash_countdown(o, kLoopSe);
         break;
-      }
-      if (--e->turn_count <= 0 || collision_wall_contact(e->body.get()) != 0) {
-        act::motion_start(o, 0, 0, 0, kMode);
-        se_stop(kLoopSe, 0);
-        e->step = 3;
-      }
-      break;
-    case 3:
-      if (act::motion_advance(o)) e->busy = 0;
-      break;
-    default:
-      obj_turn_toward(o, int32_t(e->target_angle) + 0x200, 100);
-      if (act::motion_advance(o)) {
-        act::motion_start(o, 0x25, 4, 0, kMode);
-        e->hit_state = 0;
-        e->turn_count = int16_t(30 + (rnd() & 31));
-        obj_turn_toward(o, int32_t(e->target_angle) + 0x800, 100);
-        e->step = 2;
-      }
-      break;
-  }
+      case 3:
+        if (act::motion_advance(o)) e->busy = 0;
+        break;
+      default:
+        obj_turn_toward(o, int32_t(e->target_angle) + 0x200, 100);
+        if (act::motion_advance(o)) {
+          act::motion_start(o, 0x25, 4, 0, kMode);
+          e->hit_state = 0;
+          e->turn_count = int16_t(30 + (rnd() & 31));
+          obj_turn_toward(o, int32_t(e->target_angle) + 0x800, 100);
+          e->step = 2;
+        }
+        break;
+    }
   move_ahead(o, e->step == 3 ? 4.0f : e->step == 5 ? 2.0f : 8.0f);
 }
 
@@ -260,10 +240,7 @@ void em15_act_swipe(GameObject* o) {
       }
       break;
     default:
-      if (act::motion_advance(o)) {
-        e->busy = 0;
-        e->hit_state = 0;
-      }
+      attack_end(o);
       break;
   }
   turn(o, 0, 100);
@@ -298,10 +275,7 @@ void em15_act_lunge(GameObject* o) {
       }
       break;
     default:
-      if (act::motion_advance(o)) {
-        e->busy = 0;
-        e->hit_state = 0;
-      }
+      attack_end(o);
       break;
   }
   turn(o, 0, 100);

@@ -378,6 +378,42 @@ void attack_start(GameObject* o, uint16_t motion, uint8_t hit_param, uint16_t bl
   e->step = 1;
 }
 
+void attack_end(GameObject* o) {
+  EnemyObject* e = enemy_of(o);
+  if (act::motion_advance(o)) {
+    e->busy = 0;
+    e->hit_state = 0;
+  }
+}
+
+bool dash_open(GameObject* o, uint32_t loop_se) {
+  EnemyObject* e = enemy_of(o);
+  if (e->step == 0) {
+    act::motion_start(o, 0x24, 8, 0, kMode);
+    e->busy = 1;
+    se_request(loop_se, 0, &e->position, 0, 0, 0, 0);
+    e->step = 1;
+    return true;
+  }
+  if (e->step != 1) return false;
+  obj_turn_toward(o, int32_t(e->target_angle) + 0x800, 100);
+  if (act::motion_advance(o)) {
+    act::motion_start(o, 0x25, 0, 0, kMode);
+    e->turn_count = int16_t(30 + (rnd() & 31));
+    e->step = 2;
+  }
+  return true;
+}
+
+void dash_countdown(GameObject* o, uint32_t loop_se) {
+  EnemyObject* e = enemy_of(o);
+  if (--e->turn_count <= 0 || collision_wall_contact(e->body.get()) != 0) {
+    act::motion_start(o, 0, 0, 0, kMode);
+    se_stop(loop_se, 0);
+    e->step = 3;
+  }
+}
+
 void init(GameObject* o, const Plan& p) {
   EnemyObject* e = enemy_of(o);
   e->flags |= kObjStepsAlways;

@@ -90,6 +90,14 @@ void drop_think(GameObject* enemy);
 // An attack motion: blend 4, the hit parameter, busy 1, hit_state 4.
 void attack_start(GameObject* enemy, uint16_t motion, uint8_t hit_param, uint16_t blend = 4);
 
+// At the motion's end: busy 0 and hit_state 0.
+void attack_end(GameObject* enemy);
+// The dash's opening (steps 0 and 1: away from the target, then the glide motion and its
+// countdown) and its countdown of step 2 (at 0, or against a wall, motion 0 and the loop
+// stopped); false once the step is past them.
+bool dash_open(GameObject* enemy, uint32_t loop_se);
+void dash_countdown(GameObject* enemy, uint32_t loop_se);
+
 extern const ActMotionThink kDropThink;
 extern const ActAppear kAppear, kAppear2;
 

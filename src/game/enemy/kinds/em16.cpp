@@ -121,32 +121,13 @@ void em16_act_fly(GameObject* o) {
 
 void em16_act_dash(GameObject* o) {
   EnemyObject* e = enemy_of(o);
-  switch (e->step) {
-    case 0:
-      act::motion_start(o, 0x24, 8, 0, kMode);
-      e->busy = 1;
-      se_request(kLoopSe, 0, &e->position, 0, 0, 0, 0);
-      e->step = 1;
-      break;
-    case 1:
-      obj_turn_toward(o, int32_t(e->target_angle) + 0x800, 100);
-      if (act::motion_advance(o)) {
-        act::motion_start(o, 0x25, 0, 0, kMode);
-        e->turn_count = int16_t(30 + (rnd() & 31));
-        e->step = 2;
-      }
-      break;
-    case 2:
+  if (!dash_open(o, kLoopSe)) {
+    if (e->step == 2) {
       act::motion_advance(o);
-      if (--e->turn_count <= 0 || collision_wall_contact(e->body.get()) != 0) {
-        act::motion_start(o, 0, 0, 0, kMode);
-        se_stop(kLoopSe, 0);
-        e->step = 3;
-      }
-      break;
-    default:
-      if (act::motion_advance(o)) e->busy = 0;
-      break;
+      dash_countdown(o, kLoopSe);
+    } else if (act::motion_advance(o)) {
+      e->busy = 0;
+    }
   }
   move_ahead(o, e->step == 3 ? 4.0f : 8.0f);
 }
@@ -178,10 +159,7 @@ void em16_act_charge(GameObject* o) {
       }
       break;
     default:
-      if (act::motion_advance(o)) {
-        e->busy = 0;
-        e->hit_state = 0;
-      }
+      attack_end(o);
       break;
   }
   obj_turn_toward(o, e->target_angle, 30);
