@@ -16,3 +16,5 @@ inline constexpr uint32_t kDropRows = 48;
 
 // Replaces the table (null restores the built-in one).
 void drop_table_install(const DropRow* rows, uint32_t count);
+// Row `index` of the installed table, or null past its end (nothing reported: the caller decides).
+const DropRow* drop_table_row(uint32_t index);

@@ -32,6 +32,8 @@ void drop_table_install(const DropRow* rows, uint32_t count) {
   g_rows = rows ? count : kDropRows;
 }
 
+const DropRow* drop_table_row(uint32_t index) { return index < g_rows ? &g_table[index] : nullptr; }
+
 void obj_drop_item(GameObject* object) {
   if (object == nullptr) return;
   auto* a = static_cast<ActorObject*>(object);

@@ -13,6 +13,7 @@
 #include "game/enemy/kinds/em0b.h"
 #include "game/enemy/kinds/em0e.h"
 #include "game/enemy/kinds/em11.h"
+#include "game/enemy/kinds/em15.h"
 #include "game/enemy/kinds/em21.h"
 #include "game/enemy/kinds/em25.h"
 #include "game/enemy/kinds/em26.h"
@@ -45,6 +46,8 @@ constexpr EnemyKindRoutineTable kind_table() {
   t[0x10] = {em0b_init, em0b_main, nullptr};
   t[0x11] = {em11_init, em11_main, nullptr};
   t[0x12] = {em00_init, em00_main, nullptr};
+  t[0x15] = {em15_init, em15_main, nullptr};
+  t[0x16] = {em16_init, em16_main, nullptr};
   t[0x1e] = {em02_init, em02_main, nullptr};
   t[0x1f] = {em04_init, em04_main, nullptr};
   t[0x20] = {em05_init, em05_main, nullptr};

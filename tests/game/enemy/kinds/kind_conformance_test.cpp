@@ -19,6 +19,7 @@
 #include "game/enemy/kinds/em08.h"
 #include "game/enemy/kinds/em09.h"
 #include "game/enemy/kinds/em0c.h"
+#include "game/enemy/kinds/em15.h"
 #include "game/enemy/kinds/em0b.h"
 #include "game/enemy/kinds/em0e.h"
 #include "game/enemy/kinds/em11.h"
@@ -172,6 +173,8 @@ const KindSpec kKinds[] = {
     // runs them.
     {0x11, em11_init, em11_main, nullptr, 33, kAnyReactions, 0, 4, 150.0f},
     {0x12, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
+    {0x15, em15_init, em15_main, nullptr, 36, kAnyReactions, 3, 4, 150.0f},
+    {0x16, em16_init, em16_main, nullptr, 36, kAnyReactions, 3, 4, 150.0f},
     {0x1e, em02_init, em02_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
     {0x1f, em04_init, em04_main, nullptr, 36, kEm1fReactions, 10, 4, 150.0f},
     {0x20, em05_init, em05_main, nullptr, 34, kEm20Reactions, 5, 4, 150.0f},
@@ -336,6 +339,8 @@ TEST_P(KindHitConformance, AKillingHitEndsInAFreedObjectWithEitherDissolve) {
     g_seams.dissolve_result = dissolve;
     EnemyObject* e = spawn(k.kind);
     ASSERT_NE(e, nullptr);
+    // On its last hit point, so that a kind whose every hit costs one point dies of it too.
+    e->hp = 0;
     hit_from_player(e, 100000, 0);
     uint32_t n = 0;
     while (n < kDeathFrames && listed(e)) {
