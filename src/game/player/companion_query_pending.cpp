@@ -1,4 +1,3 @@
 #include "game/player/player_services.h"
 
 bool sb02_hold_test() { return false; }
-bool sb06_trigger_hold() { return false; }

@@ -12,12 +12,8 @@ void sb00_init(GameObject*) { ++g_calls[0].init; }
 void sb00_main(GameObject*) { ++g_calls[0].main; }
 void sb02_init(GameObject*) { ++g_calls[2].init; }
 void sb02_main(GameObject*) { ++g_calls[2].main; }
-void sb04_init(GameObject*) { ++g_calls[4].init; }
-void sb04_main(GameObject*) { ++g_calls[4].main; }
 void sb05_init(GameObject*) { ++g_calls[5].init; }
 void sb05_main(GameObject*) { ++g_calls[5].main; }
-void sb06_init(GameObject*) { ++g_calls[6].init; }
-void sb06_main(GameObject*) { ++g_calls[6].main; }
 void sb07_init(GameObject*) { ++g_calls[7].init; }
 void sb07_main(GameObject*) { ++g_calls[7].main; }
 void sb08_init(GameObject*) { ++g_calls[8].init; }

@@ -14,6 +14,14 @@ void sobj5_1e_place(GameObject* object, const void* hook_point);
 // Drops a class-5 kind-0xa3 pickup holding count of the item at the object's position; flag is
 // the game flag the pickup sets when taken (0 none).
 void sobj5_a3_drop(GameObject* object, uint16_t item, uint8_t count, uint16_t flag);
+// The gift pickups of sb06's four gift rows, brought by the owner; one pickup the owner carries
+// (null when none was made). The calls the stand-ins took.
+void sobj5_a3_create_set(GameObject* owner);
+GameObject* sobj5_a3_create_owned(GameObject* owner);
+struct SobjA3PendingCalls {
+  uint32_t sets = 0, owned = 0;
+};
+SobjA3PendingCalls& sobj5_a3_pending_calls();
 
 // Pick-up stage objects of class 5 (kinds 20, 21, 95-97, 231): each steps by its routine byte
 // and sets the trigger's first flag once it has opened.

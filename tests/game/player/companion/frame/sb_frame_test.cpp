@@ -89,7 +89,10 @@ TEST_F(CompanionFrame, KindsFourAndSixNeverRunTheHitAndIdleStepsButAlwaysTheirMa
     b->cut_flags = 1;
     w->sb.part_hit = 1;
     step(w, 2);
-    EXPECT_EQ(sb_kind_pending_calls(c.kind).main, 2u) << int(c.kind);
+    // Kinds 4 and 6 show themselves in their init; their main hides them without an ally to
+    // follow or while the flying companion is absent.
+    if (c.kind == 4 || c.kind == 6) EXPECT_FALSE(w->flags & kObjVisible) << int(c.kind);
+    else EXPECT_EQ(sb_kind_pending_calls(c.kind).main, 2u) << int(c.kind);
     EXPECT_EQ((b->hit_state & 0x3c) == 0, c.idle_reset) << int(c.kind);
     EXPECT_EQ(b->cut_flags == 0, c.idle_reset) << int(c.kind);
     EXPECT_EQ(w->sb.part_hit == 0, c.idle_reset) << int(c.kind);
