@@ -21,7 +21,6 @@
 #include "game/player/sb06_world.h"
 #include "game/player/sb_kinds.h"
 #include "game/player/sb_work.h"
-#include "game/record/player_variant.h"
 #include "game/screenfx/screenfx_services.h"
 #include "game/sound/sound_services.h"
 #include "game/stage/area_state.h"
@@ -368,7 +367,7 @@ void sb06_hover_point(GameObject* o) {
   }
   const HoverPoint* h = &kHoverPointTable[row];
   if (k->healing && row < 3) h = &kHoverPointRestTable[row];
-  else if (row == 0 && t == p && pl_variant_get(t, 0) == 2) h = &kHoverPointAlt;
+  else if (row == 0 && t == p && sb06_world().variant_of(t, 0) == 2) h = &kHoverPointAlt;
   k->follow_point = hover_at(t, *h);
 }
 

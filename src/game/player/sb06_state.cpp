@@ -21,7 +21,6 @@
 #include "game/player/sb06_world.h"
 #include "game/player/sb_kinds.h"
 #include "game/player/sb_work.h"
-#include "game/record/game_record.h"
 
 namespace {
 
@@ -84,8 +83,9 @@ void follower_hidden(GameObject* o, bool hidden) {
 Sb06Globals& sb06_globals() { return g_globals; }
 Sb06PlayerFields& sb06_player_fields() { return g_fields; }
 uint8_t& sb06_mode() {
+  static uint8_t no_player = 0;
   GameObject* p = obj_player();
-  return pl_block_of(p ? p : &game_player())->mode;
+  return p ? pl_block_of(p)->mode : no_player;
 }
 void sb06_world_install(const Sb06World& world) { g_world = world; }
 const Sb06World& sb06_world() { return g_world; }

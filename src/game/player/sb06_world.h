@@ -22,6 +22,9 @@ struct Sb06World {
                                                                      uint8_t) -> GameObject* {
     return nullptr;
   };
+  // The player's variant byte of the character (pl_variant_get).
+  uint8_t (*variant_of)(const GameObject* object, int32_t character) =
+      [](const GameObject*, int32_t) -> uint8_t { return 0; };
   // The item fields of a new pickup: item, parameter, character byte and 0.
   void (*pickup_items)(GameObject* pickup, uint16_t item, uint8_t param, uint8_t character) =
       [](GameObject*, uint16_t, uint8_t, uint8_t) {};
