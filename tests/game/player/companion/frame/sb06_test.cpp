@@ -299,8 +299,14 @@ TEST_F(Sb06, TheGlareRecordAtCreationAndPerFrameForBothGlows) {
 TEST_F(Sb06, AHoverTargetOfAKindPastTheTableHoversAtItsPosition) {
   SbWork* w = make(6);
   ASSERT_NE(w, nullptr);
-  GameObject* e = make_enemy(52);
+  GameObject* e = make_enemy(7);
   ASSERT_NE(e, nullptr);
+  // A locked object of a kind whose row would lie past the table, with a model of its own.
+  fixture::ModelChunkSpec spec;
+  for (uint32_t j = 0; j < 14; ++j)
+    spec.joints.push_back({uint8_t(j == 0 ? 255 : j - 1), 2, 0, j == 0 ? 0.0f : 1.0f, 0});
+  ASSERT_NE(give_model(e, spec), nullptr);
+  e->kind = 60;
   e->position = Vec4{700.0f, 20.0f, -40.0f, 1.0f};
   pl_block_of(player)->lockon_target = e;
   work(w).work_flags |= kSb06AutoArmed | kSb06Reset;
