@@ -54,6 +54,7 @@
 #include "game/player/player_flow.h"
 #include "game/player/player_object.h"
 #include "game/player/sb_routines.h"
+#include "game/player/sb06_world.h"
 #include "game/player/sb_world.h"
 #include "game/player/weapon_part.h"
 #include "game/puzzle/puzzle_screen.h"
@@ -74,6 +75,7 @@
 #include "game/stage/water.h"
 #include "game/stageobj/kind_ops.h"
 #include "game/stageobj/stage_objects.h"
+#include "game/stageobj/object_services.h"
 #include "game/stageobj/stageobj_services.h"
 #include "game/state/game_state.h"
 #include "game/trigger/triggers.h"
@@ -394,6 +396,20 @@ void AppInstallSystemHooks() {
       SbWorld{[](int32_t cls, int32_t kind) { res_request_by_kind(cls, kind, nullptr); },
               [](TriggerNode* node) { trigger_remove(&g_MapTriggers, node); },
               enemy_set_count_left, sobj6_50_create_for});
+  // The flying companion's search spots, pick-up sequence and pickups.
+  Sb06World sb06_links;
+  sb06_links.region_query = [](const Vec4& p, int32_t mode) {
+    return trigger_region_query(&g_MapTriggers, p, mode);
+  };
+  sb06_links.find_region = [](const Vec4& p) { return trigger_find_region(&g_MapTriggers, p); };
+  sb06_links.pickup_sequence = [](TriggerNode* node) {
+    return trigger_pickup_sequence(&g_MapTriggers, node, node->record.get());
+  };
+  sb06_links.create = obj_create_by_class;
+  sb06_links.a3_create_set = sobj5_a3_create_set;
+  sb06_links.a3_create_owned = sobj5_a3_create_owned;
+  sb06_links.variant_of = pl_variant_get;
+  sb06_world_install(sb06_links);
   enemy_set_install();
   // The enemy set requests its kinds' data files with no extra byte.
   enemy_set_world_install(EnemySetWorld{[](uint8_t kind) {

@@ -292,3 +292,18 @@ struct EffectCustomSetup {
   int32_t draw_a, draw_b;
 };
 void effect_custom_setup(EffectInstance* effect, const EffectCustomSetup& setup);
+
+// Families 29 and 30 bound to an object: fx29_spawn(object, type), the character form with its
+// type, category, parameter and offset, and family 30's character form.
+void fx29_spawn(GameObject* object, int32_t type);
+void fx29_spawn_char(GameObject* object, int32_t type, uint32_t category, uint32_t param,
+                     const Vec4& offset);
+void fx30_spawn_char(GameObject* object);
+// The calls the stand-ins of families 29 and 30 took, and the last one's object and type.
+struct Fx2930PendingCalls {
+  uint32_t fx29 = 0, fx29_char = 0, fx30_char = 0;
+  GameObject* last_object = nullptr;
+  int32_t last_type = 0;
+  uint32_t last_category = 0;
+};
+Fx2930PendingCalls& fx29_fx30_pending_calls();

@@ -35,11 +35,3 @@ uint8_t sb06_player_mode(GameObject* player);
 void sb03_duel_guard_window_copy(GameObject* companion);
 // Kind sb00's part of the idle reset: its running sequence stops.
 void sb00_seq_stop(GameObject* o);
-
-// The kinds not built yet record how often their init and main ran (kind 0-8).
-struct SbKindCalls {
-  uint32_t init;
-  uint32_t main;
-};
-SbKindCalls sb_kind_pending_calls(uint8_t kind);
-void sb_kind_pending_calls_clear();

@@ -11,6 +11,7 @@
 #include "game/player/player_flow.h"
 #include "game/player/player_services.h"
 #include "game/player/sb_list_load.h"
+#include "game/player/sb06.h"
 #include "game/player/sb_lists.h"
 #include "game/player/sb_work.h"
 #include "game/player/sb_world.h"
@@ -132,6 +133,8 @@ int32_t sb_place_room() {
 }
 
 void sb_lists_read() {
+  // The room before was freed with the heap: nothing sb06 named of it may be read again.
+  sb06_area_reset();
   sb06_points_read();
   if (!event_runs()) sb_placement_read();
 }

@@ -5,6 +5,7 @@
 #include "diag/dbg_output.h"
 #include "emu/memory/console_memory.h"
 #include "game/flow/progress.h"
+#include "game/player/sb06.h"
 #include "game/player/sb_list_load.h"
 #include "game/player/sb_lists.h"
 #include "game/stage/area_state.h"
@@ -59,10 +60,19 @@ int32_t sb06_points_copy(const uint8_t* file, uint32_t size) {
   }
   g.found = ix;
   g.status = kSbPointsCopied;
-  for (uint32_t i = 0; i < n; ++i)
-    std::memcpy(g.points[i].bytes, file + ix.offset + i * kSbPointBytes, kSbPointBytes);
+  for (uint32_t i = 0; i < n; ++i) sb06_point_copy(file + ix.offset + i * kSbPointBytes, i);
   g.count = n;
   return int32_t(n);
+}
+
+bool sb06_point_copy(const uint8_t* record, uint32_t index) {
+  if (record == nullptr || index >= kSbPointsMax) {
+    DbgPrintf("%s: point slot %u is past the %u slots\n", kModule, index, kSbPointsMax);
+    DbgReportOnce(kModule, __LINE__);
+    return false;
+  }
+  std::memcpy(g.points[index].bytes, record, kSbPointBytes);
+  return true;
 }
 
 void sb06_points_forget() { g.read = false; }

@@ -1,5 +1,6 @@
 // The class-1 dispatcher and the routines around the main: init, end, the two-frame free and
 // the release hook.
+#include "game/player/sb06.h"
 #include "game/player/sb_routines.h"
 
 #include "class/c_model.h"
@@ -131,6 +132,7 @@ void sb_routine_free(GameObject* o) {
   }
   hit_volume_detach_all(w);
   remove_trigger(w);
+  sb06_forget_object(o);
   obj_destroy(w);
 }
 
@@ -139,6 +141,7 @@ void sb_unlink_hook(GameObject* o) {
   SbWork* w = sb_of(o);
   hit_volume_detach_all(w);
   remove_trigger(w);
+  sb06_forget_object(o);
 }
 
 void sb_class_install() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "emu/memory/console_memory.h"
+#include "sdk/vu0_types.h"
 
 void screfc_load_set(uint32_t data);
 
@@ -34,6 +35,46 @@ struct PostEffectModule {
 };
 static_assert(offsetof(PostEffectModule, block) == 16);
 static_assert(sizeof(PostEffectModule) == 104);
+
+// The LIGHT GLARE module (kind 13) as its owner fills it, at the record's own byte positions:
+// the enable byte, the glow's centre, its two colour words (alpha in the top byte), its size,
+// ray and fade bytes, and its blend values. The slot it lives in must hold all 124 bytes.
+struct LightGlareModule {
+  uint8_t head[3];
+  uint8_t enable;
+  uint8_t spare0[12];
+  Vec4 position;
+  uint32_t colour;
+  uint32_t colour2;
+  float size;
+  uint8_t spare1[8];
+  uint8_t ray_a, ray_b;
+  uint8_t spare2[14];
+  uint8_t fade_a, fade_b;
+  uint8_t spare3[14];
+  uint32_t word54;
+  uint32_t spare4;
+  uint32_t rays;
+  uint32_t word60;
+  float blend[4];
+  uint32_t spare5;
+  uint32_t mode;
+};
+static_assert(offsetof(LightGlareModule, enable) == 0x03 &&
+              offsetof(LightGlareModule, position) == 0x10 &&
+              offsetof(LightGlareModule, colour) == 0x20 &&
+              offsetof(LightGlareModule, colour2) == 0x24 &&
+              offsetof(LightGlareModule, size) == 0x28 &&
+              offsetof(LightGlareModule, ray_a) == 0x34 &&
+              offsetof(LightGlareModule, fade_a) == 0x44 &&
+              offsetof(LightGlareModule, word54) == 0x54 &&
+              offsetof(LightGlareModule, rays) == 0x5c &&
+              offsetof(LightGlareModule, word60) == 0x60 &&
+              offsetof(LightGlareModule, blend) == 0x64 &&
+              offsetof(LightGlareModule, mode) == 0x78);
+inline LightGlareModule* light_glare_of(PostEffectModule* m) {
+  return reinterpret_cast<LightGlareModule*>(m);
+}
 
 // The module list: reset at area load, area exit and game end; drawn once per in-area frame.
 void screfc_reset();

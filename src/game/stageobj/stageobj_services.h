@@ -31,6 +31,14 @@ struct Sobj5A3CreateCalls {
   Sobj5A3CreateCall last{};
 };
 Sobj5A3CreateCalls& sobj5_a3_create_calls();
+// The gift pickups of sb06's four gift rows, brought by the owner; one pickup the owner carries
+// (null when none was made). The calls the stand-ins took.
+void sobj5_a3_create_set(GameObject* owner);
+GameObject* sobj5_a3_create_owned(GameObject* owner);
+struct SobjA3PendingCalls {
+  uint32_t sets = 0, owned = 0;
+};
+SobjA3PendingCalls& sobj5_a3_pending_calls();
 
 // Pick-up stage objects of class 5 (kinds 20, 21, 95-97, 231): each steps by its routine byte
 // and sets the trigger's first flag once it has opened.

@@ -13,3 +13,14 @@ void sobj5_a3_create(GameObject* object, const Vec4& offset, uint16_t item, uint
   ++c.count;
   c.last = Sobj5A3CreateCall{object, offset, item, count, flag};
 }
+
+namespace {
+SobjA3PendingCalls g_a3_calls;
+}  // namespace
+
+SobjA3PendingCalls& sobj5_a3_pending_calls() { return g_a3_calls; }
+void sobj5_a3_create_set(GameObject*) { ++g_a3_calls.sets; }
+GameObject* sobj5_a3_create_owned(GameObject*) {
+  ++g_a3_calls.owned;
+  return nullptr;
+}

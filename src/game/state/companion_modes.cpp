@@ -13,7 +13,7 @@
 #include "game/menu/menu_services.h"
 #include "game/player/character_records.h"
 #include "game/player/character_switch.h"
-#include "game/player/companion_effects.h"
+#include "game/player/sb06.h"
 #include "game/record/game_modes.h"
 #include "game/record/game_record.h"
 #include "game/screenfx/screenfx_services.h"
@@ -79,7 +79,7 @@ int32_t switch_chosen(GameRecord& r) {
   game_flag_set(kFlagCompanion);
   game_flag_set(kFlagSequence);
   show_area_view();
-  sb_special_effect_start();
+  sb06_warp_start(0);
   fade_in(kSwitchFadeIn, 0, 0, 0, -1);
   r.mode_frames = 0;
   return 1;
@@ -132,7 +132,7 @@ int32_t switch_commit(GameRecord& r) {
   r.state = kGameStateAreaExit;
   r.step = 0;
   r.sub_step = 0;
-  sb_particles_stop();
+  sb06_particle_clear();
   game_end_mode();
   return 1;
 }
@@ -164,7 +164,7 @@ int32_t companion_end(GameRecord& r) {
   game_flag_clear(kFlagSequence);
   state_word_a() &= ~0x2000000u;
   cam_trigger_view_end(&g_MapTriggers);
-  sb_particles_stop();
+  sb06_particle_clear();
   game_end_mode();
   return 1;
 }
@@ -182,11 +182,11 @@ int32_t mode_character_switch() {
     case 1:
       return switch_list(r);
     case 2:
-      sb_particles_update();
+      sb06_particle_update();
       switch_effect(r);
       return 0;
     case 3:
-      sb_particles_update();
+      sb06_particle_update();
       if (fade_frames_left() != 0) return 0;
       return switch_commit(r);
     default:
@@ -213,7 +213,7 @@ int32_t mode_companion_sequence() {
     case 2:
       if (fade_frames_left() == 0) {
         r.mode_step = 3;
-        sb_special_effect_start();
+        sb06_warp_start(1);
         if (const int32_t m = companion_message(g_AreaState.area); m >= 0)
           moji_msg_open(m, kCompanionWindowFlags, 0, 0);
       }
@@ -228,13 +228,13 @@ int32_t mode_companion_sequence() {
       }
       break;
     case 4:
-      sb_particles_update();
+      sb06_particle_update();
       return companion_end(r);
     default:
       DbgReportOnce("companion_sequence", __LINE__);
       game_end_mode();
       return 0;
   }
-  sb_particles_update();
+  sb06_particle_update();
   return 0;
 }

@@ -27,7 +27,6 @@ class CompanionWorld : public enemytest::EnemyHarness {
     g_System.system_heap = game_heap();
     asset_new(kSbClass, kAssetAny, kAssetAny, 0);
     asset_new(kSbClass, kAssetAny, kAssetAny, 1);
-    sb_kind_pending_calls_clear();
   }
   void TearDown() override {
     destroy_class(kSbClass);

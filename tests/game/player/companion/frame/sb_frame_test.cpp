@@ -15,27 +15,32 @@ using sbtest::CompanionWorld;
 
 class CompanionFrame : public CompanionWorld {};
 
+// The hit points kind 2's main gives its character every frame.
+constexpr int32_t kSb02Hp = 4736;
+
 TEST_F(CompanionFrame, ACharacterCreatedHiddenIsParkedInItsFirstFrameAndItsMainNeverRuns) {
-  SbWork* w = make_sb(6, 0, 0, 0, kObjEventHeld);
+  // Kind 2's main shows by the hit points it refills every frame.
+  SbWork* w = make_sb(2, 0, 0, 0, kObjEventHeld);
   ASSERT_NE(w, nullptr);
   step(w);
   EXPECT_EQ(w->routine, kRoutinePassive);
-  EXPECT_EQ(sb_kind_pending_calls(6).init, 1u);
+  w->hp = 1;
   step(w, 3);
   EXPECT_EQ(w->routine, kRoutinePassive);
-  EXPECT_EQ(sb_kind_pending_calls(6).main, 0u);
+  EXPECT_EQ(w->hp, 1);
   // Shown again and put back in its main by its kind or a script, it runs; hidden again, its
   // main parks it at once with a cleared state word.
   w->flags &= ~kObjEventHeld;
   w->routine = kRoutineMain;
   step(w);
-  EXPECT_EQ(sb_kind_pending_calls(6).main, 1u);
+  EXPECT_EQ(w->hp, kSb02Hp);
+  w->hp = 1;
   w->flags |= kObjEventHeld;
   w->state = 3;
   step(w);
   EXPECT_EQ(w->routine, kRoutinePassive);
   EXPECT_EQ(w->state, 0);
-  EXPECT_EQ(sb_kind_pending_calls(6).main, 1u);
+  EXPECT_EQ(w->hp, 1);
 }
 
 TEST_F(CompanionFrame, TheInitSetsTheTargetingStartAndTheEngageRangeOfEveryKindButZero) {
@@ -61,19 +66,20 @@ TEST_F(CompanionFrame, TheInitSetsTheTargetingStartAndTheEngageRangeOfEveryKindB
 
 TEST_F(CompanionFrame, HitStopSkipsTheKindMainButNotTheFloor) {
   flat_floor(0.0f);
-  SbWork* w = make_sb(4, 100, 10, 100);
+  SbWork* w = make_sb(2, 100, 10, 100);
   ASSERT_NE(w, nullptr);
   give_sb_body(w);
   step(w);  // init
+  w->hp = 1;
   sb_block(w)->hit_stop = 2;
   step(w);
-  EXPECT_EQ(sb_kind_pending_calls(4).main, 0u);
+  EXPECT_EQ(w->hp, 1) << "the kind's main ran";
   EXPECT_EQ(sb_block(w)->hit_stop, 1);
   EXPECT_FLOAT_EQ(w->position.y, 0.0f) << "the floor was not probed";
   step(w);
-  EXPECT_EQ(sb_kind_pending_calls(4).main, 0u);
+  EXPECT_EQ(w->hp, 1);
   step(w);
-  EXPECT_EQ(sb_kind_pending_calls(4).main, 1u);
+  EXPECT_EQ(w->hp, kSb02Hp);
 }
 
 TEST_F(CompanionFrame, KindsFourAndSixNeverRunTheHitAndIdleStepsButAlwaysTheirMain) {
@@ -92,8 +98,10 @@ TEST_F(CompanionFrame, KindsFourAndSixNeverRunTheHitAndIdleStepsButAlwaysTheirMa
     w->hp = 1;
     step(w, 2);
     // Kind 2's main shows by the hit points it refills.
-    if (c.kind == 2) EXPECT_EQ(w->hp, 4736);
-    else EXPECT_EQ(sb_kind_pending_calls(c.kind).main, 2u) << int(c.kind);
+    if (c.kind == 2) EXPECT_EQ(w->hp, kSb02Hp);
+    // Kinds 4 and 6 show themselves in their init; their main hides them without an ally to
+    // follow or while the flying companion is absent.
+    if (c.kind == 4 || c.kind == 6) EXPECT_FALSE(w->flags & kObjVisible) << int(c.kind);
     EXPECT_EQ((b->hit_state & 0x3c) == 0, c.idle_reset) << int(c.kind);
     EXPECT_EQ(b->cut_flags == 0, c.idle_reset) << int(c.kind);
     EXPECT_EQ(w->sb.part_hit == 0, c.idle_reset) << int(c.kind);
