@@ -6,6 +6,7 @@
 #include <set>
 
 #include "class/c_model.h"
+#include "class/c_model_ops_words.h"
 #include "game/enemy/core/enemy_set.h"
 #include "game/flow/progress.h"
 #include "game/object/object_manager.h"
@@ -25,7 +26,9 @@ class Em15 : public KindWorld {
   }
   // Out of its appearance, thinking, the player `ahead` in front.
   EnemyObject* make(uint8_t kind, float ahead = 1000.0f) {
-    EnemyObject* e = spawn(kind, 0, ahead);
+    return thinking(spawn(kind, 0, ahead));
+  }
+  EnemyObject* thinking(EnemyObject* e) {
     if (e == nullptr) return nullptr;
     e->target = player;
     e->target_point = &player->position;
@@ -33,6 +36,22 @@ class Em15 : public KindWorld {
     enemy_state_set(e, 0);
     e->busy = 0;
     return e;
+  }
+  // As make, with a model of twelve parts (em16's look shows part 10 and glazes part 11).
+  EnemyObject* make_with_parts(uint8_t kind, float ahead) {
+    EnemyObject* e = make_enemy(kind);
+    if (e == nullptr) return nullptr;
+    e->position = kEnemyAt;
+    fixture::ModelChunkSpec spec;
+    spec.parts.assign(12, fixture::ModelPartSpec{});
+    for (uint32_t j = 0; j < kModelJoints; ++j)
+      spec.joints.push_back({uint8_t(j == 0 ? 255 : j - 1), 2, 0, j == 0 ? 0.0f : 1.0f, 0});
+    give_model(e, spec);
+    if (!motion.install(e)) return nullptr;
+    place_player(e, ahead);
+    frame();
+    follow(e);
+    return thinking(e);
   }
   size_t loop_requests(uint32_t id, size_t from = 0) const {
     size_t n = 0;
@@ -206,6 +225,44 @@ TEST_F(Em15, Em16sChargeOfTenPlaysTheRepeatTenTimesBeforeItsEnd) {
   EXPECT_TRUE(ended);
   EXPECT_EQ(repeats.size(), 10u);
   EXPECT_EQ(*repeats.begin(), 1);
+}
+
+// Part 10 is shown and part 11 drawn translucent for the sting and the charge; every choice
+// undoes both first.
+TEST_F(Em15, Em16sAttacksShowTheirLookAndTheNextChoiceTakesItAway) {
+  wall_box(kEnemyAt.x - 40.0f, kEnemyAt.z - 40.0f, kEnemyAt.x + 40.0f, kEnemyAt.z + 40.0f);
+  EnemyObject* e = make_with_parts(kEm16Kind, 30.0f);
+  ASSERT_NE(e, nullptr);
+  Model* m = e->model.get();
+  ASSERT_NE(m, nullptr);
+  ASSERT_GE(m->part_count, 12);
+  auto look = [&] {
+    const bool shown = (model_part(m, 10)->flags & kPartHidden) == 0;
+    const bool glass = (model_part(m, 11)->flags & model_ops::kPartTranslucent) != 0;
+    EXPECT_EQ(shown, glass);
+    return shown && glass;
+  };
+  struct Case {
+    float distance;
+    std::initializer_list<uint32_t> draws;
+    uint8_t sub, param;
+    bool look;
+  };
+  const Case cases[] = {
+      {50.0f, {1, 1, 0}, 0, 0, true},      // blocked close glide: the sting
+      {350.0f, {1, 1, 4}, 0, 1, false},    // a blocked glide
+      {470.0f, {1, 0, 2}, 1, 12, true},    // the charge, 10 + 2 repeats
+      {350.0f, {1, 1, 4}, 0, 1, false},
+  };
+  for (const Case& c : cases) {
+    e->kind_bits = 10;
+    e->target_distance = c.distance;
+    script_rand(c.draws);
+    em16_choose(e);
+    EXPECT_EQ(e->sub_state, c.sub) << "distance " << c.distance;
+    EXPECT_EQ(e->parameter, c.param) << "distance " << c.distance;
+    EXPECT_EQ(look(), c.look) << "distance " << c.distance;
+  }
 }
 
 TEST_F(Em15, AnEmptiedHidingPlaceEndsTheEnemyAndOneNeverFoundEndsItAfterTheBound) {
