@@ -4,6 +4,8 @@
 // colours: a draw that lost its texture shows its vertex or light colour alone and fails them.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -89,16 +91,19 @@ TEST_F(DemoAreaPicture, TheHeroIsDrawnWhereItsRootJointProjects) {
   ASSERT_LT(q.x, shot_.width);
   ASSERT_GT(q.y, 0);
   ASSERT_LT(q.y, shot_.height);
-  // The hero's blue pixels: their middle lies close to the root's projection (the trunk rises
-  // above the hips, so the middle sits a little higher on the screen).
+  // The hero's blue pixels near the root's projection (the HUD and whatever else the area shows
+  // lie farther off): their middle lies close to it (the trunk rises above the hips, so the
+  // middle sits a little higher on the screen).
+  const double scale = shot_.height / kScreenH;
+  const double reach = 100 * scale;
   double sx = 0, sy = 0;
   int n = 0;
   for (uint32_t y = 0; y < shot_.height; ++y)
     for (uint32_t x = 0; x < shot_.width; ++x)
-      if (hero_blue(at(shot_, x, y))) sx += x, sy += y, ++n;
+      if (std::fabs(x - q.x) < reach && std::fabs(y - q.y) < reach && hero_blue(at(shot_, x, y)))
+        sx += x, sy += y, ++n;
   ASSERT_GT(n, 50) << "no hero on the picture";
   const double mx = sx / n, my = sy / n;
-  const double scale = shot_.height / kScreenH;
   EXPECT_NEAR(mx, q.x, 12 * scale);
   EXPECT_LT(my, q.y + 4 * scale);
   EXPECT_GT(my, q.y - 60 * scale);
