@@ -11,10 +11,6 @@ namespace {
 constexpr uint32_t kStageTextureId = 13;
 constexpr uint8_t kWeaponClass = 4, kWeaponLevel = 2;
 
-uint32_t id_of(uint8_t cls, uint8_t kind, uint8_t sub) {
-  return uint32_t(cls) | uint32_t(kind) << 8 | uint32_t(sub) << 16;
-}
-
 }  // namespace
 
 // Recipe of area 0x209's data file (Area\area209.ldt), a LINK container whose chunks go, in this
@@ -46,7 +42,7 @@ fixture::Bytes area_ldt() {
 // - type 128: the hero's two textures;
 // - type 132: the figure's model; type 133: motion bank 0.
 fixture::Bytes hero_ldt() {
-  const uint32_t id = id_of(0, 0, 0);
+  const uint32_t id = chunk_id(0, 0, 0);
   return fixture::link_container({
       {.type = 128, .id = id, .bytes = hero_textures()},
       {.type = 132, .id = id, .bytes = hero_model()},
@@ -58,7 +54,7 @@ fixture::Bytes hero_ldt() {
 // the kinds' load area (asset key 3, VRAM area 9), every chunk under id (class 4, kind, level 2):
 // - type 128: its texture; type 132: its model; type 133: its motion bank.
 fixture::Bytes weapon_ldt(uint8_t kind) {
-  const uint32_t id = id_of(kWeaponClass, kind, kWeaponLevel);
+  const uint32_t id = chunk_id(kWeaponClass, kind, kWeaponLevel);
   return fixture::link_container({
       {.type = 128, .id = id, .bytes = weapon_texture()},
       {.type = 132, .id = id, .bytes = weapon_model()},

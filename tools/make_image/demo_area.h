@@ -70,6 +70,11 @@ inline constexpr uint32_t kSoldierMotions = 0xe7;
 // The navigation zones: 0 the platform, 1 the ramp, 2 the floor.
 inline constexpr uint8_t kNavPlatform = 0, kNavRamp = 1, kNavFloor = 2;
 
+// A chunk's id in a data file: class, kind (or type) and sub (or variant), one byte each.
+inline constexpr uint32_t chunk_id(uint8_t cls, uint8_t kind, uint8_t sub) {
+  return uint32_t(cls) | uint32_t(kind) << 8 | uint32_t(sub) << 16;
+}
+
 // The files, with their paths in the folder.
 std::vector<demo_image::File> files();
 

@@ -18,10 +18,6 @@ constexpr uint8_t kStartPoint = 255, kPlainRespawnPoint = 1;
 constexpr uint32_t kKeySteer = 0x20000000u, kKeyStrike = 0x80000000u;
 constexpr uint32_t kBlowAimFrames = 24;  // a blow turns toward the target until its arm is up
 
-uint32_t id_of(uint8_t cls, uint8_t kind, uint8_t sub) {
-  return uint32_t(cls) | uint32_t(kind) << 8 | uint32_t(sub) << 16;
-}
-
 // ---- motions of the soldier's bank 0
 
 // The walk: a 32-frame loop, the root moving kSoldierWalkSpeed a frame, steering on every frame.
@@ -157,8 +153,8 @@ fixture::Bytes navigation() {
 // kind 0, variant 0): type 128 its two textures, 132 its figure, 133 its bank 0; and the blade
 // part it carries under id (class 4, kind 0xa0, sub 1): the weapon's texture and blade model.
 fixture::Bytes soldier_ldt() {
-  const uint32_t id = id_of(kEnemyClass, kSoldierKind, 0);
-  const uint32_t blade = id_of(kPartClass, kBladeKind, kBladeSub);
+  const uint32_t id = chunk_id(kEnemyClass, kSoldierKind, 0);
+  const uint32_t blade = chunk_id(kPartClass, kBladeKind, kBladeSub);
   return fixture::link_container({
       {.type = 128, .id = id, .bytes = soldier_textures()},
       {.type = 132, .id = id, .bytes = soldier_model()},

@@ -6,6 +6,7 @@
 #include "class/c_motion.h"
 #include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/core/enemy_actions.h"
+#include "game/enemy/kinds/kind_common.h"
 #include "game/enemy/kinds/em01_internal.h"
 #include "game/object/collision_probe.h"
 #include "game/object/collision_world.h"
@@ -23,9 +24,6 @@ constexpr uint8_t kFirstFacingType = 4;
 constexpr float kDropAccel = -4.0f;
 constexpr uint32_t kFallJoint = 8, kSoundJoint = 24;
 constexpr float kProbeAbove = 30.0f, kProbeBelow = 100.0f, kLandReach = 20.0f;
-// A fall that has found no floor after this many frames ends the enemy as a drop into a pit:
-// at the drop's 4.0 a frame that is over 100000 units, at the leaps' lightest gravity over 15000.
-constexpr int16_t kFallFrames = 240;
 constexpr uint32_t kSoundLeap = 0x0d000102, kSoundBurst = 0x24000102, kSoundWake = 0x23000102;
 constexpr uint32_t kAlphaMode = 0x64;
 constexpr uint32_t kFadeEnd = 128;
@@ -83,7 +81,7 @@ void land(EnemyObject* e, float floor) {
 // One frame of a fall. The probe covers the whole height the fall swept this frame, from above
 // where joint 8 was to below where it is now, so a fast fall cannot pass through its floor.
 void fall(EnemyObject* e) {
-  const float before = em01::joint_at(e, kFallJoint).y;
+  const float before = kind_joint_at(e, kFallJoint).y;
   e->move_vel.y += e->move_accel.y;
   e->position.y += e->move_vel.y;
   const float now = before + e->move_vel.y;
@@ -97,9 +95,7 @@ void fall(EnemyObject* e) {
     land(e, floor);
     return;
   }
-  if (++e->turn_count < kFallFrames) return;
-  e->hp = -1;
-  act::death_path(e);
+  kind_fall_into_pit(e);
 }
 
 void begin_airborne(EnemyObject* e) {

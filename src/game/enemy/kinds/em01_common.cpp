@@ -98,11 +98,6 @@ void shape_standing(GameObject* o, int32_t frames) {
 }
 void shape_lying(GameObject* o, int32_t frames) { collision_sphere_set(o, 0, kLying, frames); }
 
-Vec4 joint_at(GameObject* o, uint32_t joint) {
-  Vec4 at = o->position;
-  if (o->model.get() != nullptr) joint_world_position(o, uint16_t(kJointTranslation | joint), &at);
-  return at;
-}
 
 }  // namespace em01
 

@@ -72,7 +72,7 @@ void burst(EffectInstance* b) {
   b->flags |= kEffectKillAfter;
   GameObject* owner = b->owner.get();
   if (owner == nullptr || (owner->flags & kOwnerGoing)) return;
-  const Vec4 from = em01::joint_at(owner, 0);
+  const Vec4 from = kind_joint_at(owner, 0);
   const uint32_t n = 16 + ((next_word() >> 8) & 15);
   for (uint32_t i = 0; i < n; ++i) {
     EffectInstance* p = effect_create(kPieceId, b->category);

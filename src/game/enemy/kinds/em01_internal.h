@@ -5,6 +5,7 @@
 #include "game/enemy/core/enemy_kind.h"
 #include "game/enemy/core/enemy_object.h"
 #include "game/object/object_code.h"
+#include "game/enemy/kinds/kind_joint.h"
 #include "game/enemy/kinds/em01.h"
 
 struct MotionControllerLayers;
@@ -89,7 +90,5 @@ void steer(GameObject* enemy, uint16_t step);
 void shapes_set(GameObject* enemy);
 void shape_standing(GameObject* enemy, int32_t frames);
 void shape_lying(GameObject* enemy, int32_t frames);
-// The model joint's world position (the object's position without a model).
-Vec4 joint_at(GameObject* enemy, uint32_t joint);
 
 }  // namespace em01

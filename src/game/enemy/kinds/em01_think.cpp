@@ -41,7 +41,7 @@ bool bit_in(uint32_t mask) { return (mask >> (rand_int32() & 31)) & 1u; }
 
 Vec4 target_eye(const GameObject* t) {
   Vec4 at = t->position;
-  if (t->model.get() != nullptr) at = em01::joint_at(const_cast<GameObject*>(t), 0);
+  if (t->model.get() != nullptr) at = kind_joint_at(const_cast<GameObject*>(t), 0);
   return at;
 }
 
@@ -51,7 +51,7 @@ bool sight_blocked(EnemyObject* e) {
   if (t == nullptr || world == nullptr) return false;
   CollisionBody* body = &world->probe;
   collision_probe_set_start(body, target_eye(t));
-  collision_probe_set_end(body, em01::joint_at(e, kSightJoint));
+  collision_probe_set_end(body, kind_joint_at(e, kSightJoint));
   Vec4 hit{}, plane{};
   uint32_t mask = kSightMask;
   return collision_segment_test(body, world, &hit, &plane, &mask) != 0;

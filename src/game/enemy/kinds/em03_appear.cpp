@@ -4,6 +4,7 @@
 #include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/core/enemy_actions.h"
 #include "game/enemy/core/enemy_hit_player.h"
+#include "game/enemy/kinds/kind_common.h"
 #include "game/enemy/kinds/em03_data.h"
 #include "game/enemy/kinds/em03_internal.h"
 #include "game/object/collision_probe.h"
@@ -21,9 +22,6 @@ constexpr int16_t kWaitFrames = 600;
 constexpr float kDropAccel = -4.0f;
 constexpr uint32_t kFallJoint = 8;
 constexpr float kProbeAbove = 30.0f, kProbeBelow = 100.0f, kLandReach = 20.0f;
-// A drop that has found no floor after this many frames ends the enemy as a drop into a pit:
-// at 4.0 a frame per frame that is over 100000 units below where it started.
-constexpr int16_t kFallFrames = 240;
 
 float nibble_reach(const EnemyObject* e) { return float(e->spawn_mode >> 4) * 100.0f; }
 
@@ -51,7 +49,7 @@ void land(EnemyObject* e, Em03Work* w, float floor) {
 // One frame of the fall. The probe covers the whole height joint 8 swept this frame, from above
 // where it was to below where it is now, so a fast fall cannot pass through its floor.
 void fall(EnemyObject* e, Em03Work* w) {
-  const float before = em03::joint_at(e, kFallJoint).y;
+  const float before = kind_joint_at(e, kFallJoint).y;
   e->move_vel.y += e->move_accel.y;
   e->position.y += e->move_vel.y;
   act::motion_advance(e);
@@ -67,9 +65,7 @@ void fall(EnemyObject* e, Em03Work* w) {
     land(e, w, floor);
     return;
   }
-  if (++e->turn_count < kFallFrames) return;
-  e->hp = -1;
-  act::death_path(e);
+  kind_fall_into_pit(e);
 }
 
 }  // namespace

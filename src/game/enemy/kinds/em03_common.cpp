@@ -110,16 +110,11 @@ void play(GameObject* o, uint32_t word, uint8_t state, uint8_t sub_state) {
   enemy_state_set(o, state, sub_state);
 }
 
-Vec4 joint_at(GameObject* o, uint32_t joint) {
-  Vec4 at = o->position;
-  if (o->model.get() != nullptr) joint_world_position(o, uint16_t(kJointTranslation | joint), &at);
-  return at;
-}
 
 bool weapon_point(GameObject* o, Vec4* out) {
   PartObject* p = em03_weapon(o);
   if (p == nullptr) return false;
-  *out = joint_at(p, 0);
+  *out = kind_joint_at(p, 0);
   return true;
 }
 

@@ -61,7 +61,7 @@ void glow_off(Em03Work* w) {
 void guard_hit_fx(EnemyObject* e, const Em03Work* w) {
   PartObject* p = em03_weapon(e);
   if (p == nullptr) return;
-  const Vec4 at = em03::joint_at(p, 2);
+  const Vec4 at = kind_joint_at(p, 2);
   if (w->powered)
     fx00_spawn_sparks(at);
   else

@@ -5,6 +5,7 @@
 
 #include "game/enemy/core/enemy_kind.h"
 #include "game/enemy/core/enemy_object.h"
+#include "game/enemy/kinds/kind_joint.h"
 #include "game/enemy/kinds/em03.h"
 
 struct MotionControllerLayers;
@@ -27,8 +28,6 @@ bool chance(const uint32_t (&masks)[4]);
 MotionControllerLayers* layers(GameObject* enemy);
 // Plays sequence word w from its first step in the state (the state's step starts it).
 void play(GameObject* enemy, uint32_t word, uint8_t state, uint8_t sub_state);
-// The model joint's world position (the object's position without a model).
-Vec4 joint_at(GameObject* enemy, uint32_t joint);
 // The weapon part's model joint 0 (the part's position without a model); false without a part.
 bool weapon_point(GameObject* enemy, Vec4* out);
 // The request of sound id at the enemy's model joint 16.

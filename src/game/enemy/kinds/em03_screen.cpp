@@ -74,7 +74,7 @@ void em03_weapon_sparks(GameObject* o) {
   PartObject* p = em03_weapon(e);
   if (p == nullptr || wpac_turn_count(p) % kSparkEvery != 0) return;
   em03_weapon_fx(e);
-  em03_guard_burst(0, em03::joint_at(p, 0));
+  em03_guard_burst(0, kind_joint_at(p, 0));
   const Model* m = p->model.get();
   const Mat4* j = m != nullptr && m->joint_count != 0 ? model_world_matrix(m, 0) : nullptr;
   Vec4 tip{0.0f, 0.0f, 18.0f, 1.0f};
@@ -99,7 +99,7 @@ void em03_loop_sound(GameObject* o) {
   Em03Work* w = em03_work(e);
   if (w == nullptr || e->main_mode != 0) return;
   const int32_t self = int32_t(emu::to_addr(e));
-  const Vec4 at = em03::joint_at(e, em03::kVoiceJoint);
+  const Vec4 at = kind_joint_at(e, em03::kVoiceJoint);
   if (w->loop_sound == 0) {
     if (!w->powered) return;
     w->loop_sound = 1;

@@ -37,8 +37,8 @@ bool sight_blocked(EnemyObject* e) {
   CollisionWorld* world = collision_world_get();
   if (t == nullptr || world == nullptr) return false;
   CollisionBody* body = &world->probe;
-  collision_probe_set_start(body, em03::joint_at(t, 0));
-  collision_probe_set_end(body, em03::joint_at(e, 0));
+  collision_probe_set_start(body, kind_joint_at(t, 0));
+  collision_probe_set_end(body, kind_joint_at(e, 0));
   Vec4 hit{}, plane{};
   uint32_t mask = kSightMask;
   return collision_segment_test(body, world, &hit, &plane, &mask) != 0;

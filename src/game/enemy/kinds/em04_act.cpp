@@ -37,7 +37,7 @@ int16_t goal_yaw(GameObject* o) {
 
 // The position onto the floor under joint 35, or onto the joint itself without one.
 void snap_to_floor(EnemyObject* e) {
-  const Vec4 j = joint_at(e, kSnapJoint);
+  const Vec4 j = kind_joint_at(e, kSnapJoint);
   float floor = 0.0f;
   e->position.y = floor_under(j, kSnapAbove, kSnapBelow, &floor) ? floor : j.y;
 }
@@ -80,7 +80,7 @@ void em04_spit_shot(GameObject* o, uint32_t joint, float speed) {
   EnemyObject* e = enemy_of(o);
   GameObject* shot = enemy_part_spawn(e, kEm04SpitPart, 0);
   if (shot == nullptr) return;
-  const Vec4 from = joint_at(e, joint);
+  const Vec4 from = kind_joint_at(e, joint);
   const Vec4& aim = e->move_vel;
   const float dx = aim.x - from.x, dy = aim.y - from.y, dz = aim.z - from.z;
   const float len = std::sqrt(dx * dx + dy * dy + dz * dz);

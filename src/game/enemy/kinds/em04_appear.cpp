@@ -3,6 +3,7 @@
 // which lands on the floor it reaches or, finding none, ends the enemy.
 #include "game/effect/effect_services.h"
 #include "game/enemy/core/enemy_act_common.h"
+#include "game/enemy/kinds/kind_common.h"
 #include "game/enemy/kinds/em04_internal.h"
 #include "game/object/obj_angle_heading.h"
 #include "game/object/object_manager.h"
@@ -20,9 +21,6 @@ constexpr uint32_t kSoundLeap = 0x0e000402;
 constexpr float kDropGravity = -4.0f;
 constexpr uint32_t kFallJoint = 35;
 constexpr float kProbeAbove = 100.0f, kProbeBelow = 100.0f, kLandReach = 20.0f;
-// A fall that has found no floor after this many frames ends the enemy as a drop into a pit:
-// at the drop's 4 a frame that is over 100000 units, at the leaps' lightest gravity over 15000.
-constexpr int16_t kFallFrames = 240;
 constexpr float kNearHidden = 500.0f;
 constexpr int32_t kSpitFacing = 682;
 constexpr float kViewRadius = 100.0f;
@@ -64,7 +62,7 @@ void land(EnemyObject* e, float floor) {
 // swept this frame, from above where joint 35 was to below where it is now, so a fast fall
 // cannot pass through its floor. 1 landed, -1 ended over a pit, 0 still falling.
 int32_t fall(EnemyObject* e) {
-  const Vec4 joint = joint_at(e, kFallJoint);
+  const Vec4 joint = kind_joint_at(e, kFallJoint);
   const float lift = joint.y - e->position.y;
   const float before = joint.y;
   e->position.y += e->move_vel.y;
@@ -78,10 +76,7 @@ int32_t fall(EnemyObject* e) {
     land(e, floor);
     return 1;
   }
-  if (++e->turn_count < kFallFrames) return 0;
-  e->hp = -1;
-  act::death_path(e);
-  return -1;
+  return kind_fall_into_pit(e) ? -1 : 0;
 }
 
 void begin_fall(EnemyObject* e) { e->turn_count = 0; }

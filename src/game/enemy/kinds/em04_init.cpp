@@ -75,8 +75,8 @@ constexpr uint32_t kPuffJointA = 15, kPuffJointB = 19;
 
 // The points `side` to either side of the two joints, across the owner's yaw.
 void side_points(GameObject* o, float side, Vec4* a, Vec4* b) {
-  *a = em04::joint_at(o, kPuffJointA);
-  *b = em04::joint_at(o, kPuffJointB);
+  *a = kind_joint_at(o, kPuffJointA);
+  *b = kind_joint_at(o, kPuffJointB);
   obj_offset_rotated(*a, Vec4{side, 0.0f, 0.0f, 1.0f}, o->angles.y);
   obj_offset_rotated(*b, Vec4{-side, 0.0f, 0.0f, 1.0f}, o->angles.y);
 }
@@ -122,13 +122,8 @@ namespace em04 {
 
 uint32_t rnd() { return rand_int32(); }
 
-Vec4 joint_at(GameObject* o, uint32_t joint) {
-  Vec4 at = o->position;
-  if (o->model.get() != nullptr) joint_world_position(o, uint16_t(kJointTranslation | joint), &at);
-  return at;
-}
 
-Vec4 model_root(GameObject* t) { return joint_at(t, 0); }
+Vec4 model_root(GameObject* t) { return kind_joint_at(t, 0); }
 
 bool floor_under(const Vec4& at, float above, float below, float* floor) {
   CollisionWorld* world = collision_world_get();

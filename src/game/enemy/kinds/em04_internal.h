@@ -5,6 +5,7 @@
 #include "game/enemy/core/enemy_actions.h"
 #include "game/enemy/core/enemy_kind.h"
 #include "game/enemy/core/enemy_object.h"
+#include "game/enemy/kinds/kind_joint.h"
 #include "game/enemy/kinds/em04.h"
 
 namespace em04 {
@@ -66,8 +67,6 @@ inline constexpr EnemyWindow SurfaceWindow{0, 0, 200, 0};
 inline bool strong(const GameObject* o) { return o->kind == kEm04KindStrong; }
 // A fresh random number.
 uint32_t rnd();
-// The model joint's world position (the position without a model).
-Vec4 joint_at(GameObject* enemy, uint32_t joint);
 // The target's model root (its position without a model).
 Vec4 model_root(GameObject* target);
 // The floor under the point within reach above and below; false when none.

@@ -282,7 +282,7 @@ void em04_think(GameObject* o) {
     return;
   }
   const Vec4 aim = model_root(t);
-  const Vec4 eye = joint_at(e, kSightJoint);
+  const Vec4 eye = kind_joint_at(e, kSightJoint);
   const float dx = aim.x - eye.x, dy = aim.y - eye.y, dz = aim.z - eye.z;
   const float len = std::sqrt(dx * dx + dy * dy + dz * dz);
   const bool steep = len > 0.0f && ascr_fabs(dy / len) > kRouteSteep;

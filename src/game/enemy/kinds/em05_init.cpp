@@ -65,11 +65,6 @@ namespace em05 {
 
 uint32_t rnd() { return rand_int32(); }
 
-Vec4 joint_at(GameObject* o, uint32_t joint) {
-  Vec4 at = o->position;
-  if (o->model.get() != nullptr) joint_world_position(o, uint16_t(kJointTranslation | joint), &at);
-  return at;
-}
 
 }  // namespace em05
 

@@ -5,6 +5,7 @@
 #include "game/enemy/core/enemy_actions.h"
 #include "game/enemy/core/enemy_kind.h"
 #include "game/enemy/core/enemy_object.h"
+#include "game/enemy/kinds/kind_joint.h"
 #include "game/enemy/kinds/em05.h"
 
 namespace em05 {
@@ -41,7 +42,6 @@ inline constexpr uint8_t SlotLimits[4][4] = {{2, 2, 2, 2}, {2, 3, 3, 3}, {3, 3, 
 
 inline bool shielded(const GameObject* o) { return o->kind == kEm05KindShield; }
 uint32_t rnd();
-Vec4 joint_at(GameObject* enemy, uint32_t joint);
 
 extern const EnemyStepTable kReactionSteps;
 

@@ -27,7 +27,7 @@ void walk(GameObject* o, uint8_t p) { enemy_state_set(o, kStateWalk, 0, p); }
 void attack(GameObject* o, uint8_t p) { enemy_state_set(o, kStateAttack, 0, p); }
 void combo(GameObject* o, uint8_t p) { enemy_state_set(o, kStateAttack, kSubCombo, p); }
 
-Vec4 model_root(GameObject* o) { return joint_at(o, 0); }
+Vec4 model_root(GameObject* o) { return kind_joint_at(o, 0); }
 
 float height_difference(EnemyObject* e) {
   const Vec4* p = e->target_point.get();
@@ -151,7 +151,7 @@ void em05_think(GameObject* o) {
     return;
   }
   const Vec4 aim = model_root(t);
-  if (enemy_segment_blocked(joint_at(e, kSightJoint), aim, 0)) {
+  if (enemy_segment_blocked(kind_joint_at(e, kSightJoint), aim, 0)) {
     const float dx = aim.x - e->position.x, dy = aim.y - e->position.y, dz = aim.z - e->position.z;
     const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
     if (d > kSightFar + kSightStep * float(rnd() & 7)) {

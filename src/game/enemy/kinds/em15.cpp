@@ -308,7 +308,7 @@ BurstVars& vars(EffectInstance* fx) { return *reinterpret_cast<BurstVars*>(fx->p
 }  // namespace
 
 void em15_burst(GameObject* o) {
-  const Vec4 at = joint_at(o, 0);
+  const Vec4 at = kind_joint_at(o, 0);
   for (uint32_t i = 0; i < kBurstCount; ++i) {
     EffectInstance* fx = effect_create(kBurstId, kBurstCategory);
     if (fx == nullptr) return;

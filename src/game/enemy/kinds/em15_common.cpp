@@ -98,7 +98,7 @@ Em15Work& work(GameObject* o) {
 }
 
 void loop_sound(GameObject* o, uint32_t id) {
-  const Vec4 at = em15::joint_at(o, 0);
+  const Vec4 at = kind_joint_at(o, 0);
   se_request(id, 0, &at, kLoopFlags, 0, 0, 0);
 }
 
@@ -138,11 +138,6 @@ const Plan& plan_of(const GameObject* o) { return o->kind == kEm16Kind ? kEm16Pl
 
 uint32_t rnd() { return rand_int32(); }
 
-Vec4 joint_at(GameObject* o, uint32_t joint) {
-  Vec4 at = o->position;
-  if (o->model.get() != nullptr) joint_world_position(o, uint16_t(kJointTranslation | joint), &at);
-  return at;
-}
 
 bool dead(const EnemyObject* e) { return e->hp < 0; }
 
@@ -171,7 +166,7 @@ bool motion_is(GameObject* o, uint32_t motion) {
 }
 
 bool blocked(EnemyObject* e, int32_t angle, float length) {
-  return enemy_probe_wall(joint_at(e, 0), int16_t(angle), length) != 0;
+  return enemy_probe_wall(kind_joint_at(e, 0), int16_t(angle), length) != 0;
 }
 
 bool wall_ahead(EnemyObject* e) {
@@ -471,7 +466,7 @@ int32_t hit_step(GameObject* o, const Plan& p) {
   se_stop(p.loop_se, 0);
   enemy_se_hit(e);
   enemy_se_voice(e, kVoiceJoint);
-  const Vec4 at = joint_at(e, 8);
+  const Vec4 at = kind_joint_at(e, 8);
   fx08_spawn_debris(&at, nullptr, kDebrisColour, 0.0f, 5.0f, 8, kFxCategory, 20, 11, 1, 0);
   return 1;
 }

@@ -6,6 +6,7 @@
 #include "game/enemy/core/enemy_actions.h"
 #include "game/enemy/core/enemy_kind.h"
 #include "game/enemy/core/enemy_object.h"
+#include "game/enemy/kinds/kind_joint.h"
 #include "game/enemy/kinds/em15.h"
 #include "sdk/vu0_types.h"
 
@@ -39,7 +40,6 @@ void main(GameObject* enemy, const Plan& plan);
 int32_t hit_step(GameObject* enemy, const Plan& plan);
 
 uint32_t rnd();
-Vec4 joint_at(GameObject* enemy, uint32_t joint);
 // The wall test of the perch: a wall met just ahead, facing the enemy.
 bool wall_ahead(EnemyObject* e);
 // 1 when the probe of that length from joint 0 toward the angle is blocked.

@@ -16,6 +16,7 @@
 #include "game/enemy/core/enemy.h"
 #include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/core/enemy_damage.h"
+#include "game/enemy/kinds/kind_joint.h"
 #include "game/enemy/kinds/em02_data.h"
 #include "game/enemy/kinds/em29.h"
 #include "game/enemy/kinds/kind_common.h"
@@ -77,11 +78,6 @@ void bow_setup(EnemyObject* e) {
   em29_kw(e).bow_seq = emu::to_addr(p);
 }
 
-Vec4 joint_at(GameObject* o, uint32_t joint) {
-  Vec4 at = o->position;
-  joint_world_position(o, uint16_t(0x8000 | joint), &at);
-  return at;
-}
 
 void think_wake(GameObject* o) {
   EnemyObject* e = enemy_of(o);
@@ -159,7 +155,7 @@ void em29_main(GameObject* o) {
   kind_call(kStates, e->state, e);
   Em29KindWork& w = em29_kw(e);
   if (w.string_sound != 0) {
-    const Vec4 at = joint_at(e, kStringJoint);
+    const Vec4 at = kind_joint_at(e, kStringJoint);
     se_request(kStringSound, 0, &at, kSoundRefresh, 0, 0, 0);
   }
   if (SequencePlayer* bow = em29_bow(e)) {
@@ -220,5 +216,5 @@ float em29_aim_weight_between(const Vec4& e, const Vec4& t) {
 float em29_aim_weight(GameObject* o) {
   GameObject* t = enemy_of(o)->target.get();
   if (t == nullptr) return 0.0f;
-  return em29_aim_weight_between(joint_at(o, kAimJoint), joint_at(t, 0));
+  return em29_aim_weight_between(kind_joint_at(o, kAimJoint), kind_joint_at(t, 0));
 }

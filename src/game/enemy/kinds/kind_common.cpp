@@ -2,6 +2,7 @@
 
 #include "diag/dbg_output.h"
 #include "game/enemy/core/enemy.h"
+#include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/core/zone_route.h"
 
 void kind_record_out_of_range(uint32_t i) { DbgReportOnce("enemy kind record out of range", i); }
@@ -17,4 +18,11 @@ void kind_target_point_route(EnemyObject* e) {
   if (const Vec4* p = zone_route_next(e, e->target.get()))
     e->target_point = const_cast<Vec4*>(p);
   enemy_target_measure(e);
+}
+
+bool kind_fall_into_pit(EnemyObject* e) {
+  if (++e->turn_count < kKindPitFrames) return false;
+  e->hp = -1;
+  act::death_path(e);
+  return true;
 }

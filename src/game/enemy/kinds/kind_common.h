@@ -22,6 +22,12 @@ const T& kind_record(const T (&table)[N], uint32_t i) {
   return table[0];
 }
 
+// One more frame of a fall that has found no floor, counted in turn_count (zeroed when the fall
+// starts). After kKindPitFrames frames, over 15000 units down even at the leaps' lightest
+// gravity, the fall is a drop into a pit: hp -1 and the death path. True once it has ended so.
+inline constexpr int16_t kKindPitFrames = 240;
+bool kind_fall_into_pit(EnemyObject* e);
+
 // target_point = the target's position, measured; nothing without a target.
 void kind_target_point_on_target(EnemyObject* e);
 // target_point = the next way-point toward the target, measured.
