@@ -89,6 +89,23 @@ TEST_F(Em04Choice, OutsideTheFacingKind04SideStepsByTheTurnSide) {
   EXPECT_EQ(seen, 1u << 4 | 1u << 6) << "both sides were met";
 }
 
+// The think hands kind 0x1f to its own choice whatever sub-mode it was in: at 650 a second draw
+// of 1 is its chain 3, where kind 0x04's choice would run.
+TEST_F(Em04Choice, TheThinkAlwaysRunsKind1fsOwnChoice) {
+  for (uint8_t kind : {uint8_t(0x1f), uint8_t(0x04)}) {
+    EnemyObject* e = make(kind);
+    ASSERT_NE(e, nullptr);
+    at_distance(e, 650);
+    enemy_think_set(e, 1, 0);
+    script_rand({1, 1});  // 1: no re-choice of the target
+    em04_think(e);
+    EXPECT_EQ(e->think_sub, kind == 0x1f ? 1 : 0);
+    EXPECT_EQ(word_of(e), kind == 0x1f ? attack(4, 3) : walk(8)) << "kind " << int(kind);
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
 class Em04World : public KindWorld {};
 
 TEST_F(Em04World, AHitWhileSurfacingStartsTheLeapOutAtOnce) {
