@@ -260,7 +260,6 @@ void em13_hit_fx(EnemyObject* warrior, uint32_t value) {
   FxParams& p = params(e);
   p.direction = uint8_t(value);
   p.angle = int16_t(value >> 8);
-  p.joint_a = kBurstJoint;
   p.frames_left = kBurstFrames;
 }
 
