@@ -43,13 +43,6 @@ class Em13Fx : public KindWorld {
  protected:
   void SetUp() override {
     KindWorld::SetUp();
-    // The effect tables start empty, as at a game's start (the program's earlier cases may have
-    // taken every persistent record), and are put back afterwards.
-    saved_manager_ = g_EffectManager;
-    if (const EffectStores* s = effect_stores())
-      saved_stores_.assign(reinterpret_cast<const uint8_t*>(s),
-                           reinterpret_cast<const uint8_t*>(s) + sizeof(EffectStores));
-    effect_register_families();
     // The pool and the effects' data (banks 0 and 3, eight looping sprite lists), as an area
     // lays them.
     g_System.resident_top = 0x1000000;
@@ -66,10 +59,6 @@ class Em13Fx : public KindWorld {
   }
   void TearDown() override {
     g_System.state_b = saved_mode_;
-    effect_kill_mask(0xffffffff);
-    g_EffectManager = saved_manager_;
-    if (EffectStores* s = effect_stores(); s != nullptr && !saved_stores_.empty())
-      std::memcpy(s, saved_stores_.data(), saved_stores_.size());
     KindWorld::TearDown();
   }
 
@@ -124,8 +113,6 @@ class Em13Fx : public KindWorld {
   FakeMotion motion_{{MotionScript{kMarked, 250, std::vector<uint32_t>(250, 0x10), {}},
                       MotionScript{kPlain, 250, {}, {}}}};
   uint32_t saved_mode_ = 0;
-  EffectManager saved_manager_;
-  std::vector<uint8_t> saved_stores_;
 };
 
 TEST_F(Em13Fx, TheBodyMakesNineSpawnersAndFiveEmittersThenThirtyFiveAuraParticlesAlongTheBones) {
