@@ -446,7 +446,7 @@ void attack_staggered(Ctx& c) {
       if (held(c)) return;
       c.w.delay = uint16_t(order_row(c.w) * kStagger3[d]);
       step_of(e) = 3;
-      return;
+      [[fallthrough]];
     case 3:
       if (c.w.delay != 0) return;
       spin_reset(c);
