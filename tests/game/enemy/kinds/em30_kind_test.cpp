@@ -8,7 +8,13 @@
 #include <cmath>
 #include <vector>
 
+#include <cstring>
+
 #include "class/c_model.h"
+#include "class/c_system.h"
+#include "fixtures/effect_data_builder.h"
+#include "game/effect/effect_core.h"
+#include "game/effect/effect_services.h"
 #include "game/enemy/kinds/em30.h"
 #include "game/enemy/kinds/em30_pending.h"
 #include "game/player/character_block.h"
@@ -277,6 +283,84 @@ TEST_F(Em30Kind, AnOrderPastThreeTakesItsRowModuloFour) {
   EXPECT_EQ(em30_kw(m).order, 6);
   EXPECT_EQ(em30_kw(m).spot_x, em30_formation_row(15 + 2).x);
   EXPECT_EQ(em30_kw(m).spot_z, em30_formation_row(15 + 2).z);
+}
+
+class Em30Effects : public Em30Kind {
+ protected:
+  void SetUp() override {
+    Em30Kind::SetUp();
+    // The pool and the effects' data, as an area's start lays them.
+    g_System.resident_top = 0x1000000;
+    effect_pool_build(256);
+    const std::vector<uint8_t> blob = fixture::effect_blob(
+        std::vector<std::vector<fixture::EffectFrame>>(16, {fixture::EffectFrame{0, 200}}));
+    for (uint8_t bank : {0x00, 0x02, 0x1a})
+      for (uint8_t entry : {0, 1, 4}) {
+        auto* at = static_cast<uint8_t*>(emu::console_static_bytes(blob.size(), 16));
+        std::memcpy(at, blob.data(), blob.size());
+        effect_register_data(emu::to_addr(at), bank, entry, uint32_t(blob.size()));
+      }
+  }
+  void step(uint32_t n = 1) {
+    for (uint32_t i = 0; i < n; ++i) {
+      run();
+      effect_update_all(0);
+    }
+  }
+  static uint32_t count_of(uint8_t kind) {
+    uint32_t n = 0;
+    for (EffectInstance* fx = g_EffectManager.active_head.get(); fx; fx = fx->next.get())
+      n += (fx->id >> 24) == kind && (fx->id & 0xff0000) == 0xff0000;
+    return n;
+  }
+  static uint32_t sounds_of(uint32_t id, bool stop) {
+    uint32_t n = 0;
+    for (const enemytest::SoundCall& s : g_seams.sounds) n += s.id == id && s.stop == stop;
+    return n;
+  }
+};
+
+// The hold: one shared loop for all the summoner's minions, started once and stopped when the
+// holding ends; the joint sparks last as long.
+TEST_F(Em30Effects, TheHoldSharesOneLoopThatEndsWithIt) {
+  std::vector<EnemyObject*> ms{minion(0), minion(1)};
+  command(ms, 5);
+  block()->hold = 1;
+  g_seams.sounds.clear();
+  step(10);
+  for (EnemyObject* m : ms) {
+    EXPECT_EQ(m->state, 0);
+    EXPECT_EQ(m->sub_state, 1);
+    EXPECT_EQ(m->no_hit_frames, 2) << "held off while it holds";
+  }
+  EXPECT_EQ(block()->sound_owner, 1);
+  EXPECT_EQ(count_of(5), 1u);
+  EXPECT_EQ(count_of(3), 2u);
+  EXPECT_EQ(sounds_of(0x02001d02, false), 1u) << "started once";
+  block()->hold = 0;
+  step(2);
+  EXPECT_EQ(ms[0]->sub_state, 2) << "the settle";
+  EXPECT_EQ(count_of(5), 1u);
+  step(45);
+  EXPECT_EQ(ms[0]->state, 0);
+  EXPECT_EQ(ms[0]->sub_state, 0);
+  EXPECT_EQ(count_of(5), 0u);
+  EXPECT_EQ(count_of(3), 0u);
+  EXPECT_EQ(sounds_of(0x02001d02, true), 1u) << "stopped with the hold";
+}
+
+// The shield's flash throws shards and bursts that end by themselves once the push is over.
+TEST_F(Em30Effects, TheShieldFlashEndsWithThePush) {
+  EnemyObject* m = minion(0);
+  settle(m);
+  m->busy = 1;
+  hit_from_player(m, 50, 0);
+  step();
+  EXPECT_GT(count_of(1), 0u);
+  EXPECT_GT(count_of(4), 0u);
+  step(40);
+  EXPECT_EQ(count_of(1), 0u);
+  EXPECT_EQ(count_of(4), 0u);
 }
 
 TEST_F(Em30Kind, WithoutItsSummonerItDiesAtOnce) {
