@@ -142,6 +142,16 @@ TEST_F(Em30Kind, WithItsBitSetItChasesWhileThePlayersStateClassIsZero) {
   run();
   EXPECT_EQ(m->state, 0) << "the chase ends with the player's class";
   EXPECT_EQ(m->busy, 0);
+  // Dormant in the chase, it wakes for the summoner's next command.
+  player_class(0);
+  run();
+  ASSERT_EQ(m->busy, 2);
+  block()->command = 5;
+  block()->command_taken = 0;
+  block()->hold = 1;
+  run();
+  EXPECT_EQ(m->state, 0);
+  EXPECT_EQ(m->sub_state, 1);
 
   struct Case {
     uint8_t state, sub;
@@ -269,6 +279,45 @@ TEST_F(Em30Kind, AtDifficulty3TheStaggeredBeamsStart20FramesApartByOrder) {
       if (start[em30_kw(m).order] < 0 && m->parameter >= 4) start[em30_kw(m).order] = n;
   }
   EXPECT_EQ(start, (std::vector<int>{1, 21, 41, 61}));
+}
+
+TEST_F(Em30Kind, AHitThatLeavesItBelowZeroKillsItAtOnceWithItsDeathSound) {
+  EnemyObject* m = minion(0);
+  settle(m);
+  m->busy = 1;
+  pl_block_of(player)->player_flags = 0x8000;
+  m->hp = 1;
+  g_seams.sounds.clear();
+  hit_from_player(m, 1000, 0);
+  run();
+  pl_block_of(player)->player_flags = 0;
+  EXPECT_LT(m->hp, 0);
+  EXPECT_EQ(m->routine, kRoutineEnd);
+  EXPECT_EQ(m->push_frames, 0) << "no push for the dead";
+  EXPECT_TRUE(std::any_of(g_seams.sounds.begin(), g_seams.sounds.end(),
+                          [](const enemytest::SoundCall& c) { return c.id == 0x0f00f105; }));
+}
+
+// The move sound starts when the minion moves fast, is asked again on every fast frame and stops
+// when it slows; the slot's sound follows the spin the same way.
+TEST_F(Em30Kind, TheMoveAndSlotSoundsFollowTheFastMoveAndTheSpin) {
+  EnemyObject* m = minion(1);
+  settle(m);
+  m->busy = 1;
+  run();
+  m->position.x += 400.0f;  // far from its hover point: fast at first
+  g_seams.sounds.clear();
+  run(60);
+  auto count = [](uint32_t id, bool stop) {
+    return std::count_if(g_seams.sounds.begin(), g_seams.sounds.end(),
+                         [&](const enemytest::SoundCall& c) { return c.id == id && c.stop == stop; });
+  };
+  EXPECT_GT(count(0x1200f105, false), 2) << "asked on each fast frame";
+  EXPECT_EQ(count(0x1200f105, true), 1) << "stopped once it slows";
+  EXPECT_EQ(count(0x1400f105, true), 0) << "slot 1 spins on";
+  enemy_state_set(m, 1);  // a state that does not spin
+  run();
+  EXPECT_EQ(count(0x1400f105, true), 1);
 }
 
 // The running counter is the summoner's to reset; one that does not still gives every minion
