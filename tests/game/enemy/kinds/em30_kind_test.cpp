@@ -320,6 +320,45 @@ TEST_F(Em30Kind, TheMoveAndSlotSoundsFollowTheFastMoveAndTheSpin) {
   EXPECT_EQ(count(0x1400f105, true), 1);
 }
 
+// Each attack, held and then released by the summoner, fires its parts and ends at rest.
+TEST_F(Em30Kind, EachAttackFiresItsPartsAndEndsAtRest) {
+  struct Case {
+    uint8_t command, sub;
+    uint32_t launches, range, beams;
+    float speed;  // difficulty 1
+  } const cases[] = {{0, 0, 1, 6, 0, 18.0f},
+                     {4, 1, 2, 0, 0, 15.0f},
+                     {1, 2, 0, 0, 1, 0.0f},
+                     {7, 3, 0, 0, 1, 0.0f}};
+  EnemyObject* m = minion(0);
+  for (const Case& c : cases) {
+    command({m}, c.command);
+    block()->hold = 1;
+    const Em30PendingCalls before = em30_pending_calls();
+    run(300);
+    EXPECT_EQ(m->state, 3) << "command " << int(c.command) << ": held";
+    EXPECT_EQ(m->sub_state, c.sub);
+    EXPECT_EQ(em30_pending_calls().beams, before.beams) << "no beam while held";
+    block()->hold = 0;
+    bool fired_beam = false;
+    for (int n = 0; n < 600 && m->busy != 0; ++n) {
+      run();
+      fired_beam |= (m->signal_flags & kEm30BeamFiring) != 0;
+    }
+    EXPECT_EQ(m->busy, 0) << "command " << int(c.command) << ": it never ended";
+    EXPECT_EQ(m->state, 0);
+    const Em30PendingCalls& after = em30_pending_calls();
+    EXPECT_EQ(after.launches - before.launches, c.launches) << "command " << int(c.command);
+    EXPECT_EQ(after.beams - before.beams, c.beams) << "command " << int(c.command);
+    EXPECT_EQ(fired_beam, c.beams != 0) << "command " << int(c.command);
+    if (c.launches != 0) {
+      EXPECT_EQ(after.launch_range, c.range);
+      EXPECT_EQ(after.launch_speed, c.speed);
+      EXPECT_EQ(after.owner, m);
+    }
+  }
+}
+
 // The running counter is the summoner's to reset; one that does not still gives every minion
 // one of the four rows.
 TEST_F(Em30Kind, AnOrderPastThreeTakesItsRowModuloFour) {
