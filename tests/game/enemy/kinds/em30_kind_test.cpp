@@ -456,6 +456,26 @@ TEST_F(Em30Effects, TheShieldFlashEndsWithThePush) {
   EXPECT_EQ(count_of(4), 0u);
 }
 
+// The beam's charge flare feeds segments along the aim while the beam fires; flare and segments
+// end with their minion.
+TEST_F(Em30Effects, TheChargeFlareFeedsTheBeamsSegmentsAndEndsWithItsMinion) {
+  EnemyObject* m = minion(0);
+  command({m}, 1);
+  block()->hold = 0;
+  uint32_t most_segments = 0;
+  for (int n = 0; n < 400 && m->parameter < 6; ++n) {
+    step();
+    most_segments = std::max(most_segments, count_of(2));
+  }
+  ASSERT_EQ(m->parameter, 6) << "the sweep ran";
+  EXPECT_EQ(count_of(0), 1u);
+  EXPECT_GT(most_segments, 0u);
+  enemy_remove(m);
+  step(2);
+  EXPECT_EQ(count_of(0), 0u);
+  EXPECT_EQ(count_of(2), 0u);
+}
+
 TEST_F(Em30Kind, WithoutItsSummonerItDiesAtOnce) {
   EnemyObject* m = minion(0);
   enemy_remove(summoner);
