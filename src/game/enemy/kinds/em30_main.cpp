@@ -41,6 +41,9 @@ constexpr uint8_t kStateChase = 2, kStateEscort = 4, kStateAttack = 3, kStateDie
 constexpr uint8_t kBusyDormant = 2;
 constexpr uint32_t kLoopMode = 4;
 
+// The class-2 row of kind 0x30 gives its extra work this size.
+static_assert(sizeof(Em30KindWork) <= 368);
+
 Em30KindWork g_none{};
 
 void sound_edge(uint32_t before, uint32_t now, uint32_t bit, uint32_t id, const Vec4* at) {
