@@ -21,6 +21,7 @@
 #include "game/enemy/kinds/em28.h"
 #include "game/enemy/kinds/em29.h"
 #include "game/enemy/kinds/em2a.h"
+#include "game/enemy/kinds/em30.h"
 #include "game/enemy/kinds/em32.h"
 #include "game/enemy/kinds/em34.h"
 
@@ -64,6 +65,7 @@ constexpr EnemyKindRoutineTable kind_table() {
   t[0x2c] = {em00_init, em00_main, nullptr};
   t[0x2d] = {em06_init, em06_main, nullptr};
   t[0x2f] = {em21_init, em21_main, nullptr};
+  t[0x30] = {em30_init, em30_main, nullptr};
   t[0x31] = {em03_init, em03_main, nullptr};
   t[0x32] = {em32_init, em32_main, nullptr};
   t[0x33] = {em28_init, em28_main, nullptr};
