@@ -379,7 +379,6 @@ class Em30Effects : public Em30Kind {
     Em30Kind::SetUp();
     // The pool and the effects' data, as an area's start lays them.
     g_System.resident_top = 0x1000000;
-    effect_tables_reset();  // the ids' banks live for the whole game: none of an earlier test's
     effect_pool_build(256);
     const std::vector<uint8_t> blob = fixture::effect_blob(
         std::vector<std::vector<fixture::EffectFrame>>(16, {fixture::EffectFrame{0, 200}}));
@@ -389,10 +388,6 @@ class Em30Effects : public Em30Kind {
         std::memcpy(at, blob.data(), blob.size());
         effect_register_data(emu::to_addr(at), bank, entry, uint32_t(blob.size()));
       }
-  }
-  void TearDown() override {
-    effect_tables_reset();
-    Em30Kind::TearDown();
   }
   void step(uint32_t n = 1) {
     for (uint32_t i = 0; i < n; ++i) {
