@@ -11,6 +11,7 @@ enum MotionCallbackSlot : uint32_t {
   kMotionCallbackWeaponReattach = 1,  // the hero's weapon-2 part back on its hand
   kMotionCallbackGripCapture = 2,     // type 3's hand pose captured after sampling
   kMotionCallbackGripHold = 3,        // type 3's hand held on the captured pose while blending
+  kMotionCallbackEm0fBlend = 4,       // em0f's joint scale kept through a blend
   kMotionCallbackSlots,
 };
 

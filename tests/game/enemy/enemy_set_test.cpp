@@ -266,6 +266,31 @@ TEST_F(EnemySet_, AHiddenRespawnPointMustBeOutOfViewAndNearThePlayer) {
   Vu0ClipPlaneMatrix = saved;
 }
 
+// The ring requests a dying em0f leaves are a count: each respawn step makes one ring of five
+// at the last request's place, and the count stops at 255.
+TEST_F(EnemySet_, EachRingRequestMakesOneRingOfFiveAtTheLastRequestsPlace) {
+  const EnemyPlacement ring{kArea, 0, 0, 0x02, 0, 0, 0, 0, 0, 0, 0};
+  data.ring = &ring;
+  enemy_set_data_install(data);
+  load(one_respawn(0));
+  enemy_set_ring_request(Vec4{100.0f, 0.0f, 200.0f, 1.0f}, 100);
+  enemy_set_ring_request(Vec4{300.0f, 0.0f, 400.0f, 1.0f}, 200);
+  EXPECT_EQ(enemy_set().ring_request, 2);
+  for (const uint32_t want : {5u, 10u, 10u}) {
+    enemy_set_respawn_step();
+    EXPECT_EQ(alive(0x02), want);
+  }
+  EXPECT_EQ(enemy_set().ring_request, 0);
+  for (const EnemyObject* e : enemies()) {
+    EXPECT_FLOAT_EQ(e->position.x, 300.0f);
+    EXPECT_FLOAT_EQ(e->position.z, 400.0f);
+    EXPECT_EQ(e->no_hit_frames, 60);
+  }
+  clear_all();
+  for (int i = 0; i < 300; ++i) enemy_set_ring_request(Vec4{0.0f, 0.0f, 0.0f, 1.0f}, 0);
+  EXPECT_EQ(enemy_set().ring_request, 255);
+}
+
 TEST_F(EnemySet_, CountLeftIsZeroOnlyWithNoEnemyAndNoBudget) {
   struct Case {
     uint32_t enemies;

@@ -24,6 +24,8 @@ void enemy_remove(GameObject* enemy);
 void enemy_unlink(GameObject* enemy);
 void enemy_look_at_player(GameObject* enemy, uint8_t joint, uint8_t second_joint);
 uint32_t enemy_window_motion_bit();
+// How near the player of the character type must stand for a window strike.
+float enemy_window_reach(uint8_t player_type);
 // 255 when the player may strike the enemy with a window strike now, else 254.
 uint8_t enemy_strike_window_test(GameObject* enemy);
 // The enemy's own strike-window test (its strike_window_cb): 254 when it names none.

@@ -77,9 +77,9 @@ bool point_group_listed(uint8_t group) {
   return false;
 }
 
-// Steps 1: five enemies of the ring placement around its centre.
+// Steps 1: five enemies of the ring placement around its centre, for one pending request.
 void ring_spawn() {
-  g_set.ring_request = 0;
+  --g_set.ring_request;
   if (g_data.ring == nullptr) return;
   for (uint8_t i = 0; i < kRingCount; ++i) {
     EnemyPlacement p = *g_data.ring;
@@ -247,6 +247,12 @@ void enemy_set_respawn_step_now() {
   const int32_t point = draw_point();
   if (point < 0 || !under_live_cap()) return;
   respawn_at(point);
+}
+
+void enemy_set_ring_request(const Vec4& centre, int16_t yaw) {
+  if (g_set.ring_request < UINT8_MAX) ++g_set.ring_request;
+  g_set.ring_centre = centre;
+  g_set.ring_yaw = yaw;
 }
 
 int32_t enemy_set_count_left() {

@@ -71,7 +71,7 @@ struct EnemySet {
   uint16_t point_count;   // every point of the group
   uint16_t usable_count;  // the repeat guard: points whose use byte is not 255
   int16_t last_point;     // -1 none
-  uint8_t ring_request;   // set by the ring reaction: five enemies at the centre
+  uint8_t ring_request;   // rings of five still to make at the centre
   int16_t ring_yaw;
   Vec4 ring_centre;
 };
@@ -121,6 +121,9 @@ uint32_t enemy_set_chunk_offset(const uint8_t* chunk, uint32_t size, uint32_t su
 void enemy_set_chunk_register(uint32_t data, uint32_t size);
 
 int32_t enemy_set_count_left();
+// One more ring of five from the ring placement, at the centre and yaw given (the last request's
+// place serves every pending ring). Requests count up to 255; each respawn step makes one ring.
+void enemy_set_ring_request(const Vec4& centre, int16_t yaw);
 void enemy_mark_defeated(GameObject* enemy);
 int32_t enemy_set_is_defeated(uint32_t n);
 GameObject* enemy_find_by_defeat_id(uint32_t n);

@@ -24,7 +24,9 @@ constexpr int32_t kFacingWindow = 0x400;
 constexpr uint32_t kPlayerHeadJoint = 12;
 constexpr uint32_t kJointTranslation = 0x8000;
 
-float reach_of(uint8_t player_type) {
+}  // namespace
+
+float enemy_window_reach(uint8_t player_type) {
   switch (player_type) {
     case 2:
       return 400.0f;
@@ -34,8 +36,6 @@ float reach_of(uint8_t player_type) {
       return 360.0f;
   }
 }
-
-}  // namespace
 
 uint32_t enemy_window_motion_bit() {
   switch (game_record().difficulty) {
@@ -62,8 +62,9 @@ uint8_t enemy_strike_window_test(GameObject* o) {
     return kWindowNone;
   if (obj_turn_step_to_point(e, player->position.x, player->position.z, kFacingWindow) != 0)
     return kWindowNone;
-  return calc_vec_distance(e->position, player->position) <= reach_of(type) ? kWindowStrike
-                                                                            : kWindowNone;
+  return calc_vec_distance(e->position, player->position) <= enemy_window_reach(type)
+             ? kWindowStrike
+             : kWindowNone;
 }
 
 uint8_t enemy_strike_window(GameObject* o) {

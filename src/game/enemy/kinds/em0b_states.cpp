@@ -63,15 +63,6 @@ constexpr EnemyWindow kAimedDropWindow{682, 0, 0, 0};
 void act_stand(GameObject* o) { enemy_act_motion_move(o, &kind_record(kStand, o->parameter), 0); }
 void act_walk(GameObject* o) { enemy_act_motion_move(o, &kind_record(kWalk, o->parameter), 0); }
 
-// The facing of the model: the heading of the point 100 ahead along its root matrix.
-int32_t model_facing(EnemyObject* e) {
-  const Model* m = e->model.get();
-  if (m == nullptr) return e->angles.y;
-  Vec4 ahead;
-  model_transform_point(ahead, m->root, Vec4{0.0f, 0.0f, 100.0f, 1.0f});
-  return obj_angle_to_point(e, ahead.x, ahead.z);
-}
-
 void act_turn(GameObject* o) {
   EnemyObject* e = enemy_of(o);
   if (e->step == 0) {
@@ -84,7 +75,7 @@ void act_turn(GameObject* o) {
     return;
   }
   if (e->parameter < 4)
-    obj_turn_toward(e, e->target_angle + e->angles.y - model_facing(e), 6);
+    obj_turn_toward(e, e->target_angle + e->angles.y - kind_model_facing(e), 6);
 }
 
 void act_strafe(GameObject* o) {

@@ -12,6 +12,7 @@
 #include "game/enemy/kinds/em0c.h"
 #include "game/enemy/kinds/em0b.h"
 #include "game/enemy/kinds/em0e.h"
+#include "game/enemy/kinds/em0f.h"
 #include "game/enemy/kinds/em11.h"
 #include "game/enemy/kinds/em15.h"
 #include "game/enemy/kinds/em21.h"
@@ -44,6 +45,7 @@ constexpr EnemyKindRoutineTable kind_table() {
   t[0x0c] = {em0c_init, em0c_main, nullptr};
   t[0x0b] = {em0b_init, em0b_main, nullptr};
   t[0x0e] = {em0e_init, em0e_main, nullptr};
+  t[0x0f] = {em0f_init, em0f_main, nullptr};
   t[0x10] = {em0b_init, em0b_main, nullptr};
   t[0x11] = {em11_init, em11_main, nullptr};
   t[0x12] = {em00_init, em00_main, nullptr};

@@ -1,9 +1,11 @@
 #include "game/enemy/kinds/kind_common.h"
 
+#include "class/c_model.h"
 #include "diag/dbg_output.h"
 #include "game/enemy/core/enemy.h"
 #include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/core/zone_route.h"
+#include "game/object/obj_angle_heading.h"
 
 void kind_record_out_of_range(uint32_t i) { DbgReportOnce("enemy kind record out of range", i); }
 
@@ -25,4 +27,12 @@ bool kind_fall_into_pit(EnemyObject* e) {
   e->hp = -1;
   act::death_path(e);
   return true;
+}
+
+int32_t kind_model_facing(EnemyObject* e) {
+  const Model* m = e->model.get();
+  if (m == nullptr) return e->angles.y;
+  Vec4 ahead;
+  model_transform_point(ahead, m->root, Vec4{0.0f, 0.0f, 100.0f, 1.0f});
+  return obj_angle_to_point(e, ahead.x, ahead.z);
 }

@@ -28,6 +28,9 @@ const T& kind_record(const T (&table)[N], uint32_t i) {
 inline constexpr int16_t kKindPitFrames = 240;
 bool kind_fall_into_pit(EnemyObject* e);
 
+// The heading of the point 100 ahead through the model's matrix (the yaw without a model).
+int32_t kind_model_facing(EnemyObject* e);
+
 // target_point = the target's position, measured; nothing without a target.
 void kind_target_point_on_target(EnemyObject* e);
 // target_point = the next way-point toward the target, measured.

@@ -22,6 +22,7 @@
 #include "game/enemy/kinds/em15.h"
 #include "game/enemy/kinds/em0b.h"
 #include "game/enemy/kinds/em0e.h"
+#include "game/enemy/kinds/em0f.h"
 #include "game/enemy/kinds/em11.h"
 #include "game/enemy/kinds/em21.h"
 #include "game/enemy/kinds/em25.h"
@@ -150,6 +151,12 @@ constexpr uint16_t kEm0eReactions[39] = {
     0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
 };
 
+// em0f's 32 codes (32-35 run its flinch, slot 0); 19 rises from the ground.
+constexpr uint16_t kEm0fReactions[32] = {
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+    0x80, 0x80, 0x80, A,    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+};
+
 // em34's reaction codes 0-32 all flinch first.
 constexpr uint16_t kEm34Reactions[33] = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
                                          4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4};
@@ -169,6 +176,9 @@ const KindSpec kKinds[] = {
     {0x0c, em0c_init, em0c_main, nullptr, 35, kAnyReactions, 5, 4, 150.0f},
     {0x0b, em0b_init, em0b_main, nullptr, 32, kEm0bReactions, 3, 4, 150.0f},
     {0x0e, em0e_init, em0e_main, nullptr, 39, kEm0eReactions, 4, 4, 350.0f},
+    // em0f's rises (1-3) climb out at frame 70 of a motion longer than these rows play: its own
+    // suite runs them.
+    {0x0f, em0f_init, em0f_main, nullptr, 32, kEm0fReactions, 1, 4, 150.0f},
     {0x10, em0b_init, em0b_main, nullptr, 32, kEm0bReactions, 3, 4, 150.0f},
     // em11's appearances leave think mode 0, whose routine picks by think_sub: its own suite
     // runs them.
