@@ -1,0 +1,261 @@
+// em13, em14 and em2e on the program's kind table: the fall apart under a live master and the
+// revival, the death of every warrior when the master ends and of a lying one when it is gone,
+// the guarded hit, the throw's fast form, the guard windows, the still prop's pose and the aura
+// reset after an event.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "class/c_model.h"
+#include "class/c_system.h"
+#include "emu/memory/console_memory.h"
+#include "fixtures/effect_data_builder.h"
+#include "game/effect/effect_core.h"
+#include "game/effect/effect_services.h"
+#include "game/enemy/core/enemy.h"
+#include "game/enemy/enemy_services.h"
+#include "game/enemy/kinds/em13.h"
+#include "game/enemy/kinds/em13_pending.h"
+#include "game/object/hit_volume.h"
+#include "game/object/obj_angle_heading.h"
+#include "game/record/game_record.h"
+#include "kinds_fixture.h"
+
+namespace {
+
+using kindtest::KindWorld;
+using kindtest::g_seams;
+
+constexpr uint8_t kNoState = 9;  // a state without routines
+constexpr uint32_t kMotionGuard = 0x10000000;
+
+void master_idle(GameObject*) {}
+const enemytest::KindSpec kMaster{kEm13MasterKind, master_idle, master_idle, nullptr};
+
+class Em13Kind : public KindWorld {
+ protected:
+  void SetUp() override {
+    KindWorld::SetUp();
+    em13_pending_calls() = Em13PendingCalls{};
+    g_System.resident_top = 0x1000000;
+    effect_pool_build(256);
+    // The sparks' data, as an area's start lays it.
+    const std::vector<uint8_t> blob = fixture::effect_blob(
+        std::vector<std::vector<fixture::EffectFrame>>(16, {fixture::EffectFrame{0, 200}}));
+    auto* at = static_cast<uint8_t*>(emu::console_static_bytes(blob.size(), 16));
+    std::memcpy(at, blob.data(), blob.size());
+    effect_register_data(emu::to_addr(at), 0x00, 0, uint32_t(blob.size()));
+  }
+  // A warrior out of its appearance, standing still in a state without routines.
+  EnemyObject* warrior(uint8_t kind = kEm13Kind) {
+    EnemyObject* e = spawn(kind);
+    if (e == nullptr) return nullptr;
+    e->busy = 1;
+    e->think_mode = 1;
+    e->no_hit_frames = 0;
+    e->kind_bits = kEm13Whole;
+    enemy_state_set(e, kNoState);
+    return e;
+  }
+  EnemyObject* master() {
+    EnemyObject* m = make_enemy(kEm13MasterKind, 0, &kMaster);
+    if (m == nullptr) return nullptr;
+    m->position = Vec4{5000.0f, 0.0f, 5000.0f, 1.0f};
+    frame();
+    m->hp = m->hp_max = 1000;
+    return m;
+  }
+  static uint32_t detached(GameObject* e) {
+    uint32_t n = 0;
+    const Model* m = e->model.get();
+    for (uint32_t j = 0; j < kEm13Joints; ++j) n += (model_joint(m, j)->flags & 0x40) != 0;
+    return n;
+  }
+  static uint32_t effects() {
+    uint32_t n = 0;
+    for (EffectInstance* fx = g_EffectManager.active_head.get(); fx; fx = fx->next.get()) ++n;
+    return n;
+  }
+};
+
+TEST_F(Em13Kind, AKillingBlowUnderALiveMasterScattersThePiecesAndTheRaiseMakesItWholeAgain) {
+  ASSERT_NE(master(), nullptr);
+  EnemyObject* e = warrior();
+  ASSERT_NE(e, nullptr);
+  const int32_t full = e->hp_max;
+  hit_from_player(e, 100000, 0);
+  run();
+  EXPECT_EQ(e->hp, 1);
+  EXPECT_EQ(e->kind_bits, kEm13InPieces);
+  EXPECT_EQ(e->state, 3);
+  EXPECT_EQ(e->sub_state, 32);
+  EXPECT_EQ(detached(e), kEm13Joints);
+  // The pieces settle and lie: nothing raises them until the master does.
+  for (uint32_t n = 0; n < 300; ++n) run();
+  ASSERT_TRUE(listed(e));
+  EXPECT_EQ(e->step, 2);
+  EXPECT_EQ(e->routine, kRoutineMain);
+  e->kind_bits = kEm13Raised;
+  uint32_t n = 0;
+  for (; n < 300 && e->busy != 0; ++n) run();
+  ASSERT_EQ(e->busy, 0) << "the pieces never came home";
+  EXPECT_EQ(e->hp, full);
+  EXPECT_EQ(em13_work(e)->revive_count, 1);
+  EXPECT_EQ(detached(e), 0u);
+  EXPECT_EQ(e->target_level, 3);
+}
+
+TEST_F(Em13Kind, TheMastersEndingFormsKillEveryWarriorThatFrame) {
+  for (uint8_t form : {kEm13MasterEndA, kEm13MasterEndB}) {
+    EnemyObject* m = master();
+    ASSERT_NE(m, nullptr);
+    EnemyObject* a = warrior();
+    EnemyObject* b = warrior(kEm2eKind);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    run();
+    EXPECT_EQ(a->routine, kRoutineMain);
+    m->kind_bits = form;
+    run();
+    EXPECT_EQ(a->routine, kRoutineEnd) << "form " << int(form);
+    EXPECT_EQ(b->routine, kRoutineEnd) << "form " << int(form);
+    for (GameObject* o : {static_cast<GameObject*>(a), static_cast<GameObject*>(b),
+                          static_cast<GameObject*>(m)})
+      if (listed(o)) enemy_remove(o);
+    frame(2);
+  }
+}
+
+// Nobody is left to raise it: a warrior lying in pieces dies once its master is gone.
+TEST_F(Em13Kind, AWarriorLyingInPiecesDiesWhenItsMasterIsGone) {
+  EnemyObject* m = master();
+  ASSERT_NE(m, nullptr);
+  EnemyObject* e = warrior();
+  ASSERT_NE(e, nullptr);
+  hit_from_player(e, 100000, 0);
+  for (uint32_t n = 0; n < 300 && e->step != 2; ++n) run();
+  ASSERT_EQ(e->step, 2);
+  run(10);
+  EXPECT_EQ(e->routine, kRoutineMain) << "it waits while the master lives";
+  // Not found any more, as when it has left the world.
+  m->sub = 1;
+  run();
+  EXPECT_EQ(e->routine, kRoutineEnd);
+  enemy_remove(m);
+  frame(2);
+}
+
+TEST_F(Em13Kind, AGuardedHitCostsNoHitPointsAndGivesTheGuardWithSparks) {
+  struct Case {
+    uint32_t volume;
+    uint32_t flags;
+    bool guarded;
+  };
+  for (const Case c : {Case{0, 0, true}, Case{1, 0, true}, Case{0, 0x400, false}}) {
+    EnemyObject* e = warrior(kEm14Kind);
+    ASSERT_NE(e, nullptr);
+    const int32_t hp = e->hp;
+    e->hit_volumes[c.volume]->flags |= 0x8;
+    const uint32_t before = effects();
+    g_seams.sounds.clear();
+    hit_from_player(e, 50, 0, c.flags);
+    run();
+    if (c.guarded) {
+      EXPECT_EQ(e->hp, hp) << "volume " << c.volume;
+      EXPECT_EQ(e->sub_state, 33) << "volume " << c.volume;
+      EXPECT_GT(effects(), before) << "volume " << c.volume << ": no sparks";
+      bool clash = false;
+      for (const auto& s : g_seams.sounds) clash |= s.id == 0x1402;
+      EXPECT_TRUE(clash);
+    } else {
+      EXPECT_LT(e->hp, hp) << "a guard-breaking hit is taken";
+      EXPECT_NE(e->sub_state, 33);
+    }
+    EXPECT_EQ(e->state, 3);
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+TEST_F(Em13Kind, OnlyTheFirstTwoKindsEverThrowFast) {
+  for (uint8_t kind : {kEm13Kind, kEm2eKind}) {
+    EnemyObject* e = warrior(kind);
+    ASSERT_NE(e, nullptr);
+    uint32_t fast = 0;
+    for (uint32_t i = 0; i < 1000; ++i) {
+      // Every other draw has bit 8 set.
+      enemytest::script_fast_random((i * 0x9e3779b9u) ^ ((i & 1) << 8));
+      e->hit_stop = 0;
+      enemy_state_set(e, 2, 2);
+      run();
+      ASSERT_EQ(e->step, 1);
+      fast += em13_work(e)->fast_throw;
+      EXPECT_EQ(e->busy, em13_work(e)->fast_throw ? 1 : 3);
+    }
+    if (kind == kEm2eKind)
+      EXPECT_EQ(fast, 0u);
+    else
+      EXPECT_GT(fast, 0u);
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+TEST_F(Em13Kind, TheGuardWindowAtDifficultyTwoFollowsTheKind) {
+  motion = enemytest::FakeMotion{{enemytest::MotionScript{
+      0x19, 200, std::vector<uint32_t>(200, kMotionGuard), {}}}};
+  game_record().difficulty = 2;
+  struct Case {
+    uint8_t kind;
+    int32_t window;
+  };
+  for (const Case c : {Case{kEm13Kind, 682}, Case{kEm14Kind, 682}, Case{kEm2eKind, 1024}}) {
+    for (int32_t off : {c.window - 8, c.window + 16}) {
+      EnemyObject* e = warrior(c.kind);
+      ASSERT_NE(e, nullptr);
+      motion.start(e, 0x19);
+      // The player stays ahead of where it faced: turned away by `off`.
+      obj_set_yaw_matrix(e, -off);
+      run();
+      const bool set = (e->hit_volumes[0]->flags & 0x18) == 0x18;
+      EXPECT_EQ(set, off < c.window) << "kind " << int(c.kind) << " off " << off;
+      enemy_remove(e);
+      frame(2);
+    }
+  }
+}
+
+TEST_F(Em13Kind, TheStillPropStandsInThePoseOfItsNibbleAndPastTheTableInTheFirst) {
+  struct Case {
+    uint8_t spawn_mode;
+    uint16_t motion;
+  };
+  for (const Case c : {Case{0x05, 1}, Case{0x15, 2}, Case{0x35, 0}, Case{0x45, 0}, Case{0xf5, 0}}) {
+    EnemyObject* e = spawn(kEm13Kind, c.spawn_mode);
+    ASSERT_NE(e, nullptr);
+    run(3);
+    EXPECT_EQ(e->state, 4);
+    EXPECT_EQ(e->sub_state, 5);
+    EXPECT_EQ(motion_of(e), c.motion) << "spawn mode " << int(c.spawn_mode);
+    EXPECT_EQ(e->kind_bits, kEm13InPieces);
+    EXPECT_EQ(e->busy, 1);
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+TEST_F(Em13Kind, AnEventsResetMakesTheAuraAgainAndCountsIt) {
+  EnemyObject* e = warrior();
+  ASSERT_NE(e, nullptr);
+  const uint8_t before = em13_work(e)->fx_count;
+  em13_fx_reset(e);
+  EXPECT_EQ(em13_work(e)->fx_count, before + 1);
+  // Another kind's enemy is left alone.
+  EnemyObject* other = spawn(0x00);
+  ASSERT_NE(other, nullptr);
+  em13_fx_reset(other);
+  EXPECT_EQ(em13_work(e)->fx_count, before + 1);
+}
+
+}  // namespace
