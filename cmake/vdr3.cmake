@@ -39,12 +39,18 @@ function(vdr3_test_target target)
   endif()
 endfunction()
 
-# vdr3_tests(<lib targets...>)
+# vdr3_tests(<lib targets...> [ONE_PROCESS_PER_CASE] [OWN_PROCESS <suites...>])
 # One test program per folder: every *_test.cpp in the current folder, linked against the given
 # libraries, GoogleTest/GoogleMock and the shared test support library, compiled with the
 # support library's precompiled GoogleTest/GoogleMock header. The program is named after the
 # folder below tests/ (tests/emu/render: emu_render_tests).
+# The program runs as one test, all its cases in one process: starting a sanitized program (and
+# the game's start-up inside it) costs about a second, which per case would be most of the run.
+# ONE_PROCESS_PER_CASE registers each case on its own, for programs whose cases each start the
+# game themselves; OWN_PROCESS names suites that need a process of their own, since they read
+# what the program's start-up left, which the other suites' worlds overwrite.
 function(vdr3_tests)
+  cmake_parse_arguments(ARG "ONE_PROCESS_PER_CASE" "" "OWN_PROCESS" ${ARGN})
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" prefix ${rel})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
@@ -52,11 +58,29 @@ function(vdr3_tests)
   add_executable(${exe} ${tests})
   vdr3_test_target(${exe})
   target_precompile_headers(${exe} REUSE_FROM test_support)
-  target_link_libraries(${exe} PRIVATE ${ARGN} test_support GTest::gmock GTest::gtest)
+  target_link_libraries(${exe} PRIVATE ${ARG_UNPARSED_ARGUMENTS} test_support GTest::gmock GTest::gtest)
   # The discovery passes each property's value on as one word, so ENVIRONMENT holds one
   # variable; scripts/test.sh exports the SDL drivers for the whole run.
-  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60
-                       PROPERTIES FIXTURES_REQUIRED made_image ENVIRONMENT VDR3_HEADLESS=1)
+  if(ARG_ONE_PROCESS_PER_CASE)
+    gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60
+                         PROPERTIES FIXTURES_REQUIRED made_image ENVIRONMENT VDR3_HEADLESS=1)
+    return()
+  endif()
+  set(names ${exe})
+  set(others "")
+  foreach(suite ${ARG_OWN_PROCESS})
+    add_test(NAME ${exe}.${suite} COMMAND ${exe} --gtest_filter=${suite}.*)
+    list(APPEND names ${exe}.${suite})
+    string(APPEND others ":${suite}.*")
+  endforeach()
+  if(others)
+    string(SUBSTRING "${others}" 1 -1 others)
+    add_test(NAME ${exe} COMMAND ${exe} --gtest_filter=-${others})
+  else()
+    add_test(NAME ${exe} COMMAND ${exe})
+  endif()
+  set_tests_properties(${names} PROPERTIES FIXTURES_REQUIRED made_image
+                       ENVIRONMENT VDR3_HEADLESS=1)
 endfunction()
 
 # vdr3_benchmark(<name> <source> <lib targets...>)

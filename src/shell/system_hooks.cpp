@@ -10,10 +10,12 @@
 #include "game/area/area_scripts.h"
 #include "game/camera/camera.h"
 #include "game/effect/effect_services.h"
+#include "game/effect/fx05_world.h"
 #include "game/effect/joint_position.h"
 #include "game/enemy/core/enemy.h"
 #include "game/enemy/core/enemy_object.h"
 #include "game/enemy/core/enemy_set.h"
+#include "game/enemy/kinds/em13_fx.h"
 #include "game/enemy/kinds/enemy_kind_table.h"
 #include "game/event/trigger_handlers.h"
 #include "game/flow/boot.h"
@@ -389,6 +391,12 @@ void AppInstallSystemHooks() {
   enemy_class_install();
   enemy_kind_table_install(&EnemyKindTable);
   enemy_kind_release_install(enemy_kinds_release);
+  // The bone warriors make their own burst where a blow lands.
+  Fx05World fx05 = fx05_world();
+  fx05.enemy_hit_effect = [](uint32_t struck, uint32_t value) {
+    em13_hit_fx(enemy_of(emu::to_ptr<GameObject>(struck)), value);
+  };
+  fx05_set_world(fx05);
   // Class 1: the companions' dispatcher, release hook and record size; their data requests and
   // trigger removals go up through their world.
   sb_class_install();

@@ -10,6 +10,7 @@
 #include "class/c_system.h"
 #include "diag/dbg_output.h"
 #include "fixtures/fixtures.h"
+#include "game/effect/effect_core.h"
 #include "game/effect/effect_services.h"
 #include "game/enemy/core/enemy_act_seams.h"
 #include "game/enemy/core/enemy_seams.h"
@@ -177,6 +178,11 @@ void EnemyHarness::SetUp() {
   class2_rows_ = obj_descriptor_find(2, 0);
   record_classes = false;
   ObjectWorld::SetUp();
+  // The wipe of console memory took the effect stores and pool with it: the manager starts
+  // again as the game's initialisation starts it, with nothing registered, so one case's
+  // effect data never answers for the next one's.
+  g_EffectManager = EffectManager{};
+  effect_register_families();
   g_seams = Seams{};
   DbgReportOnceForgetAll();
   game_record_init();

@@ -261,7 +261,7 @@ constexpr Fx05World kFx05World = {
       const GameObject* weapon = obj_child_get(&game_player(), 3);
       return weapon && weapon->kind == 18;
     },
-    nullptr,
+    nullptr,  // the enemy kinds' hit effect, kept from program start
     nullptr,
     nullptr,
 };
@@ -329,7 +329,10 @@ void reset_modules() {
   res_reset();
   effect_set_hooks(kEffectHooks);
   fx12_set_world(kFx12World);
-  fx05_set_world(kFx05World);
+  // The enemy kinds' hit effect was installed with their table at program start.
+  Fx05World fx05 = kFx05World;
+  fx05.enemy_hit_effect = fx05_world().enemy_hit_effect;
+  fx05_set_world(fx05);
   fx07_world_link_install();
   fx06_world_link_install();
   fx09_world_link_install();

@@ -48,11 +48,11 @@ class AnimTexture : public ::testing::Test {
     ASSERT_TRUE(test::program_startup().started);
     anim_texture_reset();
     vram_area_reset(kArea);
-    pause_source_set(kPauseM, 0);
+    pause_source_clear(kPauseM, ~0u);
     sys_arena_select();
     ot_begin_frame(g_System.buffer_index);
   }
-  void TearDown() override { pause_source_set(kPauseM, 0); }
+  void TearDown() override { pause_source_clear(kPauseM, ~0u); }
 
   // Loads a chunk under its own set id; returns its address.
   uint32_t load(const Bytes& chunk, int32_t expect = 1) {

@@ -7,7 +7,8 @@
 namespace {
 
 TEST(TexanimListsTest, SixListsBecomeSeparateChainsAndHeadWordsAreSet) {
-  emu::mem_clear_all();
+  // No wipe of console memory here: the program the other cases of this process started lives
+  // in it.
   DrawListSet* set = emu::console_static<DrawListSet>(1);
   ASSERT_NE(set, nullptr);
   // Leftovers of an earlier frame must not survive the set-up.
