@@ -13,6 +13,7 @@
 #include "game/enemy/core/enemy_damage.h"
 #include "game/enemy/core/enemy_tables.h"
 #include "game/enemy/enemy_services.h"
+#include "game/enemy/kinds/em13_fx.h"
 #include "game/enemy/kinds/em13_internal.h"
 #include "game/enemy/kinds/kind_hit_fx.h"
 #include "game/enemy/kinds/kind_joint.h"
@@ -154,7 +155,10 @@ void shown_flags(EnemyObject* e, bool on, bool self) {
     if (GameObject* child = c.get()) set(child);
 }
 
-void aura(EnemyObject* e) { ++work(e).fx_count; }
+void aura(EnemyObject* e) {
+  em13_fx_body(e);
+  ++work(e).fx_count;
+}
 
 }  // namespace em13
 

@@ -8,6 +8,7 @@
 #include "class/c_model_ops.h"
 #include "game/effect/effect_services.h"
 #include "game/enemy/core/enemy_act_common.h"
+#include "game/enemy/kinds/em13_fx.h"
 #include "game/enemy/kinds/em13_internal.h"
 #include "game/object/hit_volume.h"
 #include "game/object/obj_angle_heading.h"
@@ -209,6 +210,7 @@ void fall_apart(GameObject* o) {
       e->body_flags &= ~act::kBodyNoPush;
       e->busy = 0;
       e->target_level = act::kTargetStanding;
+      em13_fx_body(e);
       ++w.revive_count;
       e->step = 4;
       break;

@@ -249,8 +249,11 @@ TEST_F(Em13Kind, AnEventsResetMakesTheAuraAgainAndCountsIt) {
   EnemyObject* e = warrior();
   ASSERT_NE(e, nullptr);
   const uint8_t before = em13_work(e)->fx_count;
+  const uint32_t made = effects();
   em13_fx_reset(e);
   EXPECT_EQ(em13_work(e)->fx_count, before + 1);
+  // Nine pair spawners and five emitters.
+  EXPECT_EQ(effects(), made + 14);
   // Another kind's enemy is left alone.
   EnemyObject* other = spawn(0x00);
   ASSERT_NE(other, nullptr);
