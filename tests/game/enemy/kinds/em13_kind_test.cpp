@@ -138,12 +138,13 @@ TEST_F(Em13Kind, AWarriorLyingInPiecesDiesWhenItsMasterIsGone) {
   ASSERT_EQ(e->step, 2);
   run(10);
   EXPECT_EQ(e->routine, kRoutineMain) << "it waits while the master lives";
-  // Not found any more, as when it has left the world.
-  m->sub = 1;
+  enemy_remove(m);
+  // The master's memory goes back on its second frame of removal, after the warrior's step.
+  run(2);
+  ASSERT_FALSE(listed(m));
+  EXPECT_EQ(e->routine, kRoutineMain);
   run();
   EXPECT_EQ(e->routine, kRoutineEnd);
-  enemy_remove(m);
-  frame(2);
 }
 
 TEST_F(Em13Kind, AGuardedHitCostsNoHitPointsAndGivesTheGuardWithSparks) {
