@@ -21,6 +21,7 @@
 #include "game/object/obj_angle_heading.h"
 #include "game/record/game_record.h"
 #include "kinds_fixture.h"
+#include "sdk/vu0_math.h"
 
 namespace {
 
@@ -260,6 +261,102 @@ TEST_F(Em13Kind, AnEventsResetMakesTheAuraAgainAndCountsIt) {
   ASSERT_NE(other, nullptr);
   em13_fx_reset(other);
   EXPECT_EQ(em13_work(e)->fx_count, before + 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Kind 0x13's entrance while an event holds it: the pieces wait 60 frames at the table's places
+// around (355, -5, 713), fly home over 70 and the warrior stands whole; the in-area mode 3 skips
+// to the end on the first frame.
+TEST_F(Em13Kind, TheEntranceFliesThePiecesHomeOrSkipsToTheEndInModeThree) {
+  for (int8_t mode : {int8_t(0), int8_t(3)}) {
+    EnemyObject* e = warrior(kEm13Kind);
+    ASSERT_NE(e, nullptr);
+    e->flags |= kObjEventHeld;
+    game_record().mode = mode;
+    run(3);
+    EXPECT_FLOAT_EQ(e->position.x, 355.0f);
+    EXPECT_FLOAT_EQ(e->position.z, 713.0f);
+    EXPECT_EQ(e->angles.y, 0x2da);
+    if (mode == 3) {
+      EXPECT_EQ(e->kind_bits, kEm13Whole);
+      EXPECT_EQ(detached(e), 0u);
+    } else {
+      EXPECT_EQ(e->kind_bits, kEm13InPieces);
+      EXPECT_EQ(detached(e), kEm13Joints);
+      const Mat4* hip = model_world_matrix(e->model.get(), 0);
+      EXPECT_FLOAT_EQ(hip->row[3].x, 411.0f);
+      EXPECT_FLOAT_EQ(hip->row[3].z, 829.0f);
+      uint32_t n = 3;
+      for (; n < 400 && e->kind_bits != kEm13Whole; ++n) run();
+      EXPECT_GT(n, 60u + 3u);
+      EXPECT_EQ(e->kind_bits, kEm13Whole);
+      EXPECT_EQ(detached(e), 0u);
+    }
+    EXPECT_EQ(e->target_level, 3);
+    EXPECT_EQ(e->think_mode, 1);
+    EXPECT_EQ(em13_work(e)->fx_count, 1) << "no second aura over the appearance's";
+    game_record().mode = 0;
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Four planes that every point lies far inside (or, with the sign turned, far outside).
+Mat4 view_planes(float side) {
+  Mat4 m{};
+  m.row[3] = Vec4{side, side, side, side};
+  return m;
+}
+
+// The choice by distance class and the random draws, facing the target in view.
+TEST_F(Em13Kind, TheChoiceFollowsTheDistanceClassAndItsDraws) {
+  const Mat4 saved = Vu0ClipPlaneMatrix;
+  Vu0ClipPlaneMatrix = view_planes(-1.0e6f);
+  struct Case {
+    float distance;
+    uint32_t draws[3];
+    uint8_t state, sub_state, parameter;
+  };
+  const Case cases[] = {
+      {800.0f, {0}, 0, 0, 0},       {800.0f, {1}, 1, 0, 5},    {800.0f, {2}, 2, 2, 0},
+      {800.0f, {3}, 1, 0, 7},       {600.0f, {1}, 1, 0, 5},    {600.0f, {2, 1}, 2, 2, 0},
+      {600.0f, {2, 0}, 1, 0, 0},    {400.0f, {0}, 1, 0, 5},    {400.0f, {3}, 2, 2, 0},
+      {200.0f, {1, 1, 1}, 2, 0, 1}, {200.0f, {1, 0, 0}, 2, 1, 0}, {200.0f, {3}, 1, 0, 4},
+      {100.0f, {1, 1}, 2, 1, 1},    {100.0f, {0, 1}, 1, 0, 4},
+  };
+  EnemyObject* e = warrior();
+  ASSERT_NE(e, nullptr);
+  for (const Case& c : cases) {
+    e->target_distance = c.distance;
+    e->target_angle = uint16_t(e->angles.y);
+    enemy_state_set(e, 0);
+    kindtest::script_rand({c.draws[0], c.draws[1], c.draws[2]});
+    em13_choose(e);
+    EXPECT_EQ(e->state, c.state) << c.distance << " first draw " << c.draws[0];
+    EXPECT_EQ(e->sub_state, c.sub_state) << c.distance << " first draw " << c.draws[0];
+    EXPECT_EQ(e->parameter, c.parameter) << c.distance << " first draw " << c.draws[0];
+  }
+  // Turned away from the target it turns first, whatever the distance.
+  e->target_angle = uint16_t(e->angles.y + 2048);
+  em13_choose(e);
+  EXPECT_EQ(e->state, 1);
+  EXPECT_EQ(e->parameter, 6);
+  // Out of view it walks in, the far walk beyond 600.
+  Vu0ClipPlaneMatrix = view_planes(1.0e6f);
+  for (const float d : {100.0f, 601.0f}) {
+    e->target_distance = d;
+    em13_choose(e);
+    EXPECT_EQ(e->state, 1);
+    EXPECT_EQ(e->parameter, d > 600.0f ? 7 : 5) << d;
+  }
+  Vu0ClipPlaneMatrix = saved;
 }
 
 }  // namespace
