@@ -20,6 +20,7 @@
 #include "game/object/hit_volume.h"
 #include "game/object/obj_angle_heading.h"
 #include "game/record/game_record.h"
+#include "game/stage/area_state.h"
 #include "kinds_fixture.h"
 #include "sdk/vu0_math.h"
 
@@ -357,6 +358,65 @@ TEST_F(Em13Kind, TheChoiceFollowsTheDistanceClassAndItsDraws) {
     EXPECT_EQ(e->parameter, d > 600.0f ? 7 : 5) << d;
   }
   Vu0ClipPlaneMatrix = saved;
+}
+
+}  // namespace
+
+namespace {
+
+// The throw: the charge at frame 3 (4 when fast), the bolt once between frames 104 and 107 with
+// the fast flag and joint 10, the wait after it.
+TEST_F(Em13Kind, TheThrowChargesOnceAndLetsTheBoltGoOnce) {
+  std::vector<enemytest::MotionScript> motions = kindtest::every_motion(60);
+  motions[0x58].length = 130;
+  motion = enemytest::FakeMotion{motions};
+  // In view: a throw whose thrower is out of view gives the think its turn at frame 40.
+  const Mat4 saved = Vu0ClipPlaneMatrix;
+  Vu0ClipPlaneMatrix = view_planes(-1.0e6f);
+  for (const uint32_t bit : {0u, 0x100u}) {
+    EnemyObject* e = warrior(kEm13Kind);
+    ASSERT_NE(e, nullptr);
+    em13_pending_calls() = Em13PendingCalls{};
+    enemytest::script_fast_random(bit);
+    e->hit_stop = 0;
+    enemy_state_set(e, 2, 2);
+    uint32_t n = 0;
+    for (; n < 300 && e->step != 2; ++n) run();
+    ASSERT_EQ(e->step, 2) << "bit " << bit;
+    const Em13PendingCalls& calls = em13_pending_calls();
+    EXPECT_EQ(calls.charges, 1u) << "bit " << bit;
+    EXPECT_EQ(calls.bolts, 1u) << "bit " << bit;
+    EXPECT_EQ(calls.last_bolt.owner, e) << "bit " << bit;
+    EXPECT_EQ(calls.last_bolt.fast, bit != 0 ? 1u : 0u);
+    EXPECT_EQ(calls.last_bolt.joint, 10u);
+    enemy_remove(e);
+    frame(2);
+  }
+  Vu0ClipPlaneMatrix = saved;
+}
+
+// In area 0x80b only kind 0x2e comes together, and only once it is raised.
+TEST_F(Em13Kind, InTheRaisingAreaOnlyARaisedEm2eAssembles) {
+  const uint16_t area = g_AreaState.area;
+  g_AreaState.area = 0x80b;
+  for (uint8_t kind : {kEm13Kind, kEm2eKind}) {
+    EnemyObject* e = spawn(kind, 3, 100.0f);
+    ASSERT_NE(e, nullptr);
+    for (uint32_t n = 0; n < 700; ++n) run();
+    EXPECT_EQ(e->state, 4) << "kind " << int(kind);
+    EXPECT_EQ(e->step, 3) << "kind " << int(kind) << " waits";
+    e->kind_bits = kEm13Raised;
+    for (uint32_t n = 0; n < 100 && e->state == 4 && e->busy != 0; ++n) run();
+    if (kind == kEm2eKind) {
+      EXPECT_EQ(e->busy, 0);
+      EXPECT_EQ(e->kind_bits, kEm13Whole);
+    } else {
+      EXPECT_EQ(e->step, 3) << "the others stay waiting";
+    }
+    enemy_remove(e);
+    frame(2);
+  }
+  g_AreaState.area = area;
 }
 
 }  // namespace
