@@ -1,12 +1,7 @@
-// The warriors' aura reset as the object layer reaches it: the kinds' code installs it.
+// The warriors' aura reset after an event: the installed one, nothing before it is installed.
+// Kept apart from the installing, so that a program may bring its own reset.
 #include "game/enemy/enemy_services.h"
 
-namespace {
-EnemyFxResetFn g_reset = nullptr;
-}  // namespace
-
-void em13_fx_reset_install(EnemyFxResetFn reset) { g_reset = reset; }
-
 void em13_fx_reset(GameObject* enemy) {
-  if (g_reset != nullptr) g_reset(enemy);
+  if (EnemyFxResetFn reset = em13_fx_reset_installed()) reset(enemy);
 }

@@ -71,6 +71,7 @@ void enemy_emerge_install(EnemyEmergeFn step);
 void em13_fx_reset(GameObject* enemy);
 using EnemyFxResetFn = void (*)(GameObject* enemy);
 void em13_fx_reset_install(EnemyFxResetFn reset);
+EnemyFxResetFn em13_fx_reset_installed();
 
 // The enemy set's per-area steps. The spawns answer 0 when a creation failed.
 void enemy_set_reset();
