@@ -66,8 +66,12 @@ void enemy_mark_slot_spawned(GameObject* enemy);
 void enemy_act_emerge(GameObject* object);
 using EnemyEmergeFn = void (*)(GameObject* object);
 void enemy_emerge_install(EnemyEmergeFn step);
-// The armoured warriors' resume after an event: their aura effects made again, counted.
+// The armoured warriors' resume after an event: their aura effects made again, counted. The
+// kinds' code installs it when it sets a warrior up (nothing before).
 void em13_fx_reset(GameObject* enemy);
+using EnemyFxResetFn = void (*)(GameObject* enemy);
+void em13_fx_reset_install(EnemyFxResetFn reset);
+EnemyFxResetFn em13_fx_reset_installed();
 
 // The enemy set's per-area steps. The spawns answer 0 when a creation failed.
 void enemy_set_reset();

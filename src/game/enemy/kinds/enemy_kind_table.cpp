@@ -14,6 +14,7 @@
 #include "game/enemy/kinds/em0e.h"
 #include "game/enemy/kinds/em0f.h"
 #include "game/enemy/kinds/em11.h"
+#include "game/enemy/kinds/em13.h"
 #include "game/enemy/kinds/em15.h"
 #include "game/enemy/kinds/em21.h"
 #include "game/enemy/kinds/em25.h"
@@ -49,6 +50,8 @@ constexpr EnemyKindRoutineTable kind_table() {
   t[0x10] = {em0b_init, em0b_main, nullptr};
   t[0x11] = {em11_init, em11_main, nullptr};
   t[0x12] = {em00_init, em00_main, nullptr};
+  t[0x13] = {em13_init, em13_main, em13_entrance};
+  t[0x14] = {em13_init, em13_main, nullptr};
   t[0x15] = {em15_init, em15_main, nullptr};
   t[0x16] = {em16_init, em16_main, nullptr};
   t[0x1e] = {em02_init, em02_main, nullptr};
@@ -66,6 +69,7 @@ constexpr EnemyKindRoutineTable kind_table() {
   t[0x2a] = {em2a_init, em2a_main, nullptr};
   t[0x2c] = {em00_init, em00_main, nullptr};
   t[0x2d] = {em06_init, em06_main, nullptr};
+  t[0x2e] = {em13_init, em13_main, nullptr};
   t[0x2f] = {em21_init, em21_main, nullptr};
   t[0x30] = {em30_init, em30_main, nullptr};
   t[0x31] = {em03_init, em03_main, nullptr};

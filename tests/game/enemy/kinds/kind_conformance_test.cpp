@@ -24,6 +24,7 @@
 #include "game/enemy/kinds/em0e.h"
 #include "game/enemy/kinds/em0f.h"
 #include "game/enemy/kinds/em11.h"
+#include "game/enemy/kinds/em13.h"
 #include "game/enemy/kinds/em21.h"
 #include "game/enemy/kinds/em25.h"
 #include "game/enemy/kinds/em26.h"
@@ -161,6 +162,13 @@ constexpr uint16_t kEm0fReactions[32] = {
 constexpr uint16_t kEm34Reactions[33] = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
                                          4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4};
 
+// em13's 35 codes: the flinches, the fall apart (12, 13, 32), the guard and the clash recoil.
+constexpr uint16_t kEm13Reactions[35] = {
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+    0x19, 0x19, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x19, 0xcd, 0x55,
+};
+
 // One row per kind code.
 const KindSpec kKinds[] = {
     {0x00, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
@@ -184,6 +192,9 @@ const KindSpec kKinds[] = {
     // runs them.
     {0x11, em11_init, em11_main, nullptr, 33, kAnyReactions, 0, 4, 150.0f},
     {0x12, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
+    // em13's sixth appearance is a still prop until an event resets it: its own suite runs it.
+    {0x13, em13_init, em13_main, em13_entrance, 35, kEm13Reactions, 5, 4, 150.0f},
+    {0x14, em13_init, em13_main, nullptr, 35, kEm13Reactions, 5, 4, 150.0f},
     {0x15, em15_init, em15_main, nullptr, 36, kAnyReactions, 3, 4, 150.0f},
     {0x16, em16_init, em16_main, nullptr, 36, kAnyReactions, 3, 4, 150.0f},
     {0x1e, em02_init, em02_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
@@ -201,6 +212,7 @@ const KindSpec kKinds[] = {
     {0x2a, em2a_init, em2a_main, nullptr, 31, kAnyReactions, 2, 4, 150.0f},
     {0x2c, em00_init, em00_main, nullptr, 36, kEm00Reactions, 5, 4, 200.0f},
     {0x2d, em06_init, em06_main, nullptr, 36, kEm06Reactions, 3, 4, 150.0f},
+    {0x2e, em13_init, em13_main, nullptr, 35, kEm13Reactions, 5, 4, 150.0f},
     {0x2f, em21_init, em21_main, nullptr, 39, kAnyReactions, 3, 4, 150.0f},
     // em30 has no reaction state: its hits only push it (its own suite runs them).
     {0x30, em30_init, em30_main, nullptr, 0, nullptr, 0, 4, 150.0f},
