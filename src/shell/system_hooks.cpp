@@ -15,6 +15,7 @@
 #include "game/enemy/core/enemy.h"
 #include "game/enemy/core/enemy_object.h"
 #include "game/enemy/core/enemy_set.h"
+#include "game/enemy/kinds/em13.h"
 #include "game/enemy/kinds/em13_fx.h"
 #include "game/enemy/kinds/enemy_kind_table.h"
 #include "game/event/trigger_handlers.h"
@@ -391,6 +392,7 @@ void AppInstallSystemHooks() {
   enemy_class_install();
   enemy_kind_table_install(&EnemyKindTable);
   enemy_kind_release_install(enemy_kinds_release);
+  em13_fx_reset_install(em13_event_reset);
   // The bone warriors make their own burst where a blow lands.
   Fx05World fx05 = fx05_world();
   fx05.enemy_hit_effect = [](uint32_t struck, uint32_t value) {

@@ -42,6 +42,25 @@ TEST(EnemyTables, HpRowsScaleAndDifficulty) {
   }
 }
 
+// Where a kind's own description orders its sixteen picks, the pick of a given random value is
+// that entry, not only a value of the right share.
+TEST(EnemyTables, KindsThatOrderTheirPicksKeepThatOrder) {
+  struct Case {
+    uint8_t kind, difficulty;
+    HpRow row;
+  };
+  const Case cases[] = {
+      {0x0f, 0, {640, 640, 640, 640, 580, 580, 580, 580, 580, 580, 580, 580, 640, 640, 640, 640}},
+      {0x0f, 1, {680, 680, 680, 680, 750, 750, 800, 800, 800, 800, 750, 750, 680, 680, 680, 680}},
+      {0x13, 0, {850, 850, 850, 850, 950, 950, 950, 950, 950, 950, 950, 950, 850, 850, 850, 850}},
+      {0x14, 1, {1000, 1000, 1000, 1000, 900, 900, 900, 900, 900, 900, 900, 900, 1000, 1000, 1000,
+                 1000}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(EnemyParamTable[c.kind].hp[c.difficulty], c.row)
+        << "kind " << int(c.kind) << " difficulty " << int(c.difficulty);
+}
+
 TEST(EnemyTables, EveryKindNamesItsOwnDataFile) {
   for (uint32_t k = 0; k < kEnemyKinds; ++k) {
     const bool shares_em00 = k == 0x12 || k == 0x2c || k == 0x30;

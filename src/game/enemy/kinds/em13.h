@@ -52,6 +52,8 @@ void em13_init(GameObject* enemy);
 void em13_main(GameObject* enemy);
 // Kind 0x13's extra routine: the scripted entrance, run while an event holds the enemy.
 void em13_entrance(GameObject* enemy);
+// The aura an event's end makes again, counted; start-up installs it for the object layer.
+void em13_event_reset(GameObject* enemy);
 // The block of a warrior (null for another object).
 Em13Work* em13_work(GameObject* enemy);
 // The master, when one is in the world.

@@ -106,12 +106,11 @@ void layers_setup(EnemyObject* e, Em13Work& w) {
   }
 }
 
-// The reset an event's end gives the warriors, installed for the object layer.
-void fx_reset(GameObject* o) {
+}  // namespace
+
+void em13_event_reset(GameObject* o) {
   if (em13_work(o) != nullptr) em13::aura(enemy_of(o));
 }
-
-}  // namespace
 
 namespace em13 {
 
@@ -179,7 +178,6 @@ int32_t em13_guard_window(uint8_t kind, uint8_t difficulty) {
 
 void em13_init(GameObject* o) {
   EnemyObject* e = enemy_of(o);
-  em13_fx_reset_install(fx_reset);
   e->flags |= kObjStepsAlways;
   e->coll_flags = 0;
   e->hit_state = 0;
