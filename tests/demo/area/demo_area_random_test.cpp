@@ -1,6 +1,8 @@
-// Ten thousand frames of seeded random keys in area 0x209 after New Game: the player's position
-// stays a number inside the room, and neither the object pools nor the live effects keep
-// growing. The sanitizers watch the whole run, and the test program's exit code is the verdict.
+// Twenty thousand frames of seeded random keys in area 0x209 after New Game, whose enemy set keeps
+// sending its soldier back: the player's position stays a number inside the room, neither the
+// object pools nor the live effects keep growing, and once the keys are let go and the area has
+// settled the pools hold what they held when the area began. The sanitizers watch the whole run,
+// and the test program's exit code is the verdict.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 
 #include "demo_area_program.h"
 #include "game/effect/effect_core.h"
+#include "game/object/object_manager.h"
 #include "game/object/object_pool.h"
 
 namespace {
@@ -18,7 +21,9 @@ using namespace demo_area_test;
 using namespace demo_area;
 namespace dik = input::dik;
 
-constexpr int kFrames = 10000;
+constexpr int kFrames = 20000;
+// Long enough for the last blows' objects to end and a respawn that is due to come.
+constexpr int kSettleFrames = 300;
 constexpr uint32_t kSeed = 0x209;
 
 // The keys the random player holds and lets go: the four directions, attack, guard, the
@@ -29,6 +34,7 @@ constexpr std::array<uint8_t, 10> kKeys = {dik::kUp, dik::kDown, dik::kLeft, dik
 struct Counts {
   uint32_t pools[kObjPoolCount] = {};
   uint32_t effects = 0;
+  uint32_t objects = 0;  // live in the object lists, the work heap's as well as the pools'
 };
 
 Counts counts() {
@@ -37,6 +43,9 @@ Counts counts() {
   for (const EffectInstance* e = g_EffectManager.active_head.get(); e && c.effects < 100000;
        e = e->next.get())
     ++c.effects;
+  for (const auto& head : obj_manager()->head)
+    for (const ObjectNode* n = head.get(); n && c.objects < 100000; n = n->next.get())
+      c.objects += n->removed ? 0 : 1;
   return c;
 }
 
@@ -45,8 +54,9 @@ void keep_max(Counts& m, const Counts& c) {
   m.effects = std::max(m.effects, c.effects);
 }
 
-TEST_F(DemoArea, TenThousandRandomFramesKeepThePlayerInTheRoomAndThePoolsBounded) {
+TEST_F(DemoArea, TwentyThousandRandomFramesKeepThePlayerInTheRoomAndLeakNoPoolSlot) {
   new_game();
+  const Counts begun = counts();
   std::mt19937 random(kSeed);
   std::array<bool, kKeys.size()> held{};
   Counts first_half, second_half;
@@ -75,6 +85,11 @@ TEST_F(DemoArea, TenThousandRandomFramesKeepThePlayerInTheRoomAndThePoolsBounded
   for (uint32_t p = 1; p < kObjPoolCount; ++p)
     EXPECT_LE(second_half.pools[p], first_half.pools[p] + 4) << "pool " << p;
   EXPECT_LE(second_half.effects, first_half.effects + 64);
+  for (int i = 0; i < kSettleFrames; ++i) frame();
+  const Counts settled = counts();
+  for (uint32_t p = 1; p < kObjPoolCount; ++p)
+    EXPECT_EQ(settled.pools[p], begun.pools[p]) << "pool " << p;
+  EXPECT_EQ(settled.objects, begun.objects);
 }
 
 }  // namespace
