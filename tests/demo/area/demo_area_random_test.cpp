@@ -22,8 +22,9 @@ using namespace demo_area;
 namespace dik = input::dik;
 
 constexpr int kFrames = 20000;
-// Long enough for the last blows' objects to end and a respawn that is due to come.
-constexpr int kSettleFrames = 300;
+// Long enough for the area's first placements (and the player's landing), and at the end for the
+// last blows' objects to end and a respawn that is due to come.
+constexpr int kPlaceFrames = 60, kSettleFrames = 300;
 constexpr uint32_t kSeed = 0x209;
 
 // The keys the random player holds and lets go: the four directions, attack, guard, the
@@ -34,7 +35,7 @@ constexpr std::array<uint8_t, 10> kKeys = {dik::kUp, dik::kDown, dik::kLeft, dik
 struct Counts {
   uint32_t pools[kObjPoolCount] = {};
   uint32_t effects = 0;
-  uint32_t objects = 0;  // live in the object lists, the work heap's as well as the pools'
+  uint32_t objects[kObjListCount] = {};  // live in each object list, the work heap's as well
 };
 
 Counts counts() {
@@ -43,9 +44,10 @@ Counts counts() {
   for (const EffectInstance* e = g_EffectManager.active_head.get(); e && c.effects < 100000;
        e = e->next.get())
     ++c.effects;
-  for (const auto& head : obj_manager()->head)
-    for (const ObjectNode* n = head.get(); n && c.objects < 100000; n = n->next.get())
-      c.objects += n->removed ? 0 : 1;
+  for (uint32_t l = 0; l < kObjListCount; ++l)
+    for (const ObjectNode* n = obj_manager()->head[l].get(); n && c.objects[l] < 100000;
+         n = n->next.get())
+      c.objects[l] += n->removed ? 0 : 1;
   return c;
 }
 
@@ -56,6 +58,8 @@ void keep_max(Counts& m, const Counts& c) {
 
 TEST_F(DemoArea, TwentyThousandRandomFramesKeepThePlayerInTheRoomAndLeakNoPoolSlot) {
   new_game();
+  // The area's first frames place the set's soldier: what the area holds from then on.
+  for (int i = 0; i < kPlaceFrames; ++i) frame();
   const Counts begun = counts();
   std::mt19937 random(kSeed);
   std::array<bool, kKeys.size()> held{};
@@ -89,7 +93,8 @@ TEST_F(DemoArea, TwentyThousandRandomFramesKeepThePlayerInTheRoomAndLeakNoPoolSl
   const Counts settled = counts();
   for (uint32_t p = 1; p < kObjPoolCount; ++p)
     EXPECT_EQ(settled.pools[p], begun.pools[p]) << "pool " << p;
-  EXPECT_EQ(settled.objects, begun.objects);
+  for (uint32_t l = 0; l < kObjListCount; ++l)
+    EXPECT_EQ(settled.objects[l], begun.objects[l]) << "object list " << l;
 }
 
 }  // namespace
