@@ -51,6 +51,8 @@ inline constexpr float kHeroHeight = 160.0f;
 inline constexpr uint32_t kMotionRestart = 48, kMotionWalk = 49, kMotionRun = 50;
 inline constexpr uint32_t kMotionStand = 51;   // of bank 1
 inline constexpr uint32_t kMotionAttack = 2;  // of bank 1: the basic combo's first step
+// The frames of an attack in which the held weapon strikes.
+inline constexpr uint32_t kHeroStrikeFirst = 10, kHeroStrikeLast = 13;
 // The player moves by its motions' root channel: the walk carries the root kWalkSpeed units a
 // frame forward (+z of the figure), the run kRunSpeed.
 inline constexpr float kWalkSpeed = 5.0f, kRunSpeed = 12.0f;
