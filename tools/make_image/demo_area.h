@@ -63,7 +63,7 @@ inline constexpr float kWalkSpeed = 5.0f, kRunSpeed = 12.0f;
 // its blows last kSoldierBlowFrames frames and strike from frame kSoldierStrikeFirst to
 // kSoldierStrikeLast, stepping in kSoldierBlowStep a frame; its falls (the deaths) last kSoldierFallFrames. Its bank holds
 // kSoldierMotions motions.
-inline constexpr float kSoldierStartX = 6300.0f, kSoldierStartZ = 5200.0f;
+inline constexpr float kSoldierStartX = 6300.0f, kSoldierStartZ = 4950.0f;
 inline constexpr uint8_t kSoldierDefeatId = 0;
 inline constexpr float kSoldierWalkSpeed = 4.0f, kSoldierBlowStep = 1.5f;
 inline constexpr uint32_t kSoldierBlowFrames = 90, kSoldierStrikeFirst = 30, kSoldierStrikeLast = 40;

@@ -77,6 +77,8 @@ TEST_F(DemoAreaSoldier, HiddenByThePlatformsFaceTheSoldierTakesTheRampAndReaches
   ASSERT_LT(position().z, kBelowFaceZ + 2 * kNear);
   ASSERT_EQ(soldiers().size(), 1u);
   EnemyObject* s = soldiers()[0];
+  // Still far enough back on the platform for the face to hide the player from it.
+  ASSERT_LT(s->position.z, kPlatformZ1 - 100) << "the soldier came to the edge first";
   // The zones its position passes through, each once as it enters it, until it stands within
   // its close-attack range of the player.
   std::vector<uint8_t> zones;
