@@ -51,6 +51,8 @@ inline constexpr float kHeroHeight = 160.0f;
 inline constexpr uint32_t kMotionRestart = 48, kMotionWalk = 49, kMotionRun = 50;
 inline constexpr uint32_t kMotionStand = 51;   // of bank 1
 inline constexpr uint32_t kMotionAttack = 2;  // of bank 1: the basic combo's first step
+// The frames of an attack in which the held weapon strikes.
+inline constexpr uint32_t kHeroStrikeFirst = 10, kHeroStrikeLast = 13;
 // The player moves by its motions' root channel: the walk carries the root kWalkSpeed units a
 // frame forward (+z of the figure), the run kRunSpeed.
 inline constexpr float kWalkSpeed = 5.0f, kRunSpeed = 12.0f;
@@ -59,11 +61,11 @@ inline constexpr float kWalkSpeed = 5.0f, kRunSpeed = 12.0f;
 // (kSoldierStartX, kPlatformY, kSoldierStartZ), behind the right half of the platform's front
 // face, and carries defeat id kSoldierDefeatId. Its walk carries it kSoldierWalkSpeed a frame;
 // its blows last kSoldierBlowFrames frames and strike from frame kSoldierStrikeFirst to
-// kSoldierStrikeLast; its falls (the deaths) last kSoldierFallFrames. Its bank holds
+// kSoldierStrikeLast, stepping in kSoldierBlowStep a frame; its falls (the deaths) last kSoldierFallFrames. Its bank holds
 // kSoldierMotions motions.
-inline constexpr float kSoldierStartX = 6300.0f, kSoldierStartZ = 5200.0f;
+inline constexpr float kSoldierStartX = 6300.0f, kSoldierStartZ = 4950.0f;
 inline constexpr uint8_t kSoldierDefeatId = 0;
-inline constexpr float kSoldierWalkSpeed = 4.0f;
+inline constexpr float kSoldierWalkSpeed = 4.0f, kSoldierBlowStep = 1.5f;
 inline constexpr uint32_t kSoldierBlowFrames = 90, kSoldierStrikeFirst = 30, kSoldierStrikeLast = 40;
 inline constexpr uint32_t kSoldierFallFrames = 130;
 inline constexpr uint32_t kSoldierMotions = 0xe7;

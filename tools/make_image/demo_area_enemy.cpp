@@ -30,7 +30,8 @@ fixture::Bytes soldier_walk() {
 
 // A blow: kSoldierBlowFrames frames, the right arm raised by frame 20 and brought down by 34;
 // it turns toward its target while the arm rises, and the frames of the stroke carry the attack
-// window the blade strikes in.
+// window the blade strikes in. Each blow steps in kSoldierBlowStep a frame, so that a soldier
+// whose far choice is a combo still closes on its target.
 fixture::Bytes soldier_blow() {
   std::vector<uint32_t> events(kSoldierBlowFrames, 0);
   for (uint32_t f = 0; f < kBlowAimFrames; ++f) events[f] = kKeySteer;
@@ -38,7 +39,7 @@ fixture::Bytes soldier_blow() {
   return motion(uint16_t(kSoldierBlowFrames),
                 {{5, {{{{0, 0.0f}, {20, -2.4f}, {34, 0.9f}, {uint16_t(kSoldierBlowFrames), 0.0f}}, {}, {}}}},
                  {2, {{{}, {{0, 0.0f}, {20, -0.4f}, {34, 0.4f}, {uint16_t(kSoldierBlowFrames), 0.0f}}, {}}}}},
-                events);
+                events, kSoldierBlowStep);
 }
 
 // A flinch: 24 frames, the chest thrown back and recovering.

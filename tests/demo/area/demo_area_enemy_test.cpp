@@ -1,6 +1,6 @@
 // The soldier of the made area's enemy set after New Game: it stands at its start point although
 // the area's entry event cannot run, and when the platform's front face hides the player from it,
-// it finds its way to the ramp through the area's zones.
+// it finds its way down the ramp through the area's zones to the player.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,6 +21,8 @@ namespace dik = input::dik;
 // the player's hips from a soldier standing back on the platform.
 constexpr float kBelowFaceX = kSoldierStartX, kBelowFaceZ = kPlatformZ1 + 30;
 constexpr float kNear = 30;
+// Within this the soldier's choice is its close attack: it has reached the player.
+constexpr float kCloseRange = 210;
 
 std::vector<EnemyObject*> soldiers() {
   std::vector<EnemyObject*> out;
@@ -68,27 +70,35 @@ TEST_F(DemoAreaSoldier, NewGameStandsTheSetsSoldierAtItsStartPoint) {
   ASSERT_NE(s->model.get(), nullptr);
 }
 
-TEST_F(DemoAreaSoldier, HiddenByThePlatformsFaceTheSoldierTakesTheRampThroughTheZones) {
+TEST_F(DemoAreaSoldier, HiddenByThePlatformsFaceTheSoldierTakesTheRampAndReachesThePlayer) {
   new_game();
   walk_to(kBelowFaceX, kBelowFaceZ, 400);
   ASSERT_NEAR(position().x, kBelowFaceX, 2 * kNear);
   ASSERT_LT(position().z, kBelowFaceZ + 2 * kNear);
   ASSERT_EQ(soldiers().size(), 1u);
   EnemyObject* s = soldiers()[0];
-  // The zones its position passes through, each once as it enters it, until it is on the ramp.
+  // Still far enough back on the platform for the face to hide the player from it.
+  ASSERT_LT(s->position.z, kPlatformZ1 - 100) << "the soldier came to the edge first";
+  // The zones its position passes through, each once as it enters it, until it stands within
+  // its close-attack range of the player.
   std::vector<uint8_t> zones;
   bool routed = false;
-  for (int i = 0; i < 2000 && (zones.empty() || zones.back() == kNavPlatform); ++i) {
+  float distance = 1e9f;
+  for (int i = 0; i < 2000 && distance > kCloseRange; ++i) {
     frame();
     ASSERT_EQ(soldiers().size(), 1u) << "frame " << i;
     const uint8_t z = uint8_t(zone_of_point(s->position));
     if (zones.empty() || zones.back() != z) zones.push_back(z);
     routed |= s->route_active != 0;
+    const Vec4 p = position();
+    distance = std::hypot(s->position.x - p.x, s->position.z - p.z);
   }
   EXPECT_TRUE(routed) << "the soldier never followed a route";
-  // Off the platform by the ramp, the graph's way to the floor: not over the face's edge, which
-  // would take it from the platform straight to the floor.
-  EXPECT_EQ(zones, (std::vector<uint8_t>{kNavPlatform, kNavRamp}));
+  EXPECT_LE(distance, kCloseRange) << "the soldier stopped " << distance << " away";
+  // Off the platform by the ramp and on to the floor, the graph's way with the fewest zone
+  // changes: not over the face's edge, which would take it from the platform straight to the
+  // floor, and never back up.
+  EXPECT_EQ(zones, (std::vector<uint8_t>{kNavPlatform, kNavRamp, kNavFloor}));
 }
 
 }  // namespace

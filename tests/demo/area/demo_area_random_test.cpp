@@ -1,6 +1,8 @@
-// Ten thousand frames of seeded random keys in area 0x209 after New Game: the player's position
-// stays a number inside the room, and neither the object pools nor the live effects keep
-// growing. The sanitizers watch the whole run, and the test program's exit code is the verdict.
+// Twenty thousand frames of seeded random keys in area 0x209 after New Game, whose enemy set keeps
+// sending its soldier back: the player's position stays a number inside the room, neither the
+// object pools nor the live effects keep growing, and once the keys are let go and the area has
+// settled the pools hold what they held when the area began. The sanitizers watch the whole run,
+// and the test program's exit code is the verdict.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 
 #include "demo_area_program.h"
 #include "game/effect/effect_core.h"
+#include "game/object/object_manager.h"
 #include "game/object/object_pool.h"
 
 namespace {
@@ -18,7 +21,10 @@ using namespace demo_area_test;
 using namespace demo_area;
 namespace dik = input::dik;
 
-constexpr int kFrames = 10000;
+constexpr int kFrames = 20000;
+// Long enough for the area's first placements (and the player's landing), and at the end for the
+// last blows' objects to end and a respawn that is due to come.
+constexpr int kPlaceFrames = 60, kSettleFrames = 300;
 constexpr uint32_t kSeed = 0x209;
 
 // The keys the random player holds and lets go: the four directions, attack, guard, the
@@ -29,6 +35,7 @@ constexpr std::array<uint8_t, 10> kKeys = {dik::kUp, dik::kDown, dik::kLeft, dik
 struct Counts {
   uint32_t pools[kObjPoolCount] = {};
   uint32_t effects = 0;
+  uint32_t objects[kObjListCount] = {};  // live in each object list, the work heap's as well
 };
 
 Counts counts() {
@@ -37,6 +44,10 @@ Counts counts() {
   for (const EffectInstance* e = g_EffectManager.active_head.get(); e && c.effects < 100000;
        e = e->next.get())
     ++c.effects;
+  for (uint32_t l = 0; l < kObjListCount; ++l)
+    for (const ObjectNode* n = obj_manager()->head[l].get(); n && c.objects[l] < 100000;
+         n = n->next.get())
+      c.objects[l] += n->removed ? 0 : 1;
   return c;
 }
 
@@ -45,8 +56,11 @@ void keep_max(Counts& m, const Counts& c) {
   m.effects = std::max(m.effects, c.effects);
 }
 
-TEST_F(DemoArea, TenThousandRandomFramesKeepThePlayerInTheRoomAndThePoolsBounded) {
+TEST_F(DemoArea, TwentyThousandRandomFramesKeepThePlayerInTheRoomAndLeakNoPoolSlot) {
   new_game();
+  // The area's first frames place the set's soldier: what the area holds from then on.
+  for (int i = 0; i < kPlaceFrames; ++i) frame();
+  const Counts begun = counts();
   std::mt19937 random(kSeed);
   std::array<bool, kKeys.size()> held{};
   Counts first_half, second_half;
@@ -75,6 +89,12 @@ TEST_F(DemoArea, TenThousandRandomFramesKeepThePlayerInTheRoomAndThePoolsBounded
   for (uint32_t p = 1; p < kObjPoolCount; ++p)
     EXPECT_LE(second_half.pools[p], first_half.pools[p] + 4) << "pool " << p;
   EXPECT_LE(second_half.effects, first_half.effects + 64);
+  for (int i = 0; i < kSettleFrames; ++i) frame();
+  const Counts settled = counts();
+  for (uint32_t p = 1; p < kObjPoolCount; ++p)
+    EXPECT_EQ(settled.pools[p], begun.pools[p]) << "pool " << p;
+  for (uint32_t l = 0; l < kObjListCount; ++l)
+    EXPECT_EQ(settled.objects[l], begun.objects[l]) << "object list " << l;
 }
 
 }  // namespace

@@ -106,22 +106,41 @@ TEST_F(DemoArea, TheWallsStopThePlayer) {
   key(false, dik::kDown);
 }
 
-TEST_F(DemoArea, TheAttackButtonPlaysTheAttackMotionsFrames) {
+// The weapon part the player holds (none before the weapon is drawn).
+const PartObject* held_weapon() {
+  for (const auto& c : game_player().children)
+    if (c.get() != nullptr && c->class_id == 4) return static_cast<const PartObject*>(c.get());
+  return nullptr;
+}
+
+TEST_F(DemoArea, TheAttackButtonPlaysTheAttackMotionsFramesAndOpensTheWeaponsWindow) {
   new_game();
   frames(60);
+  const PartObject* weapon = held_weapon();
+  ASSERT_NE(weapon, nullptr);
   press_in_next_frame(dik::kJ);
   int32_t first = -1, last = -1;
+  // The attack frames on which the weapon's attack window stood open.
+  int32_t open_first = -1, open_last = -1;
   for (int i = 0; i < 40; ++i) {
     const Playing now = playing();
     if (now.bank == 1 && now.motion == kMotionAttack) {
       if (first < 0) first = now.frame;
       last = std::max(last, now.frame);
+      if (weapon->attack_latch) {
+        if (open_first < 0) open_first = now.frame;
+        open_last = now.frame;
+      }
     }
     frame();
   }
   ASSERT_GE(first, 0) << "the attack never played";
   EXPECT_LE(first, 2);
   EXPECT_GE(last, 20) << "the attack stopped at frame " << last;
+  // The part reads the event word its owner's motion played last: a frame behind the strike.
+  ASSERT_GE(open_first, 0) << "the weapon's attack window never opened";
+  EXPECT_GE(open_first, int32_t(kHeroStrikeFirst));
+  EXPECT_LE(open_last, int32_t(kHeroStrikeLast) + 1);
 }
 
 // The figure's joint j in the world, against the floor below it.
