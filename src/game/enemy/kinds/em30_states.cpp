@@ -364,6 +364,24 @@ void attack_volleys(Ctx& c) {
   }
 }
 
+// The close both beam attacks share from the step `first` on: the sweep down, a pause, the
+// closing motion, then rest.
+void beam_close(Ctx& c, int32_t speed, uint8_t first) {
+  EnemyObject* e = c.e;
+  const uint8_t step = step_of(e);
+  if (step == first) {
+    if (sweep(c, speed)) {
+      e->turn_count = kSweepTail;
+      step_of(e) = uint8_t(first + 1);
+    }
+  } else if (step == first + 1) {
+    if (!count_down(e)) return;
+    motion(e, 3, 4);
+    step_of(e) = uint8_t(first + 2);
+  } else if (act::motion_advance(e)) {
+    to_rest(c);
+  }
+}
 void attack_sweep(Ctx& c) {
   EnemyObject* e = c.e;
   const float side = kSideOffset[order_row(c.w)];
@@ -407,18 +425,9 @@ void attack_sweep(Ctx& c) {
       step_of(e) = 5;
       return;
     case 5:
-      if (sweep(c, kSweep2[difficulty()])) {
-        e->turn_count = kSweepTail;
-        step_of(e) = 6;
-      }
-      return;
     case 6:
-      if (!count_down(e)) return;
-      motion(e, 3, 4);
-      step_of(e) = 7;
-      return;
     case 7:
-      if (act::motion_advance(e)) to_rest(c);
+      beam_close(c, kSweep2[difficulty()], 5);
       return;
     default:
       return;
@@ -474,18 +483,9 @@ void attack_staggered(Ctx& c) {
       step_of(e) = 7;
       return;
     case 7:
-      if (sweep(c, kSweep3[d])) {
-        e->turn_count = kSweepTail;
-        step_of(e) = 8;
-      }
-      return;
     case 8:
-      if (!count_down(e)) return;
-      motion(e, 3, 4);
-      step_of(e) = 9;
-      return;
     case 9:
-      if (act::motion_advance(e)) to_rest(c);
+      beam_close(c, kSweep3[d], 7);
       return;
     default:
       return;
