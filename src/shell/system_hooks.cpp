@@ -451,7 +451,6 @@ void AppInstallSystemHooks() {
   // The companion code keeps its flag word in the player's character block.
   parts.companion_flags = [] { return pl_block_of(&game_player())->companion_flags; };
   parts.water_level_at = water_level_at;
-  parts.kind_routine = kind_routine_fn;
   part_world_install(parts);
   boot_set_resource_ops({res_alloc_callback(4), res_register_callback(4), res_request_file_whole});
   title_link_install(title_services());

@@ -84,15 +84,13 @@ void part_model_matrices_update(PartObject* part);
 float obj_floor_height(const Vec4& point, Vec4* normal, float start);
 
 // What the parts read of folders above this one (the game record, the player's character block,
-// the water surfaces, the kind routines); those install it. An empty entry reads as: difficulty
-// 1, hit-point band 0, companion flags 0, no water (kNoWater), no kind routine.
-using PartKindRoutine = void (*)(GameObject* part);
+// the water surfaces); those install it. An empty entry reads as: difficulty 1, hit-point band
+// 0, companion flags 0, no water (kNoWater).
 struct PartWorld {
   uint8_t (*difficulty)();
   uint8_t (*hp_band)();
   uint32_t (*companion_flags)();
   float (*water_level_at)(const Vec4& point);
-  PartKindRoutine (*kind_routine)(uint32_t index);  // an index of the kind table
 };
 void part_world_install(const PartWorld& world);
 const PartWorld& part_world();

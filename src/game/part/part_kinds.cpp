@@ -1,9 +1,9 @@
 #include "game/part/part_kinds.h"
 
-// No part kind has code of its own yet.
+// Kinds whose code has not landed keep a null entry and run the default routines.
 const PartKindTable g_PartKindTable = {};
 
-uint32_t part_kind_dispatcher(uint8_t kind) {
+PartKindRoutine part_kind_routine(uint8_t kind) {
   return kind < kPartKindsLow ? g_PartKindTable.low[kind]
                               : g_PartKindTable.high[kind - kPartKindsLow];
 }

@@ -1,9 +1,9 @@
 #pragma once
-// The class-4 part kinds: the table of their dispatchers and the weapon parts' follow and
-// sheathe steps that the player code calls by name. A table entry is an index into the kind
-// routines (game/stageobj/kind_ops.h), which the part dispatcher reaches through the routine
-// finder installed with part_world_install (game/part/part.h); 0 means the kind has no code of
-// its own and the part dispatcher's default routines serve it.
+// The class-4 part kinds: the table of their routine sets and the weapon parts' follow and
+// sheathe steps that the player code calls by name. A routine set is called with the part and
+// steps it by its routine byte; a null entry means the kind has no code of its own and the part
+// dispatcher's default routines serve it. The table lives on the host side only: no entry is
+// ever stored in a console field.
 #include <cstdint>
 
 #include "sdk/vu0_types.h"
@@ -13,15 +13,16 @@ struct GameObject;
 inline constexpr uint32_t kPartKindsLow = 112;   // kinds 0-111
 inline constexpr uint32_t kPartKindsHigh = 144;  // kinds 112-255
 
+using PartKindRoutine = void (*)(GameObject* part);
+
 struct PartKindTable {
-  uint32_t low[kPartKindsLow];
-  uint32_t high[kPartKindsHigh];
+  PartKindRoutine low[kPartKindsLow];
+  PartKindRoutine high[kPartKindsHigh];
 };
-static_assert(sizeof(PartKindTable) == 256 * 4);
 extern const PartKindTable g_PartKindTable;
 
-// The dispatcher index of a part kind.
-uint32_t part_kind_dispatcher(uint8_t kind);
+// The routine set of a part kind; null for the kinds the default routines serve.
+PartKindRoutine part_kind_routine(uint8_t kind);
 
 // Per-frame follow steps of the weapon part kinds 16 and 27, 17, 18 and 21.
 void wp10_follow(GameObject* part);

@@ -1,6 +1,5 @@
 #include "class/c_model_ops.h"
 #include "class/c_system.h"
-#include "diag/dbg_output.h"
 #include "game/object/hit_reception.h"
 #include "game/object/hit_volume.h"
 #include "game/object/object_class.h"
@@ -13,7 +12,6 @@
 
 namespace {
 
-constexpr const char* kModule = "game\\part";
 constexpr uint16_t kDefaultInitFlags = kObjVisible | kObjCameraTest;
 constexpr uint8_t kLodBits = 0x4 | 0x8;
 constexpr uint16_t kFadeStart = 128;
@@ -21,18 +19,10 @@ constexpr uint16_t kFadeStep = 8;
 constexpr uint32_t kFadeAlphaLo = 100;
 
 void run_kind(PartObject* p) {
-  const uint32_t index = part_kind_dispatcher(p->kind);
-  if (index == 0) {
-    part_routine_default(p);
-    return;
-  }
-  const PartWorld& w = part_world();
-  if (PartKindRoutine fn = w.kind_routine ? w.kind_routine(index) : nullptr) {
+  if (PartKindRoutine fn = part_kind_routine(p->kind)) {
     fn(p);
     return;
   }
-  // A table entry naming no routine: the default routines keep the part alive and ending.
-  DbgReportOnce(kModule, __LINE__);
   part_routine_default(p);
 }
 

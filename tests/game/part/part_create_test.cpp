@@ -20,7 +20,7 @@ TEST_F(PartWorld, AttackLevelFollowsDifficultyAndHitPointBand) {
   const uint8_t expected[4][4] = {
       {70, 80, 90, 100}, {100, 110, 115, 125}, {130, 140, 155, 165}, {140, 155, 175, 190}};
   part_world_install(
-      {[] { return g_difficulty; }, [] { return g_band; }, nullptr, nullptr, nullptr});
+      {[] { return g_difficulty; }, [] { return g_band; }, nullptr, nullptr});
   GameObject* owner = actor(3);
   for (uint8_t d = 0; d < 4; ++d) {
     for (uint8_t b = 0; b < 4; ++b) {

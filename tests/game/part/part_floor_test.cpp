@@ -14,7 +14,7 @@ class FloorHeight : public ProbeWorld {
  protected:
   void SetUp() override {
     ProbeWorld::SetUp();
-    part_world_install({nullptr, nullptr, nullptr, [](const Vec4&) { return g_water; }, nullptr});
+    part_world_install({nullptr, nullptr, nullptr, [](const Vec4&) { return g_water; }});
   }
   void TearDown() override {
     part_world_install({});

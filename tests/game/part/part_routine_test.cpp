@@ -81,7 +81,7 @@ TEST_F(PartRoutines, DefaultRoutinesRunInitMainFadeAndUnlink) {
 }
 
 TEST_F(PartRoutines, HighKindsStandStillUnderTheCompanionBitButTheirVolumesStillGoOff) {
-  part_world_install({nullptr, nullptr, [] { return g_companion; }, nullptr, nullptr});
+  part_world_install({nullptr, nullptr, [] { return g_companion; }, nullptr});
   GameObject* owner = actor(2);
   PartObject* high = attach(owner, kHigh);
   PartObject* low = attach(owner, kLow);
