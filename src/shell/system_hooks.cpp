@@ -451,6 +451,18 @@ void AppInstallSystemHooks() {
   // The companion code keeps its flag word in the player's character block.
   parts.companion_flags = [] { return pl_block_of(&game_player())->companion_flags; };
   parts.water_level_at = water_level_at;
+  // The hero's blades hand their strikes, powered look and hit-stop to the player's weapon code,
+  // and read the hit-stop and trail of their holder's character block.
+  parts.weapon_hit_apply = pl_weapon_hit_apply;
+  parts.weapon_power_model = pl_weapon_power_model;
+  parts.weapon_hitstop = pl_weapon_hitstop;
+  parts.owner_hitstop_prev = [](const GameObject* o) -> uint8_t {
+    if (o->class_id > 1) return o->hit_stop_prev;
+    return pl_block_of(const_cast<GameObject*>(o))->hit_stop_prev;
+  };
+  parts.owner_trail_type = [](const GameObject* o) -> uint8_t {
+    return o->class_id > 1 ? 0 : pl_block_of(const_cast<GameObject*>(o))->act.trail_kind;
+  };
   part_world_install(parts);
   boot_set_resource_ops({res_alloc_callback(4), res_register_callback(4), res_request_file_whole});
   title_link_install(title_services());

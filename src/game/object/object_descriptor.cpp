@@ -120,6 +120,25 @@ constexpr bool shared_part_kind(uint8_t k) {
 constexpr uint32_t chains(uint32_t n) { return n * uint32_t(sizeof(JointChain)); }
 constexpr ObjectDescriptor part_row(uint8_t k) {
   switch (k) {
+    case 0x00:  // the hero's blades, and the twin kinds that run their code
+    case 0x81:
+    case 0x0e:
+    case 0x31:
+    case 0x34:
+      return row(4, k, 2, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0x01:
+    case 0x0d:
+    case 0x30:
+    case 0x33:
+      return row(4, k, 3, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0x02:
+    case 0x03:
+    case 0x04:
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0x0f:
+    case 0x32:
+    case 0x35:
+      return row(4, k, 4, 0, 0, 0, 0, 0, 0, 0, 0);
     case 0x08:
       return row(4, k, 8, 0, 0, 0, 0, 0, 0, 0, 0);
     case 0x10:  // wp10, and 0x1b with its routines

@@ -84,13 +84,24 @@ void part_model_matrices_update(PartObject* part);
 float obj_floor_height(const Vec4& point, Vec4* normal, float start);
 
 // What the parts read of folders above this one (the game record, the player's character block,
-// the water surfaces); those install it. An empty entry reads as: difficulty 1, hit-point band
-// 0, companion flags 0, no water (kNoWater).
+// the water surfaces) and the player's weapon calls they make; those install it. An empty entry
+// reads as: difficulty 1, hit-point band 0, companion flags 0, no water (kNoWater); no strike
+// handled (0), no powered look (0), the common hit reaction kept, no hit-stop last frame and
+// trail type 0.
 struct PartWorld {
   uint8_t (*difficulty)();
   uint8_t (*hp_band)();
   uint32_t (*companion_flags)();
   float (*water_level_at)(const Vec4& point);
+  // What last frame's strike of the owner's weapon part gives the owner (1 a clean hit), and the
+  // weapon's powered look switched with the owner's (1 on).
+  int32_t (*weapon_hit_apply)(GameObject* owner, GameObject* part) = nullptr;
+  int32_t (*weapon_power_model)(GameObject* owner, GameObject* part) = nullptr;
+  // The hit reaction of the player-side weapons: the owner's hit-stop by what they struck.
+  void (*weapon_hitstop)(GameObject* part) = nullptr;
+  // The owner's hit-stop of last frame and the trail type of its current action.
+  uint8_t (*owner_hitstop_prev)(const GameObject* owner) = nullptr;
+  uint8_t (*owner_trail_type)(const GameObject* owner) = nullptr;
 };
 void part_world_install(const PartWorld& world);
 const PartWorld& part_world();

@@ -5,8 +5,8 @@
 
 namespace {
 
-using probetest::pt;
 using probetest::ProbeWorld;
+using probetest::pt;
 
 float g_water = kNoWater;
 
@@ -14,12 +14,16 @@ class FloorHeight : public ProbeWorld {
  protected:
   void SetUp() override {
     ProbeWorld::SetUp();
+    saved_ = part_world();
     part_world_install({nullptr, nullptr, nullptr, [](const Vec4&) { return g_water; }});
   }
   void TearDown() override {
-    part_world_install({});
+    part_world_install(saved_);
     ProbeWorld::TearDown();
   }
+
+ private:
+  PartWorld saved_{};
 };
 
 TEST_F(FloorHeight, TheWaterCountsWhereNoFloorIsOrWhereItIsHigher) {

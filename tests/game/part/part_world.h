@@ -1,19 +1,21 @@
 #pragma once
 // Parts and their owners in the manager's world, with the program's own descriptor rows as its
 // start-up leaves them: owners of classes 1, 2, 3 and 5, part kinds below and above 112 with hit
-// volumes, and a static player. The parts' kind routines are not reached (no routine finder).
+// volumes, and a static player. The kinds named here have no code of their own: the dispatcher's
+// default routines step them.
 #include <gtest/gtest.h>
 
 #include "../object/object_world.h"
 #include "game/object/hit_volume.h"
 #include "game/part/part.h"
+#include "game/part/part_kinds.h"
 #include "program_startup.h"
 
 namespace parttest {
 
 inline constexpr uint8_t kLow = 0x10;   // a player-side kind with volumes
 inline constexpr uint8_t kHigh = 0x90;  // a kind of the second half, with volumes
-inline constexpr uint8_t kBare = 0x01;  // no volumes
+inline constexpr uint8_t kBare = 0x05;  // no volumes
 
 // An owner kind of each class that the program's tables list.
 inline uint8_t actor_kind(uint8_t cls) {
@@ -44,15 +46,17 @@ class PartWorld : public objtest::ObjectWorld {
     ASSERT_GT(part_volumes(kLow), 1u);
     ASSERT_GT(part_volumes(kHigh), 1u);
     ASSERT_EQ(part_volumes(kBare), 0u);
+    for (uint8_t k : {kLow, kHigh, kBare}) ASSERT_EQ(part_kind_routine(k), nullptr) << int(k);
     player = emu::console_static<CharacterObject>(1);
     player->alive = 1;
     player->class_id = 0;
     player->attack_level = 120;
     obj_player_set(player);
+    startup_world = part_world();
     part_world_install({});
   }
   void TearDown() override {
-    part_world_install({});
+    part_world_install(startup_world);
     obj_player_set(nullptr);
     ObjectWorld::TearDown();
   }
@@ -81,6 +85,7 @@ class PartWorld : public objtest::ObjectWorld {
   static uint32_t parts_listed() { return obj_count(4, kObjMatchAny, kObjMatchAny); }
 
   CharacterObject* player = nullptr;
+  ::PartWorld startup_world{};  // what the start-up installed, put back after each case
 };
 
 }  // namespace parttest
