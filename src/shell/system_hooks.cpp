@@ -451,6 +451,11 @@ void AppInstallSystemHooks() {
   // The companion code keeps its flag word in the player's character block.
   parts.companion_flags = [] { return pl_block_of(&game_player())->companion_flags; };
   parts.water_level_at = water_level_at;
+  // An enemy's parts strike with the row of its running attack motion.
+  parts.attack_row = [](const GameObject* o) -> uint8_t {
+    return o->class_id == 2 ? static_cast<const EnemyObject*>(o)->hit_param
+                            : static_cast<const ActorObject*>(o)->action_code;
+  };
   part_world_install(parts);
   boot_set_resource_ops({res_alloc_callback(4), res_register_callback(4), res_request_file_whole});
   title_link_install(title_services());

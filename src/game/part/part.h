@@ -84,13 +84,15 @@ void part_model_matrices_update(PartObject* part);
 float obj_floor_height(const Vec4& point, Vec4* normal, float start);
 
 // What the parts read of folders above this one (the game record, the player's character block,
-// the water surfaces); those install it. An empty entry reads as: difficulty 1, hit-point band
-// 0, companion flags 0, no water (kNoWater).
+// the water surfaces, the enemies' attack rows); those install it. An empty entry reads as:
+// difficulty 1, hit-point band 0, companion flags 0, no water (kNoWater), the action code.
 struct PartWorld {
   uint8_t (*difficulty)();
   uint8_t (*hp_band)();
   uint32_t (*companion_flags)();
   float (*water_level_at)(const Vec4& point);
+  // The attack row an owner's running action strikes with; empty: the actor's action code.
+  uint8_t (*attack_row)(const GameObject* owner);
 };
 void part_world_install(const PartWorld& world);
 const PartWorld& part_world();
