@@ -463,6 +463,11 @@ void AppInstallSystemHooks() {
   parts.owner_trail_type = [](const GameObject* o) -> uint8_t {
     return o->class_id > 1 ? 0 : pl_block_of(const_cast<GameObject*>(o))->act.trail_kind;
   };
+  // An enemy's parts strike with the row of its running attack motion.
+  parts.attack_row = [](const GameObject* o) -> uint8_t {
+    return o->class_id == 2 ? static_cast<const EnemyObject*>(o)->hit_param
+                            : static_cast<const ActorObject*>(o)->action_code;
+  };
   part_world_install(parts);
   boot_set_resource_ops({res_alloc_callback(4), res_register_callback(4), res_request_file_whole});
   title_link_install(title_services());

@@ -12,7 +12,7 @@ namespace {
 
 constexpr uint8_t kSoldierKind = 0x00;
 constexpr uint8_t kEnemyClass = 2, kPartClass = 4;
-constexpr uint8_t kBladeKind = 0xa0, kBladeSub = 1;  // the part every soldier carries
+constexpr uint8_t kBladeKind = 0xa0, kBladeSub = 0;  // the part every soldier carries
 constexpr uint8_t kStartPoint = 255, kPlainRespawnPoint = 1;
 // Event-word bits: the frames the soldier may turn toward its target on, and the blade's strike.
 constexpr uint32_t kKeySteer = 0x20000000u, kKeyStrike = 0x80000000u;
@@ -152,7 +152,7 @@ fixture::Bytes navigation() {
 
 // Recipe of the soldier's file (Enemy\em00.ldt), every chunk of the soldier under id (class 2,
 // kind 0, variant 0): type 128 its two textures, 132 its figure, 133 its bank 0; and the blade
-// part it carries under id (class 4, kind 0xa0, sub 1): the weapon's texture and blade model.
+// part it carries under id (class 4, kind 0xa0, sub 0): the weapon's texture and blade model.
 fixture::Bytes soldier_ldt() {
   const uint32_t id = chunk_id(kEnemyClass, kSoldierKind, 0);
   const uint32_t blade = chunk_id(kPartClass, kBladeKind, kBladeSub);

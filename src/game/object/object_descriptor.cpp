@@ -156,6 +156,12 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
       return row(4, k, 10, 0, 0, 0, 0, 0, 0, 0,
                  chains(1) > kConsoleExtra ? chains(1) : kConsoleExtra);
     }
+    case 0xa0:  // the enemy weapons of one volume each
+    case 0xa1:
+    case 0xa4:
+    case 0xa5:
+    case 0xa8:
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, 0);
     case 0xc6:
       return row(4, k, 16, 0, 0, 0, 0, 0, 0, 0, 0);
     case 0xb8:

@@ -84,10 +84,10 @@ void part_model_matrices_update(PartObject* part);
 float obj_floor_height(const Vec4& point, Vec4* normal, float start);
 
 // What the parts read of folders above this one (the game record, the player's character block,
-// the water surfaces) and the player's weapon calls they make; those install it. An empty entry
-// reads as: difficulty 1, hit-point band 0, companion flags 0, no water (kNoWater); no strike
-// handled (0), no powered look (0), the common hit reaction kept, no hit-stop last frame and
-// trail type 0.
+// the water surfaces, the enemies' attack rows) and the player's weapon calls they make; those
+// install it. An empty entry reads as: difficulty 1, hit-point band 0, companion flags 0, no
+// water (kNoWater), the action code as attack row; no strike handled (0), no powered look (0),
+// the common hit reaction kept, no hit-stop last frame and trail type 0.
 struct PartWorld {
   uint8_t (*difficulty)();
   uint8_t (*hp_band)();
@@ -102,6 +102,8 @@ struct PartWorld {
   // The owner's hit-stop of last frame and the trail type of its current action.
   uint8_t (*owner_hitstop_prev)(const GameObject* owner) = nullptr;
   uint8_t (*owner_trail_type)(const GameObject* owner) = nullptr;
+  // The attack row an owner's running action strikes with; empty: the actor's action code.
+  uint8_t (*attack_row)(const GameObject* owner) = nullptr;
 };
 void part_world_install(const PartWorld& world);
 const PartWorld& part_world();

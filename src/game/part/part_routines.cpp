@@ -92,23 +92,13 @@ void part_init_common(PartObject* p) {
 }
 
 void part_routine_default(PartObject* p) {
-  switch (p->routine) {
-    case kRoutineInit:
-      p->flags |= kDefaultInitFlags;
-      p->routine = kRoutineMain;
-      break;
-    case kRoutineMain:
-      part_routine_main(p);
-      break;
-    case kRoutineEnd:
-      part_routine_fade(p);
-      break;
-    case kRoutineFree:
-      part_routine_unlink(p);
-      break;
-    default:
-      break;
-  }
+  part_kind_step(
+      p,
+      [](PartObject* part) {
+        part->flags |= kDefaultInitFlags;
+        part->routine = kRoutineMain;
+      },
+      part_routine_main);
 }
 
 void part_routine_main(PartObject* p) {
@@ -123,7 +113,7 @@ void part_routine_main(PartObject* p) {
     if (const MotionController* c = owner->motion_links.motion_current.get()) {
       const uint32_t flags = part_motion_flags(c);
       part_hit_window(p, flags, kMotionAttackWindow, p->attack_table.get(),
-                      static_cast<const ActorObject*>(owner)->action_code);
+                      part_owner_attack_row(owner));
       p->effect_flag = (flags & kMotionEffectWindow) ? 1 : 0;
       part_owner_busy(p);
     }

@@ -1,6 +1,10 @@
 #include "game/part/part_util.h"
 
+#include <cstring>
+
+#include "diag/dbg_output.h"
 #include "game/object/object_manager.h"
+#include "game/part/part.h"
 
 void part_go_routine(PartObject* p, uint8_t routine) {
   p->routine = routine;
@@ -24,4 +28,60 @@ GameObject* part_owner_listed(const PartObject* p) {
   return nullptr;
 }
 
+uint8_t part_owner_attack_row(const GameObject* owner) {
+  if (owner == nullptr || owner->class_id == 4) return 0;
+  if (const auto row = part_world().attack_row) return row(owner);
+  return static_cast<const ActorObject*>(owner)->action_code;
+}
+
 uint32_t part_motion_flags(const MotionController* c) { return c ? c->prev_event : 0; }
+
+void part_kind_step(GameObject* o, void (*init)(PartObject*), void (*main)(PartObject*)) {
+  auto* p = static_cast<PartObject*>(o);
+  switch (p->routine) {
+    case kRoutineInit:
+      init(p);
+      break;
+    case kRoutineMain:
+      main(p);
+      break;
+    case kRoutineEnd:
+      part_routine_fade(p);
+      break;
+    case kRoutineFree:
+      part_routine_unlink(p);
+      break;
+    default:
+      break;
+  }
+}
+
+namespace {
+struct ConsoleCopy {
+  const void* data;
+  uint32_t addr;
+};
+constexpr uint32_t kConsoleCopies = 32;
+ConsoleCopy g_copies[kConsoleCopies];
+uint32_t g_copy_count = 0;
+uint32_t g_copy_generation = 0;
+}  // namespace
+
+uint32_t part_console_copy(const void* data, uint32_t bytes) {
+  // The static region is emptied between runs of the game: copies made before are gone with it.
+  if (g_copy_generation != emu::console_static_generation()) {
+    g_copy_count = 0;
+    g_copy_generation = emu::console_static_generation();
+  }
+  for (uint32_t i = 0; i < g_copy_count; ++i)
+    if (g_copies[i].data == data) return g_copies[i].addr;
+  if (g_copy_count == kConsoleCopies) {
+    DbgReportOnce("game\\part", __LINE__);
+    return 0;
+  }
+  void* block = emu::console_static_bytes(bytes, 16);
+  if (block == nullptr) return 0;
+  std::memcpy(block, data, bytes);
+  g_copies[g_copy_count] = ConsoleCopy{data, emu::to_addr(block)};
+  return g_copies[g_copy_count++].addr;
+}

@@ -13,5 +13,12 @@ bool part_owner_disarmed(const PartObject* part);
 // The owner while it is still in the object lists (or is the player), even when it is already
 // ending; null for none, for a free part and for an owner that is gone.
 GameObject* part_owner_listed(const PartObject* part);
+// The attack row the owner's running action strikes with (0 for an owner that is a part).
+uint8_t part_owner_attack_row(const GameObject* owner);
 // The motion flag word of the current frame: the second event word, which opens attack windows.
 uint32_t part_motion_flags(const MotionController* controller);
+// A kind's routine set: its own init and main, the common fade and unlink.
+void part_kind_step(GameObject* part, void (*init)(PartObject*), void (*main)(PartObject*));
+// The console address of a copy of a kind's constant table (attack rows, trail edges), made once
+// in console memory; 0 when the static region is full.
+uint32_t part_console_copy(const void* data, uint32_t bytes);

@@ -56,7 +56,9 @@ EnemyObject* make_enemy(uint8_t kind, uint8_t variant) {
 bool equip(EnemyObject* e) {
   for (const EnemyEquipRow* row = EnemyEquipList; row->kind != kEquipEnd; ++row) {
     if (row->kind != e->kind) continue;
-    PartObject* p = part_create(e, row->part_kind, row->param, 1, 0, 0, 0);
+    // The row's parameter says whether the part comes with its model.
+    const uint32_t flags = row->param != 0 ? kCreateBuildModel : 0;
+    PartObject* p = part_create(e, row->part_kind, 0, 1, 0, 0, flags);
     if (p == nullptr) return false;
     p->part_key = row->key;
   }

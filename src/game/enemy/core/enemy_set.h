@@ -8,7 +8,8 @@
 #include "emu/memory/console_memory.h"
 #include "game/enemy/core/enemy_object.h"
 
-// The parts every enemy of a kind carries: {enemy kind, part kind, key byte, part parameter}.
+// The parts every enemy of a kind carries: {enemy kind, part kind, key byte, part parameter:
+// 1 when the part is made with its model}.
 struct EnemyEquipRow {
   uint8_t kind;
   uint8_t part_kind;
