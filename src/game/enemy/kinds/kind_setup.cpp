@@ -11,7 +11,7 @@
 namespace {
 constexpr uint32_t kNoLayer = 0x80;
 constexpr uint32_t kControllerFlag = 0x20;
-constexpr uint32_t kVolumeKind = 4;
+constexpr uint32_t kVolumeKind = 0;
 constexpr uint32_t kExtraWorkBytes = 368;
 }  // namespace
 

@@ -33,7 +33,9 @@ struct KindVolume {
   float radius;
   uint32_t flags;
 };
-// Volumes 0 .. n-1 on their joints (kind 4), switched on.
+// Volumes 0 .. n-1 on their joints, switched on. They are of the struck-body kind 0, the one the
+// player side's weapons (kind 5) meet; kind 4 is the player's own body, which only enemy weapons
+// strike.
 void kind_volumes_setup(GameObject* enemy, const KindVolume* volumes, uint32_t n);
 
 // The draw hook's refresh: off while no_hit_frames runs, else on; then they follow the model.

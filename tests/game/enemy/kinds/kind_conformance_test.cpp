@@ -305,6 +305,19 @@ TEST_P(KindHitConformance, EveryReactionCodeReachesItsStep) {
   }
 }
 
+// The player's blades (volumes of hit kind 5) find the body: some volume of the kind is of a
+// hit kind they may meet.
+TEST_P(KindHitConformance, ThePlayersBladesCanStrikeTheBody) {
+  constexpr uint32_t kPlayerBladeKind = 5;
+  const KindSpec& k = GetParam();
+  EnemyObject* e = spawn(k.kind);
+  ASSERT_NE(e, nullptr);
+  uint32_t struck = 0;
+  for (const auto& v : e->hit_volumes)
+    if (const HitVolume* h = v.get()) struck += hit_kind_meets(kPlayerBladeKind, h->kind);
+  EXPECT_GT(struck, 0u);
+}
+
 // The kind's draw hook runs in the program's frame: while hits are held off every hit volume is
 // out of the test, and they come back with the hits.
 TEST_P(KindHitConformance, TheFrameSwitchesTheHitVolumesWithTheNoHitFrames) {
