@@ -100,6 +100,9 @@ void pl_hit_receive(GameObject* player) {
   CharacterBlock* b = pl_block_of(player);
   if (obj_hit_receive(player)) {
     b->hit.received = 1;
+    // The blow's invulnerability frames keep the player's volumes out of the next frames' tests,
+    // so one swing lands once however many frames its window overlaps the body.
+    b->invuln_timer = player->countdown;
     guard_window(player, b);
   }
   if (state_word_b() & kFreezeObjects) return;

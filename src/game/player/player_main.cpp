@@ -54,6 +54,7 @@ void timers(GameObject* player, CharacterBlock* b) {
     b->player_flags &= ~kPlSoundFlag16;
 
   count_down(b->countdown);
+  count_down(b->invuln_timer);
   count_down(b->countdown2);
   count_down(b->countdown_w1);
   count_down(b->countdown_w2);

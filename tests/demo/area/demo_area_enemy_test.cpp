@@ -3,6 +3,7 @@
 // it finds its way down the ramp through the area's zones to the player.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -10,6 +11,9 @@
 #include "game/enemy/core/enemy_object.h"
 #include "game/enemy/core/zone_route.h"
 #include "game/object/object_manager.h"
+#include "game/enemy/core/enemy_set.h"
+#include "game/enemy/core/enemy_tables.h"
+#include "game/object/attack_record.h"
 
 namespace {
 
@@ -99,6 +103,82 @@ TEST_F(DemoAreaSoldier, HiddenByThePlatformsFaceTheSoldierTakesTheRampAndReaches
   // changes: not over the face's edge, which would take it from the platform straight to the
   // floor, and never back up.
   EXPECT_EQ(zones, (std::vector<uint8_t>{kNavPlatform, kNavRamp, kNavFloor}));
+}
+
+// The weapon part the player holds.
+const PartObject* held_weapon() {
+  for (const auto& c : game_player().children)
+    if (c.get() != nullptr && c->class_id == 4 && c->kind >= 0x0d && c->kind <= 0x0f)
+      return static_cast<const PartObject*>(c.get());
+  return nullptr;
+}
+
+// The damage of row id in a part's attack table (-1: no such row).
+int32_t row_damage(const PartObject* part, uint8_t id) {
+  for (const AttackRecord* r = part->attack_table.get(); r && uint8_t(r->id) != kAttackTableEnd; ++r)
+    if (uint8_t(r->id) == id) return r->damage;
+  return -1;
+}
+
+uint32_t parts_of(const GameObject* owner) {
+  uint32_t n = 0;
+  for (ObjectNode* node = obj_manager()->head[obj_list_of(4)].get(); node; node = node->next.get())
+    n += !node->removed && node->object->owner.get() == owner;
+  return n;
+}
+
+TEST_F(DemoAreaSoldier, LockedOnTheSwingsDefeatTheSoldierInTheHitsItsHitPointsAndTheRowGive) {
+  new_game();
+  walk_to(kBelowFaceX, kBelowFaceZ, 400);
+  ASSERT_EQ(soldiers().size(), 1u);
+  EnemyObject* s = soldiers()[0];
+  float distance = 1e9f;
+  for (int i = 0; i < 2000 && distance > kCloseRange; ++i) {
+    frame();
+    distance = std::hypot(s->position.x - position().x, s->position.z - position().z);
+  }
+  ASSERT_LE(distance, kCloseRange) << "the soldier never came";
+  // Its hit points are a draw from its parameter row at the game's difficulty.
+  const int32_t hp = s->hp;
+  const HpRow& row = EnemyParamTable[0].hp[game_record().difficulty];
+  ASSERT_NE(std::find(row.begin(), row.end(), hp), row.end()) << hp;
+  ASSERT_EQ(parts_of(s), 1u) << "the soldier's blade";
+  const PartObject* weapon = held_weapon();
+  ASSERT_NE(weapon, nullptr);
+  // Locked on, the player faces the soldier; an attack press every 20 frames.
+  key(true, dik::kLControl);
+  std::vector<int32_t> blows;
+  int32_t last = hp;
+  int frame_of_death = -1;
+  for (int i = 0; i < 1500 && frame_of_death < 0; ++i) {
+    key(i % 20 == 0, dik::kJ);
+    frame();
+    if (s->hp == last) continue;
+    // Each blow takes the row of the swing that struck, at the weapon's attack level.
+    const int32_t damage = row_damage(weapon, uint8_t(weapon->attack.id));
+    ASSERT_GT(damage, 0) << "row " << int(weapon->attack.id);
+    EXPECT_EQ(last - s->hp, weapon->attack_level * damage / 100) << "blow " << blows.size();
+    blows.push_back(last - s->hp);
+    last = s->hp;
+    if (s->hp < 0) frame_of_death = i;
+  }
+  key(false, dik::kJ);
+  key(false, dik::kLControl);
+  ASSERT_GE(frame_of_death, 0) << "the soldier still stands with " << s->hp;
+  EXPECT_GE(static_cast<ActorObject&>(player()).hp, 0) << "the player fell first";
+  // A soldier dies with the blow that takes its hit points below 0, and not one blow sooner.
+  int32_t before_last = hp;
+  for (size_t b = 0; b + 1 < blows.size(); ++b) before_last -= blows[b];
+  EXPECT_GE(before_last, 0) << "a blow after the soldier's death";
+  EXPECT_LT(before_last - blows.back(), 0);
+  EXPECT_FALSE(enemy_set_is_defeated(kSoldierDefeatId)) << "marked before its disposal";
+  // Its fall and fade, then its disposal: the object and its blade leave the lists, and the
+  // area's defeat mask keeps the entry's bit.
+  const GameObject* gone = s;
+  for (int i = 0; i < 600 && !soldiers().empty(); ++i) frame();
+  EXPECT_TRUE(soldiers().empty());
+  EXPECT_EQ(parts_of(gone), 0u);
+  EXPECT_TRUE(enemy_set_is_defeated(kSoldierDefeatId));
 }
 
 }  // namespace

@@ -147,8 +147,7 @@ class SoldierBlow : public EnemyWeapons {
   void game_frame() {
     hit_volume_list_clear();
     pl_damage_react(player);
-    hit_volume_activate_all(player);
-    hit_volume_update(player);
+    pl_hit_volumes_frame(player);
     frame();
     hit_volume_test_all();
     hit_reactions_run();
@@ -180,6 +179,11 @@ TEST_F(SoldierBlow, TheSoldiersBlowInItsAttackFramesTakesThePlayersHitPoints) {
   // Row 7 does 250 at the blade's attack level; the player at full health takes it whole.
   EXPECT_EQ(hp - player->hp, int32_t(blade->attack_level) * 250 / 100);
   EXPECT_TRUE(em00_work(e)->flags & kStruckPlayer) << "the soldier heard of its blow";
+  // The blade sweeps on through the body, but the blow's invulnerability frames keep the
+  // player's volumes out of the test: one swing, one blow.
+  const int32_t after = player->hp;
+  for (uint32_t i = 0; i < 5; ++i) game_frame();
+  EXPECT_EQ(player->hp, after);
 }
 
 // The thrown object, from em32's hand at a target.
