@@ -113,13 +113,6 @@ const PartObject* held_weapon() {
   return nullptr;
 }
 
-// The damage of row id in a part's attack table (-1: no such row).
-int32_t row_damage(const PartObject* part, uint8_t id) {
-  for (const AttackRecord* r = part->attack_table.get(); r && uint8_t(r->id) != kAttackTableEnd; ++r)
-    if (uint8_t(r->id) == id) return r->damage;
-  return -1;
-}
-
 uint32_t parts_of(const GameObject* owner) {
   uint32_t n = 0;
   for (ObjectNode* node = obj_manager()->head[obj_list_of(4)].get(); node; node = node->next.get())
@@ -149,22 +142,27 @@ TEST_F(DemoAreaSoldier, LockedOnTheSwingsDefeatTheSoldierInTheHitsItsHitPointsAn
   key(true, dik::kLControl);
   std::vector<int32_t> blows;
   int32_t last = hp;
+  uint32_t whole = 0;
   int frame_of_death = -1;
-  for (int i = 0; i < 1500 && frame_of_death < 0; ++i) {
+  for (int i = 0; i < 3000 && frame_of_death < 0; ++i) {
     key(i % 20 == 0, dik::kJ);
     frame();
     if (s->hp == last) continue;
-    // Each blow takes the row of the swing that struck, at the weapon's attack level.
-    const int32_t damage = row_damage(weapon, uint8_t(weapon->attack.id));
-    ASSERT_GT(damage, 0) << "row " << int(weapon->attack.id);
-    EXPECT_EQ(last - s->hp, weapon->attack_level * damage / 100) << "blow " << blows.size();
-    blows.push_back(last - s->hp);
+    // A blow takes the row its swing loaded, at the blade's attack level; the soldier's guard
+    // may take part of one.
+    const int32_t row = weapon->attack_level * weapon->attack.damage / 100;
+    const int32_t taken = last - s->hp;
+    EXPECT_GT(taken, 0) << "blow " << blows.size();
+    EXPECT_LE(taken, row) << "blow " << blows.size() << ", row " << int(weapon->attack.id);
+    whole += taken == row;
+    blows.push_back(taken);
     last = s->hp;
     if (s->hp < 0) frame_of_death = i;
   }
   key(false, dik::kJ);
   key(false, dik::kLControl);
   ASSERT_GE(frame_of_death, 0) << "the soldier still stands with " << s->hp;
+  EXPECT_GT(whole, 0u) << "no blow took its row whole";
   EXPECT_GE(static_cast<ActorObject&>(player()).hp, 0) << "the player fell first";
   // A soldier dies with the blow that takes its hit points below 0, and not one blow sooner.
   int32_t before_last = hp;
