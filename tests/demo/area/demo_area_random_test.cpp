@@ -91,10 +91,22 @@ TEST_F(DemoArea, TwentyThousandRandomFramesKeepThePlayerInTheRoomAndLeakNoPoolSl
   EXPECT_LE(second_half.effects, first_half.effects + 64);
   for (int i = 0; i < kSettleFrames; ++i) frame();
   const Counts settled = counts();
-  for (uint32_t p = 1; p < kObjPoolCount; ++p)
-    EXPECT_EQ(settled.pools[p], begun.pools[p]) << "pool " << p;
-  for (uint32_t l = 0; l < kObjListCount; ++l)
-    EXPECT_EQ(settled.objects[l], begun.objects[l]) << "object list " << l;
+  // The soldier's blows can fell the player, and then the game's own end of a life takes over
+  // (the fall, the game-over screen) and frees the player's parts: the area no longer holds what
+  // it began with, but nothing may hold more.
+  const bool playing = game_record().state == kGameStateInArea && game_player().hp >= 0;
+  for (uint32_t p = 1; p < kObjPoolCount; ++p) {
+    if (playing)
+      EXPECT_EQ(settled.pools[p], begun.pools[p]) << "pool " << p;
+    else
+      EXPECT_LE(settled.pools[p], begun.pools[p]) << "pool " << p;
+  }
+  for (uint32_t l = 0; l < kObjListCount; ++l) {
+    if (playing)
+      EXPECT_EQ(settled.objects[l], begun.objects[l]) << "object list " << l;
+    else
+      EXPECT_LE(settled.objects[l], begun.objects[l]) << "object list " << l;
+  }
 }
 
 }  // namespace
