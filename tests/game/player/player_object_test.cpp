@@ -277,7 +277,9 @@ TEST_F(PlayerTest, CountdownsFallToZeroAndTheHoldFlagKeepsOne) {
   b->countdown_w1 = 300;
   b->countdown_b4 = 0;
   b->ripple_countdown = 1;
+  b->invuln_timer = 2;  // a blow's invulnerability frames run out, or the player could never die
   pl_main(player);
+  EXPECT_EQ(b->invuln_timer, 1);
   EXPECT_EQ(b->countdown, 1);
   EXPECT_EQ(b->countdown2, 0);
   EXPECT_EQ(b->countdown_w1, 299);
@@ -285,6 +287,7 @@ TEST_F(PlayerTest, CountdownsFallToZeroAndTheHoldFlagKeepsOne) {
   EXPECT_EQ(b->ripple_countdown, 0);
   pl_main(player);
   EXPECT_EQ(b->countdown, 0);
+  EXPECT_EQ(b->invuln_timer, 0);
   b->player_flags2 |= kPl2HoldCountdown;
   pl_main(player);
   EXPECT_EQ(b->countdown, 1);
