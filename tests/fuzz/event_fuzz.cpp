@@ -174,6 +174,13 @@ void screfc_remove_module(PostEffectModule* module) {
   l.used[module - l.slots] = false;
 }
 
+// The program starts before the first input, so that no input pays for it and no leak check
+// after one sees its objects.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  world();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2 || size > kMaxBlock) return 0;
   const World& w = world();

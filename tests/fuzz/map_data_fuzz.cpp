@@ -27,13 +27,22 @@
 namespace {
 constexpr uint32_t kChunkMax = kMapCodesAt + 0x1000;
 constexpr uint32_t kPoison = 0x1000;
+uint8_t* g_room = nullptr;
 }  // namespace
+
+// The program starts before the first input, so that no input pays for it and no leak check
+// after one sees its objects.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (test::program_startup().started)
+    g_room = static_cast<uint8_t*>(emu::console_static_bytes(kChunkMax + 2 * kPoison, 16));
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 5 || size - 5 > kChunkMax) return 0;
   if (!test::program_startup().started) __builtin_trap();  // nothing would be fuzzed
-  static uint8_t* room = nullptr;
-  if (!room) room = static_cast<uint8_t*>(emu::console_static_bytes(kChunkMax + 2 * kPoison, 16));
+  uint8_t* const room = g_room;
+  if (!room) __builtin_trap();
   const uint32_t bytes = uint32_t(size - 5);
   uint8_t* chunk = room + kPoison + (kChunkMax - bytes);
   std::memcpy(chunk, data + 5, bytes);

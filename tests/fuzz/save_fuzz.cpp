@@ -58,6 +58,13 @@ int32_t read_block_9() { return save_read_block(9); }
 
 }  // namespace
 
+// The program starts before the first input, so that no input pays for it and no leak check
+// after one sees its objects.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (test::program_startup().started) card_folder();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 200000 || !test::program_startup().started) return 0;
   const fs::path& root = card_folder();

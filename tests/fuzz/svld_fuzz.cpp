@@ -52,6 +52,13 @@ void panel(const uint8_t* data, size_t size) {
 
 }  // namespace
 
+// The program starts before the first input, so that no input pays for it and no leak check
+// after one sees its objects.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  test::program_startup();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   if (!test::program_startup().started) __builtin_trap();  // nothing would be fuzzed

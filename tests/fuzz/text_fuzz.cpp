@@ -60,6 +60,13 @@ void run_window(Buttons& b) {
 
 }  // namespace
 
+// The program starts before the first input, so that no input pays for it and no leak check
+// after one sees its objects.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  font_pages();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3 || size > kMaxBank + 2) return 0;
   TextureRecord* pages = font_pages();

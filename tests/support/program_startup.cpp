@@ -16,6 +16,10 @@ namespace test {
 namespace {
 
 ProgramStartup g_startup;
+// The game's objects live as long as the program, as the game's own do: the program ends without
+// tearing them down. Kept here, so that a leak check run while the program lives (libFuzzer's
+// after an input) finds them reachable.
+AppObjects* g_objects = nullptr;
 
 // The program ends without tearing the game down, as its own main does: tasks that have run stay
 // parked on their emulated threads, whose records would wait for them for ever. Registered last,
@@ -50,10 +54,8 @@ bool make_folder() {
 void start() {
   if (!make_folder()) return;
   AppEntrySetup();
-  // The objects live as long as the program, as the game's own do: the program ends without
-  // tearing them down.
-  AppObjects* objects = new AppObjects;
-  g_startup.started = AppStart(*objects);
+  g_objects = new AppObjects;
+  g_startup.started = AppStart(*g_objects);
   if (!g_startup.started) return;
   // The title task hands the root task to the game; its first pass initialises the game.
   game_main_start();
