@@ -116,6 +116,13 @@ TForm1::TForm1() : Fl_Double_Window(312, 257, kAppTitle) {
     static_cast<TForm1*>(w)->Button3Click();
   });
   show_message = show_message_box;
+  ShowProgramFile();
+}
+
+void TForm1::ShowProgramFile() {
+  const ProgramFile program = find_program(folder);
+  Edit2->value(program.name.c_str());
+  Edit3->value(size_text(program.found ? program.size : kWindowsProgramSize).c_str());
 }
 
 void show_message_box(const std::string& text, bool error) {

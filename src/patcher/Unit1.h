@@ -36,6 +36,9 @@ class TForm1 : public Fl_Double_Window {
   void Button1Click();  // Patch
   void Button2Click();  // About
   void Button3Click();  // Exit
+  // The name and size of the program a patch in `folder` would take; the shipped program's when
+  // there is none.
+  void ShowProgramFile();
 
   // Where the game program is looked for; the current folder unless a test says otherwise.
   std::filesystem::path folder = ".";

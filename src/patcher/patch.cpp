@@ -313,20 +313,34 @@ void remove_stale_backup_copy(const std::filesystem::path& folder, FileIo& io) {
   if (io.stat(stale_temp.c_str(), &st) == 0 && S_ISREG(st.st_mode)) io.unlink(stale_temp.c_str());
 }
 
+ProgramFile find_program(const std::filesystem::path& folder, FileIo& io) {
+  ProgramFile f;
+  struct stat st;
+  for (const char* name : {kWindowsProgram, kOwnProgram}) {
+    if (io.stat((folder / name).string().c_str(), &st) != 0) continue;
+    f.found = true;
+    f.windows = name == kWindowsProgram;
+    f.name = name;
+    f.size = uint64_t(st.st_size);
+    f.mode = st.st_mode;
+    return f;
+  }
+  return f;
+}
+
+std::string size_text(uint64_t bytes) {
+  std::string digits = std::to_string(bytes);
+  for (int i = int(digits.size()) - 3; i > 0; i -= 3) digits.insert(size_t(i), ",");
+  return digits + " Bytes";
+}
+
 PatchOutcome patch_resolution(const std::filesystem::path& folder, const std::string& text,
                               FileIo& io) {
-  struct stat st;
-  bool windows = true;
-  std::string name = kWindowsProgram;
-  std::string path = (folder / name).string();
-  if (io.stat(path.c_str(), &st) != 0) {
-    windows = false;
-    name = kOwnProgram;
-    path = (folder / name).string();
-    if (io.stat(path.c_str(), &st) != 0) {
-      return outcome(PatchResult::kFileNotFound, kFileNotFoundText);
-    }
-  }
+  const ProgramFile program = find_program(folder, io);
+  if (!program.found) return outcome(PatchResult::kFileNotFound, kFileNotFoundText);
+  const bool windows = program.windows;
+  const std::string name = program.name;
+  const std::string path = (folder / name).string();
 
   // make_backup would replace a stale copy, but a run that stops before the backup would leave it
   // lying beside the program.
@@ -338,7 +352,7 @@ PatchOutcome patch_resolution(const std::filesystem::path& folder, const std::st
   };
   // A file nobody may write is read-only, whoever runs the patcher: root's open would ignore
   // the mode and patch it anyway. It is refused as the failed open of any other user is.
-  if (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) return cannot_open(EACCES);
+  if (S_ISREG(program.mode) && (program.mode & 0222) == 0) return cannot_open(EACCES);
   int fd = io.open(path.c_str(), O_RDWR | O_CLOEXEC, 0);
   if (fd < 0) return cannot_open(errno);
   if (text.empty()) {

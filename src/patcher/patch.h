@@ -100,6 +100,20 @@ FileIo& posix_file_io();
 // a regular file only). The patcher's start calls it, and every patch does before it begins.
 void remove_stale_backup_copy(const std::filesystem::path& folder, FileIo& io = posix_file_io());
 
+// The game program a patch in `folder` would take: the Windows program when it is there, else
+// ours; `found` false when neither is.
+struct ProgramFile {
+  bool found = false;
+  bool windows = true;
+  std::string name = kWindowsProgram;
+  uint64_t size = 0;
+  mode_t mode = 0;
+};
+ProgramFile find_program(const std::filesystem::path& folder, FileIo& io = posix_file_io());
+
+// The size as the form shows it: "9,945,088 Bytes".
+std::string size_text(uint64_t bytes);
+
 // Patches the game program in `folder` with the resolution named by `text` (the drop-down's
 // text; empty when nothing is selected).
 PatchOutcome patch_resolution(const std::filesystem::path& folder, const std::string& text,

@@ -173,6 +173,30 @@ TEST_F(PatcherForm, PatchWorksOnTheProgramInTheCurrentFolder) {
   EXPECT_TRUE(backed_up);
 }
 
+// The form names the program a patch would take, with its size, and the shipped program's name
+// and size while there is none.
+TEST_F(PatcherForm, FileNameAndSizeAreThoseOfTheProgramThatWouldBePatched) {
+  std::string tmpl = (fs::temp_directory_path() / "respatch-form-XXXXXX").string();
+  const fs::path dir = mkdtemp(tmpl.data());
+  auto make = [&](const char* name, uintmax_t size) {
+    std::ofstream(dir / name).close();
+    fs::resize_file(dir / name, size);
+  };
+  form_->folder = dir;
+  form_->ShowProgramFile();
+  EXPECT_STREQ(form_->Edit2->value(), "vdr3.exe");
+  EXPECT_STREQ(form_->Edit3->value(), "9,945,088 Bytes");
+  make("vdr3", 1234567);
+  form_->ShowProgramFile();
+  EXPECT_STREQ(form_->Edit2->value(), "vdr3");
+  EXPECT_STREQ(form_->Edit3->value(), "1,234,567 Bytes");
+  make("vdr3.exe", 999);
+  form_->ShowProgramFile();
+  EXPECT_STREQ(form_->Edit2->value(), "vdr3.exe");
+  EXPECT_STREQ(form_->Edit3->value(), "999 Bytes");
+  fs::remove_all(dir);
+}
+
 TEST_F(PatcherForm, MnemonicsPressTheButtons) {
   show();
   form_->ComboBox1->value(-1);

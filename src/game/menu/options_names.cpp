@@ -10,12 +10,14 @@
 #include "game/menu/options_layout.h"
 #include "game/menu/options_menu.h"
 #include "game/menu/text_internal.h"
+#include "game/menu/title_link.h"
 
 namespace {
 
 constexpr uint32_t kNames = 7;
-// The sizes the names spell, in 16 bits: the resolution table itself must stay the program's
-// only run of these pairs as 32-bit words, which the resolution patcher looks for.
+// The sizes the names spell when the program's resolution table is not at hand, in 16 bits: the
+// table itself must stay the program's only run of these pairs as 32-bit words, which the
+// resolution patcher looks for.
 constexpr uint16_t kSizes[kNames][2] = {{640, 480},  {800, 450},   {800, 600},  {1024, 768},
                                         {1280, 720}, {1280, 1024}, {1600, 1200}};
 constexpr uint16_t kTimesSign = 0x817e;  // the formatter's two-byte code of the times sign
@@ -75,20 +77,31 @@ Set set_of(uint8_t code) {
   return kSetEuropean;
 }
 
+// A name spells the size the program's table holds, so that a patched table is offered under
+// its own size.
+void write_name(Set set, uint32_t index, Glyphs* name) {
+  int32_t width = kSizes[index][0], height = kSizes[index][1];
+  const TitleLink& link = title_link();
+  if (link.resolution_entry && link.resolution_entry(index, &width, &height)) {
+    width = width < 0 ? 0 : width;
+    height = height < 0 ? 0 : height;
+  }
+  *name = Glyphs{};
+  Writer w{set, *name};
+  w.number(uint32_t(width));
+  w.space();
+  w.character(kTimesSign);
+  w.space();
+  w.number(uint32_t(height));
+  w.end();
+}
+
+// Made again at each call; the pointer handed out stays valid until the next call.
+Glyphs g_names[kSets][kNames];
+
 struct Strings {
-  Glyphs names[kSets][kNames];
   Glyphs labels[2][3];  // European and code 8; code 1
   Strings() {
-    for (int s = 0; s < kSets; ++s)
-      for (uint32_t i = 0; i < kNames; ++i) {
-        Writer w{Set(s), names[s][i]};
-        w.number(kSizes[i][0]);
-        w.space();
-        w.character(kTimesSign);
-        w.space();
-        w.number(kSizes[i][1]);
-        w.end();
-      }
     static constexpr const char* kWords[3] = {"Light mode", "Resolution", "Controls"};
     for (int i = 0; i < 3; ++i) {
       Writer w{kSetEuropean, labels[0][i]};
@@ -116,7 +129,10 @@ const Strings& strings() {
 
 const uint8_t* options_resolution_name(uint32_t index) {
   if (index >= kNames) index = 0;
-  return strings().names[set_of(g_System.language_code)][index].bytes;
+  const Set set = set_of(g_System.language_code);
+  Glyphs* name = &g_names[set][index];
+  write_name(set, index, name);
+  return name->bytes;
 }
 
 const uint8_t* options_row_label(int8_t row) {

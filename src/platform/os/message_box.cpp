@@ -30,7 +30,47 @@ bool have_display() {
   return (x && *x) || (w && *w);
 }
 
+// Columns that fit the desktop in the box's font (about 7 pixels a character), within a frame.
+size_t box_columns() {
+  constexpr size_t kReadable = 80, kNarrowest = 24, kPixelsPerColumn = 7, kFrame = 80;
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= int(kFrame)) return kReadable;
+  const size_t fit = (size_t(mode.w) - kFrame) / kPixelsPerColumn;
+  return fit < kNarrowest ? kNarrowest : fit < kReadable ? fit : kReadable;
+}
+
+void wrap_line(const std::string& line, size_t columns, std::string* out) {
+  size_t start = 0;
+  while (line.size() - start > columns) {
+    size_t cut = line.rfind(' ', start + columns);
+    if (cut != std::string::npos && cut > start) {
+      out->append(line, start, cut - start).push_back('\n');
+      start = cut + 1;
+      continue;
+    }
+    cut = line.find_last_of("\\/", start + columns - 1);
+    const size_t end = cut != std::string::npos && cut >= start ? cut + 1 : start + columns;
+    out->append(line, start, end - start).push_back('\n');
+    start = end;
+  }
+  out->append(line, start, std::string::npos);
+}
+
 }  // namespace
+
+std::string wrap_box_text(const std::string& text, size_t columns) {
+  if (columns == 0) return text;
+  std::string out;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = text.find('\n', start);
+    wrap_line(text.substr(start, end == std::string::npos ? std::string::npos : end - start),
+              columns, &out);
+    if (end == std::string::npos) return out;
+    out.push_back('\n');
+    start = end + 1;
+  }
+}
 
 bool headless() { return env_is("VDR3_HEADLESS", "1") || !have_display(); }
 
@@ -48,7 +88,8 @@ int message_box(void* owner_window, const std::string& text, const std::string& 
   Uint32 flags = icon == BoxIcon::Error     ? SDL_MESSAGEBOX_ERROR
                  : icon == BoxIcon::Warning ? SDL_MESSAGEBOX_WARNING
                                             : SDL_MESSAGEBOX_INFORMATION;
-  if (SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(),
+  const std::string shown = wrap_box_text(text, box_columns());
+  if (SDL_ShowSimpleMessageBox(flags, caption.c_str(), shown.c_str(),
                                static_cast<SDL_Window*>(owner_window)) != 0) {
     std::fprintf(stderr, "[box: %s] %s\n", caption.c_str(), text.c_str());
   }

@@ -15,6 +15,11 @@ inline constexpr int kBoxOk = 1;
 int message_box(void* owner_window, const std::string& text, const std::string& caption,
                 BoxIcon icon);
 
+// The box's text broken into lines of at most `columns` characters: at a space, else after a
+// path separator, else within the word. The display's message box never wraps, so a long
+// report would run past the screen's edges.
+std::string wrap_box_text(const std::string& text, size_t columns);
+
 // True when boxes must not be shown on a display.
 bool headless();
 

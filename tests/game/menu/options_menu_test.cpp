@@ -187,6 +187,32 @@ TEST_F(Options, ResolutionNamesAreGlyphCodesOfTheLanguagesFont) {
   EXPECT_EQ(name[6 * 2], 0xff);  // six kana
 }
 
+// The resolution patcher rewrites the program's table: the menu offers the size written there.
+TEST_F(Options, ResolutionNamesSpellTheProgramsTable) {
+  g_System.language_code = 3;
+  const std::vector<uint8_t> shipped(options_resolution_name(0), options_resolution_name(0) + 19);
+  TitleLink l = title_link();
+  l.resolution_entry = [](uint32_t i, int32_t* w, int32_t* h) {
+    *w = i == 0 ? 1920 : 1;
+    *h = i == 0 ? 1080 : 1;
+    return true;
+  };
+  title_link_install(l);
+  const uint8_t* name = options_resolution_name(0);  // "1920 x 1080"
+  const std::vector<uint8_t> want = {0xfa, 0x11, 0xfa, 0x19, 0xfa, 0x12, 0xfa, 0x10, 0xfa,
+                                     0x00, 0xfa, 0x68, 0xfa, 0x00, 0xfa, 0x11, 0xfa, 0x10,
+                                     0xfa, 0x18, 0xfa, 0x10, 0xff};
+  EXPECT_EQ(std::vector<uint8_t>(name, name + want.size()), want);
+  OptionsRecord& r = main_page(3, true);
+  r.settings.resolution_index = 0;
+  options_apply(&r);
+  EXPECT_EQ(g_rec.width, 1920);
+  EXPECT_EQ(g_rec.height, 1080);
+  title_link_install(program_link_);
+  EXPECT_EQ(std::vector<uint8_t>(options_resolution_name(0), options_resolution_name(0) + 19),
+            shipped);
+}
+
 TEST_F(Options, ChangedByteOnlyWhenTheSizeChanges) {
   OptionsRecord& r = main_page(3, true);
   r.settings.resolution_index = 3;
