@@ -62,6 +62,8 @@ class CFile {
   int Sync();
 
   bool IsOpen() const { return file_.is_open(); }
+  // Where the next Read or Write starts.
+  uint32_t FilePointer() const { return file_pointer_; }
   // errno of the last failed open, read, write or sync (0 when none failed).
   int LastError() const { return last_error_; }
   // Set once a started read of this file has failed; stays set until the file is opened again.

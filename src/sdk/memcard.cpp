@@ -1,5 +1,7 @@
 #include "sdk/memcard.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -37,17 +39,39 @@ constexpr int32_t kCardFreeUnits = 758;
 constexpr int32_t kCardFormatted = 1;
 
 // A file opened for writing is written to a copy beside it, which replaces it whole when the
-// last descriptor on it is closed: a save killed or failing part-way leaves the previous file.
-// Descriptors opened on the same file meanwhile, for reading or writing, use the copy.
+// last descriptor on it is closed: a save killed or failing part-way leaves the previous file,
+// and a file never committed does not exist under its name at all. Descriptors opened on the
+// same file meanwhile, for reading or writing, use the copy.
 constexpr const char* kShadowSuffix = ".mcnew";
+
+// Bytes of a write that did not reach the disk.
+struct FailedRange {
+  uint32_t at;
+  uint32_t size;
+};
 
 struct McShadow {
   os::Beneath original;
   os::Beneath copy;
-  bool failed = false;  // a write or flush failed: the copy is not the save the game meant
+  // The writes that failed and were not written again since: a retry that puts the same bytes
+  // at the same place makes the copy whole again. The copy is the save the game meant only
+  // when none is left.
+  std::vector<FailedRange> failed_writes;
+  bool failed = false;  // the closing flush or the keeping aside failed
   // When set, the file being replaced is kept under this name beside it at the commit.
   std::string keep_aside;
 };
+
+void note_failed_write(McShadow* shadow, uint32_t at, uint32_t size) {
+  if (shadow) shadow->failed_writes.push_back({at, size});
+}
+
+void note_written(McShadow* shadow, uint32_t at, uint32_t size) {
+  if (!shadow) return;
+  std::erase_if(shadow->failed_writes, [&](const FailedRange& f) {
+    return f.at >= at && uint64_t(f.at) + f.size <= uint64_t(at) + size;
+  });
+}
 
 bool is_shadow_name(const std::string& name) {
   const size_t n = std::strlen(kShadowSuffix);
@@ -68,6 +92,10 @@ struct McState {
   std::unique_ptr<CFile> files[kMcFileSlots];
   // For a slot opened for writing: the copy its writes go to.
   std::shared_ptr<McShadow> shadows[kMcFileSlots];
+  // For a slot whose copy could not be made: the result its transfers fail with.
+  int32_t broken[kMcFileSlots] = {};
+  // False when the save folder is not a folder the card can use: there is no card then.
+  bool usable = false;
   int32_t ring = 0;
   int32_t last_command = 0;
   int32_t last_result = 0;
@@ -81,7 +109,7 @@ McState& mc() {
   return state;
 }
 
-bool card_present(int32_t port, int32_t slot) { return port == 0 && slot == 0; }
+bool card_present(int32_t port, int32_t slot) { return mc().usable && port == 0 && slot == 0; }
 
 void finish(int32_t command, int32_t result) {
   mc().last_command = command;
@@ -134,8 +162,22 @@ std::string shown(const std::optional<os::Beneath>& place, const char* card_path
   return place ? host_path(*place).string() : std::string(card_path ? card_path : "");
 }
 
+// A folder that takes no write is reported as a full card: the player's remedy is the same
+// (room for the save), where "card removed" would be false.
 int32_t transfer_failure(int error) {
-  return (error == ENOSPC || error == EDQUOT) ? kMcResultNoSpace : kMcResultFailed;
+  const bool no_write =
+      error == ENOSPC || error == EDQUOT || error == EROFS || error == EACCES || error == EPERM;
+  return no_write ? kMcResultNoSpace : kMcResultFailed;
+}
+
+// The rename that put a save in place went through but the folder flush after it did not: the
+// save is there (it loads), so it stands; only its surviving a crash of the machine is unsure.
+void note_unflushed(const os::Beneath& place, int flush_error) {
+  if (flush_error == 0) return;
+  DbgPrintf(
+      "save: the folder of %s was not flushed after the save was put in place (%s); the "
+      "save stands\n",
+      host_path(place).string().c_str(), std::strerror(flush_error));
 }
 
 // The copy a descriptor already open for writing uses for the file at place.
@@ -148,7 +190,7 @@ std::shared_ptr<McShadow> open_shadow(const os::Beneath& place) {
 
 // A new copy of the file at place (empty when there is none), on disk. Sets *error on failure.
 std::shared_ptr<McShadow> make_shadow(const os::Beneath& place, int* error) {
-  auto shadow = std::make_shared<McShadow>(McShadow{place, shadow_of(place), false, {}});
+  auto shadow = std::make_shared<McShadow>(McShadow{place, shadow_of(place), {}, false, {}});
   os::File from;
   os::File to;
   bool has_original = from.open_read(place);
@@ -156,15 +198,8 @@ std::shared_ptr<McShadow> make_shadow(const os::Beneath& place, int* error) {
     *error = from.error();
     return nullptr;
   }
-  // The card makes a file's entry when it is opened for writing, so the file exists from then
-  // on, empty until its first save is closed.
-  if (!has_original) {
-    os::File made;
-    if (!made.open_write(place)) {
-      *error = made.error();
-      return nullptr;
-    }
-  }
+  // A new file exists under its name only once its first save is committed: one whose save
+  // failed is not left behind empty.
   if (!to.open_write(shadow->copy, true)) {
     *error = to.error();
     return nullptr;
@@ -217,11 +252,13 @@ bool keep_aside(const os::Beneath& place, const std::string& name, int* error) {
   }
   int e = to.sync();
   to.close();
-  if (e != 0 || !os::replace_beneath(temp, target)) {
+  int flush_error = 0;
+  if (e != 0 || !os::replace_beneath(temp, target, &flush_error)) {
     *error = e ? e : errno;
     os::remove_beneath(temp);
     return false;
   }
+  note_unflushed(target, flush_error);
   return true;
 }
 
@@ -232,6 +269,7 @@ bool keep_aside(const os::Beneath& place, const std::string& name, int* error) {
 bool release_slot(int32_t fd, bool commit, int* error) {
   McState& s = mc();
   std::shared_ptr<McShadow> shadow = std::move(s.shadows[fd]);
+  s.broken[fd] = 0;
   bool ok = true;
   if (shadow && commit && s.files[fd]) {
     if (int e = s.files[fd]->Sync(); e != 0) {
@@ -241,15 +279,21 @@ bool release_slot(int32_t fd, bool commit, int* error) {
   }
   s.files[fd].reset();
   if (!shadow || shadow.use_count() > 1) return true;
+  if (commit && !shadow->failed && !shadow->failed_writes.empty()) {
+    shadow->failed = true;
+    *error = EIO;
+  }
   if (commit && !shadow->failed && !shadow->keep_aside.empty() &&
       !keep_aside(shadow->original, shadow->keep_aside, error)) {
     shadow->failed = true;
   }
   if (commit && !shadow->failed) {
-    if (!os::replace_beneath(shadow->copy, shadow->original)) {
+    int flush_error = 0;
+    if (!os::replace_beneath(shadow->copy, shadow->original, &flush_error)) {
       *error = errno;
       ok = false;
     }
+    if (ok) note_unflushed(shadow->original, flush_error);
   } else {
     ok = !commit;
     if (!*error) *error = EIO;
@@ -278,6 +322,24 @@ void remove_stale_shadows(const os::Beneath& folder, int depth) {
   }
 }
 
+// A save folder that is a file, or one that cannot be listed, holds no saves: the player is told
+// in words where the program looked, and the game goes on as without a card.
+bool save_folder_usable(const fs::path& root) {
+  std::string why;
+  if (!os::is_directory(root)) {
+    why = os::exists(root) ? "is not a folder" : "does not exist and cannot be made";
+  } else if (::access(root.c_str(), R_OK | X_OK) != 0) {
+    why = std::string("cannot be read (") + std::strerror(errno) + ")";
+  } else {
+    return true;
+  }
+  DbgErrorBox(
+      "The save folder %s %s; the game goes on without saving (VDR3_SAVE names the folder "
+      "that holds the saves)",
+      root.string().c_str(), why.c_str());
+  return false;
+}
+
 }  // namespace
 
 int32_t sceMcInit() {
@@ -287,7 +349,8 @@ int32_t sceMcInit() {
   s.current.clear();
   // The save folder may be the user-data fallback, which does not exist on a first run.
   os::create_directories(s.root);
-  remove_stale_shadows(os::Beneath{s.root, {}}, 0);
+  s.usable = save_folder_usable(s.root);
+  if (s.usable) remove_stale_shadows(os::Beneath{s.root, {}}, 0);
   return 0;
 }
 
@@ -362,6 +425,12 @@ int32_t sceMcOpen(int32_t port, int32_t slot, const char* name, int32_t mode) {
   release_slot(fd, false, &ignored);
   s.files[fd] = std::move(file);
   if (writing) s.shadows[fd] = std::move(shadow);
+  // The copy could not be made: the descriptor's transfers fail, as on a card that takes none.
+  if (writing && !s.shadows[fd]) {
+    s.broken[fd] = transfer_failure(error);
+    DbgPrintf("save: %s cannot be written (%s)\n", shown(place, name).c_str(),
+              std::strerror(error ? error : EIO));
+  }
   s.ring = (fd + 1) % kMcFileSlots;
   finish(kMcCmdOpen, fd);
   return 0;
@@ -433,19 +502,25 @@ int32_t sceMcWrite(int32_t fd, const void* buffer, int32_t size) {
     finish(kMcCmdWrite, kMcResultFailed);
     return 0;
   }
+  if (mc().broken[fd] != 0) {
+    finish(kMcCmdWrite, mc().broken[fd]);
+    return 0;
+  }
   uint32_t moved = 0;
   McShadow* shadow = mc().shadows[fd].get();
+  const uint32_t at = file->FilePointer();
   if (!file->Write(buffer, uint32_t(size), &moved) || moved != uint32_t(size)) {
-    if (shadow) shadow->failed = true;
+    note_failed_write(shadow, at, uint32_t(size));
     finish(kMcCmdWrite, transfer_failure(file->LastError()));
     return 0;
   }
   // A save is reported done only once it is on the disk.
   if (int error = file->Sync(); error != 0) {
-    if (shadow) shadow->failed = true;
+    note_failed_write(shadow, at, uint32_t(size));
     finish(kMcCmdWrite, transfer_failure(error));
     return 0;
   }
+  note_written(shadow, at, uint32_t(size));
   finish(kMcCmdWrite, size);
   return 0;
 }

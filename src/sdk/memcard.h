@@ -42,7 +42,8 @@ struct McDirEntry {
 static_assert(sizeof(McDirEntry) == 64);
 static_assert(offsetof(McDirEntry, name) == 32);
 
-// Sets the card's root and current folder to the save folder, creating it when missing.
+// Sets the card's root and current folder to the save folder, creating it when missing. A save
+// folder that is no folder or cannot be read is told in a box, and there is no card then.
 int32_t sceMcInit();
 int32_t McGetCardInfo(int32_t port, int32_t slot, int32_t* type, int32_t* free_units,
                       int32_t* format);
@@ -53,7 +54,10 @@ int32_t McGetLastResult(int32_t mode, int32_t* command, int32_t* result);
 // folder. nullopt for a path that would leave the root or pass through a symbolic link below it.
 std::optional<std::filesystem::path> McMapPath(const char* card_path);
 
-// Result: the descriptor (a slot number), taken from a ring of 16 slots.
+// Result: the descriptor (a slot number), taken from a ring of 16 slots. A file opened for
+// writing is written to a copy; it appears under its name, or replaces the file there, at the
+// committing close, and only when every byte written reached the disk (a write retried at the
+// place of a failed one counts).
 int32_t sceMcOpen(int32_t port, int32_t slot, const char* name, int32_t mode);
 int32_t sceMcClose(int32_t fd);
 // Closes without committing: a file opened for writing keeps what it held before the open.

@@ -36,16 +36,6 @@ void put(const fs::path& p, const uint8_t* data, size_t size) {
       .write(reinterpret_cast<const char*>(data), std::streamsize(size));
 }
 
-void seal_present_parts(std::vector<uint8_t>& f) {
-  const auto seal = [&](uint32_t at, uint32_t size) {
-    if (f.size() >= at + size) fixture::save_part_seal(f.data() + at, size);
-  };
-  seal(0, fixture::kSaveHeaderSize);
-  for (uint32_t n = 0; n < fixture::kSaveSlotCount; ++n)
-    seal(fixture::save_slot_offset(n), fixture::kSaveBlockSize);
-  seal(fixture::kSaveDirectoryOffset, fixture::kSaveDirectorySize);
-}
-
 bool run(int32_t (*sequence)()) {
   int32_t done = 0;
   for (int k = 0; !done && k < 64; ++k) done = sequence();
@@ -72,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fs::remove_all(root);
   const uint8_t kind = data[0] & 3;
   std::vector<uint8_t> file(data + 1, data + size);
-  if (kind == 0) seal_present_parts(file);
+  if (kind == 0) fixture::save_file_seal_present(file);
   if (kind <= 1) put(root / "SAVE" / "SAVE", file.data(), file.size());
   if (kind == 2) put(root / "BESLES-74290" / "BESLES-74290", file.data(), file.size());
   if (kind == 3) put(root / "BESLES-75163" / "BESLES-75163", file.data(), file.size());

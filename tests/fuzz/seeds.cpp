@@ -15,16 +15,16 @@
 #include "fixtures/atex_builder.h"
 #include "fixtures/camera_data_builder.h"
 #include "fixtures/effect_data_builder.h"
+#include "fixtures/enemy_set_builder.h"
 #include "fixtures/event_block_builder.h"
 #include "fixtures/fixtures.h"
 #include "fixtures/message_bank_builder.h"
 #include "fixtures/save_file_builder.h"
+#include "fixtures/sb_list_builder.h"
 #include "fixtures/stage_model_builder.h"
 #include "fixtures/test_avi.h"
 #include "fixtures/test_ogg.h"
 #include "fixtures/zone_table_builder.h"
-#include "fixtures/enemy_set_builder.h"
-#include "fixtures/sb_list_builder.h"
 #include "game/menu/map_chunk.h"
 
 namespace fs = std::filesystem;
@@ -910,8 +910,8 @@ void effect_draw_seeds() {
   auto put = [](Bytes& b, uint64_t v, int n) {
     for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i)));
   };
-  const Bytes blob = fixture::effect_blob(
-      {{{0, 10}}, {{1, 10}}}, {{0, 0, 0, 0, 256, 256}, {-8, -4, 32, 48, 160, 128}});
+  const Bytes blob = fixture::effect_blob({{{0, 10}}, {{1, 10}}},
+                                          {{0, 0, 0, 0, 256, 256}, {-8, -4, 32, 48, 160, 128}});
   uint32_t list0;
   std::memcpy(&list0, blob.data() + 8, 4);
   for (uint8_t kind = 0; kind < 25; ++kind) {
@@ -919,8 +919,8 @@ void effect_draw_seeds() {
     put(b, kind, 1);
     const bool quad = kind == 2 || kind == 6 || kind == 7 || kind == 24;
     put(b, quad ? 0x40 : 0x100, 2);  // flags: the quads take their corners from the buffer
-    put(b, kind % 16, 1);                  // blend
-    put(b, 2, 1);                          // palette
+    put(b, kind % 16, 1);            // blend
+    put(b, 2, 1);                    // palette
     put(b, 0x80406080, 4);
     put(b, 4096, 2);
     put(b, 64, 2);
@@ -949,8 +949,8 @@ void effect_draw_seeds() {
       put(b, 0, 2);  // active head
       for (uint16_t i = 0; i < 2; ++i) {
         Bytes e(sizes[type], 0);
-        const uint16_t links[4] = {uint16_t(i == 0 ? 0xffff : 0), uint16_t(i == 0 ? 1 : 0xffff),
-                                   i, uint16_t(0x80 | 100)};
+        const uint16_t links[4] = {uint16_t(i == 0 ? 0xffff : 0), uint16_t(i == 0 ? 1 : 0xffff), i,
+                                   uint16_t(0x80 | 100)};
         std::memcpy(e.data(), links, sizeof links);
         if (type == 6) {
           e[18] = 1;
@@ -970,10 +970,10 @@ void effect_draw_seeds() {
         b.insert(b.end(), e.begin(), e.end());
       }
     } else if (trail) {
-      put(b, 7, 1);    // n
-      put(b, 6, 1);    // drawn
-      put(b, 0, 1);    // tail alpha
-      put(b, 1, 1);    // spline
+      put(b, 7, 1);  // n
+      put(b, 6, 1);  // drawn
+      put(b, 0, 1);  // tail alpha
+      put(b, 1, 1);  // spline
       for (int k = 0; k < 16; ++k) {
         put(b, uint16_t(int16_t(120 * k)), 2);
         put(b, uint16_t(int16_t(k % 2 ? 40 : -40)), 2);
@@ -982,10 +982,10 @@ void effect_draw_seeds() {
     } else if (kind >= 12 && kind <= 15) {
       const uint8_t head[8] = {3, 3, 1, uint8_t(kind == 15), 0, 0, 0, 0};
       b.insert(b.end(), head, head + 8);
-      put(b, 80, 2);    // inner radius, dome height: 20
-      put(b, 200, 2);   // width, base radius: 50
+      put(b, 80, 2);   // inner radius, dome height: 20
+      put(b, 200, 2);  // width, base radius: 50
       put(b, 0, 2);
-      put(b, 4, 2);     // axis (0, 1, 0)
+      put(b, 4, 2);  // axis (0, 1, 0)
       put(b, 0, 2);
     } else if (quad) {
       const int16_t c[4][3] = {{-80, 0, 4400}, {80, 0, 4400}, {-80, 0, 3600}, {80, 0, -40}};
@@ -1078,7 +1078,6 @@ void motion_seeds() {
   seed("motion", "empty-bank", prefixed({0, 0, 0, 1}, fixture::motion_bank({})));
 }
 
-
 // Sound: a bank header of one program, split, set, sample and sample record (recipe: 0x40 bytes
 // of head with the chunk offsets at 0x24-0x30; each chunk a 16-byte head with its count at +12,
 // its offset table, then its records), an entry table of a chain, a variant and an echo entry,
@@ -1161,7 +1160,6 @@ void sound_seeds() {
   seed("sound", "bank_and_requests", concat_bytes({in, ops}));
   seed("sound", "bank_only", in);
 }
-
 
 // Sound chunks through the dispatch: a static bank chunk (recipe: the 128-byte preamble with the
 // entry table, header and body sizes at +4, +8, +12 and the part offsets at +16 and +20, then the
@@ -1420,8 +1418,8 @@ void fx03_seeds() {
     block[16 + 112 * record + at] = uint8_t(v);
     block[16 + 112 * record + at + 1] = uint8_t(v >> 8);
   };
-  const Bytes blob = fixture::effect_blob(
-      {{{0, 20}, {1, 20}, {2, 20}, {0, 0}}, {{1, 9}, {0, 1, true}}, {{0, 0}}});
+  const Bytes blob =
+      fixture::effect_blob({{{0, 20}, {1, 20}, {2, 20}, {0, 0}}, {{1, 9}, {0, 1, true}}, {{0, 0}}});
   std::vector<fixture::EffectDescriptionSpec> specs;
   for (uint8_t kind : {0, 1, 2, 4, 5, 3, 7}) {
     fixture::EffectDescriptionSpec d;
@@ -1531,6 +1529,36 @@ void save_seeds() {
   seed("save", "title-b", prefixed({3}, fixture::title_b_file(1, 0x129)));
 }
 
+// save_screens: byte 0 bit 0 seals the parts, bit 1 adds the previous save; byte 1 the slot moves;
+// then "SAVE".
+void save_screens_seeds() {
+  fixture::SaveFileSpec spec;
+  for (uint32_t n = 0; n < fixture::kSaveSlotCount; n += 3) {
+    spec.blocks[n] = Bytes(fixture::kSaveBlockSize);
+    spec.blocks[n][13120] = uint8_t(0x10 + n);  // area 0x210 + n
+    spec.blocks[n][13121] = 2;
+    spec.blocks[n][13150] = uint8_t(n & 3);  // character
+    spec.blocks[n][13176] = 2;               // difficulty
+    spec.directory[48 * n] = 1;
+  }
+  const Bytes whole = fixture::save_file(spec);
+  seed("save_screens", "used-slots", prefixed({1, 0}, whole));
+  seed("save_screens", "used-slots-move-two", prefixed({0, 2}, whole));
+  Bytes header = whole;
+  header[7] ^= 0x10;
+  seed("save_screens", "damaged-header", prefixed({0, 1}, header));
+  seed("save_screens", "damaged-header-with-previous", prefixed({2, 1}, header));
+  Bytes garbage(fixture::kSaveFileSize);
+  for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = uint8_t(i * 131 + (i >> 7));
+  seed("save_screens", "garbage", prefixed({0, 0}, garbage));
+  seed("save_screens", "empty", prefixed({0, 0}, {}));
+  Bytes cut = whole;
+  cut.resize(fixture::save_slot_offset(4) + 10);
+  seed("save_screens", "cut-in-slot-4", prefixed({1, 1}, cut));
+  spec.blocks[3][13150] = 7;
+  seed("save_screens", "character-out-of-range", prefixed({1, 1}, fixture::save_file(spec)));
+}
+
 void fx07_seeds() {
   // joints, part kind, carrier class, carrier kind, weapon type, points; then per spawn: op, row,
   // count, joint-and-mode, member, trail state, mask, effect flags, event reset.
@@ -1538,13 +1566,13 @@ void fx07_seeds() {
   seed("fx07", "trails-short-model", {3, 5, 2, 0, 0, 1, 1, 4, 3, 0x85, 0, 1, 3, 2, 1});
   seed("fx07", "glow-chain-below-zero", {2, 1, 2, 0, 0, 1, 0, 9, 0, 0, 0, 2, 1, 0, 0});
   // Part routines, emitters, script trails, rings and followers, with the flag bits set.
-  seed("fx07", "gun-routines", {8, 2, 1, 0, 1, 1, 2, 0, 0, 0, 1, 1, 1, 0, 0x3f, 2, 0, 0, 0, 3,
-                                 1, 1, 0, 0x08, 2, 0, 0, 0, 6, 1, 1, 0, 0x08});
-  seed("fx07", "emitters-and-rings", {4, 2, 0, 0, 1, 1, 4, 0, 0, 0, 1, 1, 1, 0, 0x10, 4, 0, 0, 0,
-                                       5, 1, 1, 0, 0x05, 12, 0, 0, 0, 4, 1, 1, 0, 0});
-  seed("fx07", "script-trails", {6, 5, 6, 64, 0, 1, 6, 45, 2, 0x07, 20, 1, 1, 0, 1, 9, 30, 3, 0,
-                                  12, 1, 1, 0, 2, 11, 3, 0, 0x85, 9, 1, 1, 0, 0x20, 14, 1, 0, 0x83,
-                                  0x33, 1, 1, 0, 0});
+  seed("fx07", "gun-routines", {8, 2, 1, 0, 1, 1, 2,    0, 0, 0, 1, 1, 1, 0, 0x3f, 2,   0,
+                                0, 0, 3, 1, 1, 0, 0x08, 2, 0, 0, 0, 6, 1, 1, 0,    0x08});
+  seed("fx07", "emitters-and-rings", {4, 2, 0, 0, 1, 1, 4,    0,  0, 0, 1, 1, 1, 0, 0x10, 4, 0,
+                                      0, 0, 5, 1, 1, 0, 0x05, 12, 0, 0, 0, 4, 1, 1, 0,    0});
+  seed("fx07", "script-trails",
+       {6, 5, 6, 64, 0, 1, 6,    45, 2, 0x07, 20, 1,    1,  0, 1, 9,    30,   3, 0, 12, 1,
+        1, 0, 2, 11, 3, 0, 0x85, 9,  1, 1,    0,  0x20, 14, 1, 0, 0x83, 0x33, 1, 1, 0,  0});
 }
 
 // enemy_set: sub-group, event and area bytes, then a set chunk (one set of three entries over
@@ -1557,11 +1585,13 @@ void enemy_set_seeds() {
   fixture::SetSpec a;
   a.budget = 3;
   a.live_cap = 4;
-  a.entries = {SetEntrySpec{.id = 3, .kind = 2, .group = 1}, SetEntrySpec{.id = 4, .kind = 7, .group = 1},
+  a.entries = {SetEntrySpec{.id = 3, .kind = 2, .group = 1},
+               SetEntrySpec{.id = 4, .kind = 7, .group = 1},
                SetEntrySpec{.id = 70, .kind = 14, .group = 2}};
   a.respawns = {SetEntrySpec{.id = 2, .kind = 2, .group = 1}};
-  a.groups = {SetGroupSpec{0, {SetPointSpec{.x = 100, .group = 1}, SetPointSpec{.x = 300, .group = 2},
-                               SetPointSpec{.x = 500, .group = 1, .use = 1}}}};
+  a.groups = {SetGroupSpec{0,
+                           {SetPointSpec{.x = 100, .group = 1}, SetPointSpec{.x = 300, .group = 2},
+                            SetPointSpec{.x = 500, .group = 1, .use = 1}}}};
   fixture::SetSpec b = a;
   b.groups.push_back(SetGroupSpec{1, {SetPointSpec{.z = -40, .yaw = 1024, .group = 1, .use = 0}}});
   const Bytes chunk = fixture::enemy_set_chunk({a, b});
@@ -1602,14 +1632,14 @@ void sb_lists_seeds() {
 // of two entries ended by 0xff.
 void act_records_seeds() {
   seed("act_records", "full-record",
-       {2, 0x05, 0x09, 0x03, 0x00, 0x0c, 0x00, 0x40, 0x00, 0x00, 0xff, 0x01, 0x00, 0x50, 0x00,
-        0x02, 0x00});
+       {2, 0x05, 0x09, 0x03, 0x00, 0x0c, 0x00, 0x40, 0x00, 0x00, 0xff, 0x01, 0x00, 0x50, 0x00, 0x02,
+        0x00});
   seed("act_records", "flinch-push-short", {16, 0x01, 0x02, 0x03, 0x00, 0x04, 0x00, 0x07, 0x02});
   seed("act_records", "side-records",
        {21, 0x01, 0x01, 0x03, 0x00, 0x05, 0x00, 0x02, 0x00, 0x08, 0x00, 0x00, 0x00});
   seed("act_records", "chain",
-       {0, 0x01, 0x00, 0x03, 0x00, 0x20, 0x00, 0x02, 0x08, 0x05, 0x00, 0x02, 0x00, 0x04, 0x00,
-        0x10, 0x00, 0x00, 0x04, 0xff, 0xff, 0xff, 0x00});
+       {0,    0x01, 0x00, 0x03, 0x00, 0x20, 0x00, 0x02, 0x08, 0x05, 0x00, 0x02,
+        0x00, 0x04, 0x00, 0x10, 0x00, 0x00, 0x04, 0xff, 0xff, 0xff, 0x00});
 }
 
 // zone_nav: the block's size (u24), eight points (i16 x, y, z), then runs {offset u24, length,
@@ -1625,8 +1655,8 @@ void zone_nav_seeds() {
   z1.links = {{0, 0, 2}};
   const Bytes block = fixture::nav_block({z0, z1});
   Bytes in = {uint8_t(block.size()), uint8_t(block.size() >> 8), uint8_t(block.size() >> 16)};
-  const int16_t points[8][3] = {{50, 0, 500},  {950, 300, 500}, {450, 0, 500}, {700, 0, 100},
-                                {-200, 0, 0},  {100, 500, 900}, {600, 0, 500}, {2000, 0, 2000}};
+  const int16_t points[8][3] = {{50, 0, 500}, {950, 300, 500}, {450, 0, 500}, {700, 0, 100},
+                                {-200, 0, 0}, {100, 500, 900}, {600, 0, 500}, {2000, 0, 2000}};
   for (const auto& p : points)
     for (int16_t v : p) in.insert(in.end(), {uint8_t(v), uint8_t(uint16_t(v) >> 8)});
   Bytes runs;
@@ -1664,7 +1694,7 @@ void svld_seeds() {
     s[1] = uint8_t(n % 4);        // difficulty
     s[2] = n == 3 ? 0x1a : 0x01;  // area 0x91A or 0x101
     s[3] = n == 3 ? 0x09 : 0x01;
-    s[7] = 0x01;                  // play time past the cap
+    s[7] = 0x01;  // play time past the cap
     s[6] = 0x60;
     s[12] = uint8_t(n);      // save count
     s[14] = uint8_t(n % 5);  // character, 4 past the names
@@ -1695,14 +1725,15 @@ void map_data_seeds() {
 // difficulty, challenge; then per op: op, argument, frame bits bytes 2 and 3.
 void fx06_seeds() {
   seed("fx06", "kind-0-death-bonus",
-       {4, 2, 0, 2, 0, 0, 0, 0, 0, 100, 0, 0, 0, 1, 0, 0, 0, 3, 1, 0, 0, 0, 0, 1, 0, 232, 3, 232, 3,
-        100, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0});
-  seed("fx06", "past-the-tables", {2, 2, 60, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 9, 9, 9, 30, 30, 9,
-                                   9, 200, 9, 9, 10, 0, 20, 0, 100, 0, 0, 0, 1, 9, 0, 4, 200, 0,
-                                   0, 1, 1, 0, 0});
-  seed("fx06", "shedding-and-marks", {8, 2, 1, 0, 0, 0, 0, 0, 0, 50, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0,
-                                      0, 0, 1, 7, 100, 0, 200, 0, 100, 0, 50, 0, 1, 2, 0, 6, 1, 8,
-                                      0, 6, 1, 8, 0, 10, 0, 0x10, 1, 7, 0x83, 0, 0, 11, 0, 0, 0});
+       {4, 2, 0, 2, 0,   0, 0,   0, 0,   100, 0, 0, 0, 1, 0, 0, 0, 3, 1, 0, 0,
+        0, 0, 1, 0, 232, 3, 232, 3, 100, 0,   0, 0, 0, 0, 0, 0, 1, 0, 0, 0});
+  seed("fx06", "past-the-tables",
+       {2, 2, 60, 0, 0,  0, 0,   0, 0, 0, 0, 0, 0, 9, 9,   9, 9, 30, 30, 9, 9, 200,
+        9, 9, 10, 0, 20, 0, 100, 0, 0, 0, 1, 9, 0, 4, 200, 0, 0, 1,  1,  0, 0});
+  seed("fx06", "shedding-and-marks",
+       {8, 2, 1, 0, 0, 0,   0, 0,    0, 50,  0,    0,  8, 0,  0, 0, 0, 0, 0,
+        0, 0, 0, 1, 7, 100, 0, 200,  0, 100, 0,    50, 0, 1,  2, 0, 6, 1, 8,
+        0, 6, 1, 8, 0, 10,  0, 0x10, 1, 7,   0x83, 0,  0, 11, 0, 0, 0});
 }
 
 void fx11_seeds() {
@@ -1730,8 +1761,8 @@ void fx11_seeds() {
   rec(c, 0, {0xff, 3, 0, 0, 1, 0, 1, 0});  // a tall beacon shining down
   rec(c, 0, {0xff, 2, 0, 0, 0, 1, 2, 1});  // a wide one shining up
   // A dome flash: 32 columns, 4 rings, radius 500.
-  rec(c, 12, {0, 0, 79, 31, 1, 2, 5, 2, 0, 0, 10, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-              0xfa, 0x43});
+  rec(c, 12, {0, 0, 79, 31, 1, 2, 5, 2, 0, 0, 10, 0, 4,    0,
+              0, 0, 0,  0,  0, 0, 0, 0, 0, 0, 0,  0, 0xfa, 0x43});
   seed("fx11", "beacons-dome", c);
 }
 
@@ -1775,6 +1806,7 @@ int main(int argc, char** argv) {
   fx03_seeds();
   hud_summary_seeds();
   save_seeds();
+  save_screens_seeds();
   fx07_seeds();
   enemy_set_seeds();
   sb_lists_seeds();

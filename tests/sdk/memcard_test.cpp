@@ -227,7 +227,9 @@ TEST_F(Memcard, PathsCannotLeaveTheSaveFolder) {
   EXPECT_EQ(poll().result, 0);
   sceMcChdir(0, 0, "..", nullptr);
   EXPECT_EQ(poll().result, 0);
-  EXPECT_GE(open("SAVE/../y", kMcOpenCreate), 0);
+  const int32_t fd = open("SAVE/../y", kMcOpenCreate);
+  EXPECT_GE(fd, 0);
+  sceMcClose(fd);
   EXPECT_TRUE(fs::exists(save_ / "y"));
 }
 
@@ -325,7 +327,9 @@ TEST_F(Memcard, FailedFolderCallsGiveMinusFour) {
   sceMcChdir(0, 0, "/missing", nullptr);
   EXPECT_EQ(poll().result, kMcResultNoEntry);
   // The current folder stayed where it was.
-  EXPECT_GE(open("here", kMcOpenCreate), 0);
+  const int32_t fd = open("here", kMcOpenCreate);
+  EXPECT_GE(fd, 0);
+  sceMcClose(fd);
   EXPECT_TRUE(fs::exists(save_ / "SAVE" / "here"));
 
   // A mkdir that fails after a call with a non-negative result does not keep that result.
@@ -346,6 +350,9 @@ TEST_F(Memcard, TransfersThatFailGiveNegativeResults) {
       {"write fails half-way", os::IoOp::Write, EIO, kMcResultFailed},
       {"disk full", os::IoOp::Write, ENOSPC, kMcResultNoSpace},
       {"flush fails", os::IoOp::Sync, EIO, kMcResultFailed},
+      // A folder that takes no write counts as a full card.
+      {"read-only folder", os::IoOp::Write, EROFS, kMcResultNoSpace},
+      {"no permission", os::IoOp::Write, EACCES, kMcResultNoSpace},
       {"read fails half-way", os::IoOp::Read, EIO, kMcResultFailed},
   };
   std::vector<char> buf(100, 'w');
@@ -530,6 +537,119 @@ TEST_F(Memcard, AWriteFailingAtAnyStepLeavesTheOldFileWhole) {
     EXPECT_FALSE(saved);
     EXPECT_EQ(now, 1);
   }
+}
+
+// The copy a file opened for writing gets cannot be made (its copying fails): the descriptor's
+// writes fail with the copy's error, and the file stays as it was.
+TEST_F(Memcard, AFileWhoseCopyCannotBeMadeTakesNoWrite) {
+  std::ofstream(save_ / "r", std::ios::binary) << std::string(50, 'r');
+  for (int error : {EROFS, EIO}) {
+    os::set_io_fault_hook([error](os::IoOp op, uint64_t, uint32_t) {
+      return op == os::IoOp::Write ? os::IoFault{0, error} : os::IoFault{};
+    });
+    const int32_t fd = open("/r", kMcOpenWrite);
+    ASSERT_GE(fd, 0);
+    os::set_io_fault_hook(nullptr);
+    sceMcWrite(fd, "new", 3);
+    EXPECT_EQ(poll().result, error == EROFS ? kMcResultNoSpace : kMcResultFailed) << error;
+    sceMcClose(fd);
+    EXPECT_EQ(read_all(save_ / "r"), std::string(50, 'r'));
+  }
+}
+
+// A failed write that the caller writes again at its place, whole, no longer stands in the way of
+// the commit; one written again elsewhere, or only in part, still does.
+TEST_F(Memcard, AFailedWriteWrittenAgainAtItsPlaceCommits) {
+  const struct {
+    const char* what;
+    int32_t again_at;
+    int32_t again_bytes;
+    bool committed;
+  } cases[] = {
+      {"the same bytes again", 0, 128, true},
+      {"from further on", 64, 64, false},
+      {"only in part", 0, 64, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(save_ / "SAVE", std::ios::binary | std::ios::trunc) << test::mc_save_bytes(1);
+    const std::string bytes = test::mc_save_bytes(2);
+    bool failed_once = false;
+    os::set_io_fault_hook([&](os::IoOp op, uint64_t, uint32_t n) {
+      if (op != os::IoOp::Write || n != 128 || failed_once) return os::IoFault{};
+      failed_once = true;
+      return os::IoFault{40, EIO};
+    });
+    const int32_t fd = open("/SAVE", kMcOpenWrite);
+    sceMcWrite(fd, bytes.data(), 128);
+    EXPECT_EQ(poll().result, kMcResultFailed);
+    sceMcSeek(fd, c.again_at, 0);
+    sceMcWrite(fd, bytes.data() + c.again_at, c.again_bytes);
+    EXPECT_EQ(poll().result, c.again_bytes);
+    sceMcSeek(fd, 128, 0);
+    sceMcWrite(fd, bytes.data() + 128, 128);
+    EXPECT_EQ(poll().result, 128);
+    sceMcClose(fd);
+    EXPECT_EQ(poll().result, c.committed ? kMcResultOk : kMcResultFailed);
+    os::set_io_fault_hook(nullptr);
+    EXPECT_EQ(test::mc_whole_save(read_all(save_ / "SAVE")), c.committed ? 2 : 1);
+  }
+}
+
+// A file appears under its name only when its first save is committed: one whose save failed or
+// was given up leaves no empty file behind, and none is listed while it is written.
+TEST_F(Memcard, ANewFileAppearsOnlyAtItsCommit) {
+  const int32_t fd = open("/NEW", kMcOpenCreate);
+  EXPECT_FALSE(fs::exists(save_ / "NEW"));
+  McDirEntry table[8] = {};
+  sceMcGetDir(0, 0, "/*", 0, 8, table);
+  EXPECT_EQ(poll().result, 2);  // "." and ".."
+  McCloseDiscard(fd);
+  EXPECT_FALSE(fs::exists(save_ / "NEW"));
+
+  os::set_io_fault_hook([](os::IoOp op, uint64_t, uint32_t) {
+    return op == os::IoOp::Write ? os::IoFault{0, ENOSPC} : os::IoFault{};
+  });
+  EXPECT_FALSE(test::mc_save("/NEW", 1));
+  EXPECT_FALSE(fs::exists(save_ / "NEW"));
+  os::set_io_fault_hook(nullptr);
+  EXPECT_TRUE(test::mc_save("/NEW", 1));
+  EXPECT_EQ(test::mc_whole_save(read_all(save_ / "NEW")), 1);
+}
+
+// Once the rename has put the save in place it loads: a folder flush failing after it does not
+// make the save a failed one (that would tell the player the previous save is still there).
+TEST_F(Memcard, AFolderFlushFailingAfterTheRenameLeavesTheSaveDone) {
+  std::ofstream(save_ / "SAVE", std::ios::binary) << test::mc_save_bytes(1);
+  os::set_io_fault_hook([](os::IoOp op, uint64_t, uint32_t) {
+    return op == os::IoOp::SyncFolder ? os::IoFault{0, EIO} : os::IoFault{};
+  });
+  EXPECT_TRUE(test::mc_save("/SAVE", 2));
+  os::set_io_fault_hook(nullptr);
+  EXPECT_EQ(test::mc_whole_save(read_all(save_ / "SAVE")), 2);
+}
+
+// A save folder the card cannot use is told once, in words that name it and the setting; the
+// card is then absent, so the game goes on as without one.
+TEST_F(Memcard, ASaveFolderThatIsAFileIsToldInWordsAndGivesNoCard) {
+  const fs::path file = dir_ / "not-a-folder";
+  std::ofstream(file) << "x";
+  setenv("VDR3_SAVE", file.c_str(), 1);
+  test::BoxRecorder boxes;
+  ASSERT_EQ(sceMcInit(), 0);
+  ASSERT_EQ(boxes.count(), 1u);
+  EXPECT_NE(boxes.boxes()[0].text.find(file.string()), std::string::npos) << boxes.boxes()[0].text;
+  EXPECT_NE(boxes.boxes()[0].text.find("is not a folder"), std::string::npos);
+  EXPECT_NE(boxes.boxes()[0].text.find("VDR3_SAVE names the folder that holds the saves"),
+            std::string::npos);
+  int32_t type = 0;
+  McGetCardInfo(0, 0, &type, nullptr, nullptr);
+  EXPECT_EQ(poll().result, kMcResultNoCard);
+  sceMcMkdir(0, 0, "/SAVE");
+  EXPECT_EQ(poll().result, kMcResultNoCard);
+  EXPECT_EQ(boxes.count(), 1u);
+  setenv("VDR3_SAVE", save_.c_str(), 1);
+  ASSERT_EQ(sceMcInit(), 0);
 }
 
 }  // namespace

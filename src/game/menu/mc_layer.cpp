@@ -133,14 +133,21 @@ int32_t issue_chdir(McPort& p, int32_t port, int32_t slot, bool) {
 }
 Verdict judge_chdir(McPort&, int32_t r) { return final_if(r == 0 || r == -2 || r == -4); }
 
-int32_t issue_getdir(McPort& p, int32_t port, int32_t slot, bool) {
+// Mode 0 starts a listing, any other continues the one in progress past what it gave.
+int32_t issue_listing(McPort& p, int32_t port, int32_t slot, uint32_t mode) {
   // The tables are carved again when the static region was emptied since the start-up.
   const uint32_t tables = entry_tables();
   p.entry_table = tables ? tables + uint32_t(port) * kMcEntryTableBytes : 0;
   char pattern[kMcPathBytes + kMcFileNameBytes];
   full_name(p, "*", pattern);
-  return g_calls->get_dir(port, slot, pattern, 0, int32_t(kMcEntries),
+  return g_calls->get_dir(port, slot, pattern, mode, int32_t(kMcEntries),
                           emu::to_ptr<McDirEntry>(p.entry_table));
+}
+int32_t issue_getdir(McPort& p, int32_t port, int32_t slot, bool) {
+  return issue_listing(p, port, slot, 0);
+}
+int32_t issue_getdir_more(McPort& p, int32_t port, int32_t slot, bool) {
+  return issue_listing(p, port, slot, 1);
 }
 Verdict judge_getdir(McPort& p, int32_t r) {
   // The table holds 32 entries whatever count a card reports.
@@ -181,6 +188,7 @@ constexpr OpKind kOps[kMcOpCount] = {
     {},
 };
 constexpr OpKind kEntSpace = {issue_ent_space, judge_ent_space, value_zero, 1, false};
+constexpr OpKind kListMore = {issue_getdir_more, judge_getdir, value_zero, 1, false};
 
 int32_t g_close_first_result = 0;
 
@@ -247,6 +255,8 @@ int32_t mc_op_call(int32_t n, int32_t port, int32_t slot) {
 }
 
 int32_t mc_op_free_entries(int32_t port, int32_t slot) { return run(kEntSpace, port, slot); }
+
+int32_t mc_op_list_more(int32_t port, int32_t slot) { return run(kListMore, port, slot); }
 
 int32_t mc_probe(int32_t port, int32_t slot) {
   McPort* p = port_of(port);

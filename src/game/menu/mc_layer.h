@@ -100,6 +100,9 @@ void mc_card_calls_install(const McCardCalls* calls);
 int32_t mc_op_call(int32_t n, int32_t port, int32_t slot);
 // The free-entry query: 1 while it runs, then 0 with the port's free entries set.
 int32_t mc_op_free_entries(int32_t port, int32_t slot);
+// The listing continued past the entries the last one gave (the table then holds the next ones):
+// 1 while it runs, then 0 with the entry count set as by a listing.
+int32_t mc_op_list_more(int32_t port, int32_t slot);
 // The card watch's light query: 1 while it runs, then the port's result.
 int32_t mc_probe(int32_t port, int32_t slot);
 // The first of the port's listed entries named `name` (any case), or -1.

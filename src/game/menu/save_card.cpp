@@ -158,13 +158,35 @@ Out read_failed(int32_t r, bool holds_file, bool card_error, bool missing) {
   return Out::Failed;
 }
 
-// Reports the failure of both files: the card error of "SAVE", else damage.
+// How the reading of both files failed.
+enum class ReadFailure { Card, Absent, Damaged };
+
+ReadFailure read_failure() {
+  const SaveLoadRecord& s = rec();
+  if (s.primary_result < 0 && !s.primary_missing) return ReadFailure::Card;
+  return s.primary_missing ? ReadFailure::Absent : ReadFailure::Damaged;
+}
+
+// Reports the failure of both files: the card error of "SAVE"; a "SAVE" that holds nothing (an
+// empty one too, as a failed first save of older builds left it) is no file, which the screens
+// create; else damage.
 void judge_read_failure() {
   SaveLoadRecord& s = rec();
-  if (s.primary_result < 0 && !s.primary_missing)
-    judge(s.primary_result);
-  else
-    set_error(kSaveErrDamaged);
+  switch (read_failure()) {
+    case ReadFailure::Card:
+      judge(s.primary_result);
+      break;
+    case ReadFailure::Absent:
+      DbgPrintf(
+          "save: \"%s\" holds nothing and there is no previous save; it is taken as "
+          "absent\n",
+          kSaveFileName);
+      set_error(kSaveErrNoFile);
+      break;
+    case ReadFailure::Damaged:
+      set_error(kSaveErrDamaged);
+      break;
+  }
   stop(s.owed_close);
 }
 
@@ -195,7 +217,8 @@ Out read_part(Part part, int32_t slot) {
       if (!io_ok(result())) return read_failed(result(), true, true, result() == -5);
       // A read stopped by the file's end moved less than the part: the part is cut short.
       s.part_damaged = result() < int32_t(p.size);
-      if (result() <= 0) s.primary_missing = !s.reading_previous;
+      // Nothing at the file's start: the file is empty (a part further on may just be cut off).
+      if (result() <= 0 && p.offset == 0) s.primary_missing = !s.reading_previous;
       s.sequence_step = kReadClose;
       [[fallthrough]];
     case kReadClose:
@@ -322,7 +345,7 @@ void mark_block_loaded() { save_mark_block_loaded(); }
 
 }  // namespace
 
-int32_t save_io_check() { return judge(result()); }
+int32_t save_io_check() { return judge(result()) == 1 ? 0 : -1; }
 
 int32_t save_read_header() { return read_sequence(Part::Header, 0, kHeaderVerified); }
 
@@ -344,12 +367,14 @@ int32_t save_write_slot(int32_t n) {
     set_error(kSaveErrDamaged);
     return finish();
   }
+  SaveDirectory& directory = save_buffers().directory;
   if (s.phase == 0) {
     // The first step sets the mode of the open that follows.
     mc_set_open_mode(kMcOpenWrite);
     save_state_save();
     save_block_build();
-    save_buffers().directory.slots[n].in_use = 1;
+    s.summary_before = directory.slots[n];
+    directory.slots[n].in_use = 1;
     save_summary_build(n);
     save_header_build();
     s.phase = 1;
@@ -357,7 +382,22 @@ int32_t save_write_slot(int32_t n) {
   }
   const WritePlan plan = {
       kMcOpenWrite, 3, {Part::Block, Part::Header, Part::Directory}, {int8_t(n), 0, 0}};
-  return write_sequence(plan, mark_block_loaded);
+  const int32_t done = write_sequence(plan, mark_block_loaded);
+  // The card kept its directory: so does the buffer the screens show it from.
+  if (done && s.error_mode) {
+    directory.slots[n] = s.summary_before;
+    save_seal(&directory, sizeof directory);
+  }
+  return done;
+}
+
+void save_header_fresh() {
+  DbgPrintf(
+      "save: the profile header of \"%s\" is damaged and no previous save holds it; the "
+      "next write makes a new one\n",
+      kSaveFileName);
+  save_buffers().header = SaveHeader{};
+  save_header_build();
 }
 
 int32_t save_write_header() {
@@ -371,6 +411,16 @@ int32_t save_write_header() {
         return 0;
       case Out::Failed:
         s.card_file_verified &= uint8_t(~kHeaderVerified);
+        if (read_failure() == ReadFailure::Damaged) {
+          // The profile is written all the same, on a new header: the damaged file is kept
+          // aside by the write.
+          if (settling_close()) return 0;
+          save_header_fresh();
+          s.phase = 1;
+          s.sequence_step = 0;
+          s.reading_previous = 0;
+          break;
+        }
         judge_read_failure();
         return settling_close() ? 0 : finish();
       case Out::Ok:
@@ -394,10 +444,11 @@ namespace {
 enum CreatePhase : uint8_t {
   kCreateLook,        // is there a "SAVE" (or a previous save) after all?
   kCreateDirectory,   // "SAVE" exists: its directory too
+  kCreateSalvage,     // "SAVE" exists with a damaged header: is its directory whole?
   kCreateBackupDir,   // only the previous save: its directory
   kCreateBackupRead,  // only the previous save: all of it
   kCreatePutBack,     // ... written back as "SAVE"
-  kCreateFresh,       // nothing: a new file
+  kCreateFresh,       // nothing usable: a new file
 };
 
 void create_phase(uint8_t next) {
@@ -405,6 +456,35 @@ void create_phase(uint8_t next) {
   s.phase = next;
   s.sequence_step = 0;
   s.part_damaged = 0;
+}
+
+// A file the screens cannot use (its directory, or all of it, damaged with no previous save that
+// holds it) gives way to a new one: the write keeps it aside whole under the damaged file's
+// name, so that nothing of it is lost, and the player can save again.
+void create_fresh_over_damaged() {
+  DbgPrintf(
+      "save: \"%s\" is damaged and no previous save holds it; it is kept as \"%s\" and a "
+      "new file is made\n",
+      kSaveFileName, kSaveDamagedName);
+  rec().card_file_verified = 0;
+  create_phase(kCreateFresh);
+}
+
+// A read of the creation's failed: a card error ends it; else the file is made anew.
+int32_t create_read_failed(bool damaged_file_there) {
+  SaveLoadRecord& s = rec();
+  if (read_failure() == ReadFailure::Card) {
+    judge_read_failure();
+    return settling_close() ? 0 : finish();
+  }
+  if (settling_close()) return 0;
+  s.reading_previous = 0;
+  if (damaged_file_there) {
+    create_fresh_over_damaged();
+  } else {
+    create_phase(kCreateFresh);
+  }
+  return 0;
 }
 
 }  // namespace
@@ -428,29 +508,31 @@ int32_t save_file_create() {
         s.reading_previous = 1;
         return 0;
       }
-      if (s.primary_missing) {
+      if (read_failure() == ReadFailure::Damaged) {
+        // "SAVE" is there but neither it nor the previous save has a whole header: its slots
+        // are kept when its directory is whole.
         if (settling_close()) return 0;
+        s.card_file_verified = 0;
         s.reading_previous = 0;
-        create_phase(kCreateFresh);
+        create_phase(kCreateSalvage);
         return 0;
       }
-      // "SAVE" is there but neither it nor the previous save verifies: both are kept.
-      s.card_file_verified = 0;
-      set_error(kSaveErrDamaged);
-      stop(s.owed_close);
-      return settling_close() ? 0 : finish();
+      return create_read_failed(false);
     }
     case kCreateDirectory:
+    case kCreateSalvage:
     case kCreateBackupDir: {
-      const bool backup = s.phase == kCreateBackupDir;
+      const uint8_t phase = s.phase;
       const Out o = read_part(Part::Directory, 0);
       if (o == Out::Running) return 0;
-      if (o == Out::Failed) {
-        judge_read_failure();
-        return settling_close() ? 0 : finish();
-      }
-      if (!backup) {
+      if (o == Out::Failed) return create_read_failed(phase != kCreateBackupDir);
+      if (phase == kCreateDirectory) {
         if (!s.reading_previous) s.card_file_verified |= kDirectoryVerified;
+        return finish();
+      }
+      if (phase == kCreateSalvage) {
+        s.card_file_verified = 0;
+        save_header_fresh();
         return finish();
       }
       create_phase(kCreateBackupRead);
@@ -460,10 +542,7 @@ int32_t save_file_create() {
     case kCreateBackupRead: {
       const Out o = read_part(Part::Whole, 0);
       if (o == Out::Running) return 0;
-      if (o == Out::Failed) {
-        judge_read_failure();
-        return settling_close() ? 0 : finish();
-      }
+      if (o == Out::Failed) return create_read_failed(false);
       s.reading_previous = 0;
       s.card_file_verified = 0;  // nothing to keep: "SAVE" is missing
       create_phase(kCreatePutBack);

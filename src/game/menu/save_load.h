@@ -57,6 +57,8 @@ struct SaveLoadRecord : SaveHeader {
   uint8_t part_damaged = 0;
   uint8_t primary_missing = 0;  // "SAVE" could not be opened or gave no byte
   int32_t primary_result = 0;   // its card error, or 1 when it was damaged
+  // The summary a slot write replaces in the directory buffer: put back when the write fails.
+  SlotSummary summary_before = {};
   SaveBlockHead loaded;
   SaveDirectory directories[2] = {};
   SaveBlock block_copy = {};

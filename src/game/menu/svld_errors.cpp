@@ -1,7 +1,6 @@
 // The seven error handlers of the save and load screens, by error index. Each ends by going back
 // to the slot list (the boot: its question), by restarting the card check, or by handing over to
 // another handler.
-#include "diag/dbg_output.h"
 #include "game/menu/mc_layer.h"
 #include "game/menu/menu_services.h"
 #include "game/menu/save_build.h"
@@ -231,7 +230,6 @@ void create() {
 }
 
 void damaged() {
-  SaveScreenState& c = scr();
   if (step() == 0) {
     if (counting()) return;
     rec().operation_kind = 0;
@@ -239,25 +237,7 @@ void damaged() {
     step() = 1;
     return;
   }
-  if (counting()) return;
-  // The list would read the same damage again with no cancel read on the way: the second time
-  // the screen ends as after cancel, writing nothing.
-  const uint8_t part = c.damage_pending;
-  c.damage_pending = 0;
-  if (!boot() && part != 0) {
-    if (c.damaged_parts & part) {
-      DbgPrintf("save screen: the %s is damaged again; the screen ends with nothing written%s\n",
-                part == kSvldDamagedHeader ? "profile header" : "slot directory",
-                rec().variant == kSvldProfile ? " (the profile was not saved)" : "");
-      rec().error_mode = 0;
-      c.damaged_parts = 0;
-      if (rec().variant == kSvldLoad) c.result = -1;
-      svld_close_screen();
-      return;
-    }
-    c.damaged_parts |= part;
-  }
-  back();
+  if (!counting()) back();
 }
 
 void no_space() {

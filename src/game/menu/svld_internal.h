@@ -9,8 +9,6 @@
 inline constexpr uint8_t kSvldCheckWait = 3;
 // The boot card check's question step.
 inline constexpr uint8_t kSvldBootQuestion = 5;
-// The parts whose damage the slot lists remember.
-inline constexpr uint8_t kSvldDamagedHeader = 1, kSvldDamagedDirectory = 2;
 // Free units a save file needs.
 inline constexpr int32_t kSvldFreeUnitsNeeded = 379;
 

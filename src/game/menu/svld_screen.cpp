@@ -69,8 +69,6 @@ void set_up(uint8_t variant) {
   s.error_mode = 0;
   s.chunk_count = 0;
   c.card_watch_off = 0;
-  c.damaged_parts = 0;
-  c.damage_pending = 0;
   s.variant = variant;
   save_buffers_clear();
   state_word_0() |= kScreenUp;

@@ -38,10 +38,6 @@ struct SaveScreenState {
   uint8_t card_watch_off = 0;
   uint8_t saved = 0;
   SvldPicture picture;
-  // The parts a damaged read found on the way to the current list: a second damage of the same
-  // part ends the screen instead of showing the list again.
-  uint8_t damaged_parts = 0;
-  uint8_t damage_pending = 0;  // the part of the error now shown
 };
 
 // What the screens need of the layers above.

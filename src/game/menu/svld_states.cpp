@@ -41,45 +41,51 @@ void go(uint8_t sub_state, uint8_t step) {
 // A card sequence polled to its end: true on the call it finishes without an error.
 bool sequence_ok(int32_t (*seq)()) { return seq() == 1 && !rec().error_mode; }
 
-// The damage a read left marks its part, so that the same damage seen again ends the screen.
-bool read_part(int32_t (*seq)(), uint8_t part) {
-  if (seq() != 1) return false;
-  SaveScreenState& c = scr();
-  if (rec().error_mode) {
-    c.damage_pending = rec().error_index == kSaveErrDamaged ? part : 0;
-    return false;
+// A part read damaged, in "SAVE" and in the previous save: the sequence ended with index 5.
+bool ended_damaged() { return rec().error_mode && rec().error_index == kSaveErrDamaged; }
+
+void clear_error() {
+  rec().error_mode = 0;
+  rec().error_index = 0;
+}
+
+// The header, once read: a damaged one gives way to a new header, so that the file's slots stay
+// reachable and a save can be made. False while it runs or after another error.
+bool header_read() {
+  if (save_read_header() != 1) return false;
+  if (ended_damaged()) {
+    clear_error();
+    save_header_fresh();
   }
-  c.damaged_parts &= uint8_t(~part);
-  return true;
+  return !rec().error_mode;
+}
+
+// The directory, once read: without a whole one no slot can be offered, so the file is taken as
+// none and the create handler keeps it aside and makes a new one (the load screen closes).
+bool directory_read() {
+  if (save_read_directory() != 1) return false;
+  if (ended_damaged()) svld_set_error(kSaveErrNoFile);
+  return !rec().error_mode;
 }
 
 // One card operation followed by the judging routine; true once it went through.
 bool card_op(int32_t op) {
   if (running(op)) return false;
-  return save_io_check() == 1;
+  return save_io_check() == 0;
+}
+
+// The listing continued, judged as a listing is.
+bool listed_more() {
+  if (mc_op_list_more(port(), 0) == 1) return false;
+  return save_io_check() == 0;
 }
 
 bool save_listed() { return mc_dir_find(port(), kSaveFileName) >= 0; }
 
-// A listing holds 32 entries, so a folder of more may hold "SAVE" unlisted.
+// A listing gives 32 entries at a time: one that filled its table is continued until "SAVE" is
+// found or the folder's entries end.
 bool listing_full() { return g_McState.ports[port() & 1].entry_count >= int32_t(kMcEntries); }
 
-// Whether "SAVE" is there beside a full listing: it is opened for reading and closed again.
-// -1 while that runs, else 1 there, 0 not.
-int32_t save_beyond_listing() {
-  SaveLoadRecord& s = rec();
-  if (s.sequence_step == 0) {
-    mc_set_file_name(kSaveFileName);
-    mc_set_open_mode(uint16_t(kMcOpenRead));
-    if (running(kMcOpOpen)) return -1;
-    if (mc_result(port()) < 0) return 0;
-    s.sequence_step = 1;
-  }
-  mc_set_close_discards(false);
-  if (running(kMcOpClose)) return -1;
-  s.sequence_step = 0;
-  return 1;
-}
 uint8_t room_bit() {
   return mc_free_units(port()) < kSvldFreeUnitsNeeded ? kCheckNoRoom : kCheckRoom;
 }
@@ -93,7 +99,7 @@ enum BootCheck : uint8_t {
   kBcList,
   kBcNextPort,
   kBcQuestion,
-  kBcBeyondListing
+  kBcListMore
 };
 
 void boot_next_port() {
@@ -157,8 +163,9 @@ void boot_card_check() {
       next(kBcNextPort);
       return;
     }
-    case kBcList: {
-      if (running(kMcOpGetDir)) return;
+    case kBcList:
+    case kBcListMore: {
+      if (s.sub_step == kBcList ? running(kMcOpGetDir) : mc_op_list_more(port(), 0) == 1) return;
       const int32_t r = mc_result(port());
       if (r >= 0) {
         if (save_listed()) {
@@ -166,7 +173,7 @@ void boot_card_check() {
           return;
         }
         if (listing_full()) {
-          next(kBcBeyondListing);
+          next(kBcListMore);
           return;
         }
         bits |= room_bit();
@@ -183,17 +190,6 @@ void boot_card_check() {
     case kBcNextPort:
       boot_next_port();
       return;
-    case kBcBeyondListing: {
-      const int32_t there = save_beyond_listing();
-      if (there < 0) return;
-      if (there) {
-        go(1, 0);
-        return;
-      }
-      bits |= room_bit();
-      next(kBcNextPort);
-      return;
-    }
     default: {
       if (mc_card_status(0) == 1 || mc_card_status(1) == 1) {
         next(kBcReset);
@@ -210,7 +206,20 @@ void boot_card_check() {
   }
 }
 
-enum BootLoad : uint8_t { kBlWait, kBlHeader, kBlOwn, kBlTitleA, kBlTitleB, kBlApply, kBlEnd };
+enum BootLoad : uint8_t {
+  kBlWait,
+  kBlHeader,
+  kBlOwn,
+  kBlTitleA,
+  kBlTitleB,
+  kBlApply,
+  kBlEnd,
+  kBlDirectory
+};
+
+void boot_probes_next() {
+  next(save_buffers().header.unlock[kProfileOwnDirectory] == 0 ? kBlOwn : kBlTitleA);
+}
 
 void boot_load() {
   SaveLoadRecord& s = rec();
@@ -221,8 +230,19 @@ void boot_load() {
       next(kBlHeader);
       [[fallthrough]];
     case kBlHeader:
-      if (!sequence_ok(save_read_header)) return;
-      next(save_buffers().header.unlock[kProfileOwnDirectory] == 0 ? kBlOwn : kBlTitleA);
+      if (save_read_header() != 1) return;
+      if (ended_damaged()) {
+        // Whether the file's slots can be kept depends on its directory.
+        clear_error();
+        next(kBlDirectory);
+        return;
+      }
+      if (!rec().error_mode) boot_probes_next();
+      return;
+    case kBlDirectory:
+      if (!directory_read()) return;
+      save_header_fresh();
+      boot_probes_next();
       return;
     case kBlOwn:
       if (save_probe_own_dir() == 1) next(kBlTitleA);
@@ -242,8 +262,10 @@ void boot_load() {
       svld_close_message();
       next(kBlEnd);
       return;
-    default:
+    case kBlEnd:
       if (!counting()) svld_end_screen();
+      return;
+    default:
       return;
   }
 }
@@ -293,7 +315,7 @@ enum List : uint8_t {
   kLsPrompt,
   kLsChoose,
   kLsQuestion,
-  kLsBeyondListing
+  kLsListMore
 };
 
 bool used(int32_t slot) { return rec().directories[port() & 1].slots[slot].in_use != 0; }
@@ -317,10 +339,11 @@ bool list_read() {
       next(kLsList);
       [[fallthrough]];
     case kLsList:
-      if (!card_op(kMcOpGetDir)) return false;
+    case kLsListMore:
+      if (s.sub_step == kLsList ? !card_op(kMcOpGetDir) : !listed_more()) return false;
       if (!save_listed()) {
         if (listing_full()) {
-          next(kLsBeyondListing);
+          next(kLsListMore);
         } else {
           svld_set_error(kSaveErrNoFile);
         }
@@ -330,30 +353,24 @@ bool list_read() {
       [[fallthrough]];
     case kLsHeader:
       if (s.sub_step == kLsHeader) {
-        if (!read_part(save_read_header, kSvldDamagedHeader)) return false;
+        if (!header_read()) return false;
         if (s.variant == kSvldLoad) scr().slot_cursor = 0;
         next(kLsDirectory);
       }
       [[fallthrough]];
     case kLsDirectory:
-      if (!read_part(save_read_directory, kSvldDamagedDirectory)) return false;
+      if (!directory_read()) return false;
       s.directories[port() & 1] = save_buffers().directory;
       return true;
-    case kLsBeyondListing: {
-      const int32_t there = save_beyond_listing();
-      if (there == 0) svld_set_error(kSaveErrNoFile);
-      if (there == 1) next(s.variant == kSvldProfile ? kLsDirectory : kLsHeader);
-      return false;
-    }
     default:
       return false;
   }
 }
 
-// The list's card steps run up to the directory (or beside a full listing).
+// The list's card steps run up to the directory (or continue a full listing).
 bool list_reading() {
   const uint8_t step = rec().sub_step;
-  return step <= kLsDirectory || step == kLsBeyondListing;
+  return step <= kLsDirectory || step == kLsListMore;
 }
 
 // The next used slot from `from` in steps of `dir`, wrapping; `from` itself when none other.
@@ -523,7 +540,7 @@ void profile_write() {
       next(1);
       [[fallthrough]];
     case 1:
-      if (!read_part(save_write_header, kSvldDamagedHeader)) return;
+      if (!sequence_ok(save_write_header)) return;
       save_profile_merge();
       save_profile_apply();
       next(2);

@@ -329,7 +329,8 @@ bool create_directory(const Beneath& folder) {
   return made;
 }
 
-bool replace_beneath(const Beneath& from, const Beneath& to) {
+bool replace_beneath(const Beneath& from, const Beneath& to, int* flush_error) {
+  if (flush_error) *flush_error = 0;
   std::string from_name, to_name;
   int folder = open_parent(from, &from_name);
   if (folder < 0) return false;
@@ -345,7 +346,12 @@ bool replace_beneath(const Beneath& from, const Beneath& to) {
   // A link in the target's place is replaced, not followed: rename never follows it.
   ok = ok && !is_link_at(folder, from_name) && !hook_refuses(IoOp::Rename) &&
        ::renameat(folder, from_name.c_str(), folder, to_name.c_str()) == 0;
-  ok = ok && !hook_refuses(IoOp::SyncFolder) && ::fsync(folder) == 0;
+  if (ok && (hook_refuses(IoOp::SyncFolder) || ::fsync(folder) != 0)) {
+    if (flush_error)
+      *flush_error = errno ? errno : EIO;
+    else
+      ok = false;
+  }
   close_keeping_errno(to_folder);
   close_keeping_errno(folder);
   return ok;

@@ -95,8 +95,10 @@ bool create_directory(const Beneath& folder);
 
 // Renames a file over another in the same folder beneath a root, then flushes the folder so
 // that the rename survives a crash: the target is the old file or the new one, never a mix.
-// False (errno set) when either name is reached through a link or the rename fails.
-bool replace_beneath(const Beneath& from, const Beneath& to);
+// False (errno set) when either name is reached through a link or the rename fails. A folder
+// flush that fails after the rename fails the call too, unless `flush_error` is given: the call
+// then reports the rename done and leaves the flush's errno there (0 when it went through).
+bool replace_beneath(const Beneath& from, const Beneath& to, int* flush_error = nullptr);
 // Removes a file (not a folder) beneath a root; true when it is gone afterwards.
 bool remove_beneath(const Beneath& place);
 

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -246,14 +249,14 @@ TEST_F(SaveFile, IoCheckTurnsResultsIntoErrorIndices) {
     g_SaveLoad.variant = c.variant;
     g_McState.ports[0].card_type = 2;
     g_McState.ports[0].result = c.result;
-    EXPECT_EQ(save_io_check(), c.index == 0 ? 1 : 0) << c.result;
+    EXPECT_EQ(save_io_check(), c.index == 0 ? 0 : -1) << c.result;
     EXPECT_EQ(g_SaveLoad.error_index, c.index) << c.result << " kind " << c.kind;
   }
   // A card of another kind counts as none.
   g_SaveLoad.operation_kind = 0;
   g_McState.ports[0].card_type = 1;
   g_McState.ports[0].result = 0;
-  EXPECT_EQ(save_io_check(), 0);
+  EXPECT_EQ(save_io_check(), -1);
   EXPECT_EQ(g_SaveLoad.error_index, 1);
 }
 
@@ -376,7 +379,8 @@ TEST_F(SaveFile, AWriteKilledAtAnyPointLeavesAWholeSave) {
       }
       return os::IoFault{};
     });
-    EXPECT_FALSE(poll([] { return save_write_slot(3); }));
+    // Once the save is renamed into place it is done, whatever fails after.
+    EXPECT_EQ(poll([] { return save_write_slot(3); }), c.new_file);
     EXPECT_TRUE(dead) << "the kill point was never reached";
     restart();  // the next start
     const SaveBytes now = read_file(save_path());
@@ -393,24 +397,141 @@ TEST_F(SaveFile, AWriteKilledAtAnyPointLeavesAWholeSave) {
   }
 }
 
+// A card that takes no write (a read-only or full folder) shows as a full card (index 6), whether
+// the copy at the open or the slot's own write fails; the file and the screens' directory stay.
+// A player's crash as the card sees it: the save runs in a child process that is killed (SIGKILL)
+// at one of its file-layer calls, before the call or half-way through a transfer. After each
+// kill the next start finds the previous save whole (the new one once its last rename is done),
+// every part of it loads, and a new save goes through. Both the slot save over a file and the
+// first save, which creates it, are killed so.
+TEST_F(SaveFile, ASaveKilledAtAnyOfItsCallsLeavesALoadableSaveAndSavesAgain) {
+  for (bool first : {false, true}) {
+    int kills = 0;
+    for (int point = 0;; ++point) {
+      SCOPED_TRACE((first ? "first save, point " : "slot save, point ") + std::to_string(point));
+      const SaveBytes old = used_file(1);
+      fs::remove(previous_path());
+      fs::remove(save_path());
+      if (!first) write_file(save_path(), old);
+      restart();
+      if (!first) read_header_and_directory();
+      g_AreaState.area = 0x0CD;
+      std::fflush(nullptr);
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        int calls = 0;
+        bool die_next = false;
+        os::set_io_fault_hook([&](os::IoOp, uint64_t, uint32_t bytes) {
+          if (die_next) raise(SIGKILL);
+          const int call = calls++;
+          if (call == point / 2) {
+            if (point % 2 == 0 || bytes < 2) raise(SIGKILL);
+            die_next = true;  // half the bytes go through, then the process dies
+            return os::IoFault{int64_t(bytes / 2), EIO};
+          }
+          return os::IoFault{};
+        });
+        int32_t done = 0;
+        for (int k = 0; !done && k < 400; ++k)
+          done = first ? save_file_create() : save_write_slot(3);
+        if (die_next) raise(SIGKILL);
+        _exit(done == 1 && g_SaveLoad.error_mode == 0 ? 0 : 1);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      if (!WIFSIGNALED(status)) {
+        // The save ran past its last call: it went through.
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        break;
+      }
+      ASSERT_EQ(WTERMSIG(status), SIGKILL);
+      ++kills;
+      restart();  // the next start
+      if (first && !fs::exists(save_path())) {
+        ASSERT_TRUE(poll(save_file_create));
+      } else {
+        const SaveBytes now = read_file(save_path());
+        ASSERT_EQ(now.size(), kSaveFileBytes);
+        const bool is_new = now != old;
+        if (is_new && !first) EXPECT_EQ(now[fixture::save_slot_offset(3) + 13120], 0xCD);
+      }
+      read_header_and_directory();
+      for (int32_t n = 0; n < 10; ++n) ASSERT_TRUE(poll([n] { return save_read_block(n); })) << n;
+      g_AreaState.area = 0x0EF;
+      ASSERT_TRUE(poll([] { return save_write_slot(5); }));
+      restart();
+      read_header_and_directory();
+      ASSERT_TRUE(poll([] { return save_read_block(5); }));
+      EXPECT_EQ(save_buffers().block.area, 0x0EF);
+    }
+    EXPECT_GT(kills, 20) << "the kills never reached the save's calls";
+  }
+}
+
 TEST_F(SaveFile, AFolderThatTakesNoWriteGivesAnErrorAndKeepsTheFile) {
   for (int error : {EROFS, ENOSPC}) {
-    const SaveBytes old = used_file(1);
-    write_file(save_path(), old);
-    restart();
-    read_header_and_directory();
-    g_SaveLoad.operation_kind = 4;
-    os::set_io_fault_hook([error](os::IoOp op, uint64_t, uint32_t) {
-      return op == os::IoOp::Write ? os::IoFault{0, error} : os::IoFault{};
-    });
-    state_word_0() &= ~kS0SaveLoaded;
-    EXPECT_FALSE(poll([] { return save_write_slot(1); })) << error;
-    EXPECT_NE(g_SaveLoad.error_index, 0);
-    EXPECT_EQ(state_word_0() & kS0SaveLoaded, 0u);
-    os::set_io_fault_hook(nullptr);
-    EXPECT_EQ(read_file(save_path()), old) << error;
-    g_SaveLoad.operation_kind = 0;
+    for (uint32_t failing : {0u, uint32_t(sizeof(SaveBlock))}) {
+      SCOPED_TRACE(std::to_string(error) + (failing ? " at the slot write" : " at the copy"));
+      SaveBytes old = used_file(1);
+      old[kSaveDirectoryAt + 48] = 0;  // slot 1 unused
+      fixture::save_part_seal(&old[kSaveDirectoryAt], sizeof(SaveDirectory));
+      write_file(save_path(), old);
+      restart();
+      read_header_and_directory();
+      const SaveDirectory shown = save_buffers().directory;
+      g_SaveLoad.operation_kind = 4;
+      int slot_writes = 0;
+      os::set_io_fault_hook([&](os::IoOp op, uint64_t, uint32_t bytes) {
+        if (op != os::IoOp::Write || (failing && bytes != failing)) return os::IoFault{};
+        ++slot_writes;
+        return os::IoFault{0, error};
+      });
+      state_word_0() &= ~kS0SaveLoaded;
+      EXPECT_FALSE(poll([] { return save_write_slot(1); }));
+      EXPECT_GT(slot_writes, 0) << "the failing write was never reached";
+      EXPECT_EQ(g_SaveLoad.error_index, kSaveErrNoSpace);
+      EXPECT_EQ(state_word_0() & kS0SaveLoaded, 0u);
+      EXPECT_EQ(std::memcmp(&save_buffers().directory, &shown, sizeof shown), 0)
+          << "the directory shows the failed slot used";
+      os::set_io_fault_hook(nullptr);
+      EXPECT_EQ(read_file(save_path()), old);
+      g_SaveLoad.operation_kind = 0;
+    }
   }
+}
+
+// One transfer error part-way through the slot's write: the card layer writes it again from its
+// start, and the save commits as if nothing had failed.
+TEST_F(SaveFile, ASlotWriteRetriedAfterAFailedAttemptCommits) {
+  const SaveBytes old = used_file(1);
+  write_file(save_path(), old);
+  restart();
+  read_header_and_directory();
+  g_AreaState.area = 0x0AB;
+  int failures = 0;
+  os::set_io_fault_hook([&](os::IoOp op, uint64_t, uint32_t bytes) {
+    if (op != os::IoOp::Write || bytes != sizeof(SaveBlock) || failures++ > 0) return os::IoFault{};
+    return os::IoFault{4096, EIO};
+  });
+  ASSERT_TRUE(poll([] { return save_write_slot(3); }));
+  EXPECT_EQ(failures, 2) << "the write was not retried";
+  const SaveBytes now = read_file(save_path());
+  ASSERT_EQ(now.size(), old.size());
+  EXPECT_EQ(now[fixture::save_slot_offset(3) + 13120], 0xAB);
+  EXPECT_EQ(read_file(previous_path()), old);
+}
+
+// A "SAVE" that holds nothing, as a failed first save of older builds left it, is no file: the
+// screens create it (index 4) instead of calling it damaged.
+TEST_F(SaveFile, AnEmptySaveIsTakenAsAbsent) {
+  write_file(save_path(), {});
+  restart();
+  EXPECT_FALSE(poll(save_read_header));
+  EXPECT_EQ(g_SaveLoad.error_index, kSaveErrNoFile);
+  ASSERT_TRUE(poll(save_file_create));
+  EXPECT_EQ(fs::file_size(save_path()), kSaveFileBytes);
+  EXPECT_TRUE(poll(save_read_header));
 }
 
 TEST_F(SaveFile, CreateNeverWritesOverAFileAndPutsThePreviousSaveBack) {
@@ -429,15 +550,27 @@ TEST_F(SaveFile, CreateNeverWritesOverAFileAndPutsThePreviousSaveBack) {
   ASSERT_TRUE(poll(save_file_create));
   EXPECT_EQ(read_file(save_path()), used_file(5));
 
-  // A damaged file with no previous save is kept and reported.
+  // A damaged header with no previous save: the file keeps its slots and gets a new header in
+  // the buffer for its next write.
   SaveBytes bad = used_file(1);
   bad[7] ^= 1;
   write_file(save_path(), bad);
   fs::remove(previous_path());
   restart();
-  EXPECT_FALSE(poll(save_file_create));
-  EXPECT_EQ(g_SaveLoad.error_index, 5);
+  ASSERT_TRUE(poll(save_file_create));
   EXPECT_EQ(read_file(save_path()), bad);
+  EXPECT_TRUE(save_sealed(&save_buffers().header, sizeof(SaveHeader)));
+  EXPECT_EQ(save_buffers().directory.slots[4].in_use, 1);
+
+  // Damaged past use (its directory too): kept aside whole, and a new file made.
+  bad[kSaveDirectoryAt + 9] ^= 1;
+  write_file(save_path(), bad);
+  restart();
+  ASSERT_TRUE(poll(save_file_create));
+  EXPECT_EQ(read_file(dir_ / "SAVE" / kSaveDamagedName), bad);
+  EXPECT_EQ(fs::file_size(save_path()), kSaveFileBytes);
+  read_header_and_directory();
+  EXPECT_EQ(save_buffers().directory.slots[4].in_use, 0);
 }
 
 TEST_F(SaveFile, ProfileWriteBuildsOnTheCardsHeader) {

@@ -7,7 +7,10 @@
 #include "game/menu/save_card.h"
 #include "game/menu/save_format.h"
 #include "game/menu/svld_internal.h"
+#include "game/stage/area_state.h"
+#include "platform/os/file.h"
 #include "sdk/memcard.h"
+#include "support/box_recorder.h"
 #include "svld_world.h"
 
 namespace fs = std::filesystem;
@@ -19,17 +22,25 @@ constexpr uint8_t kChoosing = 6;
 
 using test::svld_recorder;
 
-// The card library's listing with "SAVE" moved behind every other entry.
+// The card library's listing with "SAVE" moved behind every other entry, `max` at a time.
 int32_t listing_save_last(int32_t port, int32_t slot, const char* name, uint32_t mode, int32_t max,
                           McDirEntry* table) {
+  static std::vector<McDirEntry> ordered;
+  static size_t next = 0;
   McDirEntry all[96] = {};
-  const int32_t r = sceMcGetDir(port, slot, name, mode, 96, all);
-  std::vector<McDirEntry> ordered;
-  for (const McDirEntry& e : all)
-    if (e.name[0] && std::strcmp(e.name, "SAVE") != 0) ordered.push_back(e);
-  for (const McDirEntry& e : all)
-    if (std::strcmp(e.name, "SAVE") == 0) ordered.push_back(e);
-  for (int32_t i = 0; i < max && i < int32_t(ordered.size()); ++i) table[i] = ordered[i];
+  if (mode == 0) {
+    sceMcGetDir(port, slot, name, 0, 96, all);
+    ordered.clear();
+    next = 0;
+    for (const McDirEntry& e : all)
+      if (e.name[0] && std::strcmp(e.name, "SAVE") != 0) ordered.push_back(e);
+    for (const McDirEntry& e : all)
+      if (std::strcmp(e.name, "SAVE") == 0) ordered.push_back(e);
+  }
+  const int32_t n = std::min<int32_t>(max, int32_t(ordered.size() - next));
+  // The library's own listing, cut to as many entries, leaves their count as the result.
+  const int32_t r = sceMcGetDir(port, slot, name, 0, n, all);
+  for (int32_t i = 0; i < n; ++i) table[i] = ordered[next++];
   return r;
 }
 constexpr McCardCalls kSaveLastCalls = {
@@ -59,7 +70,54 @@ class SvldScreen : public test::SvldWorld {
     const auto& v = svld_recorder().messages;
     return std::find(v.begin(), v.end(), m) != v.end();
   }
+  // The boot to its end; its question (message 100) is answered "go on without loading".
+  bool boot() {
+    return run(svld_screen_boot, [&](int32_t r) {
+             if (opened(100)) svld_recorder().answer = 1;
+             return r != 0;
+           }) > 0;
+  }
+  // The save screen from its start: the game saved into `slot`, then the screen left.
+  void save_into(uint8_t slot) {
+    until_choosing(svld_screen_save);
+    for (int k = 0; k < 10 && scr().slot_cursor != slot; ++k) press(svld_screen_save, 0, kRight);
+    ASSERT_EQ(scr().slot_cursor, slot);
+    svld_recorder().messages.clear();
+    press(svld_screen_save, kConfirm, 0);
+    svld_recorder().answer = 1;
+    ASSERT_GT(run(svld_screen_save, [&](int32_t) { return list_waiting() && opened(51); }), 0)
+        << "not saved";
+    press(svld_screen_save, kCancel, 0);
+    ASSERT_GT(run(svld_screen_save, [](int32_t r) { return r == 0; }), 0);
+  }
+  // The load screen from its start: slot `slot` chosen and loaded; the screen's result.
+  int32_t load(uint8_t slot) {
+    until_choosing(svld_screen_load);
+    for (int k = 0; k < 10 && scr().slot_cursor != slot; ++k) press(svld_screen_load, 0, kRight);
+    if (scr().slot_cursor != slot) return 0;
+    press(svld_screen_load, kConfirm, 0);
+    svld_recorder().answer = 1;
+    int32_t last = 0;
+    run(svld_screen_load, [&](int32_t r) { return (last = r) != 0; });
+    return last;
+  }
+  fixture::SaveBytes card_bytes(const fs::path& p) const {
+    std::ifstream in(p, std::ios::binary);
+    return fixture::SaveBytes(std::istreambuf_iterator<char>(in), {});
+  }
 };
+
+// A file whose used slots hold games in areas 0x100 + slot.
+fixture::SaveBytes games_file(std::initializer_list<uint32_t> used) {
+  fixture::SaveFileSpec spec;
+  for (uint32_t n : used) {
+    spec.blocks[n] = fixture::SaveBytes(fixture::kSaveBlockSize);
+    spec.blocks[n][offsetof(SaveBlock, area)] = uint8_t(n);
+    spec.blocks[n][offsetof(SaveBlock, area) + 1] = 1;
+    spec.directory[48 * n] = 1;
+  }
+  return fixture::save_file(spec);
+}
 
 TEST_F(SvldScreen, BootOnAnEmptyFolderCreatesTheFileReadsItBackAndRunsTheProbes) {
   fs::create_directories(dir_ / "BESLES-73816");
@@ -125,7 +183,9 @@ TEST_F(SvldScreen, SaveBeyondAFullListingIsStillFound) {
   for (int i = 0; i < 40; ++i) std::ofstream(dir_ / "SAVE" / ("F" + std::to_string(i))) << "x";
   mc_card_calls_install(&kSaveLastCalls);
   until_choosing(svld_screen_load);
-  EXPECT_LT(mc_dir_find(0, "SAVE"), 0) << "the listing held the file";
+  // Found in the listing's continuation, past the first 32 entries.
+  EXPECT_GE(mc_dir_find(0, "SAVE"), 0);
+  EXPECT_LT(g_McState.ports[0].entry_count, int32_t(kMcEntries));
   EXPECT_EQ(scr().slot_cursor, 6);
 }
 
@@ -183,29 +243,65 @@ TEST_F(SvldScreen, SavingIntoASlotShowsItUsedWithTheStoredCount) {
   ASSERT_GT(run(svld_screen_save, [&](int32_t r) { return (last = r) == 0; }), 0);
 }
 
-// The damaged directory is shown once; read damaged again, the screen ends as after cancel and
-// writes nothing.
-TEST_F(SvldScreen, DirectoryDamagedTwiceEndsTheSaveScreenWithNothingWritten) {
-  fixture::SaveFileSpec spec;
-  spec.directory[0] = 1;
-  fixture::SaveBytes bytes = fixture::save_file(spec);
-  bytes[kSaveDirectoryAt + 5] ^= 0x55;  // the directory's checksum fails
-  write(save_path(), bytes);
-  write(dir_ / "SAVE" / kSavePreviousName, bytes);
-  int32_t last = 1;
-  ASSERT_GT(run(
-                svld_screen_save, [&](int32_t r) { return (last = r) == 0; }, 3000),
-            0)
-      << "the screen never ended";
-  EXPECT_EQ(std::count(svld_recorder().messages.begin(), svld_recorder().messages.end(), 38), 2);
-  EXPECT_FALSE(opened(47));
-  EXPECT_EQ(scr().saved, 0);
-  std::ifstream in(save_path(), std::ios::binary);
-  EXPECT_EQ(fixture::SaveBytes(std::istreambuf_iterator<char>(in), {}), bytes);
+// A file the screens cannot use (no whole directory in it or in a previous save) does not block
+// saving: it is kept aside whole, a new file is made, and the save point saves into it.
+TEST_F(SvldScreen, AFileDamagedPastUseIsKeptAsideAndTheGameSavesAgain) {
+  fixture::SaveBytes garbage(kSaveFileBytes);
+  uint32_t x = 12345;
+  for (uint8_t& b : garbage) b = uint8_t((x = x * 1103515245u + 12345u) >> 16);
+  fixture::SaveBytes bad_directory = games_file({3});
+  bad_directory[kSaveDirectoryAt + 5] ^= 0x55;
+  const struct {
+    const char* what;
+    const fixture::SaveBytes& bytes;
+    bool previous;  // a previous save as damaged beside it
+  } cases[] = {{"garbage", garbage, false}, {"directory in both files", bad_directory, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write(save_path(), c.bytes);
+    fs::remove(dir_ / "SAVE" / kSavePreviousName);
+    if (c.previous) write(dir_ / "SAVE" / kSavePreviousName, c.bytes);
+    svld_recorder().messages.clear();
+    g_AreaState.area = 0x145;
+    save_into(2);
+    EXPECT_FALSE(opened(38)) << "damage shown";
+    EXPECT_EQ(card_bytes(dir_ / "SAVE" / kSaveDamagedName), c.bytes);
+    g_AreaState.area = 0;
+    EXPECT_EQ(load(2), 1);
+    EXPECT_EQ(g_SaveLoad.loaded.area, 0x145);
+  }
 }
 
-TEST_F(SvldScreen, ProfileSaveOnADamagedHeaderEndsUnwritten) {
-  fixture::SaveBytes bytes = fixture::save_file(fixture::SaveFileSpec{});
+// One damaged header byte, no previous save: the slots that pass their checks stay reachable,
+// each loads its game, and a save writes a new header beside them, keeping the damaged file.
+TEST_F(SvldScreen, ADamagedHeaderLeavesTheSlotsLoadableAndSaving) {
+  fixture::SaveBytes bytes = games_file({1, 4, 7});
+  bytes[7] ^= 0x11;
+  write(save_path(), bytes);
+  for (uint8_t slot : {1, 4, 7}) {
+    SCOPED_TRACE(int(slot));
+    g_AreaState.area = 0;
+    EXPECT_EQ(load(slot), 1);
+    EXPECT_EQ(g_SaveLoad.loaded.area, 0x100 + slot);
+  }
+  EXPECT_FALSE(opened(38));
+  g_AreaState.area = 0x222;
+  save_into(2);
+  const fixture::SaveBytes now = card_bytes(save_path());
+  ASSERT_EQ(now.size(), kSaveFileBytes);
+  EXPECT_TRUE(save_sealed(now.data(), sizeof(SaveHeader)));
+  for (uint32_t n : {1u, 4u, 7u}) {
+    const uint32_t at = fixture::save_slot_offset(n);
+    EXPECT_TRUE(std::equal(&now[at], &now[at] + sizeof(SaveBlock), &bytes[at])) << n;
+  }
+  EXPECT_EQ(card_bytes(dir_ / "SAVE" / kSaveDamagedName), bytes);
+  EXPECT_EQ(load(4), 1);
+  EXPECT_EQ(g_SaveLoad.loaded.area, 0x104);
+}
+
+// The profile save on a damaged header writes a new one: the slots and the directory stay.
+TEST_F(SvldScreen, ProfileSaveOnADamagedHeaderWritesANewOne) {
+  fixture::SaveBytes bytes = games_file({3});
   bytes[7] ^= 0x11;  // the header's checksum fails
   write(save_path(), bytes);
   int32_t last = 1;
@@ -213,10 +309,71 @@ TEST_F(SvldScreen, ProfileSaveOnADamagedHeaderEndsUnwritten) {
                 svld_screen_title, [&](int32_t r) { return (last = r) == 0; }, 3000),
             0)
       << "the screen never ended";
-  EXPECT_EQ(scr().saved, 0);
-  EXPECT_FALSE(opened(51));
-  std::ifstream in(save_path(), std::ios::binary);
-  EXPECT_EQ(fixture::SaveBytes(std::istreambuf_iterator<char>(in), {}), bytes);
+  EXPECT_EQ(scr().saved, 1);
+  EXPECT_TRUE(opened(51));
+  const fixture::SaveBytes now = card_bytes(save_path());
+  ASSERT_EQ(now.size(), bytes.size());
+  EXPECT_TRUE(save_sealed(now.data(), sizeof(SaveHeader)));
+  EXPECT_TRUE(
+      std::equal(now.begin() + sizeof(SaveHeader), now.end(), bytes.begin() + sizeof(SaveHeader)));
+  EXPECT_EQ(card_bytes(dir_ / "SAVE" / kSaveDamagedName), bytes);
+}
+
+// A first creation that failed for want of room leaves no file behind; the next boot with room
+// creates it, and the save point saves into it.
+TEST_F(SvldScreen, AFailedFirstCreationIsMadeAtTheNextBoot) {
+  os::set_io_fault_hook([](os::IoOp op, uint64_t, uint32_t) {
+    return op == os::IoOp::Write ? os::IoFault{0, ENOSPC} : os::IoFault{};
+  });
+  ASSERT_TRUE(boot());
+  os::set_io_fault_hook(nullptr);
+  EXPECT_TRUE(opened(19));
+  EXPECT_FALSE(fs::exists(save_path()));
+  // An empty file, as older builds left after such a boot, is taken as none all the same.
+  for (bool empty_file : {false, true}) {
+    SCOPED_TRACE(empty_file ? "an empty file" : "no file");
+    if (empty_file) write(save_path(), {});
+    mc_init();
+    svld_recorder().messages.clear();
+    ASSERT_TRUE(boot());
+    EXPECT_FALSE(opened(38));
+    EXPECT_FALSE(opened(100));
+    ASSERT_EQ(fs::file_size(save_path()), kSaveFileBytes);
+    g_AreaState.area = 0x133;
+    save_into(0);
+    g_AreaState.area = 0;
+    EXPECT_EQ(load(0), 1);
+    EXPECT_EQ(g_SaveLoad.loaded.area, 0x133);
+    fs::remove(save_path());
+    fs::remove(dir_ / "SAVE" / kSavePreviousName);
+  }
+}
+
+// Existence is judged by the listing however many entries the folder holds: a missing "SAVE"
+// beside 40 other entries is created.
+TEST_F(SvldScreen, NoSaveAmongFortyOtherEntriesIsCreated) {
+  fs::create_directories(dir_ / "SAVE");
+  for (int i = 0; i < 40; ++i) std::ofstream(dir_ / "SAVE" / ("A" + std::to_string(i))) << "x";
+  ASSERT_TRUE(boot());
+  EXPECT_FALSE(opened(38));
+  EXPECT_FALSE(opened(100));
+  ASSERT_TRUE(fs::exists(save_path()));
+  EXPECT_EQ(fs::file_size(save_path()), kSaveFileBytes);
+}
+
+// VDR3_SAVE naming a file: one message in words, and the boot goes on as without a card.
+TEST_F(SvldScreen, ASaveFolderThatIsAFileIsToldOnceAndTheGameGoesOn) {
+  const fs::path file = dir_ / "file";
+  std::ofstream(file) << "x";
+  setenv("VDR3_SAVE", file.c_str(), 1);
+  test::BoxRecorder boxes;
+  mc_init();
+  ASSERT_TRUE(boot());
+  ASSERT_EQ(boxes.count(), 1u);
+  EXPECT_NE(boxes.boxes()[0].text.find(file.string()), std::string::npos);
+  EXPECT_NE(boxes.boxes()[0].text.find("VDR3_SAVE names the folder that holds the saves"),
+            std::string::npos);
+  EXPECT_TRUE(fs::is_regular_file(file));
 }
 
 // After both ports: the first with room (or unformatted) asks to create (or format), then no

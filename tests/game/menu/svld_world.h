@@ -19,6 +19,7 @@
 #include "game/menu/mc_layer.h"
 #include "game/menu/save_load.h"
 #include "game/menu/svld_screen.h"
+#include "platform/os/file.h"
 #include "support/program_startup.h"
 
 namespace test {
@@ -65,6 +66,7 @@ class SvldWorld : public ::testing::Test {
     pads(0, 0);
   }
   void TearDown() override {
+    os::set_io_fault_hook(nullptr);
     mc_card_calls_install(nullptr);
     svld_link_install(kept_);
     pads(0, 0);
