@@ -250,6 +250,9 @@ bool vram_set_sound(const uint8_t* set, uint32_t size) {
     const uint32_t s = stride[i] > refresh_stride[i] ? stride[i] : refresh_stride[i];
     if (!inside(e.offset, e.size, size) || !inside(e.offset, uint64_t(v.palettes_in(i)) * s, size))
       return false;
+    // A converting registration rewrites the palettes in place: one over the entries would
+    // change the records still to be read.
+    if (e.offset < v.entries_end()) return false;
   }
   return true;
 }
