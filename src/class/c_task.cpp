@@ -7,6 +7,8 @@ TaskManager g_TaskManager;
 namespace {
 
 constexpr uint32_t kPriorityBase = 32;
+// The bad sleep count's report is given once until the next task_init.
+bool g_sleep_report_armed = true;
 
 bool slot_ok(int slot) {
   if (slot >= 0 && slot < kTaskSlots) return true;
@@ -44,6 +46,7 @@ void wait_for_slot(TaskSlot* slot) {
 
 void task_init() {
   for (TaskSlot& s : g_TaskManager.slots) s.state = kTaskFree;
+  g_sleep_report_armed = true;
 }
 
 void task_set_stack(int slot, uint32_t base, uint32_t size) {
@@ -95,9 +98,8 @@ void task_dispatch() {
 void task_sleep(int32_t n) {
   if (n < 1 || n > 255) {
     // The count is a byte: 0 would sleep 256 frames and larger values wrap.
-    static uint8_t armed = 1;
-    if (armed) {
-      armed = 0;
+    if (g_sleep_report_armed) {
+      g_sleep_report_armed = false;
       DbgPrintf("task_sleep: %d frames is outside 1-255; bounded\n", n);
     }
     n = n < 1 ? 1 : 255;

@@ -38,6 +38,7 @@ struct TaskManager {
 
 extern TaskManager g_TaskManager;
 
+// Frees every slot and arms the bad sleep count's report again.
 void task_init();
 void task_set_stack(int slot, uint32_t base, uint32_t size);
 void task_start(int slot, TaskEntry entry);

@@ -207,6 +207,56 @@ uint32_t vram_image_bytes(uint32_t psm, uint32_t width_log2, uint32_t height_log
   }
 }
 
+namespace {
+
+constexpr uint32_t kMaxLog2 = 10;  // 1024 pixels, the largest texture side
+
+bool inside(uint64_t offset, uint64_t bytes, uint32_t size) { return offset + bytes <= size; }
+
+bool indexed(uint32_t psm) { return vram_format_8bit(psm) || vram_format_4bit(psm); }
+
+// The widest palette stride each palette entry is read with, for the walk of a first
+// registration (sub-textures own no palettes) or of a refresh (every indexed texture).
+void palette_strides(const TexSetView& v, bool refresh, uint32_t* stride) {
+  const uint32_t m = v.palette_entry_count();
+  uint32_t next = 0;
+  for (uint32_t i = 0; i < v.texture_count(); ++i) {
+    const TexSetEntry e = v.texture(i);
+    if (!indexed(e.format) || (!refresh && e.sub_kind >= 1 && e.sub_kind <= 3)) continue;
+    const uint32_t s = vram_format_8bit(e.format) ? kPalette8Bytes : kPalette4Bytes;
+    for (; next <= e.last_palette && next < m; ++next)
+      if (stride[next] < s) stride[next] = s;
+  }
+}
+
+}  // namespace
+
+bool vram_set_sound(const uint8_t* set, uint32_t size) {
+  if (!set || size < kTexSetHeaderSize) return false;
+  const TexSetView v{set};
+  const uint32_t n = v.texture_count(), m = v.palette_entry_count();
+  if (n > kVramTextureCount || v.entries_end() > size) return false;
+  for (uint32_t i = 0; i < n; ++i) {
+    const TexSetEntry e = v.texture(i);
+    if (e.width_log2 > kMaxLog2 || e.height_log2 > kMaxLog2) return false;
+    const uint32_t bytes = vram_image_bytes(e.format, e.width_log2, e.height_log2);
+    if (bytes == 0 || !inside(e.offset, bytes, size)) return false;
+  }
+  uint32_t stride[256] = {}, refresh_stride[256] = {};
+  palette_strides(v, false, stride);
+  palette_strides(v, true, refresh_stride);
+  for (uint32_t i = 0; i < m; ++i) {
+    const TexSetEntry e = v.palette(i);
+    const uint32_t s = stride[i] > refresh_stride[i] ? stride[i] : refresh_stride[i];
+    if (!inside(e.offset, e.size, size) || !inside(e.offset, uint64_t(v.palettes_in(i)) * s, size))
+      return false;
+    // A converting registration rewrites the palettes in place: one over the entries would
+    // change the records still to be read.
+    if (e.offset < v.entries_end()) return false;
+  }
+  return true;
+}
+
 bool vram_format_8bit(uint32_t psm) { return psm == 19 || psm == 27; }
 bool vram_format_4bit(uint32_t psm) { return psm == 20 || psm == 36 || psm == 44; }
 

@@ -159,6 +159,10 @@ void vram_upload_image(uint32_t block, uint32_t buffer_width, uint32_t psm, uint
                        uint32_t data);
 // Bytes of a 2^w x 2^h image in format psm (0 for an unknown format).
 uint32_t vram_image_bytes(uint32_t psm, uint32_t width_log2, uint32_t height_log2);
+// Whether a set of size bytes can be registered as it stands: its counts within the records,
+// every side at most 1024 pixels, every image and palette (with the stride a registration or a
+// refresh reads it with) inside its bytes, and the palettes after the entries.
+bool vram_set_sound(const uint8_t* set, uint32_t size);
 // True for the 8-bit indexed formats (PSMT8, PSMT8H), whose palettes take 4 CLUT blocks.
 bool vram_format_8bit(uint32_t psm);
 // True for the 4-bit indexed formats (PSMT4, PSMT4HL, PSMT4HH).

@@ -249,7 +249,8 @@ TEST_F(Vram, KeptSetUploadsThroughItsUploadListPacket) {
 // says the image's bytes are: a 24-bit image moves 3 bytes a pixel, and the next node's tags
 // must not be read as pixels (nor pixels as tags).
 TEST_F(Vram, UploadNodesCarryWhatTheirTransferTakes) {
-  const fixture::Bytes bytes = fixture::texture_set({{{4, 4, 1, 0, 0}, rgba(4, 4), {4, 4, 1, 0, 0}}});
+  const fixture::Bytes bytes =
+      fixture::texture_set({{{4, 4, 1, 0, 0}, rgba(4, 4), {4, 4, 1, 0, 0}}});
   uint8_t* set = place(bytes);
   const TexSetView v{set};
   // Behind the first image's 768 transfer bytes, bytes that read as a GIF packet writing TEST_1.
@@ -354,6 +355,37 @@ TEST_F(Vram, CopyPalettesKeepsHeaderEntriesAndData) {
   EXPECT_EQ(copy.palettes_in(0), 2u);
   EXPECT_EQ(end - out, 32 + 2048);
   EXPECT_EQ(std::memcmp(out + 32, set + TexSetView{set}.palette(0).offset, 2048), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VramSetSound, RefusesSetsThatReachPastTheirBytesOrRewriteTheirEntries) {
+  // One 8-bit texture with its palette: header, two 16-byte entries, image, palette.
+  const fixture::Bytes good = fixture::texture_set({{{5, 5, 19, 0, 1}}});
+  ASSERT_TRUE(vram_set_sound(good.data(), uint32_t(good.size())));
+  auto put32 = [](fixture::Bytes& b, size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); };
+  struct Case {
+    const char* what;
+    void (*spoil)(fixture::Bytes&, decltype(put32)&);
+    uint32_t cut = 0;  // bytes taken off the end
+  };
+  const Case cases[] = {
+      {"a side past 1024 pixels", [](fixture::Bytes& b, decltype(put32)&) { b[16 + 8] = 11; }},
+      {"more textures than records", [](fixture::Bytes& b, decltype(put32)&) { b[11] = 200; }},
+      {"entries past the bytes", [](fixture::Bytes& b, decltype(put32)&) { b[12] = 100; }},
+      {"the last byte cut off", [](fixture::Bytes&, decltype(put32)&) {}, 1},
+      {"the palette over the entries",
+       [](fixture::Bytes& b, decltype(put32)& put) { put(b, 32, 16); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fixture::Bytes bad = good;
+    c.spoil(bad, put32);
+    EXPECT_FALSE(vram_set_sound(bad.data(), uint32_t(bad.size() - c.cut)));
+  }
+  EXPECT_FALSE(vram_set_sound(good.data(), 15));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 // Input: byte 0 the type (bits 0-1: 0 type 132, 1 type 192, 2 or 3 type 24), then the chunk.
 #include <sanitizer/asan_interface.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -50,20 +51,33 @@ uint8_t g_slot_count = 0;
 StageSlot* g_slots = nullptr;
 StageSlotTable slots() { return {g_slots, &g_slot_count}; }
 
-bool world_reset() {
+void* g_heap = nullptr;
+
+// The console memory's blocks are carved once: carving them afresh (and emptying the whole
+// address space for it) was nearly all of an input's time.
+bool world_build() {
   emu::mem_clear_all();
   g_System = SystemObject{};
   if (!sys_static_blocks_init()) return false;
+  g_heap = emu::console_static_bytes(kHeapBytes, 16);
+  g_slots = emu::console_static<StageSlot>(kStageSlotCount);
+  vram_init();
+  return g_heap != nullptr && g_slots != nullptr;
+}
+
+// What an input may have changed: the heaps, the pools and lists, the slots, the stage's room
+// and the region the object chunks are placed in.
+void world_reset() {
   heap_init(g_System.system_heap.get(), emu::to_ptr<uint8_t>(g_SysBlocks.system_heap_buffer),
             kSystemHeapSize);
-  void* heap = emu::console_static_bytes(kHeapBytes, 16);
-  g_slots = emu::console_static<StageSlot>(kStageSlotCount);
-  if (heap == nullptr || g_slots == nullptr) return false;
-  heap_init(game_heap(), heap, kHeapBytes);
+  heap_init(game_heap(), g_heap, kHeapBytes);
+  std::memset(emu::to_ptr<uint8_t>(emu::kMainStackBase), 0, emu::kMainStackSize);
+  std::memset(emu::to_ptr<uint8_t>(emu::kMainSize - kStageRoom - kMaxChunk - 16), 0,
+              kStageRoom + kMaxChunk + 16);
+  std::fill(g_slots, g_slots + kStageSlotCount, StageSlot{});
   hit_volume_pool_init();
   obj_manager_init();
   asset_init();
-  vram_init();
   sys_arena_select();
   ot_begin_frame(0);
   g_slot_count = 0;
@@ -73,7 +87,6 @@ bool world_reset() {
     for (uint32_t b = 0; b < 2; ++b)
       for (uint32_t k = 0; k < 3; ++k)
         sys_dma_chain_init(draw_list(&v->draw_lists, k, b), kDrawListTags);
-  return true;
 }
 
 // Both frame buffers: select, pose, morph and draw.
@@ -139,12 +152,18 @@ void stage(const uint8_t* data, size_t size) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  world_build();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2 || size - 1 > kMaxChunk) return 0;
+  if (g_heap == nullptr) __builtin_trap();  // the world was not built: nothing would be fuzzed
   const uint8_t selector = data[0] & 3;
   ++data;
   --size;
-  if (!world_reset()) return 0;
+  world_reset();
   if (selector < 2)
     object(selector == 0 ? 132 : 192, data, size);
   else

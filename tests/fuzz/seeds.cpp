@@ -1766,6 +1766,119 @@ void fx11_seeds() {
   seed("fx11", "beacons-dome", c);
 }
 
+// trigger_conditions: byte 0 bit 0 may act, bit 1 examines, bits 2-4 the first record's type;
+// the yaw (u16); the player's x, y, z and movement x, z (floats); then the table of 44-byte
+// conditions (entry 0 unused).
+void put_f32(Bytes& b, float f) {
+  uint8_t w[4];
+  std::memcpy(w, &f, 4);
+  b.insert(b.end(), w, w + 4);
+}
+Bytes trigger_head(uint8_t flags, int16_t yaw, std::array<float, 5> f) {
+  Bytes b{flags, uint8_t(yaw), uint8_t(uint16_t(yaw) >> 8)};
+  for (float v : f) put_f32(b, v);
+  return b;
+}
+void trigger_condition(Bytes& b, uint8_t kind, int16_t angle, int16_t tolerance, float height,
+                       std::array<float, 8> corners, uint8_t enabled = 1) {
+  b.insert(b.end(), {enabled, kind, uint8_t(angle), uint8_t(uint16_t(angle) >> 8),
+                     uint8_t(tolerance), uint8_t(uint16_t(tolerance) >> 8), 0, 0});
+  put_f32(b, height);
+  for (float c : corners) put_f32(b, c);
+}
+void trigger_conditions_seeds() {
+  constexpr std::array<float, 8> kSquare{0, 0, 100, 0, 100, 100, 0, 100};
+  Bytes every = trigger_head(3, 50, {50, 0, 50, 0, 1});
+  trigger_condition(every, 0, 0, 0, 0, {}, 0);  // entry 0
+  for (uint8_t kind = 0; kind <= 8; ++kind) trigger_condition(every, kind, 0, 100, 0, kSquare);
+  trigger_condition(every, 1, 0, 0, 0, kSquare, 0);  // disabled
+  seed("trigger_conditions", "every-kind-inside", every);
+  // Regions whose centre is found without a slope or not at all, a facing test near a half turn.
+  Bytes folded = trigger_head(1 | 4 << 2, 2000, {50, 10, 50, 1, 1});
+  trigger_condition(folded, 0, 0, 0, 0, {}, 0);
+  trigger_condition(folded, 5, 0, 0, 0, {0, 0, 100, 0, 0, 100, 100, 100});
+  trigger_condition(folded, 5, 0, 0, 0, {50, 0, 50, 0, 50, 100, 50, 100});
+  trigger_condition(folded, 3, 2048, 1024, 0, kSquare);
+  trigger_condition(folded, 7, -2048, 1000, 10, kSquare);
+  seed("trigger_conditions", "folded-regions-half-turn", folded);
+  // Standing above the height limit, and a table whose last entry is cut short.
+  Bytes high = trigger_head(2 | 6 << 2, 0, {50, 100, 50, 0, 0});
+  trigger_condition(high, 0, 0, 0, 0, {}, 0);
+  trigger_condition(high, 1, 0, 0, 0, kSquare);
+  trigger_condition(high, 6, 0, 0, 99.9f, kSquare);
+  high.resize(high.size() - 10);
+  seed("trigger_conditions", "above-and-cut", high);
+}
+
+// background_list: byte 0 the pictures, byte 1 the selections (2 bits each, index + 1), byte 2
+// the frames that hide; then the sizes of all pictures but the last (u16), then the pictures.
+Bytes background_picture(uint32_t seed_value) {
+  Bytes rows;
+  for (uint32_t y = 0; y < 4; ++y) {
+    rows.push_back(uint8_t(y % 5));
+    for (uint32_t x = 0; x < 8 * 4; ++x) rows.push_back(uint8_t(x * 31 + y * 7 + seed_value));
+  }
+  return fixture::png_file(8, 4, 6, rows);
+}
+Bytes background_list(std::initializer_list<uint8_t> head, const std::vector<Bytes>& pictures) {
+  Bytes b(head);
+  for (size_t i = 0; i + 1 < pictures.size(); ++i) {
+    b.push_back(uint8_t(pictures[i].size()));
+    b.push_back(uint8_t(pictures[i].size() >> 8));
+  }
+  for (const Bytes& p : pictures) b.insert(b.end(), p.begin(), p.end());
+  return b;
+}
+void background_list_seeds() {
+  const Bytes a = background_picture(1), b = background_picture(2);
+  // Pictures 0 and 1, no picture (-1), and one past the list; hidden in the third frame.
+  seed("background_list", "two-selected",
+       background_list({2, 1 | 2 << 2 | 0 << 4 | 3 << 6, 4}, {a, b}));
+  seed("background_list", "full-list",
+       background_list({4, 3 | 3 << 2 | 1 << 4 | 2 << 6, 0}, {a, b, a, b}));
+  seed("background_list", "not-a-picture-and-empty",
+       background_list({3, 1 | 2 << 2 | 3 << 4, 0}, {fixture::noise_bytes(300, 4), Bytes{}, a}));
+}
+
+// item_picture: the picture file's bytes, a packed texture set.
+void item_picture_seeds() {
+  using fixture::TexSpec;
+  const Bytes set = fixture::texture_set({{TexSpec{6, 6, 19, 0, 1}}});
+  seed("item_picture", "packed-set", fixture::packed_block(set, '2'));
+  seed("item_picture", "packed-method-0", fixture::packed_block(set, '0'));
+  seed("item_picture", "two-textures",
+       fixture::packed_block(
+           fixture::texture_set({{TexSpec{6, 5, 19, 0, 1}, TexSpec{5, 5, 20, 0, 1}}}), '2'));
+  // Unpacked, it would not fit the room behind the packed bytes.
+  seed("item_picture", "past-the-room", fixture::packed_block(Bytes(0xe000, 0), '2'));
+  seed("item_picture", "not-packed", set);
+}
+
+// ending_pages: byte 0 bit 0 scrolling, bits 1-2 pages - 1, bit 3 fast; byte 1 the first chunk;
+// byte 2 the chunks; byte 3 the skip's frame / 16 (255 never); then the sizes of all chunks but
+// the last (u16), then the chunks.
+void ending_pages_seeds() {
+  using fixture::TexSpec;
+  const Bytes page = fixture::texture_set({{TexSpec{4, 9, 19, 0, 1}}});
+  const Bytes packed = fixture::packed_block(page, '2');
+  auto run = [](std::initializer_list<uint8_t> head, const std::vector<Bytes>& chunks) {
+    Bytes b(head);
+    for (size_t i = 0; i + 1 < chunks.size(); ++i) {
+      b.push_back(uint8_t(chunks[i].size()));
+      b.push_back(uint8_t(chunks[i].size() >> 8));
+    }
+    for (const Bytes& c : chunks) b.insert(b.end(), c.begin(), c.end());
+    return b;
+  };
+  seed("ending_pages", "two-pictures", run({1 << 1, 0, 2, 255}, {packed, page}));
+  seed("ending_pages", "three-pages-fast",
+       run({1 | 2 << 1 | 8, 0, 3, 255}, {packed, page, packed}));
+  // A page that is no texture set, one the file did not bring, and the skip on the way.
+  seed("ending_pages", "bad-missing-skip",
+       run({1 | 3 << 1, 1, 3, 2}, {packed, fixture::noise_bytes(64, 5), packed}));
+  seed("ending_pages", "pictures-skip", run({2 << 1, 1, 4, 20}, {page, packed, Bytes{}, packed}));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -1816,6 +1929,10 @@ int main(int argc, char** argv) {
   map_data_seeds();
   fx06_seeds();
   fx11_seeds();
+  trigger_conditions_seeds();
+  background_list_seeds();
+  item_picture_seeds();
+  ending_pages_seeds();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_count, g_root.c_str());
   return 0;
 }

@@ -19,6 +19,7 @@ constexpr int kLineStoreFull = 4;
 constexpr int kLineBank7Full = 5;
 constexpr int kLinePersistentOverArea = 6;
 constexpr int kLineBadDescriptions = 7;
+constexpr int kLineColourTablesOffWord = 8;
 
 constexpr uint32_t kTextureIdBase = 0x0b;
 constexpr uint32_t kPersistentTextureArea = 0, kBank7TextureArea = 9, kAreaTextureArea = 1;
@@ -123,6 +124,9 @@ void effect_register_descriptions(uint32_t data, uint32_t size) {
     return refuse(kLineBadDescriptions);
   m.descriptions = emu::cptr<uint8_t>(data);
   m.descriptions_size = size;
-  if (head.has_colour_animation != 0)
-    m.description_sub = emu::cptr<uint8_t>(data + head.colour_animation);
+  if (head.has_colour_animation == 0) return;
+  // The colour cycles read the tables' colours as words in place: tables off a word boundary
+  // count as none, and the descriptions stay.
+  if (head.colour_animation % 4 != 0) return refuse(kLineColourTablesOffWord);
+  m.description_sub = emu::cptr<uint8_t>(data + head.colour_animation);
 }

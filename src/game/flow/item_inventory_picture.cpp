@@ -104,9 +104,11 @@ int32_t unpack(ItemInventory& inv, uint32_t buffer) {
   uint8_t* out = emu::to_ptr<uint8_t>(buffer + kItemPictureUnpackOffset);
   const uint32_t room = kItemPictureBufferBytes - kItemPictureUnpackOffset;
   if (!lzss_method_is_stream(lzss_packed_kind(block)) ||
-      lzss_packed_length(block) > kItemPictureUnpackOffset || lzss_unpacked_length(block) > room ||
-      lzss_unpack_block(block, kItemPictureUnpackOffset, out, room) <= 0)
+      lzss_packed_length(block) > kItemPictureUnpackOffset || lzss_unpacked_length(block) > room)
     return give_up(inv, __LINE__);
+  const int32_t got = lzss_unpack_block(block, kItemPictureUnpackOffset, out, room);
+  // The registration reads the set by its own counts and offsets.
+  if (got <= 0 || !vram_set_sound(out, uint32_t(got))) return give_up(inv, __LINE__);
   inv.loader_state = kRegister;
   return 1;
 }

@@ -15,7 +15,6 @@ namespace {
 constexpr uint8_t kKindFont = 10;
 constexpr uint8_t kKindStage = 19;
 constexpr uint8_t kFontPageOwnArea = 5;  // the font page that has VRAM area 6 to itself
-constexpr uint32_t kMaxLog2 = 10;        // 1024 pixels, the largest texture side
 constexpr uint32_t kPsmct32 = 0;
 constexpr uint32_t kPsmt8 = 19;
 
@@ -56,27 +55,11 @@ bool inside(uint64_t offset, uint64_t bytes, uint32_t size) { return offset + by
 
 uint64_t align16(uint64_t v) { return (v + 15) & ~uint64_t(15); }
 
-bool indexed(uint32_t psm) { return vram_format_8bit(psm) || vram_format_4bit(psm); }
-
 // Bytes a palette copy of the set (vram_set_copy_palettes) writes.
 uint64_t palette_copy_bytes(const TexSetView& v) {
   uint64_t at = kTexSetHeaderSize + uint64_t(kTexSetEntrySize) * v.palette_entry_count();
   for (uint32_t i = 0; i < v.palette_entry_count(); ++i) at += align16(v.palette(i).size);
   return at;
-}
-
-// The widest palette stride each palette entry is read with, for the walk of a first
-// registration (sub-textures own no palettes) or of a refresh (every indexed texture).
-void palette_strides(const TexSetView& v, bool refresh, uint32_t* stride) {
-  const uint32_t m = v.palette_entry_count();
-  uint32_t next = 0;
-  for (uint32_t i = 0; i < v.texture_count(); ++i) {
-    const TexSetEntry e = v.texture(i);
-    if (!indexed(e.format) || (!refresh && e.sub_kind >= 1 && e.sub_kind <= 3)) continue;
-    const uint32_t s = vram_format_8bit(e.format) ? kPalette8Bytes : kPalette4Bytes;
-    for (; next <= e.last_palette && next < m; ++next)
-      if (stride[next] < s) stride[next] = s;
-  }
 }
 
 bool writes_into_pool(const TexSetView& v, uint32_t pool_size) {
@@ -103,25 +86,9 @@ uint32_t res_find_texture(uint32_t vram_area, uint32_t id) {
 }
 
 bool res_texture_set_sound(const uint8_t* set, uint32_t size, uint8_t type) {
-  if (!set || size < kTexSetHeaderSize) return false;
+  if (!vram_set_sound(set, size)) return false;
   const TexSetView v{set};
   const uint32_t n = v.texture_count(), m = v.palette_entry_count();
-  if (n > kVramTextureCount || v.entries_end() > size) return false;
-  for (uint32_t i = 0; i < n; ++i) {
-    const TexSetEntry e = v.texture(i);
-    if (e.width_log2 > kMaxLog2 || e.height_log2 > kMaxLog2) return false;
-    const uint32_t bytes = vram_image_bytes(e.format, e.width_log2, e.height_log2);
-    if (bytes == 0 || !inside(e.offset, bytes, size)) return false;
-  }
-  uint32_t stride[256] = {}, refresh_stride[256] = {};
-  palette_strides(v, false, stride);
-  palette_strides(v, true, refresh_stride);
-  for (uint32_t i = 0; i < m; ++i) {
-    const TexSetEntry e = v.palette(i);
-    const uint32_t s = stride[i] > refresh_stride[i] ? stride[i] : refresh_stride[i];
-    if (!inside(e.offset, e.size, size) || !inside(e.offset, uint64_t(v.palettes_in(i)) * s, size))
-      return false;
-  }
   const bool kept = type >= 137 && type <= 143;
   if (kept && v.layout() == 1 && n > 0 &&
       !inside(v.texture(0).offset, uint64_t(v.area_units()) * kTexSetAreaUnitBytes, size))

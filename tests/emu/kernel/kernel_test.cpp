@@ -90,6 +90,8 @@ void two_step_entry(void*) {
 }  // namespace
 
 TEST(EmuThread, HandOverRunsOneSideAtATimeAndDeleteFreesTheIds) {
+  g_steps = 0;
+  g_record = ThreadParam{};
   g_record.entry = two_step_entry;
   const int32_t t = EmuCreateThread(&g_record);
   ASSERT_GT(t, 0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "box_recorder.h"
 #include "class/c_vram.h"
 #include "effect_test_support.h"
 #include "fixtures/effect_data_builder.h"
@@ -196,6 +197,18 @@ TEST_F(EffectData, DescriptionBlockKeepsItsSubBlockInsideTheChunk) {
     effect_register_descriptions(place.put(bad), c.size);
     EXPECT_FALSE(m.descriptions);
     EXPECT_FALSE(m.description_sub);
+  }
+  // Colour tables off a word boundary are refused once; the descriptions are kept.
+  {
+    test::BoxRecorder boxes;
+    std::vector<uint8_t> odd = block;
+    const uint32_t offset = records_end + 2;
+    std::memcpy(&odd[8], &offset, 4);
+    const uint32_t odd_at = place.put(odd);
+    effect_register_descriptions(odd_at, uint32_t(odd.size()));
+    EXPECT_EQ(m.descriptions.addr, odd_at);
+    EXPECT_FALSE(m.description_sub);
+    EXPECT_EQ(boxes.reports("effect", 8), 1u);
   }
   // Off a 16-byte boundary the descriptions' vectors cannot be read in place.
   std::vector<uint8_t> shifted(4, 0);
