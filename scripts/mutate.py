@@ -13,8 +13,9 @@ passed). A change that does not compile is reported as such and left out of the 
 The test programs that own a file: the file's library comes from CMake's file API (the target
 whose sources hold it; a header goes to the library of its folder), and its owners are the test
 programs (targets named *_tests under tests/) whose vdr3_tests(...) or target_link_libraries
-call in their own CMakeLists.txt names that library. Programs that link it only through another
-library are not owners; --programs names the programs instead. The demo programs (one process
+call in their own CMakeLists.txt names that library, and those that link it through another
+library and whose tests name the file's stem (pl_hit_receive.cpp: a test calling
+pl_hit_receive). --programs names the programs instead. The demo programs (one process
 per case, minutes per run) are left out unless --with-demo.
 
 The build folder (default build/mutate) is the check's own: Debug without sanitizers, no
@@ -535,12 +536,32 @@ class Build:
                 names.add(w)
         return names
 
-    def owners(self, libs: list[str], with_demo: bool) -> list[str]:
+    def linked(self, program: dict) -> set[str]:
+        """Every library the program links, through others too."""
+        by_id = {t["id"]: n for n, t in self.targets.items()}
+        return {by_id[d["id"]] for d in program.get("dependencies", []) if d["id"] in by_id}
+
+    def test_texts(self, program: dict) -> list[str]:
+        texts = []
+        for s in program.get("sources", []):
+            if s["path"].startswith("tests/") and s["path"].endswith((".cpp", ".h")):
+                try:
+                    texts.append((ROOT / s["path"]).read_text(errors="replace"))
+                except OSError:
+                    pass
+        return texts
+
+    def owners(self, rel: str, libs: list[str], with_demo: bool) -> list[str]:
+        """The programs that name the library in their own CMakeLists.txt, and those that link
+        it through another library and whose tests name the file's stem (a function it holds)."""
+        stem = Path(rel).stem
         found = []
         for name, prog in self.test_programs().items():
             if not with_demo and prog["paths"]["source"].startswith("tests/demo"):
                 continue
             if self.direct_links(prog) & set(libs):
+                found.append(name)
+            elif self.linked(prog) & set(libs) and any(stem in t for t in self.test_texts(prog)):
                 found.append(name)
         return sorted(found)
 
@@ -552,14 +573,8 @@ class Build:
 
         def rank(name: str) -> tuple[int, str]:
             t = self.targets[name]
-            texts = []
-            for s in t.get("sources", []):
-                if s["path"].startswith("tests/") and s["path"].endswith(".cpp"):
-                    try:
-                        texts.append((ROOT / s["path"]).read_text(errors="replace"))
-                    except OSError:
-                        pass
-            if any(stem in x for x in texts):
+            named = any(Path(x["path"]).name.startswith(stem) for x in t.get("sources", []))
+            if named or any(stem in x for x in self.test_texts(t)):
                 return 0, name
             return (1 if t["paths"]["source"] == mirror else 2), name
 
@@ -680,7 +695,7 @@ def main() -> int:
     ap.add_argument("--kinds", default="literal,compare,remove",
                     help="changes to make: literal, compare, remove (comma separated)")
     ap.add_argument("--lines", help="only changes on these lines, A-B")
-    ap.add_argument("--sample", type=int, help="run this many changes picked at random per file")
+    ap.add_argument("--sample", type=int, help="run this many changes picked at random among all the files'")
     ap.add_argument("--limit", type=int, help="run at most this many changes in all")
     ap.add_argument("--seed", type=int, default=1, help="seed of --sample (default 1)")
     ap.add_argument("--programs", help="test programs to build and run instead of the owners")
@@ -737,9 +752,13 @@ def main() -> int:
                 before = len(mutants)
                 mutants = [m for m in mutants if m.id not in equivalents]
                 skipped_equivalent += before - len(mutants)
-            if args.sample and len(mutants) > args.sample:
-                mutants = sorted(rng.sample(mutants, args.sample), key=lambda m: m.start)
         plan.append((rel, mutants))
+    if args.sample:
+        # Picked among the changes of every file named, so that a sample of a whole area costs
+        # one clean run of its test programs.
+        every = [m for _, ms in plan for m in ms]
+        picked = set(id(m) for m in rng.sample(every, min(args.sample, len(every))))
+        plan = [(rel, [m for m in ms if id(m) in picked]) for rel, ms in plan]
     if args.limit is not None:
         left = args.limit
         trimmed = []
@@ -766,6 +785,7 @@ def main() -> int:
         # The made data folder the tests copy, once.
         env = dict(os.environ, VDR3_HEADLESS="1")
         made_image = False
+        clean_runs: dict[frozenset, tuple[str, str, float]] = {}
         for rel, mutants in plan:
             if not mutants:
                 continue
@@ -776,11 +796,10 @@ def main() -> int:
                 if not libs:
                     print(f"mutate: {rel} belongs to no library of the build; skipped")
                     continue
-                programs = build.owners(libs, args.with_demo)
+                programs = build.owners(rel, libs, args.with_demo)
             if not programs:
                 print(f"mutate: no test program links {rel}'s library; skipped")
                 continue
-            print(f"mutate: {rel}: {len(mutants)} changes, test programs {', '.join(programs)}", flush=True)
             ok, out = build.build(programs + ([] if made_image else ["vdr3_make_image"]))
             if not ok:
                 print(out[-3000:])
@@ -792,7 +811,7 @@ def main() -> int:
                     sys.exit(r.stdout + "\nmutate: making the test data folder failed")
                 made_image = True
             programs = build.nearest_first(rel, programs)
-            names = build.ctest_names(programs)
+            print(f"mutate: {rel}: {len(mutants)} changes, test programs {', '.join(programs)}", flush=True)
             by_program = {p: build.ctest_names([p]) for p in programs}
 
             def staged(order: list[str]) -> dict[tuple, list[str]]:
@@ -800,9 +819,12 @@ def main() -> int:
                         tuple(order[1:]): [n for p in order[1:] for n in by_program[p]]}
 
             stage_names = staged(programs)
-            began = time.monotonic()
-            status, failed = build.ctest(names, 600, stop=False)
-            clean_time = time.monotonic() - began
+            key = frozenset(programs)
+            if key not in clean_runs:
+                began = time.monotonic()
+                status, failed = build.ctest(build.ctest_names(programs), 600, stop=False)
+                clean_runs[key] = (status, failed, time.monotonic() - began)
+            status, failed, clean_time = clean_runs[key]
             if status != "pass":
                 print(f"mutate: {rel}: tests fail without a change ({failed}); skipped")
                 continue
