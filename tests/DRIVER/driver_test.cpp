@@ -197,6 +197,23 @@ TEST_F(Driver, AVoiceWhoseToneIsNotInTheBankIsDroppedFromTheKeyMasks) {
   EXPECT_EQ(chip_.keyed_voices(), std::vector<uint32_t>{5});
 }
 
+// A voice keeps the sample it played last; a later command whose tone is not in the bank must
+// not key it again with that sample.
+TEST_F(Driver, AVoiceWhoseNextToneFailsIsNotKeyedAgainWithItsLastSample) {
+  BankSpec spec;
+  spec.sets = {{0, 0}};
+  spec.samples = {soundtest::SampleSpec{}};
+  register_bank(0, spec);
+  command(5);
+  play(1u << 5);
+  ASSERT_EQ(chip_.keyed_voices(), std::vector<uint32_t>{5});
+  chip_.key_ons.clear();
+  clear_block();
+  command(5).program = 1;  // no such program
+  play(1u << 5);
+  EXPECT_TRUE(chip_.key_ons.empty());
+}
+
 TEST_F(Driver, StatusAnswersTheVoicesThatSound) {
   chip_.sounding[3] = true;
   chip_.sounding[24 + 6] = true;

@@ -1,3 +1,4 @@
+#include "game/sound/sound_manager.h"
 #include "text_world.h"
 
 namespace text_test {
@@ -97,6 +98,29 @@ TEST_F(MessageWindows, TheSelectionWrapsAndTheLastChoiceUnderRuleOneStillCountsA
   EXPECT_EQ(moji_msg_choice(), 3);
   moji_msg_close(0);
   EXPECT_EQ(moji_msg_choice(), 0);
+}
+
+// Under rule one the last choice answers like a cancel and sounds like one; every other choice,
+// and the last one under rule zero, sounds as a decision.
+TEST_F(MessageWindows, UnderRuleOneDecidingTheLastChoiceSoundsAsACancel) {
+  constexpr uint32_t kDecideSound = 0x200030f, kCancelSound = 0x100030f;
+  const struct {
+    uint8_t escape;
+    bool to_last;
+    uint32_t sound;
+  } cases[] = {{17, false, kDecideSound}, {17, true, kCancelSound}, {16, true, kDecideSound}};
+  for (const auto& c : cases) {
+    open(question(c.escape), 0, 0);
+    frame();
+    if (c.to_last) frame(0, 0x10);  // up from the first choice wraps to the last
+    SoundManager& m = sound_manager();
+    m.request_count = 0;
+    frame(decide());
+    std::vector<uint32_t> ids;
+    for (uint32_t i = 0; i < m.request_count; ++i) ids.push_back(m.requests[i].id);
+    EXPECT_EQ(ids, std::vector<uint32_t>{c.sound}) << int(c.escape) << " " << c.to_last;
+    moji_msg_close(1);
+  }
 }
 
 TEST_F(MessageWindows, EqualDistancesGoToTheLaterChoice) {

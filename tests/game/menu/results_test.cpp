@@ -52,7 +52,8 @@ TEST(ResultsPoints, ThresholdsAndRanks) {
   } points[] = {
       {0, 0, 10},         {0, 1295999, 10}, {0, 1296000, 6}, {0, 3671999, 2}, {0, 3672000, 1},
       {0, 0xFFFFFFFF, 0}, {1, 170000, 10},  {1, 169999, 6},  {1, 0, 1},       {2, 2300, 10},
-      {2, 999, 1},        {3, 600, 10},     {3, 50, 2},      {4, 100, 10},    {4, 19, 1},
+      {2, 2299, 6},       {2, 2000, 6},     {2, 1999, 4},    {2, 999, 1},     {3, 600, 10},
+      {3, 50, 2},         {4, 100, 10},     {4, 19, 1},
   };
   for (const auto& p : points)
     EXPECT_EQ(results_points(p.counter, p.total), p.points) << p.counter << " " << p.total;
@@ -121,6 +122,16 @@ TEST_F(Results, NewUnlocksAreGrantedOnceAndAnnouncedInBitOrder) {
   results_screen(&g_Results);
   EXPECT_EQ(g_Results.state, 12u);
   EXPECT_EQ(g_Results.announcement, 6);
+}
+
+TEST_F(Results, TheHardDifficultyGrantsItsOwnUnlockWithTheSecondAnnouncement) {
+  best_but(0);  // rank 0
+  game_record().difficulty = 2;
+  game_record().options[0] = 3;
+  game_record().options[1] = 1;  // costume case 3
+  results_tally(&g_Results);
+  EXPECT_EQ(g_Settings.unlock, 0x40000000u | 0x00400000u | 0x01000000u);
+  EXPECT_EQ(g_Results.new_unlocks, 0x7u);
 }
 
 TEST_F(Results, EqualCountersInCostumeCaseZeroGrantBothCostumes) {

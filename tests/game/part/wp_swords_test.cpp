@@ -115,6 +115,27 @@ TEST_F(Swords, FirstRowsOfTheTablesLoadWordForWord) {
   }
 }
 
+// The special rows strike for their share of the blade's plain row: a quarter more for row 75,
+// between row 85's fifth and row 82's three tenths more.
+TEST_F(Swords, SpecialRowsStrikeForTheirShareOfThePlainRowsDamage) {
+  PartObject* p = blade(kHero, 0x04);
+  ASSERT_NE(p, nullptr);
+  swing(p, kAttack, 74);
+  ASSERT_EQ(p->attack_found, 1);
+  const int32_t plain = p->attack.damage;
+  const struct {
+    uint8_t row;
+    int32_t numerator, denominator;
+  } cases[] = {{85, 6, 5}, {75, 5, 4}, {82, 13, 10}};
+  for (const auto& c : cases) {
+    PartObject* q = blade(kHero, 0x04);
+    ASSERT_NE(q, nullptr);
+    swing(q, kAttack, c.row);
+    ASSERT_EQ(q->attack_found, 1) << int(c.row);
+    EXPECT_EQ(q->attack.damage * c.denominator, plain * c.numerator) << int(c.row);
+  }
+}
+
 TEST_F(Swords, KeysAndRowChooseTheVolumesThatStrike) {
   struct Case {
     const char* what;

@@ -149,6 +149,20 @@ TEST_F(Music, TheTableHasItsRowsInOrderAndTheFlagsTheirRemapsAndLinks) {
   EXPECT_EQ(snd_area_map_value(0x123), kNoAreaMapValue);
 }
 
+// Each of the three linked areas passes a flag it is given on to its partner's row, and to no
+// row beside the partner's.
+TEST_F(Music, ALinkedAreasFlagReachesItsPartnerAndNotThePartnersNeighbour) {
+  const struct {
+    uint16_t from, to, beside;
+  } links[] = {{0x410, 0x400, 0x401}, {0x413, 0x403, 0x404}, {0x805, 0x80c, 0x80b}};
+  for (const auto& l : links) {
+    bgm_area_flags_clear();
+    bgm_area_flags(l.from, 0x10, 1);
+    EXPECT_EQ(bgm_area_flag_byte(l.to) & 0x10, 0x10u) << std::hex << l.from;
+    EXPECT_EQ(bgm_area_flag_byte(l.beside) & 0x10, 0u) << std::hex << l.from;
+  }
+}
+
 TEST_F(Music, TheFlagBlockRoundTripsItsBytes) {
   uint8_t image[kBgmFlagBlockBytes];
   bgm_area_flags_save(image);

@@ -36,7 +36,6 @@ class SoundRequests : public ::testing::Test {
     for (SeBankRecord& b : m.banks) std::memset(b.key, 0xff, 3);
     m.effects_option = 1;
     m.pause_flags = 0;
-    m.master = 240;
     m.player_listener = 0;
     m.stride = 6;
     m.candidates = 4;
@@ -131,27 +130,27 @@ TEST_F(SoundRequests, ConsecutiveVoicesAndTheLoneVoice23) {
   }
 }
 
-// A seed whose next step rolls want-ish: below or at/above the bound.
-uint32_t seed_rolling(bool below, uint32_t bound) {
+// A seed whose next step rolls exactly this.
+uint32_t seed_for_roll(uint32_t want) {
   for (uint32_t s = 1;; ++s) {
     uint32_t w = s;
-    const uint32_t roll = (frand_step(w) >> 8) % 100;
-    if ((roll < bound) == below) return s;
+    if ((frand_step(w) >> 8) % 100 == want) return s;
   }
 }
 
+// The variant's weight of 5 covers the rolls below 50: 49 plays it, 50 and above keep the entry.
 TEST_F(SoundRequests, VariantWeightsBelowTenKeepTheEntryForHighRolls) {
   std::vector<uint8_t> table = soundtest::entry_table(
       {Entry{.voice = 1}, Entry{.voice = 5, .variant = 2}, Entry{}, Entry{.voice = 6}});
   const std::vector<uint8_t> variant = soundtest::variant_row({{3, 5}});
   std::copy(variant.begin(), variant.end(), table.begin() + 2 * 16);
-  for (bool below : {true, false}) {
+  for (uint32_t roll : {0u, 49u, 50u, 99u}) {
     SetUp();
     set_table(table);
-    g_System.fast_random[0] = seed_rolling(below, 50);
+    g_System.fast_random[0] = seed_for_roll(roll);
     se_request(id_of(1), 0, nullptr, 0, 0, 0, 0);
     se_frame_send();
-    EXPECT_EQ(keyed(), std::vector<uint32_t>{below ? 6u : 5u}) << below;
+    EXPECT_EQ(keyed(), std::vector<uint32_t>{roll < 50 ? 6u : 5u}) << roll;
   }
 }
 
@@ -200,6 +199,7 @@ TEST_F(SoundRequests, EchoRepeatsAtFortyThenTwentyPercentOfTheReducedPair) {
   for (const SeDelayedSlot& d : sound_manager().delayed) EXPECT_EQ(d.id, 0u);
 }
 
+// The master level is the one the program's sound start-up set.
 TEST_F(SoundRequests, MasterVolume240Gives1927) {
   set_table(soundtest::entry_table({Entry{.voice = 10}}));
   se_request(id_of(0), 4, nullptr, 0, 0, 0, 0);

@@ -2,12 +2,15 @@
 // place, the event group, the triggers and the controllers of E302A and E302B.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "area_harness.h"
+#include "emu/memory/console_memory.h"
 #include "game/area/area_scripts.h"
 #include "game/area/ascr_stage3a.h"
 #include "game/effect/effect_core.h"
+#include "game/effect/effect_services.h"
 #include "game/flow/item_inventory.h"
 #include "game/flow/progress.h"
 #include "game/flow/state_words.h"
@@ -124,6 +127,46 @@ TEST_F(Room302, TheEnemyDiesOnFrame144AndTheControllerEndsOn822) {
   }
   EXPECT_EQ(s.active, 0);
   EXPECT_EQ(progress().event_frame, 822);
+}
+
+// The area's first two effect descriptions come up as the event's effects on frame 436.
+TEST_F(Room302, TheEventsTwoEffectsStartOnFrame436) {
+  constexpr uint32_t kEventEffects = 2;
+  enter(0x302);
+  effect_data(9, 3);
+  load();
+  constexpr uint32_t kDescriptions = 3;
+  const uint32_t size = sizeof(EffectDescriptionBlock) + kDescriptions * sizeof(EffectDescription);
+  auto* block = static_cast<uint8_t*>(emu::console_static_bytes(size, 16));
+  ASSERT_NE(block, nullptr);
+  std::memset(block, 0, size);
+  *reinterpret_cast<EffectDescriptionBlock*>(block) =
+      EffectDescriptionBlock{kDescriptions, 0, 0, 0};
+  auto* d = reinterpret_cast<EffectDescription*>(block + sizeof(EffectDescriptionBlock));
+  for (uint32_t i = 0; i < kDescriptions; ++i) {
+    d[i].bank = 9;
+    d[i].entry = 3;
+    d[i].position = Vec4{float(i), 0, 0, 1};
+  }
+  effect_register_descriptions(emu::to_addr(block), size);
+  auto event_effects = [] {
+    size_t n = 0;
+    for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+      n += ((e->id >> 16) & 0xff) == 3 && (e->category & kEventEffects);
+    return n;
+  };
+  ControllerState s{1, 0, 0};
+  for (uint16_t f = 1; f <= 435; ++f) {
+    progress().event_frame = f;
+    E302A_EFFECT_CONTROL(&s);
+  }
+  EXPECT_EQ(event_effects(), 0u);
+  progress().event_frame = 436;
+  E302A_EFFECT_CONTROL(&s);
+  EXPECT_EQ(event_effects(), 2u);
+  progress().event_frame = 437;
+  E302A_EFFECT_CONTROL(&s);
+  EXPECT_EQ(event_effects(), 2u);
 }
 
 TEST_F(Room302, GroupOneOfModelOneIsHiddenUntilFlag3074) {

@@ -287,6 +287,22 @@ TEST_F(Fx04, AFallingShardWithoutBounceStopsAtItsFirstBounceThenFades) {
   EXPECT_FLOAT_EQ(s->position.y, rest);
 }
 
+// A shard that never lands lives out its life, then ends on its first frame off screen.
+TEST_F(Fx04, AShardThatNeverLandsEndsOffScreenOnceItsLifeRunsOut) {
+  EffectInstance* s = effect_create(0x15040006, 0x8000400);
+  ASSERT_NE(s, nullptr);
+  fx04::shard_setup(s);
+  s->position = Vec4{300, 2000, -100000, 1};  // above the floor and far behind the view
+  s->velocity = Vec4{0, 0, 0, 0};
+  s->acceleration = Vec4{0, 0, 0, 0};
+  int frames = 0;
+  while (alive(s) && frames < 1000) {
+    update();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 251);
+}
+
 TEST_F(Fx04, TheShellShattersIntoShardsAroundTheModelRoot) {
   enemy->effect_data[0] = emu::cptr<uint8_t>(emu::to_addr(record));
   enemy->effect_data[1] = emu::cptr<uint8_t>(emu::to_addr(record));

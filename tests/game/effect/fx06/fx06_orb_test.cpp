@@ -4,6 +4,7 @@
 #include "game/effect/fx06_tables.h"
 #include "game/player/character_records.h"
 #include "game/record/game_record.h"
+#include "game/sound/sound_manager.h"
 
 namespace fx06test {
 namespace {
@@ -127,6 +128,21 @@ TEST_F(OrbTest, SmallLifeOrbFliesFasterWhenNearAndIsTakenOnce) {
   EXPECT_EQ(rec().took, 1);
   for (int i = 0; i < 40; ++i) frame();
   EXPECT_EQ(rec().pickups.size(), 1u);
+}
+
+TEST_F(OrbTest, ATakenOrbIsHeardOnceFromTheOrb) {
+  constexpr uint32_t kTakenSound = 0x100050f;
+  EffectInstance* o = one_orb(Vec4{0, 0, 5, 1}, 0, 500);
+  frame();
+  rec().player.drawing = true;
+  SoundManager& m = sound_manager();
+  m.request_count = 0;
+  for (int i = 0; i < 10; ++i) frame();
+  ASSERT_EQ(rec().took, 1);
+  size_t heard = 0;
+  for (uint32_t i = 0; i < m.request_count; ++i)
+    heard += m.requests[i].id == kTakenSound && m.requests[i].param == uint32_t(emu::to_addr(o));
+  EXPECT_EQ(heard, 1u);
 }
 
 TEST_F(OrbTest, DeadPlayerTakesNothing) {

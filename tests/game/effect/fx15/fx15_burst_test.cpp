@@ -45,6 +45,27 @@ TEST_F(Burst, EventCategoryBurstOfRow8MakesOnlyPuffsFromTheSecondWord) {
   EXPECT_EQ(active(), puffs);  // the burst itself is gone
 }
 
+// Row 8 makes 52 to 55 puffs round (mode 0); sideways (mode 1) and along a direction (mode 2,
+// also what a given direction makes) half again as many.
+TEST_F(Burst, SidewaysAndDirectedBurstsMakeHalfAgainAsManyPuffs) {
+  const Vec4 up{0, 1, 0, 0};
+  const struct {
+    uint8_t mode;
+    const Vec4* direction;
+    size_t least, most;
+  } cases[] = {{0, nullptr, 52, 55}, {1, nullptr, 78, 82}, {2, nullptr, 78, 82}, {0, &up, 78, 82}};
+  for (const auto& c : cases) {
+    effect_end_category(2);
+    frame();
+    ASSERT_EQ(count(kPuff), 0u);
+    ASSERT_EQ(fx15_spawn(2, packed(8, 0, c.mode, 0), &at, c.direction), 1);
+    frame();
+    const size_t puffs = count(kPuff);
+    EXPECT_GE(puffs, c.least) << int(c.mode) << " " << (c.direction != nullptr);
+    EXPECT_LE(puffs, c.most) << int(c.mode) << " " << (c.direction != nullptr);
+  }
+}
+
 TEST_F(Burst, Row0WithDebrisAndTrailsMakesFiveTrailedPieces) {
   fx15_spawn(0x80, packed(0, 0, 0, 0x03), &at, nullptr);
   frame();

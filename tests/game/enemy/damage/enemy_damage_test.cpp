@@ -166,6 +166,10 @@ std::vector<HitCase> hit_cases() {
       hc("rule 0x200 outside the challenge cannot kill", 0x00, 0, 0, 0, 0, 500, 40, 1),
       [](HitCase& c) { c.mode = 0x200; }, 40, 0, 0);
   add(
+      hc("rule 0x200: a blow of exactly the hp left is not cut and keeps its reaction", 0x00, 0, 0,
+         0, 0, 40, 40, 1),
+      [](HitCase& c) { c.mode = 0x200; }, 40, 1, 0);
+  add(
       hc("one blow: a knock-down kills", 0x00, 0, 0, 0, 0, 1, 100, 3),
       [](HitCase& c) { c.mode = 0x80; }, 101, 3, 0);
   add(

@@ -134,6 +134,31 @@ TEST_F(Em0fKind, TheChoiceFollowsWhereTheTargetStandsAndWhatItJustDid) {
   }
 }
 
+// With a wall between them it crawls around toward a target within its sight (600 and, by a
+// draw of 0 to 7, up to 700 more) and stays idle for one past it.
+TEST_F(Em0fKind, BehindAWallItCrawlsTowardATargetWithinItsSightAndIdlesPastIt) {
+  EnemyObject* e = spawn(kEm0fKind);
+  ASSERT_NE(e, nullptr);
+  wall_box(e->position.x - 500.0f, e->position.z + 100.0f, e->position.x + 500.0f,
+           e->position.z + 200.0f);
+  const struct {
+    float distance;
+    uint32_t sight_draw;
+    uint8_t want_state;
+  } cases[] = {{599.0f, 0, 1}, {601.0f, 0, 0}, {1299.0f, 7, 1}, {1301.0f, 7, 0}};
+  for (const auto& c : cases) {
+    enemy_state_set(e, 0, 0, 0);
+    player->position = Vec4{e->position.x, e->position.y, e->position.z + c.distance, 1.0f};
+    e->target = player;
+    e->target_point = &player->position;
+    enemy_target_measure(e);
+    script_rand({1, c.sight_draw});  // the target is kept, then the sight's draw
+    em0f_think(e);
+    EXPECT_EQ(e->state, c.want_state) << c.distance;
+    EXPECT_EQ(e->sub_state, 0) << c.distance;
+  }
+}
+
 TEST_F(Em0fKind, ItStaysBuriedWhileTheEnemiesAreHeldAndRisesOnceFreed) {
   g_System.state_b |= kModeHold;
   EnemyObject* e = spawn(kEm0fKind, 1);

@@ -437,6 +437,22 @@ TEST_F(Em30Effects, TheHoldSharesOneLoopThatEndsWithIt) {
   EXPECT_EQ(sounds_of(0x02001d02, true), 1u) << "stopped with the hold";
 }
 
+// Once the hold ends the minion settles in its row for forty frames before it is at rest.
+TEST_F(Em30Effects, TheSettleAfterTheHoldLastsFortyFrames) {
+  std::vector<EnemyObject*> ms{minion(0)};
+  command(ms, 5);
+  block()->hold = 1;
+  step(10);
+  ASSERT_EQ(ms[0]->sub_state, 1);
+  block()->hold = 0;
+  int frames = 0;
+  while (!(ms[0]->state == 0 && ms[0]->sub_state == 0) && frames < 200) {
+    step(1);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 41);
+}
+
 // The shield's flash throws shards and bursts that end by themselves once the push is over.
 TEST_F(Em30Effects, TheShieldFlashEndsWithThePush) {
   EnemyObject* m = minion(0);
