@@ -460,13 +460,15 @@ void se_request(uint32_t id, int32_t param, const void* source, uint32_t, int32_
 }
 void se_stop(uint32_t id, int32_t param) { g_seams.sounds.push_back({id, param, nullptr, true}); }
 void se_stop_voices(int32_t, int32_t) {}
-void se_request_motion_key(GameObject* object, int32_t key) {
-  g_seams.motion_keys.push_back({object, key});
+void se_request_motion_key(uint32_t kind, int32_t, int32_t motion_set, int32_t param, const Model*,
+                           uint32_t key_flags, int32_t) {
+  g_seams.motion_keys.push_back({kind, param, motion_set, key_flags});
 }
-void se_request_joint_surface(GameObject* object, int32_t joint, int32_t) {
-  g_seams.surfaces.push_back({object, joint});
+void se_request_joint_surface(int32_t kind, int32_t motion, int32_t key, int32_t param,
+                              const Model*) {
+  g_seams.surfaces.push_back({kind, motion, key, param});
 }
-void se_request_surface(GameObject*, const Vec4*, int32_t) {}
+void se_request_surface(uint32_t, const Vec4*, int32_t) {}
 void se_pause_control(int32_t) {}
 void se_track_mark_item(int32_t) {}
 

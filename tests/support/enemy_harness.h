@@ -44,12 +44,16 @@ struct SoundCall {
   bool stop;
 };
 struct MotionKeyCall {
-  GameObject* object;
-  int32_t key;  // kind << 24 | variant << 16 | in water
+  uint32_t list;  // the kind list of the motion-key sound table
+  int32_t param;  // the owner's console address
+  int32_t key;    // the motion set: kind << 24 | variant << 16 | in water
+  uint32_t key_flags;
 };
 struct SurfaceCall {
-  GameObject* object;
-  int32_t joint;  // the foot
+  int32_t table;  // the joint surface table
+  int32_t kind;   // its motion: the enemy's kind
+  int32_t joint;  // its key: the foot
+  int32_t param;
 };
 struct SparkCall {
   GameObject* object;

@@ -4,6 +4,7 @@
 #include "demo_area_enemy.h"
 #include "demo_area_hero.h"
 #include "demo_area_stage.h"
+#include "demo_sound.h"
 
 namespace demo_area {
 namespace {
@@ -21,7 +22,8 @@ constexpr uint8_t kWeaponClass = 4, kWeaponLevel = 2;
 // - type 36: the navigation zones; types 45, 38 and 46: the enemy set (one per difficulty);
 // - no event block: the area script's trigger asks for the opening event E209A while game flag
 //   269 is clear, and without its block the request is dropped (one report) and the player is
-//   left free in the area.
+//   left free in the area;
+// - type 159: the footstep bank (a dynamic bank, dropped at the next area's reset).
 fixture::Bytes area_ldt() {
   return fixture::link_container({
       {.type = 128, .id = kStageTextureId, .bytes = stage_textures()},
@@ -33,6 +35,7 @@ fixture::Bytes area_ldt() {
       {.type = 45, .id = 0, .bytes = enemy_set()},
       {.type = 38, .id = 0, .bytes = enemy_set()},
       {.type = 46, .id = 0, .bytes = enemy_set()},
+      demo_image::footstep_sound_chunk(),
   });
 }
 

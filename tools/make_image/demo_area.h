@@ -56,6 +56,8 @@ inline constexpr uint32_t kHeroStrikeFirst = 10, kHeroStrikeLast = 13;
 // The player moves by its motions' root channel: the walk carries the root kWalkSpeed units a
 // frame forward (+z of the figure), the run kRunSpeed.
 inline constexpr float kWalkSpeed = 5.0f, kRunSpeed = 12.0f;
+// The walk's and the run's footstep events, one of each foot a loop.
+inline constexpr uint32_t kHeroStepRight = 0x200, kHeroStepLeft = 0x100;
 
 // The foot soldier (enemy kind 0) of the area's enemy set: it starts on the platform at
 // (kSoldierStartX, kPlatformY, kSoldierStartZ), behind the right half of the platform's front

@@ -7,23 +7,36 @@
 namespace demo_area {
 namespace {
 
+// The footstep events of a loop of n frames: the right foot's (0x200) a quarter in, the left
+// foot's (0x100) three quarters in, where the swinging thighs pass each other.
+std::vector<uint32_t> steps(uint16_t n) {
+  std::vector<uint32_t> events(n, 0);
+  events[n / 4] = kHeroStepRight;
+  events[3 * n / 4] = kHeroStepLeft;
+  return events;
+}
+
 // Walk: a 32-frame loop, thighs swinging 0.5 rad against each other, the arms 0.35 the other
-// way, the root moving kWalkSpeed a frame.
+// way, the root moving kWalkSpeed a frame, a step of each foot.
 fixture::Bytes walk() {
   return motion(32,
                 {pendulum(9, 32, 0.5f), pendulum(12, 32, 0.5f, true), pendulum(5, 32, 0.35f, true),
                  pendulum(7, 32, 0.35f), pendulum(10, 32, 0.25f)},
-                {}, kWalkSpeed);
+                steps(32), kWalkSpeed);
 }
 
 // Run: a 20-frame loop, thighs 0.9 rad, arms 0.7, shins 0.5, the spine leaning 0.2 forward, the
-// root moving kRunSpeed a frame.
+// root moving kRunSpeed a frame, a step of each foot.
 fixture::Bytes run() {
   return motion(20,
-                {pendulum(9, 20, 0.9f), pendulum(12, 20, 0.9f, true), pendulum(5, 20, 0.7f, true),
-                 pendulum(7, 20, 0.7f), pendulum(10, 20, 0.5f), pendulum(13, 20, 0.5f, true),
+                {pendulum(9, 20, 0.9f),
+                 pendulum(12, 20, 0.9f, true),
+                 pendulum(5, 20, 0.7f, true),
+                 pendulum(7, 20, 0.7f),
+                 pendulum(10, 20, 0.5f),
+                 pendulum(13, 20, 0.5f, true),
                  {1, {{{{0, 0.2f}}, {}, {}}}}},
-                {}, kRunSpeed);
+                steps(20), kRunSpeed);
 }
 
 // An attack: 24 frames; the right arm rises to -2.2 rad by frame 8 and strikes down through to

@@ -198,4 +198,11 @@ fixture::Chunk options_sound_chunk() {
           .bytes = sound_bank({std::begin(kOptionsTones), std::end(kOptionsTones)}, 8)};
 }
 
+fixture::Chunk footstep_sound_chunk() {
+  return {.type = kBankChunkType,
+          .id = kFootstepBankId,
+          .bytes = sound_bank({std::begin(kFootstepTones), std::end(kFootstepTones)},
+                              kFootstepFirstVoice)};
+}
+
 }  // namespace demo_image

@@ -1,7 +1,8 @@
 #pragma once
 // The made sound banks: a few tones drawn in code, encoded as the sound chip's 4-bit ADPCM and
 // packed as bank chunks (a 128-byte preamble, the entry table, the bank header and the body).
-// The title's bank answers the title menu's sounds, the options bank the options menu's.
+// The title's bank answers the title menu's sounds, the options bank the options menu's, the
+// footstep bank (in the area's file) the player's steps.
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +31,13 @@ inline constexpr double kOptionsMoveTone = 988.0;
 inline constexpr BankTone kOptionsTones[] = {
     {0, kOptionsMoveTone}, {1, 740.0}, {5, 622.0}, {2, 1245.0}, {4, 1397.0}};
 
+// The made area's footsteps: the surface bank of material 0 (the ground of an area without
+// zones), its entry 0 the step of a character of type 0 on the right foot and entry 1 on the
+// left; they play on voices 2 and 3, among those an area's reset stops.
+inline constexpr uint32_t kFootstepBankId = 0x000a0f;  // byte 1 = 15, byte 2 = 10: a dynamic slot
+inline constexpr BankTone kFootstepTones[] = {{0, 311.0}, {1, 370.0}};
+inline constexpr uint8_t kFootstepFirstVoice = 2;
+
 inline constexpr uint32_t kToneRate = 24000;           // samples a second
 inline constexpr uint32_t kToneSamples = kToneRate / 5;  // a fifth of a second
 
@@ -43,5 +51,6 @@ fixture::Bytes sound_bank(const std::vector<BankTone>& tones, uint8_t first_voic
 
 fixture::Chunk title_sound_chunk();
 fixture::Chunk options_sound_chunk();
+fixture::Chunk footstep_sound_chunk();
 
 }  // namespace demo_image

@@ -234,8 +234,10 @@ bool event_start() {
     state_word_a() &= ~kEventRequest;
     // The area load leaves the screen covered for an event asked for on entry, whose end fades
     // it in: without the event, it is faded in as that end would. The area's start held its
-    // enemies back for that event too; they take their places now, as after its end.
+    // enemies back and paused sound effects for that event too; they take their places and the
+    // effects sound again now, as after its end.
     if (fade_busy() && fade_frames_left() == 0) {
+      se_pause_control(kSoundResume);
       fade_in(kEventEndFadeFrames, 0, 0, 0, -1);
       player_hp_band_update();
       enemy_set_spawn();

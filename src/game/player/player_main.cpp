@@ -6,6 +6,7 @@
 #include "class/c_model.h"
 #include "class/c_motion.h"
 #include "class/c_motion_services.h"
+#include "emu/memory/console_memory.h"
 #include "game/effect/effect_services.h"
 #include "game/object/collision_group.h"
 #include "game/object/collision_probe.h"
@@ -21,7 +22,11 @@
 namespace {
 
 constexpr uint32_t kTrackSoundKey = 0x8;
-constexpr uint32_t kKeySpecialMode = 0x80000000;
+// The player's list of the motion-key sound table; in the special mode (and as type 4) the
+// entries' echoes sound.
+constexpr uint32_t kPlayerKeyList = 0;
+constexpr uint32_t kKeyEchoes = 0x80000000;
+constexpr uint32_t kFootEvents = 0x300;
 // Footstep events of the motion: the right foot (joint 8) and the left foot (joint 4), each with
 // its surface sound and the sparks of the first or second joint of the effect block's spark set.
 struct Footstep {
@@ -83,16 +88,19 @@ void motion_sounds(GameObject* player, CharacterBlock* b, MotionController* c) {
   if (c == nullptr || c->class_index != kMotionClassLayers) return;
   auto* layers = static_cast<MotionControllerLayers*>(c);
   if (!(motion_get_track_flags(layers, 0) & kTrackSoundKey)) return;
-  uint32_t key = (uint32_t(b->weapon_kind) | uint32_t(player->kind) << 16) << 8;
-  if (b->player_flags & kPlSoundFlag16) key |= kKeySpecialMode;
-  se_request_motion_key(player, int32_t(key));
-
   const uint32_t events = motion_get_event(layers, 0);
+  const auto owner = int32_t(emu::to_addr(player));
+  const uint32_t set = (uint32_t(b->weapon_kind) | uint32_t(player->kind) << 16) << 8;
+  const uint32_t list = kPlayerKeyList | (b->player_flags & kPlSoundFlag16 ? kKeyEchoes : 0);
+  se_request_motion_key(list, int32_t(events), int32_t(set), owner, player->model.get(), events,
+                        int32_t(motion_get_track_motion(layers, 0)));
+
+  // The step's sound follows the character type (its low byte) and the foot (0x100: the left).
+  const uint32_t step = (events & kFootEvents) | player->kind;
   for (const Footstep& f : kFootsteps) {
     if (!(events & f.event)) continue;
-    // The sound may keep the address: the joint's world matrix, or the position without one.
     const Mat4* w = model_world_matrix(player->model.get(), f.joint);
-    se_request_surface(player, w ? &w->row[3] : &player->position, int32_t(f.joint));
+    se_request_surface(step, w ? &w->row[3] : &player->position, owner);
     fx12_spawn_hit_sparks(player, player->hit_effect.get(), f.sparks);
   }
 }

@@ -8,6 +8,7 @@
 #include "class/c_motion.h"
 #include "class/c_motion_joint_record.h"
 #include "class/c_motion_services.h"
+#include "emu/memory/console_memory.h"
 #include "game/effect/effect_services.h"
 #include "game/object/collision_group.h"
 #include "game/object/collision_probe.h"
@@ -54,6 +55,8 @@ struct Footstep {
   uint32_t sparks;
 };
 constexpr Footstep kFootsteps[] = {{0x200, 8, 0x10201}, {0x100, 4, 0x10101}};
+// The companions' list of the motion-key sound table.
+constexpr uint32_t kCompanionKeyList = 1;
 
 bool weaponless(const SbWork* w) { return w->kind == 4 || w->kind == 6; }
 
@@ -181,13 +184,15 @@ void sounds(SbWork* w, CharacterBlock* b, MotionController* c) {
   if (l == nullptr || !(motion_get_track_flags(l, 0) & kTrackPose)) return;
   const uint32_t key = uint32_t(w->kind) << 24 | uint32_t(w->sub) << 16 |
                        uint32_t(b->weapon_kind) << 8 | b->weapon_level;
-  se_request_motion_key(w, int32_t(key));
   const uint32_t events = motion_get_event(l, 0);
+  const auto owner = int32_t(emu::to_addr(w));
+  se_request_motion_key(kCompanionKeyList, int32_t(events), int32_t(key), owner, w->model.get(),
+                        events, int32_t(motion_get_track_motion(l, 0)));
+  const uint32_t surface = (events & 0x300) | w->kind;
   for (const Footstep& f : kFootsteps) {
     if (!(events & f.event)) continue;
     const Mat4* j = model_world_matrix(w->model.get(), uint32_t(f.joint));
-    const uint32_t surface = (events & 0x300) | w->kind;
-    se_request_surface(surface, j ? &j->row[3] : &w->position, f.joint);
+    se_request_surface(surface, j ? &j->row[3] : &w->position, owner);
     fx12_spawn_hit_sparks(w, w->hit_effect.get(), f.sparks);
   }
 }

@@ -37,7 +37,7 @@ bool japanese() { return g_System.language_code == 1; }
 // A sound bank: transfer it and let the driver finish before the chunk's memory is reused.
 void bank_transfer(const ResourceChunkHeader* h, uint32_t data, int32_t dynamic) {
   se_bank_transfer(h, data, dynamic);
-  while (se_bank_load() != 0) snd_driver_wait();
+  while (se_bank_load() == 1) snd_driver_wait();
 }
 
 bool texture_set_type(uint8_t type) {

@@ -6,6 +6,7 @@
 #include "game/sound/bgm_tables.h"
 #include "game/sound/se_voice.h"
 #include "game/sound/sound_manager.h"
+#include "game/sound/sound_services.h"
 
 namespace {
 

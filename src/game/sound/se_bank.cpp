@@ -205,10 +205,11 @@ int32_t se_bank_step() {
       if (b.body_size != 0) {
         const int32_t r = sdTransToSPU_move();
         if (r < 0) {
-          // The driver's slot keeps no bank: nothing may bind to this record.
+          // The driver's slot keeps no bank: nothing may bind to this record, and the load
+          // that stops here is never taken up again.
           fail(b);
           m.load_slot = -1;
-          return 0;
+          return -1;
         }
         if (r != 1) return 1;
       }

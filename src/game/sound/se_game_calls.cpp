@@ -1,12 +1,8 @@
-// The calls the game's objects and states make (their tests double them): the object forms of
-// the keyed sounds, the pause of sound effects and the item marks. They sit alone in this file so
-// that a test's doubles replace them whole.
+// The calls the game's objects and states make (their tests double them): the pause of sound
+// effects and the item marks. They sit alone in this file so that a test's doubles replace them
+// whole.
 #include "game/sound/sound_manager.h"
 #include "game/sound/sound_services.h"
-
-void se_request_motion_key(GameObject*, int32_t) {}
-void se_request_joint_surface(GameObject*, int32_t, int32_t) {}
-void se_request_surface(GameObject*, const Vec4*, int32_t) {}
 
 void se_pause_control(int32_t command) {
   uint32_t& f = sound_manager().pause_flags;

@@ -292,8 +292,6 @@ int32_t bgm_area_group(uint16_t area);
 void bgm_mark_group(uint16_t key);
 uint32_t bgm_area_flags_set(uint16_t area, uint32_t bits, int32_t set);
 uint32_t bgm_area_flag_byte(uint16_t area);
-void bgm_area_flags_save(uint8_t* out);
-void bgm_area_flags_load(const uint8_t* in);
 void bgm_volume_restore();
 void bgm_mute_all();
 void bgm_select_music();

@@ -11,7 +11,8 @@ inline constexpr uint32_t kSndSettingsChunkBytes = 656;
 void se_ambient_set(uint32_t data, uint32_t size);
 void snd_area_settings_load(uint32_t data, uint32_t size);
 // Starts a bank transfer: the slot, or -1 when the bank does not fit. se_bank_load then steps
-// it, non-zero while it is in progress.
+// it: 1 while it is in progress, 0 when done (or nothing loads), -1 when the driver refused the
+// body (the load ends there).
 int32_t se_bank_transfer(const ResourceChunkHeader* header, uint32_t data, int32_t dynamic);
 int32_t se_bank_load();
 // The driver's wait step between bank-load steps.
@@ -27,7 +28,6 @@ void bgm_channel_update();
 // Last step of the frame end: kept loops, this frame's effect requests, the music service.
 void snd_frame();
 
-struct GameObject;
 struct Vec4;
 
 // Sound effects. source is the object, the position or null, as the flags say.
@@ -36,22 +36,21 @@ void se_request(uint32_t id, int32_t param, const void* source, uint32_t flags, 
 // Stops every voice started with that request pair.
 void se_stop(uint32_t id, int32_t param);
 void se_stop_voices(int32_t a, int32_t b);
-// The object forms the game's callers use (key: the packed motion key; joint: the surface joint).
-void se_request_motion_key(GameObject* object, int32_t key);
-void se_request_joint_surface(GameObject* object, int32_t joint, int32_t key);
-void se_request_surface(GameObject* object, const Vec4* position, int32_t joint);
-
 struct Model;
 // The sounds of a motion's keys: for each of bits 15 down to 10 of key_flags, entry 0 to 5 of
-// the key's entry list, at the entry's joint of the model. kind: bits 0-7 the kind list (0-3),
-// bit 31 lets an entry's echo flags through.
+// the entry list of the motion set's key (its low 16 bits compared), at the entry's joint of the
+// model. kind: bits 0-7 the kind list (0 the player, 1 companions, 2 enemies, 3 room
+// characters), bit 31 lets an entry's echo flags through. param: the requests' owner (the
+// object's console address).
 void se_request_motion_key(uint32_t kind, int32_t unused, int32_t motion_set, int32_t param,
                            const Model* model, uint32_t key_flags, int32_t key);
-// The surface sound of a joint record (motion x 2 + key of the kind's table).
+// The surface sound of a joint record (motion x 2 + key of the kind's table: 0 enemies by kind
+// and foot, 1 room characters by kind and joint set).
 void se_request_joint_surface(int32_t kind, int32_t motion, int32_t key, int32_t param,
                               const Model* model);
-// A footstep-style sound of the surface under the position: flags bits 0-7 the step kind, 0x100
-// or 0x200 to play at all, 0x10000 without the material rules.
+// A footstep-style sound of the surface under the position: flags bits 0-7 the step kind (a
+// character type), 0x100 or 0x200 to play at all (0x100 the next entry), 0x10000 without the
+// material rules.
 void se_request_surface(uint32_t flags, const Vec4* position, int32_t param);
 // 0 pause, 1 resume unless locked, 16 pause and lock, 17 resume.
 void se_pause_control(int32_t command);

@@ -6,6 +6,7 @@
 #include "class/c_motion.h"
 #include "class/c_motion_joint_record.h"
 #include "class/c_motion_services.h"
+#include "emu/memory/console_memory.h"
 #include "game/object/collision_probe.h"
 #include "game/object/collision_sphere.h"
 #include "game/object/hit_reception.h"
@@ -30,7 +31,12 @@ constexpr uint32_t kAirborne2 = 0x2;   // actor flags
 constexpr float kNoFloorHeight = 10000.0f;
 constexpr uint8_t kAttackLevel = 100;
 constexpr uint32_t kMotionSoundKey = 0x8;
+// The motion's events of the two joint sets' steps.
 constexpr uint32_t kMotionSurface0 = 0x200, kMotionSurface1 = 0x100;
+// The room characters' list of the motion-key sound table and their joint surface table (by
+// kind, joint set).
+constexpr uint32_t kRoomKeyList = 3;
+constexpr int32_t kRoomFeet = 1;
 constexpr float kCullRadius = 100.0f;
 // Kind 26 keeps the plane of the ground under it, found by a deeper second probe.
 constexpr uint8_t kKindGroundPlane = 26;
@@ -99,11 +105,15 @@ void motion_after(GameObject* o, ActorObject* a, MotionController* c) {
   motion_foot_ik_update(c, &o->position);
   if (c->kind != 1) return;
   auto* layers = static_cast<MotionControllerLayers*>(c);
-  const uint32_t mflags = motion_get_track_flags(layers, 0);
-  if (mflags & kMotionSoundKey)
-    se_request_motion_key(o, int32_t((uint32_t(o->kind) << 8 | o->sub) << 16 | 3));
-  if (mflags & kMotionSurface0) se_request_joint_surface(o, 0, 0);
-  if (mflags & kMotionSurface1) se_request_joint_surface(o, 1, 0);
+  if (!(motion_get_track_flags(layers, 0) & kMotionSoundKey)) return;
+  const uint32_t events = motion_get_event(layers, 0);
+  const auto owner = int32_t(emu::to_addr(o));
+  const Model* model = o->model.get();
+  const uint32_t set = (uint32_t(o->kind) << 8 | o->sub) << 16;
+  se_request_motion_key(kRoomKeyList, int32_t(events), int32_t(set), owner, model, events,
+                        int32_t(motion_get_track_motion(layers, 0)));
+  if (events & kMotionSurface0) se_request_joint_surface(kRoomFeet, o->kind, 0, owner, model);
+  if (events & kMotionSurface1) se_request_joint_surface(kRoomFeet, o->kind, 1, owner, model);
 }
 
 }  // namespace

@@ -144,6 +144,31 @@ void step5(GameRecord& r) {
   sb_room_load_start();
 }
 
+// The areas whose surfaces throw spray at the player: three joint emitters on a player of type
+// 0 or 2, living as long as the area.
+bool spray_area(uint16_t area) {
+  switch (area) {
+    case 0x800:
+    case 0x801:
+    case 0x802:
+    case 0x805:
+    case 0x806:
+    case 0x80C:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void player_sprays(GameObject* player, uint16_t area) {
+  if (!spray_area(area) || (player->kind != 0 && player->kind != 2)) return;
+  constexpr uint32_t kSpraySize = 5 << 8;
+  const Vec4 head{0, 12, 0, 0}, on_joint{0, 0, 0, 0};
+  fx12_spawn_spark_player(player, kSpraySize | 12, &head, 10.0f);
+  fx12_spawn_spark_player(player, kSpraySize | 14, &on_joint, 20.0f);
+  fx12_spawn_spark_player(player, kSpraySize | (player->kind == 0 ? 19 : 18), &on_joint, 20.0f);
+}
+
 void start_the_area(GameRecord& r) {
   GameObject* player = &game_player();
   area_start(&g_AreaState);
@@ -153,6 +178,7 @@ void start_the_area(GameRecord& r) {
   pl_special_mode_stop(player);
   pl_special_mode_end(player);
   pl_motion_bank_bind(player);
+  player_sprays(player, g_AreaState.area);
   obj_create_by_class(1, 6, 0);
   // The stage scene's set-up lays out the area's water surfaces with its receivers and drops.
   scrfx_setup();

@@ -1,5 +1,7 @@
 // Mode 4: the save point's question, answered by the closed window's choice.
 #include "class/c_system.h"
+#include "diag/dbg_output.h"
+#include "game/area_control/area_script_tables.h"
 #include "game/flow/progress.h"
 #include "game/flow/state_words.h"
 #include "game/menu/menu_services.h"
@@ -43,6 +45,13 @@ int32_t mode_save_point() {
       }
       return 0;
     case kAnswerWarp:
+      // The special area's screens, and the way back from it, open from its script: without
+      // one the warp would leave the player there for good.
+      if (area_script_of(kWarpArea) == 0) {
+        DbgReportOnce("save_point_mode", __LINE__);
+        game_end_mode();
+        return 0;
+      }
       area_warp_prepare(&g_WarpRecord, g_AreaState.area);
       g_AreaState.next_area = kWarpArea;
       g_AreaState.next_door = 0;

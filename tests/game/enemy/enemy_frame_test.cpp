@@ -108,11 +108,19 @@ TEST_F(EnemyFrame, FootstepsAskTheKeySoundsTheSurfaceAndTheSparksOfEachFoot) {
       continue;
     }
     ASSERT_EQ(g_seams.motion_keys.size(), 2u) << c.name;
+    const auto owner = int32_t(emu::to_addr(e));
     for (const auto& k : g_seams.motion_keys) {
-      EXPECT_EQ(k.object, e) << c.name;
+      EXPECT_EQ(k.list, 2u) << c.name;
+      EXPECT_EQ(k.param, owner) << c.name;
       EXPECT_EQ(k.key, c.key) << c.name;
+      EXPECT_NE(k.key_flags & 0x300, 0u) << c.name << ": the motion's own keys";
     }
     ASSERT_EQ(g_seams.surfaces.size(), 2u) << c.name;
+    for (const auto& f : g_seams.surfaces) {
+      EXPECT_EQ(f.table, 0) << c.name;
+      EXPECT_EQ(f.kind, c.kind) << c.name;
+      EXPECT_EQ(f.param, owner) << c.name;
+    }
     EXPECT_EQ(g_seams.surfaces[0].joint, 0) << c.name << ": key 0x200 is foot 0";
     EXPECT_EQ(g_seams.surfaces[1].joint, 1) << c.name;
     if (c.sparks) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "emu/memory/console_memory.h"
 #include "game/menu/menu_services.h"
 #include "game/stage/draw_lists.h"
@@ -34,6 +38,20 @@ TEST(TexanimListsTest, SixListsBecomeSeparateChainsAndHeadWordsAreSet) {
   }
 }
 
-TEST(TexanimListsTest, NoSetIsReportedAndIgnored) { texanim_lists_init(nullptr); }
+TEST(TexanimListsTest, NoSetIsReportedAndIgnored) {
+  // A set made earlier keeps every word: the call without a set touches no set at all.
+  DrawListSet* set = emu::console_static<DrawListSet>(1);
+  ASSERT_NE(set, nullptr);
+  texanim_lists_init(set);
+  set->head[1] = 77;
+  set->lists[2][9].lo = 0x1234ull;
+  const std::vector<uint8_t> before(reinterpret_cast<const uint8_t*>(set),
+                                    reinterpret_cast<const uint8_t*>(set + 1));
+  testing::internal::CaptureStderr();
+  texanim_lists_init(nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("texanim_lists_init: no draw-list set"),
+            std::string::npos);
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), reinterpret_cast<const uint8_t*>(set)));
+}
 
 }  // namespace

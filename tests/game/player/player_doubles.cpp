@@ -16,10 +16,13 @@ void se_stop(uint32_t id, int32_t param) {
   pltest::g_calls.sounds.push_back({id, param, nullptr, true});
 }
 void se_stop_voices(int32_t, int32_t) {}
-void se_request_motion_key(GameObject*, int32_t key) { pltest::g_calls.motion_keys.push_back(key); }
-void se_request_joint_surface(GameObject*, int32_t, int32_t) {}
-void se_request_surface(GameObject* object, const Vec4* position, int32_t joint) {
-  pltest::g_calls.surfaces.push_back({object, position, joint});
+void se_request_motion_key(uint32_t kind, int32_t, int32_t motion_set, int32_t param,
+                           const Model* model, uint32_t key_flags, int32_t key) {
+  pltest::g_calls.motion_keys.push_back({kind, motion_set, param, model, key_flags, key});
+}
+void se_request_joint_surface(int32_t, int32_t, int32_t, int32_t, const Model*) {}
+void se_request_surface(uint32_t flags, const Vec4* position, int32_t param) {
+  pltest::g_calls.surfaces.push_back({flags, position, param});
 }
 void se_pause_control(int32_t) {}
 void se_track_mark_item(int32_t) {}

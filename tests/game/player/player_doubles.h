@@ -6,13 +6,21 @@
 #include "sdk/vu0_types.h"
 
 struct GameObject;
+struct Model;
 
 namespace pltest {
 
 struct SurfaceCall {
-  GameObject* object;
+  uint32_t flags;
   const Vec4* position;
-  int32_t joint;
+  int32_t param;
+};
+struct MotionKeyCall {
+  uint32_t kind;
+  int32_t motion_set, param;
+  const Model* model;
+  uint32_t key_flags;
+  int32_t key;
 };
 struct SparkCall {
   GameObject* object;
@@ -29,7 +37,7 @@ struct ServiceCalls {
   std::vector<SoundCall> sounds;      // se_request and se_stop, in call order
   std::vector<SurfaceCall> surfaces;  // se_request_surface
   std::vector<SparkCall> sparks;      // fx12_spawn_hit_sparks
-  std::vector<int32_t> motion_keys;   // se_request_motion_key
+  std::vector<MotionKeyCall> motion_keys;  // se_request_motion_key
 };
 extern ServiceCalls g_calls;
 

@@ -359,11 +359,16 @@ TEST_F(PlayerTest, FootstepEventsSoundAtTheirFootAndSparkFromTheEffectBlock) {
       return 0;
     });
     pl_main(player);
+    const auto owner = int32_t(emu::to_addr(player));
     std::vector<int32_t> joints;
     for (const pltest::SurfaceCall& s : pltest::g_calls.surfaces) {
-      EXPECT_EQ(s.object, player);
-      EXPECT_EQ(s.position, &world[s.joint & 15].row[3]) << "the foot's own world position";
-      joints.push_back(s.joint);
+      const auto joint = int32_t(s.position->x);
+      ASSERT_LT(uint32_t(joint), 9u);
+      EXPECT_EQ(s.position, &world[joint].row[3]) << "the foot's own world position";
+      EXPECT_EQ(s.param, owner);
+      // The step of the player's character type, the foot's entry by the events.
+      EXPECT_EQ(s.flags, (k.events & 0x300) | player->kind);
+      joints.push_back(joint);
     }
     EXPECT_EQ(joints, k.joints);
     std::vector<uint32_t> sparks;
@@ -373,7 +378,16 @@ TEST_F(PlayerTest, FootstepEventsSoundAtTheirFootAndSparkFromTheEffectBlock) {
       sparks.push_back(s.packed);
     }
     EXPECT_EQ(sparks, k.sparks);
-    EXPECT_EQ(pltest::g_calls.motion_keys.size(), k.advancing ? 1u : 0u);
+    ASSERT_EQ(pltest::g_calls.motion_keys.size(), k.advancing ? 1u : 0u);
+    if (!k.advancing) continue;
+    const pltest::MotionKeyCall& key = pltest::g_calls.motion_keys[0];
+    EXPECT_EQ(key.kind, 0u) << "the player's list, no echoes outside the special mode";
+    EXPECT_EQ(key.motion_set,
+              int32_t((uint32_t(b->weapon_kind) | uint32_t(player->kind) << 16) << 8));
+    EXPECT_EQ(key.param, owner);
+    EXPECT_EQ(key.model, m);
+    EXPECT_EQ(key.key_flags, k.events);
+    EXPECT_EQ(key.key, int32_t(motion_get_track_motion(c, 0)));
   }
 }
 

@@ -18,9 +18,6 @@ void se_request(uint32_t id, int32_t, const void*, uint32_t, int32_t, uint8_t, i
 }
 void se_stop(uint32_t, int32_t) {}
 void se_stop_voices(int32_t, int32_t) {}
-void se_request_motion_key(GameObject*, int32_t) {}
-void se_request_joint_surface(GameObject*, int32_t, int32_t) {}
-void se_request_surface(GameObject*, const Vec4*, int32_t) {}
 void se_pause_control(int32_t) {}
 void se_track_mark_item(int32_t) {}
 

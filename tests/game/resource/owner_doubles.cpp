@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <iterator>
+#include <vector>
 
 #include "class/c_model.h"
 #include "class/c_sequence.h"
@@ -110,14 +111,20 @@ void effect_register_data(uint32_t d, uint8_t a, uint8_t b, uint32_t s) {
 void se_ambient_set(uint32_t d, uint32_t) { log("se_ambient_set", {d}); }
 void snd_area_settings_load(uint32_t d, uint32_t) { log("snd_area_settings_load", {d}); }
 namespace {
-int g_bank_steps = 0;
-}
+// A bank's load steps, then 0: two under way; a dynamic bank's body is refused at its second.
+std::vector<int32_t> g_bank_steps;
+}  // namespace
 int32_t se_bank_transfer(const ResourceChunkHeader* h, uint32_t d, int32_t dyn) {
   log("se_bank_transfer", {h->type, d, uint32_t(dyn)});
-  g_bank_steps = 2;
+  g_bank_steps = dyn ? std::vector<int32_t>{1, -1} : std::vector<int32_t>{1, 1};
   return 8;
 }
-int32_t se_bank_load() { return g_bank_steps > 0 ? g_bank_steps-- : 0; }
+int32_t se_bank_load() {
+  if (g_bank_steps.empty()) return 0;
+  const int32_t step = g_bank_steps.front();
+  g_bank_steps.erase(g_bank_steps.begin());
+  return step;
+}
 void snd_driver_wait() { log("snd_driver_wait", {}); }
 void svld_data_add(uint32_t d, uint32_t s) { log("svld_data_add", {d, s}); }
 void ingame_menu_bind_data(uint32_t d, uint32_t s) { log("ingame_menu_bind_data", {d, s}); }

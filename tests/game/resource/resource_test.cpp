@@ -658,7 +658,7 @@ TEST_F(Resource, EveryTypeReachesItsOwner) {
   add("snd_driver_wait()");
   add("anim_texture_load(%x,%x,3020c1,1,2)", at[193], s);
   add("se_bank_transfer(c2,%x,1)", at[194]);  // not 199, which is Japanese
-  add("snd_driver_wait()");
+  // The body is refused at the second step, which ends the load: no wait after it.
   add("snd_driver_wait()");
   add("effect_register_data(%x,20,30,%x)", at[196], s);
   EXPECT_EQ(owners::calls(), want);

@@ -59,7 +59,7 @@ class SoundBanks : public ::testing::Test {
   int32_t load(const Chunk& c, int32_t dynamic = 0) {
     const uint32_t at = place(c);
     const int32_t slot = se_bank_transfer(&c.header, at, dynamic);
-    while (se_bank_load() != 0) snd_driver_wait();
+    while (se_bank_load() == 1) snd_driver_wait();
     snd_cmd_flush();
     return slot;
   }
@@ -178,8 +178,13 @@ TEST_F(SoundBanks, ARefusedTransferMarksTheRecordFailed) {
   const uint32_t at = place(c);
   ASSERT_EQ(se_bank_transfer(&c.header, at, 0), 5);
   drv_state().dma_channel = 0x8000;  // the driver now refuses sound-memory transfers (-2)
-  while (se_bank_load() != 0) snd_driver_wait();
+  int32_t step = 1;
+  for (int i = 0; i < 1000 && step == 1; ++i) {
+    step = se_bank_load();
+    snd_driver_wait();
+  }
   drv_state().dma_channel = 0;
+  EXPECT_EQ(step, -1) << "the refused step ends the load with -1";
   EXPECT_EQ(bank(5).slot, -1);
   EXPECT_EQ(bank(5).key[0], 0xff);
   EXPECT_EQ(se_bank_load(), 0);

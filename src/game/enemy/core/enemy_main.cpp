@@ -5,6 +5,7 @@
 #include "class/c_motion.h"
 #include "class/c_motion_joint_record.h"
 #include "class/c_motion_services.h"
+#include "emu/memory/console_memory.h"
 #include "game/effect/effect_services.h"
 #include "game/enemy/core/enemy.h"
 #include "game/enemy/core/enemy_motion.h"
@@ -43,6 +44,9 @@ constexpr float kNoFloorHeight = 10000.0f;
 constexpr float kGroundPlaneReach = -500.0f;
 constexpr uint32_t kKeyFoot0 = 0x200, kKeyFoot1 = 0x100;
 constexpr uint32_t kSparksFoot0 = 0x10201, kSparksFoot1 = 0x10101;
+// The enemies' list of the motion-key sound table and their joint surface table (by kind, foot).
+constexpr uint32_t kEnemyKeyList = 2;
+constexpr int32_t kEnemyFeet = 0;
 constexpr uint8_t kDrainShakeFrames = 5;
 constexpr float kDrainStep = 2.0f;
 constexpr uint8_t kPullerClass = 4, kPullerKind = 10;
@@ -108,15 +112,19 @@ void footsteps(EnemyObject* e, MotionController* c, bool in_water) {
   const uint32_t keys = enemy_motion_flags(c);
   if (!(keys & (kKeyFoot0 | kKeyFoot1))) return;
   const bool water_kind = e->kind == 0x08 || e->kind == 0x09;
-  se_request_motion_key(e, int32_t(uint32_t(e->kind) << 24 | uint32_t(e->sub) << 16 |
-                                   uint32_t(water_kind && in_water)));
+  const uint32_t set =
+      uint32_t(e->kind) << 24 | uint32_t(e->sub) << 16 | uint32_t(water_kind && in_water);
+  const auto owner = int32_t(emu::to_addr(e));
+  const Model* model = e->model.get();
+  se_request_motion_key(kEnemyKeyList, int32_t(keys), int32_t(set), owner, model, keys,
+                        int32_t(motion_get_current_motion(c)));
   const uint8_t* sparks = e->hit_effect.get();
   if (keys & kKeyFoot0) {
-    se_request_joint_surface(e, 0, 0);
+    se_request_joint_surface(kEnemyFeet, e->kind, 0, owner, model);
     if (sparks) fx12_spawn_hit_sparks(e, sparks, kSparksFoot0);
   }
   if (keys & kKeyFoot1) {
-    se_request_joint_surface(e, 1, 0);
+    se_request_joint_surface(kEnemyFeet, e->kind, 1, owner, model);
     if (sparks) fx12_spawn_hit_sparks(e, sparks, kSparksFoot1);
   }
 }

@@ -3,13 +3,16 @@
 // character switch and companion sequence's pause bits, and the menu buttons' conditions.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "base/heap.h"
 #include "class/c_pad.h"
 #include "class/c_pause.h"
 #include "class/c_system.h"
+#include "diag/dbg_output.h"
 #include "emu/memory/console_memory.h"
+#include "game/area_control/area_script_tables.h"
 #include "game/flow/fade.h"
 #include "game/flow/progress.h"
 #include "game/flow/state_words.h"
@@ -391,24 +394,37 @@ TEST_F(Modes, GameOverZoomSpeedsUpAndTheTitleSettles) {
   EXPECT_EQ(image.alpha, 11);
 }
 
+void special_area_script() {}
+
 TEST_F(Modes, SavePointAnswers) {
+  // A script for the special area, which the warp needs to go there.
+  static std::vector<uint32_t> scripts(kAreaTableEntries, 0);
+  scripts[area_table_entry(0xE00)] = 1;
+  static const AreaFunction functions[] = {nullptr, special_area_script};
   struct Case {
     int32_t answer;
     int32_t character;
     uint32_t flag;
+    bool special_script;
     int32_t mode;
     uint32_t state_a;
   } cases[] = {
-      {1, 0, 0, kModeSave, 0x4000000},
-      {2, 0, 256, kModeUpgrade, 0},
-      {2, 1, 278, kModeUpgrade, 0},
-      {2, 0, 278, 0, 0},
-      {2, 1, 256, 0, 0},
-      {3, 0, 0, kModeLeaveArea, 0x1000000},
-      {-1, 0, 0, 0, 0},
+      {1, 0, 0, false, kModeSave, 0x4000000},
+      {2, 0, 256, false, kModeUpgrade, 0},
+      {2, 1, 278, false, kModeUpgrade, 0},
+      {2, 0, 278, false, 0, 0},
+      {2, 1, 256, false, 0, 0},
+      {3, 0, 0, true, kModeLeaveArea, 0x1000000},
+      {3, 0, 0, false, 0, 0},  // refused, reported: the player stays
+      {-1, 0, 0, false, 0, 0},
   };
   for (const Case& c : cases) {
     SetUp();
+    SCOPED_TRACE(testing::Message() << c.answer << " " << c.character << " " << c.special_script);
+    area_script_tables_install(c.special_script
+                                   ? AreaScriptTables{scripts.data(), nullptr, functions, 2}
+                                   : AreaScriptTables{});
+    DbgReportOnceForgetAll();
     game_player().kind = uint8_t(c.character);
     if (c.flag) game_flag_set(c.flag);
     g_AreaState.area = 0x305;
@@ -417,14 +433,20 @@ TEST_F(Modes, SavePointAnswers) {
     moji_msg_open(1, 0, 0, 0);
     EXPECT_EQ(frame(), 0);
     EXPECT_EQ(game_current_mode(), kModeSavePoint);  // the window is still open
+    testing::internal::CaptureStderr();
     frame();
-    EXPECT_EQ(game_current_mode(), c.mode) << c.answer << " " << c.character;
-    EXPECT_EQ(state_word_a() & 0x5000000, c.state_a) << c.answer;
+    const std::string reports = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(game_current_mode(), c.mode);
+    EXPECT_EQ(state_word_a() & 0x5000000, c.state_a);
+    const bool refused = c.answer == 3 && !c.special_script;
+    EXPECT_EQ(reports.find("save_point_mode") != std::string::npos, refused) << reports;
+    if (refused) EXPECT_EQ(g_AreaState.next_area, 0);
     if (c.mode == kModeLeaveArea) {
       EXPECT_EQ(g_AreaState.next_area, 0xE00);
       EXPECT_EQ(pause_source(kPauseM), kPauseWorldUpdate);  // the request's pause stays
     }
   }
+  area_script_tables_install(AreaScriptTables{});
 }
 
 TEST_F(Modes, MessageThenEventHoldsTheWorldForOneFrame) {

@@ -1,14 +1,18 @@
 // The area load as the program runs it, after the program's own start-up: what one area leaves
 // behind does not reach into the next, and the renderer's area-start fixes run at its end.
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <vector>
 
 #include "emu/memory/console_memory.h"
 #include "emu/memory/memory_map.h"
 #include "fixtures/stage_model_builder.h"
+#include "game/effect/effect_core.h"
+#include "game/effect/effect_services.h"
 #include "game/object/collision_group.h"
 #include "game/object/collision_world.h"
+#include "game/object/game_object.h"
 #include "game/stage/stage_model.h"
 #include "shell/app_timer.h"
 #include "wiring_game.h"
@@ -94,6 +98,58 @@ TEST_F(AreaLoadWiring, TheAreaLoadEndsWithTheRenderersAreaStartFixes) {
     EXPECT_FALSE(model_part(&m->base, 1)->flags & 0x4) << std::hex << c.area;
     EXPECT_FALSE(model_part(&m->base, 2)->flags & 0x4) << std::hex << c.area;
   }
+}
+
+// The joint spray emitters (family 12, kind 84) on the player, in the order they were made:
+// joint, sprite size, radius and the offset's y.
+struct Spray {
+  uint8_t joint;
+  uint16_t size;
+  float radius, offset_y;
+  bool operator==(const Spray&) const = default;
+};
+std::vector<Spray> player_sprays() {
+  std::vector<Spray> out;
+  for (const EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get()) {
+    if (e->id != 0x540C0000u || e->owner.get() != &game_player()) continue;
+    float radius;
+    std::memcpy(&radius, &e->parameters[16], sizeof radius);
+    out.push_back({e->parameters[7], e->scale, radius, e->prev_position.y});
+  }
+  return out;
+}
+
+TEST_F(AreaLoadWiring, TheSprayAreasGiveThePlayerOfTypeZeroOrTwoThreeJointSprays) {
+  start_game();
+  // The plain bank's entry the sprays are made of, as the game's resident data would bring it:
+  // one frame list of one looping record.
+  static uint32_t* spray_data = nullptr;
+  if (!spray_data) {
+    spray_data = static_cast<uint32_t*>(emu::console_static_bytes(5 * 4, 16));
+    const uint32_t data[5] = {0, 3, 3, 0x00010000u, 0x10010000u};
+    std::memcpy(spray_data, data, sizeof data);
+  }
+  effect_register_data(emu::to_addr(spray_data), 0, 0, 5 * 4);
+  EXPECT_TRUE(player_sprays().empty());
+  struct Case {
+    uint16_t area;
+    uint8_t type;
+    uint8_t third_joint;  // 0: no sprays
+  } cases[] = {{0x800, 0, 19}, {0x80C, 0, 19}, {0x806, 2, 18}, {0x803, 0, 0}, {0x805, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.area << " type " << int(c.type));
+    game_player().kind = c.type;
+    change_area(c.area);
+    const std::vector<Spray> got = player_sprays();
+    if (c.third_joint == 0) {
+      EXPECT_TRUE(got.empty());
+      continue;
+    }
+    EXPECT_EQ(got,
+              (std::vector<Spray>{
+                  {12, 5, 10.0f, 12.0f}, {14, 5, 20.0f, 0.0f}, {c.third_joint, 5, 20.0f, 0.0f}}));
+  }
+  game_player().kind = 0;
 }
 
 }  // namespace
