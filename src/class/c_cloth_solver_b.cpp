@@ -21,11 +21,18 @@ constexpr float kHalf = 0.5f;
 constexpr float kSteps = 7.0f;  // positions move by a seventh of the velocity
 constexpr float kVerticalCorrection = 3.5f;
 
+// The smoothing moves the three coordinates only: nothing else holds a node's fourth lane, and
+// smoothing it drives any difference between the lanes of neighbours off without bound.
+Vec4 coordinates(Vec4 e) {
+  e.w = 0.0f;
+  return e;
+}
+
 void vertical_smoothing(View& v) {
   for (int r = 1; r < v.R - 1; ++r)
     for (int c = 0; c < v.C; ++c) {
       const Vec4& p = v.P[v.at(c, r)];
-      Vec4 e = add(sub(p, v.P[v.at(c, r - 1)]), sub(p, v.P[v.at(c, r + 1)]));
+      Vec4 e = coordinates(add(sub(p, v.P[v.at(c, r - 1)]), sub(p, v.P[v.at(c, r + 1)])));
       e = scale(e, kSmooth);
       const int below = v.at(c, r + 1);
       v.P[below] = add(v.P[below], e);
@@ -38,10 +45,10 @@ void horizontal_smoothing(View& v) {
   for (int r = 1; r < v.R; ++r)
     for (int c = 1; c < v.C - 1; ++c) {
       const int i = v.at(c, r);
-      Vec4 e = scale(add(sub(v.P[i], v.P[i - 1]), sub(v.P[i], v.P[i + 1])), kSmooth);
+      Vec4 e = coordinates(scale(add(sub(v.P[i], v.P[i - 1]), sub(v.P[i], v.P[i + 1])), kSmooth));
       v.P[i + 1] = add(v.P[i + 1], e);
       v.bV[i + 1] = add(v.bV[i + 1], e);
-      e = scale(add(sub(v.P[i], v.P[i + 1]), sub(v.P[i], v.P[i - 1])), kSmooth);
+      e = coordinates(scale(add(sub(v.P[i], v.P[i + 1]), sub(v.P[i], v.P[i - 1])), kSmooth));
       v.P[i - 1] = add(v.P[i - 1], e);
       v.bV[i - 1] = add(v.bV[i - 1], e);
     }

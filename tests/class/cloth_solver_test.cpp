@@ -288,35 +288,43 @@ TEST_F(ClothTest, GarmentFarDiagonalStiffness) {
 }
 
 // A grid stepped without its initialisation (an event can hold it off for a long time) keeps the
-// fourth lanes its arrays had, 0.5 here, where the skin holds only the top rows. A long run must
-// keep every lane finite.
+// fourth lanes its arrays had where the skin holds only the top rows: even ones, or one that
+// differs from the rest by a hair. A long run must keep every lane finite.
 TEST_F(ClothTest, AGridWithoutInitialisationStaysFiniteThroughALongRun) {
   constexpr int kSteps = 20000;
-  for (const Owner& o : kOwners) {
-    SCOPED_TRACE(o.solver);
-    SetUp();
-    ClothScene::area = o.area;
-    ClothScene::event = EventClock{0, 3, 10};
-    g_System.state_b = o.area == 0x201 ? kPlaying : 0;
-    scene_sway.output_a = Vec4{0.4f, 0, 0.3f, 0.2f};
-    Model* m = build(grid_layout(8, 12));
-    setup(m, o.cls, o.kind);
-    ClothGrid* g = grid(m);
-    g->state_a = 1;
-    g->state_b = 0;
-    for (uint32_t k = 0; k < 2; ++k)
-      for (uint32_t i = 0; i < g->columns * g->rows; ++i) {
-        nodes(g->positions[k])[i].w = 0.5f;
-        nodes(g->velocities[k])[i].w = 0.5f;
-      }
-    for (int step = 1; step <= kSteps; ++step) {
-      cloth_write_vertices(g);
-      if (step % 1000 == 0 && !all_finite(g)) {
-        ADD_FAILURE() << "not finite by step " << step;
-        break;
+  struct Lanes {
+    const char* what;
+    float (*w)(uint32_t node);
+  } lanes[] = {
+      {"every w 0.5", [](uint32_t) { return 0.5f; }},
+      {"one w 1e-6 off 1", [](uint32_t i) { return i == 40 ? 1.0f + 1e-6f : 1.0f; }},
+  };
+  for (const Lanes& l : lanes)
+    for (const Owner& o : kOwners) {
+      SCOPED_TRACE(testing::Message() << o.solver << ", " << l.what);
+      SetUp();
+      ClothScene::area = o.area;
+      ClothScene::event = EventClock{0, 3, 10};
+      g_System.state_b = o.area == 0x201 ? kPlaying : 0;
+      scene_sway.output_a = Vec4{0.4f, 0, 0.3f, 0.2f};
+      Model* m = build(grid_layout(8, 12));
+      setup(m, o.cls, o.kind);
+      ClothGrid* g = grid(m);
+      g->state_a = 1;
+      g->state_b = 0;
+      for (uint32_t k = 0; k < 2; ++k)
+        for (uint32_t i = 0; i < g->columns * g->rows; ++i) {
+          nodes(g->positions[k])[i].w = l.w(i);
+          nodes(g->velocities[k])[i].w = l.w(i);
+        }
+      for (int step = 1; step <= kSteps; ++step) {
+        cloth_write_vertices(g);
+        if (step % 1000 == 0 && !all_finite(g)) {
+          ADD_FAILURE() << "not finite by step " << step;
+          break;
+        }
       }
     }
-  }
 }
 
 TEST_F(ClothTest, SphereRangesOfTheParameterBlock) {

@@ -33,8 +33,11 @@ void request_sound(EffectInstance* e, uint32_t sound, const Fx04Object& o) {
   se_request(sound, int32_t(emu::to_addr(e)), &o.position, 0, 0, 0, 0);
 }
 
-void scale_step(Fx04Enemy* en, int32_t mul, int32_t div = 1) {
-  if (en) en->dissolve_step = int16_t(en->dissolve_step * mul / div);
+void scale_step(EffectInstance* e, Fx04Enemy* en, int32_t mul, int32_t div = 1) {
+  if (!en) return;
+  en->dissolve_step = int16_t(en->dissolve_step * mul / div);
+  const Fx04World& w = fx04_world();
+  if (w.set_dissolve_step && e->owner) w.set_dissolve_step(e->owner.addr, en->dissolve_step);
 }
 
 constexpr uint32_t kStreakColours[4] = {0x3f7fff, 0xff7f3f, 0xf090c0, 0xf090c0};
@@ -60,7 +63,7 @@ bool start(EffectInstance* e, Fx04Enemy* en, const Fx04Object& o) {
       if (!particle_pool_create(e, 4, pool_count(f, 125))) return false;
       e->flags |= kEffectVisible;
       request_sound(e, 0x17000104, o);
-      scale_step(en, 4);
+      scale_step(e, en, 4);
       f.particle_every() = by_density(mode, 10, 7, 4);
       f.shard_every() = by_density(mode, 19, 13, 7);
       return true;
@@ -72,12 +75,12 @@ bool start(EffectInstance* e, Fx04Enemy* en, const Fx04Object& o) {
       f.speed() = 10.0f;
       e->acceleration = g_EffectManager.base_acceleration;
       if (f.sound()) request_sound(e, f.sound(), o);
-      scale_step(en, 4);
+      scale_step(e, en, 4);
       dissolve_density(e);
       return true;
     case 3:
       request_sound(e, 0x1400040f, o);
-      scale_step(en, 5);
+      scale_step(e, en, 5);
       f.shard_every() =
           mode & kModeBlown ? by_density(mode, 37, 25, 13) : by_density(mode, 46, 31, 16);
       push_start(e, en);
@@ -87,7 +90,7 @@ bool start(EffectInstance* e, Fx04Enemy* en, const Fx04Object& o) {
       e->scale = uint16_t(64 * (f.size_step() + 3));
       e->flags |= kEffectVisible;
       request_sound(e, 0x29000304, o);
-      scale_step(en, 4, 3);
+      scale_step(e, en, 4, 3);
       f.particle_every() = by_density(mode, 10, 7, 4);
       return true;
     default:  // 7: nothing to show

@@ -28,7 +28,7 @@ static_assert(sizeof(DissolveGroupRef) == 8);
 inline constexpr uint16_t kVertexGone = 0x800;
 
 // The enemy's fields that the family reads (its last hit and kind) and the after-death fields
-// that it and the enemy step together. Lives in console memory.
+// that it and the enemy step together: the dissolve radius grows by the step up to the size.
 struct Fx04Enemy {
   uint32_t hit_flags;
   uint32_t hit_flags2;
@@ -62,6 +62,8 @@ struct Fx04World {
   bool (*object)(uint32_t object, Fx04Object* out) = nullptr;
   // The enemy's record, null for an object without one.
   Fx04Enemy* (*enemy)(uint32_t object) = nullptr;
+  // The dissolve's new step handed back to the enemy that grows its radius by it.
+  void (*set_dissolve_step)(uint32_t object, int16_t step) = nullptr;
   uint8_t (*dispose_phase)(uint32_t object) = nullptr;
   void (*set_dispose_phase)(uint32_t object, uint8_t phase) = nullptr;
   void (*clear_flags)(uint32_t object, uint16_t bits) = nullptr;

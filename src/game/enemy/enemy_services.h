@@ -35,7 +35,7 @@ int32_t enemy_set_area_slot();
 
 // The bytes of the enemy record (game/enemy/core/enemy_object.h): the object manager sizes class 2
 // by it.
-inline constexpr uint32_t kEnemyRecordBytes = 912;
+inline constexpr uint32_t kEnemyRecordBytes = 944;
 
 // The class-2 routine dispatcher, release hook and removal (game/enemy/enemy.h).
 void enemy_state_dispatch(GameObject* object);

@@ -160,14 +160,14 @@ int32_t event_op_actor(ProgressRecord& p, const EventBlockSpan& b) {
   }
   const uint8_t slot = b.u8(p.pc + 1);
   uint32_t at = p.pc + 2;
+  // Looked up once: the commands after one that empties the slot still act on its actor.
+  GameObject* o = event_actor(slot);
   for (;;) {
     if (!b.holds(at, 1)) {
       event_abort(__LINE__);
       return 0;
     }
     if (b.u8(at) == kEventListEnd) break;
-    // Looked up again for every command: one may have emptied the slot.
-    GameObject* o = event_actor(slot);
     if (!o) {
       ++at;  // an empty slot steps over the bytes up to the end mark
       continue;

@@ -164,6 +164,11 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, 0);
     case 0xc6:
       return row(4, k, 16, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0xcb:  // the thrown parts: their thrower hands them a joint's matrix
+    case 0xe9:
+      return row(4, k, 0, 0, 0, 0, 0, 0, 0, 0, kThrownPartWork);
+    case 0xee:
+      return row(4, k, 0, 0, 0, 0, 0, 0, 0, 0, kThrownPartOwnerWork);
     case 0xb8:
     case 0xba:
     case 0xf7:

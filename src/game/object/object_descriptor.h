@@ -21,6 +21,10 @@ struct ObjectDescriptor {
 inline constexpr uint8_t kDescriptorEnd = 0xff;
 // The extra work of class 5's kind 0x44, the broken-off pieces of an enemy: their flight.
 inline constexpr uint32_t kBrokenPiecesWork = 464;
+// The extra work of the parts enemies throw (kinds 0xcb, 0xe9 and 0xee): the matrix of the joint
+// they leave from; kind 0xee's names its thrower after it.
+inline constexpr uint32_t kThrownPartWork = 64;
+inline constexpr uint32_t kThrownPartOwnerWork = 80;
 // The table index of the shared table (the class tables are 1-7).
 inline constexpr uint32_t kDescriptorShared = 8;
 

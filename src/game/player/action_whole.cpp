@@ -3,6 +3,7 @@
 #include "class/c_pad.h"
 #include "game/object/hit_reception.h"
 #include "game/part/part_kinds.h"
+#include "game/player/character_records.h"
 #include "game/player/player_action_util.h"
 #include "game/player/player_actions.h"
 #include "game/player/player_lockon.h"
@@ -126,7 +127,8 @@ void shoot_set_up(GameObject* player, CharacterBlock* b) {
     act |= kActNoCut;
     b->act.shots = kShotsAuto;
     b->cut_flags = 0;
-    if (!(b->player_flags & kPlSpecialMode) && b->act.item_ok != 0) --b->act.item_ok;
+    // Outside the special mode each volley uses one of the equipped item.
+    if (!(b->player_flags & kPlSpecialMode) && b->equip_item_count != 0) pl_equip_add(player, -1);
   }
   act |= kActLockSteer;
   b->lockon_flags |= kLockActionOwn;

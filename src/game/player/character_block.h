@@ -103,7 +103,7 @@ struct CharacterBlock {
   uint8_t stock;
   uint8_t charge_rank;
   uint8_t equip_slot;        // 255 = none
-  uint8_t equip_item_count;  // cache of the inventory count
+  uint8_t equip_item_count;  // cache of the inventory count; 0 bars the item actions
   int16_t charge_time;       // may end at -16 for a character of charge rank 0
   uint8_t charge_flags;      // 0x1 charging, 0x2 gained this frame, 0x4 lost this frame
   uint8_t charge_level_at_attack;

@@ -191,7 +191,7 @@ int32_t pl02_item_use(GameObject* player) {
       return kActRunning;
     case 3:
       weapon_motion(player, 14, 8, 5);
-      if (b->act.item_ok != 0) pl_equip_add(player, -1);
+      if (b->equip_item_count != 0) pl_equip_add(player, -1);
       step(player) = 4;
       return kActRunning;
     default:

@@ -96,7 +96,7 @@ PartObject* held_part(GameObject* player, uint32_t kind, uint32_t pool) {
 }
 
 bool special_type2(GameObject* player, CharacterBlock* b, uint32_t pressed) {
-  if (!(pressed & kPadSpecial) || b->act.item_ok == 0) return false;
+  if (!(pressed & kPadSpecial) || b->equip_item_count == 0) return false;
   PartObject* p = held_part(player, kStaffPartKind, kStaffPartPool);
   if (p == nullptr) return false;
   b->action_flags[0] &= ~kActInputWindow;
@@ -141,7 +141,7 @@ bool item_pressed(const CharacterBlock* b, uint32_t pressed) {
 bool item_type0(GameObject* player, CharacterBlock* b, uint32_t pressed) {
   const bool a = auto_mode();
   if (!(item_pressed(b, pressed) || (a && (pressed & kPadAttack)))) return false;
-  if (b->act.item_ok == 0 || (a && !(b->player_flags & kPlSpecialMode))) return false;
+  if (b->equip_item_count == 0 || (a && !(b->player_flags & kPlSpecialMode))) return false;
   PartObject* p = held_part(player, kItemPartKind, kItemPartPool);
   if (p == nullptr) return false;
   p->number = b->act.item_part_key;
@@ -157,7 +157,7 @@ bool item_type1(GameObject*, CharacterBlock* b, uint32_t pressed) {
   const bool a = auto_mode();
   if (b->weapon_kind == kShootingWeapon) {
     if (!((a && (pressed & kPadAttack)) || item_pressed(b, pressed))) return false;
-    if (a && !(b->player_flags & kPlSpecialMode) && b->act.item_ok == 0) return false;
+    if (a && !(b->player_flags & kPlSpecialMode) && b->equip_item_count == 0) return false;
     b->lockon_flags |= kLockItem;
     return accept(b, kActAttack);
   }
@@ -380,7 +380,7 @@ constexpr const Test* kChains[] = {kNoChain,       kStandChain, kStandChain, kRu
 int32_t pl_action_available(GameObject* player, uint32_t pressed) {
   if (player == nullptr) return 0;
   CharacterBlock* b = pl_block_of(player);
-  if (auto_mode() && b->act.item_ok == 0) return 0;
+  if (auto_mode() && b->equip_item_count == 0) return 0;
   if (b->weapon_flags & kWeaponNoActions) return 0;
   if (b->weapon_flags & kWeaponLungeOnly) return test_lunge(player, b, pressed) ? 1 : 0;
   if (b->chain_set >= std::size(kChains)) return 0;

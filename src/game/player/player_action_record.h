@@ -13,7 +13,6 @@ struct PlActionRecord {
   uint8_t resume_step;
   uint8_t strike_variant;  // window strike 0-2, 255 none
   uint8_t charge_level;    // handed to the requested action
-  uint8_t item_ok;         // item actions allowed; the auto mode's shots take one
   uint8_t item_part_key;   // number given to the item part thrown by type 0
   uint8_t trail_kind;
   uint8_t trail_kind_default;  // stored by the type's set-up

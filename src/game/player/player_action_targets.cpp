@@ -54,6 +54,11 @@ GameObject* locked_target(GameObject* player) {
 void pl_action_link_install(const PlActionLink& link) { g_link = link; }
 const PlActionLink& pl_action_link() { return g_link; }
 
+uint32_t pl_enemy_flag_word(const GameObject* enemy) {
+  if (enemy == nullptr || enemy->class_id != kEnemyClass || !g_link.kind_flags) return 0;
+  return g_link.kind_flags(const_cast<GameObject*>(enemy));
+}
+
 uint8_t pl_enemy_strike_window(GameObject* enemy) {
   return g_link.strike_window ? g_link.strike_window(enemy) : kStrikeNone;
 }

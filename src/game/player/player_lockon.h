@@ -49,5 +49,5 @@ bool pl_lock_line_clear(GameObject* player, const Vec4& centre);
 // The point lock distances are measured from.
 const Vec4& pl_lock_ref_point(GameObject* player);
 
-// The enemy flag word (0x1000: the strict search's height filter); the enemy record's own.
+// The enemy flag word (its kind flags) of a class-2 object; 0 for any other object.
 uint32_t pl_enemy_flag_word(const GameObject* enemy);

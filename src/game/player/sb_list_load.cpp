@@ -32,10 +32,11 @@ uint64_t file_bytes(int32_t file) {
 uint8_t* sb_list_buffer(SbListBuffer& b, uint32_t bytes) {
   if (b.address == 0 || b.generation != emu::console_static_generation()) {
     b.capacity = uint32_t(round_to_sectors(bytes));
+    b.limit = bytes;
     void* p = emu::console_static_bytes(b.capacity, 16);
     b.address = p ? emu::to_addr(p) : 0;
     b.generation = emu::console_static_generation();
-    if (p == nullptr) b.capacity = 0;
+    if (p == nullptr) b.capacity = b.limit = 0;
   }
   return b.address ? emu::to_ptr<uint8_t>(b.address) : nullptr;
 }
@@ -43,9 +44,9 @@ uint8_t* sb_list_buffer(SbListBuffer& b, uint32_t bytes) {
 int32_t sb_list_load(int32_t file, SbListBuffer& buffer, const char* what) {
   if (buffer.address == 0) return -1;
   const uint64_t bytes = file_bytes(file);
-  if (round_to_sectors(bytes) > buffer.capacity) {
-    DbgPrintf("%s: file %d holds %llu bytes, the buffer %u; not read\n", what, file,
-              static_cast<unsigned long long>(bytes), buffer.capacity);
+  if (bytes > buffer.limit) {
+    DbgPrintf("%s: file %d holds %llu bytes, %u are set aside; not read\n", what, file,
+              static_cast<unsigned long long>(bytes), buffer.limit);
     DbgReportOnce(what, __LINE__);
     return -1;
   }

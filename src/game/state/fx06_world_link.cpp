@@ -2,6 +2,7 @@
 
 #include "game/effect/fx06_world.h"
 #include "game/enemy/core/enemy.h"
+#include "game/enemy/core/enemy_object.h"
 #include "game/menu/challenge.h"
 #include "game/menu/hud.h"
 #include "game/object/collision_probe.h"
@@ -38,8 +39,8 @@ void player_took() {
   if (CharacterBlock* b = pl_block_of(&p)) b->sound_flags |= kTook;
 }
 
-// The enemies and stage objects keep no orb counts or absorb point yet: they release only the
-// orbs their kind row and the dice give, store nothing, and draw orbs to their first joint.
+// An enemy's orbs are its drop counts, with its shedding timer, absorb point, last hit and kind
+// flags. Stage objects keep no orb store yet: they store nothing and give nothing back.
 bool object_of(GameObject* o, Fx06Object* out) {
   out->cls = o->class_id;
   out->kind = o->kind;
@@ -48,6 +49,15 @@ bool object_of(GameObject* o, Fx06Object* out) {
   out->position = o->position;
   out->model = o->model.get();
   out->hp = o->class_id <= 3 ? static_cast<const ActorObject*>(o)->hp : 0;
+  if (o->class_id == kFx06EnemyClass) {
+    EnemyObject* e = enemy_of(o);
+    out->hit_flags = e->last_hit.attack_flags;
+    out->kind_flags = e->kind_flags;
+    out->orbs = e->drop_counts;
+    out->orb_timer = &e->orb_timer;
+    out->absorb_offset = &e->absorb_offset;
+    out->absorb_joint = &e->absorb_joint;
+  }
   return true;
 }
 

@@ -6,9 +6,9 @@
 namespace {
 
 constexpr uint8_t kPartClass = 4;
-// The effect block: the joint-point count, the main hit joint, then the joint-point and the
-// joint-list tables.
-constexpr uint32_t kPointCount = 0, kHitJointMain = 1;
+// The effect block: the joint-point count first and the main hit joint fourth in its header,
+// then the joint-point and the joint-list tables.
+constexpr uint32_t kPointCount = 0, kHitJointMain = 3;
 constexpr uint32_t kPointTable = 0, kListTable = 1;
 // Nothing lowers the player's global gauge yet, so it reads full.
 constexpr int32_t kFullGauge = 100;

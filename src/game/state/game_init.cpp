@@ -12,6 +12,8 @@
 #include "game/effect/fx12_world.h"
 #include "game/effect/fx13_world.h"
 #include "game/effect2/effect2_services.h"
+#include "game/enemy/core/enemy_hit_record.h"
+#include "game/enemy/core/enemy_object.h"
 #include "game/flow/flow_services.h"
 #include "game/flow/item_inventory.h"
 #include "game/flow/progress.h"
@@ -235,8 +237,9 @@ bool fx13_owner_view(uint32_t object, Fx13Owner* out) {
 
 constexpr Fx13World kFx13World = {fx13_owner_view};
 
-// What the hit effects read of the struck objects and the player's weapon. The joint bytes are
-// the second and third of the object's effect block (the first counts its joint points).
+// What the hit effects read of the struck objects and the player's weapon. The effect block's
+// header counts the joint points in its first byte; its third and fourth name the joints that
+// hits from directions 4 and 0 strike.
 bool fx05_object_view(uint32_t object, Fx05Object* out) {
   const GameObject* o = emu::to_ptr<const GameObject>(object);
   out->cls = o->class_id;
@@ -247,7 +250,7 @@ bool fx05_object_view(uint32_t object, Fx05Object* out) {
   out->yaw = o->angles.y;
   out->model = o->model.get();
   out->body = o->class_id != 4 ? static_cast<const ActorObject*>(o)->body.get() : nullptr;
-  out->hit_joint_main = o->effect_params[1];
+  out->hit_joint_main = o->effect_params[3];
   out->hit_joint_alt = o->effect_params[2];
   out->parent = o->owner.addr;
   out->attack_roll = 0;  // the attack's roll index is not kept in the object yet
@@ -290,10 +293,35 @@ bool fx04_object_view(uint32_t object, Fx04Object* out) {
   return true;
 }
 
+// The dying enemy as the dissolves read it: its last hit, hit state and kind flags, and the
+// after-death words of its dispose record (the fade count is the radius the body dissolves to,
+// growing by the fade step up to the fade length). The vertex groups of its private copy are
+// not handed over: the copy keeps no joint byte per vertex.
+Fx04Enemy* fx04_enemy_view(uint32_t object) {
+  GameObject* o = emu::to_ptr<GameObject>(object);
+  if (o == nullptr || o->class_id != 2) return nullptr;
+  static Fx04Enemy view;
+  const EnemyObject* e = enemy_of(o);
+  view = Fx04Enemy{};
+  view.hit_flags = hit_flags(o);
+  view.hit_flags2 = hit_attr(o);
+  view.hit_state = e->hit_state;
+  view.enemy_kind_flags = e->kind_flags;
+  view.hit_kind = hit_reaction(o);
+  view.hit_attr = hit_attack_id(o);
+  view.hit_element = hit_swing(o);
+  view.enemy_kind = o->kind;
+  view.hit_from = o->last_hit.attacker_position;
+  view.dissolve_radius = fade_count(o);
+  view.dissolve_step = fade_step(o);
+  view.dissolve_size = fade_length(o);
+  return &view;
+}
+
 constexpr Fx04World kFx04World = {
     fx04_object_view,
-    // No enemy kind keeps its last hit and after-death fields where the family can read them.
-    [](uint32_t) -> Fx04Enemy* { return nullptr; },
+    fx04_enemy_view,
+    [](uint32_t object, int16_t step) { fade_step_set(emu::to_ptr<GameObject>(object), step); },
     [](uint32_t object) { return emu::to_ptr<GameObject>(object)->dispose.phase; },
     [](uint32_t object, uint8_t phase) { emu::to_ptr<GameObject>(object)->dispose.phase = phase; },
     [](uint32_t object, uint16_t bits) {

@@ -7,6 +7,7 @@
 #include "box_recorder.h"
 #include "class/c_system.h"
 #include "enemy_harness.h"
+#include "game/effect/effect_services.h"
 #include "game/enemy/core/enemy.h"
 #include "game/enemy/core/enemy_kind.h"
 #include "game/enemy/core/enemy_tables.h"
@@ -86,6 +87,32 @@ TEST_F(EnemyRoutines, ParameterSetUpByDifficultyBandAndVariant) {
     EXPECT_EQ(e->scale.w, 0.0f) << at;
     enemy_remove(e);
     frame(2);
+  }
+}
+
+// The orb set-up through the program's effect world reaches the enemy's own orb fields: its
+// drop counts by the kind's row, its shedding interval and its absorb point.
+TEST_F(EnemyRoutines, TheOrbSetUpFillsTheEnemysOrbFields) {
+  struct Case {
+    uint8_t kind;
+    uint8_t large_t0;
+    int32_t interval;
+    uint8_t joint;
+    Vec4 offset;
+  } cases[] = {
+      {0, 0, 75, 0, {0, 0, 0, 1}},
+      {10, 3, 180, 0, {0, 0, 0, 1}},
+      {14, 0, 75, 17, {0, 10, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.kind));
+    EnemyObject* e = make(c.kind, 0, 1, 0);
+    ASSERT_NE(e, nullptr);
+    fx06_feet_setup(e);
+    EXPECT_EQ(e->drop_counts[1], c.large_t0);
+    EXPECT_EQ(e->orb_timer, c.interval);
+    EXPECT_EQ(e->absorb_joint, c.joint);
+    EXPECT_EQ(e->absorb_offset, c.offset);
   }
 }
 

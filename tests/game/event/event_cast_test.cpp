@@ -178,6 +178,13 @@ TEST_F(CastTest, ActorCommandsTakeTheirOperands) {
          EXPECT_EQ(o->routine, kRoutineFree);
          EXPECT_EQ(progress().actor_slots[1], 0u);
        }},
+      {"end the actor, then place it",  // operand bytes 0xff are no end mark
+       2, 1, cat({{4, 1, 2}, i32(-1), i32(-20), i32(7), i32(0)}),
+       [](GameObject* o) {
+         EXPECT_EQ(o->routine, kRoutineFree);
+         EXPECT_EQ(progress().actor_slots[1], 0u);
+         EXPECT_FLOAT_EQ(o->position.x, -1);
+       }},
       {"flag 0x80", 3, 1, {4, 2}, [](GameObject* o) { EXPECT_TRUE(o->flags & 0x80); }},
       {"order byte",
        1,

@@ -1,5 +1,6 @@
 // The player's weapon hits: clean hit or deflection, the recoil, the window bonus and the swing's
 // slow-down, the hit-stop by the struck enemy's class row, and the damage scaling.
+#include "game/enemy/core/enemy_tables.h"
 #include "game/player/pl00_state.h"
 #include "game/player/player_actions.h"
 #include "game/player/player_state_util.h"
@@ -201,6 +202,13 @@ TEST_F(WeaponHitTest, SpecialModeGivesTheWindowBonusOncePerAction) {
   state_word_a() |= kSysChallenge;
   pl_weapon_hit_apply(player, part);
   EXPECT_EQ(b->act.window_bonus, 0) << "none in the challenge mode";
+  // An enemy of a kind whose flag word has bit 0x1 gives 2.
+  state_word_a() &= ~kSysChallenge;
+  b->player_flags2 = 0;
+  target->kind_flags = KindFlagTable[0x0a];
+  ASSERT_TRUE(target->kind_flags & 0x1);
+  pl_weapon_hit_apply(player, part);
+  EXPECT_EQ(b->act.window_bonus, 2);
 }
 
 TEST_F(WeaponHitTest, AHitSlowsTheSwingByMovingTheTrackBackOneFrame) {

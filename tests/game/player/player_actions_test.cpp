@@ -5,9 +5,13 @@
 
 #include "class/c_pause.h"
 #include "game/enemy/core/enemy.h"
+#include "game/flow/item_inventory.h"
 #include "game/object/object_manager.h"
 #include "game/object/targeting.h"
+#include "game/player/character_records.h"
+#include "game/player/character_records_detail.h"
 #include "game/player/player_actions.h"
+#include "game/player/player_flow.h"
 #include "game/player/player_lockon.h"
 #include "player_world.h"
 
@@ -92,7 +96,7 @@ TEST_F(ActionTest, ChainsRequestTheFirstAcceptingTest) {
     uint8_t chain;
     uint32_t held, pressed, weapon_flags;
     bool auto_mode;
-    uint8_t item_ok;
+    uint8_t items;  // of the equipped item
     uint32_t stick;
     uint8_t run_frames, flick_frames;
     uint32_t flags_hi;
@@ -125,7 +129,7 @@ TEST_F(ActionTest, ChainsRequestTheFirstAcceptingTest) {
     b->chain_set = k.chain;
     b->input_held = k.held;
     b->weapon_flags = k.weapon_flags;
-    b->act.item_ok = k.item_ok;
+    b->equip_item_count = k.items;
     b->stick_flags = k.stick;
     b->stick_goal.goal_angle = uint16_t(player->angles.y);
     b->run_frames = k.run_frames;
@@ -322,6 +326,38 @@ TEST_F(ActionTest, SlowDownRampBringsTheSwingBackToSpeedWithoutRepeatingItsEvent
   EXPECT_EQ(motion_get_position(motion(), 0), 11 << 8);
 }
 
+// Under the auto flag the equipped item's count in the inventory is what lets any action start,
+// and each volley of the shooting action uses one of it.
+TEST_F(ActionTest, UnderTheAutoFlagEachVolleyUsesOneEquippedItem) {
+  state_word_a() |= kAuto;
+  b->chain_set = 1;
+  b->input_held = 0;
+  b->weapon_flags = 0;
+  b->equip_slot = 0;
+  const uint16_t item = pl_equip_item_id(player);
+  ASSERT_NE(item, kNoItem);
+  item_count_set(item, player->kind, 0);
+  pl_equip_refresh(player);
+  b->req_action = 99;
+  EXPECT_EQ(pl_action_available(player, kAttack), 0) << "no items: no action";
+  item_count_set(item, player->kind, 50);
+  pl_equip_refresh(player);
+  ASSERT_EQ(b->equip_item_count, 50);
+  EXPECT_EQ(pl_action_available(player, kAttack), 1);
+  EXPECT_EQ(b->req_action, kActAttack);
+  for (int32_t volley = 1; volley <= 2; ++volley) {
+    pl_action_start(player, kActAttack, 0);
+    b->weapon_kind = 30;
+    b->player_flags |= 0x4;  // already aiming
+    pl_act_shoot(player);
+    EXPECT_EQ(item_get(item, player->kind), 50 - volley);
+    EXPECT_EQ(b->equip_item_count, 50 - volley);
+  }
+  item_count_set(item, player->kind, 0);
+  pl_equip_refresh(player);
+  b->equip_slot = kNoEquipSlot;
+}
+
 TEST_F(ActionTest, ItemAndStaffTestsRefuseWhenTheirPartCannotBeMade) {
   // No part kind 6 or 37 has a model here, so the spawn fails: the press is not taken, the input
   // window stays open and no lock flag is set.
@@ -334,7 +370,7 @@ TEST_F(ActionTest, ItemAndStaffTestsRefuseWhenTheirPartCannotBeMade) {
     player->kind = k.type;
     b->chain_set = 1;
     b->input_held = k.held;
-    b->act.item_ok = 1;
+    b->equip_item_count = 1;
     b->lockon_flags = 0;
     b->req_action = 99;
     pl_act_flags(player) = kActInputWindow;

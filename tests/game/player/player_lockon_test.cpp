@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "class/c_pause.h"
+#include "game/enemy/core/enemy_tables.h"
 #include "game/object/obj_angle_heading.h"
 #include "game/player/player_lockon.h"
 #include "player_world.h"
@@ -104,6 +105,37 @@ TEST_F(LockOnTest, NearestSearchRangeByTargetAndVolume) {
   GameObject* far = add_target(5, 1, Vec4{900, 0, 0, 1}, kMain);
   search_with_button();
   EXPECT_EQ(locked(), far);
+}
+
+// The strict search puts an enemy of a kind with flag 0x1000 last (11000) when its centre is less
+// than 20 or more than 150 above the player: a farther enemy at the player's height is locked.
+TEST_F(LockOnTest, StrictSearchPutsHeightFilteredEnemiesOutOfReachLast) {
+  constexpr uint8_t kFiltered = 0x0c, kPlain = 0x05;
+  ASSERT_TRUE(KindFlagTable[kFiltered] & 0x1000);
+  ASSERT_FALSE(KindFlagTable[kPlain] & 0x1000);
+  struct Case {
+    float rise;
+    bool near_locked;
+  } cases[] = {{200, false}, {10, false}, {100, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.rise);
+    hit_volume_list_clear();
+    pl_lockon_reset_all(player);
+    pltest::g_collision.segment_result = 0;
+    const Vec4& p = player->position;
+    auto* near = static_cast<EnemyObject*>(
+        add_target(2, kFiltered, Vec4{p.x + 100, p.y + k.rise, p.z, 1}, kMain));
+    auto* far =
+        static_cast<EnemyObject*>(add_target(2, kPlain, Vec4{p.x + 900, p.y, p.z, 1}, kMain));
+    ASSERT_NE(near, nullptr);
+    ASSERT_NE(far, nullptr);
+    near->kind_flags = KindFlagTable[kFiltered];
+    far->kind_flags = KindFlagTable[kPlain];
+    b->player_flags |= kPlLockButtonHeld;
+    b->lockon_flags = kLockSearch | kLockNearestStrict;
+    pl_lockon_update(player);
+    EXPECT_EQ(locked(), k.near_locked ? static_cast<GameObject*>(near) : far);
+  }
 }
 
 TEST_F(LockOnTest, TakingALockSetsItsFacingTimerAndPriority) {

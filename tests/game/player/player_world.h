@@ -10,6 +10,7 @@
 #include "class/c_motion_services.h"
 #include "class/c_pad.h"
 #include "diag/dbg_output.h"
+#include "game/enemy/core/enemy_object.h"
 #include "game/object/collision_probe.h"
 #include "game/object/collision_world.h"
 #include "game/object/hit_volume.h"
@@ -144,10 +145,12 @@ class PlayerWorld : public switchtest::SwitchWorld {
   // placed in the frame's active list with its centre at the point.
   GameObject* add_target(uint8_t cls, uint8_t kind, const Vec4& at, uint32_t attributes,
                          uint8_t priority = 3) {
-    auto* node = static_cast<ObjectNode*>(
-        emu::console_static_bytes(sizeof(ObjectNode) + sizeof(ActorObject), 16));
+    // An enemy is a whole enemy record: the program's links read its kind flags.
+    const size_t bytes = cls == 2 ? sizeof(EnemyObject) : sizeof(ActorObject);
+    auto* node =
+        static_cast<ObjectNode*>(emu::console_static_bytes(sizeof(ObjectNode) + bytes, 16));
     if (node == nullptr) return nullptr;
-    auto* o = new (node + 1) ActorObject();
+    ActorObject* o = cls == 2 ? new (node + 1) EnemyObject() : new (node + 1) ActorObject();
     node->object = o;
     o->alive = 1;
     o->class_id = cls;

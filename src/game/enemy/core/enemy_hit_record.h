@@ -31,6 +31,7 @@ inline constexpr uint8_t kHitFromPlayer = 0, kHitFromCompanion = 1, kHitFromOthe
 inline int16_t fade_count(const GameObject* o) { return int16_t(o->dispose.word0); }
 inline void fade_count_set(GameObject* o, int32_t v) { o->dispose.word0 = uint16_t(v); }
 inline int16_t fade_step(const GameObject* o) { return int16_t(o->dispose.param_a); }
+inline void fade_step_set(GameObject* o, int32_t v) { o->dispose.param_a = uint16_t(v); }
 inline int16_t fade_length(const GameObject* o) { return int16_t(o->dispose.value); }
 inline uint8_t& dissolve_tries(GameObject* o) { return o->dispose.frames; }
 inline uint16_t& fade_alpha(GameObject* o) { return o->dispose.alpha; }

@@ -87,6 +87,12 @@ struct EnemyObject : ActorObject {
   uint8_t route_active;
   uint8_t route_pad;
   uint32_t route_visited;  // zones of the running search, bit z = zone z
+  // The orbs: frames to the next shedding near a drawing player, and the point on a joint that
+  // orbs are drawn to while the enemy absorbs them (drop_counts holds its orbs).
+  int32_t orb_timer;
+  uint8_t absorb_joint;
+  uint8_t orb_pad[11];
+  Vec4 absorb_offset;
 };
 
 static_assert(sizeof(EnemyObject) == kEnemyRecordBytes);

@@ -43,6 +43,7 @@ constexpr uint8_t kImpactPoolType = 4;
 constexpr uint16_t kImpactPoolSize = 160;
 constexpr uint32_t kFragments = 8;
 constexpr float kTrailHalf = 150.0f;
+constexpr uint32_t kTrailSteps = 150;
 
 using Fields = Em03FxFields;
 static_assert(sizeof(Fields) <= sizeof(EffectInstance::parameters));
@@ -318,8 +319,9 @@ void impact_first(EffectInstance* e) {
   Vu0ApplyMatrix(from, frame, Vec4{0.0f, -kTrailHalf, 0.0f, 1.0f});
   Vu0ApplyMatrix(to, frame, Vec4{0.0f, kTrailHalf, 0.0f, 1.0f});
   Vec4 direction = frame.row[0];
-  for (uint32_t k = 0; 2 * k < 2 * uint32_t(kTrailHalf); ++k) {
-    const float t = float(2 * k) / (2.0f * kTrailHalf);
+  // Every other step of 1/150 along the segment, below its far end: 75 particles.
+  for (uint32_t k = 0; 2 * k < kTrailSteps; ++k) {
+    const float t = float(2 * k) / float(kTrailSteps);
     ParticleEntry* p = particle_alloc(pool);
     if (p == nullptr) continue;
     const Vec4 at{from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t,

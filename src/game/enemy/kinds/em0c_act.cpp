@@ -15,6 +15,7 @@
 #include "game/enemy/kinds/kind_joint.h"
 #include "game/object/obj_angle.h"
 #include "game/object/obj_angle_heading.h"
+#include "game/object/object_descriptor.h"
 #include "game/object/object_manager.h"
 #include "game/part/part.h"
 #include "sdk/vu0_math.h"
@@ -65,6 +66,8 @@ void set_speed(EnemyObject* e, int32_t speed) {
   if (c != nullptr && c->kind == 1)
     motion_set_speed(static_cast<MotionControllerLayers*>(c), speed, 0);
 }
+
+static_assert(sizeof(Mat4) <= kThrownPartWork);
 
 // A shot of kind 0xe9 from joint 21, handed the joint's matrix rows.
 void shoot(EnemyObject* e, uint32_t asset_key) {

@@ -37,6 +37,8 @@ extern const Em34Shot* const Em34Volleys[kEm34Volleys];
 void em34_init(GameObject* enemy);
 void em34_main(GameObject* enemy);
 void em34_draw_cb(GameObject* enemy);
+// Puts the enemy back at its home: the end of its main and of its whole frame.
+void em34_home_hold(GameObject* enemy);
 uint8_t em34_strike_window(GameObject* enemy);
 // 1 when the enemy was hit this frame.
 int32_t em34_hit_step(GameObject* enemy);

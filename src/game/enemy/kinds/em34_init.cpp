@@ -156,14 +156,19 @@ void em34_init(GameObject* o) {
   if (in_area(kAreaAltThink)) e->kind_bits = 1;
   hit_fx_setup(e);
   e->strike_window_cb = enemy_window_cb_register(em34_strike_window);
+  // The shared frame applies root motion and pushes after the main: the frame's last word puts
+  // the enemy back at its home too, so that it never leaves it.
+  e->extra_cb = obj_code_register(em34_home_hold);
 }
 
 void em34_main(GameObject* o) {
   EnemyObject* e = enemy_of(o);
   if (em34_hit_step(e) == 0 && e->busy == 0) kind_call(kThink, e->think_mode, e);
   kind_call(kStates, e->state, e);
-  e->position = em34_kw(e).home;
+  em34_home_hold(e);
 }
+
+void em34_home_hold(GameObject* o) { o->position = em34_kw(o).home; }
 
 void em34_draw_cb(GameObject* o) { kind_volumes_refresh(o); }
 

@@ -133,6 +133,9 @@ class Fx04 : public familytest::FamilyFixture {
   DissolveGroup* groups[kGroups] = {};
   uint16_t* flags[kGroups] = {};
 
+  // The world the program's start-up installed, with its own reader of enemies.
+  void use_program_world() { fx04_set_world(saved_); }
+
  private:
   Fx04World saved_;
 };

@@ -1,4 +1,5 @@
 #include "fx04_fixture.h"
+#include "game/enemy/core/enemy_object.h"
 
 namespace fx04test {
 namespace {
@@ -75,6 +76,31 @@ TEST_F(Fx04, TheLastHitChoosesTheDissolve) {
     EXPECT_EQ(e->category, 0x8000000u);
     EXPECT_EQ(f.child_category(), 0x8000400u);
   }
+}
+
+// The program's reader of a dying enemy: its last hit chooses the dissolve, and the step the
+// dissolve sets goes back into the enemy's dispose record.
+TEST_F(Fx04, TheProgramReadsTheEnemysLastHitAndTakesBackTheStep) {
+  use_program_world();
+  auto* e = emu::console_static<EnemyObject>(1);
+  ASSERT_NE(e, nullptr);
+  e->alive = 1;
+  e->class_id = 2;
+  e->kind = 1;
+  e->position = Vec4{0, 0, 0, 1};
+  e->model = enemy->model;
+  e->last_hit.attack_flags = 1;
+  e->last_hit.attack_id = 31;
+  e->kind_flags = 0x100;
+  e->dispose.param_a = 3;  // the fade step
+  ASSERT_EQ(fx04_spawn_enemy_reaction(e), 1);
+  ASSERT_EQ(live().size(), 1u);
+  EXPECT_EQ(bank_of(live()[0]), 2);
+  EXPECT_EQ(kind_of(live()[0]), 1);
+  e->dispose.phase = 4;
+  update();
+  EXPECT_EQ(e->dispose.phase, 5);
+  EXPECT_EQ(int16_t(e->dispose.param_a), 12) << "kind 1 dissolves four times as fast";
 }
 
 TEST_F(Fx04, TheStateWordsTurnTheHitOfFlagTwo) {

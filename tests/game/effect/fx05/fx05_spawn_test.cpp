@@ -1,4 +1,5 @@
 // Family 5's spawners: what an attack word makes on a struck object.
+#include <cstring>
 #include <map>
 
 #include "game/effect/fx05_common.h"
@@ -29,7 +30,7 @@ class SpawnTest : public HitFixture {
     g_mode_word = 0;
     g_enemy_effects.clear();
     struck_ = make_object(2, 3, Vec4{500, 0, 500, 1}, 12);
-    struck_->effect_params[1] = 4;  // joint of direction 0
+    struck_->effect_params[3] = 4;  // joint of direction 0
     struck_->effect_params[2] = 7;  // joint of direction 4
   }
   void TearDown() override {
@@ -103,7 +104,7 @@ TEST_F(SpawnTest, KindAndAreaExceptions) {
 
 TEST_F(SpawnTest, Kind13StruckAtItsRootTakesFlashesAndSparkLines) {
   struck_->kind = 13;
-  struck_->effect_params[1] = 0;
+  struck_->effect_params[3] = 0;
   EXPECT_EQ(fx05_spawn_on_hit(struck_, nullptr, dir(0)), 6 + 2);  // roll 0: two lines
   EXPECT_EQ(kinds(), (std::map<int, int>{{12, 7}, {13, 2}}));
   effect_kill_mask(0xffffffff);
@@ -112,7 +113,7 @@ TEST_F(SpawnTest, Kind13StruckAtItsRootTakesFlashesAndSparkLines) {
   effect_kill_mask(0xffffffff);
   update();
   // Joint 10 without the kind's joint-10 count: the ordinary table.
-  struck_->effect_params[1] = 10;
+  struck_->effect_params[3] = 10;
   EXPECT_EQ(fx05_spawn_on_hit(struck_, nullptr, dir(3)), 3);
   EXPECT_EQ(kinds(), (std::map<int, int>{{5, 3}}));
 }
@@ -152,6 +153,27 @@ TEST_F(SpawnTest, JointAndRollOfTheAttackWord) {
     EXPECT_EQ(fx05::Fields{v[0]}.joint(), c.joint);
     EXPECT_EQ(fx05::Fields{v[0]}.roll(), c.roll);
     EXPECT_EQ(v[0]->angle_y, 0);
+  }
+}
+
+// The header of the player's and the companions' effect blocks: 30 joint points, then 12, and
+// the joints of directions 4 and 0.
+TEST_F(SpawnTest, DirectionsZeroAndFourStrikeTheHeadersLastTwoJoints) {
+  const uint8_t header[4] = {30, 12, 12, 10};
+  std::memcpy(struck_->effect_params, header, sizeof header);
+  struct Case {
+    uint32_t word;
+    int kind;  // the flash of the direction
+    uint8_t joint;
+  } cases[] = {{dir(0), 0, 10}, {dir(4), 11, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    effect_kill_mask(0xffffffff);
+    update();
+    fx05_spawn_on_hit(struck_, nullptr, c.word);
+    const auto flashes = live(5, c.kind);
+    ASSERT_FALSE(flashes.empty());
+    for (EffectInstance* e : flashes) EXPECT_EQ(fx05::Fields{e}.joint(), c.joint);
   }
 }
 

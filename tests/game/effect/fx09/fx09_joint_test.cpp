@@ -127,7 +127,8 @@ TEST_F(JointFx, AFlameFollowsItsJointAndThrowsEmbers) {
 
 TEST_F(JointFx, AParentsSoundPlaysAtTheMainHitJointOnce) {
   GameObject* o = object(2, Vec4{100, 0, 100, 1}, column({0, 10, 70}));
-  o->effect_params[1] = 2;
+  o->effect_params[1] = 1;  // the header's second byte names no hit joint
+  o->effect_params[3] = 2;
   ASSERT_EQ(fx09_spawn_joint_a(o, 0, 0), 1);  // row 0 has a sound
   ASSERT_EQ(fx09_spawn_joint_a(o, 1, 0), 1);  // row 1 has none
   update(2);

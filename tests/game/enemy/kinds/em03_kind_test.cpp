@@ -7,6 +7,7 @@
 #include "base/rand.h"
 #include "emu/memory/console_memory.h"
 #include "game/effect/effect_core.h"
+#include "game/effect/particle_pool.h"
 #include "game/enemy/kinds/em03.h"
 #include "game/enemy/kinds/em03_data.h"
 #include "game/enemy/kinds/em03_screen.h"
@@ -372,6 +373,21 @@ TEST_F(Em03, WeaponRingLivesThirtyOneFramesGrowingAndWidening) {
   em03_fx_update(second);
   EXPECT_TRUE(second->flags & kEffectKillAfter) << "the owner is being freed";
   e->flags &= ~0x8;
+}
+
+// The impact burst lays its trail at every other step of 1/150 below the far end of the segment.
+TEST_F(Em03, ImpactBurstLaysSeventyFiveTrailParticles) {
+  EnemyObject* e = standing(kEm03Kind);
+  ASSERT_NE(e, nullptr);
+  EffectInstance* burst = instance(0x06ff0002, e);
+  ASSERT_NE(burst, nullptr);
+  em03_fx_update(burst);
+  auto* pool = emu::to_ptr<ParticlePool>(burst->buffer);
+  ASSERT_NE(pool, nullptr);
+  uint32_t live = 0;
+  for (uint16_t i = pool->active_head; i != kParticleNone && live <= pool->count; ++live)
+    i = particle_entry(pool, i)->next;
+  EXPECT_EQ(live, 75u);
 }
 
 // A module list of one slot, or of none.

@@ -1,9 +1,13 @@
 // em08: the combination's next cut while the target stays in reach, and the drop-in of em08 and
 // em09 that finds a floor or none.
+#include <cstring>
+
 #include "base/rand.h"
+#include "class/c_model.h"
 #include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/kinds/em08.h"
 #include "game/enemy/kinds/em09.h"
+#include "game/enemy/kinds/em0c.h"
 #include "game/object/obj_angle_heading.h"
 #include "kinds_fixture.h"
 
@@ -144,6 +148,69 @@ TEST_F(Em08, AThrowPicksItsMotionByTheAttack) {
     frame();
     EXPECT_EQ(e->parameter, c.parameter) << int(c.attack);
     EXPECT_EQ(motion_of(e), c.motion) << int(c.attack);
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+}  // namespace
+}  // namespace kindtest
+
+namespace kindtest {
+namespace {
+
+// The thrown parts of em08 (0xee), em09 (0xcb) and em0c (0xe9), from the program's part rows: the
+// part's work takes the launching joint's matrix (and em08's its thrower), the part's own
+// velocity em08's and em09's (0, 0, 20) turned by the yaw.
+TEST_F(Em08, ThrownPartsKeepTheirJointsMatrixOwnerAndVelocity) {
+  struct Case {
+    uint8_t kind, sub_state;
+    uint32_t part, key;
+    uint8_t joint;
+    bool owner, velocity;
+  } cases[] = {
+      {kEm08Kind, 2, 0xee, 0x20, 12, true, true},
+      {kEm09Kind, 1, 0xcb, 0x20, 12, false, true},
+      {kEm0cKind, 2, 0xe9, 0x8000000, 21, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.kind));
+    std::vector<MotionScript> m = every_motion(kMotionFrames);
+    m[0x54].length = 30;
+    m[0x54].keys.assign(30, 0);
+    m[0x54].keys[10] = c.key;
+    motion = FakeMotion{m};
+    EnemyObject* e = spawn(c.kind, 0, 300.0f);
+    ASSERT_NE(e, nullptr);
+    e->target = player;
+    e->target_point = &player->position;
+    e->angles.y = 1024;
+    enemy_state_set(e, 2, c.sub_state);
+    e->parameter = 0;
+    e->busy = 1;
+    PartObject* part = nullptr;
+    for (uint32_t n = 0; n < 40 && part == nullptr; ++n) {
+      run();
+      for (GameObject* o = obj_first(4); o; o = obj_next())
+        if (o->kind == c.part) part = static_cast<PartObject*>(o);
+    }
+    ASSERT_NE(part, nullptr);
+    ASSERT_NE(part->extra_work.get(), nullptr);
+    Mat4 work;
+    std::memcpy(&work, part->extra_work.get(), sizeof work);
+    const Mat4* joint = model_world_matrix(e->model.get(), c.joint);
+    ASSERT_NE(joint, nullptr);
+    for (int r = 0; r < 4; ++r) {
+      EXPECT_FLOAT_EQ(work.row[r].x, joint->row[r].x) << r;
+      EXPECT_FLOAT_EQ(work.row[r].w, joint->row[r].w) << r;
+    }
+    uint32_t owner = 0;
+    std::memcpy(&owner, part->extra_work.get() + sizeof(Mat4), sizeof owner);
+    EXPECT_EQ(owner, c.owner ? emu::to_addr(e) : 0u);
+    if (c.velocity) {
+      EXPECT_NEAR(part->destination.x, 20.0f, 1e-3f);  // yaw 1024 turns +z onto +x
+      EXPECT_NEAR(part->destination.z, 0.0f, 1e-3f);
+    }
     enemy_remove(e);
     frame(2);
   }

@@ -185,4 +185,19 @@ TEST_F(Em34Kind, ItsPositionNeverLeavesHome) {
   EXPECT_EQ(e->position, home);
 }
 
+// The shared frame moves the enemy by its root motion after the main: every frame still ends at
+// home.
+TEST_F(Em34Kind, EveryFrameEndsAtHomeUnderRootMotion) {
+  std::vector<kindtest::MotionScript> m = kindtest::every_motion(kindtest::kMotionFrames);
+  for (kindtest::MotionScript& s : m) s.root_step = Vec4{0.0f, 0.0f, 50.0f, 0.0f};
+  motion = kindtest::FakeMotion{m};
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  const Vec4 home = em34_kw(e).home;
+  for (int n = 0; n < 10; ++n) {
+    run();
+    EXPECT_EQ(e->position, home) << "frame " << n;
+  }
+}
+
 }  // namespace

@@ -250,6 +250,30 @@ TEST_F(CompanionLists, TheAreaPointsAreCopiedInOrderAndAnAreaWithoutThemHasNone)
   EXPECT_EQ(sb06_point_count(), 0u);
 }
 
+// File 481 has 12,296 bytes set aside: one byte more is refused, though the buffer's last sector
+// would hold it.
+TEST_F(CompanionLists, APlacementFileLargerThanItsSetAsideBytesIsRefused) {
+  struct Case {
+    size_t bytes;
+    uint32_t reports, selected;
+  } cases[] = {{12296, 0, 1}, {12297, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    DbgReportOnceForgetAll();
+    sb_lists_reset();
+    std::vector<uint8_t> file = fixture::sb_placement_file({{kArea, {here(1)}}});
+    ASSERT_LE(file.size(), c.bytes);
+    file.resize(c.bytes);
+    write_file(kSbPlacementFile, file);
+    testing::internal::CaptureStderr();
+    load_here();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count_of(err, "Error sb_placement"), c.reports) << err;
+    EXPECT_EQ(sb_selection_count(), c.selected);
+    clear_companions();
+  }
+}
+
 // Each malformed file loads without reading or writing past the buffers (AddressSanitizer
 // watches), with its report, keeping what lies inside.
 TEST_F(CompanionLists, MalformedFilesAreCutToTheirBytesWithOneReportEach) {
