@@ -21,6 +21,8 @@
 #include "game/object/object_shared.h"
 #include "game/part/part.h"
 #include "game/player/character_records.h"
+#include "game/player/player_actions.h"
+#include "game/player/player_states.h"
 #include "game/record/game_record.h"
 #include "game/sound/sound_services.h"
 #include "game/stage/area_state.h"
@@ -374,13 +376,28 @@ WaterSurface* EnemyHarness::water_surface(float level) {
   return list;
 }
 
+void player_pull(bool on) {
+  GameObject* p = obj_player();
+  if (p == nullptr) return;
+  uint32_t& act2 = pl_act_flags2(p);
+  act2 = on ? act2 | kAct2Pull : act2 & ~kAct2Pull;
+}
+
+void player_window_strike(bool on) {
+  GameObject* p = obj_player();
+  if (p == nullptr) return;
+  p->routine = kRoutineMain;
+  p->state = on ? kPlStAction : 0;
+  uint32_t& act2 = pl_act_flags2(p);
+  act2 &= ~(kAct2StrikeArmed | kAct2StrikeDisarmed);
+  if (on) act2 |= kAct2StrikeArmed;
+}
+
 }  // namespace enemytest
 
 using enemytest::g_seams;
 
 // The enemy's seams, scripted and recorded.
-bool enemy_player_pull_flag(GameObject*) { return g_seams.pull_flag; }
-bool enemy_player_window_flag(GameObject*) { return g_seams.window_flag; }
 GameObject* enemy_drain_single_target() { return g_seams.drain_target; }
 int32_t enemy_drain_amount(GameObject*) { return g_seams.drain_amount; }
 void enemy_feet_setup(GameObject* e) { g_seams.feet_setups.push_back(e); }

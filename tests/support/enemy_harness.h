@@ -1,11 +1,10 @@
 #pragma once
 // Enemies in the object manager's world as the program's start-up installs class 2: a player at
-// the origin, scripted answers of the enemy's seams (pull and window flags, the drain, the
-// after-death sequence) with recorders of the effect, sound, part, shake and damage calls the
-// enemy code makes, a flat floor and wall boxes, scripted motions played by the enemy's own
-// controller, scripted draws of both random generators, a received-hit helper and a per-frame
-// trace. A KindSpec row names a kind's routines, the way the kind suites drive the shared
-// routines.
+// the origin, scripted answers of the enemy's seams (the drain, the after-death sequence) with
+// recorders of the effect, sound, part, shake and damage calls the enemy code makes, a flat floor
+// and wall boxes, scripted motions played by the enemy's own controller, scripted draws of both
+// random generators, a received-hit helper and a per-frame trace. A KindSpec row names a kind's
+// routines, the way the kind suites drive the shared routines.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -97,8 +96,6 @@ struct ShapeCall {
 
 // What the enemy's seams answer and what they, and the doubled services, were asked.
 struct Seams {
-  bool pull_flag = false;
-  bool window_flag = false;
   GameObject* drain_target = nullptr;
   int32_t drain_amount = 0;
   int32_t dispose_done = 1;
@@ -142,6 +139,11 @@ struct Seams {
   std::vector<GameObject*> normal_draws;
 };
 extern Seams g_seams;
+
+// The player's own flags the enemy steps read: the weapon-15 special's pull, and a window strike
+// armed in its action state (on), or neither (off).
+void player_pull(bool on);
+void player_window_strike(bool on);
 
 struct HitSpec {
   GameObject* attacker = nullptr;

@@ -197,7 +197,7 @@ void actor_row(const ActorRow& r) {
   }
   if (r.ops & kImpact)
     if (Model* m = a->model.get())
-      ascr_201_impact_group(&m->root.row[3], &game_player(), kImpactCategory, kImpactFlags);
+      fx08_spawn_impact_group(&m->root.row[3], &game_player(), kImpactCategory, kImpactFlags);
   if (r.ops & kDie) {
     a->routine = kDyingRoutine;
     a->state = 0;

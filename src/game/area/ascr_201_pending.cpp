@@ -31,10 +31,3 @@ void wp14_attach_joint(GameObject*, GameObject* part, uint32_t row) {
   g_calls.last_attach_row = row;
   g_calls.last_attach_part = part;
 }
-
-void ascr_201_impact_group(const Vec4*, GameObject* object, uint32_t category, uint32_t flags) {
-  ++g_calls.impact_groups;
-  g_calls.last_impact_object = object;
-  g_calls.last_impact_category = category;
-  g_calls.last_impact_flags = flags;
-}

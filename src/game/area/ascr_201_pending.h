@@ -4,7 +4,6 @@
 #include <cstdint>
 
 struct ControllerState;
-struct Vec4;
 struct EffectInstance;
 struct GameObject;
 
@@ -16,11 +15,6 @@ void fx31_spawn_scene(ControllerState* state, GameObject* part, uint32_t flags, 
 void fx31_scene_step(ControllerState* state, GameObject* part, uint8_t step, bool stop);
 // The draw routine of the family-31 glows.
 void fx31_kind_dispatch(EffectInstance* effect);
-// Stands in for family 8's impact group at the point for the object (the service exists, but a
-// call from the area scripts would pull its file into every program that the family-14 test
-// fixture links, which replaces that file's single impact by link order).
-void ascr_201_impact_group(const Vec4* position, GameObject* object, uint32_t category,
-                           uint32_t flags);
 // Hangs the part's model on the owner's model at the joint record of that row.
 void wp14_attach_joint(GameObject* owner, GameObject* part, uint32_t row);
 
@@ -34,8 +28,5 @@ struct Stage2PendingCalls {
   uint32_t attaches = 0;
   uint32_t last_attach_row = 0;
   GameObject* last_attach_part = nullptr;
-  uint32_t impact_groups = 0;
-  uint32_t last_impact_category = 0, last_impact_flags = 0;
-  GameObject* last_impact_object = nullptr;
 };
 Stage2PendingCalls& stage2_pending_calls();

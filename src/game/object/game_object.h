@@ -76,7 +76,7 @@ struct LastHitBlock {
   uint8_t owner_class;
   uint8_t owner_kind;
   uint8_t owner_sub;
-  uint8_t spare1;
+  uint8_t hit_stun;  // the attack's hit-stop frames: how long a struck armoured enemy freezes
   uint8_t param17;
   uint8_t fixed_direction;
   uint32_t param20;
@@ -262,6 +262,10 @@ struct PartObject : GameObject {
   uint8_t attack_found;
   emu::cptr<AttackRecord> attack_table;
   AttackRecord attack;
+  // The interaction a grabbing hit of this part starts on the player (a number of the player's
+  // interaction routines, 0 none) and that interaction's partner.
+  uint32_t grab_action;
+  emu::cptr<GameObject> grab_partner;
   emu::cptr<GameObject> struck;
   uint32_t struck_volume_flags;
   uint8_t struck_volume_index;

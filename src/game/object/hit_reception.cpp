@@ -94,6 +94,7 @@ int32_t obj_hit_receive(GameObject* object) {
   h->param20 = r.param20;
   h->param17 = r.param17;
   h->fixed_direction = part ? part->fixed_direction : 0;
+  h->hit_stun = r.hit_stop;
   attacker_identity(attacker, h);
   attacker_place(attacker, h);
 

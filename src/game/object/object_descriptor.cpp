@@ -179,8 +179,9 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
 }
 
 // Stage objects (classes 5 and 6): a row for every kind with routines of its own or a static
-// prop's, and class 5's kind 0, the hit shell's own; the kinds that fall back to the hit shell
-// are never created and have none.
+// prop's. Every class-5 kind has one: a placed kind that falls back to the hit shell is made (and
+// ends on its first step once it has a model), so it takes the shell's own row, kind 0's. The
+// class-6 kinds that fall back to the hit shell are never created and have none.
 constexpr bool class5_shell_kind(uint8_t k) {
   return listed(k,
                 {{0x01, 0x13}, {0x19, 0x19}, {0x1b, 0x1b}, {0x20, 0x24}, {0x29, 0x29}, {0x37, 0x39},
@@ -203,7 +204,7 @@ constexpr bool class6_shell_kind(uint8_t k) {
 }
 
 inline constexpr uint32_t kClass4Rows = kPlayerPartKindsLast + 1;
-inline constexpr uint32_t kClass5Rows = 191;
+inline constexpr uint32_t kClass5Rows = 256;
 inline constexpr uint32_t kClass6Rows = 162;
 inline constexpr uint32_t kSharedPartRows = 95;
 
@@ -223,13 +224,18 @@ constexpr Rows<N> rows_of(bool (*has_row)(uint8_t), ObjectDescriptor (*make)(uin
 constexpr ObjectDescriptor stage_row5(uint8_t k) {
   return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, k == 0x44 ? kBrokenPiecesWork : 0);
 }
+constexpr ObjectDescriptor class5_row(uint8_t k) {
+  ObjectDescriptor d = stage_row5(class5_shell_kind(k) ? 0 : k);
+  d.kind = k;
+  return d;
+}
 constexpr ObjectDescriptor stage_row6(uint8_t k) { return row(6, k, 0, 0, 0, 0, 0, 0, 0, 0, 0); }
 
 constexpr Rows<kClass4Rows> kClass4 =
     rows_of<kClass4Rows>([](uint8_t k) { return k <= kPlayerPartKindsLast; }, part_row);
 constexpr Rows<kSharedPartRows> kSharedParts = rows_of<kSharedPartRows>(shared_part_kind, part_row);
 constexpr Rows<kClass5Rows> kClass5 =
-    rows_of<kClass5Rows>([](uint8_t k) { return !class5_shell_kind(k); }, stage_row5);
+    rows_of<kClass5Rows>([](uint8_t) { return true; }, class5_row);
 constexpr Rows<kClass6Rows> kClass6 =
     rows_of<kClass6Rows>([](uint8_t k) { return !class6_shell_kind(k); }, stage_row6);
 

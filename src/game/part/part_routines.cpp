@@ -70,6 +70,8 @@ void part_init_common(PartObject* p) {
   p->attack_found = 0;
   p->effect_state = 0;
   p->words[0] = p->words[1] = 0;
+  p->grab_action = 0;
+  p->grab_partner = nullptr;
   p->player_side = p->kind < kPartKindHigh ? 1 : 0;
   GameObject* owner = p->owner.get();
   const bool other_owner = owner != nullptr && owner != p && obj_is_valid(owner);

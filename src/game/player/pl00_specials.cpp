@@ -24,7 +24,6 @@ constexpr uint32_t kPl2Special = 0x80;
 constexpr uint32_t kVolumeSpecialHit = 0x100000;
 constexpr uint32_t kHitStateHeld = 0x2;
 constexpr uint32_t kEventSecondKind = 1u << 18;
-constexpr uint32_t kAct2Special15 = 0x40;
 constexpr uint32_t kLockHoldRequest = 0x10002;
 constexpr uint16_t kDashArea = 0x111;
 
@@ -324,7 +323,7 @@ int32_t pl00_special_w15(GameObject* player) {
   if (step(player) == 0) {
     weapon_motion(player, 26, 8);
     special_on(b);
-    b->action_flags[1] |= kAct2Special15;
+    b->action_flags[1] |= kAct2Pull;
     pl_gauge_drain(player);
     hit_kind(player, 10);
     step(player) = 1;

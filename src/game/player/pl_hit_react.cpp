@@ -208,7 +208,9 @@ Reaction choose(GameObject* player, CharacterBlock* b, int32_t d) {
   if ((pl_hit::attr_hi(player) & kAtkHiGrab) && part) {
     const uint8_t held = b->countdown;
     b->countdown = 0;  // a grab is taken through the frames that hold off other interactions
-    r.grabbed = pl_interact_begin(player, part, pl_hit_grab_record(part), true);
+    const auto* grabbing = static_cast<const PartObject*>(part);
+    r.grabbed =
+        pl_interact_begin(player, grabbing->grab_partner.get(), grabbing->grab_action, true);
     if (!r.grabbed) b->countdown = held;
     if (r.grabbed) return r;
   }

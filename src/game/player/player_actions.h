@@ -77,6 +77,8 @@ inline constexpr uint32_t kAct2KeepCharge = 0x2;
 inline constexpr uint32_t kAct2StrikeArmed = 0x8;
 inline constexpr uint32_t kAct2StrikeDisarmed = 0x10;
 inline constexpr uint32_t kAct2Burst = 0x20;
+// The weapon-15 special runs: its kind-10 wave pulls enemies toward the player.
+inline constexpr uint32_t kAct2Pull = 0x40;
 inline constexpr uint32_t kAct2LungeScaled = 0x80;
 inline constexpr uint32_t kAct2NoBuffer = 0x100;
 

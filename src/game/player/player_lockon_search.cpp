@@ -24,7 +24,8 @@ constexpr uint32_t kVolumeAround = 0x40000000;
 constexpr uint32_t kVolumeMain = 0x80000000;
 constexpr uint16_t kObjLockable = 0x4;  // the object takes part in collisions
 constexpr uint32_t kLineMask = 0x101;
-constexpr uint8_t kFrontAction = 82;
+// The running attacks' hit kind: while one runs, the search looks ahead of the run.
+constexpr uint8_t kFrontActionCode = 82;
 constexpr float kStickFar = 6.5f;
 constexpr float kCloseRange = 270.0f;
 constexpr float kStageRange = 300.0f;
@@ -192,7 +193,7 @@ void choose_mode(GameObject* player, CharacterBlock* b, LockSearch& s) {
     } else {
       s.mode = kLockModeNearest;
     }
-  } else if (b->action == kFrontAction) {
+  } else if (pl_actor(player)->action_code == kFrontActionCode) {
     s.mode = kLockModeFront;
   } else if (b->stick_goal.deflection > kStickFar) {
     s.mode = kLockModeFront;

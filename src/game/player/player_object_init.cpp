@@ -8,8 +8,9 @@
 #include "emu/memory/console_memory.h"
 #include "game/object/object_code.h"
 #include "game/player/character_switch.h"
-#include "game/player/player_object.h"
 #include "game/player/pl_hit.h"
+#include "game/player/player_motion.h"
+#include "game/player/player_object.h"
 #include "game/player/player_services.h"
 
 namespace {
@@ -109,7 +110,8 @@ void pl_motion_restart(GameObject* player, bool use_default) {
   const MotionOps& ops = motion_ops(c);
   const uint32_t motion = use_default ? kRestartMotion : uint32_t(pl_default_motion(player));
   ops.begin_frame(c);
-  ops.start(c, 0, motion_code(motion, kRestartBlend), 0);
+  // The motion's bank byte picks the controller's bank (bank 0 for motion 48).
+  pl_motion_start_direct(player, motion, kRestartBlend, 0, 0);
   // The layered controller's step writes, blends and samples its layers.
   ops.step(c, &player->position);
   ops.blend_step(c);

@@ -146,7 +146,7 @@ AreaObjectRecord record(int8_t mark, uint8_t cls, uint8_t kind, uint8_t number, 
 TEST_F(AreaPlacement, APlacementListCreatesItsObjectsUpToTheEndMark) {
   const AreaObjectRecord list[] = {
       record(0, 5, kProp, 1, 100, 10.0f),
-      record(0, 5, 0x01, 2, 0, 0.0f),  // a hit-shell kind has no row: cannot be made, skipped
+      record(0, 6, 0x0e, 2, 0, 0.0f),  // a class-6 hit-shell kind has no row: skipped
       record(1, 6, 1, 3, 200, 20.0f),
       record(0, 3, 2, 4, 300, 30.0f),    // a room character: its keys are ignored
       record(-1, 5, kProp, 5, 0, 0.0f),  // the end

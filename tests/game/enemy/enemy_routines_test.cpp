@@ -10,8 +10,10 @@
 #include "game/effect/effect_services.h"
 #include "game/enemy/core/enemy.h"
 #include "game/enemy/core/enemy_kind.h"
+#include "game/enemy/core/enemy_seams.h"
 #include "game/enemy/core/enemy_tables.h"
 #include "game/player/character_records.h"
+#include "game/player/player_actions.h"
 #include "game/record/game_record.h"
 
 namespace {
@@ -432,12 +434,42 @@ TEST_F(EnemyRoutines, StrikeWindowAtOnceOnlyForTheOpenWindowOfOrdinaryEnemies) {
   frame();
   for (const WindowCase& c : cases) {
     player->kind = c.player_type;
-    g_seams.window_flag = c.window_flag;
+    enemytest::player_window_strike(c.window_flag);
     e->kind_flags = c.kind_flags;
     g_System.state_b = c.mode_flags;
     EXPECT_EQ(enemy_strike_window_test(e), c.want) << c.name;
   }
   g_System.state_b = 0;
+}
+
+// The player's flags as its own action state keeps them.
+TEST_F(EnemyRoutines, ThePlayersWindowAndPullFlagsComeFromItsActionState) {
+  struct Case {
+    const char* name;
+    uint8_t routine, state;
+    uint32_t act2;
+    bool window, pull;
+  };
+  const Case cases[] = {
+      {"an armed window strike", 1, 8, kAct2StrikeArmed, true, false},
+      {"an armed strike already spent", 1, 8, kAct2StrikeArmed | kAct2StrikeDisarmed, false, false},
+      {"armed outside the action state", 1, 0, kAct2StrikeArmed, false, false},
+      {"armed while not in the main routine", 0, 8, kAct2StrikeArmed, false, false},
+      {"the weapon-15 special", 1, 8, kAct2Pull, false, true},
+      {"nothing", 1, 8, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    player->routine = c.routine;
+    player->state = c.state;
+    pl_act_flags2(player) = c.act2;
+    EXPECT_EQ(enemy_player_window_flag(player), c.window);
+    EXPECT_EQ(enemy_player_pull_flag(player), c.pull);
+  }
+  EXPECT_FALSE(enemy_player_window_flag(nullptr));
+  EXPECT_FALSE(enemy_player_pull_flag(nullptr));
+  pl_act_flags2(player) = 0;
+  player->state = 0;
 }
 
 struct PullCase {
@@ -467,10 +499,10 @@ TEST_F(EnemyRoutines, PullMovesTowardThePlayerBySecondRow) {
     e->target_level = 3;
     e->flags |= kObjVisible;
     e->position = Vec4{0, 0, 100, 1};
-    g_seams.pull_flag = true;
+    enemytest::player_pull(true);
     enemy_pull_step(e);
     EXPECT_NEAR(e->position.z, 100.0f - c.moved, 1e-3f) << c.name;
-    g_seams.pull_flag = false;
+    enemytest::player_pull(false);
     enemy_remove(e);
     if (puller) obj_destroy(puller);
     frame(2);

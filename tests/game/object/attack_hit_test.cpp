@@ -141,6 +141,7 @@ TEST_F(AttackWorld, AHitCopiesTheAttackScaledByTheAttackLevel) {
     EXPECT_EQ(h.stun_added, 60);
     EXPECT_EQ(npc->countdown, 0x10 + 5);
     EXPECT_EQ(enemy->hit_stop, 9);
+    EXPECT_EQ(h.hit_stun, 9) << "the struck object keeps the attack's hit-stop";
   }
 }
 
@@ -170,6 +171,7 @@ TEST_F(AttackWorld, StunStopsAt0x7fffAndHitStopNeedsAnOwnerThatIsNoPart) {
     EXPECT_EQ(npc->stun, kStunMax);
     EXPECT_EQ(npc->last_hit.stun_added, 40000);
     EXPECT_EQ(owner->hit_stop, c.hit_stop);
+    EXPECT_EQ(npc->last_hit.hit_stun, 9) << "whoever owns the attack";
   }
 }
 

@@ -1,6 +1,7 @@
 // The hits the player receives: the damage formula, the stunned time, the guard outcomes and the
 // reaction chosen from the attack and the stagger accumulator.
 #include "game/menu/challenge.h"
+#include "game/player/pl_hit_record.h"
 #include "game/player/player_lockon.h"
 #include "hit_world.h"
 
@@ -199,6 +200,37 @@ TEST_F(HitReactTest, ReactionByKindAndStagger) {
     EXPECT_EQ(player->stun, c.stagger_after);
     EXPECT_EQ(actor()->hp, 90) << "the damage is taken in every case";
   }
+}
+
+int32_t held_by_the_grab(GameObject*) { return 0; }
+
+TEST_F(HitReactTest, AGrabbingHitStartsThePartsInteractionWithItsPartner) {
+  const uint32_t action = pl_interact_routine_add(held_by_the_grab);
+  ASSERT_NE(action, 0u);
+  struct Case {
+    const char* name;
+    uint32_t action;
+    bool partner;
+    int32_t result;
+    uint8_t state;
+  };
+  const Case cases[] = {{"the part's grab", action, true, 1, kPlStateInteract},
+                        {"a part without a grab action reacts as its kind says", 0, true, 1, 10},
+                        {"a grab without a partner starts none", action, false, 1, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pl_interact_end(player, -1);
+    pl_state_word_set(player, kPlStIdle);
+    actor()->hp = 100;
+    weapon->grab_action = c.action;
+    weapon->grab_partner = c.partner ? static_cast<GameObject*>(attacker) : nullptr;
+    receive(weapon, {.hi = kAtkHiGrab, .reaction = 0});
+    EXPECT_EQ(pl_damage_react(player), c.result);
+    EXPECT_EQ(player->state, c.state);
+    EXPECT_EQ(b->interact_object.get(), c.state == kPlStateInteract ? attacker : nullptr);
+  }
+  weapon->grab_action = 0;
+  weapon->grab_partner = nullptr;
 }
 
 TEST_F(HitReactTest, StunnedAndAirborneHitsKnockDown) {

@@ -2,6 +2,8 @@
 // range, line and score rules, and the facing toward the target.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "class/c_pause.h"
 #include "game/enemy/core/enemy_tables.h"
 #include "game/object/obj_angle_heading.h"
@@ -242,6 +244,28 @@ TEST_F(LockOnTest, FacingUpdateTurnsTowardTheLockedPoint) {
   pl_lockon_face_update(player);
   EXPECT_EQ(player->angles.y, obj_angle_to_point(player, 100, 0)) << "within one step: faces it";
   EXPECT_EQ(b->face_left, 0);
+}
+
+// A running attack (hit kind 82) searches ahead: the front score takes the target straight
+// ahead that the facing score, all for nearness, would pass over.
+TEST_F(LockOnTest, ARunningAttackSearchesTheFrontNotTheFacing) {
+  // 300 angle units off the yaw (z ahead) at 100; straight ahead at 250.
+  const float side = 100.0f * std::sin(300.0f * 3.14159265f / 2048.0f);
+  const float ahead = 100.0f * std::cos(300.0f * 3.14159265f / 2048.0f);
+  GameObject* aside = add_target(2, 5, Vec4{side, 0, ahead, 1}, kMain, 3);
+  GameObject* front = add_target(2, 5, Vec4{0, 0, 250, 1}, kMain, 3);
+  struct Case {
+    uint8_t action_code;
+    GameObject* expected;
+  };
+  for (const Case& c : {Case{0, aside}, Case{82, front}, Case{6, aside}}) {
+    SCOPED_TRACE(int(c.action_code));
+    pl_lockon_clear(player);
+    pl_actor(player)->action_code = c.action_code;
+    b->lockon_flags = kLockSearch;
+    pl_lockon_update(player);
+    EXPECT_EQ(locked(), c.expected);
+  }
 }
 
 }  // namespace

@@ -2,10 +2,15 @@
 // interactions, knock-back, the queries and floor ripples.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "../object/collision_probe_world.h"
 #include "class/c_motion.h"
 #include "class/c_pad.h"
 #include "class/c_pause.h"
+#include "emu/memory/console_memory.h"
+#include "fixtures/fixtures.h"
 #include "game/object/object_manager.h"
 #include "game/player/character_records.h"
 #include "game/player/character_switch.h"
@@ -81,6 +86,32 @@ TEST_F(PlayerTest, InitSetsTheNeutralObjectAndFirstFrameFollows) {
   pl_step(player);
   EXPECT_EQ(player->frame_flags & kPlFrameFirst, 0u);
   EXPECT_EQ(player->prev_frame_flags & kPlFrameFirst, kPlFrameFirst);
+}
+
+// The restart plays motion 48 (or the character's default) from the controller's own bank 0.
+TEST_F(PlayerTest, MotionRestartPlaysFromTheControllersFirstBank) {
+  auto* c = static_cast<MotionControllerLayers*>(player->motion_links.motion.get());
+  ASSERT_NE(c, nullptr);
+  motion_layers_assign(c, 0, 1, 2, 3);
+  fixture::MotionRecordSpec still;
+  still.frames = 2;
+  still.channels.push_back(
+      {kChannelRotation, 1,
+       fixture::motion_curves({{0, 0.5f, 0, 0}}, {{0, 0, 0, 0}}, {{0, 0, 0, 0}})});
+  std::vector<fixture::Bytes> records(49);
+  records[48] = fixture::motion_record(still);
+  const fixture::Bytes bank = fixture::motion_bank(records);
+  void* at = emu::console_static_bytes(uint32_t(bank.size()), 16);
+  ASSERT_NE(at, nullptr);
+  std::memcpy(at, bank.data(), bank.size());
+  motion_bank_register(emu::to_addr(at), uint32_t(bank.size()));
+  c->motion_bank[0] = emu::to_addr(at);
+  c->motion_bank[1] = 0;
+  pl_motion_restart(player, true);
+  const MotionLayer* l = motion_track_layer(c, 0);
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->bank, emu::to_addr(at));
+  EXPECT_EQ(l->motion, 48);
 }
 
 // The frame's micro-program draws must not read the model data these replace.

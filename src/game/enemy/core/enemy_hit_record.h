@@ -22,7 +22,7 @@ inline uint8_t hit_source(const GameObject* o) { return o->last_hit.owner_class;
 // The attacker's owner's kind: for the player, the played character (the drop lists' class).
 inline uint8_t hit_weapon_class(const GameObject* o) { return o->last_hit.owner_kind; }
 // Stun frames of the attack, which become the hit stop.
-inline uint8_t& hit_stun(GameObject* o) { return o->last_hit.spare1; }
+inline uint8_t& hit_stun(GameObject* o) { return o->last_hit.hit_stun; }
 inline GameObject* hit_attacker(const GameObject* o) { return o->last_hit.attacker.get(); }
 
 inline constexpr uint8_t kHitFromPlayer = 0, kHitFromCompanion = 1, kHitFromOther = 4;

@@ -2,10 +2,12 @@
 // room's per-frame item words, its stage filter, and the events' frame-keyed controllers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
 #include "area_harness.h"
+#include "class/c_model.h"
 #include "class/c_system.h"
 #include "emu/memory/console_memory.h"
 #include "game/area/area_scripts.h"
@@ -13,6 +15,7 @@
 #include "game/area/ascr_stage2.h"
 #include "game/effect/effect_core.h"
 #include "game/effect/effect_services.h"
+#include "game/effect/fx08_fields.h"
 #include "game/flow/progress.h"
 #include "game/flow/state_words.h"
 #include "game/object/game_object.h"
@@ -292,6 +295,49 @@ TEST_F(Room201, TheMotionControlActsOnItsExactFrameOnly) {
   p.event_frame = 176;
   E201B_ENEMY_MOTION_CONTROL(&s);
   EXPECT_EQ(eight->routine, 2);
+}
+
+TEST_F(Room201, TheTwoImpactDeathsEachMakeAnImpactGroupAtTheActor) {
+  for (uint8_t bank : {0, 2, 5}) effect_data(bank, 0);
+  enter_room();
+  struct Actor {
+    uint32_t slot;
+    float x;
+  };
+  const Actor actors[] = {{6, 100}, {10, 200}};
+  std::vector<GameObject*> made;
+  for (const Actor& a : actors) {
+    GameObject* o = actor(a.slot);
+    auto* m = static_cast<Model*>(emu::console_static_bytes(sizeof(Model), 16));
+    *m = Model{};
+    m->root.row[3] = Vec4{a.x, 50, 0, 1};
+    o->model = m;
+    made.push_back(o);
+  }
+  ControllerState s{1, 0, 0};
+  ProgressRecord& p = progress();
+  std::vector<uint32_t> flares;
+  for (uint16_t f = 1140; f <= 1210; ++f) {
+    p.event_frame = f;
+    E201B_ENEMY_MOTION_CONTROL(&s);
+    flares.push_back(effect_count(0x00080002));
+  }
+  // Style 0 with the streak style 4: a streak, two part glows, a flare and a flash each.
+  EXPECT_EQ(flares[1145 - 1140], 0u);
+  EXPECT_EQ(flares[1146 - 1140], 1u);
+  EXPECT_EQ(flares[1202 - 1140], 2u);
+  EXPECT_EQ(effect_count(0x02080002), 2u);
+  EXPECT_EQ(effect_count(0x03080005), 4u);
+  std::vector<float> at;
+  for (const EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+    if (e->id == 0x02080002) {
+      EXPECT_EQ(e->category, 1024u);
+      EXPECT_EQ(fx08::StreakFields{const_cast<EffectInstance*>(e)}.style(), 4);
+      at.push_back(e->position.x);
+    }
+  std::sort(at.begin(), at.end());
+  EXPECT_EQ(at, (std::vector<float>{100, 200}));
+  for (GameObject* o : made) EXPECT_EQ(o->routine, 2);
 }
 
 TEST_F(Room201, JointSmokeEndsWhenItsOwnerIsGoneNotOnlyDead) {

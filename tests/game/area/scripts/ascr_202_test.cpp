@@ -14,6 +14,7 @@
 #include "game/flow/progress.h"
 #include "game/object/game_object.h"
 #include "game/object/object_manager.h"
+#include "game/sound/sound_manager.h"
 #include "game/stage/area_state.h"
 #include "game/stage/stage_model.h"
 
@@ -124,9 +125,16 @@ TEST_F(Room202, TheLockedWayByFlagsAndTheKey) {
   EXPECT_TRUE(game_flag_test(1286));
   EXPECT_EQ(ascr_202_accept_to_400(), 0);
   EXPECT_EQ(ascr_202_accept_to_410(), 0);
+  // Still shut: the way answers with its sound.
+  SoundManager& sm = sound_manager();
+  const uint8_t asked = sm.request_count;
+  EXPECT_EQ(ascr_202_accept_sound(), 1);
+  ASSERT_EQ(sm.request_count, asked + 1);
+  EXPECT_EQ(sm.requests[asked].id, 0x6080fu);
   flag(2572);
   EXPECT_EQ(ascr_202_accept_key(), 0);
   EXPECT_EQ(ascr_202_accept_sound(), 0);
+  EXPECT_EQ(sm.request_count, asked + 1) << "an open way makes no sound";
   EXPECT_EQ(ascr_202_accept_to_410(), 1);
   flag(305);
   EXPECT_EQ(ascr_202_accept_to_400(), 1);

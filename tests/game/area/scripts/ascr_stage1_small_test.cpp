@@ -18,7 +18,6 @@
 #include "game/flow/progress.h"
 #include "game/flow/state_words.h"
 #include "game/object/game_object.h"
-#include "game/object/object_descriptor.h"
 #include "game/player/character_block.h"
 #include "game/player/character_records.h"
 #include "game/player/pl00_state.h"
@@ -288,27 +287,20 @@ TEST_F(Stage1Small, EveryFileTheRoomsAskForIsInTheFileTable) {
 
 // ---- 0x109, 0x10F
 
-// The object table gives class 5 kind 0x10 no row (a shell kind), so in the program the room
-// places nothing; here the class's table gets that one row more, to see the script ask once.
+// Class 5 kind 0x10 falls back to the hit shell; the program's table gives it the shell's row.
 TEST_F(Stage1Small, Room109PlacesItsTwoObjectsOnceHoweverLongItRuns) {
-  std::vector<ObjectDescriptor> rows5;
-  for (const ObjectDescriptor* r = obj_descriptor_table(5); r->cls != kDescriptorEnd; ++r)
-    rows5.push_back(*r);
-  ASSERT_FALSE(rows5.empty());
-  ObjectDescriptor row = rows5.front();
-  row.kind = 0x10;
-  rows5.push_back(row);
-  rows5.push_back(ObjectDescriptor{kDescriptorEnd});
-  obj_descriptor_install(5, rows5.data());
   stage_object_set(5, 0x10);
   enter(0x109);
   load();
-  frame(30);
+  frame(10);
   const auto placed = objects();
-  obj_descriptor_install(5, nullptr);
   ASSERT_EQ(placed.size(), 2u);
+  EXPECT_EQ(placed[0].kind, 0x10);
   EXPECT_EQ(placed[0].position, (Vec4{258, 729, 1470, 1}));
   EXPECT_EQ(placed[1].number, 1);
+  EXPECT_EQ(placed[1].position, (Vec4{1022, 729, 2195, 1}));
+  frame(20);
+  EXPECT_EQ(objects().size(), 2u);
 }
 
 TEST_F(Stage1Small, Room10FLoadsItsEventPartsByFlag438AndHasNoTriggers) {

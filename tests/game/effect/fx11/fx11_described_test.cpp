@@ -73,10 +73,14 @@ TEST_F(Described, FlashFadesInHoldsAndFadesOut) {
 TEST_F(Described, OnlyTheFirstFlashOfAFrameShows) {
   EffectInstance* a = flash(0, 5, 0);
   EffectInstance* b = flash(0, 5, 0);
+  const uint32_t sound = 0x1506080f;
+  std::memcpy(b->parameters + 28, &sound, 4);
   step();
   EXPECT_TRUE(a->flags & kEffectVisible);
   EXPECT_FALSE(b->flags & kEffectVisible);
-  EXPECT_EQ(std::memcmp(b->parameters + 28, "\0\0\0\0", 4), 0);  // its sound cleared
+  uint32_t left = 0;
+  std::memcpy(&left, b->parameters + 28, 4);
+  EXPECT_EQ(left, 0u) << "the hidden flash never sounds later";
 }
 
 EffectInstance* refill_point(uint8_t n0, uint8_t n1, uint8_t n2, uint32_t flag = 0) {

@@ -8,13 +8,14 @@
 #include "emu/memory/console_memory.h"
 #include "fixtures/effect_data_builder.h"
 #include "game/effect/effect_services.h"
+#include "game/effect/fx08_fields.h"
 #include "game/effect/particle_pool.h"
 #include "game/flow/heap.h"
 #include "game/player/character_records.h"
 #include "game/sound/sound_services.h"
 #include "program_startup.h"
 
-// The sound manager's requests and family 8's impacts, recorded in place of their stand-ins.
+// The sound manager's requests, recorded in place of their stand-ins.
 void se_request(uint32_t id, int32_t, const void* source, uint32_t, int32_t, uint8_t, int32_t) {
   Vec4 at{};
   if (source) std::memcpy(&at, source, sizeof at);
@@ -24,13 +25,6 @@ void se_stop(uint32_t, int32_t) {}
 void se_stop_voices(int32_t, int32_t) {}
 void se_pause_control(int32_t) {}
 void se_track_mark_item(int32_t) {}
-int32_t fx08_spawn_impact(const Vec4* position, uint32_t category, uint32_t flags, uint8_t hold) {
-  fx14test::impacts().push_back({*position, category, flags, hold});
-  return 0;
-}
-// The impact group shares the impact's file; the player's hit code reaches it, the family-14
-// kinds never do.
-void fx08_spawn_impact_group(const Vec4*, GameObject*, uint32_t, uint32_t) {}
 
 namespace fx14test {
 
@@ -38,9 +32,15 @@ std::vector<SoundCall>& sounds() {
   static std::vector<SoundCall> s;
   return s;
 }
-std::vector<ImpactCall>& impacts() {
-  static std::vector<ImpactCall> s;
-  return s;
+// Family 8's impacts are real: each leaves one flare (kind 0) in the effect list.
+std::vector<ImpactCall> impacts() {
+  std::vector<ImpactCall> v;
+  for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+    if (uint8_t(e->id >> 16) == fx08::kFamily && fx08::kind_of(e) == 0) {
+      const fx08::FlareFields f{e};
+      v.push_back({e->position, e->category, f.half(), f.hold()});
+    }
+  return v;
 }
 
 namespace {
@@ -155,7 +155,6 @@ void Fx14Test::SetUp() {
   w.glow_joints = test_glow_joints;
   fx14_world_install(w);
   sounds().clear();
-  impacts().clear();
   g_EffectManager.killed_categories = 0;
 }
 

@@ -21,9 +21,10 @@ struct SoundCall {
 std::vector<SoundCall>& sounds();
 struct ImpactCall {
   Vec4 at;
-  uint32_t category, style, value;
+  uint32_t category;
+  uint8_t half, hold;
 };
-std::vector<ImpactCall>& impacts();
+std::vector<ImpactCall> impacts();
 
 inline constexpr uint32_t kJoints = 24;
 

@@ -134,8 +134,9 @@ TEST_F(Fx14Test, SwingSparksMakeOneImpactWhenTheSwingStarts) {
   block()->player_flags |= kFx14SwingActive;
   update(4);
   ASSERT_EQ(impacts().size(), 1u);
-  EXPECT_EQ(impacts()[0].style, 0x01000000u);
-  EXPECT_EQ(impacts()[0].value, 6u);
+  EXPECT_EQ(impacts()[0].category, of_kind(20)[0]->category);
+  EXPECT_EQ(impacts()[0].half, 1);
+  EXPECT_EQ(impacts()[0].hold, 6);
   EXPECT_NEAR(impacts()[0].at.y, 100.0f + 9.0f, 1e-4f);
   EXPECT_GT(particles(of_kind(20)[0]), 0);
 }

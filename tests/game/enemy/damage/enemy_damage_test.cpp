@@ -391,13 +391,13 @@ TEST_F(EnemyDamage, AttributeClassIsTheFirstSetBit) {
 
 TEST_F(EnemyDamage, FinishingStrikeInTheWindowCostsThePlayerHalfItsHp) {
   EnemyObject* e = enemy(0x00, 100);
-  g_seams.window_flag = true;
+  enemytest::player_window_strike(true);
   attacker->owner = player;
   player->hp = 81;
   strike(e, 1, 0x2);
   enemy_take_hit(e, 1);
   EXPECT_EQ(player->hp, 41);
-  g_seams.window_flag = false;
+  enemytest::player_window_strike(false);
   strike(e, 1, 0x2);
   enemy_take_hit(e, 1);
   EXPECT_EQ(player->hp, 41) << "outside the window the strike is free";

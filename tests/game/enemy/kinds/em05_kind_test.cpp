@@ -105,7 +105,7 @@ TEST_F(Em05Kind, TheWindowMotionsGiveTheStrikeCodeItsAnswerByCharacterType) {
   EnemyObject* e = make(0x05);
   ASSERT_TRUE(motion.install(e));
   const uint8_t own_type = player->kind;
-  g_seams.window_flag = true;
+  enemytest::player_window_strike(true);
   const struct {
     uint16_t motion;
     uint8_t type;
@@ -120,7 +120,7 @@ TEST_F(Em05Kind, TheWindowMotionsGiveTheStrikeCodeItsAnswerByCharacterType) {
     player->kind = own_type;
   }
   // A shut window stays shut in the window motions too.
-  g_seams.window_flag = false;
+  enemytest::player_window_strike(false);
   ASSERT_TRUE(motion.start(e, 0x56));
   frame();
   EXPECT_EQ(enemy_strike_window(e), kWindowNone);

@@ -225,14 +225,14 @@ TEST_F(Em0fKind, TheStrikeWindowWithAndWithoutTheSpecialAttackRule) {
     if (!with_bit) enemy_motion_flags_clear(e->motion_links.motion_current.get());
     for (const auto& c : cases) {
       if (c.window_bit != with_bit) continue;
-      g_seams.window_flag = c.special;
+      enemytest::player_window_strike(c.special);
       player->kind = c.character;
       player->position = Vec4{e->position.x + c.distance, e->position.y, e->position.z, 1.0f};
       EXPECT_EQ(em0f_strike_window(e), c.want) << c.name;
     }
   }
   player->kind = kind;
-  g_seams.window_flag = false;
+  enemytest::player_window_strike(false);
 }
 
 TEST_F(Em0fKind, TheDyingFlinchFadesByItsFrameAndAtFrame136DiesAndAsksForARing) {
