@@ -29,13 +29,17 @@ endfunction()
 # What every target of the tests shares: the warnings and, with ccache, a launcher that lets
 # ccache cache compiles that read the precompiled GoogleTest/GoogleMock header. ccache can see
 # neither the defines nor the time macros behind a precompiled header, and it refuses a .gch
-# written moments before the compile that reads it, unless told to accept both.
+# written moments before the compile that reads it, unless told to accept both. clang writes the
+# header's time into it unless told not to, which would make every rebuilt header a new input.
 function(vdr3_test_target target)
   target_compile_options(${target} PRIVATE ${VDR3_WARNINGS})
-  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
+  endif()
+  if(CCACHE_PROGRAM)
     set(sloppiness pch_defines,time_macros,include_file_mtime,include_file_ctime)
     set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
-      "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=${sloppiness};${CMAKE_CXX_COMPILER_LAUNCHER}")
+      "${CMAKE_COMMAND};-E;env;${VDR3_CCACHE_ENV};CCACHE_SLOPPINESS=${sloppiness};${CCACHE_PROGRAM}")
   endif()
 endfunction()
 

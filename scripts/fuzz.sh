@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # Builds every fuzz target with clang and libFuzzer (AddressSanitizer; UndefinedBehaviorSanitizer,
-# stopping at its first finding as the tests' build does; checked console memory) in its own
-# build directory, replays the seed corpora and runs each target for a bounded time.
+# stopping at its first finding as the tests' build does; checked console memory), replays the
+# seed corpora and runs each target for a bounded time. The build directory is an optimised one of
+# its own unless it names a tree already configured with -DVDR3_FUZZ=ON (a clang Debug tree of the
+# tests with -DVDR3_SANITIZE=ON, say), whose build type is then left as it is.
 # Usage: scripts/fuzz.sh [seconds-per-target=3] [build-dir=build/fuzz]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-3}
 dir=${2:-$here/build/fuzz}
-flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
-flags="$flags -fno-omit-frame-pointer -DVDR3_CHECKED_MEMORY=1"
-cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-  -DVDR3_FUZZ=ON -DVDR3_FUZZ_SECONDS="$seconds" -DVDR3_BUILD_BENCH=OFF >/dev/null
+if grep -qs '^VDR3_FUZZ:BOOL=ON$' "$dir/CMakeCache.txt"; then
+  cmake -S "$here" -B "$dir" -DVDR3_FUZZ_SECONDS="$seconds" >/dev/null
+else
+  cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVDR3_SANITIZE=ON -DVDR3_FUZZ=ON \
+    -DVDR3_FUZZ_SECONDS="$seconds" -DVDR3_BUILD_BENCH=OFF >/dev/null
+fi
 cmake --build "$dir" --target fuzz_all -j "${VDR3_BUILD_JOBS:-$(nproc)}"
 export VDR3_HEADLESS=1 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

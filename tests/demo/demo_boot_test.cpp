@@ -50,6 +50,7 @@ TEST_F(DemoBoot, TheResidentDataInstallsTheMadeMessageBank) {
 }
 
 TEST_F(DemoBoot, LogoFadesInHoldsAndGivesWayToThePicture) {
+  draw_frames();
   const Placed logo{&logo_, demo_image::kLogoWidth, demo_image::kLogoHeight, 4, kLogoX, kLogoY, true};
   const Placed picture{&picture_, demo_image::kPictureWidth, demo_image::kPictureHeight, 3, 0, 0, false};
   // The frame that starts the logo's fade-in; the fill over it starts at 23 / 24 and loses one
@@ -80,6 +81,7 @@ TEST_F(DemoBoot, LogoFadesInHoldsAndGivesWayToThePicture) {
 }
 
 TEST_F(DemoBoot, AButtonEndsTheLogoAtOnceAndThePictureAfterFrame20) {
+  draw_frames();
   const Placed logo{&logo_, demo_image::kLogoWidth, demo_image::kLogoHeight, 4, kLogoX, kLogoY, true};
   const Placed picture{&picture_, demo_image::kPictureWidth, demo_image::kPictureHeight, 3, 0, 0, false};
   // A press seen in hold frame 31 starts the fade-out in that frame: 11 frames on, half dark.

@@ -106,6 +106,7 @@ int lit_bars(const gpu::Picture& shot) {
 }
 
 TEST_F(DemoTitle, TheLogoMovieShowsTheMadeFramesLetterboxed) {
+  draw_frames();
   until_title(5, 0, 2000);
   // A few frames into the movie, while it plays.
   int shown_frames = 0;

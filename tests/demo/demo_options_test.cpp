@@ -93,6 +93,7 @@ fixture::Bytes option_text(uint32_t number) {
 }
 
 TEST_F(DemoOptions, TheMenuPrintsTheMadeTextsInTheMadeFontPages) {
+  draw_frames();
   open_options();
   // The options file's bank took static slot 3, which the menu's sound ids name.
   const SeBankRecord& bank = sound_manager().banks[3];
@@ -127,6 +128,7 @@ bool shows_colour(const Rgb& p, uint8_t index, std::string* got) {
 }
 
 TEST_F(DemoOptions, TheBackdropTheRowBarsAndTheTitlePlateShowUnderTheTexts) {
+  draw_frames();
   open_options();
   frame();
   const gpu::Picture shot = shown();
@@ -152,6 +154,7 @@ TEST_F(DemoOptions, TheBackdropTheRowBarsAndTheTitlePlateShowUnderTheTexts) {
 }
 
 TEST_F(DemoOptions, AMovedCursorLeavesNothingBehindOnTheRowItLeft) {
+  draw_frames();
   open_options();
   press(input::dik::kDown);
   frame();
@@ -168,6 +171,7 @@ TEST_F(DemoOptions, AMovedCursorLeavesNothingBehindOnTheRowItLeft) {
 }
 
 TEST_F(DemoOptions, ChangesReachTheSettingsThePictureAndTheDisplayWhenTheMenuCloses) {
+  draw_frames();
   open_options();
   ASSERT_EQ(FullScreenSize.width, 800);
   // Row 2: sound effects off; row 4: one resolution up.

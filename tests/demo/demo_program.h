@@ -13,6 +13,7 @@
 #include <vector>
 #include "demo_image.h"
 #include "made_image.h"
+#include "platform/gpu/device.h"
 #include "game/flow/boot.h"
 #include "game/menu/title_task.h"
 #include "game/menu/menu_services.h"
@@ -81,6 +82,9 @@ class DemoProgram : public testing::Test {
     AppEntrySetup();
     objects_ = new AppObjects;
     ASSERT_TRUE(AppStart(*objects_));
+    // The frames go to the device as ever, which leaves the pixels out until a test asks for
+    // them (draw_frames).
+    gpu::set_rasterising(false);
     // As the program does, the run ends without tearing down the game: its tasks stay parked on
     // their emulated threads, whose records would wait for them for ever. Registered after the
     // start, this runs before those records are destroyed.
@@ -98,6 +102,13 @@ class DemoProgram : public testing::Test {
   }
   // What a test sets up before the program starts.
   virtual void before_start() {}
+  // A test that reads pictures has every frame drawn, as the program draws them; called before
+  // its first frame. Left undrawn, a frame costs a fraction: the software rasteriser is most of
+  // a long run's time.
+  void draw_frames() {
+    ASSERT_TRUE(built_.empty()) << "frames are drawn from the first one on";
+    gpu::set_rasterising(true);
+  }
   // One frame of the main loop; returns what the game built in it.
   Built frame() {
     ShellRender3DEnvironment();
@@ -112,6 +123,7 @@ class DemoProgram : public testing::Test {
   }
   // Runs one more frame, which presents the last built one, and reads the window's picture.
   gpu::Picture shown() {
+    EXPECT_TRUE(gpu::rasterising()) << "a test that reads pictures calls draw_frames() first";
     frame();
     const fs::path shot = folder_ / "shot.png";
     EXPECT_TRUE(ShellWriteScreenshot(shot.c_str()));

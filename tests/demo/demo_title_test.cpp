@@ -72,6 +72,7 @@ int bar_row(const gpu::Picture& shot) {
 }
 
 TEST_F(DemoTitle, TheMenuShowsTheMadeEntriesOverTheBackground) {
+  draw_frames();
   open_menu();
   const gpu::Picture shot = shown();
   ASSERT_GT(shot.width, 0u);
@@ -87,6 +88,7 @@ TEST_F(DemoTitle, TheMenuShowsTheMadeEntriesOverTheBackground) {
 }
 
 TEST_F(DemoTitle, DownMovesTheCursorBarPastTheLoadEntryWithoutASave) {
+  draw_frames();
   open_menu();
   press_in_next_frame(input::dik::kDown);
   frame();

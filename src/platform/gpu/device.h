@@ -252,4 +252,12 @@ inline constexpr uint32_t kUnknownTextureMemory = 1u << 30;
 // Null when no OpenGL 3.3 core context can be had (no video driver, old GL).
 std::unique_ptr<Gpu> create_gpu();
 
+// Whether the OpenGL devices put pixels anywhere (on at first). Off, they take and check every
+// call, keep every state and resource and answer as ever, but their draws, clears and copies
+// write no pixel and the present shows nothing new: for long runs whose pictures nobody reads,
+// which would otherwise spend most of their time in a software rasteriser. For the whole
+// process, so that a device made anew (a reset, a changed mode) keeps it.
+void set_rasterising(bool on);
+bool rasterising();
+
 }  // namespace gpu

@@ -128,8 +128,9 @@ HResult GlDevice::present() {
     bind_read(trade ? drawn : previous);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     // The window's rows run bottom up, ours top down.
-    glBlitFramebuffer(0, 0, w, h, 0, wh, ww, 0, GL_COLOR_BUFFER_BIT,
-                      ww == w && wh == h ? GL_NEAREST : GL_LINEAR);
+    if (rasterising())
+      glBlitFramebuffer(0, 0, w, h, 0, wh, ww, 0, GL_COLOR_BUFFER_BIT,
+                        ww == w && wh == h ? GL_NEAREST : GL_LINEAR);
     copied_pixels_ += uint64_t(std::max(ww, 0)) * uint64_t(std::max(wh, 0));
     SDL_GL_SwapWindow(window);
   }

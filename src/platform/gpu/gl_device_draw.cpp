@@ -75,7 +75,7 @@ uint64_t clear_rects(const Viewport& vp, uint32_t count, const Rect* rects, GLbi
     }
     if (r.left >= r.right || r.top >= r.bottom) continue;
     glScissor(r.left, r.top, r.width(), r.height());
-    glClear(bits);
+    if (rasterising()) glClear(bits);
     pixels += uint64_t(r.width()) * uint64_t(r.height());
   }
   glDisable(GL_SCISSOR_TEST);
@@ -107,7 +107,7 @@ HResult GlDevice::draw_primitive(PrimitiveType type, uint32_t start, uint32_t pr
   if (!stream_fits(vb->length(), start + n)) return kInvalidCall;
   HResult r = prepare_draw(vb->buffer().name(), state_.stream_offset, state_.stream_stride);
   if (failed(r)) return r;
-  glDrawArrays(gl_primitive(type), GLint(start), GLsizei(n));
+  if (rasterising()) glDrawArrays(gl_primitive(type), GLint(start), GLsizei(n));
   return kOk;
 }
 
@@ -124,8 +124,10 @@ HResult GlDevice::draw_indexed_primitive(PrimitiveType type, int32_t base_vertex
   HResult r = prepare_draw(vb->buffer().name(), state_.stream_offset, state_.stream_stride);
   if (failed(r)) return r;
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib->buffer().name());
-  glDrawElementsBaseVertex(gl_primitive(type), GLsizei(n), GL_UNSIGNED_SHORT,
-                           reinterpret_cast<const void*>(uintptr_t(start_index) * 2), base_vertex);
+  if (rasterising())
+    glDrawElementsBaseVertex(gl_primitive(type), GLsizei(n), GL_UNSIGNED_SHORT,
+                             reinterpret_cast<const void*>(uintptr_t(start_index) * 2),
+                             base_vertex);
   return kOk;
 }
 
@@ -136,7 +138,7 @@ HResult GlDevice::draw_primitive_up(PrimitiveType type, uint32_t prims, const vo
   glBindBuffer(GL_ARRAY_BUFFER, up_vertices_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(n) * stride, vertices, GL_STREAM_DRAW);
   HResult r = prepare_draw(up_vertices_, 0, stride);
-  if (unset_user_streams(r)) glDrawArrays(gl_primitive(type), 0, GLsizei(n));
+  if (unset_user_streams(r) && rasterising()) glDrawArrays(gl_primitive(type), 0, GLsizei(n));
   return r;
 }
 
@@ -156,7 +158,7 @@ HResult GlDevice::draw_indexed_primitive_up(PrimitiveType type, uint32_t min_ind
   if (unset_user_streams(r)) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, up_indices_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(n) * 2, indices, GL_STREAM_DRAW);
-    glDrawElements(gl_primitive(type), GLsizei(n), GL_UNSIGNED_SHORT, nullptr);
+    if (rasterising()) glDrawElements(gl_primitive(type), GLsizei(n), GL_UNSIGNED_SHORT, nullptr);
   }
   return r;
 }

@@ -114,7 +114,7 @@ HResult GlDevice::color_fill(Surface* surface, const Rect* rect, uint32_t color)
   glScissor(r.left, r.top, r.width(), r.height());
   glClearColor(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
                float(color & 0xFF) / 255.0f, float(color >> 24) / 255.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
+  if (rasterising()) glClear(GL_COLOR_BUFFER_BIT);
   glDisable(GL_SCISSOR_TEST);
   copied_pixels_ += uint64_t(r.width()) * uint64_t(r.height());
   applied_valid_ = false;
@@ -194,8 +194,9 @@ void GlDevice::blit(Surface* src, Surface* dst, const Rect& s, const Rect& d, GL
   bind_draw(dst);
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom,
-                    GL_COLOR_BUFFER_BIT, filter);
+  if (rasterising())
+    glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom,
+                      GL_COLOR_BUFFER_BIT, filter);
   copied_pixels_ += uint64_t(std::abs(d.right - d.left)) * uint64_t(std::abs(d.bottom - d.top));
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   applied_valid_ = false;

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/gpu/gl_device.h"
 
@@ -114,6 +115,12 @@ std::vector<DisplayMode> GlGpu::modes(uint32_t adapter, Format format) const {
 }  // namespace gpu::gl
 
 namespace gpu {
+namespace {
+std::atomic<bool> g_rasterising{true};
+}  // namespace
+
+void set_rasterising(bool on) { g_rasterising.store(on, std::memory_order_relaxed); }
+bool rasterising() { return g_rasterising.load(std::memory_order_relaxed); }
 
 std::unique_ptr<Gpu> create_gpu() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;

@@ -40,7 +40,7 @@ class DemoAreaSoldier : public DemoArea {
   // Holds the arrow keys toward (x, z) each frame until the player stands within kNear of it.
   void walk_to(float x, float z, int frames) {
     bool up = false, down = false, left = false, right = false;
-    auto hold = [this](bool& held, bool want, uint8_t k) {
+    auto hold = [](bool& held, bool want, uint8_t k) {
       if (held != want) key(held = want, k);
     };
     for (int i = 0; i < frames; ++i) {

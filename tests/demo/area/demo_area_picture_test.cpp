@@ -51,6 +51,7 @@ class DemoAreaPicture : public DemoArea {
   // built frame and the picture that presents it.
   void SetUp() override {
     DemoArea::SetUp();
+    draw_frames();
     new_game();
     frames(60);
     matrices_ = view_object()->matrices;

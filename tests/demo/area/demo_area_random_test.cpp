@@ -104,7 +104,7 @@ TEST_F(DemoArea, TwentyThousandRandomFramesKeepThePlayerInTheRoomAndLeakNoPoolSl
   // How many soldiers stand at the end is the set's respawn count's business: a soldier felled
   // late may be falling while its successor comes.
   for (uint32_t l = 0; l < kObjListCount; ++l) {
-    if (l == obj_list_of(2)) continue;
+    if (int32_t(l) == obj_list_of(2)) continue;
     if (playing)
       EXPECT_EQ(settled.objects[l], begun.objects[l]) << "object list " << l;
     else

@@ -130,7 +130,7 @@ void coast_step(EnemyObject* e, float kx, float ky, float kz) {
 }
 
 void stop(EnemyObject* e) { e->move_vel = Vec4{0, 0, 0, e->move_vel.w}; }
-void start_moving(Em11Work& w) { start_moving(w); }
+void start_moving(Em11Work& w) { w.flags = uint8_t((w.flags | kEm11Moving) & ~kEm11Ready); }
 
 // One frame of the coast; true, at rest, once it is slow.
 bool coast_to_stop(EnemyObject* e, float k) {

@@ -26,8 +26,8 @@ namespace fx07_test {
 constexpr uint32_t kJoints = 8;
 
 struct Scene {
-  uint8_t carrier[sizeof(CharacterObject)] alignas(16);
-  uint8_t part[sizeof(PartObject)] alignas(16);
+  alignas(16) uint8_t carrier[sizeof(CharacterObject)];
+  alignas(16) uint8_t part[sizeof(PartObject)];
   Model body, weapon;
   Mat4 body_joints[24], weapon_joints[24];
   Vec4 points[4];

@@ -280,7 +280,8 @@ TEST_F(FamilyEleven, RefillPoolMakesItsGlowAndRipplesAndRipplesKeepAPlainColourW
 TEST_F(FamilyEleven, PlacedRingSpriteWithoutAPooledParentDies) {
   effect_pool_build(64);
   const uint32_t pool = g_EffectManager.pool.addr;
-  const uint32_t bogus[] = {0, pool + 42, pool + 64 * sizeof(EffectInstance), 0x40, pool - 176};
+  const uint32_t bogus[] = {0, pool + 42, pool + 64 * uint32_t(sizeof(EffectInstance)), 0x40,
+                            pool - 176};
   for (uint32_t parent : bogus) {
     std::vector<uint8_t> p(8);
     std::memcpy(p.data(), &parent, 4);

@@ -51,8 +51,8 @@ constexpr uint32_t kPoolSize = 160;
 constexpr uint32_t kHeapBytes = 1u << 20;
 
 struct Scene {
-  uint8_t character[sizeof(CharacterObject)] alignas(16);
-  uint8_t part[sizeof(PartObject)] alignas(16);
+  alignas(16) uint8_t character[sizeof(CharacterObject)];
+  alignas(16) uint8_t part[sizeof(PartObject)];
   Model body, weapon;
   Mat4 body_joints[kJoints], weapon_joints[kJoints];
   ModelPart body_parts[24], weapon_parts[4];

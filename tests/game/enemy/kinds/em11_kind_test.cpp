@@ -9,6 +9,7 @@
 
 #include "game/enemy/core/enemy.h"
 #include "game/enemy/kinds/em11.h"
+#include "game/enemy/kinds/em11_internal.h"
 #include "game/enemy/kinds/em11_pending.h"
 #include "game/enemy/kinds/em2a_pending.h"
 #include "game/part/part.h"
@@ -254,6 +255,21 @@ TEST_F(Em11Kind, TheLootLimitOfAPlacementBytePastTheTableIsTheKindsOwnPick) {
     em11_think_loot(e);
     EXPECT_EQ(e->state == 5, c.escapes) << "kind_bits " << int(c.kind_bits) << " loot "
                                         << int(c.loot);
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+// Each hover step starts by marking the em11 on the move, the think's sign that it is busy.
+TEST_F(Em11Kind, EveryHoverStepStartsOnTheMove) {
+  for (uint8_t step = 0; step < 3; ++step) {
+    EnemyObject* e = idle();
+    ASSERT_NE(e, nullptr);
+    em11_work(e)->flags = kEm11Ready;
+    e->sub_state = step;
+    e->parameter = 0;
+    em11::state_hover(e);
+    EXPECT_NE(em11_work(e)->flags & kEm11Moving, 0) << "step " << int(step);
     enemy_remove(e);
     frame(2);
   }
