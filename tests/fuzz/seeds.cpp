@@ -1198,6 +1198,8 @@ void sound_chunk_seeds() {
   chunk.insert(chunk.end(), body.begin(), body.end());
   seed("sound_chunk", "static_bank", concat_bytes({Bytes{0, 0, 0x02, 0x01, 0}, chunk}));
   seed("sound_chunk", "dynamic_bank", concat_bytes({Bytes{3, 2, 0x02, 0x01, 1}, chunk}));
+  // A bank that is only its preamble: its empty entry table starts where the chunk ends.
+  seed("sound_chunk", "preamble_only_bank", concat_bytes({Bytes{3, 2, 0x02, 0x01, 1}, Bytes(128, 0)}));
   Bytes ambient(1536, 0);
   for (uint32_t r = 0; r < 2; ++r) {
     put32(ambient, r * 48, 0x0001020f);

@@ -191,7 +191,9 @@ int32_t se_bank_step() {
   SeBankRecord& b = m.banks[slot];
   switch (m.load_step) {
     case 0:
-      std::memcpy(emu::to_ptr(b.entry_table), emu::to_ptr(b.part_a), b.entry_table_size);
+      // A bank of no entries may end with its preamble, where the console's memory may end too.
+      if (b.entry_table_size != 0)
+        std::memcpy(emu::to_ptr(b.entry_table), emu::to_ptr(b.part_a), b.entry_table_size);
       m.entry_tables[slot] = b.entry_table;
       sdTransToIOP_set(b.part_b, b.header_buffer, b.header_size);
       m.load_step = 1;
