@@ -23,6 +23,7 @@ constexpr uint8_t kWeaponClass = 4, kWeaponLevel = 2;
 // - no event block: the area script's trigger asks for the opening event E209A while game flag
 //   269 is clear, and without its block the request is dropped (one report) and the player is
 //   left free in the area;
+// - type 47: the area's sound settings, whose distance curves the footsteps follow;
 // - type 159: the footstep bank (a dynamic bank, dropped at the next area's reset).
 fixture::Bytes area_ldt() {
   return fixture::link_container({
@@ -35,6 +36,7 @@ fixture::Bytes area_ldt() {
       {.type = 45, .id = 0, .bytes = enemy_set()},
       {.type = 38, .id = 0, .bytes = enemy_set()},
       {.type = 46, .id = 0, .bytes = enemy_set()},
+      demo_image::sound_settings_chunk(),
       demo_image::footstep_sound_chunk(),
   });
 }

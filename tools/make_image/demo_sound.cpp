@@ -26,6 +26,20 @@ constexpr uint8_t kMixDry = 0x3;  // dry left and right
 constexpr uint16_t kEnvelope1 = 0x00ff, kEnvelope2 = 0x1fc0;
 constexpr uint8_t kPriority = 0x40 | 0x80;  // may take a voice of its own priority
 constexpr uint8_t kChainEnd = 255;
+constexpr uint8_t kPositional = 0x80;  // entry byte 9: the level and pan follow the listener
+
+// The area's sound settings: the effect type kept, then the distance curves, one unit of a
+// curve's distance byte being 100 world units.
+constexpr uint8_t kSettingsChunkType = 47;  // the settings of language code 1, the made folder's
+constexpr uint8_t kKeepEffect = 11;
+constexpr uint32_t kCurveRows = 32, kCurveRowBytes = 20;
+struct CurvePoint {
+  int8_t percent;
+  int8_t hundreds;
+};
+// Full level within the camera's usual reach, fading out by 8000 units; every row (each curve
+// class, ahead or behind, player listening or not) takes it.
+constexpr CurvePoint kStepCurve[] = {{100, 0}, {100, 15}, {50, 40}, {0, 80}};
 
 void put32(fixture::Bytes& b, size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); }
 void put16(fixture::Bytes& b, size_t at, uint16_t v) { std::memcpy(&b[at], &v, 2); }
@@ -115,7 +129,8 @@ fixture::Bytes bank_header(const std::vector<uint32_t>& body_offsets) {
   return b;
 }
 
-fixture::Bytes entry_table(const std::vector<BankTone>& tones, uint8_t first_voice) {
+fixture::Bytes entry_table(const std::vector<BankTone>& tones, uint8_t first_voice,
+                           bool positional) {
   uint32_t rows = 0;
   for (const BankTone& t : tones) rows = std::max(rows, uint32_t(t.entry) + 1);
   fixture::Bytes table(size_t(rows) * kEntryBytes, 0);
@@ -125,7 +140,7 @@ fixture::Bytes entry_table(const std::vector<BankTone>& tones, uint8_t first_voi
     e[3] = kPriority;
     e[4] = uint8_t(first_voice + i);  // bits 0-4 the voice, core 0
     e[8] = 0;                         // one voice, no search, curve class 0
-    e[9] = 0;                         // program 0, without position
+    e[9] = positional ? kPositional : 0;  // program 0
     e[10] = uint8_t(i);               // the split
   }
   return table;
@@ -162,7 +177,8 @@ fixture::Bytes adpcm_tone(double hz, uint32_t rate, uint32_t samples) {
   return out;
 }
 
-fixture::Bytes sound_bank(const std::vector<BankTone>& tones, uint8_t first_voice) {
+fixture::Bytes sound_bank(const std::vector<BankTone>& tones, uint8_t first_voice,
+                          bool positional) {
   fixture::Bytes body;
   std::vector<uint32_t> offsets;
   for (const BankTone& t : tones) {
@@ -170,7 +186,7 @@ fixture::Bytes sound_bank(const std::vector<BankTone>& tones, uint8_t first_voic
     const fixture::Bytes tone = adpcm_tone(t.hz, kToneRate, kToneSamples);
     body.insert(body.end(), tone.begin(), tone.end());
   }
-  fixture::Bytes table = entry_table(tones, first_voice);
+  fixture::Bytes table = entry_table(tones, first_voice, positional);
   fixture::Bytes header = bank_header(offsets);
   pad16(table);
   pad16(header);
@@ -202,7 +218,18 @@ fixture::Chunk footstep_sound_chunk() {
   return {.type = kBankChunkType,
           .id = kFootstepBankId,
           .bytes = sound_bank({std::begin(kFootstepTones), std::end(kFootstepTones)},
-                              kFootstepFirstVoice)};
+                              kFootstepFirstVoice, true)};
+}
+
+fixture::Chunk sound_settings_chunk() {
+  fixture::Bytes out(16 + kCurveRows * kCurveRowBytes, 0);
+  out[2] = kKeepEffect;
+  for (uint32_t row = 0; row < kCurveRows; ++row)
+    for (size_t i = 0; i < std::size(kStepCurve); ++i) {
+      out[16 + row * kCurveRowBytes + 2 * i] = uint8_t(kStepCurve[i].percent);
+      out[16 + row * kCurveRowBytes + 2 * i + 1] = uint8_t(kStepCurve[i].hundreds);
+    }
+  return {.type = kSettingsChunkType, .id = 0, .bytes = out};
 }
 
 }  // namespace demo_image

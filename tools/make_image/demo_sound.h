@@ -46,11 +46,15 @@ inline constexpr uint32_t kToneSamples = kToneRate / 5;  // a fifth of a second
 fixture::Bytes adpcm_tone(double hz, uint32_t rate, uint32_t samples);
 
 // The chunk data of a bank of `tones`; the first plays on voice `first_voice`, the next on the
-// voice after it, and so on.
-fixture::Bytes sound_bank(const std::vector<BankTone>& tones, uint8_t first_voice);
+// voice after it, and so on. Positional entries take their level and pan from where the sound
+// is heard; the others play at the data's own.
+fixture::Bytes sound_bank(const std::vector<BankTone>& tones, uint8_t first_voice,
+                          bool positional = false);
 
 fixture::Chunk title_sound_chunk();
 fixture::Chunk options_sound_chunk();
 fixture::Chunk footstep_sound_chunk();
+// The area's sound settings (type 47): the distance curves its positional sounds follow.
+fixture::Chunk sound_settings_chunk();
 
 }  // namespace demo_image
