@@ -154,6 +154,13 @@ void sys_display_env() {
   s.frame_buffer_tex[1] = kTexHigh | drawn;
 }
 
+uint64_t sys_draw_env_xyoffset() {
+  uint64_t v = kXyOffset;
+  if (const uint8_t* p = packet(g_System.draw_env_current))
+    std::memcpy(&v, p + 16 * kQwXyOffset2, 8);
+  return v;
+}
+
 void sys_set_display_offset_b(int16_t x, int16_t y) {
   g_System.display_offset[1][0] = x;
   g_System.display_offset[1][1] = y;

@@ -1,16 +1,51 @@
 #include "demo_area.h"
 
+#include <cstring>
+
 #include "demo_area_bounds.h"
 #include "demo_area_enemy.h"
 #include "demo_area_hero.h"
 #include "demo_area_stage.h"
 #include "demo_sound.h"
+#include "fixtures/effect_set_builder.h"
 
 namespace demo_area {
 namespace {
 
 constexpr uint32_t kStageTextureId = 13;
 constexpr uint8_t kWeaponClass = 4, kWeaponLevel = 2;
+
+uint32_t bits(float f) {
+  uint32_t v;
+  std::memcpy(&v, &f, 4);
+  return v;
+}
+
+// The area's post-effects, in the current format (version 133): BASE in slot 0 and one LIGHT
+// GLARE in slot 1 (pass 13, priority 1) above the player's entry point, white at half alpha, a
+// fan of 16 rim points of size 100 and a 16-pixel test box; a plain two-point curve.
+fixture::Bytes effect_set() {
+  const fixture::EffectModuleSpec base{.kind = 1, .pass = 1, .flags = 0x6c0};
+  const fixture::EffectModuleSpec glare{.kind = 13,
+                                        .pass = 13,
+                                        .priority = 1,
+                                        .words = {{16, bits(5730.0f)},
+                                                  {20, bits(600.0f)},
+                                                  {24, bits(7640.0f)},
+                                                  {28, bits(1.0f)},
+                                                  {32, 0x80ffffff},
+                                                  {40, bits(100.0f)},
+                                                  {52, 0x8000},
+                                                  {68, 0xff00},
+                                                  {84, 2},
+                                                  {92, 16},
+                                                  {96, 16},
+                                                  {104, bits(0.3f)},
+                                                  {108, bits(0.1f)},
+                                                  {112, bits(0.2f)},
+                                                  {116, bits(1.0f)}}};
+  return fixture::effect_set(133, fixture::effect_modules({base, glare}));
+}
 
 }  // namespace
 
@@ -23,6 +58,7 @@ constexpr uint8_t kWeaponClass = 4, kWeaponLevel = 2;
 // - no event block: the area script's trigger asks for the opening event E209A while game flag
 //   269 is clear, and without its block the request is dropped (one report) and the player is
 //   left free in the area;
+// - type 43: the effect set (BASE and one LIGHT GLARE module);
 // - type 47: the area's sound settings, whose distance curves the footsteps follow;
 // - type 159: the footstep bank (a dynamic bank, dropped at the next area's reset).
 fixture::Bytes area_ldt() {
@@ -36,6 +72,7 @@ fixture::Bytes area_ldt() {
       {.type = 45, .id = 0, .bytes = enemy_set()},
       {.type = 38, .id = 0, .bytes = enemy_set()},
       {.type = 46, .id = 0, .bytes = enemy_set()},
+      {.type = 43, .id = 0, .bytes = effect_set()},
       demo_image::sound_settings_chunk(),
       demo_image::footstep_sound_chunk(),
   });

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "demo_area_program.h"
+#include "game/screenfx/screenfx_services.h"
 
 namespace {
 
@@ -40,6 +41,21 @@ TEST_F(DemoArea, NewGameStandsThePlayerOnTheFloorWithTheCameraInItsZone) {
   EXPECT_TRUE((now.bank == 1 && now.motion == kMotionStand) ||
               (now.bank == 0 && now.motion == kMotionRestart))
       << now.bank << " " << now.motion;
+}
+
+// The area's effect set replaces the list the area load reset: BASE and the LIGHT GLARE, and no
+// EDGE ANTIALIASE any more.
+TEST_F(DemoArea, TheAreasEffectSetGivesItsPostEffectModules) {
+  new_game();
+  frames(60);
+  const ScreenEffectList* l = screfc_list();
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->slots[0].kind, kScreenEffectBase);
+  EXPECT_EQ(l->slots[1].kind, kScreenEffectLightGlare);
+  EXPECT_EQ(l->slots[1].pass, 13);
+  EXPECT_EQ(l->slots[1].word_count, 27);
+  EXPECT_FLOAT_EQ(l->slots[1].at<float>(24), 7640.0f);
+  EXPECT_EQ(screfc_find_module(kScreenEffectEdgeAntialiase, nullptr), nullptr);
 }
 
 TEST_F(DemoArea, HoldingForwardRunsUpTheRampAndTheCameraFollowsThroughItsZones) {
