@@ -244,7 +244,6 @@ TEST_F(Stage4Shrine, Area401PatternCoversItsPartsOncePreparedEvenOverTheirOwnPoi
   g_System.frame_count = 10;
   frame();
   EXPECT_EQ(uv[0], uint16_t(1024 + 240 + 4096));
-  EXPECT_EQ(std::memcmp(model_strip(part(0), 0, 0), &*model_strip(part(0), 0, 1), 0), 0);
   const auto* chunk_uv = emu::to_ptr<const uint16_t>(own.texcoords);
   EXPECT_EQ(chunk_uv[0], 0);
   EXPECT_EQ(chunk_uv[2], 16);
