@@ -5,6 +5,7 @@
 #include "demo_area_bounds.h"
 #include "demo_area_enemy.h"
 #include "demo_area_hero.h"
+#include "demo_area_kit.h"
 #include "demo_area_stage.h"
 #include "demo_sound.h"
 #include "fixtures/effect_set_builder.h"
@@ -82,14 +83,17 @@ fixture::Bytes area_ldt() {
 // player's load area (asset key 2, VRAM area 8), every chunk under id (class 0, type 0,
 // variant 0), which is also the key the model load looks its texture up by:
 // - type 128: the hero's two textures;
-// - type 132: the figure's model; type 133: motion bank 0.
+// - type 132: the figure's model; type 133: motion bank 0;
+// - the textures and models of the hero's accessories, under their own ids (demo_area_kit.h).
 fixture::Bytes hero_ldt() {
   const uint32_t id = chunk_id(0, 0, 0);
-  return fixture::link_container({
+  std::vector<fixture::Chunk> chunks = {
       {.type = 128, .id = id, .bytes = hero_textures()},
       {.type = 132, .id = id, .bytes = hero_model()},
       {.type = 133, .id = id, .bytes = hero_motions()},
-  });
+  };
+  for (fixture::Chunk& c : hero_kit_chunks()) chunks.push_back(std::move(c));
+  return fixture::link_container(chunks);
 }
 
 // Recipe of a weapon's file at level 2 (Weapon\wp0d02.ldt and its two neighbours), loaded into

@@ -1,6 +1,8 @@
 #include "demo_image.h"
 
 #include "demo_area.h"
+#include "demo_extras.h"
+#include "demo_game_data.h"
 #include "demo_hud.h"
 #include "demo_movie.h"
 #include "demo_music.h"
@@ -43,9 +45,7 @@ fixture::Bytes init_ldt() {
       {.type = 129, .id = 0x000002, .bytes = fixture::compressible_bytes(256, 3)},
       {.type = 132, .id = 0x000003, .bytes = fixture::model_chunk(model)},
       {.type = 3, .id = 0x000004, .bytes = fixture::noise_bytes(64, 4)},
-      {.type = 30,
-       .id = 0x000005,
-       .bytes = fixture::message_bank({{kDemoMessage, {0xfa, 0x03, 0xfa, 0x04}}, {{0xfa, 0x05}}})},
+      main_message_bank_chunk(),
   };
   for (fixture::Chunk& page : font_page_chunks()) chunks.push_back(std::move(page));
   for (fixture::Chunk& sheet : hud_sheet_chunks()) chunks.push_back(std::move(sheet));
@@ -143,6 +143,12 @@ fixture::Bytes height_map(uint32_t shift) {
 
 }  // namespace
 
+fixture::Chunk main_message_bank_chunk() {
+  return {.type = 30,
+          .id = 0x000005,
+          .bytes = fixture::message_bank({{kDemoMessage, {0xfa, 0x03, 0xfa, 0x04}}, {{0xfa, 0x05}}})};
+}
+
 std::vector<uint8_t> logo_texels() {
   std::vector<uint8_t> out(size_t(kLogoWidth) * kLogoHeight * 4);
   for (uint32_t y = 0; y < kLogoHeight; ++y) {
@@ -194,6 +200,8 @@ std::vector<File> files() {
   out.push_back({"Etc/svld_j.ldt", svld_screens_ldt()});
   out.push_back({"Etc/title_j.ldt", title_ldt()});
   out.push_back({"Etc/config_j.ldt", config_ldt()});
+  out.push_back({"Etc/game00.ldt", game_data_ldt()});
+  out.push_back({"Etc/tokuten_j.ldt", extras_ldt()});
   out.push_back({"stream/BGM_JPN/bgm033.ogg", title_music_ogg()});
   for (const MovieRecipe& m : kTitleMovies) {
     std::string error;
