@@ -1,6 +1,7 @@
 #include "demo_image.h"
 
 #include "demo_area.h"
+#include "demo_game_over.h"
 #include "demo_hud.h"
 #include "demo_movie.h"
 #include "demo_music.h"
@@ -195,6 +196,8 @@ std::vector<File> files() {
   out.push_back({"Etc/title_j.ldt", title_ldt()});
   out.push_back({"Etc/config_j.ldt", config_ldt()});
   out.push_back({"stream/BGM_JPN/bgm033.ogg", title_music_ogg()});
+  out.push_back({"Etc/gameover_j.vz3", game_over_picture()});
+  out.push_back({"stream/BGM_JPN/bgm200.ogg", game_over_music_ogg()});
   for (const MovieRecipe& m : kTitleMovies) {
     std::string error;
     fixture::Bytes avi = movie_avi(m, &error);
