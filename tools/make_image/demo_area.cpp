@@ -4,6 +4,7 @@
 #include "demo_area_enemy.h"
 #include "demo_area_hero.h"
 #include "demo_area_stage.h"
+#include "demo_pause.h"
 #include "demo_sound.h"
 
 namespace demo_area {
@@ -24,7 +25,9 @@ constexpr uint8_t kWeaponClass = 4, kWeaponLevel = 2;
 //   269 is clear, and without its block the request is dropped (one report) and the player is
 //   left free in the area;
 // - type 47: the area's sound settings, whose distance curves the footsteps follow;
-// - type 159: the footstep bank (a dynamic bank, dropped at the next area's reset).
+// - type 159: the footstep bank (a dynamic bank, dropped at the next area's reset);
+// - type 128, id 14, and types 30 and 40: the pause menu's frame and the area's texts
+//   (demo_pause.h).
 fixture::Bytes area_ldt() {
   return fixture::link_container({
       {.type = 128, .id = kStageTextureId, .bytes = stage_textures()},
@@ -38,6 +41,9 @@ fixture::Bytes area_ldt() {
       {.type = 46, .id = 0, .bytes = enemy_set()},
       demo_image::sound_settings_chunk(),
       demo_image::footstep_sound_chunk(),
+      demo_image::pause_frame_chunk(),
+      demo_image::area_main_bank_chunk(),
+      demo_image::area_secondary_bank_chunk(),
   });
 }
 
