@@ -7,6 +7,7 @@
 #include "demo_area_hero.h"
 #include "demo_area_kit.h"
 #include "demo_area_stage.h"
+#include "demo_pause.h"
 #include "demo_sound.h"
 #include "fixtures/effect_set_builder.h"
 
@@ -61,7 +62,9 @@ fixture::Bytes effect_set() {
 //   left free in the area;
 // - type 43: the effect set (BASE and one LIGHT GLARE module);
 // - type 47: the area's sound settings, whose distance curves the footsteps follow;
-// - type 159: the footstep bank (a dynamic bank, dropped at the next area's reset).
+// - type 159: the footstep bank (a dynamic bank, dropped at the next area's reset);
+// - type 128, id 14, and types 30 and 40: the pause menu's frame and the area's texts
+//   (demo_pause.h).
 fixture::Bytes area_ldt() {
   return fixture::link_container({
       {.type = 128, .id = kStageTextureId, .bytes = stage_textures()},
@@ -76,6 +79,9 @@ fixture::Bytes area_ldt() {
       {.type = 43, .id = 0, .bytes = effect_set()},
       demo_image::sound_settings_chunk(),
       demo_image::footstep_sound_chunk(),
+      demo_image::pause_frame_chunk(),
+      demo_image::area_main_bank_chunk(),
+      demo_image::area_secondary_bank_chunk(),
   });
 }
 

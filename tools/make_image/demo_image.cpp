@@ -3,6 +3,7 @@
 #include "demo_area.h"
 #include "demo_extras.h"
 #include "demo_game_data.h"
+#include "demo_game_over.h"
 #include "demo_hud.h"
 #include "demo_movie.h"
 #include "demo_music.h"
@@ -203,6 +204,8 @@ std::vector<File> files() {
   out.push_back({"Etc/game00.ldt", game_data_ldt()});
   out.push_back({"Etc/tokuten_j.ldt", extras_ldt()});
   out.push_back({"stream/BGM_JPN/bgm033.ogg", title_music_ogg()});
+  out.push_back({"Etc/gameover_j.vz3", game_over_picture()});
+  out.push_back({"stream/BGM_JPN/bgm200.ogg", game_over_music_ogg()});
   for (const MovieRecipe& m : kTitleMovies) {
     std::string error;
     fixture::Bytes avi = movie_avi(m, &error);

@@ -5,6 +5,7 @@
 // stream leaves the rest of its first fill silent), and every tone makes whole cycles in it, so
 // the loop joins without a step.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace demo_image {
@@ -13,6 +14,12 @@ inline constexpr uint32_t kMusicRate = 44100, kMusicSeconds = 4;
 // The loud tone, in Hz, and the soft one: 2093 and 3136 cycles in the four seconds.
 inline constexpr double kMusicTone = 523.25, kMusicFifth = 784.0;
 
+inline constexpr double kTwoPi = 6.283185307179586;
+
 std::vector<uint8_t> title_music_ogg();
+// Mono music at kMusicRate, the same on both channels: `frames` samples of sample(t), t in
+// seconds, each within -1..1; `serial` is the Ogg stream's serial number.
+std::vector<uint8_t> music_ogg(int serial, uint32_t frames,
+                               const std::function<double(double)>& sample);
 
 }  // namespace demo_image
