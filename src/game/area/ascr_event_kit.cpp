@@ -50,7 +50,7 @@ void ascr_desc_steps(ControllerState* state, const EffectDescription* list, uint
 
 void ascr_module_control(ControllerState*, int32_t kind, const AreaModuleSwitch* switches,
                          size_t count) {
-  PostEffectModule* m = screfc_find_module(kind, nullptr);
+  ScreenEffectModule* m = screfc_find_module(kind, nullptr);
   if (!m) return;
   if (ascr_event_over()) {
     m->enable = 0;
