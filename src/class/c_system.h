@@ -171,6 +171,8 @@ void sys_display_env();
 // The XYOFFSET_2 value of this frame's draw environment (the screen's offset before any is
 // chosen), to which passes that move the offset restore it.
 uint64_t sys_draw_env_xyoffset();
+// The FRAME_2 value of this frame's draw environment, 0 before one is chosen.
+uint64_t sys_draw_env_frame();
 
 // The language-dependent layout and button constants that the language set-up stores.
 struct SysLanguageSet {

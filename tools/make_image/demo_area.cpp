@@ -24,16 +24,18 @@ uint32_t bits(float f) {
 }
 
 // The area's post-effects, in the current format (version 133): BASE in slot 0 and one LIGHT
-// GLARE in slot 1 (pass 13, priority 1) above the player's entry point, white at half alpha, a
-// fan of 16 rim points of size 100 and a 16-pixel test box; a plain two-point curve.
+// GLARE in slot 1 (pass 13, priority 1), white at half alpha, a fan of 16 rim points of size 100
+// and a 16-pixel test box; a plain two-point curve. Its light (ours) floats 220 units above the
+// floor, 440 ahead of the player's entry point and a little to its right, where the camera
+// that follows the new game's start looks down on it: in the upper half of the picture.
 fixture::Bytes effect_set() {
   const fixture::EffectModuleSpec base{.kind = 1, .pass = 1, .flags = 0x6c0};
   const fixture::EffectModuleSpec glare{.kind = 13,
                                         .pass = 13,
                                         .priority = 1,
-                                        .words = {{16, bits(5730.0f)},
-                                                  {20, bits(600.0f)},
-                                                  {24, bits(7640.0f)},
+                                        .words = {{16, bits(5880.0f)},
+                                                  {20, bits(1100.0f)},
+                                                  {24, bits(7200.0f)},
                                                   {28, bits(1.0f)},
                                                   {32, 0x80ffffff},
                                                   {40, bits(100.0f)},

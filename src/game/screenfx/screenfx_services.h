@@ -92,8 +92,10 @@ struct ScreenEffectCacheRecord {
 };
 static_assert(sizeof(ScreenEffectCacheRecord) == 1024);
 
-// The drawing's packet state: the open GIF tag, the open DMA tag, the pass chain, the cursor and
-// the record being recorded or patched.
+// The drawing's packet state (console addresses): the open GIF tag (open while its register
+// list is not 0), the DMA tag of the running segment, the pass chain's first tag, the cursor and
+// the record being recorded or patched. `limit` is the end of the buffer being written; a write
+// that would pass it is dropped and marks the state overflowed.
 struct ScreenEffectPacketState {
   uint32_t reglist[2];
   uint32_t nreg, flg, gif_tag;
@@ -101,6 +103,8 @@ struct ScreenEffectPacketState {
   uint32_t chain_first;
   uint32_t cursor;
   uint32_t record;
+  uint32_t limit;
+  uint32_t overflowed;
 };
 
 // The one module list, in console memory (32-bit words of other records point to its modules).
@@ -115,6 +119,9 @@ struct ScreenEffectList {
   uint32_t buffer_index;
   uint32_t lookup_table;  // GS block of the colour lookup table
   uint32_t glare_scissor_top, glare_scissor_height, glare_scissor_width;
+  // Slots whose LIGHT GLARE counts were clamped and reported: rim count in bits 0-15, curve
+  // count in bits 16-31.
+  uint32_t glare_clamp_reported;
 };
 
 // The list, carved in console memory on first use (again after console memory is emptied); null
@@ -126,8 +133,9 @@ ScreenEffectList* screfc_list();
 void screfc_module_init(ScreenEffectModule* module, uint8_t kind);
 // The list reset at area load, area exit and game end: BASE, and EDGE ANTIALIASE in most areas.
 void screfc_reset();
-// Once per in-area frame.
-void screfc_draw();
+// Once per in-area frame: the enabled modules in their passes, pass p linked into ordering-table
+// layer p. The 16-byte units written, 0 when nothing was drawn.
+int32_t screfc_draw();
 // The first module of the kind after the given one (null: from slot 0), or null.
 ScreenEffectModule* screfc_find_module(int32_t kind, ScreenEffectModule* after);
 // The first free slot with the kind's defaults, flagged as added by code when by_code is not 0;
@@ -138,6 +146,56 @@ void screfc_remove_module(ScreenEffectModule* module);
 int32_t screfc_list_modules(ScreenEffectModule** out);
 // An effect-set chunk (type 43) of `size` bytes at console address `data`.
 void screfc_load_set(uint32_t data, uint32_t size);
+
+// ---------------------------------------------------------------------------------------------
+// Post-effect drawing: the pass packet, the recorded module packets and their releases.
+
+struct HeapAllocator;
+// Where the drawing takes its work buffer and the recorded blocks: the game heap (null: nothing
+// is drawn).
+using ScreenEffectHeapSource = HeapAllocator* (*)();
+void screfc_set_heap_source(ScreenEffectHeapSource source);
+
+inline constexpr uint32_t kScreenEffectPasses = 17;
+inline constexpr uint32_t kScreenEffectPatches = 504;
+
+// One module of a pass: released and recorded again when its checksummed words changed, then
+// patched and called.
+void screfc_module_prepare(ScreenEffectModule* module);
+// Keeps the open GIF tag when all four match it; otherwise closes it and opens a new one.
+void screfc_gif_tag(uint32_t flg, uint32_t nreg, uint32_t reglist_lo, uint32_t reglist_hi);
+// One A+D pair at the cursor, under the open A+D tag.
+void screfc_ad(uint8_t reg, uint64_t value);
+// Writes the open GIF tag's NLOOP from the data after it, with EOP when eop is not 0.
+void screfc_gif_close(int32_t eop);
+// Ends the running segment; a layer 0-16 also ends the chain and links it there, -1 keeps it open.
+void screfc_pass_submit(int32_t layer);
+// Starts recording into the work buffer for the record (null: the first free one); 0 when none.
+int32_t screfc_cache_begin(ScreenEffectCacheRecord* record);
+// The record with this buffer's block of the recorded packet, or null (nothing recorded, or no
+// block).
+ScreenEffectCacheRecord* screfc_cache_end();
+void screfc_cache_call(ScreenEffectCacheRecord* record);
+// Queues the record's blocks for freeing in the next draw of their buffers; the record is free.
+void screfc_cache_release(ScreenEffectCacheRecord* record);
+void screfc_cache_release_all();
+// The restore block every pass ends with, then the identity lookup table.
+void screfc_pass_setup();
+// 256 colours uploaded as the lookup table at the GS block, in the GS storage order.
+void screfc_upload_clut(uint32_t block, const uint32_t* colours);
+// The GS size code of a length: the smallest k with 2^k >= n, 0 above 4096.
+uint32_t screfc_log2_size(uint32_t n);
+// The record of a module's cache word (a console address), null for 0 or no record.
+ScreenEffectCacheRecord* screfc_record_of(uint32_t address);
+
+// LIGHT GLARE: records the packet, then rewrites its positions each frame.
+void screfc_light_glare_prepare(ScreenEffectModule* module);
+void screfc_build_light_glare(ScreenEffectModule* module);
+// The A+D pair at the current record's next patch position.
+void screfc_patch_next(uint8_t reg, uint64_t value);
+// The brightness curve through n (value, key) points as 256 grey lookup-table words; n below 2
+// leaves the table as it is.
+void screfc_curve_table(uint32_t* table, const uint8_t* values, const uint8_t* keys, int32_t n);
 
 // The LIGHT GLARE module (kind 13) as its owner fills it, at the record's own byte positions:
 // the enable byte, the glow's centre, its two colour words (alpha in the top byte), its size,

@@ -27,12 +27,6 @@ uint32_t read_u32(const uint8_t* p) {
   return v;
 }
 
-void release_caches(ScreenEffectList* l) {
-  // Until packets are recorded, releasing a module's cache only forgets its record.
-  for (ScreenEffectModule& m : l->slots)
-    if (m.kind != 0) m.cache = 0;
-}
-
 void from_v128(ScreenEffectList* l, const uint8_t* scratch) {
   for (uint32_t i = 0; i < kScreenEffectSlots; ++i) {
     std::memcpy(l->slots[i].params, scratch + kV128At + kV128Stride * i, kV128Bytes);
@@ -110,7 +104,7 @@ void settle_slot(ScreenEffectModule& m) {
 void screfc_load_set(uint32_t data, uint32_t size) {
   ScreenEffectList* l = screfc_list();
   if (!l) return;
-  release_caches(l);
+  screfc_cache_release_all();
   const uint8_t* chunk = emu::to_ptr<uint8_t>(data);
   if (!chunk || size < 1) return;
   const uint8_t version = chunk[0];
@@ -145,4 +139,5 @@ void screfc_load_set(uint32_t data, uint32_t size) {
     if (version == 132) fix_v132(l);
   }
   for (ScreenEffectModule& m : l->slots) settle_slot(m);
+  l->glare_clamp_reported = 0;
 }

@@ -197,6 +197,9 @@ void screfc_module_init(ScreenEffectModule* m, uint8_t kind) {
   std::memset(m, 0, sizeof *m);
   m->kind = kind;
   m->enable = 1;
+  // A new module in a slot of the list has not reported a clamped count yet.
+  if (ScreenEffectList* l = screfc_list(); l && slot_index(l, m) >= 0)
+    l->glare_clamp_reported &= ~(0x10001u << slot_index(l, m));
   if (kind == kScreenEffectNone || kind >= kScreenEffectKinds) return;
   const KindDefault& d = kDefaults[kind];
   m->pass = d.pass;
@@ -237,7 +240,7 @@ ScreenEffectModule* screfc_find_module(int32_t kind, ScreenEffectModule* after) 
 
 void screfc_remove_module(ScreenEffectModule* m) {
   if (!m) return;
-  // No packets are recorded yet, so the cache record is only forgotten.
+  screfc_cache_release(screfc_record_of(m->cache));
   m->cache = 0;
   m->kind = kScreenEffectNone;
 }
