@@ -33,4 +33,21 @@ GameObject* part_target(const GameObject* part) {
   return g_world.part_target ? g_world.part_target(part) : nullptr;
 }
 
+void part_vectors(const GameObject* part, Vec4* first, Vec4* second) {
+  *first = *second = Vec4{0, 0, 0, 0};
+  if (g_world.part_vectors) g_world.part_vectors(part, first, second);
+}
+
+uint16_t part_timer(const GameObject* part) {
+  return g_world.part_timer ? g_world.part_timer(part) : 0;
+}
+
+uint16_t part_weapon_bytes(const GameObject* part) {
+  return g_world.part_weapon_bytes ? g_world.part_weapon_bytes(part) : 0;
+}
+
+Vec4 part_floor_normal(const GameObject* part) {
+  return g_world.part_floor_normal ? g_world.part_floor_normal(part) : Vec4{0, 1, 0, 0};
+}
+
 }  // namespace fx2

@@ -4,6 +4,8 @@
 #include "game/effect/effect_services.h"
 #include "game/effect2/effect2_services.h"
 #include "game/effect2/fx16.h"
+#include "game/effect2/fx17.h"
+#include "game/effect2/fx18.h"
 #include "game/effect2/fx19.h"
 #include "program_startup.h"
 
@@ -15,6 +17,8 @@ TEST(EffectStartup, TheGameInitialisationFillsTheFamilyTableAndTheHooks) {
   EXPECT_EQ(effect_routine(m.families[0]), &fx00_main);
   EXPECT_EQ(effect_routine(m.families[15]), &fx15_main);
   EXPECT_EQ(effect_routine(m.families[16]), &fx16_main);
+  EXPECT_EQ(effect_routine(m.families[17]), &fx17_main);
+  EXPECT_EQ(effect_routine(m.families[18]), &fx18_main);
   EXPECT_EQ(effect_routine(m.families[19]), &fx19_main);
   EXPECT_EQ(effect_routine(m.families[31]), &fx31_main);
   EXPECT_NE(effect_hooks().end_parts, nullptr);
