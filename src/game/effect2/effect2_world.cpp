@@ -16,8 +16,10 @@ GameObject* part_find(GameObject* owner, uint32_t kind, uint32_t key) {
   return g_world.part_find && owner ? g_world.part_find(owner, kind, key) : nullptr;
 }
 
-uint8_t weapon_mode() {
-  const int32_t m = g_world.weapon_mode ? g_world.weapon_mode(obj_player()) : 0;
+uint8_t weapon_mode() { return weapon_mode(obj_player()); }
+
+uint8_t weapon_mode(GameObject* character) {
+  const int32_t m = g_world.weapon_mode && character ? g_world.weapon_mode(character) : 0;
   return uint8_t(m < 0 ? 0 : m > kTopMode ? kTopMode : m);
 }
 

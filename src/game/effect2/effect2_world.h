@@ -33,8 +33,10 @@ const Effect2World& effect2_world();
 
 namespace fx2 {
 GameObject* part_find(GameObject* owner, uint32_t kind, uint32_t key);
-// The player's weapon mode, clamped to the modes the tables have rows for (0-2).
+// The player's (or that character's) weapon mode, clamped to the modes the tables have rows for
+// (0-2).
 uint8_t weapon_mode();
+uint8_t weapon_mode(GameObject* character);
 GameObject* finisher_part(GameObject* struck, uint8_t flag);
 Vec4 part_offset(const GameObject* part);
 GameObject* part_target(const GameObject* part);

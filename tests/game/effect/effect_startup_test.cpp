@@ -7,6 +7,7 @@
 #include "game/effect2/fx17.h"
 #include "game/effect2/fx18.h"
 #include "game/effect2/fx19.h"
+#include "game/effect2/fx20.h"
 #include "program_startup.h"
 
 namespace {
@@ -20,6 +21,7 @@ TEST(EffectStartup, TheGameInitialisationFillsTheFamilyTableAndTheHooks) {
   EXPECT_EQ(effect_routine(m.families[17]), &fx17_main);
   EXPECT_EQ(effect_routine(m.families[18]), &fx18_main);
   EXPECT_EQ(effect_routine(m.families[19]), &fx19_main);
+  EXPECT_EQ(effect_routine(m.families[20]), &fx20_main);
   EXPECT_EQ(effect_routine(m.families[31]), &fx31_main);
   EXPECT_NE(effect_hooks().end_parts, nullptr);
   EXPECT_NE(effect_hooks().object_exists, nullptr);

@@ -1,5 +1,5 @@
 // Family 18: the funnel geometry for caught objects, the funnel's spiral trails and the curved
-// streak; and kinds past the last of families 17 and 18.
+// streak; and kinds past the last of families 17, 18 and 20.
 #include <cmath>
 #include <cstring>
 
@@ -7,6 +7,7 @@
 #include "game/effect/trail_buffer.h"
 #include "game/effect2/fx17.h"
 #include "game/effect2/fx18.h"
+#include "game/effect2/fx20.h"
 
 namespace fx2test {
 namespace {
@@ -119,13 +120,14 @@ TEST_F(Fx18, ACurvedStreakWhoseEnemyIsGoneEndsAtOnce) {
   EXPECT_TRUE(live().empty());
 }
 
-// Kinds past a family's last do nothing: 5 in family 17, 4 in family 18.
+// Kinds past a family's last do nothing: 5 in family 17, 4 in families 18 and 20.
 TEST_F(EffectFamily2, AKindPastTheFamilysLastStaysAsItIs) {
   struct Case {
     EffectRoutine main;
     uint32_t id;
   };
-  for (const Case c : {Case{fx17_main, 0x05110007}, Case{fx18_main, 0x04120007}}) {
+  for (const Case c :
+       {Case{fx17_main, 0x05110007}, Case{fx18_main, 0x04120007}, Case{fx20_main, 0x04140007}}) {
     EffectInstance* e = effect_create(c.id, 0x210200);
     ASSERT_NE(e, nullptr);
     e->colour = 0x307f7f7f;
