@@ -2,9 +2,12 @@
 // its flashes) and the funnel geometry for caught objects.
 #include "game/effect2/fx18.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "diag/dbg_output.h"
+#include "game/effect/effect_draw_records.h"
 #include "game/effect/effect_frame_list.h"
 #include "game/effect/effect_services.h"
 #include "game/effect/trail_buffer.h"
@@ -59,9 +62,106 @@ int32_t elevation_of(const Vec4& v) {
 
 Fx18PullPoint g_pull[kFx18PullPoints];
 
-// The funnel's two turning layers are drawn by a routine of the family's own, which is still to
-// come: until then the funnel shows only through its trails.
-void funnel_draw(EffectInstance*) {}
+// The funnel's drawing: two layers of 17 rings of 32 points, each column cut into its two
+// half-heights and drawn, over the longest run of rows that projects whole, as one strip.
+constexpr uint32_t kRings = 17, kRingPoints = 32, kHalfRows = 8;
+constexpr uint32_t kLayerRgb[2] = {0x384e48, 0x172621};
+constexpr uint32_t kStqHead = effect_draw::kHeaderBytes, kStqVertex = 24;
+
+struct Grid {
+  effect_draw::Screen s[kRings][kRingPoints];
+  bool ok[kRings][kRingPoints];
+};
+
+// The texture's v of row n in layer k: layer 0 the lower half of the texture, layer 1 the upper,
+// eight rows to a half.
+float cell_v(uint32_t n, uint32_t k) {
+  if (n == 0) return k == 0 ? 0.99804f : 0.49804f;
+  if (n == kHalfRows) return k == 0 ? 0.50195f : 0.00195f;
+  return float(2 - k) / 2.0f - float(n & 7) / 16.0f;
+}
+
+void project_layer(const EffectInstance* e, uint32_t k, Grid& g) {
+  const float reach = fx2::param_float(e, kScale) * kReach;
+  const int32_t yaw = e->angle_y;
+  const int32_t a0 = k == 0 ? 2 * yaw : yaw / 2;
+  for (uint32_t l = 0; l < kRings; ++l) {
+    const int32_t bend = 256 * int32_t(l) + yaw;
+    const float lean = 2.0f * float(l);
+    const Vec4 c{e->position.x + lean * calc_sin(bend), e->position.y + 28.0f * float(l),
+                 e->position.z + lean * calc_cos(bend), 1.0f};
+    const float r = ((1.0f - calc_cos(64 * int32_t(l))) * 0.8f + 0.2f) * reach;
+    for (uint32_t n = 0; n < kRingPoints; ++n) {
+      const int32_t a = a0 + 128 * int32_t(n);
+      const Vec4 p{c.x + r * calc_sin(a), c.y, c.z + r * calc_cos(a), 1.0f};
+      g.ok[l][n] = effect_draw::project(g.s[l][n], p, e->depth_bias);
+    }
+  }
+}
+
+// False when the frame arena is full.
+bool funnel_strip(const EffectInstance* e, const effect_draw::Blend& blend, const Grid& g,
+                  uint32_t k, uint32_t j, uint32_t first, uint32_t last) {
+  using namespace effect_draw;
+  const uint32_t columns[2] = {j, (j + 1) % kRingPoints};
+  const uint32_t vertices = 2 * (last - first + 1);
+  const uint32_t bytes = kStqHead + kStqVertex * vertices;
+  uint8_t* r = record_room(bytes);
+  if (r == nullptr) return false;
+  record_head_textured(r, kCodeStqStrip | size_field(2 * vertices), blend, 0, e->texture.addr, 0);
+  const uint32_t lit = kLayerRgb[k] | uint32_t(fx2::alpha(e)) << 24;
+  int32_t depth = k == 0 ? 0 : INT32_MAX;
+  uint8_t* v = r + kStqHead;
+  for (uint32_t row = first; row <= last; ++row) {
+    const bool edge = row == 0 || row == kRings - 1;
+    for (uint32_t side = 0; side < 2; ++side) {
+      const Screen& s = g.s[row][columns[side]];
+      const float u = float(j & 7) / 8.0f + (side ? 1.0f / 8.0f : 0.0f);
+      put_xy(v, s.p.x, s.p.y);
+      put32(v + 4, uint32_t(s.p.z));
+      put32(v + 8, edge ? kLayerRgb[k] : lit);
+      putf(v + 12, s.q);
+      putf(v + 16, u * s.q);
+      putf(v + 20, cell_v(row, k) * s.q);
+      depth = k == 0 ? std::max(depth, s.p.z) : std::min(depth, s.p.z);
+      v += kStqVertex;
+    }
+  }
+  record_done((bytes + 15) & ~15u);
+  record_insert(r, depth);
+  return true;
+}
+
+void funnel_draw(EffectInstance* e) {
+  effect_draw::Blend blend;
+  if (!effect_draw::blend_of(e->blend, blend)) return;
+  Grid g;
+  for (uint32_t k = 0; k < 2; ++k) {
+    project_layer(e, k, g);
+    for (uint32_t j = 0; j < kRingPoints; ++j) {
+      const uint32_t next = (j + 1) % kRingPoints;
+      for (uint32_t half = 0; half < 2; ++half) {
+        // The longest run of rows whose quads project whole.
+        uint32_t best_first = 0, best_rows = 0, run_first = 0, run = 0;
+        for (uint32_t row = half * kHalfRows; row < (half + 1) * kHalfRows; ++row) {
+          const bool whole =
+              g.ok[row][j] && g.ok[row][next] && g.ok[row + 1][j] && g.ok[row + 1][next];
+          if (!whole) {
+            run = 0;
+            continue;
+          }
+          if (run++ == 0) run_first = row;
+          if (run > best_rows) {
+            best_rows = run;
+            best_first = run_first;
+          }
+        }
+        if (best_rows == 0) continue;
+        if (!funnel_strip(e, blend, g, k, j, best_first, best_first + best_rows)) return;
+      }
+    }
+  }
+}
 
 void spiral_spawn(EffectInstance* funnel) {
   EffectInstance* c = effect_create(kSpiralId, funnel->category);

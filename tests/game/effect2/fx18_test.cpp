@@ -84,6 +84,50 @@ TEST_F(Fx18, AFunnelMakesOneSpiralTrailInEachOfItsFirst42Updates) {
   EXPECT_EQ(alpha_of(f), 93) << "fading since update 60";
 }
 
+// The funnel's strips: code, vertex count and the first vertex's colour of each.
+struct FunnelStrip {
+  uint32_t vertices;
+  uint32_t first_colour, second_row_colour;
+};
+std::vector<FunnelStrip> funnel_strips() {
+  std::vector<FunnelStrip> out;
+  for (const drawtest::Record& r : drawtest::records()) {
+    if ((r.code() >> 26) != (0x7800005cu >> 26)) continue;
+    const uint32_t vertices = ((r.code() >> 19) & 0x7f) / 2;
+    out.push_back({vertices, drawtest::rd32(r.at, 24 + 8), drawtest::rd32(r.at, 24 + 2 * 24 + 8)});
+  }
+  return out;
+}
+
+TEST_F(Fx18, TheFunnelDrawsEachColumnsHalvesAsStripsThatFadeAtTheRimAndTip) {
+  struct Case {
+    float z;  // of the funnel, in front of the camera or behind it
+    size_t strips;
+  };
+  for (const Case c : {Case{3000, 2 * 32 * 2}, Case{-3000, 0}}) {
+    GameObject* part = part_of(character(0, {{0, 0, 0}}), 0x18, 0, Vec4{0, -200, c.z, 1});
+    EffectInstance* f = fx18_spawn_weapon(part);
+    ASSERT_NE(f, nullptr);
+    update(12);
+    ASSERT_EQ(alpha_of(f), 96);
+    ASSERT_NE(f->draw, 0u);
+    const size_t before = funnel_strips().size();
+    effect_routine(f->draw)(f);
+    std::vector<FunnelStrip> strips = funnel_strips();
+    strips.erase(strips.begin(), strips.begin() + std::ptrdiff_t(before));
+    ASSERT_EQ(strips.size(), c.strips) << c.z;
+    for (size_t i = 0; i < strips.size(); ++i) {
+      EXPECT_EQ(strips[i].vertices, 18u) << "nine rows of a half, two points a row";
+      const uint32_t rgb = i < 64 ? 0x384e48 : 0x172621;  // layer 0, then layer 1
+      // Lower halves start at the rim (alpha 0); upper halves at the middle row.
+      const bool lower = i % 2 == 0;
+      EXPECT_EQ(strips[i].first_colour, lower ? rgb : (rgb | 96u << 24)) << i;
+      EXPECT_EQ(strips[i].second_row_colour, rgb | 96u << 24) << i;
+    }
+    for (EffectInstance* k : live()) effect_kill(k);
+  }
+}
+
 TEST_F(Fx18, ACurvedStreaksPointsNeverMoveAfterItsSetUp) {
   GameObject* enemy = character(2, {{300, 50, 300}});
   enemy->last_hit.attacker_position = Vec4{300, 50, 600, 1};
