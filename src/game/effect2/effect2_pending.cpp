@@ -1,8 +1,5 @@
 #include "game/effect2/effect2_services.h"
 
-void fx17_main(EffectInstance*) {}
-void fx18_main(EffectInstance*) {}
-void fx20_main(EffectInstance*) {}
 void fx21_main(EffectInstance*) {}
 void fx22_main(EffectInstance*) {}
 void fx23_main(EffectInstance*) {}

@@ -1,13 +1,10 @@
 #pragma once
 // Services of effect families 16-31: their mains in the effect family table and the player-mode
-// query that lies with them. Families 16 and 19 keep their mains in fx16.h and fx19.h.
+// query that lies with them. Families 16-20 keep their mains in their own headers (fx16.h ...).
 #include <cstdint>
 
 struct EffectInstance;
 
-void fx17_main(EffectInstance* effect);
-void fx18_main(EffectInstance* effect);
-void fx20_main(EffectInstance* effect);
 void fx21_main(EffectInstance* effect);
 void fx22_main(EffectInstance* effect);
 void fx23_main(EffectInstance* effect);

@@ -16,8 +16,10 @@ GameObject* part_find(GameObject* owner, uint32_t kind, uint32_t key) {
   return g_world.part_find && owner ? g_world.part_find(owner, kind, key) : nullptr;
 }
 
-uint8_t weapon_mode() {
-  const int32_t m = g_world.weapon_mode ? g_world.weapon_mode(obj_player()) : 0;
+uint8_t weapon_mode() { return weapon_mode(obj_player()); }
+
+uint8_t weapon_mode(GameObject* character) {
+  const int32_t m = g_world.weapon_mode && character ? g_world.weapon_mode(character) : 0;
   return uint8_t(m < 0 ? 0 : m > kTopMode ? kTopMode : m);
 }
 
@@ -31,6 +33,23 @@ Vec4 part_offset(const GameObject* part) {
 
 GameObject* part_target(const GameObject* part) {
   return g_world.part_target ? g_world.part_target(part) : nullptr;
+}
+
+void part_vectors(const GameObject* part, Vec4* first, Vec4* second) {
+  *first = *second = Vec4{0, 0, 0, 0};
+  if (g_world.part_vectors) g_world.part_vectors(part, first, second);
+}
+
+uint16_t part_timer(const GameObject* part) {
+  return g_world.part_timer ? g_world.part_timer(part) : 0;
+}
+
+uint16_t part_weapon_bytes(const GameObject* part) {
+  return g_world.part_weapon_bytes ? g_world.part_weapon_bytes(part) : 0;
+}
+
+Vec4 part_floor_normal(const GameObject* part) {
+  return g_world.part_floor_normal ? g_world.part_floor_normal(part) : Vec4{0, 1, 0, 0};
 }
 
 }  // namespace fx2

@@ -1,7 +1,8 @@
 #pragma once
 // What families 16-31 ask of the layers above them (the attached parts and the player's
 // character code), installed by the game's start-up. An empty entry answers: no part, weapon
-// mode 0, no finisher part, a zero attachment offset and no target.
+// mode 0, no finisher part, a zero attachment offset and no target, zero attachment vectors, a
+// zero timer, zero weapon bytes and a floor straight up.
 #include <cstdint>
 
 #include "sdk/vu0_types.h"
@@ -18,15 +19,29 @@ struct Effect2World {
   Vec4 (*part_offset)(const GameObject* part) = nullptr;
   // The object a weapon part was started for.
   GameObject* (*part_target)(const GameObject* part) = nullptr;
+  // The two points of a blade's attachment record, relative to its joint 0 (w = 0).
+  void (*part_vectors)(const GameObject* part, Vec4* first, Vec4* second) = nullptr;
+  // A weapon part's 16-bit timer.
+  uint16_t (*part_timer)(const GameObject* part) = nullptr;
+  // The weapon mode byte of a weapon part's work record (low byte) and the byte after it.
+  uint16_t (*part_weapon_bytes)(const GameObject* part) = nullptr;
+  // The floor normal under a projectile part, from its last floor query.
+  Vec4 (*part_floor_normal)(const GameObject* part) = nullptr;
 };
 void effect2_world_install(const Effect2World& world);
 const Effect2World& effect2_world();
 
 namespace fx2 {
 GameObject* part_find(GameObject* owner, uint32_t kind, uint32_t key);
-// The player's weapon mode, clamped to the modes the tables have rows for (0-2).
+// The player's (or that character's) weapon mode, clamped to the modes the tables have rows for
+// (0-2).
 uint8_t weapon_mode();
+uint8_t weapon_mode(GameObject* character);
 GameObject* finisher_part(GameObject* struck, uint8_t flag);
 Vec4 part_offset(const GameObject* part);
 GameObject* part_target(const GameObject* part);
+void part_vectors(const GameObject* part, Vec4* first, Vec4* second);
+uint16_t part_timer(const GameObject* part);
+uint16_t part_weapon_bytes(const GameObject* part);
+Vec4 part_floor_normal(const GameObject* part);
 }  // namespace fx2
