@@ -259,7 +259,7 @@ TEST_F(JointFx, ABurstHandsItsParticlesToFamilyZero) {
 // What each row of both tables makes of an object with two joint points in two walk groups, one
 // line a row: the
 // sound asked, then on the frames the live instances change, the frame and each instance as
-// kind:colour:palette.
+// kind:colour:palette:state.
 std::string row_trace(GameObject* o, bool second_table, uint8_t row) {
   std::ostringstream s;
   sounds().clear();
@@ -272,7 +272,7 @@ std::string row_trace(GameObject* o, bool second_table, uint8_t row) {
     for (EffectInstance* e : active_list())
       if (family_of(e) == kFamily)
         now << " " << int(kind_of(e)) << ":" << std::hex << e->colour << ":" << int(e->palette)
-            << std::dec;
+            << std::dec << ":" << int(e->state[0]);
     if (now.str() != last) s << " |" << f << now.str();
     last = now.str();
   }
