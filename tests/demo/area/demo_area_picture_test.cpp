@@ -40,8 +40,8 @@ bool stone(const Rgb& c) { return c.r > c.b + 20 && c.g > c.b && c.r > 60; }
 // Wall brick: red-brown bricks, far redder than green, or their light grey mortar (a grey far
 // below white).
 bool brick(const Rgb& c) {
-  const bool mortar = std::abs(c.r - c.g) < 12 && c.r >= c.b && c.r - c.b < 25 && c.r > 100 &&
-                      c.r < 200;
+  const bool mortar =
+      std::abs(c.r - c.g) < 12 && c.r >= c.b && c.r - c.b < 25 && c.r > 100 && c.r < 200;
   return c.r > c.g + 40 || mortar;
 }
 
@@ -111,7 +111,7 @@ TEST_F(DemoAreaPicture, TheHeroIsDrawnWhereItsRootJointProjects) {
 }
 
 TEST_F(DemoAreaPicture, TheFloorAndTheWallsShowWhereTheirPointsProject) {
-  const float wall_middle = kFloorY + kWallHeight / 2;
+  const float wall_low = kFloorY + kTile / 2;
   const struct {
     const char* what;
     Vec4 point;
@@ -120,10 +120,12 @@ TEST_F(DemoAreaPicture, TheFloorAndTheWallsShowWhereTheirPointsProject) {
       // Floor tiles on either side of the player, ahead of it and clear of its figure.
       {"floor left", {5300, kFloorY, 7000, 1}, stone},
       {"floor right", {6100, kFloorY, 7400, 1}, stone},
-      // The side walls halfway up, ahead of the player, and the platform's front beside the ramp.
-      {"left wall", {kRoomX0, wall_middle, 6400, 1}, brick},
-      {"right wall", {kRoomX1, wall_middle, 6400, 1}, brick},
-      {"platform front", {(kRoomX0 + kRampX0) / 2, (kFloorY + kPlatformY) / 2, kPlatformZ1, 1},
+      // The side walls half a tile above the floor, ahead of the player, and the platform's
+      // front beside the ramp.
+      {"left wall", {kRoomX0, wall_low, 6400, 1}, brick},
+      {"right wall", {kRoomX1, wall_low, 6400, 1}, brick},
+      {"platform front",
+       {(kRoomX0 + kRampX0) / 2, (kFloorY + kPlatformY) / 2, kPlatformZ1, 1},
        brick},
   };
   for (const auto& c : cases) {
