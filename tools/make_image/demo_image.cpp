@@ -2,6 +2,7 @@
 
 #include "demo_area.h"
 #include "demo_hud.h"
+#include "demo_shadow.h"
 #include "demo_movie.h"
 #include "demo_music.h"
 #include "demo_text.h"
@@ -28,7 +29,8 @@ constexpr uint8_t kPsmct32 = 0x00, kPsmt8 = 0x13, kPsmt4 = 0x14;
 // - type 30, the main message bank: two groups of glyph-code messages, installed by the text
 //   system (kDemoMessage is message 0 of group 0);
 // - type 128 again, the text system's two font pages (texture kind 10, page kinds 1 and 2);
-// - type 128, ids 14 and 523: the HUD's sheet and its glow sheet (demo_hud.h).
+// - type 128, ids 14 and 523: the HUD's sheet and its glow sheet (demo_hud.h);
+// - type 128, id 1291: the shadow texture (demo_shadow.h).
 fixture::Bytes init_ldt() {
   fixture::TexSetSpec set;
   set.textures = {{6, 6, kPsmct32, 0, 0}, {5, 5, kPsmt8, 0, 1}, {4, 4, kPsmt4, 0, 1}};
@@ -49,6 +51,7 @@ fixture::Bytes init_ldt() {
   };
   for (fixture::Chunk& page : font_page_chunks()) chunks.push_back(std::move(page));
   for (fixture::Chunk& sheet : hud_sheet_chunks()) chunks.push_back(std::move(sheet));
+  chunks.push_back(shadow_texture_chunk());
   return fixture::link_container(chunks);
 }
 

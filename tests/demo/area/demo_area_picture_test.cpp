@@ -134,6 +134,42 @@ TEST_F(DemoAreaPicture, TheFloorAndTheWallsShowWhereTheirPointsProject) {
   }
 }
 
+// The mean brightness (r + g + b) of the pixels within r of q.
+double brightness(const gpu::Picture& shot, Point2 q, int r) {
+  double sum = 0;
+  int n = 0;
+  for (int y = int(q.y) - r; y <= int(q.y) + r; ++y)
+    for (int x = int(q.x) - r; x <= int(q.x) + r; ++x) {
+      if (x < 0 || y < 0 || x >= int(shot.width) || y >= int(shot.height)) continue;
+      const Rgb c = at(shot, uint32_t(x), uint32_t(y));
+      sum += c.r + c.g + c.b, ++n;
+    }
+  return n ? sum / n : 0;
+}
+
+TEST_F(DemoAreaPicture, TheHerosShadowIsASoftDarkeningOfTheFloorUnderItsFeet) {
+  // The ground midway between the feet, which the shadows of the feet and the legs cover,
+  // against the same floor tile a little aside, clear of the figure and its shadow.
+  const Model* m = player().model.get();
+  const Vec4 a = model_world_matrix(m, 11)->row[3], b = model_world_matrix(m, 14)->row[3];
+  const float x = (a.x + b.x) / 2, z = (a.z + b.z) / 2;
+  const Point2 feet = project_built({x, ground_height(x, z), z, 1});
+  const double lit =
+      brightness(shot_, project_built({x + 120, ground_height(x + 120, z), z, 1}), 3);
+  ASSERT_GT(lit, 200) << "the floor aside is not lit stone";
+  const double shaded = brightness(shot_, feet, 1);
+  EXPECT_LT(shaded, 0.92 * lit) << "no shadow between the feet: " << shaded << " against " << lit;
+  // The floor shows through the shadow everywhere round the figure: no patch of black (the
+  // figure, its weapon and the floor's joints are all far from it).
+  const int reach = int(40 * shot_.height / kScreenH);
+  for (int py = int(feet.y) - reach; py <= int(feet.y) + reach; ++py)
+    for (int px = int(feet.x) - reach; px <= int(feet.x) + reach; ++px) {
+      if (px < 0 || py < 0 || px >= int(shot_.width) || py >= int(shot_.height)) continue;
+      const Rgb c = at(shot_, uint32_t(px), uint32_t(py));
+      ASSERT_FALSE(c.r < 30 && c.g < 30 && c.b < 30) << "black at " << px << " " << py;
+    }
+}
+
 TEST_F(DemoAreaPicture, TheHudsBarsAreDrawnAtTheirLayoutPositions) {
   const HudRecord& h = hud_state();
   const double scale_x = shot_.width / kScreenW, scale_y = shot_.height / kScreenH;
