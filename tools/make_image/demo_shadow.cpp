@@ -11,13 +11,14 @@ constexpr uint8_t kOpaque = 0x80;  // a texel's 0x80 is full alpha on the GS
 
 }  // namespace
 
-// Recipe (ours): 64 x 64 32-bit texels, black. The shadow quads read only the rectangle u 0.75
-// to 1, v 0.375 to 0.625 (texels 48-63 across, 24-39 down): there the alpha is a soft disc, full
+// Recipe (ours): 32 x 32 32-bit texels, black. The shadow quads read only the rectangle u 0.75
+// to 1, v 0.375 to 0.625 (texels 24-31 across, 12-19 down): there the alpha is a soft disc, full
 // over its inner half and falling evenly to nothing at the rectangle's edges, so each joint or
 // bone lays a blot that fades into the ground. Everywhere else the alpha is 0, so a filtered read
 // at the rectangle's border blends toward nothing.
 std::vector<uint8_t> shadow_texels() {
-  constexpr float kX0 = 48, kY0 = 24, kSide = 16;
+  constexpr float kSize = kShadowTextureSize;
+  constexpr float kX0 = 0.75f * kSize, kY0 = 0.375f * kSize, kSide = 0.25f * kSize;
   std::vector<uint8_t> out(size_t(kShadowTextureSize) * kShadowTextureSize * 4, 0);
   for (uint32_t y = 0; y < kShadowTextureSize; ++y)
     for (uint32_t x = 0; x < kShadowTextureSize; ++x) {
@@ -33,7 +34,7 @@ std::vector<uint8_t> shadow_texels() {
 
 fixture::Chunk shadow_texture_chunk() {
   fixture::TexSetSpec set;
-  set.textures = {{6, 6, kPsmct32, 0, 0}};
+  set.textures = {{5, 5, kPsmct32, 0, 0}};
   set.images = {shadow_texels()};
   return {.type = 128, .id = kShadowTextureId, .bytes = fixture::texture_set(set)};
 }

@@ -9,7 +9,7 @@
 namespace demo_image {
 
 inline constexpr uint32_t kShadowTextureId = 1291;
-inline constexpr uint32_t kShadowTextureSize = 64;
+inline constexpr uint32_t kShadowTextureSize = 32;
 
 // The texture's texels (R, G, B, A bytes, row 0 at the top).
 std::vector<uint8_t> shadow_texels();

@@ -1,7 +1,8 @@
 // The camera of area 0x209 under a player's walk: in each of its two zones the player walks each
 // of the four ways for 120 frames, and in every frame the player's root joint projects inside
-// the picture and the horizon stays level; the pictures show no black band below the middle
-// (the floor near the camera is drawn).
+// the picture and the horizon stays level; the pictures show nothing black below the middle
+// (the floor near the camera is drawn, and no view sees through the room), and the hero shows
+// its own texture.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -43,17 +44,30 @@ class DemoAreaCamera : public DemoArea {
     const float x = v.row[0].x, y = v.row[1].x, z = v.row[2].x;
     return y / std::sqrt(x * x + y * y + z * z);
   }
-  // The first row of the picture's lower half whose pixels are all black, or -1.
-  static int black_row_below_middle(const gpu::Picture& shot) {
-    for (uint32_t y = shot.height / 2; y < shot.height; ++y) {
-      bool black = true;
-      for (uint32_t x = 0; x < shot.width && black; ++x) {
-        const demo_test::Rgb c = at(shot, x, y);
-        black = c.r < 8 && c.g < 8 && c.b < 8;
+  // The pixels of the hero's cloth blue (its trunk's and head's texture) round the root's place
+  // on the picture: a figure drawn with another texture (the floor's) shows none.
+  static int hero_blue_near(const gpu::Picture& shot, float rx, float ry) {
+    const double kx = shot.width / 512.0, ky = shot.height / 224.0;
+    const int cx = int(rx * kx), cy = int(ry * ky), reach = int(40 * kx);
+    int n = 0;
+    for (int y = cy - 2 * reach; y < cy + reach; ++y)
+      for (int x = cx - reach; x < cx + reach; ++x) {
+        if (x < 0 || y < 0 || x >= int(shot.width) || y >= int(shot.height)) continue;
+        const demo_test::Rgb c = at(shot, uint32_t(x), uint32_t(y));
+        n += c.b > c.r + 40 && c.b > c.g + 20;
       }
-      if (black) return int(y);
-    }
-    return -1;
+    return n;
+  }
+  // The black pixels of the picture's lower half (nothing drawn there): the room's floor and
+  // walls fill everything below the horizon, and nothing on them is black.
+  static int black_below_middle(const gpu::Picture& shot, int* first_y) {
+    int n = 0;
+    for (uint32_t y = shot.height / 2; y < shot.height; ++y)
+      for (uint32_t x = 0; x < shot.width; ++x) {
+        const demo_test::Rgb c = at(shot, x, y);
+        if (c.r < 8 && c.g < 8 && c.b < 8 && n++ == 0) *first_y = int(y);
+      }
+    return n;
   }
 };
 
@@ -93,7 +107,13 @@ TEST_F(DemoAreaCamera, WalkingEachWayInEachZoneKeepsThePlayerInALevelPictureOver
               folder_ / "shot.png",
               std::filesystem::path(keep) / ("walk_" + std::to_string(shot_number++) + ".png"),
               std::filesystem::copy_options::overwrite_existing);
-        ASSERT_EQ(black_row_below_middle(shot), -1) << leg.what << ", frame " << i;
+        int first_y = -1;
+        ASSERT_EQ(black_below_middle(shot, &first_y), 0)
+            << leg.what << ", frame " << i << ", from row " << first_y;
+        // The picture shows the frame built before this one, a step behind the root's place now.
+        float rx = 0, ry = 0;
+        root_in_picture(&rx, &ry);
+        ASSERT_GT(hero_blue_near(shot, rx, ry), 40) << leg.what << ", frame " << i;
       } else {
         frame();
       }
