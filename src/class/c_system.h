@@ -39,10 +39,10 @@ struct SystemObject {
   uint8_t arena_requested = 0;  // 2 reserve requested, 0 release requested
   uint8_t draw_env_kind = 0;    // 0 full draw-environment packet, 1 or 2 the short one
   uint32_t frame_count = 0;
-  uint32_t state_a = 0;     // SystemStateA; the game code calls it state word 0
-  uint32_t state_b = 0;     // SystemStateB; the game code calls it state word A
-  uint32_t freeze[5] = {};  // SystemFreeze: the freeze word and four source masks
-  uint32_t general[8] = {};  // general[kSysStreamSwitchWord] is the stream switch word
+  uint32_t state_a = 0;                  // SystemStateA; the game code calls it state word 0
+  uint32_t state_b = 0;                  // SystemStateB; the game code calls it state word A
+  uint32_t freeze[5] = {};               // SystemFreeze: the freeze word and four source masks
+  uint32_t general[8] = {};              // general[kSysStreamSwitchWord] is the stream switch word
   emu::cptr<HeapAllocator> system_heap;  // 512 KB heap right after the packet area
   // Arena reserve record.
   uint32_t arena_reserved_base = 0;
@@ -168,6 +168,11 @@ void sys_draw_env_packets();
 // Picks this frame's draw environment (linked first into layer 0), its display record and the
 // frame-buffer texture words.
 void sys_display_env();
+// The XYOFFSET_2 value of this frame's draw environment (the screen's offset before any is
+// chosen), to which passes that move the offset restore it.
+uint64_t sys_draw_env_xyoffset();
+// The FRAME_2 value of this frame's draw environment, 0 before one is chosen.
+uint64_t sys_draw_env_frame();
 
 // The language-dependent layout and button constants that the language set-up stores.
 struct SysLanguageSet {

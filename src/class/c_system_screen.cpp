@@ -13,6 +13,7 @@ using namespace sysgs;
 
 // Quadword of each register write in the draw-environment packets (after the DMA and GIF
 // tags): FRAME_1, FRAME_2, XYOFFSET_1, XYOFFSET_2, then the TEST_1 writes.
+constexpr uint32_t kQwFrame2 = 3;
 constexpr uint32_t kQwXyOffset1 = 4;
 constexpr uint32_t kQwXyOffset2 = 5;
 constexpr uint32_t kQwClearColour = 8;  // the second of the five normal TEST_1 writes
@@ -152,6 +153,19 @@ void sys_display_env() {
   const uint32_t drawn = d == 0 ? kTexBuffer0 : kTexBuffer1;
   s.frame_buffer_tex[0] = kTexHigh | shown;
   s.frame_buffer_tex[1] = kTexHigh | drawn;
+}
+
+uint64_t sys_draw_env_xyoffset() {
+  uint64_t v = kXyOffset;
+  if (const uint8_t* p = packet(g_System.draw_env_current))
+    std::memcpy(&v, p + 16 * kQwXyOffset2, 8);
+  return v;
+}
+
+uint64_t sys_draw_env_frame() {
+  uint64_t v = 0;
+  if (const uint8_t* p = packet(g_System.draw_env_current)) std::memcpy(&v, p + 16 * kQwFrame2, 8);
+  return v;
 }
 
 void sys_set_display_offset_b(int16_t x, int16_t y) {

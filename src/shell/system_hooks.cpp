@@ -302,6 +302,7 @@ void AppInstallSystemHooks() {
   h.view_init = [] { scr_view_init(view_object()); };
   h.bg_init = bg_init;
   h.screen_filter_reset = screfc_filter_reset;
+  screfc_set_heap_source(game_heap);
   h.res_load_resident = res_load_resident;
   h.moji_init = moji_init;
   h.anim_texture_init = anim_texture_init;

@@ -104,3 +104,34 @@ TEST_F(DemoMusic, ACursorMovePlaysTheTitleBanksToneOverTheMusic) {
 }
 
 }  // namespace
+
+namespace {
+
+// Nine seconds of the title music from the prompt on: past the end of its first pass and two
+// joins of its loop, the music never drops out and never steps (a click).
+TEST_F(DemoMusic, TheTitleMusicLoopsWithoutAGapOrAClick) {
+  ASSERT_NE(device(), nullptr);
+  until_prompt();
+  const uint32_t rate = device()->output_rate();
+  std::vector<int16_t> mix;
+  for (int i = 0; i < 9 * 60; ++i) mix_frame(&mix);
+  const size_t window = rate / 20;
+  std::vector<double> levels;
+  for (size_t at = 0; 2 * (at + window) <= mix.size(); at += window) {
+    double sum = 0;
+    for (size_t i = at; i < at + window; ++i) sum += double(mix[2 * i]) * mix[2 * i];
+    levels.push_back(std::sqrt(sum / window));
+  }
+  ASSERT_FALSE(levels.empty());
+  const double held = levels[levels.size() / 2];
+  ASSERT_GT(held, 1000) << "the title music is silent";
+  for (size_t w = 0; w < levels.size(); ++w)
+    EXPECT_GT(levels[w], held / 2) << "the music drops out " << double(w) / 20 << " s in";
+  // The tones' steepest slope between two samples is well under 2000 at the made levels.
+  int steps = 0;
+  for (size_t i = 2; i < mix.size(); i += 2)
+    if (std::abs(int(mix[i]) - int(mix[i - 2])) > 3000) ++steps;
+  EXPECT_EQ(steps, 0) << "the music clicks";
+}
+
+}  // namespace

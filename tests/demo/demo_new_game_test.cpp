@@ -1,5 +1,6 @@
 // New Game on the made folder: the title hands over to the game task, whose area load finds the
-// first area's files in the folder and starts the area.
+// first area's files in the folder and starts the area. The player's road through EXTRAS and
+// NEW GAME finds every file it opens in the folder, so no file is reported missing on the way.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 #include "game/record/game_record.h"
 #include "game/stage/area_state.h"
 #include "game/state/game_state.h"
+#include "platform/os/message_box.h"
 
 namespace {
 
@@ -32,6 +34,56 @@ TEST_F(DemoTitle, NewGameLeavesTheTitleForTheMadeFirstArea) {
   EXPECT_EQ(count(err, "cannot open file Etc\\title_j.ldt"), 0) << err;
   EXPECT_EQ(game_record().state, kGameStateInArea);
   EXPECT_EQ(g_AreaState.area, 0x209);
+}
+
+class DemoRoad : public DemoTitle {
+ protected:
+  void before_start() override { testing::internal::CaptureStderr(); }
+  // The boxes of the run so far, as standard error lists them.
+  static std::string boxes(const std::string& err) {
+    std::string out;
+    for (size_t at = err.find("[box: "); at != std::string::npos; at = err.find("[box: ", at + 1))
+      out += err.substr(at, err.find('\n', at) - at) + "\n";
+    return out;
+  }
+};
+
+TEST_F(DemoRoad, ExtrasOpensItsMadeData) {
+  open_menu();
+  press_in_next_frame(input::dik::kDown);
+  frame();
+  press_in_next_frame(input::dik::kDown);
+  frame();
+  ASSERT_EQ(title()->cursor, 3);
+  press_in_next_frame();
+  for (int i = 0; i < 400 && !(title()->state == 3 && title()->step == 3); ++i) frame();
+  for (int i = 0; i < 120; ++i) frame();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(title()->state, 3);
+  EXPECT_EQ(title()->step, 3) << "the extras menu runs";
+  EXPECT_GE(count(err, "Open Etc\\tokuten_j.ldt"), 1) << err;
+  // The choice pictures of the extras data are registered where the screens look for them.
+  EXPECT_NE(title()->extras_set, nullptr);
+  EXPECT_EQ(count(err, "cannot open file"), 0) << boxes(err);
+  // A drawing of the extras menu the renderer does not take yet gives the one report left.
+  EXPECT_EQ(os::message_box_count(), 1) << boxes(err);
+  EXPECT_EQ(count(err, "Error render:"), 1) << boxes(err);
+}
+
+TEST_F(DemoRoad, NewGameReachesTheAreaWithNoFileMissing) {
+  open_menu();
+  press_in_next_frame();
+  for (int i = 0;
+       i < 1200 && !(game_record().state == kGameStateInArea && g_AreaState.area == 0x209); ++i)
+    frame();
+  for (int i = 0; i < 600; ++i) frame();
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(game_record().state, kGameStateInArea);
+  EXPECT_EQ(count(err, "Open Etc\\game00.ldt"), 1) << err;
+  EXPECT_EQ(count(err, "cannot open file"), 0) << boxes(err);
+  // The made event file holds no opening event yet: its request is dropped with one report.
+  EXPECT_EQ(count(err, "[box: "), 1) << boxes(err);
+  EXPECT_EQ(count(err, "Error event_player:"), 1) << boxes(err);
 }
 
 }  // namespace

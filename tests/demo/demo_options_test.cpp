@@ -139,10 +139,13 @@ TEST_F(DemoOptions, TheBackdropTheRowBarsAndTheTitlePlateShowUnderTheTexts) {
     double x, y;
     uint8_t colour;
   };
-  // Places no text and no other piece covers: the backdrop below row 5's bar and left of the
-  // bars, row 2's bar between its label and its value, the plate's corner beside its word.
+  // Places no text and no other piece covers: the backdrop below row 5's bar, left of the bars
+  // and at the screen's right edge, row 2's bar between its label and its value, the plate's
+  // corner beside its word.
   const Spot spots[] = {{"backdrop", 16, 260, demo_image::kOptionsBackdrop},
                         {"backdrop", 200, 280, demo_image::kOptionsBackdrop},
+                        {"backdrop", kScreenW - 4, 60, demo_image::kOptionsBackdrop},
+                        {"backdrop", kScreenW - 4, 420, demo_image::kOptionsBackdrop},
                         {"row bar", 250, 136, demo_image::kOptionsBar},
                         {"row bar", 250, 196, demo_image::kOptionsBar},
                         {"title plate", 160, 16, demo_image::kOptionsPlate}};

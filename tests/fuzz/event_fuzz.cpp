@@ -18,7 +18,6 @@
 #include "class/c_sequence.h"
 #include "class/c_system.h"
 #include "emu/memory/console_memory.h"
-#include "game/sound/bgm_tables.h"
 #include "emu/memory/memory_map.h"
 #include "fixtures/fixtures.h"
 #include "game/event/event_player.h"
@@ -29,6 +28,7 @@
 #include "game/player/player_object.h"
 #include "game/record/game_record.h"
 #include "game/screenfx/screenfx_services.h"
+#include "game/sound/bgm_tables.h"
 #include "game/stage/area_state.h"
 #include "program_startup.h"
 
@@ -119,61 +119,6 @@ void new_area(const World& w) {
 
 }  // namespace
 
-// The post-effect module list is not built yet (its services are stand-ins that add nothing), and
-// without a module of kind 4 the event never reads its focus keys. This target keeps a small list
-// of its own in their place, in console memory as the module records are.
-namespace {
-constexpr uint32_t kModules = 8;
-struct ModuleList {
-  PostEffectModule* slots = nullptr;
-  bool used[kModules] = {};
-  emu::cptr<PostEffectModule> head;
-};
-ModuleList& modules() {
-  static ModuleList list = [] {
-    ModuleList l;
-    l.slots = emu::console_static<PostEffectModule>(kModules);
-    return l;
-  }();
-  return list;
-}
-}  // namespace
-
-void screfc_reset() {
-  ModuleList& l = modules();
-  l.head = nullptr;
-  for (bool& u : l.used) u = false;
-}
-void screfc_draw() {}
-PostEffectModule* screfc_find_module(int32_t kind, PostEffectModule* after) {
-  PostEffectModule* m = after ? after->next.get() : modules().head.get();
-  while (m && m->kind != kind) m = m->next.get();
-  return m;
-}
-PostEffectModule* screfc_add_module(int32_t kind, int32_t priority) {
-  ModuleList& l = modules();
-  for (uint32_t i = 0; l.slots && i < kModules; ++i) {
-    if (l.used[i]) continue;
-    l.used[i] = true;
-    PostEffectModule* m = &l.slots[i];
-    *m = PostEffectModule{};
-    m->kind = uint8_t(kind);
-    m->priority = uint16_t(priority);
-    m->next = l.head;
-    l.head = m;
-    return m;
-  }
-  return nullptr;
-}
-void screfc_remove_module(PostEffectModule* module) {
-  ModuleList& l = modules();
-  emu::cptr<PostEffectModule>* link = &l.head;
-  while (link->get() && link->get() != module) link = &link->get()->next;
-  if (!link->get()) return;
-  *link = module->next;
-  l.used[module - l.slots] = false;
-}
-
 // The program starts before the first input, so that no input pays for it and no leak check
 // after one sees its objects.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -209,7 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   event_set_letter(0);
   state_word_a() |= kEventRequest;
   for (uint32_t f = 0; f < kMaxFrames; ++f) {
-    g_Pad.views[0].pressed = skip && progress().event_frame >= kEventSkipFrom ? kEventSkipButton : 0;
+    g_Pad.views[0].pressed =
+        skip && progress().event_frame >= kEventSkipFrom ? kEventSkipButton : 0;
     event_player_frame();
     if (progress().player_state == kEventIdle) break;
   }

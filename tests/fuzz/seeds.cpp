@@ -15,6 +15,7 @@
 #include "fixtures/atex_builder.h"
 #include "fixtures/camera_data_builder.h"
 #include "fixtures/effect_data_builder.h"
+#include "fixtures/effect_set_builder.h"
 #include "fixtures/enemy_set_builder.h"
 #include "fixtures/event_block_builder.h"
 #include "fixtures/fixtures.h"
@@ -1199,7 +1200,8 @@ void sound_chunk_seeds() {
   seed("sound_chunk", "static_bank", concat_bytes({Bytes{0, 0, 0x02, 0x01, 0}, chunk}));
   seed("sound_chunk", "dynamic_bank", concat_bytes({Bytes{3, 2, 0x02, 0x01, 1}, chunk}));
   // A bank that is only its preamble: its empty entry table starts where the chunk ends.
-  seed("sound_chunk", "preamble_only_bank", concat_bytes({Bytes{3, 2, 0x02, 0x01, 1}, Bytes(128, 0)}));
+  seed("sound_chunk", "preamble_only_bank",
+       concat_bytes({Bytes{3, 2, 0x02, 0x01, 1}, Bytes(128, 0)}));
   Bytes ambient(1536, 0);
   for (uint32_t r = 0; r < 2; ++r) {
     put32(ambient, r * 48, 0x0001020f);
@@ -1831,6 +1833,30 @@ Bytes background_list(std::initializer_list<uint8_t> head, const std::vector<Byt
   for (const Bytes& p : pictures) b.insert(b.end(), p.begin(), p.end());
   return b;
 }
+// effect_set: the chunk itself, one of each format version.
+void effect_set_seeds() {
+  using fixture::EffectModuleSpec;
+  const Bytes current =
+      fixture::effect_modules({{.kind = 1, .pass = 1},
+                               {.kind = 13, .pass = 13, .priority = 1, .words = {{96, 0}}},
+                               {.kind = 16, .pass = 14},
+                               {.kind = 19, .pass = 14},
+                               {.kind = 40, .pass = 30}});
+  Bytes v128(16 * 1000, 0);
+  for (uint32_t i = 0; i < 16; ++i) v128[8 + 1000 * i] = uint8_t(i);
+  Bytes v129(16 * 976, 0);
+  for (uint32_t i = 0; i < 4; ++i) {
+    const Bytes r = fixture::effect_module({.kind = uint8_t(i == 3 ? 10 : 2 + i), .pass = 14});
+    std::memcpy(v129.data() + 976 * i, r.data(), r.size());
+  }
+  seed("effect_set", "v128", fixture::effect_set(128, v128));
+  seed("effect_set", "v129", fixture::effect_set(129, v129));
+  seed("effect_set", "v130", fixture::effect_set(130, v129));
+  seed("effect_set", "v131", fixture::effect_set(131, v129));
+  seed("effect_set", "v132", fixture::effect_set(132, current));
+  seed("effect_set", "v133", fixture::effect_set(133, current));
+}
+
 void background_list_seeds() {
   const Bytes a = background_picture(1), b = background_picture(2);
   // Pictures 0 and 1, no picture (-1), and one past the list; hidden in the third frame.
@@ -1933,6 +1959,7 @@ int main(int argc, char** argv) {
   fx11_seeds();
   trigger_conditions_seeds();
   background_list_seeds();
+  effect_set_seeds();
   item_picture_seeds();
   ending_pages_seeds();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_count, g_root.c_str());

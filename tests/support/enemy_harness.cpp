@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "base/rand.h"
 #include "base/heap.h"
+#include "base/rand.h"
 #include "class/c_asset.h"
 #include "class/c_model.h"
 #include "class/c_motion.h"
@@ -12,6 +12,7 @@
 #include "fixtures/fixtures.h"
 #include "game/effect/effect_core.h"
 #include "game/effect/effect_services.h"
+#include "game/effect2/effect2_services.h"
 #include "game/enemy/core/enemy_act_seams.h"
 #include "game/enemy/core/enemy_seams.h"
 #include "game/object/collision_probe.h"
@@ -185,6 +186,7 @@ void EnemyHarness::SetUp() {
   // effect data never answers for the next one's.
   g_EffectManager = EffectManager{};
   effect_register_families();
+  effect2_register_families();
   g_seams = Seams{};
   DbgReportOnceForgetAll();
   game_record_init();
@@ -442,7 +444,9 @@ bool enemy_option_finish_effect() { return g_seams.finish_effect_option; }
 void enemy_shape_standing(GameObject* e, int32_t frames) {
   g_seams.shapes.push_back({e, true, frames});
 }
-void enemy_shape_lying(GameObject* e, int32_t frames) { g_seams.shapes.push_back({e, false, frames}); }
+void enemy_shape_lying(GameObject* e, int32_t frames) {
+  g_seams.shapes.push_back({e, false, frames});
+}
 
 // What the action steps read of the player and ask of the drawing.
 bool enemy_player_hold_flag(GameObject*) { return g_seams.hold_flag; }

@@ -1,16 +1,55 @@
 #include "demo_area.h"
 
+#include <cstring>
+
 #include "demo_area_bounds.h"
 #include "demo_area_enemy.h"
 #include "demo_area_hero.h"
+#include "demo_area_kit.h"
 #include "demo_area_stage.h"
+#include "demo_pause.h"
 #include "demo_sound.h"
+#include "fixtures/effect_set_builder.h"
 
 namespace demo_area {
 namespace {
 
 constexpr uint32_t kStageTextureId = 13;
 constexpr uint8_t kWeaponClass = 4, kWeaponLevel = 2;
+
+uint32_t bits(float f) {
+  uint32_t v;
+  std::memcpy(&v, &f, 4);
+  return v;
+}
+
+// The area's post-effects, in the current format (version 133): BASE in slot 0 and one LIGHT
+// GLARE in slot 1 (pass 13, priority 1), white at half alpha, a fan of 16 rim points of size 100
+// and a 16-pixel test box; a plain two-point curve. Its light (ours) floats 220 units above the
+// floor, 440 ahead of the player's entry point and a little to its right, where the camera
+// that follows the new game's start looks down on it: in the upper half of the picture.
+fixture::Bytes effect_set() {
+  const fixture::EffectModuleSpec base{.kind = 1, .pass = 1, .flags = 0x6c0};
+  const fixture::EffectModuleSpec glare{.kind = 13,
+                                        .pass = 13,
+                                        .priority = 1,
+                                        .words = {{16, bits(5880.0f)},
+                                                  {20, bits(1100.0f)},
+                                                  {24, bits(7200.0f)},
+                                                  {28, bits(1.0f)},
+                                                  {32, 0x80ffffff},
+                                                  {40, bits(100.0f)},
+                                                  {52, 0x8000},
+                                                  {68, 0xff00},
+                                                  {84, 2},
+                                                  {92, 16},
+                                                  {96, 16},
+                                                  {104, bits(0.3f)},
+                                                  {108, bits(0.1f)},
+                                                  {112, bits(0.2f)},
+                                                  {116, bits(1.0f)}}};
+  return fixture::effect_set(133, fixture::effect_modules({base, glare}));
+}
 
 }  // namespace
 
@@ -23,8 +62,11 @@ constexpr uint8_t kWeaponClass = 4, kWeaponLevel = 2;
 // - no event block: the area script's trigger asks for the opening event E209A while game flag
 //   269 is clear, and without its block the request is dropped (one report) and the player is
 //   left free in the area;
+// - type 43: the effect set (BASE and one LIGHT GLARE module);
 // - type 47: the area's sound settings, whose distance curves the footsteps follow;
-// - type 159: the footstep bank (a dynamic bank, dropped at the next area's reset).
+// - type 159: the footstep bank (a dynamic bank, dropped at the next area's reset);
+// - type 128, id 14, and types 30 and 40: the pause menu's frame and the area's texts
+//   (demo_pause.h).
 fixture::Bytes area_ldt() {
   return fixture::link_container({
       {.type = 128, .id = kStageTextureId, .bytes = stage_textures()},
@@ -36,8 +78,12 @@ fixture::Bytes area_ldt() {
       {.type = 45, .id = 0, .bytes = enemy_set()},
       {.type = 38, .id = 0, .bytes = enemy_set()},
       {.type = 46, .id = 0, .bytes = enemy_set()},
+      {.type = 43, .id = 0, .bytes = effect_set()},
       demo_image::sound_settings_chunk(),
       demo_image::footstep_sound_chunk(),
+      demo_image::pause_frame_chunk(),
+      demo_image::area_main_bank_chunk(),
+      demo_image::area_secondary_bank_chunk(),
   });
 }
 
@@ -45,14 +91,17 @@ fixture::Bytes area_ldt() {
 // player's load area (asset key 2, VRAM area 8), every chunk under id (class 0, type 0,
 // variant 0), which is also the key the model load looks its texture up by:
 // - type 128: the hero's two textures;
-// - type 132: the figure's model; type 133: motion bank 0.
+// - type 132: the figure's model; type 133: motion bank 0;
+// - the textures and models of the hero's accessories, under their own ids (demo_area_kit.h).
 fixture::Bytes hero_ldt() {
   const uint32_t id = chunk_id(0, 0, 0);
-  return fixture::link_container({
+  std::vector<fixture::Chunk> chunks = {
       {.type = 128, .id = id, .bytes = hero_textures()},
       {.type = 132, .id = id, .bytes = hero_model()},
       {.type = 133, .id = id, .bytes = hero_motions()},
-  });
+  };
+  for (fixture::Chunk& c : hero_kit_chunks()) chunks.push_back(std::move(c));
+  return fixture::link_container(chunks);
 }
 
 // Recipe of a weapon's file at level 2 (Weapon\wp0d02.ldt and its two neighbours), loaded into

@@ -42,10 +42,13 @@ fixture::Bytes run() {
 // An attack: 24 frames; the right arm rises to -2.2 rad by frame 8 and strikes down through to
 // 1.0 by frame 14, the chest turning 0.5 rad with it; the strike's frames kHeroStrikeFirst to
 // kHeroStrikeLast carry event bit 0x1 (the combo's hit) and the attack window the held weapon
-// strikes in, `step`'s side (+1 or -1) the turn's direction.
+// strikes in, `step`'s side (+1 or -1) the turn's direction. Ours: the wind-up before the strike
+// carries the lock-steer bit (0x8000000), so a locked-on swing turns to its target before it
+// strikes, whichever way the player faced when it began.
 fixture::Bytes attack(float side) {
-  constexpr uint32_t kKeyHit = 0x1, kKeyStrike = 0x80000000u;
+  constexpr uint32_t kKeyHit = 0x1, kKeyStrike = 0x80000000u, kKeyLockSteer = 0x8000000u;
   std::vector<uint32_t> events(24, 0);
+  for (uint32_t f = 0; f < kHeroStrikeFirst; ++f) events[f] = kKeyLockSteer;
   for (uint32_t f = kHeroStrikeFirst; f <= kHeroStrikeLast; ++f) events[f] = kKeyHit | kKeyStrike;
   return motion(24,
                 {{5, {{{{0, 0.0f}, {8, -2.2f}, {14, 1.0f}, {24, 0.0f}}, {}, {}}}},

@@ -1,8 +1,11 @@
 #include "demo_image.h"
 
 #include "demo_area.h"
+#include "demo_extras.h"
+#include "demo_game_data.h"
+#include "demo_game_over.h"
 #include "demo_hud.h"
-#include "demo_shadow.h"
+#include "demo_ingame_menu.h"
 #include "demo_movie.h"
 #include "demo_music.h"
 #include "demo_text.h"
@@ -29,8 +32,7 @@ constexpr uint8_t kPsmct32 = 0x00, kPsmt8 = 0x13, kPsmt4 = 0x14;
 // - type 30, the main message bank: two groups of glyph-code messages, installed by the text
 //   system (kDemoMessage is message 0 of group 0);
 // - type 128 again, the text system's two font pages (texture kind 10, page kinds 1 and 2);
-// - type 128, ids 14 and 523: the HUD's sheet and its glow sheet (demo_hud.h);
-// - type 128, id 1291: the shadow texture (demo_shadow.h).
+// - type 128, ids 14 and 523: the HUD's sheet and its glow sheet (demo_hud.h).
 fixture::Bytes init_ldt() {
   fixture::TexSetSpec set;
   set.textures = {{6, 6, kPsmct32, 0, 0}, {5, 5, kPsmt8, 0, 1}, {4, 4, kPsmt4, 0, 1}};
@@ -45,13 +47,10 @@ fixture::Bytes init_ldt() {
       {.type = 129, .id = 0x000002, .bytes = fixture::compressible_bytes(256, 3)},
       {.type = 132, .id = 0x000003, .bytes = fixture::model_chunk(model)},
       {.type = 3, .id = 0x000004, .bytes = fixture::noise_bytes(64, 4)},
-      {.type = 30,
-       .id = 0x000005,
-       .bytes = fixture::message_bank({{kDemoMessage, {0xfa, 0x03, 0xfa, 0x04}}, {{0xfa, 0x05}}})},
+      main_message_bank_chunk(),
   };
   for (fixture::Chunk& page : font_page_chunks()) chunks.push_back(std::move(page));
   for (fixture::Chunk& sheet : hud_sheet_chunks()) chunks.push_back(std::move(sheet));
-  chunks.push_back(shadow_texture_chunk());
   return fixture::link_container(chunks);
 }
 
@@ -146,6 +145,12 @@ fixture::Bytes height_map(uint32_t shift) {
 
 }  // namespace
 
+fixture::Chunk main_message_bank_chunk() {
+  return {.type = 30,
+          .id = 0x000005,
+          .bytes = fixture::message_bank({{kDemoMessage, {0xfa, 0x03, 0xfa, 0x04}}, {{0xfa, 0x05}}})};
+}
+
 std::vector<uint8_t> logo_texels() {
   std::vector<uint8_t> out(size_t(kLogoWidth) * kLogoHeight * 4);
   for (uint32_t y = 0; y < kLogoHeight; ++y) {
@@ -197,7 +202,13 @@ std::vector<File> files() {
   out.push_back({"Etc/svld_j.ldt", svld_screens_ldt()});
   out.push_back({"Etc/title_j.ldt", title_ldt()});
   out.push_back({"Etc/config_j.ldt", config_ldt()});
+  out.push_back({"Etc/game00.ldt", game_data_ldt()});
+  out.push_back({"Etc/tokuten_j.ldt", extras_ldt()});
   out.push_back({"stream/BGM_JPN/bgm033.ogg", title_music_ogg()});
+  out.push_back({"Etc/gameover_j.vz3", game_over_picture()});
+  out.push_back({"stream/BGM_JPN/bgm200.ogg", game_over_music_ogg()});
+  out.push_back({"Etc/status_j.ldt", ingame_menu_ldt()});
+  out.push_back({"Etc/rslt_jn1.ldt", item_picture_ldt()});
   for (const MovieRecipe& m : kTitleMovies) {
     std::string error;
     fixture::Bytes avi = movie_avi(m, &error);

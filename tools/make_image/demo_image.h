@@ -14,6 +14,9 @@ namespace demo_image {
 // Message 0 of the made main message bank: the glyph codes of "012" (prefix 0xFA, page-0 glyph).
 inline const fixture::Bytes kDemoMessage = {0xfa, 0x00, 0xfa, 0x01, 0xfa, 0x02};
 
+// The main message bank (type 30), in the resident data file and again in the game data file.
+fixture::Chunk main_message_bank_chunk();
+
 struct File {
   std::string path;  // relative to the folder, '/' separated
   fixture::Bytes bytes;

@@ -99,7 +99,8 @@ fixture::Bytes options_texels() {
   for (uint32_t u : {0u, 32u})
     for (int32_t y = 0; y < 19; ++y)
       for (int32_t x = 0; x < 17; ++x)
-        if ((x - 8) * (x - 8) + (y - 9) * (y - 9) <= 36) out[size_t(128 + y) * kSize + u + x] = kBullet;
+        if ((x - 8) * (x - 8) + (y - 9) * (y - 9) <= 36)
+          out[size_t(128 + y) * kSize + u + x] = kBullet;
   // Arrows: triangles in 18 x 21, pointing left and right.
   for (int32_t y = 0; y < 21; ++y)
     for (int32_t x = 0; x < 18; ++x) {
@@ -114,16 +115,7 @@ fixture::Bytes options_texels() {
 fixture::Bytes secondary_bank() {
   fixture::MessageGroupSpec group(55);
   for (const OptionText& t : kOptionTexts) group[t.number] = latin_codes(t.text);
-  // The question: its line, the two choices on the lines below, and the escape that asks (17,
-  // one that can be cancelled) with the choices' offsets from the text's origin.
-  fixture::Bytes q = latin_codes(kDefaultsQuestion);
-  for (std::string_view c : kDefaultsChoices) {
-    q.insert(q.end(), {0xf2, 0x14});
-    const fixture::Bytes line = latin_codes(std::string("  ") + std::string(c));
-    q.insert(q.end(), line.begin(), line.end());
-  }
-  q.insert(q.end(), {0xf3, 17, 2, 0, 0, 0, 20, 0, 0, 0, 40});
-  group[53] = q;
+  group[53] = question_codes(kDefaultsQuestion, kDefaultsChoices[0], kDefaultsChoices[1]);
   return fixture::message_bank({{latin_codes("OPTIONS")}, group});
 }
 
@@ -133,6 +125,20 @@ bool page_glyph_ink(PageGlyph g, uint32_t col, uint32_t row) {
   if (g.prefix == kPage0Prefix) return page0_ink(g.index, col, row);
   if (g.prefix == kLatinPrefix) return g.index < 0x60 && font_ink(char(g.index + 0x20), col, row);
   return false;
+}
+
+fixture::Bytes question_codes(std::string_view line, std::string_view first,
+                              std::string_view second) {
+  // The line, the two choices on the lines below, and the escape that asks (17, one that can be
+  // cancelled) with the choices' offsets from the text's origin.
+  fixture::Bytes q = latin_codes(line);
+  for (std::string_view c : {first, second}) {
+    q.insert(q.end(), {0xf2, 0x14});
+    const fixture::Bytes choice = latin_codes(std::string("  ") + std::string(c));
+    q.insert(q.end(), choice.begin(), choice.end());
+  }
+  q.insert(q.end(), {0xf3, 17, 2, 0, 0, 0, 20, 0, 0, 0, 40});
+  return q;
 }
 
 fixture::Bytes latin_codes(std::string_view text) {
@@ -151,18 +157,22 @@ std::vector<fixture::Chunk> font_page_chunks() {
   out.push_back({.type = 128,
                  .id = kTextureKindFont | 1u << 8,
                  .bytes = texture_set_with_palettes(page0, {{palette}})});
+  out.push_back(latin_font_page_chunk(2));
+  return out;
+}
+
+fixture::Chunk latin_font_page_chunk(uint32_t page_kind) {
   fixture::TexSetSpec latin;
   latin.textures = {{9, 7, kPsmt8, 0, 1}};
   latin.images = {page_texels(kLatinPrefix, 512, 128)};
-  out.push_back({.type = 128,
-                 .id = kTextureKindFont | 2u << 8,
-                 .bytes = texture_set_with_palettes(latin, {{palette}})});
-  return out;
+  return {.type = 128,
+          .id = kTextureKindFont | page_kind << 8,
+          .bytes = texture_set_with_palettes(latin, {{font_palette()}})};
 }
 
 std::array<uint8_t, 4> options_colour(uint8_t index) {
   static constexpr uint8_t kColours[8][4] = {
-      {0, 0, 0, 0},        {124, 112, 40, 0x80}, {20, 28, 64, 0x80},  {24, 36, 56, 0x80},
+      {0, 0, 0, 0},       {124, 112, 40, 0x80}, {20, 28, 64, 0x80},  {24, 36, 56, 0x80},
       {40, 48, 72, 0x80}, {90, 90, 90, 0x80},   {110, 90, 40, 0x80}, {8, 14, 30, 0x80}};
   const uint8_t* c = index < 8 ? kColours[index] : kColours[0];
   return {c[0], c[1], c[2], c[3]};

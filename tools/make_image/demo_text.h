@@ -28,14 +28,23 @@ struct PageGlyph {
 // Whether dot (col, row) of the glyph is ink; glyphs the pages do not draw have none.
 bool page_glyph_ink(PageGlyph g, uint32_t col, uint32_t row);
 // Where the glyph's 5 x 7 dots start inside its cell.
-inline uint32_t glyph_left(uint8_t prefix) { return ((prefix == 0xfa ? kPage0Cell : kLatinCell) - 10) / 2; }
-inline uint32_t glyph_top(uint8_t prefix) { return ((prefix == 0xfa ? kPage0Cell : kLatinCell) - 14) / 2; }
+inline uint32_t glyph_left(uint8_t prefix) {
+  return ((prefix == 0xfa ? kPage0Cell : kLatinCell) - 10) / 2;
+}
+inline uint32_t glyph_top(uint8_t prefix) {
+  return ((prefix == 0xfa ? kPage0Cell : kLatinCell) - 14) / 2;
+}
 
 // Text in capitals, digits and spaces as glyph codes of the Latin page.
 fixture::Bytes latin_codes(std::string_view text);
+// A question of a message window: its line, then the two choices a line each below it.
+fixture::Bytes question_codes(std::string_view line, std::string_view first,
+                              std::string_view second);
 
 // The font pages' chunks (texture sets of kind 10), for the resident data file.
 std::vector<fixture::Chunk> font_page_chunks();
+// The Latin page as a font page of the given page kind.
+fixture::Chunk latin_font_page_chunk(uint32_t page_kind);
 
 // The options menu's texts, by string number of group 1 of the secondary bank.
 struct OptionText {

@@ -116,6 +116,11 @@ enum AreaFunctionIndex : uint32_t {
   kAscr308Main, kAscr308Prefetch0, kAscr308Prefetch1,
   kAscr309Main, kAscr309Triggers,
   kAscr30aMain, kAscr30aPrefetch0, kAscr30aPrefetch1,
+  // Stage 4 areas 0x400-0x403.
+  kAscr400Main, kAscr400Triggers, kAscr400Prefetch2,
+  kAscr401Main, kAscr401Triggers, kAscr401Prefetch0,
+  kAscr402Main, kAscr402Triggers, kAscr402Prefetch0, kAscr402Prefetch1, kAscr402Prefetch2,
+  kAscr403Main, kAscr403Triggers, kAscr403Prefetch0, kAscr403Prefetch1,
   kAreaFunctionCount
 };
 
@@ -157,6 +162,11 @@ enum AreaControllerIndex : uint32_t {
   kCtlT303bEffect,
   kCtlE309aEffect, kCtlE309aTeodrimsWep, kCtlE309cEffect, kCtlE309bTeodrimsDown,
   kCtlE309aOskeldaWep, kCtlE309dPrefetch, kCtlE309cPrefetch,
+  // Stage 4 areas 0x400-0x403.
+  kCtlT400aCamera, kCtlT400aEffect,
+  kCtlE401bVertColChg,
+  kCtlT402aCamera, kCtlT402bCamera, kCtlT402bColour, kCtlT402aEffect,
+  kCtlT403aCamera, kCtlT403bCamera, kCtlT403bEffect,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
@@ -236,6 +246,13 @@ enum AreaAcceptIndex : uint32_t {
   kAccept307Flag736Clear,
   kAccept308Flag683Clear,
   kAccept309A, kAccept309B, kAccept309C, kAccept309D, kAccept309Flag3072, kAccept309Flag3074,
+  // Stage 4 areas 0x400-0x403.
+  kAccept400T400a, kAccept400Flag453Clear, kAccept400Flag453Set,
+  kAccept401Flag279Clear, kAccept401Flag279Set, kAccept401Flag305Set, kAccept401Flag305Clear,
+  kAccept402Flag1281Set, kAccept402Flag1281Clear, kAccept402Flag458Set, kAccept402Flag458Clear,
+  kAccept402T402a, kAccept402T402b, kAccept402ItemCheck, kAccept402ItemMissing,
+  kAccept403T403a, kAccept403Question, kAccept403Exit402, kAccept403Exit402Shut, kAccept403E403a,
+  kAccept403Flag462Set, kAccept403Flag462Clear, kAccept403T403b,
   kAreaAcceptEnd
 };
 

@@ -10,6 +10,7 @@
 #include "game/area/ascr_stage3a.h"
 #include "game/area/ascr_400.h"
 #include "game/area/ascr_stage3b.h"
+#include "game/area/ascr_stage4.h"
 #include "game/event/event_controllers.h"
 #include "game/event/trigger_handlers.h"
 #include "game/stage/scene.h"
@@ -42,6 +43,8 @@ constexpr AreaBinding kScripts[] = {
     // Stage 3 areas 0x303-0x30A.
     {0x303, kAscr303Main}, {0x304, kAscr304Main}, {0x305, kAscr305Main}, {0x306, kAscr306Main},
     {0x307, kAscr307Main}, {0x308, kAscr308Main}, {0x309, kAscr309Main}, {0x30a, kAscr30aMain},
+    // Stage 4 areas 0x400-0x403.
+    {0x400, kAscr400Main}, {0x401, kAscr401Main}, {0x402, kAscr402Main}, {0x403, kAscr403Main},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -61,6 +64,9 @@ constexpr AreaBinding kTriggerSetups[] = {
     // Stage 3 areas 0x303-0x30A.
     {0x303, kAscr303Triggers}, {0x304, kAscr304Triggers}, {0x307, kAscr307Triggers},
     {0x309, kAscr309Triggers},
+    // Stage 4 areas 0x400-0x403.
+    {0x400, kAscr400Triggers}, {0x401, kAscr401Triggers}, {0x402, kAscr402Triggers},
+    {0x403, kAscr403Triggers},
 };
 
 template <size_t N>
@@ -111,6 +117,11 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     T303D_CAMERA_CONTROL, T303B_EFFECT_CONTROL,
     E309A_EFFECT_CONTROL, E309A_TEODRIMS_WEP_CTRL, E309C_EFFECT_CONTROL, E309B_TEODRIMS_DOWN,
     E309A_OSKELDA_WEP_CTRL, E309D_PREFETCH, E309C_PREFETCH,
+    // Stage 4 areas 0x400-0x403.
+    T400A_CAMERA_CONTROL, T400A_EFFECT_CONTROL,
+    E401B_VERT_COL_CHG,
+    T402A_CAMERA_CONTROL, T402B_CAMERA_CONTROL, T402B_COLOR_CONTROL, T402A_EFFECT_CONTROL,
+    T403A_CAMERA_CONTROL, T403B_CAMERA_CONTROL, T403B_EFFECT_CONTROL,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
                                                                ascr_207_frame_hook};
@@ -193,6 +204,16 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_308_accept_flag683_clear,
     ascr_309_accept_a, ascr_309_accept_b, ascr_309_accept_c, ascr_309_accept_d,
     ascr_309_accept_flag3072, ascr_309_accept_flag3074,
+    // Stage 4 areas 0x400-0x403.
+    ascr_400_accept_t400a, ascr_400_accept_flag453_clear, ascr_400_accept_flag453_set,
+    ascr_401_accept_flag279_clear, ascr_401_accept_flag279_set, ascr_401_accept_flag305_set,
+    ascr_401_accept_flag305_clear,
+    ascr_402_accept_flag1281_set, ascr_402_accept_flag1281_clear, ascr_402_accept_flag458_set,
+    ascr_402_accept_flag458_clear, ascr_402_accept_t402a, ascr_402_accept_t402b,
+    ascr_402_accept_item_check, ascr_402_accept_item_missing,
+    ascr_403_accept_t403a, ascr_403_accept_question, ascr_403_accept_exit402,
+    ascr_403_accept_exit402_shut, ascr_403_accept_e403a, ascr_403_accept_flag462_set,
+    ascr_403_accept_flag462_clear, ascr_403_accept_t403b,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -261,6 +282,12 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_308_main, ascr_308_prefetch_0, ascr_308_prefetch_1,
     ascr_309_main, ascr_309_triggers,
     ascr_30a_main, ascr_30a_prefetch_0, ascr_30a_prefetch_1,
+    // Stage 4 areas 0x400-0x403.
+    ascr_400_main, ascr_400_event_setup, ascr_400_prefetch_2,
+    ascr_401_main, ascr_401_event_setup, ascr_401_prefetch_0,
+    ascr_402_main, ascr_402_event_setup, ascr_402_prefetch_0, ascr_402_prefetch_1,
+    ascr_402_prefetch_2,
+    ascr_403_main, ascr_403_event_setup, ascr_403_prefetch_0, ascr_403_prefetch_1,
 };
 
 const AreaTable AreaScriptTable = by_area(kScripts);

@@ -138,9 +138,10 @@ void ascr_102_main() {
         ribbon_player_on();
     }
     const bool e102e = event_runs() && progress().event_letter == kEventE102e;
-    if (PostEffectModule* m = screfc_find_module(kModuleKind10, nullptr)) m->enable = e102e ? 0 : 1;
+    if (ScreenEffectModule* m = screfc_find_module(kModuleKind10, nullptr))
+      m->enable = e102e ? 0 : 1;
     if (e102e)
-      if (PostEffectModule* m = screfc_find_module(kModuleFocus, nullptr)) m->enable = 0;
+      if (ScreenEffectModule* m = screfc_find_module(kModuleFocus, nullptr)) m->enable = 0;
     return;
   }
   ascr_setup_begin();

@@ -113,8 +113,7 @@ void actor_glow_spawn() {
 
 void ascr_110_actor_glow(EffectInstance* e) {
   const GameObject* a = e->owner.get();
-  if (!a || (a->flags & (kObjTakenAway | kObjHidden)) ||
-      progress().event_frame >= kGlowEnd) {
+  if (!a || (a->flags & (kObjTakenAway | kObjHidden)) || progress().event_frame >= kGlowEnd) {
     e->owner = nullptr;
     fx03::kill(e);
     return;
@@ -125,8 +124,9 @@ void ascr_110_actor_glow(EffectInstance* e) {
 
 void E110B_EFFECT_CONTROL(ControllerState* state) {
   const uint16_t f = progress().event_frame;
-  if (PostEffectModule* m = screfc_find_module(kFilterModule, nullptr))
-    m->enable = f >= kFilterOffFirst && f <= kFilterOffLast ? 0 : 1;
+  ScreenEffectModule* m = screfc_find_module(kFilterModule, nullptr);
+  while (m && m->pass != 0) m = screfc_find_module(kFilterModule, m);
+  if (m) m->enable = f >= kFilterOffFirst && f <= kFilterOffLast ? 0 : 1;
   while (state->step < std::size(kBursts) && f >= kBursts[state->step].frame) {
     const Burst& b = kBursts[state->step];
     for (uint32_t n = b.first; n <= b.last; ++n)

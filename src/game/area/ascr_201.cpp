@@ -90,8 +90,8 @@ constexpr AreaAmbientSound kSounds[] = {{0x1006080f, 0, false, {}}};
 // ---- The beams.
 
 constexpr SceneEffectItem beam(const Vec4& a, uint32_t colour) {
-  return SceneEffectItem{2, 0, {a.x, a.y, a.z}, {a.x, a.y, a.z}, 2.0f, 1, 0x260b, {0.5f, 0.5f},
-                         colour};
+  return SceneEffectItem{2, 0,      {a.x, a.y, a.z}, {a.x, a.y, a.z}, 2.0f,
+                         1, 0x260b, {0.5f, 0.5f},    colour};
 }
 struct BeamPair {
   Vec4 a;
@@ -106,32 +106,46 @@ constexpr BeamPair kPairs[kBeamPairs] = {
     {{8219, 645, 15309, 1}, 0x0c801010, 4, 1792, 51.2f},
 };
 // The light column over the event spot; the three items after it share its form.
-constexpr Vec4 kColumnTop{8359.98f, 1241.8f, 15123.82f, 1}, kColumnFoot{8359.98f, 441.8f, 15123.82f, 1};
+constexpr Vec4 kColumnTop{8359.98f, 1241.8f, 15123.82f, 1},
+    kColumnFoot{8359.98f, 441.8f, 15123.82f, 1};
 constexpr SceneEffectItem column() {
-  return SceneEffectItem{2, 0, {kColumnTop.x, kColumnTop.y, kColumnTop.z},
-                         {kColumnFoot.x, kColumnFoot.y, kColumnFoot.z}, 2.0f, 1, 0x260b,
-                         {0.5f, 0.5f}, 0x00808080};
+  return SceneEffectItem{2,
+                         0,
+                         {kColumnTop.x, kColumnTop.y, kColumnTop.z},
+                         {kColumnFoot.x, kColumnFoot.y, kColumnFoot.z},
+                         2.0f,
+                         1,
+                         0x260b,
+                         {0.5f, 0.5f},
+                         0x00808080};
 }
 constexpr SceneEffectItem kItems[kBeamItems + 1] = {
-    beam(kPairs[0].a, kPairs[0].colour), beam(kPairs[0].a, kPairs[0].colour),
-    beam(kPairs[1].a, kPairs[1].colour), beam(kPairs[1].a, kPairs[1].colour),
-    beam(kPairs[2].a, kPairs[2].colour), beam(kPairs[2].a, kPairs[2].colour),
-    beam(kPairs[3].a, kPairs[3].colour), beam(kPairs[3].a, kPairs[3].colour),
-    column(), column(), column(), column(),
+    beam(kPairs[0].a, kPairs[0].colour),
+    beam(kPairs[0].a, kPairs[0].colour),
+    beam(kPairs[1].a, kPairs[1].colour),
+    beam(kPairs[1].a, kPairs[1].colour),
+    beam(kPairs[2].a, kPairs[2].colour),
+    beam(kPairs[2].a, kPairs[2].colour),
+    beam(kPairs[3].a, kPairs[3].colour),
+    beam(kPairs[3].a, kPairs[3].colour),
+    column(),
+    column(),
+    column(),
+    column(),
     SceneEffectItem{},
 };
 
 uint32_t g_beam_counter = 0;
 
-constexpr Room201Calls kServices = {screfc_find_module, fx05_spawn_on_hit,
-                                    fx05_spawn_on_hit_script, ascr_actor_motion};
+constexpr Room201Calls kServices = {screfc_find_module, fx05_spawn_on_hit, fx05_spawn_on_hit_script,
+                                    ascr_actor_motion};
 Room201Calls g_calls = kServices;
 
 constexpr int32_t kEdgeSmoothing = 10;
 constexpr uint32_t kAnimationFrozen = 0x2000000;
 constexpr uint8_t kLetterB = 1, kLetterC = 2, kLetterD = 3;
 
-PostEffectModule* edge_module() { return g_calls.module_find(kEdgeSmoothing, nullptr); }
+ScreenEffectModule* edge_module() { return g_calls.module_find(kEdgeSmoothing, nullptr); }
 
 void set_alpha(SceneEffectItem& item, float alpha) {
   const uint32_t a = uint32_t(alpha > 0.0f ? alpha : 0.0f) & 0xff;
@@ -168,7 +182,7 @@ void items_frame(SceneEffectItem* items) {
   uint32_t& mode = state_word_a();
   mode &= ~kSAModes1314;
   for (uint32_t i = kBeamPairs * 2; i < kBeamItems; ++i) items[i].key = 1;
-  PostEffectModule* module = edge_module();
+  ScreenEffectModule* module = edge_module();
   if (module) module->enable = 1;
   if (mode & kSAEventRuns) {
     const ProgressRecord& p = progress();
@@ -310,7 +324,8 @@ void ascr_201_main() {
   ascr_set_exit_hooks(kCallbacks);
   // The script writes the items every frame: each visit starts from the table.
   if (items) std::memcpy(items, kItems, sizeof kItems);
-  scrfx_set_stage_data(items ? emu::to_addr(items) : 0, 0, ascr_stage_filter_index(ascr_201_stage_callback));
+  scrfx_set_stage_data(items ? emu::to_addr(items) : 0, 0,
+                       ascr_stage_filter_index(ascr_201_stage_callback));
   g_beam_counter = 0;
   ascr_place_player(kEntries);
   area_spawn_objects(kObjects);

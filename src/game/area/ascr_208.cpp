@@ -73,9 +73,9 @@ bool flag(uint32_t n) { return game_flag_test(n); }
 bool skipped() { return progress().script_status == 3; }
 
 // The bloom module whose pass byte is 11: the first one, else the second.
-PostEffectModule* bloom_module() {
-  PostEffectModule* m = screfc_find_module(kBloomGlare, nullptr);
-  if (m && m->param_byte != kBloomPass) m = screfc_find_module(kBloomGlare, m);
+ScreenEffectModule* bloom_module() {
+  ScreenEffectModule* m = screfc_find_module(kBloomGlare, nullptr);
+  if (m && m->pass != kBloomPass) m = screfc_find_module(kBloomGlare, m);
   return m;
 }
 
@@ -126,7 +126,7 @@ GameObject* ascr_208_live_actor(uint32_t slot) {
 void ascr_208_main() {
   if (g_AreaState.step != 0) {
     ascr_ambient_keep(kSounds, std::size(kSounds));
-    PostEffectModule* bloom = bloom_module();
+    ScreenEffectModule* bloom = bloom_module();
     if (bloom) bloom->enable = 1;
     if (state_word_a() & kSAEventRuns) {
       if (bloom && progress().event_letter == kEventB) bloom->enable = 0;

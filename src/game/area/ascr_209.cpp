@@ -5,6 +5,7 @@
 
 #include "base/rand.h"
 #include "class/c_cloth.h"
+#include "class/c_model.h"
 #include "class/c_sway.h"
 #include "class/c_system.h"
 #include "game/area/area_scripts.h"
@@ -26,7 +27,6 @@
 #include "game/stage/area_state.h"
 #include "game/stage/scene.h"
 #include "sdk/vu0_math.h"
-#include "class/c_model.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ constexpr Vec4 kSmokeOffset{0, -50, -100, 1};
 bool skipped() { return progress().script_status == 3; }
 
 void module_on(int32_t kind, uint8_t on) {
-  if (PostEffectModule* m = screfc_find_module(kind, nullptr)) m->enable = on;
+  if (ScreenEffectModule* m = screfc_find_module(kind, nullptr)) m->enable = on;
 }
 
 // The 12-bit angle's sine.
@@ -152,11 +152,14 @@ int32_t ascr_209_accept_flag3072() { return game_flag_test(kFlagExit); }
 void E209A_EFFECT_CONTROL(ControllerState* state) {
   if (state->step != 0 || skipped() || progress().event_frame < kDescribedFrame) return;
   for (uint32_t n = 0; n < kDescribed; ++n)
-    if (const EffectDescription* d = ascr_area_description(n)) fx03_spawn_from_desc(d, kDescribedCategory);
+    if (const EffectDescription* d = ascr_area_description(n))
+      fx03_spawn_from_desc(d, kDescribedCategory);
   state->step = 1;
 }
 
-void E209A_NEXT_AREA_READ(ControllerState* state) { ascr_next_area_read_control(state, 1, kNextArea); }
+void E209A_NEXT_AREA_READ(ControllerState* state) {
+  ascr_next_area_read_control(state, 1, kNextArea);
+}
 
 void E209A_SMOKE_CONTROL(ControllerState* state) {
   GameObject* actor = event_actor(kSmokeActorSlot);

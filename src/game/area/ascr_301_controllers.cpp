@@ -40,7 +40,7 @@ GameObject* part_of(GameObject* o, uint32_t kind) {
 }
 
 void water(uint8_t on) {
-  if (PostEffectModule* m = g_find(kWater, nullptr)) m->enable = on;
+  if (ScreenEffectModule* m = g_find(kWater, nullptr)) m->enable = on;
 }
 
 void put16(EffectInstance* e, uint32_t at, uint16_t v) { ascr_param_put<uint16_t>(e, at, v); }

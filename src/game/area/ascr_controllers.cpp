@@ -12,6 +12,7 @@
 #include "game/menu/menu_services.h"
 #include "game/player/character_records.h"
 #include "game/record/game_record.h"
+#include "game/stage/light.h"
 #include "game/stage/stage_model.h"
 
 namespace {
@@ -109,7 +110,9 @@ void ascr_elevator_control(ControllerState* state, AreaElevator& lift,
   if (state->step == 0) {
     if (frame < params.start) return;
     state->step = 1;
-    lift.transform = Mat4{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+    lift.transform = params.matrix
+                         ? *params.matrix
+                         : Mat4{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
     lift.speed = params.speed;
     lift.acceleration = params.acceleration;
     return;
@@ -120,7 +123,9 @@ void ascr_elevator_control(ControllerState* state, AreaElevator& lift,
   }
   lift.transform.row[3].y += lift.speed;
   game_player().position.y += lift.speed;
-  if (lift.speed > params.limit) lift.speed += lift.acceleration;
+  if (params.moves_light) light_add_param(params.light_type, params.light_index, lift.speed);
+  const bool short_of_limit = params.limit < 0 ? lift.speed > params.limit : lift.speed < params.limit;
+  if (short_of_limit) lift.speed += lift.acceleration;
   if (StageModel* model = scr_slot_model(params.model))
     scr_group_set_param(model, params.group, lift.transform);
 }

@@ -58,9 +58,11 @@ const EffectDescription* ascr_area_description(uint32_t n);
 // (category 1); then the manager is told placed effects want their pre-roll.
 void ascr_described_effects_spawn(uint32_t count);
 
-// A lift: from `start` on, each frame its group's transform and the player sink by the speed,
-// which grows by `acceleration` until it reaches `limit`; from `end` on the controller is done.
-// The transform and the speed live in the caller's `AreaElevator`, set when the lift starts.
+// A lift: from `start` on, each frame its group's transform, the player and (when named) one
+// light of the current set move in y by the speed, which grows by `acceleration` until it
+// reaches `limit` (all three negative for a sinking lift, positive for a rising one); from `end`
+// on the controller is done. The transform and the speed live in the caller's `AreaElevator`,
+// set when the lift starts: the transform from the area's `matrix`, or the identity without one.
 struct AreaElevator {
   Mat4 transform;
   float speed;
@@ -71,6 +73,9 @@ struct AreaElevatorParams {
   float speed, acceleration, limit;
   uint32_t model;  // stage slot
   uint32_t group;
+  const Mat4* matrix = nullptr;
+  bool moves_light = false;
+  uint32_t light_type = 0, light_index = 0;  // light_add_param's record kind and index
 };
 void ascr_elevator_control(ControllerState* state, AreaElevator& lift,
                            const AreaElevatorParams& params);

@@ -8,13 +8,14 @@
 
 struct ControllerState;
 struct GameObject;
-struct PostEffectModule;
+struct ScreenEffectModule;
 
 // A value written into an effect's parameter block at a byte offset.
 template <class T>
 void ascr_param_put(EffectInstance* e, uint32_t at, T value) {
   static_assert(sizeof(T) <= sizeof(e->parameters));
-  if (at + sizeof(T) <= sizeof(e->parameters)) std::memcpy(e->parameters + at, &value, sizeof value);
+  if (at + sizeof(T) <= sizeof(e->parameters))
+    std::memcpy(e->parameters + at, &value, sizeof value);
 }
 
 // The family-31 path records that the rooms' ring effects follow: a null-ended list in console
@@ -80,7 +81,7 @@ uint32_t ascr_201_beam_counter();
 // edge-smoothing module's search, the blood rows' hit effects and the actors' motions. The
 // defaults are the services themselves; reset puts them back.
 struct Room201Calls {
-  PostEffectModule* (*module_find)(int32_t kind, PostEffectModule* after);
+  ScreenEffectModule* (*module_find)(int32_t kind, ScreenEffectModule* after);
   int32_t (*hit)(GameObject* struck, GameObject* attacker, uint32_t word);
   int32_t (*hit_script)(GameObject* struck, GameObject* attacker, uint32_t word, int16_t extra);
   void (*actor_motion)(GameObject* actor, uint32_t bank, uint32_t code, uint32_t flags);

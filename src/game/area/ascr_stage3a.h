@@ -4,7 +4,7 @@
 #include <cstdint>
 
 struct ControllerState;
-struct PostEffectModule;
+struct ScreenEffectModule;
 
 void ascr_300_main();
 void ascr_300_triggers();
@@ -38,7 +38,7 @@ void E301C_SCR_UNIT_CONTROL(ControllerState* state);
 void E301C_EM06_WEP_CONTROL(ControllerState* state);
 // The post-effect module search the room's WATER switch asks (the screen-effect service unless
 // replaced; null restores it).
-using Ascr301ModuleFind = PostEffectModule* (*)(int32_t kind, PostEffectModule* after);
+using Ascr301ModuleFind = ScreenEffectModule* (*)(int32_t kind, ScreenEffectModule* after);
 void ascr_301_set_module_find(Ascr301ModuleFind find);
 
 void ascr_302_main();

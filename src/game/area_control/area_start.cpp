@@ -18,7 +18,8 @@ namespace {
 
 // The default fog: the image pass's two distance ranges and its three words, the third pass.
 constexpr float kFogNear = 160.0f, kFogNearEnd = 220.0f, kFogFar = 1500.0f, kFogFarEnd = 3000.0f;
-constexpr uint32_t kFogWord1 = 255, kFogWord2 = 160, kFogWord3 = 0;
+constexpr uint16_t kBlurWidth = 255, kBlurHeight = 160;
+constexpr uint8_t kBlurLayerSet = 0;
 constexpr uint8_t kPass3Value = 28;
 
 constexpr uint32_t kStageB = 0xB;
@@ -49,8 +50,9 @@ void mark_stage_b(AreaState* area) {
 }  // namespace
 
 void area_fog_reset() {
-  screfc_image_pass_set(cam_game_camera(), kFogNear, kFogNearEnd, kFogFar, kFogFarEnd, kFogWord1,
-                        kFogWord2, kFogWord3);
+  // The depth blur's layers are measured from the camera's eye.
+  screfc_image_pass_set(&cam_game_camera()->eye, kFogNear, kFogNearEnd, kFogFar, kFogFarEnd,
+                        kBlurWidth, kBlurHeight, kBlurLayerSet);
   screfc_pass3_set(kPass3Value);
   screfc_shake_stop();
 }

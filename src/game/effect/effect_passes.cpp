@@ -9,7 +9,6 @@
 #include "class/c_system_hooks.h"
 #include "game/effect/effect_families.h"
 #include "game/effect/effect_services.h"
-#include "game/effect2/effect2_services.h"
 #include "game/flow/progress.h"
 #include "game/stage/area_state.h"
 #include "game/stage/view.h"
@@ -20,11 +19,11 @@ constexpr uint32_t kFreezeEffects = 0x2000000;
 constexpr uint32_t kArenaReserve = 32768;
 constexpr uint32_t kPlacedCategory = 1;
 
-constexpr EffectRoutine kFamilyMains[kEffectFamilies] = {
+// Families 0-15; the families above them register their own mains.
+constexpr uint32_t kCoreFamilies = 16;
+constexpr EffectRoutine kFamilyMains[kCoreFamilies] = {
     fx00_main, fx01_main, fx02_main, fx03_main, fx04_main, fx05_main, fx06_main, fx07_main,
-    fx08_main, fx09_main, fx10_main, fx11_main, fx12_main, fx13_main, fx14_main, fx15_main,
-    fx16_main, fx17_main, fx18_main, fx19_main, fx20_main, fx21_main, fx22_main, fx23_main,
-    fx24_main, fx25_main, fx26_main, fx27_main, fx28_main, fx29_main, fx30_main, fx31_main};
+    fx08_main, fx09_main, fx10_main, fx11_main, fx12_main, fx13_main, fx14_main, fx15_main};
 
 // State word A's bits and the condition bits they give.
 constexpr uint32_t kAEventOrFlat = 0x40200000, kAFirst = 0x1, kASpecialStage = 0x1000,
@@ -155,8 +154,12 @@ EffectDrawContext g_EffectDrawContext;
 
 void effect_register_families() {
   effect_tables_reset();
-  for (uint32_t n = 0; n < kEffectFamilies; ++n)
+  for (uint32_t n = 0; n < kCoreFamilies; ++n)
     g_EffectManager.families[n] = effect_routine_id(kFamilyMains[n]);
+}
+
+void effect_register_family(uint32_t family, EffectRoutine main) {
+  if (family < kEffectFamilies) g_EffectManager.families[family] = effect_routine_id(main);
 }
 
 void effect_frame_reset() {

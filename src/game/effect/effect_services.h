@@ -31,7 +31,10 @@ void effect_set_layer_switch(uint8_t value);
 void effect_set_area_colors(const uint32_t colours[kEffectAreaColours]);
 
 // Per-area and per-frame calls of the game flow.
+// Families 0-15 into their slots of the family table, every other slot the empty update.
 void effect_register_families();
+// One family's main into its slot (families above 15 register themselves after the core's).
+void effect_register_family(uint32_t family, EffectRoutine main);
 void effect_pool_count_clear();
 void effect_area_start();
 void effect_preroll();

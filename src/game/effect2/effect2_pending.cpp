@@ -1,9 +1,7 @@
 #include "game/effect2/effect2_services.h"
 
-void fx16_main(EffectInstance*) {}
 void fx17_main(EffectInstance*) {}
 void fx18_main(EffectInstance*) {}
-void fx19_main(EffectInstance*) {}
 void fx20_main(EffectInstance*) {}
 void fx21_main(EffectInstance*) {}
 void fx22_main(EffectInstance*) {}

@@ -1,14 +1,12 @@
 #pragma once
 // Services of effect families 16-31: their mains in the effect family table and the player-mode
-// query that lies with them.
+// query that lies with them. Families 16 and 19 keep their mains in fx16.h and fx19.h.
 #include <cstdint>
 
 struct EffectInstance;
 
-void fx16_main(EffectInstance* effect);
 void fx17_main(EffectInstance* effect);
 void fx18_main(EffectInstance* effect);
-void fx19_main(EffectInstance* effect);
 void fx20_main(EffectInstance* effect);
 void fx21_main(EffectInstance* effect);
 void fx22_main(EffectInstance* effect);
@@ -25,3 +23,6 @@ void fx31_main(EffectInstance* effect);
 // The player's mode byte (the active mode item) for character types 0-2 and 4, else 0; 0 while
 // a special stage runs.
 uint8_t pl_mode_byte();
+
+// Puts the mains of families 16-31 into the effect family table; after effect_register_families.
+void effect2_register_families();

@@ -16,6 +16,8 @@ constexpr uint32_t kWordParams[] = {32, 36, 56};
 constexpr uint32_t kByteParams = 40;  // four bytes
 constexpr uint32_t kBlockAt = 16;
 constexpr uint32_t kEnableAt = 3;
+constexpr uint32_t kBlockBytes = 80;  // the module's bytes 16-95
+constexpr uint32_t kRebuildAt = 100;  // after the block and the two size values
 
 // Record n (1-based) of the focus table, or 0 when it is not inside the block.
 uint32_t focus_record(const EventBlockSpan& b, uint32_t n) {
@@ -24,22 +26,24 @@ uint32_t focus_record(const EventBlockSpan& b, uint32_t n) {
   return b.holds(at, kEventFocusRecordBytes) ? at : 0;
 }
 
-PostEffectModule* focus_module() { return emu::to_ptr<PostEffectModule>(progress().focus_module); }
+ScreenEffectModule* focus_module() {
+  return emu::to_ptr<ScreenEffectModule>(progress().focus_module);
+}
 
-uint8_t* module_bytes(PostEffectModule* m) { return reinterpret_cast<uint8_t*>(m); }
+uint8_t* module_bytes(ScreenEffectModule* m) { return m->bytes(); }
 
 }  // namespace
 
 void event_focus_key(const EventBlockSpan& b, uint8_t first, uint8_t active, uint8_t second,
                      uint16_t frames) {
   ProgressRecord& p = progress();
-  PostEffectModule* m = focus_module();
+  ScreenEffectModule* m = focus_module();
   if (!m) return;
   const uint32_t rec = focus_record(b, first);
   if (rec) {
-    std::memcpy(m->block, emu::to_ptr<uint8_t>(rec + kBlockAt), sizeof m->block);
+    std::memcpy(m->bytes() + kBlockAt, emu::to_ptr<uint8_t>(rec + kBlockAt), kBlockBytes);
     m->enable = b.u8(rec + kEnableAt);
-    m->rebuild = 0;
+    m->put<uint32_t>(kRebuildAt, 0);
   }
   p.focus_active = active;
   p.focus_first = first;
@@ -51,7 +55,7 @@ void event_focus_key(const EventBlockSpan& b, uint8_t first, uint8_t active, uin
 
 void event_focus_update() {
   ProgressRecord& p = progress();
-  PostEffectModule* m = focus_module();
+  ScreenEffectModule* m = focus_module();
   if (!m || !p.focus_active) return;
   const EventBlockSpan b = event_block();
   const uint32_t first = focus_record(b, p.focus_first);
@@ -79,5 +83,5 @@ void event_focus_update() {
     const int32_t c = int8_t(b.u8(second + kByteParams + i));
     out[kByteParams + i] = uint8_t(int32_t(std::trunc(float(a) + float(c - a) * s)));
   }
-  m->rebuild = 0;
+  m->put<uint32_t>(kRebuildAt, 0);
 }

@@ -13,8 +13,8 @@
 #include "class/c_task.h"
 #include "diag/dbg_output.h"
 #include "emu/memory/console_memory.h"
-#include "game/area_control/area_script_tables.h"
 #include "game/area_control/area_control.h"
+#include "game/area_control/area_script_tables.h"
 #include "game/camera/camera_controller.h"
 #include "game/effect/effect_services.h"
 #include "game/enemy/enemy_services.h"
@@ -70,18 +70,22 @@ constexpr int32_t kSoundPause = 0;
 constexpr uint32_t kMessageKeep = 0;
 // Post-effect module kinds the event saves and restores.
 constexpr int32_t kModWord = 1;
+constexpr uint32_t kModWordAt = 28;
 constexpr int32_t kModBytes[3] = {7, 8, 9};
+// The top value of each glow's brightness curve.
+constexpr uint32_t kModByteAt[3] = {57, 21, 21};
 constexpr int32_t kModEnables[2] = {3, 4};
 constexpr int32_t kModFocus = 4;
 constexpr uint32_t kFilterPass3 = 0x38;
 constexpr uint32_t kFilterWordEvent = 8;
 constexpr uint16_t kFocusSize[2] = {32, 96};
+constexpr uint32_t kFocusSizeAt = 96;  // two 16-bit values after the focus keys' block
 
 uint32_t player_addr() { return emu::to_addr(&game_player()); }
 
 GameObject* to_object(uint32_t addr) { return emu::to_ptr<GameObject>(addr); }
 
-PostEffectModule* module_of(int32_t kind) { return screfc_find_module(kind, nullptr); }
+ScreenEffectModule* module_of(int32_t kind) { return screfc_find_module(kind, nullptr); }
 
 // Whether the object's class is one of those an event hides.
 bool hidden_by_events(const GameObject* o) {
@@ -104,38 +108,41 @@ void object_physics_reset(GameObject* o) {
 }
 
 void save_filters(ProgressRecord& p) {
-  if (PostEffectModule* m = module_of(kModWord)) {
-    p.saved_filter_word = m->param;
-    m->param = kFilterWordEvent;
+  if (ScreenEffectModule* m = module_of(kModWord)) {
+    p.saved_filter_word = m->at<uint32_t>(kModWordAt);
+    m->put<uint32_t>(kModWordAt, kFilterWordEvent);
   }
   for (uint32_t i = 0; i < 3; ++i)
-    if (PostEffectModule* m = module_of(kModBytes[i])) {
-      p.saved_filter[i] = m->param_byte;
-      m->param_byte = 0;
+    if (ScreenEffectModule* m = module_of(kModBytes[i])) {
+      p.saved_filter[i] = m->bytes()[kModByteAt[i]];
+      m->bytes()[kModByteAt[i]] = 0;
     }
   for (uint32_t i = 0; i < 2; ++i)
-    if (PostEffectModule* m = module_of(kModEnables[i])) {
+    if (ScreenEffectModule* m = module_of(kModEnables[i])) {
       p.saved_filter[3 + i] = m->enable;
       m->enable = 0;
     }
-  PostEffectModule* focus = screfc_add_module(kModFocus, 0);
+  ScreenEffectModule* focus = screfc_add_module(kModFocus, 0);
   p.focus_module = focus ? emu::to_addr(focus) : 0;
   if (focus) {
     focus->enable = 0;
-    focus->size[0] = kFocusSize[0];
-    focus->size[1] = kFocusSize[1];
+    focus->put<uint16_t>(kFocusSizeAt, kFocusSize[0]);
+    focus->put<uint16_t>(kFocusSizeAt + 2, kFocusSize[1]);
   }
 }
 
 void restore_filters(ProgressRecord& p) {
-  if (p.focus_module) screfc_remove_module(emu::to_ptr<PostEffectModule>(p.focus_module));
+  if (p.focus_module) screfc_remove_module(emu::to_ptr<ScreenEffectModule>(p.focus_module));
   p.focus_module = 0;
   p.focus_active = 0;
-  if (PostEffectModule* m = module_of(kModWord)) m->param = p.saved_filter_word;
+  if (ScreenEffectModule* m = module_of(kModWord))
+    m->put<uint32_t>(kModWordAt, p.saved_filter_word);
   for (uint32_t i = 0; i < 3; ++i)
-    if (PostEffectModule* m = module_of(kModBytes[i])) m->param_byte = p.saved_filter[i];
+    if (ScreenEffectModule* m = module_of(kModBytes[i]))
+      m->bytes()[kModByteAt[i]] = p.saved_filter[i];
   for (uint32_t i = 0; i < 2; ++i)
-    if (PostEffectModule* m = module_of(kModEnables[i]); m && p.saved_filter[3 + i]) m->enable = 1;
+    if (ScreenEffectModule* m = module_of(kModEnables[i]); m && p.saved_filter[3 + i])
+      m->enable = 1;
 }
 
 // Block pointers of the requested letter; false when there is no block to play.

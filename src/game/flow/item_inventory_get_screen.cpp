@@ -46,7 +46,7 @@ constexpr LayoutRow kItemFrameLayout[8] = {
 struct GetScreenWork {
   int16_t alpha = 0;
   int16_t overlay = 0;
-  PostEffectModule* module = nullptr;
+  ScreenEffectModule* module = nullptr;
   uint32_t buffer = 0;
   uint32_t buffer_generation = 0;
 };
@@ -77,7 +77,7 @@ void start(ItemInventory& inv) {
   g_work.overlay = 0;
   inv.frame_texture = vram_find_texture(kFrameArea, kFrameTexture);
   g_work.module = screfc_add_module(kPostEffectKind, kPostEffectPriority);
-  if (g_work.module) g_work.module->fade[0] = g_work.module->fade[1] = 0;
+  if (g_work.module) screfc_colour_fade_set(g_work.module, 0);
   item_picture_release();
   inv.get_step = 1;
 }
@@ -181,7 +181,7 @@ void draw(const ItemInventory& inv, uint16_t ran, bool overlay_was_up) {
                           kFrameDepth);
   }
   screen_double_image_draw(uint8_t(g_work.overlay));
-  if (g_work.module) g_work.module->fade[0] = g_work.module->fade[1] = uint8_t(g_work.overlay / 2);
+  if (g_work.module) screfc_colour_fade_set(g_work.module, uint8_t(g_work.overlay / 2));
 }
 
 }  // namespace

@@ -139,7 +139,8 @@ void extras_row_bar(TitleRecord* t, int32_t x, int32_t y, bool selected) {
 
 void extras_tile_backdrop(TitleRecord* t) {
   if (!t->title_set) return;
-  constexpr int32_t kColumns = 8, kRowsOfTiles = 9, kPitch = 63, kTile = 64;
+  // Nine columns, 63 apart from x -32, reach past the screen's 512 pixels; eight stopped at 473.
+  constexpr int32_t kColumns = 9, kRowsOfTiles = 9, kPitch = 63, kTile = 64;
   LayoutRow20 tiles[kColumns * kRowsOfTiles] = {};
   for (int32_t j = 0; j < kRowsOfTiles; ++j)
     for (int32_t i = 0; i < kColumns; ++i) {

@@ -9,7 +9,7 @@
 
 struct TextureRecord;
 struct TriggerNode;
-struct PostEffectModule;
+struct ScreenEffectModule;
 
 // The seven lists, in the order of the record's cursors and arrays.
 enum IngameList : uint8_t {
@@ -100,10 +100,10 @@ extern int32_t g_PowerUpStages, g_PowerUpRow;
 // Seven gauge rows per mode item 1-8, their colours (the drawing reads them).
 inline constexpr int32_t kModeGaugeRowsPerItem = 7, kModeGaugeRows = 8 * kModeGaugeRowsPerItem;
 extern uint32_t g_ModeGaugeColours[kModeGaugeRows];
-extern PostEffectModule* g_IngameAddedModule;
+extern ScreenEffectModule* g_IngameAddedModule;
 extern uint16_t g_IngameModuleEnables;
-extern PostEffectModule* g_IngameModules[16];
-extern PostEffectModule* g_IngameModulesAgain[16];
+extern ScreenEffectModule* g_IngameModules[16];
+extern ScreenEffectModule* g_IngameModulesAgain[16];
 
 // Flags.
 inline constexpr uint16_t kMenuNoSecondEquipment = 0x1000, kMenuNoSecondDocuments = 0x2000,

@@ -20,10 +20,10 @@
 uint32_t g_ModeItemBlinkColour = kModeBlinkReset;
 int32_t g_PowerUpStages = 0, g_PowerUpRow = 0;
 uint32_t g_ModeGaugeColours[kModeGaugeRows];
-PostEffectModule* g_IngameAddedModule = nullptr;
+ScreenEffectModule* g_IngameAddedModule = nullptr;
 uint16_t g_IngameModuleEnables = 0;
-PostEffectModule* g_IngameModules[16];
-PostEffectModule* g_IngameModulesAgain[16];
+ScreenEffectModule* g_IngameModules[16];
+ScreenEffectModule* g_IngameModulesAgain[16];
 
 namespace {
 
@@ -44,7 +44,8 @@ constexpr uint32_t kStopSound = 0xd00030f, kStopTag = 0x88888888;
 
 // The post-effect module the menu adds: edge detection, above the others.
 constexpr int32_t kModuleBase = 1, kModuleEdgeDetect = 2, kModuleByCode = 1;
-constexpr uint16_t kEdgePriority = 14;
+constexpr uint8_t kEdgePass = 14;
+constexpr uint32_t kEdgeWordsAt = 16, kEdgeByteAt = 40;
 constexpr uint32_t kEdgeWords[4] = {1, 1, 0x80101030, 1};
 constexpr uint8_t kEdgeByte = 128;
 
@@ -52,26 +53,26 @@ enum OpenKind : uint8_t { kOpenNormal, kOpenDocument, kOpenMap };
 constexpr uint8_t kPreviewDocument = 5, kPreviewMap = 6;
 
 void modules_quiet() {
-  const int32_t n = screfc_list_sorted(g_IngameModules);
+  const int32_t n = screfc_list_modules(g_IngameModules);
   g_IngameModuleEnables = 0;
   for (int32_t i = 0; i < n && i < 16; ++i) {
-    PostEffectModule* p = g_IngameModules[i];
+    ScreenEffectModule* p = g_IngameModules[i];
     if (p->enable) g_IngameModuleEnables = uint16_t(g_IngameModuleEnables | (1u << i));
     if (p->kind != kModuleBase) p->enable = 0;
   }
-  PostEffectModule* edge = screfc_add_module(kModuleEdgeDetect, kModuleByCode);
+  ScreenEffectModule* edge = screfc_add_module(kModuleEdgeDetect, kModuleByCode);
   g_IngameAddedModule = edge;
   if (!edge) return;
-  edge->priority = kEdgePriority;
-  // Edge detection keeps its four words at the head of the kind's block.
-  std::memcpy(edge->block, kEdgeWords, sizeof kEdgeWords);
-  edge->param_byte = kEdgeByte;
+  // Drawn with the glares, over the picture the menu freezes.
+  edge->pass = kEdgePass;
+  std::memcpy(edge->bytes() + kEdgeWordsAt, kEdgeWords, sizeof kEdgeWords);
+  edge->bytes()[kEdgeByteAt] = kEdgeByte;
 }
 
 void modules_restore() {
   if (g_IngameAddedModule) screfc_remove_module(g_IngameAddedModule);
   g_IngameAddedModule = nullptr;
-  const int32_t n = screfc_list_sorted(g_IngameModulesAgain);
+  const int32_t n = screfc_list_modules(g_IngameModulesAgain);
   for (int32_t i = 0; i < n && i < 16; ++i)
     g_IngameModulesAgain[i]->enable = uint8_t((g_IngameModuleEnables >> i) & 1);
 }

@@ -23,7 +23,9 @@ constexpr int32_t kAlpha = 128, kGlyphWidth = 19;
 constexpr int32_t kLabelX = 60, kValueX = 382, kResolutionX = 356;
 constexpr int32_t kLeftButtonX = 60, kRightButtonX = 295;
 constexpr int32_t kHelpX = 40, kHelpCentreX = 255, kHelpY = 375;
-constexpr int32_t kBackdropColumns = 8, kBackdropRows = 9, kBackdropTiles = 72;
+// Nine columns, 63 apart from x -32, reach past the screen's 512 pixels; eight stopped at 473.
+constexpr int32_t kBackdropColumns = 9, kBackdropRows = 9;
+constexpr int32_t kBackdropTiles = kBackdropColumns * kBackdropRows;
 constexpr int16_t kTileSize = 64, kTilePitch = 63;
 
 void put_register(uint32_t bucket, uint32_t reg, uint64_t value) {

@@ -5,6 +5,7 @@
 // dispatcher's default routines serve it. The table lives on the host side only: no entry is
 // ever stored in a console field.
 #include <cstdint>
+#include <vector>
 
 #include "sdk/vu0_types.h"
 
@@ -48,3 +49,11 @@ void wp13_hold_timer_set(GameObject* part);
 uint32_t& wp13_hold_timer_calls();
 // A kind-0x13 burst of the special of weapon 18 at the point, turned by the angle.
 void wp19_spawn(const Vec4& point, int32_t angle, int32_t tier);
+// The finisher weapon part (kind 8) against the struck object, for the player (flag 0) or a
+// companion; the part or null. Its kind is not built: the call is only recorded (null).
+GameObject* wp08_spawn(GameObject* struck, uint8_t flag);
+struct Wp08SpawnCall {
+  GameObject* struck;
+  uint8_t flag;
+};
+std::vector<Wp08SpawnCall>& wp08_spawn_calls();

@@ -18,3 +18,11 @@ uint32_t& wp13_hold_timer_calls() {
 }
 void wp13_hold_timer_set(GameObject*) { ++wp13_hold_timer_calls(); }
 void wp19_spawn(const Vec4&, int32_t, int32_t) {}
+std::vector<Wp08SpawnCall>& wp08_spawn_calls() {
+  static std::vector<Wp08SpawnCall> calls;
+  return calls;
+}
+GameObject* wp08_spawn(GameObject* struck, uint8_t flag) {
+  wp08_spawn_calls().push_back({struck, flag});
+  return nullptr;
+}

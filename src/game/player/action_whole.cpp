@@ -9,6 +9,7 @@
 #include "game/player/player_lockon.h"
 #include "game/player/player_move_services.h"
 #include "game/player/player_state_util.h"
+#include "game/screenfx/screenfx_services.h"
 
 using namespace pl_action;
 
@@ -283,7 +284,7 @@ int32_t pl_act_special_burst(GameObject* player) {
       case 2:
         wp3c_spawn(player);
         pl_gauge_drain(player);
-        screfc_shake_request(0, 0, kBurstShake, kBurstShake, kBurstShakeFrames);
+        screfc_shake_request(0, kBurstShake, kBurstShake, kBurstShakeFrames);
         pad_vibrate_preset(kBurstVibration, kBurstVibrationStrength);
         break;
       case 3:

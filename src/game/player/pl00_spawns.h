@@ -1,5 +1,6 @@
 #pragma once
-// The spawners of the weapon parts and of effect families 16-21 that the hero's specials call.
+// The spawners of the weapon parts and of effect families 17, 20 and 21 that the hero's specials
+// call.
 // Until their families land they only record the call; tests read the record and set what the
 // part spawners answer.
 #include <cstdint>
@@ -17,9 +18,7 @@ GameObject* wp37_spawn(GameObject* owner, const Vec4* target, int32_t shot);
 // Non-zero when weapon-3 parts were spawned toward targets around the owner.
 int32_t wp39_spawn_targets(GameObject* owner);
 
-void fx16_spawn_on_part13(GameObject* object);
 void fx17_spawn_on_part14(GameObject* object);
-void fx19_spawn_player_pair();
 void fx20_spawn_on_part3(GameObject* object);
 void fx21_spawn_on_part2(GameObject* object);
 

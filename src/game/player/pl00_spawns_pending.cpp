@@ -35,8 +35,6 @@ int32_t wp39_spawn_targets(GameObject* owner) {
   note("wp39_spawn_targets", owner);
   return g_log.targets_answer;
 }
-void fx16_spawn_on_part13(GameObject* object) { note("fx16_spawn_on_part13", object); }
 void fx17_spawn_on_part14(GameObject* object) { note("fx17_spawn_on_part14", object); }
-void fx19_spawn_player_pair() { note("fx19_spawn_player_pair", nullptr); }
 void fx20_spawn_on_part3(GameObject* object) { note("fx20_spawn_on_part3", object); }
 void fx21_spawn_on_part2(GameObject* object) { note("fx21_spawn_on_part2", object); }

@@ -8,6 +8,7 @@
 #include "game/player/player_move_services.h"
 #include "game/player/player_object.h"
 #include "game/player/player_state_util.h"
+#include "game/screenfx/screenfx_services.h"
 
 namespace pl00 {
 
@@ -48,7 +49,7 @@ inline void layer_hold(GameObject* player, bool both, bool on) {
 }
 
 inline void shake(int32_t amplitude, int32_t frames, uint32_t strength) {
-  screfc_shake_request(0, 0, amplitude, amplitude, frames);
+  screfc_shake_request(0, amplitude, amplitude, frames);
   pad_vibrate_preset(0, strength);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Services of other subsystems and of the later player states that the movement states call:
-// the power state's effect pair, the screen shake, the locked stand's automatic guard and the
+// the power state's effect pair, the locked stand's automatic guard and the
 // aiming stand's elevation blend.
 #include <cstdint>
 
@@ -8,9 +8,6 @@ struct GameObject;
 
 // Family 6: the swirl and the glow on the player at the start of the power state.
 void fx06_spawn_player_pair(GameObject* player);
-// A screen shake in one of the 16 slots: strength mode, amplitudes and frames.
-void screfc_shake_request(int32_t filter, int32_t mode, int32_t x_amplitude, int32_t y_amplitude,
-                          int32_t frames);
 
 // At the easiest difficulty the locked stand guards by itself: the count, and the start.
 bool pl_auto_guard_count(GameObject* player);

@@ -12,6 +12,7 @@
 #include "game/player/player_special_mode.h"
 #include "game/player/player_state_util.h"
 #include "game/player/player_states.h"
+#include "game/screenfx/screenfx_services.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ void strike_radius(GameObject* player, float r) {
 
 void stock_burst(GameObject* player, CharacterBlock* b) {
   if (player->sub_state == 0) pl_form_refresh(player, 1);
-  screfc_shake_request(0, int32_t(rand_int32() & 3), kStockShakeAmplitude, kStockShakeAmplitude,
+  screfc_shake_request(int32_t(rand_int32() & 3), kStockShakeAmplitude, kStockShakeAmplitude,
                        kStockShakeFrames);
   pad_vibrate_preset(kStockVibration, kStockVibrationStrength);
   pl_se_request(player, kStockSound + uint32_t(b->weapon_kind) * 256);

@@ -83,7 +83,9 @@ void pl_mode_request_install(PlModeRequest request) { g_mode_request = request; 
 void pl_routine_init(GameObject*) {}
 
 void pl_routine_end(GameObject* player) {
-  player->flags = kRoutineEndFlags;
+  // Hidden, but still stepped: the free routine that follows is what reports the end of the
+  // life to the game flow.
+  player->flags = (player->flags & kObjActive) | kRoutineEndFlags;
   player->routine = kRoutineFree;
   player->state = 0;
 }

@@ -90,7 +90,9 @@ bool present() {
   return true;
 }
 
-void motion_start(GameObject* o, uint32_t id, uint32_t blend) { pl_motion_start(o, id, blend, 0, 0); }
+void motion_start(GameObject* o, uint32_t id, uint32_t blend) {
+  pl_motion_start(o, id, blend, 0, 0);
+}
 
 void body_setup(SbWork* w) {
   CharacterBlock* b = sb_block(w);
@@ -104,7 +106,8 @@ void body_setup(SbWork* w) {
   Model* m = w->model.get();
   if (c == nullptr) return;
   if (m) motion_bind_model(c, m, 0);
-  if (MotionControllerLayers* l = pl_layers(w)) motion_layers_assign(l, 0, kNoLayer, kNoLayer, kNoLayer);
+  if (MotionControllerLayers* l = pl_layers(w))
+    motion_layers_assign(l, 0, kNoLayer, kNoLayer, kNoLayer);
   motion_set_joint_masks(c, kMaskA, 0, kMaskB, 0);
   c->flags |= kMotionFlags;
   motion_start(w, 0, 64);
@@ -142,8 +145,10 @@ void follower_frame(SbWork* w) {
 void state_handler(GameObject* o) {
   switch (o->state) {
     case 0:
-      if (o->sub_state == 0) sb06_st_idle(o);
-      else if (o->sub_state == 2) sb06_st_follow(o);
+      if (o->sub_state == 0)
+        sb06_st_idle(o);
+      else if (o->sub_state == 2)
+        sb06_st_follow(o);
       break;
     case 1:
       if (o->sub_state == 1) sb06_st_follow(o);
@@ -366,8 +371,10 @@ void sb06_hover_point(GameObject* o) {
     return;
   }
   const HoverPoint* h = &kHoverPointTable[row];
-  if (k->healing && row < 3) h = &kHoverPointRestTable[row];
-  else if (row == 0 && t == p && sb06_world().variant_of(t, 0) == 2) h = &kHoverPointAlt;
+  if (k->healing && row < 3)
+    h = &kHoverPointRestTable[row];
+  else if (row == 0 && t == p && sb06_world().variant_of(t, 0) == 2)
+    h = &kHoverPointAlt;
   k->follow_point = hover_at(t, *h);
 }
 
@@ -412,8 +419,8 @@ void sb06_move(GameObject* o) {
       break;
     case 4: {
       move_toward(o, k, speed, true);
-      const float a = std::atan2(o->position.x - o->prev_position.x,
-                                 o->position.z - o->prev_position.z);
+      const float a =
+          std::atan2(o->position.x - o->prev_position.x, o->position.z - o->prev_position.z);
       w->sb.goal_angle = uint16_t(int32_t(a * kFlatAngle) & 0xfff);
       angle_step_toward(o->angles.y, w->sb.goal_angle, 64);
       break;
@@ -458,9 +465,9 @@ void sb06_st_idle(GameObject* o) {
         GameObject* s = k->saved_target.get();
         if (s && obj_is_valid(s)) {
           k->follow_target = s;
-          k->follow_point =
-              s == player() ? hover_at(s, kHoverPointTable[std::min<uint32_t>(s->kind, 55)])
-                            : s->position;
+          k->follow_point = s == player()
+                                ? hover_at(s, kHoverPointTable[std::min<uint32_t>(s->kind, 55)])
+                                : s->position;
         }
         if (tb > 40) tb = 0;
       }
@@ -504,8 +511,10 @@ void sb06_st_follow(GameObject* o) {
       motion_start(o, kMotionDeliver, kMoveBlend);
       if (k->work_flags & kSb06GiftsPending) k->work_flags |= kSb06AutoArmed;
       if (!(k->work_flags & kSb06Carrying)) {
-        if (k->work_flags & kSb06GiftsPending) sb06_world().a3_create_set(o);
-        else g.pickup = sb06_world().a3_create_owned(o);
+        if (k->work_flags & kSb06GiftsPending)
+          sb06_world().a3_create_set(o);
+        else
+          g.pickup = sb06_world().a3_create_owned(o);
       }
       break;
     case 1:
@@ -635,7 +644,7 @@ void sb06_glare_fill_frame(GameObject* o, LightGlareModule& g) {
 void sb06_glare_create(GameObject* o) {
   Sb06Work* k = sb06_work(o);
   // A full module list leaves sb06 without glare; it asks again next frame.
-  PostEffectModule* m = screfc_add_module(kGlareKind, kGlarePriority);
+  ScreenEffectModule* m = screfc_add_module(kGlareKind, kGlarePriority);
   if (m == nullptr) return;
   LightGlareModule* g = light_glare_of(m);
   sb06_glare_fill_new(*g);

@@ -6,6 +6,8 @@
 #include "class/c_pause.h"
 #include "game/effect/effect_services.h"
 #include "game/effect/fx_struck_services.h"
+#include "game/effect2/fx16.h"
+#include "game/effect2/fx19.h"
 #include "game/object/hit_volume.h"
 #include "game/object/object_manager.h"
 #include "game/player/character_records.h"
@@ -91,7 +93,10 @@ void part_sounds(GameObject* o) {
 
 void struck_effect(GameObject* o, uint8_t sub) {
   constexpr uint8_t kFx16Levels[8] = {0x40, 0, 1, 2, 3, 4, 5, 0x80};
-  if (sub <= 7) return fx16_spawn_struck(o, 0, kFx16Levels[sub]);
+  if (sub <= 7) {
+    fx16_spawn_struck(o, 0, kFx16Levels[sub]);
+    return;
+  }
   if (sub == 9) {
     fx09_spawn_joint_a(o, 0, 0);
     return;

@@ -213,7 +213,7 @@ void res_register_chunk(uint32_t value, ResourceChunkHeader* h, int area) {
       moji_push_message_bank(data, size);
       break;
     case 43:
-      screfc_load_set(data);
+      screfc_load_set(data, size);
       break;
     case 128:
       res_register_texture_set(data, h, area);

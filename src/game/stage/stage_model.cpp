@@ -46,6 +46,50 @@ ModelPartNode* scr_part_work_block(ModelPart* part) {
   return node;
 }
 
+namespace {
+constexpr uint32_t kBlockHead = 32;  // the descriptor, padded to two quadwords
+uint32_t whole_groups(uint32_t n) { return (n + 15) & ~15u; }
+}  // namespace
+
+uint32_t scr_vertex_block_bytes(const ModelPart* part, uint32_t s) {
+  if (part == nullptr || s >= part->strip_count) return 0;
+  return whole_groups(model_strip(part, s, 0)->vertex_count) * 8 + kBlockHead;
+}
+
+StripDescriptor* scr_vertex_block_bind(ModelPart* part, uint32_t s, void* block) {
+  if (part == nullptr || block == nullptr || s >= part->strip_count) return nullptr;
+  const StripDescriptor source = *model_strip(part, s, 0);
+  const uint32_t at = emu::to_addr(block);
+  const uint32_t n = whole_groups(source.vertex_count);
+  auto* d = static_cast<StripDescriptor*>(block);
+  std::memset(block, 0, kBlockHead + n * 8);
+  *d = source;
+  d->texcoords = at + kBlockHead;
+  d->joints_or_colours = at + kBlockHead + n * 4;
+  if (source.texcoords)
+    std::memcpy(emu::to_ptr<uint8_t>(d->texcoords), emu::to_ptr<uint8_t>(source.texcoords), n * 4);
+  if (source.joints_or_colours)
+    std::memcpy(emu::to_ptr<uint8_t>(d->joints_or_colours),
+                emu::to_ptr<uint8_t>(source.joints_or_colours), n * 4);
+  uint32_t* pairs = emu::to_ptr<uint32_t>(part->strip_pairs);
+  pairs[2 * s] = pairs[2 * s + 1] = at;
+  return d;
+}
+
+StripDescriptor* scr_vertex_block(const ModelPart* part, uint32_t s) {
+  if (part == nullptr || s >= part->strip_count) return nullptr;
+  StripDescriptor* d = model_strip(part, s, 0);
+  // Only a work block carries its arrays right behind itself, and it serves both buffers.
+  const uint32_t at = emu::to_addr(d);
+  if (d == nullptr || model_strip(part, s, 1) != d || d->texcoords != at + kBlockHead)
+    return nullptr;
+  return d;
+}
+
+void scr_vertex_block_upload(const StripDescriptor* block) {
+  if (block) PktQueueRenderCommand(0, kRenderVertexData, emu::to_addr(block), 0, 0);
+}
+
 StageModel* scr_model_construct(void* storage) {
   g_ModelClasses[kModelClassStage] = {scr_model_layout, v_tag_chunk_trans_update};
   auto* sm = static_cast<StageModel*>(storage);

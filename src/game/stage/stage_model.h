@@ -76,6 +76,18 @@ void scr_vertex_colour_blend(StageModel* model, int32_t n, float t, uint32_t b);
 // transform (flag 0x8000); null when the work heap has none to give.
 struct ModelPartNode;
 ModelPartNode* scr_part_work_block(ModelPart* part);
+// A strip's vertex work block: a descriptor of its own (32 bytes), then texture coordinates and
+// colours of its own for the whole 16-vertex groups the strip blocks stream (8 bytes a vertex);
+// positions and normals stay those of the strip. Its byte count for strip s of part:
+uint32_t scr_vertex_block_bytes(const ModelPart* part, uint32_t s);
+// Binds block (16-byte aligned, scr_vertex_block_bytes long) as strip s's descriptor in both
+// frame buffers, its coordinates and colours copied from buffer 0's; the batches take it at
+// the model's next re-pointing of its vertex references (operation 1). Returns the descriptor.
+StripDescriptor* scr_vertex_block_bind(ModelPart* part, uint32_t s, void* block);
+// Strip s's bound work block, null when the strip draws from descriptors that are not one.
+StripDescriptor* scr_vertex_block(const ModelPart* part, uint32_t s);
+// Tells the renderer that a block's vertex data changed.
+void scr_vertex_block_upload(const StripDescriptor* block);
 // The stage model of slot i, null when the slot is empty.
 StageModel* scr_slot_model(uint32_t i);
 // Calls visit for every part of the stage models loaded for the area, slot by slot in part

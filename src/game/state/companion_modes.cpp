@@ -45,7 +45,7 @@ constexpr uint16_t kCompanionEndFrames = 3;
 constexpr uint32_t kCompanionWindowFlags = 0x10000002;
 
 void filter_module_enable(uint8_t on) {
-  if (PostEffectModule* m = screfc_find_module(kFilterModuleKind, nullptr)) m->enable = on;
+  if (ScreenEffectModule* m = screfc_find_module(kFilterModuleKind, nullptr)) m->enable = on;
 }
 
 void show_area_view() {

@@ -42,6 +42,7 @@
 #include "game/stage/area_state.h"
 #include "game/stage/stage_frame.h"
 #include "game/stageobj/stageobj_flow.h"
+#include "game/state/effect2_world_link.h"
 #include "game/state/fx07_world_link.h"
 #include "game/state/fx06_world_link.h"
 #include "game/state/fx09_world_link.h"
@@ -369,7 +370,9 @@ void reset_modules() {
   fx13_set_world(kFx13World);
   fx08_set_world(kFx08World);
   fx04_set_world(kFx04World);
+  effect2_world_link_install();
   effect_register_families();
+  effect2_register_families();
   effect_pool_count_clear();
   res_load_resident_b();
   sb_manager_reset();

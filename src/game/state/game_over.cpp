@@ -60,14 +60,14 @@ constexpr int32_t kPictureFiles[10] = {1252, 1254, 590, 592, 591, 594, 593, 1253
 
 bool save_loaded() { return (state_word_0() & kS0SaveLoaded) != 0; }
 
-PostEffectModule* module_of(const GameRecord& r) {
-  return emu::to_ptr<PostEffectModule>(r.game_over_module);
+ScreenEffectModule* module_of(const GameRecord& r) {
+  return emu::to_ptr<ScreenEffectModule>(r.game_over_module);
 }
 
 void start(GameRecord& r) {
   sys_arena_reserve(kPictureReserve);
-  PostEffectModule* m = screfc_add_module(kGameOverModuleKind, 0);
-  if (m != nullptr) m->fade[0] = m->fade[1] = 0;
+  ScreenEffectModule* m = screfc_add_module(kGameOverModuleKind, 0);
+  if (m != nullptr) screfc_colour_fade_set(m, 0);
   r.game_over_module = emu::is_console_ptr(m) ? emu::to_addr(m) : 0;
   snd_control(3);
   snd_control(5);
@@ -145,7 +145,7 @@ void picture(GameRecord& r) {
 void brighten(const GameRecord& r) {
   GameOverWork& w = game_over_work();
   w.brightness = uint8_t(w.brightness + 2 > kBrightnessMax ? kBrightnessMax : w.brightness + 2);
-  if (PostEffectModule* m = module_of(r)) m->fade[0] = m->fade[1] = uint8_t(w.brightness / 4);
+  if (ScreenEffectModule* m = module_of(r)) screfc_colour_fade_set(m, uint8_t(w.brightness / 4));
 }
 
 void leave(GameRecord& r) {
@@ -156,7 +156,7 @@ void leave(GameRecord& r) {
   r.game_over_pictures = 0;
   sys_arena_release();
   r.game_over_buffer = 0;
-  if (PostEffectModule* m = module_of(r)) screfc_remove_module(m);
+  if (ScreenEffectModule* m = module_of(r)) screfc_remove_module(m);
   r.game_over_module = 0;
   fade_out(0, 0, 0, 0, -1);
   r.state = kGameStateEnd;

@@ -12,7 +12,7 @@ constexpr uint32_t kDimDepth = 0xfffb, kFrameDepth = 0xfffa;
 constexpr uint32_t kFrameTexture = 14;
 constexpr int32_t kMessageBank = 1, kFirstMessage = 11;
 constexpr int32_t kTextY = 175, kEntryStep = 30, kCell = 20;
-constexpr int32_t kFrameW = 160, kFrameH = 24, kFrameLeft = 24, kFrameTop = 2;
+constexpr int32_t kFrameW = 200, kFrameH = 24, kFrameLeft = 24, kFrameTop = 2;
 // Layout of the frame: a left cap, a stretched middle and a right cap.
 constexpr int32_t kCapW = 16;
 

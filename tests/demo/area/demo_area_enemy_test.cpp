@@ -14,6 +14,7 @@
 #include "game/enemy/core/enemy_set.h"
 #include "game/enemy/core/enemy_tables.h"
 #include "game/object/attack_record.h"
+#include "game/object/obj_angle_heading.h"
 
 namespace {
 
@@ -103,6 +104,40 @@ TEST_F(DemoAreaSoldier, HiddenByThePlatformsFaceTheSoldierTakesTheRampAndReaches
   // changes: not over the face's edge, which would take it from the platform straight to the
   // floor, and never back up.
   EXPECT_EQ(zones, (std::vector<uint8_t>{kNavPlatform, kNavRamp, kNavFloor}));
+}
+
+// The absolute difference of two 12-bit angles, 0-2048.
+int32_t angle_apart(int32_t a, int32_t b) {
+  const int32_t d = (a - b) & 0xfff;
+  return d > 2048 ? 4096 - d : d;
+}
+
+TEST_F(DemoAreaSoldier, ALockedOnSwingBegunFacingAwayTurnsToTheSoldierBeforeItStrikes) {
+  new_game();
+  frames(30);
+  ASSERT_EQ(soldiers().size(), 1u);
+  const EnemyObject* s = soldiers()[0];
+  auto off_target = [&] {
+    return angle_apart(player().angles.y,
+                       obj_angle_to_point(&player(), s->position.x, s->position.z));
+  };
+  // The player stands facing the camera, the soldier far behind him on the platform.
+  const int32_t away = off_target();
+  ASSERT_GT(away, 1500);
+  key(true, dik::kLControl);
+  press_in_next_frame(dik::kJ);
+  int i = 0;
+  for (; i < 60; ++i) {
+    const Playing now = playing();
+    if (now.bank == 1 && now.motion == kMotionAttack && now.frame >= int32_t(kHeroStrikeFirst))
+      break;
+    frame();
+  }
+  ASSERT_LT(i, 60) << "the swing never reached its strike";
+  // Locked on, the wind-up turns him toward it; the rest of the turn the lock's facing finishes.
+  const int32_t left = off_target();
+  EXPECT_LT(left, away / 2) << "from " << away;
+  key(false, dik::kLControl);
 }
 
 // The weapon part the player holds.

@@ -3,8 +3,12 @@
 // what the area tests read of the player, the camera and the motions.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <optional>
+#include <random>
 
+#include "base/rand.h"
 #include "class/c_motion.h"
 #include "class/c_motion_services.h"
 #include "demo_area.h"
@@ -22,10 +26,13 @@ using demo_test::DemoTitle;
 class DemoArea : public DemoTitle {
  protected:
   // From the start: the title's menu, New Game, and the frames until the game's in-area frame
-  // runs in area 0x209.
-  void new_game() {
+  // runs in area 0x209. With a seed, the game's random generator starts from it as New Game is
+  // pressed: how long the boot took (the logo movie plays by the wall clock) then no longer
+  // shows in what the area draws.
+  void new_game(std::optional<uint32_t> seed = std::nullopt) {
     open_menu();
     ASSERT_EQ(title()->cursor, 0);
+    if (seed) mt_seed(*seed);
     press_in_next_frame();
     for (int i = 0; i < 1200; ++i) {
       if (game_record().state == kGameStateInArea && g_AreaState.area == 0x209) return;
@@ -35,6 +42,15 @@ class DemoArea : public DemoTitle {
   }
   void frames(int n) {
     for (int i = 0; i < n; ++i) frame();
+  }
+  // Seeded random keys: in a frame one key in eight changes, pressed if up, let go if down.
+  template <size_t N>
+  static void change_a_key(std::mt19937& random, const std::array<uint8_t, N>& keys,
+                           std::array<bool, N>& held) {
+    if (random() % 8 != 0) return;
+    const size_t k = random() % N;
+    held[k] = !held[k];
+    key(held[k], keys[k]);
   }
   static GameObject& player() { return game_player(); }
   static Vec4 position() { return game_player().position; }

@@ -65,12 +65,7 @@ TEST_F(DemoArea, TwentyThousandRandomFramesKeepThePlayerInTheRoomAndLeakNoPoolSl
   std::array<bool, kKeys.size()> held{};
   Counts first_half, second_half;
   for (int i = 0; i < kFrames; ++i) {
-    // Each frame one key in eight changes: pressed if up, let go if down.
-    if (random() % 8 == 0) {
-      const size_t k = random() % kKeys.size();
-      held[k] = !held[k];
-      key(held[k], kKeys[k]);
-    }
+    change_a_key(random, kKeys, held);
     frame();
     const Vec4 p = position();
     ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << "frame " << i;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "demo_area_program.h"
+#include "game/screenfx/screenfx_services.h"
 
 namespace {
 
@@ -40,6 +41,28 @@ TEST_F(DemoArea, NewGameStandsThePlayerOnTheFloorWithTheCameraInItsZone) {
   EXPECT_TRUE((now.bank == 1 && now.motion == kMotionStand) ||
               (now.bank == 0 && now.motion == kMotionRestart))
       << now.bank << " " << now.motion;
+}
+
+// The area's effect set replaces the list the area load reset: BASE and the LIGHT GLARE, and no
+// EDGE ANTIALIASE any more.
+TEST_F(DemoArea, TheAreasEffectSetGivesItsPostEffectModules) {
+  new_game();
+  frames(60);
+  const ScreenEffectList* l = screfc_list();
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->slots[0].kind, kScreenEffectBase);
+  EXPECT_EQ(l->slots[1].kind, kScreenEffectLightGlare);
+  EXPECT_EQ(l->slots[1].pass, 13);
+  EXPECT_EQ(l->slots[1].word_count, 27);
+  EXPECT_FLOAT_EQ(l->slots[1].at<float>(24), 7200.0f);
+  EXPECT_EQ(screfc_find_module(kScreenEffectEdgeAntialiase, nullptr), nullptr);
+  // The in-area frame draws the list: the glare recorded its packet for both frame buffers, and
+  // the camera at the start sees its light, so the packet is called.
+  const ScreenEffectCacheRecord* r = screfc_record_of(l->slots[1].cache);
+  ASSERT_NE(r, nullptr);
+  EXPECT_NE(r->block[0], 0u);
+  EXPECT_NE(r->block[1], 0u);
+  EXPECT_FALSE(l->slots[1].flags & kScreenEffectNoCall);
 }
 
 TEST_F(DemoArea, HoldingForwardRunsUpTheRampAndTheCameraFollowsThroughItsZones) {

@@ -7,7 +7,6 @@
 #include "class/c_sway.h"
 #include "game/area_control/area_script_tables.h"
 #include "game/flow/progress.h"
-#include "game/trigger/triggers.h"
 #include "game/menu/menu_services.h"
 #include "game/object/collision_group.h"
 #include "game/object/collision_world.h"
@@ -17,6 +16,7 @@
 #include "game/sound/sound_services.h"
 #include "game/stage/area_rules.h"
 #include "game/stageobj/stageobj_services.h"
+#include "game/trigger/triggers.h"
 
 namespace area_test {
 
@@ -90,7 +90,6 @@ const uint32_t* area_colour_table_record(uint32_t record) {
   return words;
 }
 
-
 // Map triggers.
 TriggerNode* trigger_find(TriggerList*, GameObject*, int32_t type) {
   log("trigger_find", {double(type)});
@@ -101,14 +100,14 @@ TriggerNode* trigger_find(TriggerList*, GameObject*, int32_t type) {
 void pl_physics_reset(GameObject*, int32_t mode) { log("pl_physics_reset", {double(mode)}); }
 
 // Screen filter passes.
-void screfc_colour_fill_set(int32_t, uint8_t, uint8_t, uint8_t, int32_t) {
+void screfc_colour_fill_set(uint8_t, uint8_t, uint8_t, uint8_t, uint8_t) {
   log("screfc_colour_fill_set");
 }
 void screfc_colour_fill_off() { log("screfc_colour_fill_off"); }
 void screfc_pass3_set(uint8_t v) { log("screfc_pass3_set", {double(v)}); }
 void screfc_pass3_off() { log("screfc_pass3_off"); }
-void screfc_image_pass_set(Camera*, float a, float b, float c, float d, uint32_t w1, uint32_t w2,
-                           uint32_t w3) {
+void screfc_image_pass_set(const Vec4*, float a, float b, float c, float d, uint16_t w1,
+                           uint16_t w2, uint8_t w3) {
   log("screfc_image_pass_set", {a, b, c, d, double(w1), double(w2), double(w3)});
 }
 void screfc_image_pass_off() { log("screfc_image_pass_off"); }

@@ -18,6 +18,7 @@
 #include "fixtures/effect_data_builder.h"
 #include "game/effect/effect_draw.h"
 #include "game/effect/particle_pool.h"
+#include "game/effect2/effect2_services.h"
 #include "game/flow/heap.h"
 #include "game/stage/view.h"
 #include "program_startup.h"
@@ -106,6 +107,7 @@ class EffectDraw : public ::testing::Test {
     g_AreaState.area = 0x200;
     effect_set_hooks({});
     effect_register_families();
+    effect2_register_families();
     effect_area_start();
     heap_init(game_heap(), emu::to_ptr<uint8_t>(kHeapAt), kHeapBytes);
     camera();

@@ -3,6 +3,8 @@
 #include "game/effect/effect_families.h"
 #include "game/effect/effect_services.h"
 #include "game/effect2/effect2_services.h"
+#include "game/effect2/fx16.h"
+#include "game/effect2/fx19.h"
 #include "program_startup.h"
 
 namespace {
@@ -12,6 +14,8 @@ TEST(EffectStartup, TheGameInitialisationFillsTheFamilyTableAndTheHooks) {
   const EffectManager& m = g_EffectManager;
   EXPECT_EQ(effect_routine(m.families[0]), &fx00_main);
   EXPECT_EQ(effect_routine(m.families[15]), &fx15_main);
+  EXPECT_EQ(effect_routine(m.families[16]), &fx16_main);
+  EXPECT_EQ(effect_routine(m.families[19]), &fx19_main);
   EXPECT_EQ(effect_routine(m.families[31]), &fx31_main);
   EXPECT_NE(effect_hooks().end_parts, nullptr);
   EXPECT_NE(effect_hooks().object_exists, nullptr);

@@ -164,19 +164,19 @@ TEST_F(CameraTest, FocusKeysInterpolateTheModule) {
     request(0, 0);
     event_player_frame();
     // The module the event would have added, when the post-effect list has none to give.
-    PostEffectModule* m = emu::to_ptr<PostEffectModule>(progress().focus_module);
+    ScreenEffectModule* m = emu::to_ptr<ScreenEffectModule>(progress().focus_module);
     if (!m) {
-      m = emu::to_ptr<PostEffectModule>(place(Bytes(sizeof(PostEffectModule), 0)));
+      m = emu::to_ptr<ScreenEffectModule>(place(Bytes(sizeof(ScreenEffectModule), 0)));
       progress().focus_module = emu::to_addr(m);
     }
     for (uint32_t i = 0; i < c.passes; ++i) event_player_frame();
     float f;
     uint32_t w;
-    std::memcpy(&f, &m->block[4], 4);
-    std::memcpy(&w, &m->block[16], 4);
+    std::memcpy(&f, m->bytes() + 20, 4);
+    std::memcpy(&w, m->bytes() + 32, 4);
     EXPECT_FLOAT_EQ(f, c.f20) << c.passes;
     EXPECT_EQ(w, c.w32) << c.passes;
-    EXPECT_EQ(int8_t(m->block[24]), c.b40) << c.passes;
+    EXPECT_EQ(int8_t(m->bytes()[40]), c.b40) << c.passes;
     EXPECT_EQ(m->enable, 1);
   }
 }

@@ -102,7 +102,7 @@ TEST_F(OptionsDraw, PicturesSitBetweenTheRegisterWritesAtTheLayoutsPlaces) {
     // The backdrop is drawn first, from its corner tile.
     EXPECT_EQ(ps.front().w, 64);
     EXPECT_TRUE(has(ps, {-32, -64, 64, 64}));
-    EXPECT_TRUE(has(ps, {-32 + 7 * 63, -64 + 8 * 63, 64, 64}));
+    EXPECT_TRUE(has(ps, {-32 + 8 * 63, -64 + 8 * 63, 64, 64}));
     // Bullets on the buttons, and the cursor row's arrows only.
     EXPECT_TRUE(has(ps, {39, 335, 17, 19}));
     EXPECT_TRUE(has(ps, {271, 335, 17, 19}));

@@ -640,10 +640,10 @@ TEST_F(PlayerTest, EndAndFreeRoutinesLeadToTheGameOverRequest) {
   player->state = 5;
   pl_step(player);  // routine 2
   EXPECT_EQ(player->routine, kRoutineFree);
-  EXPECT_EQ(player->flags, 0x0018);
+  // Hidden for good, but still active: nothing else would ever run the free routine.
+  EXPECT_EQ(player->flags, kObjActive | 0x0018);
   EXPECT_EQ(player->state, 0);
   EXPECT_EQ(g_requested_mode, -1);
-  player->flags |= kObjActive;
   pl_step(player);  // routine 3
   EXPECT_EQ(g_requested_mode, 1);
   pl_mode_request_install(nullptr);

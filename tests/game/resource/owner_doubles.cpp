@@ -136,7 +136,7 @@ bool zone_nav_register(uint32_t d, uint32_t s) {
   log("zone_nav_register", {d, s});
   return true;
 }
-void screfc_load_set(uint32_t d) { log("screfc_load_set", {d}); }
+void screfc_load_set(uint32_t d, uint32_t s) { log("screfc_load_set", {d, s}); }
 void event_add_e_block(uint32_t d, uint32_t s) {
   log("event_add_e_block", {d, s});
   owners::freeze_at_e_block().emplace_back(std::begin(g_System.freeze), std::end(g_System.freeze));

@@ -588,12 +588,12 @@ TEST_F(Resource, EveryTypeReachesItsOwner) {
     const bool is_model = t == 24 || t == 132 || t == 192;
     const uint32_t id = t == 149 ? 0x300000u | t : 0x302000u | t;
     entries.push_back({t, id, 0x0201,
-                       is_model   ? model
-                       : t == 149 ? settle
-                       : t == 31  ? fixture::Bytes(kAreaZoneTableBytes, t)
-                       : t == 35  ? fixture::Bytes(kSeAmbientChunkBytes, t)
+                       is_model             ? model
+                       : t == 149           ? settle
+                       : t == 31            ? fixture::Bytes(kAreaZoneTableBytes, t)
+                       : t == 35            ? fixture::Bytes(kSeAmbientChunkBytes, t)
                        : t == 41 || t == 47 ? fixture::Bytes(kSndSettingsChunkBytes, t)
-                                  : fixture::Bytes(48, t)});
+                                            : fixture::Bytes(48, t)});
   }
   for (uint8_t t : {128, 137, 138, 139, 140, 142, 143, 195})
     entries.push_back({t, 0x000200u | t, 0, set});
@@ -644,7 +644,7 @@ TEST_F(Resource, EveryTypeReachesItsOwner) {
   add("moji_set_secondary_bank(%x)", at[40]);
   add("snd_area_settings_load(%x)", at[41]);  // not 47, which is Japanese
   add("moji_push_message_bank(%x)", at[42]);
-  add("screfc_load_set(%x)", at[43]);
+  add("screfc_load_set(%x,%x)", at[43], s);
   add("effect_register_data(%x,20,30,%x)", at[130], s);
   add("se_bank_transfer(83,%x,0)", at[131]);
   add("snd_driver_wait()");

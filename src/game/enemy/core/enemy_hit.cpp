@@ -3,6 +3,8 @@
 #include "game/effect/effect_services.h"
 #include "game/effect/fx_struck_services.h"
 #include "game/effect/joint_position.h"
+#include "game/effect2/fx16.h"
+#include "game/effect2/fx19.h"
 #include "game/enemy/core/enemy_damage.h"
 #include "game/enemy/core/enemy_damage_tables.h"
 #include "game/enemy/core/enemy_hit_internal.h"

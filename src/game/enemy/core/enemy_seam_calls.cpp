@@ -4,6 +4,7 @@
 #include "game/part/part.h"
 #include "game/player/character_records.h"
 #include "game/player/player_move_services.h"
+#include "game/screenfx/screenfx_services.h"
 
 namespace {
 // As the enemy code passes them: texture area 1, no asset key, the work heap, create flags 0.
@@ -11,7 +12,7 @@ constexpr uint32_t kTextureArea = 1;
 }  // namespace
 
 void enemy_shake_request(int32_t mode, int32_t x_amplitude, int32_t y_amplitude, int32_t frames) {
-  screfc_shake_request(0, mode, x_amplitude, y_amplitude, frames);
+  screfc_shake_request(mode, x_amplitude, y_amplitude, frames);
 }
 
 GameObject* enemy_part_create(GameObject* enemy, uint32_t kind, uint32_t variant) {

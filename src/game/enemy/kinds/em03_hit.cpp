@@ -124,7 +124,7 @@ void died(EnemyObject* e, Em03Work* w) {
   w->counter_phase = 0;
   if (PartObject* p = em03_weapon(e)) p->state = 0;
   e->think_sub = 1;
-  if (auto* m = emu::cptr<PostEffectModule>(w->screen_module).get()) screfc_remove_module(m);
+  if (auto* m = emu::cptr<ScreenEffectModule>(w->screen_module).get()) screfc_remove_module(m);
   w->screen_module = 0;
   const uint8_t r = hit_reaction(e);
   if (r == kReactDeath || r == kReactHeavy)
@@ -172,7 +172,8 @@ int32_t em03_hit_step(GameObject* o) {
   const uint8_t saved_routine = e->routine;
 
   const uint32_t f = hit_flags(e);
-  const bool guardable = !(f & kFlagFinish) && !(f & kFlagSpecial) && hit_reaction(e) != kReactHeavy;
+  const bool guardable =
+      !(f & kFlagFinish) && !(f & kFlagSpecial) && hit_reaction(e) != kReactHeavy;
   if (!guardable) w->counter_phase = 0;
   bool guarded_powered = false;
   if (guardable && !(e->hit_state & kHsHeld) && e->timer_b == 0 && struck_guard(e)) {
@@ -254,7 +255,7 @@ void em03_draw_cb(GameObject* o) {
   EnemyObject* e = enemy_of(o);
   if (Em03Work* w = em03_work(e)) {
     if (e->main_mode != 0) {
-      if (auto* m = emu::cptr<PostEffectModule>(w->screen_module).get()) screfc_remove_module(m);
+      if (auto* m = emu::cptr<ScreenEffectModule>(w->screen_module).get()) screfc_remove_module(m);
       w->screen_module = 0;
     }
     if ((e->main_mode != 0 || e->routine == 2 || e->routine == 3) && !w->ended) {

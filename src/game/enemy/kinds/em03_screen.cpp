@@ -1,5 +1,6 @@
 // em03's per-frame extras: the sparks along a powered weapon, the guard bursts, the power-up's
 // loop sound, and kind 0x31's screen module with the mark on its weapon part's model.
+#include "game/enemy/kinds/em03_screen.h"
 #include "base/rand.h"
 #include "class/c_model.h"
 #include "class/c_system.h"
@@ -9,7 +10,6 @@
 #include "game/enemy/core/enemy_kind.h"
 #include "game/enemy/core/enemy_tables.h"
 #include "game/enemy/kinds/em03_internal.h"
-#include "game/enemy/kinds/em03_screen.h"
 #include "game/object/object_manager.h"
 #include "game/part/part.h"
 #include "game/part/wpac.h"
@@ -29,12 +29,12 @@ constexpr uint32_t kSeUpdate = 0x4;
 const Em03ScreenModules kModules{screfc_find_module, screfc_add_module};
 const Em03ScreenModules* g_modules = &kModules;
 
-PostEffectModule* module_of(const Em03Work* w) {
-  return emu::cptr<PostEffectModule>(w->screen_module).get();
+ScreenEffectModule* module_of(const Em03Work* w) {
+  return emu::cptr<ScreenEffectModule>(w->screen_module).get();
 }
 
 // A live kind-0x31 enemy other than this one holding the module.
-bool held_by_other(const GameObject* self, const PostEffectModule* m) {
+bool held_by_other(const GameObject* self, const ScreenEffectModule* m) {
   const uint32_t addr = emu::to_addr(m);
   for (GameObject* o = obj_first(2); o != nullptr; o = obj_next()) {
     if (o == self || o->kind != kEm31Kind || !o->alive || (o->flags & 0x18)) continue;
@@ -60,9 +60,9 @@ void em03_screen_modules_set(const Em03ScreenModules* modules) {
   g_modules = modules != nullptr ? modules : &kModules;
 }
 
-Em03ScreenView& em03_screen_view(PostEffectModule* m) {
-  static_assert(sizeof(Em03ScreenView) <= sizeof(PostEffectModule::block));
-  return *reinterpret_cast<Em03ScreenView*>(m->block);
+Em03ScreenView& em03_screen_view(ScreenEffectModule* m) {
+  static_assert(sizeof(Em03ScreenView) <= sizeof(ScreenEffectModule::params));
+  return *reinterpret_cast<Em03ScreenView*>(m->params);
 }
 
 void em03_weapon_sparks(GameObject* o) {
@@ -78,8 +78,10 @@ void em03_weapon_sparks(GameObject* o) {
   const Model* m = p->model.get();
   const Mat4* j = m != nullptr && m->joint_count != 0 ? model_world_matrix(m, 0) : nullptr;
   Vec4 tip{0.0f, 0.0f, 18.0f, 1.0f};
-  if (j != nullptr) Vu0ApplyMatrix(tip, *j, Vec4{0.0f, 0.0f, 18.0f, 1.0f});
-  else tip = p->position;
+  if (j != nullptr)
+    Vu0ApplyMatrix(tip, *j, Vec4{0.0f, 0.0f, 18.0f, 1.0f});
+  else
+    tip = p->position;
   em03_guard_burst(0, tip);
 }
 
@@ -121,7 +123,7 @@ bool em03_screen_mark(GameObject* o, uint8_t value) {
   return true;
 }
 
-void em03_screen_setup(GameObject* o, PostEffectModule* m, uint8_t parameter) {
+void em03_screen_setup(GameObject* o, ScreenEffectModule* m, uint8_t parameter) {
   Em03Work* w = em03_work(o);
   if (w == nullptr || m == nullptr) return;
   w->screen_module = emu::to_addr(m);
@@ -131,7 +133,7 @@ void em03_screen_setup(GameObject* o, PostEffectModule* m, uint8_t parameter) {
   v.first[0] = 35, v.first[1] = 64;
   v.second[0] = 0, v.second[1] = 255;
   v.mode = 2;
-  m->param_byte = parameter;
+  m->priority = parameter;
   v.value = 3;
   v.word = 0;
   for (uint8_t& l : v.levels) l = 0;
@@ -140,15 +142,15 @@ void em03_screen_setup(GameObject* o, PostEffectModule* m, uint8_t parameter) {
 }
 
 bool em03_screen_attach(GameObject* o, int32_t kind, uint8_t parameter) {
-  for (PostEffectModule* m = g_modules->find(kind, nullptr); m != nullptr;
+  for (ScreenEffectModule* m = g_modules->find(kind, nullptr); m != nullptr;
        m = g_modules->find(kind, m)) {
-    if (m->param_byte != parameter) continue;
+    if (m->priority != parameter) continue;
     if (held_by_other(o, m) || !em03_screen_mark(o, parameter)) return false;
     em03_screen_setup(o, m, parameter);
     return true;
   }
   if (!em03_screen_mark(o, parameter)) return false;
-  PostEffectModule* m = g_modules->add(kind, 1);
+  ScreenEffectModule* m = g_modules->add(kind, 1);
   // No free slot: the mark is taken back by the caller's last resort.
   if (m == nullptr) return false;
   em03_screen_setup(o, m, parameter);
@@ -157,7 +159,7 @@ bool em03_screen_attach(GameObject* o, int32_t kind, uint8_t parameter) {
 
 void em03_screen_fade(GameObject* o, uint32_t step) {
   const Em03Work* w = em03_work(o);
-  PostEffectModule* m = w != nullptr ? module_of(w) : nullptr;
+  ScreenEffectModule* m = w != nullptr ? module_of(w) : nullptr;
   if (m == nullptr) return;
   Em03ScreenView& v = em03_screen_view(m);
   if (w->glow_colour != 0) {

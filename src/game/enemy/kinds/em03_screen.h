@@ -10,8 +10,8 @@ struct Model;
 
 // The module list's find and add (the post-effect layer's by default; a test may hand others).
 struct Em03ScreenModules {
-  PostEffectModule* (*find)(int32_t kind, PostEffectModule* after);
-  PostEffectModule* (*add)(int32_t kind, int32_t priority);
+  ScreenEffectModule* (*find)(int32_t kind, ScreenEffectModule* after);
+  ScreenEffectModule* (*add)(int32_t kind, int32_t priority);
 };
 // Null restores the post-effect layer's.
 void em03_screen_modules_set(const Em03ScreenModules* modules);
@@ -27,8 +27,8 @@ struct Em03ScreenView {
   uint32_t word;
   uint8_t levels[10];
 };
-Em03ScreenView& em03_screen_view(PostEffectModule* module);
-void em03_screen_setup(GameObject* enemy, PostEffectModule* module, uint8_t parameter);
+Em03ScreenView& em03_screen_view(ScreenEffectModule* module);
+void em03_screen_setup(GameObject* enemy, ScreenEffectModule* module, uint8_t parameter);
 
 // The draw mode of a model part: (value + 0xf7) | 0x80, or the part's own for 0. (Not built in
 // the model layer yet: the request is only recorded, see the pending list.)

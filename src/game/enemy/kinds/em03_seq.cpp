@@ -202,8 +202,8 @@ void em03_seq_start(GameObject* o, uint32_t mode) {
   if (s.motion == kEm03SeqEnd) return;
   if (mode == 2) {
     GameObject* t = e->target.get();
-    const bool spared = t != nullptr && t->class_id == 0 &&
-                        pl_block_of(t)->weapon_kind == kPlayerWeaponNoHold;
+    const bool spared =
+        t != nullptr && t->class_id == 0 && pl_block_of(t)->weapon_kind == kPlayerWeaponNoHold;
     if (!spared) e->no_hit_frames = s.no_hit_frames;
   }
   act::motion_start(e, s.motion, s.blend, s.start_frame, s.mode_flags | kStartFlag);
@@ -383,7 +383,7 @@ void em03_throw(GameObject* o) {
   EnemyObject* e = enemy_of(o);
   Em03Work* w = em03_work(e);
   if (w == nullptr) return;
-  auto* module = emu::cptr<PostEffectModule>(w->screen_module).get();
+  auto* module = emu::cptr<ScreenEffectModule>(w->screen_module).get();
   if (e->step == 0) {
     w->throwing = 1;
     w->seq_first = w->seq_cur = em03_seq_word(kEm03SeqAttack + 19);

@@ -8,19 +8,19 @@
 
 #include "area_harness.h"
 #include "class/c_model.h"
+#include "emu/memory/console_memory.h"
 #include "game/area/area_scripts.h"
 #include "game/area/ascr_300_pending.h"
 #include "game/area/ascr_301_fx.h"
 #include "game/area/ascr_stage3a.h"
-#include "game/part/part_kinds.h"
 #include "game/effect/effect_core.h"
 #include "game/effect/effect_services.h"
 #include "game/flow/item_inventory.h"
 #include "game/flow/progress.h"
 #include "game/menu/game_settings.h"
-#include "emu/memory/console_memory.h"
 #include "game/object/game_object.h"
 #include "game/object/object_manager.h"
+#include "game/part/part_kinds.h"
 #include "game/player/character_block.h"
 #include "game/player/character_records.h"
 #include "game/record/game_record.h"
@@ -31,9 +31,9 @@ namespace {
 using areatest::AreaHarness;
 using areatest::TriggerRow;
 
-PostEffectModule g_water{};
+ScreenEffectModule g_water{};
 int32_t g_asked_kind = -1;
-PostEffectModule* water_find(int32_t kind, PostEffectModule* after) {
+ScreenEffectModule* water_find(int32_t kind, ScreenEffectModule* after) {
   g_asked_kind = kind;
   return kind == 18 && !after ? &g_water : nullptr;
 }
@@ -44,7 +44,7 @@ class Room301 : public AreaHarness {
     AreaHarness::SetUp();
     for (uint32_t f : {271u, 274u, 278u, 3072u}) flag(f, false);
     for (int32_t item : {316, 257, 112, 113, 261}) item_remove(1, item);
-    g_water = PostEffectModule{};
+    g_water = ScreenEffectModule{};
     g_water.kind = 18;
     ascr_301_set_module_find(water_find);
     stage3_pending_calls() = {};
@@ -84,12 +84,18 @@ TEST_F(Room301, TheTriggerListAndTheLoadMasksByTheEventFlags) {
     EXPECT_EQ(progress().mask_a, c.mask);
   }
   const std::vector<TriggerRow> want = {
-      {1, 0x300, 1, 1, kAccept301Exit},    {1, 0x30a, 0, 2, kAccept301Exit},
-      {0, 0, 0, 3, kAccept301A},           {0, 1, 0, 0, kAccept301B},
-      {0, 2, 0, 0, kAccept301C},           {3, 0x91b, 0, 0, kAccept301Item316},
-      {3, 0x91c, 0, 0, kAccept301Item257}, {3, 0x953, 0, 0, kAccept301Item112},
-      {3, 0x90c, 0, 0, kAccept301Item113}, {2, 0, 1, 4, kAccept301Msg0},
-      {2, 1, 1, 7, kAccept301Msg1},        {13, 0, 0, 8, 0},
+      {1, 0x300, 1, 1, kAccept301Exit},
+      {1, 0x30a, 0, 2, kAccept301Exit},
+      {0, 0, 0, 3, kAccept301A},
+      {0, 1, 0, 0, kAccept301B},
+      {0, 2, 0, 0, kAccept301C},
+      {3, 0x91b, 0, 0, kAccept301Item316},
+      {3, 0x91c, 0, 0, kAccept301Item257},
+      {3, 0x953, 0, 0, kAccept301Item112},
+      {3, 0x90c, 0, 0, kAccept301Item113},
+      {2, 0, 1, 4, kAccept301Msg0},
+      {2, 1, 1, 7, kAccept301Msg1},
+      {13, 0, 0, 8, 0},
       {13, 1, 0, 9, 0},
   };
   EXPECT_EQ(triggers(), want);
@@ -153,12 +159,14 @@ TEST_F(Room301, TheUnitControllerSwitchesStageModelOneOnItsExactFramesOnly) {
   for (uint32_t f = 1; f <= 9500; ++f) {
     uint32_t before = 0;
     for (uint32_t g = 1; g <= 3; ++g)
-      before |= uint32_t(stage_group_shown(1, g)) << g | uint32_t(stage_group_shown(0, g)) << (g + 8);
+      before |= uint32_t(stage_group_shown(1, g)) << g | uint32_t(stage_group_shown(0, g))
+                                                             << (g + 8);
     progress().event_frame = uint16_t(f);
     E301C_SCR_UNIT_CONTROL(&s);
     uint32_t after = 0;
     for (uint32_t g = 1; g <= 3; ++g)
-      after |= uint32_t(stage_group_shown(1, g)) << g | uint32_t(stage_group_shown(0, g)) << (g + 8);
+      after |= uint32_t(stage_group_shown(1, g)) << g | uint32_t(stage_group_shown(0, g))
+                                                            << (g + 8);
     if (after != before) changes.push_back(f);
   }
   EXPECT_EQ(changes, (std::vector<uint32_t>{1, 8705, 9080}));
@@ -282,8 +290,8 @@ TEST_F(Room301, TheArmPartFollowsItsKeyFrames) {
     if (f == 2223) EXPECT_TRUE(b->weapon_flags & 0x200);
     if (f == 2224) EXPECT_FALSE(b->weapon_flags & 0x200);
   }
-  EXPECT_EQ(hands, (std::vector<std::pair<uint32_t, int32_t>>{
-                       {400, 1}, {994, 0}, {2224, 0}, {2857, 0}}));
+  EXPECT_EQ(hands,
+            (std::vector<std::pair<uint32_t, int32_t>>{{400, 1}, {994, 0}, {2224, 0}, {2857, 0}}));
   EXPECT_EQ(wp13_hold_timer_calls() - timers_before, 3u);
   EXPECT_EQ(s.active, 0);
   player.children[slot] = nullptr;

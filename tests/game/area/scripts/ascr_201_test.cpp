@@ -31,9 +31,9 @@ using areatest::AreaHarness;
 
 constexpr uint32_t kFrozen = 0x2000000;
 
-PostEffectModule g_module{};
+ScreenEffectModule g_module{};
 int32_t g_found_kind = -1;
-PostEffectModule* find_double(int32_t kind, PostEffectModule*) {
+ScreenEffectModule* find_double(int32_t kind, ScreenEffectModule*) {
   g_found_kind = kind;
   return kind == 10 ? &g_module : nullptr;
 }
@@ -65,7 +65,7 @@ class Room201 : public AreaHarness {
     for (uint32_t& slot : progress().actor_slots) slot = 0;
     state_word_a() &= ~(kSAEventRuns | kSAModes1314);
     g_System.freeze[0] = 0;
-    g_module = PostEffectModule{};
+    g_module = ScreenEffectModule{};
     g_hits.clear();
     g_motions.clear();
     ascr_201_calls().module_find = find_double;
@@ -170,7 +170,7 @@ TEST_F(Room201, TheItemWordsAndTheEdgeModuleFollowTheRunningEvent) {
   EXPECT_EQ(g_module.enable, 1);
   EXPECT_NE(state_word_a() & kSAModes1314, 0u);
   // No module: the rest goes on.
-  ascr_201_calls().module_find = [](int32_t, PostEffectModule*) -> PostEffectModule* {
+  ascr_201_calls().module_find = [](int32_t, ScreenEffectModule*) -> ScreenEffectModule* {
     return nullptr;
   };
   p.event_letter = 1;
@@ -184,9 +184,9 @@ TEST_F(Room201, TheStageFilterByPassModelAndPart) {
     int32_t result;
   };
   const Case cases[] = {
-      {1, 1, 2, 1},  {1, 1, 3, 0},  {1, 1, 43, 1}, {1, 0, 2, 0},  {2, 1, 4, 2},   {2, 1, 37, 1},
-      {2, 1, 2, 0},  {2, 0, 48, 2}, {2, 0, 41, 2}, {2, 0, 47, 1}, {2, 0, 48 + 1, 1}, {2, 0, 3, 0},
-      {0, 1, 2, -1}, {3, 0, 48, -1},
+      {1, 1, 2, 1},      {1, 1, 3, 0}, {1, 1, 43, 1}, {1, 0, 2, 0},   {2, 1, 4, 2},
+      {2, 1, 37, 1},     {2, 1, 2, 0}, {2, 0, 48, 2}, {2, 0, 41, 2},  {2, 0, 47, 1},
+      {2, 0, 48 + 1, 1}, {2, 0, 3, 0}, {0, 1, 2, -1}, {3, 0, 48, -1},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ascr_201_stage_callback(c.pass, c.model, c.part), c.result)
@@ -213,9 +213,14 @@ TEST_F(Room201, TheColumnLightRisesFlickersFadesAndPulses) {
       EXPECT_LE(a, 127u) << f;
     }
   }
-  EXPECT_EQ(seen, (std::vector<std::pair<uint16_t, uint32_t>>{
-                      {2999, 59}, {3006, 118}, {3007, 127}, {3366, 77}, {3372, 0}, {3387, 89},
-                      {3392, 127}, {3405, 0}}));
+  EXPECT_EQ(seen, (std::vector<std::pair<uint16_t, uint32_t>>{{2999, 59},
+                                                              {3006, 118},
+                                                              {3007, 127},
+                                                              {3366, 77},
+                                                              {3372, 0},
+                                                              {3387, 89},
+                                                              {3392, 127},
+                                                              {3405, 0}}));
   // Skipped: both dark, the step kept.
   ControllerState k{1, 3, 0};
   p.script_status = 3;
@@ -402,14 +407,10 @@ TEST_F(Room201, TheFirstEventsEffectsWalkTheirStepsAndHoldTheConditionBitBetween
     if (s.step != before) steps.push_back({f, s.step});
     if (f == 2130) held_at_2130 = (g_EffectManager.conditions & 1u) != 0;
   }
-  EXPECT_EQ(steps, (std::vector<std::pair<uint16_t, uint8_t>>{{0, 1},
-                                                              {1820, 2},
-                                                              {1860, 4},
-                                                              {1990, 5},
-                                                              {2040, 7},
-                                                              {2100, 8},
-                                                              {2130, 9},
-                                                              {2160, 10}}));
+  EXPECT_EQ(
+      steps,
+      (std::vector<std::pair<uint16_t, uint8_t>>{
+          {0, 1}, {1820, 2}, {1860, 4}, {1990, 5}, {2040, 7}, {2100, 8}, {2130, 9}, {2160, 10}}));
   EXPECT_EQ(kinds, (std::vector<uint8_t>{9, 255}));
   EXPECT_TRUE(held_at_2130);
   EXPECT_EQ(g_EffectManager.conditions & 1u, 0u);
@@ -422,12 +423,8 @@ TEST_F(Room201, TheTriggerHookSetsTheLoadMasksByTheStory) {
     uint8_t mask;
   };
   const Case cases[] = {
-      {{}, 0x1},
-      {{126, 270}, 0x1},
-      {{259, 270}, 0x2},
-      {{259, 269}, 0x8},
-      {{269}, 0x9},
-      {{126, 259, 260, 270}, 0x0},
+      {{}, 0x1},         {{126, 270}, 0x1}, {{259, 270}, 0x2},
+      {{259, 269}, 0x8}, {{269}, 0x9},      {{126, 259, 260, 270}, 0x0},
   };
   for (const Case& c : cases) {
     for (uint32_t f : {126u, 256u, 258u, 259u, 260u, 269u, 270u}) flag(f, false);

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "class/c_system.h"
 #include "emu/memory/console_memory.h"
 #include "enemy_harness.h"
+#include "fixtures/effect_data_builder.h"
+#include "game/effect/effect_services.h"
 #include "game/effect/fx_struck_services.h"
 #include "game/enemy/core/enemy.h"
 #include "game/enemy/core/enemy_damage.h"
@@ -12,6 +16,7 @@
 #include "game/enemy/core/enemy_kind.h"
 #include "game/object/hit_volume.h"
 #include "game/object/object_manager.h"
+#include "game/part/part_kinds.h"
 #include "game/player/character_block.h"
 #include "game/player/character_records.h"
 #include "game/record/game_record.h"
@@ -300,15 +305,16 @@ struct StruckCase {
   uint8_t family, variant, level;  // family 0: none
   int32_t shake;                   // x amplitude, 0 none
   bool rumble;
+  uint8_t direction = 0;  // family 19: the slash's direction index
 };
 
 TEST_F(EnemyDamage, StruckEffectsByAttackAndSource) {
   const StruckCase cases[] = {
       {"id 0", 0, 0x1, 0, 16, 0, 0x40, 0, true},
       {"id 7", 0, 0x1, 7, 16, 0, 0x80, 0, true},
-      {"id 13", 0, 0x1, 13, 19, 0, 1, 0, true},
-      {"id 26", 0, 0x1, 26, 19, 0, 4, 0, true},
-      {"id 30", 0, 0x1, 30, 19, 0, 8, 0, true},
+      {"id 13", 0, 0x1, 13, 19, 0, 1, 0, true, 6},
+      {"id 26", 0, 0x1, 26, 19, 0, 4, 0, true, 5},
+      {"id 30", 0, 0x1, 30, 19, 0, 8, 0, true, 8},
       {"id 40", 0, 0x1, 40, 21, 0, 0, 0, true},
       {"id 46", 0, 0x1, 46, 25, 1, 0, 0x300, true},
       {"id 55", 0, 0x1, 55, 25, 1, 2, 0x600, true},
@@ -317,17 +323,49 @@ TEST_F(EnemyDamage, StruckEffectsByAttackAndSource) {
       {"a companion's id 13", 1, 0x1, 13, 0, 0, 0, 0, false},
       {"another source", 5, 0x1, 0, 0, 0, 0, 0, false},
   };
+  // Families 16 and 19 make their effects: the pool and the data of banks 5, 7 and 8 as an area
+  // lays them.
+  g_System.resident_top = 0x1000000;
+  effect_pool_build(256);
+  const std::vector<uint8_t> blob = fixture::effect_blob(
+      std::vector<std::vector<fixture::EffectFrame>>(14, {fixture::EffectFrame{0, 250}}));
+  for (uint8_t bank : {5, 7, 8}) {
+    auto* at = static_cast<uint8_t*>(emu::console_static_bytes(blob.size(), 16));
+    std::memcpy(at, blob.data(), blob.size());
+    effect_register_data(emu::to_addr(at), bank, 0, uint32_t(blob.size()));
+  }
   for (const StruckCase& c : cases) {
     EnemyObject* e = enemy(0x00, 1000);
     g_seams.rumbles.clear();
     g_seams.shakes.clear();
     fx_struck_log_clear();
+    wp08_spawn_calls().clear();
+    effect_kill_mask(~0u);
     strike(e, 1, c.flags, 1, c.attack_id);
     e->last_hit.owner_class = c.source;
     e->last_hit.param18 = 5;
     enemy_take_hit(e, 1);
     const FxStruckLog& log = fx_struck_log();
-    if (c.family == 0) {
+    std::vector<const EffectInstance*> made;  // families 16 and 19
+    for (const EffectInstance* x = g_EffectManager.active_head.get(); x; x = x->next.get())
+      if (uint8_t(x->id >> 16) == 16 || uint8_t(x->id >> 16) == 19) made.push_back(x);
+    if (c.family == 16 && c.level == 0x80) {
+      ASSERT_EQ(wp08_spawn_calls().size(), 1u) << c.name;
+      EXPECT_EQ(wp08_spawn_calls()[0].flag, c.variant) << c.name;
+      EXPECT_TRUE(made.empty()) << c.name;
+    } else if (c.family == 16) {
+      ASSERT_EQ(made.size(), 1u) << c.name;
+      EXPECT_EQ(made[0]->id, 0x00100007u + c.variant) << c.name << ": bank 7 or 8, kind 0";
+      EXPECT_EQ(made[0]->parameters[1], c.level) << c.name;
+    } else if (c.family == 19) {
+      // Weapon mode 0: the slash's direction of the level (the finisher's first is 1).
+      ASSERT_FALSE(made.empty()) << c.name;
+      EXPECT_EQ(made[0]->id, 0x01130007u) << c.name;
+      EXPECT_EQ(made[0]->parameters[2], c.direction) << c.name;
+    } else {
+      EXPECT_TRUE(made.empty()) << c.name;
+    }
+    if (c.family == 0 || c.family == 16 || c.family == 19) {
       EXPECT_EQ(log.count, 0u) << c.name;
     } else {
       ASSERT_EQ(log.count, 1u) << c.name;

@@ -392,21 +392,21 @@ TEST_F(Em03, ImpactBurstLaysSeventyFiveTrailParticles) {
 
 // A module list of one slot, or of none.
 struct ModuleList {
-  static PostEffectModule* slot;
+  static ScreenEffectModule* slot;
   static bool full;
   static bool used;
-  static PostEffectModule* find(int32_t kind, PostEffectModule* after) {
+  static ScreenEffectModule* find(int32_t kind, ScreenEffectModule* after) {
     return used && after == nullptr && slot->kind == kind ? slot : nullptr;
   }
-  static PostEffectModule* add(int32_t kind, int32_t) {
+  static ScreenEffectModule* add(int32_t kind, int32_t) {
     if (full || used) return nullptr;
     used = true;
-    *slot = PostEffectModule{};
+    *slot = ScreenEffectModule{};
     slot->kind = uint8_t(kind);
     return slot;
   }
 };
-PostEffectModule* ModuleList::slot = nullptr;
+ScreenEffectModule* ModuleList::slot = nullptr;
 bool ModuleList::full = false;
 bool ModuleList::used = false;
 const Em03ScreenModules kModuleDouble{ModuleList::find, ModuleList::add};
@@ -415,7 +415,7 @@ class Em31Screen : public Em03 {
  protected:
   void SetUp() override {
     Em03::SetUp();
-    ModuleList::slot = emu::console_static<PostEffectModule>(1);
+    ModuleList::slot = emu::console_static<ScreenEffectModule>(1);
     ModuleList::full = false;
     ModuleList::used = false;
     em03_screen_modules_set(&kModuleDouble);
@@ -438,7 +438,7 @@ TEST_F(Em31Screen, ModuleFadesByFourAndSwitchesOffOnceAllBytesAreLow) {
   em03_screen_upkeep(e);
   Em03Work* w = em03_work(e);
   ASSERT_EQ(w->screen_module, emu::to_addr(ModuleList::slot)) << "attached to a new module";
-  EXPECT_EQ(ModuleList::slot->param_byte, 2);
+  EXPECT_EQ(ModuleList::slot->priority, 2);
   EXPECT_EQ(em03_part_mode_last().value, 2);
   Em03ScreenView& v = em03_screen_view(ModuleList::slot);
   ModuleList::slot->enable = 1;

@@ -3,8 +3,13 @@
 // chance tables.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include "companion_world.h"
+
+#include "fixtures/effect_data_builder.h"
+#include "game/effect/effect_services.h"
 #include "game/effect/fx_struck_services.h"
+#include "game/part/part_kinds.h"
 #include "game/player/pl_hit_record.h"
 #include "game/player/player_states.h"
 #include "game/player/sb_react.h"
@@ -18,6 +23,24 @@ class CompanionReact : public CompanionWorld {
   void SetUp() override {
     CompanionWorld::SetUp();
     fx_struck_log_clear();
+    // Families 16 and 19 make their effects: the pool and the data of banks 5 and 7 as an area
+    // lays them.
+    g_System.resident_top = 0x1000000;
+    effect_pool_build(256);
+    const std::vector<uint8_t> blob = fixture::effect_blob(
+        std::vector<std::vector<fixture::EffectFrame>>(14, {fixture::EffectFrame{0, 250}}));
+    for (uint8_t bank : {5, 7}) {
+      auto* at = static_cast<uint8_t*>(emu::console_static_bytes(blob.size(), 16));
+      std::memcpy(at, blob.data(), blob.size());
+      effect_register_data(emu::to_addr(at), bank, 0, uint32_t(blob.size()));
+    }
+  }
+  // The family-16 and family-19 instances that are live.
+  static std::vector<const EffectInstance*> made(uint8_t family) {
+    std::vector<const EffectInstance*> out;
+    for (const EffectInstance* x = g_EffectManager.active_head.get(); x; x = x->next.get())
+      if (uint8_t(x->id >> 16) == family) out.push_back(x);
+    return out;
   }
   // A character past its init, standing idle.
   SbWork* ready(uint8_t kind) {
@@ -56,11 +79,8 @@ TEST_F(CompanionReact, AGuardedKindZeroHitTakesTheGuardWordByTheStaggerAndTheAtt
     uint16_t stagger_after;
   };
   const Case cases[] = {
-      {621, 0x0, 0x309, 0},
-      {621, 0x8, 0x409, 0},
-      {620, 0x0, 0x109, 620},
-      {620, 0x8, 0x309, 620},
-      {621, 0x10, 0x409, 621},  // already the heaviest: the stagger is kept
+      {621, 0x0, 0x309, 0},   {621, 0x8, 0x409, 0},    {620, 0x0, 0x109, 620},
+      {620, 0x8, 0x309, 620}, {621, 0x10, 0x409, 621},  // already the heaviest: the stagger is kept
   };
   for (const Case& c : cases) {
     SbWork* w = guarding_kind0();
@@ -96,9 +116,10 @@ TEST_F(CompanionReact, AStrikeBelowTheStaggerLimitWithNoReactionAskedOnlyHurts) 
     const int32_t hp = w->hp;
     sb_hit_react(w);
     EXPECT_EQ(w->hp, hp - 12);
-    ASSERT_EQ(fx_struck_log().count, 1u) << stagger;
-    EXPECT_EQ(fx_struck_log().calls[0].family, 16);
-    EXPECT_EQ(fx_struck_log().calls[0].level, 2);
+    const std::vector<const EffectInstance*> bursts = made(16);
+    ASSERT_EQ(bursts.size(), 1u) << stagger;
+    EXPECT_EQ(bursts[0]->parameters[1], 2);
+    effect_kill_mask(~0u);
     if (stagger == 600) {
       EXPECT_EQ(pl_state_word(w), 0x30001u) << "no reaction below the limit";
       EXPECT_EQ(pl_hit::stagger_accum(w), 600);
@@ -125,9 +146,9 @@ TEST_F(CompanionReact, TheReactionKindGivesTheStateWordByKind) {
     uint32_t word;
   };
   const Case cases[] = {
-      {2, 1, 0x10a}, {2, 2, 0x20a},  {2, 5, 0x50a},  {2, 6, 0x40a}, {2, 7, 0x60a},
-      {2, 8, 0x80a}, {2, 10, 0x70a}, {2, 15, 0x40a}, {3, 15, 0x20a}, {2, 16, 0x40a},
-      {0, 16, 0x50a}, {3, 16, 0x20a}, {5, 16, 0x11}, {2, 4, 0x00a},  {2, 17, 0x00a},
+      {2, 1, 0x10a},  {2, 2, 0x20a},  {2, 5, 0x50a},  {2, 6, 0x40a},  {2, 7, 0x60a},
+      {2, 8, 0x80a},  {2, 10, 0x70a}, {2, 15, 0x40a}, {3, 15, 0x20a}, {2, 16, 0x40a},
+      {0, 16, 0x50a}, {3, 16, 0x20a}, {5, 16, 0x11},  {2, 4, 0x00a},  {2, 17, 0x00a},
   };
   for (const Case& c : cases) {
     SbWork* w = ready(c.kind);
@@ -172,10 +193,10 @@ TEST_F(CompanionReact, TheDamageIsTripledMultipliedCappedAndReplacedInThatOrder)
     int32_t hp, hp_max, expected;
   };
   const Case cases[] = {
-      {10, 0x0, 0, 0x0, 1, 100, 128, 10},   {10, 0x0, 0, 0x1, 1, 100, 128, 30},
-      {10, 0x0, 0, 0x2, 1, 100, 128, 30},   {10, 0x0, 0x4, 0x0, 3, 100, 128, 30},
-      {10, 0x4, 0x4, 0x2, 3, 50, 128, 50},  {10, 0x4, 0, 0x1, 1, 25, 128, 25},
-      {10, 0x2, 0, 0x0, 1, 100, 128, 18},   {999, 0x6, 0x4, 0x1, 2, 5, 128, 18},
+      {10, 0x0, 0, 0x0, 1, 100, 128, 10},  {10, 0x0, 0, 0x1, 1, 100, 128, 30},
+      {10, 0x0, 0, 0x2, 1, 100, 128, 30},  {10, 0x0, 0x4, 0x0, 3, 100, 128, 30},
+      {10, 0x4, 0x4, 0x2, 3, 50, 128, 50}, {10, 0x4, 0, 0x1, 1, 25, 128, 25},
+      {10, 0x2, 0, 0x0, 1, 100, 128, 18},  {999, 0x6, 0x4, 0x1, 2, 5, 128, 18},
   };
   for (const Case& c : cases) {
     SbWork* w = ready(2);
@@ -197,21 +218,45 @@ TEST_F(CompanionReact, TheStrikesSubKindChoosesItsStruckEffect) {
   };
   struct Case {
     uint8_t sub;
-    std::vector<Call> calls;
+    std::vector<Call> calls;  // the log's (families 18 and 21-25)
+    // Family 16: the burst's level (0x80: the finisher part only); family 19: the first
+    // slash's direction index (weapon mode 0). 0xfe: neither family.
+    uint8_t fx16_level = 0xfe, fx19_direction = 0xfe;
   };
   const std::vector<Case> cases = {
-      {0, {{16, 0, 0x40}}},  {1, {{16, 0, 0}}},   {7, {{16, 0, 0x80}}}, {11, {{19, 0, 0x40}}},
-      {13, {{19, 0, 1}}},    {17, {{19, 0, 1}}},  {20, {{19, 0, 4}}},   {21, {{19, 0, 5}}},
-      {25, {{19, 0, 3}}},    {26, {{19, 0, 4}}},  {29, {{19, 0, 7}}},   {31, {{19, 0, 0x80}}},
-      {44, {{25, 0, 0}}},    {46, {{25, 1, 0}}},  {48, {{25, 0, 1}}},   {50, {{25, 1, 1}}},
-      {52, {{25, 0, 2}}},    {55, {{25, 1, 2}}},  {107, {{23, 0, 0}}},  {8, {}},
-      {10, {}},              {32, {}},            {37, {}},             {42, {}},
-      {56, {}},              {108, {}},
+      {0, {}, 0x40},
+      {1, {}, 0},
+      {7, {}, 0x80},
+      {11, {}, 0xfe, 0xff},
+      {13, {}, 0xfe, 6},
+      {17, {}, 0xfe, 6},
+      {20, {}, 0xfe, 5},
+      {21, {}, 0xfe, 0},
+      {25, {}, 0xfe, 7},
+      {26, {}, 0xfe, 5},
+      {29, {}, 0xfe, 6},
+      {31, {}, 0xfe, 1},
+      {44, {{25, 0, 0}}},
+      {46, {{25, 1, 0}}},
+      {48, {{25, 0, 1}}},
+      {50, {{25, 1, 1}}},
+      {52, {{25, 0, 2}}},
+      {55, {{25, 1, 2}}},
+      {107, {{23, 0, 0}}},
+      {8, {}},
+      {10, {}},
+      {32, {}},
+      {37, {}},
+      {42, {}},
+      {56, {}},
+      {108, {}},
   };
   for (const Case& c : cases) {
     SbWork* w = ready(2);
     ASSERT_NE(w, nullptr);
     fx_struck_log_clear();
+    wp08_spawn_calls().clear();
+    effect_kill_mask(~0u);
     attack(w, 0x1, 0, c.sub);
     sb_hit_react(w);
     const FxStruckLog& log = fx_struck_log();
@@ -221,6 +266,27 @@ TEST_F(CompanionReact, TheStrikesSubKindChoosesItsStruckEffect) {
       EXPECT_EQ(log.calls[i].variant, c.calls[i].variant) << int(c.sub);
       EXPECT_EQ(log.calls[i].level, c.calls[i].level) << int(c.sub);
       EXPECT_EQ(log.calls[i].enemy, static_cast<GameObject*>(w));
+    }
+    const std::vector<const EffectInstance*> bursts = made(16), slashes = made(19);
+    if (c.fx16_level == 0x80) {
+      ASSERT_EQ(wp08_spawn_calls().size(), 1u) << int(c.sub);
+      EXPECT_EQ(wp08_spawn_calls()[0].struck, static_cast<GameObject*>(w));
+      EXPECT_EQ(wp08_spawn_calls()[0].flag, 0);
+      EXPECT_TRUE(bursts.empty()) << int(c.sub);
+    } else if (c.fx16_level != 0xfe) {
+      ASSERT_EQ(bursts.size(), 1u) << int(c.sub);
+      EXPECT_EQ(bursts[0]->id, 0x00100007u) << int(c.sub);
+      EXPECT_EQ(bursts[0]->parameters[1], c.fx16_level) << int(c.sub);
+      EXPECT_EQ(bursts[0]->owner.get(), static_cast<GameObject*>(w));
+    } else {
+      EXPECT_TRUE(bursts.empty()) << int(c.sub);
+    }
+    if (c.fx19_direction != 0xfe) {
+      ASSERT_FALSE(slashes.empty()) << int(c.sub);
+      EXPECT_EQ(slashes[0]->id, 0x01130007u) << int(c.sub);
+      EXPECT_EQ(slashes[0]->parameters[2], c.fx19_direction) << int(c.sub);
+    } else {
+      EXPECT_TRUE(slashes.empty()) << int(c.sub);
     }
     destroy_class(kSbClass);
   }
@@ -233,6 +299,7 @@ TEST_F(CompanionReact, AnAttackerOfAnotherClassSpawnsNoStruckEffect) {
   w->last_hit.owner_class = 2;
   sb_hit_react(w);
   EXPECT_EQ(fx_struck_log().count, 0u);
+  EXPECT_TRUE(made(16).empty());
 }
 
 TEST_F(CompanionReact, BothCounterTablesEndInWholeWordsWithoutAShiftPastTheWord) {

@@ -1,0 +1,115 @@
+#include "game/effect2/effect2_frame.h"
+
+#include <cstring>
+
+#include "class/c_model.h"
+#include "game/effect/effect_draw.h"
+#include "game/object/game_object.h"
+#include "game/sound/sound_services.h"
+#include "sdk/vu0_math.h"
+
+namespace fx2 {
+
+namespace {
+
+constexpr uint16_t kLeavingPlay = 0x18;
+// The effect block's fourth count: the joint that effects centre on.
+constexpr uint32_t kCentreJointSlot = 3;
+constexpr uint8_t kRingDrawKind = 12;
+constexpr uint8_t kRingSegments = 5;  // 2^5
+
+template <typename T>
+T read(const EffectInstance* e, uint32_t at) {
+  T v{};
+  if (at + sizeof(T) <= sizeof e->parameters) std::memcpy(&v, e->parameters + at, sizeof v);
+  return v;
+}
+template <typename T>
+void write(EffectInstance* e, uint32_t at, T v) {
+  if (at + sizeof(T) <= sizeof e->parameters) std::memcpy(e->parameters + at, &v, sizeof v);
+}
+
+}  // namespace
+
+uint32_t param_u32(const EffectInstance* e, uint32_t at) { return read<uint32_t>(e, at); }
+int16_t param_s16(const EffectInstance* e, uint32_t at) { return read<int16_t>(e, at); }
+float param_float(const EffectInstance* e, uint32_t at) { return read<float>(e, at); }
+void set_param_u32(EffectInstance* e, uint32_t at, uint32_t value) { write(e, at, value); }
+void set_param_s16(EffectInstance* e, uint32_t at, int16_t value) { write(e, at, value); }
+void set_param_float(EffectInstance* e, uint32_t at, float value) { write(e, at, value); }
+
+bool leaving(const GameObject* o) { return o == nullptr || (o->flags & kLeavingPlay) != 0; }
+
+const Mat4* joint_matrix(const GameObject* o, uint32_t joint) {
+  const Model* m = o ? o->model.get() : nullptr;
+  if (m == nullptr || m->world == 0 || joint >= m->joint_count) return nullptr;
+  return model_world_matrix(m, joint);
+}
+
+Vec4 joint_position(const GameObject* o, uint32_t joint) {
+  if (const Mat4* m = joint_matrix(o, joint)) return m->row[3];
+  return o ? o->position : Vec4{0, 0, 0, 1};
+}
+
+Vec4 joint_point(const GameObject* o, uint32_t joint, const Vec4& offset) {
+  const Mat4* m = joint_matrix(o, joint);
+  if (m == nullptr) return o ? o->position : Vec4{0, 0, 0, 1};
+  Vec4 out;
+  Vu0ApplyMatrix(out, *m, Vec4{offset.x, offset.y, offset.z, 1.0f});
+  return out;
+}
+
+uint8_t centre_joint(const GameObject* o) { return o ? o->effect_params[kCentreJointSlot] : 0; }
+int16_t yaw_of(const GameObject* o) { return o ? o->angles.y : 0; }
+
+void sound(EffectInstance* e, uint32_t id) {
+  if (id != 0) se_request(id, int32_t(emu::to_addr(e)), &e->position, 0, 0, 0, 0);
+}
+
+void fade_sprite(EffectInstance* e) {
+  if (e->state[kState] == 0) {
+    e->state[kState] = 1;
+    return;
+  }
+  fade_step(e);
+}
+
+void fade_step(EffectInstance* e) {
+  const int32_t a = alpha(e) + param_s8(e, kAlphaStep);
+  const int32_t size = int32_t(e->scale) + param_s16(e, kSizeStep);
+  set_alpha(e, a < 0 ? 0 : a);
+  e->scale = uint16_t(size < 0 ? 0 : size);
+  if (a <= 0 || size <= 0) kill(e);
+}
+
+void expanding_ring(EffectInstance* e) {
+  if (e->state[kState] == 0) {
+    if (!effect_draw_buffer_create(e, kRingDrawKind)) return kill(e);
+    auto* r = emu::to_ptr<RingBuffer>(e->buffer);
+    r->segment_exponent = kRingSegments;
+    r->inner_radius = e->acceleration.x;
+    r->width = e->acceleration.y;
+    e->flags = kEffectVisible;
+    e->state[kState] = 1;
+    return;
+  }
+  const uint8_t step = e->parameters[kAlphaStep];
+  if (alpha(e) <= step) return kill(e);
+  set_alpha(e, alpha(e) - step);
+  auto* r = emu::to_ptr<RingBuffer>(e->buffer);
+  r->inner_radius += e->acceleration.z;
+  r->width += e->acceleration.w;
+}
+
+Vec4 turn_y(const Vec4& v, int32_t angle) {
+  const float s = calc_sin(angle), c = calc_cos(angle);
+  return Vec4{v.z * s + v.x * c, v.y, v.z * c - v.x * s, v.w};
+}
+
+int32_t Rand::range(int32_t a, int32_t b) {
+  const uint32_t n = uint32_t(b - a + 1);
+  const uint32_t v = next();
+  return a + int32_t((n & (n - 1)) == 0 ? v & (n - 1) : v % n);
+}
+
+}  // namespace fx2

@@ -1,0 +1,51 @@
+#include "demo_area_kit.h"
+
+#include "demo_area.h"
+#include "demo_area_figure.h"
+
+namespace demo_area {
+namespace {
+
+// A bordered texture of its own colour and a model of boxes on the given joints.
+std::vector<fixture::Chunk> accessory(uint32_t id,
+                                      const std::vector<fixture::ModelJointSpec>& joints,
+                                      const std::vector<fixture::ModelStripSpec>& strips, uint8_t r,
+                                      uint8_t g, uint8_t b) {
+  fixture::ModelChunkSpec spec;
+  spec.joints = joints;
+  fixture::ModelPartSpec part;
+  part.strips = strips;
+  spec.parts = {part};
+  fixture::TexSetSpec set;
+  set.textures = {{6, 6, kPsmct32, 0, 0}};
+  set.images = {bordered(r, g, b)};
+  return {{.type = 128, .id = id, .bytes = fixture::texture_set(set)},
+          {.type = 132, .id = id, .bytes = fixture::model_chunk(spec)}};
+}
+
+}  // namespace
+
+// Recipe (ours): kind 205 (class 5), a dark brown pouch of 8 x 10 x 6 units on a lone joint;
+// kind 166 (class 6), three thin grey cords hanging from its root, each four joints 6 units
+// apart (joints 1-4, 5-8 and 9-12: the joints its point chains swing). Neither has motions.
+std::vector<fixture::Chunk> hero_kit_chunks() {
+  std::vector<fixture::Chunk> out =
+      accessory(chunk_id(5, 205, 0), {{kNoParent, kJointType, 0, 0, 0}},
+                {box(0, {-4, -5, -3}, {4, 5, 3})}, 50, 32, 20);
+  std::vector<fixture::ModelJointSpec> joints = {{kNoParent, kJointType, 0, 0, 0}};
+  std::vector<fixture::ModelStripSpec> strips;
+  for (uint8_t cord = 0; cord < 3; ++cord) {
+    const float x = 4.0f * (float(cord) - 1.0f);
+    for (uint8_t k = 0; k < 4; ++k) {
+      const uint8_t j = uint8_t(1 + cord * 4 + k);
+      joints.push_back(
+          {k == 0 ? uint8_t(0) : uint8_t(j - 1), kJointType, x, -6.0f * float(k), 0.0f});
+      strips.push_back(box(j, {x - 0.5f, -6.0f * (k + 1), -0.5f}, {x + 0.5f, -6.0f * k, 0.5f}));
+    }
+  }
+  for (fixture::Chunk& c : accessory(chunk_id(6, 166, 0), joints, strips, 70, 70, 74))
+    out.push_back(std::move(c));
+  return out;
+}
+
+}  // namespace demo_area
