@@ -111,7 +111,9 @@ TEST_F(DemoAreaPicture, TheHeroIsDrawnWhereItsRootJointProjects) {
 }
 
 TEST_F(DemoAreaPicture, TheFloorAndTheWallsShowWhereTheirPointsProject) {
-  const float wall_low = kFloorY + kTile / 2;
+  // The brick rows run a quarter of a tile high from the walls' top down, each with its mortar
+  // line at its top: 140 above the floor is the middle of a brick.
+  const float wall_low = kFloorY + 0.35f * kTile;
   const struct {
     const char* what;
     Vec4 point;
@@ -120,8 +122,8 @@ TEST_F(DemoAreaPicture, TheFloorAndTheWallsShowWhereTheirPointsProject) {
       // Floor tiles on either side of the player, ahead of it and clear of its figure.
       {"floor left", {5300, kFloorY, 7000, 1}, stone},
       {"floor right", {6100, kFloorY, 7400, 1}, stone},
-      // The side walls half a tile above the floor, ahead of the player, and the platform's
-      // front beside the ramp.
+      // The side walls low above the floor, ahead of the player, and the platform's front beside
+      // the ramp.
       {"left wall", {kRoomX0, wall_low, 6400, 1}, brick},
       {"right wall", {kRoomX1, wall_low, 6400, 1}, brick},
       {"platform front",
