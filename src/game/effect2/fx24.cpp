@@ -59,6 +59,14 @@ void sprite_base(EffectInstance* e, uint32_t colour, int16_t depth_bias) {
   e->depth_bias = depth_bias;
 }
 
+// The alpha falls by `step` while above `above`, then by one; the instance ends at 0.
+void fade(EffectInstance* e, int32_t above, int32_t step) {
+  const int32_t a = fx2::alpha(e);
+  const int32_t n = a - (a > above ? step : 1);
+  fx2::set_alpha(e, n < 0 ? 0 : n);
+  if (n <= 0) fx2::kill(e);
+}
+
 void launcher(EffectInstance* e) {
   GameObject* weapon = second_owner(e);
   if (fx2::leaving(weapon)) return fx2::kill(e);
@@ -131,9 +139,7 @@ void dark_glow(EffectInstance* e) {
   }
   e->scale = uint16_t(e->scale + 6);
   if (held()) return;
-  const int32_t a = fx2::alpha(e);
-  fx2::set_alpha(e, a - (a > 1 ? 2 : 1));
-  if (a <= 2) fx2::kill(e);
+  fade(e, 1, 2);
 }
 
 void burst(EffectInstance* e) {
@@ -161,9 +167,7 @@ void puff(EffectInstance* e) {
     e->state[fx2::kState] = 1;
   }
   e->scale = uint16_t(e->scale + 24);
-  const int32_t a = fx2::alpha(e);
-  fx2::set_alpha(e, a - (a > 2 ? 3 : 1));
-  if (a <= 1) fx2::kill(e);
+  fade(e, 2, 3);
 }
 
 }  // namespace

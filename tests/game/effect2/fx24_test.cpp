@@ -185,5 +185,30 @@ TEST_F(Fx24, AGlowingPointSitsOnItsSegmentAndBurstsAfterTwentyUpdates) {
   EXPECT_EQ(gone, 18) << "20 updates, the first in the pass that made it";
 }
 
+TEST_F(Fx24, TheDarkGlowWaitsOutTheSpecialAndThePuffFadesByThreesToZero) {
+  GameObject* w = weapon(12);
+  EffectInstance* glow = effect_create(0x02180000, 0x210400);
+  ASSERT_NE(glow, nullptr);
+  glow->owner = obj_player();
+  glow->owner2 = w;
+  glow->parameters[1] = 3;
+  glow->parameters[2] = 4;
+  update();
+  EXPECT_NEAR(glow->position.x, 310.0f, 1e-3f) << "segment index 0: a tenth of the way";
+  const uint8_t a = alpha_of(glow);
+  EXPECT_GE(a, 0x10);
+  EXPECT_LE(a, 0x17);
+  update(5);
+  EXPECT_EQ(alpha_of(glow), a) << "no fade while the special holds";
+  hold(false);
+  EXPECT_EQ(updates_until_gone(glow, 40), (a + 1) / 2);
+
+  GameObject* target = character(2, {{300, 40, 300}});
+  EffectInstance* puff = effect_create(0x04180002, 0x210400);
+  ASSERT_NE(puff, nullptr);
+  puff->owner = target;
+  EXPECT_EQ(updates_until_gone(puff, 40), 21) << "63 by threes";
+}
+
 }  // namespace
 }  // namespace fx2test
