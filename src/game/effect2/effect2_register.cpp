@@ -7,6 +7,7 @@
 #include "game/effect2/fx18.h"
 #include "game/effect2/fx19.h"
 #include "game/effect2/fx20.h"
+#include "game/effect2/fx24.h"
 
 namespace {
 constexpr uint32_t kFirstFamily = 16;

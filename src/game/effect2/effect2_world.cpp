@@ -52,4 +52,20 @@ Vec4 part_floor_normal(const GameObject* part) {
   return g_world.part_floor_normal ? g_world.part_floor_normal(part) : Vec4{0, 1, 0, 0};
 }
 
+uint32_t hit_state(GameObject* player) {
+  return g_world.hit_state && player ? g_world.hit_state(player) : 0;
+}
+uint32_t action_flags(GameObject* player) {
+  return g_world.action_flags && player ? g_world.action_flags(player) : 0;
+}
+int32_t chain_state(GameObject* player) {
+  return g_world.chain_state && player ? g_world.chain_state(player) : 0;
+}
+void weapon_action(GameObject* player) {
+  if (g_world.weapon_action && player) g_world.weapon_action(player);
+}
+GameObject* child_get(GameObject* owner, uint32_t slot) {
+  return g_world.child_get && owner ? g_world.child_get(owner, slot) : nullptr;
+}
+
 }  // namespace fx2

@@ -2,7 +2,8 @@
 // What families 16-31 ask of the layers above them (the attached parts and the player's
 // character code), installed by the game's start-up. An empty entry answers: no part, weapon
 // mode 0, no finisher part, a zero attachment offset and no target, zero attachment vectors, a
-// zero timer, zero weapon bytes and a floor straight up.
+// zero timer, zero weapon bytes, a floor straight up,
+// clear flag words, no chain and no child.
 #include <cstdint>
 
 #include "sdk/vu0_types.h"
@@ -27,6 +28,14 @@ struct Effect2World {
   uint16_t (*part_weapon_bytes)(const GameObject* part) = nullptr;
   // The floor normal under a projectile part, from its last floor query.
   Vec4 (*part_floor_normal)(const GameObject* part) = nullptr;
+  // The chain character's state: its hit-state flag word, its action flag word, chain 0's first
+  // path link, and the start of its weapon action.
+  uint32_t (*hit_state)(GameObject* player) = nullptr;
+  uint32_t (*action_flags)(GameObject* player) = nullptr;
+  int32_t (*chain_state)(GameObject* player) = nullptr;
+  void (*weapon_action)(GameObject* player) = nullptr;
+  // The object in the owner's child slot.
+  GameObject* (*child_get)(GameObject* owner, uint32_t slot) = nullptr;
 };
 void effect2_world_install(const Effect2World& world);
 const Effect2World& effect2_world();
@@ -44,4 +53,9 @@ void part_vectors(const GameObject* part, Vec4* first, Vec4* second);
 uint16_t part_timer(const GameObject* part);
 uint16_t part_weapon_bytes(const GameObject* part);
 Vec4 part_floor_normal(const GameObject* part);
+uint32_t hit_state(GameObject* player);
+uint32_t action_flags(GameObject* player);
+int32_t chain_state(GameObject* player);
+void weapon_action(GameObject* player);
+GameObject* child_get(GameObject* owner, uint32_t slot);
 }  // namespace fx2

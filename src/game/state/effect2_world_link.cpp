@@ -3,6 +3,7 @@
 #include "game/effect2/effect2_world.h"
 #include "game/part/part.h"
 #include "game/part/part_kinds.h"
+#include "game/player/character_records.h"
 #include "game/player/weapon_part.h"
 
 namespace {
@@ -23,5 +24,10 @@ void effect2_world_link_install() {
   w.finisher_part = wp08_spawn;
   w.part_offset = no_offset;
   w.part_target = no_target;
+  w.hit_state = [](GameObject* p) { return pl_block_of(p)->hit_state; };
+  w.action_flags = [](GameObject* p) { return pl_block_of(p)->action_flags[0]; };
+  w.chain_state = pl_weapon_chain_state;
+  w.weapon_action = pl_weapon_action;
+  w.child_get = obj_child_get;
   effect2_world_install(w);
 }

@@ -30,7 +30,7 @@ std::vector<Sound>& sounds();
 class EffectFamily2 : public familytest::FamilyFixture {
  protected:
   void SetUp() override {
-    start({0, 2, 3, 5, 7, 8});
+    start({0, 2, 3, 5, 6, 7, 8});
     sounds().clear();
     wp08_spawn_calls().clear();
   }
