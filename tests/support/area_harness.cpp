@@ -223,9 +223,13 @@ std::vector<ObjectRow> AreaHarness::objects() const {
     const int32_t list = obj_list_of(cls);
     if (std::find(walked.begin(), walked.end(), list) != walked.end()) continue;
     walked.push_back(list);
-    for (GameObject* o = obj_first(cls); o; o = obj_next())
+    for (GameObject* o = obj_first(cls); o; o = obj_next()) {
+      // A character's own accessories (the hero's, made with him) are not the area's.
+      const GameObject* owner = o->owner.get();
+      if (owner && (owner->class_id == 0 || owner->class_id == 1)) continue;
       if (o->class_id == 5 || o->class_id == 6)
         out.push_back(ObjectRow{o->class_id, o->kind, o->sub, o->number, o->position});
+    }
   }
   return out;
 }
