@@ -11,7 +11,6 @@ void note(uint8_t family, GameObject* enemy, uint8_t variant, uint8_t level) {
 
 }  // namespace
 
-void fx23_spawn_struck(GameObject* e) { note(23, e, 0, 0); }
 void fx25_spawn_struck(GameObject* e, uint8_t variant, uint8_t level) {
   note(25, e, variant, level);
 }

@@ -89,6 +89,15 @@ struct Rand {
   // r - 0.5
   static float centred() { return r() - 0.5f; }
   static int32_t range(int32_t a, int32_t b);
+  // The state's bits above the eighth after `steps` steps: the one value several terms read.
+  static uint32_t after(int steps) {
+    uint32_t v = 0;
+    for (int i = 0; i < steps; ++i) v = next();
+    return v;
+  }
 };
+
+// The sound `id` at a point (read at once), for the object `source` (its address, or 0).
+void sound_at(uint32_t id, const Vec4& at, const void* source);
 
 }  // namespace fx2

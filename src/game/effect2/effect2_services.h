@@ -1,6 +1,6 @@
 #pragma once
 // Services of effect families 16-31: their mains in the effect family table and the player-mode
-// query that lies with them. Families 16 and 19 keep their mains in fx16.h and fx19.h.
+// query that lies with them. Families 16, 19, 22 and 23 keep their mains in their own headers.
 #include <cstdint>
 
 struct EffectInstance;
@@ -9,8 +9,6 @@ void fx17_main(EffectInstance* effect);
 void fx18_main(EffectInstance* effect);
 void fx20_main(EffectInstance* effect);
 void fx21_main(EffectInstance* effect);
-void fx22_main(EffectInstance* effect);
-void fx23_main(EffectInstance* effect);
 void fx24_main(EffectInstance* effect);
 void fx25_main(EffectInstance* effect);
 void fx26_main(EffectInstance* effect);
