@@ -1,5 +1,5 @@
 #pragma once
-// The struck effects of families 18, 21, 24 and 25 that enemy hit handling spawns. Their families are
+// The struck effects of families 18, 24 and 25 that enemy hit handling spawns. Their families are
 // not built yet: each call is only noted in a small log (the last 32), which tests read.
 #include <cstdint>
 
@@ -7,7 +7,6 @@ struct GameObject;
 
 void fx25_spawn_struck(GameObject* enemy, uint8_t variant, uint8_t level);
 void fx18_spawn_on_enemy(GameObject* enemy);
-void fx21_spawn_on_enemy(GameObject* enemy);
 void fx24_spawn_on_enemy(GameObject* enemy);
 
 struct FxStruckCall {

@@ -3,7 +3,6 @@
 void fx17_main(EffectInstance*) {}
 void fx18_main(EffectInstance*) {}
 void fx20_main(EffectInstance*) {}
-void fx21_main(EffectInstance*) {}
 void fx24_main(EffectInstance*) {}
 void fx25_main(EffectInstance*) {}
 void fx26_main(EffectInstance*) {}

@@ -4,6 +4,7 @@
 #include "game/effect2/effect2_services.h"
 #include "game/effect2/fx16.h"
 #include "game/effect2/fx19.h"
+#include "game/effect2/fx21.h"
 #include "game/effect2/fx22.h"
 #include "game/effect2/fx23.h"
 

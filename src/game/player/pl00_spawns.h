@@ -1,5 +1,5 @@
 #pragma once
-// The spawners of the weapon parts and of effect families 17, 20 and 21 that the hero's specials
+// The spawners of the weapon parts and of effect families 17 and 20 that the hero's specials
 // call.
 // Until their families land they only record the call; tests read the record and set what the
 // part spawners answer.
@@ -20,7 +20,6 @@ int32_t wp39_spawn_targets(GameObject* owner);
 
 void fx17_spawn_on_part14(GameObject* object);
 void fx20_spawn_on_part3(GameObject* object);
-void fx21_spawn_on_part2(GameObject* object);
 
 struct Pl00SpawnCall {
   const char* name;

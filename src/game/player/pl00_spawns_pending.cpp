@@ -37,4 +37,3 @@ int32_t wp39_spawn_targets(GameObject* owner) {
 }
 void fx17_spawn_on_part14(GameObject* object) { note("fx17_spawn_on_part14", object); }
 void fx20_spawn_on_part3(GameObject* object) { note("fx20_spawn_on_part3", object); }
-void fx21_spawn_on_part2(GameObject* object) { note("fx21_spawn_on_part2", object); }
