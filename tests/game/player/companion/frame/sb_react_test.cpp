@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include "companion_world.h"
 
 #include "fixtures/effect_data_builder.h"
@@ -242,7 +243,7 @@ TEST_F(CompanionReact, TheStrikesSubKindChoosesItsStruckEffect) {
       {50, {{25, 1, 1}}},
       {52, {{25, 0, 2}}},
       {55, {{25, 1, 2}}},
-      {107, {{23, 0, 0}}},
+      {107, {}},
       {8, {}},
       {10, {}},
       {32, {}},
@@ -290,6 +291,27 @@ TEST_F(CompanionReact, TheStrikesSubKindChoosesItsStruckEffect) {
     }
     destroy_class(kSbClass);
   }
+}
+
+TEST_F(CompanionReact, TheLightningWeaponsHitMakesTheStruckBurstOnTheCompanion) {
+  SbWork* w = ready(2);
+  ASSERT_NE(w, nullptr);
+  // The player's chain part of kind 0x15, where the struck burst takes the chain's tip.
+  auto* part = new (emu::console_static_bytes(sizeof(PartObject), 16)) PartObject();
+  part->alive = 1;
+  part->class_id = 4;
+  part->kind = 0x15;
+  part->part_key = 0;
+  obj_player()->children[kObjChildSlots - 1] = part;
+  effect_kill_mask(~0u);
+  attack(w, 0x1, 0, 107);
+  sb_hit_react(w);
+  const std::vector<const EffectInstance*> bursts = made(23);
+  ASSERT_EQ(bursts.size(), 1u);
+  EXPECT_EQ(bursts[0]->id, 0x03170007u);
+  EXPECT_EQ(bursts[0]->owner.get(), static_cast<GameObject*>(w));
+  obj_player()->children[kObjChildSlots - 1] = nullptr;
+  destroy_class(kSbClass);
 }
 
 TEST_F(CompanionReact, AnAttackerOfAnotherClassSpawnsNoStruckEffect) {
