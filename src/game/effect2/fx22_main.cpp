@@ -227,11 +227,12 @@ bool chain_joint(EffectInstance* e, Vec4* out) {
 void run_step(EffectInstance* e, GameObject* player) {
   const Vec4 from = running(e);
   Vec4 joint = from;
-  chain_joint(e, &joint);
+  // A chain joint past the model's is never reached: the point holds where it is.
+  const bool reached = chain_joint(e, &joint);
   const Vec4 step{(joint.x - from.x) * 1.2f, (joint.y - from.y) * 1.2f, (joint.z - from.z) * 1.2f,
                   0};
   const float dx = joint.x - from.x, dy = joint.y - from.y, dz = joint.z - from.z;
-  if (Vu0SqrtAbs(dx * dx + dy * dy + dz * dz) < 20.0f &&
+  if (reached && Vu0SqrtAbs(dx * dx + dy * dy + dz * dz) < 20.0f &&
       e->parameters[kJoint] < e->parameters[kLength]) {
     if (++e->parameters[kJoint] == e->parameters[kLength]) {
       auto* part = reinterpret_cast<PartObject*>(weapon_of(e));

@@ -8,6 +8,7 @@
 #include "fx2_fixture.h"
 #include "game/effect/particle_pool.h"
 #include "game/effect/trail_buffer.h"
+#include "game/effect2/effect2_frame.h"
 #include "game/part/blade_work.h"
 #include "game/player/character_records.h"
 
