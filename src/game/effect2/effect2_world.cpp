@@ -34,7 +34,9 @@ GameObject* part_target(const GameObject* part) {
   return g_world.part_target ? g_world.part_target(part) : nullptr;
 }
 
-uint32_t action_flags(GameObject* p) { return g_world.action_flags && p ? g_world.action_flags(p) : 0; }
+uint32_t action_flags(GameObject* p) {
+  return g_world.action_flags && p ? g_world.action_flags(p) : 0;
+}
 uint32_t hit_state(GameObject* p) { return g_world.hit_state && p ? g_world.hit_state(p) : 0; }
 int32_t chain_state(GameObject* p) { return g_world.chain_state && p ? g_world.chain_state(p) : 0; }
 void weapon_action(GameObject* p) {

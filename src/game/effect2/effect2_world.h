@@ -33,8 +33,8 @@ struct Effect2World {
   uint8_t (*swing_index)(const GameObject* part) = nullptr;
   // A thrown blade part's work record: where it flies, its velocity and its 16-bit timer; false
   // for a part that keeps none.
-  bool (*blade_work)(const GameObject* part, Vec4* position, Vec4* velocity, uint16_t* timer) =
-      nullptr;
+  bool (*blade_work)(const GameObject* part, Vec4* position, Vec4* velocity,
+                     uint16_t* timer) = nullptr;
 };
 void effect2_world_install(const Effect2World& world);
 const Effect2World& effect2_world();

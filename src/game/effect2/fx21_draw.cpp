@@ -70,7 +70,9 @@ void frame_copy(int32_t depth) {
   record[3] = emu::to_addr(end);
   const int32_t bucket = depth >> 6;
   prim_list_insert(&g_PrimLists[kPrimListMain], record,
-                   uint32_t(bucket < 0 ? 0 : bucket > 1023 ? 1023 : bucket));
+                   uint32_t(bucket < 0      ? 0
+                            : bucket > 1023 ? 1023
+                                            : bucket));
 }
 
 }  // namespace

@@ -13,9 +13,9 @@ namespace {
 
 using namespace fx21;
 
-constexpr EffectRoutine kSteps[kKinds] = {sweep,  shimmer,     slash,       envelope,
+constexpr EffectRoutine kSteps[kKinds] = {sweep,        shimmer,     slash, envelope,
                                           ground_burst, spark_burst, spark, enemy_slash,
-                                          ribbon, glint,       mist};
+                                          ribbon,       glint,       mist};
 
 constexpr ShapeRow kShapes[] = {
     {150, 10, 50, 50, 100, 100, 6656, 100, 8.5f, 2.5f, 8, 2},

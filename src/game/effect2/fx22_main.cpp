@@ -47,7 +47,8 @@ bool has_joint_list(const GameObject* o) {
 }
 uint32_t joint_code(const GameObject* o, uint32_t i) {
   const auto* codes = reinterpret_cast<const uint32_t*>(o->effect_data[0].get());
-  const auto* order = emu::to_ptr<uint8_t>(*reinterpret_cast<const uint32_t*>(o->effect_data[1].get()));
+  const auto* order =
+      emu::to_ptr<uint8_t>(*reinterpret_cast<const uint32_t*>(o->effect_data[1].get()));
   return codes[order[i]];
 }
 Vec4 joint_at(const GameObject* o, uint32_t code) {
@@ -149,8 +150,8 @@ void spark(EffectInstance* e) {
     v[i] += a[i];
     if ((v[i] > 0 && a[i] > 0) || (v[i] < 0 && a[i] < 0)) v[i] -= 1.5f * a[i];
   }
-  e->prev_position = Vec4{e->prev_position.x + v[0], e->prev_position.y + v[1],
-                          e->prev_position.z + v[2], 0};
+  e->prev_position =
+      Vec4{e->prev_position.x + v[0], e->prev_position.y + v[1], e->prev_position.z + v[2], 0};
 }
 
 void watcher(EffectInstance* e) {
@@ -187,8 +188,7 @@ void runner_particle(EffectInstance* e, const Vec4& at, bool first_group) {
   p->scale = uint16_t(first_group ? (j * 63 + byte) / 2 : j * 63 / 2 + byte);
   p->rotation = uint16_t(255 - Rand::range(0, 127));
   fx2::sprite_frames(e, p, uint32_t(4 + Rand::range(0, 3)));
-  const float x = Rand::centred() * 30.0f, y = Rand::centred() * 30.0f,
-              z = Rand::centred() * 30.0f;
+  const float x = Rand::centred() * 30.0f, y = Rand::centred() * 30.0f, z = Rand::centred() * 30.0f;
   p->position = Vec4{at.x + x, at.y + y, at.z + z, 1.0f};
 }
 
@@ -254,8 +254,8 @@ void run_step(EffectInstance* e, GameObject* player) {
   set_running(e, to);
   for (int i = 1; i <= 4; ++i) {
     const float t = float(i) / 4.0f;
-    runner_particle(
-        e, Vec4{from.x + step.x * t, from.y + step.y * t, from.z + step.z * t, 1.0f}, false);
+    runner_particle(e, Vec4{from.x + step.x * t, from.y + step.y * t, from.z + step.z * t, 1.0f},
+                    false);
   }
 }
 

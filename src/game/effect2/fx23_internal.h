@@ -26,8 +26,8 @@ enum Kind : uint8_t {
   kKinds = 12,
 };
 // Parameter slots.
-inline constexpr uint32_t kCountdown = 0, kCounter = 0, kStep = 1, kFrom = 1, kTo = 2,
-                          kFrames = 2, kChain = 3, kWord = 4, kGround = 8;
+inline constexpr uint32_t kCountdown = 0, kCounter = 0, kStep = 1, kFrom = 1, kTo = 2, kFrames = 2,
+                          kChain = 3, kWord = 4, kGround = 8;
 inline constexpr uint32_t kHeld = 0x10;  // the hit-state bit the special action holds
 
 void launcher(EffectInstance* e);

@@ -25,8 +25,8 @@ constexpr uint32_t kWhite = 0x7f7f7f7f;
 constexpr uint32_t kTrailPoints = 11, kGroundBoltPoints = 7;
 constexpr uint8_t kBoltFrames = 12;
 // Rows of (x, y) angles by the weapon part's swing index.
-constexpr int16_t kSwing[][2] = {{0, 0},     {0x200, 0x200}, {0x200, 0},     {0x400, 0x600},
-                                 {0x200, 0x200}, {0, 0},     {0, 0x200},     {0x400, 0x600},
+constexpr int16_t kSwing[][2] = {{0, 0},         {0x200, 0x200}, {0x200, 0}, {0x400, 0x600},
+                                 {0x200, 0x200}, {0, 0},         {0, 0x200}, {0x400, 0x600},
                                  {0x200, 0},     {0, 0}};
 constexpr uint32_t kSwingRows = sizeof kSwing / sizeof kSwing[0];
 
@@ -44,8 +44,7 @@ bool make_trail(EffectInstance* e, uint8_t kind, uint32_t count) {
 }
 
 // Point i of n = start + (end - start) (i + 1) / n, so the last lies one segment past the end.
-void lay_points(EffectInstance* e, const Vec4& start, const Vec4& end, float x, float y,
-                float z) {
+void lay_points(EffectInstance* e, const Vec4& start, const Vec4& end, float x, float y, float z) {
   Vec4* p = points(e);
   const uint8_t n = last_point(e);
   for (uint32_t i = n; i >= 1; --i) p[i] = jitter(lerp(start, end, float(i + 1) / n), x, y, z);

@@ -14,9 +14,9 @@ namespace {
 
 using namespace fx23;
 
-constexpr EffectRoutine kSteps[kKinds] = {launcher,    trail,      glow,         struck,
-                                          puff,        ground_bolt, puff,        flash_ring,
-                                          ground_flash, ground_flash, sparks,    joint_bolt};
+constexpr EffectRoutine kSteps[kKinds] = {launcher,     trail,        glow,   struck,
+                                          puff,         ground_bolt,  puff,   flash_ring,
+                                          ground_flash, ground_flash, sparks, joint_bolt};
 
 constexpr uint8_t kBank = 7, kSparkBank = 5, kRingBank = 2;
 constexpr uint32_t kCategory = 0x210400;

@@ -15,8 +15,7 @@ class Fx21 : public WeaponFamily {
     fx21_spawn_weapon_hit(nullptr, 0, mode, at, Vec4{0, 3, 0, 0});
   }
   static EffectInstance* make(uint8_t bank, uint8_t kind) {
-    return effect_create(uint32_t(bank) | uint32_t(kFamily) << 16 | uint32_t(kind) << 24,
-                         0x210200);
+    return effect_create(uint32_t(bank) | uint32_t(kFamily) << 16 | uint32_t(kind) << 24, 0x210200);
   }
   static bool projects(const Vec4& p) {
     IVec4 s;
@@ -109,13 +108,14 @@ TEST_F(Fx21, TheEnvelopeSpriteWithoutAFadeOutKeepsItsAlphaWhileItsSizeSteps) {
     const char* name;
     int16_t fade_out;
     int lives;  // updates until it ends; 0: it stays
-  } cases[] = {{"fade-out 0", 0, 0}, {"even fade-out", 4, 4 + 4 + 1}, {"odd fade-out", 3, 4 + 3 + 1}};
+  } cases[] = {
+      {"fade-out 0", 0, 0}, {"even fade-out", 4, 4 + 4 + 1}, {"odd fade-out", 3, 4 + 3 + 1}};
   for (const Case& c : cases) {
     EffectInstance* e = make(7, 3);
     ASSERT_NE(e, nullptr);
     fx2::set_alpha(e, 0);
-    e->parameters[20] = 100;  // peak
-    e->parameters[21] = 50;   // alpha step
+    e->parameters[20] = 100;       // peak
+    e->parameters[21] = 50;        // alpha step
     fx2::set_param_s16(e, 24, 3);  // hold
     fx2::set_param_s16(e, 26, c.fade_out);
     fx2::set_param_s16(e, 28, 5);  // size step

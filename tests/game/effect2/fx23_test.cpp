@@ -1,8 +1,8 @@
 // Family 23: the launcher's five steps along the chain, the struck burst and its children.
 #include <set>
 
-#include "game/effect2/fx23.h"
 #include "fx2_weapon_fixture.h"
+#include "game/effect2/fx23.h"
 
 namespace fx2test {
 namespace {
@@ -18,10 +18,13 @@ class Fx23 : public WeaponFamily {
     for (uint32_t j = 0; j < joints; ++j) at.push_back(Vec4{100, 50, 100 + 40.0f * j, 1});
     return part(obj_player(), 0x15, at);
   }
-  static size_t children() { return of(kFamily, 1).size() + of(kFamily, 2).size() + of(kFamily, 10).size(); }
+  static size_t children() {
+    return of(kFamily, 1).size() + of(kFamily, 2).size() + of(kFamily, 10).size();
+  }
 };
 
-TEST_F(Fx23, TheLauncherStepsEveryThirdFrameSixteenChildrenAStepAndStartsTheWeaponActionAfterTheFifth) {
+TEST_F(Fx23,
+       TheLauncherStepsEveryThirdFrameSixteenChildrenAStepAndStartsTheWeaponActionAfterTheFifth) {
   PartObject* w = weapon();
   hit_state() = kHeld;
   fx23_spawn_player(w);
@@ -64,8 +67,10 @@ TEST_F(Fx23, ChildrenOnChainJointsTheWeaponsModelLacksEndAtOnce) {
   hit_state() = kHeld;
   fx23_spawn_player(w);
   update(20);
-  for (EffectInstance* c : of(kFamily, 1)) EXPECT_LE(c->parameters[1], 2) << "a trail past the model";
-  for (EffectInstance* c : of(kFamily, 10)) EXPECT_LE(c->parameters[1], 2) << "sparks past the model";
+  for (EffectInstance* c : of(kFamily, 1))
+    EXPECT_LE(c->parameters[1], 2) << "a trail past the model";
+  for (EffectInstance* c : of(kFamily, 10))
+    EXPECT_LE(c->parameters[1], 2) << "sparks past the model";
   EXPECT_FALSE(of(kFamily, 1).empty());
 }
 

@@ -74,8 +74,8 @@ class WeaponFamily : public EffectFamily2 {
   PartObject* blade(const Vec4& at, uint16_t timer) {
     PartObject* p = part(obj_player(), 0x20, {at});
     p->position = at;
-    auto* w = new (emu::to_ptr<uint8_t>(place.put(std::vector<uint8_t>(sizeof(BladeWork)))))
-        BladeWork();
+    auto* w =
+        new (emu::to_ptr<uint8_t>(place.put(std::vector<uint8_t>(sizeof(BladeWork))))) BladeWork();
     w->position = at;
     w->velocity = Vec4{1, 2, 3, 0};
     w->timer = timer;
