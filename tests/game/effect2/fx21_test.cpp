@@ -103,6 +103,16 @@ TEST_F(Fx21, ASparkOverNoFloorFallsAndEndsOnTheFirstFrameOffScreenAfterItsLife) 
   EXPECT_TRUE(fell) << "it keeps falling";
 }
 
+TEST_F(Fx21, ASparkOffScreenFromTheStartStillLivesIts128Frames) {
+  floor_at(-50000.0f);
+  // Far below the view: it never projects.
+  fx21_spawn_weapon_hit(nullptr, 1, 0, Vec4{0, -20000, 3000, 1}, Vec4{0, 1, 0, 0});
+  update();  // the burst and the sparks' first update
+  EffectInstance* s = with_id(0x06150000)[0];
+  ASSERT_FALSE(projects(s->position));
+  EXPECT_EQ(updates_until_gone(s, 200) + 1, 129) << "128 frames of life, then the off-screen end";
+}
+
 TEST_F(Fx21, TheEnvelopeSpriteWithoutAFadeOutKeepsItsAlphaWhileItsSizeSteps) {
   struct Case {
     const char* name;

@@ -122,7 +122,8 @@ TEST_F(Fx22, ARunnerNeverBurstsOnAChainOfLengthZeroOrOneLongerThanTheModel) {
     const char* name;
     uint32_t joints;
     uint8_t length;
-  } cases[] = {{"length 0", 4, 0}, {"chain past the model's joints", 3, 6}};
+    float held_z;  // the joint the point stays at
+  } cases[] = {{"length 0", 4, 0, 140.0f}, {"chain past the model's joints", 3, 6, 180.0f}};
   for (const Case& c : cases) {
     for (auto& slot : obj_player()->children) slot = nullptr;
     GameObject* struck = character(2, {{500, 10, 500}});
@@ -132,8 +133,7 @@ TEST_F(Fx22, ARunnerNeverBurstsOnAChainOfLengthZeroOrOneLongerThanTheModel) {
     EXPECT_TRUE(alive(r)) << c.name << ": it keeps stepping while the charge is held";
     EXPECT_TRUE(of(kFamily, 0).empty()) << c.name;
     EXPECT_TRUE(weapon_action_starts().empty()) << c.name;
-    const float z = fx2::param_float(r, 16 + 8);
-    EXPECT_LE(z, 100.0f + 40.0f * float(c.joints - 1) + 10.0f) << c.name << ": held at the model";
+    EXPECT_NEAR(fx2::param_float(r, 16 + 8), c.held_z, 10.0f) << c.name;
     hit_state() = 0;
     EXPECT_EQ(updates_until_gone(r, 40), 33) << c.name;
     hit_state() = kCharging | kHeld;

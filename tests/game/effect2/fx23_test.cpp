@@ -13,9 +13,9 @@ constexpr uint32_t kHeld = 0x10;
 class Fx23 : public WeaponFamily {
  protected:
   // The weapon of kind 0x15 with a chain of joints along z.
-  PartObject* weapon(uint32_t joints = 6) {
+  PartObject* weapon(uint32_t joints = 6, float spacing = 40.0f) {
     std::vector<Vec4> at;
-    for (uint32_t j = 0; j < joints; ++j) at.push_back(Vec4{100, 50, 100 + 40.0f * j, 1});
+    for (uint32_t j = 0; j < joints; ++j) at.push_back(Vec4{100, 50, 100 + spacing * j, 1});
     return part(obj_player(), 0x15, at);
   }
   static size_t children() {
@@ -75,18 +75,18 @@ TEST_F(Fx23, ChildrenOnChainJointsTheWeaponsModelLacksEndAtOnce) {
 }
 
 TEST_F(Fx23, TheTrailsLastPointLiesOneSegmentPastTheEndJoint) {
-  PartObject* w = weapon();
+  PartObject* w = weapon(6, 400.0f);
   hit_state() = kHeld;
   fx23_spawn_player(w);
   update(4);  // the first step is made on the third frame after the start
   const std::vector<EffectInstance*> trails = of(kFamily, 1);
   ASSERT_EQ(trails.size(), 3u);
   update();
-  // Start joint 1 at z 140, end joint 0 at z 100: point 10 = start + (end - start) x 11/10.
+  // Start joint 1 at z 500, end joint 0 at z 100: point 10 = start + (end - start) x 11/10.
   const auto* t = emu::to_ptr<TrailBuffer>(trails[0]->buffer);
   const Vec4* p = t->points.get();
-  EXPECT_FLOAT_EQ(p[0].z, 140.0f);
-  EXPECT_NEAR(p[10].z, 96.0f, 10.0f + 1e-3f) << "jittered by at most 10";
+  EXPECT_FLOAT_EQ(p[0].z, 500.0f);
+  EXPECT_NEAR(p[10].z, 60.0f, 10.0f + 1e-3f) << "jittered by at most 10";
 }
 
 TEST_F(Fx23, StruckWithoutThePart15AnswersOneMakesNothingAndAsksNoSound) {
