@@ -236,5 +236,41 @@ TEST_F(Fx21, TheBladeRibbonAndGlintsNeedThePartOfKind2) {
   EXPECT_FALSE(alive(small[0]));
 }
 
+// The thrown blade's own draws, the sweep and shimmer alone (their children ended).
+class Fx21Draw : public Fx21 {
+ protected:
+  EffectInstance* alone(uint8_t kind, const Vec4& at) {
+    PartObject* p = blade(at, 30);
+    fx21_spawn_weapon_kind(p, kind, 0);
+    update(3);
+    EffectInstance* e = of(kFamily, kind)[0];
+    for (EffectInstance* x : live())
+      if (x != e) effect_kill(x);
+    return e;
+  }
+};
+
+TEST_F(Fx21Draw, TheSweepDrawsTwoBandsOfSixteenQuadsWhereTheyProject) {
+  alone(0, Vec4{0, 0, 600, 1});
+  draw();
+  const std::vector<drawtest::Record> quads = drawtest::records();
+  EXPECT_EQ(quads.size(), 32u);
+}
+
+TEST_F(Fx21Draw, TheShimmerDrawsEightQuadsAndTheFrameCopyInItsPositionsBucket) {
+  alone(1, Vec4{0, 0, 600, 1});
+  draw();
+  const std::vector<drawtest::Record> r = drawtest::records();
+  ASSERT_EQ(r.size(), 9u);
+  EXPECT_EQ(drawtest::rd32(r.back().at, 4), 0x08080000u) << "the frame copy comes last";
+  for (size_t i = 0; i + 1 < r.size(); ++i) EXPECT_EQ(r[i].bucket, r.back().bucket);
+}
+
+TEST_F(Fx21Draw, TheShimmerDrawsNothingWhenItsPositionDoesNotProject) {
+  alone(1, Vec4{0, 0, -600, 1});
+  draw();
+  EXPECT_TRUE(drawtest::records().empty());
+}
+
 }  // namespace
 }  // namespace fx2test
