@@ -191,6 +191,22 @@ TEST_F(Fx21, TheWeaponKindsTakeTheBladesWorkRecordAndTurnByTheMode) {
   EXPECT_EQ(of(kFamily, 0)[0]->angle_z, 300) << "the sweep takes the part's own";
 }
 
+TEST_F(Fx21, TheStraightSlashOpensWithItsImpactHoldsAndFadesInEightUpdates) {
+  PartObject* p = blade(Vec4{500, 50, 500, 1}, 30);
+  fx21_spawn_weapon_kind(p, 2, 0);
+  EffectInstance* s = of(kFamily, 2)[0];
+  update();
+  EXPECT_EQ(of(8, 0).size() + of(8, 1).size() + of(8, 2).size() + of(8, 3).size() > 0, true)
+      << "the impact group on the first frame";
+  EXPECT_EQ(alpha_of(s), 56);
+  // Half open: the ends lie half of half the mode's length (100) to each side.
+  const Vec4* pts = emu::to_ptr<TrailBuffer>(s->buffer)->points.get();
+  EXPECT_FLOAT_EQ(pts[0].x, 500.0f - 50.0f);
+  EXPECT_FLOAT_EQ(pts[4].x, 500.0f + 50.0f);
+  EXPECT_EQ(s->scale, 6656 + 6656 / 16);
+  EXPECT_EQ(updates_until_gone(s, 20), 7) << "2 + 4 + 2 updates in all";
+}
+
 TEST_F(Fx21, TheEnemySlashTakesItsRollFromTheHitDirectionAndItsPlaceFromTheAttacker) {
   struct Case {
     uint8_t direction;

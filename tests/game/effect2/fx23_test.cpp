@@ -1,6 +1,7 @@
 // Family 23: the launcher's five steps along the chain, the struck burst and its children.
 #include <set>
 
+#include "class/c_jchain.h"
 #include "fx2_weapon_fixture.h"
 #include "game/effect2/fx23.h"
 
@@ -125,6 +126,30 @@ TEST_F(Fx23, TheStruckBurstMakesThreeDarkPuffsEachOfItsFourFramesAndTheRestInThe
   for (int frame = 1; frame < 4; ++frame)
     EXPECT_EQ(per_frame[frame], (std::vector<size_t>{3, 0, 0, 0, 0})) << frame;
   for (EffectInstance* e : of(kFamily, 7)) EXPECT_EQ(uint8_t(e->id), 2) << "flash rings: bank 2";
+}
+
+TEST_F(Fx23, TheStruckBurstStandsAtTheChainsTipOrTheModelsLastJoint) {
+  struct Case {
+    uint8_t chain;
+    float z;
+  } cases[] = {{1, 140.0f}, {2, 180.0f}, {9, 180.0f}};
+  // The chain character with the chain weapon: chain 0's path length is the tip's joint.
+  const uint8_t kind = obj_player()->kind;
+  obj_player()->kind = 1;
+  pl_block_of(obj_player())->weapon_kind = 0x15;
+  PartObject* w = weapon(3);
+  const uint32_t work = place.put(std::vector<uint8_t>(4 * sizeof(JointChain)));
+  w->extra_work = emu::cptr<uint8_t>(work);
+  GameObject* target = character(2, {{1000, 10, 1000}});
+  for (const Case& c : cases) {
+    emu::to_ptr<JointChain>(work)->owner.first_path_link = c.chain;
+    ASSERT_EQ(fx23_spawn_struck(target), 0);
+    const std::vector<EffectInstance*> bursts = of(kFamily, 3);
+    ASSERT_EQ(bursts.size(), 1u);
+    EXPECT_FLOAT_EQ(bursts[0]->position.z, c.z) << int(c.chain);
+    effect_kill_mask(~0u);
+  }
+  obj_player()->kind = kind;
 }
 
 TEST_F(Fx23, TheBoltsRandomJointFallsBackToZeroPastTheModel) {
