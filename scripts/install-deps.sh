@@ -9,7 +9,7 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
   libfltk1.3-dev fluid libjpeg-dev libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   libgl1-mesa-dri libegl1 libegl-mesa0 libgles2 mesa-utils-bin
-  xvfb xauth x11-utils imagemagick fonts-wqy-microhei python3
+  xvfb xauth x11-utils imagemagick fonts-wqy-microhei python3 libxtst-dev
 )
 
 missing=()

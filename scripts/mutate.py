@@ -706,6 +706,9 @@ def main() -> int:
     ap.add_argument("--list", action="store_true", help="print the changes and stop")
     ap.add_argument("--all", action="store_true", help="also run the changes listed as equivalent")
     ap.add_argument("--report", help="also append the results to this file, one a line")
+    ap.add_argument("--rerun", metavar="REPORT",
+                    help="run again exactly the changes a report of this script lists (its files "
+                         "and its changes; a change the file no longer holds is named and left out)")
     args = ap.parse_args()
 
     kinds = set(args.kinds.split(","))
@@ -714,6 +717,13 @@ def main() -> int:
         file, _, rest = spec.partition(":")
         given.setdefault(file, []).append(rest)
     files = list(args.files) + [f for f in given if f not in args.files]
+    rerun: dict[str, set[str]] = {}
+    if args.rerun:
+        for text in Path(args.rerun).read_text().splitlines():
+            m = re.match(r"^(?:CAUGHT|SURVIVED|NOT COMPILED)\s+(\S+?):(\d+):(\d+): (.*?)(?: \((?:fail|crash|timeout)[^)]*\))?$", text)
+            if m:
+                rerun.setdefault(m.group(1), set()).add(f"{m.group(1)}:{m.group(2)}:{m.group(3)}: {m.group(4)}")
+        files += [f for f in rerun if f not in files]
     if args.commit:
         r = run(["git", "-C", str(ROOT), "diff", "--name-only", f"{args.commit}~1", args.commit, "--",
                  "src"])
@@ -743,6 +753,11 @@ def main() -> int:
             mutants = find_mutants(rel, src, kinds)
             if line_range:
                 mutants = [m for m in mutants if line_range[0] <= m.line <= line_range[1]]
+            if args.rerun:
+                wanted = rerun.get(rel, set())
+                for gone in sorted(wanted - {m.id for m in mutants}):
+                    print(f"mutate: the file no longer holds this change: {gone}")
+                mutants = [m for m in mutants if m.id in wanted]
             if not args.all:
                 listed = [e for e in equivalents if e.startswith(rel + ":")]
                 ids = {m.id for m in mutants}

@@ -9,6 +9,7 @@
 #include "class/c_motion.h"
 #include "class/c_system.h"
 #include "diag/dbg_output.h"
+#include "fixtures/effect_data_builder.h"
 #include "fixtures/fixtures.h"
 #include "game/effect/effect_core.h"
 #include "game/effect/effect_services.h"
@@ -255,6 +256,18 @@ void EnemyHarness::hit(EnemyObject* e, const HitSpec& spec) {
   h.attack_id = spec.attack_id;
   if (spec.attacker) h.attacker_position = spec.attacker->position;
   ++e->hits_taken;
+}
+
+void EnemyHarness::area_effects(std::initializer_list<uint8_t> banks, uint32_t pool) {
+  g_System.resident_top = 0x1000000;  // main memory the object world leaves free
+  effect_pool_build(pool);
+  const std::vector<uint8_t> blob = fixture::effect_blob(
+      std::vector<std::vector<fixture::EffectFrame>>(16, {fixture::EffectFrame{0, 200}}));
+  for (uint8_t bank : banks) {
+    auto* at = static_cast<uint8_t*>(emu::console_static_bytes(blob.size(), 16));
+    std::memcpy(at, blob.data(), blob.size());
+    effect_register_data(emu::to_addr(at), bank, 0, uint32_t(blob.size()));
+  }
 }
 
 bool EnemyHarness::record_contact(EnemyObject* e, GameObject* attacker) {

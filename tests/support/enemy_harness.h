@@ -238,6 +238,9 @@ class EnemyHarness : public objtest::ObjectWorld {
   bool class_model(uint8_t cls, uint8_t kind, const fixture::ModelChunkSpec& spec);
   // A water surface at the level over the whole grid, its ripple grid set up.
   static WaterSurface* water_surface(float level);
+  // The effect pool and the banks' effect data (frame lists of 200 frames), as an area's start
+  // and its resource chunks lay them: without them no effect instance is ever made.
+  static void area_effects(std::initializer_list<uint8_t> banks, uint32_t pool = 256);
 
   CharacterObject* player = nullptr;
   std::vector<TraceRow> trace;

@@ -20,7 +20,9 @@ inline constexpr float kFloorY = 880.0f;
 inline constexpr float kRoomX0 = 4700.0f, kRoomX1 = 6700.0f;
 inline constexpr float kRoomZ0 = 4800.0f, kRoomZ1 = 8000.0f;
 inline constexpr float kTile = 400.0f;
-inline constexpr float kWallHeight = 400.0f;
+// The walls stand higher than the camera's eye (kEyeUp above the ground, the platform's top
+// included), so every ray the camera casts downward meets the room's floor or its walls.
+inline constexpr float kWallHeight = 1000.0f;
 
 // The platform against the far wall (low z) and the ramp that leads up to it from the floor.
 inline constexpr float kRampX0 = 5100.0f, kRampX1 = 5900.0f;
@@ -31,16 +33,20 @@ inline constexpr float kRampZ1 = 6800.0f;      // the ramp climbs from kRampZ1 t
 // The floor's height at (x, z): the ramp's slope, the platform's top or the floor.
 float ground_height(float x, float z);
 
-// The camera's two zones: paths of cross-sections across the room along -z, the eye kEyeBack
-// behind each section's middle (+z) and kEyeUp above it, looking at the floor kLookAhead ahead
-// (-z) of the middle with focal length kFocal, a wide view: the player low on the screen, the
-// floor, the side walls and the far wall above it. Zone 1 covers [kZoneSplitZ, kZone1Z], zone 2
-// [kZone2Z, kZoneSplitZ].
-inline constexpr float kZone1Z = 7700.0f, kZoneSplitZ = 6700.0f, kZone2Z = 4900.0f;
-inline constexpr float kEyeUp = 560.0f, kEyeBack = 250.0f;
-inline constexpr float kLookAhead = 500.0f, kFocal = 320.0f;
+// The camera's two zones: paths of cross-sections kZoneStep apart across the room along -z,
+// which together cover its whole floor, so no step of the player leaves them: zone 1 the floor
+// from the near wall (kZone1Z) to kZoneSplitZ, zone 2 the ramp and the platform on to the far
+// wall (kZone2Z). A section's eye stands kEyeUp above the ground at the section's middle and
+// kEyeBack behind it (+z), never closer than kEyeWallGap to the near wall, and looks at the
+// ground kLookAhead ahead (-z) with focal length kFocal. Eye and target follow the player across
+// the room by the shares kEyeFollow and kTargetFollow of his step aside from the path's middle,
+// so the player stays near the middle of the picture whichever way he walks.
+inline constexpr float kZone1Z = kRoomZ1, kZoneSplitZ = 6800.0f, kZone2Z = kRoomZ0;
+inline constexpr float kZoneStep = 400.0f;
+inline constexpr float kEyeUp = 800.0f, kEyeBack = 300.0f, kEyeWallGap = 40.0f;
+inline constexpr float kLookAhead = 400.0f, kFocal = 300.0f;
+inline constexpr float kEyeFollow = 0.9f, kTargetFollow = 1.0f;
 inline constexpr float kZoneMargin = 2000.0f;
-inline constexpr int kZoneSections = 3;
 
 // The hero's figure: its joints (the hand, back and second-hand joints the weapons hang on are
 // among them) and the height of its head above its root.

@@ -1,6 +1,7 @@
 // The area's collision data and camera data: what stops the player and where the camera stands.
 #include "demo_area_bounds.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "demo_area.h"
@@ -36,24 +37,36 @@ fixture::Bytes collision_data() {
   return fixture::collision_chunk(spec);
 }
 
-// Recipe: camera data (type 25) of one set holding two path entries (kind 0, every mode 0:
-// spline eye, lerped target, focal length and roll), zone values 1 and 2, height margin
-// kZoneMargin. Each path has kZoneSections cross-sections spanning the room's width at the floor's
-// height, evenly apart along -z: zone 1 from kZone1Z down to kZoneSplitZ, zone 2 from kZoneSplitZ
-// to kZone2Z. A section's eye stands kEyeUp above and kEyeBack behind (+z) its middle and looks at
-// the floor kLookAhead ahead of the middle; focal length kFocal.
+// Recipe (the values are ours): camera data (type 25) of one set holding two path entries
+// (kind 0), zone values 1 and 2, height margin kZoneMargin. Each path's cross-sections span the
+// room's width kZoneStep apart along -z at the ground's height: zone 1 from kZone1Z down to
+// kZoneSplitZ, zone 2 from there to kZone2Z, sharing the section between them. Eye mode 2 (the
+// spline of the sections' eyes, moved by A.w = kEyeFollow of the player's offset from the path's
+// middle), target mode 3 (the sections' targets lerped, moved by B.w = kTargetFollow of it),
+// focal length and roll lerped (the rolls are 0: a level horizon). A section's eye stands kEyeUp
+// above the ground at its middle and kEyeBack behind it, held kEyeWallGap inside the near wall;
+// its target is the ground kLookAhead ahead of the middle; focal length kFocal.
 fixture::Bytes camera_data() {
+  constexpr uint8_t kEyeMixByA = 2, kTargetMixByB = 3, kLerp = 0;
+  const float mid = (kRoomX0 + kRoomX1) / 2;
   fixture::CamSetSpec set;
   int zone = 1;
   for (auto [z0, z1] : {std::pair{kZone1Z, kZoneSplitZ}, std::pair{kZoneSplitZ, kZone2Z}}) {
-    const float step = (z0 - z1) / float(kZoneSections - 1);
     fixture::CamEntrySpec e;
     e.kind = 0;
     e.zone_value = uint8_t(zone++);
     e.margin = kZoneMargin;
-    e.sections = fixture::straight_path(kRoomX0, kRoomX1, kFloorY, z0, step, kZoneSections, kEyeUp,
-                                        kEyeBack, kFocal);
-    for (fixture::CamSectionSpec& s : e.sections) s.target[2] -= kLookAhead;
+    e.modes = {kEyeMixByA, kTargetMixByB, kLerp, kLerp};
+    for (float z = z0; z >= z1 - 1; z -= kZoneStep) {
+      fixture::CamSectionSpec s;
+      const float ground = ground_height(mid, z);
+      s.a = {kRoomX0, ground, z, kEyeFollow};
+      s.b = {kRoomX1, ground, z, kTargetFollow};
+      s.eye = {mid, ground + kEyeUp, std::min(z + kEyeBack, kRoomZ1 - kEyeWallGap)};
+      s.target = {mid, ground_height(mid, z - kLookAhead), z - kLookAhead};
+      s.focal = kFocal;
+      e.sections.push_back(s);
+    }
     set.entries.push_back(e);
   }
   return fixture::camera_data_chunk({set});

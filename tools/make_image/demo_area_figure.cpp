@@ -69,7 +69,7 @@ V3 joint_position(uint32_t j) {
 }
 
 std::vector<fixture::ModelJointSpec> skeleton(uint32_t count) {
-  std::vector<fixture::ModelJointSpec> out(count, {0, kJointType, 0, 0, 0});
+  std::vector<fixture::ModelJointSpec> out(count, {0, kSpareJointType, 0, 0, 0});
   out[0].parent = kNoParent;
   for (const JointRow& r : kJoints)
     out[r.joint] = {r.parent, kJointType, r.offset[0], r.offset[1], r.offset[2]};

@@ -13,6 +13,10 @@ namespace demo_area {
 
 inline constexpr uint8_t kPsmct32 = 0x00;
 inline constexpr uint8_t kNoParent = 255, kJointType = 2;
+// The skeleton's spare joints (those the body does not use, on the root) are ordinary ones
+// (type 0): no motion drives them, and a bone of no length lays no shadow, where a joint of
+// type 2 lays a square of it.
+inline constexpr uint8_t kSpareJointType = 0;
 
 using V3 = std::array<float, 3>;
 

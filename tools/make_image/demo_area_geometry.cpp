@@ -63,14 +63,14 @@ std::vector<Quad> room_quads() {
     }
   // The ramp: its low edge at kRampZ1 on the floor, its high edge at the platform's front.
   Quad ramp = quad({kRampX0, kFloorY, kRampZ1}, {kRampX0, kPlatformY, kPlatformZ1},
-                   {kRampX1, kFloorY, kRampZ1}, {kRampX1, kPlatformY, kPlatformZ1},
-                   Surface::kFloor, 0, (kRampX1 - kRampX0) / kTile,
-                   (kRampZ1 - kPlatformZ1) / kTile);
+                   {kRampX1, kFloorY, kRampZ1}, {kRampX1, kPlatformY, kPlatformZ1}, Surface::kFloor,
+                   0, (kRampX1 - kRampX0) / kTile, (kRampZ1 - kPlatformZ1) / kTile);
   flip_if_facing(ramp, {0, 1, 0});
   out.push_back(ramp);
   // The platform's top, one tile row at a time.
   for (float z = kRoomZ0; z < kPlatformZ1; z += kTile)
-    out.push_back(level(kRoomX0, kRoomX1, z, z + kTile, kPlatformY, (kRoomX1 - kRoomX0) / kTile, 1));
+    out.push_back(
+        level(kRoomX0, kRoomX1, z, z + kTile, kPlatformY, (kRoomX1 - kRoomX0) / kTile, 1));
   // Its front face on both sides of the ramp, facing the near wall (+z).
   for (auto [xa, xb] : {std::pair{kRoomX0, kRampX0}, std::pair{kRampX1, kRoomX1}}) {
     Quad front = upright(xa, kPlatformZ1, xb, kPlatformZ1, kFloorY, kPlatformY, 1);
@@ -92,6 +92,28 @@ std::vector<Quad> room_quads() {
     const float cx = (s.xa + s.xb) / 2, cz = (s.za + s.zb) / 2;
     flip_if_facing(wall, {mx - cx, 0, mz - cz});
     out.push_back(wall);
+  }
+  return out;
+}
+
+std::vector<Quad> ramp_sides() {
+  std::vector<Quad> out;
+  for (auto [x, facing] : {std::pair{kRampX0, -1.0f}, std::pair{kRampX1, 1.0f}}) {
+    const Point low{x, kFloorY, kRampZ1}, top{x, kPlatformY, kPlatformZ1},
+        foot{x, kFloorY, kPlatformZ1};
+    Quad q{};
+    q.p = {low, low, top, foot};
+    q.surface = Surface::kWall;
+    q.texture = 1;
+    q.repeat_u = (kRampZ1 - kPlatformZ1) / kTile;
+    q.repeat_v = (kPlatformY - kFloorY) / kTile;
+    // The normal of the second triangle p2, p1, p3, by (p1 - p2) x (p3 - p1).
+    const Point e1{low[0] - top[0], low[1] - top[1], low[2] - top[2]};
+    const Point e2{foot[0] - low[0], foot[1] - low[1], foot[2] - low[2]};
+    q.normal = unit({e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                     e1[0] * e2[1] - e1[1] * e2[0]});
+    flip_if_facing(q, {facing, 0, 0});
+    out.push_back(q);
   }
   return out;
 }

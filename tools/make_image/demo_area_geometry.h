@@ -25,4 +25,10 @@ struct Quad {
 // Every floor tile, the ramp, the platform's top and front, and the four walls, facing the room.
 std::vector<Quad> room_quads();
 
+// The ramp's two sides, the triangles between its slope and the floor beside it, each as a quad
+// whose first two corners are one point (its first triangle has no area), facing away from the
+// ramp. The stage draws them, so no view sees through under the ramp; the collision leaves
+// them out, as it leaves out the floor under the ramp.
+std::vector<Quad> ramp_sides();
+
 }  // namespace demo_area

@@ -90,9 +90,9 @@ fixture::Bytes stage_textures() {
 }
 
 // Recipe: a stage model chunk (type 24) of two parts, both shown in group 1: part 0 the floors
-// (tiles, ramp, platform top), part 1 the upright faces (walls, the platform's front), one
-// four-vertex strip a quad, each part's bounding sphere the one round its quads' box; grid log2
-// 10, the collision grid's cell.
+// (tiles, ramp, platform top), part 1 the upright faces (walls, the platform's front, the ramp's
+// sides), one four-vertex strip a quad, each part's bounding sphere the one round its quads' box;
+// grid log2 10, the collision grid's cell.
 fixture::Bytes stage_model() {
   fixture::ModelChunkSpec spec;
   spec.parts.assign(2, fixture::ModelPartSpec{});
@@ -100,13 +100,16 @@ fixture::Bytes stage_model() {
   int tile = 0;
   Point lo[2], hi[2];
   for (int p = 0; p < 2; ++p) lo[p].fill(1e30f), hi[p].fill(-1e30f);
-  for (const Quad& q : room_quads()) {
+  std::vector<Quad> quads = room_quads();
+  for (const Quad& q : ramp_sides()) quads.push_back(q);
+  for (const Quad& q : quads) {
     const bool floor = q.surface == Surface::kFloor;
     const uint8_t brightness = floor && (tile++ % 2) ? 0x70 : 0x80;
     const int p = floor ? 0 : 1;
     spec.parts[size_t(p)].strips.push_back(strip(q, brightness));
     for (const Point& c : q.p)
-      for (size_t i = 0; i < 3; ++i) lo[p][i] = std::fmin(lo[p][i], c[i]), hi[p][i] = std::fmax(hi[p][i], c[i]);
+      for (size_t i = 0; i < 3; ++i)
+        lo[p][i] = std::fmin(lo[p][i], c[i]), hi[p][i] = std::fmax(hi[p][i], c[i]);
   }
   // Each part's sphere holds its box: the drawing culls a part whose sphere lies outside the
   // view, and lights it by the lights the sphere reaches.
@@ -137,8 +140,8 @@ fixture::Bytes light_set() {
   b.insert(b.end(), {1, 1, 0, 0});
   const float n = std::sqrt(0.3f * 0.3f + 0.8f * 0.8f + 0.5f * 0.5f);
   const float cx = (kRoomX0 + kRoomX1) / 2, cz = (kRoomZ0 + kRoomZ1) / 2;
-  for (float c : {0.6f, 0.57f, 0.5f, 0.0f, 0.3f / n, -0.8f / n, -0.5f / n, 1.0f, cx, kFloorY,
-                  cz, 6000.0f})
+  for (float c :
+       {0.6f, 0.57f, 0.5f, 0.0f, 0.3f / n, -0.8f / n, -0.5f / n, 1.0f, cx, kFloorY, cz, 6000.0f})
     put_f32(b, c);
   return b;
 }

@@ -5,6 +5,7 @@
 #include "demo_game_data.h"
 #include "demo_game_over.h"
 #include "demo_hud.h"
+#include "demo_ingame_menu.h"
 #include "demo_movie.h"
 #include "demo_music.h"
 #include "demo_text.h"
@@ -206,6 +207,8 @@ std::vector<File> files() {
   out.push_back({"stream/BGM_JPN/bgm033.ogg", title_music_ogg()});
   out.push_back({"Etc/gameover_j.vz3", game_over_picture()});
   out.push_back({"stream/BGM_JPN/bgm200.ogg", game_over_music_ogg()});
+  out.push_back({"Etc/status_j.ldt", ingame_menu_ldt()});
+  out.push_back({"Etc/rslt_jn1.ldt", item_picture_ldt()});
   for (const MovieRecipe& m : kTitleMovies) {
     std::string error;
     fixture::Bytes avi = movie_avi(m, &error);

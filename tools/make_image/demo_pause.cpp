@@ -1,5 +1,6 @@
 #include "demo_pause.h"
 
+#include "demo_ingame_menu.h"
 #include "demo_palette.h"
 #include "demo_text.h"
 #include "fixtures/message_bank_builder.h"
@@ -46,7 +47,9 @@ fixture::Chunk area_secondary_bank_chunk() {
   group[kOfferMessage] = latin_codes("AN EASIER GAME IS OFFERED");
   group[kContinueMessage] = question_codes(kContinueQuestion, "YES", "NO");
   group[kContinueLowMessage] = question_codes(kContinueQuestion, "YES", "YES ON EASY");
-  return {.type = 40, .id = 0, .bytes = fixture::message_bank({{}, {}, group})};
+  std::vector<fixture::MessageGroupSpec> groups = {{}, {}, group};
+  add_ingame_menu_texts(groups);
+  return {.type = 40, .id = 0, .bytes = fixture::message_bank(groups)};
 }
 
 }  // namespace demo_image

@@ -157,13 +157,17 @@ std::vector<fixture::Chunk> font_page_chunks() {
   out.push_back({.type = 128,
                  .id = kTextureKindFont | 1u << 8,
                  .bytes = texture_set_with_palettes(page0, {{palette}})});
+  out.push_back(latin_font_page_chunk(2));
+  return out;
+}
+
+fixture::Chunk latin_font_page_chunk(uint32_t page_kind) {
   fixture::TexSetSpec latin;
   latin.textures = {{9, 7, kPsmt8, 0, 1}};
   latin.images = {page_texels(kLatinPrefix, 512, 128)};
-  out.push_back({.type = 128,
-                 .id = kTextureKindFont | 2u << 8,
-                 .bytes = texture_set_with_palettes(latin, {{palette}})});
-  return out;
+  return {.type = 128,
+          .id = kTextureKindFont | page_kind << 8,
+          .bytes = texture_set_with_palettes(latin, {{font_palette()}})};
 }
 
 std::array<uint8_t, 4> options_colour(uint8_t index) {

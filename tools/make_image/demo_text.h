@@ -43,6 +43,8 @@ fixture::Bytes question_codes(std::string_view line, std::string_view first,
 
 // The font pages' chunks (texture sets of kind 10), for the resident data file.
 std::vector<fixture::Chunk> font_page_chunks();
+// The Latin page as a font page of the given page kind.
+fixture::Chunk latin_font_page_chunk(uint32_t page_kind);
 
 // The options menu's texts, by string number of group 1 of the secondary bank.
 struct OptionText {

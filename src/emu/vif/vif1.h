@@ -124,6 +124,8 @@ struct VuCapture {
   uint32_t matrices = 0;
   uint32_t matrix_count = 0;
   bool changed = false;
+  // Member by member: the record's padding holds nothing.
+  bool operator==(const VuCapture&) const = default;
 };
 
 inline constexpr uint32_t kVu1Quadwords = 2048;  // 32 KB
@@ -135,6 +137,7 @@ static_assert(kVu1Quadwords * 16 == emu::kVu1Size);
 struct EmuVu1Data {
   using Quadword = uint32_t[4];
   Quadword& operator[](uint32_t qw) const;
+  bool operator==(const EmuVu1Data&) const = default;  // one home: every view is the same
 };
 inline constexpr uint32_t EmuVu1Address(uint32_t qw) { return emu::kVu1Base + 16 * qw; }
 
@@ -149,6 +152,7 @@ struct EmuVu1Memory {
   int program = 0;  // named by the last MPG
   EmuVu1Data data;
   VuCapture capture;
+  bool operator==(const EmuVu1Memory&) const = default;
 };
 
 EmuVu1Memory& EmuVu1();

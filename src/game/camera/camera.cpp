@@ -1,6 +1,7 @@
 #include "game/camera/camera.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "base/calc.h"
 #include "game/camera/camera_quat.h"
@@ -83,7 +84,8 @@ void cam_reset(Camera* camera) {
 
 void cam_copy(Camera* to, const Camera* from) {
   const float keep = to->flat_scale;
-  *to = *from;
+  // The whole record, byte for byte, as the console copies it.
+  std::memcpy(to, from, sizeof *to);
   to->flat_scale = keep;
 }
 

@@ -14,8 +14,6 @@ void note(uint8_t family, GameObject* enemy, uint8_t variant, uint8_t level) {
 void fx25_spawn_struck(GameObject* e, uint8_t variant, uint8_t level) {
   note(25, e, variant, level);
 }
-void fx18_spawn_on_enemy(GameObject* e) { note(18, e, 0, 0); }
-void fx24_spawn_on_enemy(GameObject* e) { note(24, e, 0, 0); }
 
 const FxStruckLog& fx_struck_log() { return g_log; }
 void fx_struck_log_clear() { g_log = FxStruckLog{}; }

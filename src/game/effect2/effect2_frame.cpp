@@ -2,8 +2,12 @@
 
 #include <cstring>
 
+#include "base/heap.h"
 #include "class/c_model.h"
 #include "game/effect/effect_draw.h"
+#include "game/effect/effect_services.h"
+#include "game/effect/trail_buffer.h"
+#include "game/flow/heap.h"
 #include "game/object/game_object.h"
 #include "game/sound/sound_services.h"
 #include "sdk/vu0_math.h"
@@ -17,6 +21,7 @@ constexpr uint16_t kLeavingPlay = 0x18;
 constexpr uint32_t kCentreJointSlot = 3;
 constexpr uint8_t kRingDrawKind = 12;
 constexpr uint8_t kRingSegments = 5;  // 2^5
+constexpr uint32_t kCornerBytes = 4 * sizeof(Vec4);
 
 template <typename T>
 T read(const EffectInstance* e, uint32_t at) {
@@ -78,6 +83,16 @@ void fade_sprite(EffectInstance* e) {
   fade_step(e);
 }
 
+void owner_fade_sprite(EffectInstance* e) {
+  if (GameObject* o = owner_of(e)) {
+    if (leaving(o))
+      e->owner = nullptr;
+    else
+      e->position = joint_point(o, e->parameters[kJoint], e->velocity);
+  }
+  fade_sprite(e);
+}
+
 void fade_step(EffectInstance* e) {
   const int32_t a = alpha(e) + param_s8(e, kAlphaStep);
   const int32_t size = int32_t(e->scale) + param_s16(e, kSizeStep);
@@ -105,15 +120,57 @@ void expanding_ring(EffectInstance* e) {
   r->width += e->acceleration.w;
 }
 
+EffectInstance* child(EffectInstance* creator, uint32_t id) {
+  EffectInstance* c = effect_create(id, creator->category);
+  if (c) c->position = creator->position;
+  return c;
+}
+
+bool corner_buffer(EffectInstance* e) {
+  void* block = heap_alloc(game_heap(), kCornerBytes, 16);
+  if (block == nullptr) return false;
+  e->buffer = emu::to_addr(block);
+  return true;
+}
+
+void corner_square(EffectInstance* e, float c, float d, const Vec4& normal) {
+  auto* out = emu::to_ptr<Vec4>(e->buffer);
+  if (out == nullptr) return;
+  Mat4 m;
+  calc_matrix_vec_to_vec(m, Vec4{0, 1, 0, 0}, normal);
+  const Vec4 corners[4] = {{c, 0, d, 0}, {d, 0, -c, 0}, {-d, 0, c, 0}, {-c, 0, -d, 0}};
+  for (int k = 0; k < 4; ++k) {
+    const Vec4 v = turned(m, corners[k]);
+    out[k] = Vec4{e->position.x + v.x, e->position.y + v.y, e->position.z + v.z, e->position.w};
+  }
+}
+
+bool filled_trail(EffectInstance* e, uint8_t draw_kind, uint32_t points) {
+  return trail_create(e, draw_kind | (points - 1) << 8 | uint32_t(alpha(e)) << 16 | 1u << 24) != 0;
+}
+Vec4* trail_points(EffectInstance* e) { return emu::to_ptr<TrailBuffer>(e->buffer)->points.get(); }
+void trail_alpha(EffectInstance* e) { emu::to_ptr<TrailBuffer>(e->buffer)->tail_alpha = alpha(e); }
+
+Vec4 turned(const Mat4& m, const Vec4& v) {
+  Vec4 out;
+  Vu0ApplyMatrix(out, m, Vec4{v.x, v.y, v.z, 0.0f});
+  return out;
+}
+
 Vec4 turn_y(const Vec4& v, int32_t angle) {
   const float s = calc_sin(angle), c = calc_cos(angle);
   return Vec4{v.z * s + v.x * c, v.y, v.z * c - v.x * s, v.w};
 }
 
-int32_t Rand::range(int32_t a, int32_t b) {
+int32_t Rand::in_range(uint32_t bits, int32_t a, int32_t b) {
   const uint32_t n = uint32_t(b - a + 1);
-  const uint32_t v = next();
-  return a + int32_t((n & (n - 1)) == 0 ? v & (n - 1) : v % n);
+  return a + int32_t((n & (n - 1)) == 0 ? bits & (n - 1) : bits % n);
+}
+
+uint32_t Rand::terms(uint32_t n) {
+  uint32_t bits = 0;
+  for (uint32_t i = 0; i < n; ++i) bits = next();
+  return bits;
 }
 
 }  // namespace fx2

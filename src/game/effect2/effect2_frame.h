@@ -72,10 +72,38 @@ void sound(EffectInstance* e, uint32_t id);
 void fade_step(EffectInstance* e);
 // The fading sprite: its first update only marks it set up, then the fade step.
 void fade_sprite(EffectInstance* e);
+// The fading sprite that follows its owner's joint (parameter 2) by the offset in its velocity
+// slot while the owner stays in play, and stays where it is once the owner is gone.
+void owner_fade_sprite(EffectInstance* e);
 // The expanding ring (draw kind 12, 32 segments): the first update makes its draw buffer with
 // the inner radius and width kept in acceleration x and y; then each update takes the alpha step
 // off (ending when the alpha is not above it) and grows both by acceleration z and w.
 void expanding_ring(EffectInstance* e);
+
+inline int16_t countdown(const EffectInstance* e) { return param_s16(e, kCountdown); }
+inline void set_countdown(EffectInstance* e, int32_t v) {
+  set_param_s16(e, kCountdown, int16_t(v));
+}
+
+// A new instance of the creator's category at its position; null when none could be made.
+EffectInstance* child(EffectInstance* creator, uint32_t id);
+
+// The flat square of a corner-quad instance: its 64-byte buffer of four corners from the game
+// heap (false when the heap has no room), and the corners (c, 0, d), (d, 0, -c), (-d, 0, c),
+// (-c, 0, -d) turned from straight up onto the normal and set about the position.
+bool corner_buffer(EffectInstance* e);
+void corner_square(EffectInstance* e, float c, float d, const Vec4& normal);
+
+// A trail of that draw kind and point count, every point at the position now and the trail's
+// alpha the instance's; false when it cannot be made. Its points, and its alpha set from the
+// instance's.
+bool filled_trail(EffectInstance* e, uint8_t draw_kind, uint32_t points);
+Vec4* trail_points(EffectInstance* e);
+void trail_alpha(EffectInstance* e);
+
+// The vector (w 0) through the matrix.
+Vec4 turned(const Mat4& m, const Vec4& v);
+inline Vec4 scaled(const Vec4& v, float s) { return Vec4{v.x * s, v.y * s, v.z * s, 0.0f}; }
 
 // (0, 0, 1) or any vector turned about Y by the angle.
 Vec4 turn_y(const Vec4& v, int32_t angle);
@@ -88,13 +116,12 @@ struct Rand {
   static float r() { return FastRandTable[next() & (kFastRandTableSize - 1)]; }
   // r - 0.5
   static float centred() { return r() - 0.5f; }
-  static int32_t range(int32_t a, int32_t b);
-  // The state's bits above the eighth after `steps` steps: the one value several terms read.
-  static uint32_t after(int steps) {
-    uint32_t v = 0;
-    for (int i = 0; i < steps; ++i) v = next();
-    return v;
-  }
+  static int32_t range(int32_t a, int32_t b) { return in_range(next(), a, b); }
+  // A value of several random terms: the generator steps once for each term, then every term
+  // reads the state the last step left (the bits returned).
+  static uint32_t terms(uint32_t n);
+  // The range draw a..b taken from given bits.
+  static int32_t in_range(uint32_t bits, int32_t a, int32_t b);
 };
 
 // The sound `id` at a point (read at once), for the object `source` (its address, or 0).

@@ -1,9 +1,5 @@
 #include "game/effect2/effect2_services.h"
 
-void fx17_main(EffectInstance*) {}
-void fx18_main(EffectInstance*) {}
-void fx20_main(EffectInstance*) {}
-void fx24_main(EffectInstance*) {}
 void fx25_main(EffectInstance*) {}
 void fx26_main(EffectInstance*) {}
 void fx27_main(EffectInstance*) {}

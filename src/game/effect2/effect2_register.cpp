@@ -3,10 +3,14 @@
 #include "game/effect/effect_services.h"
 #include "game/effect2/effect2_services.h"
 #include "game/effect2/fx16.h"
+#include "game/effect2/fx17.h"
+#include "game/effect2/fx18.h"
 #include "game/effect2/fx19.h"
+#include "game/effect2/fx20.h"
 #include "game/effect2/fx21.h"
 #include "game/effect2/fx22.h"
 #include "game/effect2/fx23.h"
+#include "game/effect2/fx24.h"
 
 namespace {
 constexpr uint32_t kFirstFamily = 16;

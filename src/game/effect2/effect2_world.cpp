@@ -1,5 +1,7 @@
 #include "game/effect2/effect2_world.h"
 
+#include "class/c_model.h"
+#include "diag/dbg_output.h"
 #include "game/object/game_object.h"
 #include "game/object/object_manager.h"
 
@@ -17,8 +19,10 @@ GameObject* part_find(GameObject* owner, uint32_t kind, uint32_t key) {
   return g_world.part_find && owner ? g_world.part_find(owner, kind, key) : nullptr;
 }
 
-uint8_t weapon_mode() {
-  const int32_t m = g_world.weapon_mode ? g_world.weapon_mode(obj_player()) : 0;
+uint8_t weapon_mode() { return weapon_mode(obj_player()); }
+
+uint8_t weapon_mode(GameObject* character) {
+  const int32_t m = g_world.weapon_mode && character ? g_world.weapon_mode(character) : 0;
   return uint8_t(m < 0 ? 0 : m > kTopMode ? kTopMode : m);
 }
 
@@ -34,18 +38,21 @@ GameObject* part_target(const GameObject* part) {
   return g_world.part_target ? g_world.part_target(part) : nullptr;
 }
 
-uint32_t action_flags(GameObject* p) {
-  return g_world.action_flags && p ? g_world.action_flags(p) : 0;
+void part_vectors(const GameObject* part, Vec4* first, Vec4* second) {
+  *first = *second = Vec4{0, 0, 0, 0};
+  if (g_world.part_vectors) g_world.part_vectors(part, first, second);
 }
-uint32_t hit_state(GameObject* p) { return g_world.hit_state && p ? g_world.hit_state(p) : 0; }
-int32_t chain_state(GameObject* p) { return g_world.chain_state && p ? g_world.chain_state(p) : 0; }
-void weapon_action(GameObject* p) {
-  if (g_world.weapon_action && p) g_world.weapon_action(p);
-}
-uint8_t weapon_kind(GameObject* p) { return g_world.weapon_kind && p ? g_world.weapon_kind(p) : 0; }
 
-Vec4 part_attachment(const GameObject* part, uint32_t index) {
-  return g_world.part_attachment && part ? g_world.part_attachment(part, index) : Vec4{0, 0, 0, 1};
+uint16_t part_timer(const GameObject* part) {
+  return g_world.part_timer ? g_world.part_timer(part) : 0;
+}
+
+uint16_t part_weapon_bytes(const GameObject* part) {
+  return g_world.part_weapon_bytes ? g_world.part_weapon_bytes(part) : 0;
+}
+
+Vec4 part_floor_normal(const GameObject* part) {
+  return g_world.part_floor_normal ? g_world.part_floor_normal(part) : Vec4{0, 1, 0, 0};
 }
 
 uint8_t swing_index(const GameObject* part) {
@@ -64,6 +71,34 @@ void blade_motion(const GameObject* part, Vec4* position, Vec4* velocity) {
   if (g_world.blade_work && part && g_world.blade_work(part, position, velocity, &timer)) return;
   *position = part ? part->position : Vec4{0, 0, 0, 1};
   *velocity = Vec4{0, 0, 0, 0};
+}
+
+uint32_t hit_state(GameObject* player) {
+  return g_world.hit_state && player ? g_world.hit_state(player) : 0;
+}
+uint32_t action_flags(GameObject* player) {
+  return g_world.action_flags && player ? g_world.action_flags(player) : 0;
+}
+int32_t chain_state(GameObject* player) {
+  return g_world.chain_state && player ? g_world.chain_state(player) : 0;
+}
+void weapon_action(GameObject* player) {
+  if (g_world.weapon_action && player) g_world.weapon_action(player);
+}
+uint8_t weapon_kind(GameObject* player) {
+  return g_world.weapon_kind && player ? g_world.weapon_kind(player) : 0;
+}
+GameObject* child_get(GameObject* owner, uint32_t slot) {
+  return g_world.child_get && owner ? g_world.child_get(owner, slot) : nullptr;
+}
+
+uint32_t chain_tip(GameObject* player, const GameObject* chain) {
+  const uint32_t tip = uint32_t(chain_state(player));
+  const Model* m = chain ? chain->model.get() : nullptr;
+  const uint32_t joints = m ? m->joint_count : 0;
+  if (joints == 0 || tip < joints) return tip;
+  DbgReportOnce("effect2", __LINE__);
+  return joints - 1;
 }
 
 }  // namespace fx2

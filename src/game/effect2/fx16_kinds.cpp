@@ -200,14 +200,6 @@ void spark(EffectInstance* e) {
   trail_push(e, kTrailShift);
 }
 
-void sprite(EffectInstance* e) {
-  if (GameObject* o = fx2::owner_of(e)) {
-    if (fx2::leaving(o))
-      e->owner = nullptr;
-    else
-      e->position = fx2::joint_point(o, e->parameters[fx2::kJoint], e->velocity);
-  }
-  fx2::fade_sprite(e);
-}
+void sprite(EffectInstance* e) { fx2::owner_fade_sprite(e); }
 
 }  // namespace fx16

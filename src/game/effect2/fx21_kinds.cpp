@@ -284,8 +284,10 @@ void envelope(EffectInstance* e) {
 void ribbon(EffectInstance* e) {
   GameObject* part = part_of(e);
   if (fx2::leaving(part)) return fx2::kill(e);
-  e->position = fx2::joint_point(part, 0, fx2::part_attachment(part, 0));
-  e->prev_position = fx2::joint_point(part, 0, fx2::part_attachment(part, 1));
+  Vec4 a, b;
+  fx2::part_vectors(part, &a, &b);
+  e->position = fx2::joint_point(part, 0, a);
+  e->prev_position = fx2::joint_point(part, 0, b);
   if (e->state[fx2::kState] == 0) {
     if (!make_trail(e, 4, kRibbonPoints, 0)) return fx2::kill(e);
     e->flags |= kEffectVisible;
@@ -377,7 +379,8 @@ void glint(EffectInstance* e) {
   if (e->parameters[1] < kGlintSweepFrames) ++e->parameters[1];
   const float start = fx2::param_float(e, kHeight), end = fx2::param_float(e, kSweepEnd);
   const float s = start + (end - start) * (float(e->parameters[1]) / kGlintSweepFrames);
-  const Vec4 a = fx2::part_attachment(part, 0), b = fx2::part_attachment(part, 1);
+  Vec4 a, b;
+  fx2::part_vectors(part, &a, &b);
   const Vec4 along{0, (1 - s) * a.y + s * b.y, (1 - s) * a.z + s * b.z, 1.0f};
   e->position = fx2::joint_point(part, 0, along);
 }

@@ -99,8 +99,8 @@ void spawn_runner(EffectInstance* watcher) {
 }
 
 // ((b & 0x7f) + 2 (b & 0xff) + 127) / 2 of the state after `steps` steps: 63..382.
-int32_t spread_value(int steps) {
-  const uint32_t b = Rand::after(steps);
+int32_t spread_value(uint32_t steps) {
+  const uint32_t b = Rand::terms(steps);
   return int32_t(((b & 0x7f) + 2 * (b & 0xff) + 127) >> 1);
 }
 
@@ -131,7 +131,7 @@ void spark(EffectInstance* e) {
     e->position = plus(joint_at(o, fx2::param_u32(e, kCode)), e->prev_position);
     const int32_t t = spread_value(3);
     if (e->scale < t) {
-      const uint32_t b = Rand::after(4);
+      const uint32_t b = Rand::terms(4);
       const int32_t grow = int32_t(((b & 0x7f) + 2 * (b & 0xff) + 127) >> 1) / int32_t(8 + (b & 3));
       e->scale = uint16_t(e->scale + grow);
     }

@@ -67,7 +67,7 @@ const Mat4* weapon_joint(const EffectInstance* e, uint32_t j) {
 
 // A joint of the struck object: (b & 15) + (b & 7), 0 past its model's joints.
 uint32_t random_joint(const GameObject* o) {
-  const uint32_t b = Rand::after(2);
+  const uint32_t b = Rand::terms(2);
   const uint32_t j = (b & 15) + (b & 7);
   const Model* m = o ? o->model.get() : nullptr;
   return m && j < m->joint_count ? j : 0;
@@ -136,7 +136,7 @@ void sparks(EffectInstance* e) {
   if (e->state[fx2::kState] == 0) {
     sprite(e, 1, 0x5f7f4040, -10);
     e->rotation = uint16_t(Rand::range(0, 4095));
-    const uint32_t b = Rand::after(2);
+    const uint32_t b = Rand::terms(2);
     e->scale = uint16_t(31 + (b & 127) + (b & 31));
     e->state[fx2::kState] = 1;
   }

@@ -1,8 +1,6 @@
 // Family 23's main, its spawners, the launcher and the struck burst.
 #include "game/effect2/fx23.h"
 
-#include "class/c_model.h"
-#include "diag/dbg_output.h"
 #include "game/effect/effect_services.h"
 #include "game/effect2/effect2_frame.h"
 #include "game/effect2/effect2_world.h"
@@ -128,17 +126,9 @@ int32_t fx23_spawn_struck(GameObject* target) {
   GameObject* player = obj_player();
   GameObject* part = fx2::part_find(player, kStruckPart, 0);
   if (part == nullptr) return 1;
-  // The tip is the chain's last joint; a chain longer than the part's model stops at its end.
-  uint32_t tip = uint32_t(fx2::chain_state(player));
-  const Model* m = part->model.get();
-  const uint32_t count = m ? m->joint_count : 0;
-  if (count > 0 && tip >= count) {
-    DbgReportOnce("fx23", __LINE__);
-    tip = count - 1;
-  }
   if (EffectInstance* e = effect_create(fx2::effect_id(kBank, kFamily, kStruck), kCategory)) {
     e->owner = target;
-    e->position = fx2::joint_position(part, tip);
+    e->position = fx2::joint_position(part, fx2::chain_tip(player, part));
   }
   if (target) fx2::sound_at(kStruckSound, fx2::joint_position(target, 0), target);
   return 0;

@@ -35,5 +35,3 @@ int32_t wp39_spawn_targets(GameObject* owner) {
   note("wp39_spawn_targets", owner);
   return g_log.targets_answer;
 }
-void fx17_spawn_on_part14(GameObject* object) { note("fx17_spawn_on_part14", object); }
-void fx20_spawn_on_part3(GameObject* object) { note("fx20_spawn_on_part3", object); }

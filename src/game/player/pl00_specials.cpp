@@ -3,7 +3,9 @@
 
 #include "game/effect/fx14.h"
 #include "game/effect2/fx16.h"
+#include "game/effect2/fx17.h"
 #include "game/effect2/fx19.h"
+#include "game/effect2/fx20.h"
 #include "game/effect2/fx21.h"
 #include "game/object/hit_volume.h"
 #include "game/object/obj_angle_heading.h"

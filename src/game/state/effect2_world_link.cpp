@@ -14,7 +14,6 @@ namespace {
 Vec4 no_offset(const GameObject*) { return Vec4{0, 0, 0, 1}; }
 // The finisher part, which would keep its target, is not built.
 GameObject* no_target(const GameObject*) { return nullptr; }
-Vec4 no_attachment(const GameObject*, uint32_t) { return Vec4{0, 0, 0, 1}; }
 // The weapon parts keep no swing index yet.
 uint8_t no_swing(const GameObject*) { return 0; }
 
@@ -38,13 +37,13 @@ void effect2_world_link_install() {
   w.finisher_part = wp08_spawn;
   w.part_offset = no_offset;
   w.part_target = no_target;
-  w.action_flags = [](GameObject* p) { return pl_block_of(p)->action_flags[0]; };
+  w.swing_index = no_swing;
+  w.blade_work = blade_work;
   w.hit_state = [](GameObject* p) { return pl_block_of(p)->hit_state; };
+  w.action_flags = [](GameObject* p) { return pl_block_of(p)->action_flags[0]; };
   w.chain_state = pl_weapon_chain_state;
   w.weapon_action = pl_weapon_action;
   w.weapon_kind = [](GameObject* p) { return pl_block_of(p)->weapon_kind; };
-  w.part_attachment = no_attachment;
-  w.swing_index = no_swing;
-  w.blade_work = blade_work;
+  w.child_get = obj_child_get;
   effect2_world_install(w);
 }

@@ -40,8 +40,8 @@ bool stone(const Rgb& c) { return c.r > c.b + 20 && c.g > c.b && c.r > 60; }
 // Wall brick: red-brown bricks, far redder than green, or their light grey mortar (a grey far
 // below white).
 bool brick(const Rgb& c) {
-  const bool mortar = std::abs(c.r - c.g) < 12 && c.r >= c.b && c.r - c.b < 25 && c.r > 100 &&
-                      c.r < 200;
+  const bool mortar =
+      std::abs(c.r - c.g) < 12 && c.r >= c.b && c.r - c.b < 25 && c.r > 100 && c.r < 200;
   return c.r > c.g + 40 || mortar;
 }
 
@@ -111,7 +111,9 @@ TEST_F(DemoAreaPicture, TheHeroIsDrawnWhereItsRootJointProjects) {
 }
 
 TEST_F(DemoAreaPicture, TheFloorAndTheWallsShowWhereTheirPointsProject) {
-  const float wall_middle = kFloorY + kWallHeight / 2;
+  // The brick rows run a quarter of a tile high from the walls' top down, each with its mortar
+  // line at its top: 140 above the floor is the middle of a brick.
+  const float wall_low = kFloorY + 0.35f * kTile;
   const struct {
     const char* what;
     Vec4 point;
@@ -120,16 +122,54 @@ TEST_F(DemoAreaPicture, TheFloorAndTheWallsShowWhereTheirPointsProject) {
       // Floor tiles on either side of the player, ahead of it and clear of its figure.
       {"floor left", {5300, kFloorY, 7000, 1}, stone},
       {"floor right", {6100, kFloorY, 7400, 1}, stone},
-      // The side walls halfway up, ahead of the player, and the platform's front beside the ramp.
-      {"left wall", {kRoomX0, wall_middle, 6400, 1}, brick},
-      {"right wall", {kRoomX1, wall_middle, 6400, 1}, brick},
-      {"platform front", {(kRoomX0 + kRampX0) / 2, (kFloorY + kPlatformY) / 2, kPlatformZ1, 1},
+      // The side walls low above the floor, ahead of the player, and the platform's front beside
+      // the ramp.
+      {"left wall", {kRoomX0, wall_low, 6400, 1}, brick},
+      {"right wall", {kRoomX1, wall_low, 6400, 1}, brick},
+      {"platform front",
+       {(kRoomX0 + kRampX0) / 2, (kFloorY + kPlatformY) / 2, kPlatformZ1, 1},
        brick},
   };
   for (const auto& c : cases) {
     const Point2 q = project_built(c.point);
     EXPECT_GT(share(q, 3, c.test), 0.8) << c.what << " at " << q.x << " " << q.y;
   }
+}
+
+// The mean brightness (r + g + b) of the pixels within r of q.
+double brightness(const gpu::Picture& shot, Point2 q, int r) {
+  double sum = 0;
+  int n = 0;
+  for (int y = int(q.y) - r; y <= int(q.y) + r; ++y)
+    for (int x = int(q.x) - r; x <= int(q.x) + r; ++x) {
+      if (x < 0 || y < 0 || x >= int(shot.width) || y >= int(shot.height)) continue;
+      const Rgb c = at(shot, uint32_t(x), uint32_t(y));
+      sum += c.r + c.g + c.b, ++n;
+    }
+  return n ? sum / n : 0;
+}
+
+TEST_F(DemoAreaPicture, TheHerosShadowIsASoftDarkeningOfTheFloorUnderItsFeet) {
+  // The ground midway between the feet, which the shadows of the feet and the legs cover,
+  // against the same floor tile a little aside, clear of the figure and its shadow.
+  const Model* m = player().model.get();
+  const Vec4 a = model_world_matrix(m, 11)->row[3], b = model_world_matrix(m, 14)->row[3];
+  const float x = (a.x + b.x) / 2, z = (a.z + b.z) / 2;
+  const Point2 feet = project_built({x, ground_height(x, z), z, 1});
+  const double lit =
+      brightness(shot_, project_built({x + 120, ground_height(x + 120, z), z, 1}), 3);
+  ASSERT_GT(lit, 200) << "the floor aside is not lit stone";
+  const double shaded = brightness(shot_, feet, 1);
+  EXPECT_LT(shaded, 0.92 * lit) << "no shadow between the feet: " << shaded << " against " << lit;
+  // The floor shows through the shadow everywhere round the figure: no patch of black (the
+  // figure, its weapon and the floor's joints are all far from it).
+  const int reach = int(40 * shot_.height / kScreenH);
+  for (int py = int(feet.y) - reach; py <= int(feet.y) + reach; ++py)
+    for (int px = int(feet.x) - reach; px <= int(feet.x) + reach; ++px) {
+      if (px < 0 || py < 0 || px >= int(shot_.width) || py >= int(shot_.height)) continue;
+      const Rgb c = at(shot_, uint32_t(px), uint32_t(py));
+      ASSERT_FALSE(c.r < 30 && c.g < 30 && c.b < 30) << "black at " << px << " " << py;
+    }
 }
 
 TEST_F(DemoAreaPicture, TheHudsBarsAreDrawnAtTheirLayoutPositions) {

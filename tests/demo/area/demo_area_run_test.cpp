@@ -86,12 +86,12 @@ TEST_F(DemoArea, HoldingForwardRunsUpTheRampAndTheCameraFollowsThroughItsZones) 
     ASSERT_NEAR(above_ground(p), 0, 3 * kOnFloor) << "frame " << i << " at z " << p.z;
     ASSERT_GT(p.x, kRoomX0);
     ASSERT_LT(p.x, kRoomX1);
-    // The camera's eye keeps to its zone's eye points: above the floor by the zones' lift,
-    // between the first and last sections' eyes along z.
+    // The camera's eye keeps to its zone's eye points: behind the player inside the room, and
+    // above the ground below him by the zones' lift (the ramp's rise lifts it with him).
     const Camera& c = camera();
-    ASSERT_GT(c.eye.z, kZone2Z + kEyeBack - 1) << "frame " << i;
-    ASSERT_LT(c.eye.z, kZone1Z + kEyeBack + 1) << "frame " << i;
-    ASSERT_NEAR(c.eye.y, kFloorY + kEyeUp, 1) << "frame " << i;
+    ASSERT_GT(c.eye.z, p.z) << "frame " << i;
+    ASSERT_LT(c.eye.z, kRoomZ1 - kEyeWallGap + 1) << "frame " << i;
+    ASSERT_NEAR(c.eye.y - ground_height(p.x, p.z), kEyeUp, 0.25f * kEyeUp) << "frame " << i;
   }
   key(false, dik::kUp);
   const Vec4 end = position();

@@ -506,11 +506,11 @@ TEST_F(EmuDma, ChainWalkLeavesWhatTagByTagProcessingLeaves) {
   const auto differ = std::mismatch(walked.vu1.begin(), walked.vu1.end(), by_hand.vu1.begin());
   EXPECT_TRUE(differ.first == walked.vu1.end())
       << "VU1 memory differs first at byte " << (differ.first - walked.vu1.begin());
-  EXPECT_EQ(std::memcmp(&walked.registers, &by_hand.registers, sizeof(EmuVu1Memory)), 0);
+  EXPECT_TRUE(walked.registers == by_hand.registers);
   EXPECT_EQ(walked.events, by_hand.events);
   ASSERT_EQ(walked.captures.size(), by_hand.captures.size());
   for (size_t i = 0; i < walked.captures.size(); ++i)
-    EXPECT_EQ(std::memcmp(&walked.captures[i], &by_hand.captures[i], sizeof(VuCapture)), 0) << i;
+    EXPECT_TRUE(walked.captures[i] == by_hand.captures[i]) << i;
   EXPECT_EQ(walked.kicks, by_hand.kicks);
   // The walk did something worth comparing: two draws with their captures, copied constants, and
   // the codes that follow data.

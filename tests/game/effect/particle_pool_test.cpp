@@ -172,7 +172,9 @@ TEST_F(ParticlePoolTest, StreakStepsMoveTheHistoryAndFreeSpentParticles) {
     spent->head.life = 10;
     live->head.life = 50;
     live->velocity = {1, 2, 3, 0};
-    for (uint32_t k = 0; k < n; ++k) live->point[k] = {float(k), float(10 * k), 0, 1};
+    // The points run past the record's declared two, as far as the pool's entries reach.
+    Vec4* points = live->point;
+    for (uint32_t k = 0; k < n; ++k) points[k] = {float(k), float(10 * k), 0, 1};
     // The entry after the last point must stay as it is.
     uint8_t guard[16];
     std::memcpy(guard, reinterpret_cast<uint8_t*>(live) + pool->entry_size, 16);
@@ -180,9 +182,9 @@ TEST_F(ParticlePoolTest, StreakStepsMoveTheHistoryAndFreeSpentParticles) {
     EXPECT_EQ(c.step(pool, gravity), 1);
     EXPECT_EQ(walk(pool, pool->active_head), (std::vector<uint16_t>{1}));
     EXPECT_EQ(live->head.life, 40);
-    EXPECT_EQ(live->point[0], (Vec4{1, 2, 3, 1}));
+    EXPECT_EQ(points[0], (Vec4{1, 2, 3, 1}));
     for (uint32_t k = 1; k < n; ++k)
-      EXPECT_EQ(live->point[k], (Vec4{float(k - 1), float(10 * (k - 1)), 0, 1})) << k;
+      EXPECT_EQ(points[k], (Vec4{float(k - 1), float(10 * (k - 1)), 0, 1})) << k;
     EXPECT_EQ(live->velocity, (Vec4{1, 0, 3, 0}));
     EXPECT_EQ(std::memcmp(guard, reinterpret_cast<uint8_t*>(live) + pool->entry_size, 16), 0);
   }

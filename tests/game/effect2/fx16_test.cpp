@@ -144,6 +144,39 @@ TEST_F(Fx16, AnArcingBoltBendsByTheSquareOfItsStepAndALevelOneLiesFlat) {
   }
 }
 
+TEST_F(Fx16, ThePartBurstSitsOnTheKind13PartWithItsSparksAndFlashes) {
+  struct Case {
+    uint8_t owner_class;
+    uint32_t id, category;
+  };
+  for (const Case c : {Case{0, 0x02100007, 0x210200}, Case{1, 0x02100008, 0x20200}}) {
+    GameObject* o = character(c.owner_class, {{100, 10, 100}});
+    o->angles.y = 1024;
+    part_of(o, 13, 0, Vec4{400, 70, 500, 1});
+    sounds().clear();
+    EffectInstance* e = fx16_spawn_on_part13(o);
+    ASSERT_NE(e, nullptr) << int(c.owner_class);
+    EXPECT_EQ(e->id, c.id);
+    EXPECT_EQ(e->category, c.category);
+    EXPECT_EQ(e->angle_y, 1024);
+    update();
+    EXPECT_FALSE(alive(e));
+    EXPECT_EQ(of(kFamily, 4).size(), 20u) << int(c.owner_class);
+    EXPECT_EQ(with_id(0x08100005).size(), 2u) << int(c.owner_class);
+    ASSERT_EQ(sound_ids(), std::vector<uint32_t>{0x21000d04});
+    // A part without a model of its own: the burst stands on the part.
+    EXPECT_FLOAT_EQ(sounds()[0].at.y, 70.0f);
+    for (EffectInstance* k : live()) effect_kill(k);
+  }
+}
+
+TEST_F(Fx16, WithoutAKind13PartNoBurstIsMade) {
+  GameObject* o = character(0, {{100, 10, 100}});
+  part_of(o, 14, 0, Vec4{400, 70, 500, 1});
+  EXPECT_EQ(fx16_spawn_on_part13(o), nullptr);
+  EXPECT_TRUE(live().empty());
+}
+
 TEST_F(Fx16, AKindTheFamilyDoesNotHandleStaysAsItIs) {
   EffectInstance* e = effect_create(0x09100007, 0x240400);
   ASSERT_NE(e, nullptr);

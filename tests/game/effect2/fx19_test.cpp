@@ -101,5 +101,24 @@ TEST_F(Fx19, AWideCurvedSlashLivesSixtyUpdatesAndKeepsItsSize) {
   EXPECT_FALSE(alive(s));
 }
 
+TEST_F(Fx19, ThePlayerPairPutsTwoGlintsOnTheKind1PartOfKeyOne) {
+  GameObject* player = obj_player();
+  part_of(player, 1, 0, Vec4{300, 90, 200, 1});
+  EXPECT_EQ(fx19_spawn_player_pair(), nullptr) << "the left piece (key 0) carries no glints";
+  EXPECT_TRUE(live().empty());
+  PartObject* right = part_of(player, 1, 1, Vec4{300, 90, 200, 1});
+  ASSERT_NE(fx19_spawn_player_pair(), nullptr);
+  const std::vector<EffectInstance*> glints = with_id(0x00130007);
+  ASSERT_EQ(glints.size(), 2u);
+  for (EffectInstance* g : glints) {
+    EXPECT_EQ(g->category, 0x210200u);
+    EXPECT_EQ(g->owner.get(), static_cast<GameObject*>(right));
+  }
+  update();
+  EXPECT_FLOAT_EQ(glints[0]->position.y, 90.0f) << "on the part, which has no model";
+  EXPECT_EQ(sound_ids(), std::vector<uint32_t>{0x18000104}) << "the first glint's sound";
+  for (auto& slot : player->children) slot = nullptr;
+}
+
 }  // namespace
 }  // namespace fx2test

@@ -30,7 +30,7 @@ std::vector<Sound>& sounds();
 class EffectFamily2 : public familytest::FamilyFixture {
  protected:
   void SetUp() override {
-    start({0, 2, 3, 5, 7, 8});
+    start({0, 2, 3, 5, 6, 7, 8});
     sounds().clear();
     wp08_spawn_calls().clear();
   }
@@ -73,6 +73,28 @@ class EffectFamily2 : public familytest::FamilyFixture {
     std::memcpy(bytes.data(), table, sizeof table);
     o->effect_data[1] = emu::cptr<uint8_t>(place.put(bytes));
     return o;
+  }
+
+  // A part record of that kind and key in the owner's first free child slot, at the point: what
+  // part_find looks at. Making a part through its creator needs the object manager's world,
+  // which these tests do not set up.
+  PartObject* part_of(GameObject* owner, uint8_t kind, uint8_t key, const Vec4& at) {
+    auto* p = new (emu::to_ptr<uint8_t>(place.put(std::vector<uint8_t>(sizeof(PartObject)))))
+        PartObject();
+    p->alive = 1;
+    p->class_id = 4;
+    p->kind = kind;
+    p->part_key = key;
+    p->owner = owner;
+    p->owner_class = owner->class_id;
+    p->position = at;
+    for (auto& slot : owner->children)
+      if (slot.get() == nullptr) {
+        slot = p;
+        return p;
+      }
+    ADD_FAILURE() << "no free child slot";
+    return p;
   }
 
   static std::vector<EffectInstance*> of(uint8_t family, uint8_t kind) {

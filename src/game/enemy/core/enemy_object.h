@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/calc.h"
+#include "game/effect2/fx18.h"
 #include "game/enemy/enemy_services.h"
 #include "game/object/game_object.h"
 
@@ -91,7 +92,9 @@ struct EnemyObject : ActorObject {
   // orbs are drawn to while the enemy absorbs them (drop_counts holds its orbs).
   int32_t orb_timer;
   uint8_t absorb_joint;
-  uint8_t orb_pad[11];
+  uint8_t orb_pad[3];
+  // Its place round the whirlwind that carries it away.
+  Fx18Aim vortex;
   Vec4 absorb_offset;
 };
 

@@ -1,6 +1,6 @@
 // Carried away by a vortex: the enemy circles up a funnel-shaped orbit while its motion plays,
 // dies once the motion passes its last frame and dissolves on a faster orbit.
-#include "game/effect/fx_vortex_services.h"
+#include "game/effect2/fx18.h"
 #include "game/enemy/core/enemy_damage.h"
 #include "game/enemy/core/enemy_special_common.h"
 #include "game/object/obj_angle_heading.h"
@@ -24,8 +24,8 @@ const SweepRow& row_of(const EnemyObject* e) {
 
 void orbit(GameObject* o, uint32_t next, bool dead) {
   const SweepRow& r = row_of(enemy_of(o));
-  fx18_aim(o, kVortex, next, dead ? r.dead_rise : r.rise, dead ? r.dead_factor : r.factor,
-           &o->position);
+  fx18_aim(o, enemy_of(o)->vortex, kVortex, next, dead ? r.dead_rise : r.rise,
+           dead ? r.dead_factor : r.factor, &o->position);
 }
 
 void face_player(GameObject* o) {

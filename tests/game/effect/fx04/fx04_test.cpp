@@ -1,3 +1,10 @@
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "fx04_dissolve_traces.h"
 #include "fx04_fixture.h"
 #include "game/enemy/core/enemy_object.h"
 
@@ -467,6 +474,47 @@ TEST_F(Fx04, StreakDissolvesThrowSpritesThatShrinkAway) {
   int guard = 0;
   while (alive(t) && guard++ < 200) update();
   EXPECT_FALSE(alive(t));
+}
+
+// What a dissolve of each kind and density makes, one line a case: on each frame the live
+// instances change, the frame and the count of each family:kind; at frames 10, 30 and 59 the sum
+// of every instance's x, y and z (rounded), which the motions of the shards and sprites decide;
+// and at the end the vertices gone.
+TEST_F(Fx04, EachDissolveKindAndDensityRunsAsItsTraceHolds) {
+  std::string all;
+  for (uint8_t kind : {0, 1, 2, 3, 4, 8})
+    for (uint8_t mode : {0, 0x04, 0x08, 0x10}) {
+      effect_kill_mask(0xffffffff);
+      update();
+      for (uint16_t* f : flags) std::fill(f, f + kVertices, uint16_t(0));
+      enemy->dispose.phase = 4;
+      record->dissolve_step = 12;
+      record->dissolve_radius = 0;
+      dissolve(kind, 6, mode);
+      std::ostringstream s;
+      s << int(kind) << "/" << int(mode) << ":";
+      std::string last;
+      for (int f = 0; f < 60; ++f) {
+        if (f == 1) record->dissolve_radius = 100;
+        update();
+        std::map<uint32_t, int> counts;
+        for (EffectInstance* e : active_list()) ++counts[uint32_t(family_of(e)) << 8 | kind_of(e)];
+        std::ostringstream now;
+        for (const auto& [k, n] : counts) now << " " << (k >> 8) << ":" << (k & 0xff) << "x" << n;
+        if (now.str() != last) s << " |" << f << now.str();
+        last = now.str();
+        if (f == 10 || f == 30 || f == 59) {
+          float x = 0, y = 0, z = 0;
+          for (EffectInstance* e : active_list())
+            x += e->position.x, y += e->position.y, z += e->position.z;
+          s << " @" << f << "(" << std::lround(x) << "," << std::lround(y) << "," << std::lround(z)
+            << ")";
+        }
+      }
+      s << " gone=" << gone();
+      all += s.str() + "\n";
+    }
+  EXPECT_EQ(all, kDissolveTraces);
 }
 
 }  // namespace

@@ -1,4 +1,9 @@
+#include <algorithm>
+#include <sstream>
+#include <string>
+
 #include "fx06_fixture.h"
+#include "fx06_kind_drops.h"
 #include "game/effect/fx06_drops.h"
 
 namespace fx06test {
@@ -170,6 +175,88 @@ TEST_F(OrbTest, ChallengeMarkZeroWantsTheLockedEnemyStruckFromBehind) {
   rec().challenge = 10;
   fx06_challenge_mark_05_0a(t.object);
   EXPECT_EQ(orbs().size(), 3u);
+}
+
+// Every kind's drops as the game meets them, one line a kind: the feet set-up's counts in the
+// play modes, the drawn points of sixteen set-ups, the shedding interval and the absorb point;
+// the orbs of a bonus death (by type and size), their life and joint; the largest-stock orbs of
+// 32 plain deaths by the player's stock; the orbs of 64 three-way releases; and what each joint
+// entry releases.
+class KindDrops : public OrbTest {
+ protected:
+  std::string kind_drops(uint8_t kind);
+};
+
+std::string KindDrops::kind_drops(uint8_t kind) {
+  std::ostringstream s;
+  constexpr uint32_t kJoints = 32;
+  TestEnemy& t = test_enemy(kind, Vec4{1000, 0, 1000, 1}, kJoints);
+  auto joint_of = [](const EffectInstance* e) { return int((e->position.x - 1000.0f) / 10.0f); };
+  auto clear = [] {
+    for (EffectInstance* e : orbs()) effect_kill(e);
+  };
+  auto counts = [&] {
+    std::string c;
+    for (int n : made()) c += std::to_string(n) + ".";
+    return c;
+  };
+  mt_seed(1 + kind);
+  g_EffectManager.conditions = fx06::kPlayMode;
+  fx06_feet_setup(t.object);
+  s << int(kind) << ": o=";
+  for (uint8_t n : t.orbs) s << int(n) << ".";
+  s << " t=" << t.timer << " a=" << int(t.absorb_joint) << "(" << t.absorb_offset.x << ","
+    << t.absorb_offset.y << "," << t.absorb_offset.z << ") p=";
+  g_EffectManager.conditions = 0;
+  TestEnemy& drawn = test_enemy(kind);
+  for (int i = 0; i < 16; ++i) {
+    fx06_feet_setup(drawn.object);
+    s << std::hex << int(drawn.orbs[fx06::slot(2, true)] << 4 | drawn.orbs[fx06::slot(2, false)])
+      << std::dec << ".";
+  }
+  // The bonus death of what the play modes' set-up gave, the stock bonus left out.
+  g_EffectManager.conditions = fx06::kNoLargestStock;
+  t.hit_flags = 0x2;
+  fx06_spawn_feet(t.object);
+  s << " d=" << counts();
+  if (!orbs().empty())
+    s << " life=" << orb(orbs().front()).life << " j=" << joint_of(orbs().front());
+  clear();
+  g_EffectManager.conditions = 0;
+  t.hit_flags = 0;
+  s << " stock=";
+  for (uint8_t stock = 0; stock < 6; ++stock) {
+    rec().player.stock = stock;
+    int largest = 0;
+    for (int i = 0; i < 32; ++i) {
+      std::fill(std::begin(t.orbs), std::end(t.orbs), 0);
+      fx06_spawn_feet(t.object);
+      largest += made()[fx06::slot(3, true)];
+      clear();
+    }
+    s << largest << ".";
+  }
+  rec().player.stock = 0;
+  int three = 0;
+  for (int i = 0; i < 64; ++i) {
+    fx06_spawn_three(t.object);
+    three += int(orbs().size());
+    clear();
+  }
+  s << " three=" << three << " e=";
+  for (uint8_t entry = 0; entry < fx06::orb_row(kind)->entry_count; ++entry) {
+    s << "[" << fx06_spawn_kind_joint(t.object, entry) << ":" << counts();
+    if (!orbs().empty()) s << "j" << joint_of(orbs().front());
+    s << "]";
+    clear();
+  }
+  return s.str();
+}
+
+TEST_F(KindDrops, EveryKindDropsWhatItsTraceHolds) {
+  std::string all;
+  for (uint8_t k = 0; k < fx06::kOrbKinds; ++k) all += kind_drops(k) + "\n";
+  EXPECT_EQ(all, kKindDrops);
 }
 
 }  // namespace

@@ -92,13 +92,15 @@ class OrbTest : public fxtest::FamilyTest {
   }
   void TearDown() override { fx06_set_world(rec().linked); }
 
-  // An enemy of that kind at the point with one joint there; its orb fields live in the
-  // fixture.
-  TestEnemy& test_enemy(uint8_t kind, const Vec4& at = Vec4{0, 0, 0, 1}) {
+  // An enemy of that kind at the point with its joints there and 10 apart along +x; its orb
+  // fields live in the fixture.
+  TestEnemy& test_enemy(uint8_t kind, const Vec4& at = Vec4{0, 0, 0, 1}, uint32_t joints = 1) {
     static std::vector<std::unique_ptr<TestEnemy>> all;
     all.push_back(std::make_unique<TestEnemy>());
     TestEnemy& t = *all.back();
-    t.object = enemy(kind, {at});
+    std::vector<Vec4> points;
+    for (uint32_t j = 0; j < joints; ++j) points.push_back(Vec4{at.x + 10.0f * j, at.y, at.z, 1});
+    t.object = enemy(kind, points);
     t.object->position = at;
     rec().enemies[t.object] = &t;
     return t;

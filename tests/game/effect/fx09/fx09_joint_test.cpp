@@ -1,6 +1,11 @@
 // Family 9: the parents' sweeps and walks, the row spawners' refusals and the enemy dissolve.
+#include <sstream>
+#include <string>
+
 #include "fx09_fixture.h"
+#include "fx09_row_traces.h"
 #include "game/effect/fx09_fields.h"
+#include "game/effect/fx09_tables.h"
 #include "game/effect/particle_pool.h"
 
 namespace fx09test {
@@ -249,6 +254,42 @@ TEST_F(JointFx, ABurstHandsItsParticlesToFamilyZero) {
   EXPECT_EQ(bursts.front()->colour, 0x7f3080ffu);
   EXPECT_EQ(bursts.front()->category, 0x400u);
   EXPECT_FLOAT_EQ(bursts.front()->position.x, 200.0f);
+}
+
+// What each row of both tables makes of an object with two joint points in two walk groups, one
+// line a row: the
+// sound asked, then on the frames the live instances change, the frame and each instance as
+// kind:colour:palette:state.
+std::string row_trace(GameObject* o, bool second_table, uint8_t row) {
+  std::ostringstream s;
+  sounds().clear();
+  const int32_t made = second_table ? fx09_spawn_joint_b(o, row, 0) : fx09_spawn_joint_a(o, row, 0);
+  s << int(row) << ": " << made;
+  std::string last;
+  for (int f = 0; f < 120 && made; ++f) {
+    effect_update_all(0);
+    std::ostringstream now;
+    for (EffectInstance* e : active_list())
+      if (family_of(e) == kFamily)
+        now << " " << int(kind_of(e)) << ":" << std::hex << e->colour << ":" << int(e->palette)
+            << std::dec << ":" << int(e->state[0]);
+    if (now.str() != last) s << " |" << f << now.str();
+    last = now.str();
+  }
+  for (const Sound& snd : sounds()) s << " s" << std::hex << snd.id << std::dec;
+  return s.str();
+}
+
+TEST_F(JointFx, EachRowOfBothTablesLightsAsItsTraceHolds) {
+  GameObject* o = object(2, Vec4{100, 0, 100, 1}, column({0, 10}), {0, 1, 0x80});
+  o->effect_params[1] = 1;
+  std::string all;
+  for (bool second : {false, true})
+    for (uint8_t row = 0; row < fx09::kRows; ++row) {
+      all += row_trace(o, second, row) + "\n";
+      clear();
+    }
+  EXPECT_EQ(all, kRowTraces);
 }
 
 }  // namespace

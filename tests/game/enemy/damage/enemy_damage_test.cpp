@@ -312,6 +312,8 @@ TEST_F(EnemyDamage, StruckEffectsByAttackAndSource) {
   const StruckCase cases[] = {
       {"id 0", 0, 0x1, 0, 16, 0, 0x40, 0, true},
       {"id 7", 0, 0x1, 7, 16, 0, 0x80, 0, true},
+      {"id 10", 0, 0x1, 10, 18, 0, 0, 0, true},
+      {"a companion's id 10", 1, 0x1, 10, 18, 0, 0, 0, false},
       {"id 13", 0, 0x1, 13, 19, 0, 1, 0, true, 6},
       {"id 26", 0, 0x1, 26, 19, 0, 4, 0, true, 5},
       {"id 30", 0, 0x1, 30, 19, 0, 8, 0, true, 8},
@@ -323,8 +325,8 @@ TEST_F(EnemyDamage, StruckEffectsByAttackAndSource) {
       {"a companion's id 13", 1, 0x1, 13, 0, 0, 0, 0, false},
       {"another source", 5, 0x1, 0, 0, 0, 0, 0, false},
   };
-  // Families 16, 19 and 21 make their effects: the pool and the data of banks 2, 5, 7 and 8 as
-  // an area lays them.
+  // Families 16, 18, 19 and 21 make their effects: the pool and the data of banks 2, 5, 7 and 8
+  // as an area lays them.
   g_System.resident_top = 0x1000000;
   effect_pool_build(256);
   const std::vector<uint8_t> blob = fixture::effect_blob(
@@ -346,9 +348,9 @@ TEST_F(EnemyDamage, StruckEffectsByAttackAndSource) {
     e->last_hit.param18 = 5;
     enemy_take_hit(e, 1);
     const FxStruckLog& log = fx_struck_log();
-    std::vector<const EffectInstance*> made;  // families 16, 19 and 21
+    std::vector<const EffectInstance*> made;  // families 16, 18, 19 and 21
     for (const EffectInstance* x = g_EffectManager.active_head.get(); x; x = x->next.get())
-      if (uint8_t(x->id >> 16) == 16 || uint8_t(x->id >> 16) == 19 || uint8_t(x->id >> 16) == 21)
+      if (const uint8_t f = uint8_t(x->id >> 16); f == 16 || f == 18 || f == 19 || f == 21)
         made.push_back(x);
     if (c.family == 16 && c.level == 0x80) {
       ASSERT_EQ(wp08_spawn_calls().size(), 1u) << c.name;
@@ -358,6 +360,10 @@ TEST_F(EnemyDamage, StruckEffectsByAttackAndSource) {
       ASSERT_EQ(made.size(), 1u) << c.name;
       EXPECT_EQ(made[0]->id, 0x00100007u + c.variant) << c.name << ": bank 7 or 8, kind 0";
       EXPECT_EQ(made[0]->parameters[1], c.level) << c.name;
+    } else if (c.family == 18) {
+      ASSERT_EQ(made.size(), 1u) << c.name;
+      EXPECT_EQ(made[0]->id, 0x02120002u) << c.name << ": the curved streak";
+      EXPECT_EQ(made[0]->owner.get(), static_cast<GameObject*>(e)) << c.name;
     } else if (c.family == 19) {
       // Weapon mode 0: the slash's direction of the level (the finisher's first is 1).
       ASSERT_FALSE(made.empty()) << c.name;
@@ -370,7 +376,7 @@ TEST_F(EnemyDamage, StruckEffectsByAttackAndSource) {
     } else {
       EXPECT_TRUE(made.empty()) << c.name;
     }
-    if (c.family == 0 || c.family == 16 || c.family == 19 || c.family == 21) {
+    if (c.family == 0 || c.family == 16 || c.family == 18 || c.family == 19 || c.family == 21) {
       EXPECT_EQ(log.count, 0u) << c.name;
     } else {
       ASSERT_EQ(log.count, 1u) << c.name;

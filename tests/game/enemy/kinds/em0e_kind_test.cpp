@@ -32,16 +32,7 @@ class Em0eKind : public KindWorld {
  protected:
   void SetUp() override {
     KindWorld::SetUp();
-    // The pool and the effects' data, as an area's start lays them.
-    g_System.resident_top = 0x1000000;  // main memory the object world leaves free
-    effect_pool_build(256);
-    const std::vector<uint8_t> blob = fixture::effect_blob(
-        std::vector<std::vector<fixture::EffectFrame>>(16, {fixture::EffectFrame{0, 200}}));
-    for (uint8_t bank : {0x00, 0x01, 0x05, 0x17}) {
-      auto* at = static_cast<uint8_t*>(emu::console_static_bytes(blob.size(), 16));
-      std::memcpy(at, blob.data(), blob.size());
-      effect_register_data(emu::to_addr(at), bank, 0, uint32_t(blob.size()));
-    }
+    area_effects({0x00, 0x01, 0x05, 0x17});
   }
   EnemyObject* idle() {
     EnemyObject* e = spawn(kEm0eKind);

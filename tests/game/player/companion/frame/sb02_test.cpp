@@ -301,4 +301,74 @@ TEST_F(Sb02Test, ItsHitPointsAre4736EveryFrameAndOnlyTheFirstOnesLedgeJumpHoldsT
   }
 }
 
+TEST_F(Sb02Test, TheWaitByTheRaftEndsOnceTheCharacterIsFartherThan250FromIt) {
+  // The wait's last step (the frame hook's, on touching the raft) holds while the raft stands
+  // within reach; without a raft it ends at once.
+  obj_descriptor_install(5, nullptr);
+  struct Case {
+    bool raft;
+    float distance;
+    bool waits;
+  };
+  const Case cases[] = {
+      {true, 100.0f, true}, {true, 250.0f, true}, {true, 251.0f, false}, {false, 0.0f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.raft << " " << c.distance);
+    SbWork* w = ready();
+    ASSERT_NE(w, nullptr);
+    GameObject* raft = nullptr;
+    if (c.raft) {
+      raft = obj_create(ObjectCreateParams{5, 85, 0, 0, 0, 0, 0});
+      ASSERT_NE(raft, nullptr);
+      raft->number = 0;
+      raft->position =
+          Vec4{w->position.x + c.distance * 0.6f, 0, w->position.z - c.distance * 0.8f, 1};
+    }
+    pl_state_word_set(w, 0x02100801);  // move sub-state 8, row 16, its last step
+    w->busy = 1;
+    w->sb.kind_timer = 180;
+    sb_block(w)->move_timer = 0;
+    sb_block(w)->collide_flags |= 4;
+    step(w);
+    EXPECT_EQ(w->busy, c.waits ? 1 : 0);
+    EXPECT_EQ((sb_block(w)->collide_flags & 4) != 0, c.waits);
+    destroy_class(5);
+    destroy_class(kSbClass);
+  }
+}
+
+TEST_F(Sb02Test, TheAimedShotFiresAfterTheHoldItsDrawGives) {
+  // Two or three seconds of aim by the draw's low two bits, then the shot's aim blend.
+  struct Case {
+    uint32_t draw;
+    int frames;  // frames of the hold before the step that fires
+  };
+  const Case cases[] = {{0, 121}, {1, 181}, {2, 121}, {3, 181}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.draw);
+    SbWork* w = ready();
+    EnemyObject* e = enemy_at(1000.0f, 0.0f, 1300.0f);
+    ASSERT_TRUE(w && e);
+    face(w, e->position);
+    w->sb.goal_angle = uint16_t(w->angles.y);
+    w->sb.enemy = e;
+    w->target = e;
+    w->sb.enemy_ready = 1;
+    pl_state_word_set(w, 2);  // the attack's aimed shot that fires
+    enemytest::script_fast_random(c.draw);
+    sb02_state_step(w);
+    ASSERT_EQ(w->parameter, 1);
+    int held = 0;
+    while (w->parameter == 1 && held < 400) {
+      sb02_state_step(w);
+      ++held;
+    }
+    EXPECT_EQ(held, c.frames);
+    EXPECT_EQ(w->parameter, 2);
+    destroy_class(2);
+    destroy_class(4);
+    destroy_class(kSbClass);
+  }
+}
+
 }  // namespace

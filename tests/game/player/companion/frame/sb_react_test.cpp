@@ -5,15 +5,19 @@
 
 #include <cstring>
 #include <new>
-#include "companion_world.h"
+#include <string>
+#include <vector>
 
+#include "companion_world.h"
 #include "fixtures/effect_data_builder.h"
 #include "game/effect/effect_services.h"
+#include "game/effect/fx06_fields.h"
 #include "game/effect/fx_struck_services.h"
 #include "game/part/part_kinds.h"
 #include "game/player/pl_hit_record.h"
 #include "game/player/player_states.h"
 #include "game/player/sb_react.h"
+#include "game/stage/area_state.h"
 
 namespace {
 
@@ -36,7 +40,7 @@ class CompanionReact : public CompanionWorld {
       effect_register_data(emu::to_addr(at), bank, 0, uint32_t(blob.size()));
     }
   }
-  // The family-16 and family-19 instances that are live.
+  // The live instances of the family.
   static std::vector<const EffectInstance*> made(uint8_t family) {
     std::vector<const EffectInstance*> out;
     for (const EffectInstance* x = g_EffectManager.active_head.get(); x; x = x->next.get())
@@ -219,7 +223,7 @@ TEST_F(CompanionReact, TheStrikesSubKindChoosesItsStruckEffect) {
   };
   struct Case {
     uint8_t sub;
-    std::vector<Call> calls;  // the log's (families 18 and 21-25)
+    std::vector<Call> calls;  // the log's (family 25)
     // Family 16: the burst's level (0x80: the finisher part only); family 19: the first
     // slash's direction index (weapon mode 0). 0xfe: neither family.
     uint8_t fx16_level = 0xfe, fx19_direction = 0xfe;
@@ -334,6 +338,77 @@ TEST_F(CompanionReact, TheCounterChanceTestsOnItsFirstCallAndThenEverySixteenth)
   w->sub = 0;
   w->sb.guard_count = 31;
   EXPECT_FALSE(sb_counter_chance(w)) << "only the duel opponent counters";
+}
+
+// The orbs live, in the order made.
+std::vector<EffectInstance*> live_orbs() {
+  std::vector<EffectInstance*> v;
+  for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+    if (uint8_t(e->id >> 16) == fx06::kFamily && uint8_t(e->id >> 24) == fx06::kOrb) v.push_back(e);
+  return v;
+}
+
+// Type and size of each orb live, in the order made ("21": a large orb of type 2).
+std::string made_orbs() {
+  std::string s;
+  for (EffectInstance* e : live_orbs()) {
+    if (!s.empty()) s += ' ';
+    s += char('0' + fx06::orb(e).type);
+    s += char('0' + fx06::orb(e).size);
+  }
+  return s;
+}
+
+TEST_F(CompanionReact, ASecondHitKnocksOrbsOutOfTheDuelOpponentByTheDrawAndTheArea) {
+  // The duel's own area takes the first row of counts, every other area the second; the kind
+  // of each orb is drawn after the count.
+  struct Case {
+    uint16_t area;
+    uint32_t draw;  // the count's draw; its low three bits pick the count
+    const char* made;
+  };
+  const Case cases[] = {
+      {kSbDuelArea, 0, "21 20 00 20 20"},
+      {kSbDuelArea, 3, "20 10 00 20 20 20"},
+      {kSbDuelArea, 7, "20 10 00 20 20 20 20"},
+      {kSbLongDuelArea, 0, "21 20 00 20 20 20"},
+      {kSbLongDuelArea, 6, "20 20 00 20 20 20 20 10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::hex << c.area << " " << c.draw);
+    area_effects({fx06::kOrbBank, fx06::kGlowBank, fx06::kSparkBank, fx06::kLineBank}, 1024);
+    g_AreaState.area = c.area;
+    SbWork* w = ready(kSbDuelKind);
+    ASSERT_NE(w, nullptr);
+    w->sub = kSbDuelVariant;
+    attack(w, 0x2);
+    enemytest::script_fast_random(c.draw);
+    sb_hit_react(w);
+    EXPECT_EQ(made_orbs(), c.made);
+    // Once per reaction: a second hit before it ends knocks out no more.
+    attack(w, 0x2);
+    sb_hit_react(w);
+    EXPECT_EQ(made_orbs(), c.made);
+    destroy_class(kSbClass);
+  }
+  g_AreaState.area = 0;
+}
+
+TEST_F(CompanionReact, TheKnockedOutOrbsTimeOutAfterTenSeconds) {
+  area_effects({fx06::kOrbBank, fx06::kGlowBank, fx06::kSparkBank, fx06::kLineBank}, 1024);
+  SbWork* w = ready(kSbDuelKind);
+  ASSERT_NE(w, nullptr);
+  w->sub = kSbDuelVariant;
+  w->position = Vec4{3000, 0, 3000, 1};  // far from the player, who takes none
+  attack(w, 0x2);
+  sb_hit_react(w);
+  const std::vector<EffectInstance*> orbs = live_orbs();
+  ASSERT_FALSE(orbs.empty());
+  // The first update sets the orbs up; then 600 frames of life, the last of them still wandering.
+  for (int i = 0; i < 601; ++i) effect_update_all(0);
+  for (EffectInstance* e : orbs) EXPECT_NE(e->state[0], fx06::kTimedOut);
+  effect_update_all(0);
+  for (EffectInstance* e : orbs) EXPECT_EQ(e->state[0], fx06::kTimedOut);
 }
 
 }  // namespace
