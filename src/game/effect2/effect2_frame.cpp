@@ -71,6 +71,10 @@ void sound(EffectInstance* e, uint32_t id) {
   if (id != 0) se_request(id, int32_t(emu::to_addr(e)), &e->position, 0, 0, 0, 0);
 }
 
+void sound_at(uint32_t id, const Vec4& at, const void* source) {
+  se_request(id, source ? int32_t(emu::to_addr(source)) : 0, &at, 0, 0, 0, 0);
+}
+
 void fade_sprite(EffectInstance* e) {
   if (e->state[kState] == 0) {
     e->state[kState] = 1;

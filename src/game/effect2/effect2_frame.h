@@ -124,4 +124,7 @@ struct Rand {
   static int32_t in_range(uint32_t bits, int32_t a, int32_t b);
 };
 
+// The sound `id` at a point (read at once), for the object `source` (its address, or 0).
+void sound_at(uint32_t id, const Vec4& at, const void* source);
+
 }  // namespace fx2

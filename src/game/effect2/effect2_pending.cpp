@@ -1,8 +1,5 @@
 #include "game/effect2/effect2_services.h"
 
-void fx21_main(EffectInstance*) {}
-void fx22_main(EffectInstance*) {}
-void fx23_main(EffectInstance*) {}
 void fx25_main(EffectInstance*) {}
 void fx26_main(EffectInstance*) {}
 void fx27_main(EffectInstance*) {}

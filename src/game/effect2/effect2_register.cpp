@@ -7,6 +7,9 @@
 #include "game/effect2/fx18.h"
 #include "game/effect2/fx19.h"
 #include "game/effect2/fx20.h"
+#include "game/effect2/fx21.h"
+#include "game/effect2/fx22.h"
+#include "game/effect2/fx23.h"
 #include "game/effect2/fx24.h"
 
 namespace {

@@ -1,5 +1,8 @@
 #include "game/effect2/effect2_world.h"
 
+#include "class/c_model.h"
+#include "diag/dbg_output.h"
+#include "game/object/game_object.h"
 #include "game/object/object_manager.h"
 
 namespace {
@@ -52,6 +55,24 @@ Vec4 part_floor_normal(const GameObject* part) {
   return g_world.part_floor_normal ? g_world.part_floor_normal(part) : Vec4{0, 1, 0, 0};
 }
 
+uint8_t swing_index(const GameObject* part) {
+  return g_world.swing_index && part ? g_world.swing_index(part) : 0;
+}
+
+uint16_t blade_timer(const GameObject* part) {
+  Vec4 p, v;
+  uint16_t timer = 0;
+  if (g_world.blade_work && part && g_world.blade_work(part, &p, &v, &timer)) return timer;
+  return 0;
+}
+
+void blade_motion(const GameObject* part, Vec4* position, Vec4* velocity) {
+  uint16_t timer = 0;
+  if (g_world.blade_work && part && g_world.blade_work(part, position, velocity, &timer)) return;
+  *position = part ? part->position : Vec4{0, 0, 0, 1};
+  *velocity = Vec4{0, 0, 0, 0};
+}
+
 uint32_t hit_state(GameObject* player) {
   return g_world.hit_state && player ? g_world.hit_state(player) : 0;
 }
@@ -64,8 +85,20 @@ int32_t chain_state(GameObject* player) {
 void weapon_action(GameObject* player) {
   if (g_world.weapon_action && player) g_world.weapon_action(player);
 }
+uint8_t weapon_kind(GameObject* player) {
+  return g_world.weapon_kind && player ? g_world.weapon_kind(player) : 0;
+}
 GameObject* child_get(GameObject* owner, uint32_t slot) {
   return g_world.child_get && owner ? g_world.child_get(owner, slot) : nullptr;
+}
+
+uint32_t chain_tip(GameObject* player, const GameObject* chain) {
+  const uint32_t tip = uint32_t(chain_state(player));
+  const Model* m = chain ? chain->model.get() : nullptr;
+  const uint32_t joints = m ? m->joint_count : 0;
+  if (joints == 0 || tip < joints) return tip;
+  DbgReportOnce("effect2", __LINE__);
+  return joints - 1;
 }
 
 }  // namespace fx2

@@ -201,13 +201,9 @@ int32_t fx24_spawn_on_enemy(GameObject* target) {
   GameObject* player = obj_player();
   GameObject* chain = fx2::part_find(player, kChainPart, 0);
   if (chain == nullptr) return 1;
-  // The tip is the joint the chain reaches, or the model's last when it reaches further.
-  uint32_t tip = uint32_t(fx2::chain_state(player));
-  const uint32_t joints = joint_count(chain);
-  if (joints != 0 && tip >= joints) tip = joints - 1;
   if (EffectInstance* e = effect_create(fx2::effect_id(0, kFamily, kBurst), kCategory)) {
     e->owner = target;
-    e->position = fx2::joint_position(chain, tip);
+    e->position = fx2::joint_position(chain, fx2::chain_tip(player, chain));
   }
   Vec4 at = fx2::joint_position(target, 0);
   se_request(kStruckSound, int32_t(emu::to_addr(target)), &at, 0, 0, 0, 0);

@@ -8,6 +8,7 @@
 #include "game/effect/fx_struck_services.h"
 #include "game/effect2/fx16.h"
 #include "game/effect2/fx19.h"
+#include "game/effect2/fx23.h"
 #include "game/object/hit_volume.h"
 #include "game/object/object_manager.h"
 #include "game/player/character_records.h"

@@ -6,6 +6,8 @@
 #include "game/effect2/fx16.h"
 #include "game/effect2/fx18.h"
 #include "game/effect2/fx19.h"
+#include "game/effect2/fx21.h"
+#include "game/effect2/fx23.h"
 #include "game/effect2/fx24.h"
 #include "game/enemy/core/enemy_damage.h"
 #include "game/enemy/core/enemy_damage_tables.h"

@@ -325,8 +325,8 @@ TEST_F(EnemyDamage, StruckEffectsByAttackAndSource) {
       {"a companion's id 13", 1, 0x1, 13, 0, 0, 0, 0, false},
       {"another source", 5, 0x1, 0, 0, 0, 0, 0, false},
   };
-  // Families 16, 18 and 19 make their effects: the pool and the data of banks 2, 5, 7 and 8 as
-  // an area lays them.
+  // Families 16, 18, 19 and 21 make their effects: the pool and the data of banks 2, 5, 7 and 8
+  // as an area lays them.
   g_System.resident_top = 0x1000000;
   effect_pool_build(256);
   const std::vector<uint8_t> blob = fixture::effect_blob(
@@ -348,9 +348,9 @@ TEST_F(EnemyDamage, StruckEffectsByAttackAndSource) {
     e->last_hit.param18 = 5;
     enemy_take_hit(e, 1);
     const FxStruckLog& log = fx_struck_log();
-    std::vector<const EffectInstance*> made;  // families 16, 18 and 19
+    std::vector<const EffectInstance*> made;  // families 16, 18, 19 and 21
     for (const EffectInstance* x = g_EffectManager.active_head.get(); x; x = x->next.get())
-      if (uint8_t(x->id >> 16) == 16 || uint8_t(x->id >> 16) == 18 || uint8_t(x->id >> 16) == 19)
+      if (const uint8_t f = uint8_t(x->id >> 16); f == 16 || f == 18 || f == 19 || f == 21)
         made.push_back(x);
     if (c.family == 16 && c.level == 0x80) {
       ASSERT_EQ(wp08_spawn_calls().size(), 1u) << c.name;
@@ -369,10 +369,14 @@ TEST_F(EnemyDamage, StruckEffectsByAttackAndSource) {
       ASSERT_FALSE(made.empty()) << c.name;
       EXPECT_EQ(made[0]->id, 0x01130007u) << c.name;
       EXPECT_EQ(made[0]->parameters[2], c.direction) << c.name;
+    } else if (c.family == 21) {
+      ASSERT_EQ(made.size(), 1u) << c.name;
+      EXPECT_EQ(made[0]->id, 0x07150002u) << c.name << ": the slash on the struck enemy";
+      EXPECT_EQ(made[0]->owner.get(), static_cast<GameObject*>(e)) << c.name;
     } else {
       EXPECT_TRUE(made.empty()) << c.name;
     }
-    if (c.family == 0 || c.family == 16 || c.family == 18 || c.family == 19) {
+    if (c.family == 0 || c.family == 16 || c.family == 18 || c.family == 19 || c.family == 21) {
       EXPECT_EQ(log.count, 0u) << c.name;
     } else {
       ASSERT_EQ(log.count, 1u) << c.name;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,7 @@ class CompanionReact : public CompanionWorld {
       effect_register_data(emu::to_addr(at), bank, 0, uint32_t(blob.size()));
     }
   }
-  // The family-16 and family-19 instances that are live.
+  // The live instances of the family.
   static std::vector<const EffectInstance*> made(uint8_t family) {
     std::vector<const EffectInstance*> out;
     for (const EffectInstance* x = g_EffectManager.active_head.get(); x; x = x->next.get())
@@ -222,38 +223,19 @@ TEST_F(CompanionReact, TheStrikesSubKindChoosesItsStruckEffect) {
   };
   struct Case {
     uint8_t sub;
-    std::vector<Call> calls;  // the log's (families 18 and 21-25)
+    std::vector<Call> calls;  // the log's (family 25)
     // Family 16: the burst's level (0x80: the finisher part only); family 19: the first
     // slash's direction index (weapon mode 0). 0xfe: neither family.
     uint8_t fx16_level = 0xfe, fx19_direction = 0xfe;
   };
   const std::vector<Case> cases = {
-      {0, {}, 0x40},
-      {1, {}, 0},
-      {7, {}, 0x80},
-      {11, {}, 0xfe, 0xff},
-      {13, {}, 0xfe, 6},
-      {17, {}, 0xfe, 6},
-      {20, {}, 0xfe, 5},
-      {21, {}, 0xfe, 0},
-      {25, {}, 0xfe, 7},
-      {26, {}, 0xfe, 5},
-      {29, {}, 0xfe, 6},
-      {31, {}, 0xfe, 1},
-      {44, {{25, 0, 0}}},
-      {46, {{25, 1, 0}}},
-      {48, {{25, 0, 1}}},
-      {50, {{25, 1, 1}}},
-      {52, {{25, 0, 2}}},
-      {55, {{25, 1, 2}}},
-      {107, {{23, 0, 0}}},
-      {8, {}},
-      {10, {}},
-      {32, {}},
-      {37, {}},
-      {42, {}},
-      {56, {}},
-      {108, {}},
+      {0, {}, 0x40},      {1, {}, 0},         {7, {}, 0x80},      {11, {}, 0xfe, 0xff},
+      {13, {}, 0xfe, 6},  {17, {}, 0xfe, 6},  {20, {}, 0xfe, 5},  {21, {}, 0xfe, 0},
+      {25, {}, 0xfe, 7},  {26, {}, 0xfe, 5},  {29, {}, 0xfe, 6},  {31, {}, 0xfe, 1},
+      {44, {{25, 0, 0}}}, {46, {{25, 1, 0}}}, {48, {{25, 0, 1}}}, {50, {{25, 1, 1}}},
+      {52, {{25, 0, 2}}}, {55, {{25, 1, 2}}}, {107, {}},          {8, {}},
+      {10, {}},           {32, {}},           {37, {}},           {42, {}},
+      {56, {}},           {108, {}},
   };
   for (const Case& c : cases) {
     SbWork* w = ready(2);
@@ -294,6 +276,27 @@ TEST_F(CompanionReact, TheStrikesSubKindChoosesItsStruckEffect) {
     }
     destroy_class(kSbClass);
   }
+}
+
+TEST_F(CompanionReact, TheLightningWeaponsHitMakesTheStruckBurstOnTheCompanion) {
+  SbWork* w = ready(2);
+  ASSERT_NE(w, nullptr);
+  // The player's chain part of kind 0x15, where the struck burst takes the chain's tip.
+  auto* part = new (emu::console_static_bytes(sizeof(PartObject), 16)) PartObject();
+  part->alive = 1;
+  part->class_id = 4;
+  part->kind = 0x15;
+  part->part_key = 0;
+  obj_player()->children[kObjChildSlots - 1] = part;
+  effect_kill_mask(~0u);
+  attack(w, 0x1, 0, 107);
+  sb_hit_react(w);
+  const std::vector<const EffectInstance*> bursts = made(23);
+  ASSERT_EQ(bursts.size(), 1u);
+  EXPECT_EQ(bursts[0]->id, 0x03170007u);
+  EXPECT_EQ(bursts[0]->owner.get(), static_cast<GameObject*>(w));
+  obj_player()->children[kObjChildSlots - 1] = nullptr;
+  destroy_class(kSbClass);
 }
 
 TEST_F(CompanionReact, AnAttackerOfAnotherClassSpawnsNoStruckEffect) {
