@@ -121,6 +121,10 @@ enum AreaFunctionIndex : uint32_t {
   kAscr401Main, kAscr401Triggers, kAscr401Prefetch0,
   kAscr402Main, kAscr402Triggers, kAscr402Prefetch0, kAscr402Prefetch1, kAscr402Prefetch2,
   kAscr403Main, kAscr403Triggers, kAscr403Prefetch0, kAscr403Prefetch1,
+  // Stage 4 areas 0x404-0x413.
+  kAscrStage4Prefetch,
+  kAscr404Main,
+  kAscr405Main, kAscr405Triggers,
   kAreaFunctionCount
 };
 
@@ -167,6 +171,8 @@ enum AreaControllerIndex : uint32_t {
   kCtlE401bVertColChg,
   kCtlT402aCamera, kCtlT402bCamera, kCtlT402bColour, kCtlT402aEffect,
   kCtlT403aCamera, kCtlT403bCamera, kCtlT403bEffect,
+  // Stage 4 areas 0x404-0x413.
+  kCtlE405aEffect,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
@@ -253,6 +259,11 @@ enum AreaAcceptIndex : uint32_t {
   kAccept402T402a, kAccept402T402b, kAccept402ItemCheck, kAccept402ItemMissing,
   kAccept403T403a, kAccept403Question, kAccept403Exit402, kAccept403Exit402Shut, kAccept403E403a,
   kAccept403Flag462Set, kAccept403Flag462Clear, kAccept403T403b,
+  // Stage 4 areas 0x404-0x413.
+  kAccept404Flag291Set, kAccept404Flag291Clear,
+  kAccept405E405a, kAccept405Slow, kAccept405Flag3072Set, kAccept405Pickup, kAccept405Sound,
+  kAccept405ItemCheck, kAccept405Flag2574Set, kAccept405Msg3, kAccept405Msg5, kAccept405Msg6,
+  kAccept405Msg7, kAccept405Flag1487Set, kAccept405Flag291Set,
   kAreaAcceptEnd
 };
 

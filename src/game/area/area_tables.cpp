@@ -11,9 +11,11 @@
 #include "game/area/ascr_400.h"
 #include "game/area/ascr_stage3b.h"
 #include "game/area/ascr_stage4.h"
+#include "game/area/ascr_stage4b.h"
 #include "game/event/event_controllers.h"
 #include "game/event/trigger_handlers.h"
 #include "game/stage/scene.h"
+#include "game/stageobj/stageobj_area_link.h"
 #include "game/trigger/triggers.h"
 
 namespace {
@@ -45,6 +47,8 @@ constexpr AreaBinding kScripts[] = {
     {0x307, kAscr307Main}, {0x308, kAscr308Main}, {0x309, kAscr309Main}, {0x30a, kAscr30aMain},
     // Stage 4 areas 0x400-0x403.
     {0x400, kAscr400Main}, {0x401, kAscr401Main}, {0x402, kAscr402Main}, {0x403, kAscr403Main},
+    // Stage 4 areas 0x404-0x413.
+    {0x404, kAscr404Main}, {0x405, kAscr405Main},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -67,6 +71,8 @@ constexpr AreaBinding kTriggerSetups[] = {
     // Stage 4 areas 0x400-0x403.
     {0x400, kAscr400Triggers}, {0x401, kAscr401Triggers}, {0x402, kAscr402Triggers},
     {0x403, kAscr403Triggers},
+    // Stage 4 areas 0x404-0x413.
+    {0x405, kAscr405Triggers},
 };
 
 template <size_t N>
@@ -122,6 +128,8 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     E401B_VERT_COL_CHG,
     T402A_CAMERA_CONTROL, T402B_CAMERA_CONTROL, T402B_COLOR_CONTROL, T402A_EFFECT_CONTROL,
     T403A_CAMERA_CONTROL, T403B_CAMERA_CONTROL, T403B_EFFECT_CONTROL,
+    // Stage 4 areas 0x404-0x413.
+    E405A_EFFECT_CONTROL,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
                                                                ascr_207_frame_hook};
@@ -214,6 +222,13 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_403_accept_t403a, ascr_403_accept_question, ascr_403_accept_exit402,
     ascr_403_accept_exit402_shut, ascr_403_accept_e403a, ascr_403_accept_flag462_set,
     ascr_403_accept_flag462_clear, ascr_403_accept_t403b,
+    // Stage 4 areas 0x404-0x413.
+    ascr_404_accept_flag291_set, ascr_404_accept_flag291_clear,
+    ascr_405_accept_e405a, ascr_405_accept_slow, ascr_405_accept_flag3072_set,
+    ascr_405_accept_pickup, ascr_405_accept_sound, ascr_405_accept_item_check,
+    ascr_405_accept_flag2574_set, ascr_405_accept_msg3, ascr_405_accept_msg5,
+    ascr_405_accept_msg6, ascr_405_accept_msg7, ascr_405_accept_flag1487_set,
+    ascr_405_accept_flag291_set,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -288,6 +303,10 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_402_main, ascr_402_event_setup, ascr_402_prefetch_0, ascr_402_prefetch_1,
     ascr_402_prefetch_2,
     ascr_403_main, ascr_403_event_setup, ascr_403_prefetch_0, ascr_403_prefetch_1,
+    // Stage 4 areas 0x404-0x413.
+    ascr_stage4_prefetch,
+    ascr_404_main,
+    ascr_405_main, ascr_405_event_setup,
 };
 
 const AreaTable AreaScriptTable = by_area(kScripts);
@@ -303,6 +322,7 @@ void area_scripts_install() {
                        ? (i < kTriggerAcceptTableSize ? TriggerAcceptTable[i] : nullptr)
                        : kAreaAccepts[i - kAreaAcceptFirst];
   trigger_accepts_install(g_accepts, kAreaAcceptEnd);
+  stageobj_area_link_install({ascr_404_param_set, ascr_flag_bit_test});
 }
 
 // The scene keeps one entry per function, so asking again gives the same index.

@@ -1,0 +1,39 @@
+#pragma once
+// The scripts, trigger set-ups, exit prefetches, acceptance tests and controllers of stage 4's
+// later areas 0x404-0x413.
+#include <cstdint>
+
+struct ControllerState;
+
+// The exit prefetch of every slot of these areas: their next-area file lists are ours and the
+// same for every exit (the files the next rooms share).
+void ascr_stage4_prefetch();
+
+// Area 0x404: the geyser run. Stage objects reach the two routines below through the
+// stage-object area link.
+void ascr_404_main();
+int32_t ascr_404_accept_flag291_set();
+int32_t ascr_404_accept_flag291_clear();
+int32_t ascr_404_scene_filter(uint32_t key, uint32_t model, uint32_t part);
+// Byte 55 of the room's effect-item list (its light's strength): 80 for non-zero, else 0.
+void ascr_404_param_set(int32_t value);
+// Bit n of the words (word n / 32, from its top bit); n = 640 names no flag and gives 0.
+int32_t ascr_flag_bit_test(const uint32_t* words, int32_t n);
+
+// Area 0x405: the run's end, where the run is scored.
+void ascr_405_main();
+void ascr_405_event_setup();
+int32_t ascr_405_accept_e405a();
+int32_t ascr_405_accept_slow();
+int32_t ascr_405_accept_flag3072_set();
+int32_t ascr_405_accept_pickup();
+int32_t ascr_405_accept_sound();
+int32_t ascr_405_accept_item_check();
+int32_t ascr_405_accept_flag2574_set();
+int32_t ascr_405_accept_msg3();
+int32_t ascr_405_accept_msg5();
+int32_t ascr_405_accept_msg6();
+int32_t ascr_405_accept_msg7();
+int32_t ascr_405_accept_flag1487_set();
+int32_t ascr_405_accept_flag291_set();
+void E405A_EFFECT_CONTROL(ControllerState* state);
