@@ -125,6 +125,7 @@ enum AreaFunctionIndex : uint32_t {
   kAscrStage4Prefetch,
   kAscr404Main,
   kAscr405Main, kAscr405Triggers,
+  kAscr410Main, kAscr411Main, kAscr413Main,
   kAreaFunctionCount
 };
 
@@ -264,6 +265,7 @@ enum AreaAcceptIndex : uint32_t {
   kAccept405E405a, kAccept405Slow, kAccept405Flag3072Set, kAccept405Pickup, kAccept405Sound,
   kAccept405ItemCheck, kAccept405Flag2574Set, kAccept405Msg3, kAccept405Msg5, kAccept405Msg6,
   kAccept405Msg7, kAccept405Flag1487Set, kAccept405Flag291Set,
+  kAccept4xxFollowUp,
   kAreaAcceptEnd
 };
 

@@ -48,7 +48,8 @@ constexpr AreaBinding kScripts[] = {
     // Stage 4 areas 0x400-0x403.
     {0x400, kAscr400Main}, {0x401, kAscr401Main}, {0x402, kAscr402Main}, {0x403, kAscr403Main},
     // Stage 4 areas 0x404-0x413.
-    {0x404, kAscr404Main}, {0x405, kAscr405Main},
+    {0x404, kAscr404Main}, {0x405, kAscr405Main}, {0x410, kAscr410Main}, {0x411, kAscr411Main},
+    {0x413, kAscr413Main},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -229,6 +230,7 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_405_accept_flag2574_set, ascr_405_accept_msg3, ascr_405_accept_msg5,
     ascr_405_accept_msg6, ascr_405_accept_msg7, ascr_405_accept_flag1487_set,
     ascr_405_accept_flag291_set,
+    ascr_4xx_accept_follow_up,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -307,6 +309,7 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_stage4_prefetch,
     ascr_404_main,
     ascr_405_main, ascr_405_event_setup,
+    ascr_410_main, ascr_411_main, ascr_413_main,
 };
 
 const AreaTable AreaScriptTable = by_area(kScripts);

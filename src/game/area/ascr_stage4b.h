@@ -37,3 +37,10 @@ int32_t ascr_405_accept_msg7();
 int32_t ascr_405_accept_flag1487_set();
 int32_t ascr_405_accept_flag291_set();
 void E405A_EFFECT_CONTROL(ControllerState* state);
+
+// Areas 0x410, 0x411 and 0x413: the shrine's side rooms. The follow-up message of 0x410's and
+// 0x413's question passes once per answer: it takes the answer's flag back.
+void ascr_410_main();
+void ascr_411_main();
+void ascr_413_main();
+int32_t ascr_4xx_accept_follow_up();
