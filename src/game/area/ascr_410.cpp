@@ -5,6 +5,7 @@
 #include "game/area/area_scripts.h"
 #include "game/area/ascr_setup.h"
 #include "game/area/ascr_stage4b.h"
+#include "game/event/event_controllers.h"
 #include "game/flow/progress.h"
 #include "game/stage/area_state.h"
 #include "game/stage/scene.h"
@@ -40,6 +41,7 @@ constexpr AreaAmbientSound kSounds[] = {
 };
 
 constexpr SceneEffectItem kNoItems[1] = {};
+constexpr ControllerDescriptor kNoControllers[1] = {};
 
 }  // namespace
 
@@ -49,17 +51,23 @@ int32_t ascr_4xx_accept_follow_up() {
   return 1;
 }
 
-void ascr_410_main() {
+void ascr_side_room_main(const AscrSideRoom& room) {
   if (g_AreaState.step != 0) {
     // Only the unplaced sound is kept; the placed one plays out.
-    ascr_ambient_keep(kSounds, 1);
+    ascr_ambient_keep(room.sounds, 1);
     return;
   }
   ascr_setup_begin();
   ascr_set_exit_hooks(kCallbacks);
-  ascr_place_player(kEntries);
-  area_spawn_objects(kObjects);
-  ascr_register_triggers(kTriggers);
+  area_place_player(ascr_entry(room.entries, room.entry_count, ascr_current_door()));
+  area_spawn_objects(room.objects);
+  ascr_register_triggers(room.triggers, room.trigger_bytes);
+  if (room.no_controllers) ascr_install_controllers(kNoControllers);
   scrfx_set_stage_data(ascr_console_table(kNoItems), 0, 0);
-  ascr_ambient_start(kSounds, std::size(kSounds));
+  ascr_ambient_start(room.sounds, 2);
+}
+
+void ascr_410_main() {
+  ascr_side_room_main(
+      {kEntries, std::size(kEntries), kObjects, kTriggers, sizeof(kTriggers), kSounds, false});
 }

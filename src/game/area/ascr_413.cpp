@@ -3,11 +3,7 @@
 #include <iterator>
 
 #include "game/area/area_scripts.h"
-#include "game/area/ascr_setup.h"
 #include "game/area/ascr_stage4b.h"
-#include "game/event/event_controllers.h"
-#include "game/stage/area_state.h"
-#include "game/stage/scene.h"
 
 namespace {
 
@@ -27,29 +23,14 @@ constexpr TriggerRecord kTriggers[] = {
     {-1},
 };
 
-constexpr AreaExitHookTable kCallbacks = {{kAscrStage4Prefetch, kAscrStage4Prefetch}};
-
 constexpr AreaAmbientSound kSounds[] = {
     {0x1006080f, 0, false, {}},
     {0x1106080f, 1, true, {1500, 700, 1500}, 94000},
 };
 
-constexpr SceneEffectItem kNoItems[1] = {};
-constexpr ControllerDescriptor kNoControllers[1] = {};
-
 }  // namespace
 
 void ascr_413_main() {
-  if (g_AreaState.step != 0) {
-    ascr_ambient_keep(kSounds, 1);
-    return;
-  }
-  ascr_setup_begin();
-  ascr_set_exit_hooks(kCallbacks);
-  ascr_place_player(kEntries);
-  area_spawn_objects(kObjects);
-  ascr_register_triggers(kTriggers);
-  ascr_install_controllers(kNoControllers);
-  scrfx_set_stage_data(ascr_console_table(kNoItems), 0, 0);
-  ascr_ambient_start(kSounds, std::size(kSounds));
+  ascr_side_room_main(
+      {kEntries, std::size(kEntries), kObjects, kTriggers, sizeof(kTriggers), kSounds, true});
 }

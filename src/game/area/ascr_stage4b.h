@@ -1,7 +1,10 @@
 #pragma once
 // The scripts, trigger set-ups, exit prefetches, acceptance tests and controllers of stage 4's
 // later areas 0x404-0x413.
+#include <cstddef>
 #include <cstdint>
+
+#include "game/area/ascr_setup.h"
 
 struct ControllerState;
 
@@ -44,3 +47,15 @@ void ascr_410_main();
 void ascr_411_main();
 void ascr_413_main();
 int32_t ascr_4xx_accept_follow_up();
+// What 0x410 and 0x413 share: the set-up of the tables and two ambient sounds (the first
+// unplaced, kept every frame; the second placed); 0x413 also stores a zero controller list.
+struct AscrSideRoom {
+  const AreaEntryPoint* entries;
+  size_t entry_count;
+  const AreaObjectRecord* objects;
+  const TriggerRecord* triggers;
+  uint32_t trigger_bytes;
+  const AreaAmbientSound* sounds;  // two
+  bool no_controllers;
+};
+void ascr_side_room_main(const AscrSideRoom& room);
