@@ -126,6 +126,7 @@ enum AreaFunctionIndex : uint32_t {
   kAscr404Main,
   kAscr405Main, kAscr405Triggers,
   kAscr410Main, kAscr411Main, kAscr413Main,
+  kAscr406Main, kAscr406Triggers,
   kAreaFunctionCount
 };
 
@@ -174,6 +175,7 @@ enum AreaControllerIndex : uint32_t {
   kCtlT403aCamera, kCtlT403bCamera, kCtlT403bEffect,
   // Stage 4 areas 0x404-0x413.
   kCtlE405aEffect,
+  kCtlE406aPhone, kCtlT406aCamera, kCtlE406aPrefetch,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
@@ -266,6 +268,8 @@ enum AreaAcceptIndex : uint32_t {
   kAccept405ItemCheck, kAccept405Flag2574Set, kAccept405Msg3, kAccept405Msg5, kAccept405Msg6,
   kAccept405Msg7, kAccept405Flag1487Set, kAccept405Flag291Set,
   kAccept4xxFollowUp,
+  kAccept406E406a, kAccept406E406b, kAccept406Flag3072Set, kAccept406Flag1235Set,
+  kAccept406Flag3073Set, kAccept406T406a,
   kAreaAcceptEnd
 };
 

@@ -49,7 +49,7 @@ constexpr AreaBinding kScripts[] = {
     {0x400, kAscr400Main}, {0x401, kAscr401Main}, {0x402, kAscr402Main}, {0x403, kAscr403Main},
     // Stage 4 areas 0x404-0x413.
     {0x404, kAscr404Main}, {0x405, kAscr405Main}, {0x410, kAscr410Main}, {0x411, kAscr411Main},
-    {0x413, kAscr413Main},
+    {0x413, kAscr413Main}, {0x406, kAscr406Main},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -73,7 +73,7 @@ constexpr AreaBinding kTriggerSetups[] = {
     {0x400, kAscr400Triggers}, {0x401, kAscr401Triggers}, {0x402, kAscr402Triggers},
     {0x403, kAscr403Triggers},
     // Stage 4 areas 0x404-0x413.
-    {0x405, kAscr405Triggers},
+    {0x405, kAscr405Triggers}, {0x406, kAscr406Triggers},
 };
 
 template <size_t N>
@@ -131,6 +131,7 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     T403A_CAMERA_CONTROL, T403B_CAMERA_CONTROL, T403B_EFFECT_CONTROL,
     // Stage 4 areas 0x404-0x413.
     E405A_EFFECT_CONTROL,
+    E406A_PORTALBE_PHONE, T406A_CAMERA_CONTROL, E406A_PREFETCH,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
                                                                ascr_207_frame_hook};
@@ -231,6 +232,8 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_405_accept_msg6, ascr_405_accept_msg7, ascr_405_accept_flag1487_set,
     ascr_405_accept_flag291_set,
     ascr_4xx_accept_follow_up,
+    ascr_406_accept_e406a, ascr_406_accept_e406b, ascr_406_accept_flag3072_set,
+    ascr_406_accept_flag1235_set, ascr_406_accept_flag3073_set, ascr_406_accept_t406a,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -310,6 +313,7 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_404_main,
     ascr_405_main, ascr_405_event_setup,
     ascr_410_main, ascr_411_main, ascr_413_main,
+    ascr_406_main, ascr_406_event_setup,
 };
 
 const AreaTable AreaScriptTable = by_area(kScripts);

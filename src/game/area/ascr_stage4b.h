@@ -59,3 +59,16 @@ struct AscrSideRoom {
   bool no_controllers;
 };
 void ascr_side_room_main(const AscrSideRoom& room);
+
+// Area 0x406: the crossroads whose exits open by the story's answers.
+void ascr_406_main();
+void ascr_406_event_setup();
+int32_t ascr_406_accept_e406a();
+int32_t ascr_406_accept_e406b();
+int32_t ascr_406_accept_flag3072_set();
+int32_t ascr_406_accept_flag1235_set();
+int32_t ascr_406_accept_flag3073_set();
+int32_t ascr_406_accept_t406a();
+void E406A_PORTALBE_PHONE(ControllerState* state);
+void T406A_CAMERA_CONTROL(ControllerState* state);
+void E406A_PREFETCH(ControllerState* state);
