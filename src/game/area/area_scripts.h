@@ -127,6 +127,7 @@ enum AreaFunctionIndex : uint32_t {
   kAscr405Main, kAscr405Triggers,
   kAscr410Main, kAscr411Main, kAscr413Main,
   kAscr406Main, kAscr406Triggers,
+  kAscr407Main, kAscr407Triggers,
   kAreaFunctionCount
 };
 
@@ -176,6 +177,8 @@ enum AreaControllerIndex : uint32_t {
   // Stage 4 areas 0x404-0x413.
   kCtlE405aEffect,
   kCtlE406aPhone, kCtlT406aCamera, kCtlE406aPrefetch,
+  kCtlT407cCamera, kCtlT407aCamera, kCtlT407aEffect, kCtlT407bCamera, kCtlT407bEffect,
+  kCtlT407cEffect,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
@@ -270,6 +273,10 @@ enum AreaAcceptIndex : uint32_t {
   kAccept4xxFollowUp,
   kAccept406E406a, kAccept406E406b, kAccept406Flag3072Set, kAccept406Flag1235Set,
   kAccept406Flag3073Set, kAccept406T406a,
+  kAccept407T407b, kAccept407T407c, kAccept407Pickup, kAccept407Msg1, kAccept407Flag467Set,
+  kAccept407Question3, kAccept407Element0Dark, kAccept407Element1Dark, kAccept407Element2Dark,
+  kAccept407Element3Dark, kAccept407Element0Lit, kAccept407Element1Lit, kAccept407Element2Lit,
+  kAccept407Element3Lit, kAccept407T407a, kAccept407Question2,
   kAreaAcceptEnd
 };
 

@@ -49,7 +49,7 @@ constexpr AreaBinding kScripts[] = {
     {0x400, kAscr400Main}, {0x401, kAscr401Main}, {0x402, kAscr402Main}, {0x403, kAscr403Main},
     // Stage 4 areas 0x404-0x413.
     {0x404, kAscr404Main}, {0x405, kAscr405Main}, {0x410, kAscr410Main}, {0x411, kAscr411Main},
-    {0x413, kAscr413Main}, {0x406, kAscr406Main},
+    {0x413, kAscr413Main}, {0x406, kAscr406Main}, {0x407, kAscr407Main},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -73,7 +73,7 @@ constexpr AreaBinding kTriggerSetups[] = {
     {0x400, kAscr400Triggers}, {0x401, kAscr401Triggers}, {0x402, kAscr402Triggers},
     {0x403, kAscr403Triggers},
     // Stage 4 areas 0x404-0x413.
-    {0x405, kAscr405Triggers}, {0x406, kAscr406Triggers},
+    {0x405, kAscr405Triggers}, {0x406, kAscr406Triggers}, {0x407, kAscr407Triggers},
 };
 
 template <size_t N>
@@ -132,6 +132,8 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     // Stage 4 areas 0x404-0x413.
     E405A_EFFECT_CONTROL,
     E406A_PORTALBE_PHONE, T406A_CAMERA_CONTROL, E406A_PREFETCH,
+    T407C_CAMERA_CONTROL, T407A_CAMERA_CONTROL, T407A_EFFECT_CONTROL, T407B_CAMERA_CONTROL,
+    T407B_EFFECT_CONTROL, T407C_EFFECT_CONTROL,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
                                                                ascr_207_frame_hook};
@@ -234,6 +236,11 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_4xx_accept_follow_up,
     ascr_406_accept_e406a, ascr_406_accept_e406b, ascr_406_accept_flag3072_set,
     ascr_406_accept_flag1235_set, ascr_406_accept_flag3073_set, ascr_406_accept_t406a,
+    ascr_407_accept_t407b, ascr_407_accept_t407c, ascr_407_accept_pickup, ascr_407_accept_msg1,
+    ascr_407_accept_flag467_set, ascr_407_accept_question3, ascr_407_accept_element0_dark,
+    ascr_407_accept_element1_dark, ascr_407_accept_element2_dark, ascr_407_accept_element3_dark,
+    ascr_407_accept_element0_lit, ascr_407_accept_element1_lit, ascr_407_accept_element2_lit,
+    ascr_407_accept_element3_lit, ascr_407_accept_t407a, ascr_407_accept_question2,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -314,6 +321,7 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_405_main, ascr_405_event_setup,
     ascr_410_main, ascr_411_main, ascr_413_main,
     ascr_406_main, ascr_406_event_setup,
+    ascr_407_main, ascr_407_event_setup,
 };
 
 const AreaTable AreaScriptTable = by_area(kScripts);

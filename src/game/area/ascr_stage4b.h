@@ -7,6 +7,7 @@
 #include "game/area/ascr_setup.h"
 
 struct ControllerState;
+struct EffectInstance;
 
 // The exit prefetch of every slot of these areas: their next-area file lists are ours and the
 // same for every exit (the files the next rooms share).
@@ -72,3 +73,39 @@ int32_t ascr_406_accept_t406a();
 void E406A_PORTALBE_PHONE(ControllerState* state);
 void T406A_CAMERA_CONTROL(ControllerState* state);
 void E406A_PREFETCH(ControllerState* state);
+
+// Area 0x407: the hall of the four elements (flags 1472-1475, lit in that order).
+void ascr_407_main();
+void ascr_407_event_setup();
+// The element can be lit now: item 375 held, the player within 150 of it in x and z, facing it
+// within 512, the action button pressed this frame.
+int32_t ascr_407_element_test(uint32_t element);
+// Per-frame callback: group 1 of both stage models shown in camera zone 0 only.
+void ascr_407_zone_units();
+// The puzzle's state: 1-4 the next element to light, 5 solved; 0 before the first frame.
+uint32_t ascr_407_puzzle_state();
+// An element's state (0 dark, 1 lit, 2 final) and its effect.
+uint8_t ascr_407_element_state(uint32_t element);
+EffectInstance* ascr_407_element_effect(uint32_t element);
+int32_t ascr_407_accept_t407b();
+int32_t ascr_407_accept_t407c();
+int32_t ascr_407_accept_pickup();
+int32_t ascr_407_accept_msg1();
+int32_t ascr_407_accept_flag467_set();
+int32_t ascr_407_accept_question3();
+int32_t ascr_407_accept_element0_dark();
+int32_t ascr_407_accept_element1_dark();
+int32_t ascr_407_accept_element2_dark();
+int32_t ascr_407_accept_element3_dark();
+int32_t ascr_407_accept_element0_lit();
+int32_t ascr_407_accept_element1_lit();
+int32_t ascr_407_accept_element2_lit();
+int32_t ascr_407_accept_element3_lit();
+int32_t ascr_407_accept_t407a();
+int32_t ascr_407_accept_question2();
+void T407C_CAMERA_CONTROL(ControllerState* state);
+void T407A_CAMERA_CONTROL(ControllerState* state);
+void T407A_EFFECT_CONTROL(ControllerState* state);
+void T407B_CAMERA_CONTROL(ControllerState* state);
+void T407B_EFFECT_CONTROL(ControllerState* state);
+void T407C_EFFECT_CONTROL(ControllerState* state);
