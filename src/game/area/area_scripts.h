@@ -128,6 +128,7 @@ enum AreaFunctionIndex : uint32_t {
   kAscr410Main, kAscr411Main, kAscr413Main,
   kAscr406Main, kAscr406Triggers,
   kAscr407Main, kAscr407Triggers,
+  kAscr408Main, kAscr408Triggers,
   kAreaFunctionCount
 };
 
@@ -179,6 +180,7 @@ enum AreaControllerIndex : uint32_t {
   kCtlE406aPhone, kCtlT406aCamera, kCtlE406aPrefetch,
   kCtlT407cCamera, kCtlT407aCamera, kCtlT407aEffect, kCtlT407bCamera, kCtlT407bEffect,
   kCtlT407cEffect,
+  kCtlE408aEffect, kCtlE408bEffect, kCtlE408cLifeFull, kCtlE408aPrefetch, kCtlE408dNextArea,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
@@ -277,6 +279,8 @@ enum AreaAcceptIndex : uint32_t {
   kAccept407Question3, kAccept407Element0Dark, kAccept407Element1Dark, kAccept407Element2Dark,
   kAccept407Element3Dark, kAccept407Element0Lit, kAccept407Element1Lit, kAccept407Element2Lit,
   kAccept407Element3Lit, kAccept407T407a, kAccept407Question2,
+  kAccept408Vision0, kAccept408Vision1, kAccept408Vision2, kAccept408Vision3,
+  kAccept408Flag3072Set, kAccept408Flag3073Set, kAccept408Flag3074Set, kAccept408Flag3075Set,
   kAreaAcceptEnd
 };
 

@@ -49,7 +49,7 @@ constexpr AreaBinding kScripts[] = {
     {0x400, kAscr400Main}, {0x401, kAscr401Main}, {0x402, kAscr402Main}, {0x403, kAscr403Main},
     // Stage 4 areas 0x404-0x413.
     {0x404, kAscr404Main}, {0x405, kAscr405Main}, {0x410, kAscr410Main}, {0x411, kAscr411Main},
-    {0x413, kAscr413Main}, {0x406, kAscr406Main}, {0x407, kAscr407Main},
+    {0x413, kAscr413Main}, {0x406, kAscr406Main}, {0x407, kAscr407Main}, {0x408, kAscr408Main},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -73,7 +73,7 @@ constexpr AreaBinding kTriggerSetups[] = {
     {0x400, kAscr400Triggers}, {0x401, kAscr401Triggers}, {0x402, kAscr402Triggers},
     {0x403, kAscr403Triggers},
     // Stage 4 areas 0x404-0x413.
-    {0x405, kAscr405Triggers}, {0x406, kAscr406Triggers}, {0x407, kAscr407Triggers},
+    {0x405, kAscr405Triggers}, {0x406, kAscr406Triggers}, {0x407, kAscr407Triggers}, {0x408, kAscr408Triggers},
 };
 
 template <size_t N>
@@ -134,6 +134,8 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     E406A_PORTALBE_PHONE, T406A_CAMERA_CONTROL, E406A_PREFETCH,
     T407C_CAMERA_CONTROL, T407A_CAMERA_CONTROL, T407A_EFFECT_CONTROL, T407B_CAMERA_CONTROL,
     T407B_EFFECT_CONTROL, T407C_EFFECT_CONTROL,
+    E408A_EFFECT_CONTROL, E408B_EFFECT_CONTROL, E408C_PL_LIFE_FULL, E408A_PREFETCH,
+    E408D_NEXT_AREA_READ,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
                                                                ascr_207_frame_hook};
@@ -241,6 +243,9 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_407_accept_element1_dark, ascr_407_accept_element2_dark, ascr_407_accept_element3_dark,
     ascr_407_accept_element0_lit, ascr_407_accept_element1_lit, ascr_407_accept_element2_lit,
     ascr_407_accept_element3_lit, ascr_407_accept_t407a, ascr_407_accept_question2,
+    ascr_408_accept_vision0, ascr_408_accept_vision1, ascr_408_accept_vision2,
+    ascr_408_accept_vision3, ascr_408_accept_flag3072_set, ascr_408_accept_flag3073_set,
+    ascr_408_accept_flag3074_set, ascr_408_accept_flag3075_set,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -322,6 +327,7 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_410_main, ascr_411_main, ascr_413_main,
     ascr_406_main, ascr_406_event_setup,
     ascr_407_main, ascr_407_event_setup,
+    ascr_408_main, ascr_408_event_setup,
 };
 
 const AreaTable AreaScriptTable = by_area(kScripts);

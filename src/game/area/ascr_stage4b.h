@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/area/ascr_setup.h"
+#include "sdk/vu0_types.h"
 
 struct ControllerState;
 struct EffectInstance;
@@ -109,3 +110,28 @@ void T407A_EFFECT_CONTROL(ControllerState* state);
 void T407B_CAMERA_CONTROL(ControllerState* state);
 void T407B_EFFECT_CONTROL(ControllerState* state);
 void T407C_EFFECT_CONTROL(ControllerState* state);
+
+// Area 0x408: the room of visions; each visit plays the first vision whose flag is clear.
+void ascr_408_main();
+void ascr_408_event_setup();
+int32_t ascr_408_accept_vision(uint32_t n);
+int32_t ascr_408_accept_vision0();
+int32_t ascr_408_accept_vision1();
+int32_t ascr_408_accept_vision2();
+int32_t ascr_408_accept_vision3();
+int32_t ascr_408_accept_flag3072_set();
+int32_t ascr_408_accept_flag3073_set();
+int32_t ascr_408_accept_flag3074_set();
+int32_t ascr_408_accept_flag3075_set();
+// A family-31 orb or ring at a point: its phase lengths go in as the 16-bit parameters 0-8, its
+// radius as the float at 12. Null when the effect is refused.
+struct AscrOrbParams {
+  uint16_t phases[5];
+  float radius;
+};
+EffectInstance* ascr_orb_effect(uint32_t id, const Vec4& at, const AscrOrbParams& params);
+void E408A_EFFECT_CONTROL(ControllerState* state);
+void E408B_EFFECT_CONTROL(ControllerState* state);
+void E408C_PL_LIFE_FULL(ControllerState* state);
+void E408A_PREFETCH(ControllerState* state);
+void E408D_NEXT_AREA_READ(ControllerState* state);
