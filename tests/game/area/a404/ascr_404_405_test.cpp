@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "../stage3_fixture.h"
 #include "fixtures/message_window_double.h"
 #include "game/area/ascr_stage4b.h"
 #include "game/event/event_controllers.h"
@@ -19,25 +18,23 @@
 #include "game/stageobj/stageobj_area_link.h"
 #include "game/trigger/trigger_tables.h"
 #include "game/trigger/triggers.h"
+#include "stage4b_fixture.h"
 
 namespace {
 
-constexpr uint32_t kFlags[] = {5, 290, 291, 1486, 1487, 1488, 2326, 3072};
-
-class GeyserRun : public areatest::Stage3Area {
+class GeyserRun : public areatest::FlagsClearedArea {
  protected:
+  GeyserRun() : FlagsClearedArea({5, 290, 291, 1486, 1487, 1488, 2326, 3072}) {}
   void SetUp() override {
-    Stage3Area::SetUp();
-    for (uint32_t f : kFlags) flag(f, false);
+    FlagsClearedArea::SetUp();
     fixture::message_window() = {};
     wp73_effect_spawn_calls().clear();
     game_record().challenge_timer = 0;
     game_player().hp = 100;
   }
   void TearDown() override {
-    for (uint32_t f : kFlags) flag(f, false);
     game_record().challenge_timer = 0;
-    Stage3Area::TearDown();
+    FlagsClearedArea::TearDown();
   }
   void enter_area(uint16_t area, uint8_t door = 0) {
     enter(area, door);
@@ -181,7 +178,7 @@ TEST_F(GeyserRun, Area405ScoresTheRunByTheCounterOnce) {
   stage_object_set(4, 32);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
-    for (uint32_t f : kFlags) flag(f, false);
+    clear_flags();
     flag(5);
     if (c.preset) flag(c.preset);
     game_record().challenge_timer = c.count;

@@ -2,7 +2,6 @@
 // hand through its first event.
 #include <gtest/gtest.h>
 
-#include "../stage3_fixture.h"
 #include "class/c_model.h"
 #include "emu/memory/console_memory.h"
 #include "game/area/ascr_stage4b.h"
@@ -10,21 +9,16 @@
 #include "game/flow/progress.h"
 #include "game/object/game_object.h"
 #include "game/stage/area_state.h"
+#include "stage4b_fixture.h"
 
 namespace {
 
-constexpr uint32_t kFlags[] = {291, 298, 304, 548};
-
-class Crossroads : public areatest::Stage3Area {
+class Crossroads : public areatest::FlagsClearedArea {
  protected:
-  void SetUp() override {
-    Stage3Area::SetUp();
-    for (uint32_t f : kFlags) flag(f, false);
-  }
+  Crossroads() : FlagsClearedArea({291, 298, 304, 548}) {}
   void TearDown() override {
-    for (uint32_t f : kFlags) flag(f, false);
     progress().actor_slots[0] = progress().actor_slots[3] = 0;
-    Stage3Area::TearDown();
+    FlagsClearedArea::TearDown();
   }
   // An actor in the slot with a model of `joints` joints (each with a world matrix).
   static Model* actor_with_model(uint32_t slot, uint32_t joints) {

@@ -2,7 +2,6 @@
 // and the camera zone's part group, run as the program runs the area.
 #include <gtest/gtest.h>
 
-#include "../stage3_fixture.h"
 #include "class/c_pad.h"
 #include "class/c_pause.h"
 #include "game/area/ascr_stage4b.h"
@@ -12,16 +11,15 @@
 #include "game/flow/progress.h"
 #include "game/part/wp73_wp75.h"
 #include "game/stage/area_state.h"
+#include "stage4b_fixture.h"
 
 namespace {
 
-constexpr uint32_t kFlags[] = {298, 467, 475, 480, 1472, 1473, 1474, 1475, 3074, 3077};
-
-class ElementHall : public areatest::Stage3Area {
+class ElementHall : public areatest::FlagsClearedArea {
  protected:
+  ElementHall() : FlagsClearedArea({298, 467, 475, 480, 1472, 1473, 1474, 1475, 3074, 3077}) {}
   void SetUp() override {
-    Stage3Area::SetUp();
-    for (uint32_t f : kFlags) flag(f, false);
+    FlagsClearedArea::SetUp();
     wp75_spawn_at_calls().clear();
     effect_data(2, 0);
     stage_models();
@@ -29,10 +27,9 @@ class ElementHall : public areatest::Stage3Area {
     load();
   }
   void TearDown() override {
-    for (uint32_t f : kFlags) flag(f, false);
     g_Pad.views[0].game_pressed = 0;
     item_remove(0, 375);
-    Stage3Area::TearDown();
+    FlagsClearedArea::TearDown();
   }
   // The player at element 0 (1300, 1900), facing it, torch in hand, the button pressed.
   static void at_element_0() {

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "../stage3_fixture.h"
 #include "class/c_model.h"
 #include "emu/memory/console_memory.h"
 #include "game/area/ascr_stage4b.h"
@@ -12,22 +11,18 @@
 #include "game/event/event_controllers.h"
 #include "game/flow/progress.h"
 #include "game/object/game_object.h"
+#include "stage4b_fixture.h"
 
 namespace {
 
-constexpr uint32_t kFlags[] = {136, 294, 295, 296, 298};
 constexpr uint32_t kOrb = 0x181f0230;
 
-class Visions : public areatest::Stage3Area {
+class Visions : public areatest::FlagsClearedArea {
  protected:
-  void SetUp() override {
-    Stage3Area::SetUp();
-    for (uint32_t f : kFlags) flag(f, false);
-  }
+  Visions() : FlagsClearedArea({136, 294, 295, 296, 298}) {}
   void TearDown() override {
-    for (uint32_t f : kFlags) flag(f, false);
     progress().actor_slots[3] = 0;
-    Stage3Area::TearDown();
+    FlagsClearedArea::TearDown();
   }
   // The first live effect of the id, null for none.
   static EffectInstance* first_effect(uint32_t id) {
@@ -46,7 +41,7 @@ TEST_F(Visions, EachVisitPlaysTheFirstVisionNotSeen) {
   const uint32_t order[] = {294, 295, 296, 298};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seen);
-    for (uint32_t f : kFlags) flag(f, false);
+    clear_flags();
     for (uint32_t i = 0; i < c.seen; ++i) flag(order[i]);
     progress().mask_a = 0;
     enter(0x408, 2);
