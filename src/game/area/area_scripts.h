@@ -129,6 +129,9 @@ enum AreaFunctionIndex : uint32_t {
   kAscr406Main, kAscr406Triggers,
   kAscr407Main, kAscr407Triggers,
   kAscr408Main, kAscr408Triggers,
+  // Stage 5.
+  kAscrStage5Prefetch,
+  kAscr500Main, kAscr500Triggers,
   kAreaFunctionCount
 };
 
@@ -181,6 +184,8 @@ enum AreaControllerIndex : uint32_t {
   kCtlT407cCamera, kCtlT407aCamera, kCtlT407aEffect, kCtlT407bCamera, kCtlT407bEffect,
   kCtlT407cEffect,
   kCtlE408aEffect, kCtlE408bEffect, kCtlE408cLifeFull, kCtlE408aPrefetch, kCtlE408dNextArea,
+  // Stage 5.
+  kCtlT500aCamera, kCtlE500aPrefetch,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
@@ -281,6 +286,9 @@ enum AreaAcceptIndex : uint32_t {
   kAccept407Element3Lit, kAccept407T407a, kAccept407Question2,
   kAccept408Vision0, kAccept408Vision1, kAccept408Vision2, kAccept408Vision3,
   kAccept408Flag3072Set, kAccept408Flag3073Set, kAccept408Flag3074Set, kAccept408Flag3075Set,
+  // Stage 5.
+  kAccept500Exit502, kAccept500E500a, kAccept500T500a, kAccept500Msg1, kAccept500ItemCheck,
+  kAccept500FlagOnce, kAccept500Callback1,
   kAreaAcceptEnd
 };
 

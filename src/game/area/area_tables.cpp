@@ -12,6 +12,7 @@
 #include "game/area/ascr_stage3b.h"
 #include "game/area/ascr_stage4.h"
 #include "game/area/ascr_stage4b.h"
+#include "game/area/ascr_stage5.h"
 #include "game/event/event_controllers.h"
 #include "game/event/trigger_handlers.h"
 #include "game/stage/scene.h"
@@ -50,6 +51,8 @@ constexpr AreaBinding kScripts[] = {
     // Stage 4 areas 0x404-0x413.
     {0x404, kAscr404Main}, {0x405, kAscr405Main}, {0x410, kAscr410Main}, {0x411, kAscr411Main},
     {0x413, kAscr413Main}, {0x406, kAscr406Main}, {0x407, kAscr407Main}, {0x408, kAscr408Main},
+    // Stage 5.
+    {0x500, kAscr500Main},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -74,6 +77,8 @@ constexpr AreaBinding kTriggerSetups[] = {
     {0x403, kAscr403Triggers},
     // Stage 4 areas 0x404-0x413.
     {0x405, kAscr405Triggers}, {0x406, kAscr406Triggers}, {0x407, kAscr407Triggers}, {0x408, kAscr408Triggers},
+    // Stage 5.
+    {0x500, kAscr500Triggers},
 };
 
 template <size_t N>
@@ -136,6 +141,8 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     T407B_EFFECT_CONTROL, T407C_EFFECT_CONTROL,
     E408A_EFFECT_CONTROL, E408B_EFFECT_CONTROL, E408C_PL_LIFE_FULL, E408A_PREFETCH,
     E408D_NEXT_AREA_READ,
+    // Stage 5.
+    T500A_CAMERA_CONTROL, E500A_PREFETCH,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
                                                                ascr_207_frame_hook};
@@ -246,6 +253,9 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_408_accept_vision0, ascr_408_accept_vision1, ascr_408_accept_vision2,
     ascr_408_accept_vision3, ascr_408_accept_flag3072_set, ascr_408_accept_flag3073_set,
     ascr_408_accept_flag3074_set, ascr_408_accept_flag3075_set,
+    // Stage 5.
+    ascr_500_accept_exit502, ascr_500_accept_e500a, ascr_500_accept_t500a, ascr_500_accept_msg1,
+    ascr_500_accept_item_check, ascr_500_accept_flag_once, ascr_500_accept_callback1,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -328,6 +338,9 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_406_main, ascr_406_event_setup,
     ascr_407_main, ascr_407_event_setup,
     ascr_408_main, ascr_408_event_setup,
+    // Stage 5.
+    ascr_stage5_prefetch,
+    ascr_500_main, ascr_500_event_setup,
 };
 
 const AreaTable AreaScriptTable = by_area(kScripts);
