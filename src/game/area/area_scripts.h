@@ -132,6 +132,7 @@ enum AreaFunctionIndex : uint32_t {
   // Stage 5.
   kAscrStage5Prefetch,
   kAscr500Main, kAscr500Triggers,
+  kAscr501Main, kAscr502Main, kAscr502Triggers, kAscr503Main, kAscr503Triggers,
   kAreaFunctionCount
 };
 
@@ -186,6 +187,8 @@ enum AreaControllerIndex : uint32_t {
   kCtlE408aEffect, kCtlE408bEffect, kCtlE408cLifeFull, kCtlE408aPrefetch, kCtlE408dNextArea,
   // Stage 5.
   kCtlT500aCamera, kCtlE500aPrefetch,
+  kCtlT502aCamera, kCtlE502bHookPoint, kCtlE502bPrefetch,
+  kCtlT503aCamera, kCtlT503aEffect,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
@@ -289,6 +292,11 @@ enum AreaAcceptIndex : uint32_t {
   // Stage 5.
   kAccept500Exit502, kAccept500E500a, kAccept500T500a, kAccept500Msg1, kAccept500ItemCheck,
   kAccept500FlagOnce, kAccept500Callback1,
+  kAccept501Pickup,
+  kAccept502Flag300Clear, kAccept502Flag300Set, kAccept502E502a, kAccept502E502b,
+  kAccept502Flag3072Set,
+  kAccept503Flag300Clear, kAccept503Flag300Set, kAccept503Flag1241Set, kAccept503T503a,
+  kAccept503Flag289Clear, kAccept503Flag289Set,
   kAreaAcceptEnd
 };
 

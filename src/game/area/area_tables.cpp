@@ -52,7 +52,7 @@ constexpr AreaBinding kScripts[] = {
     {0x404, kAscr404Main}, {0x405, kAscr405Main}, {0x410, kAscr410Main}, {0x411, kAscr411Main},
     {0x413, kAscr413Main}, {0x406, kAscr406Main}, {0x407, kAscr407Main}, {0x408, kAscr408Main},
     // Stage 5.
-    {0x500, kAscr500Main},
+    {0x500, kAscr500Main}, {0x501, kAscr501Main}, {0x502, kAscr502Main}, {0x503, kAscr503Main},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -78,7 +78,7 @@ constexpr AreaBinding kTriggerSetups[] = {
     // Stage 4 areas 0x404-0x413.
     {0x405, kAscr405Triggers}, {0x406, kAscr406Triggers}, {0x407, kAscr407Triggers}, {0x408, kAscr408Triggers},
     // Stage 5.
-    {0x500, kAscr500Triggers},
+    {0x500, kAscr500Triggers}, {0x502, kAscr502Triggers}, {0x503, kAscr503Triggers},
 };
 
 template <size_t N>
@@ -143,6 +143,8 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     E408D_NEXT_AREA_READ,
     // Stage 5.
     T500A_CAMERA_CONTROL, E500A_PREFETCH,
+    T502A_CAMERA_CONTROL, E502B_HOOK_POINT_SET, E502B_PREFETCH,
+    T503A_CAMERA_CONTROL, T503A_EFFECT_CONTROL,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
                                                                ascr_207_frame_hook};
@@ -256,6 +258,11 @@ constexpr TriggerAccept kAreaAccepts[] = {
     // Stage 5.
     ascr_500_accept_exit502, ascr_500_accept_e500a, ascr_500_accept_t500a, ascr_500_accept_msg1,
     ascr_500_accept_item_check, ascr_500_accept_flag_once, ascr_500_accept_callback1,
+    ascr_501_accept_pickup,
+    ascr_502_accept_flag300_clear, ascr_502_accept_flag300_set, ascr_502_accept_e502a,
+    ascr_502_accept_e502b, ascr_502_accept_flag3072_set,
+    ascr_503_accept_flag300_clear, ascr_503_accept_flag300_set, ascr_503_accept_flag1241_set,
+    ascr_503_accept_t503a, ascr_503_accept_flag289_clear, ascr_503_accept_flag289_set,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -341,6 +348,7 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     // Stage 5.
     ascr_stage5_prefetch,
     ascr_500_main, ascr_500_event_setup,
+    ascr_501_main, ascr_502_main, ascr_502_event_setup, ascr_503_main, ascr_503_event_setup,
 };
 
 const AreaTable AreaScriptTable = by_area(kScripts);

@@ -207,19 +207,18 @@ void puzzle_step() {
     if (element_flag(i)) return puzzle_fail();
 }
 
-void player_takes_weapon(int32_t weapon) {
-  CharacterObject& player = game_player();
-  pl_weapon_change_request(&player, weapon, 0x10);
-  pl_block_of(&player)->weapon_kind = uint8_t(weapon);
-  ascr_player_passive();
-  pl_weapon_show(&player, 0);
-}
-
 void camera_zones_off() {
   if (CameraController* c = cam_game_controller()) cam_zones_set_active(c, 0);
 }
 
 }  // namespace
+
+void ascr_weapon_take(int32_t weapon) {
+  CharacterObject& player = game_player();
+  pl_weapon_change_request(&player, weapon, 0x10);
+  pl_block_of(&player)->weapon_kind = uint8_t(weapon);
+  ascr_player_passive();
+}
 
 uint32_t ascr_407_puzzle_state() { return g_puzzle; }
 uint8_t ascr_407_element_state(uint32_t i) { return i < kElementCount ? g_elements[i].state : 0; }
@@ -287,7 +286,8 @@ int32_t ascr_407_accept_t407b() {
 }
 int32_t ascr_407_accept_t407c() {
   if (flag(kFlagT407cSeen) || !flag(kFlagT407cReady)) return 0;
-  player_takes_weapon(2);
+  ascr_weapon_take(2);
+  pl_weapon_show(&game_player(), 0);
   return 1;
 }
 int32_t ascr_407_accept_pickup() { return flag(kFlagT407cSeen) && item_count(0, kPrize) <= 0; }

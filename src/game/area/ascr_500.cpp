@@ -90,8 +90,6 @@ constexpr ControllerDescriptor kControllerList[] = {
 constexpr TriggerView kView = {{4603.78f, 725.41f, 5293.82f}, 0xdef, 0xd4a, 0, {}, 430.3f};
 constexpr PlacedEffectRecord kPlaced[] = {{0x060b0002, 4400, 300, 5800, {}}, {0xff, 0, 0, 0, {}}};
 constexpr AreaAmbientSound kSounds[] = {{0x1006080f, 0, false, {}}};
-// Ours: a light swell.
-constexpr SwayParams kSway = {0, 20, 0, 0.0f, 0.01f, 0.05f, 0.02f, 0.04f};
 
 // The pier's end (ours), corners in order round it.
 constexpr Vec4 kPierEnd[4] = {
@@ -152,7 +150,7 @@ void ascr_500_main() {
   ascr_setup_begin();
   ascr_set_exit_hooks(kCallbacks);
   scrfx_set_stage_data(0, 0, 0);
-  sway_start(kSway);
+  sway_start(kAscrStage5Swell);
   ascr_ambient_start(kSounds, std::size(kSounds));
   ascr_place_player(kEntries);
   area_spawn_objects(kObjects);

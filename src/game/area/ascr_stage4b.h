@@ -76,6 +76,9 @@ void T406A_CAMERA_CONTROL(ControllerState* state);
 void E406A_PREFETCH(ControllerState* state);
 
 // Area 0x407: the hall of the four elements (flags 1472-1475, lit in that order).
+// The player takes the weapon kind (its own level), its selected weapon byte follows, and it
+// goes passive.
+void ascr_weapon_take(int32_t weapon);
 void ascr_407_main();
 void ascr_407_event_setup();
 // The element can be lit now: item 375 held, the player within 150 of it in x and z, facing it

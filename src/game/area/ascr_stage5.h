@@ -3,6 +3,7 @@
 // areas.
 #include <cstdint>
 
+#include "class/c_sway.h"
 #include "sdk/vu0_types.h"
 
 struct ControllerState;
@@ -10,6 +11,8 @@ struct ControllerState;
 // The exit prefetch of every slot of these areas: their next-area file lists are ours and the
 // same for every exit.
 void ascr_stage5_prefetch();
+// The harbour's light swell (ours), for the sway oscillator of areas 0x500 and 0x501.
+inline constexpr SwayParams kAscrStage5Swell = {0, 20, 0, 0.0f, 0.01f, 0.05f, 0.02f, 0.04f};
 // Inside the convex quad (x and z only): every edge's (p - a) x (b - a) is not negative.
 bool ascr_point_in_quad(const Vec4 (&quad)[4], const Vec4& p);
 // The music switch of the stage's events: the sound flag 30, then the track.
@@ -31,3 +34,28 @@ int32_t ascr_500_accept_flag_once();
 int32_t ascr_500_accept_callback1();
 void T500A_CAMERA_CONTROL(ControllerState* state);
 void E500A_PREFETCH(ControllerState* state);
+
+// Areas 0x501-0x503: the warehouse row, the customs house and the quay.
+void ascr_501_main();
+int32_t ascr_501_accept_pickup();
+void ascr_502_main();
+void ascr_502_event_setup();
+int32_t ascr_502_accept_flag300_clear();
+int32_t ascr_502_accept_flag300_set();
+int32_t ascr_502_accept_e502a();
+// Event E502B from doors 2 and 3 only; its enemy set is the door's.
+int32_t ascr_502_accept_e502b();
+int32_t ascr_502_accept_flag3072_set();
+void T502A_CAMERA_CONTROL(ControllerState* state);
+void E502B_HOOK_POINT_SET(ControllerState* state);
+void E502B_PREFETCH(ControllerState* state);
+void ascr_503_main();
+void ascr_503_event_setup();
+int32_t ascr_503_accept_flag300_clear();
+int32_t ascr_503_accept_flag300_set();
+int32_t ascr_503_accept_flag1241_set();
+int32_t ascr_503_accept_t503a();
+int32_t ascr_503_accept_flag289_clear();
+int32_t ascr_503_accept_flag289_set();
+void T503A_CAMERA_CONTROL(ControllerState* state);
+void T503A_EFFECT_CONTROL(ControllerState* state);
