@@ -133,6 +133,7 @@ enum AreaFunctionIndex : uint32_t {
   kAscrStage5Prefetch,
   kAscr500Main, kAscr500Triggers,
   kAscr501Main, kAscr502Main, kAscr502Triggers, kAscr503Main, kAscr503Triggers,
+  kAscr504Main, kAscr504Triggers,
   kAreaFunctionCount
 };
 
@@ -189,6 +190,7 @@ enum AreaControllerIndex : uint32_t {
   kCtlT500aCamera, kCtlE500aPrefetch,
   kCtlT502aCamera, kCtlE502bHookPoint, kCtlE502bPrefetch,
   kCtlT503aCamera, kCtlT503aEffect,
+  kCtlT504aUnitDispOff, kCtlT504eKoteLevel, kCtlE504fSplash,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
@@ -297,6 +299,8 @@ enum AreaAcceptIndex : uint32_t {
   kAccept502Flag3072Set,
   kAccept503Flag300Clear, kAccept503Flag300Set, kAccept503Flag1241Set, kAccept503T503a,
   kAccept503Flag289Clear, kAccept503Flag289Set,
+  kAccept504Exit503, kAccept504E504a, kAccept504E504b, kAccept504Msg0, kAccept504Flag3073Set,
+  kAccept504E504f, kAccept504Flag3074Set,
   kAreaAcceptEnd
 };
 

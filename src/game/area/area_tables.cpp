@@ -53,6 +53,7 @@ constexpr AreaBinding kScripts[] = {
     {0x413, kAscr413Main}, {0x406, kAscr406Main}, {0x407, kAscr407Main}, {0x408, kAscr408Main},
     // Stage 5.
     {0x500, kAscr500Main}, {0x501, kAscr501Main}, {0x502, kAscr502Main}, {0x503, kAscr503Main},
+    {0x504, kAscr504Main},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -79,6 +80,7 @@ constexpr AreaBinding kTriggerSetups[] = {
     {0x405, kAscr405Triggers}, {0x406, kAscr406Triggers}, {0x407, kAscr407Triggers}, {0x408, kAscr408Triggers},
     // Stage 5.
     {0x500, kAscr500Triggers}, {0x502, kAscr502Triggers}, {0x503, kAscr503Triggers},
+    {0x504, kAscr504Triggers},
 };
 
 template <size_t N>
@@ -145,6 +147,7 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     T500A_CAMERA_CONTROL, E500A_PREFETCH,
     T502A_CAMERA_CONTROL, E502B_HOOK_POINT_SET, E502B_PREFETCH,
     T503A_CAMERA_CONTROL, T503A_EFFECT_CONTROL,
+    T504A_SCR_UNIT_DISP_OFF, T504E_KOTE_LEVEL_CHANGE, E504F_NANBANSEN_SPLASH,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
                                                                ascr_207_frame_hook};
@@ -263,6 +266,8 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_502_accept_e502b, ascr_502_accept_flag3072_set,
     ascr_503_accept_flag300_clear, ascr_503_accept_flag300_set, ascr_503_accept_flag1241_set,
     ascr_503_accept_t503a, ascr_503_accept_flag289_clear, ascr_503_accept_flag289_set,
+    ascr_504_accept_exit503, ascr_504_accept_e504a, ascr_504_accept_e504b, ascr_504_accept_msg0,
+    ascr_504_accept_flag3073_set, ascr_504_accept_e504f, ascr_504_accept_flag3074_set,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -349,6 +354,7 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_stage5_prefetch,
     ascr_500_main, ascr_500_event_setup,
     ascr_501_main, ascr_502_main, ascr_502_event_setup, ascr_503_main, ascr_503_event_setup,
+    ascr_504_main, ascr_504_event_setup,
 };
 
 const AreaTable AreaScriptTable = by_area(kScripts);

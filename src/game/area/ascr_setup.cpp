@@ -3,9 +3,10 @@
 #include <cstring>
 
 #include "emu/memory/console_memory.h"
-#include "game/sound/sound_services.h"
 #include "game/area_control/area_mode_view.h"
+#include "game/sound/sound_services.h"
 #include "game/stage/area_state.h"
+#include "game/stage/water.h"
 #include "game/trigger/triggers.h"
 #include "sdk/vu0_types.h"
 
@@ -87,4 +88,21 @@ void ascr_ambient_start(const AreaAmbientSound* sounds, size_t count) {
 
 void ascr_ambient_keep(const AreaAmbientSound* sounds, size_t count) {
   for (size_t i = 0; i < count; ++i) ambient_request(sounds[i], kAmbientKeep);
+}
+
+WaterSurface* ascr_water_list(AscrWaterList& cache, const AscrWaterBox* boxes, uint32_t count,
+                              uint32_t kind) {
+  if (cache.list && cache.generation == emu::console_static_generation()) return cache.list;
+  const uint32_t bytes = uint32_t(sizeof(WaterSurface) * (count + 1));
+  auto* list = static_cast<WaterSurface*>(emu::console_static_bytes(bytes, 16));
+  cache.generation = emu::console_static_generation();
+  cache.list = list;
+  if (!list) return nullptr;
+  std::memset(list, 0, bytes);
+  for (uint32_t i = 0; i < count; ++i) {
+    list[i].kind = kind;
+    std::memcpy(list[i].min, boxes[i].min, sizeof list[i].min);
+    std::memcpy(list[i].max, boxes[i].max, sizeof list[i].max);
+  }
+  return list;
 }

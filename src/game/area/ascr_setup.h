@@ -64,3 +64,17 @@ struct AreaAmbientSound {
 };
 void ascr_ambient_start(const AreaAmbientSound* sounds, size_t count);
 void ascr_ambient_keep(const AreaAmbientSound* sounds, size_t count);
+
+// An area's water-surface list in console memory, made once per console generation: a
+// surface of `kind` over each box (min and max x, level, z), then the end record. The list
+// keeps the scripts' changes until the next generation; null when no room is left.
+struct WaterSurface;
+struct AscrWaterBox {
+  float min[3], max[3];
+};
+struct AscrWaterList {
+  WaterSurface* list = nullptr;
+  uint32_t generation = ~0u;
+};
+WaterSurface* ascr_water_list(AscrWaterList& cache, const AscrWaterBox* boxes, uint32_t count,
+                              uint32_t kind);

@@ -7,6 +7,8 @@
 #include "sdk/vu0_types.h"
 
 struct ControllerState;
+struct EffectInstance;
+struct WaterSurface;
 
 // The exit prefetch of every slot of these areas: their next-area file lists are ours and the
 // same for every exit.
@@ -59,3 +61,28 @@ int32_t ascr_503_accept_flag289_clear();
 int32_t ascr_503_accept_flag289_set();
 void T503A_CAMERA_CONTROL(ControllerState* state);
 void T503A_EFFECT_CONTROL(ControllerState* state);
+
+// Area 0x504: the bay with the sailing ship.
+void ascr_504_main();
+void ascr_504_event_setup();
+// The ship's statics: its groups' transform, speed, acceleration and the frames it has sailed.
+struct AscrShip {
+  Mat4 matrix;
+  float speed, acceleration;
+  uint32_t frames;
+};
+extern AscrShip ascr_504_ship;
+// The bay's two water surfaces (and the end record), in console memory; null without room.
+WaterSurface* ascr_504_waters();
+// The update of the ship's splash and spray instances (family byte 0xff, kinds 0-2).
+void ascr_504_splash_update(EffectInstance* e);
+int32_t ascr_504_accept_exit503();
+int32_t ascr_504_accept_e504a();
+int32_t ascr_504_accept_e504b();
+int32_t ascr_504_accept_msg0();
+int32_t ascr_504_accept_flag3073_set();
+int32_t ascr_504_accept_e504f();
+int32_t ascr_504_accept_flag3074_set();
+void T504A_SCR_UNIT_DISP_OFF(ControllerState* state);
+void T504E_KOTE_LEVEL_CHANGE(ControllerState* state);
+void E504F_NANBANSEN_SPLASH(ControllerState* state);
