@@ -134,6 +134,9 @@ enum AreaFunctionIndex : uint32_t {
   kAscr500Main, kAscr500Triggers,
   kAscr501Main, kAscr502Main, kAscr502Triggers, kAscr503Main, kAscr503Triggers,
   kAscr504Main, kAscr504Triggers,
+  // Stage 6.
+  kAscr600Main, kAscr601Main, kAscr601Triggers, kAscr602Main, kAscr603Main, kAscr603Triggers,
+  kAscr604Main, kAscr604Triggers,
   kAreaFunctionCount
 };
 
@@ -191,6 +194,10 @@ enum AreaControllerIndex : uint32_t {
   kCtlT502aCamera, kCtlE502bHookPoint, kCtlE502bPrefetch,
   kCtlT503aCamera, kCtlT503aEffect,
   kCtlT504aUnitDispOff, kCtlT504eKoteLevel, kCtlE504fSplash,
+  // Stage 6.
+  kCtlT601aCamera, kCtlT601cCamera, kCtlT603aCamera,
+  kCtlE604aEnemy, kCtlT604bCamera, kCtlT604bEnemy, kCtlE604aEffect, kCtlT604aEffect,
+  kCtlT604bEffect,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
@@ -301,6 +308,13 @@ enum AreaAcceptIndex : uint32_t {
   kAccept503Flag289Clear, kAccept503Flag289Set,
   kAccept504Exit503, kAccept504E504a, kAccept504E504b, kAccept504Msg0, kAccept504Flag3073Set,
   kAccept504E504f, kAccept504Flag3074Set,
+  // Stage 6.
+  kAccept601T601a, kAccept601T601c, kAccept601Bell, kAccept601Msg1, kAccept601Question,
+  kAccept602Flag1238Set, kAccept602Flag2570Set, kAccept602Flag2570Clear, kAccept602ItemCheck,
+  kAccept602Flag681Set, kAccept602Flag681Clear,
+  kAccept603Flag468Set, kAccept603T603a, kAccept603Msg0, kAccept603ItemCheck,
+  kAccept604Flag130Clear, kAccept604E604a, kAccept604T604a, kAccept604Question, kAccept604E604b,
+  kAccept604T604b, kAccept604Flag3073Set, kAccept604Flag3074Set,
   kAreaAcceptEnd
 };
 

@@ -13,6 +13,7 @@
 #include "game/area/ascr_stage4.h"
 #include "game/area/ascr_stage4b.h"
 #include "game/area/ascr_stage5.h"
+#include "game/area/ascr_stage6.h"
 #include "game/event/event_controllers.h"
 #include "game/event/trigger_handlers.h"
 #include "game/stage/scene.h"
@@ -54,6 +55,9 @@ constexpr AreaBinding kScripts[] = {
     // Stage 5.
     {0x500, kAscr500Main}, {0x501, kAscr501Main}, {0x502, kAscr502Main}, {0x503, kAscr503Main},
     {0x504, kAscr504Main},
+    // Stage 6.
+    {0x600, kAscr600Main}, {0x601, kAscr601Main}, {0x602, kAscr602Main}, {0x603, kAscr603Main},
+    {0x604, kAscr604Main},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -81,6 +85,8 @@ constexpr AreaBinding kTriggerSetups[] = {
     // Stage 5.
     {0x500, kAscr500Triggers}, {0x502, kAscr502Triggers}, {0x503, kAscr503Triggers},
     {0x504, kAscr504Triggers},
+    // Stage 6.
+    {0x601, kAscr601Triggers}, {0x603, kAscr603Triggers}, {0x604, kAscr604Triggers},
 };
 
 template <size_t N>
@@ -148,6 +154,10 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     T502A_CAMERA_CONTROL, E502B_HOOK_POINT_SET, E502B_PREFETCH,
     T503A_CAMERA_CONTROL, T503A_EFFECT_CONTROL,
     T504A_SCR_UNIT_DISP_OFF, T504E_KOTE_LEVEL_CHANGE, E504F_NANBANSEN_SPLASH,
+    // Stage 6.
+    T601A_CAMERA_CONTROL, T601C_CAMERA_CONTROL, T603A_CAMERA_CONTROL,
+    E604A_ENEMY_CONTROL, T604B_CAMERA_CONTROL, T604B_ENEMY_CONTROL, E604A_EFFECT_CONTROL,
+    T604A_EFFECT_CONTROL, T604B_EFFECT_CONTROL,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
                                                                ascr_207_frame_hook};
@@ -268,6 +278,16 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_503_accept_t503a, ascr_503_accept_flag289_clear, ascr_503_accept_flag289_set,
     ascr_504_accept_exit503, ascr_504_accept_e504a, ascr_504_accept_e504b, ascr_504_accept_msg0,
     ascr_504_accept_flag3073_set, ascr_504_accept_e504f, ascr_504_accept_flag3074_set,
+    // Stage 6.
+    ascr_601_accept_t601a, ascr_601_accept_t601c, ascr_601_bell_test, ascr_601_accept_msg1,
+    ascr_601_accept_question,
+    ascr_602_accept_flag1238_set, ascr_602_accept_flag2570_set, ascr_602_accept_flag2570_clear,
+    ascr_602_accept_item_check, ascr_602_accept_flag681_set, ascr_602_accept_flag681_clear,
+    ascr_603_accept_flag468_set, ascr_603_accept_t603a, ascr_603_accept_msg0,
+    ascr_603_accept_item_check,
+    ascr_604_accept_flag130_clear, ascr_604_accept_e604a, ascr_604_accept_t604a,
+    ascr_604_accept_question, ascr_604_accept_e604b, ascr_604_accept_t604b,
+    ascr_604_accept_flag3073_set, ascr_604_accept_flag3074_set,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -355,6 +375,9 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_500_main, ascr_500_event_setup,
     ascr_501_main, ascr_502_main, ascr_502_event_setup, ascr_503_main, ascr_503_event_setup,
     ascr_504_main, ascr_504_event_setup,
+    // Stage 6.
+    ascr_600_main, ascr_601_main, ascr_601_event_setup, ascr_602_main, ascr_603_main,
+    ascr_603_event_setup, ascr_604_main, ascr_604_event_setup,
 };
 
 const AreaTable AreaScriptTable = by_area(kScripts);

@@ -32,7 +32,6 @@ constexpr int32_t kPrize = 402;
 constexpr int32_t kEventFile = 48;
 constexpr float kLevel = 720.0f;
 constexpr uint16_t kPrerollSteps = 120;
-constexpr uint32_t kMessageSound = 0x6080f;
 
 constexpr AreaEntryPoint kEntries[] = {{6420, 652, 8200, 0x400}, {7300, 900, 6950, 0}};
 
@@ -168,11 +167,7 @@ int32_t ascr_405_accept_pickup() {
   game_flag_set(kFlagPickedUp);
   return 1;
 }
-int32_t ascr_405_accept_sound() {
-  if (flag(kFlagGiven)) return 0;
-  se_request(kMessageSound, 0, nullptr, 0, 0, 0, 0);
-  return 1;
-}
+int32_t ascr_405_accept_sound() { return ascr_message_sound_if(!flag(kFlagGiven)); }
 int32_t ascr_405_accept_item_check() { return !flag(kFlagGiven) && item_count(0, kPrize) > 0; }
 int32_t ascr_405_accept_flag2574_set() { return flag(kFlagGiven); }
 int32_t ascr_405_accept_msg3() { return !flag(kFlagE405aSeen) && flag(kFlagFast); }

@@ -29,7 +29,6 @@ namespace {
 constexpr uint32_t kFlagE500aSeen = 292, kFlagRaised = 283, kFlagT500aReady = 293;
 constexpr uint32_t kFlagT500aSeen = 460, kFlagGift = 568;
 constexpr int32_t kEventFile = 655;
-constexpr uint32_t kMessageSound = 0x6080f;
 
 constexpr AreaEntryPoint kEntries[] = {{5000, 400, 6000, 0x7e4}, {5550, 250, 5650, 0x400},
                                        {4600, 250, 5200, 0xc00}, {3800, 200, 5600, 0x400},
@@ -179,11 +178,7 @@ void ascr_500_event_setup() {
 int32_t ascr_500_accept_exit502() { return !flag(kFlagRaised) || flag(kFlagT500aReady); }
 int32_t ascr_500_accept_e500a() { return !flag(kFlagE500aSeen); }
 int32_t ascr_500_accept_t500a() { return flag(kFlagT500aReady) && !flag(kFlagT500aSeen); }
-int32_t ascr_500_accept_msg1() {
-  if (flag(kFlagT500aReady)) return 0;
-  se_request(kMessageSound, 0, nullptr, 0, 0, 0, 0);
-  return 1;
-}
+int32_t ascr_500_accept_msg1() { return ascr_message_sound_if(!flag(kFlagT500aReady)); }
 int32_t ascr_500_accept_item_check() { return !flag(2587) && item_count(1, 404) > 0; }
 int32_t ascr_500_accept_flag_once() { return flag(2587) && !flag(2820); }
 int32_t ascr_500_accept_callback1() { return !flag(kFlagT500aReady) || flag(kFlagT500aSeen); }

@@ -26,17 +26,17 @@ uint32_t g_generation = ~0u;
 
 const AreaEntryPoint kNoEntry{};
 
-int32_t ambient_param(const AreaAmbientSound& s) {
-  return int32_t(uint32_t(g_AreaState.area) << 4) + s.index;
-}
-
 void ambient_request(const AreaAmbientSound& s, uint32_t flags) {
   // The sound layer reads a placed source as a position vector.
   Vec4 at{s.position[0], s.position[1], s.position[2], s.range};
-  se_request(s.id, ambient_param(s), s.placed ? &at : nullptr, flags, 0, 0, 0);
+  se_request(s.id, ascr_ambient_param(s), s.placed ? &at : nullptr, flags, 0, 0, 0);
 }
 
 }  // namespace
+
+int32_t ascr_ambient_param(const AreaAmbientSound& s) {
+  return int32_t(uint32_t(g_AreaState.area) << 4) + s.index;
+}
 
 uint8_t ascr_current_door() { return g_AreaState.door; }
 
@@ -105,4 +105,10 @@ WaterSurface* ascr_water_list(AscrWaterList& cache, const AscrWaterBox* boxes, u
     std::memcpy(list[i].max, boxes[i].max, sizeof list[i].max);
   }
   return list;
+}
+
+int32_t ascr_message_sound_if(bool pass) {
+  constexpr uint32_t kMessageSound = 0x6080f;
+  if (pass) se_request(kMessageSound, 0, nullptr, 0, 0, 0, 0);
+  return pass ? 1 : 0;
 }

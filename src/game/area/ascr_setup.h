@@ -62,6 +62,11 @@ struct AreaAmbientSound {
   float position[3];
   float range = 1.0f;  // a placed sound's reach, the position's fourth float
 };
+// A message trigger's test that plays the message sound when it lets the message show: `pass`.
+int32_t ascr_message_sound_if(bool pass);
+
+// The parameter the sound is requested with (the current area's).
+int32_t ascr_ambient_param(const AreaAmbientSound& s);
 void ascr_ambient_start(const AreaAmbientSound* sounds, size_t count);
 void ascr_ambient_keep(const AreaAmbientSound* sounds, size_t count);
 
