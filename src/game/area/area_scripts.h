@@ -134,6 +134,7 @@ enum AreaFunctionIndex : uint32_t {
   kAscr500Main, kAscr500Triggers,
   kAscr501Main, kAscr502Main, kAscr502Triggers, kAscr503Main, kAscr503Triggers,
   kAscr504Main, kAscr504Triggers,
+  kAscr508Main, kAscr512Main, kAscr513Main, kAscr514Main, kAscr515Main, kAscr516Main,
   // Stage 6.
   kAscr600Main, kAscr601Main, kAscr601Triggers, kAscr602Main, kAscr603Main, kAscr603Triggers,
   kAscr604Main, kAscr604Triggers,

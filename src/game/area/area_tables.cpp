@@ -54,7 +54,8 @@ constexpr AreaBinding kScripts[] = {
     {0x413, kAscr413Main}, {0x406, kAscr406Main}, {0x407, kAscr407Main}, {0x408, kAscr408Main},
     // Stage 5.
     {0x500, kAscr500Main}, {0x501, kAscr501Main}, {0x502, kAscr502Main}, {0x503, kAscr503Main},
-    {0x504, kAscr504Main},
+    {0x504, kAscr504Main}, {0x508, kAscr508Main}, {0x512, kAscr512Main}, {0x513, kAscr513Main},
+    {0x514, kAscr514Main}, {0x515, kAscr515Main}, {0x516, kAscr516Main},
     // Stage 6.
     {0x600, kAscr600Main}, {0x601, kAscr601Main}, {0x602, kAscr602Main}, {0x603, kAscr603Main},
     {0x604, kAscr604Main},
@@ -375,6 +376,7 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_500_main, ascr_500_event_setup,
     ascr_501_main, ascr_502_main, ascr_502_event_setup, ascr_503_main, ascr_503_event_setup,
     ascr_504_main, ascr_504_event_setup,
+    ascr_508_main, ascr_512_main, ascr_513_main, ascr_514_main, ascr_515_main, ascr_516_main,
     // Stage 6.
     ascr_600_main, ascr_601_main, ascr_601_event_setup, ascr_602_main, ascr_603_main,
     ascr_603_event_setup, ascr_604_main, ascr_604_event_setup,

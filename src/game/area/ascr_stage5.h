@@ -86,3 +86,18 @@ int32_t ascr_504_accept_flag3074_set();
 void T504A_SCR_UNIT_DISP_OFF(ControllerState* state);
 void T504E_KOTE_LEVEL_CHANGE(ControllerState* state);
 void E504F_NANBANSEN_SPLASH(ControllerState* state);
+
+// Area 0x508: the ship's hold.
+void ascr_508_main();
+
+// The arena rooms 0x512-0x516: while no enemy of the room's set is left, flags 3199 and 3198 are
+// set every frame.
+// A room's scene filter: -1 unless the key is 1; 0 with a non-zero second argument; else 1 for
+// one of the room's parts, 0 for any other.
+int32_t ascr_arena_filter(const uint8_t* parts, uint32_t count, uint32_t key, uint32_t second,
+                          uint32_t part);
+void ascr_512_main();
+void ascr_513_main();
+void ascr_514_main();
+void ascr_515_main();
+void ascr_516_main();
