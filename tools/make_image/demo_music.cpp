@@ -7,8 +7,21 @@
 
 namespace demo_image {
 
+namespace {
+constexpr double kTwoPi = 6.283185307179586;
+}  // namespace
+
 std::vector<uint8_t> title_music_ogg() {
-  constexpr uint32_t kFrames = kMusicRate * kMusicSeconds;
+  return music_ogg(kMusicRate * kMusicSeconds, 994, [](double t) {
+    // The fifth swells and fades once a second, so the tones sound like a chord held.
+    const double swell = 0.5 - 0.5 * std::cos(kTwoPi * t);
+    return 0.35 * std::sin(kTwoPi * kMusicTone * t) +
+           0.12 * swell * std::sin(kTwoPi * kMusicFifth * t);
+  });
+}
+
+std::vector<uint8_t> music_ogg(uint32_t frames, int serial,
+                               const std::function<double(double)>& sample) {
   vorbis_info vi;
   vorbis_info_init(&vi);
   std::vector<uint8_t> out;
@@ -23,7 +36,7 @@ std::vector<uint8_t> title_music_ogg() {
   vorbis_block vb;
   vorbis_block_init(&vd, &vb);
   ogg_stream_state os;
-  ogg_stream_init(&os, 994);
+  ogg_stream_init(&os, serial);
   auto put = [&](const ogg_page& p) {
     out.insert(out.end(), p.header, p.header + p.header_len);
     out.insert(out.end(), p.body, p.body + p.body_len);
@@ -35,21 +48,14 @@ std::vector<uint8_t> title_music_ogg() {
   ogg_stream_packetin(&os, &code);
   ogg_page page;
   while (ogg_stream_flush(&os, &page)) put(page);
-  constexpr double kTwoPi = 6.283185307179586;
   for (uint32_t done = 0;;) {
-    const uint32_t n = std::min<uint32_t>(1024, kFrames - done);
+    const uint32_t n = std::min<uint32_t>(1024, frames - done);
     if (n == 0) {
       vorbis_analysis_wrote(&vd, 0);
     } else {
       float** buf = vorbis_analysis_buffer(&vd, int(n));
-      for (uint32_t i = 0; i < n; ++i) {
-        const double t = double(done + i) / kMusicRate;
-        // The fifth swells and fades once a second, so the tones sound like a chord held.
-        const double swell = 0.5 - 0.5 * std::cos(kTwoPi * t);
-        const double s = 0.35 * std::sin(kTwoPi * kMusicTone * t) +
-                         0.12 * swell * std::sin(kTwoPi * kMusicFifth * t);
-        buf[0][i] = buf[1][i] = float(s);
-      }
+      for (uint32_t i = 0; i < n; ++i)
+        buf[0][i] = buf[1][i] = float(sample(double(done + i) / kMusicRate));
       vorbis_analysis_wrote(&vd, int(n));
       done += n;
     }

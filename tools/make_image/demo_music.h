@@ -5,6 +5,7 @@
 // stream leaves the rest of its first fill silent), and every tone makes whole cycles in it, so
 // the loop joins without a step.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace demo_image {
@@ -14,5 +15,10 @@ inline constexpr uint32_t kMusicRate = 44100, kMusicSeconds = 4;
 inline constexpr double kMusicTone = 523.25, kMusicFifth = 784.0;
 
 std::vector<uint8_t> title_music_ogg();
+
+// A stereo Ogg Vorbis stream of `frames` frames at kMusicRate, both sides sample(t) at t seconds;
+// `serial` is the stream's serial number. Empty when the encoder refuses.
+std::vector<uint8_t> music_ogg(uint32_t frames, int serial,
+                               const std::function<double(double)>& sample);
 
 }  // namespace demo_image

@@ -1,9 +1,12 @@
 // Requests, synchronous loads and the load cycle.
+#include <cstdlib>
+#include <string>
+
 #include "class/c_pause.h"
 #include "class/c_system.h"
+#include "diag/dbg_output.h"
 #include "emu/kernel/emu_kernel.h"
 #include "emu/texture/texture_cache.h"
-#include "game/trigger/triggers.h"
 #include "game/area_control/area_file_hooks.h"
 #include "game/flow/progress.h"
 #include "game/loader/loader.h"
@@ -15,6 +18,10 @@
 #include "game/resource/c_resource_internal.h"
 #include "game/stage/area_state.h"
 #include "game/stage/stage_services.h"
+#include "game/trigger/triggers.h"
+#include "platform/os/message_box.h"
+#include "platform/os/user_folders.h"
+#include "sdk/file_names.h"
 
 namespace {
 
@@ -202,11 +209,39 @@ int32_t res_request_replace(int32_t id) {
   return request(id, 6);
 }
 
+namespace {
+
+constexpr int32_t kResidentFile = 7;
+
+// The resident data holds what every screen draws with (fonts, the HUD's sheets): without all of
+// it the game cannot go on. One box says which file and where it was looked for; a file that did
+// not open or ended inside its container has said so in a box of its own already, which is that
+// one.
+[[noreturn]] void resident_data_fatal(bool reported) {
+  const char* name = FileNameTableEntry(kResidentFile);
+  const std::string folder = os::data_folder().string();
+  if (reported)
+    DbgPrintf("c_resource: the game cannot go on without its resident data (file %d)\n",
+              kResidentFile);
+  else
+    DbgErrorBox(
+        "the resident data %s in the data folder %s is missing, empty or damaged "
+        "(VDR3_DATA names the folder that holds the game's data); the game cannot go on",
+        name, folder.c_str());
+  std::_Exit(EXIT_FAILURE);
+}
+
+}  // namespace
+
 int32_t res_load_resident() {
   ResourceManager& r = g_Resource;
   TexReleaseMemoryRange(r.base01, r.cursor01);
   r.cursor01 = r.base01;
-  return wait(request(7, 0));
+  const int boxes = os::message_box_count();
+  const int32_t result = wait(request(kResidentFile, 0));
+  if (g_Loader.ended_id != kResidentFile || !g_Loader.ended_whole)
+    resident_data_fatal(os::message_box_count() != boxes);
+  return result;
 }
 
 int32_t res_load_resident_b() {

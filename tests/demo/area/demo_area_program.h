@@ -7,9 +7,13 @@
 
 #include "class/c_motion.h"
 #include "class/c_motion_services.h"
+#include "class/c_pause.h"
 #include "demo_area.h"
+#include "demo_event.h"
 #include "demo_program.h"
 #include "game/camera/camera_controller.h"
+#include "game/event/event_player.h"
+#include "game/flow/progress.h"
 #include "game/player/player_motion.h"
 #include "game/record/game_record.h"
 #include "game/stage/area_state.h"
@@ -23,7 +27,7 @@ class DemoArea : public DemoTitle {
  protected:
   // From the start: the title's menu, New Game, and the frames until the game's in-area frame
   // runs in area 0x209.
-  void new_game() {
+  void reach_area() {
     open_menu();
     ASSERT_EQ(title()->cursor, 0);
     press_in_next_frame();
@@ -32,6 +36,17 @@ class DemoArea : public DemoTitle {
       frame();
     }
     FAIL() << "New Game never reached the area";
+  }
+  // The area's opening event has played and handed the player back.
+  static bool opening_event_over() {
+    return game_flag_test(demo_area::kEventSeenFlag) && progress().player_state == kEventIdle &&
+           !(state_word_a() & kEventRequest);
+  }
+  // New Game into the area, and the frames until its opening event is over: the player is free.
+  void new_game() {
+    reach_area();
+    for (int i = 0; i < 2 * demo_area::kEventFrames && !opening_event_over(); ++i) frame();
+    ASSERT_TRUE(opening_event_over()) << "the area's opening event never ended";
   }
   void frames(int n) {
     for (int i = 0; i < n; ++i) frame();
