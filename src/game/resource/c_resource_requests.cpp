@@ -179,6 +179,12 @@ int32_t res_request_area_file() {
   trigger_list_register(&g_MapTriggers, 0);
   event_blocks_clear();
   const int32_t id = res_area_file_id(area_current_code());
+  // An area whose row names no file (id 0, or no row) has no data file: asking for id 0 would
+  // load another file (file 0 is a results page) as the area's.
+  if (id <= 0) {
+    g_area_file = -1;
+    return 0;
+  }
   const bool kept = res_id_listed(id);
   const int32_t result = unless_listed(id);
   // A request the loader took is checked once it is idle again (res_area_file_check).
