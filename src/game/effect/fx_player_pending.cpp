@@ -2,7 +2,6 @@
 
 void fx22_spawn_player(GameObject*) {}
 void fx23_spawn_player(GameObject*) {}
-void fx25_spawn_player_set(int32_t) {}
 void fx26_spawn_player_a() {}
 void fx26_spawn_player_b(int32_t) {}
 void fx27_spawn_player(int32_t) {}

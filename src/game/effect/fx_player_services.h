@@ -7,7 +7,6 @@ struct GameObject;
 
 void fx22_spawn_player(GameObject* part);
 void fx23_spawn_player(GameObject* part);
-void fx25_spawn_player_set(int32_t level);
 void fx26_spawn_player_a();
 void fx26_spawn_player_b(int32_t tier);
 void fx27_spawn_player(int32_t tier);

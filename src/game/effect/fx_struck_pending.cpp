@@ -12,9 +12,6 @@ void note(uint8_t family, GameObject* enemy, uint8_t variant, uint8_t level) {
 }  // namespace
 
 void fx23_spawn_struck(GameObject* e) { note(23, e, 0, 0); }
-void fx25_spawn_struck(GameObject* e, uint8_t variant, uint8_t level) {
-  note(25, e, variant, level);
-}
 void fx21_spawn_on_enemy(GameObject* e) { note(21, e, 0, 0); }
 
 const FxStruckLog& fx_struck_log() { return g_log; }

@@ -1,12 +1,11 @@
 #pragma once
-// The struck effects of families 21, 23 and 25 that enemy hit handling spawns. Their families are
+// The struck effects of families 21 and 23 that enemy hit handling spawns. Their families are
 // not built yet: each call is only noted in a small log (the last 32), which tests read.
 #include <cstdint>
 
 struct GameObject;
 
 void fx23_spawn_struck(GameObject* enemy);
-void fx25_spawn_struck(GameObject* enemy, uint8_t variant, uint8_t level);
 void fx21_spawn_on_enemy(GameObject* enemy);
 
 struct FxStruckCall {

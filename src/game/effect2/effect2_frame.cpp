@@ -67,6 +67,14 @@ Vec4 joint_point(const GameObject* o, uint32_t joint, const Vec4& offset) {
 uint8_t centre_joint(const GameObject* o) { return o ? o->effect_params[kCentreJointSlot] : 0; }
 int16_t yaw_of(const GameObject* o) { return o ? o->angles.y : 0; }
 
+void sprite_setup(EffectInstance* e, uint8_t draw_kind, uint32_t colour, int16_t depth_bias) {
+  e->draw_kind = draw_kind;
+  e->colour = colour;
+  e->blend = 0;
+  e->palette = 0;
+  e->depth_bias = depth_bias;
+}
+
 void sound(EffectInstance* e, uint32_t id) {
   if (id != 0) se_request(id, int32_t(emu::to_addr(e)), &e->position, 0, 0, 0, 0);
 }

@@ -64,6 +64,9 @@ Vec4 joint_point(const GameObject* object, uint32_t joint, const Vec4& offset);
 uint8_t centre_joint(const GameObject* object);
 int16_t yaw_of(const GameObject* object);
 
+// A sprite's look: its draw kind, colour and depth bias, blend and palette 0.
+void sprite_setup(EffectInstance* e, uint8_t draw_kind, uint32_t colour, int16_t depth_bias);
+
 // The sound `id` from the instance at its position; nothing for id 0.
 void sound(EffectInstance* e, uint32_t id);
 

@@ -8,6 +8,7 @@
 #include "game/effect2/fx19.h"
 #include "game/effect2/fx20.h"
 #include "game/effect2/fx24.h"
+#include "game/effect2/fx25.h"
 
 namespace {
 constexpr uint32_t kFirstFamily = 16;

@@ -68,4 +68,17 @@ GameObject* child_get(GameObject* owner, uint32_t slot) {
   return g_world.child_get && owner ? g_world.child_get(owner, slot) : nullptr;
 }
 
+GameObject* weapon_part(GameObject* player) {
+  return g_world.weapon_part && player ? g_world.weapon_part(player) : nullptr;
+}
+uint8_t part_swing(const GameObject* part) {
+  return g_world.part_swing && part ? g_world.part_swing(part) : 0;
+}
+GameObject* column_for(GameObject* object) {
+  return g_world.column_for ? g_world.column_for(object) : nullptr;
+}
+GameObject* column_at(const Vec4& point) {
+  return g_world.column_at ? g_world.column_at(point) : nullptr;
+}
+
 }  // namespace fx2

@@ -3,7 +3,7 @@
 // character code), installed by the game's start-up. An empty entry answers: no part, weapon
 // mode 0, no finisher part, a zero attachment offset and no target, zero attachment vectors, a
 // zero timer, zero weapon bytes, a floor straight up,
-// clear flag words, no chain and no child.
+// clear flag words, no chain and no child, no weapon part, swing 0 and no column.
 #include <cstdint>
 
 #include "sdk/vu0_types.h"
@@ -36,6 +36,14 @@ struct Effect2World {
   void (*weapon_action)(GameObject* player) = nullptr;
   // The object in the owner's child slot.
   GameObject* (*child_get)(GameObject* owner, uint32_t slot) = nullptr;
+  // The player's current weapon part, or null; its swing index (the row of the swing-direction
+  // table).
+  GameObject* (*weapon_part)(GameObject* player) = nullptr;
+  uint8_t (*part_swing)(const GameObject* part) = nullptr;
+  // The damage column that stands in front of a struck object, and the one that hangs down from
+  // a point; the part or null.
+  GameObject* (*column_for)(GameObject* object) = nullptr;
+  GameObject* (*column_at)(const Vec4& point) = nullptr;
 };
 void effect2_world_install(const Effect2World& world);
 const Effect2World& effect2_world();
@@ -58,4 +66,8 @@ uint32_t action_flags(GameObject* player);
 int32_t chain_state(GameObject* player);
 void weapon_action(GameObject* player);
 GameObject* child_get(GameObject* owner, uint32_t slot);
+GameObject* weapon_part(GameObject* player);
+uint8_t part_swing(const GameObject* part);
+GameObject* column_for(GameObject* object);
+GameObject* column_at(const Vec4& point);
 }  // namespace fx2

@@ -51,14 +51,6 @@ Vec4 on_segment(const EffectInstance* e) {
   return Vec4{a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f, 1.0f};
 }
 
-void sprite_base(EffectInstance* e, uint32_t colour, int16_t depth_bias) {
-  e->draw_kind = 1;
-  e->colour = colour;
-  e->blend = 0;
-  e->palette = 0;
-  e->depth_bias = depth_bias;
-}
-
 // The alpha falls by `step` while above `above`, then by one; the instance ends at 0.
 void fade(EffectInstance* e, int32_t above, int32_t step) {
   const int32_t a = fx2::alpha(e);
@@ -108,7 +100,7 @@ void launcher(EffectInstance* e) {
 void point(EffectInstance* e) {
   if (fx2::leaving(fx2::owner_of(e)) || fx2::leaving(second_owner(e))) return fx2::kill(e);
   if (e->state[fx2::kState] == 0) {
-    sprite_base(e, 0x487f7f7f, -10);
+    fx2::sprite_setup(e, 1, 0x487f7f7f, -10);
     uint32_t b = Rand::terms(2);
     e->scale = uint16_t(63 + 2 * (b & 127));
     e->rotation = uint16_t(Rand::range(0, 4095));
@@ -128,7 +120,7 @@ void point(EffectInstance* e) {
 void dark_glow(EffectInstance* e) {
   if (fx2::leaving(fx2::owner_of(e)) || fx2::leaving(second_owner(e))) return fx2::kill(e);
   if (e->state[fx2::kState] == 0) {
-    sprite_base(e, 0x101f1f1f, -10);
+    fx2::sprite_setup(e, 1, 0x101f1f1f, -10);
     fx2::set_alpha(e, fx2::alpha(e) + Rand::range(0, 7));
     e->rotation = uint16_t(Rand::range(0, 4095));
     e->scale = uint16_t(159 + Rand::range(0, 63));
@@ -157,7 +149,7 @@ void burst(EffectInstance* e) {
 void puff(EffectInstance* e) {
   if (fx2::leaving(fx2::owner_of(e))) return fx2::kill(e);
   if (e->state[fx2::kState] == 0) {
-    sprite_base(e, 0x3f7f7f7f, -40);
+    fx2::sprite_setup(e, 1, 0x3f7f7f7f, -40);
     e->rotation = uint16_t(Rand::range(0, 4095));
     e->scale = uint16_t(255 + Rand::range(0, 127));
     effect_frame_list(e, 19);

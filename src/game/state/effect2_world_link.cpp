@@ -29,5 +29,10 @@ void effect2_world_link_install() {
   w.chain_state = pl_weapon_chain_state;
   w.weapon_action = pl_weapon_action;
   w.child_get = obj_child_get;
+  w.weapon_part = [](GameObject* p) -> GameObject* {
+    return part_find(p, pl_block_of(p)->weapon_kind, 0);
+  };
+  w.column_for = wp18_spawn;
+  w.column_at = wp1a_spawn;
   effect2_world_install(w);
 }

@@ -7,6 +7,7 @@
 #include "game/effect2/fx18.h"
 #include "game/effect2/fx19.h"
 #include "game/effect2/fx24.h"
+#include "game/effect2/fx25.h"
 #include "game/enemy/core/enemy_damage.h"
 #include "game/enemy/core/enemy_damage_tables.h"
 #include "game/enemy/core/enemy_hit_internal.h"

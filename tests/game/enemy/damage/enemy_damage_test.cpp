@@ -302,7 +302,7 @@ struct StruckCase {
   uint8_t source;
   uint32_t flags;
   uint8_t attack_id;
-  uint8_t family, variant, level;  // family 0: none
+  uint8_t family, variant, level;  // family 0: none; family 25: (heavy, variant)
   int32_t shake;                   // x amplitude, 0 none
   bool rumble;
   uint8_t direction = 0;  // family 19: the slash's direction index
@@ -319,6 +319,7 @@ TEST_F(EnemyDamage, StruckEffectsByAttackAndSource) {
       {"id 30", 0, 0x1, 30, 19, 0, 8, 0, true, 8},
       {"id 40", 0, 0x1, 40, 21, 0, 0, 0, true},
       {"id 46", 0, 0x1, 46, 25, 1, 0, 0x300, true},
+      {"id 48", 0, 0x1, 48, 25, 0, 1, 0, true},
       {"id 55", 0, 0x1, 55, 25, 1, 2, 0x600, true},
       {"id 70 only rumbles", 0, 0x1, 70, 0, 0, 0, 0, true},
       {"a companion's id 3", 1, 0x1, 3, 16, 1, 2, 0, false},
@@ -364,6 +365,19 @@ TEST_F(EnemyDamage, StruckEffectsByAttackAndSource) {
       ASSERT_EQ(made.size(), 1u) << c.name;
       EXPECT_EQ(made[0]->id, 0x02120002u) << c.name << ": the curved streak";
       EXPECT_EQ(made[0]->owner.get(), static_cast<GameObject*>(e)) << c.name;
+    } else if (c.family == 25) {
+      // Two flash rings on every hit; the fountain of the variant only on a heavy one.
+      std::vector<const EffectInstance*> rings, fountains;
+      for (const EffectInstance* x = g_EffectManager.active_head.get(); x; x = x->next.get()) {
+        if (x->id == 0x08190002u) rings.push_back(x);
+        if (x->id == 0x02190007u) fountains.push_back(x);
+      }
+      EXPECT_EQ(rings.size(), 2u) << c.name;
+      ASSERT_EQ(fountains.size(), c.variant ? 1u : 0u) << c.name;
+      if (c.variant) {
+        EXPECT_EQ(fountains[0]->parameters[2], c.level) << c.name;
+        EXPECT_EQ(fountains[0]->owner.get(), static_cast<GameObject*>(e)) << c.name;
+      }
     } else if (c.family == 19) {
       // Weapon mode 0: the slash's direction of the level (the finisher's first is 1).
       ASSERT_FALSE(made.empty()) << c.name;
@@ -372,7 +386,7 @@ TEST_F(EnemyDamage, StruckEffectsByAttackAndSource) {
     } else {
       EXPECT_TRUE(made.empty()) << c.name;
     }
-    if (c.family == 0 || c.family == 16 || c.family == 18 || c.family == 19) {
+    if (c.family == 0 || c.family == 16 || c.family == 18 || c.family == 19 || c.family == 25) {
       EXPECT_EQ(log.count, 0u) << c.name;
     } else {
       ASSERT_EQ(log.count, 1u) << c.name;

@@ -27,13 +27,13 @@ class CompanionReact : public CompanionWorld {
   void SetUp() override {
     CompanionWorld::SetUp();
     fx_struck_log_clear();
-    // Families 16 and 19 make their effects: the pool and the data of banks 5 and 7 as an area
-    // lays them.
+    // Families 16, 19 and 25 make their effects: the pool and the data of banks 2, 5 and 7 as an
+    // area lays them.
     g_System.resident_top = 0x1000000;
     effect_pool_build(256);
     const std::vector<uint8_t> blob = fixture::effect_blob(
         std::vector<std::vector<fixture::EffectFrame>>(14, {fixture::EffectFrame{0, 250}}));
-    for (uint8_t bank : {5, 7}) {
+    for (uint8_t bank : {2, 5, 7}) {
       auto* at = static_cast<uint8_t*>(emu::console_static_bytes(blob.size(), 16));
       std::memcpy(at, blob.data(), blob.size());
       effect_register_data(emu::to_addr(at), bank, 0, uint32_t(blob.size()));
@@ -222,7 +222,7 @@ TEST_F(CompanionReact, TheStrikesSubKindChoosesItsStruckEffect) {
   };
   struct Case {
     uint8_t sub;
-    std::vector<Call> calls;  // the log's (families 18 and 21-25)
+    std::vector<Call> calls;  // the log's (families 18, 21 and 23) and family 25's
     // Family 16: the burst's level (0x80: the finisher part only); family 19: the first
     // slash's direction index (weapon mode 0). 0xfe: neither family.
     uint8_t fx16_level = 0xfe, fx19_direction = 0xfe;
@@ -263,13 +263,28 @@ TEST_F(CompanionReact, TheStrikesSubKindChoosesItsStruckEffect) {
     effect_kill_mask(~0u);
     attack(w, 0x1, 0, c.sub);
     sb_hit_react(w);
+    // Family 25 makes its effect (its call as (heavy, variant)); the others are in the log.
+    std::vector<Call> logged, fire;
+    for (const Call& k : c.calls) (k.family == 25 ? fire : logged).push_back(k);
     const FxStruckLog& log = fx_struck_log();
-    ASSERT_EQ(log.count, c.calls.size()) << int(c.sub);
-    for (size_t i = 0; i < c.calls.size(); ++i) {
-      EXPECT_EQ(log.calls[i].family, c.calls[i].family) << int(c.sub);
-      EXPECT_EQ(log.calls[i].variant, c.calls[i].variant) << int(c.sub);
-      EXPECT_EQ(log.calls[i].level, c.calls[i].level) << int(c.sub);
+    ASSERT_EQ(log.count, logged.size()) << int(c.sub);
+    for (size_t i = 0; i < logged.size(); ++i) {
+      EXPECT_EQ(log.calls[i].family, logged[i].family) << int(c.sub);
+      EXPECT_EQ(log.calls[i].variant, logged[i].variant) << int(c.sub);
+      EXPECT_EQ(log.calls[i].level, logged[i].level) << int(c.sub);
       EXPECT_EQ(log.calls[i].enemy, static_cast<GameObject*>(w));
+    }
+    std::vector<const EffectInstance*> rings, fountains;
+    for (const EffectInstance* x : made(25)) {
+      if (x->id == 0x08190002u) rings.push_back(x);
+      if (x->id == 0x02190007u) fountains.push_back(x);
+    }
+    EXPECT_EQ(rings.size(), fire.empty() ? 0u : 2u) << int(c.sub);
+    const bool heavy = !fire.empty() && fire[0].variant != 0;
+    ASSERT_EQ(fountains.size(), heavy ? 1u : 0u) << int(c.sub);
+    if (heavy) {
+      EXPECT_EQ(fountains[0]->parameters[2], fire[0].level) << int(c.sub);
+      EXPECT_EQ(fountains[0]->owner.get(), static_cast<GameObject*>(w));
     }
     const std::vector<const EffectInstance*> bursts = made(16), slashes = made(19);
     if (c.fx16_level == 0x80) {
