@@ -7,6 +7,4 @@ struct GameObject;
 
 void fx22_spawn_player(GameObject* part);
 void fx23_spawn_player(GameObject* part);
-void fx26_spawn_player_a();
-void fx26_spawn_player_b(int32_t tier);
 void fx27_spawn_player(int32_t tier);

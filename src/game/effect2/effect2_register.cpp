@@ -9,6 +9,7 @@
 #include "game/effect2/fx20.h"
 #include "game/effect2/fx24.h"
 #include "game/effect2/fx25.h"
+#include "game/effect2/fx26.h"
 
 namespace {
 constexpr uint32_t kFirstFamily = 16;

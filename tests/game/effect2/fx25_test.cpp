@@ -15,27 +15,15 @@ namespace {
 
 constexpr uint8_t kFamily = 25;
 
-GameObject* g_weapon = nullptr;
-
-class Fx25 : public EffectFamily2 {
+class Fx25 : public WeaponSlotFamily {
  protected:
   void SetUp() override {
-    EffectFamily2::SetUp();
+    WeaponSlotFamily::SetUp();
     wp18_spawn_calls().clear();
-    // The player's child slot 3 holds only objects of the object manager; these tests hand
-    // theirs over through a spy on what the start-up installed.
-    saved_ = effect2_world();
-    ASSERT_EQ(saved_.child_get, &obj_child_get);
-    Effect2World spy = saved_;
-    spy.child_get = [](GameObject*, uint32_t slot) { return slot == 3 ? g_weapon : nullptr; };
-    effect2_world_install(spy);
-    g_weapon = nullptr;
   }
   void TearDown() override {
-    effect2_world_install(saved_);
-    for (auto& slot : obj_player()->children) slot = nullptr;
     pl_block_of(obj_player())->action_flags[0] = 0;
-    EffectFamily2::TearDown();
+    WeaponSlotFamily::TearDown();
   }
   // The player's current weapon part, which the flash rings ask for.
   void arm_player() {
@@ -50,7 +38,6 @@ class Fx25 : public EffectFamily2 {
         out.push_back(e);
     return out;
   }
-  Effect2World saved_;
 };
 
 TEST_F(Fx25, ANullTargetAnswersOneAndRequestsNothing) {
@@ -197,7 +184,7 @@ TEST_F(Fx25, ARingOfFireSitsTwentyAboveTheFloorAndEndsWithoutOne) {
 
 TEST_F(Fx25, TheSweepTrailsFollowTheBladeWhileTheActionBitHoldsAndSixteenFramesAfter) {
   std::vector<Vec4> joints = {{100, 50, 100}};
-  g_weapon = character(4, joints);
+  slot3 = character(4, joints);
   uint32_t& flags = pl_block_of(obj_player())->action_flags[0];
   for (int32_t row = 0; row < 3; ++row) {
     effect_kill_mask(~0u);
@@ -207,7 +194,7 @@ TEST_F(Fx25, TheSweepTrailsFollowTheBladeWhileTheActionBitHoldsAndSixteenFramesA
     std::vector<EffectInstance*> trails = of(kFamily, 6);
     ASSERT_EQ(trails.size(), size_t(3 + row)) << row;
     for (size_t i = 0; i < trails.size(); ++i) {
-      EXPECT_EQ(trails[i]->owner2.get(), g_weapon);
+      EXPECT_EQ(trails[i]->owner2.get(), slot3);
       EXPECT_EQ(trails[i]->owner.get(), obj_player());
       EXPECT_EQ(trails[i]->parameters[3], i);
       EXPECT_EQ(trails[i]->flags, kEffectVisible | kEffectFrameStep | kEffectHoldFirst);
