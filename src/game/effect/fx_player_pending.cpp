@@ -2,4 +2,3 @@
 
 void fx22_spawn_player(GameObject*) {}
 void fx23_spawn_player(GameObject*) {}
-void fx27_spawn_player(int32_t) {}

@@ -1,5 +1,5 @@
 #pragma once
-// The weapon-special effects of the chain-weapon character (families 22-27), spawned by its
+// The weapon-special effects of the chain-weapon character (families 22 and 23), spawned by its
 // power special and its specials. Their families are not built yet.
 #include <cstdint>
 
@@ -7,4 +7,3 @@ struct GameObject;
 
 void fx22_spawn_player(GameObject* part);
 void fx23_spawn_player(GameObject* part);
-void fx27_spawn_player(int32_t tier);

@@ -3,7 +3,6 @@
 void fx21_main(EffectInstance*) {}
 void fx22_main(EffectInstance*) {}
 void fx23_main(EffectInstance*) {}
-void fx27_main(EffectInstance*) {}
 void fx28_main(EffectInstance*) {}
 void fx29_main(EffectInstance*) {}
 void fx30_main(EffectInstance*) {}

@@ -80,5 +80,17 @@ GameObject* column_for(GameObject* object) {
 GameObject* column_at(const Vec4& point) {
   return g_world.column_at ? g_world.column_at(point) : nullptr;
 }
+uint8_t segment_nodes(const GameObject* part) {
+  return g_world.segment_nodes && part ? g_world.segment_nodes(part) : 0;
+}
+SegmentJoint segment_joint(const GameObject* part, uint32_t joint) {
+  return g_world.segment_joint && part ? g_world.segment_joint(part, joint) : SegmentJoint{};
+}
+Vec4 segment_normal(const GameObject* part, uint32_t n) {
+  return g_world.segment_normal && part ? g_world.segment_normal(part, n) : Vec4{0, 1, 0, 0};
+}
+uint16_t segment_sound(const GameObject* part) {
+  return g_world.segment_sound && part ? g_world.segment_sound(part) : 0;
+}
 
 }  // namespace fx2

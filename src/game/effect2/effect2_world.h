@@ -3,12 +3,20 @@
 // character code), installed by the game's start-up. An empty entry answers: no part, weapon
 // mode 0, no finisher part, a zero attachment offset and no target, zero attachment vectors, a
 // zero timer, zero weapon bytes, a floor straight up,
-// clear flag words, no chain and no child, no weapon part, swing 0 and no column.
+// clear flag words, no chain and no child, no weapon part, swing 0 and no column,
+// no segments, zero joint records, a normal straight up and a sound counter of 0.
 #include <cstdint>
 
 #include "sdk/vu0_types.h"
 
 struct GameObject;
+
+// What the segmented weapon part (kind 0x19) keeps of one joint: its two state bytes, its
+// height and its floor level.
+struct SegmentJoint {
+  uint8_t state_a = 0, state_b = 0;
+  float height = 0.0f, floor = 0.0f;
+};
 
 struct Effect2World {
   GameObject* (*part_find)(GameObject* owner, uint32_t kind, uint32_t key) = nullptr;
@@ -44,6 +52,12 @@ struct Effect2World {
   // a point; the part or null.
   GameObject* (*column_for)(GameObject* object) = nullptr;
   GameObject* (*column_at)(const Vec4& point) = nullptr;
+  // The segmented part's work record: its node count, joint j's bytes and floats, normal vector
+  // n of its list, and its 16-bit sound counter.
+  uint8_t (*segment_nodes)(const GameObject* part) = nullptr;
+  SegmentJoint (*segment_joint)(const GameObject* part, uint32_t joint) = nullptr;
+  Vec4 (*segment_normal)(const GameObject* part, uint32_t n) = nullptr;
+  uint16_t (*segment_sound)(const GameObject* part) = nullptr;
 };
 void effect2_world_install(const Effect2World& world);
 const Effect2World& effect2_world();
@@ -70,4 +84,8 @@ GameObject* weapon_part(GameObject* player);
 uint8_t part_swing(const GameObject* part);
 GameObject* column_for(GameObject* object);
 GameObject* column_at(const Vec4& point);
+uint8_t segment_nodes(const GameObject* part);
+SegmentJoint segment_joint(const GameObject* part, uint32_t joint);
+Vec4 segment_normal(const GameObject* part, uint32_t n);
+uint16_t segment_sound(const GameObject* part);
 }  // namespace fx2

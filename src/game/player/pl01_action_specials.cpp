@@ -5,6 +5,7 @@
 #include "game/effect/fx_player_services.h"
 #include "game/effect2/fx25.h"
 #include "game/effect2/fx26.h"
+#include "game/effect2/fx27.h"
 #include "game/object/hit_volume.h"
 #include "game/part/part.h"
 #include "game/part/part_kinds.h"
