@@ -130,14 +130,16 @@ std::set<ReportedSite, SiteOrder> g_reported;
 
 }  // namespace
 
+bool DbgFirstTime(const char* module, int key) {
+  std::lock_guard<std::mutex> hold(g_reported_lock);
+  const SiteKey site{module ? module : "", key};
+  if (g_reported.find(site) != g_reported.end()) return false;
+  g_reported.insert(ReportedSite{std::string(site.module), key});
+  return true;
+}
+
 void DbgReportOnce(const char* module, int line) {
-  {
-    std::lock_guard<std::mutex> hold(g_reported_lock);
-    const SiteKey site{module ? module : "", line};
-    if (g_reported.find(site) != g_reported.end()) return;
-    g_reported.insert(ReportedSite{std::string(site.module), line});
-  }
-  DbgReportError(module, line);
+  if (DbgFirstTime(module, line)) DbgReportError(module, line);
 }
 
 void DbgReportOnceForgetAll() {

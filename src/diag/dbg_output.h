@@ -38,3 +38,6 @@ void DbgReportOnceForgetAll();
 // "Error module:line" once per (module, line) pair for the program's run: every site names
 // its own pair, so a site reports once; the pair is a value, so a site may pick it at run time.
 void DbgReportOnce(const char* module, int line);
+// True the first time (module, key) is asked for in a run (or since DbgReportOnceForgetAll): a
+// report of its own that is given once.
+bool DbgFirstTime(const char* module, int key);

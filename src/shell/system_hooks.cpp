@@ -253,6 +253,7 @@ static void install_save_link() {
     std::memcpy(v->costumes, r.options, sizeof v->costumes);
     v->special_start = r.play_mode;
     v->countdown = uint32_t(r.countdown);
+    v->counter = r.challenge_timer;
     v->challenge = g_WarpRecord.saved_word;
   };
   l.values_set = [](const SaveGameValues& v) {
@@ -269,6 +270,7 @@ static void install_save_link() {
     std::memcpy(r.options, v.costumes, sizeof v.costumes);
     r.play_mode = v.special_start;
     r.countdown = int32_t(v.countdown);
+    r.challenge_timer = v.counter;
     g_WarpRecord.saved_word = v.challenge;
   };
   l.state_save = [] { pl_state_save(&game_player(), game_player().kind); };

@@ -78,7 +78,14 @@ struct BadFile {
   int reports;  // error reports the run gives
   bool stops;   // the game stops at the report
   const char* named = "";  // what the report names
+  bool names_folder = false;  // the report names the data folder and VDR3_DATA too
 };
+
+// The text of the first box of a run.
+std::string first_box(const std::string& err) {
+  const size_t at = err.find("[box: ERROR]");
+  return at == std::string::npos ? "" : err.substr(at, err.find('\n', at) - at);
+}
 
 class DemoBadFile : public testing::TestWithParam<BadFile> {};
 
@@ -93,6 +100,12 @@ TEST_P(DemoBadFile, GivesItsReportAndNeitherCrashesNorHangs) {
   EXPECT_EQ(all.find("runtime error"), std::string::npos) << all;
   EXPECT_EQ(count(r.err, "[box: ERROR]"), b.reports) << r.err;
   if (b.reports) EXPECT_EQ(count(r.err, b.named), 1) << r.err;
+  if (b.names_folder) {
+    const std::string box = first_box(r.err);
+    EXPECT_NE(box.find(b.named), std::string::npos) << box;
+    EXPECT_NE(box.find("in the data folder /tmp/vdr3_demo_bad_"), std::string::npos) << box;
+    EXPECT_NE(box.find("VDR3_DATA"), std::string::npos) << box;
+  }
   if (b.stops) {
     // A title data file that holds no LINK container stops the game, as every such file does.
     EXPECT_EQ(r.exit_code, 1) << r.err;
@@ -103,22 +116,46 @@ TEST_P(DemoBadFile, GivesItsReportAndNeitherCrashesNorHangs) {
 
 // The title data at the title's start, the logo movie and the music after it; the demo movie
 // only after the title's idle time-out. A file cut to its first third is read as far as it goes
-// (the container's first chunks, the first second of the movie or the music) without a report.
+// (the container's first chunks, the first second of the movie or the music): the container's
+// cut is reported once, naming the file, and the title goes on.
 INSTANTIATE_TEST_SUITE_P(
     TitleFiles, DemoBadFile,
-    testing::Values(
-        BadFile{"TitleCut", "Etc/title_j.ldt", Damage::Cut, 900, 0, false},
-        BadFile{"TitleEmptied", "Etc/title_j.ldt", Damage::Empty, 900, 1, true, "(file 6)"},
-        BadFile{"TitleNoise", "Etc/title_j.ldt", Damage::Noise, 900, 1, true, "(file 6)"},
-        BadFile{"LogoMovieCut", "movie/logo.AVI", Damage::Cut, 900, 0, false},
-        BadFile{"LogoMovieEmptied", "movie/logo.AVI", Damage::Empty, 900, 1, false, "logo.AVI cannot be played"},
-        BadFile{"LogoMovieNoise", "movie/logo.AVI", Damage::Noise, 900, 1, false, "logo.AVI cannot be played"},
-        BadFile{"MusicCut", "stream/BGM_JPN/bgm033.ogg", Damage::Cut, 900, 0, false},
-        BadFile{"MusicEmptied", "stream/BGM_JPN/bgm033.ogg", Damage::Empty, 900, 1, false, "bgm033.ogg is no Ogg Vorbis"},
-        BadFile{"MusicNoise", "stream/BGM_JPN/bgm033.ogg", Damage::Noise, 900, 1, false, "bgm033.ogg is no Ogg Vorbis"},
-        BadFile{"DemoMovieCut", "movie/SYUKYAKU.AVI", Damage::Cut, 3300, 0, false},
-        BadFile{"DemoMovieEmptied", "movie/SYUKYAKU.AVI", Damage::Empty, 3300, 1, false, "SYUKYAKU.AVI cannot be played"},
-        BadFile{"DemoMovieNoise", "movie/SYUKYAKU.AVI", Damage::Noise, 3300, 1, false, "SYUKYAKU.AVI cannot be played"}),
+    testing::Values(BadFile{"TitleCut", "Etc/title_j.ldt", Damage::Cut, 900, 1, false,
+                            "(file 6, Etc\\title_j.ldt in the data folder", true},
+                    BadFile{"TitleEmptied", "Etc/title_j.ldt", Damage::Empty, 900, 1, true,
+                            "(file 6, Etc\\title_j.ldt in the data folder", true},
+                    BadFile{"TitleNoise", "Etc/title_j.ldt", Damage::Noise, 900, 1, true,
+                            "(file 6, Etc\\title_j.ldt in the data folder", true},
+                    BadFile{"LogoMovieCut", "movie/logo.AVI", Damage::Cut, 900, 0, false},
+                    BadFile{"LogoMovieEmptied", "movie/logo.AVI", Damage::Empty, 900, 1, false,
+                            "logo.AVI cannot be played"},
+                    BadFile{"LogoMovieNoise", "movie/logo.AVI", Damage::Noise, 900, 1, false,
+                            "logo.AVI cannot be played"},
+                    BadFile{"MusicCut", "stream/BGM_JPN/bgm033.ogg", Damage::Cut, 900, 0, false},
+                    BadFile{"MusicEmptied", "stream/BGM_JPN/bgm033.ogg", Damage::Empty, 900, 1,
+                            false, "bgm033.ogg is no Ogg Vorbis"},
+                    BadFile{"MusicNoise", "stream/BGM_JPN/bgm033.ogg", Damage::Noise, 900, 1, false,
+                            "bgm033.ogg is no Ogg Vorbis"},
+                    BadFile{"DemoMovieCut", "movie/SYUKYAKU.AVI", Damage::Cut, 3300, 0, false},
+                    BadFile{"DemoMovieEmptied", "movie/SYUKYAKU.AVI", Damage::Empty, 3300, 1, false,
+                            "SYUKYAKU.AVI cannot be played"},
+                    BadFile{"DemoMovieNoise", "movie/SYUKYAKU.AVI", Damage::Noise, 3300, 1, false,
+                            "SYUKYAKU.AVI cannot be played"}),
     [](const testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
+
+// The resident data, read before the first frame: without all of it the game cannot draw its
+// screens, and the run stops at once with one box that says where the file was looked for.
+INSTANTIATE_TEST_SUITE_P(ResidentData, DemoBadFile,
+                         testing::Values(BadFile{"InitMissing", "Etc/init.ldt", Damage::Remove, 300,
+                                                 1, true, "Etc\\init.ldt in the data folder", true},
+                                         BadFile{"InitEmptied", "Etc/init.ldt", Damage::Empty, 300,
+                                                 1, true, "Etc\\init.ldt in the data folder", true},
+                                         BadFile{"InitNoise", "Etc/init.ldt", Damage::Noise, 300, 1,
+                                                 true, "Etc\\init.ldt in the data folder", true},
+                                         BadFile{"InitCut", "Etc/init.ldt", Damage::Cut, 300, 1,
+                                                 true, "Etc\\init.ldt in the data folder", true}),
+                         [](const testing::TestParamInfo<BadFile>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

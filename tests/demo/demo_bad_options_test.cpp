@@ -1,6 +1,7 @@
 // The options file of the made folder damaged: read when the options menu opens, it is loaded
-// with callbacks like the title data. One cut short brings what it holds and the menu works
-// without the rest; one that holds no LINK container stops the game with one report.
+// with callbacks like the title data. One cut short brings what it holds, is reported once and
+// the menu works without the rest; one that holds no LINK container stops the game with one
+// report.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,13 +36,19 @@ TEST_P(DemoBadOptions, TheMenuGoesOnOrTheGameStopsWithOneReport) {
     testing::internal::CaptureStderr();
     open_and_close();
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err.find("[box: ERROR]"), std::string::npos) << err;
+    // The cut is reported once, naming the file; the menu goes on with what came before it.
+    const size_t box = err.find("[box: ERROR]");
+    ASSERT_NE(box, std::string::npos) << err;
+    EXPECT_EQ(err.find("[box: ERROR]", box + 1), std::string::npos) << err;
+    EXPECT_NE(err.find("(file 876, Etc\\config_j.ldt in the data folder", box), std::string::npos)
+        << err;
     return;
   }
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   setenv(kFolderBase, folder_.c_str(), 1);
   EXPECT_EXIT(open_and_close(), testing::ExitedWithCode(1),
-              "not a LINK container \\(file 876\\); the game cannot go on");
+              "not a LINK container \\(file 876, Etc.config_j.ldt in the data folder "
+              ".*VDR3_DATA.*\\); the game cannot go on");
 }
 
 INSTANTIATE_TEST_SUITE_P(ConfigFile, DemoBadOptions,

@@ -1,5 +1,6 @@
 #pragma once
-// A made file spoilt in place: cut to its first third, emptied, or overwritten with noise.
+// A made file spoilt in place: cut to its first third, emptied, overwritten with noise, or
+// removed.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -8,8 +9,12 @@
 
 namespace demo_test {
 
-enum class Damage { Cut, Empty, Noise };
+enum class Damage { Cut, Empty, Noise, Remove };
 inline void spoil(const std::filesystem::path& file, Damage damage) {
+  if (damage == Damage::Remove) {
+    std::filesystem::remove(file);
+    return;
+  }
   std::vector<char> bytes;
   {
     std::ifstream in(file, std::ios::binary);
@@ -30,6 +35,8 @@ inline void spoil(const std::filesystem::path& file, Damage damage) {
       }
       break;
     }
+    case Damage::Remove:
+      break;
   }
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), std::streamsize(bytes.size()));

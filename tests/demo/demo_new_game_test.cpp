@@ -1,10 +1,11 @@
 // New Game on the made folder: the title hands over to the game task, whose area load finds the
 // first area's files in the folder and starts the area. The player's road through EXTRAS and
-// NEW GAME finds every file it opens in the folder, so no file is reported missing on the way.
+// NEW GAME finds every file it opens in the folder, so nothing is reported on the way.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "demo_extras_pieces.h"
 #include "demo_program.h"
 #include "game/record/game_record.h"
 #include "game/stage/area_state.h"
@@ -49,6 +50,7 @@ class DemoRoad : public DemoTitle {
 };
 
 TEST_F(DemoRoad, ExtrasOpensItsMadeData) {
+  draw_frames();
   open_menu();
   press_in_next_frame(input::dik::kDown);
   frame();
@@ -65,9 +67,18 @@ TEST_F(DemoRoad, ExtrasOpensItsMadeData) {
   // The choice pictures of the extras data are registered where the screens look for them.
   EXPECT_NE(title()->extras_set, nullptr);
   EXPECT_EQ(count(err, "cannot open file"), 0) << boxes(err);
-  // A drawing of the extras menu the renderer does not take yet gives the one report left.
-  EXPECT_EQ(os::message_box_count(), 1) << boxes(err);
-  EXPECT_EQ(count(err, "Error render:"), 1) << boxes(err);
+  EXPECT_EQ(os::message_box_count(), 0) << boxes(err);
+  // The menu's header plate is cut from the title set's own extras pieces (its letters' edges
+  // are sampled across the half lines, so a few pixels there miss).
+  const gpu::Picture shot = shown();
+  const std::vector<uint8_t> plate = demo_image::extras_header_rgb();
+  std::string first;
+  EXPECT_LT(
+      mismatch(shot,
+               {&plate, demo_image::kExtrasHeaderW, demo_image::kExtrasHeaderH, 3, 156, 13, true},
+               1.0, &first),
+      0.05)
+      << first;
 }
 
 TEST_F(DemoRoad, NewGameReachesTheAreaWithNoFileMissing) {
@@ -81,9 +92,9 @@ TEST_F(DemoRoad, NewGameReachesTheAreaWithNoFileMissing) {
   ASSERT_EQ(game_record().state, kGameStateInArea);
   EXPECT_EQ(count(err, "Open Etc\\game00.ldt"), 1) << err;
   EXPECT_EQ(count(err, "cannot open file"), 0) << boxes(err);
-  // The made event file holds no opening event yet: its request is dropped with one report.
-  EXPECT_EQ(count(err, "[box: "), 1) << boxes(err);
-  EXPECT_EQ(count(err, "Error event_player:"), 1) << boxes(err);
+  // The area's opening event and its music, and the area's own, are in the folder too: the road
+  // into the area gives no report at all.
+  EXPECT_EQ(count(err, "[box: "), 0) << boxes(err);
 }
 
 }  // namespace

@@ -215,18 +215,33 @@ void AreaHarness::event_to(uint16_t last, uint8_t status) {
   }
 }
 
-std::vector<ObjectRow> AreaHarness::objects() const {
-  // Classes 5 and 6 may share one list of the manager: each list is walked once.
-  std::vector<ObjectRow> out;
+namespace {
+
+// The area's stage objects of classes 5 and 6 in the manager's order. Classes 5 and 6 may share
+// one list of the manager: each list is walked once. A character's own accessories (the hero's,
+// made with him) are not the area's.
+std::vector<const GameObject*> area_stage_objects() {
+  std::vector<const GameObject*> out;
   std::vector<int32_t> walked;
   for (uint8_t cls : {uint8_t(5), uint8_t(6)}) {
     const int32_t list = obj_list_of(cls);
     if (std::find(walked.begin(), walked.end(), list) != walked.end()) continue;
     walked.push_back(list);
-    for (GameObject* o = obj_first(cls); o; o = obj_next())
-      if (o->class_id == 5 || o->class_id == 6)
-        out.push_back(ObjectRow{o->class_id, o->kind, o->sub, o->number, o->position});
+    for (GameObject* o = obj_first(cls); o; o = obj_next()) {
+      const GameObject* owner = o->owner.get();
+      if (owner && (owner->class_id == 0 || owner->class_id == 1)) continue;
+      if (o->class_id == 5 || o->class_id == 6) out.push_back(o);
+    }
   }
+  return out;
+}
+
+}  // namespace
+
+std::vector<ObjectRow> AreaHarness::objects() const {
+  std::vector<ObjectRow> out;
+  for (const GameObject* o : area_stage_objects())
+    out.push_back(ObjectRow{o->class_id, o->kind, o->sub, o->number, o->position});
   return out;
 }
 
@@ -242,18 +257,11 @@ std::vector<TriggerRow> AreaHarness::triggers() const {
 
 std::vector<std::array<uint16_t, 6>> AreaHarness::object_keys() const {
   std::vector<std::array<uint16_t, 6>> out;
-  std::vector<int32_t> walked;
-  for (uint8_t cls : {uint8_t(5), uint8_t(6)}) {
-    const int32_t list = obj_list_of(cls);
-    if (std::find(walked.begin(), walked.end(), list) != walked.end()) continue;
-    walked.push_back(list);
-    for (GameObject* o = obj_first(cls); o; o = obj_next()) {
-      if (o->class_id != 5 && o->class_id != 6) continue;
-      std::array<uint16_t, 6> keys{};
-      const auto* a = static_cast<const ActorObject*>(o);
-      for (size_t i = 0; i < keys.size(); ++i) keys[i] = a->trigger_keys[i];
-      out.push_back(keys);
-    }
+  for (const GameObject* o : area_stage_objects()) {
+    std::array<uint16_t, 6> keys{};
+    const auto* a = static_cast<const ActorObject*>(o);
+    for (size_t i = 0; i < keys.size(); ++i) keys[i] = a->trigger_keys[i];
+    out.push_back(keys);
   }
   return out;
 }

@@ -92,7 +92,7 @@ class AreaHarness : public ::testing::Test {
   // more with that status, as the event's last frame.
   void event_to(uint16_t frame, uint8_t status = 0);
 
-  std::vector<ObjectRow> objects() const;   // classes 5 and 6, in the manager's order
+  std::vector<ObjectRow> objects() const;   // the area's classes 5 and 6, in the manager's order
   std::vector<TriggerRow> triggers() const;  // the map triggers, in order
   // The trigger keys of the objects objects() lists, in the same order.
   std::vector<std::array<uint16_t, 6>> object_keys() const;

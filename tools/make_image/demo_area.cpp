@@ -7,6 +7,7 @@
 #include "demo_area_hero.h"
 #include "demo_area_kit.h"
 #include "demo_area_stage.h"
+#include "demo_event.h"
 #include "demo_pause.h"
 #include "demo_sound.h"
 #include "fixtures/effect_set_builder.h"
@@ -59,9 +60,6 @@ fixture::Bytes effect_set() {
 // - type 24: the stage model, built into stage slot 0 against that set;
 // - type 26: the light set; type 27: the collision data; type 25: the camera data;
 // - type 36: the navigation zones; types 45, 38 and 46: the enemy set (one per difficulty);
-// - no event block: the area script's trigger asks for the opening event E209A while game flag
-//   269 is clear, and without its block the request is dropped (one report) and the player is
-//   left free in the area;
 // - type 43: the effect set (BASE and one LIGHT GLARE module);
 // - type 47: the area's sound settings, whose distance curves the footsteps follow;
 // - type 159: the footstep bank (a dynamic bank, dropped at the next area's reset);
@@ -123,8 +121,8 @@ std::vector<demo_image::File> files() {
       // The hero's costume file, loaded after its model: no costume chunk, so the hero keeps the
       // textures of its own file.
       {"Pld/kt0000.ldt", fixture::link_container({})},
-      // The area's event file, which its script requests: no event data.
-      {"Event/event209.lev", fixture::link_container({})},
+      // The area's event file, which its script requests: the opening event (demo_event.h).
+      {"Event/event209.lev", event_lev()},
       {"Weapon/wp0d02.ldt", weapon_ldt(13)},
       {"Weapon/wp0e02.ldt", weapon_ldt(14)},
       {"Weapon/wp0f02.ldt", weapon_ldt(15)},

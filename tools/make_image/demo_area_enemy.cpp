@@ -100,21 +100,32 @@ fixture::Bytes soldier_textures() {
 
 // Recipe of the enemy set (chunk types 38, 45 and 46: one per difficulty, the same set in each):
 // sub-group 0 only. Its one entry is a soldier (kind 0) with defeat id kSoldierDefeatId in group
-// 0 of event 0; its one respawn entry lets one soldier of group 0 live at a time, with no budget
-// limit (255) and a live cap of one enemy. Event 0's point group: the start point on the
-// platform behind the front face's right half, facing the near wall (yaw 0), then a respawn point
-// beside it that needs neither test.
+// 0 of event 1 (after the opening event); its one respawn entry lets one soldier of group 0 live
+// at a time, with no budget limit (255) and a live cap of one enemy. Event 0's point group: the
+// start point on the platform behind the front face's right half, facing the near wall (yaw 0),
+// then a respawn point beside it that needs neither test.
 fixture::Bytes enemy_set() {
+  // The area's event number when its file loads (0) and once its opening event has ended (1),
+  // which is when the player meets the soldier: the points are taken at the load, the entries
+  // when the event's end places the set.
+  constexpr uint8_t kAtLoad = 0, kAfterOpening = 1;
   fixture::SetSpec set;
   set.budget = 255;
   set.live_cap = 1;
-  set.entries = {{.id = kSoldierDefeatId, .kind = kSoldierKind}};
-  set.respawns = {{.id = 1, .kind = kSoldierKind}};
-  set.groups = {{.event = 0,
-                 .points = {{.x = int32_t(kSoldierStartX), .y = int32_t(kPlatformY),
-                             .z = int32_t(kSoldierStartZ), .yaw = 0, .group = 0, .use = kStartPoint},
-                            {.x = int32_t(kSoldierStartX) - 300, .y = int32_t(kPlatformY),
-                             .z = int32_t(kSoldierStartZ), .yaw = 0, .group = 0,
+  set.entries = {{.id = kSoldierDefeatId, .kind = kSoldierKind, .event = kAfterOpening}};
+  set.respawns = {{.id = 1, .kind = kSoldierKind, .event = kAfterOpening}};
+  set.groups = {{.event = kAtLoad,
+                 .points = {{.x = int32_t(kSoldierStartX),
+                             .y = int32_t(kPlatformY),
+                             .z = int32_t(kSoldierStartZ),
+                             .yaw = 0,
+                             .group = 0,
+                             .use = kStartPoint},
+                            {.x = int32_t(kSoldierStartX) - 300,
+                             .y = int32_t(kPlatformY),
+                             .z = int32_t(kSoldierStartZ),
+                             .yaw = 0,
+                             .group = 0,
                              .use = kPlainRespawnPoint}}}};
   return fixture::enemy_set_chunk({set});
 }

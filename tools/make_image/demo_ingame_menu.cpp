@@ -1,5 +1,7 @@
 #include "demo_ingame_menu.h"
 
+#include <algorithm>
+
 #include "demo_palette.h"
 #include "demo_text.h"
 
@@ -53,6 +55,30 @@ struct Sheet {
   }
 };
 
+// Where GS memory keeps things (ours to compute for the made data): 8 KB pages of 32 blocks of
+// 256 bytes; a 32-bit buffer one 64-pixel unit wide has pages of 64 x 32 pixels, an 8-bit
+// buffer 256 wide two pages of 128 x 64 pixels a row.
+constexpr uint32_t kGsPageBytes = 8192;
+uint32_t bit(uint32_t v, uint32_t i) { return v >> i & 1; }
+// A page's blocks are numbered across a grid of 8 x 4 by interleaving the column and row bits.
+uint32_t block_in_page(uint32_t column, uint32_t row) {
+  return bit(column, 0) | bit(row, 0) << 1 | bit(column, 1) << 2 | bit(row, 1) << 3 |
+         bit(column, 2) << 4;
+}
+uint32_t gs_word_ct32_64(uint32_t x, uint32_t y) {
+  const uint32_t block = (y / 32) * 32 + block_in_page(x / 8 % 8, y / 8 % 4);
+  const uint32_t in_block =
+      (y % 8 / 2) * 16 + (bit(x, 0) | bit(y, 0) << 1 | bit(x, 1) << 2 | bit(x, 2) << 3);
+  return block * 64 + in_block;
+}
+uint32_t gs_byte_t8_256(uint32_t x, uint32_t y) {
+  const uint32_t block = ((y / 64) * 2 + x / 128) * 32 + block_in_page(x / 16 % 8, y / 16 % 4);
+  const uint32_t column = y % 16 / 4;
+  const uint32_t in_column = bit(y, 1) | bit(x, 3) << 1 | bit(x, 0) << 2 | bit(y, 0) << 3 |
+                             bit(x, 1) << 4 | (bit(x, 2) ^ bit(y, 1) ^ (column & 1)) << 5;
+  return block * 256 + column * 64 + in_column;
+}
+
 Cell label_cell(Cell first, int k) {
   return {first.u + 100 * uint32_t(k / 3), first.v + 40 * uint32_t(k % 3), first.w, first.h};
 }
@@ -85,14 +111,14 @@ fixture::Bytes menu_sheet() {
   for (uint32_t i = 0; i < 3; ++i)
     s.framed({kFrameCell.u, kFrameCell.v + 32 * i, 194, 26}, kBorder, kFill);
   for (uint32_t i = 0; i < 8; ++i) s.fill({140 + 104 * (i / 4), 96 + 8 * (i % 4), 101, 8}, kBorder);
-  s.fill({0, 0, 36, 24}, kBorder);                // decorations
-  s.fill({40, 0, 10, 12}, kBorder);               // a gauge segment's frame
-  s.fill({52, 0, 10, 12}, kInk);                  // a lit gauge segment
-  s.fill({0, 32, 48, 30}, kCursor);               // the cursors' caps and middles
-  s.fill({0, 64, 19, 8}, kBorder);                // the scroll bars' caps
-  s.fill({480, 0, 9, 244}, kShade);               // the scroll track
-  s.fill({496, 0, 9, 244}, kInk);                 // the scroll bar
-  s.framed({340, 130, 128, 32}, kBorder, kFill);  // the document viewer's frame
+  s.fill({0, 0, 36, 24}, kBorder);              // decorations
+  s.fill({40, 0, 10, 12}, kBorder);             // a gauge segment's frame
+  s.fill({52, 0, 10, 12}, kInk);                // a lit gauge segment
+  s.fill({0, 32, 48, 30}, kCursor);             // the cursors' caps and middles
+  s.fill({0, 64, 19, 8}, kBorder);              // the scroll bars' caps
+  s.fill({480, 0, 9, 244}, kShade);             // the scroll track
+  s.fill({496, 0, 9, 244}, kInk);               // the scroll bar
+  s.framed({340, 0, 128, 32}, kBorder, kFill);  // the document viewer's frame
   const Cell& p = kPanelCell;
   s.fill({p.u, p.v, 112, p.h}, kShade);
   s.fill({p.u + 112, p.v, 2, p.h}, kBorder);
@@ -117,7 +143,9 @@ fixture::Bytes ingame_menu_ldt() {
   set.seed = kMenuSetId;
   fixture::MessageGroupSpec descriptions = {latin_codes(kItemDescription)};
   return fixture::link_container({
-      {.type = 128, .id = kMenuSetId, .bytes = texture_set_with_palettes(set, {{palette}})},
+      // A kept set (type 143): its image is sent again every frame before the menu draws, since
+      // the item picture of VRAM area 6 takes the same GS memory later in each frame.
+      {.type = 143, .id = kMenuSetId, .bytes = texture_set_with_palettes(set, {{palette}})},
       {.type = 42, .id = 0, .bytes = fixture::message_bank({descriptions})},
       latin_font_page_chunk(kAlternativePage),
   });
@@ -139,7 +167,35 @@ fixture::Bytes item_picture_ldt() {
   fixture::TexSetSpec set;
   set.textures = {{8, 7, kPsmt8, 0, 1}};
   set.images = {s.texels};
-  return fixture::packed_block(texture_set_with_palettes(set, {{palette}}));
+  // The picture is registered keeping its data, its palette converted in place: the image area
+  // (layout 1) is sent as 64-pixel-wide 32-bit strips from the texture's block on, and the
+  // palette is read where its bytes land. So the area holds what GS memory is to hold (the
+  // texels where an 8-bit texture 256 wide keeps them, the palette in the CLUT's order at the
+  // block after the image) in the order of those strips, and the palette's words carry the
+  // in-place conversion undone.
+  set.layout = 1;
+  fixture::Bytes chunk = texture_set_with_palettes(set, {{palette}});
+  constexpr uint32_t kFirstImage = 16 + 2 * 16, kImageBytes = kW * kH;
+  constexpr uint32_t kAreaBytes = kImageBytes + kGsPageBytes;  // and one page for the palette
+  fixture::Bytes gs(kAreaBytes, 0);
+  for (uint32_t y = 0; y < kH; ++y)
+    for (uint32_t x = 0; x < kW; ++x) gs[gs_byte_t8_256(x, y)] = s.texels[size_t(y) * kW + x];
+  for (uint32_t n = 0; n < palette.size(); ++n) {  // the entries after these are clear
+    const uint32_t x = (n & 7) | (n & 16) >> 1, y = (n >> 3 & 1) | (n >> 5) << 1;
+    const uint32_t at = kImageBytes + 4 * gs_word_ct32_64(x, y);
+    for (uint32_t c = 0; c < 4; ++c) gs[at + c] = palette[n][c];
+  }
+  fixture::Bytes area(kAreaBytes);
+  for (uint32_t i = 0; i < kAreaBytes / 4; ++i)
+    for (uint32_t c = 0; c < 4; ++c) area[4 * i + c] = gs[4 * gs_word_ct32_64(i % 64, i / 64) + c];
+  // The conversion trades entries 8-15 and 16-23 of every 32.
+  uint8_t* p = area.data() + kImageBytes;
+  for (uint32_t base = 0; base < 256; base += 32)
+    std::swap_ranges(p + (base + 8) * 4, p + (base + 16) * 4, p + (base + 16) * 4);
+  chunk.resize(kFirstImage);
+  chunk.insert(chunk.end(), area.begin(), area.end());
+  chunk[14] = uint8_t(kAreaBytes / kGsPageBytes);
+  return fixture::packed_block(chunk);
 }
 
 void add_ingame_menu_texts(std::vector<fixture::MessageGroupSpec>& groups) {

@@ -1,13 +1,14 @@
 #pragma once
 // What the in-game menu shows in the made game.
 // - "Etc\status_j.ldt" (file 803), which the menu reads into memory area 5 when it opens:
-//   texture set 270 (registered in VRAM area 7), the one 512 x 512 picture sheet the menu's
+//   texture set 270 (a kept set of VRAM area 7), the one 512 x 512 picture sheet the menu's
 //   layout tables cut their pieces from; a temporary main bank whose group 0 holds the items'
 //   descriptions; and an alternative font page (page kind 4) of the Latin glyphs, which keeps
 //   the game's own Latin page aside while the menu is open and gives it back when it closes.
 // - "Etc\rslt_jn1.ldt" (file 0): the item picture. The item table names file 0 for every kind
 //   while its picture column is not known, so every item shows this one picture: a packed
-//   texture set of one 256 x 128 texture whose (52, 12)-(207, 117) is the picture.
+//   texture set of one 256 x 128 texture whose (52, 12)-(207, 117) is the picture, its image
+//   area (texels and palette) laid out as GS memory is to hold it.
 // - The menu's texts in the area's secondary bank: the item names (group 0), the menu's
 //   messages (group 2) and the descriptions for the Latin languages (group 3).
 #include <array>

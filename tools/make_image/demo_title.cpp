@@ -1,5 +1,6 @@
 #include "demo_title.h"
 
+#include "demo_extras_pieces.h"
 #include "demo_font.h"
 #include "demo_palette.h"
 #include "demo_sound.h"
@@ -92,9 +93,17 @@ fixture::Bytes title_ldt() {
   fixture::TexSetSpec set;
   set.textures = {{9, 9, kPsmt8, 0, 1}, {8, 8, kPsmt8, 0, 3}};
   set.images = {background_texels(), piece_texels()};
+  std::vector<std::vector<Palette8>> palettes = {{bg}, pieces};
+  // Textures 2 and 3: the extras menu's pieces.
+  for (const PieceTexture& t : {extras_pieces(), extras_bullets()}) {
+    set.textures.push_back({t.width_log2, t.height_log2, kPsmt8, 0, uint8_t(t.palettes.size())});
+    set.images.push_back(t.texels);
+    palettes.push_back(t.palettes);
+  }
   // The title's sounds come with it, after the pictures.
-  return fixture::link_container({{.type = 128, .id = kTitleSetId, .bytes = texture_set_with_palettes(set, {{bg}, pieces})},
-                                  title_sound_chunk()});
+  return fixture::link_container(
+      {{.type = 128, .id = kTitleSetId, .bytes = texture_set_with_palettes(set, palettes)},
+       title_sound_chunk()});
 }
 
 }  // namespace demo_image

@@ -1,8 +1,9 @@
 #pragma once
-// The made title data ("Etc\title_j.ldt"): one texture set, id 0x1000c, of two 8-bit textures.
+// The made title data ("Etc\title_j.ldt"): one texture set, id 0x1000c, of four 8-bit textures.
 // Texture 0 is the 512 x 448 background (in a 512 x 512 image); texture 1 holds the pieces the
 // title menu cuts out of it with three palettes: the start prompt's two halves, the cursor bar,
-// the five entry texts and the dark band's patch.
+// the five entry texts and the dark band's patch; textures 2 and 3 are the extras menu's pieces
+// (demo_extras_pieces.h).
 #include <array>
 #include <cstdint>
 #include <string_view>

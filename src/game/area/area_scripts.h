@@ -121,6 +121,23 @@ enum AreaFunctionIndex : uint32_t {
   kAscr401Main, kAscr401Triggers, kAscr401Prefetch0,
   kAscr402Main, kAscr402Triggers, kAscr402Prefetch0, kAscr402Prefetch1, kAscr402Prefetch2,
   kAscr403Main, kAscr403Triggers, kAscr403Prefetch0, kAscr403Prefetch1,
+  // Stage 4 areas 0x404-0x413.
+  kAscrStage4Prefetch,
+  kAscr404Main,
+  kAscr405Main, kAscr405Triggers,
+  kAscr410Main, kAscr411Main, kAscr413Main,
+  kAscr406Main, kAscr406Triggers,
+  kAscr407Main, kAscr407Triggers,
+  kAscr408Main, kAscr408Triggers,
+  // Stage 5.
+  kAscrStage5Prefetch,
+  kAscr500Main, kAscr500Triggers,
+  kAscr501Main, kAscr502Main, kAscr502Triggers, kAscr503Main, kAscr503Triggers,
+  kAscr504Main, kAscr504Triggers,
+  kAscr508Main, kAscr512Main, kAscr513Main, kAscr514Main, kAscr515Main, kAscr516Main,
+  // Stage 6.
+  kAscr600Main, kAscr601Main, kAscr601Triggers, kAscr602Main, kAscr603Main, kAscr603Triggers,
+  kAscr604Main, kAscr604Triggers,
   kAreaFunctionCount
 };
 
@@ -167,6 +184,21 @@ enum AreaControllerIndex : uint32_t {
   kCtlE401bVertColChg,
   kCtlT402aCamera, kCtlT402bCamera, kCtlT402bColour, kCtlT402aEffect,
   kCtlT403aCamera, kCtlT403bCamera, kCtlT403bEffect,
+  // Stage 4 areas 0x404-0x413.
+  kCtlE405aEffect,
+  kCtlE406aPhone, kCtlT406aCamera, kCtlE406aPrefetch,
+  kCtlT407cCamera, kCtlT407aCamera, kCtlT407aEffect, kCtlT407bCamera, kCtlT407bEffect,
+  kCtlT407cEffect,
+  kCtlE408aEffect, kCtlE408bEffect, kCtlE408cLifeFull, kCtlE408aPrefetch, kCtlE408dNextArea,
+  // Stage 5.
+  kCtlT500aCamera, kCtlE500aPrefetch,
+  kCtlT502aCamera, kCtlE502bHookPoint, kCtlE502bPrefetch,
+  kCtlT503aCamera, kCtlT503aEffect,
+  kCtlT504aUnitDispOff, kCtlT504eKoteLevel, kCtlE504fSplash,
+  // Stage 6.
+  kCtlT601aCamera, kCtlT601cCamera, kCtlT603aCamera,
+  kCtlE604aEnemy, kCtlT604bCamera, kCtlT604bEnemy, kCtlE604aEffect, kCtlT604aEffect,
+  kCtlT604bEffect,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
@@ -253,6 +285,37 @@ enum AreaAcceptIndex : uint32_t {
   kAccept402T402a, kAccept402T402b, kAccept402ItemCheck, kAccept402ItemMissing,
   kAccept403T403a, kAccept403Question, kAccept403Exit402, kAccept403Exit402Shut, kAccept403E403a,
   kAccept403Flag462Set, kAccept403Flag462Clear, kAccept403T403b,
+  // Stage 4 areas 0x404-0x413.
+  kAccept404Flag291Set, kAccept404Flag291Clear,
+  kAccept405E405a, kAccept405Slow, kAccept405Flag3072Set, kAccept405Pickup, kAccept405Sound,
+  kAccept405ItemCheck, kAccept405Flag2574Set, kAccept405Msg3, kAccept405Msg5, kAccept405Msg6,
+  kAccept405Msg7, kAccept405Flag1487Set, kAccept405Flag291Set,
+  kAccept4xxFollowUp,
+  kAccept406E406a, kAccept406E406b, kAccept406Flag3072Set, kAccept406Flag1235Set,
+  kAccept406Flag3073Set, kAccept406T406a,
+  kAccept407T407b, kAccept407T407c, kAccept407Pickup, kAccept407Msg1, kAccept407Flag467Set,
+  kAccept407Question3, kAccept407Element0Dark, kAccept407Element1Dark, kAccept407Element2Dark,
+  kAccept407Element3Dark, kAccept407Element0Lit, kAccept407Element1Lit, kAccept407Element2Lit,
+  kAccept407Element3Lit, kAccept407T407a, kAccept407Question2,
+  kAccept408Vision0, kAccept408Vision1, kAccept408Vision2, kAccept408Vision3,
+  kAccept408Flag3072Set, kAccept408Flag3073Set, kAccept408Flag3074Set, kAccept408Flag3075Set,
+  // Stage 5.
+  kAccept500Exit502, kAccept500E500a, kAccept500T500a, kAccept500Msg1, kAccept500ItemCheck,
+  kAccept500FlagOnce, kAccept500Callback1,
+  kAccept501Pickup,
+  kAccept502Flag300Clear, kAccept502Flag300Set, kAccept502E502a, kAccept502E502b,
+  kAccept502Flag3072Set,
+  kAccept503Flag300Clear, kAccept503Flag300Set, kAccept503Flag1241Set, kAccept503T503a,
+  kAccept503Flag289Clear, kAccept503Flag289Set,
+  kAccept504Exit503, kAccept504E504a, kAccept504E504b, kAccept504Msg0, kAccept504Flag3073Set,
+  kAccept504E504f, kAccept504Flag3074Set,
+  // Stage 6.
+  kAccept601T601a, kAccept601T601c, kAccept601Bell, kAccept601Msg1, kAccept601Question,
+  kAccept602Flag1238Set, kAccept602Flag2570Set, kAccept602Flag2570Clear, kAccept602ItemCheck,
+  kAccept602Flag681Set, kAccept602Flag681Clear,
+  kAccept603Flag468Set, kAccept603T603a, kAccept603Msg0, kAccept603ItemCheck,
+  kAccept604Flag130Clear, kAccept604E604a, kAccept604T604a, kAccept604Question, kAccept604E604b,
+  kAccept604T604b, kAccept604Flag3073Set, kAccept604Flag3074Set,
   kAreaAcceptEnd
 };
 

@@ -11,9 +11,13 @@
 #include "game/area/ascr_400.h"
 #include "game/area/ascr_stage3b.h"
 #include "game/area/ascr_stage4.h"
+#include "game/area/ascr_stage4b.h"
+#include "game/area/ascr_stage5.h"
+#include "game/area/ascr_stage6.h"
 #include "game/event/event_controllers.h"
 #include "game/event/trigger_handlers.h"
 #include "game/stage/scene.h"
+#include "game/stageobj/stageobj_area_link.h"
 #include "game/trigger/triggers.h"
 
 namespace {
@@ -45,6 +49,16 @@ constexpr AreaBinding kScripts[] = {
     {0x307, kAscr307Main}, {0x308, kAscr308Main}, {0x309, kAscr309Main}, {0x30a, kAscr30aMain},
     // Stage 4 areas 0x400-0x403.
     {0x400, kAscr400Main}, {0x401, kAscr401Main}, {0x402, kAscr402Main}, {0x403, kAscr403Main},
+    // Stage 4 areas 0x404-0x413.
+    {0x404, kAscr404Main}, {0x405, kAscr405Main}, {0x410, kAscr410Main}, {0x411, kAscr411Main},
+    {0x413, kAscr413Main}, {0x406, kAscr406Main}, {0x407, kAscr407Main}, {0x408, kAscr408Main},
+    // Stage 5.
+    {0x500, kAscr500Main}, {0x501, kAscr501Main}, {0x502, kAscr502Main}, {0x503, kAscr503Main},
+    {0x504, kAscr504Main}, {0x508, kAscr508Main}, {0x512, kAscr512Main}, {0x513, kAscr513Main},
+    {0x514, kAscr514Main}, {0x515, kAscr515Main}, {0x516, kAscr516Main},
+    // Stage 6.
+    {0x600, kAscr600Main}, {0x601, kAscr601Main}, {0x602, kAscr602Main}, {0x603, kAscr603Main},
+    {0x604, kAscr604Main},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -67,6 +81,13 @@ constexpr AreaBinding kTriggerSetups[] = {
     // Stage 4 areas 0x400-0x403.
     {0x400, kAscr400Triggers}, {0x401, kAscr401Triggers}, {0x402, kAscr402Triggers},
     {0x403, kAscr403Triggers},
+    // Stage 4 areas 0x404-0x413.
+    {0x405, kAscr405Triggers}, {0x406, kAscr406Triggers}, {0x407, kAscr407Triggers}, {0x408, kAscr408Triggers},
+    // Stage 5.
+    {0x500, kAscr500Triggers}, {0x502, kAscr502Triggers}, {0x503, kAscr503Triggers},
+    {0x504, kAscr504Triggers},
+    // Stage 6.
+    {0x601, kAscr601Triggers}, {0x603, kAscr603Triggers}, {0x604, kAscr604Triggers},
 };
 
 template <size_t N>
@@ -122,6 +143,22 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     E401B_VERT_COL_CHG,
     T402A_CAMERA_CONTROL, T402B_CAMERA_CONTROL, T402B_COLOR_CONTROL, T402A_EFFECT_CONTROL,
     T403A_CAMERA_CONTROL, T403B_CAMERA_CONTROL, T403B_EFFECT_CONTROL,
+    // Stage 4 areas 0x404-0x413.
+    E405A_EFFECT_CONTROL,
+    E406A_PORTALBE_PHONE, T406A_CAMERA_CONTROL, E406A_PREFETCH,
+    T407C_CAMERA_CONTROL, T407A_CAMERA_CONTROL, T407A_EFFECT_CONTROL, T407B_CAMERA_CONTROL,
+    T407B_EFFECT_CONTROL, T407C_EFFECT_CONTROL,
+    E408A_EFFECT_CONTROL, E408B_EFFECT_CONTROL, E408C_PL_LIFE_FULL, E408A_PREFETCH,
+    E408D_NEXT_AREA_READ,
+    // Stage 5.
+    T500A_CAMERA_CONTROL, E500A_PREFETCH,
+    T502A_CAMERA_CONTROL, E502B_HOOK_POINT_SET, E502B_PREFETCH,
+    T503A_CAMERA_CONTROL, T503A_EFFECT_CONTROL,
+    T504A_SCR_UNIT_DISP_OFF, T504E_KOTE_LEVEL_CHANGE, E504F_NANBANSEN_SPLASH,
+    // Stage 6.
+    T601A_CAMERA_CONTROL, T601C_CAMERA_CONTROL, T603A_CAMERA_CONTROL,
+    E604A_ENEMY_CONTROL, T604B_CAMERA_CONTROL, T604B_ENEMY_CONTROL, E604A_EFFECT_CONTROL,
+    T604A_EFFECT_CONTROL, T604B_EFFECT_CONTROL,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
                                                                ascr_207_frame_hook};
@@ -214,6 +251,44 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_403_accept_t403a, ascr_403_accept_question, ascr_403_accept_exit402,
     ascr_403_accept_exit402_shut, ascr_403_accept_e403a, ascr_403_accept_flag462_set,
     ascr_403_accept_flag462_clear, ascr_403_accept_t403b,
+    // Stage 4 areas 0x404-0x413.
+    ascr_404_accept_flag291_set, ascr_404_accept_flag291_clear,
+    ascr_405_accept_e405a, ascr_405_accept_slow, ascr_405_accept_flag3072_set,
+    ascr_405_accept_pickup, ascr_405_accept_sound, ascr_405_accept_item_check,
+    ascr_405_accept_flag2574_set, ascr_405_accept_msg3, ascr_405_accept_msg5,
+    ascr_405_accept_msg6, ascr_405_accept_msg7, ascr_405_accept_flag1487_set,
+    ascr_405_accept_flag291_set,
+    ascr_4xx_accept_follow_up,
+    ascr_406_accept_e406a, ascr_406_accept_e406b, ascr_406_accept_flag3072_set,
+    ascr_406_accept_flag1235_set, ascr_406_accept_flag3073_set, ascr_406_accept_t406a,
+    ascr_407_accept_t407b, ascr_407_accept_t407c, ascr_407_accept_pickup, ascr_407_accept_msg1,
+    ascr_407_accept_flag467_set, ascr_407_accept_question3, ascr_407_accept_element0_dark,
+    ascr_407_accept_element1_dark, ascr_407_accept_element2_dark, ascr_407_accept_element3_dark,
+    ascr_407_accept_element0_lit, ascr_407_accept_element1_lit, ascr_407_accept_element2_lit,
+    ascr_407_accept_element3_lit, ascr_407_accept_t407a, ascr_407_accept_question2,
+    ascr_408_accept_vision0, ascr_408_accept_vision1, ascr_408_accept_vision2,
+    ascr_408_accept_vision3, ascr_408_accept_flag3072_set, ascr_408_accept_flag3073_set,
+    ascr_408_accept_flag3074_set, ascr_408_accept_flag3075_set,
+    // Stage 5.
+    ascr_500_accept_exit502, ascr_500_accept_e500a, ascr_500_accept_t500a, ascr_500_accept_msg1,
+    ascr_500_accept_item_check, ascr_500_accept_flag_once, ascr_500_accept_callback1,
+    ascr_501_accept_pickup,
+    ascr_502_accept_flag300_clear, ascr_502_accept_flag300_set, ascr_502_accept_e502a,
+    ascr_502_accept_e502b, ascr_502_accept_flag3072_set,
+    ascr_503_accept_flag300_clear, ascr_503_accept_flag300_set, ascr_503_accept_flag1241_set,
+    ascr_503_accept_t503a, ascr_503_accept_flag289_clear, ascr_503_accept_flag289_set,
+    ascr_504_accept_exit503, ascr_504_accept_e504a, ascr_504_accept_e504b, ascr_504_accept_msg0,
+    ascr_504_accept_flag3073_set, ascr_504_accept_e504f, ascr_504_accept_flag3074_set,
+    // Stage 6.
+    ascr_601_accept_t601a, ascr_601_accept_t601c, ascr_601_bell_test, ascr_601_accept_msg1,
+    ascr_601_accept_question,
+    ascr_602_accept_flag1238_set, ascr_602_accept_flag2570_set, ascr_602_accept_flag2570_clear,
+    ascr_602_accept_item_check, ascr_602_accept_flag681_set, ascr_602_accept_flag681_clear,
+    ascr_603_accept_flag468_set, ascr_603_accept_t603a, ascr_603_accept_msg0,
+    ascr_603_accept_item_check,
+    ascr_604_accept_flag130_clear, ascr_604_accept_e604a, ascr_604_accept_t604a,
+    ascr_604_accept_question, ascr_604_accept_e604b, ascr_604_accept_t604b,
+    ascr_604_accept_flag3073_set, ascr_604_accept_flag3074_set,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -288,6 +363,23 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_402_main, ascr_402_event_setup, ascr_402_prefetch_0, ascr_402_prefetch_1,
     ascr_402_prefetch_2,
     ascr_403_main, ascr_403_event_setup, ascr_403_prefetch_0, ascr_403_prefetch_1,
+    // Stage 4 areas 0x404-0x413.
+    ascr_stage4_prefetch,
+    ascr_404_main,
+    ascr_405_main, ascr_405_event_setup,
+    ascr_410_main, ascr_411_main, ascr_413_main,
+    ascr_406_main, ascr_406_event_setup,
+    ascr_407_main, ascr_407_event_setup,
+    ascr_408_main, ascr_408_event_setup,
+    // Stage 5.
+    ascr_stage5_prefetch,
+    ascr_500_main, ascr_500_event_setup,
+    ascr_501_main, ascr_502_main, ascr_502_event_setup, ascr_503_main, ascr_503_event_setup,
+    ascr_504_main, ascr_504_event_setup,
+    ascr_508_main, ascr_512_main, ascr_513_main, ascr_514_main, ascr_515_main, ascr_516_main,
+    // Stage 6.
+    ascr_600_main, ascr_601_main, ascr_601_event_setup, ascr_602_main, ascr_603_main,
+    ascr_603_event_setup, ascr_604_main, ascr_604_event_setup,
 };
 
 const AreaTable AreaScriptTable = by_area(kScripts);
@@ -303,6 +395,7 @@ void area_scripts_install() {
                        ? (i < kTriggerAcceptTableSize ? TriggerAcceptTable[i] : nullptr)
                        : kAreaAccepts[i - kAreaAcceptFirst];
   trigger_accepts_install(g_accepts, kAreaAcceptEnd);
+  stageobj_area_link_install({ascr_404_param_set, ascr_flag_bit_test});
 }
 
 // The scene keeps one entry per function, so asking again gives the same index.

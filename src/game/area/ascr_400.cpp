@@ -15,13 +15,13 @@
 #include "game/area/ascr_setup.h"
 #include "game/area/ascr_stage4.h"
 #include "game/flow/progress.h"
-#include "game/record/callback_list.h"
-#include "game/resource/c_resource.h"
-#include "game/stage/scene.h"
 #include "game/loader/loader.h"
 #include "game/object/game_object.h"
+#include "game/record/callback_list.h"
 #include "game/record/game_record.h"
+#include "game/resource/c_resource.h"
 #include "game/stage/area_state.h"
+#include "game/stage/scene.h"
 #include "game/stage/water.h"
 
 uint8_t ascr_400_side = kAscr400NoSide;
@@ -34,21 +34,18 @@ constexpr uint32_t kNearGroup = 1, kFarGroup = 2;
 constexpr uint32_t kHidden = 1, kTextured = 4;
 constexpr uint32_t kWaterCount = 2;
 
-struct WaterBox {
-  float min[3], max[3];
-};
-constexpr WaterBox kWaterBoxes[kWaterCount] = {{{7500, 800, 2400}, {7900, 800, 7900}},
-                                               {{4800, 720, 7900}, {11000, 720, 8400}}};
+constexpr AscrWaterBox kWaterBoxes[kWaterCount] = {{{7500, 800, 2400}, {7900, 800, 7900}},
+                                                   {{4800, 720, 7900}, {11000, 720, 8400}}};
 
 // The next area's files, ended by -1.
 constexpr int32_t k202Others[] = {
-    598, 367, 365, 931, 641, 756, 406,
-    481, -1};  // area202, npc02, em05, em20, em03, em11, ivuset, areaset
+    598, 367, 365, 931, 641,
+    756, 406, 481, -1};  // area202, npc02, em05, em20, em03, em11, ivuset, areaset
 constexpr int32_t k202Set0[] = {598, 367, 406, 481, -1};
 constexpr int32_t k202Set1Easy[] = {598, 367, 365, 406, 481, 822, 823, -1};  // + sb02, wp2000
 constexpr int32_t k202Set1Hard[] = {598, 367, 365, 931, 406, 481, 822, 823, -1};
 constexpr int32_t k202Set23[] = {598, 367, 760, 756, 406, 481, -1};  // em28
-constexpr int32_t k401Plain[] = {488, 367, 406, 481, -1};           // area401
+constexpr int32_t k401Plain[] = {488, 367, 406, 481, -1};            // area401
 constexpr int32_t k401Set1[] = {488, 367, 406, 481, 822, 823, -1};
 
 constexpr uint8_t kLastSet = 3;
@@ -58,21 +55,8 @@ bool main_character() { return game_player().kind == 0; }
 }  // namespace
 
 WaterSurface* ascr_400_waters() {
-  static WaterSurface* list = nullptr;
-  static uint32_t generation = ~0u;
-  if (!list || generation != emu::console_static_generation()) {
-    list = static_cast<WaterSurface*>(
-        emu::console_static_bytes(sizeof(WaterSurface) * (kWaterCount + 1), 16));
-    generation = emu::console_static_generation();
-    if (!list) return nullptr;
-    std::memset(list, 0, sizeof(WaterSurface) * (kWaterCount + 1));
-    for (uint32_t i = 0; i < kWaterCount; ++i) {
-      list[i].kind = kTextured;
-      std::memcpy(list[i].min, kWaterBoxes[i].min, sizeof list[i].min);
-      std::memcpy(list[i].max, kWaterBoxes[i].max, sizeof list[i].max);
-    }
-  }
-  return list;
+  static AscrWaterList cache;
+  return ascr_water_list(cache, kWaterBoxes, kWaterCount, kTextured);
 }
 
 uint32_t ascr_400_water_list() { return emu::to_addr(ascr_400_waters()); }
@@ -133,12 +117,9 @@ constexpr AreaEntryPoint kEntries[] = {
 
 // Positions but the first's, and the keys, are ours.
 constexpr AreaObjectRecord kObjects[] = {
-    {0, 6, 4, 0, 0, 1, {}, 0, 7495, 890, 7720},
-    {0, 5, 0x58, 0, 0, 1, {}, 0, 6300, 900, 7700},
-    {0, 5, 0x15, 0, 0, 1, {}, 0, 8200, 900, 7850},
-    {0, 5, 0x14, 0, 0, 1, {}, 0, 9000, 900, 7700},
-    {0, 5, 0x5f, 0, 0, 1, {}, 0, 7100, 900, 7900},
-    {-1},
+    {0, 6, 4, 0, 0, 1, {}, 0, 7495, 890, 7720},    {0, 5, 0x58, 0, 0, 1, {}, 0, 6300, 900, 7700},
+    {0, 5, 0x15, 0, 0, 1, {}, 0, 8200, 900, 7850}, {0, 5, 0x14, 0, 0, 1, {}, 0, 9000, 900, 7700},
+    {0, 5, 0x5f, 0, 0, 1, {}, 0, 7100, 900, 7900}, {-1},
 };
 
 // Condition indices (the regions of the area's condition data) are ours.

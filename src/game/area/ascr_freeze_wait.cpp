@@ -2,11 +2,11 @@
 
 #include "class/c_pause.h"
 
-int32_t ascr_freeze_wait_pass(AscrFreezeWait& wait, bool conditions) {
+int32_t ascr_freeze_wait_pass(AscrFreezeWait& wait, bool conditions, int32_t passes) {
   if (!conditions) return 0;
   if (!wait.armed) {
     pause_source_set(kPauseE, kAscrFreezeWaitBit);
-    wait = AscrFreezeWait{true, kAscrFreezeWaitPasses};
+    wait = AscrFreezeWait{true, passes};
     return 0;
   }
   if (wait.left > 0) {

@@ -3,9 +3,10 @@
 #include <cstring>
 
 #include "emu/memory/console_memory.h"
-#include "game/sound/sound_services.h"
 #include "game/area_control/area_mode_view.h"
+#include "game/sound/sound_services.h"
 #include "game/stage/area_state.h"
+#include "game/stage/water.h"
 #include "game/trigger/triggers.h"
 #include "sdk/vu0_types.h"
 
@@ -25,17 +26,17 @@ uint32_t g_generation = ~0u;
 
 const AreaEntryPoint kNoEntry{};
 
-int32_t ambient_param(const AreaAmbientSound& s) {
-  return int32_t(uint32_t(g_AreaState.area) << 4) + s.index;
-}
-
 void ambient_request(const AreaAmbientSound& s, uint32_t flags) {
   // The sound layer reads a placed source as a position vector.
   Vec4 at{s.position[0], s.position[1], s.position[2], s.range};
-  se_request(s.id, ambient_param(s), s.placed ? &at : nullptr, flags, 0, 0, 0);
+  se_request(s.id, ascr_ambient_param(s), s.placed ? &at : nullptr, flags, 0, 0, 0);
 }
 
 }  // namespace
+
+int32_t ascr_ambient_param(const AreaAmbientSound& s) {
+  return int32_t(uint32_t(g_AreaState.area) << 4) + s.index;
+}
 
 uint8_t ascr_current_door() { return g_AreaState.door; }
 
@@ -87,4 +88,27 @@ void ascr_ambient_start(const AreaAmbientSound* sounds, size_t count) {
 
 void ascr_ambient_keep(const AreaAmbientSound* sounds, size_t count) {
   for (size_t i = 0; i < count; ++i) ambient_request(sounds[i], kAmbientKeep);
+}
+
+WaterSurface* ascr_water_list(AscrWaterList& cache, const AscrWaterBox* boxes, uint32_t count,
+                              uint32_t kind) {
+  if (cache.list && cache.generation == emu::console_static_generation()) return cache.list;
+  const uint32_t bytes = uint32_t(sizeof(WaterSurface) * (count + 1));
+  auto* list = static_cast<WaterSurface*>(emu::console_static_bytes(bytes, 16));
+  cache.generation = emu::console_static_generation();
+  cache.list = list;
+  if (!list) return nullptr;
+  std::memset(list, 0, bytes);
+  for (uint32_t i = 0; i < count; ++i) {
+    list[i].kind = kind;
+    std::memcpy(list[i].min, boxes[i].min, sizeof list[i].min);
+    std::memcpy(list[i].max, boxes[i].max, sizeof list[i].max);
+  }
+  return list;
+}
+
+int32_t ascr_message_sound_if(bool pass) {
+  constexpr uint32_t kMessageSound = 0x6080f;
+  if (pass) se_request(kMessageSound, 0, nullptr, 0, 0, 0, 0);
+  return pass ? 1 : 0;
 }

@@ -62,5 +62,24 @@ struct AreaAmbientSound {
   float position[3];
   float range = 1.0f;  // a placed sound's reach, the position's fourth float
 };
+// A message trigger's test that plays the message sound when it lets the message show: `pass`.
+int32_t ascr_message_sound_if(bool pass);
+
+// The parameter the sound is requested with (the current area's).
+int32_t ascr_ambient_param(const AreaAmbientSound& s);
 void ascr_ambient_start(const AreaAmbientSound* sounds, size_t count);
 void ascr_ambient_keep(const AreaAmbientSound* sounds, size_t count);
+
+// An area's water-surface list in console memory, made once per console generation: a
+// surface of `kind` over each box (min and max x, level, z), then the end record. The list
+// keeps the scripts' changes until the next generation; null when no room is left.
+struct WaterSurface;
+struct AscrWaterBox {
+  float min[3], max[3];
+};
+struct AscrWaterList {
+  WaterSurface* list = nullptr;
+  uint32_t generation = ~0u;
+};
+WaterSurface* ascr_water_list(AscrWaterList& cache, const AscrWaterBox* boxes, uint32_t count,
+                              uint32_t kind);

@@ -1,10 +1,21 @@
 #include "game/effect2/effect2_world.h"
 
+#include <iterator>
+
+#include "class/c_model.h"
+#include "diag/dbg_output.h"
+#include "game/object/game_object.h"
 #include "game/object/object_manager.h"
 
 namespace {
 Effect2World g_world;
 constexpr int32_t kTopMode = 2;
+// The flash rings' swing-direction table, by the weapon part's swing index: families 23 and 25
+// throw their rings by the same rows.
+constexpr fx2::SwingDirection kSwingDirections[] = {
+    {0, 0}, {0x200, 0x200}, {0x200, 0},     {0x400, 0x600}, {0x200, 0x200},
+    {0, 0}, {0, 0x200},     {0x400, 0x600}, {0x200, 0},     {0, 0},
+};
 }  // namespace
 
 void effect2_world_install(const Effect2World& world) { g_world = world; }
@@ -52,6 +63,31 @@ Vec4 part_floor_normal(const GameObject* part) {
   return g_world.part_floor_normal ? g_world.part_floor_normal(part) : Vec4{0, 1, 0, 0};
 }
 
+uint8_t swing_index(const GameObject* part) {
+  return g_world.swing_index && part ? g_world.swing_index(part) : 0;
+}
+
+SwingDirection swing_direction(const GameObject* part) {
+  const uint32_t row = swing_index(part);
+  if (row < std::size(kSwingDirections)) return kSwingDirections[row];
+  DbgReportOnce("effect2", __LINE__);
+  return kSwingDirections[0];
+}
+
+uint16_t blade_timer(const GameObject* part) {
+  Vec4 p, v;
+  uint16_t timer = 0;
+  if (g_world.blade_work && part && g_world.blade_work(part, &p, &v, &timer)) return timer;
+  return 0;
+}
+
+void blade_motion(const GameObject* part, Vec4* position, Vec4* velocity) {
+  uint16_t timer = 0;
+  if (g_world.blade_work && part && g_world.blade_work(part, position, velocity, &timer)) return;
+  *position = part ? part->position : Vec4{0, 0, 0, 1};
+  *velocity = Vec4{0, 0, 0, 0};
+}
+
 uint32_t hit_state(GameObject* player) {
   return g_world.hit_state && player ? g_world.hit_state(player) : 0;
 }
@@ -64,16 +100,26 @@ int32_t chain_state(GameObject* player) {
 void weapon_action(GameObject* player) {
   if (g_world.weapon_action && player) g_world.weapon_action(player);
 }
+uint8_t weapon_kind(GameObject* player) {
+  return g_world.weapon_kind && player ? g_world.weapon_kind(player) : 0;
+}
 GameObject* child_get(GameObject* owner, uint32_t slot) {
   return g_world.child_get && owner ? g_world.child_get(owner, slot) : nullptr;
 }
 
 GameObject* weapon_part(GameObject* player) {
-  return g_world.weapon_part && player ? g_world.weapon_part(player) : nullptr;
+  return player ? part_find(player, weapon_kind(player), 0) : nullptr;
 }
-uint8_t part_swing(const GameObject* part) {
-  return g_world.part_swing && part ? g_world.part_swing(part) : 0;
+
+uint32_t chain_tip(GameObject* player, const GameObject* chain) {
+  const uint32_t tip = uint32_t(chain_state(player));
+  const Model* m = chain ? chain->model.get() : nullptr;
+  const uint32_t joints = m ? m->joint_count : 0;
+  if (joints == 0 || tip < joints) return tip;
+  DbgReportOnce("effect2", __LINE__);
+  return joints - 1;
 }
+
 GameObject* column_for(GameObject* object) {
   return g_world.column_for ? g_world.column_for(object) : nullptr;
 }

@@ -2,9 +2,9 @@
 // What families 16-31 ask of the layers above them (the attached parts and the player's
 // character code), installed by the game's start-up. An empty entry answers: no part, weapon
 // mode 0, no finisher part, a zero attachment offset and no target, zero attachment vectors, a
-// zero timer, zero weapon bytes, a floor straight up,
-// clear flag words, no chain and no child, no weapon part, swing 0 and no column,
-// no segments, zero joint records, a normal straight up and a sound counter of 0.
+// zero timer, zero weapon bytes, a floor straight up, swing index 0, no blade work record,
+// clear flag words, no chain, weapon kind 0, no child and no column, no segments, zero joint
+// records, a normal straight up and a sound counter of 0.
 #include <cstdint>
 
 #include "sdk/vu0_types.h"
@@ -36,18 +36,22 @@ struct Effect2World {
   uint16_t (*part_weapon_bytes)(const GameObject* part) = nullptr;
   // The floor normal under a projectile part, from its last floor query.
   Vec4 (*part_floor_normal)(const GameObject* part) = nullptr;
-  // The chain character's state: its hit-state flag word, its action flag word, chain 0's first
-  // path link, and the start of its weapon action.
+  // The swing index of a weapon part (a row of the swing-direction tables).
+  uint8_t (*swing_index)(const GameObject* part) = nullptr;
+  // A thrown blade part's work record: where it flies, its velocity and its 16-bit timer; false
+  // for a part that keeps none.
+  bool (*blade_work)(const GameObject* part, Vec4* position, Vec4* velocity,
+                     uint16_t* timer) = nullptr;
+  // What the families of the chain and blade weapons read of the player: its hit-state flag
+  // word, its action flag word, chain 0's first path link (0 without the chain), the start of
+  // its weapon action and the kind of its current weapon part.
   uint32_t (*hit_state)(GameObject* player) = nullptr;
   uint32_t (*action_flags)(GameObject* player) = nullptr;
   int32_t (*chain_state)(GameObject* player) = nullptr;
   void (*weapon_action)(GameObject* player) = nullptr;
+  uint8_t (*weapon_kind)(GameObject* player) = nullptr;
   // The object in the owner's child slot.
   GameObject* (*child_get)(GameObject* owner, uint32_t slot) = nullptr;
-  // The player's current weapon part, or null; its swing index (the row of the swing-direction
-  // table).
-  GameObject* (*weapon_part)(GameObject* player) = nullptr;
-  uint8_t (*part_swing)(const GameObject* part) = nullptr;
   // The damage column that stands in front of a struck object, and the one that hangs down from
   // a point; the part or null.
   GameObject* (*column_for)(GameObject* object) = nullptr;
@@ -75,13 +79,28 @@ void part_vectors(const GameObject* part, Vec4* first, Vec4* second);
 uint16_t part_timer(const GameObject* part);
 uint16_t part_weapon_bytes(const GameObject* part);
 Vec4 part_floor_normal(const GameObject* part);
+uint8_t swing_index(const GameObject* part);
+// The (x, y) angles of a flash ring the part throws: the row of the swing-direction table its
+// swing index names; the first row past the table (reported once).
+struct SwingDirection {
+  int16_t x, y;
+};
+SwingDirection swing_direction(const GameObject* part);
+// The blade's timer, 0 for a part without a work record.
+uint16_t blade_timer(const GameObject* part);
+// The blade's position and velocity; the part's own position and no velocity without a record.
+void blade_motion(const GameObject* part, Vec4* position, Vec4* velocity);
 uint32_t hit_state(GameObject* player);
 uint32_t action_flags(GameObject* player);
 int32_t chain_state(GameObject* player);
 void weapon_action(GameObject* player);
+uint8_t weapon_kind(GameObject* player);
 GameObject* child_get(GameObject* owner, uint32_t slot);
+// The player's current weapon part (the part of its weapon kind, key 0), or null.
 GameObject* weapon_part(GameObject* player);
-uint8_t part_swing(const GameObject* part);
+// The joint of the chain part that chain 0 reaches: the player's first path link, or the part's
+// last joint when the link reaches further (reported once).
+uint32_t chain_tip(GameObject* player, const GameObject* chain);
 GameObject* column_for(GameObject* object);
 GameObject* column_at(const Vec4& point);
 uint8_t segment_nodes(const GameObject* part);

@@ -32,9 +32,6 @@ constexpr uint8_t kSegmentJoints[kSegments + 1] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9,
 constexpr uint32_t kCountdown = 0, kStepNo = 1, kChain = 3;
 constexpr uint32_t kFrom = 1, kTo = 2, kIndex = 4;
 
-GameObject* second_owner(const EffectInstance* e) {
-  return reinterpret_cast<GameObject*>(emu::to_ptr<uint8_t>(e->owner2.addr));
-}
 bool held() { return (fx2::hit_state(obj_player()) & kHeld) != 0; }
 
 uint32_t joint_count(const GameObject* o) {
@@ -44,7 +41,7 @@ uint32_t joint_count(const GameObject* o) {
 
 // The point i/10 of the way along the segment between the part's two joints, one step on.
 Vec4 on_segment(const EffectInstance* e) {
-  const GameObject* weapon = second_owner(e);
+  const GameObject* weapon = fx2::second_owner_of(e);
   const Vec4 a = fx2::joint_position(weapon, e->parameters[kFrom]);
   const Vec4 b = fx2::joint_position(weapon, e->parameters[kTo]);
   const float f = 0.1f * float(fx2::param_u32(e, kIndex) + 1);
@@ -60,7 +57,7 @@ void fade(EffectInstance* e, int32_t above, int32_t step) {
 }
 
 void launcher(EffectInstance* e) {
-  GameObject* weapon = second_owner(e);
+  GameObject* weapon = fx2::second_owner_of(e);
   if (fx2::leaving(weapon)) return fx2::kill(e);
   if (e->state[fx2::kState] == 0) {
     e->parameters[kCountdown] = kStepFrames;
@@ -98,7 +95,7 @@ void launcher(EffectInstance* e) {
 }
 
 void point(EffectInstance* e) {
-  if (fx2::leaving(fx2::owner_of(e)) || fx2::leaving(second_owner(e))) return fx2::kill(e);
+  if (fx2::leaving(fx2::owner_of(e)) || fx2::leaving(fx2::second_owner_of(e))) return fx2::kill(e);
   if (e->state[fx2::kState] == 0) {
     fx2::sprite_setup(e, 1, 0x487f7f7f, -10);
     uint32_t b = Rand::terms(2);
@@ -118,7 +115,7 @@ void point(EffectInstance* e) {
 }
 
 void dark_glow(EffectInstance* e) {
-  if (fx2::leaving(fx2::owner_of(e)) || fx2::leaving(second_owner(e))) return fx2::kill(e);
+  if (fx2::leaving(fx2::owner_of(e)) || fx2::leaving(fx2::second_owner_of(e))) return fx2::kill(e);
   if (e->state[fx2::kState] == 0) {
     fx2::sprite_setup(e, 1, 0x101f1f1f, -10);
     fx2::set_alpha(e, fx2::alpha(e) + Rand::range(0, 7));
@@ -193,13 +190,9 @@ int32_t fx24_spawn_on_enemy(GameObject* target) {
   GameObject* player = obj_player();
   GameObject* chain = fx2::part_find(player, kChainPart, 0);
   if (chain == nullptr) return 1;
-  // The tip is the joint the chain reaches, or the model's last when it reaches further.
-  uint32_t tip = uint32_t(fx2::chain_state(player));
-  const uint32_t joints = joint_count(chain);
-  if (joints != 0 && tip >= joints) tip = joints - 1;
   if (EffectInstance* e = effect_create(fx2::effect_id(0, kFamily, kBurst), kCategory)) {
     e->owner = target;
-    e->position = fx2::joint_position(chain, tip);
+    e->position = fx2::joint_position(chain, fx2::chain_tip(player, chain));
   }
   Vec4 at = fx2::joint_position(target, 0);
   se_request(kStruckSound, int32_t(emu::to_addr(target)), &at, 0, 0, 0, 0);

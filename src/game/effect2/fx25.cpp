@@ -14,12 +14,10 @@
 #include "game/effect/fx11_fields.h"
 #include "game/effect/particle_pool.h"
 #include "game/effect2/effect2_frame.h"
-#include "game/effect2/effect2_swing.h"
 #include "game/effect2/effect2_world.h"
 #include "game/object/collision_probe.h"
 #include "game/object/game_object.h"
 #include "game/object/object_manager.h"
-#include "game/sound/sound_services.h"
 
 namespace {
 
@@ -100,9 +98,6 @@ constexpr uint8_t kSweepLinger = 16;
 
 uint8_t variant_of(const EffectInstance* e) {
   return std::min<uint8_t>(e->parameters[kVariant], kTopVariant);
-}
-GameObject* second_owner(const EffectInstance* e) {
-  return reinterpret_cast<GameObject*>(emu::to_ptr<uint8_t>(e->owner2.addr));
 }
 Vec4 plus(const Vec4& p, float x, float y, float z) { return Vec4{p.x + x, p.y + y, p.z + z, p.w}; }
 
@@ -274,7 +269,7 @@ int32_t sweep_step(ParticleEntry* entry) {
 
 void sweep(EffectInstance* e) {
   GameObject* player = fx2::owner_of(e);
-  GameObject* weapon = second_owner(e);
+  GameObject* weapon = fx2::second_owner_of(e);
   if (fx2::leaving(player) || fx2::leaving(weapon)) return fx2::kill(e);
   const SweepRow& row = kSweeps[std::min<uint8_t>(e->parameters[kVariant], 2)];
   if (e->state[fx2::kState] == 0) {
@@ -318,7 +313,7 @@ void sweep(EffectInstance* e) {
 }
 
 void joint_flame(EffectInstance* e) {
-  GameObject* holder = second_owner(e);
+  GameObject* holder = fx2::second_owner_of(e);
   if (fx2::leaving(holder)) return fx2::kill(e);
   if (e->state[fx2::kState] == 0) {
     e->flags |= kMoving;
@@ -340,20 +335,7 @@ void joint_flame(EffectInstance* e) {
 
 void flash(EffectInstance* e) {
   if (e->state[fx2::kState] == 0) {
-    if (!effect_draw_buffer_create(e, 12)) return fx2::kill(e);
-    auto* r = emu::to_ptr<RingBuffer>(e->buffer);
-    r->segment_exponent = 5;
-    r->inner_radius = 2.0f;
-    r->width = 20.0f;
-    GameObject* part = fx2::weapon_part(obj_player());
-    if (part == nullptr) return fx2::kill(e);
-    effect_frame_list(e, 17);
-    e->flags = kEffectVisible;
-    e->colour = 0x483f5f7f;
-    const fx2::SwingDirection s = fx2::swing_direction(fx2::part_swing(part));
-    e->angle_x = int16_t(s.x + 255 - Rand::range(0, 511));
-    e->angle_y = int16_t(s.y + 255 - Rand::range(0, 511));
-    e->state[fx2::kState] = 1;
+    fx2::flash_ring_start(e, 0x483f5f7f);
     return;
   }
   const int32_t a = fx2::alpha(e);
@@ -503,8 +485,7 @@ int32_t fx25_spawn_struck(GameObject* target, uint8_t heavy, uint8_t variant) {
     fx09_spawn_joint_a(target, 2, 0);
   } else {
     fx09_spawn_joint_a(target, 3, 0);
-    Vec4 at = target->position;
-    se_request(kStruckSound, int32_t(emu::to_addr(target)), &at, 0, 0, 0, 0);
+    fx2::sound_at(kStruckSound, target->position, target);
     struck_burst(target, variant, kStruckCategory);
     if (variant == 2) fx2::column_for(obj_player());
   }

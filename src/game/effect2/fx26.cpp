@@ -13,7 +13,6 @@
 #include "game/object/collision_probe.h"
 #include "game/object/game_object.h"
 #include "game/object/object_manager.h"
-#include "game/sound/sound_services.h"
 #include "sdk/vu0_math.h"
 
 namespace {
@@ -65,9 +64,6 @@ const StrengthRow& row_of(const EffectInstance* e) {
 uint8_t row_index(const EffectInstance* e) {
   return std::min<uint8_t>(e->parameters[kRow], kTopRow);
 }
-GameObject* second_owner(const EffectInstance* e) {
-  return reinterpret_cast<GameObject*>(emu::to_ptr<uint8_t>(e->owner2.addr));
-}
 Vec4 strike_point(const EffectInstance* e) {
   return Vec4{fx2::param_float(e, kPoint), fx2::param_float(e, kPoint + 4),
               fx2::param_float(e, kPoint + 8), fx2::param_float(e, kPoint + 12)};
@@ -95,21 +91,17 @@ bool trail(EffectInstance* e, uint8_t draw_kind) {
 Vec4 lerp(const Vec4& a, const Vec4& b, float t) {
   return Vec4{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, 1.0f};
 }
-void sound_at(EffectInstance* e, uint32_t id, const Vec4& at) {
-  Vec4 p = at;
-  se_request(id, int32_t(emu::to_addr(e)), &p, 0, 0, 0, 0);
-}
 
 // The ground ring's sounds by row and strike number.
 void ring_sounds(EffectInstance* e, uint8_t row, uint8_t i, const Vec4& at) {
   constexpr uint32_t kFirst[3] = {0x28001504, 0x2a001504, 0x2e001504};
-  if (i == 0) sound_at(e, kFirst[row], at);
+  if (i == 0) fx2::sound_at(kFirst[row], at, e);
   if (row == 0) {
-    if (i % 2 == 0) sound_at(e, 0x29001504, at);
+    if (i % 2 == 0) fx2::sound_at(0x29001504, at, e);
     return;
   }
-  if (i % 3 == 0) sound_at(e, row == 1 ? 0x2b001504 : 0x2f001504, at);
-  if (i == 6 || (row == 2 && i == 12)) sound_at(e, 0x28001504, at);
+  if (i % 3 == 0) fx2::sound_at(row == 1 ? 0x2b001504 : 0x2f001504, at, e);
+  if (i == 6 || (row == 2 && i == 12)) fx2::sound_at(0x28001504, at, e);
 }
 
 void strike_fire(EffectInstance* e) {
@@ -324,7 +316,7 @@ void debris(EffectInstance* e) {
 }
 
 void weapon_trail(EffectInstance* e) {
-  GameObject* part = second_owner(e);
+  GameObject* part = fx2::second_owner_of(e);
   if (fx2::leaving(fx2::owner_of(e)) || fx2::leaving(part)) return fx2::kill(e);
   const uint8_t i = std::min<uint8_t>(e->parameters[kIndex], kTrails - 1);
   if (e->state[fx2::kState] == 0) {
@@ -372,7 +364,7 @@ void joint_spark_look(EffectInstance* e) {
 }
 
 void joint_spark(EffectInstance* e) {
-  GameObject* part = second_owner(e);
+  GameObject* part = fx2::second_owner_of(e);
   if (fx2::leaving(fx2::owner_of(e)) || fx2::leaving(part)) return fx2::kill(e);
   if (e->state[fx2::kState] == 0) {
     fx2::sprite_setup(e, 1, 0x3f7f7f7f, -40);
@@ -432,8 +424,7 @@ int32_t fx26_spawn_player_a() {
     c->owner2 = part;
     c->owner = player;
   }
-  Vec4 at = part->position;
-  se_request(kCrackleSound, int32_t(emu::to_addr(part)), &at, 0, 0, 0, 0);
+  fx2::sound_at(kCrackleSound, part->position, part);
   return 0;
 }
 

@@ -15,7 +15,6 @@
 #include "game/effect2/effect2_world.h"
 #include "game/object/game_object.h"
 #include "game/object/object_manager.h"
-#include "game/sound/sound_services.h"
 #include "sdk/vu0_math.h"
 
 namespace {
@@ -57,9 +56,6 @@ static_assert(sizeof(Drop) == 64);
 
 uint8_t mode_of(const EffectInstance* e) {
   return std::min<uint8_t>(e->parameters[kMode], kTopMode);
-}
-GameObject* second_owner(const EffectInstance* e) {
-  return reinterpret_cast<GameObject*>(emu::to_ptr<uint8_t>(e->owner2.addr));
 }
 // Counts its updates; true on the one that reaches `life`.
 bool count_to(EffectInstance* e, uint8_t life) {
@@ -128,7 +124,7 @@ int32_t spray_step(ParticleEntry* entry) {
 }
 
 void landing(EffectInstance* e) {
-  if (fx2::leaving(fx2::owner_of(e)) || fx2::leaving(second_owner(e))) return fx2::kill(e);
+  if (fx2::leaving(fx2::owner_of(e)) || fx2::leaving(fx2::second_owner_of(e))) return fx2::kill(e);
   for (auto [bank, kind, flags] : {std::tuple<uint8_t, uint8_t, uint16_t>{7, kMark, 0},
                                    std::tuple<uint8_t, uint8_t, uint16_t>{2, kSplash, kMoving}}) {
     EffectInstance* c = effect_create(fx2::effect_id(bank, kFamily, kind), e->category);
@@ -145,7 +141,7 @@ void landing(EffectInstance* e) {
 void mark(EffectInstance* e) {
   if (fx2::leaving(fx2::owner_of(e))) return fx2::kill(e);
   if (e->state[fx2::kState] == 0) {
-    if (fx2::leaving(second_owner(e)) || !fx2::corner_buffer(e)) return fx2::kill(e);
+    if (fx2::leaving(fx2::second_owner_of(e)) || !fx2::corner_buffer(e)) return fx2::kill(e);
     fx2::sprite_setup(e, 6, 0x307f7f7f, 0);
     fx2::set_alpha(e, fx2::alpha(e) + Rand::range(0, 15));
     e->flags = kEffectVisible | kEffectCornerQuad;
@@ -155,7 +151,7 @@ void mark(EffectInstance* e) {
     Mat4 turn, onto, m;
     calc_rot_matrix_y(turn, Rand::range(0, 4095));
     calc_matrix_vec_to_vec(onto, Vec4{0, 1, 0, 0},
-                           fx2::segment_normal(second_owner(e), e->parameters[kNormal]));
+                           fx2::segment_normal(fx2::second_owner_of(e), e->parameters[kNormal]));
     Vu0MultiplyMatrix(m, onto, turn);
     const float size = float(e->scale);
     constexpr float kSides[4][2] = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}};
@@ -232,7 +228,7 @@ void drip(EffectInstance* e, GameObject* part, uint32_t c, uint8_t mode) {
 void drops(EffectInstance* e) {
   if (fx2::owner_of(e) && fx2::leaving(fx2::owner_of(e))) return fx2::kill(e);
   if (!pool_start(e)) return fx2::kill(e);
-  GameObject* part = second_owner(e);
+  GameObject* part = fx2::second_owner_of(e);
   if (fx2::leaving(part)) return fx2::kill(e);
   const uint8_t mode = mode_of(e);
   const JointRow& row = kJointRows[mode];
@@ -244,8 +240,7 @@ void drops(EffectInstance* e) {
     const SegmentJoint node = fx2::segment_joint(part, c);
     if (node.state_a == kWet && node.state_b == kWet) drip(e, part, c, mode);
     if (i == 0 && fx2::segment_sound(part) == 0) {
-      Vec4 at = fx2::joint_position(part, c);
-      se_request(kDropSounds[mode], int32_t(emu::to_addr(e)), &at, 0, 0, 0, 0);
+      fx2::sound_at(kDropSounds[mode], fx2::joint_position(part, c), e);
     }
   }
   g_walked = e;
@@ -274,7 +269,7 @@ void mist(EffectInstance* e) {
 }
 
 void spray(EffectInstance* e) {
-  GameObject* part = second_owner(e);
+  GameObject* part = fx2::second_owner_of(e);
   if (fx2::leaving(part)) return fx2::kill(e);
   if (!pool_start(e)) return fx2::kill(e);
   const Vec4 tip = fx2::joint_position(part, kTipJoint);
@@ -357,5 +352,5 @@ void fx27_spawn_player(int32_t mode) {
     e->parameters[kMode] = uint8_t(mode);
     e->position = at;
   }
-  se_request(kSpraySound, int32_t(emu::to_addr(part)), &at, 0, 0, 0, 0);
+  fx2::sound_at(kSpraySound, at, part);
 }

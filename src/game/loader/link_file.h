@@ -70,6 +70,9 @@ struct LinkStream {
   // The start of an entry that a piece boundary cut before it could be told packed or raw.
   uint8_t look[kChunkHeaderSize] = {};
   uint32_t look_len = 0;
+  // Why the container was closed before its last entry (a count or size the file cannot hold, or
+  // the file's end inside it); null while it is whole. The loader reports it with the file's name.
+  const char* cut_short = nullptr;
 };
 
 enum class LinkResult : uint8_t {
@@ -81,10 +84,11 @@ enum class LinkResult : uint8_t {
 // Prepares the stream for a new file of file_bytes bytes. A container still open must have been
 // closed with link_parse_abort first.
 void link_parse_start(LinkStream& s, uint32_t file_bytes);
-// Parses one piece. A container whose counts or sizes run past the file is reported, closed
-// and the rest of the file ignored.
+// Parses one piece. A container whose counts or sizes run past the file is closed, its stream's
+// cut_short saying why, and the rest of the file ignored.
 LinkResult link_parse_piece(LinkStream& s, const uint8_t* piece, uint32_t length,
                             const LinkCallbacks& cb);
-// Closes a container left open (a truncated file, a request ended early): reported once unless
-// report is false, the header copy freed, no further callback. True when one was open.
+// Closes a container left open (a truncated file, a request ended early): the header copy freed,
+// no further callback, and unless report is false the stream's cut_short set. True when one was
+// open.
 bool link_parse_abort(LinkStream& s, const LinkCallbacks& cb, bool report = true);

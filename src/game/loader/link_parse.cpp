@@ -27,8 +27,8 @@ void close_container(LinkStream& s, const LinkCallbacks& cb) {
 // A count or size that the file cannot hold: nothing more of this file is delivered.
 void give_up(LinkStream& s, const LinkCallbacks& cb, const char* what) {
   DbgPrintf("loader: %s; the container is closed\n", what);
-  DbgReportOnce(kModule, __LINE__);
   close_container(s, cb);
+  s.cut_short = what;
 }
 
 void close_entry(LinkStream& s, const LinkCallbacks& cb) {
@@ -106,8 +106,8 @@ bool link_parse_abort(LinkStream& s, const LinkCallbacks& cb, bool report) {
   }
   DbgPrintf("loader: file ended inside its container (%u of %u entries left)\n",
             unsigned(s.entries_left), unsigned(s.count));
-  DbgReportOnce(kModule, __LINE__);
   close_container(s, cb);
+  s.cut_short = "the file ends inside its container";
   return true;
 }
 

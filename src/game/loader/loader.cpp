@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/heap.h"
 #include "class/c_system.h"
@@ -11,6 +12,8 @@
 #include "emu/memory/console_memory.h"
 #include "game/sound/stream_channel.h"
 #include "game/stage/area_state.h"
+#include "platform/os/user_folders.h"
+#include "sdk/file_names.h"
 #include "sdk/sdk_stubs.h"
 
 namespace {
@@ -42,9 +45,24 @@ bool has_tag(uint32_t addr) { return tag_at(emu::to_ptr(addr)); }
 
 constexpr const char* kNotLinkFatal = "a file loaded with callbacks is not a LINK container";
 
+// Which file a report is about and where it was read, so that a player can mend the folder.
+std::string file_place(int32_t id) {
+  const char* name = id >= 0 ? FileNameTableEntry(id) : nullptr;
+  if (!name) return "file " + std::to_string(id);
+  return "file " + std::to_string(id) + ", " + name + " in the data folder " +
+         os::data_folder().string() + "; VDR3_DATA names the folder that holds the game's data";
+}
+
 [[noreturn]] void loader_fatal(const char* what, int32_t id) {
-  DbgErrorBox("loader: %s (file %d); the game cannot go on", what, id);
+  DbgErrorBox("loader: %s (%s); the game cannot go on", what, file_place(id).c_str());
   std::_Exit(EXIT_FAILURE);
+}
+
+// A container closed before its last entry keeps what arrived before; each file is reported once
+// a run.
+void report_cut_container(int32_t id, const char* why) {
+  if (!DbgFirstTime("loader: cut container", id)) return;
+  DbgErrorBox("loader: %s (%s); what came before it is kept", why, file_place(id).c_str());
 }
 
 void write_block(uint32_t at, uint32_t next, int32_t id) {
@@ -322,11 +340,21 @@ void loader_read_piece() {
 }
 
 void loader_finish_head(bool report_open_container) {
-  if (L.link.phase == LinkPhase::Header || L.link.phase == LinkPhase::Entries) {
+  LoaderFile& f = L.current;
+  L.ended_id = f.file_id;
+  const bool opened = f.handle && f.handle->file && f.handle->file->IsOpen();
+  L.ended_opened = opened;
+  const bool parsed = L.queue[0].reg != nullptr;
+  if (parsed && (L.link.phase == LinkPhase::Header || L.link.phase == LinkPhase::Entries)) {
     link_parse_abort(L.link, head_callbacks(), report_open_container);
   }
+  const bool cut = parsed && L.link.cut_short != nullptr;
+  if (cut) report_cut_container(f.file_id, L.link.cut_short);
+  // Only a request read to its end calls this with the report on.
+  L.ended_whole = report_open_container && opened && f.consumed >= f.size &&
+                  (!parsed || (L.link.phase == LinkPhase::Done && !cut));
+  L.link.cut_short = nullptr;
   L.link.phase = LinkPhase::Done;
-  LoaderFile& f = L.current;
   int i = f.file_id >= 0 ? loader_prefetch_find(f.file_id) : -1;
   if (f.handle && i >= 0 && !L.prefetch[i].handle) {
     PrefetchEntry& e = L.prefetch[i];

@@ -92,6 +92,11 @@ struct FileLoader {
   bool service_running;
   LinkStream link;
   uint32_t spare_flag;
+  // The request ended last: its file, and whether all of it arrived (the file opened and was
+  // read to its end; loaded with callbacks, its container's every entry was handed over).
+  int32_t ended_id = -1;
+  bool ended_opened = false;
+  bool ended_whole = false;
 };
 extern FileLoader g_Loader;
 

@@ -1,25 +1,22 @@
 // The HUD's layout records and colour tables. The texture rectangles are those of the HUD sheet
-// the program makes: the frames in its top half, the bars and orbs below, the digit strip at v 0.
+// the program makes: the digit strip at v 0, the frames and their pieces from v 64, the bar
+// fills, orbs and emblems from v 160, the preview frame at v 200 and the tall gauges' frame at
+// u 232; the glows take the whole glow sheet.
 #include "game/menu/hud_internal.h"
 
 namespace hud {
 namespace {
 constexpr uint16_t T(int texel) { return uint16_t(texel * 16); }
-// Untextured rows carry an empty rectangle.
-constexpr Sprite bar(uint32_t c, int x, int y, int w, int h, int u, int v, uint16_t kind = 0) {
-  return {uint8_t(c),
-          uint8_t(c >> 8),
-          uint8_t(c >> 16),
-          int16_t(x),
-          int16_t(y),
-          uint16_t(w),
-          uint16_t(h),
-          T(u),
-          T(v),
-          T(u + 8),
-          T(v + h),
-          int16_t(-1),
-          uint16_t(kind | kGroupAll)};
+// Every bar stretches one neutral fill (8 x 8 texels) that its colour tints: the horizontal bars
+// the fill shaded from top to bottom, the vertical ones the fill shaded from left to right. The
+// pulses are drawn untextured and carry the fill of their bar.
+constexpr int kBarFillU = 0, kColumnFillU = 8, kFillV = 160, kFill = 8;
+constexpr Sprite bar(uint32_t c, int x, int y, int w, int h, bool column = false) {
+  const int u = column ? kColumnFillU : kBarFillU;
+  return {uint8_t(c),         uint8_t(c >> 8), uint8_t(c >> 16),  int16_t(x),
+          int16_t(y),         uint16_t(w),     uint16_t(h),       T(u),
+          T(kFillV),          T(u + kFill),    T(kFillV + kFill), int16_t(-1),
+          uint16_t(kGroupAll)};
 }
 constexpr Sprite row(uint32_t c, int x, int y, int w, int h, int u, int v, int tw, int th,
                      int palette, uint16_t flags) {
@@ -31,14 +28,22 @@ constexpr Sprite row(uint32_t c, int x, int y, int w, int h, int u, int v, int t
 }  // namespace
 
 const Sprite kBarRows[16] = {
-    bar(0x606060, 48, 21, 0, 5, 0, 160),    bar(0x909090, 48, 21, 0, 5, 0, 168),
-    bar(0x000090, 48, 21, 0, 5, 0, 176),    bar(0x000000, 48, 21, 0, 5, 0, 176),
-    bar(0, 48, 29, 0, 3, 8, 160),           bar(0, 48, 29, 0, 3, 8, 168),
-    bar(0, 48, 29, 0, 3, 8, 176),           bar(0x505050, 48, 29, 0, 3, 16, 160),
-    bar(0x7f7f7f, 48, 22, 0, 9, 24, 160),   bar(0x7f7f7f, 74, 39, 0, 2, 32, 160),
-    bar(0x806000, 12, 297, 14, 0, 40, 160), bar(0x403800, 12, 297, 14, 0, 48, 160),
-    bar(0x900000, 12, 297, 14, 0, 56, 160), bar(0, 444, 297, 14, 0, 64, 160),
-    bar(0, 318, 223, 0, 3, 72, 160),        bar(0, 318, 223, 0, 3, 80, 160),
+    bar(0x606060, 48, 21, 0, 5),
+    bar(0x909090, 48, 21, 0, 5),
+    bar(0x000090, 48, 21, 0, 5),
+    bar(0x000000, 48, 21, 0, 5),
+    bar(0, 48, 29, 0, 3),
+    bar(0, 48, 29, 0, 3),
+    bar(0, 48, 29, 0, 3),
+    bar(0x505050, 48, 29, 0, 3),
+    bar(0x7f7f7f, 48, 22, 0, 9),
+    bar(0x7f7f7f, 74, 39, 0, 2),
+    bar(0x806000, 12, 297, 14, 0, true),
+    bar(0x403800, 12, 297, 14, 0, true),
+    bar(0x900000, 12, 297, 14, 0, true),
+    bar(0, 444, 297, 14, 0, true),
+    bar(0, 318, 223, 0, 3),
+    bar(0, 318, 223, 0, 3),
 };
 
 const Sprite kIconRows[13] = {
@@ -49,12 +54,12 @@ const Sprite kIconRows[13] = {
     row(0xc0c0c0, 46, 40, 8, 8, 96, 160, 8, 8, 3, kGroupAll),
     row(0, 20, 16, 18, 18, 104, 160, 18, 18, 8, kGroupAll),
     row(0, 24, 22, 15, 22, 124, 160, 15, 22, 8, kGroupAll),
-    row(0x784860, 0, -8, 64, 64, 0, 0, 64, 64, -1, kGroupAll),
-    row(0x503040, -4, 10, 32, 32, 64, 0, 32, 32, -1, kGroupAll),
-    row(0x503040, 1, 20, 32, 32, 64, 0, 32, 32, -1, kGroupAll),
-    row(0x503040, 10, 28, 32, 32, 64, 0, 32, 32, -1, kGroupAll),
-    row(0x503040, 22, 26, 32, 32, 64, 0, 32, 32, -1, kGroupAll),
-    row(0x503040, 34, 28, 32, 32, 64, 0, 32, 32, -1, kGroupAll),
+    row(0x784860, 0, -8, 64, 64, 0, 0, 32, 32, -1, kGroupAll),
+    row(0x503040, -4, 10, 32, 32, 0, 0, 32, 32, -1, kGroupAll),
+    row(0x503040, 1, 20, 32, 32, 0, 0, 32, 32, -1, kGroupAll),
+    row(0x503040, 10, 28, 32, 32, 0, 0, 32, 32, -1, kGroupAll),
+    row(0x503040, 22, 26, 32, 32, 0, 0, 32, 32, -1, kGroupAll),
+    row(0x503040, 34, 28, 32, 32, 0, 0, 32, 32, -1, kGroupAll),
 };
 
 const uint32_t kGaugeColours[14] = {0x606060, 0x7f2f0f, 0x3f1f7f, 0x3f7f1f, 0x4f7f7f,
@@ -110,14 +115,14 @@ const Sprite kFrameMain[] = {
     row(0x808080, 176, 25, 6, 2, 180, 87, 6, 2, -1, kNormal | 18),
     row(0x808080, 176, 19, 0, 15, 186, 64, 4, 15, -1, kSpecial | 5),
     row(0x808080, 176, 19, 6, 15, 190, 64, 6, 15, -1, kSpecial | 6),
-    row(0, 60, 0, 32, 16, 196, 64, 32, 16, -1, kAll | 7),
+    row(0x404040, 60, 0, 32, 16, 196, 64, 32, 16, -1, kAll | 7),
     {},
 };
-// Type 1: the same frame cut in three pieces.
+// Type 1: the same frame cut in three pieces (of the main frame's picture).
 const Sprite kFrameCut[] = {
-    row(0x808080, 0, 0, 64, 48, 0, 112, 64, 48, -1, kAll),
-    row(0x808080, 64, 0, 64, 48, 64, 112, 64, 48, -1, kAll),
-    row(0x808080, 128, 0, 48, 48, 128, 112, 48, 48, -1, kAll),
+    row(0x808080, 0, 0, 64, 48, 0, 64, 64, 48, -1, kAll),
+    row(0x808080, 64, 0, 64, 48, 64, 64, 64, 48, -1, kAll),
+    row(0x808080, 128, 0, 48, 48, 128, 64, 48, 48, -1, kAll),
     row(0x808080, 176, 18, 0, 11, 176, 64, 4, 11, -1, kAll | 1),
     row(0x808080, 176, 18, 6, 11, 180, 64, 6, 11, -1, kAll | 2),
     row(0x808080, 176, 27, 0, 7, 176, 76, 4, 7, -1, kNormal | 3),
@@ -132,7 +137,7 @@ const Sprite kFrameCut[] = {
 };
 // Types 2 and 3: a shorter frame without gauge.
 const Sprite kFrameShort[] = {
-    row(0x808080, 0, 0, 176, 36, 0, 160, 176, 36, -1, kAll),
+    row(0x808080, 0, 0, 176, 36, 0, 112, 176, 36, -1, kAll),
     row(0x808080, 176, 18, 0, 11, 176, 64, 4, 11, -1, kAll | 1),
     row(0x808080, 176, 18, 6, 11, 180, 64, 6, 11, -1, kAll | 2),
     {},

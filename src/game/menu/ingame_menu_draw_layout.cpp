@@ -11,9 +11,6 @@
 #include "game/menu/ingame_menu.h"
 #include "game/menu/ingame_menu_draw.h"
 
-IngameMenuLayout g_IngameMenuLayout;
-int8_t g_IngameLabelCounts[6];
-
 namespace {
 
 constexpr int32_t kLabels = 6;
@@ -91,7 +88,7 @@ IngameMenuLayout initial() {
                           12, 0,           0,          kModeBlinkReset};
     if (i < 56) t.gauge_frames[i] = r20(kGaugeX + kGaugeStep * stage, 0, 40, 0, 10, 12, 0xfff2, 0);
   }
-  t.doc_frame[0] = LayoutRowRect{0, 0, 0xfffa, 0, 80, 340, 130, 467, 161, 512, 32, 0, 0};
+  t.doc_frame[0] = LayoutRowRect{0, 0, 0xfffa, 0, 80, 340, 0, 467, 31, 512, 32, 0, 0};
   t.map_mark[0] = LayoutRowRect{1, 0, 0xfff4, 440, 380, 0, 480, 31, 511, 32, 32, 0, 0};
   for (int v = 0; v < 2; ++v)
     for (int i = 0; i < 12; ++i)
@@ -102,6 +99,10 @@ IngameMenuLayout initial() {
 const IngameMenuLayout kInitial = initial();
 
 }  // namespace
+
+// Program data: the menu's openings change some rows and leave the others as they were.
+IngameMenuLayout g_IngameMenuLayout = kInitial;
+int8_t g_IngameLabelCounts[6];
 
 void ingame_menu_layout_reset() {
   IngameMenuLayout& t = g_IngameMenuLayout;

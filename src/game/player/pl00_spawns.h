@@ -1,6 +1,6 @@
 #pragma once
-// The spawners of the weapon parts and of effect family 21 that the hero's specials call.
-// Until their families land they only record the call; tests read the record and set what the
+// The spawners of the weapon parts that the hero's specials call.
+// Until the parts are built they only record the call; tests read the record and set what the
 // part spawners answer.
 #include <cstdint>
 #include <vector>
@@ -16,8 +16,6 @@ GameObject* wp0a_spawn(GameObject* owner, int32_t angle);
 GameObject* wp37_spawn(GameObject* owner, const Vec4* target, int32_t shot);
 // Non-zero when weapon-3 parts were spawned toward targets around the owner.
 int32_t wp39_spawn_targets(GameObject* owner);
-
-void fx21_spawn_on_part2(GameObject* object);
 
 struct Pl00SpawnCall {
   const char* name;

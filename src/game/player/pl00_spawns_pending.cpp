@@ -35,4 +35,3 @@ int32_t wp39_spawn_targets(GameObject* owner) {
   note("wp39_spawn_targets", owner);
   return g_log.targets_answer;
 }
-void fx21_spawn_on_part2(GameObject* object) { note("fx21_spawn_on_part2", object); }

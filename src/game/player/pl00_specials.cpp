@@ -6,6 +6,7 @@
 #include "game/effect2/fx17.h"
 #include "game/effect2/fx19.h"
 #include "game/effect2/fx20.h"
+#include "game/effect2/fx21.h"
 #include "game/object/hit_volume.h"
 #include "game/object/obj_angle_heading.h"
 #include "game/part/part.h"

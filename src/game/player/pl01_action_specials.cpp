@@ -2,7 +2,6 @@
 #include "class/c_jchain.h"
 #include "diag/dbg_output.h"
 #include "game/effect/fx14.h"
-#include "game/effect/fx_player_services.h"
 #include "game/effect2/fx25.h"
 #include "game/effect2/fx26.h"
 #include "game/effect2/fx27.h"

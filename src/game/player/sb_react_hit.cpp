@@ -5,9 +5,9 @@
 
 #include "class/c_pause.h"
 #include "game/effect/effect_services.h"
-#include "game/effect/fx_struck_services.h"
 #include "game/effect2/fx16.h"
 #include "game/effect2/fx19.h"
+#include "game/effect2/fx23.h"
 #include "game/effect2/fx25.h"
 #include "game/object/hit_volume.h"
 #include "game/object/object_manager.h"

@@ -56,7 +56,7 @@ struct GameRecord {
   int16_t sub_step;           // within a step; the pause menu's cursor; the epilogue's step
   int16_t third_counter;      // the ending's page routines
   uint32_t flag_word;
-  uint32_t challenge_timer;
+  uint32_t challenge_timer;  // the run counter: frames with game flag 5 set, the game not held
   uint8_t spare;
   uint8_t ending_requested;  // set by area controllers: the end of game plays the ending
   uint8_t pad0[2];

@@ -99,6 +99,9 @@ int32_t res_request_file_whole(int32_t id);
 int32_t res_request_file_claim(int32_t id);
 int32_t res_request_player_file(uint32_t object, int32_t character, int32_t variant);
 int32_t res_request_area_file();
+// Once the loader has gone idle after res_request_area_file: an area file that was asked for,
+// opened and did not arrive whole stops the program with one report.
+void res_area_file_check();
 int32_t res_request_by_kind(int32_t kind, int32_t index, const uint16_t* id);
 int32_t res_request_costume(int32_t kind);
 int32_t res_request_area5(int32_t id);

@@ -1,9 +1,12 @@
 // Requests, synchronous loads and the load cycle.
+#include <cstdlib>
+#include <string>
+
 #include "class/c_pause.h"
 #include "class/c_system.h"
+#include "diag/dbg_output.h"
 #include "emu/kernel/emu_kernel.h"
 #include "emu/texture/texture_cache.h"
-#include "game/trigger/triggers.h"
 #include "game/area_control/area_file_hooks.h"
 #include "game/flow/progress.h"
 #include "game/loader/loader.h"
@@ -15,6 +18,10 @@
 #include "game/resource/c_resource_internal.h"
 #include "game/stage/area_state.h"
 #include "game/stage/stage_services.h"
+#include "game/trigger/triggers.h"
+#include "platform/os/message_box.h"
+#include "platform/os/user_folders.h"
+#include "sdk/file_names.h"
 
 namespace {
 
@@ -129,11 +136,61 @@ int32_t res_request_player_file(uint32_t object, int32_t character, int32_t vari
   return res_id_listed(id) ? 0 : request(id, 4);
 }
 
+namespace {
+
+constexpr int32_t kResidentFile = 7;
+
+// A file the game cannot go on without that did not arrive whole: one box says which file and
+// where it was looked for. A file that did not open or ended inside its container has said so in
+// a box of its own already, which is that one.
+[[noreturn]] void needed_file_fatal(const char* what, int32_t id, bool reported) {
+  const char* name = FileNameTableEntry(id);
+  const std::string folder = os::data_folder().string();
+  if (reported)
+    DbgPrintf("c_resource: the game cannot go on without its %s (file %d)\n", what, id);
+  else
+    DbgErrorBox(
+        "the %s %s in the data folder %s is missing, empty or damaged (VDR3_DATA names the "
+        "folder that holds the game's data); the game cannot go on",
+        what, name ? name : "?", folder.c_str());
+  std::_Exit(EXIT_FAILURE);
+}
+
+// The area file last asked for, and the boxes shown before it was: -1 when the last area load
+// asked for none (its data was kept).
+int32_t g_area_file = -1;
+int g_area_file_boxes = 0;
+
+}  // namespace
+
+void res_area_file_check() {
+  if (g_area_file < 0) return;
+  const int32_t id = g_area_file;
+  g_area_file = -1;
+  // The area's stage, collision, camera and sets all come from its file: a damaged one would
+  // leave the area empty and dark for ever. A file that is not there at all is only reported (an
+  // area may be entered before its data exists).
+  if (g_Loader.ended_id == id && g_Loader.ended_opened && !g_Loader.ended_whole)
+    needed_file_fatal("area data", id, os::message_box_count() != g_area_file_boxes);
+}
+
 int32_t res_request_area_file() {
   trigger_conditions_set(&g_MapTriggers, 0, 0);
   trigger_list_register(&g_MapTriggers, 0);
   event_blocks_clear();
-  return unless_listed(res_area_file_id(area_current_code()));
+  const int32_t id = res_area_file_id(area_current_code());
+  // An area whose row names no file (id 0, or no row) has no data file: asking for id 0 would
+  // load another file (file 0 is a results page) as the area's.
+  if (id <= 0) {
+    g_area_file = -1;
+    return 0;
+  }
+  const bool kept = res_id_listed(id);
+  const int32_t result = unless_listed(id);
+  // A request the loader took is checked once it is idle again (res_area_file_check).
+  g_area_file = !kept && res_id_listed(id) ? id : -1;
+  g_area_file_boxes = os::message_box_count();
+  return result;
 }
 
 int32_t res_request_by_kind(int32_t kind, int32_t index, const uint16_t* id_ptr) {
@@ -206,7 +263,12 @@ int32_t res_load_resident() {
   ResourceManager& r = g_Resource;
   TexReleaseMemoryRange(r.base01, r.cursor01);
   r.cursor01 = r.base01;
-  return wait(request(7, 0));
+  const int boxes = os::message_box_count();
+  const int32_t result = wait(request(kResidentFile, 0));
+  // It holds what every screen draws with (fonts, the HUD's sheets).
+  if (g_Loader.ended_id != kResidentFile || !g_Loader.ended_whole)
+    needed_file_fatal("resident data", kResidentFile, os::message_box_count() != boxes);
+  return result;
 }
 
 int32_t res_load_resident_b() {

@@ -34,10 +34,12 @@ constexpr Range kCodes[] = {
     {0xB70, 0xB81}, {0xB90, 0xBA3}, {0xBB0, 0xBBB}, {0xC00, 0xC04}, {0xC0C, 0xC0E},
     {0xD01, 0xD05}, {0xD07, 0xD0B}, {0xE00, 0xE03}};
 
-// The rows whose group and music are known; every other row has neither.
+// The rows whose group and music are known; every other row has neither. The first area's
+// music (file 1154) is our own choice.
 constexpr BgmAreaRow kKnownRows[] = {
     {0x050, 0xb4, {0x1c0, 0x22a, kNone, kNone}},
     {0x054, 0xb4, {kNone, 0x1c0, kNone, kNone}},
+    {0x209, kNone, {1154, kNone, kNone, kNone}},
     {0xe02, kNone, {0x1d4, 0x21c, 0x197, 0x276}},
 };
 

@@ -1,6 +1,8 @@
 #include "game/state/effect2_world_link.h"
 
 #include "game/effect2/effect2_world.h"
+#include "game/object/game_object.h"
+#include "game/part/blade_work.h"
 #include "game/part/part.h"
 #include "game/part/part_kinds.h"
 #include "game/player/character_records.h"
@@ -12,6 +14,17 @@ namespace {
 Vec4 no_offset(const GameObject*) { return Vec4{0, 0, 0, 1}; }
 // The finisher part, which would keep its target, is not built.
 GameObject* no_target(const GameObject*) { return nullptr; }
+// The weapon parts keep no swing index yet.
+uint8_t no_swing(const GameObject*) { return 0; }
+
+bool blade_work(const GameObject* part, Vec4* position, Vec4* velocity, uint16_t* timer) {
+  const auto* w = reinterpret_cast<const BladeWork*>(part->extra_work.get());
+  if (w == nullptr) return false;
+  *position = w->position;
+  *velocity = w->velocity;
+  *timer = w->timer;
+  return true;
+}
 
 }  // namespace
 
@@ -24,14 +37,14 @@ void effect2_world_link_install() {
   w.finisher_part = wp08_spawn;
   w.part_offset = no_offset;
   w.part_target = no_target;
+  w.swing_index = no_swing;
+  w.blade_work = blade_work;
   w.hit_state = [](GameObject* p) { return pl_block_of(p)->hit_state; };
   w.action_flags = [](GameObject* p) { return pl_block_of(p)->action_flags[0]; };
   w.chain_state = pl_weapon_chain_state;
   w.weapon_action = pl_weapon_action;
+  w.weapon_kind = [](GameObject* p) { return pl_block_of(p)->weapon_kind; };
   w.child_get = obj_child_get;
-  w.weapon_part = [](GameObject* p) -> GameObject* {
-    return part_find(p, pl_block_of(p)->weapon_kind, 0);
-  };
   w.column_for = wp18_spawn;
   w.column_at = wp1a_spawn;
   effect2_world_install(w);

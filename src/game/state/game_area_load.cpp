@@ -120,6 +120,7 @@ void step1(GameRecord& r) {
 }
 
 void step2(GameRecord& r) {
+  res_area_file_check();
   r.step = 3;
   event_area_reset();
   if (state_word_a() & kSAEventRuns) se_pause_control(16);

@@ -1,6 +1,8 @@
 #include "platform/os/message_box.h"
 
 #include <SDL.h>
+#include <pthread.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -28,6 +30,30 @@ bool have_display() {
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
   return (x && *x) || (w && *w);
+}
+
+// SDL shows an X11 box in a forked copy of the whole program and waits for the copy to end. The
+// copy holds everything the program held (its X connection among them, which keeps the program's
+// window on the screen), so it must not outlive the program: ended while a box shows, the program
+// takes the copy with it. Nor may the
+// copy run the program's exit handlers (they free GL objects no thread of the copy can touch, and
+// would abort it): when the copy loses its X connection, Xlib's exit() ends it at once.
+thread_local bool tl_showing_box = false;
+std::atomic<pid_t> g_box_parent{0};
+
+void end_box_copy_now() { std::_Exit(1); }
+
+void box_copy_started() {
+  if (!tl_showing_box) return;  // a fork of someone else's
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // The program may have ended between the fork and the line above.
+  if (getppid() != g_box_parent.load()) std::_Exit(1);
+  std::atexit(end_box_copy_now);
+}
+
+void watch_box_copies() {
+  static std::once_flag once;
+  std::call_once(once, [] { pthread_atfork(nullptr, nullptr, box_copy_started); });
 }
 
 // Columns that fit the desktop in the box's font (about 7 pixels a character), within a frame.
@@ -89,8 +115,13 @@ int message_box(void* owner_window, const std::string& text, const std::string& 
                  : icon == BoxIcon::Warning ? SDL_MESSAGEBOX_WARNING
                                             : SDL_MESSAGEBOX_INFORMATION;
   const std::string shown = wrap_box_text(text, box_columns());
-  if (SDL_ShowSimpleMessageBox(flags, caption.c_str(), shown.c_str(),
-                               static_cast<SDL_Window*>(owner_window)) != 0) {
+  watch_box_copies();
+  g_box_parent.store(getpid());
+  tl_showing_box = true;
+  const int shown_rc = SDL_ShowSimpleMessageBox(flags, caption.c_str(), shown.c_str(),
+                                                static_cast<SDL_Window*>(owner_window));
+  tl_showing_box = false;
+  if (shown_rc != 0) {
     std::fprintf(stderr, "[box: %s] %s\n", caption.c_str(), text.c_str());
   }
   return kBoxOk;

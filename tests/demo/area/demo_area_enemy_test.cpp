@@ -1,5 +1,5 @@
-// The soldier of the made area's enemy set after New Game: it stands at its start point although
-// the area's entry event cannot run, and when the platform's front face hides the player from it,
+// The soldier of the made area's enemy set after New Game: it stands at its start point once the
+// area's opening event has ended, and when the platform's front face hides the player from it,
 // it finds its way down the ramp through the area's zones to the player.
 #include <gtest/gtest.h>
 

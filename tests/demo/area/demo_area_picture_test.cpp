@@ -172,30 +172,73 @@ TEST_F(DemoAreaPicture, TheHerosShadowIsASoftDarkeningOfTheFloorUnderItsFeet) {
     }
 }
 
+// A HUD point (from the HUD's origin) to the picture's pixel that shows it.
+struct HudSpot {
+  const gpu::Picture& shot;
+  const HudRecord& h = hud_state();
+  Rgb operator()(double x, double y) const {
+    return at(shot, uint32_t((h.origin_x + x) * shot.width / kScreenW),
+              uint32_t((h.origin_y + y) * shot.height / kScreenH));
+  }
+};
+
 TEST_F(DemoAreaPicture, TheHudsBarsAreDrawnAtTheirLayoutPositions) {
   const HudRecord& h = hud_state();
-  const double scale_x = shot_.width / kScreenW, scale_y = shot_.height / kScreenH;
-  // The drawing's colour of a row on the near-white sheet: 4 x texel x colour, channels 0 to 1.
-  const int texel = demo_image::hud_sheet_texels()[0];
+  const HudSpot spot{shot_};
+  // A bar's middle shows its row's colour on the sheet's full texel: 4 x texel x colour, the
+  // channels taken from 0 to 1.
+  const int texel = demo_image::hud_palette_colour(0, demo_image::kHudFull)[0];
   auto on_sheet = [&](uint32_t colour, int shift) {
     return std::min(255, int(4.0 * texel / 255 * int((colour >> shift) & 0xff) / 255 * 255 + 0.5));
   };
   const struct {
     const char* what;
-    int x, y;  // the row's position from the HUD's origin
+    int x, y, height;  // the row's position from the HUD's origin and its height
     uint32_t colour;
   } cases[] = {
-      {"hit points", 48, 21, 0x606060},
-      {"gauge", 48, 29, hud::gauge_colour(h.gauge_kind)},
+      {"hit points", 48, 21, 5, 0x606060},
+      {"gauge", 48, 29, 3, hud::gauge_colour(h.gauge_kind)},
   };
   for (const auto& c : cases) {
     // A little inside the row's start, where the bar is drawn whatever its value.
-    const Point2 q{(h.origin_x + c.x + 4) * scale_x, (h.origin_y + c.y + 2) * scale_y};
-    const Rgb got = at(shot_, uint32_t(q.x), uint32_t(q.y));
+    const Rgb got = spot(c.x + 4, c.y + c.height / 2.0);
     EXPECT_NEAR(got.r, on_sheet(c.colour, 0), 12) << c.what;
     EXPECT_NEAR(got.g, on_sheet(c.colour, 8), 12) << c.what;
     EXPECT_NEAR(got.b, on_sheet(c.colour, 16), 12) << c.what;
   }
+}
+
+// The HUD draws its own pictures: the frame's steel-blue metal, its black outlines, and bars
+// shaded from a light top to a dark bottom (a flat sheet shows none of them).
+TEST_F(DemoAreaPicture, TheHudShowsItsSheetsPictures) {
+  const HudRecord& h = hud_state();
+  ASSERT_EQ(h.character, 0) << "the made hero's frame is the main frame";
+  const HudSpot spot{shot_};
+  const Rgb metal = spot(150, 41);  // the plate beside the points' tube
+  EXPECT_GT(metal.b, metal.r + 30) << metal.r << " " << metal.g << " " << metal.b;
+  EXPECT_LT(metal.r, 150);
+  // Down a column across a border: the darkest pixel is the outline.
+  const double step = kScreenH / shot_.height;
+  auto darkest = [&](double x, double y0, double y1) {
+    int least = 3 * 255;
+    for (double y = y0; y <= y1; y += step) {
+      const Rgb c = spot(x, y);
+      least = std::min(least, c.r + c.g + c.b);
+    }
+    return least;
+  };
+  const struct {
+    const char* what;
+    double x, y0, y1;
+  } borders[] = {
+      {"the gauge tube's foot and the plate's head", 150, 31.5, 36.5},
+      {"the hit-point tube's head", 100, 16.5, 20},
+  };
+  for (const auto& b : borders) EXPECT_LT(darkest(b.x, b.y0, b.y1), 3 * 40) << b.what;
+  // The hit-point bar, top to bottom (rows 21-25).
+  const Rgb top = spot(56, 21.5), middle = spot(56, 23.5), foot = spot(56, 25.5);
+  EXPECT_GT(top.g, middle.g + 20);
+  EXPECT_GT(middle.g, foot.g + 20);
 }
 
 }  // namespace

@@ -11,9 +11,13 @@
 #include "base/rand.h"
 #include "class/c_motion.h"
 #include "class/c_motion_services.h"
+#include "class/c_pause.h"
 #include "demo_area.h"
+#include "demo_event.h"
 #include "demo_program.h"
 #include "game/camera/camera_controller.h"
+#include "game/event/event_player.h"
+#include "game/flow/progress.h"
 #include "game/player/player_motion.h"
 #include "game/record/game_record.h"
 #include "game/stage/area_state.h"
@@ -29,7 +33,7 @@ class DemoArea : public DemoTitle {
   // runs in area 0x209. With a seed, the game's random generator starts from it as New Game is
   // pressed: how long the boot took (the logo movie plays by the wall clock) then no longer
   // shows in what the area draws.
-  void new_game(std::optional<uint32_t> seed = std::nullopt) {
+  void reach_area(std::optional<uint32_t> seed = std::nullopt) {
     open_menu();
     ASSERT_EQ(title()->cursor, 0);
     if (seed) mt_seed(*seed);
@@ -39,6 +43,17 @@ class DemoArea : public DemoTitle {
       frame();
     }
     FAIL() << "New Game never reached the area";
+  }
+  // The area's opening event has played and handed the player back.
+  static bool opening_event_over() {
+    return game_flag_test(demo_area::kEventSeenFlag) && progress().player_state == kEventIdle &&
+           !(state_word_a() & kEventRequest);
+  }
+  // New Game into the area, and the frames until its opening event is over: the player is free.
+  void new_game(std::optional<uint32_t> seed = std::nullopt) {
+    reach_area(seed);
+    for (int i = 0; i < 2 * demo_area::kEventFrames && !opening_event_over(); ++i) frame();
+    ASSERT_TRUE(opening_event_over()) << "the area's opening event never ended";
   }
   void frames(int n) {
     for (int i = 0; i < n; ++i) frame();

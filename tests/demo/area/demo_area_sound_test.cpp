@@ -9,8 +9,10 @@
 #include <set>
 #include <vector>
 
+#include "demo_area_music.h"
 #include "demo_area_program.h"
 #include "demo_mix.h"
+#include "demo_music.h"
 #include "demo_sound.h"
 #include "emu/memory/console_memory.h"
 #include "game/sound/sound_manager.h"
@@ -32,9 +34,9 @@ const double kSemitone = std::pow(2.0, 1.0 / 12.0);
 
 class DemoAreaSound : public demo_test::Heard<DemoArea> {
  protected:
-  // New Game as a player starts it, the mix read all the while: the logo movie keeps to the
-  // mix's time.
-  void new_game_heard() {
+  // START at the prompt and New Game confirmed in the menu, the mix read all the while: the logo
+  // movie keeps to the mix's time.
+  void new_game_pressed() {
     until_prompt();
     key(true, kStartKey);
     mix_frame(nullptr);
@@ -44,13 +46,31 @@ class DemoAreaSound : public demo_test::Heard<DemoArea> {
     key(true, dik::kReturn);
     mix_frame(nullptr);
     key(false, dik::kReturn);
+  }
+  // New Game as a player starts it, through the area's opening event.
+  void new_game_heard() {
+    new_game_pressed();
     for (int i = 0; i < 1200; ++i) {
-      if (game_record().state == kGameStateInArea && g_AreaState.area == 0x209) return;
+      if (game_record().state == kGameStateInArea && g_AreaState.area == 0x209) break;
       mix_frame(nullptr);
     }
-    FAIL() << "New Game never reached the area";
+    ASSERT_EQ(g_AreaState.area, 0x209) << "New Game never reached the area";
+    for (int i = 0; i < 2 * demo_area::kEventFrames && !opening_event_over(); ++i)
+      mix_frame(nullptr);
+    ASSERT_TRUE(opening_event_over()) << "the area's opening event never ended";
   }
 };
+
+// The RMS level of the left side of each whole second of a stereo mix, in dB below full scale.
+std::vector<double> levels_per_second(const std::vector<int16_t>& mix, uint32_t rate) {
+  std::vector<double> out;
+  for (size_t at = 0; at + 2 * size_t(rate) <= mix.size(); at += 2 * size_t(rate)) {
+    double sum = 0;
+    for (size_t i = at; i < at + 2 * size_t(rate); i += 2) sum += double(mix[i]) * mix[i];
+    out.push_back(20 * std::log10(std::sqrt(sum / rate) / 32768.0 + 1e-12));
+  }
+  return out;
+}
 
 // The bank the sound ids' key names, registered with the driver; null when none is.
 const SeBankRecord* registered_bank(uint32_t key) {
@@ -93,8 +113,8 @@ TEST_F(DemoAreaSound, RunningTheStepsSoundAtThePlayersFeetFromTheAreasFootstepBa
   key(false, dik::kUp);
   EXPECT_EQ(heard, (std::set<uint32_t>{kStepRight, kStepLeft}));
 
-  // The area's opening event has no block in the made folder and is dropped: the pause the
-  // area's load made for it must not outlive it, or no step is heard.
+  // The area's opening event paused the sound effects: the pause must not outlive it, or no
+  // step is heard.
   EXPECT_EQ(sound_manager().pause_flags & 0x1, 0u)
       << "sound effects are paused in the area (pause flags 0x" << std::hex
       << sound_manager().pause_flags << ")";
@@ -107,6 +127,35 @@ TEST_F(DemoAreaSound, RunningTheStepsSoundAtThePlayersFeetFromTheAreasFootstepBa
     const double f = t.hz * kSemitone;
     EXPECT_GT(power_at(running, rate, f), 20 * power_at(standing, rate, f)) << t.hz;
   }
+}
+
+// The opening event starts its own piece, which plays on into the area after the event has
+// ended: from New Game on, every second of the event and of the area's first seconds is heard,
+// and what is heard is that piece, not the title's.
+TEST_F(DemoAreaSound, TheEventsMusicCarriesTheEventAndTheAreaAfterIt) {
+  ASSERT_NE(device(), nullptr);
+  new_game_pressed();
+  for (int i = 0; i < 1200 && !(game_record().state == kGameStateInArea &&
+                                progress().player_state == kEventRunning);
+       ++i)
+    mix_frame(nullptr);
+  ASSERT_EQ(progress().player_state, kEventRunning) << "the opening event never started";
+  std::vector<int16_t> event, area;
+  for (int i = 0; i < 2 * demo_area::kEventFrames && !opening_event_over(); ++i) mix_frame(&event);
+  ASSERT_TRUE(opening_event_over());
+  for (int i = 0; i < 600; ++i) mix_frame(&area);
+
+  const uint32_t rate = device()->output_rate();
+  std::vector<int16_t> all = event;
+  all.insert(all.end(), area.begin(), area.end());
+  const std::vector<double> db = levels_per_second(all, rate);
+  ASSERT_GE(db.size(), 11u);
+  for (size_t s = 0; s < db.size(); ++s) EXPECT_GT(db[s], -40.0) << "second " << s;
+  const double tone = power_at(area, rate, demo_image::kEventMusicTone);
+  EXPECT_GT(tone, 20 * power_at(area, rate, demo_image::kMusicTone)) << "the title's piece";
+  EXPECT_GT(tone, 20 * power_at(area, rate, demo_image::kAreaMusicTone)) << "the area's piece";
+  EXPECT_GT(power_at(event, rate, demo_image::kEventMusicTone),
+            20 * power_at(event, rate, demo_image::kMusicTone));
 }
 
 }  // namespace

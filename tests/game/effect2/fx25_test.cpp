@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "box_recorder.h"
+#include "diag/dbg_output.h"
 #include "fx2_fixture.h"
 #include "game/effect/fx09_tables.h"
 #include "game/effect2/effect2_world.h"
@@ -110,8 +112,8 @@ TEST_F(Fx25, AFlashRingFadesByFivesToTwoThenByOnesAndGrows) {
   EXPECT_EQ(r->segment_exponent, 5);
   EXPECT_FLOAT_EQ(r->inner_radius, 2.0f);
   EXPECT_FLOAT_EQ(r->width, 20.0f);
-  // Row 0 of the swing table turns it by at most 255 either way.
-  EXPECT_LE(std::abs(ring->angle_x), 256);
+  // Row 0 of the swing table turns it by at most 256 either way, as an angle of 4096 a turn.
+  EXPECT_TRUE(ring->angle_x <= 256 || ring->angle_x >= 4096 - 256) << ring->angle_x;
   std::vector<int> seen = {alpha_of(ring)};
   while (alive(ring) && seen.size() < 40) {
     update();
@@ -129,6 +131,46 @@ TEST_F(Fx25, AFlashRingWithoutTheWeaponPartEndsAtOnce) {
   ASSERT_NE(ring, nullptr);
   update();
   EXPECT_FALSE(alive(ring));
+}
+
+// Families 23 and 25 throw their flash rings by one swing-direction table; a swing index past
+// it turns a ring by the first row and is reported once.
+TEST_F(Fx25, BothFamiliesFlashRingsTurnByTheWeaponPartsSwingRow) {
+  struct Case {
+    uint8_t index;
+    int16_t x, y;
+  };
+  const Case cases[] = {{3, 0x400, 0x600}, {6, 0, 0x200}, {8, 0x200, 0}, {10, 0, 0}, {200, 0, 0}};
+  static uint8_t swing = 0;
+  Effect2World spy = effect2_world();
+  spy.swing_index = [](const GameObject*) { return swing; };
+  effect2_world_install(spy);
+  arm_player();
+  DbgReportOnceForgetAll();
+  test::BoxRecorder boxes;
+  // The angle off the row, as a signed turn of at most half a circle.
+  auto off = [](int32_t angle, int16_t row) {
+    const int32_t d = (angle - row) & 4095;
+    return d >= 2048 ? d - 4096 : d;
+  };
+  for (const Case& c : cases) {
+    swing = c.index;
+    for (uint32_t id : {0x07170002u, 0x08190002u}) {
+      EffectInstance* ring = effect_create(id, 0x240400);
+      ASSERT_NE(ring, nullptr);
+      update();
+      ASSERT_TRUE(alive(ring)) << int(c.index);
+      EXPECT_LE(std::abs(off(ring->angle_x, c.x)), 256)
+          << int(c.index) << " family " << (id >> 16 & 0xff);
+      EXPECT_LE(std::abs(off(ring->angle_y, c.y)), 256)
+          << int(c.index) << " family " << (id >> 16 & 0xff);
+      effect_kill_mask(~0u);
+      update();
+    }
+  }
+  size_t reports = 0;
+  for (const test::Box& b : boxes.boxes()) reports += b.text.rfind("Error effect2:", 0) == 0;
+  EXPECT_EQ(reports, 1u) << "the index past the table";
 }
 
 TEST_F(Fx25, TheFountainRisesStraightUpOnlyInVariantZeroAndRunsThirtyFrames) {

@@ -174,7 +174,6 @@ TEST_F(LinkParse, NotLinkAndNullAllocationAreFatalResults) {
 }
 
 TEST_F(LinkParse, CountsAndSizesPastTheFileEndCleanly) {
-  test::BoxRecorder boxes;
   struct Case {
     const char* name;
     Bytes file;
@@ -194,12 +193,12 @@ TEST_F(LinkParse, CountsAndSizesPastTheFileEndCleanly) {
     EXPECT_TRUE(rec.regs.empty()) << c.name;
     EXPECT_EQ(rec.tables_live, 0) << c.name;
     EXPECT_EQ(s.phase, LinkPhase::Done) << c.name;
+    // The loader reports it with the file's name.
+    EXPECT_NE(s.cut_short, nullptr) << c.name;
   }
-  EXPECT_GE(boxes.count(), 1u);
 }
 
 TEST_F(LinkParse, AbortClosesAnOpenContainerOnce) {
-  test::BoxRecorder boxes;
   Bytes file = fixture::link_container({{.type = 1, .bytes = Bytes(5000, 1)}});
   link_parse_start(s, uint32_t(file.size()));
   ASSERT_EQ(link_parse_piece(s, file.data(), 2048, cb), LinkResult::Ok);
@@ -207,7 +206,7 @@ TEST_F(LinkParse, AbortClosesAnOpenContainerOnce) {
   EXPECT_FALSE(link_parse_abort(s, cb));
   EXPECT_EQ(rec.tables_live, 0);
   EXPECT_TRUE(rec.regs.empty());
-  EXPECT_EQ(boxes.count(), 1u);
+  EXPECT_NE(s.cut_short, nullptr);
 }
 
 }  // namespace

@@ -173,6 +173,7 @@ TEST_F(SaveFile, ABlockRestoredBuildsTheSameBlockButForItsCountAndCountdownHalf)
     r.difficulty = 3;
     r.hp_band = 2;
     r.countdown = 70000;
+    r.challenge_timer = 11400;  // the run counter
     r.play_mode = 1;
     r.options[1] = 4;
     game_player().position.x = 7.5f;
@@ -193,6 +194,7 @@ TEST_F(SaveFile, ABlockRestoredBuildsTheSameBlockButForItsCountAndCountdownHalf)
 
     // Everything else changed, then put back.
     r.play_time = 0, r.difficulty = 0, r.hp_band = 0, r.countdown = 0, r.play_mode = 0;
+    r.challenge_timer = 0;
     r.options[1] = 0;
     game_player().position.x = 0;
     game_player().angles.y = 0;
@@ -205,6 +207,7 @@ TEST_F(SaveFile, ABlockRestoredBuildsTheSameBlockButForItsCountAndCountdownHalf)
     g_SaveLoad.block_copy = built;
     save_block_restore();
     EXPECT_EQ(r.countdown, 4464);
+    EXPECT_EQ(r.challenge_timer, 11400u);
     EXPECT_EQ(g_SaveLoad.save_counter, c.next_count);
     EXPECT_EQ(g_SaveLoad.loaded.area, 0x31A);
     EXPECT_EQ(g_SaveLoad.loaded.hp_band, 2);

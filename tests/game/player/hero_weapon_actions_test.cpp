@@ -2,7 +2,11 @@
 // of weapons 1 and 2, and the strikes and lunges.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "class/c_pause.h"
+#include "fixtures/effect_data_builder.h"
+#include "game/effect/effect_services.h"
 #include "game/player/player_lockon.h"
 #include "game/stage/area_state.h"
 #include "hero_world.h"
@@ -115,6 +119,18 @@ TEST_F(HeroWeaponActionTest, Weapon2sSpecialDrainsOnceOnTheFirstShotMade) {
     std::vector<GameObject*> answers;  // of the two shot events
     int32_t drained_after;             // shot event after which the gauge has dropped
   } cases[] = {{"both made", {player, player}, 1}, {"first refused", {nullptr, player}, 2}};
+  // The blade part of kind 2 that the special's first hit lays its ribbon and glints on, and the
+  // effect pool and data (banks 2 and 7) they are made in.
+  GameObject* blade = weapon_part(2);
+  g_System.resident_top = 0x1000000;
+  effect_pool_build(64);
+  const std::vector<uint8_t> blob = fixture::effect_blob(
+      std::vector<std::vector<fixture::EffectFrame>>(14, {fixture::EffectFrame{0, 250}}));
+  for (uint8_t bank : {2, 7}) {
+    auto* at = static_cast<uint8_t*>(emu::console_static_bytes(blob.size(), 16));
+    std::memcpy(at, blob.data(), blob.size());
+    effect_register_data(emu::to_addr(at), bank, 0, uint32_t(blob.size()));
+  }
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     b->weapon_kind = 2;
@@ -128,8 +144,12 @@ TEST_F(HeroWeaponActionTest, Weapon2sSpecialDrainsOnceOnTheFirstShotMade) {
     frame_at(0);
     EXPECT_EQ(hit_kind(), 34);
     frame_at(0);
+    effect_kill_mask(~0u);
     frame_at(2, false, 0x1);  // the effect on the part
-    EXPECT_EQ(spawns_of("fx21_spawn_on_part2"), 1u);
+    uint32_t on_blade = 0;
+    for (const EffectInstance* x = g_EffectManager.active_head.get(); x; x = x->next.get())
+      if (uint8_t(x->id >> 16) == 21 && x->owner2.get() == blade) ++on_blade;
+    EXPECT_EQ(on_blade, 22u) << "the ribbon and 21 glints";
     const int16_t full = b->gauge;
     frame_at(4, false, 0x1);
     const int16_t after_first = b->gauge;

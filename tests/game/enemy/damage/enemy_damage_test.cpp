@@ -9,7 +9,6 @@
 #include "enemy_harness.h"
 #include "fixtures/effect_data_builder.h"
 #include "game/effect/effect_services.h"
-#include "game/effect/fx_struck_services.h"
 #include "game/enemy/core/enemy.h"
 #include "game/enemy/core/enemy_damage.h"
 #include "game/enemy/core/enemy_hit_record.h"
@@ -36,7 +35,6 @@ class EnemyDamage : public EnemyHarness {
   void SetUp() override {
     EnemyHarness::SetUp();
     g_System.state_b = 0;
-    fx_struck_log_clear();
     attacker = obj_create(ObjectCreateParams{4, 0x10, 0, 1, 0, 0, 0});
     ASSERT_NE(attacker, nullptr);
   }
@@ -326,8 +324,8 @@ TEST_F(EnemyDamage, StruckEffectsByAttackAndSource) {
       {"a companion's id 13", 1, 0x1, 13, 0, 0, 0, 0, false},
       {"another source", 5, 0x1, 0, 0, 0, 0, 0, false},
   };
-  // Families 16, 18 and 19 make their effects: the pool and the data of banks 2, 5, 7 and 8 as
-  // an area lays them.
+  // Families 16, 18, 19, 21 and 25 make their effects: the pool and the data of banks 2, 5, 7
+  // and 8 as an area lays them.
   g_System.resident_top = 0x1000000;
   effect_pool_build(256);
   const std::vector<uint8_t> blob = fixture::effect_blob(
@@ -341,17 +339,15 @@ TEST_F(EnemyDamage, StruckEffectsByAttackAndSource) {
     EnemyObject* e = enemy(0x00, 1000);
     g_seams.rumbles.clear();
     g_seams.shakes.clear();
-    fx_struck_log_clear();
     wp08_spawn_calls().clear();
     effect_kill_mask(~0u);
     strike(e, 1, c.flags, 1, c.attack_id);
     e->last_hit.owner_class = c.source;
     e->last_hit.param18 = 5;
     enemy_take_hit(e, 1);
-    const FxStruckLog& log = fx_struck_log();
-    std::vector<const EffectInstance*> made;  // families 16, 18 and 19
+    std::vector<const EffectInstance*> made;  // families 16, 18, 19 and 21
     for (const EffectInstance* x = g_EffectManager.active_head.get(); x; x = x->next.get())
-      if (uint8_t(x->id >> 16) == 16 || uint8_t(x->id >> 16) == 18 || uint8_t(x->id >> 16) == 19)
+      if (const uint8_t f = uint8_t(x->id >> 16); f == 16 || f == 18 || f == 19 || f == 21)
         made.push_back(x);
     if (c.family == 16 && c.level == 0x80) {
       ASSERT_EQ(wp08_spawn_calls().size(), 1u) << c.name;
@@ -383,16 +379,12 @@ TEST_F(EnemyDamage, StruckEffectsByAttackAndSource) {
       ASSERT_FALSE(made.empty()) << c.name;
       EXPECT_EQ(made[0]->id, 0x01130007u) << c.name;
       EXPECT_EQ(made[0]->parameters[2], c.direction) << c.name;
+    } else if (c.family == 21) {
+      ASSERT_EQ(made.size(), 1u) << c.name;
+      EXPECT_EQ(made[0]->id, 0x07150002u) << c.name << ": the slash on the struck enemy";
+      EXPECT_EQ(made[0]->owner.get(), static_cast<GameObject*>(e)) << c.name;
     } else {
       EXPECT_TRUE(made.empty()) << c.name;
-    }
-    if (c.family == 0 || c.family == 16 || c.family == 18 || c.family == 19 || c.family == 25) {
-      EXPECT_EQ(log.count, 0u) << c.name;
-    } else {
-      ASSERT_EQ(log.count, 1u) << c.name;
-      EXPECT_EQ(log.calls[0].family, c.family) << c.name;
-      EXPECT_EQ(log.calls[0].variant, c.variant) << c.name;
-      EXPECT_EQ(log.calls[0].level, c.level) << c.name;
     }
     ASSERT_EQ(g_seams.shakes.size(), c.shake ? 1u : 0u) << c.name;
     if (c.shake) {

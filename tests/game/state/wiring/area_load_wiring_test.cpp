@@ -53,6 +53,9 @@ TEST_F(AreaLoadWiring, AnAreaWithoutCollisionKeepsNothingOfThePreviousAreasLists
   EXPECT_EQ(w->has_groups, 0);
   for (const CollisionGroupList& g : w->group_lists) EXPECT_EQ(g.count, 0u);
   for (const CollisionGroupMove& g : w->groups) EXPECT_EQ(g.frames_left, 0u);
+  // The frame's own work blocks (the post-effects' buffer) come and go from the heap each frame:
+  // once they have settled, the heap must hold still.
+  frame();
   const uint32_t size = game_heap_size_for(0x206);
   const auto* heap = emu::to_ptr<const uint8_t>(kWorkMemoryBase);
   const std::vector<uint8_t> before(heap, heap + size);

@@ -20,7 +20,8 @@ TEST_F(EventEndWiring, AnEventThatCastsThePlayerEndsWithThePlayerBackInItsMainRo
   write_area(0x209, {{.type = 28, .id = 0, .bytes = fixture::event_block(e)}});
   start_game();
   ASSERT_EQ(g_AreaState.area, 0x209);
-  ASSERT_EQ(progress().e_block_count, 1);
+  // The area file's block comes first; the made event file's opening event follows it.
+  ASSERT_EQ(progress().e_block_count, 2);
   GameObject* player = &game_player();
   CharacterBlock* block = pl_block_of(player);
   const uint8_t weapon = block->weapon_kind;

@@ -55,7 +55,10 @@ class WiringGame : public testing::Test {
     written_.push_back(p);
   }
   void no_area_file(uint16_t area) {
-    std::string name = FileNameTableEntry(res_area_file_id(area));
+    // An area the file table names no file for has none (file 0 is another's).
+    const int32_t id = res_area_file_id(area);
+    if (id == 0) return;
+    std::string name = FileNameTableEntry(id);
     for (char& c : name)
       if (c == '\\') c = '/';
     ASSERT_FALSE(fs::exists(image_ / name)) << name;

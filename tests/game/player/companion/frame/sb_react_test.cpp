@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,6 @@
 #include "fixtures/effect_data_builder.h"
 #include "game/effect/effect_services.h"
 #include "game/effect/fx06_fields.h"
-#include "game/effect/fx_struck_services.h"
 #include "game/part/part_kinds.h"
 #include "game/player/pl_hit_record.h"
 #include "game/player/player_states.h"
@@ -26,7 +26,6 @@ class CompanionReact : public CompanionWorld {
  protected:
   void SetUp() override {
     CompanionWorld::SetUp();
-    fx_struck_log_clear();
     // Families 16, 19 and 25 make their effects: the pool and the data of banks 2, 5 and 7 as an
     // area lays them.
     g_System.resident_top = 0x1000000;
@@ -39,7 +38,7 @@ class CompanionReact : public CompanionWorld {
       effect_register_data(emu::to_addr(at), bank, 0, uint32_t(blob.size()));
     }
   }
-  // The family-16 and family-19 instances that are live.
+  // The live instances of the family.
   static std::vector<const EffectInstance*> made(uint8_t family) {
     std::vector<const EffectInstance*> out;
     for (const EffectInstance* x = g_EffectManager.active_head.get(); x; x = x->next.get())
@@ -113,7 +112,6 @@ TEST_F(CompanionReact, AStrikeBelowTheStaggerLimitWithNoReactionAskedOnlyHurts) 
   for (const uint16_t stagger : {600, 700}) {
     SbWork* w = ready(0);
     ASSERT_NE(w, nullptr);
-    fx_struck_log_clear();
     pl_hit::stagger_accum(w) = stagger;
     attack(w, 0x1 | kAtkNoReactionBelowLimit, 0, 3, 12);
     pl_state_word_set(w, 0x30001);
@@ -222,58 +220,28 @@ TEST_F(CompanionReact, TheStrikesSubKindChoosesItsStruckEffect) {
   };
   struct Case {
     uint8_t sub;
-    std::vector<Call> calls;  // the log's (families 18, 21 and 23) and family 25's
+    std::vector<Call> calls;  // family 25's struck effect as (25, heavy, variant)
     // Family 16: the burst's level (0x80: the finisher part only); family 19: the first
     // slash's direction index (weapon mode 0). 0xfe: neither family.
     uint8_t fx16_level = 0xfe, fx19_direction = 0xfe;
   };
   const std::vector<Case> cases = {
-      {0, {}, 0x40},
-      {1, {}, 0},
-      {7, {}, 0x80},
-      {11, {}, 0xfe, 0xff},
-      {13, {}, 0xfe, 6},
-      {17, {}, 0xfe, 6},
-      {20, {}, 0xfe, 5},
-      {21, {}, 0xfe, 0},
-      {25, {}, 0xfe, 7},
-      {26, {}, 0xfe, 5},
-      {29, {}, 0xfe, 6},
-      {31, {}, 0xfe, 1},
-      {44, {{25, 0, 0}}},
-      {46, {{25, 1, 0}}},
-      {48, {{25, 0, 1}}},
-      {50, {{25, 1, 1}}},
-      {52, {{25, 0, 2}}},
-      {55, {{25, 1, 2}}},
-      {107, {{23, 0, 0}}},
-      {8, {}},
-      {10, {}},
-      {32, {}},
-      {37, {}},
-      {42, {}},
-      {56, {}},
-      {108, {}},
+      {0, {}, 0x40},      {1, {}, 0},         {7, {}, 0x80},      {11, {}, 0xfe, 0xff},
+      {13, {}, 0xfe, 6},  {17, {}, 0xfe, 6},  {20, {}, 0xfe, 5},  {21, {}, 0xfe, 0},
+      {25, {}, 0xfe, 7},  {26, {}, 0xfe, 5},  {29, {}, 0xfe, 6},  {31, {}, 0xfe, 1},
+      {44, {{25, 0, 0}}}, {46, {{25, 1, 0}}}, {48, {{25, 0, 1}}}, {50, {{25, 1, 1}}},
+      {52, {{25, 0, 2}}}, {55, {{25, 1, 2}}}, {107, {}},          {8, {}},
+      {10, {}},           {32, {}},           {37, {}},           {42, {}},
+      {56, {}},           {108, {}},
   };
   for (const Case& c : cases) {
     SbWork* w = ready(2);
     ASSERT_NE(w, nullptr);
-    fx_struck_log_clear();
     wp08_spawn_calls().clear();
     effect_kill_mask(~0u);
     attack(w, 0x1, 0, c.sub);
     sb_hit_react(w);
-    // Family 25 makes its effect (its call as (heavy, variant)); the others are in the log.
-    std::vector<Call> logged, fire;
-    for (const Call& k : c.calls) (k.family == 25 ? fire : logged).push_back(k);
-    const FxStruckLog& log = fx_struck_log();
-    ASSERT_EQ(log.count, logged.size()) << int(c.sub);
-    for (size_t i = 0; i < logged.size(); ++i) {
-      EXPECT_EQ(log.calls[i].family, logged[i].family) << int(c.sub);
-      EXPECT_EQ(log.calls[i].variant, logged[i].variant) << int(c.sub);
-      EXPECT_EQ(log.calls[i].level, logged[i].level) << int(c.sub);
-      EXPECT_EQ(log.calls[i].enemy, static_cast<GameObject*>(w));
-    }
+    const std::vector<Call>& fire = c.calls;
     std::vector<const EffectInstance*> rings, fountains;
     for (const EffectInstance* x : made(25)) {
       if (x->id == 0x08190002u) rings.push_back(x);
@@ -311,13 +279,33 @@ TEST_F(CompanionReact, TheStrikesSubKindChoosesItsStruckEffect) {
   }
 }
 
+TEST_F(CompanionReact, TheLightningWeaponsHitMakesTheStruckBurstOnTheCompanion) {
+  SbWork* w = ready(2);
+  ASSERT_NE(w, nullptr);
+  // The player's chain part of kind 0x15, where the struck burst takes the chain's tip.
+  auto* part = new (emu::console_static_bytes(sizeof(PartObject), 16)) PartObject();
+  part->alive = 1;
+  part->class_id = 4;
+  part->kind = 0x15;
+  part->part_key = 0;
+  obj_player()->children[kObjChildSlots - 1] = part;
+  effect_kill_mask(~0u);
+  attack(w, 0x1, 0, 107);
+  sb_hit_react(w);
+  const std::vector<const EffectInstance*> bursts = made(23);
+  ASSERT_EQ(bursts.size(), 1u);
+  EXPECT_EQ(bursts[0]->id, 0x03170007u);
+  EXPECT_EQ(bursts[0]->owner.get(), static_cast<GameObject*>(w));
+  obj_player()->children[kObjChildSlots - 1] = nullptr;
+  destroy_class(kSbClass);
+}
+
 TEST_F(CompanionReact, AnAttackerOfAnotherClassSpawnsNoStruckEffect) {
   SbWork* w = ready(2);
   ASSERT_NE(w, nullptr);
   attack(w, 0x1, 0, 3);
   w->last_hit.owner_class = 2;
   sb_hit_react(w);
-  EXPECT_EQ(fx_struck_log().count, 0u);
   EXPECT_TRUE(made(16).empty());
 }
 

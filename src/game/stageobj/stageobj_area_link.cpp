@@ -1,0 +1,15 @@
+#include "game/stageobj/stageobj_area_link.h"
+
+namespace {
+StageObjAreaLink g_link;
+}  // namespace
+
+void stageobj_area_link_install(const StageObjAreaLink& link) { g_link = link; }
+
+void stageobj_area_404_param_set(int32_t value) {
+  if (g_link.area_404_param_set) g_link.area_404_param_set(value);
+}
+
+int32_t stageobj_flag_bit_test(const uint32_t* words, int32_t n) {
+  return g_link.flag_bit_test ? g_link.flag_bit_test(words, n) : 0;
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The area-script routines that stage objects call, installed at start-up by the area scripts
+// (a layer above): until then both answer nothing.
+#include <cstdint>
+
+struct StageObjAreaLink {
+  // Area 0x404's effect item: its strength byte on (non-zero) or off.
+  void (*area_404_param_set)(int32_t value) = nullptr;
+  // Bit n of an array of 32-bit words, counted from each word's top bit.
+  int32_t (*flag_bit_test)(const uint32_t* words, int32_t n) = nullptr;
+};
+void stageobj_area_link_install(const StageObjAreaLink& link);
+
+void stageobj_area_404_param_set(int32_t value);
+int32_t stageobj_flag_bit_test(const uint32_t* words, int32_t n);

@@ -1,0 +1,30 @@
+#pragma once
+// What the tests of stage 4's later areas share: the stage-3 area harness with the game flags a
+// suite reads cleared before and after each test.
+#include <initializer_list>
+#include <vector>
+
+#include "../stage3_fixture.h"
+
+namespace areatest {
+
+class FlagsClearedArea : public Stage3Area {
+ protected:
+  explicit FlagsClearedArea(std::initializer_list<uint32_t> flags) : flags_(flags) {}
+  void SetUp() override {
+    Stage3Area::SetUp();
+    clear_flags();
+  }
+  void TearDown() override {
+    clear_flags();
+    Stage3Area::TearDown();
+  }
+  void clear_flags() {
+    for (uint32_t f : flags_) flag(f, false);
+  }
+
+ private:
+  std::vector<uint32_t> flags_;
+};
+
+}  // namespace areatest
