@@ -45,5 +45,7 @@ void effect2_world_link_install() {
   w.weapon_action = pl_weapon_action;
   w.weapon_kind = [](GameObject* p) { return pl_block_of(p)->weapon_kind; };
   w.child_get = obj_child_get;
+  w.column_for = wp18_spawn;
+  w.column_at = wp1a_spawn;
   effect2_world_install(w);
 }
