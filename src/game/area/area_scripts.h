@@ -135,6 +135,13 @@ enum AreaFunctionIndex : uint32_t {
   kAscr501Main, kAscr502Main, kAscr502Triggers, kAscr503Main, kAscr503Triggers,
   kAscr504Main, kAscr504Triggers,
   kAscr508Main, kAscr512Main, kAscr513Main, kAscr514Main, kAscr515Main, kAscr516Main,
+  // Stage 5 areas 0x505-0x511.
+  kAscr505Main, kAscr505Triggers,
+  kAscr506Main,
+  kAscr507Main, kAscr507Triggers,
+  kAscr509Main,
+  kAscr50aMain, kAscr50aTriggers,
+  kAscr50bMain, kAscr50cMain, kAscr510Main, kAscr510Triggers, kAscr511Main,
   // Stage 6.
   kAscr600Main, kAscr601Main, kAscr601Triggers, kAscr602Main, kAscr603Main, kAscr603Triggers,
   kAscr604Main, kAscr604Triggers,
@@ -195,6 +202,11 @@ enum AreaControllerIndex : uint32_t {
   kCtlT502aCamera, kCtlE502bHookPoint, kCtlE502bPrefetch,
   kCtlT503aCamera, kCtlT503aEffect,
   kCtlT504aUnitDispOff, kCtlT504eKoteLevel, kCtlE504fSplash,
+  // Stage 5 areas 0x505-0x511.
+  kCtlE505aPrefetch,
+  kCtlE507bEffect, kCtlE507aPrefetch, kCtlE507bPrefetch,
+  kCtlT50acWeapon, kCtlT50acEffect,
+  kCtlT510aCamera, kCtlE510bUnit,
   // Stage 6.
   kCtlT601aCamera, kCtlT601cCamera, kCtlT603aCamera,
   kCtlE604aEnemy, kCtlT604bCamera, kCtlT604bEnemy, kCtlE604aEffect, kCtlT604aEffect,
@@ -309,6 +321,17 @@ enum AreaAcceptIndex : uint32_t {
   kAccept503Flag289Clear, kAccept503Flag289Set,
   kAccept504Exit503, kAccept504E504a, kAccept504E504b, kAccept504Msg0, kAccept504Flag3073Set,
   kAccept504E504f, kAccept504Flag3074Set,
+  // Stage 5 areas 0x505-0x511.
+  kAccept505E505a,
+  kAccept506Msg0,
+  kAccept507Flag321Clear, kAccept507Flag321Set, kAccept507Flag2607Set, kAccept507E507a,
+  kAccept507Flag3072Set, kAccept507E507b, kAccept507Flag3073Set, kAccept507Msg0,
+  kAccept507ItemCheck, kAccept507Msg1,
+  kAccept509Exit50a, kAccept509Msg0, kAccept509ItemCheck,
+  kAccept50aT50ac, kAccept50aPickup, kAccept50aMsg0, kAccept50aMsg1,
+  kAccept50cFlag300Clear, kAccept50cFlag300Set,
+  kAccept510E510b, kAccept510Flag3072Set, kAccept510E510a, kAccept510T510a, kAccept510Msg0,
+  kAccept511Flag1285Set, kAccept511Flag1285Clear,
   // Stage 6.
   kAccept601T601a, kAccept601T601c, kAccept601Bell, kAccept601Msg1, kAccept601Question,
   kAccept602Flag1238Set, kAccept602Flag2570Set, kAccept602Flag2570Clear, kAccept602ItemCheck,

@@ -56,6 +56,10 @@ constexpr AreaBinding kScripts[] = {
     {0x500, kAscr500Main}, {0x501, kAscr501Main}, {0x502, kAscr502Main}, {0x503, kAscr503Main},
     {0x504, kAscr504Main}, {0x508, kAscr508Main}, {0x512, kAscr512Main}, {0x513, kAscr513Main},
     {0x514, kAscr514Main}, {0x515, kAscr515Main}, {0x516, kAscr516Main},
+    // Stage 5 areas 0x505-0x511.
+    {0x505, kAscr505Main}, {0x506, kAscr506Main}, {0x507, kAscr507Main}, {0x509, kAscr509Main},
+    {0x50a, kAscr50aMain}, {0x50b, kAscr50bMain}, {0x50c, kAscr50cMain}, {0x510, kAscr510Main},
+    {0x511, kAscr511Main},
     // Stage 6.
     {0x600, kAscr600Main}, {0x601, kAscr601Main}, {0x602, kAscr602Main}, {0x603, kAscr603Main},
     {0x604, kAscr604Main},
@@ -86,6 +90,9 @@ constexpr AreaBinding kTriggerSetups[] = {
     // Stage 5.
     {0x500, kAscr500Triggers}, {0x502, kAscr502Triggers}, {0x503, kAscr503Triggers},
     {0x504, kAscr504Triggers},
+    // Stage 5 areas 0x505-0x511.
+    {0x505, kAscr505Triggers}, {0x507, kAscr507Triggers}, {0x50a, kAscr50aTriggers},
+    {0x510, kAscr510Triggers},
     // Stage 6.
     {0x601, kAscr601Triggers}, {0x603, kAscr603Triggers}, {0x604, kAscr604Triggers},
 };
@@ -155,6 +162,11 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     T502A_CAMERA_CONTROL, E502B_HOOK_POINT_SET, E502B_PREFETCH,
     T503A_CAMERA_CONTROL, T503A_EFFECT_CONTROL,
     T504A_SCR_UNIT_DISP_OFF, T504E_KOTE_LEVEL_CHANGE, E504F_NANBANSEN_SPLASH,
+    // Stage 5 areas 0x505-0x511.
+    E505A_PREFETCH,
+    E507B_EFFECT_CONTROL, E507A_PREFETCH, E507B_PREFETCH,
+    T50AC_WEAPON_CONTROL, T50AC_EFFECT_CONTROL,
+    T510A_CAMERA_CONTROL, E510B_UNIT_CONTROL,
     // Stage 6.
     T601A_CAMERA_CONTROL, T601C_CAMERA_CONTROL, T603A_CAMERA_CONTROL,
     E604A_ENEMY_CONTROL, T604B_CAMERA_CONTROL, T604B_ENEMY_CONTROL, E604A_EFFECT_CONTROL,
@@ -279,6 +291,19 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_503_accept_t503a, ascr_503_accept_flag289_clear, ascr_503_accept_flag289_set,
     ascr_504_accept_exit503, ascr_504_accept_e504a, ascr_504_accept_e504b, ascr_504_accept_msg0,
     ascr_504_accept_flag3073_set, ascr_504_accept_e504f, ascr_504_accept_flag3074_set,
+    // Stage 5 areas 0x505-0x511.
+    ascr_505_accept_e505a,
+    ascr_506_accept_msg0,
+    ascr_507_accept_flag321_clear, ascr_507_accept_flag321_set, ascr_507_accept_flag2607_set,
+    ascr_507_accept_e507a, ascr_507_accept_flag3072_set, ascr_507_accept_e507b,
+    ascr_507_accept_flag3073_set, ascr_507_accept_msg0, ascr_507_accept_item_check,
+    ascr_507_accept_msg1,
+    ascr_509_accept_exit50a, ascr_509_accept_msg0, ascr_509_accept_item_check,
+    ascr_50a_accept_t50ac, ascr_50a_accept_pickup, ascr_50a_accept_msg0, ascr_50a_accept_msg1,
+    ascr_50c_accept_flag300_clear, ascr_50c_accept_flag300_set,
+    ascr_510_accept_e510b, ascr_510_accept_flag3072_set, ascr_510_accept_e510a,
+    ascr_510_accept_t510a, ascr_510_accept_msg0,
+    ascr_511_accept_flag1285_set, ascr_511_accept_flag1285_clear,
     // Stage 6.
     ascr_601_accept_t601a, ascr_601_accept_t601c, ascr_601_bell_test, ascr_601_accept_msg1,
     ascr_601_accept_question,
@@ -377,6 +402,13 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_501_main, ascr_502_main, ascr_502_event_setup, ascr_503_main, ascr_503_event_setup,
     ascr_504_main, ascr_504_event_setup,
     ascr_508_main, ascr_512_main, ascr_513_main, ascr_514_main, ascr_515_main, ascr_516_main,
+    // Stage 5 areas 0x505-0x511.
+    ascr_505_main, ascr_505_event_setup,
+    ascr_506_main,
+    ascr_507_main, ascr_507_event_setup,
+    ascr_509_main,
+    ascr_50a_main, ascr_50a_event_setup,
+    ascr_50b_main, ascr_50c_main, ascr_510_main, ascr_510_event_setup, ascr_511_main,
     // Stage 6.
     ascr_600_main, ascr_601_main, ascr_601_event_setup, ascr_602_main, ascr_603_main,
     ascr_603_event_setup, ascr_604_main, ascr_604_event_setup,
