@@ -145,6 +145,12 @@ enum AreaFunctionIndex : uint32_t {
   // Stage 6.
   kAscr600Main, kAscr601Main, kAscr601Triggers, kAscr602Main, kAscr603Main, kAscr603Triggers,
   kAscr604Main, kAscr604Triggers,
+  // Stage 7 areas 0x700-0x703.
+  kAscr700Main, kAscr700Triggers, kAscr700Prefetch0, kAscr700Prefetch1,
+  kAscr701Main, kAscr701Triggers, kAscr701Prefetch0, kAscr701Prefetch1, kAscr701Prefetch2,
+  kAscr701Prefetch3,
+  kAscr702Main, kAscr702Triggers, kAscr702Prefetch0, kAscr702Prefetch1,
+  kAscr703Main, kAscr703Triggers, kAscr703Prefetch0, kAscr703Prefetch1,
   kAreaFunctionCount
 };
 
@@ -211,6 +217,11 @@ enum AreaControllerIndex : uint32_t {
   kCtlT601aCamera, kCtlT601cCamera, kCtlT603aCamera,
   kCtlE604aEnemy, kCtlT604bCamera, kCtlT604bEnemy, kCtlE604aEffect, kCtlT604aEffect,
   kCtlT604bEffect,
+  // Stage 7 areas 0x700-0x703.
+  kCtlT700aWeapon, kCtlT700aEffect,
+  kCtlT701aTrap, kCtlT701bTrap, kCtlT701cTrap, kCtlT701xEffect,
+  kCtlT702aTrap, kCtlT702aEffect,
+  kCtlT703aElevator, kCtlT703bCamera, kCtlE703aSwordOff,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
@@ -339,6 +350,17 @@ enum AreaAcceptIndex : uint32_t {
   kAccept603Flag468Set, kAccept603T603a, kAccept603Msg0, kAccept603ItemCheck,
   kAccept604Flag130Clear, kAccept604E604a, kAccept604T604a, kAccept604Question, kAccept604E604b,
   kAccept604T604b, kAccept604Flag3073Set, kAccept604Flag3074Set,
+  // Stage 7 areas 0x700-0x703.
+  kAccept700E700a, kAccept700Question, kAccept700Flag492Set, kAccept700T700a, kAccept700Pickup,
+  kAccept701PlainA, kAccept701CheckA, kAccept701RemindA, kAccept701T701a,
+  kAccept701PlainB, kAccept701CheckB, kAccept701RemindB, kAccept701T701b,
+  kAccept701PlainC, kAccept701CheckC, kAccept701RemindC, kAccept701T701c,
+  kAccept701Exit702, kAccept701Exit705, kAccept701Exit70b, kAccept701MsgA, kAccept701MsgB,
+  kAccept701MsgC, kAccept701Flag1492Set,
+  kAccept702Flag479Clear, kAccept702Msg1, kAccept702ItemCheck, kAccept702Flag2582Set,
+  kAccept702T702a,
+  kAccept703Flag3072Set, kAccept703E703a, kAccept703Question, kAccept703T703a,
+  kAccept703Flag455Set, kAccept703T703b, kAccept703Pickup,
   kAreaAcceptEnd
 };
 

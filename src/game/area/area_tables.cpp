@@ -14,6 +14,7 @@
 #include "game/area/ascr_stage4b.h"
 #include "game/area/ascr_stage5.h"
 #include "game/area/ascr_stage6.h"
+#include "game/area/ascr_stage7.h"
 #include "game/event/event_controllers.h"
 #include "game/event/trigger_handlers.h"
 #include "game/stage/scene.h"
@@ -63,6 +64,8 @@ constexpr AreaBinding kScripts[] = {
     // Stage 6.
     {0x600, kAscr600Main}, {0x601, kAscr601Main}, {0x602, kAscr602Main}, {0x603, kAscr603Main},
     {0x604, kAscr604Main},
+    // Stage 7 areas 0x700-0x703.
+    {0x700, kAscr700Main}, {0x701, kAscr701Main}, {0x702, kAscr702Main}, {0x703, kAscr703Main},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -95,6 +98,9 @@ constexpr AreaBinding kTriggerSetups[] = {
     {0x510, kAscr510Triggers},
     // Stage 6.
     {0x601, kAscr601Triggers}, {0x603, kAscr603Triggers}, {0x604, kAscr604Triggers},
+    // Stage 7 areas 0x700-0x703.
+    {0x700, kAscr700Triggers}, {0x701, kAscr701Triggers}, {0x702, kAscr702Triggers},
+    {0x703, kAscr703Triggers},
 };
 
 template <size_t N>
@@ -171,6 +177,11 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     T601A_CAMERA_CONTROL, T601C_CAMERA_CONTROL, T603A_CAMERA_CONTROL,
     E604A_ENEMY_CONTROL, T604B_CAMERA_CONTROL, T604B_ENEMY_CONTROL, E604A_EFFECT_CONTROL,
     T604A_EFFECT_CONTROL, T604B_EFFECT_CONTROL,
+    // Stage 7 areas 0x700-0x703.
+    T700A_WEAPON_CONTROL, T700A_EFFECT_CONTROL,
+    T701A_TRAP_CONTROL, T701B_TRAP_CONTROL, T701C_TRAP_CONTROL, T701X_EFFECT_CONTROL,
+    T702A_TRAP_CONTROL, T702A_EFFECT_CONTROL,
+    T703A_ELEVATOR_CONTROL, T703B_CAMERA_CONTROL, E703A_OSKELDA_SWORD_OFF,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
                                                                ascr_207_frame_hook};
@@ -314,6 +325,23 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_604_accept_flag130_clear, ascr_604_accept_e604a, ascr_604_accept_t604a,
     ascr_604_accept_question, ascr_604_accept_e604b, ascr_604_accept_t604b,
     ascr_604_accept_flag3073_set, ascr_604_accept_flag3074_set,
+    // Stage 7 areas 0x700-0x703.
+    ascr_700_accept_e700a, ascr_700_accept_question, ascr_700_accept_flag492_set,
+    ascr_700_accept_t700a, ascr_700_accept_pickup,
+    ascr_701_accept_plain_a, ascr_701_accept_check_a, ascr_701_accept_remind_a,
+    ascr_701_accept_t701a,
+    ascr_701_accept_plain_b, ascr_701_accept_check_b, ascr_701_accept_remind_b,
+    ascr_701_accept_t701b,
+    ascr_701_accept_plain_c, ascr_701_accept_check_c, ascr_701_accept_remind_c,
+    ascr_701_accept_t701c,
+    ascr_701_accept_exit702, ascr_701_accept_exit705, ascr_701_accept_exit70b,
+    ascr_701_accept_msg_a, ascr_701_accept_msg_b, ascr_701_accept_msg_c,
+    ascr_701_accept_flag1492_set,
+    ascr_702_accept_flag479_clear, ascr_702_accept_msg1, ascr_702_accept_item_check,
+    ascr_702_accept_flag2582_set, ascr_702_accept_t702a,
+    ascr_703_accept_flag3072_set, ascr_703_accept_e703a, ascr_703_accept_question,
+    ascr_703_accept_t703a, ascr_703_accept_flag455_set, ascr_703_accept_t703b,
+    ascr_703_accept_pickup,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -412,6 +440,12 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     // Stage 6.
     ascr_600_main, ascr_601_main, ascr_601_event_setup, ascr_602_main, ascr_603_main,
     ascr_603_event_setup, ascr_604_main, ascr_604_event_setup,
+    // Stage 7 areas 0x700-0x703.
+    ascr_700_main, ascr_700_event_setup, ascr_700_prefetch_0, ascr_700_prefetch_1,
+    ascr_701_main, ascr_701_event_setup, ascr_701_prefetch_0, ascr_701_prefetch_1,
+    ascr_701_prefetch_2, ascr_701_prefetch_3,
+    ascr_702_main, ascr_702_event_setup, ascr_702_prefetch_0, ascr_702_prefetch_1,
+    ascr_703_main, ascr_703_event_setup, ascr_703_prefetch_0, ascr_703_prefetch_1,
 };
 
 const AreaTable AreaScriptTable = by_area(kScripts);
