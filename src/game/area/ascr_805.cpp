@@ -41,12 +41,10 @@ constexpr AreaEntryPoint kEntries[] = {{3093, 3038, 2121, 0},
                                        {2520, 2467, 2700, 0}};
 constexpr AreaObjectRecord kNoObjects[] = {{-1}};
 // Keys are ours.
-constexpr AreaObjectRecord kSouthObjects[] = {{0, 5, 159, 0, 0, 1, {}, 0, 2518, 2377, 2500},
-                                              {-1}};
-constexpr AreaObjectRecord kNorthObjects[] = {{0, 5, 159, 0, 0, 1, {}, 0, 4068, 2377, 19410},
-                                              {-1}};
-constexpr AscrWaterRecord kWater[] = {{1, 2, {1850, 2455, 1300}, {3050, 2455, 4300}, 32, 64,
-                                       0.025f, -128, 0, 0.9995f, 384, 0.0005f}};
+constexpr AreaObjectRecord kSouthObjects[] = {{0, 5, 159, 0, 0, 1, {}, 0, 2518, 2377, 2500}, {-1}};
+constexpr AreaObjectRecord kNorthObjects[] = {{0, 5, 159, 0, 0, 1, {}, 0, 4068, 2377, 19410}, {-1}};
+constexpr AscrWaterRecord kWater[] = {
+    {1, 2, {1850, 2455, 1300}, {3050, 2455, 4300}, 32, 64, 0.025f, -128, 0, 0.9995f, 384, 0.0005f}};
 
 // Condition indices and the records' other bytes are ours.
 constexpr TriggerRecord kTriggers[] = {
@@ -157,8 +155,8 @@ void follow_children(EffectInstance* e, GameObject* owner) {
   if (!list) return;
   for (size_t i = 0; i < std::size(kFollowList.d); ++i) {
     const EffectDescription* d = list + i;
-    const uint32_t id = uint32_t(d->bank) | uint32_t(d->entry) << 8 | 0xffu << 16 |
-                        uint32_t(d->kind) << 24;
+    const uint32_t id =
+        uint32_t(d->bank) | uint32_t(d->entry) << 8 | 0xffu << 16 | uint32_t(d->kind) << 24;
     EffectInstance* child = effect_create(id, e->category);
     if (!child) continue;
     child->update = effect_routine_id(ascr_805_follow_update);

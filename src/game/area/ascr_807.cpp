@@ -15,8 +15,10 @@ constexpr AreaEntryPoint kEntries[] = {
     {1720, 210, 640, 0}, {800, 210, 1300, 1024}, {1200, 210, 1820, 2048}};
 // Positions and keys are ours.
 constexpr AreaObjectRecord kObjects[] = {
-    {0, 6, 182, 0, 0, 1, {}, 0, 1200, 210, 1200}, {0, 5, 238, 0, 0, 1, {}, 0, 1000, 210, 900},
-    {0, 5, 238, 0, 1, 1, {}, 0, 1400, 210, 900},  {0, 5, 20, 0, 0, 1, {}, 0, 1600, 210, 1500},
+    {0, 6, 182, 0, 0, 1, {}, 0, 1200, 210, 1200},
+    {0, 5, 238, 0, 0, 1, {}, 0, 1000, 210, 900},
+    {0, 5, 238, 0, 1, 1, {}, 0, 1400, 210, 900},
+    {0, 5, 20, 0, 0, 1, {}, 0, 1600, 210, 1500},
     {-1},
 };
 // Condition indices and the records' other bytes are ours.
@@ -38,7 +40,8 @@ constexpr AreaExitHookTable kCallbacks = {
 constexpr int32_t kNext0Set1[] = {705, 528, 406, 481, -1};
 constexpr int32_t kNext0[] = {705, 406, 481, -1};
 constexpr int32_t kNext1Set1[] = {411, 412, 413, 641, 406, 481, -1};
-constexpr int32_t kNext1[] = {411, 708, 403, 1226, 708, 403, 1226, 172, 708, 412, 413, 406, 481, -1};
+constexpr int32_t kNext1[] = {411, 708, 403, 1226, 708, 403, 1226,
+                              172, 708, 412, 413,  406, 481, -1};
 constexpr int32_t kNext2[] = {543, 760, 541, 727, 406, 481, -1};
 
 }  // namespace

@@ -28,9 +28,10 @@ constexpr AreaObjectRecord kObjects[] = {
 };
 // Condition indices and the records' other bytes are ours.
 constexpr TriggerRecord kTriggers[] = {
-    {1, {0x807, 1}, 0, 1, 0}, {1, {0x80b, 0}, 0, 2, 0}, {3, {2192, 0, 142, 1}, 0, 3, 0},
-    {13, {0, 0}, 0, 4, 0},    {13, {0, 0}, 0, 5, 0},    {13, {1, 0}, 0, 6, 0},
-    {13, {1, 0}, 0, 7, 0},    {-1},
+    {1, {0x807, 1}, 0, 1, 0},        {1, {0x80b, 0}, 0, 2, 0},
+    {3, {2192, 0, 142, 1}, 0, 3, 0}, {13, {0, 0}, 0, 4, 0},
+    {13, {0, 0}, 0, 5, 0},           {13, {1, 0}, 0, 6, 0},
+    {13, {1, 0}, 0, 7, 0},           {-1},
 };
 constexpr AreaExitHookTable kCallbacks = {{kAscr809Prefetch0, kAscr809Prefetch1}};
 constexpr int32_t kNext0[] = {706, 406, 481, -1};

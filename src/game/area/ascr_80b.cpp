@@ -166,9 +166,7 @@ int32_t ascr_80b_accept_e2() {
 }
 int32_t ascr_80b_accept_t0() { return !flag(kFlagT0Seen) && flag(kFlagT0Ready); }
 
-void E80BA_EFFECT_CONTROL(ControllerState* state) {
-  glow_fade(state, {0x20, 0, 2760, 2900, true});
-}
+void E80BA_EFFECT_CONTROL(ControllerState* state) { glow_fade(state, {0x20, 0, 2760, 2900, true}); }
 void E80BB_EFFECT_CONTROL(ControllerState* state) {
   glow_fade(state, {0, 0x20, 3535, 3650, false});
 }

@@ -7,6 +7,7 @@
 #include "game/area/ascr_controllers.h"
 #include "game/area/ascr_freeze_wait.h"
 #include "game/area/ascr_helpers.h"
+#include "game/area/ascr_model_parts.h"
 #include "game/area/ascr_setup.h"
 #include "game/area/ascr_stage8.h"
 #include "game/area/ascr_stage8_data.h"
@@ -24,7 +25,6 @@
 #include "game/resource/c_resource.h"
 #include "game/stage/area_state.h"
 #include "game/stage/scene.h"
-#include "game/area/ascr_model_parts.h"
 
 namespace {
 
@@ -33,8 +33,18 @@ constexpr int32_t kEventFile = 703;
 
 constexpr AreaEntryPoint kEntries[] = {{4150, 2467, 24780, 0}};
 constexpr AreaObjectRecord kNoObjects[] = {{-1}};
-constexpr AscrWaterRecord kWater[] = {{1, 5, {3450, 2455, 5500}, {4600, 2455, 11500}, 16, 46,
-                                       0.025f, -0.0f, 0, 0.9995f, 0.0005f, 0.0005f}};
+constexpr AscrWaterRecord kWater[] = {{1,
+                                       5,
+                                       {3450, 2455, 5500},
+                                       {4600, 2455, 11500},
+                                       16,
+                                       46,
+                                       0.025f,
+                                       -0.0f,
+                                       0,
+                                       0.9995f,
+                                       0.0005f,
+                                       0.0005f}};
 // Condition indices are ours.
 constexpr TriggerRecord kTriggers[] = {
     {0, {0, 0}, 0, 1, kAccept8Flag319Clear},
@@ -61,18 +71,27 @@ constexpr desc_recipe::Table<kFollowCount> follow_list() {
   desc_recipe::Row rows[kFollowCount]{};
   for (size_t i = 0; i < kFollowCount; ++i) {
     const uint8_t kind = i == 0 ? 0 : (i <= kFollowEmitters ? 1 : 2);
-    rows[i] = {4, 0, kind, 1, 0x800, 1, 0, 48, 4100 + float(i % 10) * 12, 2400 + float(i / 10) * 8,
+    rows[i] = {4,
+               0,
+               kind,
+               1,
+               0x800,
+               1,
+               0,
+               48,
+               4100 + float(i % 10) * 12,
+               2400 + float(i / 10) * 8,
                24950 + float(i % 7) * 15};
   }
   return desc_recipe::describe_all(rows);
 }
 constexpr auto kFollowList = follow_list();
 // The events' descriptions d0-d3 (ours; d3 is the event emitter).
-constexpr desc_recipe::Table<4> kEventList = desc_recipe::describe_all(
-    {desc_recipe::Row{4, 0, 0, 1, 0x800, 1, 0, 64, 4168, 2550, 24429},
-     desc_recipe::Row{4, 0, 0, 1, 0x800, 1, 0, 64, 4150, 2600, 24700},
-     desc_recipe::Row{4, 0, 1, 1, 0x800, 1, 0, 48, 4150, 2500, 24800},
-     desc_recipe::Row{4, 0, 1, 1, 0x800, 1, 0, 48, 4150, 2467, 24900}});
+constexpr desc_recipe::Table<4> kEventList =
+    desc_recipe::describe_all({desc_recipe::Row{4, 0, 0, 1, 0x800, 1, 0, 64, 4168, 2550, 24429},
+                               desc_recipe::Row{4, 0, 0, 1, 0x800, 1, 0, 64, 4150, 2600, 24700},
+                               desc_recipe::Row{4, 0, 1, 1, 0x800, 1, 0, 48, 4150, 2500, 24800},
+                               desc_recipe::Row{4, 0, 1, 1, 0x800, 1, 0, 48, 4150, 2467, 24900}});
 
 constexpr uint32_t kFollowerId = 0x03ff0000, kFollowerCategory = 0x100001;
 constexpr uint8_t kFinderKind = 3;
@@ -179,8 +198,8 @@ void ascr_80c_follow_update(EffectInstance* e) {
     return;
   }
   const Vec4& at = owner->position;
-  e->position = Vec4{at.x + e->velocity.x, at.y + e->velocity.y, at.z + e->velocity.z,
-                     at.w + e->velocity.w};
+  e->position =
+      Vec4{at.x + e->velocity.x, at.y + e->velocity.y, at.z + e->velocity.z, at.w + e->velocity.w};
   if (kind == 0) fx03_sprite_step_placed(e);
   if (kind == 1) fx03_emitter_step_placed(e);
   if (kind == 2) {

@@ -41,8 +41,7 @@ void ascr8_fx03_spawn_all(const EffectDescription* list, size_t count, uint32_t 
       fx03_spawn_from_desc(copy + i, category);
 }
 
-const EffectDescription* ascr8_description(const EffectDescription* list, size_t count,
-                                           size_t n) {
+const EffectDescription* ascr8_description(const EffectDescription* list, size_t count, size_t n) {
   const EffectDescription* copy = n < count ? console_list(list, count) : nullptr;
   return copy ? copy + n : nullptr;
 }
