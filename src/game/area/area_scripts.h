@@ -151,6 +151,20 @@ enum AreaFunctionIndex : uint32_t {
   kAscr701Prefetch3,
   kAscr702Main, kAscr702Triggers, kAscr702Prefetch0, kAscr702Prefetch1,
   kAscr703Main, kAscr703Triggers, kAscr703Prefetch0, kAscr703Prefetch1,
+  // Stage 8.
+  kAscr800Main, kAscr800Triggers,
+  kAscr801Main, kAscr801Triggers, kAscr801Prefetch0, kAscr801Prefetch1,
+  kAscr802Main, kAscr802Prefetch0, kAscr802Prefetch1, kAscr802Prefetch2,
+  kAscr803Main, kAscr803Prefetch0, kAscr803Prefetch1,
+  kAscr804Main, kAscr804Triggers, kAscr804Prefetch0, kAscr804Prefetch1,
+  kAscr805Main, kAscr805Triggers, kAscr805Prefetch0, kAscr805Prefetch1, kAscr805Prefetch2,
+  kAscr805Prefetch3, kAscr805Prefetch4,
+  kAscr806Main, kAscr806Prefetch0, kAscr806Prefetch1,
+  kAscr807Main, kAscr807Prefetch0, kAscr807Prefetch1, kAscr807Prefetch2,
+  kAscr808Main, kAscr808Triggers, kAscr808Prefetch0,
+  kAscr809Main, kAscr809Prefetch0, kAscr809Prefetch1,
+  kAscr80bMain, kAscr80bTriggers,
+  kAscr80cMain, kAscr80cTriggers,
   kAreaFunctionCount
 };
 
@@ -222,6 +236,13 @@ enum AreaControllerIndex : uint32_t {
   kCtlT701aTrap, kCtlT701bTrap, kCtlT701cTrap, kCtlT701xEffect,
   kCtlT702aTrap, kCtlT702aEffect,
   kCtlT703aElevator, kCtlT703bCamera, kCtlE703aSwordOff,
+  // Stage 8.
+  kCtl800LifeFull, kCtl800NextArea, kCtlT801aCamera, kCtlT801aEffect,
+  kCtlT804Camera,
+  kCtlT805aCamera, kCtlT805cCamera, kCtlT805aModel, kCtlT805bModel,
+  kCtlE808cEffect, kCtlE808cPlayerChange,
+  kCtlE80baEffect, kCtlE80bbEffect, kCtlT80baCamera, kCtlE80bbNextArea,
+  kCtlE80caEffectSet, kCtlE80cbEffectSet,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
@@ -361,6 +382,23 @@ enum AreaAcceptIndex : uint32_t {
   kAccept702T702a,
   kAccept703Flag3072Set, kAccept703E703a, kAccept703Question, kAccept703T703a,
   kAccept703Flag455Set, kAccept703T703b, kAccept703Pickup,
+  // Stage 8.
+  kAccept8Flag3072Set, kAccept8Flag535Clear, kAccept8Flag1296Set, kAccept8Flag1240Set,
+  kAccept800E800a, kAccept8PassageShut,
+  kAccept8Flag489Set, kAccept8Flag491Set,
+  kAccept804Message1, kAccept804StationC2, kAccept804StationC0, kAccept804T0, kAccept804T1,
+  kAccept804T2, kAccept804T3, kAccept804AllDone, kAccept804DoneC2_0, kAccept804DoneC2_1,
+  kAccept804DoneC2_2, kAccept804DoneC2_3, kAccept804DoneC0_0, kAccept804DoneC0_1,
+  kAccept804DoneC0_2, kAccept804DoneC0_3,
+  kAccept8Flag3073Set, kAccept8Flag319Set, kAccept8Flag319Clear,
+  kAccept805T0First, kAccept805T0Again, kAccept805QuestionSouth, kAccept805NoItem, kAccept805Item,
+  kAccept805T1, kAccept805T2, kAccept805QuestionNorth, kAccept805T3, kAccept805Exit805,
+  kAccept805Exit80c,
+  kAccept8Flag2588Set, kAccept807Message, kAccept807ItemCheck,
+  kAccept8Flag318Set, kAccept8Flag318Clear, kAccept808Exit807, kAccept808Message0,
+  kAccept808E0, kAccept808E1, kAccept808Question, kAccept808E2, kAccept808Message2,
+  kAccept8Flag336Clear, kAccept8Flag3077Set, kAccept80bE1, kAccept80bE2, kAccept80bT0,
+  kAccept80cE1,
   kAreaAcceptEnd
 };
 

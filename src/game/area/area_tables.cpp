@@ -15,6 +15,7 @@
 #include "game/area/ascr_stage5.h"
 #include "game/area/ascr_stage6.h"
 #include "game/area/ascr_stage7.h"
+#include "game/area/ascr_stage8.h"
 #include "game/event/event_controllers.h"
 #include "game/event/trigger_handlers.h"
 #include "game/stage/scene.h"
@@ -66,6 +67,15 @@ constexpr AreaBinding kScripts[] = {
     {0x604, kAscr604Main},
     // Stage 7 areas 0x700-0x703.
     {0x700, kAscr700Main}, {0x701, kAscr701Main}, {0x702, kAscr702Main}, {0x703, kAscr703Main},
+    // Stage 8.
+    {0x800, kAscr800Main}, {0x801, kAscr801Main}, {0x802, kAscr802Main}, {0x803, kAscr803Main},
+    {0x804, kAscr804Main},
+    {0x805, kAscr805Main},
+    {0x806, kAscr806Main}, {0x807, kAscr807Main},
+    {0x808, kAscr808Main},
+    {0x809, kAscr809Main},
+    {0x80b, kAscr80bMain},
+    {0x80c, kAscr80cMain},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -101,6 +111,12 @@ constexpr AreaBinding kTriggerSetups[] = {
     // Stage 7 areas 0x700-0x703.
     {0x700, kAscr700Triggers}, {0x701, kAscr701Triggers}, {0x702, kAscr702Triggers},
     {0x703, kAscr703Triggers},
+    // Stage 8.
+    {0x800, kAscr800Triggers}, {0x801, kAscr801Triggers}, {0x804, kAscr804Triggers},
+    {0x805, kAscr805Triggers},
+    {0x808, kAscr808Triggers},
+    {0x80b, kAscr80bTriggers},
+    {0x80c, kAscr80cTriggers},
 };
 
 template <size_t N>
@@ -182,6 +198,13 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     T701A_TRAP_CONTROL, T701B_TRAP_CONTROL, T701C_TRAP_CONTROL, T701X_EFFECT_CONTROL,
     T702A_TRAP_CONTROL, T702A_EFFECT_CONTROL,
     T703A_ELEVATOR_CONTROL, T703B_CAMERA_CONTROL, E703A_OSKELDA_SWORD_OFF,
+    // Stage 8.
+    E800A_PL_LIFE_FULL, E800A_NEXT_AREA_READ, T801A_CAMERA_CONTROL, T801A_EFFECT_CONTROL,
+    T804_CAMERA_CONTROL,
+    T805A_CAMERA_CONTROL, T805C_CAMERA_CONTROL, T805A_MODEL_CONTROL, T805B_MODEL_CONTROL,
+    E808C_EFFECT_CONTROL, E808C_PLAYER_CHANGE,
+    E80BA_EFFECT_CONTROL, E80BB_EFFECT_CONTROL, T80BA_CAMERA_CONTROL, E80BB_NEXT_AREA_READ,
+    EFFECT_SET_E80CA, EFFECT_SET_E80CB,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
                                                                ascr_207_frame_hook};
@@ -342,6 +365,27 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_703_accept_flag3072_set, ascr_703_accept_e703a, ascr_703_accept_question,
     ascr_703_accept_t703a, ascr_703_accept_flag455_set, ascr_703_accept_t703b,
     ascr_703_accept_pickup,
+    // Stage 8.
+    ascr8_flag_set<3072>, ascr8_flag_clear<535>, ascr8_flag_set<1296>, ascr8_flag_set<1240>,
+    ascr_800_accept_e800a, ascr8_accept_passage_shut,
+    ascr8_flag_set<489>, ascr8_flag_set<491>,
+    ascr_804_accept_message1, ascr_804_accept_station_c2, ascr_804_accept_station_c0,
+    ascr_804_accept_t0, ascr_804_accept_t1, ascr_804_accept_t2, ascr_804_accept_t3,
+    ascr_804_accept_all_done, ascr_804_accept_done_c2_0, ascr_804_accept_done_c2_1,
+    ascr_804_accept_done_c2_2, ascr_804_accept_done_c2_3, ascr_804_accept_done_c0_0,
+    ascr_804_accept_done_c0_1, ascr_804_accept_done_c0_2, ascr_804_accept_done_c0_3,
+    ascr8_flag_set<3073>, ascr8_flag_set<319>, ascr8_flag_clear<319>,
+    ascr_805_accept_t0_first, ascr_805_accept_t0_again, ascr_805_accept_question_south,
+    ascr_805_accept_no_item, ascr_805_accept_item, ascr_805_accept_t1, ascr_805_accept_t2,
+    ascr_805_accept_question_north, ascr_805_accept_t3, ascr_805_accept_exit805,
+    ascr_805_accept_exit80c,
+    ascr8_flag_set<2588>, ascr_807_accept_message, ascr_807_accept_item_check,
+    ascr8_flag_set<318>, ascr8_flag_clear<318>, ascr_808_accept_exit807,
+    ascr_808_accept_message0, ascr_808_accept_e0, ascr_808_accept_e1, ascr_808_accept_question,
+    ascr_808_accept_e2, ascr_808_accept_message2,
+    ascr8_flag_clear<336>, ascr8_flag_set<3077>, ascr_80b_accept_e1, ascr_80b_accept_e2,
+    ascr_80b_accept_t0,
+    ascr_80c_accept_e1,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -446,6 +490,20 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_701_prefetch_2, ascr_701_prefetch_3,
     ascr_702_main, ascr_702_event_setup, ascr_702_prefetch_0, ascr_702_prefetch_1,
     ascr_703_main, ascr_703_event_setup, ascr_703_prefetch_0, ascr_703_prefetch_1,
+    // Stage 8.
+    ascr_800_main, ascr_800_event_setup,
+    ascr_801_main, ascr_801_event_setup, ascr_801_prefetch_0, ascr_801_prefetch_1,
+    ascr_802_main, ascr_802_prefetch_0, ascr_802_prefetch_1, ascr_802_prefetch_2,
+    ascr_803_main, ascr_803_prefetch_0, ascr_803_prefetch_1,
+    ascr_804_main, ascr_804_event_setup, ascr_804_prefetch_0, ascr_804_prefetch_1,
+    ascr_805_main, ascr_805_event_setup, ascr_805_prefetch_0, ascr_805_prefetch_1,
+    ascr_805_prefetch_2, ascr_805_prefetch_3, ascr_805_prefetch_4,
+    ascr_806_main, ascr_806_prefetch_0, ascr_806_prefetch_1,
+    ascr_807_main, ascr_807_prefetch_0, ascr_807_prefetch_1, ascr_807_prefetch_2,
+    ascr_808_main, ascr_808_event_setup, ascr_808_prefetch_0,
+    ascr_809_main, ascr_809_prefetch_0, ascr_809_prefetch_1,
+    ascr_80b_main, ascr_80b_event_setup,
+    ascr_80c_main, ascr_80c_event_setup,
 };
 
 const AreaTable AreaScriptTable = by_area(kScripts);
