@@ -6,5 +6,4 @@ void fx27_main(EffectInstance*) {}
 void fx28_main(EffectInstance*) {}
 void fx29_main(EffectInstance*) {}
 void fx30_main(EffectInstance*) {}
-void fx31_main(EffectInstance*) {}
 uint8_t pl_mode_byte() { return 0; }

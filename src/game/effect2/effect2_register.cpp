@@ -11,6 +11,7 @@
 #include "game/effect2/fx22.h"
 #include "game/effect2/fx23.h"
 #include "game/effect2/fx24.h"
+#include "game/effect2/fx31.h"
 
 namespace {
 constexpr uint32_t kFirstFamily = 16;
