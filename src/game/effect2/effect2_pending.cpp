@@ -3,5 +3,4 @@
 void fx28_main(EffectInstance*) {}
 void fx29_main(EffectInstance*) {}
 void fx30_main(EffectInstance*) {}
-void fx31_main(EffectInstance*) {}
 uint8_t pl_mode_byte() { return 0; }
