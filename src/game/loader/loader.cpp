@@ -343,6 +343,7 @@ void loader_finish_head(bool report_open_container) {
   LoaderFile& f = L.current;
   L.ended_id = f.file_id;
   const bool opened = f.handle && f.handle->file && f.handle->file->IsOpen();
+  L.ended_opened = opened;
   const bool parsed = L.queue[0].reg != nullptr;
   if (parsed && (L.link.phase == LinkPhase::Header || L.link.phase == LinkPhase::Entries)) {
     link_parse_abort(L.link, head_callbacks(), report_open_container);

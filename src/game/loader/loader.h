@@ -95,6 +95,7 @@ struct FileLoader {
   // The request ended last: its file, and whether all of it arrived (the file opened and was
   // read to its end; loaded with callbacks, its container's every entry was handed over).
   int32_t ended_id = -1;
+  bool ended_opened = false;
   bool ended_whole = false;
 };
 extern FileLoader g_Loader;

@@ -167,9 +167,10 @@ void res_area_file_check() {
   if (g_area_file < 0) return;
   const int32_t id = g_area_file;
   g_area_file = -1;
-  // The area's stage, collision, camera and sets all come from its file: without all of it the
-  // area would stay empty and dark for ever, whether the file is missing or damaged.
-  if (g_Loader.ended_id == id && !g_Loader.ended_whole)
+  // The area's stage, collision, camera and sets all come from its file: a damaged one would
+  // leave the area empty and dark for ever. A file that is not there at all is only reported (an
+  // area may be entered before its data exists).
+  if (g_Loader.ended_id == id && g_Loader.ended_opened && !g_Loader.ended_whole)
     needed_file_fatal("area data", id, os::message_box_count() != g_area_file_boxes);
 }
 

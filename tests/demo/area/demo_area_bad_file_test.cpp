@@ -1,5 +1,5 @@
 // The made area's data file damaged: New Game cannot show an area whose stage, collision and
-// camera did not arrive, so a file that is missing, empty, noise or cut short stops the game with one
+// camera did not arrive, so a file that is empty, noise or cut short stops the game with one
 // report that names it, the data folder and VDR3_DATA, instead of a dark area for ever.
 #include <gtest/gtest.h>
 
@@ -40,8 +40,7 @@ TEST_P(DemoBadArea, StopsTheGameWithOneReportNamingTheFile) {
 INSTANTIATE_TEST_SUITE_P(AreaFile, DemoBadArea,
                          testing::Values(BadArea{"Cut", Damage::Cut},
                                          BadArea{"Emptied", Damage::Empty},
-                                         BadArea{"Noise", Damage::Noise},
-                                         BadArea{"Removed", Damage::Remove}),
+                                         BadArea{"Noise", Damage::Noise}),
                          [](const testing::TestParamInfo<BadArea>& info) {
                            return std::string(info.param.name);
                          });
