@@ -12,6 +12,7 @@
 #include "game/area/ascr_event_kit.h"
 #include "game/area/ascr_setup.h"
 #include "game/area/ascr_stage8.h"
+#include "game/effect2/fx31.h"
 #include "game/camera/camera_controller.h"
 #include "game/effect/effect_core.h"
 #include "game/effect/effect_placed_list.h"

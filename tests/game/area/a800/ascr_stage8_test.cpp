@@ -230,9 +230,12 @@ TEST_F(Stage8, E808cVortexAndFadesOnlyWhenNotSkipped) {
   ScreenEffectModule* first = screfc_add_module(9, 1);
   ASSERT_TRUE(tagged && first);
   tagged->priority = 1;
-  Stage3PendingCalls& calls = stage3_pending_calls();
+  // The fades mark the faded actor's status word (bit 0x02) while its model blends.
+  constexpr uint16_t kBlending = 0x02;
+  GameObject* player = event_actor(0);
+  ASSERT_NE(player, nullptr);
+  player->flags &= uint16_t(~kBlending);
   // Skipped: the layer and the first priority-0 glare only.
-  calls.blends = 0;
   first->enable = tagged->enable = 1;
   in_event(0, 2, 1600, 3);
   evop_controller_on(0);
@@ -241,7 +244,7 @@ TEST_F(Stage8, E808cVortexAndFadesOnlyWhenNotSkipped) {
   EXPECT_EQ(first->enable, 0);
   EXPECT_EQ(tagged->enable, 1);
   EXPECT_EQ(find_effect(kAscr808VortexId), nullptr);
-  EXPECT_EQ(calls.blends, 0u);
+  EXPECT_EQ(player->flags & kBlending, 0);
   // Run: the vortex at 1468 with its parameters, then the fades from 1557 on the player's slot.
   in_event(0, 2, 1);
   run_controller(0, 1, 1468);
@@ -260,13 +263,14 @@ TEST_F(Stage8, E808cVortexAndFadesOnlyWhenNotSkipped) {
   EXPECT_EQ(v->parameters[24], 8);
   EXPECT_EQ(v->parameters[25], 48);
   EXPECT_EQ(v->parameters[28], 2);
-  calls.blends = 0;
+  // Fading out from 1557 to 1597: blending in between, done (alpha 0, not blending) at the end.
   for (uint32_t f = 1469; f <= 1600; ++f) {
     in_event(0, 2, uint16_t(f));
     controllers_run();
+    if (f == 1556) EXPECT_EQ(player->flags & kBlending, 0) << f;
+    if (f == 1557 || f == 1580) EXPECT_NE(player->flags & kBlending, 0) << f;
   }
-  EXPECT_EQ(calls.blends, 1597u - 1557u + 1u);  // slot 0 only, 1557-1597
-  EXPECT_EQ(calls.last_blend_frame, 1597);
+  EXPECT_EQ(player->flags & kBlending, 0);
   screfc_reset();
 }
 
