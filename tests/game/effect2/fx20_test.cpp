@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "class/c_prim_build.h"
+#include "fx20_wave.h"
 #include "fx2_fixture.h"
 #include "game/effect/particle_pool.h"
 
@@ -34,23 +35,6 @@ class Fx20 : public EffectFamily2 {
     return n;
   }
 
-  // A shock wave of the given reach and bump height at the point, its ground normal `normal`,
-  // after its first update (no further generations).
-  static EffectInstance* wave(const Vec4& at, const Vec4& normal, float outer, float height) {
-    EffectInstance* w = effect_create(kWaveId, 0x210200);
-    EXPECT_NE(w, nullptr);
-    if (w == nullptr) return nullptr;
-    const int16_t lifetime = 30, next = 6;
-    std::memcpy(w->parameters + 24, &lifetime, 2);
-    std::memcpy(w->parameters + 26, &next, 2);
-    std::memcpy(w->parameters + 8, &outer, 4);
-    std::memcpy(w->parameters + 12, &height, 4);
-    w->position = at;
-    w->velocity = normal;
-    update();
-    EXPECT_NE(w->draw, 0u);
-    return w;
-  }
   struct StripVertex {
     uint32_t xy, z, colour, uv;
   };
@@ -60,7 +44,7 @@ class Fx20 : public EffectFamily2 {
   };
   // The strips of the program's draw pass, the wave's bump at `ring`.
   static std::vector<Strip> draw_wave(EffectInstance* w, int16_t ring) {
-    std::memcpy(w->parameters + 18, &ring, 2);
+    fx20_bump_at(w, ring);
     const size_t before = drawtest::records().size();
     draw();
     std::vector<Strip> out;
@@ -94,7 +78,7 @@ TEST_F(Fx20, AShockWaveDrawsOnlyFacingTheCameraAndWhileItsBumpIsOnTheDisc) {
       {kFacing, -2, 0}, {kFacing, -1, 0}, {kFacing, 17, 0}, {kFacing, 18, 0},
   };
   for (const Case& c : cases) {
-    EffectInstance* w = wave(Vec4{0, 0, 3000, 1}, c.normal, 1080.0f, 13.5f);
+    EffectInstance* w = fx20_wave(Vec4{0, 0, 3000, 1}, c.normal, 1080.0f, 13.5f);
     ASSERT_NE(w, nullptr);
     const std::vector<Strip> strips = draw_wave(w, c.ring);
     ASSERT_EQ(strips.size(), c.strips) << "normal z " << c.normal.z << ", ring " << c.ring;
@@ -108,11 +92,11 @@ TEST_F(Fx20, AWavesStripsSampleThePictureDrawnThisFrameWhereTheirVerticesLieFlat
   sys_display_env();
   // Partly off the picture's left edge, with a bump high enough to move what it raises.
   const Vec4 at{-1200, 0, 3000, 1};
-  EffectInstance* flat = wave(at, kFacing, 1080.0f, 0.0f);
+  EffectInstance* flat = fx20_wave(at, kFacing, 1080.0f, 0.0f);
   ASSERT_NE(flat, nullptr);
   const std::vector<Strip> a = draw_wave(flat, 8);
   effect_kill(flat);
-  EffectInstance* raised = wave(at, kFacing, 1080.0f, 400.0f);
+  EffectInstance* raised = fx20_wave(at, kFacing, 1080.0f, 400.0f);
   ASSERT_NE(raised, nullptr);
   const std::vector<Strip> b = draw_wave(raised, 8);
   ASSERT_EQ(a.size(), 4u);
