@@ -144,6 +144,14 @@ enum AreaFunctionIndex : uint32_t {
   kAscr701Prefetch3,
   kAscr702Main, kAscr702Triggers, kAscr702Prefetch0, kAscr702Prefetch1,
   kAscr703Main, kAscr703Triggers, kAscr703Prefetch0, kAscr703Prefetch1,
+  // Stage 7 areas 0x704-0x70D.
+  kAscr704Main, kAscr704Triggers, kAscr704Prefetch0, kAscr704Prefetch1,
+  kAscr705Main, kAscr705Prefetch0, kAscr705Prefetch1,
+  kAscr706Main, kAscr706Triggers, kAscr706Prefetch0, kAscr706Prefetch1, kAscr706Prefetch2,
+  kAscr706Prefetch3,
+  kAscr707Main, kAscr707Triggers, kAscr707Prefetch0,
+  kAscr708Main, kAscr708Triggers, kAscr708Prefetch0, kAscr709Main, kAscr70aMain,
+  kAscr70bMain, kAscr70bTriggers, kAscr70bPrefetch0,
   kAreaFunctionCount
 };
 
@@ -210,6 +218,12 @@ enum AreaControllerIndex : uint32_t {
   kCtlT701aTrap, kCtlT701bTrap, kCtlT701cTrap, kCtlT701xEffect,
   kCtlT702aTrap, kCtlT702aEffect,
   kCtlT703aElevator, kCtlT703bCamera, kCtlE703aSwordOff,
+  // Stage 7 areas 0x704-0x70D.
+  kCtlT704aElevator, kCtlT704bScroll, kCtlT704bEffect,
+  kCtlT706bElevator,
+  kCtlT707aTrap, kCtlT707aEffect,
+  kCtlT708aElevator,
+  kCtlE70bcEffectSet,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
@@ -338,6 +352,16 @@ enum AreaAcceptIndex : uint32_t {
   kAccept702T702a,
   kAccept703Flag3072Set, kAccept703E703a, kAccept703Question, kAccept703T703a,
   kAccept703Flag455Set, kAccept703T703b, kAccept703Pickup,
+  // Stage 7 areas 0x704-0x70D.
+  kAccept704Exit709, kAccept704Exit703, kAccept704Question, kAccept704T704a,
+  kAccept704T704b, kAccept704Msg2, kAccept704ItemCheck, kAccept704PuzzleRegion, kAccept704Puzzle,
+  kAccept704SetFlag, kAccept704ExitB00,
+  kAccept705Exit701, kAccept705Msg0,
+  kAccept706Exit707, kAccept706E706a, kAccept706Exit708, kAccept706Question, kAccept706T706b,
+  kAccept706Msg1,
+  kAccept707Question, kAccept707T707a, kAccept707Pickup, kAccept707ItemCheck, kAccept707Msg2,
+  kAccept708Exit706, kAccept708Question, kAccept708T708a,
+  kAccept70bExit701, kAccept70bExit70c, kAccept70bE0, kAccept70bE1, kAccept70bE2,
   kAreaAcceptEnd
 };
 

@@ -62,6 +62,13 @@ constexpr AreaBinding kScripts[] = {
     {0x604, kAscr604Main},
     // Stage 7 areas 0x700-0x703.
     {0x700, kAscr700Main}, {0x701, kAscr701Main}, {0x702, kAscr702Main}, {0x703, kAscr703Main},
+    // Stage 7 areas 0x704-0x70D.
+    {0x704, kAscr704Main},
+    {0x705, kAscr705Main},
+    {0x706, kAscr706Main},
+    {0x707, kAscr707Main},
+    {0x708, kAscr708Main}, {0x709, kAscr709Main}, {0x70a, kAscr70aMain},
+    {0x70b, kAscr70bMain},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -94,6 +101,12 @@ constexpr AreaBinding kTriggerSetups[] = {
     // Stage 7 areas 0x700-0x703.
     {0x700, kAscr700Triggers}, {0x701, kAscr701Triggers}, {0x702, kAscr702Triggers},
     {0x703, kAscr703Triggers},
+    // Stage 7 areas 0x704-0x70D.
+    {0x704, kAscr704Triggers},
+    {0x706, kAscr706Triggers},
+    {0x707, kAscr707Triggers},
+    {0x708, kAscr708Triggers},
+    {0x70b, kAscr70bTriggers},
 };
 
 template <size_t N>
@@ -170,6 +183,12 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     T701A_TRAP_CONTROL, T701B_TRAP_CONTROL, T701C_TRAP_CONTROL, T701X_EFFECT_CONTROL,
     T702A_TRAP_CONTROL, T702A_EFFECT_CONTROL,
     T703A_ELEVATOR_CONTROL, T703B_CAMERA_CONTROL, E703A_OSKELDA_SWORD_OFF,
+    // Stage 7 areas 0x704-0x70D.
+    T704A_ELEVATOR_CONTROL, T704B_SCROLL_CONTROL, T704B_EFFECT_CONTROL,
+    T706B_ELEVATOR_CONTROL,
+    T707A_TRAP_CONTROL, T707A_EFFECT_CONTROL,
+    T708A_ELEVATOR_CONTROL,
+    EFFECT_SET_E70BC,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
                                                                ascr_207_frame_hook};
@@ -317,6 +336,19 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_703_accept_flag3072_set, ascr_703_accept_e703a, ascr_703_accept_question,
     ascr_703_accept_t703a, ascr_703_accept_flag455_set, ascr_703_accept_t703b,
     ascr_703_accept_pickup,
+    // Stage 7 areas 0x704-0x70D.
+    ascr_704_accept_exit709, ascr_704_accept_exit703, ascr_704_accept_question,
+    ascr_704_accept_t704a, ascr_704_accept_t704b, ascr_704_accept_msg2, ascr_704_accept_item_check,
+    ascr_704_accept_puzzle_region, ascr_704_accept_puzzle, ascr_704_accept_set_flag,
+    ascr_704_accept_exit_b00,
+    ascr_705_accept_exit701, ascr_705_accept_msg0,
+    ascr_706_accept_exit707, ascr_706_accept_e706a, ascr_706_accept_exit708,
+    ascr_706_accept_question, ascr_706_accept_t706b, ascr_706_accept_msg1,
+    ascr_707_accept_question, ascr_707_accept_t707a, ascr_707_accept_pickup,
+    ascr_707_accept_item_check, ascr_707_accept_msg2,
+    ascr_708_accept_exit706, ascr_708_accept_question, ascr_708_accept_t708a,
+    ascr_70b_accept_exit701, ascr_70b_accept_exit70c, ascr_70b_accept_e0,
+    ascr_70b_accept_e1, ascr_70b_accept_e2,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -414,6 +446,14 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_701_prefetch_2, ascr_701_prefetch_3,
     ascr_702_main, ascr_702_event_setup, ascr_702_prefetch_0, ascr_702_prefetch_1,
     ascr_703_main, ascr_703_event_setup, ascr_703_prefetch_0, ascr_703_prefetch_1,
+    // Stage 7 areas 0x704-0x70D.
+    ascr_704_main, ascr_704_event_setup, ascr_704_prefetch_0, ascr_704_prefetch_1,
+    ascr_705_main, ascr_705_prefetch_0, ascr_705_prefetch_1,
+    ascr_706_main, ascr_706_event_setup, ascr_706_prefetch_0, ascr_706_prefetch_1,
+    ascr_706_prefetch_2, ascr_706_prefetch_3,
+    ascr_707_main, ascr_707_event_setup, ascr_707_prefetch_0,
+    ascr_708_main, ascr_708_event_setup, ascr_708_prefetch_0, ascr_709_main, ascr_70a_main,
+    ascr_70b_main, ascr_70b_event_setup, ascr_70b_prefetch_0,
 };
 
 const AreaTable AreaScriptTable = by_area(kScripts);
