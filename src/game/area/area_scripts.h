@@ -152,6 +152,8 @@ enum AreaFunctionIndex : uint32_t {
   kAscr707Main, kAscr707Triggers, kAscr707Prefetch0,
   kAscr708Main, kAscr708Triggers, kAscr708Prefetch0, kAscr709Main, kAscr70aMain,
   kAscr70bMain, kAscr70bTriggers, kAscr70bPrefetch0,
+  kAscr70cMain, kAscr70cTriggers, kAscr70cPrefetch0,
+  kAscr70dMain, kAscr70dTriggers,
   kAreaFunctionCount
 };
 
@@ -224,6 +226,9 @@ enum AreaControllerIndex : uint32_t {
   kCtlT707aTrap, kCtlT707aEffect,
   kCtlT708aElevator,
   kCtlE70bcEffectSet,
+  kCtlT70caCamera, kCtlT70caBren, kCtlT70caTrain, kCtlT70caIvu, kCtlT70cbCamera,
+  kCtlT70caEffect,
+  kCtlE70daNextArea,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
@@ -362,6 +367,8 @@ enum AreaAcceptIndex : uint32_t {
   kAccept707Question, kAccept707T707a, kAccept707Pickup, kAccept707ItemCheck, kAccept707Msg2,
   kAccept708Exit706, kAccept708Question, kAccept708T708a,
   kAccept70bExit701, kAccept70bExit70c, kAccept70bE0, kAccept70bE1, kAccept70bE2,
+  kAccept70cT0, kAccept70cT1, kAccept70cExit70d,
+  kAccept70dE70da, kAccept70dExit711,
   kAreaAcceptEnd
 };
 

@@ -69,6 +69,8 @@ constexpr AreaBinding kScripts[] = {
     {0x707, kAscr707Main},
     {0x708, kAscr708Main}, {0x709, kAscr709Main}, {0x70a, kAscr70aMain},
     {0x70b, kAscr70bMain},
+    {0x70c, kAscr70cMain},
+    {0x70d, kAscr70dMain},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -107,6 +109,8 @@ constexpr AreaBinding kTriggerSetups[] = {
     {0x707, kAscr707Triggers},
     {0x708, kAscr708Triggers},
     {0x70b, kAscr70bTriggers},
+    {0x70c, kAscr70cTriggers},
+    {0x70d, kAscr70dTriggers},
 };
 
 template <size_t N>
@@ -189,6 +193,9 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     T707A_TRAP_CONTROL, T707A_EFFECT_CONTROL,
     T708A_ELEVATOR_CONTROL,
     EFFECT_SET_E70BC,
+    T70CA_CAMERA_CONTROL, T70CA_BREN_CONTROL, T70CA_TRAIN_CONTROL, T70CA_IVU_CONTROL,
+    T70CB_CAMERA_CONTROL, T70CA_EFFECT_CONTROL,
+    E70DA_NEXT_AREA_READ,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
                                                                ascr_207_frame_hook};
@@ -349,6 +356,8 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_708_accept_exit706, ascr_708_accept_question, ascr_708_accept_t708a,
     ascr_70b_accept_exit701, ascr_70b_accept_exit70c, ascr_70b_accept_e0,
     ascr_70b_accept_e1, ascr_70b_accept_e2,
+    ascr_70c_accept_t0, ascr_70c_accept_t1, ascr_70c_accept_exit70d,
+    ascr_70d_accept_e70da, ascr_70d_accept_exit711,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -454,6 +463,8 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_707_main, ascr_707_event_setup, ascr_707_prefetch_0,
     ascr_708_main, ascr_708_event_setup, ascr_708_prefetch_0, ascr_709_main, ascr_70a_main,
     ascr_70b_main, ascr_70b_event_setup, ascr_70b_prefetch_0,
+    ascr_70c_main, ascr_70c_event_setup, ascr_70c_prefetch_0,
+    ascr_70d_main, ascr_70d_event_setup,
 };
 
 const AreaTable AreaScriptTable = by_area(kScripts);

@@ -205,3 +205,43 @@ int32_t ascr_70b_accept_e0();
 int32_t ascr_70b_accept_e1();
 int32_t ascr_70b_accept_e2();
 void EFFECT_SET_E70BC(ControllerState* state);
+
+// Area 0x70C: the flooding hall and its train.
+void ascr_70c_main();
+void ascr_70c_event_setup();
+void ascr_70c_prefetch_0();
+int32_t ascr_70c_accept_t0();
+int32_t ascr_70c_accept_t1();
+int32_t ascr_70c_accept_exit70d();
+void T70CA_CAMERA_CONTROL(ControllerState* state);
+void T70CA_BREN_CONTROL(ControllerState* state);
+void T70CA_TRAIN_CONTROL(ControllerState* state);
+void T70CA_IVU_CONTROL(ControllerState* state);
+void T70CB_CAMERA_CONTROL(ControllerState* state);
+void T70CA_EFFECT_CONTROL(ControllerState* state);
+// The underwater mask's corner height from the camera's height, the water level and the y of
+// the view's unit forward vector, clamped to [-112, 512].
+float ascr_70c_mask_height(float camera_y, float level, float tilt_y);
+// The train's motion: per car its state (0 not started, 1 moving, 2 stopped), speed, travel and
+// the first car's seven wheel angles; the profile row and its countdown.
+struct TrainCar {
+  uint8_t state;
+  float speed, travel;
+  float wheels[7];
+};
+struct Train {
+  TrainCar cars[2];
+  uint16_t row, countdown;
+};
+const Train& ascr_70c_train();
+void ascr_70c_train_reset();
+
+// Area 0x70D: the room of the pulsing planes.
+void ascr_70d_main();
+void ascr_70d_event_setup();
+int32_t ascr_70d_accept_e70da();
+int32_t ascr_70d_accept_exit711();
+void E70DA_NEXT_AREA_READ(ControllerState* state);
+// Both planes' second-corner z and colour alpha for the system frame counter.
+struct SceneEffectItem;
+void ascr_70d_planes_pulse(SceneEffectItem* items, uint32_t frame_counter);
