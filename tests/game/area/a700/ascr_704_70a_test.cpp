@@ -26,6 +26,7 @@
 #include "game/stage/area_state.h"
 #include "game/stage/light.h"
 #include "sdk/vu0_math.h"
+#include "stage7_descriptions.h"
 
 namespace {
 
@@ -266,20 +267,12 @@ class FadingRoom : public Stage7Rooms {
   }
   // The area's 24 described lights, every third a quad, as its file would give them.
   static void descriptions() {
-    const uint32_t size = sizeof(EffectDescriptionBlock) + kLights * sizeof(EffectDescription);
-    auto* block = static_cast<uint8_t*>(emu::console_static_bytes(size, 16));
-    ASSERT_NE(block, nullptr);
-    std::memset(block, 0, size);
-    *reinterpret_cast<EffectDescriptionBlock*>(block) = EffectDescriptionBlock{kLights, 0, 0, 0};
-    auto* d = reinterpret_cast<EffectDescription*>(block + sizeof(EffectDescriptionBlock));
+    EffectDescription* d = areatest::area_descriptions(kLights);
+    ASSERT_NE(d, nullptr);
     for (uint32_t i = 0; i < kLights; ++i) {
-      d[i].bank = 9;
-      d[i].entry = 3;
       d[i].kind = i % 3 == 0 ? 2 : 0;
       d[i].colour = 0x80404040;
-      d[i].position = Vec4{float(i), 0, 0, 1};
     }
-    effect_register_descriptions(emu::to_addr(block), size);
   }
   void load_lit() {
     enter(0x707);

@@ -12,6 +12,7 @@
 #include "game/area/ascr_em17fx_pending.h"
 #include "game/area/ascr_stage7.h"
 #include "game/effect/effect_core.h"
+#include "game/effect/effect_services.h"
 #include "game/event/event_controllers.h"
 #include "game/flow/progress.h"
 #include "game/object/game_object.h"
@@ -22,6 +23,7 @@
 #include "game/sound/sound_manager.h"
 #include "game/stage/area_state.h"
 #include "game/stage/scene.h"
+#include "stage7_descriptions.h"
 
 #include <cmath>
 #include <cstring>
@@ -162,6 +164,37 @@ TEST_F(EnemyHall, TheSecondEventSwitchesGroupsByItsFrames) {
   EXPECT_EQ(g_AreaState.step, 3);
   EXPECT_EQ(enemy_->flags & 0x200, 0x200);
   event_runs(false);
+}
+
+// The hall's last event effects: the first 25 descriptions after frame 394, the 27th at 420 and
+// the 28th and 29th at 428.
+TEST_F(EnemyHall, TheLastEventsEffectsComeInThreeSteps) {
+  effect_data(9, 3);
+  enter(0x70b);
+  load();
+  ASSERT_NE(areatest::area_descriptions(29), nullptr);
+  auto event_effects = [] {
+    uint32_t n = 0;
+    for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+      n += ((e->id >> 16) & 0xff) == 3 && (e->category & 2);
+    return n;
+  };
+  ControllerState s{1, 0, 0};
+  struct Case {
+    uint16_t to;
+    uint32_t effects;
+  } cases[] = {{394, 0}, {395, 25}, {419, 25}, {420, 26}, {427, 26}, {428, 28}, {440, 28}};
+  uint16_t f = 1;
+  for (const Case& c : cases) {
+    for (; f <= c.to; ++f) {
+      progress().event_frame = f;
+      EFFECT_SET_E70BC(&s);
+    }
+    EXPECT_EQ(event_effects(), c.effects) << c.to;
+  }
+  // The 26th description is not among them.
+  for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+    if (((e->id >> 16) & 0xff) == 3 && (e->category & 2)) EXPECT_NE(e->position.x, 25.0f);
 }
 
 // ---- 0x70C: the flooding hall.
@@ -354,6 +387,27 @@ TEST_F(TrainRun, Frame480PutsTheSecondCarEvenAfterTheProfileEnded) {
   EXPECT_EQ(first->position.z, z1);  // stopped
   run_to(1, 480);
   EXPECT_FLOAT_EQ(second->position.z, 2401.7f);
+}
+
+// The player runs out of the hall turning: 15 a frame up to 3700, then 7 a frame up to 3889.
+TEST_F(FloodHall, TheRunTurnsThePlayerFastThenSlowThenHolds) {
+  load_hall();
+  CharacterObject& p = game_player();
+  p.state = 0;
+  ControllerState s{1, 0, 0};
+  T70CA_BREN_CONTROL(&s);
+  EXPECT_EQ(p.state, 1);
+  EXPECT_EQ(p.position.z, 3006.0f);
+  EXPECT_EQ(p.angles.y, 3076);
+  struct Case {
+    uint32_t calls;
+    int16_t yaw;
+  } cases[] = {{41, 3076 + 41 * 15}, {1, 3706}, {26, 3706 + 26 * 7}, {1, 3895}, {10, 3895}};
+  for (const Case& c : cases) {
+    for (uint32_t i = 0; i < c.calls; ++i) T70CA_BREN_CONTROL(&s);
+    EXPECT_EQ(p.angles.y, c.yaw);
+  }
+  p.state = 0;
 }
 
 // ---- 0x70D: the pulsing planes.
