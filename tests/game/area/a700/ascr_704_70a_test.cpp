@@ -101,6 +101,35 @@ TEST_F(Stage7Rooms, T704bScrollStopsAtItsDepthAndKeepsHidingTheWall) {
   }
 }
 
+// The shaft's tests with side effects: the used item shows the wall again (the set-up hid it),
+// the puzzle without a region takes back its try, and the way to stage 0xB forgets that stage's
+// marks.
+TEST_F(Stage7Rooms, TheShaftsAcceptanceTestsAndTheirSideEffects) {
+  stage_models();
+  enter(0x704);
+  load();
+  EXPECT_FALSE(stage_group_shown(0, 2));
+  EXPECT_EQ(ascr_704_accept_item_check(), 0);
+  item_add(1, 396, 1);  // character 1's
+  EXPECT_EQ(ascr_704_accept_item_check(), 1);
+  EXPECT_TRUE(stage_group_shown(0, 2));
+  EXPECT_TRUE(stage_group_shown(1, 2));
+  item_count_set(396, 1, 0);
+  flag(2600);
+  EXPECT_EQ(ascr_704_accept_puzzle(), 0);  // nothing tried yet
+  flag(3080);
+  EXPECT_EQ(ascr_704_accept_puzzle(), 1);
+  EXPECT_FALSE(game_flag_test(3080));
+  for (uint32_t f = 1169; f <= 1183; ++f) flag(f);
+  EXPECT_EQ(ascr_704_accept_exit_b00(), 0);
+  EXPECT_TRUE(game_flag_test(1169));
+  flag(3181);
+  EXPECT_EQ(ascr_704_accept_exit_b00(), 1);
+  for (uint32_t f = 1169; f <= 1182; ++f) EXPECT_FALSE(game_flag_test(f)) << f;
+  EXPECT_TRUE(game_flag_test(1183));  // not the stage's
+  for (uint32_t f : {1183u, 3181u}) flag(f, false);
+}
+
 // The rising lift's light follows the speed after each frame's raise: after n moving frames it
 // has moved 0.02 n further than the lift and the player.
 TEST_F(Stage7Rooms, T708aLightMovesByTheRaisedSpeed) {
