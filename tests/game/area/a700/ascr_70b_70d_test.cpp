@@ -138,10 +138,19 @@ TEST_F(EnemyHall, TheSecondEventSwitchesGroupsByItsFrames) {
   EXPECT_FALSE(stage_group_shown(0, 3));
   EXPECT_FALSE(stage_group_shown(1, 2));
   EXPECT_TRUE(stage_group_shown(1, 3));
+  GameObject* ender = obj_create(ObjectCreateParams{5, 199, 0, 1, 0, 0, 0});
+  ASSERT_NE(ender, nullptr);
+  ender->routine = 1;
+  ender->state = ender->sub_state = 3;
   event_runs(true);
   set_groups(0xff);
   progress().event_frame = 1;
   frame();
+  EXPECT_EQ(ender->routine, 2);  // the class-5 ender ran
+  EXPECT_EQ(ender->state, 0);
+  EXPECT_EQ(ender->sub_state, 0);
+  obj_destroy(ender);
+  obj_remove_marked_all();
   for (uint32_t slot = 0; slot < 2; ++slot) {
     EXPECT_FALSE(stage_group_shown(slot, 1));
     EXPECT_TRUE(stage_group_shown(slot, 2));
