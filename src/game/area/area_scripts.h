@@ -165,6 +165,16 @@ enum AreaFunctionIndex : uint32_t {
   kAscr809Main, kAscr809Prefetch0, kAscr809Prefetch1,
   kAscr80bMain, kAscr80bTriggers,
   kAscr80cMain, kAscr80cTriggers,
+  // Stage 7 areas 0x704-0x70D.
+  kAscr704Main, kAscr704Triggers, kAscr704Prefetch0, kAscr704Prefetch1,
+  kAscr705Main, kAscr705Prefetch0, kAscr705Prefetch1,
+  kAscr706Main, kAscr706Triggers, kAscr706Prefetch0, kAscr706Prefetch1, kAscr706Prefetch2,
+  kAscr706Prefetch3,
+  kAscr707Main, kAscr707Triggers, kAscr707Prefetch0,
+  kAscr708Main, kAscr708Triggers, kAscr708Prefetch0, kAscr709Main, kAscr70aMain,
+  kAscr70bMain, kAscr70bTriggers, kAscr70bPrefetch0,
+  kAscr70cMain, kAscr70cTriggers, kAscr70cPrefetch0,
+  kAscr70dMain, kAscr70dTriggers,
   kAreaFunctionCount
 };
 
@@ -243,6 +253,15 @@ enum AreaControllerIndex : uint32_t {
   kCtlE808cEffect, kCtlE808cPlayerChange,
   kCtlE80baEffect, kCtlE80bbEffect, kCtlT80baCamera, kCtlE80bbNextArea,
   kCtlE80caEffectSet, kCtlE80cbEffectSet,
+  // Stage 7 areas 0x704-0x70D.
+  kCtlT704aElevator, kCtlT704bScroll, kCtlT704bEffect,
+  kCtlT706bElevator,
+  kCtlT707aTrap, kCtlT707aEffect,
+  kCtlT708aElevator,
+  kCtlE70bcEffectSet,
+  kCtlT70caCamera, kCtlT70caBren, kCtlT70caTrain, kCtlT70caIvu, kCtlT70cbCamera,
+  kCtlT70caEffect,
+  kCtlE70daNextArea,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
@@ -399,6 +418,18 @@ enum AreaAcceptIndex : uint32_t {
   kAccept808E0, kAccept808E1, kAccept808Question, kAccept808E2, kAccept808Message2,
   kAccept8Flag336Clear, kAccept8Flag3077Set, kAccept80bE1, kAccept80bE2, kAccept80bT0,
   kAccept80cE1,
+  // Stage 7 areas 0x704-0x70D.
+  kAccept704Exit709, kAccept704Exit703, kAccept704Question, kAccept704T704a,
+  kAccept704T704b, kAccept704Msg2, kAccept704ItemCheck, kAccept704PuzzleRegion, kAccept704Puzzle,
+  kAccept704SetFlag, kAccept704ExitB00,
+  kAccept705Exit701, kAccept705Msg0,
+  kAccept706Exit707, kAccept706E706a, kAccept706Exit708, kAccept706Question, kAccept706T706b,
+  kAccept706Msg1,
+  kAccept707Question, kAccept707T707a, kAccept707Pickup, kAccept707ItemCheck, kAccept707Msg2,
+  kAccept708Exit706, kAccept708Question, kAccept708T708a,
+  kAccept70bExit701, kAccept70bExit70c, kAccept70bE0, kAccept70bE1, kAccept70bE2,
+  kAccept70cT0, kAccept70cT1, kAccept70cExit70d,
+  kAccept70dE70da, kAccept70dExit711,
   kAreaAcceptEnd
 };
 

@@ -76,6 +76,15 @@ constexpr AreaBinding kScripts[] = {
     {0x809, kAscr809Main},
     {0x80b, kAscr80bMain},
     {0x80c, kAscr80cMain},
+    // Stage 7 areas 0x704-0x70D.
+    {0x704, kAscr704Main},
+    {0x705, kAscr705Main},
+    {0x706, kAscr706Main},
+    {0x707, kAscr707Main},
+    {0x708, kAscr708Main}, {0x709, kAscr709Main}, {0x70a, kAscr70aMain},
+    {0x70b, kAscr70bMain},
+    {0x70c, kAscr70cMain},
+    {0x70d, kAscr70dMain},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -117,6 +126,14 @@ constexpr AreaBinding kTriggerSetups[] = {
     {0x808, kAscr808Triggers},
     {0x80b, kAscr80bTriggers},
     {0x80c, kAscr80cTriggers},
+    // Stage 7 areas 0x704-0x70D.
+    {0x704, kAscr704Triggers},
+    {0x706, kAscr706Triggers},
+    {0x707, kAscr707Triggers},
+    {0x708, kAscr708Triggers},
+    {0x70b, kAscr70bTriggers},
+    {0x70c, kAscr70cTriggers},
+    {0x70d, kAscr70dTriggers},
 };
 
 template <size_t N>
@@ -205,6 +222,15 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     E808C_EFFECT_CONTROL, E808C_PLAYER_CHANGE,
     E80BA_EFFECT_CONTROL, E80BB_EFFECT_CONTROL, T80BA_CAMERA_CONTROL, E80BB_NEXT_AREA_READ,
     EFFECT_SET_E80CA, EFFECT_SET_E80CB,
+    // Stage 7 areas 0x704-0x70D.
+    T704A_ELEVATOR_CONTROL, T704B_SCROLL_CONTROL, T704B_EFFECT_CONTROL,
+    T706B_ELEVATOR_CONTROL,
+    T707A_TRAP_CONTROL, T707A_EFFECT_CONTROL,
+    T708A_ELEVATOR_CONTROL,
+    EFFECT_SET_E70BC,
+    T70CA_CAMERA_CONTROL, T70CA_BREN_CONTROL, T70CA_TRAIN_CONTROL, T70CA_IVU_CONTROL,
+    T70CB_CAMERA_CONTROL, T70CA_EFFECT_CONTROL,
+    E70DA_NEXT_AREA_READ,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
                                                                ascr_207_frame_hook};
@@ -386,6 +412,21 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr8_flag_clear<336>, ascr8_flag_set<3077>, ascr_80b_accept_e1, ascr_80b_accept_e2,
     ascr_80b_accept_t0,
     ascr_80c_accept_e1,
+    // Stage 7 areas 0x704-0x70D.
+    ascr_704_accept_exit709, ascr_704_accept_exit703, ascr_704_accept_question,
+    ascr_704_accept_t704a, ascr_704_accept_t704b, ascr_704_accept_msg2, ascr_704_accept_item_check,
+    ascr_704_accept_puzzle_region, ascr_704_accept_puzzle, ascr_704_accept_set_flag,
+    ascr_704_accept_exit_b00,
+    ascr_705_accept_exit701, ascr_705_accept_msg0,
+    ascr_706_accept_exit707, ascr_706_accept_e706a, ascr_706_accept_exit708,
+    ascr_706_accept_question, ascr_706_accept_t706b, ascr_706_accept_msg1,
+    ascr_707_accept_question, ascr_707_accept_t707a, ascr_707_accept_pickup,
+    ascr_707_accept_item_check, ascr_707_accept_msg2,
+    ascr_708_accept_exit706, ascr_708_accept_question, ascr_708_accept_t708a,
+    ascr_70b_accept_exit701, ascr_70b_accept_exit70c, ascr_70b_accept_e0,
+    ascr_70b_accept_e1, ascr_70b_accept_e2,
+    ascr_70c_accept_t0, ascr_70c_accept_t1, ascr_70c_accept_exit70d,
+    ascr_70d_accept_e70da, ascr_70d_accept_exit711,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -504,6 +545,16 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_809_main, ascr_809_prefetch_0, ascr_809_prefetch_1,
     ascr_80b_main, ascr_80b_event_setup,
     ascr_80c_main, ascr_80c_event_setup,
+    // Stage 7 areas 0x704-0x70D.
+    ascr_704_main, ascr_704_event_setup, ascr_704_prefetch_0, ascr_704_prefetch_1,
+    ascr_705_main, ascr_705_prefetch_0, ascr_705_prefetch_1,
+    ascr_706_main, ascr_706_event_setup, ascr_706_prefetch_0, ascr_706_prefetch_1,
+    ascr_706_prefetch_2, ascr_706_prefetch_3,
+    ascr_707_main, ascr_707_event_setup, ascr_707_prefetch_0,
+    ascr_708_main, ascr_708_event_setup, ascr_708_prefetch_0, ascr_709_main, ascr_70a_main,
+    ascr_70b_main, ascr_70b_event_setup, ascr_70b_prefetch_0,
+    ascr_70c_main, ascr_70c_event_setup, ascr_70c_prefetch_0,
+    ascr_70d_main, ascr_70d_event_setup,
 };
 
 const AreaTable AreaScriptTable = by_area(kScripts);
