@@ -2,11 +2,6 @@
 // draws draw nothing. Each goes when its kind is built.
 #include "game/effect2/fx31_internal.h"
 
-// The light domes.
-void fx31_dome_step(EffectInstance*) {}
-void fx31_dome_flash_step(EffectInstance*) {}
-void fx31_dome_draw(EffectInstance*) {}
-
 // The flashes, the burst and the screen ripple.
 void fx31_flash_step(EffectInstance*) {}
 void fx31_flash_burst_step(EffectInstance*) {}
