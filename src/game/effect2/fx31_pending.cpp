@@ -2,12 +2,6 @@
 // draws draw nothing. Each goes when its kind is built.
 #include "game/effect2/fx31_internal.h"
 
-// The flashes, the burst and the screen ripple.
-void fx31_flash_step(EffectInstance*) {}
-void fx31_flash_burst_step(EffectInstance*) {}
-void fx31_ripple_step(EffectInstance*) {}
-void fx31_ripple_draw(EffectInstance*) {}
-
 // The lightning and the joint sparks.
 void fx31_lightning_step(EffectInstance*) {}
 void fx31_bolt_step(EffectInstance*) {}
