@@ -27,12 +27,3 @@ void fx31_band_step(EffectInstance*) {}
 void fx31_swirl_step(EffectInstance*) {}
 void fx31_vortex_draw(EffectInstance*) {}
 void fx31_band_draw(EffectInstance*) {}
-
-// The spark chains and the joint-bound effects.
-void fx31_chain_step(EffectInstance*) {}
-void fx31_chain_spark_step(EffectInstance*) {}
-void fx31_joint_glow_step(EffectInstance*) {}
-void fx31_joint_sprite_step(EffectInstance*) {}
-void fx31_joint_emitter_step(EffectInstance*) {}
-void fx31_joint_quad_step(EffectInstance*) {}
-void fx31_joint_child_step(EffectInstance*) {}
