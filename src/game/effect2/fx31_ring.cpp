@@ -5,6 +5,7 @@
 #include "class/c_vram.h"
 #include "game/effect/ascr_shared.h"
 #include "game/effect2/fx31.h"
+#include "game/effect2/fx31_child.h"
 #include "game/effect2/fx31_internal.h"
 #include "game/object/game_object.h"
 
@@ -86,18 +87,6 @@ void ring_fade_out(EffectInstance* e, uint32_t frames) {
   e->parameters[kRingAlpha] = uint8_t(kRingFull - kRingFull * c / n);
 }
 
-// Follows the owner's ground position while it stays in play; stays where it was once it goes.
-void follow_owner(EffectInstance* e) {
-  GameObject* o = fx2::owner_of(e);
-  if (o == nullptr) return;
-  if (fx2::leaving(o)) {
-    e->owner = nullptr;
-    return;
-  }
-  e->position.x = o->position.x;
-  e->position.z = o->position.z;
-}
-
 // False when the block could not be had: the ring ends before it ever draws.
 bool set_up(EffectInstance* e, bool long_form) {
   auto* rects = static_cast<UvRect*>(fx31::own_block(e, kBlockBytes));
@@ -139,7 +128,7 @@ enum ShortState : uint8_t { kShortIn = 1, kShortHold, kShortOut };
 }  // namespace
 
 void fx31_ground_ring_step(EffectInstance* e) {
-  follow_owner(e);
+  fx31::follow_ground(e);
   if (e->state[kState] == 0 && !set_up(e, true)) return fx2::kill(e);
   switch (e->state[kState]) {
     case kRingIn:
@@ -170,7 +159,7 @@ void fx31_ground_ring_step(EffectInstance* e) {
 }
 
 void fx31_ground_ring_short_step(EffectInstance* e) {
-  follow_owner(e);
+  fx31::follow_ground(e);
   if (e->state[kState] == 0 && !set_up(e, false)) return fx2::kill(e);
   switch (e->state[kState]) {
     case kShortIn:

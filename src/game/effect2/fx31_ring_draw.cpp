@@ -7,6 +7,7 @@
 #include "game/effect/effect_draw_records.h"
 #include "game/effect2/fx31_internal.h"
 #include "game/effect2/fx31_ring.h"
+#include "game/effect2/fx31_strip.h"
 
 namespace {
 
@@ -29,7 +30,6 @@ constexpr float kBandU[2][2] = {{0.0f, 31.0f / 256.0f}, {32.0f / 256.0f, 63.0f /
 constexpr int32_t kStrips = 4, kStripSegments = 8;
 constexpr float kWallV[2][2] = {{148.0f / 256.0f, 129.0f / 256.0f},
                                 {168.0f / 256.0f, 148.5f / 256.0f}};
-constexpr uint32_t kStqVertexBytes = 24;
 
 struct Rows {
   QuadVertex a[kPoints], b[kPoints], c[kPoints], d[kPoints];
@@ -94,46 +94,6 @@ bool band(const EffectInstance* e, const Blend& blend, uint32_t colour, Rows& r)
   return true;
 }
 
-// One strip of the wall: point pairs (row C, row D) from point 8q on, up to the first segment
-// with a point that did not project. False when the frame arena is full.
-bool wall_strip(const EffectInstance* e, const Blend& blend, uint32_t colour, const Rows& r,
-                int32_t q, int32_t pass) {
-  int32_t pairs = 0;
-  for (int32_t k = 0; k <= kStripSegments; ++k) {
-    const int32_t i = (kStripSegments * q + k) % kPoints;
-    if (!(r.c[i].ok && r.d[i].ok)) break;
-    ++pairs;
-  }
-  if (pairs < 2) return true;
-  const uint32_t vertices = uint32_t(2 * pairs);
-  const uint32_t bytes = kHeaderBytes + kStqVertexBytes * vertices;
-  uint8_t* rec = record_room(bytes);
-  if (rec == nullptr) return false;
-  record_head_textured(rec, kCodeStqStrip | size_field(2 * vertices), blend, colour,
-                       e->texture.addr, e->palette);
-  const bool nearest = q == 1 || q == 2;
-  int32_t depth = nearest ? INT32_MAX : INT32_MIN;
-  uint8_t* v = rec + kHeaderBytes;
-  for (int32_t k = 0; k < pairs; ++k) {
-    const int32_t i = (kStripSegments * q + k) % kPoints;
-    const float u = float(k) / float(kStripSegments);
-    for (int32_t row = 0; row < 2; ++row) {
-      const Screen& s = (row == 0 ? r.c[i] : r.d[i]).s;
-      put_xy(v, s.p.x, s.p.y);
-      put32(v + 4, uint32_t(s.p.z));
-      put32(v + 8, colour);
-      putf(v + 12, s.q);
-      putf(v + 16, u * s.q);
-      putf(v + 20, kWallV[pass][row] * s.q);
-      depth = nearest ? std::min(depth, s.p.z) : std::max(depth, s.p.z);
-      v += kStqVertexBytes;
-    }
-  }
-  record_done((bytes + 15) & ~15u);
-  record_insert(rec, depth);
-  return true;
-}
-
 }  // namespace
 
 void fx31_ground_ring_draw(EffectInstance* e) {
@@ -150,7 +110,10 @@ void fx31_ring_mesh_draw(EffectInstance* e) {
   if (!band(e, blend, colour, r)) return;
   for (int32_t pass = 0; pass < 2; ++pass)
     for (int32_t q = 0; q < kStrips; ++q)
-      if (!wall_strip(e, blend, colour, r, q, pass)) return;
+      if (!fx31::pair_strip(e, blend, {r.c, colour, kWallV[pass][0]},
+                            {r.d, colour, kWallV[pass][1]}, kStripSegments * q, kStripSegments,
+                            kPoints, q == 1 || q == 2))
+        return;
 }
 
 void fx31_shadow_disc_draw(EffectInstance* e) {

@@ -2,6 +2,7 @@
 // triggers by character and flags, its ambient sound, and the event E200A's two controllers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -179,6 +180,31 @@ TEST_F(Room200, TheEffectSequenceMakesItsEffectsOnTheirFrames) {
       EXPECT_EQ(h, 518);
     }
   }
+}
+
+TEST_F(Room200, TheEventsFamily31EffectsRunTheirKinds) {
+  enter(0x200);
+  load();
+  ControllerState s{1, 0, 0};
+  ProgressRecord& p = progress();
+  std::set<uint32_t> ids;
+  size_t ripples = 0;
+  for (uint16_t f = 0; f <= 160; ++f) {
+    p.event_frame = f;
+    E200A_EFFECT_CONTROL(&s);
+    effect_update_all(0);
+    size_t now = 0;
+    for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get()) {
+      ids.insert(e->id);
+      now += e->id == 0x0e1f0000u;
+    }
+    ripples = std::max(ripples, now);
+  }
+  // The ripple's four further generations overlap it; the bright pillar flash throws its twin
+  // from bank 0; the shaft's full dome stands over a short ground ring.
+  EXPECT_EQ(ripples, 5u);
+  EXPECT_TRUE(ids.count(0x0b1f0000u));
+  EXPECT_TRUE(ids.count(0x141f0030u));
 }
 
 TEST_F(Room200, AFullPoolLosesTheEffectsButTheSequenceStillEnds) {
