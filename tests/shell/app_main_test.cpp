@@ -12,6 +12,7 @@
 #include "emu/gs/texture_manager.h"
 #include "emu/gs/vertex_manager.h"
 #include "leak_check.h"
+#include "made_image.h"
 #include "platform/os/instance_lock.h"
 #include "shell/app_device_callbacks.h"
 #include "shell/app_main.h"
@@ -36,12 +37,23 @@ class AppMainTest : public testing::Test {
     const char* old = std::getenv("XDG_RUNTIME_DIR");
     old_runtime_ = old ? old : "";
     setenv("XDG_RUNTIME_DIR", scratch_.c_str(), 1);
+    // The game's start-up that some cases reach reads its resident data, which it cannot do
+    // without.
+    std::string error;
+    ASSERT_TRUE(test::write_made_image(scratch_ / "Image", &error)) << error;
+    const char* data = std::getenv("VDR3_DATA");
+    old_data_ = data ? data : "";
+    setenv("VDR3_DATA", (scratch_ / "Image").c_str(), 1);
     ShellResetState();
     AppResetDeviceState();
     AreaStartCode = 0;
   }
   void TearDown() override {
     AppGetFactories() = AppDefaultFactories();
+    if (old_data_.empty())
+      unsetenv("VDR3_DATA");
+    else
+      setenv("VDR3_DATA", old_data_.c_str(), 1);
     if (old_runtime_.empty())
       unsetenv("XDG_RUNTIME_DIR");
     else
@@ -52,6 +64,7 @@ class AppMainTest : public testing::Test {
   }
   fs::path scratch_;
   std::string old_runtime_;
+  std::string old_data_;
 };
 
 TEST_F(AppMainTest, SecondInstanceReturnsZeroBeforeAnyWindow) {

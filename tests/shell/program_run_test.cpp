@@ -287,7 +287,9 @@ TEST_F(ProgramRun, AResidentFileThatIsNoContainerStopsTheGameWhateverItsSize) {
     const program_run::Result r = run(30, {});
     expect_clean_end(r);
     EXPECT_NE(r.exit_code, 0) << r.err;
-    EXPECT_NE(r.err.find("not a LINK container (file 7)"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("not a LINK container (file 7, Etc\\init.ldt in the data folder"),
+              std::string::npos)
+        << r.err;
   }
 }
 
