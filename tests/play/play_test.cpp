@@ -86,16 +86,6 @@ class Recording {
 
 // What the screen shows, judged against what the made folder draws: the console's 512 x 448
 // screen stretched over the window, which fills the private server's screen.
-bool mostly_black(const Screen& s) {
-  size_t lit = 0, all = 0;
-  for (uint32_t y = 0; y < s.height; y += 4)
-    for (uint32_t x = 0; x < s.width; x += 4, ++all) {
-      const Screen::Rgb p = s.at(x, y);
-      lit += p.r + p.g + p.b > 60;
-    }
-  return lit * 10 < all;
-}
-
 bool near(const Screen::Rgb& p, int r, int g, int b, int by = 30) {
   return std::abs(p.r - r) <= by && std::abs(p.g - g) <= by && std::abs(p.b - b) <= by;
 }
@@ -120,7 +110,8 @@ size_t piece_pixels(const Screen& s, uint32_t palette, uint8_t index) {
   auto full = [](uint8_t v) { return std::min(255, 2 * v); };
   size_t n = 0;
   for (uint32_t y = s.height / 2; y < s.height; y += 2)
-    for (uint32_t x = 0; x < s.width; x += 2) n += near(s.at(x, y), full(c[0]), full(c[1]), full(c[2]), 20);
+    for (uint32_t x = 0; x < s.width; x += 2)
+      n += near(s.at(x, y), full(c[0]), full(c[1]), full(c[2]), 20);
   return n;
 }
 
@@ -137,6 +128,18 @@ size_t hero_pixels(const Screen& s) {
       n += p.b > 90 && p.b > p.r + 50 && p.b > p.g + 30;
     }
   return n;
+}
+
+// The share of the screen (sampled) that differs between two pictures: the view moved.
+double changed(const Screen& a, const Screen& b) {
+  if (a.width != b.width || a.height != b.height || a.rgb.empty()) return 0;
+  size_t n = 0, all = 0;
+  for (uint32_t y = 0; y < a.height; y += 8)
+    for (uint32_t x = 0; x < a.width; x += 8, ++all) {
+      const Screen::Rgb p = a.at(x, y), q = b.at(x, y);
+      n += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 60;
+    }
+  return double(n) / double(all);
 }
 
 // The area: its floor across the lower part of the screen, where the title's menu is black.
@@ -233,7 +236,14 @@ class Play : public testing::Test {
       std::this_thread::sleep_for(500ms);
     } while (std::chrono::steady_clock::now() < until);
     save_ppm(s, scratch_ / (std::string(name) + ".ppm"));
-    return test(s);
+    const bool seen = test(s);
+    const auto now = std::chrono::steady_clock::now();
+    std::printf("%-12s %s after %5.1f s (at %5.1f s of the run)\n", name,
+                seen ? "seen" : "NOT seen",
+                std::chrono::duration<double>(now - (until - limit)).count(),
+                std::chrono::duration<double>(now - child_.start).count());
+    std::fflush(stdout);
+    return seen;
   }
 
   // Top-level windows beside the game's own: message boxes.
@@ -241,15 +251,10 @@ class Play : public testing::Test {
     std::vector<std::string> out;
     const unsigned long game = x_->game_window();
     for (const auto& w : x_->windows())
-      if (w.id != game) out.push_back(w.name + " (" + std::to_string(w.width) + " x " +
-                                      std::to_string(w.height) + ")");
+      if (w.id != game)
+        out.push_back(w.name + " (" + std::to_string(w.width) + " x " + std::to_string(w.height) +
+                      ")");
     return out;
-  }
-
-  void hold(const std::string& key, std::chrono::milliseconds time) {
-    x_->down(key);
-    std::this_thread::sleep_for(time);
-    x_->up(key);
   }
 
   fs::path scratch_;
@@ -290,24 +295,43 @@ TEST_F(Play, FromTheTitleIntoTheFirstAreaAndOutAsAPlayerHasIt) {
   EXPECT_TRUE(wait_for("hero", 10s, [](const Screen& s) { return hero_pixels(s) > 100; }))
       << "the hero is not in the picture";
 
-  // Standing, then walking forward: the steps sound at the footstep bank's tones.
+  // Standing, then walking forward until the steps sound at the footstep bank's tones. The
+  // program runs its frames slower than the clock under the sanitizers on a busy machine, so
+  // the walk lasts as long as the steps take to come.
+  const auto step_power = [&](size_t from, size_t to) {
+    double p = 0;
+    for (const demo_image::BankTone& t : demo_image::kFootstepTones)
+      p += sound.power_at(from, to, t.hz * std::pow(2.0, 1.0 / 12.0));
+    return p / double(std::max<size_t>(1, to - from));
+  };
   const size_t stand = sound.frames();
   std::this_thread::sleep_for(2s);
   const size_t walk = sound.frames();
-  hold("Up", 2500ms);
-  const size_t stop = sound.frames();
-  double standing = 0, walking = 0;
-  for (const demo_image::BankTone& t : demo_image::kFootstepTones) {
-    const double f = t.hz * std::pow(2.0, 1.0 / 12.0);
-    standing += sound.power_at(stand, walk, f);
-    walking += sound.power_at(walk, stop, f);
+  const double standing = step_power(stand, walk);
+  x_->down("Up");
+  size_t stop = walk;
+  bool stepped = false;
+  for (const auto until = std::chrono::steady_clock::now() + 30s;
+       !stepped && std::chrono::steady_clock::now() < until && running();) {
+    std::this_thread::sleep_for(500ms);
+    stop = sound.frames();
+    stepped = stop > walk + kRate && step_power(walk, stop) > 10 * standing + 1e-3;
   }
-  EXPECT_GT(walking, 10 * standing + 1) << "walking makes no sound of steps";
+  x_->up("Up");
+  std::printf("steps %s after %.1f s of walking\n", stepped ? "heard" : "NOT heard",
+              double(stop - walk) / kRate);
+  EXPECT_TRUE(stepped) << "walking makes no sound of steps";
   EXPECT_GT(sound.level(walk, stop), -40.0) << "the area is silent while the player walks";
 
-  // Around the room: the hero stays in the picture whatever way he walks.
+  // Around the room: the hero stays in the picture whatever way he walks. Each way is walked
+  // until the view has moved.
   for (const char* way : {"Left", "Down", "Right"}) {
-    hold(way, 1500ms);
+    const Screen before = x_->shot();
+    x_->down(way);
+    const bool moved =
+        wait_for(way, 30s, [&](const Screen& s) { return changed(before, s) > 0.15; });
+    x_->up(way);
+    EXPECT_TRUE(moved) << "walking " << way << " moves nothing in the picture";
     EXPECT_TRUE(wait_for(way, 5s, [](const Screen& s) { return hero_pixels(s) > 20; }))
         << "walking " << way << " takes the hero out of the picture";
   }
@@ -326,9 +350,16 @@ TEST_F(Play, FromTheTitleIntoTheFirstAreaAndOutAsAPlayerHasIt) {
   EXPECT_TRUE(press_until("resumed", [](const Screen& s) { return pause_frames(s) < 200; }))
       << "P again leaves the pause menu up";
 
-  // Standing still, the hero falls to the soldier's blows; the game over shows, then the title.
-  EXPECT_TRUE(wait_for("game_over", 240s, game_over_shown)) << "no game over showed";
-  EXPECT_TRUE(wait_for("title_again", 120s, title_shown)) << "the game over led nowhere";
+  // The game over. The hero spends his special gauge first (N): a gauge left over brings him
+  // back once more when he falls, which makes the soldier's work some 4,300 of the game's frames
+  // instead of 2,600. He stands where he is, so the view stays on the floor (the red of the
+  // walls is near the words' red). The program's frame rate, not the clock, sets how long that
+  // is, and the sanitized build on a busy two-core machine runs the area at a fifth of its speed
+  // or less: hence the long limit.
+  x_->press("n", 0.3);
+  const bool over = wait_for("game_over", 600s, game_over_shown);
+  EXPECT_TRUE(over) << "no game over showed";
+  EXPECT_TRUE(wait_for("title_again", 180s, title_shown)) << "the game over led nowhere";
   EXPECT_TRUE(boxes().empty()) << "a message box showed in the area";
 
   // The window's close ends the program at once and cleanly.

@@ -44,7 +44,8 @@ unsigned long XPlayer::game_window() {
 }
 
 void XPlayer::focus_game() {
-  if (const unsigned long w = game_window()) XSetInputFocus(display_, w, RevertToParent, CurrentTime);
+  if (const unsigned long w = game_window())
+    XSetInputFocus(display_, w, RevertToParent, CurrentTime);
 }
 
 void XPlayer::key(const std::string& name, bool is_down) {
@@ -75,14 +76,28 @@ Screen XPlayer::shot() {
   s.width = uint32_t(w);
   s.height = uint32_t(h);
   s.rgb.resize(size_t(w) * h * 3);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
+  // A 24-bit server sends four bytes a pixel, blue first: read straight from its rows, since a
+  // call a pixel under the sanitizers took the CPU the program under test needs.
+  const bool bgrx = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+                    image->red_mask == 0xff0000 && image->green_mask == 0xff00 &&
+                    image->blue_mask == 0xff;
+  for (int y = 0; y < h; ++y) {
+    const auto* row =
+        reinterpret_cast<const uint8_t*>(image->data) + size_t(y) * image->bytes_per_line;
+    uint8_t* o = &s.rgb[size_t(y) * w * 3];
+    for (int x = 0; x < w; ++x, o += 3) {
+      if (bgrx) {
+        o[0] = row[4 * x + 2];
+        o[1] = row[4 * x + 1];
+        o[2] = row[4 * x];
+        continue;
+      }
       const unsigned long p = XGetPixel(image, x, y);
-      uint8_t* o = &s.rgb[(size_t(y) * w + x) * 3];
       o[0] = uint8_t((p & image->red_mask) >> 16);
       o[1] = uint8_t((p & image->green_mask) >> 8);
       o[2] = uint8_t(p & image->blue_mask);
     }
+  }
   XDestroyImage(image);
   return s;
 }
