@@ -283,8 +283,17 @@ TEST_F(Play, FromTheTitleIntoTheFirstAreaAndOutAsAPlayerHasIt) {
   ASSERT_TRUE(wait_for("menu", 10s, menu_shown)) << "START opened no menu";
 
   // NEW GAME: the first area, with no message box on the way, the hero in the picture.
-  x_->press("Return", 0.3);
+  // A press that comes while the menu still opens is not taken: a player presses again while
+  // the menu stays up.
   std::vector<std::string> shown;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    x_->press("Return", 0.3);
+    if (wait_for("new_game", 10s, [&](const Screen& s) {
+          for (const std::string& b : boxes()) shown.push_back(b);
+          return !menu_shown(s);
+        }))
+      break;
+  }
   const bool area = wait_for("area", 120s, [&](const Screen& s) {
     for (const std::string& b : boxes()) shown.push_back(b);
     return area_shown(s);
