@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,8 +17,6 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
-
-extern char** environ;
 
 namespace test {
 namespace {
@@ -34,6 +32,57 @@ std::string log_tail(const std::string& path) {
   constexpr size_t kShown = 600;
   if (text.size() > kShown) text = "..." + text.substr(text.size() - kShown);
   return text.empty() ? std::string() : "; the server said:\n" + text;
+}
+
+// Starts the server with `display_fd` as its descriptor 9 and `log_fd` as its output. The server
+// gets SIGTERM when the thread that started it ends, so a test program that ends mid-run (a
+// crash, an _exit, a kill past its time limit) leaves no server behind: one left running held the
+// output pipe that ctest reads to its end, and ctest waited for ever. The process id, or -1 with
+// errno set when the program cannot be run.
+pid_t spawn_server(const char* const argv[], int display_fd, int log_fd) {
+  const pid_t parent = getpid();
+  // Told whether the exec worked: closed by it (nothing to read), or given the exec's errno.
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid < 0) {
+    const int e = errno;
+    close(report[0]);
+    close(report[1]);
+    errno = e;
+    return -1;
+  }
+  if (pid == 0) {
+    // Only async-signal-safe calls until the exec: the parent may have other threads.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    // A parent that ended before the prctl sends no signal any more.
+    if (getppid() != parent) _exit(127);
+    dup2(log_fd, 1);
+    dup2(log_fd, 2);
+    if (display_fd == 9) {
+      fcntl(9, F_SETFD, 0);
+    } else {
+      dup2(display_fd, 9);
+    }
+    execvp(argv[0], const_cast<char* const*>(argv));
+    const int e = errno;
+    ssize_t written = write(report[1], &e, sizeof e);
+    (void)written;
+    _exit(127);
+  }
+  close(report[1]);
+  int e = 0;
+  ssize_t n;
+  while ((n = read(report[0], &e, sizeof e)) < 0 && errno == EINTR) {
+  }
+  close(report[0]);
+  if (n == ssize_t(sizeof e)) {
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    errno = e;
+    return -1;
+  }
+  return pid;
 }
 
 }  // namespace
@@ -61,21 +110,16 @@ std::string PrivateXvfb::start_once() {
   // -displayfd has Xvfb take the first display number that no server holds and write it once it
   // listens, so two test programs at once do not collide. -noreset: the server would otherwise
   // start over whenever its last client leaves, and a client connecting meanwhile is refused.
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 9);
-  posix_spawn_file_actions_adddup2(&actions, log_fd, 2);
   const char* argv[] = {"Xvfb",       "-displayfd", "9",   "-screen",  "0",
                         "800x600x24", "-nolisten",  "tcp", "-noreset", nullptr};
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t pid = spawn_server(argv, fds[1], log_fd);
+  const int spawn_errno = errno;
   close(fds[1]);
   close(log_fd);
-  if (rc != 0) {
+  if (pid < 0) {
     close(fds[0]);
     unlink(log_path);
-    return std::string("cannot run Xvfb: ") + std::strerror(rc);
+    return std::string("cannot run Xvfb: ") + std::strerror(spawn_errno);
   }
 
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
@@ -114,9 +158,10 @@ std::string PrivateXvfb::start_once() {
   // never races the server's start and the server is known to take clients.
   const std::string display = ":" + number;
   Display* connection = nullptr;
+  bool ended = false;
   while (error.empty() && !(connection = XOpenDisplay(display.c_str()))) {
     if (waitpid(pid, nullptr, WNOHANG) == pid) {
-      pid = 0;
+      ended = true;
       error = "Xvfb on " + display + " ended before it took a client";
     } else if (left_ms() == 0) {
       error = "Xvfb on " + display + " does not take clients";
@@ -125,7 +170,7 @@ std::string PrivateXvfb::start_once() {
     }
   }
   if (!error.empty()) {
-    if (pid > 0) {
+    if (!ended) {
       kill(pid, SIGTERM);
       waitpid(pid, nullptr, 0);
     }

@@ -23,13 +23,15 @@ class PrivateXvfb {
   // Starts Xvfb on a display number no other server holds, waits until an X client has connected
   // to it and points DISPLAY at it. Returns an empty string then, else what went wrong (nothing is
   // left running and DISPLAY is untouched). A server that reports its number but takes no client
-  // is stopped and another started, a few times.
+  // is stopped and another started, a few times. The server ends with the thread that started it,
+  // so a test program never leaves one behind: start it from the thread that stops it.
   std::string start();
 
   // Stops the server and gives DISPLAY back its value from before start().
   void stop();
 
   bool running() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }  // the server's process, 0 when not running
   const std::string& display() const { return display_; }  // ":N" while running
 
   // The connection start() made, for a toolkit to take over (FLTK: fl_open_display(d)) so that
