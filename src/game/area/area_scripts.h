@@ -165,6 +165,16 @@ enum AreaFunctionIndex : uint32_t {
   kAscr809Main, kAscr809Prefetch0, kAscr809Prefetch1,
   kAscr80bMain, kAscr80bTriggers,
   kAscr80cMain, kAscr80cTriggers,
+  // Stage 9 areas 0x903-0x910.
+  kAscr903Main, kAscr903Prefetch0,
+  kAscr904Main, kAscr904Triggers, kAscr904Prefetch0, kAscr904Prefetch1, kAscr904Prefetch2,
+  kAscr904Prefetch3,
+  kAscr906Main, kAscr906Triggers, kAscr906Prefetch0, kAscr906Prefetch1, kAscr906Prefetch2,
+  kAscr907Main, kAscr907Triggers, kAscr907Prefetch0, kAscr907Prefetch1,
+  kAscr908Main, kAscr908Triggers, kAscr908Prefetch0,
+  kAscr909Main, kAscr909Prefetch0, kAscr909Prefetch1,
+  kAscr90aMain, kAscr90aPrefetch0, kAscr90aPrefetch1,
+  kAscr90bMain, kAscr90bTriggers,
   kAreaFunctionCount
 };
 
@@ -243,6 +253,11 @@ enum AreaControllerIndex : uint32_t {
   kCtlE808cEffect, kCtlE808cPlayerChange,
   kCtlE80baEffect, kCtlE80bbEffect, kCtlT80baCamera, kCtlE80bbNextArea,
   kCtlE80caEffectSet, kCtlE80cbEffectSet,
+  // Stage 9 areas 0x903-0x910.
+  kCtlT904aScr, kCtlT904cCamera, kCtlT904aEffect, kCtlT904aVib, kCtlT904fCamera,
+  kCtlT906aCamera, kCtlT906bCamera, kCtlT906cCamera,
+  kCtlE907aEffect, kCtlE907bEffect, kCtlE907bObjTrans,
+  kCtl90baCastle, kCtl90baBren,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
@@ -399,6 +414,22 @@ enum AreaAcceptIndex : uint32_t {
   kAccept808E0, kAccept808E1, kAccept808Question, kAccept808E2, kAccept808Message2,
   kAccept8Flag336Clear, kAccept8Flag3077Set, kAccept80bE1, kAccept80bE2, kAccept80bT0,
   kAccept80cE1,
+  // Stage 9 areas 0x903-0x910.
+  kAccept903Pickup,
+  kAccept904Exit90d, kAccept904Msg6, kAccept904Item422, kAccept904E904a, kAccept904T904a,
+  kAccept904Question0, kAccept904T904c, kAccept904T904d, kAccept904T904e, kAccept904Msg13,
+  kAccept904T904f, kAccept904Item420, kAccept904Flag521Set, kAccept904T904b, kAccept904Msg4,
+  kAccept904Flag521Clear, kAccept904Pickup2357, kAccept904Pickup2358, kAccept904ExitB40,
+  kAccept906Flag522Set, kAccept906Flag522Clear, kAccept906T906b, kAccept906T906c,
+  kAccept906T906a, kAccept906Item424, kAccept906Msg1, kAccept906Msg4, kAccept906Pickup2355,
+  kAccept906Pickup2356, kAccept906Flag352Set,
+  kAccept907Flag2596Set, kAccept907E907a, kAccept907E907b, kAccept907Msg0, kAccept907Item423,
+  kAccept907Flag358Set, kAccept907Take1, kAccept907Take2, kAccept907Take3, kAccept907Take4,
+  kAccept907Empty1, kAccept907Empty2, kAccept907Empty3, kAccept907Empty4, kAccept907Filled1,
+  kAccept907Filled2, kAccept907Filled3, kAccept907Filled4, kAccept907Item426,
+  kAccept908Flag363Clear,
+  kAccept909Flag352Clear, kAccept909Flag352Set,
+  kAccept90bE90ba, kAccept90bFlag3072Set,
   kAreaAcceptEnd
 };
 
