@@ -175,6 +175,9 @@ enum AreaFunctionIndex : uint32_t {
   kAscr909Main, kAscr909Prefetch0, kAscr909Prefetch1,
   kAscr90aMain, kAscr90aPrefetch0, kAscr90aPrefetch1,
   kAscr90bMain, kAscr90bTriggers,
+  kAscr90cMain, kAscr90cTriggers, kAscr90cPrefetch0, kAscr90cPrefetch1,
+  kAscr90dMain, kAscr90dTriggers, kAscr90dPrefetch0,
+  kAscr910Main, kAscr910Triggers,
   kAreaFunctionCount
 };
 
@@ -258,6 +261,8 @@ enum AreaControllerIndex : uint32_t {
   kCtlT906aCamera, kCtlT906bCamera, kCtlT906cCamera,
   kCtlE907aEffect, kCtlE907bEffect, kCtlE907bObjTrans,
   kCtl90baCastle, kCtl90baBren,
+  kCtl90daEnemy, kCtl90daNextArea,
+  kCtlE910aFade, kCtlE910aCloth, kCtlE910aEffect,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
@@ -430,6 +435,11 @@ enum AreaAcceptIndex : uint32_t {
   kAccept908Flag363Clear,
   kAccept909Flag352Clear, kAccept909Flag352Set,
   kAccept90bE90ba, kAccept90bFlag3072Set,
+  kAccept90cT90ca, kAccept90cMsg0, kAccept90cDark0, kAccept90cLit0, kAccept90cDark1,
+  kAccept90cLit1, kAccept90cDark2, kAccept90cLit2, kAccept90cDark3, kAccept90cLit3,
+  kAccept90cFlag3084Once,
+  kAccept90dE90da,
+  kAccept910E910a, kAccept910Flag3072Set,
   kAreaAcceptEnd
 };
 

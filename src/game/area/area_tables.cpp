@@ -80,6 +80,7 @@ constexpr AreaBinding kScripts[] = {
     // Stage 9 areas 0x903-0x910.
     {0x903, kAscr903Main}, {0x904, kAscr904Main}, {0x906, kAscr906Main}, {0x907, kAscr907Main},
     {0x908, kAscr908Main}, {0x909, kAscr909Main}, {0x90a, kAscr90aMain}, {0x90b, kAscr90bMain},
+    {0x90c, kAscr90cMain}, {0x90d, kAscr90dMain}, {0x910, kAscr910Main},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -123,7 +124,8 @@ constexpr AreaBinding kTriggerSetups[] = {
     {0x80c, kAscr80cTriggers},
     // Stage 9 areas 0x903-0x910.
     {0x904, kAscr904Triggers}, {0x906, kAscr906Triggers}, {0x907, kAscr907Triggers},
-    {0x908, kAscr908Triggers}, {0x90b, kAscr90bTriggers},
+    {0x908, kAscr908Triggers}, {0x90b, kAscr90bTriggers}, {0x90c, kAscr90cTriggers},
+    {0x90d, kAscr90dTriggers}, {0x910, kAscr910Triggers},
 };
 
 template <size_t N>
@@ -218,6 +220,8 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     T906A_CAMERA_CONTROL, T906B_CAMERA_CONTROL, T906C_CAMERA_CONTROL,
     E907A_EFFECT_CONTROL, E907B_EFFECT_CONTROL, E907B_OBJ_TRANS_CONTROL,
     E90BA_BRELOK_CASTLE_CONTROL, E90BA_BREN_CONTROL,
+    E90DA_ENEMY_CONTROL, E90DA_NEXT_AREA_READ,
+    E910A_FADE_CONTROL, E910A_CLOTH_CONTROL, E910A_EFFECT_CONTROL,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
                                                                ascr_207_frame_hook};
@@ -420,6 +424,11 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_908_accept_flag363_clear,
     ascr_909_accept_flag352_clear, ascr_909_accept_flag352_set,
     ascr_90b_accept_e90ba, ascr_90b_accept_flag3072_set,
+    ascr_90c_accept_t90ca, ascr_90c_accept_msg0, ascr_90c_accept_dark0, ascr_90c_accept_lit0,
+    ascr_90c_accept_dark1, ascr_90c_accept_lit1, ascr_90c_accept_dark2, ascr_90c_accept_lit2,
+    ascr_90c_accept_dark3, ascr_90c_accept_lit3, ascr_90c_accept_flag3084_once,
+    ascr_90d_accept_e90da,
+    ascr_910_accept_e910a, ascr_910_accept_flag3072_set,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -549,6 +558,9 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_909_main, ascr_909_prefetch_0, ascr_909_prefetch_1,
     ascr_90a_main, ascr_90a_prefetch_0, ascr_90a_prefetch_1,
     ascr_90b_main, ascr_90b_event_setup,
+    ascr_90c_main, ascr_90c_event_setup, ascr_90c_prefetch_0, ascr_90c_prefetch_1,
+    ascr_90d_main, ascr_90d_event_setup, ascr_90d_prefetch_0,
+    ascr_910_main, ascr_910_event_setup,
 };
 
 const AreaTable AreaScriptTable = by_area(kScripts);

@@ -1,7 +1,10 @@
 #include "game/area/ascr_stage9.h"
 
+#include <iterator>
+
 #include "base/rand.h"
 #include "class/c_pause.h"
+#include "class/c_system.h"
 #include "emu/memory/console_memory.h"
 #include "game/area/ascr_setup.h"
 #include "game/effect/effect_core.h"
@@ -59,4 +62,13 @@ void ascr_desc_spawn(const EffectDescription* list, uint32_t count, uint32_t cat
   if (!at) return;
   const auto* copy = emu::to_ptr<const EffectDescription>(at);
   for (uint32_t i = 0; i < count; ++i) fx03_spawn_from_desc(copy + i, category);
+}
+
+void ascr_copy_list_append(AscrCopyList& list, const AscrCopyRecord* record) {
+  if (list.frame != g_System.frame_count) {
+    list.frame = g_System.frame_count;
+    list.count = 0;
+  }
+  if (list.count < std::size(list.records)) list.records[list.count] = record;
+  ++list.count;
 }

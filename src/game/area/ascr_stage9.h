@@ -176,3 +176,77 @@ const struct Vec4* ascr_90b_stored_points();
 const struct Vec4* ascr_90b_chain_points();
 void E90BA_BRELOK_CASTLE_CONTROL(ControllerState* state);
 void E90BA_BREN_CONTROL(ControllerState* state);
+
+// ---- Area 0x90C: the brazier hall. Each of its five braziers burns (fire sprites, a smoke
+// emitter, a looping sound and two lights) while its game flag is set.
+void ascr_90c_main();
+void ascr_90c_event_setup();
+void ascr_90c_prefetch_0();
+void ascr_90c_prefetch_1();
+int32_t& ascr_90c_thunder();
+void ascr_90c_zone_groups();
+// The update of every brazier instance, by the kind byte of its id: 0 fire sprite, 1 fading
+// sprite, 2 smoke emitter, 3 brazier controller, 4 sound keeper.
+void ascr_90c_brazier_update(EffectInstance* e);
+inline constexpr uint32_t kAscr90cBrazierId = 0x03ff0720, kAscr90cKeeperId = 0x04ff0000;
+// Brazier n's flag, sound and ground position.
+uint32_t ascr_90c_brazier_flag(uint32_t n);
+uint32_t ascr_90c_brazier_sound(uint32_t n);
+// The brazier an instance belongs to, and the start alpha and countdown of a fading sprite.
+uint8_t ascr_90c_brazier_of(const EffectInstance* e);
+int32_t ascr_90c_accept_t90ca();
+int32_t ascr_90c_accept_msg0();
+int32_t ascr_90c_accept_dark0();
+int32_t ascr_90c_accept_dark1();
+int32_t ascr_90c_accept_dark2();
+int32_t ascr_90c_accept_dark3();
+int32_t ascr_90c_accept_lit0();
+int32_t ascr_90c_accept_lit1();
+int32_t ascr_90c_accept_lit2();
+int32_t ascr_90c_accept_lit3();
+int32_t ascr_90c_accept_flag3084_once();
+
+// ---- Area 0x90D: a rain room whose event moves an enemy actor.
+void ascr_90d_main();
+void ascr_90d_event_setup();
+void ascr_90d_prefetch_0();
+int32_t& ascr_90d_thunder();
+int32_t ascr_90d_accept_e90da();
+void E90DA_ENEMY_CONTROL(ControllerState* state);
+void E90DA_NEXT_AREA_READ(ControllerState* state);
+
+// ---- Area 0x910: the light-orb room, an event-only room far from the playable ground.
+void ascr_910_main();
+void ascr_910_event_setup();
+int32_t ascr_910_accept_e910a();
+int32_t ascr_910_accept_flag3072_set();
+// Default drawing (-1) while the camera eye is below y 30000, else none (0).
+int32_t ascr_910_stage_callback(uint32_t pass, uint32_t model, uint32_t part);
+// The two bobbing planes of the stage data (console memory).
+struct SceneEffectItem;
+const SceneEffectItem* ascr_910_planes();
+void E910A_FADE_CONTROL(ControllerState* state);
+void E910A_CLOTH_CONTROL(ControllerState* state);
+void E910A_EFFECT_CONTROL(ControllerState* state);
+inline constexpr uint32_t kAscr910OrbId = 0x181f0230, kAscr910EventMask = 0x10000002;
+// The joint effects of the event: description i of its table on the actor, in form 3 or 4.
+struct EffectInstance;
+struct GameObject;
+EffectInstance* ascr_910_joint_effect(uint32_t i, uint32_t form, uint32_t mask, GameObject* actor);
+// The texture animator: two 128 x 16 copy records stepping through a sheet on alternate frames.
+void ascr_910_texture_animator(EffectInstance* e);
+
+// A copy within GS memory: a block of the texture from one place of it to another.
+struct AscrCopyRecord {
+  uint32_t texture;  // console address of the texture record
+  uint16_t source_x, source_y, dest_x, dest_y, width, height;
+};
+// The copies asked for in one frame (the list starts over in the next frame); at most 8 are
+// kept, `count` counts them all.
+struct AscrCopyList {
+  uint32_t frame = ~0u;
+  uint32_t count = 0;
+  const AscrCopyRecord* records[8] = {};
+};
+void ascr_copy_list_append(AscrCopyList& list, const AscrCopyRecord* record);
+AscrCopyList& ascr_910_copy_list();
