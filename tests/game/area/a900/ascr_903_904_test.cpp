@@ -375,4 +375,26 @@ TEST_F(Hall904, EventSetUpKeepsTheEventsNotYetSeen) {
   }
 }
 
+TEST_F(Hall904, FinishingEventSkippedMarksTheRoomUnlessItsCutWasShown) {
+  for (bool cut_shown : {false, true}) {
+    enter(0x904);
+    load();
+    flag(3089, cut_shown);  // the area load clears the room's flags
+    flag(3082, false);
+    evop_controller_on(4);
+    event_to(30, 3);
+    EXPECT_EQ(game_flag_test(3082), !cut_shown);
+    EXPECT_EQ(progress().controllers[4].step, 1);
+  }
+  // Played through: the cut of frame 150 marks both.
+  flag(3089, false);
+  flag(3082, false);
+  enter(0x904);
+  load();
+  evop_controller_on(4);
+  event_to(150);
+  EXPECT_TRUE(game_flag_test(3082));
+  EXPECT_TRUE(game_flag_test(3089));
+}
+
 }  // namespace

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "base/calc.h"
 #include "class/c_system.h"
+#include "class/c_vram.h"
+#include "fixtures/fixtures.h"
 #include "game/area/ascr_stage9.h"
 #include "game/camera/camera.h"
 #include "game/effect/effect_core.h"
@@ -386,6 +389,57 @@ TEST_F(Orbs910, TextureAnimatorWithoutItsTextureEnds) {
   ASSERT_EQ(effect_count(0x00ff0000), 1u);
   effect_update_all(0);
   EXPECT_EQ(effect_count(0x00ff0000), 0u);
+}
+
+// The texture the animator copies within, registered as the area file would.
+TEST_F(Orbs910, TextureAnimatorStepsItsTwoRecordsOnAlternateFrames) {
+  enter(0x910);
+  load();
+  fixture::TexSetSpec spec;
+  spec.textures = {{3, 3, 0, 0, 0}};
+  const fixture::Bytes set = fixture::texture_set(spec);
+  auto* at = emu::console_static<uint8_t>(uint32_t(set.size()));
+  ASSERT_NE(at, nullptr);
+  std::memcpy(at, set.data(), set.size());
+  TextureRecord* texture = vram_register_set(at, 1, 0x9706, kVramLookUpOnly);
+  ASSERT_NE(texture, nullptr);
+  ASSERT_EQ(vram_find_texture(1, 0x9706), texture);
+  evop_controller_on(2);
+  play(1, 8292);
+  ASSERT_EQ(effect_count(0x00ff0000), 1u);
+  struct Seen {
+    uint16_t x, y, dx;
+  };
+  std::vector<Seen> seen;
+  for (uint32_t f = 1; f <= 252; ++f) {
+    g_System.frame_count = f;
+    effect_update_all(0);
+    const AscrCopyList& list = ascr_910_copy_list();
+    ASSERT_EQ(list.frame, f);
+    ASSERT_EQ(list.count, 1u) << f;  // one record a frame, the two in turn
+    const AscrCopyRecord* r = list.records[0];
+    EXPECT_EQ(r->texture, emu::to_addr(texture));
+    EXPECT_EQ(r->width, 128);
+    EXPECT_EQ(r->height, 16);
+    EXPECT_EQ(r->dest_y, 0);
+    seen.push_back({r->source_x, r->source_y, r->dest_x});
+  }
+  // Record 0 (frames 1, 3, ...) from counter 3, record 1 (frames 2, 4, ...) from counter 18.
+  auto source = [](uint32_t c) {
+    return Seen{uint16_t(128 * (c & 1)), uint16_t(16 * (c >> 1)), 0};
+  };
+  for (uint32_t k : {0u, 1u, 124u, 125u}) {
+    const uint32_t c0 = 3 + k <= 127 ? 3 + k : 3 + k - 126;  // 128 becomes 2
+    EXPECT_EQ(seen[2 * k].x, source(c0).x) << k;
+    EXPECT_EQ(seen[2 * k].y, source(c0).y) << k;
+    EXPECT_EQ(seen[2 * k].dx, 0) << k;
+    const uint32_t c1 = 18 + k <= 127 ? 18 + k : 18 + k - 126;
+    EXPECT_EQ(seen[2 * k + 1].x, source(c1).x) << k;
+    EXPECT_EQ(seen[2 * k + 1].y, source(c1).y) << k;
+    EXPECT_EQ(seen[2 * k + 1].dx, 128) << k;
+  }
+  EXPECT_EQ(seen[2 * 125].y, 16);  // record 0's counter wrapped from 128 to 2
+  vram_unregister_set(texture);
 }
 
 }  // namespace
