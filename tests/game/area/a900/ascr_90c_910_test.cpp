@@ -156,6 +156,50 @@ TEST_F(Braziers, CameraZone1HidesGroup1OfTheFirstModel) {
   EXPECT_TRUE(stage_group_shown(0, 1));
 }
 
+// Fire data whose list 1 runs four records before its loop, so the close is a jump.
+class BrazierFrames : public Braziers {
+ protected:
+  void SetUp() override {
+    Stage9Area::SetUp();
+    effect_data(0x20, 7);
+  }
+  static void fire_data() {
+    constexpr uint32_t kLists = 8, kWords = 2 + kLists + 5 * kLists;
+    auto* blob = emu::console_static<uint32_t>(kWords);
+    ASSERT_NE(blob, nullptr);
+    blob[0] = 0;
+    blob[1] = 2 + kLists;
+    for (uint32_t n = 0; n < kLists; ++n) {
+      const uint32_t at = 2 + kLists + 5 * n;
+      blob[2 + n] = at;
+      for (uint32_t r = 0; r < 4; ++r)
+        blob[at + r] = r | (3 + 2 * r) << 16;  // image r, 3 + 2r frames
+      blob[at + 4] = 0x10040000u;              // back to the first
+    }
+    effect_register_data(emu::to_addr(blob), 0x20, 8, kWords * 4);
+  }
+};
+
+TEST_F(BrazierFrames, PutOutFireHoldsTheLastRecordOfItsList) {
+  enter(0x90c);
+  load();
+  fire_data();
+  update();
+  flag(3075);
+  update();
+  EffectInstance* fire = fire_part(0);
+  ASSERT_NE(fire, nullptr);
+  ASSERT_NE(fire->frame.get(), nullptr);
+  const EffectFrameRecord* first = fire->frame.get();
+  EXPECT_EQ(first->image, 0);
+  flag(3075, false);
+  update();
+  ASSERT_EQ(fire_part(0), fire);
+  EXPECT_EQ(fire->frame.get(), first + 3);
+  EXPECT_EQ(fire->frame->image, 3);
+  EXPECT_EQ(fire->frames_left, 9);
+}
+
 // ---- Area 0x90D.
 
 class Rain90d : public areatest::Stage9Area {
