@@ -53,7 +53,6 @@ void ascr_90b_main() {
   ascr_place_player(kEntries);
   area_spawn_objects(kNoObjects);
   ascr_install_controllers(kControllerList);
-  ascr_90b_edge_switch();
 }
 
 void ascr_90b_event_setup() {
