@@ -123,9 +123,12 @@ void ascr_elevator_control(ControllerState* state, AreaElevator& lift,
   }
   lift.transform.row[3].y += lift.speed;
   game_player().position.y += lift.speed;
-  if (params.moves_light) light_add_param(params.light_type, params.light_index, lift.speed);
+  if (params.moves_light && !params.light_after_raise)
+    light_add_param(params.light_type, params.light_index, lift.speed);
   const bool short_of_limit = params.limit < 0 ? lift.speed > params.limit : lift.speed < params.limit;
   if (short_of_limit) lift.speed += lift.acceleration;
+  if (params.moves_light && params.light_after_raise)
+    light_add_param(params.light_type, params.light_index, lift.speed);
   if (StageModel* model = scr_slot_model(params.model))
     scr_group_set_param(model, params.group, lift.transform);
 }

@@ -76,6 +76,8 @@ struct AreaElevatorParams {
   const Mat4* matrix = nullptr;
   bool moves_light = false;
   uint32_t light_type = 0, light_index = 0;  // light_add_param's record kind and index
+  // The light follows the speed after this frame's raise instead of the one the lift moved by.
+  bool light_after_raise = false;
 };
 void ascr_elevator_control(ControllerState* state, AreaElevator& lift,
                            const AreaElevatorParams& params);

@@ -1,9 +1,10 @@
 #pragma once
 // The scripts, trigger set-ups, exit prefetches, acceptance tests and controllers of stage 7's
-// first areas 0x700-0x703.
+// areas 0x700-0x70D.
 #include <cstdint>
 
 #include "game/stage/water.h"
+#include "sdk/vu0_types.h"
 
 struct ControllerState;
 struct EffectInstance;
@@ -123,3 +124,124 @@ int32_t ascr_703_accept_pickup();
 void T703A_ELEVATOR_CONTROL(ControllerState* state);
 void T703B_CAMERA_CONTROL(ControllerState* state);
 void E703A_OSKELDA_SWORD_OFF(ControllerState* state);
+
+// Area 0x704: the shaft with the sinking lift, the scrolling wall and the way to stage 0xB.
+void ascr_704_main();
+void ascr_704_event_setup();
+void ascr_704_prefetch_0();
+void ascr_704_prefetch_1();
+int32_t ascr_704_accept_exit709();
+int32_t ascr_704_accept_exit703();
+int32_t ascr_704_accept_question();
+int32_t ascr_704_accept_t704a();
+int32_t ascr_704_accept_t704b();
+int32_t ascr_704_accept_msg2();
+int32_t ascr_704_accept_item_check();
+int32_t ascr_704_accept_puzzle_region();
+int32_t ascr_704_accept_puzzle();
+int32_t ascr_704_accept_set_flag();
+int32_t ascr_704_accept_exit_b00();
+void T704A_ELEVATOR_CONTROL(ControllerState* state);
+void T704B_SCROLL_CONTROL(ControllerState* state);
+void T704B_EFFECT_CONTROL(ControllerState* state);
+// The wall's group transform as the scroll control last set it.
+const Mat4& ascr_704_scroll_matrix();
+
+// Area 0x705: the spot watched for a player standing still, which reveals a hidden object.
+void ascr_705_main();
+void ascr_705_prefetch_0();
+void ascr_705_prefetch_1();
+int32_t ascr_705_accept_exit701();
+int32_t ascr_705_accept_msg0();
+// The watch's step (0 standing, 1 the reveal camera, 2 shown) and its frame count.
+uint8_t ascr_705_watch_step();
+uint16_t ascr_705_watch_count();
+
+// Area 0x706: the upper room of the second lift.
+void ascr_706_main();
+void ascr_706_event_setup();
+void ascr_706_prefetch_0();
+void ascr_706_prefetch_1();
+void ascr_706_prefetch_2();
+void ascr_706_prefetch_3();
+int32_t ascr_706_accept_exit707();
+int32_t ascr_706_accept_e706a();
+int32_t ascr_706_accept_exit708();
+int32_t ascr_706_accept_question();
+int32_t ascr_706_accept_t706b();
+int32_t ascr_706_accept_msg1();
+void T706B_ELEVATOR_CONTROL(ControllerState* state);
+
+// Area 0x707: the room whose lights fade once the lift event has been seen.
+void ascr_707_main();
+void ascr_707_event_setup();
+void ascr_707_prefetch_0();
+int32_t ascr_707_accept_question();
+int32_t ascr_707_accept_t707a();
+int32_t ascr_707_accept_pickup();
+int32_t ascr_707_accept_item_check();
+int32_t ascr_707_accept_msg2();
+void T707A_TRAP_CONTROL(ControllerState* state);
+void T707A_EFFECT_CONTROL(ControllerState* state);
+
+// Area 0x708: the lower room of the second lift; 0x709 and 0x70A: the passages.
+void ascr_708_main();
+void ascr_708_event_setup();
+void ascr_708_prefetch_0();
+int32_t ascr_708_accept_exit706();
+int32_t ascr_708_accept_question();
+int32_t ascr_708_accept_t708a();
+void T708A_ELEVATOR_CONTROL(ControllerState* state);
+void ascr_709_main();
+void ascr_70a_main();
+
+// Area 0x70B: the hall of the special enemy of kind 0x17.
+void ascr_70b_main();
+void ascr_70b_event_setup();
+void ascr_70b_prefetch_0();
+int32_t ascr_70b_accept_exit701();
+int32_t ascr_70b_accept_exit70c();
+int32_t ascr_70b_accept_e0();
+int32_t ascr_70b_accept_e1();
+int32_t ascr_70b_accept_e2();
+void EFFECT_SET_E70BC(ControllerState* state);
+
+// Area 0x70C: the flooding hall and its train.
+void ascr_70c_main();
+void ascr_70c_event_setup();
+void ascr_70c_prefetch_0();
+int32_t ascr_70c_accept_t0();
+int32_t ascr_70c_accept_t1();
+int32_t ascr_70c_accept_exit70d();
+void T70CA_CAMERA_CONTROL(ControllerState* state);
+void T70CA_BREN_CONTROL(ControllerState* state);
+void T70CA_TRAIN_CONTROL(ControllerState* state);
+void T70CA_IVU_CONTROL(ControllerState* state);
+void T70CB_CAMERA_CONTROL(ControllerState* state);
+void T70CA_EFFECT_CONTROL(ControllerState* state);
+// The underwater mask's corner height from the camera's height, the water level and the y of
+// the view's unit forward vector, clamped to [-112, 512].
+float ascr_70c_mask_height(float camera_y, float level, float tilt_y);
+// The train's motion: per car its state (0 not started, 1 moving, 2 stopped), speed, travel and
+// the first car's seven wheel angles; the profile row and its countdown.
+struct TrainCar {
+  uint8_t state;
+  float speed, travel;
+  float wheels[7];
+};
+struct Train {
+  TrainCar cars[2];
+  uint16_t row, countdown;
+};
+const Train& ascr_70c_train();
+void ascr_70c_train_reset();
+
+// Area 0x70D: the room of the pulsing planes.
+void ascr_70d_main();
+void ascr_70d_event_setup();
+int32_t ascr_70d_accept_e70da();
+int32_t ascr_70d_accept_exit711();
+void E70DA_NEXT_AREA_READ(ControllerState* state);
+// Both planes' second-corner z and colour alpha for the system frame counter.
+struct SceneEffectItem;
+void ascr_70d_planes_pulse(SceneEffectItem* items, uint32_t frame_counter);

@@ -7,6 +7,8 @@
 
 #include "game/effect/effect_core.h"
 
+struct ParticleEntry;
+
 // Kinds 12, 13 and 14 (16 bytes) and kind 15 (32 bytes); from the game heap, zeroed.
 struct RingBuffer {
   uint8_t segment_exponent;  // 2^value segments
@@ -44,6 +46,10 @@ void effect_draw_extra_b(EffectInstance* effect, uint32_t w0, uint32_t w1, uint3
                          uint32_t w3);
 void effect_draw_extra_c(EffectInstance* effect, uint32_t w0, uint32_t w1, uint32_t w2,
                          uint32_t w3);
+// Draw kind 11 with each sprite's four vertices pushed by one offset pair of the particle's
+// (signed x in the low and y in the high half): the sprites bend the picture behind them.
+using ParticleOffsetPair = uint32_t (*)(const ParticleEntry* particle);
+void effect_draw_pool_sprites_offset(EffectInstance* effect, ParticleOffsetPair offset);
 
 // Kind 0's sprite written with the given depth into the given bucket of the main list, in place
 // of its own depth and bucket.

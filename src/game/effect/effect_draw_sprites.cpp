@@ -97,7 +97,9 @@ void effect_draw_extra_b(EffectInstance* e, uint32_t w0, uint32_t w1, uint32_t w
   instance_sprite(e, true, words);
 }
 
-void effect_draw_pool_sprites(EffectInstance* e) {
+void effect_draw_pool_sprites(EffectInstance* e) { effect_draw_pool_sprites_offset(e, nullptr); }
+
+void effect_draw_pool_sprites_offset(EffectInstance* e, ParticleOffsetPair offset) {
   if (distance_culled(e)) return;
   ParticlePool* pool = pool_of(e, 4, 6);
   if (!pool) return;
@@ -114,7 +116,10 @@ void effect_draw_pool_sprites(EffectInstance* e) {
     Screen s;
     if (!project(s, p->position, e->depth_bias)) return true;
     const SpriteLook look{p->colour, blend, e->texture.addr, p->palette, p->scale, p->rotation};
-    return sprite_record(p->turned != 0, look, *image, s);
+    if (offset == nullptr) return sprite_record(p->turned != 0, look, *image, s);
+    const uint32_t pair = offset(entry);
+    const uint32_t words[4] = {pair, pair, pair, pair};
+    return sprite_record(p->turned != 0, look, *image, s, words);
   });
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "base/calc.h"
+#include "game/effect/effect_draw.h"
 #include "game/effect/effect_frame_list.h"
 #include "game/effect/effect_frame_record.h"
 #include "game/effect/effect_services.h"
@@ -11,12 +13,14 @@
 #include "game/effect/particle_pool.h"
 #include "game/effect2/effect2_frame.h"
 #include "game/effect2/effect2_world.h"
+#include "game/effect2/fx20_internal.h"
 #include "game/object/game_object.h"
 #include "sdk/vu0_math.h"
 
 namespace {
 
 using fx2::Rand;
+using namespace fx20;
 
 constexpr uint8_t kFamily = 20;
 enum Kind : uint8_t { kEruption = 0, kMark = 1, kWave = 2, kHaze = 3, kKinds = 4 };
@@ -42,11 +46,8 @@ constexpr ModeRow kRows[3] = {
     {20.0f, 20.0f, -2.0f, -1.0f, 6.0f, 2.0f, 65.0f, 10.0f, 1800.0f, 22.5f},
 };
 
-// Parameter slots. The eruption: the mode, the no-wave byte, the countdown. The wave:
+// Parameter slots. The eruption: the mode, the no-wave byte, the countdown. The ground mark:
 constexpr uint32_t kNoWave = 3;
-constexpr uint32_t kGenerations = 4, kOuter = 8, kHeight = 12, kAge = 16, kBumpRing = 18,
-                   kLifetime = 24, kNextAge = 26;
-// The ground mark:
 constexpr uint32_t kCounter = 16, kStartAlpha = 20, kHoldLength = 24, kFadeLength = 26,
                    kGrowth = 28;
 constexpr float kCornerFactor = 0.0883875f;
@@ -267,13 +268,23 @@ void mark(EffectInstance* e) {
   fx2::corner_square(e, size * calc_sin(e->rotation), size * calc_cos(e->rotation), e->velocity);
 }
 
-// The shock wave bends the picture behind it by a drawing of the family's own, still to come:
-// until then the wave runs its rings and copies unseen.
-void wave_draw(EffectInstance*) {}
+// The haze's sprites sway with their age: each is drawn pushed by its own offset pair.
+uint32_t wisp_offset(const ParticleEntry* entry) {
+  const auto* p = reinterpret_cast<const Wisp*>(entry);
+  const auto x = int16_t(32.0f * calc_sin(16 * p->age)), y = int16_t(16.0f * calc_cos(16 * p->age));
+  return uint32_t(uint16_t(x)) | uint32_t(uint16_t(y)) << 16;
+}
+
+// The family's own drawing: the shock wave, and the haze's swaying sprites.
+void family_draw(EffectInstance* e) {
+  const uint8_t kind = fx2::kind_of(e);
+  if (kind == kWave) wave_draw(e);
+  if (kind == kHaze) effect_draw_pool_sprites_offset(e, wisp_offset);
+}
 
 void wave(EffectInstance* e) {
   if (e->state[fx2::kState] == 0) {
-    e->draw = effect_routine_id(wave_draw);
+    e->draw = effect_routine_id(family_draw);
     e->flags = kEffectVisible;
     e->blend = 1;
     fx2::set_param_s16(e, kAge, 0);
@@ -367,6 +378,7 @@ void haze(EffectInstance* e) {
   if (e->state[fx2::kState] == 0) {
     if (!particle_pool_create(e, 4, 140)) return fx2::kill(e);
     fx2::set_countdown(e, phase_length);
+    e->draw = effect_routine_id(family_draw);
     e->flags |= kEffectVisible;
     e->depth_bias = -40;
     e->position = fx2::joint_position(part, 0);

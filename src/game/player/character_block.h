@@ -209,6 +209,7 @@ struct CharacterBlock {
   uint8_t attack_pct;  // attack percentage of the requested special
   uint8_t traverse_added;  // which of its bits the guided traverse set, to take back after
   uint8_t special_weapon_step;  // type 4: the levels of the special's three weapons summed
+  uint8_t area_event_flag;  // set and cleared by an area's event controller (area 0x70C)
   PlActionRecord act;      // the current action's own fields
 
   uint8_t shared[kCharacterSharedBlockBytes];  // the save block's shared block, copied whole

@@ -48,35 +48,6 @@ class FrameOnlyTargets : public RenderTargetSet {
   gpu::Surface* row_current_surface(uint32_t) override { return nullptr; }
 };
 
-// A real OpenGL device (Mesa's llvmpipe through SDL's offscreen driver in CI) of width x height
-// and a render manager drawing into its frame target, made the current render manager.
-struct GlFrameRig {
-  std::unique_ptr<gpu::Gpu> gpu;
-  std::unique_ptr<gpu::Device> device;
-  std::unique_ptr<FrameOnlyTargets> targets;
-  std::unique_ptr<GsRenderer> rm;
-
-  // Call with ASSERT_NO_FATAL_FAILURE.
-  void open(uint32_t width, uint32_t height) {
-    gpu = gpu::create_gpu();
-    ASSERT_NE(gpu, nullptr) << "no OpenGL context (SDL_VIDEODRIVER=offscreen on Mesa)";
-    gpu::PresentParams p;
-    p.back_buffer_width = width;
-    p.back_buffer_height = height;
-    device = gpu->create_device(0, gpu::DeviceType::Hal, p);
-    ASSERT_NE(device, nullptr);
-    targets = std::make_unique<FrameOnlyTargets>(device.get());
-    rm = CreateRenderManager(targets.get());
-    ASSERT_NE(rm, nullptr);
-    ASSERT_EQ(rm->OnDeviceCreated(device.get()), 0);
-    g_render_manager = rm.get();
-  }
-  void close() {
-    if (g_render_manager == rm.get()) g_render_manager = nullptr;
-    if (rm) rm->OnDeviceDestroyed();
-  }
-};
-
 // The whole target table of a back buffer of width x height: column c of a row is
 // (width >> c) x (height >> c), column 3 is 64 x 28, rows 1-3 have no column 0; beside it the
 // scene capture, full-size and block-32 targets and the half-size depth surface.
@@ -112,6 +83,39 @@ class TableTargets : public FrameOnlyTargets {
   }
   gpu::Surface* row_surface(uint32_t row, uint32_t level) override {
     return table[row][level] ? table[row][level]->surface_level(0) : nullptr;
+  }
+};
+
+// A real OpenGL device (Mesa's llvmpipe through SDL's offscreen driver in CI) of width x height
+// and a render manager drawing into its frame target, made the current render manager; with
+// whole_table, over the whole target table.
+struct GlFrameRig {
+  std::unique_ptr<gpu::Gpu> gpu;
+  std::unique_ptr<gpu::Device> device;
+  std::unique_ptr<FrameOnlyTargets> targets;
+  std::unique_ptr<GsRenderer> rm;
+
+  // Call with ASSERT_NO_FATAL_FAILURE.
+  void open(uint32_t width, uint32_t height, bool whole_table = false) {
+    gpu = gpu::create_gpu();
+    ASSERT_NE(gpu, nullptr) << "no OpenGL context (SDL_VIDEODRIVER=offscreen on Mesa)";
+    gpu::PresentParams p;
+    p.back_buffer_width = width;
+    p.back_buffer_height = height;
+    device = gpu->create_device(0, gpu::DeviceType::Hal, p);
+    ASSERT_NE(device, nullptr);
+    if (whole_table)
+      targets = std::make_unique<TableTargets>(device.get(), width, height);
+    else
+      targets = std::make_unique<FrameOnlyTargets>(device.get());
+    rm = CreateRenderManager(targets.get());
+    ASSERT_NE(rm, nullptr);
+    ASSERT_EQ(rm->OnDeviceCreated(device.get()), 0);
+    g_render_manager = rm.get();
+  }
+  void close() {
+    if (g_render_manager == rm.get()) g_render_manager = nullptr;
+    if (rm) rm->OnDeviceDestroyed();
   }
 };
 

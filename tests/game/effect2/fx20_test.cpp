@@ -1,6 +1,11 @@
-// Family 20: the eruption and what it throws up, the shock wave's copies, the blade haze and the
-// frame-buffer coordinates of a projected vertex.
+// Family 20: the eruption and what it throws up, the shock wave's copies and its drawing, the
+// blade haze and its swaying sprites, and the frame-buffer coordinates of a projected vertex.
 #include "game/effect2/fx20.h"
+
+#include <cmath>
+
+#include "class/c_prim_build.h"
+#include "fx20_wave.h"
 #include "fx2_fixture.h"
 #include "game/effect/particle_pool.h"
 
@@ -29,7 +34,126 @@ class Fx20 : public EffectFamily2 {
       i = particle_entry(pool, i)->next;
     return n;
   }
+
+  struct StripVertex {
+    uint32_t xy, z, colour, uv;
+  };
+  struct Strip {
+    uint64_t tex0;
+    std::vector<StripVertex> v;
+  };
+  // The strips of the program's draw pass, the wave's bump at `ring`.
+  static std::vector<Strip> draw_wave(EffectInstance* w, int16_t ring) {
+    fx20_bump_at(w, ring);
+    const size_t before = drawtest::records().size();
+    draw();
+    std::vector<Strip> out;
+    const std::vector<drawtest::Record> all = drawtest::records();
+    for (size_t i = before; i < all.size(); ++i) {
+      const drawtest::Record& r = all[i];
+      EXPECT_EQ(r.code() >> 26, 29u) << "texel-coordinate strips only";
+      Strip s{prim_tex0(r.at), {}};
+      for (uint32_t n = 0; n < ((r.code() >> 19) & 0x7f) / 2; ++n) {
+        const int at = 24 + 16 * int(n);
+        s.v.push_back({drawtest::rd32(r.at, at), drawtest::rd32(r.at, at + 4),
+                       drawtest::rd32(r.at, at + 8), drawtest::rd32(r.at, at + 12)});
+      }
+      out.push_back(s);
+    }
+    return out;
+  }
 };
+
+// The camera looks along +z: a wave whose normal points back at it faces it.
+constexpr Vec4 kFacing{0, 0, -1, 0}, kAway{0, 0, 1, 0};
+
+TEST_F(Fx20, AShockWaveDrawsOnlyFacingTheCameraAndWhileItsBumpIsOnTheDisc) {
+  struct Case {
+    Vec4 normal;
+    int16_t ring;
+    size_t strips;  // one a ring pair with a lit ring, all the way round
+  };
+  const Case cases[] = {
+      {kFacing, 8, 4},  {kAway, 8, 0},    {kFacing, 0, 2},  {kFacing, 16, 2},
+      {kFacing, -2, 0}, {kFacing, -1, 0}, {kFacing, 17, 0}, {kFacing, 18, 0},
+  };
+  for (const Case& c : cases) {
+    EffectInstance* w = fx20_wave(Vec4{0, 0, 3000, 1}, c.normal, 1080.0f, 13.5f);
+    ASSERT_NE(w, nullptr);
+    const std::vector<Strip> strips = draw_wave(w, c.ring);
+    ASSERT_EQ(strips.size(), c.strips) << "normal z " << c.normal.z << ", ring " << c.ring;
+    for (const Strip& s : strips) EXPECT_EQ(s.v.size(), 34u) << "17 pairs round the rings";
+    effect_kill(w);
+  }
+}
+
+TEST_F(Fx20, AWavesStripsSampleThePictureDrawnThisFrameWhereTheirVerticesLieFlat) {
+  g_System.buffer_index = 1;
+  sys_display_env();
+  // Partly off the picture's left edge, with a bump high enough to move what it raises.
+  const Vec4 at{-1200, 0, 3000, 1};
+  EffectInstance* flat = fx20_wave(at, kFacing, 1080.0f, 0.0f);
+  ASSERT_NE(flat, nullptr);
+  const std::vector<Strip> a = draw_wave(flat, 8);
+  effect_kill(flat);
+  EffectInstance* raised = fx20_wave(at, kFacing, 1080.0f, 400.0f);
+  ASSERT_NE(raised, nullptr);
+  const std::vector<Strip> b = draw_wave(raised, 8);
+  ASSERT_EQ(a.size(), 4u);
+  ASSERT_EQ(b.size(), a.size());
+  uint32_t moved = 0, clamped = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(b[i].tex0, g_System.frame_buffer_tex[1]) << "the frame buffer being drawn";
+    ASSERT_EQ(b[i].v.size(), a[i].v.size());
+    for (size_t n = 0; n < a[i].v.size(); ++n) {
+      const StripVertex& f = a[i].v[n];
+      const StripVertex& r = b[i].v[n];
+      const IVec4 flat_screen{int32_t(f.xy & 0xffff), int32_t(f.xy >> 16), 0, 0};
+      EXPECT_EQ(r.uv, fx20_screen_xy_clamp(flat_screen)) << i << " " << n;
+      EXPECT_EQ(r.colour, f.colour);
+      if (r.colour >> 24) {
+        moved += r.xy != f.xy;
+      } else {
+        EXPECT_EQ(r.xy, f.xy) << "an unlit vertex stays where it lies";
+      }
+      clamped += (r.uv & 0xffff) == 0;
+    }
+  }
+  EXPECT_GT(moved, 0u) << "the bump raises the lit rings";
+  EXPECT_GT(clamped, 0u) << "the part left of the picture samples its edge";
+}
+
+TEST_F(Fx20, TheHazesSpritesEachSwayByTheirAge) {
+  GameObject* o = character(0, {{0, 0, 2000}});
+  part_of(o, 3, 0, Vec4{0, 0, 2000, 1});
+  EffectInstance* e = fx20_spawn_on_part3(o);
+  ASSERT_NE(e, nullptr);
+  update(4);
+  ASSERT_NE(e->draw, 0u);
+  std::vector<uint8_t> ages;
+  auto* pool = emu::to_ptr<ParticlePool>(e->buffer);
+  for (uint16_t i = pool->active_head; i != kParticleNone; i = particle_entry(pool, i)->next) {
+    const auto* p = reinterpret_cast<const uint8_t*>(particle_entry(pool, i));
+    const auto* sprite = reinterpret_cast<const SpriteParticle*>(p);
+    if (sprite->colour >> 24) ages.push_back(p[13]);  // the visible ones, in pool order
+  }
+  ASSERT_FALSE(ages.empty());
+  const size_t before = drawtest::records().size();
+  effect_routine(e->draw)(e);
+  const std::vector<drawtest::Record> all = drawtest::records();
+  ASSERT_EQ(all.size() - before, ages.size());
+  for (size_t i = 0; i < ages.size(); ++i) {
+    const drawtest::Record& r = all[before + i];
+    EXPECT_EQ(r.code() >> 26, 38u) << "a turned sprite with its four words";
+    const auto x = int16_t(32.0f * std::sin(float(16 * ages[i]) * 3.14159265f / 2048.0f));
+    const auto y = int16_t(16.0f * std::cos(float(16 * ages[i]) * 3.14159265f / 2048.0f));
+    for (int k = 0; k < 4; ++k) {
+      const uint32_t w = drawtest::rd32(r.at, 56 + 4 * k);
+      EXPECT_NEAR(int16_t(w & 0xffff), x, 1) << i;
+      EXPECT_NEAR(int16_t(w >> 16), y, 1) << i;
+    }
+  }
+}
 
 TEST_F(Fx20, TheScreenClampKeepsTheCoordinatesOnThePicture) {
   struct Case {

@@ -1,0 +1,19 @@
+#include "game/area/ascr_em17fx_pending.h"
+
+Em17fxCalls& em17fx_calls() {
+  static Em17fxCalls calls;
+  return calls;
+}
+
+void em17fx_spawn_a1(GameObject* enemy) {
+  ++em17fx_calls().a1;
+  em17fx_calls().last = enemy;
+}
+void em17fx_spawn_b23(GameObject* enemy) {
+  ++em17fx_calls().b23;
+  em17fx_calls().last = enemy;
+}
+void em17fx_spawn_a7(GameObject* enemy) {
+  ++em17fx_calls().a7;
+  em17fx_calls().last = enemy;
+}
