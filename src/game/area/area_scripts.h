@@ -175,6 +175,19 @@ enum AreaFunctionIndex : uint32_t {
   kAscr70bMain, kAscr70bTriggers, kAscr70bPrefetch0,
   kAscr70cMain, kAscr70cTriggers, kAscr70cPrefetch0,
   kAscr70dMain, kAscr70dTriggers,
+  // Stage 9 areas 0x903-0x910.
+  kAscr903Main, kAscr903Prefetch0,
+  kAscr904Main, kAscr904Triggers, kAscr904Prefetch0, kAscr904Prefetch1, kAscr904Prefetch2,
+  kAscr904Prefetch3,
+  kAscr906Main, kAscr906Triggers, kAscr906Prefetch0, kAscr906Prefetch1, kAscr906Prefetch2,
+  kAscr907Main, kAscr907Triggers, kAscr907Prefetch0, kAscr907Prefetch1,
+  kAscr908Main, kAscr908Triggers, kAscr908Prefetch0,
+  kAscr909Main, kAscr909Prefetch0, kAscr909Prefetch1,
+  kAscr90aMain, kAscr90aPrefetch0, kAscr90aPrefetch1,
+  kAscr90bMain, kAscr90bTriggers,
+  kAscr90cMain, kAscr90cTriggers, kAscr90cPrefetch0, kAscr90cPrefetch1,
+  kAscr90dMain, kAscr90dTriggers, kAscr90dPrefetch0,
+  kAscr910Main, kAscr910Triggers,
   kAreaFunctionCount
 };
 
@@ -262,6 +275,13 @@ enum AreaControllerIndex : uint32_t {
   kCtlT70caCamera, kCtlT70caBren, kCtlT70caTrain, kCtlT70caIvu, kCtlT70cbCamera,
   kCtlT70caEffect,
   kCtlE70daNextArea,
+  // Stage 9 areas 0x903-0x910.
+  kCtlT904aScr, kCtlT904cCamera, kCtlT904aEffect, kCtlT904aVib, kCtlT904fCamera,
+  kCtlT906aCamera, kCtlT906bCamera, kCtlT906cCamera,
+  kCtlE907aEffect, kCtlE907bEffect, kCtlE907bObjTrans,
+  kCtl90baCastle, kCtl90baBren,
+  kCtl90daEnemy, kCtl90daNextArea,
+  kCtlE910aFade, kCtlE910aCloth, kCtlE910aEffect,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
@@ -430,6 +450,27 @@ enum AreaAcceptIndex : uint32_t {
   kAccept70bExit701, kAccept70bExit70c, kAccept70bE0, kAccept70bE1, kAccept70bE2,
   kAccept70cT0, kAccept70cT1, kAccept70cExit70d,
   kAccept70dE70da, kAccept70dExit711,
+  // Stage 9 areas 0x903-0x910.
+  kAccept903Pickup,
+  kAccept904Exit90d, kAccept904Msg6, kAccept904Item422, kAccept904E904a, kAccept904T904a,
+  kAccept904Question0, kAccept904T904c, kAccept904T904d, kAccept904T904e, kAccept904Msg13,
+  kAccept904T904f, kAccept904Item420, kAccept904Flag521Set, kAccept904T904b, kAccept904Msg4,
+  kAccept904Flag521Clear, kAccept904Pickup2357, kAccept904Pickup2358, kAccept904ExitB40,
+  kAccept906Flag522Set, kAccept906Flag522Clear, kAccept906T906b, kAccept906T906c,
+  kAccept906T906a, kAccept906Item424, kAccept906Msg1, kAccept906Msg4, kAccept906Pickup2355,
+  kAccept906Pickup2356, kAccept906Flag352Set,
+  kAccept907Flag2596Set, kAccept907E907a, kAccept907E907b, kAccept907Msg0, kAccept907Item423,
+  kAccept907Flag358Set, kAccept907Take1, kAccept907Take2, kAccept907Take3, kAccept907Take4,
+  kAccept907Empty1, kAccept907Empty2, kAccept907Empty3, kAccept907Empty4, kAccept907Filled1,
+  kAccept907Filled2, kAccept907Filled3, kAccept907Filled4, kAccept907Item426,
+  kAccept908Flag363Clear,
+  kAccept909Flag352Clear, kAccept909Flag352Set,
+  kAccept90bE90ba, kAccept90bFlag3072Set,
+  kAccept90cT90ca, kAccept90cMsg0, kAccept90cDark0, kAccept90cLit0, kAccept90cDark1,
+  kAccept90cLit1, kAccept90cDark2, kAccept90cLit2, kAccept90cDark3, kAccept90cLit3,
+  kAccept90cFlag3084Once,
+  kAccept90dE90da,
+  kAccept910E910a, kAccept910Flag3072Set,
   kAreaAcceptEnd
 };
 

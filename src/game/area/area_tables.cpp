@@ -16,6 +16,7 @@
 #include "game/area/ascr_stage6.h"
 #include "game/area/ascr_stage7.h"
 #include "game/area/ascr_stage8.h"
+#include "game/area/ascr_stage9.h"
 #include "game/event/event_controllers.h"
 #include "game/event/trigger_handlers.h"
 #include "game/stage/scene.h"
@@ -85,6 +86,10 @@ constexpr AreaBinding kScripts[] = {
     {0x70b, kAscr70bMain},
     {0x70c, kAscr70cMain},
     {0x70d, kAscr70dMain},
+    // Stage 9 areas 0x903-0x910.
+    {0x903, kAscr903Main}, {0x904, kAscr904Main}, {0x906, kAscr906Main}, {0x907, kAscr907Main},
+    {0x908, kAscr908Main}, {0x909, kAscr909Main}, {0x90a, kAscr90aMain}, {0x90b, kAscr90bMain},
+    {0x90c, kAscr90cMain}, {0x90d, kAscr90dMain}, {0x910, kAscr910Main},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -134,6 +139,10 @@ constexpr AreaBinding kTriggerSetups[] = {
     {0x70b, kAscr70bTriggers},
     {0x70c, kAscr70cTriggers},
     {0x70d, kAscr70dTriggers},
+    // Stage 9 areas 0x903-0x910.
+    {0x904, kAscr904Triggers}, {0x906, kAscr906Triggers}, {0x907, kAscr907Triggers},
+    {0x908, kAscr908Triggers}, {0x90b, kAscr90bTriggers}, {0x90c, kAscr90cTriggers},
+    {0x90d, kAscr90dTriggers}, {0x910, kAscr910Triggers},
 };
 
 template <size_t N>
@@ -231,6 +240,14 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     T70CA_CAMERA_CONTROL, T70CA_BREN_CONTROL, T70CA_TRAIN_CONTROL, T70CA_IVU_CONTROL,
     T70CB_CAMERA_CONTROL, T70CA_EFFECT_CONTROL,
     E70DA_NEXT_AREA_READ,
+    // Stage 9 areas 0x903-0x910.
+    T904A_SCR_CONTROL, T904C_CAMERA_CONTROL, T904A_EFFECT_CONTROL, T904A_VIB_CONTROL,
+    T904F_CAMERA_CONTROL,
+    T906A_CAMERA_CONTROL, T906B_CAMERA_CONTROL, T906C_CAMERA_CONTROL,
+    E907A_EFFECT_CONTROL, E907B_EFFECT_CONTROL, E907B_OBJ_TRANS_CONTROL,
+    E90BA_BRELOK_CASTLE_CONTROL, E90BA_BREN_CONTROL,
+    E90DA_ENEMY_CONTROL, E90DA_NEXT_AREA_READ,
+    E910A_FADE_CONTROL, E910A_CLOTH_CONTROL, E910A_EFFECT_CONTROL,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
                                                                ascr_207_frame_hook};
@@ -427,6 +444,32 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_70b_accept_e1, ascr_70b_accept_e2,
     ascr_70c_accept_t0, ascr_70c_accept_t1, ascr_70c_accept_exit70d,
     ascr_70d_accept_e70da, ascr_70d_accept_exit711,
+    // Stage 9 areas 0x903-0x910.
+    ascr_903_accept_pickup,
+    ascr_904_accept_exit90d, ascr_904_accept_msg6, ascr_904_accept_item422,
+    ascr_904_accept_e904a, ascr_904_accept_t904a, ascr_904_accept_question0,
+    ascr_904_accept_t904c, ascr_904_accept_t904d, ascr_904_accept_t904e, ascr_904_accept_msg13,
+    ascr_904_accept_t904f, ascr_904_accept_item420, ascr_904_accept_flag521_set,
+    ascr_904_accept_t904b, ascr_904_accept_msg4, ascr_904_accept_flag521_clear,
+    ascr_904_accept_pickup2357, ascr_904_accept_pickup2358, ascr_904_accept_exitb40,
+    ascr_906_accept_flag522_set, ascr_906_accept_flag522_clear, ascr_906_accept_t906b,
+    ascr_906_accept_t906c, ascr_906_accept_t906a, ascr_906_accept_item424, ascr_906_accept_msg1,
+    ascr_906_accept_msg4, ascr_906_accept_pickup2355, ascr_906_accept_pickup2356,
+    ascr_906_accept_flag352_set,
+    ascr_907_accept_flag2596_set, ascr_907_accept_e907a, ascr_907_accept_e907b,
+    ascr_907_accept_msg0, ascr_907_accept_item423, ascr_907_accept_flag358_set,
+    ascr_907_accept_take1, ascr_907_accept_take2, ascr_907_accept_take3, ascr_907_accept_take4,
+    ascr_907_accept_empty1, ascr_907_accept_empty2, ascr_907_accept_empty3,
+    ascr_907_accept_empty4, ascr_907_accept_filled1, ascr_907_accept_filled2,
+    ascr_907_accept_filled3, ascr_907_accept_filled4, ascr_907_accept_item426,
+    ascr_908_accept_flag363_clear,
+    ascr_909_accept_flag352_clear, ascr_909_accept_flag352_set,
+    ascr_90b_accept_e90ba, ascr_90b_accept_flag3072_set,
+    ascr_90c_accept_t90ca, ascr_90c_accept_msg0, ascr_90c_accept_dark0, ascr_90c_accept_lit0,
+    ascr_90c_accept_dark1, ascr_90c_accept_lit1, ascr_90c_accept_dark2, ascr_90c_accept_lit2,
+    ascr_90c_accept_dark3, ascr_90c_accept_lit3, ascr_90c_accept_flag3084_once,
+    ascr_90d_accept_e90da,
+    ascr_910_accept_e910a, ascr_910_accept_flag3072_set,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -555,6 +598,20 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_70b_main, ascr_70b_event_setup, ascr_70b_prefetch_0,
     ascr_70c_main, ascr_70c_event_setup, ascr_70c_prefetch_0,
     ascr_70d_main, ascr_70d_event_setup,
+    // Stage 9 areas 0x903-0x910.
+    ascr_903_main, ascr_903_prefetch_0,
+    ascr_904_main, ascr_904_event_setup, ascr_904_prefetch_0, ascr_904_prefetch_1,
+    ascr_904_prefetch_2, ascr_904_prefetch_3,
+    ascr_906_main, ascr_906_event_setup, ascr_906_prefetch_0, ascr_906_prefetch_1,
+    ascr_906_prefetch_2,
+    ascr_907_main, ascr_907_event_setup, ascr_907_prefetch_0, ascr_907_prefetch_1,
+    ascr_908_main, ascr_908_event_setup, ascr_908_prefetch_0,
+    ascr_909_main, ascr_909_prefetch_0, ascr_909_prefetch_1,
+    ascr_90a_main, ascr_90a_prefetch_0, ascr_90a_prefetch_1,
+    ascr_90b_main, ascr_90b_event_setup,
+    ascr_90c_main, ascr_90c_event_setup, ascr_90c_prefetch_0, ascr_90c_prefetch_1,
+    ascr_90d_main, ascr_90d_event_setup, ascr_90d_prefetch_0,
+    ascr_910_main, ascr_910_event_setup,
 };
 
 const AreaTable AreaScriptTable = by_area(kScripts);
