@@ -32,10 +32,11 @@ float from_centre(const FxImage& im, uint32_t x, uint32_t y) {
   return std::sqrt(dx * dx + dy * dy);
 }
 
+// Paints image `im` in colour `rgb` at the brightness `k(x, y)` gives each texel.
 template <typename F>
-void fill(fixture::Bytes& img, const FxImage& im, F texel) {
+void fill(fixture::Bytes& img, const FxImage& im, const uint8_t (&rgb)[3], F k) {
   for (uint32_t y = im.v; y < uint32_t(im.v + im.height); ++y)
-    for (uint32_t x = im.u; x < uint32_t(im.u + im.width); ++x) texel(x, y);
+    for (uint32_t x = im.u; x < uint32_t(im.u + im.width); ++x) put(img, x, y, rgb, k(x, y));
 }
 
 // The image each frame list shows: the ring for the rings and flat flashes (3, 4, 7), the
@@ -74,15 +75,14 @@ fixture::EffectImage record(const FxImage& im) {
 //   their length along it).
 fixture::Bytes fx_textures() {
   fixture::Bytes img(kSide * kSide * 4, 0);
-  fill(img, kFxSpark, [&](uint32_t x, uint32_t y) {
-    put(img, x, y, kFxSparkRgb, 1.6f * (1.0f - from_centre(kFxSpark, x, y)));
+  fill(img, kFxSpark, kFxSparkRgb,
+       [](uint32_t x, uint32_t y) { return 1.6f * (1.0f - from_centre(kFxSpark, x, y)); });
+  fill(img, kFxRing, kFxRingRgb, [](uint32_t x, uint32_t y) {
+    return 1.0f - std::fabs(from_centre(kFxRing, x, y) - 0.7f) / 0.25f;
   });
-  fill(img, kFxRing, [&](uint32_t x, uint32_t y) {
-    put(img, x, y, kFxRingRgb, 1.0f - std::fabs(from_centre(kFxRing, x, y) - 0.7f) / 0.25f);
-  });
-  fill(img, kFxStreak, [&](uint32_t x, uint32_t y) {
+  fill(img, kFxStreak, kFxStreakRgb, [](uint32_t x, uint32_t) {
     const float c = std::fabs((float(x - kFxStreak.u) + 0.5f) / (kFxStreak.width / 2.0f) - 1.0f);
-    put(img, x, y, kFxStreakRgb, 1.6f * (1.0f - c));
+    return 1.6f * (1.0f - c);
   });
   fixture::TexSetSpec set;
   set.textures = {{6, 6, kPsmct32, 0, 0}};
