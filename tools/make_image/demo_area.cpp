@@ -4,6 +4,7 @@
 
 #include "demo_area_bounds.h"
 #include "demo_area_enemy.h"
+#include "demo_area_fx.h"
 #include "demo_area_hero.h"
 #include "demo_area_kit.h"
 #include "demo_area_stage.h"
@@ -103,11 +104,19 @@ fixture::Bytes hero_ldt() {
 }
 
 // Recipe of a weapon's file at level 2 (Weapon\wp0d02.ldt and its two neighbours), loaded into
-// the kinds' load area (asset key 3, VRAM area 9), every chunk under id (class 4, kind, level 2):
-// - type 128: its texture; type 132: its model; type 133: its motion bank.
+// the kinds' load area (asset key 3, VRAM area 9) whenever the hero takes the weapon up:
+// - type 128, id (0x0b, 7, 0): the player's effect look's texture (demo_area_fx.h), in VRAM
+//   area 9, where the effect data of bank 7 looks its texture up; before the effect data, which
+//   looks it up as it registers;
+// - type 130, bank 7, entry 0: the player's effect look, which the struck bursts and the
+//   weapons' effects of the hero draw from;
+// - under id (class 4, kind, level 2): type 128 its texture; type 132 its model; type 133 its
+//   motion bank.
 fixture::Bytes weapon_ldt(uint8_t kind) {
   const uint32_t id = chunk_id(kWeaponClass, kind, kWeaponLevel);
   return fixture::link_container({
+      {.type = 128, .id = chunk_id(kFxTextureKind, kFxBank, kFxEntry), .bytes = fx_textures()},
+      {.type = 130, .id = chunk_id(0, kFxBank, kFxEntry), .bytes = fx_data()},
       {.type = 128, .id = id, .bytes = weapon_texture()},
       {.type = 132, .id = id, .bytes = weapon_model()},
       {.type = 133, .id = id, .bytes = weapon_motions()},

@@ -39,21 +39,31 @@ fixture::Bytes run() {
                 steps(20), kRunSpeed);
 }
 
-// An attack: 24 frames; the right arm rises to -2.2 rad by frame 8 and strikes down through to
-// 1.0 by frame 14, the chest turning 0.5 rad with it; the strike's frames kHeroStrikeFirst to
-// kHeroStrikeLast carry event bit 0x1 (the combo's hit) and the attack window the held weapon
-// strikes in, `step`'s side (+1 or -1) the turn's direction. Ours: the wind-up before the strike
-// carries the lock-steer bit (0x8000000), so a locked-on swing turns to its target before it
-// strikes, whichever way the player faced when it began.
-fixture::Bytes attack(float side) {
+// A swing of `frames` frames that strikes from frame `first` to `last`: the right arm rises to
+// -2.2 rad two frames before the strike and strikes down through to 1.0 just after it, the
+// chest turning 0.5 rad with it, `side`'s sign (+1 or -1) the turn's direction; the strike's
+// frames carry event bit 0x1 (the combo's hit, and the specials' hit moment) and the attack
+// window the held weapon strikes in. Ours: the wind-up before the strike carries the lock-steer
+// bit (0x8000000), so a locked-on swing turns to its target before it strikes, whichever way the
+// player faced when it began.
+fixture::Bytes swing(uint16_t frames, uint16_t first, uint16_t last, float side) {
   constexpr uint32_t kKeyHit = 0x1, kKeyStrike = 0x80000000u, kKeyLockSteer = 0x8000000u;
-  std::vector<uint32_t> events(24, 0);
-  for (uint32_t f = 0; f < kHeroStrikeFirst; ++f) events[f] = kKeyLockSteer;
-  for (uint32_t f = kHeroStrikeFirst; f <= kHeroStrikeLast; ++f) events[f] = kKeyHit | kKeyStrike;
-  return motion(24,
-                {{5, {{{{0, 0.0f}, {8, -2.2f}, {14, 1.0f}, {24, 0.0f}}, {}, {}}}},
-                 {2, {{{}, {{0, 0.0f}, {8, -0.5f * side}, {14, 0.5f * side}, {24, 0.0f}}, {}}}}},
+  std::vector<uint32_t> events(frames, 0);
+  for (uint32_t f = 0; f < first; ++f) events[f] = kKeyLockSteer;
+  for (uint32_t f = first; f <= last; ++f) events[f] = kKeyHit | kKeyStrike;
+  const uint16_t raised = uint16_t(first - 2), down = uint16_t(last + 1);
+  return motion(frames,
+                {{5, {{{{0, 0.0f}, {raised, -2.2f}, {down, 1.0f}, {frames, 0.0f}}, {}, {}}}},
+                 {2,
+                  {{{},
+                    {{0, 0.0f}, {raised, -0.5f * side}, {down, 0.5f * side}, {frames, 0.0f}},
+                    {}}}}},
                 events);
+}
+
+// An attack of the basic combo: 24 frames striking from kHeroStrikeFirst to kHeroStrikeLast.
+fixture::Bytes attack(float side) {
+  return swing(24, uint16_t(kHeroStrikeFirst), uint16_t(kHeroStrikeLast), side);
 }
 
 // The run's turn on the spot: 14 frames, the spine and chest twisting 0.6 and 0.4 rad and back;
@@ -71,6 +81,22 @@ fixture::Bytes turn(float side) {
 
 constexpr uint32_t kBankSize = 64;
 constexpr uint32_t kAttacks = 4;
+
+// The swings of the weapons' gauge specials and of the lunge, each long enough to strike after
+// the frame its action starts it at and to run past the frame its action chains on at: motion,
+// frames, strike first and last frame.
+struct SpecialSwing {
+  uint32_t motion;
+  uint16_t frames, first, last;
+};
+constexpr SpecialSwing kSpecialSwings[] = {
+    {1, 30, 12, 15},   // the lunge, and the first blade's special opening on it (from frame 3)
+    {26, 30, 12, 15},  // the three blades' specials (from frame 0)
+    {27, 44, 28, 31},  // the first blade's closing swing (from frame 19)
+    {28, 40, 14, 17},  // its sixth swing (from frame 0, on past 32)
+    {29, 30, 12, 15},  // its first, third and fifth (from frame 7 or 8, on past 23)
+    {30, 24, 10, 13},  // its second and fourth (from frame 3, on past 18)
+};
 constexpr uint32_t kMotionTurnRight = 59, kMotionTurnLeft = 60;
 
 }  // namespace
@@ -135,11 +161,14 @@ fixture::Bytes weapon_texture() {
 }
 
 // Recipe: the weapon's bank (the hero's bank 1 while it is held), 64 motions: 2-5 the four
-// attacks of the basic combo, turning alternately right and left; 51 (the stand) and every other
-// one the idle.
+// attacks of the basic combo, turning alternately right and left; 1 and 26-30 the swings of the
+// lunge and of the gauge specials (kSpecialSwings above), turning alternately left and right; 51
+// (the stand) and every other one the idle.
 fixture::Bytes weapon_motions() {
   std::vector<std::pair<uint32_t, fixture::Bytes>> own;
   for (uint32_t i = 0; i < kAttacks; ++i) own.push_back({kMotionAttack + i, attack(i % 2 ? -1.0f : 1.0f)});
+  for (const SpecialSwing& s : kSpecialSwings)
+    own.push_back({s.motion, swing(s.frames, s.first, s.last, s.motion % 2 ? 1.0f : -1.0f)});
   return bank(kBankSize, own);
 }
 
