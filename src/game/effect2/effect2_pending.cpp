@@ -3,7 +3,6 @@
 void fx25_main(EffectInstance*) {}
 void fx26_main(EffectInstance*) {}
 void fx27_main(EffectInstance*) {}
-void fx28_main(EffectInstance*) {}
 void fx29_main(EffectInstance*) {}
 void fx30_main(EffectInstance*) {}
 void fx31_main(EffectInstance*) {}
