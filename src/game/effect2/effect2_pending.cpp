@@ -3,7 +3,5 @@
 void fx25_main(EffectInstance*) {}
 void fx26_main(EffectInstance*) {}
 void fx27_main(EffectInstance*) {}
-void fx29_main(EffectInstance*) {}
 void fx30_main(EffectInstance*) {}
 void fx31_main(EffectInstance*) {}
-uint8_t pl_mode_byte() { return 0; }
