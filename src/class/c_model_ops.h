@@ -41,6 +41,8 @@ void model_set_alpha_ref_all(Model* model, uint32_t a);
 // TEST back to 0x517FD; TCC cleared in every strip's TEX0.
 void model_part_reset_test(Model* model, uint32_t i);
 void model_reset_test_all(Model* model);
+// TEST of part i's material packet to the given 64-bit value.
+void model_part_set_test(Model* model, uint32_t i, uint64_t test);
 // Low 16 bits of PRIM = (PRIM & a) | b.
 void model_part_mask_prim(Model* model, uint32_t i, uint32_t a, uint32_t b);
 void model_mask_prim_all(Model* model, uint32_t a, uint32_t b);

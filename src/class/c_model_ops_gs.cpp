@@ -63,6 +63,10 @@ void model_reset_test_all(Model* model) {
   for (uint32_t p = model->part_count; p-- > 0;) model_part_reset_test(model, p);
 }
 
+void model_part_set_test(Model* model, uint32_t i, uint64_t test) {
+  on_part(model, i, [test](ModelPart* part) { put64(material(part) + kTestWord, test); });
+}
+
 void model_part_mask_prim(Model* model, uint32_t i, uint32_t a, uint32_t b) {
   on_part(model, i, [a, b](ModelPart* part) {
     uint32_t& prim = material(part)[kPrimWord];

@@ -135,9 +135,36 @@ enum AreaFunctionIndex : uint32_t {
   kAscr501Main, kAscr502Main, kAscr502Triggers, kAscr503Main, kAscr503Triggers,
   kAscr504Main, kAscr504Triggers,
   kAscr508Main, kAscr512Main, kAscr513Main, kAscr514Main, kAscr515Main, kAscr516Main,
+  // Stage 5 areas 0x505-0x511.
+  kAscr505Main, kAscr505Triggers,
+  kAscr506Main,
+  kAscr507Main, kAscr507Triggers,
+  kAscr509Main,
+  kAscr50aMain, kAscr50aTriggers,
+  kAscr50bMain, kAscr50cMain, kAscr510Main, kAscr510Triggers, kAscr511Main,
   // Stage 6.
   kAscr600Main, kAscr601Main, kAscr601Triggers, kAscr602Main, kAscr603Main, kAscr603Triggers,
   kAscr604Main, kAscr604Triggers,
+  // Stage 7 areas 0x700-0x703.
+  kAscr700Main, kAscr700Triggers, kAscr700Prefetch0, kAscr700Prefetch1,
+  kAscr701Main, kAscr701Triggers, kAscr701Prefetch0, kAscr701Prefetch1, kAscr701Prefetch2,
+  kAscr701Prefetch3,
+  kAscr702Main, kAscr702Triggers, kAscr702Prefetch0, kAscr702Prefetch1,
+  kAscr703Main, kAscr703Triggers, kAscr703Prefetch0, kAscr703Prefetch1,
+  // Stage 8.
+  kAscr800Main, kAscr800Triggers,
+  kAscr801Main, kAscr801Triggers, kAscr801Prefetch0, kAscr801Prefetch1,
+  kAscr802Main, kAscr802Prefetch0, kAscr802Prefetch1, kAscr802Prefetch2,
+  kAscr803Main, kAscr803Prefetch0, kAscr803Prefetch1,
+  kAscr804Main, kAscr804Triggers, kAscr804Prefetch0, kAscr804Prefetch1,
+  kAscr805Main, kAscr805Triggers, kAscr805Prefetch0, kAscr805Prefetch1, kAscr805Prefetch2,
+  kAscr805Prefetch3, kAscr805Prefetch4,
+  kAscr806Main, kAscr806Prefetch0, kAscr806Prefetch1,
+  kAscr807Main, kAscr807Prefetch0, kAscr807Prefetch1, kAscr807Prefetch2,
+  kAscr808Main, kAscr808Triggers, kAscr808Prefetch0,
+  kAscr809Main, kAscr809Prefetch0, kAscr809Prefetch1,
+  kAscr80bMain, kAscr80bTriggers,
+  kAscr80cMain, kAscr80cTriggers,
   kAreaFunctionCount
 };
 
@@ -195,10 +222,27 @@ enum AreaControllerIndex : uint32_t {
   kCtlT502aCamera, kCtlE502bHookPoint, kCtlE502bPrefetch,
   kCtlT503aCamera, kCtlT503aEffect,
   kCtlT504aUnitDispOff, kCtlT504eKoteLevel, kCtlE504fSplash,
+  // Stage 5 areas 0x505-0x511.
+  kCtlE505aPrefetch,
+  kCtlE507bEffect, kCtlE507aPrefetch, kCtlE507bPrefetch,
+  kCtlT50acWeapon, kCtlT50acEffect,
+  kCtlT510aCamera, kCtlE510bUnit,
   // Stage 6.
   kCtlT601aCamera, kCtlT601cCamera, kCtlT603aCamera,
   kCtlE604aEnemy, kCtlT604bCamera, kCtlT604bEnemy, kCtlE604aEffect, kCtlT604aEffect,
   kCtlT604bEffect,
+  // Stage 7 areas 0x700-0x703.
+  kCtlT700aWeapon, kCtlT700aEffect,
+  kCtlT701aTrap, kCtlT701bTrap, kCtlT701cTrap, kCtlT701xEffect,
+  kCtlT702aTrap, kCtlT702aEffect,
+  kCtlT703aElevator, kCtlT703bCamera, kCtlE703aSwordOff,
+  // Stage 8.
+  kCtl800LifeFull, kCtl800NextArea, kCtlT801aCamera, kCtlT801aEffect,
+  kCtlT804Camera,
+  kCtlT805aCamera, kCtlT805cCamera, kCtlT805aModel, kCtlT805bModel,
+  kCtlE808cEffect, kCtlE808cPlayerChange,
+  kCtlE80baEffect, kCtlE80bbEffect, kCtlT80baCamera, kCtlE80bbNextArea,
+  kCtlE80caEffectSet, kCtlE80cbEffectSet,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
@@ -309,6 +353,17 @@ enum AreaAcceptIndex : uint32_t {
   kAccept503Flag289Clear, kAccept503Flag289Set,
   kAccept504Exit503, kAccept504E504a, kAccept504E504b, kAccept504Msg0, kAccept504Flag3073Set,
   kAccept504E504f, kAccept504Flag3074Set,
+  // Stage 5 areas 0x505-0x511.
+  kAccept505E505a,
+  kAccept506Msg0,
+  kAccept507Flag321Clear, kAccept507Flag321Set, kAccept507Flag2607Set, kAccept507E507a,
+  kAccept507Flag3072Set, kAccept507E507b, kAccept507Flag3073Set, kAccept507Msg0,
+  kAccept507ItemCheck, kAccept507Msg1,
+  kAccept509Exit50a, kAccept509Msg0, kAccept509ItemCheck,
+  kAccept50aT50ac, kAccept50aPickup, kAccept50aMsg0, kAccept50aMsg1,
+  kAccept50cFlag300Clear, kAccept50cFlag300Set,
+  kAccept510E510b, kAccept510Flag3072Set, kAccept510E510a, kAccept510T510a, kAccept510Msg0,
+  kAccept511Flag1285Set, kAccept511Flag1285Clear,
   // Stage 6.
   kAccept601T601a, kAccept601T601c, kAccept601Bell, kAccept601Msg1, kAccept601Question,
   kAccept602Flag1238Set, kAccept602Flag2570Set, kAccept602Flag2570Clear, kAccept602ItemCheck,
@@ -316,6 +371,34 @@ enum AreaAcceptIndex : uint32_t {
   kAccept603Flag468Set, kAccept603T603a, kAccept603Msg0, kAccept603ItemCheck,
   kAccept604Flag130Clear, kAccept604E604a, kAccept604T604a, kAccept604Question, kAccept604E604b,
   kAccept604T604b, kAccept604Flag3073Set, kAccept604Flag3074Set,
+  // Stage 7 areas 0x700-0x703.
+  kAccept700E700a, kAccept700Question, kAccept700Flag492Set, kAccept700T700a, kAccept700Pickup,
+  kAccept701PlainA, kAccept701CheckA, kAccept701RemindA, kAccept701T701a,
+  kAccept701PlainB, kAccept701CheckB, kAccept701RemindB, kAccept701T701b,
+  kAccept701PlainC, kAccept701CheckC, kAccept701RemindC, kAccept701T701c,
+  kAccept701Exit702, kAccept701Exit705, kAccept701Exit70b, kAccept701MsgA, kAccept701MsgB,
+  kAccept701MsgC, kAccept701Flag1492Set,
+  kAccept702Flag479Clear, kAccept702Msg1, kAccept702ItemCheck, kAccept702Flag2582Set,
+  kAccept702T702a,
+  kAccept703Flag3072Set, kAccept703E703a, kAccept703Question, kAccept703T703a,
+  kAccept703Flag455Set, kAccept703T703b, kAccept703Pickup,
+  // Stage 8.
+  kAccept8Flag3072Set, kAccept8Flag535Clear, kAccept8Flag1296Set, kAccept8Flag1240Set,
+  kAccept800E800a, kAccept8PassageShut,
+  kAccept8Flag489Set, kAccept8Flag491Set,
+  kAccept804Message1, kAccept804StationC2, kAccept804StationC0, kAccept804T0, kAccept804T1,
+  kAccept804T2, kAccept804T3, kAccept804AllDone, kAccept804DoneC2_0, kAccept804DoneC2_1,
+  kAccept804DoneC2_2, kAccept804DoneC2_3, kAccept804DoneC0_0, kAccept804DoneC0_1,
+  kAccept804DoneC0_2, kAccept804DoneC0_3,
+  kAccept8Flag3073Set, kAccept8Flag319Set, kAccept8Flag319Clear,
+  kAccept805T0First, kAccept805T0Again, kAccept805QuestionSouth, kAccept805NoItem, kAccept805Item,
+  kAccept805T1, kAccept805T2, kAccept805QuestionNorth, kAccept805T3, kAccept805Exit805,
+  kAccept805Exit80c,
+  kAccept8Flag2588Set, kAccept807Message, kAccept807ItemCheck,
+  kAccept8Flag318Set, kAccept8Flag318Clear, kAccept808Exit807, kAccept808Message0,
+  kAccept808E0, kAccept808E1, kAccept808Question, kAccept808E2, kAccept808Message2,
+  kAccept8Flag336Clear, kAccept8Flag3077Set, kAccept80bE1, kAccept80bE2, kAccept80bT0,
+  kAccept80cE1,
   kAreaAcceptEnd
 };
 

@@ -14,6 +14,8 @@
 #include "game/area/ascr_stage4b.h"
 #include "game/area/ascr_stage5.h"
 #include "game/area/ascr_stage6.h"
+#include "game/area/ascr_stage7.h"
+#include "game/area/ascr_stage8.h"
 #include "game/event/event_controllers.h"
 #include "game/event/trigger_handlers.h"
 #include "game/stage/scene.h"
@@ -56,9 +58,24 @@ constexpr AreaBinding kScripts[] = {
     {0x500, kAscr500Main}, {0x501, kAscr501Main}, {0x502, kAscr502Main}, {0x503, kAscr503Main},
     {0x504, kAscr504Main}, {0x508, kAscr508Main}, {0x512, kAscr512Main}, {0x513, kAscr513Main},
     {0x514, kAscr514Main}, {0x515, kAscr515Main}, {0x516, kAscr516Main},
+    // Stage 5 areas 0x505-0x511.
+    {0x505, kAscr505Main}, {0x506, kAscr506Main}, {0x507, kAscr507Main}, {0x509, kAscr509Main},
+    {0x50a, kAscr50aMain}, {0x50b, kAscr50bMain}, {0x50c, kAscr50cMain}, {0x510, kAscr510Main},
+    {0x511, kAscr511Main},
     // Stage 6.
     {0x600, kAscr600Main}, {0x601, kAscr601Main}, {0x602, kAscr602Main}, {0x603, kAscr603Main},
     {0x604, kAscr604Main},
+    // Stage 7 areas 0x700-0x703.
+    {0x700, kAscr700Main}, {0x701, kAscr701Main}, {0x702, kAscr702Main}, {0x703, kAscr703Main},
+    // Stage 8.
+    {0x800, kAscr800Main}, {0x801, kAscr801Main}, {0x802, kAscr802Main}, {0x803, kAscr803Main},
+    {0x804, kAscr804Main},
+    {0x805, kAscr805Main},
+    {0x806, kAscr806Main}, {0x807, kAscr807Main},
+    {0x808, kAscr808Main},
+    {0x809, kAscr809Main},
+    {0x80b, kAscr80bMain},
+    {0x80c, kAscr80cMain},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -86,8 +103,20 @@ constexpr AreaBinding kTriggerSetups[] = {
     // Stage 5.
     {0x500, kAscr500Triggers}, {0x502, kAscr502Triggers}, {0x503, kAscr503Triggers},
     {0x504, kAscr504Triggers},
+    // Stage 5 areas 0x505-0x511.
+    {0x505, kAscr505Triggers}, {0x507, kAscr507Triggers}, {0x50a, kAscr50aTriggers},
+    {0x510, kAscr510Triggers},
     // Stage 6.
     {0x601, kAscr601Triggers}, {0x603, kAscr603Triggers}, {0x604, kAscr604Triggers},
+    // Stage 7 areas 0x700-0x703.
+    {0x700, kAscr700Triggers}, {0x701, kAscr701Triggers}, {0x702, kAscr702Triggers},
+    {0x703, kAscr703Triggers},
+    // Stage 8.
+    {0x800, kAscr800Triggers}, {0x801, kAscr801Triggers}, {0x804, kAscr804Triggers},
+    {0x805, kAscr805Triggers},
+    {0x808, kAscr808Triggers},
+    {0x80b, kAscr80bTriggers},
+    {0x80c, kAscr80cTriggers},
 };
 
 template <size_t N>
@@ -155,10 +184,27 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     T502A_CAMERA_CONTROL, E502B_HOOK_POINT_SET, E502B_PREFETCH,
     T503A_CAMERA_CONTROL, T503A_EFFECT_CONTROL,
     T504A_SCR_UNIT_DISP_OFF, T504E_KOTE_LEVEL_CHANGE, E504F_NANBANSEN_SPLASH,
+    // Stage 5 areas 0x505-0x511.
+    E505A_PREFETCH,
+    E507B_EFFECT_CONTROL, E507A_PREFETCH, E507B_PREFETCH,
+    T50AC_WEAPON_CONTROL, T50AC_EFFECT_CONTROL,
+    T510A_CAMERA_CONTROL, E510B_UNIT_CONTROL,
     // Stage 6.
     T601A_CAMERA_CONTROL, T601C_CAMERA_CONTROL, T603A_CAMERA_CONTROL,
     E604A_ENEMY_CONTROL, T604B_CAMERA_CONTROL, T604B_ENEMY_CONTROL, E604A_EFFECT_CONTROL,
     T604A_EFFECT_CONTROL, T604B_EFFECT_CONTROL,
+    // Stage 7 areas 0x700-0x703.
+    T700A_WEAPON_CONTROL, T700A_EFFECT_CONTROL,
+    T701A_TRAP_CONTROL, T701B_TRAP_CONTROL, T701C_TRAP_CONTROL, T701X_EFFECT_CONTROL,
+    T702A_TRAP_CONTROL, T702A_EFFECT_CONTROL,
+    T703A_ELEVATOR_CONTROL, T703B_CAMERA_CONTROL, E703A_OSKELDA_SWORD_OFF,
+    // Stage 8.
+    E800A_PL_LIFE_FULL, E800A_NEXT_AREA_READ, T801A_CAMERA_CONTROL, T801A_EFFECT_CONTROL,
+    T804_CAMERA_CONTROL,
+    T805A_CAMERA_CONTROL, T805C_CAMERA_CONTROL, T805A_MODEL_CONTROL, T805B_MODEL_CONTROL,
+    E808C_EFFECT_CONTROL, E808C_PLAYER_CHANGE,
+    E80BA_EFFECT_CONTROL, E80BB_EFFECT_CONTROL, T80BA_CAMERA_CONTROL, E80BB_NEXT_AREA_READ,
+    EFFECT_SET_E80CA, EFFECT_SET_E80CB,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
                                                                ascr_207_frame_hook};
@@ -279,6 +325,19 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_503_accept_t503a, ascr_503_accept_flag289_clear, ascr_503_accept_flag289_set,
     ascr_504_accept_exit503, ascr_504_accept_e504a, ascr_504_accept_e504b, ascr_504_accept_msg0,
     ascr_504_accept_flag3073_set, ascr_504_accept_e504f, ascr_504_accept_flag3074_set,
+    // Stage 5 areas 0x505-0x511.
+    ascr_505_accept_e505a,
+    ascr_506_accept_msg0,
+    ascr_507_accept_flag321_clear, ascr_507_accept_flag321_set, ascr_507_accept_flag2607_set,
+    ascr_507_accept_e507a, ascr_507_accept_flag3072_set, ascr_507_accept_e507b,
+    ascr_507_accept_flag3073_set, ascr_507_accept_msg0, ascr_507_accept_item_check,
+    ascr_507_accept_msg1,
+    ascr_509_accept_exit50a, ascr_509_accept_msg0, ascr_509_accept_item_check,
+    ascr_50a_accept_t50ac, ascr_50a_accept_pickup, ascr_50a_accept_msg0, ascr_50a_accept_msg1,
+    ascr_50c_accept_flag300_clear, ascr_50c_accept_flag300_set,
+    ascr_510_accept_e510b, ascr_510_accept_flag3072_set, ascr_510_accept_e510a,
+    ascr_510_accept_t510a, ascr_510_accept_msg0,
+    ascr_511_accept_flag1285_set, ascr_511_accept_flag1285_clear,
     // Stage 6.
     ascr_601_accept_t601a, ascr_601_accept_t601c, ascr_601_bell_test, ascr_601_accept_msg1,
     ascr_601_accept_question,
@@ -289,6 +348,44 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_604_accept_flag130_clear, ascr_604_accept_e604a, ascr_604_accept_t604a,
     ascr_604_accept_question, ascr_604_accept_e604b, ascr_604_accept_t604b,
     ascr_604_accept_flag3073_set, ascr_604_accept_flag3074_set,
+    // Stage 7 areas 0x700-0x703.
+    ascr_700_accept_e700a, ascr_700_accept_question, ascr_700_accept_flag492_set,
+    ascr_700_accept_t700a, ascr_700_accept_pickup,
+    ascr_701_accept_plain_a, ascr_701_accept_check_a, ascr_701_accept_remind_a,
+    ascr_701_accept_t701a,
+    ascr_701_accept_plain_b, ascr_701_accept_check_b, ascr_701_accept_remind_b,
+    ascr_701_accept_t701b,
+    ascr_701_accept_plain_c, ascr_701_accept_check_c, ascr_701_accept_remind_c,
+    ascr_701_accept_t701c,
+    ascr_701_accept_exit702, ascr_701_accept_exit705, ascr_701_accept_exit70b,
+    ascr_701_accept_msg_a, ascr_701_accept_msg_b, ascr_701_accept_msg_c,
+    ascr_701_accept_flag1492_set,
+    ascr_702_accept_flag479_clear, ascr_702_accept_msg1, ascr_702_accept_item_check,
+    ascr_702_accept_flag2582_set, ascr_702_accept_t702a,
+    ascr_703_accept_flag3072_set, ascr_703_accept_e703a, ascr_703_accept_question,
+    ascr_703_accept_t703a, ascr_703_accept_flag455_set, ascr_703_accept_t703b,
+    ascr_703_accept_pickup,
+    // Stage 8.
+    ascr8_flag_set<3072>, ascr8_flag_clear<535>, ascr8_flag_set<1296>, ascr8_flag_set<1240>,
+    ascr_800_accept_e800a, ascr8_accept_passage_shut,
+    ascr8_flag_set<489>, ascr8_flag_set<491>,
+    ascr_804_accept_message1, ascr_804_accept_station_c2, ascr_804_accept_station_c0,
+    ascr_804_accept_t0, ascr_804_accept_t1, ascr_804_accept_t2, ascr_804_accept_t3,
+    ascr_804_accept_all_done, ascr_804_accept_done_c2_0, ascr_804_accept_done_c2_1,
+    ascr_804_accept_done_c2_2, ascr_804_accept_done_c2_3, ascr_804_accept_done_c0_0,
+    ascr_804_accept_done_c0_1, ascr_804_accept_done_c0_2, ascr_804_accept_done_c0_3,
+    ascr8_flag_set<3073>, ascr8_flag_set<319>, ascr8_flag_clear<319>,
+    ascr_805_accept_t0_first, ascr_805_accept_t0_again, ascr_805_accept_question_south,
+    ascr_805_accept_no_item, ascr_805_accept_item, ascr_805_accept_t1, ascr_805_accept_t2,
+    ascr_805_accept_question_north, ascr_805_accept_t3, ascr_805_accept_exit805,
+    ascr_805_accept_exit80c,
+    ascr8_flag_set<2588>, ascr_807_accept_message, ascr_807_accept_item_check,
+    ascr8_flag_set<318>, ascr8_flag_clear<318>, ascr_808_accept_exit807,
+    ascr_808_accept_message0, ascr_808_accept_e0, ascr_808_accept_e1, ascr_808_accept_question,
+    ascr_808_accept_e2, ascr_808_accept_message2,
+    ascr8_flag_clear<336>, ascr8_flag_set<3077>, ascr_80b_accept_e1, ascr_80b_accept_e2,
+    ascr_80b_accept_t0,
+    ascr_80c_accept_e1,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -377,9 +474,36 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_501_main, ascr_502_main, ascr_502_event_setup, ascr_503_main, ascr_503_event_setup,
     ascr_504_main, ascr_504_event_setup,
     ascr_508_main, ascr_512_main, ascr_513_main, ascr_514_main, ascr_515_main, ascr_516_main,
+    // Stage 5 areas 0x505-0x511.
+    ascr_505_main, ascr_505_event_setup,
+    ascr_506_main,
+    ascr_507_main, ascr_507_event_setup,
+    ascr_509_main,
+    ascr_50a_main, ascr_50a_event_setup,
+    ascr_50b_main, ascr_50c_main, ascr_510_main, ascr_510_event_setup, ascr_511_main,
     // Stage 6.
     ascr_600_main, ascr_601_main, ascr_601_event_setup, ascr_602_main, ascr_603_main,
     ascr_603_event_setup, ascr_604_main, ascr_604_event_setup,
+    // Stage 7 areas 0x700-0x703.
+    ascr_700_main, ascr_700_event_setup, ascr_700_prefetch_0, ascr_700_prefetch_1,
+    ascr_701_main, ascr_701_event_setup, ascr_701_prefetch_0, ascr_701_prefetch_1,
+    ascr_701_prefetch_2, ascr_701_prefetch_3,
+    ascr_702_main, ascr_702_event_setup, ascr_702_prefetch_0, ascr_702_prefetch_1,
+    ascr_703_main, ascr_703_event_setup, ascr_703_prefetch_0, ascr_703_prefetch_1,
+    // Stage 8.
+    ascr_800_main, ascr_800_event_setup,
+    ascr_801_main, ascr_801_event_setup, ascr_801_prefetch_0, ascr_801_prefetch_1,
+    ascr_802_main, ascr_802_prefetch_0, ascr_802_prefetch_1, ascr_802_prefetch_2,
+    ascr_803_main, ascr_803_prefetch_0, ascr_803_prefetch_1,
+    ascr_804_main, ascr_804_event_setup, ascr_804_prefetch_0, ascr_804_prefetch_1,
+    ascr_805_main, ascr_805_event_setup, ascr_805_prefetch_0, ascr_805_prefetch_1,
+    ascr_805_prefetch_2, ascr_805_prefetch_3, ascr_805_prefetch_4,
+    ascr_806_main, ascr_806_prefetch_0, ascr_806_prefetch_1,
+    ascr_807_main, ascr_807_prefetch_0, ascr_807_prefetch_1, ascr_807_prefetch_2,
+    ascr_808_main, ascr_808_event_setup, ascr_808_prefetch_0,
+    ascr_809_main, ascr_809_prefetch_0, ascr_809_prefetch_1,
+    ascr_80b_main, ascr_80b_event_setup,
+    ascr_80c_main, ascr_80c_event_setup,
 };
 
 const AreaTable AreaScriptTable = by_area(kScripts);

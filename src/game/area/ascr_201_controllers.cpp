@@ -9,6 +9,7 @@
 #include "game/area/ascr_stage2.h"
 #include "game/effect/effect_core.h"
 #include "game/effect/effect_services.h"
+#include "game/effect2/fx31.h"
 #include "game/flow/progress.h"
 #include "game/loader/loader.h"
 #include "game/object/game_object.h"
@@ -74,10 +75,22 @@ constexpr float kLiftB = 106.92f;
 constexpr AscrRingValues kRingsB = {-20, 226.0f, 282, 668, 0};
 
 void b_at(EffectInstance* e) { e->position = kPointB; }
-void b_d(EffectInstance* e, uint32_t) { b_at(e); preset_d(e); }
-void b_e(EffectInstance* e, uint32_t) { b_at(e); preset_e(e); }
-void b_f(EffectInstance* e, uint32_t) { b_at(e); preset_f(e); }
-void b_ring(EffectInstance* e, uint32_t n) { b_at(e); ascr_ring_preset(e, n, kRingsB); }
+void b_d(EffectInstance* e, uint32_t) {
+  b_at(e);
+  preset_d(e);
+}
+void b_e(EffectInstance* e, uint32_t) {
+  b_at(e);
+  preset_e(e);
+}
+void b_f(EffectInstance* e, uint32_t) {
+  b_at(e);
+  preset_f(e);
+}
+void b_ring(EffectInstance* e, uint32_t n) {
+  b_at(e);
+  ascr_ring_preset(e, n, kRingsB);
+}
 void b_flare(EffectInstance* e, uint32_t) {
   e->position = Vec4{kPointB.x, kPointB.y + kLiftB, kPointB.z, 1};
   ascr_param_put<uint16_t>(e, 8, 10);
@@ -85,10 +98,8 @@ void b_flare(EffectInstance* e, uint32_t) {
   ascr_param_put<uint8_t>(e, 14, 0);
 }
 constexpr AreaEffectAction kEffectsB[] = {
-    {2782, 0, 0x001f0030, 1, b_d},
-    {2992, 0, 0x011f0030, 1, b_e},
-    {3062, 0, 0x021f0000, 1, b_f},
-    {3102, 0, 0x041f0030, uint8_t(kFamily31PathCount), b_ring},
+    {2782, 0, 0x001f0030, 1, b_d},     {2992, 0, 0x011f0030, 1, b_e},
+    {3062, 0, 0x021f0000, 1, b_f},     {3102, 0, 0x041f0030, uint8_t(kFamily31PathCount), b_ring},
     {3392, 0, 0x081f0002, 1, b_flare},
 };
 
@@ -110,7 +121,7 @@ constexpr float kGunHeight = 441.8f;
 constexpr uint32_t kGunPart = 32, kBrenGunPart = 20;
 
 constexpr Burst kBren[] = {{60, 10, 401}};
-constexpr Burst kAnsgardo[] = {{676, 255, 713}, {810, 12, 896},   {898, 14, 937}, {960, 14, 1010},
+constexpr Burst kAnsgardo[] = {{676, 255, 713},  {810, 12, 896},   {898, 14, 937},  {960, 14, 1010},
                                {1012, 11, 1023}, {1119, 12, 1153}, {1209, 14, 1223}};
 constexpr Burst kSoldierA[] = {{810, 12, 896},   {1012, 11, 1181}, {1261, 11, 1289},
                                {1567, 12, 1616}, {1889, 5, 1899},  {1945, 13, 1969}};
@@ -152,7 +163,8 @@ constexpr int32_t kWhip = 23, kOwnLevel = 16;
 void column_alpha(uint32_t alpha) {
   SceneEffectItem* items = ascr_201_items();
   if (!items) return;
-  for (uint32_t i : {8u, 11u}) items[i].colour = (items[i].colour & 0x00ffffffu) | (alpha & 0xff) << 24;
+  for (uint32_t i : {8u, 11u})
+    items[i].colour = (items[i].colour & 0x00ffffffu) | (alpha & 0xff) << 24;
 }
 
 }  // namespace

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "game/area/ascr_201_pending.h"
 #include "game/area/ascr_stage2.h"
 #include "game/effect/effect_core.h"
 #include "game/effect/effect_services.h"
 #include "game/effect/fx14.h"
+#include "game/effect2/fx31.h"
 #include "game/flow/progress.h"
 
 namespace {

@@ -4,7 +4,6 @@
 
 #include "class/c_pchain.h"
 #include "game/area/area_scripts.h"
-#include "game/area/ascr_201_pending.h"
 #include "game/area/ascr_controllers.h"
 #include "game/area/ascr_freeze_wait.h"
 #include "game/area/ascr_helpers.h"
@@ -13,6 +12,7 @@
 #include "game/area/ascr_stage2b.h"
 #include "game/effect/area_effects_pending.h"
 #include "game/effect/effect_families.h"
+#include "game/effect2/fx31.h"
 #include "game/enemy/enemy_services.h"
 #include "game/event/event_controllers.h"
 #include "game/event/event_player.h"
@@ -79,8 +79,8 @@ constexpr TriggerRecord kTriggers[] = {
 
 constexpr ControllerDescriptor kControllerList[] = {{kCtlE205aEffect, "E205A_EFFECT_CONTROL"}, {}};
 
-constexpr int32_t kPrefetch0[] = {
-    599, 822, 823, 600, -1};  // the next room's area, its enemy set and weapon files
+constexpr int32_t kPrefetch0[] = {599, 822, 823, 600,
+                                  -1};  // the next room's area, its enemy set and weapon files
 constexpr int32_t kPrefetch1[] = {602, 365, 102, -1};
 constexpr AreaExitHookTable kCallbacks = {{kAscr205Prefetch0, kAscr205Prefetch1}};
 
@@ -95,7 +95,8 @@ bool room_cleared() {
 }
 
 void described(uint32_t n) {
-  if (const EffectDescription* d = ascr_area_description(n)) fx03_spawn_from_desc(d, kDescribedCategory);
+  if (const EffectDescription* d = ascr_area_description(n))
+    fx03_spawn_from_desc(d, kDescribedCategory);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include "class/c_model.h"
 #include "class/c_model_ops.h"
-#include "game/area/ascr_300_pending.h"
 #include "game/area/ascr_301_fx.h"
 #include "game/area/ascr_controllers.h"
 #include "game/area/ascr_helpers.h"
@@ -16,6 +15,7 @@
 #include "game/effect/effect_families.h"
 #include "game/effect/effect_services.h"
 #include "game/effect/fx14.h"
+#include "game/effect2/fx31.h"
 #include "game/event/event_controllers.h"
 #include "game/flow/progress.h"
 #include "game/object/game_object.h"

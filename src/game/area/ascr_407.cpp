@@ -369,15 +369,15 @@ constexpr uint8_t kStepRows = 3, kStepActorRow = kStepRows + std::size(kRowHolds
 constexpr uint32_t kRowActorSlot = 1;
 constexpr int16_t kActorRowHold = 30;  // ours
 
-void on_part(uint32_t id, GameObject* part) {
+}  // namespace
+
+void ascr_effect_on_part(uint32_t id, GameObject* part) {
   if (EffectInstance* e = effect_create(id, kEventEffects)) {
     e->owner = part;
     e->position = part->position;
     e->prev_position = part->position;
   }
 }
-
-}  // namespace
 
 void T407C_CAMERA_CONTROL(ControllerState* state) { ascr_camera_control(state, kT407cCut); }
 void T407A_CAMERA_CONTROL(ControllerState* state) { ascr_camera_control(state, kT407aCut); }
@@ -406,7 +406,7 @@ void T407C_EFFECT_CONTROL(ControllerState* state) {
   const uint16_t frame = progress().event_frame;
   switch (state->step) {
     case 0:
-      on_part(kGlowId, part);
+      ascr_effect_on_part(kGlowId, part);
       state->step = 1;
       return;
     case 1:
@@ -417,8 +417,8 @@ void T407C_EFFECT_CONTROL(ControllerState* state) {
     case 2:
       if (frame < kGlowFrame) return;
       fx07_spawn_glow(&player, kEventEffects);
-      on_part(kSparkId, part);
-      on_part(kSparkId, part);
+      ascr_effect_on_part(kSparkId, part);
+      ascr_effect_on_part(kSparkId, part);
       state->step = kStepRows;
       return;
     default:

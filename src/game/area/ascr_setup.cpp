@@ -107,6 +107,34 @@ WaterSurface* ascr_water_list(AscrWaterList& cache, const AscrWaterBox* boxes, u
   return list;
 }
 
+WaterSurface* ascr_water_list(AscrWaterList& cache, const AscrWaterRecord* records,
+                              uint32_t count) {
+  if (cache.list && cache.generation == emu::console_static_generation()) return cache.list;
+  const uint32_t bytes = uint32_t(sizeof(WaterSurface) * (count + 1));
+  auto* list = static_cast<WaterSurface*>(emu::console_static_bytes(bytes, 16));
+  cache.generation = emu::console_static_generation();
+  cache.list = list;
+  if (!list) return nullptr;
+  std::memset(list, 0, bytes);
+  for (uint32_t i = 0; i < count; ++i) {
+    const AscrWaterRecord& r = records[i];
+    WaterSurface& w = list[i];
+    w.kind = r.kind;
+    w.draw_mode = r.draw_mode;
+    std::memcpy(w.min, r.min, sizeof w.min);
+    std::memcpy(w.max, r.max, sizeof w.max);
+    w.columns = r.columns;
+    w.rows = r.rows;
+    w.speed = r.speed;
+    w.param_a = r.param_a;
+    w.param_b = r.param_b;
+    w.damping = r.damping;
+    w.param_c = r.param_c;
+    w.param_d = r.param_d;
+  }
+  return list;
+}
+
 int32_t ascr_message_sound_if(bool pass) {
   constexpr uint32_t kMessageSound = 0x6080f;
   if (pass) se_request(kMessageSound, 0, nullptr, 0, 0, 0, 0);

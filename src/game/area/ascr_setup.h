@@ -83,3 +83,13 @@ struct AscrWaterList {
 };
 WaterSurface* ascr_water_list(AscrWaterList& cache, const AscrWaterBox* boxes, uint32_t count,
                               uint32_t kind);
+// The same list from whole leading records: kind, draw mode, the box, the grid's columns and
+// rows and the six wave values, as the area's stage data lays them.
+struct AscrWaterRecord {
+  uint32_t kind, draw_mode;
+  float min[3], max[3];
+  uint32_t columns, rows;
+  float speed, param_a, param_b, damping, param_c, param_d;
+};
+WaterSurface* ascr_water_list(AscrWaterList& cache, const AscrWaterRecord* records,
+                              uint32_t count);

@@ -9,6 +9,7 @@
 
 struct ControllerState;
 struct EffectInstance;
+struct GameObject;
 
 // The exit prefetch of every slot of these areas: their next-area file lists are ours and the
 // same for every exit (the files the next rooms share).
@@ -79,6 +80,8 @@ void E406A_PREFETCH(ControllerState* state);
 // The player takes the weapon kind (its own level), its selected weapon byte follows, and it
 // goes passive.
 void ascr_weapon_take(int32_t weapon);
+// An event effect (category 2) of the id riding the part, made at its place.
+void ascr_effect_on_part(uint32_t id, GameObject* part);
 void ascr_407_main();
 void ascr_407_event_setup();
 // The element can be lit now: item 375 held, the player within 150 of it in x and z, facing it

@@ -6,6 +6,7 @@
 #include "class/c_sway.h"
 #include "sdk/vu0_types.h"
 
+struct CollisionGroupRequest;
 struct ControllerState;
 struct EffectInstance;
 struct WaterSurface;
@@ -86,6 +87,86 @@ int32_t ascr_504_accept_flag3074_set();
 void T504A_SCR_UNIT_DISP_OFF(ControllerState* state);
 void T504E_KOTE_LEVEL_CHANGE(ControllerState* state);
 void E504F_NANBANSEN_SPLASH(ControllerState* state);
+
+// Area 0x505: the cliff path above the quay.
+void ascr_505_main();
+void ascr_505_event_setup();
+int32_t ascr_505_accept_e505a();
+void E505A_PREFETCH(ControllerState* state);
+
+// Area 0x506: the deck of the ship at anchor, bobbing on the swell.
+void ascr_506_main();
+// The frames the deck has bobbed since the area's set-up.
+uint32_t ascr_506_frames();
+// The deck's collision-group move of the last frame: from (0, 0, 0, 1) by the bob's change.
+const CollisionGroupRequest& ascr_506_deck_move();
+int32_t ascr_506_accept_msg0();
+
+// Area 0x507: the ship's stern cabin, with the beam on its lamp.
+void ascr_507_main();
+void ascr_507_event_setup();
+// The beam instance's update: each frame a sprite and a light shaft of family 3 (placed forms)
+// about the lamp (class 5 kind 0x67, number 0); nothing without the lamp.
+void ascr_507_beam_update(EffectInstance* e);
+int32_t ascr_507_accept_flag321_clear();
+int32_t ascr_507_accept_flag321_set();
+int32_t ascr_507_accept_flag2607_set();
+int32_t ascr_507_accept_e507a();
+int32_t ascr_507_accept_flag3072_set();
+// Event E507B plays its enemies as set 2.
+int32_t ascr_507_accept_e507b();
+int32_t ascr_507_accept_flag3073_set();
+int32_t ascr_507_accept_msg0();
+int32_t ascr_507_accept_item_check();
+int32_t ascr_507_accept_msg1();
+void E507B_EFFECT_CONTROL(ControllerState* state);
+void E507A_PREFETCH(ControllerState* state);
+void E507B_PREFETCH(ControllerState* state);
+
+// Area 0x509: the rope walk; using the gate key (item 393) also marks it used (flag 1284).
+void ascr_509_main();
+int32_t ascr_509_accept_exit50a();
+int32_t ascr_509_accept_msg0();
+int32_t ascr_509_accept_item_check();
+
+// Area 0x50A: the hall before the arena rooms, where event T50AC hands over the arena's
+// weapon.
+void ascr_50a_main();
+void ascr_50a_event_setup();
+// The event passes once the hall's first message was read: the player takes weapon 0x15
+// (hidden) and goes passive.
+int32_t ascr_50a_accept_t50ac();
+int32_t ascr_50a_accept_pickup();
+int32_t ascr_50a_accept_msg0();
+int32_t ascr_50a_accept_msg1();
+void T50AC_WEAPON_CONTROL(ControllerState* state);
+void T50AC_EFFECT_CONTROL(ControllerState* state);
+
+// Areas 0x50B and 0x50C: the boat shed and the passage to the warehouse row.
+void ascr_50b_main();
+void ascr_50c_main();
+int32_t ascr_50c_accept_flag300_clear();
+int32_t ascr_50c_accept_flag300_set();
+
+// Areas 0x510 and 0x511: the harbour and the warehouse row under the flood, over one water
+// list (in console memory; null without room).
+WaterSurface* ascr_flood_waters();
+void ascr_510_main();
+void ascr_510_event_setup();
+// Event E510B waits for the first event, for no enemy of the set left and for the effects'
+// per-frame accumulator at 0.
+int32_t ascr_510_accept_e510b();
+int32_t ascr_510_accept_flag3072_set();
+// Event E510A ends every enemy (class 2) as it starts.
+int32_t ascr_510_accept_e510a();
+int32_t ascr_510_accept_t510a();
+int32_t ascr_510_accept_msg0();
+void T510A_CAMERA_CONTROL(ControllerState* state);
+// Group 1 of both stage models hidden at event frame 2758, shown again when the event is over.
+void E510B_UNIT_CONTROL(ControllerState* state);
+void ascr_511_main();
+int32_t ascr_511_accept_flag1285_set();
+int32_t ascr_511_accept_flag1285_clear();
 
 // Area 0x508: the ship's hold.
 void ascr_508_main();

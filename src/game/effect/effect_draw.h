@@ -45,6 +45,10 @@ void effect_draw_extra_b(EffectInstance* effect, uint32_t w0, uint32_t w1, uint3
 void effect_draw_extra_c(EffectInstance* effect, uint32_t w0, uint32_t w1, uint32_t w2,
                          uint32_t w3);
 
+// Kind 0's sprite written with the given depth into the given bucket of the main list, in place
+// of its own depth and bucket.
+void effect_draw_sprite_fixed(EffectInstance* effect, uint32_t depth, uint32_t bucket);
+
 // The table's routines.
 void effect_draw_sprite(EffectInstance* effect);
 void effect_draw_sprite_b(EffectInstance* effect);

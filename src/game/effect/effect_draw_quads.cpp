@@ -102,13 +102,15 @@ Vertex vertex_of(const Vec4& p, float u, float v, int32_t bias, bool reject) {
 
 namespace effect_draw {
 
-bool quad_record(const EffectInstance* e, const Blend& blend, uint16_t palette,
-                 const QuadVertex* const* x, int n, int32_t depth, const uint32_t* words) {
+namespace {
+
+bool quad_with(uint32_t colour, uint32_t texture, const Blend& blend, uint16_t palette,
+               const QuadVertex* const* x, int n, int32_t depth, const uint32_t* words) {
   const uint32_t bytes = n == 3 ? kTriangleBytes : words ? kQuadWordsBytes : kQuadBytes;
   uint8_t* r = record_room(bytes);
   if (!r) return false;
   const uint32_t code = n == 3 ? kCodeTriangle : words ? kCodeQuadWords : kCodeQuad;
-  record_head_textured(r, code, blend, e->colour, e->texture.addr, palette);
+  record_head_textured(r, code, blend, colour, texture, palette);
   put_vertex_st(r + 24, *x[0]);
   putf(r + 32, x[0]->s.q);
   putf(r + 36, x[1]->s.q);
@@ -130,6 +132,18 @@ bool quad_record(const EffectInstance* e, const Blend& blend, uint16_t palette,
   record_insert(r, depth);
   record_done(bytes);
   return true;
+}
+
+}  // namespace
+
+bool quad_record(const EffectInstance* e, const Blend& blend, uint16_t palette,
+                 const QuadVertex* const* x, int n, int32_t depth, const uint32_t* words) {
+  return quad_with(e->colour, e->texture.addr, blend, palette, x, n, depth, words);
+}
+
+bool quad_record_look(uint32_t colour, uint32_t texture, const Blend& blend, uint16_t palette,
+                      const QuadVertex* const* x, int n, int32_t depth) {
+  return quad_with(colour, texture, blend, palette, x, n, depth, nullptr);
 }
 
 int32_t deepest(const QuadVertex* const* x, int n) {

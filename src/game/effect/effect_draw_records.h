@@ -12,14 +12,15 @@ namespace effect_draw {
 
 // ---- Record codes (the GS word count and the blend selector are ORed in) ----
 
-inline constexpr uint32_t kCodeSprite = 0x24380156;      // kind 9
-inline constexpr uint32_t kCodeTurned = 0x28380154;      // kind 10
-inline constexpr uint32_t kCodeTriangle = 0x38380053;    // kind 14
-inline constexpr uint32_t kCodeQuad = 0x3c400054;        // kind 15
-inline constexpr uint32_t kCodeLine = 0x48200049;        // kind 18
-inline constexpr uint32_t kCodeShaded = 0x4c28004b;      // kind 19
-inline constexpr uint32_t kCodeRingStrip = 0x64000154;   // kind 25
-inline constexpr uint32_t kCodeLineStrip3 = 0x6c18004a;  // kind 27
+inline constexpr uint32_t kCodeSprite = 0x24380156;        // kind 9
+inline constexpr uint32_t kCodeTurned = 0x28380154;        // kind 10
+inline constexpr uint32_t kCodeTriangle = 0x38380053;      // kind 14
+inline constexpr uint32_t kCodeQuad = 0x3c400054;          // kind 15
+inline constexpr uint32_t kCodeFlatTriangle = 0x30200043;  // kind 12: one colour, untextured
+inline constexpr uint32_t kCodeLine = 0x48200049;          // kind 18
+inline constexpr uint32_t kCodeShaded = 0x4c28004b;        // kind 19
+inline constexpr uint32_t kCodeRingStrip = 0x64000154;     // kind 25
+inline constexpr uint32_t kCodeLineStrip3 = 0x6c18004a;    // kind 27
 inline constexpr uint32_t kCodeLineStrip5 = 0x6c28004a;
 inline constexpr uint32_t kCodeLineStrip9 = 0x6c48004a;
 inline constexpr uint32_t kCodeShadedStrip = 0x7000004c;  // kind 28
@@ -41,6 +42,7 @@ inline constexpr uint32_t kQuadWordsBytes = 120;
 inline constexpr uint32_t kTriangleBytes = 88;
 inline constexpr uint32_t kLineBytes = 40;
 inline constexpr uint32_t kShadedBytes = 48;
+inline constexpr uint32_t kFlatTriangleBytes = 40;
 inline constexpr uint32_t kStripHead = 16;  // kinds 27 and 28: vertices from offset 16
 inline constexpr uint32_t kStripVertex = 16;
 
@@ -129,8 +131,21 @@ struct QuadVertex {
 // not fit.
 bool quad_record(const EffectInstance* e, const Blend& blend, uint16_t palette,
                  const QuadVertex* const* x, int n, int32_t depth, const uint32_t* words = nullptr);
+// The same with a colour and a texture of the caller's in place of the instance's.
+bool quad_record_look(uint32_t colour, uint32_t texture, const Blend& blend, uint16_t palette,
+                      const QuadVertex* const* x, int n, int32_t depth);
 // The largest depth of n vertices.
 int32_t deepest(const QuadVertex* const* x, int n);
+
+// ---- Untextured triangles ----
+
+// A shaded triangle (record kind 19): a and b in one colour, c in another, inserted at the
+// largest of the three depths; false when the frame arena is full.
+bool shaded_triangle(const Blend& blend, const Screen& a, const Screen& b, const Screen& c,
+                     uint32_t ab_colour, uint32_t c_colour);
+// A triangle of one colour (record kind 12) inserted at depth; false when the arena is full.
+bool flat_triangle(const Blend& blend, const Screen& a, const Screen& b, const Screen& c,
+                   uint32_t colour, int32_t depth);
 
 // ---- Pools ----
 

@@ -180,24 +180,6 @@ void put_shaded(uint8_t* at, const Screen& s, uint32_t colour) {
   put32(at + 12, 0);
 }
 
-// One shaded triangle from two points of the top ring to the apex.
-bool crown_record(const Blend& blend, const Screen& a, const Screen& b, const Screen& apex,
-                  uint32_t ring, uint32_t full) {
-  uint8_t* r = record_room(kShadedBytes);
-  if (!r) return false;
-  record_head(r, kCodeShaded, blend, ring);
-  put32(r + 16, ring);
-  put32(r + 20, full);
-  const Screen* s[3] = {&a, &b, &apex};
-  for (int k = 0; k < 3; ++k) {
-    put_xy(r + 24 + 8 * k, s[k]->p.x, s[k]->p.y);
-    put32(r + 28 + 8 * k, uint32_t(s[k]->p.z));
-  }
-  record_insert(r, std::max({a.p.z, b.p.z, apex.p.z}));
-  record_done(kShadedBytes);
-  return true;
-}
-
 // The strip between longitudes m and m + 1 from the lowest ring whose four points project, up
 // to the first ring that does not.
 bool side_record(const Blend& blend, const Dome& d, int32_t m) {
@@ -262,10 +244,47 @@ void effect_draw_k15(EffectInstance* e) {
     for (int32_t m = 0; m < d.points; ++m) {
       const int32_t m1 = (m + 1) % d.points;
       if (d.ok[top][m] && d.ok[top][m1] &&
-          !crown_record(blend, d.point[top][m], d.point[top][m1], apex, d.colour[top], e->colour))
+          !shaded_triangle(blend, d.point[top][m], d.point[top][m1], apex, d.colour[top],
+                           e->colour))
         return;
     }
   }
   for (int32_t m = 0; m < d.points; ++m)
     if (!side_record(blend, d, m)) return;
 }
+
+namespace effect_draw {
+
+bool shaded_triangle(const Blend& blend, const Screen& a, const Screen& b, const Screen& c,
+                     uint32_t ab_colour, uint32_t c_colour) {
+  uint8_t* r = record_room(kShadedBytes);
+  if (!r) return false;
+  record_head(r, kCodeShaded, blend, ab_colour);
+  put32(r + 16, ab_colour);
+  put32(r + 20, c_colour);
+  const Screen* s[3] = {&a, &b, &c};
+  for (int k = 0; k < 3; ++k) {
+    put_xy(r + 24 + 8 * k, s[k]->p.x, s[k]->p.y);
+    put32(r + 28 + 8 * k, uint32_t(s[k]->p.z));
+  }
+  record_insert(r, std::max({a.p.z, b.p.z, c.p.z}));
+  record_done(kShadedBytes);
+  return true;
+}
+
+bool flat_triangle(const Blend& blend, const Screen& a, const Screen& b, const Screen& c,
+                   uint32_t colour, int32_t depth) {
+  uint8_t* r = record_room(kFlatTriangleBytes);
+  if (!r) return false;
+  record_head(r, kCodeFlatTriangle, blend, colour);
+  const Screen* s[3] = {&a, &b, &c};
+  for (int k = 0; k < 3; ++k) {
+    put_xy(r + 16 + 8 * k, s[k]->p.x, s[k]->p.y);
+    put32(r + 20 + 8 * k, uint32_t(s[k]->p.z));
+  }
+  record_insert(r, depth);
+  record_done(kFlatTriangleBytes);
+  return true;
+}
+
+}  // namespace effect_draw

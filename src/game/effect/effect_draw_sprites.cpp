@@ -2,6 +2,7 @@
 // with corner offsets), one a particle of a sprite pool (kind 11), and turned sprites strung
 // along a curved trail (kind 21).
 #include "base/calc.h"
+#include "class/c_prim_list.h"
 #include "game/effect/effect_draw.h"
 #include "game/effect/effect_draw_records.h"
 #include "game/effect/trail_buffer.h"
@@ -24,9 +25,13 @@ float sprite_radius(const EffectImageRecord& image, uint16_t scale) {
   return float(int32_t(image.height) * int32_t(scale) / 8192);
 }
 
-// Writes one record of kind 9 or 10 (or 37 or 38 with the four words); false when it did not fit.
+constexpr int32_t kBucketByDepth = -1;
+
+// Writes one record of kind 9 or 10 (or 37 or 38 with the four words) into the bucket of its
+// depth or the one given; false when it did not fit.
 bool sprite_record(bool turned, const SpriteLook& look, const EffectImageRecord& image,
-                   const Screen& s, const uint32_t* words = nullptr) {
+                   const Screen& s, const uint32_t* words = nullptr,
+                   int32_t bucket = kBucketByDepth) {
   const uint32_t bytes = words ? kSpriteWordsBytes : kSpriteBytes;
   uint8_t* r = record_room(bytes);
   if (!r) return false;
@@ -45,7 +50,10 @@ bool sprite_record(bool turned, const SpriteLook& look, const EffectImageRecord&
   putf(r + 52, s.q);
   if (words)
     for (int k = 0; k < 4; ++k) put32(r + 56 + 4 * k, words[k]);
-  record_insert(r, s.p.z);
+  if (bucket == kBucketByDepth)
+    record_insert(r, s.p.z);
+  else
+    prim_list_insert(&g_PrimLists[kPrimListMain], r, uint32_t(bucket));
   record_done(bytes);
   return true;
 }
@@ -54,8 +62,10 @@ SpriteLook instance_look(const EffectInstance* e, const Blend& blend) {
   return {e->colour, blend, e->texture.addr, e->palette, e->scale, e->rotation};
 }
 
-// Kinds 0 and 1 and their family forms.
-void instance_sprite(EffectInstance* e, bool turned, const uint32_t* words) {
+// Kinds 0 and 1 and their family forms; with a bucket, the record takes the depth given and goes
+// into that bucket.
+void instance_sprite(EffectInstance* e, bool turned, const uint32_t* words,
+                     int32_t bucket = kBucketByDepth, uint32_t depth = 0) {
   Blend blend;
   if (!blend_of(e->blend, blend)) return;
   const EffectImageRecord* image = current_image(e);
@@ -64,13 +74,18 @@ void instance_sprite(EffectInstance* e, bool turned, const uint32_t* words) {
   if (distance_culled(e)) return;
   Screen s;
   if (!project(s, e->position, e->depth_bias)) return;
-  sprite_record(turned, instance_look(e, blend), *image, s, words);
+  if (bucket != kBucketByDepth) s.p.z = int32_t(depth);
+  sprite_record(turned, instance_look(e, blend), *image, s, words, bucket);
 }
 
 }  // namespace
 
 void effect_draw_sprite(EffectInstance* e) { instance_sprite(e, false, nullptr); }
 void effect_draw_sprite_b(EffectInstance* e) { instance_sprite(e, true, nullptr); }
+
+void effect_draw_sprite_fixed(EffectInstance* e, uint32_t depth, uint32_t bucket) {
+  instance_sprite(e, false, nullptr, int32_t(bucket), depth);
+}
 
 void effect_draw_extra_a(EffectInstance* e, uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3) {
   const uint32_t words[4] = {w0, w1, w2, w3};

@@ -227,8 +227,9 @@ void start(EmissionState s, const EffectDescription* d, const Emission& f, Rand 
 
 }  // namespace
 
-void emission_step(EmissionState s, const EffectDescription* d, const Emission& f, Rand rnd,
+bool emission_step(EmissionState s, const EffectDescription* d, const Emission& f, Rand rnd,
                    BurstRoutine burst, EffectInstance* e) {
+  bool emitted = false;
   switch (s.state) {
     case 0:
       start(s, d, f, rnd);
@@ -239,6 +240,7 @@ void emission_step(EmissionState s, const EffectDescription* d, const Emission& 
       } else {
         const int32_t n = rnd.field(u16(d, f.burst), 8);
         burst(e, n < 1 ? 1 : n, rnd);
+        emitted = true;
         s.interval_left = uint16_t(rnd.field(u16(d, f.interval), 8));
       }
       const uint16_t emit_frames = u16(d, f.emit_frames);
@@ -257,6 +259,7 @@ void emission_step(EmissionState s, const EffectDescription* d, const Emission& 
     default:
       break;
   }
+  return emitted;
 }
 
 }  // namespace fx03

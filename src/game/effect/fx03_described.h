@@ -243,6 +243,8 @@ void fx03_sprite_step_event(EffectInstance* e);
 void fx03_emitter_step(EffectInstance* e);
 void fx03_emitter_step_placed(EffectInstance* e);
 void fx03_emitter_step_event(EffectInstance* e);
+// fx03_emitter_step_placed that answers 1 in a frame in which the emitter emitted, else 0.
+int32_t fx03_emitter_emit_placed(EffectInstance* e);
 void fx03_quad_step(EffectInstance* e);
 void fx03_quad_step_placed(EffectInstance* e);
 void fx03_quad_step_event(EffectInstance* e);

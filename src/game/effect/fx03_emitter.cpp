@@ -75,16 +75,16 @@ void child_burst(EffectInstance* e, int32_t count, Rand rnd) {
     if (EffectInstance* c = effect_create(id, e->category)) init_child(c, e, rnd);
 }
 
-void emitter_step(EffectInstance* e, Rand rnd) {
+bool emitter_step(EffectInstance* e, Rand rnd) {
   EmitterWork& w = work<EmitterWork>(e);
   const EffectDescription* d = desc_of(w.desc);
   step_color(e, w.cycle, true);
   if (e->state[0] == kEmitEnded) {
     kill(e);
-    return;
+    return false;
   }
-  emission_step({e->state[0], w.phase_frames, w.interval_left, w.emitted}, d, kEmitter, rnd,
-                child_burst, e);
+  return emission_step({e->state[0], w.phase_frames, w.interval_left, w.emitted}, d, kEmitter,
+                       rnd, child_burst, e);
 }
 
 // The fade: false when the child was killed.
@@ -184,6 +184,7 @@ void fx03_init_child_event(EffectInstance* c, EffectInstance* p) { init_child(c,
 
 void fx03_emitter_step(EffectInstance* e) { emitter_step(e, normal_rand()); }
 void fx03_emitter_step_placed(EffectInstance* e) { emitter_step(e, placed_rand()); }
+int32_t fx03_emitter_emit_placed(EffectInstance* e) { return emitter_step(e, placed_rand()); }
 void fx03_emitter_step_event(EffectInstance* e) { emitter_step(e, event_rand()); }
 
 void fx03_child_step(EffectInstance* e) {

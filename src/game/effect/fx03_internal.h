@@ -72,7 +72,7 @@ struct EmissionState {
 using BurstRoutine = void (*)(EffectInstance* e, int32_t count, Rand rnd);
 // One frame of the emission states 0 (start), 1 (emitting) and 2 (waiting); a burst calls
 // `burst` with its count (at least 1). Reaching emit_frames leaves state kEmitEnded.
-void emission_step(EmissionState s, const EffectDescription* d, const Emission& f, Rand rnd,
+bool emission_step(EmissionState s, const EffectDescription* d, const Emission& f, Rand rnd,
                    BurstRoutine burst, EffectInstance* e);
 
 }  // namespace fx03

@@ -5,10 +5,13 @@
 #include "base/heap.h"
 #include "class/c_model.h"
 #include "game/effect/effect_draw.h"
+#include "game/effect/effect_frame_list.h"
 #include "game/effect/effect_services.h"
 #include "game/effect/trail_buffer.h"
+#include "game/effect2/effect2_world.h"
 #include "game/flow/heap.h"
 #include "game/object/game_object.h"
+#include "game/object/object_manager.h"
 #include "game/sound/sound_services.h"
 #include "sdk/vu0_math.h"
 
@@ -67,6 +70,14 @@ Vec4 joint_point(const GameObject* o, uint32_t joint, const Vec4& offset) {
 uint8_t centre_joint(const GameObject* o) { return o ? o->effect_params[kCentreJointSlot] : 0; }
 int16_t yaw_of(const GameObject* o) { return o ? o->angles.y : 0; }
 
+void sprite_setup(EffectInstance* e, uint8_t draw_kind, uint32_t colour, int16_t depth_bias) {
+  e->draw_kind = draw_kind;
+  e->colour = colour;
+  e->blend = 0;
+  e->palette = 0;
+  e->depth_bias = depth_bias;
+}
+
 void sound(EffectInstance* e, uint32_t id) {
   if (id != 0) se_request(id, int32_t(emu::to_addr(e)), &e->position, 0, 0, 0, 0);
 }
@@ -118,6 +129,30 @@ void expanding_ring(EffectInstance* e) {
   auto* r = emu::to_ptr<RingBuffer>(e->buffer);
   r->inner_radius += e->acceleration.z;
   r->width += e->acceleration.w;
+}
+
+bool flash_ring_start(EffectInstance* e, uint32_t colour) {
+  if (!effect_draw_buffer_create(e, kRingDrawKind)) {
+    kill(e);
+    return false;
+  }
+  auto* r = emu::to_ptr<RingBuffer>(e->buffer);
+  r->segment_exponent = kRingSegments;
+  r->inner_radius = 2.0f;
+  r->width = 20.0f;
+  GameObject* part = weapon_part(obj_player());
+  if (part == nullptr) {
+    kill(e);
+    return false;
+  }
+  const SwingDirection swing = swing_direction(part);
+  effect_frame_list(e, 17);
+  e->colour = colour;
+  e->flags = kEffectVisible;
+  e->angle_x = int16_t((swing.x + 255 - Rand::range(0, 511)) & kAngleMask);
+  e->angle_y = int16_t((swing.y + 255 - Rand::range(0, 511)) & kAngleMask);
+  e->state[kState] = 1;
+  return true;
 }
 
 EffectInstance* child(EffectInstance* creator, uint32_t id) {

@@ -51,6 +51,10 @@ inline void set_rgb(EffectInstance* e, uint32_t rgb) {
 inline GameObject* owner_of(const EffectInstance* e) {
   return reinterpret_cast<GameObject*>(emu::to_ptr<uint8_t>(e->owner.addr));
 }
+// The second owner: the weapon part the chain and segment kinds follow.
+inline GameObject* second_owner_of(const EffectInstance* e) {
+  return reinterpret_cast<GameObject*>(emu::to_ptr<uint8_t>(e->owner2.addr));
+}
 
 // True for a null object and one whose status has bit 0x08 or 0x10: it is leaving play.
 bool leaving(const GameObject* object);
@@ -63,6 +67,9 @@ Vec4 joint_point(const GameObject* object, uint32_t joint, const Vec4& offset);
 // The object's effect-centre joint number and yaw.
 uint8_t centre_joint(const GameObject* object);
 int16_t yaw_of(const GameObject* object);
+
+// A sprite's look: its draw kind, colour and depth bias, blend and palette 0.
+void sprite_setup(EffectInstance* e, uint8_t draw_kind, uint32_t colour, int16_t depth_bias);
 
 // The sound `id` from the instance at its position; nothing for id 0.
 void sound(EffectInstance* e, uint32_t id);
@@ -79,6 +86,11 @@ void owner_fade_sprite(EffectInstance* e);
 // the inner radius and width kept in acceleration x and y; then each update takes the alpha step
 // off (ending when the alpha is not above it) and grows both by acceleration z and w.
 void expanding_ring(EffectInstance* e);
+// The first update of a flash ring thrown by the player's current weapon part: its draw buffer
+// (draw kind 12, 32 segments, inner radius 2, width 20), frame list 17, drawn in the colour and
+// turned by the part's swing-direction row, each angle up to 256 off it either way. False, the
+// instance ended, without the buffer or the part.
+bool flash_ring_start(EffectInstance* e, uint32_t colour);
 
 inline int16_t countdown(const EffectInstance* e) { return param_s16(e, kCountdown); }
 inline void set_countdown(EffectInstance* e, int32_t v) {

@@ -11,6 +11,10 @@
 #include "game/effect2/fx22.h"
 #include "game/effect2/fx23.h"
 #include "game/effect2/fx24.h"
+#include "game/effect2/fx25.h"
+#include "game/effect2/fx26.h"
+#include "game/effect2/fx27.h"
+#include "game/effect2/fx31.h"
 
 namespace {
 constexpr uint32_t kFirstFamily = 16;

@@ -1,18 +1,14 @@
 #pragma once
 // Services of effect families 16-31: their mains in the effect family table and the player-mode
-// query that lies with them. Families 16-24 keep their mains in their own headers (fx16.h ...,
-// fx24.h).
+// query that lies with them. Families 16-27 and 31 keep their mains in their own headers (fx16.h
+// ..., fx27.h, fx31.h).
 #include <cstdint>
 
 struct EffectInstance;
 
-void fx25_main(EffectInstance* effect);
-void fx26_main(EffectInstance* effect);
-void fx27_main(EffectInstance* effect);
 void fx28_main(EffectInstance* effect);
 void fx29_main(EffectInstance* effect);
 void fx30_main(EffectInstance* effect);
-void fx31_main(EffectInstance* effect);
 
 struct GameObject;
 

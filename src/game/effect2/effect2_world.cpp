@@ -1,5 +1,7 @@
 #include "game/effect2/effect2_world.h"
 
+#include <iterator>
+
 #include "class/c_model.h"
 #include "diag/dbg_output.h"
 #include "game/object/game_object.h"
@@ -8,6 +10,12 @@
 namespace {
 Effect2World g_world;
 constexpr int32_t kTopMode = 2;
+// The flash rings' swing-direction table, by the weapon part's swing index: families 23 and 25
+// throw their rings by the same rows.
+constexpr fx2::SwingDirection kSwingDirections[] = {
+    {0, 0}, {0x200, 0x200}, {0x200, 0},     {0x400, 0x600}, {0x200, 0x200},
+    {0, 0}, {0, 0x200},     {0x400, 0x600}, {0x200, 0},     {0, 0},
+};
 }  // namespace
 
 void effect2_world_install(const Effect2World& world) { g_world = world; }
@@ -59,6 +67,13 @@ uint8_t swing_index(const GameObject* part) {
   return g_world.swing_index && part ? g_world.swing_index(part) : 0;
 }
 
+SwingDirection swing_direction(const GameObject* part) {
+  const uint32_t row = swing_index(part);
+  if (row < std::size(kSwingDirections)) return kSwingDirections[row];
+  DbgReportOnce("effect2", __LINE__);
+  return kSwingDirections[0];
+}
+
 uint16_t blade_timer(const GameObject* part) {
   Vec4 p, v;
   uint16_t timer = 0;
@@ -90,6 +105,10 @@ uint8_t weapon_kind(GameObject* player) {
 }
 GameObject* child_get(GameObject* owner, uint32_t slot) {
   return g_world.child_get && owner ? g_world.child_get(owner, slot) : nullptr;
+}
+
+GameObject* weapon_part(GameObject* player) {
+  return player ? part_find(player, weapon_kind(player), 0) : nullptr;
 }
 
 uint32_t chain_tip(GameObject* player, const GameObject* chain) {
@@ -125,6 +144,24 @@ GameObject* companion() { return g_world.companion ? g_world.companion() : nullp
 int32_t state_query(int32_t what) {
   GameObject* p = obj_player();
   return g_world.state_query && p ? g_world.state_query(p, what) : 0;
+}
+GameObject* column_for(GameObject* object) {
+  return g_world.column_for ? g_world.column_for(object) : nullptr;
+}
+GameObject* column_at(const Vec4& point) {
+  return g_world.column_at ? g_world.column_at(point) : nullptr;
+}
+uint8_t segment_nodes(const GameObject* part) {
+  return g_world.segment_nodes && part ? g_world.segment_nodes(part) : 0;
+}
+SegmentJoint segment_joint(const GameObject* part, uint32_t joint) {
+  return g_world.segment_joint && part ? g_world.segment_joint(part, joint) : SegmentJoint{};
+}
+Vec4 segment_normal(const GameObject* part, uint32_t n) {
+  return g_world.segment_normal && part ? g_world.segment_normal(part, n) : Vec4{0, 1, 0, 0};
+}
+uint16_t segment_sound(const GameObject* part) {
+  return g_world.segment_sound && part ? g_world.segment_sound(part) : 0;
 }
 
 }  // namespace fx2

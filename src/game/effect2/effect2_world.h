@@ -3,12 +3,20 @@
 // character code), installed by the game's start-up. An empty entry answers: no part, weapon
 // mode 0, no finisher part, a zero attachment offset and no target, zero attachment vectors, a
 // zero timer, zero weapon bytes, a floor straight up, swing index 0, no blade work record,
-// clear flag words, no chain, weapon kind 0 and no child.
+// clear flag words, no chain, weapon kind 0, no child and no column, no segments, zero joint
+// records, a normal straight up and a sound counter of 0.
 #include <cstdint>
 
 #include "sdk/vu0_types.h"
 
 struct GameObject;
+
+// What the segmented weapon part (kind 0x19) keeps of one joint: its two state bytes, its
+// height and its floor level.
+struct SegmentJoint {
+  uint8_t state_a = 0, state_b = 0;
+  float height = 0.0f, floor = 0.0f;
+};
 
 struct Effect2World {
   GameObject* (*part_find)(GameObject* owner, uint32_t kind, uint32_t key) = nullptr;
@@ -57,6 +65,16 @@ struct Effect2World {
   uint32_t* (*effect_mask)(GameObject* character) = nullptr;
   GameObject* (*companion)() = nullptr;
   int32_t (*state_query)(GameObject* player, int32_t what) = nullptr;
+  // The damage column that stands in front of a struck object, and the one that hangs down from
+  // a point; the part or null.
+  GameObject* (*column_for)(GameObject* object) = nullptr;
+  GameObject* (*column_at)(const Vec4& point) = nullptr;
+  // The segmented part's work record: its node count, joint j's bytes and floats, normal vector
+  // n of its list, and its 16-bit sound counter.
+  uint8_t (*segment_nodes)(const GameObject* part) = nullptr;
+  SegmentJoint (*segment_joint)(const GameObject* part, uint32_t joint) = nullptr;
+  Vec4 (*segment_normal)(const GameObject* part, uint32_t n) = nullptr;
+  uint16_t (*segment_sound)(const GameObject* part) = nullptr;
 };
 void effect2_world_install(const Effect2World& world);
 const Effect2World& effect2_world();
@@ -75,6 +93,12 @@ uint16_t part_timer(const GameObject* part);
 uint16_t part_weapon_bytes(const GameObject* part);
 Vec4 part_floor_normal(const GameObject* part);
 uint8_t swing_index(const GameObject* part);
+// The (x, y) angles of a flash ring the part throws: the row of the swing-direction table its
+// swing index names; the first row past the table (reported once).
+struct SwingDirection {
+  int16_t x, y;
+};
+SwingDirection swing_direction(const GameObject* part);
 // The blade's timer, 0 for a part without a work record.
 uint16_t blade_timer(const GameObject* part);
 // The blade's position and velocity; the part's own position and no velocity without a record.
@@ -85,6 +109,8 @@ int32_t chain_state(GameObject* player);
 void weapon_action(GameObject* player);
 uint8_t weapon_kind(GameObject* player);
 GameObject* child_get(GameObject* owner, uint32_t slot);
+// The player's current weapon part (the part of its weapon kind, key 0), or null.
+GameObject* weapon_part(GameObject* player);
 // The joint of the chain part that chain 0 reaches: the player's first path link, or the part's
 // last joint when the link reaches further (reported once).
 uint32_t chain_tip(GameObject* player, const GameObject* chain);
@@ -97,4 +123,10 @@ GameObject* lock_target();
 uint32_t* effect_mask(GameObject* character);
 GameObject* companion();
 int32_t state_query(int32_t what);
+GameObject* column_for(GameObject* object);
+GameObject* column_at(const Vec4& point);
+uint8_t segment_nodes(const GameObject* part);
+SegmentJoint segment_joint(const GameObject* part, uint32_t joint);
+Vec4 segment_normal(const GameObject* part, uint32_t n);
+uint16_t segment_sound(const GameObject* part);
 }  // namespace fx2

@@ -33,7 +33,6 @@ constexpr uint32_t kWhite = 0x7f7f7f7f;
 GameObject* player_of(const EffectInstance* e) {
   return emu::to_ptr<GameObject>(fx2::param_u32(e, kPlayer));
 }
-GameObject* weapon_of(const EffectInstance* e) { return e->owner2.get(); }
 Vec4 plus(const Vec4& a, const Vec4& b) { return Vec4{a.x + b.x, a.y + b.y, a.z + b.z, 1.0f}; }
 
 EffectInstance* create(uint8_t kind) {
@@ -87,7 +86,7 @@ int32_t mist(GameObject* o) {
 }
 
 void spawn_runner(EffectInstance* watcher) {
-  GameObject* weapon = weapon_of(watcher);
+  GameObject* weapon = fx2::second_owner_of(watcher);
   if (EffectInstance* e = create(kRunner)) {
     e->flags = kEffectVisible;
     e->owner2 = weapon;
@@ -156,7 +155,7 @@ void spark(EffectInstance* e) {
 
 void watcher(EffectInstance* e) {
   GameObject* player = player_of(e);
-  if (fx2::leaving(player) || fx2::leaving(weapon_of(e))) return fx2::kill(e);
+  if (fx2::leaving(player) || fx2::leaving(fx2::second_owner_of(e))) return fx2::kill(e);
   const uint32_t hit = fx2::hit_state(player);
   switch (e->state[fx2::kState]) {
     case 0:
@@ -215,7 +214,7 @@ void set_running(EffectInstance* e, const Vec4& v) {
 
 // The weapon model's current chain joint; false, holding the point, for a joint it lacks.
 bool chain_joint(EffectInstance* e, Vec4* out) {
-  const Mat4* m = fx2::joint_matrix(weapon_of(e), e->parameters[kJoint]);
+  const Mat4* m = fx2::joint_matrix(fx2::second_owner_of(e), e->parameters[kJoint]);
   if (m == nullptr) {
     DbgReportOnce("fx22", __LINE__);
     return false;
@@ -235,7 +234,7 @@ void run_step(EffectInstance* e, GameObject* player) {
   if (reached && Vu0SqrtAbs(dx * dx + dy * dy + dz * dz) < 20.0f &&
       e->parameters[kJoint] < e->parameters[kLength]) {
     if (++e->parameters[kJoint] == e->parameters[kLength]) {
-      auto* part = reinterpret_cast<PartObject*>(weapon_of(e));
+      auto* part = reinterpret_cast<PartObject*>(fx2::second_owner_of(e));
       GameObject* struck = part->struck.get();
       burst(struck, 0);
       mist(struck);

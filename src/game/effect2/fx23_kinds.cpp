@@ -24,11 +24,6 @@ namespace {
 constexpr uint32_t kWhite = 0x7f7f7f7f;
 constexpr uint32_t kTrailPoints = 11, kGroundBoltPoints = 7;
 constexpr uint8_t kBoltFrames = 12;
-// Rows of (x, y) angles by the weapon part's swing index.
-constexpr int16_t kSwing[][2] = {{0, 0},         {0x200, 0x200}, {0x200, 0}, {0x400, 0x600},
-                                 {0x200, 0x200}, {0, 0},         {0, 0x200}, {0x400, 0x600},
-                                 {0x200, 0},     {0, 0}};
-constexpr uint32_t kSwingRows = sizeof kSwing / sizeof kSwing[0];
 
 Vec4 lerp(const Vec4& a, const Vec4& b, float t) {
   return Vec4{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, 1.0f};
@@ -53,14 +48,12 @@ void lay_points(EffectInstance* e, const Vec4& start, const Vec4& end, float x, 
 
 // The player (owner) and the weapon part (second owner) of the chain kinds.
 bool owners_left(const EffectInstance* e) {
-  return fx2::leaving(fx2::owner_of(e)) ||
-         fx2::leaving(reinterpret_cast<GameObject*>(e->owner2.get()));
+  return fx2::leaving(fx2::owner_of(e)) || fx2::leaving(fx2::second_owner_of(e));
 }
-GameObject* weapon_of(const EffectInstance* e) { return e->owner2.get(); }
 
 // Joint j's world matrix of the weapon's model; null, with one report, for one it lacks.
 const Mat4* weapon_joint(const EffectInstance* e, uint32_t j) {
-  const Mat4* m = fx2::joint_matrix(weapon_of(e), j);
+  const Mat4* m = fx2::joint_matrix(fx2::second_owner_of(e), j);
   if (m == nullptr) DbgReportOnce("fx23", __LINE__);
   return m;
 }
@@ -71,14 +64,6 @@ uint32_t random_joint(const GameObject* o) {
   const uint32_t j = (b & 15) + (b & 7);
   const Model* m = o ? o->model.get() : nullptr;
   return m && j < m->joint_count ? j : 0;
-}
-
-void sprite(EffectInstance* e, uint8_t draw_kind, uint32_t colour, int16_t bias) {
-  e->draw_kind = draw_kind;
-  e->colour = colour;
-  e->blend = 0;
-  e->palette = 0;
-  e->depth_bias = bias;
 }
 
 // Alpha by 24 while above 23, by 2 while 2 or more, else by 1; the end at 0.
@@ -95,7 +80,7 @@ void trail(EffectInstance* e) {
   if (owners_left(e)) return fx2::kill(e);
   if (e->state[fx2::kState] == 0) {
     if (!make_trail(e, 18, kTrailPoints)) return fx2::kill(e);
-    sprite(e, e->draw_kind, kWhite, -40);
+    fx2::sprite_setup(e, e->draw_kind, kWhite, -40);
     e->scale = uint16_t(2815 + Rand::range(0, 2047));
     effect_frame_list(e, uint32_t(2 + Rand::range(0, 1)));
     e->state[fx2::kState] = 1;
@@ -115,7 +100,7 @@ void trail(EffectInstance* e) {
 void glow(EffectInstance* e) {
   if (owners_left(e)) return fx2::kill(e);
   if (e->state[fx2::kState] == 0) {
-    sprite(e, 0, 0x1f4f4f4f, -40);
+    fx2::sprite_setup(e, 0, 0x1f4f4f4f, -40);
     e->scale = 191;
     effect_frame_list(e, 8);
     e->state[fx2::kState] = 1;
@@ -134,7 +119,7 @@ void glow(EffectInstance* e) {
 void sparks(EffectInstance* e) {
   if (owners_left(e)) return fx2::kill(e);
   if (e->state[fx2::kState] == 0) {
-    sprite(e, 1, 0x5f7f4040, -10);
+    fx2::sprite_setup(e, 1, 0x5f7f4040, -10);
     e->rotation = uint16_t(Rand::range(0, 4095));
     const uint32_t b = Rand::terms(2);
     e->scale = uint16_t(31 + (b & 127) + (b & 31));
@@ -151,7 +136,7 @@ void puff(EffectInstance* e) {
   if (fx2::leaving(fx2::owner_of(e))) return fx2::kill(e);
   const bool dark = fx2::kind_of(e) == kDarkPuff;
   if (e->state[fx2::kState] == 0) {
-    sprite(e, 1, dark ? 0x4f342a38 : 0x4f7f7f7f, -40);
+    fx2::sprite_setup(e, 1, dark ? 0x4f342a38 : 0x4f7f7f7f, -40);
     e->rotation = uint16_t(Rand::range(0, 4095));
     e->scale = 255;
     effect_frame_list(e, dark ? 5 : 10);
@@ -183,7 +168,7 @@ void ground_bolt(EffectInstance* e) {
   if (end.y > start.y) end.y = start.y;
   if (e->state[fx2::kState] == 0) {
     if (!make_trail(e, 18, kGroundBoltPoints)) return fx2::kill(e);
-    sprite(e, e->draw_kind, kWhite, -40);
+    fx2::sprite_setup(e, e->draw_kind, kWhite, -40);
     e->scale = uint16_t(2815 + Rand::range(0, 2047));
     effect_frame_list(e, uint32_t(2 + Rand::range(0, 1)));
     float ground = 0.0f;
@@ -213,7 +198,7 @@ void joint_bolt(EffectInstance* e) {
   if (fx2::leaving(o)) return fx2::kill(e);
   if (e->state[fx2::kState] == 0) {
     if (!make_trail(e, 3, kTrailPoints)) return fx2::kill(e);
-    sprite(e, e->draw_kind, 0x2f7f4f4f, -40);
+    fx2::sprite_setup(e, e->draw_kind, 0x2f7f4f4f, -40);
     e->scale = uint16_t(511 + Rand::range(0, 511));
     effect_frame_list(e, 7);
     e->state[fx2::kState] = 1;
@@ -236,25 +221,7 @@ void joint_bolt(EffectInstance* e) {
 
 void flash_ring(EffectInstance* e) {
   if (e->state[fx2::kState] == 0) {
-    if (!effect_draw_buffer_create(e, 12)) return fx2::kill(e);
-    auto* r = emu::to_ptr<RingBuffer>(e->buffer);
-    r->segment_exponent = 5;
-    r->inner_radius = 2.0f;
-    r->width = 20.0f;
-    GameObject* player = obj_player();
-    GameObject* part = fx2::part_find(player, fx2::weapon_kind(player), 0);
-    if (part == nullptr) return fx2::kill(e);
-    uint32_t row = fx2::swing_index(part);
-    if (row >= kSwingRows) {
-      DbgReportOnce("fx23", __LINE__);
-      row = 0;
-    }
-    effect_frame_list(e, 17);
-    e->colour = 0x3a7f4f4f;
-    e->flags = kEffectVisible;
-    e->angle_x = int16_t((kSwing[row][0] + 255 - Rand::range(0, 511)) & kAngleMask);
-    e->angle_y = int16_t((kSwing[row][1] + 255 - Rand::range(0, 511)) & kAngleMask);
-    e->state[fx2::kState] = 1;
+    fx2::flash_ring_start(e, 0x3a7f4f4f);
     return;
   }
   if (fx2::alpha(e) < 4) return fx2::kill(e);
@@ -276,7 +243,7 @@ void ground_flash(EffectInstance* e) {
       e->scale = uint16_t(511 + Rand::range(0, 511));
       effect_frame_list(e, 8);
     } else {
-      sprite(e, 1, 0x4f3f3f3f, -40);
+      fx2::sprite_setup(e, 1, 0x4f3f3f3f, -40);
       e->angle_y = int16_t(Rand::range(0, 4095));
       e->scale = uint16_t(127 + Rand::range(0, 63));
       effect_frame_list(e, fx2::param_u32(e, kWord) != 0 ? 5 : 10);

@@ -32,9 +32,6 @@ constexpr uint8_t kSegmentJoints[kSegments + 1] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9,
 constexpr uint32_t kCountdown = 0, kStepNo = 1, kChain = 3;
 constexpr uint32_t kFrom = 1, kTo = 2, kIndex = 4;
 
-GameObject* second_owner(const EffectInstance* e) {
-  return reinterpret_cast<GameObject*>(emu::to_ptr<uint8_t>(e->owner2.addr));
-}
 bool held() { return (fx2::hit_state(obj_player()) & kHeld) != 0; }
 
 uint32_t joint_count(const GameObject* o) {
@@ -44,19 +41,11 @@ uint32_t joint_count(const GameObject* o) {
 
 // The point i/10 of the way along the segment between the part's two joints, one step on.
 Vec4 on_segment(const EffectInstance* e) {
-  const GameObject* weapon = second_owner(e);
+  const GameObject* weapon = fx2::second_owner_of(e);
   const Vec4 a = fx2::joint_position(weapon, e->parameters[kFrom]);
   const Vec4 b = fx2::joint_position(weapon, e->parameters[kTo]);
   const float f = 0.1f * float(fx2::param_u32(e, kIndex) + 1);
   return Vec4{a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f, 1.0f};
-}
-
-void sprite_base(EffectInstance* e, uint32_t colour, int16_t depth_bias) {
-  e->draw_kind = 1;
-  e->colour = colour;
-  e->blend = 0;
-  e->palette = 0;
-  e->depth_bias = depth_bias;
 }
 
 // The alpha falls by `step` while above `above`, then by one; the instance ends at 0.
@@ -68,7 +57,7 @@ void fade(EffectInstance* e, int32_t above, int32_t step) {
 }
 
 void launcher(EffectInstance* e) {
-  GameObject* weapon = second_owner(e);
+  GameObject* weapon = fx2::second_owner_of(e);
   if (fx2::leaving(weapon)) return fx2::kill(e);
   if (e->state[fx2::kState] == 0) {
     e->parameters[kCountdown] = kStepFrames;
@@ -106,9 +95,9 @@ void launcher(EffectInstance* e) {
 }
 
 void point(EffectInstance* e) {
-  if (fx2::leaving(fx2::owner_of(e)) || fx2::leaving(second_owner(e))) return fx2::kill(e);
+  if (fx2::leaving(fx2::owner_of(e)) || fx2::leaving(fx2::second_owner_of(e))) return fx2::kill(e);
   if (e->state[fx2::kState] == 0) {
-    sprite_base(e, 0x487f7f7f, -10);
+    fx2::sprite_setup(e, 1, 0x487f7f7f, -10);
     uint32_t b = Rand::terms(2);
     e->scale = uint16_t(63 + 2 * (b & 127));
     e->rotation = uint16_t(Rand::range(0, 4095));
@@ -126,9 +115,9 @@ void point(EffectInstance* e) {
 }
 
 void dark_glow(EffectInstance* e) {
-  if (fx2::leaving(fx2::owner_of(e)) || fx2::leaving(second_owner(e))) return fx2::kill(e);
+  if (fx2::leaving(fx2::owner_of(e)) || fx2::leaving(fx2::second_owner_of(e))) return fx2::kill(e);
   if (e->state[fx2::kState] == 0) {
-    sprite_base(e, 0x101f1f1f, -10);
+    fx2::sprite_setup(e, 1, 0x101f1f1f, -10);
     fx2::set_alpha(e, fx2::alpha(e) + Rand::range(0, 7));
     e->rotation = uint16_t(Rand::range(0, 4095));
     e->scale = uint16_t(159 + Rand::range(0, 63));
@@ -157,7 +146,7 @@ void burst(EffectInstance* e) {
 void puff(EffectInstance* e) {
   if (fx2::leaving(fx2::owner_of(e))) return fx2::kill(e);
   if (e->state[fx2::kState] == 0) {
-    sprite_base(e, 0x3f7f7f7f, -40);
+    fx2::sprite_setup(e, 1, 0x3f7f7f7f, -40);
     e->rotation = uint16_t(Rand::range(0, 4095));
     e->scale = uint16_t(255 + Rand::range(0, 127));
     effect_frame_list(e, 19);

@@ -185,6 +185,8 @@ struct GameObject {
   uint32_t hit_words[3];  // enemies: the other three words of the enemy code
   DisposeRecord dispose;
   LookAtBlock look_at;
+  // Bits 28-30 are effect family 31's aura marks; nothing else reads or writes this word.
+  uint32_t effect_marks;
 };
 
 // What actor classes (0, 1, 2, 3, 5, 6, 7) keep behind the head.
@@ -278,8 +280,8 @@ struct PartObject : GameObject {
   uint8_t effect_state;
   uint8_t player_side;
   uint32_t words[2];
-  uint8_t trail_mask;              // enable bits of the weapon trails' members
-  emu::cptr<Vec4> trail_points;    // point and direction pairs the weapon trails hang on
+  uint8_t trail_mask;            // enable bits of the weapon trails' members
+  emu::cptr<Vec4> trail_points;  // point and direction pairs the weapon trails hang on
 };
 
 inline ObjectNode* obj_node_of(const GameObject* o) {

@@ -57,3 +57,10 @@ struct Wp08SpawnCall {
   uint8_t flag;
 };
 std::vector<Wp08SpawnCall>& wp08_spawn_calls();
+// The damage columns of the chain character's fire and thunder: kind 0x18 in front of the object,
+// kind 0x1a hanging down from the point; the part or null. Their kinds are not built: the calls
+// are only recorded (null).
+GameObject* wp18_spawn(GameObject* object);
+GameObject* wp1a_spawn(const Vec4& point);
+std::vector<GameObject*>& wp18_spawn_calls();
+std::vector<Vec4>& wp1a_spawn_calls();

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "class/c_jchain.h"
-#include "game/effect/fx_player_services.h"
 #include "game/effect2/fx22.h"
 #include "game/effect2/fx23.h"
 #include "game/effect2/fx24.h"

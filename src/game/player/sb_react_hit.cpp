@@ -5,17 +5,17 @@
 
 #include "class/c_pause.h"
 #include "game/effect/effect_services.h"
-#include "game/effect/fx_struck_services.h"
 #include "game/effect2/fx16.h"
 #include "game/effect2/fx19.h"
 #include "game/effect2/fx23.h"
+#include "game/effect2/fx25.h"
 #include "game/object/hit_volume.h"
 #include "game/object/object_manager.h"
 #include "game/player/character_records.h"
 #include "game/player/pl_hit.h"
 #include "game/player/pl_hit_record.h"
-#include "game/player/player_states.h"
 #include "game/player/player_state_util.h"
+#include "game/player/player_states.h"
 #include "game/player/sb_kinds.h"
 #include "game/player/sb_react.h"
 #include "game/player/sb_work.h"
@@ -53,10 +53,10 @@ struct Override {
   uint8_t reaction;
 };
 constexpr Override kSb00Overrides[] = {
-    {89, 1},  {90, 1},  {91, 1},  {92, 1},  {93, 2},  {20, 1},  {21, 15}, {74, 16},
-    {75, 2},  {82, 15}, {33, 3},  {117, 13}, {118, 13}, {119, 13}, {34, 2}, {22, 1},
-    {23, 15}, {24, 15}, {25, 15}, {26, 1},  {27, 1},  {28, 1},  {29, 1},  {30, 16},
-    {31, 15}, {32, 15}, {35, 15}, {36, 15}, {37, 15}, {38, 1},  {39, 15}, {0xff, 0},
+    {89, 1},  {90, 1},  {91, 1},  {92, 1},   {93, 2},   {20, 1},   {21, 15}, {74, 16},
+    {75, 2},  {82, 15}, {33, 3},  {117, 13}, {118, 13}, {119, 13}, {34, 2},  {22, 1},
+    {23, 15}, {24, 15}, {25, 15}, {26, 1},   {27, 1},   {28, 1},   {29, 1},  {30, 16},
+    {31, 15}, {32, 15}, {35, 15}, {36, 15},  {37, 15},  {38, 1},   {39, 15}, {0xff, 0},
 };
 
 uint32_t area_row() { return area_current_code() == kSbDuelArea ? 0 : 1; }
@@ -66,7 +66,8 @@ GameObject* valid(GameObject* o) { return o && obj_is_valid(o) ? o : nullptr; }
 Vec4 struck_centre(GameObject* o) {
   const HitVolume* v = o->last_hit.own_volume.get();
   if (v == nullptr) return o->position;
-  return Vec4{(v->world_start.x + v->world_end.x) * 0.5f, (v->world_start.y + v->world_end.y) * 0.5f,
+  return Vec4{(v->world_start.x + v->world_end.x) * 0.5f,
+              (v->world_start.y + v->world_end.y) * 0.5f,
               (v->world_start.z + v->world_end.z) * 0.5f, 1.0f};
 }
 
@@ -113,7 +114,8 @@ void struck_effect(GameObject* o, uint8_t sub) {
     // Three groups of plain hits, each closed by its heavy one.
     const uint8_t level = sub <= 46 ? 0 : sub <= 50 ? 1 : 2;
     const bool heavy = sub == 46 || sub == 50 || sub == 55;
-    return fx25_spawn_struck(o, heavy ? 1 : 0, level);
+    fx25_spawn_struck(o, heavy ? 1 : 0, level);
+    return;
   }
   if (sub == 57) {
     fx09_spawn_joint_b(o, 2, 0);
@@ -250,13 +252,20 @@ void hit_effect(SbWork* w) {
   if (w->kind == 5) return;
   const uint32_t lo = pl_hit::attr_lo(w);
   int32_t e = 0;
-  if (lo & kAtkNoEffectA) e = -1;
-  else if (lo & kAtkEffect4) e = 4;
-  else if (lo & kAtkEffect5) e = 5;
-  else if (lo & kAtkBlowAway) e = 7;
-  else if (lo & kAtkEffect6) e = 6;
-  else if (lo & kAtkEffect1) e = 1;
-  else if (w->hp < 0) e = 2;
+  if (lo & kAtkNoEffectA)
+    e = -1;
+  else if (lo & kAtkEffect4)
+    e = 4;
+  else if (lo & kAtkEffect5)
+    e = 5;
+  else if (lo & kAtkBlowAway)
+    e = 7;
+  else if (lo & kAtkEffect6)
+    e = 6;
+  else if (lo & kAtkEffect1)
+    e = 1;
+  else if (w->hp < 0)
+    e = 2;
   if (e < 0 || ((lo & kAtkSecond) && !(state_word_0() & kSys0SecondForm))) return;
   const uint32_t alt = w->effect_params[2] & 0x3f, main = w->effect_params[3] & 0x3f;
   const uint32_t p = e == 4 ? 0xc0080 | alt
@@ -271,8 +280,10 @@ void unguarded(SbWork* w, CharacterBlock* b) {
   w->hp -= d;
   if (!(lo & (kAtkStrike | kAtkSecond)) && w->sb.stance_flag) {
     // A hit taken in the stance only rocks the character.
-    if (b->hit_state & kHitStateHeld) b->hit_state &= ~kHitStateHeld;
-    else hit_sound(w);
+    if (b->hit_state & kHitStateHeld)
+      b->hit_state &= ~kHitStateHeld;
+    else
+      hit_sound(w);
     part_sounds(w);
     b->hit_stop = pl_hit::stop_frames(w);
     return hit_effect(w);
@@ -321,6 +332,8 @@ void sb_hit_react(GameObject* o) {
   if (pl_hit::attr_lo(w) & kAtkSetTimed) hit_volume_set_flags(w, kVolTimed);
   if (const HitVolume* v = w->hit_volumes[0].get(); v && (v->flags & kVolTimed))
     w->sb.hit_flag_timer = kHitFlagFrames;
-  if (g) guarded(w, b);
-  else unguarded(w, b);
+  if (g)
+    guarded(w, b);
+  else
+    unguarded(w, b);
 }

@@ -60,5 +60,7 @@ void effect2_world_link_install() {
   };
   w.companion = []() { return sb06_globals().live.get(); };
   w.state_query = pl_state_query;
+  w.column_for = wp18_spawn;
+  w.column_at = wp1a_spawn;
   effect2_world_install(w);
 }

@@ -8,6 +8,7 @@
 #include "game/effect2/fx18.h"
 #include "game/effect2/fx19.h"
 #include "game/effect2/fx20.h"
+#include "game/effect2/fx31.h"
 #include "program_startup.h"
 
 namespace {

@@ -11,8 +11,10 @@
 #include "../effect/family_fixture.h"
 #include "class/c_model.h"
 #include "game/effect/effect_services.h"
+#include "game/effect2/effect2_world.h"
 #include "game/object/game_object.h"
 #include "game/object/object_manager.h"
+#include "game/part/part.h"
 #include "game/part/part_kinds.h"
 
 namespace fx2test {
@@ -122,6 +124,30 @@ class EffectFamily2 : public familytest::FamilyFixture {
     }
     return limit + 1;
   }
+};
+
+// The player's child slot 3 holds only objects of the object manager: these tests hand theirs
+// (`slot3`) over through a spy on what the start-up installed.
+class WeaponSlotFamily : public EffectFamily2 {
+ protected:
+  void SetUp() override {
+    EffectFamily2::SetUp();
+    saved_world_ = effect2_world();
+    ASSERT_EQ(saved_world_.child_get, &obj_child_get);
+    Effect2World spy = saved_world_;
+    spy.child_get = [](GameObject*, uint32_t slot) { return slot == 3 ? slot3 : nullptr; };
+    effect2_world_install(spy);
+    slot3 = nullptr;
+  }
+  void TearDown() override {
+    effect2_world_install(saved_world_);
+    for (auto& slot : obj_player()->children) slot = nullptr;
+    EffectFamily2::TearDown();
+  }
+  static inline GameObject* slot3 = nullptr;
+
+ private:
+  Effect2World saved_world_;
 };
 
 }  // namespace fx2test

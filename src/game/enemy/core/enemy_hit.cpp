@@ -1,7 +1,6 @@
 // A received hit applied: challenge hooks, damage, armour, the reaction the kind will show, the
 // pins, stun, the player's cost of a finishing strike, the struck effects and the hit effect.
 #include "game/effect/effect_services.h"
-#include "game/effect/fx_struck_services.h"
 #include "game/effect/joint_position.h"
 #include "game/effect2/fx16.h"
 #include "game/effect2/fx18.h"
@@ -9,6 +8,7 @@
 #include "game/effect2/fx21.h"
 #include "game/effect2/fx23.h"
 #include "game/effect2/fx24.h"
+#include "game/effect2/fx25.h"
 #include "game/enemy/core/enemy_damage.h"
 #include "game/enemy/core/enemy_damage_tables.h"
 #include "game/enemy/core/enemy_hit_internal.h"

@@ -219,21 +219,21 @@ TEST_F(Room301, TheFadeTakesTheActorBlendOfItsTwoRanges) {
   ascr_301_fade_set(99);
   run(s, 1, 1, E301C_EFFECT_CONTROL);
   EXPECT_EQ(ascr_301_fade(), 0);  // step 0 clears it
-  stage3_pending_calls().blend_b_answer = 70;
   run(s, 2, 1701, E301C_EFFECT_CONTROL);
   EXPECT_EQ(ascr_301_fade(), 0);
-  EXPECT_EQ(stage3_pending_calls().blends_b, 0u);
-  run(s, 1702, 1830, E301C_EFFECT_CONTROL);
-  EXPECT_EQ(ascr_301_fade(), 70);
-  EXPECT_EQ(stage3_pending_calls().blends_b, 129u);
-  EXPECT_EQ(stage3_pending_calls().last_blend_b_flags, 0u);
+  // The actor fades in over 1702-1830 and out over 8068-8324; the fade byte follows it.
+  run(s, 1702, 1766, E301C_EFFECT_CONTROL);
+  EXPECT_EQ(ascr_301_fade(), 64);
+  EXPECT_NE(a.actor->flags & 0x02, 0);
+  run(s, 1767, 1830, E301C_EFFECT_CONTROL);
+  EXPECT_EQ(ascr_301_fade(), 128);
   run(s, 1831, 8067, E301C_EFFECT_CONTROL);
-  EXPECT_EQ(stage3_pending_calls().blends_b, 129u);
-  run(s, 8068, 8400, E301C_EFFECT_CONTROL);
-  EXPECT_EQ(stage3_pending_calls().blends_b, 129u + 8324 - 8068 + 1);
-  EXPECT_EQ(stage3_pending_calls().last_blend_b_flags, 1u);
-  EXPECT_EQ(stage3_pending_calls().last_blend_b_frame, 8324);
-  (void)a;
+  EXPECT_EQ(ascr_301_fade(), 128);
+  run(s, 8068, 8196, E301C_EFFECT_CONTROL);
+  EXPECT_EQ(ascr_301_fade(), 64);
+  run(s, 8197, 8400, E301C_EFFECT_CONTROL);
+  EXPECT_EQ(ascr_301_fade(), 0);
+  EXPECT_EQ(a.actor->flags & 0x02, 0);
   ascr_301_fade_set(0);
 }
 

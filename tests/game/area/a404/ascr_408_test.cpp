@@ -24,12 +24,6 @@ class Visions : public areatest::FlagsClearedArea {
     progress().actor_slots[3] = 0;
     FlagsClearedArea::TearDown();
   }
-  // The first live effect of the id, null for none.
-  static EffectInstance* first_effect(uint32_t id) {
-    for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
-      if (e->id == id) return e;
-    return nullptr;
-  }
 };
 
 TEST_F(Visions, EachVisitPlaysTheFirstVisionNotSeen) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../stage3_fixture.h"
+#include "game/effect/effect_core.h"
 
 namespace areatest {
 
@@ -21,6 +22,12 @@ class FlagsClearedArea : public Stage3Area {
   }
   void clear_flags() {
     for (uint32_t f : flags_) flag(f, false);
+  }
+  // The first live effect of the id, null for none.
+  static EffectInstance* first_effect(uint32_t id) {
+    for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+      if (e->id == id) return e;
+    return nullptr;
   }
 
  private:

@@ -386,32 +386,42 @@ TEST_F(Room201, JointSmokeEndsWhenItsOwnerIsGoneNotOnlyDead) {
 }
 
 TEST_F(Room201, TheFirstEventsEffectsWalkTheirStepsAndHoldTheConditionBitBetween) {
-  for (uint32_t id : {0x0e1f0000u, 0x0b1f0002u, 0x151f0030u, 0x041f0030u})
+  constexpr uint32_t kAuraId = 0x101f0130;  // bank 48, entry 1, family 31, kind 16
+  for (uint32_t id : {0x0e1f0000u, 0x0b1f0002u, 0x151f0030u, 0x041f0030u, kAuraId})
     effect_data(uint8_t(id), uint8_t(id >> 8));
   enter_room();
-  actor(7);
-  Stage2PendingCalls& calls = stage2_pending_calls();
-  calls = Stage2PendingCalls{};
+  GameObject* a = actor(7);
   g_EffectManager.conditions &= ~1u;
   ControllerState s{1, 0, 0};
   ProgressRecord& p = progress();
   std::vector<std::pair<uint16_t, uint8_t>> steps;
-  std::vector<uint8_t> kinds;
-  bool held_at_2130 = false;
+  bool held_at_2130 = false, shown_at_1820 = false, ended_at_1860 = false;
   for (uint16_t f = 0; f <= 2200; ++f) {
     p.event_frame = f;
     const uint8_t before = s.step;
-    const uint32_t spawns = calls.scene_spawns;
     E201A_EFFECT_CONTROL(&s);
-    if (calls.scene_spawns != spawns) kinds.push_back(calls.last_scene_kind);
-    if (s.step != before) steps.push_back({f, s.step});
+    // Steps 3 and 6 are the auras' hidden phases, which come and go at random.
+    if (s.step != before && s.step != 3 && s.step != 6 &&
+        (steps.empty() || s.step > steps.back().second))
+      steps.push_back({f, s.step});
+    if (f == 1820) shown_at_1820 = (a->effect_marks >> 28) == 6;
+    if (f == 1860) ended_at_1860 = (a->effect_marks >> 28) == 1;
     if (f == 2130) held_at_2130 = (g_EffectManager.conditions & 1u) != 0;
   }
   EXPECT_EQ(
       steps,
       (std::vector<std::pair<uint16_t, uint8_t>>{
           {0, 1}, {1820, 2}, {1860, 4}, {1990, 5}, {2040, 7}, {2100, 8}, {2130, 9}, {2160, 10}}));
-  EXPECT_EQ(kinds, (std::vector<uint8_t>{9, 255}));
+  // Two auras on the actor, with the images 9 and 255.
+  std::vector<uint8_t> images;
+  for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+    if (e->id == kAuraId) {
+      EXPECT_EQ(e->owner.get(), a);
+      images.push_back(e->parameters[5]);
+    }
+  EXPECT_EQ(images, (std::vector<uint8_t>{9, 255}));
+  EXPECT_TRUE(shown_at_1820);
+  EXPECT_TRUE(ended_at_1860);
   EXPECT_TRUE(held_at_2130);
   EXPECT_EQ(g_EffectManager.conditions & 1u, 0u);
   EXPECT_EQ(effect_count(0x041f0030), 7u);

@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "area_harness.h"
+#include "emu/memory/console_memory.h"
 #include "game/area/area_scripts.h"
-#include "game/area/ascr_201_pending.h"
 #include "game/area/ascr_204_fx.h"
 #include "game/area/ascr_stage2.h"
 #include "game/effect/effect_core.h"
 #include "game/effect/effect_services.h"
+#include "game/effect2/fx31.h"
 #include "game/flow/progress.h"
 #include "game/flow/state_words.h"
 #include "game/object/game_object.h"
-#include "emu/memory/console_memory.h"
 #include "game/player/character_block.h"
 #include "game/player/character_records.h"
 #include "game/record/game_record.h"
@@ -158,8 +158,9 @@ TEST_F(Room204, TheEffectControlWalksItsStepsOnTheirFramesWithBothWeaponParts) {
     if (s.step != before) steps.push_back({f, s.step});
   }
   for (uint32_t i = 0; i < kObjChildSlots; ++i) player.children[i] = saved[i];
-  EXPECT_EQ(steps, (std::vector<std::pair<uint16_t, uint8_t>>{
-                       {0, 1}, {65, 2}, {95, 3}, {224, 4}, {236, 5}, {254, 6}, {280, 7}, {314, 8}}));
+  EXPECT_EQ(steps,
+            (std::vector<std::pair<uint16_t, uint8_t>>{
+                {0, 1}, {65, 2}, {95, 3}, {224, 4}, {236, 5}, {254, 6}, {280, 7}, {314, 8}}));
   EXPECT_EQ(g_EffectManager.layer_switch, 253);
   EXPECT_EQ(effect_count(0x0f1f0002), 1u);
   ASSERT_EQ(effect_count(0x161f0003), 4u);

@@ -4,9 +4,9 @@
 #include "area_harness.h"
 #include "class/c_pause.h"
 #include "game/area/area_scripts.h"
-#include "game/area/ascr_201_pending.h"
 #include "game/area/ascr_freeze_wait.h"
 #include "game/area/ascr_stage2b.h"
+#include "game/effect/effect_core.h"
 #include "game/event/event_controllers.h"
 #include "game/flow/item_inventory.h"
 #include "game/flow/progress.h"
@@ -28,7 +28,6 @@ class Area205 : public AreaHarness {
     progress().event_frame = 0;
     progress().area_frame_hook = 0;
     if (pause_source(kPauseE) & kAscrFreezeWaitBit) pause_source_clear(kPauseE, kAscrFreezeWaitBit);
-    stage2_pending_calls() = Stage2PendingCalls{};
     item_remove(0, 384);
     AreaHarness::TearDown();
   }
@@ -120,8 +119,8 @@ TEST_F(Area205, TheTriggerListAndItsMasksFollowTheEventFlags) {
     bool f264, f265;
     uint32_t mask;
   };
-  for (const Case& c : {Case{false, false, 3}, Case{true, false, 2}, Case{false, true, 1},
-                        Case{true, true, 0}}) {
+  for (const Case& c :
+       {Case{false, false, 3}, Case{true, false, 2}, Case{false, true, 1}, Case{true, true, 0}}) {
     SCOPED_TRACE(c.f264 * 10 + c.f265);
     flag(264, c.f264);
     flag(265, c.f265);
@@ -176,31 +175,38 @@ TEST_F(Area205, EventAsHookIsInstalledOnlyBeforeEventA) {
 }
 
 TEST_F(Area205, EventAsFlashesStartAt1011And1081AndWaitForTheGunPart) {
+  constexpr uint32_t kAuraId = 0x101f0130;  // bank 48, entry 1, family 31, kind 16
+  effect_data(48, 1);
   enter(0x205);
   load();
   evop_controller_on(0);
   event_to(1100);
-  EXPECT_EQ(stage2_pending_calls().scene_spawns, 0u);  // slot 1 empty
+  EXPECT_EQ(effect_count(kAuraId), 0u);  // slot 1 empty
   enter(0x205);
   load();
   const auto a = areatest::event_actor_with_part(1, 2, 4, 32, 1);
   evop_controller_on(0);
-  const Stage2PendingCalls& calls = stage2_pending_calls();
   event_to(1010);
-  EXPECT_EQ(calls.scene_spawns, 0u);
+  EXPECT_EQ(effect_count(kAuraId), 0u);
+  EXPECT_EQ(a.part->effect_marks, 0u);
   event_to(1011);
-  ASSERT_EQ(calls.scene_spawns, 1u);
-  EXPECT_EQ(calls.last_scene_part, a.part);
-  EXPECT_EQ(calls.last_scene_flags, 1u);
-  EXPECT_EQ(calls.last_scene_kind, 255);
+  ASSERT_EQ(effect_count(kAuraId), 1u);
+  EXPECT_EQ(a.part->effect_marks >> 28, 6u);  // active and shown
+  for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+    if (e->id == kAuraId) {
+      EXPECT_EQ(e->owner.get(), a.part);
+      EXPECT_EQ(e->parameters[0], 1);  // flags 1: configuration 1 of the family's own data
+      EXPECT_EQ(e->parameters[5], 255);
+    }
+  event_to(1052);
+  EXPECT_EQ(a.part->effect_marks >> 28, 1u);  // ended after frame 1051
   event_to(1080);
-  EXPECT_EQ(calls.scene_spawns, 1u);
+  EXPECT_EQ(effect_count(kAuraId), 1u);
   event_to(1081);
-  EXPECT_EQ(calls.scene_spawns, 2u);
+  EXPECT_EQ(effect_count(kAuraId), 2u);
   event_to(2000);
-  EXPECT_EQ(calls.scene_spawns, 2u);
+  EXPECT_EQ(effect_count(kAuraId), 2u);
 }
-
 
 class Area207 : public AreaHarness {};
 

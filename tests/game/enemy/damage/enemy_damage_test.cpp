@@ -9,7 +9,6 @@
 #include "enemy_harness.h"
 #include "fixtures/effect_data_builder.h"
 #include "game/effect/effect_services.h"
-#include "game/effect/fx_struck_services.h"
 #include "game/enemy/core/enemy.h"
 #include "game/enemy/core/enemy_damage.h"
 #include "game/enemy/core/enemy_hit_record.h"
@@ -36,7 +35,6 @@ class EnemyDamage : public EnemyHarness {
   void SetUp() override {
     EnemyHarness::SetUp();
     g_System.state_b = 0;
-    fx_struck_log_clear();
     attacker = obj_create(ObjectCreateParams{4, 0x10, 0, 1, 0, 0, 0});
     ASSERT_NE(attacker, nullptr);
   }
@@ -302,7 +300,7 @@ struct StruckCase {
   uint8_t source;
   uint32_t flags;
   uint8_t attack_id;
-  uint8_t family, variant, level;  // family 0: none
+  uint8_t family, variant, level;  // family 0: none; family 25: (heavy, variant)
   int32_t shake;                   // x amplitude, 0 none
   bool rumble;
   uint8_t direction = 0;  // family 19: the slash's direction index
@@ -319,14 +317,15 @@ TEST_F(EnemyDamage, StruckEffectsByAttackAndSource) {
       {"id 30", 0, 0x1, 30, 19, 0, 8, 0, true, 8},
       {"id 40", 0, 0x1, 40, 21, 0, 0, 0, true},
       {"id 46", 0, 0x1, 46, 25, 1, 0, 0x300, true},
+      {"id 48", 0, 0x1, 48, 25, 0, 1, 0, true},
       {"id 55", 0, 0x1, 55, 25, 1, 2, 0x600, true},
       {"id 70 only rumbles", 0, 0x1, 70, 0, 0, 0, 0, true},
       {"a companion's id 3", 1, 0x1, 3, 16, 1, 2, 0, false},
       {"a companion's id 13", 1, 0x1, 13, 0, 0, 0, 0, false},
       {"another source", 5, 0x1, 0, 0, 0, 0, 0, false},
   };
-  // Families 16, 18, 19 and 21 make their effects: the pool and the data of banks 2, 5, 7 and 8
-  // as an area lays them.
+  // Families 16, 18, 19, 21 and 25 make their effects: the pool and the data of banks 2, 5, 7
+  // and 8 as an area lays them.
   g_System.resident_top = 0x1000000;
   effect_pool_build(256);
   const std::vector<uint8_t> blob = fixture::effect_blob(
@@ -340,14 +339,12 @@ TEST_F(EnemyDamage, StruckEffectsByAttackAndSource) {
     EnemyObject* e = enemy(0x00, 1000);
     g_seams.rumbles.clear();
     g_seams.shakes.clear();
-    fx_struck_log_clear();
     wp08_spawn_calls().clear();
     effect_kill_mask(~0u);
     strike(e, 1, c.flags, 1, c.attack_id);
     e->last_hit.owner_class = c.source;
     e->last_hit.param18 = 5;
     enemy_take_hit(e, 1);
-    const FxStruckLog& log = fx_struck_log();
     std::vector<const EffectInstance*> made;  // families 16, 18, 19 and 21
     for (const EffectInstance* x = g_EffectManager.active_head.get(); x; x = x->next.get())
       if (const uint8_t f = uint8_t(x->id >> 16); f == 16 || f == 18 || f == 19 || f == 21)
@@ -364,6 +361,19 @@ TEST_F(EnemyDamage, StruckEffectsByAttackAndSource) {
       ASSERT_EQ(made.size(), 1u) << c.name;
       EXPECT_EQ(made[0]->id, 0x02120002u) << c.name << ": the curved streak";
       EXPECT_EQ(made[0]->owner.get(), static_cast<GameObject*>(e)) << c.name;
+    } else if (c.family == 25) {
+      // Two flash rings on every hit; the fountain of the variant only on a heavy one.
+      std::vector<const EffectInstance*> rings, fountains;
+      for (const EffectInstance* x = g_EffectManager.active_head.get(); x; x = x->next.get()) {
+        if (x->id == 0x08190002u) rings.push_back(x);
+        if (x->id == 0x02190007u) fountains.push_back(x);
+      }
+      EXPECT_EQ(rings.size(), 2u) << c.name;
+      ASSERT_EQ(fountains.size(), c.variant ? 1u : 0u) << c.name;
+      if (c.variant) {
+        EXPECT_EQ(fountains[0]->parameters[2], c.level) << c.name;
+        EXPECT_EQ(fountains[0]->owner.get(), static_cast<GameObject*>(e)) << c.name;
+      }
     } else if (c.family == 19) {
       // Weapon mode 0: the slash's direction of the level (the finisher's first is 1).
       ASSERT_FALSE(made.empty()) << c.name;
@@ -375,14 +385,6 @@ TEST_F(EnemyDamage, StruckEffectsByAttackAndSource) {
       EXPECT_EQ(made[0]->owner.get(), static_cast<GameObject*>(e)) << c.name;
     } else {
       EXPECT_TRUE(made.empty()) << c.name;
-    }
-    if (c.family == 0 || c.family == 16 || c.family == 18 || c.family == 19 || c.family == 21) {
-      EXPECT_EQ(log.count, 0u) << c.name;
-    } else {
-      ASSERT_EQ(log.count, 1u) << c.name;
-      EXPECT_EQ(log.calls[0].family, c.family) << c.name;
-      EXPECT_EQ(log.calls[0].variant, c.variant) << c.name;
-      EXPECT_EQ(log.calls[0].level, c.level) << c.name;
     }
     ASSERT_EQ(g_seams.shakes.size(), c.shake ? 1u : 0u) << c.name;
     if (c.shake) {

@@ -12,7 +12,6 @@
 #include "fixtures/effect_data_builder.h"
 #include "game/effect/effect_services.h"
 #include "game/effect/fx06_fields.h"
-#include "game/effect/fx_struck_services.h"
 #include "game/part/part_kinds.h"
 #include "game/player/pl_hit_record.h"
 #include "game/player/player_states.h"
@@ -27,14 +26,13 @@ class CompanionReact : public CompanionWorld {
  protected:
   void SetUp() override {
     CompanionWorld::SetUp();
-    fx_struck_log_clear();
-    // Families 16 and 19 make their effects: the pool and the data of banks 5 and 7 as an area
-    // lays them.
+    // Families 16, 19 and 25 make their effects: the pool and the data of banks 2, 5 and 7 as an
+    // area lays them.
     g_System.resident_top = 0x1000000;
     effect_pool_build(256);
     const std::vector<uint8_t> blob = fixture::effect_blob(
         std::vector<std::vector<fixture::EffectFrame>>(14, {fixture::EffectFrame{0, 250}}));
-    for (uint8_t bank : {5, 7}) {
+    for (uint8_t bank : {2, 5, 7}) {
       auto* at = static_cast<uint8_t*>(emu::console_static_bytes(blob.size(), 16));
       std::memcpy(at, blob.data(), blob.size());
       effect_register_data(emu::to_addr(at), bank, 0, uint32_t(blob.size()));
@@ -114,7 +112,6 @@ TEST_F(CompanionReact, AStrikeBelowTheStaggerLimitWithNoReactionAskedOnlyHurts) 
   for (const uint16_t stagger : {600, 700}) {
     SbWork* w = ready(0);
     ASSERT_NE(w, nullptr);
-    fx_struck_log_clear();
     pl_hit::stagger_accum(w) = stagger;
     attack(w, 0x1 | kAtkNoReactionBelowLimit, 0, 3, 12);
     pl_state_word_set(w, 0x30001);
@@ -223,7 +220,7 @@ TEST_F(CompanionReact, TheStrikesSubKindChoosesItsStruckEffect) {
   };
   struct Case {
     uint8_t sub;
-    std::vector<Call> calls;  // the log's (family 25)
+    std::vector<Call> calls;  // family 25's struck effect as (25, heavy, variant)
     // Family 16: the burst's level (0x80: the finisher part only); family 19: the first
     // slash's direction index (weapon mode 0). 0xfe: neither family.
     uint8_t fx16_level = 0xfe, fx19_direction = 0xfe;
@@ -240,18 +237,22 @@ TEST_F(CompanionReact, TheStrikesSubKindChoosesItsStruckEffect) {
   for (const Case& c : cases) {
     SbWork* w = ready(2);
     ASSERT_NE(w, nullptr);
-    fx_struck_log_clear();
     wp08_spawn_calls().clear();
     effect_kill_mask(~0u);
     attack(w, 0x1, 0, c.sub);
     sb_hit_react(w);
-    const FxStruckLog& log = fx_struck_log();
-    ASSERT_EQ(log.count, c.calls.size()) << int(c.sub);
-    for (size_t i = 0; i < c.calls.size(); ++i) {
-      EXPECT_EQ(log.calls[i].family, c.calls[i].family) << int(c.sub);
-      EXPECT_EQ(log.calls[i].variant, c.calls[i].variant) << int(c.sub);
-      EXPECT_EQ(log.calls[i].level, c.calls[i].level) << int(c.sub);
-      EXPECT_EQ(log.calls[i].enemy, static_cast<GameObject*>(w));
+    const std::vector<Call>& fire = c.calls;
+    std::vector<const EffectInstance*> rings, fountains;
+    for (const EffectInstance* x : made(25)) {
+      if (x->id == 0x08190002u) rings.push_back(x);
+      if (x->id == 0x02190007u) fountains.push_back(x);
+    }
+    EXPECT_EQ(rings.size(), fire.empty() ? 0u : 2u) << int(c.sub);
+    const bool heavy = !fire.empty() && fire[0].variant != 0;
+    ASSERT_EQ(fountains.size(), heavy ? 1u : 0u) << int(c.sub);
+    if (heavy) {
+      EXPECT_EQ(fountains[0]->parameters[2], fire[0].level) << int(c.sub);
+      EXPECT_EQ(fountains[0]->owner.get(), static_cast<GameObject*>(w));
     }
     const std::vector<const EffectInstance*> bursts = made(16), slashes = made(19);
     if (c.fx16_level == 0x80) {
@@ -305,7 +306,6 @@ TEST_F(CompanionReact, AnAttackerOfAnotherClassSpawnsNoStruckEffect) {
   attack(w, 0x1, 0, 3);
   w->last_hit.owner_class = 2;
   sb_hit_react(w);
-  EXPECT_EQ(fx_struck_log().count, 0u);
   EXPECT_TRUE(made(16).empty());
 }
 

@@ -1,6 +1,0 @@
-#include "game/effect/fx_player_services.h"
-
-void fx25_spawn_player_set(int32_t) {}
-void fx26_spawn_player_a() {}
-void fx26_spawn_player_b(int32_t) {}
-void fx27_spawn_player(int32_t) {}
