@@ -48,6 +48,8 @@ void effect_draw_extra_c(EffectInstance* effect, uint32_t w0, uint32_t w1, uint3
 // Kind 0's sprite written with the given depth into the given bucket of the main list, in place
 // of its own depth and bucket.
 void effect_draw_sprite_fixed(EffectInstance* effect, uint32_t depth, uint32_t bucket);
+// Kind 1's turned sprite at its own depth, inserted into the given bucket of the main list.
+void effect_draw_sprite_b_into(EffectInstance* effect, uint32_t bucket);
 
 // The table's routines.
 void effect_draw_sprite(EffectInstance* effect);

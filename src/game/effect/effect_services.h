@@ -294,11 +294,3 @@ struct EffectCustomSetup {
   int32_t draw_a, draw_b;
 };
 void effect_custom_setup(EffectInstance* effect, const EffectCustomSetup& setup);
-
-// Family 30's companion form, before family 30 is built: only the calls are kept.
-void fx30_spawn_char(GameObject* object);
-struct Fx2930PendingCalls {
-  uint32_t fx30_char = 0;
-  GameObject* last_object = nullptr;
-};
-Fx2930PendingCalls& fx29_fx30_pending_calls();
