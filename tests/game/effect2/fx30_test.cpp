@@ -1,5 +1,5 @@
 // Family 30: the stage object's two sets and their rebuild after an event, the enemy aura, the
-// emitter cycle, the companion's sprays and their stay conditions.
+// emitter cycle, the companion's sprays and their stay conditions, the wave and the fading glow.
 #include "game/effect2/fx30.h"
 
 #include <algorithm>
@@ -135,6 +135,39 @@ TEST_F(Fx30, TheEnemyAuraHolderMakesOneEmitterAndBothEndWithTheEnemy) {
   update();
   EXPECT_FALSE(alive(h));
   EXPECT_FALSE(alive(a));
+}
+
+TEST_F(Fx30, TheWaveGrowsEachFrameAndEndsOnceItsCounterPassesItsLimit) {
+  EffectInstance* e = effect_create(fx2::effect_id(3, kFamily, 2), 0x40000);
+  ASSERT_NE(e, nullptr);
+  fx2::set_param_float(e, 0, 10.0f);
+  fx2::set_param_float(e, 4, 2.0f);
+  fx2::set_param_s16(e, 10, 3);
+  update(3);
+  ASSERT_TRUE(alive(e));
+  EXPECT_FLOAT_EQ(fx2::param_float(e, 0), 16.0f);
+  EXPECT_EQ(e->colour, 0x7f7f7f7fu);
+  update();
+  EXPECT_FALSE(alive(e));
+}
+
+TEST_F(Fx30, AFadingGlowLosesOneAlphaEveryOtherFrameOnceItsOwnerLeavesItsRoutine) {
+  GameObject* o = object();
+  o->routine = 3;
+  EffectInstance* e = effect_create(fx2::effect_id(3, kFamily, 5), 0x40000);
+  ASSERT_NE(e, nullptr);
+  e->owner = o;
+  update(2);
+  const int a = alpha_of(e);
+  EXPECT_GE(a, 0x40);
+  EXPECT_LE(a, 0x5f);
+  o->routine = 1;
+  std::vector<int> seen;
+  for (int i = 0; i < 4; ++i) {
+    update();
+    seen.push_back(alpha_of(e));
+  }
+  EXPECT_EQ(seen, (std::vector<int>{a - 1, a - 1, a - 2, a - 2}));
 }
 
 // An emitter of the family on a description of the test's: no pause, bursts every frame.
