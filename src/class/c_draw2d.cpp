@@ -144,9 +144,16 @@ void release(uint32_t level) {
 void* draw2d_sprite(int32_t x, int32_t y, uint32_t z, int32_t w, int32_t h, uint32_t colour,
                     const TextureRecord* textures, uint32_t texture, uint32_t palette, int32_t u,
                     int32_t v, uint32_t extra_flags) {
+  return draw2d_sprite_in(kBucketSprite, x, y, z, w, h, colour, textures, texture, palette, u, v,
+                          extra_flags);
+}
+
+void* draw2d_sprite_in(uint32_t bucket, int32_t x, int32_t y, uint32_t z, int32_t w, int32_t h,
+                       uint32_t colour, const TextureRecord* textures, uint32_t texture,
+                       uint32_t palette, int32_t u, int32_t v, uint32_t extra_flags) {
   return queue(
       make_sprite(x, y, z, w, h, colour, textures, texture, palette, u, v, w, h, extra_flags),
-      kBucketSprite);
+      bucket);
 }
 
 void* draw2d_sprite_scaled(int32_t x, int32_t y, uint32_t z, int32_t w, int32_t h, uint32_t colour,

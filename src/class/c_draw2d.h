@@ -15,6 +15,10 @@ void* draw2d_sprite_scaled(int32_t x, int32_t y, uint32_t z, int32_t w, int32_t 
                            const TextureRecord* textures, uint32_t texture, uint32_t palette,
                            int32_t u, int32_t v, int32_t texture_w, int32_t texture_h,
                            uint32_t extra_flags);
+// The same into bucket 0-7 of the 2D overlay list (the plain form takes bucket 3).
+void* draw2d_sprite_in(uint32_t bucket, int32_t x, int32_t y, uint32_t z, int32_t w, int32_t h,
+                       uint32_t colour, const TextureRecord* textures, uint32_t texture,
+                       uint32_t palette, int32_t u, int32_t v, uint32_t extra_flags = 0);
 // x and y already in GS units from the screen's corner.
 void* draw2d_sprite_fixed(int32_t x, int32_t y, uint32_t z, int32_t w, int32_t h, uint32_t colour,
                           const TextureRecord* textures, uint32_t texture, uint32_t palette,

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/camera/camera.h"
+#include "game/effect2/effect2_services.h"
 #include "game/flow/fade.h"
 #include "game/flow/item_inventory.h"
 #include "game/flow/state_words.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr uint32_t kSASpecialStage = 0x1000;
 constexpr uint8_t kCompanionClass = 1, kSb06Kind = 6;
 
 GameObject* player() { return &game_player(); }
@@ -33,11 +33,7 @@ const ItemEntry* entry_of(int32_t kind) {
 }
 
 // The mode byte as the player's mode query answers it.
-uint8_t mode_byte() {
-  const int32_t type = game_player().kind;
-  if (type == 3 || type > 4 || (state_word_a() & kSASpecialStage)) return 0;
-  return block()->mode;
-}
+uint8_t mode_byte() { return pl_mode_byte(player()); }
 
 }  // namespace
 

@@ -11,10 +11,10 @@
 //   axis, speed 0.3-0.7, rising by 0.01 a frame;
 // - kind 4, spray: a streak pool of type 1 (32 << 2 entries), 2-3 particles every 2 frames during
 //   32-63 frames, 8 in, 12-15 held, 16 out.
-#include <bit>
 #include <cstdint>
 
 #include "game/effect/effect_core.h"
+#include "game/effect/fx03_desc_write.h"
 #include "game/effect/fx03_described.h"
 
 namespace desc_recipe {
@@ -27,27 +27,9 @@ struct Row {
   float x, y, z;
 };
 
-namespace detail {
-constexpr void put8(EffectDescription& d, uint32_t at, uint8_t v) {
-  d.parameters[at - 32] = v;
-}
-constexpr void put16(EffectDescription& d, uint32_t at, uint16_t v) {
-  put8(d, at, uint8_t(v));
-  put8(d, at + 1, uint8_t(v >> 8));
-}
-constexpr void put32(EffectDescription& d, uint32_t at, uint32_t v) {
-  put16(d, at, uint16_t(v));
-  put16(d, at + 2, uint16_t(v >> 16));
-}
-constexpr void putf(EffectDescription& d, uint32_t at, float v) {
-  put32(d, at, std::bit_cast<uint32_t>(v));
-}
-}  // namespace detail
-
 constexpr uint8_t kSprite = 0, kSpray = 4;
 
 constexpr EffectDescription describe(const Row& r) {
-  using namespace detail;
   using namespace fx03;
   EffectDescription d{};
   d.bank = r.bank;

@@ -54,6 +54,8 @@ void effect_draw_pool_sprites_offset(EffectInstance* effect, ParticleOffsetPair 
 // Kind 0's sprite written with the given depth into the given bucket of the main list, in place
 // of its own depth and bucket.
 void effect_draw_sprite_fixed(EffectInstance* effect, uint32_t depth, uint32_t bucket);
+// Kind 1's turned sprite at its own depth, inserted into the given bucket of the main list.
+void effect_draw_sprite_b_into(EffectInstance* effect, uint32_t bucket);
 
 // The table's routines.
 void effect_draw_sprite(EffectInstance* effect);

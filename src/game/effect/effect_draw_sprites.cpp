@@ -62,10 +62,12 @@ SpriteLook instance_look(const EffectInstance* e, const Blend& blend) {
   return {e->colour, blend, e->texture.addr, e->palette, e->scale, e->rotation};
 }
 
-// Kinds 0 and 1 and their family forms; with a bucket, the record takes the depth given and goes
-// into that bucket.
+constexpr int64_t kOwnDepth = -1;
+
+// Kinds 0 and 1 and their family forms; with a bucket, the record goes into that bucket and takes
+// the depth given, or keeps its own.
 void instance_sprite(EffectInstance* e, bool turned, const uint32_t* words,
-                     int32_t bucket = kBucketByDepth, uint32_t depth = 0) {
+                     int32_t bucket = kBucketByDepth, int64_t depth = kOwnDepth) {
   Blend blend;
   if (!blend_of(e->blend, blend)) return;
   const EffectImageRecord* image = current_image(e);
@@ -74,7 +76,7 @@ void instance_sprite(EffectInstance* e, bool turned, const uint32_t* words,
   if (distance_culled(e)) return;
   Screen s;
   if (!project(s, e->position, e->depth_bias)) return;
-  if (bucket != kBucketByDepth) s.p.z = int32_t(depth);
+  if (bucket != kBucketByDepth && depth != kOwnDepth) s.p.z = int32_t(depth);
   sprite_record(turned, instance_look(e, blend), *image, s, words, bucket);
 }
 
@@ -85,6 +87,10 @@ void effect_draw_sprite_b(EffectInstance* e) { instance_sprite(e, true, nullptr)
 
 void effect_draw_sprite_fixed(EffectInstance* e, uint32_t depth, uint32_t bucket) {
   instance_sprite(e, false, nullptr, int32_t(bucket), depth);
+}
+
+void effect_draw_sprite_b_into(EffectInstance* e, uint32_t bucket) {
+  instance_sprite(e, true, nullptr, int32_t(bucket));
 }
 
 void effect_draw_extra_a(EffectInstance* e, uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3) {

@@ -52,9 +52,9 @@ void effect_overlay_for_character(int32_t object_class, int32_t kind, int32_t va
 // 2 the emission frames, 3 the fade base (0 is 1 for both); spreads: the random masks about X
 // (low half) and Y; angles: the centre's x (low half) and y; draw word: bits 0-11 angle z, byte 2
 // the blend, byte 3 non-zero adds the manager's wind. A count of 0 makes nothing.
-void fx00_spawn_burst(const Vec4& position, const Vec4& force, uint32_t category,
-                      uint32_t colour, uint32_t counts, uint32_t spreads, uint32_t angles,
-                      uint32_t draw_word, float speed, float offset);
+void fx00_spawn_burst(const Vec4& position, const Vec4& force, uint32_t category, uint32_t colour,
+                      uint32_t counts, uint32_t spreads, uint32_t angles, uint32_t draw_word,
+                      float speed, float offset);
 // Orange sparks in every direction, or around a direction.
 void fx00_spawn_sparks(const Vec4& position);
 void fx00_spawn_sparks_dir(const Vec4& position, const Vec4& direction);
@@ -232,8 +232,7 @@ int32_t fx13_spawn_on_enemy(GameObject* object, int32_t lying_flat, float height
 int32_t fx14_spawn_custom(const Vec4* position, uint8_t steps, float radius);
 // A burst of smoke and debris; packed holds the row, colour table, mode and options from the low
 // byte up; a direction turns it (mode 2). 1 when made.
-int32_t fx15_spawn(uint32_t category, uint32_t packed, const Vec4* position,
-                   const Vec4* direction);
+int32_t fx15_spawn(uint32_t category, uint32_t packed, const Vec4* position, const Vec4* direction);
 // Family-14 body glows of a character by type 0-6 (fx14.h has the form that answers).
 void fx14_spawn_on_object(GameObject* object, int32_t type);
 // One family-14 scene effect of that number and size around the object.
@@ -295,18 +294,3 @@ struct EffectCustomSetup {
   int32_t draw_a, draw_b;
 };
 void effect_custom_setup(EffectInstance* effect, const EffectCustomSetup& setup);
-
-// Families 29 and 30 bound to an object: fx29_spawn(object, type), the character form with its
-// type, category, parameter and offset, and family 30's character form.
-void fx29_spawn(GameObject* object, int32_t type);
-void fx29_spawn_char(GameObject* object, int32_t type, uint32_t category, uint32_t param,
-                     const Vec4& offset);
-void fx30_spawn_char(GameObject* object);
-// The calls the stand-ins of families 29 and 30 took, and the last one's object and type.
-struct Fx2930PendingCalls {
-  uint32_t fx29 = 0, fx29_char = 0, fx30_char = 0;
-  GameObject* last_object = nullptr;
-  int32_t last_type = 0;
-  uint32_t last_category = 0;
-};
-Fx2930PendingCalls& fx29_fx30_pending_calls();

@@ -10,9 +10,11 @@ void fx28_main(EffectInstance* effect);
 void fx29_main(EffectInstance* effect);
 void fx30_main(EffectInstance* effect);
 
-// The player's mode byte (the active mode item) for character types 0-2 and 4, else 0; 0 while
-// a special stage runs.
-uint8_t pl_mode_byte();
+struct GameObject;
+
+// The character's mode byte (the active mode item) for character types 0-2 and 4, else 0; 0
+// while a special stage runs.
+uint8_t pl_mode_byte(GameObject* character);
 
 // Puts the mains of families 16-31 into the effect family table; after effect_register_families.
 void effect2_register_families();

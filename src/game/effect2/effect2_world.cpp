@@ -120,6 +120,31 @@ uint32_t chain_tip(GameObject* player, const GameObject* chain) {
   return joints - 1;
 }
 
+uint8_t raw_mode_byte(GameObject* c) { return g_world.mode_byte && c ? g_world.mode_byte(c) : 0; }
+uint32_t aura_colour() {
+  GameObject* p = obj_player();
+  return g_world.aura_colour && p ? g_world.aura_colour(p) & 0xffffffu : 0;
+}
+uint8_t control_byte() {
+  GameObject* p = obj_player();
+  return g_world.control_byte && p ? g_world.control_byte(p) : 0;
+}
+uint32_t lockon_flags() {
+  GameObject* p = obj_player();
+  return g_world.lockon_flags && p ? g_world.lockon_flags(p) : 0;
+}
+GameObject* lock_target() {
+  GameObject* p = obj_player();
+  return g_world.lock_target && p ? g_world.lock_target(p) : nullptr;
+}
+uint32_t* effect_mask(GameObject* c) {
+  return g_world.effect_mask && c ? g_world.effect_mask(c) : nullptr;
+}
+GameObject* companion() { return g_world.companion ? g_world.companion() : nullptr; }
+int32_t state_query(int32_t what) {
+  GameObject* p = obj_player();
+  return g_world.state_query && p ? g_world.state_query(p, what) : 0;
+}
 GameObject* column_for(GameObject* object) {
   return g_world.column_for ? g_world.column_for(object) : nullptr;
 }

@@ -52,6 +52,19 @@ struct Effect2World {
   uint8_t (*weapon_kind)(GameObject* player) = nullptr;
   // The object in the owner's child slot.
   GameObject* (*child_get)(GameObject* owner, uint32_t slot) = nullptr;
+  // The player-side bytes families 29 and 30 read: a character's mode byte, the player's aura
+  // colour (0x00BBGGRR), its control byte (bit 0 a companion order runs), its lock-on flags (bit
+  // 0 locked) and target, a character's effect-mask word (null without one), the active
+  // companion, and the player's state query. Empty: mode 0, black, clear, no target, no mask,
+  // no companion, state class 0.
+  uint8_t (*mode_byte)(GameObject* character) = nullptr;
+  uint32_t (*aura_colour)(GameObject* player) = nullptr;
+  uint8_t (*control_byte)(GameObject* player) = nullptr;
+  uint32_t (*lockon_flags)(GameObject* player) = nullptr;
+  GameObject* (*lock_target)(GameObject* player) = nullptr;
+  uint32_t* (*effect_mask)(GameObject* character) = nullptr;
+  GameObject* (*companion)() = nullptr;
+  int32_t (*state_query)(GameObject* player, int32_t what) = nullptr;
   // The damage column that stands in front of a struck object, and the one that hangs down from
   // a point; the part or null.
   GameObject* (*column_for)(GameObject* object) = nullptr;
@@ -101,6 +114,15 @@ GameObject* weapon_part(GameObject* player);
 // The joint of the chain part that chain 0 reaches: the player's first path link, or the part's
 // last joint when the link reaches further (reported once).
 uint32_t chain_tip(GameObject* player, const GameObject* chain);
+uint8_t raw_mode_byte(GameObject* character);
+uint32_t aura_colour();
+uint8_t control_byte();
+uint32_t lockon_flags();
+GameObject* lock_target();
+// The character's effect-mask word, or null.
+uint32_t* effect_mask(GameObject* character);
+GameObject* companion();
+int32_t state_query(int32_t what);
 GameObject* column_for(GameObject* object);
 GameObject* column_at(const Vec4& point);
 uint8_t segment_nodes(const GameObject* part);

@@ -214,6 +214,8 @@ struct CharacterBlock {
 
   uint8_t shared[kCharacterSharedBlockBytes];  // the save block's shared block, copied whole
   PlHitFields hit;  // the guard's and the hit reactions' own fields
+  // The bits with which the character shows (and detaches) its family-29 aura effects.
+  uint32_t effect_mask;
 };
 static_assert(sizeof(CharacterBlock::shared) == 112);
 static_assert(offsetof(CharacterBlock, lock_dist) - offsetof(CharacterBlock, lockon_target) == 12);

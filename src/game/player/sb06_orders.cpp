@@ -10,6 +10,8 @@
 #include "class/c_pause.h"
 #include "class/c_system.h"
 #include "game/effect/effect_services.h"
+#include "game/effect2/fx29.h"
+#include "game/effect2/fx30.h"
 #include "game/flow/fade.h"
 #include "game/flow/progress.h"
 #include "game/flow/trigger_records.h"

@@ -11,6 +11,7 @@
 #include "class/c_vram.h"
 #include "game/effect/effect_draw_records.h"
 #include "game/effect/effect_services.h"
+#include "game/effect2/fx29.h"
 #include "game/flow/heap.h"
 #include "game/object/object_code.h"
 #include "game/object/object_manager.h"
@@ -193,9 +194,10 @@ void sb04_init(GameObject* o) {
   pl_state_word_set(w, 0);
   if (w->sub != 1) return;
   const Vec4 none{0.0f, 0.0f, 0.0f, 1.0f};
-  fx29_spawn_char(w, 1, 0x6000007f, 0x100, none);
-  fx29_spawn_char(w, 3, 0x4000007f, 0x100, none);
-  fx29_spawn_char(w, 6, 0x4000007f, 0x100, none);
+  constexpr uint8_t kTrail = 1;
+  fx29_spawn_char(w, kTrail, 1, 0x100, 0x6000007f, &none);
+  fx29_spawn_char(w, kTrail, 3, 0x100, 0x4000007f, &none);
+  fx29_spawn_char(w, kTrail, 6, 0x100, 0x4000007f, &none);
 }
 
 void sb04_main(GameObject* o) {

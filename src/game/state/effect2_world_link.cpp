@@ -6,6 +6,8 @@
 #include "game/part/part.h"
 #include "game/part/part_kinds.h"
 #include "game/player/character_records.h"
+#include "game/player/player_states.h"
+#include "game/player/sb06.h"
 #include "game/player/weapon_part.h"
 
 namespace {
@@ -45,6 +47,19 @@ void effect2_world_link_install() {
   w.weapon_action = pl_weapon_action;
   w.weapon_kind = [](GameObject* p) { return pl_block_of(p)->weapon_kind; };
   w.child_get = obj_child_get;
+  w.mode_byte = [](GameObject* c) { return pl_block_of(c)->mode; };
+  w.aura_colour = [](GameObject*) {
+    const uint8_t* rgb = sb06_player_fields().body_rgb;
+    return uint32_t(rgb[0]) | uint32_t(rgb[1]) << 8 | uint32_t(rgb[2]) << 16;
+  };
+  w.control_byte = [](GameObject*) { return sb06_player_fields().flags; };
+  w.lockon_flags = [](GameObject* p) { return pl_block_of(p)->lockon_flags; };
+  w.lock_target = [](GameObject* p) { return pl_block_of(p)->lockon_target.get(); };
+  w.effect_mask = [](GameObject* c) -> uint32_t* {
+    return c->class_id <= 1 ? &pl_block_of(c)->effect_mask : nullptr;
+  };
+  w.companion = []() { return sb06_globals().live.get(); };
+  w.state_query = pl_state_query;
   w.column_for = wp18_spawn;
   w.column_at = wp1a_spawn;
   effect2_world_install(w);

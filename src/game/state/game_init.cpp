@@ -189,7 +189,7 @@ EffectPlayerView effect_player_view() {
   v.type = p.kind;
   v.level = b ? b->weapon_level : 0;
   v.status = b ? b->player_flags : 0;
-  v.mode = pl_mode_byte();
+  v.mode = pl_mode_byte(&p);
   v.setting = b ? b->mode : 0;
   return v;
 }

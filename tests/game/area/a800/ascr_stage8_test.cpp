@@ -277,10 +277,10 @@ TEST_F(Stage8, E808cVortexAndFadesOnlyWhenNotSkipped) {
 TEST_F(Stage8, Area809EmitterSoundsAtMostOnceIn64Frames) {
   using namespace desc_recipe;
   EffectDescription d = describe({4, 0, 1, 1, 0x800, 1, 0, 48, 0, 0, 0});
-  detail::put16(d, fx03::kInterval, 0);
-  detail::put16(d, fx03::kEmitFrames, 0);
-  detail::put16(d, fx03::kDuration, 0xfff);
-  detail::put16(d, fx03::kDelay, 0);
+  fx03::put16(d, fx03::kInterval, 0);
+  fx03::put16(d, fx03::kEmitFrames, 0);
+  fx03::put16(d, fx03::kDuration, 0xfff);
+  fx03::put16(d, fx03::kDelay, 0);
   auto* at = static_cast<EffectDescription*>(emu::console_static_bytes(sizeof d, 16));
   std::memcpy(at, &d, sizeof d);
   enter(0x809);

@@ -7,11 +7,11 @@
 #include <array>
 #include <cstring>
 
+#include "game/effect/effect_core.h"
 #include "game/enemy/core/enemy.h"
 #include "game/enemy/kinds/em11.h"
 #include "game/enemy/kinds/em11_internal.h"
 #include "game/enemy/kinds/em11_pending.h"
-#include "game/enemy/kinds/em2a_pending.h"
 #include "game/part/part.h"
 #include "game/player/character_block.h"
 #include "game/player/character_records.h"
@@ -279,8 +279,16 @@ TEST_F(Em11Kind, TheAppearancesEndInTheirThinks) {
   struct Case {
     uint8_t spawn_mode, think_sub;
   } cases[] = {{0, 0}, {15, 3}};
+  // The family-30 aura holders (a removed enemy's holder may still be waiting for its update).
+  auto auras = [] {
+    uint32_t n = 0;
+    for (EffectInstance* f = g_EffectManager.active_head.get(); f; f = f->next.get())
+      if (f->id == 0x001e0003u) ++n;
+    return n;
+  };
+  area_effects({3});
   for (const Case& c : cases) {
-    const uint32_t fx = em2a_pending_calls().fx30_spawns;
+    const uint32_t fx = auras();
     EnemyObject* e = spawn(kEm11Kind, c.spawn_mode);
     ASSERT_NE(e, nullptr);
     uint32_t n = 0;
@@ -292,7 +300,7 @@ TEST_F(Em11Kind, TheAppearancesEndInTheirThinks) {
     EXPECT_EQ(e->think_sub, c.think_sub);
     EXPECT_EQ(e->busy, 0);
     EXPECT_FLOAT_EQ(e->scale.x, 1.0f);
-    EXPECT_EQ(em2a_pending_calls().fx30_spawns, fx + 1);
+    EXPECT_EQ(auras(), fx + 1);
     EXPECT_NE(em11_work(e)->flags & kEm11Ready, 0);
     enemy_remove(e);
     frame(2);

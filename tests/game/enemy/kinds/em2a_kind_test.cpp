@@ -3,9 +3,9 @@
 // throws it up or kills it on the next frame.
 #include <gtest/gtest.h>
 
+#include "game/effect/effect_core.h"
 #include "game/effect/joint_position.h"
 #include "game/enemy/kinds/em2a.h"
-#include "game/enemy/kinds/em2a_pending.h"
 #include "game/player/character_records.h"
 #include "kinds_fixture.h"
 
@@ -155,11 +155,13 @@ TEST_F(Em2aKind, TheAttachPointIsTheHostsJointByItsKindAndJointZeroPastTheTable)
   host->kind = 0x00;
 }
 
-TEST_F(Em2aKind, ItsSetUpBindsTheFamily30EffectToIt) {
-  const uint32_t before = em2a_pending_calls().fx30_spawns;
+TEST_F(Em2aKind, ItsSetUpBindsTheFamily30AuraToIt) {
+  area_effects({3});
   EnemyObject* e = make();
-  EXPECT_EQ(em2a_pending_calls().fx30_spawns, before + 1);
-  EXPECT_EQ(em2a_pending_calls().fx30_enemy, e);
+  uint32_t holders = 0;
+  for (EffectInstance* f = g_EffectManager.active_head.get(); f; f = f->next.get())
+    if (f->id == 0x001e0003u && f->owner.get() == e && f->category == 0x40000u) ++holders;
+  EXPECT_EQ(holders, 1u);
 }
 
 }  // namespace

@@ -34,7 +34,6 @@ class Sb06 : public CompanionWorld {
     sb06_player_fields() = Sb06PlayerFields{};
     sb06_globals() = Sb06Globals{};
     sb06_mode() = 0;
-    fx29_fx30_pending_calls() = Fx2930PendingCalls{};
   }
   void TearDown() override {
     game_flag_clear(kPresentFlag);
