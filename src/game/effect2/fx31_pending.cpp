@@ -13,14 +13,6 @@ void fx31_flash_burst_step(EffectInstance*) {}
 void fx31_ripple_step(EffectInstance*) {}
 void fx31_ripple_draw(EffectInstance*) {}
 
-// The lightning and the joint sparks.
-void fx31_lightning_step(EffectInstance*) {}
-void fx31_bolt_step(EffectInstance*) {}
-void fx31_bolt_end_step(EffectInstance*) {}
-void fx31_area_show_step(EffectInstance*) {}
-void fx31_area_show_draw(EffectInstance*) {}
-void fx31_joint_sparks_step(EffectInstance*) {}
-
 // The actor aura.
 void fx31_aura_step(EffectInstance*) {}
 void fx31_aura_flame_step(EffectInstance*) {}
