@@ -13,11 +13,6 @@ void fx31_flash_burst_step(EffectInstance*) {}
 void fx31_ripple_step(EffectInstance*) {}
 void fx31_ripple_draw(EffectInstance*) {}
 
-// The actor aura.
-void fx31_aura_step(EffectInstance*) {}
-void fx31_aura_flame_step(EffectInstance*) {}
-void fx31_aura_glow_step(EffectInstance*) {}
-
 // The light orbs.
 void fx31_orb_grow_step(EffectInstance*) {}
 void fx31_orb_burst_step(EffectInstance*) {}
