@@ -13,11 +13,6 @@ void fx31_flash_burst_step(EffectInstance*) {}
 void fx31_ripple_step(EffectInstance*) {}
 void fx31_ripple_draw(EffectInstance*) {}
 
-// The light orbs.
-void fx31_orb_grow_step(EffectInstance*) {}
-void fx31_orb_burst_step(EffectInstance*) {}
-void fx31_orb_draw(EffectInstance*) {}
-
 // The vortex, the mist, the curtain band and the swirl.
 void fx31_vortex_step(EffectInstance*) {}
 void fx31_mist_step(EffectInstance*) {}
