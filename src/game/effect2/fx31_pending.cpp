@@ -13,14 +13,6 @@ void fx31_flash_burst_step(EffectInstance*) {}
 void fx31_ripple_step(EffectInstance*) {}
 void fx31_ripple_draw(EffectInstance*) {}
 
-// The vortex, the mist, the curtain band and the swirl.
-void fx31_vortex_step(EffectInstance*) {}
-void fx31_mist_step(EffectInstance*) {}
-void fx31_band_step(EffectInstance*) {}
-void fx31_swirl_step(EffectInstance*) {}
-void fx31_vortex_draw(EffectInstance*) {}
-void fx31_band_draw(EffectInstance*) {}
-
 // The spark chains and the joint-bound effects.
 void fx31_chain_step(EffectInstance*) {}
 void fx31_chain_spark_step(EffectInstance*) {}
