@@ -343,5 +343,21 @@ TEST_F(Fx31Lightning, AFieldWithoutItsAreaRecordEndsWithAReport) {
   EXPECT_EQ(boxes.count(), 1u);
 }
 
+TEST_F(Fx31Lightning, TheFieldItsChildrenAndJointSparksDrawOnlyOnTheEffectsOwnWord) {
+  const uint32_t first = g_System.fast_random[0];
+  LightningArea a = point_area(Vec4{0, 0, 300, 1});
+  a.interval_base = 1;
+  EffectInstance* f = field(a);
+  set16(f, 10, 30);
+  set16(f, 12, 30);
+  GameObject* o = character(2, {{10, 0, 0}, {20, 0, 0}, {30, 0, 0}});
+  EffectInstance* j = make(12, 48);
+  j->owner = o;
+  set16(j, 10, 60);
+  update(80);
+  EXPECT_FALSE(alive(f));
+  EXPECT_EQ(g_System.fast_random[0], first);
+}
+
 }  // namespace
 }  // namespace fx31test
