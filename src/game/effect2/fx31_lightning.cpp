@@ -289,8 +289,9 @@ void fx31_spawn_bolt_sparks(EffectInstance* field) {
     const float r = Rand::r() * a->radius_span + a->radius_base + start_distance(field);
     at = plus(field->position, Vec4{calc_sin(angle) * r, lift, calc_cos(angle) * r, 0.0f});
   } else {
-    const float r1 = Rand::r();
+    // Both shares from one step: the second reads the table at other bits of the same word.
     const uint32_t w = Rand::next();
+    const float r1 = frand_value(w, Rand::kShift);
     const float r2 = FastRandTable[((w >> 11) & 63) ^ 0x15];
     at = plus(plus(a->origin, times(a->edge1, r1)), times(a->edge2, r2));
     at = plus(at, times(end_normal(*a), lift));
@@ -346,6 +347,7 @@ void fx31_bolt_end_step(EffectInstance* e) {
     e->colour = kWhite;
     e->draw_kind = 2;
     const int32_t angle = int32_t(Rand::bits(kAngleBits));
+    e->rotation = uint16_t(angle);
     const float size = float(e->scale) * kEndCorner;
     fx2::corner_square(e, size * calc_sin(angle), size * calc_cos(angle), e->velocity);
     e->state[kState] = 1;

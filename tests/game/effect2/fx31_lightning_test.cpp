@@ -170,6 +170,17 @@ TEST_F(Fx31Lightning, ABoltCarriesItsTrailAndTwoEndsAndFadesAfterItsWait) {
     ASSERT_NE(end->buffer, 0u);
   }
   EXPECT_NEAR(ends[0]->position.z, 0.0f, 0.01f);
+  // The first end's square lies across the start direction, its corners 0.0883875 of its size
+  // out from its centre.
+  const Vec4* corner = emu::to_ptr<Vec4>(ends[0]->buffer);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_NEAR(calc_vec_distance(corner[k], ends[0]->position), ends[0]->scale * 0.0883875f,
+                0.01f);
+    const Vec4 d{corner[k].x - ends[0]->position.x, corner[k].y - ends[0]->position.y,
+                 corner[k].z - ends[0]->position.z, 0};
+    const Vec4& n = ends[0]->velocity;
+    EXPECT_NEAR(d.x * n.x + d.y * n.y + d.z * n.z, 0.0f, 0.01f) << k;
+  }
   EXPECT_NEAR(ends[1]->position.z, 450.0f, 0.01f);
   // The wait of 2 counted in the set-up frame and the next; then 32 off a frame, gone at 31.
   update();
