@@ -26,8 +26,9 @@ static_assert(sizeof(LightningArea) == 64);
 // word names no whole record of console memory.
 const LightningArea* lightning_area(const EffectInstance* e);
 
-// A bolt's segment count for its length: even, 6 to 18.
+// A bolt's segment count for its length: even, 6 to 18 (6 for a length of no finite size).
 inline uint8_t bolt_segments(float length) {
+  if (!(length >= 0.0f && length < 1.0e9f)) return 6;
   const int32_t n = int32_t(length * 0.03f) & 0x1e;
   return uint8_t(n < 6 ? 6 : n > 18 ? 18 : n);
 }
