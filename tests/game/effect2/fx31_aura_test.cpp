@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "fx31_fixture.h"
+#include "game/effect/effect_frame_list.h"
 #include "game/effect/particle_pool.h"
 #include "game/effect/trail_buffer.h"
 #include "game/object/game_object.h"
@@ -113,6 +114,38 @@ TEST_F(Fx31Aura, TheConfigurationsMakeThreeOrFiveFlamesStandingOnJointZero) {
     effect_kill_mask(~0u);
     update();
     (void)e;
+  }
+}
+
+TEST_F(Fx31Aura, TheImageParameterPicksEachSparksFrameRecord) {
+  struct Case {
+    uint8_t image;
+    bool animated;
+    uint32_t list, first, last;  // the records it may take
+  };
+  const Case cases[] = {{3, false, 2, 6, 7}, {9, false, 3, 2, 3}, {0xf0, true, 2, 0, 15}};
+  for (const Case& c : cases) {
+    GameObject* actor = character(2, {{0, 0, 500}});
+    // Ten frames: none has fallen to the plane yet, which would start its images running.
+    EffectInstance* e = aura(actor, 0, -1000.0f, c.image);
+    update(10);
+    auto* pool = emu::to_ptr<ParticlePool>(e->buffer);
+    int seen = 0;
+    for (uint16_t i = pool->active_head; i != kParticleNone; ++seen) {
+      const auto* bytes = reinterpret_cast<const uint8_t*>(particle_entry(pool, i));
+      EXPECT_EQ(bytes[7], c.animated ? 1 : 0) << int(c.image);
+      uint32_t frame = 0;
+      std::memcpy(&frame, bytes + 20, 4);
+      bool listed = false;
+      for (uint32_t list : {c.list, c.animated ? 3u : c.list})
+        for (uint32_t r = c.first; r <= c.last; ++r)
+          listed |= frame == emu::to_addr(effect_frame_list_find(e, list, r));
+      EXPECT_TRUE(listed) << int(c.image);
+      i = particle_entry(pool, i)->next;
+    }
+    EXPECT_EQ(seen, 10) << int(c.image);
+    effect_kill_mask(~0u);
+    update();
   }
 }
 
