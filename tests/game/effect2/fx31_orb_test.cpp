@@ -48,6 +48,22 @@ class Fx31Orb : public Fx31 {
     EXPECT_FALSE(alive(e));
     return made;
   }
+  // The strips between the bowl's base ring (full bowl alpha 127) and its first ring (e = 344,
+  // 127 x 616 / 960): eight of them, four a pass, the second pass's v raised by the range.
+  static void base_band(const std::vector<drawtest::Record>& strips, float range, float step) {
+    int found = 0;
+    for (const auto& s : strips) {
+      if ((rd32(s.at, 24 + 8) >> 24) != 127) continue;
+      ++found;
+      EXPECT_EQ(rd32(s.at, 24 + 24 + 8) >> 24, uint32_t(127 * 616 / 960));
+      const float v0 = drawtest::rdf(s.at, 24 + 20) / drawtest::rdf(s.at, 24 + 12);
+      const float v1 = drawtest::rdf(s.at, 48 + 20) / drawtest::rdf(s.at, 48 + 12);
+      const float lift = v0 > range + 1e-3f ? range : 0.0f;
+      EXPECT_NEAR(v0, range + lift, 1e-4f);
+      EXPECT_NEAR(v1, range - step + lift, 1e-4f);
+    }
+    EXPECT_EQ(found, 8);
+  }
   uint32_t textures_[5] = {};
 };
 
@@ -149,6 +165,7 @@ TEST_F(Fx31Orb, ANarrowOrbDrawsItsRingWithEntryFourAndKeepsEntryThree) {
     for (const auto& s : strips) EXPECT_EQ(rd32(s.at, 16), textures_[3]);
     EXPECT_EQ(e->texture.addr, textures_[3]);
     EXPECT_EQ(e->data.addr, effect_data_find(effect_key(48, 3))->data.addr);
+    base_band(strips, 0.5f, 1.0f / 16.0f);
   }
 }
 
@@ -161,14 +178,7 @@ TEST_F(Fx31Orb, AWideOrbKeepsItsOwnTextureAndFadesTheBowlTowardItsRim) {
   const auto strips = records_of(30, before);
   ASSERT_EQ(sprites.size(), 65u);
   for (const auto& s : sprites) EXPECT_EQ(rd32(s.at, 16), textures_[2]);
-  // The first band's lower ring is the base at the full bowl alpha; its upper ring (e = 344)
-  // at 127 x 616 / 960.
-  ASSERT_FALSE(strips.empty());
-  EXPECT_EQ(rd32(strips[0].at, 24 + 8) >> 24, 127u);
-  EXPECT_EQ(rd32(strips[0].at, 24 + 24 + 8) >> 24, uint32_t(127 * 616 / 960));
-  // The base's v is the range, 0.25 for the wide entry.
-  const float q = drawtest::rdf(strips[0].at, 24 + 12), tq = drawtest::rdf(strips[0].at, 24 + 20);
-  EXPECT_NEAR(tq / q, 0.25f, 1e-4f);
+  base_band(strips, 0.25f, 1.0f / 32.0f);
 }
 
 }  // namespace
