@@ -51,7 +51,7 @@ class Fx31Orb : public Fx31 {
   // The strips between the bowl's base ring (full bowl alpha 127) and its first ring (e = 344,
   // 127 x 616 / 960): eight of them, four a pass, the second pass's v raised by the range.
   static void base_band(const std::vector<drawtest::Record>& strips, float range, float step) {
-    int found = 0;
+    int found = 0, lifted = 0;
     for (const auto& s : strips) {
       if ((rd32(s.at, 24 + 8) >> 24) != 127) continue;
       ++found;
@@ -59,10 +59,12 @@ class Fx31Orb : public Fx31 {
       const float v0 = drawtest::rdf(s.at, 24 + 20) / drawtest::rdf(s.at, 24 + 12);
       const float v1 = drawtest::rdf(s.at, 48 + 20) / drawtest::rdf(s.at, 48 + 12);
       const float lift = v0 > range + 1e-3f ? range : 0.0f;
+      lifted += lift > 0.0f;
       EXPECT_NEAR(v0, range + lift, 1e-4f);
       EXPECT_NEAR(v1, range - step + lift, 1e-4f);
     }
     EXPECT_EQ(found, 8);
+    EXPECT_EQ(lifted, 4);
   }
   uint32_t textures_[5] = {};
 };
