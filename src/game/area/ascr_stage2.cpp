@@ -8,7 +8,7 @@
 #include "game/stage/stage_model.h"
 
 namespace {
-// The records' contents belong to the family-31 effects, which are not built: zero for now.
+// The fields' areas are not known: zero records, ring sectors of no radius about each field.
 constexpr Family31Path kPaths[kFamily31PathCount + 1] = {};
 constexpr uint8_t kPassiveRoutine = 4;
 }  // namespace

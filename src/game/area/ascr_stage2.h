@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "game/effect/effect_core.h"
+#include "game/effect2/fx31_lightning.h"
 
 struct ControllerState;
 struct GameObject;
@@ -20,9 +21,8 @@ void ascr_param_put(EffectInstance* e, uint32_t at, T value) {
 
 // The family-31 path records that the rooms' ring effects follow: a null-ended list in console
 // memory (its first record's address; 0 when there is no room), kFamily31PathCount records.
-struct Family31Path {
-  float words[4];
-};
+// Each is the area record of the lightning field that takes it.
+using Family31Path = fx31::LightningArea;
 inline constexpr uint32_t kFamily31PathCount = 7;
 uint32_t ascr_family31_paths();
 

@@ -165,6 +165,7 @@ TEST_F(Room200, TheEffectSequenceMakesItsEffectsOnTheirFrames) {
   want.push_back({294, 0x0c1f0005});
   EXPECT_EQ(made, want);
   EXPECT_EQ(step, 6);
+  std::vector<uint32_t> areas;
   for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get()) {
     if (e->id == 0x0c1f0005u) {
       EXPECT_EQ(e->owner.get(), &game_player());
@@ -178,8 +179,16 @@ TEST_F(Room200, TheEffectSequenceMakesItsEffectsOnTheirFrames) {
       uint16_t h;
       std::memcpy(&h, e->parameters + 12, 2);
       EXPECT_EQ(h, 518);
+      uint32_t area = 0;
+      std::memcpy(&area, e->parameters, 4);
+      areas.push_back(area);
     }
   }
+  // Each lightning field points at a whole area record of its own, one after another.
+  std::sort(areas.begin(), areas.end());
+  ASSERT_EQ(areas.size(), 7u);
+  for (size_t n = 1; n < areas.size(); ++n)
+    EXPECT_EQ(areas[n] - areas[n - 1], sizeof(fx31::LightningArea)) << n;
 }
 
 TEST_F(Room200, TheEventsFamily31EffectsRunTheirKinds) {
