@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "class/c_asset.h"
 #include "class/c_model.h"
@@ -48,6 +49,7 @@ void stage_models_fill(bool filled) {
 }
 
 std::vector<std::array<uint8_t, 2>> g_effect_data;
+std::vector<std::function<void()>> g_load_work;
 
 // An effect blob: its head with kEffectDataLists frame lists, each one looping record.
 void effect_data_register(uint8_t bank, uint8_t entry) {
@@ -93,6 +95,7 @@ void AreaHarness::TearDown() {
   if (g_stage_models || g_stage_models_late) stage_models_fill(false);
   g_stage_models = g_stage_models_late = false;
   g_effect_data.clear();
+  g_load_work.clear();
   clear_objects();
   trigger_list_register(&g_MapTriggers, 0);
   controllers_install(0, 0);
@@ -116,6 +119,10 @@ bool AreaHarness::stage_group_shown(uint32_t slot, uint32_t group) {
 
 void AreaHarness::effect_data(uint8_t bank, uint8_t entry) {
   g_effect_data.push_back({bank, entry});
+}
+
+void AreaHarness::while_loading(std::function<void()> work) {
+  g_load_work.push_back(std::move(work));
 }
 
 void AreaHarness::enter(uint16_t area, uint8_t door) {
@@ -154,6 +161,7 @@ void area_load_task(void*) {
         if (d[0] <= kEffectSlotBank) effect_data_register(d[0], d[1]);
       for (const auto& d : g_effect_data)
         if (d[0] > kEffectSlotBank) effect_data_register(d[0], d[1]);
+      for (const auto& work : g_load_work) work();
       sets_added = true;
     }
     game_area_load();

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "game/sound/sound_manager.h"
@@ -82,6 +83,9 @@ class AreaHarness : public ::testing::Test {
   // Effect data at (bank, entry), as the area file would register it: without it, effects of
   // that bank and entry cannot be made. Its blob holds kEffectDataLists frame lists.
   void effect_data(uint8_t bank, uint8_t entry);
+  // What another chunk of the area file would do (bind camera data, add post-effect modules),
+  // done in each later load where the asset sets are added, after the last area's were dropped.
+  void while_loading(std::function<void()> work);
 
   // The game's own area load (state 1, in a task of its own, the loader serviced every frame):
   // the trigger hook in the event area reset, the script's set-up in the area start.
@@ -92,7 +96,7 @@ class AreaHarness : public ::testing::Test {
   // more with that status, as the event's last frame.
   void event_to(uint16_t frame, uint8_t status = 0);
 
-  std::vector<ObjectRow> objects() const;   // the area's classes 5 and 6, in the manager's order
+  std::vector<ObjectRow> objects() const;    // the area's classes 5 and 6, in the manager's order
   std::vector<TriggerRow> triggers() const;  // the map triggers, in order
   // The trigger keys of the objects objects() lists, in the same order.
   std::vector<std::array<uint16_t, 6>> object_keys() const;

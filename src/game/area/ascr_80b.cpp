@@ -85,19 +85,19 @@ struct GlowFade {
   uint16_t from, to;
   bool rising;
 };
+// Without a glow module the fade writes nothing and waits in its first step.
 void glow_fade(ControllerState* state, const GlowFade& f) {
   ScreenEffectModule* m = screfc_find_module(kScreenEffectBloomGlow, nullptr);
-  if (!m) return;
   if (progress().script_status == 3) {
-    glow_alpha(m, f.ended);
+    if (m) glow_alpha(m, f.ended);
     return;
   }
   if (state->step == 0) {
-    glow_alpha(m, f.start);
+    if (m) glow_alpha(m, f.start);
     state->step = 1;
   }
   const uint16_t frame = progress().event_frame;
-  if (state->step != 1 || frame < f.from) return;
+  if (!m || state->step != 1 || frame < f.from) return;
   const uint32_t span = f.to - f.from;
   if (frame < f.to) {
     glow_alpha(m, f.rising ? (frame - f.from) * 32 / span : (f.to - frame) * 32 / span);

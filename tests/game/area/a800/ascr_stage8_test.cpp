@@ -7,7 +7,6 @@
 #include <cstring>
 #include <vector>
 
-#include "../a404/stage4b_fixture.h"
 #include "base/rand.h"
 #include "class/c_pause.h"
 #include "class/c_pchain.h"
@@ -31,45 +30,11 @@
 #include "game/stage/area_state.h"
 #include "game/stage/drops.h"
 #include "game/stage/drops_internal.h"
+#include "stage8_fixture.h"
 
 namespace {
 
-class Stage8 : public areatest::FlagsClearedArea {
- protected:
-  Stage8()
-      : FlagsClearedArea({317, 318, 323, 336, 337, 338, 319, 324, 488, 489, 490, 491, 1296, 3072,
-                          3081, 3082, 3083, 3084}) {}
-  void SetUp() override {
-    FlagsClearedArea::SetUp();
-    scrfx_drops_reset();
-    effect_data(4, 0);
-  }
-  void TearDown() override {
-    scrfx_drops_reset();
-    game_player().point_chains = nullptr;
-    game_player().kind = 0;
-    ProgressRecord& p = progress();
-    p.event_kind = p.event_letter = 0;
-    for (uint32_t s = 0; s < 8; ++s) p.actor_slots[s] = 0;
-    pause_source_clear(kPauseE, kAscrFreezeWaitBit);
-    FlagsClearedArea::TearDown();
-  }
-  static void in_event(uint8_t kind, uint8_t letter, uint16_t frame, uint8_t status = 1) {
-    ProgressRecord& p = progress();
-    p.event_kind = kind;
-    p.event_letter = letter;
-    p.event_frame = frame;
-    p.script_status = status;
-  }
-  // The controller switched on and run once on each frame from..to.
-  static void run_controller(uint32_t n, uint16_t from, uint16_t to, uint8_t status = 1) {
-    evop_controller_on(n);
-    for (uint32_t f = from; f <= to; ++f) {
-      in_event(progress().event_kind, progress().event_letter, uint16_t(f), status);
-      controllers_run();
-    }
-  }
-};
+using areatest::Stage8;
 
 TEST_F(Stage8, Area800DropsOnlyInItsPacedOpeningEvent) {
   enter(0x800);
@@ -144,10 +109,7 @@ TEST_F(Stage8, Area802ShowsGroupsByThePlayersPlace) {
     game_player().position.x = c.x;
     game_player().position.z = c.z;
     frame();
-    for (uint32_t slot : {0u, 1u}) {
-      EXPECT_EQ(stage_group_shown(slot, 1), c.group1);
-      EXPECT_EQ(stage_group_shown(slot, 2), c.group2);
-    }
+    expect_groups(c.group1, c.group2);
   }
 }
 
@@ -275,14 +237,8 @@ TEST_F(Stage8, E808cVortexAndFadesOnlyWhenNotSkipped) {
 }
 
 TEST_F(Stage8, Area809EmitterSoundsAtMostOnceIn64Frames) {
-  using namespace desc_recipe;
-  EffectDescription d = describe({4, 0, 1, 1, 0x800, 1, 0, 48, 0, 0, 0});
-  fx03::put16(d, fx03::kInterval, 0);
-  fx03::put16(d, fx03::kEmitFrames, 0);
-  fx03::put16(d, fx03::kDuration, 0xfff);
-  fx03::put16(d, fx03::kDelay, 0);
-  auto* at = static_cast<EffectDescription*>(emu::console_static_bytes(sizeof d, 16));
-  std::memcpy(at, &d, sizeof d);
+  const EffectDescription* at = areatest::every_frame_emitter();
+  ASSERT_NE(at, nullptr);
   enter(0x809);
   load();
   EffectInstance* e = effect_create(0x01030004, 1);
