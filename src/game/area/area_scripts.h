@@ -175,6 +175,14 @@ enum AreaFunctionIndex : uint32_t {
   kAscr70bMain, kAscr70bTriggers, kAscr70bPrefetch0,
   kAscr70cMain, kAscr70cTriggers, kAscr70cPrefetch0,
   kAscr70dMain, kAscr70dTriggers,
+  // Stage C.
+  kAscrC00Main, kAscrC00Triggers, kAscrC00Prefetch0,
+  kAscrC01Main, kAscrC01Triggers, kAscrC01Prefetch0, kAscrC01Prefetch1, kAscrC01Prefetch2,
+  kAscrC01Prefetch3,
+  kAscrC02Main, kAscrC02Triggers, kAscrC03Main, kAscrC03Triggers,
+  kAscrC04Main, kAscrC04Prefetch0, kAscrC04Prefetch1,
+  kAscrC0cMain, kAscrC0cPrefetch0, kAscrC0dMain, kAscrC0dPrefetch0, kAscrC0eMain,
+  kAscrC0ePrefetch0,
   kAreaFunctionCount
 };
 
@@ -262,6 +270,9 @@ enum AreaControllerIndex : uint32_t {
   kCtlT70caCamera, kCtlT70caBren, kCtlT70caTrain, kCtlT70caIvu, kCtlT70cbCamera,
   kCtlT70caEffect,
   kCtlE70daNextArea,
+  // Stage C.
+  kCtlEc00aEnemy, kCtlTc00aElevator, kCtlTc01aElevator,
+  kCtlTc02aCamera, kCtlTc02aEffect, kCtlEc02aScr, kCtlEc03aEffect, kCtlEc03aPreFetch,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
@@ -430,6 +441,10 @@ enum AreaAcceptIndex : uint32_t {
   kAccept70bExit701, kAccept70bExit70c, kAccept70bE0, kAccept70bE1, kAccept70bE2,
   kAccept70cT0, kAccept70cT1, kAccept70cExit70d,
   kAccept70dE70da, kAccept70dExit711,
+  // Stage C.
+  kAcceptCFlag372Clear, kAcceptC01Entry0, kAcceptC01Entry2, kAcceptC01Entry3, kAcceptC02E0,
+  kAcceptC02E1, kAcceptC02Delay, kAcceptCFlag3076Set, kAcceptCFlag549Set, kAcceptCFlag376Clear,
+  kAcceptCFlag130Clear,
   kAreaAcceptEnd
 };
 

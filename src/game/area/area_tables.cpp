@@ -16,6 +16,7 @@
 #include "game/area/ascr_stage6.h"
 #include "game/area/ascr_stage7.h"
 #include "game/area/ascr_stage8.h"
+#include "game/area/ascr_stagec.h"
 #include "game/event/event_controllers.h"
 #include "game/event/trigger_handlers.h"
 #include "game/stage/scene.h"
@@ -85,6 +86,9 @@ constexpr AreaBinding kScripts[] = {
     {0x70b, kAscr70bMain},
     {0x70c, kAscr70cMain},
     {0x70d, kAscr70dMain},
+    // Stage C.
+    {0xc00, kAscrC00Main}, {0xc01, kAscrC01Main}, {0xc02, kAscrC02Main}, {0xc03, kAscrC03Main},
+    {0xc04, kAscrC04Main}, {0xc0c, kAscrC0cMain}, {0xc0d, kAscrC0dMain}, {0xc0e, kAscrC0eMain},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -134,6 +138,9 @@ constexpr AreaBinding kTriggerSetups[] = {
     {0x70b, kAscr70bTriggers},
     {0x70c, kAscr70cTriggers},
     {0x70d, kAscr70dTriggers},
+    // Stage C.
+    {0xc00, kAscrC00Triggers}, {0xc01, kAscrC01Triggers}, {0xc02, kAscrC02Triggers},
+    {0xc03, kAscrC03Triggers},
 };
 
 template <size_t N>
@@ -231,6 +238,10 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     T70CA_CAMERA_CONTROL, T70CA_BREN_CONTROL, T70CA_TRAIN_CONTROL, T70CA_IVU_CONTROL,
     T70CB_CAMERA_CONTROL, T70CA_EFFECT_CONTROL,
     E70DA_NEXT_AREA_READ,
+    // Stage C.
+    EC00A_ENEMY_CONTROL, TC00A_ELEVATOR_CONTROL, TC01A_ELEVATOR_CONTROL,
+    TC02A_CAMERA_CONTROL, TC02A_EFFECT_CONTROL, EC02A_SCR_CONTROL, EC03A_EFFECT_CONTROL,
+    EC03A_PRE_FETCH,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
                                                                ascr_207_frame_hook};
@@ -427,6 +438,10 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_70b_accept_e1, ascr_70b_accept_e2,
     ascr_70c_accept_t0, ascr_70c_accept_t1, ascr_70c_accept_exit70d,
     ascr_70d_accept_e70da, ascr_70d_accept_exit711,
+    // Stage C.
+    ascr8_flag_clear<372>, ascr_c01_accept_entry0, ascr_c01_accept_entry2,
+    ascr_c01_accept_entry3, ascr_c02_accept_e0, ascr_c02_accept_e1, ascr_c02_event_delay_accept,
+    ascr8_flag_set<3076>, ascr8_flag_set<549>, ascr8_flag_clear<376>, ascr8_flag_clear<130>,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -555,6 +570,14 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_70b_main, ascr_70b_event_setup, ascr_70b_prefetch_0,
     ascr_70c_main, ascr_70c_event_setup, ascr_70c_prefetch_0,
     ascr_70d_main, ascr_70d_event_setup,
+    // Stage C.
+    ascr_c00_main, ascr_c00_event_setup, ascr_c00_prefetch_0,
+    ascr_c01_main, ascr_c01_event_setup, ascr_c01_prefetch_0, ascr_c01_prefetch_1,
+    ascr_c01_prefetch_2, ascr_c01_prefetch_3,
+    ascr_c02_main, ascr_c02_event_setup, ascr_c03_main, ascr_c03_event_setup,
+    ascr_c04_main, ascr_c04_prefetch_0, ascr_c04_prefetch_1,
+    ascr_c0c_main, ascr_c0c_prefetch_0, ascr_c0d_main, ascr_c0d_prefetch_0, ascr_c0e_main,
+    ascr_c0e_prefetch_0,
 };
 
 const AreaTable AreaScriptTable = by_area(kScripts);
