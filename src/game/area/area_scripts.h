@@ -183,6 +183,8 @@ enum AreaFunctionIndex : uint32_t {
   kAscrC04Main, kAscrC04Prefetch0, kAscrC04Prefetch1,
   kAscrC0cMain, kAscrC0cPrefetch0, kAscrC0dMain, kAscrC0dPrefetch0, kAscrC0eMain,
   kAscrC0ePrefetch0,
+  // Stage D areas 0xD00 and 0xD01.
+  kAscrD00Main, kAscrD01Main, kAscrD01Triggers,
   kAreaFunctionCount
 };
 
@@ -273,6 +275,10 @@ enum AreaControllerIndex : uint32_t {
   // Stage C.
   kCtlEc00aEnemy, kCtlTc00aElevator, kCtlTc01aElevator,
   kCtlTc02aCamera, kCtlTc02aEffect, kCtlEc02aScr, kCtlEc03aEffect, kCtlEc03aPreFetch,
+  // Stage D areas 0xD00 and 0xD01.
+  kCtlEd01cEndPlayerChange, kCtlEd01cEffectCtrl, kCtlEd01aScrScissor, kCtlEd01bEffect,
+  kCtlEd01cBren, kCtlEd01cScrCtrl, kCtlEd01aEffect, kCtlEd01aLifeFull, kCtlEd01bbNextArea,
+  kCtlEd01bcNextArea,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
@@ -445,6 +451,8 @@ enum AreaAcceptIndex : uint32_t {
   kAcceptCFlag372Clear, kAcceptC01Entry0, kAcceptC01Entry2, kAcceptC01Entry3, kAcceptC02E0,
   kAcceptC02E1, kAcceptC02Delay, kAcceptCFlag3076Set, kAcceptCFlag549Set, kAcceptCFlag376Clear,
   kAcceptCFlag130Clear,
+  // Stage D areas 0xD00 and 0xD01.
+  kAcceptD01E0, kAcceptD01E1, kAcceptD01E2, kAcceptD01ExitD02, kAcceptD01Exit101,
   kAreaAcceptEnd
 };
 

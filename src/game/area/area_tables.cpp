@@ -17,6 +17,7 @@
 #include "game/area/ascr_stage7.h"
 #include "game/area/ascr_stage8.h"
 #include "game/area/ascr_stagec.h"
+#include "game/area/ascr_staged.h"
 #include "game/event/event_controllers.h"
 #include "game/event/trigger_handlers.h"
 #include "game/stage/scene.h"
@@ -89,6 +90,8 @@ constexpr AreaBinding kScripts[] = {
     // Stage C.
     {0xc00, kAscrC00Main}, {0xc01, kAscrC01Main}, {0xc02, kAscrC02Main}, {0xc03, kAscrC03Main},
     {0xc04, kAscrC04Main}, {0xc0c, kAscrC0cMain}, {0xc0d, kAscrC0dMain}, {0xc0e, kAscrC0eMain},
+    // Stage D areas 0xD00 and 0xD01.
+    {0xd00, kAscrD00Main}, {0xd01, kAscrD01Main},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -141,6 +144,8 @@ constexpr AreaBinding kTriggerSetups[] = {
     // Stage C.
     {0xc00, kAscrC00Triggers}, {0xc01, kAscrC01Triggers}, {0xc02, kAscrC02Triggers},
     {0xc03, kAscrC03Triggers},
+    // Stage D area 0xD01.
+    {0xd01, kAscrD01Triggers},
 };
 
 template <size_t N>
@@ -242,6 +247,10 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     EC00A_ENEMY_CONTROL, TC00A_ELEVATOR_CONTROL, TC01A_ELEVATOR_CONTROL,
     TC02A_CAMERA_CONTROL, TC02A_EFFECT_CONTROL, EC02A_SCR_CONTROL, EC03A_EFFECT_CONTROL,
     EC03A_PRE_FETCH,
+    // Stage D areas 0xD00 and 0xD01.
+    ED01C_END_PLAYER_CHANGE, ED01C_EFFECT_CTRL, ED01A_SCR_SCISSOR, ED01B_EFFECT_CONTROL,
+    ED01C_BREN_CONTROL, ED01C_SCR_CTRL, ED01A_EFFECT_CONTROL, ED01A_PL_LIFE_FULL,
+    ED01BB_NEXT_AREA_READ, ED01BC_NEXT_AREA_READ,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
                                                                ascr_207_frame_hook};
@@ -442,6 +451,9 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr8_flag_clear<372>, ascr_c01_accept_entry0, ascr_c01_accept_entry2,
     ascr_c01_accept_entry3, ascr_c02_accept_e0, ascr_c02_accept_e1, ascr_c02_event_delay_accept,
     ascr8_flag_set<3076>, ascr8_flag_set<549>, ascr8_flag_clear<376>, ascr8_flag_clear<130>,
+    // Stage D areas 0xD00 and 0xD01.
+    ascr8_flag_clear<379>, ascr_d01_accept_e1, ascr_d01_accept_e2, ascr8_flag_set<3074>,
+    ascr_d01_accept_exit101,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -578,6 +590,8 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_c04_main, ascr_c04_prefetch_0, ascr_c04_prefetch_1,
     ascr_c0c_main, ascr_c0c_prefetch_0, ascr_c0d_main, ascr_c0d_prefetch_0, ascr_c0e_main,
     ascr_c0e_prefetch_0,
+    // Stage D areas 0xD00 and 0xD01.
+    ascr_d00_main, ascr_d01_main, ascr_d01_event_setup,
 };
 
 const AreaTable AreaScriptTable = by_area(kScripts);
