@@ -3,10 +3,15 @@
 // embers, the scene effects of its events, the pivot routine and the costume request.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "../a404/stage4b_fixture.h"
 #include "base/calc.h"
+#include "class/c_model_words.h"
+#include "class/c_system.h"
 #include "emu/memory/console_memory.h"
 #include "game/area/ascr_staged.h"
 #include "game/effect/effect_core.h"
@@ -293,6 +298,67 @@ TEST_F(StageD, D01SecondEventRequestsThePlayerFileWithoutItsTexture) {
   load();
   EXPECT_NE(progress().mask_a & 0x2, 0) << "the event set-up ran to its end";
   EXPECT_EQ(g_Resource.costume_object, 0u) << "requested with the look-up as it came";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StageD, D01JointEffectsCircleTheFifthActor) {
+  effect_data(2, 0);
+  effect_data(6, 0);
+  enter(0xd01);
+  load();
+  GameObject* actor = areatest::event_actor_with_part(4, 2, 9, 196, 1).actor;
+  ControllerState s{1, 0, 0};
+  progress().script_status = 1;
+  for (uint16_t f = 1; f <= 6; ++f) {
+    progress().event_frame = f;
+    ED01A_EFFECT_CONTROL(&s);
+  }
+  EXPECT_EQ(s.step, 2);
+  constexpr uint32_t kSprite = 0x201f0002, kQuad = 0x221f0006;
+  EXPECT_EQ(effect_count(kSprite), 12u);
+  EXPECT_EQ(effect_count(kQuad), 2u);
+  for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get()) {
+    if (e->id != kSprite && e->id != kQuad) continue;
+    EXPECT_EQ(e->category, 2u);
+    EXPECT_EQ(e->owner.get(), actor);
+    EXPECT_EQ(e->parameters[4], 0);
+    EXPECT_EQ(e->parameters[5], 0);
+    // The offset from the swirl's centre, a quarter turn on.
+    EXPECT_FLOAT_EQ(e->velocity.x, e->position.z - 6818.0f);
+    EXPECT_FLOAT_EQ(e->velocity.z, -(e->position.x - 4975.9f));
+    EXPECT_EQ(e->velocity.w, 1.0f);
+  }
+}
+
+TEST_F(StageD, D01GroupAlphaPacketWritesOnlyAlphaAndPutsTheFrameBack) {
+  enter(0xd01);
+  load();
+  using namespace model_words;
+  for (uint8_t buffer : {0, 1}) {
+    SCOPED_TRACE(int(buffer));
+    ot_begin_frame(0);
+    sys_arena_select();
+    g_System.buffer_index = buffer;
+    const uint32_t before = g_System.ot_tail[6];
+    ascr_d01_draw_group_alpha(3);
+    const uint32_t closing = g_System.ot_tail[6];
+    ASSERT_NE(closing, before) << "linked at layer 6";
+    const uint32_t* q = words(closing - 10 * 16);
+    const uint64_t zbuf = uint64_t(q[9]) << 32 | q[8], frame = uint64_t(q[13]) << 32 | q[12];
+    EXPECT_EQ(q[10], 0x4fu);
+    EXPECT_EQ(zbuf, 0x13a000058ull) << "depth writes masked";
+    EXPECT_EQ(q[14], 0x4du);
+    EXPECT_EQ(frame, (buffer ? 8ull : 0ull) | 8ull << 16 | 0x00ffffffull << 32);
+    EXPECT_EQ(uint64_t(q[29]) << 32 | q[28], sys_draw_env_frame());
+    EXPECT_EQ(q[30], 0x4du);
+    EXPECT_EQ(uint64_t(q[33]) << 32 | q[32], 0x3a000058ull);
+    EXPECT_EQ(uint64_t(q[37]) << 32 | q[36], 0x517fdull);
+    EXPECT_EQ(q[38], 0x48u);
+  }
+  g_System.buffer_index = 0;
 }
 
 }  // namespace
