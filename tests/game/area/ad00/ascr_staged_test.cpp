@@ -362,3 +362,45 @@ TEST_F(StageD, D01GroupAlphaPacketWritesOnlyAlphaAndPutsTheFrameBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StageD, D01ColourCorrectionRisesOnItsTaggedModules) {
+  enter(0xd01);
+  load();
+  screfc_reset();
+  ScreenEffectModule* six = screfc_add_module(kScreenEffectColorCorrection, 1);
+  ScreenEffectModule* seven = screfc_add_module(kScreenEffectColorCorrection, 1);
+  ASSERT_TRUE(six && seven);
+  six->priority = 6;
+  seven->priority = 7;
+  for (ScreenEffectModule* m : {six, seven}) {
+    m->enable = 0;
+    std::memset(m->bytes() + 104, 0x33, 16);
+  }
+  ControllerState s{1, 0, 0};
+  progress().script_status = 1;
+  auto run = [&](uint16_t f) {
+    progress().event_frame = f;
+    ED01C_EFFECT_CTRL(&s);
+  };
+  run(7800);
+  EXPECT_EQ(six->enable, 1);
+  EXPECT_EQ(seven->enable, 1);
+  EXPECT_EQ(six->bytes()[104], 2);
+  EXPECT_EQ(six->bytes()[107], 2);
+  EXPECT_EQ(seven->bytes()[105], 2);
+  EXPECT_EQ(seven->bytes()[106], 0) << "cleared, not raised";
+  for (uint16_t f = 7801; f <= 7870; ++f) run(f);
+  EXPECT_EQ(six->bytes()[104], 0x80) << "capped";
+  for (uint16_t f = 7871; f <= 7900; ++f) run(f);
+  for (uint32_t b = 104; b < 108; ++b) EXPECT_EQ(six->bytes()[b], 0x80);
+  EXPECT_EQ(seven->bytes()[105], 0x80);
+  EXPECT_EQ(seven->bytes()[107], 0);
+  progress().script_status = 4;
+  run(7850);
+  EXPECT_EQ(six->enable, 0);
+  EXPECT_EQ(seven->enable, 0);
+}
+
+}  // namespace
