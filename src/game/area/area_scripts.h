@@ -188,6 +188,16 @@ enum AreaFunctionIndex : uint32_t {
   kAscr90cMain, kAscr90cTriggers, kAscr90cPrefetch0, kAscr90cPrefetch1,
   kAscr90dMain, kAscr90dTriggers, kAscr90dPrefetch0,
   kAscr910Main, kAscr910Triggers,
+  // Stage C.
+  kAscrC00Main, kAscrC00Triggers, kAscrC00Prefetch0,
+  kAscrC01Main, kAscrC01Triggers, kAscrC01Prefetch0, kAscrC01Prefetch1, kAscrC01Prefetch2,
+  kAscrC01Prefetch3,
+  kAscrC02Main, kAscrC02Triggers, kAscrC03Main, kAscrC03Triggers,
+  kAscrC04Main, kAscrC04Prefetch0, kAscrC04Prefetch1,
+  kAscrC0cMain, kAscrC0cPrefetch0, kAscrC0dMain, kAscrC0dPrefetch0, kAscrC0eMain,
+  kAscrC0ePrefetch0,
+  // Stage D areas 0xD00 and 0xD01.
+  kAscrD00Main, kAscrD01Main, kAscrD01Triggers,
   kAreaFunctionCount
 };
 
@@ -282,6 +292,13 @@ enum AreaControllerIndex : uint32_t {
   kCtl90baCastle, kCtl90baBren,
   kCtl90daEnemy, kCtl90daNextArea,
   kCtlE910aFade, kCtlE910aCloth, kCtlE910aEffect,
+  // Stage C.
+  kCtlEc00aEnemy, kCtlTc00aElevator, kCtlTc01aElevator,
+  kCtlTc02aCamera, kCtlTc02aEffect, kCtlEc02aScr, kCtlEc03aEffect, kCtlEc03aPreFetch,
+  // Stage D areas 0xD00 and 0xD01.
+  kCtlEd01cEndPlayerChange, kCtlEd01cEffectCtrl, kCtlEd01aScrScissor, kCtlEd01bEffect,
+  kCtlEd01cBren, kCtlEd01cScrCtrl, kCtlEd01aEffect, kCtlEd01aLifeFull, kCtlEd01bbNextArea,
+  kCtlEd01bcNextArea,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
@@ -471,6 +488,12 @@ enum AreaAcceptIndex : uint32_t {
   kAccept90cFlag3084Once,
   kAccept90dE90da,
   kAccept910E910a, kAccept910Flag3072Set,
+  // Stage C.
+  kAcceptCFlag372Clear, kAcceptC01Entry0, kAcceptC01Entry2, kAcceptC01Entry3, kAcceptC02E0,
+  kAcceptC02E1, kAcceptC02Delay, kAcceptCFlag3076Set, kAcceptCFlag549Set, kAcceptCFlag376Clear,
+  kAcceptCFlag130Clear,
+  // Stage D areas 0xD00 and 0xD01.
+  kAcceptD01E0, kAcceptD01E1, kAcceptD01E2, kAcceptD01ExitD02, kAcceptD01Exit101,
   kAreaAcceptEnd
 };
 

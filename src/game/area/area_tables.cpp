@@ -17,6 +17,8 @@
 #include "game/area/ascr_stage7.h"
 #include "game/area/ascr_stage8.h"
 #include "game/area/ascr_stage9.h"
+#include "game/area/ascr_stagec.h"
+#include "game/area/ascr_staged.h"
 #include "game/event/event_controllers.h"
 #include "game/event/trigger_handlers.h"
 #include "game/stage/scene.h"
@@ -90,6 +92,11 @@ constexpr AreaBinding kScripts[] = {
     {0x903, kAscr903Main}, {0x904, kAscr904Main}, {0x906, kAscr906Main}, {0x907, kAscr907Main},
     {0x908, kAscr908Main}, {0x909, kAscr909Main}, {0x90a, kAscr90aMain}, {0x90b, kAscr90bMain},
     {0x90c, kAscr90cMain}, {0x90d, kAscr90dMain}, {0x910, kAscr910Main},
+    // Stage C.
+    {0xc00, kAscrC00Main}, {0xc01, kAscrC01Main}, {0xc02, kAscrC02Main}, {0xc03, kAscrC03Main},
+    {0xc04, kAscrC04Main}, {0xc0c, kAscrC0cMain}, {0xc0d, kAscrC0dMain}, {0xc0e, kAscrC0eMain},
+    // Stage D areas 0xD00 and 0xD01.
+    {0xd00, kAscrD00Main}, {0xd01, kAscrD01Main},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -143,6 +150,11 @@ constexpr AreaBinding kTriggerSetups[] = {
     {0x904, kAscr904Triggers}, {0x906, kAscr906Triggers}, {0x907, kAscr907Triggers},
     {0x908, kAscr908Triggers}, {0x90b, kAscr90bTriggers}, {0x90c, kAscr90cTriggers},
     {0x90d, kAscr90dTriggers}, {0x910, kAscr910Triggers},
+    // Stage C.
+    {0xc00, kAscrC00Triggers}, {0xc01, kAscrC01Triggers}, {0xc02, kAscrC02Triggers},
+    {0xc03, kAscrC03Triggers},
+    // Stage D area 0xD01.
+    {0xd01, kAscrD01Triggers},
 };
 
 template <size_t N>
@@ -248,6 +260,14 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     E90BA_BRELOK_CASTLE_CONTROL, E90BA_BREN_CONTROL,
     E90DA_ENEMY_CONTROL, E90DA_NEXT_AREA_READ,
     E910A_FADE_CONTROL, E910A_CLOTH_CONTROL, E910A_EFFECT_CONTROL,
+    // Stage C.
+    EC00A_ENEMY_CONTROL, TC00A_ELEVATOR_CONTROL, TC01A_ELEVATOR_CONTROL,
+    TC02A_CAMERA_CONTROL, TC02A_EFFECT_CONTROL, EC02A_SCR_CONTROL, EC03A_EFFECT_CONTROL,
+    EC03A_PRE_FETCH,
+    // Stage D areas 0xD00 and 0xD01.
+    ED01C_END_PLAYER_CHANGE, ED01C_EFFECT_CTRL, ED01A_SCR_SCISSOR, ED01B_EFFECT_CONTROL,
+    ED01C_BREN_CONTROL, ED01C_SCR_CTRL, ED01A_EFFECT_CONTROL, ED01A_PL_LIFE_FULL,
+    ED01BB_NEXT_AREA_READ, ED01BC_NEXT_AREA_READ,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
                                                                ascr_207_frame_hook};
@@ -470,6 +490,13 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_90c_accept_dark3, ascr_90c_accept_lit3, ascr_90c_accept_flag3084_once,
     ascr_90d_accept_e90da,
     ascr_910_accept_e910a, ascr_910_accept_flag3072_set,
+    // Stage C.
+    ascr8_flag_clear<372>, ascr_c01_accept_entry0, ascr_c01_accept_entry2,
+    ascr_c01_accept_entry3, ascr_c02_accept_e0, ascr_c02_accept_e1, ascr_c02_event_delay_accept,
+    ascr8_flag_set<3076>, ascr8_flag_set<549>, ascr8_flag_clear<376>, ascr8_flag_clear<130>,
+    // Stage D areas 0xD00 and 0xD01.
+    ascr8_flag_clear<379>, ascr_d01_accept_e1, ascr_d01_accept_e2, ascr8_flag_set<3074>,
+    ascr_d01_accept_exit101,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -612,6 +639,16 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_90c_main, ascr_90c_event_setup, ascr_90c_prefetch_0, ascr_90c_prefetch_1,
     ascr_90d_main, ascr_90d_event_setup, ascr_90d_prefetch_0,
     ascr_910_main, ascr_910_event_setup,
+    // Stage C.
+    ascr_c00_main, ascr_c00_event_setup, ascr_c00_prefetch_0,
+    ascr_c01_main, ascr_c01_event_setup, ascr_c01_prefetch_0, ascr_c01_prefetch_1,
+    ascr_c01_prefetch_2, ascr_c01_prefetch_3,
+    ascr_c02_main, ascr_c02_event_setup, ascr_c03_main, ascr_c03_event_setup,
+    ascr_c04_main, ascr_c04_prefetch_0, ascr_c04_prefetch_1,
+    ascr_c0c_main, ascr_c0c_prefetch_0, ascr_c0d_main, ascr_c0d_prefetch_0, ascr_c0e_main,
+    ascr_c0e_prefetch_0,
+    // Stage D areas 0xD00 and 0xD01.
+    ascr_d00_main, ascr_d01_main, ascr_d01_event_setup,
 };
 
 const AreaTable AreaScriptTable = by_area(kScripts);

@@ -11,6 +11,7 @@
 #include "emu/memory/console_memory.h"
 #include "game/area/area_scripts.h"
 #include "game/area/ascr_controllers.h"
+#include "game/area/ascr_model_parts.h"
 #include "game/area/ascr_setup.h"
 #include "game/area/ascr_stage5.h"
 #include "game/effect/effect_core.h"
@@ -101,14 +102,7 @@ WaterSurface* ascr_504_waters() {
 
 namespace {
 
-void group_show(uint32_t group, bool shown) {
-  StageModel* m = scr_slot_model(0);
-  if (!m) return;
-  if (shown)
-    model_show_group(&m->base, group);
-  else
-    model_hide_group(&m->base, group);
-}
+void group_show(uint32_t group, bool shown) { ascr_stage_model_group_show(0, group, shown); }
 
 void ship_groups_at_start() {
   if (flag(kFlagSunk)) {

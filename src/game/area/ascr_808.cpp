@@ -10,13 +10,14 @@
 #include "game/area/ascr_300_pending.h"
 #include "game/area/ascr_controllers.h"
 #include "game/area/ascr_event_kit.h"
+#include "game/area/ascr_helpers.h"
 #include "game/area/ascr_setup.h"
 #include "game/area/ascr_stage8.h"
-#include "game/effect2/fx31.h"
 #include "game/camera/camera_controller.h"
 #include "game/effect/effect_core.h"
 #include "game/effect/effect_placed_list.h"
 #include "game/effect/effect_services.h"
+#include "game/effect2/fx31.h"
 #include "game/event/event_controllers.h"
 #include "game/event/event_player.h"
 #include "game/flow/item_inventory.h"
@@ -97,15 +98,8 @@ bool enemy_live() { return obj_first(2) != nullptr; }
 bool effects_quiet() { return g_EffectManager.work.accumulator == 0; }
 bool dark_after_e1() { return !flag(kFlagHallLit) && flag(kFlagE1Seen); }
 
-// The file of character 0's costume; the texture it dresses need not be there (the upload then
-// changes nothing), so the look-up goes as it is.
 void player_model_request() {
-  res_request_costume(kCostumeKind);
-  while (loader_busy()) task_sleep(1);
-  if (pl_variant_get(&game_player(), 0) != 0) return;
-  const CharacterRecord* c = pl_char_record(0);
-  res_request_player_file(emu::to_addr(vram_find_texture(kCostumeArea, kCostumeTexture)), 0,
-                          c ? c->weapon_level : 0);
+  ascr_costume_player_file(kCostumeKind, kCostumeArea, kCostumeTexture);
 }
 
 }  // namespace

@@ -2,10 +2,17 @@
 
 #include <cstring>
 
+#include "class/c_task.h"
+#include "class/c_vram.h"
 #include "game/effect/effect_core.h"
 #include "game/effect/fx03_random.h"
 #include "game/flow/progress.h"
+#include "game/loader/loader.h"
 #include "game/object/game_object.h"
+#include "game/player/character_records.h"
+#include "game/record/game_record.h"
+#include "game/record/player_variant.h"
+#include "game/resource/c_resource.h"
 #include "game/stage/stage_model.h"
 
 namespace {
@@ -44,4 +51,13 @@ void ascr_e203c_effect_setup(EffectInstance* effect) {
   const float after = 30.0f;
   // The float follows the five half-words on its own word boundary.
   std::memcpy(effect->parameters + 12, &after, sizeof after);
+}
+
+void ascr_costume_player_file(int32_t kind, uint32_t area, uint32_t texture) {
+  res_request_costume(kind);
+  while (loader_busy()) task_sleep(1);
+  if (pl_variant_get(&game_player(), 0) != 0) return;
+  const CharacterRecord* c = pl_char_record(0);
+  res_request_player_file(emu::to_addr(vram_find_texture(area, texture)), 0,
+                          c ? c->weapon_level : 0);
 }

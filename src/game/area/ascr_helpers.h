@@ -36,3 +36,8 @@ void ascr_stage_colour_blend_both(StageModel* model, int32_t set, float t);
 // The set-up of the effect that area 0x203's event effect controller makes.
 inline constexpr uint32_t kE203cEffectId = 0x191f0230;
 void ascr_e203c_effect_setup(EffectInstance* effect);
+
+// The costume of `kind` loaded (waiting on the loader), then, while character 0 plays its first
+// variant, character 0's player file for the texture of VRAM area `area`: the texture need not
+// be there (the upload then changes nothing), so the look-up goes as it is.
+void ascr_costume_player_file(int32_t kind, uint32_t area, uint32_t texture);

@@ -27,15 +27,17 @@ void ascr_model_show_all(Model* model) {
   for (uint32_t i = 0; i < model->part_count; ++i) ascr_model_part_show(model, i, true);
 }
 
+void ascr_stage_model_group_show(uint32_t slot, uint32_t group, bool shown) {
+  StageModel* model = scr_slot_model(slot);
+  if (!model) return;
+  if (shown)
+    model_show_group(&model->base, group);
+  else
+    model_hide_group(&model->base, group);
+}
+
 void ascr_stage_groups_show(uint32_t group, bool shown) {
-  for (uint32_t slot = 0; slot < 2; ++slot) {
-    StageModel* model = scr_slot_model(slot);
-    if (!model) continue;
-    if (shown)
-      model_show_group(&model->base, group);
-    else
-      model_hide_group(&model->base, group);
-  }
+  for (uint32_t slot = 0; slot < 2; ++slot) ascr_stage_model_group_show(slot, group, shown);
 }
 
 void ascr_actor_motion(GameObject* actor, uint32_t bank, uint32_t code, uint32_t flags) {

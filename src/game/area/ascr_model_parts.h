@@ -14,6 +14,8 @@ void ascr_model_part_show(Model* model, uint32_t part, bool shown);
 void ascr_model_show_all(Model* model);
 // Hides or shows part group `group` of both stage models.
 void ascr_stage_groups_show(uint32_t group, bool shown);
+// The same on stage model `slot` only; nothing without it.
+void ascr_stage_model_group_show(uint32_t slot, uint32_t group, bool shown);
 // The actor's own motion controller made its current one and motion `code` (index | blend << 8)
 // started from its bank `bank` (0 first, 1 second) with `flags`; nothing without a controller.
 void ascr_actor_motion(GameObject* actor, uint32_t bank, uint32_t code, uint32_t flags);
