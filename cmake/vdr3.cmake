@@ -38,8 +38,9 @@ function(vdr3_test_target target)
   endif()
   if(CCACHE_PROGRAM)
     set(sloppiness pch_defines,time_macros,include_file_mtime,include_file_ctime)
+    # With clang, the precompiled header's checksum file stands for the header (tests/support).
     set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
-      "${CMAKE_COMMAND};-E;env;${VDR3_CCACHE_ENV};CCACHE_SLOPPINESS=${sloppiness};${CCACHE_PROGRAM}")
+      "${CMAKE_COMMAND};-E;env;${VDR3_CCACHE_ENV};CCACHE_SLOPPINESS=${sloppiness};CCACHE_PCH_EXTSUM=1;${CCACHE_PROGRAM}")
   endif()
 endfunction()
 
@@ -62,6 +63,9 @@ function(vdr3_tests)
   add_executable(${exe} ${tests})
   vdr3_test_target(${exe})
   target_precompile_headers(${exe} REUSE_FROM test_support)
+  if(TARGET test_pch_sum)
+    add_dependencies(${exe} test_pch_sum)
+  endif()
   target_link_libraries(${exe} PRIVATE ${ARG_UNPARSED_ARGUMENTS} test_support GTest::gmock GTest::gtest)
   # The discovery passes each property's value on as one word, so ENVIRONMENT holds one
   # variable; scripts/test.sh exports the SDL drivers for the whole run.

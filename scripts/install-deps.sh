@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need.
+# Installs the Debian packages the build, the tests and the benchmarks need (clang's sanitizer
+# and libFuzzer runtimes, which clang only recommends, for the test tree).
 # Idempotent: asks apt only for what is missing, and updates the lists only then.
 set -euo pipefail
 
 packages=(
   build-essential g++ clang cmake ninja-build ccache pkg-config
+  libclang-rt-dev
   libsdl2-dev libepoxy-dev libvorbis-dev libpng-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
   libfltk1.3-dev fluid libjpeg-dev libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev

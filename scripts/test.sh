@@ -1,20 +1,37 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and runs every test headless (no display, no sound card). The benchmarks are built too, so
-# they keep up with the code, but not run.
+# Installs what is missing, builds ONE tree with clang (Debug, AddressSanitizer,
+# UndefinedBehaviorSanitizer and libFuzzer's coverage instrumentation) and runs from it every test
+# headless (no display, no sound card), then every fuzz target's bounded run: the tests and the
+# fuzz programs share the tree's objects, so nothing is compiled twice. The benchmarks are built
+# too, so they keep up with the code, but not run. Arguments go to ctest and leave the fuzz runs
+# out (scripts/test.sh -R emu_dma, say). Each stage's time is printed at its end.
+# GCC builds and tests as well (scripts/build.sh <dir> -DVDR3_SANITIZE=ON, then ctest), without the
+# fuzz runs, which need libFuzzer.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+stage_start=$SECONDS
+stage() {
+  echo "test.sh: $1 took $((SECONDS - stage_start)) s"
+  stage_start=$SECONDS
+}
 "$here/scripts/install-deps.sh"
+stage install
 build=${VDR3_TEST_BUILD:-$here/build/test}
-"$here/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DVDR3_SANITIZE=ON
+jobs=$(nproc)
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DVDR3_SANITIZE=ON -DVDR3_FUZZ=ON -DVDR3_FUZZ_SECONDS=3 >/dev/null
+stage configure
+cmake --build "$build"
+stage build
 export VDR3_HEADLESS=1 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/scripts/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
-# With clang and libFuzzer at hand, every fuzz target also runs for a few seconds.
-if [ $# -eq 0 ] && command -v clang++ >/dev/null &&
-  echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |
-  clang++ -x c++ -fsanitize=fuzzer - -o /dev/null 2>/dev/null; then
-  "$here/scripts/fuzz.sh" 3 "${VDR3_FUZZ_BUILD:-$here/build/fuzz}"
+ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE fuzzrun "$@"
+stage tests
+if [ $# -eq 0 ]; then
+  # Each bounded run is one process on one core, so they run side by side.
+  ctest --test-dir "$build" --output-on-failure -j "$jobs" -L fuzzrun
+  stage "fuzz runs"
 fi

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "box_screen.h"
+#include "build_paths.h"
 #include "made_image.h"
 #include "private_xvfb.h"
 #include "program_run.h"
@@ -75,7 +76,7 @@ class BoxWindow : public testing::Test {
         {"VDR3_SAVE", (scratch_ / "save").string()},
         {"ASAN_OPTIONS", "detect_leaks=0"},
     };
-    children_.push_back(program_run::start(VDR3_PROGRAM, env, scratch_, name));
+    children_.push_back(program_run::start(build_paths::kGameProgram, env, scratch_, name));
     return children_.back();
   }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "build_paths.h"
 #include "demo_damage.h"
 #include "made_image.h"
 #include "program_run.h"
@@ -31,7 +32,7 @@ program_run::Result run_on_folder(const std::function<void(const fs::path&)>& da
   damage(scratch / "Image");
   fs::create_directories(scratch / "save");
   program_run::Result r = program_run::run(
-      VDR3_PROGRAM,
+      build_paths::kGameProgram,
       {{"VDR3_HEADLESS", "1"},
        {"SDL_VIDEODRIVER", "offscreen"},
        {"SDL_AUDIODRIVER", "dummy"},

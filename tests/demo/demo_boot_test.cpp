@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "build_paths.h"
 #include "demo_image.h"
 #include "made_image.h"
 #include "game/flow/boot.h"
@@ -115,7 +116,7 @@ TEST(DemoRun, TheReadmeRunLeavesAShotOfThePicture) {
   fs::create_directories(scratch / "save");
   const fs::path shot = scratch / "shot.png";
   program_run::Result r = program_run::run(
-      VDR3_PROGRAM,
+      build_paths::kGameProgram,
       {{"VDR3_HEADLESS", "1"},
        {"SDL_VIDEODRIVER", "offscreen"},
        {"SDL_AUDIODRIVER", "dummy"},

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "build_paths.h"
+
 namespace fs = std::filesystem;
 using patcher::PatchResult;
 
@@ -590,7 +592,7 @@ TEST(PatcherPatch, AStaleBackupCopyIsRemovedAtTheNextStart) {
     const int null = ::open("/dev/null", O_WRONLY);
     dup2(null, 1);
     dup2(null, 2);
-    execve(RESPATCH_PROGRAM, argv, envp.data());
+    execve(build_paths::kPatcherProgram, argv, envp.data());
     _exit(127);
   }
   int status = 0;

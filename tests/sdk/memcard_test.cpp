@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "box_recorder.h"
+#include "build_paths.h"
 #include "memcard_saves.h"
 #include "platform/os/file.h"
 
@@ -453,11 +454,11 @@ TEST_F(Memcard, ASaveKilledAtAnyMomentLeavesTheOldFileOrTheNewOneWhole) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, to[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, from[1], STDOUT_FILENO);
-  char program[] = VDR3_MEMCARD_SAVER;
+  std::string program = build_paths::kMemcardSaver;
   char file[] = "/SAVE";
-  char* args[] = {program, file, nullptr};
+  char* args[] = {program.data(), file, nullptr};
   pid_t starter = -1;
-  const int spawned = posix_spawn(&starter, program, &actions, nullptr, args, environ);
+  const int spawned = posix_spawn(&starter, program.c_str(), &actions, nullptr, args, environ);
   posix_spawn_file_actions_destroy(&actions);
   close(to[0]);
   close(from[1]);

@@ -9,6 +9,7 @@
 #include <regex>
 #include <thread>
 
+#include "build_paths.h"
 #include "fixtures/fixtures.h"
 #include "made_image.h"
 #include "platform/os/instance_lock.h"
@@ -58,7 +59,8 @@ class ProgramRun : public testing::Test {
   }
   program_run::Result run(uint32_t frames, std::map<std::string, std::string> set,
                           const std::string& name = "run") {
-    return program_run::run(VDR3_PROGRAM, env(frames, std::move(set)), scratch_, name, 240);
+    return program_run::run(build_paths::kGameProgram, env(frames, std::move(set)), scratch_, name,
+                            240);
   }
 
   fs::path scratch_, image_;
@@ -252,8 +254,8 @@ TEST_P(SpecialFiles, EndTheStartWithAMessage) {
   const fs::path p = c.make(scratch_, image_);
   const char* var = c.where == Where::Data ? "VDR3_DATA" : "VDR3_CONFIG";
   // Far longer than a start takes: a program waiting on the pipe is killed here.
-  const program_run::Result r =
-      program_run::run(VDR3_PROGRAM, env(30, {{var, p.string()}}), scratch_, "special", 30);
+  const program_run::Result r = program_run::run(
+      build_paths::kGameProgram, env(30, {{var, p.string()}}), scratch_, "special", 30);
   ASSERT_TRUE(r.started);
   EXPECT_FALSE(r.timed_out) << r.err;
   EXPECT_FALSE(r.signalled) << r.err;
@@ -309,7 +311,7 @@ TEST_F(ProgramRun, SigtermEndsTheProgram) {
   for (double after_map : {0.0, 1.5}) {
     SCOPED_TRACE(after_map);
     const program_run::Child child =
-        program_run::start(VDR3_PROGRAM, env(1000000, {}), scratch_, "term");
+        program_run::start(build_paths::kGameProgram, env(1000000, {}), scratch_, "term");
     ASSERT_GT(child.pid, 0);
     for (int i = 0; i < 3000; ++i) {
       if (program_run::read_all(child.err).find("[MEM]") != std::string::npos) break;

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "build_paths.h"
 #include "patcher/patch.h"
 #include "shell/resolution_table.h"
 
@@ -18,7 +19,7 @@ TEST(ResolutionTable, PatcherRewritesEntryZeroOfTheBuiltProgram) {
   char pattern[] = "/tmp/vdr3_res_XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const fs::path folder = pattern;
-  fs::copy_file(VDR3_PROGRAM, folder / "vdr3");
+  fs::copy_file(build_paths::kGameProgram, folder / "vdr3");
 
   const patcher::PatchOutcome outcome = patcher::patch_resolution(folder, "1280x720");
   EXPECT_EQ(outcome.result, patcher::PatchResult::kPatched) << outcome.message;

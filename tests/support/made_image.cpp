@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "build_paths.h"
 #include "demo_image.h"
 
 namespace test {
@@ -13,7 +14,7 @@ namespace {
 // mark beside it last), and only when it is newer than this program: a test program relinks when
 // the made folder's code changes, so an older folder may hold what that code no longer makes.
 bool copy_run_image(const fs::path& to) {
-  const fs::path from(VDR3_TEST_IMAGE);
+  const fs::path from(build_paths::kMadeImage);
   std::error_code ec;
   const auto made = fs::last_write_time(from / "complete", ec);
   if (ec) return false;

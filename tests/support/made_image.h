@@ -1,7 +1,7 @@
 #pragma once
 // The made "Image" folder for a test. Making it encodes its music and movies, which every test
 // process (each test case runs in its own) would repeat; ctest makes it once per run into the
-// build's folder VDR3_TEST_IMAGE names, and each test takes its own copy, which it may change.
+// build's folder build_paths::kMadeImage, and each test takes its own copy, which it may change.
 #include <filesystem>
 #include <string>
 

@@ -118,7 +118,7 @@ TEST_F(DemoAreaMenu, TheMenuShowsItsPanelLabelsListsAndPictureOverTheGrid) {
   const IngameMenuLayout& t = g_IngameMenuLayout;
   const LayoutRow20& label = t.top_labels[5];  // the last entry, never the lit one here
   const LayoutRow& row = t.frames8[1];
-  const int32_t border = 3;
+  const double border = 3;
   expect_spots(top,
                {
                    // Below the lists in the panel's clear middle, inside one tile.
