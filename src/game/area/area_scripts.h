@@ -165,6 +165,11 @@ enum AreaFunctionIndex : uint32_t {
   kAscr809Main, kAscr809Prefetch0, kAscr809Prefetch1,
   kAscr80bMain, kAscr80bTriggers,
   kAscr80cMain, kAscr80cTriggers,
+  // Stage A.
+  kAscrA00Main, kAscrA00Triggers, kAscrA00Prefetch0,
+  kAscrA01Main, kAscrA01Triggers, kAscrA01Prefetch0, kAscrA01Prefetch1,
+  kAscrA02Main, kAscrA02Prefetch0, kAscrA02Prefetch1, kAscrA02Prefetch2, kAscrA02Prefetch3,
+  kAscrA02Prefetch4,
   kAreaFunctionCount
 };
 
@@ -243,12 +248,16 @@ enum AreaControllerIndex : uint32_t {
   kCtlE808cEffect, kCtlE808cPlayerChange,
   kCtlE80baEffect, kCtlE80bbEffect, kCtlT80baCamera, kCtlE80bbNextArea,
   kCtlE80caEffectSet, kCtlE80cbEffectSet,
+  // Stage A.
+  kCtlTA00aCamera, kCtlEA00aEffect, kCtlTA00aEffect,
+  kCtlTA01aCamera, kCtlTA01bCamera, kCtlTA01cCamera,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
   kAreaFrameHookNone = 0,
   kHook050Frame,
   kHook207Frame,
+  kHookA00Frame,
   kAreaFrameHookCount
 };
 
@@ -399,6 +408,10 @@ enum AreaAcceptIndex : uint32_t {
   kAccept808E0, kAccept808E1, kAccept808Question, kAccept808E2, kAccept808Message2,
   kAccept8Flag336Clear, kAccept8Flag3077Set, kAccept80bE1, kAccept80bE2, kAccept80bT0,
   kAccept80cE1,
+  // Stage A.
+  kAcceptA00HookInstall, kAcceptA00Flag3072Set, kAcceptA00Flag814Clear,
+  kAcceptA01T0, kAcceptA01T1, kAcceptA01Flag3076Set, kAcceptA01Flag3077Set,
+  kAcceptA02Leg0, kAcceptA02Leg1, kAcceptA02Leg2, kAcceptA02Leg3, kAcceptA02Leg4,
   kAreaAcceptEnd
 };
 

@@ -16,6 +16,7 @@
 #include "game/area/ascr_stage6.h"
 #include "game/area/ascr_stage7.h"
 #include "game/area/ascr_stage8.h"
+#include "game/area/ascr_stage_a.h"
 #include "game/event/event_controllers.h"
 #include "game/event/trigger_handlers.h"
 #include "game/stage/scene.h"
@@ -76,6 +77,8 @@ constexpr AreaBinding kScripts[] = {
     {0x809, kAscr809Main},
     {0x80b, kAscr80bMain},
     {0x80c, kAscr80cMain},
+    // Stage A.
+    {0xa00, kAscrA00Main}, {0xa01, kAscrA01Main}, {0xa02, kAscrA02Main},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -117,6 +120,8 @@ constexpr AreaBinding kTriggerSetups[] = {
     {0x808, kAscr808Triggers},
     {0x80b, kAscr80bTriggers},
     {0x80c, kAscr80cTriggers},
+    // Stage A.
+    {0xa00, kAscrA00Triggers}, {0xa01, kAscrA01Triggers},
 };
 
 template <size_t N>
@@ -205,9 +210,13 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     E808C_EFFECT_CONTROL, E808C_PLAYER_CHANGE,
     E80BA_EFFECT_CONTROL, E80BB_EFFECT_CONTROL, T80BA_CAMERA_CONTROL, E80BB_NEXT_AREA_READ,
     EFFECT_SET_E80CA, EFFECT_SET_E80CB,
+    // Stage A.
+    TA00A_CAMERA_CONTROL, EA00A_EFFECT_CONTROL, TA00A_EFFECT_CONTROL,
+    TA01A_CAMERA_CONTROL, TA01B_CAMERA_CONTROL, TA01C_CAMERA_CONTROL,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
-                                                               ascr_207_frame_hook};
+                                                               ascr_207_frame_hook,
+                                                               ascr_a00_frame_hook};
 
 // The areas' acceptance functions from kAreaAcceptFirst on.
 constexpr TriggerAccept kAreaAccepts[] = {
@@ -386,6 +395,12 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr8_flag_clear<336>, ascr8_flag_set<3077>, ascr_80b_accept_e1, ascr_80b_accept_e2,
     ascr_80b_accept_t0,
     ascr_80c_accept_e1,
+    // Stage A.
+    ascr_a00_hook_install, ascr_a00_accept_flag3072_set, ascr_a00_accept_flag814_clear,
+    ascr_a01_accept_t0, ascr_a01_accept_t1, ascr_a01_accept_flag3076_set,
+    ascr_a01_accept_flag3077_set,
+    ascr_a02_accept_leg0, ascr_a02_accept_leg1, ascr_a02_accept_leg2, ascr_a02_accept_leg3,
+    ascr_a02_accept_leg4,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -504,6 +519,11 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_809_main, ascr_809_prefetch_0, ascr_809_prefetch_1,
     ascr_80b_main, ascr_80b_event_setup,
     ascr_80c_main, ascr_80c_event_setup,
+    // Stage A.
+    ascr_a00_main, ascr_a00_event_setup, ascr_a00_prefetch_0,
+    ascr_a01_main, ascr_a01_event_setup, ascr_a01_prefetch_0, ascr_a01_prefetch_1,
+    ascr_a02_main, ascr_a02_prefetch_0, ascr_a02_prefetch_1, ascr_a02_prefetch_2,
+    ascr_a02_prefetch_3, ascr_a02_prefetch_4,
 };
 
 const AreaTable AreaScriptTable = by_area(kScripts);
