@@ -170,6 +170,8 @@ enum AreaFunctionIndex : uint32_t {
   kAscrA01Main, kAscrA01Triggers, kAscrA01Prefetch0, kAscrA01Prefetch1,
   kAscrA02Main, kAscrA02Prefetch0, kAscrA02Prefetch1, kAscrA02Prefetch2, kAscrA02Prefetch3,
   kAscrA02Prefetch4,
+  kAscrA03Main, kAscrA03Triggers, kAscrA03Prefetch0,
+  kAscrA04Main, kAscrA04Triggers, kAscrA04Prefetch0, kAscrA04Prefetch1,
   kAreaFunctionCount
 };
 
@@ -251,6 +253,7 @@ enum AreaControllerIndex : uint32_t {
   // Stage A.
   kCtlTA00aCamera, kCtlEA00aEffect, kCtlTA00aEffect,
   kCtlTA01aCamera, kCtlTA01bCamera, kCtlTA01cCamera,
+  kCtlTA03aCamera, kCtlTA04aCamera, kCtlTA04bCamera,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
@@ -412,6 +415,10 @@ enum AreaAcceptIndex : uint32_t {
   kAcceptA00HookInstall, kAcceptA00Flag3072Set, kAcceptA00Flag814Clear,
   kAcceptA01T0, kAcceptA01T1, kAcceptA01Flag3076Set, kAcceptA01Flag3077Set,
   kAcceptA02Leg0, kAcceptA02Leg1, kAcceptA02Leg2, kAcceptA02Leg3, kAcceptA02Leg4,
+  kAcceptA03Event, kAcceptA03Flag314Set,
+  kAcceptA04Msg1, kAcceptA04Msg3, kAcceptA04Msg5, kAcceptA04Event, kAcceptA04Flag3084Clear,
+  kAcceptA04Flag3084Set, kAcceptA04Flag2442Clear, kAcceptA04ToStageB, kAcceptA04Flag826Clear,
+  kAcceptA04Flag827Clear,
   kAreaAcceptEnd
 };
 

@@ -99,3 +99,34 @@ int32_t ascr_a02_accept_leg4();
 void ascr_a02_spawn_leg_objects(const uint8_t* records);
 // The exits' two regions (legs 0-2, legs 3-4).
 const AscrQuad& ascr_a02_quad(uint32_t leg);
+
+void ascr_a03_main();
+void ascr_a03_event_setup();
+void ascr_a03_prefetch_0();
+// Flag 314 set and 541 clear: every live enemy is held (taken away, routine 3, its state bytes
+// cleared) and the event may run.
+int32_t ascr_a03_event_accept();
+int32_t ascr_a03_accept_flag314_set();
+void TA03A_CAMERA_CONTROL(ControllerState* state);
+
+void ascr_a04_main();
+void ascr_a04_event_setup();
+void ascr_a04_prefetch_0();
+void ascr_a04_prefetch_1();
+int32_t ascr_a04_accept_msg1();
+int32_t ascr_a04_accept_msg3();
+int32_t ascr_a04_accept_msg5();
+int32_t ascr_a04_event_accept();
+int32_t ascr_a04_accept_flag3084_clear();
+int32_t ascr_a04_accept_flag3084_set();
+int32_t ascr_a04_accept_flag2442_clear();
+int32_t ascr_a04_to_stage_b_accept();
+int32_t ascr_a04_accept_flag826_clear();
+int32_t ascr_a04_accept_flag827_clear();
+// The per-frame callback: group 1 of the first stage model shown in camera zone 1 only, applied
+// when the zone changes (never while an event runs).
+void ascr_a04_zone_groups();
+inline constexpr uint8_t kAscrA04NoZone = 0xff;
+extern uint8_t ascr_a04_last_zone;
+void TA04A_CAMERA_CONTROL(ControllerState* state);
+void TA04B_CAMERA_CONTROL(ControllerState* state);
