@@ -172,6 +172,7 @@ enum AreaFunctionIndex : uint32_t {
   kAscrA02Prefetch4,
   kAscrA03Main, kAscrA03Triggers, kAscrA03Prefetch0,
   kAscrA04Main, kAscrA04Triggers, kAscrA04Prefetch0, kAscrA04Prefetch1,
+  kAscrA05Main, kAscrA05Triggers,
   kAreaFunctionCount
 };
 
@@ -254,6 +255,7 @@ enum AreaControllerIndex : uint32_t {
   kCtlTA00aCamera, kCtlEA00aEffect, kCtlTA00aEffect,
   kCtlTA01aCamera, kCtlTA01bCamera, kCtlTA01cCamera,
   kCtlTA03aCamera, kCtlTA04aCamera, kCtlTA04bCamera,
+  kCtlEA05aEffect,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
@@ -419,6 +421,7 @@ enum AreaAcceptIndex : uint32_t {
   kAcceptA04Msg1, kAcceptA04Msg3, kAcceptA04Msg5, kAcceptA04Event, kAcceptA04Flag3084Clear,
   kAcceptA04Flag3084Set, kAcceptA04Flag2442Clear, kAcceptA04ToStageB, kAcceptA04Flag826Clear,
   kAcceptA04Flag827Clear,
+  kAcceptA05Event, kAcceptA05Flag3073Set,
   kAreaAcceptEnd
 };
 

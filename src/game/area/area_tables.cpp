@@ -79,7 +79,7 @@ constexpr AreaBinding kScripts[] = {
     {0x80c, kAscr80cMain},
     // Stage A.
     {0xa00, kAscrA00Main}, {0xa01, kAscrA01Main}, {0xa02, kAscrA02Main},
-    {0xa03, kAscrA03Main}, {0xa04, kAscrA04Main},
+    {0xa03, kAscrA03Main}, {0xa04, kAscrA04Main}, {0xa05, kAscrA05Main},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -123,7 +123,7 @@ constexpr AreaBinding kTriggerSetups[] = {
     {0x80c, kAscr80cTriggers},
     // Stage A.
     {0xa00, kAscrA00Triggers}, {0xa01, kAscrA01Triggers},
-    {0xa03, kAscrA03Triggers}, {0xa04, kAscrA04Triggers},
+    {0xa03, kAscrA03Triggers}, {0xa04, kAscrA04Triggers}, {0xa05, kAscrA05Triggers},
 };
 
 template <size_t N>
@@ -216,6 +216,7 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     TA00A_CAMERA_CONTROL, EA00A_EFFECT_CONTROL, TA00A_EFFECT_CONTROL,
     TA01A_CAMERA_CONTROL, TA01B_CAMERA_CONTROL, TA01C_CAMERA_CONTROL,
     TA03A_CAMERA_CONTROL, TA04A_CAMERA_CONTROL, TA04B_CAMERA_CONTROL,
+    EA05A_EFFECT_CONTROL,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
                                                                ascr_207_frame_hook,
@@ -408,6 +409,7 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_a04_accept_msg1, ascr_a04_accept_msg3, ascr_a04_accept_msg5, ascr_a04_event_accept,
     ascr_a04_accept_flag3084_clear, ascr_a04_accept_flag3084_set, ascr_a04_accept_flag2442_clear,
     ascr_a04_to_stage_b_accept, ascr_a04_accept_flag826_clear, ascr_a04_accept_flag827_clear,
+    ascr_a05_event_accept, ascr_a05_accept_flag3073_set,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -533,6 +535,7 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_a02_prefetch_3, ascr_a02_prefetch_4,
     ascr_a03_main, ascr_a03_event_setup, ascr_a03_prefetch_0,
     ascr_a04_main, ascr_a04_event_setup, ascr_a04_prefetch_0, ascr_a04_prefetch_1,
+    ascr_a05_main, ascr_a05_event_setup,
 };
 
 const AreaTable AreaScriptTable = by_area(kScripts);

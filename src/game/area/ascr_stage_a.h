@@ -130,3 +130,20 @@ inline constexpr uint8_t kAscrA04NoZone = 0xff;
 extern uint8_t ascr_a04_last_zone;
 void TA04A_CAMERA_CONTROL(ControllerState* state);
 void TA04B_CAMERA_CONTROL(ControllerState* state);
+
+void ascr_a05_main();
+void ascr_a05_event_setup();
+// Flag 335 clear: the player refilled and the HUD's gauges taken from him, then 1.
+int32_t ascr_a05_event_accept();
+int32_t ascr_a05_accept_flag3073_set();
+void EA05A_EFFECT_CONTROL(ControllerState* state);
+// An orb of `frames` frames owned by `owner` about the point; 1, or -1 when the pool is full.
+int32_t ascr_a05_orb_spawn(const Vec4* point, uint32_t style, uint16_t frames, GameObject* owner);
+void ascr_a05_orb_init(EffectInstance* e, const Vec4* point, uint32_t style, uint16_t frames);
+void ascr_a05_orb_glow_init(EffectInstance* e, EffectInstance* orb);
+void ascr_a05_orb_ribbon_init(EffectInstance* e, EffectInstance* orb);
+void ascr_a05_puff_init(EffectInstance* e, EffectInstance* orb);
+// By kind byte: 0 the orb, 1 its glow or ribbon, 2 a puff.
+void ascr_a05_orb_update(EffectInstance* e);
+// By kind byte: 0 a sprite, 1 an emitter, 2 a spray, bound to the event actor.
+void ascr_a05_bound_update(EffectInstance* e);
