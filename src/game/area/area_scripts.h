@@ -173,6 +173,8 @@ enum AreaFunctionIndex : uint32_t {
   kAscrA03Main, kAscrA03Triggers, kAscrA03Prefetch0,
   kAscrA04Main, kAscrA04Triggers, kAscrA04Prefetch0, kAscrA04Prefetch1,
   kAscrA05Main, kAscrA05Triggers,
+  kAscrA06Main, kAscrA06Triggers, kAscrA06Prefetch0,
+  kAscrA07Main, kAscrA07Triggers, kAscrA07Prefetch0,
   kAreaFunctionCount
 };
 
@@ -256,6 +258,7 @@ enum AreaControllerIndex : uint32_t {
   kCtlTA01aCamera, kCtlTA01bCamera, kCtlTA01cCamera,
   kCtlTA03aCamera, kCtlTA04aCamera, kCtlTA04bCamera,
   kCtlEA05aEffect,
+  kCtlTA06aCamera, kCtlTA06bCamera, kCtlTA07aCamera, kCtlTA07bCamera,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
@@ -422,6 +425,7 @@ enum AreaAcceptIndex : uint32_t {
   kAcceptA04Flag3084Set, kAcceptA04Flag2442Clear, kAcceptA04ToStageB, kAcceptA04Flag826Clear,
   kAcceptA04Flag827Clear,
   kAcceptA05Event, kAcceptA05Flag3073Set,
+  kAcceptA06T0, kAcceptA06Flag3074Set, kAcceptA07T0, kAcceptA07Flag3074Set,
   kAreaAcceptEnd
 };
 

@@ -80,6 +80,7 @@ constexpr AreaBinding kScripts[] = {
     // Stage A.
     {0xa00, kAscrA00Main}, {0xa01, kAscrA01Main}, {0xa02, kAscrA02Main},
     {0xa03, kAscrA03Main}, {0xa04, kAscrA04Main}, {0xa05, kAscrA05Main},
+    {0xa06, kAscrA06Main}, {0xa07, kAscrA07Main},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -124,6 +125,7 @@ constexpr AreaBinding kTriggerSetups[] = {
     // Stage A.
     {0xa00, kAscrA00Triggers}, {0xa01, kAscrA01Triggers},
     {0xa03, kAscrA03Triggers}, {0xa04, kAscrA04Triggers}, {0xa05, kAscrA05Triggers},
+    {0xa06, kAscrA06Triggers}, {0xa07, kAscrA07Triggers},
 };
 
 template <size_t N>
@@ -217,6 +219,7 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     TA01A_CAMERA_CONTROL, TA01B_CAMERA_CONTROL, TA01C_CAMERA_CONTROL,
     TA03A_CAMERA_CONTROL, TA04A_CAMERA_CONTROL, TA04B_CAMERA_CONTROL,
     EA05A_EFFECT_CONTROL,
+    TA06A_CAMERA_CONTROL, TA06B_CAMERA_CONTROL, TA07A_CAMERA_CONTROL, TA07B_CAMERA_CONTROL,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
                                                                ascr_207_frame_hook,
@@ -410,6 +413,8 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_a04_accept_flag3084_clear, ascr_a04_accept_flag3084_set, ascr_a04_accept_flag2442_clear,
     ascr_a04_to_stage_b_accept, ascr_a04_accept_flag826_clear, ascr_a04_accept_flag827_clear,
     ascr_a05_event_accept, ascr_a05_accept_flag3073_set,
+    ascr_a06_accept_t0, ascr_a06_accept_flag3074_set, ascr_a07_accept_t0,
+    ascr_a07_accept_flag3074_set,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -536,6 +541,8 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_a03_main, ascr_a03_event_setup, ascr_a03_prefetch_0,
     ascr_a04_main, ascr_a04_event_setup, ascr_a04_prefetch_0, ascr_a04_prefetch_1,
     ascr_a05_main, ascr_a05_event_setup,
+    ascr_a06_main, ascr_a06_event_setup, ascr_a06_prefetch_0,
+    ascr_a07_main, ascr_a07_event_setup, ascr_a07_prefetch_0,
 };
 
 const AreaTable AreaScriptTable = by_area(kScripts);

@@ -82,21 +82,9 @@ constexpr uint32_t kPlacedCategory = 1;
 constexpr uint8_t kSpawnKind = 1, kFollowKind = 0;
 
 constexpr float kCarryXA = 0.0046153846f, kCarryZA = -0.6953846f, kCarryZB = -0.59f;
-constexpr uint16_t kResetFrame = 2;
 constexpr AreaCameraCut kCutC = {{4867.89f, 488.31f, 7960.58f}, 0xec1, 0xe0f, 0, 430.3f};
 
 bool flag(uint32_t n) { return game_flag_test(n); }
-
-// The landing 'T' events: the player and the companion carried by (dx, dz) every frame, and the
-// player's physics reset on the second frame.
-void landing(ControllerState* state, float dx, float dz) {
-  if (state->step == 0) {
-    state->word = progress().event_frame;
-    state->step = 1;
-  }
-  if (progress().event_frame == kResetFrame) pl_physics_reset(&game_player(), 1);
-  if (state->step <= 1) ascra_carry(dx, dz, false);
-}
 
 }  // namespace
 
@@ -150,11 +138,8 @@ int32_t ascr_a01_accept_t1() { return flag(kFlagLanding1) && !flag(kFlagT1Run); 
 int32_t ascr_a01_accept_flag3076_set() { return flag(kFlagBack1); }
 int32_t ascr_a01_accept_flag3077_set() { return flag(kFlagBack2); }
 
-void TA01A_CAMERA_CONTROL(ControllerState* state) { landing(state, kCarryXA, kCarryZA); }
-void TA01B_CAMERA_CONTROL(ControllerState* state) { landing(state, 0, kCarryZB); }
-
-void TA01C_CAMERA_CONTROL(ControllerState* state) {
-  if (state->step != 0) return;
-  ascr_camera_control(state, kCutC);
-  pl_physics_reset(&game_player(), 1);
+void TA01A_CAMERA_CONTROL(ControllerState* state) {
+  ascra_landing(state, kCarryXA, kCarryZA, true);
 }
+void TA01B_CAMERA_CONTROL(ControllerState* state) { ascra_landing(state, 0, kCarryZB, true); }
+void TA01C_CAMERA_CONTROL(ControllerState* state) { ascra_landing_cut(state, kCutC); }

@@ -3,14 +3,17 @@
 #include <vector>
 
 #include "emu/memory/console_memory.h"
+#include "game/area/ascr_controllers.h"
 #include "game/area/ascr_stage8.h"
 #include "game/area_control/area_control.h"
 #include "game/effect/effect_families.h"
 #include "game/effect/effect_placed_list.h"
 #include "game/effect/effect_services.h"
 #include "game/effect/fx03_described.h"
+#include "game/flow/progress.h"
 #include "game/object/game_object.h"
 #include "game/object/object_manager.h"
+#include "game/player/player_services.h"
 #include "game/record/game_record.h"
 #include "game/stage/water.h"
 
@@ -19,6 +22,7 @@ constexpr uint8_t kCompanionClass = 1, kCompanionKind = 0;
 constexpr uint8_t kCarrierClass = 5, kCarrierKind = 0x99;
 constexpr uint32_t kEventEffects = 2;
 constexpr uint16_t kPlayerPreroll = 120;
+constexpr uint16_t kResetFrame = 2;
 
 void move(GameObject* o, float dx, float dz) {
   if (!o) return;
@@ -34,6 +38,21 @@ void ascra_carry(float dx, float dz, bool carrier) {
   move(&game_player(), dx, dz);
   move(obj_find_numbered(kCompanionClass, kCompanionKind, 0, 0), dx, dz);
   if (carrier) move(obj_find_numbered(kCarrierClass, kCarrierKind, 0, 0), dx, dz);
+}
+
+void ascra_landing(ControllerState* state, float dx, float dz, bool reset) {
+  if (state->step == 0) {
+    state->word = progress().event_frame;
+    state->step = 1;
+  }
+  if (reset && progress().event_frame == kResetFrame) pl_physics_reset(&game_player(), 1);
+  if (state->step <= 1) ascra_carry(dx, dz, false);
+}
+
+void ascra_landing_cut(ControllerState* state, const AreaCameraCut& cut) {
+  if (state->step != 0) return;
+  ascr_camera_control(state, cut);
+  pl_physics_reset(&game_player(), 1);
 }
 
 void ascra_emitters_spawn(const EffectDescription* list, size_t count, uint8_t kind,

@@ -40,6 +40,13 @@ int32_t ascr_a02_point_in_quad(const AscrQuad* quad, const Vec4* point);
 // The player moved by (dx, 0, dz), and the same for the companion (class 1 kind 0 number 0)
 // and, with `carrier`, the carrier (class 5 kind 0x99 number 0): an event carries them along.
 void ascra_carry(float dx, float dz, bool carrier);
+// A landing's carry: the event frame marked on the first call, then on every call the player
+// and the companion moved by (dx, 0, dz); with `reset`, the player's physics reset on event
+// frame 2.
+void ascra_landing(ControllerState* state, float dx, float dz, bool reset);
+// A landing's last view, once, and the player's physics reset.
+struct AreaCameraCut;
+void ascra_landing_cut(ControllerState* state, const AreaCameraCut& cut);
 // One emitter of family 0xff (the caller's update) per description, initialised from it, then
 // handed to `place` with `point` when one is given.
 using AscraPlace = void (*)(EffectInstance* e, const Vec4* point);
@@ -147,3 +154,19 @@ void ascr_a05_puff_init(EffectInstance* e, EffectInstance* orb);
 void ascr_a05_orb_update(EffectInstance* e);
 // By kind byte: 0 a sprite, 1 an emitter, 2 a spray, bound to the event actor.
 void ascr_a05_bound_update(EffectInstance* e);
+
+void ascr_a06_main();
+void ascr_a06_event_setup();
+void ascr_a06_prefetch_0();
+int32_t ascr_a06_accept_t0();
+int32_t ascr_a06_accept_flag3074_set();
+void TA06A_CAMERA_CONTROL(ControllerState* state);
+void TA06B_CAMERA_CONTROL(ControllerState* state);
+
+void ascr_a07_main();
+void ascr_a07_event_setup();
+void ascr_a07_prefetch_0();
+int32_t ascr_a07_accept_t0();
+int32_t ascr_a07_accept_flag3074_set();
+void TA07A_CAMERA_CONTROL(ControllerState* state);
+void TA07B_CAMERA_CONTROL(ControllerState* state);

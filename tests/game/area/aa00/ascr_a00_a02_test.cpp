@@ -90,9 +90,9 @@ TEST_F(StageA, CrossingEventsCarryThePlayerAndTheCarrier) {
     float dx, dz;
     bool carrier;
   } cases[] = {
-      {0xa00, 0, 0, -1.5111111f, true},
-      {0xa01, 0, 0.0046153846f, -0.6953846f, false},
-      {0xa01, 1, 0, -0.59f, false},
+      {0xa00, 0, 0, -1.5111111f, true}, {0xa01, 0, 0.0046153846f, -0.6953846f, false},
+      {0xa01, 1, 0, -0.59f, false},     {0xa06, 0, 0, -0.65625f, false},
+      {0xa07, 0, 0, -0.65625f, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.area << " " << c.controller);
@@ -113,6 +113,28 @@ TEST_F(StageA, CrossingEventsCarryThePlayerAndTheCarrier) {
       for (int i = 0; i < 10; ++i) carrier_z += c.dz;
     EXPECT_EQ(carrier()->position.x, c0.x);
     EXPECT_EQ(carrier()->position.z, carrier_z);
+  }
+}
+
+TEST_F(StageA, LandingsSpawnTheirPlacedEmittersForTheStageObject) {
+  struct Case {
+    uint16_t area;
+    void (*spawn)();
+    uint32_t id;
+    EffectRoutine update;
+  } cases[] = {{0xa01, ascr_a01_effect_set_spawn, kCallerEmitter, ascr_a01_effect_update},
+               {0xa06, ascr_a06_effect_set_spawn, 0x00ff0004, ascr_a06_effect_update}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.area);
+    enter_area(c.area);
+    const size_t before = effects(c.id).size();
+    c.spawn();
+    const std::vector<EffectInstance*> made = effects(c.id);
+    ASSERT_EQ(made.size(), before + 14);
+    for (size_t i = before; i < made.size(); ++i) {
+      EXPECT_EQ(made[i]->category, 1u);
+      EXPECT_EQ(made[i]->update, effect_routine_id(c.update));
+    }
   }
 }
 
