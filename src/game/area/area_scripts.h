@@ -175,6 +175,8 @@ enum AreaFunctionIndex : uint32_t {
   kAscrA05Main, kAscrA05Triggers,
   kAscrA06Main, kAscrA06Triggers, kAscrA06Prefetch0,
   kAscrA07Main, kAscrA07Triggers, kAscrA07Prefetch0,
+  // Stage B.
+  kAscrBMain,
   kAreaFunctionCount
 };
 
@@ -426,6 +428,10 @@ enum AreaAcceptIndex : uint32_t {
   kAcceptA04Flag827Clear,
   kAcceptA05Event, kAcceptA05Flag3073Set,
   kAcceptA06T0, kAcceptA06Flag3074Set, kAcceptA07T0, kAcceptA07Flag3074Set,
+  // Stage B.
+  kAcceptB40Message, kAcceptB40Check, kAcceptB40Pickup, kAcceptB50Message, kAcceptB50Check,
+  kAcceptB50Pickup, kAcceptB70Message, kAcceptB70Check, kAcceptB70Pickup, kAcceptB90Message,
+  kAcceptB90Check, kAcceptB90Pickup, kAcceptBPickupDelay,
   kAreaAcceptEnd
 };
 

@@ -17,6 +17,7 @@
 #include "game/area/ascr_stage7.h"
 #include "game/area/ascr_stage8.h"
 #include "game/area/ascr_stage_a.h"
+#include "game/area/ascr_stage_b.h"
 #include "game/event/event_controllers.h"
 #include "game/event/trigger_handlers.h"
 #include "game/stage/scene.h"
@@ -415,6 +416,11 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_a05_event_accept, ascr_a05_accept_flag3073_set,
     ascr_a06_accept_t0, ascr_a06_accept_flag3074_set, ascr_a07_accept_t0,
     ascr_a07_accept_flag3074_set,
+    // Stage B.
+    ascr_b40_message_cond, ascr_b40_check_cond, ascr_b40_pickup_cond, ascr_b50_message_cond,
+    ascr_b50_check_cond, ascr_b50_pickup_cond, ascr_b70_message_cond, ascr_b70_check_cond,
+    ascr_b70_pickup_cond, ascr_b90_message_cond, ascr_b90_check_cond, ascr_b90_pickup_cond,
+    ascr_b_pickup_delay_cond,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -543,9 +549,24 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_a05_main, ascr_a05_event_setup,
     ascr_a06_main, ascr_a06_event_setup, ascr_a06_prefetch_0,
     ascr_a07_main, ascr_a07_event_setup, ascr_a07_prefetch_0,
+    // Stage B.
+    ascr_b_shared_main,
 };
 
-const AreaTable AreaScriptTable = by_area(kScripts);
+// Every slot of stage B runs the one room script (the area code it is called for is not read).
+constexpr struct {
+  uint16_t first, last;
+} kStageBSlots[] = {{0xb00, 0xb07}, {0xb10, 0xb15}, {0xb20, 0xb27}, {0xb30, 0xb39},
+                    {0xb40, 0xb4b}, {0xb50, 0xb5f}, {0xb60, 0xb63}, {0xb70, 0xb81},
+                    {0xb90, 0xba3}, {0xbb0, 0xbbd}};
+constexpr AreaTable with_stage_b(AreaTable table) {
+  for (const auto& run : kStageBSlots)
+    for (uint32_t a = run.first; a <= run.last; ++a)
+      table[(a >> 8) * kAreasPerStage + (a & 0xff)] = kAscrBMain;
+  return table;
+}
+
+const AreaTable AreaScriptTable = with_stage_b(by_area(kScripts));
 const AreaTable AreaTriggerSetupTable = by_area(kTriggerSetups);
 
 void area_scripts_install() {
