@@ -20,6 +20,7 @@
 #include "game/part/wp7e_area_spawn.h"
 #include "game/record/game_record.h"
 #include "game/stage/area_state.h"
+#include "game/stage/water.h"
 
 namespace {
 
@@ -187,6 +188,28 @@ TEST_F(StageA, A00EventEffectsFollowTheirThresholds) {
     from = uint16_t(s.frame + 1);
     EXPECT_EQ(effect_count(kEventSprite) + effect_count(kEventEmitter), s.total);
   }
+}
+
+TEST_F(StageA, A00WaterIsNotDrawnInTheFirstEvent) {
+  enter_area(0xa00);
+  frame();
+  WaterSurface* w = ascr_a00_waters();
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->grid.cells, 0u) << "the surface's grid was not laid out";
+  struct Case {
+    bool runs;
+    uint8_t letter;
+    uint32_t drawn;
+  } cases[] = {{false, 0, 1}, {true, 0, 0}, {true, 1, 1}, {false, 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.runs << int(c.letter));
+    event_runs(c.runs);
+    progress().event_letter = c.letter;
+    frame();
+    EXPECT_EQ(w->grid.ready, c.drawn);
+  }
+  event_runs(false);
+  progress().event_letter = 0;
 }
 
 TEST_F(StageA, A01ClearsThePlayersWallPassBitEveryFrame) {

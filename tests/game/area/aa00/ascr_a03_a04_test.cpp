@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "../a404/stage4b_fixture.h"
+#include "class/c_motion_services.h"
+#include "emu/memory/console_memory.h"
 #include "game/area/area_scripts.h"
 #include "game/area/ascr_stage_a.h"
 #include "game/effect/effect_core.h"
+#include "game/event/event_controllers.h"
 #include "game/flow/progress.h"
 #include "game/flow/state_words.h"
 #include "game/object/game_object.h"
@@ -148,6 +151,52 @@ TEST_F(StageAHalls, A04AcceptanceTests) {
   EXPECT_EQ(ascr_a04_to_stage_b_accept(), 1);
   for (uint32_t f : {1169u, 1175u, 1182u}) EXPECT_FALSE(game_flag_test(f)) << f;
   EXPECT_TRUE(game_flag_test(1183));
+}
+
+TEST_F(StageAHalls, LastViewsAreCutOnceAndA04PlacesTheFirstActor) {
+  struct Case {
+    uint16_t area;
+    uint32_t controller;
+    Vec4 eye;
+    uint16_t pitch, yaw;
+    float focal, distance;  // 0: not set by the cut
+  } cases[] = {
+      {0xa01, 2, {4867.89f, 488.31f, 7960.58f, 1}, 0xec1, 0xe0f, 430.3f, 0},
+      {0xa03, 0, {1880.98f, 2109.92f, 4000.43f, 1}, 0xe9a, 0xdf4, 478.3f, 0},
+      {0xa04, 0, {1448.58f, 417.78f, 2724.74f, 1}, 0xfdb, 0xfe7, 470.3f, 370.57f},
+      {0xa04, 1, {1398.37f, 452.28f, 2786.41f, 1}, 0xe71, 0xfb3, 470.3f, 379.97f},
+      {0xa06, 1, {4899.19f, 519.81f, 7999.05f, 1}, 0xedd, 0xedb, 430.3f, 0},
+      {0xa07, 1, {4787.53f, 509.24f, 7966.32f, 1}, 0xf09, 0xe4c, 430.3f, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.area << " " << c.controller);
+    enter_area(c.area);
+    GameObject* actor = enemy(9);
+    ASSERT_NE(actor, nullptr);
+    progress().actor_slots[0] = emu::to_addr(actor);
+    actor->position = Vec4{0, 0, 0, 1};
+    Camera* camera = cam_game_camera();
+    ASSERT_NE(camera, nullptr);
+    camera->distance = 0;
+    evop_controller_on(c.controller);
+    progress().event_frame = 1;
+    progress().script_status = 1;
+    controllers_run();
+    EXPECT_EQ(camera->eye.x, c.eye.x);
+    EXPECT_EQ(camera->eye.z, c.eye.z);
+    EXPECT_EQ(camera->pitch, c.pitch);
+    EXPECT_EQ(camera->yaw, c.yaw);
+    EXPECT_EQ(camera->focal_length, c.focal);
+    if (c.distance != 0) EXPECT_EQ(camera->distance, c.distance);
+    const bool placed = c.area == 0xa04 && c.controller == 1;
+    EXPECT_EQ(actor->position.x, placed ? 2477.0f : 0.0f);
+    EXPECT_EQ(actor->angles.y, placed ? 0x47c : 0);
+    camera->eye.x = 0;
+    progress().event_frame = 2;
+    controllers_run();
+    EXPECT_EQ(camera->eye.x, 0.0f);  // once
+  }
+  progress().actor_slots[0] = 0;
 }
 
 TEST_F(StageAHalls, A04ZoneGroupFollowsTheCameraZoneWhenItChanges) {
