@@ -13,8 +13,10 @@
 #include "game/area/area_scripts.h"
 #include "game/area/ascr_stage_a.h"
 #include "game/effect/effect_core.h"
+#include "game/effect/effect_services.h"
 #include "game/event/event_controllers.h"
 #include "game/flow/progress.h"
+#include "game/object/collision_world.h"
 #include "game/object/game_object.h"
 #include "game/object/object_manager.h"
 #include "game/part/wp7e_area_spawn.h"
@@ -172,6 +174,57 @@ TEST_F(StageA, A00WindRisesAndFallsOverTheEventAndASkipOnlyRestartsIt) {
   EXPECT_EQ(scene_sway.base_radius, 0.15f);
   EXPECT_EQ(scene_sway.magnitude, 0.01f);
   EXPECT_EQ(effect_count(kEventSprite) + effect_count(kEventEmitter), before);
+}
+
+TEST_F(StageA, A00HookInstallOnlyBeforeTheEventWasSeen) {
+  enter_area(0xa00);
+  progress().area_frame_hook = 0;
+  flag(329);
+  EXPECT_EQ(ascr_a00_hook_install(), 0);
+  EXPECT_EQ(progress().area_frame_hook, 0u);
+  flag(329, false);
+  EXPECT_EQ(ascr_a00_hook_install(), 1);
+  EXPECT_EQ(progress().area_frame_hook, uint32_t(kHookA00Frame));
+  progress().area_frame_hook = 0;
+}
+
+TEST_F(StageA, CallerUpdatesByKindByte) {
+  enter_area(0xa02, 5);
+  const Vec4 at = {5, 6, 7, 1};
+  ascr_a01_effect_set_spawn();
+  ascr_a02_effect_set_spawn_at(&at);
+  std::vector<EffectInstance*> made = effects(kCallerEmitter);
+  ASSERT_GE(made.size(), 3u);
+  // A kind-0 landing emitter follows the player at the offset its velocity holds.
+  EffectInstance* follow = made[0];
+  follow->id &= 0x00ffffff;
+  follow->velocity = Vec4{10, 20, 30, 0};
+  game_player().position = Vec4{100, 200, 300, 1};
+  ascr_a01_effect_update(follow);
+  EXPECT_EQ(follow->position.x, 110.0f);
+  EXPECT_EQ(follow->position.y, 220.0f);
+  EXPECT_EQ(follow->position.z, 330.0f);
+  // A kind-0 stretch emitter rides on moving collision group 0.
+  CollisionWorld* world = collision_world_get();
+  ASSERT_NE(world, nullptr);
+  const Vec4 saved = world->groups[0].delta;
+  world->groups[0].delta = Vec4{1, 2, 3, 0};
+  EffectInstance* ride = made.back();
+  ride->id &= 0x00ffffff;
+  ride->position = Vec4{5, 6, 7, 0};
+  ascr_a02_effect_update(ride);
+  EXPECT_EQ(ride->position.x, 6.0f);
+  EXPECT_EQ(ride->position.y, 8.0f);
+  EXPECT_EQ(ride->position.z, 10.0f);
+  EXPECT_EQ(ride->position.w, 1.0f);
+  // Other kinds are left alone.
+  EffectInstance* other = made[1];
+  other->id = (other->id & 0x00ffffff) | 5u << 24;
+  other->position = Vec4{5, 6, 7, 1};
+  ascr_a02_effect_update(other);
+  ascr_a01_effect_update(other);
+  EXPECT_EQ(other->position.x, 5.0f);
+  world->groups[0].delta = saved;
 }
 
 TEST_F(StageA, A00EventEffectsFollowTheirThresholds) {

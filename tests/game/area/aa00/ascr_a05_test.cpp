@@ -186,4 +186,24 @@ TEST_F(A05Scene, BoundEffectsFollowTheActorAndTheEmittersEndAfter700Calls) {
   EXPECT_TRUE(bound[0]->flags & kEffectKillAfter);
 }
 
+TEST_F(A05Scene, BoundSpritesFadeFromTheirThirteenthPeriodButTheFourth) {
+  seat(true);
+  frames(1, 300);
+  std::vector<EffectInstance*> sprites;
+  for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+    if (e->update == effect_routine_id(ascr_a05_bound_update) && (e->id >> 24) == 0)
+      sprites.push_back(e);
+  ASSERT_EQ(sprites.size(), 4u);
+  std::vector<uint32_t> start;
+  for (EffectInstance* e : sprites) start.push_back(e->colour >> 24);
+  // Periods of 50 calls; the thirteenth ends on call 650, from which every second call fades.
+  for (int call = 0; call < 13 * 50 - 1; ++call)
+    for (EffectInstance* e : sprites) ascr_a05_bound_update(e);
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(sprites[i]->colour >> 24, start[i]) << i;
+  for (int call = 0; call < 20; ++call)
+    for (EffectInstance* e : sprites) ascr_a05_bound_update(e);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(sprites[i]->colour >> 24, start[i] - 10) << i;
+  EXPECT_EQ(sprites[3]->colour >> 24, start[3]);
+}
+
 }  // namespace

@@ -53,7 +53,7 @@ class StageB : public areatest::FlagsClearedArea {
   }
 };
 
-TEST(StageBTables, EveryStageBSlotNamesTheRoomScript) {
+TEST_F(StageB, EveryStageBSlotNamesTheRoomScript) {
   const uint16_t runs[][2] = {{0xb00, 0xb07}, {0xb10, 0xb15}, {0xb20, 0xb27}, {0xb30, 0xb39},
                               {0xb40, 0xb4b}, {0xb50, 0xb5f}, {0xb60, 0xb63}, {0xb70, 0xb81},
                               {0xb90, 0xba3}, {0xbb0, 0xbbd}};
@@ -61,7 +61,7 @@ TEST(StageBTables, EveryStageBSlotNamesTheRoomScript) {
   for (uint32_t a = 0xb00; a <= 0xbff; ++a) {
     bool listed = false;
     for (const auto& r : runs) listed = listed || (a >= r[0] && a <= r[1]);
-    EXPECT_EQ(AreaScriptTable[(a >> 8) * kAreasPerStage + (a & 0xff)], listed ? kAscrBMain : 0u)
+    EXPECT_EQ(area_function(area_script_of(uint16_t(a))), listed ? ascr_b_shared_main : nullptr)
         << std::hex << a;
     slots += listed;
   }
