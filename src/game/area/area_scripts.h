@@ -198,6 +198,18 @@ enum AreaFunctionIndex : uint32_t {
   kAscrC0ePrefetch0,
   // Stage D areas 0xD00 and 0xD01.
   kAscrD00Main, kAscrD01Main, kAscrD01Triggers,
+  // Stage A.
+  kAscrA00Main, kAscrA00Triggers, kAscrA00Prefetch0,
+  kAscrA01Main, kAscrA01Triggers, kAscrA01Prefetch0, kAscrA01Prefetch1,
+  kAscrA02Main, kAscrA02Prefetch0, kAscrA02Prefetch1, kAscrA02Prefetch2, kAscrA02Prefetch3,
+  kAscrA02Prefetch4,
+  kAscrA03Main, kAscrA03Triggers, kAscrA03Prefetch0,
+  kAscrA04Main, kAscrA04Triggers, kAscrA04Prefetch0, kAscrA04Prefetch1,
+  kAscrA05Main, kAscrA05Triggers,
+  kAscrA06Main, kAscrA06Triggers, kAscrA06Prefetch0,
+  kAscrA07Main, kAscrA07Triggers, kAscrA07Prefetch0,
+  // Stage B.
+  kAscrBMain,
   kAreaFunctionCount
 };
 
@@ -299,12 +311,19 @@ enum AreaControllerIndex : uint32_t {
   kCtlEd01cEndPlayerChange, kCtlEd01cEffectCtrl, kCtlEd01aScrScissor, kCtlEd01bEffect,
   kCtlEd01cBren, kCtlEd01cScrCtrl, kCtlEd01aEffect, kCtlEd01aLifeFull, kCtlEd01bbNextArea,
   kCtlEd01bcNextArea,
+  // Stage A.
+  kCtlTA00aCamera, kCtlEA00aEffect, kCtlTA00aEffect,
+  kCtlTA01aCamera, kCtlTA01bCamera, kCtlTA01cCamera,
+  kCtlTA03aCamera, kCtlTA04aCamera, kCtlTA04bCamera,
+  kCtlEA05aEffect,
+  kCtlTA06aCamera, kCtlTA06bCamera, kCtlTA07aCamera, kCtlTA07bCamera,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
   kAreaFrameHookNone = 0,
   kHook050Frame,
   kHook207Frame,
+  kHookA00Frame,
   kAreaFrameHookCount
 };
 
@@ -494,6 +513,20 @@ enum AreaAcceptIndex : uint32_t {
   kAcceptCFlag130Clear,
   // Stage D areas 0xD00 and 0xD01.
   kAcceptD01E0, kAcceptD01E1, kAcceptD01E2, kAcceptD01ExitD02, kAcceptD01Exit101,
+  // Stage A.
+  kAcceptA00HookInstall, kAcceptA00Flag3072Set, kAcceptA00Flag814Clear,
+  kAcceptA01T0, kAcceptA01T1, kAcceptA01Flag3076Set, kAcceptA01Flag3077Set,
+  kAcceptA02Leg0, kAcceptA02Leg1, kAcceptA02Leg2, kAcceptA02Leg3, kAcceptA02Leg4,
+  kAcceptA03Event, kAcceptA03Flag314Set,
+  kAcceptA04Msg1, kAcceptA04Msg3, kAcceptA04Msg5, kAcceptA04Event, kAcceptA04Flag3084Clear,
+  kAcceptA04Flag3084Set, kAcceptA04Flag2442Clear, kAcceptA04ToStageB, kAcceptA04Flag826Clear,
+  kAcceptA04Flag827Clear,
+  kAcceptA05Event, kAcceptA05Flag3073Set,
+  kAcceptA06T0, kAcceptA06Flag3074Set, kAcceptA07T0, kAcceptA07Flag3074Set,
+  // Stage B.
+  kAcceptB40Message, kAcceptB40Check, kAcceptB40Pickup, kAcceptB50Message, kAcceptB50Check,
+  kAcceptB50Pickup, kAcceptB70Message, kAcceptB70Check, kAcceptB70Pickup, kAcceptB90Message,
+  kAcceptB90Check, kAcceptB90Pickup, kAcceptBPickupDelay,
   kAreaAcceptEnd
 };
 

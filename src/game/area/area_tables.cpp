@@ -19,6 +19,8 @@
 #include "game/area/ascr_stage9.h"
 #include "game/area/ascr_stagec.h"
 #include "game/area/ascr_staged.h"
+#include "game/area/ascr_stage_a.h"
+#include "game/area/ascr_stage_b.h"
 #include "game/event/event_controllers.h"
 #include "game/event/trigger_handlers.h"
 #include "game/stage/scene.h"
@@ -97,6 +99,10 @@ constexpr AreaBinding kScripts[] = {
     {0xc04, kAscrC04Main}, {0xc0c, kAscrC0cMain}, {0xc0d, kAscrC0dMain}, {0xc0e, kAscrC0eMain},
     // Stage D areas 0xD00 and 0xD01.
     {0xd00, kAscrD00Main}, {0xd01, kAscrD01Main},
+    // Stage A.
+    {0xa00, kAscrA00Main}, {0xa01, kAscrA01Main}, {0xa02, kAscrA02Main},
+    {0xa03, kAscrA03Main}, {0xa04, kAscrA04Main}, {0xa05, kAscrA05Main},
+    {0xa06, kAscrA06Main}, {0xa07, kAscrA07Main},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -155,6 +161,10 @@ constexpr AreaBinding kTriggerSetups[] = {
     {0xc03, kAscrC03Triggers},
     // Stage D area 0xD01.
     {0xd01, kAscrD01Triggers},
+    // Stage A.
+    {0xa00, kAscrA00Triggers}, {0xa01, kAscrA01Triggers},
+    {0xa03, kAscrA03Triggers}, {0xa04, kAscrA04Triggers}, {0xa05, kAscrA05Triggers},
+    {0xa06, kAscrA06Triggers}, {0xa07, kAscrA07Triggers},
 };
 
 template <size_t N>
@@ -268,9 +278,16 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     ED01C_END_PLAYER_CHANGE, ED01C_EFFECT_CTRL, ED01A_SCR_SCISSOR, ED01B_EFFECT_CONTROL,
     ED01C_BREN_CONTROL, ED01C_SCR_CTRL, ED01A_EFFECT_CONTROL, ED01A_PL_LIFE_FULL,
     ED01BB_NEXT_AREA_READ, ED01BC_NEXT_AREA_READ,
+    // Stage A.
+    TA00A_CAMERA_CONTROL, EA00A_EFFECT_CONTROL, TA00A_EFFECT_CONTROL,
+    TA01A_CAMERA_CONTROL, TA01B_CAMERA_CONTROL, TA01C_CAMERA_CONTROL,
+    TA03A_CAMERA_CONTROL, TA04A_CAMERA_CONTROL, TA04B_CAMERA_CONTROL,
+    EA05A_EFFECT_CONTROL,
+    TA06A_CAMERA_CONTROL, TA06B_CAMERA_CONTROL, TA07A_CAMERA_CONTROL, TA07B_CAMERA_CONTROL,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
-                                                               ascr_207_frame_hook};
+                                                               ascr_207_frame_hook,
+                                                               ascr_a00_frame_hook};
 
 // The areas' acceptance functions from kAreaAcceptFirst on.
 constexpr TriggerAccept kAreaAccepts[] = {
@@ -497,6 +514,24 @@ constexpr TriggerAccept kAreaAccepts[] = {
     // Stage D areas 0xD00 and 0xD01.
     ascr8_flag_clear<379>, ascr_d01_accept_e1, ascr_d01_accept_e2, ascr8_flag_set<3074>,
     ascr_d01_accept_exit101,
+    // Stage A.
+    ascr_a00_hook_install, ascr_a00_accept_flag3072_set, ascr_a00_accept_flag814_clear,
+    ascr_a01_accept_t0, ascr_a01_accept_t1, ascr_a01_accept_flag3076_set,
+    ascr_a01_accept_flag3077_set,
+    ascr_a02_accept_leg0, ascr_a02_accept_leg1, ascr_a02_accept_leg2, ascr_a02_accept_leg3,
+    ascr_a02_accept_leg4,
+    ascr_a03_event_accept, ascr_a03_accept_flag314_set,
+    ascr_a04_accept_msg1, ascr_a04_accept_msg3, ascr_a04_accept_msg5, ascr_a04_event_accept,
+    ascr_a04_accept_flag3084_clear, ascr_a04_accept_flag3084_set, ascr_a04_accept_flag2442_clear,
+    ascr_a04_to_stage_b_accept, ascr_a04_accept_flag826_clear, ascr_a04_accept_flag827_clear,
+    ascr_a05_event_accept, ascr_a05_accept_flag3073_set,
+    ascr_a06_accept_t0, ascr_a06_accept_flag3074_set, ascr_a07_accept_t0,
+    ascr_a07_accept_flag3074_set,
+    // Stage B.
+    ascr_b40_message_cond, ascr_b40_check_cond, ascr_b40_pickup_cond, ascr_b50_message_cond,
+    ascr_b50_check_cond, ascr_b50_pickup_cond, ascr_b70_message_cond, ascr_b70_check_cond,
+    ascr_b70_pickup_cond, ascr_b90_message_cond, ascr_b90_check_cond, ascr_b90_pickup_cond,
+    ascr_b_pickup_delay_cond,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -649,9 +684,34 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_c0e_prefetch_0,
     // Stage D areas 0xD00 and 0xD01.
     ascr_d00_main, ascr_d01_main, ascr_d01_event_setup,
+    // Stage A.
+    ascr_a00_main, ascr_a00_event_setup, ascr_a00_prefetch_0,
+    ascr_a01_main, ascr_a01_event_setup, ascr_a01_prefetch_0, ascr_a01_prefetch_1,
+    ascr_a02_main, ascr_a02_prefetch_0, ascr_a02_prefetch_1, ascr_a02_prefetch_2,
+    ascr_a02_prefetch_3, ascr_a02_prefetch_4,
+    ascr_a03_main, ascr_a03_event_setup, ascr_a03_prefetch_0,
+    ascr_a04_main, ascr_a04_event_setup, ascr_a04_prefetch_0, ascr_a04_prefetch_1,
+    ascr_a05_main, ascr_a05_event_setup,
+    ascr_a06_main, ascr_a06_event_setup, ascr_a06_prefetch_0,
+    ascr_a07_main, ascr_a07_event_setup, ascr_a07_prefetch_0,
+    // Stage B.
+    ascr_b_shared_main,
 };
 
-const AreaTable AreaScriptTable = by_area(kScripts);
+// Every slot of stage B runs the one room script (the area code it is called for is not read).
+constexpr struct {
+  uint16_t first, last;
+} kStageBSlots[] = {{0xb00, 0xb07}, {0xb10, 0xb15}, {0xb20, 0xb27}, {0xb30, 0xb39},
+                    {0xb40, 0xb4b}, {0xb50, 0xb5f}, {0xb60, 0xb63}, {0xb70, 0xb81},
+                    {0xb90, 0xba3}, {0xbb0, 0xbbd}};
+constexpr AreaTable with_stage_b(AreaTable table) {
+  for (const auto& run : kStageBSlots)
+    for (uint32_t a = run.first; a <= run.last; ++a)
+      table[(a >> 8) * kAreasPerStage + (a & 0xff)] = kAscrBMain;
+  return table;
+}
+
+const AreaTable AreaScriptTable = with_stage_b(by_area(kScripts));
 const AreaTable AreaTriggerSetupTable = by_area(kTriggerSetups);
 
 void area_scripts_install() {

@@ -16,7 +16,7 @@
 #include "game/effect/effect_services.h"
 #include "game/effect/trail_buffer.h"
 #include "game/loader/loader.h"
-#include "game/part/wp7e_spawn.h"
+#include "game/part/wp7e_area_spawn.h"
 #include "game/stage/area_state.h"
 
 namespace {

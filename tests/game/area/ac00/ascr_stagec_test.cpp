@@ -16,7 +16,7 @@
 #include "game/flow/progress.h"
 #include "game/flow/state_words.h"
 #include "game/object/game_object.h"
-#include "game/part/wp7e_spawn.h"
+#include "game/part/wp7e_area_spawn.h"
 #include "game/record/game_record.h"
 #include "sdk/vu0_math.h"
 

@@ -1,4 +1,4 @@
-#include "game/part/wp7e_spawn.h"
+#include "game/part/wp7e_area_spawn.h"
 
 uint32_t& wp7e_area_spawn_calls() {
   static uint32_t calls = 0;

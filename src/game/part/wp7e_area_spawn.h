@@ -1,6 +1,6 @@
 #pragma once
-// The arrow spawners of kind 0x7e that some areas place when they start: the part kinds' own
-// code is not built yet, so the request is only counted.
+// The arrow spawners of kind 0x7e that an area places when it starts: the part kinds' own code
+// is not built yet, so the request is only counted.
 #include <cstdint>
 
 void wp7e_area_spawn();
