@@ -188,6 +188,11 @@ enum AreaFunctionIndex : uint32_t {
   kAscr90cMain, kAscr90cTriggers, kAscr90cPrefetch0, kAscr90cPrefetch1,
   kAscr90dMain, kAscr90dTriggers, kAscr90dPrefetch0,
   kAscr910Main, kAscr910Triggers,
+  // Stage 9 areas 0x911-0x928.
+  kAscr911Main, kAscr911Triggers, kAscr911Prefetch0,
+  kAscr912Main, kAscr912Triggers, kAscr912Prefetch0, kAscr912Prefetch1,
+  kAscr913Main, kAscr913Prefetch0, kAscr913Prefetch1,
+  kAscr914Main, kAscr914Prefetch0, kAscr914Prefetch1, kAscr914Prefetch2, kAscr914Prefetch3,
   kAreaFunctionCount
 };
 
@@ -282,6 +287,10 @@ enum AreaControllerIndex : uint32_t {
   kCtl90baCastle, kCtl90baBren,
   kCtl90daEnemy, kCtl90daNextArea,
   kCtlE910aFade, kCtlE910aCloth, kCtlE910aEffect,
+  // Stage 9 areas 0x911-0x928.
+  kCtlE911aEffect, kCtlE911cEffect1, kCtlE911cEffect2, kCtlE911dEffect, kCtlE911eEffect,
+  kCtlE911cEffect3, kCtlE911bLifeFull, kCtlE911aNextArea,
+  kCtlE912aEnemy, kCtlT912aCamera, kCtlT912bCamera,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
@@ -471,6 +480,15 @@ enum AreaAcceptIndex : uint32_t {
   kAccept90cFlag3084Once,
   kAccept90dE90da,
   kAccept910E910a, kAccept910Flag3072Set,
+  // Stage 9 areas 0x911-0x928.
+  kAccept91xCompanionAway, kAccept91xCompanionGate,
+  kAccept911E0, kAccept911Flag3072Set, kAccept911E1, kAccept911E2, kAccept911E3, kAccept911E4,
+  kAccept911ExitOut,
+  kAccept912Exit911, kAccept912Msg5, kAccept912Exit913, kAccept912E0, kAccept912T0,
+  kAccept912Msg0, kAccept912Item419, kAccept912T1, kAccept912Msg6, kAccept912Item427,
+  kAccept912Msg3,
+  kAccept914Flag354Set, kAccept914Exit916, kAccept914Exit915, kAccept914Character0,
+  kAccept914Flag521Clear, kAccept914ExitB50,
   kAreaAcceptEnd
 };
 

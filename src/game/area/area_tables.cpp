@@ -17,6 +17,7 @@
 #include "game/area/ascr_stage7.h"
 #include "game/area/ascr_stage8.h"
 #include "game/area/ascr_stage9.h"
+#include "game/area/ascr_stage9b.h"
 #include "game/event/event_controllers.h"
 #include "game/event/trigger_handlers.h"
 #include "game/stage/scene.h"
@@ -90,6 +91,8 @@ constexpr AreaBinding kScripts[] = {
     {0x903, kAscr903Main}, {0x904, kAscr904Main}, {0x906, kAscr906Main}, {0x907, kAscr907Main},
     {0x908, kAscr908Main}, {0x909, kAscr909Main}, {0x90a, kAscr90aMain}, {0x90b, kAscr90bMain},
     {0x90c, kAscr90cMain}, {0x90d, kAscr90dMain}, {0x910, kAscr910Main},
+    // Stage 9 areas 0x911-0x928.
+    {0x911, kAscr911Main}, {0x912, kAscr912Main}, {0x913, kAscr913Main}, {0x914, kAscr914Main},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -143,6 +146,8 @@ constexpr AreaBinding kTriggerSetups[] = {
     {0x904, kAscr904Triggers}, {0x906, kAscr906Triggers}, {0x907, kAscr907Triggers},
     {0x908, kAscr908Triggers}, {0x90b, kAscr90bTriggers}, {0x90c, kAscr90cTriggers},
     {0x90d, kAscr90dTriggers}, {0x910, kAscr910Triggers},
+    // Stage 9 areas 0x911-0x928.
+    {0x911, kAscr911Triggers}, {0x912, kAscr912Triggers},
 };
 
 template <size_t N>
@@ -248,6 +253,10 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     E90BA_BRELOK_CASTLE_CONTROL, E90BA_BREN_CONTROL,
     E90DA_ENEMY_CONTROL, E90DA_NEXT_AREA_READ,
     E910A_FADE_CONTROL, E910A_CLOTH_CONTROL, E910A_EFFECT_CONTROL,
+    // Stage 9 areas 0x911-0x928.
+    E911A_EFFECT_CONTROL, E911C_EFFECT_CONTROL1, E911C_EFFECT_CONTROL2, E911D_EFFECT_CONTROL,
+    E911E_EFFECT_CONTROL, E911C_EFFECT_CONTROL3, E911B_PL_LIFE_FULL, E911A_NEXT_AREA_READ,
+    E912A_ENEMY_CONTROL, T912A_CAMERA_CONTROL, T912B_CAMERA_CONTROL,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
                                                                ascr_207_frame_hook};
@@ -470,6 +479,15 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_90c_accept_dark3, ascr_90c_accept_lit3, ascr_90c_accept_flag3084_once,
     ascr_90d_accept_e90da,
     ascr_910_accept_e910a, ascr_910_accept_flag3072_set,
+    // Stage 9 areas 0x911-0x928.
+    ascr_91x_accept_companion_away, ascr_91x_accept_companion_gate,
+    ascr_911_accept_e0, ascr_911_accept_flag3072_set, ascr_911_accept_e1, ascr_911_accept_e2,
+    ascr_911_accept_e3, ascr_911_accept_e4, ascr_911_accept_exit_out,
+    ascr_912_accept_exit911, ascr_912_accept_msg5, ascr_912_accept_exit913, ascr_912_accept_e0,
+    ascr_912_accept_t0, ascr_912_accept_msg0, ascr_912_accept_item419, ascr_912_accept_t1,
+    ascr_912_accept_msg6, ascr_912_accept_item427, ascr_912_accept_msg3,
+    ascr_914_accept_flag354_set, ascr_914_accept_exit916, ascr_914_accept_exit915,
+    ascr_914_accept_character0, ascr_914_accept_flag521_clear, ascr_914_accept_exitb50,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -612,6 +630,12 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_90c_main, ascr_90c_event_setup, ascr_90c_prefetch_0, ascr_90c_prefetch_1,
     ascr_90d_main, ascr_90d_event_setup, ascr_90d_prefetch_0,
     ascr_910_main, ascr_910_event_setup,
+    // Stage 9 areas 0x911-0x928.
+    ascr_911_main, ascr_911_event_setup, ascr_911_prefetch_0,
+    ascr_912_main, ascr_912_event_setup, ascr_912_prefetch_0, ascr_912_prefetch_1,
+    ascr_913_main, ascr_913_prefetch_0, ascr_913_prefetch_1,
+    ascr_914_main, ascr_914_prefetch_0, ascr_914_prefetch_1, ascr_914_prefetch_2,
+    ascr_914_prefetch_3,
 };
 
 const AreaTable AreaScriptTable = by_area(kScripts);
