@@ -193,6 +193,10 @@ enum AreaFunctionIndex : uint32_t {
   kAscr912Main, kAscr912Triggers, kAscr912Prefetch0, kAscr912Prefetch1,
   kAscr913Main, kAscr913Prefetch0, kAscr913Prefetch1,
   kAscr914Main, kAscr914Prefetch0, kAscr914Prefetch1, kAscr914Prefetch2, kAscr914Prefetch3,
+  kAscr915Main, kAscr915Triggers, kAscr915Prefetch0, kAscr915Prefetch1,
+  kAscr916Main, kAscr916Triggers, kAscr916Prefetch0, kAscr916Prefetch1, kAscr916Prefetch2,
+  kAscr917Main, kAscr917Prefetch0, kAscr917Prefetch1,
+  kAscr918Main, kAscr918Prefetch0,
   kAreaFunctionCount
 };
 
@@ -291,6 +295,8 @@ enum AreaControllerIndex : uint32_t {
   kCtlE911aEffect, kCtlE911cEffect1, kCtlE911cEffect2, kCtlE911dEffect, kCtlE911eEffect,
   kCtlE911cEffect3, kCtlE911bLifeFull, kCtlE911aNextArea,
   kCtlE912aEnemy, kCtlT912aCamera, kCtlT912bCamera,
+  kCtlT915aEvent,
+  kCtlE916bEffect, kCtlT916aCamera, kCtlT916bCamera, kCtlE916bNextArea,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
@@ -489,6 +495,13 @@ enum AreaAcceptIndex : uint32_t {
   kAccept912Msg3,
   kAccept914Flag354Set, kAccept914Exit916, kAccept914Exit915, kAccept914Character0,
   kAccept914Flag521Clear, kAccept914ExitB50,
+  kAccept915Exit923, kAccept915Flag556Clear, kAccept915T0,
+  kAccept916Exit917, kAccept916Socket1Set, kAccept916Socket1Clear, kAccept916Socket2Set,
+  kAccept916Socket2Clear, kAccept916Socket3Set, kAccept916Socket3Clear, kAccept916Socket4Set,
+  kAccept916Socket4Clear, kAccept916E1, kAccept916T1, kAccept916Flag536Clear,
+  kAccept916Flag536Set, kAccept916T0, kAccept916Item424, kAccept916Msg2, kAccept916Msg6,
+  kAccept916Pickup,
+  kAccept917Flag2596Set, kAccept917Flag3072Set, kAccept917Msg1,
   kAreaAcceptEnd
 };
 

@@ -93,6 +93,7 @@ constexpr AreaBinding kScripts[] = {
     {0x90c, kAscr90cMain}, {0x90d, kAscr90dMain}, {0x910, kAscr910Main},
     // Stage 9 areas 0x911-0x928.
     {0x911, kAscr911Main}, {0x912, kAscr912Main}, {0x913, kAscr913Main}, {0x914, kAscr914Main},
+    {0x915, kAscr915Main}, {0x916, kAscr916Main}, {0x917, kAscr917Main}, {0x918, kAscr918Main},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -147,7 +148,8 @@ constexpr AreaBinding kTriggerSetups[] = {
     {0x908, kAscr908Triggers}, {0x90b, kAscr90bTriggers}, {0x90c, kAscr90cTriggers},
     {0x90d, kAscr90dTriggers}, {0x910, kAscr910Triggers},
     // Stage 9 areas 0x911-0x928.
-    {0x911, kAscr911Triggers}, {0x912, kAscr912Triggers},
+    {0x911, kAscr911Triggers}, {0x912, kAscr912Triggers}, {0x915, kAscr915Triggers},
+    {0x916, kAscr916Triggers},
 };
 
 template <size_t N>
@@ -257,6 +259,8 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     E911A_EFFECT_CONTROL, E911C_EFFECT_CONTROL1, E911C_EFFECT_CONTROL2, E911D_EFFECT_CONTROL,
     E911E_EFFECT_CONTROL, E911C_EFFECT_CONTROL3, E911B_PL_LIFE_FULL, E911A_NEXT_AREA_READ,
     E912A_ENEMY_CONTROL, T912A_CAMERA_CONTROL, T912B_CAMERA_CONTROL,
+    T915A_EVENT_CONTROL,
+    E916B_EFFECT_CONTROL, T916A_CAMERA_CONTROL, T916B_CAMERA_CONTROL, E916B_NEXT_AREA_READ,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
                                                                ascr_207_frame_hook};
@@ -488,6 +492,14 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_912_accept_msg6, ascr_912_accept_item427, ascr_912_accept_msg3,
     ascr_914_accept_flag354_set, ascr_914_accept_exit916, ascr_914_accept_exit915,
     ascr_914_accept_character0, ascr_914_accept_flag521_clear, ascr_914_accept_exitb50,
+    ascr_915_accept_exit923, ascr_915_accept_flag556_clear, ascr_915_accept_t0,
+    ascr_916_accept_exit917, ascr_916_accept_socket1_set, ascr_916_accept_socket1_clear,
+    ascr_916_accept_socket2_set, ascr_916_accept_socket2_clear, ascr_916_accept_socket3_set,
+    ascr_916_accept_socket3_clear, ascr_916_accept_socket4_set, ascr_916_accept_socket4_clear,
+    ascr_916_accept_e1, ascr_916_accept_t1, ascr_916_accept_flag536_clear,
+    ascr_916_accept_flag536_set, ascr_916_accept_t0, ascr_916_accept_item424,
+    ascr_916_accept_msg2, ascr_916_accept_msg6, ascr_916_accept_pickup,
+    ascr_917_accept_flag2596_set, ascr_917_accept_flag3072_set, ascr_917_accept_msg1,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -636,6 +648,11 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_913_main, ascr_913_prefetch_0, ascr_913_prefetch_1,
     ascr_914_main, ascr_914_prefetch_0, ascr_914_prefetch_1, ascr_914_prefetch_2,
     ascr_914_prefetch_3,
+    ascr_915_main, ascr_915_event_setup, ascr_915_prefetch_0, ascr_915_prefetch_1,
+    ascr_916_main, ascr_916_event_setup, ascr_916_prefetch_0, ascr_916_prefetch_1,
+    ascr_916_prefetch_2,
+    ascr_917_main, ascr_917_prefetch_0, ascr_917_prefetch_1,
+    ascr_918_main, ascr_918_prefetch_0,
 };
 
 const AreaTable AreaScriptTable = by_area(kScripts);

@@ -70,3 +70,61 @@ int32_t ascr_914_accept_exit915();
 int32_t ascr_914_accept_character0();
 int32_t ascr_914_accept_flag521_clear();
 int32_t ascr_914_accept_exitb50();
+
+// ---- The glow of the shrines 0x915 and 0x928: family 8's waves held at full size (style 0 in
+// the room, 1 in the event), and the five overlay presets 7-11 the rooms set up for it.
+struct Vec4;
+void ascr_glow_group(const Vec4& at, uint8_t style);
+void ascr_glow_overlays();
+
+// ---- Area 0x915: the shrine room whose glow goes out with flag 1579.
+void ascr_915_main();
+void ascr_915_event_setup();
+void ascr_915_prefetch_0();
+void ascr_915_prefetch_1();
+int32_t& ascr_915_thunder();
+int32_t ascr_915_accept_exit923();
+int32_t ascr_915_accept_flag556_clear();
+int32_t ascr_915_accept_t0();
+void T915A_EVENT_CONTROL(ControllerState* state);
+
+// ---- Area 0x916: the hall of 0x906 with the sockets of 0x907.
+void ascr_916_main();
+void ascr_916_event_setup();
+void ascr_916_prefetch_0();
+void ascr_916_prefetch_1();
+void ascr_916_prefetch_2();
+// Group n of both stage models shown while socket flag 2600 + n is set (the pick-up untouched).
+void ascr_916_socket_groups();
+int32_t ascr_916_accept_exit917();
+int32_t ascr_916_accept_socket1_set();
+int32_t ascr_916_accept_socket1_clear();
+int32_t ascr_916_accept_socket2_set();
+int32_t ascr_916_accept_socket2_clear();
+int32_t ascr_916_accept_socket3_set();
+int32_t ascr_916_accept_socket3_clear();
+int32_t ascr_916_accept_socket4_set();
+int32_t ascr_916_accept_socket4_clear();
+int32_t ascr_916_accept_e1();
+int32_t ascr_916_accept_t1();
+int32_t ascr_916_accept_flag536_clear();
+int32_t ascr_916_accept_flag536_set();
+int32_t ascr_916_accept_t0();
+int32_t ascr_916_accept_item424();
+int32_t ascr_916_accept_msg2();
+int32_t ascr_916_accept_msg6();
+int32_t ascr_916_accept_pickup();
+void E916B_EFFECT_CONTROL(ControllerState* state);
+void T916A_CAMERA_CONTROL(ControllerState* state);
+void T916B_CAMERA_CONTROL(ControllerState* state);
+void E916B_NEXT_AREA_READ(ControllerState* state);
+
+// ---- Areas 0x917 and 0x918: passages that only set up.
+void ascr_917_main();
+void ascr_917_prefetch_0();
+void ascr_917_prefetch_1();
+int32_t ascr_917_accept_flag2596_set();
+int32_t ascr_917_accept_flag3072_set();
+int32_t ascr_917_accept_msg1();
+void ascr_918_main();
+void ascr_918_prefetch_0();
