@@ -197,6 +197,11 @@ enum AreaFunctionIndex : uint32_t {
   kAscr916Main, kAscr916Triggers, kAscr916Prefetch0, kAscr916Prefetch1, kAscr916Prefetch2,
   kAscr917Main, kAscr917Prefetch0, kAscr917Prefetch1,
   kAscr918Main, kAscr918Prefetch0,
+  kAscr91aMain, kAscr91aTriggers, kAscr91aPrefetch0, kAscr91aPrefetch1,
+  kAscr923Main, kAscr923Prefetch0,
+  kAscr925Main, kAscr925Prefetch0, kAscr925Prefetch1,
+  kAscr927Main, kAscr927Prefetch0, kAscr927Prefetch1,
+  kAscr928Main, kAscr928Triggers, kAscr928Prefetch0, kAscr928Prefetch1,
   kAreaFunctionCount
 };
 
@@ -297,6 +302,9 @@ enum AreaControllerIndex : uint32_t {
   kCtlE912aEnemy, kCtlT912aCamera, kCtlT912bCamera,
   kCtlT915aEvent,
   kCtlE916bEffect, kCtlT916aCamera, kCtlT916bCamera, kCtlE916bNextArea,
+  kCtlE91adEffect, kCtlE91aaEffect, kCtlE91abEffect, kCtlE91acEffect, kCtlE91adNextArea,
+  kCtlE91acNextArea, kCtlE91aaNextArea,
+  kCtlT928aEvent,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
@@ -502,6 +510,9 @@ enum AreaAcceptIndex : uint32_t {
   kAccept916Flag536Set, kAccept916T0, kAccept916Item424, kAccept916Msg2, kAccept916Msg6,
   kAccept916Pickup,
   kAccept917Flag2596Set, kAccept917Flag3072Set, kAccept917Msg1,
+  kAccept91aFlag347Set, kAccept91aE0, kAccept91aExit911, kAccept91aE1, kAccept91aPuzzle,
+  kAccept91aE2, kAccept91aExit919, kAccept91aE3,
+  kAccept928Exit915, kAccept928Flag1579Set, kAccept928T0,
   kAreaAcceptEnd
 };
 

@@ -94,6 +94,8 @@ constexpr AreaBinding kScripts[] = {
     // Stage 9 areas 0x911-0x928.
     {0x911, kAscr911Main}, {0x912, kAscr912Main}, {0x913, kAscr913Main}, {0x914, kAscr914Main},
     {0x915, kAscr915Main}, {0x916, kAscr916Main}, {0x917, kAscr917Main}, {0x918, kAscr918Main},
+    {0x91a, kAscr91aMain}, {0x923, kAscr923Main}, {0x925, kAscr925Main}, {0x927, kAscr927Main},
+    {0x928, kAscr928Main},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -149,7 +151,7 @@ constexpr AreaBinding kTriggerSetups[] = {
     {0x90d, kAscr90dTriggers}, {0x910, kAscr910Triggers},
     // Stage 9 areas 0x911-0x928.
     {0x911, kAscr911Triggers}, {0x912, kAscr912Triggers}, {0x915, kAscr915Triggers},
-    {0x916, kAscr916Triggers},
+    {0x916, kAscr916Triggers}, {0x91a, kAscr91aTriggers}, {0x928, kAscr928Triggers},
 };
 
 template <size_t N>
@@ -261,6 +263,9 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     E912A_ENEMY_CONTROL, T912A_CAMERA_CONTROL, T912B_CAMERA_CONTROL,
     T915A_EVENT_CONTROL,
     E916B_EFFECT_CONTROL, T916A_CAMERA_CONTROL, T916B_CAMERA_CONTROL, E916B_NEXT_AREA_READ,
+    E91AD_EFFECT_CONTROL, E91AA_EFFECT_CONTROL, E91AB_EFFECT_CONTROL, E91AC_EFFECT_CONTROL,
+    E91AD_NEXT_AREA_READ, E91AC_NEXT_AREA_READ, E91AA_NEXT_AREA_READ,
+    T928A_EVENT_CONTROL,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
                                                                ascr_207_frame_hook};
@@ -500,6 +505,10 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_916_accept_flag536_set, ascr_916_accept_t0, ascr_916_accept_item424,
     ascr_916_accept_msg2, ascr_916_accept_msg6, ascr_916_accept_pickup,
     ascr_917_accept_flag2596_set, ascr_917_accept_flag3072_set, ascr_917_accept_msg1,
+    ascr_91a_accept_flag347_set, ascr_91a_accept_e0, ascr_91a_accept_exit911,
+    ascr_91a_accept_e1, ascr_91a_accept_puzzle, ascr_91a_accept_e2, ascr_91a_accept_exit919,
+    ascr_91a_accept_e3,
+    ascr_928_accept_exit915, ascr_928_accept_flag1579_set, ascr_928_accept_t0,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -653,6 +662,11 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_916_prefetch_2,
     ascr_917_main, ascr_917_prefetch_0, ascr_917_prefetch_1,
     ascr_918_main, ascr_918_prefetch_0,
+    ascr_91a_main, ascr_91a_event_setup, ascr_91a_prefetch_0, ascr_91a_prefetch_1,
+    ascr_923_main, ascr_923_prefetch_0,
+    ascr_925_main, ascr_925_prefetch_0, ascr_925_prefetch_1,
+    ascr_927_main, ascr_927_prefetch_0, ascr_927_prefetch_1,
+    ascr_928_main, ascr_928_event_setup, ascr_928_prefetch_0, ascr_928_prefetch_1,
 };
 
 const AreaTable AreaScriptTable = by_area(kScripts);

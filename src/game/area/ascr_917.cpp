@@ -47,11 +47,7 @@ void ascr_917_prefetch_1() { loader_next_area_read(kTo916); }
 
 void ascr_917_main() {
   if (g_AreaState.step != 0) return;
-  ascr_setup_begin();
-  ascr_place_player(kEntries);
-  area_spawn_objects(kObjects);
-  ascr_set_exit_hooks(kCallbacks);
-  ascr_register_triggers(kTriggers);
+  ascr_passage_start(kEntries, kObjects, kCallbacks, kTriggers);
   ascr_916_socket_groups();
 }
 

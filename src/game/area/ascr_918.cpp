@@ -39,9 +39,5 @@ void ascr_918_prefetch_0() { loader_next_area_read(kTo917); }
 
 void ascr_918_main() {
   if (g_AreaState.step != 0) return;
-  ascr_setup_begin();
-  ascr_place_player(kEntries);
-  area_spawn_objects(kObjects);
-  ascr_set_exit_hooks(kCallbacks);
-  ascr_register_triggers(kTriggers);
+  ascr_passage_start(kEntries, kObjects, kCallbacks, kTriggers);
 }

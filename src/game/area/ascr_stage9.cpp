@@ -18,7 +18,7 @@
 #include "game/sound/sound_services.h"
 
 namespace {
-constexpr uint32_t kRainSound = 0x1306080f, kThunderSound = 0x1406080f;
+constexpr uint32_t kRainSound = 0x1306080f;
 constexpr uint32_t kSoundStart = 0x20, kSoundKeep = 4;
 constexpr uint32_t kInAreaMode = 1u << 27;
 constexpr int32_t kThunderBase = 360;
@@ -33,13 +33,13 @@ void ascr_thunder_draw(int32_t& countdown) {
   countdown = thunder_wait(frand_step(g_System.fast_random[0]));
 }
 
-void ascr_thunder_run(int32_t& countdown, uint32_t key) {
+void ascr_thunder_run(int32_t& countdown, uint32_t key, uint32_t sound) {
   if (!game_flag_test(key)) return;
   if ((state_word_b() & kInAreaMode) || (state_word_a() & kSAEventRuns)) return;
   if (--countdown >= 0) return;
   if (frand_step(g_System.fast_random[0]) & kThunderClap) {
     screfc_shake_request(0, 0, kClapAmplitude, kClapFrames);
-    se_request(kThunderSound, 0, nullptr, 0, 0, 0, 0);
+    se_request(sound, 0, nullptr, 0, 0, 0, 0);
   }
   ascr_thunder_draw(countdown);
 }

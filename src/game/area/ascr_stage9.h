@@ -13,8 +13,9 @@ struct EffectDescription;
 void ascr_thunder_draw(int32_t& countdown);
 // One frame of the thunder: only while `key` is set and neither an in-area mode nor an event
 // runs (the countdown then keeps its value). When the countdown runs out a thunderclap shakes
-// the screen and sounds on every other draw or so, and the next one is drawn.
-void ascr_thunder_run(int32_t& countdown, uint32_t key = 363);
+// the screen and sounds (`sound`) on every other draw or so, and the next one is drawn.
+inline constexpr uint32_t kAscrThunderSound = 0x1406080f;
+void ascr_thunder_run(int32_t& countdown, uint32_t key = 363, uint32_t sound = kAscrThunderSound);
 // The rain: at set-up requested unplaced and started (flags 0x20) only while `key` is set; kept
 // (flags 4) every running frame whatever the key.
 void ascr_rain_start(int32_t param, uint32_t key = 363);

@@ -3,6 +3,8 @@
 // later rooms 0x911-0x928.
 #include <cstdint>
 
+#include "game/area/ascr_setup.h"
+
 struct ControllerState;
 
 // ---- The rooms crossed with the companion (0x911-0x914).
@@ -119,6 +121,18 @@ void T916A_CAMERA_CONTROL(ControllerState* state);
 void T916B_CAMERA_CONTROL(ControllerState* state);
 void E916B_NEXT_AREA_READ(ControllerState* state);
 
+// ---- The passages that only set up (0x917, 0x918, 0x923, 0x925, 0x927): the player at the
+// door's entry, the objects, the exit hooks and the script's own trigger list.
+template <size_t E, size_t T>
+void ascr_passage_start(const AreaEntryPoint (&entries)[E], const AreaObjectRecord* objects,
+                        const AreaExitHookTable& hooks, const TriggerRecord (&triggers)[T]) {
+  ascr_setup_begin();
+  ascr_place_player(entries);
+  area_spawn_objects(objects);
+  ascr_set_exit_hooks(hooks);
+  ascr_register_triggers(triggers);
+}
+
 // ---- Areas 0x917 and 0x918: passages that only set up.
 void ascr_917_main();
 void ascr_917_prefetch_0();
@@ -128,3 +142,49 @@ int32_t ascr_917_accept_flag3072_set();
 int32_t ascr_917_accept_msg1();
 void ascr_918_main();
 void ascr_918_prefetch_0();
+
+// ---- Area 0x91A: the hall of four events with its own thunder.
+struct EffectInstance;
+void ascr_91a_main();
+void ascr_91a_event_setup();
+void ascr_91a_prefetch_0();
+void ascr_91a_prefetch_1();
+int32_t& ascr_91a_thunder();
+// The update of the emitters that last past an event: only kind 0 runs; it ends itself in the
+// third event from its frame 100 and keeps running in any other.
+void ascr_91a_lasting_update(EffectInstance* e);
+int32_t ascr_91a_accept_flag347_set();
+int32_t ascr_91a_accept_e0();
+int32_t ascr_91a_accept_exit911();
+int32_t ascr_91a_accept_e1();
+int32_t ascr_91a_accept_puzzle();
+int32_t ascr_91a_accept_e2();
+int32_t ascr_91a_accept_exit919();
+int32_t ascr_91a_accept_e3();
+void E91AD_EFFECT_CONTROL(ControllerState* state);
+void E91AA_EFFECT_CONTROL(ControllerState* state);
+void E91AB_EFFECT_CONTROL(ControllerState* state);
+void E91AC_EFFECT_CONTROL(ControllerState* state);
+void E91AD_NEXT_AREA_READ(ControllerState* state);
+void E91AC_NEXT_AREA_READ(ControllerState* state);
+void E91AA_NEXT_AREA_READ(ControllerState* state);
+
+// ---- Areas 0x923, 0x925 and 0x927: passages that only set up.
+void ascr_923_main();
+void ascr_923_prefetch_0();
+void ascr_925_main();
+void ascr_925_prefetch_0();
+void ascr_925_prefetch_1();
+void ascr_927_main();
+void ascr_927_prefetch_0();
+void ascr_927_prefetch_1();
+
+// ---- Area 0x928: the last shrine.
+void ascr_928_main();
+void ascr_928_event_setup();
+void ascr_928_prefetch_0();
+void ascr_928_prefetch_1();
+int32_t ascr_928_accept_exit915();
+int32_t ascr_928_accept_flag1579_set();
+int32_t ascr_928_accept_t0();
+void T928A_EVENT_CONTROL(ControllerState* state);
