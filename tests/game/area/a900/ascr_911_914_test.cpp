@@ -170,6 +170,62 @@ TEST_F(Rooms911, EnemyIsMarkedOnceUnlessItsMarksAreDone) {
   }
 }
 
+TEST_F(Rooms911, LastEventPastFrame3600KeepsTheInEventModeUntilTheWayOut) {
+  struct Case {
+    uint8_t letter;
+    uint16_t frame;
+    bool runs, mode;
+  } cases[] = {{4, 3601, true, true},
+               {4, 3600, true, false},
+               {3, 3700, true, false},
+               {4, 3700, false, false}};
+  for (const Case& c : cases) {
+    enter(0x911);
+    load();
+    state_word_a() &= ~kSAModes1314;
+    ProgressRecord& p = progress();
+    c.runs ? state_word_a() |= kSAEventRuns : state_word_a() &= ~kSAEventRuns;
+    p.event_letter = c.letter;
+    p.event_frame = c.frame;
+    frame();
+    EXPECT_EQ((state_word_a() & kSAModes1314) != 0, c.mode) << int(c.letter) << " " << c.frame;
+  }
+  EXPECT_EQ(ascr_911_accept_exit_out(), 0);
+  flag(3074);
+  state_word_a() |= kSAModes1314;
+  EXPECT_EQ(ascr_911_accept_exit_out(), 1);
+  EXPECT_EQ(state_word_a() & kSAModes1314, 0u);
+}
+
+TEST_F(Rooms911, EventEnemyOf912IsPlacedAt140AndItsControllerStopsAt497) {
+  enter(0x912);
+  load();
+  const areatest::EventActorWithPart a = areatest::event_actor_with_part(4, 2, 0x31, 0x24, 1);
+  a.actor->model = a.model;
+  a.actor->position = Vec4{10, 20, 30, 1};
+  a.model->flags = 0x9;
+  evop_controller_on(0);
+  ProgressRecord& p = progress();
+  p.script_status = 1;
+  p.event_frame = 139;
+  controllers_run();
+  EXPECT_FLOAT_EQ(a.actor->prev_position.x, 10);
+  p.event_frame = 140;
+  controllers_run();
+  EXPECT_FLOAT_EQ(a.actor->position.x, 1642.42f);
+  EXPECT_FLOAT_EQ(a.actor->position.y, 1180.37f);
+  EXPECT_FLOAT_EQ(a.actor->position.z, 1500.87f);
+  EXPECT_EQ(a.actor->angles.y, 0x360);
+  EXPECT_EQ(a.actor->parameter, 1);
+  EXPECT_EQ(a.model->flags & 0x9, 0x9u);  // still hidden
+  p.event_frame = 200;
+  controllers_run();
+  EXPECT_EQ(a.model->flags & 0x9, 0u);
+  p.event_frame = 497;
+  controllers_run();
+  EXPECT_EQ(p.controllers[0].active, 0);
+}
+
 TEST_F(Rooms911, CompanionGatesTheExitsOfCharacter2Only) {
   struct Case {
     uint16_t area;
