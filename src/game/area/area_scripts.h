@@ -202,6 +202,7 @@ enum AreaFunctionIndex : uint32_t {
   kAscr925Main, kAscr925Prefetch0, kAscr925Prefetch1,
   kAscr927Main, kAscr927Prefetch0, kAscr927Prefetch1,
   kAscr928Main, kAscr928Triggers, kAscr928Prefetch0, kAscr928Prefetch1,
+  kAscr919Main, kAscr919Triggers, kAscr919Prefetch0, kAscr919Prefetch1, kAscr919Prefetch2,
   kAreaFunctionCount
 };
 
@@ -305,6 +306,7 @@ enum AreaControllerIndex : uint32_t {
   kCtlE91adEffect, kCtlE91aaEffect, kCtlE91abEffect, kCtlE91acEffect, kCtlE91adNextArea,
   kCtlE91acNextArea, kCtlE91aaNextArea,
   kCtlT928aEvent,
+  kCtlE919aScroll, kCtlE919aEffect,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
@@ -513,6 +515,7 @@ enum AreaAcceptIndex : uint32_t {
   kAccept91aFlag347Set, kAccept91aE0, kAccept91aExit911, kAccept91aE1, kAccept91aPuzzle,
   kAccept91aE2, kAccept91aExit919, kAccept91aE3,
   kAccept928Exit915, kAccept928Flag1579Set, kAccept928T0,
+  kAccept919E0, kAccept919Flag3072Set,
   kAreaAcceptEnd
 };
 

@@ -95,7 +95,7 @@ constexpr AreaBinding kScripts[] = {
     {0x911, kAscr911Main}, {0x912, kAscr912Main}, {0x913, kAscr913Main}, {0x914, kAscr914Main},
     {0x915, kAscr915Main}, {0x916, kAscr916Main}, {0x917, kAscr917Main}, {0x918, kAscr918Main},
     {0x91a, kAscr91aMain}, {0x923, kAscr923Main}, {0x925, kAscr925Main}, {0x927, kAscr927Main},
-    {0x928, kAscr928Main},
+    {0x928, kAscr928Main}, {0x919, kAscr919Main},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -152,6 +152,7 @@ constexpr AreaBinding kTriggerSetups[] = {
     // Stage 9 areas 0x911-0x928.
     {0x911, kAscr911Triggers}, {0x912, kAscr912Triggers}, {0x915, kAscr915Triggers},
     {0x916, kAscr916Triggers}, {0x91a, kAscr91aTriggers}, {0x928, kAscr928Triggers},
+    {0x919, kAscr919Triggers},
 };
 
 template <size_t N>
@@ -266,6 +267,7 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     E91AD_EFFECT_CONTROL, E91AA_EFFECT_CONTROL, E91AB_EFFECT_CONTROL, E91AC_EFFECT_CONTROL,
     E91AD_NEXT_AREA_READ, E91AC_NEXT_AREA_READ, E91AA_NEXT_AREA_READ,
     T928A_EVENT_CONTROL,
+    E919A_SCROLL_CONTROL, E919A_EFFECT_CONTROL,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
                                                                ascr_207_frame_hook};
@@ -509,6 +511,7 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_91a_accept_e1, ascr_91a_accept_puzzle, ascr_91a_accept_e2, ascr_91a_accept_exit919,
     ascr_91a_accept_e3,
     ascr_928_accept_exit915, ascr_928_accept_flag1579_set, ascr_928_accept_t0,
+    ascr_919_accept_e0, ascr_919_accept_flag3072_set,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -667,6 +670,8 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_925_main, ascr_925_prefetch_0, ascr_925_prefetch_1,
     ascr_927_main, ascr_927_prefetch_0, ascr_927_prefetch_1,
     ascr_928_main, ascr_928_event_setup, ascr_928_prefetch_0, ascr_928_prefetch_1,
+    ascr_919_main, ascr_919_event_setup, ascr_919_prefetch_0, ascr_919_prefetch_1,
+    ascr_919_prefetch_2,
 };
 
 const AreaTable AreaScriptTable = by_area(kScripts);

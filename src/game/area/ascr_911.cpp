@@ -215,18 +215,9 @@ void ascr_911_main() {
 
 void ascr_911_event_setup() {
   ProgressRecord& p = progress();
-  auto companions = [] {
-    res_request_by_kind(1, 2, nullptr);
-    res_request_by_kind(1, 5, nullptr);
-  };
-  auto weapon_and_helper = [] {
-    res_request_by_kind(4, 0x20, nullptr);
-    res_request_by_kind(3, 0xb, nullptr);
-  };
   if (!flag(kFlagE0Seen)) {
     p.mask_a |= 0x1;
-    companions();
-    weapon_and_helper();
+    ascr_party_request();
   }
   if (!flag(kFlagE1Seen) && flag(kFlagE1Key)) {
     p.mask_a |= 0x2;
@@ -235,8 +226,7 @@ void ascr_911_event_setup() {
   if (!flag(kFlagE2Seen) && flag(kFlagE2Key)) {
     p.mask_a |= 0x4;
     res_request_by_kind(2, kEnemyKind, nullptr);
-    companions();
-    weapon_and_helper();
+    ascr_party_request();
   }
   if (!flag(kFlagE3Seen) && flag(kFlagE2Key)) {
     res_request_by_kind(2, kEnemyKind, nullptr);
@@ -244,11 +234,16 @@ void ascr_911_event_setup() {
   }
   if (!flag(kFlagE4Seen) && flag(kFlagE2Key)) {
     p.mask_a |= 0x10;
-    companions();
-    weapon_and_helper();
+    ascr_party_request();
   }
   res_request_file(kEventFile);
   ascr_register_triggers(kTriggers);
+}
+
+void ascr_party_request() {
+  for (int32_t kind : {2, 5}) res_request_by_kind(1, kind, nullptr);
+  res_request_by_kind(4, 0x20, nullptr);
+  res_request_by_kind(3, 0xb, nullptr);
 }
 
 int32_t ascr_91x_accept_companion_away() { return !ascr_companion_near(); }

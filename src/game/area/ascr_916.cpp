@@ -130,9 +130,7 @@ void ascr_916_event_setup() {
   ProgressRecord& p = progress();
   if (!flag(kFlagE1Seen) && flag(kFlagE1Key)) {
     p.mask_a |= 0x2;
-    for (int32_t kind : {2, 5}) res_request_by_kind(1, kind, nullptr);
-    res_request_by_kind(4, 0x20, nullptr);
-    res_request_by_kind(3, 0xb, nullptr);
+    ascr_party_request();
   }
   if (!flag(kFlagOpen)) p.mask_b |= 0x1;
   if (!flag(kFlagT1Seen)) p.mask_b |= 0x2;

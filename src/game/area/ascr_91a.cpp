@@ -215,9 +215,7 @@ void ascr_91a_event_setup() {
   if (!flag(kFlagE1Seen) && flag(kFlagE0Gone)) {
     p.mask_a |= 0x2;
     player_model_request();
-    for (int32_t kind : {2, 5}) res_request_by_kind(1, kind, nullptr);
-    res_request_by_kind(4, 0x20, nullptr);
-    res_request_by_kind(3, 0xb, nullptr);
+    ascr_party_request();
   }
   if (!flag(kFlagE2Seen) && flag(kFlagE0Gone)) p.mask_a |= 0x4;
   if (!flag(kFlagE3Seen) && flag(kFlagE3Key)) {

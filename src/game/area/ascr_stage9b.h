@@ -8,6 +8,9 @@
 struct ControllerState;
 
 // ---- The rooms crossed with the companion (0x911-0x914).
+// The event files of the player's party: companion kinds 2 and 5, weapon kind 0x20 and
+// room-character kind 0xb.
+void ascr_party_request();
 int32_t ascr_91x_accept_companion_away();
 int32_t ascr_91x_accept_companion_gate();
 
@@ -188,3 +191,26 @@ int32_t ascr_928_accept_exit915();
 int32_t ascr_928_accept_flag1579_set();
 int32_t ascr_928_accept_t0();
 void T928A_EVENT_CONTROL(ControllerState* state);
+
+// ---- Area 0x919: the machine hall with its turning groups, arcs and picture pass.
+struct Camera;
+struct Mat4;
+void ascr_919_main();
+void ascr_919_event_setup();
+void ascr_919_prefetch_0();
+void ascr_919_prefetch_1();
+void ascr_919_prefetch_2();
+// A turn by `angle` about the axis through -t whose direction is the z axis turned by
+// calc_rot_matrix_xy(a, b).
+void ascr_919_group_matrix(Mat4& out, const Vec4& t, int32_t a, int32_t b, int32_t angle);
+// The update of the hall's caller-installed effects: kind 0 an arc, kind 1 the flicker.
+void ascr_919_arc_update(EffectInstance* e);
+// The picture pass runs each frame while the switch is set; the chain it linked this frame
+// (console address of its first tag), 0 for none.
+uint32_t& ascr_919_pass_switch();
+uint32_t ascr_919_last_pass();
+const Camera& ascr_919_pass_camera();
+int32_t ascr_919_accept_e0();
+int32_t ascr_919_accept_flag3072_set();
+void E919A_SCROLL_CONTROL(ControllerState* state);
+void E919A_EFFECT_CONTROL(ControllerState* state);
