@@ -294,6 +294,9 @@ void model_compute_world_matrices(Model* model, const Vec4& position, const Angl
 void model_select_frame_buffer(Model* model);
 // Builds the frame's packets and links the chain into list (a slot) or, null, layer 7.
 void model_draw(Model* model, DmaTag* list);
+// The packets of every visible part for the current frame buffer (mode 2, the one mode callers
+// use) inserted into the chain after `slot`; nothing without a slot.
+void model_draw_to_chain(Model* model, DmaTag* slot, uint32_t mode);
 void model_build_packets(Model* model);
 void model_distance_fog(Model* model);
 // out = (v.x, v.y, v.z, 1) x matrix.

@@ -111,6 +111,10 @@ void model_distance_fog(Model* model) {
     model_part(model, i)->material_packet[kMatColourWord + 3] = e * kFogUnit;
 }
 
+void model_draw_to_chain(Model* model, DmaTag* slot, uint32_t) {
+  if (model && slot) model_draw(model, slot);
+}
+
 int32_t model_link_chain(Model* model) {
   if ((model->flags & kModelFlagHidden) || g_System.pause == 1 || model->cur_chain_start == 0)
     return 1;

@@ -210,6 +210,21 @@ enum AreaFunctionIndex : uint32_t {
   kAscrA07Main, kAscrA07Triggers, kAscrA07Prefetch0,
   // Stage B.
   kAscrBMain,
+  // Stage 9 areas 0x911-0x928.
+  kAscr911Main, kAscr911Triggers, kAscr911Prefetch0,
+  kAscr912Main, kAscr912Triggers, kAscr912Prefetch0, kAscr912Prefetch1,
+  kAscr913Main, kAscr913Prefetch0, kAscr913Prefetch1,
+  kAscr914Main, kAscr914Prefetch0, kAscr914Prefetch1, kAscr914Prefetch2, kAscr914Prefetch3,
+  kAscr915Main, kAscr915Triggers, kAscr915Prefetch0, kAscr915Prefetch1,
+  kAscr916Main, kAscr916Triggers, kAscr916Prefetch0, kAscr916Prefetch1, kAscr916Prefetch2,
+  kAscr917Main, kAscr917Prefetch0, kAscr917Prefetch1,
+  kAscr918Main, kAscr918Prefetch0,
+  kAscr91aMain, kAscr91aTriggers, kAscr91aPrefetch0, kAscr91aPrefetch1,
+  kAscr923Main, kAscr923Prefetch0,
+  kAscr925Main, kAscr925Prefetch0, kAscr925Prefetch1,
+  kAscr927Main, kAscr927Prefetch0, kAscr927Prefetch1,
+  kAscr928Main, kAscr928Triggers, kAscr928Prefetch0, kAscr928Prefetch1,
+  kAscr919Main, kAscr919Triggers, kAscr919Prefetch0, kAscr919Prefetch1, kAscr919Prefetch2,
   kAreaFunctionCount
 };
 
@@ -317,6 +332,16 @@ enum AreaControllerIndex : uint32_t {
   kCtlTA03aCamera, kCtlTA04aCamera, kCtlTA04bCamera,
   kCtlEA05aEffect,
   kCtlTA06aCamera, kCtlTA06bCamera, kCtlTA07aCamera, kCtlTA07bCamera,
+  // Stage 9 areas 0x911-0x928.
+  kCtlE911aEffect, kCtlE911cEffect1, kCtlE911cEffect2, kCtlE911dEffect, kCtlE911eEffect,
+  kCtlE911cEffect3, kCtlE911bLifeFull, kCtlE911aNextArea,
+  kCtlE912aEnemy, kCtlT912aCamera, kCtlT912bCamera,
+  kCtlT915aEvent,
+  kCtlE916bEffect, kCtlT916aCamera, kCtlT916bCamera, kCtlE916bNextArea,
+  kCtlE91adEffect, kCtlE91aaEffect, kCtlE91abEffect, kCtlE91acEffect, kCtlE91adNextArea,
+  kCtlE91acNextArea, kCtlE91aaNextArea,
+  kCtlT928aEvent,
+  kCtlE919aScroll, kCtlE919aEffect,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
@@ -527,6 +552,26 @@ enum AreaAcceptIndex : uint32_t {
   kAcceptB40Message, kAcceptB40Check, kAcceptB40Pickup, kAcceptB50Message, kAcceptB50Check,
   kAcceptB50Pickup, kAcceptB70Message, kAcceptB70Check, kAcceptB70Pickup, kAcceptB90Message,
   kAcceptB90Check, kAcceptB90Pickup, kAcceptBPickupDelay,
+  // Stage 9 areas 0x911-0x928.
+  kAccept91xCompanionAway, kAccept91xCompanionGate,
+  kAccept911E0, kAccept911Flag3072Set, kAccept911E1, kAccept911E2, kAccept911E3, kAccept911E4,
+  kAccept911ExitOut,
+  kAccept912Exit911, kAccept912Msg5, kAccept912Exit913, kAccept912E0, kAccept912T0,
+  kAccept912Msg0, kAccept912Item419, kAccept912T1, kAccept912Msg6, kAccept912Item427,
+  kAccept912Msg3,
+  kAccept914Flag354Set, kAccept914Exit916, kAccept914Exit915, kAccept914Character0,
+  kAccept914Flag521Clear, kAccept914ExitB50,
+  kAccept915Exit923, kAccept915Flag556Clear, kAccept915T0,
+  kAccept916Exit917, kAccept916Socket1Set, kAccept916Socket1Clear, kAccept916Socket2Set,
+  kAccept916Socket2Clear, kAccept916Socket3Set, kAccept916Socket3Clear, kAccept916Socket4Set,
+  kAccept916Socket4Clear, kAccept916E1, kAccept916T1, kAccept916Flag536Clear,
+  kAccept916Flag536Set, kAccept916T0, kAccept916Item424, kAccept916Msg2, kAccept916Msg6,
+  kAccept916Pickup,
+  kAccept917Flag2596Set, kAccept917Flag3072Set, kAccept917Msg1,
+  kAccept91aFlag347Set, kAccept91aE0, kAccept91aExit911, kAccept91aE1, kAccept91aPuzzle,
+  kAccept91aE2, kAccept91aExit919, kAccept91aE3,
+  kAccept928Exit915, kAccept928Flag1579Set, kAccept928T0,
+  kAccept919E0, kAccept919Flag3072Set,
   kAreaAcceptEnd
 };
 

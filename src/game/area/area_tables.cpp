@@ -21,6 +21,7 @@
 #include "game/area/ascr_staged.h"
 #include "game/area/ascr_stage_a.h"
 #include "game/area/ascr_stage_b.h"
+#include "game/area/ascr_stage9b.h"
 #include "game/event/event_controllers.h"
 #include "game/event/trigger_handlers.h"
 #include "game/stage/scene.h"
@@ -103,6 +104,11 @@ constexpr AreaBinding kScripts[] = {
     {0xa00, kAscrA00Main}, {0xa01, kAscrA01Main}, {0xa02, kAscrA02Main},
     {0xa03, kAscrA03Main}, {0xa04, kAscrA04Main}, {0xa05, kAscrA05Main},
     {0xa06, kAscrA06Main}, {0xa07, kAscrA07Main},
+    // Stage 9 areas 0x911-0x928.
+    {0x911, kAscr911Main}, {0x912, kAscr912Main}, {0x913, kAscr913Main}, {0x914, kAscr914Main},
+    {0x915, kAscr915Main}, {0x916, kAscr916Main}, {0x917, kAscr917Main}, {0x918, kAscr918Main},
+    {0x91a, kAscr91aMain}, {0x923, kAscr923Main}, {0x925, kAscr925Main}, {0x927, kAscr927Main},
+    {0x928, kAscr928Main}, {0x919, kAscr919Main},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -165,6 +171,10 @@ constexpr AreaBinding kTriggerSetups[] = {
     {0xa00, kAscrA00Triggers}, {0xa01, kAscrA01Triggers},
     {0xa03, kAscrA03Triggers}, {0xa04, kAscrA04Triggers}, {0xa05, kAscrA05Triggers},
     {0xa06, kAscrA06Triggers}, {0xa07, kAscrA07Triggers},
+    // Stage 9 areas 0x911-0x928.
+    {0x911, kAscr911Triggers}, {0x912, kAscr912Triggers}, {0x915, kAscr915Triggers},
+    {0x916, kAscr916Triggers}, {0x91a, kAscr91aTriggers}, {0x928, kAscr928Triggers},
+    {0x919, kAscr919Triggers},
 };
 
 template <size_t N>
@@ -284,6 +294,16 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     TA03A_CAMERA_CONTROL, TA04A_CAMERA_CONTROL, TA04B_CAMERA_CONTROL,
     EA05A_EFFECT_CONTROL,
     TA06A_CAMERA_CONTROL, TA06B_CAMERA_CONTROL, TA07A_CAMERA_CONTROL, TA07B_CAMERA_CONTROL,
+    // Stage 9 areas 0x911-0x928.
+    E911A_EFFECT_CONTROL, E911C_EFFECT_CONTROL1, E911C_EFFECT_CONTROL2, E911D_EFFECT_CONTROL,
+    E911E_EFFECT_CONTROL, E911C_EFFECT_CONTROL3, E911B_PL_LIFE_FULL, E911A_NEXT_AREA_READ,
+    E912A_ENEMY_CONTROL, T912A_CAMERA_CONTROL, T912B_CAMERA_CONTROL,
+    T915A_EVENT_CONTROL,
+    E916B_EFFECT_CONTROL, T916A_CAMERA_CONTROL, T916B_CAMERA_CONTROL, E916B_NEXT_AREA_READ,
+    E91AD_EFFECT_CONTROL, E91AA_EFFECT_CONTROL, E91AB_EFFECT_CONTROL, E91AC_EFFECT_CONTROL,
+    E91AD_NEXT_AREA_READ, E91AC_NEXT_AREA_READ, E91AA_NEXT_AREA_READ,
+    T928A_EVENT_CONTROL,
+    E919A_SCROLL_CONTROL, E919A_EFFECT_CONTROL,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
                                                                ascr_207_frame_hook,
@@ -532,6 +552,28 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_b50_check_cond, ascr_b50_pickup_cond, ascr_b70_message_cond, ascr_b70_check_cond,
     ascr_b70_pickup_cond, ascr_b90_message_cond, ascr_b90_check_cond, ascr_b90_pickup_cond,
     ascr_b_pickup_delay_cond,
+    // Stage 9 areas 0x911-0x928.
+    ascr_91x_accept_companion_away, ascr_91x_accept_companion_gate,
+    ascr_911_accept_e0, ascr_911_accept_flag3072_set, ascr_911_accept_e1, ascr_911_accept_e2,
+    ascr_911_accept_e3, ascr_911_accept_e4, ascr_911_accept_exit_out,
+    ascr_912_accept_exit911, ascr_912_accept_msg5, ascr_912_accept_exit913, ascr_912_accept_e0,
+    ascr_912_accept_t0, ascr_912_accept_msg0, ascr_912_accept_item419, ascr_912_accept_t1,
+    ascr_912_accept_msg6, ascr_912_accept_item427, ascr_912_accept_msg3,
+    ascr_914_accept_flag354_set, ascr_914_accept_exit916, ascr_914_accept_exit915,
+    ascr_914_accept_character0, ascr_914_accept_flag521_clear, ascr_914_accept_exitb50,
+    ascr_915_accept_exit923, ascr_915_accept_flag556_clear, ascr_915_accept_t0,
+    ascr_916_accept_exit917, ascr_916_accept_socket1_set, ascr_916_accept_socket1_clear,
+    ascr_916_accept_socket2_set, ascr_916_accept_socket2_clear, ascr_916_accept_socket3_set,
+    ascr_916_accept_socket3_clear, ascr_916_accept_socket4_set, ascr_916_accept_socket4_clear,
+    ascr_916_accept_e1, ascr_916_accept_t1, ascr_916_accept_flag536_clear,
+    ascr_916_accept_flag536_set, ascr_916_accept_t0, ascr_916_accept_item424,
+    ascr_916_accept_msg2, ascr_916_accept_msg6, ascr_916_accept_pickup,
+    ascr_917_accept_flag2596_set, ascr_917_accept_flag3072_set, ascr_917_accept_msg1,
+    ascr_91a_accept_flag347_set, ascr_91a_accept_e0, ascr_91a_accept_exit911,
+    ascr_91a_accept_e1, ascr_91a_accept_puzzle, ascr_91a_accept_e2, ascr_91a_accept_exit919,
+    ascr_91a_accept_e3,
+    ascr_928_accept_exit915, ascr_928_accept_flag1579_set, ascr_928_accept_t0,
+    ascr_919_accept_e0, ascr_919_accept_flag3072_set,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -696,6 +738,24 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_a07_main, ascr_a07_event_setup, ascr_a07_prefetch_0,
     // Stage B.
     ascr_b_shared_main,
+    // Stage 9 areas 0x911-0x928.
+    ascr_911_main, ascr_911_event_setup, ascr_911_prefetch_0,
+    ascr_912_main, ascr_912_event_setup, ascr_912_prefetch_0, ascr_912_prefetch_1,
+    ascr_913_main, ascr_913_prefetch_0, ascr_913_prefetch_1,
+    ascr_914_main, ascr_914_prefetch_0, ascr_914_prefetch_1, ascr_914_prefetch_2,
+    ascr_914_prefetch_3,
+    ascr_915_main, ascr_915_event_setup, ascr_915_prefetch_0, ascr_915_prefetch_1,
+    ascr_916_main, ascr_916_event_setup, ascr_916_prefetch_0, ascr_916_prefetch_1,
+    ascr_916_prefetch_2,
+    ascr_917_main, ascr_917_prefetch_0, ascr_917_prefetch_1,
+    ascr_918_main, ascr_918_prefetch_0,
+    ascr_91a_main, ascr_91a_event_setup, ascr_91a_prefetch_0, ascr_91a_prefetch_1,
+    ascr_923_main, ascr_923_prefetch_0,
+    ascr_925_main, ascr_925_prefetch_0, ascr_925_prefetch_1,
+    ascr_927_main, ascr_927_prefetch_0, ascr_927_prefetch_1,
+    ascr_928_main, ascr_928_event_setup, ascr_928_prefetch_0, ascr_928_prefetch_1,
+    ascr_919_main, ascr_919_event_setup, ascr_919_prefetch_0, ascr_919_prefetch_1,
+    ascr_919_prefetch_2,
 };
 
 // Every slot of stage B runs the one room script (the area code it is called for is not read).

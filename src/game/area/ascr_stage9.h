@@ -13,16 +13,17 @@ struct EffectDescription;
 void ascr_thunder_draw(int32_t& countdown);
 // One frame of the thunder: only while `key` is set and neither an in-area mode nor an event
 // runs (the countdown then keeps its value). When the countdown runs out a thunderclap shakes
-// the screen and sounds on every other draw or so, and the next one is drawn.
-void ascr_thunder_run(int32_t& countdown, uint32_t key = 363);
+// the screen and sounds (`sound`) on every other draw or so, and the next one is drawn.
+inline constexpr uint32_t kAscrThunderSound = 0x1406080f;
+void ascr_thunder_run(int32_t& countdown, uint32_t key = 363, uint32_t sound = kAscrThunderSound);
 // The rain: at set-up requested unplaced and started (flags 0x20) only while `key` is set; kept
 // (flags 4) every running frame whatever the key.
 void ascr_rain_start(int32_t param, uint32_t key = 363);
 void ascr_rain_keep(int32_t param);
 // A rain room's ambience: at set-up the first thunder drawn and the rain started; each running
 // frame the rain kept and the thunder run.
-void ascr_rain_room_start(int32_t& countdown, int32_t param);
-void ascr_rain_room_frame(int32_t& countdown, int32_t param);
+void ascr_rain_room_start(int32_t& countdown, int32_t param, uint32_t key = 363);
+void ascr_rain_room_frame(int32_t& countdown, int32_t param, uint32_t key = 363);
 
 // The described effects of a list spawned with `category` (1 placed, 2 event), from a copy in
 // console memory where the family reads them.
@@ -31,6 +32,12 @@ template <size_t N>
 void ascr_desc_spawn(const EffectDescription (&list)[N], uint32_t category) {
   ascr_desc_spawn(list, uint32_t(N), category);
 }
+
+// ---- The companion (class 1 kind 5) that may cross rooms 0x911-0x914 with the player.
+// Near: it exists and stands below 500 from the player in x and z.
+bool ascr_companion_near();
+// The exits of those rooms: character 2 only while the companion is near, others always.
+bool ascr_companion_gate();
 
 // ---- Area 0x903: the small room beside the tile hall.
 void ascr_903_main();

@@ -29,9 +29,9 @@ void call(PacketBuilder* b, uint32_t packet) {
   PktAddWord(b, 0);
 }
 
-void ad(PacketBuilder* b, const GsAdItem* items, uint32_t n) {
+void ad(PacketBuilder* b, const GsAdItem* items, uint32_t n, uint32_t vif0) {
   PktOpenDmaCnt(b, 0);
-  PktAddWord(b, 0);
+  PktAddWord(b, vif0);
   PktOpenDirect(b, 0);
   PktOpenGifTag(
       b, GifTag{}.with_eop(true).with_flg(GifFlg::Packed).with_nreg(1).with_reg(0, gsreg::kAd));

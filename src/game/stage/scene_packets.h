@@ -12,8 +12,9 @@ bool open(PacketBuilder* b, uint32_t bytes);
 void vif(PacketBuilder* b, uint32_t code0, uint32_t code1 = 0);
 // A call tag to a return-tagged packet.
 void call(PacketBuilder* b, uint32_t packet);
-// A cnt tag whose DIRECT sends one A+D GIF packet of the given registers.
-void ad(PacketBuilder* b, const GsAdItem* items, uint32_t n);
+// A cnt tag whose DIRECT sends one A+D GIF packet of the given registers; `vif0` is the VIF code
+// before the DIRECT (a flush, or 0 for none).
+void ad(PacketBuilder* b, const GsAdItem* items, uint32_t n, uint32_t vif0 = 0);
 // The micro-program mode word to VU1 quadword 1022.
 void mode(PacketBuilder* b, uint32_t mode);
 // An end tag; the first and closing tags of the chain for linking.
