@@ -175,6 +175,8 @@ enum AreaFunctionIndex : uint32_t {
   kAscr70bMain, kAscr70bTriggers, kAscr70bPrefetch0,
   kAscr70cMain, kAscr70cTriggers, kAscr70cPrefetch0,
   kAscr70dMain, kAscr70dTriggers,
+  // Stage 7 areas 0x710-0x71D.
+  kAscr710Main, kAscr710Triggers, kAscr710Prefetch0, kAscr710Prefetch1,
   // Stage 9 areas 0x903-0x910.
   kAscr903Main, kAscr903Prefetch0,
   kAscr904Main, kAscr904Triggers, kAscr904Prefetch0, kAscr904Prefetch1, kAscr904Prefetch2,
@@ -275,6 +277,8 @@ enum AreaControllerIndex : uint32_t {
   kCtlT70caCamera, kCtlT70caBren, kCtlT70caTrain, kCtlT70caIvu, kCtlT70cbCamera,
   kCtlT70caEffect,
   kCtlE70daNextArea,
+  // Stage 7 areas 0x710-0x71D.
+  kCtlE710aEffect,
   // Stage 9 areas 0x903-0x910.
   kCtlT904aScr, kCtlT904cCamera, kCtlT904aEffect, kCtlT904aVib, kCtlT904fCamera,
   kCtlT906aCamera, kCtlT906bCamera, kCtlT906cCamera,
@@ -288,6 +292,7 @@ enum AreaFrameHookIndex : uint32_t {
   kAreaFrameHookNone = 0,
   kHook050Frame,
   kHook207Frame,
+  kHook710Frame,
   kAreaFrameHookCount
 };
 
@@ -450,6 +455,8 @@ enum AreaAcceptIndex : uint32_t {
   kAccept70bExit701, kAccept70bExit70c, kAccept70bE0, kAccept70bE1, kAccept70bE2,
   kAccept70cT0, kAccept70cT1, kAccept70cExit70d,
   kAccept70dE70da, kAccept70dExit711,
+  // Stage 7 areas 0x710-0x71D.
+  kAccept710HookInstall,
   // Stage 9 areas 0x903-0x910.
   kAccept903Pickup,
   kAccept904Exit90d, kAccept904Msg6, kAccept904Item422, kAccept904E904a, kAccept904T904a,

@@ -15,6 +15,7 @@
 #include "game/area/ascr_stage5.h"
 #include "game/area/ascr_stage6.h"
 #include "game/area/ascr_stage7.h"
+#include "game/area/ascr_stage7b.h"
 #include "game/area/ascr_stage8.h"
 #include "game/area/ascr_stage9.h"
 #include "game/event/event_controllers.h"
@@ -86,6 +87,8 @@ constexpr AreaBinding kScripts[] = {
     {0x70b, kAscr70bMain},
     {0x70c, kAscr70cMain},
     {0x70d, kAscr70dMain},
+    // Stage 7 areas 0x710-0x71D.
+    {0x710, kAscr710Main},
     // Stage 9 areas 0x903-0x910.
     {0x903, kAscr903Main}, {0x904, kAscr904Main}, {0x906, kAscr906Main}, {0x907, kAscr907Main},
     {0x908, kAscr908Main}, {0x909, kAscr909Main}, {0x90a, kAscr90aMain}, {0x90b, kAscr90bMain},
@@ -139,6 +142,8 @@ constexpr AreaBinding kTriggerSetups[] = {
     {0x70b, kAscr70bTriggers},
     {0x70c, kAscr70cTriggers},
     {0x70d, kAscr70dTriggers},
+    // Stage 7 areas 0x710-0x71D.
+    {0x710, kAscr710Triggers},
     // Stage 9 areas 0x903-0x910.
     {0x904, kAscr904Triggers}, {0x906, kAscr906Triggers}, {0x907, kAscr907Triggers},
     {0x908, kAscr908Triggers}, {0x90b, kAscr90bTriggers}, {0x90c, kAscr90cTriggers},
@@ -240,6 +245,8 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     T70CA_CAMERA_CONTROL, T70CA_BREN_CONTROL, T70CA_TRAIN_CONTROL, T70CA_IVU_CONTROL,
     T70CB_CAMERA_CONTROL, T70CA_EFFECT_CONTROL,
     E70DA_NEXT_AREA_READ,
+    // Stage 7 areas 0x710-0x71D.
+    E710A_EFFECT_CONTROL,
     // Stage 9 areas 0x903-0x910.
     T904A_SCR_CONTROL, T904C_CAMERA_CONTROL, T904A_EFFECT_CONTROL, T904A_VIB_CONTROL,
     T904F_CAMERA_CONTROL,
@@ -250,7 +257,7 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     E910A_FADE_CONTROL, E910A_CLOTH_CONTROL, E910A_EFFECT_CONTROL,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
-                                                               ascr_207_frame_hook};
+                                                               ascr_207_frame_hook, ascr_710_frame_hook};
 
 // The areas' acceptance functions from kAreaAcceptFirst on.
 constexpr TriggerAccept kAreaAccepts[] = {
@@ -444,6 +451,8 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_70b_accept_e1, ascr_70b_accept_e2,
     ascr_70c_accept_t0, ascr_70c_accept_t1, ascr_70c_accept_exit70d,
     ascr_70d_accept_e70da, ascr_70d_accept_exit711,
+    // Stage 7 areas 0x710-0x71D.
+    ascr_710_hook_install,
     // Stage 9 areas 0x903-0x910.
     ascr_903_accept_pickup,
     ascr_904_accept_exit90d, ascr_904_accept_msg6, ascr_904_accept_item422,
@@ -598,6 +607,8 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_70b_main, ascr_70b_event_setup, ascr_70b_prefetch_0,
     ascr_70c_main, ascr_70c_event_setup, ascr_70c_prefetch_0,
     ascr_70d_main, ascr_70d_event_setup,
+    // Stage 7 areas 0x710-0x71D.
+    ascr_710_main, ascr_710_event_setup, ascr_710_prefetch_0, ascr_710_prefetch_1,
     // Stage 9 areas 0x903-0x910.
     ascr_903_main, ascr_903_prefetch_0,
     ascr_904_main, ascr_904_event_setup, ascr_904_prefetch_0, ascr_904_prefetch_1,
