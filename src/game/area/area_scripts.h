@@ -177,6 +177,8 @@ enum AreaFunctionIndex : uint32_t {
   kAscr70dMain, kAscr70dTriggers,
   // Stage 7 areas 0x710-0x71D.
   kAscr710Main, kAscr710Triggers, kAscr710Prefetch0, kAscr710Prefetch1,
+  kAscr711Main, kAscr711Triggers, kAscr711Prefetch0, kAscr711Prefetch1, kAscr711Prefetch2,
+  kAscr711Prefetch3,
   // Stage 9 areas 0x903-0x910.
   kAscr903Main, kAscr903Prefetch0,
   kAscr904Main, kAscr904Triggers, kAscr904Prefetch0, kAscr904Prefetch1, kAscr904Prefetch2,
@@ -279,6 +281,8 @@ enum AreaControllerIndex : uint32_t {
   kCtlE70daNextArea,
   // Stage 7 areas 0x710-0x71D.
   kCtlE710aEffect,
+  kCtlT711aTrapOpen, kCtlT711bTrapClose, kCtlE711bEffect, kCtlT711cTrapOpen,
+  kCtlT711dTrapClose, kCtlT711eTrapOpen, kCtlT711fTrapClose,
   // Stage 9 areas 0x903-0x910.
   kCtlT904aScr, kCtlT904cCamera, kCtlT904aEffect, kCtlT904aVib, kCtlT904fCamera,
   kCtlT906aCamera, kCtlT906bCamera, kCtlT906cCamera,
@@ -457,6 +461,14 @@ enum AreaAcceptIndex : uint32_t {
   kAccept70dE70da, kAccept70dExit711,
   // Stage 7 areas 0x710-0x71D.
   kAccept710HookInstall,
+  kAccept711E1, kAccept711Msg9, kAccept711Exit712, kAccept711Exit715, kAccept711Exit71b,
+  kAccept711Msg7,
+  kAccept711CheckA, kAccept711OpenA, kAccept711PickupA, kAccept711CloseA, kAccept711ShutA,
+  kAccept711StartedA,
+  kAccept711CheckB, kAccept711OpenB, kAccept711PickupB, kAccept711CloseB, kAccept711ShutB,
+  kAccept711StartedB,
+  kAccept711CheckC, kAccept711OpenC, kAccept711PickupC, kAccept711CloseC, kAccept711ShutC,
+  kAccept711StartedC,
   // Stage 9 areas 0x903-0x910.
   kAccept903Pickup,
   kAccept904Exit90d, kAccept904Msg6, kAccept904Item422, kAccept904E904a, kAccept904T904a,

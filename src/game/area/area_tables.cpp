@@ -89,6 +89,7 @@ constexpr AreaBinding kScripts[] = {
     {0x70d, kAscr70dMain},
     // Stage 7 areas 0x710-0x71D.
     {0x710, kAscr710Main},
+    {0x711, kAscr711Main},
     // Stage 9 areas 0x903-0x910.
     {0x903, kAscr903Main}, {0x904, kAscr904Main}, {0x906, kAscr906Main}, {0x907, kAscr907Main},
     {0x908, kAscr908Main}, {0x909, kAscr909Main}, {0x90a, kAscr90aMain}, {0x90b, kAscr90bMain},
@@ -144,6 +145,7 @@ constexpr AreaBinding kTriggerSetups[] = {
     {0x70d, kAscr70dTriggers},
     // Stage 7 areas 0x710-0x71D.
     {0x710, kAscr710Triggers},
+    {0x711, kAscr711Triggers},
     // Stage 9 areas 0x903-0x910.
     {0x904, kAscr904Triggers}, {0x906, kAscr906Triggers}, {0x907, kAscr907Triggers},
     {0x908, kAscr908Triggers}, {0x90b, kAscr90bTriggers}, {0x90c, kAscr90cTriggers},
@@ -247,6 +249,9 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     E70DA_NEXT_AREA_READ,
     // Stage 7 areas 0x710-0x71D.
     E710A_EFFECT_CONTROL,
+    T711A_TRAP_CONTROL_OPEN, T711B_TRAP_CONTROL_CLOSE, E711B_EFFECT_CONTROL,
+    T711C_TRAP_CONTROL_OPEN, T711D_TRAP_CONTROL_CLOSE, T711E_TRAP_CONTROL_OPEN,
+    T711F_TRAP_CONTROL_CLOSE,
     // Stage 9 areas 0x903-0x910.
     T904A_SCR_CONTROL, T904C_CAMERA_CONTROL, T904A_EFFECT_CONTROL, T904A_VIB_CONTROL,
     T904F_CAMERA_CONTROL,
@@ -453,6 +458,14 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_70d_accept_e70da, ascr_70d_accept_exit711,
     // Stage 7 areas 0x710-0x71D.
     ascr_710_hook_install,
+    ascr_711_accept_e1, ascr_711_accept_msg9, ascr_711_accept_exit712,
+    ascr_711_accept_exit715, ascr_711_accept_exit71b, ascr_711_accept_msg7,
+    ascr_711_accept_check<0>, ascr_711_accept_open<0>, ascr_711_accept_pickup<0>,
+    ascr_711_accept_close<0>, ascr_711_accept_shut<0>, ascr_711_accept_started<0>,
+    ascr_711_accept_check<1>, ascr_711_accept_open<1>, ascr_711_accept_pickup<1>,
+    ascr_711_accept_close<1>, ascr_711_accept_shut<1>, ascr_711_accept_started<1>,
+    ascr_711_accept_check<2>, ascr_711_accept_open<2>, ascr_711_accept_pickup<2>,
+    ascr_711_accept_close<2>, ascr_711_accept_shut<2>, ascr_711_accept_started<2>,
     // Stage 9 areas 0x903-0x910.
     ascr_903_accept_pickup,
     ascr_904_accept_exit90d, ascr_904_accept_msg6, ascr_904_accept_item422,
@@ -609,6 +622,8 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_70d_main, ascr_70d_event_setup,
     // Stage 7 areas 0x710-0x71D.
     ascr_710_main, ascr_710_event_setup, ascr_710_prefetch_0, ascr_710_prefetch_1,
+    ascr_711_main, ascr_711_event_setup, ascr_711_prefetch_0, ascr_711_prefetch_1,
+    ascr_711_prefetch_2, ascr_711_prefetch_3,
     // Stage 9 areas 0x903-0x910.
     ascr_903_main, ascr_903_prefetch_0,
     ascr_904_main, ascr_904_event_setup, ascr_904_prefetch_0, ascr_904_prefetch_1,

@@ -16,3 +16,43 @@ void ascr_710_prefetch_1();
 int32_t ascr_710_hook_install();
 void ascr_710_frame_hook(ProgressRecord* event);
 void E710A_EFFECT_CONTROL(ControllerState* state);
+
+// Area 0x711: the hall of the three gates again, each gate opened and shut by its own pair of
+// controllers (gate g: 0 A, 1 B, 2 C), with the beacon that loses strength while the player
+// stands on its spot.
+void ascr_711_main();
+void ascr_711_event_setup();
+void ascr_711_prefetch_0();
+void ascr_711_prefetch_1();
+void ascr_711_prefetch_2();
+void ascr_711_prefetch_3();
+int32_t ascr_711_accept_e1();
+int32_t ascr_711_accept_msg9();
+int32_t ascr_711_accept_exit712();
+int32_t ascr_711_accept_exit715();
+int32_t ascr_711_accept_exit71b();
+int32_t ascr_711_accept_msg7();
+template <uint32_t G>
+int32_t ascr_711_accept_check();
+template <uint32_t G>
+int32_t ascr_711_accept_open();
+template <uint32_t G>
+int32_t ascr_711_accept_pickup();
+template <uint32_t G>
+int32_t ascr_711_accept_close();
+// The gate's messages that show while its passage has not been opened (shut) or once it has.
+template <uint32_t G>
+int32_t ascr_711_accept_shut();
+template <uint32_t G>
+int32_t ascr_711_accept_started();
+void T711A_TRAP_CONTROL_OPEN(ControllerState* state);
+void T711B_TRAP_CONTROL_CLOSE(ControllerState* state);
+void E711B_EFFECT_CONTROL(ControllerState* state);
+void T711C_TRAP_CONTROL_OPEN(ControllerState* state);
+void T711D_TRAP_CONTROL_CLOSE(ControllerState* state);
+void T711E_TRAP_CONTROL_OPEN(ControllerState* state);
+void T711F_TRAP_CONTROL_CLOSE(ControllerState* state);
+// The beacon's update (kinds 0 and 1) and its strength (1.0 full); the spot test.
+void ascr_711_beacon_update(EffectInstance* e);
+float ascr_711_beacon_strength(const EffectInstance* e);
+bool ascr_711_on_spot();
