@@ -179,6 +179,8 @@ enum AreaFunctionIndex : uint32_t {
   kAscr710Main, kAscr710Triggers, kAscr710Prefetch0, kAscr710Prefetch1,
   kAscr711Main, kAscr711Triggers, kAscr711Prefetch0, kAscr711Prefetch1, kAscr711Prefetch2,
   kAscr711Prefetch3,
+  kAscr712Main, kAscr712Prefetch0, kAscr712Prefetch1,
+  kAscr713Main, kAscr713Triggers, kAscr713Prefetch0, kAscr713Prefetch1,
   // Stage 9 areas 0x903-0x910.
   kAscr903Main, kAscr903Prefetch0,
   kAscr904Main, kAscr904Triggers, kAscr904Prefetch0, kAscr904Prefetch1, kAscr904Prefetch2,
@@ -283,6 +285,7 @@ enum AreaControllerIndex : uint32_t {
   kCtlE710aEffect,
   kCtlT711aTrapOpen, kCtlT711bTrapClose, kCtlE711bEffect, kCtlT711cTrapOpen,
   kCtlT711dTrapClose, kCtlT711eTrapOpen, kCtlT711fTrapClose,
+  kCtlT713aElevator, kCtlE713aEffect, kCtlE713aProg,
   // Stage 9 areas 0x903-0x910.
   kCtlT904aScr, kCtlT904cCamera, kCtlT904aEffect, kCtlT904aVib, kCtlT904fCamera,
   kCtlT906aCamera, kCtlT906bCamera, kCtlT906cCamera,
@@ -469,6 +472,9 @@ enum AreaAcceptIndex : uint32_t {
   kAccept711StartedB,
   kAccept711CheckC, kAccept711OpenC, kAccept711PickupC, kAccept711CloseC, kAccept711ShutC,
   kAccept711StartedC,
+  kAccept712Flag479Set,
+  kAccept713Exit712, kAccept713Exit714, kAccept713Question2, kAccept713Pickup, kAccept713Question0,
+  kAccept713T0, kAccept713Msg1, kAccept713E0, kAccept713E1,
   // Stage 9 areas 0x903-0x910.
   kAccept903Pickup,
   kAccept904Exit90d, kAccept904Msg6, kAccept904Item422, kAccept904E904a, kAccept904T904a,

@@ -90,6 +90,7 @@ constexpr AreaBinding kScripts[] = {
     // Stage 7 areas 0x710-0x71D.
     {0x710, kAscr710Main},
     {0x711, kAscr711Main},
+    {0x712, kAscr712Main}, {0x713, kAscr713Main},
     // Stage 9 areas 0x903-0x910.
     {0x903, kAscr903Main}, {0x904, kAscr904Main}, {0x906, kAscr906Main}, {0x907, kAscr907Main},
     {0x908, kAscr908Main}, {0x909, kAscr909Main}, {0x90a, kAscr90aMain}, {0x90b, kAscr90bMain},
@@ -146,6 +147,7 @@ constexpr AreaBinding kTriggerSetups[] = {
     // Stage 7 areas 0x710-0x71D.
     {0x710, kAscr710Triggers},
     {0x711, kAscr711Triggers},
+    {0x713, kAscr713Triggers},
     // Stage 9 areas 0x903-0x910.
     {0x904, kAscr904Triggers}, {0x906, kAscr906Triggers}, {0x907, kAscr907Triggers},
     {0x908, kAscr908Triggers}, {0x90b, kAscr90bTriggers}, {0x90c, kAscr90cTriggers},
@@ -252,6 +254,7 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     T711A_TRAP_CONTROL_OPEN, T711B_TRAP_CONTROL_CLOSE, E711B_EFFECT_CONTROL,
     T711C_TRAP_CONTROL_OPEN, T711D_TRAP_CONTROL_CLOSE, T711E_TRAP_CONTROL_OPEN,
     T711F_TRAP_CONTROL_CLOSE,
+    T713A_ELEVATOR_CONTROL, E713A_EFFECT_CONTROL, E713A_PROG,
     // Stage 9 areas 0x903-0x910.
     T904A_SCR_CONTROL, T904C_CAMERA_CONTROL, T904A_EFFECT_CONTROL, T904A_VIB_CONTROL,
     T904F_CAMERA_CONTROL,
@@ -466,6 +469,10 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_711_accept_close<1>, ascr_711_accept_shut<1>, ascr_711_accept_started<1>,
     ascr_711_accept_check<2>, ascr_711_accept_open<2>, ascr_711_accept_pickup<2>,
     ascr_711_accept_close<2>, ascr_711_accept_shut<2>, ascr_711_accept_started<2>,
+    ascr_712_accept_flag479_set,
+    ascr_713_accept_exit712, ascr_713_accept_exit714, ascr_713_accept_question2,
+    ascr_713_accept_pickup, ascr_713_accept_question0, ascr_713_accept_t0, ascr_713_accept_msg1,
+    ascr_713_accept_e0, ascr_713_accept_e1,
     // Stage 9 areas 0x903-0x910.
     ascr_903_accept_pickup,
     ascr_904_accept_exit90d, ascr_904_accept_msg6, ascr_904_accept_item422,
@@ -624,6 +631,8 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_710_main, ascr_710_event_setup, ascr_710_prefetch_0, ascr_710_prefetch_1,
     ascr_711_main, ascr_711_event_setup, ascr_711_prefetch_0, ascr_711_prefetch_1,
     ascr_711_prefetch_2, ascr_711_prefetch_3,
+    ascr_712_main, ascr_712_prefetch_0, ascr_712_prefetch_1,
+    ascr_713_main, ascr_713_event_setup, ascr_713_prefetch_0, ascr_713_prefetch_1,
     // Stage 9 areas 0x903-0x910.
     ascr_903_main, ascr_903_prefetch_0,
     ascr_904_main, ascr_904_event_setup, ascr_904_prefetch_0, ascr_904_prefetch_1,

@@ -56,3 +56,39 @@ void T711F_TRAP_CONTROL_CLOSE(ControllerState* state);
 void ascr_711_beacon_update(EffectInstance* e);
 float ascr_711_beacon_strength(const EffectInstance* e);
 bool ascr_711_on_spot();
+
+// Area 0x712: the pool room of 0x702 again, drained once flag 479 is set.
+void ascr_712_main();
+void ascr_712_prefetch_0();
+void ascr_712_prefetch_1();
+int32_t ascr_712_accept_flag479_set();
+
+// Area 0x713: the lift room of 0x703 again, with the stage part that the player sets spinning
+// with the action button near its centre.
+void ascr_713_main();
+void ascr_713_event_setup();
+void ascr_713_prefetch_0();
+void ascr_713_prefetch_1();
+int32_t ascr_713_accept_exit712();
+int32_t ascr_713_accept_exit714();
+int32_t ascr_713_accept_question2();
+int32_t ascr_713_accept_pickup();
+int32_t ascr_713_accept_question0();
+int32_t ascr_713_accept_t0();
+int32_t ascr_713_accept_msg1();
+int32_t ascr_713_accept_e0();
+int32_t ascr_713_accept_e1();
+void ascr_713_group2_switch();
+void T713A_ELEVATOR_CONTROL(ControllerState* state);
+void E713A_EFFECT_CONTROL(ControllerState* state);
+void E713A_PROG(ControllerState* state);
+// The spin: its step (0 waiting for the button, 1 counting), frame count, speed and angle, and
+// the part's matrix as last bound.
+struct AscrSpin {
+  uint8_t step;
+  uint16_t count;
+  int16_t speed;
+  uint16_t angle;
+};
+AscrSpin ascr_713_spin();
+const struct StagePartMatrix* ascr_713_spin_record();

@@ -3,9 +3,11 @@
 // part.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "../a404/stage4b_fixture.h"
+#include "class/c_pad.h"
 #include "class/c_system.h"
 #include "emu/memory/console_memory.h"
 #include "game/area/area_scripts.h"
@@ -14,16 +16,19 @@
 #include "game/effect/effect_services.h"
 #include "game/event/event_controllers.h"
 #include "game/flow/progress.h"
+#include "game/player/character_block.h"
 #include "game/player/character_records.h"
 #include "game/record/game_record.h"
 #include "game/stage/area_state.h"
+#include "game/stage/stage_model.h"
+#include "sdk/vu0_math.h"
 #include "stage7_descriptions.h"
 
 namespace {
 
 class LaterRooms : public areatest::FlagsClearedArea {
  protected:
-  LaterRooms() : FlagsClearedArea({130, 136, 320}) {}
+  LaterRooms() : FlagsClearedArea({130, 136, 320, 479, 560}) {}
   void TearDown() override {
     progress().area_frame_hook = 0;
     FlagsClearedArea::TearDown();
@@ -119,6 +124,113 @@ TEST_F(LaterRooms, E710aSpawnsItsDescriptionsAndTheBandOnceAndNothingInASkip) {
   EXPECT_EQ(param<float>(band, 16), 100.0f);
   EXPECT_EQ(param<float>(band, 20), 240.0f);
   EXPECT_EQ(described(), 4u);
+}
+
+// ---- 0x712 and 0x713.
+
+TEST_F(LaterRooms, Area712ByItsDrainedFlag) {
+  stage_object_set(5, 69);
+  effect_data(9, 3);
+  for (bool dry : {false, true}) {
+    SCOPED_TRACE(dry);
+    clear_flags();
+    flag(479, dry);
+    enter(0x712);
+    load();
+    ASSERT_NE(areatest::area_descriptions(4), nullptr);
+    g_AreaState.step = 0;
+    const uint32_t before = described();
+    ascr_712_main();
+    EXPECT_EQ(g_AreaState.water_level, dry ? 1210.0f : 1500.0f);
+    EXPECT_EQ(game_flag_test(130), !dry);
+    uint32_t guards = 0;
+    for (const areatest::ObjectRow& o : objects()) guards += o.kind == 69;
+    EXPECT_EQ(guards, dry ? 0u : 4u);  // the load's set-up and this one's
+    EXPECT_EQ(described() - before, dry ? 0u : 4u);
+    EXPECT_EQ(triggers().size(), 9u);
+  }
+}
+
+class SpinRoom : public LaterRooms {
+ protected:
+  void TearDown() override {
+    press(false);
+    LaterRooms::TearDown();
+  }
+  static void stand(float x, float z) {
+    game_player().position.x = x;
+    game_player().position.z = z;
+  }
+  static void press(bool on) {
+    if (CharacterBlock* b = pl_block_of(&game_player()))
+      b->input_pressed = on ? pad_button::kCross : 0;
+  }
+  static bool bound() {
+    const StageModel* m = scr_slot_model(0);
+    return m && m->bound_count == 1 && m->bound_list == emu::to_addr(ascr_713_spin_record());
+  }
+};
+
+// The button counts only in a frame in which the player is near; once counting, the player may
+// walk away: the fourteenth counted frame sets the flag and binds the part.
+TEST_F(SpinRoom, ButtonAndDistanceInOneFrameThenTheCountFinishesAnywhere) {
+  stage_models();
+  enter(0x713);
+  load();
+  stand(599, 1400);
+  press(true);
+  frame();
+  stand(599, 1200);
+  press(false);
+  frame();
+  EXPECT_EQ(ascr_713_spin().step, 0);
+  press(true);
+  frame();
+  ASSERT_EQ(ascr_713_spin().step, 1);
+  press(false);
+  stand(3000, 3000);
+  frame(13);
+  EXPECT_FALSE(game_flag_test(560));
+  EXPECT_FALSE(bound());
+  frame();
+  EXPECT_TRUE(game_flag_test(560));
+  EXPECT_TRUE(bound());
+}
+
+TEST_F(SpinRoom, EnteredSpinningItIsBoundAtOnceAndTurnsAboutItsCentre) {
+  stage_models();
+  flag(560);
+  enter(0x713);
+  load();
+  EXPECT_TRUE(bound());
+  EXPECT_EQ(ascr_713_spin().speed, 0);
+  frame();
+  EXPECT_EQ(ascr_713_spin().speed, 2);
+  EXPECT_EQ(ascr_713_spin().angle, 2);
+  frame(40);
+  EXPECT_EQ(ascr_713_spin().speed, 64);
+  const Mat4& m = ascr_713_spin_record()->matrix;
+  Vec4 c, p;
+  Vu0ApplyMatrix(c, m, Vec4{599, 512, 1000, 1});
+  Vu0ApplyMatrix(p, m, Vec4{699, 512, 1000, 1});
+  EXPECT_NEAR(c.x, 599, 1e-2);
+  EXPECT_NEAR(c.y, 512, 1e-2);
+  EXPECT_NEAR(c.z, 1000, 1e-2);
+  EXPECT_NEAR(std::hypot(p.x - 599, p.z - 1000), 100, 1e-2);
+  EXPECT_GT(std::fabs(p.z - 1000), 1.0f);  // it has turned
+}
+
+TEST_F(SpinRoom, GroupTwoFollowsCameraZoneOne) {
+  stage_models();
+  enter(0x713);
+  load();
+  for (uint8_t zone : {1, 2, 1}) {
+    camera_zone(zone);
+    frame();
+    run_callbacks();
+    EXPECT_EQ(stage_group_shown(0, 2), zone != 1) << int(zone);
+    EXPECT_EQ(stage_group_shown(1, 2), zone != 1) << int(zone);
+  }
 }
 
 }  // namespace
