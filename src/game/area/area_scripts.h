@@ -181,6 +181,10 @@ enum AreaFunctionIndex : uint32_t {
   kAscr711Prefetch3,
   kAscr712Main, kAscr712Prefetch0, kAscr712Prefetch1,
   kAscr713Main, kAscr713Triggers, kAscr713Prefetch0, kAscr713Prefetch1,
+  kAscr714Main, kAscr714Triggers, kAscr714Prefetch0, kAscr714Prefetch1,
+  kAscr715Main, kAscr715Triggers, kAscr715Prefetch0, kAscr715Prefetch1,
+  kAscr716Main, kAscr716Triggers, kAscr716Prefetch0, kAscr716Prefetch1, kAscr716Prefetch2,
+  kAscr716Prefetch3,
   // Stage 9 areas 0x903-0x910.
   kAscr903Main, kAscr903Prefetch0,
   kAscr904Main, kAscr904Triggers, kAscr904Prefetch0, kAscr904Prefetch1, kAscr904Prefetch2,
@@ -286,6 +290,7 @@ enum AreaControllerIndex : uint32_t {
   kCtlT711aTrapOpen, kCtlT711bTrapClose, kCtlE711bEffect, kCtlT711cTrapOpen,
   kCtlT711dTrapClose, kCtlT711eTrapOpen, kCtlT711fTrapClose,
   kCtlT713aElevator, kCtlE713aEffect, kCtlE713aProg,
+  kCtlT714aElevator, kCtlT715aTrap, kCtlT716bTrap, kCtlT716aElevator, kCtlT716bEffect,
   // Stage 9 areas 0x903-0x910.
   kCtlT904aScr, kCtlT904cCamera, kCtlT904aEffect, kCtlT904aVib, kCtlT904fCamera,
   kCtlT906aCamera, kCtlT906bCamera, kCtlT906cCamera,
@@ -475,6 +480,10 @@ enum AreaAcceptIndex : uint32_t {
   kAccept712Flag479Set,
   kAccept713Exit712, kAccept713Exit714, kAccept713Question2, kAccept713Pickup, kAccept713Question0,
   kAccept713T0, kAccept713Msg1, kAccept713E0, kAccept713E1,
+  kAccept714Exit719, kAccept714T0,
+  kAccept715T0, kAccept715SetFlag, kAccept715Msg0,
+  kAccept716Exit715, kAccept716Exit717, kAccept716Question, kAccept716T0, kAccept716Msg1,
+  kAccept716T1, kAccept716ItemCheck, kAccept716Msg4, kAccept716Msg3, kAccept716Msg5,
   // Stage 9 areas 0x903-0x910.
   kAccept903Pickup,
   kAccept904Exit90d, kAccept904Msg6, kAccept904Item422, kAccept904E904a, kAccept904T904a,

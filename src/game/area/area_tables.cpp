@@ -91,6 +91,7 @@ constexpr AreaBinding kScripts[] = {
     {0x710, kAscr710Main},
     {0x711, kAscr711Main},
     {0x712, kAscr712Main}, {0x713, kAscr713Main},
+    {0x714, kAscr714Main}, {0x715, kAscr715Main}, {0x716, kAscr716Main},
     // Stage 9 areas 0x903-0x910.
     {0x903, kAscr903Main}, {0x904, kAscr904Main}, {0x906, kAscr906Main}, {0x907, kAscr907Main},
     {0x908, kAscr908Main}, {0x909, kAscr909Main}, {0x90a, kAscr90aMain}, {0x90b, kAscr90bMain},
@@ -148,6 +149,7 @@ constexpr AreaBinding kTriggerSetups[] = {
     {0x710, kAscr710Triggers},
     {0x711, kAscr711Triggers},
     {0x713, kAscr713Triggers},
+    {0x714, kAscr714Triggers}, {0x715, kAscr715Triggers}, {0x716, kAscr716Triggers},
     // Stage 9 areas 0x903-0x910.
     {0x904, kAscr904Triggers}, {0x906, kAscr906Triggers}, {0x907, kAscr907Triggers},
     {0x908, kAscr908Triggers}, {0x90b, kAscr90bTriggers}, {0x90c, kAscr90cTriggers},
@@ -255,6 +257,8 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     T711C_TRAP_CONTROL_OPEN, T711D_TRAP_CONTROL_CLOSE, T711E_TRAP_CONTROL_OPEN,
     T711F_TRAP_CONTROL_CLOSE,
     T713A_ELEVATOR_CONTROL, E713A_EFFECT_CONTROL, E713A_PROG,
+    T714A_ELEVATOR_CONTROL, T715A_TRAP_CONTROL, T716B_TRAP_CONTROL, T716A_ELEVATOR_CONTROL,
+    T716B_EFFECT_CONTROL,
     // Stage 9 areas 0x903-0x910.
     T904A_SCR_CONTROL, T904C_CAMERA_CONTROL, T904A_EFFECT_CONTROL, T904A_VIB_CONTROL,
     T904F_CAMERA_CONTROL,
@@ -473,6 +477,11 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_713_accept_exit712, ascr_713_accept_exit714, ascr_713_accept_question2,
     ascr_713_accept_pickup, ascr_713_accept_question0, ascr_713_accept_t0, ascr_713_accept_msg1,
     ascr_713_accept_e0, ascr_713_accept_e1,
+    ascr_714_accept_exit719, ascr_714_accept_t0,
+    ascr_715_accept_t0, ascr_715_accept_set_flag, ascr_715_accept_msg0,
+    ascr_716_accept_exit715, ascr_716_accept_exit717, ascr_716_accept_question, ascr_716_accept_t0,
+    ascr_716_accept_msg1, ascr_716_accept_t1, ascr_716_accept_item_check, ascr_716_accept_msg4,
+    ascr_716_accept_msg3, ascr_716_accept_msg5,
     // Stage 9 areas 0x903-0x910.
     ascr_903_accept_pickup,
     ascr_904_accept_exit90d, ascr_904_accept_msg6, ascr_904_accept_item422,
@@ -633,6 +642,10 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_711_prefetch_2, ascr_711_prefetch_3,
     ascr_712_main, ascr_712_prefetch_0, ascr_712_prefetch_1,
     ascr_713_main, ascr_713_event_setup, ascr_713_prefetch_0, ascr_713_prefetch_1,
+    ascr_714_main, ascr_714_event_setup, ascr_714_prefetch_0, ascr_714_prefetch_1,
+    ascr_715_main, ascr_715_event_setup, ascr_715_prefetch_0, ascr_715_prefetch_1,
+    ascr_716_main, ascr_716_event_setup, ascr_716_prefetch_0, ascr_716_prefetch_1,
+    ascr_716_prefetch_2, ascr_716_prefetch_3,
     // Stage 9 areas 0x903-0x910.
     ascr_903_main, ascr_903_prefetch_0,
     ascr_904_main, ascr_904_event_setup, ascr_904_prefetch_0, ascr_904_prefetch_1,

@@ -92,3 +92,46 @@ struct AscrSpin {
 };
 AscrSpin ascr_713_spin();
 const struct StagePartMatrix* ascr_713_spin_record();
+
+// Area 0x714: the shaft of 0x704 again, its lift going down, the way on to area 0xB10.
+void ascr_714_main();
+void ascr_714_event_setup();
+void ascr_714_prefetch_0();
+void ascr_714_prefetch_1();
+int32_t ascr_714_accept_exit719();
+int32_t ascr_714_accept_t0();
+void T714A_ELEVATOR_CONTROL(ControllerState* state);
+
+// Area 0x715: the watched room of 0x705 again, with the rolling wall placed until its item
+// event and the ambient sounds that follow the room's events.
+void ascr_715_main();
+void ascr_715_event_setup();
+void ascr_715_prefetch_0();
+void ascr_715_prefetch_1();
+int32_t ascr_715_accept_t0();
+int32_t ascr_715_accept_set_flag();
+int32_t ascr_715_accept_msg0();
+void T715A_TRAP_CONTROL(ControllerState* state);
+struct AscrWatch;
+const AscrWatch& ascr_715_watch();
+
+// Area 0x716: the lift room of 0x706 again, flooded in its 'T' event.
+void ascr_716_main();
+void ascr_716_event_setup();
+void ascr_716_prefetch_0();
+void ascr_716_prefetch_1();
+void ascr_716_prefetch_2();
+void ascr_716_prefetch_3();
+int32_t ascr_716_accept_exit715();
+int32_t ascr_716_accept_exit717();
+int32_t ascr_716_accept_question();
+int32_t ascr_716_accept_t0();
+int32_t ascr_716_accept_msg1();
+int32_t ascr_716_accept_t1();
+int32_t ascr_716_accept_item_check();
+int32_t ascr_716_accept_msg4();
+int32_t ascr_716_accept_msg3();
+int32_t ascr_716_accept_msg5();
+void T716B_TRAP_CONTROL(ControllerState* state);
+void T716A_ELEVATOR_CONTROL(ControllerState* state);
+void T716B_EFFECT_CONTROL(ControllerState* state);
