@@ -185,6 +185,8 @@ enum AreaFunctionIndex : uint32_t {
   kAscr715Main, kAscr715Triggers, kAscr715Prefetch0, kAscr715Prefetch1,
   kAscr716Main, kAscr716Triggers, kAscr716Prefetch0, kAscr716Prefetch1, kAscr716Prefetch2,
   kAscr716Prefetch3,
+  kAscr717Main, kAscr717Triggers, kAscr717Prefetch0,
+  kAscr718Main, kAscr718Triggers, kAscr718Prefetch0, kAscr719Main, kAscr719Prefetch0,
   // Stage 9 areas 0x903-0x910.
   kAscr903Main, kAscr903Prefetch0,
   kAscr904Main, kAscr904Triggers, kAscr904Prefetch0, kAscr904Prefetch1, kAscr904Prefetch2,
@@ -291,6 +293,8 @@ enum AreaControllerIndex : uint32_t {
   kCtlT711dTrapClose, kCtlT711eTrapOpen, kCtlT711fTrapClose,
   kCtlT713aElevator, kCtlE713aEffect, kCtlE713aProg,
   kCtlT714aElevator, kCtlT715aTrap, kCtlT716bTrap, kCtlT716aElevator, kCtlT716bEffect,
+  kCtlT717aTrap, kCtlT707aEffect717, kCtlT718bWeaponChange, kCtlT718bEffect,
+  kCtlT718aElevator,
   // Stage 9 areas 0x903-0x910.
   kCtlT904aScr, kCtlT904cCamera, kCtlT904aEffect, kCtlT904aVib, kCtlT904fCamera,
   kCtlT906aCamera, kCtlT906bCamera, kCtlT906cCamera,
@@ -484,6 +488,9 @@ enum AreaAcceptIndex : uint32_t {
   kAccept715T0, kAccept715SetFlag, kAccept715Msg0,
   kAccept716Exit715, kAccept716Exit717, kAccept716Question, kAccept716T0, kAccept716Msg1,
   kAccept716T1, kAccept716ItemCheck, kAccept716Msg4, kAccept716Msg3, kAccept716Msg5,
+  kAccept717ItemCheck, kAccept717T0, kAccept717Msg0, kAccept717Msg1,
+  kAccept718Question, kAccept718T1, kAccept718Pickup, kAccept718Msg3,
+  kAccept719Question, kAccept719Pickup,
   // Stage 9 areas 0x903-0x910.
   kAccept903Pickup,
   kAccept904Exit90d, kAccept904Msg6, kAccept904Item422, kAccept904E904a, kAccept904T904a,

@@ -92,6 +92,9 @@ constexpr AreaBinding kScripts[] = {
     {0x711, kAscr711Main},
     {0x712, kAscr712Main}, {0x713, kAscr713Main},
     {0x714, kAscr714Main}, {0x715, kAscr715Main}, {0x716, kAscr716Main},
+    {0x717, kAscr717Main}, {0x718, kAscr718Main}, {0x719, kAscr719Main},
+    // Area 0x71A is passage 0x70A unchanged.
+    {0x71a, kAscr70aMain},
     // Stage 9 areas 0x903-0x910.
     {0x903, kAscr903Main}, {0x904, kAscr904Main}, {0x906, kAscr906Main}, {0x907, kAscr907Main},
     {0x908, kAscr908Main}, {0x909, kAscr909Main}, {0x90a, kAscr90aMain}, {0x90b, kAscr90bMain},
@@ -150,6 +153,7 @@ constexpr AreaBinding kTriggerSetups[] = {
     {0x711, kAscr711Triggers},
     {0x713, kAscr713Triggers},
     {0x714, kAscr714Triggers}, {0x715, kAscr715Triggers}, {0x716, kAscr716Triggers},
+    {0x717, kAscr717Triggers}, {0x718, kAscr718Triggers},
     // Stage 9 areas 0x903-0x910.
     {0x904, kAscr904Triggers}, {0x906, kAscr906Triggers}, {0x907, kAscr907Triggers},
     {0x908, kAscr908Triggers}, {0x90b, kAscr90bTriggers}, {0x90c, kAscr90cTriggers},
@@ -259,6 +263,8 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     T713A_ELEVATOR_CONTROL, E713A_EFFECT_CONTROL, E713A_PROG,
     T714A_ELEVATOR_CONTROL, T715A_TRAP_CONTROL, T716B_TRAP_CONTROL, T716A_ELEVATOR_CONTROL,
     T716B_EFFECT_CONTROL,
+    T717A_TRAP_CONTROL, T707A_EFFECT_CONTROL_717, T718B_WEAPON_CHANGE, T718B_EFFECT_CONTROL,
+    T718A_ELEVATOR_CONTROL,
     // Stage 9 areas 0x903-0x910.
     T904A_SCR_CONTROL, T904C_CAMERA_CONTROL, T904A_EFFECT_CONTROL, T904A_VIB_CONTROL,
     T904F_CAMERA_CONTROL,
@@ -482,6 +488,10 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_716_accept_exit715, ascr_716_accept_exit717, ascr_716_accept_question, ascr_716_accept_t0,
     ascr_716_accept_msg1, ascr_716_accept_t1, ascr_716_accept_item_check, ascr_716_accept_msg4,
     ascr_716_accept_msg3, ascr_716_accept_msg5,
+    ascr_717_accept_item_check, ascr_717_accept_t0, ascr_717_accept_msg0,
+    ascr_717_accept_msg1,
+    ascr_718_accept_question, ascr_718_accept_t1, ascr_718_accept_pickup, ascr_718_accept_msg3,
+    ascr_719_accept_question, ascr_719_accept_pickup,
     // Stage 9 areas 0x903-0x910.
     ascr_903_accept_pickup,
     ascr_904_accept_exit90d, ascr_904_accept_msg6, ascr_904_accept_item422,
@@ -646,6 +656,8 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_715_main, ascr_715_event_setup, ascr_715_prefetch_0, ascr_715_prefetch_1,
     ascr_716_main, ascr_716_event_setup, ascr_716_prefetch_0, ascr_716_prefetch_1,
     ascr_716_prefetch_2, ascr_716_prefetch_3,
+    ascr_717_main, ascr_717_event_setup, ascr_717_prefetch_0,
+    ascr_718_main, ascr_718_event_setup, ascr_718_prefetch_0, ascr_719_main, ascr_719_prefetch_0,
     // Stage 9 areas 0x903-0x910.
     ascr_903_main, ascr_903_prefetch_0,
     ascr_904_main, ascr_904_event_setup, ascr_904_prefetch_0, ascr_904_prefetch_1,

@@ -135,3 +135,36 @@ int32_t ascr_716_accept_msg5();
 void T716B_TRAP_CONTROL(ControllerState* state);
 void T716A_ELEVATOR_CONTROL(ControllerState* state);
 void T716B_EFFECT_CONTROL(ControllerState* state);
+
+// Area 0x717: the room of 0x707 again: its described lights now fade in once the later lift
+// event has been seen, and its lights and sounds come on after that event's question.
+void ascr_717_main();
+void ascr_717_event_setup();
+void ascr_717_prefetch_0();
+int32_t ascr_717_accept_item_check();
+int32_t ascr_717_accept_t0();
+int32_t ascr_717_accept_msg0();
+int32_t ascr_717_accept_msg1();
+void T717A_TRAP_CONTROL(ControllerState* state);
+void T707A_EFFECT_CONTROL_717(ControllerState* state);
+// A fading-in light's update (kinds 0 and 2) and the alpha it fades to.
+void ascr_717_light_update(EffectInstance* e);
+uint8_t ascr_717_light_target(const EffectInstance* e);
+
+// Area 0x718: the lift room of 0x708 again, with a weapon event like area 0x700's.
+void ascr_718_main();
+void ascr_718_event_setup();
+void ascr_718_prefetch_0();
+int32_t ascr_718_accept_question();
+int32_t ascr_718_accept_t1();
+int32_t ascr_718_accept_pickup();
+int32_t ascr_718_accept_msg3();
+void T718B_WEAPON_CHANGE(ControllerState* state);
+void T718B_EFFECT_CONTROL(ControllerState* state);
+void T718A_ELEVATOR_CONTROL(ControllerState* state);
+
+// Area 0x719: the passage of 0x709 with a question and two pick-ups.
+void ascr_719_main();
+void ascr_719_prefetch_0();
+int32_t ascr_719_accept_question();
+int32_t ascr_719_accept_pickup();
