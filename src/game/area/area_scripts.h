@@ -187,6 +187,7 @@ enum AreaFunctionIndex : uint32_t {
   kAscr716Prefetch3,
   kAscr717Main, kAscr717Triggers, kAscr717Prefetch0,
   kAscr718Main, kAscr718Triggers, kAscr718Prefetch0, kAscr719Main, kAscr719Prefetch0,
+  kAscr71bMain, kAscr71bTriggers, kAscr71bPrefetch0, kAscr71cMain, kAscr71dMain,
   // Stage 9 areas 0x903-0x910.
   kAscr903Main, kAscr903Prefetch0,
   kAscr904Main, kAscr904Triggers, kAscr904Prefetch0, kAscr904Prefetch1, kAscr904Prefetch2,
@@ -295,6 +296,7 @@ enum AreaControllerIndex : uint32_t {
   kCtlT714aElevator, kCtlT715aTrap, kCtlT716bTrap, kCtlT716aElevator, kCtlT716bEffect,
   kCtlT717aTrap, kCtlT707aEffect717, kCtlT718bWeaponChange, kCtlT718bEffect,
   kCtlT718aElevator,
+  kCtlE71baEffect, kCtlE71baScrefc, kCtlE71baEm1b, kCtlE71bbNextArea,
   // Stage 9 areas 0x903-0x910.
   kCtlT904aScr, kCtlT904cCamera, kCtlT904aEffect, kCtlT904aVib, kCtlT904fCamera,
   kCtlT906aCamera, kCtlT906bCamera, kCtlT906cCamera,
@@ -491,6 +493,7 @@ enum AreaAcceptIndex : uint32_t {
   kAccept717ItemCheck, kAccept717T0, kAccept717Msg0, kAccept717Msg1,
   kAccept718Question, kAccept718T1, kAccept718Pickup, kAccept718Msg3,
   kAccept719Question, kAccept719Pickup,
+  kAccept71bE0,
   // Stage 9 areas 0x903-0x910.
   kAccept903Pickup,
   kAccept904Exit90d, kAccept904Msg6, kAccept904Item422, kAccept904E904a, kAccept904T904a,

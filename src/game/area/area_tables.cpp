@@ -93,6 +93,7 @@ constexpr AreaBinding kScripts[] = {
     {0x712, kAscr712Main}, {0x713, kAscr713Main},
     {0x714, kAscr714Main}, {0x715, kAscr715Main}, {0x716, kAscr716Main},
     {0x717, kAscr717Main}, {0x718, kAscr718Main}, {0x719, kAscr719Main},
+    {0x71b, kAscr71bMain}, {0x71c, kAscr71cMain}, {0x71d, kAscr71dMain},
     // Area 0x71A is passage 0x70A unchanged.
     {0x71a, kAscr70aMain},
     // Stage 9 areas 0x903-0x910.
@@ -154,6 +155,7 @@ constexpr AreaBinding kTriggerSetups[] = {
     {0x713, kAscr713Triggers},
     {0x714, kAscr714Triggers}, {0x715, kAscr715Triggers}, {0x716, kAscr716Triggers},
     {0x717, kAscr717Triggers}, {0x718, kAscr718Triggers},
+    {0x71b, kAscr71bTriggers},
     // Stage 9 areas 0x903-0x910.
     {0x904, kAscr904Triggers}, {0x906, kAscr906Triggers}, {0x907, kAscr907Triggers},
     {0x908, kAscr908Triggers}, {0x90b, kAscr90bTriggers}, {0x90c, kAscr90cTriggers},
@@ -265,6 +267,7 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     T716B_EFFECT_CONTROL,
     T717A_TRAP_CONTROL, T707A_EFFECT_CONTROL_717, T718B_WEAPON_CHANGE, T718B_EFFECT_CONTROL,
     T718A_ELEVATOR_CONTROL,
+    E71BA_EFFECT_CONTROL, E71BA_SCREFC_CONTROL, E71BA_EM1B_CONTROL, E71BB_NEXT_AREA_READ,
     // Stage 9 areas 0x903-0x910.
     T904A_SCR_CONTROL, T904C_CAMERA_CONTROL, T904A_EFFECT_CONTROL, T904A_VIB_CONTROL,
     T904F_CAMERA_CONTROL,
@@ -492,6 +495,7 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_717_accept_msg1,
     ascr_718_accept_question, ascr_718_accept_t1, ascr_718_accept_pickup, ascr_718_accept_msg3,
     ascr_719_accept_question, ascr_719_accept_pickup,
+    ascr_71b_accept_e0,
     // Stage 9 areas 0x903-0x910.
     ascr_903_accept_pickup,
     ascr_904_accept_exit90d, ascr_904_accept_msg6, ascr_904_accept_item422,
@@ -658,6 +662,7 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_716_prefetch_2, ascr_716_prefetch_3,
     ascr_717_main, ascr_717_event_setup, ascr_717_prefetch_0,
     ascr_718_main, ascr_718_event_setup, ascr_718_prefetch_0, ascr_719_main, ascr_719_prefetch_0,
+    ascr_71b_main, ascr_71b_event_setup, ascr_71b_prefetch_0, ascr_71c_main, ascr_71d_main,
     // Stage 9 areas 0x903-0x910.
     ascr_903_main, ascr_903_prefetch_0,
     ascr_904_main, ascr_904_event_setup, ascr_904_prefetch_0, ascr_904_prefetch_1,

@@ -168,3 +168,24 @@ void ascr_719_main();
 void ascr_719_prefetch_0();
 int32_t ascr_719_accept_question();
 int32_t ascr_719_accept_pickup();
+
+// Area 0x71B: the special enemy's hall of 0x70B after the fight, whose 'E' event plays bursts
+// on an enemy actor's joints, a column of forty flashes, four lightning bolts with scrolling
+// layers, an aura of sparks on the player, a post-effect module and a fading enemy model.
+void ascr_71b_main();
+void ascr_71b_event_setup();
+void ascr_71b_prefetch_0();
+int32_t ascr_71b_accept_e0();
+void E71BA_EFFECT_CONTROL(ControllerState* state);
+void E71BA_SCREFC_CONTROL(ControllerState* state);
+void E71BA_EM1B_CONTROL(ControllerState* state);
+void E71BB_NEXT_AREA_READ(ControllerState* state);
+// The area's caller-installed kinds by kind byte: 0 joint burst, 1 lightning bolt, 2 column
+// flash, 3 player aura, 4 aura spark. The parameter byte 0 is the creator's p.
+void ascr_71b_effect_update(EffectInstance* e);
+// The bolts' two scrolling layers.
+struct UvRect;
+const UvRect* ascr_71b_uv_rects();
+// Areas 0x71C and 0x71D: bare rooms.
+void ascr_71c_main();
+void ascr_71d_main();
