@@ -3,7 +3,12 @@
 // bare rooms 0x71C and 0x71D.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
+
+#include "emu/memory/console_memory.h"
+#include "game/effect/particle_pool.h"
+#include "game/record/game_record.h"
 
 #include "../a404/stage4b_fixture.h"
 #include "game/area/ascr_stage7b.h"
@@ -25,7 +30,7 @@ class AfterTheFight : public areatest::FlagsClearedArea {
   void SetUp() override {
     FlagsClearedArea::SetUp();
     g_ScrollLayers = UvRectList{};
-    for (uint32_t id : {0x00ff0000u, 0x01ff032cu, 0x02ff0002u, 0x03ff0002u})
+    for (uint32_t id : {0x00ff0000u, 0x01ff032cu, 0x02ff0002u, 0x03ff0002u, 0x04ff0005u})
       effect_data(uint8_t(id), uint8_t(id >> 8));
     effect_data(9, 3);
     enter(0x71b);
@@ -163,6 +168,49 @@ TEST_F(AfterTheFight, EventSetsEnemySetFourAndTheBareRoomsStandEmpty) {
   }
   EXPECT_EQ(player_position().x, 12550.0f);
   EXPECT_EQ(player_yaw(), 2048);
+}
+
+// The aura: one particle per row of the player's joint table, each sized by its row; its alpha
+// rises to 31 over three frames; sparks leave the joints of its joint string.
+TEST_F(AfterTheFight, AuraSitsOnThePlayersJointsAndThrowsSparks) {
+  CharacterObject& player = game_player();
+  const uint8_t saved_count = player.effect_params[0];
+  const emu::cptr<uint8_t> saved_rows = player.effect_data[0], saved_lists = player.effect_data[1];
+  auto* rows = static_cast<uint8_t*>(emu::console_static_bytes(16 + 16, 16));
+  const uint8_t table[12] = {3, 128, 2, 0, 5, 128, 4, 0, 7, 128, 1, 0};
+  std::memcpy(rows, table, sizeof table);
+  uint8_t* string = rows + 16;
+  const uint8_t joints[4] = {3, 5, 128, 0};
+  std::memcpy(string, joints, sizeof joints);
+  auto* lists = static_cast<uint32_t*>(emu::console_static_bytes(16, 16));
+  lists[0] = emu::to_addr(string);
+  player.effect_params[0] = 3;
+  player.effect_data[0] = rows;
+  player.effect_data[1] = reinterpret_cast<uint8_t*>(lists);
+  ControllerState s{1, 8, 0};
+  run(s, E71BA_EFFECT_CONTROL, 1290);
+  ASSERT_EQ(of(0x03ff0002).size(), 1u);
+  EffectInstance* aura = of(0x03ff0002).front();
+  std::vector<uint8_t> alphas;
+  for (int i = 0; i < 3; ++i) {
+    update(aura);
+    alphas.push_back(fx03::alpha(aura));
+  }
+  EXPECT_EQ(alphas, (std::vector<uint8_t>{10, 20, 31}));
+  auto* pool = emu::to_ptr<ParticlePool>(aura->buffer);
+  ASSERT_NE(pool, nullptr);
+  std::vector<uint16_t> scales;
+  for (uint16_t i = pool->active_head; i != kParticleNone;) {
+    auto* p = reinterpret_cast<SpriteParticle*>(particle_entry(pool, i));
+    scales.push_back(p->scale);
+    i = p->head.next;
+  }
+  EXPECT_EQ(scales, (std::vector<uint16_t>{60, 120, 30}));
+  for (int i = 0; i < 40; ++i) update(aura);
+  EXPECT_GE(of(0x04ff0005).size(), 2u);
+  player.effect_params[0] = saved_count;
+  player.effect_data[0] = saved_rows;
+  player.effect_data[1] = saved_lists;
 }
 
 }  // namespace
