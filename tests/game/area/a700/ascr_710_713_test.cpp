@@ -233,4 +233,29 @@ TEST_F(SpinRoom, GroupTwoFollowsCameraZoneOne) {
   }
 }
 
+TEST_F(SpinRoom, E713aMakesTheVortexAtFrame2030) {
+  effect_data(2, 0);
+  enter(0x713);
+  load();
+  evop_controller_on(1);
+  event_frame(2029);
+  EXPECT_EQ(effect_count(0x1a1f0002), 0u);
+  event_frame(2030);
+  event_frame(2031);
+  ASSERT_EQ(effect_count(0x1a1f0002), 1u);
+  const EffectInstance* e = first_effect(0x1a1f0002);
+  EXPECT_EQ(e->category, 2u);
+  EXPECT_EQ(e->position.x, 780.0f);
+  EXPECT_EQ(e->position.y, 5.0f);
+  EXPECT_EQ(e->position.z, 660.0f);
+  EXPECT_EQ(param<int16_t>(e, 2), 30);
+  EXPECT_EQ(param<int16_t>(e, 4), 30);
+  EXPECT_EQ(param<int16_t>(e, 6), 40);
+  EXPECT_EQ(param<float>(e, 16), 100.0f);
+  EXPECT_EQ(param<float>(e, 20), 220.0f);
+  EXPECT_EQ(e->parameters[24], 6);
+  EXPECT_EQ(e->parameters[25], 48);
+  EXPECT_EQ(e->parameters[28], 0);
+}
+
 }  // namespace

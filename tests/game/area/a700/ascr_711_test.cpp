@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "../a404/stage4b_fixture.h"
@@ -197,6 +198,28 @@ TEST_F(GateHall, ClosingControllerShutsItsGroupAtFrame180) {
   EXPECT_EQ(group_end(0), kOpen);
   event_frame(180);
   EXPECT_EQ(group_end(0), kShut);
+}
+
+TEST_F(GateHall, E711bMakesItsOrbFromFrame140) {
+  effect_data(48, 0);
+  load_hall();
+  evop_controller_on(2);
+  event_frame(139);
+  EXPECT_EQ(effect_count(0x191f0030), 0u);
+  event_frame(140);
+  event_frame(141);
+  ASSERT_EQ(effect_count(0x191f0030), 1u);
+  const EffectInstance* e = first_effect(0x191f0030);
+  EXPECT_EQ(e->category, 2u);
+  EXPECT_EQ(e->position.x, 1597.1f);
+  EXPECT_EQ(e->position.y, 300.8f);
+  EXPECT_EQ(e->position.z, 2196.7f);
+  int16_t phases[5];
+  std::memcpy(phases, e->parameters, sizeof phases);
+  EXPECT_EQ(std::vector<int16_t>(phases, phases + 5), (std::vector<int16_t>{40, 40, 10, 25, 25}));
+  float radius;
+  std::memcpy(&radius, e->parameters + 12, 4);
+  EXPECT_EQ(radius, 18.0f);
 }
 
 // ---- The beacon.

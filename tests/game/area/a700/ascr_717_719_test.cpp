@@ -137,8 +137,8 @@ class WeaponRoom : public LaterRoom717 {
 };
 
 TEST_F(WeaponRoom, EffectControlWaitsForTheWeaponPartAndTheActor) {
-  effect_data(2, 0x1f);
-  effect_data(3, 0x1f);
+  effect_data(2, 0);
+  effect_data(3, 0);
   enter(0x718);
   load();
   struct Case {
@@ -205,6 +205,40 @@ TEST_F(WeaponRoom, ModeBitOnlyInTheRunningEventOfLetterB) {
   }
   progress().event_letter = 0;
   event_runs(false);
+}
+
+// The glow on the player and the two spark chains on the weapon part, with their own values.
+TEST_F(WeaponRoom, EffectControlMakesTheGlowAndTheSmallerSparkChains) {
+  effect_data(2, 0);
+  effect_data(3, 0);
+  enter(0x718);
+  load();
+  weapon_part();
+  actor_in_slot_1();
+  ControllerState s{1, 0, 0};
+  for (uint16_t f : {1, 65, 80}) run(s, f);
+  EXPECT_EQ(s.step, 3);
+  ASSERT_EQ(effect_count(0x0f1f0002), 1u);
+  const EffectInstance* glow = first_effect(0x0f1f0002);
+  EXPECT_EQ(glow->owner.get(), &game_player());
+  EXPECT_EQ(glow->colour, 0x7f706c70u);
+  EXPECT_EQ(glow->scale, 0x700);
+  std::vector<const EffectInstance*> chains;
+  for (const EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+    if (e->id == 0x161f0003) chains.push_back(e);
+  ASSERT_EQ(chains.size(), 2u);
+  const Vec4 first_points[2] = {{0, 0, 24, 1}, {0, 0, 30, 1}};
+  for (uint32_t n = 0; n < 2; ++n) {
+    const areatest::TrailValues v = areatest::trail_values(chains[n]);
+    EXPECT_EQ(chains[n]->owner2.get(), game_player().children[kObjChildSlots - 1].get());
+    EXPECT_EQ(
+        v,
+        (areatest::TrailValues{
+            0x00102040, 192, -40, {0, uint8_t(n == 0 ? 3 : 2), 0, 1}, 3.0f, 2.0f, 50, 40, nullptr}))
+        << n;
+    ASSERT_NE(v.rows, nullptr);
+    EXPECT_EQ(v.rows[0].z, first_points[n].z) << n;
+  }
 }
 
 }  // namespace
