@@ -18,6 +18,7 @@
 #include "game/player/character_records.h"
 #include "game/record/game_record.h"
 #include "game/stage/area_state.h"
+#include "game/stage/water.h"
 #include "stage7_descriptions.h"
 #include "stage7_groups.h"
 
@@ -220,6 +221,35 @@ TEST_F(GateHall, E711bMakesItsOrbFromFrame140) {
   float radius;
   std::memcpy(&radius, e->parameters + 12, 4);
   EXPECT_EQ(radius, 18.0f);
+}
+
+// The surface is not drawn while the second 'E' event shows the hall dry, up to its frame 437.
+TEST_F(GateHall, WaterIsHiddenInTheSecondEEventUpToFrame437) {
+  load_hall();
+  WaterSurface* s = water_surface_list();
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s->grid.cells, 0u) << "the hall's grid is laid out";
+  struct Case {
+    bool runs;
+    uint8_t kind, letter;
+    uint16_t frame;
+    bool drawn;
+  } cases[] = {{true, 0, 1, 436, false},
+               {true, 0, 1, 437, true},
+               {true, 0, 0, 10, true},
+               {true, 1, 1, 10, true},
+               {false, 0, 1, 10, true}};
+  for (const Case& c : cases) {
+    event_runs(c.runs);
+    progress().event_kind = c.kind;
+    progress().event_letter = c.letter;
+    progress().event_frame = c.frame;
+    frame();
+    EXPECT_EQ(s->grid.ready, c.drawn ? 1u : 0u)
+        << c.runs << int(c.kind) << int(c.letter) << c.frame;
+  }
+  event_runs(false);
+  progress().event_kind = progress().event_letter = 0;
 }
 
 // ---- The beacon.
