@@ -15,6 +15,7 @@
 #include "game/area/ascr_stage5.h"
 #include "game/area/ascr_stage6.h"
 #include "game/area/ascr_stage7.h"
+#include "game/area/ascr_stage7b.h"
 #include "game/area/ascr_stage8.h"
 #include "game/area/ascr_stage9.h"
 #include "game/area/ascr_stagec.h"
@@ -91,6 +92,15 @@ constexpr AreaBinding kScripts[] = {
     {0x70b, kAscr70bMain},
     {0x70c, kAscr70cMain},
     {0x70d, kAscr70dMain},
+    // Stage 7 areas 0x710-0x71D.
+    {0x710, kAscr710Main},
+    {0x711, kAscr711Main},
+    {0x712, kAscr712Main}, {0x713, kAscr713Main},
+    {0x714, kAscr714Main}, {0x715, kAscr715Main}, {0x716, kAscr716Main},
+    {0x717, kAscr717Main}, {0x718, kAscr718Main}, {0x719, kAscr719Main},
+    {0x71b, kAscr71bMain}, {0x71c, kAscr71cMain}, {0x71d, kAscr71dMain},
+    // Area 0x71A is passage 0x70A unchanged.
+    {0x71a, kAscr70aMain},
     // Stage 9 areas 0x903-0x910.
     {0x903, kAscr903Main}, {0x904, kAscr904Main}, {0x906, kAscr906Main}, {0x907, kAscr907Main},
     {0x908, kAscr908Main}, {0x909, kAscr909Main}, {0x90a, kAscr90aMain}, {0x90b, kAscr90bMain},
@@ -158,6 +168,13 @@ constexpr AreaBinding kTriggerSetups[] = {
     {0x70b, kAscr70bTriggers},
     {0x70c, kAscr70cTriggers},
     {0x70d, kAscr70dTriggers},
+    // Stage 7 areas 0x710-0x71D.
+    {0x710, kAscr710Triggers},
+    {0x711, kAscr711Triggers},
+    {0x713, kAscr713Triggers},
+    {0x714, kAscr714Triggers}, {0x715, kAscr715Triggers}, {0x716, kAscr716Triggers},
+    {0x717, kAscr717Triggers}, {0x718, kAscr718Triggers},
+    {0x71b, kAscr71bTriggers},
     // Stage 9 areas 0x903-0x910.
     {0x904, kAscr904Triggers}, {0x906, kAscr906Triggers}, {0x907, kAscr907Triggers},
     {0x908, kAscr908Triggers}, {0x90b, kAscr90bTriggers}, {0x90c, kAscr90cTriggers},
@@ -272,6 +289,17 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     T70CA_CAMERA_CONTROL, T70CA_BREN_CONTROL, T70CA_TRAIN_CONTROL, T70CA_IVU_CONTROL,
     T70CB_CAMERA_CONTROL, T70CA_EFFECT_CONTROL,
     E70DA_NEXT_AREA_READ,
+    // Stage 7 areas 0x710-0x71D.
+    E710A_EFFECT_CONTROL,
+    T711A_TRAP_CONTROL_OPEN, T711B_TRAP_CONTROL_CLOSE, E711B_EFFECT_CONTROL,
+    T711C_TRAP_CONTROL_OPEN, T711D_TRAP_CONTROL_CLOSE, T711E_TRAP_CONTROL_OPEN,
+    T711F_TRAP_CONTROL_CLOSE,
+    T713A_ELEVATOR_CONTROL, E713A_EFFECT_CONTROL, E713A_PROG,
+    T714A_ELEVATOR_CONTROL, T715A_TRAP_CONTROL, T716B_TRAP_CONTROL, T716A_ELEVATOR_CONTROL,
+    T716B_EFFECT_CONTROL,
+    T717A_TRAP_CONTROL, T707A_EFFECT_CONTROL_717, T718B_WEAPON_CHANGE, T718B_EFFECT_CONTROL,
+    T718A_ELEVATOR_CONTROL,
+    E71BA_EFFECT_CONTROL, E71BA_SCREFC_CONTROL, E71BA_EM1B_CONTROL, E71BB_NEXT_AREA_READ,
     // Stage 9 areas 0x903-0x910.
     T904A_SCR_CONTROL, T904C_CAMERA_CONTROL, T904A_EFFECT_CONTROL, T904A_VIB_CONTROL,
     T904F_CAMERA_CONTROL,
@@ -308,6 +336,7 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
                                                                ascr_207_frame_hook,
                                                                ascr_a00_frame_hook};
+                                                               ascr_207_frame_hook, ascr_710_frame_hook};
 
 // The areas' acceptance functions from kAreaAcceptFirst on.
 constexpr TriggerAccept kAreaAccepts[] = {
@@ -501,6 +530,30 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_70b_accept_e1, ascr_70b_accept_e2,
     ascr_70c_accept_t0, ascr_70c_accept_t1, ascr_70c_accept_exit70d,
     ascr_70d_accept_e70da, ascr_70d_accept_exit711,
+    // Stage 7 areas 0x710-0x71D.
+    ascr_710_hook_install,
+    ascr_711_accept_e1, ascr_711_accept_msg9, ascr_711_accept_exit712,
+    ascr_711_accept_exit715, ascr_711_accept_exit71b, ascr_711_accept_msg7,
+    ascr_711_accept_check<0>, ascr_711_accept_open<0>, ascr_711_accept_pickup<0>,
+    ascr_711_accept_close<0>, ascr_711_accept_shut<0>, ascr_711_accept_started<0>,
+    ascr_711_accept_check<1>, ascr_711_accept_open<1>, ascr_711_accept_pickup<1>,
+    ascr_711_accept_close<1>, ascr_711_accept_shut<1>, ascr_711_accept_started<1>,
+    ascr_711_accept_check<2>, ascr_711_accept_open<2>, ascr_711_accept_pickup<2>,
+    ascr_711_accept_close<2>, ascr_711_accept_shut<2>, ascr_711_accept_started<2>,
+    ascr_712_accept_flag479_set,
+    ascr_713_accept_exit712, ascr_713_accept_exit714, ascr_713_accept_question2,
+    ascr_713_accept_pickup, ascr_713_accept_question0, ascr_713_accept_t0, ascr_713_accept_msg1,
+    ascr_713_accept_e0, ascr_713_accept_e1,
+    ascr_714_accept_exit719, ascr_714_accept_t0,
+    ascr_715_accept_t0, ascr_715_accept_set_flag, ascr_715_accept_msg0,
+    ascr_716_accept_exit715, ascr_716_accept_exit717, ascr_716_accept_question, ascr_716_accept_t0,
+    ascr_716_accept_msg1, ascr_716_accept_t1, ascr_716_accept_item_check, ascr_716_accept_msg4,
+    ascr_716_accept_msg3, ascr_716_accept_msg5,
+    ascr_717_accept_item_check, ascr_717_accept_t0, ascr_717_accept_msg0,
+    ascr_717_accept_msg1,
+    ascr_718_accept_question, ascr_718_accept_t1, ascr_718_accept_pickup, ascr_718_accept_msg3,
+    ascr_719_accept_question, ascr_719_accept_pickup,
+    ascr_71b_accept_e0,
     // Stage 9 areas 0x903-0x910.
     ascr_903_accept_pickup,
     ascr_904_accept_exit90d, ascr_904_accept_msg6, ascr_904_accept_item422,
@@ -702,6 +755,19 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_70b_main, ascr_70b_event_setup, ascr_70b_prefetch_0,
     ascr_70c_main, ascr_70c_event_setup, ascr_70c_prefetch_0,
     ascr_70d_main, ascr_70d_event_setup,
+    // Stage 7 areas 0x710-0x71D.
+    ascr_710_main, ascr_710_event_setup, ascr_710_prefetch_0, ascr_710_prefetch_1,
+    ascr_711_main, ascr_711_event_setup, ascr_711_prefetch_0, ascr_711_prefetch_1,
+    ascr_711_prefetch_2, ascr_711_prefetch_3,
+    ascr_712_main, ascr_712_prefetch_0, ascr_712_prefetch_1,
+    ascr_713_main, ascr_713_event_setup, ascr_713_prefetch_0, ascr_713_prefetch_1,
+    ascr_714_main, ascr_714_event_setup, ascr_714_prefetch_0, ascr_714_prefetch_1,
+    ascr_715_main, ascr_715_event_setup, ascr_715_prefetch_0, ascr_715_prefetch_1,
+    ascr_716_main, ascr_716_event_setup, ascr_716_prefetch_0, ascr_716_prefetch_1,
+    ascr_716_prefetch_2, ascr_716_prefetch_3,
+    ascr_717_main, ascr_717_event_setup, ascr_717_prefetch_0,
+    ascr_718_main, ascr_718_event_setup, ascr_718_prefetch_0, ascr_719_main, ascr_719_prefetch_0,
+    ascr_71b_main, ascr_71b_event_setup, ascr_71b_prefetch_0, ascr_71c_main, ascr_71d_main,
     // Stage 9 areas 0x903-0x910.
     ascr_903_main, ascr_903_prefetch_0,
     ascr_904_main, ascr_904_event_setup, ascr_904_prefetch_0, ascr_904_prefetch_1,

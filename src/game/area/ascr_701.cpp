@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "game/area/area_scripts.h"
+#include "game/area/ascr_701_hall.h"
 #include "game/area/ascr_controllers.h"
 #include "game/area/ascr_event_kit.h"
 #include "game/area/ascr_setup.h"
@@ -25,6 +26,8 @@
 
 namespace {
 
+using namespace gate_hall;
+
 constexpr uint32_t kFlagOpen[3] = {472, 473, 474};
 constexpr uint32_t kFlagStarted[3] = {1292, 1293, 1294};
 constexpr uint32_t kFlagUsed[3] = {2579, 2580, 2581};
@@ -40,19 +43,6 @@ constexpr AreaEntryPoint kEntries[] = {{1495, 218, 2385, 2210},
                                        {616, 230, 1493, 1143},
                                        {1507, 231, 615, 120},
                                        {1500, 231, 1500, 0}};
-// Positions and keys are ours.
-constexpr AreaObjectRecord kObjects[] = {
-    {0, 5, 91, 0, 0, 1, {}, 3072, 1891.5f, 445.7f, 1500},
-    {0, 5, 92, 0, 0, 1, {}, 1024, 1108.5f, 445.7f, 1500},
-    {0, 5, 93, 0, 0, 1, {}, 0, 1500, 445.7f, 1108.5f},
-    {0, 5, 94, 0, 0, 1, {}, 3072, 2409.3f, 170.5f, 1500},
-    {0, 5, 94, 0, 1, 1, {}, 1024, 590.7f, 170.5f, 1500},
-    {0, 5, 94, 0, 2, 1, {}, 0, 1500, 170.5f, 590.7f},
-    {0, 5, 86, 0, 0, 1, {}, 0, 1500, 218, 1900},
-    {0, 5, 40, 0, 0, 1, {}, 0, 1700, 218, 1700},
-    {0, 5, 69, 0, 0, 1, {}, 1024, 700, 140, 1520},
-    {-1},
-};
 // Condition indices of the gates' records and the message numbers are ours.
 constexpr TriggerRecord kTriggers[] = {
     {1, {0x700, 0}, 0, 1, 0},
@@ -101,12 +91,6 @@ constexpr ControllerDescriptor kControllerList[] = {
     {kCtlT701xEffect, "T701X_EFFECT_CONTROL"},
     {},
 };
-// Ours.
-constexpr TriggerView kView = {{1500, 700, 2600}, 0xf80, 0x800, 0, {}, 430.3f};
-constexpr WaterSurface kWaters[] = {ascr_water_record(2, 0, 550, 130, 550, 2450, 130, 2450, 128,
-                                                      128, 0.4f, -8, 0, 0.994f, 768, 0.01f),
-                                    WaterSurface{}};
-constexpr PlacedEffectRecord kPlaced[] = {{0x070b0001, 1773, 208, 2299, {}}, {0xff, 0, 0, 0, {}}};
 
 // The three hall sounds, then per gate its shut and open sound (params 0x7011-0x7016).
 constexpr AreaAmbientSound kHallSounds[] = {
@@ -125,13 +109,6 @@ constexpr AreaAmbientSound kOpen[3] = {
     {0x1506080f, 6, true, {1500, 598.52f, 1333.46f}},
 };
 
-// Rows 0-2 shut groups 0-2 (end value 2), rows 3-5 open them (end value 1).
-constexpr uint16_t kShutEnd = 2, kOpenEnd = 1;
-constexpr CollisionGroupRequest kGroupRows[] = {
-    {0, 1, {}, kShutEnd, {}, {}, {}}, {1, 1, {}, kShutEnd, {}, {}, {}},
-    {2, 1, {}, kShutEnd, {}, {}, {}}, {0, 1, {}, kOpenEnd, {}, {}, {}},
-    {1, 1, {}, kOpenEnd, {}, {}, {}}, {2, 1, {}, kOpenEnd, {}, {}, {}},
-};
 // The gate whose open flag moves each group: group 0 gate A, group 1 gate C, group 2 gate B.
 constexpr uint32_t kGateOfGroup[3] = {0, 2, 1};
 

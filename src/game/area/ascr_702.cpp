@@ -8,6 +8,7 @@
 #include "class/c_pause.h"
 #include "class/c_system.h"
 #include "game/area/area_scripts.h"
+#include "game/area/ascr_702_pool.h"
 #include "game/area/ascr_controllers.h"
 #include "game/area/ascr_event_kit.h"
 #include "game/area/ascr_setup.h"
@@ -24,27 +25,16 @@
 
 namespace {
 
+using namespace pool_room;
+
 constexpr uint32_t kFlagDrained = 479, kFlagUsed = 2582, kFlagDoorsHeld = 130;
 constexpr uint32_t kFlagSinking = 3076, kFlagSettled = 3077;
 constexpr uint32_t kStateCFull = 0x100;
 constexpr int32_t kItem = 408;
 constexpr int32_t kEventFile = 863;
-constexpr float kFullLevel = 1500.0f, kDrainedLevel = 1210.0f, kSinkFloor = 1230.0f;
+constexpr float kSinkFloor = 1230.0f;
 constexpr float kSinkStep = 0.4f;
-constexpr uint32_t kFloodEffects = 0x101;
-constexpr uint32_t kFloodDescriptions = 4;
 
-constexpr AreaEntryPoint kEntries[] = {{1751, 1699, 509, 1024}, {1829, 1699, 3123, 2048}};
-// Positions and keys are ours.
-constexpr AreaObjectRecord kObjects[] = {
-    {0, 5, 172, 0, 0, 1, {}, 3072, 1570, 1870, 3100},
-    {0, 5, 173, 0, 0, 1, {}, 1024, 1560, 1370, 2280},
-    {0, 5, 173, 0, 1, 1, {}, 1024, 1560, 1370, 2540},
-    {0, 5, 173, 0, 2, 1, {}, 1024, 1560, 1370, 2795},
-    {-1},
-};
-constexpr AreaObjectRecord kGuards[] = {
-    {0, 5, 69, 0, 0, 1, {}, 0, 1700, 1699, 900}, {0, 5, 69, 0, 1, 1, {}, 0, 1900, 1699, 900}, {-1}};
 // Condition indices and message numbers are ours.
 constexpr TriggerRecord kTriggers[] = {
     {1, {0x701, 1}, 0, 1, 0},
@@ -69,7 +59,6 @@ constexpr ControllerDescriptor kControllerList[] = {
 };
 // Ours.
 constexpr TriggerView kView = {{1800, 2000, 900}, 0xf80, 0x400, 0, {}, 476.3f};
-constexpr AreaAmbientSound kSounds[] = {{0x1006080f, 0, true, {1630, 1920, 450}}};
 // The two surfaces' contents are ours: the pool at its full and at its drained level.
 constexpr WaterSurface kFull[] = {ascr_water_record(2, 0, 1300, kFullLevel, 1900, 2300, kFullLevel,
                                                     3300, 64, 64, 0.4f, -8, 0, 0.994f, 768, 0.01f),

@@ -11,6 +11,7 @@
 #include "game/area/ascr_setup.h"
 #include "game/area/ascr_stage5.h"
 #include "game/area/ascr_stage7.h"
+#include "game/area/ascr_stage7_watch.h"
 #include "game/camera/camera_controller.h"
 #include "game/effect/effect_services.h"
 #include "game/flow/progress.h"
@@ -26,20 +27,13 @@
 namespace {
 
 constexpr uint32_t kFlagGateB = 1293, kFlagKeyFound = 1492, kFlagRevealed = 561, kFlagTaken = 514;
-constexpr uint8_t kEnemyClass = 2, kHiddenClass = 5, kHiddenKind = 210;
-constexpr int32_t kStillClass = 2;  // pl_state_query's answer while the player stands still
-constexpr uint16_t kStillFrames = 900, kRevealFrames = 120;
-constexpr float kNear = 600.0f, kSphereRadius = 100.0f;
-constexpr uint32_t kRevealFreezeBit = 0x20000000;
-constexpr uint32_t kOrbs = 8;
-constexpr uint16_t kOrbLife = 300;
-constexpr uint8_t kOrbTypes[32] = {0, 0, 0, 128, 129, 130, 131, 0, 1, 1, 1, 128, 129, 130, 0, 1,
-                                   2, 2, 2, 128, 129, 130, 1,   2, 0, 0, 0, 128, 129, 130, 2, 131};
-constexpr Vec4 kSpot[4] = {{12120.85f, 0, 8470.23f, 1},
-                           {12230.85f, 0, 8470.23f, 1},
-                           {12230.85f, 0, 8640.23f, 1},
-                           {12120.85f, 0, 8640.23f, 1}};
-constexpr AreaCameraCut kReveal = {{12357.9f, 1373.7f, 8532.37f}, 4019, 1012, 0, 472.3f};
+constexpr AscrWatchValues kWatch = {kFlagTaken,
+                                    kFlagRevealed,
+                                    {{12120.85f, 0, 8470.23f, 1},
+                                     {12230.85f, 0, 8470.23f, 1},
+                                     {12230.85f, 0, 8640.23f, 1},
+                                     {12120.85f, 0, 8640.23f, 1}},
+                                    {{12357.9f, 1373.7f, 8532.37f}, 4019, 1012, 0, 472.3f}};
 
 constexpr AreaEntryPoint kEntries[] = {{13420, 1000, 8400, 3072}, {11900, 1000, 9400, 0x800}};
 // Positions and keys are ours; the hidden object stands where the reveal camera sees it whole.
@@ -74,83 +68,9 @@ constexpr int32_t kSlot1Set1[] = {873, 874, 866, 798, 406, 481, -1};
 constexpr int32_t kSlot1Set2[] = {873, 874, 1209, 872, 798, 406, 481, -1};
 constexpr int32_t kSlot1Set3[] = {873, 874, 1210, 406, 481, -1};
 
-// The watch's statics: the frame count, the step and three spare bytes.
-struct Watch {
-  uint16_t count;
-  uint8_t step;
-  uint8_t spare[3];
-};
-Watch g_watch;
+AscrWatch g_watch;
 
 bool flag(uint32_t n) { return game_flag_test(n); }
-
-bool enemy_alive() {
-  for (GameObject* o = obj_first(kEnemyClass); o; o = obj_next())
-    if (o->alive) return true;
-  return false;
-}
-
-GameObject* hidden_object() {
-  for (GameObject* o = obj_first(kHiddenClass); o; o = obj_next())
-    if (o->alive && o->kind == kHiddenKind && o->number == 0) return o;
-  return nullptr;
-}
-
-void still_step(GameObject* hidden) {
-  CharacterObject& player = game_player();
-  if (!ascr_point_in_quad(kSpot, player.position)) return;
-  if (pl_state_query(&player, 0) != kStillClass) {
-    g_watch.count = 0;
-    return;
-  }
-  ++g_watch.count;
-  const float dx = hidden->position.x - player.position.x;
-  const float dz = hidden->position.z - player.position.z;
-  if (g_watch.count > kStillFrames && std::sqrt(dx * dx + dz * dz) < kNear) {
-    g_watch.step = 1;
-    pause_source_set(kPauseE, kRevealFreezeBit);
-    g_watch.count = 0;
-  }
-}
-
-void reveal_step(GameObject* hidden) {
-  ascr_camera_cut(kReveal);
-  const Vec4 sphere{hidden->position.x, hidden->position.y, hidden->position.z, kSphereRadius};
-  if (Vu0SphereNotInsideClipPlanes(sphere) != 0) return;
-  g_watch.step = 2;
-  for (uint32_t i = 0; i < kOrbs; ++i) {
-    const uint32_t r = frand_step(g_System.fast_random[0]);
-    fx06_spawn(hidden->position, kOrbTypes[(r >> 8) & 31], kOrbLife);
-  }
-}
-
-void shown_step() {
-  ascr_camera_cut(kReveal);
-  if (++g_watch.count <= kRevealFrames) return;
-  game_flag_set(kFlagRevealed);
-  pause_source_clear(kPauseE, kRevealFreezeBit);
-}
-
-// The guards hold before every step: an enemy that appears during the reveal keeps the world
-// frozen until it is gone.
-void watch() {
-  if (flag(kFlagTaken) || flag(kFlagRevealed) || enemy_alive()) return;
-  GameObject* hidden = hidden_object();
-  if (!hidden) return;
-  switch (g_watch.step) {
-    case 0:
-      still_step(hidden);
-      break;
-    case 1:
-      reveal_step(hidden);
-      break;
-    case 2:
-      shown_step();
-      break;
-    default:
-      break;
-  }
-}
 
 }  // namespace
 
@@ -159,7 +79,7 @@ void ascr_705_prefetch_1() { ascr_prefetch_by_set({nullptr, kSlot1Set1, kSlot1Se
 
 void ascr_705_main() {
   if (g_AreaState.step != 0) {
-    watch();
+    ascr_watch_step(g_watch, kWatch);
     ascr_ambient_keep(kSounds, std::size(kSounds));
     return;
   }
@@ -171,7 +91,7 @@ void ascr_705_main() {
   if (ascr_current_door() < 2)
     cam_select_data_set(&game_record().camera_controller, ascr_current_door());
   ascr_ambient_start(kSounds, std::size(kSounds));
-  g_watch = Watch{};
+  g_watch = AscrWatch{};
 }
 
 int32_t ascr_705_accept_exit701() { return flag(kFlagGateB) && !flag(kFlagKeyFound); }

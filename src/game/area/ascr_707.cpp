@@ -187,21 +187,31 @@ void lights_spawn() {
   for (uint32_t n = 0; n < kLightDescriptions; ++n) {
     const EffectDescription* d = ascr_area_description(n);
     if (!d) break;
-    const uint8_t kind = d->kind == kQuadKind ? kQuadKind : kSpriteKind;
-    const EffectId id =
-        EffectId(uint32_t(kind) << 24 | 0xffu << 16 | uint32_t(d->entry) << 8 | d->bank);
-    EffectInstance* e = effect_create(id, kLightCategory);
-    if (!e) continue;
-    if (kind == kQuadKind)
-      fx03_init_quad_placed(e, d);
-    else
-      fx03_init_sprite_placed(e, d);
-    e->update = effect_routine_id(light_update);
-    e->family_word = 0;
+    ascr_707_light_create(d, light_update);
   }
 }
 
 }  // namespace
+
+EffectInstance* ascr_707_light_create(const EffectDescription* d, void (*update)(EffectInstance*)) {
+  const uint8_t kind = d->kind == kQuadKind ? kQuadKind : kSpriteKind;
+  const EffectId id =
+      EffectId(uint32_t(kind) << 24 | 0xffu << 16 | uint32_t(d->entry) << 8 | d->bank);
+  EffectInstance* e = effect_create(id, kLightCategory);
+  if (!e) return nullptr;
+  if (kind == kQuadKind)
+    fx03_init_quad_placed(e, d);
+  else
+    fx03_init_sprite_placed(e, d);
+  e->update = effect_routine_id(update);
+  e->family_word = 0;
+  return e;
+}
+
+void ascr_707_place_player() { ascr_place_player(kEntries); }
+const AreaObjectRecord* ascr_707_objects() { return kObjects; }
+const AreaAmbientSound* ascr_707_sounds() { return kSounds; }
+uint32_t ascr_707_scene_items() { return ascr_console_table(kItems); }
 
 void ascr_707_prefetch_0() {
   ascr_prefetch_by_set(
@@ -223,8 +233,7 @@ void ascr_707_main() {
     return;
   }
   ascr_setup_begin();
-  scrfx_set_stage_data(ascr_console_table(kItems), 0,
-                       ascr_stage_filter_index(ascr_303_stage_callback));
+  scrfx_set_stage_data(ascr_707_scene_items(), 0, ascr_stage_filter_index(ascr_303_stage_callback));
   const bool seen = flag(kFlagLiftSeen);
   if (!seen) {
     g_level = 0.0f;
@@ -234,7 +243,7 @@ void ascr_707_main() {
     g_level = 1.0f;
   }
   area_spawn_kind30(kHookPoint, 1);
-  ascr_place_player(kEntries);
+  ascr_707_place_player();
   area_spawn_objects(kObjects);
   ascr_set_exit_hooks(kCallbacks);
   ascr_install_controllers(kControllerList);

@@ -6,7 +6,10 @@
 #include "game/stage/water.h"
 #include "sdk/vu0_types.h"
 
+struct AreaAmbientSound;
+struct AreaObjectRecord;
 struct ControllerState;
+struct EffectDescription;
 struct EffectInstance;
 
 // A water-surface record of stage data, its sixteen values in the record's order.
@@ -183,6 +186,14 @@ int32_t ascr_707_accept_item_check();
 int32_t ascr_707_accept_msg2();
 void T707A_TRAP_CONTROL(ControllerState* state);
 void T707A_EFFECT_CONTROL(ControllerState* state);
+// What area 0x717 builds the same room from: the player placed by the room's entries, its 25
+// stage objects, its three sounds (the hum, then the two placed ones), its scene items, and one
+// caller-installed light per description (kind 0 sprite or 2 quad, set up placed) with `update`.
+void ascr_707_place_player();
+const AreaObjectRecord* ascr_707_objects();
+const AreaAmbientSound* ascr_707_sounds();
+uint32_t ascr_707_scene_items();
+EffectInstance* ascr_707_light_create(const EffectDescription* d, void (*update)(EffectInstance*));
 
 // Area 0x708: the lower room of the second lift; 0x709 and 0x70A: the passages.
 void ascr_708_main();

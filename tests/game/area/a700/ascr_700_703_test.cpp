@@ -19,6 +19,7 @@
 #include "game/sound/sound_manager.h"
 #include "game/stage/area_state.h"
 #include "game/stage/water.h"
+#include "stage7_groups.h"
 
 namespace {
 
@@ -34,17 +35,8 @@ class Stage7 : public areatest::FlagsClearedArea {
     sys_state_c() &= ~0x100u;
     FlagsClearedArea::TearDown();
   }
-  // The world as a room with moving groups 0-2 would build it, so that requests take.
-  static void groups_install(bool on) {
-    CollisionWorld* w = collision_world_get();
-    ASSERT_NE(w, nullptr);
-    w->has_groups = on ? 1 : 0;
-    for (uint32_t g = 0; g < 3; ++g) {
-      w->group_lists[g].count = on ? 1 : 0;
-      w->groups[g].end_mode = 0;
-    }
-  }
-  static uint32_t group_end(uint32_t g) { return collision_world_get()->groups[g].end_mode; }
+  static void groups_install(bool on) { areatest::moving_groups(on); }
+  static uint32_t group_end(uint32_t g) { return areatest::group_end(g); }
   // The script's set-up again, as the area start runs it.
   static void setup_again(void (*script)()) {
     g_AreaState.step = 0;

@@ -1,0 +1,156 @@
+// Stage 7's rooms 0x714-0x716 in their later forms: the watched room's wall and its sounds that
+// follow the room's events, and the lift room flooded in its 'T' event.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "../a404/stage4b_fixture.h"
+#include "game/area/ascr_stage7_watch.h"
+#include "game/area/ascr_stage7b.h"
+#include "game/event/event_controllers.h"
+#include "game/flow/progress.h"
+#include "game/part/wp73_wp75.h"
+#include "game/screenfx/screenfx_services.h"
+#include "game/sound/sound_manager.h"
+#include "game/stage/area_state.h"
+#include "game/stage/drops.h"
+#include "game/stage/scene.h"
+#include "game/stage/water.h"
+
+namespace {
+
+class LaterLiftRooms : public areatest::FlagsClearedArea {
+ protected:
+  LaterLiftRooms() : FlagsClearedArea({483, 513, 514, 529, 559, 3073, 3074, 3081, 3082}) {}
+  void SetUp() override {
+    FlagsClearedArea::SetUp();
+    wp77_spawn_at_calls().clear();
+    scrfx_drops_reset();
+  }
+  void TearDown() override {
+    scrfx_drops_reset();
+    FlagsClearedArea::TearDown();
+  }
+  // Requests of the sound `param` with `flags` after the load (frame > 0).
+  uint32_t requests(uint32_t param, uint32_t flags) const {
+    return uint32_t(std::count_if(sounds.begin(), sounds.end(), [&](const areatest::SoundRow& s) {
+      return s.frame > 0 && s.param == param && s.flags == flags;
+    }));
+  }
+  static uint32_t stops(uint32_t id, uint32_t param) {
+    uint32_t n = 0;
+    const SoundManager& m = sound_manager();
+    for (uint32_t i = 0; i < m.stop_count; ++i)
+      n += m.stops[i].id == id && uint32_t(m.stops[i].param) == param;
+    return n;
+  }
+  static void event_frame(uint16_t f, uint8_t status = 1) {
+    progress().script_status = status;
+    progress().event_frame = f;
+    controllers_run();
+  }
+};
+
+TEST_F(LaterLiftRooms, Area715PlacesTheWallUntilTheItemEvent) {
+  enter(0x715);
+  load();
+  ASSERT_EQ(wp77_spawn_at_calls().size(), 1u);
+  EXPECT_EQ(wp77_spawn_at_calls()[0].point.x, 12340.0f);
+  EXPECT_EQ(wp77_spawn_at_calls()[0].point.z, 8400.0f);
+  flag(529);
+  enter(0x715);
+  load();
+  EXPECT_EQ(wp77_spawn_at_calls().size(), 1u);
+}
+
+// Entered before the room's 'T' event: the extras wait for flag 3073 and a frame without a
+// streamed event; they stop by the pairs they were requested with once 529 is set, for good.
+TEST_F(LaterLiftRooms, Area715ExtraSoundsFollowTheRoomsEvents) {
+  enter(0x715);
+  load();
+  frame(3);
+  flag(3074);
+  frame(2);
+  EXPECT_EQ(requests(0x7151, 0), 0u);
+  flag(3073);
+  event_runs(true);
+  frame(2);
+  EXPECT_EQ(requests(0x7151, 0), 0u);
+  event_runs(false);
+  frame();
+  EXPECT_EQ(requests(0x7151, 0), 1u);
+  EXPECT_EQ(requests(0x7152, 0), 1u);
+  frame(3);
+  EXPECT_EQ(requests(0x7151, 0), 1u);
+  sound_manager().stop_count = 0;
+  flag(529);
+  frame();
+  EXPECT_EQ(stops(0x1106080f, 0x7151), 1u);
+  EXPECT_EQ(stops(0x1206080f, 0x7152), 1u);
+  EXPECT_EQ(stops(0x1406080f, 0x7153), 1u);
+  flag(529, false);
+  frame(5);
+  EXPECT_EQ(requests(0x7151, 0), 1u);
+  EXPECT_EQ(sound_manager().stop_count, 3u);
+}
+
+class FloodedLift : public LaterLiftRooms {
+ protected:
+  void load_room() {
+    enter(0x716);
+    load();
+    evop_controller_on(0);
+  }
+  static float level() { return g_AreaState.water_level; }
+};
+
+TEST_F(FloodedLift, LevelFallsToNineHundredAndIsHeldThere) {
+  load_room();
+  EXPECT_EQ(level(), 1300.0f);
+  flag(3081);
+  event_frame(2);
+  EXPECT_NEAR(level(), 1299.7f, 1e-3f);
+  g_AreaState.water_level = 900.2f;
+  event_frame(3);
+  EXPECT_EQ(level(), 900.0f);
+  event_frame(4);
+  EXPECT_EQ(level(), 900.0f);
+}
+
+TEST_F(FloodedLift, DropsOnlyInTheirWindowsAndFlag3082EndsTheSequenceInOneCall) {
+  load_room();
+  struct Case {
+    uint16_t frame;
+    uint32_t drops;
+  } cases[] = {{511, 0}, {512, 8}, {528, 8}, {529, 0}, {543, 0}, {544, 8},
+               {560, 8}, {561, 0}, {580, 0}, {581, 8}, {597, 8}, {598, 0}};
+  for (const Case& c : cases) {
+    scrfx_drops_reset();
+    event_frame(c.frame);
+    EXPECT_EQ(scrfx_drop_count(), c.drops) << c.frame;
+  }
+  scrfx_drops_reset();
+  event_frame(512);
+  ASSERT_GT(scrfx_drop_count(), 0u);
+  flag(3081);
+  g_AreaState.water_level = 1100;
+  flag(3082);
+  event_frame(513);
+  EXPECT_EQ(level(), 900.0f);
+  EXPECT_EQ(scrfx_drop_count(), 0u);
+}
+
+TEST_F(FloodedLift, WaterWordsFollowAStreamedEventEveryFrame) {
+  load_room();
+  const WaterSurface* s = water_surface_list();
+  ASSERT_NE(s, nullptr);
+  for (bool streamed : {true, false, true}) {
+    event_runs(streamed);
+    frame();
+    EXPECT_EQ(s->kind, streamed ? 5u : 1u);
+    EXPECT_EQ(s->draw_mode, streamed ? 4u : 0u);
+  }
+  event_runs(false);
+}
+
+}  // namespace
