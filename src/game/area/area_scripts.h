@@ -188,6 +188,8 @@ enum AreaFunctionIndex : uint32_t {
   kAscr90cMain, kAscr90cTriggers, kAscr90cPrefetch0, kAscr90cPrefetch1,
   kAscr90dMain, kAscr90dTriggers, kAscr90dPrefetch0,
   kAscr910Main, kAscr910Triggers,
+  // Stage E.
+  kAscrE00Main, kAscrE01Main, kAscrE02Main,
   kAreaFunctionCount
 };
 

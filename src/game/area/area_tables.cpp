@@ -17,6 +17,7 @@
 #include "game/area/ascr_stage7.h"
 #include "game/area/ascr_stage8.h"
 #include "game/area/ascr_stage9.h"
+#include "game/area/ascr_stageE.h"
 #include "game/event/event_controllers.h"
 #include "game/event/trigger_handlers.h"
 #include "game/stage/scene.h"
@@ -90,6 +91,8 @@ constexpr AreaBinding kScripts[] = {
     {0x903, kAscr903Main}, {0x904, kAscr904Main}, {0x906, kAscr906Main}, {0x907, kAscr907Main},
     {0x908, kAscr908Main}, {0x909, kAscr909Main}, {0x90a, kAscr90aMain}, {0x90b, kAscr90bMain},
     {0x90c, kAscr90cMain}, {0x90d, kAscr90dMain}, {0x910, kAscr910Main},
+    // Stage E.
+    {0xe00, kAscrE00Main}, {0xe01, kAscrE01Main}, {0xe02, kAscrE02Main},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -612,6 +615,8 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_90c_main, ascr_90c_event_setup, ascr_90c_prefetch_0, ascr_90c_prefetch_1,
     ascr_90d_main, ascr_90d_event_setup, ascr_90d_prefetch_0,
     ascr_910_main, ascr_910_event_setup,
+    // Stage E.
+    ascr_e00_main, ascr_e01_main, ascr_e02_main,
 };
 
 const AreaTable AreaScriptTable = by_area(kScripts);
