@@ -12,6 +12,10 @@ struct TextureRecord;
 // ---- Areas 0xE00 and 0xE01.
 void ascr_e00_main();
 void ascr_e01_main();
+// Their shared set-up (the player at the one entry, no objects or triggers, the ambient loop
+// started while a mission runs, the mission screen asked for) and the loop kept each frame.
+void ascr_mission_room_start(int32_t ambient_param);
+void ascr_mission_room_keep(int32_t ambient_param);
 
 // ---- Area 0xE02, the target course.
 void ascr_e02_main();

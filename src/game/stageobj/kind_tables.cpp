@@ -71,5 +71,4 @@ uint32_t kind_routine_code(uint32_t index) { return obj_code_register(kind_routi
 // The kinds' owners replace their rows here as their code lands.
 const std::array<KindOpsRecord, kNpcKinds> NpcKindTable = rows_of<kNpcKinds>(kNpcDefault);
 const std::array<std::array<KindOpsRecord, kStageObjKinds>, 3> StageObjKindTable = {
-    class5_rows(), class6_rows(),
-    rows_of<kStageObjKinds>(kStageObjDefault)};
+    class5_rows(), class6_rows(), rows_of<kStageObjKinds>(kStageObjDefault)};
