@@ -45,7 +45,9 @@ constexpr uint32_t kPostMask = 8, kMarkerMask = 0x80000000;
 constexpr float kTargetVolume = 75.0f, kPostVolume = 45.0f, kMarkerVolume = 50.0f;
 constexpr uint32_t kTextureGroup = 1, kTargetTexture = 0xed05;
 constexpr uint32_t kNoLayer = 255;
-constexpr uint32_t kModelLockable = 1;
+// The course marker is only a point to lock on to: its model is not drawn.
+constexpr uint32_t kModelNotDrawn = kModelFlagHidden;
+constexpr uint16_t kPostObjectBits = 0x3;
 constexpr uint32_t kFreezeTargets = 0x200000;  // state word B: targets and markers hold still
 
 constexpr uint32_t kSoundSecondHit = 0x1206080f, kSoundBurst = 0x1006080f;
@@ -334,7 +336,7 @@ void post_init(GameObject* o) {
   bind_motion(o);
   root_volume(o, kPostVolume, kHitKindTarget, kPostMask);
   part_hidden(m, 1, true);
-  o->flags |= 0x8;
+  o->flags |= kPostObjectBits;
   o->routine = kRoutineMain;
   if (o->sub == 1) o->state = 1;
 }
@@ -376,7 +378,7 @@ void marker_init(GameObject* o) {
     o->target_class = kLockable;
     o->state = 2;
     root_volume(o, kMarkerVolume, kHitKindMarker, kMarkerMask);
-    if (m) m->flags |= kModelLockable;
+    if (m) m->flags |= kModelNotDrawn;
     set_hit_callback(o, kSobj5EfHit);
     return;
   }
