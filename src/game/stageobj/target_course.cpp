@@ -289,7 +289,7 @@ void target_debris(GameObject* o, TargetWork& w) {
     for (int k = 0; k < 3; ++k) p.angles[k] = int16_t((p.angles[k] + p.spin[k]) & 0xfff);
     float ground = 0.0f;
     Vec4 plane{};
-    if (collision_ground_height(collision_world(), p.position, &ground, &plane) != 0 &&
+    if (collision_ground_height(collision_world(), p.position, &ground, &plane) == 0 &&
         p.position.y < ground) {
       p.position.y = ground;
       if (p.bounces > 0) {

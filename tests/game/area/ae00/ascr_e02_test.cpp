@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "class/c_pad.h"
+#include "class/c_system.h"
+#include "fixtures/fixtures.h"
 #include "game/area/ascr_stageE.h"
 #include "game/flow/fade.h"
 #include "game/flow/item_inventory.h"
+#include "game/object/collision_world.h"
 #include "game/object/object_manager.h"
+#include "game/object/object_services.h"
 #include "game/record/game_record.h"
 #include "game/sound/sound_manager.h"
 #include "game/stage/area_state.h"
@@ -297,7 +302,11 @@ class Targets : public Course {
     if (o) stage_obj_dispatch(o);  // its init
     return o;
   }
-  static void step(GameObject* o) { stage_obj_dispatch(o); }
+  // One frame of the object: the game's frame count moves on with it.
+  static void step(GameObject* o) {
+    ++g_System.frame_count;
+    stage_obj_dispatch(o);
+  }
   static void blast_at(GameObject* o) {
     ASSERT_TRUE(target_blast_add(o->position));
     for (int i = 0; i < 3; ++i) target_blasts_step();  // -80, the wait, then 80
@@ -483,6 +492,67 @@ TEST_F(CourseObjects, TheDebrisWaits20FramesThenFadesOutOverThe128Next) {
   EXPECT_EQ(o->routine, kRoutineMain);
   step(o);
   EXPECT_EQ(o->routine, kRoutineEnd);
+}
+
+}  // namespace
+
+namespace {
+
+// The course on a flat background floor at height 0 (1024-unit cells over 0-8192).
+class DebrisOnTheFloor : public Targets {
+ protected:
+  void SetUp() override {
+    Targets::SetUp();
+    fixture::CollisionChunkSpec spec;
+    spec.grid_exp = 10;
+    spec.vertices = {{0, 0, 0}, {0, 0, 8192}, {8192, 0, 8192}, {8192, 0, 0}};
+    fixture::CollisionTriSpec a, b;
+    a.v[0] = 0, a.v[1] = 1, a.v[2] = 2, a.flags = 1;
+    b.v[0] = 0, b.v[1] = 2, b.v[2] = 3, b.flags = 1;
+    spec.triangles = {a, b};
+    bytes_ = fixture::collision_chunk(spec);
+  }
+  void TearDown() override {
+    collision_world_reset();
+    Targets::TearDown();
+  }
+  // After the area's load, which sets its own background up.
+  void floor() {
+    g_AreaState.grid_exp = 10;
+    g_AreaState.grid_size = 1024;
+    void* at = emu::console_static_bytes(uint32_t(bytes_.size()), 16);
+    ASSERT_NE(at, nullptr);
+    std::memcpy(at, bytes_.data(), bytes_.size());
+    collision_world_reset();
+    collision_data_load(emu::to_addr(at), uint32_t(bytes_.size()));
+    ASSERT_NE(collision_world(), nullptr);
+  }
+
+ private:
+  fixture::Bytes bytes_;
+};
+
+TEST_F(DebrisOnTheFloor, PiecesLandBounceThreeTimesAndKeepSpinningUntilTheFadeEnds) {
+  start(0);
+  floor();
+  GameObject* o = target(0);
+  ASSERT_NE(o, nullptr);
+  o->position = Vec4{4000, 310, 4000, 1};  // where its pieces cannot fly off the floor
+  o->hits_taken = 1;
+  step(o);
+  ASSERT_EQ(o->state, 1);
+  for (int i = 0; i < 140; ++i) step(o);  // the fade ends at 148
+  const TargetWork& w = *target_work(o);
+  EXPECT_EQ(w.settled, kTargetDebrisParts);
+  for (const TargetDebrisPart& p : w.debris) {
+    EXPECT_EQ(p.bounces, 0);
+    EXPECT_GE(p.position.y, 0.0f);
+  }
+  const int16_t before = w.debris[0].angles[0];
+  step(o);
+  step(o);
+  EXPECT_NE(w.debris[0].angles[0], before);
+  EXPECT_EQ(o->routine, kRoutineMain);
 }
 
 }  // namespace
