@@ -288,7 +288,7 @@ int32_t ascr_e02_results_step() {
       }
       se_request(kSoundLeave, 0, nullptr, 0, 0, 0, 0);
       fade_out(96, 0, 0, 0, -1);
-      if (c.challenge_number + 1 < kCourses) {
+      if (uint32_t(c.challenge_number) + 1 < kCourses) {
         ++c.challenge_number;
         r.results_step = 18;
       } else {
