@@ -5,12 +5,12 @@
 #include "game/area/ascr_stageE.h"
 #include "game/menu/warp_record.h"
 #include "game/record/game_modes.h"
+#include "game/special/special_area.h"
 #include "game/sound/sound_services.h"
 
 namespace {
 
 constexpr uint32_t kAmbient = 0x1006080f;
-constexpr uint8_t kMissionRunning = 2;
 constexpr int32_t kMissionScreen = 12;
 
 constexpr AreaEntryPoint kEntries[] = {{5600, 5100, 5900, 2048}};
@@ -24,7 +24,7 @@ void ascr_mission_room_start(int32_t ambient_param) {
   ascr_place_player(kEntries);
   area_spawn_objects(kObjects);
   ascr_register_triggers(kTriggers);
-  if (g_WarpRecord.visit_mode == kMissionRunning)
+  if (g_WarpRecord.visit_mode == kVisitStage)
     se_request(kAmbient, ambient_param, nullptr, 0x20, 0, 0, 0);
   game_request_mode(kMissionScreen);
 }
