@@ -238,6 +238,8 @@ enum AreaFunctionIndex : uint32_t {
   kAscr927Main, kAscr927Prefetch0, kAscr927Prefetch1,
   kAscr928Main, kAscr928Triggers, kAscr928Prefetch0, kAscr928Prefetch1,
   kAscr919Main, kAscr919Triggers, kAscr919Prefetch0, kAscr919Prefetch1, kAscr919Prefetch2,
+  // Stage E.
+  kAscrE00Main, kAscrE01Main, kAscrE02Main,
   kAreaFunctionCount
 };
 

@@ -23,6 +23,7 @@
 #include "game/area/ascr_stage_a.h"
 #include "game/area/ascr_stage_b.h"
 #include "game/area/ascr_stage9b.h"
+#include "game/area/ascr_stageE.h"
 #include "game/event/event_controllers.h"
 #include "game/event/trigger_handlers.h"
 #include "game/stage/scene.h"
@@ -119,6 +120,8 @@ constexpr AreaBinding kScripts[] = {
     {0x915, kAscr915Main}, {0x916, kAscr916Main}, {0x917, kAscr917Main}, {0x918, kAscr918Main},
     {0x91a, kAscr91aMain}, {0x923, kAscr923Main}, {0x925, kAscr925Main}, {0x927, kAscr927Main},
     {0x928, kAscr928Main}, {0x919, kAscr919Main},
+    // Stage E.
+    {0xe00, kAscrE00Main}, {0xe01, kAscrE01Main}, {0xe02, kAscrE02Main},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -822,6 +825,8 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_928_main, ascr_928_event_setup, ascr_928_prefetch_0, ascr_928_prefetch_1,
     ascr_919_main, ascr_919_event_setup, ascr_919_prefetch_0, ascr_919_prefetch_1,
     ascr_919_prefetch_2,
+    // Stage E.
+    ascr_e00_main, ascr_e01_main, ascr_e02_main,
 };
 
 // Every slot of stage B runs the one room script (the area code it is called for is not read).

@@ -31,6 +31,8 @@ void hud_player_link_install(const HudPlayerLink& link) { g_link = link; }
 const HudPlayerLink& hud_player_link() { return g_link; }
 HudRecord& hud_state() { return g_hud; }
 
+uint32_t g_HudFlags = kHudDrawn;
+
 uint32_t hud_step_value(int32_t* shown, int32_t target, int32_t step) {
   if (*shown < target) {
     *shown += step;

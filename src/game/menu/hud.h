@@ -55,6 +55,10 @@ const HudPlayerLink& hud_player_link();
 // The one record.
 HudRecord& hud_state();
 
+// The HUD flag word; bit 0: the HUD is drawn (set from the start: nothing hides it yet).
+inline constexpr uint32_t kHudDrawn = 0x1;
+extern uint32_t g_HudFlags;
+
 inline constexpr uint32_t kHudSummaryBytes = 48;
 // The slot summary that the save and load screens show (modes 2 and 3); a copy is kept.
 void hud_set_summary(const uint8_t* summary);

@@ -222,7 +222,15 @@ constexpr Rows<N> rows_of(bool (*has_row)(uint8_t), ObjectDescriptor (*make)(uin
   return t;
 }
 constexpr ObjectDescriptor stage_row5(uint8_t k) {
-  return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, k == 0x44 ? kBrokenPiecesWork : 0);
+  switch (k) {
+    case 0xed:  // the course target: a sphere, a volume, a layered controller
+      return row(5, k, 1, 1, 0, 0, 1, 1, 0, 0, kTargetCourseWork);
+    case 0xef:  // the post and the marker: a volume, a layered controller
+    case 0xf0:
+      return row(5, k, 1, 0, 0, 0, 1, 1, 0, 0, kTargetCourseWork);
+    default:
+      return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, k == 0x44 ? kBrokenPiecesWork : 0);
+  }
 }
 constexpr ObjectDescriptor class5_row(uint8_t k) {
   ObjectDescriptor d = stage_row5(class5_shell_kind(k) ? 0 : k);

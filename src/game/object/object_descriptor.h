@@ -25,6 +25,9 @@ inline constexpr uint32_t kBrokenPiecesWork = 464;
 // they leave from; kind 0xee's names its thrower after it.
 inline constexpr uint32_t kThrownPartWork = 64;
 inline constexpr uint32_t kThrownPartOwnerWork = 80;
+// The extra work of the target course's kinds 0xed, 0xef and 0xf0 (the target keeps its 16
+// flying pieces there).
+inline constexpr uint32_t kTargetCourseWork = 1056;
 // The table index of the shared table (the class tables are 1-7).
 inline constexpr uint32_t kDescriptorShared = 8;
 

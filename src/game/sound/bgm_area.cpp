@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "diag/dbg_output.h"
 #include "game/sound/bgm_tables.h"
 #include "game/sound/se_voice.h"
 #include "game/sound/sound_manager.h"
@@ -14,7 +15,6 @@ constexpr uint16_t kNone = 0xffff;
 constexpr uint16_t kAreaMask = 0x0fff;
 constexpr uint16_t kStartCommand = 0x100, kFadeOutStop = 0x8000;
 constexpr uint32_t kVariantMask = 0x0f;
-constexpr uint32_t kVariants = 4;
 constexpr uint32_t kKnownBit = 0x10;
 constexpr uint32_t kFlagWords = 4;
 
@@ -23,16 +23,14 @@ struct Range {
 };
 // The area codes of the table's rows, in table order.
 constexpr Range kCodes[] = {
-    {0x050, 0x055}, {0x059, 0x05B}, {0x070, 0x073}, {0x075, 0x075}, {0x076, 0x076},
-    {0x100, 0x103}, {0x108, 0x108}, {0x110, 0x110}, {0x111, 0x111}, {0x200, 0x205},
-    {0x207, 0x209}, {0x300, 0x30A}, {0x400, 0x408}, {0x410, 0x410}, {0x413, 0x413},
-    {0x500, 0x50B}, {0x600, 0x604}, {0x700, 0x708}, {0x70B, 0x70D}, {0x710, 0x719},
-    {0x71B, 0x71B}, {0x800, 0x809}, {0x80B, 0x80B}, {0x80C, 0x80C}, {0x903, 0x903},
-    {0x904, 0x904}, {0x906, 0x90D}, {0x910, 0x91A}, {0x91C, 0x91C}, {0x923, 0x923},
-    {0x925, 0x925}, {0x927, 0x927}, {0x928, 0x928}, {0xA00, 0xA07}, {0xB00, 0xB04},
-    {0xB10, 0xB15}, {0xB20, 0xB27}, {0xB30, 0xB39}, {0xB40, 0xB4B}, {0xB50, 0xB63},
-    {0xB70, 0xB81}, {0xB90, 0xBA3}, {0xBB0, 0xBBB}, {0xC00, 0xC04}, {0xC0C, 0xC0E},
-    {0xD01, 0xD05}, {0xD07, 0xD0B}, {0xE00, 0xE03}};
+    {0x050, 0x055}, {0x059, 0x05B}, {0x070, 0x073}, {0x075, 0x075}, {0x076, 0x076}, {0x100, 0x103},
+    {0x108, 0x108}, {0x110, 0x110}, {0x111, 0x111}, {0x200, 0x205}, {0x207, 0x209}, {0x300, 0x30A},
+    {0x400, 0x408}, {0x410, 0x410}, {0x413, 0x413}, {0x500, 0x50B}, {0x600, 0x604}, {0x700, 0x708},
+    {0x70B, 0x70D}, {0x710, 0x719}, {0x71B, 0x71B}, {0x800, 0x809}, {0x80B, 0x80B}, {0x80C, 0x80C},
+    {0x903, 0x903}, {0x904, 0x904}, {0x906, 0x90D}, {0x910, 0x91A}, {0x91C, 0x91C}, {0x923, 0x923},
+    {0x925, 0x925}, {0x927, 0x927}, {0x928, 0x928}, {0xA00, 0xA07}, {0xB00, 0xB04}, {0xB10, 0xB15},
+    {0xB20, 0xB27}, {0xB30, 0xB39}, {0xB40, 0xB4B}, {0xB50, 0xB63}, {0xB70, 0xB81}, {0xB90, 0xBA3},
+    {0xBB0, 0xBBB}, {0xC00, 0xC04}, {0xC0C, 0xC0E}, {0xD01, 0xD05}, {0xD07, 0xD0B}, {0xE00, 0xE03}};
 
 // The rows whose group and music are known; every other row has neither. The first area's
 // music (file 1154) is our own choice.
@@ -69,6 +67,26 @@ uint8_t character_type() {
 
 int32_t file_or_none(uint16_t file) { return file == kNone ? -1 : int32_t(file); }
 
+// Rows are six words: the area code, the group and the four files. A variant reads the word
+// variant + 2 from its row's start, so one past 3 reads on into the rows that follow; a word that
+// is no file slot there (an area code or a group) gives no music, never a file of that number.
+constexpr uint32_t kRowWords = 6, kFileWord = 2;
+int32_t variant_file(int32_t row, uint32_t variant) {
+  const auto& t = bgm_area_table();
+  const uint32_t word = variant + kFileWord;
+  const uint32_t at = uint32_t(row) + word / kRowWords, slot = word % kRowWords;
+  if (at > kBgmAreaRows || t[at].area == kNone) return -1;
+  if (slot < kFileWord) {
+    static bool reported = false;
+    if (!reported)
+      DbgPrintf("area music: variant %u of row %d reads a row's %s word, not a file\n", variant,
+                row, slot == 0 ? "area" : "group");
+    reported = true;
+    return -1;
+  }
+  return file_or_none(t[at].files[slot - kFileWord]);
+}
+
 }  // namespace
 
 const std::array<BgmAreaRow, kBgmAreaRows + 1>& bgm_area_table() {
@@ -100,18 +118,15 @@ uint16_t bgm_remap_area(uint16_t area) {
 int32_t bgm_area_music(uint16_t area) {
   const int32_t row = bgm_area_row(area);
   if (row < 0) return -1;
-  // A saved variant past the row's four files reads as no music.
-  const uint32_t variant = sound_manager().flag_block[row] & kVariantMask;
-  if (variant >= kVariants) return -1;
-  return file_or_none(bgm_area_table()[row].files[variant]);
+  return variant_file(row, sound_manager().flag_block[row] & kVariantMask);
 }
 
 int32_t bgm_area_variant(uint16_t area, uint32_t n) {
   const int32_t row = bgm_area_row(area);
-  if (row < 0 || n >= kVariants) return -1;
+  if (row < 0) return -1;
   uint8_t& flags = sound_manager().flag_block[row];
-  flags = uint8_t((flags & ~kVariantMask) | n);
-  return file_or_none(bgm_area_table()[row].files[n]);
+  flags = uint8_t((flags & ~kVariantMask) | (n & kVariantMask));
+  return variant_file(row, n & kVariantMask);
 }
 
 int32_t bgm_area_group(uint16_t area) {

@@ -29,6 +29,11 @@ enum KindRoutineIndex : uint32_t {
   kStageObjDefaultDispatch,
   kSobj6HallPropSetup,
   kSobj6HallPropFollow,
+  kSobj5EdDispatch,
+  kSobj5EfDispatch,
+  kSobj5F0Dispatch,
+  kSobj5EdHit,
+  kSobj5EfHit,
   kKindRoutineCount
 };
 

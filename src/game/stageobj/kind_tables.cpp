@@ -6,6 +6,7 @@
 #include "game/stageobj/room_characters.h"
 #include "game/stageobj/stage_objects.h"
 #include "game/stageobj/stageobj_services.h"
+#include "game/stageobj/target_course.h"
 
 namespace {
 constexpr KindRoutine kRoutines[kKindRoutineCount] = {
@@ -26,6 +27,11 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     stage_obj_default_dispatch,
     sobj6_hall_prop_setup,
     sobj6_hall_prop_follow,
+    sobj5_ed_dispatch,
+    sobj5_ef_dispatch,
+    sobj5_f0_dispatch,
+    sobj5_ed_hit,
+    sobj5_ef_hit,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -37,6 +43,14 @@ constexpr std::array<KindOpsRecord, N> rows_of(KindOpsRecord row) {
   std::array<KindOpsRecord, N> a{};
   for (auto& r : a) r = row;
   return a;
+}
+// Class 5: the target course's target, post and marker.
+constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
+  auto rows = rows_of<kStageObjKinds>(kStageObjDefault);
+  rows[0xed] = {kSobj5EdDispatch, kSobj5EdDispatch, kKindRoutineNone};
+  rows[0xef] = {kSobj5EfDispatch, kSobj5EfDispatch, kKindRoutineNone};
+  rows[0xf0] = {kSobj5F0Dispatch, kSobj5F0Dispatch, kKindRoutineNone};
+  return rows;
 }
 // Class 6: the hall's carried props.
 constexpr std::array<KindOpsRecord, kStageObjKinds> class6_rows() {
@@ -57,5 +71,4 @@ uint32_t kind_routine_code(uint32_t index) { return obj_code_register(kind_routi
 // The kinds' owners replace their rows here as their code lands.
 const std::array<KindOpsRecord, kNpcKinds> NpcKindTable = rows_of<kNpcKinds>(kNpcDefault);
 const std::array<std::array<KindOpsRecord, kStageObjKinds>, 3> StageObjKindTable = {
-    rows_of<kStageObjKinds>(kStageObjDefault), class6_rows(),
-    rows_of<kStageObjKinds>(kStageObjDefault)};
+    class5_rows(), class6_rows(), rows_of<kStageObjKinds>(kStageObjDefault)};

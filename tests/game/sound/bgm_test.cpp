@@ -115,14 +115,22 @@ TEST_F(Music, AreaMusic) {
   EXPECT_EQ(m.music_id, 0x1c0);
 }
 
-TEST_F(Music, VariantsAboveThreeReadAsNoMusic) {
+TEST_F(Music, VariantsAboveThreeReadOnIntoTheFollowingRowsFileSlotsOnly) {
   EXPECT_EQ(bgm_area_variant(0xe02, 2), 0x197);
   EXPECT_EQ(bgm_area_music(0xe02), 0x197);
+  // Variant 4 reads the word after the row: the next row's area code, no file.
   EXPECT_EQ(bgm_area_variant(0xe02, 4), -1);
-  EXPECT_EQ(bgm_area_music(0xe02), 0x197);
-  bgm_area_flags(0xe02, 0x7, 1);  // a saved variant of 7
+  EXPECT_EQ(bgm_area_flag_byte(0xe02) & 0xf, 4u);
   EXPECT_EQ(bgm_area_music(0xe02), -1);
-  bgm_area_flags(0x053, 0x4, 1);  // variant 4, past the row's files
+  // Variants 12 and 7 of 0xE00's row land on 0xE02's first file and on 0xE01's second.
+  EXPECT_EQ(bgm_area_variant(0xe00, 12), 0x1d4);
+  EXPECT_EQ(bgm_area_music(0xe00), 0x1d4);
+  EXPECT_EQ(bgm_area_variant(0xe00, 7), -1);  // a slot with no file
+  // 0xE02's variant 10 (course 7) lands on the area word of the second row after it.
+  EXPECT_EQ(bgm_area_variant(0xe02, 10), -1);
+  // 0xE03 is the last row: reading past it gives no music.
+  EXPECT_EQ(bgm_area_variant(0xe03, 6), -1);
+  bgm_area_flags(0x053, 0x4, 1);  // variant 4: 0x054's area word
   EXPECT_EQ(bgm_area_music(0x053), -1);
   EXPECT_EQ(bgm_area_music(0x123), -1);  // no row
 }
