@@ -29,6 +29,23 @@ enum KindRoutineIndex : uint32_t {
   kStageObjDefaultDispatch,
   kSobj6HallPropSetup,
   kSobj6HallPropFollow,
+  kSobjHitShellRun,
+  kStageObjInertFirst,
+  kSobj5_edRun,
+  kSobj5_efRun,
+  kSobj5_f0Run,
+  kSobj5_27Run,
+  kSobj5_35Run,
+  kSobj5_3aRun,
+  kSobj5_62Run,
+  kSobj5_71Run,
+  kSobj5_59Run,
+  kSobj5_5aRun,
+  kSobj5_5bRun,
+  kSobj5_5eRun,
+  kSobj5_baRun,
+  kSobj5_c3Run,
+  kSobj5_ccRun,
   kKindRoutineCount
 };
 

@@ -1,3 +1,4 @@
+#include "game/stageobj/stage_kinds.h"
 #include "game/stageobj/stageobj_services.h"
 
 void sobj5_1e_place(GameObject*, const void*) {}
@@ -14,3 +15,6 @@ GameObject* sobj6_33_create_for(GameObject*) { return nullptr; }
 GameObject* sobj6_50_create_for(GameObject*) { return nullptr; }
 int32_t sobj5_1e_flag_test(GameObject*) { return 0; }
 void sobj5_99_move_to(const Vec4*, uint32_t) {}
+void sobj5_ed_run(GameObject*) {}
+void sobj5_ef_run(GameObject*) {}
+void sobj5_f0_run(GameObject*) {}
