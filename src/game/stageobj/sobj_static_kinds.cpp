@@ -68,10 +68,7 @@ void init_62(GameObject* o) {
     collision_sphere_add(o, &size, m ? &m->root : nullptr, nullptr);
     o->sphere_flags |= kSphereBlocker;
   } else {
-    static bool reported = false;
-    if (!reported)
-      DbgPrintf("stage object 5:0x62: number %u names no blocker size; no sphere\n", o->number);
-    reported = true;
+    DbgReportOnce("stageobj", __LINE__);  // only numbers 0 and 1 have a blocker size
   }
   npc_part_show(o->model.get(), 0, false);
 }
