@@ -36,3 +36,5 @@ constexpr bool class6_shell_kind(uint8_t k) {
 
 // The hit shell's work area (class-5 kind 0 and the kinds that take its row).
 inline constexpr uint32_t kHitShellWorkBytes = 32;
+// The moving props' work area (kinds 0xb9 and 0xe3).
+inline constexpr uint32_t kFlightWorkBytes = 20;

@@ -46,6 +46,11 @@ enum KindRoutineIndex : uint32_t {
   kSobj5_baRun,
   kSobj5_c3Run,
   kSobj5_ccRun,
+  kSobj5_b9Run,
+  kSobj5_dbRun,
+  kSobj5_deRun,
+  kSobj5_e3Run,
+  kSobj5_e9Run,
   kKindRoutineCount
 };
 

@@ -44,6 +44,11 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj5_ba_run,
     sobj5_c3_run,
     sobj5_cc_run,
+    sobj5_b9_run,
+    sobj5_db_run,
+    sobj5_de_run,
+    sobj5_e3_run,
+    sobj5_e9_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -86,6 +91,11 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0xba] = own(kSobj5_baRun);
   rows[0xc3] = own(kSobj5_c3Run);
   rows[0xcc] = own(kSobj5_ccRun);
+  rows[0xb9] = own(kSobj5_b9Run);
+  rows[0xdb] = own(kSobj5_dbRun);
+  rows[0xde] = own(kSobj5_deRun);
+  rows[0xe3] = own(kSobj5_e3Run);
+  rows[0xe9] = own(kSobj5_e9Run);
   rows[0x14] = own(kSobj5_14Run);
   rows[0x15] = own(kSobj5_15Run);
   rows[0x5f] = own(kSobj5_5fRun);

@@ -75,6 +75,25 @@ void sobj5_5e_run(GameObject* object);
 void sobj5_ba_run(GameObject* object);
 void sobj5_c3_run(GameObject* object);
 void sobj5_cc_run(GameObject* object);
+void sobj5_b9_run(GameObject* object);
+// Gate leaf, set-piece piece, falling debris and inert sphere prop.
+void sobj5_db_run(GameObject* object);
+void sobj5_de_run(GameObject* object);
+void sobj5_e3_run(GameObject* object);
+void sobj5_e9_run(GameObject* object);
+// The piece the kind-0x72 set piece hangs on itself; null when none is made.
+GameObject* sobj5_de_create_for(GameObject* set_piece);
+
+// The moving props' own work (kinds 0xb9 and 0xe3): speeds, fall, a frame count and the
+// hit guard.
+struct SobjFlightWork {
+  float velocity[3];
+  float gravity;
+  uint16_t timer;
+  uint8_t guard;
+  uint8_t spare;
+};
+static_assert(sizeof(SobjFlightWork) == kFlightWorkBytes);
 
 // The challenge-mode stage scripts' kinds 0xed, 0xef and 0xf0.
 void sobj5_ed_run(GameObject* object);
