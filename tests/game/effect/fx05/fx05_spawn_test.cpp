@@ -232,12 +232,20 @@ TEST_F(SpawnTest, ObjectCategories) {
   EXPECT_EQ(fx05_object_category(struck_), 2u);
 }
 
+Fx05Follower g_handed;
+
 TEST_F(SpawnTest, FollowerIsHandedTheHitAndTheWeaponFlag) {
+  Fx05World recording = fx05_world();
+  recording.follower = [](Fx05Follower* r) {
+    g_handed = *r;
+    return true;
+  };
+  fx05_set_world(recording);
   ActorObject* owner = make_object(0, 0, Vec4{500, 0, 1500, 1}, 1);  // on +z: angle 0
   ActorObject* weapon = make_object(4, 1, Vec4{500, 0, 1500, 1}, 1);
   weapon->owner = owner;
   fx05_spawn_on_hit(struck_, weapon, dir(6) | kFixedJoint | kFixedRoll | 0x302);
-  const Fx05Follower& f = fx05_follower_kept();
+  const Fx05Follower& f = g_handed;
   EXPECT_EQ(f.struck, emu::to_addr(struck_));
   EXPECT_EQ(f.hit_value, 0x10302u);  // the full value with bit 16
   EXPECT_EQ(f.angle, 0);
