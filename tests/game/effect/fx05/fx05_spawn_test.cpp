@@ -18,6 +18,8 @@ uint32_t dir(uint32_t d) { return kDirection | d << 16; }
 uint32_t g_mode_word = 0;
 std::vector<std::pair<uint32_t, uint32_t>> g_enemy_effects;
 
+Fx05Follower g_handed;
+
 class SpawnTest : public HitFixture {
  protected:
   void SetUp() override {
@@ -26,6 +28,11 @@ class SpawnTest : public HitFixture {
     Fx05World w = saved_;
     w.game_mode_word = [] { return g_mode_word; };
     w.enemy_hit_effect = [](uint32_t s, uint32_t v) { g_enemy_effects.emplace_back(s, v); };
+    // The follower is recorded and counts as made: the drops are the family's, not the shell's.
+    w.follower = [](Fx05Follower* r) {
+      g_handed = *r;
+      return true;
+    };
     fx05_set_world(w);
     g_mode_word = 0;
     g_enemy_effects.clear();
@@ -232,15 +239,7 @@ TEST_F(SpawnTest, ObjectCategories) {
   EXPECT_EQ(fx05_object_category(struck_), 2u);
 }
 
-Fx05Follower g_handed;
-
 TEST_F(SpawnTest, FollowerIsHandedTheHitAndTheWeaponFlag) {
-  Fx05World recording = fx05_world();
-  recording.follower = [](Fx05Follower* r) {
-    g_handed = *r;
-    return true;
-  };
-  fx05_set_world(recording);
   ActorObject* owner = make_object(0, 0, Vec4{500, 0, 1500, 1}, 1);  // on +z: angle 0
   ActorObject* weapon = make_object(4, 1, Vec4{500, 0, 1500, 1}, 1);
   weapon->owner = owner;
