@@ -111,8 +111,7 @@ fixture::Bytes boot_ldt() {
 // The save screens' data (file 9), which the boot requests whole before its save check: one
 // chunk of type 7, kept in resident memory and handed to the save screens.
 fixture::Bytes save_screen_ldt() {
-  return fixture::link_container(
-      {{.type = 7, .id = 0, .bytes = fixture::compressible_bytes(512, 9)}});
+  return fixture::link_container({{.type = 7, .id = 0, .bytes = fixture::compressible_bytes(512, 9)}});
 }
 
 // The save and load screens' two texture sets (0x20E and 0x1020E): one 64 x 64 eight-bit texture
@@ -148,10 +147,9 @@ fixture::Bytes height_map(uint32_t shift) {
 }  // namespace
 
 fixture::Chunk main_message_bank_chunk() {
-  return {
-      .type = 30,
-      .id = 0x000005,
-      .bytes = fixture::message_bank({{kDemoMessage, {0xfa, 0x03, 0xfa, 0x04}}, {{0xfa, 0x05}}})};
+  return {.type = 30,
+          .id = 0x000005,
+          .bytes = fixture::message_bank({{kDemoMessage, {0xfa, 0x03, 0xfa, 0x04}}, {{0xfa, 0x05}}})};
 }
 
 std::vector<uint8_t> logo_texels() {

@@ -38,7 +38,7 @@ inline constexpr uint32_t kFootstepBankId = 0x000a0f;  // byte 1 = 15, byte 2 = 
 inline constexpr BankTone kFootstepTones[] = {{0, 311.0}, {1, 370.0}};
 inline constexpr uint8_t kFootstepFirstVoice = 2;
 
-inline constexpr uint32_t kToneRate = 24000;             // samples a second
+inline constexpr uint32_t kToneRate = 24000;           // samples a second
 inline constexpr uint32_t kToneSamples = kToneRate / 5;  // a fifth of a second
 
 // A tone of `samples` samples as ADPCM: the chip's lead block, then 16-byte blocks of 28
