@@ -65,9 +65,10 @@ fixture::Bytes effect_set() {
 // - type 47: the area's sound settings, whose distance curves the footsteps follow;
 // - type 159: the footstep bank (a dynamic bank, dropped at the next area's reset);
 // - type 128, id 14, and types 30 and 40: the pause menu's frame and the area's texts
-//   (demo_pause.h).
+//   (demo_pause.h);
+// - types 128 and 132 under id (5, 0, 0): the hit shell's texture and model (demo_area_kit.h).
 fixture::Bytes area_ldt() {
-  return fixture::link_container({
+  std::vector<fixture::Chunk> chunks = {
       {.type = 128, .id = kStageTextureId, .bytes = stage_textures()},
       {.type = 24, .id = 0, .bytes = stage_model()},
       {.type = 26, .id = 0, .bytes = light_set()},
@@ -83,7 +84,9 @@ fixture::Bytes area_ldt() {
       demo_image::pause_frame_chunk(),
       demo_image::area_main_bank_chunk(),
       demo_image::area_secondary_bank_chunk(),
-  });
+  };
+  for (fixture::Chunk& c : hit_shell_chunks()) chunks.push_back(std::move(c));
+  return fixture::link_container(chunks);
 }
 
 // Recipe of the hero's file for character type 0, variant 0 (Pld\pl0000.ldt), loaded into the

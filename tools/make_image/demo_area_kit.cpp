@@ -6,16 +6,19 @@
 namespace demo_area {
 namespace {
 
-// A bordered texture of its own colour and a model of boxes on the given joints.
-std::vector<fixture::Chunk> accessory(uint32_t id,
-                                      const std::vector<fixture::ModelJointSpec>& joints,
-                                      const std::vector<fixture::ModelStripSpec>& strips, uint8_t r,
-                                      uint8_t g, uint8_t b) {
+// A bordered texture of its own colour and a model of boxes on the given joints, one part for
+// each list of strips.
+std::vector<fixture::Chunk> accessory(
+    uint32_t id, const std::vector<fixture::ModelJointSpec>& joints,
+    const std::vector<std::vector<fixture::ModelStripSpec>>& parts, uint8_t r, uint8_t g,
+    uint8_t b) {
   fixture::ModelChunkSpec spec;
   spec.joints = joints;
-  fixture::ModelPartSpec part;
-  part.strips = strips;
-  spec.parts = {part};
+  for (const auto& strips : parts) {
+    fixture::ModelPartSpec part;
+    part.strips = strips;
+    spec.parts.push_back(part);
+  }
   fixture::TexSetSpec set;
   set.textures = {{6, 6, kPsmct32, 0, 0}};
   set.images = {bordered(r, g, b)};
@@ -31,7 +34,7 @@ std::vector<fixture::Chunk> accessory(uint32_t id,
 std::vector<fixture::Chunk> hero_kit_chunks() {
   std::vector<fixture::Chunk> out =
       accessory(chunk_id(5, 205, 0), {{kNoParent, kJointType, 0, 0, 0}},
-                {box(0, {-4, -5, -3}, {4, 5, 3})}, 50, 32, 20);
+                {{box(0, {-4, -5, -3}, {4, 5, 3})}}, 50, 32, 20);
   std::vector<fixture::ModelJointSpec> joints = {{kNoParent, kJointType, 0, 0, 0}};
   std::vector<fixture::ModelStripSpec> strips;
   for (uint8_t cord = 0; cord < 3; ++cord) {
@@ -43,9 +46,18 @@ std::vector<fixture::Chunk> hero_kit_chunks() {
       strips.push_back(box(j, {x - 0.5f, -6.0f * (k + 1), -0.5f}, {x + 0.5f, -6.0f * k, 0.5f}));
     }
   }
-  for (fixture::Chunk& c : accessory(chunk_id(6, 166, 0), joints, strips, 70, 70, 74))
+  for (fixture::Chunk& c : accessory(chunk_id(6, 166, 0), joints, {strips}, 70, 70, 74))
     out.push_back(std::move(c));
   return out;
+}
+
+// Recipe (ours): the hit shell (class 5, kind 0) that grows and fades on a struck joint: part 0
+// a flat pale slab of 24 x 4 x 24 units, part 1 a taller one of 16 x 24 x 16, both on a lone
+// joint, so whichever part the hit shows has a shape.
+std::vector<fixture::Chunk> hit_shell_chunks() {
+  return accessory(chunk_id(5, 0, 0), {{kNoParent, kJointType, 0, 0, 0}},
+                   {{box(0, {-12, -2, -12}, {12, 2, 12})}, {box(0, {-8, -12, -8}, {8, 12, 8})}},
+                   200, 200, 190);
 }
 
 }  // namespace demo_area

@@ -9,5 +9,8 @@ namespace demo_area {
 
 // Their chunks (texture and model each, under their own ids) for the hero's file.
 std::vector<fixture::Chunk> hero_kit_chunks();
+// The hit shell's texture and two-part model, for the area's file, where placed and made stage
+// objects find their models.
+std::vector<fixture::Chunk> hit_shell_chunks();
 
 }  // namespace demo_area

@@ -62,6 +62,6 @@ inline constexpr uint32_t kGameModeNoHitEffects = 0x2000000;
 // The object at a console address, or false for none.
 bool fx05_object(uint32_t object, Fx05Object* out);
 uint32_t fx05_game_mode_word();
-// The last record handed to a follower while no follower maker is installed (the stage-object
-// kind is not built yet): the record is kept and the follower counts as made.
+// The last record handed to a follower while no follower maker is installed: the record is kept
+// and the follower counts as made.
 const Fx05Follower& fx05_follower_kept();

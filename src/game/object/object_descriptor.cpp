@@ -6,6 +6,7 @@
 #include "class/c_jchain.h"
 #include "game/enemy/enemy_services.h"
 #include "game/object/game_object.h"
+#include "game/object/stage_kind_sets.h"
 
 uint32_t obj_work_size(uint8_t cls) {
   switch (cls) {
@@ -95,15 +96,6 @@ constexpr ObjectDescriptor enemy_row(uint8_t k) {
 
 inline constexpr uint32_t kEnemyRows = 51;
 
-struct KindRange {
-  uint8_t first, last;
-};
-constexpr bool listed(uint8_t kind, std::initializer_list<KindRange> ranges) {
-  for (const KindRange& r : ranges)
-    if (kind >= r.first && kind <= r.last) return true;
-  return false;
-}
-
 // Parts (class 4). The class's own table holds the player-side kinds 0x00-0x40, the ones with a
 // weapon file; the shared table holds the kinds from 0x41 on that have code of their own, the
 // parts of enemies and room characters. A row declares what the kind's set-up takes: the chain
@@ -178,31 +170,6 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
   }
 }
 
-// Stage objects (classes 5 and 6): a row for every kind with routines of its own or a static
-// prop's. Every class-5 kind has one: a placed kind that falls back to the hit shell is made (and
-// ends on its first step once it has a model), so it takes the shell's own row, kind 0's. The
-// class-6 kinds that fall back to the hit shell are never created and have none.
-constexpr bool class5_shell_kind(uint8_t k) {
-  return listed(k,
-                {{0x01, 0x13}, {0x19, 0x19}, {0x1b, 0x1b}, {0x20, 0x24}, {0x29, 0x29}, {0x37, 0x39},
-                 {0x3c, 0x3c}, {0x3f, 0x43}, {0x4f, 0x4f}, {0x52, 0x52}, {0x6e, 0x6f}, {0x73, 0x73},
-                 {0x7b, 0x7c}, {0x7e, 0x7e}, {0x81, 0x81}, {0xaf, 0xaf}, {0xbb, 0xbb}, {0xc8, 0xc8},
-                 {0xd6, 0xd6}, {0xdf, 0xe0}, {0xec, 0xec}, {0xf1, 0xf1}, {0xf4, 0xff}});
-}
-constexpr bool class6_shell_kind(uint8_t k) {
-  return listed(k, {{0x0e, 0x0e},
-                    {0x1c, 0x1d},
-                    {0x30, 0x30},
-                    {0x35, 0x3e},
-                    {0x51, 0x52},
-                    {0x91, 0x92},
-                    {0xa7, 0xab},
-                    {0xb1, 0xb1},
-                    {0xb8, 0xb8},
-                    {0xba, 0xfc},
-                    {0xfe, 0xff}});
-}
-
 inline constexpr uint32_t kClass4Rows = kPlayerPartKindsLast + 1;
 inline constexpr uint32_t kClass5Rows = 256;
 inline constexpr uint32_t kClass6Rows = 162;
@@ -221,6 +188,10 @@ constexpr Rows<N> rows_of(bool (*has_row)(uint8_t), ObjectDescriptor (*make)(uin
   t.rows[n] = kEnd;
   return t;
 }
+// Stage objects (classes 5 and 6): a row for every kind with routines of its own or a static
+// prop's. Every class-5 kind has one: a placed kind that falls back to the hit shell is made (and
+// ends on its first step once it has a model), so it takes the shell's own row, kind 0's. The
+// class-6 kinds that fall back to the hit shell are never created and have none.
 constexpr ObjectDescriptor stage_row5(uint8_t k) {
   switch (k) {
     case 0xed:  // the course target: a sphere, a volume, a layered controller
@@ -228,8 +199,25 @@ constexpr ObjectDescriptor stage_row5(uint8_t k) {
     case 0xef:  // the post and the marker: a volume, a layered controller
     case 0xf0:
       return row(5, k, 1, 0, 0, 0, 1, 1, 0, 0, kTargetCourseWork);
+    case 0x00:
+      return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kHitShellWorkBytes);
+    case 0x44:
+      return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kBrokenPiecesWork);
+    case 0x59:  // the morph props' sequence player
+    case 0x5a:
+      return row(5, k, 0, 0, 0, 1, 0, 0, 0, 0, 0);
+    case 0x62:  // one collision sphere each
+    case 0x71:
+    case 0xcc:
+    case 0xe9:
+      return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, 0);
+    case 0xdb:
+      return row(5, k, 0, 2, 0, 0, 0, 0, 0, 0, 0);
+    case 0xb9:  // the moving props' speeds and counts
+    case 0xe3:
+      return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kFlightWorkBytes);
     default:
-      return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, k == 0x44 ? kBrokenPiecesWork : 0);
+      return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, 0);
   }
 }
 constexpr ObjectDescriptor class5_row(uint8_t k) {

@@ -4,6 +4,7 @@
 #include "game/stageobj/hall_props.h"
 #include "game/stageobj/kind_ops.h"
 #include "game/stageobj/room_characters.h"
+#include "game/stageobj/stage_kinds.h"
 #include "game/stageobj/stage_objects.h"
 #include "game/stageobj/stageobj_services.h"
 #include "game/stageobj/target_course.h"
@@ -32,11 +33,33 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj5_f0_dispatch,
     sobj5_ed_hit,
     sobj5_ef_hit,
+    sobj_hit_shell_run,
+    stage_obj_inert_first,
+    sobj5_27_run,
+    sobj5_35_run,
+    sobj5_3a_run,
+    sobj5_62_run,
+    sobj5_71_run,
+    sobj5_59_run,
+    sobj5_5a_run,
+    sobj5_5b_run,
+    sobj5_5e_run,
+    sobj5_ba_run,
+    sobj5_c3_run,
+    sobj5_cc_run,
+    sobj5_b9_run,
+    sobj5_db_run,
+    sobj5_de_run,
+    sobj5_e3_run,
+    sobj5_e9_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
 constexpr KindOpsRecord kStageObjDefault{kStageObjDefaultDispatch, kStageObjDefaultDispatch,
                                          kKindRoutineNone};
+
+constexpr KindOpsRecord kHitShell{kSobjHitShellRun, kSobjHitShellRun, kKindRoutineNone};
+constexpr KindOpsRecord own(uint32_t run) { return {run, run, kKindRoutineNone}; }
 
 template <size_t N>
 constexpr std::array<KindOpsRecord, N> rows_of(KindOpsRecord row) {
@@ -44,20 +67,89 @@ constexpr std::array<KindOpsRecord, N> rows_of(KindOpsRecord row) {
   for (auto& r : a) r = row;
   return a;
 }
-// Class 5: the target course's target, post and marker.
+// A shared routine set: every kind of the set takes its first kind's row.
+template <size_t N>
+constexpr void share(std::array<KindOpsRecord, N>& rows, uint8_t first, uint8_t last) {
+  for (uint32_t k = first + 1u; k <= last; ++k) rows[k] = rows[first];
+}
+
+// Kinds whose routines have not landed keep the static row until their code lands.
 constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   auto rows = rows_of<kStageObjKinds>(kStageObjDefault);
-  rows[0xed] = {kSobj5EdDispatch, kSobj5EdDispatch, kKindRoutineNone};
-  rows[0xef] = {kSobj5EfDispatch, kSobj5EfDispatch, kKindRoutineNone};
-  rows[0xf0] = {kSobj5F0Dispatch, kSobj5F0Dispatch, kKindRoutineNone};
+  for (uint32_t k = 0; k < kStageObjKinds; ++k)
+    if (class5_shell_kind(uint8_t(k))) rows[k] = kHitShell;
+  rows[0x46] = rows[0x48] = KindOpsRecord{kStageObjInertFirst, kStageObjDefaultDispatch, 0};
+  // The target course's target, post and marker.
+  rows[0xed] = own(kSobj5EdDispatch);
+  rows[0xef] = own(kSobj5EfDispatch);
+  rows[0xf0] = own(kSobj5F0Dispatch);
+  rows[0x27] = own(kSobj5_27Run);
+  rows[0x35] = own(kSobj5_35Run);
+  rows[0x3a] = own(kSobj5_3aRun);
+  rows[0x59] = own(kSobj5_59Run);
+  rows[0x5a] = own(kSobj5_5aRun);
+  rows[0x5b] = own(kSobj5_5bRun);
+  rows[0x5e] = own(kSobj5_5eRun);
+  rows[0x62] = own(kSobj5_62Run);
+  rows[0x71] = own(kSobj5_71Run);
+  rows[0xba] = own(kSobj5_baRun);
+  rows[0xc3] = own(kSobj5_c3Run);
+  rows[0xcc] = own(kSobj5_ccRun);
+  rows[0xb9] = own(kSobj5_b9Run);
+  rows[0xdb] = own(kSobj5_dbRun);
+  rows[0xde] = own(kSobj5_deRun);
+  rows[0xe3] = own(kSobj5_e3Run);
+  rows[0xe9] = own(kSobj5_e9Run);
+  rows[0x14] = own(kSobj5_14Run);
+  rows[0x15] = own(kSobj5_15Run);
+  rows[0x5f] = own(kSobj5_5fRun);
+  rows[0x60] = own(kSobj5_60Run);
+  rows[0x61] = own(kSobj5_61Run);
+  rows[0xe7] = own(kSobj5_e7Run);
+  // The shared sets.
+  share(rows, 0x16, 0x17);
+  rows[0x34] = rows[0x27];
+  share(rows, 0x3d, 0x3d);
+  for (uint32_t k = 0x88; k <= 0x90; ++k) rows[k] = rows[0x3d];
+  share(rows, 0x5b, 0x5d);
+  rows[0x66] = rows[0x5e];
+  rows[0x98] = rows[0xeb] = rows[0x6b];
+  rows[0x77] = rows[0x79] = rows[0x75];
+  rows[0x78] = rows[0x7a] = rows[0x76];
+  share(rows, 0xb1, 0xb6);
+  rows[0xf2] = rows[0xda];
   return rows;
 }
-// Class 6: the hall's carried props.
+
 constexpr std::array<KindOpsRecord, kStageObjKinds> class6_rows() {
   auto rows = rows_of<kStageObjKinds>(kStageObjDefault);
+  for (uint32_t k = 0; k < kStageObjKinds; ++k)
+    if (class6_shell_kind(uint8_t(k))) rows[k] = kHitShell;
+  // The hall's carried props of the stage-1 scripts.
   constexpr KindOpsRecord kHallProp{kSobj6HallPropSetup, kSobj6HallPropFollow, kKindRoutineNone};
   rows[0x2e] = kHallProp;
   rows[0x3f] = kHallProp;
+  rows[0x1b] = own(kSobj6_1bRun);
+  rows[0x56] = own(kSobj6_56Run);
+  rows[0x5c] = own(kSobj6_5cRun);
+  // The shared sets; 0x57 and 0x58 run class-5 kind 0xd7's, which class5_rows gives.
+  rows[0x55] = rows[0x22];
+  share(rows, 0x4a, 0x4c);
+  share(rows, 0x6a, 0x87);
+  rows[0xb9] = rows[0x6a];
+  rows[0x57] = rows[0x58] = class5_rows()[0xd7];
+  return rows;
+}
+
+// Class 7: the puzzle sets of class-6 kinds 0x1b, 0x56 and 0x5c, one static prop, and no
+// routines at all for kinds 4-255 (never created).
+constexpr std::array<KindOpsRecord, kStageObjKinds> class7_rows() {
+  std::array<KindOpsRecord, kStageObjKinds> rows{};
+  const auto six = class6_rows();
+  rows[0] = six[0x1b];
+  rows[1] = six[0x56];
+  rows[2] = six[0x5c];
+  rows[3] = kStageObjDefault;
   return rows;
 }
 }  // namespace
@@ -71,4 +163,4 @@ uint32_t kind_routine_code(uint32_t index) { return obj_code_register(kind_routi
 // The kinds' owners replace their rows here as their code lands.
 const std::array<KindOpsRecord, kNpcKinds> NpcKindTable = rows_of<kNpcKinds>(kNpcDefault);
 const std::array<std::array<KindOpsRecord, kStageObjKinds>, 3> StageObjKindTable = {
-    class5_rows(), class6_rows(), rows_of<kStageObjKinds>(kStageObjDefault)};
+    class5_rows(), class6_rows(), class7_rows()};

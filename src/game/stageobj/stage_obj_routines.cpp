@@ -111,7 +111,7 @@ void stage_obj_main(GameObject* o) {
 
 void stage_obj_end(GameObject* o) {
   o->routine = kRoutineFree;
-  o->state = 0;
+  o->state = o->sub_state = o->parameter = o->step = 0;
 }
 
 void stage_obj_free(GameObject* o) {

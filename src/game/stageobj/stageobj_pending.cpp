@@ -1,3 +1,4 @@
+#include "game/stageobj/stage_kinds.h"
 #include "game/stageobj/stageobj_services.h"
 
 void sobj5_1e_place(GameObject*, const void*) {}

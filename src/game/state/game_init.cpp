@@ -41,6 +41,7 @@
 #include "game/sound/sound_services.h"
 #include "game/stage/area_state.h"
 #include "game/stage/stage_frame.h"
+#include "game/stageobj/stage_kinds.h"
 #include "game/stageobj/stageobj_flow.h"
 #include "game/state/effect2_world_link.h"
 #include "game/state/fx07_world_link.h"
@@ -267,7 +268,7 @@ constexpr Fx05World kFx05World = {
     },
     nullptr,  // the enemy kinds' hit effect, kept from program start
     nullptr,
-    nullptr,
+    sobj_hit_shell_follow,
 };
 
 // The light bursts' part glow rides the player's current weapon part.

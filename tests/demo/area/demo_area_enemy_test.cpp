@@ -9,12 +9,13 @@
 
 #include "demo_area_program.h"
 #include "game/enemy/core/enemy_object.h"
-#include "game/enemy/core/zone_route.h"
-#include "game/object/object_manager.h"
 #include "game/enemy/core/enemy_set.h"
 #include "game/enemy/core/enemy_tables.h"
+#include "game/enemy/core/zone_route.h"
 #include "game/object/attack_record.h"
 #include "game/object/obj_angle_heading.h"
+#include "game/object/object_manager.h"
+#include "game/stageobj/stage_kinds.h"
 
 namespace {
 
@@ -148,6 +149,19 @@ const PartObject* held_weapon() {
   return nullptr;
 }
 
+// A hit shell with its model on one of the two objects.
+bool shell_on(const GameObject* a, const GameObject* b) {
+  for (ObjectNode* node = obj_manager()->head[obj_list_of(5)].get(); node;
+       node = node->next.get()) {
+    GameObject* o = node->object.get();
+    if (node->removed || o->kind != 0 || !o->model || !o->extra_work) continue;
+    const GameObject* owner =
+        reinterpret_cast<const HitShellWork*>(o->extra_work.get())->owner.get();
+    if (owner == a || owner == b) return true;
+  }
+  return false;
+}
+
 uint32_t parts_of(const GameObject* owner) {
   uint32_t n = 0;
   for (ObjectNode* node = obj_manager()->head[obj_list_of(4)].get(); node; node = node->next.get())
@@ -179,9 +193,11 @@ TEST_F(DemoAreaSoldier, LockedOnTheSwingsDefeatTheSoldierInTheHitsItsHitPointsAn
   int32_t last = hp;
   uint32_t whole = 0;
   int frame_of_death = -1;
+  bool shell_seen = false;
   for (int i = 0; i < 3000 && frame_of_death < 0; ++i) {
     key(i % 20 == 0, dik::kJ);
     frame();
+    shell_seen = shell_seen || shell_on(s, &player());
     if (s->hp == last) continue;
     // A blow takes the row its swing loaded, at the blade's attack level; the soldier's guard
     // may take part of one.
@@ -198,6 +214,9 @@ TEST_F(DemoAreaSoldier, LockedOnTheSwingsDefeatTheSoldierInTheHitsItsHitPointsAn
   key(false, dik::kLControl);
   ASSERT_GE(frame_of_death, 0) << "the soldier still stands with " << s->hp;
   EXPECT_GT(whole, 0u) << "no blow took its row whole";
+  // A blow whose hit effect asks for a shell (the soldier's on the player) hangs the made shell
+  // model on the struck joint.
+  EXPECT_TRUE(shell_seen);
   EXPECT_GE(static_cast<ActorObject&>(player()).hp, 0) << "the player fell first";
   // A soldier dies with the blow that takes its hit points below 0, and not one blow sooner.
   int32_t before_last = hp;

@@ -18,6 +18,8 @@ uint32_t dir(uint32_t d) { return kDirection | d << 16; }
 uint32_t g_mode_word = 0;
 std::vector<std::pair<uint32_t, uint32_t>> g_enemy_effects;
 
+Fx05Follower g_handed;
+
 class SpawnTest : public HitFixture {
  protected:
   void SetUp() override {
@@ -26,6 +28,11 @@ class SpawnTest : public HitFixture {
     Fx05World w = saved_;
     w.game_mode_word = [] { return g_mode_word; };
     w.enemy_hit_effect = [](uint32_t s, uint32_t v) { g_enemy_effects.emplace_back(s, v); };
+    // The follower is recorded and counts as made: the drops are the family's, not the shell's.
+    w.follower = [](Fx05Follower* r) {
+      g_handed = *r;
+      return true;
+    };
     fx05_set_world(w);
     g_mode_word = 0;
     g_enemy_effects.clear();
@@ -237,7 +244,7 @@ TEST_F(SpawnTest, FollowerIsHandedTheHitAndTheWeaponFlag) {
   ActorObject* weapon = make_object(4, 1, Vec4{500, 0, 1500, 1}, 1);
   weapon->owner = owner;
   fx05_spawn_on_hit(struck_, weapon, dir(6) | kFixedJoint | kFixedRoll | 0x302);
-  const Fx05Follower& f = fx05_follower_kept();
+  const Fx05Follower& f = g_handed;
   EXPECT_EQ(f.struck, emu::to_addr(struck_));
   EXPECT_EQ(f.hit_value, 0x10302u);  // the full value with bit 16
   EXPECT_EQ(f.angle, 0);

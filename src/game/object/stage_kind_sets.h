@@ -1,0 +1,40 @@
+#pragma once
+// The stage-object kind numbers that have no routines of their own and fall back to the hit
+// shell: the kind tables and the descriptor rows both sort kinds by them.
+#include <cstdint>
+#include <initializer_list>
+
+struct KindRange {
+  uint8_t first, last;
+};
+constexpr bool listed(uint8_t kind, std::initializer_list<KindRange> ranges) {
+  for (const KindRange& r : ranges)
+    if (kind >= r.first && kind <= r.last) return true;
+  return false;
+}
+
+constexpr bool class5_shell_kind(uint8_t k) {
+  return listed(k,
+                {{0x00, 0x13}, {0x19, 0x19}, {0x1b, 0x1b}, {0x20, 0x24}, {0x29, 0x29}, {0x37, 0x39},
+                 {0x3c, 0x3c}, {0x3f, 0x43}, {0x4f, 0x4f}, {0x52, 0x52}, {0x6e, 0x6f}, {0x73, 0x73},
+                 {0x7b, 0x7c}, {0x7e, 0x7e}, {0x81, 0x81}, {0xaf, 0xaf}, {0xbb, 0xbb}, {0xc8, 0xc8},
+                 {0xd6, 0xd6}, {0xdf, 0xe0}, {0xec, 0xec}, {0xf1, 0xf1}, {0xf4, 0xff}});
+}
+constexpr bool class6_shell_kind(uint8_t k) {
+  return listed(k, {{0x0e, 0x0e},
+                    {0x1c, 0x1d},
+                    {0x30, 0x30},
+                    {0x35, 0x3e},
+                    {0x51, 0x52},
+                    {0x91, 0x92},
+                    {0xa7, 0xab},
+                    {0xb1, 0xb1},
+                    {0xb8, 0xb8},
+                    {0xba, 0xfc},
+                    {0xfe, 0xff}});
+}
+
+// The hit shell's work area (class-5 kind 0 and the kinds that take its row).
+inline constexpr uint32_t kHitShellWorkBytes = 32;
+// The moving props' work area (kinds 0xb9 and 0xe3).
+inline constexpr uint32_t kFlightWorkBytes = 20;

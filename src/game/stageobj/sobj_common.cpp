@@ -1,0 +1,39 @@
+// Helpers the stage-object kinds share.
+#include "class/c_model.h"
+#include "game/flow/progress.h"
+#include "game/object/game_object.h"
+#include "game/stageobj/stage_kinds.h"
+
+namespace {
+constexpr uint32_t kFlagArrayFlags = 4096;
+constexpr uint16_t kPropFlags = 0x6;
+constexpr uint8_t kScriptSkipping = 3;
+}  // namespace
+
+void sobj_flag_bit_set(uint32_t* flags, uint32_t n) {
+  if (flags == nullptr || n == kNoFlag || n >= kFlagArrayFlags) return;
+  flags[n / 32] |= 0x80000000u >> (n % 32);
+}
+
+uint32_t stage_obj_event_clock() { return progress().event_frame; }
+bool stage_obj_event_skipping() { return progress().script_status == kScriptSkipping; }
+
+void sobj_standard_init(GameObject* o) {
+  o->routine = kRoutineMain;
+  o->flags |= kPropFlags;
+  if (Model* m = o->model.get()) m->bound_centre = emu::to_addr(&m->root.row[3]);
+}
+
+void sobj_kind_run(GameObject* o, void (*init)(GameObject*), void (*main)(GameObject*)) {
+  if (o->routine == kRoutineInit)
+    init(o);
+  else if (o->routine == kRoutineMain && main != nullptr)
+    main(o);
+}
+
+void sobj_end(GameObject* o) {
+  o->routine = kRoutineEnd;
+  o->state = o->sub_state = o->parameter = o->step = 0;
+}
+
+void stage_obj_inert_first(GameObject*) {}
