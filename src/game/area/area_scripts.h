@@ -198,6 +198,10 @@ enum AreaFunctionIndex : uint32_t {
   kAscrC0ePrefetch0,
   // Stage D areas 0xD00 and 0xD01.
   kAscrD00Main, kAscrD01Main, kAscrD01Triggers,
+  // Stage D areas 0xD02-0xD05.
+  kAscrD02Main, kAscrD02Triggers, kAscrD02Prefetch0,
+  kAscrD03Main, kAscrD03Triggers, kAscrD03Prefetch0, kAscrD03Prefetch1,
+  kAscrD04Main, kAscrD04Prefetch0, kAscrD04Prefetch1,
   kAreaFunctionCount
 };
 
@@ -299,6 +303,8 @@ enum AreaControllerIndex : uint32_t {
   kCtlEd01cEndPlayerChange, kCtlEd01cEffectCtrl, kCtlEd01aScrScissor, kCtlEd01bEffect,
   kCtlEd01cBren, kCtlEd01cScrCtrl, kCtlEd01aEffect, kCtlEd01aLifeFull, kCtlEd01bbNextArea,
   kCtlEd01bcNextArea,
+  // Stage D areas 0xD02-0xD05.
+  kCtlTd02aElevator, kCtlTd03aElevator, kCtlTd03bLadder,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
@@ -494,6 +500,12 @@ enum AreaAcceptIndex : uint32_t {
   kAcceptCFlag130Clear,
   // Stage D areas 0xD00 and 0xD01.
   kAcceptD01E0, kAcceptD01E1, kAcceptD01E2, kAcceptD01ExitD02, kAcceptD01Exit101,
+  // Stage D areas 0xD02-0xD05.
+  kAcceptD02Flag3073Clear, kAcceptD02Flag3076Clear, kAcceptD02Flag3074Set, kAcceptD02T0,
+  kAcceptD03Question0, kAcceptD03Message4, kAcceptD03T0, kAcceptD03T1, kAcceptD03Question1,
+  kAcceptD03ExitDoor1, kAcceptD03Flag3073Clear, kAcceptD03Flag3073Set, kAcceptD03Flag3075Clear,
+  kAcceptD03Flag3075Set,
+  kAcceptD04Flag3072Clear, kAcceptD04Flag3072Set,
   kAreaAcceptEnd
 };
 

@@ -97,6 +97,8 @@ constexpr AreaBinding kScripts[] = {
     {0xc04, kAscrC04Main}, {0xc0c, kAscrC0cMain}, {0xc0d, kAscrC0dMain}, {0xc0e, kAscrC0eMain},
     // Stage D areas 0xD00 and 0xD01.
     {0xd00, kAscrD00Main}, {0xd01, kAscrD01Main},
+    // Stage D areas 0xD02-0xD05.
+    {0xd02, kAscrD02Main}, {0xd03, kAscrD03Main}, {0xd04, kAscrD04Main},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -155,6 +157,8 @@ constexpr AreaBinding kTriggerSetups[] = {
     {0xc03, kAscrC03Triggers},
     // Stage D area 0xD01.
     {0xd01, kAscrD01Triggers},
+    // Stage D areas 0xD02-0xD05.
+    {0xd02, kAscrD02Triggers}, {0xd03, kAscrD03Triggers},
 };
 
 template <size_t N>
@@ -268,6 +272,8 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     ED01C_END_PLAYER_CHANGE, ED01C_EFFECT_CTRL, ED01A_SCR_SCISSOR, ED01B_EFFECT_CONTROL,
     ED01C_BREN_CONTROL, ED01C_SCR_CTRL, ED01A_EFFECT_CONTROL, ED01A_PL_LIFE_FULL,
     ED01BB_NEXT_AREA_READ, ED01BC_NEXT_AREA_READ,
+    // Stage D areas 0xD02-0xD05.
+    TD02A_ELEVATOR_CONTROL, TD03A_ELEVATOR_CONTROL, TD03B_LADDER_CONTROL,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
                                                                ascr_207_frame_hook};
@@ -497,6 +503,12 @@ constexpr TriggerAccept kAreaAccepts[] = {
     // Stage D areas 0xD00 and 0xD01.
     ascr8_flag_clear<379>, ascr_d01_accept_e1, ascr_d01_accept_e2, ascr8_flag_set<3074>,
     ascr_d01_accept_exit101,
+    // Stage D areas 0xD02-0xD05.
+    ascr8_flag_clear<3073>, ascr8_flag_clear<3076>, ascr8_flag_set<3074>, ascr_d02_accept_t0,
+    ascr_d03_accept_question0, ascr_d03_accept_message4, ascr_d03_accept_t0, ascr_d03_accept_t1,
+    ascr_d03_accept_question1, ascr_d03_accept_exit_door1, ascr8_flag_clear<3073>,
+    ascr8_flag_set<3073>, ascr8_flag_clear<3075>, ascr8_flag_set<3075>,
+    ascr8_flag_clear<3072>, ascr8_flag_set<3072>,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -649,6 +661,10 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_c0e_prefetch_0,
     // Stage D areas 0xD00 and 0xD01.
     ascr_d00_main, ascr_d01_main, ascr_d01_event_setup,
+    // Stage D areas 0xD02-0xD05.
+    ascr_d02_main, ascr_d02_event_setup, ascr_d02_prefetch_0,
+    ascr_d03_main, ascr_d03_event_setup, ascr_d03_prefetch_0, ascr_d03_prefetch_1,
+    ascr_d04_main, ascr_d04_prefetch_0, ascr_d04_prefetch_1,
 };
 
 const AreaTable AreaScriptTable = by_area(kScripts);

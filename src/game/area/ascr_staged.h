@@ -57,3 +57,43 @@ void ascr_d01_ember_update(EffectInstance* e);
 void ascr_d01_glow_main(EffectInstance* e);
 void ascr_d01_sprite_fade_in(EffectInstance* e);
 void ascr_d01_quad_fade_in(EffectInstance* e);
+
+struct EffectDescription;
+
+// A family-31 joint effect of kind 32 + the description's kind byte (sprite, emitter or quad)
+// with its init; `last` is the second of its two start bytes. Null when none could be made.
+EffectInstance* ascr_d_joint_effect(const EffectDescription* d, uint32_t category, uint8_t last);
+// The overlay presets of the stage's halls: 7, 8 and 11, in this order.
+void ascr_staged_overlays();
+
+// Area 0xD02: the lift's lower landing.
+inline constexpr uint32_t kAscrD02GlowId = 0x110b0005;
+void ascr_d02_main();
+void ascr_d02_event_setup();
+void ascr_d02_prefetch_0();
+int32_t ascr_d02_accept_t0();
+void TD02A_ELEVATOR_CONTROL(ControllerState* state);
+
+// Area 0xD03: the lift.
+inline constexpr Vec4 kAscrD03LiftStep = {-1.2416667f, 1.6666666f, 0, 0};
+inline constexpr Vec4 kAscrD03LiftTop = {-745, 1000, 0, 0};
+void ascr_d03_main();
+void ascr_d03_event_setup();
+void ascr_d03_setup_effects();
+void ascr_d03_prefetch_0();
+void ascr_d03_prefetch_1();
+// The matrix the lift gives group 1 of both stage models.
+const Mat4& ascr_d03_lift_matrix();
+int32_t ascr_d03_accept_question0();
+int32_t ascr_d03_accept_message4();
+int32_t ascr_d03_accept_t0();
+int32_t ascr_d03_accept_t1();
+int32_t ascr_d03_accept_question1();
+int32_t ascr_d03_accept_exit_door1();
+void TD03A_ELEVATOR_CONTROL(ControllerState* state);
+void TD03B_LADDER_CONTROL(ControllerState* state);
+
+// Area 0xD04: the hall above the lift.
+void ascr_d04_main();
+void ascr_d04_prefetch_0();
+void ascr_d04_prefetch_1();
