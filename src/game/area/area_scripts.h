@@ -202,6 +202,7 @@ enum AreaFunctionIndex : uint32_t {
   kAscrD02Main, kAscrD02Triggers, kAscrD02Prefetch0,
   kAscrD03Main, kAscrD03Triggers, kAscrD03Prefetch0, kAscrD03Prefetch1,
   kAscrD04Main, kAscrD04Prefetch0, kAscrD04Prefetch1,
+  kAscrD05Main, kAscrD05Triggers, kAscrD05Prefetch0, kAscrD05Prefetch1,
   kAreaFunctionCount
 };
 
@@ -304,7 +305,7 @@ enum AreaControllerIndex : uint32_t {
   kCtlEd01cBren, kCtlEd01cScrCtrl, kCtlEd01aEffect, kCtlEd01aLifeFull, kCtlEd01bbNextArea,
   kCtlEd01bcNextArea,
   // Stage D areas 0xD02-0xD05.
-  kCtlTd02aElevator, kCtlTd03aElevator, kCtlTd03bLadder,
+  kCtlTd02aElevator, kCtlTd03aElevator, kCtlTd03bLadder, kCtlTd05aCore, kCtlTd05aEffect,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
@@ -506,6 +507,7 @@ enum AreaAcceptIndex : uint32_t {
   kAcceptD03ExitDoor1, kAcceptD03Flag3073Clear, kAcceptD03Flag3073Set, kAcceptD03Flag3075Clear,
   kAcceptD03Flag3075Set,
   kAcceptD04Flag3072Clear, kAcceptD04Flag3072Set,
+  kAcceptD05Flag776Clear, kAcceptD05Flag776Set, kAcceptD05T0,
   kAreaAcceptEnd
 };
 

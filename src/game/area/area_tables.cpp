@@ -99,6 +99,7 @@ constexpr AreaBinding kScripts[] = {
     {0xd00, kAscrD00Main}, {0xd01, kAscrD01Main},
     // Stage D areas 0xD02-0xD05.
     {0xd02, kAscrD02Main}, {0xd03, kAscrD03Main}, {0xd04, kAscrD04Main},
+    {0xd05, kAscrD05Main},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -158,7 +159,7 @@ constexpr AreaBinding kTriggerSetups[] = {
     // Stage D area 0xD01.
     {0xd01, kAscrD01Triggers},
     // Stage D areas 0xD02-0xD05.
-    {0xd02, kAscrD02Triggers}, {0xd03, kAscrD03Triggers},
+    {0xd02, kAscrD02Triggers}, {0xd03, kAscrD03Triggers}, {0xd05, kAscrD05Triggers},
 };
 
 template <size_t N>
@@ -273,7 +274,8 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     ED01C_BREN_CONTROL, ED01C_SCR_CTRL, ED01A_EFFECT_CONTROL, ED01A_PL_LIFE_FULL,
     ED01BB_NEXT_AREA_READ, ED01BC_NEXT_AREA_READ,
     // Stage D areas 0xD02-0xD05.
-    TD02A_ELEVATOR_CONTROL, TD03A_ELEVATOR_CONTROL, TD03B_LADDER_CONTROL,
+    TD02A_ELEVATOR_CONTROL, TD03A_ELEVATOR_CONTROL, TD03B_LADDER_CONTROL, TD05A_CORE_CONTROL,
+    TD05A_EFFECT_CONTROL,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
                                                                ascr_207_frame_hook};
@@ -509,6 +511,7 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_d03_accept_question1, ascr_d03_accept_exit_door1, ascr8_flag_clear<3073>,
     ascr8_flag_set<3073>, ascr8_flag_clear<3075>, ascr8_flag_set<3075>,
     ascr8_flag_clear<3072>, ascr8_flag_set<3072>,
+    ascr8_flag_clear<776>, ascr8_flag_set<776>, ascr_d05_accept_t0,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -665,6 +668,7 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_d02_main, ascr_d02_event_setup, ascr_d02_prefetch_0,
     ascr_d03_main, ascr_d03_event_setup, ascr_d03_prefetch_0, ascr_d03_prefetch_1,
     ascr_d04_main, ascr_d04_prefetch_0, ascr_d04_prefetch_1,
+    ascr_d05_main, ascr_d05_event_setup, ascr_d05_prefetch_0, ascr_d05_prefetch_1,
 };
 
 const AreaTable AreaScriptTable = by_area(kScripts);

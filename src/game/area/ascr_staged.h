@@ -97,3 +97,32 @@ void TD03B_LADDER_CONTROL(ControllerState* state);
 void ascr_d04_main();
 void ascr_d04_prefetch_0();
 void ascr_d04_prefetch_1();
+
+// The pivot pair of the class-6 kind-0x9e stage object in one hall: the group of a stage model
+// turned and scaled about the hall's fixed point, with the hall's sounds (0 for none).
+struct AscrPivot {
+  Vec4 point;  // where the group turns (the matrix's translation is its negation)
+  uint32_t slot, group;
+  uint32_t start_sound;  // on start, flags 0
+  uint32_t turn_sound;   // on every turn while the object's second sub-state byte is set, flags 0
+  uint32_t keep_sound;   // on every turn, flags 4
+  bool placed;           // the sounds are requested at the point, else without a position
+};
+void ascr_pivot_start(const AscrPivot& pivot, GameObject* object, Mat4* out);
+void ascr_pivot_turn(const AscrPivot& pivot, GameObject* object, int16_t x, int16_t y, int16_t z,
+                     float scale, Mat4* out);
+
+// Area 0xD05: the core hall.
+void ascr_d05_main();
+void ascr_d05_event_setup();
+void ascr_d05_prefetch_0();
+void ascr_d05_prefetch_1();
+void ascr_d05_zone_groups();
+void ascr_d05_glare_switch();
+int32_t ascr_d05_accept_t0();
+void ascr_d05_sound_at_point(GameObject* object, int16_t x, int16_t y, int16_t z, float scale,
+                             Mat4* out);
+void ascr_d05_scr_matrix_set(GameObject* object, int16_t x, int16_t y, int16_t z, float scale,
+                             Mat4* out);
+void TD05A_CORE_CONTROL(ControllerState* state);
+void TD05A_EFFECT_CONTROL(ControllerState* state);
