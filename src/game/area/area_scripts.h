@@ -203,6 +203,10 @@ enum AreaFunctionIndex : uint32_t {
   kAscrD03Main, kAscrD03Triggers, kAscrD03Prefetch0, kAscrD03Prefetch1,
   kAscrD04Main, kAscrD04Prefetch0, kAscrD04Prefetch1,
   kAscrD05Main, kAscrD05Triggers, kAscrD05Prefetch0, kAscrD05Prefetch1,
+  // Stage D areas 0xD07-0xD0A.
+  kAscrD07Main, kAscrD07Prefetch0, kAscrD07Prefetch1,
+  kAscrD08Main, kAscrD08Prefetch0, kAscrD08Prefetch1,
+  kAscrD09Main, kAscrD09Triggers, kAscrD09Prefetch0, kAscrD09Prefetch1,
   kAreaFunctionCount
 };
 
@@ -306,6 +310,8 @@ enum AreaControllerIndex : uint32_t {
   kCtlEd01bcNextArea,
   // Stage D areas 0xD02-0xD05.
   kCtlTd02aElevator, kCtlTd03aElevator, kCtlTd03bLadder, kCtlTd05aCore, kCtlTd05aEffect,
+  // Stage D areas 0xD07-0xD0A.
+  kCtlTd09aElevator, kCtlTd09bElevator, kCtlTd09aEffect,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
@@ -508,6 +514,10 @@ enum AreaAcceptIndex : uint32_t {
   kAcceptD03Flag3075Set,
   kAcceptD04Flag3072Clear, kAcceptD04Flag3072Set,
   kAcceptD05Flag776Clear, kAcceptD05Flag776Set, kAcceptD05T0,
+  // Stage D areas 0xD07-0xD0A.
+  kAcceptD08ExitDoor0, kAcceptD08ExitDoor3,
+  kAcceptD09Asked, kAcceptD09T0, kAcceptD09T1, kAcceptD09Flag3075Set, kAcceptD09EnemyLeft,
+  kAcceptD09QuestionUp, kAcceptD09Flag3181Set,
   kAreaAcceptEnd
 };
 

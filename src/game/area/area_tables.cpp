@@ -100,6 +100,8 @@ constexpr AreaBinding kScripts[] = {
     // Stage D areas 0xD02-0xD05.
     {0xd02, kAscrD02Main}, {0xd03, kAscrD03Main}, {0xd04, kAscrD04Main},
     {0xd05, kAscrD05Main},
+    // Stage D areas 0xD07-0xD0A.
+    {0xd07, kAscrD07Main}, {0xd08, kAscrD08Main}, {0xd09, kAscrD09Main},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -160,6 +162,8 @@ constexpr AreaBinding kTriggerSetups[] = {
     {0xd01, kAscrD01Triggers},
     // Stage D areas 0xD02-0xD05.
     {0xd02, kAscrD02Triggers}, {0xd03, kAscrD03Triggers}, {0xd05, kAscrD05Triggers},
+    // Stage D areas 0xD07-0xD0A.
+    {0xd09, kAscrD09Triggers},
 };
 
 template <size_t N>
@@ -276,6 +280,8 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     // Stage D areas 0xD02-0xD05.
     TD02A_ELEVATOR_CONTROL, TD03A_ELEVATOR_CONTROL, TD03B_LADDER_CONTROL, TD05A_CORE_CONTROL,
     TD05A_EFFECT_CONTROL,
+    // Stage D areas 0xD07-0xD0A.
+    TD09A_ELEVATOR_CONTROL, TD09B_ELEVATOR_CONTROL, TD09A_EFFECT_CONTROL,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
                                                                ascr_207_frame_hook};
@@ -512,6 +518,10 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr8_flag_set<3073>, ascr8_flag_clear<3075>, ascr8_flag_set<3075>,
     ascr8_flag_clear<3072>, ascr8_flag_set<3072>,
     ascr8_flag_clear<776>, ascr8_flag_set<776>, ascr_d05_accept_t0,
+    // Stage D areas 0xD07-0xD0A.
+    ascr_d08_accept_exit_door0, ascr_d08_accept_exit_door3,
+    ascr_d09_accept_asked, ascr_d09_accept_t0, ascr_d09_accept_t1, ascr8_flag_set<3075>,
+    ascr_d09_accept_enemy_left, ascr_d09_accept_question_up, ascr8_flag_set<3181>,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -669,6 +679,10 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_d03_main, ascr_d03_event_setup, ascr_d03_prefetch_0, ascr_d03_prefetch_1,
     ascr_d04_main, ascr_d04_prefetch_0, ascr_d04_prefetch_1,
     ascr_d05_main, ascr_d05_event_setup, ascr_d05_prefetch_0, ascr_d05_prefetch_1,
+    // Stage D areas 0xD07-0xD0A.
+    ascr_d07_main, ascr_d07_prefetch_0, ascr_d07_prefetch_1,
+    ascr_d08_main, ascr_d08_prefetch_0, ascr_d08_prefetch_1,
+    ascr_d09_main, ascr_d09_event_setup, ascr_d09_prefetch_0, ascr_d09_prefetch_1,
 };
 
 const AreaTable AreaScriptTable = by_area(kScripts);

@@ -4,11 +4,9 @@
 #include "game/area/area_scripts.h"
 #include "game/area/ascr_controllers.h"
 #include "game/area/ascr_event_kit.h"
-#include "game/area/ascr_model_parts.h"
 #include "game/area/ascr_setup.h"
 #include "game/area/ascr_staged.h"
 #include "game/area/ascr_wp7a_pending.h"
-#include "game/camera/camera_controller.h"
 #include "game/flow/progress.h"
 #include "game/loader/loader.h"
 #include "game/record/callback_list.h"
@@ -84,10 +82,7 @@ void each_glare(Fn&& fn) {
 void ascr_d05_prefetch_0() { loader_next_area_read(kToD04); }
 void ascr_d05_prefetch_1() { loader_next_area_read(kToD07); }
 
-void ascr_d05_zone_groups() {
-  const bool shown = cam_current_zone(&game_record().camera_controller) != 1;
-  ascr_stage_groups_show(1, shown);
-}
+void ascr_d05_zone_groups() { ascr_staged_zone_groups(); }
 
 void ascr_d05_glare_switch() {
   const uint8_t enable = flag(kFlagSeen) ? 0 : 1;

@@ -5,11 +5,18 @@
 
 #include "base/calc.h"
 #include "emu/memory/console_memory.h"
+#include "game/area/ascr_model_parts.h"
+#include "game/camera/camera_controller.h"
 #include "game/effect/overlay.h"
 #include "game/object/game_object.h"
+#include "game/record/game_record.h"
 #include "game/sound/sound_services.h"
 #include "game/stage/stage_model.h"
 #include "sdk/vu0_math.h"
+
+void ascr_staged_zone_groups() {
+  ascr_stage_groups_show(1, cam_current_zone(&game_record().camera_controller) != 1);
+}
 
 void ascr_staged_overlays() {
   for (uint32_t preset : {7u, 8u, 11u}) effect_overlay_setup(preset);

@@ -63,6 +63,8 @@ struct EffectDescription;
 // A family-31 joint effect of kind 32 + the description's kind byte (sprite, emitter or quad)
 // with its init; `last` is the second of its two start bytes. Null when none could be made.
 EffectInstance* ascr_d_joint_effect(const EffectDescription* d, uint32_t category, uint8_t last);
+// Group 1 of both stage models hidden while the camera stands in zone 1, else shown.
+void ascr_staged_zone_groups();
 // The overlay presets of the stage's halls: 7, 8 and 11, in this order.
 void ascr_staged_overlays();
 
@@ -126,3 +128,44 @@ void ascr_d05_scr_matrix_set(GameObject* object, int16_t x, int16_t y, int16_t z
                              Mat4* out);
 void TD05A_CORE_CONTROL(ControllerState* state);
 void TD05A_EFFECT_CONTROL(ControllerState* state);
+
+// Area 0xD07: the stair hall.
+void ascr_d07_main();
+void ascr_d07_prefetch_0();
+void ascr_d07_prefetch_1();
+void ascr_d07_sound_at_point(GameObject* object, int16_t x, int16_t y, int16_t z, float scale,
+                             Mat4* out);
+void ascr_d07_scr_matrix_set(GameObject* object, int16_t x, int16_t y, int16_t z, float scale,
+                             Mat4* out);
+
+// Area 0xD08: the upper hall.
+void ascr_d08_main();
+void ascr_d08_prefetch_0();
+void ascr_d08_prefetch_1();
+void ascr_d08_zone_groups();
+int32_t ascr_d08_accept_exit_door0();
+int32_t ascr_d08_accept_exit_door3();
+void ascr_d08_sound_at_point(GameObject* object, int16_t x, int16_t y, int16_t z, float scale,
+                             Mat4* out);
+void ascr_d08_scr_matrix_set(GameObject* object, int16_t x, int16_t y, int16_t z, float scale,
+                             Mat4* out);
+
+// Area 0xD09: the lift hall.
+inline constexpr float kAscrD09LiftHeight = 1254.05f, kAscrD09LiftStep = 3.4834726f;
+inline constexpr uint32_t kAscrD09States = 6;
+void ascr_d09_main();
+void ascr_d09_event_setup();
+void ascr_d09_prefetch_0();
+void ascr_d09_prefetch_1();
+// 0: the raised state's glow (entry 5), 1: the lowered state's (entry 0), 2: the lamp's glints.
+void ascr_d09_effect_set(uint32_t selector);
+// The matrix the lift gives group 1 of the first stage model.
+const Mat4& ascr_d09_lift_matrix();
+int32_t ascr_d09_accept_asked();
+int32_t ascr_d09_accept_t0();
+int32_t ascr_d09_accept_t1();
+int32_t ascr_d09_accept_enemy_left();
+int32_t ascr_d09_accept_question_up();
+void TD09A_ELEVATOR_CONTROL(ControllerState* state);
+void TD09B_ELEVATOR_CONTROL(ControllerState* state);
+void TD09A_EFFECT_CONTROL(ControllerState* state);

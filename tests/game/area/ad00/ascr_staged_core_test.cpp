@@ -1,6 +1,7 @@
-// Stage D's area 0xD05 loaded and run as the program does: the way-back flag that follows the
-// core's state, the hall group the camera zone hides, the core's event with its glare fade and
-// the part it wakes, and the stage object's turn of group 3 about the hall's pivot.
+// Stage D's area 0xD05 (and 0xD08's zone groups) loaded and run as the program does: the way-back
+// flag that follows the core's state, the hall group the camera zone hides, the core's event with
+// its glare fade and the part it wakes, and the stage object's turn of group 3 about the hall's
+// pivot.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -53,17 +54,20 @@ TEST_F(StageDCore, D05WayBackFollowsTheCoreEveryFrame) {
   }
 }
 
-TEST_F(StageDCore, D05CameraZoneOneHidesGroup1OfBothModels) {
-  stage_models();
-  enter(0xd05);
-  load();
-  for (uint8_t zone : {1, 0, 2, 1}) {
-    SCOPED_TRACE(int(zone));
-    camera_zone(zone);
-    frame();
-    run_callbacks();
-    EXPECT_EQ(stage_group_shown(0, 1), zone != 1);
-    EXPECT_EQ(stage_group_shown(1, 1), zone != 1);
+TEST_F(StageDCore, D05AndD08CameraZoneOneHidesGroup1OfBothModels) {
+  for (uint16_t area : {0xd05, 0xd08}) {
+    SCOPED_TRACE(area);
+    stage_models();
+    enter(area);
+    load();
+    for (uint8_t zone : {1, 0, 2, 1}) {
+      SCOPED_TRACE(int(zone));
+      camera_zone(zone);
+      frame();
+      run_callbacks();
+      EXPECT_EQ(stage_group_shown(0, 1), zone != 1);
+      EXPECT_EQ(stage_group_shown(1, 1), zone != 1);
+    }
   }
 }
 
