@@ -207,6 +207,7 @@ enum AreaFunctionIndex : uint32_t {
   kAscrD07Main, kAscrD07Prefetch0, kAscrD07Prefetch1,
   kAscrD08Main, kAscrD08Prefetch0, kAscrD08Prefetch1,
   kAscrD09Main, kAscrD09Triggers, kAscrD09Prefetch0, kAscrD09Prefetch1,
+  kAscrD0aMain, kAscrD0aTriggers, kAscrD0aPrefetch0, kAscrD0aPrefetch1,
   kAreaFunctionCount
 };
 
@@ -311,7 +312,7 @@ enum AreaControllerIndex : uint32_t {
   // Stage D areas 0xD02-0xD05.
   kCtlTd02aElevator, kCtlTd03aElevator, kCtlTd03bLadder, kCtlTd05aCore, kCtlTd05aEffect,
   // Stage D areas 0xD07-0xD0A.
-  kCtlTd09aElevator, kCtlTd09bElevator, kCtlTd09aEffect,
+  kCtlTd09aElevator, kCtlTd09bElevator, kCtlTd09aEffect, kCtlTd0aaElevator,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
@@ -518,6 +519,7 @@ enum AreaAcceptIndex : uint32_t {
   kAcceptD08ExitDoor0, kAcceptD08ExitDoor3,
   kAcceptD09Asked, kAcceptD09T0, kAcceptD09T1, kAcceptD09Flag3075Set, kAcceptD09EnemyLeft,
   kAcceptD09QuestionUp, kAcceptD09Flag3181Set,
+  kAcceptD0aFlag3078Set, kAcceptD0aQuestionUp, kAcceptD0aNotAsked, kAcceptD0aT0,
   kAreaAcceptEnd
 };
 

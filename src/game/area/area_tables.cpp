@@ -102,6 +102,7 @@ constexpr AreaBinding kScripts[] = {
     {0xd05, kAscrD05Main},
     // Stage D areas 0xD07-0xD0A.
     {0xd07, kAscrD07Main}, {0xd08, kAscrD08Main}, {0xd09, kAscrD09Main},
+    {0xd0a, kAscrD0aMain},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -163,7 +164,7 @@ constexpr AreaBinding kTriggerSetups[] = {
     // Stage D areas 0xD02-0xD05.
     {0xd02, kAscrD02Triggers}, {0xd03, kAscrD03Triggers}, {0xd05, kAscrD05Triggers},
     // Stage D areas 0xD07-0xD0A.
-    {0xd09, kAscrD09Triggers},
+    {0xd09, kAscrD09Triggers}, {0xd0a, kAscrD0aTriggers},
 };
 
 template <size_t N>
@@ -281,7 +282,7 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     TD02A_ELEVATOR_CONTROL, TD03A_ELEVATOR_CONTROL, TD03B_LADDER_CONTROL, TD05A_CORE_CONTROL,
     TD05A_EFFECT_CONTROL,
     // Stage D areas 0xD07-0xD0A.
-    TD09A_ELEVATOR_CONTROL, TD09B_ELEVATOR_CONTROL, TD09A_EFFECT_CONTROL,
+    TD09A_ELEVATOR_CONTROL, TD09B_ELEVATOR_CONTROL, TD09A_EFFECT_CONTROL, TD0AA_ELEVATOR_CONTROL,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
                                                                ascr_207_frame_hook};
@@ -522,6 +523,8 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_d08_accept_exit_door0, ascr_d08_accept_exit_door3,
     ascr_d09_accept_asked, ascr_d09_accept_t0, ascr_d09_accept_t1, ascr8_flag_set<3075>,
     ascr_d09_accept_enemy_left, ascr_d09_accept_question_up, ascr8_flag_set<3181>,
+    ascr8_flag_set<3078>, ascr_d0a_accept_question_up, ascr_d0a_accept_not_asked,
+    ascr_d0a_accept_t0,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -683,6 +686,7 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_d07_main, ascr_d07_prefetch_0, ascr_d07_prefetch_1,
     ascr_d08_main, ascr_d08_prefetch_0, ascr_d08_prefetch_1,
     ascr_d09_main, ascr_d09_event_setup, ascr_d09_prefetch_0, ascr_d09_prefetch_1,
+    ascr_d0a_main, ascr_d0a_event_setup, ascr_d0a_prefetch_0, ascr_d0a_prefetch_1,
 };
 
 const AreaTable AreaScriptTable = by_area(kScripts);

@@ -169,3 +169,13 @@ int32_t ascr_d09_accept_question_up();
 void TD09A_ELEVATOR_CONTROL(ControllerState* state);
 void TD09B_ELEVATOR_CONTROL(ControllerState* state);
 void TD09A_EFFECT_CONTROL(ControllerState* state);
+
+// Area 0xD0A: the landing above the lift hall.
+void ascr_d0a_main();
+void ascr_d0a_event_setup();
+void ascr_d0a_prefetch_0();
+void ascr_d0a_prefetch_1();
+int32_t ascr_d0a_accept_question_up();
+int32_t ascr_d0a_accept_not_asked();
+int32_t ascr_d0a_accept_t0();
+void TD0AA_ELEVATOR_CONTROL(ControllerState* state);

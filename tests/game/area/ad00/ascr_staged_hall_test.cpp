@@ -22,7 +22,7 @@ namespace {
 
 class StageDHall : public areatest::FlagsClearedArea {
  protected:
-  StageDHall() : FlagsClearedArea({551, 554, 3072, 3073, 3074, 3075, 3076}) {}
+  StageDHall() : FlagsClearedArea({551, 554, 3072, 3073, 3074, 3075, 3076, 3078}) {}
   void TearDown() override {
     progress().event_frame = 0;
     progress().script_status = 0;
@@ -235,6 +235,48 @@ TEST_F(StageDHall, D09AcceptanceOfItsQuestionsAndEvents) {
   EXPECT_EQ(ascr_d09_accept_question_up(), 0);
   obj_destroy(enemy);
   obj_destroy(guard);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StageDHall, D0aKeepsItsTwoLoopsAndItsQuestionsLeadToTheEvent) {
+  enter(0xd0a);
+  load();
+  frame();
+  uint32_t unplaced = 0, placed = 0, kept = 0;
+  for (const areatest::SoundRow& r : sounds) {
+    if (r.frame == 0 && r.id == 0x1006080f && r.param == 0xd0a0 && (r.flags & 0x20)) ++unplaced;
+    if (r.frame == 0 && r.id == 0x1106080f && r.param == 0xd0a1 && r.flags == 0 &&
+        r.position.x == 3605 && r.range == 99990)
+      ++placed;
+    if (r.frame == 1 && (r.flags & ~1u) == 4) ++kept;
+  }
+  EXPECT_EQ(unplaced, 1u);
+  EXPECT_EQ(placed, 1u);
+  EXPECT_EQ(kept, 2u);
+  EXPECT_EQ(triggers().size(), 8u);
+  EXPECT_EQ(progress().mask_b & 0x1, 0x1);
+  struct Case {
+    bool asked, told, up, back;
+    int32_t question_up, not_asked, t0;
+  } cases[] = {
+      {false, false, false, false, 0, 1, 0}, {false, true, false, false, 0, 0, 0},
+      {true, false, false, false, 1, 0, 0},  {true, false, true, false, 0, 0, 1},
+      {true, false, true, true, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    flag(3072, c.asked);
+    flag(3073, c.told);
+    flag(3075, c.up);
+    flag(3078, c.back);
+    SCOPED_TRACE(testing::Message() << c.asked << c.told << c.up << c.back);
+    EXPECT_EQ(ascr_d0a_accept_question_up(), c.question_up);
+    EXPECT_EQ(ascr_d0a_accept_not_asked(), c.not_asked);
+    EXPECT_EQ(ascr_d0a_accept_t0(), c.t0);
+  }
+  flag(3078, false);
 }
 
 }  // namespace
