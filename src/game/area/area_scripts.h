@@ -240,6 +240,16 @@ enum AreaFunctionIndex : uint32_t {
   kAscr919Main, kAscr919Triggers, kAscr919Prefetch0, kAscr919Prefetch1, kAscr919Prefetch2,
   // Stage E.
   kAscrE00Main, kAscrE01Main, kAscrE02Main,
+  // Stage D areas 0xD02-0xD05.
+  kAscrD02Main, kAscrD02Triggers, kAscrD02Prefetch0,
+  kAscrD03Main, kAscrD03Triggers, kAscrD03Prefetch0, kAscrD03Prefetch1,
+  kAscrD04Main, kAscrD04Prefetch0, kAscrD04Prefetch1,
+  kAscrD05Main, kAscrD05Triggers, kAscrD05Prefetch0, kAscrD05Prefetch1,
+  // Stage D areas 0xD07-0xD0A.
+  kAscrD07Main, kAscrD07Prefetch0, kAscrD07Prefetch1,
+  kAscrD08Main, kAscrD08Prefetch0, kAscrD08Prefetch1,
+  kAscrD09Main, kAscrD09Triggers, kAscrD09Prefetch0, kAscrD09Prefetch1,
+  kAscrD0aMain, kAscrD0aTriggers, kAscrD0aPrefetch0, kAscrD0aPrefetch1,
   kAreaFunctionCount
 };
 
@@ -366,6 +376,10 @@ enum AreaControllerIndex : uint32_t {
   kCtlE91acNextArea, kCtlE91aaNextArea,
   kCtlT928aEvent,
   kCtlE919aScroll, kCtlE919aEffect,
+  // Stage D areas 0xD02-0xD05.
+  kCtlTd02aElevator, kCtlTd03aElevator, kCtlTd03bLadder, kCtlTd05aCore, kCtlTd05aEffect,
+  // Stage D areas 0xD07-0xD0A.
+  kCtlTd09aElevator, kCtlTd09bElevator, kCtlTd09aEffect, kCtlTd0aaElevator,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
@@ -618,6 +632,18 @@ enum AreaAcceptIndex : uint32_t {
   kAccept91aE2, kAccept91aExit919, kAccept91aE3,
   kAccept928Exit915, kAccept928Flag1579Set, kAccept928T0,
   kAccept919E0, kAccept919Flag3072Set,
+  // Stage D areas 0xD02-0xD05.
+  kAcceptD02Flag3073Clear, kAcceptD02Flag3076Clear, kAcceptD02Flag3074Set, kAcceptD02T0,
+  kAcceptD03Question0, kAcceptD03Message4, kAcceptD03T0, kAcceptD03T1, kAcceptD03Question1,
+  kAcceptD03ExitDoor1, kAcceptD03Flag3073Clear, kAcceptD03Flag3073Set, kAcceptD03Flag3075Clear,
+  kAcceptD03Flag3075Set,
+  kAcceptD04Flag3072Clear, kAcceptD04Flag3072Set,
+  kAcceptD05Flag776Clear, kAcceptD05Flag776Set, kAcceptD05T0,
+  // Stage D areas 0xD07-0xD0A.
+  kAcceptD08ExitDoor0, kAcceptD08ExitDoor3,
+  kAcceptD09Asked, kAcceptD09T0, kAcceptD09T1, kAcceptD09Flag3075Set, kAcceptD09EnemyLeft,
+  kAcceptD09QuestionUp, kAcceptD09Flag3181Set,
+  kAcceptD0aFlag3078Set, kAcceptD0aQuestionUp, kAcceptD0aNotAsked, kAcceptD0aT0,
   kAreaAcceptEnd
 };
 

@@ -122,6 +122,12 @@ constexpr AreaBinding kScripts[] = {
     {0x928, kAscr928Main}, {0x919, kAscr919Main},
     // Stage E.
     {0xe00, kAscrE00Main}, {0xe01, kAscrE01Main}, {0xe02, kAscrE02Main},
+    // Stage D areas 0xD02-0xD05.
+    {0xd02, kAscrD02Main}, {0xd03, kAscrD03Main}, {0xd04, kAscrD04Main},
+    {0xd05, kAscrD05Main},
+    // Stage D areas 0xD07-0xD0A.
+    {0xd07, kAscrD07Main}, {0xd08, kAscrD08Main}, {0xd09, kAscrD09Main},
+    {0xd0a, kAscrD0aMain},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -195,6 +201,10 @@ constexpr AreaBinding kTriggerSetups[] = {
     {0x911, kAscr911Triggers}, {0x912, kAscr912Triggers}, {0x915, kAscr915Triggers},
     {0x916, kAscr916Triggers}, {0x91a, kAscr91aTriggers}, {0x928, kAscr928Triggers},
     {0x919, kAscr919Triggers},
+    // Stage D areas 0xD02-0xD05.
+    {0xd02, kAscrD02Triggers}, {0xd03, kAscrD03Triggers}, {0xd05, kAscrD05Triggers},
+    // Stage D areas 0xD07-0xD0A.
+    {0xd09, kAscrD09Triggers}, {0xd0a, kAscrD0aTriggers},
 };
 
 template <size_t N>
@@ -335,6 +345,11 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     E91AD_NEXT_AREA_READ, E91AC_NEXT_AREA_READ, E91AA_NEXT_AREA_READ,
     T928A_EVENT_CONTROL,
     E919A_SCROLL_CONTROL, E919A_EFFECT_CONTROL,
+    // Stage D areas 0xD02-0xD05.
+    TD02A_ELEVATOR_CONTROL, TD03A_ELEVATOR_CONTROL, TD03B_LADDER_CONTROL, TD05A_CORE_CONTROL,
+    TD05A_EFFECT_CONTROL,
+    // Stage D areas 0xD07-0xD0A.
+    TD09A_ELEVATOR_CONTROL, TD09B_ELEVATOR_CONTROL, TD09A_EFFECT_CONTROL, TD0AA_ELEVATOR_CONTROL,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
                                                                ascr_207_frame_hook,
@@ -630,6 +645,19 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_91a_accept_e3,
     ascr_928_accept_exit915, ascr_928_accept_flag1579_set, ascr_928_accept_t0,
     ascr_919_accept_e0, ascr_919_accept_flag3072_set,
+    // Stage D areas 0xD02-0xD05.
+    ascr8_flag_clear<3073>, ascr8_flag_clear<3076>, ascr8_flag_set<3074>, ascr_d02_accept_t0,
+    ascr_d03_accept_question0, ascr_d03_accept_message4, ascr_d03_accept_t0, ascr_d03_accept_t1,
+    ascr_d03_accept_question1, ascr_d03_accept_exit_door1, ascr8_flag_clear<3073>,
+    ascr8_flag_set<3073>, ascr8_flag_clear<3075>, ascr8_flag_set<3075>,
+    ascr8_flag_clear<3072>, ascr8_flag_set<3072>,
+    ascr8_flag_clear<776>, ascr8_flag_set<776>, ascr_d05_accept_t0,
+    // Stage D areas 0xD07-0xD0A.
+    ascr_d08_accept_exit_door0, ascr_d08_accept_exit_door3,
+    ascr_d09_accept_asked, ascr_d09_accept_t0, ascr_d09_accept_t1, ascr8_flag_set<3075>,
+    ascr_d09_accept_enemy_left, ascr_d09_accept_question_up, ascr8_flag_set<3181>,
+    ascr8_flag_set<3078>, ascr_d0a_accept_question_up, ascr_d0a_accept_not_asked,
+    ascr_d0a_accept_t0,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -827,6 +855,16 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_919_prefetch_2,
     // Stage E.
     ascr_e00_main, ascr_e01_main, ascr_e02_main,
+    // Stage D areas 0xD02-0xD05.
+    ascr_d02_main, ascr_d02_event_setup, ascr_d02_prefetch_0,
+    ascr_d03_main, ascr_d03_event_setup, ascr_d03_prefetch_0, ascr_d03_prefetch_1,
+    ascr_d04_main, ascr_d04_prefetch_0, ascr_d04_prefetch_1,
+    ascr_d05_main, ascr_d05_event_setup, ascr_d05_prefetch_0, ascr_d05_prefetch_1,
+    // Stage D areas 0xD07-0xD0A.
+    ascr_d07_main, ascr_d07_prefetch_0, ascr_d07_prefetch_1,
+    ascr_d08_main, ascr_d08_prefetch_0, ascr_d08_prefetch_1,
+    ascr_d09_main, ascr_d09_event_setup, ascr_d09_prefetch_0, ascr_d09_prefetch_1,
+    ascr_d0a_main, ascr_d0a_event_setup, ascr_d0a_prefetch_0, ascr_d0a_prefetch_1,
 };
 
 // Every slot of stage B runs the one room script (the area code it is called for is not read).

@@ -251,35 +251,16 @@ int32_t ascr_d01_accept_exit101() {
 // ---- The stage object's pivot pair.
 
 namespace {
-
-constexpr Vec4 kPivot = {10000, 7141.48f, 5000, 1};
-Mat4 g_unpivot, g_turn;  // scratch of both routines
-
-void to_pivot(Mat4* out) {
-  Vu0IdentityMatrix(*out);
-  out->row[3] = Vec4{-kPivot.x, -kPivot.y, -kPivot.z, 1};
-}
-
-int32_t sound_param(GameObject* object) { return int32_t(emu::to_addr(object)); }
-
+constexpr AscrPivot kPivot = {{10000, 7141.48f, 5000, 1}, 1, 1, 0x2009e06, 0x9e06, 0, true};
 }  // namespace
 
 void ascr_d01_sound_at_point(GameObject* object, int16_t, int16_t, int16_t, float, Mat4* out) {
-  to_pivot(out);
-  se_request(0x2009e06, sound_param(object), &kPivot, 0, 0, 0, 0);
+  ascr_pivot_start(kPivot, object, out);
 }
 
 void ascr_d01_scr_matrix_set(GameObject* object, int16_t x, int16_t y, int16_t z, float scale,
                              Mat4* out) {
-  to_pivot(out);
-  Vu0InvertRigidMatrix(g_unpivot, *out);
-  if (object && object->sub_state != 0)
-    se_request(0x9e06, sound_param(object), &kPivot, 0, 0, 0, 0);
-  calc_rot_matrix_xyz(g_turn, AngleVec{x, y, z});
-  for (uint32_t r = 0; r < 3; ++r) Vu0ScaleVector3(g_turn.row[r], g_turn.row[r], scale);
-  Vu0MultiplyMatrix(*out, g_turn, *out);
-  Vu0MultiplyMatrix(*out, g_unpivot, *out);
-  if (StageModel* second = scr_slot_model(1)) scr_group_set_param(second, 1, *out);
+  ascr_pivot_turn(kPivot, object, x, y, z, scale, out);
 }
 
 // ---- The alpha-only draw of a part group.

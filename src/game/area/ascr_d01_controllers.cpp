@@ -442,6 +442,35 @@ void ED01C_SCR_CTRL(ControllerState*) {
 
 // ---- ED01A_EFFECT_CONTROL and the rest.
 
+EffectInstance* ascr_d_joint_effect(const EffectDescription* d, uint32_t category, uint8_t last) {
+  const uint32_t id =
+      uint32_t(d->bank) | uint32_t(d->entry) << 8 | 31u << 16 | uint32_t(32 + d->kind) << 24;
+  EffectInstance* e = effect_create(id, category);
+  if (!e) return nullptr;
+  switch (d->kind) {
+    case 0:
+      fx03_init_sprite_placed(e, d);
+      e->parameters[4] = 0;
+      e->parameters[5] = last;
+      break;
+    case 1:
+      fx03_init_emitter(e, d);
+      e->parameters[20] = 0;
+      e->parameters[21] = last;
+      e->parameters[22] = 1;
+      break;
+    case 2:
+      fx03_init_quad_placed(e, d);
+      e->parameters[4] = 0;
+      e->parameters[5] = last;
+      break;
+    default:
+      break;
+  }
+  return e;
+}
+
+
 namespace {
 
 constexpr Vec4 kSwirlCentre = {4975.9f, 500, 6818, 1};
@@ -455,27 +484,8 @@ constexpr auto kSwirlQuads =
     ascr8::line<2>({6, 0, 2, 1, 0x800, 1, 0, 64, 4975.9f, 510, 6718}, 0, 200);
 
 void swirl_one(const EffectDescription* d, GameObject* actor) {
-  const uint32_t id =
-      uint32_t(d->bank) | uint32_t(d->entry) << 8 | 31u << 16 | uint32_t(32 + d->kind) << 24;
-  EffectInstance* e = effect_create(id, kEventEffects);
+  EffectInstance* e = ascr_d_joint_effect(d, kEventEffects, 0);
   if (!e) return;
-  switch (d->kind) {
-    case 0:
-      fx03_init_sprite_placed(e, d);
-      e->parameters[4] = e->parameters[5] = 0;
-      break;
-    case 1:
-      fx03_init_emitter(e, d);
-      e->parameters[20] = e->parameters[21] = 0;
-      e->parameters[22] = 1;
-      break;
-    case 2:
-      fx03_init_quad_placed(e, d);
-      e->parameters[4] = e->parameters[5] = 0;
-      break;
-    default:
-      break;
-  }
   const float dx = e->position.x - kSwirlCentre.x, dy = e->position.y - kSwirlCentre.y,
               dz = e->position.z - kSwirlCentre.z;
   e->velocity = {dz, dy, -dx, 1.0f};

@@ -57,3 +57,125 @@ void ascr_d01_ember_update(EffectInstance* e);
 void ascr_d01_glow_main(EffectInstance* e);
 void ascr_d01_sprite_fade_in(EffectInstance* e);
 void ascr_d01_quad_fade_in(EffectInstance* e);
+
+struct EffectDescription;
+
+// A family-31 joint effect of kind 32 + the description's kind byte (sprite, emitter or quad)
+// with its init; `last` is the second of its two start bytes. Null when none could be made.
+EffectInstance* ascr_d_joint_effect(const EffectDescription* d, uint32_t category, uint8_t last);
+// Group 1 of both stage models hidden while the camera stands in zone 1, else shown.
+void ascr_staged_zone_groups();
+// The overlay presets of the stage's halls: 7, 8 and 11, in this order.
+void ascr_staged_overlays();
+
+// Area 0xD02: the lift's lower landing.
+inline constexpr uint32_t kAscrD02GlowId = 0x110b0005;
+void ascr_d02_main();
+void ascr_d02_event_setup();
+void ascr_d02_prefetch_0();
+int32_t ascr_d02_accept_t0();
+void TD02A_ELEVATOR_CONTROL(ControllerState* state);
+
+// Area 0xD03: the lift.
+inline constexpr Vec4 kAscrD03LiftStep = {-1.2416667f, 1.6666666f, 0, 0};
+inline constexpr Vec4 kAscrD03LiftTop = {-745, 1000, 0, 0};
+void ascr_d03_main();
+void ascr_d03_event_setup();
+void ascr_d03_setup_effects();
+void ascr_d03_prefetch_0();
+void ascr_d03_prefetch_1();
+// The matrix the lift gives group 1 of both stage models.
+const Mat4& ascr_d03_lift_matrix();
+int32_t ascr_d03_accept_question0();
+int32_t ascr_d03_accept_message4();
+int32_t ascr_d03_accept_t0();
+int32_t ascr_d03_accept_t1();
+int32_t ascr_d03_accept_question1();
+int32_t ascr_d03_accept_exit_door1();
+void TD03A_ELEVATOR_CONTROL(ControllerState* state);
+void TD03B_LADDER_CONTROL(ControllerState* state);
+
+// Area 0xD04: the hall above the lift.
+void ascr_d04_main();
+void ascr_d04_prefetch_0();
+void ascr_d04_prefetch_1();
+
+// The pivot pair of the class-6 kind-0x9e stage object in one hall: the group of a stage model
+// turned and scaled about the hall's fixed point, with the hall's sounds (0 for none).
+struct AscrPivot {
+  Vec4 point;  // where the group turns (the matrix's translation is its negation)
+  uint32_t slot, group;
+  uint32_t start_sound;  // on start, flags 0
+  uint32_t turn_sound;   // on every turn while the object's second sub-state byte is set, flags 0
+  uint32_t keep_sound;   // on every turn, flags 4
+  bool placed;           // the sounds are requested at the point, else without a position
+};
+void ascr_pivot_start(const AscrPivot& pivot, GameObject* object, Mat4* out);
+void ascr_pivot_turn(const AscrPivot& pivot, GameObject* object, int16_t x, int16_t y, int16_t z,
+                     float scale, Mat4* out);
+
+// Area 0xD05: the core hall.
+void ascr_d05_main();
+void ascr_d05_event_setup();
+void ascr_d05_prefetch_0();
+void ascr_d05_prefetch_1();
+void ascr_d05_zone_groups();
+void ascr_d05_glare_switch();
+int32_t ascr_d05_accept_t0();
+void ascr_d05_sound_at_point(GameObject* object, int16_t x, int16_t y, int16_t z, float scale,
+                             Mat4* out);
+void ascr_d05_scr_matrix_set(GameObject* object, int16_t x, int16_t y, int16_t z, float scale,
+                             Mat4* out);
+void TD05A_CORE_CONTROL(ControllerState* state);
+void TD05A_EFFECT_CONTROL(ControllerState* state);
+
+// Area 0xD07: the stair hall.
+void ascr_d07_main();
+void ascr_d07_prefetch_0();
+void ascr_d07_prefetch_1();
+void ascr_d07_sound_at_point(GameObject* object, int16_t x, int16_t y, int16_t z, float scale,
+                             Mat4* out);
+void ascr_d07_scr_matrix_set(GameObject* object, int16_t x, int16_t y, int16_t z, float scale,
+                             Mat4* out);
+
+// Area 0xD08: the upper hall.
+void ascr_d08_main();
+void ascr_d08_prefetch_0();
+void ascr_d08_prefetch_1();
+void ascr_d08_zone_groups();
+int32_t ascr_d08_accept_exit_door0();
+int32_t ascr_d08_accept_exit_door3();
+void ascr_d08_sound_at_point(GameObject* object, int16_t x, int16_t y, int16_t z, float scale,
+                             Mat4* out);
+void ascr_d08_scr_matrix_set(GameObject* object, int16_t x, int16_t y, int16_t z, float scale,
+                             Mat4* out);
+
+// Area 0xD09: the lift hall.
+inline constexpr float kAscrD09LiftHeight = 1254.05f, kAscrD09LiftStep = 3.4834726f;
+inline constexpr uint32_t kAscrD09States = 6;
+void ascr_d09_main();
+void ascr_d09_event_setup();
+void ascr_d09_prefetch_0();
+void ascr_d09_prefetch_1();
+// 0: the raised state's glow (entry 5), 1: the lowered state's (entry 0), 2: the lamp's glints.
+void ascr_d09_effect_set(uint32_t selector);
+// The matrix the lift gives group 1 of the first stage model.
+const Mat4& ascr_d09_lift_matrix();
+int32_t ascr_d09_accept_asked();
+int32_t ascr_d09_accept_t0();
+int32_t ascr_d09_accept_t1();
+int32_t ascr_d09_accept_enemy_left();
+int32_t ascr_d09_accept_question_up();
+void TD09A_ELEVATOR_CONTROL(ControllerState* state);
+void TD09B_ELEVATOR_CONTROL(ControllerState* state);
+void TD09A_EFFECT_CONTROL(ControllerState* state);
+
+// Area 0xD0A: the landing above the lift hall.
+void ascr_d0a_main();
+void ascr_d0a_event_setup();
+void ascr_d0a_prefetch_0();
+void ascr_d0a_prefetch_1();
+int32_t ascr_d0a_accept_question_up();
+int32_t ascr_d0a_accept_not_asked();
+int32_t ascr_d0a_accept_t0();
+void TD0AA_ELEVATOR_CONTROL(ControllerState* state);
