@@ -353,8 +353,8 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
                                                                ascr_207_frame_hook,
-                                                               ascr_a00_frame_hook};
-                                                               ascr_207_frame_hook, ascr_710_frame_hook};
+                                                               ascr_a00_frame_hook,
+                                                               ascr_710_frame_hook};
 
 // The areas' acceptance functions from kAreaAcceptFirst on.
 constexpr TriggerAccept kAreaAccepts[] = {

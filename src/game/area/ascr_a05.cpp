@@ -85,7 +85,7 @@ constexpr Row kRows[] = {
 // The actor's emitter emits for as long as it stays bound (no emission limit).
 constexpr auto kDescs = [] {
   auto t = desc_recipe::describe_all(kRows);
-  desc_recipe::detail::put16(t.d[21], fx03::kEmitFrames, 0);
+  fx03::put16(t.d[21], fx03::kEmitFrames, 0);
   return t;
 }();
 static_assert(std::size(kDescs.d) == 23);
