@@ -193,11 +193,13 @@ TEST_F(DemoAreaSoldier, LockedOnTheSwingsDefeatTheSoldierInTheHitsItsHitPointsAn
   int32_t last = hp;
   uint32_t whole = 0;
   int frame_of_death = -1;
-  bool shell_seen = false;
+  bool shell_seen = false, player_struck = false;
+  const int32_t player_hp = static_cast<ActorObject&>(player()).hp;
   for (int i = 0; i < 3000 && frame_of_death < 0; ++i) {
     key(i % 20 == 0, dik::kJ);
     frame();
     shell_seen = shell_seen || shell_on(s, &player());
+    player_struck = player_struck || static_cast<ActorObject&>(player()).hp < player_hp;
     if (s->hp == last) continue;
     // A blow takes the row its swing loaded, at the blade's attack level; the soldier's guard
     // may take part of one.
@@ -215,8 +217,8 @@ TEST_F(DemoAreaSoldier, LockedOnTheSwingsDefeatTheSoldierInTheHitsItsHitPointsAn
   ASSERT_GE(frame_of_death, 0) << "the soldier still stands with " << s->hp;
   EXPECT_GT(whole, 0u) << "no blow took its row whole";
   // A blow whose hit effect asks for a shell (the soldier's on the player) hangs the made shell
-  // model on the struck joint.
-  EXPECT_TRUE(shell_seen);
+  // model on the struck joint; a fight the player wins untouched shows none.
+  if (player_struck) EXPECT_TRUE(shell_seen);
   EXPECT_GE(static_cast<ActorObject&>(player()).hp, 0) << "the player fell first";
   // A soldier dies with the blow that takes its hit points below 0, and not one blow sooner.
   int32_t before_last = hp;
