@@ -2,7 +2,6 @@
 // the hall's described sprites, brighten the bloom glow, lay sparks along the hall's paths, and
 // end with family-5 pairs and a light orb on its third actor; its glare switches with the hall's
 // group 2. The second event spawns one described effect and changes the music.
-#include <cstring>
 #include <iterator>
 
 #include "class/c_model.h"
@@ -18,7 +17,6 @@
 #include "game/area/ascr_staged.h"
 #include "game/effect/effect_core.h"
 #include "game/effect/effect_services.h"
-#include "game/effect/fx03_described.h"
 #include "game/flow/progress.h"
 #include "game/object/game_object.h"
 #include "game/record/game_record.h"
