@@ -197,9 +197,9 @@ inline constexpr uint32_t kAscrD0bPaths = 9, kAscrD0bSparkColours = 256;
 struct AscrD0bPath {
   const Vec4* points;  // segments + 1 points, w = 1
   uint32_t segments;
-  uint32_t per_call;   // sparks laid per call; 0 lays the whole path in one call
-  uint16_t capacity;   // of the emitter's particle pool
-  float spacing;       // between two sparks of a segment
+  uint32_t per_call;  // sparks laid per call; 0 lays the whole path in one call
+  uint16_t capacity;  // of the emitter's particle pool
+  float spacing;      // between two sparks of a segment
 };
 // The area's spark paths and the sparks' colour table (by the low byte of the event frame);
 // a test may point a path at its own points.
