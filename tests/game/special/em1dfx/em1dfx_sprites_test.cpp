@@ -76,6 +76,8 @@ TEST_F(Em1dFxSprites, BladeSpriteHoldsFullAlphaTwoOrThreeFramesThenFades) {
   create(0);
   frame(0x3);
   EffectInstance* s = of_kind(1).at(0);
+  // Its frame counter drew 2 or 3 and has run once.
+  const size_t held = size_t(em1dfx::sub(s)) + 1;
   std::vector<int> alphas{alpha_of(s->colour)};
   const Vec4 expect{part->position.x + s->velocity.x, part->position.y + s->velocity.y,
                     part->position.z + s->velocity.z, 1};
@@ -88,6 +90,7 @@ TEST_F(Em1dFxSprites, BladeSpriteHoldsFullAlphaTwoOrThreeFramesThenFades) {
   EXPECT_FALSE(alive(s));
   const size_t full = alphas.size() - 3;
   EXPECT_TRUE(full == 2 || full == 3) << full;
+  EXPECT_EQ(full, held);
   for (size_t i = 0; i < full; ++i) EXPECT_EQ(alphas[i], 112);
   EXPECT_EQ(std::vector<int>(alphas.begin() + long(full), alphas.end()),
             (std::vector<int>{80, 48, 16}));
