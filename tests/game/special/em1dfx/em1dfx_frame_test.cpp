@@ -1,8 +1,10 @@
 // The set's creator, its dispatch, the particle steps and the set's random conventions.
 #include <cstring>
 
+#include "base/heap.h"
 #include "em1dfx_fixture.h"
 #include "game/effect/hue_cycle.h"
+#include "game/flow/heap.h"
 
 namespace em1dtest {
 namespace {
@@ -278,6 +280,21 @@ TEST_F(Em1dFxSteps, AnEndingInstanceWithAnEmptyPoolEndsInThatFrame) {
   e->flags |= em1dfx::kEnding;
   run(em1dfx::pstep);
   EXPECT_TRUE(e->flags & kEffectKillAfter);
+}
+
+TEST_F(Em1dFx, WithoutItsPoolOrQuadABehaviourEndsInItsFirstFrame) {
+  std::vector<EffectInstance*> made;
+  for (uint8_t type : {1, 5, 6, 8, 11}) {
+    em1dfx_create(owner, type);
+  }
+  made = live();
+  ASSERT_EQ(made.size(), 6u);
+  while (heap_alloc(game_heap(), 4096, 16) != nullptr) {
+  }
+  while (heap_alloc(game_heap(), 16, 16) != nullptr) {
+  }
+  frame(0xffff);
+  for (EffectInstance* e : made) EXPECT_FALSE(alive(e)) << int(kind_of(e));
 }
 
 // ---- The random conventions ----

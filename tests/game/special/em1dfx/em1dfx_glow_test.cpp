@@ -116,6 +116,26 @@ TEST_F(Em1dFxGlow, OwnerRemovedDuringTheLoopStopsIt) {
   EXPECT_EQ(stops()[0].id, kBurstLoop);
 }
 
+// Sparkles of the body glow and the trails of the arm glow on arm B, which keep no position of
+// their own: each drifts out from the body's root through where it starts, level.
+TEST_F(Em1dFxGlow, SparklesWithoutAPositionDriftOutFromTheBody) {
+  for (uint8_t type : {6, 9}) {
+    SCOPED_TRACE(int(type));
+    EffectInstance* e = create(type);
+    frame(type == 6 ? 0x80 : 0x2000, 3);
+    const Vec4 root = em1dfx::joint_at(owner, 0);
+    int drifting = 0;
+    for (const em1dfx::Particle* p : particles(e)) {
+      if (p->mode != (em1dfx::kModeGrow | em1dfx::kModeMove)) continue;
+      ++drifting;
+      const float out = p->acc.x * (p->pos.x - root.x) + p->acc.z * (p->pos.z - root.z);
+      EXPECT_GT(out, 0.0f);
+      EXPECT_GT(p->acc.y, 0.0f);
+    }
+    EXPECT_GE(drifting, 3);
+  }
+}
+
 class Em1dFxTrail : public Em1dFx {
  protected:
   // The floor trail made by a body glow's first burst frame, then its own frames.

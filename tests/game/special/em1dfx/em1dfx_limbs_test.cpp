@@ -1,9 +1,7 @@
 // The joint trail, the arm glow and the hand burst.
 #include <cmath>
 
-#include "base/heap.h"
 #include "em1dfx_fixture.h"
-#include "game/flow/heap.h"
 
 namespace em1dtest {
 namespace {
@@ -140,16 +138,6 @@ TEST_F(Em1dFxLimbs, HandBurstLivesAsLongAsItsParticlesWithoutLookingAtItsOwner) 
   const int frames = frames_until_gone(e, 0, 40);
   EXPECT_GT(frames, 1);
   EXPECT_LE(frames, 17);
-}
-
-TEST_F(Em1dFxLimbs, HandBurstWithoutItsPoolEndsInItsFirstFrame) {
-  EffectInstance* e = create(11);
-  while (heap_alloc(game_heap(), 4096, 16) != nullptr) {
-  }
-  while (heap_alloc(game_heap(), 16, 16) != nullptr) {
-  }
-  frame(0);
-  EXPECT_FALSE(alive(e));
 }
 
 }  // namespace
