@@ -7,25 +7,20 @@
 #include <new>
 #include <vector>
 
-#include "base/heap.h"
+#include "../support/effect_world.h"
 #include "class/c_model.h"
-#include "class/c_system.h"
 #include "emu/memory/console_memory.h"
 #include "fixtures/effect_data_builder.h"
 #include "game/effect/effect_services.h"
 #include "game/effect/joint_position.h"
-#include "game/flow/heap.h"
 #include "game/object/game_object.h"
 #include "game/special/em1d_fx.h"
 #include "game/special/em1d_fx_internal.h"
-#include "game/stage/area_state.h"
 
 namespace {
 
 constexpr uint32_t kChunkBase = 0x100000;
 constexpr uint32_t kObjectBase = 0x180000;
-constexpr uint32_t kHeapAt = 0x400000;
-constexpr uint32_t kHeapBytes = 0x200000;
 constexpr uint32_t kJoints = 39;
 constexpr float kFeet = 10200.0f;
 
@@ -78,16 +73,7 @@ ActorObject* body() {
 }
 
 ActorObject* setup() {
-  emu::mem_clear_all();
-  g_System = SystemObject{};
-  g_System.resident_top = 0x1000000;
-  if (!sys_static_blocks_init()) return nullptr;
-  sys_arena_select();
-  g_EffectManager = EffectManager{};
-  effect_register_families();
-  g_AreaState.area = 0x100;
-  effect_area_start();
-  heap_init(game_heap(), emu::to_ptr<uint8_t>(kHeapAt), kHeapBytes);
+  if (!bench::effect_world(0x100)) return nullptr;
   // Every list loops, so no particle runs out while the frames are timed.
   const std::vector<fixture::EffectFrame> list = {{0, 3}, {0, 1, true}};
   const auto blob = fixture::effect_blob(std::vector(6, list));
