@@ -105,15 +105,27 @@ TEST_F(Em1dFxGlow, BurstLeavesAheadOfJoint10AlongTheFacing) {
   EXPECT_EQ(ahead, 32);
 }
 
-TEST_F(Em1dFxGlow, OwnerRemovedDuringTheLoopStopsIt) {
-  EffectInstance* e = create(6);
-  frame(0x180);
-  frame(0x180);
-  owner->flags |= 0x10;
-  frame(0x180);
-  EXPECT_FALSE(alive(e));
-  ASSERT_EQ(stops().size(), 1u);
-  EXPECT_EQ(stops()[0].id, kBurstLoop);
+// A loop plays until it is stopped, so an instance ended by its owner's removal stops it.
+TEST_F(Em1dFxGlow, OwnerRemovedDuringALoopStopsIt) {
+  struct Case {
+    uint8_t type, kind;
+    uint32_t signals, loop;
+  };
+  for (const Case& c : {Case{6, 16, 0x180, kBurstLoop}, Case{5, 12, 0x10, kGroundLoop}}) {
+    SCOPED_TRACE(int(c.kind));
+    owner = body();
+    stops().clear();
+    em1dfx_create(owner, c.type);
+    EffectInstance* e = of_kind(c.kind).at(0);
+    frame(c.signals, 2);
+    ASSERT_TRUE(stops().empty());
+    owner->flags |= 0x10;
+    frame(c.signals);
+    EXPECT_FALSE(alive(e));
+    ASSERT_EQ(stops().size(), 1u);
+    EXPECT_EQ(stops()[0].id, c.loop);
+    EXPECT_EQ(stops()[0].key, key_of(e));
+  }
 }
 
 // Sparkles of the body glow and the trails of the arm glow on arm B, which keep no position of
