@@ -140,5 +140,16 @@ TEST_F(Em1dFxLimbs, HandBurstLivesAsLongAsItsParticlesWithoutLookingAtItsOwner) 
   EXPECT_LE(frames, 17);
 }
 
+TEST_F(Em1dFxLimbs, TheDrawPassDrawsOneSpritePerLiveParticle) {
+  // The body stood before the camera, which looks along +z from the origin.
+  for (uint32_t j = 0; j < kJoints; ++j) place_joint(owner, j, {4.0f * j, 6.0f * j, 2000, 1});
+  EffectInstance* e = create(11);
+  frame(0);
+  ASSERT_EQ(live_particles(e), 64u);
+  for (const em1dfx::Particle* p : particles(e)) ASSERT_GT(alpha_of(p->colour), 0);
+  draw();
+  EXPECT_EQ(drawtest::records().size(), 64u);
+}
+
 }  // namespace
 }  // namespace em1dtest
