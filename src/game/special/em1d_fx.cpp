@@ -460,7 +460,7 @@ EffectInstance* em1dfx_create(GameObject* owner, uint8_t type) {
     case 5:
       made.add(instance(owner, 26, 1, 12, nullptr));
       made.add(instance(owner, 2, 0, 13, nullptr));
-      if (!game_flag_test(kNoFadeFlag) && weapon) made.add(instance(owner, 26, 1, 14, weapon));
+      if (!game_flag_test(kBladeQuietFlag) && weapon) made.add(instance(owner, 26, 1, 14, weapon));
       break;
     case 6:
       made.add(instance(owner, 26, 1, 16, nullptr));

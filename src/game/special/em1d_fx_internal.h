@@ -44,7 +44,8 @@ inline uint8_t& variant(EffectInstance* e) { return e->state[3]; }
 inline constexpr uint16_t kEnding = 0x1000;
 inline constexpr uint32_t kCategory = 0x40000;
 inline constexpr uint8_t kFamily = 0xff;
-inline constexpr uint32_t kNoFadeFlag = 3073;  // game flag: the weapon's blade stays quiet
+// Game flag 3073: while it is set the weapon's blade neither sounds nor sheds particles.
+inline constexpr uint32_t kBladeQuietFlag = 3073;
 
 inline constexpr EffectId id(uint8_t bank, uint8_t entry, uint8_t kind) {
   return uint32_t(bank) | uint32_t(entry) << 8 | uint32_t(kFamily) << 16 | uint32_t(kind) << 24;

@@ -39,7 +39,7 @@ void blade_sprites(EffectInstance* e) {
   }
   if (phase(e) == 0) {
     e->flags = 0;
-    if (!game_flag_test(kNoFadeFlag)) sound(e, kBladeSound, joint_at(weapon, 0));
+    if (!game_flag_test(kBladeQuietFlag)) sound(e, kBladeSound, joint_at(weapon, 0));
     phase(e) = 1;
     sub(e) = count(e) = variant(e) = 0;
   }

@@ -51,7 +51,7 @@ class Em1dFx : public familytest::FamilyFixture {
     for (uint8_t entry : {0, 1, 4}) place.reg(26, entry, data);
     sounds().clear();
     stops().clear();
-    game_flag_clear(em1dfx::kNoFadeFlag);
+    game_flag_clear(em1dfx::kBladeQuietFlag);
     owner = body();
   }
 

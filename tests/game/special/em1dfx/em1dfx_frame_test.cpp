@@ -71,7 +71,7 @@ TEST_F(Em1dFxCreate, WithoutThePartTheTypesThatNeedItMakeNothing) {
 
 TEST_F(Em1dFxCreate, TypeFiveLeavesTheBladeParticlesOutWhileFlag3073IsSet) {
   weapon();
-  game_flag_set(em1dfx::kNoFadeFlag);
+  game_flag_set(em1dfx::kBladeQuietFlag);
   em1dfx_create(owner, 5);
   EXPECT_EQ(live().size(), 2u);
   EXPECT_TRUE(of_kind(14).empty());

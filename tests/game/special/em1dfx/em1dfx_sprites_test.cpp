@@ -40,7 +40,7 @@ TEST_F(Em1dFxSprites, BladeSourceWithBit2MakesOneSpriteAndNoPuff) {
 }
 
 TEST_F(Em1dFxSprites, BladeSourceIsQuietWhileFlag3073IsSet) {
-  game_flag_set(em1dfx::kNoFadeFlag);
+  game_flag_set(em1dfx::kBladeQuietFlag);
   create(0);
   frame(0x1);
   EXPECT_EQ(count_sounds(kBladeSound), 0u);
