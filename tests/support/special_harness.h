@@ -10,7 +10,8 @@
 //   .rumbles); FlagWatch reads which game flags a case set and cleared; parts_fake is the
 //   recording side of the doubled creators of parts and stage objects (a kind suite doubles a
 //   creator such as a weapon part's spawner by a one-line call into it), answering with bare
-//   class-4 or class-5 objects made by the real part_spawn and obj_create.
+//   class-4 or class-5 objects made by the real part_spawn and obj_create from the program's
+//   rows (their class routines run as in the program).
 // - EffectTrace steps real effect update passes and records every live instance after each.
 // - RandomScript scripts rand_int32's next draws or seeds it, and the in-place words, and counts
 //   the draws each took since.

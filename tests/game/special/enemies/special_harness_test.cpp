@@ -114,4 +114,26 @@ TEST_F(SpecialHarness, ReceivedHitNamesTheStruckVolumeAndSide) {
   EXPECT_EQ(e->last_hit.damage, 40);
 }
 
+TEST_F(SpecialHarness, PartsFakeMakesAndRecordsBareObjects) {
+  EnemyObject* e = make_enemy(0x17);
+  ASSERT_NE(e, nullptr);
+  GameObject* shard = specialtest::parts_fake.part("shard_spawn", e, 0xf5, 1);
+  GameObject* debris = specialtest::parts_fake.stage_object("debris_create", e, 0xc7, 6);
+  ASSERT_NE(shard, nullptr);
+  ASSERT_NE(debris, nullptr);
+  EXPECT_EQ(shard->class_id, 4);
+  EXPECT_EQ(shard->kind, 0xf5);
+  EXPECT_EQ(debris->class_id, 5);
+  EXPECT_EQ(debris->kind, 0xc7);
+  EXPECT_EQ(debris->owner.get(), e);
+  const auto shards = specialtest::parts_fake.of("shard_spawn");
+  ASSERT_EQ(shards.size(), 1u);
+  EXPECT_EQ(shards[0].owner, e);
+  EXPECT_EQ(shards[0].variant, 1u);
+  EXPECT_EQ(shards[0].made, shard);
+  specialtest::PartsFake::strike(shard, 2, Vec4{1, 2, 3, 1});
+  EXPECT_EQ(shard->hits_dealt, 2);
+  EXPECT_EQ(static_cast<PartObject*>(shard)->contact_point.y, 2.0f);
+}
+
 }  // namespace

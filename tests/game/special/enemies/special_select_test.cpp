@@ -14,6 +14,7 @@
 #include "game/object/object_services.h"
 #include "game/resource/c_resource.h"
 #include "game/special/special_enemy_list.h"
+#include "game/stage/area_state.h"
 #include "special_harness.h"
 
 namespace {
@@ -55,7 +56,9 @@ TEST_F(SpecialSelect, StartUpInstallsTheTenKindsInOrder) {
   for (uint32_t i = 0; i < kSpecialEnemyKinds; ++i) {
     EXPECT_EQ(SpecialEnemyList[i].kind, kinds[i]);
     EXPECT_EQ(special_enemy_row(kinds[i]), &SpecialEnemyList[i]) << "kind " << int(kinds[i]);
-    if (kinds[i] != 0x19) EXPECT_EQ(SpecialEnemyList[i].extra, nullptr) << int(kinds[i]);
+    if (kinds[i] != 0x19) {
+      EXPECT_EQ(SpecialEnemyList[i].extra, nullptr) << "kind " << int(kinds[i]);
+    }
   }
   EXPECT_EQ(SpecialEnemyList[kSpecialEnemyKinds].kind, kSpecialListEnd);
   EXPECT_EQ(special_enemy_row(0x02), nullptr);
@@ -119,6 +122,21 @@ TEST_F(SpecialSelect, AnUnselectedSpecialKindIsReportedOnceAndFreed) {
   EXPECT_FALSE(listed(first));
   EXPECT_FALSE(listed(second));
   EXPECT_TRUE(listed(em17));
+}
+
+TEST_F(SpecialSelect, MadeTheProgramsWayInItsAreaDifficultyAndMode) {
+  special_enemy_list_install(kTestList);
+  EnemyObject* e = make_special({.kind = 0x17, .area = 0x70b, .difficulty = 2, .spawn_mode = 3});
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(selected_special_kind(), 0x17);
+  EXPECT_EQ(e->spawn_mode, 3);
+  EXPECT_EQ(e->first_call, obj_code_register(test_init)) << "bound by the creator";
+  ASSERT_NE(e->children[0].get(), nullptr) << "the kind's weapon part";
+  EXPECT_EQ(e->children[0]->kind, 0xf4);
+  run_frames(e);
+  EXPECT_EQ(g_inits, 1);
+  EXPECT_EQ(e->hp, 13000) << "the difficulty's hit points";
+  EXPECT_EQ(area_current_code(), 0x70b);
 }
 
 TEST_F(SpecialSelect, SpecialLayerRowsReplaceTheCommonRow) {
