@@ -34,7 +34,9 @@
 
 #include "game/enemy/core/enemy_object.h"
 
+// Think, state and action routines and the plain hooks.
 using KindStep = void (*)(EnemyObject* enemy);
+// The counters, the hit handler and the busy-2 release: their non-zero answers as above.
 using KindTest = int32_t (*)(EnemyObject* enemy);
 
 struct KindTable {
