@@ -69,6 +69,7 @@
 #include "game/screenfx/screenfx_services.h"
 #include "game/sound/sound_manager.h"
 #include "game/sound/sound_services.h"
+#include "game/special/special_enemy_list.h"
 #include "game/stage/area_state.h"
 #include "game/stage/background.h"
 #include "game/stage/light.h"
@@ -395,6 +396,8 @@ void AppInstallSystemHooks() {
   enemy_class_install();
   enemy_kind_table_install(&EnemyKindTable);
   enemy_kind_release_install(enemy_kinds_release);
+  // The special kinds' list and rows live above the enemy core.
+  special_enemies_install();
   em13_fx_reset_install(em13_event_reset);
   // The bone warriors make their own burst where a blow lands.
   Fx05World fx05 = fx05_world();
