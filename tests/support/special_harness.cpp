@@ -35,6 +35,9 @@ bool flag_in(const uint32_t* words, uint32_t n) {
 
 void SpecialWorld::SetUp() {
   EnemyHarness::SetUp();
+  // The object world's test rows would refuse the parts and stage objects the kinds make: they
+  // get the program's own rows and run their real class routines.
+  for (uint32_t t : {4u, 5u, 6u}) obj_descriptor_install(t, nullptr);
   progress_init();
   parts_fake = PartsFake{};
 }
