@@ -53,6 +53,7 @@ enum KindRoutineIndex : uint32_t {
   kSobj5_deRun,
   kSobj5_e3Run,
   kSobj5_e9Run,
+  kSobj5_44Run,
   kKindRoutineCount
 };
 

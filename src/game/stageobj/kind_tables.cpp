@@ -52,6 +52,7 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj5_de_run,
     sobj5_e3_run,
     sobj5_e9_run,
+    sobj5_44_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -106,6 +107,7 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0x60] = own(kSobj5_60Run);
   rows[0x61] = own(kSobj5_61Run);
   rows[0xe7] = own(kSobj5_e7Run);
+  rows[0x44] = own(kSobj5_44Run);
   // The shared sets.
   share(rows, 0x16, 0x17);
   rows[0x34] = rows[0x27];

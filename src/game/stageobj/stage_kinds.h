@@ -95,3 +95,11 @@ struct SobjFlightWork {
 };
 static_assert(sizeof(SobjFlightWork) == kFlightWorkBytes);
 
+// Class-5 kind 0x44, the broken-off part of an enemy: its init and main sit in the enemy code,
+// which the start-up installs; the kind table's row runs them through the dispatcher.
+struct Sobj44Routines {
+  void (*init)(GameObject* object) = nullptr;
+  void (*main)(GameObject* object) = nullptr;
+};
+void sobj5_44_install(const Sobj44Routines& routines);
+void sobj5_44_run(GameObject* object);
