@@ -207,6 +207,11 @@ constexpr ObjectDescriptor stage_row5(uint8_t k) {
     case 0x5a:
       return row(5, k, 0, 0, 0, 1, 0, 0, 0, 0, 0);
     case 0x62:  // one collision sphere each
+    case 0x14:
+    case 0x15:
+    case 0x5f:
+    case 0x60:
+    case 0x61:
     case 0x71:
     case 0xcc:
     case 0xe9:

@@ -19,6 +19,7 @@
 #include "game/effect/effect_core.h"
 #include "game/effect/effect_services.h"
 #include "game/flow/progress.h"
+#include "game/flow/trigger_records.h"
 #include "game/sound/sound_manager.h"
 #include "game/stage/area_state.h"
 #include "game/stageobj/room_characters.h"
@@ -111,6 +112,8 @@ class StageObjWorld : public objtest::ObjectWorld {
     for (uint8_t c : {3, 4, 5, 6}) asset_new(c, kAssetAny, kAssetAny, 0);
     *npc_manager() = NpcManager{};
     sound_manager().request_count = 0;
+    // The triggers of the last world lived on its game heap.
+    g_MapTriggers = TriggerList{};
     // The start-up's effect pool lived in the memory just cleared: no effect until effects_for.
     effect_pool_count_clear();
     effects_fail = false;
