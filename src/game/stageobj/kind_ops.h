@@ -54,6 +54,7 @@ enum KindRoutineIndex : uint32_t {
   kSobj5_e3Run,
   kSobj5_e9Run,
   kSobj5_44Run,
+  kSobj6_6aRun,
   kKindRoutineCount
 };
 

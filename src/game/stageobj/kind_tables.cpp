@@ -53,6 +53,7 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj5_e3_run,
     sobj5_e9_run,
     sobj5_44_run,
+    sobj6_6a_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -134,6 +135,7 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class6_rows() {
   rows[0x1b] = own(kSobj6_1bRun);
   rows[0x56] = own(kSobj6_56Run);
   rows[0x5c] = own(kSobj6_5cRun);
+  rows[0x6a] = own(kSobj6_6aRun);
   // The shared sets; 0x57 and 0x58 run class-5 kind 0xd7's, which class5_rows gives.
   rows[0x55] = rows[0x22];
   share(rows, 0x4a, 0x4c);

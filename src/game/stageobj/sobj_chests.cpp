@@ -3,7 +3,6 @@
 // was refused shuts its lid again and clears the open-now flag once it is shut.
 #include "base/calc.h"
 #include "class/c_model.h"
-#include "emu/memory/console_memory.h"
 #include "game/effect2/fx28.h"
 #include "game/flow/progress.h"
 #include "game/object/collision_sphere.h"
@@ -51,46 +50,29 @@ constexpr LidKind kBox60{{40, 50, 0, 1}, 0x06, 2, kTriggerTypePickupSequence,
 constexpr LidKind kBox61{{50, 60, 0, 1}, 0x06, 2, kTriggerTypePickupSequence,
                          -1200,          0.0f, 0, kNoChoices};
 
-// The trigger regions (x, 0, z, 1 in the object's frame) and the chests' pick-up rows live in
-// console memory, where the trigger list reads them by address.
+// The trigger regions (x, 0, z, 1 in the object's frame) and the chests' pick-up rows, which
+// the trigger list reads by console address.
 struct LidStatic {
   Vec4 corners[3][4];
   TriggerPickupChoice choices[2][5];
 };
-constexpr float kRegions[3][4][2] = {
-    {{-100, -90}, {100, -90}, {100, 90}, {-100, 90}},
-    {{-140, -50}, {140, -50}, {140, 140}, {-140, 140}},
-    {{-80, -30}, {80, -30}, {80, 80}, {-80, 80}},
-};
 constexpr uint8_t kAlways = 1, kItemHeld = 2, kFlagSet = 3;
-constexpr TriggerPickupChoice kChoices[2][5] = {
-    {{1648, 360, 1, kAlways, 2, 0},
-     {1648, 360, 1, kAlways, 3, 0},
-     {1652, 360, 1, kAlways, 2, 0},
-     {1652, 360, 1, kAlways, 3, 0},
-     {0, 0, 0, 0, -1, 0}},
-    {{1843, 356, 1, kFlagSet, -1, 1502},
-     {1847, 358, 1, kFlagSet, -1, 1503},
-     {1844, 356, 1, kFlagSet, -1, 1504},
-     {1848, 360, 1, kItemHeld, -1, 7},
-     {0, 0, 0, 0, -1, 0}},
-};
-
-LidStatic* lid_static() {
-  static LidStatic* s = nullptr;
-  static uint32_t generation = ~0u;
-  if (s == nullptr || generation != emu::console_static_generation()) {
-    generation = emu::console_static_generation();
-    s = emu::console_static<LidStatic>(1);
-    if (s == nullptr) return nullptr;
-    for (int r = 0; r < 3; ++r)
-      for (int i = 0; i < 4; ++i)
-        s->corners[r][i] = Vec4{kRegions[r][i][0], 0.0f, kRegions[r][i][1], 1.0f};
-    for (int k = 0; k < 2; ++k)
-      for (int i = 0; i < 5; ++i) s->choices[k][i] = kChoices[k][i];
-  }
-  return s;
-}
+constexpr LidStatic kLidStatic{
+    {{{-100, 0, -90, 1}, {100, 0, -90, 1}, {100, 0, 90, 1}, {-100, 0, 90, 1}},
+     {{-140, 0, -50, 1}, {140, 0, -50, 1}, {140, 0, 140, 1}, {-140, 0, 140, 1}},
+     {{-80, 0, -30, 1}, {80, 0, -30, 1}, {80, 0, 80, 1}, {-80, 0, 80, 1}}},
+    {{{1648, 360, 1, kAlways, 2, 0},
+      {1648, 360, 1, kAlways, 3, 0},
+      {1652, 360, 1, kAlways, 2, 0},
+      {1652, 360, 1, kAlways, 3, 0},
+      {0, 0, 0, 0, -1, 0}},
+     {{1843, 356, 1, kFlagSet, -1, 1502},
+      {1847, 358, 1, kFlagSet, -1, 1503},
+      {1844, 356, 1, kFlagSet, -1, 1504},
+      {1848, 360, 1, kItemHeld, -1, 7},
+      {0, 0, 0, 0, -1, 0}}}};
+SobjConsoleCopy<LidStatic> g_lid_static{kLidStatic};
+LidStatic* lid_static() { return g_lid_static.get(); }
 
 ActorObject* actor_of(GameObject* o) { return static_cast<ActorObject*>(o); }
 uint16_t key(GameObject* o, int i) { return actor_of(o)->trigger_keys[i]; }

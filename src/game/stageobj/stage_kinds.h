@@ -21,6 +21,27 @@ uint32_t stage_obj_event_clock();
 // The event player skips the running event (its script status 3): kinds jump to their end.
 bool stage_obj_event_skipping();
 
+// A constant record the trigger list reads by console address (regions, choice rows): its
+// console copy, made again whenever console memory was emptied; null when there is no room.
+template <typename T>
+class SobjConsoleCopy {
+ public:
+  explicit constexpr SobjConsoleCopy(const T& value) : value_(value) {}
+  T* get() {
+    if (copy_ == nullptr || generation_ != emu::console_static_generation()) {
+      generation_ = emu::console_static_generation();
+      copy_ = emu::console_static<T>(1);
+      if (copy_ != nullptr) *copy_ = value_;
+    }
+    return copy_;
+  }
+
+ private:
+  T value_;
+  T* copy_ = nullptr;
+  uint32_t generation_ = ~0u;
+};
+
 // Routine 1, flags 0x2 and 0x4, and the model's view test centred on its root matrix's
 // translation.
 void sobj_standard_init(GameObject* object);
@@ -103,3 +124,6 @@ struct Sobj44Routines {
 };
 void sobj5_44_install(const Sobj44Routines& routines);
 void sobj5_44_run(GameObject* object);
+
+// The item pick-up props of class 6 (kinds 0x6a-0x87 and 0xb9).
+void sobj6_6a_run(GameObject* object);
