@@ -425,6 +425,7 @@ void AppInstallSystemHooks() {
   sb06_links.create = obj_create_by_class;
   sb06_links.a3_create_set = sobj5_a3_create_set;
   sb06_links.a3_create_owned = sobj5_a3_create_owned;
+  sb06_links.pickup_items = sobj5_a3_set_items;
   sb06_links.variant_of = pl_variant_get;
   sb06_world_install(sb06_links);
   enemy_set_install();

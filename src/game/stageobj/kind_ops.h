@@ -55,6 +55,7 @@ enum KindRoutineIndex : uint32_t {
   kSobj5_e9Run,
   kSobj5_44Run,
   kSobj6_6aRun,
+  kSobj5_a3Run,
   kKindRoutineCount
 };
 

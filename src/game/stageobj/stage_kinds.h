@@ -5,6 +5,7 @@
 
 #include "emu/memory/console_memory.h"
 #include "game/object/stage_kind_sets.h"
+#include "sdk/vu0_types.h"
 
 struct GameObject;
 struct Fx05Follower;
@@ -127,3 +128,30 @@ void sobj5_44_run(GameObject* object);
 
 // The item pick-up props of class 6 (kinds 0x6a-0x87 and 0xb9).
 void sobj6_6a_run(GameObject* object);
+
+// The item pickup (class-5 kind 0xa3), by its variant byte: 0 carried by the companion, 1 free
+// (falling or lying), 2 handed back by the companion, 3 riding its owner's joint, 4 placed. Its
+// own work; its owner is the actor's target.
+struct PickupWork {
+  float floor_y;      // the floor under it at the last fall step (the put-down's target height)
+  uint8_t settled;    // no longer drifts sideways
+  uint8_t joint;      // variant 3: the owner's joint
+  uint8_t permanent;  // never fades
+  uint8_t no_drift;   // a free pickup falls straight down
+  Vec4 offset;        // variant 3: from the owner's joint, in the joint's frame
+  Vec4 velocity;
+  float gravity;
+  uint16_t item;
+  uint8_t count;
+  uint8_t character;  // who receives it (4 counts as 0)
+  uint16_t flag;      // variant 1: the game flag set when taken (0 none); variant 0: its gift row
+  uint16_t timer0;    // frames lived
+  int16_t timer1;     // fade level, 128 opaque
+};
+static_assert(sizeof(PickupWork) <= kPickupWorkBytes);
+
+void sobj5_a3_run(GameObject* object);
+// The item fields of a pickup made directly (variant 4): item, count and receiver; no flag.
+void sobj5_a3_set_items(GameObject* pickup, uint16_t item, uint8_t count, uint8_t character);
+// True when the point (x, z) lies on the inner side of every edge of the four corners in order.
+bool point_in_quad_xz(const Vec4 (&quad)[4], const Vec4& point);

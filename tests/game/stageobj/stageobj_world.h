@@ -110,6 +110,7 @@ class StageObjWorld : public objtest::ObjectWorld {
     asset_init();
     g_System.system_heap = game_heap();
     for (uint8_t c : {3, 4, 5, 6}) asset_new(c, kAssetAny, kAssetAny, 0);
+    asset_new(5, kAssetAny, kAssetAny, 1);  // the pickups' own key
     *npc_manager() = NpcManager{};
     sound_manager().request_count = 0;
     // The triggers of the last world lived on its game heap.
