@@ -40,3 +40,5 @@ inline constexpr uint32_t kHitShellWorkBytes = 32;
 inline constexpr uint32_t kFlightWorkBytes = 20;
 // The item pickup's work area (kind 0xa3).
 inline constexpr uint32_t kPickupWorkBytes = 64;
+// The struck switches' work area (kind 0xe8): their hit volume's frame and their lit time.
+inline constexpr uint32_t kSwitchWorkBytes = 80;

@@ -56,6 +56,7 @@ enum KindRoutineIndex : uint32_t {
   kSobj5_44Run,
   kSobj6_6aRun,
   kSobj5_a3Run,
+  kSobj5_e8Run,
   kKindRoutineCount
 };
 

@@ -55,6 +55,7 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj5_44_run,
     sobj6_6a_run,
     sobj5_a3_run,
+    sobj5_e8_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -111,6 +112,7 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0xe7] = own(kSobj5_e7Run);
   rows[0x44] = own(kSobj5_44Run);
   rows[0xa3] = own(kSobj5_a3Run);
+  rows[0xe8] = own(kSobj5_e8Run);
   // The shared sets.
   share(rows, 0x16, 0x17);
   rows[0x34] = rows[0x27];

@@ -155,3 +155,6 @@ void sobj5_a3_run(GameObject* object);
 void sobj5_a3_set_items(GameObject* pickup, uint16_t item, uint8_t count, uint8_t character);
 // True when the point (x, z) lies on the inner side of every edge of the four corners in order.
 bool point_in_quad_xz(const Vec4 (&quad)[4], const Vec4& point);
+
+// The struck switches (class-5 kind 0xe8, numbers 0-4).
+void sobj5_e8_run(GameObject* object);
