@@ -15,6 +15,7 @@
 #include "game/enemy/core/enemy.h"
 #include "game/enemy/core/enemy_object.h"
 #include "game/enemy/core/enemy_set.h"
+#include "game/enemy/kinds/em00_broken_part.h"
 #include "game/enemy/kinds/em13.h"
 #include "game/enemy/kinds/em13_fx.h"
 #include "game/enemy/kinds/enemy_kind_table.h"
@@ -80,6 +81,7 @@
 #include "game/stageobj/kind_ops.h"
 #include "game/stageobj/stage_objects.h"
 #include "game/stageobj/object_services.h"
+#include "game/stageobj/stage_kinds.h"
 #include "game/stageobj/stageobj_services.h"
 #include "game/state/game_state.h"
 #include "game/trigger/triggers.h"
@@ -399,6 +401,8 @@ void AppInstallSystemHooks() {
   // The special kinds' list and rows live above the enemy core.
   special_enemies_install();
   em13_fx_reset_install(em13_event_reset);
+  // The broken-off part's carrier is a stage object whose routines sit in the enemy code.
+  sobj5_44_install(Sobj44Routines{em00_broken_part_init, em00_broken_part_main});
   // The bone warriors make their own burst where a blow lands.
   Fx05World fx05 = fx05_world();
   fx05.enemy_hit_effect = [](uint32_t struck, uint32_t value) {
@@ -424,6 +428,7 @@ void AppInstallSystemHooks() {
   sb06_links.create = obj_create_by_class;
   sb06_links.a3_create_set = sobj5_a3_create_set;
   sb06_links.a3_create_owned = sobj5_a3_create_owned;
+  sb06_links.pickup_items = sobj5_a3_set_items;
   sb06_links.variant_of = pl_variant_get;
   sb06_world_install(sb06_links);
   enemy_set_install();

@@ -207,12 +207,21 @@ constexpr ObjectDescriptor stage_row5(uint8_t k) {
     case 0x5a:
       return row(5, k, 0, 0, 0, 1, 0, 0, 0, 0, 0);
     case 0x62:  // one collision sphere each
+    case 0x14:
+    case 0x15:
+    case 0x5f:
+    case 0x60:
+    case 0x61:
     case 0x71:
     case 0xcc:
     case 0xe9:
       return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, 0);
     case 0xdb:
       return row(5, k, 0, 2, 0, 0, 0, 0, 0, 0, 0);
+    case 0xe8:  // the switch's hit volume and its frame
+      return row(5, k, 1, 0, 0, 0, 0, 0, 0, 0, kSwitchWorkBytes);
+    case 0xa3:  // the item pickup's fall, fade and item
+      return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kPickupWorkBytes);
     case 0xb9:  // the moving props' speeds and counts
     case 0xe3:
       return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kFlightWorkBytes);
