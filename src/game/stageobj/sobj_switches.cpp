@@ -65,7 +65,8 @@ void init_e8(GameObject* o) {
   sobj_standard_init(o);
   o->frame_hook = obj_code_register(switch_frame);
   o->target_class = kTargetable;
-  for (int r = 0; r < 4; ++r) w->frame.row[r] = Vec4{r == 0, r == 1, r == 2, 0.0f};
+  for (int r = 0; r < 4; ++r)
+    w->frame.row[r] = Vec4{r == 0 ? 1.0f : 0.0f, r == 1 ? 1.0f : 0.0f, r == 2 ? 1.0f : 0.0f, 0.0f};
   w->frame.row[3] = Vec4{o->position.x, o->position.y, o->position.z, 1.0f};
   const float radius = o->number == kFinalSwitch ? kFinalRadius : kRadius;
   hit_volume_setup(o, 0, 1, 1, &w->frame, radius, nullptr, 0.0f, nullptr, 0, kVolumeFlags);
