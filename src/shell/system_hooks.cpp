@@ -471,6 +471,24 @@ void AppInstallSystemHooks() {
     return o->class_id == 2 ? static_cast<const EnemyObject*>(o)->hit_param
                             : static_cast<const ActorObject*>(o)->action_code;
   };
+  // The body parts read the player-side owner's action, weapon and hit-stop from its character
+  // block; a reaction body part gives the player its hit-stop.
+  parts.owner_action_step = [](const GameObject* o) -> uint8_t {
+    return o->class_id > 1 ? 0 : pl_block_of(const_cast<GameObject*>(o))->action;
+  };
+  parts.owner_weapon = [](const GameObject* o) -> uint8_t {
+    return o->class_id > 1 ? 0 : pl_block_of(const_cast<GameObject*>(o))->actor_weapon_byte;
+  };
+  parts.owner_action_flags = [](const GameObject* o) -> uint32_t {
+    return o->class_id > 1 ? 0 : pl_block_of(const_cast<GameObject*>(o))->action_flags[0];
+  };
+  parts.owner_hitstop = [](const GameObject* o) -> uint8_t {
+    if (o->class_id > 1) return o->hit_stop;
+    return pl_block_of(const_cast<GameObject*>(o))->hit_stop;
+  };
+  parts.player_hitstop_set = [](uint8_t frames) {
+    if (GameObject* p = obj_player()) pl_block_of(p)->hit_stop = frames;
+  };
   part_world_install(parts);
   boot_set_resource_ops({res_alloc_callback(4), res_register_callback(4), res_request_file_whole});
   title_link_install(title_services());

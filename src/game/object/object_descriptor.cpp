@@ -133,6 +133,10 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
       return row(4, k, 4, 0, 0, 0, 0, 0, 0, 0, 0);
     case 0x08:
       return row(4, k, 8, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0x0b:  // the kick volumes on the two legs
+      return row(4, k, 2, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0x0c:  // the body volumes of charges, spins and specials
+      return row(4, k, 5, 0, 0, 0, 0, 0, 0, 0, 0);
     case 0x10:  // wp10, and 0x1b with its routines
     case 0x1b:
       return row(4, k, 6, 0, 0, 0, 0, 0, 0, 0, chains(1));
@@ -156,6 +160,8 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, 0);
     case 0xc6:
       return row(4, k, 16, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0xff:  // the body attack
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, 0);
     case 0xcb:  // the thrown parts: their thrower hands them a joint's matrix
     case 0xe9:
       return row(4, k, 0, 0, 0, 0, 0, 0, 0, 0, kThrownPartWork);

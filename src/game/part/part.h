@@ -104,6 +104,16 @@ struct PartWorld {
   uint8_t (*owner_trail_type)(const GameObject* owner) = nullptr;
   // The attack row an owner's running action strikes with; empty: the actor's action code.
   uint8_t (*attack_row)(const GameObject* owner) = nullptr;
+  // What the body parts read of a player-side owner (classes 0 and 1): the number of its running
+  // action, the side of action 113, its current weapon kind and its low action flag word; empty:
+  // 0. And its hit-stop of this frame (empty: the object's own).
+  uint8_t (*owner_action_step)(const GameObject* owner) = nullptr;
+  uint8_t (*owner_action_side)(const GameObject* owner) = nullptr;
+  uint8_t (*owner_weapon)(const GameObject* owner) = nullptr;
+  uint32_t (*owner_action_flags)(const GameObject* owner) = nullptr;
+  uint8_t (*owner_hitstop)(const GameObject* owner) = nullptr;
+  // Sets the player's hit-stop frames.
+  void (*player_hitstop_set)(uint8_t frames) = nullptr;
 };
 void part_world_install(const PartWorld& world);
 const PartWorld& part_world();

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "game/part/wp_body.h"
 #include "game/part/wp_swords.h"
 #include "game/part/wpa_parts.h"
 
@@ -26,6 +27,10 @@ constexpr PartKindTable make_table() {
   set(0xa4, wpa4_run);
   set(0xa5, wpa5_run);
   set(0xa8, wpa8_run);
+  // The body parts.
+  set(0x0b, wp0b_run);
+  set(0x0c, wp0c_run);
+  set(0xff, wpff_run);
   return t;
 }
 
