@@ -1,3 +1,5 @@
+#include <array>
+
 #include "class/c_model.h"
 #include "diag/dbg_output.h"
 #include "game/object/hit_volume.h"
@@ -58,6 +60,18 @@ constexpr AttackRecord kWpA8[] = {
     {10, 5, 90, 9, 10, 4, 5, 2, 0, 0x2a000202, 0, 0},
     kAttackEnd,
 };
+// Table B strikes harder in its first four rows and with the heavier sounds; the rest is A's.
+constexpr auto kEnemyB = [] {
+  std::array<AttackRecord, std::size(kWpA8)> t{};
+  for (size_t i = 0; i < t.size(); ++i) t[i] = kWpA8[i];
+  constexpr int32_t kDamage[4] = {130, 110, 110, 140};
+  constexpr uint32_t kSound[4] = {0x30000202, 0x34000202, 0x30000202, 0x34000202};
+  for (size_t i = 0; i < 4; ++i) {
+    t[i].damage = kDamage[i];
+    t[i].param20 = kSound[i];
+  }
+  return t;
+}();
 
 }  // namespace
 
@@ -73,6 +87,8 @@ AttackRecord* table(Table t) {
       return part_table_copy(kEm32Arm);
     case Table::WpA8:
       return part_table_copy(kWpA8);
+    case Table::EnemyB:
+      return emu::to_ptr<AttackRecord>(part_console_copy(kEnemyB.data(), uint32_t(sizeof kEnemyB)));
   }
   return nullptr;
 }
