@@ -114,6 +114,13 @@ struct PartWorld {
   uint8_t (*owner_hitstop)(const GameObject* owner) = nullptr;
   // Sets the player's hit-stop frames.
   void (*player_hitstop_set)(uint8_t frames) = nullptr;
+  // The player interaction the sliding wall's volume (kind 0x79) starts when it strikes the
+  // player: a number of the player's interaction routines (0 none), and the player services its
+  // steps use.
+  uint32_t wp79_grab_action = 0;
+  void (*player_motion_start)(GameObject* player, uint32_t motion, uint32_t blend) = nullptr;
+  void (*player_sound)(GameObject* player, uint32_t sound) = nullptr;
+  void (*player_interact_end)(GameObject* player, int32_t next) = nullptr;
 };
 void part_world_install(const PartWorld& world);
 const PartWorld& part_world();

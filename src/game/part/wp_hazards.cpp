@@ -243,6 +243,8 @@ void wp79_init(PartObject* p) {
   part_volume_setup(p, {0, 5, 5, pt(-140, 50, 210), 50, pt(140, 50, 210), 50, 2, 2},
                     owner_joint0(owner));
   p->attack_table = part_table_copy(k79);
+  p->grab_action = part_world().wp79_grab_action;
+  p->grab_partner = owner;
 }
 void wp79_main(PartObject* p) {
   GameObject* owner = part_owner_checked(p);
@@ -251,6 +253,31 @@ void wp79_main(PartObject* p) {
     return;
   }
   part_hit_window(p, owner->state == 3, 1, part_table_copy(k79), 0);
+}
+
+// The push-back: the player is turned to face along the wall and slides back to where the wall's
+// stage object leaves room.
+constexpr uint8_t kPushGuard = 10, kPushEndGuard = 60;
+constexpr uint32_t kPushMotion = 170, kPushBlend = 64;  // the chain character's own motion
+constexpr uint8_t kPushMotionKind = 1;
+constexpr uint32_t kPushVoice = 0x04000004;  // the weapon kind in bits 8-15
+constexpr uint32_t kPushSound = 0x04004d06;
+constexpr int16_t kPushYaw = 1024;
+constexpr float kPushStep = 16.0f, kPushRoom = 308.0f, kPushPrevX = 1600.0f, kPushEndX = 1660.0f;
+constexpr uint32_t kNoSpheres = 0x1;
+constexpr int32_t kPushNextState = 3;
+constexpr uint8_t kWallClass = 6, kWallKind = 0x4d;
+
+void push_begin(GameObject* player) {
+  const PartWorld& w = part_world();
+  if (player->kind == kPushMotionKind && w.player_motion_start)
+    w.player_motion_start(player, kPushMotion, kPushBlend);
+  const uint8_t weapon = w.owner_weapon ? w.owner_weapon(player) : 0;
+  if (w.player_sound) w.player_sound(player, kPushVoice | uint32_t(weapon) << 8);
+  player->angles.y = kPushYaw;
+  player->sub_state = 1;
+  if (const Mat4* j = owner_joint0(player)) se_request(kPushSound, 0, &j->row[3], 0, 0, 0, 0);
+  player->sphere_flags |= kNoSpheres;
 }
 
 // ---- 0x7c: rides on a falling body until it slows.
@@ -433,6 +460,23 @@ void wp80_run(GameObject* o) { part_kind_step(o, wp80_init, wp80_main); }
 void wp82_run(GameObject* o) { part_kind_step(o, wp82_init, wp82_main); }
 void wp83_run(GameObject* o) { part_kind_step(o, strike_init, strike_main); }
 void wp88_run(GameObject* o) { part_kind_step(o, strike_init, strike_main); }
+
+int32_t wp79_grab_step(GameObject* player) {
+  if (player == nullptr) return 0;
+  player->countdown = kPushGuard;
+  if (player->sub_state == 0) push_begin(player);
+  if (player->sub_state != 1) return 0;
+  player->position.x -= kPushStep;
+  if (const GameObject* wall = obj_find(kWallClass, kWallKind, 0))
+    if (player->position.x > wall->position.x - kPushRoom)
+      player->position.x = wall->position.x - kPushRoom;
+  player->prev_position.x = kPushPrevX;
+  if (player->position.x >= kPushEndX) return 0;
+  if (const auto end = part_world().player_interact_end) end(player, kPushNextState);
+  player->sphere_flags &= ~kNoSpheres;
+  player->countdown = kPushEndGuard;
+  return 1;
+}
 
 PartObject* wp7c_create_for(GameObject* owner) {
   PartObject* p = part_spawn(owner, 0x7c, 0, 0, 0, 0);

@@ -17,5 +17,9 @@ void wp82_run(GameObject* part);
 void wp83_run(GameObject* part);
 void wp88_run(GameObject* part);  // also kind 0x89
 
+// The player's steps while the kind-0x79 volume's owner pushes it back: 1 on the step the
+// interaction ends, else 0.
+int32_t wp79_grab_step(GameObject* player);
+
 // The kind-0x7c volume that rides on a falling owner's body; the part or null.
 PartObject* wp7c_create_for(GameObject* owner);

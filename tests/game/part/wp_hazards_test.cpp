@@ -5,6 +5,7 @@
 #include "class/c_jbody.h"
 #include "game/object/hit_volume.h"
 #include "game/part/wp_hazards.h"
+#include "game/player/player_object.h"
 #include "part_world.h"
 
 namespace {
@@ -244,6 +245,41 @@ TEST_F(Hazards, AlwaysOnAndStateVolumes) {
     EXPECT_EQ(f.active, c.on ? 1u : 0u);
     if (c.on) EXPECT_EQ(f.damage, c.damage);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Hazards, SlidingWallsStrikeHandsThePlayerItsPushBack) {
+  part_world_install(startup_world);
+  GameObject* wall = owner_of(6, 0x4d);
+  wall->position.x = 2100;
+  PartObject* p = linked(wall, 0x79);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->grab_partner.get(), wall);
+  EXPECT_NE(p->attack_table->second_flags & 0x40, 0u);  // its row grabs
+  const auto step = pl_interact_routine(p->grab_action);
+  ASSERT_NE(step, nullptr);
+
+  player->kind = 1;
+  player->sub_state = 0;
+  player->position = Vec4{2000, 0, 0, 1};
+  pl_block_of(player)->interact_record = p->grab_action;
+  EXPECT_EQ(step(player), 0);
+  EXPECT_EQ(player->angles.y, 1024);
+  EXPECT_EQ(player->sub_state, 1);
+  EXPECT_EQ(player->countdown, 10);
+  EXPECT_NE(player->sphere_flags & 0x1, 0u);
+  EXPECT_FLOAT_EQ(player->position.x, 2100 - 308);  // no nearer the wall than its room
+  EXPECT_FLOAT_EQ(player->prev_position.x, 1600);
+  int frames = 1;
+  while (step(player) == 0 && frames < 100) ++frames;
+  EXPECT_EQ(frames, 9);  // 16 a frame from 1792 to below 1660
+  EXPECT_LT(player->position.x, 1660);
+  EXPECT_EQ(player->countdown, 60);
+  EXPECT_EQ(player->sphere_flags & 0x1, 0u);
+  EXPECT_EQ(pl_block_of(player)->interact_record, 0u);  // the interaction is over
 }
 
 }  // namespace
