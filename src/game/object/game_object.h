@@ -154,7 +154,7 @@ struct GameObject {
   uint16_t fade;
   uint16_t kind_word;
   uint16_t stun;
-  uint8_t countdown;  // the hit guard: frames the object keeps its own hit volumes off after a hit
+  uint8_t countdown;  // the hit guard: frames it keeps its own hit volumes off after a hit
   uint8_t target_class;
   uint32_t frame_flags;  // cleared before every routine call
   uint32_t prev_frame_flags;
@@ -230,8 +230,8 @@ struct ActorObject : GameObject {
   uint8_t order_byte;  // companions' order byte and its latch
   uint8_t order_latch;
   uint8_t busy;
-  uint8_t
-      grab_flags;  // 0x1 resting, 0x2 flying after a throw, 0x4 struck, 0x10 grabbed, 0x20 thrown
+  // 0x1 resting, 0x2 flying after a throw, 0x4 it struck, 0x10 grabbed, 0x20 thrown.
+  uint8_t grab_flags;
   uint8_t grab_joint;
   uint8_t room_param;  // room characters: copied from the manager
   uint16_t target_angle;
