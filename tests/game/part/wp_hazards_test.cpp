@@ -283,3 +283,24 @@ TEST_F(Hazards, SlidingWallsStrikeHandsThePlayerItsPushBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Hazards, HeldStaffStrikesInItsHoldersWindowAndEndsWhenTheHolderIsNoLongerThere) {
+  GameObject* holder = owner_of(3, 0x00);
+  PartObject* p = part_create(holder, 0x80, 1, 1, 0, 0, 0);
+  ASSERT_NE(p, nullptr);
+  p->model = posed_model(1);
+  part_dispatch(p);
+  ASSERT_EQ(p->routine, kRoutineMain);
+  EXPECT_EQ(p->hit_volumes[0]->frame.get(), joint(p, 0));
+  EXPECT_NE(p->trail_points.get(), nullptr);
+  const auto frames = run(p, {{.keys = 0x80000000, .action_code = 7}, {}});
+  EXPECT_EQ(frames[0].active, 1u);
+  EXPECT_EQ(frames[0].damage, 2);
+  EXPECT_EQ(frames[1].active, 0u);
+  holder->kind = 0x05;  // its record now holds another character
+  EXPECT_EQ(frame(p, {.keys = 0x80000000}, p).routine, kRoutineEnd);
+}
+
+}  // namespace
