@@ -304,3 +304,25 @@ TEST_F(Hazards, HeldStaffStrikesInItsHoldersWindowAndEndsWhenTheHolderIsNoLonger
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Hazards, RoomFightersKickStrikesInItsOwnWindowAndEndsAfterIt) {
+  GameObject* fighter = owner_of(3, 0x01);
+  PartObject* p = part_create(fighter, 0x83, 0, 1, 0, 0, 0);
+  ASSERT_NE(p, nullptr);
+  part_dispatch(p);
+  EXPECT_EQ(p->hit_volumes[0]->frame.get(), joint(fighter, 3));
+  const auto frames = run(p, {{.keys = 0x80000000, .action_code = 4},
+                              {.keys = 0x08000000, .action_code = 4},
+                              {.keys = 0x08000000, .action_code = 4},
+                              {}});
+  EXPECT_EQ(frames[0].active, 0u);  // the fighters' strike key is not the kick's
+  EXPECT_EQ(frames[0].routine, kRoutineMain);
+  EXPECT_EQ(frames[1].active, 1u);
+  EXPECT_EQ(frames[1].damage, 1);
+  EXPECT_EQ(frames[2].routine, kRoutineMain);
+  EXPECT_EQ(frames[3].routine, kRoutineEnd);
+}
+
+}  // namespace
