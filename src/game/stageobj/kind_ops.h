@@ -53,6 +53,10 @@ enum KindRoutineIndex : uint32_t {
   kSobj5_deRun,
   kSobj5_e3Run,
   kSobj5_e9Run,
+  kSobj5_44Run,
+  kSobj6_6aRun,
+  kSobj5_a3Run,
+  kSobj5_e8Run,
   kKindRoutineCount
 };
 

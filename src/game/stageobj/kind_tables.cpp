@@ -52,6 +52,10 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj5_de_run,
     sobj5_e3_run,
     sobj5_e9_run,
+    sobj5_44_run,
+    sobj6_6a_run,
+    sobj5_a3_run,
+    sobj5_e8_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -106,6 +110,9 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0x60] = own(kSobj5_60Run);
   rows[0x61] = own(kSobj5_61Run);
   rows[0xe7] = own(kSobj5_e7Run);
+  rows[0x44] = own(kSobj5_44Run);
+  rows[0xa3] = own(kSobj5_a3Run);
+  rows[0xe8] = own(kSobj5_e8Run);
   // The shared sets.
   share(rows, 0x16, 0x17);
   rows[0x34] = rows[0x27];
@@ -132,6 +139,7 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class6_rows() {
   rows[0x1b] = own(kSobj6_1bRun);
   rows[0x56] = own(kSobj6_56Run);
   rows[0x5c] = own(kSobj6_5cRun);
+  rows[0x6a] = own(kSobj6_6aRun);
   // The shared sets; 0x57 and 0x58 run class-5 kind 0xd7's, which class5_rows gives.
   rows[0x55] = rows[0x22];
   share(rows, 0x4a, 0x4c);
