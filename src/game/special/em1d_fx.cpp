@@ -307,7 +307,7 @@ int32_t pstep_life(Particle* p, EffectInstance* e) {
     p->pos = joint_apply(e->owner2.get(), 0, p->vel);
   }
   if (p->mode & kModeGrow) p->scale = uint16_t(p->scale + p->grow());
-  const uint32_t* palette = params(e).palette;
+  const uint32_t* palette = params(e).palette.get();
   uint8_t hue = p->life_hue();
   if (palette != nullptr) {
     if (p->mode & kModeCycle) {

@@ -26,8 +26,8 @@ struct Params {
   uint8_t lit;      // joint points the rising glow has reached
   uint8_t move_on;  // non-zero: the particle step moves the particles
   uint32_t signal_mask;
-  const uint32_t* palette;  // colours of the life step and of kind 8
-  float rise_y;             // height the rising glow has reached
+  emu::cptr<uint32_t> palette;  // colours of the life step and of kind 8 (console memory)
+  float rise_y;                 // height the rising glow has reached
   uint8_t sound_step;
   int8_t alpha_step;  // a puff's alpha and scale change a frame
   int16_t scale_step;

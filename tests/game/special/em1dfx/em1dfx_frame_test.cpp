@@ -1,4 +1,5 @@
 // The set's creator, its dispatch, the particle steps and the set's random conventions.
+#include <algorithm>
 #include <cstring>
 
 #include "base/heap.h"
@@ -222,8 +223,15 @@ TEST_F(Em1dFxSteps, FollowedPointAndWeaponJoint) {
   EXPECT_FLOAT_EQ(p->pos.z, 203);
 }
 
+// An instance names its palette by console address, as the effect's data would lay it.
+uint32_t* console_colours(const uint32_t* colours, uint32_t n) {
+  uint32_t* copy = emu::console_static<uint32_t>(n);
+  std::copy(colours, colours + n, copy);
+  return copy;
+}
+
 TEST_F(Em1dFxSteps, LifeStepFadesInHoldsFadesOutAndWalksItsPaletteOnce) {
-  em1dfx::params(e).palette = em1dfx::kVariantPalettes[1];
+  em1dfx::params(e).palette = console_colours(em1dfx::kVariantPalettes[1], 32);
   p->mode = em1dfx::kModeMove;
   p->alpha_max = 30;
   p->in_step() = 16;
@@ -244,7 +252,7 @@ TEST_F(Em1dFxSteps, LifeStepFadesInHoldsFadesOutAndWalksItsPaletteOnce) {
 }
 
 TEST_F(Em1dFxSteps, LifeStepCyclesTheHueTableWithBit80) {
-  em1dfx::params(e).palette = HueCycleTable;
+  em1dfx::params(e).palette = console_colours(HueCycleTable, 64);
   p->mode = em1dfx::kModeCycle;
   p->alpha_max = 200;
   p->in_step() = 1;
