@@ -57,6 +57,9 @@ enum KindRoutineIndex : uint32_t {
   kSobj6_6aRun,
   kSobj5_a3Run,
   kSobj5_e8Run,
+  kSobj5ShatterPropRun,
+  kSobj5_16Run,
+  kSobj5_18Run,
   kKindRoutineCount
 };
 
