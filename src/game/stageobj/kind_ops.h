@@ -60,6 +60,8 @@ enum KindRoutineIndex : uint32_t {
   kSobj5ShatterPropRun,
   kSobj5_16Run,
   kSobj5_18Run,
+  kSobj5_26Run,
+  kSobj5_32Run,
   kKindRoutineCount
 };
 

@@ -59,6 +59,8 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj5_shatter_prop_run,
     sobj5_16_run,
     sobj5_18_run,
+    sobj5_26_run,
+    sobj5_32_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -120,6 +122,8 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   for (uint32_t k : {0x36, 0x53, 0x54, 0x6a, 0x6c, 0x6d, 0x74}) rows[k] = own(kSobj5ShatterPropRun);
   rows[0x16] = own(kSobj5_16Run);
   rows[0x18] = own(kSobj5_18Run);
+  rows[0x26] = own(kSobj5_26Run);
+  rows[0x32] = own(kSobj5_32Run);
   // The shared sets.
   share(rows, 0x16, 0x17);
   rows[0x34] = rows[0x27];

@@ -58,10 +58,14 @@ uint32_t shatter_piece_count(GameObject* o) {
   return kShatterPieces;
 }
 
-int16_t shatter_spin(uint32_t base, uint32_t mask, int steps) {
+uint32_t shatter_draw(int steps) {
   uint32_t x = 0;
   for (int i = 0; i < steps; ++i) x = frand_step(g_System.fast_random[0]);
-  const uint32_t v = x >> 8;
+  return x >> 8;
+}
+
+int16_t shatter_spin(uint32_t base, uint32_t mask, int steps) {
+  const uint32_t v = shatter_draw(steps);
   const auto size = int16_t(base + (v & mask));
   return (v & 1) != 0 ? size : int16_t(-size);
 }

@@ -36,6 +36,8 @@ ShatterWork* shatter_work(GameObject* o);
 // holds (a model with more joints is reported once; its extra joints stay as they are).
 uint32_t shatter_piece_count(GameObject* o);
 
+// The in-place generator's value >> 8 after `steps` steps.
+uint32_t shatter_draw(int steps);
 // A spin of magnitude base + (v & mask), v = the in-place generator's value >> 8 after `steps`
 // steps; positive when bit 0 of v is set.
 int16_t shatter_spin(uint32_t base, uint32_t mask, int steps);

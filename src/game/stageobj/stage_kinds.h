@@ -164,3 +164,6 @@ void sobj5_e8_run(GameObject* object);
 void sobj5_shatter_prop_run(GameObject* object);
 void sobj5_16_run(GameObject* object);
 void sobj5_18_run(GameObject* object);
+// The large breakable block (0x26) and the breakable jar (0x32).
+void sobj5_26_run(GameObject* object);
+void sobj5_32_run(GameObject* object);

@@ -2,10 +2,12 @@
 // bounces and fades, the blows they ignore, their drops and the flags that keep them broken.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "../object/collision_probe_world.h"
 #include "game/object/hit_volume.h"
+#include "game/object/object_descriptor.h"
 #include "game/object/object_services.h"
 #include "game/stageobj/shatter.h"
 #include "stageobj_world.h"
@@ -290,6 +292,114 @@ TEST_F(Shatter, BrokenProp53StaysAsItsBase) {
   strike(o);
   f = run(o, 2);
   EXPECT_EQ(f.back().state, 255) << "no longer breaks";
+}
+
+TEST_F(Shatter, RiverJarPiecesFallThroughTheFloor) {
+  floor();
+  for (uint16_t river : {1, 0}) {
+    progress_init();
+    KindCase c = at_floor(0x32);
+    c.keys[2] = river;
+    GameObject* o = place(c, shell(4, 4));
+    ASSERT_NE(o, nullptr);
+    run(o, 1);
+    strike(o);
+    run(o, 1);
+    std::vector<FrameRecord> f = run(o, 64);
+    float lowest = 1e9f;
+    for (uint32_t j = 1; j < 4; ++j)
+      lowest = std::min(lowest, model_joint(o->model.get(), j)->local.row[3].y);
+    if (river) {
+      EXPECT_LT(lowest, kFloorY - 100.0f) << "falls freely";
+      EXPECT_EQ(first_state(f, 2), -1);
+      f = run(o, 200);
+      EXPECT_EQ(first_state(f, 2), 0) << "64 flight frames";
+      EXPECT_EQ(end_frame(f), 65) << "then 65 fade frames";
+    } else {
+      EXPECT_GE(lowest, kFloorY) << "stops on the floor";
+    }
+    obj_destroy(o);
+    obj_remove_marked_all();
+  }
+}
+
+TEST_F(Shatter, JarIgnoresBlowsWithFlag0x1000) {
+  KindCase c = at_floor(0x32);
+  c.keys[0] = 706;
+  GameObject* o = place(c, shell(3, 3));
+  run(o, 1);
+  strike(o, 0x1000);
+  EXPECT_EQ(run(o, 1)[0].state, 0);
+  EXPECT_FALSE(game_flag_test(706));
+  strike(o, 0);
+  EXPECT_EQ(run(o, 1)[0].state, 1);
+  EXPECT_TRUE(game_flag_test(706));
+}
+
+TEST_F(Shatter, BlockPiecesFlyAwayFromTheBlow) {
+  struct Case {
+    uint8_t quadrant;
+    int axis;
+    float sign;
+  } cases[] = {{0, 2, 1.0f}, {1, 2, -1.0f}, {2, 0, -1.0f}, {3, 0, 1.0f}};
+  for (const Case& k : cases) {
+    progress_init();
+    GameObject* o = place(at_floor(0x26), shell(4, 4));
+    ASSERT_NE(o, nullptr);
+    run(o, 1);
+    strike(o);
+    o->last_hit.direction_class = k.quadrant;
+    std::vector<FrameRecord> f = run(o, 1);
+    ASSERT_EQ(f[0].state, 1);
+    EXPECT_EQ(f[0].sounds.at(0).id, 0x2605u);
+    for (uint32_t j = 1; j < 4; ++j) {
+      const float v = shatter_work(o)->pieces[j - 1].velocity[k.axis];
+      EXPECT_GT(v * k.sign, 4.0f) << int(k.quadrant) << " piece " << j;
+    }
+    obj_destroy(o);
+    obj_remove_marked_all();
+  }
+}
+
+TEST_F(Shatter, BlockSetsUpNoMoreThanItsTwoVolumes) {
+  const ObjectDescriptor rows[] = {
+      {5, 0x26, 3, 1, 0, 0, 0, 0, 0, 0, obj_work_size(5), kShatterWorkBytes},
+      {kDescriptorEnd, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
+  obj_descriptor_install(5, rows);
+  GameObject* o = place(at_floor(0x26), shell(3, 3));
+  ASSERT_NE(o, nullptr);
+  run(o, 1);
+  ASSERT_EQ(o->hit_volume_count, 3);
+  const float z[2] = {-100.0f, 100.0f};
+  for (int i = 0; i < 2; ++i) {
+    const HitVolume* v = o->hit_volumes[i].get();
+    EXPECT_EQ(v->start_radius, 280.0f);
+    EXPECT_EQ(v->local_start.z, z[i]);
+    EXPECT_EQ(v->active, 1);
+  }
+  EXPECT_EQ(o->hit_volumes[2].get()->active, 0);
+  EXPECT_EQ(o->hit_volumes[2].get()->start_radius, 0.0f);
+}
+
+TEST_F(Shatter, BlockIsMovedAsideDuringTheScene) {
+  struct Case {
+    bool scene;
+    uint16_t frame;
+    float x;
+  } cases[] = {{true, 4560, 20370}, {true, 4561, 500}, {true, 5310, 20520},
+               {true, 6000, 20520}, {false, 4560, 500}};
+  for (const Case& k : cases) {
+    progress_init();
+    GameObject* o = place(at_floor(0x26), shell(3, 3));
+    run(o, 1);
+    g_System.state_b = k.scene ? 0x40000000 : 0;
+    progress().event_frame = k.frame;
+    run(o, 1);
+    EXPECT_EQ(o->position.x, k.x) << k.scene << " " << k.frame;
+    g_System.state_b = 0;
+    obj_destroy(o);
+    obj_remove_marked_all();
+  }
 }
 
 }  // namespace
