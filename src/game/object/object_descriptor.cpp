@@ -226,6 +226,9 @@ constexpr ObjectDescriptor stage_row5(uint8_t k) {
       return row(5, k, 2, 1, 0, 0, 0, 0, 0, 0, kShatterWorkBytes);
     case 0x16:  // the breakables: a damage volume, a sphere, their pieces
     case 0x32:
+    case 0xdc:
+    case 0xea:
+    case 0xee:
     case 0x17:
     case 0x18:
     case 0x36:

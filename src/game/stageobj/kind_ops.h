@@ -62,6 +62,8 @@ enum KindRoutineIndex : uint32_t {
   kSobj5_18Run,
   kSobj5_26Run,
   kSobj5_32Run,
+  kSobj5_dcRun,
+  kSobj5_eeRun,
   kKindRoutineCount
 };
 

@@ -61,6 +61,8 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj5_18_run,
     sobj5_26_run,
     sobj5_32_run,
+    sobj5_dc_run,
+    sobj5_ee_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -124,6 +126,8 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0x18] = own(kSobj5_18Run);
   rows[0x26] = own(kSobj5_26Run);
   rows[0x32] = own(kSobj5_32Run);
+  rows[0xdc] = rows[0xea] = own(kSobj5_dcRun);
+  rows[0xee] = own(kSobj5_eeRun);
   // The shared sets.
   share(rows, 0x16, 0x17);
   rows[0x34] = rows[0x27];

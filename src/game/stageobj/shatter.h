@@ -26,7 +26,9 @@ struct ShatterWork {
   int16_t timer0;  // flight frames left
   int16_t timer1;  // the fade's alpha, 128 opaque
   uint8_t guard;   // hits are held off while non-zero
-  uint8_t spare[11];
+  uint8_t spare[3];
+  float speed;  // the whole object's fall, for kinds that drop into place
+  float speed_step;
   ShatterPiece pieces[kShatterPieces];
 };
 static_assert(sizeof(ShatterWork) == kShatterWorkBytes);

@@ -73,8 +73,8 @@ void init_26(GameObject* o) {
   const uint32_t volumes = o->hit_volume_count < 2 ? o->hit_volume_count : 2;
   Model* m = o->model.get();
   for (uint32_t i = 0; i < volumes; ++i) {
-    hit_volume_setup(o, i, 1, 1, m != nullptr ? &m->root : nullptr, 280.0f, &kBlockPoints[i],
-                     0.0f, nullptr, 4, 0);
+    hit_volume_setup(o, i, 1, 1, m != nullptr ? &m->root : nullptr, 280.0f, &kBlockPoints[i], 0.0f,
+                     nullptr, 4, 0);
     if (HitVolume* v = o->hit_volumes[i].get()) v->active = 1;
   }
   if (volumes < o->hit_volume_count) DbgReportOnce("shatter_block", __LINE__);

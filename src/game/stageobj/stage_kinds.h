@@ -167,3 +167,7 @@ void sobj5_18_run(GameObject* object);
 // The large breakable block (0x26) and the breakable jar (0x32).
 void sobj5_26_run(GameObject* object);
 void sobj5_32_run(GameObject* object);
+// The shattering crates (0xdc, 0xea), which may hang until they drop into place, and the
+// sparkling breakable (0xee).
+void sobj5_dc_run(GameObject* object);
+void sobj5_ee_run(GameObject* object);

@@ -386,8 +386,11 @@ TEST_F(Shatter, BlockIsMovedAsideDuringTheScene) {
     bool scene;
     uint16_t frame;
     float x;
-  } cases[] = {{true, 4560, 20370}, {true, 4561, 500}, {true, 5310, 20520},
-               {true, 6000, 20520}, {false, 4560, 500}};
+  } cases[] = {{true, 4560, 20370},
+               {true, 4561, 500},
+               {true, 5310, 20520},
+               {true, 6000, 20520},
+               {false, 4560, 500}};
   for (const Case& k : cases) {
     progress_init();
     GameObject* o = place(at_floor(0x26), shell(3, 3));
@@ -400,6 +403,102 @@ TEST_F(Shatter, BlockIsMovedAsideDuringTheScene) {
     obj_destroy(o);
     obj_remove_marked_all();
   }
+}
+
+TEST_F(Shatter, HangingCrateDropsIntoPlaceOnceTheFlagBeforeItsOwnIsSet) {
+  floor();
+  KindCase c = at_floor(0xdc);
+  c.number = 1;
+  c.keys[0] = 710;
+  c.position.y = kFloorY + 60.0f + 120.0f;
+  GameObject* o = place(c, shell(3, 3));
+  ASSERT_NE(o, nullptr);
+  std::vector<FrameRecord> f = run(o, 60);
+  EXPECT_EQ(f.back().position.y, c.position.y) << "hangs while flag 709 is clear";
+  game_flag_set(709);
+  std::vector<uint8_t> steps;
+  for (int i = 0; i < 400 && o->sub_state != 255; ++i) {
+    f = run(o, 1);
+    if (steps.empty() || steps.back() != f[0].step) steps.push_back(f[0].step);
+  }
+  EXPECT_EQ(o->sub_state, 255);
+  EXPECT_EQ(steps, (std::vector<uint8_t>{2, 1, 0})) << "two bounces";
+  EXPECT_FLOAT_EQ(o->position.y, kFloorY + 60.0f);
+  run(o, 10);
+  EXPECT_FLOAT_EQ(o->position.y, kFloorY + 60.0f) << "rests";
+
+  // Already down at the next visit; with flag 0 there is no flag before it and it never falls.
+  struct Case {
+    uint16_t flag;
+    float y;
+  } cases[] = {{710, c.position.y - 120.0f}, {0, c.position.y}};
+  obj_destroy(o);
+  obj_remove_marked_all();
+  for (const Case& k : cases) {
+    progress_init();
+    game_flag_set(709);
+    KindCase d = c;
+    d.keys[0] = k.flag;
+    GameObject* e = place(d, shell(3, 3));
+    f = run(e, 100);
+    EXPECT_FLOAT_EQ(f.back().position.y, k.y) << k.flag;
+    obj_destroy(e);
+    obj_remove_marked_all();
+  }
+}
+
+TEST_F(Shatter, CrateFlightEndsAfter180FramesAndOnlyTheBigCrateDrops) {
+  struct Case {
+    uint8_t kind;
+    uint16_t key3;
+    uint32_t drops, sound;
+  } cases[] = {{0xdc, 1, 1, 0xdc05}, {0xdc, 0, 0, 0xdc05}, {0xea, 1, 0, 0xea05}};
+  for (const Case& k : cases) {
+    progress_init();
+    KindCase c = at_floor(k.kind);
+    c.keys[0] = 711;
+    c.keys[3] = k.key3;
+    c.keys[4] = 120;
+    GameObject* o = place(c, shell(3, 3));
+    ASSERT_NE(o, nullptr);
+    run(o, 1);
+    const uint32_t before = obj_count(5, 0xa3, kObjMatchAny);
+    strike(o);
+    std::vector<FrameRecord> f = run(o, 1);
+    EXPECT_EQ(obj_count(5, 0xa3, kObjMatchAny), before + k.drops) << int(k.kind);
+    EXPECT_EQ(f[0].sounds.at(0).id, k.sound);
+    EXPECT_TRUE(game_flag_test(711));
+    f = run(o, 300);
+    EXPECT_EQ(first_state(f, 2), 180 - 1) << "no floor: the pieces still fly";
+    EXPECT_EQ(end_frame(f), 180 + 65 - 1);
+    obj_destroy(o);
+    obj_remove_marked_all();
+  }
+}
+
+TEST_F(Shatter, SparklingBreakableDropsLowerAndSoundsOnePieceLanding) {
+  floor();
+  KindCase c = at_floor(0xee);
+  c.keys[3] = 1;
+  c.keys[4] = 120;
+  GameObject* o = place(c, shell(5, 4));
+  ASSERT_NE(o, nullptr);
+  run(o, 1);
+  strike(o);
+  const uint32_t before = obj_count(5, 0xa3, kObjMatchAny);
+  std::vector<FrameRecord> f = run(o, 1);
+  EXPECT_EQ(obj_count(5, 0xa3, kObjMatchAny), before + 1);
+  EXPECT_FLOAT_EQ(o->position.y, kFloorY - 60.0f) << "the drop is made 60 lower";
+  Model* m = o->model.get();
+  EXPECT_EQ(model_part(m, 3)->flags & kPartHidden, 0u);
+  EXPECT_NE(model_part(m, 4)->flags & kPartHidden, 0u) << "the last part is never shown";
+  int landings = 0;
+  f = run(o, 400);
+  for (const FrameRecord& r : f)
+    for (const sotest::SoundCall& s : r.sounds) landings += s.id == 0x100ee05;
+  EXPECT_EQ(landings, 1);
+  EXPECT_LT(first_state(f, 2), 300) << "all pieces settle before the flight time";
+  EXPECT_GE(end_frame(f), 0);
 }
 
 }  // namespace
