@@ -266,16 +266,16 @@ bool bounce_effect_joint_6c(uint32_t j) {
 
 // One flight frame; false when the flight ended in it.
 bool prop_fly(GameObject* o, const PropRow& r, ShatterWork* w) {
-  const uint32_t joints = o->model.get() != nullptr ? o->model.get()->joint_count : 0;
   if (--w->timer0 <= 0) return false;
+  // Settled counts against the pieces (joint count - 1), all or all but one.
+  const uint32_t n = shatter_piece_count(o);
   uint16_t& settled = key(o, 1);
-  if (o->kind == 0x6a && settled + 1u >= joints) return false;
-  if ((o->kind == 0x6c || o->kind == 0x74) && settled + 2u >= joints) return false;
+  if (o->kind == 0x6a && settled >= n) return false;
+  if ((o->kind == 0x6c || o->kind == 0x74) && settled + 1u >= n) return false;
   if (o->kind == 0x36 && w->timer0 <= kFadeStart && w->timer1 >= 0) {
     shatter_parts_alpha(o, 1, shatter_part_count(o), w->timer1);
     w->timer1 = int16_t(w->timer1 - 2);
   }
-  const uint32_t n = shatter_piece_count(o);
   for (uint32_t j = 1; j <= n; ++j) {
     ShatterPiece& p = w->pieces[j - 1];
     if (o->kind != 0x36 && p.bounces == 0) continue;
@@ -337,8 +337,14 @@ void prop_main(GameObject* o) {
     global_break_36(o);
     return;
   }
-  if (o->kind == 0x6c && g_AreaState.area == kGuardedArea && !game_flag_test(kGuardLiftFlag))
-    hit_volume_deactivate_all(o);
+  // In its guarded area 0x6c cannot be struck before the flag; once it is set the volume is
+  // live again, or the prop could never break there.
+  if (o->kind == 0x6c && g_AreaState.area == kGuardedArea && o->state == kWhole) {
+    if (game_flag_test(kGuardLiftFlag))
+      hit_volume_activate_all(o);
+    else
+      hit_volume_deactivate_all(o);
+  }
   if (w->guard != 0) --w->guard;
   // Kinds 0x6c and 0x74 pass one idle frame between the flight and the fade.
   const bool idles = o->kind == 0x6c || o->kind == 0x74;

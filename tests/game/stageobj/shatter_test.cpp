@@ -238,15 +238,19 @@ TEST_F(Shatter, PieceOverAMovingGroupTurnsBackEveryFifthFrame) {
   strike(o);
   run(o, 2);  // the piece's sample is taken on its own frames
   const ShatterPiece& p = shatter_work(o)->pieces[0];
-  std::vector<int> turns;
-  float vx = p.velocity[0];
+  std::vector<int> turns, z_turns;
+  float vx = p.velocity[0], vz = p.velocity[2];
   ASSERT_NE(vx, 0.0f);
+  ASSERT_NE(vz, 0.0f);
   for (int i = 0; i < 15; ++i) {
     run(o, 1);
     if ((p.velocity[0] < 0) != (vx < 0)) turns.push_back(i);
+    if ((p.velocity[2] < 0) != (vz < 0)) z_turns.push_back(i);
     vx = p.velocity[0];
+    vz = p.velocity[2];
   }
   ASSERT_GE(turns.size(), 2u);
+  EXPECT_EQ(z_turns, turns) << "x and z turn together";
   for (size_t t = 1; t < turns.size(); ++t) EXPECT_EQ(turns[t] - turns[t - 1], 5);
 }
 
@@ -499,6 +503,24 @@ TEST_F(Shatter, SparklingBreakableDropsLowerAndSoundsOnePieceLanding) {
   EXPECT_EQ(landings, 1);
   EXPECT_LT(first_state(f, 2), 300) << "all pieces settle before the flight time";
   EXPECT_GE(end_frame(f), 0);
+}
+
+TEST_F(Shatter, Prop6cBreaksWhenAnotherObjectSetsItsStep) {
+  g_AreaState.area = 0x501;
+  GameObject* o = place(at_floor(0x6c), shell(3, 3));
+  ASSERT_NE(o, nullptr);
+  run(o, 2);
+  const HitVolume* v = o->hit_volumes[0].get();
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->active, 0) << "not to be struck in area 0x501 before flag 460";
+  game_flag_set(460);
+  run(o, 1);
+  EXPECT_EQ(v->active, 1);
+  o->step = 1;
+  std::vector<FrameRecord> f = run(o, 1);
+  EXPECT_EQ(f[0].state, 1);
+  EXPECT_EQ(f[0].sounds.at(0).id, 0x6c05u);
+  EXPECT_EQ(v->active, 0);
 }
 
 }  // namespace
