@@ -523,4 +523,45 @@ TEST_F(Shatter, Prop6cBreaksWhenAnotherObjectSetsItsStep) {
   EXPECT_EQ(v->active, 0);
 }
 
+TEST_F(Shatter, EveryPropBreaksLandsItsPiecesAndEndsInTime) {
+  floor();
+  struct Case {
+    uint8_t kind;
+    uint32_t sound;
+    int longest;  // flight frames plus fade frames (and the idle frame between)
+  } cases[] = {{0x36, 0x3605, 192 + 1},
+               {0x53, 0x5305, 180 + 65},
+               {0x6a, 0x1705, 120 + 65},
+               {0x6c, 0x6c05, 180 + 1 + 65},
+               {0x74, 0x7405, 180 + 1 + 129}};
+  for (const Case& k : cases) {
+    progress_init();
+    KindCase c = at_floor(k.kind);
+    c.keys[0] = 720;
+    GameObject* o = place(c, shell(6, 6));
+    ASSERT_NE(o, nullptr);
+    run(o, 2);
+    strike(o);
+    std::vector<FrameRecord> f = run(o, 1);
+    ASSERT_EQ(f[0].state, 1) << int(k.kind);
+    EXPECT_EQ(f[0].sounds.at(0).id, k.sound);
+    EXPECT_EQ(f[0].flags_set, std::vector<uint32_t>{720});
+    // Floors are tested every other frame, so a piece may sink one frame's fall before it is
+    // put back; at the end every piece lies on the floor, none has fallen on through it.
+    float lowest = 0.0f;
+    int frames = 0;
+    for (; frames < 600 && obj_is_valid(o) && o->routine == kRoutineMain; ++frames) {
+      Model* m = o->model.get();
+      lowest = 1e9f;
+      for (uint32_t j = 2; j < 6; ++j) lowest = std::min(lowest, model_joint(m, j)->local.row[3].y);
+      run(o, 1);
+    }
+    EXPECT_LE(frames, k.longest) << int(k.kind);
+    EXPECT_GE(lowest, kFloorY - 20.0f) << int(k.kind) << ": the pieces stop on the floor";
+    EXPECT_LE(lowest, kFloorY + 30.0f) << int(k.kind) << ": the pieces came down";
+    if (obj_is_valid(o)) obj_destroy(o);
+    obj_remove_marked_all();
+  }
+}
+
 }  // namespace
