@@ -245,6 +245,24 @@ constexpr ObjectDescriptor stage_row5(uint8_t k) {
       return row(5, k, 1, 0, 0, 0, 0, 0, 0, 0, kSwitchWorkBytes);
     case 0xa3:  // the item pickup's fall, fade and item
       return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kPickupWorkBytes);
+    case 0x26:  // the block's two struck volumes
+      return row(5, k, 2, 1, 0, 0, 0, 0, 0, 0, kShatterWorkBytes);
+    case 0x16:  // the breakables: a damage volume, a sphere, their pieces
+    case 0x32:
+    case 0xdc:
+    case 0xea:
+    case 0xee:
+    case 0x17:
+    case 0x18:
+    case 0x36:
+    case 0x53:
+    case 0x6a:
+    case 0x6c:
+    case 0x74:
+      return row(5, k, 1, 1, 0, 0, 0, 0, 0, 0, kShatterWorkBytes);
+    case 0x54:  // the static remains' sphere
+    case 0x6d:
+      return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, 0);
     case 0xb9:  // the moving props' speeds and counts
     case 0xe3:
       return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kFlightWorkBytes);

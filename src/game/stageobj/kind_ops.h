@@ -57,6 +57,13 @@ enum KindRoutineIndex : uint32_t {
   kSobj6_6aRun,
   kSobj5_a3Run,
   kSobj5_e8Run,
+  kSobj5ShatterPropRun,
+  kSobj5_16Run,
+  kSobj5_18Run,
+  kSobj5_26Run,
+  kSobj5_32Run,
+  kSobj5_dcRun,
+  kSobj5_eeRun,
   kKindRoutineCount
 };
 

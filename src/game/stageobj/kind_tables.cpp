@@ -56,6 +56,13 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj6_6a_run,
     sobj5_a3_run,
     sobj5_e8_run,
+    sobj5_shatter_prop_run,
+    sobj5_16_run,
+    sobj5_18_run,
+    sobj5_26_run,
+    sobj5_32_run,
+    sobj5_dc_run,
+    sobj5_ee_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -113,6 +120,14 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0x44] = own(kSobj5_44Run);
   rows[0xa3] = own(kSobj5_a3Run);
   rows[0xe8] = own(kSobj5_e8Run);
+  // The breakables.
+  for (uint32_t k : {0x36, 0x53, 0x54, 0x6a, 0x6c, 0x6d, 0x74}) rows[k] = own(kSobj5ShatterPropRun);
+  rows[0x16] = own(kSobj5_16Run);
+  rows[0x18] = own(kSobj5_18Run);
+  rows[0x26] = own(kSobj5_26Run);
+  rows[0x32] = own(kSobj5_32Run);
+  rows[0xdc] = rows[0xea] = own(kSobj5_dcRun);
+  rows[0xee] = own(kSobj5_eeRun);
   // The shared sets.
   share(rows, 0x16, 0x17);
   rows[0x34] = rows[0x27];

@@ -158,3 +158,16 @@ bool point_in_quad_xz(const Vec4 (&quad)[4], const Vec4& point);
 
 // The struck switches (class-5 kind 0xe8, numbers 0-4).
 void sobj5_e8_run(GameObject* object);
+
+// The breakables: the props that shatter on a hit and their static remains (kinds 0x36, 0x53,
+// 0x54, 0x6a, 0x6c, 0x6d, 0x74), the small containers (0x16, 0x17) and the large one (0x18).
+void sobj5_shatter_prop_run(GameObject* object);
+void sobj5_16_run(GameObject* object);
+void sobj5_18_run(GameObject* object);
+// The large breakable block (0x26) and the breakable jar (0x32).
+void sobj5_26_run(GameObject* object);
+void sobj5_32_run(GameObject* object);
+// The shattering crates (0xdc, 0xea), which may hang until they drop into place, and the
+// sparkling breakable (0xee).
+void sobj5_dc_run(GameObject* object);
+void sobj5_ee_run(GameObject* object);
