@@ -225,7 +225,23 @@ constexpr ObjectDescriptor class5_row(uint8_t k) {
   d.kind = k;
   return d;
 }
-constexpr ObjectDescriptor stage_row6(uint8_t k) { return row(6, k, 0, 0, 0, 0, 0, 0, 0, 0, 0); }
+constexpr ObjectDescriptor stage_row6(uint8_t k) {
+  switch (k) {
+    case 0x04:  // the barriers' sphere
+    case 0x0c:
+      return row(6, k, 0, 1, 0, 0, 0, 0, 0, 0, 0);
+    case 0x00:  // props with a bound one-layer controller
+    case 0x0d:
+    case 0x27:
+      return row(6, k, 0, 0, 0, 0, 1, 1, 0, 0, 0);
+    case 0x43:  // sequence props: one player, 0x5a two
+      return row(6, k, 0, 0, 0, 1, 0, 0, 0, 0, 0);
+    case 0x5a:
+      return row(6, k, 0, 0, 0, 2, 0, 0, 0, 0, 0);
+    default:
+      return row(6, k, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  }
+}
 
 constexpr Rows<kClass4Rows> kClass4 =
     rows_of<kClass4Rows>([](uint8_t k) { return k <= kPlayerPartKindsLast; }, part_row);

@@ -53,6 +53,20 @@ enum KindRoutineIndex : uint32_t {
   kSobj5_deRun,
   kSobj5_e3Run,
   kSobj5_e9Run,
+  kSobj6_00Run,
+  kSobj6_04Run,
+  kSobj6_05Run,
+  kSobj6_0cRun,
+  kSobj6_0dRun,
+  kSobj6_14Run,
+  kSobj6_1fRun,
+  kSobj6_20Run,
+  kSobj6_27Run,
+  kSobj6_43Run,
+  kSobj6_47Run,
+  kSobj6_54Run,
+  kSobj6_5aRun,
+  kSobj6_54Post,
   kKindRoutineCount
 };
 

@@ -4,6 +4,7 @@
 #include "game/stageobj/hall_props.h"
 #include "game/stageobj/kind_ops.h"
 #include "game/stageobj/room_characters.h"
+#include "game/stageobj/scenery_kinds.h"
 #include "game/stageobj/stage_kinds.h"
 #include "game/stageobj/stage_objects.h"
 #include "game/stageobj/stageobj_services.h"
@@ -52,6 +53,20 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj5_de_run,
     sobj5_e3_run,
     sobj5_e9_run,
+    sobj6_00_run,
+    sobj6_04_run,
+    sobj6_05_run,
+    sobj6_0c_run,
+    sobj6_0d_run,
+    sobj6_14_run,
+    sobj6_1f_run,
+    sobj6_20_run,
+    sobj6_27_run,
+    sobj6_43_run,
+    sobj6_47_run,
+    sobj6_54_run,
+    sobj6_5a_run,
+    sobj6_54_post,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -132,6 +147,20 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class6_rows() {
   rows[0x1b] = own(kSobj6_1bRun);
   rows[0x56] = own(kSobj6_56Run);
   rows[0x5c] = own(kSobj6_5cRun);
+  // Flag-driven scenery.
+  rows[0x00] = own(kSobj6_00Run);
+  rows[0x04] = own(kSobj6_04Run);
+  rows[0x05] = own(kSobj6_05Run);
+  rows[0x0c] = own(kSobj6_0cRun);
+  rows[0x0d] = own(kSobj6_0dRun);
+  rows[0x14] = own(kSobj6_14Run);
+  rows[0x1f] = own(kSobj6_1fRun);
+  rows[0x20] = own(kSobj6_20Run);
+  rows[0x27] = own(kSobj6_27Run);
+  rows[0x43] = own(kSobj6_43Run);
+  rows[0x47] = own(kSobj6_47Run);
+  rows[0x5a] = own(kSobj6_5aRun);
+  rows[0x54] = KindOpsRecord{kSobj6_54Run, kSobj6_54Run, kSobj6_54Post};
   // The shared sets; 0x57 and 0x58 run class-5 kind 0xd7's, which class5_rows gives.
   rows[0x55] = rows[0x22];
   share(rows, 0x4a, 0x4c);
