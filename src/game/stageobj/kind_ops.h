@@ -67,6 +67,7 @@ enum KindRoutineIndex : uint32_t {
   kSobj6_54Run,
   kSobj6_5aRun,
   kSobj6_54Post,
+  kSobj6_2aRun,
   kKindRoutineCount
 };
 

@@ -67,6 +67,7 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj6_54_run,
     sobj6_5a_run,
     sobj6_54_post,
+    sobj6_2a_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -157,6 +158,7 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class6_rows() {
   rows[0x1f] = own(kSobj6_1fRun);
   rows[0x20] = own(kSobj6_20Run);
   rows[0x27] = own(kSobj6_27Run);
+  rows[0x2a] = own(kSobj6_2aRun);
   rows[0x43] = own(kSobj6_43Run);
   rows[0x47] = own(kSobj6_47Run);
   rows[0x5a] = own(kSobj6_5aRun);

@@ -12,6 +12,8 @@ void sobj6_14_run(GameObject* object);
 void sobj6_1f_run(GameObject* object);
 void sobj6_20_run(GameObject* object);
 void sobj6_27_run(GameObject* object);
+// The lamp and its six flickering light sprites.
+void sobj6_2a_run(GameObject* object);
 void sobj6_43_run(GameObject* object);
 void sobj6_47_run(GameObject* object);
 void sobj6_54_run(GameObject* object);

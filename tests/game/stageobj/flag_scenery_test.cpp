@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "class/c_model.h"
+#include "class/c_system.h"
+#include "emu/memory/memory_map.h"
+#include "game/effect/effect_core.h"
+#include "game/effect/effect_services.h"
 #include "game/flow/progress.h"
 #include "game/object/collision_sphere.h"
 #include "game/stage/area_state.h"
@@ -236,6 +240,132 @@ TEST_F(StageObjWorld, TwoSequencePropFollowsItsFlags) {
   ASSERT_NE(early, nullptr);
   f = step(early, 3);
   EXPECT_EQ(f[2].state, 4);
+}
+
+}  // namespace
+
+namespace {
+
+class LampTest : public StageObjWorld {
+ protected:
+  static constexpr uint32_t kPool = 1024;  // the least pool the manager builds
+  void SetUp() override {
+    StageObjWorld::SetUp();
+    effect_tables_reset();
+    // The pool is carved from the resident top in main memory, which this world leaves unused.
+    const uint32_t top = g_System.resident_top;
+    g_System.resident_top = emu::kMainSize / 2;
+    effect_pool_build(kPool);
+    g_System.resident_top = top;
+    // One frame list of one looping image record.
+    auto* blob = static_cast<uint32_t*>(emu::console_static_bytes(6 * 4, 16));
+    blob[0] = 0;
+    blob[1] = 4;
+    blob[2] = 4;
+    blob[3] = 0;
+    blob[4] = 0x00010000u;
+    blob[5] = 0x10010000u;
+    effect_register_data(emu::to_addr(blob), 2, 0, 6 * 4);
+  }
+  void TearDown() override {
+    effect_tables_reset();
+    StageObjWorld::TearDown();
+  }
+  static std::vector<EffectInstance*> lights() {
+    std::vector<EffectInstance*> out;
+    for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+      if (e->id == 0x00ff0002) out.push_back(e);
+    return out;
+  }
+  static uint32_t rgb(const EffectInstance* e) { return e->colour & 0xffffff; }
+};
+
+TEST_F(LampTest, LightsFollowTheLampFlickerAndHideWithIt) {
+  Model* m = test_model(1, 1);
+  KindCase c = six(0x2a);
+  c.position = Vec4{100.0f, 5.0f, 0.0f, 1.0f};
+  GameObject* o = place(c, m);
+  ASSERT_NE(o, nullptr);
+  step(o, 1);
+  std::vector<EffectInstance*> l = lights();
+  ASSERT_EQ(l.size(), 6u);
+  effect_update_all(0);  // frame count 0
+  struct Case {
+    uint32_t index;
+    float z;
+    uint16_t size;
+  } cases[] = {{0, 173, 96}, {1, 179, 64}, {5, 207, 48}};
+  for (const Case& c : cases) {
+    const EffectInstance* e = l[c.index];
+    EXPECT_EQ(e->scale, c.size) << c.index;
+    EXPECT_FLOAT_EQ(e->position.z, c.z) << c.index;
+    EXPECT_FLOAT_EQ(e->position.x, 100.0f) << c.index;
+    EXPECT_FLOAT_EQ(e->position.y, 5.0f) << c.index;
+    EXPECT_EQ(e->colour >> 24, 0x3fu) << c.index;
+    EXPECT_EQ(rgb(e), 29u << 16 | 47u << 8 | 26u) << c.index;
+    EXPECT_TRUE(e->flags & kEffectVisible) << c.index;
+    EXPECT_EQ(e->depth_bias, -10) << c.index;
+  }
+  // Frame 20 reads entry 12 of the way back.
+  g_EffectManager.update_passes = 20;
+  effect_update_all(0);
+  EXPECT_EQ(rgb(l[0]), 33u << 16 | 44u << 8 | 9u);
+  m->flags |= kModelFlagHidden;
+  effect_update_all(0);
+  EXPECT_FALSE(l[3]->flags & kEffectVisible);
+  m->flags &= ~kModelFlagHidden;
+  effect_update_all(0);
+  EXPECT_TRUE(l[3]->flags & kEffectVisible);
+  obj_destroy(o);
+  obj_remove_marked_all();
+  effect_update_all(0);
+  EXPECT_TRUE(lights().empty());
+}
+
+// A slot taken by another object after the lamp was freed is not followed.
+TEST_F(LampTest, LightsEndWhenTheirOwnersSlotHoldsAnotherKind) {
+  GameObject* o = place(six(0x2a), test_model(1, 1));
+  ASSERT_NE(o, nullptr);
+  step(o, 1);
+  effect_update_all(0);
+  ASSERT_EQ(lights().size(), 6u);
+  o->kind = 0x14;
+  effect_update_all(0);
+  EXPECT_TRUE(lights().empty());
+}
+
+TEST_F(LampTest, NoLightsInTheUnlitAreaAndAFullPoolSkipsThem) {
+  g_AreaState.area = 0xc03;
+  GameObject* o = place(six(0x2a), test_model(1, 1));
+  ASSERT_NE(o, nullptr);
+  step(o, 2);
+  EXPECT_TRUE(lights().empty());
+  obj_destroy(o);
+  obj_remove_marked_all();
+  g_AreaState.area = 0x100;
+  const uint32_t taken = g_EffectManager.instance_count - 2u;
+  for (uint32_t i = 0; i < taken; ++i) ASSERT_NE(effect_create(0x00ff0002, 1), nullptr);
+  GameObject* lamp = place(six(0x2a), test_model(1, 1));
+  ASSERT_NE(lamp, nullptr);
+  step(lamp, 2);
+  EXPECT_EQ(lights().size(), taken + 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StageObjWorld, BurningPropRisesToItsPlaceOnFlag3073) {
+  GameObject* o = place(six(0x0d), test_model(1, 1));
+  ASSERT_NE(o, nullptr);
+  std::vector<FrameRecord> f = step(o, 3);
+  EXPECT_EQ(f[2].state, 0);
+  EXPECT_FLOAT_EQ(f[2].position.y, 0.0f);
+  game_flag_set(3073);
+  f = step(o, 2);
+  EXPECT_EQ(f[0].state, 1);
+  EXPECT_FLOAT_EQ(f[0].position.y, 1725.0f);
+  EXPECT_TRUE(o->model.get()->flags & 0x4);
 }
 
 }  // namespace
