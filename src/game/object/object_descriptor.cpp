@@ -239,6 +239,10 @@ constexpr ObjectDescriptor stage_row6(uint8_t k) {
       return row(6, k, 0, 0, 0, 1, 0, 0, 0, 0, 0);
     case 0x5a:
       return row(6, k, 0, 0, 0, 2, 0, 0, 0, 0, 0);
+    case 0x31:  // the panel's pieces, the sign's rectangle
+      return row(6, k, 0, 0, 0, 0, 0, 0, 0, 0, kPanelWorkBytes);
+    case 0x32:
+      return row(6, k, 0, 0, 0, 0, 0, 0, 0, 0, kSignWorkBytes);
     default:
       return row(6, k, 0, 0, 0, 0, 0, 0, 0, 0, 0);
   }

@@ -38,3 +38,7 @@ constexpr bool class6_shell_kind(uint8_t k) {
 inline constexpr uint32_t kHitShellWorkBytes = 32;
 // The moving props' work area (kinds 0xb9 and 0xe3).
 inline constexpr uint32_t kFlightWorkBytes = 20;
+// The work areas of the class-6 shattering scenery: the cracking panel's 32 piece records, the
+// sign's rectangle and clock.
+inline constexpr uint32_t kPanelWorkBytes = 4 + 32 * 28;
+inline constexpr uint32_t kSignWorkBytes = 8;

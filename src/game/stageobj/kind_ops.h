@@ -68,6 +68,8 @@ enum KindRoutineIndex : uint32_t {
   kSobj6_5aRun,
   kSobj6_54Post,
   kSobj6_2aRun,
+  kSobj6_31Run,
+  kSobj6_32Run,
   kKindRoutineCount
 };
 

@@ -5,6 +5,7 @@
 #include "game/stageobj/kind_ops.h"
 #include "game/stageobj/room_characters.h"
 #include "game/stageobj/scenery_kinds.h"
+#include "game/stageobj/shatter_kinds.h"
 #include "game/stageobj/stage_kinds.h"
 #include "game/stageobj/stage_objects.h"
 #include "game/stageobj/stageobj_services.h"
@@ -68,6 +69,8 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj6_5a_run,
     sobj6_54_post,
     sobj6_2a_run,
+    sobj6_31_run,
+    sobj6_32_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -159,6 +162,8 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class6_rows() {
   rows[0x20] = own(kSobj6_20Run);
   rows[0x27] = own(kSobj6_27Run);
   rows[0x2a] = own(kSobj6_2aRun);
+  rows[0x31] = own(kSobj6_31Run);
+  rows[0x32] = own(kSobj6_32Run);
   rows[0x43] = own(kSobj6_43Run);
   rows[0x47] = own(kSobj6_47Run);
   rows[0x5a] = own(kSobj6_5aRun);

@@ -1,0 +1,43 @@
+#pragma once
+// Class-6 scenery that cracks, shatters or animates its texture.
+#include <cstdint>
+
+#include "emu/memory/console_memory.h"
+#include "game/object/stage_kind_sets.h"
+
+struct GameObject;
+struct UvRect;
+
+// A flying piece of a shattering prop: one of its model's joints, moved by the kind itself.
+struct ShatterPiece {
+  float velocity[4];
+  float gravity;
+  int16_t spin[3];
+  uint8_t state;  // the panel: 1 once fallen and hidden; the boulder: its bounces
+  uint8_t spare;
+};
+static_assert(sizeof(ShatterPiece) == 28);
+
+// The cracking panel: six panel parts, its pieces from part 6 on (joint 1 + n). A model with
+// more pieces than the work holds launches the first kPanelPieces only.
+inline constexpr uint32_t kPanelParts = 6;
+inline constexpr uint32_t kPanelPieces = 32;
+struct PanelWork {
+  uint8_t own_packets;  // bit p: panel part p took its own packet buffer
+  uint8_t timer;
+  uint8_t spare[2];
+  ShatterPiece pieces[kPanelPieces];
+};
+static_assert(sizeof(PanelWork) == kPanelWorkBytes);
+
+// The texture-animated sign: its rectangle (null when the heap had no block) and frame clock.
+struct SignWork {
+  emu::cptr<UvRect> rect;
+  uint16_t frame_time;
+  uint8_t frame_index;
+  uint8_t spare;
+};
+static_assert(sizeof(SignWork) == kSignWorkBytes);
+
+void sobj6_31_run(GameObject* object);
+void sobj6_32_run(GameObject* object);
