@@ -42,3 +42,5 @@ inline constexpr uint32_t kFlightWorkBytes = 20;
 // sign's rectangle and clock.
 inline constexpr uint32_t kPanelWorkBytes = 4 + 32 * 28;
 inline constexpr uint32_t kSignWorkBytes = 8;
+// The shattering boulder's 48 piece records and its fade.
+inline constexpr uint32_t kBoulderWorkBytes = 4 + 48 * 28;

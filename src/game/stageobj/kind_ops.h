@@ -70,6 +70,7 @@ enum KindRoutineIndex : uint32_t {
   kSobj6_2aRun,
   kSobj6_31Run,
   kSobj6_32Run,
+  kSobj6_5bRun,
   kKindRoutineCount
 };
 

@@ -39,5 +39,16 @@ struct SignWork {
 };
 static_assert(sizeof(SignWork) == kSignWorkBytes);
 
+// The shattering boulder: part 0 its scene form, the last part its form in play, the pieces
+// between them (piece n is part 1 + n on joint 1 + n), as many as the work holds.
+inline constexpr uint32_t kBoulderPieces = 48;
+struct BoulderWork {
+  uint8_t fade;
+  uint8_t spare[3];
+  ShatterPiece pieces[kBoulderPieces];
+};
+static_assert(sizeof(BoulderWork) == kBoulderWorkBytes);
+
 void sobj6_31_run(GameObject* object);
 void sobj6_32_run(GameObject* object);
+void sobj6_5b_run(GameObject* object);

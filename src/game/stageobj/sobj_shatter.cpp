@@ -17,12 +17,12 @@
 #include "game/sound/sound_services.h"
 #include "game/stageobj/model_parts.h"
 #include "game/stageobj/shatter_kinds.h"
+#include "game/stageobj/shatter_pieces.h"
 #include "game/stageobj/stage_kinds.h"
 
 namespace {
 
 constexpr uint32_t kModelUnlit = 0x4;
-constexpr uint16_t kJointFromAngles = 8;
 
 template <typename W>
 W* work(GameObject* o) {
@@ -36,38 +36,6 @@ void lit_init(GameObject* o) {
   if (Model* m = o->model.get()) model_reset_light_colours(m);
   o->state = 0;
   sobj_model_flag(o, kModelUnlit, true);
-}
-
-// The in-place generator's next value, bits 8 and up.
-uint32_t draw() { return frand_step(g_System.fast_random[0]) >> 8; }
-// +1 or -1 by bit 0 of the second of two draws.
-int16_t sign() {
-  draw();
-  return (draw() & 1) ? 1 : -1;
-}
-
-// A released joint is built from its own angles and translation, placed in the world.
-void release(GameObject* o, ModelJoint* j) {
-  j->flags = uint16_t((j->flags & 0xff00) | kJointFromAngles);
-  j->parent_matrix = 0;
-  Vec4 local = j->local.row[3];
-  local.w = 1.0f;
-  Vec4 world{};
-  ascr_vec_rot_y(world, local, o->angles.y);
-  j->local.row[3] =
-      Vec4{world.x + o->position.x, local.y + o->position.y, world.z + o->position.z, 1.0f};
-  j->angles[0] = o->angles.x;
-  j->angles[1] = o->angles.y;
-  j->angles[2] = o->angles.z;
-}
-void fly(ModelJoint* j, ShatterPiece& p) {
-  Vec4& t = j->local.row[3];
-  t.x += p.velocity[0];
-  t.y += p.velocity[1];
-  t.z += p.velocity[2];
-  p.velocity[1] += p.gravity;
-  for (int a = 0; a < 3; ++a) j->angles[a] = int16_t((j->angles[a] + p.spin[a]) & 0xfff);
-  calc_rot_matrix3_xyz(j->local, AngleVec{j->angles[0], j->angles[1], j->angles[2]});
 }
 
 // ---- The cracking panel (0x31) ----
@@ -137,9 +105,10 @@ void panel_launch(GameObject* o, PanelWork* w) {
   for (uint32_t n = 0; n < pieces_of(o); ++n) {
     se_request(kShatterSound, 0, &o->position, 0, 0, 0, 0);
     ModelJoint* j = model_joint(m, 1 + n);
-    release(o, j);
+    shatter_release(o, j);
     ShatterPiece& p = w->pieces[n];
-    const float r1 = float(draw() & 0x28), r2 = float(draw() & 0x9), r3 = float(draw() & 0x28);
+    const float r1 = float(shatter_draw() & 0x28), r2 = float(shatter_draw() & 0x9),
+                r3 = float(shatter_draw() & 0x28);
     const Vec4 v{r1 * 0.1f - 2.0f, r2 * 0.1f + 2.1f, r3 * 0.1f + 2.0f, 0.0f};
     Vec4 turned{};
     ascr_vec_rot_y(turned, v, o->angles.y);
@@ -147,13 +116,13 @@ void panel_launch(GameObject* o, PanelWork* w) {
     p.velocity[1] = v.y;
     p.velocity[2] = turned.z;
     p.velocity[3] = 0.0f;
-    p.gravity = -(float(draw() & 0x10) * 0.01f + 0.2f);
-    int16_t s = sign();
-    p.spin[0] = int16_t(s * int16_t((draw() & 0x10) + 4));
-    s = sign();
-    p.spin[1] = int16_t(s * int16_t((draw() & 0x18) + 10));
-    s = sign();
-    p.spin[2] = int16_t(s * int16_t((draw() & 0x18) + 4));
+    p.gravity = -(float(shatter_draw() & 0x10) * 0.01f + 0.2f);
+    int16_t s = shatter_sign();
+    p.spin[0] = int16_t(s * int16_t((shatter_draw() & 0x10) + 4));
+    s = shatter_sign();
+    p.spin[1] = int16_t(s * int16_t((shatter_draw() & 0x18) + 10));
+    s = shatter_sign();
+    p.spin[2] = int16_t(s * int16_t((shatter_draw() & 0x18) + 4));
     p.state = 0;
   }
   o->sub_state = 1;
@@ -167,7 +136,7 @@ void panel_flight(GameObject* o, PanelWork* w) {
     ShatterPiece& p = w->pieces[i];
     if (p.state != 0) continue;
     ModelJoint* j = model_joint(m, 1 + i);
-    fly(j, p);
+    shatter_fly(j, p);
     if (j->local.row[3].y < kFallenBelow) {
       p.state = 1;
       show_part(m, kPanelParts + i, false);
@@ -297,6 +266,35 @@ void sign_main(GameObject* o) {
 }
 
 }  // namespace
+
+uint32_t shatter_draw() { return frand_step(g_System.fast_random[0]) >> 8; }
+int16_t shatter_sign() {
+  shatter_draw();
+  return (shatter_draw() & 1) ? 1 : -1;
+}
+
+void shatter_release(GameObject* o, ModelJoint* j) {
+  j->flags = uint16_t((j->flags & 0xff00) | kJointFromAngles);
+  j->parent_matrix = 0;
+  Vec4 local = j->local.row[3];
+  local.w = 1.0f;
+  Vec4 world{};
+  ascr_vec_rot_y(world, local, o->angles.y);
+  j->local.row[3] =
+      Vec4{world.x + o->position.x, local.y + o->position.y, world.z + o->position.z, 1.0f};
+  j->angles[0] = o->angles.x;
+  j->angles[1] = o->angles.y;
+  j->angles[2] = o->angles.z;
+}
+void shatter_fly(ModelJoint* j, ShatterPiece& p) {
+  Vec4& t = j->local.row[3];
+  t.x += p.velocity[0];
+  t.y += p.velocity[1];
+  t.z += p.velocity[2];
+  p.velocity[1] += p.gravity;
+  for (int a = 0; a < 3; ++a) j->angles[a] = int16_t((j->angles[a] + p.spin[a]) & 0xfff);
+  calc_rot_matrix3_xyz(j->local, AngleVec{j->angles[0], j->angles[1], j->angles[2]});
+}
 
 void sobj6_31_run(GameObject* o) { sobj_kind_run(o, panel_init, panel_main); }
 void sobj6_32_run(GameObject* o) { sobj_kind_run(o, sign_init, sign_main); }

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
+#include "base/calc.h"
 #include "class/c_model.h"
 #include "game/flow/progress.h"
+#include "game/flow/state_words.h"
 #include "game/menu/scroll_layer.h"
+#include "game/object/obj_angle.h"
 #include "game/stageobj/shatter_kinds.h"
 #include "stageobj_world.h"
 
@@ -166,6 +170,155 @@ TEST_F(SignTest, SignOfAFinishedSceneShowsItsLastRowOnceAndStops) {
   EXPECT_EQ(linked->y, 128);
   EXPECT_EQ(o->state, 4);
   EXPECT_EQ(frame(o), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+const BoulderWork* boulder(const GameObject* o) {
+  return reinterpret_cast<const BoulderWork*>(o->extra_work.get());
+}
+
+TEST_F(StageObjWorld, BoulderGoneBeforeTheAreaLoadedEndsAtOnce) {
+  game_flag_set(767);
+  GameObject* o = place(six(0x5b), test_model(5, 4));
+  ASSERT_NE(o, nullptr);
+  const std::vector<FrameRecord> f = step(o, 1);
+  EXPECT_EQ(f[0].routine, kRoutineEnd);
+}
+
+TEST_F(StageObjWorld, BoulderStandsByTheSceneFrameOrInItsPlayPlace) {
+  GameObject* o = place(six(0x5b), test_model(5, 4));
+  ASSERT_NE(o, nullptr);
+  step(o, 2);
+  EXPECT_FLOAT_EQ(o->position.x, 5986.0f);
+  EXPECT_FLOAT_EQ(o->position.z, 5761.0f);
+  EXPECT_TRUE(hidden(o, 0));
+  EXPECT_FALSE(hidden(o, 4));
+  EXPECT_TRUE(hidden(o, 1));
+  EXPECT_EQ(o->sphere_count, 1);
+  state_word_a() |= kSAEventRuns;
+  struct Case {
+    uint16_t frame;
+    float x, y;
+    int16_t yaw;
+  } cases[] = {{1, 5715, 500, 0}, {221, 5995, 520, 0}, {300, 5995, 520, 0}, {381, 5715, 500, 3876}};
+  for (const Case& c : cases) {
+    progress().event_frame = c.frame;
+    step(o, 1);
+    EXPECT_FLOAT_EQ(o->position.x, c.x) << c.frame;
+    EXPECT_FLOAT_EQ(o->position.y, c.y) << c.frame;
+    EXPECT_EQ(o->angles.y, c.yaw) << c.frame;
+    EXPECT_FALSE(hidden(o, 0)) << c.frame;
+    EXPECT_TRUE(hidden(o, 4)) << c.frame;
+  }
+  state_word_a() &= ~kSAEventRuns;
+}
+
+// Every piece lands twice on 500, each landing turning its fall into a rise of a quarter; then
+// 128 frames of fade.
+TEST_F(StageObjWorld, BoulderPiecesBounceTwiceThenFade) {
+  Model* m = test_model(5, 4);
+  GameObject* o = place(six(0x5b), m);
+  ASSERT_NE(o, nullptr);
+  step(o, 1);
+  game_flag_set(3075);
+  std::vector<FrameRecord> f = step(o, 1);
+  EXPECT_EQ(f[0].state, 1);
+  EXPECT_FALSE(hidden(o, 1));
+  EXPECT_TRUE(hidden(o, 4));
+  EXPECT_TRUE(game_flag_test(767));
+  step(o, 1);  // the launch
+  const BoulderWork* w = boulder(o);
+  uint8_t bounces[3] = {};
+  int frames = 0;
+  while (o->sub_state == 1 && frames < 600) {
+    float vy_before[3];
+    for (int n = 0; n < 3; ++n) vy_before[n] = w->pieces[n].velocity[1];
+    step(o, 1);
+    ++frames;
+    for (int n = 0; n < 3; ++n) {
+      if (w->pieces[n].state == bounces[n]) continue;
+      // This frame it landed: on the floor, its fall turned.
+      EXPECT_FLOAT_EQ(model_joint(m, 1 + n)->local.row[3].y, 500.0f) << n;
+      EXPECT_NEAR(w->pieces[n].velocity[1], -0.25f * (vy_before[n] + w->pieces[n].gravity), 1e-4)
+          << n;
+      bounces[n] = w->pieces[n].state;
+    }
+  }
+  for (uint8_t b : bounces) EXPECT_EQ(b, 2);
+  EXPECT_EQ(o->sub_state, 2);
+  EXPECT_EQ(w->fade, 128);
+  f = step(o, 129);
+  EXPECT_EQ(f[127].state, 1);
+  EXPECT_EQ(f[128].state, 2);
+}
+
+TEST_F(StageObjWorld, BoulderPieceAimedIntoTheClosedSectorFliesAlongItsEdge) {
+  struct Case {
+    int32_t aim;
+    int32_t low, high;  // where the direction goes
+  } cases[] = {{3000, 2680, 2700}, {3300, 3500, 3520}, {2000, 2000, 2000}};
+  for (const Case& c : cases) {
+    progress_init();
+    Model* m = test_model(3, 2);
+    model_joint(m, 1)->local.row[3] =
+        Vec4{calc_sin(c.aim) * 100.0f, 0.0f, calc_cos(c.aim) * 100.0f, 1.0f};
+    GameObject* o = place(six(0x5b), m);
+    ASSERT_NE(o, nullptr);
+    step(o, 1);
+    game_flag_set(3075);
+    step(o, 2);
+    const Vec4 at = model_joint(m, 1)->local.row[3];
+    const float dx = at.x - o->position.x, dz = at.z - o->position.z;
+    const int32_t d = angle_of_points(o->position.x, o->position.z, at.x, at.z);
+    EXPECT_GE(d, c.low - 1) << c.aim;
+    EXPECT_LE(d, c.high + 1) << c.aim;
+    EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), 100.0f, 0.01f) << c.aim;
+    const ShatterPiece& p = boulder(o)->pieces[0];
+    if (p.velocity[0] != 0.0f || p.velocity[2] != 0.0f) {
+      const int32_t v = angle_of_points(0, 0, p.velocity[0], p.velocity[2]);
+      EXPECT_NEAR(v, d, 2) << c.aim;
+    }
+    obj_destroy(o);
+    obj_remove_marked_all();
+  }
+}
+
+TEST_F(StageObjWorld, BoulderEndsOnTheSceneEndFlagsInAnyState) {
+  for (uint32_t flag : {3077u, 3078u}) {
+    progress_init();
+    GameObject* o = place(six(0x5b), test_model(5, 4));
+    ASSERT_NE(o, nullptr);
+    step(o, 1);
+    game_flag_set(3075);
+    step(o, 3);
+    game_flag_set(flag);
+    const std::vector<FrameRecord> f = step(o, 1);
+    EXPECT_EQ(f[0].routine, kRoutineEnd) << flag;
+    for (uint32_t p = 0; p < 5; ++p) EXPECT_TRUE(hidden(o, p)) << flag << " part " << p;
+    obj_destroy(o);
+    obj_remove_marked_all();
+    EXPECT_TRUE(game_flag_test(767)) << flag;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StageObjWorld, BoulderLaunchesOnlyThePiecesItsWorkHolds) {
+  constexpr uint32_t kPieces = kBoulderPieces + 6;
+  Model* m = test_model(kPieces + 2, kPieces + 1);
+  GameObject* o = place(six(0x5b), m);
+  ASSERT_NE(o, nullptr);
+  step(o, 1);
+  game_flag_set(3075);
+  step(o, 3);
+  EXPECT_EQ(model_joint(m, kBoulderPieces)->flags & 0xff, 8);
+  EXPECT_EQ(model_joint(m, kBoulderPieces + 1)->flags & 0xff, 0);
+  EXPECT_EQ(o->state, 1);
 }
 
 }  // namespace
