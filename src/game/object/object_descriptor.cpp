@@ -243,6 +243,8 @@ constexpr ObjectDescriptor stage_row6(uint8_t k) {
       return row(6, k, 0, 0, 0, 0, 0, 0, 0, 0, kPanelWorkBytes);
     case 0x32:
       return row(6, k, 0, 0, 0, 0, 0, 0, 0, 0, kSignWorkBytes);
+    case 0x48:  // a sphere and a volume for each arm
+      return row(6, k, 4, 4, 0, 0, 0, 0, 0, 0, kArmWorkBytes);
     case 0x5b:
       return row(6, k, 0, 1, 0, 0, 0, 0, 0, 0, kBoulderWorkBytes);
     default:

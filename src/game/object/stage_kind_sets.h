@@ -44,3 +44,5 @@ inline constexpr uint32_t kPanelWorkBytes = 4 + 32 * 28;
 inline constexpr uint32_t kSignWorkBytes = 8;
 // The shattering boulder's 48 piece records and its fade.
 inline constexpr uint32_t kBoulderWorkBytes = 4 + 48 * 28;
+// The four-arm body's eight slot records (two per arm).
+inline constexpr uint32_t kArmWorkBytes = 8 * 128;

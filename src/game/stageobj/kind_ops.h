@@ -71,6 +71,7 @@ enum KindRoutineIndex : uint32_t {
   kSobj6_31Run,
   kSobj6_32Run,
   kSobj6_5bRun,
+  kSobj6_48Run,
   kKindRoutineCount
 };
 

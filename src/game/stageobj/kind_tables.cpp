@@ -72,6 +72,7 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj6_31_run,
     sobj6_32_run,
     sobj6_5b_run,
+    sobj6_48_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -166,6 +167,7 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class6_rows() {
   rows[0x31] = own(kSobj6_31Run);
   rows[0x32] = own(kSobj6_32Run);
   rows[0x5b] = own(kSobj6_5bRun);
+  rows[0x48] = own(kSobj6_48Run);
   rows[0x43] = own(kSobj6_43Run);
   rows[0x47] = own(kSobj6_47Run);
   rows[0x5a] = own(kSobj6_5aRun);

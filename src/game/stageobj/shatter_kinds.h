@@ -2,6 +2,7 @@
 // Class-6 scenery that cracks, shatters or animates its texture.
 #include <cstdint>
 
+#include "base/calc.h"
 #include "emu/memory/console_memory.h"
 #include "game/object/stage_kind_sets.h"
 
@@ -49,6 +50,28 @@ struct BoulderWork {
 };
 static_assert(sizeof(BoulderWork) == kBoulderWorkBytes);
 
+// The four-arm body: two slot records per arm (arm d: 2d and 2d + 1); the first of them also
+// holds the arm's matrix, timer, fade, status and sphere.
+struct alignas(16) ArmSlot {
+  Mat4 arm;
+  Vec4 previous;
+  float velocity[3];
+  float acceleration[3];
+  int16_t spin[3];
+  int16_t timer;
+  int16_t fade;
+  uint8_t bounces;
+  uint8_t status;  // 0 intact, 1 pieces flying, 2 fading, 3 gone
+  int8_t sphere;
+};
+struct ArmWork {
+  ArmSlot slots[8];
+};
+static_assert(sizeof(ArmWork) == kArmWorkBytes);
+
 void sobj6_31_run(GameObject* object);
 void sobj6_32_run(GameObject* object);
 void sobj6_5b_run(GameObject* object);
+void sobj6_48_run(GameObject* object);
+// The four-arm body's frame callback: its hit volumes follow the arm matrices.
+void sobj6_48_volumes(GameObject* object);

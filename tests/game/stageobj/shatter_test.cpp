@@ -322,3 +322,85 @@ TEST_F(StageObjWorld, BoulderLaunchesOnlyThePiecesItsWorkHolds) {
 }
 
 }  // namespace
+
+namespace {
+
+const ArmWork* arms(const GameObject* o) {
+  return reinterpret_cast<const ArmWork*>(o->extra_work.get());
+}
+uint32_t active_volumes(const GameObject* o) {
+  uint32_t mask = 0;
+  for (uint32_t d = 0; d < o->hit_volume_count; ++d)
+    if (o->hit_volumes[d].get()->active) mask |= 1u << d;
+  return mask;
+}
+
+TEST_F(StageObjWorld, ArmBrokenBeforeTheAreaLoadedIsMissingAndTheOthersStand) {
+  game_flag_set(800);
+  GameObject* o = place(six(0x48), test_model(26, 13));
+  ASSERT_NE(o, nullptr);
+  step(o, 2);
+  EXPECT_EQ(o->sphere_count, 3);
+  EXPECT_EQ(active_volumes(o), 0xdu);
+  EXPECT_TRUE(hidden(o, 17));
+  EXPECT_FALSE(hidden(o, 14));
+  EXPECT_TRUE(hidden(o, 15));
+  EXPECT_TRUE(hidden(o, 19));
+  EXPECT_EQ(o->sphere_flags & 0x46, 0x44u);
+  EXPECT_NE(o->frame_hook, 0u);
+}
+
+// A struck arm sets its flag, loses its volume and sphere, shows its pieces; they fly for at most
+// 120 frames, then fade by 2 from 128 to below 0.
+TEST_F(StageObjWorld, StruckArmBreaksFliesAndFades) {
+  GameObject* o = place(six(0x48, 2000.0f), test_model(26, 13));
+  ASSERT_NE(o, nullptr);
+  step(o, 1);
+  o->last_hit.own_volume = o->hit_volumes[2];
+  step(o, 1);
+  EXPECT_TRUE(game_flag_test(801));
+  EXPECT_FALSE(game_flag_test(800));
+  EXPECT_EQ(active_volumes(o), 0xbu);
+  EXPECT_TRUE(hidden(o, 20));
+  EXPECT_FALSE(hidden(o, 21));
+  EXPECT_FALSE(hidden(o, 22));
+  EXPECT_FALSE(hidden(o, 14));
+  const ArmSlot& first = arms(o)->slots[4];
+  EXPECT_EQ(first.status, 1);
+  EXPECT_EQ(first.timer, 120);
+  EXPECT_LT(arms(o)->slots[4].spin[1], 0);
+  EXPECT_GT(arms(o)->slots[5].spin[1], 0);
+  EXPECT_EQ(arms(o)->slots[4].velocity[2], 0.0f);  // arms 0 and 2 spread along x
+  EXPECT_EQ(model_joint(o->model.get(), 8)->flags & 0xff, 8);
+  int flying = 0;
+  while (first.status == 1 && flying < 200) {
+    step(o, 1);
+    ++flying;
+  }
+  EXPECT_LE(flying, 120);
+  EXPECT_EQ(first.fade, 128);
+  int fading = 0;
+  while (first.status == 2 && fading < 200) {
+    step(o, 1);
+    ++fading;
+  }
+  EXPECT_EQ(fading, 66);  // 128, 126 ... 0, then the frame that finds it below 0
+  EXPECT_EQ(first.status, 3);
+  EXPECT_EQ(arms(o)->slots[0].status, 0);
+}
+
+TEST_F(StageObjWorld, FlagThreeThousandSeventyThreeResetsJointZeroAndIsCleared) {
+  Model* m = test_model(26, 13);
+  GameObject* o = place(six(0x48), m);
+  ASSERT_NE(o, nullptr);
+  step(o, 1);
+  model_joint(m, 0)->angles[1] = 700;
+  game_flag_set(3073);
+  const std::vector<FrameRecord> f = step(o, 1);
+  EXPECT_EQ(model_joint(m, 0)->angles[1], 0);
+  EXPECT_FLOAT_EQ(model_joint(m, 0)->local.row[0].x, 1.0f);
+  ASSERT_EQ(f[0].flags_cleared.size(), 1u);
+  EXPECT_EQ(f[0].flags_cleared[0], 3073u);
+}
+
+}  // namespace
