@@ -52,7 +52,7 @@ constexpr ObjectDescriptor kClass1[] = {
 
 constexpr ObjectDescriptor kClass7[] = {
     row(7, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0),
-    row(7, 0x01, 0, 0, 0, 0, 4, 0, 0, 1, 32),
+    row(7, 0x01, 0, 0, 0, 0, 4, 0, 0, 1, kSwapPieceWorkBytes),
     row(7, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0),
     kEnd,
 };
@@ -243,6 +243,8 @@ constexpr ObjectDescriptor stage_row6(uint8_t k) {
       return row(6, k, 0, 0, 0, 0, 0, 0, 0, 0, kPanelWorkBytes);
     case 0x32:
       return row(6, k, 0, 0, 0, 0, 0, 0, 0, 0, kSignWorkBytes);
+    case 0x56:  // the swapping piece's point, distance and arc
+      return row(6, k, 0, 0, 0, 0, 0, 0, 0, 0, kSwapPieceWorkBytes);
     case 0x48:  // a sphere and a volume for each arm
       return row(6, k, 4, 4, 0, 0, 0, 0, 0, 0, kArmWorkBytes);
     case 0x5b:

@@ -46,3 +46,5 @@ inline constexpr uint32_t kSignWorkBytes = 8;
 inline constexpr uint32_t kBoulderWorkBytes = 4 + 48 * 28;
 // The four-arm body's eight slot records (two per arm).
 inline constexpr uint32_t kArmWorkBytes = 8 * 128;
+// A swapping puzzle piece's work (class-6 kind 0x56, class-7 kind 1).
+inline constexpr uint32_t kSwapPieceWorkBytes = 32;

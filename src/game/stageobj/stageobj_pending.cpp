@@ -8,8 +8,6 @@ void sobj5_5f_run(GameObject*) {}
 void sobj5_60_run(GameObject*) {}
 void sobj5_61_run(GameObject*) {}
 void sobj5_e7_run(GameObject*) {}
-void sobj6_1b_run(GameObject*) {}
-void sobj6_56_run(GameObject*) {}
 void sobj6_5c_run(GameObject*) {}
 GameObject* sobj6_33_create_for(GameObject*) { return nullptr; }
 GameObject* sobj6_50_create_for(GameObject*) { return nullptr; }
