@@ -245,6 +245,13 @@ constexpr ObjectDescriptor stage_row6(uint8_t k) {
       return row(6, k, 0, 0, 0, 0, 0, 0, 0, 0, kSignWorkBytes);
     case 0x56:  // the swapping piece's point, distance and arc
       return row(6, k, 0, 0, 0, 0, 0, 0, 0, 0, kSwapPieceWorkBytes);
+    case 0x44:  // the machines' speeds and counts
+      return row(6, k, 0, 0, 0, 0, 0, 0, 0, 0, kMachineWorkBytes);
+    case 0x4d:
+    case 0x53:
+      return row(6, k, 0, 1, 0, 0, 0, 0, 0, 0, kMachineWorkBytes);
+    case 0x46:  // the gate's sphere
+      return row(6, k, 0, 1, 0, 0, 0, 0, 0, 0, 0);
     case 0x48:  // a sphere and a volume for each arm
       return row(6, k, 4, 4, 0, 0, 0, 0, 0, 0, kArmWorkBytes);
     case 0x5b:

@@ -48,3 +48,5 @@ inline constexpr uint32_t kBoulderWorkBytes = 4 + 48 * 28;
 inline constexpr uint32_t kArmWorkBytes = 8 * 128;
 // A swapping puzzle piece's work (class-6 kind 0x56, class-7 kind 1).
 inline constexpr uint32_t kSwapPieceWorkBytes = 32;
+// The machines' speed, its change and their frame count (class-6 kinds 0x44, 0x4d, 0x53).
+inline constexpr uint32_t kMachineWorkBytes = 12;

@@ -72,6 +72,12 @@ enum KindRoutineIndex : uint32_t {
   kSobj6_32Run,
   kSobj6_5bRun,
   kSobj6_48Run,
+  kSobj6_44Run,
+  kSobj6_45Run,
+  kSobj6_46Run,
+  kSobj6_4aRun,
+  kSobj6_4dRun,
+  kSobj6_53Run,
   kKindRoutineCount
 };
 

@@ -3,6 +3,7 @@
 #include "game/object/object_code.h"
 #include "game/stageobj/hall_props.h"
 #include "game/stageobj/kind_ops.h"
+#include "game/stageobj/machinery_kinds.h"
 #include "game/stageobj/room_characters.h"
 #include "game/stageobj/scenery_kinds.h"
 #include "game/stageobj/shatter_kinds.h"
@@ -73,6 +74,12 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj6_32_run,
     sobj6_5b_run,
     sobj6_48_run,
+    sobj6_44_run,
+    sobj6_45_run,
+    sobj6_46_run,
+    sobj6_4a_run,
+    sobj6_4d_run,
+    sobj6_53_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -168,6 +175,12 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class6_rows() {
   rows[0x32] = own(kSobj6_32Run);
   rows[0x5b] = own(kSobj6_5bRun);
   rows[0x48] = own(kSobj6_48Run);
+  rows[0x44] = own(kSobj6_44Run);
+  rows[0x45] = own(kSobj6_45Run);
+  rows[0x46] = own(kSobj6_46Run);
+  rows[0x4a] = own(kSobj6_4aRun);
+  rows[0x4d] = own(kSobj6_4dRun);
+  rows[0x53] = own(kSobj6_53Run);
   rows[0x43] = own(kSobj6_43Run);
   rows[0x47] = own(kSobj6_47Run);
   rows[0x5a] = own(kSobj6_5aRun);

@@ -10,22 +10,17 @@
 #include "game/flow/progress.h"
 #include "game/object/collision_sphere.h"
 #include "game/stage/area_state.h"
+#include "scenery_cases.h"
 #include "stageobj_world.h"
 
 namespace {
 
 using sotest::FrameRecord;
 using sotest::KindCase;
+using sotest::six;
 using sotest::StageObjWorld;
 using sotest::test_model;
 
-KindCase six(uint8_t kind, uint8_t number = 0) {
-  KindCase c;
-  c.cls = 6;
-  c.kind = kind;
-  c.number = number;
-  return c;
-}
 bool part_hidden(const GameObject* o, uint32_t part) {
   return (model_part(o->model.get(), part)->flags & kPartHidden) != 0;
 }

@@ -10,6 +10,7 @@
 #include "game/menu/scroll_layer.h"
 #include "game/object/obj_angle.h"
 #include "game/stageobj/shatter_kinds.h"
+#include "scenery_cases.h"
 #include "stageobj_world.h"
 
 namespace {
@@ -20,9 +21,7 @@ using sotest::StageObjWorld;
 using sotest::test_model;
 
 KindCase six(uint8_t kind, float y = 0.0f) {
-  KindCase c;
-  c.cls = 6;
-  c.kind = kind;
+  KindCase c = sotest::six(kind);
   c.position = Vec4{0.0f, y, 0.0f, 1.0f};
   return c;
 }
