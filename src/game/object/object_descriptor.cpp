@@ -249,6 +249,7 @@ constexpr ObjectDescriptor stage_row6(uint8_t k) {
       return row(6, k, 0, 0, 0, 0, 0, 0, 0, 0, kMachineWorkBytes);
     case 0x4d:
     case 0x53:
+    case 0x95:
       return row(6, k, 0, 1, 0, 0, 0, 0, 0, 0, kMachineWorkBytes);
     case 0x46:  // the gate's sphere
       return row(6, k, 0, 1, 0, 0, 0, 0, 0, 0, 0);

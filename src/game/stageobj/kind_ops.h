@@ -78,6 +78,7 @@ enum KindRoutineIndex : uint32_t {
   kSobj6_4aRun,
   kSobj6_4dRun,
   kSobj6_53Run,
+  kSobj6_95Run,
   kKindRoutineCount
 };
 

@@ -80,6 +80,7 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj6_4a_run,
     sobj6_4d_run,
     sobj6_53_run,
+    sobj6_95_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -181,6 +182,7 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class6_rows() {
   rows[0x4a] = own(kSobj6_4aRun);
   rows[0x4d] = own(kSobj6_4dRun);
   rows[0x53] = own(kSobj6_53Run);
+  rows[0x95] = own(kSobj6_95Run);
   rows[0x43] = own(kSobj6_43Run);
   rows[0x47] = own(kSobj6_47Run);
   rows[0x5a] = own(kSobj6_5aRun);

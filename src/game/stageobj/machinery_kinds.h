@@ -16,6 +16,14 @@ struct MachineWork {
 };
 static_assert(sizeof(MachineWork) == kMachineWorkBytes);
 
+// The counterweight lift's speed, direction (-1 down, +1 up) and wait.
+struct LiftWork {
+  float speed;
+  int16_t direction;
+  int16_t timer;
+};
+static_assert(sizeof(LiftWork) <= kMachineWorkBytes);
+
 void sobj6_44_run(GameObject* object);
 void sobj6_45_run(GameObject* object);
 void sobj6_46_run(GameObject* object);
@@ -23,3 +31,4 @@ void sobj6_46_run(GameObject* object);
 void sobj6_4a_run(GameObject* object);
 void sobj6_4d_run(GameObject* object);
 void sobj6_53_run(GameObject* object);
+void sobj6_95_run(GameObject* object);

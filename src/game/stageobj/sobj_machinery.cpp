@@ -443,6 +443,134 @@ void slab_main(GameObject* o) {
   }
 }
 
+// ---- 0x95: the counterweight lift ----
+
+constexpr uint32_t kFlagLiftParked = 545, kFlagLiftUp = 1489;
+constexpr uint32_t kFlagWeights[4] = {3075, 3076, 3077, 3078};
+constexpr uint32_t kFlagLiftTop = 3079, kFlagLiftWait = 3083, kFlagLiftGo = 3084,
+                   kFlagLiftRaise = 3080, kFlagLiftRaised = 3081, kFlagLiftHold = 3082,
+                   kFlagLiftTurn = 3085;
+constexpr float kLiftSpeeds[4] = {10, 8, 7, 5};
+constexpr uint32_t kLiftBottom[4] = {0x9506, 0x2009506, 0x4009506, 0x6009506};
+constexpr uint32_t kLiftTop[4] = {0x1009506, 0x3009506, 0x5009506, 0x7009506};
+constexpr uint32_t kLiftDropUp = 0x8009506, kLiftDropDown = 0x9009506;
+constexpr float kLiftLow = 810.0f, kLiftHigh = 1005.0f, kLiftParkAbove = 970.0f,
+                kLiftRest = 1015.0f, kLiftRaiseFrom = 940.0f, kLiftRaiseSpeed = 0.5f;
+constexpr int16_t kLiftWaitFrames = 180;
+constexpr uint32_t kNotSolid = 0x1;
+
+LiftWork* lift_work(GameObject* o) { return reinterpret_cast<LiftWork*>(o->extra_work.get()); }
+void solid(GameObject* o, bool on) {
+  if (on)
+    o->sphere_flags &= ~kNotSolid;
+  else
+    o->sphere_flags |= kNotSolid;
+}
+uint32_t weights() {
+  uint32_t n = 0;
+  for (uint32_t f : kFlagWeights) n += flag(f) ? 1u : 0u;
+  return n;
+}
+// Up and down between 810 and 1005, with the turn sounds of n weights.
+void lift_move(GameObject* o, LiftWork* w, uint32_t n) {
+  float& y = o->position.y;
+  if (y < kLiftLow && w->direction < 0) {
+    w->direction = 1;
+    y = kLiftLow;
+    se_request(kLiftBottom[n], 0, root_point(o), 0, 0, 0, 0);
+  } else if (y > kLiftHigh && w->direction > 0) {
+    se_request(kLiftTop[n], 0, root_point(o), 0, 0, 0, 0);
+    w->direction = -1;
+    y = kLiftHigh;
+  } else {
+    y += float(w->direction) * w->speed;
+  }
+}
+void lift_drop_sound(const LiftWork* w) {
+  se_request(w->direction > 0 ? kLiftDropUp : kLiftDropDown, 0, nullptr, 0, 0, 0, 0);
+}
+
+void lift_init(GameObject* o) {
+  machine_init(o);
+  const Vec4 offset{200.0f, -200.0f, 0.0f, 1.0f};
+  solid_sphere(o, Vec4{90.0f, 600.0f, 350.0f, 1.0f}, nullptr, &offset);
+  LiftWork* w = lift_work(o);
+  if (w != nullptr) w->direction = -1;
+  if (flag(kFlagLiftParked) || flag(kFlagLiftUp)) {
+    o->state = flag(kFlagLiftParked) ? 255 : 2;
+    o->position.y = kLiftRest;
+    solid(o, false);
+  }
+}
+
+void lift_main(GameObject* o) {
+  LiftWork* w = lift_work(o);
+  if (w == nullptr) return;
+  switch (o->state) {
+    case 0: {
+      const uint32_t n = weights();
+      if (n < 4) {
+        w->speed = kLiftSpeeds[n];
+        lift_move(o, w, n);
+        break;
+      }
+      w->speed = 0.0f;
+      if (o->position.y > kLiftParkAbove) {
+        game_flag_set(kFlagLiftTop);
+        game_flag_set(kFlagLiftUp);
+        solid(o, false);
+        o->state = 2;
+      } else {
+        game_flag_set(kFlagLiftWait);
+        w->timer = kLiftWaitFrames;
+        o->state = 1;
+      }
+      break;
+    }
+    case 1:
+      if (--w->timer >= 0) break;
+      for (uint32_t f : kFlagWeights) game_flag_clear(f);
+      game_flag_clear(kFlagLiftWait);
+      lift_drop_sound(w);
+      o->state = 0;
+      break;
+    case 2:
+      if (!flag(kFlagLiftGo)) break;
+      solid(o, true);
+      w->speed = kLiftSpeeds[0];
+      w->direction = -1;
+      o->state = 3;
+      break;
+    case 3:
+      if (flag(kFlagLiftRaise)) {
+        if (o->position.y > kLiftParkAbove) {
+          game_flag_set(kFlagLiftRaised);
+          solid(o, false);
+          o->position.y = kLiftRaiseFrom;
+          w->speed = kLiftRaiseSpeed;
+          o->state = 4;
+        }
+        break;
+      }
+      if (flag(kFlagLiftTurn)) {
+        game_flag_clear(kFlagLiftTurn);
+        lift_drop_sound(w);
+      }
+      lift_move(o, w, 0);
+      break;
+    case 4:
+      if (!flag(kFlagLiftHold) && o->position.y <= kLiftRest) {
+        o->position.y += w->speed;
+        break;
+      }
+      o->position.y = kLiftRest;
+      o->state = 5;
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
 void sobj6_44_run(GameObject* o) { sobj_kind_run(o, works_init, works_main); }
@@ -451,3 +579,4 @@ void sobj6_46_run(GameObject* o) { sobj_kind_run(o, gate_init, gate_main); }
 void sobj6_4a_run(GameObject* o) { sobj_kind_run(o, plate_init, plate_main); }
 void sobj6_4d_run(GameObject* o) { sobj_kind_run(o, block_init, block_main); }
 void sobj6_53_run(GameObject* o) { sobj_kind_run(o, slab_init, slab_main); }
+void sobj6_95_run(GameObject* o) { sobj_kind_run(o, lift_init, lift_main); }

@@ -281,3 +281,104 @@ TEST_F(StageObjWorld, UnfittedWorksSpinJointTwoDown) {
 }
 
 }  // namespace
+
+namespace {
+
+void weights(uint32_t n) {
+  for (uint32_t i = 0; i < 4; ++i) {
+    if (i < n)
+      game_flag_set(3075 + i);
+    else
+      game_flag_clear(3075 + i);
+  }
+}
+
+TEST_F(StageObjWorld, LiftMovesAtTheSpeedOfItsWeightCount) {
+  struct Case {
+    uint32_t n;
+    float speed;
+  } cases[] = {{0, 10}, {1, 8}, {2, 7}, {3, 5}};
+  for (const Case& c : cases) {
+    progress_init();
+    KindCase k = six(0x95);
+    k.position.y = 900.0f;
+    GameObject* o = place(k, test_model(1, 1));
+    ASSERT_NE(o, nullptr);
+    weights(c.n);
+    step(o, 1);
+    const std::vector<FrameRecord> f = step(o, 2);
+    EXPECT_FLOAT_EQ(f[0].position.y, 900.0f - c.speed) << c.n;
+    EXPECT_FLOAT_EQ(f[1].position.y, 900.0f - 2 * c.speed) << c.n;
+    obj_destroy(o);
+    obj_remove_marked_all();
+  }
+}
+
+TEST_F(StageObjWorld, LiftWithAllWeightsParksHighOrDropsThemLow) {
+  struct Case {
+    float y;
+    bool parks;
+  } cases[] = {{980.0f, true}, {900.0f, false}};
+  for (const Case& c : cases) {
+    progress_init();
+    KindCase k = six(0x95);
+    k.position.y = c.y;
+    GameObject* o = place(k, test_model(1, 1));
+    ASSERT_NE(o, nullptr);
+    step(o, 1);
+    EXPECT_EQ(o->sphere_count, 1);
+    weights(4);
+    std::vector<FrameRecord> f = step(o, 1);
+    EXPECT_EQ(game_flag_test(3079), c.parks) << c.y;
+    EXPECT_EQ(game_flag_test(1489), c.parks) << c.y;
+    if (c.parks) {
+      EXPECT_EQ(f[0].state, 2);
+      EXPECT_TRUE(o->sphere_flags & 0x1);
+    } else {
+      EXPECT_EQ(f[0].state, 1);
+      EXPECT_TRUE(game_flag_test(3083));
+      f = step(o, 181);
+      EXPECT_EQ(f[179].state, 1);
+      EXPECT_TRUE(f[179].flags_cleared.empty());
+      EXPECT_EQ(f[180].state, 0);
+      EXPECT_EQ(f[180].flags_cleared, (std::vector<uint32_t>{3075, 3076, 3077, 3078, 3083}));
+    }
+    obj_destroy(o);
+    obj_remove_marked_all();
+  }
+}
+
+TEST_F(StageObjWorld, LiftTurnsAtItsEndsAndRaisedLiftRestsAt1015) {
+  KindCase k = six(0x95);
+  k.position.y = 815.0f;
+  GameObject* o = place(k, test_model(1, 1));
+  ASSERT_NE(o, nullptr);
+  step(o, 1);
+  std::vector<FrameRecord> f = step(o, 3);
+  EXPECT_FLOAT_EQ(f[0].position.y, 805.0f);
+  EXPECT_FLOAT_EQ(f[1].position.y, 810.0f);  // turned at the bottom
+  EXPECT_FLOAT_EQ(f[2].position.y, 820.0f);
+  game_flag_set(1489);
+  obj_destroy(o);
+  obj_remove_marked_all();
+  k.number = 1;
+  GameObject* up = place(k, test_model(1, 1));
+  ASSERT_NE(up, nullptr);
+  f = step(up, 2);
+  EXPECT_EQ(f[1].state, 2);
+  EXPECT_FLOAT_EQ(up->position.y, 1015.0f);
+  game_flag_set(3084);
+  f = step(up, 1);
+  EXPECT_EQ(f[0].state, 3);
+  game_flag_set(3080);
+  f = step(up, 1);
+  EXPECT_EQ(f[0].state, 4);
+  EXPECT_FLOAT_EQ(up->position.y, 940.0f);
+  EXPECT_TRUE(game_flag_test(3081));
+  f = step(up, 155);
+  EXPECT_EQ(f[150].state, 4);
+  EXPECT_EQ(f[151].state, 5);
+  EXPECT_FLOAT_EQ(up->position.y, 1015.0f);
+}
+
+}  // namespace
