@@ -52,7 +52,7 @@ constexpr ObjectDescriptor kClass1[] = {
 
 constexpr ObjectDescriptor kClass7[] = {
     row(7, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0),
-    row(7, 0x01, 0, 0, 0, 0, 4, 0, 0, 1, 32),
+    row(7, 0x01, 0, 0, 0, 0, 4, 0, 0, 1, kSwapPieceWorkBytes),
     row(7, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0),
     kEnd,
 };
@@ -275,7 +275,42 @@ constexpr ObjectDescriptor class5_row(uint8_t k) {
   d.kind = k;
   return d;
 }
-constexpr ObjectDescriptor stage_row6(uint8_t k) { return row(6, k, 0, 0, 0, 0, 0, 0, 0, 0, 0); }
+constexpr ObjectDescriptor stage_row6(uint8_t k) {
+  switch (k) {
+    case 0x04:  // the barriers' sphere
+    case 0x0c:
+      return row(6, k, 0, 1, 0, 0, 0, 0, 0, 0, 0);
+    case 0x00:  // props with a bound one-layer controller
+    case 0x0d:
+    case 0x27:
+    case 0x2a:
+      return row(6, k, 0, 0, 0, 0, 1, 1, 0, 0, 0);
+    case 0x43:  // sequence props: one player, 0x5a two
+      return row(6, k, 0, 0, 0, 1, 0, 0, 0, 0, 0);
+    case 0x5a:
+      return row(6, k, 0, 0, 0, 2, 0, 0, 0, 0, 0);
+    case 0x31:  // the panel's pieces, the sign's rectangle
+      return row(6, k, 0, 0, 0, 0, 0, 0, 0, 0, kPanelWorkBytes);
+    case 0x32:
+      return row(6, k, 0, 0, 0, 0, 0, 0, 0, 0, kSignWorkBytes);
+    case 0x56:  // the swapping piece's point, distance and arc
+      return row(6, k, 0, 0, 0, 0, 0, 0, 0, 0, kSwapPieceWorkBytes);
+    case 0x44:  // the machines' speeds and counts
+      return row(6, k, 0, 0, 0, 0, 0, 0, 0, 0, kMachineWorkBytes);
+    case 0x4d:
+    case 0x53:
+    case 0x95:
+      return row(6, k, 0, 1, 0, 0, 0, 0, 0, 0, kMachineWorkBytes);
+    case 0x46:  // the gate's sphere
+      return row(6, k, 0, 1, 0, 0, 0, 0, 0, 0, 0);
+    case 0x48:  // a sphere and a volume for each arm
+      return row(6, k, 4, 4, 0, 0, 0, 0, 0, 0, kArmWorkBytes);
+    case 0x5b:
+      return row(6, k, 0, 1, 0, 0, 0, 0, 0, 0, kBoulderWorkBytes);
+    default:
+      return row(6, k, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  }
+}
 
 constexpr Rows<kClass4Rows> kClass4 =
     rows_of<kClass4Rows>([](uint8_t k) { return k <= kPlayerPartKindsLast; }, part_row);

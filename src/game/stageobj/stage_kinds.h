@@ -50,6 +50,11 @@ void sobj_standard_init(GameObject* object);
 void sobj_kind_run(GameObject* object, void (*init)(GameObject*), void (*main)(GameObject*));
 // Clears the four kind bytes and ends the object (routine 2).
 void sobj_end(GameObject* object);
+// Sets or clears a model flag; nothing without a model.
+void sobj_model_flag(GameObject* object, uint32_t flag, bool on);
+// Binds the object's controller, when it has one, to its model; a layered controller takes its
+// first layer on track 0 and none on the others.
+void sobj_bind_motion(GameObject* object);
 
 // The kind of the enemy code's carriers whose first call is empty: the object stays in
 // routine 0 and does nothing.
