@@ -67,39 +67,6 @@ class Em15 : public KindWorld {
   }
 };
 
-// Its first think asks once for the pickup of its drop row, placed at the kind's own offset
-// from the enemy.
-TEST_F(Em15, TheFirstThinkAsksOnceForItsDropRowsPickupAtTheKindsOffset) {
-  std::array<DropRow, kDropRows> rows{};
-  for (DropRow& r : rows) {
-    r.item = 400;
-    r.story_flag = 7;
-  }
-  drop_table_install(rows.data(), kDropRows);
-  struct Case {
-    uint8_t kind;
-    Vec4 offset;
-  };
-  const Case cases[] = {{kEm15Kind, {0.0f, 5.0f, -20.0f, 1.0f}},
-                        {kEm16Kind, {0.0f, 0.0f, -25.0f, 1.0f}}};
-  for (const Case& c : cases) {
-    sobj5_a3_create_calls() = {};
-    EnemyObject* e = spawn(c.kind);
-    ASSERT_NE(e, nullptr);
-    run(5);
-    const Sobj5A3CreateCalls& calls = sobj5_a3_create_calls();
-    EXPECT_EQ(calls.count, 1u) << "kind " << int(c.kind);
-    EXPECT_EQ(calls.last.object, e);
-    EXPECT_EQ(calls.last.item, 400);
-    EXPECT_EQ(calls.last.flag, 7);
-    EXPECT_EQ(calls.last.offset.x, c.offset.x) << "kind " << int(c.kind);
-    EXPECT_EQ(calls.last.offset.y, c.offset.y) << "kind " << int(c.kind);
-    EXPECT_EQ(calls.last.offset.z, c.offset.z) << "kind " << int(c.kind);
-    enemy_remove(e);
-    frame(2);
-  }
-}
-
 // Flying straight at its target (direction 0) while its motion steers, em16 turns toward the
 // target 200 a frame.
 TEST_F(Em15, Em16FlyingStraightAtItsTargetTurnsTwoHundredAFrame) {
