@@ -229,8 +229,13 @@ struct ActorObject : GameObject {
   uint8_t busy;
   uint8_t grab_flags;  // 0x10 grabbed, 0x20 thrown
   uint8_t grab_joint;
-  uint8_t room_param;  // room characters: copied from the manager
+  uint8_t place_index;  // room characters: how many the placer had made before this one
   uint16_t target_angle;
+  // Room characters: frames left without hit volumes after a hit, and the damage taken lately;
+  // both run down one a frame.
+  uint8_t hit_guard;
+  uint8_t spare_byte;
+  uint16_t damage_sum;
   emu::cptr<uint8_t> grab_motions[2];  // the player's grab motion lists by weapon mode
 };
 

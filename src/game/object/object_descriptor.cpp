@@ -153,6 +153,8 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
     case 0xa4:
     case 0xa5:
     case 0xa8:
+    case 0xbc:  // the sword hung on joints: its blade, used under one owner only
+    case 0xbd:
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, 0);
     case 0xc6:
       return row(4, k, 16, 0, 0, 0, 0, 0, 0, 0, 0);

@@ -4,6 +4,7 @@
 
 #include "game/part/wp_swords.h"
 #include "game/part/wpa_parts.h"
+#include "game/part/wpbc_wpc0.h"
 
 namespace {
 
@@ -26,6 +27,10 @@ constexpr PartKindTable make_table() {
   set(0xa4, wpa4_run);
   set(0xa5, wpa5_run);
   set(0xa8, wpa8_run);
+  // The swords hung on joints.
+  set(0xbc, wpbc_run);
+  set(0xbd, wpbc_run);
+  set(0xc0, wpc0_run);
   return t;
 }
 
