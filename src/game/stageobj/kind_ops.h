@@ -53,6 +53,11 @@ enum KindRoutineIndex : uint32_t {
   kSobj5_deRun,
   kSobj5_e3Run,
   kSobj5_e9Run,
+  kSobj6_12Run,
+  kSobj6_33Run,
+  kSobj6_50Run,
+  kSobj5_cdRun,
+  kSobj5_d7Run,
   kKindRoutineCount
 };
 

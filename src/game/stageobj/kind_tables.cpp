@@ -3,6 +3,7 @@
 #include "game/object/object_code.h"
 #include "game/stageobj/hall_props.h"
 #include "game/stageobj/kind_ops.h"
+#include "game/stageobj/owned_props.h"
 #include "game/stageobj/room_characters.h"
 #include "game/stageobj/stage_kinds.h"
 #include "game/stageobj/stage_objects.h"
@@ -52,6 +53,11 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj5_de_run,
     sobj5_e3_run,
     sobj5_e9_run,
+    sobj6_12_run,
+    sobj6_33_run,
+    sobj6_50_run,
+    sobj5_cd_run,
+    sobj5_d7_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -106,6 +112,9 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0x60] = own(kSobj5_60Run);
   rows[0x61] = own(kSobj5_61Run);
   rows[0xe7] = own(kSobj5_e7Run);
+  // The props hung on a character.
+  rows[0xcd] = own(kSobj5_cdRun);
+  rows[0xd7] = own(kSobj5_d7Run);
   // The shared sets.
   share(rows, 0x16, 0x17);
   rows[0x34] = rows[0x27];
@@ -132,6 +141,10 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class6_rows() {
   rows[0x1b] = own(kSobj6_1bRun);
   rows[0x56] = own(kSobj6_56Run);
   rows[0x5c] = own(kSobj6_5cRun);
+  // The room figures' props.
+  rows[0x12] = own(kSobj6_12Run);
+  rows[0x33] = own(kSobj6_33Run);
+  rows[0x50] = own(kSobj6_50Run);
   // The shared sets; 0x57 and 0x58 run class-5 kind 0xd7's, which class5_rows gives.
   rows[0x55] = rows[0x22];
   share(rows, 0x4a, 0x4c);

@@ -1,0 +1,29 @@
+#pragma once
+// Stage objects that hang on a character and follow it: the props of the room figures, the
+// replacement of two of the player's mesh parts, and the prop carried on bone 10.
+#include <cstdint>
+
+struct GameObject;
+
+// The owner a prop took at its set-up, while it is still that object: valid, of the same class
+// and kind. Null for a prop without one, and for an owner freed since (its slot may hold another
+// object now).
+GameObject* prop_owner(const GameObject* prop);
+// Remembers the prop's owner (its class and kind) as it is now.
+void prop_owner_keep(GameObject* prop);
+// True when the prop took an owner at its set-up that is no longer that object.
+bool prop_owner_lost(const GameObject* prop);
+
+// Class-6 kinds: the dropped hand prop (0x12) and the props that take their owner's visibility
+// (0x33, 0x50).
+void sobj6_12_run(GameObject* object);
+void sobj6_33_run(GameObject* object);
+void sobj6_50_run(GameObject* object);
+// Creates the class-6 kind-0x12 object owned by the character; null when none is made.
+GameObject* sobj6_12_create_for(GameObject* owner);
+
+// Class 5: the stand-in for the player's mesh parts 0 and 1 (0xcd) and the prop hung on bone 10
+// of its carrier (0xd7, also run by class-6 kinds 0x57 and 0x58).
+void sobj5_cd_run(GameObject* object);
+void sobj5_cd_pose_copy(GameObject* object);
+void sobj5_d7_run(GameObject* object);
