@@ -58,6 +58,21 @@ enum KindRoutineIndex : uint32_t {
   kSobj6_50Run,
   kSobj5_cdRun,
   kSobj5_d7Run,
+  kNpc02Init,
+  kNpc02Main,
+  kNpc03Init,
+  kNpc03Main,
+  kNpc04Init,
+  kNpc04Main,
+  kNpc04Post,
+  kNpc06Init,
+  kNpc06Main,
+  kNpc07Init,
+  kNpc07Main,
+  kNpc0aInit,
+  kNpc0aMain,
+  kNpc0cInit,
+  kNpc0cMain,
   kKindRoutineCount
 };
 

@@ -3,6 +3,7 @@
 #include "game/object/object_code.h"
 #include "game/stageobj/hall_props.h"
 #include "game/stageobj/kind_ops.h"
+#include "game/stageobj/npc_figures.h"
 #include "game/stageobj/owned_props.h"
 #include "game/stageobj/room_characters.h"
 #include "game/stageobj/stage_kinds.h"
@@ -58,6 +59,21 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj6_50_run,
     sobj5_cd_run,
     sobj5_d7_run,
+    npc02_init,
+    npc02_main,
+    npc03_init,
+    npc03_main,
+    npc04_init,
+    npc04_main,
+    npc04_post,
+    npc06_init,
+    npc06_main,
+    npc07_init,
+    npc07_main,
+    npc0a_init,
+    npc0a_main,
+    npc0c_init,
+    npc0c_main,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -174,6 +190,19 @@ KindRoutine kind_routine_fn(uint32_t index) {
 uint32_t kind_routine_code(uint32_t index) { return obj_code_register(kind_routine_fn(index)); }
 
 // The kinds' owners replace their rows here as their code lands.
-const std::array<KindOpsRecord, kNpcKinds> NpcKindTable = rows_of<kNpcKinds>(kNpcDefault);
+constexpr std::array<KindOpsRecord, kNpcKinds> npc_rows() {
+  auto rows = rows_of<kNpcKinds>(kNpcDefault);
+  rows[0x25] = KindOpsRecord{kNpcKindDefaultInit, kNpcKindDefaultMain, kKindRoutineNone};
+  // The scripted figures.
+  rows[0x02] = KindOpsRecord{kNpc02Init, kNpc02Main, kKindRoutineNone};
+  rows[0x03] = KindOpsRecord{kNpc03Init, kNpc03Main, kKindRoutineNone};
+  rows[0x04] = KindOpsRecord{kNpc04Init, kNpc04Main, kNpc04Post};
+  rows[0x06] = KindOpsRecord{kNpc06Init, kNpc06Main, kKindRoutineNone};
+  rows[0x07] = KindOpsRecord{kNpc07Init, kNpc07Main, kKindRoutineNone};
+  rows[0x0a] = KindOpsRecord{kNpc0aInit, kNpc0aMain, kKindRoutineNone};
+  rows[0x0c] = KindOpsRecord{kNpc0cInit, kNpc0cMain, kKindRoutineNone};
+  return rows;
+}
+const std::array<KindOpsRecord, kNpcKinds> NpcKindTable = npc_rows();
 const std::array<std::array<KindOpsRecord, kStageObjKinds>, 3> StageObjKindTable = {
     class5_rows(), class6_rows(), class7_rows()};
