@@ -73,6 +73,17 @@ enum KindRoutineIndex : uint32_t {
   kNpc0aMain,
   kNpc0cInit,
   kNpc0cMain,
+  kSobj6_07Run,
+  kSobj6_09Run,
+  kSobj6_0aRun,
+  kSobj6_0fRun,
+  kSobj6_15Run,
+  kSobj6_15Post,
+  kSobj6_21Run,
+  kSobj6_22Run,
+  kSobj6_28Run,
+  kSobj6_29Run,
+  kSobj6_59Run,
   kKindRoutineCount
 };
 

@@ -74,6 +74,17 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     npc0a_main,
     npc0c_init,
     npc0c_main,
+    sobj6_07_run,
+    sobj6_09_run,
+    sobj6_0a_run,
+    sobj6_0f_run,
+    sobj6_15_run,
+    sobj6_15_post,
+    sobj6_21_run,
+    sobj6_22_run,
+    sobj6_28_run,
+    sobj6_29_run,
+    sobj6_59_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -161,6 +172,17 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class6_rows() {
   rows[0x12] = own(kSobj6_12Run);
   rows[0x33] = own(kSobj6_33Run);
   rows[0x50] = own(kSobj6_50Run);
+  // The worn and held props of the scenes.
+  rows[0x07] = own(kSobj6_07Run);
+  rows[0x09] = own(kSobj6_09Run);
+  rows[0x0a] = own(kSobj6_0aRun);
+  rows[0x0f] = own(kSobj6_0fRun);
+  rows[0x15] = KindOpsRecord{kSobj6_15Run, kSobj6_15Run, kSobj6_15Post};
+  rows[0x21] = own(kSobj6_21Run);
+  rows[0x22] = own(kSobj6_22Run);
+  rows[0x28] = own(kSobj6_28Run);
+  rows[0x29] = own(kSobj6_29Run);
+  rows[0x59] = own(kSobj6_59Run);
   // The shared sets; 0x57 and 0x58 run class-5 kind 0xd7's, which class5_rows gives.
   rows[0x55] = rows[0x22];
   share(rows, 0x4a, 0x4c);

@@ -263,6 +263,11 @@ void prop_owner_keep(GameObject* o) {
   o->kind_word = owner != nullptr ? owner_key(owner) : 0;
 }
 
+void prop_owner_missing(GameObject* o) {
+  o->owner = nullptr;
+  o->kind_word = kOwnerKept;
+}
+
 bool prop_owner_lost(const GameObject* o) {
   return (o->kind_word & kOwnerKept) != 0 && prop_owner(o) == nullptr;
 }

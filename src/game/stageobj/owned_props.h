@@ -13,6 +13,13 @@ GameObject* prop_owner(const GameObject* prop);
 void prop_owner_keep(GameObject* prop);
 // True when the prop took an owner at its set-up that is no longer that object.
 bool prop_owner_lost(const GameObject* prop);
+// Marks a prop whose owner could not be found: it counts as lost.
+void prop_owner_missing(GameObject* prop);
+
+// The scene's actor of the class and kind among the event's 32 actor slots, and the actor in one
+// slot (slot 0 is the player); null when none.
+GameObject* event_actor_find(uint8_t cls, uint8_t kind);
+GameObject* event_actor_in_slot(uint32_t slot);
 
 // Class-6 kinds: the dropped hand prop (0x12) and the props that take their owner's visibility
 // (0x33, 0x50).
@@ -27,3 +34,17 @@ GameObject* sobj6_12_create_for(GameObject* owner);
 void sobj5_cd_run(GameObject* object);
 void sobj5_cd_pose_copy(GameObject* object);
 void sobj5_d7_run(GameObject* object);
+
+// The worn and held props of the scenes (class 6): 0x07, 0x09, 0x0a, 0x0f, 0x15 (with its event
+// step), 0x21, 0x22 (and 0x55), 0x28, 0x29, 0x59.
+void sobj6_07_run(GameObject* object);
+void sobj6_09_run(GameObject* object);
+void sobj6_0a_run(GameObject* object);
+void sobj6_0f_run(GameObject* object);
+void sobj6_15_run(GameObject* object);
+void sobj6_15_post(GameObject* object);
+void sobj6_21_run(GameObject* object);
+void sobj6_22_run(GameObject* object);
+void sobj6_28_run(GameObject* object);
+void sobj6_29_run(GameObject* object);
+void sobj6_59_run(GameObject* object);
