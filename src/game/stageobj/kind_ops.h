@@ -84,6 +84,16 @@ enum KindRoutineIndex : uint32_t {
   kSobj6_28Run,
   kSobj6_29Run,
   kSobj6_59Run,
+  kSobj6HeldRun,
+  kSobj6_88Run,
+  kSobj6_97Run,
+  kSobj6_a3Run,
+  kSobj6_60Run,
+  kSobj6_a6Run,
+  kSobj6_b0Run,
+  kSobj6_5eRun,
+  kSobj6_b2Run,
+  kSobj6_b5Run,
   kKindRoutineCount
 };
 

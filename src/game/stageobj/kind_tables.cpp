@@ -85,6 +85,16 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj6_28_run,
     sobj6_29_run,
     sobj6_59_run,
+    sobj6_held_run,
+    sobj6_88_run,
+    sobj6_97_run,
+    sobj6_a3_run,
+    sobj6_60_run,
+    sobj6_a6_run,
+    sobj6_b0_run,
+    sobj6_5e_run,
+    sobj6_b2_run,
+    sobj6_b5_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -183,6 +193,19 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class6_rows() {
   rows[0x28] = own(kSobj6_28Run);
   rows[0x29] = own(kSobj6_29Run);
   rows[0x59] = own(kSobj6_59Run);
+  // The character-bound props.
+  for (uint8_t k : {0x5d, 0x61, 0x62, 0x89, 0x64, 0x65, 0x66, 0x67, 0x8a, 0x8b, 0x8c, 0x8d, 0x8e,
+                    0x8f, 0x90, 0x96})
+    rows[k] = own(kSobj6HeldRun);
+  rows[0x88] = own(kSobj6_88Run);
+  rows[0x97] = own(kSobj6_97Run);
+  rows[0xa3] = own(kSobj6_a3Run);
+  rows[0x60] = own(kSobj6_60Run);
+  rows[0xa6] = own(kSobj6_a6Run);
+  rows[0xb0] = own(kSobj6_b0Run);
+  rows[0x5e] = own(kSobj6_5eRun);
+  rows[0xb2] = own(kSobj6_b2Run);
+  rows[0xb5] = own(kSobj6_b5Run);
   // The shared sets; 0x57 and 0x58 run class-5 kind 0xd7's, which class5_rows gives.
   rows[0x55] = rows[0x22];
   share(rows, 0x4a, 0x4c);

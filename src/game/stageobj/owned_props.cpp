@@ -2,10 +2,12 @@
 // the object they were given at their set-up.
 #include "game/stageobj/owned_props.h"
 
+#include "base/heap.h"
 #include "class/c_model.h"
 #include "class/c_model_ops.h"
 #include "class/c_pchain.h"
 #include "class/c_vram.h"
+#include "game/flow/heap.h"
 #include "game/flow/progress.h"
 #include "game/object/game_object.h"
 #include "game/object/object_code.h"
@@ -33,13 +35,6 @@ bool model_hidden(const GameObject* o) {
   const Model* m = o->model.get();
   return m == nullptr || (m->flags & kModelFlagHidden);
 }
-void set_hidden(Model* m, bool hidden) {
-  if (m == nullptr) return;
-  if (hidden)
-    m->flags |= kModelFlagHidden;
-  else
-    m->flags &= ~kModelFlagHidden;
-}
 void centre_on_root(GameObject* o) {
   if (Model* m = o->model.get()) m->bound_centre = emu::to_addr(&m->root.row[3]);
 }
@@ -50,24 +45,9 @@ void centre_on_joint0(GameObject* o) {
 }
 void clear_kind_bytes(GameObject* o) { o->state = o->sub_state = o->parameter = o->step = 0; }
 
-// The owner-end rule: the prop ends with its owner, and when the owner it took is gone. Returns
-// the owner to go on with, or null when there is none or the prop ended.
-GameObject* owner_or_end(GameObject* o) {
-  GameObject* owner = prop_owner(o);
-  if (owner == nullptr) {
-    if (prop_owner_lost(o)) sobj_end(o);
-    return nullptr;
-  }
-  if (owner_ending(owner)) {
-    sobj_end(o);
-    return nullptr;
-  }
-  return owner;
-}
-
 // The owner-visibility rule: hidden while the owner is not drawn or its model is hidden.
 void follow_visibility(GameObject* o, const GameObject* owner) {
-  set_hidden(o->model.get(), !(owner->flags & kObjVisible) || model_hidden(owner));
+  prop_model_hide(o->model.get(), !(owner->flags & kObjVisible) || model_hidden(owner));
 }
 
 void hang_on_owner(GameObject* o, GameObject* owner, uint8_t bone, float x, float y, float z) {
@@ -85,7 +65,7 @@ void shown_prop_init(GameObject* o) {
   o->routine = kRoutineMain;
 }
 void shown_prop_main(GameObject* o) {
-  GameObject* owner = owner_or_end(o);
+  GameObject* owner = prop_live_owner(o);
   if (owner == nullptr) return;
   follow_visibility(o, owner);
   if (o->kind != 0x33) return;
@@ -113,7 +93,7 @@ void drop_init(GameObject* o) {
   if (Model* m = o->model.get()) model_reset_light_colours(m);
   prop_owner_keep(o);
   hang_on_owner(o, prop_owner(o), kOwnerHandBone, kHandX, kHandY, kHandZ);
-  set_hidden(o->model.get(), true);
+  prop_model_hide(o->model.get(), true);
 }
 
 // Leaves the hand where it is now: the joint keeps its world matrix and the object stands there.
@@ -137,7 +117,7 @@ void drop_main(GameObject* o) {
   switch (o->state) {
     case kHeld:
       if (!game_flag_test(kDropFlag)) return;
-      set_hidden(o->model.get(), false);
+      prop_model_hide(o->model.get(), false);
       o->state = kShown;
       return;
     case kShown:
@@ -221,7 +201,7 @@ void d7_main(GameObject* o) {
     return;
   }
   o->flags = uint16_t((o->flags & ~kObjVisible) | (parent->flags & kObjVisible));
-  set_hidden(o->model.get(), parent->model.get() != nullptr && model_hidden(parent));
+  prop_model_hide(o->model.get(), parent->model.get() != nullptr && model_hidden(parent));
   if (owner_ending(parent)) {
     sobj_end(o);
     return;
@@ -263,6 +243,38 @@ void prop_owner_keep(GameObject* o) {
   o->kind_word = owner != nullptr ? owner_key(owner) : 0;
 }
 
+GameObject* prop_live_owner(GameObject* o) {
+  GameObject* owner = prop_owner(o);
+  if (owner == nullptr) {
+    if (prop_owner_lost(o)) sobj_end(o);
+    return nullptr;
+  }
+  if (owner_ending(owner)) {
+    sobj_end(o);
+    return nullptr;
+  }
+  return owner;
+}
+
+void prop_model_hide(Model* m, bool hidden) {
+  if (m == nullptr) return;
+  if (hidden)
+    m->flags |= kModelFlagHidden;
+  else
+    m->flags &= ~kModelFlagHidden;
+}
+
+void prop_costume_rebuild(Model* m) {
+  constexpr uint32_t kCopyBytes = 2304;
+  constexpr uint32_t kShiftU = uint32_t(-0x880), kShiftV = uint32_t(-0xb30);
+  for (uint32_t p = 0; m != nullptr && p < m->part_count; ++p) {
+    void* copy = heap_alloc(game_heap(), kCopyBytes, 16);
+    if (copy == nullptr) continue;
+    model_part_rebuild(m, p, emu::to_addr(copy));
+    for (uint32_t b = 0; b < 2; ++b) model_part_scroll_uv(m, p, kShiftU, kShiftV, b);
+  }
+}
+
 void prop_owner_missing(GameObject* o) {
   o->owner = nullptr;
   o->kind_word = kOwnerKept;
@@ -286,7 +298,7 @@ void sobj5_cd_pose_copy(GameObject* o) {
   Model* m = o->model.get();
   const GameObject* player = obj_player();
   if (m == nullptr || player == nullptr) return;
-  set_hidden(m, !(obj_is_visible(player) && parts_replaced(player)));
+  prop_model_hide(m, !(obj_is_visible(player) && parts_replaced(player)));
   const Model* pm = player->model.get();
   if (pm == nullptr) return;
   if (o->sub == 0) copy_skinning(m, pm, 0, 11, 2);

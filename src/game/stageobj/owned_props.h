@@ -4,6 +4,7 @@
 #include <cstdint>
 
 struct GameObject;
+struct Model;
 
 // The owner a prop took at its set-up, while it is still that object: valid, of the same class
 // and kind. Null for a prop without one, and for an owner freed since (its slot may hold another
@@ -15,6 +16,15 @@ void prop_owner_keep(GameObject* prop);
 bool prop_owner_lost(const GameObject* prop);
 // Marks a prop whose owner could not be found: it counts as lost.
 void prop_owner_missing(GameObject* prop);
+// The owner-end rule: the owner to go on with, or null when there is none, or when the prop
+// ended because its owner ends (routine 2 or 3) or is lost.
+GameObject* prop_live_owner(GameObject* prop);
+// Sets or clears the model's hidden flag; nothing without a model.
+void prop_model_hide(Model* model, bool hidden);
+// The second costume's parts: each gets its own 2304-byte packet copy from the game heap with its
+// texture coordinates moved by (-0x880, -0xb30) on both frame buffers; a part whose copy cannot be
+// had keeps its packets.
+void prop_costume_rebuild(Model* model);
 
 // The scene's actor of the class and kind among the event's 32 actor slots, and the actor in one
 // slot (slot 0 is the player); null when none.
@@ -48,3 +58,18 @@ void sobj6_22_run(GameObject* object);
 void sobj6_28_run(GameObject* object);
 void sobj6_29_run(GameObject* object);
 void sobj6_59_run(GameObject* object);
+
+// The character-bound props (class 6): the held props of the scenes (one routine set for every
+// kind of the held-prop table), 0x88, 0x97, 0xa3, 0x60, 0xa6, 0xb0, 0x5e, 0xb2 and 0xb5.
+void sobj6_held_run(GameObject* object);
+void sobj6_88_run(GameObject* object);
+void sobj6_97_run(GameObject* object);
+void sobj6_a3_run(GameObject* object);
+void sobj6_60_run(GameObject* object);
+void sobj6_a6_run(GameObject* object);
+void sobj6_b0_run(GameObject* object);
+void sobj6_5e_run(GameObject* object);
+void sobj6_b2_run(GameObject* object);
+void sobj6_b5_run(GameObject* object);
+// Kind 0x5e's frame callback: the model takes the player's root and rebuilds its joints.
+void sobj6_5e_pose_copy(GameObject* object);

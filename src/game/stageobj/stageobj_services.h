@@ -56,6 +56,8 @@ void sobj6_5c_run(GameObject* object);
 // Class-6 objects of kinds 0x33 and 0x50 owned by the object; null when none is made.
 GameObject* sobj6_33_create_for(GameObject* owner);
 GameObject* sobj6_50_create_for(GameObject* owner);
+// The class-6 kind-0x60 coat of the owner; nothing more when none is made.
+void sobj6_60_create_for(GameObject* owner);
 
 // The talk byte of a room character that talks through triggers: its routine sets 2 when ready.
 inline constexpr uint8_t kTalkReady = 2;

@@ -1,10 +1,8 @@
 // The props a figure holds or wears: the wearer is the player (number 0) or an event actor of
 // the scene; a prop whose actor is missing hangs on nothing and ends at its next main.
-#include "base/heap.h"
 #include "class/c_model.h"
 #include "class/c_model_ops.h"
 #include "class/c_pause.h"
-#include "game/flow/heap.h"
 #include "game/flow/progress.h"
 #include "game/flow/state_words.h"
 #include "game/object/game_object.h"
@@ -59,15 +57,7 @@ uint8_t costume_of(int32_t character) {
   return r != nullptr ? r->variant : 0;
 }
 
-// The owner-end rule for the props that keep an owner.
-void end_with_owner(GameObject* o) {
-  GameObject* owner = prop_owner(o);
-  if (owner == nullptr) {
-    if (prop_owner_lost(o)) sobj_end(o);
-    return;
-  }
-  if (owner->routine == kRoutineEnd || owner->routine == kRoutineFree) sobj_end(o);
-}
+void end_with_owner(GameObject* o) { prop_live_owner(o); }
 
 // ---- 0x07: the player's hand item.
 constexpr float k07X = -9.28f, k07Y = -2.47f, k07Z = 0.47f;
@@ -200,20 +190,12 @@ void main22(GameObject* o) {
 
 // ---- 0x28 and 0x29: the costume of the third character; the player's second costume takes its
 // group-2 texture with every part's coordinates moved on both buffers.
-constexpr uint32_t kCostumeBuffer = 2304;
-constexpr uint32_t kCostumeU = 63360, kCostumeV = uint32_t(-2864);
 constexpr int32_t kThirdCharacter = 2;
 constexpr uint8_t kCostumeGroup = 2;
 
 void costume_swap(Model* m) {
   obj_model_set_texture(m, kPlayerTexture, 0, kThirdCharacter, 0, kCostumeGroup);
-  for (uint32_t p = 0; p < m->part_count; ++p) {
-    void* buffer = heap_alloc(game_heap(), kCostumeBuffer, 16);
-    // Without its buffer a part keeps the packets it has.
-    if (buffer == nullptr) continue;
-    model_part_rebuild(m, p, emu::to_addr(buffer));
-    for (uint32_t b = 0; b < 2; ++b) model_part_scroll_uv(m, p, kCostumeU, kCostumeV, b);
-  }
+  prop_costume_rebuild(m);
 }
 
 void costume_init(GameObject* o, uint8_t player_bone) {

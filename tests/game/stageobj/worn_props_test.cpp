@@ -5,12 +5,14 @@
 
 #include "class/c_model.h"
 #include "class/c_pause.h"
+#include "class/c_system.h"
 #include "game/flow/progress.h"
 #include "game/flow/state_words.h"
 #include "game/object/object_code.h"
 #include "game/object/object_manager.h"
 #include "game/record/game_record.h"
 #include "game/stageobj/owned_props.h"
+#include "game/stageobj/stageobj_services.h"
 #include "stageobj_world.h"
 
 namespace {
@@ -189,6 +191,163 @@ TEST_F(WornProps, FormPieceSwapsItsPartsForScenesAndFollowsThePlayersVisibility)
     EXPECT_EQ((m->flags & kModelFlagHidden) == 0, c.player_shown);
   }
   state_word_a() = 0;
+}
+
+// The held props: every part hidden until the scene shows them, every joint on the owner's bone;
+// the owner by number, and none when the scene lacks the actor.
+TEST_F(WornProps, HeldPropsRideOnTheirOwnersBoneByNumber) {
+  GameObject* first = actor(2, 1, 1);
+  GameObject* guardian = actor(3, 2, 0x1c);
+  GameObject* figure = actor(4, 3, 7);
+  GameObject* beast = actor(5, 2, 0x1a);
+  struct Case {
+    const char* what;
+    uint8_t kind, number;
+    const GameObject* owner;
+    int bone;
+  } cases[] = {
+      {"0x5d on the player", 0x5d, 0, player, 16},
+      {"0x5d on the first character", 0x5d, 1, first, 16},
+      {"0x62 on the player", 0x62, 0, player, 20},
+      {"0x8e by number 0", 0x8e, 0, guardian, 16},
+      {"0x8e by another number", 0x8e, 2, figure, 16},
+      {"0x8c either number", 0x8c, 1, beast, 14},
+      {"0x89 without its actor", 0x89, 1, nullptr, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameObject* o = prop(c.kind, c.number);
+    obj_step(o);
+    EXPECT_EQ(o->owner.get(), c.owner);
+    for (uint32_t p = 0; p < 3; ++p)
+      EXPECT_TRUE(model_part(o->model.get(), p)->flags & kPartHidden);
+    const Model* on = c.owner ? c.owner->model.get() : player->model.get();
+    for (uint32_t j = 0; j < 3; ++j) EXPECT_EQ(test::joint_hung_on(o->model.get(), j, on), c.bone);
+    obj_step(o);
+    EXPECT_EQ(o->routine == kRoutineEnd, c.owner == nullptr);
+    if (c.owner == nullptr) continue;
+    const_cast<GameObject*>(c.owner)->routine = kRoutineEnd;
+    obj_step(o);
+    EXPECT_EQ(o->routine, kRoutineEnd);
+    const_cast<GameObject*>(c.owner)->routine = kRoutineMain;
+  }
+}
+
+// 0xb0 takes the owner's joints 0, 9, 10 and 23 and shows only while the owner hides its part 21;
+// the drawing freeze of the owner's class hides it, and a class-2 owner has none.
+TEST_F(WornProps, PosedPieceTakesFourOwnerJointsAndHidesByTheOwnersFreezeBit) {
+  struct Case {
+    uint8_t cls;
+    uint32_t freeze;
+    bool part21_hidden, shown;
+  } cases[] = {
+      {3, 0, true, true},     {3, 0, false, false},   {3, 0x80, true, false},
+      {2, 0x400, true, true}, {1, 0x40, true, false}, {3, 0x40, true, true},
+  };
+  for (const Case& c : cases) {
+    GameObject* owner = actor(6, c.cls, c.cls == 2 ? 0x10 : c.cls == 1 ? 0x02 : 0x1e);
+    owner->model = test_model(22, 24);
+    if (c.part21_hidden) model_part(owner->model.get(), 21)->flags = kPartHidden;
+    GameObject* o = prop(0xb0, 0, owner);
+    o->model = test_model(1, 5);
+    obj_step(o);
+    g_System.freeze[0] = c.freeze;
+    obj_code_call(o->frame_hook, o);
+    g_System.freeze[0] = 0;
+    EXPECT_EQ((o->model->flags & kModelFlagHidden) == 0, c.shown)
+        << int(c.cls) << " freeze 0x" << std::hex << c.freeze << " part21 " << c.part21_hidden;
+    const uint8_t from[4] = {0, 9, 10, 23};
+    for (uint32_t j = 0; j < 4; ++j)
+      EXPECT_EQ(model_world_matrix(o->model.get(), j)->row[3].x, 10.0f * from[j]) << j;
+  }
+}
+
+TEST_F(WornProps, PlayerCopyTakesThePlayersRootAndHidesWithThePlayersDrawingFreeze) {
+  GameObject* o = prop(0x5e, 0);
+  obj_step(o);
+  player->model->root.row[3] = Vec4{5.0f, 6.0f, 7.0f, 0.0f};
+  sobj6_5e_pose_copy(o);
+  EXPECT_EQ(o->model->root.row[3].x, 5.0f);
+  EXPECT_EQ(o->model->root.row[3].w, 1.0f);
+  for (uint32_t freeze : {0u, 0x800u}) {
+    g_System.freeze[0] = freeze;
+    obj_step(o);
+    g_System.freeze[0] = 0;
+    EXPECT_EQ((o->model->flags & kModelFlagHidden) != 0, freeze != 0);
+  }
+}
+
+TEST_F(WornProps, HandPieceOfTheFirstCostumeHidesUnderAnotherCostume) {
+  for (uint8_t costume : {0, 1}) {
+    game_record().options[0] = costume;
+    GameObject* o = prop(0xb2, 0);
+    obj_step(o);
+    EXPECT_EQ(test::joint_hung_on(o->model.get(), 0, player->model.get()), 16);
+    EXPECT_EQ((o->flags & kObjVisible) != 0, costume == 0);
+    player->routine = kRoutineEnd;
+    obj_step(o);
+    EXPECT_EQ(o->routine, kRoutineEnd);
+    player->routine = kRoutineMain;
+  }
+  game_record().options[0] = 0;
+}
+
+TEST_F(WornProps, FourthCharactersPieceShowsOnlyWithFlag9AndEndsOffItsOwner) {
+  GameObject* owner = actor(6, 1, 3);
+  GameObject* o = prop(0xb5, 0, owner);
+  obj_step(o);
+  EXPECT_FALSE(o->flags & kObjVisible);
+  obj_step(o);
+  EXPECT_FALSE(o->flags & kObjVisible);
+  game_flag_set(9);
+  obj_step(o);
+  EXPECT_TRUE(o->flags & kObjVisible);
+  owner->routine = kRoutineFree;
+  obj_step(o);
+  EXPECT_EQ(o->routine, kRoutineEnd);
+  // Made for another character, it ends at its first main.
+  GameObject* other = prop(0xb5, 0, actor(7, 1, 4));
+  obj_step(other);
+  obj_step(other);
+  EXPECT_EQ(other->routine, kRoutineEnd);
+}
+
+// 0xa6 shows as the player is visible; on another owner it also ends with it.
+TEST_F(WornProps, ChainCarrierShowsAsItsOwnerAndEndsOnlyWithAnOwnerOtherThanThePlayer) {
+  GameObject* on_player = prop(0xa6, 0, player);
+  obj_step(on_player);
+  player->flags = 0;
+  obj_code_call(on_player->frame_hook, on_player);
+  EXPECT_TRUE(on_player->model->flags & kModelFlagHidden);
+  player->flags = kObjVisible;
+  obj_code_call(on_player->frame_hook, on_player);
+  EXPECT_FALSE(on_player->model->flags & kModelFlagHidden);
+  player->routine = kRoutineEnd;
+  obj_step(on_player);
+  EXPECT_EQ(on_player->routine, kRoutineMain);
+  player->routine = kRoutineMain;
+
+  GameObject* owner = actor(6, 3, 0x1c);
+  GameObject* o = prop(0xa6, 0, owner);
+  obj_step(o);
+  owner->routine = kRoutineEnd;
+  obj_step(o);
+  EXPECT_EQ(o->routine, kRoutineEnd);
+}
+
+TEST_F(WornProps, CoatHangsOnFiveBonesOfTheOwnerItWasMadeFor) {
+  GameObject* owner = actor(6, 2, 0x1a);
+  sobj6_60_create_for(owner);
+  GameObject* o = nullptr;
+  for (GameObject* c = obj_first(6); c != nullptr; c = obj_next())
+    if (c->kind == 0x60) o = c;
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->owner.get(), owner);
+  o->model = test_model(1, 6);
+  obj_step(o);
+  const int bones[6] = {8, 9, 10, 11, 15, -1};
+  for (uint32_t j = 0; j < 6; ++j)
+    EXPECT_EQ(test::joint_hung_on(o->model.get(), j, owner->model.get()), bones[j]) << j;
 }
 
 }  // namespace
