@@ -94,6 +94,8 @@ enum KindRoutineIndex : uint32_t {
   kSobj6_5eRun,
   kSobj6_b2Run,
   kSobj6_b5Run,
+  kSobj5_d8Run,
+  kSobj5_d9Run,
   kKindRoutineCount
 };
 

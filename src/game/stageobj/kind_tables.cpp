@@ -95,6 +95,8 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj6_5e_run,
     sobj6_b2_run,
     sobj6_b5_run,
+    sobj5_d8_run,
+    sobj5_d9_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -152,6 +154,8 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   // The props hung on a character.
   rows[0xcd] = own(kSobj5_cdRun);
   rows[0xd7] = own(kSobj5_d7Run);
+  rows[0xd8] = own(kSobj5_d8Run);
+  rows[0xd9] = own(kSobj5_d9Run);
   // The shared sets.
   share(rows, 0x16, 0x17);
   rows[0x34] = rows[0x27];

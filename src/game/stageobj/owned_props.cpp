@@ -13,6 +13,7 @@
 #include "game/object/object_code.h"
 #include "game/object/object_manager.h"
 #include "game/object/object_shared.h"
+#include "game/stage/area_state.h"
 #include "game/stageobj/stage_kinds.h"
 #include "game/stageobj/stageobj_flow.h"
 #include "game/stageobj/stageobj_services.h"
@@ -222,6 +223,43 @@ void d7_main(GameObject* o) {
   }
 }
 
+// ---- 0xd8 and 0xd9: the set piece's attachments, and their placed copies.
+constexpr uint16_t kShowArea = 0x504;
+constexpr uint32_t kShowFlag = 3079;
+
+void set_piece_init(GameObject* o) {
+  o->routine = kRoutineMain;
+  o->flags |= kPropFlags;
+  centre_on_joint0(o);
+  Model* m = o->model.get();
+  if (m != nullptr) model_reset_light_colours(m);
+  if (o->number == 0) {
+    prop_owner_keep(o);
+    hang_on_owner(o, prop_owner(o), 0, 0.0f, 0.0f, 0.0f);
+  } else if (g_AreaState.area == kShowArea) {
+    prop_model_hide(m, true);
+  }
+}
+void set_piece_main(GameObject* o) {
+  if (o->number != 0) {
+    if (g_AreaState.area == kShowArea && game_flag_test(kShowFlag))
+      prop_model_hide(o->model.get(), false);
+    return;
+  }
+  const GameObject* parent = prop_owner(o);
+  if (parent == nullptr) {
+    if (prop_owner_lost(o)) sobj_end(o);
+    return;
+  }
+  if (parent->routine == kRoutineFree) ++o->routine;
+}
+
+GameObject* create_class5(uint8_t kind, GameObject* owner) {
+  GameObject* o = obj_create(ObjectCreateParams{5, kind, 0, 1, 0, 0, kCreateBuildModel});
+  if (o != nullptr) o->owner = owner;
+  return o;
+}
+
 GameObject* create_owned(uint8_t kind, GameObject* owner) {
   if (owner == nullptr) return nullptr;
   GameObject* o = obj_create(ObjectCreateParams{6, kind, 0, 1, 0, 0, kCreateBuildModel});
@@ -306,3 +344,7 @@ void sobj5_cd_pose_copy(GameObject* o) {
 }
 
 void sobj5_d7_run(GameObject* o) { sobj_kind_run(o, d7_init, d7_main); }
+void sobj5_d8_run(GameObject* o) { sobj_kind_run(o, set_piece_init, set_piece_main); }
+void sobj5_d9_run(GameObject* o) { sobj_kind_run(o, set_piece_init, set_piece_main); }
+GameObject* sobj5_d8_create_for(GameObject* owner) { return create_class5(0xd8, owner); }
+GameObject* sobj5_d9_create_for(GameObject* owner) { return create_class5(0xd9, owner); }

@@ -44,6 +44,12 @@ GameObject* sobj6_12_create_for(GameObject* owner);
 void sobj5_cd_run(GameObject* object);
 void sobj5_cd_pose_copy(GameObject* object);
 void sobj5_d7_run(GameObject* object);
+// The set piece's two attachments (0xd8, 0xd9): hung on its bone 0 and ended with it; the copies
+// placed with a number of their own show in area 0x504 once flag 3079 is set.
+void sobj5_d8_run(GameObject* object);
+void sobj5_d9_run(GameObject* object);
+GameObject* sobj5_d8_create_for(GameObject* owner);
+GameObject* sobj5_d9_create_for(GameObject* owner);
 
 // The worn and held props of the scenes (class 6): 0x07, 0x09, 0x0a, 0x0f, 0x15 (with its event
 // step), 0x21, 0x22 (and 0x55), 0x28, 0x29, 0x59.

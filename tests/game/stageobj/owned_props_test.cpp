@@ -7,6 +7,7 @@
 #include "class/c_vram.h"
 #include "game/flow/progress.h"
 #include "game/object/object_manager.h"
+#include "game/stage/area_state.h"
 #include "game/stageobj/owned_props.h"
 #include "game/stageobj/stageobj_services.h"
 #include "stageobj_world.h"
@@ -242,6 +243,39 @@ TEST_F(OwnedProps, CarriedPropEndsWithItsParentAndTheClassSixKindsOnItsState) {
   obj_step(alone);
   EXPECT_EQ(o->routine, kRoutineEnd);
   EXPECT_EQ(alone->routine, kRoutineMain);
+}
+
+// The set piece's attachments hang on its bone 0 and end when it is freed; a copy placed with a
+// number of its own shows in area 0x504 only from flag 3079 on, and elsewhere from the start.
+TEST_F(OwnedProps, SetPieceAttachmentsEndWithTheirPieceAndThePlacedCopyShowsOnItsFlag) {
+  for (auto create : {sobj5_d8_create_for, sobj5_d9_create_for}) {
+    GameObject* piece = figure(5, 0x72);
+    GameObject* o = create(piece);
+    ASSERT_NE(o, nullptr);
+    o->model = test_model(1, 1);
+    obj_step(o);
+    EXPECT_EQ(test::joint_hung_on(o->model.get(), 0, piece->model.get()), 0);
+    piece->routine = kRoutineEnd;
+    obj_step(o);
+    EXPECT_EQ(o->routine, kRoutineMain);  // only the free routine takes it
+    piece->routine = kRoutineFree;
+    obj_step(o);
+    EXPECT_EQ(o->routine, kRoutineEnd);
+  }
+  struct Case {
+    uint16_t area;
+    bool flag, shown;
+  } cases[] = {{0x504, false, false}, {0x504, true, true}, {0x506, false, true}};
+  for (const Case& c : cases) {
+    g_AreaState.area = c.area;
+    game_flag_clear(3079);
+    GameObject* o = prop(5, 0xd8, nullptr);
+    o->number = 1;
+    obj_step(o);
+    if (c.flag) game_flag_set(3079);
+    obj_step(o);
+    EXPECT_EQ(hidden(o), !c.shown) << c.area << c.flag;
+  }
 }
 
 }  // namespace
