@@ -165,38 +165,51 @@ input::ActionFormat InputMakeActionFormat(uint8_t language_code) {
   return f;
 }
 
+namespace {
+
+struct ButtonFlag {
+  uint32_t id;
+  bool InputActionState::*flag;
+  const char* line;
+};
+constexpr ButtonFlag kButtonFlags[] = {
+    {kActTriangle, &InputActionState::triangle, "triangle %d\n"},
+    {kActLeft, &InputActionState::left, "left %d\n"},
+    {kActRight, &InputActionState::right, "right %d\n"},
+    {kActUp, &InputActionState::up, "up %d\n"},
+    {kActDown, &InputActionState::down, "down %d\n"},
+    {kActOk, &InputActionState::ok, "ok %d\n"},
+    {kActSquare, &InputActionState::square, "square %d\n"},
+    {kActNo, &InputActionState::no, "no %d\n"},
+    {kActL1, &InputActionState::l1, "L1 %d\n"},
+    {kActL2, &InputActionState::l2, "L2 %d\n"},
+    {kActR1, &InputActionState::r1, "R1 %d\n"},
+    {kActR2, &InputActionState::r2, "R2 %d\n"},
+    {kActR3, &InputActionState::r3, "R3 %d\n"},
+    {kActStart, &InputActionState::start, "start %d\n"},
+    {kActSelect, &InputActionState::select, "select %d\n"},
+    {kActViewChange, &InputActionState::view_change, "CV %d\n"},
+};
+
+static_assert(std::size(kButtonFlags) <= 32, "the tap latch keeps one bit per button row");
+
+// The row of a button action, or -1.
+int button_row(uint32_t app_data) {
+  for (size_t i = 0; i < std::size(kButtonFlags); ++i) {
+    if (kButtonFlags[i].id == app_data) return int(i);
+  }
+  return -1;
+}
+
+}  // namespace
+
 void InputApplyEvent(InputActionState& s, const input::ActionEvent& event) {
   const bool pressed = event.data == input::kButtonDown;
   const float axis = float(int32_t(event.data)) * 0.01f;
-  struct Flag {
-    uint32_t id;
-    bool InputActionState::*flag;
-    const char* line;
-  };
-  static constexpr Flag kFlags[] = {
-      {kActTriangle, &InputActionState::triangle, "triangle %d\n"},
-      {kActLeft, &InputActionState::left, "left %d\n"},
-      {kActRight, &InputActionState::right, "right %d\n"},
-      {kActUp, &InputActionState::up, "up %d\n"},
-      {kActDown, &InputActionState::down, "down %d\n"},
-      {kActOk, &InputActionState::ok, "ok %d\n"},
-      {kActSquare, &InputActionState::square, "square %d\n"},
-      {kActNo, &InputActionState::no, "no %d\n"},
-      {kActL1, &InputActionState::l1, "L1 %d\n"},
-      {kActL2, &InputActionState::l2, "L2 %d\n"},
-      {kActR1, &InputActionState::r1, "R1 %d\n"},
-      {kActR2, &InputActionState::r2, "R2 %d\n"},
-      {kActR3, &InputActionState::r3, "R3 %d\n"},
-      {kActStart, &InputActionState::start, "start %d\n"},
-      {kActSelect, &InputActionState::select, "select %d\n"},
-      {kActViewChange, &InputActionState::view_change, "CV %d\n"},
-  };
-  for (const Flag& f : kFlags) {
-    if (f.id == event.app_data) {
-      s.*f.flag = pressed;
-      DbgPrintf(f.line, int(pressed));
-      return;
-    }
+  if (const int row = button_row(event.app_data); row >= 0) {
+    s.*kButtonFlags[row].flag = pressed;
+    DbgPrintf(kButtonFlags[row].line, int(pressed));
+    return;
   }
   switch (event.app_data) {
     case kActConfigure:
@@ -222,6 +235,27 @@ void InputApplyEvent(InputActionState& s, const input::ActionEvent& event) {
       break;
     default:
       break;
+  }
+}
+
+void InputTapLatch::begin_poll(InputActionState& s) {
+  for (size_t row = 0; row < std::size(kButtonFlags); ++row) {
+    if (deferred & (1u << row)) s.*kButtonFlags[row].flag = false;
+  }
+  pressed = deferred = 0;
+}
+
+void InputTapLatch::apply(InputActionState& s, const input::ActionEvent& event) {
+  InputApplyEvent(s, event);
+  const int row = button_row(event.app_data);
+  if (row < 0) return;
+  const uint32_t bit = 1u << row;
+  if (event.data == input::kButtonDown) {
+    pressed |= bit;
+    deferred &= ~bit;
+  } else if (pressed & bit) {
+    s.*kButtonFlags[row].flag = true;
+    deferred |= bit;
   }
 }
 
@@ -381,12 +415,13 @@ HRESULT InputDevice::Poll() {
     ResetState();
   }
   if (!manager_) return S_OK;
+  taps_.begin_poll(state_);
   input::ActionEvent events[kEventsPerRead];
   for (auto& e : manager_->devices) {
     // A device that cannot be acquired (no focus, unplugged) is skipped this frame.
     if (!e.device->acquire() || !e.device->poll()) continue;
     const int n = e.device->get_device_data(events, kEventsPerRead);
-    for (int i = 0; i < n; ++i) InputApplyEvent(state_, events[i]);
+    for (int i = 0; i < n; ++i) taps_.apply(state_, events[i]);
   }
   record_ = InputBuildPadRecord(state_, active_);
   if (state_.configure) return Configure();
@@ -410,7 +445,10 @@ int InputDevice::GetPadRecord(uint8_t* out) {
 
 // The configuration request goes with the rest: a request from before a focus change is not
 // carried out after it.
-void InputDevice::ResetState() { state_ = InputActionState{}; }
+void InputDevice::ResetState() {
+  state_ = InputActionState{};
+  taps_ = InputTapLatch{};
+}
 
 void InputDevice::SetActive(bool active) { active_ = active; }
 

@@ -72,6 +72,17 @@ InputPadRecord InputBuildPadRecord(const InputActionState& state, bool active);
 // Applies one buffered event by its action id; prints the action's debug line.
 void InputApplyEvent(InputActionState& state, const input::ActionEvent& event);
 
+// A button pressed and released between two polls would be lost to a frame that reads only
+// the final state, and a slow frame outlasts a quick tap: such a release waits for the next
+// poll, so one frame sees the press and the next the release. Presses that span a poll are
+// untouched, and the last event of a frame still wins for everything else.
+struct InputTapLatch {
+  uint32_t pressed = 0;   // button rows pressed during this poll
+  uint32_t deferred = 0;  // button rows whose release the next poll applies
+  void begin_poll(InputActionState& state);
+  void apply(InputActionState& state, const input::ActionEvent& event);
+};
+
 // The per-device record that comes with every device; nothing reads it.
 struct InputDeviceRecord {
   uint8_t bytes[24] = {};
@@ -157,6 +168,7 @@ class InputDevice : public InputDeviceBase {
   std::unique_ptr<InputDeviceManager> manager_;
   input::ActionFormat format_;
   InputActionState state_;
+  InputTapLatch taps_;
   bool active_ = false;
   bool polled_ = false;
   // Centred from the start: a record of zeros would read as both sticks pushed up and left.

@@ -15,6 +15,7 @@
 #include "game/enemy/core/enemy.h"
 #include "game/enemy/core/enemy_object.h"
 #include "game/enemy/core/enemy_set.h"
+#include "game/enemy/kinds/em00_broken_part.h"
 #include "game/enemy/kinds/em13.h"
 #include "game/enemy/kinds/em13_fx.h"
 #include "game/enemy/kinds/enemy_kind_table.h"
@@ -46,6 +47,7 @@
 #include "game/object/object_shared.h"
 #include "game/part/part.h"
 #include "game/part/part_kinds.h"
+#include "game/part/wp_hazards.h"
 #include "game/player/character_records.h"
 #include "game/player/character_switch.h"
 #include "game/player/pl00_boost.h"
@@ -55,6 +57,7 @@
 #include "game/player/pl_hit.h"
 #include "game/player/player_actions.h"
 #include "game/player/player_flow.h"
+#include "game/player/player_motion.h"
 #include "game/player/player_object.h"
 #include "game/player/sb_routines.h"
 #include "game/player/sb06_world.h"
@@ -69,6 +72,7 @@
 #include "game/screenfx/screenfx_services.h"
 #include "game/sound/sound_manager.h"
 #include "game/sound/sound_services.h"
+#include "game/special/special_enemy_list.h"
 #include "game/stage/area_state.h"
 #include "game/stage/background.h"
 #include "game/stage/light.h"
@@ -79,6 +83,7 @@
 #include "game/stageobj/kind_ops.h"
 #include "game/stageobj/stage_objects.h"
 #include "game/stageobj/object_services.h"
+#include "game/stageobj/stage_kinds.h"
 #include "game/stageobj/stageobj_services.h"
 #include "game/state/game_state.h"
 #include "game/trigger/triggers.h"
@@ -395,7 +400,11 @@ void AppInstallSystemHooks() {
   enemy_class_install();
   enemy_kind_table_install(&EnemyKindTable);
   enemy_kind_release_install(enemy_kinds_release);
+  // The special kinds' list and rows live above the enemy core.
+  special_enemies_install();
   em13_fx_reset_install(em13_event_reset);
+  // The broken-off part's carrier is a stage object whose routines sit in the enemy code.
+  sobj5_44_install(Sobj44Routines{em00_broken_part_init, em00_broken_part_main});
   // The bone warriors make their own burst where a blow lands.
   Fx05World fx05 = fx05_world();
   fx05.enemy_hit_effect = [](uint32_t struck, uint32_t value) {
@@ -421,6 +430,7 @@ void AppInstallSystemHooks() {
   sb06_links.create = obj_create_by_class;
   sb06_links.a3_create_set = sobj5_a3_create_set;
   sb06_links.a3_create_owned = sobj5_a3_create_owned;
+  sb06_links.pickup_items = sobj5_a3_set_items;
   sb06_links.variant_of = pl_variant_get;
   sb06_world_install(sb06_links);
   enemy_set_install();
@@ -471,6 +481,31 @@ void AppInstallSystemHooks() {
     return o->class_id == 2 ? static_cast<const EnemyObject*>(o)->hit_param
                             : static_cast<const ActorObject*>(o)->action_code;
   };
+  // The body parts read the player-side owner's action, weapon and hit-stop from its character
+  // block; a reaction body part gives the player its hit-stop.
+  parts.owner_action_step = [](const GameObject* o) -> uint8_t {
+    return o->class_id > 1 ? 0 : pl_block_of(const_cast<GameObject*>(o))->action;
+  };
+  parts.owner_weapon = [](const GameObject* o) -> uint8_t {
+    return o->class_id > 1 ? 0 : pl_block_of(const_cast<GameObject*>(o))->actor_weapon_byte;
+  };
+  parts.owner_action_flags = [](const GameObject* o) -> uint32_t {
+    return o->class_id > 1 ? 0 : pl_block_of(const_cast<GameObject*>(o))->action_flags[0];
+  };
+  parts.owner_hitstop = [](const GameObject* o) -> uint8_t {
+    if (o->class_id > 1) return o->hit_stop;
+    return pl_block_of(const_cast<GameObject*>(o))->hit_stop;
+  };
+  parts.player_hitstop_set = [](uint8_t frames) {
+    if (GameObject* p = obj_player()) pl_block_of(p)->hit_stop = frames;
+  };
+  // The sliding wall's push-back runs as one of the player's interactions.
+  parts.wp79_grab_action = pl_interact_routine_add(wp79_grab_step);
+  parts.player_motion_start = [](GameObject* player, uint32_t motion, uint32_t blend) {
+    pl_motion_start(player, motion, blend, 0, 0x40);  // a plain start on the base track
+  };
+  parts.player_sound = pl_se_request;
+  parts.player_interact_end = pl_interact_end;
   part_world_install(parts);
   boot_set_resource_ops({res_alloc_callback(4), res_register_callback(4), res_request_file_whole});
   title_link_install(title_services());

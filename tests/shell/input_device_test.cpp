@@ -532,6 +532,44 @@ TEST_F(InputDeviceTest, InactiveDeviceShowsNothing) {
   EXPECT_EQ(d->pad_record().buttons, 0);
 }
 
+// A slow frame can outlast a tap: the press is seen for one frame, the release on the next.
+TEST_F(InputDeviceTest, ATapBetweenTwoPollsIsSeenForOneFrame) {
+  struct Case {
+    const char* name;
+    std::vector<bool> presses;  // Return's events between the two polls, oldest first
+    uint16_t first, second;
+  };
+  const Case cases[] = {
+      {"tap", {true, false}, pad_bits::kNo, 0},
+      {"tap and press again", {true, false, true}, pad_bits::kNo, pad_bits::kNo},
+      {"two taps", {true, false, true, false}, pad_bits::kNo, 0},
+      {"press", {true}, pad_bits::kNo, pad_bits::kNo},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto d = make_device();
+    for (bool down : c.presses) send(*d, key_event(dik::kReturn, down));
+    d->Poll();
+    EXPECT_EQ(d->pad_record().buttons, c.first);
+    d->Poll();
+    EXPECT_EQ(d->pad_record().buttons, c.second);
+  }
+  // A key held over a poll and then let go reads released at once, as before.
+  auto d = make_device();
+  send(*d, key_event(dik::kReturn, true));
+  d->Poll();
+  send(*d, key_event(dik::kReturn, false));
+  d->Poll();
+  EXPECT_EQ(d->pad_record().buttons, 0);
+  // A tap before a reset (the focus went) is dropped with the rest.
+  send(*d, key_event(dik::kReturn, true));
+  send(*d, key_event(dik::kReturn, false));
+  d->Poll();
+  d->ResetState();
+  d->Poll();
+  EXPECT_EQ(d->pad_record().buttons, 0);
+}
+
 TEST_F(InputDeviceTest, LostFocusDeliversNothing) {
   auto d = make_device();
   SDL_Event lost{};

@@ -117,9 +117,10 @@ void script_rand(std::initializer_list<uint32_t> draws) {
 
 uint32_t rand_word_of(double fraction) { return uint32_t(fraction * 4294967296.0); }
 
-void script_fast_random(uint32_t next) {
+void script_fast_random(uint32_t next, uint32_t w) {
+  if (w > 2) return;
   const uint32_t rotated = (next ^ kFastRandXor) - 1;
-  g_System.fast_random[0] = rotated >> 1 | rotated << 31;
+  g_System.fast_random[w] = rotated >> 1 | rotated << 31;
 }
 
 bool FakeMotion::install(GameObject* o) {
@@ -331,11 +332,15 @@ void EnemyHarness::give_body(GameObject* o, float radius) {
   e->body = body;
 }
 
-Model* EnemyHarness::give_model(GameObject* o, uint32_t joints) {
+fixture::ModelChunkSpec EnemyHarness::chain_spec(uint32_t joints) {
   fixture::ModelChunkSpec spec;
   for (uint32_t j = 0; j < joints; ++j)
     spec.joints.push_back({uint8_t(j == 0 ? 255 : j - 1), 2, 0, j == 0 ? 0.0f : 1.0f, 0});
-  return give_model(o, spec);
+  return spec;
+}
+
+Model* EnemyHarness::give_model(GameObject* o, uint32_t joints) {
+  return give_model(o, chain_spec(joints));
 }
 
 bool EnemyHarness::class_model(uint8_t cls, uint8_t kind, const fixture::ModelChunkSpec& spec) {

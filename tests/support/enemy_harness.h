@@ -196,8 +196,8 @@ class FakeMotion {
 // the game's one generator as it stands.
 void script_rand(std::initializer_list<uint32_t> draws);
 uint32_t rand_word_of(double fraction);
-// The in-place generator's first word set so that its next step gives `next`.
-void script_fast_random(uint32_t next);
+// The in-place generator's word w (0 = A, 1 = B, 2 = C) set so that its next step gives `next`.
+void script_fast_random(uint32_t next, uint32_t w = 0);
 
 class EnemyHarness : public objtest::ObjectWorld {
  protected:
@@ -225,6 +225,8 @@ class EnemyHarness : public objtest::ObjectWorld {
   static void give_body(GameObject* enemy, float radius = 30.0f);
   // A model of that many joints in a chain, as the object's asset would give it.
   static Model* give_model(GameObject* object, uint32_t joints);
+  // The spec of such a chain, each joint one unit past its parent.
+  static fixture::ModelChunkSpec chain_spec(uint32_t joints);
   // The model the spec builds (its joints in a chain when given), as the object's asset would
   // give it.
   static Model* give_model(GameObject* object, const fixture::ModelChunkSpec& spec);

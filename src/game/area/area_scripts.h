@@ -250,6 +250,8 @@ enum AreaFunctionIndex : uint32_t {
   kAscrD08Main, kAscrD08Prefetch0, kAscrD08Prefetch1,
   kAscrD09Main, kAscrD09Triggers, kAscrD09Prefetch0, kAscrD09Prefetch1,
   kAscrD0aMain, kAscrD0aTriggers, kAscrD0aPrefetch0, kAscrD0aPrefetch1,
+  // Stage D area 0xD0B.
+  kAscrD0bMain, kAscrD0bTriggers,
   kAreaFunctionCount
 };
 
@@ -380,6 +382,8 @@ enum AreaControllerIndex : uint32_t {
   kCtlTd02aElevator, kCtlTd03aElevator, kCtlTd03bLadder, kCtlTd05aCore, kCtlTd05aEffect,
   // Stage D areas 0xD07-0xD0A.
   kCtlTd09aElevator, kCtlTd09bElevator, kCtlTd09aEffect, kCtlTd0aaElevator,
+  // Stage D area 0xD0B.
+  kCtlEd0bbEffect, kCtlEd0bbScrefc, kCtlEd0baEffect, kCtlEd0baProg,
   kAreaControllerCount
 };
 enum AreaFrameHookIndex : uint32_t {
@@ -644,6 +648,8 @@ enum AreaAcceptIndex : uint32_t {
   kAcceptD09Asked, kAcceptD09T0, kAcceptD09T1, kAcceptD09Flag3075Set, kAcceptD09EnemyLeft,
   kAcceptD09QuestionUp, kAcceptD09Flag3181Set,
   kAcceptD0aFlag3078Set, kAcceptD0aQuestionUp, kAcceptD0aNotAsked, kAcceptD0aT0,
+  // Stage D area 0xD0B.
+  kAcceptD0bE0, kAcceptD0bE1,
   kAreaAcceptEnd
 };
 

@@ -128,6 +128,8 @@ constexpr AreaBinding kScripts[] = {
     // Stage D areas 0xD07-0xD0A.
     {0xd07, kAscrD07Main}, {0xd08, kAscrD08Main}, {0xd09, kAscrD09Main},
     {0xd0a, kAscrD0aMain},
+    // Stage D area 0xD0B.
+    {0xd0b, kAscrD0bMain},
 };
 constexpr AreaBinding kTriggerSetups[] = {
     {0x001, kAscr001Triggers},
@@ -205,6 +207,8 @@ constexpr AreaBinding kTriggerSetups[] = {
     {0xd02, kAscrD02Triggers}, {0xd03, kAscrD03Triggers}, {0xd05, kAscrD05Triggers},
     // Stage D areas 0xD07-0xD0A.
     {0xd09, kAscrD09Triggers}, {0xd0a, kAscrD0aTriggers},
+    // Stage D area 0xD0B.
+    {0xd0b, kAscrD0bTriggers},
 };
 
 template <size_t N>
@@ -350,6 +354,8 @@ constexpr EventControllerFn kControllers[kAreaControllerCount] = {
     TD05A_EFFECT_CONTROL,
     // Stage D areas 0xD07-0xD0A.
     TD09A_ELEVATOR_CONTROL, TD09B_ELEVATOR_CONTROL, TD09A_EFFECT_CONTROL, TD0AA_ELEVATOR_CONTROL,
+    // Stage D area 0xD0B.
+    ED0BB_EFFECT_CONTROL, ED0BB_SCREFC_CONTROL, ED0BA_EFFECT_CONTROL, ED0BA_PROG,
 };
 constexpr EventFrameHookFn kFrameHooks[kAreaFrameHookCount] = {nullptr, ascr_050_frame_hook,
                                                                ascr_207_frame_hook,
@@ -658,6 +664,8 @@ constexpr TriggerAccept kAreaAccepts[] = {
     ascr_d09_accept_enemy_left, ascr_d09_accept_question_up, ascr8_flag_set<3181>,
     ascr8_flag_set<3078>, ascr_d0a_accept_question_up, ascr_d0a_accept_not_asked,
     ascr_d0a_accept_t0,
+    // Stage D area 0xD0B.
+    ascr_d0b_accept_e0, ascr_d0b_accept_e1,
 };
 static_assert(std::size(kAreaAccepts) == kAreaAcceptEnd - kAreaAcceptFirst);
 
@@ -865,6 +873,8 @@ const AreaFunction AreaFunctionTable[kAreaFunctionCount] = {
     ascr_d08_main, ascr_d08_prefetch_0, ascr_d08_prefetch_1,
     ascr_d09_main, ascr_d09_event_setup, ascr_d09_prefetch_0, ascr_d09_prefetch_1,
     ascr_d0a_main, ascr_d0a_event_setup, ascr_d0a_prefetch_0, ascr_d0a_prefetch_1,
+    // Stage D area 0xD0B.
+    ascr_d0b_main, ascr_d0b_event_setup,
 };
 
 // Every slot of stage B runs the one room script (the area code it is called for is not read).

@@ -9,6 +9,7 @@ struct ControllerState;
 struct EffectInstance;
 struct GameObject;
 struct SceneEffectItem;
+struct ParticleEntry;
 
 // Area 0xD00: the arrival point.
 void ascr_d00_main();
@@ -179,3 +180,34 @@ int32_t ascr_d0a_accept_question_up();
 int32_t ascr_d0a_accept_not_asked();
 int32_t ascr_d0a_accept_t0();
 void TD0AA_ELEVATOR_CONTROL(ControllerState* state);
+
+// Area 0xD0B: the last hall, two events.
+void ascr_d0b_main();
+void ascr_d0b_event_setup();
+int32_t ascr_d0b_accept_e0();
+int32_t ascr_d0b_accept_e1();
+void ED0BB_EFFECT_CONTROL(ControllerState* state);
+void ED0BB_SCREFC_CONTROL(ControllerState* state);
+void ED0BA_EFFECT_CONTROL(ControllerState* state);
+void ED0BA_PROG(ControllerState* state);
+
+// Its effect family: kind 0 a described sprite fading in, kind 1 sparks along a path.
+inline constexpr uint32_t kAscrD0bSparksId = 0x01ff0002;
+inline constexpr uint32_t kAscrD0bPaths = 9, kAscrD0bSparkColours = 256;
+struct AscrD0bPath {
+  const Vec4* points;  // segments + 1 points, w = 1
+  uint32_t segments;
+  uint32_t per_call;  // sparks laid per call; 0 lays the whole path in one call
+  uint16_t capacity;  // of the emitter's particle pool
+  float spacing;      // between two sparks of a segment
+};
+// The area's spark paths and the sparks' colour table (by the low byte of the event frame);
+// a test may point a path at its own points.
+AscrD0bPath* ascr_d0b_paths();
+uint32_t* ascr_d0b_spark_colours();
+void ascr_d0b_fx_main(EffectInstance* e);
+void ascr_d0b_sprite_init(EffectInstance* e, const EffectDescription* d);
+void ascr_d0b_sprite_fade(EffectInstance* e);
+void ascr_d0b_path_sparks(EffectInstance* e);
+int32_t ascr_d0b_spark_step(ParticleEntry* entry);
+void ascr_d0b_orb_params(EffectInstance* e);

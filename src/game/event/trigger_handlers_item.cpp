@@ -9,6 +9,7 @@
 #include "game/flow/progress.h"
 #include "game/flow/state_words.h"
 #include "game/menu/menu_services.h"
+#include "game/object/game_object.h"
 #include "game/player/character_records.h"
 #include "game/puzzle/puzzle_record.h"
 #include "game/record/game_modes.h"
@@ -34,6 +35,7 @@ constexpr uint32_t kFlagMessageUp = 3;
 constexpr uint32_t kPickupPause = 0x2ff00000;
 constexpr uint8_t kLockKind = 21, kSealKind = 231;
 constexpr uint32_t kCompanionTookItem = 0x20;
+constexpr uint16_t kNoFlagKey = 640;
 
 int32_t item_amount(const TriggerRecord* r) { return r->param[3] & 0xff; }
 
@@ -70,6 +72,10 @@ int32_t trigger_item_once(TriggerList*, TriggerNode* node, TriggerRecord* record
   if (item_get_screen(character(), record->param[2], item_amount(record)) == 0) return 0;
   node->step = 0;
   flag_set(flag);
+  // An item bound to its object with no flag to remember it is taken once: the object goes with
+  // it, so that it is not offered again in this visit.
+  if (uint16_t(flag) == kNoFlagKey && node->object_bound)
+    if (GameObject* o = node->object.get()) o->routine = kRoutineEnd;
   release_world();
   return 1;
 }

@@ -136,6 +136,10 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
       return row(4, k, 4, 0, 0, 0, 0, 0, 0, 0, 0);
     case 0x08:
       return row(4, k, 8, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0x0b:  // the kick volumes on the two legs
+      return row(4, k, 2, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0x0c:  // the body volumes of charges, spins and specials
+      return row(4, k, 5, 0, 0, 0, 0, 0, 0, 0, 0);
     case 0x10:  // wp10, and 0x1b with its routines
     case 0x1b:
       return row(4, k, 6, 0, 0, 0, 0, 0, 0, 0, chains(1));
@@ -161,6 +165,25 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, 0);
     case 0xc6:
       return row(4, k, 16, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0xff:  // the body attack
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0x70:  // the hazard and strike volumes
+      return row(4, k, 2, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0x71:
+    case 0x73:
+    case 0x74:
+    case 0x76:
+    case 0x79:
+    case 0x7b:
+    case 0x7d:
+    case 0x80:
+    case 0x83:
+    case 0x88:
+    case 0x89:
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0x78:  // and those that keep their own frame matrix
+    case 0x7c:
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, uint32_t(sizeof(Mat4)));
     case 0xcb:  // the thrown parts: their thrower hands them a joint's matrix
     case 0xe9:
       return row(4, k, 0, 0, 0, 0, 0, 0, 0, 0, kThrownPartWork);
@@ -212,12 +235,21 @@ constexpr ObjectDescriptor stage_row5(uint8_t k) {
     case 0x5a:
       return row(5, k, 0, 0, 0, 1, 0, 0, 0, 0, 0);
     case 0x62:  // one collision sphere each
+    case 0x14:
+    case 0x15:
+    case 0x5f:
+    case 0x60:
+    case 0x61:
     case 0x71:
     case 0xcc:
     case 0xe9:
       return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, 0);
     case 0xdb:
       return row(5, k, 0, 2, 0, 0, 0, 0, 0, 0, 0);
+    case 0xe8:  // the switch's hit volume and its frame
+      return row(5, k, 1, 0, 0, 0, 0, 0, 0, 0, kSwitchWorkBytes);
+    case 0xa3:  // the item pickup's fall, fade and item
+      return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kPickupWorkBytes);
     case 0xb9:  // the moving props' speeds and counts
     case 0xe3:
       return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kFlightWorkBytes);

@@ -9,10 +9,12 @@ struct GameObject;
 // The costume variant of character 0 or 1.
 uint8_t pl_variant_of(int32_t character);
 
-// Selects the override record of an enemy kind; returns it (its first byte is compared with
-// byte 2 of type-148 chunks).
+// Called for every data-file request of an enemy kind: a kind of the special enemy list
+// (game/object/special_enemy_select.h) becomes the selected special kind, any other leaves the
+// selection. Returns the selected row as enemy_override_selected does.
 const uint8_t* enemy_override_select(int32_t kind);
-// The record selected last.
+// The selected special kind's row, read as its kind byte (compared with byte 2 of type-148
+// chunks); a zero byte while none is selected.
 const uint8_t* enemy_override_selected();
 
 // Clears the collision world's header counts, chunk pointers and size and its radius-change

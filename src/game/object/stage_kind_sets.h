@@ -38,3 +38,7 @@ constexpr bool class6_shell_kind(uint8_t k) {
 inline constexpr uint32_t kHitShellWorkBytes = 32;
 // The moving props' work area (kinds 0xb9 and 0xe3).
 inline constexpr uint32_t kFlightWorkBytes = 20;
+// The item pickup's work area (kind 0xa3).
+inline constexpr uint32_t kPickupWorkBytes = 64;
+// The struck switches' work area (kind 0xe8): their hit volume's frame and their lit time.
+inline constexpr uint32_t kSwitchWorkBytes = 80;

@@ -1,16 +1,29 @@
 #include "game/special/special_enemy_list.h"
 
-// The special enemies' routines are not written yet: every row names none.
-const SpecialEnemyRow SpecialEnemyList[kSpecialEnemyKinds + 1] = {
-    {10, {}, 0, 0, 0},
-    {13, {}, 0, 0, 0},
-    {23, {}, 0, 0, 0},
-    {24, {}, 0, 0, 0},
-    {25, {}, 0, 0, 0},
-    {26, {}, 0, 0, 0},
-    {27, {}, 0, 0, 0},
-    {28, {}, 0, 0, 0},
-    {29, {}, 0, 0, 0},
-    {43, {}, 0, 0, 0},
-    {kSpecialListEnd, {}, 0, 0, 0},
+#include "game/enemy/core/enemy.h"
+
+// A row names its kind's routines once the kind's code is written; until then it names none,
+// and an enemy of that kind is turned away when it is set up.
+const SpecialEnemyRecord SpecialEnemyList[kSpecialEnemyKinds + 1] = {
+    {0x0a, nullptr, nullptr, nullptr},
+    {0x0d, nullptr, nullptr, nullptr},
+    {0x17, nullptr, nullptr, nullptr},
+    {0x18, nullptr, nullptr, nullptr},
+    {0x19, nullptr, nullptr, nullptr},
+    {0x1a, nullptr, nullptr, nullptr},
+    {0x1b, nullptr, nullptr, nullptr},
+    {0x1c, nullptr, nullptr, nullptr},
+    {0x1d, nullptr, nullptr, nullptr},
+    {0x2b, nullptr, nullptr, nullptr},
+    {kSpecialListEnd, nullptr, nullptr, nullptr},
 };
+
+const ObjectDescriptor SpecialEnemyRows[] = {
+    {kDescriptorEnd, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+};
+
+void special_enemies_install() {
+  special_enemy_list_install(SpecialEnemyList);
+  for (const ObjectDescriptor* r = SpecialEnemyRows; r->cls != kDescriptorEnd; ++r)
+    enemy_class_row_set(*r);
+}

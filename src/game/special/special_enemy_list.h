@@ -1,20 +1,20 @@
 #pragma once
-// The special enemy list: the enemy kinds whose routines come from the special enemies in place
-// of the main enemy kind table. Its routine words are indices into the kind routines
-// (game/stageobj/kind_ops.h), 0 = none.
+// The special enemy list: the ten enemy kinds whose routines come from the special enemies in
+// place of the main enemy kind table, and what start-up installs for them below (the list for
+// the selection and binding, their class-2 rows).
 #include <cstdint>
 
-inline constexpr uint8_t kSpecialListEnd = 0xff;
-
-struct SpecialEnemyRow {
-  uint8_t kind;  // kSpecialListEnd ends the list
-  uint8_t spare[3];
-  uint32_t init;
-  uint32_t main;
-  uint32_t extra;  // kind 25 alone has one
-};
-static_assert(sizeof(SpecialEnemyRow) == 16);
+#include "game/object/object_descriptor.h"
+#include "game/object/special_enemy_select.h"
 
 inline constexpr uint32_t kSpecialEnemyKinds = 10;
-// Kinds 10, 13, 23-29 and 43, then the end row.
-extern const SpecialEnemyRow SpecialEnemyList[kSpecialEnemyKinds + 1];
+// Kinds 0x0a, 0x0d, 0x17-0x1d and 0x2b, then the end row. Only kind 0x19 has an extra routine.
+extern const SpecialEnemyRecord SpecialEnemyList[kSpecialEnemyKinds + 1];
+
+// The class-2 rows of the special kinds that set up more than the common row (their hit volumes,
+// spheres and kind work), ended by a row of class kDescriptorEnd.
+extern const ObjectDescriptor SpecialEnemyRows[];
+
+// Start-up: the list for the selection and binding, and the kinds' rows over the common ones
+// (after the enemy class is installed).
+void special_enemies_install();

@@ -54,6 +54,10 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj5_de_run,
     sobj5_e3_run,
     sobj5_e9_run,
+    sobj5_44_run,
+    sobj6_6a_run,
+    sobj5_a3_run,
+    sobj5_e8_run,
     sobj6_12_run,
     sobj6_33_run,
     sobj6_50_run,
@@ -151,6 +155,9 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0x60] = own(kSobj5_60Run);
   rows[0x61] = own(kSobj5_61Run);
   rows[0xe7] = own(kSobj5_e7Run);
+  rows[0x44] = own(kSobj5_44Run);
+  rows[0xa3] = own(kSobj5_a3Run);
+  rows[0xe8] = own(kSobj5_e8Run);
   // The props hung on a character.
   rows[0xcd] = own(kSobj5_cdRun);
   rows[0xd7] = own(kSobj5_d7Run);
@@ -182,6 +189,7 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class6_rows() {
   rows[0x1b] = own(kSobj6_1bRun);
   rows[0x56] = own(kSobj6_56Run);
   rows[0x5c] = own(kSobj6_5cRun);
+  rows[0x6a] = own(kSobj6_6aRun);
   // The room figures' props.
   rows[0x12] = own(kSobj6_12Run);
   rows[0x33] = own(kSobj6_33Run);

@@ -5,6 +5,7 @@
 
 #include "emu/memory/console_memory.h"
 #include "game/object/stage_kind_sets.h"
+#include "sdk/vu0_types.h"
 
 struct GameObject;
 struct Fx05Follower;
@@ -20,6 +21,27 @@ void sobj_flag_bit_set(uint32_t* flag_array, uint32_t n);
 uint32_t stage_obj_event_clock();
 // The event player skips the running event (its script status 3): kinds jump to their end.
 bool stage_obj_event_skipping();
+
+// A constant record the trigger list reads by console address (regions, choice rows): its
+// console copy, made again whenever console memory was emptied; null when there is no room.
+template <typename T>
+class SobjConsoleCopy {
+ public:
+  explicit constexpr SobjConsoleCopy(const T& value) : value_(value) {}
+  T* get() {
+    if (copy_ == nullptr || generation_ != emu::console_static_generation()) {
+      generation_ = emu::console_static_generation();
+      copy_ = emu::console_static<T>(1);
+      if (copy_ != nullptr) *copy_ = value_;
+    }
+    return copy_;
+  }
+
+ private:
+  T value_;
+  T* copy_ = nullptr;
+  uint32_t generation_ = ~0u;
+};
 
 // Routine 1, flags 0x2 and 0x4, and the model's view test centred on its root matrix's
 // translation.
@@ -95,3 +117,44 @@ struct SobjFlightWork {
 };
 static_assert(sizeof(SobjFlightWork) == kFlightWorkBytes);
 
+// Class-5 kind 0x44, the broken-off part of an enemy: its init and main sit in the enemy code,
+// which the start-up installs; the kind table's row runs them through the dispatcher.
+struct Sobj44Routines {
+  void (*init)(GameObject* object) = nullptr;
+  void (*main)(GameObject* object) = nullptr;
+};
+void sobj5_44_install(const Sobj44Routines& routines);
+void sobj5_44_run(GameObject* object);
+
+// The item pick-up props of class 6 (kinds 0x6a-0x87 and 0xb9).
+void sobj6_6a_run(GameObject* object);
+
+// The item pickup (class-5 kind 0xa3), by its variant byte: 0 carried by the companion, 1 free
+// (falling or lying), 2 handed back by the companion, 3 riding its owner's joint, 4 placed. Its
+// own work; its owner is the actor's target.
+struct PickupWork {
+  float floor_y;      // the floor under it at the last fall step (the put-down's target height)
+  uint8_t settled;    // no longer drifts sideways
+  uint8_t joint;      // variant 3: the owner's joint
+  uint8_t permanent;  // never fades
+  uint8_t no_drift;   // a free pickup falls straight down
+  Vec4 offset;        // variant 3: from the owner's joint, in the joint's frame
+  Vec4 velocity;
+  float gravity;
+  uint16_t item;
+  uint8_t count;
+  uint8_t character;  // who receives it (4 counts as 0)
+  uint16_t flag;      // variant 1: the game flag set when taken (0 none); variant 0: its gift row
+  uint16_t timer0;    // frames lived
+  int16_t timer1;     // fade level, 128 opaque
+};
+static_assert(sizeof(PickupWork) <= kPickupWorkBytes);
+
+void sobj5_a3_run(GameObject* object);
+// The item fields of a pickup made directly (variant 4): item, count and receiver; no flag.
+void sobj5_a3_set_items(GameObject* pickup, uint16_t item, uint8_t count, uint8_t character);
+// True when the point (x, z) lies on the inner side of every edge of the four corners in order.
+bool point_in_quad_xz(const Vec4 (&quad)[4], const Vec4& point);
+
+// The struck switches (class-5 kind 0xe8, numbers 0-4).
+void sobj5_e8_run(GameObject* object);

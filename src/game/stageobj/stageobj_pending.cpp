@@ -2,11 +2,6 @@
 #include "game/stageobj/stageobj_services.h"
 
 void sobj5_1e_place(GameObject*, const void*) {}
-void sobj5_14_run(GameObject*) {}
-void sobj5_15_run(GameObject*) {}
-void sobj5_5f_run(GameObject*) {}
-void sobj5_60_run(GameObject*) {}
-void sobj5_61_run(GameObject*) {}
 void sobj5_e7_run(GameObject*) {}
 void sobj6_1b_run(GameObject*) {}
 void sobj6_56_run(GameObject*) {}

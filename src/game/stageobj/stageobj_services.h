@@ -14,31 +14,15 @@ void sobj5_1e_place(GameObject* object, const void* hook_point);
 // Drops a class-5 kind-0xa3 pickup holding count of the item at the object's position; flag is
 // the game flag the pickup sets when taken (0 none).
 void sobj5_a3_drop(GameObject* object, uint16_t item, uint8_t count, uint16_t flag);
-// Creates the class-5 kind-0xa3 pickup of the item for the object at its position moved by the
-// offset (x, y, z; w 1); flag is the game flag the pickup sets when taken.
+// Creates the class-5 kind-0xa3 pickup of the item that rides the object's joint 0 at the
+// offset, seen only while the object is; it falls when the object dies. flag is the game flag the
+// pickup sets when taken.
 void sobj5_a3_create(GameObject* object, const Vec4& offset, uint16_t item, uint8_t count,
                      uint16_t flag);
-// What sobj5_a3_create was handed, while the pickup is not built.
-struct Sobj5A3CreateCall {
-  GameObject* object = nullptr;
-  Vec4 offset{};
-  uint16_t item = 0;
-  uint8_t count = 0;
-  uint16_t flag = 0;
-};
-struct Sobj5A3CreateCalls {
-  uint32_t count = 0;
-  Sobj5A3CreateCall last{};
-};
-Sobj5A3CreateCalls& sobj5_a3_create_calls();
-// The gift pickups of sb06's four gift rows, brought by the owner; one pickup the owner carries
-// (null when none was made). The calls the stand-ins took.
+// The gift pickups of sb06's four gift rows, brought by the owner (the first one glows); one
+// pickup the owner carries (null when none was made).
 void sobj5_a3_create_set(GameObject* owner);
 GameObject* sobj5_a3_create_owned(GameObject* owner);
-struct SobjA3PendingCalls {
-  uint32_t sets = 0, owned = 0;
-};
-SobjA3PendingCalls& sobj5_a3_pending_calls();
 
 // Pick-up stage objects of class 5 (kinds 20, 21, 95-97, 231): each steps by its routine byte
 // and sets the trigger's first flag once it has opened.

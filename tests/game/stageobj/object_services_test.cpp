@@ -7,6 +7,7 @@
 #include "game/object/object_manager.h"
 #include "game/stageobj/drop_table.h"
 #include "game/stageobj/object_services.h"
+#include "game/stageobj/stage_kinds.h"
 #include "reset_doubles.h"
 #include "stageobj_world.h"
 
@@ -183,19 +184,25 @@ TEST_F(StageObjWorld, TreasureRowsHandTheWholeItemAndTheCountToTheTreasurePickup
   rows[33] = DropRow{1, 0, 0, 362, 3, {}};
   drop_table_install(rows, 34);
   auto* a = static_cast<ActorObject*>(make(3, 1));
-  sotest::g_drops.clear();
+  a->position = Vec4{10.0f, 20.0f, 30.0f, 1.0f};
   for (uint8_t index : {2, 33}) {
     a->drop_index = index;
     obj_drop_item(a);
   }
-  ASSERT_EQ(sotest::g_drops.size(), 2u);
-  EXPECT_EQ(sotest::g_drops[0].object, a);
-  EXPECT_EQ(sotest::g_drops[0].item, 369);
-  EXPECT_EQ(sotest::g_drops[0].count, 1);
-  EXPECT_EQ(sotest::g_drops[0].flag, 2306);
-  EXPECT_EQ(sotest::g_drops[1].item, 362) << "items past 255 keep their high byte";
-  EXPECT_EQ(sotest::g_drops[1].count, 3);
-  EXPECT_EQ(sotest::g_drops[1].flag, 0);
+  std::vector<const PickupWork*> made;
+  for (GameObject* p = obj_first(5); p; p = obj_next())
+    if (p->kind == 0xa3) {
+      EXPECT_EQ(p->sub, 1) << "a free pickup";
+      EXPECT_EQ(p->position.y, 20.0f) << "at the dropper";
+      made.push_back(reinterpret_cast<const PickupWork*>(p->extra_work.get()));
+    }
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(made[0]->item, 369);
+  EXPECT_EQ(made[0]->count, 1);
+  EXPECT_EQ(made[0]->flag, 2306);
+  EXPECT_EQ(made[1]->item, 362) << "items past 255 keep their high byte";
+  EXPECT_EQ(made[1]->count, 3);
+  EXPECT_EQ(made[1]->flag, 0);
   EXPECT_EQ(obj_count(5, 0x58, kObjMatchAny), 0u) << "no plain pickup for a treasure row";
   drop_table_install(nullptr, 0);
 }

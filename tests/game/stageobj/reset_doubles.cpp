@@ -2,11 +2,9 @@
 
 #include "game/effect/effect_services.h"
 #include "game/enemy/enemy_services.h"
-#include "game/stageobj/stageobj_services.h"
 
 namespace sotest {
 ResetCalls g_reset_calls;
-std::vector<DropCall> g_drops;
 }  // namespace sotest
 
 int32_t fx10_spawn_trail(GameObject* object, uint8_t style, uint8_t anchor, uint16_t scale,
@@ -17,7 +15,3 @@ int32_t fx10_spawn_trail(GameObject* object, uint8_t style, uint8_t anchor, uint
 }
 
 void em13_fx_reset(GameObject* enemy) { sotest::g_reset_calls.resumed.push_back(enemy); }
-
-void sobj5_a3_drop(GameObject* object, uint16_t item, uint8_t count, uint16_t flag) {
-  sotest::g_drops.push_back({object, item, count, flag});
-}

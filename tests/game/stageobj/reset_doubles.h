@@ -1,6 +1,5 @@
 #pragma once
-// Records the trail and resume services the event reset calls and the treasure drops, in place
-// of their stand-ins.
+// Records the trail and resume services the event reset calls, in place of their stand-ins.
 #include <cstdint>
 #include <vector>
 
@@ -22,13 +21,5 @@ struct ResetCalls {
   std::vector<GameObject*> resumed;  // em13_fx_reset
 };
 extern ResetCalls g_reset_calls;
-
-struct DropCall {
-  GameObject* object;
-  uint16_t item;
-  uint8_t count;
-  uint16_t flag;
-};
-extern std::vector<DropCall> g_drops;  // sobj5_a3_drop
 
 }  // namespace sotest

@@ -3,6 +3,7 @@
 // rows and the classes' own dispatchers as the program's start-up installs them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -11,8 +12,15 @@
 #include "base/calc.h"
 #include "class/c_asset.h"
 #include "class/c_model.h"
+#include "class/c_system.h"
+#include "emu/memory/console_memory.h"
+#include "fixtures/effect_data_builder.h"
 #include "game/area_control/area_control.h"
+#include "game/effect/effect_core.h"
+#include "game/effect/effect_services.h"
 #include "game/flow/progress.h"
+#include "game/flow/trigger_records.h"
+#include "game/sound/sound_manager.h"
 #include "game/stage/area_state.h"
 #include "game/stageobj/room_characters.h"
 #include "game/stageobj/stage_objects.h"
@@ -33,6 +41,19 @@ struct KindCase {
   int16_t yaw = 0;
 };
 
+// A sound request one step made.
+struct SoundCall {
+  uint32_t id;
+  uint32_t key;  // the request's parameter: the object that keys it
+  Vec4 position;
+};
+// An effect one step made (it is live at the end of the step).
+struct EffectCall {
+  uint32_t id, category;
+  GameObject* owner;
+  Vec4 position;
+};
+
 // What one step left on the object.
 struct FrameRecord {
   bool alive = false;
@@ -42,6 +63,8 @@ struct FrameRecord {
   uint16_t flags = 0;
   bool has_trigger = false;
   std::vector<uint32_t> flags_set, flags_cleared;  // game flags the step changed
+  std::vector<SoundCall> sounds;
+  std::vector<EffectCall> effects;
 };
 
 using ::test::test_model;
@@ -59,7 +82,14 @@ class StageObjWorld : public objtest::ObjectWorld {
     asset_init();
     g_System.system_heap = game_heap();
     for (uint8_t c : {3, 4, 5, 6}) asset_new(c, kAssetAny, kAssetAny, 0);
+    asset_new(5, kAssetAny, kAssetAny, 1);  // the pickups' own key
     *npc_manager() = NpcManager{};
+    sound_manager().request_count = 0;
+    // The triggers of the last world lived on its game heap.
+    g_MapTriggers = TriggerList{};
+    // The start-up's effect pool lived in the memory just cleared: no effect until effects_for.
+    effect_pool_count_clear();
+    effects_fail = false;
   }
   void TearDown() override {
     npc_tables_install(nullptr, nullptr, nullptr);
@@ -97,15 +127,45 @@ class StageObjWorld : public objtest::ObjectWorld {
     if (model) o->model = model;
     return o;
   }
+  // An effect pool (in main memory's resident space, which the world leaves unused) with data
+  // for each key (bank low byte, entry high byte), so that effects of those ids can be made.
+  static void effects_for(std::initializer_list<uint16_t> keys) {
+    constexpr uint32_t kResident = 0x01000000;
+    g_System.resident_top = kResident;
+    effect_pool_build(256);
+    const std::vector<uint8_t> blob = fixture::effect_blob({{fixture::EffectFrame{0, 4}}});
+    for (uint16_t key : keys) {
+      auto* p = static_cast<uint8_t*>(emu::console_static_bytes(blob.size(), 16));
+      std::memcpy(p, blob.data(), blob.size());
+      effect_register_data(emu::to_addr(p), uint8_t(key), uint8_t(key >> 8), uint32_t(blob.size()));
+    }
+  }
   // Steps the object n frames through its class's dispatcher; the records stop once it is
-  // destroyed.
-  static std::vector<FrameRecord> step(GameObject* o, int n) {
+  // destroyed. While effects_fail is set no effect can be made.
+  std::vector<FrameRecord> step(GameObject* o, int n) const {
     std::vector<FrameRecord> out;
+    EffectManager& fx = g_EffectManager;
     for (int i = 0; i < n && obj_is_valid(o); ++i) {
       ProgressRecord before = progress();
+      std::vector<EffectInstance*> live;
+      for (EffectInstance* e = fx.active_head.get(); e; e = e->next.get()) live.push_back(e);
+      const auto free_head = fx.free_head, free_tail = fx.free_tail;
+      if (effects_fail) fx.free_head = fx.free_tail = nullptr;
+      sound_manager().request_count = 0;
       obj_step(o);
       obj_remove_marked_all();
+      if (effects_fail) {
+        fx.free_head = free_head;
+        fx.free_tail = free_tail;
+      }
       FrameRecord f;
+      const SoundManager& sm = sound_manager();
+      for (uint32_t r = 0; r < sm.request_count; ++r)
+        f.sounds.push_back({sm.requests[r].id, sm.requests[r].param, sm.requests[r].position});
+      sound_manager().request_count = 0;
+      for (EffectInstance* e = fx.active_head.get(); e; e = e->next.get())
+        if (std::find(live.begin(), live.end(), e) == live.end())
+          f.effects.push_back({e->id, e->category, e->owner.get(), e->position});
       for (uint32_t b = 0; b < kGameFlagCount; ++b) {
         const uint32_t mask = 0x80000000u >> (b % 32);
         const bool was = before.game_flags[b / 32] & mask,
@@ -131,6 +191,7 @@ class StageObjWorld : public objtest::ObjectWorld {
   }
 
   std::vector<ObjectDescriptor> part_rows;
+  bool effects_fail = false;
 };
 
 }  // namespace sotest

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 struct GameObject;
+struct ObjectDescriptor;
 
 void enemy_state_dispatch(GameObject* enemy);
 void enemy_routine_init(GameObject* enemy);
@@ -35,6 +36,10 @@ int32_t enemy_hit_callback_default(GameObject* enemy);
 
 // Installs class 2's dispatcher, release hook and descriptor rows (program start-up).
 void enemy_class_install();
+// Replaces the installed row of the row's kind with it, as a kind whose set-up needs more hit
+// volumes, spheres or kind work than the common row gives (start-up, after enemy_class_install):
+// the record size stays class 2's. False for a row of another class or an unknown kind.
+bool enemy_class_row_set(const ObjectDescriptor& row);
 
 // The strike-window answers.
 inline constexpr uint8_t kWindowStrike = 255;

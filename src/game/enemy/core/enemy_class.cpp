@@ -43,3 +43,10 @@ void enemy_class_install() {
   obj_class_ops_install(2, ObjectClassOps{enemy_state_dispatch, enemy_unlink});
   enemy_act_install();
 }
+
+bool enemy_class_row_set(const ObjectDescriptor& row) {
+  if (row.cls != 2 || row.kind >= kEnemyKinds) return false;
+  g_rows[row.kind] = row;
+  g_rows[row.kind].work_size = obj_work_size(2);
+  return true;
+}

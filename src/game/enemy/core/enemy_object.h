@@ -112,6 +112,21 @@ inline void enemy_state_set(GameObject* o, uint8_t state, uint8_t sub_state = 0,
   o->step = 0;
 }
 
+// The state word as one value: state in the low byte, then sub-state, parameter and step, so
+// (3, 33, 6) at step 0 is 0x00062103.
+inline uint32_t enemy_state_word(const GameObject* o) {
+  return uint32_t(o->state) | uint32_t(o->sub_state) << 8 | uint32_t(o->parameter) << 16 |
+         uint32_t(o->step) << 24;
+}
+// Stores a whole state word, step included: an action that hands over in the middle of another
+// enters it at a later step.
+inline void enemy_state_word_set(GameObject* o, uint32_t word) {
+  o->state = uint8_t(word);
+  o->sub_state = uint8_t(word >> 8);
+  o->parameter = uint8_t(word >> 16);
+  o->step = uint8_t(word >> 24);
+}
+
 inline void enemy_think_set(EnemyObject* e, uint8_t mode, uint8_t sub = 0, uint8_t param = 0,
                             uint8_t word = 0) {
   e->think_mode = mode;

@@ -5,8 +5,7 @@
 
 #include "emu/memory/console_memory.h"
 #include "game/enemy/core/enemy_special.h"
-#include "game/special/special_enemy_list.h"
-#include "game/stageobj/kind_ops.h"
+#include "game/object/special_enemy_select.h"
 
 namespace {
 
@@ -833,12 +832,13 @@ uint32_t enemy_grab_table(uint8_t kind, uint32_t table) {
 
 bool enemy_kind_routine(uint8_t kind, EnemyKindCodes* out) {
   if (kind >= kEnemyKinds) return false;
-  for (const SpecialEnemyRow* r = SpecialEnemyList; r->kind != kSpecialListEnd; ++r) {
-    if (r->kind != kind) continue;
-    *out = {kind_routine_code(r->init), kind_routine_code(r->main), kind_routine_code(r->extra)};
-    return out->init != 0 || out->main != 0;
+  // Only the selected special kind binds its row; the others keep the main table's (empty) row.
+  const SpecialEnemyRecord* r = special_enemy_row(kind);
+  if (r != nullptr && kind == selected_special_kind()) {
+    *out = {obj_code_register(r->init), obj_code_register(r->main), obj_code_register(r->extra)};
+  } else {
+    const EnemyKindRoutines& k = enemy_kind_table()[kind];
+    *out = {obj_code_register(k.init), obj_code_register(k.main), obj_code_register(k.extra)};
   }
-  const EnemyKindRoutines& k = enemy_kind_table()[kind];
-  *out = {obj_code_register(k.init), obj_code_register(k.main), obj_code_register(k.extra)};
   return out->init != 0 || out->main != 0;
 }

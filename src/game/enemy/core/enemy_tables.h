@@ -67,8 +67,9 @@ extern const std::array<const EmergeRecord*, kEnemyKinds> EmergeTable;
 // The console address of a kind's grab table (0 = A ... 3 = D); 0 when the kind has none.
 uint32_t enemy_grab_table(uint8_t kind, uint32_t table);
 
-// The routines of a kind as object-code indices: from the special-enemy list for the kinds it
-// selects, else from EnemyKindTable. False when the kind is out of range or has no routine.
+// The routines of a kind as object-code indices: the special enemy list's row for the selected
+// special kind, else the installed kind table's (empty for the other special kinds). False when
+// the kind is out of range or has neither an init nor a main.
 struct EnemyKindCodes {
   ObjCode init;
   ObjCode main;

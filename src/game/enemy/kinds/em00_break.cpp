@@ -35,7 +35,6 @@ void make_broken_part(EnemyObject* e, uint32_t which) {
   if (o == nullptr) return;
   o->number = uint8_t(which);
   o->owner = static_cast<GameObject*>(e);
-  em00_broken_part_init(o);
   Model* m = o->model.get();
   const Model* body = e->model.get();
   if (m == nullptr) return;

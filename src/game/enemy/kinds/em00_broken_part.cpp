@@ -7,7 +7,6 @@
 #include "class/c_model.h"
 #include "game/enemy/core/enemy_object.h"
 #include "game/enemy/kinds/em00_broken_part.h"
-#include "game/object/object_code.h"
 #include "game/object/object_descriptor.h"
 
 namespace {
@@ -57,7 +56,8 @@ void release(GameObject* o, Model* m, Pieces* p) {
     ModelJoint* j = model_joint(m, bj.joint);
     const Vec4 at = model_world_matrix(m, bj.joint)->row[3];
     Vec4 from = at;
-    if (body != nullptr && bj.bone < body->joint_count) from = model_world_matrix(body, bj.bone)->row[3];
+    if (body != nullptr && bj.bone < body->joint_count)
+      from = model_world_matrix(body, bj.bone)->row[3];
     Vec4 d{at.x - from.x, at.y - from.y, at.z - from.z, 0.0f};
     const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
     const float speed = (kSpeed + kSpeedRandom * float(rand_real2())) / (len > 0.0f ? len : 1.0f);
@@ -98,7 +98,9 @@ bool fly(Model* m, Pieces* p) {
   return any;
 }
 
-void broken_part_step(GameObject* o) {
+}  // namespace
+
+void em00_broken_part_main(GameObject* o) {
   Model* m = o->model.get();
   Pieces* p = pieces_of(o);
   if (m == nullptr || p == nullptr) {
@@ -117,11 +119,8 @@ void broken_part_step(GameObject* o) {
   }
 }
 
-}  // namespace
-
 void em00_broken_part_init(GameObject* o) {
   o->routine = kRoutineMain;
   o->flags |= kObjStepsDrawn;
   o->target_class = 0;
-  static_cast<ActorObject*>(o)->per_frame = obj_code_register(broken_part_step);
 }

@@ -19,5 +19,7 @@ struct BrokenRows {
 };
 inline constexpr BrokenRows kBrokenPartRows[2] = {{0, 1}, {2, 13}};
 
-// The object's set-up at its creation: it steps and draws, is no target, and flies its pieces.
+// The carrier's routines (class-5 kind 0x44), which the stage-object kind table runs: the init
+// makes it step and draw as no target; the main flies its pieces and ends once all are down.
 void em00_broken_part_init(GameObject* part);
+void em00_broken_part_main(GameObject* part);

@@ -36,14 +36,6 @@ void kind_target_point_on_target(EnemyObject* e);
 // target_point = the next way-point toward the target, measured.
 void kind_target_point_route(EnemyObject* e);
 
-// The four-byte state word written whole.
-inline uint32_t kind_state_word(const GameObject* o) {
-  return uint32_t(o->state) | uint32_t(o->sub_state) << 8 | uint32_t(o->parameter) << 16 |
-         uint32_t(o->step) << 24;
-}
-inline void kind_state_word_set(GameObject* o, uint32_t w) {
-  o->state = uint8_t(w);
-  o->sub_state = uint8_t(w >> 8);
-  o->parameter = uint8_t(w >> 16);
-  o->step = uint8_t(w >> 24);
-}
+// The four-byte state word written whole (the enemy core's).
+inline uint32_t kind_state_word(const GameObject* o) { return enemy_state_word(o); }
+inline void kind_state_word_set(GameObject* o, uint32_t w) { enemy_state_word_set(o, w); }
