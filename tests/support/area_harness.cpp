@@ -1,4 +1,5 @@
 #include "area_harness.h"
+#include "test_model.h"
 
 #include <algorithm>
 #include <array>
@@ -305,6 +306,20 @@ EventActorWithPart event_actor_with_part(uint32_t slot, uint8_t cls, uint8_t kin
   for (uint32_t i = 0; i < parts; ++i) a.parts[i].flags = kPartHidden;
   progress().actor_slots[slot] = emu::to_addr(a.actor);
   return a;
+}
+
+void event_actor_give_joints(const EventActorWithPart& a, uint32_t joints) {
+  a.actor->model = test::test_model(1, joints);
+  const uint32_t parts = a.model->part_count;
+  const uint32_t part_list = a.model->parts;
+  *a.model = *test::test_model(0, 1);
+  a.model->part_count = uint16_t(parts);
+  a.model->parts = part_list;
+  a.part->owner = a.actor;
+}
+
+int event_actor_part_bone(const EventActorWithPart& a) {
+  return test::joint_hung_on(a.model, 0, a.actor->model.get());
 }
 
 Vec4 AreaHarness::player_position() const { return game_player().position; }

@@ -57,6 +57,11 @@ struct EventActorWithPart {
 };
 EventActorWithPart event_actor_with_part(uint32_t slot, uint8_t cls, uint8_t kind,
                                          uint8_t part_kind, uint32_t parts);
+// Gives the actor a model of `joints` joints and the part one joint, and makes the actor the
+// part's owner, so that the part can hang on the actor's bones.
+void event_actor_give_joints(const EventActorWithPart& a, uint32_t joints);
+// The bone of the actor's model that joint 0 of the part's model hangs on; -1 for none.
+int event_actor_part_bone(const EventActorWithPart& a);
 
 class AreaHarness : public ::testing::Test {
  protected:

@@ -6,13 +6,6 @@ PendingServiceCalls g_calls;
 
 PendingServiceCalls& pending_service_calls() { return g_calls; }
 
-void wpbc_attach_joint(GameObject* part, uint8_t row, uint8_t column) {
-  ++g_calls.attach_count;
-  g_calls.attach_part = part;
-  g_calls.attach_row = row;
-  g_calls.attach_column = column;
-}
-
 void ascr_end_sprite_draw(uint32_t n, uint8_t alpha) {
   ++g_calls.sprite_draws;
   g_calls.last_sprite = n;

@@ -1,21 +1,15 @@
 #pragma once
-// Stand-ins for services of the attached parts and of the player's variant bodies that the
-// stage-1 scripts call before those services exist: each records what it was asked.
+// Stand-ins for services of the player's variant bodies that the stage-1 scripts call before
+// those services exist: each records what it was asked.
 #include <cstdint>
 
 struct GameObject;
-
-// Hangs the part's model at joint record (row, column) of the part-joint table.
-void wpbc_attach_joint(GameObject* part, uint8_t row, uint8_t column);
 
 // Draws sprite n (1-3) of the hall's closing message from texture 0x1111 of texture area 1 as a
 // 2D primitive in bucket 5.
 void ascr_end_sprite_draw(uint32_t n, uint8_t alpha);
 
 struct PendingServiceCalls {
-  uint32_t attach_count = 0;
-  GameObject* attach_part = nullptr;
-  uint8_t attach_row = 0, attach_column = 0;
   uint32_t sprite_draws = 0;
   uint32_t last_sprite = 0;
   uint8_t last_sprite_alpha = 0;

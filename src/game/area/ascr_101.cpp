@@ -22,6 +22,7 @@
 #include "game/object/game_object.h"
 #include "game/object/object_manager.h"
 #include "game/part/part.h"
+#include "game/part/wpbc_wpc0.h"
 #include "game/player/weapon_part.h"
 #include "game/record/game_record.h"
 #include "game/resource/c_resource.h"

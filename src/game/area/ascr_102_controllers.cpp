@@ -18,6 +18,7 @@
 #include "game/menu/menu_services.h"
 #include "game/object/game_object.h"
 #include "game/part/part.h"
+#include "game/part/wpbc_wpc0.h"
 #include "game/player/character_block.h"
 #include "game/player/character_records.h"
 #include "game/player/character_switch.h"

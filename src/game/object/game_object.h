@@ -233,8 +233,13 @@ struct ActorObject : GameObject {
   // 0x1 resting, 0x2 flying after a throw, 0x4 it struck, 0x10 grabbed, 0x20 thrown.
   uint8_t grab_flags;
   uint8_t grab_joint;
-  uint8_t room_param;  // room characters: copied from the manager
+  uint8_t place_index;  // room characters: how many the placer had made before this one
   uint16_t target_angle;
+  // Room characters: frames left without hit volumes after a hit, and the damage taken lately;
+  // both run down one a frame.
+  uint8_t hit_guard;
+  uint8_t spare_byte;
+  uint16_t damage_sum;
   emu::cptr<uint8_t> grab_motions[2];  // the player's grab motion lists by weapon mode
 };
 

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "class/c_jchain.h"
+#include "class/c_motion_services.h"
 #include "game/enemy/enemy_services.h"
 #include "game/object/game_object.h"
 #include "game/object/stage_kind_sets.h"
@@ -57,9 +58,11 @@ constexpr ObjectDescriptor kClass7[] = {
     kEnd,
 };
 
+// Room-character kind 3 stands in the world: its collision body rides in its extra work.
+constexpr uint32_t kBody = sizeof(CollisionBody);
 constexpr ObjectDescriptor kClass3[] = {
     row(3, 0x00, 1, 1, 1, 1, 2, 1, 0, 1, 0),  row(3, 0x01, 1, 1, 1, 0, 2, 1, 0, 0, 4),
-    row(3, 0x08, 1, 1, 1, 0, 5, 1, 0, 0, 12), row(3, 0x03, 1, 1, 1, 0, 1, 1, 4, 0, 0),
+    row(3, 0x08, 1, 1, 1, 0, 5, 1, 0, 0, 12), row(3, 0x03, 1, 1, 1, 0, 1, 1, 4, 0, kBody),
     row(3, 0x02, 0, 0, 1, 0, 1, 1, 0, 1, 0),  row(3, 0x04, 0, 0, 1, 1, 1, 1, 0, 1, 0),
     row(3, 0x05, 0, 0, 1, 1, 4, 0, 0, 1, 0),  row(3, 0x06, 0, 0, 1, 1, 1, 1, 4, 1, 0),
     row(3, 0x07, 0, 0, 1, 1, 1, 1, 4, 1, 0),  row(3, 0x13, 0, 0, 1, 1, 1, 1, 0, 1, 0),
@@ -157,6 +160,8 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
     case 0xa4:
     case 0xa5:
     case 0xa8:
+    case 0xbc:  // the sword hung on joints: its blade, used under one owner only
+    case 0xbd:
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, 0);
     case 0xc6:
       return row(4, k, 16, 0, 0, 0, 0, 0, 0, 0, 0);

@@ -6,6 +6,7 @@
 #include "game/part/wp_hazards.h"
 #include "game/part/wp_swords.h"
 #include "game/part/wpa_parts.h"
+#include "game/part/wpbc_wpc0.h"
 
 namespace {
 
@@ -46,6 +47,10 @@ constexpr PartKindTable make_table() {
   set(0x83, wp83_run);
   set(0x88, wp88_run);
   set(0x89, wp88_run);
+  // The swords hung on joints.
+  set(0xbc, wpbc_run);
+  set(0xbd, wpbc_run);
+  set(0xc0, wpc0_run);
   return t;
 }
 

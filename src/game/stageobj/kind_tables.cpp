@@ -4,6 +4,8 @@
 #include "game/stageobj/hall_props.h"
 #include "game/stageobj/kind_ops.h"
 #include "game/stageobj/machinery_kinds.h"
+#include "game/stageobj/npc_figures.h"
+#include "game/stageobj/owned_props.h"
 #include "game/stageobj/room_characters.h"
 #include "game/stageobj/scenery_kinds.h"
 #include "game/stageobj/shatter_kinds.h"
@@ -92,6 +94,49 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj6_4d_run,
     sobj6_53_run,
     sobj6_95_run,
+    sobj6_12_run,
+    sobj6_33_run,
+    sobj6_50_run,
+    sobj5_cd_run,
+    sobj5_d7_run,
+    npc02_init,
+    npc02_main,
+    npc03_init,
+    npc03_main,
+    npc04_init,
+    npc04_main,
+    npc04_post,
+    npc06_init,
+    npc06_main,
+    npc07_init,
+    npc07_main,
+    npc0a_init,
+    npc0a_main,
+    npc0c_init,
+    npc0c_main,
+    sobj6_07_run,
+    sobj6_09_run,
+    sobj6_0a_run,
+    sobj6_0f_run,
+    sobj6_15_run,
+    sobj6_15_post,
+    sobj6_21_run,
+    sobj6_22_run,
+    sobj6_28_run,
+    sobj6_29_run,
+    sobj6_59_run,
+    sobj6_held_run,
+    sobj6_88_run,
+    sobj6_97_run,
+    sobj6_a3_run,
+    sobj6_60_run,
+    sobj6_a6_run,
+    sobj6_b0_run,
+    sobj6_5e_run,
+    sobj6_b2_run,
+    sobj6_b5_run,
+    sobj5_d8_run,
+    sobj5_d9_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -157,6 +202,11 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0x32] = own(kSobj5_32Run);
   rows[0xdc] = rows[0xea] = own(kSobj5_dcRun);
   rows[0xee] = own(kSobj5_eeRun);
+  // The props hung on a character.
+  rows[0xcd] = own(kSobj5_cdRun);
+  rows[0xd7] = own(kSobj5_d7Run);
+  rows[0xd8] = own(kSobj5_d8Run);
+  rows[0xd9] = own(kSobj5_d9Run);
   // The shared sets.
   share(rows, 0x16, 0x17);
   rows[0x34] = rows[0x27];
@@ -210,6 +260,34 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class6_rows() {
   rows[0x47] = own(kSobj6_47Run);
   rows[0x5a] = own(kSobj6_5aRun);
   rows[0x54] = KindOpsRecord{kSobj6_54Run, kSobj6_54Run, kSobj6_54Post};
+  // The room figures' props.
+  rows[0x12] = own(kSobj6_12Run);
+  rows[0x33] = own(kSobj6_33Run);
+  rows[0x50] = own(kSobj6_50Run);
+  // The worn and held props of the scenes.
+  rows[0x07] = own(kSobj6_07Run);
+  rows[0x09] = own(kSobj6_09Run);
+  rows[0x0a] = own(kSobj6_0aRun);
+  rows[0x0f] = own(kSobj6_0fRun);
+  rows[0x15] = KindOpsRecord{kSobj6_15Run, kSobj6_15Run, kSobj6_15Post};
+  rows[0x21] = own(kSobj6_21Run);
+  rows[0x22] = own(kSobj6_22Run);
+  rows[0x28] = own(kSobj6_28Run);
+  rows[0x29] = own(kSobj6_29Run);
+  rows[0x59] = own(kSobj6_59Run);
+  // The character-bound props.
+  for (uint8_t k : {0x5d, 0x61, 0x62, 0x89, 0x64, 0x65, 0x66, 0x67, 0x8a, 0x8b, 0x8c, 0x8d, 0x8e,
+                    0x8f, 0x90, 0x96})
+    rows[k] = own(kSobj6HeldRun);
+  rows[0x88] = own(kSobj6_88Run);
+  rows[0x97] = own(kSobj6_97Run);
+  rows[0xa3] = own(kSobj6_a3Run);
+  rows[0x60] = own(kSobj6_60Run);
+  rows[0xa6] = own(kSobj6_a6Run);
+  rows[0xb0] = own(kSobj6_b0Run);
+  rows[0x5e] = own(kSobj6_5eRun);
+  rows[0xb2] = own(kSobj6_b2Run);
+  rows[0xb5] = own(kSobj6_b5Run);
   // The shared sets; 0x57 and 0x58 run class-5 kind 0xd7's, which class5_rows gives.
   rows[0x55] = rows[0x22];
   share(rows, 0x4a, 0x4c);
@@ -239,6 +317,19 @@ KindRoutine kind_routine_fn(uint32_t index) {
 uint32_t kind_routine_code(uint32_t index) { return obj_code_register(kind_routine_fn(index)); }
 
 // The kinds' owners replace their rows here as their code lands.
-const std::array<KindOpsRecord, kNpcKinds> NpcKindTable = rows_of<kNpcKinds>(kNpcDefault);
+constexpr std::array<KindOpsRecord, kNpcKinds> npc_rows() {
+  auto rows = rows_of<kNpcKinds>(kNpcDefault);
+  rows[0x25] = KindOpsRecord{kNpcKindDefaultInit, kNpcKindDefaultMain, kKindRoutineNone};
+  // The scripted figures.
+  rows[0x02] = KindOpsRecord{kNpc02Init, kNpc02Main, kKindRoutineNone};
+  rows[0x03] = KindOpsRecord{kNpc03Init, kNpc03Main, kKindRoutineNone};
+  rows[0x04] = KindOpsRecord{kNpc04Init, kNpc04Main, kNpc04Post};
+  rows[0x06] = KindOpsRecord{kNpc06Init, kNpc06Main, kKindRoutineNone};
+  rows[0x07] = KindOpsRecord{kNpc07Init, kNpc07Main, kKindRoutineNone};
+  rows[0x0a] = KindOpsRecord{kNpc0aInit, kNpc0aMain, kKindRoutineNone};
+  rows[0x0c] = KindOpsRecord{kNpc0cInit, kNpc0cMain, kKindRoutineNone};
+  return rows;
+}
+const std::array<KindOpsRecord, kNpcKinds> NpcKindTable = npc_rows();
 const std::array<std::array<KindOpsRecord, kStageObjKinds>, 3> StageObjKindTable = {
     class5_rows(), class6_rows(), class7_rows()};

@@ -114,7 +114,7 @@ GameObject* npc_create(NpcManager* manager, const NpcPlacement& placement) {
   o->position = placement.position;
   o->position.w = 1.0f;
   o->angles.y = placement.yaw;
-  a->room_param = manager != nullptr ? manager->room_param : 0;
+  a->place_index = manager != nullptr ? manager->placed : 0;
   if (placement.kind == 1) {
     const int16_t hp = kNpc01HitPoints[(placement.sub & 0x80) ? 1 : 0][rand_int32() & 7];
     a->hp_max = hp;

@@ -11,9 +11,8 @@ struct GameObject;
 
 // The room-character manager: what the placement of one room keeps.
 struct NpcManager {
-  uint8_t placed;     // placements taken in the room list and by requests
-  uint8_t requested;  // characters created by requests
-  uint8_t room_param;
+  uint8_t placed;        // placements taken in the room list and by requests
+  uint8_t requested;     // characters created by requests
   uint8_t kind_count;    // entries of kinds in use
   uint8_t kinds[8];      // kinds whose data was requested
   uint32_t placed_mask;  // area 0x101: bit n set = placement n of kind 1 counts as placed

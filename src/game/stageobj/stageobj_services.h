@@ -42,6 +42,8 @@ GameObject* sobj6_33_create_for(GameObject* owner);
 GameObject* sobj6_50_create_for(GameObject* owner);
 // The class-5 flame of kind 0x51 that burns on its parent; null when none is made.
 GameObject* sobj5_51_create_for(GameObject* parent);
+// The class-6 kind-0x60 coat of the owner; nothing more when none is made.
+void sobj6_60_create_for(GameObject* owner);
 
 // The talk byte of a room character that talks through triggers: its routine sets 2 when ready.
 inline constexpr uint8_t kTalkReady = 2;

@@ -85,27 +85,61 @@ TEST_F(StageObjWorld, RowMatchesDoorAndSetTogetherUnlessEitherIsAny) {
 bool g_condition = false;
 
 TEST_F(StageObjWorld, RoomPlacementSkipsFailedConditionsAndStopsAtAFailedCreation) {
-  const NpcPlacement list[] = {at(1, 0, 10.0f),
-                               {7, 0, 0, Vec4{}, 0, [] { return g_condition; }},
-                               at(9, 0),  // no part-list row: creation fails, the walk stops
-                               at(1, 0, 30.0f),
-                               {0, kNpcListEnd, 0, Vec4{}, 0, nullptr}};
+  const NpcPlacement list[] = {
+      at(1, 0, 10.0f), {7, 0, 0, Vec4{}, 0, [] { return g_condition; }},
+      at(1, 0, 20.0f), at(9, 0),  // no part-list row: creation fails, the walk stops
+      at(1, 0, 30.0f), {0, kNpcListEnd, 0, Vec4{}, 0, nullptr}};
   const NpcListRow rooms[] = {{0x300, 0xff, 0xff, 0xff, list}, {kNpcTableEnd, 0, 0, 0, nullptr}};
   const NpcListRow none[] = {{kNpcTableEnd, 0, 0, 0, nullptr}};
   npc_tables_install(none, rooms, nullptr);
   g_AreaState.area = 0x300;
   NpcManager* m = npc_manager();
-  npc_manager()->room_param = 9;
   EXPECT_EQ(npc_place_room(m), 0);
   obj_remove_marked_all();  // the failed kind-9 character
-  EXPECT_EQ(count(3), 1u);
-  EXPECT_EQ(m->placed, 1);
-  auto* first = static_cast<ActorObject*>(obj_first(3));
-  EXPECT_EQ(first->position.x, 10.0f);
-  EXPECT_EQ(first->room_param, 9);
+  EXPECT_EQ(count(3), 2u);
+  EXPECT_EQ(m->placed, 2);
+  // Each character keeps how many the placer had made before it; a skipped entry is not counted.
+  for (GameObject* o = obj_first(3); o != nullptr; o = obj_next()) {
+    const auto* a = static_cast<ActorObject*>(o);
+    EXPECT_EQ(a->place_index, o->position.x == 10.0f ? 0 : 1) << o->position.x;
+  }
 
   g_AreaState.area = 0x301;
   EXPECT_EQ(npc_place_room(m), 1);  // no room list
+}
+
+// A soldier of area 0x101 whose bit (by the count placed so far) is in the placer's mask is
+// counted but not made again: the next soldier takes the next bit. The mask holds only for
+// kind 1 and only in that area.
+TEST_F(StageObjWorld, MaskedSoldierOfArea101IsCountedButNotMade) {
+  const NpcPlacement list[] = {at(1, 0, 10.0f),
+                               at(1, 0, 20.0f),
+                               at(7, 0, 25.0f),
+                               at(1, 0, 30.0f),
+                               {0, kNpcListEnd, 0, Vec4{}, 0, nullptr}};
+  struct Case {
+    uint16_t area;
+    std::vector<float> made;
+  } cases[] = {{0x101, {10.0f, 25.0f, 30.0f}}, {0x102, {10.0f, 20.0f, 25.0f, 30.0f}}};
+  for (const Case& c : cases) {
+    const NpcListRow rooms[] = {{c.area, 0xff, 0xff, 0xff, list}, {kNpcTableEnd, 0, 0, 0, nullptr}};
+    npc_tables_install(nullptr, rooms, nullptr);
+    NpcManager* m = npc_manager();
+    m->placed_mask = 0b0110;  // the second soldier's bit and the figure's
+    g_AreaState.area = c.area;
+    npc_place_room(m);
+    EXPECT_EQ(m->placed, 4) << c.area;
+    std::vector<float> made;
+    std::vector<GameObject*> objects;
+    for (GameObject* o = obj_first(3); o != nullptr; o = obj_next()) objects.push_back(o);
+    for (GameObject* o : objects) {
+      made.push_back(o->position.x);
+      obj_destroy(o);
+    }
+    obj_remove_marked_all();
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, c.made) << c.area;
+  }
 }
 
 TEST_F(StageObjWorld, RoomEntryListsKindsOnceAndRequestsOnlyThoseWhoseConditionHolds) {
@@ -219,6 +253,27 @@ TEST_F(StageObjWorld, CharacterInitTurnsItsShadowOnAndCullsItsModelBySphere) {
   EXPECT_EQ(m->bound_centre, emu::to_addr(&m->root.row[3]));
   EXPECT_EQ(m->bound_radius, 100.0f);
   EXPECT_TRUE(m->flags & kModelFlagViewTest);
+}
+
+// The hit guard and the damage sum fall by one a frame down to 0, even in a hit-stop frame.
+TEST_F(StageObjWorld, MainRunsTheHitGuardAndDamageSumDown) {
+  auto* a = static_cast<ActorObject*>(npc_create(npc_manager(), at(1, 7)));
+  ASSERT_NE(a, nullptr);
+  npc_dispatch(a);  // init
+  a->hit_guard = 2;
+  a->damage_sum = 1;
+  a->hit_stop = 1;
+  const uint16_t think = a->think_timer = 5;
+  struct Expect {
+    uint8_t guard;
+    uint16_t sum;
+  } frames[] = {{1, 0}, {0, 0}, {0, 0}};
+  for (const Expect& e : frames) {
+    npc_dispatch(a);
+    EXPECT_EQ(a->hit_guard, e.guard);
+    EXPECT_EQ(a->damage_sum, e.sum);
+  }
+  EXPECT_EQ(a->think_timer, think);  // the kind's own timer is the kind's
 }
 
 // Kind 26 probes the floor once more, 500 below, and keeps that floor's plane (normal x, 1 /

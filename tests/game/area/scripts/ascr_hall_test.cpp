@@ -213,28 +213,30 @@ TEST_F(Hall, TheKatanaIsDrawnHungAndPutBackOnItsFrames) {
   enter_hall(0x102);
   const areatest::EventActorWithPart a = areatest::event_actor_with_part(4, 2, 0x2b, 0xbc, 2);
   a.parts[0].flags = 0;
-  PendingServiceCalls& calls = pending_service_calls();
+  areatest::event_actor_give_joints(a, 18);
   ControllerState s{1, 0, 0};
   struct Step {
     uint16_t frame;
-    uint8_t column;  // of the joint record the katana hangs at after the frame
+    int bone;  // the katana hangs on after the frame: 0 at the side, 17 in the hand
     bool sheath_shown;
-  } steps[] = {{2, 0, false}, {2471, 1, false}, {2630, 1, true}};
+  } steps[] = {{2, 0, false}, {2471, 17, false}, {2630, 17, true}};
   for (const Step& st : steps) {
     progress().event_frame = st.frame;
     E102A_OSKELDA_KATANA_NUKI(&s);
-    EXPECT_EQ(calls.attach_part, a.part) << st.frame;
-    EXPECT_EQ(calls.attach_row, 2) << st.frame;
-    EXPECT_EQ(calls.attach_column, st.column) << st.frame;
+    EXPECT_EQ(areatest::event_actor_part_bone(a), st.bone) << st.frame;
     EXPECT_EQ((a.parts[0].flags & kPartHidden) == 0, st.sheath_shown) << st.frame;
   }
   // Skipped before 2795: everything back, the controller still on until its frame.
   a.parts[0].flags = kPartHidden;
-  calls.attach_column = 0;
+  progress().event_frame = 2;
+  progress().script_status = 1;
+  E102A_OSKELDA_KATANA_NUKI(&s);
+  ASSERT_EQ(areatest::event_actor_part_bone(a), 0);
+  a.parts[0].flags = kPartHidden;
   progress().script_status = 3;
   progress().event_frame = 2700;
   E102A_OSKELDA_KATANA_NUKI(&s);
-  EXPECT_EQ(calls.attach_column, 1);
+  EXPECT_EQ(areatest::event_actor_part_bone(a), 17);
   EXPECT_EQ(a.parts[0].flags & kPartHidden, 0u);
   EXPECT_EQ(s.active, 1);
   progress().script_status = 1;

@@ -9,7 +9,6 @@
 #include "class/c_model.h"
 #include "emu/memory/console_memory.h"
 #include "game/area/area_scripts.h"
-#include "game/area/area_services_pending.h"
 #include "game/area/ascr_stage1.h"
 #include "game/effect/effect_services.h"
 #include "game/flow/progress.h"
@@ -279,15 +278,16 @@ TEST_F(WindowRooms, TheCharacterHangsItsChainPartAndLaterTakesThePlayersChain) {
   const areatest::EventActorWithPart bren = areatest::event_actor_with_part(3, 3, 6, 0xbc, 3);
   PartObject* part = bren.part;
   ModelPart* parts = bren.parts;
+  areatest::event_actor_give_joints(bren, 18);
   ProgressRecord& p = progress();
-  const uint32_t attached = pending_service_calls().attach_count;
   ControllerState s{1, 0, 0};
+  p.event_frame = 9;
+  E101A_BREN_CONTROL(&s);
+  EXPECT_EQ(areatest::event_actor_part_bone(bren), -1);
   p.event_frame = 10;
   E101A_BREN_CONTROL(&s);
-  EXPECT_EQ(pending_service_calls().attach_count, attached + 1);
-  EXPECT_EQ(pending_service_calls().attach_part, part);
-  EXPECT_EQ(pending_service_calls().attach_row, 2);
-  EXPECT_EQ(pending_service_calls().attach_column, 1);
+  EXPECT_EQ(part->owner.get(), bren.actor);
+  EXPECT_EQ(areatest::event_actor_part_bone(bren), 17);  // in the hand
   for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(parts[i].flags & kPartHidden, 0u) << i;
   p.event_frame = 1500;
   E101A_BREN_CONTROL(&s);
