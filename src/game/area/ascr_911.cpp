@@ -30,6 +30,7 @@
 #include "game/player/player_object.h"
 #include "game/record/game_record.h"
 #include "game/resource/c_resource.h"
+#include "game/special/em17_fx.h"
 #include "game/stage/area_state.h"
 #include "game/stage/scene.h"
 
