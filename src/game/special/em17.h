@@ -115,4 +115,8 @@ int32_t em17_strike_test(GameObject* enemy);
 // The hold and the lock-on point.
 void em17_lockon_update(EnemyObject* enemy);
 uint8_t em17_target_condition(EnemyObject* enemy);
+// 1 when the hold on the player started (the calling part touched it), else 0 with nothing
+// changed.
 int32_t em17_grab_start(GameObject* part);
+// The interaction step that runs on the held player; 1 when the hold ends.
+int32_t em17_grab_step(GameObject* player);

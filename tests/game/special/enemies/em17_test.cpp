@@ -12,6 +12,7 @@
 #include "game/object/collision_probe.h"
 #include "game/object/hit_volume.h"
 #include "game/object/object_manager.h"
+#include "game/player/character_records.h"
 #include "game/screenfx/screenfx_services.h"
 #include "game/special/em17_layout.h"
 #include "special_harness.h"
@@ -209,6 +210,85 @@ TEST_F(Em17, LockOnPointKeepsTheFirstOfEqualVolumesAndGrabPointsFollowBreaks) {
   EXPECT_EQ(e->grab_joints[0], 19);
   EXPECT_EQ(e->grab_tables[0], emu::to_addr(&em17_layout(e)->grab[8].near[0]));
   EXPECT_EQ(emu::to_ptr<Vec4>(e->grab_tables[2])->z, 26.0f);
+}
+
+}  // namespace
+
+namespace {
+
+class Em17Hold : public Em17 {
+ protected:
+  // em17 facing the player and a part touching the player.
+  void SetUp() override {
+    Em17::SetUp();
+    e_ = make(0x302);
+    ASSERT_NE(e_, nullptr);
+    player_ = obj_player();
+    ASSERT_NE(player_, nullptr);
+    e_->target = player_;
+    part_ = specialtest::parts_fake.part("weapon", e_, 0xf4);
+    ASSERT_NE(part_, nullptr);
+    part_->position = player_->position;
+  }
+  EnemyObject* e_ = nullptr;
+  GameObject* player_ = nullptr;
+  GameObject* part_ = nullptr;
+};
+
+TEST_F(Em17Hold, APlayerWhoRefusesTheInteractionIsNotHeld) {
+  pl_block_of(player_)->countdown = 5;
+  EXPECT_EQ(em17_grab_start(part_), 0);
+  EXPECT_EQ(em17_layout(e_)->work.throw_state, 0);
+  EXPECT_EQ(pl_block_of(player_)->interact_object.get(), nullptr);
+  pl_block_of(player_)->countdown = 0;
+  part_->position.x += 100.0f;
+  EXPECT_EQ(em17_grab_start(part_), 0) << "100 away is out of reach";
+  part_->position = player_->position;
+  EXPECT_EQ(em17_grab_start(part_), 1);
+  EXPECT_EQ(em17_layout(e_)->work.throw_state, 1);
+  EXPECT_EQ(pl_block_of(player_)->interact_object.get(), e_);
+}
+
+TEST_F(Em17Hold, AStruggleWithNoInputEndsInItsSixHundredAndSecondFrame) {
+  ASSERT_EQ(em17_grab_start(part_), 1);
+  pl_block_of(player_)->input_pressed = 0;
+  for (int frame = 1; frame <= 601; ++frame) {
+    ASSERT_EQ(em17_grab_step(player_), 0);
+    ASSERT_EQ(player_->sub_state, 1) << frame;
+    EXPECT_EQ(e_->no_hit_frames, 255);
+  }
+  em17_grab_step(player_);
+  EXPECT_EQ(player_->sub_state, 2);
+}
+
+TEST_F(Em17Hold, EightRaisesOfTenPressesEndTheStruggle) {
+  ASSERT_EQ(em17_grab_start(part_), 1);
+  pl_block_of(player_)->input_pressed = 1;
+  for (int frame = 1; frame <= 79; ++frame) em17_grab_step(player_);
+  EXPECT_EQ(player_->parameter, 7);
+  EXPECT_EQ(player_->sub_state, 1);
+  em17_grab_step(player_);
+  EXPECT_EQ(player_->parameter, 8);
+  EXPECT_EQ(player_->sub_state, 2);
+}
+
+TEST_F(Em17Hold, TheFightsEndReleasesAtOnce) {
+  ASSERT_EQ(em17_grab_start(part_), 1);
+  em17_grab_step(player_);
+  EXPECT_EQ(e_->no_hit_frames, 255);
+  game_flag_set(kDefeat);
+  EXPECT_EQ(em17_grab_step(player_), 1);
+  EXPECT_EQ(e_->no_hit_frames, 0);
+  EXPECT_EQ(pl_block_of(player_)->interact_object.get(), nullptr);
+}
+
+TEST_F(Em17Hold, AHolderThatIsGoneLetsThePlayerGo) {
+  ASSERT_EQ(em17_grab_start(part_), 1);
+  em17_grab_step(player_);
+  obj_destroy(e_);
+  obj_remove_marked_all();
+  EXPECT_EQ(em17_grab_step(player_), 1);
+  EXPECT_EQ(pl_block_of(player_)->interact_object.get(), nullptr);
 }
 
 }  // namespace
