@@ -139,6 +139,40 @@ TEST_F(Em17, TowerDefeatNeedsBothFrontPartsAndNegativeHp) {
   EXPECT_EQ(e->busy, 1);
 }
 
+// In the arena a broken front part ends the fight at once; the flag follows a wait of 60
+// frames, and afterwards em17 stays with hp 0 and no lock-on.
+TEST_F(Em17, ArenaDefeatWaitsThenSetsTheFlag) {
+  EnemyObject* e = make(0x70b);
+  ASSERT_NE(e, nullptr);
+  Em17Work& w = em17_layout(e)->work;
+  w.part_hp[1] = -1;
+  uint32_t frames = 0;
+  while (!game_flag_test(kDefeat) && frames < 100) {
+    run_frames(e, 1);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 63u);
+  EXPECT_EQ(w.defeat_wait, 61);
+  run_frames(e, 2);
+  EXPECT_EQ(e->hp, 0);
+  EXPECT_EQ(e->target_level, 0);
+}
+
+TEST_F(Em17, ArenaTimeOutWaitsForTheNextHit) {
+  EnemyObject* e = make(0x70b, 1);
+  ASSERT_NE(e, nullptr);
+  Em17Work& w = em17_layout(e)->work;
+  w.frame_count = 10800;
+  run_frames(e, 1);
+  EXPECT_EQ(w.time_out, 1);
+  EXPECT_EQ(e->hp, -1);
+  run_frames(e, 100);
+  EXPECT_EQ(w.defeat_step, 1) << "no hit, no end";
+  w.hit_now = 1;
+  run_frames(e, 2);
+  EXPECT_TRUE(game_flag_test(kDefeat));
+}
+
 TEST_F(Em17, NoDefeatWhileThePlayerIsDead) {
   EnemyObject* e = make(0x302);
   ASSERT_NE(e, nullptr);
