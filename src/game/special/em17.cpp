@@ -39,6 +39,7 @@ namespace {
 constexpr uint16_t kAreaArena = 0x70b, kAreaTower = 0x911;
 constexpr uint32_t kDefeatFlag = 3073;
 constexpr uint32_t kBrokenFlag = 755;  // + part
+constexpr uint32_t kPhaseFlag = 3081;
 constexpr uint16_t kObjStepsAlways = 0x4;
 constexpr uint16_t kObjShown = 0x42;
 constexpr uint8_t kLockStanding = 3;
@@ -334,6 +335,32 @@ void em17_defeat_step(EnemyObject* e) {
       e->busy = 1;
       break;
   }
+}
+
+void em18_script_event(uint32_t code) {
+  GameObject* o = obj_find(2, 0x18, 0);
+  if (o == nullptr || o->extra_work.get() == nullptr) return;
+  EnemyObject* e = enemy_of(o);
+  Em17Work* w = em17_work(e);
+  switch (code) {
+    case 1:
+      std::memset(w->tint_target, 0, sizeof w->tint_target);
+      break;
+    case 544: {
+      if (ScreenEffectModule* m = tint_module(w->tint_a)) m->enable = 1;
+      static constexpr uint8_t kTarget[4] = {0xd7, 0xc3, 0x00, 0x20};
+      std::memcpy(w->tint_target, kTarget, sizeof kTarget);
+      em17fx_spawn_b36(e);
+      break;
+    }
+    case 644:
+      std::memset(w->tint_target, 0, sizeof w->tint_target);
+      game_flag_set(kPhaseFlag);
+      break;
+    default:
+      break;
+  }
+  em17_tint_step(e, 16);
 }
 
 void em17_init(GameObject* o) {

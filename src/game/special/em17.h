@@ -112,6 +112,10 @@ void em17_step_sounds(EnemyObject* enemy);
 void em17_volume_callback(GameObject* enemy);
 int32_t em17_strike_test(GameObject* enemy);
 
+// Area 0x911's event frames on the enemy of kind 0x18 (the second kind of this program): the
+// tint's colour, the body glow and the fight-phase flag; nothing without that enemy.
+void em18_script_event(uint32_t code);
+
 // The hold and the lock-on point.
 void em17_lockon_update(EnemyObject* enemy);
 uint8_t em17_target_condition(EnemyObject* enemy);

@@ -326,3 +326,31 @@ TEST_F(Em17Hold, AHolderThatIsGoneLetsThePlayerGo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Em17, ScriptEventsOfTheSecondKindTintAndFlag) {
+  em18_script_event(544);  // nothing without an enemy of kind 0x18
+  GameObject* o = obj_create(ObjectCreateParams{2, 0x18, 0, 1, 0, 0, 0});
+  ASSERT_NE(o, nullptr);
+  ASSERT_NE(o->extra_work.get(), nullptr);
+  ScreenEffectModule* m = screfc_add_module(15, 1);
+  ASSERT_NE(m, nullptr);
+  Em17Work* w = em17_work(o);
+  w->tint_a = emu::to_addr(m);
+  m->enable = 0;
+  m->put<uint32_t>(16, 0);
+  game_flag_clear(3081);
+  em18_script_event(544);
+  EXPECT_EQ(m->enable, 1);
+  EXPECT_EQ(m->at<uint32_t>(16), 0x10001010u) << "one step of 16 toward d7 c3 00 20";
+  em18_script_event(7);
+  EXPECT_EQ(m->at<uint32_t>(16), 0x20002020u);
+  em18_script_event(644);
+  EXPECT_TRUE(game_flag_test(3081));
+  EXPECT_EQ(m->at<uint32_t>(16), 0x1f001f1fu) << "the target cleared: a fade by 1";
+  obj_destroy(o);
+  obj_remove_marked_all();
+}
+
+}  // namespace
