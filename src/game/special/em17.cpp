@@ -445,6 +445,7 @@ void em17_init(GameObject* o) {
   }
 
   // 8.
+  e->sphere_flags |= kSphereOff | kSphereOnGround;
   e->busy = 0;
   enemy_think_set(e, 0);
   w->turn_speed = 12;

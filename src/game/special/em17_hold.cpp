@@ -6,6 +6,7 @@
 #include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/core/enemy_object.h"
 #include "game/flow/progress.h"
+#include "game/object/collision_sphere.h"
 #include "game/object/game_object.h"
 #include "game/object/hit_volume.h"
 #include "game/object/obj_angle.h"
@@ -162,6 +163,7 @@ int32_t release(GameObject* player, EnemyObject* e, bool sound) {
     se_request(0x4000004 | uint32_t(player->kind) << 8, 0, &at, 0, 0, 0, 0);
   }
   pl_costume_textures(player, 0);
+  player->sphere_flags &= ~kSphereOff;
   pl_interact_end(player, 0);
   if (e != nullptr) e->no_hit_frames = 0;
   return 1;

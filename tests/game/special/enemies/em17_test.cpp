@@ -73,6 +73,7 @@ TEST_F(Em17, PartHitPointsAndCollisionMaskByArea) {
     EXPECT_EQ(l->body.class_mask, c.mask) << std::hex << c.area;
     EXPECT_EQ(e->hit_volume_count, 10);
     EXPECT_EQ(l->work.turn_speed, 12);
+    EXPECT_EQ(e->sphere_flags & 0x8001u, 0x8001u);
     obj_destroy(e);
     obj_remove_marked_all();
   }
@@ -311,7 +312,9 @@ TEST_F(Em17Hold, TheFightsEndReleasesAtOnce) {
   em17_grab_step(player_);
   EXPECT_EQ(e_->no_hit_frames, 255);
   game_flag_set(kDefeat);
+  player_->sphere_flags |= 0x1;
   EXPECT_EQ(em17_grab_step(player_), 1);
+  EXPECT_EQ(player_->sphere_flags & 0x1u, 0u);
   EXPECT_EQ(e_->no_hit_frames, 0);
   EXPECT_EQ(pl_block_of(player_)->interact_object.get(), nullptr);
 }
