@@ -357,3 +357,27 @@ TEST_F(Em17, ScriptEventsOfTheSecondKindTintAndFlag) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every sequence holds one entry: the next entry is its end, which ends the action's marks.
+TEST_F(Em17, MotionSequencesPlayOneEntryAndEndAtTheMarker) {
+  EnemyObject* e = make(0x302);
+  ASSERT_NE(e, nullptr);
+  Em17Work& w = em17_layout(e)->work;
+  w.seq_first = w.seq_cur = 2 * (kEm17StateBase[3] + 4);  // a reaction: motion 0x084
+  EXPECT_EQ(Em17Motions[w.seq_cur].motion, 0x084);
+  e->busy = 0;
+  em17_motion_start(e, false);
+  EXPECT_EQ(e->busy, 1);
+  e->hit_state = 0x48;
+  em17_motion_next(e);
+  EXPECT_EQ(e->hit_state, 0u);
+  EXPECT_EQ(e->busy, 0);
+  w.seq_first = w.seq_cur = 2;  // sequence 1 plays with busy 0
+  e->busy = 1;
+  em17_motion_start(e, true);
+  EXPECT_EQ(e->busy, 0);
+}
+
+}  // namespace
