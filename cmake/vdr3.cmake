@@ -22,6 +22,11 @@ function(vdr3_library target)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(${target} PRIVATE ${VDR3_WARNINGS})
+  if(NOT VDR3_LIBRARY_OPTIMISATION STREQUAL "")
+    # Comes after the build type's -O, so it wins: a Debug tree whose tests run the game for
+    # thousands of frames keeps its assertions and sanitizers but not -O0's cost.
+    target_compile_options(${target} PRIVATE -O${VDR3_LIBRARY_OPTIMISATION})
+  endif()
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
 

@@ -2,7 +2,9 @@
 # Installs what is missing, builds ONE tree with clang (Debug, AddressSanitizer,
 # UndefinedBehaviorSanitizer and libFuzzer's coverage instrumentation) and runs from it every test
 # headless (no display, no sound card), then every fuzz target's bounded run: the tests and the
-# fuzz programs share the tree's objects, so nothing is compiled twice. The benchmarks are built
+# fuzz programs share the tree's objects, so nothing is compiled twice. The program's libraries
+# are compiled at -O1 (the tests' own code stays at -O0): the long demo runs spend nearly all their
+# time in them, and -O1 keeps every assertion and sanitizer check. The benchmarks are built
 # too, so they keep up with the code, but not run. Arguments go to ctest and leave the fuzz runs
 # out (scripts/test.sh -R emu_dma, say). Each stage's time is printed at its end.
 # GCC builds and tests as well (scripts/build.sh <dir> -DVDR3_SANITIZE=ON, then ctest), without the
@@ -20,7 +22,7 @@ build=${VDR3_TEST_BUILD:-$here/build/test}
 jobs=$(nproc)
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DVDR3_SANITIZE=ON -DVDR3_FUZZ=ON -DVDR3_FUZZ_SECONDS=3 >/dev/null
+  -DVDR3_SANITIZE=ON -DVDR3_FUZZ=ON -DVDR3_FUZZ_SECONDS=3 -DVDR3_LIBRARY_OPTIMISATION=1 >/dev/null
 stage configure
 cmake --build "$build"
 stage build

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "../support/effect_world.h"
 #include "base/heap.h"
 #include "class/c_system.h"
 #include "emu/memory/console_memory.h"
@@ -18,22 +19,11 @@
 namespace {
 
 constexpr uint32_t kChunkBase = 0x100000;
-constexpr uint32_t kHeapAt = 0x400000;
-constexpr uint32_t kHeapBytes = 0x200000;
 constexpr uint16_t kParticles = 256;
 constexpr int kFrames = 60;
 
 bool setup() {
-  emu::mem_clear_all();
-  g_System = SystemObject{};
-  g_System.resident_top = 0x1000000;
-  if (!sys_static_blocks_init()) return false;
-  sys_arena_select();
-  g_EffectManager = EffectManager{};
-  effect_register_families();
-  g_AreaState.area = 0x100;
-  effect_area_start();
-  heap_init(game_heap(), emu::to_ptr<uint8_t>(kHeapAt), kHeapBytes);
+  if (!bench::effect_world(0x100)) return false;
   const std::vector<fixture::EffectFrame> list = {{0, 3}, {0, 1, true}};
   const auto blob = fixture::effect_blob(std::vector(14, list));
   std::memcpy(emu::to_ptr<uint8_t>(kChunkBase), blob.data(), blob.size());

@@ -47,6 +47,7 @@
 #include "game/object/object_shared.h"
 #include "game/part/part.h"
 #include "game/part/part_kinds.h"
+#include "game/part/wp_hazards.h"
 #include "game/player/character_records.h"
 #include "game/player/character_switch.h"
 #include "game/player/pl00_boost.h"
@@ -56,6 +57,7 @@
 #include "game/player/pl_hit.h"
 #include "game/player/player_actions.h"
 #include "game/player/player_flow.h"
+#include "game/player/player_motion.h"
 #include "game/player/player_object.h"
 #include "game/player/sb_routines.h"
 #include "game/player/sb06_world.h"
@@ -479,6 +481,31 @@ void AppInstallSystemHooks() {
     return o->class_id == 2 ? static_cast<const EnemyObject*>(o)->hit_param
                             : static_cast<const ActorObject*>(o)->action_code;
   };
+  // The body parts read the player-side owner's action, weapon and hit-stop from its character
+  // block; a reaction body part gives the player its hit-stop.
+  parts.owner_action_step = [](const GameObject* o) -> uint8_t {
+    return o->class_id > 1 ? 0 : pl_block_of(const_cast<GameObject*>(o))->action;
+  };
+  parts.owner_weapon = [](const GameObject* o) -> uint8_t {
+    return o->class_id > 1 ? 0 : pl_block_of(const_cast<GameObject*>(o))->actor_weapon_byte;
+  };
+  parts.owner_action_flags = [](const GameObject* o) -> uint32_t {
+    return o->class_id > 1 ? 0 : pl_block_of(const_cast<GameObject*>(o))->action_flags[0];
+  };
+  parts.owner_hitstop = [](const GameObject* o) -> uint8_t {
+    if (o->class_id > 1) return o->hit_stop;
+    return pl_block_of(const_cast<GameObject*>(o))->hit_stop;
+  };
+  parts.player_hitstop_set = [](uint8_t frames) {
+    if (GameObject* p = obj_player()) pl_block_of(p)->hit_stop = frames;
+  };
+  // The sliding wall's push-back runs as one of the player's interactions.
+  parts.wp79_grab_action = pl_interact_routine_add(wp79_grab_step);
+  parts.player_motion_start = [](GameObject* player, uint32_t motion, uint32_t blend) {
+    pl_motion_start(player, motion, blend, 0, 0x40);  // a plain start on the base track
+  };
+  parts.player_sound = pl_se_request;
+  parts.player_interact_end = pl_interact_end;
   part_world_install(parts);
   boot_set_resource_ops({res_alloc_callback(4), res_register_callback(4), res_request_file_whole});
   title_link_install(title_services());

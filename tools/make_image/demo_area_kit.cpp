@@ -60,4 +60,11 @@ std::vector<fixture::Chunk> hit_shell_chunks() {
                    200, 200, 190);
 }
 
+// Recipe (ours): the static prop the demo road places (class 6, kind 0x14): a grey-brown block
+// of 60 x 90 x 60 units standing on its lone joint.
+std::vector<fixture::Chunk> road_prop_chunks() {
+  return accessory(chunk_id(6, 0x14, 0), {{kNoParent, kJointType, 0, 0, 0}},
+                   {{box(0, {-30, 0, -30}, {30, 90, 30})}}, 120, 104, 88);
+}
+
 }  // namespace demo_area

@@ -12,5 +12,7 @@ std::vector<fixture::Chunk> hero_kit_chunks();
 // The hit shell's texture and two-part model, for the area's file, where placed and made stage
 // objects find their models.
 std::vector<fixture::Chunk> hit_shell_chunks();
+// The road's static prop (class 6, kind 0x14): its texture and one-box model, for the area's file.
+std::vector<fixture::Chunk> road_prop_chunks();
 
 }  // namespace demo_area

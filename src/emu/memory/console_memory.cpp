@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,12 +49,29 @@ MemRegion mem_region_beyond_main(uint32_t addr) {
   return MemRegion::Count;
 }
 
-bool mem_range_ok(uint32_t addr, uint64_t size) {
-  if (size == 0) size = 1;
-  for (const MemRegionInfo& r : kMemRegions) {
-    if (addr >= r.base && addr - r.base < r.size) return size <= uint64_t(r.size) - (addr - r.base);
-  }
-  return false;
+namespace {
+
+// Region I's bounds are constants of the code rather than reads of the table: the check runs
+// under every checked access to the scratch pad, the VU memories and the static records, which
+// in an instrumented build would otherwise pay for each table read.
+template <size_t I>
+bool range_in_region(uint32_t addr, uint64_t size) {
+  constexpr uint32_t base = kMemRegions[I].base, span = kMemRegions[I].size;
+  return addr - base < span && size <= uint64_t(span) - (addr - base);
+}
+
+template <size_t... I>
+bool range_in_a_region(uint32_t addr, uint64_t size, std::index_sequence<I...>) {
+  return (range_in_region<I>(addr, size) || ...);
+}
+
+}  // namespace
+
+bool mem_range_beyond_main_ok(uint32_t addr, uint64_t size) {
+  // The regions do not overlap, so the one region holding addr is the only one that can hold
+  // the range.
+  return range_in_a_region(addr, size == 0 ? 1 : size,
+                           std::make_index_sequence<std::size(kMemRegions)>());
 }
 
 void mem_fault(uint32_t addr, uint64_t size) {

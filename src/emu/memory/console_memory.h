@@ -15,7 +15,13 @@ namespace emu {
 extern uint8_t* const g_console_base;
 
 // True when [addr, addr + size) lies inside one region (size 0 counts as a 1-byte probe).
-bool mem_range_ok(uint32_t addr, uint64_t size);
+bool mem_range_beyond_main_ok(uint32_t addr, uint64_t size);
+inline bool mem_range_ok(uint32_t addr, uint64_t size) {
+  // Every checked access asks this, and nearly all of them lie in main memory: that answer
+  // stays inline, the other regions are walked out of line.
+  if (addr - kMainBase < kMainSize) return size <= uint64_t(kMainSize) - (addr - kMainBase);
+  return mem_range_beyond_main_ok(addr, size);
+}
 // The region holding addr, or MemRegion::Count.
 MemRegion mem_region_beyond_main(uint32_t addr);
 inline MemRegion mem_region_of(uint32_t addr) {

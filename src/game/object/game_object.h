@@ -154,7 +154,7 @@ struct GameObject {
   uint16_t fade;
   uint16_t kind_word;
   uint16_t stun;
-  uint8_t countdown;
+  uint8_t countdown;  // the hit guard: frames it keeps its own hit volumes off after a hit
   uint8_t target_class;
   uint32_t frame_flags;  // cleared before every routine call
   uint32_t prev_frame_flags;
@@ -201,6 +201,8 @@ struct ActorObject : GameObject {
   uint32_t actor_flags;
   uint32_t prev_actor_flags;
   emu::cptr<CollisionBody> body;  // the actor's background collision body
+  // Bit 0x10000 keeps the actor out of targeting; bits 2 and 3 choose the weakest and the
+  // strongest row of its body attack.
   uint32_t actor_flag_word;
   int32_t hp_max;
   int32_t hp;
@@ -221,13 +223,15 @@ struct ActorObject : GameObject {
   uint16_t push_frames;
   float cam_distance;
   float cam_distance_prev;
-  int16_t heading;  // a kept 12-bit heading that some kinds face instead of their yaw
+  int16_t heading;         // a kept 12-bit heading that some kinds face instead of their yaw
+  uint8_t body_attack_on;  // 1 while the actor's body-attack part is to last
   Vec4 push_velocity;
   Vec4 push_decel;
   uint8_t order_byte;  // companions' order byte and its latch
   uint8_t order_latch;
   uint8_t busy;
-  uint8_t grab_flags;  // 0x10 grabbed, 0x20 thrown
+  // 0x1 resting, 0x2 flying after a throw, 0x4 it struck, 0x10 grabbed, 0x20 thrown.
+  uint8_t grab_flags;
   uint8_t grab_joint;
   uint8_t room_param;  // room characters: copied from the manager
   uint16_t target_angle;

@@ -52,7 +52,7 @@ constexpr ObjectDescriptor kClass1[] = {
 
 constexpr ObjectDescriptor kClass7[] = {
     row(7, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0),
-    row(7, 0x01, 0, 0, 0, 0, 4, 0, 0, 1, 32),
+    row(7, 0x01, 0, 0, 0, 0, 4, 0, 0, 1, kSwapPieceWorkBytes),
     row(7, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0),
     kEnd,
 };
@@ -133,6 +133,10 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
       return row(4, k, 4, 0, 0, 0, 0, 0, 0, 0, 0);
     case 0x08:
       return row(4, k, 8, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0x0b:  // the kick volumes on the two legs
+      return row(4, k, 2, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0x0c:  // the body volumes of charges, spins and specials
+      return row(4, k, 5, 0, 0, 0, 0, 0, 0, 0, 0);
     case 0x10:  // wp10, and 0x1b with its routines
     case 0x1b:
       return row(4, k, 6, 0, 0, 0, 0, 0, 0, 0, chains(1));
@@ -156,6 +160,25 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, 0);
     case 0xc6:
       return row(4, k, 16, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0xff:  // the body attack
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0x70:  // the hazard and strike volumes
+      return row(4, k, 2, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0x71:
+    case 0x73:
+    case 0x74:
+    case 0x76:
+    case 0x79:
+    case 0x7b:
+    case 0x7d:
+    case 0x80:
+    case 0x83:
+    case 0x88:
+    case 0x89:
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0x78:  // and those that keep their own frame matrix
+    case 0x7c:
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, uint32_t(sizeof(Mat4)));
     case 0xcb:  // the thrown parts: their thrower hands them a joint's matrix
     case 0xe9:
       return row(4, k, 0, 0, 0, 0, 0, 0, 0, 0, kThrownPartWork);
@@ -222,6 +245,24 @@ constexpr ObjectDescriptor stage_row5(uint8_t k) {
       return row(5, k, 1, 0, 0, 0, 0, 0, 0, 0, kSwitchWorkBytes);
     case 0xa3:  // the item pickup's fall, fade and item
       return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kPickupWorkBytes);
+    case 0x26:  // the block's two struck volumes
+      return row(5, k, 2, 1, 0, 0, 0, 0, 0, 0, kShatterWorkBytes);
+    case 0x16:  // the breakables: a damage volume, a sphere, their pieces
+    case 0x32:
+    case 0xdc:
+    case 0xea:
+    case 0xee:
+    case 0x17:
+    case 0x18:
+    case 0x36:
+    case 0x53:
+    case 0x6a:
+    case 0x6c:
+    case 0x74:
+      return row(5, k, 1, 1, 0, 0, 0, 0, 0, 0, kShatterWorkBytes);
+    case 0x54:  // the static remains' sphere
+    case 0x6d:
+      return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, 0);
     case 0xb9:  // the moving props' speeds and counts
     case 0xe3:
       return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kFlightWorkBytes);
@@ -234,7 +275,42 @@ constexpr ObjectDescriptor class5_row(uint8_t k) {
   d.kind = k;
   return d;
 }
-constexpr ObjectDescriptor stage_row6(uint8_t k) { return row(6, k, 0, 0, 0, 0, 0, 0, 0, 0, 0); }
+constexpr ObjectDescriptor stage_row6(uint8_t k) {
+  switch (k) {
+    case 0x04:  // the barriers' sphere
+    case 0x0c:
+      return row(6, k, 0, 1, 0, 0, 0, 0, 0, 0, 0);
+    case 0x00:  // props with a bound one-layer controller
+    case 0x0d:
+    case 0x27:
+    case 0x2a:
+      return row(6, k, 0, 0, 0, 0, 1, 1, 0, 0, 0);
+    case 0x43:  // sequence props: one player, 0x5a two
+      return row(6, k, 0, 0, 0, 1, 0, 0, 0, 0, 0);
+    case 0x5a:
+      return row(6, k, 0, 0, 0, 2, 0, 0, 0, 0, 0);
+    case 0x31:  // the panel's pieces, the sign's rectangle
+      return row(6, k, 0, 0, 0, 0, 0, 0, 0, 0, kPanelWorkBytes);
+    case 0x32:
+      return row(6, k, 0, 0, 0, 0, 0, 0, 0, 0, kSignWorkBytes);
+    case 0x56:  // the swapping piece's point, distance and arc
+      return row(6, k, 0, 0, 0, 0, 0, 0, 0, 0, kSwapPieceWorkBytes);
+    case 0x44:  // the machines' speeds and counts
+      return row(6, k, 0, 0, 0, 0, 0, 0, 0, 0, kMachineWorkBytes);
+    case 0x4d:
+    case 0x53:
+    case 0x95:
+      return row(6, k, 0, 1, 0, 0, 0, 0, 0, 0, kMachineWorkBytes);
+    case 0x46:  // the gate's sphere
+      return row(6, k, 0, 1, 0, 0, 0, 0, 0, 0, 0);
+    case 0x48:  // a sphere and a volume for each arm
+      return row(6, k, 4, 4, 0, 0, 0, 0, 0, 0, kArmWorkBytes);
+    case 0x5b:
+      return row(6, k, 0, 1, 0, 0, 0, 0, 0, 0, kBoulderWorkBytes);
+    default:
+      return row(6, k, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  }
+}
 
 constexpr Rows<kClass4Rows> kClass4 =
     rows_of<kClass4Rows>([](uint8_t k) { return k <= kPlayerPartKindsLast; }, part_row);

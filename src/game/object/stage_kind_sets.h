@@ -42,3 +42,18 @@ inline constexpr uint32_t kFlightWorkBytes = 20;
 inline constexpr uint32_t kPickupWorkBytes = 64;
 // The struck switches' work area (kind 0xe8): their hit volume's frame and their lit time.
 inline constexpr uint32_t kSwitchWorkBytes = 80;
+// The breakables' work area (their timers, hit guard and one 48-byte record per piece).
+inline constexpr uint32_t kShatterPieces = 32;
+inline constexpr uint32_t kShatterWorkBytes = 16 + 48 * kShatterPieces;
+// The work areas of the class-6 shattering scenery: the cracking panel's 32 piece records, the
+// sign's rectangle and clock.
+inline constexpr uint32_t kPanelWorkBytes = 4 + 32 * 28;
+inline constexpr uint32_t kSignWorkBytes = 8;
+// The shattering boulder's 48 piece records and its fade.
+inline constexpr uint32_t kBoulderWorkBytes = 4 + 48 * 28;
+// The four-arm body's eight slot records (two per arm).
+inline constexpr uint32_t kArmWorkBytes = 8 * 128;
+// A swapping puzzle piece's work (class-6 kind 0x56, class-7 kind 1).
+inline constexpr uint32_t kSwapPieceWorkBytes = 32;
+// The machines' speed, its change and their frame count (class-6 kinds 0x44, 0x4d, 0x53).
+inline constexpr uint32_t kMachineWorkBytes = 12;

@@ -104,6 +104,23 @@ struct PartWorld {
   uint8_t (*owner_trail_type)(const GameObject* owner) = nullptr;
   // The attack row an owner's running action strikes with; empty: the actor's action code.
   uint8_t (*attack_row)(const GameObject* owner) = nullptr;
+  // What the body parts read of a player-side owner (classes 0 and 1): the number of its running
+  // action, the side of action 113, its current weapon kind and its low action flag word; empty:
+  // 0. And its hit-stop of this frame (empty: the object's own).
+  uint8_t (*owner_action_step)(const GameObject* owner) = nullptr;
+  uint8_t (*owner_action_side)(const GameObject* owner) = nullptr;
+  uint8_t (*owner_weapon)(const GameObject* owner) = nullptr;
+  uint32_t (*owner_action_flags)(const GameObject* owner) = nullptr;
+  uint8_t (*owner_hitstop)(const GameObject* owner) = nullptr;
+  // Sets the player's hit-stop frames.
+  void (*player_hitstop_set)(uint8_t frames) = nullptr;
+  // The player interaction the sliding wall's volume (kind 0x79) starts when it strikes the
+  // player: a number of the player's interaction routines (0 none), and the player services its
+  // steps use.
+  uint32_t wp79_grab_action = 0;
+  void (*player_motion_start)(GameObject* player, uint32_t motion, uint32_t blend) = nullptr;
+  void (*player_sound)(GameObject* player, uint32_t sound) = nullptr;
+  void (*player_interact_end)(GameObject* player, int32_t next) = nullptr;
 };
 void part_world_install(const PartWorld& world);
 const PartWorld& part_world();

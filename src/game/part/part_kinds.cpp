@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "game/part/wp_body.h"
+#include "game/part/wp_hazards.h"
 #include "game/part/wp_swords.h"
 #include "game/part/wpa_parts.h"
 
@@ -26,6 +28,24 @@ constexpr PartKindTable make_table() {
   set(0xa4, wpa4_run);
   set(0xa5, wpa5_run);
   set(0xa8, wpa8_run);
+  // The body parts.
+  set(0x0b, wp0b_run);
+  set(0x0c, wp0c_run);
+  set(0xff, wpff_run);
+  // The hazard and strike volumes.
+  set(0x70, wp70_run);
+  set(0x71, wp71_run);
+  set(0x73, wp73_run);
+  for (uint8_t k : {0x74, 0x7b, 0x7d}) set(k, wp74_run);
+  set(0x76, wp76_run);
+  set(0x78, wp78_run);
+  set(0x79, wp79_run);
+  set(0x7c, wp7c_run);
+  set(0x80, wp80_run);
+  set(0x82, wp82_run);
+  set(0x83, wp83_run);
+  set(0x88, wp88_run);
+  set(0x89, wp88_run);
   return t;
 }
 

@@ -28,6 +28,13 @@ GameObject* part_owner_listed(const PartObject* p) {
   return nullptr;
 }
 
+GameObject* part_owner_checked(const PartObject* p) {
+  GameObject* owner = p->owner.get();
+  if (owner == nullptr || owner == p || !obj_is_valid(owner)) return nullptr;
+  if (owner->class_id != p->owner_class || owner->kind != p->owner_kind) return nullptr;
+  return owner;
+}
+
 uint8_t part_owner_attack_row(const GameObject* owner) {
   if (owner == nullptr || owner->class_id == 4) return 0;
   if (const auto row = part_world().attack_row) return row(owner);

@@ -1,8 +1,10 @@
 #pragma once
 // Small steps the part routines share.
+#include <cstddef>
 #include <cstdint>
 
 #include "class/c_motion.h"
+#include "game/object/attack_record.h"
 #include "game/object/game_object.h"
 
 // Routine r with the state bytes cleared.
@@ -13,6 +15,10 @@ bool part_owner_disarmed(const PartObject* part);
 // The owner while it is still in the object lists (or is the player), even when it is already
 // ending; null for none, for a free part and for an owner that is gone.
 GameObject* part_owner_listed(const PartObject* part);
+// The owner while it is a live object of the class and kind the part recorded when it was made;
+// null for none, for a free part, for an owner that is gone and for a record that now holds
+// another object. A part that reads its owner every frame reads nothing of it without this.
+GameObject* part_owner_checked(const PartObject* part);
 // The attack row the owner's running action strikes with (0 for an owner that is a part).
 uint8_t part_owner_attack_row(const GameObject* owner);
 // The motion flag word of the current frame: the second event word, which opens attack windows.
@@ -22,3 +28,11 @@ void part_kind_step(GameObject* part, void (*init)(PartObject*), void (*main)(Pa
 // The console address of a copy of a kind's constant table (attack rows, trail edges), made once
 // in console memory; 0 when the static region is full.
 uint32_t part_console_copy(const void* data, uint32_t bytes);
+
+// The row that ends a kind's attack table.
+inline constexpr AttackRecord kAttackEnd{kAttackTableEnd, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+// The console copy of a kind's attack table (null when console memory is full).
+template <size_t N>
+AttackRecord* part_table_copy(const AttackRecord (&t)[N]) {
+  return emu::to_ptr<AttackRecord>(part_console_copy(t, uint32_t(sizeof t)));
+}

@@ -1,3 +1,5 @@
+#include <array>
+
 #include "class/c_model.h"
 #include "diag/dbg_output.h"
 #include "game/object/hit_volume.h"
@@ -7,8 +9,6 @@
 
 namespace wpa {
 namespace {
-
-constexpr AttackRecord kEnd{kAttackTableEnd, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 // Columns: id, kind word, damage, two 16-bit values, four bytes, hit sound, flags, second flags.
 constexpr AttackRecord kEm00Weapon[] = {
@@ -21,18 +21,18 @@ constexpr AttackRecord kEm00Weapon[] = {
     {1, 6, 190, 6, 10, 3, 4, 4, 1, 0x20000002, 0x8, 0},
     {2, 4, 190, 6, 10, 3, 4, 4, 1, 0x20000002, 0x8, 0},
     {8, 4, 320, 12, 10, 4, 5, 5, 15, 0x20000002, 0x10, 0x10},
-    kEnd,
+    kAttackEnd,
 };
 constexpr AttackRecord kWpA1[] = {
     {5, 5, 180, 16, 10, 6, 6, 5, 2, 0x18000002, 0x10, 0x10},
-    kEnd,
+    kAttackEnd,
 };
 constexpr AttackRecord kEm01Arm[] = {
     {0, 8, 120, 8, 10, 2, 2, 1, 0, 0x10000102, 0, 0},
     {1, 4, 150, 10, 10, 3, 4, 3, 0, 0x10000102, 0, 0},
     {2, 4, 130, 10, 10, 3, 4, 2, 0, 0x10000102, 0, 0},
     {3, 6, 140, 10, 10, 5, 5, 2, 1, 0x10000102, 0x8, 0},
-    kEnd,
+    kAttackEnd,
 };
 constexpr AttackRecord kEm32Arm[] = {
     {0, 8, 160, 10, 10, 2, 3, 2, 1, 0x10000102, 0, 0},
@@ -44,7 +44,7 @@ constexpr AttackRecord kEm32Arm[] = {
     {6, 5, 140, 10, 10, 3, 4, 3, 16, 0x10000102, 0x4008, 0},
     {7, 4, 140, 8, 10, 2, 3, 2, 1, 0x10000102, 0x8, 0},
     {8, 5, 120, 6, 10, 0, 3, 1, 0, 0x10000102, 0, 0x10},
-    kEnd,
+    kAttackEnd,
 };
 constexpr AttackRecord kWpA8[] = {
     {0, 8, 110, 8, 10, 2, 4, 1, 0, 0x11000202, 0, 0},
@@ -58,28 +58,37 @@ constexpr AttackRecord kWpA8[] = {
     {8, 8, 170, 10, 10, 2, 4, 3, 1, 0x30000202, 0x8, 0},
     {9, 4, 150, 9, 10, 4, 5, 2, 1, 0x34000202, 0, 0},
     {10, 5, 90, 9, 10, 4, 5, 2, 0, 0x2a000202, 0, 0},
-    kEnd,
+    kAttackEnd,
 };
-
-template <size_t N>
-AttackRecord* copy_of(const AttackRecord (&t)[N]) {
-  return emu::to_ptr<AttackRecord>(part_console_copy(t, uint32_t(sizeof t)));
-}
+// Table B strikes harder in its first four rows and with the heavier sounds; the rest is A's.
+constexpr auto kEnemyB = [] {
+  std::array<AttackRecord, std::size(kWpA8)> t{};
+  for (size_t i = 0; i < t.size(); ++i) t[i] = kWpA8[i];
+  constexpr int32_t kDamage[4] = {130, 110, 110, 140};
+  constexpr uint32_t kSound[4] = {0x30000202, 0x34000202, 0x30000202, 0x34000202};
+  for (size_t i = 0; i < 4; ++i) {
+    t[i].damage = kDamage[i];
+    t[i].param20 = kSound[i];
+  }
+  return t;
+}();
 
 }  // namespace
 
 AttackRecord* table(Table t) {
   switch (t) {
     case Table::Em00Weapon:
-      return copy_of(kEm00Weapon);
+      return part_table_copy(kEm00Weapon);
     case Table::WpA1:
-      return copy_of(kWpA1);
+      return part_table_copy(kWpA1);
     case Table::Em01Arm:
-      return copy_of(kEm01Arm);
+      return part_table_copy(kEm01Arm);
     case Table::Em32Arm:
-      return copy_of(kEm32Arm);
+      return part_table_copy(kEm32Arm);
     case Table::WpA8:
-      return copy_of(kWpA8);
+      return part_table_copy(kWpA8);
+    case Table::EnemyB:
+      return emu::to_ptr<AttackRecord>(part_console_copy(kEnemyB.data(), uint32_t(sizeof kEnemyB)));
   }
   return nullptr;
 }

@@ -8,7 +8,9 @@
 
 namespace wpa {
 
-enum class Table { Em00Weapon, WpA1, Em01Arm, Em32Arm, WpA8 };
+// WpA8 is also the enemies' shared table A; EnemyB is its stronger twin (ids 0-3 differ), which
+// the hazard volumes of enemy owners and the thrown blades strike with.
+enum class Table { Em00Weapon, WpA1, Em01Arm, Em32Arm, WpA8, EnemyB };
 // The table's console copy (null when console memory is full).
 AttackRecord* table(Table t);
 

@@ -20,6 +20,8 @@ constexpr uint32_t kHitStateReacting = 0x8, kHitStateHeld = 0x20;
 constexpr uint32_t kHitStatePlayerDown = 0x10;
 constexpr uint16_t kLongDown = 300, kShortCut = 10;
 constexpr uint8_t kBlownInvuln = 2;
+constexpr uint8_t kBlownGuard = 2;  // hit guard kept while the body attack is to strike
+constexpr uint8_t kBlownTargetClass = 3;
 constexpr uint32_t kDownJoint = 6, kRiseJoint = 30;
 constexpr uint32_t kLieRow = 5, kRiseRow = 4;
 constexpr uint32_t kMotionDown = 176, kMotionRise = 145, kMotionBlown = 178;
@@ -100,12 +102,21 @@ int32_t blown(SbWork* w, CharacterBlock* b) {
     obj_set_yaw_matrix(w, b->hit.react_side ? (a + 2048) & 0xfff : a);
     pl_motion_start(w, kMotionBlown, 3, 0, kRoot);
     w->busy = 1;
+    // The flying body strikes what it meets, and may be aimed at, until it comes down.
+    w->body_attack_on = 1;
+    w->countdown = kBlownGuard;
+    w->target_class = kBlownTargetClass;
     part_create(w, 0xff, 0, 1, 0, 0, 0);
     stage(w) = 1;
     return 0;
   }
   b->invuln_timer = kBlownInvuln;
-  if (pl_keep(w)) pl_state_word_set(w, 11);
+  w->countdown = kBlownGuard;
+  if (pl_keep(w)) {
+    w->body_attack_on = 0;
+    w->countdown = 0;
+    pl_state_word_set(w, 11);
+  }
   return 0;
 }
 

@@ -156,6 +156,11 @@ int32_t puzzle_swap_slot_of(int32_t value) {
   return -1;
 }
 
+int32_t puzzle_board_slot_find(int32_t value) {
+  const int32_t i = puzzle_swap_slot_of(value);
+  return i < 0 ? -1 : number_swap_record().selected[i];
+}
+
 int32_t puzzle_number_swap(PuzzleRecord* record) {
   NumberSwapRecord& s = number_swap_record();
   const int32_t result = step(record, s);

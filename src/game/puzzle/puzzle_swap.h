@@ -31,6 +31,9 @@ struct NumberSwapRecord {
   uint16_t timer;
 };
 NumberSwapRecord& number_swap_record();
+// The chosen slot (the first, then the second) whose tile holds the value, else -1: where the
+// tile object of that value goes in a swap.
+int32_t puzzle_board_slot_find(int32_t value);
 
 // True when the tiles in slot order solve t0 x t1 + t2 + t3 - t4 = 22.
 bool puzzle_swap_solves(const uint8_t tiles[kSwapTiles]);

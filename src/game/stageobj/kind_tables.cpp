@@ -3,7 +3,10 @@
 #include "game/object/object_code.h"
 #include "game/stageobj/hall_props.h"
 #include "game/stageobj/kind_ops.h"
+#include "game/stageobj/machinery_kinds.h"
 #include "game/stageobj/room_characters.h"
+#include "game/stageobj/scenery_kinds.h"
+#include "game/stageobj/shatter_kinds.h"
 #include "game/stageobj/stage_kinds.h"
 #include "game/stageobj/stage_objects.h"
 #include "game/stageobj/stageobj_services.h"
@@ -56,6 +59,39 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj6_6a_run,
     sobj5_a3_run,
     sobj5_e8_run,
+    sobj5_shatter_prop_run,
+    sobj5_16_run,
+    sobj5_18_run,
+    sobj5_26_run,
+    sobj5_32_run,
+    sobj5_dc_run,
+    sobj5_ee_run,
+    sobj6_00_run,
+    sobj6_04_run,
+    sobj6_05_run,
+    sobj6_0c_run,
+    sobj6_0d_run,
+    sobj6_14_run,
+    sobj6_1f_run,
+    sobj6_20_run,
+    sobj6_27_run,
+    sobj6_43_run,
+    sobj6_47_run,
+    sobj6_54_run,
+    sobj6_5a_run,
+    sobj6_54_post,
+    sobj6_2a_run,
+    sobj6_31_run,
+    sobj6_32_run,
+    sobj6_5b_run,
+    sobj6_48_run,
+    sobj6_44_run,
+    sobj6_45_run,
+    sobj6_46_run,
+    sobj6_4a_run,
+    sobj6_4d_run,
+    sobj6_53_run,
+    sobj6_95_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -113,6 +149,14 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0x44] = own(kSobj5_44Run);
   rows[0xa3] = own(kSobj5_a3Run);
   rows[0xe8] = own(kSobj5_e8Run);
+  // The breakables.
+  for (uint32_t k : {0x36, 0x53, 0x54, 0x6a, 0x6c, 0x6d, 0x74}) rows[k] = own(kSobj5ShatterPropRun);
+  rows[0x16] = own(kSobj5_16Run);
+  rows[0x18] = own(kSobj5_18Run);
+  rows[0x26] = own(kSobj5_26Run);
+  rows[0x32] = own(kSobj5_32Run);
+  rows[0xdc] = rows[0xea] = own(kSobj5_dcRun);
+  rows[0xee] = own(kSobj5_eeRun);
   // The shared sets.
   share(rows, 0x16, 0x17);
   rows[0x34] = rows[0x27];
@@ -140,6 +184,32 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class6_rows() {
   rows[0x56] = own(kSobj6_56Run);
   rows[0x5c] = own(kSobj6_5cRun);
   rows[0x6a] = own(kSobj6_6aRun);
+  // Flag-driven scenery.
+  rows[0x00] = own(kSobj6_00Run);
+  rows[0x04] = own(kSobj6_04Run);
+  rows[0x05] = own(kSobj6_05Run);
+  rows[0x0c] = own(kSobj6_0cRun);
+  rows[0x0d] = own(kSobj6_0dRun);
+  rows[0x14] = own(kSobj6_14Run);
+  rows[0x1f] = own(kSobj6_1fRun);
+  rows[0x20] = own(kSobj6_20Run);
+  rows[0x27] = own(kSobj6_27Run);
+  rows[0x2a] = own(kSobj6_2aRun);
+  rows[0x31] = own(kSobj6_31Run);
+  rows[0x32] = own(kSobj6_32Run);
+  rows[0x5b] = own(kSobj6_5bRun);
+  rows[0x48] = own(kSobj6_48Run);
+  rows[0x44] = own(kSobj6_44Run);
+  rows[0x45] = own(kSobj6_45Run);
+  rows[0x46] = own(kSobj6_46Run);
+  rows[0x4a] = own(kSobj6_4aRun);
+  rows[0x4d] = own(kSobj6_4dRun);
+  rows[0x53] = own(kSobj6_53Run);
+  rows[0x95] = own(kSobj6_95Run);
+  rows[0x43] = own(kSobj6_43Run);
+  rows[0x47] = own(kSobj6_47Run);
+  rows[0x5a] = own(kSobj6_5aRun);
+  rows[0x54] = KindOpsRecord{kSobj6_54Run, kSobj6_54Run, kSobj6_54Post};
   // The shared sets; 0x57 and 0x58 run class-5 kind 0xd7's, which class5_rows gives.
   rows[0x55] = rows[0x22];
   share(rows, 0x4a, 0x4c);

@@ -1,5 +1,6 @@
 // Helpers the stage-object kinds share.
 #include "class/c_model.h"
+#include "class/c_motion.h"
 #include "game/flow/progress.h"
 #include "game/object/game_object.h"
 #include "game/stageobj/stage_kinds.h"
@@ -37,3 +38,22 @@ void sobj_end(GameObject* o) {
 }
 
 void stage_obj_inert_first(GameObject*) {}
+
+void sobj_model_flag(GameObject* o, uint32_t flag, bool on) {
+  Model* m = o->model.get();
+  if (m == nullptr) return;
+  if (on)
+    m->flags |= flag;
+  else
+    m->flags &= ~flag;
+}
+
+void sobj_bind_motion(GameObject* o) {
+  constexpr uint32_t kNoLayer = uint32_t(-1);
+  MotionController* c = o->motion_links.motion_current.get();
+  Model* m = o->model.get();
+  if (c == nullptr || m == nullptr) return;
+  motion_bind_model(c, m, 0);
+  if (c->kind == 1)
+    motion_layers_assign(static_cast<MotionControllerLayers*>(c), 0, kNoLayer, kNoLayer, kNoLayer);
+}

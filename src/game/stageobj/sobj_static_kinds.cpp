@@ -19,14 +19,7 @@ constexpr uint32_t kSphereNoPush = 0x2, kSphereSolid = 0x44, kSphereBlocker = 0x
 void reset_lights(GameObject* o) {
   if (Model* m = o->model.get()) model_reset_light_colours(m);
 }
-void set_unlit(GameObject* o, bool on) {
-  Model* m = o->model.get();
-  if (m == nullptr) return;
-  if (on)
-    m->flags |= kModelUnlit;
-  else
-    m->flags &= ~kModelUnlit;
-}
+void set_unlit(GameObject* o, bool on) { sobj_model_flag(o, kModelUnlit, on); }
 // The event props' view test follows joint 0; their lights are reset.
 void prop_base(GameObject* o) {
   sobj_standard_init(o);

@@ -50,6 +50,11 @@ void sobj_standard_init(GameObject* object);
 void sobj_kind_run(GameObject* object, void (*init)(GameObject*), void (*main)(GameObject*));
 // Clears the four kind bytes and ends the object (routine 2).
 void sobj_end(GameObject* object);
+// Sets or clears a model flag; nothing without a model.
+void sobj_model_flag(GameObject* object, uint32_t flag, bool on);
+// Binds the object's controller, when it has one, to its model; a layered controller takes its
+// first layer on track 0 and none on the others.
+void sobj_bind_motion(GameObject* object);
 
 // The kind of the enemy code's carriers whose first call is empty: the object stays in
 // routine 0 and does nothing.
@@ -158,3 +163,16 @@ bool point_in_quad_xz(const Vec4 (&quad)[4], const Vec4& point);
 
 // The struck switches (class-5 kind 0xe8, numbers 0-4).
 void sobj5_e8_run(GameObject* object);
+
+// The breakables: the props that shatter on a hit and their static remains (kinds 0x36, 0x53,
+// 0x54, 0x6a, 0x6c, 0x6d, 0x74), the small containers (0x16, 0x17) and the large one (0x18).
+void sobj5_shatter_prop_run(GameObject* object);
+void sobj5_16_run(GameObject* object);
+void sobj5_18_run(GameObject* object);
+// The large breakable block (0x26) and the breakable jar (0x32).
+void sobj5_26_run(GameObject* object);
+void sobj5_32_run(GameObject* object);
+// The shattering crates (0xdc, 0xea), which may hang until they drop into place, and the
+// sparkling breakable (0xee).
+void sobj5_dc_run(GameObject* object);
+void sobj5_ee_run(GameObject* object);

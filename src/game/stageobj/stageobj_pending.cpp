@@ -3,10 +3,9 @@
 
 void sobj5_1e_place(GameObject*, const void*) {}
 void sobj5_e7_run(GameObject*) {}
-void sobj6_1b_run(GameObject*) {}
-void sobj6_56_run(GameObject*) {}
 void sobj6_5c_run(GameObject*) {}
 GameObject* sobj6_33_create_for(GameObject*) { return nullptr; }
 GameObject* sobj6_50_create_for(GameObject*) { return nullptr; }
+GameObject* sobj5_51_create_for(GameObject*) { return nullptr; }
 int32_t sobj5_1e_flag_test(GameObject*) { return 0; }
 void sobj5_99_move_to(const Vec4*, uint32_t) {}

@@ -40,6 +40,8 @@ void sobj6_5c_run(GameObject* object);
 // Class-6 objects of kinds 0x33 and 0x50 owned by the object; null when none is made.
 GameObject* sobj6_33_create_for(GameObject* owner);
 GameObject* sobj6_50_create_for(GameObject* owner);
+// The class-5 flame of kind 0x51 that burns on its parent; null when none is made.
+GameObject* sobj5_51_create_for(GameObject* parent);
 
 // The talk byte of a room character that talks through triggers: its routine sets 2 when ready.
 inline constexpr uint8_t kTalkReady = 2;

@@ -28,6 +28,7 @@
 #include "game/player/player_object.h"
 #include "game/sound/sound_services.h"
 #include "game/stageobj/kind_ops.h"
+#include "game/stageobj/stage_kinds.h"
 #include "game/stageobj/stage_objects.h"
 
 static_assert(sizeof(TargetWork) <= kTargetCourseWork);
@@ -44,7 +45,6 @@ constexpr uint32_t kHitKindTarget = 7, kHitKindMarker = 4;
 constexpr uint32_t kPostMask = 8, kMarkerMask = 0x80000000;
 constexpr float kTargetVolume = 75.0f, kPostVolume = 45.0f, kMarkerVolume = 50.0f;
 constexpr uint32_t kTextureGroup = 1, kTargetTexture = 0xed05;
-constexpr uint32_t kNoLayer = 255;
 // The course marker is only a point to lock on to: its model is not drawn.
 constexpr uint32_t kModelNotDrawn = kModelFlagHidden;
 constexpr uint16_t kPostObjectBits = 0x3;
@@ -89,16 +89,6 @@ void set_hit_callback(GameObject* o, KindRoutineIndex index) {
   actor(o)->post_hook = kind_routine_code(index);
 }
 
-void bind_motion(GameObject* o) {
-  MotionController* c = o->motion_links.motion_current.get();
-  Model* m = o->model.get();
-  if (c == nullptr || m == nullptr) return;
-  motion_bind_model(c, m, 0);
-  if (c->kind == 1)
-    motion_layers_assign(static_cast<MotionControllerLayers*>(c), 0, kNoLayer, kNoLayer,
-                         uint32_t(-1));
-}
-
 // One volume of the size on the root joint, switched on.
 void root_volume(GameObject* o, float size, uint32_t kind, uint32_t flags) {
   if (o->hit_volume_count == 0) return;
@@ -132,7 +122,7 @@ void target_init(GameObject* o) {
   collision_sphere_add(o, &size, nullptr, nullptr);
   root_volume(o, kTargetVolume, kHitKindTarget, 0);
   for (uint32_t i = 1; i <= kTargetDebrisParts; ++i) part_hidden(m, i, true);
-  bind_motion(o);
+  sobj_bind_motion(o);
   const uint8_t kind = o->sub;
   if (w) w->hit_points = kind == 4 ? 2 : 1;
   if (kind <= 3) fx28_spawn_set_e(o, kind);
@@ -333,7 +323,7 @@ void post_init(GameObject* o) {
     model_hide_group(m, 1);
   }
   set_hit_callback(o, kSobj5EfHit);
-  bind_motion(o);
+  sobj_bind_motion(o);
   root_volume(o, kPostVolume, kHitKindTarget, kPostMask);
   part_hidden(m, 1, true);
   o->flags |= kPostObjectBits;

@@ -5,17 +5,43 @@
 // default routines step them.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <vector>
+
 #include "../object/object_world.h"
+#include "class/c_motion.h"
 #include "game/object/hit_volume.h"
 #include "game/part/part.h"
 #include "game/part/part_kinds.h"
+#include "game/player/character_records.h"
 #include "program_startup.h"
+#include "sdk/vu0_math.h"
 
 namespace parttest {
 
 inline constexpr uint8_t kLow = 0x10;   // a player-side kind with volumes
 inline constexpr uint8_t kHigh = 0x90;  // a kind of the second half, with volumes
 inline constexpr uint8_t kBare = 0x05;  // no volumes
+
+// One frame of an owner's script: its motion key flags, its running action (the code its parts
+// strike with; for player-side owners also the action's number) and the hits its part takes and
+// deals in this frame.
+struct OwnerFrame {
+  uint32_t keys = 0;
+  uint8_t action_code = 0;
+  uint8_t action_step = 0;
+  uint8_t hits_dealt = 0;
+  uint8_t hits_taken = 0;
+};
+
+// What a part shows after one frame.
+struct PartFrame {
+  uint32_t active;  // bit i: volume i on
+  uint8_t routine;
+  bool row_loaded;
+  uint8_t row;  // id byte of the loaded row
+  int32_t damage;
+};
 
 // An owner kind of each class that the program's tables list.
 inline uint8_t actor_kind(uint8_t cls) {
@@ -82,6 +108,56 @@ class PartWorld : public objtest::ObjectWorld {
     for (uint32_t i = 0; i < o->hit_volume_count; ++i) n += o->hit_volumes[i]->active;
     return n;
   }
+  // Bit i: volume i of o is on.
+  static uint32_t active_mask(const GameObject* o) {
+    uint32_t m = 0;
+    for (uint32_t i = 0; i < o->hit_volume_count; ++i)
+      m |= uint32_t(o->hit_volumes[i]->active != 0) << i;
+    return m;
+  }
+  // The owner's motion controller, made when it has none.
+  static MotionController* motion_of(GameObject* owner) {
+    if (owner->motion_links.motion_current.get() == nullptr) {
+      auto* c = emu::console_static<MotionController>(1);
+      EXPECT_NE(c, nullptr);
+      owner->motion_links.motion_current = c;
+    }
+    return owner->motion_links.motion_current.get();
+  }
+  // A model with joints posed at the identity: the volumes the kinds hang on its joints have a
+  // frame to follow.
+  static Model* posed_model(uint32_t joints, float culling_radius = 0.0f) {
+    Model* m = emu::console_static<Model>(1);
+    Mat4* world = emu::console_static<Mat4>(joints);
+    EXPECT_TRUE(m != nullptr && world != nullptr);
+    *m = Model{};
+    for (uint32_t j = 0; j < joints; ++j) Vu0IdentityMatrix(world[j]);
+    m->world = emu::to_addr(world);
+    m->joint_count = joints;
+    m->bound_radius = culling_radius;
+    return m;
+  }
+  // One frame of part p under its owner's script f.
+  static PartFrame frame(PartObject* p, const OwnerFrame& f, GameObject* owner = nullptr) {
+    if (owner == nullptr) owner = p->owner.get();
+    if (owner != nullptr && owner != p && owner->class_id != 4) {
+      motion_of(owner)->prev_event = f.keys;
+      static_cast<ActorObject*>(owner)->action_code = f.action_code;
+      if (owner->class_id <= 1) pl_block_of(owner)->action = f.action_step;
+    }
+    p->hits_dealt = f.hits_dealt;
+    p->hits_taken = f.hits_taken;
+    part_dispatch(p);
+    return PartFrame{active_mask(p), p->routine, p->attack_found != 0, uint8_t(p->attack.id),
+                     p->attack.damage};
+  }
+  // The frames of a script, one record each.
+  static std::vector<PartFrame> run(PartObject* p, std::initializer_list<OwnerFrame> script) {
+    std::vector<PartFrame> out;
+    for (const OwnerFrame& f : script) out.push_back(frame(p, f));
+    return out;
+  }
+
   static uint32_t parts_listed() { return obj_count(4, kObjMatchAny, kObjMatchAny); }
 
   CharacterObject* player = nullptr;

@@ -20,6 +20,7 @@ constexpr uint16_t kAppearCountLimit = 600;
 constexpr uint32_t kHidingPartKind = 0xff;
 constexpr uint32_t kHidingPartVariant = 0;
 constexpr uint8_t kNoHitFrames = 2;
+constexpr uint8_t kBodyAttackGuard = 2;
 constexpr int16_t kSlowFallFrames = 22;
 constexpr int16_t kFastFallFramesMost = 120;
 constexpr float kSlowSpeed = -4.0f, kSlowAccel = -0.3f;
@@ -31,6 +32,7 @@ constexpr uint8_t kWaitWindow = 1, kEffect = 2, kHidden = 3, kSlowFall = 4, kFas
                   kLanded = 6, kOver = 7;
 
 void fall(EnemyObject* e) {
+  e->countdown = kBodyAttackGuard;
   e->position.y += e->move_vel.y;
   e->move_vel.y += e->move_accel.y;
 }
@@ -44,6 +46,8 @@ bool floor_reached(EnemyObject* e, float* height) {
 }
 
 void land(EnemyObject* e, const ActAppear3* r, float height) {
+  // Nothing counts an enemy's hit guard down: the landing lets the body attack go off.
+  e->countdown = 0;
   e->position.y = height;
   e->move_vel.y = 0.0f;
   e->move_accel.y = 0.0f;
@@ -77,7 +81,10 @@ int32_t enemy_act_appear3(GameObject* o, const ActAppear3* r) {
     case kWaitWindow: {
       const EnemyWindow w{r->facing_window, 0, 0, kAppearCountLimit};
       if (enemy_target_in_window(e, &w) == 0) return 0;
-      // The part is optional: the appearance goes on without it.
+      // The part is optional: the appearance goes on without it. The body strikes what it
+      // falls on until it has landed.
+      e->body_attack_on = 1;
+      e->countdown = kBodyAttackGuard;
       enemy_part_create(e, kHidingPartKind, kHidingPartVariant);
       e->step = kEffect;
       return 0;
@@ -117,6 +124,7 @@ int32_t enemy_act_appear3(GameObject* o, const ActAppear3* r) {
     case kLanded:
       if (!act::motion_advance(e)) return 0;
       e->busy = 0;
+      e->body_attack_on = 0;
       e->step = kOver;
       return 1;
     default:

@@ -1,9 +1,12 @@
 // Family 9: the parents' sweeps and walks, the row spawners' refusals and the enemy dissolve.
+#include <set>
 #include <sstream>
 #include <string>
 
+#include "fixtures/effect_data_builder.h"
 #include "fx09_fixture.h"
 #include "fx09_row_traces.h"
+#include "game/effect/effect_frame_record.h"
 #include "game/effect/fx09_fields.h"
 #include "game/effect/fx09_tables.h"
 #include "game/effect/particle_pool.h"
@@ -128,6 +131,41 @@ TEST_F(JointFx, AFlameFollowsItsJointAndThrowsEmbers) {
   o->flags |= 0x10;
   update();
   EXPECT_EQ(flame->owner.addr, 0u);
+}
+
+// A flame whose life runs out goes on to its end list (list 3) at one of its records 8 to 11, a
+// draw choosing which.
+TEST_F(JointFx, ABurntOutFlameGoesOnToItsEndListAtRecordEightToEleven) {
+  // Bank 3's list 3: twelve records of one update each.
+  std::vector<std::vector<fixture::EffectFrame>> lists(14, {{0, 250}, {0, 0}});
+  lists[3].clear();
+  for (uint16_t n = 0; n < 12; ++n) lists[3].push_back(fixture::EffectFrame{n, 1});
+  lists[3].push_back(fixture::EffectFrame{0, 0});
+  place.reg(3, 0, fixture::effect_blob(lists));
+  GameObject* o = object(2, Vec4{100, 50, 100, 1}, std::vector<Vec4>(40, Vec4{100, 0, 100, 1}));
+  ASSERT_EQ(fx09_spawn_joint_a(o, 0, 5), 1);
+  update();
+  const std::vector<EffectInstance*> flames = of(kFamily, 2);
+  ASSERT_EQ(flames.size(), 40u);
+  std::set<uint32_t> starts;
+  std::vector<uint32_t> start_of(flames.size(), 0);  // 0 while burning
+  for (int n = 0; n < 100 && starts.size() < 5; ++n) {
+    update();
+    for (size_t i = 0; i < flames.size(); ++i) {
+      EffectInstance* f = flames[i];
+      if (start_of[i] != 0 || !alive(f) || f->state[0] != 2) continue;
+      uint32_t record = 0;
+      while (record < 13 && effect_frame_record(f, 3, record) != f->frame.addr) ++record;
+      start_of[i] = record;
+      starts.insert(record);
+    }
+  }
+  EXPECT_EQ(starts, (std::set<uint32_t>{8, 9, 10, 11}));
+  // Which flame takes which, from the draws of the fixture's seed as the program makes them.
+  const std::vector<uint32_t> golden{10, 10, 8,  9,  9,  11, 9,  11, 11, 10, 8,  8,  8,  10,
+                                     10, 8,  10, 10, 10, 9,  10, 9,  8,  8,  11, 11, 10, 8,
+                                     11, 10, 10, 11, 11, 9,  9,  11, 11, 11, 8,  9};
+  EXPECT_EQ(start_of, golden);
 }
 
 TEST_F(JointFx, AParentsSoundPlaysAtTheMainHitJointOnce) {

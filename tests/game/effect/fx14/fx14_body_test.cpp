@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "box_recorder.h"
 #include "class/c_prim_list.h"
 #include "class/c_system.h"
@@ -49,6 +51,25 @@ TEST_F(Fx14Test, OnObjectTypeZeroWaitsThirtyUpdatesAndStartsTheRowNineHandGlowAt
   EXPECT_EQ(sounds()[0].id, 0x1900050Fu);
   EXPECT_EQ(count_kind(9), 1);
   EXPECT_EQ(params(of_kind(9)[0]).end_mode, 2);
+}
+
+// Shown, the burst fades in over three updates to 47, holds to its 23rd update, fades out by
+// tenths over ten more and then ends.
+TEST_F(Fx14Test, TheBurstFadesInOverThreeHoldsToItsTwentyThirdAndFadesOutOverTen) {
+  set_glow_list({0, 1, 2, 3});
+  ASSERT_EQ(fx14_spawn_on_object_answer(character, 1), 1);  // kind 8 without delay
+  EffectInstance* burst = of_kind(8)[0];
+  std::vector<uint32_t> alphas;
+  for (int n = 0; n < 60 && !ending(burst); ++n) {
+    update();
+    if (burst->flags & kEffectVisible) alphas.push_back(burst->colour >> 24);
+  }
+  std::vector<uint32_t> want{15, 31};
+  want.insert(want.end(), 21, 47);
+  for (int t = 9; t >= 0; --t) want.push_back(47u * uint32_t(t) / 10);
+  EXPECT_EQ(alphas, want);
+  update(60);
+  EXPECT_EQ(count_kind(8), 0);
 }
 
 TEST_F(Fx14Test, ShortAndEmptyGlowListsStepTheSparksWithoutDividingByZero) {

@@ -1,3 +1,6 @@
+#include <set>
+#include <vector>
+
 #include "class/c_model.h"
 #include "fx14_fixture.h"
 
@@ -20,6 +23,50 @@ TEST_F(Fx14Test, AWeaponGlowWhoseLevelDropsToZeroEndsWithoutASuccessor) {
   EXPECT_EQ(count_kind(4), 1);
   update(60);
   EXPECT_EQ(count_kind(4), 0);
+}
+
+// The level-up burst's two glows are sprites, one in each half turn, drawn in front of the blade;
+// from alpha 96 and a scale of 0x100-0x11f each fades by 6 and grows by 16 an update, and is
+// gone after 16. Its two rings are drawn as rings.
+TEST_F(Fx14Test, ALevelUpBurstsGlowsAreSpritesThatFadeAndGrowAndItsRingsAreRings) {
+  arm(1);
+  set_level(1);
+  fx14_spawn_weapon_glow(part, character, 0xC0, 1, 12, 0);
+  update();
+  std::vector<EffectInstance*> glows;
+  std::set<uint32_t> halves;
+  uint32_t rings = 0;
+  for (EffectInstance* e : of_kind(3)) {
+    if ((e->id & 0xff) != 0x02) {
+      ++rings;
+      EXPECT_EQ(e->draw_kind, 12) << "a ring";
+      continue;
+    }
+    glows.push_back(e);
+    EXPECT_EQ(e->draw_kind, 1) << "a sprite";
+    EXPECT_EQ(e->depth_bias, -40);
+    EXPECT_EQ(e->colour >> 24, 96u);
+    EXPECT_GE(e->scale, 0x100);
+    EXPECT_LE(e->scale, 0x11f);
+    halves.insert(e->rotation >> 11);
+  }
+  ASSERT_EQ(glows.size(), 2u);
+  EXPECT_EQ(rings, 2u);
+  auto glows_left = [&] {
+    int n = 0;
+    for (EffectInstance* e : of_kind(3)) n += (e->id & 0xff) == 0x02;
+    return n;
+  };
+  EXPECT_EQ(halves, (std::set<uint32_t>{0, 1}));
+  const uint16_t scale0 = glows[0]->scale;
+  for (uint32_t n = 1; n < 16; ++n) {
+    update();
+    ASSERT_EQ(glows_left(), 2) << "update " << n;
+    EXPECT_EQ(glows[0]->colour >> 24, 96u - 6 * n) << "update " << n;
+    EXPECT_EQ(glows[0]->scale, scale0 + 16 * n) << "update " << n;
+  }
+  update();
+  EXPECT_EQ(glows_left(), 0);
 }
 
 TEST_F(Fx14Test, AWeaponGlowFollowsARiseWithTheBurstOfItsSuccessor) {
@@ -139,6 +186,29 @@ TEST_F(Fx14Test, SwingSparksMakeOneImpactWhenTheSwingStarts) {
   EXPECT_EQ(impacts()[0].hold, 6);
   EXPECT_NEAR(impacts()[0].at.y, 100.0f + 9.0f, 1e-4f);
   EXPECT_GT(particles(of_kind(20)[0]), 0);
+}
+
+// A swing spark drifts as it was thrown and rises 0.03 faster on each update.
+TEST_F(Fx14Test, ASwingSparkRisesThreeHundredthsFasterOnEachUpdate) {
+  arm(12);  // part kind 57: kinds 4 and 20
+  ASSERT_EQ(fx14_spawn_player_weapon_set(character, 0).status, 1);
+  EffectInstance* e = of_kind(20)[0];
+  block()->player_flags |= kFx14SwingActive;
+  update(4);
+  block()->player_flags &= ~kFx14SwingActive;  // no more sparks
+  Particle* p = first_particle(e);
+  ASSERT_NE(p, nullptr);
+  std::vector<Vec4> at{p->position};
+  for (int n = 0; n < 4; ++n) {
+    update();
+    ASSERT_EQ(first_particle(e), p) << "still lit after update " << n;
+    at.push_back(p->position);
+  }
+  for (size_t n = 2; n < at.size(); ++n) {
+    const float rise = (at[n].y - at[n - 1].y) - (at[n - 1].y - at[n - 2].y);
+    EXPECT_NEAR(rise, 0.03f, 1e-4f) << "update " << n;
+    EXPECT_NEAR(at[n].x - at[n - 1].x, at[n - 1].x - at[n - 2].x, 1e-4f) << "update " << n;
+  }
 }
 
 }  // namespace

@@ -81,14 +81,18 @@ TEST_F(ActionSteps, Appear3LandsOnTheFloorOrIsRemovedWhenThereIsNone) {
     e->position = Vec4{1000, 600, 1000, 1};
     e->spawn_mode = 0;
     static const ActAppear3 record{0, {2, 1, 0}, 0, 10, 20, 1, {0x300, 8}};
-    run(e, [](GameObject* o) { return enemy_act_appear3(o, &record); }, 1);
+    run(
+        e, [](GameObject* o) { return enemy_act_appear3(o, &record); }, 1);
     // Start, window, effect, 60 hidden frames, 22 slow frames, and the bound of 120.
     constexpr int32_t kBound = 3 + 60 + 22 + 120 + 2;
     int32_t frames = 1;
+    bool body_attack = false;  // the falling body strikes, guarded, from its window on
     while (frames < kBound + 20 && listed(e) && (e->busy || !c.floor)) {
       frame();
       ++frames;
+      if (listed(e) && e->body_attack_on && e->countdown == 2) body_attack = true;
     }
+    EXPECT_TRUE(body_attack);
     if (!c.floor) {
       EXPECT_FALSE(listed(e)) << "freed";
       EXPECT_LE(frames, kBound + 2);
@@ -96,6 +100,8 @@ TEST_F(ActionSteps, Appear3LandsOnTheFloorOrIsRemovedWhenThereIsNone) {
     }
     ASSERT_TRUE(listed(e));
     EXPECT_EQ(e->busy, 0);
+    EXPECT_EQ(e->body_attack_on, 0) << "the landing ends the body attack";
+    EXPECT_EQ(e->countdown, 0);
     EXPECT_EQ(e->position.y, 0.0f);
     EXPECT_EQ(e->coll_flags & 1u, 0u) << "the floor probe is on again";
     EXPECT_EQ(e->body_flags & 0x44u, 0u);
@@ -118,10 +124,13 @@ TEST_F(ActionSteps, EmergeShowsAfterSixtyFramesOrFinishesAtOnceWhenTheEventIsSki
     e->busy = 1;
     progress().script_status = skipped ? 3 : 1;
     static const ActAppear record{0, {0, 0, 0}, 0, 0, 40, 30, 50};
-    run(e, [](GameObject* o) {
-      enemy_act_emerge(o, &record);
-      return 0;
-    }, 1);
+    run(
+        e,
+        [](GameObject* o) {
+          enemy_act_emerge(o, &record);
+          return 0;
+        },
+        1);
     if (skipped) {
       EXPECT_EQ(e->busy, 0);
       EXPECT_FALSE(e->flags & kObjVisible);

@@ -53,6 +53,14 @@ class Em03 : public KindWorld {
     t->player.slots[0] = TargetAttacker{400.0f, emu::cptr<GameObject>(e)};
     t->engaged_enemy_count = 0;
   }
+  // An em03 whose drop appearance (state 4, sub-state 3) has started `height` above the floor;
+  // null when it did not.
+  EnemyObject* dropping(uint8_t spawn_mode, float ahead, float height) {
+    EnemyObject* e = spawn(kEm03Kind, spawn_mode, ahead, height);
+    if (e == nullptr) return nullptr;
+    run();
+    return e->state == 4 && e->sub_state == 3 ? e : nullptr;
+  }
   void at_distance(EnemyObject* e, float d) {
     place_player(e, d);
     enemy_target_measure(e);
@@ -313,11 +321,8 @@ TEST_F(Em03, Em31PowersUpAtItsFirstThinkAndKeepsTheLoopSoundWhilePowered) {
 }
 
 TEST_F(Em03, LongDropLandsOnTheFloorItReaches) {
-  EnemyObject* e = spawn(kEm03Kind, 0x03, 3000.0f, 3000.0f);
+  EnemyObject* e = dropping(0x03, 3000.0f, 3000.0f);
   ASSERT_NE(e, nullptr);
-  run();
-  ASSERT_EQ(e->state, 4);
-  ASSERT_EQ(e->sub_state, 3);
   for (uint32_t n = 0; n < 120 && e->state == 4; ++n) run();
   EXPECT_EQ(e->state, 0);
   EXPECT_NEAR(e->position.y, 0.0f, 0.01f);
@@ -338,6 +343,37 @@ TEST_F(Em03, DropWithNoFloorEndsTheEnemyWithinTheCap) {
   EXPECT_EQ(e->routine, 2) << "the death has started";
   for (n = 0; n < 1200 && listed(e); ++n) run();
   EXPECT_FALSE(listed(e)) << "never freed";
+}
+
+// A drop from hiding (spawn-mode nibble 3: 300) hangs hidden until the target is within 300
+// across the floor, then shows itself and falls.
+TEST_F(Em03, ADropFromHidingShowsItselfAndFallsOnceTheTargetIsWithinItsReach) {
+  EnemyObject* e = dropping(0x33, 3000.0f, 3000.0f);
+  ASSERT_NE(e, nullptr);
+  for (float d : {3000.0f, 301.0f}) {
+    place_player(e, d);
+    run(3);
+    EXPECT_FALSE(e->flags & kObjVisible) << "target " << d << " away";
+    EXPECT_EQ(e->position.y, 3000.0f) << "target " << d << " away";
+  }
+  place_player(e, 300.0f);
+  run();
+  EXPECT_TRUE(e->flags & kObjVisible) << "shown as the fall starts";
+  run(3);
+  EXPECT_LT(e->position.y, 3000.0f);
+  for (uint32_t n = 0; n < 200 && e->state == 4; ++n) run();
+  EXPECT_EQ(e->state, 0) << "landed";
+  EXPECT_TRUE(e->flags & kObjVisible);
+}
+
+// A placed enemy hanging in hiding gives up waiting after 600 frames and drops anyway.
+TEST_F(Em03, APlacedDropFromHidingFallsAfterSixHundredFramesWithTheTargetFar) {
+  EnemyObject* e = dropping(0x33, 3000.0f, 3000.0f);
+  ASSERT_NE(e, nullptr);
+  e->placed_flags = 1;
+  uint32_t n = 0;  // frames after the one the drop started on
+  for (; n < 700 && !(e->flags & kObjVisible); ++n) run();
+  EXPECT_EQ(n, 600u);
 }
 
 // A fresh instance of the id owned by the object, as effect_create hands one out.
@@ -373,6 +409,30 @@ TEST_F(Em03, WeaponRingLivesThirtyOneFramesGrowingAndWidening) {
   em03_fx_update(second);
   EXPECT_TRUE(second->flags & kEffectKillAfter) << "the owner is being freed";
   e->flags &= ~0x8;
+}
+
+// The glow round a spinning weapon starts at an alpha of 0x60-0x7f and, once the weapon goes,
+// loses 16 a frame and ends on the frame it would fall below 16.
+TEST_F(Em03, TheSpinGlowFadesFromItsStartingAlphaBySixteenAFrameOnceItsWeaponGoes) {
+  EnemyObject* e = standing(kEm03Kind);
+  ASSERT_NE(e, nullptr);
+  for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+    mt_seed(seed);
+    EffectInstance* glow = instance(0x01ff0114, e);
+    ASSERT_NE(glow, nullptr);
+    em03_fx_update(glow);
+    const uint32_t alpha = glow->colour >> 24;
+    EXPECT_GE(alpha, 0x60u) << "seed " << seed;
+    EXPECT_LE(alpha, 0x7fu) << "seed " << seed;
+    e->flags |= 0x8;
+    uint32_t n = 0;
+    while (n < 20 && !(glow->flags & kEffectKillAfter)) {
+      em03_fx_update(glow);
+      ++n;
+    }
+    EXPECT_EQ(n, alpha / 16 + 1) << "seed " << seed;
+    e->flags &= ~0x8;
+  }
 }
 
 // The impact burst lays its trail at every other step of 1/150 below the far end of the segment.

@@ -3,14 +3,19 @@
 // charge and attack look, and the appearance that gives up on an emptied hiding place.
 #include "game/enemy/kinds/em15.h"
 
+#include <algorithm>
+#include <array>
 #include <set>
 
 #include "class/c_model.h"
 #include "class/c_model_ops_words.h"
+#include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/core/enemy_set.h"
 #include "game/flow/progress.h"
 #include "game/object/object_manager.h"
 #include "game/stage/area_state.h"
+#include "game/stageobj/drop_table.h"
+#include "game/stageobj/stageobj_services.h"
 #include "kinds_fixture.h"
 
 namespace kindtest {
@@ -22,6 +27,7 @@ class Em15 : public KindWorld {
  protected:
   void TearDown() override {
     g_AreaState.area = 0;
+    drop_table_install(nullptr, 0);
     KindWorld::TearDown();
   }
   // Out of its appearance, thinking, the player `ahead` in front.
@@ -60,6 +66,63 @@ class Em15 : public KindWorld {
     return n;
   }
 };
+
+// Its first think asks once for the pickup of its drop row, placed at the kind's own offset
+// from the enemy.
+TEST_F(Em15, TheFirstThinkAsksOnceForItsDropRowsPickupAtTheKindsOffset) {
+  std::array<DropRow, kDropRows> rows{};
+  for (DropRow& r : rows) {
+    r.item = 400;
+    r.story_flag = 7;
+  }
+  drop_table_install(rows.data(), kDropRows);
+  struct Case {
+    uint8_t kind;
+    Vec4 offset;
+  };
+  const Case cases[] = {{kEm15Kind, {0.0f, 5.0f, -20.0f, 1.0f}},
+                        {kEm16Kind, {0.0f, 0.0f, -25.0f, 1.0f}}};
+  for (const Case& c : cases) {
+    sobj5_a3_create_calls() = {};
+    EnemyObject* e = spawn(c.kind);
+    ASSERT_NE(e, nullptr);
+    run(5);
+    const Sobj5A3CreateCalls& calls = sobj5_a3_create_calls();
+    EXPECT_EQ(calls.count, 1u) << "kind " << int(c.kind);
+    EXPECT_EQ(calls.last.object, e);
+    EXPECT_EQ(calls.last.item, 400);
+    EXPECT_EQ(calls.last.flag, 7);
+    EXPECT_EQ(calls.last.offset.x, c.offset.x) << "kind " << int(c.kind);
+    EXPECT_EQ(calls.last.offset.y, c.offset.y) << "kind " << int(c.kind);
+    EXPECT_EQ(calls.last.offset.z, c.offset.z) << "kind " << int(c.kind);
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+// Flying straight at its target (direction 0) while its motion steers, em16 turns toward the
+// target 200 a frame.
+TEST_F(Em15, Em16FlyingStraightAtItsTargetTurnsTwoHundredAFrame) {
+  std::vector<MotionScript> steering = every_motion(kMotionFrames);
+  steering[0x2a].keys.assign(kMotionFrames, act::kKeySteer);
+  motion = FakeMotion(steering);
+  EnemyObject* e = make(kEm16Kind);
+  ASSERT_NE(e, nullptr);
+  // The player a quarter turn off its facing.
+  player->position = e->position;
+  player->position.x += 1000.0f;
+  player->prev_position = player->position;
+  enemy_state_set(e, 1, 0, 0);
+  e->busy = 1;
+  run();
+  ASSERT_EQ(motion_of(e), 0x2au);
+  for (uint32_t n = 0; n < 4; ++n) {
+    const int32_t before = e->angles.y;
+    run();
+    const int32_t turned = (e->angles.y - before) & 0xfff;
+    EXPECT_EQ(std::min(turned, 0x1000 - turned), 200) << "frame " << n;
+  }
+}
 
 TEST_F(Em15, EveryHitCostsOneHitPointWhateverItsDamage) {
   for (uint8_t kind : {kEm15Kind, kEm16Kind})

@@ -11,6 +11,7 @@
 #include "fixtures/effect_data_builder.h"
 #include "game/effect/effect_core.h"
 #include "game/effect/effect_services.h"
+#include "game/enemy/kinds/kind_joint.h"
 #include "game/object/object_services.h"
 #include "game/part/wpde_spawn.h"
 #include "kinds_fixture.h"
@@ -83,6 +84,21 @@ TEST_F(Em27, TheSpoutMakesOneHundredAndTwentyFiveDropsOfWhichNinetySevenLiveAndT
   EXPECT_EQ(drops, want);
   EXPECT_EQ(drops.size(), 97u);
   EXPECT_EQ(streams.size(), 3u);
+}
+
+// The spout leaves from the mouth, joint 2 (the model's joints stand one apart up its chain).
+TEST_F(Em27, TheSpoutRisesFromTheMouthJoint) {
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  const Vec4 mouth = kind_joint_at(e, 2);
+  ASSERT_NE(mouth.y, kind_joint_at(e, 3).y);
+  ASSERT_NE(mouth.y, kind_joint_at(e, 1).y);
+  em27_spout_fx(e);
+  ASSERT_EQ(live(kEm27Spout).size(), 1u);
+  const Vec4 at = live(kEm27Spout)[0]->position;
+  EXPECT_FLOAT_EQ(at.x, mouth.x);
+  EXPECT_FLOAT_EQ(at.y, mouth.y);
+  EXPECT_FLOAT_EQ(at.z, mouth.z);
 }
 
 TEST_F(Em27, ASecondSpoutInRangeWaitsWhileTheFirstIsInItsFirstMotion) {

@@ -134,4 +134,48 @@ TEST_F(Em29Kind, WithNoArrowToBeHadTheTakeArrowStepEndsAtOnce) {
   EXPECT_EQ(e->step, 0) << "the next think starts it again";
 }
 
+// The shot holds the archer for its whole motion (60 scripted frames): the think, which would
+// stand a shooting archer down, does not run until it ends.
+TEST_F(Em29Kind, TheShotHoldsTheArcherUntilItsMotionEnds) {
+  EnemyObject* e = make();
+  e->busy = 0;
+  enemy_state_set(e, 2);
+  em29_shoot(e);  // the step's first frame, as the frame of the think that chose it runs it
+  ASSERT_EQ(em29_kw(e).shooting, 1);
+  uint32_t frames = 0;  // after the first
+  while (frames < 200 && e->busy != 0) {
+    run();
+    ++frames;
+    EXPECT_EQ(e->state, 2) << "frame " << frames;
+  }
+  EXPECT_EQ(frames, 60u) << "free on the motion's last frame";
+  EXPECT_EQ(em29_kw(e).shooting, 0);
+}
+
+// A side blow knocks the archer down by its swing's column, and it gets up with motion 0xc0.
+TEST_F(Em29Kind, ASideBlowFallsByTheSwingsColumnAndGetsUpWithTheSameMotion) {
+  struct Case {
+    uint8_t swing;
+    std::vector<uint32_t> motions;  // in the order played
+  };
+  const Case cases[] = {{1, {0x96, 0xc0}}, {0, {0x97, 0xc0}}};
+  for (const Case& c : cases) {
+    EnemyObject* e = make();
+    e->busy = 1;
+    hit_from_player(e, 1, 15);
+    e->last_hit.direction = c.swing;
+    std::vector<uint32_t> played;
+    for (uint32_t n = 0; n < 400; ++n) {
+      run();
+      if (e->state != 3) break;
+      const uint32_t m = motion_of(e);
+      if (played.empty() || played.back() != m) played.push_back(m);
+    }
+    EXPECT_EQ(played, c.motions) << "swing " << int(c.swing);
+    EXPECT_NE(e->state, 3) << "still down, swing " << int(c.swing);
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
 }  // namespace

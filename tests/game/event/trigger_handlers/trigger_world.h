@@ -55,6 +55,9 @@ class TriggerWorld : public ::testing::Test {
     item_screen() = ItemScreen{};
     g_ItemInventory = ItemInventory{};  // a host global: no test sees another's items
     list = TriggerList{};
+    // The stage objects a handler steps attach their own triggers to the map's list, whose nodes
+    // lived in the memory just cleared.
+    g_MapTriggers = TriggerList{};
     node = emu::console_static<TriggerNode>(1);
     record = emu::console_static<TriggerRecord>(1);
     ASSERT_NE(node, nullptr);

@@ -12,6 +12,7 @@
 #include "fixtures/effect_data_builder.h"
 #include "game/effect/effect_services.h"
 #include "game/effect/fx06_fields.h"
+#include "game/part/part.h"
 #include "game/part/part_kinds.h"
 #include "game/player/pl_hit_record.h"
 #include "game/player/player_states.h"
@@ -409,6 +410,29 @@ TEST_F(CompanionReact, TheKnockedOutOrbsTimeOutAfterTenSeconds) {
   for (EffectInstance* e : orbs) EXPECT_NE(e->state[0], fx06::kTimedOut);
   effect_update_all(0);
   for (EffectInstance* e : orbs) EXPECT_EQ(e->state[0], fx06::kTimedOut);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CompanionReact, ABlownCompanionsBodyStrikesUntilItComesDown) {
+  SbWork* w = ready(3);
+  ASSERT_NE(w, nullptr);
+  pl_state_word_set(w, 0x60a);
+  sb_react_step(w);
+  EXPECT_EQ(w->body_attack_on, 1);
+  EXPECT_EQ(w->countdown, 2);
+  EXPECT_EQ(w->target_class, 3);
+  EXPECT_NE(part_find(w, 0xff, kPartKeyAny), nullptr);
+  // Blown away (state 10, sub-state 6) until its motion ends.
+  for (int i = 0; i < 400 && w->state == 10 && w->sub_state == 6; ++i) {
+    EXPECT_EQ(w->body_attack_on, 1);
+    sb_react_step(w);
+  }
+  EXPECT_FALSE(w->state == 10 && w->sub_state == 6);
+  EXPECT_EQ(w->body_attack_on, 0);
+  EXPECT_EQ(w->countdown, 0);
 }
 
 }  // namespace
