@@ -7,7 +7,6 @@
 #include "game/area/area_scripts.h"
 #include "game/area/ascr_controllers.h"
 #include "game/area/ascr_desc_recipe.h"
-#include "game/area/ascr_em17fx_pending.h"
 #include "game/area/ascr_event_kit.h"
 #include "game/area/ascr_freeze_wait.h"
 #include "game/area/ascr_setup.h"
@@ -30,6 +29,8 @@
 #include "game/player/player_object.h"
 #include "game/record/game_record.h"
 #include "game/resource/c_resource.h"
+#include "game/special/em17.h"
+#include "game/special/em17_fx.h"
 #include "game/stage/area_state.h"
 #include "game/stage/scene.h"
 
@@ -297,7 +298,7 @@ void E911A_EFFECT_CONTROL(ControllerState* state) {
   }
 }
 
-void E911C_EFFECT_CONTROL1(ControllerState*) { em18_event_step(event_frame()); }
+void E911C_EFFECT_CONTROL1(ControllerState*) { em18_script_event(event_frame()); }
 
 void E911C_EFFECT_CONTROL2(ControllerState* state) {
   if (ascr_event_skipped()) return;

@@ -5,22 +5,6 @@ Em17fxCalls& em17fx_calls() {
   return calls;
 }
 
-void em17fx_spawn_a1(GameObject* enemy) {
-  ++em17fx_calls().a1;
-  em17fx_calls().last = enemy;
-}
-void em17fx_spawn_b23(GameObject* enemy) {
-  ++em17fx_calls().b23;
-  em17fx_calls().last = enemy;
-}
-void em17fx_spawn_a7(GameObject* enemy) {
-  ++em17fx_calls().a7;
-  em17fx_calls().last = enemy;
-}
-void em18_event_step(uint16_t event_frame) {
-  ++em17fx_calls().em18_steps;
-  em17fx_calls().em18_frame = event_frame;
-}
 void em1b_model_link_clear(GameObject* enemy) {
   ++em17fx_calls().em1b_link_clears;
   em17fx_calls().last = enemy;

@@ -9,7 +9,6 @@
 #include "class/c_system.h"
 #include "emu/gs/gs_registers.h"
 #include "emu/memory/console_memory.h"
-#include "game/area/ascr_em17fx_pending.h"
 #include "game/area/ascr_stage7.h"
 #include "game/effect/effect_core.h"
 #include "game/effect/effect_services.h"
@@ -21,6 +20,7 @@
 #include "game/player/character_records.h"
 #include "game/record/game_record.h"
 #include "game/sound/sound_manager.h"
+#include "game/special/em17_fx.h"
 #include "game/stage/area_state.h"
 #include "game/stage/scene.h"
 #include "stage7_descriptions.h"
@@ -35,7 +35,6 @@ class EnemyHall : public areatest::FlagsClearedArea {
   EnemyHall() : FlagsClearedArea({130, 331, 332, 333, 3072, 3073, 3075, 3076, 3077}) {}
   void SetUp() override {
     FlagsClearedArea::SetUp();
-    em17fx_calls() = Em17fxCalls{};
     g_EffectManager.work.accumulator = 0;
   }
   void TearDown() override {
@@ -48,11 +47,14 @@ class EnemyHall : public areatest::FlagsClearedArea {
   }
   void load_hall() {
     stage_models();
+    for (uint8_t bank : {2, 5, 22}) effect_data(bank, 0);  // the enemy's effect sets'
     enter(0x70b);
     load();
     enemy_ = obj_create(ObjectCreateParams{2, 0x17, 0, 1, 0, 0, 0});
     ASSERT_NE(enemy_, nullptr);
   }
+  static constexpr uint32_t kFrontMark = em17fx_id(2, 1), kRearMark = em17fx_id(5, 23);
+  uint32_t marks() const { return effect_count(kFrontMark) + effect_count(kRearMark); }
   static uint32_t item_type() {
     const StageScene* scene = stage_scene();
     if (!scene || !scene->items) return ~0u;
@@ -100,15 +102,16 @@ TEST_F(EnemyHall, BeforeTheFightTheShadowFollowsThePlayerAndFrame490MarksTheEnem
   }
   progress().event_frame = 490;
   frame();
-  EXPECT_EQ(em17fx_calls().a1, 1u);
-  EXPECT_EQ(em17fx_calls().b23, 1u);
-  EXPECT_EQ(em17fx_calls().last, enemy_);
+  EXPECT_EQ(marks(), 1u + 1u);
+  ASSERT_NE(first_effect(kFrontMark), nullptr);
+  EXPECT_EQ(first_effect(kFrontMark)->owner.get(), enemy_);
+  EXPECT_EQ(first_effect(kRearMark)->owner.get(), enemy_);
   EXPECT_TRUE(game_flag_test(3075));
   progress().event_frame = 491;
   flag(331);  // the fight begins: the marks are made already
   frame();
   EXPECT_EQ(g_AreaState.step, 2);
-  EXPECT_EQ(em17fx_calls().a1, 1u);
+  EXPECT_EQ(marks(), 2u);
   for (uint32_t slot = 0; slot < 2; ++slot) {
     for (uint32_t g : {1u, 2u, 5u}) EXPECT_TRUE(stage_group_shown(slot, g)) << slot << g;
     for (uint32_t g : {3u, 4u, 6u}) EXPECT_FALSE(stage_group_shown(slot, g)) << slot << g;
@@ -120,8 +123,8 @@ TEST_F(EnemyHall, TheFightBeginningUnmarkedMarksTheEnemyOnce) {
   flag(331);
   frame(2);
   EXPECT_EQ(g_AreaState.step, 2);
-  EXPECT_EQ(em17fx_calls().a1, 1u);
-  EXPECT_EQ(em17fx_calls().b23, 1u);
+  EXPECT_EQ(effect_count(kFrontMark), 1u);
+  EXPECT_EQ(effect_count(kRearMark), 1u);
 }
 
 // Step 2 in the second event: its first call swaps groups 1 and 3 for 2 (the event player's
@@ -162,7 +165,7 @@ TEST_F(EnemyHall, TheSecondEventSwitchesGroupsByItsFrames) {
   EXPECT_TRUE(stage_group_shown(0, 1));  // once per event
   progress().event_frame = 70;
   frame();
-  EXPECT_EQ(em17fx_calls().a7, 1u);
+  EXPECT_EQ(effect_count(em17fx_id(2, 7)), 1u);
   progress().event_frame = 133;
   frame();
   EXPECT_FALSE(stage_group_shown(0, 2));

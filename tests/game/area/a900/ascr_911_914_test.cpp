@@ -6,7 +6,6 @@
 
 #include "class/c_model.h"
 #include "class/c_pause.h"
-#include "game/area/ascr_em17fx_pending.h"
 #include "game/area/ascr_stage9b.h"
 #include "game/effect/effect_core.h"
 #include "game/event/event_controllers.h"
@@ -15,6 +14,7 @@
 #include "game/object/game_object.h"
 #include "game/object/object_manager.h"
 #include "game/record/game_record.h"
+#include "game/special/em17_fx.h"
 #include "stage9_fixture.h"
 
 namespace {
@@ -155,17 +155,18 @@ TEST_F(Rooms911, EnemyIsMarkedOnceUnlessItsMarksAreDone) {
     flag(755, c.b_done);
     flag(3080, false);
     flag(767, false);
+    for (uint8_t bank : {2, 5, 22}) effect_data(bank, 0);  // the enemy's effect sets'
     enter(0x911);
     load();
     GameObject* enemy = obj_create(ObjectCreateParams{2, 0x18, 0, 1, 0, 0, 0});
     ASSERT_NE(enemy, nullptr);
-    em17fx_calls() = {};
+    constexpr uint32_t kFrontMark = em17fx_id(2, 1), kRearMark = em17fx_id(5, 23);
     frame();
-    EXPECT_EQ(em17fx_calls().a1 + em17fx_calls().b23, 0u);  // step 1 waits for flag 767
+    EXPECT_EQ(effect_count(kFrontMark) + effect_count(kRearMark), 0u);  // step 1 waits for 767
     flag(767);
     frame(3);
-    EXPECT_EQ(em17fx_calls().a1, c.a1) << c.a_done << c.b_done;
-    EXPECT_EQ(em17fx_calls().b23, c.b23) << c.a_done << c.b_done;
+    EXPECT_EQ(effect_count(kFrontMark), c.a1) << c.a_done << c.b_done;
+    EXPECT_EQ(effect_count(kRearMark), c.b23) << c.a_done << c.b_done;
     EXPECT_TRUE(game_flag_test(3080));
   }
 }

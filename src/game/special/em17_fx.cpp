@@ -1,0 +1,350 @@
+#include "game/special/em17_fx.h"
+
+#include "base/rand.h"
+#include "class/c_model.h"
+#include "class/c_pause.h"
+#include "class/c_system.h"
+#include "game/effect/effect_services.h"
+#include "game/effect/joint_position.h"
+#include "game/flow/progress.h"
+#include "game/object/game_object.h"
+#include "game/stage/area_state.h"
+#include "sdk/vu0_math.h"
+
+namespace {
+
+constexpr uint32_t kEventMode = 0x40000000;  // of the mode-flag word
+constexpr uint16_t kOwnerRemoved = 0x18;     // of the owner's obj_flags
+constexpr uint16_t kAreaArena = 0x70b, kAreaTower = 0x911;
+constexpr uint32_t kDefeatFlag = 3073;
+
+// Banks of the sets' effect data.
+constexpr uint8_t kBankDust = 0, kBankEmitter = 2, kBankBody = 5, kBankLimb = 6, kBankGlow = 22;
+
+// Kinds of either set whose behaviour is not written yet: they end on their first update so that
+// nothing lingers unseen. A kind outside both lists has no behaviour and stays as it is.
+constexpr bool kForty[40] = {
+    true,  false, true, true,  false, true,  false, true,  false, true, true,  true,  true, true,
+    false, true,  true, true,  true,  true,  true,  true,  true,  true, true,  false, true, true,
+    true,  true,  true, false, false, false, false, false, true,  true, false, true,
+};
+constexpr uint8_t kNineKinds = 9;
+
+void behaviour_pending(EffectInstance* e) { e->flags |= kEffectKillAfter; }
+
+EffectInstance* make(uint8_t bank, uint8_t kind, uint32_t category, EffectRoutine update) {
+  EffectInstance* e = effect_create(em17fx_id(bank, kind), category);
+  if (e != nullptr) e->update = effect_routine_id(update);
+  return e;
+}
+EffectInstance* make_b(uint8_t bank, uint8_t kind, uint32_t category = kEm17FxCategory) {
+  return make(bank, kind, category, em17fx_update_b);
+}
+
+void point3(EffectInstance* e, const Vec4& p) {
+  e->position.x = p.x;
+  e->position.y = p.y;
+  e->position.z = p.z;
+}
+
+// An emitter of the nine-kind set with its description.
+EffectInstance* emitter(uint8_t kind, GameObject* owner, uint8_t variant, uint32_t desc,
+                        uint32_t category = kEm17FxCategory) {
+  EffectInstance* e = make(kBankEmitter, kind, category, em17fx_update_a);
+  if (e == nullptr) return nullptr;
+  e->owner = owner;
+  em17fx_variant(e) = variant;
+  em17fx_params<Em17FxEmitterParams>(e)->desc = desc;
+  return e;
+}
+
+// The count loop: a fresh bound after each creation, which counts whether or not the pool gave
+// an instance.
+template <class Bound, class Create>
+void count_loop(Bound bound, Create create) {
+  uint32_t made = 0;
+  for (uint32_t b = bound(); made < b; b = bound()) {
+    create();
+    ++made;
+  }
+}
+
+Vec4 joint_point(const GameObject* o, uint32_t joint) {
+  Vec4 at = o->position;
+  joint_world_position(o, uint16_t(0x8000 | joint), &at);
+  return at;
+}
+
+}  // namespace
+
+uint32_t em17fx_event_category() {
+  return (state_word_a() & kEventMode) ? kEm17FxEventCategory : kEm17FxCategory;
+}
+
+bool em17fx_owner_gone(const EffectInstance* e) {
+  const GameObject* o = e->owner.get();
+  return o != nullptr && (o->flags & kOwnerRemoved) != 0;
+}
+
+bool em17fx_area_ended() {
+  const uint16_t area = area_current_code();
+  return (area == kAreaArena || area == kAreaTower) && game_flag_test(kDefeatFlag);
+}
+
+uint32_t em17fx_step() { return frand_step(g_System.fast_random[0]); }
+float em17fx_u() { return frand_value(em17fx_step()); }
+
+void em17fx_update_b(EffectInstance* e) {
+  const uint8_t kind = em17fx_kind(e->id);
+  if (kind < 40 && kForty[kind]) behaviour_pending(e);
+}
+
+void em17fx_update_a(EffectInstance* e) {
+  const uint8_t kind = em17fx_kind(e->id);
+  if (kind >= 1 && kind < kNineKinds) behaviour_pending(e);
+}
+
+// ---- The nine-kind spawners ----
+
+void em17fx_spawn_a1(GameObject* owner) { emitter(1, owner, 0, 1, em17fx_event_category()); }
+
+void em17fx_spawn_a2(GameObject* object) {
+  emitter(2, object, 0, 3);
+  emitter(2, object, 12, 3);
+  em17fx_spawn_limb_glows(object);
+}
+
+void em17fx_spawn_a3(GameObject* owner) { emitter(3, owner, 1, 5); }
+void em17fx_spawn_a3_plain(GameObject* owner) { emitter(3, owner, 0, 4); }
+
+void em17fx_spawn_a4_grid() {
+  static constexpr Vec4 kGrid[5] = {{2018, 1884, 1998, 1},
+                                    {2033, 1884, 2354, 1},
+                                    {1979, 1884, 1624, 1},
+                                    {1769, 1884, 2291, 1},
+                                    {2163, 1884, 1656, 1}};
+  static constexpr uint8_t kDelays[8] = {10, 20, 30, 40, 50, 60, 70, 0};
+  for (uint32_t i = 0; i < 4; ++i) {
+    for (uint32_t j = 0; j < 5; ++j) {
+      Vec4 p = kGrid[j];
+      if (i != 0) {
+        p.x += (em17fx_u() - 0.5f) * 50.0f;
+        p.z += (em17fx_u() - 0.5f) * 50.0f;
+      }
+      EffectInstance* e = emitter(4, nullptr, 0, 7);
+      if (e == nullptr) continue;
+      e->position = p;
+      if (j != 0) em17fx_variant(e) = kDelays[rand_int32() & 7];
+      em17fx_spawn_b29(p, em17fx_variant(e));
+    }
+  }
+}
+
+void em17fx_spawn_a5(GameObject* owner, const Vec4& point) {
+  if (EffectInstance* e = emitter(5, owner, 0, 8)) e->position = point;
+}
+
+void em17fx_spawn_a6(GameObject* object) {
+  emitter(6, object, 0, 3);
+  emitter(6, object, 12, 3);
+  em17fx_spawn_limb_glows(object);
+}
+
+void em17fx_spawn_a7(GameObject* owner) { emitter(7, owner, 0, 9, kEm17FxEventCategory); }
+
+// ---- The forty-kind spawners ----
+
+void em17fx_spawn_b0(GameObject* owner, uint8_t mode) {
+  if (EffectInstance* e = make_b(kBankDust, 0)) {
+    e->owner = owner;
+    em17fx_params<Em17FxB0Params>(e)->mode = mode;
+  }
+}
+
+void em17fx_spawn_b5(GameObject* owner, uint8_t mode, float dist) {
+  if (EffectInstance* e = make_b(kBankBody, 5)) {
+    e->owner = owner;
+    auto* p = em17fx_params<Em17FxB5Params>(e);
+    p->dist = dist;
+    p->mode = mode;
+  }
+}
+
+void em17fx_spawn_b15(GameObject* owner, const Vec4& point) {
+  if (EffectInstance* e = make_b(kBankGlow, 15)) {
+    e->owner = owner;
+    em17fx_params<Em17FxB15Params>(e)->sel = 0;
+    point3(e, point);
+    e->position.w = 1.0f;
+  }
+}
+
+void em17fx_spawn_b18(GameObject* owner, const Vec4& point, uint8_t sel) {
+  if (EffectInstance* e = make_b(kBankGlow, 18)) {
+    e->owner = owner;
+    point3(e, point);
+  }
+  if (EffectInstance* e = make_b(kBankDust, 19)) {
+    e->owner = owner;
+    point3(e, point);
+    em17fx_params<Em17FxDebrisParams>(e)->sel = sel;
+  }
+}
+
+void em17fx_spawn_b19(GameObject* owner, const Vec4& point, const Vec4& target) {
+  count_loop([] { return 16 + (rand_int32() & 15); },
+             [&] {
+               if (EffectInstance* e = make_b(kBankDust, 19)) {
+                 e->owner = owner;
+                 em17fx_params<Em17FxDebrisParams>(e)->sel = 0xff;
+                 point3(e, point);
+               }
+             });
+  count_loop([] { return 5 + (rand_int32() & 15); },
+             [&] {
+               if (EffectInstance* e = make_b(kBankDust, 20)) {
+                 e->owner = owner;
+                 e->position = point;
+                 e->prev_position = target;
+               }
+             });
+}
+
+void em17fx_spawn_b21(const Vec4& point) {
+  if (EffectInstance* e = make_b(kBankEmitter, 21)) {
+    e->owner = nullptr;
+    e->position = point;
+    em17fx_params<Em17FxB21Params>(e)->timer = 0;
+  }
+}
+
+void em17fx_spawn_b22(GameObject* owner, const Vec4& point, uint8_t sel) {
+  if (EffectInstance* e = make_b(kBankDust, 22)) {
+    e->owner = owner;
+    em17fx_params<Em17FxDebrisParams>(e)->sel = sel;
+    point3(e, point);
+  }
+}
+
+void em17fx_spawn_b23(GameObject* owner) {
+  const uint32_t category = em17fx_event_category();
+  if (EffectInstance* e = make_b(kBankBody, 23, category)) e->owner = owner;
+  for (uint8_t sel = 0; sel < 4; ++sel) {
+    if (EffectInstance* e = make_b(kBankGlow, 27, category)) {
+      e->owner = owner;
+      em17fx_params<Em17FxB27Params>(e)->sel = sel;
+    }
+  }
+}
+
+void em17fx_spawn_b28(GameObject* owner, const Vec4& point, uint8_t n) {
+  for (uint32_t i = 0; i < n; ++i) {
+    if (EffectInstance* e = make_b(kBankDust, 28)) {
+      e->owner = owner;
+      e->position = point;
+    }
+  }
+}
+
+void em17fx_spawn_b30(const Vec4& point, uint8_t sel) {
+  count_loop([] { return 8 + (rand_int32() & 3); },
+             [&] {
+               if (EffectInstance* e = make_b(kBankDust, 30)) {
+                 e->owner = nullptr;
+                 em17fx_params<Em17FxB30Params>(e)->sel = sel;
+                 e->position.x = point.x;
+                 e->position.y = point.y - 120.0f;
+                 e->position.z = point.z;
+               }
+             });
+}
+
+namespace {
+bool has_joint_body(const GameObject* o) {
+  return o != nullptr && o->effect_data[0].get() != nullptr && o->effect_data[1].get() != nullptr;
+}
+}  // namespace
+
+void em17fx_spawn_b36(GameObject* owner) {
+  if (!has_joint_body(owner)) return;
+  if (EffectInstance* e = make_b(kBankBody, 36, em17fx_event_category())) {
+    e->owner = owner;
+    e->colour = 0x7f497b96;
+    e->palette = 0;  // the draw layer
+    em17fx_params<Em17FxB36Params>(e)->life = 30;
+  }
+}
+
+void em17fx_spawn_b37(GameObject* owner) {
+  if (!has_joint_body(owner)) return;
+  if (EffectInstance* e = make_b(kBankBody, 37, kEm17FxB37Category)) e->owner = owner;
+}
+
+// ---- Used inside the set ----
+
+void em17fx_spawn_limb_glows(GameObject* object) {
+  static constexpr uint8_t kLimbs[4] = {3, 4, 7, 8};
+  for (uint8_t joint : kLimbs) {
+    const Vec4 at = joint_point(object, joint);
+    if (EffectInstance* e = make_b(kBankLimb, 26)) {
+      e->owner = object;
+      e->position = at;
+    }
+    if (EffectInstance* e = make_b(kBankGlow, 15)) {
+      e->owner = object;
+      em17fx_params<Em17FxB15Params>(e)->sel = 1;
+      e->position = {at.x, object->position.y, at.z, 1.0f};
+    }
+  }
+}
+
+void em17fx_spawn_b3_timed(GameObject* object, int32_t frame) {
+  struct Row {
+    float z;
+    int32_t frame;
+  };
+  static constexpr Row kRows[8] = {{100, 10}, {150, 12}, {200, 22}, {250, 24},
+                                   {300, 26}, {350, 28}, {400, 32}, {450, 36}};
+  constexpr uint32_t kCount = 8;
+  constexpr float kSpreadA = 150.0f, kSpreadB = 80.0f;
+  constexpr uint32_t kJoint = 15;
+  for (const Row& row : kRows) {
+    if (row.frame != frame) continue;
+    for (uint32_t n = 0; n < kCount; ++n) {
+      em17fx_step();
+      const float u1 = em17fx_u();
+      em17fx_step();
+      const float u2 = em17fx_u();
+      const Vec4 local{u1 * kSpreadA - u1 * kSpreadB, 0.0f, row.z + u2 * kSpreadA - u2 * kSpreadB,
+                       1.0f};
+      Vec4 at{object->position.x + local.x, 0.0f, object->position.z + local.z, 1.0f};
+      if (const Mat4* m = model_world_matrix(object->model.get(), kJoint))
+        Vu0ApplyMatrix(at, *m, local);
+      at.y = object->position.y;
+      at.w = 1.0f;
+      if (EffectInstance* e = make_b(kBankGlow, 3)) {
+        e->owner = nullptr;
+        e->position = at;
+      }
+    }
+  }
+}
+
+void em17fx_spawn_b16(GameObject* object, const Vec4& point) {
+  if (EffectInstance* e = make_b(kBankGlow, 16)) {
+    e->owner = object;
+    point3(e, point);
+  }
+}
+
+void em17fx_spawn_b29(const Vec4& point, uint8_t delay_base) {
+  count_loop([] { return 7 + (rand_int32() & 3); },
+             [&] {
+               if (EffectInstance* e = make_b(kBankDust, 29)) {
+                 e->owner = nullptr;
+                 point3(e, point);
+                 em17fx_params<Em17FxB29Params>(e)->timer =
+                     int16_t(delay_base + (rand_int32() & 31));
+               }
+             });
+}
