@@ -5,6 +5,7 @@
 #include "game/part/wp_body.h"
 #include "game/part/wp_hazards.h"
 #include "game/part/wp_swords.h"
+#include "game/part/wp_waves.h"
 #include "game/part/wpa_parts.h"
 
 namespace {
@@ -46,6 +47,9 @@ constexpr PartKindTable make_table() {
   set(0x83, wp83_run);
   set(0x88, wp88_run);
   set(0x89, wp88_run);
+  // The sword's wave attacks.
+  set(0x09, wp09_run);
+  set(0x0a, wp0a_run);
   return t;
 }
 
