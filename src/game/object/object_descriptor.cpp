@@ -126,6 +126,8 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
     case 0x02:
     case 0x03:
     case 0x04:
+    case 0x39:  // the hero's weapons 57 and 58
+    case 0x3a:
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, 0);
     case 0x0f:
     case 0x32:
