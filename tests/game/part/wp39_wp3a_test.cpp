@@ -27,11 +27,9 @@ class HeroWeapons : public parttest::PartWorld {
     part_dispatch(p);
     return p;
   }
+  // One frame of the weapon with the holder's motion keys and action code.
   static void swing(PartObject* p, uint32_t keys, uint8_t action) {
-    GameObject* owner = p->owner.get();
-    owner->motion_links.motion_current->prev_event = keys;
-    static_cast<ActorObject*>(owner)->action_code = action;
-    part_dispatch(p);
+    frame(p, parttest::OwnerFrame{.keys = keys, .action_code = action});
   }
 
   GameObject* twin = nullptr;
