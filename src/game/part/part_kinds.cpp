@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "game/part/wp38_pillars.h"
 #include "game/part/wp39_wp3a.h"
 #include "game/part/wp_body.h"
 #include "game/part/wp_hazards.h"
@@ -51,7 +52,8 @@ constexpr PartKindTable make_table() {
   // The sword's wave attacks.
   set(0x09, wp09_run);
   set(0x0a, wp0a_run);
-  // The hero's weapons 57 and 58.
+  // The quake pillars and the hero's weapons 57 and 58.
+  set(0x38, wp38_run);
   set(0x39, wp39_run);
   set(0x3a, wp3a_run);
   return t;

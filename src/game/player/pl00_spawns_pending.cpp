@@ -23,7 +23,3 @@ GameObject* wp37_spawn(GameObject* owner, const Vec4* target, int32_t shot) {
   note("wp37_spawn", owner, shot, target != nullptr);
   return part_answer();
 }
-int32_t wp39_spawn_targets(GameObject* owner) {
-  note("wp39_spawn_targets", owner);
-  return g_log.targets_answer;
-}
