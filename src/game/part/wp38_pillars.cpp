@@ -62,15 +62,10 @@ void end(PartObject* p) {
   part_go_routine(p, kRoutineEnd);
 }
 
-Vec4 joint0_point(const GameObject* o) {
-  const Mat4* m = part_joint_frame(o, 0);
-  return m != nullptr ? Vec4{m->row[3].x, m->row[3].y, m->row[3].z, 1.0f} : o->position;
-}
-
 // Where the pillar rises, before it is put on the floor.
 Vec4 base_point(GameObject* caster, GameObject* target) {
   if (target != nullptr) {
-    Vec4 at = joint0_point(target);
+    Vec4 at = part_joint0_point(target);
     at.y = target->position.y;
     return at;
   }
@@ -82,7 +77,7 @@ Vec4 base_point(GameObject* caster, GameObject* target) {
       return at;
     }
   }
-  Vec4 at = joint0_point(caster);
+  Vec4 at = part_joint0_point(caster);
   at.y = caster->position.y;
   return at;
 }

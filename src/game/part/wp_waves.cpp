@@ -63,11 +63,6 @@ void end(PartObject* p) {
   part_go_routine(p, kRoutineEnd);
 }
 
-Vec4 joint0_point(const GameObject* o) {
-  const Mat4* m = part_joint_frame(o, 0);
-  return m != nullptr ? Vec4{m->row[3].x, m->row[3].y, m->row[3].z, 1.0f} : o->position;
-}
-
 // The blade tip of the owner's part of kind, else the owner's joint 0.
 Vec4 edge_end_or_joint0(GameObject* owner, uint32_t kind) {
   if (PartObject* blade = part_find(owner, kind, 0)) {
@@ -79,7 +74,7 @@ Vec4 edge_end_or_joint0(GameObject* owner, uint32_t kind) {
       return out;
     }
   }
-  return joint0_point(owner);
+  return part_joint0_point(owner);
 }
 
 // The first background hit on the segment a to b with the mask's polygon classes.
@@ -194,7 +189,7 @@ void wp0a_init(PartObject* p) {
   GameObject* owner = init_common(p);
   if (owner == nullptr) return;
   WaveWork* w = work(p);
-  p->position = joint0_point(owner);
+  p->position = part_joint0_point(owner);
   p->position.y = obj_floor_height(p->position, nullptr, owner->position.y);
   frame_origin(w, p->position);
   p->angles = AngleVec{};
