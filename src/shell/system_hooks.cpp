@@ -506,6 +506,7 @@ void AppInstallSystemHooks() {
   };
   parts.player_sound = pl_se_request;
   parts.player_interact_end = pl_interact_end;
+  parts.owner_charge_level = pl_charge_level;
   part_world_install(parts);
   boot_set_resource_ops({res_alloc_callback(4), res_register_callback(4), res_request_file_whole});
   title_link_install(title_services());

@@ -24,6 +24,10 @@ inline constexpr uint32_t kBrokenPiecesWork = 464;
 // The extra work of the parts enemies throw (kinds 0xcb, 0xe9 and 0xee): the matrix of the joint
 // they leave from; kind 0xee's names its thrower after it.
 inline constexpr uint32_t kThrownPartWork = 64;
+// The sword's wave parts (kinds 0x09 and 0x0a): their frame matrix, velocity, owner and timers.
+inline constexpr uint32_t kWavePartWork = 112;
+// The quake pillars (kind 0x38): their frame matrix, caster, target, level, order and timers.
+inline constexpr uint32_t kPillarPartWork = 80;
 inline constexpr uint32_t kThrownPartOwnerWork = 80;
 // The extra work of the target course's kinds 0xed, 0xef and 0xf0 (the target keeps its 16
 // flying pieces there).

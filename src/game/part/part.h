@@ -121,6 +121,8 @@ struct PartWorld {
   void (*player_motion_start)(GameObject* player, uint32_t motion, uint32_t blend) = nullptr;
   void (*player_sound)(GameObject* player, uint32_t sound) = nullptr;
   void (*player_interact_end)(GameObject* player, int32_t next) = nullptr;
+  // The charge level of a player-side owner's special (empty: 0).
+  int32_t (*owner_charge_level)(GameObject* owner) = nullptr;
 };
 void part_world_install(const PartWorld& world);
 const PartWorld& part_world();

@@ -2,9 +2,12 @@
 
 #include <initializer_list>
 
+#include "game/part/wp38_pillars.h"
+#include "game/part/wp39_wp3a.h"
 #include "game/part/wp_body.h"
 #include "game/part/wp_hazards.h"
 #include "game/part/wp_swords.h"
+#include "game/part/wp_waves.h"
 #include "game/part/wpa_parts.h"
 #include "game/part/wpbc_wpc0.h"
 
@@ -51,6 +54,13 @@ constexpr PartKindTable make_table() {
   set(0xbc, wpbc_run);
   set(0xbd, wpbc_run);
   set(0xc0, wpc0_run);
+  // The sword's wave attacks.
+  set(0x09, wp09_run);
+  set(0x0a, wp0a_run);
+  // The quake pillars and the hero's weapons 57 and 58.
+  set(0x38, wp38_run);
+  set(0x39, wp39_run);
+  set(0x3a, wp3a_run);
   return t;
 }
 

@@ -17,6 +17,11 @@ const Mat4* part_joint_frame(const GameObject* o, uint32_t j) {
   return o != nullptr ? model_world_matrix(o->model.get(), j) : nullptr;
 }
 
+Vec4 part_joint0_point(const GameObject* o) {
+  const Mat4* m = part_joint_frame(o, 0);
+  return m != nullptr ? Vec4{m->row[3].x, m->row[3].y, m->row[3].z, 1.0f} : o->position;
+}
+
 const Mat4* part_world_frame(const GameObject* o) {
   const Model* m = o != nullptr ? o->model.get() : nullptr;
   return m != nullptr ? &m->root : nullptr;

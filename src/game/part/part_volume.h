@@ -22,5 +22,7 @@ void part_volume_setup(PartObject* part, const PartVolume& v, const Mat4* frame)
 // Joint j's world matrix of the model of o, or the model's own world matrix; null without one.
 const Mat4* part_joint_frame(const GameObject* o, uint32_t j);
 const Mat4* part_world_frame(const GameObject* o);
+// Where joint 0 of the model of o stands (w 1), or o's position without one.
+Vec4 part_joint0_point(const GameObject* o);
 // Volume slot on or off; nothing for a slot the part does not own.
 void part_volume_set(PartObject* part, uint32_t slot, bool on);

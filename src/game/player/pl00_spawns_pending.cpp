@@ -19,19 +19,7 @@ GameObject* part_answer() {
 
 Pl00SpawnLog& pl00_spawn_log() { return g_log; }
 
-GameObject* wp09_spawn(GameObject* owner, int32_t angle) {
-  note("wp09_spawn", owner, angle);
-  return part_answer();
-}
-GameObject* wp0a_spawn(GameObject* owner, int32_t angle) {
-  note("wp0a_spawn", owner, angle);
-  return part_answer();
-}
 GameObject* wp37_spawn(GameObject* owner, const Vec4* target, int32_t shot) {
   note("wp37_spawn", owner, shot, target != nullptr);
   return part_answer();
-}
-int32_t wp39_spawn_targets(GameObject* owner) {
-  note("wp39_spawn_targets", owner);
-  return g_log.targets_answer;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "base/heap.h"
 #include "class/c_system.h"
@@ -60,6 +61,20 @@ inline void add_wall_x(fixture::CollisionChunkSpec& spec, float x, float z0, flo
 
 inline Vec4 pt(float x, float y, float z) { return Vec4{x, y, z, 1.0f}; }
 
+// Builds the chunk, copies it into console memory and loads it as the resource manager does, on
+// the grid of kGridExp.
+inline void load_chunk(fixture::CollisionChunkSpec spec) {
+  g_AreaState.grid_exp = kGridExp;
+  g_AreaState.grid_size = uint16_t(1u << kGridExp);
+  spec.grid_exp = kGridExp;
+  const fixture::Bytes bytes = fixture::collision_chunk(spec);
+  void* at = emu::console_static_bytes(bytes.size(), 16);
+  ASSERT_NE(at, nullptr);
+  std::memcpy(at, bytes.data(), bytes.size());
+  collision_world_reset();
+  collision_data_load(emu::to_addr(at), uint32_t(bytes.size()));
+}
+
 class ProbeWorld : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -77,14 +92,8 @@ class ProbeWorld : public ::testing::Test {
     position = emu::console_static<Vec4>(1);
   }
 
-  // Builds the chunk, copies it into console memory and loads it as the resource manager does.
   void load(fixture::CollisionChunkSpec spec) {
-    spec.grid_exp = kGridExp;
-    const fixture::Bytes bytes = fixture::collision_chunk(spec);
-    void* at = emu::console_static_bytes(bytes.size(), 16);
-    std::memcpy(at, bytes.data(), bytes.size());
-    collision_world_reset();
-    collision_data_load(emu::to_addr(at), uint32_t(bytes.size()));
+    load_chunk(std::move(spec));
     world = collision_world();
     ASSERT_NE(world, nullptr);
     ASSERT_NE(world->vertex_count, 0) << "the chunk was refused";
