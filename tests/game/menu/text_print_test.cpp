@@ -80,6 +80,8 @@ TEST_F(TextPrint, RecordsKeepTheirWordsAndFollowOnAtTheNextWord) {
   // 16 + 2 codes + the end byte: the next record starts at (18 + 5) & ~3.
   EXPECT_EQ(ts.queue_write - ts.print_queue, 20);
   moji_print_plain(ts, 1, 2, 21, 21, "\x82\x60");
+  // Plain text is colour 0 at its place, at a fixed alpha.
+  EXPECT_EQ(word(ts.print_queue + 20, 0), 1u | 2u << 12);
   EXPECT_EQ(word(ts.print_queue + 20, 4), 0x180u);
 }
 
