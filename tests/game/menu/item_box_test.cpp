@@ -1,11 +1,17 @@
 // The item box screen over the started program: an inventory written entry by entry, the
 // screen's input states driven by scripted pad words, and the box, the inventory and the sounds
 // read back.
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "game/flow/item_inventory.h"
 #include "game/menu/item_box.h"
+#include "game/menu/text_system.h"
 #include "ingame_world.h"
+#include "item_box_layout_trace.h"
 
 namespace {
 
@@ -220,6 +226,77 @@ TEST_F(ItemBox, InitSeedsTheSecondRandomWord) {
   g_System.fast_random[1] = 0;
   start();
   EXPECT_EQ(g_System.fast_random[1], 0xa24f8f04u);
+}
+
+// The rows name their kinds from group 0 of the secondary bank: changing group 1 leaves a list
+// row's text as it was, changing group 0 changes it.
+TEST_F(ItemBox, ARowNamesItsKindFromTheFirstGroupOfTheSecondaryBank) {
+  const int32_t kind = kind_with(false);
+  store(kind, 1);
+  const uint32_t name = uint32_t(item_name_text_id(kind));
+  const fixture::Bytes a = {0x82, 0x60, 0x82, 0x61}, b = {0x82, 0x70}, c = {0x82, 0x62, 0x82, 0x63};
+  auto row_bytes = [&](const fixture::Bytes& first, const fixture::Bytes& second) {
+    auto* at = static_cast<uint8_t*>(emu::console_static_bytes(0x8000, 16));
+    const fixture::Bytes bank = fixture::message_bank(
+        {fixture::MessageGroupSpec(name + 1, first), fixture::MessageGroupSpec(name + 1, second)});
+    EXPECT_LE(bank.size(), 0x8000u);
+    std::memcpy(at, bank.data(), std::min<size_t>(bank.size(), 0x8000));
+    moji_set_secondary_bank(emu::to_addr(at), uint32_t(bank.size()));
+    start();
+    TextSystem& ts = g_TextSystem;
+    ts.queue_write = ts.print_queue;
+    std::memset(ts.print_queue, 0, sizeof ts.print_queue);
+    list_screen_texts();
+    return std::vector<uint8_t>(ts.print_queue, ts.queue_write);
+  };
+  const std::vector<uint8_t> shown = row_bytes(a, b);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(row_bytes(a, c), shown);
+  EXPECT_NE(row_bytes(c, b), shown);
+}
+
+// Every piece of the screen as its start lays it out (the buttons, the lists' and box's rows and
+// cursors, the highlight, the scroll bar, the panels, the amount box and the backdrop), value for
+// value: a moved cell or position of any one piece shows here.
+std::string row_line(const char* name, size_t i, std::initializer_list<int64_t> values) {
+  std::string line = std::string(name) + "[" + std::to_string(i) + "]";
+  for (int64_t v : values) line += " " + std::to_string(v);
+  return line + "\n";
+}
+std::string row_line(const char* name, size_t i, const LayoutRow20& r) {
+  return row_line(name, i, {r.active, r.depth, r.x, r.y, r.u, r.v, r.width, r.height});
+}
+std::string row_line(const char* name, size_t i, const LayoutRow& r) {
+  return row_line(name, i,
+                  {r.active, r.depth, r.x, r.y, r.u, r.v, r.width, r.height, r.texture_width,
+                   r.texture_height});
+}
+std::string row_line(const char* name, size_t i, const LayoutRowColouredScaled& r) {
+  return row_line(name, i,
+                  {r.active, r.depth, r.x, r.y, r.u, r.v, r.width, r.height, r.texture_width,
+                   r.texture_height, r.colour});
+}
+template <typename Row, size_t N>
+void trace_rows(std::string& out, const char* name, const Row (&rows)[N]) {
+  for (size_t i = 0; i < N; ++i) out += row_line(name, i, rows[i]);
+}
+
+TEST_F(ItemBox, TheScreenStartsWithEveryPieceWhereItsTraceHolds) {
+  start();
+  const ListScreenLayout& t = g_ListScreenLayout;
+  std::string trace;
+  trace_rows(trace, "list", t.list_rows);
+  trace_rows(trace, "box", t.box_rows);
+  trace_rows(trace, "menu", t.menu_rows);
+  trace_rows(trace, "highlight", t.highlight);
+  trace_rows(trace, "list_cursor", t.list_cursor);
+  trace_rows(trace, "box_cursor", t.box_cursor);
+  trace_rows(trace, "scroll", t.scroll);
+  trace_rows(trace, "panel", t.panel);
+  trace_rows(trace, "choice", t.choice);
+  trace_rows(trace, "amount", t.amount_box);
+  trace_rows(trace, "background", t.background);
+  EXPECT_EQ(trace, kLayoutTrace);
 }
 
 }  // namespace

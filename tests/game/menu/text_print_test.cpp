@@ -1,6 +1,10 @@
+#include <cstdio>
 #include <functional>
+#include <sstream>
+#include <string>
 
 #include "shell/frame_pacing.h"
+#include "text_chars_trace.h"
 #include "text_world.h"
 
 namespace text_test {
@@ -76,6 +80,8 @@ TEST_F(TextPrint, RecordsKeepTheirWordsAndFollowOnAtTheNextWord) {
   // 16 + 2 codes + the end byte: the next record starts at (18 + 5) & ~3.
   EXPECT_EQ(ts.queue_write - ts.print_queue, 20);
   moji_print_plain(ts, 1, 2, 21, 21, "\x82\x60");
+  // Plain text is colour 0 at its place, at a fixed alpha.
+  EXPECT_EQ(word(ts.print_queue + 20, 0), 1u | 2u << 12);
   EXPECT_EQ(word(ts.print_queue + 20, 4), 0x180u);
 }
 
@@ -159,6 +165,39 @@ TEST_F(TextPrint, NothingIsDrawnOnASkippedFrameOrFromAnEmptySlot) {
     for (const uint8_t* r : bucket(4)) EXPECT_NE(prim_kind(word(r, 4)), 17u);
   }
   EXPECT_EQ(ts.queue_write, ts.print_queue);
+}
+
+std::string trace_line(unsigned first, unsigned second, const std::vector<uint8_t>& codes) {
+  char part[8];
+  std::snprintf(part, sizeof part, "%02x %02x:", first, second);
+  std::string line = part;
+  for (uint8_t c : codes) {
+    std::snprintf(part, sizeof part, " %02x", c);
+    line += part;
+  }
+  return line;
+}
+
+// Every character pair of each language group's table, printed alone, gives the glyph its trace
+// holds (a pair listed twice in a table prints the first entry's glyph both times).
+TEST_F(TextPrint, EveryPairOfEachLanguageGroupsTablePrintsTheGlyphItsTraceHolds) {
+  for (const CharTrace& t : kCharTraces) {
+    SCOPED_TRACE(int(t.language));
+    language(t.language);
+    std::istringstream lines(t.lines);
+    std::string line;
+    int checked = 0;
+    while (std::getline(lines, line)) {
+      unsigned first = 0, second = 0;
+      if (std::sscanf(line.c_str(), "%x %x:", &first, &second) != 2) continue;
+      const char pair[3] = {char(first), char(second), 0};
+      moji_init();
+      moji_print(ts, 0, 0, 0, 128, 16, 20, pair);
+      EXPECT_EQ(trace_line(first, second, codes()), line);
+      ++checked;
+    }
+    EXPECT_EQ(checked, 256);
+  }
 }
 
 }  // namespace

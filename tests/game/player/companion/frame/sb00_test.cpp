@@ -6,6 +6,7 @@
 
 #include "enemy_harness.h"
 #include "game/enemy/core/enemy_object.h"
+#include "game/flow/progress.h"
 #include "game/player/player_state_util.h"
 #include "game/player/player_states.h"
 #include "game/player/sb00.h"
@@ -239,6 +240,67 @@ TEST_F(Sb00Test, InArea0x500ThePlayerOnTheLedgeSendsTheCharacterToItsTop) {
     }
     destroy_class(kSbClass);
   }
+}
+
+// Sub-mode 1 stays where it is and sub-mode 2 keeps to its home: an enemy ready starts the fight
+// (mode 1 from staying, mode 2 from home), and away from home the character walks back first.
+TEST_F(Sb00Test, StayingOrAtHomeAReadyEnemyStartsItsFightAndAwayFromHomeItWalksBack) {
+  struct Case {
+    const char* what;
+    uint8_t sub_mode;
+    float home_x;  // the character stands at 0
+    bool enemy;
+    uint8_t mode;
+    uint32_t word;  // state, sub-state and step when no fight starts
+  };
+  const Case cases[] = {
+      {"staying, an enemy ready", 1, 0, true, 1, 0},
+      {"at home, an enemy ready", 2, 0, true, 2, 0},
+      {"away from home", 2, 500, false, 0, 0x10101},
+      {"away from home, an enemy ready", 2, 500, true, 0, 0x10101},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SbWork* w = ready(13);
+    ASSERT_NE(w, nullptr);
+    if (c.enemy) ASSERT_NE(enemy_at(0, 0, 150), nullptr);
+    w->number = w->sb.sub_mode = c.sub_mode;
+    w->sb.home_point = Vec4{c.home_x, 0, 0, 1};
+    w->sb.home_radius = 100.0f;
+    w->sb.retarget_count = kSbRetargetFrames;  // the targeting's full update this frame
+    step(w);
+    ASSERT_EQ(w->sb.enemy_ready, c.enemy ? 1 : 0);
+    EXPECT_EQ(w->sb.mode, c.mode);
+    if (c.mode == 0) EXPECT_EQ(pl_state_word(w) & 0xffffff, c.word);
+    destroy_class(2);
+    destroy_class(kSbClass);
+  }
+}
+
+// Placed in area 0x102 once flag 360 is set, it stands at the fixed point facing straight ahead;
+// without the flag it keeps the way it faced.
+TEST_F(Sb00Test, PlacedInTheFixedAreaWithItsFlagItFacesStraightAhead) {
+  for (bool flag : {true, false}) {
+    SCOPED_TRACE(flag);
+    g_AreaState.area = 0x102;
+    if (flag)
+      game_flag_set(360);
+    else
+      game_flag_clear(360);
+    SbWork* w = double_of(0, 13, 0, 127);  // not placed yet
+    ASSERT_NE(w, nullptr);
+    step(w);
+    w->angles.x = 30, w->angles.y = 1000, w->angles.z = 20;
+    w->number = 127;
+    step(w);
+    EXPECT_EQ(w->number, 16);
+    EXPECT_EQ(w->angles.x, flag ? 0 : 30);
+    EXPECT_EQ(w->angles.y, flag ? 0 : 1000);
+    EXPECT_EQ(w->angles.z, flag ? 0 : 20);
+    destroy_class(kSbClass);
+  }
+  game_flag_clear(360);
+  g_AreaState.area = 0;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "class/c_pause.h"
 #include "companion_world.h"
 #include "game/player/sb_target.h"
 
@@ -217,6 +218,27 @@ TEST_F(CompanionTarget, TheSb03FollowChoiceTakesTheFirstAllyNotOfKindsThreeFourO
   sb_target_ally(w);
   EXPECT_EQ(w->target.get(), ally);
   EXPECT_EQ(w->target_point.get(), &ally->position);
+}
+
+TEST_F(CompanionTarget, UnderTheSetCountRuleTheLastEnemyOfASetKeepsTheFirstCompanionsNotReady) {
+  struct Case {
+    bool rule;
+    int enemies;
+    uint8_t ready;
+  } cases[] = {{false, 1, 1}, {true, 1, 0}, {true, 2, 1}};
+  const uint32_t word_a = state_word_a();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "rule " << c.rule << ", enemies " << c.enemies);
+    state_word_a() = c.rule ? word_a | 0x200 : word_a & ~0x200u;
+    SbWork* w = companion(0, 0, 2000.0f);
+    ASSERT_NE(w, nullptr);
+    for (int i = 0; i < c.enemies; ++i) ASSERT_NE(enemy(1, 0, 0, 500.0f + 100.0f * i), nullptr);
+    sb_target_update(w);
+    EXPECT_EQ(w->sb.enemy_ready, c.ready);
+    destroy_class(2);
+    destroy_class(kSbClass);
+  }
+  state_word_a() = word_a;
 }
 
 }  // namespace
