@@ -6,7 +6,9 @@
 #include "class/c_pause.h"
 #include "class/c_system.h"
 #include "diag/dbg_output.h"
+#include "game/effect/joint_position.h"
 #include "game/object/game_object.h"
+#include "game/object/object_manager.h"
 #include "game/object/object_step.h"
 #include "sdk/vu0_math.h"
 
@@ -150,3 +152,12 @@ void obj_look_at_apply(GameObject* o) {
 }
 
 void obj_look_at_install() { obj_step_hooks_install({obj_look_at_update, obj_look_at_apply}); }
+
+void enemy_look_at_player(GameObject* o, uint8_t joint, uint8_t second_joint) {
+  constexpr uint32_t kJointTranslation = 0x8000, kPlayerHeadJoint = 12;
+  GameObject* player = obj_player();
+  if (player == nullptr || player->model.get() == nullptr) return;
+  Vec4 head{};
+  joint_world_position(player, uint16_t(kJointTranslation | kPlayerHeadJoint), &head);
+  obj_look_at_set(o, joint, second_joint, head);
+}

@@ -20,5 +20,9 @@ void obj_look_at_update(GameObject* o);
 // along. A running event switches the look-at off instead.
 void obj_look_at_apply(GameObject* o);
 
+// Aims the joint at the player's head (joint 12), as an enemy or a room figure that watches
+// the player does each frame; nothing while the player has no model.
+void enemy_look_at_player(GameObject* o, uint8_t joint, uint8_t second_joint);
+
 // Hands the update and the apply to the object step; called once at start-up.
 void obj_look_at_install();

@@ -10,7 +10,7 @@
 #include "class/c_pause.h"
 #include "class/c_pchain.h"
 #include "class/c_system.h"
-#include "game/enemy/core/enemy.h"
+#include "game/object/obj_look_at.h"
 #include "game/flow/progress.h"
 #include "game/flow/state_words.h"
 #include "game/object/collision_probe.h"

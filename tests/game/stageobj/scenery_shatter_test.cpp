@@ -121,7 +121,7 @@ TEST_F(StageObjWorld, PanelLaunchesOnlyThePiecesItsWorkHolds) {
 class SignTest : public StageObjWorld {
  protected:
   // One frame as the system runs it: the scroll-layer list starts empty.
-  static const UvRect* frame(GameObject* o) {
+  const UvRect* frame(GameObject* o) {
     g_ScrollLayers = UvRectList{};
     step(o, 1);
     return g_ScrollLayers.tail.get();

@@ -3,6 +3,8 @@
 // parameter set-up, HP, removal and the shared tests the player and the special enemies use.
 #include <cstdint>
 
+#include "game/object/obj_look_at.h"  // enemy_look_at_player
+
 struct GameObject;
 struct ObjectDescriptor;
 
@@ -23,7 +25,6 @@ void enemy_pull_step(GameObject* enemy);
 int32_t enemy_add_hp(GameObject* enemy, int32_t amount);
 void enemy_remove(GameObject* enemy);
 void enemy_unlink(GameObject* enemy);
-void enemy_look_at_player(GameObject* enemy, uint8_t joint, uint8_t second_joint);
 uint32_t enemy_window_motion_bit();
 // How near the player of the character type must stand for a window strike.
 float enemy_window_reach(uint8_t player_type);

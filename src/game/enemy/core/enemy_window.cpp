@@ -21,8 +21,6 @@ namespace {
 constexpr uint32_t kModeChallenge = 0x1000;
 constexpr uint32_t kHitStateNoWindow = 0x300;
 constexpr int32_t kFacingWindow = 0x400;
-constexpr uint32_t kPlayerHeadJoint = 12;
-constexpr uint32_t kJointTranslation = 0x8000;
 
 }  // namespace
 
@@ -75,12 +73,4 @@ uint8_t enemy_strike_window(GameObject* o) {
 
 int32_t enemy_hit_callback_default(GameObject* o) {
   return obj_hit_receive(o) != 0 ? enemy_grab_check(o) : 0;
-}
-
-void enemy_look_at_player(GameObject* o, uint8_t joint, uint8_t second_joint) {
-  GameObject* player = obj_player();
-  if (player == nullptr || player->model.get() == nullptr) return;
-  Vec4 head{};
-  joint_world_position(player, uint16_t(kJointTranslation | kPlayerHeadJoint), &head);
-  obj_look_at_set(o, joint, second_joint, head);
 }
