@@ -156,6 +156,9 @@ struct GameObject {
   uint16_t stun;
   uint8_t countdown;  // the hit guard: frames it keeps its own hit volumes off after a hit
   uint8_t target_class;
+  // Room characters: the damage taken since the last big flinch; runs down one a frame. It sits
+  // in what was padding, so the record keeps its size.
+  uint16_t damage_sum;
   uint32_t frame_flags;  // cleared before every routine call
   uint32_t prev_frame_flags;
   // Collision spheres.
@@ -235,11 +238,6 @@ struct ActorObject : GameObject {
   uint8_t grab_joint;
   uint8_t place_index;  // room characters: how many the placer had made before this one
   uint16_t target_angle;
-  // Room characters: frames left without hit volumes after a hit, and the damage taken lately;
-  // both run down one a frame.
-  uint8_t hit_guard;
-  uint8_t spare_byte;
-  uint16_t damage_sum;
   emu::cptr<uint8_t> grab_motions[2];  // the player's grab motion lists by weapon mode
 };
 

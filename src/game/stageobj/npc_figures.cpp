@@ -91,7 +91,7 @@ constexpr uint32_t kBodyStrikeKind = 4, kStrikeFlags = 0x80000000;
 constexpr uint32_t kNpc03Motion = 0x328;
 
 void npc03_frame(GameObject* o) {
-  if (actor_of(o)->hit_guard)
+  if (o->countdown)
     hit_volume_disable_all(o);
   else
     hit_volume_enable_all(o);

@@ -171,7 +171,7 @@ void npc_main(GameObject* o) {
     a->target_angle = uint16_t(obj_angle_to_point(o, t->x, t->z));
   }
   o->hit_stop_prev = o->hit_stop;
-  if (a->hit_guard) --a->hit_guard;
+  if (a->countdown) --a->countdown;  // the hit guard
   if (a->damage_sum) --a->damage_sum;
   if (o->hit_stop)
     --o->hit_stop;

@@ -129,10 +129,12 @@ TEST_F(DemoArea, TheWallsStopThePlayer) {
   key(false, dik::kDown);
 }
 
-// The weapon part the player holds (none before the weapon is drawn).
+// The weapon part the player holds (none before the weapon is drawn): a blade, not one of the
+// body parts the hero also carries.
 const PartObject* held_weapon() {
   for (const auto& c : game_player().children)
-    if (c.get() != nullptr && c->class_id == 4) return static_cast<const PartObject*>(c.get());
+    if (c.get() != nullptr && c->class_id == 4 && c->kind >= 0x0d && c->kind <= 0x0f)
+      return static_cast<const PartObject*>(c.get());
   return nullptr;
 }
 

@@ -65,7 +65,7 @@ TEST_F(Figures, StandingFigureHasItsBodyAndItsStrikeIsOffWhileTheHitGuardRuns) {
   HitVolume* v = a->hit_volumes[0].get();
   EXPECT_TRUE(v->active);
   for (uint8_t guard : {3, 0}) {
-    a->hit_guard = guard;
+    a->countdown = guard;
     obj_code_call(a->frame_hook, a);
     EXPECT_EQ((v->flags & kHitDisabled) == 0, guard == 0) << int(guard);
   }

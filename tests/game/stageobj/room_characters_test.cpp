@@ -260,7 +260,7 @@ TEST_F(StageObjWorld, MainRunsTheHitGuardAndDamageSumDown) {
   auto* a = static_cast<ActorObject*>(npc_create(npc_manager(), at(1, 7)));
   ASSERT_NE(a, nullptr);
   npc_dispatch(a);  // init
-  a->hit_guard = 2;
+  a->countdown = 2;
   a->damage_sum = 1;
   a->hit_stop = 1;
   const uint16_t think = a->think_timer = 5;
@@ -270,7 +270,7 @@ TEST_F(StageObjWorld, MainRunsTheHitGuardAndDamageSumDown) {
   } frames[] = {{1, 0}, {0, 0}, {0, 0}};
   for (const Expect& e : frames) {
     npc_dispatch(a);
-    EXPECT_EQ(a->hit_guard, e.guard);
+    EXPECT_EQ(a->countdown, e.guard);
     EXPECT_EQ(a->damage_sum, e.sum);
   }
   EXPECT_EQ(a->think_timer, think);  // the kind's own timer is the kind's
