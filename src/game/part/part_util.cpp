@@ -92,3 +92,5 @@ uint32_t part_console_copy(const void* data, uint32_t bytes) {
   g_copies[g_copy_count] = ConsoleCopy{data, emu::to_addr(block)};
   return g_copies[g_copy_count++].addr;
 }
+
+void part_volumes_follow(GameObject* o) { part_hit_volumes_update(static_cast<PartObject*>(o)); }

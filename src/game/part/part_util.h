@@ -19,6 +19,8 @@ GameObject* part_owner_listed(const PartObject* part);
 // null for none, for a free part, for an owner that is gone and for a record that now holds
 // another object. A part that reads its owner every frame reads nothing of it without this.
 GameObject* part_owner_checked(const PartObject* part);
+// The frame hook of a part whose hit volumes follow its model: refreshes them each frame.
+void part_volumes_follow(GameObject* part);
 // The attack row the owner's running action strikes with (0 for an owner that is a part).
 uint8_t part_owner_attack_row(const GameObject* owner);
 // The motion flag word of the current frame: the second event word, which opens attack windows.

@@ -112,7 +112,6 @@ AttackRecord* table_of(const PartObject* p) {
 
 void trail_spawn(PartObject* p) { fx07_spawn_part_trails(p, weapon_of(p).trail_type, 1, 0); }
 void trail_respawn(GameObject* o) { trail_spawn(static_cast<PartObject*>(o)); }
-void volumes_frame(GameObject* o) { part_hit_volumes_update(static_cast<PartObject*>(o)); }
 
 // The player's weapon code keeps its state in the character block of the hero and its twin.
 bool character_owner(const GameObject* owner) {
@@ -123,7 +122,7 @@ void init(PartObject* p) {
   const Weapon& w = weapon_of(p);
   GameObject* owner = p->owner.get();
   p->flags |= kObjVisible | kObjCameraTest;
-  p->frame_hook = obj_code_register(volumes_frame);
+  p->frame_hook = obj_code_register(part_volumes_follow);
   p->area_start_hook = obj_code_register(trail_respawn);
   part_volume_setup(p, w.volume, part_joint_frame(p, 0));
   const PartWorld& world = part_world();

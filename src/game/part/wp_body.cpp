@@ -74,8 +74,6 @@ bool owner_ending(const GameObject* owner) {
          ending(owner);
 }
 
-void volumes_follow(GameObject* o) { part_hit_volumes_update(static_cast<PartObject*>(o)); }
-
 void end(PartObject* p) {
   hit_volume_deactivate_all(p);
   part_go_routine(p, kRoutineEnd);
@@ -89,7 +87,7 @@ GameObject* init_common(PartObject* p) {
     return nullptr;
   }
   p->flags |= kInitFlags;
-  p->frame_hook = obj_code_register(volumes_follow);
+  p->frame_hook = obj_code_register(part_volumes_follow);
   if (const auto hitstop = part_world().weapon_hitstop)
     p->hit_reaction = obj_code_register(hitstop);
   p->routine = kRoutineMain;

@@ -61,7 +61,6 @@ constexpr AttackRecord kNpc08[] = {
 
 constexpr Vec4 pt(float x, float y, float z) { return Vec4{x, y, z, 1.0f}; }
 
-void volumes_follow(GameObject* o) { part_hit_volumes_update(static_cast<PartObject*>(o)); }
 // Kinds whose volumes hang on the owner's joints move them only while the owner is there.
 void volumes_follow_owner(GameObject* o) {
   auto* p = static_cast<PartObject*>(o);
@@ -79,7 +78,7 @@ bool ending(const GameObject* o) { return o->routine == kRoutineEnd || o->routin
 // for.
 GameObject* init_common(PartObject* p, uint16_t flags, bool owner_follow) {
   p->flags |= flags;
-  p->frame_hook = obj_code_register(owner_follow ? volumes_follow_owner : volumes_follow);
+  p->frame_hook = obj_code_register(owner_follow ? volumes_follow_owner : part_volumes_follow);
   p->routine = kRoutineMain;
   return part_owner_checked(p);
 }

@@ -127,8 +127,6 @@ void trail_respawn(GameObject* o) {
   if (const Sword* s = sword_of(p->kind)) trail_spawn(p, *s);
 }
 
-void volumes_frame(GameObject* o) { part_hit_volumes_update(static_cast<PartObject*>(o)); }
-
 void mesh_part_hide(Model* m, uint32_t index) {
   if (index >= m->part_count) return;
   if (ModelPart* part = model_part(m, index)) part->flags |= kPartHidden;
@@ -162,7 +160,7 @@ void init(PartObject* p, const Sword& s) {
   }
   const PartWorld& w = part_world();
   p->flags |= kObjVisible | kObjCameraTest;
-  p->frame_hook = obj_code_register(volumes_frame);
+  p->frame_hook = obj_code_register(part_volumes_follow);
   p->area_start_hook = obj_code_register(trail_respawn);
   volumes_setup(p, s, owner);
   if (s.weapon_hitstop && w.weapon_hitstop && character_owner(owner))

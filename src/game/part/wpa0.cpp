@@ -34,7 +34,7 @@ void init(PartObject* p) {
   p->trail_points = emu::cptr<Vec4>(part_console_copy(kTrailEdge, sizeof kTrailEdge));
   fx07_spawn_part_trails(p, 0, 1, 0);
   p->attack_table = wpa::table(wpa::Table::Em00Weapon);
-  p->frame_hook = obj_code_register(wpa::volumes_follow);
+  p->frame_hook = obj_code_register(part_volumes_follow);
   p->routine = kRoutineMain;
 }
 
@@ -57,7 +57,8 @@ void main_step(PartObject* p) {
   else
     p->flags &= uint16_t(~kObjVisible);
   const uint32_t keys = part_motion_flags(owner->motion_links.motion_current.get());
-  part_hit_window(p, keys, kMotionAttackWindow, p->attack_table.get(), part_owner_attack_row(owner));
+  part_hit_window(p, keys, kMotionAttackWindow, p->attack_table.get(),
+                  part_owner_attack_row(owner));
   p->effect_flag = (keys & kMotionEffectWindow) ? 1 : 0;
   tell_owner(p, owner);
 }

@@ -44,7 +44,7 @@ void wpa8_init(PartObject* p) {
   p->trail_points = emu::cptr<Vec4>(part_console_copy(kTrailEdge, sizeof kTrailEdge));
   fx07_spawn_part_trails(p, 0, 1, kTrailAnchor);
   p->attack_table = wpa::table(wpa::Table::WpA8);
-  p->frame_hook = obj_code_register(wpa::volumes_follow);
+  p->frame_hook = obj_code_register(part_volumes_follow);
   p->routine = kRoutineMain;
 }
 

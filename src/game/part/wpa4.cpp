@@ -30,7 +30,7 @@ void init(PartObject* p) {
     wpa::volume_setup(p, wpa::joint_frame(owner, kOtherArmJoint), kEm32OtherArm);
   const bool em32_table = p->part_key == 1 || (p->part_key == 0 && under_em32(p));
   p->attack_table = wpa::table(em32_table ? wpa::Table::Em32Arm : wpa::Table::Em01Arm);
-  p->frame_hook = obj_code_register(wpa::volumes_follow);
+  p->frame_hook = obj_code_register(part_volumes_follow);
   p->routine = kRoutineMain;
 }
 

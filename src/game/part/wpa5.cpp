@@ -49,7 +49,7 @@ void init(PartObject* p) {
     m->flags |= kModelFlagAlwaysClip;
   }
   p->attack_table = wpa::table(wpa::Table::Em32Arm);
-  p->frame_hook = obj_code_register(wpa::volumes_follow);
+  p->frame_hook = obj_code_register(part_volumes_follow);
   p->routine = kRoutineMain;
 }
 

@@ -104,8 +104,6 @@ void volume_setup(PartObject* p, const Mat4* frame, const Volume& v) {
                    kHitKind, v.flags);
 }
 
-void volumes_follow(GameObject* o) { part_hit_volumes_update(static_cast<PartObject*>(o)); }
-
 const Mat4* joint_frame(const GameObject* o, uint32_t j) {
   return o != nullptr ? model_world_matrix(o->model.get(), j) : nullptr;
 }

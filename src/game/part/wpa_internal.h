@@ -27,7 +27,6 @@ struct Volume {
 // Volume 0 of the part in frame (a joint matrix); none without one.
 void volume_setup(PartObject* part, const Mat4* frame, const Volume& v);
 // The kind's frame hook: the volumes follow this frame's pose.
-void volumes_follow(GameObject* part);
 
 // Joint j's matrix of the model of o (null without model or joint).
 const Mat4* joint_frame(const GameObject* o, uint32_t j);

@@ -78,7 +78,7 @@ void wpbc_init(PartObject* p) {
     fx07_spawn_part_trails(p, 0, 1, 0);
     p->attack_table =
         emu::to_ptr<AttackRecord>(part_console_copy(kWpbcAttackTable, sizeof kWpbcAttackTable));
-    p->frame_hook = obj_code_register(wpa::volumes_follow);
+    p->frame_hook = obj_code_register(part_volumes_follow);
   }
   p->routine = kRoutineMain;
 }

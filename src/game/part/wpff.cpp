@@ -34,8 +34,6 @@ uint8_t owner_hitstop(const GameObject* owner) {
   return read ? read(owner) : owner->hit_stop;
 }
 
-void volumes_follow(GameObject* o) { part_hit_volumes_update(static_cast<PartObject*>(o)); }
-
 // The row by the owner's flags: bit 2 wins over bit 3.
 uint8_t row_of(const ActorObject* owner) {
   if (owner->actor_flag_word & kWeakest) return 0;
@@ -63,7 +61,7 @@ void init(PartObject* p) {
                      kHitAttacker);
   }
   p->attack_table = part_table_copy(kRows);
-  p->frame_hook = obj_code_register(volumes_follow);
+  p->frame_hook = obj_code_register(part_volumes_follow);
   uint8_t row = row_of(static_cast<const ActorObject*>(owner));
   if (reaction(p)) {
     row = uint8_t(row + kReactionRows);
