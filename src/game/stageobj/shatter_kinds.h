@@ -10,14 +10,14 @@ struct GameObject;
 struct UvRect;
 
 // A flying piece of a shattering prop: one of its model's joints, moved by the kind itself.
-struct ShatterPiece {
+struct FallPiece {
   float velocity[4];
   float gravity;
   int16_t spin[3];
   uint8_t state;  // the panel: 1 once fallen and hidden; the boulder: its bounces
   uint8_t spare;
 };
-static_assert(sizeof(ShatterPiece) == 28);
+static_assert(sizeof(FallPiece) == 28);
 
 // The cracking panel: six panel parts, its pieces from part 6 on (joint 1 + n). A model with
 // more pieces than the work holds launches the first kPanelPieces only.
@@ -27,7 +27,7 @@ struct PanelWork {
   uint8_t own_packets;  // bit p: panel part p took its own packet buffer
   uint8_t timer;
   uint8_t spare[2];
-  ShatterPiece pieces[kPanelPieces];
+  FallPiece pieces[kPanelPieces];
 };
 static_assert(sizeof(PanelWork) == kPanelWorkBytes);
 
@@ -46,7 +46,7 @@ inline constexpr uint32_t kBoulderPieces = 48;
 struct BoulderWork {
   uint8_t fade;
   uint8_t spare[3];
-  ShatterPiece pieces[kBoulderPieces];
+  FallPiece pieces[kBoulderPieces];
 };
 static_assert(sizeof(BoulderWork) == kBoulderWorkBytes);
 

@@ -4,7 +4,7 @@
 
 struct GameObject;
 struct ModelJoint;
-struct ShatterPiece;
+struct FallPiece;
 
 inline constexpr uint16_t kJointFromAngles = 8;
 
@@ -17,4 +17,4 @@ int16_t shatter_sign();
 void shatter_release(GameObject* object, ModelJoint* joint);
 // One frame of flight: translation by the velocity, gravity into its y, the spins into the
 // angles, the rotation rebuilt.
-void shatter_fly(ModelJoint* joint, ShatterPiece& piece);
+void shatter_fly(ModelJoint* joint, FallPiece& piece);

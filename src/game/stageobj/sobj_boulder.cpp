@@ -124,7 +124,7 @@ void launch(GameObject* o, BoulderWork* w) {
       at.x = o->position.x + calc_sin(d) * h;
       at.z = o->position.z + calc_cos(d) * h;
     }
-    ShatterPiece& p = w->pieces[n];
+    FallPiece& p = w->pieces[n];
     p.velocity[0] = calc_sin(d) * s;
     p.velocity[1] = vy;
     p.velocity[2] = calc_cos(d) * s;
@@ -145,7 +145,7 @@ void flight(GameObject* o, BoulderWork* w) {
   Model* m = o->model.get();
   bool landed = true;
   for (uint32_t n = 0; n < pieces_of(o); ++n) {
-    ShatterPiece& p = w->pieces[n];
+    FallPiece& p = w->pieces[n];
     if (p.state >= kBounces) continue;
     ModelJoint* j = model_joint(m, 1 + n);
     shatter_fly(j, p);

@@ -106,7 +106,7 @@ void panel_launch(GameObject* o, PanelWork* w) {
     se_request(kShatterSound, 0, &o->position, 0, 0, 0, 0);
     ModelJoint* j = model_joint(m, 1 + n);
     shatter_release(o, j);
-    ShatterPiece& p = w->pieces[n];
+    FallPiece& p = w->pieces[n];
     const float r1 = float(shatter_draw() & 0x28), r2 = float(shatter_draw() & 0x9),
                 r3 = float(shatter_draw() & 0x28);
     const Vec4 v{r1 * 0.1f - 2.0f, r2 * 0.1f + 2.1f, r3 * 0.1f + 2.0f, 0.0f};
@@ -133,7 +133,7 @@ void panel_flight(GameObject* o, PanelWork* w) {
   const uint32_t n = pieces_of(o);
   bool all_fallen = true;
   for (uint32_t i = 0; i < n; ++i) {
-    ShatterPiece& p = w->pieces[i];
+    FallPiece& p = w->pieces[i];
     if (p.state != 0) continue;
     ModelJoint* j = model_joint(m, 1 + i);
     shatter_fly(j, p);
@@ -286,7 +286,7 @@ void shatter_release(GameObject* o, ModelJoint* j) {
   j->angles[1] = o->angles.y;
   j->angles[2] = o->angles.z;
 }
-void shatter_fly(ModelJoint* j, ShatterPiece& p) {
+void shatter_fly(ModelJoint* j, FallPiece& p) {
   Vec4& t = j->local.row[3];
   t.x += p.velocity[0];
   t.y += p.velocity[1];

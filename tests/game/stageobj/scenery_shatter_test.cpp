@@ -275,7 +275,7 @@ TEST_F(StageObjWorld, BoulderPieceAimedIntoTheClosedSectorFliesAlongItsEdge) {
     EXPECT_GE(d, c.low - 1) << c.aim;
     EXPECT_LE(d, c.high + 1) << c.aim;
     EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), 100.0f, 0.01f) << c.aim;
-    const ShatterPiece& p = boulder(o)->pieces[0];
+    const FallPiece& p = boulder(o)->pieces[0];
     if (p.velocity[0] != 0.0f || p.velocity[2] != 0.0f) {
       const int32_t v = angle_of_points(0, 0, p.velocity[0], p.velocity[2]);
       EXPECT_NEAR(v, d, 2) << c.aim;
