@@ -64,7 +64,6 @@ const uint8_t kArmPointGroups[2][5] = {{27, 16, 34, 37, 37}, {30, 20, 36, 38, 38
 
 namespace {
 
-constexpr uint16_t kLeavingPlay = 0x18;
 constexpr uint8_t kWeaponKind = 0x98;
 constexpr uint8_t kLastType = 14;
 constexpr uint8_t kSpritePoolWithAcc = 5;
@@ -108,8 +107,6 @@ EffectInstance* make(uint32_t category, uint8_t bank, uint8_t entry, uint8_t kin
 }
 
 // ---- The objects it follows ----
-
-bool leaving(const GameObject* o) { return o == nullptr || (o->flags & kLeavingPlay) != 0; }
 
 Vec4 joint_turn(const GameObject* o, uint32_t j, const Vec4& direction) {
   const Mat4* m = fx2::joint_matrix(o, j);

@@ -67,7 +67,7 @@ EffectInstance* make(uint32_t category, uint8_t bank, uint8_t entry, uint8_t kin
 // ---- The objects it follows ----
 
 // True for a null object and one being removed.
-bool leaving(const GameObject* o);
+using fx2::leaving;
 inline uint32_t signals(const GameObject* o) { return o ? o->frame_flags : 0; }
 // The translation of joint matrix j of the object's model (its position without that joint).
 inline Vec4 joint_at(const GameObject* o, uint32_t j) { return fx2::joint_position(o, j); }
