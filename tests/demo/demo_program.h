@@ -1,9 +1,9 @@
 #pragma once
 // The program as `main` starts it on the made folder, stepped frame by frame, and the picture
 // checks the demo tests share.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <SDL.h>
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 #include "demo_image.h"
-#include "made_image.h"
-#include "platform/gpu/device.h"
 #include "game/flow/boot.h"
-#include "game/menu/title_task.h"
 #include "game/menu/menu_services.h"
 #include "game/menu/options_menu.h"
+#include "game/menu/title_task.h"
 #include "leak_check.h"
+#include "made_image.h"
+#include "platform/gpu/device.h"
 #include "platform/gpu/texture_tools.h"
 #include "platform/input/controls.h"
 #include "program_run.h"
@@ -30,8 +30,6 @@
 namespace demo_test {
 
 namespace fs = std::filesystem;
-
-
 
 // The GS screen the game draws on.
 constexpr double kScreenW = 512, kScreenH = 448;
@@ -191,7 +189,8 @@ inline int shown_value(const Placed& img, uint8_t texel) {
 // The window's pixels inside the placed image against its texels times `ratio`: a pixel may lie
 // anywhere between the texels around its centre (the sampling may filter), within 6 levels.
 // Pixels on the image's border are left out. Returns the share of pixels that miss.
-inline double mismatch(const gpu::Picture& shot, const Placed& img, double ratio, std::string* first) {
+inline double mismatch(const gpu::Picture& shot, const Placed& img, double ratio,
+                       std::string* first) {
   const double sx = shot.width / kScreenW, sy = shot.height / kScreenH;
   const int px0 = int(img.x0 * sx) + 1, px1 = int((img.x0 + img.width) * sx) - 1;
   const int py0 = int(img.y0 * sy) + 1, py1 = int((img.y0 + img.height) * sy) - 1;
@@ -222,8 +221,8 @@ inline double mismatch(const gpu::Picture& shot, const Placed& img, double ratio
         *first = "pixel (" + std::to_string(px) + ", " + std::to_string(py) + ") is " +
                  std::to_string(p.r) + " " + std::to_string(p.g) + " " + std::to_string(p.b) +
                  ", expected " + std::to_string(lo[0]) + "-" + std::to_string(hi[0]) + " " +
-                 std::to_string(lo[1]) + "-" + std::to_string(hi[1]) + " " +
-                 std::to_string(lo[2]) + "-" + std::to_string(hi[2]);
+                 std::to_string(lo[1]) + "-" + std::to_string(hi[1]) + " " + std::to_string(lo[2]) +
+                 "-" + std::to_string(hi[2]);
     }
   }
   return total ? double(missed) / total : 1.0;
@@ -261,8 +260,9 @@ class DemoTitle : public DemoProgram {
   // The title task's record, which the task keeps in its own frame; null before the task runs.
   static const TitleRecord* title() {
     if (!g_TitleChunks.address) return nullptr;
-    return reinterpret_cast<const TitleRecord*>(reinterpret_cast<const uint8_t*>(g_TitleChunks.address) -
-                                                offsetof(TitleRecord, chunk_addr));
+    return reinterpret_cast<const TitleRecord*>(
+        reinterpret_cast<const uint8_t*>(g_TitleChunks.address) -
+        offsetof(TitleRecord, chunk_addr));
   }
   void until_title(uint8_t state, uint8_t step, int limit) {
     for (int i = 0; i < limit; ++i) {
@@ -275,7 +275,10 @@ class DemoTitle : public DemoProgram {
   // From the start: the boot, the logo movie and the prompt, START, and the menu in its input
   // step.
   void open_menu() {
-    until_title(1, 2, 2000);
+    // The logo movie plays by the wall clock, so the frames it takes grow as the frames get
+    // cheaper (an idle machine, an optimised tree): the bound is generous, the wait ends as soon
+    // as the prompt is up.
+    until_title(1, 2, 200000);
     press_in_next_frame(kStartKey);
     until_title(1, 5, 60);
   }
@@ -308,6 +311,5 @@ class DemoOptions : public DemoTitle {
     until_main_page(60);
   }
 };
-
 
 }  // namespace demo_test
