@@ -272,13 +272,14 @@ class DemoTitle : public DemoProgram {
     }
     FAIL() << "the title never reached state " << int(state) << " step " << int(step);
   }
+  // The logo movie plays by the wall clock, so the frames it takes grow as the frames get
+  // cheaper (an idle machine, an optimised tree): a wait across it has this generous bound and
+  // ends as soon as the prompt is up.
+  static constexpr int kAcrossTheLogoMovie = 200000;
   // From the start: the boot, the logo movie and the prompt, START, and the menu in its input
   // step.
   void open_menu() {
-    // The logo movie plays by the wall clock, so the frames it takes grow as the frames get
-    // cheaper (an idle machine, an optimised tree): the bound is generous, the wait ends as soon
-    // as the prompt is up.
-    until_title(1, 2, 200000);
+    until_title(1, 2, kAcrossTheLogoMovie);
     press_in_next_frame(kStartKey);
     until_title(1, 5, 60);
   }

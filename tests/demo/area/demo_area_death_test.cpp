@@ -53,7 +53,7 @@ TEST_F(DemoAreaDeath, TheLastBlowFellsTheHeroAndTheGameOverLeadsBackToTheTitle) 
   // whose logo movie and prompt come again. The first title's record went with that task's frame;
   // the title task points the tables at its new record when it starts again.
   g_TitleChunks.address = nullptr;
-  until_title(1, 2, 3000);
+  until_title(1, 2, kAcrossTheLogoMovie);
 }
 
 }  // namespace

@@ -29,6 +29,8 @@ constexpr float kBelowFaceX = kSoldierStartX, kBelowFaceZ = kPlatformZ1 + 30;
 constexpr float kNear = 30;
 // Within this the soldier's choice is its close attack: it has reached the player.
 constexpr float kCloseRange = 210;
+// The attack attribute bit of a row that is taken once for every volume it touches.
+constexpr uint32_t kRepeatingRow = 0x4;
 
 std::vector<EnemyObject*> soldiers() {
   std::vector<EnemyObject*> out;
@@ -201,13 +203,21 @@ TEST_F(DemoAreaSoldier, LockedOnTheSwingsDefeatTheSoldierInTheHitsItsHitPointsAn
     shell_seen = shell_seen || shell_on(s, &player());
     player_struck = player_struck || static_cast<ActorObject&>(player()).hp < player_hp;
     if (s->hp == last) continue;
-    // A blow takes the row its swing loaded, at the blade's attack level; the soldier's guard
-    // may take part of one.
-    const int32_t row = weapon->attack_level * weapon->attack.damage / 100;
+    // A blow takes the row its striking part loaded (the blade's or a kick's), at that part's
+    // attack level; a repeating row takes it once for every volume that touched. The soldier's
+    // guard may take part of one.
+    const GameObject* by = s->last_hit.attacker.get();
+    ASSERT_NE(by, nullptr) << "blow " << blows.size();
+    ASSERT_EQ(by->class_id, 4) << "the hero strikes with its parts";
+    const PartObject& striker = static_cast<const PartObject&>(*by);
+    const int32_t row = striker.attack_level * striker.attack.damage / 100;
+    const bool repeats = (s->last_hit.second_flags & kRepeatingRow) != 0;
+    const int32_t most = repeats ? row * int32_t(striker.hit_volume_count) : row;
     const int32_t taken = last - s->hp;
     EXPECT_GT(taken, 0) << "blow " << blows.size();
-    EXPECT_LE(taken, row) << "blow " << blows.size() << ", row " << int(weapon->attack.id);
-    whole += taken == row;
+    EXPECT_LE(taken, most) << "blow " << blows.size() << ", row " << int(striker.attack.id)
+                           << " of kind " << int(striker.kind);
+    whole += row > 0 && (taken == row || (repeats && taken % row == 0));
     blows.push_back(taken);
     last = s->hp;
     if (s->hp < 0) frame_of_death = i;

@@ -97,7 +97,7 @@ TEST_F(DemoAreaPause, QuitAsksTheAreasQuestionAndYesEndsTheGameAtTheTitle) {
   // The first title's record went with that task's frame; the title task points the tables at
   // its new record when it starts again.
   g_TitleChunks.address = nullptr;
-  until_title(1, 2, 3000);
+  until_title(1, 2, kAcrossTheLogoMovie);
 }
 
 }  // namespace
