@@ -133,6 +133,8 @@ enum KindRoutineIndex : uint32_t {
   kSobj6_b5Run,
   kSobj5_d8Run,
   kSobj5_d9Run,
+  kSobj5_56Run,
+  kSobj5_58Run,
   kKindRoutineCount
 };
 

@@ -137,6 +137,8 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj6_b5_run,
     sobj5_d8_run,
     sobj5_d9_run,
+    sobj5_56_run,
+    sobj5_58_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -194,6 +196,8 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0x44] = own(kSobj5_44Run);
   rows[0xa3] = own(kSobj5_a3Run);
   rows[0xe8] = own(kSobj5_e8Run);
+  rows[0x56] = own(kSobj5_56Run);
+  rows[0x58] = own(kSobj5_58Run);
   // The breakables.
   for (uint32_t k : {0x36, 0x53, 0x54, 0x6a, 0x6c, 0x6d, 0x74}) rows[k] = own(kSobj5ShatterPropRun);
   rows[0x16] = own(kSobj5_16Run);

@@ -164,6 +164,10 @@ bool point_in_quad_xz(const Vec4 (&quad)[4], const Vec4& point);
 // The struck switches (class-5 kind 0xe8, numbers 0-4).
 void sobj5_e8_run(GameObject* object);
 
+// The save point (kind 0x56) and the item glow (kind 0x58), each bound to its map trigger.
+void sobj5_56_run(GameObject* object);
+void sobj5_58_run(GameObject* object);
+
 // The breakables: the props that shatter on a hit and their static remains (kinds 0x36, 0x53,
 // 0x54, 0x6a, 0x6c, 0x6d, 0x74), the small containers (0x16, 0x17) and the large one (0x18).
 void sobj5_shatter_prop_run(GameObject* object);
