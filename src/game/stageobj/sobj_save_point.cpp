@@ -17,10 +17,7 @@ namespace {
 constexpr int32_t kTriggerTypeSavePoint = 6;
 constexpr uint32_t kModelUnlit = 0x4;
 constexpr uint32_t kNoFloor = 0x1, kNoWallPush = 0x2;
-// The wall sphere and the floor probe's reach above and below the position.
-constexpr float kWallRadius = 40.0f, kWallTop = 150.0f, kWallBottom = -50.0f;
-constexpr float kProbeTop = 170.0f, kProbeBottom = -200.0f;
-constexpr uint32_t kCollisionMask = 0x1f001100;
+constexpr SobjBodyShape kBody{40.0f, 150.0f, -50.0f, 170.0f, -200.0f, 0x1f001100};
 constexpr Vec4 kSphere{50.0f, 200.0f, 0.0f, 1.0f};
 constexpr uint32_t kSphereFlags = 0x46;
 constexpr uint32_t kGlowEffect = 0x060b0002;
@@ -32,22 +29,6 @@ struct Square {
 SobjConsoleCopy<Square> g_square{
     Square{{{-120, 0, -120, 1}, {120, 0, -120, 1}, {120, 0, 120, 1}, {-120, 0, 120, 1}}}};
 
-// The background body lives in the object's extra work, which its descriptor row sizes.
-void body_setup(GameObject* o) {
-  auto* a = static_cast<ActorObject*>(o);
-  const ObjectDescriptor* row = obj_descriptor_find(o->class_id, o->kind);
-  uint8_t* extra = o->extra_work.get();
-  if (extra == nullptr || row == nullptr || row->extra_size < sizeof(CollisionBody)) return;
-  auto* body = reinterpret_cast<CollisionBody*>(extra);
-  collision_body_init(body, kWallRadius, kWallTop, kWallBottom, &o->position);
-  body->top = kProbeTop;
-  body->bottom = kProbeBottom;
-  collision_set_mask(body, kCollisionMask);
-  collision_probe_set_owner(body, emu::to_addr(o));
-  collision_radius_change(body, 1, kWallRadius);
-  a->body = body;
-}
-
 void init_56(GameObject* o) {
   auto* a = static_cast<ActorObject*>(o);
   sobj_standard_init(o);
@@ -57,7 +38,8 @@ void init_56(GameObject* o) {
   }
   // It stands on the floor and keeps out of the walls as a character does.
   a->actor_flag_word &= ~(kNoFloor | kNoWallPush);
-  body_setup(o);
+  if (CollisionBody* body = sobj_body_setup(o, kBody))
+    collision_radius_change(body, 1, kBody.radius);
   Vec4 size = kSphere;
   collision_sphere_add(o, &size, nullptr, nullptr);
   o->sphere_flags |= kSphereFlags;
