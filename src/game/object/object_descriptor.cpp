@@ -256,6 +256,8 @@ constexpr ObjectDescriptor stage_row5(uint8_t k) {
       return row(5, k, 0, 2, 0, 0, 0, 0, 0, 0, 0);
     case 0xe7:  // the motion lid's sphere and its layered controller
       return row(5, k, 0, 1, 0, 0, 1, 1, 0, 0, 0);
+    case 0xe6:  // the warp portal's sphere and its work
+      return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, kPortalWorkBytes);
     case 0x56:  // the save point's sphere and its background body
       return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, kBody);
     case 0xe8:  // the switch's hit volume and its frame

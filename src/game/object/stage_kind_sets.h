@@ -42,6 +42,8 @@ inline constexpr uint32_t kFlightWorkBytes = 20;
 inline constexpr uint32_t kPickupWorkBytes = 64;
 // The struck switches' work area (kind 0xe8): their hit volume's frame and their lit time.
 inline constexpr uint32_t kSwitchWorkBytes = 80;
+// The warp portal's frame, radii, destination and counts (class-5 kind 0xe6).
+inline constexpr uint32_t kPortalWorkBytes = 128;
 // The breakables' work area (their timers, hit guard and one 48-byte record per piece).
 inline constexpr uint32_t kShatterPieces = 32;
 inline constexpr uint32_t kShatterWorkBytes = 16 + 48 * kShatterPieces;

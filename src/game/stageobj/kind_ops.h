@@ -135,6 +135,7 @@ enum KindRoutineIndex : uint32_t {
   kSobj5_d9Run,
   kSobj5_56Run,
   kSobj5_58Run,
+  kSobj5_e6Run,
   kKindRoutineCount
 };
 

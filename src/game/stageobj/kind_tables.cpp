@@ -139,6 +139,7 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj5_d9_run,
     sobj5_56_run,
     sobj5_58_run,
+    sobj5_e6_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -198,6 +199,7 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0xe8] = own(kSobj5_e8Run);
   rows[0x56] = own(kSobj5_56Run);
   rows[0x58] = own(kSobj5_58Run);
+  rows[0xe6] = own(kSobj5_e6Run);
   // The breakables.
   for (uint32_t k : {0x36, 0x53, 0x54, 0x6a, 0x6c, 0x6d, 0x74}) rows[k] = own(kSobj5ShatterPropRun);
   rows[0x16] = own(kSobj5_16Run);

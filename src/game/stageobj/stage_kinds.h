@@ -178,6 +178,8 @@ void sobj5_e8_run(GameObject* object);
 // The save point (kind 0x56) and the item glow (kind 0x58), each bound to its map trigger.
 void sobj5_56_run(GameObject* object);
 void sobj5_58_run(GameObject* object);
+// The warp portals of stage D (kind 0xe6): the spawner (variant 0) and its portals (variant 1).
+void sobj5_e6_run(GameObject* object);
 
 // The breakables: the props that shatter on a hit and their static remains (kinds 0x36, 0x53,
 // 0x54, 0x6a, 0x6c, 0x6d, 0x74), the small containers (0x16, 0x17) and the large one (0x18).
