@@ -133,6 +133,9 @@ enum KindRoutineIndex : uint32_t {
   kSobj6_b5Run,
   kSobj5_d8Run,
   kSobj5_d9Run,
+  kSobj5ThrowableRun,
+  kSobj5_e4Run,
+  kSobj5_e5Run,
   kKindRoutineCount
 };
 
