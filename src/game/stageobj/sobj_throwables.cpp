@@ -503,7 +503,7 @@ void face_travel(GameObject* o) {
   own.row[3] = Vec4{o->position.x, o->position.y, o->position.z, 1.0f};
   Mat4 inverse;
   Vu0InvertRigidMatrix(inverse, own);
-  Vu0MultiplyMatrix(root->local, basis, inverse);
+  Vu0MultiplyMatrix(root->local, inverse, basis);  // the basis, then the inverse
 }
 
 void flight(GameObject* o, const ThrowRow& r, ThrowWork* w) {

@@ -267,6 +267,34 @@ TEST_F(Throwables, ACrateBreaksWhereItStrikesThenFadesAfterItsPiecesFly) {
   EXPECT_EQ(end - struck, 1 + 180 + 65 + 1);
 }
 
+TEST_F(Throwables, InFlightTheRootJointTurnsItsYAxisAlongTheTravel) {
+  for (uint8_t kind : {0x80, 0xe1}) {
+    SCOPED_TRACE(testing::Message() << "kind " << int(kind));
+    GameObject* o = thrown(kind, Vec4{500, 0, 500, 1});
+    ASSERT_NE(o, nullptr);
+    const Vec4 before = o->position;
+    run(o, 1);
+    const Vec4 move{o->position.x - before.x, o->position.y - before.y, o->position.z - before.z};
+    const float length = std::sqrt(move.x * move.x + move.y * move.y + move.z * move.z);
+    ASSERT_GT(length, 0.1f);
+    // The object is not turned, so the joint's frame is the travel basis less the position.
+    const Mat4& j = model_joint(o->model.get(), 0)->local;
+    EXPECT_NEAR(j.row[1].x, move.x / length, 1e-4f);
+    EXPECT_NEAR(j.row[1].y, move.y / length, 1e-4f);
+    EXPECT_NEAR(j.row[1].z, move.z / length, 1e-4f);
+    for (int a = 0; a < 3; ++a) {
+      const Vec4& r = j.row[a];
+      EXPECT_NEAR(r.x * r.x + r.y * r.y + r.z * r.z, 1.0f, 1e-4f) << a;
+      const Vec4& n = j.row[(a + 1) % 3];
+      EXPECT_NEAR(r.x * n.x + r.y * n.y + r.z * n.z, 0.0f, 1e-4f) << a;
+    }
+    EXPECT_NEAR(j.row[3].x, 0.0f, 1e-2f);
+    EXPECT_NEAR(j.row[3].y, 0.0f, 1e-2f);
+    EXPECT_NEAR(j.row[3].z, 0.0f, 1e-2f);
+    gone(o);
+  }
+}
+
 TEST_F(Throwables, TheGrabVolumeIsLiveOnlyOnceTheHitGuardHasRunOut) {
   GameObject* o = placed(0x80, Vec4{500, 0, 500, 1});
   run(o, 1);
