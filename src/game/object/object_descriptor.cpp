@@ -285,6 +285,13 @@ constexpr ObjectDescriptor stage_row5(uint8_t k) {
     case 0xb9:  // the moving props' speeds and counts
     case 0xe3:
       return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kFlightWorkBytes);
+    case 0x80:  // the thrown objects' grab volume, sphere, pieces and flight
+    case 0x9a:
+    case 0xe1:
+    case 0xe2:
+      return row(5, k, 1, 1, 0, 0, 0, 0, 0, 0, kThrowWorkBytes);
+    case 0xe4:  // the falling rocks' timers; the rock's bodies come with its model
+      return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kRockWorkBytes);
     default:
       return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, 0);
   }

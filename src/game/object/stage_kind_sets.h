@@ -59,3 +59,8 @@ inline constexpr uint32_t kArmWorkBytes = 8 * 128;
 inline constexpr uint32_t kSwapPieceWorkBytes = 32;
 // The machines' speed, its change and their frame count (class-6 kinds 0x44, 0x4d, 0x53).
 inline constexpr uint32_t kMachineWorkBytes = 12;
+// The thrown objects' work (class-5 kinds 0x80, 0x9a, 0xe1, 0xe2): the breakables' piece
+// records, then the flight's velocity and goal.
+inline constexpr uint32_t kThrowWorkBytes = kShatterWorkBytes + 32;
+// The falling rocks' timers and the stones' fall (class-5 kind 0xe4).
+inline constexpr uint32_t kRockWorkBytes = 12;

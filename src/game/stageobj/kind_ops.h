@@ -136,6 +136,9 @@ enum KindRoutineIndex : uint32_t {
   kSobj5_56Run,
   kSobj5_58Run,
   kSobj5_e6Run,
+  kSobj5ThrowableRun,
+  kSobj5_e4Run,
+  kSobj5_e5Run,
   kKindRoutineCount
 };
 

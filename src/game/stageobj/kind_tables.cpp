@@ -13,6 +13,7 @@
 #include "game/stageobj/stage_objects.h"
 #include "game/stageobj/stageobj_services.h"
 #include "game/stageobj/target_course.h"
+#include "game/stageobj/throwables.h"
 
 namespace {
 constexpr KindRoutine kRoutines[kKindRoutineCount] = {
@@ -140,6 +141,9 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj5_56_run,
     sobj5_58_run,
     sobj5_e6_run,
+    sobj5_throwable_run,
+    sobj5_e4_run,
+    sobj5_e5_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -213,6 +217,10 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0xd7] = own(kSobj5_d7Run);
   rows[0xd8] = own(kSobj5_d8Run);
   rows[0xd9] = own(kSobj5_d9Run);
+  // The thrown objects, the falling rocks and the floating props.
+  for (uint32_t k : {0x80, 0x9a, 0xe1, 0xe2}) rows[k] = own(kSobj5ThrowableRun);
+  rows[0xe4] = own(kSobj5_e4Run);
+  rows[0xe5] = own(kSobj5_e5Run);
   // The shared sets.
   share(rows, 0x16, 0x17);
   rows[0x34] = rows[0x27];

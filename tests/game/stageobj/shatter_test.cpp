@@ -54,22 +54,7 @@ class Shatter : public sotest::StageObjWorld {
     c.position = kAt;
     return c;
   }
-  // Frames as the game runs them: the frame count moves on and the draw pass poses the joints
-  // the object poses (their world translation is the local one).
-  std::vector<FrameRecord> run(GameObject* o, int n) {
-    std::vector<FrameRecord> out;
-    for (int i = 0; i < n && obj_is_valid(o); ++i) {
-      ++g_System.frame_count;
-      std::vector<FrameRecord> f = step(o, 1);
-      out.insert(out.end(), f.begin(), f.end());
-      if (!obj_is_valid(o)) break;
-      Model* m = o->model.get();
-      for (uint32_t j = 1; m && j < m->joint_count; ++j)
-        if (emu::to_ptr<uint8_t>(m->types)[j] == 8)
-          model_world_matrix(m, j)->row[3] = model_joint(m, j)->local.row[3];
-    }
-    return out;
-  }
+  std::vector<FrameRecord> run(GameObject* o, int n) { return run_posed(o, n); }
   static void strike(GameObject* o, uint32_t attack_flags = 0) {
     o->hits_taken = 1;
     o->last_hit.attack_flags = attack_flags;
