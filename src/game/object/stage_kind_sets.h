@@ -57,3 +57,5 @@ inline constexpr uint32_t kArmWorkBytes = 8 * 128;
 inline constexpr uint32_t kSwapPieceWorkBytes = 32;
 // The machines' speed, its change and their frame count (class-6 kinds 0x44, 0x4d, 0x53).
 inline constexpr uint32_t kMachineWorkBytes = 12;
+// The splitting pillar's two pieces and its flicker timers.
+inline constexpr uint32_t kPillarWorkBytes = 2 * 48 + 16;

@@ -133,6 +133,10 @@ enum KindRoutineIndex : uint32_t {
   kSobj6_b5Run,
   kSobj5_d8Run,
   kSobj5_d9Run,
+  kSobj5_68Run,
+  kSobj5_69Run,
+  kSobj5_6bRun,
+  kSobj5_1fRun,
   kKindRoutineCount
 };
 

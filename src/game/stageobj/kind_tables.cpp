@@ -1,6 +1,7 @@
 #include <array>
 
 #include "game/object/object_code.h"
+#include "game/stageobj/damage_props.h"
 #include "game/stageobj/hall_props.h"
 #include "game/stageobj/kind_ops.h"
 #include "game/stageobj/machinery_kinds.h"
@@ -137,6 +138,10 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj6_b5_run,
     sobj5_d8_run,
     sobj5_d9_run,
+    sobj5_68_run,
+    sobj5_69_run,
+    sobj5_6b_run,
+    sobj5_1f_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -207,6 +212,11 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0xd7] = own(kSobj5_d7Run);
   rows[0xd8] = own(kSobj5_d8Run);
   rows[0xd9] = own(kSobj5_d9Run);
+  // The breakables that topple, split or come apart hit by hit.
+  rows[0x68] = own(kSobj5_68Run);
+  rows[0x69] = own(kSobj5_69Run);
+  rows[0x6b] = own(kSobj5_6bRun);
+  rows[0x1f] = own(kSobj5_1fRun);
   // The shared sets.
   share(rows, 0x16, 0x17);
   rows[0x34] = rows[0x27];

@@ -1,0 +1,40 @@
+#pragma once
+// Breakables whose breaking is more than one shatter: the gate whose wings fall flat, the jar
+// that hops and cracks before it breaks, the pillars that topple or split, the barricades that
+// come apart by a damage graph, and the armour pieces that break off a special enemy.
+#include <cstdint>
+
+#include "game/object/stage_kind_sets.h"
+#include "sdk/vu0_types.h"
+
+struct GameObject;
+
+// A half (or the whole) of the splitting pillar: part and joint `index`.
+struct PillarPiece {
+  Vec4 probe;  // the joint's world position
+  float velocity[3];
+  float accel[3];
+  int16_t spin;  // about x, a frame
+  uint8_t index;
+  uint8_t tipped;  // 1 once it reached its lying angle
+};
+struct PillarWork {
+  PillarPiece pieces[2];
+  uint16_t timer0;  // frames before the flicker
+  uint16_t timer1;  // flicker frames left
+  uint32_t spare[3];
+};
+static_assert(sizeof(PillarWork) == kPillarWorkBytes);
+
+// The gate (0x68), the jar (0x69) and the toppling pillar (0x6b, 0x98, 0xeb).
+void sobj5_68_run(GameObject* object);
+void sobj5_69_run(GameObject* object);
+void sobj5_6b_run(GameObject* object);
+// The splitting stone pillar (0x1f).
+void sobj5_1f_run(GameObject* object);
+// The damage-graph barricades (0xda, 0xf2).
+void sobj5_da_run(GameObject* object);
+// The armour debris (0xc7): the pieces of armour group 0-9 of the source's model, posed as the
+// source stands, fly off and fade. A group above 9 makes nothing and is reported.
+void sobj5_c7_run(GameObject* object);
+void sobj5_c7_create_from(GameObject* source, uint32_t group);

@@ -1,0 +1,287 @@
+// The breakables that do more than shatter: the gate's falling wings, the jar's hops and crack,
+// the pillars that topple whole or lose their top, the stone pillar's halves and flicker.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "shatter_world.h"
+
+namespace {
+
+using shattertest::kAt;
+using sotest::FrameRecord;
+using sotest::KindCase;
+
+class DamageProps : public shattertest::Shatter {
+ protected:
+  static void blow(GameObject* o, int32_t damage, uint32_t flags = 0) {
+    strike(o, flags);
+    o->last_hit.damage = damage;
+  }
+  // A blow from the point `ahead` units in front of the object (behind when negative); its yaw
+  // is 0, so it faces +z.
+  static void blow_from(GameObject* o, float ahead, uint8_t swing, uint32_t flags = 0) {
+    strike(o, flags);
+    o->last_hit.direction = swing;
+    o->last_hit.attacker_position = Vec4{o->position.x, o->position.y, o->position.z + ahead, 1.0f};
+  }
+  static bool shown(GameObject* o, uint32_t part) {
+    return (model_part(o->model.get(), part)->flags & kPartHidden) == 0;
+  }
+  static int32_t hp(GameObject* o) { return static_cast<ActorObject*>(o)->hp; }
+  static std::vector<uint32_t> sounds(const std::vector<FrameRecord>& f) {
+    std::vector<uint32_t> out;
+    for (const FrameRecord& r : f)
+      for (const sotest::SoundCall& s : r.sounds) out.push_back(s.id);
+    return out;
+  }
+  static bool has(const std::vector<uint32_t>& v, uint32_t id) {
+    return std::find(v.begin(), v.end(), id) != v.end();
+  }
+};
+
+TEST_F(DamageProps, JarHopsThenCracksBelow272ThenBreaksBelow0AndDrops) {
+  KindCase c = at_floor(0x69);
+  c.keys[0] = 720;
+  c.keys[1] = 721;  // the crack flag
+  c.keys[3] = 1;
+  c.keys[4] = 120;
+  GameObject* o = place(c, shell(4, 3));
+  ASSERT_NE(o, nullptr);
+  run(o, 1);
+  EXPECT_EQ(hp(o), 336);
+  EXPECT_TRUE(shown(o, 0));
+  EXPECT_FALSE(shown(o, 1));
+  blow(o, 50);
+  std::vector<FrameRecord> f = run(o, 1);
+  EXPECT_EQ(hp(o), 286);
+  EXPECT_EQ(sounds(f), std::vector<uint32_t>{0x6905});
+  EXPECT_EQ(key(o, 2), 1) << "it hops";
+  EXPECT_TRUE(shown(o, 0)) << "286 only hops";
+  EXPECT_FALSE(game_flag_test(721));
+  blow(o, 50);
+  f = run(o, 1);
+  EXPECT_EQ(hp(o), 236);
+  EXPECT_EQ(sounds(f), std::vector<uint32_t>{0x6905});
+  EXPECT_FALSE(shown(o, 0));
+  EXPECT_TRUE(shown(o, 1)) << "cracked";
+  EXPECT_TRUE(game_flag_test(721));
+  const uint32_t pickups = obj_count(5, 0xa3, kObjMatchAny);
+  for (int32_t left : {186, 136, 86, 36}) {
+    blow(o, 50);
+    f = run(o, 1);
+    EXPECT_EQ(hp(o), left);
+    EXPECT_EQ(f[0].state, 0) << left;
+  }
+  EXPECT_FALSE(game_flag_test(720));
+  blow(o, 50);
+  f = run(o, 1);
+  EXPECT_EQ(hp(o), -14);
+  EXPECT_EQ(f[0].state, 1);
+  EXPECT_EQ(sounds(f).at(0), 0x01006905u);
+  EXPECT_TRUE(game_flag_test(720));
+  EXPECT_EQ(obj_count(5, 0xa3, kObjMatchAny), pickups + 1);
+  EXPECT_EQ(o->target_class, 0);
+  EXPECT_FALSE(shown(o, 1));
+  EXPECT_TRUE(shown(o, 2));
+  // Without a floor the lid never lands: the flight lasts its 192 frames, then the end.
+  f = run(o, 400);
+  EXPECT_EQ(first_state(f, 2), 191);
+  EXPECT_NE(end_frame(f), -1);
+}
+
+TEST_F(DamageProps, JarLoadedCrackedHas272Points) {
+  struct Case {
+    int32_t damage;
+    bool breaks;
+  } cases[] = {{273, true}, {272, false}};
+  for (const Case& k : cases) {
+    progress_init();
+    game_flag_set(722);
+    KindCase c = at_floor(0x69);
+    c.keys[1] = 722;
+    GameObject* o = place(c, shell(4, 3));
+    run(o, 1);
+    EXPECT_EQ(hp(o), 272);
+    EXPECT_FALSE(shown(o, 0));
+    EXPECT_TRUE(shown(o, 1));
+    blow(o, k.damage);
+    std::vector<FrameRecord> f = run(o, 1);
+    EXPECT_EQ(f[0].state, k.breaks ? 1 : 0) << k.damage;
+    EXPECT_EQ(sounds(f).at(0), k.breaks ? 0x01006905u : 0x6905u);
+    obj_destroy(o);
+    obj_remove_marked_all();
+  }
+}
+
+TEST_F(DamageProps, GateIgnoresHeavyBlowsAndItsWingsBounceOnceBeforeLyingFlat) {
+  KindCase c = at_floor(0x68);
+  c.keys[0] = 723;
+  GameObject* o = place(c, shell(5, 5));
+  ASSERT_NE(o, nullptr);
+  run(o, 1);
+  EXPECT_EQ(o->angles.x, 3840);
+  EXPECT_EQ(o->target_class, 3);
+  blow(o, 1, 0x1000);
+  std::vector<FrameRecord> f = run(o, 1);
+  EXPECT_EQ(f[0].state, 0);
+  EXPECT_EQ(o->hits_taken, 0);
+  blow(o, 1);
+  f = run(o, 1);
+  EXPECT_EQ(f[0].state, 1);
+  EXPECT_EQ(sounds(f), std::vector<uint32_t>{0x6805});
+  EXPECT_TRUE(game_flag_test(723));
+  EXPECT_FALSE(shown(o, 0));
+  f = run(o, 600);
+  const std::vector<uint32_t> s = sounds(f);
+  EXPECT_EQ(std::count(s.begin(), s.end(), 0x01006805u), 2) << "each wing bounces back once";
+  EXPECT_EQ(std::count(s.begin(), s.end(), 0x02006805u), 2) << "then lies flat";
+  for (uint32_t j = 1; j <= 2; ++j) EXPECT_EQ(model_joint(o->model.get(), j)->angles[0], 5088) << j;
+  EXPECT_NE(end_frame(f), -1);
+}
+
+TEST_F(DamageProps, PillarTopplesWholeOnAHeavyBlowElseLosesItsTop) {
+  struct Case {
+    uint32_t flags;
+    float ahead;
+    uint8_t state;
+    uint32_t sound;
+    uint32_t joint;  // the joint that falls about x
+    int sign;        // of its x angle once falling
+  } cases[] = {
+      {0x1000, 100.0f, 2, 0x03006b05, 0, -1},
+      {0x1000, -100.0f, 2, 0x03006b05, 0, 1},
+      {0, 100.0f, 1, 0x6b05, 1, -1},
+      {0, -100.0f, 1, 0x6b05, 1, 1},
+  };
+  for (const Case& k : cases) {
+    progress_init();
+    GameObject* o = place(at_floor(0x6b), shell(3, 3));
+    ASSERT_NE(o, nullptr);
+    run(o, 1);
+    blow_from(o, k.ahead, 1, k.flags);
+    std::vector<FrameRecord> f = run(o, 1);
+    EXPECT_EQ(f[0].state, k.state) << k.flags << " " << k.ahead;
+    EXPECT_EQ(sounds(f).at(0), k.sound);
+    EXPECT_EQ(shown(o, 0), k.flags != 0) << "only the whole topple keeps part 0";
+    f = run(o, 10);
+    const int16_t ax = model_joint(o->model.get(), k.joint)->angles[0];
+    EXPECT_EQ(ax > 0 ? 1 : -1, k.sign) << k.flags << " " << k.ahead;
+    if (k.flags != 0) {
+      f = run(o, 600);
+      EXPECT_TRUE(has(sounds(f), 0x04006b05u)) << "the second bounce";
+      EXPECT_EQ(std::abs(model_joint(o->model.get(), 0)->angles[0]) > 1023, true);
+      EXPECT_NE(end_frame(f), -1);
+    }
+    obj_destroy(o);
+    obj_remove_marked_all();
+  }
+}
+
+// ---- The splitting pillar.
+
+class SplitPillar : public DamageProps {
+ protected:
+  GameObject* standing() {
+    KindCase c = at_floor(0x1f);
+    c.keys[0] = 777;
+    GameObject* o = place(c, shell(7, 7));
+    run(o, 1);
+    return o;
+  }
+  // The first of the two halves shown; 0 when part 0 (the whole) is the one shown.
+  static uint32_t shown_pair(GameObject* o) {
+    uint32_t first = 0, count = 0;
+    for (uint32_t p = 1; p < 7; ++p)
+      if (shown(o, p)) {
+        if (count++ == 0) first = p;
+      }
+    if (count == 0) return 0;
+    EXPECT_EQ(count, 2u);
+    return first;
+  }
+  static float grey(GameObject* o, uint32_t part) {
+    return reinterpret_cast<const float*>(model_part(o->model.get(), part)->material_packet)[24];
+  }
+};
+
+TEST_F(SplitPillar, SwingAndSideChooseThePair) {
+  // Pairs by swing code 0-10 from the front and from behind; 0: either random pair.
+  struct Case {
+    uint8_t swing;
+    uint32_t front, behind;
+  } cases[] = {{1, 5, 3}, {2, 0, 0}, {3, 3, 5}, {4, 1, 1}, {5, 1, 1}, {6, 1, 1},
+               {7, 3, 5}, {8, 0, 0}, {9, 5, 3}, {0, 1, 1}, {12, 1, 1}};
+  for (const Case& k : cases)
+    for (bool behind : {false, true}) {
+      progress_init();
+      GameObject* o = standing();
+      blow_from(o, behind ? -100.0f : 100.0f, k.swing);
+      std::vector<FrameRecord> f = run(o, 1);
+      EXPECT_EQ(sounds(f).at(0), 0x1001f05u);
+      EXPECT_EQ(key(o, 1), 2);
+      EXPECT_FALSE(shown(o, 0));
+      EXPECT_TRUE(game_flag_test(777));
+      const uint32_t pair = shown_pair(o);
+      const uint32_t want = behind ? k.behind : k.front;
+      if (want != 0)
+        EXPECT_EQ(pair, want) << int(k.swing) << " behind " << behind;
+      else
+        EXPECT_TRUE(pair == 3 || pair == 5) << int(k.swing) << " behind " << behind;
+      obj_destroy(o);
+      obj_remove_marked_all();
+    }
+}
+
+TEST_F(SplitPillar, HeavyBlowNeverSplitsIt) {
+  for (uint8_t swing = 1; swing <= 9; ++swing) {
+    progress_init();
+    GameObject* o = standing();
+    blow_from(o, 100.0f, swing, 0x1000);
+    std::vector<FrameRecord> f = run(o, 1);
+    EXPECT_EQ(sounds(f).at(0), 0x1f05u);
+    EXPECT_EQ(key(o, 1), 1);
+    EXPECT_TRUE(shown(o, 0));
+    EXPECT_EQ(shown_pair(o), 0u) << int(swing);
+    obj_destroy(o);
+    obj_remove_marked_all();
+  }
+}
+
+TEST_F(SplitPillar, KnockedOverItTipsThenFlickersDarkerAndEndsAfter180Frames) {
+  GameObject* o = standing();
+  blow_from(o, -100.0f, 5, 0x1000);
+  run(o, 1);
+  int tipped = -1;
+  for (int i = 0; i < 60 && tipped < 0; ++i) {
+    std::vector<FrameRecord> f = run(o, 1);
+    if (f[0].state == 2) {
+      tipped = i;
+      EXPECT_EQ(sounds(f), std::vector<uint32_t>{0x2001f05});
+    }
+  }
+  ASSERT_GE(tipped, 0);
+  EXPECT_EQ(model_joint(o->model.get(), 0)->angles[0], 1024);
+  // Remaining count r before each flicker frame: period and grey of its row.
+  struct Probe {
+    int remaining;
+    bool hidden;
+    float grey;
+  } probes[] = {{180, true, 80}, {179, false, 80}, {121, false, 61},
+                {120, true, 50}, {119, false, 50}, {61, false, 21},
+                {60, true, 25},  {59, false, 25},  {1, false, 1}};
+  int remaining = 180;
+  for (const Probe& p : probes) {
+    while (remaining > p.remaining) {
+      ASSERT_EQ(end_frame(run(o, 1)), -1) << remaining;
+      --remaining;
+    }
+    std::vector<FrameRecord> f = run(o, 1);
+    --remaining;
+    EXPECT_EQ(!shown(o, 0), p.hidden || remaining == 0) << p.remaining;
+    if (remaining != 0) EXPECT_EQ(grey(o, 0), p.grey) << p.remaining;
+    EXPECT_EQ(end_frame(f), remaining == 0 ? 0 : -1) << p.remaining;
+  }
+}
+
+}  // namespace
