@@ -282,6 +282,9 @@ constexpr ObjectDescriptor stage_row5(uint8_t k) {
       return row(5, k, 1, 1, 0, 0, 0, 0, 0, 0, kShatterWorkBytes);
     case 0x1f:  // the splitting pillar's two pieces
       return row(5, k, 1, 1, 0, 0, 0, 0, 0, 0, kPillarWorkBytes);
+    case 0xda:  // the barricades' pieces
+    case 0xf2:
+      return row(5, k, 1, 1, 0, 0, 0, 0, 0, 0, kBarricadeWorkBytes);
     case 0x54:  // the static remains' sphere
     case 0x6d:
       return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, 0);

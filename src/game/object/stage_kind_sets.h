@@ -59,3 +59,5 @@ inline constexpr uint32_t kSwapPieceWorkBytes = 32;
 inline constexpr uint32_t kMachineWorkBytes = 12;
 // The splitting pillar's two pieces and its flicker timers.
 inline constexpr uint32_t kPillarWorkBytes = 2 * 48 + 16;
+// The barricades' eight piece records and their own fall's, the hit guard and the view byte.
+inline constexpr uint32_t kBarricadeWorkBytes = 9 * 32 + 4;

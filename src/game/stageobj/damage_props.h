@@ -26,6 +26,31 @@ struct PillarWork {
 };
 static_assert(sizeof(PillarWork) == kPillarWorkBytes);
 
+// A piece of a barricade; the record after the last piece is the barricade's own fall.
+struct BarricadePiece {
+  float velocity[3];
+  float accel_y;
+  int16_t spin_x, spin_y;
+  uint16_t fade;   // the fade's alpha once its bounces are spent
+  uint8_t done;    // 1 once its action has run (or ended)
+  uint8_t row;     // the angle row (show), hinge row or loose-fall row
+  uint8_t part;    // the part and its joint
+  uint8_t action;  // 0 drop, 1 show, 2 hinge fall, 3 loose fall
+  uint8_t sound;   // index: 0 none
+  uint8_t bounces;
+  uint8_t started;  // 1 once a fall took its joint into world space
+  uint8_t spare;
+};
+static_assert(sizeof(BarricadePiece) == 32);
+inline constexpr uint32_t kBarricadePieces = 8;
+struct BarricadeWork {
+  BarricadePiece pieces[kBarricadePieces + 1];
+  uint8_t guard;      // hits held off while non-zero
+  uint8_t on_screen;  // 1 while it can be struck
+  uint8_t spare[2];
+};
+static_assert(sizeof(BarricadeWork) == kBarricadeWorkBytes);
+
 // The gate (0x68), the jar (0x69) and the toppling pillar (0x6b, 0x98, 0xeb).
 void sobj5_68_run(GameObject* object);
 void sobj5_69_run(GameObject* object);

@@ -137,6 +137,7 @@ enum KindRoutineIndex : uint32_t {
   kSobj5_69Run,
   kSobj5_6bRun,
   kSobj5_1fRun,
+  kSobj5_daRun,
   kKindRoutineCount
 };
 

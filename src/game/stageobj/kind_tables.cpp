@@ -142,6 +142,7 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj5_69_run,
     sobj5_6b_run,
     sobj5_1f_run,
+    sobj5_da_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -217,6 +218,7 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0x69] = own(kSobj5_69Run);
   rows[0x6b] = own(kSobj5_6bRun);
   rows[0x1f] = own(kSobj5_1fRun);
+  rows[0xda] = own(kSobj5_daRun);
   // The shared sets.
   share(rows, 0x16, 0x17);
   rows[0x34] = rows[0x27];

@@ -284,4 +284,115 @@ TEST_F(SplitPillar, KnockedOverItTipsThenFlickersDarkerAndEndsAfter180Frames) {
   }
 }
 
+// ---- The damage-graph barricades.
+
+class Barricade : public DamageProps {
+ protected:
+  GameObject* placed(uint8_t kind, uint8_t number) {
+    KindCase c = at_floor(kind);
+    c.number = number;
+    GameObject* o = place(c, shell(16, 16));
+    if (o != nullptr) run(o, 2);  // its start list runs on its first main frame
+    return o;
+  }
+  static void by_part(GameObject* o, uint8_t part_kind, uint8_t swing, uint32_t flags = 0) {
+    static GameObject* weapon = emu::console_static<GameObject>(1);
+    *weapon = GameObject{};
+    weapon->class_id = 4;
+    weapon->kind = part_kind;
+    blow_from(o, 100.0f, swing, flags);
+    o->last_hit.attacker = weapon;
+  }
+};
+
+TEST_F(Barricade, ThirdBlowFromTheFrontRunsList3IntoState1) {
+  GameObject* o = placed(0xda, 0);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(hp(o), 3);
+  EXPECT_TRUE(shown(o, 0)) << "its start list shows piece 0";
+  for (int32_t left : {2, 1}) {
+    by_part(o, 1, 1);
+    std::vector<FrameRecord> f = run(o, 1);
+    EXPECT_EQ(sounds(f), std::vector<uint32_t>{0xda05});
+    EXPECT_EQ(hp(o), left);
+    EXPECT_EQ(o->sub_state, 0);
+  }
+  by_part(o, 1, 1);
+  std::vector<FrameRecord> f = run(o, 1);
+  EXPECT_EQ(o->sub_state, 1);
+  EXPECT_EQ(hp(o), 2);
+  EXPECT_EQ(sounds(f), std::vector<uint32_t>{0xda05}) << "piece 0 drops with sound 1";
+  EXPECT_FALSE(shown(o, 0));
+  EXPECT_TRUE(shown(o, 2));
+  EXPECT_TRUE(shown(o, 4));
+  EXPECT_EQ(model_joint(o->model.get(), 4)->angles[0], 40) << "angle row 1";
+  EXPECT_EQ(o->hit_volumes[0].get()->start_radius, 70.0f);
+}
+
+TEST_F(Barricade, BlowsItIgnoresChangeNothing) {
+  struct Case {
+    uint8_t part_kind;
+    uint32_t flags;
+  } cases[] = {{6, 0}, {126, 0}, {129, 0}, {165, 0}, {171, 0}, {209, 0}, {1, 0x1000}};
+  for (const Case& k : cases) {
+    GameObject* o = placed(0xda, 0);
+    by_part(o, k.part_kind, 1, k.flags);
+    std::vector<FrameRecord> f = run(o, 1);
+    EXPECT_EQ(hp(o), 3) << int(k.part_kind);
+    EXPECT_TRUE(sounds(f).empty());
+    obj_destroy(o);
+    obj_remove_marked_all();
+  }
+}
+
+TEST_F(Barricade, BlowWithoutSwingDestroysItAndItEndsOnceItsPiecesAreDone) {
+  GameObject* o = placed(0xda, 0);
+  for (int i = 0; i < 3; ++i) {
+    by_part(o, 1, 0);
+    run(o, 1);
+  }
+  EXPECT_EQ(o->sub_state, 255);
+  EXPECT_EQ(o->target_class, 0);
+  std::vector<FrameRecord> f = run(o, 10);
+  EXPECT_NE(end_frame(f), -1);
+}
+
+TEST_F(Barricade, PlacedBarricadeWithoutAHitStillStands) {
+  for (uint8_t kind : {0xda, 0xf2}) {
+    GameObject* o = placed(kind, 0);
+    ASSERT_NE(o, nullptr);
+    std::vector<FrameRecord> f = run(o, 300);
+    EXPECT_EQ(end_frame(f), -1) << int(kind);
+    EXPECT_EQ(o->state, 0);
+    obj_destroy(o);
+    obj_remove_marked_all();
+  }
+}
+
+TEST_F(Barricade, PlacedFurtherDownItsGraphTheFirstHitGetsThrough) {
+  struct Case {
+    uint8_t kind, number, state;
+    float radius;
+  } cases[] = {{0xda, 1, 2, 70}, {0xda, 2, 4, 70}, {0xf2, 0, 0, 30}};
+  for (const Case& k : cases) {
+    GameObject* o = placed(k.kind, k.number);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->sub_state, k.state);
+    EXPECT_EQ(o->hit_volumes[0].get()->start_radius, k.radius);
+    by_part(o, 1, 1);
+    run(o, 1);
+    EXPECT_EQ(o->sub_state, 255) << int(k.kind) << " " << int(k.number);
+    // Its pieces swing and fall loose, bounce and fade, then it ends.
+    floor();
+    std::vector<FrameRecord> f = run(o, 600);
+    EXPECT_NE(end_frame(f), -1);
+    obj_destroy(o);
+    obj_remove_marked_all();
+  }
+  KindCase c = at_floor(0xda);
+  c.number = 3;
+  GameObject* o = place(c, shell(16, 16));
+  EXPECT_EQ(end_frame(run(o, 1)), 0) << "no start state for number 3";
+}
+
 }  // namespace
