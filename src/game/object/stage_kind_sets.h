@@ -61,3 +61,5 @@ inline constexpr uint32_t kMachineWorkBytes = 12;
 inline constexpr uint32_t kPillarWorkBytes = 2 * 48 + 16;
 // The barricades' eight piece records and their own fall's, the hit guard and the view byte.
 inline constexpr uint32_t kBarricadeWorkBytes = 9 * 32 + 4;
+// The board barricade's 48 board records and its hit guard.
+inline constexpr uint32_t kBoardWorkBytes = 4 + 48 * 32;

@@ -51,6 +51,28 @@ struct BarricadeWork {
 };
 static_assert(sizeof(BarricadeWork) == kBarricadeWorkBytes);
 
+// A board of the board barricade (0xb7): joint and part j, record j - 1.
+struct BoardPiece {
+  float velocity[3];
+  float gravity;
+  int16_t spin[2];  // about x and y
+  int16_t wait;     // a late board: frames before it may fall
+  int16_t wait_base;
+  int16_t fade;
+  uint8_t bounces;
+  uint8_t role;  // 0 flies at the break, 1 fixed, 2 late, 3 hidden
+  uint8_t late;  // 1 once a late board falls
+  uint8_t spare[3];
+};
+static_assert(sizeof(BoardPiece) == 32);
+inline constexpr uint32_t kBoardPieces = 48;
+struct BoardWork {
+  uint8_t guard;
+  uint8_t spare[3];
+  BoardPiece boards[kBoardPieces];
+};
+static_assert(sizeof(BoardWork) == kBoardWorkBytes);
+
 // The gate (0x68), the jar (0x69) and the toppling pillar (0x6b, 0x98, 0xeb).
 void sobj5_68_run(GameObject* object);
 void sobj5_69_run(GameObject* object);
@@ -59,6 +81,18 @@ void sobj5_6b_run(GameObject* object);
 void sobj5_1f_run(GameObject* object);
 // The damage-graph barricades (0xda, 0xf2).
 void sobj5_da_run(GameObject* object);
+// The second set of struck props: the stone lid (0x9d), the rubble its event collapses (0x9e),
+// the screen (0xa4), the guardian statue (0xa8), the board barricade (0xb7), the crystal pillar
+// (0xb8) and the wall section (0xbc).
+void sobj5_9d_run(GameObject* object);
+void sobj5_9e_run(GameObject* object);
+void sobj5_a4_run(GameObject* object);
+void sobj5_a8_run(GameObject* object);
+void sobj5_b7_run(GameObject* object);
+void sobj5_b8_run(GameObject* object);
+void sobj5_bc_run(GameObject* object);
+// The crystal pillar's sparkles of effect family 28, bound to it.
+void sobj5_b8_sparkles(GameObject* object);
 // The armour debris (0xc7): the pieces of armour group 0-9 of the source's model, posed as the
 // source stands, fly off and fade. A group above 9 makes nothing and is reported.
 void sobj5_c7_run(GameObject* object);

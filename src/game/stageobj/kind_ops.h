@@ -138,6 +138,13 @@ enum KindRoutineIndex : uint32_t {
   kSobj5_6bRun,
   kSobj5_1fRun,
   kSobj5_daRun,
+  kSobj5_9dRun,
+  kSobj5_9eRun,
+  kSobj5_a4Run,
+  kSobj5_a8Run,
+  kSobj5_b7Run,
+  kSobj5_b8Run,
+  kSobj5_bcRun,
   kKindRoutineCount
 };
 

@@ -143,6 +143,13 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj5_6b_run,
     sobj5_1f_run,
     sobj5_da_run,
+    sobj5_9d_run,
+    sobj5_9e_run,
+    sobj5_a4_run,
+    sobj5_a8_run,
+    sobj5_b7_run,
+    sobj5_b8_run,
+    sobj5_bc_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -219,6 +226,13 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0x6b] = own(kSobj5_6bRun);
   rows[0x1f] = own(kSobj5_1fRun);
   rows[0xda] = own(kSobj5_daRun);
+  rows[0x9d] = own(kSobj5_9dRun);
+  rows[0x9e] = own(kSobj5_9eRun);
+  rows[0xa4] = own(kSobj5_a4Run);
+  rows[0xa8] = own(kSobj5_a8Run);
+  rows[0xb7] = own(kSobj5_b7Run);
+  rows[0xb8] = own(kSobj5_b8Run);
+  rows[0xbc] = own(kSobj5_bcRun);
   // The shared sets.
   share(rows, 0x16, 0x17);
   rows[0x34] = rows[0x27];

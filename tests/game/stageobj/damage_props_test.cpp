@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "game/flow/item_inventory.h"
+#include "game/object/object_manager.h"
 #include "shatter_world.h"
 
 namespace {
@@ -393,6 +395,176 @@ TEST_F(Barricade, PlacedFurtherDownItsGraphTheFirstHitGetsThrough) {
   c.number = 3;
   GameObject* o = place(c, shell(16, 16));
   EXPECT_EQ(end_frame(run(o, 1)), 0) << "no start state for number 3";
+}
+
+// ---- The second set of struck props.
+
+class StruckProps : public DamageProps {
+ protected:
+  void TearDown() override {
+    obj_player_set(nullptr);
+    DamageProps::TearDown();
+  }
+  GameObject* placed(uint8_t kind, uint16_t flag, uint8_t number = 0, uint16_t key1 = 640) {
+    KindCase c = at_floor(kind);
+    c.keys[0] = flag;
+    c.keys[1] = key1;
+    c.number = number;
+    GameObject* o = place(c, shell(6, 6));
+    if (o != nullptr) run(o, 1);
+    return o;
+  }
+  // A blow by a class-4 part of the kind with its key byte, owned by an object of the class.
+  static void by(GameObject* o, uint8_t part_kind, uint8_t part_key, uint8_t owner_class,
+                 int32_t damage = 2) {
+    static PartObject* weapon = emu::console_static<PartObject>(1);
+    *weapon = PartObject{};
+    weapon->class_id = 4;
+    weapon->kind = part_kind;
+    weapon->part_key = part_key;
+    blow(o, damage);
+    o->last_hit.attacker = weapon;
+    o->last_hit.owner_class = owner_class;
+  }
+};
+
+TEST_F(StruckProps, OnlyTheirOwnBlowsBreakTheLidAndTheCrystal) {
+  struct Case {
+    uint8_t kind, part_kind, part_key, owner_class;
+    bool breaks;
+  } cases[] = {
+      {0x9d, 1, 0, 0, true},    {0x9d, 1, 0, 3, false},    {0x9d, 0xd9, 3, 2, false},
+      {0xb8, 0xd9, 3, 0, true}, {0xb8, 0xd9, 2, 0, false}, {0xb8, 0xd8, 3, 0, false},
+      {0xb8, 1, 0, 0, false},
+  };
+  for (const Case& k : cases) {
+    progress_init();
+    GameObject* o = placed(k.kind, 730);
+    ASSERT_NE(o, nullptr);
+    by(o, k.part_kind, k.part_key, k.owner_class);
+    std::vector<FrameRecord> f = run(o, 1);
+    EXPECT_EQ(f[0].state, k.breaks ? 1 : 0)
+        << int(k.kind) << " " << int(k.part_kind) << " " << int(k.part_key);
+    EXPECT_EQ(game_flag_test(730), k.breaks);
+    if (k.breaks) EXPECT_EQ(sounds(f).at(0), k.kind == 0x9d ? 0x9d05u : 0xb805u);
+    obj_destroy(o);
+    obj_remove_marked_all();
+  }
+}
+
+TEST_F(StruckProps, CrystalLeavesItsStumpAndStaysAsItOnTheNextVisit) {
+  GameObject* o = placed(0xb8, 731);
+  by(o, 0xd9, 3, 0);
+  run(o, 1);
+  std::vector<FrameRecord> f = run(o, 200 + 70);
+  EXPECT_EQ(first_state(f, 2), 199);
+  EXPECT_EQ(o->state, 3);
+  EXPECT_TRUE(shown(o, 1)) << "the stump";
+  for (uint32_t p : {0, 2, 3, 5}) EXPECT_FALSE(shown(o, p)) << p;
+  obj_destroy(o);
+  obj_remove_marked_all();
+  o = placed(0xb8, 731);
+  run(o, 3);
+  EXPECT_EQ(o->state, 3);
+  EXPECT_TRUE(shown(o, 1));
+  EXPECT_FALSE(shown(o, 0));
+}
+
+TEST_F(StruckProps, RubbleCollapsesOnTheEventFlagsOfItsKey) {
+  struct Case {
+    uint16_t key1;
+    uint32_t flag;
+    bool collapses;
+  } cases[] = {{0, 3074, true},  {1, 3074, false}, {1, 3075, true},
+               {2, 3075, false}, {2, 3076, true},  {3, 3076, false}};
+  for (const Case& k : cases) {
+    progress_init();
+    GameObject* o = placed(0x9e, 640, 0, k.key1);
+    ASSERT_NE(o, nullptr);
+    game_flag_set(k.flag);
+    std::vector<FrameRecord> f = run(o, 1);
+    EXPECT_EQ(f[0].state, k.collapses ? 1 : 0) << k.key1 << " " << k.flag;
+    if (k.collapses) EXPECT_EQ(sounds(f).at(0), 0x3205u);
+    obj_destroy(o);
+    obj_remove_marked_all();
+  }
+  // The event's end flag ends every rubble without pieces.
+  progress_init();
+  GameObject* o = placed(0x9e, 684);
+  game_flag_set(3073);
+  std::vector<FrameRecord> f = run(o, 1);
+  EXPECT_EQ(end_frame(f), 0);
+  EXPECT_TRUE(f[0].sounds.empty());
+  EXPECT_TRUE(game_flag_test(684));
+}
+
+TEST_F(StruckProps, StatueDoneFlagNeeds900FramesInARowOfTheKeeperStanding) {
+  auto* player = emu::console_static<CharacterObject>(1);
+  player->alive = 1;
+  player->class_id = 0;
+  player->state = 7;  // a state of class 2
+  obj_player_set(player);
+  item_add(2, 375, 1);
+  game_flag_set(468);
+  GameObject* o = placed(0xa8, 685);
+  ASSERT_NE(o, nullptr);
+  const Vec4 inside{o->position.x, o->position.y, o->position.z + 150.0f, 1.0f};
+  const Vec4 outside{o->position.x, o->position.y, o->position.z - 150.0f, 1.0f};
+  run(o, 2);  // it wakes, then makes its sparkles
+  player->position = inside;
+  run(o, 899);
+  EXPECT_FALSE(game_flag_test(562));
+  player->position = outside;
+  run(o, 1);
+  player->position = inside;
+  run(o, 899);
+  EXPECT_FALSE(game_flag_test(562)) << "stepping out starts the count again";
+  run(o, 1);
+  EXPECT_TRUE(game_flag_test(562));
+  EXPECT_EQ(o->state, 0) << "intact";
+}
+
+TEST_F(StruckProps, StatueBreaksBelow0PointsAndSoundsEveryBlow) {
+  GameObject* o = placed(0xa8, 686);
+  EXPECT_EQ(hp(o), 16);
+  blow(o, 10);
+  std::vector<FrameRecord> f = run(o, 1);
+  EXPECT_EQ(sounds(f), std::vector<uint32_t>{0xa805});
+  EXPECT_EQ(f[0].state, 0);
+  blow(o, 6);
+  EXPECT_EQ(run(o, 1)[0].state, 0) << "0 points left";
+  blow(o, 1);
+  f = run(o, 1);
+  EXPECT_EQ(f[0].state, 1);
+  EXPECT_TRUE(game_flag_test(686));
+}
+
+TEST_F(StruckProps, BoardBarricadeKeepsItsFixedBoardsAndHoldsItsLateOnes) {
+  KindCase c = at_floor(0xb7);
+  c.keys[0] = 732;
+  c.number = 1;
+  GameObject* o = place(c, shell(41, 41));
+  ASSERT_NE(o, nullptr);
+  run(o, 1);
+  blow(o, 2);
+  std::vector<FrameRecord> f = run(o, 1);
+  EXPECT_EQ(f[0].state, 1);
+  Model* m = o->model.get();
+  const Vec4 fixed_at = model_joint(m, 7)->local.row[3];
+  const Vec4 late_at = model_joint(m, 20)->local.row[3];
+  const Vec4 flying_at = model_joint(m, 5)->local.row[3];
+  run(o, 100);
+  EXPECT_FLOAT_EQ(model_joint(m, 7)->local.row[3].y, fixed_at.y) << "fixed board 7";
+  EXPECT_FLOAT_EQ(model_joint(m, 20)->local.row[3].y, late_at.y) << "late board 20 waits";
+  EXPECT_NE(model_joint(m, 5)->local.row[3].y, flying_at.y) << "board 5 flies";
+  // Broken on an earlier visit only the fixed boards stand.
+  obj_destroy(o);
+  obj_remove_marked_all();
+  o = place(c, shell(41, 41));
+  run(o, 1);
+  EXPECT_EQ(o->state, 2);
+  for (uint32_t p : {7u, 19u, 27u, 29u, 30u, 40u, 8u, 9u}) EXPECT_TRUE(shown(o, p)) << p;
+  for (uint32_t p : {0u, 1u, 5u, 20u, 31u}) EXPECT_FALSE(shown(o, p)) << p;
 }
 
 }  // namespace
