@@ -296,6 +296,8 @@ constexpr ObjectDescriptor stage_row5(uint8_t k) {
       return row(5, k, 2, 1, 0, 0, 0, 0, 0, 0, kShatterWorkBytes);
     case 0xb7:  // the boards
       return row(5, k, 2, 0, 0, 0, 0, 0, 0, 0, kBoardWorkBytes);
+    case 0xc7:  // the armour pieces' counters
+      return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kArmourDebrisWorkBytes);
     case 0x54:  // the static remains' sphere
     case 0x6d:
       return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, 0);

@@ -63,3 +63,5 @@ inline constexpr uint32_t kPillarWorkBytes = 2 * 48 + 16;
 inline constexpr uint32_t kBarricadeWorkBytes = 9 * 32 + 4;
 // The board barricade's 48 board records and its hit guard.
 inline constexpr uint32_t kBoardWorkBytes = 4 + 48 * 32;
+// The armour debris's eight piece counters.
+inline constexpr uint32_t kArmourDebrisWorkBytes = 16;

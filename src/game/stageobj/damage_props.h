@@ -97,3 +97,6 @@ void sobj5_b8_sparkles(GameObject* object);
 // source stands, fly off and fade. A group above 9 makes nothing and is reported.
 void sobj5_c7_run(GameObject* object);
 void sobj5_c7_create_from(GameObject* source, uint32_t group);
+// What the creation does to the new object: only the group's pieces shown, each where the
+// source's joint is plus its offset turned by the source's yaw, then kicked away.
+void sobj5_c7_pose(GameObject* debris, GameObject* source, uint32_t group);

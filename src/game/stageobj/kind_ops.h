@@ -145,6 +145,7 @@ enum KindRoutineIndex : uint32_t {
   kSobj5_b7Run,
   kSobj5_b8Run,
   kSobj5_bcRun,
+  kSobj5_c7Run,
   kKindRoutineCount
 };
 

@@ -150,6 +150,7 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj5_b7_run,
     sobj5_b8_run,
     sobj5_bc_run,
+    sobj5_c7_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -233,6 +234,7 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0xb7] = own(kSobj5_b7Run);
   rows[0xb8] = own(kSobj5_b8Run);
   rows[0xbc] = own(kSobj5_bcRun);
+  rows[0xc7] = own(kSobj5_c7Run);
   // The shared sets.
   share(rows, 0x16, 0x17);
   rows[0x34] = rows[0x27];

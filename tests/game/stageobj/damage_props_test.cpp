@@ -6,6 +6,8 @@
 
 #include "game/flow/item_inventory.h"
 #include "game/object/object_manager.h"
+#include "game/stageobj/damage_props.h"
+#include "sdk/vu0_math.h"
 #include "shatter_world.h"
 
 namespace {
@@ -565,6 +567,63 @@ TEST_F(StruckProps, BoardBarricadeKeepsItsFixedBoardsAndHoldsItsLateOnes) {
   EXPECT_EQ(o->state, 2);
   for (uint32_t p : {7u, 19u, 27u, 29u, 30u, 40u, 8u, 9u}) EXPECT_TRUE(shown(o, p)) << p;
   for (uint32_t p : {0u, 1u, 5u, 20u, 31u}) EXPECT_FALSE(shown(o, p)) << p;
+}
+
+// ---- The armour debris.
+
+class ArmourDebris : public DamageProps {
+ protected:
+  // An enemy whose joints stand apart, turned by a quarter.
+  GameObject* source() {
+    auto* e = emu::console_static<GameObject>(1);
+    *e = GameObject{};
+    e->model = shell(40, 42);
+    e->position = Vec4{100, 0, 200, 1};
+    e->angles.y = 1024;
+    Model* m = e->model.get();
+    for (uint32_t j = 0; j < m->joint_count; ++j)
+      model_world_matrix(m, j)->row[3] = Vec4{float(j), 10.0f * float(j), 0, 1};
+    return e;
+  }
+  GameObject* debris(GameObject* enemy, uint32_t group) {
+    KindCase c;
+    c.kind = 0xc7;
+    GameObject* o = place(c, shell(40, 42));
+    if (o != nullptr) sobj5_c7_pose(o, enemy, group);
+    return o;
+  }
+};
+
+TEST_F(ArmourDebris, GroupPiecesShowAtTheEnemysPoseAndTheObjectEndsOnIts301stFrame) {
+  GameObject* enemy = source();
+  GameObject* o = debris(enemy, 8);
+  ASSERT_NE(o, nullptr);
+  for (uint32_t p = 0; p < 40; ++p) EXPECT_EQ(shown(o, p), p == 16 || p == 17) << p;
+  // Joint 18 of the enemy at (18, 180, 0); the offset (-45, 30, -5) turned a quarter.
+  const Vec4 at = model_joint(o->model.get(), 16)->local.row[3];
+  Mat4 yaw;
+  calc_rot_matrix_y(yaw, 1024);
+  Vec4 turned;
+  Vu0ApplyMatrix(turned, yaw, Vec4{-45, 30, -5, 1});
+  EXPECT_FLOAT_EQ(at.x, 18.0f + turned.x);
+  EXPECT_FLOAT_EQ(at.y, 180.0f + 30.0f);
+  EXPECT_FLOAT_EQ(at.z, turned.z);
+  EXPECT_EQ(o->sub, 8);
+  EXPECT_EQ(static_cast<ActorObject*>(o)->target.get(), enemy);
+  // The enemy turning away leaves the pieces where they are.
+  enemy->angles.y = 0;
+  std::vector<FrameRecord> f = run(o, 400);
+  EXPECT_FLOAT_EQ(model_joint(o->model.get(), 16)->local.row[3].x, at.x);
+  EXPECT_EQ(end_frame(f), 301) << "init, then 301 main frames";
+}
+
+TEST_F(ArmourDebris, GroupAbove9MakesNothing) {
+  GameObject* enemy = source();
+  const uint32_t before = count(5);
+  sobj5_c7_create_from(enemy, 10);
+  EXPECT_EQ(count(5), before);
+  GameObject* o = debris(enemy, 10);
+  for (uint32_t p = 0; p < 40; ++p) EXPECT_TRUE(shown(o, p)) << "left as made";
 }
 
 }  // namespace
