@@ -454,6 +454,35 @@ TEST_F(StruckProps, OnlyTheirOwnBlowsBreakTheLidAndTheCrystal) {
   }
 }
 
+TEST_F(StruckProps, WallSectionBreaksOnlyToItsOwnersBlowInItsStrikingState) {
+  struct Case {
+    uint8_t number, owner_kind, state, sub_state;
+    bool breaks;
+  } cases[] = {{1, 16, 4, 4, true},
+               {1, 16, 4, 3, false},
+               {1, 16, 3, 4, false},
+               {1, 15, 4, 4, false},
+               {0, 16, 4, 4, false}};
+  auto* owner = emu::console_static<GameObject>(1);
+  for (const Case& k : cases) {
+    progress_init();
+    GameObject* o = placed(0xbc, 789, k.number);
+    ASSERT_NE(o, nullptr);
+    *owner = GameObject{};
+    owner->kind = k.owner_kind;
+    owner->state = k.state;
+    owner->sub_state = k.sub_state;
+    by(o, 1, 0, 2);
+    const_cast<GameObject*>(o->last_hit.attacker.get())->owner = owner;
+    std::vector<FrameRecord> f = run(o, 1);
+    EXPECT_EQ(f[0].state, k.breaks ? 1 : 0)
+        << int(k.number) << " " << int(k.owner_kind) << " " << int(k.state);
+    EXPECT_EQ(game_flag_test(789), k.breaks);
+    obj_destroy(o);
+    obj_remove_marked_all();
+  }
+}
+
 TEST_F(StruckProps, CrystalLeavesItsStumpAndStaysAsItOnTheNextVisit) {
   GameObject* o = placed(0xb8, 731);
   by(o, 0xd9, 3, 0);
