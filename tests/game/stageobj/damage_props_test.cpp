@@ -399,6 +399,33 @@ TEST_F(Barricade, PlacedFurtherDownItsGraphTheFirstHitGetsThrough) {
   EXPECT_EQ(end_frame(run(o, 1)), 0) << "no start state for number 3";
 }
 
+TEST_F(Barricade, OffScreenInItsAreaItNeitherCollidesNorCanBeStruck) {
+  const Mat4 view = Vu0ClipPlaneMatrix;
+  // One plane that counts: x = edge, the far side out of view.
+  const auto edge = [](float x) {
+    Vu0ClipPlaneMatrix = Mat4{};
+    Vu0ClipPlaneMatrix.row[0] = Vec4{1, 0, 0, 0};
+    Vu0ClipPlaneMatrix.row[3] = Vec4{-x, -1e9f, -1e9f, -1e9f};
+  };
+  struct Case {
+    uint16_t area;
+    float edge;
+    bool off;
+  } cases[] = {{0xc0d, 300, true}, {0xc0d, 450, false}, {0xc0c, 300, false}};
+  for (const Case& k : cases) {
+    g_AreaState.area = k.area;
+    edge(k.edge);
+    GameObject* o = placed(0xda, 0);
+    ASSERT_NE(o, nullptr);
+    run(o, 1);
+    EXPECT_EQ((o->sphere_flags & 0x1) != 0, k.off) << k.area << " " << k.edge;
+    EXPECT_EQ((o->hit_volumes[0].get()->flags & kHitDisabled) != 0, k.off);
+    obj_destroy(o);
+    obj_remove_marked_all();
+  }
+  Vu0ClipPlaneMatrix = view;
+}
+
 // ---- The second set of struck props.
 
 class StruckProps : public DamageProps {
