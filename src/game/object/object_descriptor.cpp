@@ -279,6 +279,31 @@ constexpr ObjectDescriptor stage_row5(uint8_t k) {
     case 0x6c:
     case 0x74:
       return row(5, k, 1, 1, 0, 0, 0, 0, 0, 0, kShatterWorkBytes);
+    case 0x68:  // the gate's two struck volumes
+      return row(5, k, 2, 1, 0, 0, 0, 0, 0, 0, kShatterWorkBytes);
+    case 0x69:  // the jar and the toppling pillars
+    case 0x6b:
+    case 0x98:
+    case 0xeb:
+      return row(5, k, 1, 1, 0, 0, 0, 0, 0, 0, kShatterWorkBytes);
+    case 0x1f:  // the splitting pillar's two pieces
+      return row(5, k, 1, 1, 0, 0, 0, 0, 0, 0, kPillarWorkBytes);
+    case 0xda:  // the barricades' pieces
+    case 0xf2:
+      return row(5, k, 1, 1, 0, 0, 0, 0, 0, 0, kBarricadeWorkBytes);
+    case 0x9d:  // the second set of struck props: their volumes, spheres and pieces
+    case 0xa8:
+    case 0xb8:
+    case 0xbc:
+      return row(5, k, 1, 0, 0, 0, 0, 0, 0, 0, kShatterWorkBytes);
+    case 0x9e:
+      return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, kShatterWorkBytes);
+    case 0xa4:
+      return row(5, k, 2, 1, 0, 0, 0, 0, 0, 0, kShatterWorkBytes);
+    case 0xb7:  // the boards
+      return row(5, k, 2, 0, 0, 0, 0, 0, 0, 0, kBoardWorkBytes);
+    case 0xc7:  // the armour pieces' counters
+      return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kArmourDebrisWorkBytes);
     case 0x54:  // the static remains' sphere
     case 0x6d:
       return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, 0);

@@ -64,3 +64,11 @@ inline constexpr uint32_t kMachineWorkBytes = 12;
 inline constexpr uint32_t kThrowWorkBytes = kShatterWorkBytes + 32;
 // The falling rocks' timers and the stones' fall (class-5 kind 0xe4).
 inline constexpr uint32_t kRockWorkBytes = 12;
+// The splitting pillar's two pieces and its flicker timers.
+inline constexpr uint32_t kPillarWorkBytes = 2 * 48 + 16;
+// The barricades' eight piece records and their own fall's, the hit guard and the view byte.
+inline constexpr uint32_t kBarricadeWorkBytes = 9 * 32 + 4;
+// The board barricade's 48 board records and its hit guard.
+inline constexpr uint32_t kBoardWorkBytes = 4 + 48 * 32;
+// The armour debris's eight piece counters.
+inline constexpr uint32_t kArmourDebrisWorkBytes = 16;

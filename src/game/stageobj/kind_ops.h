@@ -139,6 +139,19 @@ enum KindRoutineIndex : uint32_t {
   kSobj5ThrowableRun,
   kSobj5_e4Run,
   kSobj5_e5Run,
+  kSobj5_68Run,
+  kSobj5_69Run,
+  kSobj5_6bRun,
+  kSobj5_1fRun,
+  kSobj5_daRun,
+  kSobj5_9dRun,
+  kSobj5_9eRun,
+  kSobj5_a4Run,
+  kSobj5_a8Run,
+  kSobj5_b7Run,
+  kSobj5_b8Run,
+  kSobj5_bcRun,
+  kSobj5_c7Run,
   kKindRoutineCount
 };
 

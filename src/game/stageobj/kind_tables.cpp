@@ -1,6 +1,7 @@
 #include <array>
 
 #include "game/object/object_code.h"
+#include "game/stageobj/damage_props.h"
 #include "game/stageobj/hall_props.h"
 #include "game/stageobj/kind_ops.h"
 #include "game/stageobj/machinery_kinds.h"
@@ -144,6 +145,19 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj5_throwable_run,
     sobj5_e4_run,
     sobj5_e5_run,
+    sobj5_68_run,
+    sobj5_69_run,
+    sobj5_6b_run,
+    sobj5_1f_run,
+    sobj5_da_run,
+    sobj5_9d_run,
+    sobj5_9e_run,
+    sobj5_a4_run,
+    sobj5_a8_run,
+    sobj5_b7_run,
+    sobj5_b8_run,
+    sobj5_bc_run,
+    sobj5_c7_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -221,6 +235,20 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   for (uint32_t k : {0x80, 0x9a, 0xe1, 0xe2}) rows[k] = own(kSobj5ThrowableRun);
   rows[0xe4] = own(kSobj5_e4Run);
   rows[0xe5] = own(kSobj5_e5Run);
+  // The breakables that topple, split or come apart hit by hit.
+  rows[0x68] = own(kSobj5_68Run);
+  rows[0x69] = own(kSobj5_69Run);
+  rows[0x6b] = own(kSobj5_6bRun);
+  rows[0x1f] = own(kSobj5_1fRun);
+  rows[0xda] = own(kSobj5_daRun);
+  rows[0x9d] = own(kSobj5_9dRun);
+  rows[0x9e] = own(kSobj5_9eRun);
+  rows[0xa4] = own(kSobj5_a4Run);
+  rows[0xa8] = own(kSobj5_a8Run);
+  rows[0xb7] = own(kSobj5_b7Run);
+  rows[0xb8] = own(kSobj5_b8Run);
+  rows[0xbc] = own(kSobj5_bcRun);
+  rows[0xc7] = own(kSobj5_c7Run);
   // The shared sets.
   share(rows, 0x16, 0x17);
   rows[0x34] = rows[0x27];
