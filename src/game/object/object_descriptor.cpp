@@ -198,6 +198,8 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kStrikePartWork);
     case 0x77:
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kWallPartWork);
+    case 0x7a:
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kCorePartWork);
     case 0xcb:  // the thrown parts: their thrower hands them a joint's matrix
     case 0xe9:
       return row(4, k, 0, 0, 0, 0, 0, 0, 0, 0, kThrownPartWork);

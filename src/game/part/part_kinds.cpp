@@ -4,6 +4,7 @@
 
 #include "game/part/wp38_pillars.h"
 #include "game/part/wp39_wp3a.h"
+#include "game/part/wp7a_core.h"
 #include "game/part/wp_body.h"
 #include "game/part/wp_hazards.h"
 #include "game/part/wp_swords.h"
@@ -66,6 +67,7 @@ constexpr PartKindTable make_table() {
   set(0x72, wp72_run);
   set(0x75, wp75_run);
   set(0x77, wp77_run);
+  set(0x7a, wp7a_run);
   return t;
 }
 

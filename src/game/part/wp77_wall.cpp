@@ -93,7 +93,6 @@ constexpr EffectId kDustEmitter = 0x00ff0000;
 constexpr uint32_t kDustCategory = 0x200;
 constexpr uint16_t kRiding = 0x18;
 constexpr float kDustEnd = 11500.0f;
-constexpr uint16_t kOwnerGoing = kObjTakenAway | kObjHidden;
 
 struct DustFx {
   uint8_t type;
@@ -104,17 +103,8 @@ struct DustFx {
 static_assert(sizeof(DustFx) <= sizeof(EffectInstance::parameters));
 DustFx& dust(EffectInstance* e) { return *reinterpret_cast<DustFx*>(e->parameters); }
 
-bool owner_gone(EffectInstance* e) {
-  GameObject* o = e->owner.get();
-  if (o != nullptr && obj_is_valid(o) && !(o->flags & kOwnerGoing) && o->routine < kRoutineEnd)
-    return false;
-  e->owner = nullptr;
-  effect_end(e);
-  return true;
-}
-
 void dust_emit(EffectInstance* e) {
-  if (owner_gone(e)) return;
+  if (effect_owner_gone(e, kRoutineEnd)) return;
   for (uint8_t t = 0; t < 5; ++t) {
     const DustType& d = kDust[t];
     for (uint8_t n = 0; n < d.count; ++n) {

@@ -7,6 +7,8 @@
 #include "base/rand.h"
 #include "class/c_system.h"
 #include "game/effect/effect_core.h"
+#include "game/object/game_object.h"
+#include "game/object/object_manager.h"
 #include "game/sound/sound_services.h"
 #include "sdk/vu0_types.h"
 
@@ -39,5 +41,17 @@ inline void set_alpha(EffectInstance* e, int32_t a) {
 }
 
 inline void effect_end(EffectInstance* e) { e->flags |= kEffectKillAfter; }
+
+// An effect whose owner is gone or on its way out (flags 0x8 or 0x10) forgets it and ends; so
+// does one whose owner has reached `ending` routine or later.
+inline bool effect_owner_gone(EffectInstance* e, uint8_t ending = 0xff) {
+  GameObject* o = e->owner.get();
+  if (o != nullptr && obj_is_valid(o) && !(o->flags & (kObjTakenAway | kObjHidden)) &&
+      o->routine < ending)
+    return false;
+  e->owner = nullptr;
+  effect_end(e);
+  return true;
+}
 
 }  // namespace wptrap
