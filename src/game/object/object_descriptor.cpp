@@ -200,6 +200,8 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kWallPartWork);
     case 0x7a:
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kCorePartWork);
+    case 0x7e:  // its volume comes from the shared pool once it is near the player
+      return row(4, k, 0, 0, 0, 0, 0, 0, 0, 0, kArrowPartWork);
     case 0xcb:  // the thrown parts: their thrower hands them a joint's matrix
     case 0xe9:
       return row(4, k, 0, 0, 0, 0, 0, 0, 0, 0, kThrownPartWork);

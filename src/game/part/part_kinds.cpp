@@ -5,6 +5,7 @@
 #include "game/part/wp38_pillars.h"
 #include "game/part/wp39_wp3a.h"
 #include "game/part/wp7a_core.h"
+#include "game/part/wp7e_area_spawn.h"
 #include "game/part/wp_body.h"
 #include "game/part/wp_hazards.h"
 #include "game/part/wp_swords.h"
@@ -68,6 +69,7 @@ constexpr PartKindTable make_table() {
   set(0x75, wp75_run);
   set(0x77, wp77_run);
   set(0x7a, wp7a_run);
+  set(0x7e, wp7e_run);
   return t;
 }
 
