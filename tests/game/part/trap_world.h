@@ -18,6 +18,9 @@ class TrapWorld : public PartWorld {
   void SetUp() override {
     PartWorld::SetUp();
     g_System.resident_top = 0x1000000;
+    // Empty data tables with the core families, as the game's start-up leaves them: each case
+    // registers its own data.
+    effect_register_families();
     effect_pool_build(512);
     const std::vector<uint8_t> blob =
         fixture::effect_blob(std::vector<std::vector<fixture::EffectFrame>>(
