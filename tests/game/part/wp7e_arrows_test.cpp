@@ -8,6 +8,7 @@
 #include "base/heap.h"
 #include "class/c_asset.h"
 #include "game/flow/progress.h"
+#include "game/object/collision_world.h"
 #include "game/part/part_util.h"
 #include "game/part/wp7e_area_spawn.h"
 #include "game/stage/area_state.h"
@@ -172,6 +173,35 @@ TEST_F(Arrows, AnArrowEndsItsFlightAFiftiethOfItsDropShortOfThePlayer) {
   EXPECT_NEAR(run, work(a)->run_speed * 300.0f, 0.5f);
   EXPECT_GT(run, 2500.0f);
   EXPECT_GT(pitches.size(), 2u) << "it noses over along the arc";
+}
+
+TEST_F(Arrows, WhileTheRaftMovesTheArrowsAim1500FurtherAlongMinusZ) {
+  player->position = Vec4{0, 0, 10000, 1};
+  CollisionGroupMove& raft = collision_world_get()->groups[0];
+  struct Case {
+    uint16_t area;
+    float shorter;  // how much shorter the moving raft's flight is
+  } cases[] = {{0xa02, 1500.0f}, {0xc0d, 0.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.area);
+    g_AreaState.area = c.area;
+    float run[2] = {};
+    const uint32_t seed = g_System.fast_random[0];
+    for (int moving = 0; moving < 2; ++moving) {
+      raft = CollisionGroupMove{};
+      raft.moving = uint8_t(moving);
+      raft.delta = Vec4{0, 0, moving ? 4.0f : 0.0f, 0};
+      g_System.fast_random[0] = seed;
+      PartObject* a = arrow(Vec4{0, 1000, 0, 1});
+      ASSERT_NE(a, nullptr);
+      part_dispatch(a);
+      run[moving] = work(a)->run_speed * float(work(a)->flight_time);
+      obj_destroy(a);
+      obj_remove_marked_all();
+    }
+    EXPECT_NEAR(run[0] - run[1], c.shorter, 2.0f);
+  }
+  raft = CollisionGroupMove{};
 }
 
 TEST_F(Arrows, AnArrowThatStandsStillOnTheGroundKeepsItsPitch) {
