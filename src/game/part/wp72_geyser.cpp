@@ -50,9 +50,10 @@ EffectInstance* make(EffectId id, const EffectInstance* from, const Vec4& at, ui
   e->flags |= flags;
   e->update = effect_routine_id(geyser_fx_update);
   e->position = at;
+  const auto& maker = *reinterpret_cast<const GeyserFx*>(from->parameters);
   GeyserFx& f = geyser_fx(e);
-  f.yaw = geyser_fx(const_cast<EffectInstance*>(from)).yaw;
-  f.strength = geyser_fx(const_cast<EffectInstance*>(from)).strength;
+  f.yaw = maker.yaw;
+  f.strength = maker.strength;
   return e;
 }
 

@@ -177,6 +177,7 @@ void bolt_step(EffectInstance* e, LightningFx& f) {
       return;
     }
     trail = emu::to_ptr<TrailBuffer>(e->buffer);
+    trail->refill = 0;  // the bolt lays all its points itself
     f.step = 1;
   }
   ++f.frames;

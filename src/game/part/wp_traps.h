@@ -1,7 +1,8 @@
 #pragma once
-// The area traps: the geyser's splash volume (part kind 0x72) and the geyser effects, the
-// lightning strike (0x75), the advancing wall (0x77), the core strikes (0x7a) and the arrow
-// volleys (0x7e). Their makers are in wp73_wp75.h and the area scripts.
+// The area traps of the first three kinds: the geyser's splash volume (part kind 0x72) with the
+// geyser effects, the lightning strike (0x75) and the advancing wall (0x77); their makers are in
+// wp73_wp75.h (the core strikes, 0x7a, have wp7a_core.h, the arrows, 0x7e, wp7e_area_spawn.h).
+// A kind's timer0 is the record's fade word, the counter the fade routine takes over at the end.
 #include <cstdint>
 
 #include "game/effect/effect_core.h"
