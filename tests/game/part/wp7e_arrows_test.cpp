@@ -261,6 +261,22 @@ TEST_F(Arrows, AnArrowRidesABarricadeFor61FramesAndEndsWithIt) {
   }
 }
 
+TEST_F(Arrows, AnArrowWhoseTargetIsGoneAtTheHitEndsAtOnce) {
+  GameObject* b = make(5, 0xda);
+  ASSERT_NE(b, nullptr);
+  b->model = posed_model(1);
+  PartObject* a = arrow(Vec4{0, 1000, 0, 1});
+  ASSERT_NE(a, nullptr);
+  player->position = Vec4{0, 1000, 100, 1};
+  part_dispatch(a);
+  a->struck = b;
+  obj_destroy(b);
+  obj_remove_marked_all();
+  a->hits_dealt = 1;
+  part_dispatch(a);
+  EXPECT_EQ(a->routine, kRoutineEnd);
+}
+
 TEST_F(Arrows, AGuardedArrowDropsSpinningAndHarmless) {
   PartObject* a = arrow(Vec4{0, 1000, 0, 1});
   ASSERT_NE(a, nullptr);
