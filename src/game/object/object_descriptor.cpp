@@ -192,6 +192,16 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
     case 0x78:  // and those that keep their own frame matrix
     case 0x7c:
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, uint32_t(sizeof(Mat4)));
+    case 0x72:  // the area traps
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kSplashPartWork);
+    case 0x75:
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kStrikePartWork);
+    case 0x77:
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kWallPartWork);
+    case 0x7a:
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kCorePartWork);
+    case 0x7e:  // its volume comes from the shared pool once it is near the player
+      return row(4, k, 0, 0, 0, 0, 0, 0, 0, 0, kArrowPartWork);
     case 0xcb:  // the thrown parts: their thrower hands them a joint's matrix
     case 0xe9:
       return row(4, k, 0, 0, 0, 0, 0, 0, 0, 0, kThrownPartWork);

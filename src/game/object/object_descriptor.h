@@ -29,6 +29,13 @@ inline constexpr uint32_t kWavePartWork = 112;
 // The quake pillars (kind 0x38): their frame matrix, caster, target, level, order and timers.
 inline constexpr uint32_t kPillarPartWork = 80;
 inline constexpr uint32_t kThrownPartOwnerWork = 80;
+// The area traps: the geyser's splash volume (0x72), the lightning strike (0x75), the advancing
+// wall (0x77), the core strikes (0x7a) and the arrows (0x7e), each with its frame matrix first.
+inline constexpr uint32_t kSplashPartWork = 80;
+inline constexpr uint32_t kStrikePartWork = 80;
+inline constexpr uint32_t kWallPartWork = 96;
+inline constexpr uint32_t kCorePartWork = 80;
+inline constexpr uint32_t kArrowPartWork = 80;
 // The extra work of the target course's kinds 0xed, 0xef and 0xf0 (the target keeps its 16
 // flying pieces there).
 inline constexpr uint32_t kTargetCourseWork = 1056;

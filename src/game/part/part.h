@@ -123,6 +123,10 @@ struct PartWorld {
   void (*player_interact_end)(GameObject* player, int32_t next) = nullptr;
   // The charge level of a player-side owner's special (empty: 0).
   int32_t (*owner_charge_level)(GameObject* owner) = nullptr;
+  // The area traps: the water splash an enemy of the water areas makes where the geyser's
+  // splash volume strikes, and the player's outright death (empty: neither happens).
+  void (*splash_effect)(GameObject* part, const Vec4& at) = nullptr;
+  void (*player_kill)(GameObject* player) = nullptr;
 };
 void part_world_install(const PartWorld& world);
 const PartWorld& part_world();

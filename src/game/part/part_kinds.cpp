@@ -4,9 +4,12 @@
 
 #include "game/part/wp38_pillars.h"
 #include "game/part/wp39_wp3a.h"
+#include "game/part/wp7a_core.h"
+#include "game/part/wp7e_area_spawn.h"
 #include "game/part/wp_body.h"
 #include "game/part/wp_hazards.h"
 #include "game/part/wp_swords.h"
+#include "game/part/wp_traps.h"
 #include "game/part/wp_waves.h"
 #include "game/part/wpa_parts.h"
 #include "game/part/wpbc_wpc0.h"
@@ -61,6 +64,12 @@ constexpr PartKindTable make_table() {
   set(0x38, wp38_run);
   set(0x39, wp39_run);
   set(0x3a, wp3a_run);
+  // The area traps.
+  set(0x72, wp72_run);
+  set(0x75, wp75_run);
+  set(0x77, wp77_run);
+  set(0x7a, wp7a_run);
+  set(0x7e, wp7e_run);
   return t;
 }
 

@@ -6,11 +6,12 @@
 
 #include "fixtures/message_window_double.h"
 #include "game/area/ascr_stage4b.h"
+#include "game/effect/effect_core.h"
 #include "game/event/event_controllers.h"
 #include "game/flow/progress.h"
 #include "game/object/game_object.h"
 #include "game/object/object_manager.h"
-#include "game/part/wp73_wp75.h"
+#include "game/part/wp_traps.h"
 #include "game/record/game_record.h"
 #include "game/stage/area_state.h"
 #include "game/stage/scene.h"
@@ -28,7 +29,6 @@ class GeyserRun : public areatest::FlagsClearedArea {
   void SetUp() override {
     FlagsClearedArea::SetUp();
     fixture::message_window() = {};
-    wp73_effect_spawn_calls().clear();
     game_record().challenge_timer = 0;
     game_player().hp = 100;
   }
@@ -115,13 +115,16 @@ TEST_F(GeyserRun, Area404CallsNothingOutWithoutTheRunOrWithThePlayerDown) {
 
 TEST_F(GeyserRun, Area404MovesItsLightWithTheLiftAndPlacesItsGeysers) {
   stage_object_set(5, 0x55);
+  effect_data(0x25, 2);
   enter_area(0x404);
   EXPECT_EQ(g_AreaState.water_level, 670.0f);
-  ASSERT_EQ(wp73_effect_spawn_calls().size(), 11u);
-  const PartSpawnCall& first = wp73_effect_spawn_calls()[0];
-  EXPECT_EQ(first.point, (Vec4{12524, 1085, 8070, 1}));
-  EXPECT_EQ(first.yaw, 0);
-  for (const PartSpawnCall& c : wp73_effect_spawn_calls()) EXPECT_EQ(c.strength, 5.0f);
+  std::vector<EffectInstance*> geysers;
+  for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+    if (e->id == 0x05ff0225) geysers.push_back(e);
+  ASSERT_EQ(geysers.size(), 11u);
+  EXPECT_EQ(geysers[0]->position, (Vec4{12524, 1085, 8070, 1}));
+  EXPECT_EQ(geyser_fx(geysers[0]).yaw, 0);
+  for (EffectInstance* e : geysers) EXPECT_EQ(geyser_fx(e).strength, 5.0f);
   EXPECT_EQ(triggers().size(), 7u);
 
   GameObject* lift = obj_find(5, 0x55, 0);

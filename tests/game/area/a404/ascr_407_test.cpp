@@ -9,7 +9,7 @@
 #include "game/event/event_controllers.h"
 #include "game/flow/item_inventory.h"
 #include "game/flow/progress.h"
-#include "game/part/wp73_wp75.h"
+#include "game/object/object_manager.h"
 #include "game/stage/area_state.h"
 #include "stage4b_fixture.h"
 
@@ -20,7 +20,6 @@ class ElementHall : public areatest::FlagsClearedArea {
   ElementHall() : FlagsClearedArea({298, 467, 475, 480, 1472, 1473, 1474, 1475, 3074, 3077}) {}
   void SetUp() override {
     FlagsClearedArea::SetUp();
-    wp75_spawn_at_calls().clear();
     effect_data(2, 0);
     stage_models();
     enter(0x407);
@@ -52,9 +51,11 @@ TEST_F(ElementHall, AWrongElementCallsTheStrikeAndPutsAllOut) {
   game_player().angles.y = 0x100;
   flag(1474);
   frame();
-  ASSERT_EQ(wp75_spawn_at_calls().size(), 1u);
-  EXPECT_EQ(wp75_spawn_at_calls()[0].point, (Vec4{2000, 400, 2500, 1}));
-  EXPECT_EQ(wp75_spawn_at_calls()[0].yaw, 0x900);
+  GameObject* strike = obj_find(4, 0x75, 0);
+  ASSERT_NE(strike, nullptr);
+  EXPECT_EQ(strike->position.x, 2000.0f);
+  EXPECT_EQ(strike->position.z, 2500.0f);
+  EXPECT_EQ(strike->angles.y, 0x900);
   for (uint32_t f = 1472; f <= 1475; ++f) EXPECT_FALSE(game_flag_test(f)) << f;
   EXPECT_EQ(ascr_407_puzzle_state(), 1u);
 }
@@ -66,7 +67,7 @@ TEST_F(ElementHall, TheElementsInOrderSolveThePuzzle) {
     frame();
   }
   EXPECT_EQ(ascr_407_puzzle_state(), 5u);
-  EXPECT_TRUE(wp75_spawn_at_calls().empty());
+  EXPECT_EQ(obj_find(4, 0x75, 0), nullptr);
   for (uint32_t f = 1472; f <= 1475; ++f) EXPECT_TRUE(game_flag_test(f)) << f;
 }
 

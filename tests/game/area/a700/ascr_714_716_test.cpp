@@ -9,7 +9,7 @@
 #include "game/area/ascr_stage7b.h"
 #include "game/event/event_controllers.h"
 #include "game/flow/progress.h"
-#include "game/part/wp73_wp75.h"
+#include "game/object/object_manager.h"
 #include "game/screenfx/screenfx_services.h"
 #include "game/sound/sound_manager.h"
 #include "game/stage/area_state.h"
@@ -24,7 +24,6 @@ class LaterLiftRooms : public areatest::FlagsClearedArea {
   LaterLiftRooms() : FlagsClearedArea({483, 513, 514, 529, 559, 3073, 3074, 3081, 3082}) {}
   void SetUp() override {
     FlagsClearedArea::SetUp();
-    wp77_spawn_at_calls().clear();
     scrfx_drops_reset();
   }
   void TearDown() override {
@@ -54,13 +53,14 @@ class LaterLiftRooms : public areatest::FlagsClearedArea {
 TEST_F(LaterLiftRooms, Area715PlacesTheWallUntilTheItemEvent) {
   enter(0x715);
   load();
-  ASSERT_EQ(wp77_spawn_at_calls().size(), 1u);
-  EXPECT_EQ(wp77_spawn_at_calls()[0].point.x, 12340.0f);
-  EXPECT_EQ(wp77_spawn_at_calls()[0].point.z, 8400.0f);
+  GameObject* wall = obj_find(4, 0x77, 0);
+  ASSERT_NE(wall, nullptr);
+  EXPECT_EQ(wall->position.x, 12340.0f);
+  EXPECT_EQ(wall->position.z, 8400.0f);
   flag(529);
   enter(0x715);
   load();
-  EXPECT_EQ(wp77_spawn_at_calls().size(), 1u);
+  EXPECT_EQ(obj_find(4, 0x77, 0), nullptr);
 }
 
 // Entered before the room's 'T' event: the extras wait for flag 3073 and a frame without a

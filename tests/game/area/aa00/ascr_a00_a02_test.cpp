@@ -19,7 +19,6 @@
 #include "game/object/collision_world.h"
 #include "game/object/game_object.h"
 #include "game/object/object_manager.h"
-#include "game/part/wp7e_area_spawn.h"
 #include "game/record/game_record.h"
 #include "game/stage/area_state.h"
 #include "game/stage/water.h"
@@ -38,12 +37,9 @@ class StageA : public areatest::FlagsClearedArea {
     FlagsClearedArea::SetUp();
     effect_data(4, 0);
     stage_object_set(5, 0x99);
-    wp7e_area_spawn_calls() = 0;
+    stage_object_set(4, 0x7e);
   }
-  void TearDown() override {
-    wp7e_area_spawn_calls() = 0;
-    FlagsClearedArea::TearDown();
-  }
+  void TearDown() override { FlagsClearedArea::TearDown(); }
   void enter_area(uint16_t area, uint8_t door = 0) {
     enter(area, door);
     load();
@@ -293,7 +289,6 @@ TEST_F(StageA, A02ByEntryPicksTheLegsTables) {
       {5, 0, 0, true}, {0, 7 + 2, 0xa01, false}, {3, 5 + 2, 0xa03, true}, {4, 3 + 2, 0xa03, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.entry));
-    wp7e_area_spawn_calls() = 0;
     enter_area(0xa02, c.entry);
     EXPECT_EQ(player_position().x, 5000.0f);
     EXPECT_EQ(player_position().z, 8435.0f);
@@ -317,7 +312,8 @@ TEST_F(StageA, A02ByEntryPicksTheLegsTables) {
       EXPECT_EQ(stage_group_shown(slot, 1), !c.far);
       EXPECT_EQ(stage_group_shown(slot, 2), c.far);
     }
-    EXPECT_EQ(wp7e_area_spawn_calls(), c.entry == 3 || c.entry == 4 ? 1u : 0u);
+    // The arrow spawners of the raft's list.
+    EXPECT_EQ(obj_count(4, 0x7e, 0), c.entry == 3 || c.entry == 4 ? 8u : 0u);
     EXPECT_EQ(g_EffectManager.preroll_steps, 240u);
   }
 }

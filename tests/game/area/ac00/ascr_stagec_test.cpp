@@ -16,7 +16,7 @@
 #include "game/flow/progress.h"
 #include "game/flow/state_words.h"
 #include "game/object/game_object.h"
-#include "game/part/wp7e_area_spawn.h"
+#include "game/object/object_manager.h"
 #include "game/record/game_record.h"
 #include "sdk/vu0_math.h"
 
@@ -180,9 +180,9 @@ TEST_F(StageC, C04HoldsTheWayBackOnItsFirstVisitUntilTheHallIsQuiet) {
 
 TEST_F(StageC, C0dPathRunsThroughTheControlPoints) {
   enter(0xc0d);
-  wp7e_area_spawn_calls() = 0;
+  stage_object_set(4, 0x7e);
   load();
-  EXPECT_EQ(wp7e_area_spawn_calls(), 1u);
+  EXPECT_EQ(obj_count(4, 0x7e, 0), 8u) << "the wood's arrow spawners";
   const Vec4* path = ascr_c0d_path();
   const Vec4* control = ascr_c0d_control_points();
   EXPECT_EQ(path[0].x, control[0].x);

@@ -10,11 +10,12 @@
 #include "class/c_motion_services.h"
 #include "emu/memory/console_memory.h"
 #include "game/area/ascr_staged.h"
-#include "game/area/ascr_wp7a_pending.h"
 #include "game/camera/camera.h"
 #include "game/effect/effect_services.h"
 #include "game/flow/progress.h"
 #include "game/object/game_object.h"
+#include "game/object/object_manager.h"
+#include "game/part/wp7a_core.h"
 #include "game/screenfx/screenfx_services.h"
 #include "game/sound/sound_manager.h"
 #include "game/stage/stage_model.h"
@@ -29,7 +30,6 @@ class StageDCore : public areatest::FlagsClearedArea {
     progress().event_frame = 0;
     progress().script_status = 0;
     screfc_reset();
-    wp7a_calls() = {};
     FlagsClearedArea::TearDown();
   }
   static ScreenEffectModule* glare(uint8_t tag) {
@@ -45,7 +45,7 @@ class StageDCore : public areatest::FlagsClearedArea {
 TEST_F(StageDCore, D05WayBackFollowsTheCoreEveryFrame) {
   enter(0xd05);
   load();
-  EXPECT_EQ(wp7a_calls().self, 1u) << "the set-up's free part";
+  EXPECT_NE(obj_find(4, 0x7a, kCoreController), nullptr) << "the set-up's free part";
   for (bool awake : {false, true, true, false}) {
     flag(776, awake);
     flag(130, awake);  // the opposite of what the frame must leave
@@ -126,15 +126,15 @@ TEST_F(StageDCore, D05CoreControlCutsAndWakesThePartAt180) {
       EXPECT_EQ(camera->eye.x, 1414.91f);
     }
     if (f == 179) {
-      EXPECT_EQ(wp7a_calls().at, 0u);
+      EXPECT_EQ(obj_find(4, 0x7a, kCoreBurst), nullptr);
     }
   }
   EXPECT_EQ(camera->eye.x, 3060.49f);
-  EXPECT_EQ(wp7a_calls().at, 1u);
-  EXPECT_EQ(wp7a_calls().position.x, 2500.0f);
-  EXPECT_EQ(wp7a_calls().position.z, 3850.0f);
-  EXPECT_EQ(wp7a_calls().variant, 3);
-  EXPECT_EQ(wp7a_calls().value, 0);
+  const GameObject* burst = obj_find(4, 0x7a, kCoreBurst);
+  ASSERT_NE(burst, nullptr);
+  EXPECT_EQ(burst->position.x, 2500.0f);
+  EXPECT_EQ(burst->position.z, 3850.0f);
+  EXPECT_EQ(burst->fade, 0) << "no delay";
 }
 
 TEST_F(StageDCore, D05PivotTurnsGroup3AboutTheHallPointWithItsSounds) {
