@@ -295,6 +295,7 @@ constexpr ObjectDescriptor stage_row6(uint8_t k) {
       return row(6, k, 0, 1, 0, 0, 0, 0, 0, 0, 0);
     case 0x00:  // props with a bound one-layer controller
     case 0x0d:
+    case 0x10:
     case 0x27:
     case 0x2a:
       return row(6, k, 0, 0, 0, 0, 1, 1, 0, 0, 0);

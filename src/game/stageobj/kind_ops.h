@@ -133,6 +133,10 @@ enum KindRoutineIndex : uint32_t {
   kSobj6_b5Run,
   kSobj5_d8Run,
   kSobj5_d9Run,
+  kSobj6_10Run,
+  kSobj6_10Post,
+  kNpc0bInit,
+  kNpc0bMain,
   kKindRoutineCount
 };
 

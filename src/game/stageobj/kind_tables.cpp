@@ -137,6 +137,10 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj6_b5_run,
     sobj5_d8_run,
     sobj5_d9_run,
+    sobj6_10_run,
+    sobj6_10_post,
+    npc0b_init,
+    npc0b_main,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -275,6 +279,7 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class6_rows() {
   rows[0x28] = own(kSobj6_28Run);
   rows[0x29] = own(kSobj6_29Run);
   rows[0x59] = own(kSobj6_59Run);
+  rows[0x10] = KindOpsRecord{kSobj6_10Run, kSobj6_10Run, kSobj6_10Post};
   // The character-bound props.
   for (uint8_t k : {0x5d, 0x61, 0x62, 0x89, 0x64, 0x65, 0x66, 0x67, 0x8a, 0x8b, 0x8c, 0x8d, 0x8e,
                     0x8f, 0x90, 0x96})
@@ -328,6 +333,7 @@ constexpr std::array<KindOpsRecord, kNpcKinds> npc_rows() {
   rows[0x07] = KindOpsRecord{kNpc07Init, kNpc07Main, kKindRoutineNone};
   rows[0x0a] = KindOpsRecord{kNpc0aInit, kNpc0aMain, kKindRoutineNone};
   rows[0x0c] = KindOpsRecord{kNpc0cInit, kNpc0cMain, kKindRoutineNone};
+  rows[0x0b] = KindOpsRecord{kNpc0bInit, kNpc0bMain, kKindRoutineNone};
   return rows;
 }
 const std::array<KindOpsRecord, kNpcKinds> NpcKindTable = npc_rows();

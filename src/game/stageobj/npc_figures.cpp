@@ -10,12 +10,12 @@
 #include "class/c_pause.h"
 #include "class/c_pchain.h"
 #include "class/c_system.h"
-#include "game/object/obj_look_at.h"
 #include "game/flow/progress.h"
 #include "game/flow/state_words.h"
 #include "game/object/collision_probe.h"
 #include "game/object/collision_sphere.h"
 #include "game/object/hit_volume.h"
+#include "game/object/obj_look_at.h"
 #include "game/object/object_code.h"
 #include "game/object/object_descriptor.h"
 #include "game/object/object_manager.h"
@@ -277,6 +277,13 @@ void npc0a_init(GameObject* o) {
   actor_of(o)->lod = int8_t(kLodOff);
 }
 void npc0a_main(GameObject*) {}
+
+void npc0b_init(GameObject* o) {
+  common_setup(o);
+  look_at_record(o);
+  sobj6_10_create3(o);
+}
+void npc0b_main(GameObject*) {}
 
 void npc0c_init(GameObject* o) {
   common_setup(o);

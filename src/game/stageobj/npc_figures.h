@@ -1,6 +1,6 @@
 #pragma once
-// The room figures' kind routines (kinds 0x02, 0x03, 0x04, 0x06, 0x07, 0x0a and 0x0c), and the
-// collision the standing characters share.
+// The room figures' kind routines (kinds 0x02, 0x03, 0x04, 0x06, 0x07, 0x0a, 0x0b and 0x0c),
+// and the collision the standing characters share.
 struct GameObject;
 
 // A probe from 170 above to 200 below, a body of radius 50 (150 up, 50 down) in the character's
@@ -21,5 +21,7 @@ void npc07_init(GameObject* object);
 void npc07_main(GameObject* object);
 void npc0a_init(GameObject* object);
 void npc0a_main(GameObject* object);
+void npc0b_init(GameObject* object);
+void npc0b_main(GameObject* object);
 void npc0c_init(GameObject* object);
 void npc0c_main(GameObject* object);
