@@ -60,24 +60,50 @@ constexpr ObjectDescriptor kClass7[] = {
 
 // Room-character kind 3 stands in the world: its collision body rides in its extra work.
 constexpr uint32_t kBody = sizeof(CollisionBody);
+// The soldiers run on the enemies' actor model, so theirs is an enemy's record; the foot
+// soldier's flip-book work follows its collision body.
+constexpr uint32_t kSoldierWorkBytes = 4;
+constexpr ObjectDescriptor fighter_row(uint8_t kind, uint8_t hv, uint8_t sp, uint8_t sh, uint8_t mk,
+                                       uint8_t ml, uint32_t extra) {
+  ObjectDescriptor d = row(3, kind, hv, sp, sh, 0, mk, ml, 0, 0, extra);
+  d.work_size = kEnemyRecordBytes;
+  return d;
+}
 constexpr ObjectDescriptor kClass3[] = {
-    row(3, 0x00, 1, 1, 1, 1, 2, 1, 0, 1, 0),  row(3, 0x01, 1, 1, 1, 0, 2, 1, 0, 0, 4),
-    row(3, 0x08, 1, 1, 1, 0, 5, 1, 0, 0, 12), row(3, 0x03, 1, 1, 1, 0, 1, 1, 4, 0, kBody),
-    row(3, 0x02, 0, 0, 1, 0, 1, 1, 0, 1, 0),  row(3, 0x04, 0, 0, 1, 1, 1, 1, 0, 1, 0),
-    row(3, 0x05, 0, 0, 1, 1, 4, 0, 0, 1, 0),  row(3, 0x06, 0, 0, 1, 1, 1, 1, 4, 1, 0),
-    row(3, 0x07, 0, 0, 1, 1, 1, 1, 4, 1, 0),  row(3, 0x13, 0, 0, 1, 1, 1, 1, 0, 1, 0),
-    row(3, 0x0a, 0, 0, 1, 1, 4, 0, 0, 1, 0),  row(3, 0x0c, 0, 0, 0, 0, 4, 0, 0, 1, 0),
-    row(3, 0x0b, 0, 0, 0, 1, 4, 1, 0, 1, 0),  row(3, 0x0d, 0, 1, 1, 1, 1, 1, 0, 1, 20),
-    row(3, 0x0e, 0, 1, 1, 0, 1, 1, 0, 1, 20), row(3, 0x0f, 0, 1, 1, 0, 1, 1, 0, 0, 20),
-    row(3, 0x10, 0, 1, 1, 0, 3, 1, 0, 0, 20), row(3, 0x11, 0, 1, 1, 1, 1, 1, 0, 1, 20),
-    row(3, 0x12, 0, 1, 1, 0, 1, 1, 0, 1, 20), row(3, 0x14, 0, 1, 1, 0, 1, 1, 4, 1, 20),
-    row(3, 0x15, 0, 0, 1, 0, 1, 1, 0, 1, 0),  row(3, 0x1a, 0, 1, 1, 1, 1, 1, 0, 0, 80),
-    row(3, 0x17, 1, 1, 1, 0, 1, 1, 0, 1, 20), row(3, 0x1b, 0, 0, 0, 1, 1, 1, 0, 1, 0),
-    row(3, 0x1c, 0, 0, 1, 2, 1, 4, 4, 1, 0),  row(3, 0x1d, 0, 0, 1, 2, 1, 1, 0, 1, 0),
-    row(3, 0x1e, 0, 0, 1, 1, 1, 1, 0, 1, 0),  row(3, 0x1f, 0, 0, 1, 1, 1, 1, 0, 1, 0),
-    row(3, 0x20, 0, 0, 1, 1, 4, 0, 0, 1, 0),  row(3, 0x21, 0, 0, 1, 1, 1, 1, 0, 1, 0),
-    row(3, 0x22, 0, 0, 1, 1, 1, 1, 0, 1, 0),  row(3, 0x23, 0, 0, 1, 1, 1, 1, 0, 1, 0),
-    row(3, 0x24, 0, 0, 1, 1, 1, 1, 0, 1, 0),  kEnd,
+    row(3, 0x00, 1, 1, 1, 1, 2, 1, 0, 1, 0),
+    fighter_row(0x01, 1, 1, 1, 2, 1, kBody + kSoldierWorkBytes),
+    row(3, 0x08, 1, 1, 1, 0, 5, 1, 0, 0, 12),
+    row(3, 0x03, 1, 1, 1, 0, 1, 1, 4, 0, kBody),
+    row(3, 0x02, 0, 0, 1, 0, 1, 1, 0, 1, 0),
+    row(3, 0x04, 0, 0, 1, 1, 1, 1, 0, 1, 0),
+    row(3, 0x05, 0, 0, 1, 1, 4, 0, 0, 1, 0),
+    row(3, 0x06, 0, 0, 1, 1, 1, 1, 4, 1, 0),
+    row(3, 0x07, 0, 0, 1, 1, 1, 1, 4, 1, 0),
+    row(3, 0x13, 0, 0, 1, 1, 1, 1, 0, 1, 0),
+    row(3, 0x0a, 0, 0, 1, 1, 4, 0, 0, 1, 0),
+    row(3, 0x0c, 0, 0, 0, 0, 4, 0, 0, 1, 0),
+    row(3, 0x0b, 0, 0, 0, 1, 4, 1, 0, 1, 0),
+    row(3, 0x0d, 0, 1, 1, 1, 1, 1, 0, 1, 20),
+    row(3, 0x0e, 0, 1, 1, 0, 1, 1, 0, 1, 20),
+    row(3, 0x0f, 0, 1, 1, 0, 1, 1, 0, 0, 20),
+    row(3, 0x10, 0, 1, 1, 0, 3, 1, 0, 0, 20),
+    row(3, 0x11, 0, 1, 1, 1, 1, 1, 0, 1, 20),
+    row(3, 0x12, 0, 1, 1, 0, 1, 1, 0, 1, 20),
+    row(3, 0x14, 0, 1, 1, 0, 1, 1, 4, 1, 20),
+    row(3, 0x15, 0, 0, 1, 0, 1, 1, 0, 1, 0),
+    row(3, 0x1a, 0, 1, 1, 1, 1, 1, 0, 0, 80),
+    row(3, 0x17, 1, 1, 1, 0, 1, 1, 0, 1, 20),
+    row(3, 0x1b, 0, 0, 0, 1, 1, 1, 0, 1, 0),
+    row(3, 0x1c, 0, 0, 1, 2, 1, 4, 4, 1, 0),
+    row(3, 0x1d, 0, 0, 1, 2, 1, 1, 0, 1, 0),
+    row(3, 0x1e, 0, 0, 1, 1, 1, 1, 0, 1, 0),
+    row(3, 0x1f, 0, 0, 1, 1, 1, 1, 0, 1, 0),
+    row(3, 0x20, 0, 0, 1, 1, 4, 0, 0, 1, 0),
+    row(3, 0x21, 0, 0, 1, 1, 1, 1, 0, 1, 0),
+    row(3, 0x22, 0, 0, 1, 1, 1, 1, 0, 1, 0),
+    row(3, 0x23, 0, 0, 1, 1, 1, 1, 0, 1, 0),
+    row(3, 0x24, 0, 0, 1, 1, 1, 1, 0, 1, 0),
+    kEnd,
 };
 static_assert(std::size(kClass1) == 10 && std::size(kClass3) == 34 && std::size(kClass7) == 4);
 

@@ -137,6 +137,8 @@ enum KindRoutineIndex : uint32_t {
   kSobj6_10Post,
   kNpc0bInit,
   kNpc0bMain,
+  kNpc01Init,
+  kNpc01Main,
   kKindRoutineCount
 };
 

@@ -4,6 +4,7 @@
 #include "game/stageobj/hall_props.h"
 #include "game/stageobj/kind_ops.h"
 #include "game/stageobj/machinery_kinds.h"
+#include "game/stageobj/npc_fighters.h"
 #include "game/stageobj/npc_figures.h"
 #include "game/stageobj/owned_props.h"
 #include "game/stageobj/room_characters.h"
@@ -141,6 +142,8 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj6_10_post,
     npc0b_init,
     npc0b_main,
+    npc01_init,
+    npc01_main,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -334,6 +337,7 @@ constexpr std::array<KindOpsRecord, kNpcKinds> npc_rows() {
   rows[0x0a] = KindOpsRecord{kNpc0aInit, kNpc0aMain, kKindRoutineNone};
   rows[0x0c] = KindOpsRecord{kNpc0cInit, kNpc0cMain, kKindRoutineNone};
   rows[0x0b] = KindOpsRecord{kNpc0bInit, kNpc0bMain, kKindRoutineNone};
+  rows[0x01] = KindOpsRecord{kNpc01Init, kNpc01Main, kKindRoutineNone};
   return rows;
 }
 const std::array<KindOpsRecord, kNpcKinds> NpcKindTable = npc_rows();

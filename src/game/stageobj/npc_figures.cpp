@@ -126,6 +126,10 @@ constexpr int32_t kLodOff = -1;
 }  // namespace
 
 void npc_standard_collision(GameObject* o) {
+  npc_character_collision(o, kCollisionMask, kSphereSize);
+}
+
+void npc_character_collision(GameObject* o, uint32_t mask, const Vec4& sphere) {
   ActorObject* a = actor_of(o);
   uint8_t* extra = o->extra_work.get();
   const ObjectDescriptor* row = obj_descriptor_find(o->class_id, o->kind);
@@ -134,11 +138,11 @@ void npc_standard_collision(GameObject* o) {
     collision_body_init(body, kBodyRadius, kBodyTop, kBodyBottom, &o->position);
     body->top = kProbeTop;
     body->bottom = kProbeBottom;
-    collision_set_mask(body, kCollisionMask);
+    collision_set_mask(body, mask);
     collision_probe_set_owner(body, emu::to_addr(o));
     a->body = body;
   }
-  Vec4 size = kSphereSize;
+  Vec4 size = sphere;
   collision_sphere_add(o, &size, nullptr, nullptr);
   o->second_vector = kSecondShape;
 }

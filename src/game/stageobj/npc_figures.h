@@ -1,11 +1,17 @@
 #pragma once
 // The room figures' kind routines (kinds 0x02, 0x03, 0x04, 0x06, 0x07, 0x0a, 0x0b and 0x0c),
 // and the collision the standing characters share.
+#include <cstdint>
+
+#include "sdk/vu0_types.h"
+
 struct GameObject;
 
 // A probe from 170 above to 200 below, a body of radius 50 (150 up, 50 down) in the character's
 // extra work, and collision sphere 0.
 void npc_standard_collision(GameObject* object);
+// The same body with the character's own collision mask and sphere size.
+void npc_character_collision(GameObject* object, uint32_t mask, const Vec4& sphere);
 
 void npc02_init(GameObject* object);
 void npc02_main(GameObject* object);

@@ -257,7 +257,8 @@ TEST_F(StageObjWorld, CharacterInitTurnsItsShadowOnAndCullsItsModelBySphere) {
 
 // The hit guard and the damage sum fall by one a frame down to 0, even in a hit-stop frame.
 TEST_F(StageObjWorld, MainRunsTheHitGuardAndDamageSumDown) {
-  auto* a = static_cast<ActorObject*>(npc_create(npc_manager(), at(1, 7)));
+  // A kind without code of its own, so that only the class routine runs.
+  auto* a = static_cast<ActorObject*>(npc_create(npc_manager(), at(0x13, 0)));
   ASSERT_NE(a, nullptr);
   npc_dispatch(a);  // init
   a->countdown = 2;

@@ -1,0 +1,23 @@
+#pragma once
+// The room characters that fight beside the player: the foot soldier (kind 0x01) and the
+// wave-battle soldier (kind 0x08). Both run on the enemies' actor model (the state word, the
+// busy byte, a think mode), so their records are the size of an enemy's.
+#include <cstdint>
+
+struct GameObject;
+
+// The soldier's own work, behind its collision body in its extra work: the flip-book of its
+// model parts 13-30.
+struct SoldierWork {
+  uint16_t flip_timer;
+  uint8_t flip_fast;  // 1: a part a frame; 0: a part every second frame
+  uint8_t flip_part;
+};
+static_assert(sizeof(SoldierWork) == 4);
+SoldierWork* npc01_work(GameObject* soldier);
+
+void npc01_init(GameObject* object);
+void npc01_main(GameObject* object);
+// The frame callback: the soldier's volumes guard (flag 0x8) while its motion holds the guard
+// key and the target point lies within 1024 of its facing.
+void npc01_frame(GameObject* object);

@@ -1,0 +1,147 @@
+// The foot soldier: how a blow is taken (guarded, flinch, knock-down by the damage sum, the hit
+// kinds), the hall's memory of its dead, and the march of area 0x100.
+#include <gtest/gtest.h>
+
+#include "game/enemy/core/enemy_object.h"
+#include "game/object/hit_volume.h"
+#include "game/object/object_manager.h"
+#include "game/stage/area_state.h"
+#include "game/stageobj/npc_fighters.h"
+#include "stageobj_world.h"
+
+namespace {
+
+using sotest::StageObjWorld;
+using sotest::test_model;
+
+class Soldier : public StageObjWorld {
+ protected:
+  EnemyObject* soldier(uint16_t sub, float x = 0.0f) {
+    NpcPlacement p = at(1, sub, x);
+    auto* e = static_cast<EnemyObject*>(npc_create(npc_manager(), p));
+    EXPECT_NE(e, nullptr);
+    if (e == nullptr) return nullptr;
+    e->model = test_model(40, 24);
+    npc_dispatch(e);  // init
+    EXPECT_EQ(e->routine, kRoutineMain);
+    return e;
+  }
+  // A blow of the damage and hit kind on the soldier's volume 0, taken on its next frame.
+  static void blow(EnemyObject* e, int32_t damage, uint8_t hit_kind, bool guarded = false) {
+    HitVolume* v = e->hit_volumes[0].get();
+    ASSERT_NE(v, nullptr);
+    if (guarded)
+      v->flags |= 0x8;
+    else
+      v->flags &= ~0x8u;
+    e->hits_taken = 1;
+    e->last_hit.own_volume = v;
+    e->last_hit.damage = damage;
+    e->last_hit.param19 = hit_kind;
+    e->last_hit.param20 = 0xffffffff;
+    npc_dispatch(e);
+  }
+};
+
+TEST_F(Soldier, BlowIsGuardedFlinchedOrKnocksDownByTheDamageSum) {
+  struct Case {
+    const char* name;
+    uint16_t sub;
+    uint16_t damage_sum;
+    uint8_t hit_kind;
+    bool guarded;
+    uint8_t state, sub_state, parameter;
+    int32_t hp_lost;
+  };
+  const Case cases[] = {
+      {"guarded", 0, 0, 0, true, 3, 4, 0, 0},
+      {"over 80", 0, 60, 0, false, 3, 2, 0, 30},
+      {"veteran under 130", 0x80, 60, 0, false, 3, 0, 0, 30},
+      {"veteran over 130", 0x80, 110, 0, false, 3, 2, 0, 30},
+      {"kind 1, light", 0, 0, 1, false, 3, 0, 1, 30},
+      {"kind 1, heavy", 0, 200, 1, false, 3, 0, 1, 30},
+  };
+  for (const Case& c : cases) {
+    EnemyObject* e = soldier(c.sub);
+    ASSERT_NE(e, nullptr);
+    // The class routine takes one off before the kind adds the blow.
+    e->damage_sum = uint16_t(c.damage_sum + 1);
+    const int32_t hp = e->hp;
+    blow(e, 30, c.hit_kind, c.guarded);
+    EXPECT_EQ(hp - e->hp, c.hp_lost) << c.name;
+    EXPECT_EQ(e->state, c.state) << c.name;
+    EXPECT_EQ(e->sub_state, c.sub_state) << c.name;
+    EXPECT_EQ(e->parameter, c.parameter) << c.name;
+    EXPECT_EQ(e->countdown, 10) << c.name;  // the hit guard
+    obj_destroy(e);
+    obj_remove_marked_all();
+  }
+}
+
+// The hall keeps a bit for each of its first 32 placements; a later soldier's death keeps none.
+TEST_F(Soldier, DeathInTheHallIsRememberedForTheFirst32Placements) {
+  g_AreaState.area = 0x101;
+  for (uint8_t index : {3, 31, 40}) {
+    npc_manager()->placed_mask = 0;
+    EnemyObject* e = soldier(0);
+    ASSERT_NE(e, nullptr);
+    e->place_index = index;
+    e->hp = 10;
+    blow(e, 30, 0);
+    EXPECT_EQ(e->state, 3);
+    EXPECT_EQ(e->sub_state, 3);  // dying
+    EXPECT_EQ(npc_manager()->placed_mask, index < 32 ? 1u << index : 0u) << int(index);
+    obj_destroy(e);
+    obj_remove_marked_all();
+  }
+  g_AreaState.area = 0x100;
+  npc_manager()->placed_mask = 0;
+  EnemyObject* e = soldier(0);
+  ASSERT_NE(e, nullptr);
+  e->place_index = 3;
+  e->hp = 10;
+  blow(e, 30, 0);
+  EXPECT_EQ(npc_manager()->placed_mask, 0u);  // only the hall remembers
+}
+
+// The march heads for the point of the first threshold above the soldier's x, and ends the
+// soldier within 600 of the goal once it is in the goal section.
+TEST_F(Soldier, MarchHeadsForItsSectionsPointAndEndsAtTheGoal) {
+  g_AreaState.area = 0x100;
+  struct Case {
+    float x;
+    Vec4 heads_for;
+  } cases[] = {{3000.0f, {3700.0f, 416.0f, 3960.0f, 1.0f}},
+               {3500.0f, {4108.0f, 416.0f, 3703.0f, 1.0f}},
+               {4000.0f, {4437.0f, 735.0f, 2772.0f, 1.0f}},
+               {4300.0f, {3789.0f, 787.0f, 2231.0f, 1.0f}}};
+  for (const Case& c : cases) {
+    EnemyObject* e = soldier(0, c.x);
+    ASSERT_NE(e, nullptr);
+    e->position.z = 9000.0f;  // far from every point
+    e->think_mode = 3;
+    npc_dispatch(e);
+    const Vec4* t = e->target_point.get();
+    ASSERT_NE(t, nullptr) << c.x;
+    EXPECT_EQ(t->x, c.heads_for.x) << c.x;
+    EXPECT_EQ(t->y, c.heads_for.y) << c.x;
+    EXPECT_EQ(t->z, c.heads_for.z) << c.x;
+    EXPECT_EQ(e->state, 1);  // walking
+    EXPECT_EQ(e->sub_state, 2);
+    EXPECT_EQ(e->routine, kRoutineMain) << c.x;
+    if (c.x < 4170.0f) {
+      obj_destroy(e);
+      obj_remove_marked_all();
+      continue;
+    }
+    // In the goal section: 700 from the goal it walks on, within 600 it ends.
+    e->position = Vec4{3789.0f + 700.0f, 787.0f, 2231.0f, 1.0f};
+    npc_dispatch(e);
+    EXPECT_EQ(e->routine, kRoutineMain);
+    e->position = Vec4{3789.0f + 500.0f, 787.0f, 2231.0f, 1.0f};
+    npc_dispatch(e);
+    EXPECT_EQ(e->routine, kRoutineEnd);
+  }
+}
+
+}  // namespace
