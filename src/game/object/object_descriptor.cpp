@@ -63,6 +63,8 @@ constexpr uint32_t kBody = sizeof(CollisionBody);
 // The soldiers run on the enemies' actor model, so theirs is an enemy's record; the foot
 // soldier's flip-book work follows its collision body.
 constexpr uint32_t kSoldierWorkBytes = 4;
+// The wave soldier's work (12 bytes the wave control reads) comes first, its body after.
+constexpr uint32_t kWaveSoldierBody = 16;
 constexpr ObjectDescriptor fighter_row(uint8_t kind, uint8_t hv, uint8_t sp, uint8_t sh, uint8_t mk,
                                        uint8_t ml, uint32_t extra) {
   ObjectDescriptor d = row(3, kind, hv, sp, sh, 0, mk, ml, 0, 0, extra);
@@ -72,7 +74,7 @@ constexpr ObjectDescriptor fighter_row(uint8_t kind, uint8_t hv, uint8_t sp, uin
 constexpr ObjectDescriptor kClass3[] = {
     row(3, 0x00, 1, 1, 1, 1, 2, 1, 0, 1, 0),
     fighter_row(0x01, 1, 1, 1, 2, 1, kBody + kSoldierWorkBytes),
-    row(3, 0x08, 1, 1, 1, 0, 5, 1, 0, 0, 12),
+    fighter_row(0x08, 1, 1, 1, 5, 1, kWaveSoldierBody + kBody),
     row(3, 0x03, 1, 1, 1, 0, 1, 1, 4, 0, kBody),
     row(3, 0x02, 0, 0, 1, 0, 1, 1, 0, 1, 0),
     row(3, 0x04, 0, 0, 1, 1, 1, 1, 0, 1, 0),

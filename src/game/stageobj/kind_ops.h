@@ -139,6 +139,8 @@ enum KindRoutineIndex : uint32_t {
   kNpc0bMain,
   kNpc01Init,
   kNpc01Main,
+  kNpc08Init,
+  kNpc08Main,
   kKindRoutineCount
 };
 

@@ -144,6 +144,8 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     npc0b_main,
     npc01_init,
     npc01_main,
+    npc08_init,
+    npc08_main,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -338,6 +340,7 @@ constexpr std::array<KindOpsRecord, kNpcKinds> npc_rows() {
   rows[0x0c] = KindOpsRecord{kNpc0cInit, kNpc0cMain, kKindRoutineNone};
   rows[0x0b] = KindOpsRecord{kNpc0bInit, kNpc0bMain, kKindRoutineNone};
   rows[0x01] = KindOpsRecord{kNpc01Init, kNpc01Main, kKindRoutineNone};
+  rows[0x08] = KindOpsRecord{kNpc08Init, kNpc08Main, kKindRoutineNone};
   return rows;
 }
 const std::array<KindOpsRecord, kNpcKinds> NpcKindTable = npc_rows();

@@ -21,3 +21,25 @@ void npc01_main(GameObject* object);
 // The frame callback: the soldier's volumes guard (flag 0x8) while its motion holds the guard
 // key and the target point lies within 1024 of its facing.
 void npc01_frame(GameObject* object);
+
+// The wave-battle soldier's work at the head of its extra work (the wave control writes the life
+// timer and the in-view flag); its collision body follows at kWaveSoldierBodyOffset.
+struct WaveSoldierWork {
+  float stop_distance;
+  uint16_t side_countdown;
+  uint16_t life_timer;
+  uint8_t on_screen;
+  uint8_t pad[3];
+};
+static_assert(sizeof(WaveSoldierWork) == 12);
+inline constexpr uint32_t kWaveSoldierBodyOffset = 16;
+WaveSoldierWork* npc08_work(GameObject* soldier);
+
+// Hit points by a random index 0-7.
+extern const int16_t kNpc08HitPoints[8];
+
+void npc08_init(GameObject* object);
+void npc08_main(GameObject* object);
+// The frame callback: every volume is off while the hit guard runs or the soldier is off screen;
+// otherwise on, guarding while the motion holds the guard key and the target is ahead.
+void npc08_frame(GameObject* object);

@@ -80,8 +80,6 @@ void look_at_record(GameObject* o) { std::memcpy(o->effect_params, kLookAt, size
 // 50 from 150 up to 50 down, and one sphere; the body lives in the character's extra work.
 constexpr float kProbeTop = 170.0f, kProbeBottom = -200.0f;
 constexpr float kBodyRadius = 50.0f, kBodyTop = 150.0f, kBodyBottom = -50.0f;
-constexpr uint32_t kCollisionMask = 0x1f001100;
-constexpr Vec4 kSphereSize{50.0f, 190.0f, 0.0f, 1.0f};
 constexpr Vec4 kSecondShape{5.0f, 190.0f, 0.0f, 1.0f};
 
 // ---- npc03
@@ -126,15 +124,17 @@ constexpr int32_t kLodOff = -1;
 }  // namespace
 
 void npc_standard_collision(GameObject* o) {
-  npc_character_collision(o, kCollisionMask, kSphereSize);
+  npc_character_collision(o, kStandardCollisionMask, kStandardSphere);
 }
 
-void npc_character_collision(GameObject* o, uint32_t mask, const Vec4& sphere) {
+void npc_character_collision(GameObject* o, uint32_t mask, const Vec4& sphere,
+                             uint32_t body_offset) {
   ActorObject* a = actor_of(o);
   uint8_t* extra = o->extra_work.get();
   const ObjectDescriptor* row = obj_descriptor_find(o->class_id, o->kind);
-  if (extra != nullptr && row != nullptr && row->extra_size >= sizeof(CollisionBody)) {
-    auto* body = reinterpret_cast<CollisionBody*>(extra);
+  if (extra != nullptr && row != nullptr &&
+      row->extra_size >= body_offset + sizeof(CollisionBody)) {
+    auto* body = reinterpret_cast<CollisionBody*>(extra + body_offset);
     collision_body_init(body, kBodyRadius, kBodyTop, kBodyBottom, &o->position);
     body->top = kProbeTop;
     body->bottom = kProbeBottom;

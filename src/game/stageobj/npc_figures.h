@@ -10,8 +10,12 @@ struct GameObject;
 // A probe from 170 above to 200 below, a body of radius 50 (150 up, 50 down) in the character's
 // extra work, and collision sphere 0.
 void npc_standard_collision(GameObject* object);
-// The same body with the character's own collision mask and sphere size.
-void npc_character_collision(GameObject* object, uint32_t mask, const Vec4& sphere);
+inline constexpr uint32_t kStandardCollisionMask = 0x1f001100;
+inline constexpr Vec4 kStandardSphere{50.0f, 190.0f, 0.0f, 1.0f};
+// The same body with the character's own collision mask and sphere size, the body that many bytes
+// into the extra work.
+void npc_character_collision(GameObject* object, uint32_t mask, const Vec4& sphere,
+                             uint32_t body_offset = 0);
 
 void npc02_init(GameObject* object);
 void npc02_main(GameObject* object);

@@ -28,6 +28,7 @@
 #include "game/part/part.h"
 #include "game/sound/sound_services.h"
 #include "game/stage/area_state.h"
+#include "game/stageobj/npc_fight_steps.h"
 #include "game/stageobj/npc_fighters.h"
 #include "game/stageobj/npc_figures.h"
 #include "game/stageobj/room_characters.h"
@@ -174,20 +175,16 @@ constexpr uint16_t kFlipSeconds[4] = {2, 3, 3, 4};
 constexpr uint16_t kFlipSecond = 60;
 
 EnemyObject* soldier_of(GameObject* o) { return enemy_of(o); }
-uint32_t rnd() { return frand_step(g_System.fast_random[0]); }
+using npcfight::distance_to;
+using npcfight::motion_ended;
+using npcfight::rnd;
 bool veteran(const GameObject* o) { return (o->sub & kVeteran) != 0; }
 int16_t& think_timer(EnemyObject* e) { return reinterpret_cast<int16_t&>(e->think_timer); }
 void reload_think_timer(EnemyObject* e) { think_timer(e) = int16_t(7 + (rnd() & 3)); }
 
-float distance_to(const GameObject* o, const Vec4& p) {
-  const float dx = p.x - o->position.x, dy = p.y - o->position.y, dz = p.z - o->position.z;
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 void play(GameObject* o, uint16_t word, uint32_t flags = 0) {
-  act::motion_start(o, word, kBlend, 0, flags);
+  npcfight::play(o, word, kBlend, flags);
 }
-bool motion_ended(GameObject* o) { return act::motion_advance(o); }
 
 void say(GameObject* o, uint8_t state, uint8_t sub = 0, uint8_t param = 0) {
   enemy_state_set(o, state, sub, param);
@@ -224,29 +221,12 @@ PartObject* strike_part(GameObject* o) {
   return part_find(o, kKickPart, kPartKeyAny);
 }
 
-// One motion played through with busy 1, busy 0 at its end.
-void one_motion(EnemyObject* e, uint16_t motion) {
-  if (e->step == 0) {
-    play(e, motion);
-    e->busy = 1;
-    e->step = 1;
-  } else if (e->step == 1 && motion_ended(e)) {
-    e->busy = 0;
-    e->step = 2;
-  }
-}
+void one_motion(EnemyObject* e, uint16_t motion) { npcfight::once(e, motion, kBlend); }
 
 // ---- Actions.
 
 void act_stand(EnemyObject* e) {
-  if (e->step == 0) {
-    play(e, kStand[veteran(e)][e->sub_state & 1], kLoop);
-    e->busy = kBusyUntilTargetDies;
-    e->step = 1;
-  } else if (e->step == 1 && motion_ended(e)) {
-    e->busy = 0;
-    e->step = 2;
-  }
+  npcfight::once(e, kStand[veteran(e)][e->sub_state & 1], kBlend, kLoop, kBusyUntilTargetDies);
 }
 
 void act_move(EnemyObject* e) {
@@ -845,16 +825,6 @@ void npc01_main(GameObject* o) {
 }
 
 void npc01_frame(GameObject* o) {
-  const auto* a = static_cast<const ActorObject*>(o);
-  const Vec4* t = a->target_point.get();
-  const bool guard = (act::motion_keys(o) & kGuardKey) && t != nullptr &&
-                     obj_angle_off_point(o, t->x, t->z) <= kGuardArc;
-  for (uint32_t i = 0; i < o->hit_volume_count; ++i)
-    if (HitVolume* v = o->hit_volumes[i].get()) {
-      if (guard)
-        v->flags |= kGuardedVolume;
-      else
-        v->flags &= ~kGuardedVolume;
-    }
+  npcfight::guard_volumes(o, kGuardKey, kGuardArc);
   hit_volume_update(o);
 }

@@ -2,6 +2,7 @@
 // kinds), the hall's memory of its dead, and the march of area 0x100.
 #include <gtest/gtest.h>
 
+#include "class/c_motion.h"
 #include "game/enemy/core/enemy_object.h"
 #include "game/object/hit_volume.h"
 #include "game/object/object_manager.h"
@@ -14,6 +15,22 @@ namespace {
 using sotest::StageObjWorld;
 using sotest::test_model;
 
+// A blow of the damage and hit kind on the fighter's volume 0, taken on its next frame.
+void blow(EnemyObject* e, int32_t damage, uint8_t hit_kind, bool guarded = false) {
+  HitVolume* v = e->hit_volumes[0].get();
+  ASSERT_NE(v, nullptr);
+  if (guarded)
+    v->flags |= 0x8;
+  else
+    v->flags &= ~0x8u;
+  e->hits_taken = 1;
+  e->last_hit.own_volume = v;
+  e->last_hit.damage = damage;
+  e->last_hit.param19 = hit_kind;
+  e->last_hit.param20 = 0xffffffff;
+  npc_dispatch(e);
+}
+
 class Soldier : public StageObjWorld {
  protected:
   EnemyObject* soldier(uint16_t sub, float x = 0.0f) {
@@ -25,21 +42,6 @@ class Soldier : public StageObjWorld {
     npc_dispatch(e);  // init
     EXPECT_EQ(e->routine, kRoutineMain);
     return e;
-  }
-  // A blow of the damage and hit kind on the soldier's volume 0, taken on its next frame.
-  static void blow(EnemyObject* e, int32_t damage, uint8_t hit_kind, bool guarded = false) {
-    HitVolume* v = e->hit_volumes[0].get();
-    ASSERT_NE(v, nullptr);
-    if (guarded)
-      v->flags |= 0x8;
-    else
-      v->flags &= ~0x8u;
-    e->hits_taken = 1;
-    e->last_hit.own_volume = v;
-    e->last_hit.damage = damage;
-    e->last_hit.param19 = hit_kind;
-    e->last_hit.param20 = 0xffffffff;
-    npc_dispatch(e);
   }
 };
 
@@ -142,6 +144,102 @@ TEST_F(Soldier, MarchHeadsForItsSectionsPointAndEndsAtTheGoal) {
     npc_dispatch(e);
     EXPECT_EQ(e->routine, kRoutineEnd);
   }
+}
+
+}  // namespace
+
+namespace {
+
+using sotest::StageObjWorld;
+using sotest::test_model;
+
+class WaveSoldier : public StageObjWorld {
+ protected:
+  // The running one-shot motion reaches its end, as its data would make it.
+  static void end_motion(GameObject* o) {
+    MotionController* c = o->motion_links.motion_current.get();
+    ASSERT_NE(c, nullptr);
+    if (c->kind == 1) {
+      if (MotionLayer* l = motion_track_layer(static_cast<MotionControllerLayers*>(c), 0))
+        l->state = 1;
+    } else {
+      c->state = 1;
+    }
+  }
+  EnemyObject* soldier() {
+    auto* e = static_cast<EnemyObject*>(npc_create(npc_manager(), at(8, 0)));
+    EXPECT_NE(e, nullptr);
+    if (e == nullptr) return nullptr;
+    e->model = test_model(4, 24);
+    obj_step(e);  // init
+    EXPECT_EQ(e->routine, kRoutineMain);
+    return e;
+  }
+};
+
+// Its volumes are off while it is off screen (so nothing can strike it) or its hit guard runs.
+TEST_F(WaveSoldier, VolumesAreOffWhileOffScreenOrGuardingAfterAHit) {
+  EnemyObject* e = soldier();
+  ASSERT_NE(e, nullptr);
+  const HitVolume* v = e->hit_volumes[0].get();
+  ASSERT_NE(v, nullptr);
+  EXPECT_NE(std::find(std::begin(kNpc08HitPoints), std::end(kNpc08HitPoints), e->hp),
+            std::end(kNpc08HitPoints));
+  struct Case {
+    uint8_t on_screen, hit_guard;
+    bool active;
+  } cases[] = {{0, 0, false}, {1, 0, true}, {1, 3, false}, {0, 3, false}};
+  for (const Case& c : cases) {
+    npc08_work(e)->on_screen = c.on_screen;
+    e->countdown = uint8_t(c.hit_guard + 1);  // the class routine takes one off first
+    obj_step(e);
+    EXPECT_EQ((v->flags & kHitDisabled) == 0, c.active)
+        << int(c.on_screen) << "/" << int(c.hit_guard);
+  }
+}
+
+TEST_F(WaveSoldier, GuardedBlowCostsNothingAndItsMotionFollowsTheDamageSum) {
+  for (uint16_t sum : {150, 200, 201, 300}) {
+    EnemyObject* e = soldier();
+    ASSERT_NE(e, nullptr);
+    e->damage_sum = uint16_t(sum + 1);
+    const int32_t hp = e->hp;
+    blow(e, 40, 0, true);
+    EXPECT_EQ(e->hp, hp) << sum;
+    EXPECT_EQ(e->state, 4) << sum;
+    EXPECT_EQ(e->sub_state, sum < 201 ? 0 : 1) << sum;
+    blow(e, 40, 0);
+    EXPECT_EQ(e->hp, hp - 40) << sum;
+    EXPECT_EQ(e->state, 6) << sum;  // flinch
+    obj_destroy(e);
+    obj_remove_marked_all();
+  }
+}
+
+// After the death motion the body fades from 128 by 2 a frame; the soldier ends on the frame its
+// timer goes below 0, the 65th.
+TEST_F(WaveSoldier, DeadSoldierFadesOutOver65FramesAndEnds) {
+  EnemyObject* e = soldier();
+  ASSERT_NE(e, nullptr);
+  e->hp = 10;
+  blow(e, 30, 0);
+  ASSERT_EQ(e->state, 7);
+  npc_dispatch(e);  // the death motion starts
+  EXPECT_EQ(e->step, 1);
+  npc_dispatch(e);
+  EXPECT_EQ(e->step, 1);  // it plays
+  end_motion(e);
+  npc_dispatch(e);
+  ASSERT_EQ(e->step, 2);
+  EXPECT_EQ(e->down_timer, 128);
+  int frames = 0;
+  while (e->routine == kRoutineMain && frames < 200) {
+    npc_dispatch(e);
+    ++frames;
+    if (frames == 1) EXPECT_EQ(e->down_timer, 126);
+  }
+  EXPECT_EQ(frames, 65);
+  EXPECT_EQ(e->down_timer, -2);
 }
 
 }  // namespace
