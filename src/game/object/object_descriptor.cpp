@@ -63,6 +63,8 @@ constexpr uint32_t kBody = sizeof(CollisionBody);
 // The soldiers run on the enemies' actor model, so theirs is an enemy's record; the foot
 // soldier's flip-book work follows its collision body.
 constexpr uint32_t kSoldierWorkBytes = 4;
+// The talkers' work (16 bytes) comes first, their body after.
+constexpr uint32_t kTalkerExtra = 32 + kBody;
 // The wave soldier's work (12 bytes the wave control reads) comes first, its body after.
 constexpr uint32_t kWaveSoldierBody = 16;
 constexpr ObjectDescriptor fighter_row(uint8_t kind, uint8_t hv, uint8_t sp, uint8_t sh, uint8_t mk,
@@ -85,12 +87,12 @@ constexpr ObjectDescriptor kClass3[] = {
     row(3, 0x0a, 0, 0, 1, 1, 4, 0, 0, 1, 0),
     row(3, 0x0c, 0, 0, 0, 0, 4, 0, 0, 1, 0),
     row(3, 0x0b, 0, 0, 0, 1, 4, 1, 0, 1, 0),
-    row(3, 0x0d, 0, 1, 1, 1, 1, 1, 0, 1, 20),
-    row(3, 0x0e, 0, 1, 1, 0, 1, 1, 0, 1, 20),
-    row(3, 0x0f, 0, 1, 1, 0, 1, 1, 0, 0, 20),
-    row(3, 0x10, 0, 1, 1, 0, 3, 1, 0, 0, 20),
-    row(3, 0x11, 0, 1, 1, 1, 1, 1, 0, 1, 20),
-    row(3, 0x12, 0, 1, 1, 0, 1, 1, 0, 1, 20),
+    row(3, 0x0d, 0, 1, 1, 1, 1, 1, 0, 1, kTalkerExtra),
+    row(3, 0x0e, 0, 1, 1, 0, 1, 1, 0, 1, kTalkerExtra),
+    row(3, 0x0f, 0, 1, 1, 0, 1, 1, 0, 0, kTalkerExtra),
+    row(3, 0x10, 0, 1, 1, 0, 3, 1, 0, 0, kTalkerExtra),
+    row(3, 0x11, 0, 1, 1, 1, 1, 1, 0, 1, kTalkerExtra),
+    row(3, 0x12, 0, 1, 1, 0, 1, 1, 0, 1, kTalkerExtra),
     row(3, 0x14, 0, 1, 1, 0, 1, 1, 4, 1, 20),
     row(3, 0x15, 0, 0, 1, 0, 1, 1, 0, 1, 0),
     row(3, 0x1a, 0, 1, 1, 1, 1, 1, 0, 0, 80),

@@ -141,6 +141,18 @@ enum KindRoutineIndex : uint32_t {
   kNpc01Main,
   kNpc08Init,
   kNpc08Main,
+  kNpc0dInit,
+  kNpc0dMain,
+  kNpc0eInit,
+  kNpc0eMain,
+  kNpc0fInit,
+  kNpc0fMain,
+  kNpc10Init,
+  kNpc10Main,
+  kNpc11Init,
+  kNpc11Main,
+  kNpc12Init,
+  kNpc12Main,
   kKindRoutineCount
 };
 

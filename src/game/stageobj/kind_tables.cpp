@@ -6,6 +6,7 @@
 #include "game/stageobj/machinery_kinds.h"
 #include "game/stageobj/npc_fighters.h"
 #include "game/stageobj/npc_figures.h"
+#include "game/stageobj/npc_talkers.h"
 #include "game/stageobj/owned_props.h"
 #include "game/stageobj/room_characters.h"
 #include "game/stageobj/scenery_kinds.h"
@@ -146,6 +147,18 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     npc01_main,
     npc08_init,
     npc08_main,
+    npc0d_init,
+    npc0d_main,
+    npc0e_init,
+    npc0e_main,
+    npc0f_init,
+    npc0f_main,
+    npc10_init,
+    npc10_main,
+    npc11_init,
+    npc11_main,
+    npc12_init,
+    npc12_main,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -341,6 +354,12 @@ constexpr std::array<KindOpsRecord, kNpcKinds> npc_rows() {
   rows[0x0b] = KindOpsRecord{kNpc0bInit, kNpc0bMain, kKindRoutineNone};
   rows[0x01] = KindOpsRecord{kNpc01Init, kNpc01Main, kKindRoutineNone};
   rows[0x08] = KindOpsRecord{kNpc08Init, kNpc08Main, kKindRoutineNone};
+  rows[0x0d] = KindOpsRecord{kNpc0dInit, kNpc0dMain, kKindRoutineNone};
+  rows[0x0e] = KindOpsRecord{kNpc0eInit, kNpc0eMain, kKindRoutineNone};
+  rows[0x0f] = KindOpsRecord{kNpc0fInit, kNpc0fMain, kKindRoutineNone};
+  rows[0x10] = KindOpsRecord{kNpc10Init, kNpc10Main, kKindRoutineNone};
+  rows[0x11] = KindOpsRecord{kNpc11Init, kNpc11Main, kKindRoutineNone};
+  rows[0x12] = KindOpsRecord{kNpc12Init, kNpc12Main, kKindRoutineNone};
   return rows;
 }
 const std::array<KindOpsRecord, kNpcKinds> NpcKindTable = npc_rows();

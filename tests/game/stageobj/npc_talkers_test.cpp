@@ -1,0 +1,123 @@
+// The camp's talkers: the message each gives by the camp's phase and its flags, the once- and
+// toggle-flags a talk sets, and the four-message turn of kind 0x10.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/flow/progress.h"
+#include "game/flow/trigger_records.h"
+#include "game/object/object_manager.h"
+#include "game/stageobj/stageobj_services.h"
+#include "stageobj_world.h"
+
+namespace {
+
+using sotest::StageObjWorld;
+using sotest::test_model;
+
+class Talkers : public StageObjWorld {
+ protected:
+  ActorObject* talker(uint16_t kind, uint16_t sub) {
+    auto* a = static_cast<ActorObject*>(npc_create(npc_manager(), at(kind, sub)));
+    EXPECT_NE(a, nullptr);
+    if (a == nullptr) return nullptr;
+    a->model = test_model(16, 24);
+    npc_dispatch(a);  // init
+    return a;
+  }
+  // The message the talker's trigger offers after one more frame.
+  static int message(ActorObject* a) {
+    npc_dispatch(a);
+    const TriggerNode* n = a->interaction_point.get();
+    const TriggerRecord* r = n != nullptr ? n->record.get() : nullptr;
+    return r != nullptr ? r->param[0] : -1;
+  }
+  // One talk as the trigger runs it: started, opened by the character, over.
+  static void talk(ActorObject* a) {
+    a->think_state = 1;
+    npc_dispatch(a);
+    npc_dispatch(a);
+    EXPECT_EQ(a->think_state, kTalkReady);
+    a->think_state = 0;
+    npc_dispatch(a);
+  }
+};
+
+TEST_F(Talkers, FirstMessageIs60AndThenTheOneTheFlagsChoose) {
+  struct Case {
+    uint16_t kind, sub;
+    std::vector<uint32_t> flags;
+    int message;
+  };
+  const Case cases[] = {
+      {0x0e, 0, {}, 0x3c},
+      {0x0e, 0, {1412}, 0x3d},
+      {0x0e, 0, {283}, 0x3e},
+      {0x0e, 0, {283, 1413}, 0x3f},
+      {0x0e, 1, {283, 1425}, 0x43},
+      {0x0f, 1, {1410}, 0x3d},
+      {0x0f, 2, {}, 75},
+      {0x0f, 2, {1426}, 76},
+      {0x0f, 2, {1426, 2587}, 78},
+      {0x10, 0, {}, 68},
+      {0x11, 1, {283}, 70},
+      {0x11, 1, {283, 1409}, 72},  // character 1 holds no item 399
+      {0x11, 1, {283, 1409, 2577}, 74},
+      {0x11, 2, {}, 20},
+      {0x11, 2, {1423}, 22},  // character 3 holds no item 151
+      {0x11, 3, {}, 22},
+      {0x11, 3, {383, 2578}, 24},
+      {0x11, 3, {383, 2578, 1497}, 25},  // the counter is 0
+      {0x12, 0, {1421}, 0x41},
+      {0x12, 0, {283}, 66},
+      {0x12, 0, {283, 1422}, 68},
+  };
+  for (const Case& c : cases) {
+    progress_init();
+    for (uint32_t f : c.flags) game_flag_set(f);
+    ActorObject* a = talker(c.kind, c.sub);
+    ASSERT_NE(a, nullptr);
+    const TriggerNode* n = a->interaction_point.get();
+    ASSERT_NE(n, nullptr) << std::hex << c.kind;
+    EXPECT_EQ(n->record->type, 12);
+    EXPECT_EQ(n->record->param[0], 60) << std::hex << c.kind << " " << c.sub;
+    EXPECT_EQ(message(a), c.message) << std::hex << c.kind << " " << c.sub;
+    obj_destroy(a);
+    obj_remove_marked_all();
+  }
+}
+
+// Before the second phase a once-flag keeps the second message after the first talk; after it
+// the toggle-flag alternates the pair on every talk.
+TEST_F(Talkers, OnceFlagKeepsTheSecondMessageAndToggleFlagAlternates) {
+  ActorObject* a = talker(0x0e, 0);
+  ASSERT_NE(a, nullptr);
+  std::vector<int> said;
+  for (int i = 0; i < 3; ++i) {
+    said.push_back(message(a));
+    talk(a);
+  }
+  game_flag_set(283);
+  for (int i = 0; i < 4; ++i) {
+    said.push_back(message(a));
+    talk(a);
+  }
+  EXPECT_EQ(said, (std::vector<int>{0x3c, 0x3d, 0x3d, 0x3e, 0x3f, 0x3e, 0x3f}));
+}
+
+TEST_F(Talkers, Kind10GivesFourMessagesInTurnAfterTheSecondPhaseBegins) {
+  game_flag_set(283);
+  ActorObject* a = talker(0x10, 0);
+  ASSERT_NE(a, nullptr);
+  std::vector<int> said;
+  for (int i = 0; i < 5; ++i) {
+    said.push_back(message(a));
+    talk(a);
+  }
+  EXPECT_EQ(said, (std::vector<int>{70, 71, 72, 73, 70}));
+  ActorObject* second = talker(0x10, 1);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->interaction_point.get(), nullptr);  // only variant 0 talks
+}
+
+}  // namespace
