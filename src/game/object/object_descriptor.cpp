@@ -93,7 +93,7 @@ constexpr ObjectDescriptor kClass3[] = {
     row(3, 0x10, 0, 1, 1, 0, 3, 1, 0, 0, kTalkerExtra),
     row(3, 0x11, 0, 1, 1, 1, 1, 1, 0, 1, kTalkerExtra),
     row(3, 0x12, 0, 1, 1, 0, 1, 1, 0, 1, kTalkerExtra),
-    row(3, 0x14, 0, 1, 1, 0, 1, 1, 4, 1, 20),
+    row(3, 0x14, 0, 1, 1, 0, 1, 1, 4, 1, kTalkerExtra),
     row(3, 0x15, 0, 0, 1, 0, 1, 1, 0, 1, 0),
     row(3, 0x1a, 0, 1, 1, 1, 1, 1, 0, 0, 80),
     row(3, 0x17, 1, 1, 1, 0, 1, 1, 0, 1, 20),

@@ -153,6 +153,8 @@ enum KindRoutineIndex : uint32_t {
   kNpc11Main,
   kNpc12Init,
   kNpc12Main,
+  kNpc14Init,
+  kNpc14Main,
   kKindRoutineCount
 };
 

@@ -159,6 +159,8 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     npc11_main,
     npc12_init,
     npc12_main,
+    npc14_init,
+    npc14_main,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -360,6 +362,7 @@ constexpr std::array<KindOpsRecord, kNpcKinds> npc_rows() {
   rows[0x10] = KindOpsRecord{kNpc10Init, kNpc10Main, kKindRoutineNone};
   rows[0x11] = KindOpsRecord{kNpc11Init, kNpc11Main, kKindRoutineNone};
   rows[0x12] = KindOpsRecord{kNpc12Init, kNpc12Main, kKindRoutineNone};
+  rows[0x14] = KindOpsRecord{kNpc14Init, kNpc14Main, kKindRoutineNone};
   return rows;
 }
 const std::array<KindOpsRecord, kNpcKinds> NpcKindTable = npc_rows();

@@ -404,6 +404,80 @@ constexpr TalkSpec kTalk12{msg_12, [](GameObject*) { pair_talked(k12); }, 0xa06,
 
 bool stream_scene() { return (state_word_a() & kSAEventRuns) != 0; }
 
+// ---- 0x14: paces by its stand point, then walks off once the camp has what it wanted.
+constexpr uint32_t k14Met = 1426, k14Given = 2587, k14Leaving = 1435, k14Seen = 2820,
+                   k14Away = 3074;
+enum : uint8_t { kPause, kPace, kFace, kWatch };
+enum : uint8_t { k14Start, k14Pacing, k14Talking, k14Open };
+constexpr uint16_t kPauseFrames = 299, kAfterTalk = 90;
+constexpr float kStandNear = 150.0f, kRouteNear = 80.0f;
+constexpr int32_t kWatchFrom = 1300, kWatchTo = 2796, kFaceRate = 60;
+constexpr int16_t kFirstPlacedYaw = 514;
+constexpr uint16_t kPaceIdle = 0x1400, kPaceTalk = 0x1000, kPaceTurn = 0x1002;
+constexpr uint32_t kPauseReady = 9;
+constexpr float k14Route[3][2] = {{4968, 5350}, {5130, 5525}, {5740, 5630}};
+
+uint16_t pace_countdown() { return uint16_t(64 + (npcfight::rnd() & 0x6f)); }
+
+Say msg_14(GameObject*) {
+  if (!flag(k14Met)) return {68};
+  if (!flag(k14Given)) return {69};
+  if (flag(k14Leaving)) return {71};
+  Say s{70};
+  s.condition_mode1 = true;
+  return s;
+}
+
+void set_mode(GameObject* o, TalkerWork* w, uint8_t mode, uint16_t base) {
+  w->mode = mode;
+  play_word(o, base + mode);
+}
+
+float from_stand(const GameObject* o, const TalkerWork* w) {
+  return planar_distance(o, w->stand_x, w->stand_z);
+}
+
+void pace_14(GameObject* o, TalkerWork* w) {
+  ActorObject* a = actor_of(o);
+  if (!flag(k14Leaving)) {
+    if (w->countdown != 0 && --w->countdown != 0) return;
+    if (w->mode == kPace) {
+      set_mode(o, w, kPause, kPaceIdle);
+      w->countdown = kPauseFrames;
+    } else {
+      set_mode(o, w, kPace, kPaceIdle);
+      w->countdown = pace_countdown();
+      o->position.x = w->stand_x;
+      o->position.z = w->stand_z;
+    }
+    return;
+  }
+  if (w->mode == kFace) {
+    if (flag(k14Seen)) game_flag_set(k14Away);
+    const GameObject* p = obj_player();
+    if (p == nullptr) return;
+    const int32_t off =
+        (obj_angle_to_point(o, p->position.x, p->position.z) - w->stand_yaw) & 0xfff;
+    const bool away = planar_distance(p, w->stand_x, w->stand_z) > kStandNear || off < kWatchFrom ||
+                      off > kWatchTo;
+    if (away && obj_turn_toward(o, w->stand_yaw, kFaceRate) == 0) {
+      o->sphere_flags = (o->sphere_flags & ~kSphere4) | kSphere8;
+      set_mode(o, w, kWatch, kPaceIdle);
+    }
+    return;
+  }
+  if (from_stand(o, w) > kStandNear) game_flag_set(k14Away);
+  const uint8_t leg = o->parameter;
+  if (leg >= 3) return;
+  const float x = k14Route[leg][0], z = k14Route[leg][1];
+  obj_turn_toward_point(o, x, z, kRouteTurn);
+  if (planar_distance(o, x, z) >= kRouteNear) return;
+  o->parameter = uint8_t(leg + 1);
+  if (o->parameter == 1) a->actor_flag_word &= ~kNoSpherePush;
+  if (o->parameter == 2) a->actor_flag_word = (a->actor_flag_word & ~kNoFloor) | kNoSpherePush;
+  if (o->parameter == 3) o->routine = kRoutineEnd;
+}
+
 }  // namespace
 
 void npc0d_init(GameObject* o) {
@@ -520,4 +594,73 @@ void npc12_main(GameObject* o) {
   actor_of(o)->actor_flag_word |= kNoFloor;
   talk(o, kTalk12);
   loop_home(o);
+}
+
+void npc14_init(GameObject* o) {
+  common_setup(o, kSphere4);
+  talk_trigger_add(o);
+}
+void npc14_main(GameObject* o) {
+  TalkerWork* w = npc_talker_work(o);
+  if (w == nullptr) return;
+  uint8_t& talk_state = talk_byte(o);
+  if (o->step != k14Start) say(o, msg_14(o));
+  switch (o->step) {
+    case k14Start:
+      if (flag(k14Given)) {
+        o->routine = kRoutineEnd;
+        return;
+      }
+      play_word(o, 1, kPlay);
+      w->mode = kPace;
+      w->countdown = pace_countdown();
+      w->stand_x = o->position.x;
+      w->stand_z = o->position.z;
+      say(o, msg_14(o));
+      o->step = k14Pacing;
+      return;
+    case k14Pacing:
+      if (talk_state == kTalkStarted) {
+        game_flag_set(k14Met);
+        if (flag(k14Given) && !flag(k14Leaving)) game_flag_set(k14Leaving);
+        w->countdown = pace_countdown();
+        o->step = k14Talking;
+        return;
+      }
+      pace_14(o, w);
+      return;
+    case k14Talking: {
+      if (w->mode == kPace) {
+        set_mode(o, w, kFace, kPaceTalk);
+        play_word(o, kPaceTurn);
+        return;
+      }
+      if (w->mode == kPause) {
+        if (uint32_t(act::motion_frame(o)) <= kPauseReady) return;
+        w->mode = kFace;
+        play_word(o, kPaceTurn);
+        return;
+      }
+      const GameObject* p = obj_player();
+      if (p != nullptr && obj_turn_toward_point(o, p->position.x, p->position.z, kFaceRate) != 0)
+        return;
+      talk_state = kTalkReady;
+      o->step = k14Open;
+      return;
+    }
+    default:
+      if (talk_state != 0) return;
+      if (flag(k14Given)) {
+        w->mode = kFace;
+        if (static_cast<ActorObject*>(o)->place_index == 0) w->stand_yaw = kFirstPlacedYaw;
+      } else {
+        o->position.x = w->stand_x;
+        o->position.z = w->stand_z;
+        w->countdown = kAfterTalk;
+        w->mode = kFace;
+      }
+      play_word(o, kPaceTalk + w->mode);
+      o->step = k14Pacing;
+      return;
+  }
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The camp's talkers (room characters 0x0d-0x12): their work and kind routines.
+// The camp's talkers (room characters 0x0d-0x12 and 0x14): their work and kind routines.
 #include <cstdint>
 
 struct GameObject;
@@ -30,3 +30,5 @@ void npc11_init(GameObject* object);
 void npc11_main(GameObject* object);
 void npc12_init(GameObject* object);
 void npc12_main(GameObject* object);
+void npc14_init(GameObject* object);
+void npc14_main(GameObject* object);

@@ -71,6 +71,8 @@ TEST_F(Talkers, FirstMessageIs60AndThenTheOneTheFlagsChoose) {
       {0x12, 0, {1421}, 0x41},
       {0x12, 0, {283}, 66},
       {0x12, 0, {283, 1422}, 68},
+      {0x14, 0, {}, 68},
+      {0x14, 0, {1426}, 69},
   };
   for (const Case& c : cases) {
     progress_init();
@@ -118,6 +120,28 @@ TEST_F(Talkers, Kind10GivesFourMessagesInTurnAfterTheSecondPhaseBegins) {
   ActorObject* second = talker(0x10, 1);
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->interaction_point.get(), nullptr);  // only variant 0 talks
+}
+
+// The pacer ends on its first step when flag 2587 is already set; set later, it offers 70, and
+// 71 once flag 1435 is set too; a talk after 2587 sets 1435 itself.
+TEST_F(Talkers, PacerEndsAtOnceAfterTheGiftAndOtherwiseOffersItsMessages) {
+  game_flag_set(2587);
+  ActorObject* a = talker(0x14, 0);
+  ASSERT_NE(a, nullptr);
+  npc_dispatch(a);
+  EXPECT_EQ(a->routine, kRoutineEnd);
+
+  progress_init();
+  a = talker(0x14, 0);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(message(a), 68);
+  game_flag_set(1426);
+  game_flag_set(2587);
+  EXPECT_EQ(message(a), 70);
+  a->think_state = 1;
+  npc_dispatch(a);
+  EXPECT_TRUE(game_flag_test(1435));
+  EXPECT_EQ(message(a), 71);
 }
 
 }  // namespace
