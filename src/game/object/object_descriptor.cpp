@@ -68,8 +68,8 @@ constexpr uint32_t kTalkerExtra = 32 + kBody;
 // The wave soldier's work (12 bytes the wave control reads) comes first, its body after.
 constexpr uint32_t kWaveSoldierBody = 16;
 constexpr ObjectDescriptor fighter_row(uint8_t kind, uint8_t hv, uint8_t sp, uint8_t sh, uint8_t mk,
-                                       uint8_t ml, uint32_t extra) {
-  ObjectDescriptor d = row(3, kind, hv, sp, sh, 0, mk, ml, 0, 0, extra);
+                                       uint8_t ml, uint32_t extra, uint8_t mo = 0) {
+  ObjectDescriptor d = row(3, kind, hv, sp, sh, 0, mk, ml, 0, mo, extra);
   d.work_size = kEnemyRecordBytes;
   return d;
 }
@@ -96,7 +96,7 @@ constexpr ObjectDescriptor kClass3[] = {
     row(3, 0x14, 0, 1, 1, 0, 1, 1, 4, 1, kTalkerExtra),
     row(3, 0x15, 0, 0, 1, 0, 1, 1, 0, 1, 0),
     row(3, 0x1a, 0, 1, 1, 1, 1, 1, 0, 0, 80),
-    row(3, 0x17, 1, 1, 1, 0, 1, 1, 0, 1, 20),
+    fighter_row(0x17, 1, 1, 1, 1, 1, kTalkerExtra, 1),
     row(3, 0x1b, 0, 0, 0, 1, 1, 1, 0, 1, 0),
     row(3, 0x1c, 0, 0, 1, 2, 1, 4, 4, 1, 0),
     row(3, 0x1d, 0, 0, 1, 2, 1, 1, 0, 1, 0),

@@ -155,6 +155,8 @@ enum KindRoutineIndex : uint32_t {
   kNpc12Main,
   kNpc14Init,
   kNpc14Main,
+  kNpc17Init,
+  kNpc17Main,
   kKindRoutineCount
 };
 

@@ -7,6 +7,7 @@
 #include "game/stageobj/npc_fighters.h"
 #include "game/stageobj/npc_figures.h"
 #include "game/stageobj/npc_talkers.h"
+#include "game/stageobj/npc_villager.h"
 #include "game/stageobj/owned_props.h"
 #include "game/stageobj/room_characters.h"
 #include "game/stageobj/scenery_kinds.h"
@@ -161,6 +162,8 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     npc12_main,
     npc14_init,
     npc14_main,
+    npc17_init,
+    npc17_main,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -363,6 +366,7 @@ constexpr std::array<KindOpsRecord, kNpcKinds> npc_rows() {
   rows[0x11] = KindOpsRecord{kNpc11Init, kNpc11Main, kKindRoutineNone};
   rows[0x12] = KindOpsRecord{kNpc12Init, kNpc12Main, kKindRoutineNone};
   rows[0x14] = KindOpsRecord{kNpc14Init, kNpc14Main, kKindRoutineNone};
+  rows[0x17] = KindOpsRecord{kNpc17Init, kNpc17Main, kKindRoutineNone};
   return rows;
 }
 const std::array<KindOpsRecord, kNpcKinds> NpcKindTable = npc_rows();

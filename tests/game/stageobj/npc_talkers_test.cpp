@@ -6,7 +6,9 @@
 
 #include "game/flow/progress.h"
 #include "game/flow/trigger_records.h"
+#include "game/object/hit_volume.h"
 #include "game/object/object_manager.h"
+#include "game/stage/area_state.h"
 #include "game/stageobj/stageobj_services.h"
 #include "stageobj_world.h"
 
@@ -142,6 +144,76 @@ TEST_F(Talkers, PacerEndsAtOnceAfterTheGiftAndOtherwiseOffersItsMessages) {
   npc_dispatch(a);
   EXPECT_TRUE(game_flag_test(1435));
   EXPECT_EQ(message(a), 71);
+}
+
+}  // namespace
+
+namespace {
+
+using sotest::StageObjWorld;
+using sotest::test_model;
+
+class Villager : public StageObjWorld {
+ protected:
+  ActorObject* villager(uint16_t area, uint16_t sub) {
+    g_AreaState.area = area;
+    auto* a = static_cast<ActorObject*>(npc_create(npc_manager(), at(0x17, sub)));
+    EXPECT_NE(a, nullptr);
+    if (a == nullptr) return nullptr;
+    a->model = test_model(12, 24);
+    npc_dispatch(a);  // init
+    return a;
+  }
+};
+
+// Placed while its met flag is clear, it sets the flag on its first think, so it is placed once;
+// its hit points come by area and variant.
+TEST_F(Villager, FirstThinkMarksTheVillagerOfItsAreaMet) {
+  struct Case {
+    uint16_t area, sub;
+    uint32_t met;
+    int32_t hp;
+  } cases[] = {{0x903, 1, 1481, 250}, {0x904, 1, 1482, 200}, {0x904, 2, 1482, 250},
+               {0x906, 2, 1483, 250}, {0x90c, 1, 1496, 250}, {0x908, 0, 0, 1}};
+  for (const Case& c : cases) {
+    progress_init();
+    ActorObject* a = villager(c.area, c.sub);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->hp, c.hp) << std::hex << c.area;
+    if (c.met != 0) EXPECT_FALSE(game_flag_test(c.met));
+    npc_dispatch(a);
+    if (c.met != 0) EXPECT_TRUE(game_flag_test(c.met)) << std::hex << c.area;
+    obj_destroy(a);
+    obj_remove_marked_all();
+  }
+  // Area 0x906 on the second visit marks the second villager met as well.
+  progress_init();
+  game_flag_set(341);
+  ActorObject* a = villager(0x906, 2);
+  ASSERT_NE(a, nullptr);
+  npc_dispatch(a);
+  EXPECT_TRUE(game_flag_test(1484));
+}
+
+// Killed, it lies down and its death message (a type-2 trigger) can still be read.
+TEST_F(Villager, KilledVillagerLiesDownWithItsDeathMessage) {
+  ActorObject* a = villager(0x904, 2);
+  ASSERT_NE(a, nullptr);
+  npc_dispatch(a);  // met, fleeing
+  HitVolume* v = a->hit_volumes[0].get();
+  ASSERT_NE(v, nullptr);
+  a->hits_taken = 1;
+  a->last_hit.own_volume = v;
+  a->last_hit.damage = 300;
+  a->last_hit.param20 = 0xffffffff;
+  npc_dispatch(a);
+  EXPECT_EQ(a->state, 5);
+  EXPECT_EQ(a->target_class, 0);
+  npc_dispatch(a);
+  const TriggerNode* n = a->interaction_point.get();
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(n->record->type, 2);
+  EXPECT_EQ(n->record->param[0], 12);
 }
 
 }  // namespace
