@@ -60,23 +60,14 @@ constexpr ObjectDescriptor kClass7[] = {
 
 // Room-character kind 3 stands in the world: its collision body rides in its extra work.
 constexpr uint32_t kBody = sizeof(CollisionBody);
-// The soldiers run on the enemies' actor model, so theirs is an enemy's record; the foot
-// soldier's flip-book work follows its collision body.
-constexpr uint32_t kSoldierWorkBytes = 4;
-// The talkers' work (16 bytes) comes first, their body after.
+// The fighters (0x01, 0x08, 0x17) keep their work and think before their body, at 48.
+constexpr uint32_t kFighterExtra = 48 + kBody;
+// The talkers' work (16 bytes) comes first, their body after, at 32.
 constexpr uint32_t kTalkerExtra = 32 + kBody;
-// The wave soldier's work (12 bytes the wave control reads) comes first, its body after.
-constexpr uint32_t kWaveSoldierBody = 16;
-constexpr ObjectDescriptor fighter_row(uint8_t kind, uint8_t hv, uint8_t sp, uint8_t sh, uint8_t mk,
-                                       uint8_t ml, uint32_t extra, uint8_t mo = 0) {
-  ObjectDescriptor d = row(3, kind, hv, sp, sh, 0, mk, ml, 0, mo, extra);
-  d.work_size = kEnemyRecordBytes;
-  return d;
-}
 constexpr ObjectDescriptor kClass3[] = {
     row(3, 0x00, 1, 1, 1, 1, 2, 1, 0, 1, 0),
-    fighter_row(0x01, 1, 1, 1, 2, 1, kBody + kSoldierWorkBytes),
-    fighter_row(0x08, 1, 1, 1, 5, 1, kWaveSoldierBody + kBody),
+    row(3, 0x01, 1, 1, 1, 0, 2, 1, 0, 0, kFighterExtra),
+    row(3, 0x08, 1, 1, 1, 0, 5, 1, 0, 0, kFighterExtra),
     row(3, 0x03, 1, 1, 1, 0, 1, 1, 4, 0, kBody),
     row(3, 0x02, 0, 0, 1, 0, 1, 1, 0, 1, 0),
     row(3, 0x04, 0, 0, 1, 1, 1, 1, 0, 1, 0),
@@ -96,7 +87,7 @@ constexpr ObjectDescriptor kClass3[] = {
     row(3, 0x14, 0, 1, 1, 0, 1, 1, 4, 1, kTalkerExtra),
     row(3, 0x15, 0, 0, 1, 0, 1, 1, 0, 1, 0),
     row(3, 0x1a, 0, 1, 1, 1, 1, 1, 0, 0, 80),
-    fighter_row(0x17, 1, 1, 1, 1, 1, kTalkerExtra, 1),
+    row(3, 0x17, 1, 1, 1, 0, 1, 1, 0, 1, kFighterExtra),
     row(3, 0x1b, 0, 0, 0, 1, 1, 1, 0, 1, 0),
     row(3, 0x1c, 0, 0, 1, 2, 1, 4, 4, 1, 0),
     row(3, 0x1d, 0, 0, 1, 2, 1, 1, 0, 1, 0),

@@ -12,10 +12,6 @@
 #include "class/c_motion.h"
 #include "class/c_system.h"
 #include "game/effect/effect_services.h"
-#include "game/enemy/core/enemy_act_common.h"
-#include "game/enemy/core/enemy_actions.h"
-#include "game/enemy/core/enemy_hit_record.h"
-#include "game/enemy/core/enemy_object.h"
 #include "game/flow/heap.h"
 #include "game/object/collision_probe.h"
 #include "game/object/hit_volume.h"
@@ -62,7 +58,7 @@ constexpr float kRunNear = 300.0f;
 
 // An attack row: the motion step's record and the strike's type (4: a kick, part kind 0x83).
 struct AttackRow {
-  ActMotion motion;
+  FighterMotion motion;
   uint8_t type;
 };
 constexpr uint8_t kKickType = 4;
@@ -79,25 +75,22 @@ constexpr AttackRow kAttacks[2][5] = {
      {{0x01c, 4, 48}, kKickType}},
 };
 // The combos: a link's second hit byte names its strike's type.
-constexpr ActChainEntry kComboA0[] = {
-    {0x020, {5, 0}, 32, 0, 8, 0}, {0x021, {6, 0}, 32, 0, 8, 0}, {kChainEnd16, {0, 0}, 0, 0, 0, 0}};
-constexpr ActChainEntry kComboA1[] = {{0x022, {7, 0}, 32, 0, 8, 0},
-                                      {0x023, {8, kKickType}, 32, 0, 8, 0},
-                                      {kChainEnd16, {0, 0}, 0, 0, 0, 0}};
-constexpr ActChainEntry kComboA2[] = {{0x024, {9, 0}, 32, 0, 8, 0},
-                                      {0x025, {10, 0}, 32, 0, 8, 0},
-                                      {0x026, {11, 0}, 32, 0, 8, 0},
-                                      {kChainEnd16, {0, 0}, 0, 0, 0, 0}};
-constexpr ActChainEntry kComboA3[] = {{0x027, {12, kKickType}, 32, 0, 8, 0},
-                                      {kChainEnd16, {0, 0}, 0, 0, 0, 0}};
-constexpr ActChainEntry kComboB0[] = {{0x028, {13, 0}, 48, 0, 8, 0},
-                                      {0x029, {14, 0}, 48, 0, 8, 0},
-                                      {kChainEnd16, {0, 0}, 0, 0, 0, 0}};
-constexpr ActChainEntry kComboB1[] = {{0x02a, {15, 0}, 48, 0, 8, 0},
-                                      {0x02b, {16, kKickType}, 48, 0, 8, 0},
-                                      {kChainEnd16, {0, 0}, 0, 0, 0, 0}};
-constexpr const ActChainEntry* kCombos[2][4] = {{kComboA0, kComboA1, kComboA2, kComboA3},
-                                                {kComboB0, kComboB1, kComboB0, kComboB1}};
+constexpr FighterLink kComboA0[] = {
+    {0x020, {5, 0}, 32, 8}, {0x021, {6, 0}, 32, 8}, {kFighterChainEnd, {0, 0}, 0, 0}};
+constexpr FighterLink kComboA1[] = {
+    {0x022, {7, 0}, 32, 8}, {0x023, {8, kKickType}, 32, 8}, {kFighterChainEnd, {0, 0}, 0, 0}};
+constexpr FighterLink kComboA2[] = {{0x024, {9, 0}, 32, 8},
+                                    {0x025, {10, 0}, 32, 8},
+                                    {0x026, {11, 0}, 32, 8},
+                                    {kFighterChainEnd, {0, 0}, 0, 0}};
+constexpr FighterLink kComboA3[] = {{0x027, {12, kKickType}, 32, 8},
+                                    {kFighterChainEnd, {0, 0}, 0, 0}};
+constexpr FighterLink kComboB0[] = {
+    {0x028, {13, 0}, 48, 8}, {0x029, {14, 0}, 48, 8}, {kFighterChainEnd, {0, 0}, 0, 0}};
+constexpr FighterLink kComboB1[] = {
+    {0x02a, {15, 0}, 48, 8}, {0x02b, {16, kKickType}, 48, 8}, {kFighterChainEnd, {0, 0}, 0, 0}};
+constexpr const FighterLink* kCombos[2][4] = {{kComboA0, kComboA1, kComboA2, kComboA3},
+                                              {kComboB0, kComboB1, kComboB0, kComboB1}};
 constexpr uint8_t kStrikePart = 0x88, kKickPart = 0x83;
 
 constexpr uint16_t kFlinch[4][2] = {
@@ -174,20 +167,26 @@ constexpr int32_t kGuardArc = 1024;
 constexpr uint16_t kFlipSeconds[4] = {2, 3, 3, 4};
 constexpr uint16_t kFlipSecond = 60;
 
-EnemyObject* soldier_of(GameObject* o) { return enemy_of(o); }
+ActorObject* soldier_of(GameObject* o) { return static_cast<ActorObject*>(o); }
+FighterThink& th(GameObject* o) {
+  static FighterThink none;
+  SoldierWork* w = npc01_work(o);
+  if (w != nullptr) return w->think;
+  none = FighterThink{};
+  return none;
+}
 using npcfight::distance_to;
 using npcfight::motion_ended;
 using npcfight::rnd;
 bool veteran(const GameObject* o) { return (o->sub & kVeteran) != 0; }
-int16_t& think_timer(EnemyObject* e) { return reinterpret_cast<int16_t&>(e->think_timer); }
-void reload_think_timer(EnemyObject* e) { think_timer(e) = int16_t(7 + (rnd() & 3)); }
+void reload_think_timer(ActorObject* e) { th(e).think_timer = int16_t(7 + (rnd() & 3)); }
 
 void play(GameObject* o, uint16_t word, uint32_t flags = 0) {
   npcfight::play(o, word, kBlend, flags);
 }
 
 void say(GameObject* o, uint8_t state, uint8_t sub = 0, uint8_t param = 0) {
-  enemy_state_set(o, state, sub, param);
+  npcfight::say(o, state, sub, param);
 }
 
 bool enemy_exists() { return obj_count(kEnemies, kObjMatchAny, kObjMatchAny) != 0; }
@@ -213,7 +212,7 @@ void show_part(Model* m, uint32_t p, bool shown) {
     model_part(m, p)->flags |= kPartHidden;
 }
 
-void strike(EnemyObject* e, uint8_t type) {
+void strike(ActorObject* e, uint8_t type) {
   part_create(e, type == kKickType ? kKickPart : kStrikePart, 0, 1, 0, 0, 0);
 }
 PartObject* strike_part(GameObject* o) {
@@ -221,15 +220,15 @@ PartObject* strike_part(GameObject* o) {
   return part_find(o, kKickPart, kPartKeyAny);
 }
 
-void one_motion(EnemyObject* e, uint16_t motion) { npcfight::once(e, motion, kBlend); }
+void one_motion(ActorObject* e, uint16_t motion) { npcfight::once(e, motion, kBlend); }
 
 // ---- Actions.
 
-void act_stand(EnemyObject* e) {
+void act_stand(ActorObject* e) {
   npcfight::once(e, kStand[veteran(e)][e->sub_state & 1], kBlend, kLoop, kBusyUntilTargetDies);
 }
 
-void act_move(EnemyObject* e) {
+void act_move(ActorObject* e) {
   switch (e->sub_state) {
     case 0: {
       const StepRow& r = kSteps[veteran(e)][e->parameter & 3];
@@ -251,13 +250,13 @@ void act_move(EnemyObject* e) {
       if (e->step == 0) {
         play(e, kRun, kLoop);
         e->busy = 1;
-        e->timer_a = 0;
+        th(e).timer_a = 0;
         e->step = 1;
         return;
       }
       if (e->step != 1) return;
       obj_turn_toward(e, e->target_angle, kRunRate);
-      if (++e->timer_a >= kRunFrames || e->target_distance < kRunNear) {
+      if (++th(e).timer_a >= kRunFrames || e->target_distance < kRunNear) {
         e->busy = 0;
         e->step = 2;
       }
@@ -272,23 +271,23 @@ void act_move(EnemyObject* e) {
   }
 }
 
-void act_attack(EnemyObject* e) {
+void act_attack(ActorObject* e) {
   if (e->sub_state == 0) {
     const AttackRow& r = kAttacks[veteran(e)][e->parameter % 5];
     if (e->step == 0) strike(e, r.type);
-    enemy_act_motion(e, &r.motion);
+    npcfight::attack(e, r.motion);
     return;
   }
-  const ActChainEntry* chain = kCombos[e->sub_state == 2][e->parameter & 3];
-  if (enemy_act_motion_chain(e, chain) != 0) strike(e, chain[e->chain_index].hit_param[1]);
+  const FighterLink* chain = kCombos[e->sub_state == 2][e->parameter & 3];
+  if (npcfight::chain(e, chain, th(e)) != 0) strike(e, chain[th(e).chain_index].hit_param[1]);
 }
 
-void act_knocked_down(EnemyObject* e) {
+void act_knocked_down(ActorObject* e) {
   switch (e->step) {
     case 0:
       play(e, kDown);
       e->busy = 1;
-      e->down_timer = int16_t(veteran(e) ? (rnd() & 7) * 20 : (rnd() & 3) * 45 + 60);
+      th(e).down_timer = int16_t(veteran(e) ? (rnd() & 7) * 20 : (rnd() & 3) * 45 + 60);
       e->step = 1;
       return;
     case 1:
@@ -302,8 +301,8 @@ void act_knocked_down(EnemyObject* e) {
         e->step = 3;
         return;
       }
-      if (e->down_timer > 0) {
-        --e->down_timer;
+      if (th(e).down_timer > 0) {
+        --th(e).down_timer;
         return;
       }
       play(e, kRise);
@@ -328,7 +327,7 @@ void act_knocked_down(EnemyObject* e) {
 
 bool in_band(float z, float from, float to) { return z > from && z < to; }
 
-void act_death(EnemyObject* e) {
+void act_death(ActorObject* e) {
   const uint16_t area = g_AreaState.area;
   switch (e->step) {
     case kDeathFall: {
@@ -336,16 +335,16 @@ void act_death(EnemyObject* e) {
       const float z = e->position.z;
       if ((area == kMarchArea && in_band(z, 5050.0f, 5340.0f)) ||
           (area == kHallArea && in_band(z, 1600.0f, 2450.0f)))
-        e->turn_angle = (e->angles.y & 0x800) ? kFallYawA : kFallYawB;
+        th(e).turn_angle = (e->angles.y & 0x800) ? kFallYawA : kFallYawB;
       else
-        e->turn_angle = e->angles.y;
+        th(e).turn_angle = e->angles.y;
       e->target_class = 0;
       e->busy = 1;
       e->step = kDeathTurn;
       return;
     }
     case kDeathTurn:
-      if (act::motion_keys(e) & kFallKey) obj_turn_toward(e, e->turn_angle, kFallRate);
+      if (npcfight::motion_keys(e) & kFallKey) obj_turn_toward(e, th(e).turn_angle, kFallRate);
       if (!motion_ended(e)) return;
       e->sphere_flags |= kSphereOff;
       e->step = area == kMarchArea ? kDeathSwap : kDeathStays;
@@ -373,11 +372,11 @@ void act_death(EnemyObject* e) {
   }
 }
 
-void act_react(EnemyObject* e) {
+void act_react(ActorObject* e) {
   switch (e->sub_state) {
     case 0:
     case 1:
-      if (e->step == 0) e->hit_stop = hit_stun(e);
+      if (e->step == 0) e->hit_stop = e->last_hit.hit_stun;
       one_motion(e, kFlinch[e->last_hit.direction_class & 3][e->parameter & 1]);
       return;
     case 2:
@@ -404,7 +403,7 @@ uint32_t taunt_index(const GameObject* o) {
   }
 }
 
-void act_taunt(EnemyObject* e) {
+void act_taunt(ActorObject* e) {
   if (e->sub_state != 0) {
     e->busy = 0;
     return;
@@ -421,7 +420,7 @@ void act_taunt(EnemyObject* e) {
   }
 }
 
-void act_stance(EnemyObject* e) {
+void act_stance(ActorObject* e) {
   switch (e->sub_state) {
     case 0:
       if (e->step == 0) {
@@ -448,7 +447,7 @@ void act_stance(EnemyObject* e) {
   }
 }
 
-void run_action(EnemyObject* e) {
+void run_action(ActorObject* e) {
   switch (e->state) {
     case 0:
       act_stand(e);
@@ -475,21 +474,21 @@ void run_action(EnemyObject* e) {
 
 // ---- Hits.
 
-void voice(EnemyObject* e) {
+void voice(ActorObject* e) {
   const Model* m = e->model.get();
   const Mat4* w = m != nullptr ? model_world_matrix(m, kVoiceJoint) : nullptr;
   const void* at = w != nullptr ? static_cast<const void*>(&w->row[3]) : &e->position;
   se_request(kVoices[rnd() % 3], int32_t(emu::to_addr(e)), at, 0, 0, 0, 0);
 }
 
-void dead_soldier_remembered(const EnemyObject* e) {
+void dead_soldier_remembered(const ActorObject* e) {
   // The hall's mask has a bit for each of the first 32 placements only.
   if (g_AreaState.area != kHallArea || e->place_index >= 32) return;
   npc_manager()->placed_mask |= 1u << e->place_index;
 }
 
 // 1 when the frame went to a hit, so the think is skipped.
-int32_t take_hits(EnemyObject* e) {
+int32_t take_hits(ActorObject* e) {
   if (PartObject* p = strike_part(e);
       p != nullptr && p->hits_dealt != 0 && (p->struck_volume_flags & kStoppedStrike)) {
     se_request((0x100u * e->kind) | 3, 0, &p->position, 0, 0, 0, 0);
@@ -506,10 +505,10 @@ int32_t take_hits(EnemyObject* e) {
     say(e, 3, 4);
     return 1;
   }
-  const int32_t damage = hit_damage(e);
+  const int32_t damage = e->last_hit.damage;
   e->hp -= damage;
   const uint32_t quadrant = e->last_hit.direction_class;
-  fx05_spawn_on_hit(e, hit_attacker(e), ((quadrant & 0xf) | kEffectWord) << 8);
+  fx05_spawn_on_hit(e, e->last_hit.attacker.get(), ((quadrant & 0xf) | kEffectWord) << 8);
   if (e->hp < 0) {
     dead_soldier_remembered(e);
     hit_volume_disable_all(e);
@@ -517,7 +516,7 @@ int32_t take_hits(EnemyObject* e) {
   } else {
     e->damage_sum = uint16_t(e->damage_sum + damage);
     const int32_t limit = veteran(e) ? kVeteranFlinchLimit : kFlinchLimit;
-    switch (hit_reaction(e)) {
+    switch (e->last_hit.param19) {
       case kHitKindKnock:
         say(e, 3, 0, 1);
         break;
@@ -541,26 +540,26 @@ int32_t take_hits(EnemyObject* e) {
 
 // ---- Think.
 
-bool not_the_player(const EnemyObject* e) {
+bool not_the_player(const ActorObject* e) {
   const GameObject* t = e->target.get();
   return t == nullptr || t != obj_player();
 }
 
-void attack_choice(EnemyObject* e) {
+void attack_choice(ActorObject* e) {
   if ((rnd() & 3) != 0)
     say(e, 2, 0, uint8_t(rnd() % 5));
   else
     say(e, 2, 2, uint8_t(rnd() & 1));
 }
-void turning_step(EnemyObject* e) { say(e, 1, 0, uint8_t(2 + (rnd() & 1))); }
+void turning_step(ActorObject* e) { say(e, 1, 0, uint8_t(2 + (rnd() & 1))); }
 
-void fight_choice(EnemyObject* e) {
-  if (e->think_sub == kChoiceFollow) {
-    if (e->think_timer2 > 0) {
-      --e->think_timer2;
+void fight_choice(ActorObject* e) {
+  if (th(e).sub == kChoiceFollow) {
+    if (th(e).timer2 > 0) {
+      --th(e).timer2;
       return;
     }
-    e->think_sub = 0;
+    th(e).sub = 0;
     if (veteran(e)) {
       if ((rnd() & 3) != 0)
         say(e, 2, 1, uint8_t(rnd() & 3));
@@ -573,8 +572,8 @@ void fight_choice(EnemyObject* e) {
     }
     return;
   }
-  e->think_sub = kChoiceFollow;
-  e->think_timer2 = uint16_t(60 + (rnd() & 63));
+  th(e).sub = kChoiceFollow;
+  th(e).timer2 = uint16_t(60 + (rnd() & 63));
   if (e->target_distance > kRunFrom) {
     say(e, 1, 1);
     return;
@@ -596,25 +595,25 @@ void fight_choice(EnemyObject* e) {
   }
 }
 
-void think_start(EnemyObject* e) {
+void think_start(ActorObject* e) {
   if (e->busy != 0) return;
   if (not_the_player(e))
     attack_choice(e);
   else
     say(e, 0);
-  e->think_mode = kThinkFight;
+  th(e).mode = kThinkFight;
   target_select(e, kEnemies);
 }
 
-void think_fight(EnemyObject* e) {
-  --think_timer(e);
-  const bool ran_out = think_timer(e) <= 0;
+void think_fight(ActorObject* e) {
+  --th(e).think_timer;
+  const bool ran_out = th(e).think_timer <= 0;
   if (e->busy == kBusyUntilTargetDies) {
     const auto* t = static_cast<const ActorObject*>(e->target.get());
     if (t == nullptr || t->hp >= 0 || !ran_out) return;
     reload_think_timer(e);
     if (target_select(e, kEnemies) != -1) {
-      e->think_mode = kThinkFight;
+      th(e).mode = kThinkFight;
       say(e, 0);
     } else if (enemy_exists()) {
       if (rnd() & 1)
@@ -624,7 +623,7 @@ void think_fight(EnemyObject* e) {
     } else if (veteran(e)) {
       say(e, 5, 0, uint8_t(rnd() % 3));
     } else {
-      e->think_mode = kThinkArea;
+      th(e).mode = kThinkArea;
     }
     return;
   }
@@ -635,10 +634,10 @@ void think_fight(EnemyObject* e) {
     say(e, 0);
   if (!ran_out) return;
   reload_think_timer(e);
-  if (target_select(e, kEnemies) == -1) e->think_mode = kThinkArea;
+  if (target_select(e, kEnemies) == -1) th(e).mode = kThinkArea;
 }
 
-void hold_stance(EnemyObject* e) {
+void hold_stance(ActorObject* e) {
   if (e->state != 5 || e->sub_state != 0) say(e, 5, 0, uint8_t(rnd() % 3));
 }
 
@@ -649,7 +648,7 @@ GameObject* attacker_owner(const GameObject* o) {
   return owner != nullptr && obj_is_valid(owner) ? owner : a;
 }
 
-void march(EnemyObject* e) {
+void march(ActorObject* e) {
   if (const GameObject* a = attacker_owner(e);
       a != nullptr && (a->class_id == 2 || a->class_id == 5 || a->class_id == 6) &&
       distance_to(e, a->position) < kAttackerNear && distance_to(e, kGoal) > kGoalFar) {
@@ -657,8 +656,8 @@ void march(EnemyObject* e) {
     return;
   }
   // The section rides in the think sub-byte, one up so that 0 means "not chosen yet".
-  if (e->state == 2 || e->think_sub == 0) {
-    e->think_sub = e->think_param = 0;
+  if (e->state == 2 || th(e).sub == 0) {
+    th(e).sub = th(e).param = 0;
     e->target = nullptr;
     uint8_t section = kGoalSection;
     for (uint8_t i = 0; i < 3; ++i)
@@ -666,16 +665,16 @@ void march(EnemyObject* e) {
         section = i;
         break;
       }
-    e->think_sub = uint8_t(section + 1);
+    th(e).sub = uint8_t(section + 1);
   }
-  uint8_t section = uint8_t(e->think_sub - 1);
+  uint8_t section = uint8_t(th(e).sub - 1);
   if (section == 2 && distance_to(e, kRoute[2]) < kLastPointNear) section = kGoalSection;
   if (section == kGoalSection && distance_to(e, kGoal) < kGoalNear) {
     e->routine = kRoutineEnd;
     return;
   }
   if (section < kGoalSection && e->position.x > kThresholds[section]) ++section;
-  e->think_sub = uint8_t(section + 1);
+  th(e).sub = uint8_t(section + 1);
   e->destination = section == kGoalSection ? kGoal : kRoute[section];
   e->target_point = &e->destination;
   const bool running = e->state == 1 && e->sub_state == 1;
@@ -683,15 +682,15 @@ void march(EnemyObject* e) {
   if (!running && !walking) say(e, 1, 2, uint8_t(rnd() & 1));
 }
 
-void watch(EnemyObject* e) {
+void watch(ActorObject* e) {
   if (!enemy_exists()) {
     hold_stance(e);
     return;
   }
-  if (--think_timer(e) > 0) return;
+  if (--th(e).think_timer > 0) return;
   reload_think_timer(e);
   if (target_select(e, kEnemies) != -1) {
-    e->think_mode = kThinkFight;
+    th(e).mode = kThinkFight;
     return;
   }
   GameObject* first = obj_first(kEnemies);
@@ -715,10 +714,10 @@ void watch(EnemyObject* e) {
   }
 }
 
-void think_area(EnemyObject* e) {
+void think_area(ActorObject* e) {
   if (e->busy != 0) return;
   if (e->state == 3) {
-    e->think_sub = e->think_param = e->think_word = 0;
+    th(e).sub = th(e).param = th(e).word = 0;
     return;
   }
   if (g_AreaState.area == kMarchArea)
@@ -729,8 +728,8 @@ void think_area(EnemyObject* e) {
     hold_stance(e);
 }
 
-void think(EnemyObject* e) {
-  switch (e->think_mode) {
+void think(ActorObject* e) {
+  switch (th(e).mode) {
     case kThinkStart:
       think_start(e);
       return;
@@ -767,20 +766,18 @@ void flip_book(GameObject* o) {
 SoldierWork* npc01_work(GameObject* o) {
   const ObjectDescriptor* row = obj_descriptor_find(o->class_id, o->kind);
   uint8_t* extra = o->extra_work.get();
-  if (extra == nullptr || row == nullptr ||
-      row->extra_size < sizeof(CollisionBody) + sizeof(SoldierWork))
-    return nullptr;
-  return reinterpret_cast<SoldierWork*>(extra + sizeof(CollisionBody));
+  if (extra == nullptr || row == nullptr || row->extra_size < sizeof(SoldierWork)) return nullptr;
+  return reinterpret_cast<SoldierWork*>(extra);
 }
 
 void npc01_init(GameObject* o) {
-  EnemyObject* e = soldier_of(o);
+  ActorObject* e = soldier_of(o);
   o->flags |= kSoldierFlags;
   e->actor_flag_word = 0;
   e->actor_flags = 0;
   e->busy = 0;
   o->target_class = 3;
-  think_timer(e) = 3;
+  th(e).think_timer = 3;
   o->frame_hook = obj_code_register(npc01_frame);
   MotionController* c = o->motion_links.motion_current.get();
   Model* m = o->model.get();
@@ -793,12 +790,17 @@ void npc01_init(GameObject* o) {
   if (!(o->sub & kNoFlipBook)) {
     show_part(m, kFlipShownA, true);
     show_part(m, kFlipShownB, true);
-    if (SoldierWork* w = npc01_work(o)) *w = SoldierWork{0, 0, kFlipFirst};
+    if (SoldierWork* w = npc01_work(o)) {
+      w->flip_timer = 0;
+      w->flip_fast = 0;
+      w->flip_part = kFlipFirst;
+    }
   }
   if ((o->sub & kHiddenPartBits) == 1) show_part(m, kHiddenPartA, false);
   if ((o->sub & kHiddenPartBits) == 2) show_part(m, kHiddenPartB, false);
 
-  npc_character_collision(o, g_AreaState.area == kMarchArea ? kMarchMask : kMask, kSphere);
+  npc_character_collision(o, g_AreaState.area == kMarchArea ? kMarchMask : kMask, kSphere,
+                          kFighterBodyOffset);
   o->sphere_flags |= kSphereFlagsSoldier;
   if (o->hit_volume_count != 0) {
     hit_volume_setup(o, 0, 1, 1, m != nullptr ? model_world_matrix(m, 0) : nullptr, kVolumeRadius,
@@ -814,7 +816,7 @@ void npc01_init(GameObject* o) {
 }
 
 void npc01_main(GameObject* o) {
-  EnemyObject* e = soldier_of(o);
+  ActorObject* e = soldier_of(o);
   target_check(o);
   if (take_hits(e) == 0) think(e);
   if (o->routine != kRoutineMain) return;

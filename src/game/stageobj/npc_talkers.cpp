@@ -636,7 +636,7 @@ void npc14_main(GameObject* o) {
         return;
       }
       if (w->mode == kPause) {
-        if (uint32_t(act::motion_frame(o)) <= kPauseReady) return;
+        if (uint32_t(npcfight::motion_frame(o)) <= kPauseReady) return;
         w->mode = kFace;
         play_word(o, kPaceTurn);
         return;

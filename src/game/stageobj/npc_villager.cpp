@@ -6,9 +6,6 @@
 #include "class/c_model_ops.h"
 #include "class/c_motion.h"
 #include "game/effect/effect_services.h"
-#include "game/enemy/core/enemy_actions.h"
-#include "game/enemy/core/enemy_hit_record.h"
-#include "game/enemy/core/enemy_object.h"
 #include "game/flow/progress.h"
 #include "game/flow/state_words.h"
 #include "game/flow/trigger_records.h"
@@ -21,6 +18,7 @@
 #include "game/sound/sound_services.h"
 #include "game/stage/area_state.h"
 #include "game/stageobj/npc_fight_steps.h"
+#include "game/stageobj/npc_fighters.h"
 #include "game/stageobj/npc_figures.h"
 #include "game/stageobj/npc_talkers.h"
 #include "game/stageobj/stage_kinds.h"
@@ -111,7 +109,25 @@ constexpr int32_t kTurnRate = 40;
 constexpr float kLoseTarget = 350.0f, kFarFrom = 300.0f, kNear = 170.0f, kWallBehind = 150.0f;
 constexpr uint8_t kWallCounts = 4;
 
-EnemyObject* villager_of(GameObject* o) { return enemy_of(o); }
+ActorObject* villager_of(GameObject* o) { return static_cast<ActorObject*>(o); }
+// Its work: the talkers' stand point and yaw, then its think.
+struct VillagerWork {
+  TalkerWork talk;
+  FighterThink think;
+};
+static_assert(sizeof(VillagerWork) <= kFighterBodyOffset);
+FighterThink& th(GameObject* o) {
+  static FighterThink none;
+  if (TalkerWork* w = npc_talker_work(o)) return reinterpret_cast<VillagerWork*>(w)->think;
+  none = FighterThink{};
+  return none;
+}
+void think_set(GameObject* o, uint8_t mode, uint8_t sub = 0) {
+  FighterThink& t = th(o);
+  t.mode = mode;
+  t.sub = sub;
+  t.param = t.word = 0;
+}
 uint8_t look_of(const GameObject* o) { return o->sub > 2 ? 0 : o->sub; }
 uint8_t& talk_byte(GameObject* o) { return static_cast<ActorObject*>(o)->think_state; }
 bool enemy_exists() { return obj_count(kEnemies, kObjMatchAny, kObjMatchAny) != 0; }
@@ -149,26 +165,26 @@ void volume_on(GameObject* o, bool on) {
     hit_volume_deactivate_all(o);
 }
 
-void say(GameObject* o, uint8_t state, uint8_t sub = 0) { enemy_state_set(o, state, sub); }
+void say(GameObject* o, uint8_t state, uint8_t sub = 0) { npcfight::say(o, state, sub); }
 
-void calm_down(EnemyObject* e) {
-  enemy_think_set(e, kThinkArea, kSubTalker);
+void calm_down(ActorObject* e) {
+  think_set(e, kThinkArea, kSubTalker);
   say(e, kCower, 3);
   volume_on(e, false);
   e->target_class = 0;
 }
 
-void key_sounds(EnemyObject* e) {
-  const MotionController* c = act::controller(e);
+void key_sounds(ActorObject* e) {
+  const MotionController* c = npcfight::controller(e);
   if (c == nullptr) return;
-  const int32_t frame = act::motion_frame(e);
+  const int32_t frame = npcfight::motion_frame(e);
   const bool third = look_of(e) == 2;
   for (const KeySound& k : kKeySounds)
     if (k.sub == e->sub_state && k.third_look == third && frame == k.frame)
       se_request(k.sound, int32_t(emu::to_addr(e)), at_joint(e, kVoiceJoint), 0, 0, 0, 0);
 }
 
-void talk_stand(EnemyObject* e) {
+void talk_stand(ActorObject* e) {
   TalkerWork* w = npc_talker_work(e);
   uint8_t& talk = talk_byte(e);
   if (e->step == 0) {
@@ -186,19 +202,19 @@ void talk_stand(EnemyObject* e) {
     const GameObject* p = obj_player();
     if (p == nullptr || obj_turn_toward_point(e, p->position.x, p->position.z, kTurnRate) == 0) {
       talk = kTalkReady;
-      e->think_word = 1;  // a talk is open
+      th(e).word = 1;  // a talk is open
     }
     return;
   }
-  if (talk != 0 || e->think_word == 0) return;
-  e->think_word = 0;
+  if (talk != 0 || th(e).word == 0) return;
+  th(e).word = 0;
   const TalkRecord* r = talk_record(e);
   if (r == nullptr || game_flag_test(r->after_flag)) return;
   game_flag_set(r->after_flag);
   bind_trigger(e, kTalkType, r->after);
 }
 
-void run_action(EnemyObject* e) {
+void run_action(ActorObject* e) {
   switch (e->state) {
     case kStand:
       npcfight::once(e, kStandMotions[e->sub_state % 3], kBlend, kPlay);
@@ -213,7 +229,7 @@ void run_action(EnemyObject* e) {
     case kDown:
       // Its think binds the death message while the fall plays; down, it is busy for good.
       if (e->step == 0) {
-        act::motion_start(e, kDownMotion, kBlend, kDownFrom, kPlay);
+        npcfight::motion_start(e, kDownMotion, kBlend, kDownFrom, kPlay);
         e->step = 1;
       } else if (e->step == 1 && motion_ended(e)) {
         e->busy = 1;
@@ -229,12 +245,12 @@ void run_action(EnemyObject* e) {
   }
 }
 
-int32_t take_hits(EnemyObject* e) {
+int32_t take_hits(ActorObject* e) {
   if (e->hits_taken == 0) return 0;
   e->hits_taken = 0;
   const uint32_t quadrant = e->last_hit.direction_class;
-  fx05_spawn_on_hit(e, hit_attacker(e), ((quadrant & 0xf) | kEffectWord) << 8);
-  e->hp -= hit_damage(e);
+  fx05_spawn_on_hit(e, e->last_hit.attacker.get(), ((quadrant & 0xf) | kEffectWord) << 8);
+  e->hp -= e->last_hit.damage;
   if (const int32_t se = int32_t(e->last_hit.param20); se != -1)
     se_request(uint32_t(se), 0, &e->last_hit.attacker_position, 0, 0, 0, 0);
   if (e->hp < 1) {
@@ -242,7 +258,7 @@ int32_t take_hits(EnemyObject* e) {
                0);
     volume_on(e, false);
     e->target_class = 0;
-    enemy_think_set(e, kThinkArea, kSubDead);
+    think_set(e, kThinkArea, kSubDead);
     e->busy = 0;
     say(e, kDown);
     return 1;
@@ -254,9 +270,9 @@ int32_t take_hits(EnemyObject* e) {
   return 1;
 }
 
-void flee(EnemyObject* e) {
-  if (e->think_param == 0) {
-    e->think_param = 1;
+void flee(ActorObject* e) {
+  if (th(e).param == 0) {
+    th(e).param = 1;
     say(e, kCower, 0);
     return;
   }
@@ -268,8 +284,8 @@ void flee(EnemyObject* e) {
   const float d = e->target_distance;
   if (d < kNear) {
     sub = (rnd() & 1) ? 4 : 5;
-  } else if (e->think_word < kWallCounts && enemy_probe_wall(e->position, behind, kWallBehind)) {
-    ++e->think_word;
+  } else if (th(e).word < kWallCounts && npcfight::wall_along(e->position, behind, kWallBehind)) {
+    ++th(e).word;
     if (d >= kFarFrom || (rnd() & 1)) sub = 0;
   } else if (d >= kFarFrom) {
     sub = 0;
@@ -279,7 +295,7 @@ void flee(EnemyObject* e) {
   say(e, kCower, sub);
 }
 
-void meet(EnemyObject* e) {
+void meet(ActorObject* e) {
   const uint16_t area = g_AreaState.area;
   uint32_t met = 0;
   switch (area) {
@@ -301,18 +317,18 @@ void meet(EnemyObject* e) {
   }
   if (met != 0 && !game_flag_test(met)) game_flag_set(met);
   if (area == 0x90c) {
-    e->think_sub = kSubTalker;
+    th(e).sub = kSubTalker;
     return;
   }
   volume_on(e, true);
   e->actor_flag_word &= ~kNoSpherePush;
   e->target_class = kFighterClass;
-  enemy_think_set(e, kThinkFlee);
+  think_set(e, kThinkFlee);
   say(e, kCower, 0);
 }
 
-void think_area(EnemyObject* e) {
-  switch (e->think_sub) {
+void think_area(ActorObject* e) {
+  switch (th(e).sub) {
     case 0:
       switch (g_AreaState.area) {
         case 0x903:
@@ -329,15 +345,15 @@ void think_area(EnemyObject* e) {
           return;
       }
     case kSubDead:
-      if (e->think_param != 0) return;
-      e->think_param = 1;
+      if (th(e).param != 0) return;
+      th(e).param = 1;
       if (const TalkRecord* r = talk_record(e)) bind_trigger(e, kDeathType, r->death);
       target_update(e);
       return;
     case kSubTalker:
       if (const TalkRecord* r = talk_record(e)) bind_trigger(e, kTalkType, r->talk);
       target_update(e);
-      enemy_think_set(e, kThinkTalk);
+      think_set(e, kThinkTalk);
       say(e, kTalkStand);
       return;
     default:
@@ -345,8 +361,8 @@ void think_area(EnemyObject* e) {
   }
 }
 
-void think(EnemyObject* e) {
-  switch (e->think_mode) {
+void think(ActorObject* e) {
+  switch (th(e).mode) {
     case kThinkFlee:
       flee(e);
       return;
@@ -384,11 +400,11 @@ void show_looks(GameObject* o) {
 }  // namespace
 
 void npc17_init(GameObject* o) {
-  EnemyObject* e = villager_of(o);
+  ActorObject* e = villager_of(o);
   o->flags |= kVillagerFlags;
   e->actor_flag_word = kNoSpherePush;
   o->frame_hook = obj_code_register(npc17_frame);
-  npc_character_collision(o, kStandardCollisionMask, kStandardSphere, kTalkerBodyOffset);
+  npc_character_collision(o, kStandardCollisionMask, kStandardSphere, kFighterBodyOffset);
   o->sphere_flags |= kSphere8;
   if (o->hit_volume_count != 0) {
     const Model* m = o->model.get();
@@ -398,7 +414,7 @@ void npc17_init(GameObject* o) {
   }
   o->target_class = kFighterClass;
   show_looks(o);
-  enemy_think_set(e, kThinkArea);
+  think_set(e, kThinkArea);
   o->countdown = 0;
   e->busy = 0;
   int16_t hp = kOtherHitPoints;
@@ -413,12 +429,12 @@ void npc17_init(GameObject* o) {
 }
 
 void npc17_main(GameObject* o) {
-  EnemyObject* e = villager_of(o);
+  ActorObject* e = villager_of(o);
   target_check(o);
   const bool hit = take_hits(e) != 0;
   if (!hit) {
     const bool scene = (state_word_a() & kSAEventRuns) != 0;
-    if (!scene && !enemy_exists() && e->think_mode == kThinkFlee)
+    if (!scene && !enemy_exists() && th(e).mode == kThinkFlee)
       calm_down(e);
     else if (e->busy == 0)
       think(e);

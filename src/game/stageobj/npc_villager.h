@@ -1,6 +1,6 @@
 #pragma once
-// The villager of stage 9 (room character 0x17). Its record is an enemy's (the actor model's
-// think mode and busy byte); its work is the talkers' (TalkerWork, body at kTalkerBodyOffset).
+// The villager of stage 9 (room character 0x17). Its work is the talkers' (TalkerWork) with its
+// think after it; its collision body at kFighterBodyOffset.
 struct GameObject;
 
 void npc17_init(GameObject* object);

@@ -7,9 +7,6 @@
 #include "class/c_model_ops.h"
 #include "class/c_motion.h"
 #include "game/effect/effect_services.h"
-#include "game/enemy/core/enemy_actions.h"
-#include "game/enemy/core/enemy_hit_record.h"
-#include "game/enemy/core/enemy_object.h"
 #include "game/object/hit_volume.h"
 #include "game/object/obj_angle_heading.h"
 #include "game/object/object_code.h"
@@ -84,12 +81,12 @@ constexpr uint32_t kAlphaBlend = 0x64;
 
 // The attack chains: the first table holds five chains ten links apart, the other two three
 // chains each. The motions are this kind's own choice.
-constexpr ActChainEntry kEndLink{kChainEnd16, {0, 0}, 0, 0, 0, 0};
-constexpr ActChainEntry link(uint16_t motion, uint8_t hit) {
-  return ActChainEntry{motion, {hit, 0}, 32, 0, 8, 0};
+constexpr FighterLink kEndLink{kFighterChainEnd, {0, 0}, 0, 0};
+constexpr FighterLink link(uint16_t motion, uint8_t hit) {
+  return FighterLink{motion, {hit, 0}, 32, 8};
 }
 constexpr uint32_t kFirstStride = 10;
-constexpr ActChainEntry kFirstTable[5 * kFirstStride] = {
+constexpr FighterLink kFirstTable[5 * kFirstStride] = {
     link(0x40, 0),
     link(0x41, 1),
     kEndLink,
@@ -141,12 +138,12 @@ constexpr ActChainEntry kFirstTable[5 * kFirstStride] = {
     {},
     {},
 };
-constexpr ActChainEntry kSecondTable[3][3] = {
+constexpr FighterLink kSecondTable[3][3] = {
     {link(0x50, 9), link(0x51, 10), kEndLink},
     {link(0x52, 11), kEndLink, {}},
     {link(0x53, 12), link(0x54, 13), kEndLink},
 };
-constexpr ActChainEntry kThirdTable[3][3] = {
+constexpr FighterLink kThirdTable[3][3] = {
     {link(0x58, 14), kEndLink, {}},
     {link(0x59, 15), link(0x5a, 16), kEndLink},
     {link(0x5b, 17), kEndLink, {}},
@@ -173,10 +170,17 @@ constexpr uint8_t kMidDraws[16] = {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 3, 
 constexpr uint32_t kGuardKey = 0x10000000;
 constexpr int32_t kGuardArc = 1024;
 
-EnemyObject* soldier_of(GameObject* o) { return enemy_of(o); }
+ActorObject* soldier_of(GameObject* o) { return static_cast<ActorObject*>(o); }
+FighterThink& th(GameObject* o) {
+  static FighterThink none;
+  WaveSoldierWork* w = npc08_work(o);
+  if (w != nullptr) return w->think;
+  none = FighterThink{};
+  return none;
+}
 
 void say(GameObject* o, uint8_t state, uint8_t parameter = 0, uint8_t third = 0) {
-  enemy_state_set(o, state, parameter, third);
+  npcfight::say(o, state, parameter, third);
 }
 
 const Mat4* joint0(const GameObject* o) {
@@ -189,17 +193,16 @@ const void* at_joint0(const GameObject* o) {
 }
 
 uint32_t current_motion(GameObject* o) {
-  const MotionController* c = act::controller(o);
+  const MotionController* c = npcfight::controller(o);
   return c != nullptr ? c->motion : 0xffffffffu;
 }
-// The step's speed rides in the move velocity's x.
-float& step_speed(EnemyObject* e) { return e->move_vel.x; }
+float& step_speed(ActorObject* e) { return th(e).speed; }
 
-void once(EnemyObject* e, uint16_t motion, uint32_t flags = 0) {
+void once(ActorObject* e, uint16_t motion, uint32_t flags = 0) {
   npcfight::once(e, motion, kBlend, flags);
 }
 
-void act_stand(EnemyObject* e) {
+void act_stand(ActorObject* e) {
   // The wait count rides in the parameter byte.
   switch (e->step) {
     case 0:
@@ -232,7 +235,7 @@ void act_stand(EnemyObject* e) {
   }
 }
 
-void act_step(EnemyObject* e) {
+void act_step(ActorObject* e) {
   WaveSoldierWork* w = npc08_work(e);
   const uint8_t dir = e->sub_state & 3;
   switch (e->step) {
@@ -251,7 +254,7 @@ void act_step(EnemyObject* e) {
       if (dir == 1) done = e->target_distance >= stop;
       if (dir >= 2) done = w == nullptr || w->side_countdown == 0 || --w->side_countdown == 0;
       if (done) {
-        e->timer_a = kSlowFrames;
+        th(e).timer_a = kSlowFrames;
         e->step = 2;
       }
       return;
@@ -259,7 +262,7 @@ void act_step(EnemyObject* e) {
     case 2:
       step_speed(e) *= kSlowing;
       obj_move_along_yaw(e, kStepTurns[dir], step_speed(e));
-      if (e->timer_a != 0 && --e->timer_a != 0) return;
+      if (th(e).timer_a != 0 && --th(e).timer_a != 0) return;
       e->busy = 0;
       e->step = 3;
       return;
@@ -268,14 +271,14 @@ void act_step(EnemyObject* e) {
   }
 }
 
-void act_turn_step(EnemyObject* e) {
-  if (e->step == 1 && (act::motion_keys(e) & kSteerKey))
+void act_turn_step(ActorObject* e) {
+  if (e->step == 1 && (npcfight::motion_keys(e) & kSteerKey))
     obj_turn_toward(e, e->target_angle, kTurnRate);
   once(e, uint16_t(kTurnFirst + (e->sub_state & 3)), kLoop);
 }
 
-void act_attack(EnemyObject* e) {
-  const ActChainEntry* chain = nullptr;
+void act_attack(ActorObject* e) {
+  const FighterLink* chain = nullptr;
   switch (e->sub_state) {
     case 0:
       chain = &kFirstTable[(e->parameter % 5) * kFirstStride];
@@ -287,36 +290,38 @@ void act_attack(EnemyObject* e) {
       chain = kThirdTable[e->parameter % 3];
       break;
   }
-  if (enemy_act_motion_chain(e, chain) != 0) part_create(e, kStrikePart, 0, 1, 0, 0, 0);
+  if (npcfight::chain(e, chain, th(e)) != 0) part_create(e, kStrikePart, 0, 1, 0, 0, 0);
 }
 
-void act_death(EnemyObject* e) {
+void act_death(ActorObject* e) {
   switch (e->step) {
     case 0:
       play(e, kDeathMotion, kBlend);
-      e->hit_stop = hit_stun(e);
+      e->hit_stop = e->last_hit.hit_stun;
       e->busy = 1;
       e->step = 1;
       return;
     case 1:
       if (!motion_ended(e)) return;
-      e->down_timer = kFadeFrom;
+      th(e).down_timer = kFadeFrom;
+      step_speed(e) = 1.0f;
       obj_set_fx_level(e, 1.0f);
       e->step = 2;
       return;
     default: {
       if (Model* m = e->model.get())
-        model_set_alpha_blend_all(m, kAlphaBlend, uint32_t(e->down_timer));
-      e->down_timer = int16_t(e->down_timer - kFadeStep);
-      const float level = act::fx_level(e) - kFadeLevelStep;
-      obj_set_fx_level(e, level > 0.0f ? level : 0.0f);
-      if (e->down_timer < 0) e->routine = kRoutineEnd;
+        model_set_alpha_blend_all(m, kAlphaBlend, uint32_t(th(e).down_timer));
+      th(e).down_timer = int16_t(th(e).down_timer - kFadeStep);
+      // The effect level rides in the step speed, the action's own float.
+      step_speed(e) = step_speed(e) > kFadeLevelStep ? step_speed(e) - kFadeLevelStep : 0.0f;
+      obj_set_fx_level(e, step_speed(e));
+      if (th(e).down_timer < 0) e->routine = kRoutineEnd;
       return;
     }
   }
 }
 
-void run_action(EnemyObject* e) {
+void run_action(ActorObject* e) {
   switch (e->state) {
     case kStand:
       act_stand(e);
@@ -337,12 +342,12 @@ void run_action(EnemyObject* e) {
     case kRecoil:
       if (e->step == 0) {
         e->angles.y = int16_t(e->target_angle);
-        e->hit_stop = hit_stun(e);
+        e->hit_stop = e->last_hit.hit_stun;
       }
       once(e, kRecoilMotion);
       return;
     case kFlinch:
-      if (e->step == 0) e->hit_stop = hit_stun(e);
+      if (e->step == 0) e->hit_stop = e->last_hit.hit_stun;
       once(e, uint16_t(kFlinchFirst + (e->last_hit.direction_class & 3)));
       return;
     case kDeath:
@@ -356,7 +361,7 @@ void run_action(EnemyObject* e) {
 PartObject* strike_part(GameObject* o) { return part_find(o, kStrikePart, kPartKeyAny); }
 
 // 1 when the frame went to a hit.
-int32_t take_hits(EnemyObject* e) {
+int32_t take_hits(ActorObject* e) {
   if (PartObject* p = strike_part(e);
       p != nullptr && p->hits_dealt != 0 && (p->struck_volume_flags & kStoppedStrike)) {
     se_request(kRecoilSound, 0, &p->position, 0, 0, 0, 0);
@@ -365,7 +370,7 @@ int32_t take_hits(EnemyObject* e) {
   }
   if (e->hits_taken == 0) return 0;
   e->hits_taken = 0;
-  GameObject* attacker = hit_attacker(e);
+  GameObject* attacker = e->last_hit.attacker.get();
   if (attacker != nullptr && obj_is_valid(attacker)) ++attacker->hits_dealt;
   target_retaliate(e);
   const Vec4& from = e->last_hit.attacker_position;
@@ -377,7 +382,7 @@ int32_t take_hits(EnemyObject* e) {
     se_request(kGuardSound, int32_t(emu::to_addr(e)), at_joint0(e), 0, 0, 0, 0);
     fx00_spawn_sparks(own->contact_points[0]);
   } else {
-    const int32_t damage = hit_damage(e);
+    const int32_t damage = e->last_hit.damage;
     e->hp -= damage;
     e->countdown = kHitGuardFrames;
     if (e->hp >= 0) {
@@ -398,13 +403,13 @@ int32_t take_hits(EnemyObject* e) {
 
 float spread() { return kSpread * float(rnd() & 0xffff) / 65536.0f; }
 
-void turn_step(EnemyObject* e, uint8_t parameter) { say(e, kTurnStep, parameter); }
-void step(EnemyObject* e, uint8_t parameter, float stop) {
+void turn_step(ActorObject* e, uint8_t parameter) { say(e, kTurnStep, parameter); }
+void step(ActorObject* e, uint8_t parameter, float stop) {
   if (WaveSoldierWork* w = npc08_work(e)) w->stop_distance = stop;
   say(e, kStep, parameter);
 }
 
-void think(EnemyObject* e) {
+void think(ActorObject* e) {
   const GameObject* t = e->target.get();
   const bool keep = t != nullptr && (rnd() & 7) != 0 && t->class_id != kPlayerClass &&
                     t->target_class >= kFighterClass;
@@ -471,7 +476,7 @@ WaveSoldierWork* npc08_work(GameObject* o) {
 }
 
 void npc08_init(GameObject* o) {
-  EnemyObject* e = soldier_of(o);
+  ActorObject* e = soldier_of(o);
   const uint16_t area = g_AreaState.area;
   o->flags |= kFigureFlags;
   e->actor_flags = 0;
@@ -487,7 +492,7 @@ void npc08_init(GameObject* o) {
   MotionController* c = o->motion_links.motion_current.get();
   if (c != nullptr && m != nullptr) motion_bind_model(c, m, 0);
   if (c != nullptr) c->flags |= kControllerFlags;
-  npc_character_collision(o, kStandardCollisionMask, kStandardSphere, kWaveSoldierBodyOffset);
+  npc_character_collision(o, kStandardCollisionMask, kStandardSphere, kFighterBodyOffset);
   o->sphere_flags |= kSphereFlagSoldier;
   if (o->hit_volume_count != 0) {
     hit_volume_setup(o, 0, 1, 1, joint0(o), kVolumeRadius, &kVolumePoint, kVolumeRadius,
@@ -504,7 +509,7 @@ void npc08_init(GameObject* o) {
 }
 
 void npc08_main(GameObject* o) {
-  EnemyObject* e = soldier_of(o);
+  ActorObject* e = soldier_of(o);
   target_check(o);
   if (take_hits(e) == 0 && e->busy == 0) think(e);
   obj_push_step(o);

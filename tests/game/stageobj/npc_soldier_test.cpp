@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "class/c_motion.h"
-#include "game/enemy/core/enemy_object.h"
 #include "game/object/hit_volume.h"
 #include "game/object/object_manager.h"
 #include "game/stage/area_state.h"
@@ -16,7 +15,7 @@ using sotest::StageObjWorld;
 using sotest::test_model;
 
 // A blow of the damage and hit kind on the fighter's volume 0, taken on its next frame.
-void blow(EnemyObject* e, int32_t damage, uint8_t hit_kind, bool guarded = false) {
+void blow(ActorObject* e, int32_t damage, uint8_t hit_kind, bool guarded = false) {
   HitVolume* v = e->hit_volumes[0].get();
   ASSERT_NE(v, nullptr);
   if (guarded)
@@ -33,9 +32,9 @@ void blow(EnemyObject* e, int32_t damage, uint8_t hit_kind, bool guarded = false
 
 class Soldier : public StageObjWorld {
  protected:
-  EnemyObject* soldier(uint16_t sub, float x = 0.0f) {
+  ActorObject* soldier(uint16_t sub, float x = 0.0f) {
     NpcPlacement p = at(1, sub, x);
-    auto* e = static_cast<EnemyObject*>(npc_create(npc_manager(), p));
+    auto* e = static_cast<ActorObject*>(npc_create(npc_manager(), p));
     EXPECT_NE(e, nullptr);
     if (e == nullptr) return nullptr;
     e->model = test_model(40, 24);
@@ -64,7 +63,7 @@ TEST_F(Soldier, BlowIsGuardedFlinchedOrKnocksDownByTheDamageSum) {
       {"kind 1, heavy", 0, 200, 1, false, 3, 0, 1, 30},
   };
   for (const Case& c : cases) {
-    EnemyObject* e = soldier(c.sub);
+    ActorObject* e = soldier(c.sub);
     ASSERT_NE(e, nullptr);
     // The class routine takes one off before the kind adds the blow.
     e->damage_sum = uint16_t(c.damage_sum + 1);
@@ -85,7 +84,7 @@ TEST_F(Soldier, DeathInTheHallIsRememberedForTheFirst32Placements) {
   g_AreaState.area = 0x101;
   for (uint8_t index : {3, 31, 40}) {
     npc_manager()->placed_mask = 0;
-    EnemyObject* e = soldier(0);
+    ActorObject* e = soldier(0);
     ASSERT_NE(e, nullptr);
     e->place_index = index;
     e->hp = 10;
@@ -98,7 +97,7 @@ TEST_F(Soldier, DeathInTheHallIsRememberedForTheFirst32Placements) {
   }
   g_AreaState.area = 0x100;
   npc_manager()->placed_mask = 0;
-  EnemyObject* e = soldier(0);
+  ActorObject* e = soldier(0);
   ASSERT_NE(e, nullptr);
   e->place_index = 3;
   e->hp = 10;
@@ -118,10 +117,10 @@ TEST_F(Soldier, MarchHeadsForItsSectionsPointAndEndsAtTheGoal) {
                {4000.0f, {4437.0f, 735.0f, 2772.0f, 1.0f}},
                {4300.0f, {3789.0f, 787.0f, 2231.0f, 1.0f}}};
   for (const Case& c : cases) {
-    EnemyObject* e = soldier(0, c.x);
+    ActorObject* e = soldier(0, c.x);
     ASSERT_NE(e, nullptr);
     e->position.z = 9000.0f;  // far from every point
-    e->think_mode = 3;
+    npc01_work(e)->think.mode = 3;
     npc_dispatch(e);
     const Vec4* t = e->target_point.get();
     ASSERT_NE(t, nullptr) << c.x;
@@ -166,8 +165,8 @@ class WaveSoldier : public StageObjWorld {
       c->state = 1;
     }
   }
-  EnemyObject* soldier() {
-    auto* e = static_cast<EnemyObject*>(npc_create(npc_manager(), at(8, 0)));
+  ActorObject* soldier() {
+    auto* e = static_cast<ActorObject*>(npc_create(npc_manager(), at(8, 0)));
     EXPECT_NE(e, nullptr);
     if (e == nullptr) return nullptr;
     e->model = test_model(4, 24);
@@ -179,7 +178,7 @@ class WaveSoldier : public StageObjWorld {
 
 // Its volumes are off while it is off screen (so nothing can strike it) or its hit guard runs.
 TEST_F(WaveSoldier, VolumesAreOffWhileOffScreenOrGuardingAfterAHit) {
-  EnemyObject* e = soldier();
+  ActorObject* e = soldier();
   ASSERT_NE(e, nullptr);
   const HitVolume* v = e->hit_volumes[0].get();
   ASSERT_NE(v, nullptr);
@@ -200,7 +199,7 @@ TEST_F(WaveSoldier, VolumesAreOffWhileOffScreenOrGuardingAfterAHit) {
 
 TEST_F(WaveSoldier, GuardedBlowCostsNothingAndItsMotionFollowsTheDamageSum) {
   for (uint16_t sum : {150, 200, 201, 300}) {
-    EnemyObject* e = soldier();
+    ActorObject* e = soldier();
     ASSERT_NE(e, nullptr);
     e->damage_sum = uint16_t(sum + 1);
     const int32_t hp = e->hp;
@@ -219,7 +218,7 @@ TEST_F(WaveSoldier, GuardedBlowCostsNothingAndItsMotionFollowsTheDamageSum) {
 // After the death motion the body fades from 128 by 2 a frame; the soldier ends on the frame its
 // timer goes below 0, the 65th.
 TEST_F(WaveSoldier, DeadSoldierFadesOutOver65FramesAndEnds) {
-  EnemyObject* e = soldier();
+  ActorObject* e = soldier();
   ASSERT_NE(e, nullptr);
   e->hp = 10;
   blow(e, 30, 0);
@@ -231,15 +230,15 @@ TEST_F(WaveSoldier, DeadSoldierFadesOutOver65FramesAndEnds) {
   end_motion(e);
   npc_dispatch(e);
   ASSERT_EQ(e->step, 2);
-  EXPECT_EQ(e->down_timer, 128);
+  EXPECT_EQ(npc08_work(e)->think.down_timer, 128);
   int frames = 0;
   while (e->routine == kRoutineMain && frames < 200) {
     npc_dispatch(e);
     ++frames;
-    if (frames == 1) EXPECT_EQ(e->down_timer, 126);
+    if (frames == 1) EXPECT_EQ(npc08_work(e)->think.down_timer, 126);
   }
   EXPECT_EQ(frames, 65);
-  EXPECT_EQ(e->down_timer, -2);
+  EXPECT_EQ(npc08_work(e)->think.down_timer, -2);
 }
 
 }  // namespace
