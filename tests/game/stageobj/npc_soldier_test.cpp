@@ -2,6 +2,7 @@
 // kinds), the hall's memory of its dead, and the march of area 0x100.
 #include <gtest/gtest.h>
 
+#include "class/c_model.h"
 #include "class/c_motion.h"
 #include "game/object/hit_volume.h"
 #include "game/object/object_manager.h"
@@ -77,6 +78,31 @@ TEST_F(Soldier, BlowIsGuardedFlinchedOrKnocksDownByTheDamageSum) {
     obj_destroy(e);
     obj_remove_marked_all();
   }
+}
+
+// The flip-book shows one of parts 13-30 at a time, a part a frame while its speed flag is 1,
+// after a first frame that draws its timer; variant bit 6 has no flip-book and hides 12 and 25.
+TEST_F(Soldier, FlipBookStepsThroughParts13To30UnlessVariantBit6) {
+  auto shown = [](ActorObject* e, uint32_t p) {
+    return (model_part(e->model.get(), p)->flags & kPartHidden) == 0;
+  };
+  ActorObject* e = soldier(0);
+  ASSERT_NE(e, nullptr);
+  EXPECT_TRUE(shown(e, 12));
+  EXPECT_TRUE(shown(e, 25));
+  EXPECT_FALSE(shown(e, 13));
+  npc_dispatch(e);  // draws the timer and takes the fast speed
+  const uint16_t timer = npc01_work(e)->flip_timer;
+  EXPECT_TRUE(timer == 120 || timer == 180 || timer == 240) << timer;
+  for (int i = 0; i < 3; ++i) npc_dispatch(e);
+  for (uint32_t p = 13; p <= 15; ++p) EXPECT_FALSE(shown(e, p)) << p;
+  EXPECT_TRUE(shown(e, 16));
+  EXPECT_EQ(npc01_work(e)->flip_part, 16);
+
+  ActorObject* still = soldier(0x40);
+  ASSERT_NE(still, nullptr);
+  for (int i = 0; i < 5; ++i) npc_dispatch(still);
+  for (uint32_t p = 12; p <= 30; ++p) EXPECT_FALSE(shown(still, p)) << p;
 }
 
 // The hall keeps a bit for each of its first 32 placements; a later soldier's death keeps none.
