@@ -60,24 +60,45 @@ constexpr ObjectDescriptor kClass7[] = {
 
 // Room-character kind 3 stands in the world: its collision body rides in its extra work.
 constexpr uint32_t kBody = sizeof(CollisionBody);
+// The fighters (0x01, 0x08, 0x17) keep their work and think before their body, at 48.
+constexpr uint32_t kFighterExtra = 48 + kBody;
+// The talkers' work (16 bytes) comes first, their body after, at 32.
+constexpr uint32_t kTalkerExtra = 32 + kBody;
 constexpr ObjectDescriptor kClass3[] = {
-    row(3, 0x00, 1, 1, 1, 1, 2, 1, 0, 1, 0),  row(3, 0x01, 1, 1, 1, 0, 2, 1, 0, 0, 4),
-    row(3, 0x08, 1, 1, 1, 0, 5, 1, 0, 0, 12), row(3, 0x03, 1, 1, 1, 0, 1, 1, 4, 0, kBody),
-    row(3, 0x02, 0, 0, 1, 0, 1, 1, 0, 1, 0),  row(3, 0x04, 0, 0, 1, 1, 1, 1, 0, 1, 0),
-    row(3, 0x05, 0, 0, 1, 1, 4, 0, 0, 1, 0),  row(3, 0x06, 0, 0, 1, 1, 1, 1, 4, 1, 0),
-    row(3, 0x07, 0, 0, 1, 1, 1, 1, 4, 1, 0),  row(3, 0x13, 0, 0, 1, 1, 1, 1, 0, 1, 0),
-    row(3, 0x0a, 0, 0, 1, 1, 4, 0, 0, 1, 0),  row(3, 0x0c, 0, 0, 0, 0, 4, 0, 0, 1, 0),
-    row(3, 0x0b, 0, 0, 0, 1, 4, 1, 0, 1, 0),  row(3, 0x0d, 0, 1, 1, 1, 1, 1, 0, 1, 20),
-    row(3, 0x0e, 0, 1, 1, 0, 1, 1, 0, 1, 20), row(3, 0x0f, 0, 1, 1, 0, 1, 1, 0, 0, 20),
-    row(3, 0x10, 0, 1, 1, 0, 3, 1, 0, 0, 20), row(3, 0x11, 0, 1, 1, 1, 1, 1, 0, 1, 20),
-    row(3, 0x12, 0, 1, 1, 0, 1, 1, 0, 1, 20), row(3, 0x14, 0, 1, 1, 0, 1, 1, 4, 1, 20),
-    row(3, 0x15, 0, 0, 1, 0, 1, 1, 0, 1, 0),  row(3, 0x1a, 0, 1, 1, 1, 1, 1, 0, 0, 80),
-    row(3, 0x17, 1, 1, 1, 0, 1, 1, 0, 1, 20), row(3, 0x1b, 0, 0, 0, 1, 1, 1, 0, 1, 0),
-    row(3, 0x1c, 0, 0, 1, 2, 1, 4, 4, 1, 0),  row(3, 0x1d, 0, 0, 1, 2, 1, 1, 0, 1, 0),
-    row(3, 0x1e, 0, 0, 1, 1, 1, 1, 0, 1, 0),  row(3, 0x1f, 0, 0, 1, 1, 1, 1, 0, 1, 0),
-    row(3, 0x20, 0, 0, 1, 1, 4, 0, 0, 1, 0),  row(3, 0x21, 0, 0, 1, 1, 1, 1, 0, 1, 0),
-    row(3, 0x22, 0, 0, 1, 1, 1, 1, 0, 1, 0),  row(3, 0x23, 0, 0, 1, 1, 1, 1, 0, 1, 0),
-    row(3, 0x24, 0, 0, 1, 1, 1, 1, 0, 1, 0),  kEnd,
+    row(3, 0x00, 1, 1, 1, 1, 2, 1, 0, 1, 0),
+    row(3, 0x01, 1, 1, 1, 0, 2, 1, 0, 0, kFighterExtra),
+    row(3, 0x08, 1, 1, 1, 0, 5, 1, 0, 0, kFighterExtra),
+    row(3, 0x03, 1, 1, 1, 0, 1, 1, 4, 0, kBody),
+    row(3, 0x02, 0, 0, 1, 0, 1, 1, 0, 1, 0),
+    row(3, 0x04, 0, 0, 1, 1, 1, 1, 0, 1, 0),
+    row(3, 0x05, 0, 0, 1, 1, 4, 0, 0, 1, 0),
+    row(3, 0x06, 0, 0, 1, 1, 1, 1, 4, 1, 0),
+    row(3, 0x07, 0, 0, 1, 1, 1, 1, 4, 1, 0),
+    row(3, 0x13, 0, 0, 1, 1, 1, 1, 0, 1, 0),
+    row(3, 0x0a, 0, 0, 1, 1, 4, 0, 0, 1, 0),
+    row(3, 0x0c, 0, 0, 0, 0, 4, 0, 0, 1, 0),
+    row(3, 0x0b, 0, 0, 0, 1, 4, 1, 0, 1, 0),
+    row(3, 0x0d, 0, 1, 1, 1, 1, 1, 0, 1, kTalkerExtra),
+    row(3, 0x0e, 0, 1, 1, 0, 1, 1, 0, 1, kTalkerExtra),
+    row(3, 0x0f, 0, 1, 1, 0, 1, 1, 0, 0, kTalkerExtra),
+    row(3, 0x10, 0, 1, 1, 0, 3, 1, 0, 0, kTalkerExtra),
+    row(3, 0x11, 0, 1, 1, 1, 1, 1, 0, 1, kTalkerExtra),
+    row(3, 0x12, 0, 1, 1, 0, 1, 1, 0, 1, kTalkerExtra),
+    row(3, 0x14, 0, 1, 1, 0, 1, 1, 4, 1, kTalkerExtra),
+    row(3, 0x15, 0, 0, 1, 0, 1, 1, 0, 1, 0),
+    row(3, 0x1a, 0, 1, 1, 1, 1, 1, 0, 0, 80),
+    row(3, 0x17, 1, 1, 1, 0, 1, 1, 0, 1, kFighterExtra),
+    row(3, 0x1b, 0, 0, 0, 1, 1, 1, 0, 1, 0),
+    row(3, 0x1c, 0, 0, 1, 2, 1, 4, 4, 1, 0),
+    row(3, 0x1d, 0, 0, 1, 2, 1, 1, 0, 1, 0),
+    row(3, 0x1e, 0, 0, 1, 1, 1, 1, 0, 1, 0),
+    row(3, 0x1f, 0, 0, 1, 1, 1, 1, 0, 1, 0),
+    row(3, 0x20, 0, 0, 1, 1, 4, 0, 0, 1, 0),
+    row(3, 0x21, 0, 0, 1, 1, 1, 1, 0, 1, 0),
+    row(3, 0x22, 0, 0, 1, 1, 1, 1, 0, 1, 0),
+    row(3, 0x23, 0, 0, 1, 1, 1, 1, 0, 1, 0),
+    row(3, 0x24, 0, 0, 1, 1, 1, 1, 0, 1, 0),
+    kEnd,
 };
 static_assert(std::size(kClass1) == 10 && std::size(kClass3) == 34 && std::size(kClass7) == 4);
 
@@ -343,6 +364,7 @@ constexpr ObjectDescriptor stage_row6(uint8_t k) {
       return row(6, k, 0, 1, 0, 0, 0, 0, 0, 0, 0);
     case 0x00:  // props with a bound one-layer controller
     case 0x0d:
+    case 0x10:
     case 0x27:
     case 0x2a:
       return row(6, k, 0, 0, 0, 0, 1, 1, 0, 0, 0);

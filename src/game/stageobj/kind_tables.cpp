@@ -5,7 +5,10 @@
 #include "game/stageobj/hall_props.h"
 #include "game/stageobj/kind_ops.h"
 #include "game/stageobj/machinery_kinds.h"
+#include "game/stageobj/npc_fighters.h"
 #include "game/stageobj/npc_figures.h"
+#include "game/stageobj/npc_talkers.h"
+#include "game/stageobj/npc_villager.h"
 #include "game/stageobj/owned_props.h"
 #include "game/stageobj/room_characters.h"
 #include "game/stageobj/scenery_kinds.h"
@@ -158,6 +161,30 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj5_b8_run,
     sobj5_bc_run,
     sobj5_c7_run,
+    sobj6_10_run,
+    sobj6_10_post,
+    npc0b_init,
+    npc0b_main,
+    npc01_init,
+    npc01_main,
+    npc08_init,
+    npc08_main,
+    npc0d_init,
+    npc0d_main,
+    npc0e_init,
+    npc0e_main,
+    npc0f_init,
+    npc0f_main,
+    npc10_init,
+    npc10_main,
+    npc11_init,
+    npc11_main,
+    npc12_init,
+    npc12_main,
+    npc14_init,
+    npc14_main,
+    npc17_init,
+    npc17_main,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -317,6 +344,7 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class6_rows() {
   rows[0x28] = own(kSobj6_28Run);
   rows[0x29] = own(kSobj6_29Run);
   rows[0x59] = own(kSobj6_59Run);
+  rows[0x10] = KindOpsRecord{kSobj6_10Run, kSobj6_10Run, kSobj6_10Post};
   // The character-bound props.
   for (uint8_t k : {0x5d, 0x61, 0x62, 0x89, 0x64, 0x65, 0x66, 0x67, 0x8a, 0x8b, 0x8c, 0x8d, 0x8e,
                     0x8f, 0x90, 0x96})
@@ -370,6 +398,17 @@ constexpr std::array<KindOpsRecord, kNpcKinds> npc_rows() {
   rows[0x07] = KindOpsRecord{kNpc07Init, kNpc07Main, kKindRoutineNone};
   rows[0x0a] = KindOpsRecord{kNpc0aInit, kNpc0aMain, kKindRoutineNone};
   rows[0x0c] = KindOpsRecord{kNpc0cInit, kNpc0cMain, kKindRoutineNone};
+  rows[0x0b] = KindOpsRecord{kNpc0bInit, kNpc0bMain, kKindRoutineNone};
+  rows[0x01] = KindOpsRecord{kNpc01Init, kNpc01Main, kKindRoutineNone};
+  rows[0x08] = KindOpsRecord{kNpc08Init, kNpc08Main, kKindRoutineNone};
+  rows[0x0d] = KindOpsRecord{kNpc0dInit, kNpc0dMain, kKindRoutineNone};
+  rows[0x0e] = KindOpsRecord{kNpc0eInit, kNpc0eMain, kKindRoutineNone};
+  rows[0x0f] = KindOpsRecord{kNpc0fInit, kNpc0fMain, kKindRoutineNone};
+  rows[0x10] = KindOpsRecord{kNpc10Init, kNpc10Main, kKindRoutineNone};
+  rows[0x11] = KindOpsRecord{kNpc11Init, kNpc11Main, kKindRoutineNone};
+  rows[0x12] = KindOpsRecord{kNpc12Init, kNpc12Main, kKindRoutineNone};
+  rows[0x14] = KindOpsRecord{kNpc14Init, kNpc14Main, kKindRoutineNone};
+  rows[0x17] = KindOpsRecord{kNpc17Init, kNpc17Main, kKindRoutineNone};
   return rows;
 }
 const std::array<KindOpsRecord, kNpcKinds> NpcKindTable = npc_rows();

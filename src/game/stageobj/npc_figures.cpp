@@ -79,8 +79,8 @@ void look_at_record(GameObject* o) { std::memcpy(o->effect_params, kLookAt, size
 
 // ---- The standard character collision: a probe from 170 above to 200 below, a body of radius
 // 50 from 150 up to 50 down, and one sphere; the body lives in the character's extra work.
-constexpr SobjBodyShape kStandingBody{50.0f, 150.0f, -50.0f, 170.0f, -200.0f, 0x1f001100};
-constexpr Vec4 kSphereSize{50.0f, 190.0f, 0.0f, 1.0f};
+constexpr float kProbeTop = 170.0f, kProbeBottom = -200.0f;
+constexpr float kBodyRadius = 50.0f, kBodyTop = 150.0f, kBodyBottom = -50.0f;
 constexpr Vec4 kSecondShape{5.0f, 190.0f, 0.0f, 1.0f};
 
 // ---- npc03
@@ -125,8 +125,14 @@ constexpr int32_t kLodOff = -1;
 }  // namespace
 
 void npc_standard_collision(GameObject* o) {
-  sobj_body_setup(o, kStandingBody);
-  Vec4 size = kSphereSize;
+  npc_character_collision(o, kStandardCollisionMask, kStandardSphere);
+}
+
+void npc_character_collision(GameObject* o, uint32_t mask, const Vec4& sphere,
+                             uint32_t body_offset) {
+  sobj_body_setup(o, {kBodyRadius, kBodyTop, kBodyBottom, kProbeTop, kProbeBottom, mask},
+                  body_offset);
+  Vec4 size = sphere;
   collision_sphere_add(o, &size, nullptr, nullptr);
   o->second_vector = kSecondShape;
 }
@@ -265,6 +271,13 @@ void npc0a_init(GameObject* o) {
   actor_of(o)->lod = int8_t(kLodOff);
 }
 void npc0a_main(GameObject*) {}
+
+void npc0b_init(GameObject* o) {
+  common_setup(o);
+  look_at_record(o);
+  sobj6_10_create3(o);
+}
+void npc0b_main(GameObject*) {}
 
 void npc0c_init(GameObject* o) {
   common_setup(o);

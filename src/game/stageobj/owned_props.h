@@ -64,6 +64,11 @@ void sobj6_22_run(GameObject* object);
 void sobj6_28_run(GameObject* object);
 void sobj6_29_run(GameObject* object);
 void sobj6_59_run(GameObject* object);
+// The figure's three ornaments (0x10), their event step, and their creation: variants 0, 1 and 2
+// owned by the figure, taking their places 0, 2 and 4 frames after creation, each with its glow.
+void sobj6_10_run(GameObject* object);
+void sobj6_10_post(GameObject* object);
+void sobj6_10_create3(GameObject* owner);
 
 // The character-bound props (class 6): the held props of the scenes (one routine set for every
 // kind of the held-prop table), 0x88, 0x97, 0xa3, 0x60, 0xa6, 0xb0, 0x5e, 0xb2 and 0xb5.

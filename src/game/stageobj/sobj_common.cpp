@@ -51,11 +51,12 @@ void sobj_model_flag(GameObject* o, uint32_t flag, bool on) {
     m->flags &= ~flag;
 }
 
-CollisionBody* sobj_body_setup(GameObject* o, const SobjBodyShape& shape) {
+CollisionBody* sobj_body_setup(GameObject* o, const SobjBodyShape& shape, uint32_t offset) {
   const ObjectDescriptor* row = obj_descriptor_find(o->class_id, o->kind);
   uint8_t* extra = o->extra_work.get();
-  if (extra == nullptr || row == nullptr || row->extra_size < sizeof(CollisionBody)) return nullptr;
-  auto* body = reinterpret_cast<CollisionBody*>(extra);
+  if (extra == nullptr || row == nullptr || row->extra_size < offset + sizeof(CollisionBody))
+    return nullptr;
+  auto* body = reinterpret_cast<CollisionBody*>(extra + offset);
   collision_body_init(body, shape.radius, shape.top, shape.bottom, &o->position);
   body->top = shape.probe_top;
   body->bottom = shape.probe_bottom;

@@ -53,16 +53,16 @@ void sobj_kind_run(GameObject* object, void (*init)(GameObject*), void (*main)(G
 void sobj_end(GameObject* object);
 // Sets or clears a model flag; nothing without a model.
 void sobj_model_flag(GameObject* object, uint32_t flag, bool on);
-// The background body a standing object keeps in its extra work (its descriptor row sizes the
-// work): a wall sphere of `radius` from `top` to `bottom` about its position, the floor probe
-// from `probe_top` to `probe_bottom`, against the polygon classes of `mask`. Null, and no body,
-// when the row gives the work no room for it.
+// The background body a standing object keeps in its extra work at `offset` (its descriptor row
+// sizes the work): a wall sphere of `radius` from `top` to `bottom` about its position, the floor
+// probe from `probe_top` to `probe_bottom`, against the polygon classes of `mask`. Null, and no
+// body, when the row gives the work no room for it.
 struct SobjBodyShape {
   float radius, top, bottom;
   float probe_top, probe_bottom;
   uint32_t mask;
 };
-CollisionBody* sobj_body_setup(GameObject* object, const SobjBodyShape& shape);
+CollisionBody* sobj_body_setup(GameObject* object, const SobjBodyShape& shape, uint32_t offset = 0);
 // Binds the object's controller, when it has one, to its model; a layered controller takes its
 // first layer on track 0 and none on the others.
 void sobj_bind_motion(GameObject* object);

@@ -172,3 +172,57 @@ TEST_F(Figures, BrandFigureHangsItsSwordByAreaAndHidesItWithFlag343) {
 }
 
 }  // namespace
+
+namespace {
+
+using sotest::StageObjWorld;
+using sotest::test_model;
+
+// The figure's three ornaments take their places 0, 2 and 4 frames after it makes them, on its
+// bone 30; held by the event they copy its model flags, take its free routine, and end when its
+// slot holds another object.
+TEST_F(StageObjWorld, FigureOrnamentsHangOnBone30OneAfterAnotherAndGoWithTheFigure) {
+  auto* figure = static_cast<ActorObject*>(npc_create(npc_manager(), at(0x0b, 0)));
+  ASSERT_NE(figure, nullptr);
+  figure->model = test_model(4, 32);
+  npc_dispatch(figure);
+  std::vector<GameObject*> ornaments(3, nullptr);
+  for (GameObject* o = obj_first(6); o != nullptr; o = obj_next()) {
+    ASSERT_EQ(o->kind, 0x10);
+    ASSERT_LT(o->sub, 3);
+    EXPECT_EQ(o->owner.get(), figure);
+    ornaments[o->sub] = o;
+  }
+  for (GameObject*& o : ornaments) {
+    ASSERT_NE(o, nullptr);
+    o->model = test_model(2, 4);
+  }
+  int placed_on[3] = {-1, -1, -1};
+  for (int frame = 0; frame < 6; ++frame)
+    for (uint32_t v = 0; v < 3; ++v) {
+      obj_step(ornaments[v]);
+      if (placed_on[v] < 0 && ornaments[v]->routine != kRoutineInit) placed_on[v] = frame;
+    }
+  EXPECT_EQ(placed_on[0], 0);
+  EXPECT_EQ(placed_on[1], 2);
+  EXPECT_EQ(placed_on[2], 4);
+  for (GameObject* o : ornaments) {
+    EXPECT_EQ(o->routine, kRoutinePassive);  // the event holds it
+    EXPECT_EQ(test::joint_hung_on(o->model.get(), 0, figure->model.get()), 30);
+    EXPECT_EQ(o->model->bound_radius, 10.0f);
+  }
+  figure->model->flags = kModelFlagHidden | kModelFlagViewTest;
+  obj_step(ornaments[0]);
+  EXPECT_EQ(ornaments[0]->model->flags, kModelFlagHidden | kModelFlagViewTest);
+
+  figure->routine = kRoutineFree;
+  obj_step(ornaments[1]);
+  EXPECT_EQ(ornaments[1]->routine, kRoutineFree);
+
+  figure->routine = kRoutineMain;
+  figure->kind = 9;  // what a reused slot shows: the same address, another object
+  obj_step(ornaments[2]);
+  EXPECT_EQ(ornaments[2]->routine, kRoutineEnd);
+}
+
+}  // namespace

@@ -257,7 +257,8 @@ TEST_F(StageObjWorld, CharacterInitTurnsItsShadowOnAndCullsItsModelBySphere) {
 
 // The hit guard and the damage sum fall by one a frame down to 0, even in a hit-stop frame.
 TEST_F(StageObjWorld, MainRunsTheHitGuardAndDamageSumDown) {
-  auto* a = static_cast<ActorObject*>(npc_create(npc_manager(), at(1, 7)));
+  // A kind without code of its own, so that only the class routine runs.
+  auto* a = static_cast<ActorObject*>(npc_create(npc_manager(), at(0x13, 0)));
   ASSERT_NE(a, nullptr);
   npc_dispatch(a);  // init
   a->countdown = 2;
@@ -379,6 +380,75 @@ TEST_F(StageObjWorld, RequestedPlacementWaitsUntilAPointIsOutOfView) {
   EXPECT_EQ(m->requested, 2);
   EXPECT_EQ(npc_place_request(m), 0);  // the row's limit
   EXPECT_EQ(count(3), 2u);
+  Vu0ClipPlaneMatrix = Mat4{};
+}
+
+}  // namespace
+
+namespace {
+
+using sotest::StageObjWorld;
+
+// The rooms' own tables: the first matching list row is the only one used, a condition keeps
+// its character out until its flag, the single table adds its one character.
+TEST_F(StageObjWorld, BuiltInRoomTablesPlaceTheRoomsCharacters) {
+  using KS = std::pair<uint16_t, uint16_t>;
+  struct Case {
+    uint16_t area;
+    uint8_t door, emset, difficulty;
+    uint32_t flag;  // set before the placement; 0 sets none
+    std::vector<KS> made;
+  };
+  const Case cases[] = {
+      {0x05a, 0, 1, 0, 0, {{0x11, 2}}},
+      {0x05a, 1, 2, 0, 0, {{0x11, 3}}},
+      {0x101, 0, 0, 0, 0, {{1, 129}, {1, 193}}},
+      {0x101, 15, 0, 0, 343, {{1, 129}, {1, 193}, {6, 0}}},
+      {0x101, 2, 1, 0, 0, {{0x1a, 0}}},
+      {0x101, 2, 1, 0, 343, {{6, 0}, {0x1a, 0}}},
+      {0xa04, 1, 0, 1, 0, {}},
+      {0xa04, 1, 0, 3, 0, {{0x1a, 0}}},
+      {0x500, 3, 0, 0, 0, {{0x0e, 0}, {0x0f, 0}}},
+      {0x500, 3, 0, 0, 283, {{0x0e, 0}, {0x0f, 0}, {0x14, 0}}},
+      {0x100, 0, 1, 0, 0, {{1, 65}, {1, 129}, {1, 193}, {1, 193}}},
+      {0x903, 0, 2, 0, 1481, {}},
+  };
+  npc_tables_install(nullptr, nullptr, nullptr);
+  for (const Case& c : cases) {
+    progress_init();
+    if (c.flag != 0) game_flag_set(c.flag);
+    g_AreaState.area = c.area;
+    g_AreaState.door = c.door;
+    g_AreaState.emset = c.emset;
+    game_difficulty = c.difficulty;
+    npc_place_room(npc_manager());
+    std::vector<KS> made;
+    std::vector<GameObject*> objects;
+    for (GameObject* o = obj_first(3); o != nullptr; o = obj_next()) objects.push_back(o);
+    for (GameObject* o : objects) {
+      made.emplace_back(o->kind, o->sub);
+      obj_destroy(o);
+    }
+    obj_remove_marked_all();
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, c.made) << std::hex << c.area << " door " << int(c.door) << " set "
+                            << int(c.emset) << " flag " << std::dec << c.flag;
+  }
+}
+
+// Area 0x100 refills its soldiers only where a point is wholly out of view, eight at most.
+TEST_F(StageObjWorld, BuiltInRequestsOfArea100StopAtEight) {
+  npc_tables_install(nullptr, nullptr, nullptr);
+  g_AreaState.area = 0x100;
+  NpcManager* m = npc_manager();
+  Vu0ClipPlaneMatrix = Mat4{};  // every point at the clip origin: in view
+  EXPECT_EQ(npc_place_request(m), 0);
+  Vu0ClipPlaneMatrix.row[3].x = 1000.0f;  // every point far past the x plane
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(npc_place_request(m), 1) << i;
+  EXPECT_EQ(npc_place_request(m), 0);
+  EXPECT_EQ(m->requested, 8);
+  EXPECT_EQ(count(3), 8u);
+  for (GameObject* o = obj_first(3); o != nullptr; o = obj_next()) EXPECT_EQ(o->sub, 65);
   Vu0ClipPlaneMatrix = Mat4{};
 }
 
