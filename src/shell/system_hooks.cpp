@@ -37,9 +37,9 @@
 #include "game/menu/text_system.h"
 #include "game/menu/title_link.h"
 #include "game/menu/warp_record.h"
-#include "game/object/collision_probe.h"
 #include "game/object/area_zone.h"
 #include "game/object/attack_record.h"
+#include "game/object/collision_probe.h"
 #include "game/object/collision_world.h"
 #include "game/object/game_object.h"
 #include "game/object/obj_look_at.h"
@@ -47,7 +47,9 @@
 #include "game/object/object_shared.h"
 #include "game/part/part.h"
 #include "game/part/part_kinds.h"
+#include "game/part/wp_chains.h"
 #include "game/part/wp_hazards.h"
+#include "game/player/chain_weapon.h"
 #include "game/player/character_records.h"
 #include "game/player/character_switch.h"
 #include "game/player/pl00_boost.h"
@@ -59,8 +61,8 @@
 #include "game/player/player_flow.h"
 #include "game/player/player_motion.h"
 #include "game/player/player_object.h"
-#include "game/player/sb_routines.h"
 #include "game/player/sb06_world.h"
+#include "game/player/sb_routines.h"
 #include "game/player/sb_world.h"
 #include "game/player/weapon_part.h"
 #include "game/puzzle/puzzle_screen.h"
@@ -81,22 +83,22 @@
 #include "game/stage/view.h"
 #include "game/stage/water.h"
 #include "game/stageobj/kind_ops.h"
-#include "game/stageobj/stage_objects.h"
 #include "game/stageobj/object_services.h"
 #include "game/stageobj/stage_kinds.h"
+#include "game/stageobj/stage_objects.h"
 #include "game/stageobj/stageobj_services.h"
 #include "game/state/game_state.h"
 #include "game/trigger/triggers.h"
 #include "shell/app_device_callbacks.h"
-#include "shell/framework_device.h"
-#include "shell/input_device.h"
-#include "shell/resolution_table.h"
-#include "shell/frame_pacing.h"
 #include "shell/extras_links.h"
-#include "shell/special_links.h"
+#include "shell/frame_pacing.h"
+#include "shell/framework_device.h"
 #include "shell/ingame_menu_link.h"
-#include "shell/svld_links.h"
+#include "shell/input_device.h"
 #include "shell/reg_settings.h"
+#include "shell/resolution_table.h"
+#include "shell/special_links.h"
+#include "shell/svld_links.h"
 
 namespace {
 // The HUD reads the player's values and changes them through the player's own services.
@@ -416,8 +418,8 @@ void AppInstallSystemHooks() {
   sb_class_install();
   sb_world_install(
       SbWorld{[](int32_t cls, int32_t kind) { res_request_by_kind(cls, kind, nullptr); },
-              [](TriggerNode* node) { trigger_remove(&g_MapTriggers, node); },
-              enemy_set_count_left, sobj6_50_create_for});
+              [](TriggerNode* node) { trigger_remove(&g_MapTriggers, node); }, enemy_set_count_left,
+              sobj6_50_create_for});
   // The flying companion's search spots, pick-up sequence and pickups.
   Sb06World sb06_links;
   sb06_links.region_query = [](const Vec4& p, int32_t mode) {
@@ -452,8 +454,7 @@ void AppInstallSystemHooks() {
   // The player's hit-stop reads the struck enemy's class row.
   pl_hit_link_install(PlHitLink{[](GameObject* e) { return int32_t(enemy_of(e)->class_row); }});
   // The hero's second form brings its attachment only once the game is past its start.
-  pl00_link_install(
-      Pl00Link{[] { return game_record().state >= 2 || game_record().step >= 1; }});
+  pl00_link_install(Pl00Link{[] { return game_record().state >= 2 || game_record().step >= 1; }});
   pl00_motion_callbacks_bind();
   pl03_motion_callbacks_bind();
   // State 23 claims the new weapon's file.
@@ -508,6 +509,17 @@ void AppInstallSystemHooks() {
   parts.player_interact_end = pl_interact_end;
   parts.owner_charge_level = pl_charge_level;
   part_world_install(parts);
+  // The chain weapon parts run on the player's chain-weapon code.
+  ChainPartLink chains;
+  chains.bind = chain_bind_owner;
+  chains.frame = chain_weapon_frame;
+  chains.release = chain_release;
+  chains.owner_detach = pl_weapon_chain_detach;
+  chains.owner_chain_flag = pl_weapon_chain_flag;
+  chains.owner_action_flags_hi = [](const GameObject* o) -> uint32_t {
+    return o->class_id > 1 ? 0 : pl_block_of(const_cast<GameObject*>(o))->action_flags[1];
+  };
+  wp_chain_link_install(chains);
   boot_set_resource_ops({res_alloc_callback(4), res_register_callback(4), res_request_file_whole});
   title_link_install(title_services());
   puzzle_set_load_services({res_request_area5, [] { return g_Resource.base5; }});

@@ -5,6 +5,7 @@
 #include "game/part/wp38_pillars.h"
 #include "game/part/wp39_wp3a.h"
 #include "game/part/wp_body.h"
+#include "game/part/wp_chains.h"
 #include "game/part/wp_hazards.h"
 #include "game/part/wp_swords.h"
 #include "game/part/wp_waves.h"
@@ -61,6 +62,8 @@ constexpr PartKindTable make_table() {
   set(0x38, wp38_run);
   set(0x39, wp39_run);
   set(0x3a, wp3a_run);
+  // The chain weapons of the chain character.
+  for (uint8_t k : {0x10, 0x11, 0x12, 0x15, 0x1b}) set(k, wp_chain_step);
   return t;
 }
 

@@ -25,7 +25,8 @@ extern const PartKindTable g_PartKindTable;
 // The routine set of a part kind; null for the kinds the default routines serve.
 PartKindRoutine part_kind_routine(uint8_t kind);
 
-// Per-frame follow steps of the weapon part kinds 16 and 27, 17, 18 and 21.
+// Follow steps of the chain weapon kinds 16 and 27, 17, 18 and 21, run by the owner: a pull the
+// chain still holds is let go (the chain slack), and the chain takes the owner's pose.
 void wp10_follow(GameObject* part);
 void wp11_follow(GameObject* part);
 void wp12_follow(GameObject* part);
@@ -34,13 +35,16 @@ void wp15_follow(GameObject* part);
 void wp13_sheathe(GameObject* part);
 // The burst part of the player's special-mode burst (kind 0x3c), linked to the owner.
 void wp3c_spawn(GameObject* owner);
-// The weapon trail of weapon parts 16 and 27 set to its second preset.
+// The guard's two presets of the chain of weapon parts 16 and 27: the joint links collapse at
+// once and open to a short (a) or a longer (b) length.
+void wp10_trail_preset_a(GameObject* part);
 void wp10_trail_preset_b(GameObject* part);
-// The chain weapons' trail layers switched on or off (kinds 16 and 27, 17, 21); record: an
-// optional trail record (console address, 0 none).
-void wp10_trail_set(GameObject* part, bool on, uint32_t record);
-void wp11_trail_set(GameObject* part, bool on, uint32_t record);
-void wp15_trail_set(GameObject* part, bool on, uint32_t record);
+// The chain weapons let their chain reach (on: back to its rest over a few frames) or go slack
+// (off: at once); kind 21 on its first or second chain. Nothing for a part without a chain.
+void wp10_trail_set(GameObject* part, bool on);
+void wp11_trail_set(GameObject* part, bool on);
+void wp12_trail_set(GameObject* part, bool on);
+void wp15_trail_set(GameObject* part, bool on, bool second);
 // Kind 19, the blade part: drawn, lit for a moment, and its hold timer set.
 void wp13_draw(GameObject* part);
 void wp13_light_flash(GameObject* part);

@@ -1,15 +1,7 @@
 #include "game/part/part_kinds.h"
 
-void wp10_follow(GameObject*) {}
-void wp11_follow(GameObject*) {}
-void wp12_follow(GameObject*) {}
-void wp15_follow(GameObject*) {}
 void wp13_sheathe(GameObject*) {}
 void wp3c_spawn(GameObject*) {}
-void wp10_trail_preset_b(GameObject*) {}
-void wp10_trail_set(GameObject*, bool, uint32_t) {}
-void wp11_trail_set(GameObject*, bool, uint32_t) {}
-void wp15_trail_set(GameObject*, bool, uint32_t) {}
 void wp13_draw(GameObject*) {}
 void wp13_light_flash(GameObject*) {}
 uint32_t& wp13_hold_timer_calls() {
