@@ -5,7 +5,6 @@
 #include "class/c_model.h"
 #include "class/c_model_ops.h"
 #include "game/area/area_scripts.h"
-#include "game/area/ascr_300_pending.h"
 #include "game/area/ascr_controllers.h"
 #include "game/area/ascr_helpers.h"
 #include "game/area/ascr_model_parts.h"
@@ -19,6 +18,7 @@
 #include "game/object/object_manager.h"
 #include "game/part/part.h"
 #include "game/part/part_kinds.h"
+#include "game/part/wp13_wp14.h"
 #include "game/player/character_block.h"
 #include "game/player/character_records.h"
 #include "game/player/character_switch.h"
@@ -59,12 +59,9 @@ constexpr TriggerRecord kTriggers[] = {
 };
 
 constexpr ControllerDescriptor kControllerList[] = {
-    {kCtlE301bBren, "E301B_BREN_CONTROL"},
-    {kCtlE301bEffect, "E301B_EFFECT_CONTROL"},
-    {kCtlE301cEffect, "E301C_EFFECT_CONTROL"},
-    {kCtlE301cScrUnit, "E301C_SCR_UNIT_CONTROL"},
-    {kCtlE301cEm06Wep, "E301C_EM06_WEP_CONTROL"},
-    {},
+    {kCtlE301bBren, "E301B_BREN_CONTROL"},        {kCtlE301bEffect, "E301B_EFFECT_CONTROL"},
+    {kCtlE301cEffect, "E301C_EFFECT_CONTROL"},    {kCtlE301cScrUnit, "E301C_SCR_UNIT_CONTROL"},
+    {kCtlE301cEm06Wep, "E301C_EM06_WEP_CONTROL"}, {},
 };
 
 constexpr uint32_t kFlagFirst = 271, kFlagB = 278, kFlagC = 274, kFlagCReady = 3072;

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "game/part/wp13_wp14.h"
 #include "game/part/wp38_pillars.h"
 #include "game/part/wp39_wp3a.h"
 #include "game/part/wp_body.h"
@@ -64,6 +65,11 @@ constexpr PartKindTable make_table() {
   set(0x3a, wp3a_run);
   // The chain weapons of the chain character.
   for (uint8_t k : {0x10, 0x11, 0x12, 0x15, 0x1b}) set(k, wp_chain_step);
+  // Its pistol and gun, and the inert kind beside them.
+  set(0x13, wp13_run);
+  set(0x14, wp14_run);
+  set(0x17, wp14_run);
+  set(0x16, wp16_run);
   return t;
 }
 

@@ -31,7 +31,8 @@ void wp10_follow(GameObject* part);
 void wp11_follow(GameObject* part);
 void wp12_follow(GameObject* part);
 void wp15_follow(GameObject* part);
-// Kind 19: hides its mesh, shows the owner's part 17, hides part 18.
+// The pistol (kind 19) put away: its mesh hidden, the owner's full holster (mesh part 17) shown
+// and the empty one (18) hidden; an ending owner ends the pistol instead.
 void wp13_sheathe(GameObject* part);
 // The burst part of the player's special-mode burst (kind 0x3c), linked to the owner.
 void wp3c_spawn(GameObject* owner);
@@ -45,12 +46,11 @@ void wp10_trail_set(GameObject* part, bool on);
 void wp11_trail_set(GameObject* part, bool on);
 void wp12_trail_set(GameObject* part, bool on);
 void wp15_trail_set(GameObject* part, bool on, bool second);
-// Kind 19, the blade part: drawn, lit for a moment, and its hold timer set.
+// The pistol drawn (the reverse of wp13_sheathe, its glass in the translucent pass), its muzzle
+// lit for a moment, and its slide recoil started.
 void wp13_draw(GameObject* part);
 void wp13_light_flash(GameObject* part);
 void wp13_hold_timer_set(GameObject* part);
-// How often the hold timer was set (a stand-in's record that tests read and reset).
-uint32_t& wp13_hold_timer_calls();
 // A kind-0x13 burst of the special of weapon 18 at the point, turned by the angle.
 void wp19_spawn(const Vec4& point, int32_t angle, int32_t tier);
 // The finisher weapon part (kind 8) against the struck object, for the player (flag 0) or a

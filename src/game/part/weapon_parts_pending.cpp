@@ -1,14 +1,6 @@
 #include "game/part/part_kinds.h"
 
-void wp13_sheathe(GameObject*) {}
 void wp3c_spawn(GameObject*) {}
-void wp13_draw(GameObject*) {}
-void wp13_light_flash(GameObject*) {}
-uint32_t& wp13_hold_timer_calls() {
-  static uint32_t calls = 0;
-  return calls;
-}
-void wp13_hold_timer_set(GameObject*) { ++wp13_hold_timer_calls(); }
 void wp19_spawn(const Vec4&, int32_t, int32_t) {}
 std::vector<Wp08SpawnCall>& wp08_spawn_calls() {
   static std::vector<Wp08SpawnCall> calls;
