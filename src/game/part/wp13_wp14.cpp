@@ -21,7 +21,6 @@ namespace {
 constexpr const char* kModule = "game\\part\\wp13_wp14";
 
 constexpr uint8_t kClassTwin = 1;
-constexpr uint8_t kClassRoomCharacter = 3;
 constexpr uint32_t kAttackMask = 0x80000000;
 constexpr uint8_t kHitKindWeapon = 5;
 
@@ -69,12 +68,6 @@ constexpr HandJoint kGunJoints[] = {
 constexpr uint8_t kGunBone = 16;
 constexpr uint32_t kGunHiddenPart = 1;
 
-bool owner_ending(const GameObject* owner) {
-  return owner != nullptr &&
-         (owner->class_id == kClassTwin || owner->class_id == kClassRoomCharacter) &&
-         (owner->routine == kRoutineEnd || owner->routine == kRoutineFree);
-}
-
 void mesh_show_all(Model* m, bool shown) {
   for (uint32_t i = 0; i < m->part_count; ++i)
     if (ModelPart* part = model_part(m, i))
@@ -90,7 +83,7 @@ void mesh_show(Model* m, uint32_t i, bool shown) {
 // The pistol out or away: its mesh, its glass and the owner's two holsters.
 void holster(PartObject* p, bool drawn) {
   GameObject* owner = p->owner.get();
-  if (owner_ending(owner)) {
+  if (part_owner_ending(owner)) {
     hit_volume_deactivate_all(p);
     part_go_routine(p, kRoutineEnd);
     return;
@@ -118,7 +111,7 @@ void pistol_area_start(GameObject* o) {
 
 void pistol_init(PartObject* p) {
   GameObject* owner = p->owner.get();
-  if (owner_ending(owner)) {
+  if (part_owner_ending(owner)) {
     part_go_routine(p, kRoutineEnd);
     return;
   }
@@ -140,12 +133,8 @@ void pistol_init(PartObject* p) {
 }
 
 void pistol_main(PartObject* p) {
-  GameObject* owner = part_owner_checked(p);
-  if (owner == nullptr || owner_ending(owner)) {
-    hit_volume_deactivate_all(p);
-    part_go_routine(p, kRoutineEnd);
-    return;
-  }
+  GameObject* owner = part_weapon_owner(p);
+  if (owner == nullptr) return;
   const PartWorld& w = part_world();
   p->position = owner->position;
   const bool character = owner->class_id <= kClassTwin;
@@ -178,7 +167,7 @@ void pistol_main(PartObject* p) {
 // ---- The gun.
 void gun_init(PartObject* p) {
   GameObject* owner = p->owner.get();
-  if (owner_ending(owner)) {
+  if (part_owner_ending(owner)) {
     part_go_routine(p, kRoutineEnd);
     return;
   }
@@ -201,7 +190,7 @@ void gun_init(PartObject* p) {
 
 void gun_main(PartObject* p) {
   GameObject* owner = p->owner.get();
-  if (owner_ending(owner)) {
+  if (part_owner_ending(owner)) {
     part_go_routine(p, kRoutineEnd);
     return;
   }

@@ -29,7 +29,6 @@ ChainPartLink g_link{};
 
 constexpr uint8_t kHitKindWeapon = 5;
 constexpr uint8_t kClassTwin = 1;
-constexpr uint8_t kClassRoomCharacter = 3;
 constexpr uint32_t kTrailMask = 0x40000000;
 constexpr uint32_t kSecondTrail = 0x2000000;
 constexpr uint32_t kAttackMask = 0x80000000;
@@ -199,12 +198,6 @@ void glows_spawn(PartObject* p, const Kind& k) {
 void glows_respawn(GameObject* o) {
   auto* p = static_cast<PartObject*>(o);
   if (const Kind* k = kind_of(p->kind)) glows_spawn(p, *k);
-}
-
-bool owner_ending(const GameObject* owner) {
-  return owner != nullptr &&
-         (owner->class_id == kClassTwin || owner->class_id == kClassRoomCharacter) &&
-         (owner->routine == kRoutineEnd || owner->routine == kRoutineFree);
 }
 
 // The owner's ground plane of its motion, or none.
@@ -392,7 +385,7 @@ void chain_frame(GameObject* o) {
 
 void follow(PartObject* p, const Kind& k) {
   GameObject* owner = p->owner.get();
-  if (owner_ending(owner)) {
+  if (part_owner_ending(owner)) {
     part_go_routine(p, kRoutineEnd);
     return;
   }
@@ -422,7 +415,7 @@ void follow(PartObject* p, const Kind& k) {
 void init(PartObject* p) {
   const Kind* k = kind_of(p->kind);
   GameObject* owner = p->owner.get();
-  if (owner_ending(owner)) {
+  if (part_owner_ending(owner)) {
     part_go_routine(p, kRoutineEnd);
     return;
   }
@@ -444,12 +437,8 @@ void init(PartObject* p) {
 
 void main_step(PartObject* p) {
   const Kind* k = kind_of(p->kind);
-  GameObject* owner = part_owner_checked(p);
-  if (owner == nullptr || owner_ending(owner)) {
-    hit_volume_deactivate_all(p);
-    part_go_routine(p, kRoutineEnd);
-    return;
-  }
+  GameObject* owner = part_weapon_owner(p);
+  if (owner == nullptr) return;
   const PartWorld& w = part_world();
   if (w.weapon_power_model && owner->class_id <= kClassTwin) w.weapon_power_model(owner, p);
   p->position = owner->position;
