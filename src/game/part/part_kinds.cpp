@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "game/part/wp13_wp14.h"
+#include "game/part/wp18_wp19.h"
 #include "game/part/wp38_pillars.h"
 #include "game/part/wp39_wp3a.h"
 #include "game/part/wp_body.h"
@@ -70,6 +71,10 @@ constexpr PartKindTable make_table() {
   set(0x14, wp14_run);
   set(0x17, wp14_run);
   set(0x16, wp16_run);
+  // The player's burst attacks.
+  set(0x18, wp18_run);
+  set(0x19, wp19_run);
+  set(0x1a, wp1a_run);
   return t;
 }
 

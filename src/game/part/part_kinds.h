@@ -51,8 +51,8 @@ void wp15_trail_set(GameObject* part, bool on, bool second);
 void wp13_draw(GameObject* part);
 void wp13_light_flash(GameObject* part);
 void wp13_hold_timer_set(GameObject* part);
-// A kind-0x13 burst of the special of weapon 18 at the point, turned by the angle.
-void wp19_spawn(const Vec4& point, int32_t angle, int32_t tier);
+// The rising-pieces burst (kind 0x19) of type 0-2 at the point, turned by the angle.
+void wp19_spawn(const Vec4& point, int32_t angle, int32_t type);
 // The finisher weapon part (kind 8) against the struck object, for the player (flag 0) or a
 // companion; the part or null. Its kind is not built: the call is only recorded (null).
 GameObject* wp08_spawn(GameObject* struck, uint8_t flag);
@@ -61,10 +61,8 @@ struct Wp08SpawnCall {
   uint8_t flag;
 };
 std::vector<Wp08SpawnCall>& wp08_spawn_calls();
-// The damage columns of the chain character's fire and thunder: kind 0x18 in front of the object,
-// kind 0x1a hanging down from the point; the part or null. Their kinds are not built: the calls
-// are only recorded (null).
+// The damage columns of the chain character's fire and thunder, spawned for the player: kind
+// 0x18 in front of the object (48 frames), kind 0x1a hanging 500 units down from the point (20
+// frames); the part or null.
 GameObject* wp18_spawn(GameObject* object);
 GameObject* wp1a_spawn(const Vec4& point);
-std::vector<GameObject*>& wp18_spawn_calls();
-std::vector<Vec4>& wp1a_spawn_calls();
