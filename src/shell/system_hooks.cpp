@@ -519,6 +519,7 @@ void AppInstallSystemHooks() {
   chains.owner_action_flags_hi = [](const GameObject* o) -> uint32_t {
     return o->class_id > 1 ? 0 : pl_block_of(const_cast<GameObject*>(o))->action_flags[1];
   };
+  chains.owner_weapon_show = pl_weapon_show;
   wp_chain_link_install(chains);
   boot_set_resource_ops({res_alloc_callback(4), res_register_callback(4), res_request_file_whole});
   title_link_install(title_services());

@@ -412,6 +412,12 @@ void follow(PartObject* p, const Kind& k) {
   }
 }
 
+// The player-side owner's weapon model shown.
+void weapon_show(GameObject* owner) {
+  if (g_link.owner_weapon_show && owner != nullptr && owner->class_id <= kClassTwin)
+    g_link.owner_weapon_show(owner, 1);
+}
+
 void init(PartObject* p) {
   const Kind* k = kind_of(p->kind);
   GameObject* owner = p->owner.get();
@@ -433,6 +439,7 @@ void init(PartObject* p) {
   p->trail_mask = k->chains == 2 ? 3 : 1;
   glows_spawn(p, *k);
   p->routine = kRoutineMain;
+  weapon_show(owner);
 }
 
 void main_step(PartObject* p) {
@@ -458,8 +465,10 @@ void main_step(PartObject* p) {
         part_effect_window(p, keys, kTrailMask, trail & 0x7f, 1, 0);
       else
         part_effect_window2(p, keys, kTrailMask, kOwnerGlow, trail, 0);
+      if (k->kind == 0x12) weapon_show(owner);
       break;
     default:
+      weapon_show(owner);  // both chains' pieces
       break;
   }
   // The frame hook steps only the chains flagged this frame.

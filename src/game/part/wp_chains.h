@@ -16,7 +16,7 @@ void wp_chain_step(GameObject* part);
 // The chain weapon's operations of the player's weapon code, which sits above the parts: the
 // owner binding, the weapon's frame (window, hit, vibration, chain step; 0 when it did not run),
 // the release of a pull, the owner letting go of what the chain held, and the owner's step flag
-// of chain i. The owner's high action flag word and its running action's state are read here
+// of chain i, and the owner's weapon model shown. The owner's high action flag word is read here
 // too. Empty entries leave a chain unbound and unstepped.
 struct ChainPartLink {
   void (*bind)(JointChain* chain, GameObject* part, uint8_t first_path_link, uint8_t last_path_link,
@@ -26,6 +26,7 @@ struct ChainPartLink {
   void (*owner_detach)(GameObject* owner) = nullptr;
   int32_t (*owner_chain_flag)(GameObject* owner, int32_t chain) = nullptr;
   uint32_t (*owner_action_flags_hi)(const GameObject* owner) = nullptr;
+  void (*owner_weapon_show)(GameObject* owner, int32_t show) = nullptr;
 };
 void wp_chain_link_install(const ChainPartLink& link);
 

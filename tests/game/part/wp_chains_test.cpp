@@ -334,6 +334,18 @@ TEST_F(Chains, TheTwoChainsWindowsSwitchTheirOwnHalvesOfTheVolumes) {
   EXPECT_EQ(chain(p, 1)->flags & kChainGrabPending, 0u);
 }
 
+TEST_F(Chains, TheFirstFrameShowsTheHoldersWeapon) {
+  pl_block_of(player)->weapon_kind = 0x12;
+  for (auto& slot : player->children) slot = nullptr;
+  PartObject* p = part_create(player, 0x12, 0, 1, 0, 0, 0);
+  ASSERT_NE(p, nullptr);
+  p->model = handle_model();
+  for (uint32_t i = 0; i < 4; ++i) model_part(p->model.get(), i)->flags |= kPartHidden;
+  part_dispatch(p);
+  EXPECT_EQ(model_part(p->model.get(), 0)->flags & kPartHidden, 0u);
+  pl_block_of(player)->weapon_kind = 0;
+}
+
 TEST_F(Chains, AnEndingHolderTakesItsChainWithIt) {
   GameObject* twin = actor(1);
   ASSERT_NE(twin, nullptr);
