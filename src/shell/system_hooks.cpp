@@ -37,9 +37,9 @@
 #include "game/menu/text_system.h"
 #include "game/menu/title_link.h"
 #include "game/menu/warp_record.h"
+#include "game/object/collision_probe.h"
 #include "game/object/area_zone.h"
 #include "game/object/attack_record.h"
-#include "game/object/collision_probe.h"
 #include "game/object/collision_world.h"
 #include "game/object/game_object.h"
 #include "game/object/obj_look_at.h"
@@ -61,8 +61,8 @@
 #include "game/player/player_flow.h"
 #include "game/player/player_motion.h"
 #include "game/player/player_object.h"
-#include "game/player/sb06_world.h"
 #include "game/player/sb_routines.h"
+#include "game/player/sb06_world.h"
 #include "game/player/sb_world.h"
 #include "game/player/weapon_part.h"
 #include "game/puzzle/puzzle_screen.h"
@@ -83,22 +83,22 @@
 #include "game/stage/view.h"
 #include "game/stage/water.h"
 #include "game/stageobj/kind_ops.h"
+#include "game/stageobj/stage_objects.h"
 #include "game/stageobj/object_services.h"
 #include "game/stageobj/stage_kinds.h"
-#include "game/stageobj/stage_objects.h"
 #include "game/stageobj/stageobj_services.h"
 #include "game/state/game_state.h"
 #include "game/trigger/triggers.h"
 #include "shell/app_device_callbacks.h"
-#include "shell/extras_links.h"
-#include "shell/frame_pacing.h"
 #include "shell/framework_device.h"
-#include "shell/ingame_menu_link.h"
 #include "shell/input_device.h"
-#include "shell/reg_settings.h"
 #include "shell/resolution_table.h"
+#include "shell/frame_pacing.h"
+#include "shell/extras_links.h"
 #include "shell/special_links.h"
+#include "shell/ingame_menu_link.h"
 #include "shell/svld_links.h"
+#include "shell/reg_settings.h"
 
 namespace {
 // The HUD reads the player's values and changes them through the player's own services.
@@ -418,8 +418,8 @@ void AppInstallSystemHooks() {
   sb_class_install();
   sb_world_install(
       SbWorld{[](int32_t cls, int32_t kind) { res_request_by_kind(cls, kind, nullptr); },
-              [](TriggerNode* node) { trigger_remove(&g_MapTriggers, node); }, enemy_set_count_left,
-              sobj6_50_create_for});
+              [](TriggerNode* node) { trigger_remove(&g_MapTriggers, node); },
+              enemy_set_count_left, sobj6_50_create_for});
   // The flying companion's search spots, pick-up sequence and pickups.
   Sb06World sb06_links;
   sb06_links.region_query = [](const Vec4& p, int32_t mode) {
@@ -454,7 +454,8 @@ void AppInstallSystemHooks() {
   // The player's hit-stop reads the struck enemy's class row.
   pl_hit_link_install(PlHitLink{[](GameObject* e) { return int32_t(enemy_of(e)->class_row); }});
   // The hero's second form brings its attachment only once the game is past its start.
-  pl00_link_install(Pl00Link{[] { return game_record().state >= 2 || game_record().step >= 1; }});
+  pl00_link_install(
+      Pl00Link{[] { return game_record().state >= 2 || game_record().step >= 1; }});
   pl00_motion_callbacks_bind();
   pl03_motion_callbacks_bind();
   // State 23 claims the new weapon's file.

@@ -59,9 +59,12 @@ constexpr TriggerRecord kTriggers[] = {
 };
 
 constexpr ControllerDescriptor kControllerList[] = {
-    {kCtlE301bBren, "E301B_BREN_CONTROL"},        {kCtlE301bEffect, "E301B_EFFECT_CONTROL"},
-    {kCtlE301cEffect, "E301C_EFFECT_CONTROL"},    {kCtlE301cScrUnit, "E301C_SCR_UNIT_CONTROL"},
-    {kCtlE301cEm06Wep, "E301C_EM06_WEP_CONTROL"}, {},
+    {kCtlE301bBren, "E301B_BREN_CONTROL"},
+    {kCtlE301bEffect, "E301B_EFFECT_CONTROL"},
+    {kCtlE301cEffect, "E301C_EFFECT_CONTROL"},
+    {kCtlE301cScrUnit, "E301C_SCR_UNIT_CONTROL"},
+    {kCtlE301cEm06Wep, "E301C_EM06_WEP_CONTROL"},
+    {},
 };
 
 constexpr uint32_t kFlagFirst = 271, kFlagB = 278, kFlagC = 274, kFlagCReady = 3072;

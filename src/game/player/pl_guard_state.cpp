@@ -106,17 +106,15 @@ int32_t heavy_hit(GameObject* player, CharacterBlock* b, bool broken) {
     b->hit.guard_turn = int16_t(toward_origin(player));
     pl_motion_start(player, kBank1 | (broken ? 101 : 100), 0, 0, kPlainFlags);
     pl_guard_hit_begin(player);
-    b->player_flags2 =
-        broken ? (b->player_flags2 & ~(kPl2ParryStrike | kPl2Guarding)) | kPl2ParryStrike
-               : (b->player_flags2 | kPl2ParryStrike) & ~kPl2Guarding;
+    b->player_flags2 = broken ? (b->player_flags2 & ~(kPl2ParryStrike | kPl2Guarding)) | kPl2ParryStrike
+                              : (b->player_flags2 | kPl2ParryStrike) & ~kPl2Guarding;
     if (player->kind != 3) pl_se_request(player, weapon_sound(player, kHeavyGuardSound));
     step(player) = 1;
     return 0;
   }
   ease_yaw(player, b->hit.guard_turn);
   const uint32_t e = pl_track_events(player);
-  if (e & kEventParryWindow)
-    b->action_flags[0] = (b->action_flags[0] | kActParryReady) & ~kActParryTried;
+  if (e & kEventParryWindow) b->action_flags[0] = (b->action_flags[0] | kActParryReady) & ~kActParryTried;
   if (e & kEventStrikeOpen) b->player_flags2 |= kPl2StrikeOpen;
   return pl_keep(player) ? back_to_guard(player) : 0;
 }
@@ -188,7 +186,6 @@ bool pl_auto_guard(GameObject* player) {
 bool pl_auto_guard_count(GameObject* player) {
   if (pl_hit_difficulty() != 0) return false;
   CharacterBlock* b = pl_block_of(player);
-  if (b->player_flags2 & kPl2Guarding)
-    b->guard_frames = uint8_t(std::min(255, b->guard_frames + 1));
+  if (b->player_flags2 & kPl2Guarding) b->guard_frames = uint8_t(std::min(255, b->guard_frames + 1));
   return true;
 }
