@@ -111,6 +111,22 @@ inline constexpr uint32_t kChainLandingReported = 0x80000;
 inline constexpr uint32_t kChainModeSimulate = 0;
 inline constexpr uint32_t kChainModeFollow = 1;
 
+// The weapon code's words of the record, which the chain parts read as well.
+// Owner modes of the chain's mode word.
+inline constexpr uint32_t kChainModeWrap = 8;
+inline constexpr uint32_t kChainModeSettleFree = 9;
+inline constexpr uint32_t kChainModeSettleFollow = 10;
+inline constexpr uint32_t kChainModePull = 11;
+
+// Chain flags the weapon code keeps in the chain's flag word.
+inline constexpr uint32_t kChainWrapping = 0x4 | 0x10000;
+inline constexpr uint32_t kChainVolumesOffWrap = 0x20000;
+inline constexpr uint32_t kChainGrabPending = 0x40000;
+inline constexpr uint32_t kChainImpactArmed = 0x100000;
+inline constexpr uint32_t kChainImpactMotion = 0x200000;
+inline constexpr uint32_t kChainImpactHit = 0x400000;
+inline constexpr uint32_t kChainVolumesOff = 0x800000;
+
 // Link selectors: 0-31 a joint link, or one of these.
 inline constexpr int32_t kChainTip = -1;
 inline constexpr int32_t kChainRoot = -2;

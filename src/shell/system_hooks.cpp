@@ -48,7 +48,9 @@
 #include "game/object/object_shared.h"
 #include "game/part/part.h"
 #include "game/part/part_kinds.h"
+#include "game/part/wp_chains.h"
 #include "game/part/wp_hazards.h"
+#include "game/player/chain_weapon.h"
 #include "game/player/character_records.h"
 #include "game/player/character_switch.h"
 #include "game/player/pl00_boost.h"
@@ -510,6 +512,18 @@ void AppInstallSystemHooks() {
   parts.splash_effect = [](GameObject* part, const Vec4& at) { em27_spawn_effect(part, at); };
   parts.player_kill = pl_kill;
   part_world_install(parts);
+  // The chain weapon parts run on the player's chain-weapon code.
+  ChainPartLink chains;
+  chains.bind = chain_bind_owner;
+  chains.frame = chain_weapon_frame;
+  chains.release = chain_release;
+  chains.owner_detach = pl_weapon_chain_detach;
+  chains.owner_chain_flag = pl_weapon_chain_flag;
+  chains.owner_action_flags_hi = [](const GameObject* o) -> uint32_t {
+    return o->class_id > 1 ? 0 : pl_block_of(const_cast<GameObject*>(o))->action_flags[1];
+  };
+  chains.owner_weapon_show = pl_weapon_show;
+  wp_chain_link_install(chains);
   boot_set_resource_ops({res_alloc_callback(4), res_register_callback(4), res_request_file_whole});
   title_link_install(title_services());
   puzzle_set_load_services({res_request_area5, [] { return g_Resource.base5; }});

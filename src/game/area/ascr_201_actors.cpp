@@ -5,7 +5,6 @@
 #include "class/c_model.h"
 #include "class/c_motion.h"
 #include "class/c_system.h"
-#include "game/area/ascr_201_pending.h"
 #include "game/area/ascr_model_parts.h"
 #include "game/area/ascr_stage2.h"
 #include "game/effect/effect_core.h"

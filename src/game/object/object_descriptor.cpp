@@ -178,6 +178,13 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
       return row(4, k, 7, 0, 0, 0, 0, 0, 0, 0, chains(1));
     case 0x15:
       return row(4, k, 11, 0, 0, 0, 0, 0, 0, 0, chains(2));
+    case 0x13:  // the pistol's butt, and the burst columns
+    case 0x18:
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0x1a:
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kColumnPartWork);
+    case 0x19:
+      return row(4, k, 4, 0, 0, 0, 0, 0, 0, 0, kRisingPiecesWork);
     case 0x90: {
       // The console's record of one chain and the kind's own words.
       constexpr uint32_t kConsoleExtra = 7216;

@@ -36,6 +36,10 @@ inline constexpr uint32_t kStrikePartWork = 80;
 inline constexpr uint32_t kWallPartWork = 96;
 inline constexpr uint32_t kCorePartWork = 80;
 inline constexpr uint32_t kArrowPartWork = 80;
+// The hanging damage column (kind 0x1a): its two points and its frame matrix.
+inline constexpr uint32_t kColumnPartWork = 96;
+// The rising-pieces burst (kind 0x19): up to 19 pieces' states, timers and scales, its type.
+inline constexpr uint32_t kRisingPiecesWork = 160;
 // The extra work of the target course's kinds 0xed, 0xef and 0xf0 (the target keeps its 16
 // flying pieces there).
 inline constexpr uint32_t kTargetCourseWork = 1056;

@@ -2,11 +2,14 @@
 
 #include <initializer_list>
 
+#include "game/part/wp13_wp14.h"
+#include "game/part/wp18_wp19.h"
 #include "game/part/wp38_pillars.h"
 #include "game/part/wp39_wp3a.h"
 #include "game/part/wp7a_core.h"
 #include "game/part/wp7e_area_spawn.h"
 #include "game/part/wp_body.h"
+#include "game/part/wp_chains.h"
 #include "game/part/wp_hazards.h"
 #include "game/part/wp_swords.h"
 #include "game/part/wp_traps.h"
@@ -70,6 +73,17 @@ constexpr PartKindTable make_table() {
   set(0x77, wp77_run);
   set(0x7a, wp7a_run);
   set(0x7e, wp7e_run);
+  // The chain weapons of the chain character.
+  for (uint8_t k : {0x10, 0x11, 0x12, 0x15, 0x1b}) set(k, wp_chain_step);
+  // Its pistol and gun, and the inert kind beside them.
+  set(0x13, wp13_run);
+  set(0x14, wp14_run);
+  set(0x17, wp14_run);
+  set(0x16, wp16_run);
+  // The player's burst attacks.
+  set(0x18, wp18_run);
+  set(0x19, wp19_run);
+  set(0x1a, wp1a_run);
   return t;
 }
 

@@ -25,30 +25,34 @@ extern const PartKindTable g_PartKindTable;
 // The routine set of a part kind; null for the kinds the default routines serve.
 PartKindRoutine part_kind_routine(uint8_t kind);
 
-// Per-frame follow steps of the weapon part kinds 16 and 27, 17, 18 and 21.
+// Follow steps of the chain weapon kinds 16 and 27, 17, 18 and 21, run by the owner: a pull the
+// chain still holds is let go (the chain slack), and the chain takes the owner's pose.
 void wp10_follow(GameObject* part);
 void wp11_follow(GameObject* part);
 void wp12_follow(GameObject* part);
 void wp15_follow(GameObject* part);
-// Kind 19: hides its mesh, shows the owner's part 17, hides part 18.
+// The pistol (kind 19) put away: its mesh hidden, the owner's full holster (mesh part 17) shown
+// and the empty one (18) hidden; an ending owner ends the pistol instead.
 void wp13_sheathe(GameObject* part);
 // The burst part of the player's special-mode burst (kind 0x3c), linked to the owner.
 void wp3c_spawn(GameObject* owner);
-// The weapon trail of weapon parts 16 and 27 set to its second preset.
+// The guard's two presets of the chain of weapon parts 16 and 27: the joint links collapse at
+// once and open to a short (a) or a longer (b) length.
+void wp10_trail_preset_a(GameObject* part);
 void wp10_trail_preset_b(GameObject* part);
-// The chain weapons' trail layers switched on or off (kinds 16 and 27, 17, 21); record: an
-// optional trail record (console address, 0 none).
-void wp10_trail_set(GameObject* part, bool on, uint32_t record);
-void wp11_trail_set(GameObject* part, bool on, uint32_t record);
-void wp15_trail_set(GameObject* part, bool on, uint32_t record);
-// Kind 19, the blade part: drawn, lit for a moment, and its hold timer set.
+// The chain weapons let their chain reach (on: back to its rest over a few frames) or go slack
+// (off: at once); kind 21 on its first or second chain. Nothing for a part without a chain.
+void wp10_trail_set(GameObject* part, bool on);
+void wp11_trail_set(GameObject* part, bool on);
+void wp12_trail_set(GameObject* part, bool on);
+void wp15_trail_set(GameObject* part, bool on, bool second);
+// The pistol drawn (the reverse of wp13_sheathe, its glass in the translucent pass), its muzzle
+// lit for a moment, and its slide recoil started.
 void wp13_draw(GameObject* part);
 void wp13_light_flash(GameObject* part);
 void wp13_hold_timer_set(GameObject* part);
-// How often the hold timer was set (a stand-in's record that tests read and reset).
-uint32_t& wp13_hold_timer_calls();
-// A kind-0x13 burst of the special of weapon 18 at the point, turned by the angle.
-void wp19_spawn(const Vec4& point, int32_t angle, int32_t tier);
+// The rising-pieces burst (kind 0x19) of type 0-2 at the point, turned by the angle.
+void wp19_spawn(const Vec4& point, int32_t angle, int32_t type);
 // The finisher weapon part (kind 8) against the struck object, for the player (flag 0) or a
 // companion; the part or null. Its kind is not built: the call is only recorded (null).
 GameObject* wp08_spawn(GameObject* struck, uint8_t flag);
@@ -57,10 +61,8 @@ struct Wp08SpawnCall {
   uint8_t flag;
 };
 std::vector<Wp08SpawnCall>& wp08_spawn_calls();
-// The damage columns of the chain character's fire and thunder: kind 0x18 in front of the object,
-// kind 0x1a hanging down from the point; the part or null. Their kinds are not built: the calls
-// are only recorded (null).
+// The damage columns of the chain character's fire and thunder, spawned for the player: kind
+// 0x18 in front of the object (48 frames), kind 0x1a hanging 500 units down from the point (20
+// frames); the part or null.
 GameObject* wp18_spawn(GameObject* object);
 GameObject* wp1a_spawn(const Vec4& point);
-std::vector<GameObject*>& wp18_spawn_calls();
-std::vector<Vec4>& wp1a_spawn_calls();

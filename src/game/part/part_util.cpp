@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "diag/dbg_output.h"
+#include "game/object/hit_volume.h"
 #include "game/object/object_manager.h"
 #include "game/part/part.h"
 
@@ -33,6 +34,19 @@ GameObject* part_owner_checked(const PartObject* p) {
   if (owner == nullptr || owner == p || !obj_is_valid(owner)) return nullptr;
   if (owner->class_id != p->owner_class || owner->kind != p->owner_kind) return nullptr;
   return owner;
+}
+
+bool part_owner_ending(const GameObject* owner) {
+  return owner != nullptr && (owner->class_id == 1 || owner->class_id == 3) &&
+         (owner->routine == kRoutineEnd || owner->routine == kRoutineFree);
+}
+
+GameObject* part_weapon_owner(PartObject* p) {
+  GameObject* owner = part_owner_checked(p);
+  if (owner != nullptr && !part_owner_ending(owner)) return owner;
+  hit_volume_deactivate_all(p);
+  part_go_routine(p, kRoutineEnd);
+  return nullptr;
 }
 
 uint8_t part_owner_attack_row(const GameObject* owner) {

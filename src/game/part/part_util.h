@@ -19,6 +19,11 @@ GameObject* part_owner_listed(const PartObject* part);
 // null for none, for a free part, for an owner that is gone and for a record that now holds
 // another object. A part that reads its owner every frame reads nothing of it without this.
 GameObject* part_owner_checked(const PartObject* part);
+// An owner of class 1 or 3 that is ending (routine 2 or 3): it takes its held parts with it.
+bool part_owner_ending(const GameObject* owner);
+// The owner a held weapon part works for this frame; null, with the part's volumes switched off
+// and the part sent to its end, when the owner is gone or ending.
+GameObject* part_weapon_owner(PartObject* part);
 // The frame hook of a part whose hit volumes follow its model: refreshes them each frame.
 void part_volumes_follow(GameObject* part);
 // The attack row the owner's running action strikes with (0 for an owner that is a part).

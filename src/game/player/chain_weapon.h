@@ -11,21 +11,6 @@
 struct AttackRecord;
 struct GameObject;
 
-// Owner modes of the chain's mode word.
-inline constexpr uint32_t kChainModeWrap = 8;
-inline constexpr uint32_t kChainModeSettleFree = 9;
-inline constexpr uint32_t kChainModeSettleFollow = 10;
-inline constexpr uint32_t kChainModePull = 11;
-
-// Chain flags the weapon code keeps in the chain's flag word.
-inline constexpr uint32_t kChainWrapping = 0x4 | 0x10000;
-inline constexpr uint32_t kChainVolumesOffWrap = 0x20000;
-inline constexpr uint32_t kChainGrabPending = 0x40000;
-inline constexpr uint32_t kChainImpactArmed = 0x100000;
-inline constexpr uint32_t kChainImpactMotion = 0x200000;
-inline constexpr uint32_t kChainImpactHit = 0x400000;
-inline constexpr uint32_t kChainVolumesOff = 0x800000;
-
 inline constexpr uint32_t kChainPathPoints = 8;
 
 // Main set.

@@ -34,13 +34,13 @@ void trails_on(GameObject* player) {
   switch (pl_block_of(player)->weapon_kind) {
     case 16:
     case 27:
-      wp10_trail_set(part, true, 0);
+      wp10_trail_set(part, true);
       break;
     case 17:
-      wp11_trail_set(part, true, 0);
+      wp11_trail_set(part, true);
       break;
     case 21:
-      wp15_trail_set(part, true, 0);
+      wp15_trail_set(part, true, false);
       break;
     default:
       break;

@@ -201,7 +201,7 @@ void pl01_trail_on(GameObject* player) {
       wp11_trail_on(p, hold);
       break;
     case 18:
-      wp12_trail_on(p, hold);
+      wp12_trail_on(p);
       break;
     case 21:
       wp15_trail_on(p, hold);

@@ -4,6 +4,8 @@
 
 #include "game/object/obj_angle_heading.h"
 #include "game/object/object_manager.h"
+#include "game/part/part.h"
+#include "game/part/part_kinds.h"
 #include "game/player/pl_hit.h"
 #include "game/player/pl_hit_pending.h"
 #include "game/player/pl_hit_states.h"
@@ -39,7 +41,7 @@ enum : uint8_t { kRaise, kGuardHit, kParry, kHeavyHit, kBroken };
 void guard_trail(GameObject* player) {
   const uint8_t w = pl_block_of(player)->weapon_kind;
   if (player->kind == 1 && (w == kTrailWeapons[0] || w == kTrailWeapons[1]))
-    wp10_trail_preset_a(player);
+    wp10_trail_preset_a(part_find(player, w, 0));
 }
 
 int32_t back_to_guard(GameObject* player) {

@@ -6,8 +6,6 @@ struct GameObject;
 
 // The guard window byte of an enemy that attacked the player (4 when it sets none).
 uint8_t pl_enemy_guard_window(GameObject* enemy);
-// The weapon trail of the guard for the chain weapons 16 and 27 (preset a).
-void wp10_trail_preset_a(GameObject* player);
 // The revival's effects: the items' (kind 1 and 2) and the stock's (kind 0).
 void pl_revive_effect(GameObject* player, int32_t kind);
 // Foot contact of the down motions: on with a mode, the six contact slots with a blend, off.

@@ -4,6 +4,8 @@
 
 #include "game/object/obj_angle_heading.h"
 #include "game/object/object_manager.h"
+#include "game/part/part.h"
+#include "game/part/part_kinds.h"
 #include "game/player/character_records.h"
 #include "game/player/pl_hit.h"
 #include "game/player/pl_hit_pending.h"
@@ -63,7 +65,8 @@ uint8_t decided(CharacterBlock* b) {
 }
 
 void trail(SbWork* w, const CharacterBlock* b) {
-  if (w->kind == 1 && (b->weapon_kind == 16 || b->weapon_kind == 27)) wp10_trail_preset_a(w);
+  if (w->kind == 1 && (b->weapon_kind == 16 || b->weapon_kind == 27))
+    wp10_trail_preset_a(part_find(w, b->weapon_kind, 0));
 }
 
 int32_t back_to_stance(GameObject* o) {

@@ -21,7 +21,15 @@ class Fx25 : public WeaponSlotFamily {
  protected:
   void SetUp() override {
     WeaponSlotFamily::SetUp();
-    wp18_spawn_calls().clear();
+    // The columns the effect asks for, through a spy on what the start-up installed.
+    Effect2World w = effect2_world();
+    ASSERT_EQ(w.column_for, &wp18_spawn);
+    w.column_for = [](GameObject* object) -> GameObject* {
+      columns.push_back(object);
+      return nullptr;
+    };
+    effect2_world_install(w);
+    columns.clear();
   }
   void TearDown() override {
     pl_block_of(obj_player())->action_flags[0] = 0;
@@ -32,6 +40,7 @@ class Fx25 : public WeaponSlotFamily {
     GameObject* p = obj_player();
     part_of(p, pl_block_of(p)->weapon_kind, 0, Vec4{0, 0, 0, 1});
   }
+  static inline std::vector<GameObject*> columns;
   static std::vector<EffectInstance*> joint_flares(uint8_t row) {
     std::vector<EffectInstance*> out;
     for (EffectInstance* e : live())
@@ -46,7 +55,7 @@ TEST_F(Fx25, ANullTargetAnswersOneAndRequestsNothing) {
   EXPECT_EQ(fx25_spawn_struck(nullptr, 1, 2), 1);
   EXPECT_TRUE(live().empty());
   EXPECT_TRUE(sounds().empty());
-  EXPECT_TRUE(wp18_spawn_calls().empty());
+  EXPECT_TRUE(columns.empty());
 }
 
 TEST_F(Fx25, TheStruckEffectMakesTheBurstOfItsStrength) {
@@ -65,7 +74,7 @@ TEST_F(Fx25, TheStruckEffectMakesTheBurstOfItsStrength) {
     effect_kill_mask(~0u);
     update();
     sounds().clear();
-    wp18_spawn_calls().clear();
+    columns.clear();
     const std::string at = std::to_string(c.heavy) + "/" + std::to_string(c.variant);
     EXPECT_EQ(fx25_spawn_struck(target, c.heavy, c.variant), 0);
     EXPECT_EQ(joint_flares(c.flare_row).size(), 1u) << at;
@@ -77,9 +86,9 @@ TEST_F(Fx25, TheStruckEffectMakesTheBurstOfItsStrength) {
     EXPECT_EQ(of(kFamily, 4).size(), c.puffs) << at;
     EXPECT_EQ(of(kFamily, 5).size(), c.rings) << at;
     EXPECT_EQ(of(kFamily, 9).size(), c.sprays) << at;
-    ASSERT_EQ(wp18_spawn_calls().size(), c.columns) << at;
+    ASSERT_EQ(columns.size(), c.columns) << at;
     if (c.columns) {
-      EXPECT_EQ(wp18_spawn_calls()[0], obj_player());
+      EXPECT_EQ(columns[0], obj_player());
     }
     for (EffectInstance* f : of(kFamily, 2)) {
       EXPECT_EQ(f->parameters[2], c.variant) << at;

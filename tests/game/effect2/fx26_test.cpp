@@ -13,9 +13,18 @@ constexpr uint8_t kFamily = 26;
 
 class Fx26 : public WeaponSlotFamily {
  protected:
+  static inline std::vector<Vec4> columns;
   void SetUp() override {
     WeaponSlotFamily::SetUp();
-    wp1a_spawn_calls().clear();
+    // The columns the strikes ask for, through a spy on what the start-up installed.
+    Effect2World w = effect2_world();
+    ASSERT_EQ(w.column_at, &wp1a_spawn);
+    w.column_at = [](const Vec4& point) -> GameObject* {
+      columns.push_back(point);
+      return nullptr;
+    };
+    effect2_world_install(w);
+    columns.clear();
     saved_model_ = obj_player()->model.get();
     saved_position_ = obj_player()->position;
   }
@@ -98,7 +107,7 @@ TEST_F(Fx26, AStrikeFiresItsBoltsRingAndColumnWithTheSoundsOfItsRowAndNumber) {
     effect_kill_mask(~0u);
     update();
     sounds().clear();
-    wp1a_spawn_calls().clear();
+    columns.clear();
     EffectInstance* s = strike(c.row, c.i);
     ASSERT_NE(s, nullptr);
     // Set-up, state 1, the glow (state 2), the delay step's count, then the glow-up to 127.
@@ -111,11 +120,11 @@ TEST_F(Fx26, AStrikeFiresItsBoltsRingAndColumnWithTheSoundsOfItsRowAndNumber) {
     EXPECT_EQ(of(kFamily, 1).size(), 1u) << at << ": the disc";
     EXPECT_EQ(of(kFamily, 2).size(), c.bolts) << at;
     EXPECT_EQ(of(kFamily, 4).size(), 1u) << at << ": the ground ring";
-    ASSERT_EQ(wp1a_spawn_calls().size(), 1u) << at;
+    ASSERT_EQ(columns.size(), 1u) << at;
     const float x = (c.i % 2 ? -1.0f : 1.0f) * (c.row == 2 ? 90.0f : 50.0f);
-    EXPECT_FLOAT_EQ(wp1a_spawn_calls()[0].x, 1000 + x) << at;
-    EXPECT_FLOAT_EQ(wp1a_spawn_calls()[0].y, 500.0f) << at;
-    EXPECT_FLOAT_EQ(wp1a_spawn_calls()[0].z, 1000 + 200 + 100 * c.i) << at;
+    EXPECT_FLOAT_EQ(columns[0].x, 1000 + x) << at;
+    EXPECT_FLOAT_EQ(columns[0].y, 500.0f) << at;
+    EXPECT_FLOAT_EQ(columns[0].z, 1000 + 200 + 100 * c.i) << at;
     EXPECT_EQ(sound_ids(), c.sounds) << at;
     if (c.row == 0)
       for (EffectInstance* b : of(kFamily, 2)) {

@@ -76,7 +76,7 @@ TEST_F(PartWorld, SpawnedPartIsItsOwnOwnerAndFightsForItsSpawnersSide) {
     uint8_t kind;
     uint32_t hit_attr;
   } cases[] = {
-      {"player", 0, kLow, 0x10200},         {"player, kind 8", 0, 8, 0x210200},
+      {"player", 0, kBare, 0x10200},        {"player, kind 8", 0, 8, 0x210200},
       {"player, kind 34", 0, 34, 0},        {"companion", 1, kLow, 0x20200},
       {"enemy", 2, kLow, 0x40200},          {"enemy, kind 39", 2, 39, 0},
       {"room character", 3, kLow, 0x80200}, {"stage object", 5, kLow, 0x100200},

@@ -19,7 +19,7 @@
 
 namespace parttest {
 
-inline constexpr uint8_t kLow = 0x10;   // a player-side kind with volumes
+inline constexpr uint8_t kLow = 0x08;   // a player-side kind with volumes
 inline constexpr uint8_t kHigh = 0x90;  // a kind of the second half, with volumes
 inline constexpr uint8_t kBare = 0x05;  // no volumes
 

@@ -258,13 +258,14 @@ TEST_F(Room301, TheEnemysWeaponIsFreedWhenTheEventIsCutShort) {
 // E301B's arm part: shown on the hand at 400, its hold timer at 613, 623 and 633, back at the
 // hip at 994, 2224 and 2857, where the controller ends; from 2224 the player's own arm is back.
 TEST_F(Room301, TheArmPartFollowsItsKeyFrames) {
-  const uint32_t timers_before = wp13_hold_timer_calls();
   enter(0x301);
   load();
   character(1);
   CharacterObject& player = game_player();
-  // A spare kind-19 part among the player's children (the event's player is event actor 0).
-  const auto spare = areatest::event_actor_with_part(5, 2, 0, 19, 0);
+  // A spare kind-19 part among the player's children (the event's player is event actor 0),
+  // hanging on a holder of its own that has the hand and hip bones.
+  const auto spare = areatest::event_actor_with_part(5, 2, 0, 19, 2);
+  areatest::event_actor_give_joints(spare, 21);
   progress().actor_slots[5] = 0;
   uint32_t slot = 0;
   while (slot < kObjChildSlots && player.children[slot]) ++slot;
@@ -276,23 +277,29 @@ TEST_F(Room301, TheArmPartFollowsItsKeyFrames) {
   b->weapon_flags |= 0x200;
   ControllerState s{1, 0, 0};
   progress().script_status = 1;
-  std::vector<std::pair<uint32_t, int32_t>> hands;
-  uint32_t seen = 0;
+  struct Hang {
+    uint32_t frame;
+    int bone;
+    bool shown;
+    bool operator==(const Hang&) const = default;
+  };
+  std::vector<Hang> hands;
+  std::vector<uint32_t> timers;
   for (uint32_t f = 1; f <= 3000 && s.active; ++f) {
     progress().event_frame = uint16_t(f);
+    model_joint(spare.model, 0)->parent_matrix = 0;
+    spare.part->fade = 0;
     E301B_BREN_CONTROL(&s);
-    Stage3PendingCalls& c = stage3_pending_calls();
-    if (c.hand_attaches != seen) {
-      seen = c.hand_attaches;
-      EXPECT_EQ(c.last_hand_part, spare.part);
-      hands.push_back({f, c.last_hand_flag});
-    }
+    if (model_joint(spare.model, 0)->parent_matrix != 0)
+      hands.push_back(
+          {f, areatest::event_actor_part_bone(spare), (spare.parts[0].flags & kPartHidden) == 0});
+    if (spare.part->fade == 9) timers.push_back(f);
     if (f == 2223) EXPECT_TRUE(b->weapon_flags & 0x200);
     if (f == 2224) EXPECT_FALSE(b->weapon_flags & 0x200);
   }
-  EXPECT_EQ(hands,
-            (std::vector<std::pair<uint32_t, int32_t>>{{400, 1}, {994, 0}, {2224, 0}, {2857, 0}}));
-  EXPECT_EQ(wp13_hold_timer_calls() - timers_before, 3u);
+  EXPECT_EQ(hands, (std::vector<Hang>{
+                       {400, 16, true}, {994, 20, false}, {2224, 20, false}, {2857, 20, false}}));
+  EXPECT_EQ(timers, (std::vector<uint32_t>{613, 623, 633}));
   EXPECT_EQ(s.active, 0);
   player.children[slot] = nullptr;
   progress().actor_slots[0] = saved_slot0;

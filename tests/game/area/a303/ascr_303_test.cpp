@@ -11,7 +11,6 @@
 #include "class/c_motion_services.h"
 #include "emu/memory/console_memory.h"
 #include "game/area/area_scripts.h"
-#include "game/area/ascr_201_pending.h"
 #include "game/area/ascr_stage3b.h"
 #include "game/effect/effect_core.h"
 #include "game/event/event_controllers.h"

@@ -11,7 +11,6 @@
 #include "class/c_system.h"
 #include "emu/memory/console_memory.h"
 #include "game/area/area_scripts.h"
-#include "game/area/ascr_201_pending.h"
 #include "game/area/ascr_stage2.h"
 #include "game/effect/effect_core.h"
 #include "game/effect/effect_services.h"
@@ -24,6 +23,7 @@
 #include "game/screenfx/screenfx_services.h"
 #include "game/stage/area_state.h"
 #include "game/stage/scene.h"
+#include "test_model.h"
 
 namespace {
 
@@ -451,30 +451,26 @@ TEST_F(Room201, TheTriggerHookSetsTheLoadMasksByTheStory) {
 
 TEST_F(Room201, TheMachineGunIsHungOnThePlayerOnceBothAreCast) {
   enter_room();
-  Stage2PendingCalls& calls = stage2_pending_calls();
-  calls = Stage2PendingCalls{};
   GameObject* player = actor(3);
   player->class_id = 0;
   player->kind = 1;
+  player->model = test::test_model(1, 21);
   struct Case {
     void (*control)(ControllerState*);
-    uint32_t row;
+    int hand_bone;  // of the gun's hand joint row the controller asks for
   };
-  for (const Case c : {Case{E201A_BREN_MACHINGUN_SET, 1}, Case{E201D_BREN_MACHINGUN_SET, 0}}) {
+  for (const Case c : {Case{E201A_BREN_MACHINGUN_SET, 20}, Case{E201D_BREN_MACHINGUN_SET, 16}}) {
     progress().actor_slots[6] = 0;
     ControllerState s{1, 0, 0};
-    const uint32_t before = calls.attaches;
     c.control(&s);  // no gun cast yet: it waits
     EXPECT_EQ(s.active, 1);
-    EXPECT_EQ(calls.attaches, before);
     GameObject* gun = actor(6);
     gun->class_id = 4;
     gun->kind = 20;
+    gun->model = test::test_model(1, 1);
     c.control(&s);
     EXPECT_EQ(s.active, 0);
-    EXPECT_EQ(calls.attaches, before + 1);
-    EXPECT_EQ(calls.last_attach_part, gun);
-    EXPECT_EQ(calls.last_attach_row, c.row);
+    EXPECT_EQ(test::joint_hung_on(gun->model.get(), 0, player->model.get()), c.hand_bone);
     EXPECT_EQ(gun->owner.get(), player);
   }
 }
