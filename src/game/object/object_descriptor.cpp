@@ -276,6 +276,21 @@ constexpr ObjectDescriptor stage_row5(uint8_t k) {
     case 0x54:  // the static remains' sphere
     case 0x6d:
       return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, 0);
+    case 0x3d:  // the seals: a damage volume, a sphere, a layered controller, their count
+    case 0x88:
+    case 0x89:
+    case 0x8a:
+    case 0x8b:
+    case 0x8c:
+    case 0x8d:
+    case 0x8e:
+    case 0x8f:
+    case 0x90:
+      return row(5, k, 1, 1, 0, 0, 1, 1, 0, 0, kSealWorkBytes);
+    case 0x3e:  // the absorbing seal: a sphere, a layered controller, its orb store
+      return row(5, k, 0, 1, 0, 0, 1, 1, 0, 0, kSealWorkBytes);
+    case 0x45:  // the barrier: a sphere on its frame
+      return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, kBarrierWorkBytes);
     case 0xb9:  // the moving props' speeds and counts
     case 0xe3:
       return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kFlightWorkBytes);

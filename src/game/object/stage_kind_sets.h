@@ -57,3 +57,7 @@ inline constexpr uint32_t kArmWorkBytes = 8 * 128;
 inline constexpr uint32_t kSwapPieceWorkBytes = 32;
 // The machines' speed, its change and their frame count (class-6 kinds 0x44, 0x4d, 0x53).
 inline constexpr uint32_t kMachineWorkBytes = 12;
+// The seals' vanishing count and orb store (kinds 0x3d, 0x3e, 0x88-0x90); the barrier's frame
+// and size (kind 0x45).
+inline constexpr uint32_t kSealWorkBytes = 16;
+inline constexpr uint32_t kBarrierWorkBytes = 80;

@@ -133,6 +133,9 @@ enum KindRoutineIndex : uint32_t {
   kSobj6_b5Run,
   kSobj5_d8Run,
   kSobj5_d9Run,
+  kSobj5_3dRun,
+  kSobj5_3eRun,
+  kSobj5_45Run,
   kKindRoutineCount
 };
 

@@ -8,6 +8,7 @@
 #include "game/stageobj/owned_props.h"
 #include "game/stageobj/room_characters.h"
 #include "game/stageobj/scenery_kinds.h"
+#include "game/stageobj/seal_kinds.h"
 #include "game/stageobj/shatter_kinds.h"
 #include "game/stageobj/stage_kinds.h"
 #include "game/stageobj/stage_objects.h"
@@ -137,6 +138,9 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj6_b5_run,
     sobj5_d8_run,
     sobj5_d9_run,
+    sobj5_3d_run,
+    sobj5_3e_run,
+    sobj5_45_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -207,6 +211,10 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0xd7] = own(kSobj5_d7Run);
   rows[0xd8] = own(kSobj5_d8Run);
   rows[0xd9] = own(kSobj5_d9Run);
+  // The seals and the energy barrier.
+  rows[0x3d] = own(kSobj5_3dRun);
+  rows[0x3e] = own(kSobj5_3eRun);
+  rows[0x45] = own(kSobj5_45Run);
   // The shared sets.
   share(rows, 0x16, 0x17);
   rows[0x34] = rows[0x27];
