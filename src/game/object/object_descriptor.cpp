@@ -291,6 +291,14 @@ constexpr ObjectDescriptor stage_row5(uint8_t k) {
       return row(5, k, 0, 1, 0, 0, 1, 1, 0, 0, kSealWorkBytes);
     case 0x45:  // the barrier: a sphere on its frame
       return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, kBarrierWorkBytes);
+    case 0x75:  // the levers' grab volume, glow point and moves
+    case 0x77:
+    case 0x79:
+      return row(5, k, 1, 0, 0, 0, 0, 0, 0, 0, kLeverWorkBytes);
+    case 0x76:  // the gates' sphere and times
+    case 0x78:
+    case 0x7a:
+      return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, kGateWorkBytes);
     case 0xb9:  // the moving props' speeds and counts
     case 0xe3:
       return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kFlightWorkBytes);

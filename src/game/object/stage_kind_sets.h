@@ -61,3 +61,7 @@ inline constexpr uint32_t kMachineWorkBytes = 12;
 // and size (kind 0x45).
 inline constexpr uint32_t kSealWorkBytes = 16;
 inline constexpr uint32_t kBarrierWorkBytes = 80;
+// The wave levers' glow point and moves (kinds 0x75, 0x77, 0x79); the gates' times (0x76, 0x78,
+// 0x7a).
+inline constexpr uint32_t kLeverWorkBytes = 48;
+inline constexpr uint32_t kGateWorkBytes = 8;

@@ -136,6 +136,8 @@ enum KindRoutineIndex : uint32_t {
   kSobj5_3dRun,
   kSobj5_3eRun,
   kSobj5_45Run,
+  kSobj5_75Run,
+  kSobj5_76Run,
   kKindRoutineCount
 };
 

@@ -3,6 +3,7 @@
 #include "game/object/object_code.h"
 #include "game/stageobj/hall_props.h"
 #include "game/stageobj/kind_ops.h"
+#include "game/stageobj/lever_kinds.h"
 #include "game/stageobj/machinery_kinds.h"
 #include "game/stageobj/npc_figures.h"
 #include "game/stageobj/owned_props.h"
@@ -141,6 +142,8 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj5_3d_run,
     sobj5_3e_run,
     sobj5_45_run,
+    sobj5_75_run,
+    sobj5_76_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -215,6 +218,9 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0x3d] = own(kSobj5_3dRun);
   rows[0x3e] = own(kSobj5_3eRun);
   rows[0x45] = own(kSobj5_45Run);
+  // The arena's wave levers and gates.
+  rows[0x75] = own(kSobj5_75Run);
+  rows[0x76] = own(kSobj5_76Run);
   // The shared sets.
   share(rows, 0x16, 0x17);
   rows[0x34] = rows[0x27];
