@@ -299,6 +299,15 @@ constexpr ObjectDescriptor stage_row5(uint8_t k) {
     case 0x78:
     case 0x7a:
       return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, kGateWorkBytes);
+    case 0xb0:  // the chest's two volumes and sphere
+      return row(5, k, 2, 1, 0, 0, 0, 0, 0, 0, 0);
+    case 0xb1:  // the level seals' sphere, sequence player, wait and events
+    case 0xb2:
+    case 0xb3:
+    case 0xb4:
+    case 0xb5:
+    case 0xb6:
+      return row(5, k, 0, 1, 0, 1, 0, 0, 0, 0, kLevelSealWorkBytes);
     case 0xb9:  // the moving props' speeds and counts
     case 0xe3:
       return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kFlightWorkBytes);

@@ -65,3 +65,5 @@ inline constexpr uint32_t kBarrierWorkBytes = 80;
 // 0x7a).
 inline constexpr uint32_t kLeverWorkBytes = 48;
 inline constexpr uint32_t kGateWorkBytes = 8;
+// The level seals' wait and frame events (kinds 0xb1-0xb6).
+inline constexpr uint32_t kLevelSealWorkBytes = 4;

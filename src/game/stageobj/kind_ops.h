@@ -138,6 +138,8 @@ enum KindRoutineIndex : uint32_t {
   kSobj5_45Run,
   kSobj5_75Run,
   kSobj5_76Run,
+  kSobj5_b0Run,
+  kSobj5_b1Run,
   kKindRoutineCount
 };
 

@@ -3,6 +3,7 @@
 #include "game/object/object_code.h"
 #include "game/stageobj/hall_props.h"
 #include "game/stageobj/kind_ops.h"
+#include "game/stageobj/level_seal_kinds.h"
 #include "game/stageobj/lever_kinds.h"
 #include "game/stageobj/machinery_kinds.h"
 #include "game/stageobj/npc_figures.h"
@@ -144,6 +145,8 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj5_45_run,
     sobj5_75_run,
     sobj5_76_run,
+    sobj5_b0_run,
+    sobj5_b1_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -221,6 +224,9 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   // The arena's wave levers and gates.
   rows[0x75] = own(kSobj5_75Run);
   rows[0x76] = own(kSobj5_76Run);
+  // The closed chest stands as a static prop once set up; the level seals.
+  rows[0xb0] = KindOpsRecord{kSobj5_b0Run, kStageObjDefaultDispatch, kKindRoutineNone};
+  rows[0xb1] = own(kSobj5_b1Run);
   // The shared sets.
   share(rows, 0x16, 0x17);
   rows[0x34] = rows[0x27];
