@@ -308,6 +308,12 @@ constexpr ObjectDescriptor stage_row5(uint8_t k) {
     case 0xb5:
     case 0xb6:
       return row(5, k, 0, 1, 0, 1, 0, 0, 0, 0, kLevelSealWorkBytes);
+    case 0x7d:  // the collapsing barrier: a volume, a sphere, a layered controller, its frame
+      return row(5, k, 1, 1, 0, 0, 1, 1, 0, 0, kCollapseWorkBytes);
+    case 0x7f:  // the cut prop's volume and moves
+      return row(5, k, 1, 0, 0, 0, 0, 0, 0, 0, kMoveWorkBytes);
+    case 0x84:  // the hazard's layered controller and swing count
+      return row(5, k, 0, 0, 0, 0, 1, 1, 0, 0, kHazardWorkBytes);
     case 0xb9:  // the moving props' speeds and counts
     case 0xe3:
       return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kFlightWorkBytes);

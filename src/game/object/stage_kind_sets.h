@@ -67,3 +67,8 @@ inline constexpr uint32_t kLeverWorkBytes = 48;
 inline constexpr uint32_t kGateWorkBytes = 8;
 // The level seals' wait and frame events (kinds 0xb1-0xb6).
 inline constexpr uint32_t kLevelSealWorkBytes = 4;
+// The collapsing barrier's frame and fade (kind 0x7d), the cut prop's moves (0x7f), the hazard's
+// swing count (0x84).
+inline constexpr uint32_t kCollapseWorkBytes = 80;
+inline constexpr uint32_t kMoveWorkBytes = 32;
+inline constexpr uint32_t kHazardWorkBytes = 4;

@@ -140,6 +140,9 @@ enum KindRoutineIndex : uint32_t {
   kSobj5_76Run,
   kSobj5_b0Run,
   kSobj5_b1Run,
+  kSobj5_7dRun,
+  kSobj5_7fRun,
+  kSobj5_84Run,
   kKindRoutineCount
 };
 

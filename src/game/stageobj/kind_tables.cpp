@@ -1,6 +1,7 @@
 #include <array>
 
 #include "game/object/object_code.h"
+#include "game/stageobj/fight_prop_kinds.h"
 #include "game/stageobj/hall_props.h"
 #include "game/stageobj/kind_ops.h"
 #include "game/stageobj/level_seal_kinds.h"
@@ -147,6 +148,9 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj5_76_run,
     sobj5_b0_run,
     sobj5_b1_run,
+    sobj5_7d_run,
+    sobj5_7f_run,
+    sobj5_84_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -227,6 +231,10 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   // The closed chest stands as a static prop once set up; the level seals.
   rows[0xb0] = KindOpsRecord{kSobj5_b0Run, kStageObjDefaultDispatch, kKindRoutineNone};
   rows[0xb1] = own(kSobj5_b1Run);
+  // The collapsing barrier, the cut prop and the moving hazard.
+  rows[0x7d] = own(kSobj5_7dRun);
+  rows[0x7f] = own(kSobj5_7fRun);
+  rows[0x84] = own(kSobj5_84Run);
   // The shared sets.
   share(rows, 0x16, 0x17);
   rows[0x34] = rows[0x27];
