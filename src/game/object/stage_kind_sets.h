@@ -72,3 +72,5 @@ inline constexpr uint32_t kLevelSealWorkBytes = 4;
 inline constexpr uint32_t kCollapseWorkBytes = 80;
 inline constexpr uint32_t kMoveWorkBytes = 32;
 inline constexpr uint32_t kHazardWorkBytes = 4;
+// The pull-down block's floor and fall (kind 0x1a).
+inline constexpr uint32_t kPullBlockWorkBytes = 8;

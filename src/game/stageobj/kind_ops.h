@@ -143,6 +143,7 @@ enum KindRoutineIndex : uint32_t {
   kSobj5_7dRun,
   kSobj5_7fRun,
   kSobj5_84Run,
+  kSobj5_1aRun,
   kKindRoutineCount
 };
 

@@ -9,6 +9,7 @@
 #include "game/stageobj/machinery_kinds.h"
 #include "game/stageobj/npc_figures.h"
 #include "game/stageobj/owned_props.h"
+#include "game/stageobj/pull_block_kinds.h"
 #include "game/stageobj/room_characters.h"
 #include "game/stageobj/scenery_kinds.h"
 #include "game/stageobj/seal_kinds.h"
@@ -151,6 +152,7 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj5_7d_run,
     sobj5_7f_run,
     sobj5_84_run,
+    sobj5_1a_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -235,6 +237,8 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0x7d] = own(kSobj5_7dRun);
   rows[0x7f] = own(kSobj5_7fRun);
   rows[0x84] = own(kSobj5_84Run);
+  // The pull-down block.
+  rows[0x1a] = own(kSobj5_1aRun);
   // The shared sets.
   share(rows, 0x16, 0x17);
   rows[0x34] = rows[0x27];
