@@ -314,6 +314,8 @@ constexpr ObjectDescriptor stage_row5(uint8_t k) {
       return row(5, k, 1, 0, 0, 0, 0, 0, 0, 0, kMoveWorkBytes);
     case 0x84:  // the hazard's layered controller and swing count
       return row(5, k, 0, 0, 0, 0, 1, 1, 0, 0, kHazardWorkBytes);
+    case 0x28:  // the list-screen point's sphere and collision body
+      return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, kBody);
     case 0x1a:  // the pull-down block's volume, floor and fall
       return row(5, k, 1, 0, 0, 0, 0, 0, 0, 0, kPullBlockWorkBytes);
     case 0xb9:  // the moving props' speeds and counts

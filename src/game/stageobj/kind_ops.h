@@ -144,6 +144,7 @@ enum KindRoutineIndex : uint32_t {
   kSobj5_7fRun,
   kSobj5_84Run,
   kSobj5_1aRun,
+  kSobj5_28Run,
   kKindRoutineCount
 };
 

@@ -6,6 +6,7 @@
 #include "game/stageobj/kind_ops.h"
 #include "game/stageobj/level_seal_kinds.h"
 #include "game/stageobj/lever_kinds.h"
+#include "game/stageobj/list_point_kinds.h"
 #include "game/stageobj/machinery_kinds.h"
 #include "game/stageobj/npc_figures.h"
 #include "game/stageobj/owned_props.h"
@@ -153,6 +154,7 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj5_7f_run,
     sobj5_84_run,
     sobj5_1a_run,
+    sobj5_28_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -239,6 +241,8 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0x84] = own(kSobj5_84Run);
   // The pull-down block.
   rows[0x1a] = own(kSobj5_1aRun);
+  // The list-screen point.
+  rows[0x28] = own(kSobj5_28Run);
   // The shared sets.
   share(rows, 0x16, 0x17);
   rows[0x34] = rows[0x27];
