@@ -6,6 +6,7 @@
 #include "class/c_task.h"
 #include "class/c_trail.h"
 #include "game/area/area_scripts.h"
+#include "game/area/ascr_controllers.h"
 #include "game/area/ascr_file_list.h"
 #include "game/area/ascr_hall.h"
 #include "game/area/ascr_model_parts.h"
@@ -121,8 +122,8 @@ int32_t ascr_102_stage_filter(uint32_t pass, uint32_t model, uint32_t part) {
 void ascr_102_zone_groups() {
   const int8_t zone = event_runs() ? 0 : int8_t(cam_current_zone(&game_record().camera_controller));
   if (zone == g_last_zone) return;
-  ascr_stage_groups_show(1, zone != 1);
-  ascr_stage_groups_show(2, zone == 1);
+  ascr_stage_group_show(1, zone != 1);
+  ascr_stage_group_show(2, zone == 1);
   g_last_zone = zone;
 }
 

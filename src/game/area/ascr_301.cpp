@@ -59,12 +59,9 @@ constexpr TriggerRecord kTriggers[] = {
 };
 
 constexpr ControllerDescriptor kControllerList[] = {
-    {kCtlE301bBren, "E301B_BREN_CONTROL"},
-    {kCtlE301bEffect, "E301B_EFFECT_CONTROL"},
-    {kCtlE301cEffect, "E301C_EFFECT_CONTROL"},
-    {kCtlE301cScrUnit, "E301C_SCR_UNIT_CONTROL"},
-    {kCtlE301cEm06Wep, "E301C_EM06_WEP_CONTROL"},
-    {},
+    {kCtlE301bBren, "E301B_BREN_CONTROL"},        {kCtlE301bEffect, "E301B_EFFECT_CONTROL"},
+    {kCtlE301cEffect, "E301C_EFFECT_CONTROL"},    {kCtlE301cScrUnit, "E301C_SCR_UNIT_CONTROL"},
+    {kCtlE301cEm06Wep, "E301C_EM06_WEP_CONTROL"}, {},
 };
 
 constexpr uint32_t kFlagFirst = 271, kFlagB = 278, kFlagC = 274, kFlagCReady = 3072;
@@ -194,14 +191,7 @@ void E301B_BREN_CONTROL(ControllerState* state) {
 // ---- E301C: stage model 1's groups and the enemy's weapon.
 
 namespace {
-void unit_show(uint32_t group, bool shown) {
-  StageModel* m = scr_slot_model(1);
-  if (!m) return;
-  if (shown)
-    model_show_group(&m->base, group);
-  else
-    model_hide_group(&m->base, group);
-}
+void unit_show(uint32_t group, bool shown) { ascr_stage_model_group_show(1, group, shown); }
 }  // namespace
 
 void E301C_SCR_UNIT_CONTROL(ControllerState*) {

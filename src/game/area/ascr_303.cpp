@@ -4,8 +4,8 @@
 #include <iterator>
 
 #include "game/area/area_scripts.h"
-#include "game/area/ascr_controllers.h"
 #include "game/area/ascr_204_fx.h"
+#include "game/area/ascr_controllers.h"
 #include "game/area/ascr_model_parts.h"
 #include "game/area/ascr_setup.h"
 #include "game/area/ascr_stage0.h"
@@ -67,9 +67,12 @@ constexpr PlacedEffectRecord kPlaced[] = {
 constexpr TriggerView kView = {{2018.5f, 1723.31f, 2159.65f}, 0xed8, 0x482, 0, {}, 430.3f};
 
 constexpr ControllerDescriptor kControllerList[] = {
-    {kCtlE303bCamera, "E303B_CAMERA_CONTROL"}, {kCtlT303bMotion, "T303B_MOTION_CONTROL"},
-    {kCtlE303bEffect, "E303B_EFFECT_CONTROL"}, {kCtlT303cCamera, "T303C_CAMERA_CONTROL"},
-    {kCtlT303dCamera, "T303D_CAMERA_CONTROL"}, {kCtlT303bEffect, "T303B_EFFECT_CONTROL"},
+    {kCtlE303bCamera, "E303B_CAMERA_CONTROL"},
+    {kCtlT303bMotion, "T303B_MOTION_CONTROL"},
+    {kCtlE303bEffect, "E303B_EFFECT_CONTROL"},
+    {kCtlT303cCamera, "T303C_CAMERA_CONTROL"},
+    {kCtlT303dCamera, "T303D_CAMERA_CONTROL"},
+    {kCtlT303bEffect, "T303B_EFFECT_CONTROL"},
     {},
 };
 
@@ -95,13 +98,14 @@ constexpr TriggerRecord kTriggers[] = {
 constexpr int32_t kPrefetch0[] = {758, 759, 760, 756, -1};
 constexpr int32_t kPrefetch1[] = {349, 601, -1};
 constexpr int32_t kPrefetch2[] = {383, 1209, 757, 387, -1};
-constexpr AreaExitHookTable kCallbacks = {{kAscr303Prefetch0, kAscr303Prefetch1, kAscr303Prefetch2}};
+constexpr AreaExitHookTable kCallbacks = {
+    {kAscr303Prefetch0, kAscr303Prefetch1, kAscr303Prefetch2}};
 
 bool flag(uint32_t n) { return game_flag_test(n); }
 bool key_held() { return item_count(kHolder, kKeyItem) > 0; }
 bool event_runs() { return (state_word_a() & kSAEventRuns) != 0; }
 
-void show(uint32_t group, bool shown) { ascr_stage_groups_show(group, shown); }
+void show(uint32_t group, bool shown) { ascr_stage_group_show(group, shown); }
 
 // Groups 2-7 shown (bit g) in camera zones 1-4.
 constexpr uint8_t kZoneGroups[] = {
@@ -208,9 +212,7 @@ int32_t ascr_303_accept_t303b() {
 }
 
 int32_t ascr_303_accept_t303c() { return !flag(kFlagT303c) && flag(kFlagAsked); }
-int32_t ascr_303_accept_item() {
-  return flag(kFlagT303b) && item_count(kHolder, kPickupItem) <= 0;
-}
+int32_t ascr_303_accept_item() { return flag(kFlagT303b) && item_count(kHolder, kPickupItem) <= 0; }
 int32_t ascr_303_accept_msg0() { return !flag(kFlagB) && !flag(kFlagAsked) && !key_held(); }
 int32_t ascr_303_accept_msg1() { return flag(kFlagT303b) && flag(kFlagB); }
 int32_t ascr_303_accept_check() { return !flag(kFlagAsked) && key_held(); }
@@ -232,7 +234,8 @@ constexpr AscrTrailForm kT303bTrail = {0x100e2e, 192, -50, 3.5f, 2.0f, 30, 64};
 struct TrailRows {
   Vec4 a, b;
 };
-constexpr TrailRows kTrailRows[2] = {{{0, 0, 0, 1}, {0, 0, -40, 1}}, {{0, 0, 0, 1}, {0, 0, 100, 1}}};
+constexpr TrailRows kTrailRows[2] = {{{0, 0, 0, 1}, {0, 0, -40, 1}},
+                                     {{0, 0, 0, 1}, {0, 0, 100, 1}}};
 
 bool skipped() { return progress().script_status == 3; }
 
@@ -243,8 +246,8 @@ struct MotionCue {
   uint32_t bank, code, flags;
 };
 constexpr MotionCue kMotionCues[] = {
-    {1, true, 0, 48, 0x40},         {61, false, 3, 0x800, 0x40},    {207, false, 1, 0x802, 0x40},
-    {237, false, 1, 0x803, 0x40},   {256, false, 1, 0x804, 0x40},   {272, false, 1, 0x805, 0x40040},
+    {1, true, 0, 48, 0x40},       {61, false, 3, 0x800, 0x40},  {207, false, 1, 0x802, 0x40},
+    {237, false, 1, 0x803, 0x40}, {256, false, 1, 0x804, 0x40}, {272, false, 1, 0x805, 0x40040},
 };
 constexpr uint16_t kMotionEnd = 379;
 

@@ -1,6 +1,7 @@
 // Area 0x306: a room of stage 3 with two placed effects, whose stage-model groups follow the
 // camera zone and whose stage callback picks the parts drawn in the first pass.
 #include "game/area/area_scripts.h"
+#include "game/area/ascr_controllers.h"
 #include "game/area/ascr_model_parts.h"
 #include "game/area/ascr_setup.h"
 #include "game/area/ascr_stage0.h"
@@ -48,9 +49,9 @@ void ascr_306_prefetch_1() { loader_next_area_read(kPrefetch1); }
 void ascr_306_zone_groups() {
   uint8_t zone;
   if (!ascr_zone_watch_changed(g_watch, &zone)) return;
-  ascr_stage_groups_show(1, zone != 1);
-  ascr_stage_groups_show(2, zone == 1);
-  ascr_stage_groups_show(3, zone != 1 && zone != 2);
+  ascr_stage_group_show(1, zone != 1);
+  ascr_stage_group_show(2, zone == 1);
+  ascr_stage_group_show(3, zone != 1 && zone != 2);
 }
 
 int32_t ascr_306_stage_callback(uint32_t pass, uint32_t model, uint32_t part) {

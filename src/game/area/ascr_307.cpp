@@ -1,6 +1,7 @@
 // Area 0x307: a room of stage 3 with the event E307A, whose stage-model groups follow the
 // camera zone; messages for player character 1.
 #include "game/area/area_scripts.h"
+#include "game/area/ascr_controllers.h"
 #include "game/area/ascr_model_parts.h"
 #include "game/area/ascr_setup.h"
 #include "game/area/ascr_stage3_rooms.h"
@@ -68,7 +69,7 @@ void ascr_307_prefetch_1() { loader_next_area_read(kPrefetch1); }
 void ascr_307_zone_groups() {
   uint8_t zone;
   if (!ascr_zone_watch_changed(g_watch, &zone)) return;
-  for (uint32_t g = 1; g <= 3; ++g) ascr_stage_groups_show(g, zone != g);
+  for (uint32_t g = 1; g <= 3; ++g) ascr_stage_group_show(g, zone != g);
 }
 
 void ascr_307_main() {

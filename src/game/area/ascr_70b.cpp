@@ -9,6 +9,7 @@
 #include "game/area/area_scripts.h"
 #include "game/area/ascr_controllers.h"
 #include "game/area/ascr_freeze_wait.h"
+#include "game/area/ascr_model_parts.h"
 #include "game/area/ascr_setup.h"
 #include "game/area/ascr_stage5.h"
 #include "game/area/ascr_stage7.h"
@@ -91,13 +92,6 @@ void class5_end() {
   }
 }
 
-void models_groups(uint32_t group, bool shown) { ascr_stage_group_show(group, shown); }
-void model_group(uint32_t slot, uint32_t group, bool shown) {
-  StageModel* m = scr_slot_model(slot);
-  if (!m) return;
-  shown ? model_show_group(&m->base, group) : model_hide_group(&m->base, group);
-}
-
 // Bit 0x40 of the first part of both stage models.
 void parts_no_cull(bool on) {
   for (uint32_t slot = 0; slot < 2; ++slot) {
@@ -140,8 +134,8 @@ void step1(SceneEffectItem* items) {
   } else {
     if (!flag(kFlagMarked)) enemy_marks();
     g_AreaState.step = 2;
-    for (uint32_t g : {1u, 2u, 5u}) models_groups(g, true);
-    for (uint32_t g : {3u, 4u, 6u}) models_groups(g, false);
+    for (uint32_t g : {1u, 2u, 5u}) ascr_stage_group_show(g, true);
+    for (uint32_t g : {3u, 4u, 6u}) ascr_stage_group_show(g, false);
     collision_group_move(&kOpenRow);
   }
   if (GameObject* e = enemy()) {
@@ -155,21 +149,21 @@ void step2() {
   const uint16_t frame = progress().event_frame;
   if (event_runs()) {
     if (flag(kFlagPhase2) || flag(kFlagPhase3)) {
-      models_groups(1, true);
-      models_groups(3, true);
-      models_groups(2, false);
+      ascr_stage_group_show(1, true);
+      ascr_stage_group_show(3, true);
+      ascr_stage_group_show(2, false);
     } else {
       class5_end();
       parts_no_cull(frame < 80);
       if (!g_event_seen) {
         g_event_seen = true;
-        models_groups(1, false);
-        models_groups(3, false);
-        models_groups(2, true);
+        ascr_stage_group_show(1, false);
+        ascr_stage_group_show(3, false);
+        ascr_stage_group_show(2, true);
       }
       if (frame == 133) {
-        models_groups(2, false);
-        models_groups(3, true);
+        ascr_stage_group_show(2, false);
+        ascr_stage_group_show(3, true);
       }
       if (frame == 70)
         if (GameObject* e = enemy()) em17fx_spawn_a7(e);
@@ -177,12 +171,12 @@ void step2() {
     }
   } else {
     g_event_seen = false;
-    model_group(0, 1, true);
-    model_group(0, 2, true);
-    model_group(0, 3, false);
-    model_group(1, 1, true);
-    model_group(1, 3, true);
-    model_group(1, 2, false);
+    ascr_stage_model_group_show(0, 1, true);
+    ascr_stage_model_group_show(0, 2, true);
+    ascr_stage_model_group_show(0, 3, false);
+    ascr_stage_model_group_show(1, 1, true);
+    ascr_stage_model_group_show(1, 3, true);
+    ascr_stage_model_group_show(1, 2, false);
   }
   if (g_AreaState.step == 2 && flag(kFlagPhase2) && !flag(kFlagPhase3) && !flag(kFlagEnded))
     to_step3();

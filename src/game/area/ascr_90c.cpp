@@ -8,6 +8,7 @@
 #include "class/c_pause.h"
 #include "game/area/area_scripts.h"
 #include "game/area/ascr_desc_recipe.h"
+#include "game/area/ascr_model_parts.h"
 #include "game/area/ascr_setup.h"
 #include "game/area/ascr_stage7.h"
 #include "game/area/ascr_stage9.h"
@@ -318,12 +319,7 @@ void ascr_90c_zone_groups() {
   if (state_word_a() & kSAEventRuns) return;
   const int8_t zone = int8_t(cam_current_zone(&game_record().camera_controller));
   if (zone == g_last_zone) return;
-  if (StageModel* m = scr_slot_model(0)) {
-    if (zone == 1)
-      model_hide_group(&m->base, 1);
-    else
-      model_show_group(&m->base, 1);
-  }
+  ascr_stage_model_group_show(0, 1, zone != 1);
   g_last_zone = zone;
 }
 

@@ -7,6 +7,7 @@
 #include "emu/memory/console_memory.h"
 #include "game/area/area_scripts.h"
 #include "game/area/ascr_controllers.h"
+#include "game/area/ascr_model_parts.h"
 #include "game/area/ascr_setup.h"
 #include "game/area/ascr_stage_a.h"
 #include "game/camera/camera.h"
@@ -134,12 +135,7 @@ void ascr_a04_zone_groups() {
   if (state_word_a() & kSAEventRuns) return;
   const uint8_t zone = cam_current_zone(&game_record().camera_controller);
   if (zone == ascr_a04_last_zone) return;
-  if (StageModel* m = scr_slot_model(0)) {
-    if (zone == kGroupZone)
-      model_show_group(&m->base, kZoneGroup);
-    else
-      model_hide_group(&m->base, kZoneGroup);
-  }
+  ascr_stage_model_group_show(0, kZoneGroup, zone == kGroupZone);
   ascr_a04_last_zone = zone;
 }
 

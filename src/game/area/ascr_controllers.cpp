@@ -1,10 +1,11 @@
 #include "game/area/ascr_controllers.h"
+#include "game/area/ascr_model_parts.h"
 
 #include "class/c_model_ops.h"
 #include "class/c_motion_services.h"
+#include "game/camera/camera.h"
 #include "game/effect/area_effects_pending.h"
 #include "game/effect/effect_families.h"
-#include "game/camera/camera.h"
 #include "game/effect/effect_services.h"
 #include "game/flow/progress.h"
 #include "game/loader/loader.h"
@@ -110,9 +111,8 @@ void ascr_elevator_control(ControllerState* state, AreaElevator& lift,
   if (state->step == 0) {
     if (frame < params.start) return;
     state->step = 1;
-    lift.transform = params.matrix
-                         ? *params.matrix
-                         : Mat4{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+    lift.transform = params.matrix ? *params.matrix
+                                   : Mat4{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
     lift.speed = params.speed;
     lift.acceleration = params.acceleration;
     return;
@@ -125,7 +125,8 @@ void ascr_elevator_control(ControllerState* state, AreaElevator& lift,
   game_player().position.y += lift.speed;
   if (params.moves_light && !params.light_after_raise)
     light_add_param(params.light_type, params.light_index, lift.speed);
-  const bool short_of_limit = params.limit < 0 ? lift.speed > params.limit : lift.speed < params.limit;
+  const bool short_of_limit =
+      params.limit < 0 ? lift.speed > params.limit : lift.speed < params.limit;
   if (short_of_limit) lift.speed += lift.acceleration;
   if (params.moves_light && params.light_after_raise)
     light_add_param(params.light_type, params.light_index, lift.speed);
@@ -134,12 +135,5 @@ void ascr_elevator_control(ControllerState* state, AreaElevator& lift,
 }
 
 void ascr_stage_group_show(uint32_t group, bool shown) {
-  for (uint32_t slot = 0; slot < 2; ++slot) {
-    StageModel* model = scr_slot_model(slot);
-    if (!model) continue;
-    if (shown)
-      model_show_group(&model->base, group);
-    else
-      model_hide_group(&model->base, group);
-  }
+  for (uint32_t slot = 0; slot < 2; ++slot) ascr_stage_model_group_show(slot, group, shown);
 }

@@ -398,7 +398,7 @@ void listed_parts_show(bool shown) {
     if (first) ascr_model_part_show(&first->base, p, shown);
   for (uint32_t p = kSecondFirst; p <= kSecondLast; ++p)
     if (second) ascr_model_part_show(&second->base, p, shown);
-  ascr_stage_groups_show(2, shown);
+  ascr_stage_group_show(2, shown);
 }
 
 }  // namespace
@@ -427,7 +427,7 @@ void ED01C_SCR_CTRL(ControllerState*) {
   const uint16_t f = frame_now();
   if (f == 4900) listed_parts_show(false);
   if (f == 5100) listed_parts_show(true);
-  if (f == 7800) ascr_stage_groups_show(2, false);
+  if (f == 7800) ascr_stage_group_show(2, false);
   if (f >= 7910 && f <= 7960 && f % 5 == 0) {
     // The blend runs only to 50/130 by frame 7960: the hall keeps its last colours there.
     const float t = float(f - 7910) / 130.0f;
@@ -469,7 +469,6 @@ EffectInstance* ascr_d_joint_effect(const EffectDescription* d, uint32_t categor
   }
   return e;
 }
-
 
 namespace {
 

@@ -36,10 +36,6 @@ void ascr_stage_model_group_show(uint32_t slot, uint32_t group, bool shown) {
     model_hide_group(&model->base, group);
 }
 
-void ascr_stage_groups_show(uint32_t group, bool shown) {
-  for (uint32_t slot = 0; slot < 2; ++slot) ascr_stage_model_group_show(slot, group, shown);
-}
-
 void ascr_actor_motion(GameObject* actor, uint32_t bank, uint32_t code, uint32_t flags) {
   if (!actor) return;
   actor->motion_links.motion_current = actor->motion_links.motion;

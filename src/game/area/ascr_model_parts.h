@@ -12,8 +12,6 @@ void ascr_stage_part_flag(uint32_t slot, uint32_t part, uint32_t bits);
 void ascr_model_part_show(Model* model, uint32_t part, bool shown);
 // Every part of the model shown.
 void ascr_model_show_all(Model* model);
-// Hides or shows part group `group` of both stage models.
-void ascr_stage_groups_show(uint32_t group, bool shown);
 // The same on stage model `slot` only; nothing without it.
 void ascr_stage_model_group_show(uint32_t slot, uint32_t group, bool shown);
 // The actor's own motion controller made its current one and motion `code` (index | blend << 8)

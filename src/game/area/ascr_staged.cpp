@@ -1,5 +1,6 @@
 // What several of stage D's halls share.
 #include "game/area/ascr_staged.h"
+#include "game/area/ascr_controllers.h"
 
 #include <initializer_list>
 
@@ -15,7 +16,7 @@
 #include "sdk/vu0_math.h"
 
 void ascr_staged_zone_groups() {
-  ascr_stage_groups_show(1, cam_current_zone(&game_record().camera_controller) != 1);
+  ascr_stage_group_show(1, cam_current_zone(&game_record().camera_controller) != 1);
 }
 
 void ascr_staged_overlays() {

@@ -54,6 +54,14 @@ Vec4* joint_world_position(const GameObject* object, uint16_t selector, Vec4* ou
   return out;
 }
 
+Vec4 joint_world_point(const GameObject* object, uint32_t joint) {
+  JointObjectView v;
+  if (!read(object, &v)) return Vec4{0, 0, 0, 1};
+  Vec4 at = translation(v, joint & 0x3f);
+  at.w = 1.0f;
+  return at;
+}
+
 uint32_t model_joint_list_length(const GameObject* object, uint32_t n) {
   JointObjectView v;
   if (!read(object, &v) || v.joint_lists == 0 || n == 2 || n == 3 || n >= kJointLists) return 0;

@@ -26,6 +26,9 @@ void joint_position_set_reader(JointObjectReader reader);
 // joint a's matrix applied to offset vector b; else the midpoint of joints a and b. w = 1. A
 // joint the model does not have stands at the object's position.
 Vec4* joint_world_position(const GameObject* object, uint16_t selector, Vec4* out);
+// Joint `joint`'s translation in the world (the object's position for a joint its model lacks);
+// the origin for an object that cannot be read.
+Vec4 joint_world_point(const GameObject* object, uint32_t joint);
 // Entries of joint list n before its end byte 0x80; 0 without joint lists and for lists 2 and 3.
 uint32_t model_joint_list_length(const GameObject* object, uint32_t n);
 // The bank on the object's model and on each valid child's model, where a model has more than

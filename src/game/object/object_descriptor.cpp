@@ -254,6 +254,12 @@ constexpr ObjectDescriptor stage_row5(uint8_t k) {
       return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, 0);
     case 0xdb:
       return row(5, k, 0, 2, 0, 0, 0, 0, 0, 0, 0);
+    case 0xe7:  // the motion lid's sphere and its layered controller
+      return row(5, k, 0, 1, 0, 0, 1, 1, 0, 0, 0);
+    case 0xe6:  // the warp portal's sphere and its work
+      return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, kPortalWorkBytes);
+    case 0x56:  // the save point's sphere and its background body
+      return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, kBody);
     case 0xe8:  // the switch's hit volume and its frame
       return row(5, k, 1, 0, 0, 0, 0, 0, 0, 0, kSwitchWorkBytes);
     case 0xa3:  // the item pickup's fall, fade and item
@@ -273,6 +279,31 @@ constexpr ObjectDescriptor stage_row5(uint8_t k) {
     case 0x6c:
     case 0x74:
       return row(5, k, 1, 1, 0, 0, 0, 0, 0, 0, kShatterWorkBytes);
+    case 0x68:  // the gate's two struck volumes
+      return row(5, k, 2, 1, 0, 0, 0, 0, 0, 0, kShatterWorkBytes);
+    case 0x69:  // the jar and the toppling pillars
+    case 0x6b:
+    case 0x98:
+    case 0xeb:
+      return row(5, k, 1, 1, 0, 0, 0, 0, 0, 0, kShatterWorkBytes);
+    case 0x1f:  // the splitting pillar's two pieces
+      return row(5, k, 1, 1, 0, 0, 0, 0, 0, 0, kPillarWorkBytes);
+    case 0xda:  // the barricades' pieces
+    case 0xf2:
+      return row(5, k, 1, 1, 0, 0, 0, 0, 0, 0, kBarricadeWorkBytes);
+    case 0x9d:  // the second set of struck props: their volumes, spheres and pieces
+    case 0xa8:
+    case 0xb8:
+    case 0xbc:
+      return row(5, k, 1, 0, 0, 0, 0, 0, 0, 0, kShatterWorkBytes);
+    case 0x9e:
+      return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, kShatterWorkBytes);
+    case 0xa4:
+      return row(5, k, 2, 1, 0, 0, 0, 0, 0, 0, kShatterWorkBytes);
+    case 0xb7:  // the boards
+      return row(5, k, 2, 0, 0, 0, 0, 0, 0, 0, kBoardWorkBytes);
+    case 0xc7:  // the armour pieces' counters
+      return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kArmourDebrisWorkBytes);
     case 0x54:  // the static remains' sphere
     case 0x6d:
       return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, 0);
@@ -321,6 +352,13 @@ constexpr ObjectDescriptor stage_row5(uint8_t k) {
     case 0xb9:  // the moving props' speeds and counts
     case 0xe3:
       return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kFlightWorkBytes);
+    case 0x80:  // the thrown objects' grab volume, sphere, pieces and flight
+    case 0x9a:
+    case 0xe1:
+    case 0xe2:
+      return row(5, k, 1, 1, 0, 0, 0, 0, 0, 0, kThrowWorkBytes);
+    case 0xe4:  // the falling rocks' timers; the rock's bodies come with its model
+      return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kRockWorkBytes);
     default:
       return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, 0);
   }

@@ -42,6 +42,8 @@ inline constexpr uint32_t kFlightWorkBytes = 20;
 inline constexpr uint32_t kPickupWorkBytes = 64;
 // The struck switches' work area (kind 0xe8): their hit volume's frame and their lit time.
 inline constexpr uint32_t kSwitchWorkBytes = 80;
+// The warp portal's frame, radii, destination and counts (class-5 kind 0xe6).
+inline constexpr uint32_t kPortalWorkBytes = 128;
 // The breakables' work area (their timers, hit guard and one 48-byte record per piece).
 inline constexpr uint32_t kShatterPieces = 32;
 inline constexpr uint32_t kShatterWorkBytes = 16 + 48 * kShatterPieces;
@@ -57,6 +59,19 @@ inline constexpr uint32_t kArmWorkBytes = 8 * 128;
 inline constexpr uint32_t kSwapPieceWorkBytes = 32;
 // The machines' speed, its change and their frame count (class-6 kinds 0x44, 0x4d, 0x53).
 inline constexpr uint32_t kMachineWorkBytes = 12;
+// The thrown objects' work (class-5 kinds 0x80, 0x9a, 0xe1, 0xe2): the breakables' piece
+// records, then the flight's velocity and goal.
+inline constexpr uint32_t kThrowWorkBytes = kShatterWorkBytes + 32;
+// The falling rocks' timers and the stones' fall (class-5 kind 0xe4).
+inline constexpr uint32_t kRockWorkBytes = 12;
+// The splitting pillar's two pieces and its flicker timers.
+inline constexpr uint32_t kPillarWorkBytes = 2 * 48 + 16;
+// The barricades' eight piece records and their own fall's, the hit guard and the view byte.
+inline constexpr uint32_t kBarricadeWorkBytes = 9 * 32 + 4;
+// The board barricade's 48 board records and its hit guard.
+inline constexpr uint32_t kBoardWorkBytes = 4 + 48 * 32;
+// The armour debris's eight piece counters.
+inline constexpr uint32_t kArmourDebrisWorkBytes = 16;
 // The seals' vanishing count and orb store (kinds 0x3d, 0x3e, 0x88-0x90); the barrier's frame
 // and size (kind 0x45).
 inline constexpr uint32_t kSealWorkBytes = 16;

@@ -216,6 +216,9 @@ struct CharacterBlock {
   PlHitFields hit;  // the guard's and the hit reactions' own fields
   // The bits with which the character shows (and detaches) its family-29 aura effects.
   uint32_t effect_mask;
+  // What the objects at hand offer the player this frame: 0x400 a throwable object was grabbed,
+  // 0x10000 a lever can be pulled.
+  uint32_t interaction_flags;
 };
 static_assert(sizeof(CharacterBlock::shared) == 112);
 static_assert(offsetof(CharacterBlock, lock_dist) - offsetof(CharacterBlock, lockon_target) == 12);

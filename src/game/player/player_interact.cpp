@@ -40,6 +40,12 @@ bool pl_interact_is(GameObject* player, GameObject* object, uint32_t record) {
          b->interact_record == record;
 }
 
+GameObject* pl_interact_object(GameObject* player) {
+  if (player == nullptr) return nullptr;
+  const CharacterBlock* b = pl_block_of(player);
+  return b->interact_record != 0 ? b->interact_object.get() : nullptr;
+}
+
 void pl_interact_end(GameObject* player, int32_t next) {
   if (player == nullptr) return;
   CharacterBlock* b = pl_block_of(player);

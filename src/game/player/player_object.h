@@ -75,6 +75,8 @@ int32_t pl_weapon_recovery_frames(GameObject* player, int32_t action);
 // Interactions: begin answers false and leaves the player unchanged while it is busy.
 bool pl_interact_begin(GameObject* player, GameObject* object, uint32_t record, bool reset_action);
 bool pl_interact_is(GameObject* player, GameObject* object, uint32_t record);
+// The object of the interaction the player is in, or null when it is in none.
+GameObject* pl_interact_object(GameObject* player);
 void pl_interact_end(GameObject* player, int32_t next);
 // The interaction steps partners hand over are kept by number: add answers the record to begin
 // the interaction with (0 when the table is full); state 13 runs the record's step each frame.

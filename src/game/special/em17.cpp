@@ -105,8 +105,7 @@ bool part_broken(const Em17Work* w, uint32_t p) { return w->part_hp[p] < 0; }
 
 const Vec4* joint_source(EnemyObject* e, uint32_t joint) {
   static Vec4 at;
-  at = e->position;
-  joint_world_position(e, uint16_t(0x8000 | joint), &at);
+  at = joint_world_point(e, joint);
   return &at;
 }
 

@@ -69,12 +69,6 @@ void count_loop(Bound bound, Create create) {
   }
 }
 
-Vec4 joint_point(const GameObject* o, uint32_t joint) {
-  Vec4 at = o->position;
-  joint_world_position(o, uint16_t(0x8000 | joint), &at);
-  return at;
-}
-
 }  // namespace
 
 uint32_t em17fx_event_category() {
@@ -285,7 +279,7 @@ void em17fx_spawn_b37(GameObject* owner) {
 void em17fx_spawn_limb_glows(GameObject* object) {
   static constexpr uint8_t kLimbs[4] = {3, 4, 7, 8};
   for (uint8_t joint : kLimbs) {
-    const Vec4 at = joint_point(object, joint);
+    const Vec4 at = joint_world_point(object, joint);
     if (EffectInstance* e = make_b(kBankLimb, 26)) {
       e->owner = object;
       e->position = at;

@@ -28,11 +28,6 @@ constexpr uint8_t kPartJoints[kEm17Parts] = {36, 37, 38, 40, 32, 34};
 constexpr uint8_t kChainType = 1;
 constexpr int32_t kFacing = 0x200;
 
-Vec4 joint_at(const GameObject* o, uint32_t joint) {
-  Vec4 at = o->position;
-  joint_world_position(o, uint16_t(0x8000 | joint), &at);
-  return at;
-}
 float hdist2(const Vec4& a, const Vec4& b) {
   const float dx = a.x - b.x, dz = a.z - b.z;
   return dx * dx + dz * dz;
@@ -67,7 +62,7 @@ void em17_lockon_update(EnemyObject* e) {
     HitVolume* v = e->hit_volumes[i].get();
     if (v == nullptr) continue;
     v->flags &= ~kLockPoint;
-    const float d = hdist2(joint_at(e, kVolumeJoints[i]), target->position);
+    const float d = hdist2(joint_world_point(e, kVolumeJoints[i]), target->position);
     if (d < best) {
       best = d;
       mark = v;
@@ -79,7 +74,7 @@ void em17_lockon_update(EnemyObject* e) {
   Em17Layout* l = em17_layout(e);
   if (l == nullptr) return;
   Vec4 joints[kEm17Parts];
-  for (uint32_t p = 0; p < kEm17Parts; ++p) joints[p] = joint_at(e, kPartJoints[p]);
+  for (uint32_t p = 0; p < kEm17Parts; ++p) joints[p] = joint_world_point(e, kPartJoints[p]);
   uint32_t part = nearest_part(joints, target->position, kEm17Parts);
   if (!faces(target, joints[part])) {
     const uint32_t other = nearest_part(joints, target->position, part);
@@ -154,12 +149,12 @@ bool held_motion(const GameObject* p, uint8_t motion) {
 }
 
 void joint_debris(GameObject* player, uint8_t mode) {
-  for (uint32_t j = 0; j <= 21; ++j) em17fx_spawn_b22(player, joint_at(player, j), mode);
+  for (uint32_t j = 0; j <= 21; ++j) em17fx_spawn_b22(player, joint_world_point(player, j), mode);
 }
 
 int32_t release(GameObject* player, EnemyObject* e, bool sound) {
   if (sound) {
-    const Vec4 at = joint_at(player, 12);
+    const Vec4 at = joint_world_point(player, 12);
     se_request(0x4000004 | uint32_t(player->kind) << 8, 0, &at, 0, 0, 0, 0);
   }
   pl_costume_textures(player, 0);
@@ -221,7 +216,7 @@ int32_t em17_grab_step(GameObject* player) {
         if (c != nullptr && !held_motion(player, c->motion) && cond != 1 && cond != 6 &&
             (c->flags & 0x2) == 0)
           act::motion_advance(player);
-        const Vec4 at = joint_at(player, 12);
+        const Vec4 at = joint_world_point(player, 12);
         se_request(0x42001702, 0, &at, 0, 0, 0, 0);
         joint_debris(player, 0);
         if (player->parameter > 7) player->sub_state = 2;

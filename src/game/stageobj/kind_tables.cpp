@@ -1,6 +1,7 @@
 #include <array>
 
 #include "game/object/object_code.h"
+#include "game/stageobj/damage_props.h"
 #include "game/stageobj/fight_prop_kinds.h"
 #include "game/stageobj/hall_props.h"
 #include "game/stageobj/kind_ops.h"
@@ -19,6 +20,7 @@
 #include "game/stageobj/stage_objects.h"
 #include "game/stageobj/stageobj_services.h"
 #include "game/stageobj/target_course.h"
+#include "game/stageobj/throwables.h"
 
 namespace {
 constexpr KindRoutine kRoutines[kKindRoutineCount] = {
@@ -143,6 +145,25 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj6_b5_run,
     sobj5_d8_run,
     sobj5_d9_run,
+    sobj5_56_run,
+    sobj5_58_run,
+    sobj5_e6_run,
+    sobj5_throwable_run,
+    sobj5_e4_run,
+    sobj5_e5_run,
+    sobj5_68_run,
+    sobj5_69_run,
+    sobj5_6b_run,
+    sobj5_1f_run,
+    sobj5_da_run,
+    sobj5_9d_run,
+    sobj5_9e_run,
+    sobj5_a4_run,
+    sobj5_a8_run,
+    sobj5_b7_run,
+    sobj5_b8_run,
+    sobj5_bc_run,
+    sobj5_c7_run,
     sobj5_3d_run,
     sobj5_3e_run,
     sobj5_45_run,
@@ -212,6 +233,9 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0x44] = own(kSobj5_44Run);
   rows[0xa3] = own(kSobj5_a3Run);
   rows[0xe8] = own(kSobj5_e8Run);
+  rows[0x56] = own(kSobj5_56Run);
+  rows[0x58] = own(kSobj5_58Run);
+  rows[0xe6] = own(kSobj5_e6Run);
   // The breakables.
   for (uint32_t k : {0x36, 0x53, 0x54, 0x6a, 0x6c, 0x6d, 0x74}) rows[k] = own(kSobj5ShatterPropRun);
   rows[0x16] = own(kSobj5_16Run);
@@ -225,6 +249,24 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0xd7] = own(kSobj5_d7Run);
   rows[0xd8] = own(kSobj5_d8Run);
   rows[0xd9] = own(kSobj5_d9Run);
+  // The thrown objects, the falling rocks and the floating props.
+  for (uint32_t k : {0x80, 0x9a, 0xe1, 0xe2}) rows[k] = own(kSobj5ThrowableRun);
+  rows[0xe4] = own(kSobj5_e4Run);
+  rows[0xe5] = own(kSobj5_e5Run);
+  // The breakables that topple, split or come apart hit by hit.
+  rows[0x68] = own(kSobj5_68Run);
+  rows[0x69] = own(kSobj5_69Run);
+  rows[0x6b] = own(kSobj5_6bRun);
+  rows[0x1f] = own(kSobj5_1fRun);
+  rows[0xda] = own(kSobj5_daRun);
+  rows[0x9d] = own(kSobj5_9dRun);
+  rows[0x9e] = own(kSobj5_9eRun);
+  rows[0xa4] = own(kSobj5_a4Run);
+  rows[0xa8] = own(kSobj5_a8Run);
+  rows[0xb7] = own(kSobj5_b7Run);
+  rows[0xb8] = own(kSobj5_b8Run);
+  rows[0xbc] = own(kSobj5_bcRun);
+  rows[0xc7] = own(kSobj5_c7Run);
   // The seals and the energy barrier.
   rows[0x3d] = own(kSobj5_3dRun);
   rows[0x3e] = own(kSobj5_3eRun);

@@ -10,12 +10,12 @@
 #include "class/c_pause.h"
 #include "class/c_pchain.h"
 #include "class/c_system.h"
-#include "game/object/obj_look_at.h"
 #include "game/flow/progress.h"
 #include "game/flow/state_words.h"
 #include "game/object/collision_probe.h"
 #include "game/object/collision_sphere.h"
 #include "game/object/hit_volume.h"
+#include "game/object/obj_look_at.h"
 #include "game/object/object_code.h"
 #include "game/object/object_descriptor.h"
 #include "game/object/object_manager.h"
@@ -25,6 +25,7 @@
 #include "game/stage/area_state.h"
 #include "game/stageobj/npc_figures.h"
 #include "game/stageobj/owned_props.h"
+#include "game/stageobj/stage_kinds.h"
 #include "game/stageobj/stage_objects.h"
 #include "game/stageobj/stageobj_services.h"
 
@@ -78,9 +79,7 @@ void look_at_record(GameObject* o) { std::memcpy(o->effect_params, kLookAt, size
 
 // ---- The standard character collision: a probe from 170 above to 200 below, a body of radius
 // 50 from 150 up to 50 down, and one sphere; the body lives in the character's extra work.
-constexpr float kProbeTop = 170.0f, kProbeBottom = -200.0f;
-constexpr float kBodyRadius = 50.0f, kBodyTop = 150.0f, kBodyBottom = -50.0f;
-constexpr uint32_t kCollisionMask = 0x1f001100;
+constexpr SobjBodyShape kStandingBody{50.0f, 150.0f, -50.0f, 170.0f, -200.0f, 0x1f001100};
 constexpr Vec4 kSphereSize{50.0f, 190.0f, 0.0f, 1.0f};
 constexpr Vec4 kSecondShape{5.0f, 190.0f, 0.0f, 1.0f};
 
@@ -126,18 +125,7 @@ constexpr int32_t kLodOff = -1;
 }  // namespace
 
 void npc_standard_collision(GameObject* o) {
-  ActorObject* a = actor_of(o);
-  uint8_t* extra = o->extra_work.get();
-  const ObjectDescriptor* row = obj_descriptor_find(o->class_id, o->kind);
-  if (extra != nullptr && row != nullptr && row->extra_size >= sizeof(CollisionBody)) {
-    auto* body = reinterpret_cast<CollisionBody*>(extra);
-    collision_body_init(body, kBodyRadius, kBodyTop, kBodyBottom, &o->position);
-    body->top = kProbeTop;
-    body->bottom = kProbeBottom;
-    collision_set_mask(body, kCollisionMask);
-    collision_probe_set_owner(body, emu::to_addr(o));
-    a->body = body;
-  }
+  sobj_body_setup(o, kStandingBody);
   Vec4 size = kSphereSize;
   collision_sphere_add(o, &size, nullptr, nullptr);
   o->second_vector = kSecondShape;

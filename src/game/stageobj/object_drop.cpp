@@ -54,11 +54,10 @@ void obj_drop_item(GameObject* object) {
   if (p == nullptr) return;
   p->position = object->position;
   p->angles.y = object->angles.y;
+  // The glow's keys: its taken flag, then the item and the count its trigger gives.
   auto* pa = static_cast<ActorObject*>(p);
-  pa->story_flag = r.story_flag;
-  pa->think_words[0] = r.item;
-  pa->think_words[1] = r.count;
-  pa->think_words[2] = 0;
-  pa->think_words[3] = 0;
-  pa->think_timer = 0;
+  for (uint16_t& k : pa->trigger_keys) k = 0;
+  pa->trigger_keys[0] = r.story_flag;
+  pa->trigger_keys[2] = r.item;
+  pa->trigger_keys[3] = r.count;
 }

@@ -24,8 +24,9 @@ constexpr uint8_t kWallPause = 4;
 // The floor searches look from this far above the point to this far below it.
 constexpr float kSearchAbove = 150.0f, kSearchBelow = 1000.0f;
 
-// A moving collision group has a floor under the point.
-bool group_under(const Vec4& point) {
+}  // namespace
+
+bool shatter_group_under(const Vec4& point) {
   CollisionWorld* world = collision_world();
   if (world == nullptr) return false;
   const Vec4 top{point.x, point.y + kSearchAbove, point.z, 1.0f};
@@ -34,6 +35,8 @@ bool group_under(const Vec4& point) {
   Vec4 plane;
   return collision_group_floor(&world->probe, world, top, bottom, &height, &plane) == 1;
 }
+
+namespace {
 
 uint32_t clamp_parts(GameObject* o, uint32_t last) {
   const Model* m = o->model.get();
@@ -157,7 +160,7 @@ void shatter_wall(ShatterPiece& p) {
     --p.pause;
     return;
   }
-  if (!group_under(p.sample)) return;
+  if (!shatter_group_under(p.sample)) return;
   p.velocity[0] = -p.velocity[0];
   p.velocity[2] = -p.velocity[2];
   p.pause = kWallPause;

@@ -67,6 +67,8 @@ void shatter_land(GameObject* o, uint32_t j, ShatterPiece& p, float floor, float
 // The wall turn: with the pause over, a moving collision group under the sample reverses x and
 // z and pauses the piece 4 frames; otherwise the pause counts down.
 void shatter_wall(ShatterPiece& p);
+// A moving collision group has a floor under the point.
+bool shatter_group_under(const Vec4& point);
 
 // Parts first to last - 1 (clamped to the model): blended at the alpha; shown with part flag
 // 0x8; hidden.

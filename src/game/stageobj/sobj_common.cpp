@@ -1,8 +1,11 @@
 // Helpers the stage-object kinds share.
 #include "class/c_model.h"
 #include "class/c_motion.h"
+#include "class/c_motion_services.h"
 #include "game/flow/progress.h"
+#include "game/object/collision_probe.h"
 #include "game/object/game_object.h"
+#include "game/object/object_descriptor.h"
 #include "game/stageobj/stage_kinds.h"
 
 namespace {
@@ -46,6 +49,20 @@ void sobj_model_flag(GameObject* o, uint32_t flag, bool on) {
     m->flags |= flag;
   else
     m->flags &= ~flag;
+}
+
+CollisionBody* sobj_body_setup(GameObject* o, const SobjBodyShape& shape) {
+  const ObjectDescriptor* row = obj_descriptor_find(o->class_id, o->kind);
+  uint8_t* extra = o->extra_work.get();
+  if (extra == nullptr || row == nullptr || row->extra_size < sizeof(CollisionBody)) return nullptr;
+  auto* body = reinterpret_cast<CollisionBody*>(extra);
+  collision_body_init(body, shape.radius, shape.top, shape.bottom, &o->position);
+  body->top = shape.probe_top;
+  body->bottom = shape.probe_bottom;
+  collision_set_mask(body, shape.mask);
+  collision_probe_set_owner(body, emu::to_addr(o));
+  static_cast<ActorObject*>(o)->body = body;
+  return body;
 }
 
 void sobj_bind_motion(GameObject* o) {

@@ -19,6 +19,7 @@
 #include "game/object/hit_volume.h"
 #include "game/object/object_code.h"
 #include "game/object/object_manager.h"
+#include "game/player/character_records.h"
 #include "game/player/player_object.h"
 #include "game/player/weapon_part.h"
 #include "game/record/game_record.h"
@@ -108,7 +109,8 @@ void lever_frame(GameObject* o) {
       --o->countdown;
       v->active = 0;
     }
-    if (v->active) sobj_player_interaction_mark(kLeverUsable);
+    if (CharacterBlock* b = pl_block_of(&game_player()); v->active && b != nullptr)
+      b->interaction_flags |= kLeverUsable;
     o->parameter = v->active ? 1 : 0;
   }
   hit_volume_update(o);

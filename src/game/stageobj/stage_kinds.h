@@ -7,6 +7,7 @@
 #include "game/object/stage_kind_sets.h"
 #include "sdk/vu0_types.h"
 
+struct CollisionBody;
 struct GameObject;
 struct Fx05Follower;
 
@@ -52,6 +53,16 @@ void sobj_kind_run(GameObject* object, void (*init)(GameObject*), void (*main)(G
 void sobj_end(GameObject* object);
 // Sets or clears a model flag; nothing without a model.
 void sobj_model_flag(GameObject* object, uint32_t flag, bool on);
+// The background body a standing object keeps in its extra work (its descriptor row sizes the
+// work): a wall sphere of `radius` from `top` to `bottom` about its position, the floor probe
+// from `probe_top` to `probe_bottom`, against the polygon classes of `mask`. Null, and no body,
+// when the row gives the work no room for it.
+struct SobjBodyShape {
+  float radius, top, bottom;
+  float probe_top, probe_bottom;
+  uint32_t mask;
+};
+CollisionBody* sobj_body_setup(GameObject* object, const SobjBodyShape& shape);
 // Binds the object's controller, when it has one, to its model; a layered controller takes its
 // first layer on track 0 and none on the others.
 void sobj_bind_motion(GameObject* object);
@@ -163,6 +174,12 @@ bool point_in_quad_xz(const Vec4 (&quad)[4], const Vec4& point);
 
 // The struck switches (class-5 kind 0xe8, numbers 0-4).
 void sobj5_e8_run(GameObject* object);
+
+// The save point (kind 0x56) and the item glow (kind 0x58), each bound to its map trigger.
+void sobj5_56_run(GameObject* object);
+void sobj5_58_run(GameObject* object);
+// The warp portals of stage D (kind 0xe6): the spawner (variant 0) and its portals (variant 1).
+void sobj5_e6_run(GameObject* object);
 
 // The breakables: the props that shatter on a hit and their static remains (kinds 0x36, 0x53,
 // 0x54, 0x6a, 0x6c, 0x6d, 0x74), the small containers (0x16, 0x17) and the large one (0x18).

@@ -68,7 +68,3 @@ static_assert(sizeof(Npc1aTalk) == 20);
 int32_t sobj5_1e_flag_test(GameObject* point);
 // Sends the kind-0x99 platform moving toward the point over that many frames.
 void sobj5_99_move_to(const Vec4* point, uint32_t frames);
-
-// Marks the player's interaction flag word with the bits (0x10000: a lever can be used), which the
-// player side shows as an action and clears.
-void sobj_player_interaction_mark(uint32_t bits);

@@ -9,6 +9,7 @@
 #include "game/effect/effect_core.h"
 #include "game/flow/progress.h"
 #include "game/object/hit_volume.h"
+#include "game/player/character_records.h"
 #include "game/record/game_record.h"
 #include "game/stage/area_state.h"
 #include "stageobj_world.h"
@@ -52,8 +53,11 @@ TEST_F(StageObjWorld, LeverCanBeGrabbedOnlyNearItsUsePointWhileItsWaveIsDown) {
       game_flag_set(3075);
     else
       game_flag_clear(3075);
+    pl_block_of(&game_player())->interaction_flags = 0;
     step(o, 1);
     EXPECT_EQ(v->active != 0, c.usable) << c.dz << " " << c.wave_up;
+    EXPECT_EQ((pl_block_of(&game_player())->interaction_flags & 0x10000) != 0, c.usable)
+        << "the player is offered the pull";
     EXPECT_EQ(o->parameter, c.usable ? 1 : 0);
   }
   // A hit holds the volume off while its guard runs down.

@@ -168,9 +168,9 @@ TEST_F(StageObjWorld, DropMakesThePlainPickupOrNothingOutsideTheTable) {
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->position.x, 5.0f);
   EXPECT_EQ(p->angles.y, 1024);
-  EXPECT_EQ(p->story_flag, 2310);
-  EXPECT_EQ(p->think_words[0], 371u);
-  EXPECT_EQ(p->think_words[1], 2u);
+  EXPECT_EQ(p->trigger_keys[0], 2310);
+  EXPECT_EQ(p->trigger_keys[2], 371);
+  EXPECT_EQ(p->trigger_keys[3], 2);
 
   a->drop_index = 4;  // past the table
   obj_drop_item(a);

@@ -190,6 +190,26 @@ class StageObjWorld : public objtest::ObjectWorld {
     return out;
   }
 
+  // Frames as the game runs them: the frame count moves on and the draw pass poses the joints
+  // the object poses (their world translation is the local one); with place_model it also
+  // places the model's root at the object.
+  std::vector<FrameRecord> run_posed(GameObject* o, int n, bool place_model = false) const {
+    std::vector<FrameRecord> out;
+    for (int i = 0; i < n && obj_is_valid(o); ++i) {
+      ++g_System.frame_count;
+      std::vector<FrameRecord> f = step(o, 1);
+      out.insert(out.end(), f.begin(), f.end());
+      if (!obj_is_valid(o)) break;
+      Model* m = o->model.get();
+      if (m == nullptr) continue;
+      if (place_model) m->root.row[3] = Vec4{o->position.x, o->position.y, o->position.z, 1.0f};
+      for (uint32_t j = 1; m->types != 0 && j < m->joint_count; ++j)
+        if (emu::to_ptr<uint8_t>(m->types)[j] == 8)
+          model_world_matrix(m, j)->row[3] = model_joint(m, j)->local.row[3];
+    }
+    return out;
+  }
+
   std::vector<ObjectDescriptor> part_rows;
   bool effects_fail = false;
 };

@@ -78,7 +78,7 @@ int32_t em02_hit_step(GameObject* o) {
   if (strike_blocked(e)) return -1;
   if (e->hits_taken == 0) return 0;
   if (PartObject* part = part_find(e, kEm02StrikePart, 0)) ++part->hits_taken;
-  const uint32_t saved_word = kind_state_word(e);
+  const uint32_t saved_word = enemy_state_word(e);
   const uint8_t saved_routine = e->routine;
   e->body_flags &= ~act::kBodyNoPush;
   if (guards(e)) {
@@ -114,7 +114,7 @@ int32_t em02_hit_step(GameObject* o) {
   }
   if ((hit_flags(e) & kFlagKeepAction) ||
       ((act::motion_keys(e) & kMotionArmour) && hit_reaction(e) == 0)) {
-    kind_state_word_set(e, saved_word);
+    enemy_state_word_set(e, saved_word);
     e->routine = saved_routine;
     e->hit_stop = hit_stun(e);
     hit_sound(e);

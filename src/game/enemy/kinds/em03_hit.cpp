@@ -168,7 +168,7 @@ int32_t em03_hit_step(GameObject* o) {
     w->throw_glow = 0;
     glow_off(w);
   }
-  const uint32_t saved_word = kind_state_word(e);
+  const uint32_t saved_word = enemy_state_word(e);
   const uint8_t saved_routine = e->routine;
 
   const uint32_t f = hit_flags(e);
@@ -207,7 +207,7 @@ int32_t em03_hit_step(GameObject* o) {
       stun_break(e, w);
     } else if (!within_limit(e, w, handed)) {
       hit_flags(e) |= kFlagArmour;
-      kind_state_word_set(e, saved_word);
+      enemy_state_word_set(e, saved_word);
       e->routine = saved_routine;
       e->hit_stop = hit_stun(e);
       result = 0;

@@ -29,8 +29,8 @@ constexpr ActThrown2 kThrown{{0x91, 0x90, 0x8f}, 0x8f, 0xc1, {0x80, 0x81}};
 constexpr ActStagger kStagger{0x8d, 0x80};
 constexpr ActDeathMotion kDeathMotion{0x8d, 2, 0, 35};
 constexpr ActSwept kSwept{0x81, 2, 0, 15};
-constexpr ActPartFlyDeath kPartFly{0x83, 0x0c, 0, 6.0f, -0.93f, 0x1f, 0x09, {0x00, {0x00, 0x0a}},
-                                   {0xff, {0xff, 0xff}}};
+constexpr ActPartFlyDeath kPartFly{
+    0x83, 0x0c, 0, 6.0f, -0.93f, 0x1f, 0x09, {0x00, {0x00, 0x0a}}, {0xff, {0xff, 0xff}}};
 constexpr ActLimbDeath kCut{0x84, 0x1f, 0x09, {0x00, {0x00, 0x0a}}, {0xff, {0xff, 0xff}}, 0x8b};
 
 struct DownRecord {
@@ -62,7 +62,7 @@ void fade_at_once(EnemyObject* e) {
 
 // The body's end: routine 2 and the state word cleared.
 void body_end(EnemyObject* e) {
-  kind_state_word_set(e, 0);
+  enemy_state_word_set(e, 0);
   e->routine = 2;
 }
 
@@ -386,14 +386,45 @@ void em03_react_release(GameObject* o) {
 namespace {
 constexpr EnemyStep F = flinch;
 constexpr EnemyStep kReaction0[39] = {
-    F,    em03_react_knockdown, em03_react_knockdown, down_motion,          F,
-    F,    held,                 thrown,               F,                    em03_react_heavy,
-    knockback, em03_react_turn_away, em03_react_death, em03_react_sever,   F,
-    F,    F,                    F,                    F,                    down_rise,
-    F,    F,                    F,                    F,                    F,
-    F,    F,                    F,                    F,                    F,
-    F,    F,                    em03_react_collapse,  react_break,          react_guarded,
-    em03_react_collapse, em03_react_collapse, seq_run, em03_react_release,
+    F,
+    em03_react_knockdown,
+    em03_react_knockdown,
+    down_motion,
+    F,
+    F,
+    held,
+    thrown,
+    F,
+    em03_react_heavy,
+    knockback,
+    em03_react_turn_away,
+    em03_react_death,
+    em03_react_sever,
+    F,
+    F,
+    F,
+    F,
+    F,
+    down_rise,
+    F,
+    F,
+    F,
+    F,
+    F,
+    F,
+    F,
+    F,
+    F,
+    F,
+    F,
+    F,
+    em03_react_collapse,
+    react_break,
+    react_guarded,
+    em03_react_collapse,
+    em03_react_collapse,
+    seq_run,
+    em03_react_release,
 };
 }  // namespace
 

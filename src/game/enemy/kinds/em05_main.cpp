@@ -73,9 +73,8 @@ void state_react(GameObject* o) {
 }
 void state_appear(GameObject* o) { enemy_step_run(o, enemy_steps(kAppear), o->sub_state); }
 
-constexpr EnemyStep kStates[9] = {state_stand, state_walk,  state_attack,
-                                  state_react, state_appear, state_stand,
-                                  state_stand, state_stand, state_stand};
+constexpr EnemyStep kStates[9] = {state_stand, state_walk,  state_attack, state_react, state_appear,
+                                  state_stand, state_stand, state_stand,  state_stand};
 constexpr EnemyStep kThinks[4] = {em05_think_idle, em05_think, em05_think, em05_think};
 
 }  // namespace
@@ -104,7 +103,7 @@ int32_t em05_hit_step(GameObject* o) {
   if (em0405::own_part_struck(e, kEm05WeaponPart)) return -1;
   if (e->hits_taken == 0) return 0;
   if (shielded(e) && em0405::guard_hit(e, kSoundGuardA, kSoundGuardB)) return -1;
-  const uint32_t saved_word = kind_state_word(e);
+  const uint32_t saved_word = enemy_state_word(e);
   const uint8_t saved_routine = e->routine;
   int32_t result = 0;
   if (enemy_take_hit(e, 1) == 0) {
@@ -117,7 +116,7 @@ int32_t em05_hit_step(GameObject* o) {
     if (e->stun > kStunReset) {
       e->stun = 0;
     } else if (hit_flags(e) & kFlagKeepAction) {
-      kind_state_word_set(e, saved_word);
+      enemy_state_word_set(e, saved_word);
       e->routine = saved_routine;
       e->hit_stop = hit_stun(e);
       result = 0;

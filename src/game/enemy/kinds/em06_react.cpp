@@ -65,7 +65,7 @@ void land_shake(GameObject* o, int32_t y, int32_t frames, int32_t ramp, int32_t 
 }
 
 void react_flinch(GameObject* o) {
-  const ActFlinch (&records)[4] = attr_flinch(o) ? kFlinchAttr : kFlinch;
+  const ActFlinch(&records)[4] = attr_flinch(o) ? kFlinchAttr : kFlinch;
   enemy_act_flinch(o, &records[o->parameter & 3]);
   land_shake(o, 0x600, 25, 30, 7);
 }
@@ -140,10 +140,24 @@ void special(GameObject* o) {
 }
 
 constexpr EnemyStep F = react_flinch;
-constexpr EnemyStep kReactionSteps[36] = {
-    F, react_knockdown, F,    down, F, F,         held, thrown,      F,      down_hit, knockback,
-    flinch_turn,        attr, special, F, F, F, F, F, down_rise, F, F, F, F, F, F, F, F, F, F, F,
-    F, F, guard,        F,    F};
+constexpr EnemyStep kReactionSteps[36] = {F,         react_knockdown,
+                                          F,         down,
+                                          F,         F,
+                                          held,      thrown,
+                                          F,         down_hit,
+                                          knockback, flinch_turn,
+                                          attr,      special,
+                                          F,         F,
+                                          F,         F,
+                                          F,         down_rise,
+                                          F,         F,
+                                          F,         F,
+                                          F,         F,
+                                          F,         F,
+                                          F,         F,
+                                          F,         F,
+                                          F,         guard,
+                                          F,         F};
 
 bool heavy(EnemyObject* e) {
   switch (hit_reaction(e)) {
@@ -164,16 +178,14 @@ bool heavy(EnemyObject* e) {
          (hit_flags(e) & kFlagHeavy) != 0 || (e->hit_state & kHsBreaks) != 0;
 }
 
-void react(EnemyObject* e) {
-  enemy_state_set(e, kStateReaction, hit_reaction(e), hit_side(e));
-}
+void react(EnemyObject* e) { enemy_state_set(e, kStateReaction, hit_reaction(e), hit_side(e)); }
 
 void club_hit_sound(EnemyObject* e) {
   PartObject* club = part_find(e, kClubPart, kPartKeyAny);
   if (club == nullptr || club->hits_dealt == 0 || !(club->struck_volume_flags & kStruckBlocked))
     return;
-  se_request(uint32_t(club->sub) << 16 | uint32_t(club->kind) << 8 | 2, 0, &club->position, 0, 0,
-             0, 0);
+  se_request(uint32_t(club->sub) << 16 | uint32_t(club->kind) << 8 | 2, 0, &club->position, 0, 0, 0,
+             0);
 }
 
 void hit_sound(EnemyObject* e) {
@@ -191,7 +203,7 @@ int32_t em06_hit_step(GameObject* o) {
   EnemyObject* e = enemy_of(o);
   club_hit_sound(e);
   if (e->hits_taken == 0) return 0;
-  const uint32_t saved_word = kind_state_word(e);
+  const uint32_t saved_word = enemy_state_word(e);
   const uint8_t saved_routine = e->routine;
   if (hit_reaction(e) != 3) obj_turn_toward(e, e->target_angle, kHitTurn);
   const int32_t kept = enemy_take_hit(e, 1);
@@ -206,7 +218,7 @@ int32_t em06_hit_step(GameObject* o) {
     e->stun = 0;
     react(e);
   } else {
-    kind_state_word_set(e, saved_word);
+    enemy_state_word_set(e, saved_word);
     e->routine = saved_routine;
     e->hit_stop = kHitStop;
     act::push(e, 10, 6);

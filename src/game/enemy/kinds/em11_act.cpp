@@ -50,7 +50,15 @@ constexpr float kGrowStep = 1.0f / 180.0f, kShrinkStep = 1.0f / 120.0f;
 // The hold table by player character: hold, held loop, release (bank << 8 | motion of the
 // enemy's banks). Characters without a row cannot be held.
 constexpr uint16_t kHold[2][3] = {{0x0000, 0x0001, 0x0002}, {0x0008, 0x0009, 0x000a}};
-enum : uint8_t { kHoldStart, kHoldGrip, kHoldLoop, kHoldShake, kHoldThrown, kHoldTimeUp, kHoldRelease };
+enum : uint8_t {
+  kHoldStart,
+  kHoldGrip,
+  kHoldLoop,
+  kHoldShake,
+  kHoldThrown,
+  kHoldTimeUp,
+  kHoldRelease
+};
 enum : uint32_t { kModeHold = 0x840, kModeHoldBack = 0x8c0 };
 
 uint16_t spin_entry(const uint16_t (&t)[29], uint8_t i) { return i < 29 ? t[i] : 0; }
@@ -184,9 +192,8 @@ void snatch(EnemyObject* e) {
       [[fallthrough]];
     case 1: {
       GameObject* h = e->children[0].get();
-      auto* hand = h != nullptr && obj_is_valid(h) && h->class_id == 4
-                       ? static_cast<PartObject*>(h)
-                       : nullptr;
+      auto* hand = h != nullptr && obj_is_valid(h) && h->class_id == 4 ? static_cast<PartObject*>(h)
+                                                                       : nullptr;
       const bool struck =
           hand != nullptr && p != nullptr && hand->hits_dealt != 0 && hand->struck.get() == p;
       const bool blocked = struck && (hand->struck_volume_flags & kVolumeBlocked);
@@ -306,7 +313,7 @@ void die(EnemyObject* e) {
       [[fallthrough]];
     default:
       e->routine = kRoutineEnd;
-      kind_state_word_set(e, 0);
+      enemy_state_word_set(e, 0);
       if (w.flags & kEm11Escaped) e->state = 1;
       return;
   }
@@ -342,7 +349,7 @@ void grow_in(EnemyObject* e) {
         e->scale.z = std::min(1.0f, e->scale.z + kGrowStep);
       }
       if (++e->turn_count > 360) {
-        kind_state_word_set(e, 0);
+        enemy_state_word_set(e, 0);
         e->busy = 0;
         e->target_level = 3;
         e->think_sub = 0;
@@ -362,7 +369,7 @@ void instant(EnemyObject* e) {
   w.buzz_interval = 36;
   w.tick_count = 0;
   e->flags |= 0x2;
-  kind_state_word_set(e, 0);
+  enemy_state_word_set(e, 0);
   e->busy = 0;
   e->target_level = 0;
   e->think_sub = 3;
@@ -438,10 +445,18 @@ void em11_drop_convert(GameObject* o) {
     uint32_t s = std::min<uint32_t>(255, small + uint32_t(large) * kWeight[k]);
     large = 0;
     switch (mult) {
-      case 0: s = s + s / 2; break;
-      case 1: s = s * 2; break;
-      case 2: s = s * 2 + s / 2; break;
-      default: s = s * 3; break;
+      case 0:
+        s = s + s / 2;
+        break;
+      case 1:
+        s = s * 2;
+        break;
+      case 2:
+        s = s * 2 + s / 2;
+        break;
+      default:
+        s = s * 3;
+        break;
     }
     s = std::min<uint32_t>(s, 255);
     while (s > kThreshold[k]) {

@@ -60,19 +60,19 @@ constexpr uint32_t kLoopFlags = 4;
 // --- The hit-effect tables (both kinds) ---
 
 constexpr KindFxPoint kPoints[] = {
-    {0, kFxAlone, 8},  {1, kFxAlone, 6},  {2, kFxAlone, 4},  {3, kFxAlone, 4},
-    {4, kFxAlone, 6},  {5, kFxAlone, 4},  {6, kFxAlone, 4},  {7, kFxAlone, 8},
-    {8, kFxAlone, 10}, {9, kFxAlone, 6},  {10, kFxAlone, 4}, {11, kFxAlone, 4},
-    {12, kFxAlone, 4}, {13, kFxAlone, 4}, {14, kFxAlone, 4}, {15, kFxAlone, 4},
-    {1, 2, 5},         {2, 3, 4},         {4, 5, 5},         {5, 6, 4},
+    {0, kFxAlone, 8},  {1, kFxAlone, 6},  {2, kFxAlone, 4},  {3, kFxAlone, 4},  {4, kFxAlone, 6},
+    {5, kFxAlone, 4},  {6, kFxAlone, 4},  {7, kFxAlone, 8},  {8, kFxAlone, 10}, {9, kFxAlone, 6},
+    {10, kFxAlone, 4}, {11, kFxAlone, 4}, {12, kFxAlone, 4}, {13, kFxAlone, 4}, {14, kFxAlone, 4},
+    {15, kFxAlone, 4}, {1, 2, 5},         {2, 3, 4},         {4, 5, 5},         {5, 6, 4},
     {0, 8, 9},
 };
 constexpr uint8_t G = kFxGroup, E = kFxListEnd;
-constexpr uint8_t kAll[] = {0, 20, 8, 9, 1, 16, 2, 17, 3, 4, 18, 5, 19, 6, 10, 11, 12, 13, 14, 15, E};
-constexpr uint8_t kOutward[] = {0, G, 20, 1, 4, G, 8, 16, 18, 10, 13, G, 9, 2, 5, 11, 14, G,
-                                17, 19, 12, 15, G, 3, 6, E};
-constexpr uint8_t kInward[] = {3, 6, 12, 15, G, 17, 19, 9, 11, 14, G, 2, 5, 8, 10, 13, G,
-                               16, 18, 20, G, 1, 4, 0, E};
+constexpr uint8_t kAll[] = {0, 20, 8, 9,  1,  16, 2,  17, 3,  4, 18,
+                            5, 19, 6, 10, 11, 12, 13, 14, 15, E};
+constexpr uint8_t kOutward[] = {0, G, 20, 1,  4, G,  8,  16, 18, 10, 13, G, 9,
+                                2, 5, 11, 14, G, 17, 19, 12, 15, G,  3,  6, E};
+constexpr uint8_t kInward[] = {3, 6,  12, 15, G,  17, 19, 9, 11, 14, G, 2, 5,
+                               8, 10, 13, G,  16, 18, 20, G, 1,  4,  0, E};
 constexpr uint8_t kLimb4[] = {10, 11, 12, E};
 constexpr uint8_t kLimb5[] = {13, 14, 15, E};
 constexpr uint8_t kLimb6[] = {1, 16, 2, 17, 3, E};
@@ -116,7 +116,7 @@ void challenge_marks(EnemyObject* e) {
 }  // namespace
 
 const Em15Point Em15WarpPoints[8] = {
-    {1096, 918, 1340, 500}, {900, 833, 1823, 1700},  {1049, 611, 1503, 2200},
+    {1096, 918, 1340, 500},  {900, 833, 1823, 1700}, {1049, 611, 1503, 2200},
     {1155, 644, 1304, 2300}, {841, 569, 694, 450},   {1155, 644, 1304, 2300},
     {1049, 611, 1503, 2200}, {900, 833, 1823, 1700},
 };
@@ -137,7 +137,6 @@ const ActAppear kAppear2{0x18, {1, 0, 0}, 0x200, 200, 100, 100, 100};
 const Plan& plan_of(const GameObject* o) { return o->kind == kEm16Kind ? kEm16Plan : kEm15Plan; }
 
 uint32_t rnd() { return rand_int32(); }
-
 
 bool dead(const EnemyObject* e) { return e->hp < 0; }
 
@@ -312,7 +311,7 @@ void leave(GameObject* o, bool drop_in_area) {
     enemy_mark_defeated(o);
   }
   e->routine = 2;
-  kind_state_word_set(e, 1);
+  enemy_state_word_set(e, 1);
   e->drop_done = 1;
   if (drop_in_area && area_current_code() == kEm15WarpArea) {
     e->hp = 0;
@@ -564,8 +563,7 @@ void em15_emerge_at_pickup(GameObject* o, uint8_t mode, uint16_t first_motion,
     default:
       if (act::motion_advance(o)) {
         // em16 has one choice routine: it takes sub-mode 0 in every area.
-        const uint8_t sub =
-            o->kind == kEm15Kind && area_current_code() == kEm15WarpArea ? 1 : 0;
+        const uint8_t sub = o->kind == kEm15Kind && area_current_code() == kEm15WarpArea ? 1 : 0;
         enemy_think_set(e, 1, sub, 0);
         e->think_word = 0;
         e->busy = 0;

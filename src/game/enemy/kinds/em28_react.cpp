@@ -29,7 +29,7 @@ constexpr ActMotionFace kGuard[2] = {{0xc8, 10, 15}, {0x00, 9, 5}};
 constexpr ActKnockback kKnockback[2] = {{0x80}, {0xb9}};
 constexpr ActLimbDeath kLimb{0xb9, 0x18, 9, {5, {0, 0x0a}}, {0, {0, 0x0a}}, 0x86};
 constexpr ActLimbDeath kSplit{0x84, 0x18, 9, {5, {0, 0x0a}}, {0, {0, 0x0a}}, 0x86};
-constexpr ActPartFlyDeath kPartFly{0x8d, 0, 0, 7.0f, -0.93f, 0x18, 9, {5, {0, 0x0a}},
+constexpr ActPartFlyDeath kPartFly{0x8d,          0, 0, 7.0f, -0.93f, 0x18, 9, {5, {0, 0x0a}},
                                    {0, {0, 0x0a}}};
 constexpr ActStagger kStagger{0x8d, 0x81};
 constexpr ActSwept kSwept{0x83, 2, 0, 15};
@@ -154,11 +154,11 @@ void react_13(GameObject* o) {
 }
 
 constexpr EnemyStep kReactions[36] = {
-    flinch,  knock_down, react_2, down_motion, flinch_push, flinch,     held,      react_7,
-    flinch,  react_hit,  knockback, flinch_turn, react_12, react_13,  react_turn, knock_down,
-    flinch,  flinch,     flinch,  down_rise,   flinch,      flinch,     flinch,    flinch,
-    flinch,  flinch,     flinch,  flinch,      flinch,      flinch,     flinch,    flinch,
-    guard,   guard,      react_die, flinch,
+    flinch, knock_down, react_2,   down_motion, flinch_push, flinch,   held,       react_7,
+    flinch, react_hit,  knockback, flinch_turn, react_12,    react_13, react_turn, knock_down,
+    flinch, flinch,     flinch,    down_rise,   flinch,      flinch,   flinch,     flinch,
+    flinch, flinch,     flinch,    flinch,      flinch,      flinch,   flinch,     flinch,
+    guard,  guard,      react_die, flinch,
 };
 
 // Step 1: the player struck the guard part.
@@ -196,7 +196,7 @@ int32_t em28_hit_step(GameObject* o) {
       se_request(kGuardedSound, 0, &e->last_hit.attacker_position, 0, 0, 0, 0);
     return -1;
   }
-  const uint32_t saved_word = kind_state_word(e);
+  const uint32_t saved_word = enemy_state_word(e);
   const uint8_t saved_routine = e->routine;
   int32_t result = 0;
   if (enemy_take_hit(e, 1) == 0) {
@@ -214,7 +214,7 @@ int32_t em28_hit_step(GameObject* o) {
     e->target_level = 0;
     enemy_state_set(e, act::kStateReaction, hit_reaction(e), hit_side(e) & 1);
   } else if (hit_flags(e) & kFlagKeepAction) {
-    kind_state_word_set(e, saved_word);
+    enemy_state_word_set(e, saved_word);
     e->routine = saved_routine;
     e->hit_stop = hit_stun(e);
     result = 0;

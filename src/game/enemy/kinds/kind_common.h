@@ -35,7 +35,3 @@ int32_t kind_model_facing(EnemyObject* e);
 void kind_target_point_on_target(EnemyObject* e);
 // target_point = the next way-point toward the target, measured.
 void kind_target_point_route(EnemyObject* e);
-
-// The four-byte state word written whole (the enemy core's).
-inline uint32_t kind_state_word(const GameObject* o) { return enemy_state_word(o); }
-inline void kind_state_word_set(GameObject* o, uint32_t w) { enemy_state_word_set(o, w); }
