@@ -10,39 +10,21 @@
 #include "game/flow/progress.h"
 #include "game/object/collision_sphere.h"
 #include "game/object/hit_volume.h"
-#include "stageobj_world.h"
+#include "kind_test_helpers.h"
 
 namespace {
 
 using sotest::FrameRecord;
+using sotest::has;
 using sotest::KindCase;
+using sotest::part_of_kind;
+using sotest::sound_ids;
 using sotest::StageObjWorld;
 using sotest::test_model;
 
 constexpr uint32_t kPartHidden = 0x8000000;
 constexpr uint32_t kStreamScene = 0x40000000;
 
-KindCase prop(uint8_t kind, uint8_t number = 0) {
-  KindCase c;
-  c.kind = kind;
-  c.number = number;
-  return c;
-}
-bool has(const std::vector<uint32_t>& v, uint32_t n) {
-  return std::find(v.begin(), v.end(), n) != v.end();
-}
-std::vector<uint32_t> sound_ids(const FrameRecord& f) {
-  std::vector<uint32_t> out;
-  for (const sotest::SoundCall& s : f.sounds) out.push_back(s.id);
-  return out;
-}
-GameObject* part_of_kind(uint8_t kind) {
-  auto* p = static_cast<PartObject*>(emu::console_static_bytes(sizeof(PartObject), 16));
-  *p = PartObject{};
-  p->class_id = 4;
-  p->kind = kind;
-  return p;
-}
 bool hidden(Model* m, uint32_t p) { return (model_part(m, p)->flags & kPartHidden) != 0; }
 
 TEST_F(StageObjWorld, CollapsingBarrierSoundsByTheFirstAttackBitAndIsRemembered) {
@@ -57,7 +39,7 @@ TEST_F(StageObjWorld, CollapsingBarrierSoundsByTheFirstAttackBitAndIsRemembered)
   for (const Case& c : cases) {
     progress_init();
     Model* m = test_model(7, 1);
-    GameObject* o = place(prop(0x7d, c.number), m);
+    GameObject* o = place(sotest::kind_case(0x7d, c.number), m);
     ASSERT_NE(o, nullptr);
     step(o, 2);
     EXPECT_FALSE(hidden(m, 0));
@@ -81,7 +63,7 @@ TEST_F(StageObjWorld, CollapsingBarrierSoundsByTheFirstAttackBitAndIsRemembered)
 }
 
 TEST_F(StageObjWorld, CollapsedBarrierFadesOutAndStaysGone) {
-  GameObject* o = place(prop(0x7d), test_model(7, 1));
+  GameObject* o = place(sotest::kind_case(0x7d), test_model(7, 1));
   ASSERT_NE(o, nullptr);
   step(o, 1);
   o->hits_taken = 1;
@@ -90,7 +72,7 @@ TEST_F(StageObjWorld, CollapsedBarrierFadesOutAndStaysGone) {
   ASSERT_TRUE(std::any_of(f.begin(), f.end(), [](const FrameRecord& r) { return r.state == 2; }));
   EXPECT_TRUE(!f.back().alive || f.back().routine >= kRoutineEnd);
   // The next visit finds its flag set.
-  GameObject* again = place(prop(0x7d), test_model(7, 1));
+  GameObject* again = place(sotest::kind_case(0x7d), test_model(7, 1));
   ASSERT_NE(again, nullptr);
   f = step(again, 1);
   EXPECT_TRUE(!f[0].alive || f[0].routine == kRoutineEnd);
@@ -105,7 +87,7 @@ TEST_F(StageObjWorld, CutPropIsCutOnlyByTheHeldBlades) {
                {0x0d, true}, {0x0f, true}, {0x10, false}};
   for (const Case& c : cases) {
     progress_init();
-    GameObject* o = place(prop(0x7f, 1), test_model(1, 1));
+    GameObject* o = place(sotest::kind_case(0x7f, 1), test_model(1, 1));
     ASSERT_NE(o, nullptr);
     step(o, 1);
     EXPECT_EQ(o->target_class, 3);
@@ -124,7 +106,7 @@ TEST_F(StageObjWorld, CutPropIsCutOnlyByTheHeldBlades) {
     obj_remove_marked_all();
   }
   // The companion piece has no volume and takes no hit.
-  GameObject* o = place(prop(0x7f, 0), test_model(1, 1));
+  GameObject* o = place(sotest::kind_case(0x7f, 0), test_model(1, 1));
   ASSERT_NE(o, nullptr);
   step(o, 1);
   o->hits_taken = 1;
@@ -135,7 +117,7 @@ TEST_F(StageObjWorld, CutPropIsCutOnlyByTheHeldBlades) {
 
 TEST_F(StageObjWorld, CutPropsMoveInTheirSceneUntilItsFrame36) {
   g_System.state_b |= kStreamScene;
-  GameObject* piece = place(prop(0x7f, 0), test_model(1, 1));
+  GameObject* piece = place(sotest::kind_case(0x7f, 0), test_model(1, 1));
   ASSERT_NE(piece, nullptr);
   step(piece, 1);
   const float y0 = piece->position.y;
@@ -155,7 +137,7 @@ TEST_F(StageObjWorld, CutPropsMoveInTheirSceneUntilItsFrame36) {
   // Without a stream-paced scene it stops at once.
   g_System.state_b &= ~kStreamScene;
   progress().event_frame = 10;
-  GameObject* cutter = place(prop(0x7f, 1), test_model(1, 1));
+  GameObject* cutter = place(sotest::kind_case(0x7f, 1), test_model(1, 1));
   ASSERT_NE(cutter, nullptr);
   f = step(cutter, 1);
   EXPECT_EQ(f[0].routine, kRoutineMain);
@@ -171,7 +153,7 @@ TEST_F(StageObjWorld, HazardsOfTheFirstAndLastRouteGoWithFlag466) {
   for (const Case& c : cases) {
     progress_init();
     game_flag_set(466);
-    GameObject* o = place(prop(0x84, c.number), test_model(1, 1));
+    GameObject* o = place(sotest::kind_case(0x84, c.number), test_model(1, 1));
     ASSERT_NE(o, nullptr);
     std::vector<FrameRecord> f = step(o, 2);
     EXPECT_EQ(!f.back().alive || f.back().routine >= kRoutineEnd, c.goes) << int(c.number);
@@ -180,7 +162,7 @@ TEST_F(StageObjWorld, HazardsOfTheFirstAndLastRouteGoWithFlag466) {
   }
   // Set while it runs, it ends the hazard then.
   progress_init();
-  GameObject* o = place(prop(0x84, 3), test_model(1, 1));
+  GameObject* o = place(sotest::kind_case(0x84, 3), test_model(1, 1));
   ASSERT_NE(o, nullptr);
   std::vector<FrameRecord> f = step(o, 2);
   EXPECT_EQ(f[1].routine, kRoutineMain);
@@ -195,7 +177,7 @@ TEST_F(StageObjWorld, HazardSoundsEveryFrameOutsideAStreamPacedScene) {
     uint32_t sound;
   } cases[] = {{1, 0x8405}, {2, 0x1008405}};
   for (const Case& c : cases) {
-    GameObject* o = place(prop(0x84, c.number), test_model(1, 1));
+    GameObject* o = place(sotest::kind_case(0x84, c.number), test_model(1, 1));
     ASSERT_NE(o, nullptr);
     std::vector<FrameRecord> f = step(o, 3);
     for (const FrameRecord& r : f) EXPECT_TRUE(has(sound_ids(r), c.sound)) << int(c.number);
@@ -210,7 +192,7 @@ TEST_F(StageObjWorld, HazardSoundsEveryFrameOutsideAStreamPacedScene) {
 
 TEST_F(StageObjWorld, HazardTrailRisesFrom14To56) {
   effects_for({2});
-  GameObject* o = place(prop(0x84, 1), test_model(1, 1));
+  GameObject* o = place(sotest::kind_case(0x84, 1), test_model(1, 1));
   ASSERT_NE(o, nullptr);
   std::vector<FrameRecord> f = step(o, 1);
   ASSERT_EQ(f[0].effects.size(), 1u);
@@ -242,7 +224,7 @@ TEST_F(StageObjWorld, HazardTrailRisesFrom14To56) {
 
 TEST_F(StageObjWorld, SwingingPieceShowsAtItsSceneFrameTurnsAndEnds) {
   Model* m = test_model(1, 1);
-  GameObject* o = place(prop(0x84, 4), m);
+  GameObject* o = place(sotest::kind_case(0x84, 4), m);
   ASSERT_NE(o, nullptr);
   step(o, 1);
   EXPECT_TRUE(m->flags & kModelFlagHidden);

@@ -13,11 +13,12 @@
 #include "game/player/character_records.h"
 #include "game/record/game_record.h"
 #include "game/stage/area_state.h"
-#include "stageobj_world.h"
+#include "kind_test_helpers.h"
 
 namespace {
 
 using sotest::FrameRecord;
+using sotest::has;
 using sotest::KindCase;
 using sotest::StageObjWorld;
 using sotest::test_model;
@@ -41,9 +42,6 @@ std::vector<uint32_t> sounds(const std::vector<FrameRecord>& f) {
   for (const FrameRecord& r : f)
     for (const sotest::SoundCall& s : r.sounds) out.push_back(s.id);
   return out;
-}
-bool has(const std::vector<uint32_t>& v, uint32_t n) {
-  return std::find(v.begin(), v.end(), n) != v.end();
 }
 
 TEST_F(StageObjWorld, LevelSealLightsAStagePerCheckAndOpensWhenAllAreLit) {

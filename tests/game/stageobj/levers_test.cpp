@@ -12,28 +12,18 @@
 #include "game/player/character_records.h"
 #include "game/record/game_record.h"
 #include "game/stage/area_state.h"
-#include "stageobj_world.h"
+#include "kind_test_helpers.h"
 
 namespace {
 
 using sotest::FrameRecord;
+using sotest::has;
+using sotest::has_sound;
 using sotest::KindCase;
 using sotest::StageObjWorld;
 using sotest::test_model;
 
-KindCase lever(uint8_t number, uint8_t kind = 0x75) {
-  KindCase c;
-  c.kind = kind;
-  c.number = number;
-  return c;
-}
-bool has(const std::vector<uint32_t>& v, uint32_t n) {
-  return std::find(v.begin(), v.end(), n) != v.end();
-}
-bool has_sound(const FrameRecord& f, uint32_t id) {
-  return std::any_of(f.sounds.begin(), f.sounds.end(),
-                     [&](const sotest::SoundCall& s) { return s.id == id; });
-}
+KindCase lever(uint8_t number, uint8_t kind = 0x75) { return sotest::kind_case(kind, number); }
 void player_at(float x, float y, float z) { game_player().position = Vec4{x, y, z, 1.0f}; }
 
 TEST_F(StageObjWorld, LeverCanBeGrabbedOnlyNearItsUsePointWhileItsWaveIsDown) {

@@ -5,12 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "../object/collision_probe_world.h"
 #include "game/object/collision_world.h"
 #include "game/object/hit_volume.h"
 #include "game/object/object_manager.h"
 #include "game/screenfx/screenfx_services.h"
-#include "stageobj_world.h"
+#include "shatter_world.h"
 
 namespace {
 
@@ -19,29 +18,17 @@ using sotest::KindCase;
 using sotest::StageObjWorld;
 using sotest::test_model;
 
-constexpr float kFloorY = 20.0f;
+using shattertest::kFloorY;
 
-class PullBlock : public StageObjWorld {
+class PullBlock : public shattertest::Shatter {
  protected:
   void SetUp() override {
-    StageObjWorld::SetUp();
+    Shatter::SetUp();
     screfc_shake_stop();
   }
   void TearDown() override {
     screfc_shake_stop();
-    StageObjWorld::TearDown();
-  }
-  static void floor() {
-    fixture::CollisionChunkSpec spec;
-    probetest::add_floor(spec, 0, 0, 1024, kFloorY, 0x1);
-    spec.grid_exp = probetest::kGridExp;
-    g_AreaState.grid_exp = probetest::kGridExp;
-    g_AreaState.grid_size = uint16_t(1u << probetest::kGridExp);
-    const fixture::Bytes bytes = fixture::collision_chunk(spec);
-    void* at = emu::console_static_bytes(bytes.size(), 16);
-    std::memcpy(at, bytes.data(), bytes.size());
-    collision_world_reset();
-    collision_data_load(emu::to_addr(at), uint32_t(bytes.size()));
+    Shatter::TearDown();
   }
   static KindCase block(float y) {
     KindCase c;

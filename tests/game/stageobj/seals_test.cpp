@@ -11,12 +11,15 @@
 #include "game/object/collision_sphere.h"
 #include "game/object/hit_volume.h"
 #include "game/stageobj/seal_kinds.h"
-#include "stageobj_world.h"
+#include "kind_test_helpers.h"
 
 namespace {
 
 using sotest::FrameRecord;
+using sotest::has;
+using sotest::has_sound;
 using sotest::KindCase;
+using sotest::part_of_kind;
 using sotest::StageObjWorld;
 using sotest::test_model;
 
@@ -31,24 +34,9 @@ KindCase seal(uint8_t kind, uint8_t number = 0) {
   return c;
 }
 
-// A part of the given kind as the hit's attacker.
-GameObject* part_of_kind(uint8_t kind) {
-  auto* p = static_cast<PartObject*>(emu::console_static_bytes(sizeof(PartObject), 16));
-  *p = PartObject{};
-  p->class_id = 4;
-  p->kind = kind;
-  return p;
-}
 void strike(GameObject* o, uint8_t part_kind) {
   o->hits_taken = 1;
   o->last_hit.attacker = part_of_kind(part_kind);
-}
-bool has_sound(const FrameRecord& f, uint32_t id) {
-  return std::any_of(f.sounds.begin(), f.sounds.end(),
-                     [&](const sotest::SoundCall& s) { return s.id == id; });
-}
-bool has(const std::vector<uint32_t>& v, uint32_t n) {
-  return std::find(v.begin(), v.end(), n) != v.end();
 }
 
 TEST_F(StageObjWorld, SealBreaksOnlyToTheWeaponItsKindNames) {
