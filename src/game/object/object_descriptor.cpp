@@ -345,6 +345,48 @@ constexpr ObjectDescriptor stage_row5(uint8_t k) {
     case 0x54:  // the static remains' sphere
     case 0x6d:
       return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, 0);
+    case 0x3d:  // the seals: a damage volume, a sphere, a layered controller, their count
+    case 0x88:
+    case 0x89:
+    case 0x8a:
+    case 0x8b:
+    case 0x8c:
+    case 0x8d:
+    case 0x8e:
+    case 0x8f:
+    case 0x90:
+      return row(5, k, 1, 1, 0, 0, 1, 1, 0, 0, kSealWorkBytes);
+    case 0x3e:  // the absorbing seal: a sphere, a layered controller, its orb store
+      return row(5, k, 0, 1, 0, 0, 1, 1, 0, 0, kSealWorkBytes);
+    case 0x45:  // the barrier: a sphere on its frame
+      return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, kBarrierWorkBytes);
+    case 0x75:  // the levers' grab volume, glow point and moves
+    case 0x77:
+    case 0x79:
+      return row(5, k, 1, 0, 0, 0, 0, 0, 0, 0, kLeverWorkBytes);
+    case 0x76:  // the gates' sphere and times
+    case 0x78:
+    case 0x7a:
+      return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, kGateWorkBytes);
+    case 0xb0:  // the chest's two volumes and sphere
+      return row(5, k, 2, 1, 0, 0, 0, 0, 0, 0, 0);
+    case 0xb1:  // the level seals' sphere, sequence player, wait and events
+    case 0xb2:
+    case 0xb3:
+    case 0xb4:
+    case 0xb5:
+    case 0xb6:
+      return row(5, k, 0, 1, 0, 1, 0, 0, 0, 0, kLevelSealWorkBytes);
+    case 0x7d:  // the collapsing barrier: a volume, a sphere, a layered controller, its frame
+      return row(5, k, 1, 1, 0, 0, 1, 1, 0, 0, kCollapseWorkBytes);
+    case 0x7f:  // the cut prop's volume and moves
+      return row(5, k, 1, 0, 0, 0, 0, 0, 0, 0, kMoveWorkBytes);
+    case 0x84:  // the hazard's layered controller and swing count
+      return row(5, k, 0, 0, 0, 0, 1, 1, 0, 0, kHazardWorkBytes);
+    case 0x28:  // the list-screen point's sphere and collision body
+      return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, kBody);
+    case 0x1a:  // the pull-down block's volume, floor and fall
+      return row(5, k, 1, 0, 0, 0, 0, 0, 0, 0, kPullBlockWorkBytes);
     case 0xb9:  // the moving props' speeds and counts
     case 0xe3:
       return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kFlightWorkBytes);

@@ -72,3 +72,20 @@ inline constexpr uint32_t kBarricadeWorkBytes = 9 * 32 + 4;
 inline constexpr uint32_t kBoardWorkBytes = 4 + 48 * 32;
 // The armour debris's eight piece counters.
 inline constexpr uint32_t kArmourDebrisWorkBytes = 16;
+// The seals' vanishing count and orb store (kinds 0x3d, 0x3e, 0x88-0x90); the barrier's frame
+// and size (kind 0x45).
+inline constexpr uint32_t kSealWorkBytes = 16;
+inline constexpr uint32_t kBarrierWorkBytes = 80;
+// The wave levers' glow point and moves (kinds 0x75, 0x77, 0x79); the gates' times (0x76, 0x78,
+// 0x7a).
+inline constexpr uint32_t kLeverWorkBytes = 48;
+inline constexpr uint32_t kGateWorkBytes = 8;
+// The level seals' wait and frame events (kinds 0xb1-0xb6).
+inline constexpr uint32_t kLevelSealWorkBytes = 4;
+// The collapsing barrier's frame and fade (kind 0x7d), the cut prop's moves (0x7f), the hazard's
+// swing count (0x84).
+inline constexpr uint32_t kCollapseWorkBytes = 80;
+inline constexpr uint32_t kMoveWorkBytes = 32;
+inline constexpr uint32_t kHazardWorkBytes = 4;
+// The pull-down block's floor and fall (kind 0x1a).
+inline constexpr uint32_t kPullBlockWorkBytes = 8;

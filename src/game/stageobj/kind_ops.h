@@ -176,6 +176,18 @@ enum KindRoutineIndex : uint32_t {
   kNpc14Main,
   kNpc17Init,
   kNpc17Main,
+  kSobj5_3dRun,
+  kSobj5_3eRun,
+  kSobj5_45Run,
+  kSobj5_75Run,
+  kSobj5_76Run,
+  kSobj5_b0Run,
+  kSobj5_b1Run,
+  kSobj5_7dRun,
+  kSobj5_7fRun,
+  kSobj5_84Run,
+  kSobj5_1aRun,
+  kSobj5_28Run,
   kKindRoutineCount
 };
 

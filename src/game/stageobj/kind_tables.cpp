@@ -2,16 +2,22 @@
 
 #include "game/object/object_code.h"
 #include "game/stageobj/damage_props.h"
+#include "game/stageobj/fight_prop_kinds.h"
 #include "game/stageobj/hall_props.h"
 #include "game/stageobj/kind_ops.h"
+#include "game/stageobj/level_seal_kinds.h"
+#include "game/stageobj/lever_kinds.h"
+#include "game/stageobj/list_point_kinds.h"
 #include "game/stageobj/machinery_kinds.h"
 #include "game/stageobj/npc_fighters.h"
 #include "game/stageobj/npc_figures.h"
 #include "game/stageobj/npc_talkers.h"
 #include "game/stageobj/npc_villager.h"
 #include "game/stageobj/owned_props.h"
+#include "game/stageobj/pull_block_kinds.h"
 #include "game/stageobj/room_characters.h"
 #include "game/stageobj/scenery_kinds.h"
+#include "game/stageobj/seal_kinds.h"
 #include "game/stageobj/shatter_kinds.h"
 #include "game/stageobj/stage_kinds.h"
 #include "game/stageobj/stage_objects.h"
@@ -185,6 +191,18 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     npc14_main,
     npc17_init,
     npc17_main,
+    sobj5_3d_run,
+    sobj5_3e_run,
+    sobj5_45_run,
+    sobj5_75_run,
+    sobj5_76_run,
+    sobj5_b0_run,
+    sobj5_b1_run,
+    sobj5_7d_run,
+    sobj5_7f_run,
+    sobj5_84_run,
+    sobj5_1a_run,
+    sobj5_28_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -276,6 +294,24 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0xb8] = own(kSobj5_b8Run);
   rows[0xbc] = own(kSobj5_bcRun);
   rows[0xc7] = own(kSobj5_c7Run);
+  // The seals and the energy barrier.
+  rows[0x3d] = own(kSobj5_3dRun);
+  rows[0x3e] = own(kSobj5_3eRun);
+  rows[0x45] = own(kSobj5_45Run);
+  // The arena's wave levers and gates.
+  rows[0x75] = own(kSobj5_75Run);
+  rows[0x76] = own(kSobj5_76Run);
+  // The closed chest stands as a static prop once set up; the level seals.
+  rows[0xb0] = KindOpsRecord{kSobj5_b0Run, kStageObjDefaultDispatch, kKindRoutineNone};
+  rows[0xb1] = own(kSobj5_b1Run);
+  // The collapsing barrier, the cut prop and the moving hazard.
+  rows[0x7d] = own(kSobj5_7dRun);
+  rows[0x7f] = own(kSobj5_7fRun);
+  rows[0x84] = own(kSobj5_84Run);
+  // The pull-down block.
+  rows[0x1a] = own(kSobj5_1aRun);
+  // The list-screen point.
+  rows[0x28] = own(kSobj5_28Run);
   // The shared sets.
   share(rows, 0x16, 0x17);
   rows[0x34] = rows[0x27];

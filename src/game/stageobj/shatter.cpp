@@ -205,8 +205,10 @@ void shatter_sound(GameObject* o, uint32_t id) {
 }
 
 void sobj_hit_guard_frame(GameObject* o) {
+  // The breakables keep their guard in their work area, the other kinds in the object's own byte.
   const ShatterWork* w = shatter_work(o);
-  if (w != nullptr && w->guard != 0)
+  const uint8_t guard = w != nullptr ? w->guard : o->countdown;
+  if (guard != 0)
     hit_volume_disable_all(o);
   else
     hit_volume_enable_all(o);

@@ -11,6 +11,7 @@
 #include "game/object/obj_angle.h"
 #include "game/player/character_records.h"
 #include "game/record/game_record.h"
+#include "game/stageobj/seal_kinds.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ void player_took() {
 }
 
 // An enemy's orbs are its drop counts, with its shedding timer, absorb point, last hit and kind
-// flags. Stage objects keep no orb store yet: they store nothing and give nothing back.
+// flags. A stage object that absorbs orbs keeps its own store.
 bool object_of(GameObject* o, Fx06Object* out) {
   out->cls = o->class_id;
   out->kind = o->kind;
@@ -57,6 +58,8 @@ bool object_of(GameObject* o, Fx06Object* out) {
     out->orb_timer = &e->orb_timer;
     out->absorb_offset = &e->absorb_offset;
     out->absorb_joint = &e->absorb_joint;
+  } else {
+    out->orbs = sobj_orb_store(o);
   }
   return true;
 }
