@@ -184,6 +184,8 @@ struct GameObject {
   LastHitBlock last_hit;
   uint8_t hit_stop;
   uint8_t hit_stop_prev;
+  // Enemies: 1 once a warp portal has taken them. It sits in what was padding.
+  uint8_t portal_caught;
   uint32_t hit_attr;      // parts: the side they fight for; enemies: the first of four words
   uint32_t hit_words[3];  // enemies: the other three words of the enemy code
   DisposeRecord dispose;

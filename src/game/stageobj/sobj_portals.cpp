@@ -7,7 +7,6 @@
 #include "base/rand.h"
 #include "class/c_pause.h"
 #include "game/effect/effect_services.h"
-#include "game/enemy/core/enemy_object.h"
 #include "game/flow/fade.h"
 #include "game/flow/progress.h"
 #include "game/loader/loader.h"
@@ -248,11 +247,10 @@ bool player_inside(GameObject* o, PortalWork& w) {
 void catch_enemies(GameObject* o, const PortalWork& w) {
   const GameObject* held = pl_interact_object(&game_player());
   for (GameObject* e = obj_first(2); e != nullptr; e = obj_next()) {
-    auto* enemy = static_cast<EnemyObject*>(e);
-    if (e == held || enemy->portal_caught != 0) continue;
+    if (e == held || e->portal_caught != 0) continue;
     if (flat_distance(e->position, o->position) < w.radius &&
         std::fabs(e->position.y - o->position.y) < kHeightReach)
-      enemy->portal_caught = 1;
+      e->portal_caught = 1;
   }
 }
 

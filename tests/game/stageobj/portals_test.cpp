@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "class/c_pause.h"
-#include "game/enemy/core/enemy_object.h"
 #include "game/flow/fade.h"
 #include "game/flow/progress.h"
 #include "game/object/object_manager.h"
@@ -159,8 +158,8 @@ TEST_F(Portals, TheGrowingPortalCatchesEnemiesAndTheCoreEndsEverything) {
     open = portals();
   }
   ASSERT_EQ(open.size(), 1u);
-  auto* near = static_cast<EnemyObject*>(make(2, 1));
-  auto* far = static_cast<EnemyObject*>(make(2, 1));
+  GameObject* near = make(2, 1);
+  GameObject* far = make(2, 1);
   ASSERT_NE(near, nullptr);
   ASSERT_NE(far, nullptr);
   near->position = open[0]->position;

@@ -92,8 +92,7 @@ struct EnemyObject : ActorObject {
   // orbs are drawn to while the enemy absorbs them (drop_counts holds its orbs).
   int32_t orb_timer;
   uint8_t absorb_joint;
-  uint8_t portal_caught;  // 1: a warp portal has taken it
-  uint8_t orb_pad[2];
+  uint8_t orb_pad[3];
   // Its place round the whirlwind that carries it away.
   Fx18Aim vortex;
   Vec4 absorb_offset;
