@@ -439,6 +439,19 @@ constexpr ObjectDescriptor stage_row6(uint8_t k) {
       return row(6, k, 4, 4, 0, 0, 0, 0, 0, 0, kArmWorkBytes);
     case 0x5b:
       return row(6, k, 0, 1, 0, 0, 0, 0, 0, 0, kBoulderWorkBytes);
+    case 0x63:  // the animated prop's controller; the rising mechanism's with its sphere
+      return row(6, k, 0, 0, 0, 0, 1, 1, 0, 0, 0);
+    case 0x9c:
+      return row(6, k, 0, 1, 0, 0, 1, 1, 0, 0, 0);
+    case 0x93:  // the morph and face props' sequence player
+    case 0x9d:
+      return row(6, k, 0, 0, 0, 1, 0, 0, 0, 0, 0);
+    case 0x94:  // the blocker's, the stone's and the gate's sphere
+    case 0xa2:
+    case 0xac:
+      return row(6, k, 0, 1, 0, 0, 0, 0, 0, 0, 0);
+    case 0xa1:  // the tumbling block's sphere and fall
+      return row(6, k, 0, 1, 0, 0, 0, 0, 0, 0, kMachineWorkBytes);
     default:
       return row(6, k, 0, 0, 0, 0, 0, 0, 0, 0, 0);
   }

@@ -4,3 +4,8 @@ PuzzleRecord& puzzle_record() {
   static PuzzleRecord record{};
   return record;
 }
+
+uint16_t& puzzle_panel_select() {
+  static uint16_t select = 0;
+  return select;
+}

@@ -19,3 +19,7 @@ struct PuzzleRecord {
 };
 
 PuzzleRecord& puzzle_record();
+
+// The flip-panel puzzle's selection: the number + 1 of the panel being turned over, 0 for none.
+// The panels read it each frame.
+uint16_t& puzzle_panel_select();

@@ -188,6 +188,19 @@ enum KindRoutineIndex : uint32_t {
   kSobj5_84Run,
   kSobj5_1aRun,
   kSobj5_28Run,
+  kSobj6_5fRun,
+  kSobj6_63Run,
+  kSobj6_93Run,
+  kSobj6_94Run,
+  kSobj6_9cRun,
+  kSobj6_9dRun,
+  kSobj6_b3Run,
+  kSobj6_b4Run,
+  kSobj6_b6Run,
+  kSobj6_a1Run,
+  kSobj6_a2Run,
+  kSobj6_acRun,
+  kSobj6_9dPost,
   kKindRoutineCount
 };
 

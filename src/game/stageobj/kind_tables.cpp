@@ -16,6 +16,7 @@
 #include "game/stageobj/owned_props.h"
 #include "game/stageobj/pull_block_kinds.h"
 #include "game/stageobj/room_characters.h"
+#include "game/stageobj/scene_prop_kinds.h"
 #include "game/stageobj/scenery_kinds.h"
 #include "game/stageobj/seal_kinds.h"
 #include "game/stageobj/shatter_kinds.h"
@@ -203,6 +204,19 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj5_84_run,
     sobj5_1a_run,
     sobj5_28_run,
+    sobj6_5f_run,
+    sobj6_63_run,
+    sobj6_93_run,
+    sobj6_94_run,
+    sobj6_9c_run,
+    sobj6_9d_run,
+    sobj6_b3_run,
+    sobj6_b4_run,
+    sobj6_b6_run,
+    sobj6_a1_run,
+    sobj6_a2_run,
+    sobj6_ac_run,
+    sobj6_9d_post,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -394,6 +408,19 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class6_rows() {
   rows[0x5e] = own(kSobj6_5eRun);
   rows[0xb2] = own(kSobj6_b2Run);
   rows[0xb5] = own(kSobj6_b5Run);
+  // The scene props and the later areas' stage mechanisms.
+  rows[0x5f] = own(kSobj6_5fRun);
+  rows[0x63] = own(kSobj6_63Run);
+  rows[0x93] = own(kSobj6_93Run);
+  rows[0x94] = own(kSobj6_94Run);
+  rows[0x9c] = own(kSobj6_9cRun);
+  rows[0x9d] = KindOpsRecord{kSobj6_9dRun, kSobj6_9dRun, kSobj6_9dPost};
+  rows[0xb3] = own(kSobj6_b3Run);
+  rows[0xb4] = own(kSobj6_b4Run);
+  rows[0xb6] = own(kSobj6_b6Run);
+  rows[0xa1] = own(kSobj6_a1Run);
+  rows[0xa2] = own(kSobj6_a2Run);
+  rows[0xac] = own(kSobj6_acRun);
   // The shared sets; 0x57 and 0x58 run class-5 kind 0xd7's, which class5_rows gives.
   rows[0x55] = rows[0x22];
   share(rows, 0x4a, 0x4c);

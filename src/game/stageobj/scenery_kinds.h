@@ -20,3 +20,9 @@ void sobj6_54_run(GameObject* object);
 // The folding prop's main, also run while an event holds it.
 void sobj6_54_post(GameObject* object);
 void sobj6_5a_run(GameObject* object);
+// The animated prop, the morph-sequence prop and the face-sequence prop (its post hook keeps
+// the faces posed out of view).
+void sobj6_63_run(GameObject* object);
+void sobj6_93_run(GameObject* object);
+void sobj6_9d_run(GameObject* object);
+void sobj6_9d_post(GameObject* object);

@@ -303,6 +303,24 @@ void two_sequence_main(GameObject* o) {
   }
 }
 
+// 0x63: a motion-driven prop; the generic main steps its motion.
+void animated_init(GameObject* o) {
+  motion_prop_init(o);
+  o->angles.z = 0;
+}
+
+// 0x93: plays its sequence, nothing more.
+void morph_main(GameObject* o) { play(o->sequence.get()); }
+
+// 0x9d: its faces are posed whether or not the camera sees them.
+void face_view_always(GameObject* o) {
+  if (SequencePlayer* p = o->sequence.get()) p->visibility_test = 0;
+}
+void face_init(GameObject* o) {
+  lit_init(o);
+  face_view_always(o);
+}
+
 }  // namespace
 
 void sobj6_00_run(GameObject* o) { sobj_kind_run(o, motion_prop_init, nullptr); }
@@ -319,3 +337,7 @@ void sobj6_47_run(GameObject* o) { sobj_kind_run(o, gear_init, gear_main); }
 void sobj6_54_run(GameObject* o) { sobj_kind_run(o, fold_init, fold_main); }
 void sobj6_54_post(GameObject* o) { fold_main(o); }
 void sobj6_5a_run(GameObject* o) { sobj_kind_run(o, two_sequence_init, two_sequence_main); }
+void sobj6_63_run(GameObject* o) { sobj_kind_run(o, animated_init, nullptr); }
+void sobj6_93_run(GameObject* o) { sobj_kind_run(o, sequence_init, morph_main); }
+void sobj6_9d_run(GameObject* o) { sobj_kind_run(o, face_init, nullptr); }
+void sobj6_9d_post(GameObject* o) { face_view_always(o); }
