@@ -317,6 +317,8 @@ constexpr ObjectDescriptor stage_row5(uint8_t k) {
       return row(5, k, 1, 1, 0, 0, 0, 0, 0, 0, kThrowWorkBytes);
     case 0xe4:  // the falling rocks' timers; the rock's bodies come with its model
       return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kRockWorkBytes);
+    case 0x99:  // the raft's route, pulls and ride
+      return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kRaftWorkBytes);
     default:
       return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, 0);
   }

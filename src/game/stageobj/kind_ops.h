@@ -152,6 +152,7 @@ enum KindRoutineIndex : uint32_t {
   kSobj5_b8Run,
   kSobj5_bcRun,
   kSobj5_c7Run,
+  kSobj5_99Run,
   kKindRoutineCount
 };
 

@@ -7,6 +7,7 @@
 #include "game/stageobj/machinery_kinds.h"
 #include "game/stageobj/npc_figures.h"
 #include "game/stageobj/owned_props.h"
+#include "game/stageobj/river_kinds.h"
 #include "game/stageobj/room_characters.h"
 #include "game/stageobj/scenery_kinds.h"
 #include "game/stageobj/shatter_kinds.h"
@@ -158,6 +159,7 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj5_b8_run,
     sobj5_bc_run,
     sobj5_c7_run,
+    sobj5_99_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -249,6 +251,7 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0xb8] = own(kSobj5_b8Run);
   rows[0xbc] = own(kSobj5_bcRun);
   rows[0xc7] = own(kSobj5_c7Run);
+  rows[0x99] = own(kSobj5_99Run);
   // The shared sets.
   share(rows, 0x16, 0x17);
   rows[0x34] = rows[0x27];
