@@ -319,6 +319,8 @@ constexpr ObjectDescriptor stage_row5(uint8_t k) {
       return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kRockWorkBytes);
     case 0x99:  // the raft's route, pulls and ride
       return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kRaftWorkBytes);
+    case 0x1e:  // the hook point's volume, record and flight
+      return row(5, k, 1, 0, 0, 0, 0, 0, 0, 0, kHookWorkBytes);
     default:
       return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, 0);
   }

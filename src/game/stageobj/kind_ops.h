@@ -153,6 +153,7 @@ enum KindRoutineIndex : uint32_t {
   kSobj5_bcRun,
   kSobj5_c7Run,
   kSobj5_99Run,
+  kSobj5_1eRun,
   kKindRoutineCount
 };
 

@@ -160,6 +160,7 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj5_bc_run,
     sobj5_c7_run,
     sobj5_99_run,
+    sobj5_1e_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -252,6 +253,7 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0xbc] = own(kSobj5_bcRun);
   rows[0xc7] = own(kSobj5_c7Run);
   rows[0x99] = own(kSobj5_99Run);
+  rows[0x1e] = own(kSobj5_1eRun);
   // The shared sets.
   share(rows, 0x16, 0x17);
   rows[0x34] = rows[0x27];

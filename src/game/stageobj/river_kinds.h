@@ -41,3 +41,64 @@ struct RaftWork {
 static_assert(sizeof(RaftWork) == kRaftWorkBytes);
 
 void sobj5_99_run(GameObject* object);
+
+// ---- The hook points.
+
+struct HookRouteEntry;
+
+// The area scripts' record of a hook point (24 bytes, never written).
+struct HookPointRecord {
+  uint16_t
+      wait_type;  // 0 at once; 1 the companion; 2 and 4 a flag; 3 an enemy carries it; 5 a flag
+  uint16_t route_variant;
+  uint32_t entry_count;
+  uint32_t done_flag;  // while set the point is dark and inert (0 none)
+  emu::cptr<const HookRouteEntry> entries;
+  emu::cptr<const uint8_t> wait_data;
+  uint32_t last;
+};
+static_assert(sizeof(HookPointRecord) == 24);
+
+// A resting spot of the route (60 bytes): the chain character reads it as its type record.
+struct HookRouteEntry {
+  uint32_t action;  // 0-8; its low byte is the grab's action number
+  float rest[3];
+  int16_t yaw;  // at rest while dark
+  uint16_t spare;
+  float reach[4];  // centre and radius; a negative radius measures x and z only
+  uint32_t words[5];
+  emu::cptr<const uint8_t> action_data;
+};
+static_assert(sizeof(HookRouteEntry) == 60);
+
+// The hook point's work. Its head is what the chain character reads: the record, the entry in
+// use, the carry count of a move the chain makes with it, and whether the throw may aim at it.
+struct HookWork {
+  HookPointRecord record;
+  emu::cptr<const HookRouteEntry> entry;
+  uint16_t move_frames, move_total;
+  uint8_t hook_ready;
+  uint8_t brightness;  // 0-128
+  uint8_t index;       // the route entry it belongs to now
+  uint8_t steer;       // 255 at a flight's start, counting down
+  float bob_phase;     // 0-120 frames
+  float grab_phase;
+  float ease;  // 16 down to 0 after hooking
+  float wing_phase;
+  float speed;
+  uint16_t timer0, timer1;
+  uint8_t step;  // the hooked action's own step
+  uint8_t carrier_class, carrier_kind;
+  uint8_t spare;
+  emu::cptr<GameObject> carrier;  // wait type 3: the enemy that carries it
+  uint32_t spare2;
+};
+static_assert(sizeof(HookWork) == kHookWorkBytes);
+
+// The reach brightness of a sphere (x, y, z, r): 128 inside, 0 beyond 150 more, between falling
+// off; measured from the player, or in area 0xa02 from the raft.
+uint8_t hook_reach_brightness(const float (&sphere)[4]);
+// The route entry nearest the player; ties keep the lower index. 0 without entries.
+uint32_t hook_nearest_entry(const HookPointRecord& record);
+
+void sobj5_1e_run(GameObject* object);

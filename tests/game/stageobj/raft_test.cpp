@@ -27,13 +27,8 @@ class Raft : public StageObjWorld {
  protected:
   void SetUp() override {
     StageObjWorld::SetUp();
-    player = emu::console_static<CharacterObject>(1);
+    player = sotest::console_player(Vec4{0, 0, 0, 1});
     ASSERT_NE(player, nullptr);
-    std::memset(static_cast<void*>(player), 0, sizeof(CharacterObject));
-    player->alive = 1;
-    player->class_id = 0;
-    player->position = Vec4{0, 0, 0, 1};
-    obj_player_set(player);
   }
   void TearDown() override {
     obj_player_set(nullptr);
