@@ -5,6 +5,7 @@
 
 #include "class/c_pause.h"
 #include "game/area_control/area_control.h"
+#include "game/enemy/core/enemy_object.h"
 #include "game/flow/progress.h"
 #include "game/object/hit_volume.h"
 #include "game/object/object_manager.h"
@@ -207,6 +208,35 @@ TEST_F(HookPoints, LiftActionHandShakesWithThePlayersBits) {
   EXPECT_GE(o->sub_state, 10) << "returns";
   step(o, 400);
   EXPECT_EQ(o->state, 2);
+}
+
+// A carried point drops off once its carrier is gone, even when another enemy has taken the
+// carrier's place in memory.
+TEST_F(HookPoints, ACarriedPointDropsOffWhenItsCarrierIsFreed) {
+  auto* carried = emu::console_static<uint8_t>(24);
+  carried[18] = 5;  // the enemy set id
+  HookPointRecord r{};
+  r.wait_type = 3;
+  r.entry_count = 1;
+  r.entries = entries({entry(0, 0, 200)});
+  r.wait_data = carried;
+  auto* enemy = static_cast<EnemyObject*>(make(2, 1));
+  ASSERT_NE(enemy, nullptr);
+  enemy->defeat_id = 5;
+  enemy->hp = 10;
+  enemy->model = test_model(1, 2);
+  GameObject* o = spawn(r);
+  ASSERT_NE(o, nullptr);
+  step(o, 3);
+  ASSERT_EQ(o->state, 0);
+  ASSERT_EQ(o->sub_state, 2) << "carried";
+  obj_destroy(enemy);
+  obj_remove_marked_all();
+  auto* other = static_cast<EnemyObject*>(make(2, 3));
+  ASSERT_NE(other, nullptr);
+  other->hp = 10;
+  step(o, 1);
+  EXPECT_EQ(o->state, 1) << "appears from where it hung";
 }
 
 }  // namespace
