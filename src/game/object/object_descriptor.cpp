@@ -321,6 +321,8 @@ constexpr ObjectDescriptor stage_row5(uint8_t k) {
       return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kRaftWorkBytes);
     case 0x1e:  // the hook point's volume, record and flight
       return row(5, k, 1, 0, 0, 0, 0, 0, 0, 0, kHookWorkBytes);
+    case 0x4c:  // the sinking platform's stage and group move
+      return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kPlatformWorkBytes);
     default:
       return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, 0);
   }

@@ -154,6 +154,7 @@ enum KindRoutineIndex : uint32_t {
   kSobj5_c7Run,
   kSobj5_99Run,
   kSobj5_1eRun,
+  kSobj5_4cRun,
   kKindRoutineCount
 };
 

@@ -161,6 +161,7 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj5_c7_run,
     sobj5_99_run,
     sobj5_1e_run,
+    sobj5_4c_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -254,6 +255,7 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0xc7] = own(kSobj5_c7Run);
   rows[0x99] = own(kSobj5_99Run);
   rows[0x1e] = own(kSobj5_1eRun);
+  rows[0x4c] = own(kSobj5_4cRun);
   // The shared sets.
   share(rows, 0x16, 0x17);
   rows[0x34] = rows[0x27];

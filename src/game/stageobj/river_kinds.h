@@ -1,11 +1,13 @@
 #pragma once
 // The river crossing's carriers and the chain's hook points: the raft (class-5 kind 0x99) that
 // floats, carries what stands on it, is pulled by the chain and rides the river with its stops,
-// and the winged hook points (kind 0x1e) that the chain character hooks onto.
+// the winged hook points (kind 0x1e) that the chain character hooks onto, and the platform
+// (kind 0x4c) that sinks under a heavy enemy.
 #include <cstddef>
 #include <cstdint>
 
 #include "emu/memory/console_memory.h"
+#include "game/object/collision_world.h"
 #include "game/object/stage_kind_sets.h"
 #include "sdk/vu0_types.h"
 
@@ -102,3 +104,21 @@ uint8_t hook_reach_brightness(const float (&sphere)[4]);
 uint32_t hook_nearest_entry(const HookPointRecord& record);
 
 void sobj5_1e_run(GameObject* object);
+
+// ---- The sinking platform (class-5 kind 0x4c).
+
+struct PlatformWork {
+  uint8_t slot, prev_slot;  // the group slot that collides now and last frame
+  uint8_t stage;            // 0-3
+  uint8_t rise_sound;       // the rising sound played once
+  float target;             // the stage's height
+  int16_t z_angle;          // last frame's z angle
+  uint16_t timer0, timer1;
+  uint16_t spare;
+  float vel_y;
+  uint32_t spare2;
+  CollisionGroupRequest move;  // carries the four groups by the platform's motion
+};
+static_assert(sizeof(PlatformWork) == kPlatformWorkBytes);
+
+void sobj5_4c_run(GameObject* object);

@@ -21,3 +21,11 @@ void stageobj_area_a02_set_shift(const Vec4* point) {
 void stageobj_area_a02_set_at(const Vec4* point) {
   if (g_link.a02_set_at) g_link.a02_set_at(point);
 }
+
+void stageobj_area_a01_set() {
+  if (g_link.a01_set) g_link.a01_set();
+}
+
+void stageobj_area_a06_set() {
+  if (g_link.a06_set) g_link.a06_set();
+}

@@ -14,6 +14,9 @@ struct StageObjAreaLink {
   // second at it.
   void (*a02_set_shift)(const Vec4* point) = nullptr;
   void (*a02_set_at)(const Vec4* point) = nullptr;
+  // The placed effect sets of areas 0xa01 and 0xa06 that the sinking platform starts.
+  void (*a01_set)() = nullptr;
+  void (*a06_set)() = nullptr;
 };
 void stageobj_area_link_install(const StageObjAreaLink& link);
 
@@ -21,3 +24,5 @@ void stageobj_area_404_param_set(int32_t value);
 int32_t stageobj_flag_bit_test(const uint32_t* words, int32_t n);
 void stageobj_area_a02_set_shift(const Vec4* point);
 void stageobj_area_a02_set_at(const Vec4* point);
+void stageobj_area_a01_set();
+void stageobj_area_a06_set();
