@@ -323,6 +323,8 @@ constexpr ObjectDescriptor stage_row5(uint8_t k) {
       return row(5, k, 1, 0, 0, 0, 0, 0, 0, 0, kHookWorkBytes);
     case 0x4c:  // the sinking platform's stage and group move
       return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kPlatformWorkBytes);
+    case 0x55:  // the pushed raft's sphere, bodies and counts
+      return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, kPushedRaftWorkBytes);
     default:
       return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, 0);
   }

@@ -70,6 +70,8 @@ inline constexpr uint32_t kRaftWorkBytes = 144;
 inline constexpr uint32_t kHookWorkBytes = 72;
 // The sinking platform's stage and its collision-group move (class-5 kind 0x4c).
 inline constexpr uint32_t kPlatformWorkBytes = 96;
+// The pushed raft's body, counts and drift (class-5 kind 0x55).
+inline constexpr uint32_t kPushedRaftWorkBytes = 192;
 // The splitting pillar's two pieces and its flicker timers.
 inline constexpr uint32_t kPillarWorkBytes = 2 * 48 + 16;
 // The barricades' eight piece records and their own fall's, the hit guard and the view byte.

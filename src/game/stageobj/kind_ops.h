@@ -155,6 +155,7 @@ enum KindRoutineIndex : uint32_t {
   kSobj5_99Run,
   kSobj5_1eRun,
   kSobj5_4cRun,
+  kSobj5_55Run,
   kKindRoutineCount
 };
 

@@ -162,6 +162,7 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj5_99_run,
     sobj5_1e_run,
     sobj5_4c_run,
+    sobj5_55_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -256,6 +257,7 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0x99] = own(kSobj5_99Run);
   rows[0x1e] = own(kSobj5_1eRun);
   rows[0x4c] = own(kSobj5_4cRun);
+  rows[0x55] = own(kSobj5_55Run);
   // The shared sets.
   share(rows, 0x16, 0x17);
   rows[0x34] = rows[0x27];

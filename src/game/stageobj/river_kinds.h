@@ -122,3 +122,17 @@ struct PlatformWork {
 static_assert(sizeof(PlatformWork) == kPlatformWorkBytes);
 
 void sobj5_4c_run(GameObject* object);
+
+// ---- The pushed raft (class-5 kind 0x55) of areas 0x403-0x405.
+
+struct PushedRaftWork {
+  CollisionBody body;  // the ground probe and the wall body
+  uint32_t idle;       // frames nobody has pushed
+  int16_t wave_timer, wave_length;
+  uint16_t timer0;  // the push sound's clock
+  uint16_t spare;
+  Vec4 vel, accel;  // the arrival's drift
+};
+static_assert(sizeof(PushedRaftWork) == kPushedRaftWorkBytes);
+
+void sobj5_55_run(GameObject* object);
