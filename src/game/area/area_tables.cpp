@@ -903,7 +903,9 @@ void area_scripts_install() {
                        ? (i < kTriggerAcceptTableSize ? TriggerAcceptTable[i] : nullptr)
                        : kAreaAccepts[i - kAreaAcceptFirst];
   trigger_accepts_install(g_accepts, kAreaAcceptEnd);
-  stageobj_area_link_install({ascr_404_param_set, ascr_flag_bit_test});
+  stageobj_area_link_install({ascr_404_param_set, ascr_flag_bit_test, ascr_a02_effect_set_spawn_shift,
+                              ascr_a02_effect_set_spawn_at, ascr_a01_effect_set_spawn,
+                              ascr_a06_effect_set_spawn});
 }
 
 // The scene keeps one entry per function, so asking again gives the same index.

@@ -397,6 +397,14 @@ constexpr ObjectDescriptor stage_row5(uint8_t k) {
       return row(5, k, 1, 1, 0, 0, 0, 0, 0, 0, kThrowWorkBytes);
     case 0xe4:  // the falling rocks' timers; the rock's bodies come with its model
       return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kRockWorkBytes);
+    case 0x99:  // the raft's route, pulls and ride
+      return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kRaftWorkBytes);
+    case 0x1e:  // the hook point's volume, record and flight
+      return row(5, k, 1, 0, 0, 0, 0, 0, 0, 0, kHookWorkBytes);
+    case 0x4c:  // the sinking platform's stage and group move
+      return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kPlatformWorkBytes);
+    case 0x55:  // the pushed raft's sphere, bodies and counts
+      return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, kPushedRaftWorkBytes);
     default:
       return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, 0);
   }

@@ -64,6 +64,14 @@ inline constexpr uint32_t kMachineWorkBytes = 12;
 inline constexpr uint32_t kThrowWorkBytes = kShatterWorkBytes + 32;
 // The falling rocks' timers and the stones' fall (class-5 kind 0xe4).
 inline constexpr uint32_t kRockWorkBytes = 12;
+// The raft's route, pull and ride (class-5 kind 0x99).
+inline constexpr uint32_t kRaftWorkBytes = 144;
+// The hook point's record, flight and glow (class-5 kind 0x1e).
+inline constexpr uint32_t kHookWorkBytes = 72;
+// The sinking platform's stage and its collision-group move (class-5 kind 0x4c).
+inline constexpr uint32_t kPlatformWorkBytes = 96;
+// The pushed raft's body, counts and drift (class-5 kind 0x55).
+inline constexpr uint32_t kPushedRaftWorkBytes = 192;
 // The splitting pillar's two pieces and its flicker timers.
 inline constexpr uint32_t kPillarWorkBytes = 2 * 48 + 16;
 // The barricades' eight piece records and their own fall's, the hit guard and the view byte.

@@ -88,6 +88,7 @@ struct GameRecord {
   int32_t pause_menu[kPauseMenuValueCount];  // bounce speed, bounce, entry, 3 brightness, 3 alpha
   uint32_t game_over_buffer;                 // reserved packet-area buffer of the game-over picture
   uint32_t game_over_module;  // console address of the game over's post-effect module
+  uint32_t raft_counter;      // the pushed raft's waves sound only while it is below 11400
 };
 // The record derives the player's layout from the object classes, so it is not standard-layout;
 // the compilers in use lay it out as written, which these checks hold.

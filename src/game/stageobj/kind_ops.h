@@ -201,6 +201,10 @@ enum KindRoutineIndex : uint32_t {
   kSobj6_a2Run,
   kSobj6_acRun,
   kSobj6_9dPost,
+  kSobj5_99Run,
+  kSobj5_1eRun,
+  kSobj5_4cRun,
+  kSobj5_55Run,
   kKindRoutineCount
 };
 

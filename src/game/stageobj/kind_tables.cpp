@@ -15,6 +15,7 @@
 #include "game/stageobj/npc_villager.h"
 #include "game/stageobj/owned_props.h"
 #include "game/stageobj/pull_block_kinds.h"
+#include "game/stageobj/river_kinds.h"
 #include "game/stageobj/room_characters.h"
 #include "game/stageobj/scene_prop_kinds.h"
 #include "game/stageobj/scenery_kinds.h"
@@ -217,6 +218,10 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj6_a2_run,
     sobj6_ac_run,
     sobj6_9d_post,
+    sobj5_99_run,
+    sobj5_1e_run,
+    sobj5_4c_run,
+    sobj5_55_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -326,6 +331,10 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0x1a] = own(kSobj5_1aRun);
   // The list-screen point.
   rows[0x28] = own(kSobj5_28Run);
+  rows[0x99] = own(kSobj5_99Run);
+  rows[0x1e] = own(kSobj5_1eRun);
+  rows[0x4c] = own(kSobj5_4cRun);
+  rows[0x55] = own(kSobj5_55Run);
   // The shared sets.
   share(rows, 0x16, 0x17);
   rows[0x34] = rows[0x27];

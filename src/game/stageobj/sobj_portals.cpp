@@ -374,13 +374,22 @@ void spawner_main(GameObject* o, PortalWork& w) {
   for (uint8_t i = 0; i < most; ++i) make_portal(o, w);
 }
 
+// A portal outlives its spawner only to finish a warp it has begun; otherwise it ends, handing
+// back the step-in freeze it holds.
+bool orphaned(GameObject* o, const PortalWork& w) {
+  if (spawner_of(o, w) != nullptr || o->state == kWarp || o->state == kWarpFade) return false;
+  if (o->sub_state == 1) pause_source_clear(kPauseM, kStepInFreeze);
+  end(o);
+  return true;
+}
+
 void main_e6(GameObject* o) {
   PortalWork* w = work_of(o);
   if (w != nullptr) {
-    if (o->sub == kPortal)
-      portal_main(o, *w);
-    else
+    if (o->sub != kPortal)
       spawner_main(o, *w);
+    else if (!orphaned(o, *w))
+      portal_main(o, *w);
   }
   if (core_down() && o->routine == kRoutineMain) end(o);
 }

@@ -13,3 +13,19 @@ void stageobj_area_404_param_set(int32_t value) {
 int32_t stageobj_flag_bit_test(const uint32_t* words, int32_t n) {
   return g_link.flag_bit_test ? g_link.flag_bit_test(words, n) : 0;
 }
+
+void stageobj_area_a02_set_shift(const Vec4* point) {
+  if (g_link.a02_set_shift) g_link.a02_set_shift(point);
+}
+
+void stageobj_area_a02_set_at(const Vec4* point) {
+  if (g_link.a02_set_at) g_link.a02_set_at(point);
+}
+
+void stageobj_area_a01_set() {
+  if (g_link.a01_set) g_link.a01_set();
+}
+
+void stageobj_area_a06_set() {
+  if (g_link.a06_set) g_link.a06_set();
+}

@@ -66,5 +66,6 @@ static_assert(sizeof(Npc1aTalk) == 20);
 
 // Non-zero when the game flag the grapple point's placement record names is set.
 int32_t sobj5_1e_flag_test(GameObject* point);
-// Sends the kind-0x99 platform moving toward the point over that many frames.
+// Pulls the raft (kind 0x99, number 0) toward the point: the raft's own pull list sets how many
+// frames the pull lasts (the frames given are the chain's own timing and are not used).
 void sobj5_99_move_to(const Vec4* point, uint32_t frames);

@@ -176,4 +176,25 @@ TEST_F(Portals, TheGrowingPortalCatchesEnemiesAndTheCoreEndsEverything) {
   EXPECT_FALSE(obj_is_valid(d05) && d05->routine == kRoutineMain);
 }
 
+TEST_F(Portals, APortalWhoseSpawnerIsGoneEnds) {
+  GameObject* s = spawner(0xd08);
+  ASSERT_NE(s, nullptr);
+  std::vector<GameObject*> open;
+  for (int i = 0; i < 2000 && open.empty(); ++i) {
+    frame();
+    open = portals();
+  }
+  ASSERT_FALSE(open.empty());
+  GameObject* p = open[0];
+  // The spawner's slot goes to another object of the class before the portal's next frame.
+  obj_destroy(s);
+  obj_remove_marked_all();
+  KindCase other;
+  other.kind = 0x44;
+  ASSERT_NE(place(other), nullptr);
+  const auto f = step(p, 1);
+  EXPECT_TRUE(!f[0].alive || f[0].routine != kRoutineMain);
+  EXPECT_EQ(pause_source(kPauseM) & 0x20000000, 0u);
+}
+
 }  // namespace

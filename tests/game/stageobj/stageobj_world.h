@@ -69,6 +69,18 @@ struct FrameRecord {
 
 using ::test::test_model;
 
+// A zeroed, live player record of the test's own in console memory at the point, made the
+// manager's player.
+inline CharacterObject* console_player(const Vec4& at) {
+  auto* p = emu::console_static<CharacterObject>(1);
+  if (p == nullptr) return nullptr;
+  std::memset(static_cast<void*>(p), 0, sizeof(CharacterObject));
+  p->alive = 1;
+  p->position = at;
+  obj_player_set(p);
+  return p;
+}
+
 class StageObjWorld : public objtest::ObjectWorld {
  protected:
   void SetUp() override {
