@@ -279,6 +279,18 @@ constexpr ObjectDescriptor stage_row5(uint8_t k) {
     case 0xb9:  // the moving props' speeds and counts
     case 0xe3:
       return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kFlightWorkBytes);
+    case 0x50:  // the door wings' two spheres
+      return row(5, k, 0, 2, 0, 0, 0, 0, 0, 0, 0);
+    case 0x63:  // the sliding wall's sphere
+      return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, 0);
+    case 0x64:  // the motion door: a sphere and a one-layer controller
+      return row(5, k, 0, 1, 0, 0, 1, 1, 0, 0, 0);
+    case 0x70:
+      return row(5, k, 0, 0, 0, 0, 1, 1, 0, 0, 0);
+    case 0x65:  // the spinner's angle, the set piece's travel, the bar's count
+    case 0x72:
+    case 0x82:
+      return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kEventPropWorkBytes);
     default:
       return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, 0);
   }

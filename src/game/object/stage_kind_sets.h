@@ -57,3 +57,5 @@ inline constexpr uint32_t kArmWorkBytes = 8 * 128;
 inline constexpr uint32_t kSwapPieceWorkBytes = 32;
 // The machines' speed, its change and their frame count (class-6 kinds 0x44, 0x4d, 0x53).
 inline constexpr uint32_t kMachineWorkBytes = 12;
+// The event props' travel, spin and frame count (class-5 kinds 0x65, 0x72, 0x82).
+inline constexpr uint32_t kEventPropWorkBytes = 32;

@@ -133,6 +133,14 @@ enum KindRoutineIndex : uint32_t {
   kSobj6_b5Run,
   kSobj5_d8Run,
   kSobj5_d9Run,
+  kSobj5_50Run,
+  kSobj5_50Post,
+  kSobj5_63Run,
+  kSobj5_64Run,
+  kSobj5_65Run,
+  kSobj5_70Run,
+  kSobj5_72Run,
+  kSobj5_82Run,
   kKindRoutineCount
 };
 

@@ -1,6 +1,7 @@
 #include <array>
 
 #include "game/object/object_code.h"
+#include "game/stageobj/event_doors.h"
 #include "game/stageobj/hall_props.h"
 #include "game/stageobj/kind_ops.h"
 #include "game/stageobj/machinery_kinds.h"
@@ -137,6 +138,14 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj6_b5_run,
     sobj5_d8_run,
     sobj5_d9_run,
+    sobj5_50_run,
+    sobj5_50_post,
+    sobj5_63_run,
+    sobj5_64_run,
+    sobj5_65_run,
+    sobj5_70_run,
+    sobj5_72_run,
+    sobj5_82_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -207,6 +216,14 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0xd7] = own(kSobj5_d7Run);
   rows[0xd8] = own(kSobj5_d8Run);
   rows[0xd9] = own(kSobj5_d9Run);
+  // The event doors, slides and set pieces.
+  rows[0x50] = KindOpsRecord{kSobj5_50Run, kSobj5_50Run, kSobj5_50Post};
+  rows[0x63] = own(kSobj5_63Run);
+  rows[0x64] = own(kSobj5_64Run);
+  rows[0x65] = own(kSobj5_65Run);
+  rows[0x70] = own(kSobj5_70Run);
+  rows[0x72] = own(kSobj5_72Run);
+  rows[0x82] = own(kSobj5_82Run);
   // The shared sets.
   share(rows, 0x16, 0x17);
   rows[0x34] = rows[0x27];
