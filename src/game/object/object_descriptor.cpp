@@ -291,6 +291,15 @@ constexpr ObjectDescriptor stage_row5(uint8_t k) {
     case 0x72:
     case 0x82:
       return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kEventPropWorkBytes);
+    case 0x1c:  // the spawner's count, the leaper's target and flight
+      return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kLeaperWorkBytes);
+    case 0x25:  // the burst's six pieces
+      return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kBurstWorkBytes);
+    case 0x2b:  // the motion props' one-layer controller
+    case 0x2d:
+      return row(5, k, 0, 0, 0, 0, 1, 1, 0, 0, 0);
+    case 0x31:  // the sequence props' player
+      return row(5, k, 0, 0, 0, 1, 0, 0, 0, 0, 0);
     default:
       return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, 0);
   }

@@ -59,3 +59,7 @@ inline constexpr uint32_t kSwapPieceWorkBytes = 32;
 inline constexpr uint32_t kMachineWorkBytes = 12;
 // The event props' travel, spin and frame count (class-5 kinds 0x65, 0x72, 0x82).
 inline constexpr uint32_t kEventPropWorkBytes = 32;
+// The leaper's target and flight, and the em0d burst's six piece records (class-5 kinds 0x1c
+// and 0x25).
+inline constexpr uint32_t kLeaperWorkBytes = 40;
+inline constexpr uint32_t kBurstWorkBytes = 6 * 32;

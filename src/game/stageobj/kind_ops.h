@@ -141,6 +141,17 @@ enum KindRoutineIndex : uint32_t {
   kSobj5_70Run,
   kSobj5_72Run,
   kSobj5_82Run,
+  kSobj5_1cRun,
+  kSobj5_1dRun,
+  kSobj5_25Run,
+  kSobj5_25Post,
+  kSobj5_2aRun,
+  kSobj5_2bRun,
+  kSobj5_2dRun,
+  kSobj5_2eRun,
+  kSobj5_2fRun,
+  kSobj5_30Run,
+  kSobj5_31Run,
   kKindRoutineCount
 };
 

@@ -8,6 +8,7 @@
 #include "game/stageobj/npc_figures.h"
 #include "game/stageobj/owned_props.h"
 #include "game/stageobj/room_characters.h"
+#include "game/stageobj/scene_props.h"
 #include "game/stageobj/scenery_kinds.h"
 #include "game/stageobj/shatter_kinds.h"
 #include "game/stageobj/stage_kinds.h"
@@ -146,6 +147,17 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj5_70_run,
     sobj5_72_run,
     sobj5_82_run,
+    sobj5_1c_run,
+    sobj5_1d_run,
+    sobj5_25_run,
+    sobj5_25_post,
+    sobj5_2a_run,
+    sobj5_2b_run,
+    sobj5_2d_run,
+    sobj5_2e_run,
+    sobj5_2f_run,
+    sobj5_30_run,
+    sobj5_31_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -224,6 +236,17 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0x70] = own(kSobj5_70Run);
   rows[0x72] = own(kSobj5_72Run);
   rows[0x82] = own(kSobj5_82Run);
+  // The event and scenery props.
+  rows[0x1c] = own(kSobj5_1cRun);
+  rows[0x1d] = own(kSobj5_1dRun);
+  rows[0x25] = KindOpsRecord{kSobj5_25Run, kSobj5_25Run, kSobj5_25Post};
+  rows[0x2a] = own(kSobj5_2aRun);
+  rows[0x2b] = own(kSobj5_2bRun);
+  rows[0x2d] = own(kSobj5_2dRun);
+  rows[0x2e] = own(kSobj5_2eRun);
+  rows[0x2f] = own(kSobj5_2fRun);
+  rows[0x30] = own(kSobj5_30Run);
+  rows[0x31] = own(kSobj5_31Run);
   // The shared sets.
   share(rows, 0x16, 0x17);
   rows[0x34] = rows[0x27];
