@@ -152,6 +152,8 @@ enum KindRoutineIndex : uint32_t {
   kSobj5_2fRun,
   kSobj5_30Run,
   kSobj5_31Run,
+  kSobj5_3bRun,
+  kSobj5_51Run,
   kKindRoutineCount
 };
 

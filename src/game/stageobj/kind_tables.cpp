@@ -2,6 +2,7 @@
 
 #include "game/object/object_code.h"
 #include "game/stageobj/event_doors.h"
+#include "game/stageobj/flame_props.h"
 #include "game/stageobj/hall_props.h"
 #include "game/stageobj/kind_ops.h"
 #include "game/stageobj/machinery_kinds.h"
@@ -158,6 +159,8 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj5_2f_run,
     sobj5_30_run,
     sobj5_31_run,
+    sobj5_3b_run,
+    sobj5_51_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -247,6 +250,9 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0x2f] = own(kSobj5_2fRun);
   rows[0x30] = own(kSobj5_30Run);
   rows[0x31] = own(kSobj5_31Run);
+  // The flame and light props.
+  rows[0x3b] = own(kSobj5_3bRun);
+  rows[0x51] = own(kSobj5_51Run);
   // The shared sets.
   share(rows, 0x16, 0x17);
   rows[0x34] = rows[0x27];
