@@ -279,6 +279,8 @@ constexpr ObjectDescriptor stage_row5(uint8_t k) {
     case 0xb9:  // the moving props' speeds and counts
     case 0xe3:
       return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kFlightWorkBytes);
+    case 0x33:  // the fire altar's sphere
+      return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, 0);
     case 0x50:  // the door wings' two spheres
       return row(5, k, 0, 2, 0, 0, 0, 0, 0, 0, 0);
     case 0x63:  // the sliding wall's sphere

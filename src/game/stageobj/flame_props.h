@@ -1,11 +1,13 @@
 #pragma once
-// Class-5 props whose look is mostly effects: the marker with its described sprites and
-// emitters, and the torch flame with its colour-cycling ring, halo and core glow.
+// Class-5 props whose look is mostly effects: the fire altar with its flames and glows, the marker
+// with its described sprites and emitters, and the torch flame with its colour-cycling ring, halo
+// and core glow.
 #include <cstdint>
 
 struct GameObject;
 struct EffectInstance;
 
+void sobj5_33_run(GameObject* object);
 void sobj5_3b_run(GameObject* object);
 void sobj5_51_run(GameObject* object);
 

@@ -154,6 +154,7 @@ enum KindRoutineIndex : uint32_t {
   kSobj5_31Run,
   kSobj5_3bRun,
   kSobj5_51Run,
+  kSobj5_33Run,
   kKindRoutineCount
 };
 

@@ -161,6 +161,7 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj5_31_run,
     sobj5_3b_run,
     sobj5_51_run,
+    sobj5_33_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -251,6 +252,7 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0x30] = own(kSobj5_30Run);
   rows[0x31] = own(kSobj5_31Run);
   // The flame and light props.
+  rows[0x33] = own(kSobj5_33Run);
   rows[0x3b] = own(kSobj5_3bRun);
   rows[0x51] = own(kSobj5_51Run);
   // The shared sets.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "class/c_model.h"
@@ -10,6 +11,7 @@
 #include "game/effect/particle_pool.h"
 #include "game/flow/progress.h"
 #include "game/object/object_manager.h"
+#include "game/stage/area_state.h"
 #include "game/stageobj/stageobj_services.h"
 #include "stageobj_world.h"
 
@@ -31,6 +33,7 @@ class FlameProps : public StageObjWorld {
  protected:
   void SetUp() override {
     StageObjWorld::SetUp();
+    effect_tables_reset();
     // Eight frame lists of one image that loops, under each bank the props' effects use.
     constexpr uint32_t kResident = 0x01000000;
     g_System.resident_top = kResident;
@@ -39,11 +42,15 @@ class FlameProps : public StageObjWorld {
                                                        fixture::EffectFrame{0, 1, true}};
     const std::vector<uint8_t> blob = fixture::effect_blob(
         {looping, looping, looping, looping, looping, looping, looping, looping});
-    for (uint8_t bank : {2, 4, 0x2d}) {
+    for (uint8_t bank : {2, 3, 4, 0x2d}) {
       auto* p = static_cast<uint8_t*>(emu::console_static_bytes(blob.size(), 16));
       std::memcpy(p, blob.data(), blob.size());
       effect_register_data(emu::to_addr(p), bank, 0, uint32_t(blob.size()));
     }
+  }
+  void TearDown() override {
+    effect_tables_reset();
+    StageObjWorld::TearDown();
   }
   static std::vector<EffectInstance*> effects_of(const GameObject* o) {
     std::vector<EffectInstance*> out;
@@ -199,6 +206,113 @@ TEST_F(FlameProps, TorchMadeForAnOwnerHangsOnItsJoint12AndEndsWhenTheOwnerIsGone
   obj_destroy(owner);
   obj_remove_marked_all();
   EXPECT_EQ(step(o, 1)[0].routine, kRoutineEnd);
+}
+
+// The flame pool's base glows are its first three entries.
+const SpriteParticle* pool_sprite(EffectInstance* e, uint16_t index) {
+  return reinterpret_cast<const SpriteParticle*>(
+      particle_entry(emu::to_ptr<ParticlePool>(e->buffer), index));
+}
+
+TEST_F(FlameProps, AltarHidesOnItsEventThenComesBackAndSlidesToRest) {
+  game_flag_set(449);  // rests from the start only for altar 1
+  KindCase c = prop(0x33, 0);
+  c.position = Vec4{20000.0f, 700.0f, 19300.0f, 1.0f};
+  GameObject* o = place(c, test_model(1, 1));
+  ASSERT_NE(o, nullptr);
+  step(o, 1);
+  ASSERT_EQ(o->sphere_count, 1);
+  game_flag_set(3072);
+  EXPECT_EQ(step(o, 1)[0].state, 1);
+  EXPECT_TRUE(o->model.get()->flags & kModelFlagHidden);
+  game_flag_set(3074);
+  std::vector<FrameRecord> f = step(o, 2);
+  EXPECT_EQ(f[0].state, 2);
+  EXPECT_FLOAT_EQ(f[0].position.z, 19270.0f);
+  EXPECT_FALSE(o->model.get()->flags & kModelFlagHidden);
+  ASSERT_EQ(f[1].sounds.size(), 1u);
+  EXPECT_EQ(f[1].sounds[0].id, 0x3305u);
+  f = step(o, 202);
+  EXPECT_NEAR(f[0].position.z, 19270.0f - 0.35f, 1e-2f);
+  size_t rest = 0;
+  while (rest < f.size() && f[rest].state != 4) ++rest;
+  ASSERT_LT(rest, f.size());
+  EXPECT_NEAR(float(rest), 70.0f / 0.35f, 1.5f);
+  EXPECT_FLOAT_EQ(f[rest].position.z, 19200.0f);
+  ASSERT_EQ(f[rest].sounds.size(), 1u);
+  EXPECT_EQ(f[rest].sounds[0].id, 0x1003305u);
+}
+
+TEST_F(FlameProps, AltarAlreadyMovedRestsAndItsSteadyFlameStartsInTheSecondColours) {
+  game_flag_set(449);
+  GameObject* o = place(prop(0x33, 1), test_model(1, 1));
+  ASSERT_NE(o, nullptr);
+  std::vector<FrameRecord> f = step(o, 1);
+  EXPECT_EQ(f[0].state, 4);
+  EXPECT_FLOAT_EQ(f[0].position.z, 19200.0f);
+  EffectInstance* flame = effect(o, 0x00ff0003);
+  ASSERT_NE(flame, nullptr);
+  EXPECT_EQ(flame->category, 0x100001u);
+  ASSERT_NE(effect(o, 0x02ff0002), nullptr);
+  ASSERT_NE(effect(o, 0x03ff0002), nullptr);
+  effect_update_all(0);
+  EXPECT_EQ(pool_sprite(flame, 0)->colour, 0x7f548581u);
+  EXPECT_EQ(pool_sprite(flame, 0)->scale, 479);
+  EXPECT_FLOAT_EQ(pool_sprite(flame, 1)->position.x, 19828.64f);
+  game_flag_set(3074);
+  f = step(o, 30);
+  EXPECT_EQ(f[29].state, 4);
+  EXPECT_FLOAT_EQ(f[29].position.z, 19200.0f);
+}
+
+TEST_F(FlameProps, AltarInAreaNineTwentyThreeHasNoEffectsAndStandsStill) {
+  g_AreaState.area = 0x923;
+  GameObject* o = place(prop(0x33, 0), test_model(1, 1));
+  ASSERT_NE(o, nullptr);
+  game_flag_set(3072);
+  game_flag_set(3074);
+  const std::vector<FrameRecord> f = step(o, 3);
+  EXPECT_EQ(f[2].state, 0);
+  EXPECT_TRUE(effects_of(o).empty());
+  g_AreaState = AreaState{};
+}
+
+TEST_F(FlameProps, EventFlameRampsItsColoursAndSizeByTheEventClock) {
+  GameObject* o = place(prop(0x33, 0), test_model(1, 1));
+  ASSERT_NE(o, nullptr);
+  step(o, 1);
+  EffectInstance* flame = effect(o, 0x01ff0003);
+  ASSERT_NE(flame, nullptr);
+  EXPECT_EQ(flame->category, 2u);
+  progress().event_frame = 100;
+  effect_update_all(0);
+  EXPECT_EQ(pool_sprite(flame, 0)->colour, 0x7f183c8eu);
+  progress().event_frame = 120;
+  effect_update_all(0);
+  // Half way from (142, 60, 24) to (129, 133, 84).
+  EXPECT_EQ(pool_sprite(flame, 0)->colour, 0x7f366087u);
+  // Flame particles from the centre born now start 8 larger: 224-287 before their growth.
+  static std::vector<uint32_t> g_born;
+  g_born.clear();
+  for (int i = 0; i < 30; ++i) {
+    effect_update_all(0);
+    particle_pool_each(emu::to_ptr<ParticlePool>(flame->buffer), [](ParticleEntry* entry) {
+      const auto* p = reinterpret_cast<const uint8_t*>(entry);
+      const auto* s = reinterpret_cast<const SpriteParticle*>(entry);
+      // The flags byte, the fade count and the growth behind the sprite.
+      if (p[57] == 0x81 && p[53] == 1) g_born.push_back(s->scale - uint32_t(int8_t(p[55])));
+      return int32_t(1);
+    });
+  }
+  ASSERT_GE(g_born.size(), 5u);
+  for (uint32_t size : g_born) {
+    EXPECT_GE(size, 224u);
+    EXPECT_LE(size, 287u);
+  }
+  progress().event_frame = 140;
+  effect_update_all(0);
+  EXPECT_EQ(pool_sprite(flame, 0)->colour, 0x7f548581u);
+  progress().event_frame = 0;
 }
 
 }  // namespace
