@@ -279,6 +279,12 @@ constexpr ObjectDescriptor stage_row5(uint8_t k) {
     case 0xb9:  // the moving props' speeds and counts
     case 0xe3:
       return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kFlightWorkBytes);
+    case 0x49:  // the gear machine's spins, its lamp's colour, the mechanism's joints
+      return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kGearWorkBytes);
+    case 0x57:
+      return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kGearLampWorkBytes);
+    case 0x4b:
+      return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kKeyedWorkBytes);
     case 0x33:  // the fire altar's sphere
       return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, 0);
     case 0x50:  // the door wings' two spheres

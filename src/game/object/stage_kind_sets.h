@@ -63,3 +63,8 @@ inline constexpr uint32_t kEventPropWorkBytes = 32;
 // and 0x25).
 inline constexpr uint32_t kLeaperWorkBytes = 40;
 inline constexpr uint32_t kBurstWorkBytes = 6 * 32;
+// The gear machine's three wheel spins, its lamp's colour, and the keyframed mechanism's nine
+// joint records (class-5 kinds 0x49, 0x57 and 0x4b).
+inline constexpr uint32_t kGearWorkBytes = 12;
+inline constexpr uint32_t kGearLampWorkBytes = 4;
+inline constexpr uint32_t kKeyedWorkBytes = 9 * 28;

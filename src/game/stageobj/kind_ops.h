@@ -155,6 +155,10 @@ enum KindRoutineIndex : uint32_t {
   kSobj5_3bRun,
   kSobj5_51Run,
   kSobj5_33Run,
+  kSobj5_49Run,
+  kSobj5_57Run,
+  kSobj5_4aRun,
+  kSobj5_4bRun,
   kKindRoutineCount
 };
 

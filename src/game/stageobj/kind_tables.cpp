@@ -3,6 +3,7 @@
 #include "game/object/object_code.h"
 #include "game/stageobj/event_doors.h"
 #include "game/stageobj/flame_props.h"
+#include "game/stageobj/gear_machinery.h"
 #include "game/stageobj/hall_props.h"
 #include "game/stageobj/kind_ops.h"
 #include "game/stageobj/machinery_kinds.h"
@@ -162,6 +163,10 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj5_3b_run,
     sobj5_51_run,
     sobj5_33_run,
+    sobj5_49_run,
+    sobj5_57_run,
+    sobj5_4a_run,
+    sobj5_4b_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -255,6 +260,11 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0x33] = own(kSobj5_33Run);
   rows[0x3b] = own(kSobj5_3bRun);
   rows[0x51] = own(kSobj5_51Run);
+  // The event machinery.
+  rows[0x49] = own(kSobj5_49Run);
+  rows[0x57] = own(kSobj5_57Run);
+  rows[0x4a] = own(kSobj5_4aRun);
+  rows[0x4b] = own(kSobj5_4bRun);
   // The shared sets.
   share(rows, 0x16, 0x17);
   rows[0x34] = rows[0x27];

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "class/c_model.h"
+#include "game/flow/progress.h"
+#include "game/object/object_manager.h"
+#include "game/stageobj/gear_machinery.h"
+#include "stageobj_world.h"
+
+namespace {
+
+using sotest::FrameRecord;
+using sotest::KindCase;
+using sotest::StageObjWorld;
+using sotest::test_model;
+
+KindCase prop(uint8_t kind, uint8_t number) {
+  KindCase c;
+  c.kind = kind;
+  c.number = number;
+  return c;
+}
+int16_t yaw(const GameObject* o, uint32_t j) { return model_joint(o->model.get(), j)->angles[1]; }
+
+TEST_F(StageObjWorld, GearMachineLoadedAfterItsEventRunsAtFullSpin) {
+  struct Case {
+    uint8_t number;
+    uint32_t flag;
+  } cases[] = {{0, 305}, {1, 458}};
+  for (const Case& c : cases) {
+    progress_init();
+    game_flag_set(c.flag);
+    GameObject* o = place(prop(0x49, c.number), test_model(1, 4));
+    ASSERT_NE(o, nullptr);
+    step(o, 1);
+    EXPECT_TRUE(game_flag_test(3073)) << int(c.number);
+    step(o, 1);
+    EXPECT_EQ(yaw(o, 1), 16);
+    EXPECT_EQ(yaw(o, 2), -32);
+    EXPECT_EQ(yaw(o, 3), 16);
+    GameObject* lamp = obj_find(5, 0x57, 0);
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(lamp->owner.get(), o);
+    obj_destroy(lamp);
+    obj_destroy(o);
+    obj_remove_marked_all();
+  }
+}
+
+TEST_F(StageObjWorld, GearMachineSpinsUpWhileItsFlagIsSet) {
+  GameObject* o = place(prop(0x49, 0), test_model(1, 4));
+  ASSERT_NE(o, nullptr);
+  step(o, 3);
+  EXPECT_FALSE(game_flag_test(3073));
+  EXPECT_EQ(yaw(o, 2), 0);
+  game_flag_set(3073);
+  step(o, 1000);
+  const auto* w = reinterpret_cast<const GearWork*>(o->extra_work.get());
+  EXPECT_FLOAT_EQ(w->spin[1], -32.0f);  // reached after 800 frames and held
+  EXPECT_NEAR(w->spin[0], 16.0f, 1e-3f);
+  game_flag_set(3074);
+  step(o, 1);
+  EXPECT_FLOAT_EQ(w->spin[0], 16.0f);
+}
+
+TEST_F(StageObjWorld, GearLampLightsWithItsMachineAndEndsWithIt) {
+  KindCase c = prop(0x49, 0);
+  c.position = Vec4{100.0f, 10.0f, 0.0f, 1.0f};
+  GameObject* o = place(c, test_model(1, 4));
+  ASSERT_NE(o, nullptr);
+  step(o, 1);
+  GameObject* lamp = obj_find(5, 0x57, 0);
+  ASSERT_NE(lamp, nullptr);
+  lamp->model = test_model(1, 1);
+  step(lamp, 1);
+  EXPECT_FLOAT_EQ(lamp->position.y, 260.0f);
+  const auto* w = reinterpret_cast<const GearLampWork*>(lamp->extra_work.get());
+  EXPECT_FLOAT_EQ(w->colour, 0.0f);
+  game_flag_set(3073);
+  step(o, 5);
+  step(lamp, 4);
+  EXPECT_FLOAT_EQ(w->colour, 2.0f);
+  EXPECT_EQ(yaw(lamp, 0), yaw(o, 2));
+  game_flag_set(3074);
+  step(lamp, 1);
+  EXPECT_FLOAT_EQ(w->colour, 152.0f);
+  obj_destroy(o);
+  obj_remove_marked_all();
+  EXPECT_EQ(step(lamp, 1)[0].routine, kRoutineEnd);
+}
+
+TEST_F(StageObjWorld, HandlesTurnByTheirFlags) {
+  GameObject* h0 = place(prop(0x4a, 0), test_model(1, 1));
+  GameObject* h1 = place(prop(0x4a, 1), test_model(1, 1));
+  ASSERT_NE(h0, nullptr);
+  ASSERT_NE(h1, nullptr);
+  step(h0, 1);
+  EXPECT_EQ(step(h1, 3)[2].angles.z, 0);
+  game_flag_set(3076);
+  std::vector<FrameRecord> f = step(h1, 10);
+  EXPECT_EQ(f[9].angles.z, 80);
+  f = step(h1, 60);
+  EXPECT_EQ(f[59].angles.z, 384);
+  game_flag_set(3074);
+  EXPECT_EQ(step(h0, 1)[0].angles.z, 3712);
+  EXPECT_EQ(step(h1, 1)[0].state, 1);
+}
+
+TEST_F(StageObjWorld, HandleLoadedAfterItsEventStartsTurned) {
+  game_flag_set(458);
+  GameObject* o = place(prop(0x4a, 1), test_model(1, 1));
+  ASSERT_NE(o, nullptr);
+  const std::vector<FrameRecord> f = step(o, 1);
+  EXPECT_EQ(f[0].angles.z, 384);
+  EXPECT_EQ(f[0].state, 1);
+}
+
+// Rest plus the keys before the stop key (a looping table: every key but the jump).
+struct Pose {
+  float angle[3] = {};
+  float move[3] = {};
+};
+Pose final_pose(uint32_t joint) {
+  uint32_t n = 0;
+  const MechanismKey* keys = sobj5_4b_keys(joint, &n);
+  Pose p;
+  for (uint32_t i = 0; i < n && !(keys[i].frames & kKeyStop); ++i) {
+    if (keys[i].frames & kKeyJump) break;
+    for (int c = 0; c < 3; ++c) {
+      p.angle[c] += keys[i].angle[c];
+      p.move[c] += keys[i].move[c];
+    }
+  }
+  return p;
+}
+
+TEST_F(StageObjWorld, MechanismStartsOnItsFlagAndSnapsToItsFinalPose) {
+  GameObject* o = place(prop(0x4b, 3), test_model(10, 10));
+  ASSERT_NE(o, nullptr);
+  step(o, 1);
+  const Model* m = o->model.get();
+  EXPECT_FALSE(model_part(m, 0)->flags & kPartHidden);
+  EXPECT_TRUE(model_part(m, 5)->flags & kPartHidden);
+  game_flag_set(526);  // another number's flag
+  EXPECT_EQ(step(o, 1)[0].state, 0);
+  game_flag_set(527);
+  EXPECT_EQ(step(o, 1)[0].state, 1);
+  EXPECT_TRUE(model_part(m, 0)->flags & kPartHidden);
+  EXPECT_FALSE(model_part(m, 5)->flags & kPartHidden);
+  // Twelve frames into the first key of joint 1: half of its +64.
+  step(o, 12);
+  EXPECT_NEAR(model_joint(m, 1)->angles[0], 32, 1);
+  game_flag_set(3073);
+  EXPECT_EQ(step(o, 1)[0].state, 2);
+  for (uint32_t j = 1; j <= 9; ++j) {
+    const Pose p = final_pose(j);
+    const ModelJoint* joint = model_joint(m, j);
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_EQ(joint->angles[c], int16_t(p.angle[c])) << j << ":" << c;
+      // test_model's joints rest at their local matrices' translations (0).
+      EXPECT_FLOAT_EQ((&joint->local.row[3].x)[c], p.move[c]) << j << ":" << c;
+    }
+  }
+  EXPECT_EQ(model_joint(m, 1)->angles[0], 32);  // +64 then -32
+}
+
+TEST_F(StageObjWorld, MechanismAnimatesThroughItsKeysAndLoopsAJumpTable) {
+  GameObject* o = place(prop(0x4b, 0), test_model(10, 10));
+  ASSERT_NE(o, nullptr);
+  step(o, 1);
+  game_flag_set(519);
+  step(o, 1);
+  // Joint 1: 24 frames of +64, a frame to move on, 24 of -32, then it stops.
+  step(o, 24);
+  EXPECT_EQ(model_joint(o->model.get(), 1)->angles[0], 64);
+  step(o, 60);
+  EXPECT_EQ(model_joint(o->model.get(), 1)->angles[0], 32);
+  // Joint 9 rocks +32 and -32 about Y for ever, its jump key leading back to its first key.
+  const int16_t at = model_joint(o->model.get(), 9)->angles[1];
+  step(o, 8);
+  EXPECT_GE(std::abs(model_joint(o->model.get(), 9)->angles[1] - at), 8);
+  step(o, 17 * 4 - 8);
+  EXPECT_NEAR(model_joint(o->model.get(), 9)->angles[1], at, 2);
+}
+
+TEST_F(StageObjWorld, MechanismNumberPastItsStartFlagsNeverStarts) {
+  for (uint32_t n = 0; n < 4096; ++n) game_flag_set(n);
+  GameObject* o = place(prop(0x4b, 5), test_model(10, 10));
+  ASSERT_NE(o, nullptr);
+  const std::vector<FrameRecord> f = step(o, 3);
+  EXPECT_EQ(f[2].routine, kRoutineMain);
+  EXPECT_EQ(f[2].state, 0);
+}
+
+}  // namespace
