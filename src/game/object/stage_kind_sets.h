@@ -68,3 +68,6 @@ inline constexpr uint32_t kBurstWorkBytes = 6 * 32;
 inline constexpr uint32_t kGearWorkBytes = 12;
 inline constexpr uint32_t kGearLampWorkBytes = 4;
 inline constexpr uint32_t kKeyedWorkBytes = 9 * 28;
+// The planks' bob and tumble records (class-5 kind 0x4d).
+inline constexpr uint32_t kPlankJoints = 32;
+inline constexpr uint32_t kPlankWorkBytes = 5 * 8 + kPlankJoints * 8;

@@ -1,6 +1,6 @@
 #pragma once
-// Class-5 event machinery: the gear machine and its lamp, the turning handle and the keyframed
-// mechanism of nine pieces.
+// Class-5 event machinery: the gear machine and its lamp, the turning handle, the keyframed
+// mechanism of nine pieces, the floating planks and the drifting floats.
 #include <cstdint>
 
 #include "game/object/stage_kind_sets.h"
@@ -47,3 +47,22 @@ void sobj5_57_run(GameObject* object);
 GameObject* sobj5_57_create_for(GameObject* owner);
 void sobj5_4a_run(GameObject* object);
 void sobj5_4b_run(GameObject* object);
+
+// The planks' five bobbing joints (base height, phase) and every joint's tumble.
+struct PlankBob {
+  float base_y;
+  uint8_t phase;
+  uint8_t spare[3];
+};
+struct PlankTumble {
+  float speed;
+  float delay;
+};
+struct PlankWork {
+  PlankBob bob[5];
+  PlankTumble tumble[kPlankJoints];
+};
+static_assert(sizeof(PlankWork) == kPlankWorkBytes);
+void sobj5_4d_run(GameObject* object);
+// The drifting floats (joints 1-8).
+void sobj5_4e_run(GameObject* object);

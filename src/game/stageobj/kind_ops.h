@@ -159,6 +159,8 @@ enum KindRoutineIndex : uint32_t {
   kSobj5_57Run,
   kSobj5_4aRun,
   kSobj5_4bRun,
+  kSobj5_4dRun,
+  kSobj5_4eRun,
   kKindRoutineCount
 };
 

@@ -167,6 +167,8 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj5_57_run,
     sobj5_4a_run,
     sobj5_4b_run,
+    sobj5_4d_run,
+    sobj5_4e_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -265,6 +267,8 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0x57] = own(kSobj5_57Run);
   rows[0x4a] = own(kSobj5_4aRun);
   rows[0x4b] = own(kSobj5_4bRun);
+  rows[0x4d] = own(kSobj5_4dRun);
+  rows[0x4e] = own(kSobj5_4eRun);
   // The shared sets.
   share(rows, 0x16, 0x17);
   rows[0x34] = rows[0x27];

@@ -6,14 +6,18 @@
 #include <iterator>
 
 #include "base/calc.h"
+#include "base/rand.h"
 #include "class/c_model.h"
 #include "class/c_model_ops.h"
 #include "diag/dbg_output.h"
 #include "game/flow/progress.h"
+#include "game/flow/state_words.h"
+#include "game/object/collision_sphere.h"
 #include "game/object/game_object.h"
 #include "game/object/object_manager.h"
 #include "game/stageobj/gear_machinery.h"
 #include "game/stageobj/model_parts.h"
+#include "game/stageobj/shatter.h"
 #include "game/stageobj/stage_kinds.h"
 
 namespace {
@@ -300,6 +304,139 @@ void mechanism_main(GameObject* o) {
   }
 }
 
+// ---- Planks 0x4d ----
+constexpr uint32_t kStoryPlanksGone = 462, kFlagPlanksGo = 3074;
+constexpr uint8_t kBobJoints[5] = {3, 6, 9, 11, 28};
+constexpr uint8_t kBobTop = 60;
+constexpr float kBobHeight = 0.5f, kBobRate = 0.10471976f, kPi = 3.14159265f;
+constexpr uint32_t kTumbleFrame = 350;
+constexpr float kTumbleGain = 0.02f, kTumbleTop = 0.5f;
+
+PlankWork* planks_of(GameObject* o) { return reinterpret_cast<PlankWork*>(o->extra_work.get()); }
+uint32_t plank_joints(const GameObject* o) {
+  const Model* m = o->model.get();
+  return m ? std::min<uint32_t>(m->joint_count, kPlankJoints) : 0;
+}
+
+void planks_init(GameObject* o) {
+  if (game_flag_test(kStoryPlanksGone)) {
+    o->routine = kRoutineEnd;
+    return;
+  }
+  lit_init(o);
+  sobj_model_flag(o, kModelUnlit, false);
+  Vec4 size{150, 300, 400, 0};
+  const Vec4 offset{-50, -100, 0, 0};
+  collision_sphere_add(o, &size, nullptr, &offset);
+  o->sphere_flags = (o->sphere_flags & ~0x2u) | 0x44u;
+  PlankWork* w = planks_of(o);
+  for (uint32_t i = 1; i < plank_joints(o); ++i) {
+    ModelJoint* j = joint_of(o, i);
+    j->flags = uint16_t((j->flags & 0xff00) | 8);
+    j->parent_matrix = 0;
+    j->local.row[3].x += o->position.x;
+    j->local.row[3].y += o->position.y;
+    j->local.row[3].z += o->position.z;
+    j->angles[0] = int16_t(j->angles[0] + o->angles.x);
+    j->angles[1] = int16_t(j->angles[1] + o->angles.y);
+    j->angles[2] = int16_t(j->angles[2] + o->angles.z);
+    rebuild(j);
+  }
+  if (w == nullptr) return;
+  for (uint32_t b = 0; b < std::size(kBobJoints); ++b) {
+    const ModelJoint* j = joint_of(o, kBobJoints[b]);
+    w->bob[b].base_y = j ? j->local.row[3].y : 0.0f;
+    w->bob[b].phase = uint8_t(shatter_draw(1) & 31);
+  }
+}
+void planks_main(GameObject* o) {
+  PlankWork* w = planks_of(o);
+  if (w == nullptr) return;
+  if (o->state == 0) {
+    for (uint32_t b = 0; b < std::size(kBobJoints); ++b) {
+      PlankBob& bob = w->bob[b];
+      if (++bob.phase > kBobTop) bob.phase = 0;
+      if (ModelJoint* j = joint_of(o, kBobJoints[b]))
+        j->local.row[3].y = bob.base_y + kBobHeight * std::sin(float(bob.phase) * kBobRate - kPi);
+    }
+    if (game_flag_test(kFlagPlanksGo)) {
+      o->state = 1;
+      collision_spheres_clear(o);
+      for (uint32_t i = 1; i < plank_joints(o); ++i)
+        w->tumble[i] =
+            PlankTumble{0.0f, (joint_of(o, i)->local.row[3].x - o->position.x + 170.0f) / 3.0f};
+    }
+  } else if (o->state == 1) {
+    const uint32_t frame = stage_obj_event_clock();
+    for (uint32_t i = 1; frame > kTumbleFrame && i < plank_joints(o); ++i) {
+      PlankTumble& t = w->tumble[i];
+      if (!(t.delay + float(kTumbleFrame) < float(frame))) continue;
+      t.speed = std::min(t.speed + kTumbleGain, kTumbleTop);
+      ModelJoint* j = joint_of(o, i);
+      j->local.row[3].x += t.speed;
+      j->angles[1] = int16_t(j->angles[1] + (i % 2 == 0 ? -2 : 1));
+      j->angles[2] = int16_t(j->angles[2] - 1);
+      rebuild(j);
+    }
+  }
+  // Outside the scene that shows them tumbling, the planks are gone once it has passed.
+  if (game_flag_test(kFlagPlanksGo) && !(state_word_a() & kSAEventRuns)) ++o->routine;
+}
+
+// ---- Floats 0x4e ----
+constexpr float kFloatSpeeds[8] = {1.7f, 1.8f, 1.7f, 1.9f, 2.0f, 1.6f, 2.2f, 2.1f};
+constexpr uint32_t kStoryFloatsFar = 291;
+constexpr float kFloatSink = 0.2f, kFloatSinkReach = 400.0f, kFloatDepth = 140.0f;
+constexpr int16_t kFloatTurn = 8;
+
+struct FloatRange {
+  float base, spread, limit;
+};
+FloatRange float_range() {
+  return game_flag_test(kStoryFloatsFar) ? FloatRange{10400, 3600, 14000}
+                                         : FloatRange{8400, 1600, 10000};
+}
+float signed_fraction(float size) {
+  const float f = float(rand_real2()) * size;
+  return (shatter_draw(1) & 1) ? f : -f;
+}
+
+void floats_init(GameObject* o) {
+  lit_init(o);
+  sobj_model_flag(o, kModelUnlit, false);
+  const FloatRange r = float_range();
+  for (uint32_t i = 1; i <= 8; ++i) {
+    ModelJoint* j = joint_of(o, i);
+    if (j == nullptr) break;
+    j->flags = uint16_t((j->flags & 0xff00) | 8);
+    j->parent_matrix = 0;
+    j->local.row[3] = Vec4{r.base + signed_fraction(r.spread), o->position.y,
+                           o->position.z + signed_fraction(kFloatDepth), 1.0f};
+    j->angles[0] = int16_t(shatter_draw(1) & 1023);
+    j->angles[1] = int16_t(shatter_draw(1) & 4095);
+    rebuild(j);
+  }
+}
+void floats_main(GameObject* o) {
+  const FloatRange r = float_range();
+  for (uint32_t i = 1; i <= 8; ++i) {
+    ModelJoint* j = joint_of(o, i);
+    if (j == nullptr) break;
+    Vec4& at = j->local.row[3];
+    at.x += kFloatSpeeds[i - 1];
+    j->angles[1] = int16_t(j->angles[1] + kFloatTurn);
+    if (at.x > r.limit) {
+      at.x = r.base - (r.limit - r.base) - 200.0f * float(rand_real2()) - 100.0f;
+      at.z = o->position.z + signed_fraction(kFloatDepth);
+    }
+    if (at.x > r.limit - kFloatSinkReach)
+      at.y -= kFloatSink;
+    else
+      at.y = o->position.y;
+    rebuild(j);
+  }
+}
+
 }  // namespace
 
 const MechanismKey* sobj5_4b_keys(uint32_t joint, uint32_t* count) {
@@ -315,6 +452,8 @@ void sobj5_49_run(GameObject* o) { sobj_kind_run(o, gear_init, gear_main); }
 void sobj5_57_run(GameObject* o) { sobj_kind_run(o, lamp_init, lamp_main); }
 void sobj5_4a_run(GameObject* o) { sobj_kind_run(o, handle_init, handle_main); }
 void sobj5_4b_run(GameObject* o) { sobj_kind_run(o, mechanism_init, mechanism_main); }
+void sobj5_4d_run(GameObject* o) { sobj_kind_run(o, planks_init, planks_main); }
+void sobj5_4e_run(GameObject* o) { sobj_kind_run(o, floats_init, floats_main); }
 
 GameObject* sobj5_57_create_for(GameObject* owner) {
   GameObject* o = obj_create({5, 0x57, 0, 1, 0, 0, kCreateBuildModel});

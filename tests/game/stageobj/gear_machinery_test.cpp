@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "class/c_model.h"
 #include "game/flow/progress.h"
+#include "game/flow/state_words.h"
 #include "game/object/object_manager.h"
 #include "game/stageobj/gear_machinery.h"
 #include "stageobj_world.h"
@@ -191,6 +193,87 @@ TEST_F(StageObjWorld, MechanismNumberPastItsStartFlagsNeverStarts) {
   const std::vector<FrameRecord> f = step(o, 3);
   EXPECT_EQ(f[2].routine, kRoutineMain);
   EXPECT_EQ(f[2].state, 0);
+}
+
+TEST_F(StageObjWorld, PlanksBobThenTumbleAwayInTheirEvent) {
+  KindCase c = prop(0x4d, 0);
+  c.position = Vec4{1000.0f, 50.0f, 0.0f, 1.0f};
+  GameObject* o = place(c, test_model(1, 30));
+  ASSERT_NE(o, nullptr);
+  const Model* m = o->model.get();
+  model_joint(m, 3)->local.row[3] = Vec4{30.0f, 5.0f, 0.0f, 1.0f};
+  step(o, 1);
+  ASSERT_EQ(o->sphere_count, 1);
+  const ModelJoint* j3 = model_joint(m, 3);
+  EXPECT_EQ(j3->flags & 0xff, 8);
+  EXPECT_FLOAT_EQ(j3->local.row[3].x, 1030.0f);
+  // Bobbing half a unit about its height.
+  float low = 1e9f, high = -1e9f;
+  for (int i = 0; i < 61; ++i) {
+    step(o, 1);
+    low = std::min(low, j3->local.row[3].y);
+    high = std::max(high, j3->local.row[3].y);
+  }
+  EXPECT_NEAR(low, 54.5f, 0.01f);
+  EXPECT_NEAR(high, 55.5f, 0.01f);
+  state_word_a() |= kSAEventRuns;
+  game_flag_set(3074);
+  std::vector<FrameRecord> f = step(o, 1);
+  EXPECT_EQ(f[0].state, 1);
+  EXPECT_EQ(o->sphere_count, 0);
+  // Joint 3 waits (30 + 170) / 3 frames past frame 350, then speeds up.
+  progress().event_frame = 350 + 66;
+  step(o, 1);
+  EXPECT_FLOAT_EQ(j3->local.row[3].x, 1030.0f);
+  progress().event_frame = 350 + 67;
+  step(o, 2);
+  EXPECT_NEAR(j3->local.row[3].x, 1030.0f + 0.02f + 0.04f, 1e-3f);
+  EXPECT_EQ(j3->angles[1], 2);
+  EXPECT_EQ(j3->angles[2], -2);
+  state_word_a() &= ~kSAEventRuns;
+  EXPECT_EQ(step(o, 1)[0].routine, kRoutineEnd);
+  progress().event_frame = 0;
+}
+
+TEST_F(StageObjWorld, PlanksGoneInTheStoryEndAtOnce) {
+  game_flag_set(462);
+  GameObject* o = place(prop(0x4d, 0), test_model(1, 30));
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(step(o, 1)[0].routine, kRoutineEnd);
+}
+
+TEST_F(StageObjWorld, FloatsDriftAlongXSinkNearTheirLimitAndWrap) {
+  struct Case {
+    bool far;
+    float base, spread, limit;
+  } cases[] = {{false, 8400, 1600, 10000}, {true, 10400, 3600, 14000}};
+  for (const Case& c : cases) {
+    if (c.far)
+      game_flag_set(291);
+    else
+      game_flag_clear(291);
+    KindCase k = prop(0x4e, 0);
+    k.position = Vec4{0.0f, 100.0f, 500.0f, 1.0f};
+    GameObject* o = place(k, test_model(1, 9));
+    ASSERT_NE(o, nullptr);
+    step(o, 1);
+    const ModelJoint* j5 = model_joint(o->model.get(), 5);
+    EXPECT_GE(j5->local.row[3].x, c.base - c.spread);
+    EXPECT_LE(j5->local.row[3].x, c.base + c.spread);
+    EXPECT_LE(std::abs(j5->local.row[3].z - 500.0f), 140.0f);
+    // Speed 2.0: within 400 of the limit it sinks, past it it comes back behind the base.
+    model_joint(o->model.get(), 5)->local.row[3].x = c.limit - 401.0f;
+    step(o, 1);
+    EXPECT_FLOAT_EQ(j5->local.row[3].y, 100.0f - 0.2f);
+    model_joint(o->model.get(), 5)->local.row[3].x = c.limit - 1.0f;
+    step(o, 1);
+    const float wrap = c.base - (c.limit - c.base) - 100.0f;
+    EXPECT_LE(j5->local.row[3].x, wrap);
+    EXPECT_GE(j5->local.row[3].x, wrap - 200.0f);
+    EXPECT_FLOAT_EQ(j5->local.row[3].y, 100.0f);
+    obj_destroy(o);
+    obj_remove_marked_all();
+  }
 }
 
 }  // namespace
