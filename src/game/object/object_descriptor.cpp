@@ -285,6 +285,8 @@ constexpr ObjectDescriptor stage_row5(uint8_t k) {
       return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kGearLampWorkBytes);
     case 0x4b:
       return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kKeyedWorkBytes);
+    case 0x47:  // the debris' source and pieces
+      return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kDebrisWorkBytes);
     case 0x4d:  // the planks' sphere, bobs and tumbles
       return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, kPlankWorkBytes);
     case 0x33:  // the fire altar's sphere

@@ -71,3 +71,6 @@ inline constexpr uint32_t kKeyedWorkBytes = 9 * 28;
 // The planks' bob and tumble records (class-5 kind 0x4d).
 inline constexpr uint32_t kPlankJoints = 32;
 inline constexpr uint32_t kPlankWorkBytes = 5 * 8 + kPlankJoints * 8;
+// The event debris' source, fade and eight piece records (class-5 kind 0x47).
+inline constexpr uint32_t kDebrisPieces = 8;
+inline constexpr uint32_t kDebrisWorkBytes = 16 + 48 * kDebrisPieces;

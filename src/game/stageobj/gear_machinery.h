@@ -1,9 +1,12 @@
 #pragma once
 // Class-5 event machinery: the gear machine and its lamp, the turning handle, the keyframed
-// mechanism of nine pieces, the floating planks and the drifting floats.
+// mechanism of nine pieces, the debris thrown off an object, the floating planks and the
+// drifting floats.
 #include <cstdint>
 
+#include "emu/memory/console_memory.h"
 #include "game/object/stage_kind_sets.h"
+#include "game/stageobj/shatter.h"
 
 struct GameObject;
 
@@ -64,5 +67,15 @@ struct PlankWork {
 };
 static_assert(sizeof(PlankWork) == kPlankWorkBytes);
 void sobj5_4d_run(GameObject* object);
+// The debris thrown off a source object: whoever makes it names the source here before its
+// first step.
+struct DebrisWork {
+  emu::cptr<GameObject> source;
+  int16_t timer0;  // the fade's alpha
+  uint8_t spare[10];
+  ShatterPiece pieces[kDebrisPieces];
+};
+static_assert(sizeof(DebrisWork) == kDebrisWorkBytes);
+void sobj5_47_run(GameObject* object);
 // The drifting floats (joints 1-8).
 void sobj5_4e_run(GameObject* object);

@@ -161,6 +161,7 @@ enum KindRoutineIndex : uint32_t {
   kSobj5_4bRun,
   kSobj5_4dRun,
   kSobj5_4eRun,
+  kSobj5_47Run,
   kKindRoutineCount
 };
 

@@ -169,6 +169,7 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj5_4b_run,
     sobj5_4d_run,
     sobj5_4e_run,
+    sobj5_47_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -263,6 +264,7 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0x3b] = own(kSobj5_3bRun);
   rows[0x51] = own(kSobj5_51Run);
   // The event machinery.
+  rows[0x47] = own(kSobj5_47Run);
   rows[0x49] = own(kSobj5_49Run);
   rows[0x57] = own(kSobj5_57Run);
   rows[0x4a] = own(kSobj5_4aRun);

@@ -19,7 +19,6 @@ namespace {
 
 constexpr uint32_t kModelUnlit = 0x4;
 constexpr uint32_t kSphereNoPush = 0x2, kSphereSolid = 0x44, kSphereOff = 0x1;
-constexpr uint16_t kJointModeMask = 0xff00, kJointPosed = 8;
 constexpr uint32_t kPlayFlags = 0x40040, kPlayLoop = 0x40;
 
 bool flag(uint32_t n) { return game_flag_test(n); }
@@ -78,10 +77,12 @@ template <typename F>
 void each_wing(GameObject* o, F f) {
   Model* m = o->model.get();
   if (m == nullptr) return;
-  for (uint32_t i = 0; i < 3 && i < m->joint_count; ++i) f(model_joint(m, i), kWings[i]);
+  for (uint32_t i = 0; i < 3 && i < m->joint_count; ++i) {
+    sobj_joint_mode(m, i, kJointModePosed);
+    f(model_joint(m, i), kWings[i]);
+  }
 }
 void wing_place(ModelJoint* j, const WingRow& r) {
-  j->flags = uint16_t((j->flags & kJointModeMask) | kJointPosed);
   j->parent_matrix = 0;
   j->local.row[3] = Vec4{r.x, r.y, r.z, 1.0f};
 }
@@ -340,7 +341,7 @@ void sobj5_50_post(GameObject* o) {
     if (m != nullptr)
       for (uint32_t i = 0; i < 3 && i < m->joint_count; ++i) {
         ModelJoint* j = model_joint(m, i);
-        j->flags &= kJointModeMask;
+        sobj_joint_mode(m, i, kJointModeLocal);
         j->local.row[3] = Vec4{0.0f, 0.0f, 0.0f, 1.0f};
         j->parent_matrix = emu::to_addr(&m->root);
       }

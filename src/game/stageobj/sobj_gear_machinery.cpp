@@ -332,7 +332,7 @@ void planks_init(GameObject* o) {
   PlankWork* w = planks_of(o);
   for (uint32_t i = 1; i < plank_joints(o); ++i) {
     ModelJoint* j = joint_of(o, i);
-    j->flags = uint16_t((j->flags & 0xff00) | 8);
+    sobj_joint_mode(o->model.get(), i, kJointModePosed);
     j->parent_matrix = 0;
     j->local.row[3].x += o->position.x;
     j->local.row[3].y += o->position.y;
@@ -408,7 +408,7 @@ void floats_init(GameObject* o) {
   for (uint32_t i = 1; i <= 8; ++i) {
     ModelJoint* j = joint_of(o, i);
     if (j == nullptr) break;
-    j->flags = uint16_t((j->flags & 0xff00) | 8);
+    sobj_joint_mode(o->model.get(), i, kJointModePosed);
     j->parent_matrix = 0;
     j->local.row[3] = Vec4{r.base + signed_fraction(r.spread), o->position.y,
                            o->position.z + signed_fraction(kFloatDepth), 1.0f};

@@ -23,7 +23,6 @@
 namespace {
 
 constexpr uint32_t kModelUnlit = 0x4, kModelOwnJoints = 0x40;
-constexpr uint16_t kJointModeMask = 0xff00, kJointPosed = 8;
 constexpr float kAngleUnits = 2048.0f / 3.14159265358979f;
 
 void common_init(GameObject* o) {
@@ -215,7 +214,7 @@ void burst_start(GameObject* o, const GameObject* em, BurstPiece* pieces) {
     const uint32_t joint = kBurstFirstJoint + k;
     if (m == nullptr || joint >= m->joint_count) continue;
     ModelJoint* j = model_joint(m, joint);
-    j->flags = uint16_t((j->flags & kJointModeMask) | kJointPosed);
+    sobj_joint_mode(m, joint, kJointModePosed);
     j->parent_matrix = 0;
     j->local.row[3] = o->position;
     j->angles[1] = kBurstYaw;

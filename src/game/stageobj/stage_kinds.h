@@ -8,6 +8,7 @@
 #include "sdk/vu0_types.h"
 
 struct GameObject;
+struct Model;
 struct Fx05Follower;
 
 // The placement key that names no game flag.
@@ -52,6 +53,10 @@ void sobj_kind_run(GameObject* object, void (*init)(GameObject*), void (*main)(G
 void sobj_end(GameObject* object);
 // Sets or clears a model flag; nothing without a model.
 void sobj_model_flag(GameObject* object, uint32_t flag, bool on);
+// The joint's mode in the model's joint-type table (8: posed by the object from its own angles
+// and translation; 0: its local matrix under its parent); nothing for a model without the table.
+inline constexpr uint8_t kJointModePosed = 8, kJointModeLocal = 0;
+void sobj_joint_mode(Model* model, uint32_t joint, uint8_t mode);
 // Binds the object's controller, when it has one, to its model; a layered controller takes its
 // first layer on track 0 and none on the others.
 void sobj_bind_motion(GameObject* object);

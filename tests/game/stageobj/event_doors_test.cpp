@@ -12,9 +12,11 @@
 namespace {
 
 using sotest::FrameRecord;
+using sotest::joint_mode;
 using sotest::KindCase;
 using sotest::StageObjWorld;
 using sotest::test_model;
+using sotest::typed;
 
 KindCase prop(uint8_t kind, uint8_t number = 0, float x = 0.0f) {
   KindCase c;
@@ -46,7 +48,7 @@ TEST_F(EventDoorsTest, WingsStandAtTheirPlacesAndOnlyNumberZeroCollides) {
   } cases[] = {{0x307, 0, 1}, {0x306, 0, 2}, {0x306, 1, 0}, {0x307, 2, 0}};
   for (const Case& c : cases) {
     g_AreaState.area = c.area;
-    GameObject* o = place(prop(0x50, c.number), test_model(3, 3));
+    GameObject* o = place(prop(0x50, c.number), typed(test_model(3, 3)));
     ASSERT_NE(o, nullptr);
     step(o, 1);
     EXPECT_EQ(o->sphere_count, c.spheres) << c.area << int(c.number);
@@ -57,7 +59,7 @@ TEST_F(EventDoorsTest, WingsStandAtTheirPlacesAndOnlyNumberZeroCollides) {
       EXPECT_EQ(o->sphere_flags & 0x47, 0x44u);
     }
     const ModelJoint* j1 = model_joint(o->model.get(), 1);
-    EXPECT_EQ(j1->flags & 0xff, 8);
+    EXPECT_EQ(joint_mode(o->model.get(), 1), 8);
     EXPECT_EQ(j1->parent_matrix, 0u);
     EXPECT_FLOAT_EQ(j1->local.row[3].z, 762.31f);
     EXPECT_EQ(j1->angles[1], 0);
@@ -96,18 +98,18 @@ TEST_F(EventDoorsTest, WingsSnapOpenOnTheirFlag) {
 }
 
 TEST_F(EventDoorsTest, HeldWingsFollowTheModelOnceTheEventStarts) {
-  GameObject* o = place(prop(0x50), test_model(3, 3));
+  GameObject* o = place(prop(0x50), typed(test_model(3, 3)));
   ASSERT_NE(o, nullptr);
   step(o, 1);
   o->flags |= kObjEventHeld;
   step(o, 2);
   const Model* m = o->model.get();
-  EXPECT_EQ(model_joint(m, 2)->flags & 0xff, 8);
+  EXPECT_EQ(joint_mode(m, 2), 8);
   game_flag_set(3072);
   o->sub_state = 0;  // a fresh hold: its first passive frame
   step(o, 1);
   for (uint32_t j = 0; j < 3; ++j) {
-    EXPECT_EQ(model_joint(m, j)->flags & 0xff, 0) << j;
+    EXPECT_EQ(joint_mode(m, j), 0) << j;
     EXPECT_EQ(model_joint(m, j)->parent_matrix, emu::to_addr(&m->root)) << j;
     EXPECT_FLOAT_EQ(model_joint(m, j)->local.row[3].x, 0.0f) << j;
   }

@@ -13,9 +13,11 @@
 namespace {
 
 using sotest::FrameRecord;
+using sotest::joint_mode;
 using sotest::KindCase;
 using sotest::StageObjWorld;
 using sotest::test_model;
+using sotest::typed;
 
 KindCase prop(uint8_t kind, uint8_t number) {
   KindCase c;
@@ -198,14 +200,14 @@ TEST_F(StageObjWorld, MechanismNumberPastItsStartFlagsNeverStarts) {
 TEST_F(StageObjWorld, PlanksBobThenTumbleAwayInTheirEvent) {
   KindCase c = prop(0x4d, 0);
   c.position = Vec4{1000.0f, 50.0f, 0.0f, 1.0f};
-  GameObject* o = place(c, test_model(1, 30));
+  GameObject* o = place(c, typed(test_model(1, 30)));
   ASSERT_NE(o, nullptr);
   const Model* m = o->model.get();
   model_joint(m, 3)->local.row[3] = Vec4{30.0f, 5.0f, 0.0f, 1.0f};
   step(o, 1);
   ASSERT_EQ(o->sphere_count, 1);
   const ModelJoint* j3 = model_joint(m, 3);
-  EXPECT_EQ(j3->flags & 0xff, 8);
+  EXPECT_EQ(joint_mode(m, 3), 8);
   EXPECT_FLOAT_EQ(j3->local.row[3].x, 1030.0f);
   // Bobbing half a unit about its height.
   float low = 1e9f, high = -1e9f;
@@ -274,6 +276,70 @@ TEST_F(StageObjWorld, FloatsDriftAlongXSinkNearTheirLimitAndWrap) {
     obj_destroy(o);
     obj_remove_marked_all();
   }
+}
+
+DebrisWork* debris(GameObject* o) { return reinterpret_cast<DebrisWork*>(o->extra_work.get()); }
+
+TEST_F(StageObjWorld, DebrisWithoutALiveSourceEndsAtOnce) {
+  GameObject* gone = place(prop(0x35, 0), test_model(1, 24));
+  ASSERT_NE(gone, nullptr);
+  for (bool freed : {false, true}) {
+    GameObject* o = place(prop(0x47, 0), typed(test_model(1, 10)));
+    ASSERT_NE(o, nullptr);
+    if (freed) {
+      debris(o)->source = gone;
+      obj_destroy(gone);
+      obj_remove_marked_all();
+    }
+    EXPECT_EQ(step(o, 1)[0].routine, kRoutineEnd) << freed;
+    EXPECT_EQ(joint_mode(o->model.get(), 1), 1) << freed;
+    obj_destroy(o);
+    obj_remove_marked_all();
+  }
+}
+
+TEST_F(StageObjWorld, DebrisFliesOffItsSourcesJointsAwayFromTheBlow) {
+  GameObject* source = place(prop(0x35, 0), test_model(1, 24));
+  ASSERT_NE(source, nullptr);
+  // Struck from behind by an attacker moving along +z: the pieces fly back along -z... turned
+  // half round, so (bx, by / 2, 2 bz) has x and z reversed.
+  source->last_hit.attacker_prev_position = Vec4{0, 0, 0, 1};
+  source->last_hit.attacker_position = Vec4{0, 0, 10, 1};
+  GameObject* o = place(prop(0x47, 0), typed(test_model(3, 10)));
+  ASSERT_NE(o, nullptr);
+  debris(o)->source = source;
+  step(o, 1);
+  const Model* m = o->model.get();
+  const ModelJoint* j1 = model_joint(m, 1);
+  EXPECT_EQ(joint_mode(m, 1), 8);
+  // Joint 13 of the source stands at (130, 260, 390).
+  EXPECT_FLOAT_EQ(j1->local.row[3].x, 126.0f);
+  EXPECT_FLOAT_EQ(j1->local.row[3].z, 390.0f - 16.45f);
+  const ShatterPiece& p = debris(o)->pieces[0];
+  EXPECT_NEAR(p.velocity[0], 1.0f, 1e-4f);
+  EXPECT_NEAR(p.velocity[1], 9.0f, 1e-4f);
+  EXPECT_NEAR(p.velocity[2], 8.0f, 1e-4f);
+  EXPECT_EQ(p.bounces, 4);
+  EXPECT_LE(p.accel[1], -9.0f / 22.0f);
+  EXPECT_GE(p.accel[1], -9.0f / 15.0f);
+  EXPECT_TRUE(model_joint(m, 5)->flags & 0x40);
+  step(o, 1);
+  EXPECT_NEAR(j1->local.row[3].x, 127.0f, 1e-4f);
+}
+
+TEST_F(StageObjWorld, LandedDebrisFadesByFoursThenIsFreed) {
+  GameObject* source = place(prop(0x35, 0), test_model(1, 24));
+  GameObject* o = place(prop(0x47, 0), test_model(3, 10));
+  ASSERT_NE(o, nullptr);
+  debris(o)->source = source;
+  step(o, 1);
+  // As the last bounce leaves it.
+  o->state = 1;
+  debris(o)->timer0 = 128;
+  const std::vector<FrameRecord> f = step(o, 32);
+  EXPECT_EQ(f[29].routine, kRoutineMain);  // alphas 128, 124, ..., 12
+  EXPECT_EQ(f[30].routine, kRoutineFree);
+  EXPECT_EQ(f[30].state, 0);
 }
 
 }  // namespace

@@ -13,9 +13,11 @@
 namespace {
 
 using sotest::FrameRecord;
+using sotest::joint_mode;
 using sotest::KindCase;
 using sotest::StageObjWorld;
 using sotest::test_model;
+using sotest::typed;
 
 KindCase prop(uint8_t kind, uint8_t variant = 0, uint8_t number = 0) {
   KindCase c;
@@ -142,7 +144,7 @@ TEST_F(SceneProps, BurstHidesThePiecesThenLaunchesThemAtFrame440AndFreesAt555) {
   ASSERT_NE(em, nullptr);
   KindCase c = prop(0x25);
   c.flags = kObjEventHeld;
-  GameObject* o = place(c, test_model(16, 8));
+  GameObject* o = place(c, typed(test_model(16, 8)));
   ASSERT_NE(o, nullptr);
   progress().event_frame = 400;
   std::vector<FrameRecord> f = step(o, 3);
@@ -155,7 +157,8 @@ TEST_F(SceneProps, BurstHidesThePiecesThenLaunchesThemAtFrame440AndFreesAt555) {
   EXPECT_FLOAT_EQ(f[0].position.x, 100.0f);
   const Model* m = o->model.get();
   const ModelJoint* j2 = model_joint(m, 2);
-  EXPECT_EQ(j2->flags & 0xff, 8);
+  EXPECT_EQ(joint_mode(m, 2), 8);
+  EXPECT_EQ(joint_mode(m, 1), 1);
   EXPECT_EQ(j2->parent_matrix, 0u);
   // The burst frame already moves the pieces once.
   EXPECT_FLOAT_EQ(j2->local.row[3].x, 97.5f);
