@@ -67,7 +67,8 @@ fixture::Bytes effect_set() {
 // - type 128, id 14, and types 30 and 40: the pause menu's frame and the area's texts
 //   (demo_pause.h);
 // - types 128 and 132 under id (5, 0, 0): the hit shell's texture and model (demo_area_kit.h);
-// - types 128 and 132 under id (6, 0x14, 0): the road's static prop's (demo_area_kit.h).
+// - types 128 and 132 under id (6, 0x14, 0): the road's static prop's (demo_area_kit.h);
+// - types 128 and 132 under id (5, 0x2a, 0): the hero's hand prop's (demo_area_kit.h).
 fixture::Bytes area_ldt() {
   std::vector<fixture::Chunk> chunks = {
       {.type = 128, .id = kStageTextureId, .bytes = stage_textures()},
@@ -88,6 +89,7 @@ fixture::Bytes area_ldt() {
   };
   for (fixture::Chunk& c : hit_shell_chunks()) chunks.push_back(std::move(c));
   for (fixture::Chunk& c : road_prop_chunks()) chunks.push_back(std::move(c));
+  for (fixture::Chunk& c : hand_prop_chunks()) chunks.push_back(std::move(c));
   return fixture::link_container(chunks);
 }
 

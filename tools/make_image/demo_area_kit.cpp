@@ -67,4 +67,11 @@ std::vector<fixture::Chunk> road_prop_chunks() {
                    {{box(0, {-30, 0, -30}, {30, 90, 30})}}, 120, 104, 88);
 }
 
+// Recipe (ours): the hand prop (class 5, kind 0x2a), a pale blue rod of 4 x 4 x 28 units on its
+// lone joint, reaching forward from the hand it hangs on.
+std::vector<fixture::Chunk> hand_prop_chunks() {
+  return accessory(chunk_id(5, 0x2a, 0), {{kNoParent, kJointType, 0, 0, 0}},
+                   {{box(0, {-2, -2, -4}, {2, 2, 24})}}, 120, 160, 210);
+}
+
 }  // namespace demo_area

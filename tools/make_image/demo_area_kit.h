@@ -14,5 +14,8 @@ std::vector<fixture::Chunk> hero_kit_chunks();
 std::vector<fixture::Chunk> hit_shell_chunks();
 // The road's static prop (class 6, kind 0x14): its texture and one-box model, for the area's file.
 std::vector<fixture::Chunk> road_prop_chunks();
+// The prop the hero holds in its hand until the area's event takes it (class 5, kind 0x2a): its
+// texture and one-box model, for the area's file.
+std::vector<fixture::Chunk> hand_prop_chunks();
 
 }  // namespace demo_area

@@ -405,6 +405,39 @@ constexpr ObjectDescriptor stage_row5(uint8_t k) {
       return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kPlatformWorkBytes);
     case 0x55:  // the pushed raft's sphere, bodies and counts
       return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, kPushedRaftWorkBytes);
+    case 0x49:  // the gear machine's spins, its lamp's colour, the mechanism's joints
+      return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kGearWorkBytes);
+    case 0x57:
+      return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kGearLampWorkBytes);
+    case 0x4b:
+      return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kKeyedWorkBytes);
+    case 0x47:  // the debris' source and pieces
+      return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kDebrisWorkBytes);
+    case 0x4d:  // the planks' sphere, bobs and tumbles
+      return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, kPlankWorkBytes);
+    case 0x33:  // the fire altar's sphere
+      return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, 0);
+    case 0x50:  // the door wings' two spheres
+      return row(5, k, 0, 2, 0, 0, 0, 0, 0, 0, 0);
+    case 0x63:  // the sliding wall's sphere
+      return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, 0);
+    case 0x64:  // the motion door: a sphere and a one-layer controller
+      return row(5, k, 0, 1, 0, 0, 1, 1, 0, 0, 0);
+    case 0x70:
+      return row(5, k, 0, 0, 0, 0, 1, 1, 0, 0, 0);
+    case 0x65:  // the spinner's angle, the set piece's travel, the bar's count
+    case 0x72:
+    case 0x82:
+      return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kEventPropWorkBytes);
+    case 0x1c:  // the spawner's count, the leaper's target and flight
+      return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kLeaperWorkBytes);
+    case 0x25:  // the burst's six pieces
+      return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kBurstWorkBytes);
+    case 0x2b:  // the motion props' one-layer controller
+    case 0x2d:
+      return row(5, k, 0, 0, 0, 0, 1, 1, 0, 0, 0);
+    case 0x31:  // the sequence props' player
+      return row(5, k, 0, 0, 0, 1, 0, 0, 0, 0, 0);
     default:
       return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, 0);
   }

@@ -97,3 +97,20 @@ inline constexpr uint32_t kMoveWorkBytes = 32;
 inline constexpr uint32_t kHazardWorkBytes = 4;
 // The pull-down block's floor and fall (kind 0x1a).
 inline constexpr uint32_t kPullBlockWorkBytes = 8;
+// The event props' travel, spin and frame count (class-5 kinds 0x65, 0x72, 0x82).
+inline constexpr uint32_t kEventPropWorkBytes = 32;
+// The leaper's target and flight, and the em0d burst's six piece records (class-5 kinds 0x1c
+// and 0x25).
+inline constexpr uint32_t kLeaperWorkBytes = 40;
+inline constexpr uint32_t kBurstWorkBytes = 6 * 32;
+// The gear machine's three wheel spins, its lamp's colour, and the keyframed mechanism's nine
+// joint records (class-5 kinds 0x49, 0x57 and 0x4b).
+inline constexpr uint32_t kGearWorkBytes = 12;
+inline constexpr uint32_t kGearLampWorkBytes = 4;
+inline constexpr uint32_t kKeyedWorkBytes = 9 * 28;
+// The planks' bob and tumble records (class-5 kind 0x4d).
+inline constexpr uint32_t kPlankJoints = 32;
+inline constexpr uint32_t kPlankWorkBytes = 5 * 8 + kPlankJoints * 8;
+// The event debris' source, fade and eight piece records (class-5 kind 0x47).
+inline constexpr uint32_t kDebrisPieces = 8;
+inline constexpr uint32_t kDebrisWorkBytes = 16 + 48 * kDebrisPieces;

@@ -3,6 +3,9 @@
 #include "game/object/object_code.h"
 #include "game/stageobj/damage_props.h"
 #include "game/stageobj/fight_prop_kinds.h"
+#include "game/stageobj/event_doors.h"
+#include "game/stageobj/flame_props.h"
+#include "game/stageobj/gear_machinery.h"
 #include "game/stageobj/hall_props.h"
 #include "game/stageobj/kind_ops.h"
 #include "game/stageobj/level_seal_kinds.h"
@@ -18,6 +21,7 @@
 #include "game/stageobj/river_kinds.h"
 #include "game/stageobj/room_characters.h"
 #include "game/stageobj/scene_prop_kinds.h"
+#include "game/stageobj/scene_props.h"
 #include "game/stageobj/scenery_kinds.h"
 #include "game/stageobj/seal_kinds.h"
 #include "game/stageobj/shatter_kinds.h"
@@ -222,6 +226,35 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj5_1e_run,
     sobj5_4c_run,
     sobj5_55_run,
+    sobj5_50_run,
+    sobj5_50_post,
+    sobj5_63_run,
+    sobj5_64_run,
+    sobj5_65_run,
+    sobj5_70_run,
+    sobj5_72_run,
+    sobj5_82_run,
+    sobj5_1c_run,
+    sobj5_1d_run,
+    sobj5_25_run,
+    sobj5_25_post,
+    sobj5_2a_run,
+    sobj5_2b_run,
+    sobj5_2d_run,
+    sobj5_2e_run,
+    sobj5_2f_run,
+    sobj5_30_run,
+    sobj5_31_run,
+    sobj5_3b_run,
+    sobj5_51_run,
+    sobj5_33_run,
+    sobj5_49_run,
+    sobj5_57_run,
+    sobj5_4a_run,
+    sobj5_4b_run,
+    sobj5_4d_run,
+    sobj5_4e_run,
+    sobj5_47_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -335,6 +368,37 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0x1e] = own(kSobj5_1eRun);
   rows[0x4c] = own(kSobj5_4cRun);
   rows[0x55] = own(kSobj5_55Run);
+  // The event doors, slides and set pieces.
+  rows[0x50] = KindOpsRecord{kSobj5_50Run, kSobj5_50Run, kSobj5_50Post};
+  rows[0x63] = own(kSobj5_63Run);
+  rows[0x64] = own(kSobj5_64Run);
+  rows[0x65] = own(kSobj5_65Run);
+  rows[0x70] = own(kSobj5_70Run);
+  rows[0x72] = own(kSobj5_72Run);
+  rows[0x82] = own(kSobj5_82Run);
+  // The event and scenery props.
+  rows[0x1c] = own(kSobj5_1cRun);
+  rows[0x1d] = own(kSobj5_1dRun);
+  rows[0x25] = KindOpsRecord{kSobj5_25Run, kSobj5_25Run, kSobj5_25Post};
+  rows[0x2a] = own(kSobj5_2aRun);
+  rows[0x2b] = own(kSobj5_2bRun);
+  rows[0x2d] = own(kSobj5_2dRun);
+  rows[0x2e] = own(kSobj5_2eRun);
+  rows[0x2f] = own(kSobj5_2fRun);
+  rows[0x30] = own(kSobj5_30Run);
+  rows[0x31] = own(kSobj5_31Run);
+  // The flame and light props.
+  rows[0x33] = own(kSobj5_33Run);
+  rows[0x3b] = own(kSobj5_3bRun);
+  rows[0x51] = own(kSobj5_51Run);
+  // The event machinery.
+  rows[0x47] = own(kSobj5_47Run);
+  rows[0x49] = own(kSobj5_49Run);
+  rows[0x57] = own(kSobj5_57Run);
+  rows[0x4a] = own(kSobj5_4aRun);
+  rows[0x4b] = own(kSobj5_4bRun);
+  rows[0x4d] = own(kSobj5_4dRun);
+  rows[0x4e] = own(kSobj5_4eRun);
   // The shared sets.
   share(rows, 0x16, 0x17);
   rows[0x34] = rows[0x27];

@@ -75,3 +75,8 @@ void sobj_bind_motion(GameObject* o) {
   if (c->kind == 1)
     motion_layers_assign(static_cast<MotionControllerLayers*>(c), 0, kNoLayer, kNoLayer, kNoLayer);
 }
+
+void sobj_joint_mode(Model* m, uint32_t joint, uint8_t mode) {
+  if (m == nullptr || m->types == 0 || joint >= m->joint_count) return;
+  emu::to_ptr<uint8_t>(m->types)[joint] = mode;
+}

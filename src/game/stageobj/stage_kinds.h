@@ -9,6 +9,7 @@
 
 struct CollisionBody;
 struct GameObject;
+struct Model;
 struct Fx05Follower;
 
 // The placement key that names no game flag.
@@ -63,6 +64,10 @@ struct SobjBodyShape {
   uint32_t mask;
 };
 CollisionBody* sobj_body_setup(GameObject* object, const SobjBodyShape& shape, uint32_t offset = 0);
+// The joint's mode in the model's joint-type table (8: posed by the object from its own angles
+// and translation; 0: its local matrix under its parent); nothing for a model without the table.
+inline constexpr uint8_t kJointModePosed = 8, kJointModeLocal = 0;
+void sobj_joint_mode(Model* model, uint32_t joint, uint8_t mode);
 // Binds the object's controller, when it has one, to its model; a layered controller takes its
 // first layer on track 0 and none on the others.
 void sobj_bind_motion(GameObject* object);

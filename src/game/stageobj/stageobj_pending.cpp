@@ -2,5 +2,4 @@
 #include "game/stageobj/stage_kinds.h"
 #include "game/stageobj/stageobj_services.h"
 
-GameObject* sobj5_51_create_for(GameObject*) { return nullptr; }
 void sobj5_b8_sparkles(GameObject*) {}

@@ -80,6 +80,15 @@ inline CharacterObject* console_player(const Vec4& at) {
   obj_player_set(p);
   return p;
 }
+// The model with a joint-type table (every joint type 1, as the model data gives them), so that
+// a kind's joint modes can be seen.
+inline Model* typed(Model* m) {
+  auto* types = static_cast<uint8_t*>(emu::console_static_bytes(m->joint_count + 1u, 16));
+  for (uint32_t j = 0; j < m->joint_count; ++j) types[j] = 1;
+  m->types = emu::to_addr(types);
+  return m;
+}
+inline uint8_t joint_mode(const Model* m, uint32_t j) { return emu::to_ptr<uint8_t>(m->types)[j]; }
 
 class StageObjWorld : public objtest::ObjectWorld {
  protected:
