@@ -56,6 +56,7 @@
 #include "game/player/pl03_setup.h"
 #include "game/player/pl_hit.h"
 #include "game/player/player_actions.h"
+#include "game/player/player_services.h"
 #include "game/player/player_flow.h"
 #include "game/player/player_motion.h"
 #include "game/player/player_object.h"
@@ -507,6 +508,18 @@ void AppInstallSystemHooks() {
   parts.player_sound = pl_se_request;
   parts.player_interact_end = pl_interact_end;
   parts.owner_charge_level = pl_charge_level;
+  parts.owner_action_flags_hi = [](const GameObject* o) -> uint32_t {
+    return o->class_id > 1 ? 0 : pl_block_of(const_cast<GameObject*>(o))->action_flags[1];
+  };
+  parts.owner_action_flags_set = [](GameObject* o, uint32_t bits) {
+    if (o->class_id <= 1) pl_block_of(o)->action_flags[0] |= bits;
+  };
+  parts.owner_lock_point = [](GameObject* o, bool valid_target) -> const Vec4* {
+    if (o->class_id > 1) return nullptr;
+    if (valid_target && !pl_lockon_target_valid(o)) return nullptr;
+    return pl_block_of(o)->lock_point.get();
+  };
+  parts.weapon_hit_stage_object = pl_weapon_hit_stage_object;
   part_world_install(parts);
   boot_set_resource_ops({res_alloc_callback(4), res_register_callback(4), res_request_file_whole});
   title_link_install(title_services());

@@ -144,6 +144,13 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
       return row(4, k, 6, 0, 0, 0, 0, 0, 0, 0, kWavePartWork);
     case 0x38:  // the quake pillar
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kPillarPartWork);
+    case 0x20:  // the type-2 character's held weapon and weapon bodies
+    case 0x23:
+    case 0x24:
+    case 0x26:
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0x22:  // the gun's shot
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kShotPartWork);
     case 0x0b:  // the kick volumes on the two legs
       return row(4, k, 2, 0, 0, 0, 0, 0, 0, 0, 0);
     case 0x0c:  // the body volumes of charges, spins and specials

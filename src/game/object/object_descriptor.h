@@ -29,6 +29,8 @@ inline constexpr uint32_t kWavePartWork = 112;
 // The quake pillars (kind 0x38): their frame matrix, caster, target, level, order and timers.
 inline constexpr uint32_t kPillarPartWork = 80;
 inline constexpr uint32_t kThrownPartOwnerWork = 80;
+// The type-2 character's gun shots (kind 0x22): their muzzle frame, flight and gun.
+inline constexpr uint32_t kShotPartWork = 112;
 // The extra work of the target course's kinds 0xed, 0xef and 0xf0 (the target keeps its 16
 // flying pieces there).
 inline constexpr uint32_t kTargetCourseWork = 1056;

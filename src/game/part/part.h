@@ -123,6 +123,14 @@ struct PartWorld {
   void (*player_interact_end)(GameObject* player, int32_t next) = nullptr;
   // The charge level of a player-side owner's special (empty: 0).
   int32_t (*owner_charge_level)(GameObject* owner) = nullptr;
+  // What the type-2 and type-3 characters' guns and blades read of a player-side owner and mark
+  // on it: its high action flag word (empty: 0), bits set in its low one, its lock point (with
+  // valid_target: only while the lock target is valid; null for none), and what a shot's strike
+  // of a stage object counts in the timed challenge (empty: 0).
+  uint32_t (*owner_action_flags_hi)(const GameObject* owner) = nullptr;
+  void (*owner_action_flags_set)(GameObject* owner, uint32_t bits) = nullptr;
+  const Vec4* (*owner_lock_point)(GameObject* owner, bool valid_target) = nullptr;
+  int32_t (*weapon_hit_stage_object)(GameObject* part) = nullptr;
 };
 void part_world_install(const PartWorld& world);
 const PartWorld& part_world();

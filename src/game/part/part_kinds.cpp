@@ -5,6 +5,7 @@
 #include "game/part/wp38_pillars.h"
 #include "game/part/wp39_wp3a.h"
 #include "game/part/wp_body.h"
+#include "game/part/wp_guns.h"
 #include "game/part/wp_hazards.h"
 #include "game/part/wp_swords.h"
 #include "game/part/wp_waves.h"
@@ -61,6 +62,11 @@ constexpr PartKindTable make_table() {
   set(0x38, wp38_run);
   set(0x39, wp39_run);
   set(0x3a, wp3a_run);
+  // The type-2 character's held weapon, gun, shots and weapon bodies.
+  set(0x20, wp20_run);
+  set(0x21, wp21_run);
+  set(0x22, wp22_run);
+  for (uint8_t k : {0x23, 0x24, 0x26}) set(k, wp23_run);
   return t;
 }
 
