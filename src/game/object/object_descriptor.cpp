@@ -151,6 +151,10 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, 0);
     case 0x22:  // the gun's shot
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kShotPartWork);
+    case 0x25:  // the grenade: one volume and one sphere
+      return row(4, k, 1, 1, 0, 0, 0, 0, 0, 0, kGrenadePartWork);
+    case 0x27:  // the launcher's shell: its flight and blast volumes
+      return row(4, k, 2, 0, 0, 0, 0, 0, 0, 0, kShellPartWork);
     case 0x0b:  // the kick volumes on the two legs
       return row(4, k, 2, 0, 0, 0, 0, 0, 0, 0, 0);
     case 0x0c:  // the body volumes of charges, spins and specials

@@ -31,6 +31,10 @@ inline constexpr uint32_t kPillarPartWork = 80;
 inline constexpr uint32_t kThrownPartOwnerWork = 80;
 // The type-2 character's gun shots (kind 0x22): their muzzle frame, flight and gun.
 inline constexpr uint32_t kShotPartWork = 112;
+// The grenade (kind 0x25): its flight matrix, thrower and bounce counts; the launcher's shells
+// (kind 0x27): their flight and phase.
+inline constexpr uint32_t kGrenadePartWork = 80;
+inline constexpr uint32_t kShellPartWork = 32;
 // The extra work of the target course's kinds 0xed, 0xef and 0xf0 (the target keeps its 16
 // flying pieces there).
 inline constexpr uint32_t kTargetCourseWork = 1056;

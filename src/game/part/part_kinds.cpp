@@ -5,6 +5,7 @@
 #include "game/part/wp38_pillars.h"
 #include "game/part/wp39_wp3a.h"
 #include "game/part/wp_body.h"
+#include "game/part/wp_grenades.h"
 #include "game/part/wp_guns.h"
 #include "game/part/wp_hazards.h"
 #include "game/part/wp_swords.h"
@@ -67,6 +68,10 @@ constexpr PartKindTable make_table() {
   set(0x21, wp21_run);
   set(0x22, wp22_run);
   for (uint8_t k : {0x23, 0x24, 0x26}) set(k, wp23_run);
+  // Its grenade, shell launcher and shells.
+  set(0x25, wp25_run);
+  set(0x27, wp27_run);
+  set(0x2a, wp2a_run);
   return t;
 }
 

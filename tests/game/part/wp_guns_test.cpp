@@ -6,44 +6,23 @@
 #include <cmath>
 #include <set>
 
-#include "../object/collision_probe_world.h"
 #include "class/c_pause.h"
 #include "game/part/wp_guns.h"
-#include "game/player/character_records.h"
-#include "game/sound/sound_manager.h"
-#include "part_world.h"
+#include "ranged_world.h"
 
 namespace {
 
-constexpr uint32_t kFire = 0x80000000;
-constexpr float kWallZ = 600.0f;
+using parttest::kFireKey;
+using parttest::kWallZ;
+constexpr uint32_t kFire = kFireKey;
 
-class Guns : public parttest::PartWorld {
+class Guns : public parttest::RangedWorld {
  protected:
   void SetUp() override {
-    PartWorld::SetUp();
-    part_world_install(startup_world);  // the player's weapon code, as the start-up installs it
-    motion_of(player);
+    RangedWorld::SetUp();
     player->position = Vec4{100, 0, 100, 1};
-    sound_manager().request_count = 0;
   }
-  void TearDown() override {
-    collision_world_reset();
-    PartWorld::TearDown();
-  }
-  // A wall across z = kWallZ, facing -z.
-  static void stage() {
-    fixture::CollisionChunkSpec spec;
-    const int16_t b = int16_t(spec.vertices.size());
-    spec.vertices.push_back({0, -100, kWallZ});
-    spec.vertices.push_back({2048, 500, kWallZ});
-    spec.vertices.push_back({0, 500, kWallZ});
-    spec.vertices.push_back({2048, -100, kWallZ});
-    spec.triangles.push_back(probetest::tri(b, b + 1, b + 2, 0x10000));
-    spec.triangles.push_back(probetest::tri(b, b + 3, b + 1, 0x10000));
-    probetest::load_chunk(spec);
-    ASSERT_NE(collision_world(), nullptr);
-  }
+  static void stage() { RangedWorld::stage(0x10000); }
   void weapon(uint8_t id) { pl_block_of(player)->actor_weapon_byte = id; }
   // The player's gun through its first frame, with its eight shots through theirs.
   PartObject* gun() {
@@ -88,16 +67,10 @@ class Guns : public parttest::PartWorld {
   // One frame of the player's action with the motion keys for every part listed, gun first.
   static void step(PartObject* g, uint8_t action = 0, uint32_t keys = 0) {
     static_cast<ActorObject*>(obj_player())->action_code = action;
-    motion_of(obj_player())->prev_event = keys;
+    parttest::PartWorld::motion_of(obj_player())->prev_event = keys;
     part_dispatch(g);
     for (uint32_t i = 0; i < kGunShots; ++i)
       if (GameObject* s = g->children[i].get()) part_dispatch(s);
-  }
-  static std::vector<uint32_t> sounds() {
-    std::vector<uint32_t> ids;
-    const SoundManager& m = sound_manager();
-    for (uint32_t i = 0; i < m.request_count; ++i) ids.push_back(m.requests[i].id);
-    return ids;
   }
 };
 
