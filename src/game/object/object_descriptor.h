@@ -35,6 +35,9 @@ inline constexpr uint32_t kShotPartWork = 112;
 // (kind 0x27): their flight and phase.
 inline constexpr uint32_t kGrenadePartWork = 80;
 inline constexpr uint32_t kShellPartWork = 32;
+// The companion's thrown object (kind 0x3b) and the hero's ground dome (kind 0x3c).
+inline constexpr uint32_t kThrownObjectWork = 96;
+inline constexpr uint32_t kDomeWork = 96;
 // The extra work of the target course's kinds 0xed, 0xef and 0xf0 (the target keeps its 16
 // flying pieces there).
 inline constexpr uint32_t kTargetCourseWork = 1056;

@@ -4,6 +4,7 @@
 
 #include "game/part/wp38_pillars.h"
 #include "game/part/wp39_wp3a.h"
+#include "game/part/wp3b_wp3c.h"
 #include "game/part/wp_body.h"
 #include "game/part/wp_grenades.h"
 #include "game/part/wp_guns.h"
@@ -72,6 +73,9 @@ constexpr PartKindTable make_table() {
   set(0x25, wp25_run);
   set(0x27, wp27_run);
   set(0x2a, wp2a_run);
+  // The companion's thrown object and the hero's ground dome.
+  set(0x3b, wp3b_run);
+  set(0x3c, wp3c_run);
   return t;
 }
 

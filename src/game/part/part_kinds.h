@@ -32,7 +32,7 @@ void wp12_follow(GameObject* part);
 void wp15_follow(GameObject* part);
 // Kind 19: hides its mesh, shows the owner's part 17, hides part 18.
 void wp13_sheathe(GameObject* part);
-// The burst part of the player's special-mode burst (kind 0x3c), linked to the owner.
+// The ground dome of the hero's gauge special (kind 0x3c) at the player's feet.
 void wp3c_spawn(GameObject* owner);
 // The weapon trail of weapon parts 16 and 27 set to its second preset.
 void wp10_trail_preset_b(GameObject* part);

@@ -5,7 +5,6 @@ void wp11_follow(GameObject*) {}
 void wp12_follow(GameObject*) {}
 void wp15_follow(GameObject*) {}
 void wp13_sheathe(GameObject*) {}
-void wp3c_spawn(GameObject*) {}
 void wp10_trail_preset_b(GameObject*) {}
 void wp10_trail_set(GameObject*, bool, uint32_t) {}
 void wp11_trail_set(GameObject*, bool, uint32_t) {}

@@ -87,24 +87,11 @@ void bounce_sound(PartObject* p, GameObject* thrower, const Vec4& at) {
   sound_at(kBounceSound | uint32_t(owner_weapon(thrower)) << 8, p, at);
 }
 
-// One bounce off the background between last frame's position and this one's; true on a wall.
-// A head-on hit (or a resting object) has no direction of its own: the wall's normal serves.
-bool wall_bounce(PartObject* p, uint32_t mask, GameObject* thrower, bool sounds) {
-  Vec4 hit{}, n{};
-  if (!segment_hit(p->prev_position, p->position, mask, &hit, &n)) return false;
-  const Vec4 wall = normalized_or(n, Vec4{0, 1, 0, 0});
-  const Vec4 to{p->position.x - hit.x, p->position.y - hit.y, p->position.z - hit.z, 0};
-  const float d = length(to);
-  const Vec4 heading = normalized_or(p->destination, wall);
-  const Vec4 slide =
-      normalized_or(Vec4{wall.x + heading.x, wall.y + heading.y, wall.z + heading.z, 0}, wall);
-  p->position = Vec4{hit.x + d * slide.x, hit.y + d * slide.y, hit.z + d * slide.z, 1.0f};
-  const Vec4& v = p->destination;
-  const float s = length(v);
-  const Vec4 out = normalized_or(
-      Vec4{v.x + 0.8f * s * wall.x, v.y + 0.8f * s * wall.y, v.z + 0.8f * s * wall.z, 0}, wall);
-  p->destination = scaled(out, 0.7f * s);
-  if (sounds && length(p->destination) >= 7 && grenade_work(p)->bounce_sounds < kMaxBounceSounds) {
+// One bounce off a wall, which sounds while the grenade is fast, at most three times.
+bool grenade_bounce(PartObject* p, GameObject* thrower) {
+  Vec4 hit{};
+  if (!wall_bounce(p, kGrenadeWallMask, &hit)) return false;
+  if (length(p->destination) >= 7 && grenade_work(p)->bounce_sounds < kMaxBounceSounds) {
     bounce_sound(p, thrower, hit);
     ++grenade_work(p)->bounce_sounds;
   }
@@ -177,7 +164,7 @@ void release(PartObject* p, GameObject* thrower) {
   p->position = part_joint0_point(p);
   const Mat4* hand = part_joint_frame(thrower, kThrowerJoint);
   p->prev_position = hand ? Vec4{hand->row[3].x, hand->row[3].y, hand->row[3].z, 1} : p->position;
-  wall_bounce(p, kGrenadeWallMask, thrower, true);
+  grenade_bounce(p, thrower);
   part_attack_load(p, &p->attack, part_table_copy(kGrenadeRows), kRowThrow);
   p->fixed_direction = 1;
   yaw_of_flight(p);
@@ -193,7 +180,7 @@ void fly(PartObject* p, GameObject* thrower) {
   p->position.z += p->destination.z;
   yaw_of_flight(p);
   for (uint32_t i = 0; i < kMaxWallTests; ++i)
-    if (!wall_bounce(p, kGrenadeWallMask, thrower, true)) break;
+    if (!grenade_bounce(p, thrower)) break;
   grenade_floor(p, thrower);
 }
 

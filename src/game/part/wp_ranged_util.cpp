@@ -39,6 +39,24 @@ bool segment_hit(const Vec4& a, const Vec4& b, uint32_t mask, Vec4* hit, Vec4* n
   return collision_segment_test(body, world, hit, normal, &classes) != 0;
 }
 
+bool wall_bounce(GameObject* o, uint32_t mask, Vec4* hit) {
+  Vec4 n{};
+  if (!segment_hit(o->prev_position, o->position, mask, hit, &n)) return false;
+  const Vec4 wall = normalized_or(n, Vec4{0, 1, 0, 0});
+  const Vec4 to{o->position.x - hit->x, o->position.y - hit->y, o->position.z - hit->z, 0};
+  const float d = std::sqrt(to.x * to.x + to.y * to.y + to.z * to.z);
+  const Vec4 heading = normalized_or(o->destination, wall);
+  const Vec4 slide =
+      normalized_or(Vec4{wall.x + heading.x, wall.y + heading.y, wall.z + heading.z, 0}, wall);
+  o->position = Vec4{hit->x + d * slide.x, hit->y + d * slide.y, hit->z + d * slide.z, 1.0f};
+  const Vec4 v = o->destination;
+  const float s = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  const Vec4 out = normalized_or(
+      Vec4{v.x + 0.8f * s * wall.x, v.y + 0.8f * s * wall.y, v.z + 0.8f * s * wall.z, 0}, wall);
+  o->destination = Vec4{out.x * 0.7f * s, out.y * 0.7f * s, out.z * 0.7f * s, 0};
+  return true;
+}
+
 void sound_at(uint32_t id, const GameObject* part, const Vec4& point) {
   const Vec4 at{point.x, point.y, point.z, 1.0f};
   se_request(id, int32_t(emu::to_addr(part)), &at, 0, 0, 0, 0);

@@ -16,6 +16,11 @@ bool in_area(uint16_t area);
 // The first background hit on the segment a to b among the polygon classes of mask: the point
 // and the polygon's normal. False without a collision world.
 bool segment_hit(const Vec4& a, const Vec4& b, uint32_t mask, Vec4* hit, Vec4* normal);
+// One bounce of an object that moves itself (its velocity in `destination`) off the background
+// between its last position and this one: it is put back on the near side by the distance it went
+// through and its velocity turned off the wall at 0.7 of its speed. A head-on hit, or an object at
+// rest, has no heading of its own: the wall's normal serves. True on a wall, with the point met.
+bool wall_bounce(GameObject* o, uint32_t mask, Vec4* hit);
 // A sound effect of the part at point.
 void sound_at(uint32_t id, const GameObject* part, const Vec4& point);
 // The weapon id the owner is using (0 for owners that have none).
