@@ -155,6 +155,10 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
       return row(4, k, 1, 1, 0, 0, 0, 0, 0, 0, kGrenadePartWork);
     case 0x27:  // the launcher's shell: its flight and blast volumes
       return row(4, k, 2, 0, 0, 0, 0, 0, 0, 0, kShellPartWork);
+    case 0x28:  // the twin blade: two blades, two sweeps and the owner's body
+      return row(4, k, 5, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0x29:  // sb05's hit carriers
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, 0);
     case 0x3b:  // the companion's thrown object
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kThrownObjectWork);
     case 0x3c:  // the ground dome

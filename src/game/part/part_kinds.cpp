@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "game/part/wp28_wp29.h"
 #include "game/part/wp38_pillars.h"
 #include "game/part/wp39_wp3a.h"
 #include "game/part/wp3b_wp3c.h"
@@ -73,6 +74,9 @@ constexpr PartKindTable make_table() {
   set(0x25, wp25_run);
   set(0x27, wp27_run);
   set(0x2a, wp2a_run);
+  // The type-3 character's twin blade and sb05's hit carriers.
+  set(0x28, wp28_run);
+  set(0x29, wp29_run);
   // The companion's thrown object and the hero's ground dome.
   set(0x3b, wp3b_run);
   set(0x3c, wp3c_run);
