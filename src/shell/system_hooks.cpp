@@ -62,6 +62,7 @@
 #include "game/player/player_flow.h"
 #include "game/player/player_motion.h"
 #include "game/player/player_object.h"
+#include "game/player/player_services.h"
 #include "game/player/sb06_world.h"
 #include "game/player/sb_routines.h"
 #include "game/player/sb_world.h"
@@ -87,6 +88,7 @@
 #include "game/stageobj/object_services.h"
 #include "game/stageobj/stage_kinds.h"
 #include "game/stageobj/stage_objects.h"
+#include "game/stageobj/stageobj_enemy_link.h"
 #include "game/stageobj/stageobj_services.h"
 #include "game/state/game_state.h"
 #include "game/trigger/triggers.h"
@@ -511,6 +513,18 @@ void AppInstallSystemHooks() {
   parts.owner_charge_level = pl_charge_level;
   parts.splash_effect = [](GameObject* part, const Vec4& at) { em27_spawn_effect(part, at); };
   parts.player_kill = pl_kill;
+  parts.owner_action_flags_hi = [](const GameObject* o) -> uint32_t {
+    return o->class_id > 1 ? 0 : pl_block_of(const_cast<GameObject*>(o))->action_flags[1];
+  };
+  parts.owner_action_flags_set = [](GameObject* o, uint32_t bits) {
+    if (o->class_id <= 1) pl_block_of(o)->action_flags[0] |= bits;
+  };
+  parts.owner_lock_point = [](GameObject* o, bool valid_target) -> const Vec4* {
+    if (o->class_id > 1) return nullptr;
+    if (valid_target && !pl_lockon_target_valid(o)) return nullptr;
+    return pl_block_of(o)->lock_point.get();
+  };
+  parts.weapon_hit_stage_object = pl_weapon_hit_stage_object;
   part_world_install(parts);
   // The chain weapon parts run on the player's chain-weapon code.
   ChainPartLink chains;
@@ -519,11 +533,10 @@ void AppInstallSystemHooks() {
   chains.release = chain_release;
   chains.owner_detach = pl_weapon_chain_detach;
   chains.owner_chain_flag = pl_weapon_chain_flag;
-  chains.owner_action_flags_hi = [](const GameObject* o) -> uint32_t {
-    return o->class_id > 1 ? 0 : pl_block_of(const_cast<GameObject*>(o))->action_flags[1];
-  };
+  chains.owner_action_flags_hi = parts.owner_action_flags_hi;
   chains.owner_weapon_show = pl_weapon_show;
   wp_chain_link_install(chains);
+  stageobj_enemy_link_install({enemy_set_is_defeated, enemy_find_by_defeat_id});
   boot_set_resource_ops({res_alloc_callback(4), res_register_callback(4), res_request_file_whole});
   title_link_install(title_services());
   puzzle_set_load_services({res_request_area5, [] { return g_Resource.base5; }});

@@ -165,6 +165,25 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
       return row(4, k, 6, 0, 0, 0, 0, 0, 0, 0, kWavePartWork);
     case 0x38:  // the quake pillar
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kPillarPartWork);
+    case 0x20:  // the type-2 character's held weapon and weapon bodies
+    case 0x23:
+    case 0x24:
+    case 0x26:
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0x22:  // the gun's shot
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kShotPartWork);
+    case 0x25:  // the grenade: one volume and one sphere
+      return row(4, k, 1, 1, 0, 0, 0, 0, 0, 0, kGrenadePartWork);
+    case 0x27:  // the launcher's shell: its flight and blast volumes
+      return row(4, k, 2, 0, 0, 0, 0, 0, 0, 0, kShellPartWork);
+    case 0x28:  // the twin blade: two blades, two sweeps and the owner's body
+      return row(4, k, 5, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0x29:  // sb05's hit carriers
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0x3b:  // the companion's thrown object
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kThrownObjectWork);
+    case 0x3c:  // the ground dome
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kDomeWork);
     case 0x0b:  // the kick volumes on the two legs
       return row(4, k, 2, 0, 0, 0, 0, 0, 0, 0, 0);
     case 0x0c:  // the body volumes of charges, spins and specials

@@ -40,6 +40,15 @@ inline constexpr uint32_t kArrowPartWork = 80;
 inline constexpr uint32_t kColumnPartWork = 96;
 // The rising-pieces burst (kind 0x19): up to 19 pieces' states, timers and scales, its type.
 inline constexpr uint32_t kRisingPiecesWork = 160;
+// The type-2 character's gun shots (kind 0x22): their muzzle frame, flight and gun.
+inline constexpr uint32_t kShotPartWork = 112;
+// The grenade (kind 0x25): its flight matrix, thrower and bounce counts; the launcher's shells
+// (kind 0x27): their flight and phase.
+inline constexpr uint32_t kGrenadePartWork = 80;
+inline constexpr uint32_t kShellPartWork = 32;
+// The companion's thrown object (kind 0x3b) and the hero's ground dome (kind 0x3c).
+inline constexpr uint32_t kThrownObjectWork = 96;
+inline constexpr uint32_t kDomeWork = 96;
 // The extra work of the target course's kinds 0xed, 0xef and 0xf0 (the target keeps its 16
 // flying pieces there).
 inline constexpr uint32_t kTargetCourseWork = 1056;

@@ -127,6 +127,14 @@ struct PartWorld {
   // splash volume strikes, and the player's outright death (empty: neither happens).
   void (*splash_effect)(GameObject* part, const Vec4& at) = nullptr;
   void (*player_kill)(GameObject* player) = nullptr;
+  // What the type-2 and type-3 characters' guns and blades read of a player-side owner and mark
+  // on it: its high action flag word (empty: 0), bits set in its low one, its lock point (with
+  // valid_target: only while the lock target is valid; null for none), and what a shot's strike
+  // of a stage object counts in the timed challenge (empty: 0).
+  uint32_t (*owner_action_flags_hi)(const GameObject* owner) = nullptr;
+  void (*owner_action_flags_set)(GameObject* owner, uint32_t bits) = nullptr;
+  const Vec4* (*owner_lock_point)(GameObject* owner, bool valid_target) = nullptr;
+  int32_t (*weapon_hit_stage_object)(GameObject* part) = nullptr;
 };
 void part_world_install(const PartWorld& world);
 const PartWorld& part_world();

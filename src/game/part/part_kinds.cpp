@@ -10,6 +10,13 @@
 #include "game/part/wp7e_area_spawn.h"
 #include "game/part/wp_body.h"
 #include "game/part/wp_chains.h"
+#include "game/part/wp28_wp29.h"
+#include "game/part/wp38_pillars.h"
+#include "game/part/wp39_wp3a.h"
+#include "game/part/wp3b_wp3c.h"
+#include "game/part/wp_body.h"
+#include "game/part/wp_grenades.h"
+#include "game/part/wp_guns.h"
 #include "game/part/wp_hazards.h"
 #include "game/part/wp_swords.h"
 #include "game/part/wp_traps.h"
@@ -84,6 +91,21 @@ constexpr PartKindTable make_table() {
   set(0x18, wp18_run);
   set(0x19, wp19_run);
   set(0x1a, wp1a_run);
+  // The type-2 character's held weapon, gun, shots and weapon bodies.
+  set(0x20, wp20_run);
+  set(0x21, wp21_run);
+  set(0x22, wp22_run);
+  for (uint8_t k : {0x23, 0x24, 0x26}) set(k, wp23_run);
+  // Its grenade, shell launcher and shells.
+  set(0x25, wp25_run);
+  set(0x27, wp27_run);
+  set(0x2a, wp2a_run);
+  // The type-3 character's twin blade and sb05's hit carriers.
+  set(0x28, wp28_run);
+  set(0x29, wp29_run);
+  // The companion's thrown object and the hero's ground dome.
+  set(0x3b, wp3b_run);
+  set(0x3c, wp3c_run);
   return t;
 }
 

@@ -34,7 +34,7 @@ void wp15_follow(GameObject* part);
 // The pistol (kind 19) put away: its mesh hidden, the owner's full holster (mesh part 17) shown
 // and the empty one (18) hidden; an ending owner ends the pistol instead.
 void wp13_sheathe(GameObject* part);
-// The burst part of the player's special-mode burst (kind 0x3c), linked to the owner.
+// The ground dome of the hero's gauge special (kind 0x3c) at the player's feet.
 void wp3c_spawn(GameObject* owner);
 // The guard's two presets of the chain of weapon parts 16 and 27: the joint links collapse at
 // once and open to a short (a) or a longer (b) length.

@@ -82,7 +82,7 @@ struct ConsoleCopy {
   const void* data;
   uint32_t addr;
 };
-constexpr uint32_t kConsoleCopies = 32;
+constexpr uint32_t kConsoleCopies = 128;
 ConsoleCopy g_copies[kConsoleCopies];
 uint32_t g_copy_count = 0;
 uint32_t g_copy_generation = 0;

@@ -1,6 +1,5 @@
 #include "game/part/part_kinds.h"
 
-void wp3c_spawn(GameObject*) {}
 std::vector<Wp08SpawnCall>& wp08_spawn_calls() {
   static std::vector<Wp08SpawnCall> calls;
   return calls;

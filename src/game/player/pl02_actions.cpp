@@ -5,6 +5,7 @@
 #include "game/object/collision_sphere.h"
 #include "game/object/obj_angle_heading.h"
 #include "game/object/object_manager.h"
+#include "game/part/wp_grenades.h"
 #include "game/player/character_records.h"
 #include "game/player/pl00_util.h"
 #include "game/player/pl02_setup.h"
@@ -171,6 +172,7 @@ int32_t pl02_item_use(GameObject* player) {
       weapon_motion(player, 12, 8);
       act |= kActAttackHeld;
       hit_kind(player, 159);
+      wp25_spawn(player);
       b->move_timer = kItemHold;
       step(player) = 1;
       return kActRunning;

@@ -14,6 +14,7 @@
 #include "game/object/object_manager.h"
 #include "game/object/object_shared.h"
 #include "game/part/part.h"
+#include "game/part/wp_grenades.h"
 #include "game/player/player_move_services.h"
 #include "game/player/player_state_util.h"
 #include "game/player/player_states.h"
@@ -166,8 +167,10 @@ void st_jump(SbWork* w, bool up) {
   switch (step2(w)) {
     case 1:
       if (pl_keep(w)) {
-        if (up) step2(w) = 2;
-        else jump_row(w, 14, kLandFlags, 3);
+        if (up)
+          step2(w) = 2;
+        else
+          jump_row(w, 14, kLandFlags, 3);
       }
       return;
     case 2:
@@ -176,8 +179,10 @@ void st_jump(SbWork* w, bool up) {
       return;
     case 3:
       if (pl_keep(w)) {
-        if (up) jump_row(w, 10, kJumpFlags, 5);
-        else jump_row(w, 11, kLandFlags, 4);
+        if (up)
+          jump_row(w, 10, kJumpFlags, 5);
+        else
+          jump_row(w, 11, kLandFlags, 4);
       }
       return;
     default:
@@ -200,8 +205,10 @@ void st_turn(SbWork* w, Sb02Work* k) {
     row_start(w, r, kAimBlend, kRowFlags);
     step2(w) = 1;
   } else if (step2(w) == 1) {
-    if (pl_track_frame(w) > 20) step2(w) = 2;
-    else pl_keep(w);
+    if (pl_track_frame(w) > 20)
+      step2(w) = 2;
+    else
+      pl_keep(w);
   } else {
     w->busy = 0;
     obj_set_yaw_matrix(w, (w->angles.y + 2048) & 0xfff);
@@ -226,8 +233,10 @@ void st_turn_back(SbWork* w) {
       break;
     }
     case 1:
-      if (pl_track_frame(w) >= 20) step2(w) = 2;
-      else pl_keep(w);
+      if (pl_track_frame(w) >= 20)
+        step2(w) = 2;
+      else
+        pl_keep(w);
       break;
     case 2:
       obj_set_yaw_matrix(w, (w->angles.y + 2048) & 0xfff);
@@ -292,8 +301,8 @@ void st_wait(SbWork* w) {
   } else {
     pl_keep(w);
     const GameObject* player = obj_player();
-    const bool held = player && (pl_block_of(const_cast<GameObject*>(player))->player_flags2 &
-                                 kPlayerHeld);
+    const bool held =
+        player && (pl_block_of(const_cast<GameObject*>(player))->player_flags2 & kPlayerHeld);
     if (!near_object85(w) || (b->move_timer++ > w->sb.kind_timer && !held)) wait_over(w);
   }
   turn(w, r.turn);
@@ -331,8 +340,10 @@ void st_move(SbWork* w, Sb02Work* k) {
       w->busy = 0;
     } else if ((ended || early) && w->sub_state <= 1) {
       // The rows past 6 (the patrol's walk) go on for the kind's time.
-      if (step(w) > 6) step2(w) = 2;
-      else w->busy = 0;
+      if (step(w) > 6)
+        step2(w) = 2;
+      else
+        w->busy = 0;
     }
   } else {
     pl_keep(w);
@@ -409,7 +420,7 @@ struct SingleAttack {
   uint8_t hit_kind;
   uint32_t start;
 };
-constexpr SingleAttack kSingles[8] = {{0, 0, 0},      {0, 0, 0},      {b1(0), 70, 5},
+constexpr SingleAttack kSingles[8] = {{0, 0, 0},       {0, 0, 0},       {b1(0), 70, 5},
                                       {b1(11), 74, 0}, {b1(10), 75, 0}, {b1(12), 159, 0},
                                       {b1(8), 152, 0}, {b1(16), 151, 0}};
 constexpr uint32_t kActAiming = 0x20;
@@ -421,6 +432,7 @@ void blade_spawn(SbWork* w) {
     DbgReportOnce(kModule, __LINE__);
     return;
   }
+  wp25_thrower_set(p, w);
   Model* own = w->model.get();
   if (Model* pm = p->model.get(); pm && own)
     model_joint_attach_rotated(pm, 0, own, kBladeBone, 7.56f, -3.459f, 0.02f, 0, 0, 0);

@@ -47,13 +47,3 @@ bool sb05_needs_turn(GameObject* o);
 void sb05_sub_follow(GameObject* o);
 void sb05_sub_fight(GameObject* o);
 void sb05_state_step(SbWork* w);
-
-// The kind-0x3b part's own routines (its kind is not built): the throw from the character and
-// the launch of a part along a yaw. Each only records its call; the throw makes no part.
-GameObject* wp3b_spawn(GameObject* thrower);
-void wp3b_launch(GameObject* part, int32_t yaw);
-struct Wp3bCalls {
-  uint32_t spawns;
-  uint32_t launches;
-};
-Wp3bCalls& wp3b_calls();

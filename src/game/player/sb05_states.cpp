@@ -5,6 +5,7 @@
 #include "game/object/obj_angle_heading.h"
 #include "game/object/object_manager.h"
 #include "game/part/part.h"
+#include "game/part/wp3b_wp3c.h"
 #include "game/player/character_records.h"
 #include "game/player/player_state_util.h"
 #include "game/player/player_states.h"
@@ -61,8 +62,10 @@ void st_idle(SbWork* w, Sb05Work* k) {
 
 void st_move(SbWork* w, Sb05Work* k) {
   const uint32_t row = kMoveRows + step(w);
-  if (step2(w) == 0) start(w, k, row);
-  else if (pl_keep(w)) reset(w);
+  if (step2(w) == 0)
+    start(w, k, row);
+  else if (pl_keep(w))
+    reset(w);
   face(w, row);
 }
 
@@ -72,8 +75,10 @@ void st_turn(SbWork* w, Sb05Work* k) {
       start(w, k, kTurnRow, kTurnFlags, false);
       break;
     case 1:
-      if (pl_track_frame(w) == kTurnFrame) step2(w) = 2;
-      else pl_keep(w);
+      if (pl_track_frame(w) == kTurnFrame)
+        step2(w) = 2;
+      else
+        pl_keep(w);
       break;
     default:
       reset(w);
@@ -182,8 +187,10 @@ void act_part(SbWork* w, Sb05Work* k, bool throw_one) {
 }
 
 void st_other(SbWork* w, Sb05Work* k) {
-  if (step2(w) == 0) start(w, k, kMissRow);
-  else if (pl_keep(w)) reset(w);
+  if (step2(w) == 0)
+    start(w, k, kMissRow);
+  else if (pl_keep(w))
+    reset(w);
   obj_turn_toward(w, w->sb.goal_angle, 0);
   obj_turn_toward(w, w->sb.goal_angle, kEngagedStep);
 }

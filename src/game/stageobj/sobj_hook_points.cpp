@@ -13,7 +13,6 @@
 #include "game/effect/effect_core.h"
 #include "game/effect/effect_services.h"
 #include "game/effect2/effect_joint_sprite.h"
-#include "game/enemy/core/enemy_set.h"
 #include "game/flow/progress.h"
 #include "game/flow/trigger_records.h"
 #include "game/object/game_object.h"
@@ -32,6 +31,7 @@
 #include "game/stage/area_state.h"
 #include "game/stageobj/river_kinds.h"
 #include "game/stageobj/stage_kinds.h"
+#include "game/stageobj/stageobj_enemy_link.h"
 #include "game/stageobj/stageobj_services.h"
 #include "game/trigger/triggers.h"
 
@@ -368,13 +368,13 @@ void wait_carried(GameObject* o, HookWork* w) {
   if (d == nullptr) return to_state(o, kRoam);
   switch (o->sub_state) {
     case 0:
-      if (enemy_set_is_defeated(d->set_id))
+      if (stageobj_enemy_set_defeated(d->set_id))
         to_state(o, kRoam);
       else
         o->sub_state = 1;
       break;
     case 1: {
-      GameObject* e = enemy_find_by_defeat_id(d->set_id);
+      GameObject* e = stageobj_enemy_by_defeat_id(d->set_id);
       if (e == nullptr || e->model.get() == nullptr || m == nullptr) break;
       model_joint_attach_rotated(m, 0, e->model.get(), d->joint, d->offset[0], d->offset[1],
                                  d->offset[2], d->angles[0], d->angles[1], d->angles[2]);

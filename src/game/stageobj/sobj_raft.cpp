@@ -10,7 +10,6 @@
 #include "class/c_model_ops.h"
 #include "class/c_pause.h"
 #include "game/effect/effect_services.h"
-#include "game/enemy/core/enemy_set.h"
 #include "game/flow/progress.h"
 #include "game/object/collision_group.h"
 #include "game/object/game_object.h"
@@ -24,6 +23,7 @@
 #include "game/stageobj/river_kinds.h"
 #include "game/stageobj/stage_kinds.h"
 #include "game/stageobj/stageobj_area_link.h"
+#include "game/stageobj/stageobj_enemy_link.h"
 #include "game/stageobj/stageobj_services.h"
 
 namespace {
@@ -522,7 +522,7 @@ void ride(GameObject* o, RaftWork* w) {
       carry(kCarrySlot, 0.0f, 0.0f);
       bob(o, w);
       if (w->wait_enemies) {
-        if (!enemy_set_is_defeated(w->enemy_set)) break;
+        if (!stageobj_enemy_set_defeated(w->enemy_set)) break;
         w->wait_enemies = 0;
         game_flag_set(kStopFlags + w->stops - 1u);
       }

@@ -7,7 +7,6 @@
 #include "base/calc.h"
 #include "class/c_model.h"
 #include "class/c_model_ops.h"
-#include "game/enemy/core/enemy_object.h"
 #include "game/object/collision_group.h"
 #include "game/object/game_object.h"
 #include "game/object/object_manager.h"
@@ -63,7 +62,8 @@ void sound(GameObject* o, uint32_t id) {
 
 bool enemy_on(const GameObject* o) {
   for (GameObject* e = obj_first(2); e != nullptr; e = obj_next()) {
-    if (e->kind != kHeavyKind || !obj_is_valid(e) || enemy_of(e)->hp <= 0) continue;
+    if (e->kind != kHeavyKind || !obj_is_valid(e) || static_cast<const ActorObject*>(e)->hp <= 0)
+      continue;
     const float dy = e->position.y - o->position.y;
     if (dy < -kStandReach || dy > kStandReach) continue;
     if (point_in_quad_xz(kRegion, e->position)) return true;

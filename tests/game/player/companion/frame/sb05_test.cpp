@@ -165,11 +165,9 @@ TEST_F(Sb05Test, AThrowCountsWithoutAPartAndAPickUpAtZeroLeavesZero) {
   ASSERT_NE(w, nullptr);
   Sb05Work* k = sb05_work(w);
   k->thrown_count = 4;
-  const uint32_t spawns = wp3b_calls().spawns;
   w->busy = 1;
   pl_state_word_set(w, 0x60202);
   ASSERT_GT(frames_to_free(w, 60), 0);
-  EXPECT_EQ(wp3b_calls().spawns, spawns + 1);
   EXPECT_EQ(k->thrown_count, 5);
 
   GameObject* part = obj_create(ObjectCreateParams{4, kSb05ThrownKind, 0, 9, 2, 0, 0});
