@@ -346,6 +346,19 @@ constexpr ObjectDescriptor stage_row5(uint8_t k) {
     case 0xe1:
     case 0xe2:
       return row(5, k, 1, 1, 0, 0, 0, 0, 0, 0, kThrowWorkBytes);
+    case 0x86:  // the event set pieces: their spheres, counters and fall
+    case 0x87:
+      return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, kSetPieceWorkBytes);
+    case 0xa5:
+      return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, 0);
+    case 0xa6:
+      return row(5, k, 0, 2, 0, 0, 0, 0, 0, 0, 0);
+    case 0xa9:
+      return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, kSetPieceWorkBytes);
+    case 0xa0:  // the rubble's three pieces
+      return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, kShatterWorkBytes);
+    case 0xaa:  // the pillars' pieces, fall and carried object
+      return row(5, k, 0, 2, 0, 0, 0, 0, 0, 0, kFallingPillarWorkBytes);
     case 0xe4:  // the falling rocks' timers; the rock's bodies come with its model
       return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kRockWorkBytes);
     default:

@@ -72,3 +72,7 @@ inline constexpr uint32_t kBarricadeWorkBytes = 9 * 32 + 4;
 inline constexpr uint32_t kBoardWorkBytes = 4 + 48 * 32;
 // The armour debris's eight piece counters.
 inline constexpr uint32_t kArmourDebrisWorkBytes = 16;
+// The event set pieces' timers, fall and carried object (class-5 kinds 0x86, 0x87, 0xaa); the
+// falling pillars keep the breakables' piece records in front of them.
+inline constexpr uint32_t kSetPieceWorkBytes = 32;
+inline constexpr uint32_t kFallingPillarWorkBytes = kShatterWorkBytes + kSetPieceWorkBytes;

@@ -176,6 +176,17 @@ enum KindRoutineIndex : uint32_t {
   kNpc14Main,
   kNpc17Init,
   kNpc17Main,
+  kSobj5_85Run,
+  kSobj5_86Run,
+  kSobj5_87Run,
+  kSobj5_97Run,
+  kSobj5_a0Run,
+  kSobj5_a1Run,
+  kSobj5_a5Run,
+  kSobj5_a6Run,
+  kSobj5_a7Run,
+  kSobj5_a9Run,
+  kSobj5_aaRun,
   kKindRoutineCount
 };
 

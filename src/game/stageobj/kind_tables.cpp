@@ -12,6 +12,7 @@
 #include "game/stageobj/owned_props.h"
 #include "game/stageobj/room_characters.h"
 #include "game/stageobj/scenery_kinds.h"
+#include "game/stageobj/set_piece_kinds.h"
 #include "game/stageobj/shatter_kinds.h"
 #include "game/stageobj/stage_kinds.h"
 #include "game/stageobj/stage_objects.h"
@@ -185,6 +186,17 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     npc14_main,
     npc17_init,
     npc17_main,
+    sobj5_85_run,
+    sobj5_86_run,
+    sobj5_87_run,
+    sobj5_97_run,
+    sobj5_a0_run,
+    sobj5_a1_run,
+    sobj5_a5_run,
+    sobj5_a6_run,
+    sobj5_a7_run,
+    sobj5_a9_run,
+    sobj5_aa_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -276,6 +288,18 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0xb8] = own(kSobj5_b8Run);
   rows[0xbc] = own(kSobj5_bcRun);
   rows[0xc7] = own(kSobj5_c7Run);
+  // The event set pieces.
+  rows[0x85] = own(kSobj5_85Run);
+  rows[0x86] = own(kSobj5_86Run);
+  rows[0x87] = own(kSobj5_87Run);
+  rows[0x97] = own(kSobj5_97Run);
+  rows[0xa0] = own(kSobj5_a0Run);
+  rows[0xa1] = own(kSobj5_a1Run);
+  rows[0xa5] = own(kSobj5_a5Run);
+  rows[0xa6] = own(kSobj5_a6Run);
+  rows[0xa7] = own(kSobj5_a7Run);
+  rows[0xa9] = own(kSobj5_a9Run);
+  rows[0xaa] = own(kSobj5_aaRun);
   // The shared sets.
   share(rows, 0x16, 0x17);
   rows[0x34] = rows[0x27];
