@@ -359,6 +359,22 @@ constexpr ObjectDescriptor stage_row5(uint8_t k) {
       return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, kShatterWorkBytes);
     case 0xaa:  // the pillars' pieces, fall and carried object
       return row(5, k, 0, 2, 0, 0, 0, 0, 0, 0, kFallingPillarWorkBytes);
+    case 0x9b:  // the stage-7 machinery: solid props' spheres, swings, pistons, curves, circles
+    case 0xab:
+      return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, 0);
+    case 0xac:
+    case 0xd3:
+    case 0xd5:
+      return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kSwingWorkBytes);
+    case 0xad:
+      return row(5, k, 0, 0, 0, 0, 1, 1, 0, 0, kSwingWorkBytes);
+    case 0xce:
+      return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, kPistonWorkBytes);
+    case 0xd0:
+      return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kKeyCurveWorkBytes);
+    case 0xd1:
+    case 0xd2:
+      return row(5, k, 0, 0, 0, 0, 1, 1, 0, 0, kCirclerWorkBytes);
     case 0xe4:  // the falling rocks' timers; the rock's bodies come with its model
       return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kRockWorkBytes);
     default:

@@ -187,6 +187,18 @@ enum KindRoutineIndex : uint32_t {
   kSobj5_a7Run,
   kSobj5_a9Run,
   kSobj5_aaRun,
+  kSobj5_9bRun,
+  kSobj5_abRun,
+  kSobj5_acRun,
+  kSobj5_adRun,
+  kSobj5_aeRun,
+  kSobj5_ceRun,
+  kSobj5_cfRun,
+  kSobj5_d0Run,
+  kSobj5_d1Run,
+  kSobj5_d3Run,
+  kSobj5_d4Run,
+  kSobj5_d5Run,
   kKindRoutineCount
 };
 

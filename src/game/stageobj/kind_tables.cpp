@@ -4,6 +4,7 @@
 #include "game/stageobj/damage_props.h"
 #include "game/stageobj/hall_props.h"
 #include "game/stageobj/kind_ops.h"
+#include "game/stageobj/machinery7_kinds.h"
 #include "game/stageobj/machinery_kinds.h"
 #include "game/stageobj/npc_fighters.h"
 #include "game/stageobj/npc_figures.h"
@@ -197,6 +198,18 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj5_a7_run,
     sobj5_a9_run,
     sobj5_aa_run,
+    sobj5_9b_run,
+    sobj5_ab_run,
+    sobj5_ac_run,
+    sobj5_ad_run,
+    sobj5_ae_run,
+    sobj5_ce_run,
+    sobj5_cf_run,
+    sobj5_d0_run,
+    sobj5_d1_run,
+    sobj5_d3_run,
+    sobj5_d4_run,
+    sobj5_d5_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -300,6 +313,20 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0xa7] = own(kSobj5_a7Run);
   rows[0xa9] = own(kSobj5_a9Run);
   rows[0xaa] = own(kSobj5_aaRun);
+  // The stage-7 machinery; 0xd2 runs 0xd1's design.
+  rows[0x9b] = own(kSobj5_9bRun);
+  rows[0xab] = own(kSobj5_abRun);
+  rows[0xac] = own(kSobj5_acRun);
+  rows[0xad] = own(kSobj5_adRun);
+  rows[0xae] = own(kSobj5_aeRun);
+  rows[0xce] = own(kSobj5_ceRun);
+  rows[0xcf] = own(kSobj5_cfRun);
+  rows[0xd0] = own(kSobj5_d0Run);
+  rows[0xd1] = own(kSobj5_d1Run);
+  rows[0xd3] = own(kSobj5_d3Run);
+  rows[0xd4] = own(kSobj5_d4Run);
+  rows[0xd5] = own(kSobj5_d5Run);
+  rows[0xd2] = rows[0xd1];
   // The shared sets.
   share(rows, 0x16, 0x17);
   rows[0x34] = rows[0x27];
