@@ -375,6 +375,8 @@ constexpr ObjectDescriptor stage_row5(uint8_t k) {
     case 0xd1:
     case 0xd2:
       return row(5, k, 0, 0, 0, 0, 1, 1, 0, 0, kCirclerWorkBytes);
+    case 0xf3:  // the waiting figure's controller and count
+      return row(5, k, 0, 0, 0, 0, 1, 1, 0, 0, kSetPieceWorkBytes);
     case 0xe4:  // the falling rocks' timers; the rock's bodies come with its model
       return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kRockWorkBytes);
     default:

@@ -199,6 +199,7 @@ enum KindRoutineIndex : uint32_t {
   kSobj5_d3Run,
   kSobj5_d4Run,
   kSobj5_d5Run,
+  kSobj5_f3Run,
   kKindRoutineCount
 };
 

@@ -210,6 +210,7 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj5_d3_run,
     sobj5_d4_run,
     sobj5_d5_run,
+    sobj5_f3_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -327,6 +328,8 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0xd4] = own(kSobj5_d4Run);
   rows[0xd5] = own(kSobj5_d5Run);
   rows[0xd2] = rows[0xd1];
+  // The figure shown to a waiting player.
+  rows[0xf3] = own(kSobj5_f3Run);
   // The shared sets.
   share(rows, 0x16, 0x17);
   rows[0x34] = rows[0x27];

@@ -42,6 +42,11 @@ void sobj5_a7_run(GameObject* object);
 void sobj5_a9_run(GameObject* object);
 void sobj5_aa_run(GameObject* object);
 
+// The figure shown to a waiting player (areas 0x306 and 0x501).
+void sobj5_f3_init(GameObject* object);
+void sobj5_f3_main(GameObject* object);
+void sobj5_f3_run(GameObject* object);
+
 // The shared set-up: routine 1, object flags 0x6 (only 0x4 when not drawn), the view test on
 // the model's root, the light colours reset and the model lit.
 void set_piece_init(GameObject* object, bool drawn = true);

@@ -47,7 +47,6 @@ uint32_t number_of(const GameObject* o) {
   return 0;
 }
 bool tips(uint32_t n) { return (n & 1u) != 0; }
-uint16_t& key(GameObject* o, int i) { return static_cast<ActorObject*>(o)->trigger_keys[i]; }
 
 ModelJoint* hinge(GameObject* o) {
   Model* m = o->model.get();
