@@ -316,4 +316,75 @@ TEST_F(StageObjWorld, PistonEventPropHidesThenShowsForGood) {
   EXPECT_EQ(step(gone, 1)[0].routine, kRoutineEnd);
 }
 
+// ---- motion doors, the hidden solid prop, the turning mechanism ----
+
+TEST_F(StageObjWorld, MotionDoorsStartOnTheirNumbersFlagAndEndOnTheEndFlag) {
+  struct Door {
+    uint8_t number;
+    uint32_t start, end, seen;
+  };
+  for (const Door& d : {Door{1, 3074, 3077, 479}, Door{7, 3079, 3082, 514}}) {
+    GameObject* o = place(five(0xad, d.number), test_model(1, 1));
+    ASSERT_NE(o, nullptr);
+    step(o, 3);
+    EXPECT_EQ(o->state, 0);
+    game_flag_set(d.start);
+    std::vector<FrameRecord> f = step(o, 2);
+    EXPECT_EQ(f[0].state, 1);
+    EXPECT_EQ(f[1].state, 2);
+    game_flag_set(d.end);
+    EXPECT_EQ(step(o, 1)[0].state, 3);
+    game_flag_set(d.seen);
+    game_flag_clear(d.start);
+    game_flag_clear(d.end);
+    GameObject* later = place(five(0xad, d.number), test_model(1, 1));
+    EXPECT_EQ(step(later, 1)[0].state, 3);
+    obj_destroy(o);
+    obj_destroy(later);
+    obj_remove_marked_all();
+  }
+}
+
+TEST_F(StageObjWorld, SolidPropHidesDuringTheSceneOnlyInItsArea) {
+  for (uint16_t area : {0xa05, 0x700}) {
+    g_AreaState.area = area;
+    GameObject* o = place(five(0xab), test_model(1, 1));
+    ASSERT_NE(o, nullptr);
+    step(o, 1);
+    EXPECT_EQ(o->sphere_count, 1);
+    state_word_a() |= kSAEventRuns;
+    step(o, 1);
+    EXPECT_EQ((o->model.get()->flags & kModelFlagHidden) != 0, area == 0xa05);
+    state_word_a() &= ~kSAEventRuns;
+    step(o, 1);
+    EXPECT_EQ(o->model.get()->flags & kModelFlagHidden, 0u);
+    obj_destroy(o);
+    obj_remove_marked_all();
+  }
+}
+
+TEST_F(StageObjWorld, MechanismTurnsItsJointsInOppositeSenses) {
+  GameObject* o = place(five(0xd0, 0), test_model(1, 2));
+  ASSERT_NE(o, nullptr);
+  step(o, 1);
+  const ModelJoint* a = model_joint(o->model.get(), 0);
+  const ModelJoint* b = model_joint(o->model.get(), 1);
+  EXPECT_FLOAT_EQ(b->local.row[3].y, 408.771f);
+  step(o, 2);  // the spin while the room's flag is clear
+  EXPECT_EQ(a->angles[1], 32);
+  EXPECT_EQ(b->angles[1], 4096 - 32);
+  game_flag_set(455);
+  step(o, 1);  // the curve restarts at its first row
+  EXPECT_EQ(o->sub_state, 1);
+  EXPECT_EQ(a->angles[1], 524);
+  EXPECT_EQ(b->angles[1], 4096 - 524);
+  game_flag_set(3073);
+  step(o, 1);
+  EXPECT_EQ(a->angles[1], 0);
+  EXPECT_EQ(o->sub_state, 2);
+  game_flag_clear(455);
+  step(o, 5);
+  EXPECT_EQ(a->angles[1], 0);
+}
+
 }  // namespace

@@ -333,8 +333,23 @@ TEST_F(StageObjWorld, SetPiecesWorkWithoutTheObjectsTheyMake) {
   std::vector<ObjectDescriptor> rows;
   for (const ObjectDescriptor* d = obj_descriptor_table(5); d->cls != kDescriptorEnd; ++d)
     if (d->kind != 0x85 && d->kind != 0x58 && d->kind != 0xe7) rows.push_back(*d);
-  rows.push_back(ObjectDescriptor{kDescriptorEnd});
+  rows.push_back(ObjectDescriptor{kDescriptorEnd, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   obj_descriptor_install(5, rows.data());
+  std::vector<ObjectDescriptor> parts;
+  for (const ObjectDescriptor* d = obj_descriptor_table(kDescriptorShared);
+       d->cls != kDescriptorEnd; ++d)
+    if (d->cls == 4 && d->kind != 0x76) parts.push_back(*d);
+  parts.push_back(ObjectDescriptor{kDescriptorEnd, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  obj_descriptor_install(kDescriptorShared, parts.data());
+  KindCase crusher = five(0xce, 9);
+  crusher.keys[2] = 0;
+  game_flag_set(483);
+  GameObject* piston = place(crusher, test_model(1, 1));
+  ASSERT_NE(piston, nullptr);
+  step(piston, 1);
+  EXPECT_EQ(piston->children[0].get(), nullptr);
+  const float x = step(piston, 1)[0].position.x;
+  EXPECT_NE(step(piston, 1)[0].position.x, x);
   GameObject* gate = place(five(0x86), test_model(1, 13));
   GameObject* glow_pillar = place(five(0xaa, 1, 600.0f), test_model(4, 2));
   GameObject* lid_pillar = place(five(0xaa, 3, 600.0f), test_model(4, 2));
@@ -342,7 +357,7 @@ TEST_F(StageObjWorld, SetPiecesWorkWithoutTheObjectsTheyMake) {
   step(gate, 1);
   step(glow_pillar, 1);
   step(lid_pillar, 1);
-  EXPECT_EQ(count(5), 3u);
+  EXPECT_EQ(count(5), 4u);
   game_flag_set(3075);
   progress().event_frame = 415;
   step(gate, 2);
@@ -354,6 +369,99 @@ TEST_F(StageObjWorld, SetPiecesWorkWithoutTheObjectsTheyMake) {
   step(lid_pillar, 2);
   EXPECT_EQ(glow_pillar->state, 1);
   EXPECT_EQ(lid_pillar->state, 1);
+}
+
+// ---- the rubble, the rising gate, the door, the sinking pieces and the flag prop ----
+
+TEST_F(StageObjWorld, RubbleScattersFromFrame60UntilFrame150) {
+  GameObject* o = place(five(0xa0), test_model(1, 4));
+  ASSERT_NE(o, nullptr);
+  o->position = Vec4{1000.0f, 0.0f, 0.0f, 1.0f};
+  model_joint(o->model.get(), 2)->local.row[3] = Vec4{10.0f, 20.0f, 30.0f, 1.0f};
+  step(o, 1);
+  const ModelJoint* piece = model_joint(o->model.get(), 2);
+  EXPECT_FLOAT_EQ(piece->local.row[3].x, 1010.0f);  // freed into the world at its rest offset
+  game_flag_set(3075);
+  progress().event_frame = 59;
+  step(o, 3);
+  EXPECT_FLOAT_EQ(piece->local.row[3].y, 20.0f);
+  progress().event_frame = 60;
+  step(o, 1);
+  // Velocity (6, 15, -8) from the first frame on, falling by 15 / 12 a frame.
+  EXPECT_FLOAT_EQ(piece->local.row[3].x, 1016.0f);
+  EXPECT_FLOAT_EQ(piece->local.row[3].y, 35.0f);
+  EXPECT_FLOAT_EQ(piece->local.row[3].z, 22.0f);
+  progress().event_frame = 61;
+  step(o, 1);
+  EXPECT_FLOAT_EQ(piece->local.row[3].y, 35.0f + 15.0f - 1.25f);
+  progress().event_frame = 150;
+  EXPECT_EQ(step(o, 1)[0].routine, kRoutineEnd);
+}
+
+TEST_F(StageObjWorld, RubbleEndsOnItsFlags) {
+  game_flag_set(481);
+  GameObject* seen = place(five(0xa0), test_model(1, 4));
+  ASSERT_NE(seen, nullptr);
+  EXPECT_EQ(step(seen, 1)[0].routine, kRoutineEnd);
+  game_flag_clear(481);
+  GameObject* o = place(five(0xa0, 1), test_model(1, 4));
+  step(o, 2);
+  game_flag_set(3076);
+  EXPECT_EQ(step(o, 1)[0].routine, kRoutineEnd);
+}
+
+TEST_F(StageObjWorld, RisingGateRisesOneAFrameAndDropsItsSphereAtTheTop) {
+  GameObject* o = place(five(0xa5), test_model(1, 1));
+  ASSERT_NE(o, nullptr);
+  step(o, 1);
+  EXPECT_FLOAT_EQ(o->position.y, 226.69f);
+  EXPECT_EQ(o->sphere_count, 1);
+  game_flag_set(3075);
+  const std::vector<FrameRecord> f = step(o, 300);
+  EXPECT_NEAR(f[0].position.y, 227.69f, 1e-3);
+  EXPECT_NEAR(f[1].position.y, 228.69f, 1e-3);
+  const auto top = std::find_if(f.begin(), f.end(), [](auto& r) { return r.state == 2; });
+  ASSERT_NE(top, f.end());
+  EXPECT_NEAR(double(top - f.begin()), 279.0, 1.0);
+  EXPECT_FLOAT_EQ(top->position.y, 506.69f);
+  EXPECT_FLOAT_EQ(o->position.y, 506.69f);
+  EXPECT_EQ(o->sphere_count, 0);
+  game_flag_set(475);
+  GameObject* seen = place(five(0xa5, 1), test_model(1, 1));
+  step(seen, 1);
+  EXPECT_FLOAT_EQ(seen->position.y, 506.69f);
+  EXPECT_EQ(seen->sphere_count, 0);
+}
+
+TEST_F(StageObjWorld, DoorSlidesOpenAndPiecesSinkOnTheirFlags) {
+  GameObject* door = place(five(0xa6), test_model(1, 1));
+  GameObject* pieces = place(five(0xa7), test_model(3, 6));
+  ASSERT_TRUE(door && pieces);
+  step(door, 2);
+  step(pieces, 2);
+  EXPECT_EQ(door->sphere_count, 2);
+  EXPECT_EQ(door->sphere_flags & 0x1, 0u);
+  const ModelJoint* j5 = model_joint(pieces->model.get(), 5);
+  EXPECT_FLOAT_EQ(j5->local.row[3].z, 993.417f);
+  EXPECT_FLOAT_EQ(j5->local.row[3].y, 467.835f);
+  EXPECT_TRUE(part_hidden(pieces, 0) && part_hidden(pieces, 2));
+  game_flag_set(3074);
+  step(door, 1);
+  EXPECT_FLOAT_EQ(door->position.z, 1300.0f);
+  EXPECT_NE(door->sphere_flags & 0x1, 0u);
+  game_flag_set(318);
+  step(pieces, 1);
+  EXPECT_FLOAT_EQ(j5->local.row[3].y, 447.835f);
+}
+
+TEST_F(StageObjWorld, FlagPropIsHiddenUntilItsFlag) {
+  GameObject* o = place(five(0x97), test_model(1, 1));
+  ASSERT_NE(o, nullptr);
+  step(o, 3);
+  EXPECT_NE(o->model.get()->flags & kModelFlagHidden, 0u);
+  game_flag_set(2570);
+  step(o, 1);
+  EXPECT_EQ(o->model.get()->flags & kModelFlagHidden, 0u);
 }
 
 }  // namespace
