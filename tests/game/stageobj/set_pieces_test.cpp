@@ -328,6 +328,17 @@ TEST_F(PillarTest, SeenPillarsStartInTheirEndPose) {
   EXPECT_FLOAT_EQ(tipped->position.y, 499.0f);
 }
 
+// A number past 3 has no routine of its own: it reads number 0's flags and falls and breaks.
+TEST_F(PillarTest, NumberPastThreeActsAsNumberZero) {
+  game_flag_set(488);
+  GameObject* o = pillar(6, 700.0f);
+  ASSERT_NE(o, nullptr);
+  EXPECT_FLOAT_EQ(o->position.y, 499.0f);
+  EXPECT_TRUE(part_hidden(o, 1));
+  EXPECT_EQ(o->sphere_count, 0);
+  EXPECT_EQ(only(5, 0x58), nullptr);
+}
+
 // Creators that answer null: the owner carries on without what it would have made.
 TEST_F(StageObjWorld, SetPiecesWorkWithoutTheObjectsTheyMake) {
   std::vector<ObjectDescriptor> rows;
