@@ -414,6 +414,37 @@ constexpr ObjectDescriptor stage_row5(uint8_t k) {
     case 0xe1:
     case 0xe2:
       return row(5, k, 1, 1, 0, 0, 0, 0, 0, 0, kThrowWorkBytes);
+    case 0x86:  // the event set pieces: their spheres, counters and fall
+    case 0x87:
+      return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, kSetPieceWorkBytes);
+    case 0xa5:
+      return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, 0);
+    case 0xa6:
+      return row(5, k, 0, 2, 0, 0, 0, 0, 0, 0, 0);
+    case 0xa9:
+      return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, kSetPieceWorkBytes);
+    case 0xa0:  // the rubble's three pieces
+      return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, kShatterWorkBytes);
+    case 0xaa:  // the pillars' pieces, fall and carried object
+      return row(5, k, 0, 2, 0, 0, 0, 0, 0, 0, kFallingPillarWorkBytes);
+    case 0x9b:  // the stage-7 machinery: solid props' spheres, swings, pistons, curves, circles
+    case 0xab:
+      return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, 0);
+    case 0xac:
+    case 0xd3:
+    case 0xd5:
+      return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kSwingWorkBytes);
+    case 0xad:
+      return row(5, k, 0, 0, 0, 0, 1, 1, 0, 0, kSwingWorkBytes);
+    case 0xce:
+      return row(5, k, 0, 1, 0, 0, 0, 0, 0, 0, kPistonWorkBytes);
+    case 0xd0:
+      return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kKeyCurveWorkBytes);
+    case 0xd1:
+    case 0xd2:
+      return row(5, k, 0, 0, 0, 0, 1, 1, 0, 0, kCirclerWorkBytes);
+    case 0xf3:  // the waiting figure's controller and count
+      return row(5, k, 0, 0, 0, 0, 1, 1, 0, 0, kSetPieceWorkBytes);
     case 0xe4:  // the falling rocks' timers; the rock's bodies come with its model
       return row(5, k, 0, 0, 0, 0, 0, 0, 0, 0, kRockWorkBytes);
     case 0x99:  // the raft's route, pulls and ride

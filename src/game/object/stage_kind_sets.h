@@ -114,3 +114,14 @@ inline constexpr uint32_t kPlankWorkBytes = 5 * 8 + kPlankJoints * 8;
 // The event debris' source, fade and eight piece records (class-5 kind 0x47).
 inline constexpr uint32_t kDebrisPieces = 8;
 inline constexpr uint32_t kDebrisWorkBytes = 16 + 48 * kDebrisPieces;
+// The event set pieces' timers, fall and carried object (class-5 kinds 0x86, 0x87, 0xaa); the
+// falling pillars keep the breakables' piece records in front of them.
+inline constexpr uint32_t kSetPieceWorkBytes = 32;
+inline constexpr uint32_t kFallingPillarWorkBytes = kShatterWorkBytes + kSetPieceWorkBytes;
+// The stage-7 machinery: the swinging kinds' speed, acceleration and angle (0xac, 0xd5, also the
+// counters of 0xad and the shuttling blocks' speed), the pistons' phase and key curve (0xce), the
+// turning mechanism's curve (0xd0), the circling objects' start point and counters (0xd1, 0xd2).
+inline constexpr uint32_t kSwingWorkBytes = 16;
+inline constexpr uint32_t kPistonWorkBytes = 64;
+inline constexpr uint32_t kKeyCurveWorkBytes = 8;
+inline constexpr uint32_t kCirclerWorkBytes = 32;

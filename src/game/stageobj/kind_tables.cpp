@@ -2,8 +2,8 @@
 
 #include "game/object/object_code.h"
 #include "game/stageobj/damage_props.h"
-#include "game/stageobj/fight_prop_kinds.h"
 #include "game/stageobj/event_doors.h"
+#include "game/stageobj/fight_prop_kinds.h"
 #include "game/stageobj/flame_props.h"
 #include "game/stageobj/gear_machinery.h"
 #include "game/stageobj/hall_props.h"
@@ -11,6 +11,7 @@
 #include "game/stageobj/level_seal_kinds.h"
 #include "game/stageobj/lever_kinds.h"
 #include "game/stageobj/list_point_kinds.h"
+#include "game/stageobj/machinery7_kinds.h"
 #include "game/stageobj/machinery_kinds.h"
 #include "game/stageobj/npc_fighters.h"
 #include "game/stageobj/npc_figures.h"
@@ -24,6 +25,7 @@
 #include "game/stageobj/scene_props.h"
 #include "game/stageobj/scenery_kinds.h"
 #include "game/stageobj/seal_kinds.h"
+#include "game/stageobj/set_piece_kinds.h"
 #include "game/stageobj/shatter_kinds.h"
 #include "game/stageobj/stage_kinds.h"
 #include "game/stageobj/stage_objects.h"
@@ -255,6 +257,30 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj5_4d_run,
     sobj5_4e_run,
     sobj5_47_run,
+    sobj5_85_run,
+    sobj5_86_run,
+    sobj5_87_run,
+    sobj5_97_run,
+    sobj5_a0_run,
+    sobj5_a1_run,
+    sobj5_a5_run,
+    sobj5_a6_run,
+    sobj5_a7_run,
+    sobj5_a9_run,
+    sobj5_aa_run,
+    sobj5_9b_run,
+    sobj5_ab_run,
+    sobj5_ac_run,
+    sobj5_ad_run,
+    sobj5_ae_run,
+    sobj5_ce_run,
+    sobj5_cf_run,
+    sobj5_d0_run,
+    sobj5_d1_run,
+    sobj5_d3_run,
+    sobj5_d4_run,
+    sobj5_d5_run,
+    sobj5_f3_run,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -399,6 +425,34 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class5_rows() {
   rows[0x4b] = own(kSobj5_4bRun);
   rows[0x4d] = own(kSobj5_4dRun);
   rows[0x4e] = own(kSobj5_4eRun);
+  // The event set pieces.
+  rows[0x85] = own(kSobj5_85Run);
+  rows[0x86] = own(kSobj5_86Run);
+  rows[0x87] = own(kSobj5_87Run);
+  rows[0x97] = own(kSobj5_97Run);
+  rows[0xa0] = own(kSobj5_a0Run);
+  rows[0xa1] = own(kSobj5_a1Run);
+  rows[0xa5] = own(kSobj5_a5Run);
+  rows[0xa6] = own(kSobj5_a6Run);
+  rows[0xa7] = own(kSobj5_a7Run);
+  rows[0xa9] = own(kSobj5_a9Run);
+  rows[0xaa] = own(kSobj5_aaRun);
+  // The stage-7 machinery; 0xd2 runs 0xd1's design.
+  rows[0x9b] = own(kSobj5_9bRun);
+  rows[0xab] = own(kSobj5_abRun);
+  rows[0xac] = own(kSobj5_acRun);
+  rows[0xad] = own(kSobj5_adRun);
+  rows[0xae] = own(kSobj5_aeRun);
+  rows[0xce] = own(kSobj5_ceRun);
+  rows[0xcf] = own(kSobj5_cfRun);
+  rows[0xd0] = own(kSobj5_d0Run);
+  rows[0xd1] = own(kSobj5_d1Run);
+  rows[0xd3] = own(kSobj5_d3Run);
+  rows[0xd4] = own(kSobj5_d4Run);
+  rows[0xd5] = own(kSobj5_d5Run);
+  rows[0xd2] = rows[0xd1];
+  // The figure shown to a waiting player.
+  rows[0xf3] = own(kSobj5_f3Run);
   // The shared sets.
   share(rows, 0x16, 0x17);
   rows[0x34] = rows[0x27];
