@@ -75,7 +75,8 @@ fixture::Bytes navigation() {
 // condition index the script's triggers name (1-18). The exits lead to areas the folder does not
 // hold (0x402, 0x404) and the events, questions and messages have no made texts or blocks, so
 // their regions lie along the walls and are switched off (enabled 0); entry 7, the script's save
-// point, is the square round the save point, on, of kind 5 (the player may act and faces it).
+// point, is the square of 240 round the save point, on, of kind 1: it holds while the player
+// stands inside (the kinds that ask whether the player may act hold for no player yet).
 struct Condition {
   uint8_t enabled, kind;
   std::array<float, 4> rect;  // x0, z0, x1, z1
@@ -87,7 +88,7 @@ fixture::Bytes conditions() {
     const float x = kRoomX0 + 100.0f * float(i);
     c[i] = {0, 1, {x, kRoomZ0 + 20, x + 80, kRoomZ0 + 100}};
   }
-  c[7] = {1, 5, {kSaveX - kSaveHalf, kSaveZ - kSaveHalf, kSaveX + kSaveHalf, kSaveZ + kSaveHalf}};
+  c[7] = {1, 1, {kSaveX - kSaveHalf, kSaveZ - kSaveHalf, kSaveX + kSaveHalf, kSaveZ + kSaveHalf}};
   fixture::Bytes out;
   auto f32 = [&](float v) {
     uint8_t b[4];
@@ -99,7 +100,7 @@ fixture::Bytes conditions() {
     f32(kFloorY);
     // Corners round the region so that its inside lies on the non-negative side of each edge.
     const auto [x0, z0, x1, z1] = k.rect;
-    for (auto [x, z] : {std::pair{x0, z0}, std::pair{x0, z1}, std::pair{x1, z1}, std::pair{x1, z0}})
+    for (auto [x, z] : {std::pair{x0, z0}, std::pair{x1, z0}, std::pair{x1, z1}, std::pair{x0, z1}})
       f32(x), f32(z);
   }
   return out;
@@ -139,6 +140,16 @@ std::vector<fixture::Chunk> object_chunks() {
     add(accessory(chunk_id(k.cls, k.kind, 0), {{kNoParent, kJointType, 0, 0, 0}},
                   {{box(0, {-40, 0, -40}, {40, 80, 40})}}, k.r, k.g, k.b));
   return out;
+}
+
+// Recipe (ours) of a save screen's slot picture (Etc\svld_rNN.img): a packed block (LZSS) of a
+// texture set of one 64 x 64 32-bit picture, a bordered square of its own colour.
+fixture::Bytes slot_picture(uint8_t r, uint8_t g, uint8_t b) {
+  constexpr uint8_t kPsmct32 = 0x00;
+  fixture::TexSetSpec set;
+  set.textures = {{6, 6, kPsmct32, 0, 0}};
+  set.images = {demo_area::bordered(r, g, b)};
+  return fixture::packed_block(fixture::texture_set(set));
 }
 
 }  // namespace
@@ -188,6 +199,10 @@ std::vector<demo_image::File> files() {
       {"Weapon/wp2000.ldt", fixture::link_container({})},
       // The companions' placement list, which a load of a stage-4 area reads: no area has any.
       {"Area/areaset.dat", fixture::sb_placement_file({})},
+      // The save screens' slot pictures its save point shows: 0, while the cursor is on an empty
+      // slot, and 7, area 0x403's own.
+      {"Etc/svld_r00.img", slot_picture(60, 60, 80)},
+      {"Etc/svld_r07.img", slot_picture(80, 100, 60)},
   };
 }
 

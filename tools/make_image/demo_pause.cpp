@@ -47,6 +47,7 @@ fixture::Chunk area_secondary_bank_chunk() {
   group[kOfferMessage] = latin_codes("AN EASIER GAME IS OFFERED");
   group[kContinueMessage] = question_codes(kContinueQuestion, "YES", "NO");
   group[kContinueLowMessage] = question_codes(kContinueQuestion, "YES", "YES ON EASY");
+  group[kSaveFirstMessage] = group[kSaveAgainMessage] = question_codes(kSaveQuestion, "YES", "NO");
   std::vector<fixture::MessageGroupSpec> groups = {{}, {}, group};
   add_ingame_menu_texts(groups);
   return {.type = 40, .id = 0, .bytes = fixture::message_bank(groups)};

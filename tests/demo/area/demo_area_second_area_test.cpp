@@ -1,6 +1,7 @@
 // Area 0x403, the made folder's second area: an area change from 0x209 loads it with no box on
-// the way, the player stands at its first entry, and every object its script places stands on
-// the floor with the model the area's file brings under the object's own id.
+// the way, the player stands at its first entry, every object its script places stands on the
+// floor with the model the area's file brings under the object's own id, and the save point's
+// square asks the save question, whose YES opens the save screen.
 #include <gtest/gtest.h>
 
 #include "box_recorder.h"
@@ -9,6 +10,7 @@
 #include "demo_area403.h"
 #include "demo_area_program.h"
 #include "game/flow/state_words.h"
+#include "game/menu/menu_services.h"
 #include "game/object/object_manager.h"
 #include "game/record/game_modes.h"
 
@@ -17,7 +19,7 @@ namespace {
 using namespace demo_area_test;
 
 constexpr uint16_t kSecondArea = 0x403;
-constexpr int32_t kModeLeaveArea = 7;
+constexpr int32_t kModeSavePoint = 4, kModeSave = 5, kModeLeaveArea = 7;
 constexpr uint32_t kAreaChangeBit = 0x1000000;  // state word A: an area change is under way
 
 // The objects area 0x403's script places, with the positions it gives them.
@@ -82,6 +84,28 @@ TEST_F(DemoSecondArea, AnAreaChangeLoadsItWithEveryPlacedObjectStandingOnItsFloo
     EXPECT_NEAR(o->position.z, p.z, 0.01f);
     EXPECT_NEAR(o->position.y, demo_area403::kFloorY, 0.5f);
   }
+}
+
+// The save point stands at (7655, 7914); the square of its script's trigger reaches 120 units
+// round it. Walking right from the entry the player enters it, stops, and is asked.
+TEST_F(DemoSecondArea, TheSavePointsSquareAsksTheSaveQuestionAndYesOpensTheSaveScreen) {
+  new_game(7);
+  test::BoxRecorder boxes;
+  go_to_second_area();
+  frames(30);
+  key(true, input::dik::kRight);
+  for (int i = 0; i < 200 && position().x < 7545.0f; ++i) frame();
+  key(false, input::dik::kRight);
+  ASSERT_GE(position().x, 7535.0f) << "the walk never reached the save point's square";
+  for (int i = 0; i < 120 && game_record().mode != kModeSavePoint; ++i) frame();
+  ASSERT_EQ(game_record().mode, kModeSavePoint);
+  frames(30);
+  EXPECT_TRUE(moji_msg_active()) << "the question's window is not open";
+  press_in_next_frame();  // YES, the first answer
+  for (int i = 0; i < 120 && game_record().mode != kModeSave; ++i) frame();
+  EXPECT_EQ(game_record().mode, kModeSave);
+  frames(60);
+  for (const test::Box& b : boxes.boxes()) ADD_FAILURE() << "box: " << b.text;
 }
 
 }  // namespace
