@@ -30,6 +30,10 @@ inline constexpr uint32_t kOfferMessage = 0x31, kContinueMessage = 0x32, kContin
 // The save point's question, the first time and later (its first answer saves).
 inline constexpr std::string_view kSaveQuestion = "SAVE THE GAME";
 inline constexpr uint32_t kSaveFirstMessage = 5, kSaveAgainMessage = 6;
+// The save screen's texts in the area (group 1 of the main bank): its prompt, its questions for
+// an empty and a used slot, and its word once the save is written.
+inline constexpr uint32_t kSavePromptMessage = 47, kSaveEmptyMessage = 48, kSavedMessage = 51,
+                          kSaveOverMessage = 55;
 
 fixture::Chunk pause_frame_chunk();
 // Type 30: the area's main bank; type 40: the area's secondary bank.
