@@ -59,6 +59,8 @@ struct SystemObject {
   const SysDisplayEnv* display_env_current = nullptr;
   uint32_t gs_init_packet = 0;        // GsInitPacket: 17 quadwords
   uint64_t frame_buffer_tex[3] = {};  // FrameBufferTex
+  // Counted down by every frame while above 0. Leaving an area sets it to hold loads back: the
+  // loader starts no new read until it has run out (or the next area's load clears it).
   int32_t frame_countdown = 0;
   emu::cptr<SysOrderingTables> ot;
   uint32_t ot_tail[kOtLayers] = {};  // console address of each layer's tail tag
@@ -74,9 +76,6 @@ struct SystemObject {
   // Pause byte: 1 stops the model drawing from linking anything; bit 0x20 stops model updates
   // (morph application by sequences).
   uint8_t pause = 0;
-  // Non-zero while the game flow holds loads back during an area change: the loader starts no
-  // new read.
-  uint32_t load_hold = 0;
 };
 
 extern SystemObject g_System;

@@ -20,10 +20,12 @@ constexpr uint8_t kGridExponent = 10;
 // p2 p1 p3, whose (B - A) x (C - B) normals are the quad's), the floors' flagged 0x1 and the
 // upright faces' 0x100, each on the grid cells its bounding rectangle touches (grid exponent
 // 10). Every quad has its own four vertices.
-fixture::Bytes collision_data() {
+fixture::Bytes collision_data() { return collision_data_of(room_quads(), kGridExponent); }
+
+fixture::Bytes collision_data_of(const std::vector<Quad>& quads, uint8_t grid_exponent) {
   fixture::CollisionChunkSpec spec;
-  spec.grid_exp = kGridExponent;
-  for (const Quad& q : room_quads()) {
+  spec.grid_exp = grid_exponent;
+  for (const Quad& q : quads) {
     const int16_t first = int16_t(spec.vertices.size());
     for (const Point& p : q.p) spec.vertices.push_back(p);
     const uint32_t flags = q.surface == Surface::kFloor ? kFloorFlag : kWallFlag;

@@ -51,6 +51,27 @@ Quad upright(float xa, float za, float xb, float zb, float y0, float y1, uint8_t
               length / kTile, (y1 - y0) / kTile);
 }
 
+// The four walls of [x0, x1] x [z0, z1], each facing the room's middle, up to kWallHeight above
+// the floor; the far wall (low z) stands from far_y0.
+void walls(std::vector<Quad>& out, float x0, float x1, float z0, float z1, float floor_y,
+           float far_y0) {
+  const float top = floor_y + kWallHeight;
+  const float mx = (x0 + x1) / 2, mz = (z0 + z1) / 2;
+  struct Side {
+    float xa, za, xb, zb, y0;
+  };
+  const Side sides[] = {{x0, z0, x1, z0, far_y0},
+                        {x1, z0, x1, z1, floor_y},
+                        {x1, z1, x0, z1, floor_y},
+                        {x0, z1, x0, z0, floor_y}};
+  for (const Side& s : sides) {
+    Quad wall = upright(s.xa, s.za, s.xb, s.zb, s.y0, top, 1);
+    const float cx = (s.xa + s.xb) / 2, cz = (s.za + s.zb) / 2;
+    flip_if_facing(wall, {mx - cx, 0, mz - cz});
+    out.push_back(wall);
+  }
+}
+
 }  // namespace
 
 std::vector<Quad> room_quads() {
@@ -77,22 +98,16 @@ std::vector<Quad> room_quads() {
     flip_if_facing(front, {0, 0, 1});
     out.push_back(front);
   }
-  // The walls, each facing the room's middle.
-  const float top = kFloorY + kWallHeight;
-  const float mx = (kRoomX0 + kRoomX1) / 2, mz = (kRoomZ0 + kRoomZ1) / 2;
-  struct Side {
-    float xa, za, xb, zb, y0;
-  };
-  const Side sides[] = {{kRoomX0, kRoomZ0, kRoomX1, kRoomZ0, kPlatformY},
-                        {kRoomX1, kRoomZ0, kRoomX1, kRoomZ1, kFloorY},
-                        {kRoomX1, kRoomZ1, kRoomX0, kRoomZ1, kFloorY},
-                        {kRoomX0, kRoomZ1, kRoomX0, kRoomZ0, kFloorY}};
-  for (const Side& s : sides) {
-    Quad wall = upright(s.xa, s.za, s.xb, s.zb, s.y0, top, 1);
-    const float cx = (s.xa + s.xb) / 2, cz = (s.za + s.zb) / 2;
-    flip_if_facing(wall, {mx - cx, 0, mz - cz});
-    out.push_back(wall);
-  }
+  walls(out, kRoomX0, kRoomX1, kRoomZ0, kRoomZ1, kFloorY, kPlatformY);
+  return out;
+}
+
+std::vector<Quad> flat_room(float x0, float x1, float z0, float z1, float floor_y) {
+  std::vector<Quad> out;
+  for (float z = z0; z < z1; z += kTile)
+    for (float x = x0; x < x1; x += kTile)
+      out.push_back(level(x, x + kTile, z, z + kTile, floor_y, 1, 1));
+  walls(out, x0, x1, z0, z1, floor_y, floor_y);
   return out;
 }
 

@@ -31,4 +31,8 @@ std::vector<Quad> room_quads();
 // them out, as it leaves out the floor under the ramp.
 std::vector<Quad> ramp_sides();
 
+// A level room without a ramp: kTile floor tiles at floor_y over [x0, x1] x [z0, z1] (edges a
+// whole number of tiles apart) and four walls of kWallHeight, every quad facing the room.
+std::vector<Quad> flat_room(float x0, float x1, float z0, float z1, float floor_y);
+
 }  // namespace demo_area

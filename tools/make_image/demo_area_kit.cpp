@@ -4,10 +4,7 @@
 #include "demo_area_figure.h"
 
 namespace demo_area {
-namespace {
 
-// A bordered texture of its own colour and a model of boxes on the given joints, one part for
-// each list of strips.
 std::vector<fixture::Chunk> accessory(
     uint32_t id, const std::vector<fixture::ModelJointSpec>& joints,
     const std::vector<std::vector<fixture::ModelStripSpec>>& parts, uint8_t r, uint8_t g,
@@ -25,8 +22,6 @@ std::vector<fixture::Chunk> accessory(
   return {{.type = 128, .id = id, .bytes = fixture::texture_set(set)},
           {.type = 132, .id = id, .bytes = fixture::model_chunk(spec)}};
 }
-
-}  // namespace
 
 // Recipe (ours): kind 205 (class 5), a dark brown pouch of 8 x 10 x 6 units on a lone joint;
 // kind 166 (class 6), three thin grey cords hanging from its root, each four joints 6 units

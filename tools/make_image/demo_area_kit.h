@@ -7,6 +7,13 @@
 
 namespace demo_area {
 
+// An object's texture (a bordered square of its own colour) and its model of boxes on the given
+// joints, one part for each list of strips, both under the object's id.
+std::vector<fixture::Chunk> accessory(
+    uint32_t id, const std::vector<fixture::ModelJointSpec>& joints,
+    const std::vector<std::vector<fixture::ModelStripSpec>>& parts, uint8_t r, uint8_t g,
+    uint8_t b);
+
 // Their chunks (texture and model each, under their own ids) for the hero's file.
 std::vector<fixture::Chunk> hero_kit_chunks();
 // The hit shell's texture and two-part model, for the area's file, where placed and made stage

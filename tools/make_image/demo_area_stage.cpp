@@ -94,14 +94,18 @@ fixture::Bytes stage_textures() {
 // sides), one four-vertex strip a quad, each part's bounding sphere the one round its quads' box;
 // grid log2 10, the collision grid's cell.
 fixture::Bytes stage_model() {
+  std::vector<Quad> quads = room_quads();
+  for (const Quad& q : ramp_sides()) quads.push_back(q);
+  return stage_model_of(quads, 10);
+}
+
+fixture::Bytes stage_model_of(const std::vector<Quad>& quads, uint8_t grid_exponent) {
   fixture::ModelChunkSpec spec;
   spec.parts.assign(2, fixture::ModelPartSpec{});
   for (auto& p : spec.parts) p.strips.clear();
   int tile = 0;
   Point lo[2], hi[2];
   for (int p = 0; p < 2; ++p) lo[p].fill(1e30f), hi[p].fill(-1e30f);
-  std::vector<Quad> quads = room_quads();
-  for (const Quad& q : ramp_sides()) quads.push_back(q);
   for (const Quad& q : quads) {
     const bool floor = q.surface == Surface::kFloor;
     const uint8_t brightness = floor && (tile++ % 2) ? 0x70 : 0x80;
@@ -121,7 +125,7 @@ fixture::Bytes stage_model() {
     }
     spec.parts[size_t(p)].radius = std::sqrt(d2) / 2;
   }
-  return fixture::stage_model_chunk(spec, 10);
+  return fixture::stage_model_chunk(spec, grid_exponent);
 }
 
 // Recipe: a light set (type 26) of one ambient colour (0.35, 0.35, 0.4), one zone over the whole
@@ -131,6 +135,10 @@ fixture::Bytes stage_model() {
 // ambient and a face turned to the light together come close to it. The head is the four counts;
 // the records follow back to back.
 fixture::Bytes light_set() {
+  return light_set_at((kRoomX0 + kRoomX1) / 2, kFloorY, (kRoomZ0 + kRoomZ1) / 2);
+}
+
+fixture::Bytes light_set_at(float cx, float cy, float cz) {
   fixture::Bytes b = {1, 1, 0, 0};
   // Ambient record (20 bytes): kind 3, active 1, two spare bytes, r, g, b, an unused float.
   b.insert(b.end(), {3, 1, 0, 0});
@@ -139,9 +147,8 @@ fixture::Bytes light_set() {
   // float, the direction, the intensity, the centre and the radius.
   b.insert(b.end(), {1, 1, 0, 0});
   const float n = std::sqrt(0.3f * 0.3f + 0.8f * 0.8f + 0.5f * 0.5f);
-  const float cx = (kRoomX0 + kRoomX1) / 2, cz = (kRoomZ0 + kRoomZ1) / 2;
   for (float c :
-       {0.6f, 0.57f, 0.5f, 0.0f, 0.3f / n, -0.8f / n, -0.5f / n, 1.0f, cx, kFloorY, cz, 6000.0f})
+       {0.6f, 0.57f, 0.5f, 0.0f, 0.3f / n, -0.8f / n, -0.5f / n, 1.0f, cx, cy, cz, 6000.0f})
     put_f32(b, c);
   return b;
 }

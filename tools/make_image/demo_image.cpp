@@ -1,6 +1,7 @@
 #include "demo_image.h"
 
 #include "demo_area.h"
+#include "demo_area403.h"
 #include "demo_area_music.h"
 #include "demo_extras.h"
 #include "demo_game_data.h"
@@ -223,6 +224,7 @@ std::vector<File> files() {
   uint32_t shift = 0;
   for (const char* m : maps) out.push_back({std::string("Height/") + m, height_map(shift++)});
   for (File& f : demo_area::files()) out.push_back(std::move(f));
+  for (File& f : demo_area403::files()) out.push_back(std::move(f));
   for (File& f : area_music_files()) out.push_back(std::move(f));
   return out;
 }

@@ -36,8 +36,12 @@ fixture::Chunk pause_frame_chunk() {
 }
 
 fixture::Chunk area_main_bank_chunk() {
-  fixture::MessageGroupSpec entries(kPauseFirstMessage + 3);
+  fixture::MessageGroupSpec entries(kSaveOverMessage + 1);
   for (uint32_t e = 0; e < 3; ++e) entries[kPauseFirstMessage + e] = latin_codes(kPauseEntries[e]);
+  entries[kSavePromptMessage] = latin_codes("CHOOSE A SLOT");
+  entries[kSaveEmptyMessage] = question_codes("SAVE IN THIS SLOT", "YES", "NO");
+  entries[kSavedMessage] = latin_codes("SAVED");
+  entries[kSaveOverMessage] = question_codes("SAVE OVER THIS SLOT", "YES", "NO");
   return {.type = 30, .id = 0, .bytes = fixture::message_bank({{}, entries})};
 }
 
@@ -47,6 +51,7 @@ fixture::Chunk area_secondary_bank_chunk() {
   group[kOfferMessage] = latin_codes("AN EASIER GAME IS OFFERED");
   group[kContinueMessage] = question_codes(kContinueQuestion, "YES", "NO");
   group[kContinueLowMessage] = question_codes(kContinueQuestion, "YES", "YES ON EASY");
+  group[kSaveFirstMessage] = group[kSaveAgainMessage] = question_codes(kSaveQuestion, "YES", "NO");
   std::vector<fixture::MessageGroupSpec> groups = {{}, {}, group};
   add_ingame_menu_texts(groups);
   return {.type = 40, .id = 0, .bytes = fixture::message_bank(groups)};

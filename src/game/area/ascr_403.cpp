@@ -33,15 +33,35 @@ constexpr uint32_t kHighBit = kSAModes1314;  // bit 2 of state word A
 
 constexpr AreaEntryPoint kEntries[] = {{7005, 900, 7870, 0x180}, {9500, 650, 8200, 0xc00}};
 
-// Positions and keys are ours.
+// Positions and keys are ours: every object stands on the room's floor (y 880), the save point
+// under the sound the Part places at it. The chest keeps its opened flag in key 0 and its
+// open-now flag in key 1 (both kept by a save), and gives key 3 of item kind key 2.
+constexpr float kFloor = 880.0f;
+constexpr uint16_t kChestOpened = 2320, kChestOpening = 2321, kChestItem = 364, kChestCount = 1;
 constexpr AreaObjectRecord kObjects[] = {
-    {0, 5, 0x55, 0, 0, 1, {}, 0, 7400, 900, 7700}, {0, 5, 0x7f, 0, 0, 1, {}, 0, 7800, 900, 7600},
-    {0, 5, 0x7f, 0, 1, 1, {}, 0, 8200, 900, 7600}, {0, 5, 0x4d, 0, 0, 1, {}, 0, 8600, 800, 7900},
-    {0, 5, 0x4e, 0, 0, 1, {}, 0, 8900, 750, 8000}, {0, 5, 0x56, 0, 0, 1, {}, 0, 7655, 690, 7914},
-    {0, 5, 0x14, 0, 0, 1, {}, 0, 9200, 650, 8100}, {0, 5, 0xe7, 0, 0, 1, {}, 0, 7035, 1068, 6540},
-    {0, 6, 0xc, 0, 0, 1, {}, 0, 9400, 650, 8200},  {-1},
+    {0, 5, 0x55, 0, 0, 1, {}, 0, 6700, kFloor, 7000},
+    {0, 5, 0x7f, 0, 0, 1, {}, 0, 6600, kFloor, 8200},
+    {0, 5, 0x7f, 0, 1, 1, {}, 0, 6900, kFloor, 8200},
+    {0, 5, 0x4d, 0, 0, 1, {}, 0, 8200, kFloor, 8200},
+    {0, 5, 0x4e, 0, 0, 1, {}, 0, 8200, kFloor, 7000},
+    {0, 5, 0x56, 0, 0, 1, {}, 0, 7655, kFloor, 7914},
+    {0,
+     5,
+     0x14,
+     0,
+     0,
+     1,
+     {kChestOpened, kChestOpening, kChestItem, kChestCount},
+     0,
+     7005,
+     kFloor,
+     7400},
+    {0, 5, 0xe7, 0, 0, 1, {}, 0, 7035, kFloor, 6950},
+    {0, 6, 0xc, 0, 0, 1, {}, 0, 7800, kFloor, 7000},
+    {-1},
 };
-constexpr AreaObjectRecord kShutObjects[] = {{0, 5, 0x5f, 0, 0, 1, {}, 0, 9450, 650, 8250}, {-1}};
+constexpr AreaObjectRecord kShutObjects[] = {{0, 5, 0x5f, 0, 0, 1, {}, 0, 8100, kFloor, 7600},
+                                             {-1}};
 
 // Condition indices and the message numbers of the plain messages are ours.
 constexpr TriggerRecord kTriggers[] = {

@@ -50,7 +50,7 @@ void debug_rule() { DbgPrintf("*************************************************
 // 2D overlay list reset, once the loader hold is off, before any step.
 void overlay_reset_when_due() {
   uint32_t& s0 = state_word_0();
-  if (g_System.load_hold == 0 && !(s0 & kS0OverlayResetDone) && (s0 & kS0OverlayResetDue)) {
+  if (sys_load_hold() == 0 && !(s0 & kS0OverlayResetDone) && (s0 & kS0OverlayResetDue)) {
     s0 |= kS0OverlayResetDone;
     g_System.screen_hold = 0;
     overlay_reset();
@@ -205,7 +205,7 @@ void step6(GameRecord& r) {
   state_word_0() &= ~kS0SubScreenUp;
   state_word_a() &= ~(kSAAreaLoadCleared | kSAFilterPassOff);
   pause_source_clear(kPauseM, kPauseFullStop);
-  g_System.load_hold = 0;
+  g_System.frame_countdown = 0;
   g_System.screen_hold = 0;
   if (!(state_word_a() & kSAEventRuns)) {
     if (r.flag_word & kFlagFadeWhite)

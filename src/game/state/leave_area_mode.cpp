@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint32_t kLoaderHoldWhileLeaving = 55;
+constexpr int32_t kLoaderHoldWhileLeaving = 55;
 constexpr int32_t kHoldFrames = 16;
 
 int32_t commit_and_leave(GameRecord& r) {
@@ -35,7 +35,7 @@ int32_t mode_leave_area() {
       return commit_and_leave(r);
     }
     pause_source_set(kPauseM, kPauseFullStop);
-    g_System.load_hold = kLoaderHoldWhileLeaving;
+    g_System.frame_countdown = kLoaderHoldWhileLeaving;
     if (r.flag_word & kFlagFadeWhite) {
       fade_hold_white(kHoldFrames);
       sys_set_clear_color(255, 255, 255);

@@ -170,11 +170,11 @@ TEST_F(Loader, LinkFileIsDeliveredThroughTheCallbacks) {
 TEST_F(Loader, TheSystemObjectsLoadHoldKeepsTheReadWaitingUntilCleared) {
   write("area101.ldt", sample_container(2, 1000, 3000));
   ASSERT_EQ(loader_request(kArea101, reg_cb, alloc_cb), 0);
-  g_System.load_hold = 55;
+  g_System.frame_countdown = 55;
   for (int i = 0; i < 50; ++i) loader_service();
   EXPECT_TRUE(g_regs.empty());
   EXPECT_NE(loader_busy(), 0);
-  g_System.load_hold = 0;
+  g_System.frame_countdown = 0;
   ASSERT_GT(run_until_idle(), 0);
   EXPECT_EQ(g_regs.size(), 3u);
 }

@@ -106,7 +106,7 @@ TEST_F(Modes, LeavingTheAreaHoldsSixteenFramesUnlessCut) {
       EXPECT_EQ(took, 0);
       EXPECT_EQ(r.state, kGameStateInArea);
       EXPECT_EQ(pause_source(kPauseM), kPauseFullStop);
-      EXPECT_EQ(g_System.load_hold, 55u);
+      EXPECT_EQ(g_System.frame_countdown, 55);
       EXPECT_EQ(frame(), 1);
     } else {
       EXPECT_EQ(took, 1);
