@@ -223,6 +223,15 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kCorePartWork);
     case 0x7e:  // its volume comes from the shared pool once it is near the player
       return row(4, k, 0, 0, 0, 0, 0, 0, 0, 0, kArrowPartWork);
+    case 0xa9:  // the break-away piece, the archer's bow and its arrow
+      return row(4, k, 0, 0, 0, 0, 0, 0, 0, 0, kPiecePartWork);
+    case 0xaa:
+      return row(4, k, 0, 0, 0, 0, 0, 0, 0, 0, kBowPartWork);
+    case 0xab:
+      return row(4, k, 2, 0, 0, 0, 0, 0, 0, 0, kArrowBowPartWork);
+    case 0xac:  // em03's staff and its ground wave
+    case 0xad:
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kStaffPartWork);
     case 0xcb:  // the thrown parts: their thrower hands them a joint's matrix
     case 0xe9:
       return row(4, k, 0, 0, 0, 0, 0, 0, 0, 0, kThrownPartWork);
