@@ -232,6 +232,15 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
     case 0xac:  // em03's staff and its ground wave
     case 0xad:
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kStaffPartWork);
+    case 0xb0:  // em04's claws, em05's weapon and strike, em0b's arms and body
+      return row(4, k, 2, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0xb4:
+    case 0xb5:
+    case 0xb6:
+    case 0xb7:
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0xb2:  // em04's shot: the frame its volume lies in
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kShotPartWork);
     case 0xcb:  // the thrown parts: their thrower hands them a joint's matrix
     case 0xe9:
       return row(4, k, 0, 0, 0, 0, 0, 0, 0, 0, kThrownPartWork);

@@ -36,6 +36,8 @@ inline constexpr uint32_t kBowPartWork = 80;
 inline constexpr uint32_t kArrowBowPartWork = 32;
 // em03's staff and ground wave (0xac, 0xad): the wave's frame and step, the rings' turns.
 inline constexpr uint32_t kStaffPartWork = 112;
+// em04's shot (0xb2): the frame its volume lies in and its frames left.
+inline constexpr uint32_t kShotPartWork = 80;
 // The area traps: the geyser's splash volume (0x72), the lightning strike (0x75), the advancing
 // wall (0x77), the core strikes (0x7a) and the arrows (0x7e), each with its frame matrix first.
 inline constexpr uint32_t kSplashPartWork = 80;
