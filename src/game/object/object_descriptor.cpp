@@ -239,6 +239,8 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
     case 0xb6:
     case 0xb7:
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0xb9:  // em06's body volumes
+      return row(4, k, 3, 0, 0, 0, 0, 0, 0, 0, 0);
     case 0xb2:  // em04's shot: the frame its volume lies in
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kShotPartWork);
     case 0xcb:  // the thrown parts: their thrower hands them a joint's matrix

@@ -48,6 +48,7 @@ constexpr PartKindTable make_table() {
   set(0xb5, wpb5_run);
   set(0xb6, wpb6_run);
   set(0xb7, wpb7_run);
+  set(0xb9, wpb9_run);
   // The body parts.
   set(0x0b, wp0b_run);
   set(0x0c, wp0c_run);

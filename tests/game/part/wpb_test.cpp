@@ -82,6 +82,23 @@ TEST_F(Strikes, TheBodyStrikeHitsWithRowSevenOnlyDuringMotion89) {
   }
 }
 
+TEST_F(Strikes, Em06sShoulderStrikesWithJoint13AndEveryOtherActionWithJoints20And21) {
+  struct Case {
+    uint8_t action;
+    uint32_t keys;
+    uint32_t active;
+  } cases[] = {{6, 0x08000000, 0x1}, {2, 0x08000000, 0x6}, {6, 0x80000000, 0}, {2, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.action) << " " << std::hex << c.keys);
+    PartObject* p = part_on(owner_of(0x06), 0xb9, 1);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->hit_volume_count, 3);
+    EXPECT_EQ(active_mask(p), 0u) << "off until a window opens";
+    EXPECT_EQ(frame(p, OwnerFrame{c.keys, c.action}).active, c.active);
+    EXPECT_EQ(p->number, c.action);
+  }
+}
+
 TEST_F(Strikes, TheShotStrikesWithTheRowOfItsKeyVanishesWhenItStrikesAndFadesAtAWall) {
   stage();
   struct Case {
