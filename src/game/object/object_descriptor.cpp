@@ -248,8 +248,9 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
       return row(4, k, 0, 0, 0, 0, 0, 0, 0, 0, kThrownPartWork);
     case 0xee:
       return row(4, k, 0, 0, 0, 0, 0, 0, 0, 0, kThrownPartOwnerWork);
-    case 0xb8:
+    case 0xb8:  // em06's flail: its head and handle volumes, its chain
     case 0xba:
+      return row(4, k, 2, 0, 0, 0, 1, 1, 0, 0, kFlailPartWork);
     case 0xf7:
       return row(4, k, 0, 0, 0, 0, 1, 1, 0, 0, 0);
     default:

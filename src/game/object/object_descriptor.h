@@ -38,6 +38,8 @@ inline constexpr uint32_t kArrowBowPartWork = 32;
 inline constexpr uint32_t kStaffPartWork = 112;
 // em04's shot (0xb2): the frame its volume lies in and its frames left.
 inline constexpr uint32_t kShotPartWork = 80;
+// em06's flail (0xb8, 0xba): its chain's points and velocities and its extra draw record.
+inline constexpr uint32_t kFlailPartWork = 208;
 // The area traps: the geyser's splash volume (0x72), the lightning strike (0x75), the advancing
 // wall (0x77), the core strikes (0x7a) and the arrows (0x7e), each with its frame matrix first.
 inline constexpr uint32_t kSplashPartWork = 80;

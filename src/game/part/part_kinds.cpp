@@ -48,7 +48,9 @@ constexpr PartKindTable make_table() {
   set(0xb5, wpb5_run);
   set(0xb6, wpb6_run);
   set(0xb7, wpb7_run);
+  set(0xb8, wpb8_run);
   set(0xb9, wpb9_run);
+  set(0xba, wpb8_run);
   // The body parts.
   set(0x0b, wp0b_run);
   set(0x0c, wp0c_run);
