@@ -249,13 +249,34 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kCorePartWork);
     case 0x7e:  // its volume comes from the shared pool once it is near the player
       return row(4, k, 0, 0, 0, 0, 0, 0, 0, 0, kArrowPartWork);
+    case 0xa9:  // the break-away piece, the archer's bow and its arrow
+      return row(4, k, 0, 0, 0, 0, 0, 0, 0, 0, kPiecePartWork);
+    case 0xaa:
+      return row(4, k, 0, 0, 0, 0, 0, 0, 0, 0, kBowPartWork);
+    case 0xab:
+      return row(4, k, 2, 0, 0, 0, 0, 0, 0, 0, kArrowBowPartWork);
+    case 0xac:  // em03's staff and its ground wave
+    case 0xad:
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kStaffPartWork);
+    case 0xb0:  // em04's claws, em05's weapon and strike, em0b's arms and body
+      return row(4, k, 2, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0xb4:
+    case 0xb5:
+    case 0xb6:
+    case 0xb7:
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0xb9:  // em06's body volumes
+      return row(4, k, 3, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0xb2:  // em04's shot: the frame its volume lies in
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kEm04ShotPartWork);
     case 0xcb:  // the thrown parts: their thrower hands them a joint's matrix
     case 0xe9:
       return row(4, k, 0, 0, 0, 0, 0, 0, 0, 0, kThrownPartWork);
     case 0xee:
       return row(4, k, 0, 0, 0, 0, 0, 0, 0, 0, kThrownPartOwnerWork);
-    case 0xb8:
+    case 0xb8:  // em06's flail: its head and handle volumes, its chain
     case 0xba:
+      return row(4, k, 2, 0, 0, 0, 1, 1, 0, 0, kFlailPartWork);
     case 0xf7:
       return row(4, k, 0, 0, 0, 0, 1, 1, 0, 0, 0);
     default:

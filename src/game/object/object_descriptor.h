@@ -29,6 +29,17 @@ inline constexpr uint32_t kWavePartWork = 112;
 // The quake pillars (kind 0x38): their frame matrix, caster, target, level, order and timers.
 inline constexpr uint32_t kPillarPartWork = 80;
 inline constexpr uint32_t kThrownPartOwnerWork = 80;
+// The break-away piece (0xa9): its fall; the archer's bow (0xaa): its string; the arrow (0xab):
+// its archer, counters and flight.
+inline constexpr uint32_t kPiecePartWork = 48;
+inline constexpr uint32_t kBowPartWork = 80;
+inline constexpr uint32_t kArrowBowPartWork = 32;
+// em03's staff and ground wave (0xac, 0xad): the wave's frame and step, the rings' turns.
+inline constexpr uint32_t kStaffPartWork = 112;
+// em04's shot (0xb2): the frame its volume lies in and its frames left.
+inline constexpr uint32_t kEm04ShotPartWork = 80;
+// em06's flail (0xb8, 0xba): its chain's points and velocities and its extra draw record.
+inline constexpr uint32_t kFlailPartWork = 208;
 // The area traps: the geyser's splash volume (0x72), the lightning strike (0x75), the advancing
 // wall (0x77), the core strikes (0x7a) and the arrows (0x7e), each with its frame matrix first.
 inline constexpr uint32_t kSplashPartWork = 80;

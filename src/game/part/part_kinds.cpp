@@ -22,6 +22,8 @@
 #include "game/part/wp_traps.h"
 #include "game/part/wp_waves.h"
 #include "game/part/wpa_parts.h"
+#include "game/part/wpac.h"
+#include "game/part/wpb_parts.h"
 #include "game/part/wpbc_wpc0.h"
 
 namespace {
@@ -45,6 +47,20 @@ constexpr PartKindTable make_table() {
   set(0xa4, wpa4_run);
   set(0xa5, wpa5_run);
   set(0xa8, wpa8_run);
+  set(0xa9, wpa9_run);
+  set(0xaa, wpaa_run);
+  set(0xab, wpab_run);
+  set(0xac, wpac_run);
+  set(0xad, wpac_run);
+  set(0xb0, wpb0_run);
+  set(0xb2, wpb2_run);
+  set(0xb4, wpb4_run);
+  set(0xb5, wpb5_run);
+  set(0xb6, wpb6_run);
+  set(0xb7, wpb7_run);
+  set(0xb8, wpb8_run);
+  set(0xb9, wpb9_run);
+  set(0xba, wpb8_run);
   // The body parts.
   set(0x0b, wp0b_run);
   set(0x0c, wp0c_run);

@@ -10,3 +10,8 @@ void wpa1_run(GameObject* part);
 void wpa4_run(GameObject* part);
 void wpa5_run(GameObject* part);
 void wpa8_run(GameObject* part);
+// The break-away piece (0xa9), the archer's bow and pieces (0xaa) and its arrow (0xab, wpab.h
+// makes it).
+void wpa9_run(GameObject* part);
+void wpaa_run(GameObject* part);
+void wpab_run(GameObject* part);

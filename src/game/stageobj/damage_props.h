@@ -18,13 +18,13 @@ struct PillarPiece {
   uint8_t index;
   uint8_t tipped;  // 1 once it reached its lying angle
 };
-struct PillarWork {
+struct SplitPillarWork {
   PillarPiece pieces[2];
   uint16_t timer0;  // frames before the flicker
   uint16_t timer1;  // flicker frames left
   uint32_t spare[3];
 };
-static_assert(sizeof(PillarWork) == kPillarWorkBytes);
+static_assert(sizeof(SplitPillarWork) == kPillarWorkBytes);
 
 // A piece of a barricade; the record after the last piece is the barricade's own fall.
 struct BarricadePiece {

@@ -30,10 +30,10 @@ constexpr uint16_t kFlickerFrames = 180;
 
 uint16_t& key(GameObject* o, int i) { return static_cast<ActorObject*>(o)->trigger_keys[i]; }
 
-PillarWork* work_of(GameObject* o) {
+SplitPillarWork* work_of(GameObject* o) {
   const ObjectDescriptor* d = obj_descriptor_find(o->class_id, o->kind);
-  if (d == nullptr || d->extra_size < sizeof(PillarWork)) return nullptr;
-  return reinterpret_cast<PillarWork*>(o->extra_work.get());
+  if (d == nullptr || d->extra_size < sizeof(SplitPillarWork)) return nullptr;
+  return reinterpret_cast<SplitPillarWork*>(o->extra_work.get());
 }
 
 struct FlickerRow {
@@ -49,7 +49,7 @@ void pillar_init(GameObject* o) {
     return;
   }
   sobj_standard_init(o);
-  *work_of(o) = PillarWork{};
+  *work_of(o) = SplitPillarWork{};
   o->frame_hook = obj_code_register(sobj_volume_frame);
   Vec4 size{160, 250, 40, 0}, offset{};
   collision_sphere_add(o, &size, nullptr, &offset);
@@ -89,7 +89,7 @@ void free_piece(GameObject* o, PillarPiece& p, uint8_t index) {
   joint->angles[2] = o->angles.z;
 }
 
-void pillar_hit(GameObject* o, PillarWork* w) {
+void pillar_hit(GameObject* o, SplitPillarWork* w) {
   o->state = 1;
   shatter_flag_set(key(o, 0));
   hit_volume_deactivate_all(o);
@@ -163,7 +163,7 @@ void joint_sound(GameObject* o, uint8_t joint, uint32_t id) {
   se_request(id, int32_t(emu::to_addr(o)), at, 0, 0, 0, 0);
 }
 
-void start_flicker(GameObject* o, PillarWork* w) {
+void start_flicker(GameObject* o, SplitPillarWork* w) {
   o->state = 2;
   w->timer0 = 0;
   w->timer1 = kFlickerFrames;
@@ -185,7 +185,7 @@ bool land(GameObject* o, PillarPiece& p, float lift) {
   return landed;
 }
 
-void flicker(GameObject* o, PillarWork* w) {
+void flicker(GameObject* o, SplitPillarWork* w) {
   if (w->timer0 != 0) {
     --w->timer0;
     return;
@@ -218,7 +218,7 @@ void flicker(GameObject* o, PillarWork* w) {
 }
 
 void pillar_main(GameObject* o) {
-  PillarWork* w = work_of(o);
+  SplitPillarWork* w = work_of(o);
   if (w == nullptr) return;
   switch (o->state) {
     case 0:

@@ -8,9 +8,9 @@
 namespace {
 
 using parttest::kBare;
-using parttest::part_volumes;
 using parttest::kHigh;
 using parttest::kLow;
+using parttest::part_volumes;
 using parttest::PartWorld;
 
 uint32_t g_companion = 0;

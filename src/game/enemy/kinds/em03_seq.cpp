@@ -402,7 +402,7 @@ void em03_throw(GameObject* o) {
   } else {
     const bool ended = act::motion_advance(e);
     if (act::motion_frame(e) == kThrowFrame) {
-      wpac_spawn(e, 0);
+      wpac_spawn(e);
       if (module != nullptr) w->glow_colour = 0;
       em03::sound_at_joint(e, kSoundThrowAway);
       w->throw_glow = 0;

@@ -86,9 +86,9 @@ void em04_spit_shot(GameObject* o, uint32_t joint, float speed) {
   const float len = std::sqrt(dx * dx + dy * dy + dz * dz);
   const float k = len > 0.0f ? speed / len : 0.0f;
   shot->position = from;
-  // The shot flies by its second vector and strikes with the spitter's hit row (its attack id).
+  // The shot flies by its second vector and strikes with the spitter's hit row (its key).
   shot->second_vector = Vec4{dx * k, dy * k, dz * k, 0.0f};
-  static_cast<PartObject*>(shot)->attack.id = e->hit_param;
+  static_cast<PartObject*>(shot)->part_key = e->hit_param;
 }
 
 void em04_act_spit(GameObject* o) {
@@ -135,13 +135,11 @@ void em04_act_pounce(GameObject* o) {
   const bool ended = act::motion_advance(e);
   const int32_t f = act::motion_frame(e);
   if (e->step == 1 && f >= 100) {
-    e->turn_count = e->target_hdist > 450.0f
-                        ? int16_t(std::min(e->target_hdist - 450.0f, 400.0f))
-                        : int16_t(0);
+    e->turn_count =
+        e->target_hdist > 450.0f ? int16_t(std::min(e->target_hdist - 450.0f, 400.0f)) : int16_t(0);
     e->step = 2;
   }
-  if (e->step == 2 && f >= 103 && f <= 117)
-    obj_move_along_yaw(e, 0, float(e->turn_count) / 14.0f);
+  if (e->step == 2 && f >= 103 && f <= 117) obj_move_along_yaw(e, 0, float(e->turn_count) / 14.0f);
   if (ended) {
     done(e);
     e->step = 3;

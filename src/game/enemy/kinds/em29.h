@@ -4,6 +4,7 @@
 // an aiming motion by the target's elevation, and shoots.
 #include <cstdint>
 
+#include "game/part/wpab.h"
 #include "sdk/vu0_types.h"
 
 struct GameObject;
@@ -12,18 +13,8 @@ struct SequencePlayer;
 inline constexpr uint8_t kEm29Kind = 0x29;
 inline constexpr uint32_t kEm29ArrowPart = 0xab;
 
-// The kind work, at the front of the enemy's extra work; the arrow part reads it.
-struct Em29KindWork {
-  uint8_t aim_stage;  // 0 no arrow on the bow, 1 arrow taken, 2 aiming
-  uint8_t shooting;
-  uint8_t bow_drawn;     // the draw has reached frame 80
-  uint8_t bow_reset;     // frames left in which the bow is forced back to frame 0
-  uint32_t bow_seq;      // console address of the bow's sequence player, 0 without one
-  float aim_weight;      // the aiming overlay's weight, 0.0 (level or up) to 1.0
-  uint8_t arrow_held;    // from frame 31 of the draw
-  uint8_t string_sound;  // from frame 31 of the draw until the shot
-  uint8_t pad[2];
-};
+// The kind work, at the front of the enemy's extra work; the bow and the arrow read it.
+using Em29KindWork = ArcherKindWork;
 // The enemy's kind work; a zeroed stand-in (reported once) for an enemy without extra work.
 Em29KindWork& em29_kw(GameObject* enemy);
 SequencePlayer* em29_bow(GameObject* enemy);

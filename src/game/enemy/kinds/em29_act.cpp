@@ -5,8 +5,8 @@
 #include "game/effect/joint_position.h"
 #include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/kinds/em29.h"
-#include "game/enemy/kinds/em29_pending.h"
 #include "game/object/obj_angle_heading.h"
+#include "game/part/wpab.h"
 #include "game/sound/sound_services.h"
 
 namespace {

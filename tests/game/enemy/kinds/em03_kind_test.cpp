@@ -526,9 +526,9 @@ TEST_F(Em31Screen, ThrowsGlowReachesTheModuleInTheSameFrame) {
   EXPECT_EQ(w->glow_colour, 0x7f675d53u);
   EXPECT_EQ(em03_screen_view(ModuleList::slot).colour, 0x7f675d53u);
   EXPECT_EQ(ModuleList::slot->enable, 1);
-  const uint32_t before = wpac_spawn_requests();
+  const uint32_t before = obj_count(4, 0xac, kObjMatchAny);
   for (uint32_t n = 0; n < 200 && w->throwing; ++n) run();
-  EXPECT_EQ(wpac_spawn_requests(), before + 1) << "the weapon left once";
+  EXPECT_EQ(obj_count(4, 0xac, kObjMatchAny), before + 1) << "the wave left once";
   EXPECT_EQ(w->glow_colour, 0u);
 }
 

@@ -180,7 +180,7 @@ TEST_F(Em04World, TheSpitMakesTwoShotsAtFrames44And74WithTheKindsHitParameter) {
       EXPECT_EQ(p.kind, kEm04SpitPart);
       ASSERT_NE(p.made, nullptr);
       auto* shot = static_cast<PartObject*>(p.made);
-      EXPECT_EQ(shot->attack.id, c.second);
+      EXPECT_EQ(shot->part_key, c.second);
       const Vec4& v = shot->second_vector;
       EXPECT_NEAR(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 35.0f, 1e-3f);
     }

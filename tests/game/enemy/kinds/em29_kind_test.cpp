@@ -8,20 +8,25 @@
 
 #include "base/heap.h"
 #include "game/enemy/kinds/em29.h"
-#include "game/enemy/kinds/em29_pending.h"
 #include "game/flow/heap.h"
+#include "game/part/part.h"
 #include "game/record/game_record.h"
 #include "kinds_fixture.h"
 #include "sdk/vu0_math.h"
 
 namespace {
 
+using enemytest::script_fast_random;
 using kindtest::HitSpec;
 using kindtest::KindWorld;
-using enemytest::script_fast_random;
 
 class Em29Kind : public KindWorld {
  protected:
+  void SetUp() override {
+    KindWorld::SetUp();
+    // The arrow is built with its model, as the archer's area data provides.
+    ASSERT_TRUE(class_model(4, kEm29ArrowPart, chain_spec(1)));
+  }
   void TearDown() override {
     Vu0ClipPlaneMatrix = Mat4{};
     game_record().difficulty = 1;
@@ -39,8 +44,8 @@ constexpr float kRadPerDeg = 3.14159265f / 180.0f;
 TEST(Em29AimWeight, RunsFromOneAtTheSteepestElevationDownToZeroAtLevel) {
   struct Case {
     float degrees, weight;
-  } const cases[] = {{-60.0f, 1.0f}, {-39.086f, 1.0f}, {-19.543f, 0.5f}, {0.0f, 0.0f},
-                     {25.0f, 0.0f}};
+  } const cases[] = {
+      {-60.0f, 1.0f}, {-39.086f, 1.0f}, {-19.543f, 0.5f}, {0.0f, 0.0f}, {25.0f, 0.0f}};
   const Vec4 from{100.0f, 50.0f, 100.0f, 1.0f};
   for (const Case& c : cases) {
     const float a = c.degrees * kRadPerDeg;
@@ -106,15 +111,14 @@ TEST_F(Em29Kind, AHitEmptiesTheBowAndTheNextThinkTakesAnotherArrow) {
 TEST_F(Em29Kind, TheTakeArrowStepEndsWithItsMotionWithoutABowSequence) {
   EnemyObject* e = make();
   ASSERT_EQ(em29_bow(e), nullptr);
-  const uint32_t spawns = em29_pending_calls().arrow_spawns;
+  const uint32_t arrows = obj_count(4, 0xab, kObjMatchAny);
   enemy_state_set(e, 0, 1, 0);
   e->busy = 1;
   uint32_t n = 0;
   for (; n < 200 && !(n > 0 && e->busy == 0); ++n) run();
   EXPECT_EQ(e->busy, 0);
   EXPECT_LT(n, 200u);
-  EXPECT_EQ(em29_pending_calls().arrow_spawns, spawns + 1);
-  EXPECT_EQ(em29_pending_calls().arrow_owner, e);
+  EXPECT_EQ(obj_count(4, 0xab, kObjMatchAny), arrows + 1) << "the arrow on the string";
   EXPECT_EQ(e->parameter, 0);
   EXPECT_EQ(em29_kw(e).arrow_held, 1);
   EXPECT_EQ(em29_kw(e).bow_drawn, 0) << "the scripted draw is 60 frames long";

@@ -24,6 +24,11 @@ using kindtest::KindWorld;
 
 class KindTrace : public KindWorld {
  protected:
+  void SetUp() override {
+    KindWorld::SetUp();
+    // The archer's arrow is built with its model, as its area data provides.
+    ASSERT_TRUE(class_model(4, kEm29ArrowPart, chain_spec(1)));
+  }
   std::string trace_of(uint8_t kind, float ahead) {
     mt_seed(7);
     g_System.fast_random[0] = g_System.fast_random[1] = 0x2545f491;
