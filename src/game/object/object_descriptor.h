@@ -28,6 +28,8 @@ inline constexpr uint32_t kThrownPartWork = 64;
 inline constexpr uint32_t kWavePartWork = 112;
 // The quake pillars (kind 0x38): their frame matrix, caster, target, level, order and timers.
 inline constexpr uint32_t kPillarPartWork = 80;
+// The sword wave (kind 0x37): its frame matrix, start, aim point, caster, velocity and timers.
+inline constexpr uint32_t kSwordWavePartWork = 128;
 inline constexpr uint32_t kThrownPartOwnerWork = 80;
 // The area traps: the geyser's splash volume (0x72), the lightning strike (0x75), the advancing
 // wall (0x77), the core strikes (0x7a) and the arrows (0x7e), each with its frame matrix first.
