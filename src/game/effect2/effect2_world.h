@@ -38,8 +38,8 @@ struct Effect2World {
   Vec4 (*part_floor_normal)(const GameObject* part) = nullptr;
   // The swing index of a weapon part (a row of the swing-direction tables).
   uint8_t (*swing_index)(const GameObject* part) = nullptr;
-  // A thrown blade part's work record: where it flies, its velocity and its 16-bit timer; false
-  // for a part that keeps none.
+  // A sword wave in flight: where it is, its velocity and the life it has left; false for any
+  // other part.
   bool (*blade_work)(const GameObject* part, Vec4* position, Vec4* velocity,
                      uint16_t* timer) = nullptr;
   // What the families of the chain and blade weapons read of the player: its hit-state flag

@@ -157,8 +157,8 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
     case 0x32:
     case 0x35:
       return row(4, k, 4, 0, 0, 0, 0, 0, 0, 0, 0);
-    case 0x08:
-      return row(4, k, 8, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0x08:  // the ring of shock pillars
+      return row(4, k, 8, 0, 0, 0, 0, 0, 0, 0, kWavePartWork);
     case 0x09:  // the sword's ground wave and whirlwind
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kWavePartWork);
     case 0x0a:
@@ -184,6 +184,8 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kThrownObjectWork);
     case 0x3c:  // the ground dome
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kDomeWork);
+    case 0x37:  // the sword wave
+      return row(4, k, 3, 0, 0, 0, 0, 0, 0, 0, kSwordWavePartWork);
     case 0x0b:  // the kick volumes on the two legs
       return row(4, k, 2, 0, 0, 0, 0, 0, 0, 0, 0);
     case 0x0c:  // the body volumes of charges, spins and specials

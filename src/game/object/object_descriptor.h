@@ -28,6 +28,8 @@ inline constexpr uint32_t kThrownPartWork = 64;
 inline constexpr uint32_t kWavePartWork = 112;
 // The quake pillars (kind 0x38): their frame matrix, caster, target, level, order and timers.
 inline constexpr uint32_t kPillarPartWork = 80;
+// The sword wave (kind 0x37): its frame matrix, start, aim point, caster, velocity and timers.
+inline constexpr uint32_t kSwordWavePartWork = 128;
 inline constexpr uint32_t kThrownPartOwnerWork = 80;
 // The break-away piece (0xa9): its fall; the archer's bow (0xaa): its string; the arrow (0xab):
 // its archer, counters and flight.

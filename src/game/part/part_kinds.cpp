@@ -2,8 +2,10 @@
 
 #include <initializer_list>
 
+#include "game/part/wp08_ring.h"
 #include "game/part/wp13_wp14.h"
 #include "game/part/wp18_wp19.h"
+#include "game/part/wp37_wave.h"
 #include "game/part/wp38_pillars.h"
 #include "game/part/wp39_wp3a.h"
 #include "game/part/wp7a_core.h"
@@ -84,8 +86,10 @@ constexpr PartKindTable make_table() {
   set(0xbd, wpbc_run);
   set(0xc0, wpc0_run);
   // The sword's wave attacks.
+  set(0x08, wp08_run);
   set(0x09, wp09_run);
   set(0x0a, wp0a_run);
+  set(0x37, wp37_run);
   // The quake pillars and the hero's weapons 57 and 58.
   set(0x38, wp38_run);
   set(0x39, wp39_run);

@@ -53,14 +53,6 @@ void wp13_light_flash(GameObject* part);
 void wp13_hold_timer_set(GameObject* part);
 // The rising-pieces burst (kind 0x19) of type 0-2 at the point, turned by the angle.
 void wp19_spawn(const Vec4& point, int32_t angle, int32_t type);
-// The finisher weapon part (kind 8) against the struck object, for the player (flag 0) or a
-// companion; the part or null. Its kind is not built: the call is only recorded (null).
-GameObject* wp08_spawn(GameObject* struck, uint8_t flag);
-struct Wp08SpawnCall {
-  GameObject* struck;
-  uint8_t flag;
-};
-std::vector<Wp08SpawnCall>& wp08_spawn_calls();
 // The damage columns of the chain character's fire and thunder, spawned for the player: kind
 // 0x18 in front of the object (48 frames), kind 0x1a hanging 500 units down from the point (20
 // frames); the part or null.

@@ -108,3 +108,14 @@ uint32_t part_console_copy(const void* data, uint32_t bytes) {
 }
 
 void part_volumes_follow(GameObject* o) { part_hit_volumes_update(static_cast<PartObject*>(o)); }
+
+GameObject* part_object_at(uint32_t addr) {
+  if (addr == 0) return nullptr;
+  GameObject* o = emu::to_ptr<GameObject>(addr);
+  return obj_is_valid(o) ? o : nullptr;
+}
+
+GameObject* part_recorded_owner(const PartObject* p, uint32_t addr) {
+  GameObject* o = part_object_at(addr);
+  return o != nullptr && o->class_id == p->owner_class && o->kind == p->owner_kind ? o : nullptr;
+}

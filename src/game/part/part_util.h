@@ -19,6 +19,10 @@ GameObject* part_owner_listed(const PartObject* part);
 // null for none, for a free part, for an owner that is gone and for a record that now holds
 // another object. A part that reads its owner every frame reads nothing of it without this.
 GameObject* part_owner_checked(const PartObject* part);
+// The object at a console address a part's work recorded (0: none) while the manager still holds
+// it; part_recorded_owner also asks that it is still of the part's owner class and kind.
+GameObject* part_object_at(uint32_t addr);
+GameObject* part_recorded_owner(const PartObject* part, uint32_t addr);
 // An owner of class 1 or 3 that is ending (routine 2 or 3): it takes its held parts with it.
 bool part_owner_ending(const GameObject* owner);
 // The owner a held weapon part works for this frame; null, with the part's volumes switched off

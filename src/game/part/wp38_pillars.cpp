@@ -45,18 +45,6 @@ constexpr Level kLevels[3] = {{810000, 4, 60, 12, 0x1a000304},
 
 PillarWork* work(PartObject* p) { return reinterpret_cast<PillarWork*>(p->extra_work.get()); }
 
-// The object a pillar names, while the manager still holds it.
-GameObject* object_at(uint32_t addr) {
-  if (addr == 0) return nullptr;
-  GameObject* o = emu::to_ptr<GameObject>(addr);
-  return obj_is_valid(o) ? o : nullptr;
-}
-
-GameObject* caster_of(PartObject* p) {
-  GameObject* o = object_at(work(p)->caster);
-  return o != nullptr && o->class_id == p->owner_class && o->kind == p->owner_kind ? o : nullptr;
-}
-
 void end(PartObject* p) {
   hit_volume_deactivate_all(p);
   part_go_routine(p, kRoutineEnd);
@@ -85,12 +73,12 @@ Vec4 base_point(GameObject* caster, GameObject* target) {
 void rise(PartObject* p) {
   PillarWork* w = work(p);
   const Level& lv = kLevels[w->level];
-  GameObject* caster = caster_of(p);
+  GameObject* caster = part_recorded_owner(p, w->caster);
   if (caster == nullptr) {
     end(p);
     return;
   }
-  GameObject* target = object_at(w->target);
+  GameObject* target = part_object_at(w->target);
   Vec4 at = base_point(caster, target);
   at.y = obj_floor_height(at, nullptr, at.y) + kFloorLift;
   p->position = at;
@@ -122,7 +110,7 @@ void wp38_init(PartObject* p) {
   }
   // A target that is gone, or that now holds another object, or is ending, keeps it down.
   if (w->target != 0) {
-    const GameObject* t = object_at(w->target);
+    const GameObject* t = part_object_at(w->target);
     if (t == nullptr || (t->flags & kEnding) != 0 || t->class_id != kEnemyClass) {
       end(p);
       return;

@@ -50,10 +50,7 @@ WaveWork* work(PartObject* p) { return reinterpret_cast<WaveWork*>(p->extra_work
 // The owner the spawner recorded, while it is still that object.
 GameObject* wave_owner(PartObject* p) {
   const WaveWork* w = work(p);
-  if (w == nullptr || w->owner == 0) return nullptr;
-  GameObject* o = emu::to_ptr<GameObject>(w->owner);
-  if (!obj_is_valid(o) || o->class_id != p->owner_class || o->kind != p->owner_kind) return nullptr;
-  return o;
+  return w != nullptr ? part_recorded_owner(p, w->owner) : nullptr;
 }
 
 bool player_wave(PartObject* p) { return work(p)->slot == kAttackWaveSlotPlayer; }
@@ -61,31 +58,6 @@ bool player_wave(PartObject* p) { return work(p)->slot == kAttackWaveSlotPlayer;
 void end(PartObject* p) {
   hit_volume_deactivate_all(p);
   part_go_routine(p, kRoutineEnd);
-}
-
-// The blade tip of the owner's part of kind, else the owner's joint 0.
-Vec4 edge_end_or_joint0(GameObject* owner, uint32_t kind) {
-  if (PartObject* blade = part_find(owner, kind, 0)) {
-    const Mat4* m = part_joint_frame(blade, 0);
-    if (const Vec4* edge = blade->trail_points.get(); m != nullptr && edge != nullptr) {
-      Vec4 out{};
-      Vu0ApplyMatrix(out, *m, edge[1]);
-      out.w = 1.0f;
-      return out;
-    }
-  }
-  return part_joint0_point(owner);
-}
-
-// The first background hit on the segment a to b with the mask's polygon classes.
-bool wall_probe(const Vec4& a, const Vec4& b, Vec4* hit, Vec4* normal) {
-  CollisionWorld* world = collision_world();
-  if (world == nullptr) return false;
-  CollisionBody* body = &world->probe;
-  collision_probe_set_start(body, a);
-  collision_probe_set_end(body, b);
-  uint32_t mask = kWallMask;
-  return collision_segment_test(body, world, hit, normal, &mask) != 0;
 }
 
 void frame_origin(WaveWork* w, const Vec4& at) { w->frame.row[3] = Vec4{at.x, at.y, at.z, 1.0f}; }
@@ -113,14 +85,14 @@ void wp09_init(PartObject* p) {
   GameObject* owner = init_common(p);
   if (owner == nullptr) return;
   WaveWork* w = work(p);
-  p->position = edge_end_or_joint0(owner, 0x0e);
+  p->position = wave_blade_tip(owner, 0x0e);
   w->floor = obj_floor_height(p->position, nullptr, owner->position.y);
   p->position.y = w->floor + kFloorLift;
   frame_origin(w, p->position);
   p->prev_position = owner->position;
   p->prev_position.y += 120.0f;
   Vec4 hit{}, normal{};
-  if (wall_probe(p->prev_position, p->position, &hit, &normal)) {
+  if (wave_wall_probe(p->prev_position, p->position, &hit, &normal)) {
     hit.y = p->position.y;
     fx17_spawn_weapon(p, hit, nullptr);
     end(p);
@@ -153,7 +125,7 @@ void wp09_main(PartObject* p) {
   if (up.y != 0.0f) w->floor = floor;
   p->position.y = w->floor + kFloorLift;
   Vec4 hit{}, normal{};
-  if (wall_probe(p->prev_position, p->position, &hit, &normal)) {
+  if (wave_wall_probe(p->prev_position, p->position, &hit, &normal)) {
     hit.y += 0.5f;
     Vec4 n{};
     Vu0NormalizeVector(n, normal);
@@ -245,6 +217,29 @@ PartObject* wave_spawn(GameObject* owner, uint8_t kind, int32_t yaw) {
 }
 
 }  // namespace
+
+Vec4 wave_blade_tip(GameObject* owner, uint32_t kind) {
+  if (PartObject* blade = part_find(owner, kind, 0)) {
+    const Mat4* m = part_joint_frame(blade, 0);
+    if (const Vec4* edge = blade->trail_points.get(); m != nullptr && edge != nullptr) {
+      Vec4 out{};
+      Vu0ApplyMatrix(out, *m, edge[1]);
+      out.w = 1.0f;
+      return out;
+    }
+  }
+  return part_joint0_point(owner);
+}
+
+bool wave_wall_probe(const Vec4& a, const Vec4& b, Vec4* hit, Vec4* normal) {
+  CollisionWorld* world = collision_world();
+  if (world == nullptr) return false;
+  CollisionBody* body = &world->probe;
+  collision_probe_set_start(body, a);
+  collision_probe_set_end(body, b);
+  uint32_t mask = kWallMask;
+  return collision_segment_test(body, world, hit, normal, &mask) != 0;
+}
 
 void wp09_run(GameObject* o) { part_kind_step(o, wp09_init, wp09_main); }
 void wp0a_run(GameObject* o) { part_kind_step(o, wp0a_init, wp0a_main); }

@@ -13,6 +13,12 @@ struct GameObject;
 GameObject* wp09_spawn(GameObject* owner, int32_t angle);
 GameObject* wp0a_spawn(GameObject* owner, int32_t angle);
 
+// The blade tip (the second point of the trail edge in joint 0's frame) of the owner's part of
+// kind with key 0, else where the owner's joint 0 stands.
+Vec4 wave_blade_tip(GameObject* owner, uint32_t kind);
+// The first wall (polygon class 0x10000) on the segment a to b: its point and normal.
+bool wave_wall_probe(const Vec4& a, const Vec4& b, Vec4* hit, Vec4* normal);
+
 // The routine sets of the kinds.
 void wp09_run(GameObject* part);
 void wp0a_run(GameObject* part);

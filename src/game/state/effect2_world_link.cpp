@@ -2,9 +2,10 @@
 
 #include "game/effect2/effect2_world.h"
 #include "game/object/game_object.h"
-#include "game/part/blade_work.h"
 #include "game/part/part.h"
 #include "game/part/part_kinds.h"
+#include "game/part/wp08_ring.h"
+#include "game/part/wp37_wave.h"
 #include "game/player/character_records.h"
 #include "game/player/player_states.h"
 #include "game/player/sb06.h"
@@ -14,19 +15,8 @@ namespace {
 
 // The parts keep no attachment record yet: every part's effects sit on the joint it hangs on.
 Vec4 no_offset(const GameObject*) { return Vec4{0, 0, 0, 1}; }
-// The finisher part, which would keep its target, is not built.
-GameObject* no_target(const GameObject*) { return nullptr; }
 // The weapon parts keep no swing index yet.
 uint8_t no_swing(const GameObject*) { return 0; }
-
-bool blade_work(const GameObject* part, Vec4* position, Vec4* velocity, uint16_t* timer) {
-  const auto* w = reinterpret_cast<const BladeWork*>(part->extra_work.get());
-  if (w == nullptr) return false;
-  *position = w->position;
-  *velocity = w->velocity;
-  *timer = w->timer;
-  return true;
-}
 
 }  // namespace
 
@@ -38,9 +28,9 @@ void effect2_world_link_install() {
   w.weapon_mode = pl_weapon_mode;
   w.finisher_part = wp08_spawn;
   w.part_offset = no_offset;
-  w.part_target = no_target;
+  w.part_target = wp08_source;
   w.swing_index = no_swing;
-  w.blade_work = blade_work;
+  w.blade_work = wp37_motion;
   w.hit_state = [](GameObject* p) { return pl_block_of(p)->hit_state; };
   w.action_flags = [](GameObject* p) { return pl_block_of(p)->action_flags[0]; };
   w.chain_state = pl_weapon_chain_state;

@@ -3,9 +3,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "finisher_spy.h"
 #include "fx2_fixture.h"
 #include "game/effect/trail_buffer.h"
 #include "game/effect2/fx16.h"
+#include "game/part/wp08_ring.h"
 
 namespace fx2test {
 namespace {
@@ -19,18 +21,21 @@ class Fx16 : public EffectFamily2 {
 };
 
 TEST_F(Fx16, TheFinisherLevelOnlyStartsTheWeaponPart) {
+  test::FinisherSpy spy;
+  ASSERT_EQ(spy.installed().finisher_part, &wp08_spawn) << "the ring of pillars";
   GameObject* o = struck();
   EXPECT_EQ(fx16_spawn_struck(o, 0, 0x80), nullptr);
-  ASSERT_EQ(wp08_spawn_calls().size(), 1u);
-  EXPECT_EQ(wp08_spawn_calls()[0].struck, o);
-  EXPECT_EQ(wp08_spawn_calls()[0].flag, 0);
+  ASSERT_EQ(spy.calls().size(), 1u);
+  EXPECT_EQ(spy.calls()[0].struck, o);
+  EXPECT_EQ(spy.calls()[0].flag, 0);
   EXPECT_TRUE(live().empty()) << "no burst and no joint effect";
 }
 
 TEST_F(Fx16, ALevelNoCallerPassesMakesNothing) {
+  test::FinisherSpy spy;
   EXPECT_EQ(fx16_spawn_struck(struck(), 0, 6), nullptr);
   EXPECT_TRUE(live().empty());
-  EXPECT_TRUE(wp08_spawn_calls().empty());
+  EXPECT_TRUE(spy.calls().empty());
 }
 
 TEST_F(Fx16, AStruckBurstMakesItsRingsSparksAndSpritesAndEndsInItsFirstUpdate) {

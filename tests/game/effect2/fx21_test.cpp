@@ -157,7 +157,7 @@ TEST_F(Fx21, AThrownBladeWhoseTimerRunsOutLetsItsSweepShimmerAndMistGoAtOnce) {
   EXPECT_EQ(alpha_of(sweep), 66);
   EXPECT_EQ(alpha_of(shimmer), 90);
   EXPECT_GT(pool_count(mist), 0u);
-  work_of(p)->timer = 0;
+  work_of(p)->timer0 = 0;
   update();
   EXPECT_EQ(alpha_of(sweep), 66 - 24);
   EXPECT_EQ(alpha_of(shimmer), 90 - 32);

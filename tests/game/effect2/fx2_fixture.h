@@ -1,7 +1,6 @@
 #pragma once
 // Families 16 and 19 over the started program: effect data in the banks they and their helpers
-// use, a struck object with a small posed model, the sound requests recorded and the finisher
-// part's calls cleared.
+// use, a struck object with a small posed model and the sound requests recorded.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -34,7 +33,6 @@ class EffectFamily2 : public familytest::FamilyFixture {
   void SetUp() override {
     start({0, 2, 3, 5, 6, 7, 8});
     sounds().clear();
-    wp08_spawn_calls().clear();
   }
 
   // A character of that class whose joints stand at the points (joint 0 first), its

@@ -9,7 +9,7 @@
 #include "game/effect/particle_pool.h"
 #include "game/effect/trail_buffer.h"
 #include "game/effect2/effect2_frame.h"
-#include "game/part/blade_work.h"
+#include "game/part/wp37_wave.h"
 #include "game/player/character_records.h"
 
 namespace fx2test {
@@ -70,20 +70,19 @@ class WeaponFamily : public EffectFamily2 {
     return p;
   }
 
-  // A thrown blade part: its work record at the position with the velocity and timer.
+  // A sword wave in flight at the position, with its velocity and life left.
   PartObject* blade(const Vec4& at, uint16_t timer) {
-    PartObject* p = part(obj_player(), 0x20, {at});
+    PartObject* p = part(obj_player(), 0x37, {at});
     p->position = at;
-    auto* w =
-        new (emu::to_ptr<uint8_t>(place.put(std::vector<uint8_t>(sizeof(BladeWork))))) BladeWork();
-    w->position = at;
+    auto* w = new (emu::to_ptr<uint8_t>(place.put(std::vector<uint8_t>(sizeof(SwordWaveWork)))))
+        SwordWaveWork();
     w->velocity = Vec4{1, 2, 3, 0};
-    w->timer = timer;
+    w->timer0 = timer;
     p->extra_work = emu::cptr<uint8_t>(emu::to_addr(w));
     return p;
   }
-  static BladeWork* work_of(PartObject* p) {
-    return reinterpret_cast<BladeWork*>(p->extra_work.get());
+  static SwordWaveWork* work_of(PartObject* p) {
+    return reinterpret_cast<SwordWaveWork*>(p->extra_work.get());
   }
 
   static uint32_t pool_count(const EffectInstance* e) {

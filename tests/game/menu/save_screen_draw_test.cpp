@@ -144,12 +144,12 @@ TEST(SaveScreenPicture, AFileOverTheFirstBufferIsRefusedAndUnpackStaysInTheSecon
 
 class SaveScreenPictureLoad : public SaveScreenDraw {};
 
-// The made data holds no slot pictures: every try is refused, five in all, and the dark
-// rectangle stays.
+// The made data holds no slot picture of area 0x200's save point: every try is refused, five in
+// all, and the dark rectangle stays.
 TEST_F(SaveScreenPictureLoad, APictureThatCannotBeSetUpIsTriedFiveTimes) {
   g_SaveLoad.variant = kSvldSave;
   g_SaveLoad.directories[0].slots[0].in_use = 1;
-  g_SaveLoad.directories[0].slots[0].area = 0x101;
+  g_SaveLoad.directories[0].slots[0].area = 0x200;
   save_screen_picture_reset();
   save_screen_picture_request();
   for (int32_t k = 0; k < 4; ++k) save_screen_picture_step();

@@ -148,12 +148,14 @@ TEST_F(PartRoutines, DefaultMainOpensTheWindowFromTheOwnersMotion) {
   auto* c = emu::console_static<MotionController>(1);
   owner->motion_links.motion_current = c;
   static_cast<ActorObject*>(owner)->action_code = 7;
-  PartObject* p = attach(owner);
+  // Every player-side kind with volumes has code of its own: a kind of the second half runs the
+  // default routines.
+  PartObject* p = attach(owner, parttest::kHigh);
   p->attack_table = table({7});
   part_dispatch(p);
   c->prev_event = 0xC0000000;
   part_dispatch(p);
-  EXPECT_EQ(active_volumes(p), part_volumes(kLow));
+  EXPECT_EQ(active_volumes(p), part_volumes(parttest::kHigh));
   EXPECT_EQ(p->effect_flag, 1);
   c->prev_event = 0;
   owner->hit_stop = 3;

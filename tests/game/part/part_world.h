@@ -1,8 +1,9 @@
 #pragma once
 // Parts and their owners in the manager's world, with the program's own descriptor rows as its
 // start-up leaves them: owners of classes 1, 2, 3 and 5, part kinds below and above 112 with hit
-// volumes, and a static player. The kinds named here have no code of their own: the dispatcher's
-// default routines step them.
+// volumes, and a static player. Every player-side kind with volumes has code of its own, so the
+// low kind here is the body volumes' (its own init and main around the common fade and unlink);
+// the high and the bare kind have none: the dispatcher's default routines step them.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -19,7 +20,7 @@
 
 namespace parttest {
 
-inline constexpr uint8_t kLow = 0x08;   // a player-side kind with volumes
+inline constexpr uint8_t kLow = 0x0c;   // a player-side kind with volumes
 inline constexpr uint8_t kHigh = 0x90;  // a kind of the second half, with volumes
 inline constexpr uint8_t kBare = 0x05;  // no volumes
 
@@ -72,7 +73,7 @@ class PartWorld : public objtest::ObjectWorld {
     ASSERT_GT(part_volumes(kLow), 1u);
     ASSERT_GT(part_volumes(kHigh), 1u);
     ASSERT_EQ(part_volumes(kBare), 0u);
-    for (uint8_t k : {kLow, kHigh, kBare}) ASSERT_EQ(part_kind_routine(k), nullptr) << int(k);
+    for (uint8_t k : {kHigh, kBare}) ASSERT_EQ(part_kind_routine(k), nullptr) << int(k);
     player = emu::console_static<CharacterObject>(1);
     player->alive = 1;
     player->class_id = 0;

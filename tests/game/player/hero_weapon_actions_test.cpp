@@ -7,6 +7,9 @@
 #include "class/c_pause.h"
 #include "fixtures/effect_data_builder.h"
 #include "game/effect/effect_services.h"
+#include "game/object/object_manager.h"
+#include "game/part/part.h"
+#include "game/player/character_records.h"
 #include "game/player/player_lockon.h"
 #include "game/stage/area_state.h"
 #include "hero_world.h"
@@ -116,9 +119,9 @@ TEST_F(HeroWeaponActionTest, ItemThrowUnderTheAutoFlagLeavesTheAimAtOnce) {
 TEST_F(HeroWeaponActionTest, Weapon2sSpecialDrainsOnceOnTheFirstShotMade) {
   struct Case {
     const char* name;
-    std::vector<GameObject*> answers;  // of the two shot events
-    int32_t drained_after;             // shot event after which the gauge has dropped
-  } cases[] = {{"both made", {player, player}, 1}, {"first refused", {nullptr, player}, 2}};
+    bool pool_full;         // the wave pool is full at the first shot event
+    int32_t drained_after;  // shot event after which the gauge has dropped
+  } cases[] = {{"both made", false, 1}, {"first refused", true, 2}};
   // The blade part of kind 2 that the special's first hit lays its ribbon and glints on, and the
   // effect pool and data (banks 2 and 7) they are made in.
   GameObject* blade = weapon_part(2);
@@ -131,6 +134,7 @@ TEST_F(HeroWeaponActionTest, Weapon2sSpecialDrainsOnceOnTheFirstShotMade) {
     std::memcpy(at, blob.data(), blob.size());
     effect_register_data(emu::to_addr(at), bank, 0, uint32_t(blob.size()));
   }
+  const auto waves = [] { return obj_count(4, 0x37, kObjMatchAny); };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     b->weapon_kind = 2;
@@ -138,8 +142,14 @@ TEST_F(HeroWeaponActionTest, Weapon2sSpecialDrainsOnceOnTheFirstShotMade) {
     b->attack_pct = 0;
     b->gauge_max = 1000;
     b->gauge = 1000;
-    pl00_spawn_log() = {};
-    pl00_spawn_log().part_answers = k.answers;
+    // Waves of the top charge, so the second shot's form flag shows in the wave's form.
+    b->charge_rank = 1;
+    b->charge_time = 0x7fff;
+    ASSERT_GE(pl_charge_level(player), 2);
+    std::vector<GameObject*> fill;
+    if (k.pool_full)
+      while (GameObject* w = wp37_spawn(player, nullptr, 0)) fill.push_back(w);
+    const uint32_t before = waves();
     begin(kActSpecial);
     frame_at(0);
     EXPECT_EQ(hit_kind(), 34);
@@ -153,9 +163,12 @@ TEST_F(HeroWeaponActionTest, Weapon2sSpecialDrainsOnceOnTheFirstShotMade) {
     const int16_t full = b->gauge;
     frame_at(4, false, 0x1);
     const int16_t after_first = b->gauge;
+    EXPECT_EQ(waves(), before + (k.pool_full ? 0u : 1u));
+    for (GameObject* w : fill) obj_destroy(w);
+    obj_remove_marked_all();
     frame_at(6, false, 0x1);
     const int16_t after_second = b->gauge;
-    EXPECT_EQ(spawns_of("wp37_spawn"), 2u);
+    EXPECT_EQ(waves(), before - uint32_t(fill.size()) + (k.pool_full ? 1u : 2u));
     if (k.drained_after == 1) {
       EXPECT_LT(after_first, full);
       EXPECT_EQ(after_second, after_first) << "the second shot is free";
@@ -163,7 +176,16 @@ TEST_F(HeroWeaponActionTest, Weapon2sSpecialDrainsOnceOnTheFirstShotMade) {
       EXPECT_EQ(after_first, full);
       EXPECT_LT(after_second, full);
     }
-    EXPECT_EQ(pl00_spawn_log().calls.back().value, k.drained_after == 1 ? 1 : 0);
+    // The shot after a made one turns the other way; a first shot's does not.
+    GameObject* last = nullptr;
+    for (GameObject* o = obj_first(4); o != nullptr; o = obj_next())
+      if (o->kind == 0x37) last = o;
+    ASSERT_NE(last, nullptr);
+    part_dispatch(last);
+    EXPECT_EQ(last->angles.z, k.drained_after == 1 ? -64 : 64);
+    for (GameObject* o = obj_first(4); o != nullptr; o = obj_next())
+      if (o->kind == 0x37) obj_destroy(o);
+    obj_remove_marked_all();
   }
 }
 

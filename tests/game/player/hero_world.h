@@ -1,7 +1,7 @@
 #pragma once
 // The hero for the action tests: the player world's type-0 player after its own set-up, with the
-// game heap and object pools the set-up's parts and objects come from, the spawn record of the
-// weapon and effect spawners cleared, and one frame of an action run with a scripted motion.
+// game heap and object pools the set-up's parts and objects come from, and one frame of an
+// action run with a scripted motion.
 #include <gtest/gtest.h>
 
 #include "base/heap.h"
@@ -25,15 +25,10 @@ class HeroWorld : public pltest::PlayerWorld {
     // The hero's own set-up again, now with somewhere to make its parts and objects.
     obj_manager_init();
     obj_pools_init();
-    pl00_spawn_log() = {};
     pl00_state() = {};
     start(0);
     player->routine = kRoutineMain;
     pl_actor(player)->hp = pl_actor(player)->hp_max = 100;
-  }
-  void TearDown() override {
-    pl00_spawn_log() = {};
-    PlayerWorld::TearDown();
   }
 
   // The action from its first frame, under the current weapon.
@@ -50,11 +45,6 @@ class HeroWorld : public pltest::PlayerWorld {
   uint32_t starts_of(uint32_t motion_id) const {
     uint32_t n = 0;
     for (const pltest::MotionStart& s : pltest::g_motion_starts) n += s.motion_id == motion_id;
-    return n;
-  }
-  uint32_t spawns_of(const char* name) const {
-    uint32_t n = 0;
-    for (const Pl00SpawnCall& c : pl00_spawn_log().calls) n += std::string(c.name) == name;
     return n;
   }
 

@@ -7,6 +7,7 @@
 #include "class/c_system.h"
 #include "emu/memory/console_memory.h"
 #include "enemy_harness.h"
+#include "finisher_spy.h"
 #include "fixtures/effect_data_builder.h"
 #include "game/effect/effect_services.h"
 #include "game/enemy/core/enemy.h"
@@ -16,6 +17,7 @@
 #include "game/object/hit_volume.h"
 #include "game/object/object_manager.h"
 #include "game/part/part_kinds.h"
+#include "game/part/wp08_ring.h"
 #include "game/player/character_block.h"
 #include "game/player/character_records.h"
 #include "game/record/game_record.h"
@@ -335,11 +337,13 @@ TEST_F(EnemyDamage, StruckEffectsByAttackAndSource) {
     std::memcpy(at, blob.data(), blob.size());
     effect_register_data(emu::to_addr(at), bank, 0, uint32_t(blob.size()));
   }
+  test::FinisherSpy spy;
+  ASSERT_EQ(spy.installed().finisher_part, &wp08_spawn) << "the ring of pillars";
   for (const StruckCase& c : cases) {
     EnemyObject* e = enemy(0x00, 1000);
     g_seams.rumbles.clear();
     g_seams.shakes.clear();
-    wp08_spawn_calls().clear();
+    spy.calls().clear();
     effect_kill_mask(~0u);
     strike(e, 1, c.flags, 1, c.attack_id);
     e->last_hit.owner_class = c.source;
@@ -350,8 +354,9 @@ TEST_F(EnemyDamage, StruckEffectsByAttackAndSource) {
       if (const uint8_t f = uint8_t(x->id >> 16); f == 16 || f == 18 || f == 19 || f == 21)
         made.push_back(x);
     if (c.family == 16 && c.level == 0x80) {
-      ASSERT_EQ(wp08_spawn_calls().size(), 1u) << c.name;
-      EXPECT_EQ(wp08_spawn_calls()[0].flag, c.variant) << c.name;
+      ASSERT_EQ(spy.calls().size(), 1u) << c.name;
+      EXPECT_EQ(spy.calls()[0].struck, static_cast<GameObject*>(e)) << c.name;
+      EXPECT_EQ(spy.calls()[0].flag, c.variant) << c.name;
       EXPECT_TRUE(made.empty()) << c.name;
     } else if (c.family == 16) {
       ASSERT_EQ(made.size(), 1u) << c.name;

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "companion_world.h"
+#include "finisher_spy.h"
 #include "fixtures/effect_data_builder.h"
 #include "game/effect/effect_services.h"
 #include "game/effect/fx06_fields.h"
 #include "game/part/part.h"
 #include "game/part/part_kinds.h"
+#include "game/part/wp08_ring.h"
 #include "game/player/pl_hit_record.h"
 #include "game/player/player_states.h"
 #include "game/player/sb_react.h"
@@ -235,10 +237,12 @@ TEST_F(CompanionReact, TheStrikesSubKindChoosesItsStruckEffect) {
       {10, {}},           {32, {}},           {37, {}},           {42, {}},
       {56, {}},           {108, {}},
   };
+  test::FinisherSpy spy;
+  ASSERT_EQ(spy.installed().finisher_part, &wp08_spawn) << "the ring of pillars";
   for (const Case& c : cases) {
     SbWork* w = ready(2);
     ASSERT_NE(w, nullptr);
-    wp08_spawn_calls().clear();
+    spy.calls().clear();
     effect_kill_mask(~0u);
     attack(w, 0x1, 0, c.sub);
     sb_hit_react(w);
@@ -257,9 +261,9 @@ TEST_F(CompanionReact, TheStrikesSubKindChoosesItsStruckEffect) {
     }
     const std::vector<const EffectInstance*> bursts = made(16), slashes = made(19);
     if (c.fx16_level == 0x80) {
-      ASSERT_EQ(wp08_spawn_calls().size(), 1u) << int(c.sub);
-      EXPECT_EQ(wp08_spawn_calls()[0].struck, static_cast<GameObject*>(w));
-      EXPECT_EQ(wp08_spawn_calls()[0].flag, 0);
+      ASSERT_EQ(spy.calls().size(), 1u) << int(c.sub);
+      EXPECT_EQ(spy.calls()[0].struck, static_cast<GameObject*>(w));
+      EXPECT_EQ(spy.calls()[0].flag, 0);
       EXPECT_TRUE(bursts.empty()) << int(c.sub);
     } else if (c.fx16_level != 0xfe) {
       ASSERT_EQ(bursts.size(), 1u) << int(c.sub);
