@@ -201,6 +201,12 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, 0);
     case 0xc6:
       return row(4, k, 16, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0xf4:  // the stone fighters' body volumes, stone sets and short volumes
+      return row(4, k, 7, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0xf5:
+      return row(4, k, 2, 1, 0, 0, 0, 0, 0, 0, kStoneSetWork);
+    case 0xf6:
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kStoneVolumeWork);
     case 0xff:  // the body attack
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, 0);
     case 0x70:  // the hazard and strike volumes

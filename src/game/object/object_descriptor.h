@@ -40,6 +40,10 @@ inline constexpr uint32_t kArrowPartWork = 80;
 inline constexpr uint32_t kColumnPartWork = 96;
 // The rising-pieces burst (kind 0x19): up to 19 pieces' states, timers and scales, its type.
 inline constexpr uint32_t kRisingPiecesWork = 160;
+// The stone fighters' sets and shards (kind 0xf5): their joint frames, pieces and fragments; and
+// their short volumes and bind projectiles (kind 0xf6): a frame, two points, grid, row and owner.
+inline constexpr uint32_t kStoneSetWork = 1216;
+inline constexpr uint32_t kStoneVolumeWork = 112;
 // The extra work of the target course's kinds 0xed, 0xef and 0xf0 (the target keeps its 16
 // flying pieces there).
 inline constexpr uint32_t kTargetCourseWork = 1056;

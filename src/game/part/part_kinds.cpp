@@ -16,6 +16,7 @@
 #include "game/part/wp_waves.h"
 #include "game/part/wpa_parts.h"
 #include "game/part/wpbc_wpc0.h"
+#include "game/part/wpf_stones.h"
 
 namespace {
 
@@ -84,6 +85,10 @@ constexpr PartKindTable make_table() {
   set(0x18, wp18_run);
   set(0x19, wp19_run);
   set(0x1a, wp1a_run);
+  // The stone fighters' body volumes, stone sets and bind projectiles.
+  set(0xf4, wpf4_run);
+  set(0xf5, wpf5_run);
+  set(0xf6, wpf6_run);
   return t;
 }
 
