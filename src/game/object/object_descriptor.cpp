@@ -201,6 +201,8 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, 0);
     case 0xc6:
       return row(4, k, 16, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0xd1:  // the energy bolt's strike and body volumes and its frame
+      return row(4, k, 2, 0, 0, 0, 0, 0, 0, 0, kBoltPartWork);
     case 0xf4:  // the stone fighters' body volumes, stone sets and short volumes
       return row(4, k, 7, 0, 0, 0, 0, 0, 0, 0, 0);
     case 0xf5:

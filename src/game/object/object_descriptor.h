@@ -44,6 +44,8 @@ inline constexpr uint32_t kRisingPiecesWork = 160;
 // their short volumes and bind projectiles (kind 0xf6): a frame, two points, grid, row and owner.
 inline constexpr uint32_t kStoneSetWork = 1216;
 inline constexpr uint32_t kStoneVolumeWork = 112;
+// The energy bolt (kind 0xd1): its frame, its two life counters and its firer's kind.
+inline constexpr uint32_t kBoltPartWork = 80;
 // The extra work of the target course's kinds 0xed, 0xef and 0xf0 (the target keeps its 16
 // flying pieces there).
 inline constexpr uint32_t kTargetCourseWork = 1056;

@@ -16,6 +16,7 @@
 #include "game/part/wp_waves.h"
 #include "game/part/wpa_parts.h"
 #include "game/part/wpbc_wpc0.h"
+#include "game/part/wpd1_bolts.h"
 #include "game/part/wpf_stones.h"
 
 namespace {
@@ -89,6 +90,8 @@ constexpr PartKindTable make_table() {
   set(0xf4, wpf4_run);
   set(0xf5, wpf5_run);
   set(0xf6, wpf6_run);
+  // The enemies' energy bolt.
+  set(0xd1, wpd1_run);
   return t;
 }
 
