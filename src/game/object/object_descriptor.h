@@ -46,6 +46,10 @@ inline constexpr uint32_t kStoneSetWork = 1216;
 inline constexpr uint32_t kStoneVolumeWork = 112;
 // The energy bolt (kind 0xd1): its frame, its two life counters and its firer's kind.
 inline constexpr uint32_t kBoltPartWork = 80;
+// The blade fighter's second weapon (kind 0xc5): its two phase counters; its blast (kind 0xc6):
+// sixteen frames, its frames and the ground under it.
+inline constexpr uint32_t kSegmentPartWork = 16;
+inline constexpr uint32_t kBlastPartWork = 1040;
 // The extra work of the target course's kinds 0xed, 0xef and 0xf0 (the target keeps its 16
 // flying pieces there).
 inline constexpr uint32_t kTargetCourseWork = 1056;

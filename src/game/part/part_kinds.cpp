@@ -16,6 +16,7 @@
 #include "game/part/wp_waves.h"
 #include "game/part/wpa_parts.h"
 #include "game/part/wpbc_wpc0.h"
+#include "game/part/wpc_em0a.h"
 #include "game/part/wpd1_bolts.h"
 #include "game/part/wpf_stones.h"
 
@@ -92,6 +93,10 @@ constexpr PartKindTable make_table() {
   set(0xf6, wpf6_run);
   // The enemies' energy bolt.
   set(0xd1, wpd1_run);
+  // The blade fighter's weapons and blast.
+  set(0xc4, wpc4_run);
+  set(0xc5, wpc5_run);
+  set(0xc6, wpc6_run);
   return t;
 }
 
