@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "diag/dbg_output.h"
+#include "game/object/collision_probe.h"
+#include "game/object/collision_world.h"
 #include "game/object/hit_volume.h"
 #include "game/object/object_manager.h"
 #include "game/part/part.h"
@@ -108,3 +110,12 @@ uint32_t part_console_copy(const void* data, uint32_t bytes) {
 }
 
 void part_volumes_follow(GameObject* o) { part_hit_volumes_update(static_cast<PartObject*>(o)); }
+
+bool part_segment_hit(const Vec4& a, const Vec4& b, uint32_t mask, Vec4* hit, Vec4* normal) {
+  CollisionWorld* world = collision_world();
+  if (world == nullptr) return false;
+  CollisionBody* body = &world->probe;
+  collision_probe_set_start(body, a);
+  collision_probe_set_end(body, b);
+  return collision_segment_test(body, world, hit, normal, &mask) != 0;
+}

@@ -247,16 +247,6 @@ void retract_step(PartObject* p, SegmentWork* w) {
   }
 }
 
-bool segment_hit(const Vec4& a, const Vec4& b, Vec4* hit, Vec4* normal) {
-  CollisionWorld* world = collision_world();
-  if (world == nullptr) return false;
-  CollisionBody* body = &world->probe;
-  collision_probe_set_start(body, a);
-  collision_probe_set_end(body, b);
-  uint32_t mask = kSegmentMask;
-  return collision_segment_test(body, world, hit, normal, &mask) != 0;
-}
-
 void throw_launch(PartObject* p, SegmentWork* w) {
   GameObject* owner = p->owner.get();
   Model* m = p->model.get();
@@ -302,7 +292,7 @@ void throw_step(PartObject* p, SegmentWork* w) {
     m->root.row[3] = p->position;
   }
   Vec4 hit{}, normal{};
-  const bool wall = segment_hit(p->prev_position, p->position, &hit, &normal);
+  const bool wall = part_segment_hit(p->prev_position, p->position, kSegmentMask, &hit, &normal);
   if (w->timer0 != 0 && !wall) {
     part_hit_window(p, 1, 1, p->attack_table.get(), kThrowRow);
     hit_volume_update(p);

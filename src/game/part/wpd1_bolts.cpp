@@ -272,16 +272,6 @@ void advance(PartObject* p) {
   p->position.z += v.z;
 }
 
-bool segment_hit(const Vec4& a, const Vec4& b, Vec4* hit, Vec4* normal) {
-  CollisionWorld* world = collision_world();
-  if (world == nullptr) return false;
-  CollisionBody* body = &world->probe;
-  collision_probe_set_start(body, a);
-  collision_probe_set_end(body, b);
-  uint32_t mask = kSegmentMask;
-  return collision_segment_test(body, world, hit, normal, &mask) != 0;
-}
-
 void bolt_main(PartObject* p, BoltWork* w) {
   const KeyRow& row = key_row(p->part_key);
   Vec4& v = velocity(p);
@@ -325,7 +315,8 @@ void bolt_main(PartObject* p, BoltWork* w) {
     return;
   }
   Vec4 hit{}, normal{};
-  if (p->part_key != 4 && !stage_b() && segment_hit(p->prev_position, p->position, &hit, &normal)) {
+  if (p->part_key != 4 && !stage_b() &&
+      part_segment_hit(p->prev_position, p->position, kSegmentMask, &hit, &normal)) {
     p->position = xyz1(hit);
     burst(w, p->position, &normal);
     sound_at(p, row.wall_sound);
