@@ -199,6 +199,8 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
     case 0xbc:  // the sword hung on joints: its blade, used under one owner only
     case 0xbd:
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0xc1:  // the swordsman's blade: two volumes held or thrown
+      return row(4, k, 2, 0, 0, 0, 0, 0, 0, 0, 0);
     case 0xc4:  // the blade fighter's morphing weapon, segmented weapon and blast
       return row(4, k, 1, 0, 0, 1, 0, 0, 0, 0, 0);
     case 0xc5:

@@ -16,6 +16,7 @@
 #include "game/part/wp_waves.h"
 #include "game/part/wpa_parts.h"
 #include "game/part/wpbc_wpc0.h"
+#include "game/part/wpc1_blades.h"
 #include "game/part/wpc_em0a.h"
 #include "game/part/wpd1_bolts.h"
 #include "game/part/wpf_stones.h"
@@ -97,6 +98,8 @@ constexpr PartKindTable make_table() {
   set(0xc4, wpc4_run);
   set(0xc5, wpc5_run);
   set(0xc6, wpc6_run);
+  // The swordsman's blade, held or thrown.
+  set(0xc1, wpc1_run);
   return t;
 }
 
