@@ -407,7 +407,7 @@ void blast_init(PartObject* p) {
   const Vec4 origin{0, 0, 0, 1};
   hit_volume_setup(p, 0, 1, 1, &w->frame[0], kBlastRadius, &origin, kBlastRadius, &origin, kHitKind,
                    kHitAttacker);
-  hit_volume_activate_all(p);
+  part_volume_set(p, 0, true);
   p->attack_table = part_table_copy(kEm0aTable);
   part_attack_load(p, &p->attack, p->attack_table.get(), kBlastRow);
   p->frame_hook = obj_code_register(part_volumes_follow);
