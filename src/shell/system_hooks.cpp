@@ -50,6 +50,7 @@
 #include "game/part/part_kinds.h"
 #include "game/part/wp_chains.h"
 #include "game/part/wp_hazards.h"
+#include "game/part/wpf_stones.h"
 #include "game/player/chain_weapon.h"
 #include "game/player/character_records.h"
 #include "game/player/character_switch.h"
@@ -76,6 +77,10 @@
 #include "game/screenfx/screenfx_services.h"
 #include "game/sound/sound_manager.h"
 #include "game/sound/sound_services.h"
+#include "game/special/em17.h"
+#include "game/special/em17_fx.h"
+#include "game/special/em17_layout.h"
+#include "game/special/em18_pending.h"
 #include "game/special/special_enemy_list.h"
 #include "game/stage/area_state.h"
 #include "game/stage/background.h"
@@ -537,6 +542,22 @@ void AppInstallSystemHooks() {
   chains.owner_weapon_show = pl_weapon_show;
   wp_chain_link_install(chains);
   stageobj_enemy_link_install({enemy_set_is_defeated, enemy_find_by_defeat_id});
+  // The stone fighters' parts ask the fighters' tests, counter and effects.
+  StoneEnemyLink stones;
+  stones.target_state_17 = [](GameObject* e) { return em17_target_condition(enemy_of(e)); };
+  stones.target_state_18 = em18_target_condition;
+  stones.bind_try_17 = em17_grab_start;
+  stones.bind_try_18 = em18_grab_start;
+  stones.live_sets = [](GameObject* e) -> uint8_t* {
+    Em17Layout* l = e != nullptr && e->kind == 0x17 && e->extra_work ? em17_layout(e) : nullptr;
+    return l != nullptr ? &l->work.shard_count : nullptr;
+  };
+  stones.fx_seized = em17fx_spawn_a2;
+  stones.fx_dust = em17fx_spawn_b15;
+  stones.fx_rise = em17fx_spawn_b18;
+  stones.fx_strike = em17fx_spawn_b19;
+  stones.fx_burst = em17fx_spawn_b21;
+  stone_enemy_link_install(stones);
   boot_set_resource_ops({res_alloc_callback(4), res_register_callback(4), res_request_file_whole});
   title_link_install(title_services());
   puzzle_set_load_services({res_request_area5, [] { return g_Resource.base5; }});

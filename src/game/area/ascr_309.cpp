@@ -7,7 +7,7 @@
 #include "class/c_model.h"
 #include "game/area/area_scripts.h"
 #include "game/area/ascr_204_fx.h"
-#include "game/area/ascr_300_pending.h"
+#include "game/part/wpc_em0a.h"
 #include "game/area/ascr_controllers.h"
 #include "game/area/ascr_freeze_wait.h"
 #include "game/area/ascr_helpers.h"

@@ -7,7 +7,6 @@
 #include "class/c_task.h"
 #include "class/c_vram.h"
 #include "game/area/area_scripts.h"
-#include "game/area/ascr_300_pending.h"
 #include "game/area/ascr_controllers.h"
 #include "game/area/ascr_event_kit.h"
 #include "game/area/ascr_helpers.h"

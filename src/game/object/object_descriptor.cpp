@@ -220,8 +220,22 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
     case 0xbc:  // the sword hung on joints: its blade, used under one owner only
     case 0xbd:
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0xc1:  // the swordsman's blade: two volumes held or thrown
+      return row(4, k, 2, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0xc4:  // the blade fighter's morphing weapon, segmented weapon and blast
+      return row(4, k, 1, 0, 0, 1, 0, 0, 0, 0, 0);
+    case 0xc5:
+      return row(4, k, 2, 0, 0, 0, 0, 0, 0, 0, kSegmentPartWork);
     case 0xc6:
-      return row(4, k, 16, 0, 0, 0, 0, 0, 0, 0, 0);
+      return row(4, k, 16, 0, 0, 0, 0, 0, 0, 0, kBlastPartWork);
+    case 0xd1:  // the energy bolt's strike and body volumes and its frame
+      return row(4, k, 2, 0, 0, 0, 0, 0, 0, 0, kBoltPartWork);
+    case 0xf4:  // the stone fighters' body volumes, stone sets and short volumes
+      return row(4, k, 7, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0xf5:
+      return row(4, k, 2, 1, 0, 0, 0, 0, 0, 0, kStoneSetWork);
+    case 0xf6:
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kStoneVolumeWork);
     case 0xff:  // the body attack
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, 0);
     case 0x70:  // the hazard and strike volumes

@@ -62,6 +62,16 @@ inline constexpr uint32_t kShellPartWork = 32;
 // The companion's thrown object (kind 0x3b) and the hero's ground dome (kind 0x3c).
 inline constexpr uint32_t kThrownObjectWork = 96;
 inline constexpr uint32_t kDomeWork = 96;
+// The stone fighters' sets and shards (kind 0xf5): their joint frames, pieces and fragments; and
+// their short volumes and bind projectiles (kind 0xf6): a frame, two points, grid, row and owner.
+inline constexpr uint32_t kStoneSetWork = 1216;
+inline constexpr uint32_t kStoneVolumeWork = 112;
+// The energy bolt (kind 0xd1): its frame, its two life counters and its firer's kind.
+inline constexpr uint32_t kBoltPartWork = 80;
+// The blade fighter's second weapon (kind 0xc5): its two phase counters; its blast (kind 0xc6):
+// sixteen frames, its frames and the ground under it.
+inline constexpr uint32_t kSegmentPartWork = 16;
+inline constexpr uint32_t kBlastPartWork = 1040;
 // The extra work of the target course's kinds 0xed, 0xef and 0xf0 (the target keeps its 16
 // flying pieces there).
 inline constexpr uint32_t kTargetCourseWork = 1056;

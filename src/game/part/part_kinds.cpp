@@ -27,6 +27,10 @@
 #include "game/part/wpac.h"
 #include "game/part/wpb_parts.h"
 #include "game/part/wpbc_wpc0.h"
+#include "game/part/wpc1_blades.h"
+#include "game/part/wpc_em0a.h"
+#include "game/part/wpd1_bolts.h"
+#include "game/part/wpf_stones.h"
 
 namespace {
 
@@ -126,6 +130,18 @@ constexpr PartKindTable make_table() {
   // The companion's thrown object and the hero's ground dome.
   set(0x3b, wp3b_run);
   set(0x3c, wp3c_run);
+  // The stone fighters' body volumes, stone sets and bind projectiles.
+  set(0xf4, wpf4_run);
+  set(0xf5, wpf5_run);
+  set(0xf6, wpf6_run);
+  // The enemies' energy bolt.
+  set(0xd1, wpd1_run);
+  // The blade fighter's weapons and blast.
+  set(0xc4, wpc4_run);
+  set(0xc5, wpc5_run);
+  set(0xc6, wpc6_run);
+  // The swordsman's blade, held or thrown.
+  set(0xc1, wpc1_run);
   return t;
 }
 

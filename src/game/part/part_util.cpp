@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "diag/dbg_output.h"
+#include "game/object/collision_probe.h"
+#include "game/object/collision_world.h"
 #include "game/object/hit_volume.h"
 #include "game/object/object_manager.h"
 #include "game/part/part.h"
@@ -118,4 +120,13 @@ GameObject* part_object_at(uint32_t addr) {
 GameObject* part_recorded_owner(const PartObject* p, uint32_t addr) {
   GameObject* o = part_object_at(addr);
   return o != nullptr && o->class_id == p->owner_class && o->kind == p->owner_kind ? o : nullptr;
+}
+
+bool part_segment_hit(const Vec4& a, const Vec4& b, uint32_t mask, Vec4* hit, Vec4* normal) {
+  CollisionWorld* world = collision_world();
+  if (world == nullptr) return false;
+  CollisionBody* body = &world->probe;
+  collision_probe_set_start(body, a);
+  collision_probe_set_end(body, b);
+  return collision_segment_test(body, world, hit, normal, &mask) != 0;
 }

@@ -36,6 +36,9 @@ uint8_t part_owner_attack_row(const GameObject* owner);
 uint32_t part_motion_flags(const MotionController* controller);
 // A kind's routine set: its own init and main, the common fade and unlink.
 void part_kind_step(GameObject* part, void (*init)(PartObject*), void (*main)(PartObject*));
+// The first background hit on the segment a-b among the polygon classes of mask: its point and
+// the polygon's normal. False without a collision world.
+bool part_segment_hit(const Vec4& a, const Vec4& b, uint32_t mask, Vec4* hit, Vec4* normal);
 // The console address of a copy of a kind's constant table (attack rows, trail edges), made once
 // in console memory; 0 when the static region is full.
 uint32_t part_console_copy(const void* data, uint32_t bytes);

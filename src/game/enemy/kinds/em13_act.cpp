@@ -5,7 +5,7 @@
 #include "game/enemy/core/enemy_hit_record.h"
 #include "game/enemy/kinds/em04_em05_common.h"
 #include "game/enemy/kinds/em13_internal.h"
-#include "game/enemy/kinds/em13_pending.h"
+#include "game/part/wpd1_bolts.h"
 #include "game/enemy/kinds/kind_common.h"
 #include "game/object/obj_angle_heading.h"
 #include "game/object/object_manager.h"

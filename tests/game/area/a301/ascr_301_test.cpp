@@ -10,7 +10,6 @@
 #include "class/c_model.h"
 #include "emu/memory/console_memory.h"
 #include "game/area/area_scripts.h"
-#include "game/area/ascr_300_pending.h"
 #include "game/area/ascr_301_fx.h"
 #include "game/area/ascr_stage3a.h"
 #include "game/effect/effect_core.h"
@@ -47,7 +46,6 @@ class Room301 : public AreaHarness {
     g_water = ScreenEffectModule{};
     g_water.kind = 18;
     ascr_301_set_module_find(water_find);
-    stage3_pending_calls() = {};
   }
   void TearDown() override {
     ascr_301_set_module_find(nullptr);

@@ -12,7 +12,6 @@
 #include "class/c_pause.h"
 #include "emu/memory/console_memory.h"
 #include "game/area/area_scripts.h"
-#include "game/area/ascr_300_pending.h"
 #include "game/area/ascr_freeze_wait.h"
 #include "game/area/ascr_stage3b.h"
 #include "game/effect/effect_core.h"
@@ -21,6 +20,8 @@
 #include "game/flow/item_inventory.h"
 #include "game/object/game_object.h"
 #include "game/object/object_manager.h"
+#include "game/part/part.h"
+#include "game/part/wpc_em0a.h"
 #include "game/stage/area_state.h"
 #include "game/stage/water.h"
 
@@ -40,7 +41,6 @@ class Area309 : public areatest::Stage3Area {
   void TearDown() override {
     clear();
     if (pause_source(kPauseE) & kAscrFreezeWaitBit) pause_source_clear(kPauseE, kAscrFreezeWaitBit);
-    stage3_pending_calls() = Stage3PendingCalls{};
     for (uint32_t& slot : progress().actor_slots) slot = 0;
     Stage3Area::TearDown();
   }
@@ -63,15 +63,18 @@ TEST_F(Area309, TheSetUpPlacesItsFiveObjectsAndSixTriggers) {
   enter_area();
   EXPECT_EQ(player_position(), (Vec4{1276, 249, 822, 1}));
   EXPECT_EQ(player_yaw(), 0xd2c);
-  const std::vector<ObjectRow> objects_expected = {
-      {5, 0x9a, 0, 0, {1430, 260, 330, 1}},  {5, 0x9a, 0, 0, {1426, 260, 416, 1}},
-      {5, 0x9a, 0, 0, {1354, 260, 284, 1}},  {5, 0x9a, 0, 0, {1350, 260, 1388, 1}},
-      {5, 0x9a, 0, 0, {1426, 260, 1344, 1}}};
+  const std::vector<ObjectRow> objects_expected = {{5, 0x9a, 0, 0, {1430, 260, 330, 1}},
+                                                   {5, 0x9a, 0, 0, {1426, 260, 416, 1}},
+                                                   {5, 0x9a, 0, 0, {1354, 260, 284, 1}},
+                                                   {5, 0x9a, 0, 0, {1350, 260, 1388, 1}},
+                                                   {5, 0x9a, 0, 0, {1426, 260, 1344, 1}}};
   EXPECT_EQ(objects(), objects_expected);
-  const std::vector<TriggerRow> expect = {
-      {0, 0, 0, 0, kAccept309A},         {0, 1, 0, 0, kAccept309B},
-      {0, 2, 0, 0, kAccept309C},         {0, 3, 0, 0, kAccept309D},
-      {1, 0x203, 3, 0, kAccept309Flag3072}, {1, 0x500, 0, 0, kAccept309Flag3074}};
+  const std::vector<TriggerRow> expect = {{0, 0, 0, 0, kAccept309A},
+                                          {0, 1, 0, 0, kAccept309B},
+                                          {0, 2, 0, 0, kAccept309C},
+                                          {0, 3, 0, 0, kAccept309D},
+                                          {1, 0x203, 3, 0, kAccept309Flag3072},
+                                          {1, 0x500, 0, 0, kAccept309Flag3074}};
   EXPECT_EQ(triggers(), expect);
 }
 
@@ -108,7 +111,8 @@ TEST_F(Area309, TheStageCallbackDrawsOnlyPart1OfTheFirstModelInPass1) {
   struct Case {
     uint32_t pass, model, part;
     int32_t answer;
-  } cases[] = {{0, 0, 1, -1}, {2, 0, 1, -1}, {1, 0, 1, 1}, {1, 0, 0, 0}, {1, 0, 2, 0}, {1, 1, 1, 0}};
+  } cases[] = {{0, 0, 1, -1}, {2, 0, 1, -1}, {1, 0, 1, 1},
+               {1, 0, 0, 0},  {1, 0, 2, 0},  {1, 1, 1, 0}};
   for (const Case& c : cases)
     EXPECT_EQ(ascr_309_stage_callback(c.pass, c.model, c.part), c.answer)
         << c.pass << " " << c.model << " " << c.part;
@@ -237,12 +241,19 @@ TEST_F(Area309, TheFightersWeaponModelsAndTimerChangeOnTheirExactFrames) {
   at(2903);
   EXPECT_NE(fighter.model->flags & kModelFlagHidden, 0u);
   EXPECT_EQ(sheath->flags & kModelFlagHidden, 0u);
+  // The sheath is the fighter's segmented weapon, whose extension the controller starts: its
+  // record gets the counters its kind keeps.
+  auto* segments = static_cast<PartObject*>(fighter.actor->children[1].get());
+  ASSERT_EQ(segments->kind, 197);
+  auto* timers = emu::console_static<SegmentWork>(1);
+  *timers = SegmentWork{};
+  segments->extra_work = emu::cptr<uint8_t>(emu::to_addr(timers));
   at(4211);
-  EXPECT_EQ(stage3_pending_calls().timers, 0u);
+  EXPECT_EQ(segments->sub_state, 0);
   at(4212);
-  EXPECT_EQ(stage3_pending_calls().timers, 1u);
-  EXPECT_EQ(stage3_pending_calls().last_timer_object, fighter.actor);
-  EXPECT_EQ(stage3_pending_calls().last_timer_value, 5);
+  EXPECT_EQ(segments->sub_state, 1) << "one segment after another";
+  EXPECT_EQ(timers->timer0, 5);
+  EXPECT_EQ(timers->timer1, 5);
   at(4249);
   EXPECT_NE(fighter.model->flags & kModelFlagHidden, 0u);
   at(4250);
@@ -250,13 +261,16 @@ TEST_F(Area309, TheFightersWeaponModelsAndTimerChangeOnTheirExactFrames) {
   fighter.model->flags |= kModelFlagHidden;
   at(4494);
   EXPECT_EQ(fighter.model->flags & kModelFlagHidden, 0u);
-  EXPECT_EQ(stage3_pending_calls().timers, 2u);
-  EXPECT_EQ(stage3_pending_calls().last_timer_value, 0);
+  EXPECT_EQ(segments->sub_state, 2) << "every segment at once";
+  EXPECT_EQ(timers->timer0, 0);
 }
 
 TEST_F(Area309, SkippingTheFightLeavesTheWeaponModelsAsTheyAre) {
   enter_area();
   const areatest::EventActorWithPart fighter = areatest::event_actor_with_part(3, 2, 9, 196, 1);
+  PartObject* segments = part_create(fighter.actor, 0xc5, 0, 1, 0, 0, 0);
+  ASSERT_NE(segments, nullptr);
+  segments->sub_state = 0;
   ControllerState s{1, 0, 0};
   progress().script_status = 3;
   for (uint16_t f : {uint16_t(2903), uint16_t(4212), uint16_t(4494)}) {
@@ -264,13 +278,13 @@ TEST_F(Area309, SkippingTheFightLeavesTheWeaponModelsAsTheyAre) {
     E309A_TEODRIMS_WEP_CTRL(&s);
   }
   EXPECT_EQ(fighter.model->flags & kModelFlagHidden, 0u);
-  EXPECT_EQ(stage3_pending_calls().timers, 0u);
+  EXPECT_EQ(segments->sub_state, 0);
   // Without the actor the timer is not set at all.
   progress().script_status = 1;
   progress().actor_slots[3] = 0;
   progress().event_frame = 4212;
   E309A_TEODRIMS_WEP_CTRL(&s);
-  EXPECT_EQ(stage3_pending_calls().timers, 0u);
+  EXPECT_EQ(segments->sub_state, 0);
 }
 
 TEST_F(Area309, TheGuardHidesItsWeaponOnFrame2AndTheControllerEndsAt4494) {
@@ -359,7 +373,8 @@ TEST_F(Area309, E309asTrailsWaitForTheBladeAndCarryTheirOwnValues) {
     if (e->id != 0x161f0003u) continue;
     EXPECT_EQ(e->owner2.get(), fighter.part);
     const areatest::TrailValues v = areatest::trail_values(e);
-    EXPECT_EQ(v, (areatest::TrailValues{0x403050, 288, -40, {0, 1, 0, 1}, 4.0f, 3.0f, 45, 32, nullptr}));
+    EXPECT_EQ(
+        v, (areatest::TrailValues{0x403050, 288, -40, {0, 1, 0, 1}, 4.0f, 3.0f, 45, 32, nullptr}));
     ASSERT_NE(v.rows, nullptr);
     EXPECT_EQ(v.rows[0], (Vec4{0, 0, -50, 1}));
     ends.push_back(v.rows[1].z);
@@ -395,8 +410,10 @@ TEST_F(Area309, ThePassageOpensEnemySet1WheneverFlag3072Holds) {
                                                    {5, 0x80, 0, 0, {5010, 209, 1203, 1}},
                                                    {5, 0x14, 0, 0, {6317, 454, 861, 1}}};
   EXPECT_EQ(objects(), objects_expected);
-  const std::vector<TriggerRow> expect = {{1, 0x301, 1, 1, 0}, {1, 0x302, 0, 2, 0},
-                                          {13, 0, 0, 3, 0},    {13, 1, 0, 4, 0},
+  const std::vector<TriggerRow> expect = {{1, 0x301, 1, 1, 0},
+                                          {1, 0x302, 0, 2, 0},
+                                          {13, 0, 0, 3, 0},
+                                          {13, 1, 0, 4, 0},
                                           {13, 1, 0, 6, 0}};
   EXPECT_EQ(triggers(), expect);
   g_AreaState.emset = 0;

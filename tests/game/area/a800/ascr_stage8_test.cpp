@@ -12,7 +12,6 @@
 #include "class/c_pchain.h"
 #include "emu/memory/console_memory.h"
 #include "game/area/area_scripts.h"
-#include "game/area/ascr_300_pending.h"
 #include "game/area/ascr_desc_recipe.h"
 #include "game/area/ascr_freeze_wait.h"
 #include "game/area/ascr_stage8.h"

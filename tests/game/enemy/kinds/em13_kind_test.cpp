@@ -4,6 +4,7 @@
 // reset after an event.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -16,9 +17,10 @@
 #include "game/enemy/core/enemy.h"
 #include "game/enemy/enemy_services.h"
 #include "game/enemy/kinds/em13.h"
-#include "game/enemy/kinds/em13_pending.h"
 #include "game/object/hit_volume.h"
 #include "game/object/obj_angle_heading.h"
+#include "game/object/object_manager.h"
+#include "game/part/wpd1_bolts.h"
 #include "game/record/game_record.h"
 #include "game/stage/area_state.h"
 #include "kinds_fixture.h"
@@ -26,8 +28,8 @@
 
 namespace {
 
-using kindtest::KindWorld;
 using kindtest::g_seams;
+using kindtest::KindWorld;
 
 constexpr uint8_t kNoState = 9;  // a state without routines
 constexpr uint32_t kMotionGuard = 0x10000000;
@@ -37,9 +39,16 @@ const enemytest::KindSpec kMaster{kEm13MasterKind, master_idle, master_idle, nul
 
 class Em13Kind : public KindWorld {
  protected:
+  // The charging beams bound to the enemy.
+  static uint32_t charging_beams(const GameObject* e) {
+    uint32_t n = 0;
+    for (const EffectInstance* i = g_EffectManager.active_head.get(); i != nullptr;
+         i = i->next.get())
+      n += i->id == 0x05ff0000 && i->owner2.get() == e;
+    return n;
+  }
   void SetUp() override {
     KindWorld::SetUp();
-    em13_pending_calls() = Em13PendingCalls{};
     g_System.resident_top = 0x1000000;
     effect_pool_build(256);
     // The sparks' data, as an area's start lays it.
@@ -122,8 +131,8 @@ TEST_F(Em13Kind, TheMastersEndingFormsKillEveryWarriorThatFrame) {
     run();
     EXPECT_EQ(a->routine, kRoutineEnd) << "form " << int(form);
     EXPECT_EQ(b->routine, kRoutineEnd) << "form " << int(form);
-    for (GameObject* o : {static_cast<GameObject*>(a), static_cast<GameObject*>(b),
-                          static_cast<GameObject*>(m)})
+    for (GameObject* o :
+         {static_cast<GameObject*>(a), static_cast<GameObject*>(b), static_cast<GameObject*>(m)})
       if (listed(o)) enemy_remove(o);
     frame(2);
   }
@@ -206,8 +215,8 @@ TEST_F(Em13Kind, OnlyTheFirstTwoKindsEverThrowFast) {
 }
 
 TEST_F(Em13Kind, TheGuardWindowAtDifficultyTwoFollowsTheKind) {
-  motion = enemytest::FakeMotion{{enemytest::MotionScript{
-      0x19, 200, std::vector<uint32_t>(200, kMotionGuard), {}}}};
+  motion = enemytest::FakeMotion{
+      {enemytest::MotionScript{0x19, 200, std::vector<uint32_t>(200, kMotionGuard), {}}}};
   game_record().difficulty = 2;
   struct Case {
     uint8_t kind;
@@ -326,9 +335,9 @@ TEST_F(Em13Kind, TheChoiceFollowsTheDistanceClassAndItsDraws) {
     uint8_t state, sub_state, parameter;
   };
   const Case cases[] = {
-      {800.0f, {0}, 0, 0, 0},       {800.0f, {1}, 1, 0, 5},    {800.0f, {2}, 2, 2, 0},
-      {800.0f, {3}, 1, 0, 7},       {600.0f, {1}, 1, 0, 5},    {600.0f, {2, 1}, 2, 2, 0},
-      {600.0f, {2, 0}, 1, 0, 0},    {400.0f, {0}, 1, 0, 5},    {400.0f, {3}, 2, 2, 0},
+      {800.0f, {0}, 0, 0, 0},       {800.0f, {1}, 1, 0, 5},       {800.0f, {2}, 2, 2, 0},
+      {800.0f, {3}, 1, 0, 7},       {600.0f, {1}, 1, 0, 5},       {600.0f, {2, 1}, 2, 2, 0},
+      {600.0f, {2, 0}, 1, 0, 0},    {400.0f, {0}, 1, 0, 5},       {400.0f, {3}, 2, 2, 0},
       {200.0f, {1, 1, 1}, 2, 0, 1}, {200.0f, {1, 0, 0}, 2, 1, 0}, {200.0f, {3}, 1, 0, 4},
       {100.0f, {1, 1}, 2, 1, 1},    {100.0f, {0, 1}, 1, 0, 4},
   };
@@ -365,7 +374,7 @@ TEST_F(Em13Kind, TheChoiceFollowsTheDistanceClassAndItsDraws) {
 namespace {
 
 // The throw: the charge at frame 3 (4 when fast), the bolt once between frames 104 and 107 with
-// the fast flag and joint 10, the wait after it.
+// the fast flag, the wait after it.
 TEST_F(Em13Kind, TheThrowChargesOnceAndLetsTheBoltGoOnce) {
   std::vector<enemytest::MotionScript> motions = kindtest::every_motion(60);
   motions[0x58].length = 130;
@@ -376,19 +385,23 @@ TEST_F(Em13Kind, TheThrowChargesOnceAndLetsTheBoltGoOnce) {
   for (const uint32_t bit : {0u, 0x100u}) {
     EnemyObject* e = warrior(kEm13Kind);
     ASSERT_NE(e, nullptr);
-    em13_pending_calls() = Em13PendingCalls{};
+    // A beam of the last case's warrior, whose record this one may take over, is not counted.
+    const uint32_t beams = charging_beams(e);
     enemytest::script_fast_random(bit);
     e->hit_stop = 0;
     enemy_state_set(e, 2, 2);
     uint32_t n = 0;
     for (; n < 300 && e->step != 2; ++n) run();
     ASSERT_EQ(e->step, 2) << "bit " << bit;
-    const Em13PendingCalls& calls = em13_pending_calls();
-    EXPECT_EQ(calls.charges, 1u) << "bit " << bit;
-    EXPECT_EQ(calls.bolts, 1u) << "bit " << bit;
-    EXPECT_EQ(calls.last_bolt.owner, e) << "bit " << bit;
-    EXPECT_EQ(calls.last_bolt.fast, bit != 0 ? 1u : 0u);
-    EXPECT_EQ(calls.last_bolt.joint, 10u);
+    EXPECT_EQ(charging_beams(e), beams + 1) << "bit " << bit;
+    ASSERT_EQ(obj_count(4, 0xd1, 0), 1u) << "bit " << bit;
+    GameObject* bolt = obj_find(4, 0xd1, 0);
+    EXPECT_EQ(static_cast<PartObject*>(bolt)->owner_kind, kEm13Kind);
+    const Vec4& v = bolt->destination;
+    EXPECT_NEAR(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), bit != 0 ? 30.0f : 25.0f, 0.01f)
+        << "the fast throw's bolt is the fast one";
+    hit_volume_detach_all(bolt);
+    obj_destroy(bolt);
     enemy_remove(e);
     frame(2);
   }
