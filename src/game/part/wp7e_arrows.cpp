@@ -108,16 +108,6 @@ float ground_distance(const Vec4& a, const Vec4& b) {
   return std::sqrt(dx * dx + dz * dz);
 }
 
-// The first background hit on the segment a to b with the mask's polygon classes.
-bool segment_hit(const Vec4& a, const Vec4& b, uint32_t mask, Vec4* hit, Vec4* normal) {
-  CollisionWorld* world = collision_world();
-  if (world == nullptr) return false;
-  CollisionBody* body = &world->probe;
-  collision_probe_set_start(body, a);
-  collision_probe_set_end(body, b);
-  return collision_segment_test(body, world, hit, normal, &mask) != 0;
-}
-
 // The arrow's nose ahead of a point: (0, 0, 90) turned by its angles.
 Vec4 nose_from(const PartObject* p, const Vec4& at) {
   Mat4 m{};
@@ -260,7 +250,7 @@ void flight(PartObject* p, ArrowWork* w) {
       pitch_of(p->position.y - before.y, ground_distance(p->position, before), p->angles.x);
 
   Vec4 hit{}, normal{};
-  if (segment_hit(nose_from(p, before), before, kWallMask, &hit, &normal)) {
+  if (part_segment_hit(nose_from(p, before), before, kWallMask, &hit, &normal)) {
     p->state = kDropping;
     p->sub_state = 0;
     fx00_spawn_sparks_dir(hit, normal);
@@ -331,7 +321,7 @@ void dropping(PartObject* p, ArrowWork* w) {
   p->angles.z = int16_t(p->angles.z + kDropRoll);
   p->position.y -= w->fall_base / 3.0f;
   Vec4 hit{}, normal{};
-  const bool floor = segment_hit(nose_from(p, before), p->position, kFloorMask, &hit, &normal);
+  const bool floor = part_segment_hit(nose_from(p, before), p->position, kFloorMask, &hit, &normal);
   if (floor || p->fade++ > kDropFrames) arrow_end(p);
 }
 
