@@ -29,6 +29,8 @@ constexpr float kBelowFaceX = kSoldierStartX, kBelowFaceZ = kPlatformZ1 + 30;
 constexpr float kNear = 30;
 // Within this the soldier's choice is its close attack: it has reached the player.
 constexpr float kCloseRange = 210;
+// Heights closer than this stand on one floor.
+constexpr float kSameFloor = 40;
 // The attack attribute bit of a row that is taken once for every volume it touches.
 constexpr uint32_t kRepeatingRow = 0x4;
 
@@ -99,7 +101,10 @@ TEST_F(DemoAreaSoldier, HiddenByThePlatformsFaceTheSoldierTakesTheRampAndReaches
     if (zones.empty() || zones.back() != z) zones.push_back(z);
     routed |= s->route_active != 0;
     const Vec4 p = position();
-    distance = std::hypot(s->position.x - p.x, s->position.z - p.z);
+    // Standing at the platform's edge above the player is not reaching it: the soldier has to
+    // come down to the player's floor.
+    const bool level = std::fabs(s->position.y - p.y) < kSameFloor;
+    distance = level ? std::hypot(s->position.x - p.x, s->position.z - p.z) : 1e9f;
   }
   EXPECT_TRUE(routed) << "the soldier never followed a route";
   EXPECT_LE(distance, kCloseRange) << "the soldier stopped " << distance << " away";
