@@ -59,7 +59,8 @@ uint8_t part_owner_attack_row(const GameObject* owner) {
 
 uint32_t part_motion_flags(const MotionController* c) { return c ? c->prev_event : 0; }
 
-void part_kind_step(GameObject* o, void (*init)(PartObject*), void (*main)(PartObject*)) {
+void part_kind_step(GameObject* o, void (*init)(PartObject*), void (*main)(PartObject*),
+                    void (*end)(PartObject*)) {
   auto* p = static_cast<PartObject*>(o);
   switch (p->routine) {
     case kRoutineInit:
@@ -69,7 +70,7 @@ void part_kind_step(GameObject* o, void (*init)(PartObject*), void (*main)(PartO
       main(p);
       break;
     case kRoutineEnd:
-      part_routine_fade(p);
+      end(p);
       break;
     case kRoutineFree:
       part_routine_unlink(p);

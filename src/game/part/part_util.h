@@ -34,8 +34,11 @@ void part_volumes_follow(GameObject* part);
 uint8_t part_owner_attack_row(const GameObject* owner);
 // The motion flag word of the current frame: the second event word, which opens attack windows.
 uint32_t part_motion_flags(const MotionController* controller);
-// A kind's routine set: its own init and main, the common fade and unlink.
-void part_kind_step(GameObject* part, void (*init)(PartObject*), void (*main)(PartObject*));
+void part_routine_fade(PartObject* part);  // game/part/part.h
+// A kind's routine set: its own init and main, the common unlink, and its end routine (the
+// common fade unless it has one of its own).
+void part_kind_step(GameObject* part, void (*init)(PartObject*), void (*main)(PartObject*),
+                    void (*end)(PartObject*) = part_routine_fade);
 // The first background hit on the segment a-b among the polygon classes of mask: its point and
 // the polygon's normal. False without a collision world.
 bool part_segment_hit(const Vec4& a, const Vec4& b, uint32_t mask, Vec4* hit, Vec4* normal);

@@ -494,22 +494,4 @@ void routine2(PartObject* p) {
 
 }  // namespace
 
-void wpb8_run(GameObject* part) {
-  auto* p = static_cast<PartObject*>(part);
-  switch (p->routine) {
-    case kRoutineInit:
-      init(p);
-      break;
-    case kRoutineMain:
-      main_step(p);
-      break;
-    case kRoutineEnd:
-      routine2(p);
-      break;
-    case kRoutineFree:
-      part_routine_unlink(p);
-      break;
-    default:
-      break;
-  }
-}
+void wpb8_run(GameObject* part) { part_kind_step(part, init, main_step, routine2); }
