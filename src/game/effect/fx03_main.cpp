@@ -75,5 +75,15 @@ EffectInstance* fx03_spawn_from_desc(const EffectDescription* d, uint32_t catego
 }
 
 void fx03_main(EffectInstance* e) {
-  if (EffectRoutine step = step_for(uint8_t(e->id >> 24))) step(e);
+  const uint8_t kind = uint8_t(e->id >> 24);
+  const EffectRoutine step = step_for(kind);
+  if (!step) return;
+  // An instance made from its bare id (an effect list or a script naming a family-3 id) never had
+  // a description bound to it: with nothing to animate from, it ends instead of reading address 0.
+  // Every described kind keeps its description's address first in its work.
+  if (kind != fx03::kChildKind && fx03::work<fx03::SpriteWork>(e).desc == 0) {
+    fx03::kill(e);
+    return;
+  }
+  step(e);
 }

@@ -52,6 +52,16 @@ TEST_F(Spawn, KindsThreeAndSixStayAsTheyWereMade) {
   }
 }
 
+TEST_F(Spawn, AnInstanceMadeFromItsBareIdWithoutADescriptionEnds) {
+  // Kinds 0, 1, 2, 4 and 5 in each variant read their description every frame.
+  for (uint32_t kind : {0u, 1u, 2u, 4u, 5u, fx03::kPlaced + 0u, fx03::kEvent + 4u}) {
+    EffectInstance* e = effect_create(kBank | uint32_t(fx03::kFamily) << 16 | kind << 24, 0);
+    ASSERT_NE(e, nullptr) << kind;
+    update(2);
+    EXPECT_FALSE(alive(e)) << kind;
+  }
+}
+
 TEST_F(Spawn, TheCategoryChoosesTheVariantAndItsRandomWord) {
   struct Case {
     uint32_t category;
