@@ -9,9 +9,13 @@
 #include "class/c_model.h"
 #include "demo_area403.h"
 #include "demo_area_program.h"
+#include "game/flow/item_inventory.h"
+#include "game/flow/progress.h"
 #include "game/flow/state_words.h"
 #include "game/menu/menu_services.h"
+#include "game/menu/save_load.h"
 #include "game/object/object_manager.h"
+#include "game/player/player_object.h"
 #include "game/record/game_modes.h"
 
 namespace {
@@ -21,6 +25,9 @@ using namespace demo_area_test;
 constexpr uint16_t kSecondArea = 0x403;
 constexpr int32_t kModeSavePoint = 4, kModeSave = 5, kModeLeaveArea = 7;
 constexpr uint32_t kAreaChangeBit = 0x1000000;  // state word A: an area change is under way
+// The chest's keys in the area's script: its opened flag and the item it gives.
+constexpr uint32_t kChestOpenedFlag = 2320;
+constexpr int32_t kChestItem = 364;
 
 // The objects area 0x403's script places, with the positions it gives them.
 struct Placed {
@@ -58,6 +65,17 @@ class DemoSecondArea : public DemoArea {
     FAIL() << "the area change never reached area 0x403 (game state " << int(game_record().state)
            << ", step " << game_record().step << ")";
   }
+  // From the first entry the chest stands straight ahead, 470 units off: walk up to its front
+  // and press the act button (Enter) once; the lid opens and the item goes into the inventory.
+  void open_the_chest() {
+    key(true, input::dik::kUp);
+    for (int i = 0; i < 200 && position().z > 7470.0f; ++i) frame();
+    key(false, input::dik::kUp);
+    frames(20);
+    press_in_next_frame();
+    for (int i = 0; i < 300 && !(chest_opened() && item_count(0, kChestItem) > 0); ++i) frame();
+  }
+  static bool chest_opened() { return game_flag_test(kChestOpenedFlag); }
 };
 
 TEST_F(DemoSecondArea, AnAreaChangeLoadsItWithEveryPlacedObjectStandingOnItsFloor) {
@@ -109,3 +127,20 @@ TEST_F(DemoSecondArea, TheSavePointsSquareAsksTheSaveQuestionAndYesOpensTheSaveS
 }
 
 }  // namespace
+
+// Enter in front of the chest: the player may act and asked to examine, so the chest's trigger
+// fires; the lid opens, the opened flag is set and the item is held.
+TEST_F(DemoSecondArea, EnterInFrontOfTheChestOpensItAndItsItemIsHeld) {
+  new_game(7);
+  test::BoxRecorder boxes;
+  go_to_second_area();
+  frames(30);
+  ASSERT_EQ(item_count(0, kChestItem), 0);
+  GameObject* chest = placed(kPlaced[6]);
+  ASSERT_NE(chest, nullptr);
+  open_the_chest();
+  EXPECT_TRUE(chest_opened());
+  EXPECT_EQ(item_count(0, kChestItem), 1);
+  EXPECT_EQ(model_joint(chest->model.get(), 1)->angles[0], -1200) << "the lid is not open";
+  for (const test::Box& b : boxes.boxes()) ADD_FAILURE() << "box: " << b.text;
+}
