@@ -14,9 +14,11 @@
 #include "game/flow/state_words.h"
 #include "game/menu/menu_services.h"
 #include "game/menu/save_load.h"
+#include "game/menu/text_system.h"
 #include "game/object/object_manager.h"
 #include "game/player/player_object.h"
 #include "game/record/game_modes.h"
+#include "game/state/area_modes.h"
 
 namespace {
 
@@ -76,6 +78,13 @@ class DemoSecondArea : public DemoArea {
     for (int i = 0; i < 300 && !(chest_opened() && item_count(0, kChestItem) > 0); ++i) frame();
   }
   static bool chest_opened() { return game_flag_test(kChestOpenedFlag); }
+  // The window types its text a glyph every other frame; its answers take a press only once
+  // it has reached the question.
+  void until_question() {
+    for (int i = 0; i < 300 && !(g_TextSystem.window->flags & msgflag::kQuestion); ++i) frame();
+    ASSERT_TRUE(g_TextSystem.window->flags & msgflag::kQuestion) << "no question was asked";
+    frames(5);
+  }
 };
 
 TEST_F(DemoSecondArea, AnAreaChangeLoadsItWithEveryPlacedObjectStandingOnItsFloor) {
@@ -105,7 +114,8 @@ TEST_F(DemoSecondArea, AnAreaChangeLoadsItWithEveryPlacedObjectStandingOnItsFloo
 }
 
 // The save point stands at (7655, 7914); the square of its script's trigger reaches 120 units
-// round it. Walking right from the entry the player enters it, stops, and is asked.
+// round it. Walking right from the entry the player enters it and stops facing the post; the
+// act button asks the question.
 TEST_F(DemoSecondArea, TheSavePointsSquareAsksTheSaveQuestionAndYesOpensTheSaveScreen) {
   new_game(7);
   test::BoxRecorder boxes;
@@ -115,9 +125,12 @@ TEST_F(DemoSecondArea, TheSavePointsSquareAsksTheSaveQuestionAndYesOpensTheSaveS
   for (int i = 0; i < 200 && position().x < 7545.0f; ++i) frame();
   key(false, input::dik::kRight);
   ASSERT_GE(position().x, 7535.0f) << "the walk never reached the save point's square";
+  frames(20);
+  EXPECT_NE(game_record().mode, kModeSavePoint) << "asked before the act button";
+  press_in_next_frame();  // facing the post: the act button
   for (int i = 0; i < 120 && game_record().mode != kModeSavePoint; ++i) frame();
   ASSERT_EQ(game_record().mode, kModeSavePoint);
-  frames(30);
+  until_question();
   EXPECT_TRUE(moji_msg_active()) << "the question's window is not open";
   press_in_next_frame();  // YES, the first answer
   for (int i = 0; i < 120 && game_record().mode != kModeSave; ++i) frame();
@@ -144,3 +157,97 @@ TEST_F(DemoSecondArea, EnterInFrontOfTheChestOpensItAndItsItemIsHeld) {
   EXPECT_EQ(model_joint(chest->model.get(), 1)->angles[0], -1200) << "the lid is not open";
   for (const test::Box& b : boxes.boxes()) ADD_FAILURE() << "box: " << b.text;
 }
+
+namespace {
+
+using namespace demo_area_test;
+
+constexpr uint8_t kSlotChoiceState = 1, kSlotChoiceStep = 6;  // the save screens' "CHOOSE A SLOT"
+
+class DemoSaveAndLoad : public DemoSecondArea {
+ protected:
+  static bool at_slot_choice() {
+    return g_SaveLoad.screen.sub_state == kSlotChoiceState &&
+           g_SaveLoad.sub_step == kSlotChoiceStep;
+  }
+  void until_slot_choice(const char* what) {
+    for (int i = 0; i < 1200 && !at_slot_choice(); ++i) frame();
+    ASSERT_TRUE(at_slot_choice()) << what << ": the slot choice never came";
+    frames(20);
+  }
+  void until_area(uint16_t area, const char* what) {
+    for (int i = 0; i < 3000; ++i) {
+      if (game_record().state == kGameStateInArea && g_AreaState.area == area &&
+          game_record().mode == 0)
+        return;
+      frame();
+    }
+    FAIL() << what << ": never back in area " << std::hex << area;
+  }
+};
+
+// The whole round: the chest, the save point's save into slot 1, quitting to the title, LOAD
+// GAME, and the area back with the chest open and its item held.
+TEST_F(DemoSaveAndLoad, ASaveAtTheSavePointLoadsBackWithTheChestOpenAndItsItemHeld) {
+  new_game(7);
+  test::BoxRecorder boxes;
+  go_to_second_area();
+  frames(30);
+  open_the_chest();
+  ASSERT_TRUE(chest_opened());
+  // Back to the entry's row, then right into the save point's square.
+  key(true, input::dik::kDown);
+  for (int i = 0; i < 200 && position().z < 7880.0f; ++i) frame();
+  key(false, input::dik::kDown);
+  key(true, input::dik::kRight);
+  for (int i = 0; i < 300 && position().x < 7560.0f; ++i) frame();
+  key(false, input::dik::kRight);
+  frames(20);
+  press_in_next_frame();  // facing the post: the act button
+  for (int i = 0; i < 120 && game_record().mode != kModeSavePoint; ++i) frame();
+  ASSERT_EQ(game_record().mode, kModeSavePoint) << "at " << position().x << ", " << position().z;
+  until_question();
+  press_in_next_frame();  // SAVE THE GAME: YES
+  for (int i = 0; i < 120 && game_record().mode != kModeSave; ++i) frame();
+  ASSERT_EQ(game_record().mode, kModeSave);
+  until_slot_choice("save");
+  press_in_next_frame();  // the first slot
+  until_question();
+  press_in_next_frame(input::dik::kUp);  // the question offers NO first: up to YES
+  frames(10);
+  press_in_next_frame();
+  until_slot_choice("after the save");
+  EXPECT_NE(g_SaveLoad.saved_game, 0) << "nothing was saved";
+  press_in_next_frame(input::dik::kEscape);  // leave the save screen
+  until_area(kSecondArea, "after the save screen");
+
+  // Quit from the pause menu, as a player does.
+  frames(30);
+  press_in_next_frame(input::dik::kP);
+  for (int i = 0; i < 60 && !(game_current_mode() == kModePauseMenu && game_record().step == 2);
+       ++i)
+    frame();
+  ASSERT_EQ(game_current_mode(), kModePauseMenu) << "the pause menu did not open";
+  press_in_next_frame(input::dik::kDown);
+  press_in_next_frame();
+  for (int i = 0; i < 200 && game_record().state == kGameStateInArea; ++i) {
+    if (i % 20 == 19) press_in_next_frame();
+    frame();
+  }
+  ASSERT_EQ(game_record().state, kGameStateEnd) << "the game did not end";
+  g_TitleChunks.address = nullptr;
+  open_menu();
+  ASSERT_EQ(title()->cursor, 1) << "the menu does not open on LOAD GAME";
+  press_in_next_frame();
+  until_slot_choice("load");
+  press_in_next_frame();  // the saved slot
+  until_question();
+  press_in_next_frame();  // LOAD THIS GAME: YES
+  until_area(kSecondArea, "after the load");
+  frames(30);
+  EXPECT_TRUE(chest_opened());
+  EXPECT_EQ(item_count(0, kChestItem), 1);
+  for (const test::Box& b : boxes.boxes()) ADD_FAILURE() << "box: " << b.text;
+}
+
+}  // namespace
