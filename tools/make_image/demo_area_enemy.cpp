@@ -36,11 +36,10 @@ fixture::Bytes soldier_blow() {
   std::vector<uint32_t> events(kSoldierBlowFrames, 0);
   for (uint32_t f = 0; f < kBlowAimFrames; ++f) events[f] = kKeySteer;
   for (uint32_t f = kSoldierStrikeFirst; f <= kSoldierStrikeLast; ++f) events[f] = kKeyStrike;
-  return motion(
-      uint16_t(kSoldierBlowFrames),
-      {{5, {{{{0, 0.0f}, {20, -2.4f}, {34, 0.9f}, {uint16_t(kSoldierBlowFrames), 0.0f}}, {}, {}}}},
-       {2, {{{}, {{0, 0.0f}, {20, -0.4f}, {34, 0.4f}, {uint16_t(kSoldierBlowFrames), 0.0f}}, {}}}}},
-      events, kSoldierBlowStep);
+  return motion(uint16_t(kSoldierBlowFrames),
+                {{5, {{{{0, 0.0f}, {20, -2.4f}, {34, 0.9f}, {uint16_t(kSoldierBlowFrames), 0.0f}}, {}, {}}}},
+                 {2, {{{}, {{0, 0.0f}, {20, -0.4f}, {34, 0.4f}, {uint16_t(kSoldierBlowFrames), 0.0f}}, {}}}}},
+                events, kSoldierBlowStep);
 }
 
 // A flinch: 24 frames, the chest thrown back and recovering.
@@ -55,9 +54,7 @@ fixture::Bytes soldier_fall() {
 }
 
 // A get-up or any short reaction: 30 frames of the idle.
-fixture::Bytes soldier_short() {
-  return motion(30, {{2, {{{{0, 0.0f}, {15, 0.1f}, {30, 0.0f}}, {}, {}}}}});
-}
+fixture::Bytes soldier_short() { return motion(30, {{2, {{{{0, 0.0f}, {15, 0.1f}, {30, 0.0f}}, {}, {}}}}}); }
 
 fixture::Bytes soldier_motions() {
   std::vector<std::pair<uint32_t, fixture::Bytes>> own;
@@ -77,19 +74,11 @@ fixture::Bytes soldier_motions() {
 fixture::Bytes soldier_model() {
   fixture::ModelChunkSpec spec;
   spec.joints = skeleton(kHeroJoints);
-  std::vector<fixture::ModelStripSpec> pieces = {block(0, {0, 0, 0}, {18, 10, 11}),
-                                                 limb(1, 3, 16),
-                                                 block(4, {0, 6, 0}, {10, 10, 10}),
-                                                 limb(5, 6, 6),
-                                                 limb(6, 17, 5),
-                                                 limb(7, 8, 6),
-                                                 limb(8, 22, 5),
-                                                 limb(9, 10, 7),
-                                                 limb(10, 11, 6),
-                                                 limb(12, 13, 7),
-                                                 limb(13, 14, 6),
-                                                 block(11, {0, 2, 4}, {6, 3, 10}),
-                                                 block(14, {0, 2, 4}, {6, 3, 10})};
+  std::vector<fixture::ModelStripSpec> pieces = {
+      block(0, {0, 0, 0}, {18, 10, 11}), limb(1, 3, 16),    block(4, {0, 6, 0}, {10, 10, 10}),
+      limb(5, 6, 6),  limb(6, 17, 5),  limb(7, 8, 6),     limb(8, 22, 5),
+      limb(9, 10, 7), limb(10, 11, 6), limb(12, 13, 7),   limb(13, 14, 6),
+      block(11, {0, 2, 4}, {6, 3, 10}), block(14, {0, 2, 4}, {6, 3, 10})};
   spec.parts.clear();
   for (size_t i = 0; i < pieces.size(); ++i) {
     fixture::ModelPartSpec part;
@@ -149,25 +138,26 @@ fixture::Bytes enemy_set() {
 fixture::Bytes navigation() {
   const float top = kPlatformY, floor = kFloorY;
   const float mid = (kRampX0 + kRampX1) / 2;
-  fixture::NavZoneSpec platform{{kRoomX0, top - 40, kRoomZ0},
-                                {kRoomX1, top + 260, kPlatformZ1},
-                                {{kSoldierStartX, top, kSoldierStartZ},
-                                 {kSoldierStartX - 400, top, kSoldierStartZ + 250},
-                                 {mid, top, kPlatformZ1 - 250},
-                                 {mid, top, kPlatformZ1 - 40}},
-                                {{1, 3, 0}}};
-  fixture::NavZoneSpec ramp{{kRampX0, floor - 30, kPlatformZ1},
-                            {kRampX1, top + 60, kRampZ1},
-                            {{mid, top, kPlatformZ1 + 50},
-                             {mid, (top + floor) / 2, (kPlatformZ1 + kRampZ1) / 2},
-                             {mid, floor, kRampZ1 - 50}},
-                            {{0, 0, 3}, {2, 2, 0}}};
-  fixture::NavZoneSpec ground{{kRoomX0, floor - 30, kPlatformZ1},
-                              {kRoomX1, floor + 120, kRoomZ1},
-                              {{mid, floor, kRampZ1 + 100},
-                               {kSoldierStartX - 200, floor, kRampZ1 - 100},
-                               {kSoldierStartX, floor, kPlatformZ1 + 300}},
-                              {{1, 0, 2}}};
+  fixture::NavZoneSpec platform{
+      {kRoomX0, top - 40, kRoomZ0},
+      {kRoomX1, top + 260, kPlatformZ1},
+      {{kSoldierStartX, top, kSoldierStartZ},
+       {kSoldierStartX - 400, top, kSoldierStartZ + 250},
+       {mid, top, kPlatformZ1 - 250},
+       {mid, top, kPlatformZ1 - 40}},
+      {{1, 3, 0}}};
+  fixture::NavZoneSpec ramp{
+      {kRampX0, floor - 30, kPlatformZ1},
+      {kRampX1, top + 60, kRampZ1},
+      {{mid, top, kPlatformZ1 + 50}, {mid, (top + floor) / 2, (kPlatformZ1 + kRampZ1) / 2},
+       {mid, floor, kRampZ1 - 50}},
+      {{0, 0, 3}, {2, 2, 0}}};
+  fixture::NavZoneSpec ground{
+      {kRoomX0, floor - 30, kPlatformZ1},
+      {kRoomX1, floor + 120, kRoomZ1},
+      {{mid, floor, kRampZ1 + 100}, {kSoldierStartX - 200, floor, kRampZ1 - 100},
+       {kSoldierStartX, floor, kPlatformZ1 + 300}},
+      {{1, 0, 2}}};
   return fixture::nav_block({platform, ramp, ground});
 }
 

@@ -10,9 +10,9 @@
 namespace demo_area {
 namespace {
 
-constexpr uint16_t kFullWeight = 31;  // all of the vertex on its first joint
-constexpr uint16_t kCodeShift = 10;   // the draw code's place in the weight word
-constexpr uint16_t kCodeNone = 2;     // closes no triangle
+constexpr uint16_t kFullWeight = 31;        // all of the vertex on its first joint
+constexpr uint16_t kCodeShift = 10;         // the draw code's place in the weight word
+constexpr uint16_t kCodeNone = 2;           // closes no triangle
 constexpr uint16_t kCodeSame = 1, kCodeSwap = 0;
 constexpr uint8_t kRotation = 0x2, kRootTranslation = 0x5;
 
@@ -124,10 +124,8 @@ fixture::ModelStripSpec limb(uint8_t from, uint8_t to, float half) {
 
 fixture::ModelStripSpec block(uint8_t joint, V3 centre, V3 half) {
   const V3 at = joint_position(joint);
-  return box(
-      joint,
-      {at[0] + centre[0] - half[0], at[1] + centre[1] - half[1], at[2] + centre[2] - half[2]},
-      {at[0] + centre[0] + half[0], at[1] + centre[1] + half[1], at[2] + centre[2] + half[2]});
+  return box(joint, {at[0] + centre[0] - half[0], at[1] + centre[1] - half[1], at[2] + centre[2] - half[2]},
+             {at[0] + centre[0] + half[0], at[1] + centre[1] + half[1], at[2] + centre[2] + half[2]});
 }
 
 // A 64 x 64 texture: a plain colour with a darker border four texels wide. A texel's 0x80 is
@@ -157,8 +155,7 @@ fixture::Bytes motion(uint16_t frames, const std::vector<Swing>& swings,
     std::vector<fixture::MotionKey> z;
     for (uint16_t f = 0; f < frames; f = uint16_t(f + 2)) z.push_back({f, speed * f, 0, 0});
     z.push_back({uint16_t(frames - 1), speed * float(frames - 1), 0, 0});
-    spec.channels.push_back(
-        {kRootTranslation, 0, fixture::motion_curves({{0, 0, 0, 0}}, {{0, 0, 0, 0}}, z)});
+    spec.channels.push_back({kRootTranslation, 0, fixture::motion_curves({{0, 0, 0, 0}}, {{0, 0, 0, 0}}, z)});
   }
   spec.events = events;
   return fixture::motion_record(spec);

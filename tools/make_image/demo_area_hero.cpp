@@ -52,11 +52,13 @@ fixture::Bytes swing(uint16_t frames, uint16_t first, uint16_t last, float side)
   for (uint32_t f = 0; f < first; ++f) events[f] = kKeyLockSteer;
   for (uint32_t f = first; f <= last; ++f) events[f] = kKeyHit | kKeyStrike;
   const uint16_t raised = uint16_t(first - 2), down = uint16_t(last + 1);
-  return motion(
-      frames,
-      {{5, {{{{0, 0.0f}, {raised, -2.2f}, {down, 1.0f}, {frames, 0.0f}}, {}, {}}}},
-       {2, {{{}, {{0, 0.0f}, {raised, -0.5f * side}, {down, 0.5f * side}, {frames, 0.0f}}, {}}}}},
-      events);
+  return motion(frames,
+                {{5, {{{{0, 0.0f}, {raised, -2.2f}, {down, 1.0f}, {frames, 0.0f}}, {}, {}}}},
+                 {2,
+                  {{{},
+                    {{0, 0.0f}, {raised, -0.5f * side}, {down, 0.5f * side}, {frames, 0.0f}},
+                    {}}}}},
+                events);
 }
 
 // An attack of the basic combo: 24 frames striking from kHeroStrikeFirst to kHeroStrikeLast.
@@ -106,19 +108,11 @@ constexpr uint32_t kMotionTurnRight = 59, kMotionTurnLeft = 60;
 fixture::Bytes hero_model() {
   fixture::ModelChunkSpec spec;
   spec.joints = skeleton(kHeroJoints);
-  std::vector<fixture::ModelStripSpec> pieces = {block(0, {0, 0, 0}, {14, 8, 8}),
-                                                 limb(1, 3, 12),
-                                                 block(4, {0, 6, 0}, {8, 9, 8}),
-                                                 limb(5, 6, 4),
-                                                 limb(6, 17, 3.5f),
-                                                 limb(7, 8, 4),
-                                                 limb(8, 22, 3.5f),
-                                                 limb(9, 10, 5),
-                                                 limb(10, 11, 4.5f),
-                                                 limb(12, 13, 5),
-                                                 limb(13, 14, 4.5f),
-                                                 block(11, {0, 2, 4}, {5, 2, 9}),
-                                                 block(14, {0, 2, 4}, {5, 2, 9})};
+  std::vector<fixture::ModelStripSpec> pieces = {
+      block(0, {0, 0, 0}, {14, 8, 8}),    limb(1, 3, 12),  block(4, {0, 6, 0}, {8, 9, 8}),
+      limb(5, 6, 4),  limb(6, 17, 3.5f), limb(7, 8, 4),   limb(8, 22, 3.5f),
+      limb(9, 10, 5), limb(10, 11, 4.5f), limb(12, 13, 5), limb(13, 14, 4.5f),
+      block(11, {0, 2, 4}, {5, 2, 9}),  block(14, {0, 2, 4}, {5, 2, 9})};
   spec.parts.clear();
   for (size_t i = 0; i < pieces.size(); ++i) {
     fixture::ModelPartSpec part;
@@ -151,8 +145,7 @@ fixture::Bytes hero_motions() {
 // three joints (the grip, and the two the second hand and the back hold, on the grip).
 fixture::Bytes weapon_model() {
   fixture::ModelChunkSpec spec;
-  spec.joints = {
-      {kNoParent, kJointType, 0, 0, 0}, {0, kJointType, 0, 0, 20}, {0, kJointType, 0, 0, 40}};
+  spec.joints = {{kNoParent, kJointType, 0, 0, 0}, {0, kJointType, 0, 0, 20}, {0, kJointType, 0, 0, 40}};
   fixture::ModelPartSpec part;
   part.strips = {box(0, {-2, -2, -8}, {2, 2, 70})};
   spec.parts = {part};
@@ -173,8 +166,7 @@ fixture::Bytes weapon_texture() {
 // (the stand) and every other one the idle.
 fixture::Bytes weapon_motions() {
   std::vector<std::pair<uint32_t, fixture::Bytes>> own;
-  for (uint32_t i = 0; i < kAttacks; ++i)
-    own.push_back({kMotionAttack + i, attack(i % 2 ? -1.0f : 1.0f)});
+  for (uint32_t i = 0; i < kAttacks; ++i) own.push_back({kMotionAttack + i, attack(i % 2 ? -1.0f : 1.0f)});
   for (const SpecialSwing& s : kSpecialSwings)
     own.push_back({s.motion, swing(s.frames, s.first, s.last, s.motion % 2 ? 1.0f : -1.0f)});
   return bank(kBankSize, own);

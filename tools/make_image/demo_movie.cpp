@@ -94,8 +94,7 @@ std::vector<uint8_t> movie_avi(const MovieRecipe& recipe, std::string* error) {
       return false;
     };
     auto encode = [&]() -> bool {
-      if (avformat_alloc_output_context2(&e.fmt, nullptr, "avi", path.c_str()) < 0)
-        return fail("no AVI muxer");
+      if (avformat_alloc_output_context2(&e.fmt, nullptr, "avi", path.c_str()) < 0) return fail("no AVI muxer");
       const AVCodec* vcodec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
       const AVCodec* acodec = avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE);
       if (!vcodec || !acodec) return fail("no MPEG-4 or PCM encoder");
@@ -128,9 +127,8 @@ std::vector<uint8_t> movie_avi(const MovieRecipe& recipe, std::string* error) {
       e.frame->height = int(kMovieHeight);
       e.frame->format = AV_PIX_FMT_YUV420P;
       if (av_frame_get_buffer(e.frame, 0) < 0) return fail("no frame");
-      e.sws = sws_getContext(int(kMovieWidth), int(kMovieHeight), AV_PIX_FMT_RGB24,
-                             int(kMovieWidth), int(kMovieHeight), AV_PIX_FMT_YUV420P, SWS_POINT,
-                             nullptr, nullptr, nullptr);
+      e.sws = sws_getContext(int(kMovieWidth), int(kMovieHeight), AV_PIX_FMT_RGB24, int(kMovieWidth),
+                             int(kMovieHeight), AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr);
       if (!e.sws) return fail("no conversion");
       const uint32_t per_frame = kMovieSoundRate / kMovieFps;
       e.sound->nb_samples = int(per_frame);
@@ -146,16 +144,14 @@ std::vector<uint8_t> movie_avi(const MovieRecipe& recipe, std::string* error) {
         const int stride[1] = {int(kMovieWidth * 3)};
         sws_scale(e.sws, src, stride, 0, int(kMovieHeight), e.frame->data, e.frame->linesize);
         e.frame->pts = i;
-        if (avcodec_send_frame(e.video, e.frame) < 0 || !e.drain(e.video, e.vs))
-          return fail("video");
+        if (avcodec_send_frame(e.video, e.frame) < 0 || !e.drain(e.video, e.vs)) return fail("video");
         auto* s = reinterpret_cast<int16_t*>(e.sound->data[0]);
         for (uint32_t k = 0; k < per_frame; ++k) {
           const double t = double(i * per_frame + k) / kMovieSoundRate;
           s[k] = int16_t(9000 * std::sin(6.283185307179586 * recipe.tone * t));
         }
         e.sound->pts = int64_t(i) * per_frame;
-        if (avcodec_send_frame(e.audio, e.sound) < 0 || !e.drain(e.audio, e.as))
-          return fail("sound");
+        if (avcodec_send_frame(e.audio, e.sound) < 0 || !e.drain(e.audio, e.as)) return fail("sound");
       }
       avcodec_send_frame(e.video, nullptr);
       avcodec_send_frame(e.audio, nullptr);

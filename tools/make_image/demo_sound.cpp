@@ -138,10 +138,10 @@ fixture::Bytes entry_table(const std::vector<BankTone>& tones, uint8_t first_voi
   for (size_t i = 0; i < tones.size(); ++i) {
     uint8_t* e = &table[size_t(tones[i].entry) * kEntryBytes];
     e[3] = kPriority;
-    e[4] = uint8_t(first_voice + i);      // bits 0-4 the voice, core 0
-    e[8] = 0;                             // one voice, no search, curve class 0
+    e[4] = uint8_t(first_voice + i);  // bits 0-4 the voice, core 0
+    e[8] = 0;                         // one voice, no search, curve class 0
     e[9] = positional ? kPositional : 0;  // program 0
-    e[10] = uint8_t(i);                   // the split
+    e[10] = uint8_t(i);               // the split
   }
   return table;
 }
@@ -151,8 +151,7 @@ fixture::Bytes entry_table(const std::vector<BankTone>& tones, uint8_t first_voi
 fixture::Bytes adpcm_tone(double hz, uint32_t rate, uint32_t samples) {
   const uint32_t blocks = (samples + kBlockSamples - 1) / kBlockSamples;
   std::vector<float> x(size_t(blocks) * kBlockSamples, 0.0f);
-  const uint32_t ramp =
-      rate / 100;  // 10 ms in and out, so the tone starts and ends without a click
+  const uint32_t ramp = rate / 100;  // 10 ms in and out, so the tone starts and ends without a click
   for (uint32_t i = 0; i < samples; ++i) {
     const double edge = std::min({1.0, double(i) / ramp, double(samples - 1 - i) / ramp});
     x[i] = float(12000.0 * edge * std::sin(2 * M_PI * hz * i / rate));

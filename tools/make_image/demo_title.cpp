@@ -16,16 +16,15 @@ constexpr uint32_t kBarY = 72, kEntriesY = 113, kEntryW = 192, kEntryH = 24, kPi
 constexpr uint32_t kBarW = 192, kBarH = 32;
 
 // Eight colours in diagonal bands, darker towards the foot, where the menu stands.
-constexpr uint8_t kBackground[8][3] = {{20, 30, 70}, {30, 44, 90}, {44, 60, 104}, {62, 40, 96},
-                                       {80, 30, 70}, {96, 50, 40}, {70, 70, 30},  {36, 60, 50}};
+constexpr uint8_t kBackground[8][3] = {{20, 30, 70},  {30, 44, 90},  {44, 60, 104}, {62, 40, 96},
+                                       {80, 30, 70},  {96, 50, 40},  {70, 70, 30},  {36, 60, 50}};
 
 uint8_t background_index(uint32_t x, uint32_t y) { return uint8_t(((x + 2 * y) / 40) % 8); }
 
 fixture::Bytes background_texels() {
   fixture::Bytes out(size_t(kTitleWidth) * 512, 0);
   for (uint32_t y = 0; y < kTitleHeight; ++y)
-    for (uint32_t x = 0; x < kTitleWidth; ++x)
-      out[size_t(y) * kTitleWidth + x] = background_index(x, y);
+    for (uint32_t x = 0; x < kTitleWidth; ++x) out[size_t(y) * kTitleWidth + x] = background_index(x, y);
   return out;
 }
 
@@ -86,8 +85,7 @@ std::vector<uint8_t> title_background_rgb() {
 
 fixture::Bytes title_ldt() {
   Palette8 bg{};
-  for (size_t n = 0; n < 8; ++n)
-    bg[n] = {kBackground[n][0], kBackground[n][1], kBackground[n][2], 0x80};
+  for (size_t n = 0; n < 8; ++n) bg[n] = {kBackground[n][0], kBackground[n][1], kBackground[n][2], 0x80};
   std::vector<Palette8> pieces(3);
   for (uint32_t p = 0; p < 3; ++p)
     for (uint8_t n = 0; n < 8; ++n) pieces[p][n] = piece_colour(p, n);
