@@ -4,11 +4,17 @@
 // square asks the save question, whose YES opens the save screen.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
 #include "box_recorder.h"
 #include "class/c_asset.h"
 #include "class/c_model.h"
 #include "demo_area403.h"
-#include "demo_area_program.h"
+#include "demo_area_children.h"
 #include "game/flow/item_inventory.h"
 #include "game/flow/progress.h"
 #include "game/flow/state_words.h"
@@ -51,7 +57,7 @@ GameObject* placed(const Placed& p) {
   return nullptr;
 }
 
-class DemoSecondArea : public DemoArea {
+class DemoSecondArea : public DemoAreaChildren {
  protected:
   // As an area-change trigger does: the next area and door, the leave-area mode and the change
   // bit; then the frames until the game's in-area frame runs there.
@@ -184,6 +190,35 @@ class DemoSaveAndLoad : public DemoSecondArea {
     }
     FAIL() << what << ": never back in area " << std::hex << area;
   }
+  // From the first entry: the chest, then back to the entry's row and right into the save
+  // point's square, the act button, YES, the first slot, YES to save; the slot list again.
+  void save_after_the_chest() {
+    open_the_chest();
+    ASSERT_TRUE(chest_opened());
+    // Back to the entry's row, then right into the save point's square.
+    key(true, input::dik::kDown);
+    for (int i = 0; i < 200 && position().z < 7880.0f; ++i) frame();
+    key(false, input::dik::kDown);
+    key(true, input::dik::kRight);
+    for (int i = 0; i < 300 && position().x < 7560.0f; ++i) frame();
+    key(false, input::dik::kRight);
+    frames(20);
+    press_in_next_frame();  // facing the post: the act button
+    for (int i = 0; i < 120 && game_record().mode != kModeSavePoint; ++i) frame();
+    ASSERT_EQ(game_record().mode, kModeSavePoint) << "at " << position().x << ", " << position().z;
+    until_question();
+    press_in_next_frame();  // SAVE THE GAME: YES
+    for (int i = 0; i < 120 && game_record().mode != kModeSave; ++i) frame();
+    ASSERT_EQ(game_record().mode, kModeSave);
+    until_slot_choice("save");
+    press_in_next_frame();  // the first slot
+    until_question();
+    press_in_next_frame(input::dik::kUp);  // the question offers NO first: up to YES
+    frames(10);
+    press_in_next_frame();
+    until_slot_choice("after the save");
+    EXPECT_NE(g_SaveLoad.saved_game, 0) << "nothing was saved";
+  }
 };
 
 // The whole round: the chest, the save point's save into slot 1, quitting to the title, LOAD
@@ -193,31 +228,7 @@ TEST_F(DemoSaveAndLoad, ASaveAtTheSavePointLoadsBackWithTheChestOpenAndItsItemHe
   test::BoxRecorder boxes;
   go_to_second_area();
   frames(30);
-  open_the_chest();
-  ASSERT_TRUE(chest_opened());
-  // Back to the entry's row, then right into the save point's square.
-  key(true, input::dik::kDown);
-  for (int i = 0; i < 200 && position().z < 7880.0f; ++i) frame();
-  key(false, input::dik::kDown);
-  key(true, input::dik::kRight);
-  for (int i = 0; i < 300 && position().x < 7560.0f; ++i) frame();
-  key(false, input::dik::kRight);
-  frames(20);
-  press_in_next_frame();  // facing the post: the act button
-  for (int i = 0; i < 120 && game_record().mode != kModeSavePoint; ++i) frame();
-  ASSERT_EQ(game_record().mode, kModeSavePoint) << "at " << position().x << ", " << position().z;
-  until_question();
-  press_in_next_frame();  // SAVE THE GAME: YES
-  for (int i = 0; i < 120 && game_record().mode != kModeSave; ++i) frame();
-  ASSERT_EQ(game_record().mode, kModeSave);
-  until_slot_choice("save");
-  press_in_next_frame();  // the first slot
-  until_question();
-  press_in_next_frame(input::dik::kUp);  // the question offers NO first: up to YES
-  frames(10);
-  press_in_next_frame();
-  until_slot_choice("after the save");
-  EXPECT_NE(g_SaveLoad.saved_game, 0) << "nothing was saved";
+  save_after_the_chest();
   press_in_next_frame(input::dik::kEscape);  // leave the save screen
   until_area(kSecondArea, "after the save screen");
 
@@ -248,6 +259,49 @@ TEST_F(DemoSaveAndLoad, ASaveAtTheSavePointLoadsBackWithTheChestOpenAndItsItemHe
   EXPECT_TRUE(chest_opened());
   EXPECT_EQ(item_count(0, kChestItem), 1);
   for (const test::Box& b : boxes.boxes()) ADD_FAILURE() << "box: " << b.text;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace demo_area_test;
+namespace fs = std::filesystem;
+
+constexpr const char* kSaveCopyVariable = "VDR3_SAVE_COPY";
+
+std::map<std::string, std::vector<char>> files_under(const fs::path& root) {
+  std::map<std::string, std::vector<char>> out;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(root)) {
+    if (!e.is_regular_file()) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    out[fs::relative(e.path(), root).string()] =
+        std::vector<char>(std::istreambuf_iterator<char>(in), {});
+  }
+  return out;
+}
+
+// Two runs, each from its start with the same seed and the same keys, save the same bytes.
+TEST_F(DemoSaveAndLoad, TheSameSeedAndKeysSaveTheSameBytes) {
+  if (const char* copy = std::getenv(kSaveCopyVariable)) {
+    new_game(7);
+    go_to_second_area();
+    frames(30);
+    save_after_the_chest();
+    fs::copy(folder_ / "save", copy, fs::copy_options::recursive);
+    return;
+  }
+  const fs::path a = folder_ / "a", b = folder_ / "b";
+  for (const program_run::Result& r :
+       run_children({{{kSaveCopyVariable, a.string()}}, {{kSaveCopyVariable, b.string()}}}, 2, 600))
+    ASSERT_EQ(r.exit_code, 0) << r.err.substr(r.err.size() > 4000 ? r.err.size() - 4000 : 0);
+  const auto first = files_under(a), second = files_under(b);
+  ASSERT_FALSE(first.empty()) << "the first run saved nothing";
+  ASSERT_EQ(first.size(), second.size());
+  for (const auto& [name, bytes] : first) {
+    ASSERT_TRUE(second.count(name)) << name;
+    EXPECT_TRUE(bytes == second.at(name)) << name << " differs";
+  }
 }
 
 }  // namespace
