@@ -16,9 +16,9 @@
 #include "game/enemy/core/enemy_object.h"
 #include "game/enemy/core/enemy_set.h"
 #include "game/enemy/kinds/em00_broken_part.h"
+#include "game/enemy/kinds/em0e.h"
 #include "game/enemy/kinds/em13.h"
 #include "game/enemy/kinds/em13_fx.h"
-#include "game/enemy/kinds/em0e.h"
 #include "game/enemy/kinds/em27.h"
 #include "game/enemy/kinds/enemy_kind_table.h"
 #include "game/event/trigger_handlers.h"
@@ -565,7 +565,8 @@ void AppInstallSystemHooks() {
   SwarmOwnerLink swarm;
   swarm.target_point = [](GameObject* e, uint32_t key) -> Vec4 {
     const Em0eWork* w = em0e_work(e);
-    if (w == nullptr || key >= kEm0eOrbs) return Vec4{e->position.x, e->position.y, e->position.z, 1};
+    if (w == nullptr || key >= kEm0eOrbs)
+      return Vec4{e->position.x, e->position.y, e->position.z, 1};
     const float* at = w->ring_slot[key].position;
     return Vec4{at[0], at[1], at[2], 1.0f};
   };

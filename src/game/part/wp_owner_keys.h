@@ -47,7 +47,7 @@ inline void hang_on_bone(PartObject* p, uint8_t bone, float x, float y, float z)
   GameObject* o = p->owner.get();
   Model* om = o != nullptr ? o->model.get() : nullptr;
   Model* pm = p->model.get();
-  MotionController* c = o == nullptr                      ? nullptr
+  MotionController* c = o == nullptr                 ? nullptr
                         : (o->flags & kObjEventHeld) ? o->motion_links.motion_secondary.get()
                                                      : o->motion_links.motion.get();
   if (om != nullptr && pm != nullptr && c != nullptr)

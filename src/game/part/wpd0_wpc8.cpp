@@ -207,13 +207,23 @@ struct ArmSetup {
   uint32_t window, trail;
 };
 constexpr ArmSetup kArms[2] = {
-    {17, {0, 3, 1, {5, 0, 0, 1}, 30, {-60, 0, 0, 1}, 30, kHit, 1}, {-6, 0, 0, 1}, {-80, 0, 0, 1},
-     0x91, kWindowA, kTrailA},
-    {22, {0, 3, 1, {-5, 0, 0, 1}, 30, {60, 0, 0, 1}, 30, kHit, 1}, {6, 0, 0, 1}, {80, 0, 0, 1},
-     0x96, kWindowB, kTrailB},
+    {17,
+     {0, 3, 1, {5, 0, 0, 1}, 30, {-60, 0, 0, 1}, 30, kHit, 1},
+     {-6, 0, 0, 1},
+     {-80, 0, 0, 1},
+     0x91,
+     kWindowA,
+     kTrailA},
+    {22,
+     {0, 3, 1, {-5, 0, 0, 1}, 30, {60, 0, 0, 1}, 30, kHit, 1},
+     {6, 0, 0, 1},
+     {80, 0, 0, 1},
+     0x96,
+     kWindowB,
+     kTrailB},
 };
 constexpr uint8_t kArmTrail = 23, kArmWindowTrail = 24;
-constexpr uint8_t kWindowHitstop = 0x2;  // window flag bit 1: the owner is in hit-stop
+constexpr uint8_t kWindowHitstop = 0x2;    // window flag bit 1: the owner is in hit-stop
 constexpr uint8_t kOwnerSwingTrail = 0x1;  // bit 0 of the owner's work byte 1
 
 const ArmSetup& arm(const PartObject* p) { return kArms[p->part_key == 0 ? 0 : 1]; }

@@ -42,10 +42,12 @@ constexpr AttackRecord kEm28Table[] = {
     {12, 5, 60, 4, 4, 0, 1, 2, 0, kNoSound, 0, 16},
     kAttackEnd,
 };
-constexpr AttackRecord kEm25Body[] = {{0, 5, 100, 0, 30, 0, 0, 1, 0, kNoSound, 0x1004, 16}, kAttackEnd};
+constexpr AttackRecord kEm25Body[] = {{0, 5, 100, 0, 30, 0, 0, 1, 0, kNoSound, 0x1004, 16},
+                                      kAttackEnd};
 constexpr AttackRecord kEm26Joint[] = {{0, 8, 50, 0, 8, 4, 4, 1, 0, 0xb002602, 0xc, 16},
                                        kAttackEnd};
-constexpr AttackRecord kEm27Tongue[] = {{0, 8, 70, 0, 10, 4, 4, 1, 0, kNoSound, 0x8, 16}, kAttackEnd};
+constexpr AttackRecord kEm27Tongue[] = {{0, 8, 70, 0, 10, 4, 4, 1, 0, kNoSound, 0x8, 16},
+                                        kAttackEnd};
 
 Vec4 xyz1(const Vec4& v) { return Vec4{v.x, v.y, v.z, 1.0f}; }
 Vec4 add(const Vec4& a, const Vec4& b) { return Vec4{a.x + b.x, a.y + b.y, a.z + b.z, a.w}; }
@@ -79,7 +81,8 @@ constexpr uint32_t kBiteKey = 1;
 void wpd9_init(PartObject* p) {
   p->flags |= kObjCameraTest;
   if (p->part_key == kBiteKey)
-    part_volume_setup(p, {0, 1, 2, {0, 0, 0, 1}, 50, {0, 0, 0, 1}, 50, kHit, 1}, owner_joint(p, 12));
+    part_volume_setup(p, {0, 1, 2, {0, 0, 0, 1}, 50, {0, 0, 0, 1}, 50, kHit, 1},
+                      owner_joint(p, 12));
   else
     part_volume_setup(p, {0, 1, 3, {0, 0, 0, 1}, 70, {0, 0, 0, 1}, 70, kHit, 1}, owner_joint(p, 0));
   p->attack_table = part_table_copy(kEm28Table);

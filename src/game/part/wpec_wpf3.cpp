@@ -152,13 +152,14 @@ void wpeefx_drop_step(EffectInstance* e) {
     const GameObject* spit = e->owner2.get();
     const Vec4 from = spit != nullptr ? spit->position : e->position;
     const Vec4 behind = scaled(e->velocity, -0.5f * float(index));
-    e->position = Vec4{from.x + behind.x + (frand() - 0.5f) * 4, from.y + behind.y + (frand() - 0.5f) * 4,
-                       from.z + behind.z + (frand() - 0.5f) * 4, 1.0f};
+    e->position =
+        Vec4{from.x + behind.x + (frand() - 0.5f) * 4, from.y + behind.y + (frand() - 0.5f) * 4,
+             from.z + behind.z + (frand() - 0.5f) * 4, 1.0f};
     return;
   }
   const GameObject* spit = e->owner2.get();
-  const bool flying = spit != nullptr && obj_is_valid(spit) && spit->kind == 0xee &&
-                      spit->routine == kRoutineMain;
+  const bool flying =
+      spit != nullptr && obj_is_valid(spit) && spit->kind == 0xee && spit->routine == kRoutineMain;
   if (flying) {
     e->scale = uint16_t(e->scale + 10);
     return;

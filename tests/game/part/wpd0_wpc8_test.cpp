@@ -17,8 +17,8 @@ class HeldParts : public EnemyParts {
   // The arms' trails are drawn from bank 24's data, which the world does not hold.
   void SetUp() override {
     EnemyParts::SetUp();
-    const std::vector<uint8_t> blob = fixture::effect_blob(
-        {{fixture::EffectFrame{0, 250}, fixture::EffectFrame{0, 1, true}}});
+    const std::vector<uint8_t> blob =
+        fixture::effect_blob({{fixture::EffectFrame{0, 250}, fixture::EffectFrame{0, 1, true}}});
     auto* at = static_cast<uint8_t*>(emu::console_static_bytes(blob.size(), 16));
     ASSERT_NE(at, nullptr);
     std::memcpy(at, blob.data(), blob.size());

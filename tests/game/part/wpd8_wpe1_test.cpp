@@ -109,8 +109,7 @@ TEST_F(Em25To33Parts, TheAttackVolumeLivesForOneWindowOfBit27WhileItsOwnerActs) 
     q->busy = c.busy;
     PartObject* v = part_on(q, 0xd9, 0);
     ASSERT_NE(v, nullptr);
-    EXPECT_EQ(frame(v, OwnerFrame{0x08000000, 0}).routine,
-              c.lives ? kRoutineMain : kRoutineEnd);
+    EXPECT_EQ(frame(v, OwnerFrame{0x08000000, 0}).routine, c.lives ? kRoutineMain : kRoutineEnd);
   }
 }
 

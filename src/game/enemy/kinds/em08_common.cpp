@@ -41,7 +41,6 @@ constexpr uint16_t kShownBits = kObjVisible | kObjCastsShadow;
 
 static_assert(sizeof(Mat4) <= kThrownPartWork && sizeof(ThrownPartWork) <= kThrownPartOwnerWork);
 
-
 void hit_sound(GameObject* o) {
   const int32_t id = int32_t(o->last_hit.param20);
   if (id == -1) return;

@@ -12,8 +12,8 @@
 #include "game/effect/effect_core.h"
 #include "game/effect/effect_services.h"
 #include "game/enemy/kinds/kind_joint.h"
-#include "game/object/object_services.h"
 #include "game/object/object_manager.h"
+#include "game/object/object_services.h"
 #include "kinds_fixture.h"
 
 namespace kindtest {

@@ -3,17 +3,17 @@
 // ledges, and the ambush whose flag is already set.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "class/c_model.h"
 #include "class/c_motion_services.h"
 #include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/kinds/em28.h"
 #include "game/flow/progress.h"
-#include "game/object/targeting.h"
-#include "game/stage/area_state.h"
-#include <cstring>
-
-#include "class/c_model.h"
 #include "game/object/object_manager.h"
+#include "game/object/targeting.h"
 #include "game/part/thrown_part_work.h"
+#include "game/stage/area_state.h"
 #include "kinds_fixture.h"
 #include "sdk/vu0_math.h"
 
