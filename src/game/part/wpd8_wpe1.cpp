@@ -191,10 +191,7 @@ void tongue_free(PartObject* p) {
 void wpde_main(PartObject* p) {
   TongueWork* w = tongue(p);
   if (p->hits_dealt != 0) {
-    const HitVolume* v = p->struck_volume_index < p->hit_volume_count
-                             ? p->hit_volumes[p->struck_volume_index].get()
-                             : nullptr;
-    const Vec4 at = v != nullptr ? xyz1(v->contact_points[0]) : xyz1(p->position);
+    const Vec4 at = xyz1(p->contact_point);  // where the hit reaction found the struck volume
     if (const auto fx = part_world().splash_effect) fx(p, at);
     se_request(kTongueStrikeSound, 0, &at, 0, 0, 0, 0);
     tongue_free(p);

@@ -199,15 +199,28 @@ TEST_F(Em25To33Parts, TheTongueReachesDownTo297AndIsFreedTwentyFramesAfterStep11
   EXPECT_EQ(parts_listed(), before - 1) << "freed at once, without a fade";
 }
 
-TEST_F(Em25To33Parts, ATongueThatStrikesSoundsAndIsFreedAtOnce) {
+TEST_F(Em25To33Parts, ATongueThatStrikesSplashesWhereItStruckAndIsFreedAtOnce) {
   PartObject* t = wpde_spawn(owner_of(0x27));
   ASSERT_NE(t, nullptr);
   part_dispatch(t);
   part_dispatch(t);
+  // The splash the start-up names em27's; here it records where it is asked for.
+  static Vec4 splash_at;
+  static int splashes;
+  splashes = 0;
+  ::PartWorld world{};
+  world.splash_effect = [](GameObject*, const Vec4& at) {
+    splash_at = at;
+    ++splashes;
+  };
+  part_world_install(world);
   sounds_clear();
   t->hits_dealt = 1;
+  t->contact_point = Vec4{10, -120, 30, 1};
   part_dispatch(t);
   EXPECT_EQ(sounds(0x12002702), 1u);
+  EXPECT_EQ(splashes, 1);
+  EXPECT_FLOAT_EQ(splash_at.y, -120.0f);
   EXPECT_EQ(t->routine, kRoutineFree);
   EXPECT_EQ(t->state, 1);
 }
