@@ -68,6 +68,8 @@ inline constexpr uint32_t kStoneSetWork = 1216;
 inline constexpr uint32_t kStoneVolumeWork = 112;
 // The energy bolt (kind 0xd1): its frame, its two life counters and its firer's kind.
 inline constexpr uint32_t kBoltPartWork = 80;
+// The arena boss's thrown blade (kind 0x97): its frame, home and goal points, thrower and timers.
+inline constexpr uint32_t kBladePartWork = 112;
 // The blade fighter's second weapon (kind 0xc5): its two phase counters; its blast (kind 0xc6):
 // sixteen frames, its frames and the ground under it.
 inline constexpr uint32_t kSegmentPartWork = 16;

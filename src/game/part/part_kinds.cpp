@@ -9,6 +9,7 @@
 #include "game/part/wp38_pillars.h"
 #include "game/part/wp39_wp3a.h"
 #include "game/part/wp7a_core.h"
+#include "game/part/wp97_blade.h"
 #include "game/part/wp7e_area_spawn.h"
 #include "game/part/wp_body.h"
 #include "game/part/wp_chains.h"
@@ -142,6 +143,8 @@ constexpr PartKindTable make_table() {
   set(0xc6, wpc6_run);
   // The swordsman's blade, held or thrown.
   set(0xc1, wpc1_run);
+  // The arena boss's thrown blade.
+  set(0x97, wp97_run);
   return t;
 }
 
