@@ -10,6 +10,7 @@
 #include "game/part/wp39_wp3a.h"
 #include "game/part/wp7a_core.h"
 #include "game/part/wp97_blade.h"
+#include "game/part/wp9d_whirlwinds.h"
 #include "game/part/wp7e_area_spawn.h"
 #include "game/part/wp_body.h"
 #include "game/part/wp_chains.h"
@@ -145,6 +146,7 @@ constexpr PartKindTable make_table() {
   set(0xc1, wpc1_run);
   // The arena boss's thrown blade.
   set(0x97, wp97_run);
+  set(0x9d, wp9d_run);
   return t;
 }
 

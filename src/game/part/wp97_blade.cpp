@@ -21,6 +21,7 @@
 #include "game/object/object_manager.h"
 #include "game/part/part.h"
 #include "game/part/part_util.h"
+#include "game/part/wp_em1d_util.h"
 #include "game/part/wp_enemy_util.h"
 #include "game/sound/sound_services.h"
 #include "sdk/vu0_math.h"
@@ -53,14 +54,8 @@ constexpr float kShortOfPlayer = 100.0f;
 BladeWork* work(GameObject* p) { return wpen::work_of<BladeWork>(p, kModule); }
 Vec4& velocity(GameObject* p) { return p->destination; }
 
-uint8_t difficulty() {
-  const PartWorld& w = part_world();
-  return std::min<uint8_t>(w.difficulty ? w.difficulty() : 1, 3);
-}
-int32_t player_state_class(GameObject* player) {
-  const PartWorld& w = part_world();
-  return w.player_state_class && player != nullptr ? w.player_state_class(player) : 0;
-}
+using wpem1d::difficulty;
+using wpem1d::player_state_class;
 
 Vec4 sub(const Vec4& a, const Vec4& b) { return Vec4{a.x - b.x, a.y - b.y, a.z - b.z, 0}; }
 Vec4 scaled(const Vec4& v, float s) { return Vec4{v.x * s, v.y * s, v.z * s, 0}; }
@@ -138,22 +133,9 @@ EffectInstance* fx_new(uint32_t id, uint32_t category, GameObject* blade) {
   if (blade != nullptr) e->parameters[kParam] = blade->number;
   return e;
 }
-GameObject* fx_blade(const EffectInstance* e) {
-  GameObject* o = e->owner2.get();
-  return o != nullptr && obj_is_valid(o) ? o : nullptr;
-}
-bool hidden(const GameObject* o) { return (o->flags & (kObjTakenAway | kObjHidden)) != 0; }
-// A bound effect's blade, gone once it has ended or is hidden.
-GameObject* live_blade(const EffectInstance* e) {
-  GameObject* o = fx_blade(e);
-  return o != nullptr && !hidden(o) && o->routine < kRoutineFree ? o : nullptr;
-}
-float& fx_float(EffectInstance* e, uint32_t at) {
-  return *reinterpret_cast<float*>(&e->parameters[at]);
-}
-uint16_t& fx_u16(EffectInstance* e, uint32_t at) {
-  return *reinterpret_cast<uint16_t*>(&e->parameters[at]);
-}
+using wpem1d::live_owner;
+float& fx_float(EffectInstance* e, uint32_t at) { return wpem1d::fx_field<float>(e, at); }
+uint16_t& fx_u16(EffectInstance* e, uint32_t at) { return wpem1d::fx_field<uint16_t>(e, at); }
 bool first_frame(EffectInstance* e) {
   if (e->parameters[kStarted] != 0) return false;
   e->parameters[kStarted] = 1;
@@ -288,7 +270,7 @@ void ring_spawn(const Vec4& at, uint32_t category, uint8_t parameter, uint8_t ch
 }
 
 void glow_update(EffectInstance* e) {
-  GameObject* blade = live_blade(e);
+  GameObject* blade = live_owner(e);
   const uint32_t reported = blade != nullptr ? blade->frame_flags : 0;
   if (blade == nullptr || (reported & (kBladeStruck | kBladeFloor | kBladeStopped))) {
     fx11::kill(e);
@@ -318,7 +300,7 @@ void glow_update(EffectInstance* e) {
 }
 
 void trail_update(EffectInstance* e) {
-  GameObject* blade = live_blade(e);
+  GameObject* blade = live_owner(e);
   const uint32_t sound = kLoopSounds[e->parameters[kParam] & 7];
   if (first_frame(e)) {
     if (blade == nullptr || !make_pool(e, 60)) {
@@ -442,7 +424,7 @@ void ring_update(EffectInstance* e) {
 }
 
 void column_update(EffectInstance* e) {
-  GameObject* blade = live_blade(e);
+  GameObject* blade = live_owner(e);
   if (first_frame(e)) {
     if (blade == nullptr || !make_pool(e, 240)) {
       fx11::kill(e);
@@ -488,7 +470,7 @@ void column_update(EffectInstance* e) {
 }
 
 void disc_update(EffectInstance* e) {
-  GameObject* blade = live_blade(e);
+  GameObject* blade = live_owner(e);
   if (first_frame(e)) {
     void* block = blade != nullptr ? heap_alloc(game_heap(), 64, 16) : nullptr;
     if (block == nullptr) {
