@@ -72,6 +72,8 @@ inline constexpr uint32_t kBoltPartWork = 80;
 inline constexpr uint32_t kBladePartWork = 112;
 // Its whirlwinds (kind 0x9d): their frame, chase offset, thrower, lane and timers.
 inline constexpr uint32_t kWhirlwindPartWork = 96;
+// Its falling strikes (kind 0x9a): their frame, boss and weapon, pattern, slot and points.
+inline constexpr uint32_t kStrikePartSetWork = 128;
 // The blade fighter's second weapon (kind 0xc5): its two phase counters; its blast (kind 0xc6):
 // sixteen frames, its frames and the ground under it.
 inline constexpr uint32_t kSegmentPartWork = 16;

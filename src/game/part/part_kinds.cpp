@@ -10,6 +10,7 @@
 #include "game/part/wp39_wp3a.h"
 #include "game/part/wp7a_core.h"
 #include "game/part/wp97_blade.h"
+#include "game/part/wp9a_strikes.h"
 #include "game/part/wp9d_whirlwinds.h"
 #include "game/part/wp7e_area_spawn.h"
 #include "game/part/wp_body.h"
@@ -144,8 +145,9 @@ constexpr PartKindTable make_table() {
   set(0xc6, wpc6_run);
   // The swordsman's blade, held or thrown.
   set(0xc1, wpc1_run);
-  // The arena boss's thrown blade.
+  // The arena boss's thrown blade, falling strikes and whirlwinds.
   set(0x97, wp97_run);
+  set(0x9a, wp9a_run);
   set(0x9d, wp9d_run);
   return t;
 }

@@ -481,16 +481,8 @@ void disc_update(EffectInstance* e) {
     e->flags |= kEffectVisible | kEffectCornerQuad;
     e->draw_kind = 6;
     e->position.y += 3;
-    const int32_t a = int32_t(rnd(0xfff));
-    const float s = 200 * calc_sin(a), c = 200 * calc_cos(a);
-    const Vec4 corners[4] = {{s, 0, c, 0}, {c, 0, -s, 0}, {-c, 0, s, 0}, {-s, 0, -c, 0}};
-    Mat4 onto;
-    calc_matrix_vec_to_vec(onto, Vec4{0, 1, 0, 0}, unit(e->velocity));
-    auto* at = static_cast<Vec4*>(block);
-    for (int k = 0; k < 4; ++k) {
-      at[k] = wpen::turned(onto, corners[k]);
-      at[k] = Vec4{at[k].x + e->position.x, at[k].y + e->position.y, at[k].z + e->position.z, 1};
-    }
+    wpem1d::floor_square(static_cast<Vec4*>(block), e->position, e->velocity, int32_t(rnd(0xfff)),
+                         200);
     e->parameters[kColour] = uint8_t(rnd(15));
     e->colour = 0;
   }
