@@ -163,6 +163,33 @@ TEST_F(Wp9d, ItRunsOnTheArenaFloorAndOnTheRimHeightOutsideIt) {
   EXPECT_EQ(active_volumes(p), 1u);
 }
 
+TEST_F(Wp9d, TheFunnelGrowsInHoldsWhileItsWhirlwindRunsAndFadesAfterIt) {
+  PartObject* p = started(1);
+  ASSERT_NE(p, nullptr);
+  EffectInstance* vortex = nullptr;
+  for (EffectInstance* i = g_EffectManager.active_head.get(); i != nullptr; i = i->next.get())
+    if (i->id == 0x00ff021a && i->owner2.get() == p) vortex = i;
+  ASSERT_NE(vortex, nullptr);
+  EXPECT_NE(vortex->draw, 0u) << "drawn by its own routine";
+  auto alpha = [&] { return vortex->colour >> 24; };
+  wp9d_fx_update(vortex);
+  EXPECT_EQ(alpha(), 0u);
+  for (int n = 0; n < 9; ++n) wp9d_fx_update(vortex);
+  EXPECT_LT(alpha(), 96u);
+  wp9d_fx_update(vortex);
+  EXPECT_EQ(alpha(), 96u);
+  for (int n = 0; n < 20; ++n) wp9d_fx_update(vortex);
+  EXPECT_EQ(alpha(), 96u) << "held while the whirlwind runs";
+  frames_to_end(p);
+  part_dispatch(p);  // its end: no model, so it goes at once
+  int updates = 0;
+  while ((vortex->flags & kEffectKillAfter) == 0 && updates < 100) {
+    wp9d_fx_update(vortex);
+    ++updates;
+  }
+  EXPECT_EQ(updates, 32) << "three a frame from 96";
+}
+
 // The funnel in front of a camera at the origin: its strips in the frame's records.
 class Wp9dVortex : public drawtest::EffectDraw {};
 
