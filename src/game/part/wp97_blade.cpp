@@ -33,7 +33,7 @@ namespace {
 constexpr const char* kModule = "game\\part\\wp97_blade";
 constexpr uint8_t kKind = 0x97;
 constexpr uint32_t kThrowJoint = 16;
-constexpr uint32_t kFloorMask = 1;
+constexpr uint32_t kFloorMask = kCollisionMaskFloors;
 
 enum State : uint8_t { kApproach, kWait, kHoming, kEnd, kFloorBlast, kLinger };
 
