@@ -106,7 +106,6 @@ enum : uint32_t {
   kGrowth = 7,     // ring: scale growth; column: its start angle (two bytes)
   kFade = 9,       // ring: fade step
   kStrength = 12,  // column: float
-  kSound = 16,     // trail: its sound stopped
 };
 
 constexpr uint32_t kColourCycle[16] = {0x386188, 0x365d84, 0x355a80, 0x34567c, 0x335378, 0x324f74,
