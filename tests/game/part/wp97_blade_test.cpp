@@ -12,6 +12,7 @@
 #include "fixtures/effect_data_builder.h"
 #include "game/effect/effect_core.h"
 #include "game/effect/effect_services.h"
+#include "game/effect/particle_pool.h"
 #include "game/part/wp97_blade.h"
 #include "game/record/game_record.h"
 #include "part_world.h"
@@ -244,22 +245,41 @@ TEST_F(Wp97, StrikesAndBlowsReportTheirBitAndLinger30Frames) {
     bool launch;
     uint8_t dealt, taken;
     uint32_t bit;
-  } cases[] = {{"struck something while homing", true, 1, 0, kBladeStruck},
-               {"struck something before the launch", false, 1, 0, kBladeStopped},
-               {"struck by a blow while homing", true, 0, 1, kBladeStopped},
-               {"struck by a blow before the launch", false, 0, 1, kBladeStopped}};
+    uint16_t least, most;  // the burst's particles
+    bool along_heading;    // else back along the flight
+  } cases[] = {{"struck something while homing", true, 1, 0, kBladeStruck, 112, 127, false},
+               {"struck something before the launch", false, 1, 0, kBladeStopped, 64, 71, true},
+               {"struck by a blow while homing", true, 0, 1, kBladeStopped, 64, 71, false},
+               {"struck by a blow before the launch", false, 0, 1, kBladeStopped, 64, 71, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PartObject* p =
         c.launch ? launched(Vec4{1000, 900, 1300, 1}) : blade(Vec4{1000, 900, 1300, 1}, 50);
     ASSERT_NE(p, nullptr);
     const uint32_t bursts = effects(0x02ff011a);
+    const Vec4 flight = p->destination;
+    const int16_t heading = p->angles.y;
     p->hits_dealt = c.dealt;
     p->hits_taken = c.taken;
     step(p);
     EXPECT_EQ(p->frame_flags & 0x7u, c.bit);
     EXPECT_EQ(active_volumes(p), 0u);
-    EXPECT_EQ(effects(0x02ff011a), bursts + 1);
+    ASSERT_EQ(effects(0x02ff011a), bursts + 1);
+    EffectInstance* burst = nullptr;
+    for (EffectInstance* i = g_EffectManager.active_head.get(); i != nullptr; i = i->next.get())
+      if (i->id == 0x02ff011a) burst = i;
+    const Vec4 d = burst->velocity;
+    if (c.along_heading) {
+      EXPECT_NEAR(d.x, calc_sin(heading), 1e-4f);
+      EXPECT_NEAR(d.z, calc_cos(heading), 1e-4f);
+    } else {
+      EXPECT_NEAR(d.x * flight.x + d.y * flight.y + d.z * flight.z, -length(flight), 1e-3f);
+    }
+    wp97_fx_update(burst);
+    const auto* pool = emu::to_ptr<ParticlePool>(burst->buffer);
+    ASSERT_NE(pool, nullptr);
+    EXPECT_GE(pool->count, c.least);
+    EXPECT_LE(pool->count, c.most);
     p->hits_dealt = p->hits_taken = 0;
     int frames = 1;
     while (p->routine == kRoutineMain && frames < 100) {
