@@ -256,6 +256,8 @@ TEST_F(Wp97, StrikesAndBlowsReportTheirBitAndLinger30Frames) {
     PartObject* p =
         c.launch ? launched(Vec4{1000, 900, 1300, 1}) : blade(Vec4{1000, 900, 1300, 1}, 50);
     ASSERT_NE(p, nullptr);
+    if (!c.launch) step(p);  // on its way to its goal
+    ASSERT_GT(length(p->destination), 1.0f);
     const uint32_t bursts = effects(0x02ff011a);
     const Vec4 flight = p->destination;
     const int16_t heading = p->angles.y;
