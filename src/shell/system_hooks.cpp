@@ -63,6 +63,7 @@
 #include "game/player/pl_hit.h"
 #include "game/player/player_actions.h"
 #include "game/player/player_flow.h"
+#include "game/player/player_states.h"
 #include "game/player/player_motion.h"
 #include "game/player/player_object.h"
 #include "game/player/player_services.h"
@@ -532,6 +533,7 @@ void AppInstallSystemHooks() {
     return pl_block_of(o)->lock_point.get();
   };
   parts.weapon_hit_stage_object = pl_weapon_hit_stage_object;
+  parts.player_state_class = [](GameObject* p) { return pl_state_query(p, 0); };
   part_world_install(parts);
   // The chain weapon parts run on the player's chain-weapon code.
   ChainPartLink chains;

@@ -228,6 +228,12 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
       return row(4, k, 2, 0, 0, 0, 0, 0, 0, 0, kSegmentPartWork);
     case 0xc6:
       return row(4, k, 16, 0, 0, 0, 0, 0, 0, 0, kBlastPartWork);
+    case 0x97:  // the arena boss's thrown blade: its strike, floor and body volumes
+      return row(4, k, 3, 0, 0, 0, 0, 0, 0, 0, kBladePartWork);
+    case 0x9a:  // its falling strikes' column
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kStrikePartSetWork);
+    case 0x9d:  // and its whirlwinds' column
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kWhirlwindPartWork);
     case 0xd1:  // the energy bolt's strike and body volumes and its frame
       return row(4, k, 2, 0, 0, 0, 0, 0, 0, 0, kBoltPartWork);
     case 0xf4:  // the stone fighters' body volumes, stone sets and short volumes

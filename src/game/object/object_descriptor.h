@@ -74,6 +74,12 @@ inline constexpr uint32_t kStoneSetWork = 1216;
 inline constexpr uint32_t kStoneVolumeWork = 112;
 // The energy bolt (kind 0xd1): its frame, its two life counters and its firer's kind.
 inline constexpr uint32_t kBoltPartWork = 80;
+// The arena boss's thrown blade (kind 0x97): its frame, home and goal points, thrower and timers.
+inline constexpr uint32_t kBladePartWork = 112;
+// Its whirlwinds (kind 0x9d): their frame, chase offset, thrower, lane and timers.
+inline constexpr uint32_t kWhirlwindPartWork = 96;
+// Its falling strikes (kind 0x9a): their frame, boss and weapon, pattern, slot and points.
+inline constexpr uint32_t kStrikePartSetWork = 128;
 // The blade fighter's second weapon (kind 0xc5): its two phase counters; its blast (kind 0xc6):
 // sixteen frames, its frames and the ground under it.
 inline constexpr uint32_t kSegmentPartWork = 16;

@@ -135,6 +135,8 @@ struct PartWorld {
   void (*owner_action_flags_set)(GameObject* owner, uint32_t bits) = nullptr;
   const Vec4* (*owner_lock_point)(GameObject* owner, bool valid_target) = nullptr;
   int32_t (*weapon_hit_stage_object)(GameObject* part) = nullptr;
+  // The player's state class, as the arena boss's blades and whirlwinds read it (empty: 0).
+  int32_t (*player_state_class)(GameObject* player) = nullptr;
 };
 void part_world_install(const PartWorld& world);
 const PartWorld& part_world();

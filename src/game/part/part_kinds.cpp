@@ -9,6 +9,9 @@
 #include "game/part/wp38_pillars.h"
 #include "game/part/wp39_wp3a.h"
 #include "game/part/wp7a_core.h"
+#include "game/part/wp97_blade.h"
+#include "game/part/wp9a_strikes.h"
+#include "game/part/wp9d_whirlwinds.h"
 #include "game/part/wp7e_area_spawn.h"
 #include "game/part/wp_body.h"
 #include "game/part/wp_chains.h"
@@ -166,6 +169,10 @@ constexpr PartKindTable make_table() {
   set(0xd6, wpd6_run);
   set(0xe2, wpe2_run);
   set(0xc8, wpc8_run);
+  // The arena boss's thrown blade, falling strikes and whirlwinds.
+  set(0x97, wp97_run);
+  set(0x9a, wp9a_run);
+  set(0x9d, wp9d_run);
   return t;
 }
 
