@@ -135,6 +135,16 @@ struct PartWorld {
   void (*owner_action_flags_set)(GameObject* owner, uint32_t bits) = nullptr;
   const Vec4* (*owner_lock_point)(GameObject* owner, bool valid_target) = nullptr;
   int32_t (*weapon_hit_stage_object)(GameObject* part) = nullptr;
+  // What the bow's arrow reads of a player-side shooter (empty: all 0) and the arrow it spends
+  // from the shooter's equipment on release (empty: none is spent).
+  struct Shooter {
+    uint32_t flags;    // the state flag word: 0x80 the special bow
+    uint32_t flags_b;  // the second flag word: 0x4000 shows the nocked arrow
+    uint16_t aim_turn_step;
+    uint8_t equip_count;  // arrows left of the current equipment item
+  };
+  Shooter (*shooter)(const GameObject* shooter) = nullptr;
+  void (*shooter_spend)(GameObject* shooter) = nullptr;
 };
 void part_world_install(const PartWorld& world);
 const PartWorld& part_world();

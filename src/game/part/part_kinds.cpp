@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "game/part/wp06_arrow.h"
 #include "game/part/wp08_ring.h"
 #include "game/part/wp13_wp14.h"
 #include "game/part/wp18_wp19.h"
@@ -142,6 +143,8 @@ constexpr PartKindTable make_table() {
   set(0xc6, wpc6_run);
   // The swordsman's blade, held or thrown.
   set(0xc1, wpc1_run);
+  // The bow's arrow.
+  set(0x06, wp06_run);
   return t;
 }
 
