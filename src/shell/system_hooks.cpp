@@ -534,6 +534,14 @@ void AppInstallSystemHooks() {
   };
   parts.weapon_hit_stage_object = pl_weapon_hit_stage_object;
   parts.player_state_class = [](GameObject* p) { return pl_state_query(p, 0); };
+  parts.shooter = [](const GameObject* o) -> PartWorld::Shooter {
+    if (o->class_id > 1) return {};
+    const CharacterBlock* b = pl_block_of(const_cast<GameObject*>(o));
+    return {b->player_flags, b->player_flags2, b->face_step, b->equip_item_count};
+  };
+  parts.shooter_spend = [](GameObject* o) {
+    if (o->class_id <= 1) pl_equip_add(o, -1);
+  };
   part_world_install(parts);
   // The chain weapon parts run on the player's chain-weapon code.
   ChainPartLink chains;

@@ -186,6 +186,8 @@ struct GameObject {
   uint8_t hit_stop_prev;
   // Enemies: 1 once a warp portal has taken them. It sits in what was padding.
   uint8_t portal_caught;
+  // Actors: while non-zero, arrows stuck in the actor fall away. It sits in what was padding.
+  uint8_t shed_flag;
   uint32_t hit_attr;      // parts: the side they fight for; enemies: the first of four words
   uint32_t hit_words[3];  // enemies: the other three words of the enemy code
   DisposeRecord dispose;

@@ -184,6 +184,8 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kThrownObjectWork);
     case 0x3c:  // the ground dome
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kDomeWork);
+    case 0x06:  // the bow's arrow
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kBowShotPartWork);
     case 0x37:  // the sword wave
       return row(4, k, 3, 0, 0, 0, 0, 0, 0, 0, kSwordWavePartWork);
     case 0x0b:  // the kick volumes on the two legs

@@ -64,6 +64,8 @@ inline constexpr uint32_t kShotPartWork = 112;
 // The grenade (kind 0x25): its flight matrix, thrower and bounce counts; the launcher's shells
 // (kind 0x27): their flight and phase.
 inline constexpr uint32_t kGrenadePartWork = 80;
+// The bow's arrow (kind 0x06): its shooter, what it is stuck in, its frame there and its flight.
+inline constexpr uint32_t kBowShotPartWork = 112;
 inline constexpr uint32_t kShellPartWork = 32;
 // The companion's thrown object (kind 0x3b) and the hero's ground dome (kind 0x3c).
 inline constexpr uint32_t kThrownObjectWork = 96;

@@ -137,6 +137,16 @@ struct PartWorld {
   int32_t (*weapon_hit_stage_object)(GameObject* part) = nullptr;
   // The player's state class, as the arena boss's blades and whirlwinds read it (empty: 0).
   int32_t (*player_state_class)(GameObject* player) = nullptr;
+  // What the bow's arrow reads of a player-side shooter (empty: all 0) and the arrow it spends
+  // from the shooter's equipment on release (empty: none is spent).
+  struct Shooter {
+    uint32_t flags;    // the state flag word: 0x80 the special bow
+    uint32_t flags_b;  // the second flag word: 0x4000 shows the nocked arrow
+    uint16_t aim_turn_step;
+    uint8_t equip_count;  // arrows left of the current equipment item
+  };
+  Shooter (*shooter)(const GameObject* shooter) = nullptr;
+  void (*shooter_spend)(GameObject* shooter) = nullptr;
 };
 void part_world_install(const PartWorld& world);
 const PartWorld& part_world();

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "game/part/wp06_arrow.h"
 #include "game/part/wp08_ring.h"
 #include "game/part/wp13_wp14.h"
 #include "game/part/wp18_wp19.h"
@@ -173,6 +174,8 @@ constexpr PartKindTable make_table() {
   set(0x97, wp97_run);
   set(0x9a, wp9a_run);
   set(0x9d, wp9d_run);
+  // The bow's arrow.
+  set(0x06, wp06_run);
   return t;
 }
 

@@ -9,6 +9,7 @@
 #include "game/part/part.h"
 #include "game/part/part_util.h"
 #include "game/part/part_volume.h"
+#include "game/part/wp28_glow.h"
 #include "game/part/wp_ranged_util.h"
 
 using namespace wp_ranged;
@@ -178,7 +179,11 @@ void blade_trails(PartObject* p) {
   fx07_spawn_part_trails(p, kTrailType, 2, 3);
 }
 
-void blade_respawn(GameObject* o) { blade_trails(static_cast<PartObject*>(o)); }
+void blade_respawn(GameObject* o) {
+  auto* p = static_cast<PartObject*>(o);
+  blade_trails(p);
+  wp28_glows_make(p, part_owner_checked(p));
+}
 
 void blade_end(PartObject* p) {
   hit_volume_deactivate_all(p);
@@ -207,6 +212,7 @@ void wp28_init(PartObject* p) {
                     part_joint_frame(owner, 18));
   if (Model* m = p->model.get()) model_hide_group(m, 1);
   blade_trails(p);
+  wp28_glows_make(p, owner);
   p->routine = kRoutineMain;
 }
 

@@ -5,6 +5,7 @@
 #include "class/c_model_ops.h"
 #include "game/object/obj_angle.h"
 #include "game/part/part.h"
+#include "game/part/wp06_arrow.h"
 #include "game/player/player_action_util.h"
 #include "game/player/player_actions.h"
 #include "game/player/player_lockon.h"
@@ -144,6 +145,7 @@ bool item_type0(GameObject* player, CharacterBlock* b, uint32_t pressed) {
   if (b->equip_item_count == 0 || (a && !(b->player_flags & kPlSpecialMode))) return false;
   PartObject* p = held_part(player, kItemPartKind, kItemPartPool);
   if (p == nullptr) return false;
+  wp06_shooter_set(p, player);
   p->number = b->act.item_part_key;
   b->action_flags[0] &= ~kActInputWindow;
   if (p->model && player->model)

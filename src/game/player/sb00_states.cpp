@@ -13,6 +13,7 @@
 #include "game/object/object_manager.h"
 #include "game/object/object_shared.h"
 #include "game/part/part.h"
+#include "game/part/wp06_arrow.h"
 #include "game/player/character_records.h"
 #include "game/player/character_switch.h"
 #include "game/player/pl00_actions.h"
@@ -198,6 +199,7 @@ void arrow_spawn(SbWork* w) {
     DbgReportOnce(kModule, __LINE__);
     return;
   }
+  wp06_shooter_set(p, w);
   Model* own = w->model.get();
   if (Model* pm = p->model.get(); pm && own)
     model_joint_attach_rotated(pm, 0, own, kHandBone, -51.0f, 12.0f, 9.0f, 3902, 3140, 0);

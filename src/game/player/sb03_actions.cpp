@@ -8,9 +8,9 @@
 #include "game/object/obj_angle_heading.h"
 #include "game/object/object_manager.h"
 #include "game/part/part.h"
+#include "game/part/wp28_glow.h"
 #include "game/player/character_records.h"
 #include "game/player/pl_hit.h"
-#include "game/player/pl03_pending.h"
 #include "game/player/pl_hit_states.h"
 #include "game/player/player_state_util.h"
 #include "game/player/player_states.h"
@@ -35,16 +35,28 @@ constexpr uint8_t kCatchVolume = 9;
 constexpr uint8_t kChargeLoops[4] = {3, 4, 6, 6};
 constexpr uint8_t kChargeTrail = 43;
 
-enum : uint8_t { kActTurn, kActSeq, kActAway, kActPose, kActDash, kActChain, kActChain2,
-                 kActCombo, kActCancel, kActCatch, kActCharge_, kActPlain11, kActPlain12 };
+enum : uint8_t {
+  kActTurn,
+  kActSeq,
+  kActAway,
+  kActPose,
+  kActDash,
+  kActChain,
+  kActChain2,
+  kActCombo,
+  kActCancel,
+  kActCatch,
+  kActCharge_,
+  kActPlain11,
+  kActPlain12
+};
 
 uint8_t& step(GameObject* o) { return o->parameter; }
 uint8_t& step2(GameObject* o) { return o->step; }
 int16_t& wait(SbWork* w) { return reinterpret_cast<int16_t&>(sb_block(w)->move_timer); }
 
 bool holds_stance(uint8_t a) {
-  return a != kActTurn && a != kActCombo && a != kActCancel && a != kActPlain11 &&
-         a != kActPlain12;
+  return a != kActTurn && a != kActCombo && a != kActCancel && a != kActPlain11 && a != kActPlain12;
 }
 // The step of the wait after the last row: 3 where step 2 is the action's own.
 uint8_t wait_step(uint8_t a) { return a == kActDash || a == kActCatch ? 3 : 2; }
@@ -101,8 +113,7 @@ void begin(SbWork* w, Sb03Work* k, uint8_t a) {
       GameObject* part = pl_hit::part(w);
       GameObject* owner = part && obj_is_valid(part) ? part->owner.get() : nullptr;
       if (owner && obj_is_valid(owner))
-        b->hit.guard_turn =
-            int16_t(obj_angle_to_point(w, owner->position.x, owner->position.z));
+        b->hit.guard_turn = int16_t(obj_angle_to_point(w, owner->position.x, owner->position.z));
       break;
     }
     case kActPose:
@@ -304,8 +315,10 @@ int32_t sb03_action_step(SbWork* w) {
   if (step2(w) == 0) {
     begin(w, k, a);
   } else if (step2(w) == waits) {
-    if (wait(w) == 0) w->busy = 0;
-    else --wait(w);
+    if (wait(w) == 0)
+      w->busy = 0;
+    else
+      --wait(w);
   } else if (a == kActDash) {
     dash(w, k);
   } else if (a == kActCatch) {

@@ -3,33 +3,21 @@
 #include <gtest/gtest.h>
 
 #include "game/stage/area_state.h"
-#include "part_world.h"
+#include "twin_blade_world.h"
 
 namespace {
 
 constexpr uint32_t kBladeA = 0x80000000, kBladeB = 0x4000000;
 
-class TwinBlade : public parttest::PartWorld {
+class TwinBlade : public parttest::TwinBladeWorld {
  protected:
   void SetUp() override {
-    PartWorld::SetUp();
-    part_world_install(startup_world);
-    motion_of(player);
+    TwinBladeWorld::SetUp();
     area = g_AreaState.area;
   }
   void TearDown() override {
     g_AreaState.area = area;
-    PartWorld::TearDown();
-  }
-  // The blade in the holder's hand through its first frame.
-  PartObject* blade(GameObject* holder) {
-    holder->model = posed_model(19);
-    PartObject* p = part_create(holder, 0x28, 0, 9, 3, 0, 0);
-    EXPECT_NE(p, nullptr);
-    if (p == nullptr) return nullptr;
-    p->model = posed_model(4);
-    part_dispatch(p);
-    return p;
+    TwinBladeWorld::TearDown();
   }
   uint16_t area = 0;
 };

@@ -1,3 +1,0 @@
-#include "game/player/pl03_pending.h"
-
-void wp28_effect_burst(GameObject*) {}
