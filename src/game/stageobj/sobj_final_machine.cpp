@@ -298,7 +298,6 @@ constexpr uint8_t kCoreTargetClass = 4;
 constexpr float kCoreRadius = 80.0f;
 constexpr Vec4 kCoreCentre{0.0f, 70.0f, 0.0f, 1.0f};
 constexpr uint32_t kCoreVolumeFlags = 0x80000000;
-constexpr Vec4 kCoreEffectOffset{90.0f, 50.0f, 0.0f, 0.0f};
 constexpr uint32_t kSoundCoreHit = 0x200a006, kSoundCoreClose = 0x100a006;
 constexpr float kBurstX = 1763.0f, kBurstY = 514.0f;
 constexpr int16_t kBurstAngle = 1024;
@@ -331,12 +330,6 @@ void core_init(GameObject* o) {
   hit_volume_setup(o, 0, 1, 1, nullptr, kCoreRadius, &centre, kCoreRadius, &centre, 0,
                    kCoreVolumeFlags);
   hit_volume_activate_all(o);
-  // The point the core's own effects stand at.
-  Mat4 turn;
-  calc_rot_matrix_y(turn, o->angles.y);
-  Vec4 d4;
-  Vu0ApplyMatrix(d4, turn, kCoreEffectOffset);
-  o->destination = Vec4{o->position.x - d4.x, o->position.y - d4.y, o->position.z - d4.z, 1.0f};
   if (flag(kFlagCoreDestroyed)) o->state = 5;
 }
 // The hit step; true when the frame's state step is to be skipped.

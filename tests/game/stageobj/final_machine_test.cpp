@@ -270,6 +270,7 @@ TEST_F(FinalMachine, DynamoAfterTheCoreIsDestroyedStandsAtRestWithoutArcs) {
 // ---- The cut-scene debris ----
 
 TEST_F(FinalMachine, DebrisShowsDriftsAndFallsToTheFloorByTheControllerFrame) {
+  effects_for({0x0002});
   sotest::KindCase c = six(0xaf);
   c.flags = kObjEventHeld;
   GameObject* o = place(c, typed(test_model(4, 4)));
@@ -285,6 +286,12 @@ TEST_F(FinalMachine, DebrisShowsDriftsAndFallsToTheFloorByTheControllerFrame) {
   progress().event_frame = 5455;
   step(o, 1);
   EXPECT_EQ(shown_parts(o).size(), 4u);
+  // A sprite, an emitter and a spray on each of joints 0 and 1, following its joint.
+  const std::vector<EffectInstance*> fx = effects_of(o);
+  ASSERT_EQ(fx.size(), 6u);
+  effect_update_all(0);
+  EXPECT_FLOAT_EQ(fx[3]->position.z, model_world_matrix(m, 1)->row[3].z);
+  EXPECT_FLOAT_EQ(fx[0]->position.z, model_world_matrix(m, 0)->row[3].z);
   const Vec4 placed = model_joint(m, 0)->local.row[3];
   step(o, 1);
   EXPECT_NE(model_joint(m, 0)->local.row[3].y, placed.y) << "drifts before the second placing";
@@ -304,6 +311,11 @@ TEST_F(FinalMachine, DebrisShowsDriftsAndFallsToTheFloorByTheControllerFrame) {
   }
   EXPECT_NEAR(fastest, 15.0f, 1e-3f);
   for (uint32_t j = 0; j < 4; ++j) EXPECT_FLOAT_EQ(model_joint(m, j)->local.row[3].y, 1499.0f);
+  EXPECT_EQ(effects_of(o).size(), 6u);
+  o->flags |= kObjHidden;
+  effect_update_all(0);
+  effect_update_all(0);
+  EXPECT_TRUE(effects_of(o).empty());
 }
 
 TEST_F(FinalMachine, DebrisOfANumberWithoutThrowRowStaysWhereItIs) {
