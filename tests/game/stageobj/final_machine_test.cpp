@@ -8,6 +8,7 @@
 #include "final_stage_world.h"
 #include "game/effect/effect_core.h"
 #include "game/effect/effect_services.h"
+#include "game/effect/trail_buffer.h"
 #include "game/flow/progress.h"
 #include "game/object/hit_volume.h"
 #include "game/record/game_record.h"
@@ -247,6 +248,29 @@ TEST_F(FinalMachine, DynamoZeroThrowsSixteenArcsThatEndWithIt) {
     EXPECT_EQ(e->category, 0x100000u);
   }
   EXPECT_TRUE(effects_of(d1).empty());
+  // Shown every other run: a trail from the arc's point on the dynamo (its model's frame) to 160
+  // below, newest point first.
+  Mat4& root = d0->model.get()->root;
+  root = Mat4{};
+  root.row[0].x = root.row[1].y = root.row[2].z = 1.0f;
+  root.row[3] = Vec4{100.0f, 200.0f, 300.0f, 1.0f};
+  effect_update_all(0);
+  const EffectInstance* first = arcs[0];
+  ASSERT_NE(first->buffer, 0u);
+  EXPECT_EQ(first->draw_kind, 19);
+  EXPECT_TRUE(first->flags & kEffectVisible);
+  const TrailBuffer* trail = emu::to_ptr<TrailBuffer>(first->buffer);
+  const Vec4* points = trail->points.get();
+  EXPECT_FLOAT_EQ(points[trail->n].y, 170.0f);
+  EXPECT_FLOAT_EQ(points[0].y, 10.0f);
+  EXPECT_FLOAT_EQ(points[trail->n].z, 335.0f) << "arc 0 stands at angle 0";
+  EXPECT_FLOAT_EQ(points[0].x, 100.0f);
+  effect_update_all(0);
+  EXPECT_FALSE(first->flags & kEffectVisible);
+  // Turned over, the arc's point stands above the dynamo's centre: hidden.
+  root.row[1].y = -1.0f;
+  effect_update_all(0);
+  EXPECT_FALSE(first->flags & kEffectVisible);
   for (int i = 0; i < 4; ++i) effect_update_all(0);
   EXPECT_EQ(effects_of(d0).size(), 16u);
   d0->flags |= kObjHidden;
