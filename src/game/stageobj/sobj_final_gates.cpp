@@ -58,6 +58,7 @@ const GateShape& shape_of(uint8_t kind) {
 
 // Each leaf's matrix: the gate's yaw (and the leaf's own for the swinging gate), placed at the
 // gate's offset plus how far the leaf joint has moved from its rest, so the spheres go with it.
+// Rebuilt every frame too: an area's lift may carry the whole gate.
 void leaves_update(GameObject* o) {
   auto* w = work_of<FinalGateWork>(o);
   if (w == nullptr) return;
@@ -139,6 +140,7 @@ constexpr uint32_t kSoundSlide = 0x9806;
 void sliding_main(GameObject* o) {
   auto* w = work_of<FinalGateWork>(o);
   if (w == nullptr) return;
+  leaves_update(o);
   switch (o->state) {
     case 0:
       if (!flag(3073)) break;
@@ -171,6 +173,7 @@ constexpr int16_t kSwingStep = 8;
 void swinging_main(GameObject* o) {
   auto* w = work_of<FinalGateWork>(o);
   if (w == nullptr) return;
+  leaves_update(o);
   switch (o->state) {
     case 0:
       if (flag(3073)) next(o, w);
@@ -239,6 +242,7 @@ void lift_open(GameObject* o, FinalGateWork* w, float step, uint32_t frames) {
 void lift_main(GameObject* o) {
   auto* w = work_of<FinalGateWork>(o);
   if (w == nullptr) return;
+  leaves_update(o);
   if (flag(3074)) {
     o->sphere_flags |= kLeavesOpen;
     if (!w->opened_seen) moves_b();
@@ -296,6 +300,7 @@ constexpr float kPairCloseStep = 1.0777777f;
 void pair_main(GameObject* o) {
   auto* w = work_of<FinalGateWork>(o);
   if (w == nullptr) return;
+  leaves_update(o);
   const bool first = o->number == 1;
   switch (o->state) {
     case 0:

@@ -112,6 +112,18 @@ TEST_F(FinalStage, SwingingGateWaitsThenTurnsItsLeavesAndStopsBlocking) {
   EXPECT_NE(o->sphere_flags & 0x1u, 0u) << "the leaves stay open to pass";
 }
 
+// Area 0xd03's lift carries the swinging gate: its spheres ride with it.
+TEST_F(FinalStage, GateSpheresRideWithTheGateWhenALiftCarriesIt) {
+  GameObject* o = place(six(0x99), test_model(1, 2));
+  ASSERT_NE(o, nullptr);
+  step(o, 2);
+  o->position.y += 500.0f;
+  o->position.x += 20.0f;
+  step(o, 1);
+  EXPECT_FLOAT_EQ(sphere_at(o, 0).y, o->position.y);
+  EXPECT_FLOAT_EQ(sphere_at(o, 1).x, o->position.x + 60.0f);
+}
+
 // The slide moves the spheres along the gate's own x axis: a gate turned a quarter moves them
 // in z.
 TEST_F(FinalStage, SlidingGateMovesItsSpheresAlongItsOwnAxis) {
