@@ -903,9 +903,18 @@ void area_scripts_install() {
                        ? (i < kTriggerAcceptTableSize ? TriggerAcceptTable[i] : nullptr)
                        : kAreaAccepts[i - kAreaAcceptFirst];
   trigger_accepts_install(g_accepts, kAreaAcceptEnd);
-  stageobj_area_link_install({ascr_404_param_set, ascr_flag_bit_test, ascr_a02_effect_set_spawn_shift,
-                              ascr_a02_effect_set_spawn_at, ascr_a01_effect_set_spawn,
-                              ascr_a06_effect_set_spawn});
+  StageObjAreaLink link{ascr_404_param_set,
+                        ascr_flag_bit_test,
+                        ascr_a02_effect_set_spawn_shift,
+                        ascr_a02_effect_set_spawn_at,
+                        ascr_a01_effect_set_spawn,
+                        ascr_a06_effect_set_spawn,
+                        {}};
+  link.pivots[0] = {ascr_d01_sound_at_point, ascr_d01_scr_matrix_set};
+  link.pivots[1] = {ascr_d05_sound_at_point, ascr_d05_scr_matrix_set};
+  link.pivots[2] = {ascr_d07_sound_at_point, ascr_d07_scr_matrix_set};
+  link.pivots[3] = {ascr_d08_sound_at_point, ascr_d08_scr_matrix_set};
+  stageobj_area_link_install(link);
 }
 
 // The scene keeps one entry per function, so asking again gives the same index.

@@ -612,6 +612,24 @@ constexpr ObjectDescriptor stage_row6(uint8_t k) {
       return row(6, k, 0, 1, 0, 0, 0, 0, 0, 0, 0);
     case 0xa1:  // the tumbling block's sphere and fall
       return row(6, k, 0, 1, 0, 0, 0, 0, 0, 0, kMachineWorkBytes);
+    case 0x98:  // the final stage's gates: a sphere on each leaf
+    case 0x99:
+    case 0xa5:
+    case 0xae:
+      return row(6, k, 0, 2, 0, 0, 0, 0, 0, 0, kFinalGateWorkBytes);
+    case 0x9a:  // the collapsing wall's pieces
+      return row(6, k, 0, 0, 0, 0, 0, 0, 0, 0, kFinalWallWorkBytes);
+    case 0x9b:  // the bridge's and the dynamos' counts; the core's with its volume
+    case 0x9f:
+      return row(6, k, 0, 0, 0, 0, 0, 0, 0, 0, kFinalTimerWorkBytes);
+    case 0xa0:
+      return row(6, k, 1, 0, 0, 0, 0, 0, 0, 0, kFinalTimerWorkBytes);
+    case 0x9e:  // the spinning piece's row and stage-model matrix
+      return row(6, k, 0, 0, 0, 0, 0, 0, 0, 0, kFinalSpinWorkBytes);
+    case 0xad:  // the shell's pieces
+      return row(6, k, 0, 0, 0, 0, 0, 0, 0, 0, kFinalShellWorkBytes);
+    case 0xaf:  // the cut-scene debris' falling joints
+      return row(6, k, 0, 0, 0, 0, 0, 0, 0, 0, kFinalDebrisWorkBytes);
     default:
       return row(6, k, 0, 0, 0, 0, 0, 0, 0, 0, 0);
   }

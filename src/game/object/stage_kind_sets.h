@@ -125,3 +125,16 @@ inline constexpr uint32_t kSwingWorkBytes = 16;
 inline constexpr uint32_t kPistonWorkBytes = 64;
 inline constexpr uint32_t kKeyCurveWorkBytes = 8;
 inline constexpr uint32_t kCirclerWorkBytes = 32;
+// The final stage's gates (two leaf matrices, the joints' rest places, a frame count), the
+// collapsing wall's fifteen falling pieces, the frame counts of its bridge, dynamos and core,
+// the spinning piece's spin row and stage-model matrix, the shell's seven pieces and the
+// event debris' joint records (class-6 kinds 0x98-0xaf).
+inline constexpr uint32_t kFinalGateWorkBytes = 2 * 64 + 2 * 16 + 16;
+inline constexpr uint32_t kFinalWallPieces = 15;
+inline constexpr uint32_t kFinalWallWorkBytes = kFinalWallPieces * 24 + 8;
+inline constexpr uint32_t kFinalTimerWorkBytes = 8;
+inline constexpr uint32_t kFinalSpinWorkBytes = 64 + 32;
+inline constexpr uint32_t kFinalShellPieces = 7;
+inline constexpr uint32_t kFinalShellWorkBytes = kFinalShellPieces * 32 + 16;
+inline constexpr uint32_t kFinalDebrisJoints = 4;
+inline constexpr uint32_t kFinalDebrisWorkBytes = kFinalDebrisJoints * 16 + 16;

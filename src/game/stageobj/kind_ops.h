@@ -258,6 +258,18 @@ enum KindRoutineIndex : uint32_t {
   kSobj5_d4Run,
   kSobj5_d5Run,
   kSobj5_f3Run,
+  kSobj6_98Run,
+  kSobj6_99Run,
+  kSobj6_9aRun,
+  kSobj6_9bRun,
+  kSobj6_a5Run,
+  kSobj6_aeRun,
+  kSobj6_9eRun,
+  kSobj6_9fRun,
+  kSobj6_a0Run,
+  kSobj6_adRun,
+  kSobj6_afRun,
+  kSobj6_afPost,
   kKindRoutineCount
 };
 

@@ -4,6 +4,7 @@
 #include "game/stageobj/damage_props.h"
 #include "game/stageobj/event_doors.h"
 #include "game/stageobj/fight_prop_kinds.h"
+#include "game/stageobj/final_stage_kinds.h"
 #include "game/stageobj/flame_props.h"
 #include "game/stageobj/gear_machinery.h"
 #include "game/stageobj/hall_props.h"
@@ -281,6 +282,18 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj5_d4_run,
     sobj5_d5_run,
     sobj5_f3_run,
+    sobj6_98_run,
+    sobj6_99_run,
+    sobj6_9a_run,
+    sobj6_9b_run,
+    sobj6_a5_run,
+    sobj6_ae_run,
+    sobj6_9e_run,
+    sobj6_9f_run,
+    sobj6_a0_run,
+    sobj6_ad_run,
+    sobj6_af_run,
+    sobj6_af_post,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -548,6 +561,18 @@ constexpr std::array<KindOpsRecord, kStageObjKinds> class6_rows() {
   rows[0xa1] = own(kSobj6_a1Run);
   rows[0xa2] = own(kSobj6_a2Run);
   rows[0xac] = own(kSobj6_acRun);
+  // The final stage's gates, collapses, machine and scene devices.
+  rows[0x98] = own(kSobj6_98Run);
+  rows[0x99] = own(kSobj6_99Run);
+  rows[0x9a] = own(kSobj6_9aRun);
+  rows[0x9b] = own(kSobj6_9bRun);
+  rows[0xa5] = own(kSobj6_a5Run);
+  rows[0xae] = own(kSobj6_aeRun);
+  rows[0x9e] = own(kSobj6_9eRun);
+  rows[0x9f] = own(kSobj6_9fRun);
+  rows[0xa0] = own(kSobj6_a0Run);
+  rows[0xad] = own(kSobj6_adRun);
+  rows[0xaf] = KindOpsRecord{kSobj6_afRun, kSobj6_afRun, kSobj6_afPost};
   // The shared sets; 0x57 and 0x58 run class-5 kind 0xd7's, which class5_rows gives.
   rows[0x55] = rows[0x22];
   share(rows, 0x4a, 0x4c);

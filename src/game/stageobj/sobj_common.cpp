@@ -2,10 +2,12 @@
 #include "class/c_model.h"
 #include "class/c_motion.h"
 #include "class/c_motion_services.h"
+#include "game/effect/effect_core.h"
 #include "game/flow/progress.h"
 #include "game/object/collision_probe.h"
 #include "game/object/game_object.h"
 #include "game/object/object_descriptor.h"
+#include "game/object/object_manager.h"
 #include "game/stageobj/stage_kinds.h"
 
 namespace {
@@ -79,4 +81,15 @@ void sobj_bind_motion(GameObject* o) {
 void sobj_joint_mode(Model* m, uint32_t joint, uint8_t mode) {
   if (m == nullptr || m->types == 0 || joint >= m->joint_count) return;
   emu::to_ptr<uint8_t>(m->types)[joint] = mode;
+}
+
+GameObject* sobj_effect_owner(const EffectInstance* e) {
+  GameObject* o = e->owner.get();
+  if (!obj_is_valid(o) || (o->flags & (kObjTakenAway | kObjHidden))) return nullptr;
+  return o;
+}
+
+void sobj_effect_end(EffectInstance* e) {
+  e->owner = nullptr;
+  e->flags |= kEffectKillAfter;
 }

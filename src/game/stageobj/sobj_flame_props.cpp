@@ -28,21 +28,10 @@
 namespace {
 
 constexpr uint32_t kModelUnlit = 0x4;
-constexpr uint16_t kOwnerGone = kObjTakenAway | kObjHidden;
 constexpr uint32_t kCategory = 0x100000;
 
 uint32_t draw_bits(uint32_t mask) { return shatter_draw(1) & mask; }
 
-void end_effect(EffectInstance* e) {
-  e->owner = nullptr;
-  e->flags |= kEffectKillAfter;
-}
-// The owner an instance follows: none once it is gone, ending or hidden.
-GameObject* live_owner(const EffectInstance* e) {
-  GameObject* o = e->owner.get();
-  if (!obj_is_valid(o) || (o->flags & kOwnerGone)) return nullptr;
-  return o;
-}
 Vec4 root_point(const GameObject* o) {
   const Model* m = o->model.get();
   return m ? m->root.row[3] : o->position;
@@ -99,8 +88,8 @@ EffectId marker_id(const EffectDescription& d) {
 }
 
 void marker_update(EffectInstance* e) {
-  GameObject* o = live_owner(e);
-  if (o == nullptr) return end_effect(e);
+  GameObject* o = sobj_effect_owner(e);
+  if (o == nullptr) return sobj_effect_end(e);
   e->position = o->position;
   switch (e->id >> 24) {
     case 0:
@@ -348,7 +337,7 @@ bool sprites_start(EffectInstance* e, const SpriteSet& set, bool ring) {
 void sprites_update(EffectInstance* e, const SpriteSet& set, bool ring) {
   TorchWork& w = torch_work(e);
   if (!w.started) {
-    if (!sprites_start(e, set, ring)) return end_effect(e);
+    if (!sprites_start(e, set, ring)) return sobj_effect_end(e);
     w.started = 1;
   }
   e->position = root_point(e->owner.get());
@@ -381,7 +370,7 @@ void core_update(EffectInstance* e) {
 }
 
 void torch_update(EffectInstance* e) {
-  if (live_owner(e) == nullptr) return end_effect(e);
+  if (sobj_effect_owner(e) == nullptr) return sobj_effect_end(e);
   switch (e->id >> 24) {
     case 0:
       return sprites_update(e, kRing, true);
@@ -634,7 +623,7 @@ void flame_update(EffectInstance* e, const GameObject* o) {
   e->position = root_point(o);
   show_with_owner(e, o);
   if (!w.started) {
-    if (!particle_pool_create(e, 4, kFlamePool)) return end_effect(e);
+    if (!particle_pool_create(e, 4, kFlamePool)) return sobj_effect_end(e);
     w.started = 1;
     e->depth_bias = 0;
     const uint8_t kinds[3] = {kCentreSlot, 0, 1};
@@ -697,8 +686,8 @@ void glow_update(EffectInstance* e, const GameObject* o) {
 }
 
 void altar_update(EffectInstance* e) {
-  const GameObject* o = live_owner(e);
-  if (o == nullptr) return end_effect(e);
+  const GameObject* o = sobj_effect_owner(e);
+  if (o == nullptr) return sobj_effect_end(e);
   switch (e->id >> 24) {
     case 0:
     case 1:

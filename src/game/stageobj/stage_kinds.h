@@ -11,6 +11,7 @@ struct CollisionBody;
 struct GameObject;
 struct Model;
 struct Fx05Follower;
+struct EffectInstance;
 
 // The placement key that names no game flag.
 inline constexpr uint32_t kNoFlag = 640;
@@ -71,6 +72,12 @@ void sobj_joint_mode(Model* model, uint32_t joint, uint8_t mode);
 // Binds the object's controller, when it has one, to its model; a layered controller takes its
 // first layer on track 0 and none on the others.
 void sobj_bind_motion(GameObject* object);
+
+// The owner a kind's own effect follows: null once it is gone, taken away (flag 0x8) or hidden
+// (0x10).
+GameObject* sobj_effect_owner(const EffectInstance* effect);
+// Lets go of the owner and ends the instance after this update.
+void sobj_effect_end(EffectInstance* effect);
 
 // The kind of the enemy code's carriers whose first call is empty: the object stays in
 // routine 0 and does nothing.

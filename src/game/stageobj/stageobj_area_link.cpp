@@ -29,3 +29,14 @@ void stageobj_area_a01_set() {
 void stageobj_area_a06_set() {
   if (g_link.a06_set) g_link.a06_set();
 }
+
+void stageobj_area_pivot_start(uint32_t hall, GameObject* object, Mat4* out) {
+  if (hall < kStageObjPivotHalls && g_link.pivots[hall].start)
+    g_link.pivots[hall].start(object, 0, 0, 0, 1.0f, out);
+}
+
+void stageobj_area_pivot_turn(uint32_t hall, GameObject* object, int16_t x, int16_t y, int16_t z,
+                              float scale, Mat4* out) {
+  if (hall < kStageObjPivotHalls && g_link.pivots[hall].turn)
+    g_link.pivots[hall].turn(object, x, y, z, scale, out);
+}

@@ -47,7 +47,8 @@ TEST(StageObjKindTableTest, SharedSetsFallbacksAndEmptyClassSevenRows) {
   // All 768 records: classes 5 and 6 name routines for every kind, class 7 none past kind 3,
   // and the only post hooks filled are the folding prop's (class 6, 0x54), that of the prop
   // handed between two actors (class 6, 0x15), the figure's ornaments' (class 6, 0x10), the
-  // face prop's (class 6, 0x9d), the door wings' and the em0d burst's (class 5, 0x50 and 0x25).
+  // face prop's (class 6, 0x9d), the cut-scene debris' (class 6, 0xaf), the door wings' and the
+  // em0d burst's (class 5, 0x50 and 0x25).
   for (uint32_t cls = 5; cls <= 7; ++cls)
     for (uint32_t k = 0; k < kStageObjKinds; ++k) {
       const KindOpsRecord& r = row(cls, k);
@@ -59,6 +60,7 @@ TEST(StageObjKindTableTest, SharedSetsFallbacksAndEmptyClassSevenRows) {
                         : cls == 6 && k == 0x15 ? kSobj6_15Post
                         : cls == 6 && k == 0x10 ? kSobj6_10Post
                         : cls == 6 && k == 0x9d ? kSobj6_9dPost
+                        : cls == 6 && k == 0xaf ? kSobj6_afPost
                         : cls == 5 && k == 0x50 ? kSobj5_50Post
                         : cls == 5 && k == 0x25 ? kSobj5_25Post
                                                 : kKindRoutineNone)
