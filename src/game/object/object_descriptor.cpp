@@ -228,6 +228,11 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
       return row(4, k, 2, 0, 0, 0, 0, 0, 0, 0, kSegmentPartWork);
     case 0xc6:
       return row(4, k, 16, 0, 0, 0, 0, 0, 0, 0, kBlastPartWork);
+    case 0xcc:  // the meteor caller's meteor and hand volumes, and its bolt with its frame
+    case 0xce:
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0xcd:
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, uint32_t(sizeof(Mat4)));
     case 0xd1:  // the energy bolt's strike and body volumes and its frame
       return row(4, k, 2, 0, 0, 0, 0, 0, 0, 0, kBoltPartWork);
     case 0xf4:  // the stone fighters' body volumes, stone sets and short volumes

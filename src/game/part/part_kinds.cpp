@@ -29,6 +29,7 @@
 #include "game/part/wpbc_wpc0.h"
 #include "game/part/wpc1_blades.h"
 #include "game/part/wpc_em0a.h"
+#include "game/part/wpcc_meteor.h"
 #include "game/part/wpd1_bolts.h"
 #include "game/part/wpf_stones.h"
 
@@ -142,6 +143,10 @@ constexpr PartKindTable make_table() {
   set(0xc6, wpc6_run);
   // The swordsman's blade, held or thrown.
   set(0xc1, wpc1_run);
+  // The meteor caller's meteor, hand bolt and hand volumes.
+  set(0xcc, wpcc_run);
+  set(0xcd, wpcd_run);
+  set(0xce, wpce_run);
   return t;
 }
 
