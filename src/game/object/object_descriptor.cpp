@@ -230,6 +230,9 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
       return row(4, k, 16, 0, 0, 0, 0, 0, 0, 0, kBlastPartWork);
     case 0xcc:  // the meteor caller's meteor and hand volumes, and its bolt with its frame
     case 0xce:
+    case 0xe4:  // the grabbing caster's held weapon, shots and body volume
+    case 0xe5:
+    case 0xe6:
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, 0);
     case 0xcd:
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, uint32_t(sizeof(Mat4)));

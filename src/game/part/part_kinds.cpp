@@ -30,6 +30,7 @@
 #include "game/part/wpc1_blades.h"
 #include "game/part/wpc_em0a.h"
 #include "game/part/wpcc_meteor.h"
+#include "game/part/wpe4_grab_shots.h"
 #include "game/part/wpd1_bolts.h"
 #include "game/part/wpf_stones.h"
 
@@ -147,6 +148,10 @@ constexpr PartKindTable make_table() {
   set(0xcc, wpcc_run);
   set(0xcd, wpcd_run);
   set(0xce, wpce_run);
+  // The grabbing caster's held weapon, shots and body volume.
+  set(0xe4, wpe4_run);
+  set(0xe5, wpe5_run);
+  set(0xe6, wpe6_run);
   return t;
 }
 

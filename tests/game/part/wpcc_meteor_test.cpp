@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "enemy_parts_world.h"
-#include "fixtures/effect_data_builder.h"
 #include "game/effect/effect_core.h"
 #include "game/part/part_util.h"
 #include "game/part/wpcc_meteor.h"
@@ -28,15 +27,8 @@ class Em0dParts : public EnemyParts {
     EnemyParts::SetUp();
     part_world_install(startup_world);
     screfc_shake_stop();
-    // The set's data banks 0-3 in emptied tables, as an area's start lays them.
-    effect_tables_reset();
-    const std::vector<uint8_t> blob = fixture::effect_blob(
-        std::vector<std::vector<fixture::EffectFrame>>(4, {fixture::EffectFrame{0, 200}}));
-    for (uint8_t bank = 0; bank < 4; ++bank) {
-      auto* at = static_cast<uint8_t*>(emu::console_static_bytes(blob.size(), 16));
-      std::memcpy(at, blob.data(), blob.size());
-      effect_register_data(emu::to_addr(at), bank, 0, uint32_t(blob.size()));
-    }
+    // The set's data banks, as an area's start lays them.
+    effect_banks({0, 1, 2, 3});
     caller = static_cast<ActorObject*>(make(2, kCaller));
     ASSERT_NE(caller, nullptr);
     caller->model = test::test_model(1, 28);
