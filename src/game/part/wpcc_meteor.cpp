@@ -322,9 +322,10 @@ enum FxKind : uint8_t { kTrail = 0, kRing = 1, kBlast = 2, kDebris = 3, kMarker 
 // Parameter bytes of the set's instances.
 enum : uint32_t {
   kStartedByte = 0,
-  kCounterByte = 1,  // the ring spark's sheddings left; the debris piece's life
-  kFramesWord = 2,   // two bytes
-  kFloatWord = 4,    // four bytes: the marker's start height, the blast's fade scale
+  kCounterByte =
+      1,  // the ring spark's sheddings left, the debris piece's life, the blast's flame frames
+  kFramesWord = 2,  // two bytes
+  kFloatWord = 4,   // four bytes: the marker's start height, the blast's fade scale
 };
 
 uint16_t& fx_frames(EffectInstance* e) {
@@ -460,10 +461,11 @@ void blast_update(EffectInstance* e) {
     e->flags |= kEffectVisible;
     e->colour = kBlastColour;
     e->scale = kBlastSize;
+    e->parameters[kCounterByte] = uint8_t(kFlameFrames + (rand_int32() & 1));
     fx_float(e) = 1.0f;
   }
   const uint16_t frames = ++fx_frames(e);
-  if (frames <= kFlameFrames + (rand_int32() & 1)) {
+  if (frames <= e->parameters[kCounterByte]) {
     e->scale = uint16_t(std::max(0, e->scale - 5));
     const uint32_t flames = 4 + (rand_int32() & 3);
     for (uint32_t i = 0; i < flames; ++i) {
