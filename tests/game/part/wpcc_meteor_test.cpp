@@ -9,6 +9,7 @@
 
 #include "enemy_parts_world.h"
 #include "game/effect/effect_core.h"
+#include "game/effect/particle_pool.h"
 #include "game/part/part_util.h"
 #include "game/part/wpcc_meteor.h"
 #include "game/screenfx/screenfx_services.h"
@@ -226,6 +227,34 @@ TEST_F(Em0dParts, TheGroundMarkerDarkensAsTheMeteorComesDownAndFadesOnceItLands)
   const uint32_t landed = m->colour >> 24;
   effects_step();
   EXPECT_EQ(m->colour >> 24, landed - 48);
+}
+
+TEST_F(Em0dParts, TheSmokeTrailPuffsTwiceAFrameForFortyFramesAndEndsOnceItsPuffsFade) {
+  PartObject* p = meteor(0);
+  ASSERT_NE(p, nullptr);
+  const auto trails = effects(0x00ff0002);
+  ASSERT_EQ(trails.size(), 1u);
+  EffectInstance* e = trails[0];
+  EXPECT_EQ(effects(0x01ff0002).size(), 8u) << "the ring of sparks";
+  const auto live = [e] {
+    auto* pool = emu::to_ptr<ParticlePool>(e->buffer);
+    uint32_t n = 0;
+    for (uint16_t i = pool != nullptr ? pool->active_head : kParticleNone; i != kParticleNone;
+         i = particle_entry(pool, i)->next)
+      ++n;
+    return n;
+  };
+  effects_step(10);
+  EXPECT_EQ(live(), 20u);
+  effects_step(35);
+  EXPECT_EQ(effects(0x00ff0002).size(), 1u) << "its puffs still fading";
+  int frames = 45;
+  while (!effects(0x00ff0002).empty() && frames < 200) {
+    effects_step();
+    ++frames;
+  }
+  EXPECT_GT(frames, 60);
+  EXPECT_LT(frames, 85);
 }
 
 TEST_F(Em0dParts, TheHandBoltFliesThirtyFramesOrEndsOnAWallWithItsHandsSound) {
