@@ -16,6 +16,7 @@
 #include "game/enemy/core/enemy_object.h"
 #include "game/enemy/core/enemy_set.h"
 #include "game/enemy/kinds/em00_broken_part.h"
+#include "game/enemy/kinds/em0e.h"
 #include "game/enemy/kinds/em13.h"
 #include "game/enemy/kinds/em13_fx.h"
 #include "game/enemy/kinds/em27.h"
@@ -51,6 +52,7 @@
 #include "game/part/wp_chains.h"
 #include "game/part/wp_hazards.h"
 #include "game/part/wpe4_grab_shots.h"
+#include "game/part/wpec_wpf3.h"
 #include "game/part/wpf_stones.h"
 #include "game/player/chain_weapon.h"
 #include "game/player/character_records.h"
@@ -581,6 +583,28 @@ void AppInstallSystemHooks() {
   grab.interact_is = pl_interact_is;
   grab.interact_end = pl_interact_end;
   grab_shot_link_install(grab);
+  // em0e's swarm pieces follow its ring: the slot of their key, the ring mode, and the ring's
+  // speed, which is negative while the ring closes in; em0e keeps their count.
+  SwarmOwnerLink swarm;
+  swarm.target_point = [](GameObject* e, uint32_t key) -> Vec4 {
+    const Em0eWork* w = em0e_work(e);
+    if (w == nullptr || key >= kEm0eOrbs)
+      return Vec4{e->position.x, e->position.y, e->position.z, 1};
+    const float* at = w->ring_slot[key].position;
+    return Vec4{at[0], at[1], at[2], 1.0f};
+  };
+  swarm.mode = [](GameObject* e) -> uint8_t {
+    const Em0eWork* w = em0e_work(e);
+    return w != nullptr ? w->ring_mode : 0;
+  };
+  swarm.value = [](GameObject* e) -> float {
+    const Em0eWork* w = em0e_work(e);
+    return w != nullptr ? w->ring_speed : 0.0f;
+  };
+  swarm.count_set = [](GameObject* e, uint8_t count) {
+    if (Em0eWork* w = em0e_work(e)) w->orb_count = count;
+  };
+  wpf3_owner_link_install(swarm);
   boot_set_resource_ops({res_alloc_callback(4), res_register_callback(4), res_request_file_whole});
   title_link_install(title_services());
   puzzle_set_load_services({res_request_area5, [] { return g_Resource.base5; }});

@@ -75,8 +75,8 @@ fixture::Bytes navigation() {
 // condition index the script's triggers name (1-18). The exits lead to areas the folder does not
 // hold (0x402, 0x404) and the events, questions and messages have no made texts or blocks, so
 // their regions lie along the walls and are switched off (enabled 0); entry 7, the script's save
-// point, is the square of 240 round the save point, on, of kind 1: it holds while the player
-// stands inside (the kinds that ask whether the player may act hold for no player yet).
+// point, is the square of 240 round the save point, on, of kind 5: it holds when the player,
+// inside, free and facing the post, presses the act button.
 struct Condition {
   uint8_t enabled, kind;
   std::array<float, 4> rect;  // x0, z0, x1, z1
@@ -88,7 +88,7 @@ fixture::Bytes conditions() {
     const float x = kRoomX0 + 100.0f * float(i);
     c[i] = {0, 1, {x, kRoomZ0 + 20, x + 80, kRoomZ0 + 100}};
   }
-  c[7] = {1, 1, {kSaveX - kSaveHalf, kSaveZ - kSaveHalf, kSaveX + kSaveHalf, kSaveZ + kSaveHalf}};
+  c[7] = {1, 5, {kSaveX - kSaveHalf, kSaveZ - kSaveHalf, kSaveX + kSaveHalf, kSaveZ + kSaveHalf}};
   fixture::Bytes out;
   auto f32 = [&](float v) {
     uint8_t b[4];

@@ -112,7 +112,8 @@ fixture::Bytes boot_ldt() {
 // The save screens' data (file 9), which the boot requests whole before its save check: one
 // chunk of type 7, kept in resident memory and handed to the save screens.
 fixture::Bytes save_screen_ldt() {
-  return fixture::link_container({{.type = 7, .id = 0, .bytes = fixture::compressible_bytes(512, 9)}});
+  return fixture::link_container(
+      {{.type = 7, .id = 0, .bytes = fixture::compressible_bytes(512, 9)}});
 }
 
 // The save and load screens' two texture sets (0x20E and 0x1020E): one 64 x 64 eight-bit texture
@@ -147,10 +148,23 @@ fixture::Bytes height_map(uint32_t shift) {
 
 }  // namespace
 
+void add_load_texts(fixture::MessageGroupSpec& group) {
+  constexpr uint32_t kLoadPrompt = 39, kLoadQuestion = 40, kLoaded = 43;
+  if (group.size() <= kLoaded) group.resize(kLoaded + 1);
+  group[kLoadPrompt] = latin_codes("CHOOSE A GAME TO LOAD");
+  group[kLoadQuestion] = question_codes("LOAD THIS GAME", "YES", "NO");
+  group[kLoaded] = latin_codes("LOADED");
+}
+
+// Group 1 also holds the load screen's texts, which the title's LOAD GAME shows before any
+// area's own bank is loaded: the slot prompt, the question and the message after the load.
 fixture::Chunk main_message_bank_chunk() {
+  fixture::MessageGroupSpec group1(1);
+  group1[0] = {0xfa, 0x05};
+  add_load_texts(group1);
   return {.type = 30,
           .id = 0x000005,
-          .bytes = fixture::message_bank({{kDemoMessage, {0xfa, 0x03, 0xfa, 0x04}}, {{0xfa, 0x05}}})};
+          .bytes = fixture::message_bank({{kDemoMessage, {0xfa, 0x03, 0xfa, 0x04}}, group1})};
 }
 
 std::vector<uint8_t> logo_texels() {

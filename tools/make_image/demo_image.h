@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fixtures/fixtures.h"
+#include "fixtures/message_bank_builder.h"
 
 namespace demo_image {
 
@@ -16,6 +17,9 @@ inline const fixture::Bytes kDemoMessage = {0xfa, 0x00, 0xfa, 0x01, 0xfa, 0x02};
 
 // The main message bank (type 30), in the resident data file and again in the game data file.
 fixture::Chunk main_message_bank_chunk();
+// The load screen's slot prompt, question and done message, into group 1 of a main bank (grown
+// to hold them): the title's LOAD GAME and the areas' banks both show them.
+void add_load_texts(fixture::MessageGroupSpec& group);
 
 struct File {
   std::string path;  // relative to the folder, '/' separated

@@ -1,5 +1,6 @@
 #include "demo_pause.h"
 
+#include "demo_image.h"
 #include "demo_ingame_menu.h"
 #include "demo_palette.h"
 #include "demo_text.h"
@@ -42,6 +43,7 @@ fixture::Chunk area_main_bank_chunk() {
   entries[kSaveEmptyMessage] = question_codes("SAVE IN THIS SLOT", "YES", "NO");
   entries[kSavedMessage] = latin_codes("SAVED");
   entries[kSaveOverMessage] = question_codes("SAVE OVER THIS SLOT", "YES", "NO");
+  add_load_texts(entries);
   return {.type = 30, .id = 0, .bytes = fixture::message_bank({{}, entries})};
 }
 

@@ -296,8 +296,32 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
     case 0xcb:  // the thrown parts: their thrower hands them a joint's matrix
     case 0xe9:
       return row(4, k, 0, 0, 0, 0, 0, 0, 0, 0, kThrownPartWork);
-    case 0xee:
-      return row(4, k, 0, 0, 0, 0, 0, 0, 0, 0, kThrownPartOwnerWork);
+    case 0xee:  // em08's and em28's spit
+    case 0xda:
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kThrownPartOwnerWork);
+    case 0xde:  // em27's tongue
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kTonguePartWork);
+    case 0xd8:  // the claws and body volumes of em25 to em28 and em33
+    case 0xd9:
+    case 0xdb:
+    case 0xdc:
+    case 0xe1:
+    case 0xec:  // the blades and body volumes of em08, em11 and em2a, em0e's swarm pieces
+    case 0xed:
+    case 0xf0:
+    case 0xf3:
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0xc8:  // the held blades and volumes of em13, em14, em15, em16, em1b and em2e
+    case 0xd0:
+    case 0xd4:
+    case 0xd6:
+    case 0xdd:
+    case 0xe0:
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0xe2:  // em0f's four body volumes
+      return row(4, k, 4, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0xf2:  // em0e's flyers
+      return row(4, k, 2, 0, 0, 0, 0, 0, 0, 0, kFlyerPartWork);
     case 0xb8:  // em06's flail: its head and handle volumes, its chain
     case 0xba:
       return row(4, k, 2, 0, 0, 0, 1, 1, 0, 0, kFlailPartWork);

@@ -30,7 +30,13 @@ inline constexpr uint32_t kWavePartWork = 112;
 inline constexpr uint32_t kPillarPartWork = 80;
 // The sword wave (kind 0x37): its frame matrix, start, aim point, caster, velocity and timers.
 inline constexpr uint32_t kSwordWavePartWork = 128;
-inline constexpr uint32_t kThrownPartOwnerWork = 80;
+// The parts that fly on what their thrower hands them (kinds 0xda and 0xee): the frame matrix,
+// the velocity and the thrower.
+inline constexpr uint32_t kThrownPartOwnerWork = 96;
+// em27's tongue (0xde): its frame matrix and its two ends; em0e's flyer (0xf2): its frame
+// matrix, target and counters.
+inline constexpr uint32_t kTonguePartWork = 96;
+inline constexpr uint32_t kFlyerPartWork = 96;
 // The break-away piece (0xa9): its fall; the archer's bow (0xaa): its string; the arrow (0xab):
 // its archer, counters and flight.
 inline constexpr uint32_t kPiecePartWork = 48;

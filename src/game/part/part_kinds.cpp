@@ -30,8 +30,11 @@
 #include "game/part/wpc1_blades.h"
 #include "game/part/wpc_em0a.h"
 #include "game/part/wpcc_meteor.h"
-#include "game/part/wpe4_grab_shots.h"
+#include "game/part/wpd0_wpc8.h"
 #include "game/part/wpd1_bolts.h"
+#include "game/part/wpd8_wpe1.h"
+#include "game/part/wpe4_grab_shots.h"
+#include "game/part/wpec_wpf3.h"
 #include "game/part/wpf_stones.h"
 
 namespace {
@@ -152,6 +155,27 @@ constexpr PartKindTable make_table() {
   set(0xe4, wpe4_run);
   set(0xe5, wpe5_run);
   set(0xe6, wpe6_run);
+  // The claws, body volumes, spit and tongue of em25 to em28 and em33.
+  set(0xd8, wpd8_run);
+  set(0xdb, wpd8_run);
+  set(0xd9, wpd9_run);
+  set(0xda, wpda_run);
+  set(0xdc, wpdc_run);
+  set(0xde, wpde_run);
+  set(0xe1, wpe1_run);
+  // The parts of em08, em0e, em11 and em2a.
+  set(0xec, wpec_run);
+  set(0xed, wped_run);
+  set(0xee, wpee_run);
+  set(0xf0, wpf0_run);
+  set(0xf2, wpf2_run);
+  set(0xf3, wpf3_run);
+  // The held blades and body volumes of em0f, the em13 family, em15, em16 and em1b.
+  for (uint8_t k : {0xd0, 0xdd, 0xe0}) set(k, wpd0_run);
+  set(0xd4, wpd4_run);
+  set(0xd6, wpd6_run);
+  set(0xe2, wpe2_run);
+  set(0xc8, wpc8_run);
   return t;
 }
 

@@ -1,11 +1,10 @@
 #pragma once
-// The part of kind 0xde that an em27's spout releases: the part kinds' own code is not built
-// yet, so the request is only counted.
+// The tongue (part kind 0xde) that an em27 lets down 300 units from its joint 2.
 #include <cstdint>
 
 struct GameObject;
+struct PartObject;
 
-void wpde_spawn(GameObject* owner);
-// The requests so far and the owner of the last (a stand-in's record that tests read and reset).
-uint32_t& wpde_spawn_calls();
-GameObject*& wpde_spawn_last_owner();
+// The tongue in the frame of the enemy model's joint 2 (its root without that joint); null when
+// none could be made.
+PartObject* wpde_spawn(GameObject* enemy);

@@ -17,6 +17,10 @@ struct HitVolume;
 
 inline constexpr uint32_t kCharacterSharedBlockBytes = 112;
 inline constexpr float kNoFloorHeight = 10000.0f;
+// `char_state` bits and the held button they go with: the readiness the map triggers read.
+inline constexpr uint8_t kCharExamine = 0x1;  // the act button went down this frame while free
+inline constexpr uint8_t kCharMayAct = 0x2;   // free to start an action
+inline constexpr uint32_t kPadActButton = 0x1000;
 
 // One analog stick read into camera space (36 bytes): where it points around the player, its
 // angle and deflection, and the flick and deflected bytes.
@@ -204,16 +208,16 @@ struct CharacterBlock {
   // The collision sphere record: body, body copy, action, aux, aux 2.
   Vec4 coll_spheres[5];
   // The movement states'.
-  uint8_t aim_side;    // the aiming stand's half: 0 up, 1 down
-  uint8_t move_sign;   // the guided traverse's alternating step
-  uint8_t attack_pct;  // attack percentage of the requested special
-  uint8_t traverse_added;  // which of its bits the guided traverse set, to take back after
+  uint8_t aim_side;             // the aiming stand's half: 0 up, 1 down
+  uint8_t move_sign;            // the guided traverse's alternating step
+  uint8_t attack_pct;           // attack percentage of the requested special
+  uint8_t traverse_added;       // which of its bits the guided traverse set, to take back after
   uint8_t special_weapon_step;  // type 4: the levels of the special's three weapons summed
-  uint8_t area_event_flag;  // set and cleared by an area's event controller (area 0x70C)
-  PlActionRecord act;      // the current action's own fields
+  uint8_t area_event_flag;      // set and cleared by an area's event controller (area 0x70C)
+  PlActionRecord act;           // the current action's own fields
 
   uint8_t shared[kCharacterSharedBlockBytes];  // the save block's shared block, copied whole
-  PlHitFields hit;  // the guard's and the hit reactions' own fields
+  PlHitFields hit;                             // the guard's and the hit reactions' own fields
   // The bits with which the character shows (and detaches) its family-29 aura effects.
   uint32_t effect_mask;
   // What the objects at hand offer the player this frame: 0x400 a throwable object was grabbed,

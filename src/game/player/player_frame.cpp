@@ -40,6 +40,18 @@ bool preempted(GameObject* player) {
   return false;
 }
 
+// What the map triggers ask of the player before they let it open, use or examine: whether it
+// may act (it is free this frame) and whether it asked to examine (the act button went down
+// while it was free). Busy or held, it neither acts nor examines.
+void publish_readiness(CharacterBlock* b, bool free) {
+  uint8_t s = uint8_t(b->char_state & ~(kCharExamine | kCharMayAct));
+  if (free) {
+    s |= kCharMayAct;
+    if (b->input_pressed & kPadActButton) s |= kCharExamine;
+  }
+  b->char_state = s;
+}
+
 void frame(GameObject* player, int32_t type) {
   PlayerStateTable table;
   pl_state_table_build(type, &table);
@@ -62,6 +74,7 @@ void frame(GameObject* player, int32_t type) {
   b->foot_phase = pl_foot_phase_update(player, b->foot_phase, kFootLeadRight, kFootLeadLeft);
   const bool free = (b->player_flags2 & kPl2CountsFree) || current_row(table, player).free;
   pl_set_busy_flag(player, free);
+  publish_readiness(b, free && player->routine == kRoutineMain);
   if (r && r->frame_tail) r->frame_tail(player);
 }
 

@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr uint8_t kCharExamine = 0x1;
-constexpr uint8_t kCharMayAct = 0x2;
-constexpr uint32_t kHeldAct = 0x1000;
 constexpr uint8_t kShielded = 0x1;
 constexpr uint8_t kActionState = 8;
 constexpr uint8_t kActionCodeA = 0x5f;
@@ -72,7 +69,7 @@ bool pl_state_bit0(GameObject* player) {
 bool pl_can_act(GameObject* player) {
   if (player == nullptr) return false;
   const CharacterBlock* b = pl_block_of(player);
-  return (b->char_state & kCharMayAct) && (b->input_held & kHeldAct) &&
+  return (b->char_state & kCharMayAct) && (b->input_held & kPadActButton) &&
          !(b->player_flags & kPlProtected) && !pl_block_test(player);
 }
 

@@ -13,8 +13,8 @@
 #include "game/object/obj_look_at.h"
 #include "game/object/object_class.h"
 #include "game/object/object_shared.h"
-#include "game/player/player_object.h"
 #include "game/player/pl_hit.h"
+#include "game/player/player_object.h"
 #include "game/player/player_services.h"
 #include "game/player/player_state_words.h"
 #include "game/player/weapon_part.h"
@@ -32,6 +32,9 @@ constexpr uint16_t kRoutineEndFlags = 0x0018;
 bool drawing_off() { return (state_word_0() & kState0NoDrawing) != 0; }
 
 void copy_input(CharacterBlock* b) {
+  // The readiness bits speak for this frame only: the character's frame sets them again, and a
+  // frame that does not run it (an event holds the player) leaves none standing.
+  b->char_state &= uint8_t(~(kCharExamine | kCharMayAct));
   if ((state_word_b() & kPlPauseInput) || b->pad_port >= kPadViewCount) {
     b->input_held = b->input_pressed = b->input_released = b->input_analog_changed = 0;
     for (uint8_t& a : b->analog) a = 0x80;

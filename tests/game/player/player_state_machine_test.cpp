@@ -394,6 +394,32 @@ TEST_F(StateMachineTest, BusyFlagFollowsTheRowUnlessTheActionCountsAsFree) {
   pl_action_step_swap(0, saved);
 }
 
+TEST_F(StateMachineTest, TheReadinessBitsFollowTheFreeStateAndTheActButtonsPress) {
+  const PlActionStepFn saved = pl_action_step_swap(0, [](GameObject*) { return 0; });
+  struct Case {
+    uint32_t state_word;
+    uint8_t routine;
+    uint32_t pressed, held;
+    uint8_t expect;  // char_state & 0x3
+  } cases[] = {
+      {0, kRoutineMain, 0, 0, 0x2},                // free: may act
+      {0, kRoutineMain, 0x1000, 0x1000, 0x3},      // and the act button went down: examine
+      {0, kRoutineMain, 0, 0x1000, 0x2},           // held on: no second examine
+      {0x308, kRoutineMain, 0x1000, 0x1000, 0x0},  // an action under way: neither
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.state_word);
+    pl_state_word_set(player, k.state_word);
+    player->routine = k.routine;
+    b->char_state = 0x3;
+    b->input_pressed = k.pressed;
+    b->input_held = k.held;
+    frame();
+    EXPECT_EQ(b->char_state & 0x3, k.expect);
+  }
+  pl_action_step_swap(0, saved);
+}
+
 TEST_F(StateMachineTest, FootPhaseFollowsTheMotionsFrameFlags) {
   b->foot_phase = 4;
   motion_frame_flags(0x20000000);

@@ -16,6 +16,7 @@
 #include "game/object/object_descriptor.h"
 #include "game/object/targeting.h"
 #include "game/part/part.h"
+#include "game/part/thrown_part_work.h"
 #include "game/sound/sound_services.h"
 #include "game/effect/joint_position.h"
 
@@ -38,13 +39,7 @@ constexpr float kLungeReach = 110.0f, kLaunchSpeed = 20.0f;
 constexpr int32_t kCreepSpeed = 64, kLungeSpeed = 96;
 constexpr uint16_t kShownBits = kObjVisible | kObjCastsShadow;
 
-// What the thrown part's kind work receives; its velocity is the part's own (move_vel).
-struct ThrownWork {
-  Mat4 matrix;
-  uint32_t owner;  // kind 0xee only
-};
-static_assert(sizeof(Mat4) <= kThrownPartWork && sizeof(ThrownWork) <= kThrownPartOwnerWork);
-
+static_assert(sizeof(Mat4) <= kThrownPartWork && sizeof(ThrownPartWork) <= kThrownPartOwnerWork);
 
 void hit_sound(GameObject* o) {
   const int32_t id = int32_t(o->last_hit.param20);
@@ -138,10 +133,15 @@ PartObject* launch_part(EnemyObject* e, uint32_t kind, bool with_owner) {
   Vec4 velocity{0.0f, 0.0f, 0.0f, 0.0f};
   obj_offset_rotated(velocity, Vec4{0.0f, 0.0f, kLaunchSpeed, 0.0f}, e->angles.y);
   part->destination = velocity;
+  // Every thrown kind takes the matrix; the kinds whose work has room take the velocity too.
   if (uint8_t* extra = part->extra_work.get()) {
-    auto* w = reinterpret_cast<ThrownWork*>(extra);
+    auto* w = reinterpret_cast<ThrownPartWork*>(extra);
     if (joint != nullptr) w->matrix = *joint;
-    if (with_owner) w->owner = emu::to_addr(e);
+    const ObjectDescriptor* d = obj_descriptor_find(part->class_id, part->kind);
+    if (d != nullptr && d->extra_size >= sizeof(ThrownPartWork)) {
+      w->velocity = velocity;
+      if (with_owner) w->owner = emu::to_addr(e);
+    }
   }
   return part;
 }

@@ -1,6 +1,7 @@
 // em0e's sidestep, its shots, its teleport and its growing in.
 #include <cstring>
 
+#include "base/calc.h"
 #include "class/c_model.h"
 #include "class/c_model_ops.h"
 #include "class/c_motion.h"
@@ -16,6 +17,7 @@
 #include "game/object/obj_angle_heading.h"
 #include "game/object/object_manager.h"
 #include "game/object/object_shared.h"
+#include "game/part/wpec_wpf3.h"
 #include "game/sound/sound_services.h"
 
 namespace {
@@ -46,6 +48,15 @@ void shot(EnemyObject* e, uint8_t variant) {
   obj_offset_rotated(at, Vec4{0.0f, 0.0f, kShotAhead, 1.0f}, e->angles.y);
   s->position = at;
   s->angles = e->angles;
+  // The flyer leaves with the body's frame, at the muzzle.
+  if (uint8_t* extra = s->extra_work.get()) {
+    auto* w = reinterpret_cast<FlyerWork*>(extra);
+    if (own != nullptr)
+      w->matrix = own->root;
+    else
+      calc_rot_matrix_xyz(w->matrix, e->angles);
+    w->matrix.row[3] = at;
+  }
 }
 
 bool on_frame(EnemyObject* e, int32_t frame) {

@@ -15,7 +15,9 @@
 #include "game/object/collision_probe.h"
 #include "game/object/obj_angle_heading.h"
 #include "game/part/part.h"
+#include "game/part/thrown_part_work.h"
 #include "game/sound/sound_services.h"
+#include "sdk/vu0_math.h"
 
 namespace {
 
@@ -191,22 +193,33 @@ void chain(GameObject* o) {
 
 constexpr uint32_t kThrowKey = 0x40;
 constexpr int32_t kThrowTurn = 20;
-constexpr uint32_t kThrowJoint = 13;
+constexpr uint32_t kThrowJoint = 13, kSpitAimJoint = 11;
+constexpr Vec4 kSpitVelocity{0.0f, -6.0f, 10.0f, 0.0f};
+constexpr Vec4 kSpitFall{0.0f, 0.1f, 0.0f, 0.0f};
 
-// The thrown blade starts at the hand with the hand's matrix; its flight (the velocity
-// (0, -6, 10) turned by joint 11 and the acceleration (0, 0.1, 0)) belongs to the part's own
-// code, which runs the default part routine until it is built (see the pending list).
+// The spit leaves joint 13 with its matrix, flying by (0, -6, 10) turned by joint 11, its
+// velocity gaining (0, 0.1, 0) a frame (the part's second vector).
 void throw_blade(EnemyObject* e) {
   GameObject* p = enemy_part_spawn(e, kEm28ThrownPart, 0);
   if (p == nullptr) return;
   p->position = e->position;
-  if (Model* m = e->model.get(); m != nullptr && kThrowJoint < m->joint_count) {
+  p->owner = e;
+  auto* w = p->extra_work.get() != nullptr ? reinterpret_cast<ThrownPartWork*>(p->extra_work.get())
+                                           : nullptr;
+  Model* m = e->model.get();
+  if (m != nullptr && kThrowJoint < m->joint_count) {
     const Mat4& hand = *model_world_matrix(m, kThrowJoint);
     p->position = hand.row[3];
     p->position.w = 1.0f;
     if (Model* pm = p->model.get()) pm->root = hand;
+    if (w != nullptr) w->matrix = hand;
   }
-  p->owner = e;
+  p->second_vector = kSpitFall;
+  if (w == nullptr) return;
+  w->owner = emu::to_addr(e);
+  w->velocity = Vec4{kSpitVelocity.x, kSpitVelocity.y, kSpitVelocity.z, 0.0f};
+  if (m != nullptr && kSpitAimJoint < m->joint_count)
+    Vu0ApplyMatrix(w->velocity, *model_world_matrix(m, kSpitAimJoint), kSpitVelocity);
 }
 
 constexpr EnemyStep kState2[] = {attack_motion,     em28_spin, chain,       em28_leap,

@@ -9,6 +9,7 @@
 #include "game/enemy/kinds/em09.h"
 #include "game/enemy/kinds/em0c.h"
 #include "game/object/obj_angle_heading.h"
+#include "game/part/thrown_part_work.h"
 #include "kinds_fixture.h"
 
 namespace kindtest {
@@ -204,9 +205,14 @@ TEST_F(Em08, ThrownPartsKeepTheirJointsMatrixOwnerAndVelocity) {
       EXPECT_FLOAT_EQ(work.row[r].x, joint->row[r].x) << r;
       EXPECT_FLOAT_EQ(work.row[r].w, joint->row[r].w) << r;
     }
-    uint32_t owner = 0;
-    std::memcpy(&owner, part->extra_work.get() + sizeof(Mat4), sizeof owner);
-    EXPECT_EQ(owner, c.owner ? emu::to_addr(e) : 0u);
+    if (c.owner) {
+      // The spit's work has room for its velocity and its thrower too.
+      ThrownPartWork w;
+      std::memcpy(&w, part->extra_work.get(), sizeof w);
+      EXPECT_EQ(w.owner, emu::to_addr(e));
+      EXPECT_NEAR(w.velocity.x, 20.0f, 1e-3f);
+      EXPECT_NEAR(w.velocity.z, 0.0f, 1e-3f);
+    }
     if (c.velocity) {
       EXPECT_NEAR(part->destination.x, 20.0f, 1e-3f);  // yaw 1024 turns +z onto +x
       EXPECT_NEAR(part->destination.z, 0.0f, 1e-3f);

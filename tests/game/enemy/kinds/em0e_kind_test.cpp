@@ -72,8 +72,10 @@ TEST_F(Em0eKind, TwoOrbsLeftReleaseTheRingTheFrameTheyAreCounted) {
   }
   ASSERT_EQ(part_remove(e, kEm0eOrbPart, 2), 0);
   run();
-  EXPECT_EQ(w->orb_count, 2);
   EXPECT_EQ(w->ring_mode, kRingRelease);
+  // The two orbs leave with the release in the same frame, and the count goes with them.
+  EXPECT_EQ(orbs_of(e), 0u);
+  EXPECT_EQ(w->orb_count, 0);
 }
 
 TEST_F(Em0eKind, ARingThatCannotBeMadeWholeLeavesNoOrbAndTheCasterTeleportsAway) {

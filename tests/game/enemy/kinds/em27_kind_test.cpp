@@ -12,8 +12,8 @@
 #include "game/effect/effect_core.h"
 #include "game/effect/effect_services.h"
 #include "game/enemy/kinds/kind_joint.h"
+#include "game/object/object_manager.h"
 #include "game/object/object_services.h"
-#include "game/part/wpde_spawn.h"
 #include "kinds_fixture.h"
 
 namespace kindtest {
@@ -37,7 +37,6 @@ class Em27 : public KindWorld {
       std::memcpy(p, blob.data(), blob.size());
       effect_register_data(emu::to_addr(p), bank, 0, uint32_t(blob.size()));
     }
-    wpde_spawn_calls() = 0;
   }
   EnemyObject* make(float player_ahead = 300.0f) {
     EnemyObject* e = spawn(kEm27Kind, 0, player_ahead);
@@ -65,8 +64,12 @@ TEST_F(Em27, TheSpoutMakesOneHundredAndTwentyFiveDropsOfWhichNinetySevenLiveAndT
   EnemyObject* e = make();
   ASSERT_NE(e, nullptr);
   em27_spout_fx(e);
-  EXPECT_EQ(wpde_spawn_calls(), 1u);
-  EXPECT_EQ(wpde_spawn_last_owner(), e);
+  // With the spout, its tongue part, made for this enemy.
+  std::vector<const PartObject*> tongues;
+  for (GameObject* o = obj_first(4); o != nullptr; o = obj_next())
+    if (o->kind == 0xde) tongues.push_back(static_cast<const PartObject*>(o));
+  ASSERT_EQ(tongues.size(), 1u);
+  EXPECT_EQ(tongues[0]->owner_kind, kEm27Kind);
   ASSERT_EQ(live(kEm27Spout).size(), 1u);
   std::set<uint16_t> drops;
   std::set<EffectInstance*> streams;

@@ -3,13 +3,19 @@
 // ledges, and the ambush whose flag is already set.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "class/c_model.h"
 #include "class/c_motion_services.h"
 #include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/kinds/em28.h"
 #include "game/flow/progress.h"
+#include "game/object/object_manager.h"
 #include "game/object/targeting.h"
+#include "game/part/thrown_part_work.h"
 #include "game/stage/area_state.h"
 #include "kinds_fixture.h"
+#include "sdk/vu0_math.h"
 
 namespace {
 
@@ -183,6 +189,45 @@ TEST_F(Em28Kind, AnAmbushWhoseFlagIsSetStepsOutAheadAndGrowsIn) {
   EXPECT_EQ(e->think_sub, 0);
   EXPECT_EQ(e->target_level, 3);
   game_flag_clear(1203);
+}
+
+}  // namespace
+
+namespace {
+
+// The throw's key releases the spit at joint 13 with joint 13's matrix, the velocity (0, -6, 10)
+// turned by joint 11, the rise of 0.1 a frame and its thrower.
+TEST_F(Em28Kind, TheSpitLeavesJoint13FlyingByJoint11sTurnOfItsVelocity) {
+  std::vector<enemytest::MotionScript> m = kindtest::every_motion(kindtest::kMotionFrames);
+  m[91].length = 30;
+  m[91].keys.assign(30, 0);
+  m[91].keys[10] = 0x40;
+  motion = enemytest::FakeMotion{m};
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  e->angles.y = 1024;
+  start(e, 2, 5, 0);
+  PartObject* spit = nullptr;
+  for (uint32_t n = 0; n < 40 && spit == nullptr; ++n) {
+    run();
+    for (GameObject* o = obj_first(4); o; o = obj_next())
+      if (o->kind == 0xda) spit = static_cast<PartObject*>(o);
+  }
+  ASSERT_NE(spit, nullptr);
+  ThrownPartWork w;
+  ASSERT_NE(spit->extra_work.get(), nullptr);
+  std::memcpy(&w, spit->extra_work.get(), sizeof w);
+  EXPECT_EQ(w.owner, emu::to_addr(e));
+  const Mat4* hand = model_world_matrix(e->model.get(), 13);
+  const Mat4* aim = model_world_matrix(e->model.get(), 11);
+  ASSERT_TRUE(hand != nullptr && aim != nullptr);
+  Vec4 want;
+  Vu0ApplyMatrix(want, *aim, Vec4{0, -6, 10, 0});
+  EXPECT_NEAR(w.velocity.x, want.x, 1e-3f);
+  EXPECT_NEAR(w.velocity.y, want.y, 1e-3f);
+  EXPECT_NEAR(w.velocity.z, want.z, 1e-3f);
+  EXPECT_NEAR(w.matrix.row[0].x, hand->row[0].x, 1e-4f);
+  EXPECT_FLOAT_EQ(spit->second_vector.y, 0.1f);
 }
 
 }  // namespace
