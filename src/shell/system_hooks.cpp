@@ -51,6 +51,7 @@
 #include "game/part/part_kinds.h"
 #include "game/part/wp_chains.h"
 #include "game/part/wp_hazards.h"
+#include "game/part/wpe4_grab_shots.h"
 #include "game/part/wpec_wpf3.h"
 #include "game/part/wpf_stones.h"
 #include "game/player/chain_weapon.h"
@@ -570,6 +571,28 @@ void AppInstallSystemHooks() {
   stones.fx_strike = em17fx_spawn_b19;
   stones.fx_burst = em17fx_spawn_b21;
   stone_enemy_link_install(stones);
+  // The grab shot's struggle runs as one of the player's interactions, on his motion and pad.
+  GrabShotLink grab;
+  grab.grab_action = pl_interact_routine_add(wpe5_owner_action);
+  grab.motion_start_partner = [](GameObject* player, GameObject* partner, uint32_t code,
+                                 uint32_t flags) {
+    MotionController* c = player->motion_links.motion.get();
+    const MotionController* pc = partner != nullptr ? partner->motion_links.motion.get() : nullptr;
+    if (c != nullptr && pc != nullptr) motion_ops(c).start(c, pc->motion_bank[0], code, flags);
+  };
+  // A motion that is not there reports a loop end and its end, so that the hold runs out.
+  grab.motion_query = [](GameObject* player) -> uint32_t {
+    MotionController* c = player->motion_links.motion.get();
+    const uint32_t r = c != nullptr ? motion_ops(c).keep(c, 0) : kLayerNoMotion;
+    return (r & kLayerNoMotion) ? r | kLayerWrappedForwards : r;
+  };
+  grab.pad_changed = [](GameObject* player) { return pl_block_of(player)->input_pressed; };
+  grab.weapon_id = [](GameObject* player) { return pl_block_of(player)->actor_weapon_byte; };
+  grab.act_flags = [](GameObject* player) { return &pl_act_flags(player); };
+  grab.partner = pl_interact_object;
+  grab.interact_is = pl_interact_is;
+  grab.interact_end = pl_interact_end;
+  grab_shot_link_install(grab);
   // em0e's swarm pieces follow its ring: the slot of their key, the ring mode, and the ring's
   // speed, which is negative while the ring closes in; em0e keeps their count.
   SwarmOwnerLink swarm;

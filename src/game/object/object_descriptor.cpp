@@ -236,6 +236,14 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kStrikePartSetWork);
     case 0x9d:  // and its whirlwinds' column
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kWhirlwindPartWork);
+    case 0xcc:  // the meteor caller's meteor and hand volumes, and its bolt with its frame
+    case 0xce:
+    case 0xe4:  // the grabbing caster's held weapon, shots and body volume
+    case 0xe5:
+    case 0xe6:
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0xcd:
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, uint32_t(sizeof(Mat4)));
     case 0xd1:  // the energy bolt's strike and body volumes and its frame
       return row(4, k, 2, 0, 0, 0, 0, 0, 0, 0, kBoltPartWork);
     case 0xf4:  // the stone fighters' body volumes, stone sets and short volumes

@@ -33,9 +33,11 @@
 #include "game/part/wpbc_wpc0.h"
 #include "game/part/wpc1_blades.h"
 #include "game/part/wpc_em0a.h"
+#include "game/part/wpcc_meteor.h"
 #include "game/part/wpd0_wpc8.h"
 #include "game/part/wpd1_bolts.h"
 #include "game/part/wpd8_wpe1.h"
+#include "game/part/wpe4_grab_shots.h"
 #include "game/part/wpec_wpf3.h"
 #include "game/part/wpf_stones.h"
 
@@ -149,6 +151,14 @@ constexpr PartKindTable make_table() {
   set(0xc6, wpc6_run);
   // The swordsman's blade, held or thrown.
   set(0xc1, wpc1_run);
+  // The meteor caller's meteor, hand bolt and hand volumes.
+  set(0xcc, wpcc_run);
+  set(0xcd, wpcd_run);
+  set(0xce, wpce_run);
+  // The grabbing caster's held weapon, shots and body volume.
+  set(0xe4, wpe4_run);
+  set(0xe5, wpe5_run);
+  set(0xe6, wpe6_run);
   // The claws, body volumes, spit and tongue of em25 to em28 and em33.
   set(0xd8, wpd8_run);
   set(0xdb, wpd8_run);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "class/c_model.h"
 #include "diag/dbg_output.h"
 #include "game/object/collision_probe.h"
 #include "game/object/collision_world.h"
@@ -130,4 +131,19 @@ bool part_segment_hit(const Vec4& a, const Vec4& b, uint32_t mask, Vec4* hit, Ve
   collision_probe_set_start(body, a);
   collision_probe_set_end(body, b);
   return collision_segment_test(body, world, hit, normal, &mask) != 0;
+}
+
+MotionController* part_hanging_controller(GameObject* owner) {
+  if (owner == nullptr) return nullptr;
+  return (owner->flags & kObjEventHeld) ? owner->motion_links.motion_secondary.get()
+                                        : owner->motion_links.motion.get();
+}
+
+void part_hang_on_bone(PartObject* p, uint8_t bone, float x, float y, float z) {
+  GameObject* owner = p->owner.get();
+  Model* om = owner != nullptr ? owner->model.get() : nullptr;
+  Model* pm = p->model.get();
+  MotionController* c = part_hanging_controller(owner);
+  if (om != nullptr && pm != nullptr && c != nullptr)
+    motion_attach_to_bone(c, pm, om->joint_count, 0, om, bone, x, y, z, 0, 0, 0);
 }

@@ -39,6 +39,11 @@ void part_routine_fade(PartObject* part);  // game/part/part.h
 // common fade unless it has one of its own).
 void part_kind_step(GameObject* part, void (*init)(PartObject*), void (*main)(PartObject*),
                     void (*end)(PartObject*) = part_routine_fade);
+// The owner's controller a held part hangs on: its second one while an event holds the owner.
+MotionController* part_hanging_controller(GameObject* owner);
+// Joint 0 of the part's model hung on bone `bone` of its owner's model at the offset (angles 0);
+// nothing without both models and the controller.
+void part_hang_on_bone(PartObject* part, uint8_t bone, float x, float y, float z);
 // The first background hit on the segment a-b among the polygon classes of mask: its point and
 // the polygon's normal. False without a collision world.
 bool part_segment_hit(const Vec4& a, const Vec4& b, uint32_t mask, Vec4* hit, Vec4* normal);

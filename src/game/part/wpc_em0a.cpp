@@ -71,23 +71,6 @@ void sound_at(GameObject* p, uint32_t id, const Vec4& at, uint32_t flags = 0) {
   se_request(id, int32_t(emu::to_addr(p)), &at, flags, 0, 0, 0);
 }
 
-// The owner's controller the weapons hang on: its second one while the owner is held by an
-// event.
-MotionController* hanging_controller(GameObject* owner) {
-  if (owner == nullptr) return nullptr;
-  return (owner->flags & kObjEventHeld) ? owner->motion_links.motion_secondary.get()
-                                        : owner->motion_links.motion.get();
-}
-
-void hang_on_bone(PartObject* p, uint8_t bone, float x, float y, float z) {
-  GameObject* owner = p->owner.get();
-  Model* om = owner != nullptr ? owner->model.get() : nullptr;
-  Model* pm = p->model.get();
-  MotionController* c = hanging_controller(owner);
-  if (om != nullptr && pm != nullptr && c != nullptr)
-    motion_attach_to_bone(c, pm, om->joint_count, 0, om, bone, x, y, z, 0, 0, 0);
-}
-
 void show_part(Model* m, uint32_t i, bool shown) {
   if (m == nullptr || i >= m->part_count) return;
   if (ModelPart* part = model_part(m, i))
@@ -118,7 +101,7 @@ constexpr uint8_t kTrailStart = 19, kTrailEnd = 20;
 
 void main_init(PartObject* p) {
   p->flags |= kObjVisible | kObjCameraTest;
-  hang_on_bone(p, kMainBone, -16.87f, -4.8f, 65.5f);
+  part_hang_on_bone(p, kMainBone, -16.87f, -4.8f, 65.5f);
   part_volume_setup(p, kMainVolume, part_joint_frame(p, 0));
   p->effect_flag = 0;
   p->trail_mask = 1;
@@ -175,7 +158,7 @@ SegmentWork* segment_work(GameObject* p) { return work_of<SegmentWork>(p); }
 
 void segment_init(PartObject* p) {
   p->flags |= kObjVisible | kObjCameraTest;
-  hang_on_bone(p, kSegmentBone, 7.62f, 0, 0);
+  part_hang_on_bone(p, kSegmentBone, 7.62f, 0, 0);
   Model* m = p->model.get();
   const GameObject* owner = p->owner.get();
   if (owner != nullptr && (owner->flags & kObjEventHeld)) {
@@ -250,7 +233,7 @@ void retract_step(PartObject* p, SegmentWork* w) {
 void throw_launch(PartObject* p, SegmentWork* w) {
   GameObject* owner = p->owner.get();
   Model* m = p->model.get();
-  if (MotionController* c = hanging_controller(owner != p ? owner : nullptr)) {
+  if (MotionController* c = part_hanging_controller(owner != p ? owner : nullptr)) {
     if (c->attached.get() == m) {
       c->flags &= ~kMotionBoneAttached;
       c->attached = nullptr;

@@ -3,6 +3,8 @@
 // at height 0 with a wall at x = kWallX, the asset sets the free parts build from, a packet arena
 // and the main primitive list.
 #include <cstring>
+#include <initializer_list>
+#include <vector>
 
 #include "../object/collision_probe_world.h"
 #include "base/heap.h"
@@ -73,6 +75,18 @@ class EnemyParts : public TrapWorld {
     const uint32_t want = n << 8;
     const uint32_t before = (want ^ kFastRandXor) - 1;
     g_System.fast_random[0] = before >> 1 | before << 31;
+  }
+  // Emptied effect tables with a four-list blob registered in entry 0 of each bank, as an area's
+  // start lays them (the persistent banks first).
+  static void effect_banks(std::initializer_list<uint8_t> banks) {
+    effect_tables_reset();
+    const std::vector<uint8_t> blob = fixture::effect_blob(
+        std::vector<std::vector<fixture::EffectFrame>>(4, {fixture::EffectFrame{0, 200}}));
+    for (uint8_t bank : banks) {
+      auto* at = static_cast<uint8_t*>(emu::console_static_bytes(blob.size(), 16));
+      std::memcpy(at, blob.data(), blob.size());
+      effect_register_data(emu::to_addr(at), bank, 0, uint32_t(blob.size()));
+    }
   }
   // Frames of p until it leaves its main routine, at most limit.
   static int run_out(PartObject* p, int limit) {
