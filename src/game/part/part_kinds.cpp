@@ -10,6 +10,7 @@
 #include "game/part/wp39_wp3a.h"
 #include "game/part/wp7a_core.h"
 #include "game/part/wp7e_area_spawn.h"
+#include "game/part/wp8a_wp90.h"
 #include "game/part/wp_body.h"
 #include "game/part/wp_chains.h"
 #include "game/part/wp28_wp29.h"
@@ -142,6 +143,9 @@ constexpr PartKindTable make_table() {
   set(0xc6, wpc6_run);
   // The swordsman's blade, held or thrown.
   set(0xc1, wpc1_run);
+  // The foot soldier's thrown blade and the special enemy's chain weapon.
+  set(0x8a, wp8a_run);
+  set(0x90, wp90_run);
   return t;
 }
 

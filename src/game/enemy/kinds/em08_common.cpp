@@ -16,6 +16,7 @@
 #include "game/object/object_descriptor.h"
 #include "game/object/targeting.h"
 #include "game/part/part.h"
+#include "game/part/thrown_part_work.h"
 #include "game/sound/sound_services.h"
 #include "game/effect/joint_position.h"
 
@@ -37,13 +38,6 @@ constexpr uint16_t kKnockdownBlend = 8;
 constexpr float kLungeReach = 110.0f, kLaunchSpeed = 20.0f;
 constexpr int32_t kCreepSpeed = 64, kLungeSpeed = 96;
 constexpr uint16_t kShownBits = kObjVisible | kObjCastsShadow;
-
-// What the thrown part's kind work receives; its velocity is the part's own (move_vel).
-struct ThrownWork {
-  Mat4 matrix;
-  uint32_t owner;  // kind 0xee only
-};
-static_assert(sizeof(Mat4) <= kThrownPartWork && sizeof(ThrownWork) <= kThrownPartOwnerWork);
 
 
 void hit_sound(GameObject* o) {
@@ -137,10 +131,9 @@ PartObject* launch_part(EnemyObject* e, uint32_t kind, bool with_owner) {
   if (joint != nullptr) part->position = Vec4{joint->row[3].x, joint->row[3].y, joint->row[3].z, 1.0f};
   Vec4 velocity{0.0f, 0.0f, 0.0f, 0.0f};
   obj_offset_rotated(velocity, Vec4{0.0f, 0.0f, kLaunchSpeed, 0.0f}, e->angles.y);
-  part->destination = velocity;
-  if (uint8_t* extra = part->extra_work.get()) {
-    auto* w = reinterpret_cast<ThrownWork*>(extra);
+  if (ThrownPartWork* w = thrown_part_work(part)) {
     if (joint != nullptr) w->matrix = *joint;
+    w->velocity = velocity;
     if (with_owner) w->owner = emu::to_addr(e);
   }
   return part;

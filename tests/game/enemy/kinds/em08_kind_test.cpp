@@ -9,6 +9,7 @@
 #include "game/enemy/kinds/em09.h"
 #include "game/enemy/kinds/em0c.h"
 #include "game/object/obj_angle_heading.h"
+#include "game/part/thrown_part_work.h"
 #include "kinds_fixture.h"
 
 namespace kindtest {
@@ -195,21 +196,18 @@ TEST_F(Em08, ThrownPartsKeepTheirJointsMatrixOwnerAndVelocity) {
         if (o->kind == c.part) part = static_cast<PartObject*>(o);
     }
     ASSERT_NE(part, nullptr);
-    ASSERT_NE(part->extra_work.get(), nullptr);
-    Mat4 work;
-    std::memcpy(&work, part->extra_work.get(), sizeof work);
+    const ThrownPartWork* w = thrown_part_work(part);
+    ASSERT_NE(w, nullptr);
     const Mat4* joint = model_world_matrix(e->model.get(), c.joint);
     ASSERT_NE(joint, nullptr);
-    for (int r = 0; r < 4; ++r) {
-      EXPECT_FLOAT_EQ(work.row[r].x, joint->row[r].x) << r;
-      EXPECT_FLOAT_EQ(work.row[r].w, joint->row[r].w) << r;
+    for (int r = 0; r < 3; ++r) {
+      EXPECT_FLOAT_EQ(w->matrix.row[r].x, joint->row[r].x) << r;
+      EXPECT_FLOAT_EQ(w->matrix.row[r].w, joint->row[r].w) << r;
     }
-    uint32_t owner = 0;
-    std::memcpy(&owner, part->extra_work.get() + sizeof(Mat4), sizeof owner);
-    EXPECT_EQ(owner, c.owner ? emu::to_addr(e) : 0u);
+    EXPECT_EQ(w->owner, c.owner ? emu::to_addr(e) : 0u);
     if (c.velocity) {
-      EXPECT_NEAR(part->destination.x, 20.0f, 1e-3f);  // yaw 1024 turns +z onto +x
-      EXPECT_NEAR(part->destination.z, 0.0f, 1e-3f);
+      EXPECT_NEAR(w->velocity.x, 20.0f, 1e-3f);  // yaw 1024 turns +z onto +x
+      EXPECT_NEAR(w->velocity.z, 0.0f, 1e-3f);
     }
     enemy_remove(e);
     frame(2);
