@@ -30,6 +30,7 @@
 #include "game/part/wpbc_wpc0.h"
 #include "game/part/wpc1_blades.h"
 #include "game/part/wpc_em0a.h"
+#include "game/part/wpcb.h"
 #include "game/part/wpd1_bolts.h"
 #include "game/part/wpf_stones.h"
 
@@ -146,6 +147,10 @@ constexpr PartKindTable make_table() {
   // The foot soldier's thrown blade and the special enemy's chain weapon.
   set(0x8a, wp8a_run);
   set(0x90, wp90_run);
+  // em09's and em0c's body volumes and em09's light bolt.
+  set(0xca, wpca_run);
+  set(0xe8, wpe8_run);
+  set(0xcb, wpcb_run);
   return t;
 }
 
