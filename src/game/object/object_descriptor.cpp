@@ -301,8 +301,8 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
     case 0xb8:  // em06's flail: its head and handle volumes, its chain
     case 0xba:
       return row(4, k, 2, 0, 0, 0, 1, 1, 0, 0, kFlailPartWork);
-    case 0xf7:
-      return row(4, k, 0, 0, 0, 0, 1, 1, 0, 0, 0);
+    case 0xf7:  // em34's burrowing creature: its attack and body volumes, its motion controller
+      return row(4, k, 2, 0, 0, 0, 1, 1, 0, 0, 0);
     default:
       return row(4, k, 0, 0, 0, 0, 0, 0, 0, 0, 0);
   }

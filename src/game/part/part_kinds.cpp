@@ -31,6 +31,7 @@
 #include "game/part/wpc1_blades.h"
 #include "game/part/wpc_em0a.h"
 #include "game/part/wpcb.h"
+#include "game/part/wpe9.h"
 #include "game/part/wpd1_bolts.h"
 #include "game/part/wpf_stones.h"
 
@@ -151,6 +152,8 @@ constexpr PartKindTable make_table() {
   set(0xca, wpca_run);
   set(0xe8, wpe8_run);
   set(0xcb, wpcb_run);
+  // em0c's slime ball.
+  set(0xe9, wpe9_run);
   return t;
 }
 
