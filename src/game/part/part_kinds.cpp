@@ -32,6 +32,7 @@
 #include "game/part/wpc_em0a.h"
 #include "game/part/wpcb.h"
 #include "game/part/wpe9.h"
+#include "game/part/wpf7_wpf8.h"
 #include "game/part/wpd1_bolts.h"
 #include "game/part/wpf_stones.h"
 
@@ -154,6 +155,8 @@ constexpr PartKindTable make_table() {
   set(0xcb, wpcb_run);
   // em0c's slime ball.
   set(0xe9, wpe9_run);
+  // em34's lobbed fireball.
+  set(0xf8, wpf8_run);
   return t;
 }
 
