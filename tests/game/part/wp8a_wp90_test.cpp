@@ -96,6 +96,16 @@ TEST_F(Blades, ANearThrowFliesStraightAndAFarOneLobsUnderItsFall) {
       }
     }
     EXPECT_EQ(p->attack.id & 0xff, 10u) << "row 10 of the enemies' table";
+    // The hum follows the tip (90 ahead of the blade's joint 0) every frame.
+    sounds_clear();
+    part_dispatch(p);
+    const SoundManager& m = sound_manager();
+    ASSERT_EQ(sounds(kHum), 1u);
+    for (uint32_t i = 0; i < m.request_count; ++i)
+      if (m.requests[i].id == kHum) {
+        EXPECT_EQ(m.requests[i].flags & 0x4u, 0x4u);
+        EXPECT_FLOAT_EQ(m.requests[i].position.z, 90.0f);
+      }
     EXPECT_EQ(active_volumes(p), 2u);
     obj_destroy(p);
   }
