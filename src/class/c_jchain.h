@@ -142,6 +142,10 @@ int32_t chain_update(JointChain* chain, const Vec4* plane);
 // Orients the joint the root hangs from, writes every joint link's skinning matrix and clears
 // the active flag.
 void chain_write_joints(JointChain* chain);
+// After the owner placed the links (a held chain): every free link's velocity from its move this
+// frame, slowed where it touches the ground, the first three links also carrying some of their
+// predecessor's; held links stop. Nothing while the chain is inactive.
+void chain_links_settle(JointChain* chain, const Vec4* plane);
 
 void chain_reset_pose(JointChain* chain, const Vec4* plane);
 void chain_follow_pose(JointChain* chain);

@@ -19,6 +19,7 @@
 #include "game/enemy/kinds/em0e.h"
 #include "game/enemy/kinds/em13.h"
 #include "game/enemy/kinds/em13_fx.h"
+#include "game/enemy/kinds/em21.h"
 #include "game/enemy/kinds/em27.h"
 #include "game/enemy/kinds/enemy_kind_table.h"
 #include "game/event/trigger_handlers.h"
@@ -49,6 +50,7 @@
 #include "game/object/object_shared.h"
 #include "game/part/part.h"
 #include "game/part/part_kinds.h"
+#include "game/part/wp8a_wp90.h"
 #include "game/part/wp_chains.h"
 #include "game/part/wp_hazards.h"
 #include "game/part/wpe4_grab_shots.h"
@@ -615,6 +617,19 @@ void AppInstallSystemHooks() {
     if (Em0eWork* w = em0e_work(e)) w->orb_count = count;
   };
   wpf3_owner_link_install(swarm);
+  // em21's thrown blade follows its signal bits and flies at the point it keeps as its target.
+  static_assert(kEm21SignalFire == kBladeRelease && kEm21SignalLoad == kBladeShow);
+  BladeThrowerLink blade;
+  blade.signals = [](GameObject* e) -> uint32_t {
+    const bool em21 = e != nullptr && e->class_id == 2 &&
+                      ((e->kind >= 0x21 && e->kind <= 0x24) || e->kind == 0x2f);
+    const Em21KindWork* w = em21 ? em21_work_of(e) : nullptr;
+    return w != nullptr ? w->signal_flags : 0;
+  };
+  blade.throw_target = [](GameObject* e) -> const Vec4* {
+    return e != nullptr && e->class_id == 2 ? &enemy_of(e)->move_vel : nullptr;
+  };
+  wp8a_thrower_link_install(blade);
   boot_set_resource_ops({res_alloc_callback(4), res_register_callback(4), res_request_file_whole});
   title_link_install(title_services());
   puzzle_set_load_services({res_request_area5, [] { return g_Resource.base5; }});

@@ -301,12 +301,20 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
       return row(4, k, 3, 0, 0, 0, 0, 0, 0, 0, 0);
     case 0xb2:  // em04's shot: the frame its volume lies in
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kEm04ShotPartWork);
-    case 0xcb:  // the thrown parts: their thrower hands them a joint's matrix
-    case 0xe9:
-      return row(4, k, 0, 0, 0, 0, 0, 0, 0, 0, kThrownPartWork);
+    case 0xcb:  // the thrown parts: their thrower hands them a joint's matrix and their flight
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kThrownPartWork);
     case 0xee:  // em08's and em28's spit
     case 0xda:
-      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kThrownPartOwnerWork);
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kThrownPartWork);
+    case 0xe9:
+      return row(4, k, 2, 0, 0, 0, 0, 0, 0, 0, kThrownPartWork);
+    case 0xf8:
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kThrownPartWork);
+    case 0x8a:  // em21's thrown blade: its two volumes and its flight
+      return row(4, k, 2, 0, 0, 0, 0, 0, 0, 0, kBladeFlightWork);
+    case 0xca:  // em09's and em0c's body volumes
+    case 0xe8:
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, 0);
     case 0xde:  // em27's tongue
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kTonguePartWork);
     case 0xd8:  // the claws and body volumes of em25 to em28 and em33
@@ -333,8 +341,8 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
     case 0xb8:  // em06's flail: its head and handle volumes, its chain
     case 0xba:
       return row(4, k, 2, 0, 0, 0, 1, 1, 0, 0, kFlailPartWork);
-    case 0xf7:
-      return row(4, k, 0, 0, 0, 0, 1, 1, 0, 0, 0);
+    case 0xf7:  // em34's burrowing creature: its attack and body volumes, its motion controller
+      return row(4, k, 2, 0, 0, 0, 1, 1, 0, 0, 0);
     default:
       return row(4, k, 0, 0, 0, 0, 0, 0, 0, 0, 0);
   }

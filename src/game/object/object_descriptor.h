@@ -21,18 +21,17 @@ struct ObjectDescriptor {
 inline constexpr uint8_t kDescriptorEnd = 0xff;
 // The extra work of class 5's kind 0x44, the broken-off pieces of an enemy: their flight.
 inline constexpr uint32_t kBrokenPiecesWork = 464;
-// The extra work of the parts enemies throw (kinds 0xcb, 0xe9 and 0xee): the matrix of the joint
-// they leave from; kind 0xee's names its thrower after it.
-inline constexpr uint32_t kThrownPartWork = 64;
+// The extra work of the parts enemies throw (kinds 0xcb, 0xda, 0xe9, 0xee and 0xf8): the matrix
+// of the joint they leave from, their flight and their thrower (game/part/thrown_part_work.h).
+inline constexpr uint32_t kThrownPartWork = 112;
+// em21's thrown blade (0x8a): its velocity, fall and flight frames.
+inline constexpr uint32_t kBladeFlightWork = 48;
 // The sword's wave parts (kinds 0x09 and 0x0a): their frame matrix, velocity, owner and timers.
 inline constexpr uint32_t kWavePartWork = 112;
 // The quake pillars (kind 0x38): their frame matrix, caster, target, level, order and timers.
 inline constexpr uint32_t kPillarPartWork = 80;
 // The sword wave (kind 0x37): its frame matrix, start, aim point, caster, velocity and timers.
 inline constexpr uint32_t kSwordWavePartWork = 128;
-// The parts that fly on what their thrower hands them (kinds 0xda and 0xee): the frame matrix,
-// the velocity and the thrower.
-inline constexpr uint32_t kThrownPartOwnerWork = 96;
 // em27's tongue (0xde): its frame matrix and its two ends; em0e's flyer (0xf2): its frame
 // matrix, target and counters.
 inline constexpr uint32_t kTonguePartWork = 96;

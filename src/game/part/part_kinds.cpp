@@ -14,6 +14,7 @@
 #include "game/part/wp9a_strikes.h"
 #include "game/part/wp9d_whirlwinds.h"
 #include "game/part/wp7e_area_spawn.h"
+#include "game/part/wp8a_wp90.h"
 #include "game/part/wp_body.h"
 #include "game/part/wp_chains.h"
 #include "game/part/wp28_wp29.h"
@@ -35,6 +36,9 @@
 #include "game/part/wpc_em0a.h"
 #include "game/part/wpcc_meteor.h"
 #include "game/part/wpd0_wpc8.h"
+#include "game/part/wpcb.h"
+#include "game/part/wpe9.h"
+#include "game/part/wpf7_wpf8.h"
 #include "game/part/wpd1_bolts.h"
 #include "game/part/wpd8_wpe1.h"
 #include "game/part/wpe4_grab_shots.h"
@@ -186,6 +190,17 @@ constexpr PartKindTable make_table() {
   set(0x9d, wp9d_run);
   // The bow's arrow.
   set(0x06, wp06_run);
+  // The foot soldier's thrown blade and the special enemy's chain weapon.
+  set(0x8a, wp8a_run);
+  set(0x90, wp90_run);
+  // em09's and em0c's body volumes and em09's light bolt.
+  set(0xca, wpca_run);
+  set(0xe8, wpe8_run);
+  set(0xcb, wpcb_run);
+  // em0c's slime ball.
+  set(0xe9, wpe9_run);
+  // em34's lobbed fireball.
+  set(0xf8, wpf8_run);
   return t;
 }
 

@@ -1,21 +1,21 @@
 #pragma once
-// The kind-0xcb part (the light bolt an enemy throws): its burst effect, asked for by the
-// thrower at the bolt. (Not built yet: the requests are only recorded, see the pending list.)
+// em09's and em0c's body volumes (part kinds 0xca and 0xe8) and em09's light bolt (kind 0xcb):
+// the bolt flies straight from the joint it leaves, drags a glow and a particle trail and
+// bursts into sparks on a hit or the background.
 #include <cstdint>
-#include <vector>
 
 #include "sdk/vu0_types.h"
 
 struct EffectInstance;
+struct GameObject;
 
-// The bolt's burst at the point, sprayed around the second point's direction when there is one;
-// the effect, or null.
+// The routine sets.
+void wpca_run(GameObject* part);
+void wpe8_run(GameObject* part);
+void wpcb_run(GameObject* part);
+
+// The bolt's burst at the point, sprayed around the second point's direction when there is one,
+// its parameter byte the mode; the effect, or null when the pool is full.
 EffectInstance* wpcb_effect_spawn(const Vec4& point, const Vec4* second, uint8_t mode);
-
-struct WpcbEffectRequest {
-  Vec4 point;
-  bool second;
-  uint8_t mode;
-};
-// The requests made so far (a stand-in's record that tests read and clear).
-std::vector<WpcbEffectRequest>& wpcb_effect_requests();
+// The bolt's effect set, by the effect's kind byte: 0 glow, 1 particle trail, 2 burst, 3 spark.
+void wpcbfx_update(EffectInstance* effect);

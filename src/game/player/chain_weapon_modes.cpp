@@ -296,39 +296,7 @@ void chain_impact_damp(JointChain* chain) {
 
 namespace chain_weapon {
 
-void settle(JointChain* chain, const Vec4* plane) {
-  if ((chain->flags & kChainActive) == 0) return;
-  const auto moved = [](const ChainLink& l, float touching, float free) {
-    const float k = (l.flags & kLinkTouching) != 0 ? touching : free;
-    const Vec4 d = sub(l.position, l.previous);
-    return Vec4{d.x * k, d.y * k, d.z * k, 0.0f};
-  };
-  ChainLink& tip = chain->tip;
-  if (tip.hold != 0) {
-    tip.velocity = Vec4{0.0f, 0.0f, 0.0f, tip.velocity.w};
-  } else {
-    chain_link_ground(&tip, plane);
-    tip.velocity = moved(tip, 0.1f, 0.9f);
-  }
-  for (int32_t j = chain->last; j >= int32_t(chain->first); --j) {
-    ChainLink& l = chain->joints[j];
-    if (l.hold != 0) {
-      l.velocity = Vec4{0.0f, 0.0f, 0.0f, l.velocity.w};
-      continue;
-    }
-    chain_link_ground(&l, plane);
-    if (uint32_t(j) > chain->first + 2u) {
-      l.velocity = moved(l, 0.1f, 0.9f);
-    } else {
-      // The first three links also carry some of their predecessor's move.
-      const bool t = (l.flags & kLinkTouching) != 0;
-      const Vec4 own = moved(l, 0.05f, 0.8f);
-      const Vec4 d = sub(*l.predecessor, l.previous);
-      const float k = t ? 0.05f : 0.1f;
-      l.velocity = Vec4{own.x + d.x * k, own.y + d.y * k, own.z + d.z * k, 0.0f};
-    }
-  }
-}
+void settle(JointChain* chain, const Vec4* plane) { chain_links_settle(chain, plane); }
 
 }  // namespace chain_weapon
 

@@ -21,7 +21,7 @@
 namespace parttest {
 
 inline constexpr uint8_t kLow = 0x0c;   // a player-side kind with volumes
-inline constexpr uint8_t kHigh = 0x90;  // a kind of the second half, with volumes
+inline constexpr uint8_t kHigh = 0xf7;  // a kind of the second half, with volumes
 inline constexpr uint8_t kBare = 0x05;  // no volumes
 
 // One frame of an owner's script: its motion key flags, its running action (the code its parts

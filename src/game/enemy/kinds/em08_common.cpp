@@ -39,7 +39,6 @@ constexpr float kLungeReach = 110.0f, kLaunchSpeed = 20.0f;
 constexpr int32_t kCreepSpeed = 64, kLungeSpeed = 96;
 constexpr uint16_t kShownBits = kObjVisible | kObjCastsShadow;
 
-static_assert(sizeof(Mat4) <= kThrownPartWork && sizeof(ThrownPartWork) <= kThrownPartOwnerWork);
 
 void hit_sound(GameObject* o) {
   const int32_t id = int32_t(o->last_hit.param20);
@@ -132,16 +131,10 @@ PartObject* launch_part(EnemyObject* e, uint32_t kind, bool with_owner) {
   if (joint != nullptr) part->position = Vec4{joint->row[3].x, joint->row[3].y, joint->row[3].z, 1.0f};
   Vec4 velocity{0.0f, 0.0f, 0.0f, 0.0f};
   obj_offset_rotated(velocity, Vec4{0.0f, 0.0f, kLaunchSpeed, 0.0f}, e->angles.y);
-  part->destination = velocity;
-  // Every thrown kind takes the matrix; the kinds whose work has room take the velocity too.
-  if (uint8_t* extra = part->extra_work.get()) {
-    auto* w = reinterpret_cast<ThrownPartWork*>(extra);
+  if (ThrownPartWork* w = thrown_part_work(part)) {
     if (joint != nullptr) w->matrix = *joint;
-    const ObjectDescriptor* d = obj_descriptor_find(part->class_id, part->kind);
-    if (d != nullptr && d->extra_size >= sizeof(ThrownPartWork)) {
-      w->velocity = velocity;
-      if (with_owner) w->owner = emu::to_addr(e);
-    }
+    w->velocity = velocity;
+    if (with_owner) w->owner = emu::to_addr(e);
   }
   return part;
 }

@@ -14,7 +14,7 @@
 #include "game/enemy/core/enemy_kind.h"
 #include "game/enemy/core/enemy_seams.h"
 #include "game/enemy/kinds/em34.h"
-#include "game/enemy/kinds/em34_pending.h"
+#include "game/part/wpf7_wpf8.h"
 
 namespace {
 

@@ -196,26 +196,18 @@ TEST_F(Em08, ThrownPartsKeepTheirJointsMatrixOwnerAndVelocity) {
         if (o->kind == c.part) part = static_cast<PartObject*>(o);
     }
     ASSERT_NE(part, nullptr);
-    ASSERT_NE(part->extra_work.get(), nullptr);
-    Mat4 work;
-    std::memcpy(&work, part->extra_work.get(), sizeof work);
+    const ThrownPartWork* w = thrown_part_work(part);
+    ASSERT_NE(w, nullptr);
     const Mat4* joint = model_world_matrix(e->model.get(), c.joint);
     ASSERT_NE(joint, nullptr);
-    for (int r = 0; r < 4; ++r) {
-      EXPECT_FLOAT_EQ(work.row[r].x, joint->row[r].x) << r;
-      EXPECT_FLOAT_EQ(work.row[r].w, joint->row[r].w) << r;
+    for (int r = 0; r < 3; ++r) {
+      EXPECT_FLOAT_EQ(w->matrix.row[r].x, joint->row[r].x) << r;
+      EXPECT_FLOAT_EQ(w->matrix.row[r].w, joint->row[r].w) << r;
     }
-    if (c.owner) {
-      // The spit's work has room for its velocity and its thrower too.
-      ThrownPartWork w;
-      std::memcpy(&w, part->extra_work.get(), sizeof w);
-      EXPECT_EQ(w.owner, emu::to_addr(e));
-      EXPECT_NEAR(w.velocity.x, 20.0f, 1e-3f);
-      EXPECT_NEAR(w.velocity.z, 0.0f, 1e-3f);
-    }
+    EXPECT_EQ(w->owner, c.owner ? emu::to_addr(e) : 0u);
     if (c.velocity) {
-      EXPECT_NEAR(part->destination.x, 20.0f, 1e-3f);  // yaw 1024 turns +z onto +x
-      EXPECT_NEAR(part->destination.z, 0.0f, 1e-3f);
+      EXPECT_NEAR(w->velocity.x, 20.0f, 1e-3f);  // yaw 1024 turns +z onto +x
+      EXPECT_NEAR(w->velocity.z, 0.0f, 1e-3f);
     }
     enemy_remove(e);
     frame(2);

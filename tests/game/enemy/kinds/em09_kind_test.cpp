@@ -1,6 +1,8 @@
 // em09: the choice off screen and on, the weave's length, the throw with and without a part and
 // the water float.
 #include "base/rand.h"
+#include "game/effect/effect_core.h"
+#include "game/effect/effect_services.h"
 #include "game/enemy/kinds/em09.h"
 #include "game/part/wpcb.h"
 #include "game/stage/water.h"
@@ -13,6 +15,7 @@ namespace {
 using enemytest::script_rand;
 
 constexpr uint8_t kThrowFrameA = 10, kThrowFrameB = 20;
+constexpr uint32_t kBurst = 0x02ff0000;
 
 std::vector<MotionScript> em09_motions() {
   std::vector<MotionScript> m = every_motion(kMotionFrames);
@@ -36,7 +39,7 @@ class Em09 : public KindWorld {
   void SetUp() override {
     KindWorld::SetUp();
     motion = FakeMotion{em09_motions()};
-    wpcb_effect_requests().clear();
+    area_effects({0x00, 0x02});
   }
   void TearDown() override {
     Vu0ClipPlaneMatrix = Mat4{};
@@ -71,8 +74,7 @@ TEST_F(Em09, TheChoiceThrowsOnlyWhileOnScreen) {
       {600.0f, true, 1, 2, 1},   // on screen: the throw
       {600.0f, false, 0, 1, 0},  // r & 1 = 0: the circling walk
       {400.0f, false, 1, 1, 1},  // band 2, r & 3 = 1: the weave instead of the throw
-      {400.0f, true, 1, 2, 1},
-      {400.0f, false, 2, 2, 0},  // 2-3: the attack
+      {400.0f, true, 1, 2, 1},  {400.0f, false, 2, 2, 0},  // 2-3: the attack
   };
   EnemyObject* e = standing();
   ASSERT_NE(e, nullptr);
@@ -135,11 +137,15 @@ TEST_F(Em09, TheThrowSendsABoltOnEachLaunchFrameOrNoneWhenNoPartCanBeMade) {
     EnemyObject* e = standing();
     ASSERT_NE(e, nullptr);
     g_seams.parts.clear();
-    wpcb_effect_requests().clear();
     enemy_state_set(e, 2, 1);
     e->busy = 1;
+    while (EffectInstance* i = g_EffectManager.active_head.get()) effect_kill(i);
     uint32_t n = 0;
     for (; n < 100 && !(n > 0 && e->busy == 0); ++n) run();
+    // The bolt's burst, asked for in the bolt's own mode (no effect pass runs here).
+    uint32_t bursts = 0;
+    for (const EffectInstance* i = g_EffectManager.active_head.get(); i; i = i->next.get())
+      bursts += i->id == kBurst && i->parameters[0] == 1 && i->parameters[2] == 0;
     EXPECT_EQ(e->busy, 0) << "the motion plays on to its end";
     EXPECT_EQ(e->hit_state, 0u);
     size_t made = 0;
@@ -149,11 +155,7 @@ TEST_F(Em09, TheThrowSendsABoltOnEachLaunchFrameOrNoneWhenNoPartCanBeMade) {
     }
     EXPECT_EQ(g_seams.parts.size(), 2u) << "one try on each launch frame";
     EXPECT_EQ(made, parts ? 2u : 0u);
-    ASSERT_EQ(wpcb_effect_requests().size(), parts ? 2u : 0u);
-    for (const WpcbEffectRequest& r : wpcb_effect_requests()) {
-      EXPECT_EQ(r.mode, 1);
-      EXPECT_FALSE(r.second);
-    }
+    EXPECT_EQ(bursts, parts ? 2u : 0u);
     for (uint32_t t : {4u, kDescriptorShared}) obj_descriptor_install(t, nullptr);
     enemy_remove(e);
     frame(2);

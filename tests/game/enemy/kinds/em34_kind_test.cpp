@@ -8,8 +8,8 @@
 #include "base/calc.h"
 #include "game/effect/joint_position.h"
 #include "game/enemy/kinds/em34.h"
-#include "game/enemy/kinds/em34_pending.h"
 #include "game/object/object_descriptor.h"
+#include "game/part/thrown_part_work.h"
 #include "game/stage/area_state.h"
 #include "kinds_fixture.h"
 
@@ -77,13 +77,19 @@ TEST_F(Em34Kind, TheThinksBandsAndTheAreasThatChangeTheirChoices) {
     uint32_t draw;  // the band's draw (bit 0, or r & 3)
     uint8_t state, sub;
   } const cases[] = {
-      {0, false, 950.0f, 1, 0, 0},      {0, true, 950.0f, 1, 0, 0},
-      {0, false, 400.0f, 4, 2, 1},      {0, false, 400.0f, 5, 2, 2},
-      {0, true, 400.0f, 1, 2, 6},       {0, true, 400.0f, 0, 2, 9},
-      {0, false, 700.0f, 0, 2, 0},      {0x923, false, 700.0f, 0, 2, kEm34Burst},
-      {0x923, false, 400.0f, 4, 2, 2},  {0x904, false, 400.0f, 4, 2, 2},
+      {0, false, 950.0f, 1, 0, 0},
+      {0, true, 950.0f, 1, 0, 0},
+      {0, false, 400.0f, 4, 2, 1},
+      {0, false, 400.0f, 5, 2, 2},
+      {0, true, 400.0f, 1, 2, 6},
+      {0, true, 400.0f, 0, 2, 9},
+      {0, false, 700.0f, 0, 2, 0},
+      {0x923, false, 700.0f, 0, 2, kEm34Burst},
+      {0x923, false, 400.0f, 4, 2, 2},
+      {0x904, false, 400.0f, 4, 2, 2},
       {0x923, false, 550.0f, 0, 2, kEm34Burst},
-      {0, false, 499.9f, 0, 2, 1},      {0, false, 500.0f, 0, 2, 5},
+      {0, false, 499.9f, 0, 2, 1},
+      {0, false, 500.0f, 0, 2, 5},
   };
   for (const Case& c : cases) {
     g_AreaState.area = c.area;
@@ -97,8 +103,8 @@ TEST_F(Em34Kind, TheThinksBandsAndTheAreasThatChangeTheirChoices) {
     else
       em34_think(e);
     EXPECT_EQ(e->state, c.state) << "area " << c.area << " d " << c.distance << " draw " << c.draw;
-    EXPECT_EQ(e->sub_state, c.sub) << "area " << c.area << " d " << c.distance << " draw "
-                                   << c.draw;
+    EXPECT_EQ(e->sub_state, c.sub)
+        << "area " << c.area << " d " << c.distance << " draw " << c.draw;
   }
 }
 
@@ -116,13 +122,17 @@ TEST_F(Em34Kind, TheLobbedShotAimedInsideItsConeFliesAtTheTargetAtItsSpeed) {
   e->target_point = &player->position;
   e->target_angle = 0;
   e->parameter = 2;  // the middle motion: the target ahead is in its cone
-  const uint32_t before = em34_pending_calls().launches;
   em34_fire_ball(e);
-  ASSERT_EQ(em34_pending_calls().launches, before + 1);
-  const Vec4& v = em34_pending_calls().velocity;
-  EXPECT_NEAR(v.x, 0.0f, 1e-3f);
-  EXPECT_NEAR(v.z, 140.0f, 1e-3f);
-  EXPECT_FLOAT_EQ(em34_pending_calls().vertical_accel, -7.0f / 6.0f);
+  GameObject* ball = nullptr;
+  for (GameObject* o = obj_first(4); o; o = obj_next())
+    if (o->kind == kEm34BallPart) ball = o;
+  ASSERT_NE(ball, nullptr);
+  const ThrownPartWork* w = thrown_part_work(ball);
+  ASSERT_NE(w, nullptr);
+  EXPECT_NEAR(w->velocity.x, 0.0f, 1e-3f);
+  EXPECT_NEAR(w->velocity.z, 140.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(w->acceleration.y, -7.0f / 6.0f);
+  EXPECT_EQ(w->timer0, 300u) << "a life that outlasts the lob";
 }
 
 TEST_F(Em34Kind, HitsUnder601PointsLeaveItsActionAndThePassingHitFlinchesIt) {
