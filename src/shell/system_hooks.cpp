@@ -530,6 +530,9 @@ void AppInstallSystemHooks() {
     return pl_block_of(o)->lock_point.get();
   };
   parts.weapon_hit_stage_object = pl_weapon_hit_stage_object;
+  parts.owner_think_sub = [](const GameObject* o) -> uint8_t {
+    return o->class_id == 2 ? static_cast<const EnemyObject*>(o)->think_sub : 0;
+  };
   part_world_install(parts);
   // The chain weapon parts run on the player's chain-weapon code.
   ChainPartLink chains;

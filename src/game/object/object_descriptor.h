@@ -75,6 +75,8 @@ inline constexpr uint32_t kBlastPartWork = 1040;
 // The extra work of the target course's kinds 0xed, 0xef and 0xf0 (the target keeps its 16
 // flying pieces there).
 inline constexpr uint32_t kTargetCourseWork = 1056;
+// The summoner's ground wave (kind 0x9b): its frame, thrower, speed, turns and floor normal.
+inline constexpr uint32_t kEm1dWavePartWork = 96;
 // The table index of the shared table (the class tables are 1-7).
 inline constexpr uint32_t kDescriptorShared = 8;
 

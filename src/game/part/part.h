@@ -135,6 +135,10 @@ struct PartWorld {
   void (*owner_action_flags_set)(GameObject* owner, uint32_t bits) = nullptr;
   const Vec4* (*owner_lock_point)(GameObject* owner, bool valid_target) = nullptr;
   int32_t (*weapon_hit_stage_object)(GameObject* part) = nullptr;
+  // What the arena summoner's parts read: an enemy owner's think sub-mode (empty: 0), and the
+  // room left on the player's meter (empty: 0, no room).
+  uint8_t (*owner_think_sub)(const GameObject* owner) = nullptr;
+  int32_t (*player_meter_left)() = nullptr;
 };
 void part_world_install(const PartWorld& world);
 const PartWorld& part_world();

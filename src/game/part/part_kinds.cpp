@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "game/part/em1d_parts.h"
+
 #include "game/part/wp08_ring.h"
 #include "game/part/wp13_wp14.h"
 #include "game/part/wp18_wp19.h"
@@ -142,6 +144,9 @@ constexpr PartKindTable make_table() {
   set(0xc6, wpc6_run);
   // The swordsman's blade, held or thrown.
   set(0xc1, wpc1_run);
+  // The arena summoner's ground wave and the volume kind beside it.
+  set(0x9b, wp9b_run);
+  set(0x9c, wp9c_run);
   return t;
 }
 

@@ -5,10 +5,7 @@
 
 #include "sdk/vu0_types.h"
 
-// What the background floor probe fills when one is asked for.
-struct FloorResult;
-
-// 1 with the height in `out` when a floor lies under the point, 0 (out = 10262.38) beyond the
-// arena's rim. Without a result record the arena's own shallow bowl answers; with one the
-// background floor under the point is asked.
-int32_t wp9b_floor_height(const Vec4& point, FloorResult* result, float* out);
+// 1 inside the arena's rim, 0 beyond it (normal (0, 1, 0, 1), height 10262.38). Without a normal
+// the arena's own shallow bowl answers; with one the stage floor under the point does, and a
+// point with no stage floor under it counts as outside.
+int32_t wp9b_floor_height(const Vec4& point, Vec4* normal, float* height);

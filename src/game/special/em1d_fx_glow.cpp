@@ -296,14 +296,12 @@ void body_ground(EffectInstance* e) {
       }
       if (s & kRing) {
         Vec4 centre = e->position;
-        // The probe's result record would carry the floor's normal; until the background
-        // probe is asked, none comes back and the floor counts as upright.
-        alignas(16) uint8_t record[64] = {};
+        Vec4 normal{};
         float height = kTrailBelow;
-        wp9b_floor_height(centre, reinterpret_cast<FloorResult*>(record), &height);
+        wp9b_floor_height(centre, &normal, &height);
         centre.y = height;
         centre.w = 1.0f;
-        const Mat4 r = onto(Vec4{0, 1, 0, 0});
+        const Mat4 r = onto(Vec4{normal.x, normal.y, normal.z, 0});
         for (uint32_t i = 0; i < 64; ++i) {
           Particle* p = take(e);
           if (p == nullptr) continue;

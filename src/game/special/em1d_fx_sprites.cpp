@@ -229,12 +229,10 @@ void floor_diamond(EffectInstance* e) {
   e->colour = with_rgb(e->colour, kCycleColours[hue & 15]);
   hue = (hue + 1) & 15;
   e->position = owner->position;
-  // The probe's result record would carry the floor's normal; until the background probe is
-  // asked, none comes back and the floor counts as upright.
-  alignas(16) uint8_t record[64] = {};
+  Vec4 normal{};
   float height = kTrailBelow;
-  wp9b_floor_height(e->position, reinterpret_cast<FloorResult*>(record), &height);
-  e->velocity = Vec4{0, 1, 0, 0};
+  wp9b_floor_height(e->position, &normal, &height);
+  e->velocity = Vec4{normal.x, normal.y, normal.z, 0};
   e->position.y = height + kDiamondLift;
   const float s = calc_sin(e->rotation) * kDiamondRadius;
   const float c = calc_cos(e->rotation) * kDiamondRadius;

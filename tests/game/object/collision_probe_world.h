@@ -63,10 +63,10 @@ inline Vec4 pt(float x, float y, float z) { return Vec4{x, y, z, 1.0f}; }
 
 // Builds the chunk, copies it into console memory and loads it as the resource manager does, on
 // the grid of kGridExp.
-inline void load_chunk(fixture::CollisionChunkSpec spec) {
-  g_AreaState.grid_exp = kGridExp;
-  g_AreaState.grid_size = uint16_t(1u << kGridExp);
-  spec.grid_exp = kGridExp;
+inline void load_chunk(fixture::CollisionChunkSpec spec, uint8_t grid_exp = kGridExp) {
+  g_AreaState.grid_exp = grid_exp;
+  g_AreaState.grid_size = uint16_t(1u << grid_exp);
+  spec.grid_exp = grid_exp;
   const fixture::Bytes bytes = fixture::collision_chunk(spec);
   void* at = emu::console_static_bytes(bytes.size(), 16);
   ASSERT_NE(at, nullptr);
