@@ -220,6 +220,10 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
     case 0xbc:  // the sword hung on joints: its blade, used under one owner only
     case 0xbd:
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0x98:  // the summoner's weapon: its blade and whole body, and the sphere it blocks with
+      return row(4, k, 2, 1, 0, 0, 0, 0, 0, 0, kEm1dWeaponPartWork);
+    case 0x99:  // and its body volumes
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, 0);
     case 0x9b:  // the summoner's ground wave and the volume that never opens
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kEm1dWavePartWork);
     case 0x9c:

@@ -77,6 +77,8 @@ inline constexpr uint32_t kBlastPartWork = 1040;
 inline constexpr uint32_t kTargetCourseWork = 1056;
 // The summoner's ground wave (kind 0x9b): its frame, thrower, speed, turns and floor normal.
 inline constexpr uint32_t kEm1dWavePartWork = 96;
+// Its weapon (kind 0x98): the pose its return starts from, its arc and rise, timers and flag.
+inline constexpr uint32_t kEm1dWeaponPartWork = 96;
 // The table index of the shared table (the class tables are 1-7).
 inline constexpr uint32_t kDescriptorShared = 8;
 

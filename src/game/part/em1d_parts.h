@@ -38,6 +38,27 @@ struct Em1dWaveWork {
 };
 static_assert(sizeof(Em1dWaveWork) == kEm1dWavePartWork);
 
+// What the weapon keeps in its extra work.
+struct Em1dWeaponWork {
+  Mat4 saved_root;  // joint 0's pose the return starts from
+  float gravity;    // of the throw arc, then of the rise
+  float rise_speed;
+  float base_height;  // where the hover starts
+  uint16_t timer0, timer1;
+  uint8_t aux_flag;  // 1 while the weapon is free of the hand
+  uint8_t pad[3];
+};
+static_assert(sizeof(Em1dWeaponWork) == kEm1dWeaponPartWork);
+
+// The landing point of the weapon's throw: the first of the owner's front, right, back and left
+// points 200 out that lies within 650 of the arena's centre, else the centre; and the arc's
+// velocity from the start to it over the apex (a start above the apex rises no more).
+Vec4 wp98_landing_point(const GameObject* owner);
+Vec4 wp98_throw_arc(const Vec4& start, const Vec4& landing, float apex, float gravity);
+// The pose t of the way from one matrix to the other: the third and second rows blended and
+// made square again, the translation blended.
+Mat4 wp98_blend(const Mat4& from, const Mat4& to, float t);
+
 // The ground wave of the summoner, started from under its weapon.
 void wp9b_create_for(GameObject* thrower);
 

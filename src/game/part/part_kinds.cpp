@@ -144,7 +144,9 @@ constexpr PartKindTable make_table() {
   set(0xc6, wpc6_run);
   // The swordsman's blade, held or thrown.
   set(0xc1, wpc1_run);
-  // The arena summoner's ground wave and the volume kind beside it.
+  // The arena summoner's weapon, body volumes, ground wave and the volume kind beside them.
+  set(0x98, wp98_run);
+  set(0x99, wp99_run);
   set(0x9b, wp9b_run);
   set(0x9c, wp9c_run);
   return t;
