@@ -224,6 +224,10 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
       return row(4, k, 2, 1, 0, 0, 0, 0, 0, 0, kEm1dWeaponPartWork);
     case 0x99:  // and its body volumes
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0x9e:  // the minion's beam and shot
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kBeamPartWork);
+    case 0x9f:
+      return row(4, k, 2, 0, 0, 0, 0, 0, 0, 0, kMinionShotPartWork);
     case 0x9b:  // the summoner's ground wave and the volume that never opens
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kEm1dWavePartWork);
     case 0x9c:

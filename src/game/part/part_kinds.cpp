@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "game/part/em1d_parts.h"
+#include "game/part/wp9e_wp9f.h"
 
 #include "game/part/wp08_ring.h"
 #include "game/part/wp13_wp14.h"
@@ -149,6 +150,9 @@ constexpr PartKindTable make_table() {
   set(0x99, wp99_run);
   set(0x9b, wp9b_run);
   set(0x9c, wp9c_run);
+  // The arena minion's beam and shot.
+  set(0x9e, wp9e_run);
+  set(0x9f, wp9f_run);
   return t;
 }
 
