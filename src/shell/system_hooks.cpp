@@ -544,6 +544,12 @@ void AppInstallSystemHooks() {
   };
   parts.shooter_spend = [](GameObject* o) {
     if (o->class_id <= 1) pl_equip_add(o, -1);
+  parts.owner_think_sub = [](const GameObject* o) -> uint8_t {
+    return o->class_id == 2 ? static_cast<const EnemyObject*>(o)->think_sub : 0;
+  };
+  // The enemies keep their events of the frame in their signal word.
+  parts.owner_frame_events = [](const GameObject* o) -> uint32_t {
+    return o->class_id == 2 ? static_cast<const EnemyObject*>(o)->signal_flags : 0;
   };
   part_world_install(parts);
   // The chain weapon parts run on the player's chain-weapon code.

@@ -222,6 +222,18 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
     case 0xbc:  // the sword hung on joints: its blade, used under one owner only
     case 0xbd:
       return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0x98:  // the summoner's weapon: its blade and whole body, and the sphere it blocks with
+      return row(4, k, 2, 1, 0, 0, 0, 0, 0, 0, kEm1dWeaponPartWork);
+    case 0x99:  // and its body volumes
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    case 0x9e:  // the minion's beam and shot
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kBeamPartWork);
+    case 0x9f:
+      return row(4, k, 2, 0, 0, 0, 0, 0, 0, 0, kMinionShotPartWork);
+    case 0x9b:  // the summoner's ground wave and the volume that never opens
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, kEm1dWavePartWork);
+    case 0x9c:
+      return row(4, k, 1, 0, 0, 0, 0, 0, 0, 0, uint32_t(sizeof(Mat4)));
     case 0xc1:  // the swordsman's blade: two volumes held or thrown
       return row(4, k, 2, 0, 0, 0, 0, 0, 0, 0, 0);
     case 0xc4:  // the blade fighter's morphing weapon, segmented weapon and blast

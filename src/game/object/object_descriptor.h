@@ -88,6 +88,14 @@ inline constexpr uint32_t kBlastPartWork = 1040;
 // The extra work of the target course's kinds 0xed, 0xef and 0xf0 (the target keeps its 16
 // flying pieces there).
 inline constexpr uint32_t kTargetCourseWork = 1056;
+// The summoner's ground wave (kind 0x9b): its frame, thrower, speed, turns and floor normal.
+inline constexpr uint32_t kEm1dWavePartWork = 96;
+// Its weapon (kind 0x98): the pose its return starts from, its arc and rise, timers and flag.
+inline constexpr uint32_t kEm1dWeaponPartWork = 96;
+// The minion's beam (kind 0x9e): its frame, firer, wall marks, start and floor normal; its shot
+// (kind 0x9f): its frame, firer and volume bits.
+inline constexpr uint32_t kBeamPartWork = 112;
+inline constexpr uint32_t kMinionShotPartWork = 80;
 // The table index of the shared table (the class tables are 1-7).
 inline constexpr uint32_t kDescriptorShared = 8;
 

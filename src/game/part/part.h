@@ -147,6 +147,14 @@ struct PartWorld {
   };
   Shooter (*shooter)(const GameObject* shooter) = nullptr;
   void (*shooter_spend)(GameObject* shooter) = nullptr;
+  // What the arena summoner's parts read: an enemy owner's think sub-mode (empty: 0), and the
+  // room left on the player's meter (empty: 0, no room).
+  uint8_t (*owner_think_sub)(const GameObject* owner) = nullptr;
+  int32_t (*player_meter_left)() = nullptr;
+  // What the arena minion's beam reads of its firer: its event bits of this frame and its action
+  // countdown (empty: 0).
+  uint32_t (*owner_frame_events)(const GameObject* owner) = nullptr;
+  uint16_t (*owner_act_countdown)(const GameObject* owner) = nullptr;
 };
 void part_world_install(const PartWorld& world);
 const PartWorld& part_world();

@@ -3,6 +3,9 @@
 #include <initializer_list>
 
 #include "game/part/wp06_arrow.h"
+#include "game/part/em1d_parts.h"
+#include "game/part/wp9e_wp9f.h"
+
 #include "game/part/wp08_ring.h"
 #include "game/part/wp13_wp14.h"
 #include "game/part/wp18_wp19.h"
@@ -201,6 +204,14 @@ constexpr PartKindTable make_table() {
   set(0xe9, wpe9_run);
   // em34's lobbed fireball.
   set(0xf8, wpf8_run);
+  // The arena summoner's weapon, body volumes, ground wave and the volume kind beside them.
+  set(0x98, wp98_run);
+  set(0x99, wp99_run);
+  set(0x9b, wp9b_run);
+  set(0x9c, wp9c_run);
+  // The arena minion's beam and shot.
+  set(0x9e, wp9e_run);
+  set(0x9f, wp9f_run);
   return t;
 }
 

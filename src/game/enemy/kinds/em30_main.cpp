@@ -16,6 +16,7 @@
 #include "game/object/object_code.h"
 #include "game/object/object_manager.h"
 #include "game/object/object_shared.h"
+#include "game/part/em1d_parts.h"
 #include "game/player/player_states.h"
 #include "game/sound/sound_services.h"
 
@@ -95,6 +96,9 @@ Em30KindWork& em30_kw(GameObject* o) {
   g_none = Em30KindWork{};
   return g_none;
 }
+
+// The summoner's fields for its own parts lie behind the minions' block.
+static_assert(sizeof(Em30SummonerBlock) <= kEm1dPartFieldsAt);
 
 Em30SummonerBlock* em30_summoner_block(GameObject* s) {
   if (s == nullptr || s->class_id != 2 || s->kind != kEm30SummonerKind) return nullptr;

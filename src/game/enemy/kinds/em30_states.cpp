@@ -11,7 +11,7 @@
 #include "game/enemy/core/enemy_hit_player.h"
 #include "game/enemy/kinds/em30.h"
 #include "game/enemy/kinds/em30_internal.h"
-#include "game/enemy/kinds/em30_pending.h"
+#include "game/part/wp9e_wp9f.h"
 #include "game/enemy/kinds/kind_common.h"
 #include "game/enemy/kinds/kind_joint.h"
 #include "game/object/obj_angle.h"

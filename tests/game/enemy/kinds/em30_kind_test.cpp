@@ -16,7 +16,6 @@
 #include "game/effect/effect_core.h"
 #include "game/effect/effect_services.h"
 #include "game/enemy/kinds/em30.h"
-#include "game/enemy/kinds/em30_pending.h"
 #include "game/player/character_block.h"
 #include "game/player/character_records.h"
 #include "game/sound/sound_services.h"
@@ -331,30 +330,53 @@ TEST_F(Em30Kind, EachAttackFiresItsPartsAndEndsAtRest) {
                      {1, 2, 0, 0, 1, 0.0f},
                      {7, 3, 0, 0, 1, 0.0f}};
   EnemyObject* m = minion(0);
+  // The minion's shots, each seen once on its launch frame, and its beams.
+  uint32_t launches = 0;
+  std::vector<GameObject*> beams;
+  float slowest = 1e9f, fastest = 0.0f;
+  const auto watch = [&] {
+    for (GameObject* o = obj_first(4); o != nullptr; o = obj_next()) {
+      if (o->owner.get() != o || o->routine != kRoutineMain) continue;
+      if (o->kind == 0x9f && o->state == 0) {
+        ++launches;
+        const Vec4& v = o->destination;
+        const float speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+        slowest = std::min(slowest, speed);
+        fastest = std::max(fastest, speed);
+      }
+      if (o->kind == 0x9e && std::find(beams.begin(), beams.end(), o) == beams.end())
+        beams.push_back(o);
+    }
+  };
   for (const Case& c : cases) {
     command({m}, c.command);
     block()->hold = 1;
-    const Em30PendingCalls before = em30_pending_calls();
-    run(300);
+    launches = 0;
+    beams.clear();
+    slowest = 1e9f;
+    fastest = 0.0f;
+    for (int n = 0; n < 300; ++n) {
+      run();
+      watch();
+    }
     EXPECT_EQ(m->state, 3) << "command " << int(c.command) << ": held";
     EXPECT_EQ(m->sub_state, c.sub);
-    EXPECT_EQ(em30_pending_calls().beams, before.beams) << "no beam while held";
+    EXPECT_TRUE(beams.empty()) << "no beam while held";
     block()->hold = 0;
     bool fired_beam = false;
     for (int n = 0; n < 600 && m->busy != 0; ++n) {
       run();
+      watch();
       fired_beam |= (m->signal_flags & kEm30BeamFiring) != 0;
     }
     EXPECT_EQ(m->busy, 0) << "command " << int(c.command) << ": it never ended";
     EXPECT_EQ(m->state, 0);
-    const Em30PendingCalls& after = em30_pending_calls();
-    EXPECT_EQ(after.launches - before.launches, c.launches) << "command " << int(c.command);
-    EXPECT_EQ(after.beams - before.beams, c.beams) << "command " << int(c.command);
+    EXPECT_EQ(launches, c.launches) << "command " << int(c.command);
+    EXPECT_EQ(beams.size(), c.beams) << "command " << int(c.command);
     EXPECT_EQ(fired_beam, c.beams != 0) << "command " << int(c.command);
     if (c.launches != 0) {
-      EXPECT_EQ(after.launch_range, c.range);
-      EXPECT_EQ(after.launch_speed, c.speed);
-      EXPECT_EQ(after.owner, m);
+      EXPECT_GE(slowest, c.speed - 1e-3f) << "command " << int(c.command);
+      EXPECT_LT(fastest, c.speed + std::max<uint32_t>(c.range, 1)) << "command " << int(c.command);
     }
   }
 }
