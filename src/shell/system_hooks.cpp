@@ -544,6 +544,7 @@ void AppInstallSystemHooks() {
   };
   parts.shooter_spend = [](GameObject* o) {
     if (o->class_id <= 1) pl_equip_add(o, -1);
+  };
   parts.owner_think_sub = [](const GameObject* o) -> uint8_t {
     return o->class_id == 2 ? static_cast<const EnemyObject*>(o)->think_sub : 0;
   };
