@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/heap.h"
+#include "base/rand.h"
 #include "class/c_asset.h"
 #include "class/c_system.h"
 #include "game/flow/progress.h"
@@ -67,6 +68,9 @@ class Stones : public parttest::PartWorld {
 };
 
 TEST_F(Stones, PiecesWaitMultiplesOfTwelveFramesAndRiseInTwenty) {
+  // The delays come from the game's generator: seeded, so that the case does not hang on what
+  // the cases before it drew, with a draw whose first pieces up are fewer than four.
+  mt_seed(1);
   PartObject* p = wpf5_spawn_ahead(fighter, 0);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(live_sets(), 1);
