@@ -54,6 +54,20 @@ void draw_movie(GsRenderer* renderer, gpu::Surface* back_buffer) {
   }
 }
 
+// The screen shake moves the shown picture: the third display offset pair (the shake's), in GS
+// pixels of the 512 x 448 picture, becomes the window's offset of the frame. The first two pairs
+// place the picture on the console's video signal, which a window has no use for.
+void show_shaken(gpu::Device* device, gpu::Surface* back_buffer) {
+  constexpr int32_t kPictureWidth = 512, kPictureHeight = 448;
+  int32_t dx = 0, dy = 0;
+  if (back_buffer) {
+    const gpu::SurfaceDesc d = back_buffer->desc();
+    dx = g_System.display_offset[2][0] * int32_t(d.width) / kPictureWidth;
+    dy = g_System.display_offset[2][1] * int32_t(d.height) / kPictureHeight;
+  }
+  device->set_shown_offset(dx, dy);
+}
+
 }  // namespace
 
 void AppDrawFrame(gpu::Device* device) {
@@ -88,6 +102,7 @@ void AppDrawFrame(gpu::Device* device) {
   }
 
   if (renderer) renderer->RenderEndFrame();
+  show_shaken(device, back_buffer);
   if (back_buffer) device->set_render_target(0, back_buffer);
   device->set_depth_stencil_surface(depth);
   device->end_scene();

@@ -237,11 +237,19 @@ bool ShellWriteScreenshot(const char* path) {
   gpu::LockedRect lr;
   if (mem->lock_rect(&lr, nullptr, 0) != gpu::kOk) return false;
   // D3DCOLOR pixels: B, G, R, A in memory; the alpha of a back buffer is not part of the picture.
-  std::vector<uint8_t> rgb(size_t(d.width) * d.height * 3);
+  // What the window shows: the frame moved by the shown offset, black where the move uncovers it.
+  int32_t dx = 0, dy = 0;
+  device->shown_offset(&dx, &dy);
+  std::vector<uint8_t> rgb(size_t(d.width) * d.height * 3, 0);
   for (uint32_t y = 0; y < d.height; ++y) {
-    const uint8_t* src = static_cast<const uint8_t*>(lr.bits) + size_t(y) * lr.pitch;
+    const int64_t from_y = int64_t(y) - dy;
+    if (from_y < 0 || from_y >= int64_t(d.height)) continue;
+    const uint8_t* row = static_cast<const uint8_t*>(lr.bits) + size_t(from_y) * lr.pitch;
     uint8_t* dst = &rgb[size_t(y) * d.width * 3];
-    for (uint32_t x = 0; x < d.width; ++x, src += 4, dst += 3) {
+    for (uint32_t x = 0; x < d.width; ++x, dst += 3) {
+      const int64_t from_x = int64_t(x) - dx;
+      if (from_x < 0 || from_x >= int64_t(d.width)) continue;
+      const uint8_t* src = row + size_t(from_x) * 4;
       dst[0] = src[2];
       dst[1] = src[1];
       dst[2] = src[0];

@@ -77,6 +77,14 @@ class BasicDevice : public Device, public Forgetter {
   BasicDevice();
   ~BasicDevice() override;
 
+  void set_shown_offset(int32_t dx, int32_t dy) override {
+    shown_dx_ = dx;
+    shown_dy_ = dy;
+  }
+  void shown_offset(int32_t* dx, int32_t* dy) const override {
+    *dx = shown_dx_;
+    *dy = shown_dy_;
+  }
   HResult set_render_state(RenderState state, uint32_t value) override;
   uint32_t get_render_state(RenderState state) const override;
   HResult set_texture_stage_state(uint32_t stage, TextureStageState state, uint32_t value) override;
@@ -111,6 +119,7 @@ class BasicDevice : public Device, public Forgetter {
 
   DeviceStateValues state_;
   std::shared_ptr<Registry> registry_;
+  int32_t shown_dx_ = 0, shown_dy_ = 0;
 };
 
 class BasicStateBlock : public StateBlock, public Forgetter {

@@ -126,6 +126,10 @@ class Device {
   // surfaces and the present's own), since it was made: divided by the back buffer's, the
   // full-screen passes a frame costs beside its draws. 0 where the device does not count.
   virtual uint64_t copied_pixels() const { return 0; }
+  // Where present() puts back buffer 0 in the window: moved by (dx, dy) back-buffer pixels, black
+  // where the move uncovers the window. The frame kept as back buffer 1 is not moved.
+  virtual void set_shown_offset(int32_t dx, int32_t dy) = 0;
+  virtual void shown_offset(int32_t* dx, int32_t* dy) const = 0;
 
   // Resources; null on failure or bad arguments. levels 0 makes the full chain.
   virtual std::unique_ptr<Texture> create_texture(uint32_t width, uint32_t height, uint32_t levels,

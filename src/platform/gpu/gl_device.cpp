@@ -127,10 +127,26 @@ HResult GlDevice::present() {
     SDL_GL_GetDrawableSize(window, &ww, &wh);
     bind_read(trade ? drawn : previous);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    // The window's rows run bottom up, ours top down.
-    if (rasterising())
-      glBlitFramebuffer(0, 0, w, h, 0, wh, ww, 0, GL_COLOR_BUFFER_BIT,
+    // The window's rows run bottom up, ours top down. A shown offset moves the picture (in the
+    // window's pixels as the back buffer's scale to it gives) over a black window.
+    if (rasterising()) {
+      const GLint dx = w > 0 ? GLint(int64_t(shown_dx_) * ww / w) : 0;
+      const GLint dy = h > 0 ? GLint(int64_t(shown_dy_) * wh / h) : 0;
+      if (dx != 0 || dy != 0) {
+        // The clear takes the whole window whatever the frame's write mask and scissor were.
+        GLboolean mask[4];
+        glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+        const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDisable(GL_SCISSOR_TEST);
+        const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        glClearBufferfv(GL_COLOR, 0, black);
+        glColorMask(mask[0], mask[1], mask[2], mask[3]);
+        if (scissor) glEnable(GL_SCISSOR_TEST);
+      }
+      glBlitFramebuffer(0, 0, w, h, dx, wh - dy, ww + dx, -dy, GL_COLOR_BUFFER_BIT,
                         ww == w && wh == h ? GL_NEAREST : GL_LINEAR);
+    }
     copied_pixels_ += uint64_t(std::max(ww, 0)) * uint64_t(std::max(wh, 0));
     SDL_GL_SwapWindow(window);
   }
