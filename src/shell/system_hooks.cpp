@@ -9,6 +9,7 @@
 #include "emu/render/render_area_start.h"
 #include "game/area/area_scripts.h"
 #include "game/camera/camera.h"
+#include "game/camera/camera_controller.h"
 #include "game/effect/effect_services.h"
 #include "game/effect/fx05_world.h"
 #include "game/effect/joint_position.h"
@@ -99,6 +100,7 @@
 #include "game/stageobj/object_services.h"
 #include "game/stageobj/stage_kinds.h"
 #include "game/stageobj/stage_objects.h"
+#include "game/stageobj/stageobj_camera_link.h"
 #include "game/stageobj/stageobj_enemy_link.h"
 #include "game/stageobj/stageobj_services.h"
 #include "game/state/game_state.h"
@@ -564,6 +566,11 @@ void AppInstallSystemHooks() {
   chains.owner_weapon_show = pl_weapon_show;
   wp_chain_link_install(chains);
   stageobj_enemy_link_install({enemy_set_is_defeated, enemy_find_by_defeat_id});
+  // The spirit figure takes the view for its service and gives it back to the controller.
+  stageobj_camera_link_install({cam_set_mode, [] {
+                                  if (CameraController* c = cam_game_controller())
+                                    cam_ctrl_reset(c);
+                                }});
   // The stone fighters' parts ask the fighters' tests, counter and effects.
   StoneEnemyLink stones;
   stones.target_state_17 = [](GameObject* e) { return em17_target_condition(enemy_of(e)); };

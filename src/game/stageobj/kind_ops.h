@@ -270,6 +270,9 @@ enum KindRoutineIndex : uint32_t {
   kSobj6_adRun,
   kSobj6_afRun,
   kSobj6_afPost,
+  kNpc1aInit,
+  kNpc1aMain,
+  kNpc1aPost,
   kKindRoutineCount
 };
 

@@ -14,6 +14,7 @@
 #include "game/stageobj/list_point_kinds.h"
 #include "game/stageobj/machinery7_kinds.h"
 #include "game/stageobj/machinery_kinds.h"
+#include "game/stageobj/npc1a.h"
 #include "game/stageobj/npc_fighters.h"
 #include "game/stageobj/npc_figures.h"
 #include "game/stageobj/npc_talkers.h"
@@ -294,6 +295,9 @@ constexpr KindRoutine kRoutines[kKindRoutineCount] = {
     sobj6_ad_run,
     sobj6_af_run,
     sobj6_af_post,
+    npc1a_init,
+    npc1a_main,
+    npc1a_post,
 };
 
 constexpr KindOpsRecord kNpcDefault{kNpcKindSetup, kNpcKindEmpty, kKindRoutineNone};
@@ -624,6 +628,7 @@ constexpr std::array<KindOpsRecord, kNpcKinds> npc_rows() {
   rows[0x12] = KindOpsRecord{kNpc12Init, kNpc12Main, kKindRoutineNone};
   rows[0x14] = KindOpsRecord{kNpc14Init, kNpc14Main, kKindRoutineNone};
   rows[0x17] = KindOpsRecord{kNpc17Init, kNpc17Main, kKindRoutineNone};
+  rows[0x1a] = KindOpsRecord{kNpc1aInit, kNpc1aMain, kNpc1aPost};
   return rows;
 }
 const std::array<KindOpsRecord, kNpcKinds> NpcKindTable = npc_rows();

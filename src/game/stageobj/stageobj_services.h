@@ -2,6 +2,7 @@
 // Services of the stage objects and room characters that the rest of the game calls by name:
 // placement and drop helpers, the pick-up objects' and puzzle props' steps, the owned objects'
 // creators and the talk fields of the room characters that talk through triggers.
+#include <cstddef>
 #include <cstdint>
 
 #include "emu/memory/console_memory.h"
@@ -48,7 +49,19 @@ void sobj6_60_create_for(GameObject* owner);
 // The talk byte of a room character that talks through triggers: its routine sets 2 when ready.
 inline constexpr uint8_t kTalkReady = 2;
 
-// The talk fields of room character 26 (class 3), in the object's extra work.
+// The camera a room character keeps while it holds the view: the eye, the three 12-bit angles
+// and the focal length.
+struct NpcCameraView {
+  float eye[3];
+  uint16_t angles[3];
+  uint16_t spare;
+  float focal_length;
+};
+static_assert(sizeof(NpcCameraView) == 24);
+
+// The work of room character 26 (class 3), in the object's extra work: first the talk fields
+// the voiced conversation reads, then the figure's own appear, service and leave state. Bit 0 of
+// attach_mark is set at init; bit 7 of flags marks a service given.
 struct Npc1aTalk {
   uint8_t talk;  // kTalkReady when ready
   uint8_t step;  // conversation step
@@ -59,10 +72,18 @@ struct Npc1aTalk {
   uint16_t face_sequence;
   uint16_t face_frame;
   uint16_t end_frame;
-  uint32_t record;   // console address of the current talk record
+  uint32_t record;   // console address of the current talk record; its count word ends a service
   uint32_t trigger;  // console address of its first type-23 trigger (attached with line 30)
+  uint8_t camera_mode;    // non-zero: the service holds the view and the figure stays after it
+  uint8_t leave_counter;  // frames of the white fade
+  uint8_t leaving;
+  uint8_t present_loop;  // non-zero: the present state replays its motion
+  uint8_t service_step;  // the step of the service sequence
+  uint8_t spare[3];
+  NpcCameraView saved_view;  // the camera as it was when the service began
 };
-static_assert(sizeof(Npc1aTalk) == 20);
+static_assert(offsetof(Npc1aTalk, trigger) == 16 && offsetof(Npc1aTalk, camera_mode) == 20);
+static_assert(sizeof(Npc1aTalk) == 52);
 
 // Non-zero when the game flag the grapple point's placement record names is set.
 int32_t sobj5_1e_flag_test(GameObject* point);

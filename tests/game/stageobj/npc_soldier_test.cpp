@@ -175,22 +175,12 @@ TEST_F(Soldier, MarchHeadsForItsSectionsPointAndEndsAtTheGoal) {
 
 namespace {
 
+using sotest::end_motion;
 using sotest::StageObjWorld;
 using sotest::test_model;
 
 class WaveSoldier : public StageObjWorld {
  protected:
-  // The running one-shot motion reaches its end, as its data would make it.
-  static void end_motion(GameObject* o) {
-    MotionController* c = o->motion_links.motion_current.get();
-    ASSERT_NE(c, nullptr);
-    if (c->kind == 1) {
-      if (MotionLayer* l = motion_track_layer(static_cast<MotionControllerLayers*>(c), 0))
-        l->state = 1;
-    } else {
-      c->state = 1;
-    }
-  }
   ActorObject* soldier() {
     auto* e = static_cast<ActorObject*>(npc_create(npc_manager(), at(8, 0)));
     EXPECT_NE(e, nullptr);

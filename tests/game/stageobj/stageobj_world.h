@@ -12,6 +12,7 @@
 #include "base/calc.h"
 #include "class/c_asset.h"
 #include "class/c_model.h"
+#include "class/c_motion.h"
 #include "class/c_system.h"
 #include "emu/memory/console_memory.h"
 #include "fixtures/effect_data_builder.h"
@@ -89,6 +90,18 @@ inline Model* typed(Model* m) {
   return m;
 }
 inline uint8_t joint_mode(const Model* m, uint32_t j) { return emu::to_ptr<uint8_t>(m->types)[j]; }
+
+// The running one-shot motion of the object reaches its end, as its data would make it.
+inline void end_motion(GameObject* o) {
+  MotionController* c = o->motion_links.motion_current.get();
+  ASSERT_NE(c, nullptr);
+  if (c->kind == 1) {
+    if (MotionLayer* l = motion_track_layer(static_cast<MotionControllerLayers*>(c), 0))
+      l->state = 1;
+  } else {
+    c->state = 1;
+  }
+}
 
 class StageObjWorld : public objtest::ObjectWorld {
  protected:
