@@ -381,10 +381,12 @@ void pose_step(PartObject* p) {
 
 void creature_main(PartObject* p) {
   summoner_step(p);
-  bool ended = false;
+  // A motion that cannot play counts as ended, so that no state waits for it for ever.
+  bool ended = true;
   if (MotionController* c = controller(p)) {
     motion_ops(c).begin_frame(c);
-    ended = (motion_ops(c).keep(c, 0) & (kLayerLastStep | kLayerReachedStart)) != 0;
+    ended =
+        (motion_ops(c).keep(c, 0) & (kLayerLastStep | kLayerReachedStart | kLayerNoMotion)) != 0;
   }
   wpf7_hit_check(p);
   state_step(p, ended);

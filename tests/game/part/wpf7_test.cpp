@@ -161,6 +161,19 @@ TEST_F(Creature, ItDigsUpStandsStrikesOnceAndSinksBack) {
   EXPECT_FALSE(window_after) << "the window is shut while it sinks";
 }
 
+TEST_F(Creature, WithoutItsMotionsItStillRunsThroughItsLifeToItsEnd) {
+  stage();
+  bank_at = 0;
+  PartObject* p = creature(Vec4{1000, 0, 1000, 1});
+  ASSERT_NE(p, nullptr);
+  int frames = 0;
+  while (p->routine == kRoutineMain && frames < 200) {
+    part_dispatch(p);
+    ++frames;
+  }
+  EXPECT_EQ(p->routine, kRoutineEnd);
+}
+
 TEST_F(Creature, WithoutGroundUnderItItEndsAtOnce) {
   PartObject* p = creature(Vec4{1000, 40, 1000, 1});
   ASSERT_NE(p, nullptr);
