@@ -119,6 +119,7 @@ TEST_F(Creature, ItDigsUpStandsStrikesOnceAndSinksBack) {
   EXPECT_FLOAT_EQ(p->position.y, 0.0f) << "it stands on the ground under it";
   EXPECT_TRUE(part0_hidden(p));
   EXPECT_EQ(p->sphere_count, 1);
+  EXPECT_NE(p->extra_work.get(), nullptr) << "its row gives it its own work";
   std::vector<Step> life;
   while (p->routine == kRoutineMain && life.size() < 400) {
     part_dispatch(p);
