@@ -353,8 +353,9 @@ constexpr ObjectDescriptor part_row(uint8_t k) {
     case 0xb8:  // em06's flail: its head and handle volumes, its chain
     case 0xba:
       return row(4, k, 2, 0, 0, 0, 1, 1, 0, 0, kFlailPartWork);
-    case 0xf7:  // em34's burrowing creature: its attack and body volumes, its motion controller
-      return row(4, k, 2, 0, 0, 0, 1, 1, 0, 0, 0);
+    case 0xf7:  // em34's burrowing creature: its attack and body volumes, its sphere, its motion
+                // controller and its work
+      return row(4, k, 2, 1, 0, 0, 1, 1, 0, 0, kBurrowerPartWork);
     default:
       return row(4, k, 0, 0, 0, 0, 0, 0, 0, 0, 0);
   }

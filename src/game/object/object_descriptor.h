@@ -47,6 +47,8 @@ inline constexpr uint32_t kStaffPartWork = 112;
 inline constexpr uint32_t kEm04ShotPartWork = 80;
 // em06's flail (0xb8, 0xba): its chain's points and velocities and its extra draw record.
 inline constexpr uint32_t kFlailPartWork = 208;
+// em34's burrowing creature (0xf7): its attack row, body and window bytes and its countdown.
+inline constexpr uint32_t kBurrowerPartWork = 16;
 // The area traps: the geyser's splash volume (0x72), the lightning strike (0x75), the advancing
 // wall (0x77), the core strikes (0x7a) and the arrows (0x7e), each with its frame matrix first.
 inline constexpr uint32_t kSplashPartWork = 80;

@@ -204,6 +204,8 @@ constexpr PartKindTable make_table() {
   set(0xe9, wpe9_run);
   // em34's lobbed fireball.
   set(0xf8, wpf8_run);
+  // em34's burrowing creature.
+  set(0xf7, wpf7_run);
   // The arena summoner's weapon, body volumes, ground wave and the volume kind beside them.
   set(0x98, wp98_run);
   set(0x99, wp99_run);

@@ -20,8 +20,10 @@
 
 namespace parttest {
 
-inline constexpr uint8_t kLow = 0x0c;   // a player-side kind with volumes
-inline constexpr uint8_t kHigh = 0xf7;  // a kind of the second half, with volumes
+inline constexpr uint8_t kLow = 0x0c;  // a player-side kind with volumes
+// A kind of the second half with volumes and no code: no kind of the program's is one, so the
+// fixture adds its own row for it to the class's table.
+inline constexpr uint8_t kHigh = 0xfe;
 inline constexpr uint8_t kBare = 0x05;  // no volumes
 
 // One frame of an owner's script: its motion key flags, its running action (the code its parts
@@ -43,6 +45,19 @@ struct PartFrame {
   uint8_t row;  // id byte of the loaded row
   int32_t damage;
 };
+
+// The program's class-4 rows and the fixture's own row of kHigh: two volumes and a controller.
+inline const ObjectDescriptor* rows_with_high() {
+  static const std::vector<ObjectDescriptor> rows = [] {
+    std::vector<ObjectDescriptor> r;
+    for (const ObjectDescriptor* d = obj_descriptor_table(4); d->cls != kDescriptorEnd; ++d)
+      r.push_back(*d);
+    r.push_back(ObjectDescriptor{4, kHigh, 2, 0, 0, 0, 1, 1, 0, 0, obj_work_size(4), 0});
+    r.push_back(ObjectDescriptor{kDescriptorEnd, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    return r;
+  }();
+  return rows.data();
+}
 
 // An owner kind of each class that the program's tables list.
 inline uint8_t actor_kind(uint8_t cls) {
@@ -70,6 +85,7 @@ class PartWorld : public objtest::ObjectWorld {
     ASSERT_TRUE(test::program_startup().started);
     ObjectWorld::SetUp();
     for (uint32_t t = 1; t <= kDescriptorShared; ++t) obj_descriptor_install(t, nullptr);
+    obj_descriptor_install(4, rows_with_high());
     ASSERT_GT(part_volumes(kLow), 1u);
     ASSERT_GT(part_volumes(kHigh), 1u);
     ASSERT_EQ(part_volumes(kBare), 0u);
@@ -83,6 +99,7 @@ class PartWorld : public objtest::ObjectWorld {
     part_world_install({});
   }
   void TearDown() override {
+    obj_descriptor_install(4, nullptr);
     part_world_install(startup_world);
     obj_player_set(nullptr);
     ObjectWorld::TearDown();

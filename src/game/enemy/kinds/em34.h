@@ -15,10 +15,10 @@ inline constexpr uint8_t kEm34Burst = 16;  // state 2's sub-state of the lobbed 
 
 // The kind work, at the front of the enemy's extra work.
 struct Em34KindWork {
-  Vec4 home;  // pos is put back here at the end of every main frame
+  Vec4 home;              // pos is put back here at the end of every main frame
   uint16_t damage_accum;  // hit points lost since the last flinch
   uint8_t shot_index;     // next record of the running volley
-  uint8_t pad;
+  uint8_t creature_near;  // set by a burrowing creature close by; nothing here reads it
 };
 Em34KindWork& em34_kw(GameObject* enemy);
 

@@ -1,5 +1,6 @@
 // em34's set-up with its hit-effect block, its main (pinned to its home), its hit step that
 // shrugs off hits until 600 points are lost, and its two thinks with their rest count.
+#include <cstddef>
 #include <cstring>
 
 #include "base/rand.h"
@@ -21,6 +22,7 @@
 #include "game/object/object_code.h"
 #include "game/object/object_manager.h"
 #include "game/object/targeting.h"
+#include "game/part/wpf7_wpf8.h"
 #include "game/sound/sound_services.h"
 #include "game/stage/area_state.h"
 
@@ -118,6 +120,9 @@ constexpr EnemyStep kStates[] = {stand, stand, state_attack, em34_state_react, s
 void wake(EnemyObject* e) { enemy_think_set(e, 1, e->kind_bits != 0 ? 1 : 0); }
 
 }  // namespace
+
+// The creatures it summons mark it through this byte.
+static_assert(offsetof(Em34KindWork, creature_near) == kBurrowerSummonerByte);
 
 Em34KindWork& em34_kw(GameObject* o) {
   if (o != nullptr && o->extra_work.get() != nullptr)
