@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "class/c_model.h"
+#include "class/c_model_ops_words.h"
+#include "class/c_pause.h"
 #include "game/effect/joint_position.h"
 #include "game/flow/progress.h"
 #include "game/object/collision_probe.h"
@@ -186,6 +188,56 @@ TEST_F(Em17, NoDefeatWhileThePlayerIsDead) {
   EXPECT_EQ(e->hp, 1);
   EXPECT_EQ(em17_layout(e)->work.defeat_step, 0);
   pl->hp = hp;
+}
+
+// What holds a defeat off beside a dead player: a player in a scene state, and the event bit
+// unless the hit that lands says otherwise.
+TEST_F(Em17, DefeatIsHeldOffByThePlayersStateAndTheEventBit) {
+  struct Case {
+    uint8_t player_state;
+    bool event_bit;
+    uint32_t hit;
+    bool defeated;
+  } const cases[] = {
+      {10, false, 0, false}, {11, false, 0, false}, {19, false, 0, false},
+      {0, true, 0, false},   {0, true, 0x2, true},  {0, false, 0, true},
+  };
+  EnemyObject* e = make(0x302);
+  ASSERT_NE(e, nullptr);
+  auto* pl = static_cast<ActorObject*>(obj_player());
+  ASSERT_NE(pl, nullptr);
+  const uint8_t state = pl->state;
+  for (const Case& c : cases) {
+    Em17Work& w = em17_layout(e)->work;
+    w.defeat_step = 0;
+    pl->state = c.player_state;
+    if (c.event_bit)
+      state_word_a() |= 0x200;
+    else
+      state_word_a() &= ~0x200u;
+    e->last_hit.attack_flags = c.hit;
+    e->hp = -20;
+    EXPECT_EQ(em17_defeat_test(e), c.defeated) << int(c.player_state) << " " << c.event_bit;
+  }
+  state_word_a() &= ~0x200u;
+  pl->state = state;
+  // Held off, the main raises hp to 1.
+  pl->state = 10;
+  e->hp = -20;
+  run_frames(e, 1);
+  EXPECT_EQ(e->hp, 1);
+  pl->state = state;
+}
+
+// Blended parts draw with the blend's part id, all others with the id of record value 1.
+TEST_F(Em17, InitGivesEveryPartItsDrawId) {
+  spec_.parts[5].flags = 1;
+  EnemyObject* e = make(0x302);
+  ASSERT_NE(e, nullptr);
+  Model* m = e->model.get();
+  ASSERT_NE(m, nullptr);
+  for (uint32_t p : {0u, 4u, 5u, 96u})
+    EXPECT_EQ(model_part(m, p)->material_packet[model_ops::kIdWord], p == 5 ? 128u : 248u) << p;
 }
 
 TEST_F(Em17, TintFadesOutAndSwitchesTheModuleOff) {
