@@ -21,6 +21,7 @@
 
 namespace {
 
+using enemytest::g_seams;
 using specialtest::FlagWatch;
 
 constexpr uint32_t kDefeat = 3073;
@@ -351,7 +352,16 @@ TEST_F(Em17Hold, AStruggleWithNoInputEndsInItsSixHundredAndSecondFrame) {
 TEST_F(Em17Hold, EightRaisesOfTenPressesEndTheStruggle) {
   ASSERT_EQ(em17_grab_start(part_), 1);
   pl_block_of(player_)->input_pressed = 1;
+  const size_t from = g_seams.sounds.size();
   for (int frame = 1; frame <= 79; ++frame) em17_grab_step(player_);
+  uint32_t struggles = 0, owned = 0;
+  for (size_t i = from; i < g_seams.sounds.size(); ++i)
+    if (g_seams.sounds[i].id == 0x42001702) {
+      ++struggles;
+      owned += g_seams.sounds[i].param == int32_t(emu::to_addr(e_));
+    }
+  EXPECT_EQ(struggles, 79u);
+  EXPECT_EQ(owned, struggles) << "em17 owns the struggle's sound";
   EXPECT_EQ(player_->parameter, 7);
   EXPECT_EQ(player_->sub_state, 1);
   em17_grab_step(player_);
@@ -367,6 +377,7 @@ TEST_F(Em17Hold, TheFightsEndReleasesAtOnce) {
   player_->sphere_flags |= 0x1;
   EXPECT_EQ(em17_grab_step(player_), 1);
   EXPECT_EQ(player_->sphere_flags & 0x1u, 0u);
+  EXPECT_EQ(pl_block_of(player_)->invuln_timer, 120) << "the released player is guarded";
   EXPECT_EQ(e_->no_hit_frames, 0);
   EXPECT_EQ(pl_block_of(player_)->interact_object.get(), nullptr);
 }
