@@ -456,6 +456,8 @@ void em17_init(GameObject* o) {
   w->turn_speed = 12;
   w->seq_first = w->seq_cur = 0;
 
+  // 9. The orb attack's sprite records wait for the attacks and the sprite list; they stay zero.
+
   // 10.
   if (!area_is(kAreaArena) && !area_is(kAreaTower)) {
     if (!part_broken(w, 1)) {
