@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "class/c_model.h"
 #include "class/c_model_ops_words.h"
@@ -95,6 +96,25 @@ TEST_F(Em17, APartBrokenInAnEarlierVisitStartsBroken) {
   for (uint32_t p : {94u, 95u, 96u, 7u}) EXPECT_FALSE(hidden(e, p)) << p;
   EXPECT_EQ(w.fx_rear_done, 0) << "no rear effect on a broken front part";
   EXPECT_EQ(w.fx_front_done, 1);
+}
+
+// The enemy set's creator hangs the kind-0xf4 weapon on em17; em17's init hides its children
+// and turns their volumes off.
+TEST_F(Em17, PlacedWithItsWeaponWhichItsInitHidesAndTurnsOff) {
+  EnemyObject* e = make(0x302);
+  ASSERT_NE(e, nullptr);
+  std::vector<GameObject*> weapons;
+  for (auto& slot : e->children)
+    if (GameObject* c = slot.get(); c != nullptr && c->kind == 0xf4) weapons.push_back(c);
+  ASSERT_EQ(weapons.size(), 1u);
+  GameObject* w = weapons[0];
+  ASSERT_GT(w->hit_volume_count, 0u);
+  w->flags |= 0x42;
+  hit_volume_activate_all(w);
+  em17_init(e);
+  EXPECT_EQ(w->flags & 0x42u, 0u);
+  for (uint32_t i = 0; i < w->hit_volume_count; ++i)
+    if (const HitVolume* v = w->hit_volumes[i].get()) EXPECT_EQ(v->active, 0) << i;
 }
 
 TEST_F(Em17, JointBodyAndSparkSetAreTheKindsOwn) {
