@@ -8,11 +8,13 @@
 #include "class/c_model_ops.h"
 #include "class/c_motion.h"
 #include "class/c_motion_services.h"
+#include "class/c_pause.h"
 #include "game/effect/effect_services.h"
 #include "game/effect/joint_position.h"
 #include "game/enemy/core/enemy.h"
 #include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/core/enemy_damage.h"
+#include "game/enemy/core/enemy_hit_record.h"
 #include "game/enemy/core/enemy_object.h"
 #include "game/flow/progress.h"
 #include "game/object/collision_probe.h"
@@ -48,6 +50,9 @@ constexpr uint32_t kVolumeChained = 0x200000;
 constexpr uint32_t kVolumeGuardMark = 0x8;
 constexpr uint32_t kTintKind = 15;
 constexpr uint32_t kTintColour = 16;  // of the module's bytes
+constexpr uint32_t kBlendId = 128, kOwnId = 248;
+constexpr uint32_t kEventNoDefeat = 0x200;  // of the event state word
+constexpr uint32_t kHitLands = 0x2;         // of the received hit's flags
 
 // Part hit points by area (0x70B, other) and difficulty.
 constexpr int16_t kPartHp[2][4][kEm17Parts] = {
@@ -279,6 +284,7 @@ bool em17_defeat_test(EnemyObject* e) {
         b != nullptr && (b->interact_object.get() != nullptr || b->interact_record != 0))
       return false;
   }
+  if ((state_word_a() & kEventNoDefeat) && !(hit_flags(e) & kHitLands)) return false;
   if (area_is(kAreaArena)) {
     if (game_flag_test(kDefeatFlag)) return false;
     if (part_broken(w, 0) || part_broken(w, 1)) return true;
@@ -450,6 +456,8 @@ void em17_init(GameObject* o) {
   w->turn_speed = 12;
   w->seq_first = w->seq_cur = 0;
 
+  // 9. The orb attack's sprite records wait for the attacks and the sprite list; they stay zero.
+
   // 10.
   if (!area_is(kAreaArena) && !area_is(kAreaTower)) {
     if (!part_broken(w, 1)) {
@@ -461,6 +469,12 @@ void em17_init(GameObject* o) {
       w->fx_rear_done = 1;
     }
   }
+
+  // 11. Blended parts keep the blend's part id; every other part takes the id of record value 1.
+  if (model != nullptr)
+    for (uint32_t i = 0; i < model->part_count; ++i)
+      if (const ModelPart* part = model_part(model, i))
+        model_part_set_part_id_raw(model, i, (part->flags & kPartAlphaBlend) ? kBlendId : kOwnId);
 
   // 12.
   em17_tint_find(e);

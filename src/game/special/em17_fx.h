@@ -130,9 +130,15 @@ struct Em17FxB39Params {
   uint32_t code;
 };
 static_assert(sizeof(Em17FxB12Params) == 32 && sizeof(Em17FxB39Params) == 12);
-static_assert(sizeof(Em17FxB0Params) <= 32 && sizeof(Em17FxB2Params) <= 32 &&
-              sizeof(Em17FxB7Params) <= 32 && sizeof(Em17FxDebrisParams) <= 32 &&
-              sizeof(Em17FxB21Params) <= 32 && sizeof(Em17FxB30Params) <= 32);
+// Every record fits the instance's 32 parameter bytes.
+template <class... P>
+inline constexpr bool kEm17FxParamsFit = ((sizeof(P) <= 32) && ...);
+static_assert(
+    kEm17FxParamsFit<Em17FxEmitterParams, Em17FxB0Params, Em17FxB2Params, Em17FxTimerParams,
+                     Em17FxB5Params, Em17FxB7Params, Em17FxB9Params, Em17FxB12Params,
+                     Em17FxB13Params, Em17FxB15Params, Em17FxDebrisParams, Em17FxB20Params,
+                     Em17FxB21Params, Em17FxB27Params, Em17FxB28Params, Em17FxB29Params,
+                     Em17FxB30Params, Em17FxB36Params, Em17FxB37Params, Em17FxB39Params>);
 
 // ---- Dispatch ----
 

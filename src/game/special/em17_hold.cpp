@@ -110,6 +110,7 @@ namespace {
 constexpr uint32_t kDefeatFlag = 3073;
 constexpr float kGrabReach = 100.0f;
 constexpr uint8_t kNeverHit = 255;
+constexpr uint8_t kReleaseGuard = 120;  // frames the released player cannot be struck
 
 // The struggle's mash counter and frame counter on the player.
 uint8_t& mash(GameObject* p) { return static_cast<ActorObject*>(p)->think_state; }
@@ -159,6 +160,7 @@ int32_t release(GameObject* player, EnemyObject* e, bool sound) {
   }
   pl_costume_textures(player, 0);
   player->sphere_flags &= ~kSphereOff;
+  pl_block_of(player)->invuln_timer = kReleaseGuard;
   pl_interact_end(player, 0);
   if (e != nullptr) e->no_hit_frames = 0;
   return 1;
@@ -217,7 +219,7 @@ int32_t em17_grab_step(GameObject* player) {
             (c->flags & 0x2) == 0)
           act::motion_advance(player);
         const Vec4 at = joint_world_point(player, 12);
-        se_request(0x42001702, 0, &at, 0, 0, 0, 0);
+        se_request(0x42001702, int32_t(emu::to_addr(e)), &at, 0, 0, 0, 0);
         joint_debris(player, 0);
         if (player->parameter > 7) player->sub_state = 2;
       }

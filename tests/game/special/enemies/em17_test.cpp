@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "class/c_model.h"
+#include "class/c_model_ops_words.h"
+#include "class/c_pause.h"
 #include "game/effect/joint_position.h"
 #include "game/flow/progress.h"
 #include "game/object/collision_probe.h"
@@ -19,6 +22,7 @@
 
 namespace {
 
+using enemytest::g_seams;
 using specialtest::FlagWatch;
 
 constexpr uint32_t kDefeat = 3073;
@@ -92,6 +96,25 @@ TEST_F(Em17, APartBrokenInAnEarlierVisitStartsBroken) {
   for (uint32_t p : {94u, 95u, 96u, 7u}) EXPECT_FALSE(hidden(e, p)) << p;
   EXPECT_EQ(w.fx_rear_done, 0) << "no rear effect on a broken front part";
   EXPECT_EQ(w.fx_front_done, 1);
+}
+
+// The enemy set's creator hangs the kind-0xf4 weapon on em17; em17's init hides its children
+// and turns their volumes off.
+TEST_F(Em17, PlacedWithItsWeaponWhichItsInitHidesAndTurnsOff) {
+  EnemyObject* e = make(0x302);
+  ASSERT_NE(e, nullptr);
+  std::vector<GameObject*> weapons;
+  for (auto& slot : e->children)
+    if (GameObject* c = slot.get(); c != nullptr && c->kind == 0xf4) weapons.push_back(c);
+  ASSERT_EQ(weapons.size(), 1u);
+  GameObject* w = weapons[0];
+  ASSERT_GT(w->hit_volume_count, 0u);
+  w->flags |= 0x42;
+  hit_volume_activate_all(w);
+  em17_init(e);
+  EXPECT_EQ(w->flags & 0x42u, 0u);
+  for (uint32_t i = 0; i < w->hit_volume_count; ++i)
+    if (const HitVolume* v = w->hit_volumes[i].get()) EXPECT_EQ(v->active, 0) << i;
 }
 
 TEST_F(Em17, JointBodyAndSparkSetAreTheKindsOwn) {
@@ -186,6 +209,56 @@ TEST_F(Em17, NoDefeatWhileThePlayerIsDead) {
   EXPECT_EQ(e->hp, 1);
   EXPECT_EQ(em17_layout(e)->work.defeat_step, 0);
   pl->hp = hp;
+}
+
+// What holds a defeat off beside a dead player: a player in a scene state, and the event bit
+// unless the hit that lands says otherwise.
+TEST_F(Em17, DefeatIsHeldOffByThePlayersStateAndTheEventBit) {
+  struct Case {
+    uint8_t player_state;
+    bool event_bit;
+    uint32_t hit;
+    bool defeated;
+  } const cases[] = {
+      {10, false, 0, false}, {11, false, 0, false}, {19, false, 0, false},
+      {0, true, 0, false},   {0, true, 0x2, true},  {0, false, 0, true},
+  };
+  EnemyObject* e = make(0x302);
+  ASSERT_NE(e, nullptr);
+  auto* pl = static_cast<ActorObject*>(obj_player());
+  ASSERT_NE(pl, nullptr);
+  const uint8_t state = pl->state;
+  for (const Case& c : cases) {
+    Em17Work& w = em17_layout(e)->work;
+    w.defeat_step = 0;
+    pl->state = c.player_state;
+    if (c.event_bit)
+      state_word_a() |= 0x200;
+    else
+      state_word_a() &= ~0x200u;
+    e->last_hit.attack_flags = c.hit;
+    e->hp = -20;
+    EXPECT_EQ(em17_defeat_test(e), c.defeated) << int(c.player_state) << " " << c.event_bit;
+  }
+  state_word_a() &= ~0x200u;
+  pl->state = state;
+  // Held off, the main raises hp to 1.
+  pl->state = 10;
+  e->hp = -20;
+  run_frames(e, 1);
+  EXPECT_EQ(e->hp, 1);
+  pl->state = state;
+}
+
+// Blended parts draw with the blend's part id, all others with the id of record value 1.
+TEST_F(Em17, InitGivesEveryPartItsDrawId) {
+  spec_.parts[5].flags = 1;
+  EnemyObject* e = make(0x302);
+  ASSERT_NE(e, nullptr);
+  Model* m = e->model.get();
+  ASSERT_NE(m, nullptr);
+  for (uint32_t p : {0u, 4u, 5u, 96u})
+    EXPECT_EQ(model_part(m, p)->material_packet[model_ops::kIdWord], p == 5 ? 128u : 248u) << p;
 }
 
 TEST_F(Em17, TintFadesOutAndSwitchesTheModuleOff) {
@@ -299,7 +372,16 @@ TEST_F(Em17Hold, AStruggleWithNoInputEndsInItsSixHundredAndSecondFrame) {
 TEST_F(Em17Hold, EightRaisesOfTenPressesEndTheStruggle) {
   ASSERT_EQ(em17_grab_start(part_), 1);
   pl_block_of(player_)->input_pressed = 1;
+  const size_t from = g_seams.sounds.size();
   for (int frame = 1; frame <= 79; ++frame) em17_grab_step(player_);
+  uint32_t struggles = 0, owned = 0;
+  for (size_t i = from; i < g_seams.sounds.size(); ++i)
+    if (g_seams.sounds[i].id == 0x42001702) {
+      ++struggles;
+      owned += g_seams.sounds[i].param == int32_t(emu::to_addr(e_));
+    }
+  EXPECT_EQ(struggles, 79u);
+  EXPECT_EQ(owned, struggles) << "em17 owns the struggle's sound";
   EXPECT_EQ(player_->parameter, 7);
   EXPECT_EQ(player_->sub_state, 1);
   em17_grab_step(player_);
@@ -315,6 +397,7 @@ TEST_F(Em17Hold, TheFightsEndReleasesAtOnce) {
   player_->sphere_flags |= 0x1;
   EXPECT_EQ(em17_grab_step(player_), 1);
   EXPECT_EQ(player_->sphere_flags & 0x1u, 0u);
+  EXPECT_EQ(pl_block_of(player_)->invuln_timer, 120) << "the released player is guarded";
   EXPECT_EQ(e_->no_hit_frames, 0);
   EXPECT_EQ(pl_block_of(player_)->interact_object.get(), nullptr);
 }
