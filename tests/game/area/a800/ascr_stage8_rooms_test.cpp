@@ -594,4 +594,40 @@ TEST_F(Area80c, SkippedE80caRestartsTheActorsAndMakesNoEffect) {
   EXPECT_EQ(g_EffectManager.layer_switch, 0xfd);
 }
 
+// Entered by the lower doors the placed sound starts again once, on the first frame no event
+// holds it; by the upper doors it is only kept.
+TEST_F(Stage8Rooms, Area805StartsItsPlacedSoundAgainOnceByTheLowerDoors) {
+  stage_object_set(5, 159);
+  struct Case {
+    uint8_t entry;
+    std::vector<uint32_t> starts;  // the frames of the placed sound's starts
+  } cases[] = {{0, {0}}, {1, {0}}, {2, {0, 1}}, {3, {0, 1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.entry));
+    enter(0x805, c.entry);
+    load();
+    frame(3);
+    std::vector<uint32_t> starts;
+    for (const areatest::SoundRow& s : sounds)
+      if (s.id == 0x1906080f && s.flags == 0) starts.push_back(s.frame);
+    EXPECT_EQ(starts, c.starts);
+  }
+}
+
+TEST_F(Stage8Rooms, Area807PlacesThePlayerByItsEntry) {
+  struct Case {
+    uint8_t entry;
+    Vec4 at;
+    uint16_t yaw;
+  } cases[] = {
+      {0, {1720, 210, 640, 1}, 0}, {1, {800, 210, 1300, 1}, 1024}, {2, {1200, 210, 1820, 1}, 2048}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.entry));
+    enter(0x807, c.entry);
+    load();
+    EXPECT_EQ(player_position(), c.at);
+    EXPECT_EQ(player_yaw(), c.yaw);
+  }
+}
+
 }  // namespace
