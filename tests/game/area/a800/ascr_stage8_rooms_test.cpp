@@ -4,6 +4,7 @@
 // texture, 0x80B's bloom glow fades, and 0x80C's follow set, emitter, pacing layer and skip frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -538,6 +539,31 @@ TEST_F(Area80c, EventEmitterStopsInEvent1FromFrame1050) {
     e->flags |= kEffectKillAfter;
     effect_update_all(0);
   }
+}
+
+// At frame 1093 the second event's set makes its two emitters, both drawn with palette 0.
+TEST_F(Area80c, TheSecondEventsSetMakesItsTwoEmittersAtFrame1093) {
+  effect_data(4, 0);
+  enter(0x80c);
+  load();
+  auto live = [] {
+    std::vector<const EffectInstance*> v;
+    for (const EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+      v.push_back(e);
+    return v;
+  };
+  ControllerState s{1, 1, 0};
+  progress().event_frame = 1092;
+  EFFECT_SET_E80CB(&s);
+  const std::vector<const EffectInstance*> before = live();
+  progress().event_frame = 1093;
+  EFFECT_SET_E80CB(&s);
+  std::vector<const EffectInstance*> made;
+  for (const EffectInstance* e : live())
+    if (std::find(before.begin(), before.end(), e) == before.end()) made.push_back(e);
+  ASSERT_EQ(made.size(), 2u);
+  for (const EffectInstance* e : made) EXPECT_EQ(e->palette, 0);
+  EXPECT_EQ(s.step, 2);
 }
 
 TEST_F(Area80c, LayerFollowsTheStreamedAudioPacing) {
