@@ -120,7 +120,7 @@ TEST_F(SoundRequests, ConsecutiveVoicesAndTheLoneVoice23) {
   struct Case {
     uint8_t voice;
     std::vector<uint32_t> want;
-  } cases[] = {{22, {22, 23, 24}}, {23, {23}}, {0x20 | 22, {46, 47}}};
+  } cases[] = {{22, {22, 23, 24}}, {23, {23}}, {0x20 | 22, {46, 47}}, {0x20 | 23, {47}}};
   for (const Case& c : cases) {
     SetUp();
     set_table(soundtest::entry_table({Entry{.voice = c.voice, .voices = 3}}));
@@ -197,6 +197,44 @@ TEST_F(SoundRequests, EchoRepeatsAtFortyThenTwentyPercentOfTheReducedPair) {
       {112, first}, {413, uint16_t(first * 40 / 100)}, {614, uint16_t(first * 20 / 100)}};
   EXPECT_EQ(heard, want);
   for (const SeDelayedSlot& d : sound_manager().delayed) EXPECT_EQ(d.id, 0u);
+}
+
+// The start-up leaves core 0's first eight voices out of the free-voice pool and core 1 whole:
+// mode 0 searches core 0, mode 1 core 1, mode 2 both.
+TEST_F(SoundRequests, AFreeVoiceIsTheFirstOfItsModesCoresInTheStartUpsPool) {
+  struct Case {
+    uint8_t mode;
+    uint32_t want;
+  } cases[] = {{0, 8}, {1, 24}, {2, 8}};
+  for (const Case& c : cases) {
+    SetUp();
+    set_table(soundtest::entry_table({Entry{.voice = uint8_t(c.mode << 5), .search = true}}));
+    se_request(id_of(0), 0, nullptr, 0, 0, 0, 0);
+    se_frame_send();
+    EXPECT_EQ(keyed(), std::vector<uint32_t>{c.want}) << int(c.mode);
+  }
+}
+
+// An area's reset keys off core 0's fixed voices and all of core 1; a stop of all, both cores.
+TEST_F(SoundRequests, TheResetsKeyOffTheirVoices) {
+  std::vector<uint32_t> area, all;
+  for (uint32_t v = 0; v < 48; ++v) {
+    if (v < 8 || v >= 24) area.push_back(v);
+    all.push_back(v);
+  }
+  struct Case {
+    int32_t command;
+    std::vector<uint32_t> want;
+  } cases[] = {{4, area}, {5, all}};
+  for (const Case& c : cases) {
+    chip_.key_offs.clear();
+    snd_control(c.command);
+    snd_cmd_flush();
+    std::vector<uint32_t> off = chip_.key_offs;
+    std::sort(off.begin(), off.end());
+    off.erase(std::unique(off.begin(), off.end()), off.end());
+    EXPECT_EQ(off, c.want) << c.command;
+  }
 }
 
 // The master level is the one the program's sound start-up set.

@@ -3,6 +3,7 @@
 // high-ground bit and its screen rain.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "../stage3_fixture.h"
@@ -313,6 +314,21 @@ TEST_F(Stage4Area, ASkippedT403bClearsTheDropsAndSpawnsNothing) {
   skip_frame(400);
   EXPECT_EQ(scrfx_drop_count(), 0u);
   EXPECT_EQ(described(), 0u);
+}
+
+// The room's four push walls: their strengths, each in its own condition.
+TEST_F(Stage4Area, Area403sPushWallsPushByTheirStrengths) {
+  enter_area(0x403, 1);
+  std::vector<int16_t> strengths;
+  std::vector<uint16_t> conditions;
+  for (const areatest::TriggerRow& t : triggers()) {
+    if (t.type != 7) continue;
+    strengths.push_back(int16_t(t.first));
+    conditions.push_back(t.condition);
+  }
+  EXPECT_EQ(strengths, (std::vector<int16_t>{500, -500, 250, -250}));
+  std::sort(conditions.begin(), conditions.end());
+  EXPECT_EQ(std::adjacent_find(conditions.begin(), conditions.end()), conditions.end());
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "game/area/ascr_stage6.h"
+#include "game/camera/camera_controller.h"
+#include "game/camera/camera_data.h"
 #include "game/effect/effect_core.h"
 #include "game/event/event_controllers.h"
 #include "game/flow/progress.h"
 #include "game/object/game_object.h"
+#include "game/record/game_record.h"
 #include "game/sound/sound_manager.h"
 #include "game/stage/area_state.h"
 #include "stage4b_fixture.h"
@@ -46,6 +49,20 @@ TEST_F(Stage6, Area601StopsTheBellWithThePairItWasStartedWith) {
   ASSERT_EQ(sound_manager().stop_count, 1u);
   EXPECT_EQ(sound_manager().stops[0].id, bell.id);
   EXPECT_EQ(sound_manager().stops[0].param, bell.param);
+}
+
+// The room's camera takes its second data set once the call was made, its first before.
+TEST_F(Stage6, Area601TakesItsCameraSetByTheCall) {
+  while_loading([] { camera_zone(0, 2); });
+  for (const bool called : {false, true}) {
+    SCOPED_TRACE(called);
+    flag(298, called);
+    enter(0x601);
+    load();
+    const CameraController& c = game_record().camera_controller;
+    EXPECT_EQ(c.current_set.get(), cam_data_set(c.data.get(), called ? 1 : 0));
+  }
+  flag(298, false);
 }
 
 TEST_F(Stage6, TheBellTestRingsForCharacter0Only) {

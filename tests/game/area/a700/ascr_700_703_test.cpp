@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "../a404/stage4b_fixture.h"
 #include "class/c_pause.h"
+#include "game/area/area_scripts.h"
 #include "game/area/ascr_stage7.h"
 #include "game/effect/effect_core.h"
 #include "game/event/event_controllers.h"
@@ -246,6 +249,27 @@ TEST_F(Stage7, Area700sModeBitFollowsARunningTEvent) {
     EXPECT_EQ((state_word_a() & kSAModes1314) != 0, c.bit) << c.runs << int(c.kind);
   }
   progress().event_kind = 0;
+}
+
+// Each gate's four triggers (its plain message, item check, event and reminder) stand in the
+// gate's one condition, and no two gates share one.
+TEST_F(Stage7, Area701sGateTriggersShareTheirGatesCondition) {
+  enter(0x701);
+  load();
+  const uint32_t gates[3][4] = {
+      {kAccept701PlainA, kAccept701CheckA, kAccept701T701a, kAccept701RemindA},
+      {kAccept701PlainB, kAccept701CheckB, kAccept701T701b, kAccept701RemindB},
+      {kAccept701PlainC, kAccept701CheckC, kAccept701T701c, kAccept701RemindC},
+  };
+  std::map<uint32_t, uint16_t> condition_of;  // by acceptance function
+  for (const areatest::TriggerRow& t : triggers()) condition_of[t.accept] = t.condition;
+  std::set<uint16_t> seen;
+  for (const auto& gate : gates) {
+    ASSERT_TRUE(condition_of.count(gate[0]));
+    const uint16_t c = condition_of[gate[0]];
+    for (uint32_t accept : gate) EXPECT_EQ(condition_of[accept], c) << accept;
+    EXPECT_TRUE(seen.insert(c).second) << c;
+  }
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "../a404/stage4b_fixture.h"
+#include "emu/memory/console_memory.h"
 #include "game/area/ascr_stage7_watch.h"
 #include "game/area/ascr_stage7b.h"
+#include "game/area_control/area_script_tables.h"
 #include "game/event/event_controllers.h"
 #include "game/flow/progress.h"
 #include "game/object/object_manager.h"
@@ -16,6 +19,7 @@
 #include "game/stage/drops.h"
 #include "game/stage/scene.h"
 #include "game/stage/water.h"
+#include "game/trigger/triggers.h"
 
 namespace {
 
@@ -151,6 +155,50 @@ TEST_F(FloodedLift, WaterWordsFollowAStreamedEventEveryFrame) {
     EXPECT_EQ(s->draw_mode, streamed ? 4u : 0u);
   }
   event_runs(false);
+}
+
+// The room's pickups and switches, and the hidden object within reach of the watched spot.
+TEST_F(LaterLiftRooms, Area715PlacesItsObjects) {
+  for (uint8_t sub : {0, 1, 2}) stage_object_set(5, 210, sub);
+  stage_object_set(5, 209);
+  stage_object_set(6, 49);
+  enter(0x715);
+  load();
+  const std::vector<areatest::ObjectRow> want = {
+      {5, 210, 0, 0, {11900, 1100, 9300, 1}}, {5, 210, 1, 1, {11700, 1000, 8350, 1}},
+      {5, 210, 2, 2, {11700, 1000, 8750, 1}}, {5, 209, 0, 0, {12300, 1000, 8200, 1}},
+      {5, 209, 0, 1, {12500, 1000, 8200, 1}}, {5, 209, 0, 2, {12700, 1000, 8200, 1}},
+      {5, 209, 0, 3, {12900, 1000, 8200, 1}}, {5, 209, 0, 4, {13100, 1000, 8200, 1}},
+      {6, 49, 0, 0, {12400, 1000, 8600, 1}},
+  };
+  EXPECT_EQ(objects(), want);
+}
+
+// Each callback trigger of the room names the prefetch its door leads to.
+TEST_F(LaterLiftRooms, TheCallbackTriggersRunTheirDoorsPrefetches) {
+  struct Case {
+    uint16_t area;
+    std::vector<uint16_t> hooks;  // the hook of each callback trigger, in order
+    std::vector<AreaFunction> table;
+  };
+  const Case cases[] = {
+      {0x715, {0, 0, 1, 1}, {ascr_715_prefetch_0, ascr_715_prefetch_1}},
+      {0x717, {0}, {ascr_717_prefetch_0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.area);
+    g_AreaState.exit_hooks = 0;
+    enter(c.area);
+    load();
+    std::vector<uint16_t> hooks;
+    for (const areatest::TriggerRow& t : triggers())
+      if (t.type == kTriggerTypeAreaCallback) hooks.push_back(t.first);
+    EXPECT_EQ(hooks, c.hooks);
+    ASSERT_NE(g_AreaState.exit_hooks, 0u);
+    const auto* table = emu::to_ptr<const AreaExitHookTable>(g_AreaState.exit_hooks);
+    for (size_t i = 0; i < c.table.size(); ++i)
+      EXPECT_EQ(area_function(table->hooks[i]), c.table[i]) << i;
+  }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "game/screenfx/screenfx_services.h"
 #include "game/stage/area_state.h"
 #include "stage7_descriptions.h"
+#include "stage7_groups.h"
 
 namespace {
 
@@ -211,6 +212,20 @@ TEST_F(AfterTheFight, AuraSitsOnThePlayersJointsAndThrowsSparks) {
   player.effect_params[0] = saved_count;
   player.effect_data[0] = saved_rows;
   player.effect_data[1] = saved_lists;
+}
+
+// The room's moving group is moved to end mode 2 once the fight is over, to mode 1 before it.
+TEST_F(AfterTheFight, TheGroupMovesByWhetherTheFightIsOver) {
+  for (const bool fought : {false, true}) {
+    SCOPED_TRACE(fought);
+    flag(331, fought);
+    enter(0x71b);
+    load();
+    areatest::moving_groups(true);
+    g_AreaState.step = 0;
+    ascr_71b_main();
+    EXPECT_EQ(areatest::group_end(0), fought ? 2u : 1u);
+  }
 }
 
 }  // namespace

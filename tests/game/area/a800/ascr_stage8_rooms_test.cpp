@@ -4,6 +4,7 @@
 // texture, 0x80B's bloom glow fades, and 0x80C's follow set, emitter, pacing layer and skip frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -540,6 +541,31 @@ TEST_F(Area80c, EventEmitterStopsInEvent1FromFrame1050) {
   }
 }
 
+// At frame 1093 the second event's set makes its two emitters, both drawn with palette 0.
+TEST_F(Area80c, TheSecondEventsSetMakesItsTwoEmittersAtFrame1093) {
+  effect_data(4, 0);
+  enter(0x80c);
+  load();
+  auto live = [] {
+    std::vector<const EffectInstance*> v;
+    for (const EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+      v.push_back(e);
+    return v;
+  };
+  ControllerState s{1, 1, 0};
+  progress().event_frame = 1092;
+  EFFECT_SET_E80CB(&s);
+  const std::vector<const EffectInstance*> before = live();
+  progress().event_frame = 1093;
+  EFFECT_SET_E80CB(&s);
+  std::vector<const EffectInstance*> made;
+  for (const EffectInstance* e : live())
+    if (std::find(before.begin(), before.end(), e) == before.end()) made.push_back(e);
+  ASSERT_EQ(made.size(), 2u);
+  for (const EffectInstance* e : made) EXPECT_EQ(e->palette, 0);
+  EXPECT_EQ(s.step, 2);
+}
+
 TEST_F(Area80c, LayerFollowsTheStreamedAudioPacing) {
   struct Case {
     bool paced;
@@ -592,6 +618,42 @@ TEST_F(Area80c, SkippedE80caRestartsTheActorsAndMakesNoEffect) {
     if (f == 3957) EXPECT_EQ(g_EffectManager.layer_switch, 2);
   }
   EXPECT_EQ(g_EffectManager.layer_switch, 0xfd);
+}
+
+// Entered by the lower doors the placed sound starts again once, on the first frame no event
+// holds it; by the upper doors it is only kept.
+TEST_F(Stage8Rooms, Area805StartsItsPlacedSoundAgainOnceByTheLowerDoors) {
+  stage_object_set(5, 159);
+  struct Case {
+    uint8_t entry;
+    std::vector<uint32_t> starts;  // the frames of the placed sound's starts
+  } cases[] = {{0, {0}}, {1, {0}}, {2, {0, 1}}, {3, {0, 1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.entry));
+    enter(0x805, c.entry);
+    load();
+    frame(3);
+    std::vector<uint32_t> starts;
+    for (const areatest::SoundRow& s : sounds)
+      if (s.id == 0x1906080f && s.flags == 0) starts.push_back(s.frame);
+    EXPECT_EQ(starts, c.starts);
+  }
+}
+
+TEST_F(Stage8Rooms, Area807PlacesThePlayerByItsEntry) {
+  struct Case {
+    uint8_t entry;
+    Vec4 at;
+    uint16_t yaw;
+  } cases[] = {
+      {0, {1720, 210, 640, 1}, 0}, {1, {800, 210, 1300, 1}, 1024}, {2, {1200, 210, 1820, 1}, 2048}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.entry));
+    enter(0x807, c.entry);
+    load();
+    EXPECT_EQ(player_position(), c.at);
+    EXPECT_EQ(player_yaw(), c.yaw);
+  }
 }
 
 }  // namespace

@@ -236,4 +236,23 @@ TEST_F(StageAHalls, A04ZoneGroupFollowsTheCameraZoneWhenItChanges) {
   EXPECT_FALSE(stage_group_shown(0, 1));
 }
 
+// Each plain message of 0xA04 stands while none of its flags is set.
+TEST_F(StageAHalls, A04sMessagesStandWhileNoneOfTheirFlagsIsSet) {
+  enter_area(0xa04);
+  struct Case {
+    int32_t (*accept)();
+    std::vector<uint32_t> flags;
+  } cases[] = {{ascr_a04_accept_msg1, {3074, 3080}},
+               {ascr_a04_accept_msg3, {3076, 3081, 3083}},
+               {ascr_a04_accept_msg5, {3078, 3082}}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.accept(), 1) << c.flags[0];
+    for (uint32_t f : c.flags) {
+      flag(f);
+      EXPECT_EQ(c.accept(), 0) << f;
+      flag(f, false);
+    }
+  }
+}
+
 }  // namespace

@@ -490,4 +490,30 @@ TEST_F(Room201, TheAreaChangeAndEventTriggersByFlags) {
   EXPECT_EQ(ascr_201_accept_to_200(), 1);
 }
 
+// The second event's blood: each row strikes its slot's actor with its element, direction and
+// joint on its frame.
+TEST_F(Room201, EachBloodRowOfTheSecondEventStrikesItsActorOnItsFrame) {
+  enter_room();
+  GameObject* by_slot[13] = {};
+  for (uint32_t slot : {7u, 11u, 12u}) by_slot[slot] = actor(slot);
+  ControllerState s{1, 0, 0};
+  for (uint16_t f = 0; f <= 300; ++f) {
+    progress().event_frame = f;
+    E201B_ENEMY_BLOOD_CONTROL(&s);
+  }
+  struct Want {
+    uint16_t frame;
+    uint32_t slot, word;
+  } want[] = {{125, 11, 0xd8180}, {128, 11, 0xd818b}, {131, 11, 0xd8191}, {134, 11, 0xd818c},
+              {193, 7, 0xd8195},  {203, 7, 0xd8180},  {213, 7, 0xd818c},  {223, 7, 0xd8180},
+              {242, 12, 0xd818c}, {247, 12, 0xd818a}, {252, 12, 0xd818a}, {257, 12, 0xd818a}};
+  ASSERT_EQ(g_hits.size(), std::size(want));
+  for (size_t i = 0; i < std::size(want); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(g_hits[i].frame, want[i].frame);
+    EXPECT_EQ(g_hits[i].struck, by_slot[want[i].slot]);
+    EXPECT_EQ(g_hits[i].word, want[i].word);
+  }
+}
+
 }  // namespace

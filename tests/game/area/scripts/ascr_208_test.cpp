@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "area_harness.h"
@@ -341,6 +342,51 @@ TEST_F(Area208, RingParticlesSplashOnceAndTheRingEndsWhenItsPoolIsEmpty) {
   EXPECT_GT(calls, int(life));
   obj_destroy(owner);
   obj_remove_marked_all();
+}
+
+// While its owner lives a smoke pool's puffs keep their alpha for their hold; once the owner is
+// gone the pool makes no more and every puff fades at once, a step a frame, until the pool ends.
+TEST_F(Area208, APoolsPuffsHoldWhileItsOwnerLivesAndFadeAtOnceWhenItGoes) {
+  enter(0x208);
+  effect_data(2, 0);
+  load();
+  GameObject* owner = owner_with_joints(24);
+  ASSERT_NE(owner, nullptr);
+  EffectInstance* e = effect_create(kAscr208PoolId, 2);
+  ASSERT_NE(e, nullptr);
+  e->owner = owner;
+  e->parameters[6] = 1;
+  using Alphas = std::map<uint16_t, uint32_t>;  // particle: alpha
+  auto alphas = [&] {
+    Alphas a;
+    auto* pool = emu::to_ptr<ParticlePool>(e->buffer);
+    for (uint16_t i = pool ? pool->active_head : kParticleNone; i != kParticleNone;) {
+      ParticleEntry* entry = particle_entry(pool, i);
+      // A puff is laid out as a ring particle: its sprite, then its velocity.
+      a[entry->index] = reinterpret_cast<const RingParticle*>(entry)->sprite.colour >> 24;
+      i = entry->next;
+    }
+    return a;
+  };
+  for (int i = 0; i < 8; ++i) ascr_208_particles_c(e);
+  const Alphas made = alphas();
+  ASSERT_GE(made.size(), 2u);
+  ascr_208_particles_c(e);
+  const Alphas held = alphas();
+  for (const auto& [i, a] : made) EXPECT_EQ(held.at(i), a) << i;
+  obj_destroy(owner);
+  obj_remove_marked_all();
+  ascr_208_particles_c(e);
+  const Alphas fading = alphas();
+  ASSERT_EQ(fading.size(), held.size());
+  for (const auto& [i, a] : held) EXPECT_EQ(fading.at(i), a - 1) << i;
+  int calls = 0;
+  while (!(e->flags & kEffectKillAfter) && calls < 100) {
+    ascr_208_particles_c(e);
+    ++calls;
+  }
+  EXPECT_TRUE(e->flags & kEffectKillAfter);
+  EXPECT_LT(calls, 48);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "area_harness.h"
 #include "class/c_cloth.h"
@@ -169,6 +170,33 @@ TEST_F(Area209, Area280HasTwoEntriesNoObjectsAndOneWayOut) {
     const std::vector<TriggerRow> expect = {{1, 0x201, 0, 1, 0}};
     EXPECT_EQ(triggers(), expect);
   }
+}
+
+// Once the smoke is over, a spark a frame from frame 4665 to frame 4675.
+TEST_F(Area209, AfterTheSmokeASparkFliesEachFrameFrom4665To4675) {
+  enter(0x209);
+  effect_data(0, 0);
+  load();
+  const auto a = areatest::event_actor_with_part(3, 2, 0, 0, 0);
+  a.actor->model = a.model;
+  constexpr uint32_t kSpark = 49u << 24 | 12u << 16;
+  auto sparks = [] {
+    uint32_t n = 0;
+    for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+      n += e->id == kSpark;
+    return n;
+  };
+  ControllerState smoke{1, 3, 0};
+  std::vector<uint32_t> frames;
+  for (uint32_t f = 4600; f <= 4700; ++f) {
+    const uint32_t before = sparks();
+    progress().event_frame = uint16_t(f);
+    E209A_SMOKE_CONTROL(&smoke);
+    if (sparks() != before) frames.push_back(f);
+  }
+  std::vector<uint32_t> want;
+  for (uint32_t f = 4665; f <= 4675; ++f) want.push_back(f);
+  EXPECT_EQ(frames, want);
 }
 
 }  // namespace

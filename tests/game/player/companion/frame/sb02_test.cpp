@@ -102,6 +102,39 @@ TEST_F(Sb02Test, FollowingOnTheLedgeItJumpsDownFromTheStandPointUnlessThePlayerI
   }
 }
 
+// The down jumps of the other rooms: each puts the character on its stand point, turned to the
+// row's yaw (the one of room 0x405 with the player level with it).
+TEST_F(Sb02Test, TheOtherRoomsDownJumpsPutTheCharacterOnTheStandPointAtItsYaw) {
+  struct Case {
+    uint16_t area;
+    Vec4 stand, facing;
+    float player_dy;
+  };
+  const Case cases[] = {
+      {0x403, {8000, 649, 8062, 1}, {8011, 901, 7939, 1}, -200.0f},
+      {0x405, {6477, 652, 8069, 1}, {6478, 902, 7938, 1}, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.area);
+    g_AreaState.area = 0;
+    SbWork* w = ready(Vec4{c.stand.x + 10.0f, c.stand.y, c.stand.z + 10.0f, 1.0f});
+    ASSERT_NE(w, nullptr);
+    g_AreaState.area = c.area;
+    player->position = Vec4{c.stand.x - 600.0f, c.stand.y + c.player_dy, c.stand.z, 1.0f};
+    face(w, c.facing);
+    w->busy = 0;
+    pl_state_word_set(w, 0x1);
+    w->sb.retarget_count = kSbRetargetFrames;
+    step(w);
+    EXPECT_EQ(pl_state_word(w) & 0xffffff, 0xa0601u);
+    EXPECT_EQ(w->position.x, c.stand.x);
+    EXPECT_EQ(w->position.z, c.stand.z);
+    EXPECT_EQ(w->angles.y, 2048);
+    destroy_class(4);
+    destroy_class(kSbClass);
+  }
+}
+
 TEST_F(Sb02Test, ItCarriesWeapon32InHand16AndOnlyForVariantOneTheExtraObject) {
   ASSERT_EQ(asset_register(place(fixture::model_chunk(skeleton(1, 2))), 132, 6, 176, 0, 0, 0), 1);
   for (uint8_t variant : {0, 1, 2}) {

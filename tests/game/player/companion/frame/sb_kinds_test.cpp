@@ -369,6 +369,52 @@ uint32_t record_frame(GameObject* o, uint32_t id, uint32_t, uint32_t frame, uint
 
 class CompanionThrow : public CompanionWorld {};
 
+// The swing's time running out lets the player go: both take their release motion from its
+// first frame.
+TEST_F(CompanionThrow, TheSwingsLastFrameStartsBothReleaseMotionsFromTheirFirstFrame) {
+  SbWork* w = make_sb(3);
+  ASSERT_NE(w, nullptr);
+  const Sb03GrabTables* t = sb03_grab_tables();
+  ASSERT_NE(t, nullptr);
+  w->sb.grab_partner.addr = emu::to_addr(t->throw_motions);
+  CharacterBlock* hb = pl_block_of(player);
+  hb->interact_object = static_cast<GameObject*>(w);
+  player->sub_state = 3;
+  player->parameter = 1;
+  reinterpret_cast<int16_t&>(sb_block(w)->move_timer) = 10;
+  sb_block(w)->countdown_w1 = 1;
+  g_frames.clear();
+  const PlMotionStartFn previous = pl_motion_start_swap(record_frame);
+  sb_throw_sequence(player);
+  pl_motion_start_swap(previous);
+  EXPECT_EQ(player->sub_state, 10);
+  ASSERT_EQ(g_frames.size(), 2u);
+  EXPECT_EQ(g_frames[0].object, player);
+  EXPECT_EQ(g_frames[0].id, 38u);
+  EXPECT_EQ(g_frames[0].frame, 0u);
+  EXPECT_EQ(g_frames[1].object, static_cast<GameObject*>(w));
+  EXPECT_EQ(g_frames[1].id, t->throw_motions[5]);
+  EXPECT_EQ(g_frames[1].frame, 0u);
+  hb->interact_object = nullptr;
+}
+
+TEST_F(CompanionThrow, AFlinchPlaysItsMotionFromTheFirstFrame) {
+  SbWork* w = make_sb(3);
+  ASSERT_NE(w, nullptr);
+  step(w);
+  w->last_hit = LastHitBlock{};
+  w->busy = 1;
+  pl_state_word_set(w, 0x80a);
+  g_frames.clear();
+  const PlMotionStartFn previous = pl_motion_start_swap(record_frame);
+  step(w);
+  pl_motion_start_swap(previous);
+  ASSERT_FALSE(g_frames.empty());
+  EXPECT_EQ(g_frames[0].object, static_cast<GameObject*>(w));
+  EXPECT_EQ(g_frames[0].id, 144u);
+  EXPECT_EQ(g_frames[0].frame, 0u);
+}
+
 TEST_F(CompanionThrow, TheSwingSpeedStaysInItsRangeAndEachSignChangeFlipsTheSwing) {
   SbWork* w = make_sb(3);
   ASSERT_NE(w, nullptr);

@@ -13,11 +13,13 @@
 #include "fixtures/effect_data_builder.h"
 #include "game/effect/effect_services.h"
 #include "game/effect/fx06_fields.h"
+#include "game/object/obj_angle_heading.h"
 #include "game/part/part.h"
 #include "game/part/part_kinds.h"
 #include "game/part/wp08_ring.h"
 #include "game/player/pl_hit_record.h"
 #include "game/player/player_states.h"
+#include "game/player/sb_kinds.h"
 #include "game/player/sb_react.h"
 #include "game/stage/area_state.h"
 
@@ -165,6 +167,33 @@ TEST_F(CompanionReact, TheReactionKindGivesTheStateWordByKind) {
     if (c.reaction == 5) {
       EXPECT_EQ(w->sb.down_timer, 60);
     }
+    destroy_class(kSbClass);
+  }
+}
+
+// Character 3's stance makes an unguardable blow only rock it; a blow it guards by chance ends
+// the stance, so the next one knocks it back.
+TEST_F(CompanionReact, AGuardByChanceEndsCharacterThreesStance) {
+  for (const bool guarded_first : {false, true}) {
+    SCOPED_TRACE(guarded_first);
+    SbWork* w = ready(kSbDuelKind);
+    ASSERT_NE(w, nullptr);
+    w->target = player;
+    pl_state_word_set(w, 0x11);
+    w->sb.stance_flag = 1;
+    if (guarded_first) {
+      attack(w, 0x8);
+      w->last_hit.owner_class = 0;
+      w->last_hit.owner_kind = 1;
+      Vec4& from = w->last_hit.attacker_position;
+      from = Vec4{w->position.x, 0, w->position.z + 100.0f, 1};
+      obj_set_yaw_matrix(w, obj_angle_to_point(w, from.x, from.z));  // facing the attacker
+      enemytest::script_fast_random(0);
+      ASSERT_TRUE(sb_guard_chance(w));
+    }
+    attack(w, 0x400, 15);
+    sb_hit_react(w);
+    EXPECT_EQ(pl_state_word(w), guarded_first ? 0x20au : 0x11u);
     destroy_class(kSbClass);
   }
 }
