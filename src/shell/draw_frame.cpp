@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "class/c_system.h"
+#include "class/c_system_gs.h"
 #include "game/player/player_data.h"
 #include "sdk/movie_player.h"
 #include "shell/app_device_callbacks.h"
@@ -58,7 +59,9 @@ void draw_movie(GsRenderer* renderer, gpu::Surface* back_buffer) {
 // pixels of the 512 x 448 picture, becomes the window's offset of the frame. The first two pairs
 // place the picture on the console's video signal, which a window has no use for.
 void show_shaken(gpu::Device* device, gpu::Surface* back_buffer) {
-  constexpr int32_t kPictureWidth = 512, kPictureHeight = 448;
+  // The picture is a frame of two fields.
+  constexpr int32_t kPictureWidth = int32_t(sysgs::kScreenWidth),
+                    kPictureHeight = 2 * int32_t(sysgs::kScreenHeight);
   int32_t dx = 0, dy = 0;
   if (back_buffer) {
     const gpu::SurfaceDesc d = back_buffer->desc();
