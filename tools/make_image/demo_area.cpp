@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "demo_area_bounds.h"
+#include "demo_area_em17.h"
 #include "demo_area_enemy.h"
 #include "demo_area_fx.h"
 #include "demo_area_hero.h"
@@ -143,6 +144,7 @@ std::vector<demo_image::File> files() {
       {"Weapon/wp0e02.ldt", weapon_ldt(14)},
       {"Weapon/wp0f02.ldt", weapon_ldt(15)},
       {"Enemy/em00.ldt", soldier_ldt()},
+      {"Enemy/em17.ldt", em17_ldt()},
   };
 }
 

@@ -13,9 +13,9 @@
 namespace demo_area {
 
 // The room lies inside the collision grid's 8 x 8 cells of 1024 units (the area's grid exponent
-// is the default 10). The room: a floor of square tiles at kFloorY over [kRoomX0, kRoomX1] x [kRoomZ0, kRoomZ1], a
-// wall of kWallHeight along each side. The area script puts the player at its entry point
-// (5730, 900, 7640), a little above the floor, so a new game starts with a short fall.
+// is the default 10). The room: a floor of square tiles at kFloorY over [kRoomX0, kRoomX1] x
+// [kRoomZ0, kRoomZ1], a wall of kWallHeight along each side. The area script puts the player at its
+// entry point (5730, 900, 7640), a little above the floor, so a new game starts with a short fall.
 inline constexpr float kFloorY = 880.0f;
 inline constexpr float kRoomX0 = 4700.0f, kRoomX1 = 6700.0f;
 inline constexpr float kRoomZ0 = 4800.0f, kRoomZ1 = 8000.0f;
@@ -55,7 +55,7 @@ inline constexpr float kHeroHeight = 160.0f;
 
 // The motions of the hero's bank (bank 0) and of the weapon's (bank 1) that the demo makes.
 inline constexpr uint32_t kMotionRestart = 48, kMotionWalk = 49, kMotionRun = 50;
-inline constexpr uint32_t kMotionStand = 51;   // of bank 1
+inline constexpr uint32_t kMotionStand = 51;  // of bank 1
 inline constexpr uint32_t kMotionAttack = 2;  // of bank 1: the basic combo's first step
 // The frames of an attack in which the held weapon strikes.
 inline constexpr uint32_t kHeroStrikeFirst = 10, kHeroStrikeLast = 13;
@@ -69,14 +69,21 @@ inline constexpr uint32_t kHeroStepRight = 0x200, kHeroStepLeft = 0x100;
 // (kSoldierStartX, kPlatformY, kSoldierStartZ), behind the right half of the platform's front
 // face, and carries defeat id kSoldierDefeatId. Its walk carries it kSoldierWalkSpeed a frame;
 // its blows last kSoldierBlowFrames frames and strike from frame kSoldierStrikeFirst to
-// kSoldierStrikeLast, stepping in kSoldierBlowStep a frame; its falls (the deaths) last kSoldierFallFrames. Its bank holds
-// kSoldierMotions motions.
+// kSoldierStrikeLast, stepping in kSoldierBlowStep a frame; its falls (the deaths) last
+// kSoldierFallFrames. Its bank holds kSoldierMotions motions.
 inline constexpr float kSoldierStartX = 6300.0f, kSoldierStartZ = 4950.0f;
 inline constexpr uint8_t kSoldierDefeatId = 0;
 inline constexpr float kSoldierWalkSpeed = 4.0f, kSoldierBlowStep = 1.5f;
-inline constexpr uint32_t kSoldierBlowFrames = 90, kSoldierStrikeFirst = 30, kSoldierStrikeLast = 40;
+inline constexpr uint32_t kSoldierBlowFrames = 90, kSoldierStrikeFirst = 30,
+                          kSoldierStrikeLast = 40;
 inline constexpr uint32_t kSoldierFallFrames = 130;
 inline constexpr uint32_t kSoldierMotions = 0xe7;
+// The armoured giant (enemy kind 0x17) of the area's enemy set starts on the platform in its far
+// left corner at (kGiantStartX, kPlatformY, kGiantStartZ): farther from the player's entry than
+// the soldier (so a lock taken there takes the soldier), off the soldier's way to the ramp and
+// at the top edge of the entry camera's view.
+inline constexpr uint8_t kGiantKind = 0x17;
+inline constexpr float kGiantStartX = kRoomX0 + 150, kGiantStartZ = kRoomZ0 + 50;
 // The navigation zones: 0 the platform, 1 the ramp, 2 the floor.
 inline constexpr uint8_t kNavPlatform = 0, kNavRamp = 1, kNavFloor = 2;
 

@@ -1,5 +1,5 @@
 // The made area's enemies: one foot soldier on the platform that keeps coming back, the zones it
-// finds its way through, and its file.
+// finds its way through, and its file; and the armoured giant's place on the platform.
 #include "demo_area_enemy.h"
 
 #include "demo_area.h"
@@ -36,10 +36,11 @@ fixture::Bytes soldier_blow() {
   std::vector<uint32_t> events(kSoldierBlowFrames, 0);
   for (uint32_t f = 0; f < kBlowAimFrames; ++f) events[f] = kKeySteer;
   for (uint32_t f = kSoldierStrikeFirst; f <= kSoldierStrikeLast; ++f) events[f] = kKeyStrike;
-  return motion(uint16_t(kSoldierBlowFrames),
-                {{5, {{{{0, 0.0f}, {20, -2.4f}, {34, 0.9f}, {uint16_t(kSoldierBlowFrames), 0.0f}}, {}, {}}}},
-                 {2, {{{}, {{0, 0.0f}, {20, -0.4f}, {34, 0.4f}, {uint16_t(kSoldierBlowFrames), 0.0f}}, {}}}}},
-                events, kSoldierBlowStep);
+  return motion(
+      uint16_t(kSoldierBlowFrames),
+      {{5, {{{{0, 0.0f}, {20, -2.4f}, {34, 0.9f}, {uint16_t(kSoldierBlowFrames), 0.0f}}, {}, {}}}},
+       {2, {{{}, {{0, 0.0f}, {20, -0.4f}, {34, 0.4f}, {uint16_t(kSoldierBlowFrames), 0.0f}}, {}}}}},
+      events, kSoldierBlowStep);
 }
 
 // A flinch: 24 frames, the chest thrown back and recovering.
@@ -54,7 +55,9 @@ fixture::Bytes soldier_fall() {
 }
 
 // A get-up or any short reaction: 30 frames of the idle.
-fixture::Bytes soldier_short() { return motion(30, {{2, {{{{0, 0.0f}, {15, 0.1f}, {30, 0.0f}}, {}, {}}}}}); }
+fixture::Bytes soldier_short() {
+  return motion(30, {{2, {{{{0, 0.0f}, {15, 0.1f}, {30, 0.0f}}, {}, {}}}}});
+}
 
 fixture::Bytes soldier_motions() {
   std::vector<std::pair<uint32_t, fixture::Bytes>> own;
@@ -74,11 +77,19 @@ fixture::Bytes soldier_motions() {
 fixture::Bytes soldier_model() {
   fixture::ModelChunkSpec spec;
   spec.joints = skeleton(kHeroJoints);
-  std::vector<fixture::ModelStripSpec> pieces = {
-      block(0, {0, 0, 0}, {18, 10, 11}), limb(1, 3, 16),    block(4, {0, 6, 0}, {10, 10, 10}),
-      limb(5, 6, 6),  limb(6, 17, 5),  limb(7, 8, 6),     limb(8, 22, 5),
-      limb(9, 10, 7), limb(10, 11, 6), limb(12, 13, 7),   limb(13, 14, 6),
-      block(11, {0, 2, 4}, {6, 3, 10}), block(14, {0, 2, 4}, {6, 3, 10})};
+  std::vector<fixture::ModelStripSpec> pieces = {block(0, {0, 0, 0}, {18, 10, 11}),
+                                                 limb(1, 3, 16),
+                                                 block(4, {0, 6, 0}, {10, 10, 10}),
+                                                 limb(5, 6, 6),
+                                                 limb(6, 17, 5),
+                                                 limb(7, 8, 6),
+                                                 limb(8, 22, 5),
+                                                 limb(9, 10, 7),
+                                                 limb(10, 11, 6),
+                                                 limb(12, 13, 7),
+                                                 limb(13, 14, 6),
+                                                 block(11, {0, 2, 4}, {6, 3, 10}),
+                                                 block(14, {0, 2, 4}, {6, 3, 10})};
   spec.parts.clear();
   for (size_t i = 0; i < pieces.size(); ++i) {
     fixture::ModelPartSpec part;
@@ -99,11 +110,13 @@ fixture::Bytes soldier_textures() {
 }  // namespace
 
 // Recipe of the enemy set (chunk types 38, 45 and 46: one per difficulty, the same set in each):
-// sub-group 0 only. Its one entry is a soldier (kind 0) with defeat id kSoldierDefeatId in group
-// 0 of event 1 (after the opening event); its one respawn entry lets one soldier of group 0 live
-// at a time, with no budget limit (255) and a live cap of one enemy. Event 0's point group: the
-// start point on the platform behind the front face's right half, facing the near wall (yaw 0),
-// then a respawn point beside it that needs neither test.
+// sub-group 0 only. Its entries: a soldier (kind 0) with defeat id kSoldierDefeatId in group 0
+// of event 1 (after the opening event), and the armoured giant (kind 0x17, spawn mode 0) in group
+// 1 of the same event; its one respawn entry lets one soldier of group 0 live at a time, with no
+// budget limit (255) and a live cap of two enemies (the giant and one soldier). Event 0's point
+// group: the start point on the platform behind the front face's right half, facing the near
+// wall (yaw 0), then a respawn point beside it that needs neither test, then the giant's start
+// point.
 fixture::Bytes enemy_set() {
   // The area's event number when its file loads (0) and once its opening event has ended (1),
   // which is when the player meets the soldier: the points are taken at the load, the entries
@@ -111,8 +124,9 @@ fixture::Bytes enemy_set() {
   constexpr uint8_t kAtLoad = 0, kAfterOpening = 1;
   fixture::SetSpec set;
   set.budget = 255;
-  set.live_cap = 1;
-  set.entries = {{.id = kSoldierDefeatId, .kind = kSoldierKind, .event = kAfterOpening}};
+  set.live_cap = 2;
+  set.entries = {{.id = kSoldierDefeatId, .kind = kSoldierKind, .event = kAfterOpening},
+                 {.kind = kGiantKind, .spawn_mode = 0, .group = 1, .event = kAfterOpening}};
   set.respawns = {{.id = 1, .kind = kSoldierKind, .event = kAfterOpening}};
   set.groups = {{.event = kAtLoad,
                  .points = {{.x = int32_t(kSoldierStartX),
@@ -126,7 +140,13 @@ fixture::Bytes enemy_set() {
                              .z = int32_t(kSoldierStartZ),
                              .yaw = 0,
                              .group = 0,
-                             .use = kPlainRespawnPoint}}}};
+                             .use = kPlainRespawnPoint},
+                            {.x = int32_t(kGiantStartX),
+                             .y = int32_t(kPlatformY),
+                             .z = int32_t(kGiantStartZ),
+                             .yaw = 0,
+                             .group = 1,
+                             .use = kStartPoint}}}};
   return fixture::enemy_set_chunk({set});
 }
 
@@ -138,26 +158,25 @@ fixture::Bytes enemy_set() {
 fixture::Bytes navigation() {
   const float top = kPlatformY, floor = kFloorY;
   const float mid = (kRampX0 + kRampX1) / 2;
-  fixture::NavZoneSpec platform{
-      {kRoomX0, top - 40, kRoomZ0},
-      {kRoomX1, top + 260, kPlatformZ1},
-      {{kSoldierStartX, top, kSoldierStartZ},
-       {kSoldierStartX - 400, top, kSoldierStartZ + 250},
-       {mid, top, kPlatformZ1 - 250},
-       {mid, top, kPlatformZ1 - 40}},
-      {{1, 3, 0}}};
-  fixture::NavZoneSpec ramp{
-      {kRampX0, floor - 30, kPlatformZ1},
-      {kRampX1, top + 60, kRampZ1},
-      {{mid, top, kPlatformZ1 + 50}, {mid, (top + floor) / 2, (kPlatformZ1 + kRampZ1) / 2},
-       {mid, floor, kRampZ1 - 50}},
-      {{0, 0, 3}, {2, 2, 0}}};
-  fixture::NavZoneSpec ground{
-      {kRoomX0, floor - 30, kPlatformZ1},
-      {kRoomX1, floor + 120, kRoomZ1},
-      {{mid, floor, kRampZ1 + 100}, {kSoldierStartX - 200, floor, kRampZ1 - 100},
-       {kSoldierStartX, floor, kPlatformZ1 + 300}},
-      {{1, 0, 2}}};
+  fixture::NavZoneSpec platform{{kRoomX0, top - 40, kRoomZ0},
+                                {kRoomX1, top + 260, kPlatformZ1},
+                                {{kSoldierStartX, top, kSoldierStartZ},
+                                 {kSoldierStartX - 400, top, kSoldierStartZ + 250},
+                                 {mid, top, kPlatformZ1 - 250},
+                                 {mid, top, kPlatformZ1 - 40}},
+                                {{1, 3, 0}}};
+  fixture::NavZoneSpec ramp{{kRampX0, floor - 30, kPlatformZ1},
+                            {kRampX1, top + 60, kRampZ1},
+                            {{mid, top, kPlatformZ1 + 50},
+                             {mid, (top + floor) / 2, (kPlatformZ1 + kRampZ1) / 2},
+                             {mid, floor, kRampZ1 - 50}},
+                            {{0, 0, 3}, {2, 2, 0}}};
+  fixture::NavZoneSpec ground{{kRoomX0, floor - 30, kPlatformZ1},
+                              {kRoomX1, floor + 120, kRoomZ1},
+                              {{mid, floor, kRampZ1 + 100},
+                               {kSoldierStartX - 200, floor, kRampZ1 - 100},
+                               {kSoldierStartX, floor, kPlatformZ1 + 300}},
+                              {{1, 0, 2}}};
   return fixture::nav_block({platform, ramp, ground});
 }
 

@@ -1,12 +1,14 @@
 // The soldier of the made area's enemy set after New Game: it stands at its start point once the
 // area's opening event has ended, and when the platform's front face hides the player from it,
-// it finds its way down the ramp through the area's zones to the player.
+// it finds its way down the ramp through the area's zones to the player; the armoured giant
+// stands at its own start point.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "box_recorder.h"
 #include "demo_area_program.h"
 #include "game/enemy/core/enemy_object.h"
 #include "game/enemy/core/enemy_set.h"
@@ -15,6 +17,7 @@
 #include "game/object/attack_record.h"
 #include "game/object/obj_angle_heading.h"
 #include "game/object/object_manager.h"
+#include "game/special/em17.h"
 #include "game/stageobj/stage_kinds.h"
 
 namespace {
@@ -78,6 +81,35 @@ TEST_F(DemoAreaSoldier, NewGameStandsTheSetsSoldierAtItsStartPoint) {
   EXPECT_NEAR(s->position.y, kPlatformY, 2);
   EXPECT_GT(s->hp, 0);
   ASSERT_NE(s->model.get(), nullptr);
+}
+
+// The set's second entry: the armoured giant, its own kind's program bound at its creation,
+// stands at its start point with the weapon part it carries, and its frame runs.
+TEST_F(DemoAreaSoldier, NewGameStandsTheArmouredGiantAtItsStartPointWithItsWeapon) {
+  test::BoxRecorder boxes;
+  new_game();
+  frames(2);
+  for (const test::Box& b : boxes.boxes()) ADD_FAILURE() << "box: " << b.text;
+  std::vector<EnemyObject*> giants;
+  for (ObjectNode* n = obj_manager()->head[obj_list_of(2)].get(); n; n = n->next.get())
+    if (!n->removed && n->object->kind == kGiantKind) giants.push_back(enemy_of(n->object.get()));
+  ASSERT_EQ(giants.size(), 1u);
+  EnemyObject* g = giants[0];
+  EXPECT_NEAR(g->position.x, kGiantStartX, 20);
+  EXPECT_NEAR(g->position.z, kGiantStartZ, 20);
+  EXPECT_NEAR(g->position.y, kPlatformY, 2);
+  EXPECT_GT(g->hp, 0);
+  ASSERT_NE(g->model.get(), nullptr);
+  uint32_t weapons = 0;
+  for (auto& slot : g->children)
+    if (GameObject* c = slot.get(); c != nullptr && c->kind == 0xf4) ++weapons;
+  EXPECT_EQ(weapons, 1u);
+  const Em17Work* w = em17_work(g);
+  ASSERT_NE(w, nullptr);
+  const uint32_t before = w->frame_count;
+  frames(10);
+  EXPECT_EQ(w->frame_count, before + 10) << "its main runs once a frame";
+  EXPECT_EQ(soldiers().size(), 1u) << "the soldier keeps its place beside it";
 }
 
 TEST_F(DemoAreaSoldier, HiddenByThePlatformsFaceTheSoldierTakesTheRampAndReachesThePlayer) {

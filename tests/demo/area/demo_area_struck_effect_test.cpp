@@ -32,6 +32,9 @@ constexpr uint32_t kSeed = 5;
 constexpr uint8_t kFirstBlade = 13;
 constexpr uint8_t kFamily = 16, kSpark = 4, kStruckSprite = 8;
 constexpr float kCloseEnough = 150, kWalkUntil = 250;
+// Where the player waits for the soldier: on the floor right of the ramp, in front of the
+// platform's face.
+constexpr float kMeetX = demo_area::kRampX1 + 400, kMeetZ = demo_area::kPlatformZ1 + 500;
 constexpr int kPicturesAfter = 6;
 // The texture id the bank-7 look's set is registered under, and its VRAM area (the kinds').
 constexpr uint32_t kLookTexture = 0x0b + 0x100u * demo_area::kFxBank;
@@ -71,7 +74,8 @@ class DemoAreaStruckEffect : public DemoArea {
           n += gold(at(shot, uint32_t(x), uint32_t(y)));
     return n;
   }
-  // Walks toward the soldier by the arrow keys (right +x, up -z) while it comes down to him,
+  // Walks by the arrow keys (right +x, up -z) to a meeting point on the open floor beside the
+  // ramp, where no ramp side stands between the player and a soldier coming down it to him,
   // then locks on and lets it come within kCloseEnough.
   void come_close(const EnemyObject* s) {
     bool keys[4] = {};
@@ -81,15 +85,15 @@ class DemoAreaStruckEffect : public DemoArea {
     };
     float d = 1e9f;
     for (int i = 0; i < 2000 && d > kCloseEnough; ++i) {
-      const Vec4 p = position(), q = s->position;
+      const Vec4 p = position();
       const bool walk = d > kWalkUntil;
-      hold(0, walk && p.x < q.x - 30);
-      hold(1, walk && p.x > q.x + 30);
-      hold(2, walk && p.z > q.z + 30);
-      hold(3, walk && p.z < q.z - 30);
-      if (!walk) key(true, dik::kLControl);
+      hold(0, walk && p.x < kMeetX - 30);
+      hold(1, walk && p.x > kMeetX + 30);
+      hold(2, walk && p.z > kMeetZ + 30);
+      hold(3, walk && p.z < kMeetZ - 30);
+      if (d <= kWalkUntil) key(true, dik::kLControl);
       frame();
-      d = std::hypot(q.x - position().x, q.z - position().z);
+      d = std::hypot(s->position.x - position().x, s->position.z - position().z);
     }
     for (int k = 0; k < 4; ++k) hold(k, false);
     ASSERT_LE(d, kCloseEnough) << "the soldier never came";

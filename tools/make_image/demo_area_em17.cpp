@@ -1,0 +1,224 @@
+// The armoured giant's file. Its program names joints 0-31 (two legs of four joints, the spine
+// and chest, two shoulder plates of three joints each, two arms of five, a crest of five and ten
+// that swing loose) and model parts by number: the six armour pieces its parts' hit points guard
+// (6-10 and 15), the pieces its init hides (18-23), and what a broken shoulder plate lays bare
+// (94-96 and 60, 62, 64). The figure gives every one of them a box, the rest of the 97 part numbers
+// a speck inside the hips, and its bank every motion its sequences start.
+#include "demo_area_em17.h"
+
+#include <array>
+
+#include "demo_area.h"
+#include "demo_area_figure.h"
+#include "demo_area_hero.h"
+
+namespace demo_area {
+namespace {
+
+constexpr uint8_t kEnemyClass = 2, kPartClass = 4;
+constexpr uint8_t kWeaponKind = 0xf4, kWeaponSub = 0;
+constexpr uint32_t kJoints = 42, kParts = 97, kMotions = 0xd3;
+constexpr uint8_t kArmour = 0, kBody = 1, kInner = 2;  // the textures
+constexpr uint16_t kAttackFrames = 190;                // past the rush's last keyed frame (185)
+constexpr float kWalkSpeed = 3.0f;
+
+struct JointRow {
+  uint8_t joint, parent;
+  V3 offset;
+};
+// Model space, +y up, facing +z; the hips stand 150 above the feet.
+constexpr JointRow kSkeleton[] = {
+    {0, kNoParent, {0, 150, 0}},  // hips
+    {1, 0, {-30, -10, 0}},
+    {2, 1, {0, -70, 0}},
+    {3, 2, {0, -65, 0}},
+    {4, 3, {0, -5, 22}},  // right leg: thigh, shin, foot, toe
+    {5, 0, {30, -10, 0}},
+    {6, 5, {0, -70, 0}},
+    {7, 6, {0, -65, 0}},
+    {8, 7, {0, -5, 22}},  // left leg
+    {9, 0, {0, 40, 0}},
+    {10, 9, {0, 50, 0}},  // spine, chest
+    {11, 10, {-45, 15, 0}},
+    {12, 11, {-12, 18, 0}},
+    {13, 12, {0, 14, 0}},  // right plate
+    {14, 10, {45, 15, 0}},
+    {15, 14, {12, 18, 0}},
+    {16, 15, {0, 14, 0}},  // left plate
+    {17, 9, {-60, 45, 0}},
+    {18, 17, {0, -50, 0}},
+    {19, 18, {0, -50, 0}},
+    {20, 19, {0, -30, 0}},
+    {21, 20, {0, -14, 0}},  // right arm to the fingers
+    {22, 9, {60, 45, 0}},
+    {23, 22, {0, -50, 0}},
+    {24, 23, {0, -50, 0}},
+    {25, 24, {0, -30, 0}},
+    {26, 25, {0, -14, 0}},  // left arm
+    {27, 10, {0, 32, 4}},
+    {28, 27, {0, 10, 4}},
+    {29, 28, {0, 8, -4}},
+    {30, 29, {0, 8, -6}},
+    {31, 30, {0, 6, -8}},  // head and crest
+    // What hangs and swings: the back's straps, the loin flaps and the plates' fringes.
+    {32, 10, {-20, 10, -24}},
+    {33, 32, {0, -30, 0}},
+    {34, 10, {20, 10, -24}},
+    {35, 34, {0, -30, 0}},
+    {36, 0, {-14, -12, 24}},
+    {37, 0, {14, -12, 24}},
+    {38, 11, {-20, -10, 0}},
+    {39, 38, {0, -24, 0}},
+    {40, 14, {20, -10, 0}},
+    {41, 40, {0, -24, 0}},
+};
+
+V3 at(uint32_t j) {
+  V3 p{0, 0, 0};
+  for (uint32_t k = j;;) {
+    const JointRow* row = nullptr;
+    for (const JointRow& r : kSkeleton)
+      if (r.joint == k) row = &r;
+    if (row == nullptr) return p;
+    for (size_t i = 0; i < 3; ++i) p[i] += row->offset[i];
+    if (row->parent == kNoParent) return p;
+    k = row->parent;
+  }
+}
+
+fixture::ModelStripSpec around(uint8_t from, uint8_t to, float half) {
+  const V3 a = at(from), b = at(to);
+  V3 lo, hi;
+  for (size_t i = 0; i < 3; ++i) {
+    lo[i] = std::min(a[i], b[i]) - half;
+    hi[i] = std::max(a[i], b[i]) + half;
+  }
+  return box(from, lo, hi);
+}
+fixture::ModelStripSpec lump(uint8_t joint, V3 centre, V3 half) {
+  const V3 p = at(joint);
+  return box(joint,
+             {p[0] + centre[0] - half[0], p[1] + centre[1] - half[1], p[2] + centre[2] - half[2]},
+             {p[0] + centre[0] + half[0], p[1] + centre[1] + half[1], p[2] + centre[2] + half[2]});
+}
+
+std::vector<fixture::ModelJointSpec> skeleton_spec() {
+  std::vector<fixture::ModelJointSpec> out(kJoints, {0, kSpareJointType, 0, 0, 0});
+  out[0].parent = kNoParent;
+  for (const JointRow& r : kSkeleton)
+    out[r.joint] = {r.parent, kJointType, r.offset[0], r.offset[1], r.offset[2]};
+  return out;
+}
+
+fixture::Bytes model() {
+  struct Piece {
+    uint8_t part;
+    fixture::ModelStripSpec strip;
+    uint8_t texture;
+  };
+  const Piece pieces[] = {
+      {0, lump(0, {0, 0, 0}, {34, 18, 22}), kBody},
+      {1, around(9, 10, 24), kBody},
+      {2, lump(10, {0, 8, 0}, {42, 24, 26}), kBody},
+      {3, lump(27, {0, 10, 4}, {16, 16, 16}), kBody},
+      {4, around(17, 18, 14), kBody},
+      {5, around(22, 23, 14), kBody},
+      {6, lump(12, {0, 0, 0}, {30, 16, 30}), kArmour},  // right shoulder plate
+      {7, lump(15, {0, 0, 0}, {30, 16, 30}), kArmour},  // left shoulder plate
+      {8, around(18, 19, 17), kArmour},                 // right forearm guard
+      {9, around(23, 24, 17), kArmour},                 // left forearm guard
+      {10, around(1, 3, 18), kArmour},                  // right greave
+      {11, around(18, 19, 11), kBody},
+      {12, around(23, 24, 11), kBody},
+      {13, around(1, 2, 15), kBody},
+      {14, around(5, 6, 15), kBody},
+      {15, around(5, 7, 18), kArmour},  // left greave
+      {16, around(2, 3, 12), kBody},
+      {17, around(6, 7, 12), kBody},
+      {18, lump(12, {0, 6, 0}, {20, 10, 20}), kArmour},  // the pieces kept for later
+      {19, lump(15, {0, 6, 0}, {20, 10, 20}), kArmour},
+      {20, lump(19, {0, 0, 0}, {14, 14, 14}), kArmour},
+      {21, lump(24, {0, 0, 0}, {14, 14, 14}), kArmour},
+      {22, lump(2, {0, 0, 0}, {14, 14, 14}), kArmour},
+      {23, lump(6, {0, 0, 0}, {14, 14, 14}), kArmour},
+      {24, around(20, 21, 12), kBody},  // hands
+      {25, around(25, 26, 12), kBody},
+      {26, lump(3, {0, -2, 10}, {14, 6, 22}), kBody},  // feet
+      {27, lump(7, {0, -2, 10}, {14, 6, 22}), kBody},
+      {28, around(28, 31, 5), kArmour},                  // crest
+      {94, lump(12, {0, -4, 0}, {24, 10, 24}), kInner},  // under the right plate
+      {95, lump(11, {0, 0, 0}, {14, 10, 14}), kInner},
+      {96, lump(13, {0, 0, 0}, {10, 8, 10}), kInner},
+      {60, lump(15, {0, -4, 0}, {24, 10, 24}), kInner},  // under the left plate
+      {64, lump(14, {0, 0, 0}, {14, 10, 14}), kInner},
+      {62, lump(16, {0, 0, 0}, {10, 8, 10}), kInner},
+  };
+  fixture::ModelChunkSpec spec;
+  spec.joints = skeleton_spec();
+  spec.parts.assign(kParts, fixture::ModelPartSpec{});
+  for (fixture::ModelPartSpec& p : spec.parts) {
+    p.strips = {lump(0, {0, 0, 0}, {1, 1, 1})};
+    p.strips[0].texture = kBody;
+  }
+  for (const Piece& piece : pieces) {
+    fixture::ModelStripSpec s = piece.strip;
+    s.texture = piece.texture;
+    spec.parts[piece.part].strips = {s};
+  }
+  return fixture::model_chunk(spec);
+}
+
+fixture::Bytes textures() {
+  fixture::TexSetSpec set;
+  set.textures = {{6, 6, kPsmct32, 0, 0}, {6, 6, kPsmct32, 0, 0}, {6, 6, kPsmct32, 0, 0}};
+  set.images = {bordered(70, 76, 88), bordered(112, 90, 58), bordered(210, 70, 30)};
+  return fixture::texture_set(set);
+}
+
+// ---- motions
+
+fixture::Bytes breath() {
+  return motion(60, {{9, {{{{0, 0.0f}, {30, 0.03f}, {60, 0.0f}}, {}, {}}}},
+                     {17, {{{}, {}, {{0, -0.12f}}}}},
+                     {22, {{{}, {}, {{0, 0.12f}}}}}});
+}
+fixture::Bytes walk() {
+  return motion(48,
+                {pendulum(1, 48, 0.35f), pendulum(5, 48, 0.35f, true), pendulum(17, 48, 0.2f, true),
+                 pendulum(22, 48, 0.2f)},
+                {}, kWalkSpeed);
+}
+// An attack: both arms drawn back, then swung down through the second half.
+fixture::Bytes attack() {
+  const uint16_t n = kAttackFrames;
+  return motion(n, {{17, {{{{0, 0.0f}, {110, -2.2f}, {150, 0.8f}, {n, 0.0f}}, {}, {}}}},
+                    {22, {{{{0, 0.0f}, {110, -2.2f}, {150, 0.8f}, {n, 0.0f}}, {}, {}}}},
+                    {9, {{{{0, 0.0f}, {110, -0.25f}, {150, 0.35f}, {n, 0.0f}}, {}, {}}}}});
+}
+// A reaction: thrown back and recovering.
+fixture::Bytes reel() { return motion(36, {{9, {{{{0, 0.0f}, {8, -0.4f}, {36, 0.0f}}, {}, {}}}}}); }
+
+fixture::Bytes motions() {
+  std::vector<fixture::Bytes> records(kMotions, breath());
+  for (uint32_t m : {0x020u, 0x024u, 0x025u, 0x029u, 0x02au}) records[m] = walk();
+  for (uint32_t m = 0x050; m <= 0x05d; ++m) records[m] = attack();
+  for (uint32_t m : {0x0d0u, 0x0d1u, 0x0d2u}) records[m] = attack();
+  for (uint32_t m = 0x080; m <= 0x095; ++m) records[m] = reel();
+  return fixture::motion_bank(records);
+}
+
+}  // namespace
+
+fixture::Bytes em17_ldt() {
+  const uint32_t id = chunk_id(kEnemyClass, kGiantKind, 0);
+  const uint32_t weapon = chunk_id(kPartClass, kWeaponKind, kWeaponSub);
+  return fixture::link_container({
+      {.type = 128, .id = id, .bytes = textures()},
+      {.type = 132, .id = id, .bytes = model()},
+      {.type = 133, .id = id, .bytes = motions()},
+      {.type = 128, .id = weapon, .bytes = weapon_texture()},
+      {.type = 132, .id = weapon, .bytes = weapon_model()},
+  });
+}
+
+}  // namespace demo_area
