@@ -1,4 +1,4 @@
-// The armoured giant's file. Its program names joints 0-31 (two legs of four joints, the spine
+// The armoured giant's file. Its program names joints 0-41 (two legs of four joints, the spine
 // and chest, two shoulder plates of three joints each, two arms of five, a crest of five and ten
 // that swing loose) and model parts by number: the six armour pieces its parts' hit points guard
 // (6-10 and 15), the pieces its init hides (18-23), and what a broken shoulder plate lays bare
