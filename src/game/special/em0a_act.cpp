@@ -352,9 +352,10 @@ void act_change(EnemyObject* e) {
     act::motion_advance(e);
     if (act::motion_frame(e) < 50) return;
     track_speed(e, 0x100);
+    // A weapon without a bound morph has nothing to play: it has ended at once.
     SequencePlayer* s = weapon != nullptr ? weapon->sequence.get() : nullptr;
-    if (s == nullptr) {
-      morph_done(e, nullptr);
+    if (s == nullptr || !s->bound) {
+      morph_done(e, weapon);
       return;
     }
     seq_advance(s, 1);

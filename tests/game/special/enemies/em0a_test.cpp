@@ -4,14 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <cstring>
 #include <map>
 #include <vector>
 
+#include "class/c_motion.h"
+#include "class/c_sequence.h"
+#include "emu/memory/console_memory.h"
 #include "game/enemy/core/enemy_object.h"
 #include "game/enemy/core/enemy_tables.h"
 #include "game/flow/progress.h"
 #include "game/object/hit_volume.h"
 #include "game/object/object_manager.h"
+#include "game/part/part.h"
 #include "special_harness.h"
 
 namespace {
@@ -182,6 +189,148 @@ TEST_F(Em0a, GrabAllowedByDifficultyAndForm) {
     EXPECT_EQ(em0a_grab_allowed(e), 1);
     e->number |= kEm0aSecondForm;
     EXPECT_EQ(em0a_grab_allowed(e), d == 0 ? 1 : 0);
+    obj_destroy(e);
+    obj_remove_marked_all();
+  }
+}
+
+// In area 0xC04 it waits above the area until the player climbs past 2100, then drops, falling
+// faster every frame, and lands on the floor with a quake.
+TEST_F(Em0a, WaitsAboveAreaC04ThenDropsOntoTheFloor) {
+  flat_floor(0.0f);
+  EnemyObject* e = make(0xc04);
+  ASSERT_NE(e, nullptr);
+  enemytest::FakeMotion motions({{24, 80}, {90, 100}, {26, 40}, {27, 40}});
+  ASSERT_TRUE(motions.install(e));
+  player->position.y = 2100.0f;
+  const Vec4 start = e->position;
+  run_frames(e, 100);  // idles past the end of its idle motion, thinking
+  EXPECT_EQ(e->state, 0);
+  EXPECT_EQ(e->position.y, start.y);
+  EXPECT_EQ(e->position.y, 3100.0f);
+  player->position.y = 2101.0f;
+  for (int i = 0; i < 100 && e->state != 4; ++i) run_frames(e, 1);
+  ASSERT_EQ(e->state, 4);
+  EXPECT_EQ(e->think_mode, 1);
+  g_seams.shakes.clear();
+  uint32_t frames = 0;
+  float last_y = e->position.y, last_drop = 0.0f;
+  while (e->step < 5 && frames < 600) {
+    run_frames(e, 1);
+    ++frames;
+    if (e->step == 4) {
+      const float drop = last_y - e->position.y;
+      if (last_drop > 0.0f) EXPECT_NEAR(drop - last_drop, 1.2f, 1e-3f) << frames;
+      last_drop = drop;
+    }
+    last_y = e->position.y;
+  }
+  ASSERT_EQ(e->step, 5) << "landed";
+  EXPECT_NEAR(e->position.y, 0.0f, 1e-3f);
+  EXPECT_EQ(e->coll_flags & 1u, 0u);
+  ASSERT_FALSE(g_seams.shakes.empty());
+  EXPECT_EQ(g_seams.shakes.back().y, 0x800);
+  EXPECT_EQ(g_seams.shakes.back().frames, 25);
+  for (int i = 0; i < 120 && e->state == 4; ++i) run_frames(e, 1);
+  EXPECT_NE(e->state, 4) << "it fights once the landing ends";
+}
+
+// Without a floor the drop does not fall for ever: it ends in the pit.
+TEST_F(Em0a, ADropWithoutFloorEndsInThePit) {
+  EnemyObject* e = make(0xc04);
+  ASSERT_NE(e, nullptr);
+  enemytest::FakeMotion motions({{24, 80}, {90, 100}, {26, 40}});
+  ASSERT_TRUE(motions.install(e));
+  player->position.y = 2500.0f;
+  uint32_t frames = 0;
+  while (e->routine == 1 && frames < 1000) {
+    run_frames(e, 1);
+    ++frames;
+  }
+  EXPECT_LT(e->hp, 0);
+  EXPECT_EQ(e->routine, 2);
+  EXPECT_LT(frames, 1000u);
+}
+
+class Em0aChange : public Em0a {
+ protected:
+  // The weapon's morph: four frames.
+  static void bind_morph(GameObject* weapon) {
+    const fixture::Bytes d = fixture::ssq_data({fixture::SsqSequence{0, false, 4, {{{0, 0.5f}}}}});
+    auto* at = static_cast<uint8_t*>(emu::console_static_bytes(uint32_t(d.size()), 16));
+    std::memcpy(at, d.data(), d.size());
+    ASSERT_EQ(seq_bind(weapon->sequence.get(), emu::to_addr(at), weapon->model.get()), 1u);
+  }
+  struct Row {
+    int32_t frame;
+    int32_t morph;
+    uint8_t param;
+    bool flag;
+  };
+  std::vector<Row> change(EnemyObject* e, uint32_t frames) {
+    enemytest::FakeMotion motions({{208, 100}, {27, 40}});
+    EXPECT_TRUE(motions.install(e));
+    enemy_state_set(e, 5, 0, 0);
+    e->busy = 1;
+    std::vector<Row> rows;
+    GameObject* weapon = em0a_weapon(e);
+    for (uint32_t i = 0; i < frames && e->state == 5; ++i) {
+      run_frames(e, 1);
+      const SequencePlayer* s = weapon != nullptr ? weapon->sequence.get() : nullptr;
+      rows.push_back(
+          {act_frame(e), s != nullptr ? s->frame : -1, e->parameter, game_flag_test(kChangeFlag)});
+    }
+    return rows;
+  }
+  static int32_t act_frame(GameObject* e) {
+    const auto* c =
+        static_cast<const MotionControllerLayers*>(e->motion_links.motion_current.get());
+    return c != nullptr ? motion_get_frame(const_cast<MotionControllerLayers*>(c), 0) : -1;
+  }
+};
+
+TEST_F(Em0aChange, TheMorphStartsAtFrame50AndItsEndSetsTheFlagIn309) {
+  EnemyObject* e = make(0x309);
+  ASSERT_NE(e, nullptr);
+  GameObject* weapon = em0a_weapon(e);
+  ASSERT_NE(weapon, nullptr);
+  bind_morph(weapon);
+  const std::vector<Row> rows = change(e, 200);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_TRUE(em0a_second_form(e));
+  bool reached = false;
+  for (const Row& r : rows) {
+    if (r.param == 1 && r.frame < 50) {
+      EXPECT_EQ(r.morph, 0) << r.frame;
+      EXPECT_FALSE(r.flag) << r.frame;
+    }
+    if (r.param >= 2 && !reached) {
+      reached = true;
+      EXPECT_EQ(r.morph, 3) << "the morph ran to its end first";
+      EXPECT_TRUE(r.flag);
+    }
+  }
+  EXPECT_TRUE(reached);
+  EXPECT_NE(e->state, 5) << "the change ends and the second form thinks";
+}
+
+TEST_F(Em0aChange, TheFlagStaysClearOutsideItsAreasAndAMissingWeaponSkipsTheMorph) {
+  struct Case {
+    uint16_t area;
+    bool weapon;
+    bool flag;
+  } cases[] = {{0xb81, true, false}, {0x309, false, true}};
+  for (const Case& c : cases) {
+    game_flag_clear(kChangeFlag);
+    EnemyObject* e = make(c.area);
+    ASSERT_NE(e, nullptr);
+    if (!c.weapon) part_remove(e, kEm0aWeapon, 0);
+    if (c.weapon) bind_morph(em0a_weapon(e));
+    const std::vector<Row> rows = change(e, 200);
+    bool reached = false;
+    for (const Row& r : rows) reached = reached || r.param >= 2;
+    EXPECT_TRUE(reached) << std::hex << c.area;
+    EXPECT_EQ(game_flag_test(kChangeFlag), c.flag) << std::hex << c.area;
     obj_destroy(e);
     obj_remove_marked_all();
   }
