@@ -336,4 +336,122 @@ TEST_F(Em0aChange, TheFlagStaysClearOutsideItsAreasAndAMissingWeaponSkipsTheMorp
   }
 }
 
+// The reaction decision of both forms: a push only, or the reaction of the hit's kind.
+constexpr uint32_t kReacts = 0xffffffff;
+TEST_F(Em0a, ReactionDecisionByFormKindStunAndHeavyAttack) {
+  struct Case {
+    bool second, stance;
+    uint8_t reaction;
+    uint16_t stun;
+    uint32_t flags;    // of the hit
+    uint32_t signals;  // frame_signals_prev
+    uint32_t word;     // 0: only pushed; kReacts: state 3 with the reaction as taken
+    bool stun_emptied;
+  } cases[] = {
+      {false, false, 0, 0, 0, 0, 0, false},
+      {false, false, 0, 601, 0, 0, w(3, 0, 0), true},
+      {false, false, 2, 0, 0x1, 0, kReacts, true},
+      {false, false, 10, 300, 0, 0, w(3, 10, 0), false},
+      {false, false, 10, 0, 0, 0x2000, 0, false},
+      {false, false, 10, 0, 0x2, 0x2000, w(3, 10, 0), false},
+      {true, false, 3, 0, 0, 0, w(3, 3, 0), false},
+      {true, false, 20, 0, 0, 0, w(3, 20, 0), false},
+      {true, false, 19, 0, 0, 0, 0, false},
+      {true, false, 0, 0, 0, 0x2000, 0, false},
+      {true, false, 0, 0, 0x1, 0x2000, w(3, 0, 2), false},
+      {true, false, 0, 801, 0, 0, w(3, 0, 2), true},
+      {true, true, 0, 0, 0, 0, w(3, 0, 2), true},
+  };
+  EnemyObject* e = make(0xb81);
+  ASSERT_NE(e, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << c.second << c.stance << " reaction " << int(c.reaction) << " stun " << c.stun
+                 << std::hex << " flags " << c.flags << " signals " << c.signals);
+    e->number = uint8_t((c.second ? kEm0aSecondForm : 0) | (c.stance ? kEm0aStance : 0));
+    enemy_state_set(e, 1, 0, 0);
+    work(e).hit_count = 0;
+    e->stun = c.stun;
+    e->prev_frame_flags = c.signals;
+    e->push_frames = 0;
+    e->hp = e->hp_max;
+    SpecialHit h{player, 1, c.reaction, 0, c.flags};
+    h.side = 2;
+    receive(e, h);
+    EXPECT_EQ(em0a_hit(e), 1);
+    EXPECT_LT(e->hp, e->hp_max) << "the hit takes life";
+    if (c.word == 0) {
+      EXPECT_EQ(word3(e), w(1, 0, 0));
+      EXPECT_EQ(e->push_frames, 6);
+    } else if (c.word == kReacts) {
+      EXPECT_EQ(word3(e), w(3, e->last_hit.param19, 0));
+    } else {
+      EXPECT_EQ(word3(e), c.word);
+    }
+    EXPECT_EQ(e->stun == 0, c.stun_emptied || c.stun == 0);
+  }
+}
+
+// A mortal hit stores the defeat word and, in area 0x309, tells the story.
+TEST_F(Em0a, AMortalHitStoresTheDefeatWordAndSetsTheFlagIn309) {
+  for (uint16_t area : {0x309, 0xb81}) {
+    game_flag_clear(3073);
+    EnemyObject* e = make(area);
+    ASSERT_NE(e, nullptr);
+    e->hp = 1;
+    SpecialHit h{player, 500, 10};
+    h.side = 3;
+    receive(e, h);
+    EXPECT_EQ(em0a_hit(e), 1);
+    EXPECT_LT(e->hp, 0);
+    EXPECT_EQ(word3(e), w(3, 10, 1));
+    EXPECT_EQ(e->target_level, 0);
+    EXPECT_EQ(game_flag_test(3073), area == 0x309) << std::hex << area;
+    obj_destroy(e);
+    obj_remove_marked_all();
+  }
+}
+
+// A blow of the weapon that the player guarded throws the enemy back when the player's guard
+// knocks; any guarded blow ends the frame's hit handling.
+TEST_F(Em0a, AGuardedWeaponBlowThrowsTheEnemyBack) {
+  EnemyObject* e = make(0x309);
+  ASSERT_NE(e, nullptr);
+  auto* weapon = static_cast<PartObject*>(em0a_weapon(e));
+  ASSERT_NE(weapon, nullptr);
+  for (bool knocks : {false, true}) {
+    enemy_state_set(e, 2, 0, 1);
+    e->hit_state = 0x4;
+    player->actor_flags = knocks ? 0x8u : 0u;
+    const Vec4 at{5, 6, 7, 1};
+    specialtest::PartsFake::strike(weapon, 1, at);
+    weapon->struck_volume_flags = 0x10;
+    weapon->struck = player;
+    EXPECT_EQ(em0a_hit(e), -1);
+    EXPECT_EQ(word3(e), knocks ? w(3, 10, 3) : w(2, 0, 1));
+    EXPECT_EQ(e->hit_state & 0x4u, 0u);
+    EXPECT_EQ(e->last_hit.attacker_position.x, 5.0f);
+  }
+}
+
+// Alive, a second-form flinch without the stance cuts into motion 136 twenty frames before its
+// end.
+TEST_F(Em0a, SecondFormFlinchCutsIntoItsGuardMotion) {
+  EnemyObject* e = make(0xb81);
+  ASSERT_NE(e, nullptr);
+  enemytest::FakeMotion motions({{128, 60}, {136, 30}, {27, 40}, {36, 40}, {90, 40}, {91, 40}});
+  ASSERT_TRUE(motions.install(e));
+  e->number = kEm0aSecondForm;
+  enemy_state_set(e, 3, 0, 0);
+  e->busy = 1;
+  int32_t cut_at = -1;
+  for (int i = 0; i < 80 && e->state == 3; ++i) {
+    run_frames(e, 1);
+    if (cut_at < 0 && e->step == 2) cut_at = i;
+  }
+  EXPECT_GE(cut_at, 38);
+  EXPECT_LE(cut_at, 42);
+  EXPECT_NE(e->state, 3) << "it thinks again after motion 136";
+}
+
 }  // namespace
