@@ -10,9 +10,13 @@
 #include <map>
 #include <vector>
 
+#include "class/c_model.h"
 #include "class/c_motion.h"
 #include "class/c_sequence.h"
+#include "class/c_system.h"
 #include "emu/memory/console_memory.h"
+#include "game/effect/effect_core.h"
+#include "game/effect/effect_services.h"
 #include "game/enemy/core/enemy_object.h"
 #include "game/enemy/core/enemy_tables.h"
 #include "game/flow/progress.h"
@@ -452,6 +456,150 @@ TEST_F(Em0a, SecondFormFlinchCutsIntoItsGuardMotion) {
   EXPECT_GE(cut_at, 38);
   EXPECT_LE(cut_at, 42);
   EXPECT_NE(e->state, 3) << "it thinks again after motion 136";
+}
+
+// The burst: motes on the weapon on its first frame, and on the frame after the motion's burst
+// key the blast part at the weapon's root with a quake; without a weapon only the quake.
+TEST_F(Em0a, BurstSetsItsBlastAtTheWeaponsRoot) {
+  area_effects({5});
+  for (bool armed : {true, false}) {
+    SCOPED_TRACE(armed);
+    effect_end_category(0xffffffffu);
+    specialtest::EffectTrace().step(1);
+    EnemyObject* e = make(0xb81);
+    ASSERT_NE(e, nullptr);
+    if (!armed) part_remove(e, kEm0aWeapon, 0);
+    GameObject* weapon = em0a_weapon(e);
+    std::vector<uint32_t> keys(30, 0);
+    keys[10] = 0x8;
+    enemytest::FakeMotion motions({{89, 30, keys}, {27, 40}, {36, 40}, {90, 40}});
+    ASSERT_TRUE(motions.install(e));
+    e->number = kEm0aSecondForm;
+    enemy_state_set(e, 2, 4, 0);
+    e->busy = 1;
+    g_seams.shakes.clear();
+    g_seams.parts.clear();
+    run_frames(e, 1);
+    uint32_t motes = 0;
+    for (EffectInstance* fx = g_EffectManager.active_head.get(); fx; fx = fx->next.get())
+      motes += (fx->id >> 16 & 0xff) == 0xff && fx->id >> 24 == 1;
+    EXPECT_EQ(motes, armed ? 27u : 0u);
+    for (int i = 0; i < 40 && e->state == 2 && e->sub_state == 4; ++i) run_frames(e, 1);
+    uint32_t quakes = 0;
+    for (const auto& q : g_seams.shakes) quakes += q.y == 0x640 && q.frames == 38;
+    EXPECT_EQ(quakes, 1u);
+    std::vector<GameObject*> blasts;
+    for (const auto& c : g_seams.parts)
+      if (c.kind == kEm0aBurst && c.made != nullptr) blasts.push_back(c.made);
+    ASSERT_EQ(blasts.size(), armed ? 1u : 0u);
+    if (armed) {
+      GameObject* b = blasts[0];
+      const Mat4* root = model_world_matrix(weapon->model.get(), 0);
+      ASSERT_NE(root, nullptr);
+      EXPECT_EQ(b->owner.get(), e);
+      EXPECT_EQ(b->position.x, root->row[3].x);
+      EXPECT_EQ(b->position.z, root->row[3].z);
+      const auto* frames = reinterpret_cast<const Mat4*>(b->extra_work.get());
+      ASSERT_NE(frames, nullptr);
+      for (int m = 1; m < 16; ++m) {
+        EXPECT_EQ(frames[m].row[0].x, 1.0f) << m;
+        EXPECT_EQ(frames[m].row[1].y, 1.0f) << m;
+        EXPECT_EQ(frames[m].row[0].y, 0.0f) << m;
+        EXPECT_EQ(frames[m].row[3].y, root->row[3].y) << m;
+      }
+    }
+    obj_destroy(e);
+    obj_remove_marked_all();
+  }
+}
+
+TEST_F(Em0a, LightHitCountRunsDownEvery120Frames) {
+  EnemyObject* e = make(0x309);
+  ASSERT_NE(e, nullptr);
+  work(e).hit_count = 2;
+  g_System.frame_count = 241;
+  run_frames(e, 1);
+  EXPECT_EQ(work(e).hit_count, 2);
+  g_System.frame_count = 240;
+  run_frames(e, 1);
+  EXPECT_EQ(work(e).hit_count, 1);
+}
+
+// The survey: the range band by the target's distance, ahead and behind only for the player.
+TEST_F(Em0a, SurveyBandsAndTheTargetsSide) {
+  struct Case {
+    float distance;
+    float x, z;  // of the target, relative to the enemy facing +z
+    bool player;
+    uint8_t band;
+    uint32_t situation;
+  } cases[] = {
+      {299.0f, 0, 100, true, 0, 0x400}, {300.0f, 0, -100, true, 1, 0x800},
+      {500.0f, 100, 0, true, 1, 0},     {501.0f, 0, 100, true, 2, 0x400},
+      {100.0f, 0, 100, false, 0, 0},
+  };
+  EnemyObject* e = make(0x309);
+  ASSERT_NE(e, nullptr);
+  GameObject* other = em0a_weapon(e);
+  ASSERT_NE(other, nullptr);
+  for (const Case& c : cases) {
+    e->angles.y = 0;
+    GameObject* t = c.player ? static_cast<GameObject*>(player) : other;
+    t->position = {e->position.x + c.x, e->position.y, e->position.z + c.z, 1};
+    e->target = t;
+    e->target_distance = c.distance;
+    work(e).situation = 0xffff;
+    em0a_survey(e);
+    EXPECT_EQ(work(e).range_band, c.band) << c.distance;
+    EXPECT_EQ(work(e).situation, c.situation) << c.distance;
+  }
+}
+
+// The first form's armour marks follow the motion's armour key; the stun above 600 adds the
+// deflect mark; the second form carries none.
+TEST_F(Em0a, ArmourMarksFollowTheMotionInTheFirstForm) {
+  struct Case {
+    bool second;
+    uint16_t stun;
+    uint32_t marks;
+  } cases[] = {{false, 0, 0x8}, {false, 601, 0x18}, {true, 601, 0}};
+  EnemyObject* e = make(0xb81);
+  ASSERT_NE(e, nullptr);
+  for (const Case& c : cases) {
+    std::vector<uint32_t> keys(200, 0x10000000);
+    enemytest::FakeMotion motions({{26, 200, keys}, {27, 200, keys}});
+    ASSERT_TRUE(motions.install(e));
+    ASSERT_TRUE(motions.start(e, c.second ? 27 : 26));
+    e->number = c.second ? kEm0aSecondForm : 0;
+    e->stun = c.stun;
+    e->no_hit_frames = 0;
+    em0a_body_step(e);
+    for (uint32_t i = 0; i < kEm0aVolumes; ++i)
+      EXPECT_EQ(e->hit_volumes[i]->flags & 0x18u, c.marks) << i << " " << c.stun;
+  }
+}
+
+// The stun holds the enemy standing locked-on while the player keeps it, at most its frames.
+TEST_F(Em0a, StunHoldsLockedOnThenRecovers) {
+  EnemyObject* e = make(0x309);
+  ASSERT_NE(e, nullptr);
+  enemytest::FakeMotion motions({{144, 200}, {129, 20}, {26, 40}});
+  ASSERT_TRUE(motions.install(e));
+  enemy_state_set(e, 3, 6, 0);
+  e->busy = 1;
+  e->target_level = 0;
+  g_seams.hold_flag = true;
+  run_frames(e, 1);
+  EXPECT_EQ(e->target_level, 3);
+  EXPECT_EQ(e->hit_state & 0x28u, 0x28u);
+  int frames = 1;
+  while (e->step == 1 && frames < 200) {
+    run_frames(e, 1);
+    ++frames;
+  }
+  EXPECT_GE(frames, 90);
+  EXPECT_LE(frames, 92);
+  EXPECT_EQ(e->hit_state & 0x20u, 0u) << "released into the recovery motion";
 }
 
 }  // namespace
