@@ -602,4 +602,35 @@ TEST_F(Em0a, StunHoldsLockedOnThenRecovers) {
   EXPECT_EQ(e->hit_state & 0x20u, 0u) << "released into the recovery motion";
 }
 
+// A strike's quake key shakes the screen and its tip key sparks under the blade; while the hit
+// stop lasts the strike stands still and neither happens.
+TEST_F(Em0a, StrikeEventsQuakeAndSparkUnlessHeldByTheHitStop) {
+  area_effects({0, 18});
+  for (uint8_t stop : {0, 60}) {
+    SCOPED_TRACE(int(stop));
+    effect_end_category(0xffffffffu);
+    specialtest::EffectTrace().step(1);
+    EnemyObject* e = make(0xb81);
+    ASSERT_NE(e, nullptr);
+    std::vector<uint32_t> keys(40, 0);
+    keys[5] = 0x44;
+    enemytest::FakeMotion motions({{80, 40, keys}, {26, 40}});
+    ASSERT_TRUE(motions.install(e));
+    enemy_state_set(e, 2, 0, 0);
+    e->busy = 1;
+    e->hit_stop = stop;
+    g_seams.shakes.clear();
+    run_frames(e, 20);
+    uint32_t quakes = 0, sparks = 0;
+    for (const auto& q : g_seams.shakes) quakes += q.y == 0x500 && q.frames == 38;
+    for (EffectInstance* fx = g_EffectManager.active_head.get(); fx; fx = fx->next.get())
+      sparks += (fx->id >> 16 & 0xff) == 0xff && fx->id >> 24 == 3;
+    EXPECT_EQ(quakes, stop == 0 ? 1u : 0u);
+    EXPECT_EQ(sparks, stop == 0 ? 1u : 0u);
+    EXPECT_EQ(e->step, stop == 0 ? 1 : 0);
+    obj_destroy(e);
+    obj_remove_marked_all();
+  }
+}
+
 }  // namespace
