@@ -1,8 +1,8 @@
 #pragma once
-// em0a, the special enemy of kind 0x0a: an armoured fighter with a morphing weapon (part 0xc4)
-// and a second weapon (part 0xc5). Its first form's armour takes blows on a break gauge; a broken
-// gauge or half its hit points lost change it into its second form. In area 0xC04 it waits above
-// the area and drops when the player climbs high enough.
+// em0a, the special enemy of kind 0x0a: an armoured fighter with a morphing weapon (part kind 0xc4)
+// and a second weapon (part kind 0xc5). Its first form's armour takes blows on a break gauge; a
+// broken gauge or half its hit points lost change it into its second form. In area 0xC04 it waits
+// above the area and drops when the player climbs high enough.
 #include <cstdint>
 
 #include "game/object/collision_probe.h"
@@ -56,7 +56,7 @@ Em0aWork* em0a_work();
 Em0aWork& em0a_kind_work();
 bool em0a_second_form(const GameObject* enemy);
 bool em0a_stance(const GameObject* enemy);
-// The weapon (part 0xc4, key 0), or null.
+// The weapon (part kind 0xc4, key 0), or null.
 GameObject* em0a_weapon(GameObject* enemy);
 
 // Think.
