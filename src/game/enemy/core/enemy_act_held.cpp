@@ -58,6 +58,19 @@ int32_t held_run(EnemyObject* e, const ActHeld* r, bool kept_by_signal) {
   return act::reaction_end(e);
 }
 
+// The hold of reactions 6 and 8, and the stun, which also stays a standing lock-on target.
+int32_t held(GameObject* o, const ActHeld* r, bool lock_on) {
+  EnemyObject* e = enemy_of(o);
+  if (e->step == 0) {
+    held_begin(e, r->motion, kHeldBlend);
+    act::shape_lying(e);
+    e->timer_react6 = int16_t(r->hold_frames);
+    if (lock_on) e->target_level = act::kTargetStanding;
+    return 0;
+  }
+  return held_run(e, r, false);
+}
+
 }  // namespace
 
 int32_t enemy_act_knockback(GameObject* o, const ActKnockback* halves) {
@@ -86,16 +99,9 @@ int32_t enemy_act_knockback(GameObject* o, const ActKnockback* halves) {
   return act::reaction_end(e);
 }
 
-int32_t enemy_act_held(GameObject* o, const ActHeld* r) {
-  EnemyObject* e = enemy_of(o);
-  if (e->step == 0) {
-    held_begin(e, r->motion, kHeldBlend);
-    act::shape_lying(e);
-    e->timer_react6 = int16_t(r->hold_frames);
-    return 0;
-  }
-  return held_run(e, r, false);
-}
+int32_t enemy_act_held(GameObject* o, const ActHeld* r) { return held(o, r, false); }
+
+int32_t enemy_act_stun(GameObject* o, const ActHeld* r) { return held(o, r, true); }
 
 int32_t enemy_act_held2(GameObject* o, const ActHeld* r) {
   EnemyObject* e = enemy_of(o);

@@ -217,6 +217,9 @@ int32_t enemy_act_flinch_turn(GameObject* enemy, const ActFlinchTurn* record);
 int32_t enemy_act_knockback(GameObject* enemy, const ActKnockback* halves);
 int32_t enemy_act_held(GameObject* enemy, const ActHeld* record);
 int32_t enemy_act_held2(GameObject* enemy, const ActHeld* record);
+// The stun: the record's motion while the player holds on (its frames at most), standing
+// locked-on; the recovery motion follows.
+int32_t enemy_act_stun(GameObject* enemy, const ActHeld* record);
 int32_t enemy_act_stagger(GameObject* enemy, const ActStagger* record);
 int32_t enemy_act_knockdown(GameObject* enemy, const ActKnockdown* record, uint16_t blend,
                             int16_t turn);
