@@ -87,3 +87,8 @@ GameObject* em1b_shot_spawn(EnemyObject* enemy, uint32_t type);
 // The blade effects: glow, sparks and two trails of one category.
 void em1b_fx_spawn_set(GameObject* enemy, uint32_t category);
 void em1b_fx_update(EffectInstance* effect);
+// Steps sub (0 at colour A, 1 fading, 2 at B) and the fade position by 0.05 a frame toward B while
+// on, back toward A while off; the alpha byte is kept.
+void em1b_fx_colour_fade(EffectInstance* effect, bool on, uint32_t a, uint32_t b);
+void em1b_fx_wisp_setup(EffectInstance* wisp, GameObject* owner);
+void em1b_fx_trail_draw(EffectInstance* effect);
