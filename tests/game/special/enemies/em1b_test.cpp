@@ -10,6 +10,7 @@
 
 #include "base/calc.h"
 #include "class/c_model.h"
+#include "game/effect/effect_core.h"
 #include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/core/enemy_hit_record.h"
 #include "game/flow/progress.h"
@@ -17,6 +18,7 @@
 #include "game/object/object_manager.h"
 #include "game/object/targeting.h"
 #include "game/player/character_records.h"
+#include "sdk/vu0_math.h"
 #include "special_harness.h"
 
 namespace {
@@ -245,6 +247,95 @@ TEST_F(Em1b, VolleyRepeatsByLostHitPointsUntilTheTargetGoesDown) {
     }
     EXPECT_EQ(volleys, c.volleys) << c.hp << (c.target_down ? " down" : "");
     EXPECT_EQ(e->busy, 0);
+    obj_destroy(e);
+    obj_remove_marked_all();
+  }
+}
+
+// The form thinks' band choice, with the draws scripted: each case lists the draws its rules take
+// in order, first the ones before the band choice (an enemy in its reaction state, on screen; form
+// 1 draws one more there while the target is beyond 120).
+TEST_F(Em1b, TheFormThinksChooseByBandAndDraw) {
+  struct Case {
+    uint8_t form;
+    float distance;
+    bool behind;
+    std::vector<uint32_t> draws;
+    uint32_t word;
+  } cases[] = {
+      {0, 900, false, {0, 1, 1}, word(1, 0, 1)},    {0, 900, false, {0, 1, 0}, word(1, 0, 0)},
+      {0, 700, false, {0, 1, 0}, word(1, 0, 3)},    {0, 700, false, {0, 1, 1}, word(1, 0, 1)},
+      {0, 500, false, {0, 1, 0}, word(1, 0, 4)},    {0, 500, false, {0, 1, 1, 2}, word(2, 1, 2)},
+      {0, 300, false, {0, 1, 0}, word(1, 0, 5)},    {0, 300, false, {0, 1, 1, 3}, word(2, 1, 3)},
+      {0, 300, false, {0, 1, 2, 1}, word(2, 0, 3)}, {0, 100, false, {0, 1, 1}, word(2, 0, 1)},
+      {0, 500, true, {0, 1}, word(1, 0, 9)},        {0, 500, false, {1}, word(2, 2, 1)},
+      {0, 500, false, {0, 8}, word(2, 2, 1)},       {1, 500, false, {0, 1, 1, 2}, word(2, 1, 6)},
+      {1, 500, false, {0, 1, 2, 1}, word(2, 4, 1)}, {1, 300, false, {0, 1, 2}, word(2, 0, 4)},
+      {1, 300, false, {0, 1, 0, 3}, word(2, 1, 7)}, {1, 100, false, {0, 0}, word(2, 1, 8)},
+      {1, 100, false, {0, 3, 1}, word(2, 3, 1)},    {1, 500, false, {0, 0}, word(2, 2, 0)},
+  };
+  EnemyObject* e = make(0x713);
+  ASSERT_NE(e, nullptr);
+  // A view along +z from the origin, the enemy well inside it.
+  const float h = std::sqrt(0.5f);
+  Vu0SetMatrixRows(Vu0ClipPlaneMatrix, {h, -h, 0, 0}, {0, 0, h, -h}, {-h, -h, -h, -h},
+                   {0, 0, 0, 0});
+  specialtest::RandomScript random;
+  for (const Case& c : cases) {
+    e->number = c.form;
+    if (Model* m = e->model.get()) m->root.row[3] = {0, 0, 1000, 1};
+    e->angles.y = 300;
+    e->target_angle = uint16_t(c.behind ? 300 + 2048 : 300);
+    e->target_distance = e->target_hdist = c.distance;
+    g_EffectManager.work.counter = 0;
+    enemy_state_set(e, 3, 5, 0);
+    std::vector<uint32_t> draws = c.draws;
+    switch (draws.size()) {
+      case 1:
+        random.rand({draws[0]});
+        break;
+      case 2:
+        random.rand({draws[0], draws[1]});
+        break;
+      case 3:
+        random.rand({draws[0], draws[1], draws[2]});
+        break;
+      default:
+        random.rand({draws[0], draws[1], draws[2], draws[3]});
+        break;
+    }
+    if (c.form == 0)
+      em1b_think_form0(e);
+    else
+      em1b_think_form1(e);
+    EXPECT_EQ(low_word(e), c.word)
+        << int(c.form) << " at " << c.distance << " draws " << draws.size();
+    EXPECT_EQ(random.rand_draws(), draws.size()) << int(c.form) << " at " << c.distance;
+  }
+}
+
+TEST_F(Em1b, TheDrawInEndsAtOnceWithoutOrbsAndHoldsWhileTheyLast) {
+  for (uint16_t orbs : {0, 3}) {
+    EnemyObject* e = make(0x713);
+    ASSERT_NE(e, nullptr);
+    enemytest::FakeMotion motion({{208, 2, {}}, {209, 40, {}}});
+    ASSERT_TRUE(motion.install(e));
+    enemy_state_set(e, 5, 0, 0);
+    e->busy = 1;
+    int frames = 0;
+    for (; frames < 20; ++frames) {
+      g_EffectManager.work.counter = orbs;
+      run_frames(e, 1);
+      EXPECT_EQ(g_EffectManager.work.accumulator, emu::to_addr(e)) << "the absorber";
+      if (e->busy == 0) break;
+    }
+    if (orbs == 0) {
+      EXPECT_EQ(e->step, 3) << "ended in the first frame of its second motion";
+      EXPECT_LT(frames, 6);
+    } else {
+      EXPECT_EQ(e->busy, 1) << "held while the orbs last and its motion runs";
+      EXPECT_EQ(e->step, 2);
+    }
     obj_destroy(e);
     obj_remove_marked_all();
   }
