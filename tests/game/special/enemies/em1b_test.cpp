@@ -10,6 +10,7 @@
 
 #include "base/calc.h"
 #include "class/c_model.h"
+#include "class/c_pause.h"
 #include "game/effect/effect_core.h"
 #include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/core/enemy_hit_record.h"
@@ -219,6 +220,46 @@ TEST_F(Em1b, HitVolumesAreOffExactlyInTheFramesWithTheNoHitEvent) {
   }
   EXPECT_EQ(off, event);
   EXPECT_NE(std::count(off.begin(), off.end(), true), 0);
+}
+
+TEST_F(Em1b, TheGuardMarksStandOnlyForATargetAheadInAGuardingMotion) {
+  struct Case {
+    uint32_t key;
+    int32_t target_off;
+    bool marked;
+  } cases[] = {
+      {0x10000000, 0, true}, {0x10000000, 400, true}, {0x10000000, 600, false}, {0, 0, false}};
+  for (const Case& c : cases) {
+    EnemyObject* e = make(0x713);
+    ASSERT_NE(e, nullptr);
+    enemytest::FakeMotion motion({{24, 40, std::vector<uint32_t>(40, c.key)}});
+    ASSERT_TRUE(motion.install(e));
+    hold_still(e);
+    run_frames(e, 3);  // past the guard frames a new enemy starts with
+    hold_still(e);
+    ASSERT_TRUE(motion.start(e, 24));
+    run_frames(e, 1);
+    e->target_angle = uint16_t((e->angles.y + c.target_off) & 0xfff);
+    em1b_volume_callback(e);
+    for (uint32_t i = 0; i < 2; ++i)
+      EXPECT_EQ((e->hit_volumes[i].get()->flags & 0x18u) == 0x18u, c.marked)
+          << std::hex << c.key << " off " << std::dec << c.target_off;
+    obj_destroy(e);
+    obj_remove_marked_all();
+  }
+}
+
+TEST_F(Em1b, TheModeHoldKeepsItWaitingForTheTarget) {
+  EnemyObject* e = make(0x713);
+  ASSERT_NE(e, nullptr);
+  enemy_state_set(e, 2, 0, 1);
+  e->busy = 0;
+  state_word_a() |= 0x10;
+  run_frames(e, 1);
+  state_word_a() &= ~0x10u;
+  EXPECT_EQ(e->state, 4);
+  EXPECT_EQ(e->sub_state, 0);
+  EXPECT_EQ(e->busy, 1);
 }
 
 TEST_F(Em1b, VolleyRepeatsByLostHitPointsUntilTheTargetGoesDown) {
