@@ -163,6 +163,23 @@ void pool_walk(ParticlePool* pool, F&& f) {
   }
 }
 
+// ---- Sprites ----
+
+struct SpriteLook {
+  uint32_t colour;
+  Blend blend;
+  uint32_t texture;
+  uint16_t palette;
+  uint16_t scale;
+  uint16_t rotation;
+};
+inline constexpr int32_t kBucketByDepth = -1;
+// Writes one record of kind 9 or 10 (or 37 or 38 with the four words) into the bucket of its
+// depth or the one given; false when it did not fit.
+bool sprite_record(bool turned, const SpriteLook& look, const EffectImageRecord& image,
+                   const Screen& s, const uint32_t* words = nullptr,
+                   int32_t bucket = kBucketByDepth);
+
 // ---- Trail fades and curves ----
 
 // Alpha of point j of c: from the colour's alpha to the tail's.

@@ -11,27 +11,15 @@ using namespace effect_draw;
 
 namespace {
 
-struct SpriteLook {
-  uint32_t colour;
-  Blend blend;
-  uint32_t texture;
-  uint16_t palette;
-  uint16_t scale;
-  uint16_t rotation;
-};
-
 // The culling radius of an image at a scale.
 float sprite_radius(const EffectImageRecord& image, uint16_t scale) {
   return float(int32_t(image.height) * int32_t(scale) / 8192);
 }
 
-constexpr int32_t kBucketByDepth = -1;
+}  // namespace
 
-// Writes one record of kind 9 or 10 (or 37 or 38 with the four words) into the bucket of its
-// depth or the one given; false when it did not fit.
-bool sprite_record(bool turned, const SpriteLook& look, const EffectImageRecord& image,
-                   const Screen& s, const uint32_t* words = nullptr,
-                   int32_t bucket = kBucketByDepth) {
+bool effect_draw::sprite_record(bool turned, const SpriteLook& look, const EffectImageRecord& image,
+                                const Screen& s, const uint32_t* words, int32_t bucket) {
   const uint32_t bytes = words ? kSpriteWordsBytes : kSpriteBytes;
   uint8_t* r = record_room(bytes);
   if (!r) return false;
@@ -57,6 +45,8 @@ bool sprite_record(bool turned, const SpriteLook& look, const EffectImageRecord&
   record_done(bytes);
   return true;
 }
+
+namespace {
 
 SpriteLook instance_look(const EffectInstance* e, const Blend& blend) {
   return {e->colour, blend, e->texture.addr, e->palette, e->scale, e->rotation};

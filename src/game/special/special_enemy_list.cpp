@@ -4,6 +4,7 @@
 #include "game/special/em0a.h"
 #include "game/special/em17.h"
 #include "game/special/em17_layout.h"
+#include "game/special/em1b.h"
 
 // A row names its kind's routines once the kind's code is written; until then it names none,
 // and an enemy of that kind is turned away when it is set up.
@@ -14,7 +15,7 @@ const SpecialEnemyRecord SpecialEnemyList[kSpecialEnemyKinds + 1] = {
     {0x18, nullptr, nullptr, nullptr},
     {0x19, nullptr, nullptr, nullptr},
     {0x1a, nullptr, nullptr, nullptr},
-    {0x1b, nullptr, nullptr, nullptr},
+    {0x1b, em1b_init, em1b_main, nullptr},
     {0x1c, nullptr, nullptr, nullptr},
     {0x1d, nullptr, nullptr, nullptr},
     {0x2b, nullptr, nullptr, nullptr},
@@ -26,6 +27,8 @@ const ObjectDescriptor SpecialEnemyRows[] = {
     {2, 0x17, kEm17Volumes, 2, 1, 0, 1, 1, 4, 7, 0, kEm17ExtraWork},
     // Two volumes, one sphere, a one-layer controller and the kind's layout.
     {2, 0x0a, kEm0aVolumes, 1, 1, 0, 1, 1, 4, 7, 0, kEm0aExtraWork},
+    // Two volumes, one sphere, a one-layer controller, the body and the kind work.
+    {2, 0x1b, kEm1bVolumes, 1, 1, 0, 1, 1, 4, 7, 0, kEm1bExtraWork},
     {kDescriptorEnd, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
 };
 

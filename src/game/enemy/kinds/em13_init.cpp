@@ -15,6 +15,7 @@
 #include "game/enemy/enemy_services.h"
 #include "game/enemy/kinds/em13_fx.h"
 #include "game/enemy/kinds/em13_internal.h"
+#include "game/enemy/kinds/kind_fx_figure.h"
 #include "game/enemy/kinds/kind_hit_fx.h"
 #include "game/enemy/kinds/kind_joint.h"
 #include "game/enemy/kinds/kind_setup.h"
@@ -35,43 +36,22 @@ constexpr uint32_t kExtraBytes = 2752;
 static_assert(kWorkOffset + sizeof(Em13Work) <= kExtraBytes, "the warriors' extra work holds both");
 
 constexpr KindMotionBinding kBinding{0xffe0f, 0x1ff, 0, uint32_t(-511), 3};
-constexpr KindBody kBody{kBodyOffset, 50.0f, 150.0f, -50.0f, 170.0f, -200.0f, 0x1f001100,
-                         45.0f,       170.0f};
+constexpr KindBody kBody{kBodyOffset, 50.0f,      150.0f, -50.0f, 170.0f,
+                         -200.0f,     0x1f001100, 45.0f,  170.0f};
 constexpr KindVolume kVolumes[2] = {
     {0, {0.0f, -35.0f, 0.0f, 1.0f}, 40.0f, 0},
     {10, {0.0f, 0.0f, 8.0f, 1.0f}, 40.0f, 0x80000000},
 };
 
-constexpr KindFxPoint kPoints[] = {
-    {0, kFxAlone, 18},  {1, kFxAlone, 12},  {2, kFxAlone, 12},  {3, kFxAlone, 10},
-    {4, kFxAlone, 10},  {5, kFxAlone, 12},  {6, kFxAlone, 12},  {7, kFxAlone, 10},
-    {8, kFxAlone, 10},  {9, kFxAlone, 18},  {10, kFxAlone, 18}, {11, kFxAlone, 10},
-    {12, kFxAlone, 10}, {13, kFxAlone, 10}, {14, kFxAlone, 10}, {15, kFxAlone, 10},
-    {16, kFxAlone, 10}, {17, kFxAlone, 10}, {18, kFxAlone, 10}, {19, kFxAlone, 10},
-    {20, kFxAlone, 10}, {21, kFxAlone, 10}, {22, kFxAlone, 10}, {1, 2, 12},
-    {2, 3, 10},         {5, 6, 12},         {6, 7, 10},         {10, 14, 10},
-    {14, 15, 10},       {16, 17, 10},       {10, 19, 10},       {19, 20, 10},
-    {21, 22, 10},
-};
-constexpr uint8_t G = kFxGroup, E = kFxListEnd;
-constexpr uint8_t kAll[] = {0,  1,  23, 2,  24, 3,  4,  5,  25, 6,  26, 7,  8,  10, 27, 30,
-                            11, 12, 13, 14, 28, 15, 29, 17, 18, 19, 31, 20, 32, 22, E};
-constexpr uint8_t kOutward[] = {0,  G,  10, 1,  5,  27, 30, G,  11, 23, 25, 13, 14, 18,
-                                19, G,  12, 2,  6,  28, 31, G,  24, 26, 15, 20, G,  3,
-                                7,  29, 32, G,  4,  8,  17, 22, E};
-constexpr uint8_t kInward[] = {4,  8,  17, 22, G,  3,  7,  29, 32, G,  24, 26, 15, 20,
-                               G,  2,  6,  28, 31, 12, G,  23, 25, 14, 19, 11, G,  1,
-                               5,  13, 27, 18, 30, 10, G,  0,  E};
-constexpr uint8_t kLimb4[] = {13, 14, 28, 15, 29, 17, E};
-constexpr uint8_t kLimb5[] = {18, 19, 31, 20, 32, 22, E};
-constexpr uint8_t kLimb6[] = {1, 23, 2, 24, 3, 4, E};
-constexpr uint8_t kLimb7[] = {5, 25, 6, 26, 7, 8, E};
+constexpr uint16_t kJointSizes[kFigureJoints] = {18, 12, 12, 10, 10, 12, 12, 10, 10, 18, 18, 10,
+                                                 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10};
+constexpr auto kPoints = kind_fx_figure_points(kJointSizes);
 
 const KindFxSource kHitFx{
     {30, 12, 12, 10},
-    kPoints,
-    sizeof kPoints / sizeof kPoints[0],
-    kind_fx_lists(kAll, kOutward, kInward, kLimb4, kLimb5, kLimb6, kLimb7),
+    kPoints.data(),
+    kPoints.size(),
+    kFigureLists,
     {{2, {4, 8}, 30.0f}, {1, {10}, 30.0f}},
     {0, 1, 2, 0},
 };
@@ -100,8 +80,11 @@ void layers_setup(EnemyObject* e, Em13Work& w) {
   w.layer_count = uint8_t(m->part_count < kEm13Layers ? m->part_count : kEm13Layers);
   for (uint32_t i = 0; i < w.layer_count; ++i) {
     Em13Layer& l = w.layers[i];
-    l = Em13Layer{{0, 0}, {uint32_t(tex0), uint32_t(tex0 >> 32)}, {kLayerAlpha, kLayerFix},
-                  colour, kLayerScroll};
+    l = Em13Layer{{0, 0},
+                  {uint32_t(tex0), uint32_t(tex0 >> 32)},
+                  {kLayerAlpha, kLayerFix},
+                  colour,
+                  kLayerScroll};
     model_part_list_append(model_part(m, i), &l.node, kLayerKey);
   }
 }
