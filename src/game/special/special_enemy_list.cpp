@@ -2,6 +2,7 @@
 
 #include "game/enemy/core/enemy.h"
 #include "game/special/em17.h"
+#include "game/special/em1d.h"
 #include "game/special/em17_layout.h"
 
 // A row names its kind's routines once the kind's code is written; until then it names none,
@@ -15,7 +16,7 @@ const SpecialEnemyRecord SpecialEnemyList[kSpecialEnemyKinds + 1] = {
     {0x1a, nullptr, nullptr, nullptr},
     {0x1b, nullptr, nullptr, nullptr},
     {0x1c, nullptr, nullptr, nullptr},
-    {0x1d, nullptr, nullptr, nullptr},
+    {0x1d, em1d_init, em1d_main, nullptr},
     {0x2b, nullptr, nullptr, nullptr},
     {kSpecialListEnd, nullptr, nullptr, nullptr},
 };
@@ -23,6 +24,8 @@ const SpecialEnemyRecord SpecialEnemyList[kSpecialEnemyKinds + 1] = {
 const ObjectDescriptor SpecialEnemyRows[] = {
     // Ten volumes, two spheres, a one-layer controller and the kind's layout.
     {2, 0x17, kEm17Volumes, 2, 1, 0, 1, 1, 4, 7, 0, kEm17ExtraWork},
+    // Four volumes, one sphere, a one-layer controller and the kind's layout.
+    {2, 0x1d, kEm1dVolumes, 1, 1, 0, 1, 1, 4, 7, 0, kEm1dExtraWork},
     {kDescriptorEnd, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
 };
 
