@@ -17,11 +17,11 @@ inline constexpr uint8_t kEm1dWeaponKind = 0x98, kEm1dBodyKind = 0x99, kEm1dWave
 // and write of it. em1d_flags' bits from 0x10000 up last at most until the summoner's next think.
 struct Em1dWork {
   uint32_t em1d_flags;
-  uint8_t flinch_count;   // light flinches since the last big one
-  uint8_t minion_count;   // live minions, recounted every frame
+  uint8_t flinch_count;    // light flinches since the last big one
+  uint8_t minion_count;    // live minions, recounted every frame
   uint16_t command_timer;  // frames the current minion command lasts
-  uint8_t command_code;   // 0-7
-  uint8_t command_taken;  // bit i: minion i took the command; 0 a new one; 0xff none pending
+  uint8_t command_code;    // 0-7
+  uint8_t command_taken;   // bit i: minion i took the command; 0 a new one; 0xff none pending
   uint8_t minion_reserve;  // minions that may still be summoned
   uint8_t summon_claim;    // the first minion that finds it 0 after a summon sets it
   uint16_t down_timer;

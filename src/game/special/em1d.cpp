@@ -53,8 +53,7 @@ constexpr int32_t kPrefetch[] = {88, 89, -1};
 // The previous frame's event word sounds these, at joint 0.
 constexpr struct {
   uint32_t bit, sound;
-} kCueSounds[4] = {
-    {0x80, 0x1b001d02}, {0x40, 0x1c001d02}, {0x20, 0x1d001d02}, {0x10, 0x1e001d02}};
+} kCueSounds[4] = {{0x80, 0x1b001d02}, {0x40, 0x1c001d02}, {0x20, 0x1d001d02}, {0x10, 0x1e001d02}};
 constexpr uint32_t kEventLanding = 0x800000, kEventKnockdownsAgain = 0x2;
 
 uint32_t g_loop_sound = 0;
@@ -182,8 +181,8 @@ void em1d_init(GameObject* o) {
   if (MotionController* c = e->motion_links.motion_current.get()) {
     if (model != nullptr) motion_bind_model(c, model, 0x8400f9);
     if (c->kind == 1)
-      motion_layers_assign(static_cast<MotionControllerLayers*>(c), 0, uint32_t(-1),
-                           uint32_t(-1), uint32_t(-1));
+      motion_layers_assign(static_cast<MotionControllerLayers*>(c), 0, uint32_t(-1), uint32_t(-1),
+                           uint32_t(-1));
     motion_set_joint_masks(c, 0x1ff, 0, 0xfffffe01, 3);
     c->flags |= 0x20;
   }
@@ -201,9 +200,9 @@ void em1d_init(GameObject* o) {
   // 5.
   for (uint32_t i = 0; i < kEm1dVolumes && i < e->hit_volume_count; ++i) {
     const VolumeRow& v = kVolumes[i];
-    const Mat4* frame =
-        model != nullptr && v.joint < model->joint_count ? model_world_matrix(model, v.joint)
-                                                         : nullptr;
+    const Mat4* frame = model != nullptr && v.joint < model->joint_count
+                            ? model_world_matrix(model, v.joint)
+                            : nullptr;
     hit_volume_setup(e, i, 1, 1, frame, v.radius, &v.point, v.radius, &v.point, 0, v.flags);
   }
   hit_volume_activate_all(e);

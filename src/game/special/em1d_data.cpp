@@ -25,14 +25,12 @@ constexpr uint8_t G = 0x40, E = 0x80;
 constexpr uint8_t kList0[] = {0,  1,  21, 2,  22, 3,  4,  5,  23, 6,  24, 7,  8,
                               10, 25, 28, 11, 12, 13, 14, 26, 15, 27, 16, 17, 18,
                               29, 19, 30, 20, 31, 32, 33, 34, 35, 36, 37, 38, E};
-constexpr uint8_t kList2[] = {0,  G,  1,  5,  10, 25, 28, G,  21, 23, 11, 13, 14, 17,
-                              18, G,  2,  6,  12, 26, 29, G,  22, 24, 31, 32, 15, 19,
-                              G,  3,  7,  27, 33, 30, 35, G,  4,  8,  16, 34, 37, 20,
-                              36, 38, E};
-constexpr uint8_t kList3[] = {4,  8,  16, 34, 37, 20, 36, 38, G,  3,  7,  27, 33, 30,
-                              35, G,  24, 26, 15, 19, 31, 32, G,  2,  6,  26, 29, 12,
-                              G,  23, 25, 14, 18, 11, G,  1,  5,  13, 25, 17, 28, 10,
-                              G,  0,  E};
+constexpr uint8_t kList2[] = {0, G,  1,  5,  10, 25, 28, G,  21, 23, 11, 13, 14, 17, 18,
+                              G, 2,  6,  12, 26, 29, G,  22, 24, 31, 32, 15, 19, G,  3,
+                              7, 27, 33, 30, 35, G,  4,  8,  16, 34, 37, 20, 36, 38, E};
+constexpr uint8_t kList3[] = {4,  8,  16, 34, 37, 20, 36, 38, G,  3,  7,  27, 33, 30, 35,
+                              G,  24, 26, 15, 19, 31, 32, G,  2,  6,  26, 29, 12, G,  23,
+                              25, 14, 18, 11, G,  1,  5,  13, 25, 17, 28, 10, G,  0,  E};
 constexpr uint8_t kList4[] = {13, 14, 26, 15, 27, 16, 37, E};
 constexpr uint8_t kList5[] = {17, 18, 29, 19, 30, 20, 38, E};
 constexpr uint8_t kList6[] = {1, 23, 2, 24, 3, 4, E};
@@ -49,13 +47,13 @@ constexpr Vec4 kOffsets[kEm1dJointOffsets] = {
 }  // namespace
 
 const uint32_t Em1dJointPoints[kEm1dJointWords] = {
-    joint(28, 0),     joint(20, 1),      joint(16, 2),      joint(12, 3),      joint(10, 4),
-    joint(20, 5),     joint(16, 6),      joint(12, 7),      joint(10, 8),      joint(28, 9),
-    joint(32, 10),    joint(20, 11),     joint(18, 12),     joint(20, 13),     joint(16, 14),
-    joint(14, 15),    joint(14, 16),     joint(20, 17),     joint(16, 18),     joint(14, 19),
-    joint(14, 20),    pair(18, 1, 2),    pair(14, 2, 3),    pair(18, 5, 6),    pair(14, 6, 7),
-    pair(20, 10, 14), pair(16, 14, 15),  pair(14, 15, 16),  pair(20, 10, 18),  pair(16, 18, 19),
-    pair(14, 19, 20), offset(10, 12, 0), offset(10, 12, 1), offset(10, 15, 2), offset(10, 15, 3),
+    joint(28, 0),      joint(20, 1),      joint(16, 2),      joint(12, 3),      joint(10, 4),
+    joint(20, 5),      joint(16, 6),      joint(12, 7),      joint(10, 8),      joint(28, 9),
+    joint(32, 10),     joint(20, 11),     joint(18, 12),     joint(20, 13),     joint(16, 14),
+    joint(14, 15),     joint(14, 16),     joint(20, 17),     joint(16, 18),     joint(14, 19),
+    joint(14, 20),     pair(18, 1, 2),    pair(14, 2, 3),    pair(18, 5, 6),    pair(14, 6, 7),
+    pair(20, 10, 14),  pair(16, 14, 15),  pair(14, 15, 16),  pair(20, 10, 18),  pair(16, 18, 19),
+    pair(14, 19, 20),  offset(10, 12, 0), offset(10, 12, 1), offset(10, 15, 2), offset(10, 15, 3),
     offset(10, 19, 4), offset(10, 19, 5), offset(15, 16, 6), offset(15, 20, 7),
 };
 

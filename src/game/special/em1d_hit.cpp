@@ -72,9 +72,8 @@ namespace em1d {
 
 uint32_t event(EnemyObject* e) {
   MotionController* c = e->motion_links.motion_current.get();
-  return c != nullptr && c->kind == 1
-             ? motion_get_event(static_cast<MotionControllerLayers*>(c), 0)
-             : 0;
+  return c != nullptr && c->kind == 1 ? motion_get_event(static_cast<MotionControllerLayers*>(c), 0)
+                                      : 0;
 }
 
 uint32_t prev_event(EnemyObject* e) {

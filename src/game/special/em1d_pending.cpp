@@ -1,6 +1,8 @@
 // em1d's idle, walk, attacks, reactions and special moves come with their own code; until then
 // each step ends its action at once (busy 0), so that the think chooses again on the next frame,
-// and the landing and the grab's hold on the player do nothing.
+// the death reaction ends the body at once, and the landing and the grab's hold on the player do
+// nothing.
+#include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/core/enemy_object.h"
 #include "game/player/player_object.h"
 #include "game/special/em1d_internal.h"
@@ -9,6 +11,8 @@ namespace em1d {
 
 namespace {
 void done(EnemyObject* e) { e->busy = 0; }
+// The hit handler started the death; the body goes to the dying routine.
+void death(EnemyObject* e) { act::body_end(e); }
 }  // namespace
 
 void landing_impact(EnemyObject*) {}
@@ -18,9 +22,9 @@ void act_walk(EnemyObject* e) { done(e); }
 void attack_select(EnemyObject* e) { done(e); }
 void act_chain(EnemyObject* e) { done(e); }
 
-const KindStep kReactions[kReactionCount] = {
-    done, done, done, done, done, done, done, done, done, done, done, done, done,
-    done, done, done, done, done, done, done, done, done, done, done, done};
+const KindStep kReactions[kReactionCount] = {done, done, done, done,  done, done, done, done, done,
+                                             done, done, done, done,  done, done, done, done, done,
+                                             done, done, done, death, done, done, done};
 const KindStep kSpecials[kSpecialCount] = {done, done, done, done, done,
                                            done, done, done, done, done};
 

@@ -2,8 +2,8 @@
 
 #include "game/enemy/core/enemy.h"
 #include "game/special/em17.h"
-#include "game/special/em1d.h"
 #include "game/special/em17_layout.h"
+#include "game/special/em1d.h"
 
 // A row names its kind's routines once the kind's code is written; until then it names none,
 // and an enemy of that kind is turned away when it is set up.

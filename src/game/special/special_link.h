@@ -1,9 +1,9 @@
 #pragma once
 // What the special area's screens and controller reach above the menus: sounds and music, the
 // message window, the enemy list and the enemy set's group spawn, the player's values and
-// character, the white fade and the arena's colour fade (for em1d). The program's start-up installs it; a member left null does
-// nothing and a query left null answers 0. The black fades and the player's weapon and
-// equipment go through the warp record's link (game/menu/warp_link.h).
+// character, the white fade and em1d's arena colour fade. The program's start-up installs it;
+// a member left null does nothing and a query left null answers 0. The black fades and the
+// player's weapon and equipment go through the warp record's link (game/menu/warp_link.h).
 #include <cstdint>
 
 struct SpecialLink {
