@@ -5,6 +5,8 @@
 #include "emu/memory/console_memory.h"
 #include "game/object/game_object.h"
 #include "game/special/em1d.h"
+#include "game/special/em1d_internal.h"
+#include "game/special/joint_lists.h"
 
 const Em1dDifficulty kEm1dDifficulty[4] = {
     {80000, 2, 3, 500, 0x100, 30, 600.0f, 20, 5, 50.0f, 1, 4},
@@ -69,20 +71,14 @@ Em1dWork* em1d_work(GameObject* enemy) {
 void em1d_effect_block(GameObject* o, Em1dLayout* l) {
   std::memcpy(l->joint_points, Em1dJointPoints, sizeof Em1dJointPoints);
   std::memcpy(l->offsets, kOffsets, sizeof kOffsets);
-  uint8_t* at = l->list_bytes;
-  const auto place = [&](const uint8_t* list, size_t n) {
-    std::memcpy(at, list, n);
-    const uint32_t addr = emu::to_addr(at);
-    at += n;
-    return addr;
-  };
-  l->lists[0] = l->lists[1] = place(kList0, sizeof kList0);
-  l->lists[2] = place(kList2, sizeof kList2);
-  l->lists[3] = place(kList3, sizeof kList3);
-  l->lists[4] = place(kList4, sizeof kList4);
-  l->lists[5] = place(kList5, sizeof kList5);
-  l->lists[6] = place(kList6, sizeof kList6);
-  l->lists[7] = place(kList7, sizeof kList7);
+  joint_lists_place(l->lists, l->list_bytes,
+                    {{kList0, sizeof kList0},
+                     {kList2, sizeof kList2},
+                     {kList3, sizeof kList3},
+                     {kList4, sizeof kList4},
+                     {kList5, sizeof kList5},
+                     {kList6, sizeof kList6},
+                     {kList7, sizeof kList7}});
   o->effect_params[0] = kEm1dJointWords - 1;
   o->effect_params[1] = 12;
   o->effect_params[2] = 12;

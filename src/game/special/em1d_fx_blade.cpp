@@ -67,8 +67,21 @@ const uint32_t* console_colours(uint32_t table) {
 void palette_set(EffectInstance* e, uint32_t table) {
   params(e).palette = const_cast<uint32_t*>(console_colours(table));
 }
-const uint32_t* variant_palette(EffectInstance* e) {
-  return console_colours(1 + (params(e).subtype < 3 ? params(e).subtype : 2));
+// Kinds 8 and 9's set-up: a type-4 pool, the palette of their variant and its first colour
+// without alpha; false, the instance ended, without the pool.
+bool variant_start(EffectInstance* e, uint16_t count, int16_t depth_bias) {
+  if (!pool_start(e, count, depth_bias, kSpritePool)) return false;
+  const uint32_t* palette = console_colours(1 + (params(e).subtype < 3 ? params(e).subtype : 2));
+  params(e).palette = const_cast<uint32_t*>(palette);
+  e->colour = palette != nullptr ? with_alpha(palette[0], 0) : 0;
+  return true;
+}
+
+// Ends the instance once em1d or its weapon is being removed.
+bool owners_gone(EffectInstance* e) {
+  if (!leaving(e->owner.get()) && !leaving(e->owner2.get())) return false;
+  end(e);
+  return true;
 }
 
 void begin_ending(EffectInstance* e) {
@@ -110,15 +123,33 @@ void life_words(Particle* p, uint8_t in_step, uint8_t out_step, uint16_t grow, u
   p->set_life_words(grow, hold, hue);
 }
 
+// The look of the sweep's sparks, drawn in the order of its fields.
+void sweep_look(EffectInstance* e, Particle* p, uint32_t alpha_base, uint32_t alpha_mask) {
+  particle_frames(e, p, 1, 0);
+  p->colour = e->colour;
+  p->alpha_max = uint8_t(alpha_base + bits(11, alpha_mask));
+  p->scale = uint16_t(128 + bits(14, 63));
+  p->rotation = uint16_t(bits(8, 0xfff));
+  p->blend = 1;
+  p->layer = 7;
+  p->style = 1;
+}
+// Their life: the fade-in step from in_base, then the fade-out step, growth, hold and hue.
+void sweep_life(Particle* p, uint8_t mode, uint32_t in_base) {
+  p->life = 0;
+  p->mode = mode;
+  const uint8_t in = uint8_t(in_base + bits(11, 1)), out = uint8_t(1 + bits(14, 1));
+  const uint16_t grow = uint16_t(4 + bits(17, 3));
+  const uint8_t hold = uint8_t(8 + bits(8, 7));
+  life_words(p, in, out, grow, hold, uint8_t(bits(11, 63)));
+}
+
 }  // namespace
 
 void blade_particles(EffectInstance* e) {
   GameObject* owner = e->owner.get();
   GameObject* weapon = e->owner2.get();
-  if (leaving(owner) || leaving(weapon)) {
-    end(e);
-    return;
-  }
+  if (owners_gone(e)) return;
   Params& f = params(e);
   if (phase(e) == 0) {
     if (!pool_start(e, 280, -30)) return;
@@ -184,10 +215,7 @@ void blade_particles(EffectInstance* e) {
 void blade_sweep(EffectInstance* e) {
   GameObject* owner = e->owner.get();
   GameObject* weapon = e->owner2.get();
-  if (leaving(owner) || leaving(weapon)) {
-    end(e);
-    return;
-  }
+  if (owners_gone(e)) return;
   if (phase(e) == 0) {
     if (!pool_start(e, 160, -40, kSpritePool)) return;
     palette_set(e, 0);
@@ -206,22 +234,10 @@ void blade_sweep(EffectInstance* e) {
         if ((j & 1) != sub(e)) continue;
         Particle* p = take(e);
         if (p == nullptr) continue;
-        particle_frames(e, p, 1, 0);
-        p->colour = e->colour;
-        p->alpha_max = uint8_t(10 + bits(11, 3));
-        p->scale = uint16_t(128 + bits(14, 63));
-        p->rotation = uint16_t(bits(8, 0xfff));
-        p->blend = 1;
-        p->layer = 7;
-        p->style = 1;
+        sweep_look(e, p, 10, 3);
         p->vel = on_segment(j, q(8));
         add_jitter(p->vel, 2);
-        p->life = 0;
-        p->mode = kModeCycle | kModeGrow | kModeFollowWeapon;
-        const uint8_t in = uint8_t(4 + bits(11, 1)), out = uint8_t(1 + bits(14, 1));
-        const uint16_t grow = uint16_t(4 + bits(17, 3));
-        const uint8_t hold = uint8_t(8 + bits(8, 7));
-        life_words(p, in, out, grow, hold, uint8_t(bits(11, 63)));
+        sweep_life(p, kModeCycle | kModeGrow | kModeFollowWeapon, 4);
       }
       sub(e) ^= 1;
       e->prev_position = e->position;
@@ -232,14 +248,7 @@ void blade_sweep(EffectInstance* e) {
       for (uint32_t i = 0; i < n; ++i) {
         Particle* p = take(e);
         if (p == nullptr) continue;
-        particle_frames(e, p, 1, 0);
-        p->colour = e->colour;
-        p->alpha_max = uint8_t(20 + bits(11, 7));
-        p->scale = uint16_t(128 + bits(14, 63));
-        p->rotation = uint16_t(bits(8, 0xfff));
-        p->blend = 1;
-        p->layer = 7;
-        p->style = 1;
+        sweep_look(e, p, 20, 7);
         const Vec4 a = lerp(e->position, e->velocity, q(8));
         if (i == 0) {
           p->pos = a;
@@ -251,12 +260,7 @@ void blade_sweep(EffectInstance* e) {
         const float v = 0.9f + 0.9f * q(11), h = 0.9f + 0.9f * q(14);
         const int32_t g = int32_t(bits(17, 0xfff));
         p->vel = Vec4{calc_sin(g) * h, v, calc_cos(g) * h, 0.0f};
-        p->life = 0;
-        p->mode = kModeCycle | kModeGrow | kModeMove;
-        const uint8_t in = uint8_t(8 + bits(11, 1)), out = uint8_t(1 + bits(14, 1));
-        const uint16_t grow = uint16_t(4 + bits(17, 3));
-        const uint8_t hold = uint8_t(8 + bits(8, 7));
-        life_words(p, in, out, grow, hold, uint8_t(bits(11, 63)));
+        sweep_life(p, kModeCycle | kModeGrow | kModeMove, 8);
       }
     }
   }
@@ -267,15 +271,9 @@ void blade_sweep(EffectInstance* e) {
 void blade_tint(EffectInstance* e) {
   GameObject* owner = e->owner.get();
   GameObject* weapon = e->owner2.get();
-  if (leaving(owner) || leaving(weapon)) {
-    end(e);
-    return;
-  }
+  if (owners_gone(e)) return;
   if (phase(e) == 0) {
-    if (!pool_start(e, 32, -30, kSpritePool)) return;
-    const uint32_t* palette = variant_palette(e);
-    params(e).palette = const_cast<uint32_t*>(palette);
-    e->colour = palette != nullptr ? with_alpha(palette[0], 0) : 0;
+    if (!variant_start(e, 32, -30)) return;
     seed_blade(6.0f, [&](uint32_t i, float t) {
       Particle* p = take(e);
       if (p == nullptr) return;
@@ -299,15 +297,9 @@ void blade_tint(EffectInstance* e) {
 void blade_rise(EffectInstance* e) {
   GameObject* owner = e->owner.get();
   GameObject* weapon = e->owner2.get();
-  if (leaving(owner) || leaving(weapon)) {
-    end(e);
-    return;
-  }
+  if (owners_gone(e)) return;
   if (phase(e) == 0) {
-    if (!pool_start(e, 180, -40, kSpritePool)) return;
-    const uint32_t* palette = variant_palette(e);
-    params(e).palette = const_cast<uint32_t*>(palette);
-    e->colour = palette != nullptr ? with_alpha(palette[0], 0) : 0;
+    if (!variant_start(e, 180, -40)) return;
     phase(e) = 1;
     sub(e) = 0;
   }

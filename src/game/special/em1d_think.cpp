@@ -41,6 +41,21 @@ void ranged(EnemyObject* e, uint32_t k) {
 // The move of the first rotation for think_param 4-11 (unused entries: -1).
 constexpr int8_t kRotation[12] = {-1, -1, -1, -1, 1, 2, -1, 2, 0, -1, 0, 1};
 
+// A move as the state word it stores; kRangedMove asks em1d_choose_ranged instead.
+constexpr uint32_t attack_word(uint32_t n) { return n << 16 | 2; }
+constexpr uint32_t chain_word(uint32_t n) { return n << 16 | 0x102; }
+constexpr uint32_t dive_word(uint32_t s) { return s << 8 | 5; }
+constexpr uint32_t kWalkWord = 0x00050001, kGuardWord = 0x00000305, kRangedMove = ~0u;
+
+void move(EnemyObject* e, uint32_t word) {
+  if (word == kRangedMove)
+    em1d_choose_ranged(e);
+  else
+    enemy_state_word_set(e, word);
+}
+// One of six moves by r(6).
+void one_of_six(EnemyObject* e, const uint32_t (&moves)[6]) { move(e, moves[r(6)]); }
+
 bool player_special() {
   GameObject* p = obj_player();
   return p != nullptr && (pl_block_of(p)->player_flags & kPlayerSpecial) != 0;
@@ -78,26 +93,8 @@ void em1d_think_phase0(EnemyObject* e) {
     e->think_param = 0;
     return;
   }
-  switch (r(6)) {
-    case 0:
-      attack(e, 0);
-      break;
-    case 1:
-      attack(e, 2);
-      break;
-    case 2:
-      attack(e, 3);
-      break;
-    case 3:
-      attack(e, 4);
-      break;
-    case 4:
-      attack(e, 6);
-      break;
-    default:
-      walk(e);
-      break;
-  }
+  one_of_six(e, {attack_word(0), attack_word(2), attack_word(3), attack_word(4), attack_word(6),
+                 kWalkWord});
 }
 
 bool em1d_choose_near(EnemyObject* e) {
@@ -206,26 +203,8 @@ void em1d_think_phase1(EnemyObject* e) {
     return;
   }
   if (r(10) >= 7) {
-    switch (r(6)) {
-      case 0:
-        chain(e, 0);
-        break;
-      case 1:
-        attack(e, 2);
-        break;
-      case 2:
-        attack(e, 3);
-        break;
-      case 3:
-        attack(e, 4);
-        break;
-      case 4:
-        guard(e);
-        break;
-      default:
-        em1d_choose_ranged(e);
-        break;
-    }
+    one_of_six(e, {chain_word(0), attack_word(2), attack_word(3), attack_word(4), kGuardWord,
+                   kRangedMove});
   } else if (r(20) < 4) {
     dive(e, r(10) < 6 ? 6 : 1);
   } else if (d > 500.0f) {
@@ -283,26 +262,8 @@ void em1d_think_phase2(EnemyObject* e) {
     return;
   }
   if (r(10) >= 7) {
-    switch (r(6)) {
-      case 0:
-        attack(e, 14);
-        break;
-      case 1:
-        chain(e, 1);
-        break;
-      case 2:
-        attack(e, 8);
-        break;
-      case 3:
-        dive(e, 7);
-        break;
-      case 4:
-        attack(e, 16);
-        break;
-      default:
-        dive(e, 6);
-        break;
-    }
+    one_of_six(e, {attack_word(14), chain_word(1), attack_word(8), dive_word(7), attack_word(16),
+                   dive_word(6)});
   } else if (r(20) < 4) {
     if (r(10) < 6)
       dive(e, r(10) < 7 ? 6 : 7);
