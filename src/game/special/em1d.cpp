@@ -81,7 +81,16 @@ int32_t counters(EnemyObject* e) {
   return 0;
 }
 
-int32_t release(EnemyObject* e) { return e->target_distance < kReleaseDistance ? 1 : 0; }
+// busy 2 is released only in a frame whose hit handler started nothing.
+bool g_reacted = false;
+int32_t hit_handler(EnemyObject* e) {
+  const int32_t reacted = em1d_hit_handler(e);
+  g_reacted = reacted != 0;
+  return reacted;
+}
+int32_t release(EnemyObject* e) {
+  return !g_reacted && e->target_distance < kReleaseDistance ? 1 : 0;
+}
 
 void post(EnemyObject* e) {
   Em1dWork* w = em1d_work(e);
@@ -115,7 +124,7 @@ const KindProgram kProgram = [] {
   p.sub_states[5] = KindTable(em1d::kSpecials);
   p.states[2] = p.states[3] = state_frozen_in_hitstop;
   p.counters = counters;
-  p.hit_handler = em1d_hit_handler;
+  p.hit_handler = hit_handler;
   p.release = release;
   p.before_think = em1d_think_prepare;
   p.post = post;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "class/c_pause.h"
 #include "game/enemy/core/enemy_object.h"
 #include "game/object/object_manager.h"
 #include "game/player/character_records.h"
@@ -16,6 +17,8 @@
 #include "special_harness.h"
 
 namespace {
+
+using enemytest::g_seams;
 
 constexpr uint8_t kEm1d = 0x1d, kMinion = 0x30;
 
@@ -276,6 +279,48 @@ TEST_F(Em1d, TheMainRecountsMinionsAndRunsTheCommandDown) {
   EXPECT_EQ(w->command_taken, 0x3) << "each took the command";
   em1d_command_end(e);
   EXPECT_EQ(w->command_taken, kEm1dNoCommand);
+}
+
+// The frame around the state steps: the camera preset once, the loop sound every frame, the
+// step before each think, and states 2 and 3 standing still in the hit stop.
+TEST_F(Em1d, FrameStepsAroundTheStates) {
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  Em1dWork* w = em1d_work(e);
+  const auto loops = [] {
+    size_t n = 0;
+    for (const auto& s : g_seams.sounds) n += s.id == 0x1306080f && !s.stop;
+    return n;
+  };
+  const size_t before = loops();
+  run_frames(e, 3);
+  EXPECT_EQ(loops() - before, 3u);
+  EXPECT_NE(w->em1d_flags & kEm1dPreset, 0u);
+
+  w->em1d_flags = 0xffff0000u | kEm1dSphereMoved | kEm1dWeakened;
+  em1d_think_prepare(e);
+  EXPECT_EQ(w->em1d_flags, kEm1dWeakened);
+
+  for (uint8_t state : {1, 2, 3, 5}) {
+    e->state = state;
+    e->sub_state = 0;
+    e->busy = 1;
+    e->hit_stop = 5;
+    e->hits_taken = 0;
+    run_frames(e, 1);
+    EXPECT_EQ(e->busy, state == 2 || state == 3 ? 1 : 0) << int(state);
+  }
+}
+
+TEST_F(Em1d, NoCameraPresetDuringAScene) {
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  state_word_a() |= 0x40000000;
+  run_frames(e, 2);
+  EXPECT_EQ(em1d_work(e)->em1d_flags & kEm1dPreset, 0u);
+  state_word_a() &= ~0x40000000u;
+  run_frames(e, 1);
+  EXPECT_NE(em1d_work(e)->em1d_flags & kEm1dPreset, 0u);
 }
 
 }  // namespace
