@@ -10,6 +10,7 @@
 
 #include "class/c_pause.h"
 #include "game/enemy/core/enemy_object.h"
+#include "game/object/obj_angle_heading.h"
 #include "game/object/object_manager.h"
 #include "game/player/character_records.h"
 #include "game/player/player_object.h"
@@ -186,6 +187,31 @@ TEST_F(Em1d, FlinchesStaggerAndFalls) {
   e->state = 0;
   EXPECT_EQ(hit(e, 10), 0);
   EXPECT_EQ(e->state, 0);
+}
+
+// A side hit's side becomes front (0) or back (1) by where the attacker stands.
+TEST_F(Em1d, SideHitsFoldToFrontOrBack) {
+  struct Case {
+    uint8_t side;
+    int32_t turn;  // of the yaw from facing the attacker
+    uint8_t folded;
+  } cases[] = {{2, 0, 0}, {3, 1000, 0}, {2, 2048, 1}, {3, 1100, 1}, {1, 0, 1}, {0, 2048, 0}};
+  for (const Case& c : cases) {
+    EnemyObject* e = make();
+    ASSERT_NE(e, nullptr);
+    player->position = Vec4{e->position.x + 300, e->position.y, e->position.z - 200, 1};
+    e->angles.y =
+        int16_t((obj_angle_to_point(e, player->position.x, player->position.z) + c.turn) & 0xfff);
+    e->stun = 700;
+    specialtest::SpecialHit h;
+    h.attacker = player;
+    h.damage = 10;
+    h.side = c.side;
+    receive(e, h);
+    e->last_hit.param20 = uint32_t(-1);
+    ASSERT_EQ(em1d_hit_handler(e), 1);
+    EXPECT_EQ(e->last_hit.direction_class, c.folded) << int(c.side) << " " << c.turn;
+  }
 }
 
 TEST_F(Em1d, DamageDoubledForAStrongKnockdown) {
