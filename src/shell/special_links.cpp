@@ -1,6 +1,7 @@
 #include "shell/special_links.h"
 
 #include "class/c_system.h"
+#include "game/area/ascr_111.h"
 #include "game/enemy/core/enemy_set.h"
 #include "game/flow/fade.h"
 #include "game/flow/item_inventory.h"
@@ -68,6 +69,7 @@ SpecialLink special_services() {
   l.character_switch = [](int32_t character) { pl_character_switch(&player(), character, 0); };
   l.weapon_equip = [](int32_t level) { pl_weapon_equip(&player(), level); };
   l.fade_out_white = [](uint32_t n) { fade_out(n, 255, 255, 255, -1); };
+  l.colour_fade = ascr_color_correction_fade;
   return l;
 }
 

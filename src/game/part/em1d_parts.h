@@ -13,15 +13,42 @@ struct EffectInstance;
 inline constexpr uint8_t kEm1dKind = 0x1d;
 inline constexpr uint8_t kEm1dWeaponKind = 0x98, kEm1dBodyKind = 0x99, kEm1dWaveKind = 0x9b;
 
-// What the summoner keeps for its parts in its extra work, behind its minions' block (a layout of
-// ours: the summoner's own code fills it).
+// The summoner's kind work, at the front of its extra work: what its parts and its minions read
+// and write of it. em1d_flags' bits from 0x10000 up last at most until the summoner's next think.
+struct Em1dWork {
+  uint32_t em1d_flags;
+  uint8_t flinch_count;    // light flinches since the last big one
+  uint8_t minion_count;    // live minions, recounted every frame
+  uint16_t command_timer;  // frames the current minion command lasts
+  uint8_t command_code;    // 0-7
+  uint8_t command_taken;   // bit i: minion i took the command; 0 a new one; 0xff none pending
+  uint8_t minion_reserve;  // minions that may still be summoned
+  uint8_t summon_claim;    // the first minion that finds it 0 after a summon sets it
+  uint16_t down_timer;
+  uint8_t minion_running;  // the minions' running number this frame, zeroed by the summoner
+  uint8_t pad;
+};
+static_assert(sizeof(Em1dWork) == 16);
+
+// Bits of em1d_flags.
+inline constexpr uint32_t kEm1dPreset = 0x1, kEm1dWeakened = 0x2, kEm1dRecall = 0x4,
+                          kEm1dSphereMoved = 0x8, kEm1dPhase2 = 0x10, kEm1dNoKnockdown = 0x10000,
+                          kEm1dDown = 0x20000, kEm1dTurned = 0x40000, kEm1dGrabWindow = 0x80000,
+                          kEm1dGlow = 0x100000, kEm1dBodyStruck = 0x200000;
+inline constexpr uint8_t kEm1dNoCommand = 0xff;
+
+// The summoner's work; null for an object that is not a live kind-0x1d enemy with extra work.
+Em1dWork* em1d_work_of(GameObject* summoner);
+
+// What the weapon's throw and ground waves keep behind the kind work (a layout of ours: the
+// summoner's attacks fill it).
 struct Em1dPartFields {
   uint32_t command_flags;
   int32_t waves_left;  // big ground waves the lying weapon may still send
 };
-inline constexpr uint32_t kEm1dPartFieldsAt = 8;
+inline constexpr uint32_t kEm1dPartFieldsAt = sizeof(Em1dWork);
 // Bits of command_flags.
-inline constexpr uint32_t kEm1dThrow = 0x2, kEm1dRecall = 0x4, kEm1dBodyStruck = 0x200000;
+inline constexpr uint32_t kEm1dThrow = 0x2;
 // The summoner's fields; null for an object that is not a live kind-0x1d enemy with extra work.
 Em1dPartFields* em1d_part_fields(GameObject* summoner);
 

@@ -206,8 +206,9 @@ void weapon_init(PartObject* p) {
 
 void held(PartObject* p, GameObject* owner) {
   const Em1dPartFields* f = em1d_part_fields(owner);
+  const Em1dWork* k = em1d_work_of(owner);
   const uint32_t command = f != nullptr ? f->command_flags : 0;
-  if ((command & kEm1dThrow) && !(command & kEm1dRecall)) {
+  if ((command & kEm1dThrow) && !(k != nullptr && (k->em1d_flags & kEm1dRecall))) {
     p->state = kFlying;
     p->sub_state = 0;
     return;
@@ -300,7 +301,7 @@ void lie(PartObject* p, Em1dWeaponWork* w, GameObject* owner) {
     return;
   }
   Em1dPartFields* f = em1d_part_fields(owner);
-  if (f != nullptr && (f->command_flags & kEm1dRecall)) {
+  if (const Em1dWork* k = em1d_work_of(owner); k != nullptr && (k->em1d_flags & kEm1dRecall)) {
     p->state = kReturning;
     p->sub_state = 0;
     return;
@@ -460,8 +461,7 @@ uint32_t body_mask(const PartObject* p, uint8_t action) {
 void body_hit(GameObject* o) {
   auto* p = static_cast<PartObject*>(o);
   if (part_hit_first(p) == nullptr) return;
-  if (Em1dPartFields* f = em1d_part_fields(part_owner_checked(p)))
-    f->command_flags |= kEm1dBodyStruck;
+  if (Em1dWork* k = em1d_work_of(part_owner_checked(p))) k->em1d_flags |= kEm1dBodyStruck;
 }
 
 void body_init(PartObject* p) {
@@ -524,9 +524,13 @@ Vec4 wp98_throw_arc(const Vec4& start, const Vec4& landing, float apex, float gr
   return Vec4{(landing.x - start.x) / t, up, (landing.z - start.z) / t, 0.0f};
 }
 
-Em1dPartFields* em1d_part_fields(GameObject* o) {
+Em1dWork* em1d_work_of(GameObject* o) {
   if (o == nullptr || !obj_is_valid(o) || o->class_id != 2 || o->kind != kEm1dKind) return nullptr;
-  uint8_t* extra = o->extra_work.get();
+  return reinterpret_cast<Em1dWork*>(o->extra_work.get());
+}
+
+Em1dPartFields* em1d_part_fields(GameObject* o) {
+  uint8_t* extra = reinterpret_cast<uint8_t*>(em1d_work_of(o));
   return extra != nullptr ? reinterpret_cast<Em1dPartFields*>(extra + kEm1dPartFieldsAt) : nullptr;
 }
 

@@ -66,7 +66,6 @@ namespace {
 
 constexpr uint8_t kWeaponKind = 0x98;
 constexpr uint8_t kLastType = 14;
-constexpr uint8_t kSpritePoolWithAcc = 5;
 constexpr int kLineJointPoint = 1;
 
 // The effect being walked: the particle steps get it beside their particle.
@@ -331,8 +330,8 @@ int32_t pstep_tint(Particle* p, EffectInstance* e) {
   return 1;
 }
 
-bool pool_start(EffectInstance* e, uint16_t count, int16_t depth_bias) {
-  if (!particle_pool_create(e, kSpritePoolWithAcc, count)) {
+bool pool_start(EffectInstance* e, uint16_t count, int16_t depth_bias, uint8_t pool_type) {
+  if (!particle_pool_create(e, pool_type, count)) {
     end(e);
     return false;
   }
@@ -495,11 +494,20 @@ void em1dfx_update(EffectInstance* e) {
     case 4:
       joint_trail(e);
       break;
+    case 5:
+      blade_sweep(e);
+      break;
     case 6:
       spark_point(e);
       break;
     case 7:
       puff(e);
+      break;
+    case 8:
+      blade_tint(e);
+      break;
+    case 9:
+      blade_rise(e);
       break;
     case 10:
       arm_glow(e);
@@ -513,6 +521,9 @@ void em1dfx_update(EffectInstance* e) {
     case 13:
       floor_diamond(e);
       break;
+    case 14:
+      blade_particles(e);
+      break;
     case 16:
       body_glow(e);
       break;
@@ -520,8 +531,7 @@ void em1dfx_update(EffectInstance* e) {
       floor_trail(e);
       break;
     default:
-      // 5, 8, 9 and 14 are the blade's effects (not built yet); 2, 3, 15 and above 17 have no
-      // behaviour.
+      // 2, 3, 15 and above 17 have no behaviour.
       break;
   }
 }

@@ -179,9 +179,9 @@ int32_t pstep_tint(Particle* p, EffectInstance* e);
 // The upward pull of the life step's motion.
 inline constexpr float kLifePull = 0.03f;
 
-// The set-up frame's type-5 pool of `count` particles with the instance made visible at that
-// depth; false, the instance ended, when the pool cannot be made.
-bool pool_start(EffectInstance* e, uint16_t count, int16_t depth_bias);
+// The set-up frame's pool of `count` particles (type 5 unless told) with the instance made
+// visible at that depth; false, the instance ended, when the pool cannot be made.
+bool pool_start(EffectInstance* e, uint16_t count, int16_t depth_bias, uint8_t pool_type = 5);
 // Walks the pool with the step; the particles kept. An ending instance whose pool is empty ends.
 int32_t walk(EffectInstance* e, Step step);
 
@@ -221,5 +221,9 @@ void body_ground(EffectInstance* e);
 void joint_trail(EffectInstance* e);
 void arm_glow(EffectInstance* e);
 void hand_burst(EffectInstance* e);
+void blade_particles(EffectInstance* e);
+void blade_sweep(EffectInstance* e);
+void blade_tint(EffectInstance* e);
+void blade_rise(EffectInstance* e);
 
 }  // namespace em1dfx

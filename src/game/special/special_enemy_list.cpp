@@ -5,6 +5,7 @@
 #include "game/special/em17.h"
 #include "game/special/em17_layout.h"
 #include "game/special/em1b.h"
+#include "game/special/em1d.h"
 
 // A row names its kind's routines once the kind's code is written; until then it names none,
 // and an enemy of that kind is turned away when it is set up.
@@ -17,7 +18,7 @@ const SpecialEnemyRecord SpecialEnemyList[kSpecialEnemyKinds + 1] = {
     {0x1a, nullptr, nullptr, nullptr},
     {0x1b, em1b_init, em1b_main, nullptr},
     {0x1c, nullptr, nullptr, nullptr},
-    {0x1d, nullptr, nullptr, nullptr},
+    {0x1d, em1d_init, em1d_main, nullptr},
     {0x2b, nullptr, nullptr, nullptr},
     {kSpecialListEnd, nullptr, nullptr, nullptr},
 };
@@ -29,6 +30,8 @@ const ObjectDescriptor SpecialEnemyRows[] = {
     {2, 0x0a, kEm0aVolumes, 1, 1, 0, 1, 1, 4, 7, 0, kEm0aExtraWork},
     // Two volumes, one sphere, a one-layer controller, the body and the kind work.
     {2, 0x1b, kEm1bVolumes, 1, 1, 0, 1, 1, 4, 7, 0, kEm1bExtraWork},
+    // Four volumes, one sphere, a one-layer controller and the kind's layout.
+    {2, 0x1d, kEm1dVolumes, 1, 1, 0, 1, 1, 4, 7, 0, kEm1dExtraWork},
     {kDescriptorEnd, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
 };
 

@@ -1,9 +1,9 @@
 #pragma once
 // What the special area's screens and controller reach above the menus: sounds and music, the
 // message window, the enemy list and the enemy set's group spawn, the player's values and
-// character, and the white fade. The program's start-up installs it; a member left null does
-// nothing and a query left null answers 0. The black fades and the player's weapon and
-// equipment go through the warp record's link (game/menu/warp_link.h).
+// character, the white fade and em1d's arena colour fade. The program's start-up installs it;
+// a member left null does nothing and a query left null answers 0. The black fades and the
+// player's weapon and equipment go through the warp record's link (game/menu/warp_link.h).
 #include <cstdint>
 
 struct SpecialLink {
@@ -28,6 +28,8 @@ struct SpecialLink {
   void (*character_switch)(int32_t character) = nullptr;
   void (*weapon_equip)(int32_t level) = nullptr;
   void (*fade_out_white)(uint32_t frames) = nullptr;
+  // The area's colour-correction fade toward its module index + 1 over the frames.
+  void (*colour_fade)(uint8_t index, int32_t frames) = nullptr;
 };
 
 void special_link_install(const SpecialLink& link);

@@ -48,6 +48,8 @@ class Em1dWeapon : public parttest::EnemyParts {
     }
     fields = em1d_part_fields(summoner);
     ASSERT_NE(fields, nullptr);
+    work = em1d_work_of(summoner);
+    ASSERT_NE(work, nullptr);
     meter_room = 5;
     ::PartWorld w = startup_world;
     w.player_meter_left = [] { return meter_room; };
@@ -90,6 +92,7 @@ class Em1dWeapon : public parttest::EnemyParts {
   }
   EnemyObject* summoner = nullptr;
   Em1dPartFields* fields = nullptr;
+  Em1dWork* work = nullptr;
   static inline int32_t meter_room = 0;
 
  private:
@@ -239,7 +242,7 @@ TEST_F(Em1dWeapon, LyingItSendsGroundEffectsByTheDifficultyAndItsBigWavesLeft) {
   step(p);
   EXPECT_EQ(p->state, 4);
   EXPECT_NE(p->sphere_flags & kSphereOff, 0u);
-  fields->command_flags = kEm1dRecall;
+  work->em1d_flags = kEm1dRecall;
   step(p);
   EXPECT_EQ(p->state, 4);
 }
@@ -252,10 +255,11 @@ TEST_F(Em1dWeapon, CalledBackItRisesHoversAndBlendsIntoTheHand) {
   until_not(p, 1);
   step(p);
   const float lying = joint0(p).y;
-  fields->command_flags = kEm1dRecall;
+  work->em1d_flags = kEm1dRecall;
   step(p);
   ASSERT_EQ(p->state, 3);
   fields->command_flags = 0;
+  work->em1d_flags = 0;
   step(p);  // the return's set-up
   for (int i = 0; i < 6; ++i) step(p);
   EXPECT_NEAR(joint0(p).y, lying + 35 + 30 + 25 + 20 + 15 + 10, 1e-2f) << "risen while fast";
@@ -303,15 +307,15 @@ TEST_F(Em1dWeapon, ABodyVolumeThatStrikesMarksItsOwner) {
   auto* target = static_cast<PartObject*>(make(4, 0x9c));
   ASSERT_NE(target, nullptr);
   part_dispatch(target);
-  fields->command_flags = 0;
+  work->em1d_flags = 0;
   obj_code_call(p->hit_reaction, p);
-  EXPECT_EQ(fields->command_flags, 0u) << "no strike";
+  EXPECT_EQ(work->em1d_flags, 0u) << "no strike";
   HitVolume* own = p->hit_volumes[0].get();
   own->record_count = 1;
   own->partners[0] = target->hit_volumes[0];
   p->hits_dealt = 1;
   obj_code_call(p->hit_reaction, p);
-  EXPECT_EQ(fields->command_flags, kEm1dBodyStruck);
+  EXPECT_EQ(work->em1d_flags, kEm1dBodyStruck);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // command step chooses their states.
 #include <cstdint>
 
+#include "game/part/em1d_parts.h"
 #include "sdk/vu0_types.h"
 
 struct GameObject;
@@ -38,17 +39,10 @@ struct Em30KindWork {
   uint8_t pad;
 };
 
-// What a summoner keeps for its minions, at the front of its extra work. The summoner's own code
-// writes command, clears command_taken, resets minion_counter every frame and sets hold; the
-// minions count minion_counter up, set their command_taken bits and the sound_owner byte.
-struct Em30SummonerBlock {
-  uint8_t minion_counter;
-  uint8_t command;  // 0-7
-  uint8_t command_taken;
-  uint8_t sound_owner;
-  uint16_t hold;  // non-zero while the summoner holds its minions
-  uint16_t pad;
-};
+// A minion reads its summoner's kind work (game/part/em1d_parts.h): it counts minion_running up,
+// takes command_code by setting its bit in command_taken, stays held while command_timer runs
+// and claims the summon's shared sound through summon_claim.
+using Em30SummonerBlock = Em1dWork;
 
 Em30KindWork& em30_kw(GameObject* minion);
 // The summoner's block; null when the owner is not a kind-0x1d enemy with extra work.

@@ -97,9 +97,6 @@ Em30KindWork& em30_kw(GameObject* o) {
   return g_none;
 }
 
-// The summoner's fields for its own parts lie behind the minions' block.
-static_assert(sizeof(Em30SummonerBlock) <= kEm1dPartFieldsAt);
-
 Em30SummonerBlock* em30_summoner_block(GameObject* s) {
   if (s == nullptr || s->class_id != 2 || s->kind != kEm30SummonerKind) return nullptr;
   return reinterpret_cast<Em30SummonerBlock*>(s->extra_work.get());
@@ -146,8 +143,8 @@ void em30_main(GameObject* o) {
     return;
   }
   Em30KindWork& w = em30_kw(e);
-  w.order = b->minion_counter;
-  b->minion_counter = uint8_t(b->minion_counter + 1);
+  w.order = b->minion_running;
+  b->minion_running = uint8_t(b->minion_running + 1);
   const uint32_t before = w.mflags;
   w.mflags &= kMflagsKeptBits;
   // The states set the effects' bits again on every frame they hold.
@@ -176,7 +173,7 @@ void em30_command_step(GameObject* o) {
     return;
   }
   b->command_taken |= bit;
-  switch (b->command) {
+  switch (b->command_code) {
     case 0:
       enemy_state_set(e, kStateAttack, 0);
       break;
@@ -205,7 +202,7 @@ void em30_command_step(GameObject* o) {
       enemy_state_set(e, 0, 0);
       break;
   }
-  const uint8_t c = b->command;
+  const uint8_t c = b->command_code;
   if (c == 0 || c == 1 || c == 4 || c == 7) e->no_hit_frames = kCommandNoHit;
 }
 

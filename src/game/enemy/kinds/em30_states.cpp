@@ -158,7 +158,7 @@ void spin_reset(Ctx& c) {
   }
 }
 
-bool held(const Ctx& c) { return c.block->hold != 0; }
+bool held(const Ctx& c) { return c.block->command_timer != 0; }
 
 // The sweep's pitch step; true once the pitch has passed 3072 (set firing before that).
 bool sweep(Ctx& c, int32_t speed) {
@@ -210,8 +210,8 @@ void state_hover(Ctx& c) {
         set_spot(c.w, em30_formation_row(4 + row));
         motion(e, 0, 8);
         em30_fx_create(e, kFxJoints);
-        if (c.block->sound_owner == 0) {
-          c.block->sound_owner = 1;
+        if (c.block->summon_claim == 0) {
+          c.block->summon_claim = 1;
           em30_fx_create(e, kFxSharedSound);
         }
         step_of(e) = 1;

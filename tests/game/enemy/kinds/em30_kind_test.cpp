@@ -30,7 +30,7 @@ bool g_reset_counter = true;
 void summoner_init(GameObject*) {}
 void summoner_main(GameObject* o) {
   if (Em30SummonerBlock* b = em30_summoner_block(o); b != nullptr && g_reset_counter)
-    b->minion_counter = 0;
+    b->minion_running = 0;
 }
 const enemytest::KindSpec kSummoner{kEm30SummonerKind, summoner_init, summoner_main, nullptr};
 
@@ -83,7 +83,7 @@ class Em30Kind : public KindWorld {
   // The summoner's next command to minions at rest.
   void command(const std::vector<EnemyObject*>& ms, uint8_t c) {
     for (EnemyObject* m : ms) settle(m);
-    block()->command = c;
+    block()->command_code = c;
     block()->command_taken = 0;
   }
   // Every command taken, busy cleared: the command step waits for the summoner's next one.
@@ -107,9 +107,9 @@ TEST_F(Em30Kind, EachCommandIsTakenOnceIntoItsState) {
     m->busy = 0;
     enemy_state_set(m, 0);
     m->no_hit_frames = 0;
-    block()->command = c.command;
+    block()->command_code = c.command;
     block()->command_taken = 0;
-    block()->hold = 1;
+    block()->command_timer = 1;
     run();
     EXPECT_EQ(m->state, c.state) << "command " << int(c.command);
     EXPECT_EQ(m->sub_state, c.sub) << "command " << int(c.command);
@@ -121,7 +121,7 @@ TEST_F(Em30Kind, EachCommandIsTakenOnceIntoItsState) {
     run();
     EXPECT_EQ(m->state, 1) << "command " << int(c.command);
   }
-  block()->command = 6;
+  block()->command_code = 6;
   block()->command_taken = 0;
   m->busy = 0;
   run();
@@ -145,9 +145,9 @@ TEST_F(Em30Kind, WithItsBitSetItChasesWhileThePlayersStateClassIsZero) {
   player_class(0);
   run();
   ASSERT_EQ(m->busy, 2);
-  block()->command = 5;
+  block()->command_code = 5;
   block()->command_taken = 0;
-  block()->hold = 1;
+  block()->command_timer = 1;
   run();
   EXPECT_EQ(m->state, 0);
   EXPECT_EQ(m->sub_state, 1);
@@ -157,7 +157,7 @@ TEST_F(Em30Kind, WithItsBitSetItChasesWhileThePlayersStateClassIsZero) {
     bool chases;
   } const cases[] = {{0, 0, true}, {1, 0, true}, {4, 0, false}, {0, 1, false}, {0, 2, false}};
   player_class(0);
-  block()->hold = 1;
+  block()->command_timer = 1;
   for (const Case& c : cases) {
     settle(m);
     enemy_state_set(m, c.state, c.sub);
@@ -242,7 +242,7 @@ TEST_F(Em30Kind, ItNeverComesWithin80OfItsSummonerHorizontally) {
   // The attack ring around the player, its formation point put right above the summoner.
   player->position = summoner->position;
   player->position.z += 300.0f;
-  block()->hold = 1;
+  block()->command_timer = 1;
   settle(m);
   enemy_state_set(m, 3, 0);
   m->busy = 1;
@@ -267,10 +267,10 @@ TEST_F(Em30Kind, AtDifficulty3TheStaggeredBeamsStart20FramesApartByOrder) {
   std::vector<EnemyObject*> ms;
   for (uint8_t slot = 0; slot < 4; ++slot) ms.push_back(minion(slot));
   command(ms, 7);
-  block()->hold = 1;
+  block()->command_timer = 1;
   run(150);
   for (EnemyObject* m : ms) ASSERT_EQ(m->parameter, 2) << "waiting for the release";
-  block()->hold = 0;
+  block()->command_timer = 0;
   std::vector<int> start(4, -1);
   for (int n = 1; n <= 80; ++n) {
     run();
@@ -350,7 +350,7 @@ TEST_F(Em30Kind, EachAttackFiresItsPartsAndEndsAtRest) {
   };
   for (const Case& c : cases) {
     command({m}, c.command);
-    block()->hold = 1;
+    block()->command_timer = 1;
     launches = 0;
     beams.clear();
     slowest = 1e9f;
@@ -362,7 +362,7 @@ TEST_F(Em30Kind, EachAttackFiresItsPartsAndEndsAtRest) {
     EXPECT_EQ(m->state, 3) << "command " << int(c.command) << ": held";
     EXPECT_EQ(m->sub_state, c.sub);
     EXPECT_TRUE(beams.empty()) << "no beam while held";
-    block()->hold = 0;
+    block()->command_timer = 0;
     bool fired_beam = false;
     for (int n = 0; n < 600 && m->busy != 0; ++n) {
       run();
@@ -386,7 +386,7 @@ TEST_F(Em30Kind, EachAttackFiresItsPartsAndEndsAtRest) {
 TEST_F(Em30Kind, AnOrderPastThreeTakesItsRowModuloFour) {
   EnemyObject* m = minion(0);
   g_reset_counter = false;
-  block()->minion_counter = 6;
+  block()->minion_running = 6;
   settle(m);
   enemy_state_set(m, 4);
   run();
@@ -435,7 +435,7 @@ class Em30Effects : public Em30Kind {
 TEST_F(Em30Effects, TheHoldSharesOneLoopThatEndsWithIt) {
   std::vector<EnemyObject*> ms{minion(0), minion(1)};
   command(ms, 5);
-  block()->hold = 1;
+  block()->command_timer = 1;
   g_seams.sounds.clear();
   step(10);
   for (EnemyObject* m : ms) {
@@ -443,11 +443,11 @@ TEST_F(Em30Effects, TheHoldSharesOneLoopThatEndsWithIt) {
     EXPECT_EQ(m->sub_state, 1);
     EXPECT_EQ(m->no_hit_frames, 2) << "held off while it holds";
   }
-  EXPECT_EQ(block()->sound_owner, 1);
+  EXPECT_EQ(block()->summon_claim, 1);
   EXPECT_EQ(count_of(5), 1u);
   EXPECT_EQ(count_of(3), 2u);
   EXPECT_EQ(sounds_of(0x02001d02, false), 1u) << "started once";
-  block()->hold = 0;
+  block()->command_timer = 0;
   step(2);
   EXPECT_EQ(ms[0]->sub_state, 2) << "the settle";
   EXPECT_EQ(count_of(5), 1u);
@@ -463,10 +463,10 @@ TEST_F(Em30Effects, TheHoldSharesOneLoopThatEndsWithIt) {
 TEST_F(Em30Effects, TheSettleAfterTheHoldLastsFortyFrames) {
   std::vector<EnemyObject*> ms{minion(0)};
   command(ms, 5);
-  block()->hold = 1;
+  block()->command_timer = 1;
   step(10);
   ASSERT_EQ(ms[0]->sub_state, 1);
-  block()->hold = 0;
+  block()->command_timer = 0;
   int frames = 0;
   while (!(ms[0]->state == 0 && ms[0]->sub_state == 0) && frames < 200) {
     step(1);
@@ -494,7 +494,7 @@ TEST_F(Em30Effects, TheShieldFlashEndsWithThePush) {
 TEST_F(Em30Effects, TheChargeFlareFeedsTheBeamsSegmentsAndEndsWithItsMinion) {
   EnemyObject* m = minion(0);
   command({m}, 1);
-  block()->hold = 0;
+  block()->command_timer = 0;
   uint32_t most_segments = 0;
   for (int n = 0; n < 400 && m->parameter < 6; ++n) {
     step();
