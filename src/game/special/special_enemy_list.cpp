@@ -1,6 +1,7 @@
 #include "game/special/special_enemy_list.h"
 
 #include "game/enemy/core/enemy.h"
+#include "game/special/em0d.h"
 #include "game/special/em17.h"
 #include "game/special/em17_layout.h"
 
@@ -8,7 +9,7 @@
 // and an enemy of that kind is turned away when it is set up.
 const SpecialEnemyRecord SpecialEnemyList[kSpecialEnemyKinds + 1] = {
     {0x0a, nullptr, nullptr, nullptr},
-    {0x0d, nullptr, nullptr, nullptr},
+    {0x0d, em0d_init, em0d_main, nullptr},
     {0x17, em17_init, em17_main, nullptr},
     {0x18, nullptr, nullptr, nullptr},
     {0x19, nullptr, nullptr, nullptr},
@@ -23,6 +24,8 @@ const SpecialEnemyRecord SpecialEnemyList[kSpecialEnemyKinds + 1] = {
 const ObjectDescriptor SpecialEnemyRows[] = {
     // Ten volumes, two spheres, a one-layer controller and the kind's layout.
     {2, 0x17, kEm17Volumes, 2, 1, 0, 1, 1, 4, 7, 0, kEm17ExtraWork},
+    // Three volumes and three spheres, a one-layer controller and the kind's layout.
+    {2, 0x0d, kEm0dVolumes, kEm0dSpheres, 1, 0, 1, 1, 4, 7, 0, kEm0dExtraWork},
     {kDescriptorEnd, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
 };
 
