@@ -81,9 +81,9 @@ class Em0d : public specialtest::SpecialWorld {
   // Every motion of the kind, 4 frames long, played by the enemy's own controller.
   const enemytest::FakeMotion& motions(EnemyObject* e) {
     std::vector<enemytest::MotionScript> m;
-    for (uint16_t w = 24; w <= 48; ++w) m.push_back({w, 4});
-    for (uint16_t w = 82; w <= 139; ++w) m.push_back({w, 4});
-    m.push_back({184, 4});
+    for (uint16_t w = 24; w <= 48; ++w) m.push_back({w, 4, {}});
+    for (uint16_t w = 82; w <= 139; ++w) m.push_back({w, 4, {}});
+    m.push_back({184, 4, {}});
     motion_ = std::make_unique<enemytest::FakeMotion>(std::move(m));
     EXPECT_TRUE(motion_->install(e));
     return *motion_;
