@@ -18,9 +18,9 @@
 #include "game/enemy/core/enemy_damage.h"
 #include "game/enemy/core/enemy_hit_record.h"
 #include "game/enemy/core/enemy_object.h"
+#include "game/enemy/core/enemy_seams.h"
 #include "game/flow/progress.h"
 #include "game/object/collision_sphere.h"
-#include "game/object/hit_reception.h"
 #include "game/object/hit_volume.h"
 #include "game/object/obj_angle_heading.h"
 #include "game/object/object_code.h"
@@ -29,7 +29,6 @@
 #include "game/object/targeting.h"
 #include "game/part/part.h"
 #include "game/record/game_record.h"
-#include "game/screenfx/screenfx_services.h"
 #include "game/sound/sound_manager.h"
 #include "game/sound/sound_services.h"
 #include "game/special/kind_program.h"
@@ -254,8 +253,8 @@ bool area_is(uint16_t area) { return area_current_code() == area; }
 uint32_t rnd() { return rand_int32(); }
 
 void quake() {
-  screfc_shake_request(0, 0, 0x600, 30);
-  pad_vibrate_preset(2, 1);
+  enemy_shake_request(0, 0, 0x600, 30);
+  enemy_rumble(2, 1);
 }
 
 void sound_at(EnemyObject* e, uint32_t id, const Vec4& at) {

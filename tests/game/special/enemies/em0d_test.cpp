@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "class/c_model.h"
+#include "game/effect/effect_core.h"
 #include "game/enemy/core/enemy_object.h"
 #include "game/object/hit_volume.h"
 #include "game/object/object_manager.h"
@@ -341,6 +342,44 @@ TEST_F(Em0d, RestAreaAppearanceWithAnUnknownNibbleRunsEntryZero) {
   EXPECT_EQ(e->sub_state, 3);
   EXPECT_GE(e->step, 1) << "the appearance runs";
   EXPECT_EQ(e->no_hit_frames, 1);
+}
+
+// The main's frame: the motion's event words quake the screen and raise the dust of a side; the
+// side volume the target stands beside becomes the lock-on point.
+TEST_F(Em0d, MainFrameEventsAndLockPoint) {
+  EnemyObject* e = make(0x208);
+  ASSERT_NE(e, nullptr);
+  area_effects({6});
+  std::vector<enemytest::MotionScript> m{{24, 60, {0x40 | 0x8, 0, 0}}};
+  enemytest::FakeMotion motion(m);
+  ASSERT_TRUE(motion.install(e));
+  motion.start(e, 24);
+  enemy_state_set(e, 0, 0);
+  e->busy = 1;
+  e->target = player;
+  enemytest::g_seams.shakes.clear();
+  enemytest::g_seams.rumbles.clear();
+  run_frames(e, 1);
+  ASSERT_EQ(enemytest::g_seams.shakes.size(), 1u);
+  EXPECT_EQ(enemytest::g_seams.shakes[0].y, 0x600);
+  EXPECT_EQ(enemytest::g_seams.shakes[0].frames, 30);
+  ASSERT_EQ(enemytest::g_seams.rumbles.size(), 1u);
+  EXPECT_EQ(enemytest::g_seams.rumbles[0].kind, 2u);
+  EXPECT_EQ(enemytest::g_seams.rumbles[0].strength, 1u);
+  uint32_t dust = 0;
+  for (EffectInstance* i = g_EffectManager.active_head.get(); i; i = i->next.get())
+    dust += i->id == (6u | 0xffu << 16 | 8u << 24) && i->parameters[0] == 1;
+  EXPECT_EQ(dust, 1u) << "bit 0x8: the right side's dust";
+  struct Side {
+    float dx, dz;
+    bool left, right;
+  } sides[] = {{-500, 0, true, false}, {500, 0, false, true}, {0, 500, false, false}};
+  for (const Side& c : sides) {
+    player->position = {e->position.x + c.dx, e->position.y, e->position.z + c.dz, 1};
+    run_frames(e, 1);
+    EXPECT_EQ((e->hit_volumes[1].get()->flags & 0x80000000u) != 0, c.left) << c.dx << "," << c.dz;
+    EXPECT_EQ((e->hit_volumes[2].get()->flags & 0x80000000u) != 0, c.right) << c.dx << "," << c.dz;
+  }
 }
 
 }  // namespace
