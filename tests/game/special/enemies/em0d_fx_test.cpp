@@ -35,7 +35,8 @@ class Em0dFx : public specialtest::SpecialWorld {
   void SetUp() override {
     SpecialWorld::SetUp();
     area_effects({0, 2, 6, 16});
-    for (uint32_t j = 0; j < kEm0dJoints; ++j) spec_.joints.push_back({255, 2, 0, 0, 0});
+    // Every joint 300 above the root: the vents stand high over the ground.
+    for (uint32_t j = 0; j < kEm0dJoints; ++j) spec_.joints.push_back({255, 2, 0, 300, 0});
     spec_.parts.assign(54, fixture::ModelPartSpec{});
   }
   EnemyObject* make() {
@@ -46,7 +47,7 @@ class Em0dFx : public specialtest::SpecialWorld {
     EnemyObject* e = make_special(m);
     if (e == nullptr) return nullptr;
     run_frames(e, 1);
-    std::vector<enemytest::MotionScript> scripts{{85, 400, {}}, {86, 400, {}}};
+    std::vector<enemytest::MotionScript> scripts{{85, 400, {}}, {86, 400, {}}, {43, 400, {0x10}}};
     motion_ = std::make_unique<enemytest::FakeMotion>(std::move(scripts));
     EXPECT_TRUE(motion_->install(e));
     effect_end_category(0xffffffffu);
@@ -157,6 +158,35 @@ TEST_F(Em0dFx, MuzzleFireEndsWithTheFiringMotionLeavingOneAfterSmoke) {
   bool moved = false;
   for (size_t i = 0; i < after.size(); ++i) moved = moved || after[i].second != before[i].second;
   EXPECT_TRUE(moved) << "the casings in flight go on";
+}
+
+// The vent jets wait for the motion's vent bit, emit four particles every second update while it
+// lasts and end with their last particle once it goes.
+TEST_F(Em0dFx, VentJetsRunWhileTheVentBitLasts) {
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  motion_->start(e, 85);
+  em0d_fx_smoke_spawn(e);
+  EffectTrace trace;
+  trace.step(3);
+  ASSERT_EQ(of_kind(5).size(), 1u);
+  const EffectInstance* jets = of_kind(5)[0];
+  EXPECT_EQ(EffectTrace::live_particles(jets), 0) << "no jets before the vents open";
+  motion_->start(e, 43);
+  trace.step(4);
+  EXPECT_EQ(EffectTrace::live_particles(jets), 8);
+  motion_->start(e, 85);
+  int32_t last = EffectTrace::live_particles(jets);
+  uint32_t n = 0;
+  for (; n < 100 && !of_kind(5).empty(); ++n) {
+    trace.step(1);
+    if (of_kind(5).empty()) break;
+    const int32_t now = EffectTrace::live_particles(jets);
+    EXPECT_LE(now, last) << "no new jets once the bit has gone";
+    last = now;
+  }
+  EXPECT_TRUE(of_kind(5).empty());
+  EXPECT_GT(n, 0u);
 }
 
 }  // namespace
