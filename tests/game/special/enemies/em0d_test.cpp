@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/calc.h"
 #include "class/c_model.h"
 #include "game/effect/effect_core.h"
 #include "game/enemy/core/enemy_object.h"
@@ -379,6 +380,46 @@ TEST_F(Em0d, MainFrameEventsAndLockPoint) {
     run_frames(e, 1);
     EXPECT_EQ((e->hit_volumes[1].get()->flags & 0x80000000u) != 0, c.left) << c.dx << "," << c.dz;
     EXPECT_EQ((e->hit_volumes[2].get()->flags & 0x80000000u) != 0, c.right) << c.dx << "," << c.dz;
+  }
+}
+
+// The post pose turns the barrels by the spin in the sweep, the barrage and the spin, tilts them
+// in the sweep and the barrage, and turns the turret by the aim in any state.
+TEST_F(Em0d, PostPoseTurnsBarrelsAndTurret) {
+  EnemyObject* e = make(0x208);
+  ASSERT_NE(e, nullptr);
+  Em0dWork* w = em0d_work(e);
+  Model* m = e->model.get();
+  ASSERT_NE(m, nullptr);
+  const auto local = [m](uint32_t j) { return model_joint(m, j)->local; };
+  const auto rows_equal = [](const Mat4& a, const Mat4& b) {
+    for (int r = 0; r < 3; ++r)
+      if (a.row[r].x != b.row[r].x || a.row[r].y != b.row[r].y || a.row[r].z != b.row[r].z)
+        return false;
+    return true;
+  };
+  struct Case {
+    uint8_t sub;
+    bool spins;
+    int16_t tilt_x, tilt_left;  // joint 17's expected angles; -1: left as it was
+  } cases[] = {{2, true, 0, 30}, {8, true, -1, 0}, {3, true, 60, 200}, {4, false, -1, 0}};
+  for (const Case& c : cases) {
+    for (uint32_t j : {9u, 17u, 18u, 27u}) model_joint(m, j)->local = Mat4{};
+    enemy_state_set(e, 2, c.sub);
+    w->spin = 0x123;
+    w->tilt_left = 200;
+    w->aim = 0x300;
+    em0d_post_pose(e);
+    Mat4 want{};
+    calc_rot_matrix3_z(want, 0x123);
+    EXPECT_EQ(rows_equal(local(18), want), c.spins) << int(c.sub);
+    EXPECT_EQ(rows_equal(local(27), want), c.spins) << int(c.sub);
+    Mat4 tilt{};
+    if (c.tilt_x >= 0) calc_rot_matrix3_xyz(tilt, AngleVec{c.tilt_x, c.tilt_left, 0});
+    EXPECT_TRUE(rows_equal(local(17), tilt)) << int(c.sub);
+    Mat4 turret{};
+    calc_rot_matrix3_y(turret, 0x300);
+    EXPECT_TRUE(rows_equal(local(9), turret)) << int(c.sub);
   }
 }
 
