@@ -16,6 +16,7 @@
 #include "game/sound/sound_manager.h"
 #include "game/sound/sound_services.h"
 #include "game/special/em1d_fx_internal.h"
+#include "game/special/special_particle.h"
 #include "sdk/vu0_math.h"
 
 namespace em1dfx {
@@ -84,16 +85,7 @@ void frame_record(Particle* p, EffectFrameRecord* f) {
 }
 
 // The rule of the frame-list step on a particle's own cursor; false at the list's end.
-bool step_frames(Particle* p) {
-  EffectFrameRecord* f = p->frame.get();
-  if (f == nullptr) return true;
-  if (--p->frames_left != 0) return true;
-  ++f;
-  if (f->duration == 0) return false;
-  if (f->flags & kFrameLoop) f -= f->duration;
-  frame_record(p, f);
-  return true;
-}
+bool step_frames(Particle* p) { return special_particle_frames_step(p); }
 
 }  // namespace
 

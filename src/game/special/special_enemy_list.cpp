@@ -2,6 +2,7 @@
 
 #include "game/enemy/core/enemy.h"
 #include "game/special/em0a.h"
+#include "game/special/em0d.h"
 #include "game/special/em17.h"
 #include "game/special/em17_layout.h"
 #include "game/special/em1b.h"
@@ -11,7 +12,7 @@
 // and an enemy of that kind is turned away when it is set up.
 const SpecialEnemyRecord SpecialEnemyList[kSpecialEnemyKinds + 1] = {
     {0x0a, em0a_init, em0a_main, nullptr},
-    {0x0d, nullptr, nullptr, nullptr},
+    {0x0d, em0d_init, em0d_main, nullptr},
     {0x17, em17_init, em17_main, nullptr},
     {0x18, nullptr, nullptr, nullptr},
     {0x19, nullptr, nullptr, nullptr},
@@ -32,6 +33,8 @@ const ObjectDescriptor SpecialEnemyRows[] = {
     {2, 0x1b, kEm1bVolumes, 1, 1, 0, 1, 1, 4, 7, 0, kEm1bExtraWork},
     // Four volumes, one sphere, a one-layer controller and the kind's layout.
     {2, 0x1d, kEm1dVolumes, 1, 1, 0, 1, 1, 4, 7, 0, kEm1dExtraWork},
+    // Three volumes and three spheres, a one-layer controller and the kind's layout.
+    {2, 0x0d, kEm0dVolumes, kEm0dSpheres, 1, 0, 1, 1, 4, 7, 0, kEm0dExtraWork},
     {kDescriptorEnd, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
 };
 
