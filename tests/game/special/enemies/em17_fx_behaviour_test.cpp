@@ -358,3 +358,162 @@ TEST_F(Em17FxRun, BodyEmittersStartAtListPositionsEighteenAndTwentyThree) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Em17FxRun, BoltsEndWithTheirOrbAndMarkersFadeAfterIt) {
+  EnemyObject* o = em17();
+  ASSERT_NE(o, nullptr);
+  EffectInstance* orb = em17fx::make_b(22, 12);
+  ASSERT_NE(orb, nullptr);
+  orb->owner = o;
+  orb->position = {300, 400, 2000, 1};
+  em17fx_phase(orb) = 3;  // the strike, with no shard about
+  EffectInstance* ground = em17fx::make_b(22, 9);
+  ASSERT_NE(ground, nullptr);
+  em17fx::set_parent(ground, orb);
+  EffectTrace t;
+  t.step(40);
+  const size_t orb_life = t.of(orb).size();
+  ASSERT_GT(orb_life, 10u);
+  ASSERT_LT(orb_life, 40u);
+  EXPECT_EQ(t.of(ground).size(), orb_life) << "the ground marker ends at once with it";
+  uint32_t bolts = 0, fading = 0;
+  for (const specialtest::EffectRow& r : t.rows) {
+    if (!r.born) continue;
+    const size_t life = t.of(r.instance).size();
+    if (r.kind == 10) {
+      ++bolts;
+      EXPECT_EQ(life, orb_life) << "a bolt lives as long as its orb";
+    }
+    if (r.kind == 9 && r.instance != ground) {
+      ++fading;
+      EXPECT_GT(life, orb_life) << "a strike marker fades after it";
+    }
+  }
+  EXPECT_EQ(bolts, 3u);
+  EXPECT_EQ(fading, 3u);
+}
+
+TEST_F(Em17FxRun, BreakingTheCoreEndsItsSparksAndGlows) {
+  EnemyObject* o = em17();
+  ASSERT_NE(o, nullptr);
+  em17fx_spawn_b23(o);
+  EffectTrace t;
+  t.step(30);
+  EXPECT_EQ(born_passes(t, 7, 24), (std::vector<uint32_t>{1, 4, 7})) << "a spark every third";
+  std::vector<EffectInstance*> glows = of_kind(27);
+  ASSERT_EQ(glows.size(), 4u);
+  for (EffectInstance* g : glows) {
+    const uint8_t sel = em17fx_params<Em17FxB27Params>(g)->sel;
+    EXPECT_EQ(em17fx::alpha(g), sel == 3 ? 4 : 16) << int(sel);
+  }
+  em17_work(o)->part_hp[0] = -1;
+  t.step(1);
+  for (uint8_t kind : {23, 24, 27}) EXPECT_EQ(t.alive(31, kind), 0u) << int(kind);
+}
+
+TEST_F(Em17FxRun, FloorGlowsFadeOneStepEverySecondUpdateOnceTheirOwnerLets) {
+  EnemyObject* o = em17();
+  ASSERT_NE(o, nullptr);
+  GameObject* shard = parts_fake.part("shard", o, 0xf5, 0);
+  ASSERT_NE(shard, nullptr);
+  em17fx_spawn_b15(shard, Vec4{0, 0, 0, 1});
+  EffectInstance* glow = of_kind(15).front();
+  EffectTrace t;
+  t.step(3);
+  const uint8_t lit = em17fx::alpha(glow);
+  EXPECT_EQ(t.of(glow).front().alpha, lit) << "no fade while the shard lies";
+  shard->routine = 2;
+  t.step(4);
+  const std::vector<specialtest::EffectRow> rows = t.of(glow);
+  ASSERT_EQ(rows.size(), 7u);
+  const uint8_t want[4] = {uint8_t(lit - 1), uint8_t(lit - 1), uint8_t(lit - 2), uint8_t(lit - 2)};
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(rows[3 + k].alpha, want[k]) << k;
+  // A held character's glow fades once its interaction is over (this player is in none).
+  em17fx_spawn_limb_glows(player);
+  EffectTrace held;
+  held.step(1);
+  EXPECT_EQ(held.alive(1, 26), 0u) << "the limb glows end at once";
+  for (EffectInstance* g : of_kind(15))
+    if (em17fx_params<Em17FxB15Params>(g)->sel == 1) EXPECT_EQ(em17fx_phase(g), 2);
+}
+
+TEST_F(Em17FxRun, BodyGlowWaveLightsOneGroupPerUpdateAndSweepsAgain) {
+  EnemyObject* o = em17();
+  ASSERT_NE(o, nullptr);
+  em17_work(o)->glow_active = 1;
+  em17fx_spawn_b36(o);
+  EffectTrace t;
+  t.step(44);
+  const uint32_t groups[10] = {1, 3, 7, 7, 7, 5, 5, 5, 5, 1};
+  for (uint32_t k = 0; k < 10; ++k) EXPECT_EQ(t.born(k + 1, 39), groups[k]) << k;
+  for (uint32_t k = 11; k <= 42; ++k) EXPECT_EQ(t.born(k, 39), 0u) << k;
+  EXPECT_EQ(t.born(43, 39), 1u) << "the sweep starts again";
+  em17_work(o)->glow_active = 0;
+  t.step(12);
+  EXPECT_EQ(t.alive(52, 36), 1u) << "a sweep under way is finished";
+  EXPECT_EQ(t.born(52, 39), 1u);
+  EXPECT_EQ(t.alive(53, 36), 0u);
+}
+
+TEST_F(Em17FxRun, InEventModeTheWaveIgnoresTheDefeatFlagAndEndsByItsOwn) {
+  EnemyObject* o = em17();
+  ASSERT_NE(o, nullptr);
+  g_AreaState.area = 0x70b;
+  game_flag_set(3073);
+  game_flag_clear(3081);
+  struct Case {
+    bool event;
+    bool ends_on_defeat;
+  };
+  for (const Case& c : {Case{true, false}, Case{false, true}}) {
+    clear();
+    c.event ? state_word_a() |= 0x40000000u : state_word_a() &= ~0x40000000u;
+    em17fx_spawn_b36(o);
+    EffectTrace t;
+    t.step(1);
+    EXPECT_EQ(t.alive(1, 36), c.ends_on_defeat ? 0u : 1u) << c.event;
+    game_flag_set(3081);
+    t.step(1);
+    EXPECT_EQ(t.alive(2, 36), 0u) << c.event;
+    game_flag_clear(3081);
+  }
+  state_word_a() &= ~0x40000000u;
+  game_flag_clear(3073);
+}
+
+TEST_F(Em17FxRun, BodyGlowFadesByAQuarterAndWandersWhenItsOwnerGoes) {
+  EnemyObject* o = em17();
+  ASSERT_NE(o, nullptr);
+  EffectInstance* g = em17fx::make_b(5, 39);
+  ASSERT_NE(g, nullptr);
+  g->colour = 0x7f497b96;
+  em17fx_params<Em17FxB39Params>(g)->life = 3;
+  EffectTrace t;
+  t.step(9);
+  const std::vector<specialtest::EffectRow> rows = t.of(g);
+  ASSERT_EQ(rows.size(), 7u);
+  const uint8_t alphas[7] = {127, 127, 127, 96, 65, 34, 3};
+  for (int k = 0; k < 7; ++k) EXPECT_EQ(rows[k].alpha, alphas[k]) << k;
+
+  EffectInstance* w = em17fx::make_b(5, 39);
+  ASSERT_NE(w, nullptr);
+  w->owner = o;
+  w->colour = 0x7f497b96;
+  em17fx_params<Em17FxB39Params>(w)->life = 30;
+  EffectTrace().step(1);
+  const Vec4 stood = w->position, jitter = w->velocity;
+  o->flags |= 0x10;
+  EffectTrace().step(1);
+  EXPECT_EQ(w->owner.get(), nullptr);
+  EXPECT_EQ(w->position.x, stood.x) << "it stays where it was for that update";
+  const Vec4 next = w->velocity;
+  EffectTrace().step(1);
+  EXPECT_FLOAT_EQ(w->position.x, stood.x + next.x);
+  EXPECT_FLOAT_EQ(w->position.z, stood.z + next.z);
+  EXPECT_NE(next.x, jitter.x);
+  o->flags &= uint16_t(~0x10);
+}
+
+}  // namespace
