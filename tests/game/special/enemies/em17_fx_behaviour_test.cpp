@@ -249,6 +249,16 @@ TEST_F(Em17FxRun, ChargeReleasesSixteenOrbsAndOnlyGroupZeroHovers) {
   for (EffectInstance* s : of_kind(13)) chain += em17fx_params<Em17FxB13Params>(s)->sel < 4;
   EXPECT_EQ(chain, 32u);
   t.step(399);
+  const EffectInstance* charge = nullptr;
+  for (const specialtest::EffectRow& r : t.rows)
+    if (r.kind == 7) charge = r.instance;
+  ASSERT_NE(charge, nullptr);
+  const std::vector<specialtest::EffectRow> glow = t.of(charge);
+  ASSERT_EQ(glow.size(), 97u) << "the release on its 92nd update, then six of shrinking";
+  EXPECT_EQ(glow[90].alpha, 0x20 + 91) << "one step of alpha an update";
+  EXPECT_EQ(glow[90].scale, 384) << "its growth stops at 384";
+  EXPECT_EQ(glow[91].phase, 2);
+  EXPECT_EQ(glow[92].scale, 320);
   EXPECT_EQ(t.born(91, 12), 0u);
   EXPECT_EQ(t.born(92, 12), 16u);
   EXPECT_EQ(t.born(92, 11), 1u);
@@ -514,6 +524,66 @@ TEST_F(Em17FxRun, BodyGlowFadesByAQuarterAndWandersWhenItsOwnerGoes) {
   EXPECT_FLOAT_EQ(w->position.z, stood.z + next.z);
   EXPECT_NE(next.x, jitter.x);
   o->flags &= uint16_t(~0x10);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Em17FxRun, SmokeAndDebrisKeepTheirLimits) {
+  EnemyObject* o = em17();
+  ASSERT_NE(o, nullptr);
+  // Rising smoke grows to 767 at most and its rise slows by 0.038 an update.
+  em17fx_spawn_b21(Vec4{0, 0, 0, 1});
+  EffectInstance* smoke = of_kind(21).front();
+  EffectTrace t;
+  t.step(1);
+  smoke->scale = 700;  // nine updates short of the limit
+  float vy = smoke->velocity.y;
+  for (int k = 0; k < 40; ++k) {
+    t.step(1);
+    EXPECT_NEAR(smoke->velocity.y, vy - 0.038f, 1e-4f) << k;
+    vy = smoke->velocity.y;
+  }
+  EXPECT_EQ(smoke->scale, 767);
+  // Debris from above the owner's floor bounces once below it and ends below it again.
+  clear();
+  o->position.y = 0;
+  em17fx_spawn_b28(o, Vec4{0, 20, 2000, 1}, 1);
+  EffectInstance* piece = of_kind(28).front();
+  EffectTrace d;
+  uint32_t bounces = 0, passes = 0;
+  bool alive = true;
+  while (alive && passes < 200) {
+    const uint8_t before = em17fx_phase(piece);
+    d.step(1);
+    ++passes;
+    alive = !d.of(piece).empty() && d.of(piece).back().pass == passes;
+    if (alive && before == 1 && em17fx_phase(piece) == 2) {
+      ++bounces;
+      EXPECT_LT(piece->position.y, 0.0f);
+      EXPECT_GT(piece->velocity.y, 0.0f) << "thrown up again";
+    }
+  }
+  EXPECT_FALSE(alive);
+  EXPECT_EQ(bounces, 1u);
+  // Falling arena debris fades by 8 below 1300 and ends below 1000.
+  clear();
+  em17fx_spawn_b29(Vec4{0, 1305, 0, 1}, 0);
+  std::vector<EffectInstance*> falling = of_kind(29);
+  ASSERT_FALSE(falling.empty());
+  EffectInstance* f = falling.front();
+  em17fx_params<Em17FxB29Params>(f)->timer = 0;
+  EffectTrace r;
+  r.step(40);
+  const std::vector<specialtest::EffectRow> rows = r.of(f);
+  ASSERT_GE(rows.size(), 2u);
+  for (size_t k = 1; k < rows.size(); ++k) {
+    if (rows[k].pos.y < 1300 && rows[k - 1].pos.y < 1300)
+      EXPECT_EQ(rows[k].alpha, rows[k - 1].alpha - 8) << k;
+    EXPECT_GE(rows[k].pos.y, 1000.0f) << k;
+  }
+  EXPECT_LT(rows.size(), 40u);
 }
 
 }  // namespace
