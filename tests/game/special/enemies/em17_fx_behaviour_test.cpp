@@ -587,3 +587,32 @@ TEST_F(Em17FxRun, SmokeAndDebrisKeepTheirLimits) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the pool full, the slot of an orb that ends is the next one handed out: its bolt must not
+// take the newcomer for its orb.
+TEST_F(Em17FxRun, ABoltWhoseOrbSlotWasHandedOnEnds) {
+  EnemyObject* o = em17();
+  ASSERT_NE(o, nullptr);
+  EffectInstance* orb = em17fx::make_b(22, 12);
+  ASSERT_NE(orb, nullptr);
+  orb->owner = o;
+  em17fx_phase(orb) = 2;
+  em17fx_params<Em17FxB12Params>(orb)->timer = 100;
+  EffectInstance* bolt = em17fx::make_b(22, 10);
+  ASSERT_NE(bolt, nullptr);
+  em17fx::set_parent(bolt, orb);
+  EffectTrace().step(1);
+  while (effect_create(em17fx_id(0, 45), 0x40000) != nullptr) {
+  }
+  effect_kill(orb);
+  EffectInstance* newcomer = effect_create(em17fx_id(0, 45), 0x40000);
+  ASSERT_EQ(newcomer, orb) << "the freed slot is the only one";
+  newcomer->update = effect_routine_id(effect_noop_update);
+  EffectTrace t;
+  t.step(1);
+  EXPECT_TRUE(t.of(bolt).empty());
+}
+
+}  // namespace
