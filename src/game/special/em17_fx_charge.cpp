@@ -47,11 +47,14 @@ float owner_y(const EffectInstance* e) {
   return o ? o->position.y : e->position.y;
 }
 
-// The parent a child follows has ended: it set its end bit in this pass, or its slot was already
-// handed back to the pool (a freed slot keeps no update routine).
+// The parent a child follows has ended: it set its end bit in this pass (a killed slot keeps its
+// flags until it is handed out again), its slot is free (no update routine), or the slot was
+// handed out again to an instance that is neither an orb nor an arc of this set.
 bool parent_ended(EffectInstance* e) {
   const EffectInstance* p = parent_of(e);
-  return p == nullptr || (p->flags & kEffectKillAfter) != 0 || p->update == 0;
+  if (p == nullptr || (p->flags & kEffectKillAfter) != 0 || p->update == 0) return true;
+  const uint8_t kind = em17fx_kind(p->id);
+  return (p->id & 0x00ff0000u) != 0x00ff0000u || (kind != 12 && kind != 17);
 }
 
 EffectInstance* spark(GameObject* owner, uint8_t sel, int16_t timer, const Vec4* at) {

@@ -604,12 +604,14 @@ TEST_F(Em17FxRun, ABoltWhoseOrbSlotWasHandedOnEnds) {
   ASSERT_NE(bolt, nullptr);
   em17fx::set_parent(bolt, orb);
   EffectTrace().step(1);
-  while (effect_create(em17fx_id(0, 45), 0x40000) != nullptr) {
-  }
+  ASSERT_EQ(em17fx_phase(bolt), 1) << "the bolt has its trail";
+  ASSERT_FALSE(em17fx::ended(bolt));
+  const uint32_t idle = effect_routine_id(effect_noop_update);
+  while (EffectInstance* filler = effect_create(em17fx_id(0, 45), 0x40000)) filler->update = idle;
   effect_kill(orb);
   EffectInstance* newcomer = effect_create(em17fx_id(0, 45), 0x40000);
   ASSERT_EQ(newcomer, orb) << "the freed slot is the only one";
-  newcomer->update = effect_routine_id(effect_noop_update);
+  newcomer->update = idle;
   EffectTrace t;
   t.step(1);
   EXPECT_TRUE(t.of(bolt).empty());
