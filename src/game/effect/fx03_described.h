@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "game/effect/color_cycle.h"
 #include "game/effect/effect_core.h"
 #include "game/effect/effect_families.h"
+#include "game/effect/color_cycle.h"
 #include "game/effect/particle_pool.h"
 
 namespace fx03 {

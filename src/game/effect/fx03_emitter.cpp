@@ -84,8 +84,8 @@ bool emitter_step(EffectInstance* e, Rand rnd) {
     kill(e);
     return false;
   }
-  return emission_step({e->state[0], w.phase_frames, w.interval_left, w.emitted}, d, kEmitter, rnd,
-                       child_burst, e);
+  return emission_step({e->state[0], w.phase_frames, w.interval_left, w.emitted}, d, kEmitter,
+                       rnd, child_burst, e);
 }
 
 // The fade: false when the child was killed.
