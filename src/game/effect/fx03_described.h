@@ -235,6 +235,8 @@ void fx03_init_spray(EffectInstance* e, const EffectDescription* d);
 void fx03_init_child(EffectInstance* child, EffectInstance* parent);
 void fx03_init_child_placed(EffectInstance* child, EffectInstance* parent);
 void fx03_init_child_event(EffectInstance* child, EffectInstance* parent);
+// fx03_init_child with the launch yaw given instead of drawn.
+void fx03_init_child_turned(EffectInstance* child, EffectInstance* parent, int32_t yaw);
 
 // One frame of each kind.
 void fx03_sprite_step(EffectInstance* e);

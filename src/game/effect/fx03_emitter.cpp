@@ -10,7 +10,8 @@ namespace {
 constexpr Emission kEmitter{kDelay, kDuration, kInterval, kBurst, kEmitFrames};
 constexpr uint16_t kChildFlags = kEffectVisible | kEffectMove | kEffectFirstMove;
 
-void init_child(EffectInstance* c, EffectInstance* p, Rand rnd) {
+// A given yaw replaces the description's drawn one (no draw is taken for it).
+void init_child(EffectInstance* c, EffectInstance* p, Rand rnd, const int32_t* yaw = nullptr) {
   const EffectDescription* d = desc_of(work<EmitterWork>(p).desc);
   ChildWork& w = work<ChildWork>(c);
   c->draw = p->draw;
@@ -56,7 +57,7 @@ void init_child(EffectInstance* c, EffectInstance* p, Rand rnd) {
   w.spin_speed = int16_t(rnd.field_signed(u16(d, kSpinSpeed), 14));
 
   const int32_t ax = rnd.field(u16(d, kAngleX), 11);
-  const int32_t ay = rnd.field(u16(d, kAngleY), 14);
+  const int32_t ay = yaw ? *yaw : rnd.field(u16(d, kAngleY), 14);
   const Vec4 dir = direction(ax, ay);
   const float speed = rnd.frac(11) * f32(d, kSpeedRange) + f32(d, kSpeedBase);
   const float push = rnd.frac(14) * f32(d, kPushRange) + f32(d, kPushBase);
@@ -181,6 +182,9 @@ void fx03_init_child_placed(EffectInstance* c, EffectInstance* p) {
   init_child(c, p, placed_rand());
 }
 void fx03_init_child_event(EffectInstance* c, EffectInstance* p) { init_child(c, p, event_rand()); }
+void fx03_init_child_turned(EffectInstance* c, EffectInstance* p, int32_t yaw) {
+  init_child(c, p, normal_rand(), &yaw);
+}
 
 void fx03_emitter_step(EffectInstance* e) { emitter_step(e, normal_rand()); }
 void fx03_emitter_step_placed(EffectInstance* e) { emitter_step(e, placed_rand()); }

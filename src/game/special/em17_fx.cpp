@@ -8,8 +8,12 @@
 #include "game/effect/joint_position.h"
 #include "game/flow/progress.h"
 #include "game/object/game_object.h"
+#include "game/player/player_object.h"
+#include "game/special/em17_fx_internal.h"
 #include "game/stage/area_state.h"
 #include "sdk/vu0_math.h"
+
+using namespace em17fx;
 
 namespace {
 
@@ -18,55 +22,10 @@ constexpr uint16_t kOwnerRemoved = 0x18;     // of the owner's obj_flags
 constexpr uint16_t kAreaArena = 0x70b, kAreaTower = 0x911;
 constexpr uint32_t kDefeatFlag = 3073;
 
-// Banks of the sets' effect data.
-constexpr uint8_t kBankDust = 0, kBankEmitter = 2, kBankBody = 5, kBankLimb = 6, kBankGlow = 22;
-
-// Kinds of either set whose behaviour is not written yet: they end on their first update so that
-// nothing lingers unseen. A kind outside both lists has no behaviour and stays as it is.
-constexpr bool kForty[40] = {
-    true,  false, true, true,  false, true,  false, true,  false, true, true,  true,  true, true,
-    false, true,  true, true,  true,  true,  true,  true,  true,  true, true,  false, true, true,
-    true,  true,  true, false, false, false, false, false, true,  true, false, true,
-};
-constexpr uint8_t kNineKinds = 9;
-
-void behaviour_pending(EffectInstance* e) { e->flags |= kEffectKillAfter; }
-
 EffectInstance* make(uint8_t bank, uint8_t kind, uint32_t category, EffectRoutine update) {
   EffectInstance* e = effect_create(em17fx_id(bank, kind), category);
   if (e != nullptr) e->update = effect_routine_id(update);
   return e;
-}
-EffectInstance* make_b(uint8_t bank, uint8_t kind, uint32_t category = kEm17FxCategory) {
-  return make(bank, kind, category, em17fx_update_b);
-}
-
-void point3(EffectInstance* e, const Vec4& p) {
-  e->position.x = p.x;
-  e->position.y = p.y;
-  e->position.z = p.z;
-}
-
-// An emitter of the nine-kind set with its description.
-EffectInstance* emitter(uint8_t kind, GameObject* owner, uint8_t variant, uint32_t desc,
-                        uint32_t category = kEm17FxCategory) {
-  EffectInstance* e = make(kBankEmitter, kind, category, em17fx_update_a);
-  if (e == nullptr) return nullptr;
-  e->owner = owner;
-  em17fx_variant(e) = variant;
-  em17fx_params<Em17FxEmitterParams>(e)->desc = desc;
-  return e;
-}
-
-// The count loop: a fresh bound after each creation, which counts whether or not the pool gave
-// an instance.
-template <class Bound, class Create>
-void count_loop(Bound bound, Create create) {
-  uint32_t made = 0;
-  for (uint32_t b = bound(); made < b; b = bound()) {
-    create();
-    ++made;
-  }
 }
 
 }  // namespace
@@ -88,28 +47,152 @@ bool em17fx_area_ended() {
 uint32_t em17fx_step() { return frand_step(g_System.fast_random[0]); }
 float em17fx_u() { return frand_value(em17fx_step()); }
 
+namespace em17fx {
+
+EffectInstance* make_b(uint8_t bank, uint8_t kind, uint32_t category) {
+  return make(bank, kind, category, em17fx_update_b);
+}
+
+EffectInstance* make_emitter(uint8_t kind, GameObject* owner, uint8_t variant, uint32_t desc,
+                             uint32_t category) {
+  EffectInstance* e = make(kBankEmitter, kind, category, em17fx_update_a);
+  if (e == nullptr) return nullptr;
+  e->owner = owner;
+  em17fx_variant(e) = variant;
+  em17fx_params<Em17FxEmitterParams>(e)->desc = description(desc);
+  return e;
+}
+
+void set_look(EffectInstance* e, const Look& l) {
+  e->flags |= kEffectVisible;
+  em17fx_phase(e) = 1;
+  em17fx_sub(e) = 0;
+  e->blend = 0;
+  e->draw_kind = l.draw_kind;
+  e->rotation = l.rotation;
+  e->depth_bias = l.depth;
+  if (l.list != kNoList) frames(e, l.list);
+  e->scale = l.scale;
+  e->colour = l.colour;
+}
+
+Vec4 joint_apply(const GameObject* o, uint32_t joint, const Vec4& local) {
+  if (o == nullptr) return Vec4{local.x, local.y, local.z, 1.0f};
+  const Mat4* m = model_world_matrix(o->model.get(), joint);
+  if (m == nullptr)
+    return Vec4{o->position.x + local.x, o->position.y + local.y, o->position.z + local.z, 1.0f};
+  Vec4 out;
+  Vu0ApplyMatrix(out, *m, Vec4{local.x, local.y, local.z, 1.0f});
+  return out;
+}
+
+Vec4 joint_at(const GameObject* o, uint32_t joint) { return joint_apply(o, joint, Vec4{}); }
+
+uint32_t joint_point_word(const GameObject* o, uint32_t i) {
+  const auto* words = reinterpret_cast<const uint32_t*>(o->effect_data[0].get());
+  return words ? words[i] : 0;
+}
+
+const uint8_t* joint_list(const GameObject* o, uint32_t n) {
+  const auto* lists = reinterpret_cast<const uint32_t*>(o->effect_data[1].get());
+  return lists ? emu::to_ptr<const uint8_t>(lists[n]) : nullptr;
+}
+
+Vec4 joint_point_position(const GameObject* o, uint32_t word) {
+  Vec4 at{0, 0, 0, 1};
+  joint_world_position(o, uint16_t(word), &at);
+  return at;
+}
+
+Em17Work* work_of(GameObject* o) {
+  constexpr uint8_t kEnemyClass = 2, kEm17 = 0x17, kEm18 = 0x18;
+  if (o == nullptr || o->class_id != kEnemyClass || (o->kind != kEm17 && o->kind != kEm18))
+    return nullptr;
+  return em17_work(o);
+}
+
+bool part_broken(EffectInstance* e, uint32_t p) {
+  const Em17Work* w = work_of(e);
+  return w != nullptr && w->part_hp[p] < 0;
+}
+
+bool interaction_over(GameObject* o) { return o == nullptr || pl_interact_object(o) == nullptr; }
+
+}  // namespace em17fx
+
+namespace {
+
+using Behaviour = void (*)(EffectInstance*);
+// By kind byte; a kind without a behaviour stays as it is.
+constexpr Behaviour kForty[40] = {
+    b0_ground_wave,
+    nullptr,
+    b2_wave_dust,
+    b3_ground_mark,
+    nullptr,
+    b5_charge_start,
+    nullptr,
+    b7_charge,
+    nullptr,
+    b9_marker,
+    b10_ground_bolt,
+    b11_flash,
+    b12_orb,
+    b13_spark,
+    nullptr,
+    b15_floor_glow,
+    b16_shard_burst,
+    b17_arc,
+    b18_smoke,
+    b19_debris,
+    b20_spray,
+    b21_rising_smoke,
+    b22_debris,
+    b23_spark_source,
+    b24_spark,
+    nullptr,
+    b26_limb_glow,
+    b27_core_glow,
+    b28_debris,
+    b29_falling_debris,
+    b30_falling_debris,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    b36_body_glow_wave,
+    b37_body_emitters,
+    nullptr,
+    b39_body_glow,
+};
+constexpr Behaviour kNine[9] = {nullptr,  a1_joint16, a2_held,    a3_burst, a4_grid,
+                                a5_point, a6_state10, a7_joint36, a8_body};
+
+}  // namespace
+
 void em17fx_update_b(EffectInstance* e) {
   const uint8_t kind = em17fx_kind(e->id);
-  if (kind < 40 && kForty[kind]) behaviour_pending(e);
+  if (kind < 40 && kForty[kind] != nullptr) kForty[kind](e);
 }
 
 void em17fx_update_a(EffectInstance* e) {
   const uint8_t kind = em17fx_kind(e->id);
-  if (kind >= 1 && kind < kNineKinds) behaviour_pending(e);
+  if (kind < 9 && kNine[kind] != nullptr) kNine[kind](e);
 }
 
 // ---- The nine-kind spawners ----
 
-void em17fx_spawn_a1(GameObject* owner) { emitter(1, owner, 0, 1, em17fx_event_category()); }
+void em17fx_spawn_a1(GameObject* owner) { make_emitter(1, owner, 0, 1, em17fx_event_category()); }
 
 void em17fx_spawn_a2(GameObject* object) {
-  emitter(2, object, 0, 3);
-  emitter(2, object, 12, 3);
+  make_emitter(2, object, 0, 3);
+  make_emitter(2, object, 12, 3);
   em17fx_spawn_limb_glows(object);
 }
 
-void em17fx_spawn_a3(GameObject* owner) { emitter(3, owner, 1, 5); }
-void em17fx_spawn_a3_plain(GameObject* owner) { emitter(3, owner, 0, 4); }
+void em17fx_spawn_a3(GameObject* owner) { make_emitter(3, owner, 1, 5); }
+void em17fx_spawn_a3_plain(GameObject* owner) { make_emitter(3, owner, 0, 4); }
 
 void em17fx_spawn_a4_grid() {
   static constexpr Vec4 kGrid[5] = {{2018, 1884, 1998, 1},
@@ -125,7 +208,7 @@ void em17fx_spawn_a4_grid() {
         p.x += (em17fx_u() - 0.5f) * 50.0f;
         p.z += (em17fx_u() - 0.5f) * 50.0f;
       }
-      EffectInstance* e = emitter(4, nullptr, 0, 7);
+      EffectInstance* e = make_emitter(4, nullptr, 0, 7);
       if (e == nullptr) continue;
       e->position = p;
       if (j != 0) em17fx_variant(e) = kDelays[rand_int32() & 7];
@@ -135,16 +218,16 @@ void em17fx_spawn_a4_grid() {
 }
 
 void em17fx_spawn_a5(GameObject* owner, const Vec4& point) {
-  if (EffectInstance* e = emitter(5, owner, 0, 8)) e->position = point;
+  if (EffectInstance* e = make_emitter(5, owner, 0, 8)) e->position = point;
 }
 
 void em17fx_spawn_a6(GameObject* object) {
-  emitter(6, object, 0, 3);
-  emitter(6, object, 12, 3);
+  make_emitter(6, object, 0, 3);
+  make_emitter(6, object, 12, 3);
   em17fx_spawn_limb_glows(object);
 }
 
-void em17fx_spawn_a7(GameObject* owner) { emitter(7, owner, 0, 9, kEm17FxEventCategory); }
+void em17fx_spawn_a7(GameObject* owner) { make_emitter(7, owner, 0, 9, kEm17FxEventCategory); }
 
 // ---- The forty-kind spawners ----
 

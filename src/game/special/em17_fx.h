@@ -38,11 +38,12 @@ P* em17fx_params(EffectInstance* e) {
 // ---- The nine-kind set (emitters) ----
 
 struct Em17FxEmitterParams {
-  uint32_t desc;  // the emitter's description, by its number (1, 3, 4, 5, 7, 8, 9, 10)
+  uint32_t desc;  // console address of the emitter's description
   int16_t wait;
   int16_t interval;
   uint8_t colour_cursor[8];
   uint16_t emitted;
+  uint8_t keep_position;  // 1: the set-up keeps the position the spawner gave
 };
 static_assert(sizeof(Em17FxEmitterParams) == 20);
 
@@ -73,6 +74,9 @@ struct Em17FxB7Params {
 struct Em17FxB9Params {
   int16_t pulse;
   uint8_t sel;
+};
+struct Em17FxB10Params {
+  uint8_t sel;  // the bolt's index
 };
 struct Em17FxB12Params {
   int16_t timer, pulse;
@@ -133,12 +137,12 @@ static_assert(sizeof(Em17FxB12Params) == 32 && sizeof(Em17FxB39Params) == 12);
 // Every record fits the instance's 32 parameter bytes.
 template <class... P>
 inline constexpr bool kEm17FxParamsFit = ((sizeof(P) <= 32) && ...);
-static_assert(
-    kEm17FxParamsFit<Em17FxEmitterParams, Em17FxB0Params, Em17FxB2Params, Em17FxTimerParams,
-                     Em17FxB5Params, Em17FxB7Params, Em17FxB9Params, Em17FxB12Params,
-                     Em17FxB13Params, Em17FxB15Params, Em17FxDebrisParams, Em17FxB20Params,
-                     Em17FxB21Params, Em17FxB27Params, Em17FxB28Params, Em17FxB29Params,
-                     Em17FxB30Params, Em17FxB36Params, Em17FxB37Params, Em17FxB39Params>);
+static_assert(kEm17FxParamsFit<Em17FxEmitterParams, Em17FxB0Params, Em17FxB2Params,
+                               Em17FxTimerParams, Em17FxB5Params, Em17FxB7Params, Em17FxB9Params,
+                               Em17FxB10Params, Em17FxB12Params, Em17FxB13Params, Em17FxB15Params,
+                               Em17FxDebrisParams, Em17FxB20Params, Em17FxB21Params,
+                               Em17FxB27Params, Em17FxB28Params, Em17FxB29Params, Em17FxB30Params,
+                               Em17FxB36Params, Em17FxB37Params, Em17FxB39Params>);
 
 // ---- Dispatch ----
 

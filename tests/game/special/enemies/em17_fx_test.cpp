@@ -13,6 +13,7 @@
 #include "game/effect/effect_services.h"
 #include "game/effect/joint_position.h"
 #include "game/flow/progress.h"
+#include "game/special/em17_fx_internal.h"
 #include "game/stage/area_state.h"
 #include "special_harness.h"
 
@@ -142,7 +143,8 @@ TEST_F(Em17Fx, SpawnersWriteTheirFields) {
   auto* a5 = const_cast<EffectInstance*>(v[0].e);
   EXPECT_EQ(a5->owner.get(), o);
   EXPECT_EQ(a5->position.w, 7.0f) << "the emitter takes all four of the point";
-  EXPECT_EQ(em17fx_params<Em17FxEmitterParams>(a5)->desc, 8u);
+  EXPECT_EQ(em17fx_params<Em17FxEmitterParams>(a5)->desc, em17fx::description(8));
+  EXPECT_NE(em17fx::description(8), 0u);
   auto* b5 = const_cast<EffectInstance*>(v[1].e);
   EXPECT_EQ(em17fx_params<Em17FxB5Params>(b5)->dist, 400.0f);
   EXPECT_EQ(em17fx_params<Em17FxB5Params>(b5)->mode, 2);
@@ -280,7 +282,7 @@ TEST_F(Em17Fx, GridLaysTwentyEmittersEachWithItsFallingDebris) {
       EXPECT_TRUE(delay % 10 == 0 && delay <= 70) << emitters;
       EXPECT_EQ(e->position.y, 1884.0f);
       EXPECT_EQ(e->owner.get(), nullptr);
-      EXPECT_EQ(em17fx_params<Em17FxEmitterParams>(e)->desc, 7u);
+      EXPECT_EQ(em17fx_params<Em17FxEmitterParams>(e)->desc, em17fx::description(7));
       if (emitters == 0) {
         EXPECT_EQ(e->position.x, first.x);
         EXPECT_EQ(e->position.z, first.z);
@@ -303,7 +305,8 @@ TEST_F(Em17Fx, GridLaysTwentyEmittersEachWithItsFallingDebris) {
   EXPECT_LE(count_kind(v, 29), 20u * 10);
 }
 
-TEST_F(Em17Fx, DispatchEndsTheListedKindsAndLeavesTheOthers) {
+// A kind the dispatcher lists runs (it ends or changes its state); any other stays as created.
+TEST_F(Em17Fx, DispatchRunsTheListedKindsAndLeavesTheOthers) {
   const std::vector<uint8_t> listed_b = {0,  2,  3,  5,  7,  9,  10, 11, 12, 13, 16, 17, 18, 19,
                                          20, 21, 22, 28, 29, 30, 15, 23, 24, 26, 27, 36, 37, 39};
   struct Set {
@@ -322,11 +325,15 @@ TEST_F(Em17Fx, DispatchEndsTheListedKindsAndLeavesTheOthers) {
       made.push_back(e);
     }
     EffectTrace trace;
-    trace.step(2);
+    trace.step(1);
     for (uint32_t kind = 0; kind < 48; ++kind) {
       bool listed = false;
       for (uint8_t k : s.listed) listed = listed || k == kind;
-      EXPECT_EQ(trace.alive(2, uint8_t(kind)), listed ? 0u : 1u) << kind;
+      const EffectInstance* e = made[kind];
+      bool untouched = trace.alive(1, uint8_t(kind)) == 1 && e->flags == 0;
+      for (uint8_t b : e->state) untouched = untouched && b == 0;
+      for (uint8_t b : e->parameters) untouched = untouched && b == 0;
+      EXPECT_EQ(untouched, !listed) << kind;
     }
   }
 }
