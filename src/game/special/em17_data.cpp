@@ -3,6 +3,7 @@
 
 #include "game/object/game_object.h"
 #include "game/special/em17_layout.h"
+#include "game/special/joint_block.h"
 
 namespace {
 
@@ -51,31 +52,20 @@ Em17Layout* em17_layout(GameObject* enemy) {
 
 void em17_layout_effect_block(GameObject* o, Em17Layout* l) {
   std::memcpy(l->joint_points, Em17JointPoints, sizeof Em17JointPoints);
-  uint8_t* at = l->list_bytes;
-  const auto place = [&](const uint8_t* list, size_t n) {
-    std::memcpy(at, list, n);
-    const uint32_t addr = emu::to_addr(at);
-    at += n;
-    return addr;
-  };
-  l->lists[0] = l->lists[1] = place(kList0, sizeof kList0);
-  l->lists[2] = place(kList2, sizeof kList2);
-  l->lists[3] = place(kList3, sizeof kList3);
-  l->lists[4] = place(kList4, sizeof kList4);
-  l->lists[5] = place(kList5, sizeof kList5);
-  l->lists[6] = place(kList6, sizeof kList6);
-  l->lists[7] = place(kList7, sizeof kList7);
+  joint_lists_place(l->lists, l->list_bytes,
+                    {{kList0, sizeof kList0},
+                     {kList0, sizeof kList0},
+                     {kList2, sizeof kList2},
+                     {kList3, sizeof kList3},
+                     {kList4, sizeof kList4},
+                     {kList5, sizeof kList5},
+                     {kList6, sizeof kList6},
+                     {kList7, sizeof kList7}});
   for (Em17SparkRecord& s : l->sparks) s = Em17SparkRecord{{4, 0x1a150804, 0}, 30.0f};
   l->spark_set[0] = 0;
   l->spark_set[1] = l->spark_set[3] = emu::to_addr(&l->sparks[0]);
   l->spark_set[2] = emu::to_addr(&l->sparks[1]);
-  o->effect_params[0] = 45;
-  o->effect_params[1] = 12;
-  o->effect_params[2] = 13;
-  o->effect_params[3] = 10;
-  o->effect_data[0] = reinterpret_cast<uint8_t*>(l->joint_points);
-  o->effect_data[1] = reinterpret_cast<uint8_t*>(l->lists);
-  o->effect_data[2] = nullptr;
+  joint_block_set(o, {45, 12, 13, 10}, l->joint_points, l->lists);
   o->hit_effect = reinterpret_cast<uint8_t*>(l->spark_set);
 }
 

@@ -1,8 +1,10 @@
 #include "game/special/special_enemy_list.h"
 
 #include "game/enemy/core/enemy.h"
+#include "game/enemy/core/enemy_object.h"
 #include "game/special/em17.h"
 #include "game/special/em17_layout.h"
+#include "game/special/em19.h"
 
 // A row names its kind's routines once the kind's code is written; until then it names none,
 // and an enemy of that kind is turned away when it is set up.
@@ -11,7 +13,7 @@ const SpecialEnemyRecord SpecialEnemyList[kSpecialEnemyKinds + 1] = {
     {0x0d, nullptr, nullptr, nullptr},
     {0x17, em17_init, em17_main, nullptr},
     {0x18, nullptr, nullptr, nullptr},
-    {0x19, nullptr, nullptr, nullptr},
+    {0x19, em19_init, em19_main, em19_area_hook},
     {0x1a, nullptr, nullptr, nullptr},
     {0x1b, nullptr, nullptr, nullptr},
     {0x1c, nullptr, nullptr, nullptr},
@@ -23,6 +25,8 @@ const SpecialEnemyRecord SpecialEnemyList[kSpecialEnemyKinds + 1] = {
 const ObjectDescriptor SpecialEnemyRows[] = {
     // Ten volumes, two spheres, a one-layer controller and the kind's layout.
     {2, 0x17, kEm17Volumes, 2, 1, 0, 1, 1, 4, 7, 0, kEm17ExtraWork},
+    // One volume, one sphere and the kind's layout.
+    {2, 0x19, 1, 1, 1, 0, 1, 1, 4, 7, 0, kEm19ExtraWork},
     {kDescriptorEnd, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
 };
 
@@ -30,4 +34,8 @@ void special_enemies_install() {
   special_enemy_list_install(SpecialEnemyList);
   for (const ObjectDescriptor* r = SpecialEnemyRows; r->cls != kDescriptorEnd; ++r)
     enemy_class_row_set(*r);
+}
+
+void special_enemies_release(GameObject* enemy) {
+  if (enemy->kind == kEm19Kind) em19_ring_release(enemy_of(enemy));
 }
