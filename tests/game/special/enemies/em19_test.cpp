@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "class/c_model.h"
+#include "class/c_motion.h"
 #include "class/c_pause.h"
 #include "game/enemy/core/enemy.h"
 #include "game/enemy/core/enemy_object.h"
@@ -474,6 +476,97 @@ TEST_F(Em19, AreaHookFollowsTheEventsFlags) {
   em19_area_hook(e);
   EXPECT_TRUE(flags.cleared().empty());
   state_word_a() &= ~kSAEventRuns;
+}
+
+}  // namespace
+
+namespace {
+
+class Em19Act : public Em19 {
+ protected:
+  // em19 facing the player 400 ahead at its own height band, with scripted motions.
+  EnemyObject* ready(std::initializer_list<uint16_t> words, uint16_t frames) {
+    EnemyObject* e = make();
+    if (e == nullptr || !motions(e, words, frames)) return nullptr;
+    player->position = Vec4{0, 0, 1000, 1};
+    target_set(e, player);
+    e->think_mode = 1;
+    return e;
+  }
+  uint32_t until_idle(EnemyObject* e, uint32_t limit = 400) {
+    uint32_t frames = 0;
+    while (e->busy != 0 && frames < limit) {
+      run_frames(e, 1);
+      ++frames;
+    }
+    return frames;
+  }
+};
+
+// A glide chosen with parameter 1 plays its loop motion once before the end motion.
+TEST_F(Em19Act, GlidePlaysItsLoopOnce) {
+  EnemyObject* e = ready({36, 37, 49}, 4);
+  ASSERT_NE(e, nullptr);
+  e->busy = 1;
+  enemy_state_word_set(e, 0x00010001u);
+  std::vector<uint32_t> loop_frames;
+  uint32_t f = 0;
+  for (; f < 60 && e->busy != 0; ++f) {
+    run_frames(e, 1);
+    if (MotionController* c = e->motion_links.motion_current.get())
+      if ((motion_get_current_motion(c) & 0xff) == 37) loop_frames.push_back(f);
+  }
+  EXPECT_EQ(e->busy, 0);
+  ASSERT_FALSE(loop_frames.empty());
+  const uint32_t loop_length = loop_frames.back() - loop_frames.front() + 1;
+  EXPECT_LE(loop_length, 5u) << "one 4-frame loop, not two";
+}
+
+// The fast throw that the think starts with parameter 1 ends with busy 0 and no follow-up; its
+// release sends an orb of shape 1 toward the target.
+TEST_F(Em19Act, FastThrowReleasesItsOrbAndEndsWithoutAFollowUp) {
+  EnemyObject* e = ready({82}, 130);
+  ASSERT_NE(e, nullptr);
+  e->busy = 1;
+  enemy_state_word_set(e, 0x00010102u);
+  e->kind_bits = kEm19ThrowPending;
+  const uint32_t before = obj_count(4, 193, kObjMatchAny);
+  uint32_t frames = 0;
+  while (e->busy != 0 && frames < 400) {
+    run_frames(e, 1);
+    ++frames;
+  }
+  EXPECT_LT(frames, 400u);
+  EXPECT_EQ(state_word(e) & 0xffffff, 0x00010102u) << "no move follows";
+  EXPECT_EQ(e->kind_bits, kEm19Fighting);
+  EXPECT_EQ(obj_count(4, 193, kObjMatchAny), before + 1);
+  PartObject* thrown = nullptr;
+  for (GameObject* o = obj_first(4); o != nullptr; o = obj_next())
+    if (o->kind == 193 && static_cast<PartObject*>(o)->part_key == 0x81)
+      thrown = static_cast<PartObject*>(o);
+  ASSERT_NE(thrown, nullptr);
+  const Vec4& v = thrown->destination;
+  EXPECT_NEAR(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 40.0f, 0.01f);
+  EXPECT_EQ(em19_work(e)->shell_state != 1, true) << "the release closed the shell";
+}
+
+// The beam strikes at frame 52 of its strike motion: the warrior rises and the count goes up.
+TEST_F(Em19Beam, BeamRaisesTheWarriorAtItsStrikeFrame) {
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  ASSERT_TRUE(motions(e, {24, 88, 92, 56, 96}, 170));
+  EnemyObject* w = warrior();
+  ASSERT_NE(w, nullptr);
+  w->kind_bits = 2;
+  target_set(e, w);
+  e->kind_bits = kEm19Beam;
+  e->busy = 1;
+  enemy_state_word_set(e, 0x04000005u);
+  ASSERT_TRUE(motion_.start(e, 92, 0));
+  for (uint32_t f = 0; f < 60 && em19_work(e)->beam_strikes == 0; ++f) run_frames(e, 1);
+  EXPECT_EQ(em19_work(e)->beam_strikes, 1);
+  EXPECT_EQ(w->kind_bits, 3);
+  EXPECT_EQ(em19_work(e)->shell_state, 1);
 }
 
 }  // namespace
