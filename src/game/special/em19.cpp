@@ -7,9 +7,11 @@
 #include "base/rand.h"
 #include "class/c_model.h"
 #include "class/c_model_ops.h"
+#include "class/c_model_ops_words.h"
 #include "class/c_motion.h"
 #include "class/c_motion_services.h"
 #include "class/c_pause.h"
+#include "class/c_vram.h"
 #include "game/effect/joint_position.h"
 #include "game/enemy/core/enemy.h"
 #include "game/enemy/core/enemy_damage.h"
@@ -59,6 +61,8 @@ constexpr uint8_t kGlareJoint = 10;
 constexpr uint8_t kOrbBone = 16, kOrbBoneLeft = 20;
 constexpr uint8_t kTranslucentPart = 12;
 constexpr uint32_t kVoiceJoint = 12;
+constexpr uint32_t kGlowTextureParts = 0x2001, kGlowTexture = 0x80000d;
+constexpr uint32_t kTex0Word = 4;  // of a strip's texture packet
 
 constexpr uint32_t joint(uint32_t size, uint32_t j) { return size << 16 | 0x8000 | j; }
 constexpr uint32_t mid(uint32_t size, uint32_t a, uint32_t b) { return size << 16 | b << 8 | a; }
@@ -157,6 +161,23 @@ const KindProgram kProgram = [] {
 }();
 
 void shell_hook_cb(GameObject* o) { em19_shell_hook(o); }
+
+// The parts drawn with the glow texture take it from VRAM area 1 into each strip's packet; a
+// texture not found ends that part's fix-up.
+void texture_fix(Model* m) {
+  for (uint32_t i = 0; i < m->part_count; ++i) {
+    ModelPart* part = model_part(m, i);
+    const ModelPartRecord* r = part != nullptr ? model_part_record(part) : nullptr;
+    if (r == nullptr || (r->flags & kGlowTextureParts) != kGlowTextureParts) continue;
+    for (uint32_t s = 0; s < part->strip_count; ++s) {
+      const TextureRecord* t = vram_find_texture(1, kGlowTexture);
+      if (t == nullptr) break;
+      uint32_t* packet = model_ops::strip_packet(part, s);
+      packet[kTex0Word] = uint32_t(t->tex0);
+      packet[kTex0Word + 1] = uint32_t(t->tex0 >> 32);
+    }
+  }
+}
 
 // The warrior keeps its form in its kind byte, not in its number: it is the one in pieces.
 GameObject* warrior_in_pieces() {
@@ -328,6 +349,9 @@ void em19_init(GameObject* o) {
 
   // 9.
   em19_glare_setup(e);
+
+  // 10.
+  if (model != nullptr) texture_fix(model);
 }
 
 void em19_main(GameObject* o) {
