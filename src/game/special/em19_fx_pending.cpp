@@ -1,7 +1,5 @@
-// em19's effect behaviours are not written yet: its spawners create nothing.
+// em19's warp columns and swirls and the draws of its ring and columns are not written yet.
 #include "game/special/em19_fx.h"
 
-void em19fx_spawn_orb_glow(GameObject*, uint8_t, uint8_t) {}
 void em19fx_spawn_warp(EnemyObject*) {}
-void em19fx_spawn_beam(const Vec4&, const Vec4&) {}
-void em19fx_spawn_ring(const Vec4&, uint8_t, float, float) {}
+void em19fx_draw(EffectInstance*) {}
