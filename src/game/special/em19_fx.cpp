@@ -3,6 +3,7 @@
 #include "game/special/em19_fx.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "base/heap.h"
 #include "base/rand.h"
@@ -12,6 +13,8 @@
 #include "game/effect/color_cycle.h"
 #include "game/effect/effect_frame_record.h"
 #include "game/effect/effect_services.h"
+#include "game/effect/particle_pool.h"
+#include "game/enemy/core/enemy_object.h"
 #include "game/flow/heap.h"
 #include "game/object/game_object.h"
 #include "game/sound/sound_services.h"
@@ -35,6 +38,8 @@ enum Kind : uint8_t {
   kRingSpark = 11,
   kBeam = 16,
   kBeamSpark = 17,
+  kWarpColumn = 20,
+  kWarpSwirl = 21,
 };
 constexpr uint8_t bank_of(uint8_t kind) {
   switch (kind) {
@@ -48,6 +53,9 @@ constexpr uint8_t bank_of(uint8_t kind) {
       return 3;
     case kRingSpark:
       return 5;
+    case kWarpColumn:
+    case kWarpSwirl:
+      return 2;
     default:
       return 48;
   }
@@ -75,6 +83,16 @@ struct Params {
 static_assert(sizeof(Params) == sizeof(EffectInstance::parameters));
 
 Params& params(EffectInstance* e) { return *reinterpret_cast<Params*>(e->parameters); }
+
+// The warp's column (timer, column) and swirl (timer, rise, hold, fade divisor and step).
+struct WarpParams {
+  uint16_t timer, rise, hold_frames, fade_div;
+  uint8_t fade_step;
+  uint8_t column;
+  uint8_t pad[22];
+};
+static_assert(sizeof(WarpParams) == sizeof(EffectInstance::parameters));
+WarpParams& warp_params(EffectInstance* e) { return *reinterpret_cast<WarpParams*>(e->parameters); }
 uint8_t& phase(EffectInstance* e) { return e->state[0]; }
 uint8_t& sub(EffectInstance* e) { return e->state[1]; }
 uint8_t kind_of(const EffectInstance* e) { return uint8_t(e->id >> 24); }
@@ -498,6 +516,183 @@ EffectInstance* ring_part(uint8_t kind, const Vec4& point, float radius, float s
   return e;
 }
 
+// ---- The warp ----
+
+constexpr uint32_t kWarpSound = 0x2f001902, kWarpEndSound = 0x30001902;
+constexpr uint16_t kColumnFrames = 90;
+constexpr int16_t kColumnTurn = 40;
+constexpr uint16_t kSwirlEnding = 0x1000;
+constexpr uint8_t kSwirlJoint = 10;
+
+bool owner_gone(const EffectInstance* e) {
+  const GameObject* o = e->owner.get();
+  return o == nullptr || (o->flags & kOwnerRemoved) != 0;
+}
+Vec4 joint_world(const GameObject* o, uint32_t j) {
+  if (const Model* m = o->model.get())
+    if (const Mat4* w = model_world_matrix(m, j)) return w->row[3];
+  return o->position;
+}
+
+void warp_column(EffectInstance* e) {
+  if (owner_gone(e)) {
+    end(e);
+    return;
+  }
+  GameObject* owner = e->owner.get();
+  WarpParams& p = warp_params(e);
+  if (phase(e) == 0) {
+    e->draw = effect_routine_id(em19fx_draw);
+    e->flags = 1;
+    e->colour = 0;
+    p.timer = 0;
+    frames(e, 5, 0);
+    phase(e) = 1;
+    if (p.column < 3) {
+      if (EffectInstance* s = make(kWarpSwirl, e->category)) {
+        s->position = e->position;
+        s->owner = owner;
+        WarpParams& q = warp_params(s);
+        q.rise = 20;
+        q.hold_frames = 60;
+        q.fade_div = 20;
+      }
+    }
+  } else if (++p.timer == kColumnFrames) {
+    if (p.column == 0) {
+      se_request(kWarpEndSound, 0, &owner->position, 0, 0, 0, 0);
+      const Vec4 at = joint_world(owner, kSwirlJoint);
+      fx08_spawn_impact(&at, e->category, 0, 0);
+    }
+    end(e);
+    return;
+  }
+  e->angle_y = int16_t(e->angle_y + kColumnTurn);
+  e->position = owner->position;
+}
+
+// The swirl whose particles the pool walk steps.
+EffectInstance* g_swirl = nullptr;
+
+// A swirl particle: the pool's links, its state and colour cursor, the fades, then the sprite.
+struct SwirlParticle {
+  uint16_t prev, next, index;
+  uint8_t state;
+  uint8_t hue;
+  uint8_t fade_in, fade_out, alpha_max;
+  uint8_t pad[5];
+  uint8_t turned, frames_left, blend, palette;
+  emu::cptr<EffectFrameRecord> frame;
+  uint32_t colour;
+  uint16_t scale, rotation;
+  Vec4 pos, vel;
+};
+static_assert(offsetof(SwirlParticle, turned) == offsetof(SpriteParticle, turned));
+static_assert(offsetof(SwirlParticle, colour) == offsetof(SpriteParticle, colour));
+static_assert(offsetof(SwirlParticle, pos) == offsetof(SpriteParticle, position));
+static_assert(sizeof(SwirlParticle) == 64);
+
+constexpr uint32_t kSwirlColours[32] = {
+    0x20816d, 0x228064, 0x25805c, 0x288054, 0x2a804c, 0x2d8043, 0x30803b, 0x338033,
+    0x35802b, 0x3a7f23, 0x457e1f, 0x507d1a, 0x597b18, 0x5d731d, 0x616b22, 0x646328,
+    0x685b2d, 0x6c5332, 0x6f4b37, 0x73433d, 0x773b42, 0x7a3347, 0x7b3249, 0x773c45,
+    0x734542, 0x704e3e, 0x6c583a, 0x62603e, 0x556648, 0x486d51, 0x3a735a, 0x2d7a63};
+
+uint8_t alpha_of(uint32_t c) { return uint8_t(c >> 24); }
+void alpha_set(uint32_t& c, uint32_t a) { c = (c & 0x00ffffffu) | (a & 0xff) << 24; }
+
+}  // namespace
+
+int32_t em19fx_swirl_particle(ParticleEntry* entry) {
+  auto* p = reinterpret_cast<SwirlParticle*>(entry);
+  const bool ending = g_swirl != nullptr && (g_swirl->flags & kSwirlEnding) != 0;
+  if (p->state == 0) p->state = 1;
+  if (p->state == 1) {
+    const uint32_t a = alpha_of(p->colour) + p->fade_in;
+    if (a >= p->alpha_max) {
+      alpha_set(p->colour, p->alpha_max);
+      p->state = 2;
+    } else {
+      alpha_set(p->colour, a);
+    }
+  }
+  if ((p->state == 1 || p->state == 2) && ending) p->state = 3;
+  if (p->state == 3) {
+    if (alpha_of(p->colour) <= p->fade_out) return 0;
+    alpha_set(p->colour, alpha_of(p->colour) - p->fade_out);
+  }
+  p->pos = plus(p->pos, p->vel);
+  p->colour = (p->colour & 0xff000000u) | kSwirlColours[p->hue & 31];
+  p->hue = uint8_t((p->hue + 1) & 31);
+  return 1;
+}
+
+namespace {
+
+void swirl_emit(EffectInstance* e, const GameObject* owner) {
+  auto* pool = emu::to_ptr<ParticlePool>(e->buffer);
+  auto* p = pool != nullptr ? reinterpret_cast<SwirlParticle*>(particle_alloc(pool)) : nullptr;
+  if (p == nullptr) return;
+  p->state = 0;
+  p->hue = uint8_t(bits(31));
+  p->fade_in = 16;
+  p->fade_out = warp_params(e).fade_step;
+  p->alpha_max = 64;
+  p->turned = 1;
+  const uint32_t at = effect_frame_record(e, 5, 0);
+  p->frame = emu::cptr<EffectFrameRecord>(at);
+  p->frames_left = at != 0 ? p->frame->duration : 0;
+  p->colour = 0x7f000000;
+  p->scale = uint16_t(16 + bits(7));
+  p->rotation = uint16_t(bits(0xfff));
+  p->pos = joint_world(owner, kSwirlJoint);
+  p->pos.w = 1.0f;
+  p->vel = jitter3(3.0f);
+}
+
+void warp_swirl(EffectInstance* e) {
+  if (owner_gone(e)) {
+    end(e);
+    return;
+  }
+  const GameObject* owner = e->owner.get();
+  e->position = owner->position;
+  WarpParams& p = warp_params(e);
+  if (phase(e) == 0) {
+    if (particle_pool_create(e, 4, 256) == 0) {
+      end(e);
+      return;
+    }
+    e->flags |= 1;
+    p.fade_step = uint8_t(p.fade_div != 0 ? 64 / p.fade_div : 64);
+    e->depth_bias = 0;
+    p.timer = 0;
+    phase(e) = 1;
+  }
+  if (phase(e) == 1) {
+    if (sub(e) == 0) {
+      if (p.timer < p.rise) ++p.timer;
+      if (p.timer >= p.rise) {
+        p.timer = p.hold_frames;
+        sub(e) = 1;
+        if (p.hold_frames == 0) {
+          e->flags |= kSwirlEnding;
+          phase(e) = 2;
+        }
+      }
+    } else if (p.timer > 0 && --p.timer == 0) {
+      e->flags |= kSwirlEnding;
+      phase(e) = 2;
+    }
+    swirl_emit(e, owner);
+  }
+  g_swirl = e;
+  const int32_t live =
+      particle_pool_each(emu::to_ptr<ParticlePool>(e->buffer), em19fx_swirl_particle);
+  g_swirl = nullptr;
+  if (live == 0 && (e->flags & kSwirlEnding)) end(e);
+}
+
 }  // namespace
 
 void em19fx_update(EffectInstance* e) {
@@ -528,6 +723,12 @@ void em19fx_update(EffectInstance* e) {
       break;
     case kBeamSpark:
       beam_spark(e);
+      break;
+    case kWarpColumn:
+      warp_column(e);
+      break;
+    case kWarpSwirl:
+      warp_swirl(e);
       break;
     default:
       break;
@@ -576,3 +777,18 @@ void em19fx_spawn_ring(const Vec4& point, uint8_t hold, float limit, float speed
 }
 
 void em19fx_spawn_ring_spark(const Vec4& point) { ring_spark_at(point); }
+
+void em19fx_spawn_warp(EnemyObject* em19) {
+  GameObject* o = em19;
+  const Vec4 root = joint_world(o, 0);
+  for (uint8_t i = 0; i < 6; ++i) {
+    EffectInstance* e = make(kWarpColumn);
+    if (e == nullptr) continue;
+    e->draw = effect_routine_id(em19fx_draw);
+    e->position = Vec4{root.x, root.y - 80.0f, root.z, 1.0f};
+    warp_params(e).column = i;
+    e->angle_y = int16_t(i * 683);
+    e->owner = o;
+  }
+  se_request(kWarpSound, 0, &root, 0, 0, 0, 0);
+}

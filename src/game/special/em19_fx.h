@@ -27,3 +27,8 @@ void em19fx_spawn_ring_wave(const Vec4& point, float speed, float limit, uint8_t
 void em19fx_spawn_ring_disc(const Vec4& point, float speed, float limit, uint8_t hold);
 void em19fx_spawn_ring_band(const Vec4& point, float speed, float limit, uint8_t hold);
 void em19fx_spawn_ring_spark(const Vec4& point);
+
+struct ParticleEntry;
+// The swirl's step of one particle: fade in to 64, hold, fade out once the swirl ends; 0 frees
+// it.
+int32_t em19fx_swirl_particle(ParticleEntry* entry);

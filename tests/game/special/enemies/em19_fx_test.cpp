@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -18,6 +19,7 @@ using enemytest::g_seams;
 using specialtest::EffectTrace;
 
 constexpr uint8_t kPoint = 1, kMote = 2, kWave = 8, kDisc = 9, kBand = 10, kBeam = 16;
+constexpr uint8_t kColumn = 20, kSwirl = 21;
 
 uint8_t lit(const EffectInstance* e) { return e->parameters[1]; }
 float cur_radius(const EffectInstance* e) {
@@ -41,11 +43,10 @@ class Em19Fx : public specialtest::SpecialWorld {
  protected:
   void SetUp() override {
     SpecialWorld::SetUp();
-    area_effects({0, 1, 3, 5, 48});
+    area_effects({0, 1, 2, 3, 5, 48});
     effect_end_category(0xffffffffu);
   }
-  // em19's held orb, shown.
-  GameObject* orb() {
+  EnemyObject* em19() {
     Make m{kEm19Kind};
     m.area = 0x80b;
     EnemyObject* e = make_special(m);
@@ -53,6 +54,12 @@ class Em19Fx : public specialtest::SpecialWorld {
     run_frames(e, 1);
     effect_end_category(0xffffffffu);
     EffectTrace().step(1);
+    return e;
+  }
+  // em19's held orb, shown.
+  GameObject* orb() {
+    EnemyObject* e = em19();
+    if (e == nullptr) return nullptr;
     GameObject* o = em19_held_orb(e);
     if (o != nullptr) o->flags |= 0x2;
     return o;
@@ -150,6 +157,42 @@ TEST_F(Em19Fx, RingPartsHoldThenShrinkAway) {
   t.step(130);
   EXPECT_EQ(t.alive(373, kDisc), 0u);
   EXPECT_EQ(t.alive(373, kWave), 0u);
+}
+
+// Six columns turn round em19 for 90 updates after their first; three swirls each emit one particle
+// in each of their first 80 updates (20 rising, 60 holding) and end once the last particle has
+// faded.
+TEST_F(Em19Fx, WarpColumnsAndSwirls) {
+  EnemyObject* e = em19();
+  ASSERT_NE(e, nullptr);
+  g_seams.sounds.clear();
+  em19fx_spawn_warp(e);
+  EXPECT_EQ(sounds_of(0x2f001902), 1u);
+  EffectTrace t;
+  t.step(1);
+  EXPECT_EQ(t.alive(1, kColumn), 6u);
+  EXPECT_EQ(t.born(1, kSwirl), 3u);
+  const EffectInstance* swirl = nullptr;
+  for (const auto& r : t.rows)
+    if (r.kind == kSwirl) swirl = r.instance;
+  ASSERT_NE(swirl, nullptr);
+  t.step(120);
+  const auto rows = t.of(swirl);
+  int32_t most = 0, at_end = -1;
+  uint32_t ending_pass = 0;
+  for (const auto& r : rows) {
+    most = std::max(most, r.particles);
+    if (ending_pass == 0 && (r.flags & 0x1000)) ending_pass = r.pass;
+    if (r.pass == 80) at_end = r.particles;
+  }
+  EXPECT_EQ(ending_pass, 80u);
+  EXPECT_EQ(at_end, 80) << "one a frame, none faded before the swirl ends";
+  EXPECT_EQ(most, 80);
+  EXPECT_EQ(t.alive(90, kColumn), 6u) << "set up in the first update, then 90 counted";
+  EXPECT_EQ(t.alive(91, kColumn), 0u);
+  EXPECT_EQ(sounds_of(0x30001902), 1u) << "column 0 alone";
+  EXPECT_EQ(t.alive(101, kSwirl), 0u) << "freed in the update after the last fade";
+  EXPECT_EQ(t.alive(100, kSwirl), 3u) << "fading out for 21 updates";
 }
 
 }  // namespace
