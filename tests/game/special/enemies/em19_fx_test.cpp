@@ -7,10 +7,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/calc.h"
+#include "class/c_prim_list.h"
+#include "class/c_system.h"
 #include "game/effect/effect_services.h"
 #include "game/enemy/core/enemy_object.h"
 #include "game/part/part.h"
 #include "game/special/em19.h"
+#include "sdk/vu0_math.h"
 #include "special_harness.h"
 
 namespace {
@@ -193,6 +197,72 @@ TEST_F(Em19Fx, WarpColumnsAndSwirls) {
   EXPECT_EQ(sounds_of(0x30001902), 1u) << "column 0 alone";
   EXPECT_EQ(t.alive(101, kSwirl), 0u) << "freed in the update after the last fade";
   EXPECT_EQ(t.alive(100, kSwirl), 3u) << "fading out for 21 updates";
+}
+
+// The ring's draws, with a camera at the origin looking along +z (screen x = 512 x / z + 2048,
+// a point visible while |x| and |y| are at most z) and a fresh frame arena.
+class Em19FxDraw : public Em19Fx {
+ protected:
+  void SetUp() override {
+    Em19Fx::SetUp();
+    Vu0SetMatrixRows(CameraScreenMatrix, {512, 0, 0, 0}, {0, 512, 0, 0}, {2048, 2048, 0, 1},
+                     {0, 0, 640000, 0});
+    Vu0SetMatrixRows(CameraClipMatrix, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 0});
+    CameraDepthRow = Vec4{};
+    g_EffectDrawContext.eye = Vec4{0, 0, 0, 1};
+    sys_arena_select();
+  }
+  // A wave of full size with its dome closed, centred at the point.
+  EffectInstance* closed_wave(const Vec4& at, float radius) {
+    em19fx_spawn_ring_wave(at, radius, radius, 0xff, 0);
+    EffectInstance* w = newest(kWave);
+    if (w == nullptr) return nullptr;
+    EffectTrace().step(2);  // set up and grown
+    w->angle_y = 1024;
+    w->blend = 0;
+    return w;
+  }
+  uint32_t quads_drawn(EffectInstance* e) {
+    const uint32_t before = g_System.packet_cursor;
+    em19fx_draw(e);
+    return (g_System.packet_cursor - before) / 104;
+  }
+};
+
+TEST_F(Em19FxDraw, DomeDrawsEightBandsOfFourteenQuads) {
+  EffectInstance* w = closed_wave(Vec4{0, -60, 1000, 1}, 100.0f);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(quads_drawn(w), 8u * 14u);
+}
+
+// Near the camera the front of the dome lies behind it: those quads are dropped, the others
+// drawn.
+TEST_F(Em19FxDraw, DomeDropsOnlyTheQuadsWithAFailedCorner) {
+  EffectInstance* w = closed_wave(Vec4{0, -60, 90, 1}, 100.0f);
+  ASSERT_NE(w, nullptr);
+  const uint32_t n = quads_drawn(w);
+  EXPECT_GT(n, 0u);
+  EXPECT_LT(n, 8u * 14u);
+}
+
+TEST_F(Em19FxDraw, BandDrawsThirtySegments) {
+  em19fx_spawn_ring_band(Vec4{0, -60, 2000, 1}, 100.0f, 100.0f, 10);
+  EffectInstance* b = newest(kBand);
+  ASSERT_NE(b, nullptr);
+  EffectTrace().step(2);
+  b->blend = 0;
+  EXPECT_EQ(quads_drawn(b), 30u);
+}
+
+TEST_F(Em19FxDraw, DiscDrawsThirtyFlatSegments) {
+  em19fx_spawn_ring_disc(Vec4{0, -60, 2000, 1}, 100.0f, 100.0f, 10);
+  EffectInstance* d = newest(kDisc);
+  ASSERT_NE(d, nullptr);
+  EffectTrace().step(2);
+  d->blend = 0;
+  const uint32_t before = g_System.packet_cursor;
+  em19fx_draw(d);
+  EXPECT_EQ(g_System.packet_cursor - before, 30u * 40u) << "thirty one-colour polygons";
 }
 
 }  // namespace
