@@ -1,11 +1,12 @@
-// The draws of em19's ring: the dome of each wave, the dark disc and the band at its rim. Each
-// projects its points, skips a polygon with a corner that failed, and ends for the frame when
-// the frame arena has no room for the next record.
+// The draws of em19's ring (the dome of each wave, the dark disc and the band at its rim) and of
+// its warp columns. Each projects its points, skips a polygon with a corner that failed, and ends
+// for the frame when the frame arena has no room for the next record.
 #include <algorithm>
 #include <cstring>
 
 #include "base/calc.h"
 #include "game/effect/effect_core.h"
+#include "game/effect/effect_draw.h"
 #include "game/effect/effect_draw_records.h"
 #include "game/special/em19_fx.h"
 #include "sdk/vu0_math.h"
@@ -14,7 +15,13 @@ using namespace effect_draw;
 
 namespace {
 
-constexpr uint8_t kRingWave = 8, kRingDisc = 9, kRingBand = 10;
+constexpr uint8_t kRingWave = 8, kRingDisc = 9, kRingBand = 10, kWarpColumn = 20;
+constexpr int32_t kColumnSprites = 20;
+constexpr uint16_t kColumnSpriteSize = 104;
+constexpr uint32_t kColumnColours[kColumnSprites] = {
+    0x00100d, 0x000f0c, 0x000f0b, 0x000f0a, 0x000f09, 0x000f08, 0x000f07,
+    0x000f06, 0x000f05, 0x000f05, 0x000f05, 0x000f05, 0x000f05, 0x010f05,
+    0x020f04, 0x040f04, 0x050f03, 0x060f02, 0x080f02, 0x090f01};
 constexpr int32_t kBands = 8, kLongitudes = 15, kLongitudeStep = 292;
 constexpr int32_t kSegments = 30, kSegmentStep = 141;
 constexpr int kStrips[3] = {4, 5, 5};
@@ -132,6 +139,34 @@ void band(EffectInstance* e, const Blend& blend) {
   }
 }
 
+// The column: 20 turned sprites up a spindle-shaped helix, brightest in the middle, fading in
+// with the column's timer. Each is the column's own turned sprite drawn at the sprite's place and
+// look, the instance's fields restored after.
+void column(EffectInstance* e) {
+  uint16_t timer;
+  std::memcpy(&timer, e->parameters, sizeof timer);
+  const int32_t level = std::min(2 * int32_t(timer), 127) / 7;
+  const Vec4 base = e->position;
+  const uint32_t colour = e->colour;
+  const uint16_t scale = e->scale, rotation = e->rotation;
+  for (int32_t i = 0; i < kColumnSprites; ++i) {
+    const int32_t angle = e->angle_y + 64 * (i + 1);
+    const float radius = 100.0f * calc_sin(108 * i);
+    e->position = Vec4{base.x + calc_sin(angle) * radius, base.y + 10.0f * float(i),
+                       base.z + calc_cos(angle) * radius, 1.0f};
+    const int32_t weight = i < 6 ? i : i <= 14 ? 12 : 20 - i;
+    const uint32_t alpha = uint32_t(std::min(level * weight, 127));
+    e->colour = with_alpha(kColumnColours[i], alpha);
+    e->scale = kColumnSpriteSize;
+    e->rotation = uint16_t(angle & 0xfff);
+    effect_draw_sprite_b(e);
+  }
+  e->position = base;
+  e->colour = colour;
+  e->scale = scale;
+  e->rotation = rotation;
+}
+
 }  // namespace
 
 void em19fx_draw(EffectInstance* e) {
@@ -146,6 +181,9 @@ void em19fx_draw(EffectInstance* e) {
       break;
     case kRingBand:
       band(e, blend);
+      break;
+    case kWarpColumn:
+      column(e);
       break;
     default:
       break;

@@ -265,4 +265,22 @@ TEST_F(Em19FxDraw, DiscDrawsThirtyFlatSegments) {
   EXPECT_EQ(g_System.packet_cursor - before, 30u * 40u) << "thirty one-colour polygons";
 }
 
+TEST_F(Em19FxDraw, WarpColumnDrawsTwentySpritesAndKeepsItsOwnLook) {
+  EnemyObject* e = em19();
+  ASSERT_NE(e, nullptr);
+  e->position = Vec4{0, -100, 1500, 1};
+  em19fx_spawn_warp(e);
+  EffectInstance* c = newest(kColumn);
+  ASSERT_NE(c, nullptr);
+  EffectTrace().step(40);
+  c->blend = 0;
+  const Vec4 at = c->position;
+  const uint32_t colour = c->colour;
+  const uint32_t before = g_System.packet_cursor;
+  em19fx_draw(c);
+  EXPECT_EQ(g_System.packet_cursor - before, 20u * 56u);
+  EXPECT_EQ(c->position.y, at.y);
+  EXPECT_EQ(c->colour, colour);
+}
+
 }  // namespace
