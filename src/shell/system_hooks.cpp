@@ -417,7 +417,10 @@ void AppInstallSystemHooks() {
   stage_obj_classes_install();
   enemy_class_install();
   enemy_kind_table_install(&EnemyKindTable);
-  enemy_kind_release_install(enemy_kinds_release);
+  enemy_kind_release_install([](GameObject* e) {
+    enemy_kinds_release(e);
+    special_enemies_release(e);
+  });
   // The special kinds' list and rows live above the enemy core.
   special_enemies_install();
   em13_fx_reset_install(em13_event_reset);

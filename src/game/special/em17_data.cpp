@@ -4,6 +4,7 @@
 #include "game/object/game_object.h"
 #include "game/special/em17_layout.h"
 #include "game/special/joint_lists.h"
+#include "game/special/joint_block.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ void em17_layout_effect_block(GameObject* o, Em17Layout* l) {
   std::memcpy(l->joint_points, Em17JointPoints, sizeof Em17JointPoints);
   joint_lists_place(l->lists, l->list_bytes,
                     {{kList0, sizeof kList0},
+                     {kList0, sizeof kList0},
                      {kList2, sizeof kList2},
                      {kList3, sizeof kList3},
                      {kList4, sizeof kList4},
@@ -64,13 +66,7 @@ void em17_layout_effect_block(GameObject* o, Em17Layout* l) {
   l->spark_set[0] = 0;
   l->spark_set[1] = l->spark_set[3] = emu::to_addr(&l->sparks[0]);
   l->spark_set[2] = emu::to_addr(&l->sparks[1]);
-  o->effect_params[0] = 45;
-  o->effect_params[1] = 12;
-  o->effect_params[2] = 13;
-  o->effect_params[3] = 10;
-  o->effect_data[0] = reinterpret_cast<uint8_t*>(l->joint_points);
-  o->effect_data[1] = reinterpret_cast<uint8_t*>(l->lists);
-  o->effect_data[2] = nullptr;
+  joint_block_set(o, {45, 12, 13, 10}, l->joint_points, l->lists);
   o->hit_effect = reinterpret_cast<uint8_t*>(l->spark_set);
 }
 

@@ -7,6 +7,10 @@
 #include "game/special/em17_layout.h"
 #include "game/special/em1b.h"
 #include "game/special/em1d.h"
+#include "game/enemy/core/enemy_object.h"
+#include "game/special/em17.h"
+#include "game/special/em17_layout.h"
+#include "game/special/em19.h"
 
 // A row names its kind's routines once the kind's code is written; until then it names none,
 // and an enemy of that kind is turned away when it is set up.
@@ -15,7 +19,7 @@ const SpecialEnemyRecord SpecialEnemyList[kSpecialEnemyKinds + 1] = {
     {0x0d, em0d_init, em0d_main, nullptr},
     {0x17, em17_init, em17_main, nullptr},
     {0x18, nullptr, nullptr, nullptr},
-    {0x19, nullptr, nullptr, nullptr},
+    {0x19, em19_init, em19_main, em19_area_hook},
     {0x1a, nullptr, nullptr, nullptr},
     {0x1b, em1b_init, em1b_main, nullptr},
     {0x1c, nullptr, nullptr, nullptr},
@@ -35,6 +39,8 @@ const ObjectDescriptor SpecialEnemyRows[] = {
     {2, 0x1d, kEm1dVolumes, 1, 1, 0, 1, 1, 4, 7, 0, kEm1dExtraWork},
     // Three volumes and three spheres, a one-layer controller and the kind's layout.
     {2, 0x0d, kEm0dVolumes, kEm0dSpheres, 1, 0, 1, 1, 4, 7, 0, kEm0dExtraWork},
+    // One volume, one sphere and the kind's layout.
+    {2, 0x19, 1, 1, 1, 0, 1, 1, 4, 7, 0, kEm19ExtraWork},
     {kDescriptorEnd, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
 };
 
@@ -42,4 +48,8 @@ void special_enemies_install() {
   special_enemy_list_install(SpecialEnemyList);
   for (const ObjectDescriptor* r = SpecialEnemyRows; r->cls != kDescriptorEnd; ++r)
     enemy_class_row_set(*r);
+}
+
+void special_enemies_release(GameObject* enemy) {
+  if (enemy->kind == kEm19Kind) em19_ring_release(enemy_of(enemy));
 }

@@ -7,6 +7,8 @@
 #include "game/object/object_descriptor.h"
 #include "game/object/special_enemy_select.h"
 
+struct GameObject;
+
 inline constexpr uint32_t kSpecialEnemyKinds = 10;
 // Kinds 0x0a, 0x0d, 0x17-0x1d and 0x2b, then the end row. Only kind 0x19 has an extra routine.
 extern const SpecialEnemyRecord SpecialEnemyList[kSpecialEnemyKinds + 1];
@@ -18,3 +20,6 @@ extern const ObjectDescriptor SpecialEnemyRows[];
 // Start-up: the list for the selection and binding, and the kinds' rows over the common ones
 // (after the enemy class is installed).
 void special_enemies_install();
+
+// What a special kind holds outside its object, given back when the enemy is unlinked.
+void special_enemies_release(GameObject* enemy);
