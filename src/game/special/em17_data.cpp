@@ -3,7 +3,6 @@
 
 #include "game/object/game_object.h"
 #include "game/special/em17_layout.h"
-#include "game/special/joint_lists.h"
 #include "game/special/joint_block.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "game/object/game_object.h"
 #include "game/special/em1d.h"
 #include "game/special/em1d_internal.h"
-#include "game/special/joint_lists.h"
+#include "game/special/joint_block.h"
 
 const Em1dDifficulty kEm1dDifficulty[4] = {
     {80000, 2, 3, 500, 0x100, 30, 600.0f, 20, 5, 50.0f, 1, 4},
@@ -73,17 +73,13 @@ void em1d_effect_block(GameObject* o, Em1dLayout* l) {
   std::memcpy(l->offsets, kOffsets, sizeof kOffsets);
   joint_lists_place(l->lists, l->list_bytes,
                     {{kList0, sizeof kList0},
+                     {kList0, sizeof kList0},
                      {kList2, sizeof kList2},
                      {kList3, sizeof kList3},
                      {kList4, sizeof kList4},
                      {kList5, sizeof kList5},
                      {kList6, sizeof kList6},
                      {kList7, sizeof kList7}});
-  o->effect_params[0] = kEm1dJointWords - 1;
-  o->effect_params[1] = 12;
-  o->effect_params[2] = 12;
-  o->effect_params[3] = 0;
-  o->effect_data[0] = reinterpret_cast<uint8_t*>(l->joint_points);
-  o->effect_data[1] = reinterpret_cast<uint8_t*>(l->lists);
-  o->effect_data[2] = reinterpret_cast<uint8_t*>(l->offsets);
+  joint_block_set(o, {uint8_t(kEm1dJointWords - 1), 12, 12, 0}, l->joint_points, l->lists,
+                  l->offsets);
 }

@@ -16,9 +16,10 @@ void joint_lists_place(uint32_t (&lists)[8], uint8_t* bytes, const JointList (&f
   }
 }
 
-void joint_block_set(GameObject* o, const uint8_t (&counts)[4], uint32_t* points, uint32_t* lists) {
+void joint_block_set(GameObject* o, const uint8_t (&counts)[4], uint32_t* points, uint32_t* lists,
+                     void* offsets) {
   for (size_t i = 0; i < 4; ++i) o->effect_params[i] = counts[i];
   o->effect_data[0] = reinterpret_cast<uint8_t*>(points);
   o->effect_data[1] = reinterpret_cast<uint8_t*>(lists);
-  o->effect_data[2] = nullptr;
+  o->effect_data[2] = static_cast<uint8_t*>(offsets);
 }
