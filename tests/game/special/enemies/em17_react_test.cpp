@@ -342,3 +342,111 @@ TEST_F(Em17Damage, ABrokenFrontPartCountsItsOwnCombo) {
 }
 
 }  // namespace
+
+namespace {
+
+using em17test::Em17;
+
+class Em17Actions : public Em17 {
+ protected:
+  void SetUp() override {
+    Em17::SetUp();
+    part_models();
+  }
+  static uint32_t w_seq(GameObject* e) { return em17_layout(e)->work.seq_first; }
+  // em17 standing in the fight with bank 0's motions 20 frames long.
+  EnemyObject* fighting() {
+    EnemyObject* e = make(0x302);
+    if (e == nullptr || !scripted(e, 20)) return nullptr;
+    return e;
+  }
+  // Frames until the state word's low 16 bits read `word`, at most `most`; the frames taken.
+  uint32_t until(EnemyObject* e, uint32_t word, uint32_t most = 400) {
+    uint32_t n = 0;
+    while ((state_word(e) & 0xffff) != word && n < most) {
+      run_frames(e, 1);
+      ++n;
+    }
+    return n;
+  }
+};
+
+// A reaction while em17 still lies hands over to the stun's lying step; the down time runs out
+// and em17 gets up, its action over.
+TEST_F(Em17Actions, AReactionWhileDownLiesOnAndGetsUp) {
+  EnemyObject* e = fighting();
+  ASSERT_NE(e, nullptr);
+  Em17Work& w = em17_layout(e)->work;
+  w.down_timer = 30;
+  w.downed = 1;
+  e->busy = 1;
+  enemy_state_set(e, 3, 5, 10);
+  run_frames(e, 1);
+  EXPECT_EQ(e->hit_state & 0x8u, 0x8u);
+  EXPECT_EQ(w.seq_first, 2u * (24 + 10));
+  const uint32_t n = until(e, 0x2103);
+  ASSERT_LT(n, 400u);
+  EXPECT_EQ(e->parameter, 6);
+  EXPECT_EQ(e->busy, 1);
+  EXPECT_GE(e->step, 2);
+  EXPECT_EQ(w.down_timer, 30 - (e->step == 3 ? 1 : 0)) << "the running down time is kept";
+  uint32_t frames = 0;
+  while (e->busy != 0 && frames < 200) {
+    run_frames(e, 1);
+    ++frames;
+  }
+  EXPECT_EQ(e->busy, 0);
+  EXPECT_EQ(w.downed, 0);
+  EXPECT_EQ(w.down_timer, 0);
+  EXPECT_GE(frames, 29u) << "it lay out its down time";
+}
+
+// A face-to-face flank hit goes straight to lying: the down time is the table's.
+TEST_F(Em17Actions, SkipRiseLiesAtOnceForTheTablesDownTime) {
+  EnemyObject* e = fighting();
+  ASSERT_NE(e, nullptr);
+  Em17Work& w = em17_layout(e)->work;
+  w.skip_rise = 1;
+  e->busy = 1;
+  enemy_state_set(e, 3, 5, 12);
+  run_frames(e, 1);
+  EXPECT_EQ(e->step, 2);
+  uint32_t frames = 0;
+  while (w.downed == 0 && frames < 100) {
+    run_frames(e, 1);
+    ++frames;
+  }
+  EXPECT_EQ(w.down_timer, em17_down_time(e));
+  EXPECT_EQ(w.down_timer, 210) << "difficulty 0 at full hit points";
+}
+
+// The death: its motion without blend, then the disposal of the body (which the headless world
+// never completes: its vertex copy waits for the drawn frames), then the free routine with
+// flag 3079.
+TEST_F(Em17Actions, DeathDisposesTheBodyThenFreesItWithItsFlag) {
+  EnemyObject* e = fighting();
+  ASSERT_NE(e, nullptr);
+  FlagWatch flags;
+  e->busy = 1;
+  enemy_state_set(e, 3, 34);
+  run_frames(e, 1);
+  EXPECT_EQ(e->flags & 0x200u, 0u);
+  EXPECT_EQ(e->busy, 1);
+  EXPECT_EQ(w_seq(e), 2u * 1);
+  uint32_t frames = 0;
+  while (e->step < 2 && frames < 100) {
+    run_frames(e, 1);
+    ++frames;
+  }
+  ASSERT_EQ(e->step, 2);
+  run_frames(e, 3);
+  EXPECT_NE(e->dispose.phase, 0) << "the disposal runs";
+  EXPECT_TRUE(flags.set().empty());
+  e->step = 3;  // as the disposal's end leaves it
+  em17_program().sub_states[3].entries[34](e);
+  EXPECT_EQ(e->routine, 3);
+  EXPECT_EQ(state_word(e), 0u);
+  EXPECT_EQ(flags.set(), std::vector<uint32_t>{3079});
+}
+
+}  // namespace

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "em17_world.h"
 #include "game/effect/joint_position.h"
 #include "game/object/obj_angle_heading.h"
 #include "game/object/object_manager.h"
 #include "game/part/wpf_stones.h"
+#include "game/player/character_block.h"
+#include "game/player/character_records.h"
 #include "game/special/em17.h"
 #include "game/special/em17_internal.h"
 #include "game/special/em17_layout.h"
@@ -18,6 +22,7 @@ namespace {
 
 using em17test::Em17;
 using enemytest::g_seams;
+using specialtest::FlagWatch;
 using specialtest::RandomScript;
 
 class Em17Think : public Em17 {
@@ -276,6 +281,121 @@ TEST_F(Em17Think, TurnInPlaceIsImmuneAndTurnsByParameter) {
     obj_destroy(e);
     obj_remove_marked_all();
   }
+}
+
+}  // namespace
+
+namespace {
+
+using em17test::Em17;
+
+class Em17Moves : public Em17 {
+ protected:
+  void SetUp() override {
+    Em17::SetUp();
+    part_models();
+  }
+};
+
+// The exit of think mode 7: the exit motion without blend, the prefetch, then flag 3077 and
+// the exit mark set again.
+TEST_F(Em17Moves, ExitSetsItsFlagAtTheMotionsEnd) {
+  EnemyObject* e = make(0x302);
+  ASSERT_NE(e, nullptr);
+  ASSERT_TRUE(scripted(e, 20));
+  FlagWatch flags;
+  e->busy = 0;
+  enemy_think_set(e, 7);
+  run_frames(e, 1);
+  EXPECT_EQ(state_word(e) & 0xffffff, 0x010100u);
+  EXPECT_EQ(e->flags & 0x200u, 0u);
+  EXPECT_EQ(e->busy, 1);
+  uint32_t frames = 0;
+  while (!game_flag_test(3077) && frames < 100) {
+    run_frames(e, 1);
+    ++frames;
+  }
+  EXPECT_EQ(flags.set(), std::vector<uint32_t>{3077});
+  EXPECT_EQ(e->flags & 0x200u, 0u);
+  run_frames(e, 1);
+  EXPECT_EQ(e->flags & 0x200u, 0x200u);
+}
+
+// The push run meets a wall: the recoil with damage immunity, then a half turn.
+TEST_F(Em17Moves, PushRunIntoAWallRecoilsAndTurnsAbout) {
+  flat_floor(0.0f);
+  EnemyObject* e = make(0x302, 0, Vec4{1000, 0, 2000, 1});
+  ASSERT_NE(e, nullptr);
+  std::vector<enemytest::MotionScript> m;
+  for (uint16_t n = 0; n < 256; ++n) m.push_back(enemytest::MotionScript{n, 40, {}, {}});
+  m[0x51].root_step = Vec4{0, 0, 20, 0};  // the run carries em17 forward
+  motion_ = std::make_unique<enemytest::FakeMotion>(std::move(m));
+  ASSERT_TRUE(motion_->install(e));
+  wall_box(600, 2500, 1400, 2600);
+  e->angles.y = 0;
+  Em17Work& w = em17_layout(e)->work;
+  e->busy = 1;
+  enemy_state_set(e, 1, 5);
+  uint32_t frames = 0;
+  while (e->step < 3 && frames < 200) {
+    run_frames(e, 1);
+    ++frames;
+  }
+  ASSERT_EQ(e->step, 3) << "the wall stopped the run";
+  EXPECT_EQ(w.damage_immune, 1);
+  const int16_t yaw = e->angles.y;
+  while (e->step < 5 && frames < 400) {
+    run_frames(e, 1);
+    ++frames;
+  }
+  EXPECT_EQ((e->angles.y - yaw) & 0xfff, 2048);
+  run_frames(e, 1);
+  EXPECT_EQ(e->busy, 0);
+  EXPECT_EQ(w.damage_immune, 0);
+}
+
+}  // namespace
+
+namespace {
+
+using em17test::Em17;
+
+// The chain user's chain holds em17 while both marks are set: the main keeps em17's mark by the
+// player's own hit state, and the fight answers with the counter-throw by the grab joint.
+TEST_F(Em17, ChainHoldLastsWhileThePlayersChainHoldsAndIsAnswered) {
+  EnemyObject* e = make(0x302, 0, Vec4{1000, 0, 2000, 1});
+  ASSERT_NE(e, nullptr);
+  GameObject* pl = obj_player();
+  pl->kind = 1;
+  pl->position = {1000, 0, 2300, 1};
+  e->target = pl;
+  Em17Work& w = em17_layout(e)->work;
+  w.held_by_chain = 1;
+  pl_block_of(pl)->hit_state = 0x10;
+  run_frames(e, 1);
+  EXPECT_EQ(e->hit_state & 0x20u, 0x20u);
+  EXPECT_EQ(w.held_by_chain, 1);
+  struct Case {
+    uint8_t joint;
+    uint32_t word;
+  } const cases[] = {{0x20, 0x0a0702}, {0x24, 0x0a0702}, {0x26, 0x0a0702}, {0x25, 0x090402}};
+  for (const Case& c : cases) {
+    e->grab_joints[0] = c.joint;
+    e->busy = 0;
+    em17_think_fight(e);
+    EXPECT_EQ(state_word(e) & 0xffffff, c.word) << int(c.joint);
+    EXPECT_EQ(e->busy, 1);
+  }
+  pl_block_of(pl)->hit_state = 0;
+  w.held_by_chain = 0;
+  run_frames(e, 1);
+  EXPECT_EQ(e->hit_state & 0x20u, 0u);
+  e->hit_state |= 0x20;
+  enemy_state_set(e, 0);
+  em17_think_fight(e);
+  EXPECT_FALSE(e->state == 2 && (e->sub_state == 4 || e->sub_state == 7))
+      << "no counter-throw once the chain lets go";
+  pl->kind = 0;
 }
 
 }  // namespace
