@@ -420,6 +420,51 @@ TEST_F(Em17Actions, SkipRiseLiesAtOnceForTheTablesDownTime) {
   EXPECT_EQ(w.down_timer, 210) << "difficulty 0 at full hit points";
 }
 
+// The stun of a rush into a wall: its motion, lying for the down time, then up.
+TEST_F(Em17Actions, StunLiesForTheDownTimeThenGetsUp) {
+  EnemyObject* e = fighting();
+  ASSERT_NE(e, nullptr);
+  Em17Work& w = em17_layout(e)->work;
+  e->busy = 1;
+  enemy_state_set(e, 3, 33, 12);
+  run_frames(e, 1);
+  EXPECT_EQ(w.seq_first, 2u * 30);
+  uint32_t frames = 0;
+  while (w.downed == 0 && frames < 100) {
+    run_frames(e, 1);
+    ++frames;
+  }
+  ASSERT_EQ(w.downed, 1);
+  EXPECT_EQ(e->busy, 1);
+  run_frames(e, 1);
+  EXPECT_EQ(w.seq_first, 2u * 31) << "the lying motion";
+  EXPECT_EQ(w.down_timer, em17_down_time(e) - 1);
+  frames = 0;
+  while (e->busy != 0 && frames < 400) {
+    run_frames(e, 1);
+    ++frames;
+  }
+  EXPECT_EQ(e->busy, 0);
+  EXPECT_EQ(w.downed, 0);
+  EXPECT_GE(frames, 209u);
+}
+
+// The collapse plays its reaction motion, then the body's death starts.
+TEST_F(Em17Actions, CollapseEndsInTheDeathPath) {
+  EnemyObject* e = fighting();
+  ASSERT_NE(e, nullptr);
+  e->busy = 1;
+  enemy_state_set(e, 3, 32, 4);
+  run_frames(e, 1);
+  EXPECT_EQ(em17_layout(e)->work.seq_first, 2u * 28);
+  uint32_t frames = 0;
+  while (e->routine == 1 && frames < 100) {
+    run_frames(e, 1);
+    ++frames;
+  }
+  EXPECT_EQ(e->routine, 2);
+}
+
 // The death: its motion without blend, then the disposal of the body (which the headless world
 // never completes: its vertex copy waits for the drawn frames), then the free routine with
 // flag 3079.
