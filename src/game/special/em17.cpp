@@ -155,8 +155,8 @@ void after_state(EnemyObject* e) {
   }
 }
 
-// The attacks of state 2 are not built yet: a chosen attack runs nothing and em17 decides again
-// in the next frame.
+// Of the attacks of state 2 only the shard throw and the swipes are built: any other chosen
+// attack runs nothing and em17 decides again in the next frame.
 const KindProgram kProgram = [] {
   KindProgram p;
   p.kind = 0x17;
@@ -164,6 +164,7 @@ const KindProgram kProgram = [] {
   p.think_sub = Em17ThinkSub;
   p.sub_states[0] = Em17State0;
   p.sub_states[1] = Em17State1;
+  p.sub_states[2] = Em17State2;
   p.sub_states[3] = Em17Actions;
   p.sub_states[4] = Em17State4;
   for (uint32_t s = 5; s < kKindStates; ++s) p.sub_states[s] = Em17State0;

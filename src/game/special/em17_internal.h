@@ -81,3 +81,10 @@ bool em17_think_mid(EnemyObject* enemy);
 
 // Free shards (class 4, kind 0xf5, variant 0) near joints 12 and 15 are smashed into new sets.
 void em17_shard_smash(EnemyObject* enemy);
+
+// ---- Attacks ----
+
+inline constexpr uint32_t kEm17Attacks = 10;
+extern const KindStep Em17State2[kEm17Attacks];
+// target_angle becomes the heading from the joint to the target.
+void em17_face_joint(EnemyObject* enemy, uint32_t joint);
