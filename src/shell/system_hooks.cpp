@@ -87,7 +87,7 @@
 #include "game/special/em17.h"
 #include "game/special/em17_fx.h"
 #include "game/special/em17_layout.h"
-#include "game/special/em18_pending.h"
+#include "game/special/em18.h"
 #include "game/special/special_enemy_list.h"
 #include "game/stage/area_state.h"
 #include "game/stage/background.h"
@@ -581,7 +581,9 @@ void AppInstallSystemHooks() {
   stones.bind_try_17 = em17_grab_start;
   stones.bind_try_18 = em18_grab_start;
   stones.live_sets = [](GameObject* e) -> uint8_t* {
-    Em17Layout* l = e != nullptr && e->kind == 0x17 && e->extra_work ? em17_layout(e) : nullptr;
+    Em17Layout* l = e != nullptr && (e->kind == 0x17 || e->kind == 0x18) && e->extra_work
+                        ? em17_layout(e)
+                        : nullptr;
     return l != nullptr ? &l->work.shard_count : nullptr;
   };
   stones.fx_seized = em17fx_spawn_a2;

@@ -32,6 +32,7 @@
 #include "game/sound/sound_manager.h"
 #include "game/sound/sound_services.h"
 #include "game/special/em17_fx.h"
+#include "game/special/em17_internal.h"
 #include "game/special/em17_layout.h"
 #include "game/special/kind_program.h"
 #include "game/stage/area_state.h"
@@ -87,8 +88,8 @@ constexpr VolumeRow kVolumes[kEm17Volumes] = {
     {5, 2, 1, 53, 43, {-6, -10, 0, 1}, {17, -60, -15, 1}},
 };
 
-bool area_is(uint16_t area) { return area_current_code() == area; }
-uint8_t difficulty() { return uint8_t(game_record().difficulty & 3); }
+bool area_is(uint16_t area) { return em17_in_area(area); }
+uint8_t difficulty() { return em17_difficulty(); }
 
 Model* model_of(EnemyObject* e) { return e->model.get(); }
 void part_hide(Model* m, uint32_t i) {
@@ -106,13 +107,15 @@ void tint_off(Em17Work* w) {
     if (ScreenEffectModule* m = tint_module(addr)) m->enable = 0;
 }
 
-bool part_broken(const Em17Work* w, uint32_t p) { return w->part_hp[p] < 0; }
+bool part_broken(const Em17Work* w, uint32_t p) { return em17_part_broken(w, p); }
 
 const Vec4* joint_source(EnemyObject* e, uint32_t joint) {
   static Vec4 at;
   at = joint_world_point(e, joint);
   return &at;
 }
+
+constexpr Vec4 kSphereLarge{141, 350, 0, 1}, kSphereSmall{10, 40, 0, 1};
 
 // Steps 2, 3 and 4: the tint and the lock-on point before the push.
 void before_push(EnemyObject* e) {
@@ -124,8 +127,9 @@ void before_push(EnemyObject* e) {
 void after_state(EnemyObject* e) {
   Em17Work* w = em17_work(e);
   if (w->held_by_chain) e->hit_state |= kHeldByChain;
-  if (auto* t = static_cast<EnemyObject*>(e->target.get());
-      t != nullptr && !((e->hit_state & kHeldByChain) && (t->hit_state & kTargetHeld))) {
+  if (GameObject* t = e->target.get();
+      t != nullptr &&
+      !((e->hit_state & kHeldByChain) && (em17_target_hit_state(t) & kTargetHeld))) {
     e->hit_state &= ~kHeldByChain;
     w->held_by_chain = 0;
     hit_volume_clear_flags(e, kVolumeChained);
@@ -151,12 +155,21 @@ void after_state(EnemyObject* e) {
   }
 }
 
-// The hit handler and the think routines come with the kind's damage and think code; until then
-// a frame thinks nothing.
+// Of the attacks of state 2 only the shard throw and the swipes are built: any other chosen
+// attack runs nothing and em17 decides again in the next frame.
 const KindProgram kProgram = [] {
   KindProgram p;
   p.kind = 0x17;
+  p.think = Em17Think;
+  p.think_sub = Em17ThinkSub;
+  p.sub_states[0] = Em17State0;
+  p.sub_states[1] = Em17State1;
+  p.sub_states[2] = Em17State2;
+  p.sub_states[3] = Em17Actions;
+  p.sub_states[4] = Em17State4;
+  for (uint32_t s = 5; s < kKindStates; ++s) p.sub_states[s] = Em17State0;
   p.stride_after_think = true;
+  p.hit_handler = em17_hit_handler;
   p.before_push = before_push;
   p.post = after_state;
   return p;
@@ -179,17 +192,55 @@ const Em17MotionEntry Em17Motions[kEm17Sequences * 2] = {
 #undef E17
 };
 
+const KindProgram& em17_program() { return kProgram; }
+
+uint8_t em17_difficulty() { return uint8_t(game_record().difficulty & 3); }
+bool em17_in_area(uint16_t area) { return area_current_code() == area; }
+bool em17_part_broken(const Em17Work* w, uint32_t p) { return w->part_hp[p] < 0; }
+
+int16_t em17_part_start_hp(uint32_t p) {
+  return kPartHp[em17_in_area(kAreaArena) ? 0 : 1][em17_difficulty()][p];
+}
+
+void em17_play(EnemyObject* e, uint32_t entry, bool no_blend) {
+  Em17Work* w = em17_work(e);
+  w->seq_first = w->seq_cur = 2 * entry;
+  em17_motion_start(e, false, no_blend);
+}
+
+void em17_sound_at(uint32_t id, const Vec4& point) {
+  // The sound keeps the address of its source for as long as it plays.
+  static Vec4 ring[16];
+  static uint32_t next = 0;
+  Vec4& at = ring[next++ % 16];
+  at = point;
+  se_request(id, 0, &at, 0, 0, 0, 0);
+}
+
+void em17_sphere_large(EnemyObject* e) { collision_sphere_set(e, 1, kSphereLarge, 0); }
+void em17_sphere_small(EnemyObject* e) { collision_sphere_set(e, 1, kSphereSmall, 0); }
+
+uint32_t em17_target_hit_state(const GameObject* t) {
+  if (t == nullptr) return 0;
+  if (t->class_id <= 1) return pl_block_of(const_cast<GameObject*>(t))->hit_state;
+  return t->class_id == 2 ? static_cast<const EnemyObject*>(t)->hit_state : 0;
+}
+
+void em17_turn_to_target(EnemyObject* e, int32_t step) {
+  angle_step_toward(e->angles.y, e->target_angle, step);
+}
+
 Em17Work* em17_work(GameObject* enemy) {
   return reinterpret_cast<Em17Work*>(enemy->extra_work.get());
 }
 
-void em17_motion_start(EnemyObject* e, bool current) {
+void em17_motion_start(EnemyObject* e, bool current, bool no_blend) {
   Em17Work* w = em17_work(e);
   const Em17MotionEntry& m = Em17Motions[current ? w->seq_cur : w->seq_first];
   MotionController* c = e->motion_links.motion_current.get();
   if (c != nullptr && c->kind == 1)
     motion_set_speed(static_cast<MotionControllerLayers*>(c), m.speed + w->speed_bonus, 0x50);
-  act::motion_start(e, m.motion, m.blend, 0, m.start_flags);
+  act::motion_start(e, m.motion, no_blend ? 0 : m.blend, 0, m.start_flags);
   e->busy = m.busy;
 }
 

@@ -68,6 +68,9 @@ struct Em17Work {
   uint8_t hit_now;
   uint8_t time_out;
   uint8_t strike_open;
+  // While set (the turn in place, the recoils, the back stomp) a hit does no damage and starts
+  // no reaction.
+  uint8_t damage_immune;
 };
 
 // One entry of a motion sequence; motion 0xffff ends a sequence.
@@ -97,9 +100,9 @@ void em17_init(GameObject* enemy);
 void em17_main(GameObject* enemy);
 
 // The sequence's entry (first or current) to the controller: playback speed plus the bonus on a
-// layered controller, the motion, busy from the entry. Next moves on; at the end marker it clears
-// hit_state and busy.
-void em17_motion_start(EnemyObject* enemy, bool current);
+// layered controller, the motion (without its blend frames when no_blend), busy from the entry.
+// Next moves on; at the end marker it clears hit_state and busy.
+void em17_motion_start(EnemyObject* enemy, bool current, bool no_blend = false);
 void em17_motion_next(EnemyObject* enemy);
 
 // The tint step: toward tint_target by step, or a fade by 1 that switches a module off at 0.

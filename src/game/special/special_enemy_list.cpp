@@ -1,16 +1,15 @@
 #include "game/special/special_enemy_list.h"
 
 #include "game/enemy/core/enemy.h"
+#include "game/enemy/core/enemy_object.h"
 #include "game/special/em0a.h"
 #include "game/special/em0d.h"
 #include "game/special/em17.h"
 #include "game/special/em17_layout.h"
+#include "game/special/em18.h"
+#include "game/special/em19.h"
 #include "game/special/em1b.h"
 #include "game/special/em1d.h"
-#include "game/enemy/core/enemy_object.h"
-#include "game/special/em17.h"
-#include "game/special/em17_layout.h"
-#include "game/special/em19.h"
 
 // A row names its kind's routines once the kind's code is written; until then it names none,
 // and an enemy of that kind is turned away when it is set up.
@@ -18,7 +17,7 @@ const SpecialEnemyRecord SpecialEnemyList[kSpecialEnemyKinds + 1] = {
     {0x0a, em0a_init, em0a_main, nullptr},
     {0x0d, em0d_init, em0d_main, nullptr},
     {0x17, em17_init, em17_main, nullptr},
-    {0x18, nullptr, nullptr, nullptr},
+    {0x18, em18_init, em18_main, nullptr},
     {0x19, em19_init, em19_main, em19_area_hook},
     {0x1a, nullptr, nullptr, nullptr},
     {0x1b, em1b_init, em1b_main, nullptr},
@@ -41,6 +40,8 @@ const ObjectDescriptor SpecialEnemyRows[] = {
     {2, 0x0d, kEm0dVolumes, kEm0dSpheres, 1, 0, 1, 1, 4, 7, 0, kEm0dExtraWork},
     // One volume, one sphere and the kind's layout.
     {2, 0x19, 1, 1, 1, 0, 1, 1, 4, 7, 0, kEm19ExtraWork},
+    // The second kind of em17's program, on em17's row.
+    {2, 0x18, kEm17Volumes, 2, 1, 0, 1, 1, 4, 7, 0, kEm17ExtraWork},
     {kDescriptorEnd, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
 };
 

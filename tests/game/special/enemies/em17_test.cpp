@@ -10,6 +10,7 @@
 #include "class/c_model.h"
 #include "class/c_model_ops_words.h"
 #include "class/c_pause.h"
+#include "em17_world.h"
 #include "game/effect/joint_position.h"
 #include "game/flow/progress.h"
 #include "game/object/collision_probe.h"
@@ -22,39 +23,10 @@
 
 namespace {
 
+using em17test::Em17;
+using em17test::kDefeat;
 using enemytest::g_seams;
 using specialtest::FlagWatch;
-
-constexpr uint32_t kDefeat = 3073;
-
-class Em17 : public specialtest::SpecialWorld {
- protected:
-  void SetUp() override {
-    SpecialWorld::SetUp();
-    for (uint32_t f = 755; f <= 760; ++f) game_flag_clear(f);
-    game_flag_clear(kDefeat);
-    // Joints spread along x from the root, so that each stands at its own horizontal distance.
-    for (uint32_t j = 0; j < 41; ++j)
-      spec_.joints.push_back(
-          {uint8_t(j == 0 ? 255 : 0), 2, j == 0 ? 0.0f : 10.0f * float(j), 0, 0});
-    spec_.parts.assign(97, fixture::ModelPartSpec{});
-  }
-  EnemyObject* make(uint16_t area, uint8_t difficulty = 0) {
-    Make m{0x17};
-    m.area = area;
-    m.difficulty = difficulty;
-    m.position = {0, 0, 2000, 1};
-    m.model = &spec_;
-    EnemyObject* e = make_special(m);
-    if (e != nullptr) run_frames(e, 1);  // the class routine's init
-    return e;
-  }
-  static bool hidden(GameObject* e, uint32_t part) {
-    const ModelPart* p = model_part(e->model.get(), part);
-    return p != nullptr && (p->flags & kPartHidden) != 0;
-  }
-  fixture::ModelChunkSpec spec_;
-};
 
 TEST_F(Em17, PartHitPointsAndCollisionMaskByArea) {
   struct Case {
@@ -192,7 +164,10 @@ TEST_F(Em17, ArenaTimeOutWaitsForTheNextHit) {
   EXPECT_EQ(e->hp, -1);
   run_frames(e, 100);
   EXPECT_EQ(w.defeat_step, 1) << "no hit, no end";
-  w.hit_now = 1;
+  specialtest::SpecialHit hit;
+  hit.attacker = obj_player();
+  hit.volume = 2;
+  receive(e, hit);
   run_frames(e, 2);
   EXPECT_TRUE(game_flag_test(kDefeat));
 }
