@@ -1,0 +1,431 @@
+// em1a's frame: its set-up, the evasion and the hit rules of its forms, the double's life and
+// its maker check, the think's cancel window, the senses' distance band, the glide and the
+// hover-point successors.
+#include "game/special/em1a.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "class/c_model.h"
+#include "game/enemy/core/enemy_hit_record.h"
+#include "game/object/hit_volume.h"
+#include "game/object/obj_angle_heading.h"
+#include "game/object/object_manager.h"
+#include "game/record/game_record.h"
+#include "special_harness.h"
+
+namespace {
+
+using enemytest::g_seams;
+using specialtest::SpecialHit;
+
+constexpr float kX = 2000.0f, kZ = 2000.0f;
+
+class Em1a : public specialtest::SpecialWorld {
+ protected:
+  void SetUp() override {
+    SpecialWorld::SetUp();
+    spec_ = chain_spec(43);
+    spec_.parts.assign(8, fixture::ModelPartSpec{});
+    // The model of the class-6 object the init fixes to em1a's joints.
+    ASSERT_TRUE(class_model(6, 0x60, chain_spec(4)));
+  }
+  EnemyObject* make(uint8_t difficulty = 0, Vec4 at = {kX, 0, kZ, 1}, int16_t yaw = 0) {
+    Make m{0x1a};
+    m.area = 0xc02;
+    m.difficulty = difficulty;
+    m.position = at;
+    m.yaw = yaw;
+    m.model = &spec_;
+    EnemyObject* e = make_special(m);
+    if (e != nullptr) run_frames(e, 1);  // the class routine's init
+    return e;
+  }
+  // A hit on the volume as the hit test leaves it, its direction code given.
+  static void hit_on(EnemyObject* e, uint8_t volume, uint32_t flags, uint8_t direction = 5) {
+    SpecialHit h;
+    h.volume = volume;
+    h.flags = flags;
+    h.damage = 100;
+    receive(e, h);
+    e->last_hit.direction = direction;
+    e->last_hit.param20 = uint32_t(-1);
+  }
+  // Every motion the frame's moves start, 200 frames long, each frame with the event word.
+  static std::vector<enemytest::MotionScript> motions(uint32_t keys) {
+    std::vector<enemytest::MotionScript> v;
+    for (uint16_t m : {0x18, 0x20, 0x21, 0x22, 0x23, 0x59})
+      v.push_back({m, 200, std::vector<uint32_t>(200, keys)});
+    for (uint16_t m = 0xd0; m <= 0xe6; ++m) v.push_back({m, 200, std::vector<uint32_t>(200, keys)});
+    return v;
+  }
+  static std::vector<EnemyObject*> em1as() {
+    std::vector<EnemyObject*> v;
+    for (GameObject* o = obj_first(2); o != nullptr; o = obj_next())
+      if (o->kind == 0x1a && o->routine != kRoutineFree) v.push_back(enemy_of(o));
+    return v;
+  }
+  fixture::ModelChunkSpec spec_;
+};
+
+TEST_F(Em1a, SetUpGivesItsVolumesHitPointsAndJointBlock) {
+  EnemyObject* e = make(3);
+  ASSERT_NE(e, nullptr);
+  ASSERT_NE(em1a_layout(e), nullptr);
+  EXPECT_EQ(e->hp, 5000);
+  EXPECT_EQ(e->hp_max, 5000);
+  EXPECT_EQ(e->flags & 0x46u, 0x46u);
+  EXPECT_EQ(e->hit_volume_count, 3u);
+  EXPECT_EQ(e->sphere_count, 1u);
+  ASSERT_NE(e->hit_volumes[2].get(), nullptr);
+  EXPECT_EQ(e->hit_volumes[2].get()->flags & 0x80000000u, 0x80000000u);
+  bool carried = false;
+  for (GameObject* o = obj_first(6); o != nullptr; o = obj_next())
+    carried = carried || (o->kind == 0x60 && o->owner.get() == e);
+  EXPECT_TRUE(carried) << "the class-6 object of kind 0x60 fixed to its joints";
+  EXPECT_EQ(e->effect_params[0], 46);
+  EXPECT_EQ(e->effect_params[3], 8);
+  const auto* words = reinterpret_cast<const uint32_t*>(e->effect_data[0].get());
+  ASSERT_NE(words, nullptr);
+  EXPECT_EQ(words[0], 12u << 16 | 0x8000u);
+  EXPECT_EQ(words[35], 8u << 16 | 0x8000u | 35u);
+  EXPECT_EQ(words[36], 7u << 16 | 2u << 8 | 1u);
+  EXPECT_EQ(words[53], 10u << 16 | 35u << 8 | 34u);
+  const auto* lists = reinterpret_cast<const uint32_t*>(e->effect_data[1].get());
+  EXPECT_EQ(lists[0], lists[1]);
+  const uint8_t* list3 = emu::to_ptr<uint8_t>(lists[3]);
+  EXPECT_EQ(list3[0], 14);
+  EXPECT_EQ(emu::to_ptr<uint8_t>(lists[7])[0], 4);
+  const ModelPart* p6 = model_part(e->model.get(), 6);
+  ASSERT_NE(p6, nullptr);
+  EXPECT_NE(p6->flags & kPartHidden, 0u) << "part 6 shows only while motion flag 0x80 is set";
+}
+
+TEST_F(Em1a, EvadableHitHopsByItsDirection) {
+  struct Case {
+    uint8_t direction;
+    uint32_t word;
+  } cases[] = {{3, 0x2003}, {9, 0x2003}, {4, 0x22003}, {6, 0x22003}, {2, 0x32003}, {8, 0x32003}};
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  for (const Case& c : cases) {
+    enemy_state_word_set(e, 0);
+    e->stun = 0;
+    e->target_level = 3;
+    hit_on(e, 0, 0x1, c.direction);
+    const int32_t hp = e->hp;
+    EXPECT_EQ(em1a_hit_handler(e), -1) << int(c.direction);
+    EXPECT_EQ(state_word(e), c.word) << int(c.direction);
+    EXPECT_EQ(e->no_hit_frames, 5) << int(c.direction);
+    EXPECT_EQ(e->target_level, 0) << int(c.direction);
+    EXPECT_EQ(e->think_mode, 3) << int(c.direction);
+    EXPECT_EQ(e->hp, hp) << "an evaded hit does no damage";
+  }
+}
+
+TEST_F(Em1a, StunnedEvasionRetreatsToTheDiveAgainstAWallElseTheFanShot) {
+  EnemyObject* e = make(0);
+  ASSERT_NE(e, nullptr);
+  specialtest::RandomScript rs;
+  // No wall: the fan shot, 40 frames without volumes.
+  e->stun = 301;
+  hit_on(e, 0, 0x1, 3);
+  rs.rand({0, 1});
+  EXPECT_EQ(em1a_hit_handler(e), -1);
+  EXPECT_EQ(state_word(e), 0x102u);
+  EXPECT_EQ(e->no_hit_frames, 40);
+  // At the threshold itself, or with the chance's 1 in 4, the hop stands.
+  for (auto [stun, draw] : {std::pair{300, 1u}, std::pair{301, 4u}}) {
+    e->stun = uint16_t(stun);
+    hit_on(e, 0, 0x1, 3);
+    rs.rand({0, draw});
+    EXPECT_EQ(em1a_hit_handler(e), -1);
+    EXPECT_EQ(state_word(e), 0x2003u) << stun << " " << draw;
+  }
+  // A wall 200 behind: the dive attack.
+  Vec4 behind = e->position;
+  obj_offset_rotated(behind, Vec4{0, 0, 200, 1}, (e->angles.y + 0x800) & 0xfff);
+  wall_box(behind.x - 100, behind.z - 10, behind.x + 100, behind.z + 10);
+  e->stun = 301;
+  hit_on(e, 0, 0x1, 3);
+  rs.rand({0, 1});
+  EXPECT_EQ(em1a_hit_handler(e), -1);
+  EXPECT_EQ(state_word(e), 0x402u);
+  EXPECT_EQ(e->no_hit_frames, 5);
+}
+
+TEST_F(Em1a, OwnShotsAndEm1asAreNeverEvadedAndStagger) {
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  for (auto [cls, kind] : {std::pair{4, 0xe5}, std::pair{2, 0x1a}}) {
+    enemy_state_word_set(e, 0);
+    e->hp = 3000;
+    hit_on(e, 0, 0x1, 3);
+    e->last_hit.owner_class = uint8_t(cls);
+    e->last_hit.owner_kind = uint8_t(kind);
+    EXPECT_EQ(em1a_hit_handler(e), 1);
+    EXPECT_EQ(state_word(e), 0x2603u) << cls;
+    EXPECT_LT(e->hp, 3000) << cls;
+  }
+}
+
+TEST_F(Em1a, FormsOneAndTwoTakeNoDamage) {
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  // Form 1: the body cannot be struck at all.
+  e->number = 1;
+  em1a_work(e)->next_form = 1;
+  g_seams.sounds.clear();
+  g_seams.voices.clear();
+  hit_on(e, 0, 0x2);
+  EXPECT_EQ(em1a_hit_handler(e), 0);
+  EXPECT_EQ(state_word(e), 0u);
+  EXPECT_EQ(e->hp, 3000);
+  EXPECT_TRUE(g_seams.sounds.empty());
+  EXPECT_TRUE(g_seams.voices.empty());
+  // Form 1 elsewhere: the short recoil, hit points kept.
+  hit_on(e, 1, 0x2);
+  EXPECT_EQ(em1a_hit_handler(e), 1);
+  EXPECT_EQ(state_word(e), 0x2203u);
+  EXPECT_EQ(e->hp, 3000);
+  // Form 2, hp below 0, no armour: lifted to 0 and the fall out of form 2.
+  e->number = 2;
+  e->hp = -5;
+  hit_on(e, 0, 0x2);
+  EXPECT_EQ(em1a_hit_handler(e), 1);
+  EXPECT_EQ(e->hp, 0);
+  EXPECT_EQ(state_word(e), 0x2103u);
+  // Form 2, body struck while standing: the reposition.
+  enemy_state_word_set(e, 0);
+  hit_on(e, 0, 0x2);
+  EXPECT_EQ(em1a_hit_handler(e), -1);
+  EXPECT_EQ(state_word(e), 0x801u);
+  EXPECT_EQ(e->hp, 0);
+}
+
+TEST_F(Em1a, TakenHitWithArmourKeepsTheRunningAction) {
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  enemy_state_word_set(e, 0x03020502);
+  e->prev_frame_flags = 0x8;
+  hit_on(e, 1, 0);
+  EXPECT_EQ(em1a_hit_handler(e), 1);
+  EXPECT_EQ(state_word(e), 0x03020502u);
+  EXPECT_LT(e->hp, 3000);
+  e->prev_frame_flags = 0;
+  hit_on(e, 1, 0);
+  EXPECT_EQ(em1a_hit_handler(e), 1);
+  EXPECT_EQ(e->state, 3);
+}
+
+// The evasion at 40 % of the hit points makes the double; one point more does not.
+TEST_F(Em1a, DoubleIsMadeAtFortyPercent) {
+  for (auto [hp, made] : {std::pair{1200, true}, std::pair{1201, false}}) {
+    EnemyObject* e = make();
+    ASSERT_NE(e, nullptr);
+    e->hp = hp;
+    hit_on(e, 0, 0x1, 3);
+    EXPECT_EQ(em1a_hit_handler(e), -1);
+    const std::vector<EnemyObject*> all = em1as();
+    EXPECT_EQ(all.size(), made ? 2u : 1u) << hp;
+    EXPECT_EQ(em1a_words(e)->copy_timer, made ? 600 : 0) << hp;
+    for (EnemyObject* o : all) {
+      if (o == e) continue;
+      EXPECT_EQ(em1a_words(o)->copy_mark, 1);
+      EXPECT_EQ(em1a_words(o)->copy_timer, 600);
+      EXPECT_EQ(em1a_work(o)->maker, emu::to_addr(static_cast<GameObject*>(e)));
+      obj_destroy(o);
+    }
+    obj_destroy(e);
+    obj_remove_marked_all();
+  }
+}
+
+class Em1aDouble : public Em1a {
+ protected:
+  void SetUp() override {
+    Em1a::SetUp();
+    maker_ = make();
+    ASSERT_NE(maker_, nullptr);
+    maker_->hp = 1000;
+    hit_on(maker_, 0, 0x1, 3);
+    em1a_hit_handler(maker_);
+    for (EnemyObject* o : em1as())
+      if (o != maker_) double_ = o;
+    ASSERT_NE(double_, nullptr);
+    run_frames(double_, 1);  // its init
+    ASSERT_EQ(double_->hp, 300);
+  }
+  EnemyObject* maker_ = nullptr;
+  EnemyObject* double_ = nullptr;
+};
+
+TEST_F(Em1aDouble, FadesSevenFramesAfterItsLifeThenFreesAndStartsTheCooldown) {
+  run_frames(double_, 599);
+  EXPECT_EQ(em1a_words(double_)->copy_timer, 1);
+  EXPECT_EQ(fade_alpha(double_), 128);
+  std::vector<uint16_t> fades;
+  for (int f = 0; f < 7; ++f) {
+    run_frames(double_, 1);
+    ASSERT_EQ(double_->routine, kRoutineMain) << f;
+    fades.push_back(fade_alpha(double_));
+  }
+  EXPECT_EQ(fades, (std::vector<uint16_t>{112, 96, 80, 64, 48, 32, 16}));
+  EXPECT_EQ(em1a_work(maker_)->double_cooldown, 0);
+  run_frames(double_, 1);
+  const std::vector<EnemyObject*> left = em1as();
+  EXPECT_EQ(std::count(left.begin(), left.end(), double_), 0) << "freed in the eighth";
+  // 720 set in that frame; the maker may have counted it down once since.
+  EXPECT_LE(720 - em1a_work(maker_)->double_cooldown, 1);
+}
+
+TEST_F(Em1aDouble, TheMakersDeathFreesItAtOnceWithoutCooldown) {
+  run_frames(double_, 10);
+  maker_->hp = -1;
+  run_frames(double_, 1);
+  EXPECT_EQ(em1as().size(), 1u);
+  EXPECT_EQ(em1a_work(maker_)->double_cooldown, 0);
+}
+
+TEST_F(Em1aDouble, AMakerGoneOrReplacedFreesItAndIsNeverWritten) {
+  run_frames(double_, 10);
+  // The maker's slot taken by something else: no longer an em1a.
+  maker_->kind = 0x05;
+  run_frames(double_, 1);
+  EXPECT_TRUE(em1as().empty()) << "the double freed itself";
+  EXPECT_EQ(em1a_work(maker_)->double_cooldown, 0);
+}
+
+TEST_F(Em1aDouble, AMakerThatIsItselfADoubleIsNoMaker) {
+  em1a_words(maker_)->copy_mark = 1;
+  EXPECT_EQ(em1a_maker(double_), nullptr);
+  em1a_words(maker_)->copy_mark = 0;
+  EXPECT_EQ(em1a_maker(double_), maker_);
+  obj_destroy(maker_);
+  obj_remove_marked_all();
+  EXPECT_EQ(em1a_maker(double_), nullptr);
+}
+
+TEST_F(Em1a, CancelWindowKeepsARepeatedChoiceUnlessAskedNotTo) {
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  enemytest::FakeMotion motion(motions(0x20));
+  ASSERT_TRUE(motion.install(e));
+  ASSERT_TRUE(motion.start(e, 0x18));
+  run_frames(e, 3);
+  specialtest::RandomScript rs;
+  for (bool keep_flag : {false, true}) {
+    // Think mode 5's last sub-mode picks chain 4 with a draw whose low bits are non-zero.
+    enemy_think_set(e, 5, 2);
+    enemy_state_word_set(e, 0x05040002);
+    e->busy = 1;
+    e->frame_flags = keep_flag ? 0x1 : 0;
+    rs.rand({1});
+    em1a_think_runner(e);
+    EXPECT_EQ(state_word(e), keep_flag ? 0x40002u : 0x05040002u) << keep_flag;
+    EXPECT_EQ(e->think_mode, 1) << keep_flag;
+  }
+  // Outside the window a busy em1a does not think.
+  enemy_think_set(e, 5, 2);
+  enemy_state_word_set(e, 0x05040002);
+  enemytest::FakeMotion still(motions(0));
+  ASSERT_TRUE(still.install(e));
+  ASSERT_TRUE(still.start(e, 0x18));
+  run_frames(e, 2);
+  enemy_state_word_set(e, 0x05040002);
+  e->busy = 1;
+  enemy_think_set(e, 5, 2);
+  em1a_think_runner(e);
+  EXPECT_EQ(e->think_mode, 5);
+}
+
+TEST_F(Em1a, DistanceBand) {
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  for (auto [d, band] :
+       {std::pair{299.9f, 0}, std::pair{300.0f, 1}, std::pair{550.0f, 1}, std::pair{550.1f, 2}}) {
+    e->target_distance = d;
+    em1a_sense(e);
+    EXPECT_EQ(em1a_work(e)->dist_band, band) << d;
+  }
+}
+
+TEST_F(Em1a, FormUpdateClearsTheStunGaugeOnlyWhenTheFormStays) {
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  e->stun = 50;
+  em1a_work(e)->next_form = 2;
+  em1a_form_update(e);
+  EXPECT_EQ(e->number, 2);
+  EXPECT_EQ(e->stun, 50);
+  em1a_form_update(e);
+  EXPECT_EQ(e->stun, 0);
+}
+
+// Entering form 2 glides to the nearest edge anchor: eight moving frames after frame 22 that
+// land exactly on it.
+TEST_F(Em1a, GlideLandsOnTheNearestEdgeAnchorInEightFrames) {
+  EnemyObject* e = make(0, Vec4{1800, 0, 2010, 1}, 0);
+  ASSERT_NE(e, nullptr);
+  std::vector<enemytest::MotionScript> m{{0xd0, 60, {}}, {0xd1, 60, {}}, {0xd7, 60, {}}};
+  enemytest::FakeMotion motion(m);
+  ASSERT_TRUE(motion.install(e));
+  enemy_state_word_set(e, 0x105);
+  e->busy = 1;
+  run_frames(e, 1);
+  EXPECT_EQ(e->parameter, 0);
+  EXPECT_EQ(em1a_words(e)->kind_timer2, 0x80) << "(0x400 - 0) >> 3";
+  int moving = 0;
+  Vec4 last = e->position;
+  for (int f = 0; f < 40; ++f) {
+    run_frames(e, 1);
+    if (e->position.x != last.x || e->position.z != last.z) ++moving;
+    last = e->position;
+  }
+  EXPECT_EQ(moving, 8);
+  EXPECT_NEAR(e->position.x, 1714.0f, 1e-3f);
+  EXPECT_NEAR(e->position.z, 2000.0f, 1e-3f);
+}
+
+TEST_F(Em1a, HoverPointSuccessorsReplaceTheSearch) {
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  specialtest::RandomScript rs;
+  struct Case {
+    int32_t previous;
+    uint32_t draw;
+    int32_t next;
+  } cases[] = {{12, 0, 3}, {13, 0, 2}, {14, 0, 1}, {8, 0, 4}, {9, 0, 5},
+               {10, 0, 6}, {11, 0, 7}, {0, 1, 4},  {0, 0, 7}};
+  for (const Case& c : cases) {
+    rs.rand({c.draw});
+    EXPECT_EQ(em1a_pick_hover_point(e, c.previous), c.next) << c.previous << " " << c.draw;
+  }
+}
+
+TEST_F(Em1a, HoverPointSearchTakesTheNearestNearTheLineElseAFallback) {
+  EnemyObject* e = make(0, Vec4{2000, 0, 2000, 1}, 0);
+  ASSERT_NE(e, nullptr);
+  Vec4 ahead = e->position;
+  obj_offset_rotated(ahead, Vec4{0, 0, 800, 1}, 0);
+  ASSERT_NEAR(ahead.z, 2800.0f, 1e-2f) << "yaw 0 looks along +z";
+  // On the line x = 2000 lie points 2 (195 behind), 3 (200 ahead), 12 and 13; a second choice
+  // looks only ahead and never takes the first again.
+  EXPECT_EQ(em1a_pick_hover_point(e, -1), 2);
+  EXPECT_EQ(em1a_pick_hover_point(e, 3), 12);
+  // Far outside the arena nothing lies near the line: the nearest point, or the previous one.
+  e->position = Vec4{5000, 0, 5000, 1};
+  EXPECT_EQ(em1a_pick_hover_point(e, -1), 9);
+  EXPECT_EQ(em1a_pick_hover_point(e, 5), 5);
+}
+
+TEST_F(Em1a, LineDistance) {
+  const Vec4 s{0, 0, 0, 1}, t{0, 0, 10, 1};
+  EXPECT_NEAR(em1a_line_distance(Vec4{3, 4, 7, 1}, s, t), 5.0f, 1e-5f);
+  EXPECT_NEAR(em1a_line_distance(Vec4{3, 0, -20, 1}, s, t), 3.0f, 1e-5f);
+}
+
+}  // namespace
