@@ -133,7 +133,7 @@ TEST_F(Em1a, StunnedEvasionRetreatsToTheDiveAgainstAWallElseTheFanShot) {
   // No wall: the fan shot, 40 frames without volumes.
   e->stun = 301;
   hit_on(e, 0, 0x1, 3);
-  rs.rand({0, 1});
+  rs.rand({0, 2});
   EXPECT_EQ(em1a_hit_handler(e), -1);
   EXPECT_EQ(state_word(e), 0x102u);
   EXPECT_EQ(e->no_hit_frames, 40);
@@ -309,37 +309,60 @@ TEST_F(Em1aDouble, AMakerThatIsItselfADoubleIsNoMaker) {
   EXPECT_EQ(em1a_maker(double_), nullptr);
 }
 
-TEST_F(Em1a, CancelWindowKeepsARepeatedChoiceUnlessAskedNotTo) {
+// A running step (0x001 at step 5) keeps its motion going; think mode 8's last sub-mode picks
+// 0x001 again from afar and counts think_timer, which shows that the think ran.
+class Em1aWindow : public Em1a {
+ protected:
+  void running(EnemyObject* e) {
+    enemy_state_word_set(e, kRunning);
+    e->busy = 1;
+    enemy_think_set(e, 1);
+  }
+  void think_again(EnemyObject* e, uint32_t frame_flags) {
+    running(e);
+    enemy_think_set(e, 8, 1);
+    e->think_timer = 0;
+    e->target_distance = 1000.0f;
+    e->frame_flags = frame_flags;
+    em1a_think_runner(e);
+  }
+  static constexpr uint32_t kRunning = 0x05000001;
+};
+
+TEST_F(Em1aWindow, ARepeatedChoiceKeepsTheRunningStepUnlessAskedNotTo) {
   EnemyObject* e = make();
   ASSERT_NE(e, nullptr);
   enemytest::FakeMotion motion(motions(0x20));
   ASSERT_TRUE(motion.install(e));
-  ASSERT_TRUE(motion.start(e, 0x18));
-  run_frames(e, 3);
-  specialtest::RandomScript rs;
-  for (bool keep_flag : {false, true}) {
-    // Think mode 5's last sub-mode picks chain 4 with a draw whose low bits are non-zero.
-    enemy_think_set(e, 5, 2);
-    enemy_state_word_set(e, 0x05040002);
-    e->busy = 1;
-    e->frame_flags = keep_flag ? 0x1 : 0;
-    rs.rand({1});
-    em1a_think_runner(e);
-    EXPECT_EQ(state_word(e), keep_flag ? 0x40002u : 0x05040002u) << keep_flag;
-    EXPECT_EQ(e->think_mode, 1) << keep_flag;
+  ASSERT_TRUE(motion.start(e, 0x20));
+  for (int f = 0; f < 3; ++f) {
+    running(e);
+    run_frames(e, 1);
   }
-  // Outside the window a busy em1a does not think.
-  enemy_think_set(e, 5, 2);
-  enemy_state_word_set(e, 0x05040002);
-  enemytest::FakeMotion still(motions(0));
-  ASSERT_TRUE(still.install(e));
-  ASSERT_TRUE(still.start(e, 0x18));
-  run_frames(e, 2);
-  enemy_state_word_set(e, 0x05040002);
-  e->busy = 1;
-  enemy_think_set(e, 5, 2);
-  em1a_think_runner(e);
-  EXPECT_EQ(e->think_mode, 5);
+  think_again(e, 0);
+  EXPECT_EQ(e->think_timer, 1) << "thought in the window";
+  EXPECT_EQ(state_word(e), kRunning);
+  think_again(e, 0x1);
+  EXPECT_EQ(e->think_timer, 1);
+  EXPECT_EQ(state_word(e), 0x001u) << "restarted at step 0";
+}
+
+TEST_F(Em1aWindow, NoWindowUnlessTheEventIsInThisAndTheLastFrame) {
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  std::vector<enemytest::MotionScript> blink = motions(0);
+  for (auto& m : blink)
+    for (size_t f = 0; f < m.keys.size(); f += 2) m.keys[f] = 0x20;
+  enemytest::FakeMotion motion(blink);
+  ASSERT_TRUE(motion.install(e));
+  ASSERT_TRUE(motion.start(e, 0x20));
+  for (int f = 0; f < 4; ++f) {
+    running(e);
+    run_frames(e, 1);
+    think_again(e, 0);
+    EXPECT_EQ(e->think_timer, 0) << f;
+    EXPECT_EQ(state_word(e), kRunning) << f;
+  }
 }
 
 TEST_F(Em1a, DistanceBand) {
@@ -426,6 +449,8 @@ TEST_F(Em1a, LineDistance) {
   const Vec4 s{0, 0, 0, 1}, t{0, 0, 10, 1};
   EXPECT_NEAR(em1a_line_distance(Vec4{3, 4, 7, 1}, s, t), 5.0f, 1e-5f);
   EXPECT_NEAR(em1a_line_distance(Vec4{3, 0, -20, 1}, s, t), 3.0f, 1e-5f);
+  EXPECT_NEAR(em1a_line_distance(Vec4{10, 0, 0, 1}, s, Vec4{10, 0, 10, 1}), std::sqrt(50.0f),
+              1e-4f);
 }
 
 }  // namespace
