@@ -3,6 +3,7 @@
 
 #include "game/object/game_object.h"
 #include "game/special/em17_layout.h"
+#include "game/special/joint_lists.h"
 
 namespace {
 
@@ -25,9 +26,10 @@ constexpr uint8_t kList4[] = {17, 43, 18, 44, 19, 45, 20, 21, E};
 constexpr uint8_t kList5[] = {22, 47, 23, 48, 24, 49, 25, 26, E};
 constexpr uint8_t kList6[] = {1, 32, 2, 33, 3, 34, 4, E};
 constexpr uint8_t kList7[] = {5, 35, 6, 36, 7, 37, 8, E};
-static_assert(sizeof kList0 + sizeof kList2 + sizeof kList3 + sizeof kList4 + sizeof kList5 +
-                  sizeof kList6 + sizeof kList7 <=
-              kEm17ListBytes);
+constexpr JointListSet kLists = {{kList0, kList2, kList3, kList4, kList5, kList6, kList7},
+                                 {sizeof kList0, sizeof kList2, sizeof kList3, sizeof kList4,
+                                  sizeof kList5, sizeof kList6, sizeof kList7}};
+static_assert(joint_list_bytes(kLists) <= kEm17ListBytes);
 
 }  // namespace
 
@@ -51,20 +53,7 @@ Em17Layout* em17_layout(GameObject* enemy) {
 
 void em17_layout_effect_block(GameObject* o, Em17Layout* l) {
   std::memcpy(l->joint_points, Em17JointPoints, sizeof Em17JointPoints);
-  uint8_t* at = l->list_bytes;
-  const auto place = [&](const uint8_t* list, size_t n) {
-    std::memcpy(at, list, n);
-    const uint32_t addr = emu::to_addr(at);
-    at += n;
-    return addr;
-  };
-  l->lists[0] = l->lists[1] = place(kList0, sizeof kList0);
-  l->lists[2] = place(kList2, sizeof kList2);
-  l->lists[3] = place(kList3, sizeof kList3);
-  l->lists[4] = place(kList4, sizeof kList4);
-  l->lists[5] = place(kList5, sizeof kList5);
-  l->lists[6] = place(kList6, sizeof kList6);
-  l->lists[7] = place(kList7, sizeof kList7);
+  joint_lists_place(l->list_bytes, kLists, l->lists);
   for (Em17SparkRecord& s : l->sparks) s = Em17SparkRecord{{4, 0x1a150804, 0}, 30.0f};
   l->spark_set[0] = 0;
   l->spark_set[1] = l->spark_set[3] = emu::to_addr(&l->sparks[0]);

@@ -31,6 +31,7 @@
 #include "game/sound/sound_services.h"
 #include "game/special/em1a_internal.h"
 #include "game/special/em1a_moves.h"
+#include "game/special/joint_lists.h"
 #include "game/special/kind_program.h"
 #include "game/stageobj/object_services.h"
 #include "game/stageobj/stageobj_services.h"
@@ -71,9 +72,10 @@ constexpr uint8_t kList4[] = {12, 41, 13, 42, 14, L};
 constexpr uint8_t kList5[] = {16, 44, 17, 45, 18, L};
 constexpr uint8_t kList6[] = {1, 36, 2, 37, 3, L};
 constexpr uint8_t kList7[] = {4, 38, 5, 39, 6, L};
-static_assert(sizeof kList0 + sizeof kList2 + sizeof kList3 + sizeof kList4 + sizeof kList5 +
-                  sizeof kList6 + sizeof kList7 <=
-              kEm1aListBytes);
+constexpr JointListSet kLists = {{kList0, kList2, kList3, kList4, kList5, kList6, kList7},
+                                 {sizeof kList0, sizeof kList2, sizeof kList3, sizeof kList4,
+                                  sizeof kList5, sizeof kList6, sizeof kList7}};
+static_assert(joint_list_bytes(kLists) <= kEm1aListBytes);
 
 constexpr KindVolume kVolumes[kEm1aVolumes] = {
     {42, {0, 0, 0, 1}, 80.0f, 0},
@@ -89,20 +91,7 @@ void joint_block(GameObject* o, Em1aLayout* l) {
   for (uint32_t n = 0; n < 18; ++n)
     l->joint_points[36 + n] =
         uint32_t(kPairs[n][2]) << 16 | uint32_t(kPairs[n][1]) << 8 | kPairs[n][0];
-  uint8_t* at = l->list_bytes;
-  const auto place = [&](const uint8_t* list, size_t n) {
-    std::memcpy(at, list, n);
-    const uint32_t addr = emu::to_addr(at);
-    at += n;
-    return addr;
-  };
-  l->lists[0] = l->lists[1] = place(kList0, sizeof kList0);
-  l->lists[2] = place(kList2, sizeof kList2);
-  l->lists[3] = place(kList3, sizeof kList3);
-  l->lists[4] = place(kList4, sizeof kList4);
-  l->lists[5] = place(kList5, sizeof kList5);
-  l->lists[6] = place(kList6, sizeof kList6);
-  l->lists[7] = place(kList7, sizeof kList7);
+  joint_lists_place(l->list_bytes, kLists, l->lists);
   o->effect_params[0] = 46;
   o->effect_params[1] = 10;
   o->effect_params[2] = 10;
