@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <tuple>
 #include <vector>
 
 #include "class/c_model.h"
@@ -15,6 +17,7 @@
 #include "game/object/obj_angle_heading.h"
 #include "game/object/object_manager.h"
 #include "game/record/game_record.h"
+#include "game/special/em1a_moves.h"
 #include "special_harness.h"
 
 namespace {
@@ -54,12 +57,13 @@ class Em1a : public specialtest::SpecialWorld {
     e->last_hit.direction = direction;
     e->last_hit.param20 = uint32_t(-1);
   }
-  // Every motion the frame's moves start, 200 frames long, each frame with the event word.
-  static std::vector<enemytest::MotionScript> motions(uint32_t keys) {
+  // Every motion the frame's moves start, each frame with the event word.
+  static std::vector<enemytest::MotionScript> motions(uint32_t keys, uint16_t length = 200) {
     std::vector<enemytest::MotionScript> v;
     for (uint16_t m : {0x18, 0x20, 0x21, 0x22, 0x23, 0x59})
-      v.push_back({m, 200, std::vector<uint32_t>(200, keys)});
-    for (uint16_t m = 0xd0; m <= 0xe6; ++m) v.push_back({m, 200, std::vector<uint32_t>(200, keys)});
+      v.push_back({m, length, std::vector<uint32_t>(length, keys)});
+    for (uint16_t m = 0xd0; m <= 0xe6; ++m)
+      v.push_back({m, length, std::vector<uint32_t>(length, keys)});
     return v;
   }
   static std::vector<EnemyObject*> em1as() {
@@ -451,6 +455,111 @@ TEST_F(Em1a, LineDistance) {
   EXPECT_NEAR(em1a_line_distance(Vec4{3, 0, -20, 1}, s, t), 3.0f, 1e-5f);
   EXPECT_NEAR(em1a_line_distance(Vec4{10, 0, 0, 1}, s, Vec4{10, 0, 10, 1}), std::sqrt(50.0f),
               1e-4f);
+}
+
+}  // namespace
+
+namespace {
+
+// Think mode 0 of form 0 by what the senses found: the state word and think mode it stores.
+TEST_F(Em1a, FirstThinkChoosesByBandFacingAndWalls) {
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  specialtest::RandomScript rs;
+  constexpr uint32_t kUnchanged = 0xdead;
+  struct Case {
+    uint32_t sense;
+    uint8_t band;
+    std::initializer_list<uint32_t> draws;
+    uint32_t word;
+    uint8_t mode;
+    uint16_t wait_mask = 0;
+  } cases[] = {
+      {0x8 | 0x2, 0, {}, 0x601, 1},
+      {0x8, 0, {}, 0, 7},
+      {0, 0, {1}, 0x402, 1},
+      {0, 0, {4}, 0x10002, 1},
+      {0x100, 0, {0}, 0, 4},
+      {0x100 | 0x1 | 0x2, 0, {0}, 0x001, 5},
+      {0x100 | 0x2, 0, {16}, 0x402, 6},
+      {0x100 | 0x2, 0, {8}, kUnchanged, 0},
+      {0, 1, {4}, 0x101, 1},
+      {0x100, 1, {1}, 0, 9, 15},
+      {0x100, 1, {0, 1}, 0x70002, 1},
+      {0x100, 1, {0, 0}, 0x20002, 4},
+      {0, 2, {1}, 0x201, 5},
+      {0, 2, {0}, 0x301, 5},
+      {0x100, 2, {3}, 0, 9, 31},
+      {0x100, 2, {4}, 0x902, 1},
+      {0x100, 2, {5}, 0, 8},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    Em1aWork* w = em1a_work(e);
+    w->sense_flags = c.sense;
+    w->dist_band = c.band;
+    w->frames_in_form = 0;
+    w->wait_mask = 0;
+    enemy_state_word_set(e, kUnchanged);
+    enemy_think_set(e, 0);
+    rs.rand(c.draws);
+    em1a_think_form0(e);
+    EXPECT_EQ(state_word(e), c.word) << n;
+    EXPECT_EQ(e->think_mode, c.mode) << n;
+    EXPECT_EQ(w->wait_mask, c.wait_mask) << n;
+    ++n;
+  }
+  // Double mode first, and after 720 frames in the form a change of form.
+  em1a_words(e)->copy_timer = 5;
+  enemy_think_set(e, 0);
+  em1a_think_form0(e);
+  EXPECT_EQ(e->think_mode, 11);
+  em1a_words(e)->copy_timer = 0;
+  enemy_think_set(e, 0);
+  em1a_work(e)->frames_in_form = 721;
+  rs.rand({1});
+  em1a_think_form0(e);
+  EXPECT_EQ(state_word(e), 0x005u);
+  EXPECT_EQ(em1a_work(e)->frames_in_form, 0);
+}
+
+// The wall run takes side 0 only for a wall at yaw + 0x400.
+TEST_F(Em1a, WallRunSideByTheSenses) {
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  enemytest::FakeMotion motion(motions(0));
+  ASSERT_TRUE(motion.install(e));
+  for (auto [sense, side, run] :
+       {std::tuple{0x2u, 0, 0xdd}, std::tuple{0x4u, 1, 0xdb}, std::tuple{0x0u, 1, 0xdb}}) {
+    em1a_work(e)->sense_flags = sense;
+    enemy_state_word_set(e, 0x601);
+    Em1aMoveSteps[6](e);
+    EXPECT_EQ(e->parameter, side) << sense;
+    EXPECT_EQ(e->busy, 1) << sense;
+    EXPECT_EQ(e->body_flags & 0x1u, 0x1u) << sense;
+    ASSERT_NE(e->motion_links.motion_current.get(), nullptr);
+    EXPECT_EQ(e->motion_links.motion_current.get()->motion, run) << sense;
+  }
+}
+
+// Entering form 1 keeps the volumes off each frame and leaves the wall body thin and unpushed
+// once the form has changed.
+TEST_F(Em1a, EnteringFormOneLeavesTheWallBodyThin) {
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  enemytest::FakeMotion motion(motions(0, 30));
+  ASSERT_TRUE(motion.install(e));
+  enemy_state_word_set(e, 0x005);
+  e->busy = 1;
+  for (int f = 0; f < 60 && e->number == 0; ++f) {
+    run_frames(e, 1);
+    if (e->number == 0) EXPECT_GE(e->no_hit_frames, 1) << f;
+  }
+  EXPECT_EQ(e->number, 1);
+  EXPECT_EQ(e->busy, 0);
+  ASSERT_NE(e->body.get(), nullptr);
+  EXPECT_EQ(e->body_flags & 0x1u, 0x1u);
+  EXPECT_EQ(e->body.get()->radius, 1.0f);
 }
 
 }  // namespace
