@@ -563,3 +563,41 @@ TEST_F(Em1a, EnteringFormOneLeavesTheWallBodyThin) {
 }
 
 }  // namespace
+
+namespace {
+
+// The chain's finisher whose tail part struck a guard: em1a recoils, sounding at the strike.
+TEST_F(Em1a, TailStrikeOnAGuardRecoilsAfterTheFinisher) {
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  PartObject* tail = nullptr;
+  for (auto& c : e->children)
+    if (GameObject* o = c.get(); o != nullptr && o->kind == 0xe4)
+      tail = static_cast<PartObject*>(o);
+  ASSERT_NE(tail, nullptr) << "the equipment list hangs the tail on em1a";
+  const Vec4 at{2050, 40, 2100, 1};
+  struct Case {
+    uint32_t prev_signals;
+    uint8_t hits;
+    uint32_t struck_flags;
+    bool recoil;
+  } cases[] = {
+      {0x2, 1, 0x8, true}, {0x0, 1, 0x8, false}, {0x2, 0, 0x8, false}, {0x2, 1, 0x0, false}};
+  for (const Case& c : cases) {
+    enemy_state_word_set(e, 0);
+    enemy_think_set(e, 0);
+    g_seams.sounds.clear();
+    specialtest::PartsFake::strike(tail, c.hits, at);
+    tail->struck_volume_flags = c.struck_flags;
+    e->prev_frame_flags = c.prev_signals;
+    EXPECT_EQ(em1a_hit_handler(e), c.recoil ? 1 : 0);
+    EXPECT_EQ(state_word(e), c.recoil ? 0x2403u : 0u);
+    EXPECT_EQ(e->think_mode, c.recoil ? 2 : 0);
+    ASSERT_EQ(g_seams.sounds.size(), c.recoil ? 1u : 0u);
+    if (!c.recoil) continue;
+    EXPECT_EQ(g_seams.sounds[0].id, 0x1a02u);
+    EXPECT_EQ(e->last_hit.attacker_position.z, 2100.0f);
+  }
+}
+
+}  // namespace
