@@ -191,8 +191,6 @@ void post(EnemyObject* e) {
   if (keys & 0x40) enemy_look_at_player(e, 10, 9);
 }
 
-// The attacks of state 2 and the reactions of state 3 come with the kind's attack code; until
-// then their tables are empty and those states run nothing.
 const KindProgram kProgram = [] {
   KindProgram p;
   p.kind = kKind;
@@ -202,6 +200,8 @@ const KindProgram kProgram = [] {
   p.think_runner = em1a_think_runner;
   for (uint32_t s : {0u, 4u, 6u, 7u, 8u}) p.sub_states[s] = KindTable(Em1aIdleSteps);
   p.sub_states[1] = KindTable(Em1aMoveSteps);
+  p.sub_states[2] = KindTable(Em1aAttackSteps);
+  p.sub_states[3] = KindTable(Em1aReactSteps);
   p.sub_states[5] = KindTable(Em1aFormSteps);
   p.states[2] = state_attack;
   p.post = post;

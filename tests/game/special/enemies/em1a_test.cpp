@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "class/c_model.h"
+#include "class/c_motion.h"
 #include "game/enemy/core/enemy_hit_record.h"
+#include "game/flow/progress.h"
 #include "game/object/hit_volume.h"
 #include "game/object/obj_angle_heading.h"
 #include "game/object/object_manager.h"
@@ -36,9 +38,10 @@ class Em1a : public specialtest::SpecialWorld {
     // The model of the class-6 object the init fixes to em1a's joints.
     ASSERT_TRUE(class_model(6, 0x60, chain_spec(4)));
   }
-  EnemyObject* make(uint8_t difficulty = 0, Vec4 at = {kX, 0, kZ, 1}, int16_t yaw = 0) {
+  EnemyObject* make(uint8_t difficulty = 0, Vec4 at = {kX, 0, kZ, 1}, int16_t yaw = 0,
+                    uint16_t area = 0xc02) {
     Make m{0x1a};
-    m.area = 0xc02;
+    m.area = area;
     m.difficulty = difficulty;
     m.position = at;
     m.yaw = yaw;
@@ -60,7 +63,7 @@ class Em1a : public specialtest::SpecialWorld {
   // Every motion the frame's moves start, each frame with the event word.
   static std::vector<enemytest::MotionScript> motions(uint32_t keys, uint16_t length = 200) {
     std::vector<enemytest::MotionScript> v;
-    for (uint16_t m : {0x18, 0x20, 0x21, 0x22, 0x23, 0x59})
+    for (uint16_t m : {0x18, 0x20, 0x21, 0x22, 0x23, 0x50, 0x51, 0x52, 0x53, 0x59, 0x80})
       v.push_back({m, length, std::vector<uint32_t>(length, keys)});
     for (uint16_t m = 0xd0; m <= 0xe6; ++m)
       v.push_back({m, length, std::vector<uint32_t>(length, keys)});
@@ -597,6 +600,123 @@ TEST_F(Em1a, TailStrikeOnAGuardRecoilsAfterTheFinisher) {
     if (!c.recoil) continue;
     EXPECT_EQ(g_seams.sounds[0].id, 0x1a02u);
     EXPECT_EQ(e->last_hit.attacker_position.z, 2100.0f);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t current_motion(EnemyObject* e) {
+  MotionController* c = e->motion_links.motion_current.get();
+  return c != nullptr ? motion_get_current_motion(c) : 0;
+}
+
+// The death never ends; in the arena, with the player alive, it sets the story flag once its
+// three-frame count has run out.
+TEST_F(Em1a, DeathSetsTheFlagOnlyInTheArenaWhileThePlayerLives) {
+  struct Case {
+    uint16_t area;
+    int32_t player_hp;
+    bool flag;
+  } cases[] = {{0xc02, 100, true}, {0xc02, 0, true}, {0x302, 100, false}, {0xc02, -1, false}};
+  for (const Case& c : cases) {
+    game_flag_clear(3073);
+    EnemyObject* e = make(0, Vec4{kX, 0, kZ, 1}, 0, c.area);
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(player, nullptr);
+    player->hp = c.player_hp;
+    enemy_state_word_set(e, 0x2503);
+    e->busy = 1;
+    specialtest::FlagWatch flags;
+    run_frames(e, 3);  // step 0, then the count 3 -> 1
+    EXPECT_TRUE(flags.set().empty()) << c.area;
+    EXPECT_EQ(em1a_words(e)->kind_timer, 1);
+    run_frames(e, 1);
+    EXPECT_EQ(game_flag_test(3073), c.flag) << c.area << " " << c.player_hp;
+    run_frames(e, 100);
+    EXPECT_EQ(e->state, 3) << "the action never ends";
+    EXPECT_EQ(e->sub_state, 37);
+    EXPECT_EQ(e->busy, 1);
+    player->hp = 100;
+    obj_destroy(e);
+    obj_remove_marked_all();
+  }
+}
+
+// A reflected shot staggers em1a for 120 frames, then it falls back to form 0.
+TEST_F(Em1a, ReflectedShotStaggerHoldsThenReturnsToFormZero) {
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  enemytest::FakeMotion motion(motions(0, 300));
+  ASSERT_TRUE(motion.install(e));
+  e->number = 2;
+  enemy_state_word_set(e, 0x2603);
+  e->busy = 1;
+  run_frames(e, 1);
+  EXPECT_EQ(em1a_words(e)->react_timer, 120);
+  EXPECT_EQ(current_motion(e), 0xe5u);
+  run_frames(e, 119);
+  EXPECT_EQ(em1a_words(e)->react_timer, 1);
+  EXPECT_EQ(e->number, 2);
+  run_frames(e, 1);
+  EXPECT_EQ(e->number, 0);
+  EXPECT_EQ(current_motion(e), 0x80u);
+  EXPECT_EQ(e->busy, 1);
+}
+
+// Chain 7 ends in the finisher 0x53, and only while it plays is the finisher signal up.
+TEST_F(Em1a, ChainSignalsItsFinisherWhileItPlays) {
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  enemytest::FakeMotion motion(motions(0, 60));
+  ASSERT_TRUE(motion.install(e));
+  enemy_state_word_set(e, 0x70002);
+  e->busy = 1;
+  int finisher = 0, signalled = 0, mismatched = 0;
+  for (int f = 0; f < 200 && (f == 0 || e->busy == 1); ++f) {
+    run_frames(e, 1);
+    const bool plays = current_motion(e) == 0x53;
+    const bool signal = (e->frame_flags & 0x2) != 0;
+    finisher += plays;
+    signalled += signal;
+    mismatched += plays != signal;
+  }
+  EXPECT_GT(finisher, 0);
+  EXPECT_EQ(signalled, finisher);
+  EXPECT_EQ(mismatched, 0);
+  EXPECT_EQ(e->busy, 0) << "the chain ends";
+}
+
+}  // namespace
+
+namespace {
+
+// The reaction table by sub-state: the motion each reaction's first frame starts.
+TEST_F(Em1a, ReactionTableStartsEachReactionsMotion) {
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  std::vector<enemytest::MotionScript> m = motions(0);
+  for (uint16_t w : {0x81, 0x84, 0x85, 0x86, 0x87, 0x88, 0xc8, 0xc9, 0xca, 0xcb, 0xe7})
+    m.push_back({w, 200, std::vector<uint32_t>(200, 0)});
+  enemytest::FakeMotion motion(m);
+  ASSERT_TRUE(motion.install(e));
+  struct Case {
+    uint8_t sub, param;
+    uint32_t motion;
+  } cases[] = {{0, 0, 0x80},  {1, 1, 0x81},  {31, 0, 0x80}, {6, 0, 0xe5},  {8, 0, 0xe5},
+               {10, 0, 0x80}, {32, 2, 0xca}, {33, 0, 0x86}, {34, 0, 0x87}, {35, 0, 0x88},
+               {36, 0, 0xe7}, {37, 0, 0x80}, {38, 0, 0xe5}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(motion.start(e, 0x18));
+    e->hp = 3000;
+    e->stun = 50;
+    enemy_state_set(e, 3, c.sub, c.param);
+    e->last_hit.attacker_position = Vec4{kX, 0, kZ + 500, 1};  // ahead: a knockback's front
+    Em1aReactSteps[c.sub](e);
+    EXPECT_EQ(current_motion(e), c.motion) << int(c.sub);
+    EXPECT_EQ(e->busy, 1) << int(c.sub);
+    if (c.sub == 6) EXPECT_EQ(e->stun, 0) << "the stun empties the gauge";
   }
 }
 
