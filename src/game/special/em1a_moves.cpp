@@ -30,6 +30,8 @@ const Em1aPoint Em1aHoverPoints[kEm1aHoverPoints] = {
 
 namespace {
 
+using namespace em1a_step;
+
 constexpr float kCentre = 2000.0f;
 constexpr uint32_t kKeySteer = act::kKeySteer;
 constexpr uint32_t kKeyWindow = 0x20;
@@ -38,19 +40,6 @@ constexpr uint32_t kKeepEnd = 0x4;
 constexpr uint8_t kLockStanding = 3;
 constexpr uint32_t kPushHeld = 0x40;
 
-bool start(EnemyObject* e, uint32_t motion, uint32_t blend, uint32_t frame = 0,
-           uint32_t mode = act::kModeRoot) {
-  return act::motion_start(e, motion, blend, frame, mode);
-}
-int32_t frame(EnemyObject* e) { return act::motion_frame(e); }
-// The keep call: the controller advances only the motions kept in the frame, so a step that
-// waits for a frame keeps its motion too.
-bool ended(EnemyObject* e) { return act::motion_advance(e); }
-uint32_t keys(EnemyObject* e) { return act::motion_keys(e); }
-uint32_t keep_result(EnemyObject* e) {
-  MotionController* c = act::controller(e);
-  return c != nullptr ? motion_ops(c).keep(c, 0) : kKeepEnd;
-}
 void speed(EnemyObject* e, uint16_t s) {
   MotionController* c = act::controller(e);
   if (c != nullptr && c->kind == 1) motion_set_speed(static_cast<MotionControllerLayers*>(c), s, 0);

@@ -12,11 +12,14 @@
 #include "game/object/object_manager.h"
 #include "game/sound/sound_manager.h"
 #include "game/special/em1a.h"
+#include "game/special/em1a_attack.h"
 #include "game/special/em1a_internal.h"
 #include "game/special/em1a_moves.h"
 #include "game/stage/area_state.h"
 
 namespace {
+
+using namespace em1a_step;
 
 constexpr uint16_t kArena = 0xc02;
 constexpr uint32_t kDefeatFlag = 3073;
@@ -56,12 +59,6 @@ constexpr ActChainEntry kChain7[] = {link(0x50, 0, 80, 0, 5, 40), link(0x51, 1, 
 constexpr const ActChainEntry* kChains[8] = {kChain0, kChain1, kChain2, kChain3,
                                              kChain4, kChain5, kChain6, kChain7};
 
-bool start(EnemyObject* e, uint32_t motion, uint32_t blend, uint32_t frame = 0) {
-  return act::motion_start(e, motion, blend, frame, act::kModeRoot);
-}
-bool ended(EnemyObject* e) { return act::motion_advance(e); }
-uint32_t keys(EnemyObject* e) { return act::motion_keys(e); }
-
 // The last steps of the ways back to form 0.
 void back_to_form0(EnemyObject* e) {
   em1a_wall_radius(e, 50.0f, 15);
@@ -70,11 +67,15 @@ void back_to_form0(EnemyObject* e) {
   em1a_form_update(e);
 }
 
-void act_chain(EnemyObject* e) {
+}  // namespace
+
+void em1a_act_chain(EnemyObject* e) {
   enemy_act_motion_chain(e, kChains[e->parameter & 7]);
   MotionController* c = act::controller(e);
   if (c != nullptr && motion_get_current_motion(c) == 0x53) e->frame_flags |= kEm1aFinisher;
 }
+
+namespace {
 
 void act_flinch(EnemyObject* e) { enemy_act_flinch(e, &kFlinch[e->parameter & 1]); }
 
@@ -205,13 +206,7 @@ void act_reflect_stagger(EnemyObject* e) {
   }
 }
 
-// The attacks after the chains come with the shots and the grab; until then they run nothing.
-void act_none(EnemyObject*) {}
-
 }  // namespace
-
-const KindStep Em1aAttackSteps[11] = {act_chain, act_none, act_none, act_none, act_none, act_none,
-                                      act_none,  act_none, act_none, act_none, act_none};
 
 const KindStep Em1aReactSteps[39] = {
     act_flinch,   act_flinch, act_big_flinch,      act_flinch, act_flinch,    act_flinch,

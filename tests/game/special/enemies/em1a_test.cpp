@@ -19,6 +19,7 @@
 #include "game/object/obj_angle_heading.h"
 #include "game/object/object_manager.h"
 #include "game/record/game_record.h"
+#include "game/special/em1a_attack.h"
 #include "game/special/em1a_moves.h"
 #include "special_harness.h"
 
@@ -718,6 +719,103 @@ TEST_F(Em1a, ReactionTableStartsEachReactionsMotion) {
     EXPECT_EQ(e->busy, 1) << int(c.sub);
     if (c.sub == 6) EXPECT_EQ(e->stun, 0) << "the stun empties the gauge";
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<PartObject*> shots_of(EnemyObject* e) {
+  std::vector<PartObject*> v;
+  for (GameObject* o = obj_first(4); o != nullptr; o = obj_next())
+    if (o->kind == 0xe5 && o->owner.get() == e) v.push_back(static_cast<PartObject*>(o));
+  return v;
+}
+
+// The leap lands on the far side of the line x = 2188 whatever the start, after 35 frames of
+// its motion that move.
+TEST_F(Em1a, LeapAcrossLandsBeyondTheLine) {
+  for (auto [x, yaw, end] : {std::tuple{1500.0f, 0x400, 2188.0f - 194.648f},
+                             std::tuple{2500.0f, 0xc00, 2188.0f + 194.648f}}) {
+    EnemyObject* e = make(0, Vec4{x, 0, kZ, 1});
+    ASSERT_NE(e, nullptr);
+    enemytest::FakeMotion motion(motions(0, 80));
+    ASSERT_TRUE(motion.install(e));
+    enemy_state_word_set(e, 0x302);
+    e->busy = 1;
+    int moving = 0;
+    float last = e->position.x;
+    for (int f = 0; f < 300 && (f == 0 || e->busy == 1); ++f) {
+      run_frames(e, 1);
+      if (f == 0) EXPECT_EQ(e->angles.y & 0xfff, yaw) << x;
+      moving += e->position.x != last;
+      last = e->position.x;
+    }
+    EXPECT_EQ(moving, 35) << x;
+    EXPECT_NEAR(e->position.x, end, 0.01f) << x;
+    EXPECT_EQ(e->busy, 0) << x;
+    obj_destroy(e);
+    obj_remove_marked_all();
+  }
+}
+
+// Pattern 1: four turned shots from joint 14, variant 2, flying at 20.0 toward their points.
+TEST_F(Em1a, VolleyPatternsAimTheirShots) {
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  const Vec4 j14 = e->model.get() != nullptr
+                       ? Vec4{model_world_matrix(e->model.get(), 14)->row[3].x,
+                              model_world_matrix(e->model.get(), 14)->row[3].y,
+                              model_world_matrix(e->model.get(), 14)->row[3].z, 1}
+                       : e->position;
+  e->move_vel = Vec4{kX + 300, 50, kZ + 400, 1};
+  em1a_volley(e, 1);
+  const std::vector<PartObject*> shots = shots_of(e);
+  ASSERT_EQ(shots.size(), 4u);
+  const int32_t turns[4] = {0, 0xc0, 0x180, 0x240};
+  for (size_t i = 0; i < shots.size(); ++i) {
+    const PartObject* s = shots[i];
+    EXPECT_EQ(s->number, 2) << i;
+    EXPECT_NEAR(s->position.x, j14.x, 1e-3f) << i;
+    const Vec4& v = s->destination;
+    EXPECT_NEAR(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 20.0f, 1e-3f) << i;
+    const Vec4 d{e->move_vel.x - j14.x, e->move_vel.y - j14.y, e->move_vel.z - j14.z, 0};
+    const Vec4 t = em1a_turned(d, turns[i]);
+    const float len = std::sqrt(t.x * t.x + t.y * t.y + t.z * t.z);
+    EXPECT_NEAR(v.x, t.x * 20.0f / len, 1e-3f) << i;
+    EXPECT_NEAR(v.z, t.z * 20.0f / len, 1e-3f) << i;
+  }
+  for (PartObject* s : shots) obj_destroy(s);
+  obj_remove_marked_all();
+  em1a_volley(e, 3);
+  const std::vector<PartObject*> five = shots_of(e);
+  ASSERT_EQ(five.size(), 5u);
+  for (const PartObject* s : five) EXPECT_EQ(s->number, 1);
+}
+
+TEST_F(Em1a, TurningByAQuarterSwapsTheAxes) {
+  const Vec4 v = em1a_turned(Vec4{0, 2, 10, 0}, 0x400);
+  EXPECT_NEAR(v.x, 10.0f, 1e-4f);
+  EXPECT_NEAR(v.y, 2.0f, 1e-4f);
+  EXPECT_NEAR(v.z, 0.0f, 1e-4f);
+}
+
+// The armoured swing keeps em1a unpushed after it ends, and is armoured while it plays.
+TEST_F(Em1a, ArmouredSwingLeavesItUnpushed) {
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  std::vector<enemytest::MotionScript> m = motions(0, 30);
+  m.push_back({0x55, 30, std::vector<uint32_t>(30, 0)});
+  enemytest::FakeMotion motion(m);
+  ASSERT_TRUE(motion.install(e));
+  enemy_state_word_set(e, 0x502);
+  e->busy = 1;
+  for (int f = 0; f < 60 && (f == 0 || e->busy == 1); ++f) {
+    run_frames(e, 1);
+    if (e->busy == 1) EXPECT_NE(e->frame_flags & 0x8u, 0u) << f;
+  }
+  EXPECT_EQ(e->busy, 0);
+  EXPECT_EQ(e->body_flags & 0x1u, 0x1u);
 }
 
 }  // namespace
