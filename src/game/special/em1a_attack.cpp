@@ -1,6 +1,6 @@
 // em1a's attacks of state 2 that need no hold on the player: the fan shot, the lunge, the leap
-// across the arena, the dive attack, the armoured swing, the volley and the rise; and the shot
-// patterns through which it fires its class-4 shots of kind 0xe5.
+// across the arena, the dive attack, the armoured swing, the volley, the rise and the two pounces;
+// and the shot patterns through which it fires its class-4 shots of kind 0xe5.
 #include <cmath>
 
 #include "base/calc.h"
@@ -13,6 +13,7 @@
 #include "game/object/object_manager.h"
 #include "game/object/object_shared.h"
 #include "game/part/part.h"
+#include "game/part/wp_enemy_util.h"
 #include "game/sound/sound_services.h"
 #include "game/special/em1a.h"
 #include "game/special/em1a_attack.h"
@@ -243,14 +244,192 @@ void act_rise(EnemyObject* e) {
   if (done) finish(e);
 }
 
-// The grab and the two pounces come with the hold on the player; until then they run nothing.
-void act_none(EnemyObject*) {}
+// The pounces: em1a flies from its root joint; 0x41 and the ground-probe bit are cleared as it
+// lands in form 0.
+constexpr uint32_t kPushHeld = 0x40;
+constexpr uint32_t kPartBody = 0xe6;
+
+Vec4 root_point(EnemyObject* e) { return joint_world_point(e, 0); }
+float ground_under(EnemyObject* e) {
+  float h = e->position.y;
+  return wpen::ground_height(e->position, &h) ? h : e->position.y;
+}
+// The flight toward the player's root joint, never upward, at 25.0 a frame; em1a faces the
+// player at once.
+void fly_at_player(EnemyObject* e) {
+  GameObject* pl = obj_player();
+  const Vec4 to = pl != nullptr ? joint_world_point(pl, 0) : e->position;
+  Vec4 d = sub(to, e->position);
+  const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  d = len > 0.0f ? scaled(d, 1.0f / len) : Vec4{};
+  if (d.y > 0.0f) d.y = 0.0f;
+  e->move_vel = scaled(d, 25.0f);
+  if (pl != nullptr) obj_turn_toward_point(e, pl->position.x, pl->position.z, 0xfff);
+}
+bool body_part_struck(EnemyObject* e) {
+  PartObject* p = part_find(e, kPartBody, 0);
+  if (p == nullptr || p->hits_dealt == 0) return false;
+  p->hits_dealt = 0;
+  return true;
+}
+void land_clears(EnemyObject* e) {
+  e->body_flags &= ~(act::kBodyNoPush | kPushHeld);
+  e->coll_flags &= ~act::kCollNoFloor;
+  em1a_form_update(e);
+}
+void descend(EnemyObject* e) {
+  const float ground = ground_under(e);
+  e->position.y -= 10.0f;
+  if (e->position.y < ground) e->position.y = ground;
+}
+// Into the flight: the flying motion from the root joint's place.
+void take_off(EnemyObject* e) {
+  start(e, 0xd5, 0);
+  const Vec4 r = root_point(e);
+  e->position = Vec4{r.x, r.y, r.z, 1.0f};
+  e->coll_flags |= act::kCollNoFloor;
+}
+// The stumble (step 6) or the landing on the player (step 5).
+void stumble(EnemyObject* e) {
+  start(e, 0x85, 0, 34);
+  e->position.y = root_point(e).y;
+  e->step = 6;
+}
+void landing(EnemyObject* e, float ground) {
+  start(e, 0xd6, 0);
+  e->position.y = ground;
+  e->step = 5;
+}
+
+void act_pounce(EnemyObject* e) {
+  if (e->step == 0) {
+    start(e, 0x59, 3);
+    e->hit_param = 11;
+    em1a_work(e)->next_form = 0;
+    e->step = 1;
+  }
+  const bool done = ended(e);
+  const int32_t f = frame(e);
+  switch (e->step) {
+    case 1:
+      e->no_hit_frames = 2;
+      if (f == 25) {
+        static Vec4 at;
+        at = joint_world_point(e, 10);
+        se_request((rand_int32() & 1) ? 0x19001a02 : 0x14001a02, 0, &at, 0, 0, 0, 0);
+      }
+      if (f > 32) obj_turn_toward(e, e->target_angle, 0x20);
+      if (f > 45) {
+        take_off(e);
+        fly_at_player(e);
+        e->step = 2;
+      }
+      return;
+    case 2: {
+      e->no_hit_frames = 2;
+      const Vec4 from = e->position;
+      e->position = add(e->position, e->move_vel);
+      Vec4 hit{}, normal{};
+      if (wpen::segment_hit(from, e->position, 0x101, &hit, &normal)) {
+        e->position = from;
+        em1a_wall_radius(e, 50.0f, 40);
+        em1a_sphere(e, 'A', 60);
+        stumble(e);
+      } else if (body_part_struck(e)) {
+        em1a_wall_radius(e, 50.0f, 40);
+        em1a_sphere(e, 'A', 60);
+        landing(e, ground_under(e));
+      }
+      return;
+    }
+    case 5:
+      descend(e);
+      if (f < 30) e->no_hit_frames = 2;
+      if (f == 30 || done) land_clears(e);
+      if (done) e->busy = 0;
+      return;
+    default:
+      descend(e);
+      e->no_hit_frames = 2;
+      if (done) {
+        land_clears(e);
+        e->busy = 0;
+        obj_yaw_from_model(e);
+        start(e, 0x18, 3);
+      }
+      return;
+  }
+}
+
+void act_glide_pounce(EnemyObject* e) {
+  e->no_hit_frames = 2;
+  if (e->step == 0) {
+    e->hit_state = act::kHsAttack;
+    e->busy = 1;
+    e->hit_param = 11;
+    em1a_work(e)->next_form = 0;
+    e->kind_word = 0;
+    e->step = 1;
+  }
+  switch (e->step) {
+    case 1:
+      if (em1a_glide_to_anchor(e) == 1) {
+        start(e, 0xd1, 0, 0, 0x2040);
+        e->step = 2;
+      }
+      return;
+    case 2:
+      ended(e);
+      if (frame(e) > 81) {
+        start(e, 0xd4, 3, 0, 0x2040);
+        e->step = 3;
+      }
+      return;
+    case 3: {
+      if (!ended(e)) return;
+      take_off(e);
+      GameObject* pl = obj_player();
+      if (pl != nullptr && obj_point_quadrant(e, pl->position.x, pl->position.z) == 0)
+        fly_at_player(e);
+      else
+        e->move_vel = scaled(em1a_turned(Vec4{0.0f, 0.0f, 1.0f, 0.0f}, e->angles.y), 30.0f);
+      e->step = 4;
+      return;
+    }
+    case 4: {
+      const float ground = ground_under(e);
+      e->position = add(e->position, e->move_vel);
+      if (ground + 50.0f > e->position.y)
+        stumble(e);
+      else if (body_part_struck(e))
+        landing(e, ground);
+      else if (e->body.get() != nullptr && collision_wall_contact(e->body.get()) != 0)
+        stumble(e);
+      return;
+    }
+    default:
+      descend(e);
+      if (!ended(e)) return;
+      em1a_wall_radius(e, 50.0f, 15);
+      em1a_sphere(e, 'A', 15);
+      land_clears(e);
+      e->busy = 0;
+      if (e->step == 6) {
+        obj_yaw_from_model(e);
+        start(e, 0x18, 3);
+      }
+      return;
+  }
+}
+
+// The grab comes with the hold on the player; until then it runs nothing.
+void act_grab(EnemyObject*) {}
 
 }  // namespace
 
 const KindStep Em1aAttackSteps[11] = {
-    em1a_act_chain, act_fan_shot, act_lunge, act_leap_across, act_dive_attack, act_armoured_swing,
-    act_volley,     act_rise,     act_none,  act_none,        act_none};
+    em1a_act_chain, act_fan_shot, act_lunge, act_leap_across,  act_dive_attack, act_armoured_swing,
+    act_volley,     act_rise,     act_grab,  act_glide_pounce, act_pounce};
 
 Vec4 em1a_turned(const Vec4& v, int32_t angle) {
   const float c = calc_cos(angle), s = calc_sin(angle);

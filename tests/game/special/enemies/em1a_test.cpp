@@ -819,3 +819,65 @@ TEST_F(Em1a, ArmouredSwingLeavesItUnpushed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pounce that meets a wall stops short of it, stumbles and lands in form 0.
+TEST_F(Em1a, PounceIntoAWallStumblesBackToFormZero) {
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  ASSERT_NE(player, nullptr);
+  player->position = Vec4{kX, 0, kZ + 700, 1};
+  wall_box(kX - 200, kZ + 300, kX + 200, kZ + 320);
+  std::vector<enemytest::MotionScript> m = motions(0, 60);
+  m.push_back({0x85, 60, std::vector<uint32_t>(60, 0)});
+  enemytest::FakeMotion motion(m);
+  ASSERT_TRUE(motion.install(e));
+  e->number = 1;
+  em1a_wall_radius(e, 1.0f);  // as entering form 1 leaves it
+  enemy_state_word_set(e, 0xa02);
+  e->busy = 1;
+  bool stumbled = false, flew = false;
+  for (int f = 0; f < 300 && e->busy == 1; ++f) {
+    run_frames(e, 1);
+    flew = flew || (e->coll_flags & 0x1) != 0;
+    stumbled = stumbled || current_motion(e) == 0x85;
+    EXPECT_LE(e->position.z, kZ + 300) << "never through the wall, frame " << f;
+  }
+  EXPECT_TRUE(flew);
+  EXPECT_TRUE(stumbled);
+  EXPECT_EQ(e->busy, 0);
+  EXPECT_EQ(e->number, 0);
+  EXPECT_EQ(e->coll_flags & 0x1u, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The glide pounce glides to the nearest edge anchor, takes off and, flying low over the
+// ground, comes down at once in a stumble that ends it in form 0.
+TEST_F(Em1a, GlidePounceFromTheAnchorComesDownInFormZero) {
+  EnemyObject* e = make(0, Vec4{1800, 0, 2010, 1}, 0);
+  ASSERT_NE(e, nullptr);
+  std::vector<enemytest::MotionScript> m = motions(0, 100);
+  m.push_back({0x85, 60, std::vector<uint32_t>(60, 0)});
+  enemytest::FakeMotion motion(m);
+  ASSERT_TRUE(motion.install(e));
+  e->number = 1;
+  enemy_state_word_set(e, 0x902);
+  e->busy = 1;
+  bool anchored = false, stumbled = false;
+  for (int f = 0; f < 600 && e->busy == 1; ++f) {
+    run_frames(e, 1);
+    anchored = anchored || (std::fabs(e->position.x - 1714.0f) < 1e-3f && e->step == 1);
+    stumbled = stumbled || (e->step == 6 && current_motion(e) == 0x85);
+  }
+  EXPECT_TRUE(anchored);
+  EXPECT_TRUE(stumbled);
+  EXPECT_EQ(e->busy, 0);
+  EXPECT_EQ(e->number, 0);
+  EXPECT_EQ(e->coll_flags & 0x1u, 0u);
+}
+
+}  // namespace
