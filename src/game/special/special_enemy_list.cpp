@@ -8,6 +8,7 @@
 #include "game/special/em17_layout.h"
 #include "game/special/em18.h"
 #include "game/special/em19.h"
+#include "game/special/em1a.h"
 #include "game/special/em1b.h"
 #include "game/special/em1d.h"
 
@@ -19,7 +20,7 @@ const SpecialEnemyRecord SpecialEnemyList[kSpecialEnemyKinds + 1] = {
     {0x17, em17_init, em17_main, nullptr},
     {0x18, em18_init, em18_main, nullptr},
     {0x19, em19_init, em19_main, em19_area_hook},
-    {0x1a, nullptr, nullptr, nullptr},
+    {0x1a, em1a_init, em1a_main, nullptr},
     {0x1b, em1b_init, em1b_main, nullptr},
     {0x1c, nullptr, nullptr, nullptr},
     {0x1d, em1d_init, em1d_main, nullptr},
@@ -42,6 +43,8 @@ const ObjectDescriptor SpecialEnemyRows[] = {
     {2, 0x19, 1, 1, 1, 0, 1, 1, 4, 7, 0, kEm19ExtraWork},
     // The second kind of em17's program, on em17's row.
     {2, 0x18, kEm17Volumes, 2, 1, 0, 1, 1, 4, 7, 0, kEm17ExtraWork},
+    // Three volumes, one sphere and the kind's layout.
+    {2, 0x1a, kEm1aVolumes, 1, 1, 0, 1, 1, 4, 7, 0, kEm1aExtraWork},
     {kDescriptorEnd, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
 };
 
