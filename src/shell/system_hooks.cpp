@@ -424,6 +424,7 @@ void AppInstallSystemHooks() {
   // The special kinds' list and rows live above the enemy core.
   special_enemies_install();
   em13_fx_reset_install(em13_event_reset);
+  enemy_think_mode_install([](GameObject* e, uint8_t mode) { enemy_of(e)->think_mode = mode; });
   // The broken-off part's carrier is a stage object whose routines sit in the enemy code.
   sobj5_44_install(Sobj44Routines{em00_broken_part_init, em00_broken_part_main});
   // The bone warriors make their own burst where a blow lands.

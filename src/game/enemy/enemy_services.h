@@ -72,6 +72,11 @@ void em13_fx_reset(GameObject* enemy);
 using EnemyFxResetFn = void (*)(GameObject* enemy);
 void em13_fx_reset_install(EnemyFxResetFn reset);
 EnemyFxResetFn em13_fx_reset_installed();
+// Sets an enemy's think mode (the event reset sends em17 to its exit), through the setter the
+// enemy code installs at start-up (nothing before).
+void enemy_think_mode_set(GameObject* enemy, uint8_t mode);
+using EnemyThinkModeFn = void (*)(GameObject* enemy, uint8_t mode);
+void enemy_think_mode_install(EnemyThinkModeFn set);
 
 // The enemy set's per-area steps. The spawns answer 0 when a creation failed.
 void enemy_set_reset();

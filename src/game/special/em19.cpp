@@ -17,7 +17,7 @@
 #include "game/enemy/core/enemy_damage.h"
 #include "game/enemy/core/enemy_hit_record.h"
 #include "game/enemy/core/enemy_object.h"
-#include "game/enemy/kinds/kind_setup.h"
+#include "game/enemy/core/kind_setup.h"
 #include "game/flow/progress.h"
 #include "game/flow/state_words.h"
 #include "game/object/collision_probe.h"

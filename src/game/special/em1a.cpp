@@ -16,7 +16,7 @@
 #include "game/enemy/core/enemy_damage.h"
 #include "game/enemy/core/enemy_hit_record.h"
 #include "game/enemy/core/enemy_object.h"
-#include "game/enemy/kinds/kind_setup.h"
+#include "game/enemy/core/kind_setup.h"
 #include "game/object/collision_sphere.h"
 #include "game/object/hit_volume.h"
 #include "game/object/obj_angle_heading.h"

@@ -6,7 +6,7 @@
 #include "game/enemy/core/enemy_actions.h"
 #include "game/enemy/core/enemy_hit_record.h"
 #include "game/enemy/core/enemy_object.h"
-#include "game/enemy/kinds/kind_common.h"
+#include "game/enemy/core/kind_common.h"
 #include "game/object/obj_angle_heading.h"
 #include "game/part/part.h"
 #include "game/part/wpd1_bolts.h"

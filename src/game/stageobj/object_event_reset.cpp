@@ -4,7 +4,6 @@
 #include "class/c_model.h"
 #include "class/c_model_ops.h"
 #include "game/effect/effect_services.h"
-#include "game/enemy/core/enemy_object.h"
 #include "game/enemy/enemy_services.h"
 #include "game/flow/progress.h"
 #include "game/object/object_code.h"
@@ -160,7 +159,7 @@ void enemy(GameObject* o) {
         o->parameter = 0;
         o->flags |= kObjStopped;
         a->busy = 0;
-        enemy_of(o)->think_mode = 7;
+        enemy_think_mode_set(o, 7);
         a->think_timer = 0;
       }
       break;

@@ -8,7 +8,7 @@
 #include "game/enemy/core/enemy_damage.h"
 #include "game/enemy/core/enemy_tables.h"
 #include "game/enemy/kinds/em00_internal.h"
-#include "game/enemy/kinds/kind_setup.h"
+#include "game/enemy/core/kind_setup.h"
 #include "game/object/collision_probe.h"
 #include "game/object/collision_sphere.h"
 #include "game/object/hit_volume.h"

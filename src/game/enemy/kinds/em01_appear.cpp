@@ -6,7 +6,7 @@
 #include "class/c_motion.h"
 #include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/core/enemy_actions.h"
-#include "game/enemy/kinds/kind_common.h"
+#include "game/enemy/core/kind_common.h"
 #include "game/enemy/kinds/em01_internal.h"
 #include "game/object/collision_probe.h"
 #include "game/object/collision_world.h"

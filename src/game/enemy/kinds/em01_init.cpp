@@ -10,7 +10,7 @@
 #include "game/effect/fx12_spark_points.h"
 #include "game/enemy/kinds/em01_internal.h"
 #include "game/enemy/kinds/em32.h"
-#include "game/enemy/kinds/kind_setup.h"
+#include "game/enemy/core/kind_setup.h"
 #include "game/object/collision_probe.h"
 #include "game/object/collision_sphere.h"
 #include "game/object/hit_volume.h"

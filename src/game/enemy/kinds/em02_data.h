@@ -5,7 +5,7 @@
 
 #include "game/enemy/core/enemy_actions.h"
 #include "game/enemy/core/enemy_special.h"
-#include "game/enemy/kinds/kind_hit_fx.h"
+#include "game/enemy/core/kind_hit_fx.h"
 
 struct GameObject;
 

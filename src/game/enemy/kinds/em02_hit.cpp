@@ -7,7 +7,7 @@
 #include "game/enemy/core/enemy_damage.h"
 #include "game/enemy/core/enemy_hit_record.h"
 #include "game/enemy/kinds/em02.h"
-#include "game/enemy/kinds/kind_common.h"
+#include "game/enemy/core/kind_common.h"
 #include "game/object/hit_volume.h"
 #include "game/object/targeting.h"
 #include "game/part/part.h"

@@ -2,7 +2,7 @@
 // the think countdowns, the model detail, the push, then the state's sub-state table.
 #include "game/enemy/kinds/em02.h"
 #include "game/enemy/kinds/em02_tables.h"
-#include "game/enemy/kinds/kind_common.h"
+#include "game/enemy/core/kind_common.h"
 #include "game/object/object_shared.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "game/enemy/kinds/em02.h"
 #include "game/enemy/kinds/em02_data.h"
 #include "game/enemy/kinds/em02_tables.h"
-#include "game/enemy/kinds/kind_common.h"
+#include "game/enemy/core/kind_common.h"
 #include "game/object/collision_probe.h"
 #include "game/object/collision_world.h"
 #include "game/object/obj_angle_heading.h"

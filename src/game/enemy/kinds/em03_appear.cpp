@@ -4,7 +4,7 @@
 #include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/core/enemy_actions.h"
 #include "game/enemy/core/enemy_hit_player.h"
-#include "game/enemy/kinds/kind_common.h"
+#include "game/enemy/core/kind_common.h"
 #include "game/enemy/kinds/em03_data.h"
 #include "game/enemy/kinds/em03_internal.h"
 #include "game/object/collision_probe.h"

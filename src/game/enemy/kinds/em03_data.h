@@ -6,7 +6,7 @@
 
 #include "game/enemy/core/enemy_actions.h"
 #include "game/enemy/kinds/em03.h"
-#include "game/enemy/kinds/kind_hit_fx.h"
+#include "game/enemy/core/kind_hit_fx.h"
 
 namespace em03_rows {
 constexpr uint16_t kFlags = 0x840, kNormal = 0x100;

@@ -12,7 +12,7 @@
 #include "game/enemy/core/enemy_special_common.h"
 #include "game/enemy/kinds/em03_data.h"
 #include "game/enemy/kinds/em03_internal.h"
-#include "game/enemy/kinds/kind_common.h"
+#include "game/enemy/core/kind_common.h"
 #include "game/object/hit_volume.h"
 #include "game/object/obj_angle_heading.h"
 #include "game/object/object_shared.h"

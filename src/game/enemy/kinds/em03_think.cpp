@@ -5,7 +5,7 @@
 #include "game/enemy/core/zone_route.h"
 #include "game/enemy/kinds/em03_data.h"
 #include "game/enemy/kinds/em03_internal.h"
-#include "game/enemy/kinds/kind_common.h"
+#include "game/enemy/core/kind_common.h"
 #include "game/object/collision_probe.h"
 #include "game/object/collision_world.h"
 #include "game/object/obj_angle_heading.h"

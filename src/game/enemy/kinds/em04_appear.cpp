@@ -3,7 +3,7 @@
 // which lands on the floor it reaches or, finding none, ends the enemy.
 #include "game/effect/effect_services.h"
 #include "game/enemy/core/enemy_act_common.h"
-#include "game/enemy/kinds/kind_common.h"
+#include "game/enemy/core/kind_common.h"
 #include "game/enemy/kinds/em04_internal.h"
 #include "game/object/obj_angle_heading.h"
 #include "game/object/object_manager.h"

@@ -9,7 +9,7 @@
 #include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/core/enemy_damage.h"
 #include "game/enemy/kinds/em04_internal.h"
-#include "game/enemy/kinds/kind_setup.h"
+#include "game/enemy/core/kind_setup.h"
 #include "class/c_model_ops.h"
 #include "class/c_system.h"
 #include "game/object/collision_probe.h"

@@ -3,9 +3,9 @@
 #include "game/enemy/core/enemy_damage.h"
 #include "game/enemy/core/enemy_hit_record.h"
 #include "game/enemy/core/enemy_special.h"
-#include "game/enemy/kinds/em04_em05_common.h"
+#include "game/enemy/core/em04_em05_common.h"
 #include "game/enemy/kinds/em04_internal.h"
-#include "game/enemy/kinds/kind_common.h"
+#include "game/enemy/core/kind_common.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "game/enemy/core/enemy.h"
 #include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/kinds/em04_internal.h"
-#include "game/enemy/kinds/kind_common.h"
+#include "game/enemy/core/kind_common.h"
 #include "class/c_motion_services.h"
 #include "game/object/collision_probe.h"
 #include "game/object/collision_world.h"

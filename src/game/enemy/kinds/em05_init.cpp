@@ -11,7 +11,7 @@
 #include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/core/enemy_damage.h"
 #include "game/enemy/kinds/em05_internal.h"
-#include "game/enemy/kinds/kind_setup.h"
+#include "game/enemy/core/kind_setup.h"
 #include "game/object/collision_sphere.h"
 #include "game/object/hit_volume.h"
 #include "game/object/obj_angle_heading.h"

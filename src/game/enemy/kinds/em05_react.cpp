@@ -4,9 +4,9 @@
 #include "game/enemy/core/enemy_damage.h"
 #include "game/enemy/core/enemy_hit_record.h"
 #include "game/enemy/core/enemy_special.h"
-#include "game/enemy/kinds/em04_em05_common.h"
+#include "game/enemy/core/em04_em05_common.h"
 #include "game/enemy/kinds/em05_internal.h"
-#include "game/enemy/kinds/kind_common.h"
+#include "game/enemy/core/kind_common.h"
 #include "game/object/obj_angle_heading.h"
 
 namespace {

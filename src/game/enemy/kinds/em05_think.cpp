@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "game/enemy/core/enemy_act_common.h"
-#include "game/enemy/kinds/em04_em05_common.h"
+#include "game/enemy/core/em04_em05_common.h"
 #include "game/enemy/kinds/em05_internal.h"
-#include "game/enemy/kinds/kind_common.h"
+#include "game/enemy/core/kind_common.h"
 #include "game/flow/progress.h"
 #include "game/object/obj_angle_heading.h"
 #include "game/object/targeting.h"

@@ -8,7 +8,7 @@
 #include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/core/enemy_actions.h"
 #include "game/enemy/kinds/em06_internal.h"
-#include "game/enemy/kinds/kind_common.h"
+#include "game/enemy/core/kind_common.h"
 #include "game/object/collision_probe.h"
 #include "game/object/collision_world.h"
 #include "game/object/obj_angle_heading.h"

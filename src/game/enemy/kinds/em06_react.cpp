@@ -7,7 +7,7 @@
 #include "game/enemy/core/enemy_hit_record.h"
 #include "game/enemy/core/enemy_special.h"
 #include "game/enemy/kinds/em06_internal.h"
-#include "game/enemy/kinds/kind_common.h"
+#include "game/enemy/core/kind_common.h"
 #include "game/flow/progress.h"
 #include "game/object/hit_volume.h"
 #include "game/object/obj_angle_heading.h"

@@ -4,7 +4,7 @@
 #include "game/effect/joint_position.h"
 #include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/kinds/em06_internal.h"
-#include "game/enemy/kinds/kind_common.h"
+#include "game/enemy/core/kind_common.h"
 #include "game/flow/progress.h"
 #include "game/object/obj_angle_heading.h"
 #include "game/object/object_manager.h"

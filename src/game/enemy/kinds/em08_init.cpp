@@ -5,7 +5,7 @@
 #include "game/enemy/core/enemy_damage.h"
 #include "game/enemy/core/enemy_object.h"
 #include "game/enemy/kinds/em08.h"
-#include "game/enemy/kinds/kind_setup.h"
+#include "game/enemy/core/kind_setup.h"
 #include "game/object/collision_probe.h"
 #include "game/object/object_code.h"
 

@@ -7,7 +7,7 @@
 #include "game/enemy/kinds/em08.h"
 #include "game/enemy/kinds/em08_common.h"
 #include "game/enemy/kinds/em08_internal.h"
-#include "game/enemy/kinds/kind_common.h"
+#include "game/enemy/core/kind_common.h"
 #include "game/object/obj_angle_heading.h"
 #include "game/object/object_shared.h"
 #include "game/object/targeting.h"

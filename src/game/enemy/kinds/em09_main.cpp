@@ -4,7 +4,7 @@
 #include "game/enemy/kinds/em08_common.h"
 #include "game/enemy/kinds/em09.h"
 #include "game/enemy/kinds/em09_internal.h"
-#include "game/enemy/kinds/kind_common.h"
+#include "game/enemy/core/kind_common.h"
 #include "game/object/object_shared.h"
 #include "game/part/part.h"
 #include "game/stage/water.h"

@@ -7,7 +7,7 @@
 #include "game/enemy/core/enemy_special.h"
 #include "game/enemy/kinds/em08_common.h"
 #include "game/enemy/kinds/em09_internal.h"
-#include "game/enemy/kinds/kind_common.h"
+#include "game/enemy/core/kind_common.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "game/enemy/core/enemy_damage.h"
 #include "game/enemy/core/enemy_set.h"
 #include "game/enemy/kinds/em0b_internal.h"
-#include "game/enemy/kinds/kind_common.h"
+#include "game/enemy/core/kind_common.h"
 #include "game/flow/progress.h"
 #include "game/object/collision_probe.h"
 #include "game/object/collision_world.h"

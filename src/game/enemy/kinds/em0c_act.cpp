@@ -11,7 +11,7 @@
 #include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/core/enemy_actions.h"
 #include "game/enemy/kinds/em0c.h"
-#include "game/enemy/kinds/kind_common.h"
+#include "game/enemy/core/kind_common.h"
 #include "game/enemy/kinds/kind_joint.h"
 #include "game/object/obj_angle.h"
 #include "game/object/obj_angle_heading.h"

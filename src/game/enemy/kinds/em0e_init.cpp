@@ -13,8 +13,8 @@
 #include "game/enemy/core/enemy_seams.h"
 #include "game/enemy/core/enemy_tables.h"
 #include "game/enemy/kinds/em0e_internal.h"
-#include "game/enemy/kinds/kind_hit_fx.h"
-#include "game/enemy/kinds/kind_setup.h"
+#include "game/enemy/core/kind_hit_fx.h"
+#include "game/enemy/core/kind_setup.h"
 #include "game/object/object_code.h"
 #include "game/object/object_manager.h"
 

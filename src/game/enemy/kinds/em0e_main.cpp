@@ -12,7 +12,7 @@
 #include "game/enemy/core/enemy_hit_record.h"
 #include "game/enemy/core/enemy_special.h"
 #include "game/enemy/kinds/em0e_internal.h"
-#include "game/enemy/kinds/kind_common.h"
+#include "game/enemy/core/kind_common.h"
 #include "game/object/collision_probe.h"
 #include "game/object/collision_world.h"
 #include "game/object/hit_volume.h"

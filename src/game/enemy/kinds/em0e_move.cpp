@@ -10,7 +10,7 @@
 #include "game/enemy/core/enemy_hit_record.h"
 #include "game/enemy/core/enemy_seams.h"
 #include "game/enemy/kinds/em0e_internal.h"
-#include "game/enemy/kinds/kind_common.h"
+#include "game/enemy/core/kind_common.h"
 #include "game/object/collision_probe.h"
 #include "game/object/collision_sphere.h"
 #include "game/object/collision_world.h"

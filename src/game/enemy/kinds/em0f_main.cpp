@@ -17,7 +17,7 @@
 #include "game/enemy/core/enemy_set.h"
 #include "game/enemy/core/enemy_special.h"
 #include "game/enemy/kinds/em0f_internal.h"
-#include "game/enemy/kinds/kind_common.h"
+#include "game/enemy/core/kind_common.h"
 #include "game/enemy/kinds/kind_joint.h"
 #include "game/object/hit_volume.h"
 #include "game/object/obj_angle_heading.h"

@@ -14,7 +14,7 @@
 #include "game/enemy/core/enemy_damage.h"
 #include "game/enemy/kinds/em11_internal.h"
 #include "game/enemy/kinds/em11_pending.h"
-#include "game/enemy/kinds/kind_common.h"
+#include "game/enemy/core/kind_common.h"
 #include "game/object/hit_reception.h"
 #include "game/object/obj_angle_heading.h"
 #include "game/object/object_manager.h"

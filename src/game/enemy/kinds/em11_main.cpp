@@ -13,7 +13,7 @@
 #include "game/enemy/core/enemy_special.h"
 #include "game/enemy/kinds/em11_internal.h"
 #include "game/enemy/kinds/em11_pending.h"
-#include "game/enemy/kinds/kind_common.h"
+#include "game/enemy/core/kind_common.h"
 #include "game/object/collision_probe.h"
 #include "game/object/collision_world.h"
 #include "game/object/obj_angle_heading.h"

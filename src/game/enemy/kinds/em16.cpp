@@ -6,7 +6,7 @@
 #include "game/enemy/core/enemy.h"
 #include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/kinds/em15_internal.h"
-#include "game/enemy/kinds/kind_common.h"
+#include "game/enemy/core/kind_common.h"
 #include "game/object/collision_probe.h"
 #include "game/object/obj_angle_heading.h"
 #include "game/object/targeting.h"

@@ -2,7 +2,7 @@
 // em21's records: the pose motions, the fire chances and the hit-effect tables.
 #include <cstdint>
 
-#include "game/enemy/kinds/kind_hit_fx.h"
+#include "game/enemy/core/kind_hit_fx.h"
 
 // Bank-0 motion of the pose by the sub-state of state 6.
 inline constexpr uint8_t Em21PoseMotions[4] = {0x1a, 0x22, 0x50, 0x53};

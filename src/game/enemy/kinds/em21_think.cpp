@@ -7,7 +7,7 @@
 #include "game/enemy/kinds/em02.h"
 #include "game/enemy/kinds/em21_data.h"
 #include "game/enemy/kinds/em21_internal.h"
-#include "game/enemy/kinds/kind_common.h"
+#include "game/enemy/core/kind_common.h"
 #include "game/object/hit_volume.h"
 #include "game/object/obj_angle_heading.h"
 #include "game/object/targeting.h"

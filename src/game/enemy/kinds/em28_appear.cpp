@@ -9,7 +9,7 @@
 #include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/core/enemy_actions.h"
 #include "game/enemy/kinds/em28.h"
-#include "game/enemy/kinds/kind_common.h"
+#include "game/enemy/core/kind_common.h"
 #include "game/flow/progress.h"
 #include "game/object/obj_angle_heading.h"
 #include "game/part/part.h"

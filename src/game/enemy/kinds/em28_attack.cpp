@@ -11,7 +11,7 @@
 #include "game/enemy/core/enemy_seams.h"
 #include "game/enemy/kinds/em28.h"
 #include "game/enemy/kinds/em28_data.h"
-#include "game/enemy/kinds/kind_common.h"
+#include "game/enemy/core/kind_common.h"
 #include "game/object/collision_probe.h"
 #include "game/object/obj_angle_heading.h"
 #include "game/part/part.h"

@@ -1,7 +1,7 @@
 #pragma once
 // em28's records: the stand, walk and attack records, the chains and the hit-effect tables.
 #include "game/enemy/core/enemy_actions.h"
-#include "game/enemy/kinds/kind_hit_fx.h"
+#include "game/enemy/core/kind_hit_fx.h"
 
 inline constexpr ActMotionMove Em28Stand{24, 0, 0x100, 1};
 inline constexpr ActMotionTimed Em28TimedStand[2] = {{24, 40, 0, 0x100, 1}, {24, 70, 0, 0x100, 1}};

@@ -5,7 +5,7 @@
 #include "base/rand.h"
 #include "game/enemy/core/enemy_actions.h"
 #include "game/enemy/kinds/em28.h"
-#include "game/enemy/kinds/kind_common.h"
+#include "game/enemy/core/kind_common.h"
 #include "game/object/obj_angle_heading.h"
 #include "game/object/object_manager.h"
 #include "game/object/targeting.h"

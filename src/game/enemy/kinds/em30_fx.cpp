@@ -13,7 +13,7 @@
 #include "game/enemy/core/enemy_object.h"
 #include "game/enemy/kinds/em30.h"
 #include "game/enemy/kinds/em30_internal.h"
-#include "game/enemy/kinds/kind_common.h"
+#include "game/enemy/core/kind_common.h"
 #include "game/enemy/kinds/kind_joint.h"
 #include "game/object/object_manager.h"
 #include "game/sound/sound_services.h"

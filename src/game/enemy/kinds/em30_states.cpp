@@ -12,7 +12,7 @@
 #include "game/enemy/kinds/em30.h"
 #include "game/enemy/kinds/em30_internal.h"
 #include "game/part/wp9e_wp9f.h"
-#include "game/enemy/kinds/kind_common.h"
+#include "game/enemy/core/kind_common.h"
 #include "game/enemy/kinds/kind_joint.h"
 #include "game/object/obj_angle.h"
 #include "game/object/object_manager.h"

@@ -1,7 +1,7 @@
 // em32's set-up, kind main and draw hook on em01's, and the pair's flicker.
 #include "game/enemy/kinds/em01_internal.h"
 #include "game/enemy/kinds/em32.h"
-#include "game/enemy/kinds/kind_setup.h"
+#include "game/enemy/core/kind_setup.h"
 
 void em32_draw_cb(GameObject* o) {
   const Em32Work* w = em32_work(o);

@@ -3,7 +3,7 @@
 // and 6 use.
 #include <array>
 
-#include "game/enemy/kinds/kind_hit_fx.h"
+#include "game/enemy/core/kind_hit_fx.h"
 #include "sdk/vu0_types.h"
 
 extern const KindFxSource Em34HitFx;

@@ -1,4 +1,4 @@
-#include "game/enemy/kinds/kind_hit_fx.h"
+#include "game/enemy/core/kind_hit_fx.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "game/enemy/kinds/kind_setup.h"
+#include "game/enemy/core/kind_setup.h"
 
 #include "class/c_model.h"
 #include "class/c_model_ops.h"

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "game/enemy/kinds/kind_hit_fx.h"
+#include "game/enemy/core/kind_hit_fx.h"
 
 inline constexpr uint32_t kFigureJoints = 23;
 inline constexpr uint32_t kFigurePoints = kFigureJoints + 10;

@@ -1,4 +1,4 @@
-#include "game/enemy/kinds/kind_common.h"
+#include "game/enemy/core/kind_common.h"
 
 #include "class/c_model.h"
 #include "diag/dbg_output.h"

@@ -1,4 +1,4 @@
-#include "game/enemy/kinds/em04_em05_common.h"
+#include "game/enemy/core/em04_em05_common.h"
 
 #include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/core/enemy_damage.h"
