@@ -139,12 +139,6 @@ int32_t armour_hit(EnemyObject* e) {
   return 1;
 }
 
-void sound_at(uint32_t id, const Vec4& at) {
-  static Vec4 point;
-  point = at;
-  se_request(id, 0, &point, 0, 0, 0, 0);
-}
-
 int32_t counters(EnemyObject* e) {
   Em1aWork* w = em1a_work(e);
   Em1aWords* k = em1a_words(e);
@@ -242,7 +236,13 @@ void em1a_sphere(EnemyObject* e, char shape, uint32_t joint) {
   collision_sphere_set(e, 0, size, 1);
 }
 
-void em1a_wall_radius(EnemyObject* e, float radius, int32_t frames) {
+void em1a_sound_at(uint32_t id, const Vec4& at) {
+  static Vec4 point;
+  point = at;
+  se_request(id, 0, &point, 0, 0, 0, 0);
+}
+
+void em1a_wall_radius(ActorObject* e, float radius, int32_t frames) {
   CollisionBody* body = e->body.get();
   if (body == nullptr) return;
   if (frames > 0)
@@ -442,7 +442,7 @@ int32_t em1a_hit_handler(EnemyObject* e) {
   if (e->prev_frame_flags & kEm1aFinisher) {
     PartObject* tail = part_find(e, kTailKind, 0);
     if (tail != nullptr && tail->hits_dealt != 0 && (tail->struck_volume_flags & 0x8)) {
-      sound_at(0x1a02, tail->contact_point);
+      em1a_sound_at(0x1a02, tail->contact_point);
       e->hit_state &= ~act::kHsAttack;
       e->target_level = kLockStanding;
       e->last_hit.attacker_position = tail->contact_point;
@@ -479,7 +479,7 @@ int32_t em1a_hit_handler(EnemyObject* e) {
   enemy_se_hit(e);
   enemy_se_voice(e, 13);
   if (const auto sound = int32_t(e->last_hit.param20); sound != -1)
-    sound_at(uint32_t(sound), joint_world_point(e, 12));
+    em1a_sound_at(uint32_t(sound), joint_world_point(e, 12));
   enemy_think_set(e, 2);
   return 1;
 }

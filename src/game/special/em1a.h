@@ -8,6 +8,7 @@
 #include "game/object/collision_probe.h"
 
 struct GameObject;
+struct ActorObject;
 struct EnemyObject;
 
 // The kind work, in the order the program keeps it.
@@ -102,4 +103,7 @@ float em1a_line_distance(const Vec4& point, const Vec4& start, const Vec4& throu
 
 // Sphere 0's two shapes on a joint of the model ('A' or 'B').
 void em1a_sphere(EnemyObject* enemy, char shape, uint32_t joint);
-void em1a_wall_radius(EnemyObject* enemy, float radius, int32_t frames = 0);
+// The wall body's radius of em1a, or of the player it holds: at once, or over the frames.
+void em1a_wall_radius(ActorObject* actor, float radius, int32_t frames = 0);
+// A sound of em1a's at a point (the point is kept for the sound).
+void em1a_sound_at(uint32_t id, const Vec4& at);

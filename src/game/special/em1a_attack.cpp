@@ -1,6 +1,6 @@
-// em1a's attacks of state 2 that need no hold on the player: the fan shot, the lunge, the leap
-// across the arena, the dive attack, the armoured swing, the volley, the rise and the two pounces;
-// and the shot patterns through which it fires its class-4 shots of kind 0xe5.
+// em1a's attacks of state 2 but the grab: the fan shot, the lunge, the leap across the arena, the
+// dive attack, the armoured swing, the volley, the rise and the two pounces; and the shot patterns
+// through which it fires its class-4 shots of kind 0xe5.
 #include <cmath>
 
 #include "base/calc.h"
@@ -217,9 +217,7 @@ void act_volley(EnemyObject* e) {
     e->move_vel = aim_point(e);
     em1a_volley(e, 1);
     em1a_volley(e, 2);
-    static Vec4 at;
-    at = joint_world_point(e, 8);
-    se_request(0x08001a02, 0, &at, 0, 0, 0, 0);
+    em1a_sound_at(0x08001a02, joint_world_point(e, 8));
     e->step = 4;
   }
   if (e->step >= 3 && done) finish(e);
@@ -314,9 +312,8 @@ void act_pounce(EnemyObject* e) {
     case 1:
       e->no_hit_frames = 2;
       if (f == 25) {
-        static Vec4 at;
-        at = joint_world_point(e, 10);
-        se_request((rand_int32() & 1) ? 0x19001a02 : 0x14001a02, 0, &at, 0, 0, 0, 0);
+        const uint32_t id = (rand_int32() & 1) ? 0x19001a02 : 0x14001a02;
+        em1a_sound_at(id, joint_world_point(e, 10));
       }
       if (f > 32) obj_turn_toward(e, e->target_angle, 0x20);
       if (f > 45) {
@@ -422,14 +419,12 @@ void act_glide_pounce(EnemyObject* e) {
   }
 }
 
-// The grab comes with the hold on the player; until then it runs nothing.
-void act_grab(EnemyObject*) {}
-
 }  // namespace
 
-const KindStep Em1aAttackSteps[11] = {
-    em1a_act_chain, act_fan_shot, act_lunge, act_leap_across,  act_dive_attack, act_armoured_swing,
-    act_volley,     act_rise,     act_grab,  act_glide_pounce, act_pounce};
+const KindStep Em1aAttackSteps[11] = {em1a_act_chain,   act_fan_shot,    act_lunge,
+                                      act_leap_across,  act_dive_attack, act_armoured_swing,
+                                      act_volley,       act_rise,        em1a_act_grab,
+                                      act_glide_pounce, act_pounce};
 
 Vec4 em1a_turned(const Vec4& v, int32_t angle) {
   const float c = calc_cos(angle), s = calc_sin(angle);

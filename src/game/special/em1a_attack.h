@@ -4,10 +4,19 @@
 
 #include "sdk/vu0_types.h"
 
+struct GameObject;
 struct EnemyObject;
 
 // State 2, sub-state 0: motion chain state_param.
 void em1a_act_chain(EnemyObject* enemy);
+
+// State 2, sub-state 8: the grab, the hold on the player and the bite, or the miss.
+void em1a_act_grab(EnemyObject* enemy);
+// Whether the player may be seized now: one of the two grabbing joints within reach of it.
+bool em1a_grab_in_reach(EnemyObject* enemy);
+// The held player's interaction step, run on the player each frame with em1a as its
+// interaction object: 0 while held, 1 once released.
+int32_t em1a_grab_player_step(GameObject* player);
 
 // v turned about the vertical axis by the angle: (x cos a + z sin a, y, z cos a - x sin a).
 Vec4 em1a_turned(const Vec4& v, int32_t angle);

@@ -1,6 +1,6 @@
 // em1a's frame: its set-up, the evasion and the hit rules of its forms, the double's life and
 // its maker check, the think's cancel window, the senses' distance band, the glide and the
-// hover-point successors.
+// hover-point successors; its attacks, reactions and the grab with the held player's step.
 #include "game/special/em1a.h"
 
 #include <gtest/gtest.h>
@@ -9,15 +9,20 @@
 #include <cmath>
 #include <initializer_list>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "class/c_model.h"
 #include "class/c_motion.h"
+#include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/core/enemy_hit_record.h"
 #include "game/flow/progress.h"
 #include "game/object/hit_volume.h"
 #include "game/object/obj_angle_heading.h"
 #include "game/object/object_manager.h"
+#include "game/player/character_block.h"
+#include "game/player/character_records.h"
+#include "game/player/player_object.h"
 #include "game/record/game_record.h"
 #include "game/special/em1a_attack.h"
 #include "game/special/em1a_moves.h"
@@ -878,6 +883,170 @@ TEST_F(Em1a, GlidePounceFromTheAnchorComesDownInFormZero) {
   EXPECT_EQ(e->busy, 0);
   EXPECT_EQ(e->number, 0);
   EXPECT_EQ(e->coll_flags & 0x1u, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The grab's motions, and em1a's bank-1 motions that the held player plays.
+std::vector<enemytest::MotionScript> grab_motions() {
+  std::vector<enemytest::MotionScript> v;
+  for (auto [word, length] : std::initializer_list<std::pair<uint16_t, uint16_t>>{
+           {0x5d, 60}, {0x5c, 20}, {0x5a, 300}, {0x5b, 320}, {0x18, 40}, {0x101, 30}, {0x102, 30}})
+    v.push_back({word, length, std::vector<uint32_t>(length, 0)});
+  return v;
+}
+
+// em1a reaching for the player, who stands at the origin (the harness's player has no model:
+// its grab joint is its position); its own joints are within 24 of its position. The player has
+// no motion controller, so its held motions end as they start.
+class Em1aGrab : public Em1a {
+ protected:
+  void SetUp() override {
+    Em1a::SetUp();
+    player->hp = player->hp_max = 1000;
+    free_player();
+  }
+  void TearDown() override {
+    free_player();
+    Em1a::TearDown();
+  }
+  EnemyObject* grabbing(EnemyObject* e, float distance = 60.0f) {
+    if (e == nullptr || !motion_.install(e)) return nullptr;
+    e->position = Vec4{0, 0, distance, 1};
+    e->angles.y = 0x800;
+    enemy_state_word_set(e, 0x802);
+    e->busy = 1;
+    return e;
+  }
+  void free_player() {
+    pl_interact_end(player, 0);
+    pl_block_of(player)->countdown = 0;
+    pl_block_of(player)->input_analog_changed = 0;
+    player->position = Vec4{0, 0, 0, 1};
+  }
+  GameObject* partner() { return pl_interact_object(player); }
+  // One frame of em1a and, while the player is held, of the player's step.
+  int32_t frame_of(EnemyObject* e) {
+    run_frames(e, 1);
+    return partner() != nullptr ? em1a_grab_player_step(player) : -1;
+  }
+  // Runs until the player is seized (false when the reach went by), then the player's first
+  // held step.
+  bool seized(EnemyObject* e) {
+    for (int n = 0; n < 60 && partner() == nullptr && e->step <= 1; ++n) run_frames(e, 1);
+    if (partner() != e) return false;
+    em1a_grab_player_step(player);
+    return true;
+  }
+  enemytest::FakeMotion motion_{grab_motions()};
+};
+
+// At difficulty 0 the hold is 50 frames of struggle before frame 232 of motion 0x5a: 50 free the
+// player without damage, 49 lead to the bite, which deals 400 at frame 160 of motion 0x5b.
+TEST_F(Em1aGrab, FiftyStruggleFramesBreakFreeFortyNineAreBitten) {
+  for (int struggle : {50, 49}) {
+    EnemyObject* e = grabbing(make(0));
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(seized(e)) << struggle;
+    EXPECT_EQ(em1a_words(e)->kind_timer, 50);
+    EXPECT_NE(pl_block_of(player)->hit_state & 0x2u, 0u);
+    EXPECT_NE(player->sphere_flags & 0x200u, 0u);
+    EXPECT_NE(e->body_flags & 0x40u, 0u);
+    int struggled = 0, bitten_at = -1, freed_with = -1;
+    uint32_t bite_motion = 0;
+    for (int n = 0; n < 800 && e->busy == 1; ++n) {
+      const bool hold = e->step == 3 && struggled < struggle;
+      pl_block_of(player)->input_analog_changed = hold ? 1 : 0;
+      struggled += hold;
+      // The frame the step sees: the controller moves on after it.
+      const int32_t hp = player->hp, at = act::motion_frame(e);
+      const uint32_t playing = current_motion(e);
+      const bool held = partner() != nullptr;
+      frame_of(e);
+      if (held && partner() == nullptr) freed_with = player->state;
+      if (player->hp != hp) {
+        bitten_at = at;
+        bite_motion = playing;
+      }
+    }
+    EXPECT_EQ(e->busy, 0);
+    EXPECT_EQ(e->body_flags & 0x40u, 0u);
+    EXPECT_EQ(partner(), nullptr);
+    EXPECT_EQ(pl_block_of(player)->hit_state & 0x2u, 0u);
+    EXPECT_EQ(player->sphere_flags & 0x200u, 0u);
+    if (struggle == 50) {
+      EXPECT_EQ(player->hp, 1000) << "broke free";
+      EXPECT_EQ(freed_with, 0);
+    } else {
+      EXPECT_EQ(player->hp, 600);
+      EXPECT_EQ(bite_motion, 0x5bu);
+      EXPECT_EQ(bitten_at, 160);
+      EXPECT_EQ(freed_with, 19) << "the bitten player goes on to its state 19";
+    }
+    obj_destroy(e);
+    obj_remove_marked_all();
+    free_player();
+    player->hp = 1000;
+  }
+}
+
+// A player out of reach, or one who may not be seized, is missed.
+TEST_F(Em1aGrab, MissesAPlayerOutOfReachOrNotToBeSeized) {
+  struct Case {
+    float distance;
+    uint32_t player_hit_state;
+    int32_t hp;
+  } cases[] = {{200.0f, 0, 1000}, {60.0f, 0x1, 1000}, {60.0f, 0, -1}};
+  for (const Case& c : cases) {
+    EnemyObject* e = grabbing(make(0), c.distance);
+    ASSERT_NE(e, nullptr);
+    pl_block_of(player)->hit_state = c.player_hit_state;
+    player->hp = c.hp;
+    EXPECT_FALSE(seized(e)) << c.distance;
+    EXPECT_EQ(e->step, 10);
+    pl_block_of(player)->hit_state = 0;
+    player->hp = 1000;
+    obj_destroy(e);
+    obj_remove_marked_all();
+  }
+}
+
+// A held player whose em1a is gone from its grab is let go on its next step: a double freed
+// because its maker died, or an em1a whose grab another state replaced.
+TEST_F(Em1aGrab, AHolderGoneFromItsGrabLetsThePlayerGo) {
+  for (bool double_freed : {true, false}) {
+    EnemyObject* maker = make(0, Vec4{kX, 0, kZ, 1});
+    ASSERT_NE(maker, nullptr);
+    EnemyObject* e = maker;
+    if (double_freed) {
+      maker->hp = 1000;
+      hit_on(maker, 0, 0x1, 3);
+      em1a_hit_handler(maker);
+      for (EnemyObject* o : em1as())
+        if (o != maker) e = o;
+      ASSERT_NE(e, maker);
+      run_frames(e, 1);  // its init
+    }
+    ASSERT_EQ(grabbing(e), e);
+    ASSERT_TRUE(seized(e));
+    for (int n = 0; n < 5; ++n) ASSERT_EQ(frame_of(e), 0);
+    if (double_freed) {
+      maker->hp = -1;
+      run_frames(e, 1);
+    } else {
+      enemy_state_word_set(e, 0x1);
+    }
+    EXPECT_EQ(em1a_grab_player_step(player), 1) << double_freed;
+    EXPECT_EQ(partner(), nullptr);
+    EXPECT_EQ(player->state, 0) << "ended with 0";
+    EXPECT_EQ(pl_block_of(player)->hit_state & 0x2u, 0u);
+    EXPECT_EQ(player->sphere_flags & 0x200u, 0u);
+    for (EnemyObject* o : em1as()) obj_destroy(o);
+    obj_remove_marked_all();
+    free_player();
+  }
 }
 
 }  // namespace
