@@ -170,6 +170,7 @@ TEST_F(Em2b, GuardedHitsByAttackFlags) {
     enemy_state_set(e, 0);
     volume(e, 0)->flags |= kGuard;
     work(e).guard_break = c.guard_break;
+    work(e).guard_timer = 50;
     EXPECT_EQ(hit(e, c.flags, 100, 0, c.id), 1);
     EXPECT_EQ(low_word(e), c.word) << std::hex << c.flags << " id " << std::dec << int(c.id);
     EXPECT_EQ(e->think_sub, c.think_sub) << std::hex << c.flags;
@@ -181,6 +182,72 @@ TEST_F(Em2b, GuardedHitsByAttackFlags) {
     obj_destroy(e);
     obj_remove_marked_all();
   }
+}
+
+// The weapon's strike of the frame: in the special mode, or off a deflect mark against a reeling
+// player, em2b recoils and the hit it took in the same frame is left unhandled.
+TEST_F(Em2b, ItsWeaponRecoilsOffThePlayerAndTheFramesHitIsDropped) {
+  struct Case {
+    bool special;
+    uint32_t struck_flags;
+    bool reeling;
+    bool recoil;
+    bool clash;
+  } cases[] = {
+      {true, 0, false, true, false},     {false, 0x10, true, true, true},
+      {false, 0x10, false, false, true}, {false, 0x8, true, false, true},
+      {false, 0x0, true, false, false},
+  };
+  for (const Case& c : cases) {
+    EnemyObject* e = make(0x209);
+    ASSERT_NE(e, nullptr);
+    auto* w = part_find(e, kEm2bWeapon, 0);
+    ASSERT_NE(w, nullptr);
+    specialtest::PartsFake::strike(w, 1, Vec4{1, 2, 3, 1});
+    w->struck_volume_flags = c.struck_flags;
+    w->struck = player;
+    special_mode(c.special);
+    uint32_t& flags2 = pl_block_of(player)->player_flags2;
+    flags2 = c.reeling ? flags2 | 0x8u : flags2 & ~0x8u;
+    enemy_state_set(e, 0);
+    hit_volume_clear_flags(e, kGuard | kDeflect);
+    enemytest::g_seams.sounds.clear();
+    EXPECT_EQ(hit(e, 0, 500), 1);
+    if (c.recoil) {
+      EXPECT_EQ(low_word(e), word(3, 32, 0)) << c.struck_flags;
+      EXPECT_EQ(e->hits_taken, 1) << "the hit of the frame is not handled";
+    } else {
+      EXPECT_EQ(low_word(e), word(3, 0, 0)) << c.struck_flags;
+    }
+    bool clash = false;
+    for (const auto& snd : enemytest::g_seams.sounds) clash |= snd.id == 0x2b02u;
+    EXPECT_EQ(clash, c.clash) << c.struck_flags;
+    special_mode(false);
+    flags2 &= ~0x8u;
+    obj_destroy(e);
+    obj_remove_marked_all();
+  }
+}
+
+TEST_F(Em2b, TheGuardStanceEndsWhenThePlayerMovesOrTheTimerRunsOut) {
+  EnemyObject* e = make(0x209);
+  ASSERT_NE(e, nullptr);
+  struct Case {
+    uint8_t player;  // a state of class 0, then of class 4
+    uint8_t timer;
+    bool released;
+  } cases[] = {{8, 100, false}, {0, 100, true}, {8, 0, true}};
+  for (const Case& c : cases) {
+    player_state(c.player);
+    enemy_state_set(e, 3, 33, 4);
+    e->think_sub = 1;
+    e->busy = 1;
+    work(e).guard_timer = c.timer;
+    EXPECT_EQ(em2b_guard_release(e), 0);
+    EXPECT_EQ(e->think_sub, c.released ? 0 : 1) << int(c.player) << " " << int(c.timer);
+    EXPECT_EQ(e->busy, c.released ? 0 : 1);
+  }
+  player_state(8);
 }
 
 TEST_F(Em2b, InAReactionAnUnguardedHitIsGuardedFromTheFrontOrOnlyMovesIt) {
@@ -415,9 +482,11 @@ TEST_F(Em2b, TheDeflectedReactionCountersFromFrameFifty) {
   e->busy = 1;
   work(e).guard_timer = 100;
   e->coll_flags |= 3;
+  RandomScript r;
   int frames = 0;
   while (e->sub_state == 34 && frames < 80) {
     at_distance(e, 221.0f);
+    r.rand({0, 0, 0, 0, 0, 0, 0, 0});  // a near target would counter with record 3
     run_frames(e, 1);
     ++frames;
   }
