@@ -14,6 +14,7 @@
 #include "game/flow/progress.h"
 #include "game/object/hit_volume.h"
 #include "game/object/object_manager.h"
+#include "game/object/targeting.h"
 #include "game/part/part.h"
 #include "game/player/character_records.h"
 #include "game/player/player_object.h"
@@ -120,6 +121,46 @@ TEST_F(Em2b, TheInertFigureStandsWhereTheAreaWantsIt) {
   GameObject* w = part_find(e, kEm2bWeapon, 0);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->flags & 0x2, 0);
+}
+
+// Think mode 3, forced by the number 0x7f: the inert figure in area 0x101, the arena in 0x102 and
+// 0x02C, nothing elsewhere; the placements leave the running step as it is.
+TEST_F(Em2b, ThinkModeThreePlacesItByArea) {
+  struct Case {
+    uint16_t area;
+    uint8_t number;
+    float x;
+    uint32_t word;
+    int32_t hp;
+    uint8_t think_mode;
+  } cases[] = {
+      {0x101, 0x7f, 2057.0f, word(0, 1, 0), 1, 3},
+      {0x102, 0, 1316.7f, word(1, 0, 0), 2000, 1},
+      {0x02c, 0x7f, 1316.7f, word(1, 0, 0), 2000, 1},
+      {0x209, 0x7f, 1000.0f, word(2, 0, 3), 2000, 3},
+  };
+  for (const Case& c : cases) {
+    EnemyObject* e = make(c.area);
+    ASSERT_NE(e, nullptr);
+    e->number = c.number;
+    e->think_mode = c.number == 0x7f ? 1 : 3;
+    enemy_state_set(e, 2, 0, 3);
+    e->step = 5;
+    e->busy = 1;
+    em2b_main(e);
+    EXPECT_FLOAT_EQ(e->position.x, c.x) << std::hex << c.area;
+    EXPECT_EQ(low_word(e), c.word) << std::hex << c.area;
+    EXPECT_EQ(e->step, 5) << std::hex << c.area;
+    EXPECT_EQ(e->hp, c.hp) << std::hex << c.area;
+    EXPECT_EQ(e->think_mode, c.think_mode) << std::hex << c.area;
+    if (c.area == 0x101) {
+      EXPECT_EQ(e->number, 4);
+      EXPECT_EQ(e->sphere_count, 0);
+    }
+    if (c.x == 1316.7f) EXPECT_EQ(e->angles.y, 0x230);
+    obj_destroy(e);
+    obj_remove_marked_all();
+  }
 }
 
 TEST_F(Em2b, HitsOutsideTheGuardCostNoHitPointsAndTheFirstGuardMarksVolumeZero) {
@@ -369,6 +410,38 @@ TEST_F(Em2b, TheGuardBreakDrawFollowsTheGuardLevel) {
   EXPECT_EQ(work(e).hits_taken, 60);
   EXPECT_EQ(breaks(60, 4), 28u);
   EXPECT_EQ(work(e).hits_taken, 60) << "the count stops at 60";
+}
+
+TEST_F(Em2b, TheSensesBandTheDistanceAndSeeThePlayersQuadrant) {
+  EnemyObject* e = make(0x209);
+  ASSERT_NE(e, nullptr);
+  e->angles.y = 0;
+  struct Band {
+    float distance;
+    uint8_t band;
+  } bands[] = {{199.9f, 0}, {200.0f, 1}, {500.0f, 1}, {500.1f, 2}};
+  for (const Band& b : bands) {
+    e->target_distance = b.distance;
+    em2b_sense(e);
+    EXPECT_EQ(work(e).dist_band, b.band) << b.distance;
+  }
+  GameObject* other = part_find(e, kEm2bWeapon, 0);
+  ASSERT_NE(other, nullptr);
+  for (GameObject* t : {static_cast<GameObject*>(player), other}) {
+    std::vector<uint32_t> bits;
+    for (Vec4 d :
+         {Vec4{0, 0, 300, 0}, Vec4{0, 0, -300, 0}, Vec4{300, 0, 0, 0}, Vec4{-300, 0, 0, 0}}) {
+      t->position = {e->position.x + d.x, e->position.y, e->position.z + d.z, 1};
+      target_set(e, t);
+      em2b_sense(e);
+      bits.push_back(work(e).sense_flags);
+    }
+    std::sort(bits.begin(), bits.end());
+    if (t == player)
+      EXPECT_EQ(bits, (std::vector<uint32_t>{0, 0x800, 0x1000, 0x2000}));
+    else
+      EXPECT_EQ(bits, (std::vector<uint32_t>{0, 0, 0, 0})) << "only the player's quadrant counts";
+  }
 }
 
 TEST_F(Em2b, ThinkParamAfterAnAttackLiesInItsBandsRange) {
