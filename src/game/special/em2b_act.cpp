@@ -114,16 +114,15 @@ void em2b_act_attack(EnemyObject* e) {
 }
 
 void em2b_act_opener(EnemyObject* e) {
-  if (e->step == 0) {
+  const uint8_t step = e->step;
+  if (step == 0) {
     opener_start(e);
-  } else if (e->step == 1) {
+  } else if (step == 1) {
     act::motion_advance(e);
-    if (act::motion_frame(e) >= kOpenerChainFrame) {
-      enemy_state_set(e, 2, 4, (rand_int32() & 4) ? 1 : 0);
-      return;
-    }
   }
   turn_while_steering(e, kAttackTurn);
+  if (step == 1 && act::motion_frame(e) >= kOpenerChainFrame)
+    enemy_state_set(e, 2, 4, (rand_int32() & 4) ? 1 : 0);
 }
 
 void em2b_act_follow_up(EnemyObject* e) {

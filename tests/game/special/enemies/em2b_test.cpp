@@ -520,6 +520,30 @@ TEST_F(Em2b, WallsTurnTheChosenMoveAway) {
   }
 }
 
+TEST_F(Em2b, TheOpenerHandsOverToAChainAtFrameSixteen) {
+  for (uint32_t draw : {0u, 4u, 3u}) {
+    EnemyObject* e = make(0x209);
+    ASSERT_NE(e, nullptr);
+    enemytest::FakeMotion motion({{0x27, 60, {}}});
+    ASSERT_TRUE(motion.install(e));
+    enemy_state_set(e, 2, 1, 0);
+    e->busy = 1;
+    RandomScript r;
+    int frame = -1;
+    for (int f = 0; f < 40 && e->sub_state == 1; ++f) {
+      r.rand({draw, draw, draw, draw, draw, draw, draw, draw});
+      frame = act::motion_frame(e);
+      run_frames(e, 1);
+    }
+    EXPECT_EQ(low_word(e) & 0xffff, word(2, 4, 0)) << draw;
+    EXPECT_EQ(e->parameter, (draw & 4) ? 1 : 0) << draw;
+    EXPECT_GE(frame, 14) << "not before frame 16";
+    EXPECT_LE(frame, 16);
+    obj_destroy(e);
+    obj_remove_marked_all();
+  }
+}
+
 TEST_F(Em2b, TheFollowUpChoosesByDistance) {
   struct Case {
     float distance;
