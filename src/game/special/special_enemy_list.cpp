@@ -11,6 +11,7 @@
 #include "game/special/em1a.h"
 #include "game/special/em1b.h"
 #include "game/special/em1d.h"
+#include "game/special/em2b.h"
 
 // A row names its kind's routines once the kind's code is written; until then it names none,
 // and an enemy of that kind is turned away when it is set up.
@@ -24,7 +25,7 @@ const SpecialEnemyRecord SpecialEnemyList[kSpecialEnemyKinds + 1] = {
     {0x1b, em1b_init, em1b_main, nullptr},
     {0x1c, nullptr, nullptr, nullptr},
     {0x1d, em1d_init, em1d_main, nullptr},
-    {0x2b, nullptr, nullptr, nullptr},
+    {0x2b, em2b_init, em2b_main, nullptr},
     {kSpecialListEnd, nullptr, nullptr, nullptr},
 };
 
@@ -45,6 +46,8 @@ const ObjectDescriptor SpecialEnemyRows[] = {
     {2, 0x18, kEm17Volumes, 2, 1, 0, 1, 1, 4, 7, 0, kEm17ExtraWork},
     // Three volumes, one sphere and the kind's layout.
     {2, 0x1a, kEm1aVolumes, 1, 1, 0, 1, 1, 4, 7, 0, kEm1aExtraWork},
+    // Two volumes, one sphere, a one-layer controller and the kind's layout.
+    {2, 0x2b, kEm2bVolumes, 1, 1, 0, 1, 1, 4, 7, 0, kEm2bExtraWork},
     {kDescriptorEnd, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
 };
 
