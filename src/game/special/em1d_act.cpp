@@ -11,6 +11,7 @@
 #include "game/effect/effect_services.h"
 #include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/core/enemy_actions.h"
+#include "game/enemy/core/enemy_seams.h"
 #include "game/object/collision_sphere.h"
 #include "game/object/hit_volume.h"
 #include "game/object/obj_angle_heading.h"
@@ -80,7 +81,7 @@ constexpr std::array<ActMotionRecUntil, kAttackRecords> make_records() {
 constexpr uint16_t kLast = 0xffff;
 constexpr ActChainEntry kEndEntry{kChainEnd16, {0, 0}, 0, 0, 0, 0};
 constexpr ActChainEntry entry(uint16_t motion, uint8_t param, uint16_t turn, uint8_t from,
-                             uint8_t blend, uint16_t next) {
+                              uint8_t blend, uint16_t next) {
   return ActChainEntry{motion, {param, 0}, turn, from, blend, next};
 }
 constexpr ActChainEntry kChain0[4][4] = {
@@ -101,9 +102,9 @@ constexpr ActChainEntry kChain1[4][5] = {
 
 constexpr ActMotionMove kIdleRecord{24, 0, 0x100, 1};
 constexpr ActMotionMove kWalkRecords[9] = {
-    {32, 16, 0x100, 1}, {32, 16, 0x100, 1}, {32, 16, 0x100, 1}, {32, 16, 0x100, 1},
-    {32, 16, 0x100, 1}, {32, 24, 0x100, 2}, {32, 24, 0x100, 2}, {32, 24, 0x100, 2},
-    {32, 24, 0x100, 2},
+    {32, 16, 0x100, 1}, {32, 16, 0x100, 1}, {32, 16, 0x100, 1},
+    {32, 16, 0x100, 1}, {32, 16, 0x100, 1}, {32, 24, 0x100, 2},
+    {32, 24, 0x100, 2}, {32, 24, 0x100, 2}, {32, 24, 0x100, 2},
 };
 
 // The blade glow by kind: the glow effect, the frame signal it keeps, the effect of a strike.
@@ -177,16 +178,16 @@ void blade_grow(EnemyObject* e) {
     e->hit_param = 5;
     begin(e);
     e->step = 1;
-    e->timer_a = e->timer_b = 0;
+    kind_timer(e) = kind_timer2(e) = 0;
     radii(100.0f);
     return;
   }
   const uint32_t prev = prev_event(e);
   const bool ended = act::motion_advance(e);
-  if (prev & kSigStrike) e->timer_b = 10;
-  if (e->timer_a != e->timer_b) {
-    ++e->timer_a;
-    radii(float(e->timer_a) / float(e->timer_b) * 250.0f + 100.0f);
+  if (prev & kSigStrike) kind_timer2(e) = 10;
+  if (kind_timer(e) != kind_timer2(e)) {
+    ++kind_timer(e);
+    radii(float(kind_timer(e)) / float(kind_timer2(e)) * 250.0f + 100.0f);
   }
   turn_on(e, prev, 24);
   if (prev & kSigEnd) {
@@ -227,8 +228,8 @@ void command_roar(EnemyObject* e) {
         GameObject* p = obj_player();
         if (difficulty() <= 1 && p != nullptr && (pl_block_of(p)->player_flags & kPlayerSpecial))
           c = c == 1 ? 4 : c == 3 ? 2 : c;
-        e->timer_a = kCommands[c].roar;
-        e->timer_b = kCommands[c].frames;
+        kind_timer(e) = kCommands[c].roar;
+        kind_timer2(e) = kCommands[c].frames;
         em1d_command(e, kCommands[c].frames, kCommands[c].command);
       }
       if (act::motion_advance(e)) {
@@ -244,8 +245,8 @@ void command_roar(EnemyObject* e) {
         break;
       }
       act::motion_advance(e);
-      if (e->timer_b != 0 && --e->timer_b == 0) em1d_command_end(e);
-      if (e->timer_a != 0 && --e->timer_a == 0) e->step = 4;
+      if (kind_timer2(e) != 0 && --kind_timer2(e) == 0) em1d_command_end(e);
+      if (kind_timer(e) != 0 && --kind_timer(e) == 0) e->step = 4;
       turn(e, 24);
       return;
     case 4:
@@ -304,15 +305,15 @@ void rush(EnemyObject* e) {
       e->frame_flags |= 0x80;
       if (act::motion_advance(e)) {
         motion(e, 115);
-        e->timer_a = 10;
+        kind_timer(e) = 10;
         e->step = 3;
       }
       break;
     case 3:
       e->frame_flags |= 0x180;
       obj_move_along_yaw(e, 0, kEm1dDifficulty[difficulty()].rush_step);
-      if (e->timer_a != 0) --e->timer_a;
-      if (e->timer_a == 0) {
+      if (kind_timer(e) != 0) --kind_timer(e);
+      if (kind_timer(e) == 0) {
         motion(e, 116);
         e->step = 4;
       }
@@ -334,7 +335,7 @@ void part_loop(EnemyObject* e) {
     case 1:
       if (wind_up(e, 7, 0, 2)) {
         motion(e, 123);
-        e->timer_a = kEm1dDifficulty[difficulty()].part_loops;
+        kind_timer(e) = kEm1dDifficulty[difficulty()].part_loops;
         e->step = 2;
       }
       break;
@@ -343,9 +344,9 @@ void part_loop(EnemyObject* e) {
       const bool ended = act::motion_advance(e);
       if (prev & kSigStrike) {
         wp9b_create_for(e);
-        if (e->timer_a != 0) --e->timer_a;
+        if (kind_timer(e) != 0) --kind_timer(e);
       }
-      if ((e->timer_a != 0 && (prev & kSigEnd)) || ended) {
+      if ((kind_timer(e) != 0 && (prev & kSigEnd)) || ended) {
         motion(e, 124);
         e->step = 3;
       }
@@ -353,7 +354,7 @@ void part_loop(EnemyObject* e) {
     }
     case 3: {
       const bool ended = act::motion_advance(e);
-      if (e->timer_a != 0) {
+      if (kind_timer(e) != 0) {
         e->frame_flags |= 0x8;
         if (prev & kSigEnd) {
           motion(e, 123, 4, 70);
@@ -433,7 +434,7 @@ void fan_throw(EnemyObject* e) {
     case 0: {
       motion(e, 110, 10);
       begin(e);
-      e->timer_a = 0;
+      kind_timer(e) = 0;
       no_knockdown(e);
       const Model* m = e->model.get();
       const Vec4 ahead{0, 0, 50, 1};
@@ -447,17 +448,17 @@ void fan_throw(EnemyObject* e) {
     case 1: {
       const int32_t n = kEm1dDifficulty[difficulty()].fan_parts;
       const bool ended = act::motion_advance(e);
-      if ((prev & kSigStrike) && e->timer_a < n) {
-        const int32_t k = e->timer_a;
+      if ((prev & kSigStrike) && kind_timer(e) < n) {
+        const int32_t k = kind_timer(e);
         const int32_t a = (e->angles.y - (kAngleUnits / n) * k + 0x600) & kAngleMask;
         const Vec4& base = e->second_vector;
         const Vec4 goal{base.x + 200.0f * calc_sin(a), base.y + 180.0f,
                         base.z + 200.0f * calc_cos(a), 1.0f};
         if (GameObject* p = wp97_throw(e, goal, uint16_t((128 / n) * k + 50)))
           p->number = uint8_t(k);
-        ++e->timer_a;
-        if (e->timer_a == 1) fx(e, 1);
-        if (e->timer_a == n) e->frame_flags |= 0x800;
+        ++kind_timer(e);
+        if (kind_timer(e) == 1) fx(e, 1);
+        if (kind_timer(e) == n) e->frame_flags |= 0x800;
       }
       if (ended) {
         motion(e, 111);
@@ -511,7 +512,7 @@ void leap(EnemyObject* e) {
     e->hit_param = r.hit_param;
     begin(e);
     blade_glow(e, 3, true);
-    e->timer_a = 0;
+    kind_timer(e) = 0;
     e->step = 1;
     return;
   }
@@ -520,16 +521,16 @@ void leap(EnemyObject* e) {
   turn_on(e, now, r.turn_step);
   blade_glow(e, 3, false);
   if (now & kSigEnd) {
-    if (e->timer_a == 0) {
+    if (kind_timer(e) == 0) {
       collision_sphere_set(e, 0, kLeapSphere, 8);
       collision_sphere_set_aux(e, 0, kLeapOffset, 8);
       w->em1d_flags |= kEm1dSphereMoved;
-      e->timer_a = 1;
-    } else if (e->timer_a == 1) {
+      kind_timer(e) = 1;
+    } else if (kind_timer(e) == 1) {
       collision_sphere_set(e, 0, kSphere, 16);
       collision_sphere_set_aux(e, 0, kSphereOffset, 16);
       w->em1d_flags &= ~kEm1dSphereMoved;
-      e->timer_a = 2;
+      kind_timer(e) = 2;
     }
   }
   if (ended) act::finish(e);
@@ -569,9 +570,9 @@ void double_swing(EnemyObject* e) {
 }
 
 constexpr KindStep kAttackTable[kAttacks] = {
-    swing,        swing,       swing,     swing,      swing,     blade_grow,   command_roar,
-    swing,        swing,       rising_slash, rush,     part_loop, summon_ring,  part_set,
-    fan_throw,    turn_slash,  leap,      swing_b,    double_swing, rush,
+    swing,     swing,      swing,        swing,   swing,        blade_grow,  command_roar,
+    swing,     swing,      rising_slash, rush,    part_loop,    summon_ring, part_set,
+    fan_throw, turn_slash, leap,         swing_b, double_swing, rush,
 };
 
 constexpr auto kRecords = make_records();
@@ -579,6 +580,17 @@ constexpr auto kRecords = make_records();
 }  // namespace
 
 uint8_t difficulty() { return game_record().difficulty & 3; }
+
+uint16_t& kind_timer(EnemyObject* e) {
+  static uint16_t none;
+  Em1dLayout* l = em1d_layout(e);
+  return l != nullptr ? l->kind_timer : none;
+}
+uint16_t& kind_timer2(EnemyObject* e) {
+  static uint16_t none;
+  Em1dLayout* l = em1d_layout(e);
+  return l != nullptr ? l->kind_timer2 : none;
+}
 
 const ActMotionRecUntil& record(uint32_t attack) {
   return kRecords[(attack % kAttacks) + kAttacks * difficulty()];
@@ -665,7 +677,7 @@ void act_chain(EnemyObject* e) {
 }
 
 void landing_impact(EnemyObject* e) {
-  screfc_shake_request(0, 0x300, 0x600, 10);
+  enemy_shake_request(0, 0x300, 0x600, 10);
   if (e->state != 2 || e->sub_state != 0 || (e->parameter != 2 && e->parameter != 5)) return;
   const Vec4 point = e->parameter == 2 ? Vec4{-39, -9, 195, 1} : Vec4{-37, -9, 126, 1};
   Vec4 at = e->position;

@@ -14,6 +14,9 @@ inline constexpr uint32_t kAttacks = 20, kAttackRecords = 4 * kAttacks;
 inline constexpr uint32_t kRootHeld = 0x30;
 
 uint8_t difficulty();
+// The running action's counters (a dummy without extra work).
+uint16_t& kind_timer(EnemyObject* e);
+uint16_t& kind_timer2(EnemyObject* e);
 // The record of the attack at this game's difficulty; record_at(n) is record n of the 80.
 const ActMotionRecUntil& record(uint32_t attack);
 const ActMotionRecUntil& record_at(uint32_t n);

@@ -5,6 +5,7 @@
 #include "class/c_trail.h"
 #include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/core/enemy_actions.h"
+#include "game/enemy/core/enemy_seams.h"
 #include "game/flow/progress.h"
 #include "game/object/object_manager.h"
 #include "game/player/pl00_boost.h"
@@ -51,7 +52,7 @@ void stagger(EnemyObject* e) {
   switch (e->parameter) {
     case 0:
       motion(e, side(e) == 0 ? 145 : 146);
-      e->timer_a = side(e) == 0 ? 10 : 15;
+      em1d::kind_timer(e) = side(e) == 0 ? 10 : 15;
       act::reaction_begin(e);
       work(e).em1d_flags |= kEm1dNoKnockdown | kEm1dDown;
       work(e).down_timer = down_time();
@@ -59,7 +60,7 @@ void stagger(EnemyObject* e) {
       break;
     case 1:
       act::motion_advance(e);
-      if (act::motion_frame(e) > e->timer_a) {
+      if (act::motion_frame(e) > em1d::kind_timer(e)) {
         motion(e, 136, 16);
         e->parameter = 2;
       }
@@ -168,12 +169,12 @@ void down(EnemyObject* e) {
 
 // One frame of the death's fade: strands, water and colour level from full down to nothing.
 void death_fade(EnemyObject* e) {
-  if (e->timer_b == 0) return;
-  const float t = float(e->timer_b) * 0.005f;
+  if (em1d::kind_timer2(e) == 0) return;
+  const float t = float(em1d::kind_timer2(e)) * 0.005f;
   strands_set_scale(t);
   if (const auto water = special_link().water_level) water(uint8_t(int32_t(t * 32.0f)), 0);
   if (const auto level = special_link().colour_level) level(t);
-  if (--e->timer_b == 0) strands_off();
+  if (--em1d::kind_timer2(e) == 0) strands_off();
 }
 
 void death(EnemyObject* e) {
@@ -184,34 +185,34 @@ void death(EnemyObject* e) {
       e->busy = 1;
       e->parameter = 1;
       e->step = 0;
-      e->timer_b = kFadeFrames;
+      em1d::kind_timer2(e) = kFadeFrames;
       break;
     case 1:
       if (em1d::event(e) & kSigEnd) {
         if (e->step == 0) {
-          screfc_shake_request(2, 0, 0x400, 12);
+          enemy_shake_request(2, 0, 0x400, 12);
           pad_vibrate(0, 6);
           pad_vibrate_ramp(0, 0xa0, 0xa0, 6);
           e->step = 1;
         } else if (e->step == 1) {
-          screfc_shake_request(2, 0, 0x700, 30);
+          enemy_shake_request(2, 0, 0x700, 30);
           pad_vibrate(0, 12);
           pad_vibrate_ramp(0, 0xd0, 0xd0, 15);
           e->step = 2;
         }
       }
       if (act::motion_advance(e)) {
-        e->timer_a = kDeathHold;
+        em1d::kind_timer(e) = kDeathHold;
         e->parameter = 2;
       }
       break;
     case 2:
-      if (e->timer_a != 0) --e->timer_a;
-      if (e->timer_a == 0) e->parameter = 3;
+      if (em1d::kind_timer(e) != 0) --em1d::kind_timer(e);
+      if (em1d::kind_timer(e) == 0) e->parameter = 3;
       break;
     default:
       // The dying routine runs no kind step: the fade is seen to its end before the hand-over.
-      if (e->timer_b != 0) break;
+      if (em1d::kind_timer2(e) != 0) break;
       em1d_loop_sound_set(e, -1);
       game_record().flag_word |= kFlagFadeWhite;
       game_flag_set(kDefeatFlag);

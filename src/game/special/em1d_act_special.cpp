@@ -11,6 +11,7 @@
 #include "class/c_trail.h"
 #include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/core/enemy_actions.h"
+#include "game/enemy/core/enemy_seams.h"
 #include "game/object/collision_sphere.h"
 #include "game/object/obj_angle.h"
 #include "game/object/obj_angle_heading.h"
@@ -135,15 +136,15 @@ void grabbed(EnemyObject* e) {
         e->parameter = 4;
       } else if (act::motion_advance(e)) {
         e->parameter = 2;
-        e->timer_a = 8;
+        em1d::kind_timer(e) = 8;
       }
       break;
     case 2:
       if (player != nullptr && player->sub_state == 3) {
         e->parameter = player->step == 0 ? 3 : player->step == 1 ? 4 : 5;
       } else {
-        if (e->timer_a != 0) --e->timer_a;
-        if (e->timer_a == 0) e->parameter = 4;
+        if (em1d::kind_timer(e) != 0) --em1d::kind_timer(e);
+        if (em1d::kind_timer(e) == 0) e->parameter = 4;
       }
       break;
     case 3:
@@ -181,18 +182,18 @@ void dive(EnemyObject* e) {
     case 1:
       e->frame_flags |= 0x10;
       if (act::motion_advance(e)) {
-        e->timer_a = 8;
+        em1d::kind_timer(e) = 8;
         collision_sphere_set(e, 0, kSphereSunk, 8);
         e->parameter = 2;
       }
       break;
     case 2:
       e->frame_flags |= 0x10;
-      if (e->timer_a != 0) {
-        --e->timer_a;
+      if (em1d::kind_timer(e) != 0) {
+        --em1d::kind_timer(e);
         lower(e, kSinkStep);
       }
-      if (e->timer_a == 0) {
+      if (em1d::kind_timer(e) == 0) {
         e->sphere_flags |= kSphereOff;
         e->target_level = 0;
         e->parameter = 3;
@@ -200,20 +201,20 @@ void dive(EnemyObject* e) {
       break;
     case 3:
       e->frame_flags |= 0x30;
-      e->timer_a = e->timer_b = d.dive_frames;
+      em1d::kind_timer(e) = em1d::kind_timer2(e) = d.dive_frames;
       em1d_dive_destination(e, &e->destination, d.dive_frames);
       em1d_command(e, 0, kCommandDive);
       e->parameter = 4;
       break;
     case 4:
       e->frame_flags |= 0x30;
-      if (e->timer_a != 0) {
+      if (em1d::kind_timer(e) != 0) {
         e->position.x += e->destination.x;
         e->position.y += e->destination.y;
         e->position.z += e->destination.z;
-        --e->timer_a;
+        --em1d::kind_timer(e);
       }
-      if (e->timer_a == 0) {
+      if (em1d::kind_timer(e) == 0) {
         e->frame_flags |= 0x200;
         motion(e, 42);
         track_speed(e, d.dive_speed);
@@ -225,7 +226,7 @@ void dive(EnemyObject* e) {
     case 5: {
       e->frame_flags |= 0x50;
       e->flags |= kObjDrawn;
-      e->timer_a = 8;
+      em1d::kind_timer(e) = 8;
       collision_sphere_set(e, 0, kSphere, 8);
       if (float* y = root_height(e)) *y = e->second_vector.y - kSinkDepth;
       if (GameObject* p = obj_player())
@@ -236,11 +237,11 @@ void dive(EnemyObject* e) {
     }
     case 6:
       e->frame_flags |= 0x10;
-      if (e->timer_a != 0) {
-        --e->timer_a;
+      if (em1d::kind_timer(e) != 0) {
+        --em1d::kind_timer(e);
         lower(e, -kSinkStep);
       }
-      if (e->timer_a == 0) {
+      if (em1d::kind_timer(e) == 0) {
         e->coll_flags &= ~act::kCollNoFloor;
         e->target_level = act::kTargetStanding;
         e->parameter = 7;
@@ -313,31 +314,31 @@ void guard(EnemyObject* e) {
       turn_on(e, now, 18);
       if (act::motion_advance(e)) {
         motion(e, 103, 10);
-        e->timer_a = 40;
+        em1d::kind_timer(e) = 40;
         e->step = 2;
       }
       break;
     case 2:
       act::motion_advance(e);
-      if (!em1d::within(e, kGuardFacing)) e->timer_a = 0;
-      if (e->timer_a != 0) --e->timer_a;
-      if (e->timer_a == 0) e->step = 3;
+      if (!em1d::within(e, kGuardFacing)) em1d::kind_timer(e) = 0;
+      if (em1d::kind_timer(e) != 0) --em1d::kind_timer(e);
+      if (em1d::kind_timer(e) == 0) e->step = 3;
       break;
     case 3:
       if (em1d::within(e, kGuardFacing)) {
         motion(e, 104, 13, 4);
         e->hit_param = 11;
         e->hit_state = act::kHsAttack;
-        e->timer_a = 0;
+        em1d::kind_timer(e) = 0;
       } else {
         motion(e, 107, 12);
-        e->timer_a = 1;
+        em1d::kind_timer(e) = 1;
       }
       w.em1d_flags &= ~kEm1dGrabWindow;
       e->step = 4;
       break;
     default:
-      if (e->timer_a == 0) turn_on(e, now, 24);
+      if (em1d::kind_timer(e) == 0) turn_on(e, now, 24);
       if (act::motion_advance(e)) act::finish(e);
       break;
   }
@@ -362,14 +363,14 @@ void summon(EnemyObject* e) {
         em1d_command(e, 30, kCommandSummon);
         motion(e, 88, 8);
         colour_fade(1, 60);
-        e->timer_a = 150;
+        em1d::kind_timer(e) = 150;
         e->step = 2;
       }
       break;
     default:
       act::motion_advance(e);
-      if (e->timer_a != 0) --e->timer_a;
-      if (e->timer_a == 0) {
+      if (em1d::kind_timer(e) != 0) --em1d::kind_timer(e);
+      if (em1d::kind_timer(e) == 0) {
         motion(e, 89, 8);
         // The roar goes on at its step 2, giving commands.
         enemy_state_word_set(e, 2u | 6u << 16 | 2u << 24);
@@ -406,7 +407,7 @@ void transform(EnemyObject* e) {
         em1d_command(e, 0, kCommandPhase2);
         strands_set_scale(1.3f);
         em1d_loop_sound_set(e, 2);
-        screfc_shake_request(0, 0x300, 0x300, 60);
+        enemy_shake_request(0, 0x300, 0x300, 60);
         pad_vibrate(0, 15);
         pad_vibrate_ramp(0, 0xb0, 0xb0, 15);
         if (link.water_level) link.water_level(0x20, 0);
@@ -450,15 +451,15 @@ void em1d_grab_place_self(EnemyObject* e) {
   e->position.x = p->position.x + kGrabDistance * calc_sin(a);
   e->position.y = p->position.y;
   e->position.z = p->position.z + kGrabDistance * calc_cos(a);
-  obj_set_yaw_matrix(e, (obj_angle_to_point(e, p->position.x, p->position.z) + kGrabYaw) &
-                            kAngleMask);
+  obj_set_yaw_matrix(e,
+                     (obj_angle_to_point(e, p->position.x, p->position.z) + kGrabYaw) & kAngleMask);
 }
 
 void em1d_grab_place_player(GameObject* player) {
   GameObject* o = pl_interact_object(player);
   if (o == nullptr) return;
-  const int32_t a = angle_of_points(o->position.x, o->position.z, player->position.x,
-                                    player->position.z);
+  const int32_t a =
+      angle_of_points(o->position.x, o->position.z, player->position.x, player->position.z);
   player->position.x = o->position.x + kGrabDistance * calc_sin(a);
   player->position.y = o->position.y;
   player->position.z = o->position.z + kGrabDistance * calc_cos(a);

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "class/c_pause.h"
+#include "em1d_world.h"
 #include "game/enemy/core/enemy_object.h"
 #include "game/object/obj_angle_heading.h"
 #include "game/object/object_manager.h"
 #include "game/player/character_records.h"
 #include "game/player/player_object.h"
 #include "game/record/game_record.h"
-#include "em1d_world.h"
 #include "special_harness.h"
 
 namespace {
