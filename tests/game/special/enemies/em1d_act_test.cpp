@@ -418,3 +418,164 @@ TEST_F(Em1dAct, DeathFadesToItsEndBeforeTheHandOver) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rush moves 50 a frame for 10 frames along the yaw at difficulty 0, signalling 0x180.
+TEST_F(Em1dAct, RushCoversItsDistance) {
+  EnemyObject* e = make(0);
+  ASSERT_NE(e, nullptr);
+  ASSERT_TRUE(scripted(e, {script(114, 8), script(115, 40), script(116, 8)}));
+  e->angles.y = 0;
+  start(e, 2, 0, 10);
+  ASSERT_LE(until(
+                e, [&] { return e->step == 3; }, 40),
+            40u);
+  const float z = e->position.z;
+  uint32_t rushing = 0;
+  until(e, [&] {
+    rushing += (e->frame_flags & 0x180) == 0x180 ? 1 : 0;
+    return e->step != 3;
+  });
+  EXPECT_EQ(rushing, 10u) << "every frame of the run";
+  EXPECT_NEAR(e->position.z - z, 500.0f, 1.0f);
+  EXPECT_EQ(track_motion(e), 116u);
+}
+
+// Held by the player: an interaction that ends at once is the escape; the player's break (step
+// 2 of its last sub-state) leads into attack 9.
+TEST_F(Em1dAct, GrabbedEscapeAndBreak) {
+  struct Case {
+    bool interacting;
+    uint8_t player_step;
+    uint32_t motion, word_after;
+  } cases[] = {{false, 0, 210, 0}, {true, 2, 212, 0x090002}};
+  for (const Case& c : cases) {
+    EnemyObject* e = make(0);
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(scripted(e, {script(209, 4), script(210, 6), script(212, 6), script(80, 100)}));
+    if (c.interacting) {
+      Em1dWork* w = em1d_work(e);
+      w->em1d_flags |= kEm1dGrabWindow;
+      e->target_angle = uint16_t(e->angles.y);
+      specialtest::SpecialHit h;
+      h.attacker = player;
+      h.damage = 10;
+      receive(e, h);
+      e->last_hit.param20 = uint32_t(-1);
+      em1d_hit_handler(e);
+      ASSERT_EQ(word(e), 0x0005u);
+      e->busy = 1;
+    } else {
+      start(e, 5, 0);
+    }
+    bool saw = false;
+    until(
+        e,
+        [&] {
+          if (c.interacting && e->parameter == 2) {
+            player->sub_state = 3;
+            player->step = c.player_step;
+          }
+          saw = saw || track_motion(e) == c.motion;
+          return e->state != 5 || e->busy == 0;
+        },
+        60);
+    EXPECT_TRUE(saw) << c.motion;
+    if (c.word_after != 0)
+      EXPECT_EQ(word(e), c.word_after);
+    else
+      EXPECT_EQ(e->busy, 0);
+  }
+}
+
+// The guard opens the grab window at its signal and, facing the player, strikes with row 11.
+TEST_F(Em1dAct, GuardOpensTheGrabWindow) {
+  EnemyObject* e = make(0);
+  ASSERT_NE(e, nullptr);
+  Em1dWork* w = em1d_work(e);
+  ASSERT_TRUE(scripted(e, {script(102, 20, {{14, 0x8}}), script(103, 100), script(104, 20)}));
+  player->position = Vec4{e->position.x, e->position.y, e->position.z + 400, 1};
+  e->angles.y = 0;
+  start(e, 5, 3);
+  ASSERT_LE(until(
+                e, [&] { return (w->em1d_flags & kEm1dGrabWindow) != 0; }, 30),
+            30u);
+  EXPECT_EQ(e->step, 1);
+  const uint32_t held = until(
+      e, [&] { return e->step == 4; }, 80);
+  EXPECT_NEAR(double(held), 6.0 + 40.0, 3.0);
+  EXPECT_EQ(track_motion(e), 104u);
+  EXPECT_EQ(e->hit_param, 11);
+  EXPECT_EQ(w->em1d_flags & kEm1dGrabWindow, 0u);
+}
+
+// The summon: minions after the first motion, command 5 for 30 frames, 150 frames of the second,
+// then the roar at its commanding step.
+TEST_F(Em1dAct, SummonHandsOverToTheRoar) {
+  EnemyObject* e = make(1);
+  ASSERT_NE(e, nullptr);
+  Em1dWork* w = em1d_work(e);
+  ASSERT_TRUE(scripted(e, {script(87, 6), script(88, 400), script(89, 20)}));
+  start(e, 5, 4);
+  ASSERT_LE(until(
+                e, [&] { return e->step == 2; }, 20),
+            20u);
+  EXPECT_EQ(minions(), 4u);
+  EXPECT_EQ(w->command_code, 5);
+  const uint32_t n = until(
+      e, [&] { return e->state == 2; }, 200);
+  EXPECT_EQ(n, 150u);
+  EXPECT_EQ(enemy_state_word(e), 0x02060002u);
+  EXPECT_EQ(track_motion(e), 89u);
+}
+
+// The transformation's signal steps: the second loop sound, the water effect and the colour
+// levels; phase 2 for good.
+TEST_F(Em1dAct, TransformationSteps) {
+  EnemyObject* e = make(1);
+  ASSERT_NE(e, nullptr);
+  Em1dWork* w = em1d_work(e);
+  ASSERT_TRUE(scripted(e, {script(208, 40, {{5, 0x1}, {10, 0x1}, {15, 0x1}, {20, 0x1}})}));
+  ScreenEffectModule* water = screfc_add_module(18, 1);
+  ASSERT_NE(water, nullptr);
+  water->enable = 0;
+  start(e, 5, 5);
+  ASSERT_LE(until(
+                e, [&] { return e->step == 2; }, 20),
+            20u);
+  EXPECT_EQ(em1d_loop_sound(), 0x1406080fu);
+  EXPECT_EQ(water->enable, 1);
+  EXPECT_EQ(water->at<uint8_t>(39), 0x20);
+  EXPECT_FLOAT_EQ(ascr_color_correction_level(), 1.5f);
+  EXPECT_NE(e->frame_flags & 0x80, 0u);
+  ASSERT_LE(until(
+                e, [&] { return e->step == 3; }, 20),
+            20u);
+  EXPECT_FLOAT_EQ(ascr_color_correction_level(), 1.25f);
+  ASSERT_LE(until(
+                e, [&] { return e->busy == 0; }, 40),
+            40u);
+  EXPECT_EQ(e->step, 4);
+  EXPECT_EQ(w->em1d_flags & (kEm1dPhase2 | kEm1dNoKnockdown), kEm1dPhase2);
+  EXPECT_EQ(e->think_mode, 1);
+  EXPECT_EQ(e->think_sub, 2);
+}
+
+// The landing shakes the screen in every state.
+TEST_F(Em1dAct, LandingShakes) {
+  EnemyObject* e = make(0);
+  ASSERT_NE(e, nullptr);
+  ASSERT_TRUE(scripted(e, {script(82, 30, {{5, 0x800000}})}));
+  enemytest::g_seams.shakes.clear();
+  start(e, 2, 0, 2);
+  run_frames(e, 10);
+  ASSERT_EQ(enemytest::g_seams.shakes.size(), 1u);
+  const auto& s = enemytest::g_seams.shakes[0];
+  EXPECT_EQ(s.mode, 0);
+  EXPECT_EQ(s.x, 0x300);
+  EXPECT_EQ(s.y, 0x600);
+  EXPECT_EQ(s.frames, 10);
+}
+
+}  // namespace
