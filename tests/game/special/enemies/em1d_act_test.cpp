@@ -14,8 +14,10 @@
 #include "game/area/ascr_helpers.h"
 #include "game/enemy/core/enemy_object.h"
 #include "game/flow/progress.h"
+#include "game/object/hit_volume.h"
 #include "game/object/obj_angle.h"
 #include "game/object/object_manager.h"
+#include "game/part/part.h"
 #include "game/part/wp97_blade.h"
 #include "game/player/character_records.h"
 #include "game/player/player_object.h"
@@ -576,6 +578,54 @@ TEST_F(Em1dAct, LandingShakes) {
   EXPECT_EQ(s.x, 0x300);
   EXPECT_EQ(s.y, 0x600);
   EXPECT_EQ(s.frames, 10);
+}
+
+}  // namespace
+
+namespace {
+
+// The blade's second volume grows from 100 to 350 over the ten frames after the signal.
+TEST_F(Em1dAct, BladeGrowsItsSecondVolume) {
+  EnemyObject* e = make(0);
+  ASSERT_NE(e, nullptr);
+  ASSERT_TRUE(scripted(e, {script(85, 40, {{3, 0x8}})}));
+  GameObject* blade = part_find(e, kEm1dWeaponKind, 0);
+  ASSERT_NE(blade, nullptr);
+  ASSERT_GE(blade->hit_volume_count, 2);
+  const HitVolume* v = blade->hit_volumes[1].get();
+  ASSERT_NE(v, nullptr);
+  start(e, 2, 0, 5);
+  run_frames(e, 1);
+  EXPECT_FLOAT_EQ(v->start_radius, 100.0f);
+  EXPECT_EQ(e->hit_param, 5);
+  std::vector<float> radii;
+  for (int f = 0; f < 16; ++f) {
+    run_frames(e, 1);
+    if (radii.empty() || radii.back() != v->start_radius) radii.push_back(v->start_radius);
+  }
+  ASSERT_EQ(radii.size(), 11u);
+  for (size_t i = 0; i < radii.size(); ++i) EXPECT_FLOAT_EQ(radii[i], 100.0f + 25.0f * i) << i;
+  EXPECT_FLOAT_EQ(v->end_radius, 350.0f);
+}
+
+// The flinches by side: front 128 (strong 145), the rest 129 (146).
+TEST_F(Em1dAct, FlinchMotionsBySide) {
+  struct Case {
+    uint8_t sub, side;
+    uint32_t motion;
+  } cases[] = {{0, 0, 128}, {0, 1, 129}, {0, 2, 129}, {5, 3, 129}, {1, 0, 145}, {1, 2, 146}};
+  for (const Case& c : cases) {
+    EnemyObject* e = make(0);
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(scripted(e, {script(128, 10), script(129, 10), script(145, 10), script(146, 10)}));
+    e->last_hit.direction_class = c.side;
+    start(e, 3, c.sub);
+    run_frames(e, 1);
+    EXPECT_EQ(track_motion(e), c.motion) << int(c.sub) << " " << int(c.side);
+    EXPECT_LE(until(
+                  e, [&] { return e->busy == 0; }, 20),
+              20u);
+  }
 }
 
 }  // namespace
