@@ -22,7 +22,6 @@
 #include "game/part/wp9d_whirlwinds.h"
 #include "game/player/character_records.h"
 #include "game/record/game_record.h"
-#include "game/screenfx/screenfx_services.h"
 #include "game/special/em1d_act_internal.h"
 #include "game/special/em1d_fx.h"
 #include "sdk/vu0_math.h"
@@ -595,7 +594,6 @@ uint16_t& kind_timer2(EnemyObject* e) {
 const ActMotionRecUntil& record(uint32_t attack) {
   return kRecords[(attack % kAttacks) + kAttacks * difficulty()];
 }
-const ActMotionRecUntil& record_at(uint32_t n) { return kRecords[n % kAttackRecords]; }
 
 const ActChainEntry* chain(uint32_t n, uint32_t d) {
   return n == 0 ? kChain0[d & 3] : kChain1[d & 3];

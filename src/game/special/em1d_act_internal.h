@@ -17,9 +17,8 @@ uint8_t difficulty();
 // The running action's counters (a dummy without extra work).
 uint16_t& kind_timer(EnemyObject* e);
 uint16_t& kind_timer2(EnemyObject* e);
-// The record of the attack at this game's difficulty; record_at(n) is record n of the 80.
+// The record of the attack at this game's difficulty (record attack + 20 x difficulty).
 const ActMotionRecUntil& record(uint32_t attack);
-const ActMotionRecUntil& record_at(uint32_t n);
 // Chain 0 or 1 of a difficulty.
 const ActChainEntry* chain(uint32_t n, uint32_t difficulty);
 

@@ -10,7 +10,6 @@
 #include "game/object/object_manager.h"
 #include "game/player/pl00_boost.h"
 #include "game/record/game_record.h"
-#include "game/screenfx/screenfx_services.h"
 #include "game/special/em1d_act_internal.h"
 #include "game/special/em1d_fx.h"
 #include "game/special/special_link.h"

@@ -19,7 +19,6 @@
 #include "game/player/character_records.h"
 #include "game/player/pl00_boost.h"
 #include "game/player/player_object.h"
-#include "game/screenfx/screenfx_services.h"
 #include "game/special/em1d_act_internal.h"
 #include "game/special/em1d_fx.h"
 #include "game/special/special_link.h"
