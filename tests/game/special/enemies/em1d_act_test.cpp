@@ -629,3 +629,42 @@ TEST_F(Em1dAct, FlinchMotionsBySide) {
 }
 
 }  // namespace
+
+namespace {
+
+// Chain 1's blade glow: the strike keys open and close it, and its signal follows the record
+// (kind 0, then kind 1).
+TEST_F(Em1dAct, ChainOneGlowFollowsTheRecord) {
+  EnemyObject* e = make(1);
+  ASSERT_NE(e, nullptr);
+  ASSERT_TRUE(scripted(
+      e, {script(93, 100, {{10, 0x8}, {30, 0x8}}), script(94, 40, {{5, 0x8}, {15, 0x8}})}));
+  start(e, 2, 1, 1);
+  uint32_t first = 0, second = 0;
+  until(
+      e,
+      [&] {
+        first += (e->frame_flags & 0x3000) == 0x1000 ? 1 : 0;
+        second += (e->frame_flags & 0x3000) == 0x2000 ? 1 : 0;
+        return e->busy == 0;
+      },
+      200);
+  EXPECT_EQ(e->busy, 0);
+  EXPECT_NEAR(double(first), 20.0, 1.0);
+  EXPECT_NEAR(double(second), 10.0, 1.0);
+  EXPECT_EQ(em1d_work(e)->em1d_flags & kEm1dGlow, 0u) << "off once the action ends";
+}
+
+// Held, em1d stands 203.88 from the player, turned 139 past facing it.
+TEST_F(Em1dAct, GrabPlacesItselfBesideThePlayer) {
+  EnemyObject* e = make(0);
+  ASSERT_NE(e, nullptr);
+  player->position = Vec4{e->position.x + 600, e->position.y, e->position.z, 1};
+  em1d_grab_place_self(e);
+  const float dx = e->position.x - player->position.x, dz = e->position.z - player->position.z;
+  EXPECT_NEAR(std::hypot(dx, dz), 203.88f, 0.05f);
+  EXPECT_NEAR(dx, -203.88f, 0.5f) << "on its own side of the player";
+  EXPECT_NEAR(e->angles.y, 1024 + 139, 1);
+}
+
+}  // namespace
