@@ -2,6 +2,7 @@
 
 #include "class/c_system.h"
 #include "game/area/ascr_111.h"
+#include "game/area/ascr_helpers.h"
 #include "game/enemy/core/enemy_set.h"
 #include "game/flow/fade.h"
 #include "game/flow/item_inventory.h"
@@ -70,6 +71,8 @@ SpecialLink special_services() {
   l.weapon_equip = [](int32_t level) { pl_weapon_equip(&player(), level); };
   l.fade_out_white = [](uint32_t n) { fade_out(n, 255, 255, 255, -1); };
   l.colour_fade = ascr_color_correction_fade;
+  l.colour_level = ascr_color_correction_level_set;
+  l.water_level = ascr_water_screfc_set;
   return l;
 }
 

@@ -13,10 +13,14 @@
 #include "game/record/game_record.h"
 #include "game/record/player_variant.h"
 #include "game/resource/c_resource.h"
+#include "game/screenfx/screenfx_services.h"
 #include "game/stage/stage_model.h"
 
 namespace {
 float g_colour_correction_level = 0.0f;
+// The WATER module and its two colour words.
+constexpr int32_t kWaterModule = 18;
+constexpr uint32_t kWaterColourA = 32, kWaterColourB = 36;
 }  // namespace
 
 int32_t ascr_rand_field(uint16_t packed, uint32_t bits) { return fx03_rand_field(packed, bits); }
@@ -37,6 +41,14 @@ GameObject* ascr_event_actor_find(ProgressRecord* event, uint8_t cls, uint8_t ki
 
 void ascr_color_correction_level_set(float level) { g_colour_correction_level = level; }
 float ascr_color_correction_level() { return g_colour_correction_level; }
+
+void ascr_water_screfc_set(uint8_t a, uint8_t b) {
+  ScreenEffectModule* m = screfc_find_module(kWaterModule, nullptr);
+  if (m == nullptr) return;
+  m->enable = a > 0 ? 1 : 0;
+  m->put<uint8_t>(kWaterColourB + 3, a);
+  m->put<uint8_t>(kWaterColourA + 3, b);
+}
 
 void ascr_stage_colour_blend_both(StageModel* model, int32_t set, float t) {
   scr_vertex_colour_blend(model, set, t, 0);

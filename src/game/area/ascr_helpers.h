@@ -29,6 +29,9 @@ GameObject* ascr_event_actor_find(ProgressRecord* event, uint8_t cls, uint8_t ki
 // The colour-correction fade's level word.
 void ascr_color_correction_level_set(float level);
 float ascr_color_correction_level();
+// The first WATER screen-effect module: on while a is non-zero, a and b the top bytes of its
+// second and first colour words. Nothing when the list holds none (none is made).
+void ascr_water_screfc_set(uint8_t a, uint8_t b);
 
 // The model's vertex colour set blended by t into both of its colour buffers.
 void ascr_stage_colour_blend_both(StageModel* model, int32_t set, float t);

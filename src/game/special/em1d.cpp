@@ -20,6 +20,7 @@
 #include "game/record/game_record.h"
 #include "game/sound/sound_manager.h"
 #include "game/sound/sound_services.h"
+#include "game/special/em1d_act_internal.h"
 #include "game/special/em1d_internal.h"
 #include "game/special/kind_program.h"
 #include "game/special/special_link.h"
@@ -31,7 +32,7 @@ constexpr uint16_t kObjShown = 0x42;
 constexpr uint8_t kLockStanding = 3;
 constexpr uint32_t kSceneNoPreset = 0x40000000;
 constexpr uint8_t kMinionKind = 0x30;
-constexpr uint32_t kLoopSound = 0x1306080f;
+constexpr uint32_t kLoopSound = 0x1306080f, kLoopSecond = 0x1406080f;
 constexpr Vec4 kSphere{110, 290, 0, 1}, kSphereOffset{0, 0, 0, 1};
 constexpr int32_t kSphereFrames = 16;
 constexpr float kReleaseDistance = 300.0f;
@@ -141,6 +142,22 @@ int32_t damage_cb(GameObject* o, int32_t damage) { return em1d_damage_callback(o
 
 uint32_t em1d_loop_sound() { return g_loop_sound; }
 
+void em1d_loop_sound_set(EnemyObject* e, int32_t n) {
+  if (n == 1) {
+    g_loop_sound = kLoopSound;
+    loop_request(e, 0);
+  } else if (n == 2) {
+    se_stop(g_loop_sound, 1);
+    g_loop_sound = kLoopSecond;
+    loop_request(e, 0);
+  } else if (n == -1) {
+    se_stop(g_loop_sound, 1);
+    g_loop_sound = 0;
+    return;
+  }
+  if (g_loop_sound != 0) loop_request(e, kSeUpdate);
+}
+
 void em1d_think(EnemyObject* e) { kind_think_sub_run(e, kProgram); }
 
 void em1d_think_prepare(EnemyObject* e) {
@@ -248,9 +265,7 @@ void em1d_init(GameObject* o) {
   if (const auto fade = special_link().colour_fade) fade(1, 0);
 
   // 14.
-  g_loop_sound = kLoopSound;
-  loop_request(e, 0);
-  loop_request(e, kSeUpdate);
+  em1d_loop_sound_set(e, 1);
 }
 
 void em1d_main(GameObject* o) { kind_program_run(enemy_of(o), kProgram); }

@@ -45,6 +45,8 @@ struct alignas(16) Em1dLayout {
   uint8_t list_bytes[kEm1dListBytes];
   Vec4 offsets[kEm1dJointOffsets];
   CollisionBody body;
+  // The running action's two counters (the class routine's own timers count down by themselves).
+  uint16_t kind_timer, kind_timer2;
 };
 inline constexpr uint32_t kEm1dExtraWork = 1024;
 static_assert(sizeof(Em1dLayout) <= kEm1dExtraWork, "the kind's extra work holds its layout");

@@ -18,6 +18,7 @@
 #include "game/player/player_object.h"
 #include "game/record/game_record.h"
 #include "game/sound/sound_services.h"
+#include "game/special/em1d_act_internal.h"
 #include "game/special/em1d_internal.h"
 #include "sdk/vu0_math.h"
 
@@ -67,6 +68,8 @@ void flip_if_turned(EnemyObject* e, Em1dWork* w) {
 const Em1dDifficulty& values() { return kEm1dDifficulty[game_record().difficulty & 3]; }
 
 }  // namespace
+
+uint32_t em1d_grab_record() { return g_grab_record; }
 
 namespace em1d {
 

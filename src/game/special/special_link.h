@@ -1,7 +1,7 @@
 #pragma once
 // What the special area's screens and controller reach above the menus: sounds and music, the
 // message window, the enemy list and the enemy set's group spawn, the player's values and
-// character, the white fade and em1d's arena colour fade. The program's start-up installs it;
+// character, the white fade and em1d's arena colour fade, colour level and water effect. The program's start-up installs it;
 // a member left null does nothing and a query left null answers 0. The black fades and the
 // player's weapon and equipment go through the warp record's link (game/menu/warp_link.h).
 #include <cstdint>
@@ -30,6 +30,10 @@ struct SpecialLink {
   void (*fade_out_white)(uint32_t frames) = nullptr;
   // The area's colour-correction fade toward its module index + 1 over the frames.
   void (*colour_fade)(uint8_t index, int32_t frames) = nullptr;
+  // em1d's screen effects: the colour-correction level, and the area's water screen effect
+  // levels (the first WATER module; none is made).
+  void (*colour_level)(float level) = nullptr;
+  void (*water_level)(uint8_t a, uint8_t b) = nullptr;
 };
 
 void special_link_install(const SpecialLink& link);

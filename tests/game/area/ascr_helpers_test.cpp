@@ -12,6 +12,7 @@
 #include "game/effect/effect_core.h"
 #include "game/flow/progress.h"
 #include "game/object/game_object.h"
+#include "game/screenfx/screenfx_services.h"
 
 namespace {
 
@@ -187,6 +188,35 @@ TEST(AscrE203c, SetsThePositionTheFiveHalfWordsAndTheFloatAfterThem) {
   float after;
   std::memcpy(&after, e->parameters + 12, sizeof after);
   EXPECT_EQ(after, 30.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// The water levels go to the first WATER module only, and no module is made for them.
+TEST(AscrWaterScreenEffect, SetsTheFirstWaterModuleOnly) {
+  screfc_reset();
+  ascr_water_screfc_set(32, 5);
+  EXPECT_EQ(screfc_find_module(18, nullptr), nullptr) << "none is made";
+
+  ScreenEffectModule* first = screfc_add_module(18, 1);
+  ScreenEffectModule* second = screfc_add_module(18, 1);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  const uint32_t colour_a = first->at<uint32_t>(32), colour_b = first->at<uint32_t>(36);
+  second->enable = 0;
+  struct Case {
+    uint8_t a, b, enable;
+  } cases[] = {{32, 5, 1}, {1, 0, 1}, {0, 7, 0}};
+  for (const Case& c : cases) {
+    ascr_water_screfc_set(c.a, c.b);
+    EXPECT_EQ(first->enable, c.enable) << int(c.a);
+    EXPECT_EQ(first->at<uint32_t>(36), (colour_b & 0xffffff) | uint32_t(c.a) << 24);
+    EXPECT_EQ(first->at<uint32_t>(32), (colour_a & 0xffffff) | uint32_t(c.b) << 24);
+  }
+  EXPECT_EQ(second->enable, 0);
+  screfc_reset();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "class/c_pause.h"
+#include "em1d_world.h"
 #include "game/enemy/core/enemy_object.h"
 #include "game/object/obj_angle_heading.h"
 #include "game/object/object_manager.h"
@@ -21,44 +22,8 @@ namespace {
 
 using enemytest::g_seams;
 
-constexpr uint8_t kEm1d = 0x1d, kMinion = 0x30;
-
-class Em1d : public specialtest::SpecialWorld {
- protected:
-  void SetUp() override {
-    SpecialWorld::SetUp();
-    // 21 joints along x, so that every joint the kind names exists.
-    for (uint32_t j = 0; j < 21; ++j)
-      spec_.joints.push_back(
-          {uint8_t(j == 0 ? 255 : 0), 2, j == 0 ? 0.0f : 10.0f * float(j), 0, 0});
-    spec_.parts.assign(4, fixture::ModelPartSpec{});
-  }
-  EnemyObject* make(uint8_t difficulty = 0, bool minion_assets = true) {
-    Make m{kEm1d};
-    m.area = 0x111;
-    m.difficulty = difficulty;
-    m.position = {11804, 10249, 11796, 1};
-    m.model = &spec_;
-    EnemyObject* e = make_special(m);
-    if (e != nullptr) run_frames(e, 1);  // the class routine's init
-    if (minion_assets)
-      EXPECT_TRUE(kind_assets(kMinion)) << "the minions' model, as the area's data gives it";
-    return e;
-  }
-  // A hit of the player's that lowers hp by `damage`, handled at once.
-  int32_t hit(EnemyObject* e, int32_t damage, uint32_t flags = 0, uint32_t attr = 0) {
-    specialtest::SpecialHit h;
-    h.attacker = player;
-    h.damage = damage;
-    h.flags = flags;
-    receive(e, h);
-    e->last_hit.second_flags = attr;
-    e->last_hit.param20 = uint32_t(-1);
-    return em1d_hit_handler(e);
-  }
-  static uint32_t minions() { return obj_count(2, kMinion, 0); }
-  fixture::ModelChunkSpec spec_;
-};
+using em1dtest::Em1d;
+using em1dtest::kMinion;
 
 TEST_F(Em1d, InitByDifficulty) {
   struct Case {
@@ -327,14 +292,14 @@ TEST_F(Em1d, FrameStepsAroundTheStates) {
   em1d_think_prepare(e);
   EXPECT_EQ(w->em1d_flags, kEm1dWeakened);
 
+  // The walk and the grabbed step start; the attack and the reaction wait at their first step.
   for (uint8_t state : {1, 2, 3, 5}) {
-    e->state = state;
-    e->sub_state = 0;
+    enemy_state_set(e, state, 0);
     e->busy = 1;
     e->hit_stop = 5;
     e->hits_taken = 0;
     run_frames(e, 1);
-    EXPECT_EQ(e->busy, state == 2 || state == 3 ? 1 : 0) << int(state);
+    EXPECT_EQ(state_word(e) == state, state == 2 || state == 3) << int(state);
   }
 }
 
