@@ -13,6 +13,7 @@
 #include "game/effect/joint_position.h"
 #include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/core/enemy_object.h"
+#include "game/enemy/core/enemy_seams.h"
 #include "game/object/collision_sphere.h"
 #include "game/object/obj_angle.h"
 #include "game/object/obj_angle_heading.h"
@@ -21,7 +22,6 @@
 #include "game/player/character_records.h"
 #include "game/player/player_object.h"
 #include "game/player/weapon_part.h"
-#include "game/screenfx/screenfx_services.h"
 #include "game/sound/sound_services.h"
 #include "game/special/em17_fx.h"
 #include "game/special/em17_internal.h"
@@ -58,7 +58,7 @@ constexpr int32_t kBackTurn = 24;
 
 // The landing: the shake, the shards smashed and sparks and debris under both feet.
 void stomp_land(EnemyObject* e) {
-  screfc_shake_request(0, 0, 0x400, 32);
+  enemy_shake_request(0, 0, 0x400, 32);
   em17_shard_smash(e);
   for (uint32_t joint : {21u, 26u}) {
     const Vec4 at = joint_world_point(e, joint);

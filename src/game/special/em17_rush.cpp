@@ -11,6 +11,7 @@
 #include "game/effect/joint_position.h"
 #include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/core/enemy_object.h"
+#include "game/enemy/core/enemy_seams.h"
 #include "game/enemy/core/enemy_special_common.h"
 #include "game/object/collision_probe.h"
 #include "game/object/game_object.h"
@@ -76,7 +77,7 @@ void glow_end(Em17Work* w) {
 // The crush's and the bounce's sparks, shake and em17's own stun.
 void stun_self(EnemyObject* e, Em17Work* w, bool glowing) {
   fx12_spawn_spark_pair(&w->probe_hit[0], &w->probe_hit[1], kCrushSparks);
-  screfc_shake_request(0, 0, kShakeAmplitude, kShakeFrames);
+  enemy_shake_request(0, 0, kShakeAmplitude, kShakeFrames);
   enemy_state_set(e, kStunState, kStunSub, kStunParam);
   if (glowing) glow_end(w);
 }
