@@ -15,6 +15,7 @@
 #include "game/effect/effect_sprite_list_pending.h"
 #include "game/effect/joint_position.h"
 #include "game/enemy/core/enemy_act_common.h"
+#include "game/object/hit_volume.h"
 #include "game/object/object_manager.h"
 #include "game/part/wpf_stones.h"
 #include "game/player/character_block.h"
@@ -123,6 +124,32 @@ TEST_F(Em17Attack, RushAtAWallUnpinnedRecoilsOrCrashes) {
     EXPECT_FALSE(stunned(e));
     done(e);
   }
+}
+
+// Up to frame 185 the charge neither strikes nor heeds a wall; past it the weapon strikes.
+TEST_F(Em17Attack, ChargeStrikesOnlyPastFrame185) {
+  EnemyObject* e = attacking(0, 0, 200);
+  ASSERT_NE(e, nullptr);
+  GameObject* weapon = e->children[0].get();
+  ASSERT_NE(weapon, nullptr);
+  ASSERT_GT(weapon->hit_volume_count, 0);
+  const auto weapon_active = [&] {
+    for (uint32_t i = 0; i < weapon->hit_volume_count; ++i)
+      if (const HitVolume* v = weapon->hit_volumes[i].get(); v != nullptr && v->active) return true;
+    return false;
+  };
+  for (uint32_t n = 0; n < 300 && act::motion_frame(e) < 185; ++n) run_frames(e, 1);
+  ASSERT_EQ(act::motion_frame(e), 185);
+  EXPECT_FALSE(weapon_active());
+  e->body->result = kWallBits;
+  step(e);
+  EXPECT_EQ(e->step, 1) << "a wall before the strike is passed by";
+  e->body->result = 0;
+  run_frames(e, 1);
+  ASSERT_EQ(act::motion_frame(e), 186);
+  step(e);
+  EXPECT_TRUE(weapon_active());
+  EXPECT_EQ(e->step, 1);
 }
 
 // A player held at a wall ahead of em17 for 13 frames is pinned; the first frame em17 itself
