@@ -155,8 +155,6 @@ void after_state(EnemyObject* e) {
   }
 }
 
-// Of the attacks of state 2 only the shard throw and the swipes are built: any other chosen
-// attack runs nothing and em17 decides again in the next frame.
 const KindProgram kProgram = [] {
   KindProgram p;
   p.kind = 0x17;
@@ -507,7 +505,8 @@ void em17_init(GameObject* o) {
   w->turn_speed = 12;
   w->seq_first = w->seq_cur = 0;
 
-  // 9. The orb attack's sprite records wait for the attacks and the sprite list; they stay zero.
+  // 9.
+  em17_trail_setup(e);
 
   // 10.
   if (!area_is(kAreaArena) && !area_is(kAreaTower)) {

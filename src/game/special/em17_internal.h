@@ -32,6 +32,8 @@ void em17_sphere_large(EnemyObject* enemy);
 void em17_sphere_small(EnemyObject* enemy);
 // The target's hit-state word (the character block's for the player).
 uint32_t em17_target_hit_state(const GameObject* target);
+// The horizontal distance.
+float em17_hdist(const Vec4& a, const Vec4& b);
 // The turn toward target_angle by at most step this frame.
 void em17_turn_to_target(EnemyObject* enemy, int32_t step);
 
@@ -81,6 +83,8 @@ bool em17_think_mid(EnemyObject* enemy);
 
 // Free shards (class 4, kind 0xf5, variant 0) near joints 12 and 15 are smashed into new sets.
 void em17_shard_smash(EnemyObject* enemy);
+// The same about the player's joint 0, within 150.
+void em17_shard_smash2(EnemyObject* enemy, GameObject* player);
 
 // ---- Attacks ----
 
@@ -88,3 +92,16 @@ inline constexpr uint32_t kEm17Attacks = 10;
 extern const KindStep Em17State2[kEm17Attacks];
 // target_angle becomes the heading from the joint to the target.
 void em17_face_joint(EnemyObject* enemy, uint32_t joint);
+// The weapon (child 0) dealt a hit this frame.
+bool em17_weapon_hit(EnemyObject* enemy);
+// The two rushes (sub-states 0 and 8).
+void em17_rush(EnemyObject* enemy);
+void em17_glow_rush(EnemyObject* enemy);
+// The target held against a wall ahead of em17: pin_frames and pinned.
+void em17_pin_test(EnemyObject* enemy);
+// The orb attack's three sprite records: bound to effect bank 22 at init, spun and handed to the
+// per-frame sprite list each frame of the attack; both do nothing while the bank is missing.
+void em17_trail_setup(EnemyObject* enemy);
+void em17_trail_step(EnemyObject* enemy);
+// The interaction step a counter-throw runs on the player; 1 when it ends.
+int32_t em17_throw_step(GameObject* player);

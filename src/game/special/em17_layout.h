@@ -31,6 +31,9 @@ struct alignas(16) Em17Layout {
   uint32_t spark_set[4];  // none, A, B, A
   Em17GrabPoints grab[kEm17GrabRecords];
   CollisionBody body;
+  // The pin test's own probe and the point it pushes, so that the test never moves the target.
+  CollisionBody pin_body;
+  Vec4 pin_at;
 };
 // The extra work of kind 0x17's class-2 row.
 inline constexpr uint32_t kEm17ExtraWork = 4096;

@@ -33,10 +33,7 @@ constexpr int32_t kFacing = 0x200, kAhead = 0x400;
 constexpr float kArenaX = 2011.0f, kArenaZ = 2015.0f, kArenaRadius = 700.0f;
 constexpr uint8_t kNumberShard = 0, kNumberPlayer = 1;
 
-float hdist(const Vec4& a, const Vec4& b) {
-  const float dx = a.x - b.x, dz = a.z - b.z;
-  return std::sqrt(dx * dx + dz * dz);
-}
+float hdist(const Vec4& a, const Vec4& b) { return em17_hdist(a, b); }
 Vec4 along(const Vec4& from, int32_t angle, float length) {
   return Vec4{from.x + calc_sin(angle) * length, from.y, from.z + calc_cos(angle) * length, 1};
 }
@@ -80,6 +77,11 @@ bool shard_within(const Vec4& point, float reach) {
 }
 
 }  // namespace
+
+float em17_hdist(const Vec4& a, const Vec4& b) {
+  const float dx = a.x - b.x, dz = a.z - b.z;
+  return std::sqrt(dx * dx + dz * dz);
+}
 
 // ---- Probes and chances ----
 
@@ -135,19 +137,35 @@ bool em17_back_try(EnemyObject* e) {
 
 // ---- The shards ----
 
-void em17_shard_smash(EnemyObject* e) {
-  const Vec4 j12 = joint_world_point(e, 12), j15 = joint_world_point(e, 15);
+namespace {
+
+// Every free shard within reach of one of the points is smashed into a new set.
+void smash_near(EnemyObject* e, const Vec4* points, uint32_t count, float reach) {
   GameObject* shards[kShardsMost];
   const uint32_t n = free_shards(shards);
   for (uint32_t i = 0; i < n; ++i) {
     GameObject* s = shards[i];
-    if (hdist(s->position, j12) >= 300.0f && hdist(s->position, j15) >= 300.0f) continue;
+    bool near = false;
+    for (uint32_t k = 0; k < count; ++k) near = near || hdist(s->position, points[k]) < reach;
+    if (!near) continue;
     s->state = kShardSmashed;
     if (auto* sw = reinterpret_cast<StoneWork*>(s->extra_work.get())) sw->timer0 = 0;
     const Vec4 at = s->position;
     wpf5_spawn_set(e, 1, at);
     em17_sound_at(0x1e001702, at);
   }
+}
+
+}  // namespace
+
+void em17_shard_smash(EnemyObject* e) {
+  const Vec4 points[2] = {joint_world_point(e, 12), joint_world_point(e, 15)};
+  smash_near(e, points, 2, 300.0f);
+}
+
+void em17_shard_smash2(EnemyObject* e, GameObject* player) {
+  const Vec4 at = joint_world_point(player, 0);
+  smash_near(e, &at, 1, 150.0f);
 }
 
 // ---- The decisions ----

@@ -189,6 +189,9 @@ TEST_F(Em17FxRun, DustBelowTheRiseHeightOnlySlides) {
   for (const Case& c : {Case{0, false}, Case{-300, true}}) {
     clear();
     o->position.y = c.owner_y;
+    // The dust's pitch and yaw spread are drawn: a fixed seed keeps them off the flat and
+    // straight draws, whatever the suites before left in the generator.
+    specialtest::RandomScript().seed(7);
     em17fx_spawn_b0(o, 0);
     EffectTrace t;
     t.step(1);  // the wave makes its first dust
