@@ -9,6 +9,7 @@
 #include "game/special/em18.h"
 #include "game/special/em19.h"
 #include "game/special/em1b.h"
+#include "game/special/em1c.h"
 #include "game/special/em1d.h"
 
 // A row names its kind's routines once the kind's code is written; until then it names none,
@@ -21,7 +22,7 @@ const SpecialEnemyRecord SpecialEnemyList[kSpecialEnemyKinds + 1] = {
     {0x19, em19_init, em19_main, em19_area_hook},
     {0x1a, nullptr, nullptr, nullptr},
     {0x1b, em1b_init, em1b_main, nullptr},
-    {0x1c, nullptr, nullptr, nullptr},
+    {0x1c, em1c_init, em1c_main, nullptr},
     {0x1d, em1d_init, em1d_main, nullptr},
     {0x2b, nullptr, nullptr, nullptr},
     {kSpecialListEnd, nullptr, nullptr, nullptr},
@@ -42,6 +43,8 @@ const ObjectDescriptor SpecialEnemyRows[] = {
     {2, 0x19, 1, 1, 1, 0, 1, 1, 4, 7, 0, kEm19ExtraWork},
     // The second kind of em17's program, on em17's row.
     {2, 0x18, kEm17Volumes, 2, 1, 0, 1, 1, 4, 7, 0, kEm17ExtraWork},
+    // Three volumes, one sphere, a one-layer controller, the body and the kind work.
+    {2, 0x1c, kEm1cVolumes, 1, 1, 0, 1, 1, 4, 7, 0, kEm1cExtraWork},
     {kDescriptorEnd, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
 };
 

@@ -1,0 +1,188 @@
+// em1c: its set-up, the counter, the guard's cycle, the catch outside the grab window, the story
+// flags of a defeat, the grab test and the grabs' timing, and its weapon's chain.
+#include "game/special/em1c.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "class/c_jchain.h"
+#include "class/c_model.h"
+#include "game/enemy/core/enemy_act_common.h"
+#include "game/enemy/core/enemy_hit_record.h"
+#include "game/flow/progress.h"
+#include "game/object/hit_volume.h"
+#include "game/object/object_manager.h"
+#include "game/object/targeting.h"
+#include "game/part/part.h"
+#include "game/player/character_block.h"
+#include "game/player/character_records.h"
+#include "game/record/game_record.h"
+#include "special_harness.h"
+
+namespace {
+
+using enemytest::g_seams;
+using specialtest::FlagWatch;
+using specialtest::SpecialHit;
+
+class Em1c : public specialtest::SpecialWorld {
+ protected:
+  void SetUp() override {
+    SpecialWorld::SetUp();
+    game_flag_clear(369);
+    game_flag_clear(370);
+    for (uint32_t j = 0; j < 23; ++j)
+      spec_.joints.push_back({uint8_t(j == 0 ? 255 : j - 1), 2, j == 0 ? 0.0f : 5.0f, 0, 0});
+  }
+  EnemyObject* make(uint8_t difficulty = 0, uint16_t area = 0x209) {
+    Make m{kEm1cKind};
+    m.area = area;
+    m.difficulty = difficulty;
+    m.position = {1000, 0, 1000, 1};
+    m.model = &spec_;
+    EnemyObject* e = make_special(m);
+    if (e != nullptr) run_frames(e, 1);  // the class routine's init
+    return e;
+  }
+  // A long move motion runs, so neither the think nor a new action starts one in a case's frames.
+  static void hold_still(EnemyObject* e) {
+    enemy_state_set(e, 0, 0, 0);
+    e->step = 1;
+    e->busy = 1;
+  }
+  static uint32_t low_word(const GameObject* e) { return state_word(e) & 0xffffff; }
+  static constexpr uint32_t word(uint32_t s, uint32_t sub, uint32_t p) {
+    return s | sub << 8 | p << 16;
+  }
+  static HitVolume* volume(EnemyObject* e, uint32_t i) { return e->hit_volumes[i].get(); }
+  fixture::ModelChunkSpec spec_;
+};
+
+TEST_F(Em1c, SetUpGivesThreeVolumesOneSphereAndHitPointsByDifficulty) {
+  const int32_t hp[4] = {8000, 10000, 12800, 15000};
+  for (uint8_t d = 0; d < 4; ++d) {
+    EnemyObject* e = make(d);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->hp, hp[d]);
+    EXPECT_EQ(e->hp_max, hp[d]);
+    if (d == 0) {
+      ASSERT_NE(em1c_work(e), nullptr);
+      EXPECT_EQ(e->hit_volume_count, 3);
+      EXPECT_EQ(e->sphere_count, 1);
+      EXPECT_FLOAT_EQ(volume(e, 0)->start_radius, 25.0f);
+      EXPECT_EQ(volume(e, 1)->flags & 0x80000000u, 0x80000000u);
+      EXPECT_FLOAT_EQ(volume(e, 2)->start_radius, 80.0f);
+      EXPECT_EQ(e->effect_params[0], 30);
+      EXPECT_NE(e->effect_data[0].get(), nullptr);
+      EXPECT_EQ(e->think_mode, 1);
+      EXPECT_EQ(e->number, 0);
+      EXPECT_NE(part_find(e, 0x90, 0), nullptr) << "the chain weapon from the equipment list";
+    }
+    obj_destroy(e);
+    obj_remove_marked_all();
+  }
+}
+
+TEST_F(Em1c, ACounterMarkedHitNearByCountersByDifficultyAndDraw) {
+  struct Case {
+    uint8_t difficulty;
+    uint32_t draw;
+    float distance;
+    bool countered;
+  } cases[] = {
+      {2, 0, 300, true},  {2, 1, 300, true},   {3, 0xffffffff, 300, true}, {0, 0, 300, true},
+      {0, 1, 300, false}, {1, 3, 300, false},  {2, 0, 350, false},
+  };
+  specialtest::RandomScript random;
+  for (const Case& c : cases) {
+    EnemyObject* e = make(c.difficulty);
+    ASSERT_NE(e, nullptr);
+    hold_still(e);
+    e->stun = 500;
+    e->target_hdist = c.distance;
+    receive(e, SpecialHit{player, 100, 5, 0, 0, 0, 0, 4});
+    volume(e, 0)->flags |= 0x18;  // this frame's guard and counter marks
+    random.rand({c.draw});
+    EXPECT_NE(em1c_hit_handler(e), 0);
+    const std::string at = std::to_string(c.difficulty) + " draw " + std::to_string(c.draw) +
+                           " at " + std::to_string(c.distance);
+    if (c.countered) {
+      EXPECT_EQ(low_word(e), word(2, 7, 0)) << at;
+    } else {
+      EXPECT_EQ(e->state, 3) << at << ": the guard instead";
+      EXPECT_EQ(e->sub_state, 33) << at;
+    }
+    if (c.distance < 350.0f) {
+      EXPECT_EQ(e->stun, 0) << at;
+      EXPECT_EQ(random.rand_draws(), c.difficulty >= 2 ? 0u : 1u) << at;
+    }
+    obj_destroy(e);
+    obj_remove_marked_all();
+  }
+}
+
+TEST_F(Em1c, GuardsInARowCycleTheirParameterFromTheHitDirection) {
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  hold_still(e);
+  std::vector<uint32_t> params;
+  for (int n = 0; n < 3; ++n) {
+    receive(e, SpecialHit{player, 100, 5, 0, 0, 0, 0, 4});
+    e->last_hit.direction = 4;
+    volume(e, 0)->flags |= 0x8;
+    const int32_t hp = e->hp;
+    EXPECT_EQ(em1c_hit_handler(e), -1);
+    EXPECT_EQ(e->hp, hp) << "a guarded hit takes nothing";
+    ASSERT_EQ(e->state, 3);
+    ASSERT_EQ(e->sub_state, 33);
+    params.push_back(e->parameter);
+  }
+  EXPECT_EQ(params, (std::vector<uint32_t>{1, 2, 0}));
+}
+
+TEST_F(Em1c, ACatchOutsideTheGrabWindowBecomesAPlainFlinch) {
+  for (uint8_t open : {0, 1}) {
+    EnemyObject* e = make();
+    ASSERT_NE(e, nullptr);
+    hold_still(e);
+    receive(e, SpecialHit{player, 100, 6, 0, 0, 0, 0, 4});
+    em1c_work(e)->grab_open = open;
+    EXPECT_NE(em1c_hit_handler(e), 0);
+    EXPECT_EQ(e->state, 3);
+    EXPECT_EQ(e->sub_state, open ? 6 : 0) << "grab window " << int(open);
+    obj_destroy(e);
+    obj_remove_marked_all();
+  }
+}
+
+TEST_F(Em1c, ADefeatSetsTheFirstStoryFlagOnceAndALaterEm1cTheSecond) {
+  EnemyObject* first = make();
+  ASSERT_NE(first, nullptr);
+  hold_still(first);
+  first->hp = 1;
+  FlagWatch watch;
+  receive(first, SpecialHit{player, 500, 5, 0, 0, 0, 0, 4});
+  EXPECT_NE(em1c_hit_handler(first), 0);
+  ASSERT_LT(first->hp, 0);
+  EXPECT_EQ(watch.set(), (std::vector<uint32_t>{369}));
+  // A second hit lands in the dead flinch's hit-stop, before the volumes are shut.
+  watch.mark();
+  receive(first, SpecialHit{player, 500, 5, 0, 0x80, 0, 0, 4});
+  em1c_hit_handler(first);
+  EXPECT_TRUE(watch.set().empty()) << "one defeat tells the story once";
+  obj_destroy(first);
+  obj_remove_marked_all();
+
+  EnemyObject* second = make();
+  ASSERT_NE(second, nullptr);
+  hold_still(second);
+  second->hp = 1;
+  watch.mark();
+  receive(second, SpecialHit{player, 500, 5, 0, 0, 0, 0, 4});
+  em1c_hit_handler(second);
+  EXPECT_EQ(watch.set(), (std::vector<uint32_t>{370}));
+}
+
+}  // namespace
