@@ -1,6 +1,7 @@
 // em1c's effect behaviours: sparks at its feet in a lunge, the particle stream between its hands,
 // the particles rising along its chain as it swings for a grab, and the burst where a grab lands.
 // Instances of family 0xff whose update switches on the id's kind byte.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -42,6 +43,21 @@ constexpr uint32_t kStreamColours[32] = {
     0x142e0b, 0x132e0b, 0x122e0a, 0x122e09, 0x112e08, 0x102e07, 0x0f2e06, 0x0e2e05,
 };
 constexpr uint8_t kCycleStart = 0x71;  // delay 1, 32 entries, running, no loop
+
+// The cycle reads its table from console memory: a copy laid on first use, and again once the
+// static region has been emptied.
+struct StreamTable {
+  uint32_t rgb[32];
+};
+const uint32_t* stream_table() {
+  static StreamTable* t = nullptr;
+  if (t == nullptr || !std::equal(std::begin(kStreamColours), std::end(kStreamColours), t->rgb)) {
+    t = emu::console_static<StreamTable>(1);
+    if (t == nullptr) return nullptr;
+    std::copy(std::begin(kStreamColours), std::end(kStreamColours), t->rgb);
+  }
+  return t->rgb;
+}
 
 constexpr uint32_t effect_id(uint8_t bank, uint8_t kind) {
   return uint32_t(bank) | uint32_t(kFamily) << 16 | uint32_t(kind) << 24;
@@ -179,8 +195,8 @@ void stream(EffectInstance* e) {
     case 0:
       if (!pool_start(e)) return;
       e->flags = 7;
-      s.cycle = ColorCycle{kCycleStart, 2, 1, 0,
-                           emu::cptr<uint32_t>(const_cast<uint32_t*>(kStreamColours))};
+      if (const uint32_t* table = stream_table())
+        s.cycle = ColorCycle{kCycleStart, 2, 1, 0, emu::cptr<uint32_t>(const_cast<uint32_t*>(table))};
       e->colour = 0x7f000000u | kStreamColours[0];
       e->depth_bias = -20;
       phase(e) = 1;

@@ -13,11 +13,13 @@
 #include "game/enemy/core/enemy_hit_record.h"
 #include "game/flow/progress.h"
 #include "game/object/hit_volume.h"
+#include "game/object/obj_angle_heading.h"
 #include "game/object/object_manager.h"
 #include "game/object/targeting.h"
 #include "game/part/part.h"
 #include "game/player/character_block.h"
 #include "game/player/character_records.h"
+#include "game/player/player_object.h"
 #include "game/record/game_record.h"
 #include "special_harness.h"
 
@@ -183,6 +185,80 @@ TEST_F(Em1c, ADefeatSetsTheFirstStoryFlagOnceAndALaterEm1cTheSecond) {
   receive(second, SpecialHit{player, 500, 5, 0, 0, 0, 0, 4});
   em1c_hit_handler(second);
   EXPECT_EQ(watch.set(), (std::vector<uint32_t>{370}));
+}
+
+// The player stands `distance` ahead of the enemy, which faces it; played as character `kind`.
+void player_ahead(EnemyObject* e, GameObject* player, uint8_t kind, float distance) {
+  player->kind = kind;
+  player->position = {e->position.x, e->position.y, e->position.z + distance, 1};
+  e->angles.y = uint16_t(obj_angle_to_point(e, player->position.x, player->position.z));
+  target_set(e, player);
+  e->target_distance = e->target_hdist = distance;
+}
+
+TEST_F(Em1c, OnlyCharacterOneCanBeGrabbedAndOnlyWithinReachAhead) {
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  struct Case {
+    uint8_t kind;
+    float distance;
+    bool grabbed;
+  } cases[] = {{1, 100, true},  {1, 299, true},  {1, 301, false}, {0, 100, false},
+               {2, 100, false}, {3, 100, false}, {4, 100, false}, {0, 10, false}};
+  for (const Case& c : cases) {
+    player_ahead(e, player, c.kind, c.distance);
+    EXPECT_EQ(em1c_grab_possible(e, 300.0f), c.grabbed)
+        << "character " << int(c.kind) << " at " << c.distance;
+  }
+  player_ahead(e, player, 1, 100);
+  e->angles.y = uint16_t((e->angles.y + 0x400) & 0xfff);
+  EXPECT_FALSE(em1c_grab_possible(e, 300.0f)) << "a player off to the side";
+}
+
+TEST_F(Em1c, GrabLungeBTriesItsGrabOnlyAtFrame70AndWithoutAWeaponHit) {
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  enemytest::FakeMotion motion({{87, 100, {}}, {88, 60, {}}, {24, 40, {}}});
+  ASSERT_TRUE(motion.install(e));
+  player_ahead(e, player, 1, 100);
+  enemy_state_set(e, 2, 6, 0);
+  e->busy = 1;
+  int32_t grabbed_at = -1;
+  for (int f = 0; f < 120 && e->parameter < 2; ++f) {
+    player_ahead(e, player, 1, 100);
+    const int32_t frame = act::motion_frame(e);
+    run_frames(e, 1);
+    if (e->parameter == 2) grabbed_at = frame;
+  }
+  EXPECT_EQ(grabbed_at, 70);
+  EXPECT_EQ(e->kind_word, 260) << "grab B's damage at difficulty 0";
+  EXPECT_EQ(pl_interact_object(player), e);
+}
+
+TEST_F(Em1c, TheChainGrabStrikesEightTimesOnItsTimeline) {
+  EnemyObject* e = make(2);
+  ASSERT_NE(e, nullptr);
+  enemytest::FakeMotion motion({{96, 600, {}}, {24, 40, {}}});
+  ASSERT_TRUE(motion.install(e));
+  player_ahead(e, player, 1, 300);
+  ASSERT_TRUE(motion.start(e, 96));
+  enemy_state_set(e, 2, 4, 2);
+  e->busy = 1;
+  g_seams.damage.clear();
+  std::vector<int32_t> frames;
+  for (int f = 0; f < 620 && e->busy != 0; ++f) {
+    const int32_t frame = act::motion_frame(e);
+    const size_t before = g_seams.damage.size();
+    run_frames(e, 1);
+    if (g_seams.damage.size() != before) frames.push_back(frame);
+  }
+  EXPECT_EQ(frames, (std::vector<int32_t>{55, 121, 308, 325, 339, 353, 362, 392}));
+  for (const auto& d : g_seams.damage) {
+    EXPECT_EQ(d.amount, 60);
+    EXPECT_EQ(d.flags, 0u);
+  }
+  EXPECT_EQ(e->busy, 0) << "ended with its motion";
+  EXPECT_EQ(e->number, 0);
 }
 
 }  // namespace
