@@ -261,4 +261,63 @@ TEST_F(Em1c, TheChainGrabStrikesEightTimesOnItsTimeline) {
   EXPECT_EQ(e->number, 0);
 }
 
+// The two thinks' choices, with the draws scripted: each case lists the draws its rules take in
+// order (the line rule's first, then the band's). The target stands ahead unless `turn` puts it
+// that far off the facing (a turn step toward a positive offset is negative).
+TEST_F(Em1c, TheThinksChooseByBandAndDraw) {
+  struct Case {
+    uint8_t form;
+    float distance;
+    int32_t turn;
+    std::vector<uint32_t> draws;
+    uint32_t word;
+  } cases[] = {
+      {0, 700, 0, {1, 1}, word(2, 3, 0)},    {0, 700, 0, {0, 0}, word(1, 0, 0)},
+      {0, 620, 0, {0, 0}, word(2, 2, 0)},    {0, 500, 0, {0, 1}, word(2, 5, 2)},
+      {0, 500, 0, {0, 2}, word(2, 3, 0)},    {0, 300, 0, {0, 1}, word(2, 3, 0)},
+      {0, 300, 0, {0, 0}, word(2, 5, 1)},    {0, 100, 0, {0, 2}, word(2, 0, 2)},
+      {0, 100, 0, {0, 3}, word(2, 5, 0)},    {0, 500, 1000, {0}, word(1, 0, 3)},
+      {0, 500, -1000, {0}, word(1, 0, 2)},   {1, 620, 0, {0, 1}, word(1, 0, 4)},
+      {1, 620, 0, {0, 0}, word(0, 1, 0)},    {1, 500, 0, {0, 1}, word(2, 4, 0)},
+      {1, 500, 0, {0, 0}, word(2, 5, 0)},    {1, 300, 0, {0, 0}, word(2, 4, 0)},
+      {1, 100, 0, {0, 2}, word(2, 0, 3)},    {1, 500, 1000, {0}, word(1, 0, 7)},
+      {1, 500, -1000, {0}, word(1, 0, 6)},
+  };
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  specialtest::RandomScript random;
+  for (const Case& c : cases) {
+    player_ahead(e, player, 0, c.distance);
+    e->target_angle = uint16_t((e->angles.y + c.turn) & 0xfff);
+    e->think_sub = c.form;
+    enemy_state_set(e, 0, 0, 9);
+    if (c.draws.size() == 1)
+      random.rand({c.draws[0]});
+    else
+      random.rand({c.draws[0], c.draws[1]});
+    if (c.form == 0)
+      em1c_think_calm(e);
+    else
+      em1c_think_roused(e);
+    EXPECT_EQ(low_word(e), c.word) << int(c.form) << " at " << c.distance << " turn " << c.turn;
+    EXPECT_EQ(random.rand_draws(), c.draws.size()) << int(c.form) << " at " << c.distance;
+    EXPECT_EQ(e->target_level, 3);
+  }
+}
+
+TEST_F(Em1c, ABlockedLineOfSightSendsItSideStepping) {
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  flat_floor(0);
+  specialtest::RandomScript random;
+  for (bool wall : {false, true}) {
+    if (wall) wall_box(900, 1200, 1100, 1250);  // between the enemy and the player
+    player_ahead(e, player, 0, 500);
+    e->target_angle = e->angles.y;
+    random.rand({1, 1});
+    em1c_think_calm(e);
+    EXPECT_EQ(low_word(e), wall ? word(1, 1, 3) : word(2, 5, 2)) << (wall ? "wall" : "open");
+  }
+}
+
 }  // namespace
