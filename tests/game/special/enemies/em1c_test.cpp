@@ -320,4 +320,47 @@ TEST_F(Em1c, ABlockedLineOfSightSendsItSideStepping) {
   }
 }
 
+// The chain's timing by the running motion: its own row, or the defaults without one.
+TEST_F(Em1c, TheChainFollowsTheMotionsTimingRowOrTheDefaults) {
+  ASSERT_TRUE(class_model(4, 0x90, chain_spec(12)));  // a chain weapon long enough for its chain
+  struct Case {
+    uint16_t motion;
+    uint32_t keys;
+    uint32_t mode;
+    float length;
+    uint16_t length_frames;
+    float spring;
+  } cases[] = {
+      {90, 0x10, 9, 180.0f / 9, 20, -1},  {80, 0x10, 9, 230.0f / 9, 9, -1},
+      {92, 0x10, 9, 250.0f / 9, 0, -1},   {90, 0x40, 0xff, -1, 0, 0.95f},
+      {80, 0x40, 0xff, -1, 0, 0.85f},     {93, 0x40, 0xff, -1, 0, 1.0f},
+  };
+  for (const Case& c : cases) {
+    EnemyObject* e = make();
+    ASSERT_NE(e, nullptr);
+    JointChain* chain = em1c_chain(e);
+    ASSERT_NE(chain, nullptr);
+    enemytest::FakeMotion motion({{c.motion, 60, std::vector<uint32_t>(60, c.keys)}});
+    ASSERT_TRUE(motion.install(e));
+    hold_still(e);
+    ASSERT_TRUE(motion.start(e, c.motion));
+    run_frames(e, 1);
+    ASSERT_EQ(act::motion_keys(e), c.keys);
+    const uint32_t mode_before = chain->mode;
+    em1c_chain_control(e);
+    const ChainLink& link = chain->joints[1];
+    if (c.mode != 0xff) {
+      EXPECT_EQ(chain->mode, c.mode) << c.motion;
+      EXPECT_FLOAT_EQ(c.length_frames == 0 ? link.length : link.length_to, c.length) << c.motion;
+      if (c.length_frames != 0) EXPECT_EQ(link.length_total, c.length_frames) << c.motion;
+    } else {
+      EXPECT_EQ(chain->mode, mode_before) << c.motion;
+      EXPECT_FLOAT_EQ(link.spring, c.spring) << c.motion;
+      EXPECT_FLOAT_EQ(chain->tip.spring, c.spring) << c.motion;
+    }
+    obj_destroy(e);
+    obj_remove_marked_all();
+  }
+}
+
 }  // namespace
