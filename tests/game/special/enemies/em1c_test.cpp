@@ -9,6 +9,7 @@
 
 #include "class/c_jchain.h"
 #include "class/c_model.h"
+#include "game/effect/effect_core.h"
 #include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/core/enemy_hit_record.h"
 #include "game/flow/progress.h"
@@ -357,6 +358,135 @@ TEST_F(Em1c, TheChainFollowsTheMotionsTimingRowOrTheDefaults) {
       EXPECT_EQ(chain->mode, mode_before) << c.motion;
       EXPECT_FLOAT_EQ(link.spring, c.spring) << c.motion;
       EXPECT_FLOAT_EQ(chain->tip.spring, c.spring) << c.motion;
+    }
+    obj_destroy(e);
+    obj_remove_marked_all();
+  }
+}
+
+// The weapon's hit on the player: repelled by a guarding or special player, turned into grab
+// lunge B from the dodge's swing, else orbs knocked out of the player by the attack's row.
+TEST_F(Em1c, TheWeaponsHitOnAGuardingOrSpecialPlayerIsRepelled) {
+  struct Case {
+    uint8_t kind;
+    uint32_t player_flags, attack_flags, struck_flags;
+    uint16_t motion;
+    int32_t result;
+    uint32_t word;  // 0: left as it was
+  } cases[] = {
+      {0, 0, 0, 0x8, 80, -1, word(3, 32, 0)},      {4, 0, 0x400, 0, 80, -1, word(3, 32, 0)},
+      {0, 0x80, 0x400, 0, 80, -1, word(3, 32, 0)}, {0, 0, 0x2000, 0x8, 82, 1, word(2, 6, 0)},
+      {0, 0, 0x2000, 0x8, 80, 0, 0},               {0, 0, 0x2400, 0x8, 80, 0, 0},
+      {0, 0, 0x400, 0x8, 80, 0, 0},
+  };
+  for (const Case& c : cases) {
+    EnemyObject* e = make();
+    ASSERT_NE(e, nullptr);
+    enemytest::FakeMotion motion({{c.motion, 60, {}}});
+    ASSERT_TRUE(motion.install(e));
+    hold_still(e);
+    ASSERT_TRUE(motion.start(e, c.motion));
+    auto* w = static_cast<PartObject*>(part_find(e, 0x90, 0));
+    ASSERT_NE(w, nullptr);
+    const Vec4 strike{1010, 50, 1100, 1};
+    specialtest::PartsFake::strike(w, 1, strike);
+    w->struck = player;
+    w->attack.attack_flags = c.attack_flags;
+    w->struck_volume_flags = c.struck_flags;
+    player->kind = c.kind;
+    pl_block_of(player)->player_flags = c.player_flags;
+    const uint32_t before = low_word(e);
+    g_seams.sounds.clear();
+    EXPECT_EQ(em1c_hit_handler(e), c.result) << std::hex << c.attack_flags << " kind " << int(c.kind);
+    EXPECT_EQ(low_word(e), c.word != 0 ? c.word : before) << std::hex << c.attack_flags;
+    if (c.word == word(3, 32, 0)) {
+      EXPECT_FLOAT_EQ(e->last_hit.attacker_position.z, strike.z) << "faces the strike";
+      bool sound = false;
+      for (const auto& snd : g_seams.sounds) sound |= snd.id == 0x1c02u;
+      EXPECT_TRUE(sound);
+    }
+    pl_block_of(player)->player_flags = 0;
+    obj_destroy(e);
+    obj_remove_marked_all();
+  }
+}
+
+uint32_t orbs_alive() {
+  uint32_t n = 0;
+  for (EffectInstance* i = g_EffectManager.active_head.get(); i != nullptr; i = i->next.get())
+    n += (i->id >> 16 & 0xff) == 6;
+  return n;
+}
+
+TEST_F(Em1c, AWeaponHitKnocksOrbsOutOfThePlayerByItsAttacksRow) {
+  area_effects({1});  // the orbs' bank
+  // Each row's count byte (by the column drawn) gives orbs of type 0x80 (high nibble) and of
+  // type 0 (low).
+  struct Case {
+    uint8_t attack;
+    uint32_t draw;
+    uint32_t orbs;
+  } cases[] = {{19, 5, 2}, {9, 0, 1}, {2, 1, 1}, {2, 2, 0}, {10, 7, 1}, {0, 3, 0}, {4, 0, 0}};
+  specialtest::RandomScript random;
+  for (const Case& c : cases) {
+    EnemyObject* e = make();
+    ASSERT_NE(e, nullptr);
+    hold_still(e);
+    auto* w = static_cast<PartObject*>(part_find(e, 0x90, 0));
+    ASSERT_NE(w, nullptr);
+    specialtest::PartsFake::strike(w, 1, player->position);
+    w->struck = player;
+    w->attack.attack_flags = 0x2000;
+    w->struck_volume_flags = 0;
+    player->kind = 0;
+    e->hit_param = c.attack;
+    random.rand({c.draw});
+    const uint32_t before = orbs_alive();
+    EXPECT_EQ(em1c_hit_handler(e), 0);
+    EXPECT_EQ(orbs_alive() - before, c.orbs) << "attack " << int(c.attack);
+    obj_destroy(e);
+    obj_remove_marked_all();
+  }
+}
+
+// A side step: a hit on the wide volume in a motion that allows it, toward the free side.
+TEST_F(Em1c, ADodgeableHitSideStepsTowardAFreeSide) {
+  struct Case {
+    uint8_t form;
+    float distance;
+    uint8_t side;
+    uint32_t flags;
+    uint32_t key;
+    uint32_t word;  // 0: no side step
+  } cases[] = {
+      {0, 200, 0, 0, 0x800000, word(2, 1, 0)},  {0, 200, 2, 0, 0x800000, word(2, 1, 1)},
+      {0, 300, 0, 0, 0x800000, word(1, 1, 0)},  {1, 200, 2, 0, 0x800000, word(1, 1, 1)},
+      {0, 200, 0, 0, 0, 0},                     {0, 200, 0, 0x2, 0x800000, 0},
+      {0, 200, 0, 0x1, 0x800000, 0},            {0, 200, 0, 0x10001, 0x800000, word(2, 1, 0)},
+  };
+  for (const Case& c : cases) {
+    EnemyObject* e = make();
+    ASSERT_NE(e, nullptr);
+    enemytest::FakeMotion motion({{24, 60, std::vector<uint32_t>(60, c.key)}});
+    ASSERT_TRUE(motion.install(e));
+    hold_still(e);
+    ASSERT_TRUE(motion.start(e, 24));
+    run_frames(e, 1);
+    hold_still(e);
+    e->number = c.form;
+    e->target_hdist = c.distance;
+    receive(e, SpecialHit{player, 100, 5, 0, c.flags, 2, c.side, 4});
+    volume(e, 0)->flags &= ~0x18u;
+    volume(e, 2)->record_count = 1;
+    e->hit_stop = 5;
+    const int32_t r = em1c_hit_handler(e);
+    if (c.word != 0) {
+      EXPECT_EQ(r, 1);
+      EXPECT_EQ(low_word(e), c.word) << int(c.form) << " at " << c.distance << " side "
+                                     << int(c.side) << std::hex << " flags " << c.flags;
+      EXPECT_EQ(e->hit_stop, 0);
+    } else {
+      EXPECT_EQ(e->state, 3) << std::hex << c.flags << " key " << c.key << ": a flinch instead";
     }
     obj_destroy(e);
     obj_remove_marked_all();
