@@ -493,4 +493,37 @@ TEST_F(Em1c, ADodgeableHitSideStepsTowardAFreeSide) {
   }
 }
 
+TEST_F(Em1c, ARousingFlinchRousesItAtOnceAndTheStunCalmsItDown) {
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  struct Case {
+    uint8_t reaction;
+    uint8_t form_before, form_after;
+  } cases[] = {{2, 0, 1}, {13, 0, 1}, {6, 1, 0}, {5, 1, 1}, {5, 0, 0}};
+  for (const Case& c : cases) {
+    e->number = e->think_sub = c.form_before;
+    enemy_state_set(e, 3, c.reaction, 0);
+    e->busy = 1;  // as the hit handler leaves a reaction
+    e->hit_stop = 0;
+    run_frames(e, 1);
+    EXPECT_EQ(e->number, c.form_after) << "reaction " << int(c.reaction);
+    EXPECT_EQ(e->think_sub, c.form_after) << "reaction " << int(c.reaction);
+    EXPECT_EQ(e->busy, 1) << "the reaction state holds the think off";
+  }
+}
+
+TEST_F(Em1c, ItLooksAtThePlayerOnlyInStatesZeroAndOne) {
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  ASSERT_NE(give_model(player, 16), nullptr);  // the player's head joint to look at
+  for (uint8_t s : {0, 1, 2, 4}) {
+    enemy_state_set(e, s, 0, 0);
+    e->step = 1;
+    e->busy = 1;
+    e->look_at = LookAtBlock{};
+    run_frames(e, 1);
+    EXPECT_EQ(e->look_at.aim_joint, s <= 1 ? 13 : 0) << "state " << int(s);
+  }
+}
+
 }  // namespace
