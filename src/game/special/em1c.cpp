@@ -20,9 +20,9 @@
 #include "game/object/collision_sphere.h"
 #include "game/object/hit_volume.h"
 #include "game/object/obj_angle_heading.h"
+#include "game/object/obj_look_at.h"
 #include "game/object/object_code.h"
 #include "game/object/object_manager.h"
-#include "game/object/obj_look_at.h"
 #include "game/object/object_shared.h"
 #include "game/object/targeting.h"
 #include "game/part/part.h"
@@ -100,29 +100,32 @@ constexpr KindBody kBody{0, 50.0f, 150.0f, -50.0f, 170.0f, -200.0f, 0x1f001100, 
 // The joint points: joints 0-20 alone, then ten limb pairs.
 constexpr KindFxPoint A(uint8_t j, uint16_t size) { return {j, kFxAlone, size}; }
 constexpr KindFxPoint kPoints[31] = {
-    A(0, 16),     A(1, 12),     A(2, 12),     A(3, 10),     A(4, 10),     A(5, 12),
-    A(6, 12),     A(7, 10),     A(8, 10),     A(9, 16),     A(10, 16),    A(11, 10),
-    A(12, 10),    A(13, 10),    A(14, 10),    A(15, 10),    A(16, 10),    A(17, 10),
-    A(18, 10),    A(19, 10),    A(20, 10),    {1, 2, 12},   {2, 3, 10},   {5, 6, 12},
-    {6, 7, 10},   {10, 14, 10}, {14, 15, 10}, {15, 16, 10}, {10, 18, 10}, {18, 19, 10},
-    {19, 20, 10},
+    A(0, 16),     A(1, 12),     A(2, 12),     A(3, 10),   A(4, 10),     A(5, 12),     A(6, 12),
+    A(7, 10),     A(8, 10),     A(9, 16),     A(10, 16),  A(11, 10),    A(12, 10),    A(13, 10),
+    A(14, 10),    A(15, 10),    A(16, 10),    A(17, 10),  A(18, 10),    A(19, 10),    A(20, 10),
+    {1, 2, 12},   {2, 3, 10},   {5, 6, 12},   {6, 7, 10}, {10, 14, 10}, {14, 15, 10}, {15, 16, 10},
+    {10, 18, 10}, {18, 19, 10}, {19, 20, 10},
 };
 constexpr uint8_t G = kFxGroup, E = kFxListEnd;
 constexpr uint8_t kAll[] = {0,  1,  21, 2,  22, 3,  4,  5,  23, 6,  24, 7,  8,  10, 25, 28,
                             11, 12, 13, 14, 26, 15, 27, 16, 17, 18, 29, 19, 30, 20, E};
-constexpr uint8_t kOutward[] = {0,  G,  1,  5,  10, 25, 28, G,  21, 23, 11, 13, 14,
-                                17, 18, G,  2,  6,  12, 26, 29, G,  22, 24, 15, 19,
-                                G,  3,  7,  27, 30, G,  4,  8,  16, 20, E};
-constexpr uint8_t kInward[] = {4,  8,  16, 20, G,  3,  7,  27, 30, G,  24, 26, 15, 19, G,
-                               2,  6,  26, 29, 12, G,  23, 25, 14, 18, 11, G,  1,  5,  13,
-                               25, 17, 28, 10, G,  0,  E};
+constexpr uint8_t kOutward[] = {0,  G,  1, 5,  10, 25, 28, G,  21, 23, 11, 13, 14,
+                                17, 18, G, 2,  6,  12, 26, 29, G,  22, 24, 15, 19,
+                                G,  3,  7, 27, 30, G,  4,  8,  16, 20, E};
+constexpr uint8_t kInward[] = {4,  8, 16, 20, G,  3,  7,  27, 30, G,  24, 26, 15,
+                               19, G, 2,  6,  26, 29, 12, G,  23, 25, 14, 18, 11,
+                               G,  1, 5,  13, 25, 17, 28, 10, G,  0,  E};
 constexpr uint8_t kLimb4[] = {13, 14, 26, 15, 27, 16, E};
 constexpr uint8_t kLimb5[] = {17, 18, 29, 19, 30, 20, E};
 constexpr uint8_t kLimb6[] = {1, 23, 2, 24, 3, 4, E};
 constexpr uint8_t kLimb7[] = {5, 25, 6, 26, 7, 8, E};
 constexpr KindFxSource kHitFx{
-    {30, 12, 12, 10}, kPoints, 31,
-    kind_fx_lists(kAll, kOutward, kInward, kLimb4, kLimb5, kLimb6, kLimb7), {}, {0, 0, 0, 0},
+    {30, 12, 12, 10},
+    kPoints,
+    31,
+    kind_fx_lists(kAll, kOutward, kInward, kLimb4, kLimb5, kLimb6, kLimb7),
+    {},
+    {0, 0, 0, 0},
 };
 KindFxCache g_fx;
 
@@ -131,10 +134,9 @@ KindFxCache g_fx;
 struct OrbEntry {
   uint16_t code, row, size;
 };
-constexpr OrbEntry kOrbs[] = {{0, 0, 180},  {1, 1, 180},  {2, 2, 240},      {3, 4, 300},
-                              {5, 1, 180},  {6, 4, 300},  {7, 3, 300},      {8, 3, 300},
-                              {9, 4, 540},  {10, 2, 180}, {11, 3, 180},     {12, 4, 300},
-                              {19, 5, 720}, {0xffff, 0, 0}};
+constexpr OrbEntry kOrbs[] = {{0, 0, 180},  {1, 1, 180},  {2, 2, 240},  {3, 4, 300},   {5, 1, 180},
+                              {6, 4, 300},  {7, 3, 300},  {8, 3, 300},  {9, 4, 540},   {10, 2, 180},
+                              {11, 3, 180}, {12, 4, 300}, {19, 5, 720}, {0xffff, 0, 0}};
 constexpr uint8_t kOrbRows[6][8] = {
     {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 0, 1, 0, 1, 0, 1},
     {1, 0, 1, 1, 1, 0, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1}, {2, 2, 2, 2, 2, 2, 2, 2},
@@ -327,8 +329,8 @@ void em1c_init(GameObject* o) {
   e->hit_state = 0;
   e->frame_hook = obj_code_register(em1c_volume_callback);
   e->grab_cb = enemy_grab_cb_register(em1c_grab_window);
-  e->strike_window_cb = enemy_window_cb_register(
-      [](GameObject* g) { return uint8_t(em1c_strike_window(g)); });
+  e->strike_window_cb =
+      enemy_window_cb_register([](GameObject* g) { return uint8_t(em1c_strike_window(g)); });
   // 2.
   if (area_current_code() == kArena) {
     if (GameObject* a = obj_create_by_class(6, 0x2e, 0)) a->owner = e;
@@ -450,8 +452,10 @@ int32_t em1c_hit_core(EnemyObject* e) {
     e->hit_state = 0;
     e->hit_stop = 0;
     const Vec4 at = joint_world_point(e, 0);
-    const bool free_a = enemy_probe_wall(at, int16_t((e->angles.y + kSideA) & 0xfff), kWallProbe) == 0;
-    const bool free_b = enemy_probe_wall(at, int16_t((e->angles.y + kSideB) & 0xfff), kWallProbe) == 0;
+    const bool free_a =
+        enemy_probe_wall(at, int16_t((e->angles.y + kSideA) & 0xfff), kWallProbe) == 0;
+    const bool free_b =
+        enemy_probe_wall(at, int16_t((e->angles.y + kSideB) & 0xfff), kWallProbe) == 0;
     const uint8_t s = (e->number == 0 && e->target_hdist < kDodgeNear) ? 2 : 1;
     if (free_b && hit_side(e) == 2) {
       state(e, s, 1, 1);

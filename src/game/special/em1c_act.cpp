@@ -70,8 +70,7 @@ constexpr ActChainEntry kCalm0[] = {link(80, 0, 60, 0, 8, 40), link(81, 1, 50, 0
 constexpr ActChainEntry kCalm1[] = {link(80, 0, 60, 0, 8, 40), link(81, 1, 50, 0, 0, 40),
                                     link(82, 2, 40, 0, 0, kLast), kEnd};
 constexpr ActChainEntry kCalm2[] = {link(80, 0, 60, 0, 8, 40), link(81, 1, 50, 0, 0, 40),
-                                    link(82, 2, 40, 0, 0, 37), link(103, 3, 30, 0, 0, kLast),
-                                    kEnd};
+                                    link(82, 2, 40, 0, 0, 37), link(103, 3, 30, 0, 0, kLast), kEnd};
 constexpr ActChainEntry kRoused0[] = {link(90, 10, 60, 0, 8, 62), link(91, 11, 50, 0, 0, 43),
                                       link(92, 12, 40, 0, 0, kLast), kEnd};
 constexpr const ActChainEntry* kCalmChains[3] = {kCalm0, kCalm1, kCalm2};
@@ -84,8 +83,8 @@ constexpr ActChainEntry kDodgeChain1[] = {link(208, 5, 128, 0, 0, 36),
 constexpr ActFlinch flinch(uint8_t motion, uint16_t blend, uint16_t start, uint8_t row) {
   return {motion, blend, start, 184, 0, 0, uint8_t(row < 2 ? 10 : 8), uint8_t(row < 2 ? 7 : 6)};
 }
-constexpr ActFlinch kFlinchA[4] = {flinch(128, 0, 0, 0), flinch(129, 0, 0, 1),
-                                   flinch(130, 0, 0, 2), flinch(131, 0, 0, 3)};
+constexpr ActFlinch kFlinchA[4] = {flinch(128, 0, 0, 0), flinch(129, 0, 0, 1), flinch(130, 0, 0, 2),
+                                   flinch(131, 0, 0, 3)};
 constexpr ActFlinch kFlinchB[4] = {flinch(136, 0, 10, 0), flinch(137, 0, 10, 1),
                                    flinch(138, 0, 19, 2), flinch(139, 0, 10, 3)};
 constexpr ActFlinch kFlinchC[4] = {flinch(132, 4, 43, 0), flinch(133, 4, 24, 1),
@@ -113,8 +112,8 @@ struct TimelineEntry {
   uint16_t sound;
 };
 constexpr TimelineEntry kTimeline[8] = {
-    {45, 12, 10, 55, 1},   {120, 9, 1, 121, 1},  {303, 9, 5, 308, 1},  {319, 14, 6, 325, 0},
-    {333, 18, 6, 339, 0},  {345, 9, 8, 353, 1},  {354, 10, 8, 362, 0}, {383, 11, 9, 392, 1},
+    {45, 12, 10, 55, 1},  {120, 9, 1, 121, 1}, {303, 9, 5, 308, 1},  {319, 14, 6, 325, 0},
+    {333, 18, 6, 339, 0}, {345, 9, 8, 353, 1}, {354, 10, 8, 362, 0}, {383, 11, 9, 392, 1},
 };
 
 struct ChainTiming {
@@ -269,7 +268,8 @@ int32_t hold_run(GameObject* player, const HoldScript& s, const Vec4& place) {
     case 1: {
       const int32_t f = act::motion_frame(player);
       if (s.voice_frame != 0 && f == s.voice_frame) player_voice(player);
-      if (s.place_frame != 0 && f == s.place_frame) player->position = offset_by_yaw(e, kChainPlace);
+      if (s.place_frame != 0 && f == s.place_frame)
+        player->position = offset_by_yaw(e, kChainPlace);
       if (f == s.strike_frame) {
         player_voice(player);
         sound_at(player, kSoundStrikeA, player->position);
@@ -326,8 +326,10 @@ void react_guard(EnemyObject* e) {
 using React = void (*)(EnemyObject*);
 constexpr React F = react_flinch, R = react_rousing;
 constexpr React kReactions[kEm1cReactions] = {
-    F, F, R, F, R, F, react_stun, F, F, F, react_knockback, F, R, R, F, R, F,
-    F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, react_repel, react_guard,
+    F,           F, R, F, R, F, react_stun, F, F, F, react_knockback,
+    F,           R, R, F, R, F, F,          F, F, F, F,
+    F,           F, F, F, F, F, F,          F, F, F, react_repel,
+    react_guard,
 };
 
 }  // namespace
@@ -612,8 +614,8 @@ GameObject* em1c_shot_typed(EnemyObject* e, uint32_t player_joint, uint32_t flig
   if (GameObject* player = obj_player()) to = joint_world_point(player, player_joint);
   const float n = float(flight);
   p->destination = Vec4{(to.x - from.x) / n, (to.y - from.y) / n, (to.z - from.z) / n, 0};
-  p->position = Vec4{from.x - p->destination.x, from.y - p->destination.y,
-                     from.z - p->destination.z, 1};
+  p->position =
+      Vec4{from.x - p->destination.x, from.y - p->destination.y, from.z - p->destination.z, 1};
   return p;
 }
 
@@ -622,7 +624,8 @@ JointChain* em1c_chain(GameObject* e) { return wp90_chain(weapon(e)); }
 void em1c_chain_preset(EnemyObject* e) {
   JointChain* c = em1c_chain(e);
   if (c == nullptr) return;
-  for (int32_t link = 1; link <= 9; ++link) chain_blend_spring(c, link, kPresetSprings[link - 1], 1);
+  for (int32_t link = 1; link <= 9; ++link)
+    chain_blend_spring(c, link, kPresetSprings[link - 1], 1);
   chain_blend_spring(c, kChainTip, 0.01f, 1);
 }
 

@@ -196,7 +196,8 @@ void stream(EffectInstance* e) {
       if (!pool_start(e)) return;
       e->flags = 7;
       if (const uint32_t* table = stream_table())
-        s.cycle = ColorCycle{kCycleStart, 2, 1, 0, emu::cptr<uint32_t>(const_cast<uint32_t*>(table))};
+        s.cycle =
+            ColorCycle{kCycleStart, 2, 1, 0, emu::cptr<uint32_t>(const_cast<uint32_t*>(table))};
       e->colour = 0x7f000000u | kStreamColours[0];
       e->depth_bias = -20;
       phase(e) = 1;

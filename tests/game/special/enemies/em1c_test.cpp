@@ -95,8 +95,8 @@ TEST_F(Em1c, ACounterMarkedHitNearByCountersByDifficultyAndDraw) {
     float distance;
     bool countered;
   } cases[] = {
-      {2, 0, 300, true},  {2, 1, 300, true},   {3, 0xffffffff, 300, true}, {0, 0, 300, true},
-      {0, 1, 300, false}, {1, 3, 300, false},  {2, 0, 350, false},
+      {2, 0, 300, true},  {2, 1, 300, true},  {3, 0xffffffff, 300, true}, {0, 0, 300, true},
+      {0, 1, 300, false}, {1, 3, 300, false}, {2, 0, 350, false},
   };
   specialtest::RandomScript random;
   for (const Case& c : cases) {
@@ -273,15 +273,15 @@ TEST_F(Em1c, TheThinksChooseByBandAndDraw) {
     std::vector<uint32_t> draws;
     uint32_t word;
   } cases[] = {
-      {0, 700, 0, {1, 1}, word(2, 3, 0)},    {0, 700, 0, {0, 0}, word(1, 0, 0)},
-      {0, 620, 0, {0, 0}, word(2, 2, 0)},    {0, 500, 0, {0, 1}, word(2, 5, 2)},
-      {0, 500, 0, {0, 2}, word(2, 3, 0)},    {0, 300, 0, {0, 1}, word(2, 3, 0)},
-      {0, 300, 0, {0, 0}, word(2, 5, 1)},    {0, 100, 0, {0, 2}, word(2, 0, 2)},
-      {0, 100, 0, {0, 3}, word(2, 5, 0)},    {0, 500, 1000, {0}, word(1, 0, 3)},
-      {0, 500, -1000, {0}, word(1, 0, 2)},   {1, 620, 0, {0, 1}, word(1, 0, 4)},
-      {1, 620, 0, {0, 0}, word(0, 1, 0)},    {1, 500, 0, {0, 1}, word(2, 4, 0)},
-      {1, 500, 0, {0, 0}, word(2, 5, 0)},    {1, 300, 0, {0, 0}, word(2, 4, 0)},
-      {1, 100, 0, {0, 2}, word(2, 0, 3)},    {1, 500, 1000, {0}, word(1, 0, 7)},
+      {0, 700, 0, {1, 1}, word(2, 3, 0)},  {0, 700, 0, {0, 0}, word(1, 0, 0)},
+      {0, 620, 0, {0, 0}, word(2, 2, 0)},  {0, 500, 0, {0, 1}, word(2, 5, 2)},
+      {0, 500, 0, {0, 2}, word(2, 3, 0)},  {0, 300, 0, {0, 1}, word(2, 3, 0)},
+      {0, 300, 0, {0, 0}, word(2, 5, 1)},  {0, 100, 0, {0, 2}, word(2, 0, 2)},
+      {0, 100, 0, {0, 3}, word(2, 5, 0)},  {0, 500, 1000, {0}, word(1, 0, 3)},
+      {0, 500, -1000, {0}, word(1, 0, 2)}, {1, 620, 0, {0, 1}, word(1, 0, 4)},
+      {1, 620, 0, {0, 0}, word(0, 1, 0)},  {1, 500, 0, {0, 1}, word(2, 4, 0)},
+      {1, 500, 0, {0, 0}, word(2, 5, 0)},  {1, 300, 0, {0, 0}, word(2, 4, 0)},
+      {1, 100, 0, {0, 2}, word(2, 0, 3)},  {1, 500, 1000, {0}, word(1, 0, 7)},
       {1, 500, -1000, {0}, word(1, 0, 6)},
   };
   EnemyObject* e = make();
@@ -332,9 +332,9 @@ TEST_F(Em1c, TheChainFollowsTheMotionsTimingRowOrTheDefaults) {
     uint16_t length_frames;
     float spring;
   } cases[] = {
-      {90, 0x10, 9, 180.0f / 9, 20, -1},  {80, 0x10, 9, 230.0f / 9, 9, -1},
-      {92, 0x10, 9, 250.0f / 9, 0, -1},   {90, 0x40, 0xff, -1, 0, 0.95f},
-      {80, 0x40, 0xff, -1, 0, 0.85f},     {93, 0x40, 0xff, -1, 0, 1.0f},
+      {90, 0x10, 9, 180.0f / 9, 20, -1}, {80, 0x10, 9, 230.0f / 9, 9, -1},
+      {92, 0x10, 9, 250.0f / 9, 0, -1},  {90, 0x40, 0xff, -1, 0, 0.95f},
+      {80, 0x40, 0xff, -1, 0, 0.85f},    {93, 0x40, 0xff, -1, 0, 1.0f},
   };
   for (const Case& c : cases) {
     EnemyObject* e = make();
@@ -374,9 +374,12 @@ TEST_F(Em1c, TheWeaponsHitOnAGuardingOrSpecialPlayerIsRepelled) {
     int32_t result;
     uint32_t word;  // 0: left as it was
   } cases[] = {
-      {0, 0, 0, 0x8, 80, -1, word(3, 32, 0)},      {4, 0, 0x400, 0, 80, -1, word(3, 32, 0)},
-      {0, 0x80, 0x400, 0, 80, -1, word(3, 32, 0)}, {0, 0, 0x2000, 0x8, 82, 1, word(2, 6, 0)},
-      {0, 0, 0x2000, 0x8, 80, 0, 0},               {0, 0, 0x2400, 0x8, 80, 0, 0},
+      {0, 0, 0, 0x8, 80, -1, word(3, 32, 0)},
+      {4, 0, 0x400, 0, 80, -1, word(3, 32, 0)},
+      {0, 0x80, 0x400, 0, 80, -1, word(3, 32, 0)},
+      {0, 0, 0x2000, 0x8, 82, 1, word(2, 6, 0)},
+      {0, 0, 0x2000, 0x8, 80, 0, 0},
+      {0, 0, 0x2400, 0x8, 80, 0, 0},
       {0, 0, 0x400, 0x8, 80, 0, 0},
   };
   for (const Case& c : cases) {
@@ -397,7 +400,8 @@ TEST_F(Em1c, TheWeaponsHitOnAGuardingOrSpecialPlayerIsRepelled) {
     pl_block_of(player)->player_flags = c.player_flags;
     const uint32_t before = low_word(e);
     g_seams.sounds.clear();
-    EXPECT_EQ(em1c_hit_handler(e), c.result) << std::hex << c.attack_flags << " kind " << int(c.kind);
+    EXPECT_EQ(em1c_hit_handler(e), c.result)
+        << std::hex << c.attack_flags << " kind " << int(c.kind);
     EXPECT_EQ(low_word(e), c.word != 0 ? c.word : before) << std::hex << c.attack_flags;
     if (c.word == word(3, 32, 0)) {
       EXPECT_FLOAT_EQ(e->last_hit.attacker_position.z, strike.z) << "faces the strike";
@@ -459,10 +463,14 @@ TEST_F(Em1c, ADodgeableHitSideStepsTowardAFreeSide) {
     uint32_t key;
     uint32_t word;  // 0: no side step
   } cases[] = {
-      {0, 200, 0, 0, 0x800000, word(2, 1, 0)},  {0, 200, 2, 0, 0x800000, word(2, 1, 1)},
-      {0, 300, 0, 0, 0x800000, word(1, 1, 0)},  {1, 200, 2, 0, 0x800000, word(1, 1, 1)},
-      {0, 200, 0, 0, 0, 0},                     {0, 200, 0, 0x2, 0x800000, 0},
-      {0, 200, 0, 0x1, 0x800000, 0},            {0, 200, 0, 0x10001, 0x800000, word(2, 1, 0)},
+      {0, 200, 0, 0, 0x800000, word(2, 1, 0)},
+      {0, 200, 2, 0, 0x800000, word(2, 1, 1)},
+      {0, 300, 0, 0, 0x800000, word(1, 1, 0)},
+      {1, 200, 2, 0, 0x800000, word(1, 1, 1)},
+      {0, 200, 0, 0, 0, 0},
+      {0, 200, 0, 0x2, 0x800000, 0},
+      {0, 200, 0, 0x1, 0x800000, 0},
+      {0, 200, 0, 0x10001, 0x800000, word(2, 1, 0)},
   };
   for (const Case& c : cases) {
     EnemyObject* e = make();
