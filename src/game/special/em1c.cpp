@@ -212,9 +212,17 @@ void react(EnemyObject* e) {
   state(e, 3, hit_reaction(e), 0);
 }
 
-int32_t hit_step(EnemyObject* e) { return em1c_hit_handler(e); }
+bool reacted_this_frame = false;
 
+int32_t hit_step(EnemyObject* e) {
+  const int32_t r = em1c_hit_handler(e);
+  reacted_this_frame = r != 0;
+  return r;
+}
+
+// Only in a frame no hit took over.
 int32_t release_step(EnemyObject* e) {
+  if (reacted_this_frame) return 0;
   return e->target.get() != nullptr && (target_hit_state(e) & kTargetDown) == 0;
 }
 

@@ -375,7 +375,10 @@ void em1c_act_dodge(EnemyObject* e) {
 
 void em1c_act_weapon(EnemyObject* e) { enemy_act_motion(e, &kind_record(kWeapon, e->parameter)); }
 
-void em1c_act_counter(EnemyObject* e) { enemy_act_motion(e, &kCounter); }
+void em1c_act_counter(EnemyObject* e) {
+  if (e->step == 0) calm(e);
+  enemy_act_motion(e, &kCounter);
+}
 
 void em1c_act_chain(EnemyObject* e) {
   if (e->number == 0)

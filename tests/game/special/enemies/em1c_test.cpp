@@ -501,22 +501,61 @@ TEST_F(Em1c, ADodgeableHitSideStepsTowardAFreeSide) {
   }
 }
 
-TEST_F(Em1c, ARousingFlinchRousesItAtOnceAndTheStunCalmsItDown) {
+// The rousing flinches rouse it at once; the stun, the counter, the dodge chain and the calm-down
+// stand calm it down.
+TEST_F(Em1c, ItsMoodChangesOnTheFirstStepOfTheActionsThatChangeIt) {
   EnemyObject* e = make();
   ASSERT_NE(e, nullptr);
   struct Case {
-    uint8_t reaction;
+    uint8_t state, sub;
     uint8_t form_before, form_after;
-  } cases[] = {{2, 0, 1}, {13, 0, 1}, {6, 1, 0}, {5, 1, 1}, {5, 0, 0}};
+  } cases[] = {{3, 2, 0, 1}, {3, 13, 0, 1}, {3, 6, 1, 0}, {3, 5, 1, 1}, {3, 5, 0, 0},
+               {2, 7, 1, 0}, {2, 1, 1, 0},  {0, 1, 1, 0}, {2, 0, 1, 1}};
   for (const Case& c : cases) {
     e->number = e->think_sub = c.form_before;
-    enemy_state_set(e, 3, c.reaction, 0);
-    e->busy = 1;  // as the hit handler leaves a reaction
+    enemy_state_set(e, c.state, c.sub, 0);
+    e->busy = 1;  // as the hit handler and the think leave an action
     e->hit_stop = 0;
     run_frames(e, 1);
-    EXPECT_EQ(e->number, c.form_after) << "reaction " << int(c.reaction);
-    EXPECT_EQ(e->think_sub, c.form_after) << "reaction " << int(c.reaction);
-    EXPECT_EQ(e->busy, 1) << "the reaction state holds the think off";
+    EXPECT_EQ(e->number, c.form_after) << int(c.state) << "," << int(c.sub);
+    EXPECT_EQ(e->think_sub, c.form_after) << int(c.state) << "," << int(c.sub);
+  }
+}
+
+// Released, the think chooses in the same frame (a new state word); held, the wait goes on.
+TEST_F(Em1c, BusyTwoEndsOnceTheTargetIsUpAndNotInAFrameAHitTookOver) {
+  struct Case {
+    uint32_t target_hit_state;
+    bool hit;
+    bool released;
+  } cases[] = {{0, false, true},     {0x8, false, false}, {0x40, false, false},
+               {0x20, false, false}, {0x4, false, true},  {0, true, false}};
+  for (const Case& c : cases) {
+    EnemyObject* e = make();
+    ASSERT_NE(e, nullptr);
+    enemytest::FakeMotion motion({{24, 200, {}}, {128, 200, {}}});
+    ASSERT_TRUE(motion.install(e));
+    player_ahead(e, player, 0, 600);
+    ASSERT_TRUE(motion.start(e, 24));
+    enemy_state_set(e, 0, 0, 0);
+    e->step = 1;
+    e->busy = 2;
+    pl_block_of(player)->hit_state = c.target_hit_state;
+    if (c.hit) receive(e, SpecialHit{player, 10, 5, 0, 0, 0, 0, 2});
+    run_frames(e, 1);
+    const std::string at = std::to_string(c.target_hit_state) + (c.hit ? " hit" : "");
+    if (c.released) {
+      EXPECT_NE(state_word(e), 0x01000000u) << at;
+    } else if (c.hit) {
+      EXPECT_EQ(e->state, 3) << at;
+      EXPECT_NE(e->busy, 0) << at;
+    } else {
+      EXPECT_EQ(e->busy, 2) << at;
+      EXPECT_EQ(state_word(e), 0x01000000u) << at;
+    }
+    pl_block_of(player)->hit_state = 0;
+    obj_destroy(e);
+    obj_remove_marked_all();
   }
 }
 
