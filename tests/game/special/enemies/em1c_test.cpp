@@ -536,6 +536,7 @@ TEST_F(Em1c, BusyTwoEndsOnceTheTargetIsUpAndNotInAFrameAHitTookOver) {
     enemytest::FakeMotion motion({{24, 200, {}}, {128, 200, {}}});
     ASSERT_TRUE(motion.install(e));
     player_ahead(e, player, 0, 600);
+    e->angles.y = uint16_t((e->angles.y + 0x800) & 0xfff);  // facing away: the think turns
     ASSERT_TRUE(motion.start(e, 24));
     enemy_state_set(e, 0, 0, 0);
     e->step = 1;
@@ -545,7 +546,7 @@ TEST_F(Em1c, BusyTwoEndsOnceTheTargetIsUpAndNotInAFrameAHitTookOver) {
     run_frames(e, 1);
     const std::string at = std::to_string(c.target_hit_state) + (c.hit ? " hit" : "");
     if (c.released) {
-      EXPECT_NE(state_word(e), 0x01000000u) << at;
+      EXPECT_EQ(e->state, 1) << at << ": the think chose a turn";
     } else if (c.hit) {
       EXPECT_EQ(e->state, 3) << at;
       EXPECT_NE(e->busy, 0) << at;
