@@ -8,6 +8,7 @@
 #include "class/c_model.h"
 #include "game/effect/effect_core.h"
 #include "game/object/object_manager.h"
+#include "game/part/part.h"
 #include "game/special/em1c.h"
 #include "special_harness.h"
 
@@ -121,6 +122,43 @@ TEST_F(Em1cFx, BurstPiecesEndOnTheir28thTo39thUpdate) {
   EXPECT_GE(shortest, 28u);
   EXPECT_LE(longest, 39u);
   EXPECT_TRUE(of_kind(4).empty()) << "the burst ends on its first update";
+}
+
+// Outside its own swing motion (85) the swing puts out one batch of six and ends 30 frames later.
+TEST_F(Em1cFx, TheSwingOutsideItsMotionPutsOutOneBatchAndEndsThirtyFramesLater) {
+  ASSERT_TRUE(class_model(4, 0x90, chain_spec(12)));
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  enemytest::FakeMotion motion({{87, 200, {}}});
+  ASSERT_TRUE(motion.install(e));
+  ASSERT_TRUE(motion.start(e, 87));
+  enemytest::g_seams.sounds.clear();
+  em1c_fx_swing_spawn(e);
+  bool sound = false;
+  for (const auto& snd : enemytest::g_seams.sounds) sound |= snd.id == 0x3001c02u;
+  EXPECT_TRUE(sound);
+  const auto made = of_kind(3);
+  ASSERT_EQ(made.size(), 1u);
+  const EffectInstance* swing = made[0];
+  trace_.step(40);
+  const auto rows = trace_.of(swing);
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows[0].particles, 0) << "the set-up frame makes none";
+  EXPECT_EQ(rows[1].particles, 6);
+  for (const auto& r : rows) EXPECT_LE(r.particles, 6) << "pass " << r.pass;
+  // Set up, one frame of emission, then 30 frames; the 30th ends it.
+  EXPECT_EQ(rows.size(), 31u);
+}
+
+TEST_F(Em1cFx, WithoutItsWeaponTheSwingMakesNothing) {
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  if (GameObject* w = part_find(e, 0x90, 0)) obj_destroy(w);
+  obj_remove_marked_all();
+  enemytest::g_seams.sounds.clear();
+  em1c_fx_swing_spawn(e);
+  EXPECT_TRUE(of_kind(3).empty());
+  EXPECT_TRUE(enemytest::g_seams.sounds.empty());
 }
 
 }  // namespace
