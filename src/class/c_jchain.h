@@ -156,6 +156,14 @@ void chain_blend_length(JointChain* chain, int32_t selector, float length, uint3
 void chain_restore_length(JointChain* chain, int32_t selector, uint32_t frames);
 void chain_blend_spring(JointChain* chain, int32_t selector, float spring, uint32_t frames);
 void chain_restore_spring(JointChain* chain, int32_t selector, uint32_t frames);
+// The bound mode: the chain held to points in the frame of an object's joint matrix. Set keeps the
+// object, the matrix and the points (count up to 8, first the given one); start enters the mode
+// (mode word 8) with the springs of the joints and the tip at 1.0 at once; release leaves it and
+// forgets the bind, and does nothing while the mode word is 0.
+void chain_bind_set(JointChain* chain, GameObject* object, Mat4* joint_matrix, Vec4* points,
+                    uint32_t count, uint32_t first);
+void chain_bind_start(JointChain* chain);
+void chain_bind_release(JointChain* chain);
 // 1 when no selected link has a length blend running.
 int32_t chain_blend_done(JointChain* chain, int32_t selector);
 

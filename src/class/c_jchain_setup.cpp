@@ -222,3 +222,30 @@ float chain_total_length(const JointChain* chain) {
     total += chain->joints[j].length;
   return total;
 }
+
+void chain_bind_set(JointChain* chain, GameObject* object, Mat4* joint_matrix, Vec4* points,
+                    uint32_t count, uint32_t first) {
+  ChainOwnerBlock& o = chain->owner;
+  o.target = object;
+  o.target_matrix = joint_matrix;
+  o.path = points;
+  o.path_count = uint8_t(count > 8 ? 8 : count);
+  o.path_start = uint8_t(first);
+}
+
+void chain_bind_start(JointChain* chain) {
+  chain->mode = kChainModeWrap;
+  chain_blend_spring(chain, kChainJoints, 1.0f, 0);
+  chain_blend_spring(chain, kChainTip, 1.0f, 0);
+}
+
+void chain_bind_release(JointChain* chain) {
+  if (chain->mode == 0) return;
+  chain->mode = kChainModeSimulate;
+  ChainOwnerBlock& o = chain->owner;
+  o.target = {};
+  o.target_matrix = {};
+  o.path = {};
+  o.path_count = 0;
+  o.path_start = 0;
+}

@@ -255,3 +255,34 @@ TEST_F(JointChainTest, ARefusedSetUpStopsAChainSetUpBefore) {
 }
 
 }  // namespace
+
+TEST_F(JointChainTest, ABindHoldsItsPointsAndSpringsUntilReleased) {
+  setup();
+  chain_set_base_spring(chain, kChainAll, 0.3f);
+  chain_restore_spring(chain, kChainAll, 0);
+  Mat4* matrix = emu::to_ptr<Mat4>(kChainAt + sizeof(JointChain));
+  Vec4* points = reinterpret_cast<Vec4*>(matrix + 1);
+  points[0] = {0, 14, 22, 1};
+  points[1] = {0, 14, -23, 1};
+  // A release while the mode word is 0 leaves the chain alone.
+  chain->mode = 0;
+  chain->owner.path_count = 5;
+  chain_bind_release(chain);
+  EXPECT_EQ(chain->owner.path_count, 5);
+
+  chain_bind_set(chain, nullptr, matrix, points, 2, 0);
+  EXPECT_EQ(chain->owner.target_matrix.get(), matrix);
+  EXPECT_EQ(chain->owner.path.get(), points);
+  EXPECT_EQ(chain->owner.path_count, 2);
+  EXPECT_EQ(chain->mode, 0u) << "set alone does not bind";
+  chain_bind_start(chain);
+  EXPECT_EQ(chain->mode, kChainModeWrap);
+  for (uint32_t j = kFirst; j <= kLast; ++j) EXPECT_EQ(chain->joints[j].spring, 1.0f) << j;
+  EXPECT_EQ(chain->tip.spring, 1.0f);
+  EXPECT_NE(chain->root.spring, 1.0f) << "the root keeps its spring";
+
+  chain_bind_release(chain);
+  EXPECT_EQ(chain->mode, 0u);
+  EXPECT_EQ(chain->owner.path_count, 0);
+  EXPECT_EQ(chain->owner.target_matrix.get(), nullptr);
+}

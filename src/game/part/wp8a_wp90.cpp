@@ -265,11 +265,18 @@ constexpr AttackRecord kChainTable[] = {
 };
 constexpr Vec4 kChainEdge[2] = {{0, 0, 14, 1}, {0, 0, 108.2f, 1}};
 
-JointChain* chain_of(GameObject* p) {
+// The chain's record in the part's work, set up or not.
+JointChain* chain_block(GameObject* p) {
   if (p == nullptr || p->class_id != 4 || p->kind != 0x90) return nullptr;
   const ObjectDescriptor* d = obj_descriptor_find(p->class_id, p->kind);
   if (!p->extra_work || d == nullptr || d->extra_size < sizeof(JointChain)) return nullptr;
   return reinterpret_cast<JointChain*>(p->extra_work.get());
+}
+
+// The chain once its set-up has run: a part whose model is too short for it has none.
+JointChain* chain_of(GameObject* p) {
+  JointChain* c = chain_block(p);
+  return c != nullptr && c->model ? c : nullptr;
 }
 
 // The owner's ground plane of its motion, or none.
@@ -367,7 +374,7 @@ void chain_init(PartObject* p) {
   p->attack_table = part_table_copy(kChainTable);
   p->frame_hook = obj_code_register(chain_frame);
   part_go_routine(p, kRoutineMain);
-  JointChain* c = chain_of(p);
+  JointChain* c = chain_block(p);
   if (c == nullptr || m == nullptr || m->joint_count < kChainVolumes) {
     DbgReportOnce(kModule, __LINE__);
     return;
@@ -430,6 +437,8 @@ void wp8a_run(GameObject* part) {
 }
 
 void wp90_run(GameObject* part) { part_kind_step(part, chain_init, chain_main); }
+
+JointChain* wp90_chain(GameObject* part) { return chain_of(part); }
 
 void wp90_trail_set(GameObject* part, int32_t on) {
   JointChain* c = chain_of(part);

@@ -7,6 +7,7 @@
 #include "sdk/vu0_types.h"
 
 struct GameObject;
+struct JointChain;
 
 // The thrower's signal bits the held blade follows.
 inline constexpr uint32_t kBladeRelease = 0x1;
@@ -29,3 +30,6 @@ void wp90_run(GameObject* part);
 // lengths and springs restored at once; from any other state it reaches over 12 frames. Nothing
 // for a part without its chain.
 void wp90_trail_set(GameObject* part, int32_t on);
+
+// The chain weapon's joint chain, or null for another part or one whose set-up made none.
+JointChain* wp90_chain(GameObject* part);

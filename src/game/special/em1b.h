@@ -65,6 +65,10 @@ void em1b_think_form0(EnemyObject* enemy);
 void em1b_think_form1(EnemyObject* enemy);
 
 // The action steps.
+// The turn motion: the record's motion (at its speed, from its start frame) with busy 1, turning
+// by its step while the motion asks; at its end busy 0 and, with the closing motion, the idle.
+void em1b_turn_motion_step(EnemyObject* enemy, const Em1bTurnMotion& record, uint32_t blend,
+                           bool closing_motion);
 void em1b_act_turn_motion(EnemyObject* enemy, const Em1bTurnMotion& record, uint32_t blend);
 void em1b_act_wait(EnemyObject* enemy);
 void em1b_act_wait_target(EnemyObject* enemy);

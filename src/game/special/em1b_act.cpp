@@ -137,7 +137,8 @@ void em1b_react(EnemyObject* e) {
     flinch_a(e);
 }
 
-void em1b_act_turn_motion(EnemyObject* e, const Em1bTurnMotion& r, uint32_t blend) {
+void em1b_turn_motion_step(EnemyObject* e, const Em1bTurnMotion& r, uint32_t blend,
+                           bool closing_motion) {
   if (e->step == 0) {
     start(e, r.motion, blend, r.start_frame);
     MotionController* c = act::controller(e);
@@ -146,11 +147,15 @@ void em1b_act_turn_motion(EnemyObject* e, const Em1bTurnMotion& r, uint32_t blen
     e->step = 1;
     e->busy = 1;
   } else if (e->step == 1 && act::motion_advance(e)) {
-    idle_after(e);
+    if (closing_motion) idle_after(e);
     e->busy = 0;
     e->step = 2;
   }
   steer(e, r.turn_step);
+}
+
+void em1b_act_turn_motion(EnemyObject* e, const Em1bTurnMotion& r, uint32_t blend) {
+  em1b_turn_motion_step(e, r, blend, true);
 }
 
 void em1b_act_attack(EnemyObject* e) {

@@ -10,6 +10,7 @@
 #include "game/special/em19.h"
 #include "game/special/em1a.h"
 #include "game/special/em1b.h"
+#include "game/special/em1c.h"
 #include "game/special/em1d.h"
 #include "game/special/em2b.h"
 
@@ -23,7 +24,7 @@ const SpecialEnemyRecord SpecialEnemyList[kSpecialEnemyKinds + 1] = {
     {0x19, em19_init, em19_main, em19_area_hook},
     {0x1a, em1a_init, em1a_main, nullptr},
     {0x1b, em1b_init, em1b_main, nullptr},
-    {0x1c, nullptr, nullptr, nullptr},
+    {0x1c, em1c_init, em1c_main, nullptr},
     {0x1d, em1d_init, em1d_main, nullptr},
     {0x2b, em2b_init, em2b_main, nullptr},
     {kSpecialListEnd, nullptr, nullptr, nullptr},
@@ -48,6 +49,8 @@ const ObjectDescriptor SpecialEnemyRows[] = {
     {2, 0x1a, kEm1aVolumes, 1, 1, 0, 1, 1, 4, 7, 0, kEm1aExtraWork},
     // Two volumes, one sphere, a one-layer controller and the kind's layout.
     {2, 0x2b, kEm2bVolumes, 1, 1, 0, 1, 1, 4, 7, 0, kEm2bExtraWork},
+    // Three volumes, one sphere, a one-layer controller, the body and the kind work.
+    {2, 0x1c, kEm1cVolumes, 1, 1, 0, 1, 1, 4, 7, 0, kEm1cExtraWork},
     {kDescriptorEnd, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
 };
 
