@@ -478,7 +478,9 @@ def given_mutant(rel: str, src: str, spec: str) -> Mutant:
 
 
 def run(cmd: list[str], **kw) -> subprocess.CompletedProcess:
-    return subprocess.run(cmd, text=True, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, **kw)
+    # A failing test may print any bytes (a changed table of text codes does): read them all.
+    return subprocess.run(cmd, text=True, errors="replace", stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, **kw)
 
 
 class Build:
