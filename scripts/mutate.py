@@ -25,6 +25,8 @@ place, and a later run puts back any copy a killed run left there.
 
 Equivalent changes (no behaviour differs) are listed in scripts/mutate-equivalent.txt, one a
 line: the change as this script prints it, ' | ', and why. They are skipped and counted apart.
+A line may instead name the same change on every line of a range, at any column
+(FILE:A-B: OLD -> NEW), for a field of a table's rows that no code reads.
 """
 
 from __future__ import annotations
@@ -476,7 +478,9 @@ def given_mutant(rel: str, src: str, spec: str) -> Mutant:
 
 
 def run(cmd: list[str], **kw) -> subprocess.CompletedProcess:
-    return subprocess.run(cmd, text=True, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, **kw)
+    # A failing test may print any bytes (a changed table of text codes does): read them all.
+    return subprocess.run(cmd, text=True, errors="replace", stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, **kw)
 
 
 class Build:
@@ -677,6 +681,24 @@ def load_equivalents() -> dict[str, str]:
     return out
 
 
+# A listed change either names one change (FILE:LINE:COL: WHAT) or the same change on every line
+# of a range, at any column (FILE:A-B: WHAT), for a field no code reads in each row of a table.
+RANGE_ENTRY_RE = re.compile(r"^(?P<path>.+?):(?P<a>\d+)-(?P<b>\d+): (?P<what>.+)$")
+ID_RE = re.compile(r"^(?P<path>.+?):(?P<line>\d+):\d+: (?P<what>.+)$")
+
+
+def listed_as(entry: str, change_id: str) -> bool:
+    if entry == change_id:
+        return True
+    r, m = RANGE_ENTRY_RE.match(entry), ID_RE.match(change_id)
+    return bool(r and m and r["path"] == m["path"] and r["what"] == m["what"]
+                and int(r["a"]) <= int(m["line"]) <= int(r["b"]))
+
+
+def is_listed(equivalents: dict[str, str], change_id: str) -> bool:
+    return change_id in equivalents or any(listed_as(e, change_id) for e in equivalents)
+
+
 def parse_lines(spec: str | None) -> tuple[int, int] | None:
     if not spec:
         return None
@@ -762,10 +784,10 @@ def main() -> int:
                 listed = [e for e in equivalents if e.startswith(rel + ":")]
                 ids = {m.id for m in mutants}
                 for e in listed:
-                    if e not in ids and not line_range:
+                    if not any(listed_as(e, i) for i in ids) and not line_range:
                         print(f"mutate: stale equivalent entry (no such change now): {e}")
                 before = len(mutants)
-                mutants = [m for m in mutants if m.id not in equivalents]
+                mutants = [m for m in mutants if not is_listed(equivalents, m.id)]
                 skipped_equivalent += before - len(mutants)
         plan.append((rel, mutants))
     if args.sample:

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "../object/object_world.h"
@@ -242,6 +244,122 @@ TEST_F(WaveTest, EnteringZone3ThinsTheMembersAndClearsItsCircle) {
   EXPECT_LE(spawned, kWaveT3);
 }
 
+using Point = std::array<float, 3>;
+
+// Each zone's points, written out. Entering a zone rolls its timed slots, which spawn enemies
+// during the 300 frames that follow; after them the near points spawn, and zone 3's gate slots
+// with them. The near points' timers run in step, so a character cap of 3 would hide the later
+// points: a character snapshot makes the near spawns enemies, whose cap is 15.
+struct ZonePoints {
+  uint8_t zone;
+  std::set<Point> timed, near;
+};
+
+// Records each new spawn once and ends it, so that only one frame's spawns count to a cap.
+void collect(uint8_t cls, std::set<Point>& into) {
+  std::vector<GameObject*> made;
+  for (GameObject* o = obj_first(cls); o; o = obj_next()) made.push_back(o);
+  for (GameObject* o : made) {
+    into.insert(Point{o->position.x, o->position.y, o->position.z});
+    obj_destroy(o);
+  }
+  obj_remove_marked_all();
+}
+
+class WaveZoneTest : public WaveTest, public testing::WithParamInterface<ZonePoints> {};
+
+TEST_P(WaveZoneTest, SpawnsAtTheZonesPointsOnly) {
+  const ZonePoints& c = GetParam();
+  zone_controller();
+  view_edge(0);  // every point out of view
+  obj_manager()->snapshot_count[obj_list_of(3)] = 3;
+  std::set<Point> timed, characters, near;
+  // Half of the rolled slots spawn on each entry: eight entries reach every timed point.
+  for (int entry = 0; entry < 8; ++entry) {
+    zone(0);
+    wave_control_c0e();
+    zone(c.zone);
+    for (int f = 0; f < 1 + 300; ++f) {
+      wave_control_c0e();
+      collect(2, timed);
+      collect(3, characters);
+    }
+  }
+  EXPECT_EQ(timed, c.timed);
+  EXPECT_TRUE(characters.empty());
+  ASSERT_EQ(wave_state().countdown, 0);
+  for (int f = 0; f < 61 * 12; ++f) {
+    wave_control_c0e();
+    collect(2, near);
+    collect(3, near);
+  }
+  EXPECT_EQ(near, c.near);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, WaveZoneTest,
+    testing::Values(
+        ZonePoints{
+            1,
+            {{6451, 553, 17571},
+             {6240, 553, 18144},
+             {6295, 553, 18513},
+             {5743, 553, 18331},
+             {5386, 553, 17927},
+             {5843, 553, 17675}},
+            {{6144, 561, 18961}, {8143, 561, 17405}, {7897, 561, 17333}, {8398, 561, 17102}}},
+        ZonePoints{2,
+                   {{8140, 561, 16925}, {8632, 561, 16628}, {8260, 561, 16420}, {8479, 561, 17087}},
+                   {{7414, 561, 18178},
+                    {7137, 561, 17868},
+                    {6771, 561, 17566},
+                    {7856, 561, 16259},
+                    {10119, 561, 16457},
+                    {8510, 561, 17360}}},
+        ZonePoints{3,
+                   {{5889, 906, 15201},
+                    {6003, 906, 14608},
+                    {6531, 906, 14851},
+                    {6733, 906, 15262},
+                    {7163, 906, 15033},
+                    {7586, 906, 15193},
+                    {7887, 906, 15141}},
+                   {{8584, 920, 15219},
+                    {7508, 920, 15752},
+                    {7424, 920, 15085},
+                    {5360, 920, 15100},
+                    {5921, 920, 15513},
+                    {5783, 920, 14605},
+                    {7200, 920, 15366},  // the gate's own points follow
+                    {5907, 899, 14444},
+                    {6069, 899, 14986}}}),
+    [](const testing::TestParamInfo<ZonePoints>& i) {
+      return "Zone" + std::to_string(i.param.zone);
+    });
+
+// The open ground's 23 points, written out. The view's edge slides over them, so that each point
+// is in turn just outside it (or just inside, for the one spawn on entering), with few enough
+// others beside it that the character cap of 5 leaves it its spawn.
+TEST_F(WaveTest, C0dSpawnsAtEachOpenGroundPoint) {
+  const std::set<Point> points{
+      {6175, 500, 12093}, {6581, 500, 10648}, {6422, 500, 9444},  {5822, 500, 8639},
+      {7281, 500, 7053},  {6768, 500, 6593},  {7131, 499, 12340}, {6396, 499, 12694},
+      {6054, 499, 11535}, {6871, 500, 10557}, {7412, 499, 10335}, {6671, 500, 9722},
+      {6658, 500, 8779},  {7319, 529, 8702},  {7158, 499, 7892},  {6389, 500, 8387},
+      {5763, 515, 8084},  {5679, 522, 7419},  {6741, 541, 11479}, {6704, 499, 9506},
+      {7383, 499, 7553},  {6236, 499, 7281},  {5880, 508, 6538}};
+  std::set<Point> spawned;
+  for (float edge = 5050; edge < 7250; edge += 50) {
+    view_edge(edge);
+    wave_state() = WaveState{};
+    for (int f = 0; f < 61; ++f) {
+      wave_control_c0d();
+      collect(3, spawned);
+    }
+  }
+  EXPECT_EQ(spawned, points);
+}
+
 TEST_F(WaveTest, RemovalCircleMeasuresInXAndZOnly) {
   GameObject* high = member(2, 0x21, kWaveCircleZone1.x, kWaveCircleZone1.z + 3769);
   high->position.y = 100000;
@@ -249,6 +367,29 @@ TEST_F(WaveTest, RemovalCircleMeasuresInXAndZOnly) {
   wave_remove_in_circle(kWaveCircleZone1);
   EXPECT_TRUE(ended(high));
   EXPECT_FALSE(ended(edge));
+}
+
+// The two removal circles, written out: members half a unit inside the rim on each side end, those
+// half a unit outside stay.
+TEST_F(WaveTest, RemovalCirclesEndJustTheirInside) {
+  struct Circle {
+    const WaveCircle& circle;
+    float x, z, radius;
+  } cases[] = {{kWaveCircleZone1, 6517, 12452, 3770}, {kWaveCircleZone3, 6407, 18004, 1460}};
+  for (const Circle& c : cases) {
+    std::vector<GameObject*> inside, outside;
+    for (float side : {-1.0f, 1.0f}) {
+      inside.push_back(member(2, 0x21, c.x + side * (c.radius - 0.5f), c.z));
+      inside.push_back(member(3, 8, c.x, c.z + side * (c.radius - 0.5f)));
+      outside.push_back(member(2, 0x21, c.x + side * (c.radius + 0.5f), c.z));
+      outside.push_back(member(3, 8, c.x, c.z + side * (c.radius + 0.5f)));
+    }
+    wave_remove_in_circle(c.circle);
+    for (GameObject* o : inside)
+      EXPECT_TRUE(ended(o)) << c.x << ": " << o->position.x << " " << o->position.z;
+    for (GameObject* o : outside)
+      EXPECT_FALSE(ended(o)) << c.x << ": " << o->position.x << " " << o->position.z;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -85,6 +86,31 @@ class ExtrasMenu : public test::MenuFrame {
   uint32_t word0_ = 0;
   TitleRecord t_;
 };
+
+// A row's bullet sits at x 39, four below the top of its bar: lit on the chosen row, the plain
+// one on the others.
+TEST_F(ExtrasMenu, ARowsBulletSitsBesideItsBar) {
+  fixture::TexSetSpec spec;
+  spec.textures.assign(4, {7, 7, 0, 0, 0});
+  const fixture::Bytes bytes = fixture::texture_set(spec);
+  auto* at = emu::console_static<uint8_t>(uint32_t(bytes.size()));
+  std::memcpy(at, bytes.data(), bytes.size());
+  TextureRecord* set = vram_register_set(at, 1, 0x1000c, kVramLookUpOnly);
+  ASSERT_NE(set, nullptr);
+  t_.title_set = set;
+  for (bool selected : {true, false}) {
+    begin_frame();
+    extras_row_bar(&t_, 60, 200, selected);
+    std::vector<Sprite> bullets;
+    for (const Sprite& s : sprites())
+      if (s.w == 17 && s.h == 19) bullets.push_back(s);
+    ASSERT_EQ(bullets.size(), 1u) << selected;
+    EXPECT_EQ(bullets[0].x, 39);
+    EXPECT_EQ(bullets[0].y, 204);
+    EXPECT_EQ(bullets[0].v, selected ? 0 : 20);
+  }
+  vram_unregister_set(set);
+}
 
 TEST_F(ExtrasMenu, UpAndDownVisitOnlyTheOfferedRows) {
   struct Case {

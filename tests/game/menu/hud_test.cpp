@@ -94,6 +94,56 @@ TEST_F(Hud, SeveralPointsPickUpsInOneFrameEarnTheBonus) {
   }
 }
 
+// The bonus for the pick-ups of one frame, written out for both layouts; from 40 on it stays.
+TEST_F(Hud, TheBonusFollowsThePickUpsOfOneFrame) {
+  const uint32_t normal[41] = {0,   0,   10,  15,  20,  25,  30,  35,  40,  45,  50,  60,  70,  80,
+                               90,  100, 110, 120, 130, 140, 150, 160, 170, 180, 190, 200, 220, 240,
+                               260, 280, 300, 340, 380, 420, 460, 500, 600, 700, 800, 900, 1000};
+  const uint32_t stage_b[41] = {0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   10,
+                                15,  20,  25,  30,  35,  40,  45,  50,  55,  60,  65,
+                                70,  80,  90,  100, 110, 120, 130, 140, 150, 160, 170,
+                                180, 190, 200, 250, 300, 350, 400, 500};
+  for (bool b : {false, true}) {
+    for (uint32_t n = 1; n <= 42; ++n) {
+      g_System.state_b = b ? 1 : 0;
+      block()->point_balance = 0;
+      hud_init_from_player(nullptr);
+      new_frame();
+      hud_frame_reset();
+      for (uint32_t i = 0; i < n; ++i) pickup_apply(2, 0);
+      hud_update(0);
+      const uint32_t* bonus = b ? stage_b : normal;
+      EXPECT_EQ(block()->point_balance, 5 * n + bonus[std::min(n, 40u)]) << b << " " << n;
+    }
+  }
+}
+
+// After its 30 frames in the large digits the points popup fades over 10 frames in step with its
+// timer, starting from the HUD's own alpha.
+TEST_F(Hud, ThePointsPopupFadesOutOverTenFrames) {
+  new_frame();
+  hud_frame_reset();
+  pickup_apply(2, 0);
+  hud_update(0);
+  hud_draw(0);
+  std::vector<uint32_t> alphas;
+  for (int32_t f = 0; f < 60 && alphas.size() < 12; ++f) {
+    frame();
+    if (hud_state().popup_state != 3 && !alphas.empty()) break;
+    if (hud_state().popup_state != 3) continue;
+    const std::vector<const uint8_t*> digits = sprites_in(0x50b0c0);
+    ASSERT_EQ(digits.size(), 1u);
+    alphas.push_back(digits[0][11]);
+  }
+  const std::vector<const uint8_t*> thousands = sprites_in(0x909090);
+  ASSERT_FALSE(thousands.empty());
+  const uint32_t full = thousands[0][11];
+  ASSERT_EQ(full, 127u);
+  std::vector<uint32_t> expected;
+  for (uint32_t t = 10; t >= 1; --t) expected.push_back(full * t / 10);
+  EXPECT_EQ(alphas, expected);
+}
+
 TEST_F(Hud, WhileProtectedPickUpsKeepCollectingAcrossFrames) {
   block()->player_flags = 0x1;
   for (int32_t f = 0; f < 2; ++f) {

@@ -239,6 +239,21 @@ TEST_F(MapView, FacesByStateAndTheLinkedCurrentArea) {
   EXPECT_EQ(std::count(edges.begin(), edges.end(), 0xa0283838u), 8);
 }
 
+// The areas drawn as the current one: the area itself, both areas of a two-way pair and the
+// first-floor area of a one-way link; no neighbour of them.
+TEST_F(MapView, LinkedAreasShowAsTheCurrentOne) {
+  const struct {
+    int32_t area, current;
+    bool shown_current;
+  } cases[] = {{0x401, 0x401, true},  {0x400, 0x410, true},  {0x410, 0x400, false},
+               {0x403, 0x413, true},  {0x413, 0x403, false}, {0x80c, 0x805, true},
+               {0x805, 0x80c, true},  {0x80d, 0x805, false}, {0x804, 0x80c, false},
+               {0x400, 0x413, false}, {0x805, 0x805, true}};
+  for (const auto& c : cases)
+    EXPECT_EQ(map_area_state(c.area, c.current) == 3, c.shown_current)
+        << std::hex << c.area << " " << c.current;
+}
+
 TEST_F(MapView, AVertexOutsideTheClipRemovesOnlyWhatUsesIt) {
   Chunk c;
   map_test::AreaModel a = square(0x203);

@@ -6,6 +6,7 @@
 #include "game/menu/results.h"
 #include "game/player/character_records.h"
 #include "game/record/game_record.h"
+#include "menu_frame_fixture.h"
 #include "svld_world.h"
 
 namespace {
@@ -169,6 +170,32 @@ TEST_F(Results, BonusRowNeverShowsInLanguagesTwoToSeven) {
     EXPECT_EQ(g_ResultsRowsA[9].active, shown) << int(language);
     EXPECT_EQ(g_ResultsRowsB[9].active, shown) << int(language);
   }
+}
+
+class ResultsDraw : public test::MenuFrame {};
+
+// The tally page draws the rank it shows at (176, 120), each rank from its own tile of the sheet.
+TEST_F(ResultsDraw, EachRankPictureSitsInTheSamePlace) {
+  struct Tile {
+    int32_t u, v;
+  } tiles[] = {{0, 128}, {160, 128}, {320, 128}, {0, 224}, {160, 224}};
+  ResultsRecord r;
+  r.current_line = kResultsCounters;  // the lines are all shown: no fading in
+  for (int32_t rank = 0; rank < 5; ++rank) {
+    for (LayoutRow20& row : g_ResultsRowsA) row.active = 0;
+    g_ResultsRowsA[1 + rank].active = 1;
+    begin_frame();
+    results_tally_draw(&r);
+    const std::vector<const uint8_t*> pictures = overlay_bucket(6);
+    ASSERT_EQ(pictures.size(), 1u) << rank;
+    const uint32_t xy = w32(pictures[0], 32), uv = w32(pictures[0], 24);
+    EXPECT_EQ(int32_t(xy & 0xffff) / 16 - 1792, 176) << rank;
+    EXPECT_EQ(int32_t(xy >> 16) / 8 - 3872, 120) << rank;
+    EXPECT_EQ(int32_t(uv & 0xffff) / 16, tiles[rank].u) << rank;
+    EXPECT_EQ(int32_t(uv >> 16) / 16, tiles[rank].v) << rank;
+    EXPECT_EQ(w32(pictures[0], 40), (160u + 96u * 65536) * 16) << rank;
+  }
+  for (LayoutRow20& row : g_ResultsRowsA) row.active = 0;
 }
 
 }  // namespace

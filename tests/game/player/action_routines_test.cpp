@@ -224,6 +224,18 @@ TEST_F(ActionRoutineTest, ShootingWithOneShotGoesStraightToTheLowerMotions) {
   }
 }
 
+// Putting the weapon away starts the ready motion, and the shooting ends on the eighth frame after.
+TEST_F(ActionRoutineTest, PuttingTheWeaponAwayEndsTheShootingOnTheEighthFrame) {
+  pl_action_start(player, kActAttack, 0);
+  player->parameter = 8;  // the put-away step
+  const size_t starts = pltest::g_motion_starts.size();
+  EXPECT_EQ(pl_act_shoot(player), kActRunning);
+  EXPECT_EQ(pltest::g_motion_starts.size(), starts + 1);
+  int32_t frames = 1;
+  while (frames < 20 && pl_act_shoot(player) == kActRunning) ++frames;
+  EXPECT_EQ(frames, 8);
+}
+
 TEST_F(ActionRoutineTest, AimBlendWeighsTheHalfByTheElevationWithinItsLimits) {
   struct Case {
     float y;  // the locked point 100 ahead at this height: 45 degrees up or down

@@ -73,6 +73,7 @@ TEST_F(HitStatesTest, WithoutRevivalThePlayerEndsAfterThirtyFrames) {
   EXPECT_TRUE(state_word_a() & 0x20000000) << "the death flag stays set while dying";
   EXPECT_EQ(pl_st12_step(player), 1);
   EXPECT_EQ(player->routine, kRoutineEnd);
+  EXPECT_EQ(pl_state_word(player), 0u) << "the ended player is left idle";
   state_word_a() &= ~0x20000000u;
 }
 
