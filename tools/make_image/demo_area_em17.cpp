@@ -4,7 +4,7 @@
 // (6-10 and 15), the pieces its init hides (18-23), and what a broken flank plate lays bare
 // (94-96 and 60, 62, 64). The figure gives every one of them a box, the rest of the 97 part numbers
 // a speck inside the hips, and its bank every motion its sequences start, with the event words
-// its program reads; the effect looks of its five effect banks come with it.
+// its program reads; the effect look of its area effect bank comes with it.
 #include "demo_area_em17.h"
 
 #include <array>
@@ -14,8 +14,6 @@
 #include "demo_area_figure.h"
 #include "demo_area_fx.h"
 #include "demo_area_hero.h"
-#include "demo_game_data.h"
-#include "demo_hud.h"
 
 namespace demo_area {
 namespace {
@@ -290,36 +288,14 @@ fixture::Bytes motions() {
 
 // ---- effect looks
 
-// Its effect banks and the frame lists their kinds name: 0 the dust and smoke (lists 0-7 and
-// 11), 2 the emitters' sparks (3, 4, 6 and 17), 5 the body glows (3 and 4), 6 the limbs' glow
-// (0), 22 the charge, orbs and lightning (1-10). Banks 0, 6 and 22 show the three code-drawn
-// images in colours of their own; the textures of whole-game banks 2 and 5 are the HUD's glow
-// sheet and the shadow texture, and their lists show the glow and the shadow's soft disc.
-struct Look {
-  uint8_t bank;
-  uint32_t lists;
-  uint8_t spark[3], ring[3], streak[3];
-};
-constexpr Look kOwnLooks[] = {
-    {0, 12, {150, 130, 105}, {170, 150, 125}, {140, 120, 100}},
-    {6, 1, {250, 120, 60}, {250, 160, 100}, {250, 100, 50}},
-    {22, 11, {190, 170, 250}, {220, 210, 250}, {170, 190, 250}},
-};
-constexpr uint8_t kAreaBank = 22;  // the one area bank: its texture comes in this file
-constexpr uint32_t kGlowLists = 18, kBodyLists = 5;
-constexpr FxImage kGlowImage{0, 0, demo_image::kHudGlowSize, demo_image::kHudGlowSize};
-constexpr FxImage kDiscImage{uint16_t(demo_image::kBlobU0), uint16_t(demo_image::kBlobV0),
-                             uint16_t(demo_image::kBlobU1 - demo_image::kBlobU0),
-                             uint16_t(demo_image::kBlobV1 - demo_image::kBlobV0)};
-
-fixture::Chunk look_texture(const Look& l) {
-  return {.type = 128,
-          .id = chunk_id(kFxTextureKind, l.bank, 0),
-          .bytes = fx_look_textures(l.spark, l.ring, l.streak)};
-}
-fixture::Chunk effect_data(uint8_t bank, fixture::Bytes blob) {
-  return {.type = 130, .id = chunk_id(0, bank, 0), .bytes = std::move(blob)};
-}
+// The one area effect bank of its effects, 22 (the charge, the orbs and the lightning), with the
+// frame lists 0-10 (its kinds name 1-10): the three code-drawn images in pale violet-blue. Its
+// other banks (0, 2, 5 and 6) are whole-game banks the other effects of the game draw from too,
+// so its file leaves them alone.
+constexpr uint8_t kGlowBank = 22;
+constexpr uint32_t kGlowLists = 11;
+constexpr uint8_t kGlowSpark[3] = {190, 170, 250}, kGlowRing[3] = {220, 210, 250},
+                  kGlowStreak[3] = {170, 190, 250};
 
 }  // namespace
 
@@ -333,22 +309,13 @@ fixture::Bytes em17_ldt() {
       {.type = 128, .id = weapon, .bytes = weapon_texture()},
       {.type = 132, .id = weapon, .bytes = weapon_model()},
   };
-  // The whole-game banks (0-6) before the area's (22), which a new whole-game record may not
-  // follow; the area bank's texture before its effect data, which looks it up as it registers.
-  chunks.push_back(effect_data(kOwnLooks[0].bank, fx_look_data(kOwnLooks[0].lists)));
-  chunks.push_back(effect_data(2, fx_sheet_data(kGlowLists, kGlowImage)));
-  chunks.push_back(effect_data(5, fx_sheet_data(kBodyLists, kDiscImage)));
-  chunks.push_back(effect_data(kOwnLooks[1].bank, fx_look_data(kOwnLooks[1].lists)));
-  chunks.push_back(look_texture(kOwnLooks[2]));
-  chunks.push_back(effect_data(kAreaBank, fx_look_data(kOwnLooks[2].lists)));
+  // The texture before the effect data, which looks it up as it registers.
+  chunks.push_back({.type = 128,
+                    .id = chunk_id(kFxTextureKind, kGlowBank, 0),
+                    .bytes = fx_look_textures(kGlowSpark, kGlowRing, kGlowStreak)});
+  chunks.push_back(
+      {.type = 130, .id = chunk_id(0, kGlowBank, 0), .bytes = fx_look_data(kGlowLists)});
   return fixture::link_container(chunks);
-}
-
-std::vector<fixture::Chunk> em17_game_looks() {
-  std::vector<fixture::Chunk> out;
-  for (const Look& l : kOwnLooks)
-    if (l.bank != kAreaBank) out.push_back(look_texture(l));
-  return out;
 }
 
 }  // namespace demo_area

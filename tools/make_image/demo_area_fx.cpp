@@ -101,11 +101,6 @@ fixture::Bytes fx_look_data(uint32_t lists) {
   return fixture::effect_blob(out, {record(kFxSpark), record(kFxRing), record(kFxStreak)});
 }
 
-fixture::Bytes fx_sheet_data(uint32_t lists, FxImage im) {
-  std::vector<std::vector<fixture::EffectFrame>> out(lists, {{0, 4}, {0, 1, true}});
-  return fixture::effect_blob(out, {record(im)});
-}
-
 fixture::Bytes fx_textures() { return fx_look_textures(kFxSparkRgb, kFxRingRgb, kFxStreakRgb); }
 fixture::Bytes fx_data() { return fx_look_data(kFxFrameLists); }
 

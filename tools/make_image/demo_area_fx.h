@@ -30,7 +30,5 @@ fixture::Bytes fx_data();
 fixture::Bytes fx_look_textures(const uint8_t (&spark)[3], const uint8_t (&ring)[3],
                                 const uint8_t (&streak)[3]);
 fixture::Bytes fx_look_data(uint32_t lists);
-// A blob of `lists` frame lists that all show one image, `im` of a texture another file carries.
-fixture::Bytes fx_sheet_data(uint32_t lists, FxImage im);
 
 }  // namespace demo_area

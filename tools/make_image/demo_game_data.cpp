@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "demo_area_em17.h"
 #include "demo_hud.h"
 #include "demo_image.h"
 #include "demo_text.h"
@@ -12,6 +11,8 @@ namespace {
 
 constexpr uint8_t kPsmct32 = 0x00;
 constexpr uint8_t kOpaque = 0x80;
+// The shadow quads sample this sub-rectangle of the texture (in texels of the 64 x 64 image).
+constexpr float kBlobU0 = 48, kBlobU1 = 64, kBlobV0 = 24, kBlobV1 = 40;
 
 }  // namespace
 
@@ -35,10 +36,7 @@ std::vector<uint8_t> shadow_texels() {
 // texture the shadows are drawn with:
 // - type 30, the main message bank; type 128, the two font pages;
 // - type 128, ids 14 and 523: the HUD's sheet and its glow sheet;
-// - type 128, id 1291: the shadow texture (looked up once when the game starts);
-// - type 128: the textures of the whole-game effect banks the armoured giant's effect data
-//   draws from besides the two above (whole-game effect banks find their textures in the
-//   resident VRAM area this file fills).
+// - type 128, id 1291: the shadow texture (looked up once when the game starts).
 fixture::Bytes game_data_ldt() {
   std::vector<fixture::Chunk> chunks = {main_message_bank_chunk()};
   for (fixture::Chunk& page : font_page_chunks()) chunks.push_back(std::move(page));
@@ -47,7 +45,6 @@ fixture::Bytes game_data_ldt() {
   shadow.textures = {{6, 6, kPsmct32, 0, 0}};
   shadow.images = {shadow_texels()};
   chunks.push_back({.type = 128, .id = kShadowTextureId, .bytes = fixture::texture_set(shadow)});
-  for (fixture::Chunk& look : demo_area::em17_game_looks()) chunks.push_back(std::move(look));
   return fixture::link_container(chunks);
 }
 

@@ -9,8 +9,6 @@
 namespace demo_image {
 
 inline constexpr uint32_t kShadowTextureId = 1291, kShadowSize = 64;
-// The shadow quads sample this sub-rectangle of the texture (in texels of the 64 x 64 image).
-inline constexpr float kBlobU0 = 48, kBlobU1 = 64, kBlobV0 = 24, kBlobV1 = 40;
 
 // The shadow texture's texels (R, G, B, A bytes, row 0 at the top).
 std::vector<uint8_t> shadow_texels();
