@@ -84,6 +84,10 @@ inline constexpr uint32_t kSoldierMotions = 0xe7;
 // at the top edge of the entry camera's view.
 inline constexpr uint8_t kGiantKind = 0x17;
 inline constexpr float kGiantStartX = kRoomX0 + 150, kGiantStartZ = kRoomZ0 + 50;
+// Its spawn mode: the watching appearance (low nibble 0), woken by a player within 300 (the high
+// nibble, in hundreds), facing the ramp (yaw 0, +z).
+inline constexpr uint8_t kGiantSpawnMode = 0x30;
+inline constexpr float kGiantWakeDistance = 300;
 // The navigation zones: 0 the platform, 1 the ramp, 2 the floor.
 inline constexpr uint8_t kNavPlatform = 0, kNavRamp = 1, kNavFloor = 2;
 

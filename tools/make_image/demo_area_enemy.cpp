@@ -111,9 +111,9 @@ fixture::Bytes soldier_textures() {
 
 // Recipe of the enemy set (chunk types 38, 45 and 46: one per difficulty, the same set in each):
 // sub-group 0 only. Its entries: a soldier (kind 0) with defeat id kSoldierDefeatId in group 0
-// of event 1 (after the opening event), and the armoured giant (kind 0x17, spawn mode 0) in group
-// 1 of the same event; its one respawn entry lets one soldier of group 0 live at a time, with no
-// budget limit (255) and a live cap of two enemies (the giant and one soldier). Event 0's point
+// of event 1 (after the opening event), and the armoured giant (kind 0x17, kGiantSpawnMode) in
+// group 1 of the same event; its one respawn entry lets one soldier of group 0 live at a time, with
+// no budget limit (255) and a live cap of two enemies (the giant and one soldier). Event 0's point
 // group: the start point on the platform behind the front face's right half, facing the near
 // wall (yaw 0), then a respawn point beside it that needs neither test, then the giant's start
 // point.
@@ -125,8 +125,9 @@ fixture::Bytes enemy_set() {
   fixture::SetSpec set;
   set.budget = 255;
   set.live_cap = 2;
-  set.entries = {{.id = kSoldierDefeatId, .kind = kSoldierKind, .event = kAfterOpening},
-                 {.kind = kGiantKind, .spawn_mode = 0, .group = 1, .event = kAfterOpening}};
+  set.entries = {
+      {.id = kSoldierDefeatId, .kind = kSoldierKind, .event = kAfterOpening},
+      {.kind = kGiantKind, .spawn_mode = kGiantSpawnMode, .group = 1, .event = kAfterOpening}};
   set.respawns = {{.id = 1, .kind = kSoldierKind, .event = kAfterOpening}};
   set.groups = {{.event = kAtLoad,
                  .points = {{.x = int32_t(kSoldierStartX),

@@ -10,9 +10,9 @@
 namespace demo_area {
 namespace {
 
-constexpr uint16_t kFullWeight = 31;        // all of the vertex on its first joint
-constexpr uint16_t kCodeShift = 10;         // the draw code's place in the weight word
-constexpr uint16_t kCodeNone = 2;           // closes no triangle
+constexpr uint16_t kFullWeight = 31;  // all of the vertex on its first joint
+constexpr uint16_t kCodeShift = 10;   // the draw code's place in the weight word
+constexpr uint16_t kCodeNone = 2;     // closes no triangle
 constexpr uint16_t kCodeSame = 1, kCodeSwap = 0;
 constexpr uint8_t kRotation = 0x2, kRootTranslation = 0x5;
 
@@ -124,8 +124,10 @@ fixture::ModelStripSpec limb(uint8_t from, uint8_t to, float half) {
 
 fixture::ModelStripSpec block(uint8_t joint, V3 centre, V3 half) {
   const V3 at = joint_position(joint);
-  return box(joint, {at[0] + centre[0] - half[0], at[1] + centre[1] - half[1], at[2] + centre[2] - half[2]},
-             {at[0] + centre[0] + half[0], at[1] + centre[1] + half[1], at[2] + centre[2] + half[2]});
+  return box(
+      joint,
+      {at[0] + centre[0] - half[0], at[1] + centre[1] - half[1], at[2] + centre[2] - half[2]},
+      {at[0] + centre[0] + half[0], at[1] + centre[1] + half[1], at[2] + centre[2] + half[2]});
 }
 
 // A 64 x 64 texture: a plain colour with a darker border four texels wide. A texel's 0x80 is
@@ -143,22 +145,32 @@ fixture::Bytes bordered(uint8_t r, uint8_t g, uint8_t b) {
 
 // ---- motions
 
-// A motion of rotation channels and, when `speed` is not 0, a root channel carrying the root
-// `speed` units a frame along +z: keys every two frames on the straight line (flat tangents:
-// within each two frames the step eases, the mean is the speed).
-fixture::Bytes motion(uint16_t frames, const std::vector<Swing>& swings,
-                      const std::vector<uint32_t>& events, float speed) {
+// A motion of rotation channels and, when `step` is not zero, a root channel carrying the root
+// `step` units a frame (x and z) from frame `from` on: keys every two frames on the straight
+// line (flat tangents: within each two frames the step eases, the mean is the step).
+fixture::Bytes motion_moving(uint16_t frames, const std::vector<Swing>& swings,
+                             const std::vector<uint32_t>& events, V3 step, uint16_t from) {
   fixture::MotionRecordSpec spec;
   spec.frames = frames;
   for (const Swing& s : swings) spec.channels.push_back({kRotation, s.joint, curves(s)});
-  if (speed != 0) {
-    std::vector<fixture::MotionKey> z;
-    for (uint16_t f = 0; f < frames; f = uint16_t(f + 2)) z.push_back({f, speed * f, 0, 0});
-    z.push_back({uint16_t(frames - 1), speed * float(frames - 1), 0, 0});
-    spec.channels.push_back({kRootTranslation, 0, fixture::motion_curves({{0, 0, 0, 0}}, {{0, 0, 0, 0}}, z)});
+  if (step[0] != 0 || step[2] != 0) {
+    std::vector<fixture::MotionKey> x, z;
+    auto key = [&](uint16_t f) {
+      const float moved = f > from ? float(f - from) : 0.0f;
+      x.push_back({f, step[0] * moved, 0, 0});
+      z.push_back({f, step[2] * moved, 0, 0});
+    };
+    for (uint16_t f = 0; f < frames; f = uint16_t(f + 2)) key(f);
+    key(uint16_t(frames - 1));
+    spec.channels.push_back({kRootTranslation, 0, fixture::motion_curves(x, {{0, 0, 0, 0}}, z)});
   }
   spec.events = events;
   return fixture::motion_record(spec);
+}
+
+fixture::Bytes motion(uint16_t frames, const std::vector<Swing>& swings,
+                      const std::vector<uint32_t>& events, float speed) {
+  return motion_moving(frames, swings, events, {0, 0, speed}, 0);
 }
 
 // A swing about x of amplitude `a` over a loop of n frames: out, back, out.

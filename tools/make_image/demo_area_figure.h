@@ -44,6 +44,9 @@ struct Swing {
 // channel carrying the root `speed` units a frame along +z.
 fixture::Bytes motion(uint16_t frames, const std::vector<Swing>& swings,
                       const std::vector<uint32_t>& events = {}, float speed = 0);
+// The same with the root carried `step` units a frame on x and z from frame `from` on.
+fixture::Bytes motion_moving(uint16_t frames, const std::vector<Swing>& swings,
+                             const std::vector<uint32_t>& events, V3 step, uint16_t from = 0);
 // A swing about x of amplitude `a` over a loop of n frames: out, back, out.
 Swing pendulum(uint8_t joint, uint16_t n, float a, bool opposite = false);
 // The standing breath every bank falls back on.

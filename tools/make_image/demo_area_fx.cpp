@@ -1,5 +1,5 @@
-// The player's effect look: a spark, a ring and a slash streak drawn in code, and the frame
-// lists that show them.
+// The effect looks drawn in code: a spark, a ring and a streak on one texture, and the frame
+// lists that show them; the player's look is one of them.
 #include "demo_area_fx.h"
 
 #include <algorithm>
@@ -41,7 +41,7 @@ void fill(fixture::Bytes& img, const FxImage& im, const uint8_t (&rgb)[3], F k) 
 
 // The image each frame list shows: the ring for the rings and flat flashes (3, 4, 7), the
 // streak for the slashes, rays and bolts and the flying sprites (5, 6, 8), the spark for the
-// rest.
+// rest (the player's look; other looks built on the same recipe show the same by number).
 uint16_t image_of_list(uint32_t list) {
   switch (list) {
     case 3:
@@ -66,21 +66,23 @@ fixture::EffectImage record(const FxImage& im) {
 }  // namespace
 
 // Recipe: one 64 x 64 32-bit texture, transparent black where no image lies:
-// - the spark (texels 0-31, 0-31): a gold dot, full out to 3/8 of its half size and fading
-//   linearly to nothing at its edge (brightness 1.6 (1 - d) of the distance d from the middle);
-// - the ring (32-63, 0-31): a near-white band round the middle at 0.7 of the half size, 0.25
-//   wide each side, fading linearly to both sides;
-// - the slash streak (0-63, 32-63): pale blue, full down its middle and fading across as
+// - the spark (texels 0-31, 0-31): a dot of colour `spark`, full out to 3/8 of its half size and
+//   fading linearly to nothing at its edge (brightness 1.6 (1 - d) of the distance d from the
+//   middle);
+// - the ring (32-63, 0-31): a band of colour `ring` round the middle at 0.7 of the half size,
+//   0.25 wide each side, fading linearly to both sides;
+// - the streak (0-63, 32-63): colour `streak`, full down its middle and fading across as
 //   1.6 (1 - c) of the distance c from it, the same along its whole height (the trails lay
 //   their length along it).
-fixture::Bytes fx_textures() {
+fixture::Bytes fx_look_textures(const uint8_t (&spark)[3], const uint8_t (&ring)[3],
+                                const uint8_t (&streak)[3]) {
   fixture::Bytes img(kSide * kSide * 4, 0);
-  fill(img, kFxSpark, kFxSparkRgb,
+  fill(img, kFxSpark, spark,
        [](uint32_t x, uint32_t y) { return 1.6f * (1.0f - from_centre(kFxSpark, x, y)); });
-  fill(img, kFxRing, kFxRingRgb, [](uint32_t x, uint32_t y) {
+  fill(img, kFxRing, ring, [](uint32_t x, uint32_t y) {
     return 1.0f - std::fabs(from_centre(kFxRing, x, y) - 0.7f) / 0.25f;
   });
-  fill(img, kFxStreak, kFxStreakRgb, [](uint32_t x, uint32_t) {
+  fill(img, kFxStreak, streak, [](uint32_t x, uint32_t) {
     const float c = std::fabs((float(x - kFxStreak.u) + 0.5f) / (kFxStreak.width / 2.0f) - 1.0f);
     return 1.6f * (1.0f - c);
   });
@@ -90,14 +92,16 @@ fixture::Bytes fx_textures() {
   return fixture::texture_set(set);
 }
 
-// Recipe: the blob of frame lists 0-13, each its image for 4 updates and a loop record back to
-// it (so a list never ends an effect: the kinds end their own), and the image table: 0 the spark,
-// 1 the ring, 2 the streak, each anchored at its middle.
-fixture::Bytes fx_data() {
-  std::vector<std::vector<fixture::EffectFrame>> lists;
-  for (uint32_t n = 0; n < kFxFrameLists; ++n)
-    lists.push_back({{image_of_list(n), 4}, {0, 1, true}});
-  return fixture::effect_blob(lists, {record(kFxSpark), record(kFxRing), record(kFxStreak)});
+// Recipe: the blob of frame lists 0 to lists - 1, each its image for 4 updates and a loop
+// record back to it (so a list never ends an effect: the kinds end their own), and the image
+// table: 0 the spark, 1 the ring, 2 the streak, each anchored at its middle.
+fixture::Bytes fx_look_data(uint32_t lists) {
+  std::vector<std::vector<fixture::EffectFrame>> out;
+  for (uint32_t n = 0; n < lists; ++n) out.push_back({{image_of_list(n), 4}, {0, 1, true}});
+  return fixture::effect_blob(out, {record(kFxSpark), record(kFxRing), record(kFxStreak)});
 }
+
+fixture::Bytes fx_textures() { return fx_look_textures(kFxSparkRgb, kFxRingRgb, kFxStreakRgb); }
+fixture::Bytes fx_data() { return fx_look_data(kFxFrameLists); }
 
 }  // namespace demo_area

@@ -25,4 +25,10 @@ inline constexpr uint8_t kFxSparkRgb[3] = {250, 200, 60}, kFxStreakRgb[3] = {150
 fixture::Bytes fx_textures();
 fixture::Bytes fx_data();
 
+// A look of the same three images in other colours, and a blob of `lists` frame lists over
+// them, for the other owners of effect data (an enemy's file).
+fixture::Bytes fx_look_textures(const uint8_t (&spark)[3], const uint8_t (&ring)[3],
+                                const uint8_t (&streak)[3]);
+fixture::Bytes fx_look_data(uint32_t lists);
+
 }  // namespace demo_area

@@ -46,24 +46,7 @@ std::vector<EnemyObject*> soldiers() {
 
 class DemoAreaSoldier : public DemoArea {
  protected:
-  // Holds the arrow keys toward (x, z) each frame until the player stands within kNear of it.
-  void walk_to(float x, float z, int frames) {
-    bool up = false, down = false, left = false, right = false;
-    auto hold = [](bool& held, bool want, uint8_t k) {
-      if (held != want) key(held = want, k);
-    };
-    for (int i = 0; i < frames; ++i) {
-      const Vec4 p = position();
-      hold(right, p.x < x - kNear, dik::kRight);
-      hold(left, p.x > x + kNear, dik::kLeft);
-      hold(up, p.z > z + kNear, dik::kUp);
-      hold(down, p.z < z - kNear, dik::kDown);
-      if (!up && !down && !left && !right) return;
-      frame();
-    }
-    hold(right, false, dik::kRight), hold(left, false, dik::kLeft);
-    hold(up, false, dik::kUp), hold(down, false, dik::kDown);
-  }
+  void walk_to(float x, float z, int frames) { DemoArea::walk_to(x, z, frames, kNear); }
 };
 
 TEST_F(DemoAreaSoldier, NewGameStandsTheSetsSoldierAtItsStartPoint) {

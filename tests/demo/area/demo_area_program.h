@@ -67,6 +67,26 @@ class DemoArea : public DemoTitle {
     held[k] = !held[k];
     key(held[k], keys[k]);
   }
+  // Holds the arrow keys toward (x, z) each frame until the player stands within `near` of it
+  // on both axes (at most `frames` frames), then lets them go.
+  void walk_to(float x, float z, int frames, float near) {
+    namespace dik = input::dik;
+    bool up = false, down = false, left = false, right = false;
+    auto hold = [](bool& held, bool want, uint8_t k) {
+      if (held != want) key(held = want, k);
+    };
+    for (int i = 0; i < frames; ++i) {
+      const Vec4 p = position();
+      hold(right, p.x < x - near, dik::kRight);
+      hold(left, p.x > x + near, dik::kLeft);
+      hold(up, p.z > z + near, dik::kUp);
+      hold(down, p.z < z - near, dik::kDown);
+      if (!up && !down && !left && !right) return;
+      frame();
+    }
+    hold(right, false, dik::kRight), hold(left, false, dik::kLeft);
+    hold(up, false, dik::kUp), hold(down, false, dik::kDown);
+  }
   static GameObject& player() { return game_player(); }
   static Vec4 position() { return game_player().position; }
   static const Camera& camera() { return *cam_game_camera(); }
