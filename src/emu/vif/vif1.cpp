@@ -399,7 +399,9 @@ void EmuVifUnpack(uint32_t num, uint32_t vn, uint32_t vl, uint32_t code, bool fl
       } else {
         cap.matrices = source;
         const uint64_t bytes = vu_clip(0, std::min<uint64_t>(uint64_t(num) * 16, source_bytes));
-        if (std::memcmp(vu_bytes(), EmuBytes(source), bytes) != 0) {
+        // A block with no bytes left in its region may name a source past the region's end:
+        // there is nothing to compare and nothing to read there.
+        if (bytes != 0 && std::memcmp(vu_bytes(), EmuBytes(source), bytes) != 0) {
           cap.changed = true;
           cap.matrix_count = num / 4;
           if (cap.matrix_count >= kMatrixLimit) DbgReportOnce(kModule, 204);
