@@ -161,6 +161,16 @@ TEST_F(EmuVif, MatrixBlockUnderBaseIsCapturedNotWritten) {
   EXPECT_EQ(EmuVu1().data[0][0], 0u);
 }
 
+TEST_F(EmuVif, AMatrixBlockWhoseRefDataIsEmptyReadsNothingAtItsAddress) {
+  // Under a VU base, an extended unpack to quadword 0 ends a ref tag whose data block is empty
+  // and whose address lies in no memory region: nothing may be read there.
+  EmuVu1().base = EmuVu1().tops = 8;
+  run({stcycl(4, 4)});
+  Writer(kBuf).w32(unpack(12, 0, 0)).w32(8);
+  EmuVif1Process(kBuf, 2, 0xf0000000u, 0);
+  EXPECT_FALSE(EmuVu1().capture.changed);
+}
+
 TEST_F(EmuVif, StreamUnpacksAreCapturedUntilTheDraw) {
   // CL 4 / WL 1: positions, normals, texture coordinates and colours of a stage strip.
   run({kMpg | 12, stcycl(4, 1), unpack(8, 1, 1), 1, 2, 3, unpack(8, 1, 2), 4, 5, 6, unpack(5, 1, 3),
