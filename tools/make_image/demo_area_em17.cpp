@@ -92,19 +92,10 @@ V3 at(uint32_t j) {
 }
 
 fixture::ModelStripSpec around(uint8_t from, uint8_t to, float half) {
-  const V3 a = at(from), b = at(to);
-  V3 lo, hi;
-  for (size_t i = 0; i < 3; ++i) {
-    lo[i] = std::min(a[i], b[i]) - half;
-    hi[i] = std::max(a[i], b[i]) + half;
-  }
-  return box(from, lo, hi);
+  return box_along(from, at(from), at(to), half);
 }
 fixture::ModelStripSpec lump(uint8_t joint, V3 centre, V3 half) {
-  const V3 p = at(joint);
-  return box(joint,
-             {p[0] + centre[0] - half[0], p[1] + centre[1] - half[1], p[2] + centre[2] - half[2]},
-             {p[0] + centre[0] + half[0], p[1] + centre[1] + half[1], p[2] + centre[2] + half[2]});
+  return box_around(joint, at(joint), centre, half);
 }
 
 std::vector<fixture::ModelJointSpec> skeleton_spec() {

@@ -111,23 +111,29 @@ fixture::ModelStripSpec box(uint8_t joint, V3 lo, V3 hi) {
   return s;
 }
 
-// A box around the segment from joint `from` to joint `to`, `half` thick on the two other axes.
-fixture::ModelStripSpec limb(uint8_t from, uint8_t to, float half) {
-  const V3 a = joint_position(from), b = joint_position(to);
+fixture::ModelStripSpec box_along(uint8_t joint, V3 a, V3 b, float half) {
   V3 lo, hi;
   for (size_t i = 0; i < 3; ++i) {
     lo[i] = std::min(a[i], b[i]) - half;
     hi[i] = std::max(a[i], b[i]) + half;
   }
-  return box(from, lo, hi);
+  return box(joint, lo, hi);
 }
 
-fixture::ModelStripSpec block(uint8_t joint, V3 centre, V3 half) {
-  const V3 at = joint_position(joint);
+fixture::ModelStripSpec box_around(uint8_t joint, V3 at, V3 centre, V3 half) {
   return box(
       joint,
       {at[0] + centre[0] - half[0], at[1] + centre[1] - half[1], at[2] + centre[2] - half[2]},
       {at[0] + centre[0] + half[0], at[1] + centre[1] + half[1], at[2] + centre[2] + half[2]});
+}
+
+// A box around the segment from joint `from` to joint `to`, `half` thick on the two other axes.
+fixture::ModelStripSpec limb(uint8_t from, uint8_t to, float half) {
+  return box_along(from, joint_position(from), joint_position(to), half);
+}
+
+fixture::ModelStripSpec block(uint8_t joint, V3 centre, V3 half) {
+  return box_around(joint, joint_position(joint), centre, half);
 }
 
 // A 64 x 64 texture: a plain colour with a darker border four texels wide. A texel's 0x80 is

@@ -26,6 +26,11 @@ std::vector<fixture::ModelJointSpec> skeleton(uint32_t count);
 
 // A box on one joint as one skinned strip of its six faces, corners lo..hi in model space.
 fixture::ModelStripSpec box(uint8_t joint, V3 lo, V3 hi);
+// A box on `joint` around the segment from a to b (model space), `half` thick on the two other
+// axes; a box on `joint` of half sizes `half` around the point at + centre. The figures of
+// their own skeletons give the points.
+fixture::ModelStripSpec box_along(uint8_t joint, V3 a, V3 b, float half);
+fixture::ModelStripSpec box_around(uint8_t joint, V3 at, V3 centre, V3 half);
 // A box around the segment from joint `from` to joint `to`, `half` thick on the two other axes.
 fixture::ModelStripSpec limb(uint8_t from, uint8_t to, float half);
 // A box of half sizes `half` around joint `joint` moved by `centre`.
