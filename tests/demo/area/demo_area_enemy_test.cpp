@@ -97,7 +97,10 @@ TEST_F(DemoAreaSoldier, NewGameStandsTheArmouredGiantAtItsStartPointWithItsWeapo
 
 TEST_F(DemoAreaSoldier, HiddenByThePlatformsFaceTheSoldierTakesTheRampAndReachesThePlayer) {
   // Seeded: unseeded, the draws depend on how long the boot took by the wall clock. From some
-  // seeds (1 among them) the soldier steps off the face's edge instead of taking the ramp.
+  // seeds (1 among them) a combo's step-in leaves the soldier so near the face's edge that its
+  // next walk, still turning toward the ramp's way-point, brings the player into its sight over
+  // the edge; it then walks straight at him. Nothing keeps a walk from a drop: the face is lower
+  // than the floor probe's reach, so the soldier simply stands on the floor below.
   new_game(2);
   walk_to(kBelowFaceX, kBelowFaceZ, 400);
   ASSERT_NEAR(position().x, kBelowFaceX, 2 * kNear);
