@@ -47,6 +47,12 @@ class CountingDevice : public gpu::RecordingDevice {
     return BasicDevice::set_pixel_shader(s);
   }
   void apply_state(const gpu::DeviceStateValues& v) override { BasicDevice::apply_state(v); }
+  // The calls without a state-only form (targets, depth) are logged by the recording device;
+  // each frame starts with an empty log, so a long run does not grow it without end.
+  gpu::HResult begin_scene() override {
+    clear_log();
+    return RecordingDevice::begin_scene();
+  }
   gpu::HResult draw_primitive(gpu::PrimitiveType, uint32_t, uint32_t prims) override {
     return count(prims);
   }

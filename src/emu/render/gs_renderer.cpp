@@ -329,6 +329,31 @@ void write_packet_sprites(const SpriteInputs& in, uint32_t quads, const uint8_t*
     const __m128 xy_mixed = _mm_shuffle_ps(xy, xy, _MM_SHUFFLE(3, 0, 1, 2));  // x1, y0, x0, y1
     const __m128 q_mixed = _mm_shuffle_ps(q, q, _MM_SHUFFLE(3, 0, 1, 2));     // r, top, l, bottom
     uint8_t* c[4] = {out, out + stride, out + 2 * stride, out + 3 * stride};
+    if constexpr (Coords == 1 && FixedStride == 28) {
+      // Two stores a corner: X, Y, Z, 1.0; the colour, the texel pair and a word that the next
+      // corner's first store writes over (past the last corner, the next hand-over's first or
+      // the vertex area's slack).
+      const auto shift_up = [](__m128 v) {
+        return _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(v), 4));
+      };
+      const auto shift_down = [](__m128 v) {
+        return _mm_castsi128_ps(_mm_srli_si128(_mm_castps_si128(v), 4));
+      };
+      const auto put = [](uint8_t* corner, __m128 head, __m128 tail) {
+        _mm_storeu_ps(reinterpret_cast<float*>(corner), head);
+        _mm_storeu_ps(reinterpret_cast<float*>(corner + 16), tail);
+      };
+      put(c[0], _mm_movelh_ps(xy, zwc), _mm_move_ss(shift_up(q), rgba));
+      put(c[1], _mm_movelh_ps(xy_mixed, zwc), _mm_move_ss(shift_up(q_mixed), rgba));
+      put(c[2], _mm_shuffle_ps(xy, zwc, _MM_SHUFFLE(1, 0, 3, 2)), _mm_move_ss(shift_down(q), rgba));
+      put(c[3], _mm_shuffle_ps(xy_mixed, zwc, _MM_SHUFFLE(1, 0, 3, 2)),
+          _mm_move_ss(shift_down(q_mixed), rgba));
+      std::memcpy(idx, &first_four, 8);
+      std::memcpy(idx + 4, &last_two, 4);
+      first_four += 0x0004000400040004ull;
+      last_two += 0x00040004u;
+      continue;
+    }
     pair_lo(c[0], xy);
     pair_lo(c[1], xy_mixed);
     pair_hi(c[2], xy);
@@ -414,7 +439,7 @@ int row_of_fbp(uint32_t fbp) {
 
 GsRenderer::GsRenderer(RenderTargetSet* targets)
     : targets_(targets),
-      vertices_(kBatchVertexBytes),
+      vertices_(kBatchVertexBytes + kBatchVertexSlack),
       indices_(kBatchIndexCount + kBatchIndexSlack) {}
 
 GsRenderer::~GsRenderer() { Destroy(); }
@@ -890,6 +915,27 @@ void write_pair_vertices(uint32_t n, const uint8_t* pairs, uint8_t* out, uint32_
   const float none[2] = {0, 0};
 #if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
   const __m128i low8 = _mm_set1_epi32(0xff);
+  if (Coords == 1 && stride == 28) {
+    // Two stores a vertex: X, Y, Z, 1.0; the colour, the texel pair and a word that the next
+    // vertex's first store writes over (past the last, the next hand-over's first or the vertex
+    // area's slack).
+    const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    const __m128 one_w = _mm_set_ps(1.0f, 0, 0, 0);
+    const __m128 texels = _mm_set_ps(0, t[1], t[0], 0);
+    const __m128 flat = _mm_castsi128_ps(_mm_cvtsi32_si128(int32_t(current)));
+    for (uint32_t i = 0; i < n; ++i, pairs += 32, out += stride) {
+      const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + 16));
+      __m128 colour = flat;
+      if constexpr (OwnColour) {
+        __m128i c = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs)), low8);
+        c = _mm_packs_epi32(c, c);
+        colour = _mm_castsi128_ps(_mm_packus_epi16(c, c));
+      }
+      _mm_storeu_ps(reinterpret_cast<float*>(out), _mm_or_ps(_mm_and_ps(to_floats(p), xyz), one_w));
+      _mm_storeu_ps(reinterpret_cast<float*>(out + 16), _mm_move_ss(texels, colour));
+    }
+    return;
+  }
 #endif
   for (uint32_t i = 0; i < n; ++i, pairs += 32, out += stride) {
     uint32_t rgba = current;

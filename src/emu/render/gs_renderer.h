@@ -23,6 +23,8 @@ inline constexpr uint32_t kBatchIndexCount = 0x80000 / 2;
 inline constexpr uint32_t kBatchVertexLimit = 0x10000;  // addressable by 16-bit indices
 // Indices past the end of the index area that a writer's last wide stores may reach.
 inline constexpr uint32_t kBatchIndexSlack = 24;
+// Bytes past the end of the vertex area that a writer's last wide store may reach.
+inline constexpr uint32_t kBatchVertexSlack = 16;
 
 enum class BatchKind : uint8_t { None, GsPrimitives, MicroArrays, StageBuffer, ObjectBuffer };
 enum class MicroKind : uint8_t { Stage, Object, Grid, None };

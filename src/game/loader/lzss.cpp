@@ -1,6 +1,7 @@
 #include "game/loader/lzss.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "diag/dbg_output.h"
@@ -36,10 +37,27 @@ inline void copy_short(uint8_t* dst, const uint8_t* src, uint32_t n) {
     copy_head_and_tail<2>(dst, src, n);
 }
 
+// Fixed-size copies: the value is loaded before it is stored, so src may lie just behind dst.
+template <uint32_t kWidth>
+inline void copy_fixed(uint8_t* dst, const uint8_t* src) {
+  uint8_t v[kWidth];
+  std::memcpy(v, src, kWidth);
+  std::memcpy(dst, v, kWidth);
+}
+
+// Bytes behind the write position a match reads from (4096 for its own slot), the write
+// position being the call's first one moved on by the bytes written so far.
+inline uint32_t match_distance(uint32_t first_wp, uint32_t out, uint32_t pos) {
+  return ((first_wp + out - pos - 1) & kRingMask) + 1;
+}
+
 enum class Step : uint8_t { Flags, Item, MatchSecond };
 
+// Room behind the ring for the fixed 16-byte reads of a match's second half.
+constexpr uint32_t kRingSlack = 32;
+
 struct LzssDecoder {
-  uint8_t ring[kLzssRingSize];
+  uint8_t ring[kLzssRingSize + kRingSlack];
   uint32_t write_pos;
   Step step;
   uint32_t flags;  // flag byte with 0xff00 above it, shifted once per item
@@ -66,6 +84,80 @@ void decoder_reset() {
   g_decoder.overrun = false;
 }
 
+// One match, byte-exact, from wherever its bytes lie: the bytes of this call are read back from
+// the output, older ones from the ring, whose positions this call has not written yet.
+inline void copy_match(uint8_t* output, uint32_t& out, const uint8_t* ring, uint32_t first_wp,
+                       uint32_t pos, uint32_t length) {
+  const uint32_t distance = match_distance(first_wp, out, pos);
+  uint8_t* dst = output + out;
+  if (distance <= out) {
+    const uint8_t* src = dst - distance;
+    if (distance >= length) {
+      std::memcpy(dst, src, length);
+    } else {
+      // It reads the bytes it is writing.
+      for (uint32_t k = 0; k < length; ++k) dst[k] = src[k];
+    }
+  } else {
+    // Its first bytes are older than this call.
+    for (uint32_t k = 0; k < length; ++k)
+      dst[k] = out + k < distance ? ring[(pos + k) & kRingMask] : output[out + k - distance];
+  }
+  out += length;
+}
+
+// One group of eight items whose flag byte has been read, every byte of it in the input and
+// room for the most it can write. With kWholeMoves literals and far matches are moved 8 and 32
+// bytes at a time, up to 29 bytes past an item's end: the caller makes sure later items of the
+// same call write those bytes again.
+template <bool kWholeMoves>
+[[gnu::always_inline]] inline void decode_group(uint32_t group, const uint8_t* input, uint32_t& i,
+                                                uint8_t* output, uint32_t& out, const uint8_t* ring,
+                                                uint32_t first_wp) {
+  uint32_t left = 8;
+  for (;;) {
+    // The literals up to the next match (the flag bits above the group's are clear).
+    const uint32_t run = uint32_t(std::countr_zero(~group));
+    if constexpr (kWholeMoves) {
+      copy_fixed<8>(output + out, input + i);
+    } else {
+      for (uint32_t k = 0; k < run; ++k) output[out + k] = input[i + k];
+    }
+    out += run;
+    i += run;
+    left -= run;
+    if (left == 0) return;
+    group >>= run + 1;
+    --left;
+    const uint32_t pos = input[i] | uint32_t(input[i + 1] & 0xf0) << 4;
+    const uint32_t length = (input[i + 1] & 15u) + kLzssMinMatch;
+    i += 2;
+    const uint32_t distance = match_distance(first_wp, out, pos);
+    uint8_t* dst = output + out;
+    if (kWholeMoves && distance <= out && distance >= 32) {
+      // Nearer bytes take the exact moves: wide loads of bytes just stored stall.
+      copy_fixed<16>(dst, dst - distance);
+      copy_fixed<16>(dst + 16, dst - distance + 16);
+    } else if (distance <= out && distance >= length) {
+      copy_short(dst, dst - distance, length);
+    } else if (distance > out && distance - out >= length && pos + length <= kLzssRingSize) {
+      // Every byte older than this call, in one stretch of the ring (with its slack behind it).
+      if constexpr (kWholeMoves) {
+        copy_fixed<16>(dst, ring + pos);
+        copy_fixed<16>(dst + 16, ring + pos + 16);
+      } else {
+        copy_short(dst, ring + pos, length);
+      }
+    } else {
+      copy_match(output, out, ring, first_wp, pos, length);
+      if (left == 0) return;
+      continue;
+    }
+    out += length;
+    if (left == 0) return;
+  }
+}
+
 }  // namespace
 
 int32_t lzss_packed_kind(const uint8_t* block) {
@@ -81,78 +173,38 @@ uint32_t lzss_decode(const uint8_t* input, uint8_t* output, uint32_t input_lengt
   LzssDecoder& d = g_decoder;
   if (reset) decoder_reset();
   if (d.overrun) return 0;
-  // The ring is brought up to date once, at the end of the call: until then the bytes of this
-  // call are read back from the output, and only older bytes from the ring, whose positions
-  // this call has not written yet.
+  // The ring is brought up to date once, at the end of the call.
   const uint8_t* ring = d.ring;
-  uint32_t wp = d.write_pos;
+  const uint32_t first_wp = d.write_pos;
   uint32_t flags = d.flags;
   Step step = d.step;
   uint32_t out = 0;
   uint32_t i = 0;
 
-  // A match reads the ring `distance` bytes behind the write position (4096 for its own slot).
-  auto copy_match = [&](uint32_t pos, uint32_t length) {
-    uint32_t distance = (wp - pos) & kRingMask;
-    if (distance == 0) distance = kLzssRingSize;
-    uint8_t* dst = output + out;
-    if (distance <= out) {
-      const uint8_t* src = dst - distance;
-      if (distance >= length) {
-        std::memcpy(dst, src, length);
-      } else {
-        // It reads the bytes it is writing.
-        for (uint32_t k = 0; k < length; ++k) dst[k] = src[k];
-      }
-    } else {
-      // Its first bytes are older than this call.
-      for (uint32_t k = 0; k < length; ++k)
-        dst[k] = out + k < distance ? ring[(pos + k) & kRingMask] : output[out + k - distance];
-    }
-    out += length;
-    wp = (wp + length) & kRingMask;
-  };
-
-  // The longest a group of eight items can read and write.
+  // The longest a group of eight items can read and write. A group whose bytes are all here
+  // and whose output fits is taken whole. Its moves may run past an item's end only with 67
+  // more input bytes after its flag byte and room for four groups: the group takes at most 16
+  // of them, and the other 51 (at most 6 flag bytes and one unfinished match among them) write
+  // at least 44 bytes right behind it, more than the 29 a move may run past, before the call
+  // returns. So nothing past the returned length is ever touched.
   constexpr uint32_t kGroupInput = 17, kGroupOutput = 8 * (15 + kLzssMinMatch);
   while (i < input_length) {
     if (step == Step::Flags && (flags & 0x200) == 0 && input_length - i >= kGroupInput &&
         output_capacity - out >= kGroupOutput) {
-      // The next flag step would read a new flag byte: a whole group with room to spare, with
-      // no bound to check inside it.
-      uint32_t group = input[i++];
+      // The next flag step would read a new flag byte.
+      const uint32_t group = input[i++];
+      flags = 0;  // every flag of the group used
       if (group == 0xff) {
         // Eight literals, as noise packs.
-        std::memcpy(output + out, input + i, 8);
+        copy_fixed<8>(output + out, input + i);
         i += 8;
         out += 8;
-        wp = (wp + 8) & kRingMask;
-        flags = 0;
         continue;
       }
-      for (int k = 0; k < 8; ++k, group >>= 1) {
-        if (group & 1) {
-          output[out++] = input[i++];
-          wp = (wp + 1) & kRingMask;
-          continue;
-        }
-        const uint32_t pos = input[i] | uint32_t(input[i + 1] & 0xf0) << 4;
-        const uint32_t length = (input[i + 1] & 15u) + kLzssMinMatch;
-        i += 2;
-        const uint32_t distance = ((wp - pos - 1) & kRingMask) + 1;  // 4096 for its own slot
-        if (distance <= out && distance >= length) {
-          copy_short(output + out, output + out - distance, length);
-        } else if (distance > out && distance - out >= length && pos + length <= kLzssRingSize) {
-          // Every byte older than this call, in one stretch of the ring.
-          copy_short(output + out, ring + pos, length);
-        } else {
-          copy_match(pos, length);
-          continue;
-        }
-        out += length;
-        wp = (wp + length) & kRingMask;
-      }
-      flags = 0;  // every flag of the group used
+      if (input_length - i >= 4 * kGroupInput - 1 && output_capacity - out >= 4 * kGroupOutput)
+        decode_group<true>(group, input, i, output, out, ring, first_wp);
+      else
+        decode_group<false>(group, input, i, output, out, ring, first_wp);
       continue;
     }
     if (step == Step::Flags) {
@@ -169,7 +221,6 @@ uint32_t lzss_decode(const uint8_t* input, uint8_t* output, uint32_t input_lengt
           break;
         }
         output[out++] = c;
-        wp = (wp + 1) & kRingMask;
         step = Step::Flags;
       } else {
         d.match_pos = c;
@@ -184,10 +235,11 @@ uint32_t lzss_decode(const uint8_t* input, uint8_t* output, uint32_t input_lengt
       length = output_capacity - out;
       d.overrun = true;
     }
-    copy_match(pos, length);
+    copy_match(output, out, ring, first_wp, pos, length);
     step = Step::Flags;
     if (d.overrun) break;
   }
+  const uint32_t wp = (first_wp + out) & kRingMask;
   // The last bytes written (at most a ring's worth) end at the write position.
   if (const uint32_t kept = std::min(out, kLzssRingSize)) {
     const uint32_t from = (wp - kept) & kRingMask;

@@ -237,4 +237,53 @@ TEST(Lzss, AnyStreamDecodesAsTheRingReadingDoes) {
   }
 }
 
+// Far matches followed by a few literal groups at the end of the stream: whatever a decoding
+// call takes in (cut anywhere) and however much room it has (ending anywhere), nothing past
+// the bytes it returns is written, and the rest decodes in a second call as the plain reading
+// has it.
+TEST(Lzss, NoCallWritesPastItsLastByte) {
+  const uint32_t first = kLzssRingStart;  // where the first literal goes
+  for (uint32_t length : {3u, 18u}) {
+    for (uint32_t tail_groups = 0; tail_groups <= 6; ++tail_groups) {
+      Bytes stream;
+      auto literal_group = [&stream](uint8_t seed) {
+        stream.push_back(0xff);
+        for (uint8_t k = 0; k < 8; ++k) stream.push_back(uint8_t(seed + 7 * k));
+      };
+      for (uint8_t g = 0; g < 5; ++g) literal_group(uint8_t(0x10 * g));
+      for (int g = 0; g < 4; ++g) {
+        stream.push_back(0x00);  // eight matches, 33 bytes back or more
+        for (uint32_t k = 0; k < 8; ++k) {
+          stream.push_back(uint8_t(first + k));
+          stream.push_back(uint8_t(((first + k) >> 8) << 4 | (length - kLzssMinMatch)));
+        }
+      }
+      for (uint32_t g = 0; g < tail_groups; ++g) literal_group(uint8_t(0x81 + g));
+      const uint32_t total = 40 + 4 * 8 * length + 8 * tail_groups;
+      const uint32_t size = uint32_t(stream.size());
+      // Every cut with room to spare or just enough; every room with the whole stream.
+      std::vector<std::pair<uint32_t, uint32_t>> calls;  // (cut, capacity)
+      for (uint32_t cut = 0; cut <= size; ++cut) {
+        calls.emplace_back(cut, 4096);
+        calls.emplace_back(cut, total);
+      }
+      for (uint32_t capacity = 0; capacity < total; ++capacity) calls.emplace_back(size, capacity);
+      for (const auto& [cut, capacity] : calls) {
+        SCOPED_TRACE(testing::Message() << "length " << length << " tail " << tail_groups << " cut "
+                                        << cut << " capacity " << capacity);
+        RingModel model;
+        Bytes want(capacity + 64, 0xEE), got(capacity + 64, 0xEE);
+        const uint32_t want_a = model.decode(stream.data(), want.data(), cut, true, capacity);
+        const uint32_t got_a = lzss_decode(stream.data(), got.data(), cut, true, capacity);
+        ASSERT_EQ(got_a, want_a);
+        ASSERT_EQ(got, want);
+        model.decode(stream.data() + cut, want.data() + want_a, size - cut, false,
+                     capacity - want_a);
+        lzss_decode(stream.data() + cut, got.data() + got_a, size - cut, false, capacity - got_a);
+        ASSERT_EQ(got, want);
+      }
+    }
+  }
+}
+
 }  // namespace
