@@ -93,9 +93,10 @@ TEST_F(DemoAreaGameBanks, TheGiantsFrontGlowAndCoreSparksAreMadeFromTheirBanks) 
   ASSERT_NE(g, nullptr);
   frames(30);
 
-  const EffectDataRecord* glow = effect_data_find(effect_key(kGlowBank, 0));
-  const EffectDataRecord* body = effect_data_find(effect_key(kBodyBank, 0));
-  ASSERT_TRUE(glow && body) << "the banks are not registered";
+  // Their banks' textures: the HUD's glow sheet and the shadow texture, in the resident area.
+  const TextureRecord* glow = vram_find_texture(kResidentVramArea, 0x0bu + 0x100u * kGlowBank);
+  const TextureRecord* body = vram_find_texture(kResidentVramArea, 0x0bu + 0x100u * kBodyBank);
+  ASSERT_TRUE(glow && body);
   const std::vector<EffectInstance*> front = effects(em17fx_id(kGlowBank, 1));
   ASSERT_EQ(front.size(), 1u) << "no front glow";
   EXPECT_EQ(front[0]->owner.get(), g);
@@ -108,7 +109,7 @@ TEST_F(DemoAreaGameBanks, TheGiantsFrontGlowAndCoreSparksAreMadeFromTheirBanks) 
   for (EffectInstance* s : sprites) {
     EXPECT_TRUE(s->flags & kEffectVisible);
     EXPECT_EQ(s->frame.get(), effect_frame_list_find(s, kFrontList, 0));
-    EXPECT_EQ(s->texture.get(), glow->texture.get());
+    EXPECT_EQ(s->texture.get(), glow);
   }
   ASSERT_EQ(effects(em17fx_id(kBodyBank, 23)).size(), 1u) << "no core spark source";
   const std::vector<EffectInstance*> sparks = effects(em17fx_id(kBodyBank, 24));
@@ -116,7 +117,7 @@ TEST_F(DemoAreaGameBanks, TheGiantsFrontGlowAndCoreSparksAreMadeFromTheirBanks) 
   for (EffectInstance* s : sparks) {
     EXPECT_TRUE(s->frame.get() == effect_frame_list_find(s, 3, 0) ||
                 s->frame.get() == effect_frame_list_find(s, 4, 0));
-    EXPECT_EQ(s->texture.get(), body->texture.get());
+    EXPECT_EQ(s->texture.get(), body);
   }
 }
 
