@@ -165,11 +165,6 @@ TEST_F(DemoAreaGiant, ItsFirstAttackLandsOnAPlayerWhoStandsStill) {
     attacked |= g->state == kAttackState;
     const GameObject* by = pl.last_hit.attacker.get();
     landed = pl.hp < hp && by != nullptr && by->owner.get() == g;
-    if (i % 20 == 0)
-      printf("P %d st=%u/%u/%u/%u td=%.0f hp=%d yaw=%d pl=%.0f %.0f\n", i, g->state, g->sub_state,
-             g->parameter, g->step, g->target_distance, pl.hp, g->angles.y, position().x,
-             position().z);
-    if (pl.hp < hp) printf("P hit by kind %d hp %d\n", by ? by->kind : -1, pl.hp);
   }
   EXPECT_TRUE(attacked) << "it never attacked";
   EXPECT_TRUE(landed) << "none of its blows landed in " << i << " frames";
