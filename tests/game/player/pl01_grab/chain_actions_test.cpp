@@ -58,6 +58,40 @@ TEST_F(ChainActions, Weapon18sSecondSwingBranchesByTheChainsContactAfterFrame30)
   EXPECT_EQ(combo_c(1, 31, 0x1, false), kActRunning) << "the attack let go";
 }
 
+// Weapon 18's opening swings: the motion each plays and its first frame, the hit it deals, whether
+// it may be cut short, its trail, and how many frames of recovery follow its end.
+TEST_F(ChainActions, Weapon18sOpeningSwingsPlayTheirMotionsHitsAndRecoveries) {
+  struct Case {
+    uint8_t step;
+    uint32_t motion, first_frame;
+    uint8_t hit;
+    bool no_cut;
+    int recovery;
+  } cases[] = {{0, 7, 1, 83, true, 0}, {1, 3, 0, 84, true, 20}, {2, 4, 0, 85, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.step));
+    arm(18);
+    chains[0].tip.flags = 0;
+    b->action_flags[0] &= ~kActAttackHeld;
+    b->act.trail_kind = 0;
+    player->parameter = 0;
+    pltest::g_motion_starts.clear();
+    EXPECT_EQ(combo_c(c.step, 0, 0, false), kActRunning);
+    ASSERT_EQ(pltest::g_motion_starts.size(), 1u);
+    EXPECT_EQ(pltest::g_motion_starts[0],
+              (pltest::MotionStart{0x100 | c.motion, 8, c.first_frame, 0x40}));
+    EXPECT_EQ(pl_actor(player)->action_code, c.hit);
+    EXPECT_EQ((b->cut_flags & 0x1) != 0, c.no_cut);
+    EXPECT_EQ(b->act.trail_kind, 9);
+    motion_script(12, true, 0);  // the swing ends
+    int running = 0;
+    int32_t r = kActRunning;
+    while ((r = pl01_combo_c(player)) == kActRunning && running < 100) ++running;
+    EXPECT_EQ(r, kActEnded);
+    EXPECT_EQ(running, c.recovery);
+  }
+}
+
 TEST_F(ChainActions, Weapon18sLaterSwingsCountUpToTheLevelBeforeTheLastOne) {
   arm(18);
   chains[0].tip.flags = 0;
