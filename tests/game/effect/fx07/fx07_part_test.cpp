@@ -104,6 +104,8 @@ TEST_F(Fx07Test, GlowTypesMakeTheirCountsAlongTheJointChain) {
     EXPECT_EQ(fx07::params(made[i]).joint, 17 - 2 * i);
     EXPECT_EQ(fx07::params(made[i]).member, 5);
     EXPECT_EQ(fx07::params(made[i]).mode, 2);
+    ASSERT_NE(made[i]->frame, nullptr);
+    EXPECT_EQ(made[i]->frame, effect_frame_list_at(made[i], 11 + i, 0)) << "from list 11";
   }
 }
 
