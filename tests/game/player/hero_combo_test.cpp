@@ -149,7 +149,7 @@ TEST_F(HeroComboTest, HoldComboWaitsItsFramesAfterTheHoldAndIgnoresAttackRequest
 TEST_F(HeroComboTest, Weapon58sHoldHitsPlayTheirMotionsFromTheirFrames) {
   struct Hit {
     uint32_t motion, blend, frame;
-  } hits[10] = {{3, 4, 8},  {10, 4, 4}, {13, 4, 19}, {11, 4, 1},  {37, 4, 18},
+  } hits[10] = {{3, 4, 8},  {10, 4, 4}, {13, 4, 19}, {11, 4, 1}, {37, 4, 18},
                 {38, 4, 1}, {12, 4, 5}, {13, 4, 19}, {11, 4, 1}, {9, 5, 0}};
   b->weapon_kind = 58;
   for (uint8_t i = 0; i < 10; ++i) {

@@ -1,8 +1,8 @@
 // The guard, reaction, stunned, get-up and dying states as the frame routine runs them.
+#include "game/player/pl_hit_states.h"
 #include "game/flow/fade.h"
 #include "game/flow/item_inventory.h"
 #include "game/menu/challenge.h"
-#include "game/player/pl_hit_states.h"
 #include "game/player/player_move_services.h"
 #include "hit_world.h"
 

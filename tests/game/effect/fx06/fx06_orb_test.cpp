@@ -2,8 +2,8 @@
 #include <set>
 
 #include "fx06_fixture.h"
-#include "game/effect/trail_buffer.h"
 #include "game/effect/fx06_tables.h"
+#include "game/effect/trail_buffer.h"
 #include "game/player/character_records.h"
 #include "game/record/game_record.h"
 #include "game/sound/sound_manager.h"
