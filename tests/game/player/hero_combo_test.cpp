@@ -144,6 +144,25 @@ TEST_F(HeroComboTest, HoldComboWaitsItsFramesAfterTheHoldAndIgnoresAttackRequest
   EXPECT_EQ(b->action, kActLunge);
 }
 
+// Weapon 58's hold combo: the motion each of its ten hits plays, its blend and the frame it starts
+// from.
+TEST_F(HeroComboTest, Weapon58sHoldHitsPlayTheirMotionsFromTheirFrames) {
+  struct Hit {
+    uint32_t motion, blend, frame;
+  } hits[10] = {{3, 4, 8},  {10, 4, 4}, {13, 4, 19}, {11, 4, 1}, {37, 4, 18},
+                {38, 4, 1}, {12, 4, 5}, {13, 4, 19}, {11, 4, 1}, {9, 5, 0}};
+  b->weapon_kind = 58;
+  for (uint8_t i = 0; i < 10; ++i) {
+    SCOPED_TRACE(int(i));
+    begin(kActItemA, i);
+    frame_at(0);
+    ASSERT_FALSE(g_motion_starts.empty());
+    EXPECT_EQ(g_motion_starts[0],
+              (pltest::MotionStart{kBank1 | hits[i].motion, hits[i].blend, hits[i].frame, 0x40}));
+    EXPECT_EQ(hit_kind(), 141 + i);
+  }
+}
+
 TEST_F(HeroComboTest, TheTenthHoldHitOpensNoWindowAndEnds) {
   b->weapon_kind = 0;
   begin(kActItemA, 9);

@@ -1,4 +1,5 @@
 // The guard, reaction, stunned, get-up and dying states as the frame routine runs them.
+#include "game/player/pl_hit_states.h"
 #include "game/flow/fade.h"
 #include "game/flow/item_inventory.h"
 #include "game/menu/challenge.h"
@@ -186,6 +187,25 @@ TEST_F(HitStatesTest, AKnockDownGetsUpByTheInputTowardTheRollSide) {
   pad(0, 0x1000);
   EXPECT_EQ(pl_st10_choice(player), 1);
   EXPECT_EQ(pl_state_word(player), 0x30bu);
+}
+
+// A knock-down holds the body's posture off the ground probe; standing up gives it back once the
+// stand motion has played, not before.
+TEST_F(HitStatesTest, StandingUpLetsTheGroundSetThePostureAgainWhenTheStandEnds) {
+  MotionController* c = player->motion_links.motion.get();
+  ASSERT_NE(c, nullptr);
+  pl_hit_st::posture_hold(player);
+  pl_state_word_set(player, 0x0b);
+  motion_script(0, false, 0);
+  EXPECT_EQ(pl_st11_step(player), 0);
+  motion_script(10, false, 0);
+  EXPECT_EQ(pl_st11_step(player), 0);
+  EXPECT_TRUE(c->flags & kMotionPostureHeld) << "still held while the stand plays";
+  motion_script(20, true, 0);
+  EXPECT_EQ(pl_st11_step(player), 0);
+  EXPECT_FALSE(c->flags & kMotionPostureHeld);
+  EXPECT_EQ(pl_st11_step(player), 1);
+  EXPECT_EQ(pl_state_word(player), 0x50bu) << "then the rise";
 }
 
 TEST_F(HitStatesTest, AFlinchPlaysItsSideMotionThenReturnsToIdle) {

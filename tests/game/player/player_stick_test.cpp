@@ -164,6 +164,42 @@ TEST_F(CameraHoldTest, CutKeepsTheStickReadAgainstTheOldCameraYawUntilTheStickLe
   EXPECT_EQ(b->stick_goal.goal_angle, (before + 1024) & 0xfff);
 }
 
+// Past a cut wider than the straight-on turn the held yaw keeps its own slow step until the stick
+// turns; from then on each turn of the stick moves it by the same amount the other way, whichever
+// way the camera went.
+TEST_F(CameraHoldTest, AfterAWideCutTurningTheStickMovesTheHeldYawTheOtherWay) {
+  Camera* cam = cam_game_camera();
+  ASSERT_NE(cam, nullptr);
+  struct Case {
+    uint8_t x;  // the left stick's x byte the stick turns to from straight ahead
+  } cases[] = {{255}, {0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(int(k.x));
+    pl_cam_hold_reset(player);
+    cam->yaw = 0;
+    left_stick_y(0);
+    ASSERT_EQ(b->cam_yaw_used, 0);
+
+    cam->yaw = 2000;
+    state_word_a() |= 0x10000000;
+    left_stick_y(0);
+    state_word_a() &= ~0x10000000u;
+    ASSERT_EQ(b->cam_hold_mode, 2);
+    const uint16_t held = b->cam_yaw_used;
+    EXPECT_GT(held, 0);
+    EXPECT_LT(held, 100) << "one slow step toward the camera";
+
+    const uint16_t ahead = b->stick_goal.raw_angle;
+    b->analog[2] = k.x;
+    b->analog[3] = 128;
+    pl_stick_update(player, 0, 0);
+    const int32_t turn = ((b->stick_goal.raw_angle - ahead + 2048) & 0xfff) - 2048;
+    ASSERT_NE(turn, 0);
+    EXPECT_EQ(b->cam_hold_mode, 2);
+    EXPECT_EQ(b->cam_yaw_used, (held + held - turn) & 0xfff) << "a second slow step, then the turn";
+  }
+}
+
 TEST_F(CameraHoldTest, ResetAndSaveOfTheExitAngle) {
   b->cam_hold_mode = 2;
   b->cam_yaw_used = 77;

@@ -233,6 +233,53 @@ TEST_F(KindTest, StreakStainsTheFloorWhenSpent) {
   EXPECT_EQ(live(5, 1).size(), 2u);
 }
 
+// The pulsing puff brightens by 8 a frame from nothing and holds at 79, then fades by 5 while at 5
+// or more and by 1 below, and goes on the update after it reached 0; it grows by 3 every frame.
+TEST_F(KindTest, PulsingPuffBrightensToItsPeakThenFadesOut) {
+  EffectInstance* e = make(39);
+  std::vector<int> alphas;
+  update();
+  uint16_t scale = e->scale;
+  alphas.push_back(alpha_of(e));
+  for (int n = 0; n < 100 && alive(e); ++n) {
+    update();
+    if (!alive(e)) break;
+    alphas.push_back(alpha_of(e));
+    EXPECT_EQ(e->scale, scale + 3) << n;
+    scale = e->scale;
+  }
+  std::vector<int> expected;
+  for (int a = 8; a < 79; a += 8) expected.push_back(a);
+  int a = 79;
+  expected.push_back(a);
+  while (a >= 5) expected.push_back(a -= 5);
+  while (a > 0) expected.push_back(--a);
+  EXPECT_EQ(alphas, expected);
+  EXPECT_FALSE(alive(e));
+}
+
+// The long streak is set up once: from then on it grows by 143 and dims by 3 a frame until its
+// alpha is below 4, which ends it.
+TEST_F(KindTest, LongStreakGrowsAndDimsEachFrameUntilItEnds) {
+  EffectInstance* e = make(11);
+  update();
+  ASSERT_TRUE(alive(e));
+  EXPECT_EQ(emu::to_ptr<TrailBuffer>(e->buffer)->n, 24) << "the points its trail is drawn through";
+  for (int n = 0; n < 400 && alive(e); ++n) {
+    const uint16_t scale = e->scale;
+    const uint8_t a = alpha_of(e);
+    update();
+    if (!alive(e)) {
+      EXPECT_LT(a, 4) << "ended at frame " << n;
+      break;
+    }
+    ASSERT_GE(a, 4);
+    EXPECT_EQ(e->scale, uint16_t(scale + 143)) << n;
+    EXPECT_EQ(alpha_of(e), a - 3) << n;
+  }
+  EXPECT_FALSE(alive(e));
+}
+
 TEST_F(KindTest, KindsWithoutBehaviourStayUntouched) {
   for (uint8_t kind : {40, 41, 43, 60}) {
     EffectInstance* e = make(kind);

@@ -1,7 +1,9 @@
 #include <cmath>
+#include <set>
 
 #include "fx06_fixture.h"
 #include "game/effect/fx06_tables.h"
+#include "game/effect/trail_buffer.h"
 #include "game/player/character_records.h"
 #include "game/record/game_record.h"
 #include "game/sound/sound_manager.h"
@@ -27,6 +29,21 @@ size_t companions_of(const EffectInstance* o) {
 }
 
 const Vec4 kFar{1000, 0, 1000, 1};
+
+// A live large orb leaves a spark each frame, drawn flipped or not at random: over its sparks both
+// turn up, and nothing else.
+TEST_F(OrbTest, TheOrbsSparksComeFlippedOrNot) {
+  EffectInstance* o = one_orb(kFar, 0x80, 300);
+  ASSERT_NE(o, nullptr);
+  ASSERT_NE(orb(o).size, 0);
+  std::set<uint16_t> rotations;
+  for (int i = 0; i < 40; ++i) {
+    frame();
+    for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+      if (uint8_t(e->id >> 24) == fx06::kSpark) rotations.insert(e->rotation);
+  }
+  EXPECT_EQ(rotations, (std::set<uint16_t>{0, 1}));
+}
 
 TEST_F(OrbTest, LastLifeFrameThenTimedOutFadeAndKillAfterCompanions) {
   EffectInstance* o = one_orb(kFar, 0, 1);
@@ -97,6 +114,48 @@ TEST_F(OrbTest, AttractionChoosesPlayerOrAbsorber) {
     effect_kill(o);
     g_EffectManager.work.accumulator = 0;
     rec().player.drawing = false;
+  }
+}
+
+// Under the attracting rule an orb draws a line between itself and the absorber.
+TEST_F(OrbTest, TheAttractingOrbsLineRunsFromTheOrbToTheAbsorber) {
+  TestEnemy& absorber = test_enemy(3, Vec4{2000, 0, 0, 1});
+  g_EffectManager.conditions = fx06::kAttractRule;
+  EffectInstance* o = one_orb(kFar, 0, 500);
+  ASSERT_NE(o, nullptr);
+  g_EffectManager.work.accumulator = emu::to_addr(absorber.object);
+  frame();
+  frame();
+  EffectInstance* line = nullptr;
+  for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+    if (uint8_t(e->id >> 24) == fx06::kLine && fx06::companion(e).link == emu::to_addr(o)) line = e;
+  ASSERT_NE(line, nullptr);
+  EXPECT_TRUE(line->flags & kEffectVisible);
+  ASSERT_NE(line->buffer, 0u);
+  const TrailBuffer* t = emu::to_ptr<TrailBuffer>(line->buffer);
+  ASSERT_GE(t->n, 2u);
+  const Vec4 a = t->points.get()[0], b = t->points.get()[t->n];
+  const float near_end = std::min(std::abs(a.x - 2000.0f), std::abs(b.x - 2000.0f));
+  const float far_end = std::min(std::abs(a.x - o->position.x), std::abs(b.x - o->position.x));
+  EXPECT_LT(near_end, 200.0f) << "one end at the absorber";
+  EXPECT_LT(far_end, 50.0f) << "the other at the orb";
+  g_EffectManager.work.accumulator = 0;
+  g_EffectManager.conditions = 0;
+}
+
+// Past the life and magic types: type 4 speeds up from 450 away, every later type from 280.
+TEST_F(OrbTest, OrbsOfTypeFourSpeedUpFartherOutThanLaterTypes) {
+  struct Case {
+    uint8_t type;
+    float far, near;  // the speed 400 and 200 away
+  } cases[] = {{4, 5.4f + 50 * 0.035f, 5.4f + 250 * 0.035f},
+               {5, 2.7f, 2.7f + 80 * 0.028f},
+               {9, 2.7f, 2.7f + 80 * 0.028f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.type));
+    const OrbSpeed s = orb_speed_to_player(0, c.type, 0, 0, false, false);
+    EXPECT_FLOAT_EQ(orb_speed_at(s, 400), c.far);
+    EXPECT_FLOAT_EQ(orb_speed_at(s, 200), c.near);
   }
 }
 

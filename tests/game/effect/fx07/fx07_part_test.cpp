@@ -1,5 +1,6 @@
 // The weapon part's trails and glows: refusals, members, glow chains and the trail steps.
 #include "fx07_scene.h"
+#include "game/effect/effect_frame_list.h"
 #include "game/effect/fx07_tables.h"
 #include "game/effect/trail_buffer.h"
 
@@ -103,6 +104,36 @@ TEST_F(Fx07Test, GlowTypesMakeTheirCountsAlongTheJointChain) {
     EXPECT_EQ(fx07::params(made[i]).joint, 17 - 2 * i);
     EXPECT_EQ(fx07::params(made[i]).member, 5);
     EXPECT_EQ(fx07::params(made[i]).mode, 2);
+    ASSERT_NE(made[i]->frame, nullptr);
+    EXPECT_EQ(made[i]->frame, effect_frame_list_at(made[i], 11 + i, 0)) << "from list 11";
+  }
+}
+
+// Glow row 2 is a window glow of its own (kind 1): four glows of bank 7's first image down the
+// chain from joint 17 in steps of two, one frame list each from list 4, in the row's colour,
+// eight long, fading out by an eighth of their alpha and leaving the trail's tail alpha alone.
+TEST_F(Fx07Test, GlowRowTwoMakesFourGlowsOfItsOwnFromJoint17) {
+  part->kind = 2;
+  ASSERT_EQ(fx07_spawn_part_glow(part, 2, 5), 4);
+  EXPECT_EQ(part->effect_flag, 2) << "the window is the glow's own";
+  const std::vector<EffectInstance*> made = of_kind(1);
+  ASSERT_EQ(made.size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EffectInstance* e = made[i];
+    const fx07::Params& p = fx07::params(e);
+    EXPECT_EQ(e->id, fx07::id(1, 7, 0));
+    EXPECT_EQ(e->category, 0x210200u | 0x840000u);
+    EXPECT_EQ(e->colour, 0x707f7f7fu);
+    EXPECT_EQ(e->blend, 0);
+    EXPECT_EQ(e->palette, 0);
+    ASSERT_NE(e->frame, nullptr);
+    EXPECT_EQ(e->frame, effect_frame_list_at(e, 4 + i, 0));
+    EXPECT_EQ(p.joint, 17 - 2 * i);
+    EXPECT_EQ(p.len, 8);
+    EXPECT_EQ(p.param, 0);
+    EXPECT_EQ(p.fade_out, 0x70 >> 3);
+    EXPECT_LT(p.alpha_shift, 0);
   }
 }
 

@@ -341,6 +341,30 @@ TEST_F(Emitters, WideAndNarrowSplashesStandOnTheOwner) {
   EXPECT_EQ(count(56), 0u);
 }
 
+// The drops of a splash around the owner keep their alpha for the update that makes them and
+// eight more, then fade by their own step every update.
+TEST_F(Emitters, SplashDropsHoldTheirAlphaForNineUpdatesThenFade) {
+  ActorObject* o = owner();
+  EffectInstance* impact = make_impact(1, 8, kAt, o);
+  spark(impact).set_surface_height(40.0f);
+  update();
+  const auto drops = live(56);
+  ASSERT_FALSE(drops.empty());
+  std::vector<uint8_t> made;
+  for (EffectInstance* d : drops) made.push_back(alpha_of(d));
+  for (int n = 2; n <= 9; ++n) {
+    const float fall = drops[0]->velocity.y;
+    update();
+    for (size_t i = 0; i < drops.size(); ++i) EXPECT_EQ(alpha_of(drops[i]), made[i]) << n;
+    EXPECT_NEAR(drops[0]->velocity.y, fall - 0.48f, 1e-4f) << "they fall at 0.48 a frame";
+  }
+  update();
+  for (size_t i = 0; i < drops.size(); ++i) {
+    ASSERT_GT(made[i], spark(drops[i]).alpha_step());
+    EXPECT_EQ(alpha_of(drops[i]), made[i] - spark(drops[i]).alpha_step());
+  }
+}
+
 TEST_F(Emitters, ParticlesEndWithTheirOwner) {
   ActorObject* o = owner();
   make_impact(1, 33, kAt, o);

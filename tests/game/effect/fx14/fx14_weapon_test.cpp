@@ -134,6 +134,33 @@ TEST_F(Fx14Test, AWeaponGlowForPartKind57WithOptionsOneIsKind18AndDiesAtOnce) {
   EXPECT_EQ(count_kind(18), 0);
 }
 
+// Part kind 58's set: a dark blue weapon glow of bank 2 that keeps its own colour whatever the
+// glow colour of the frame, and swing sparks of bank 7 that spark additively without a swing.
+TEST_F(Fx14Test, PartKind58sSetIsADarkBlueGlowAndSparksThatNeedNoSwing) {
+  arm(13);
+  ASSERT_EQ(part->kind, 58);
+  const Fx14WeaponSpawn made = fx14_spawn_player_weapon_set(character, 0);
+  ASSERT_EQ(made.status, 1);
+  ASSERT_EQ(count_kind(4), 1);
+  ASSERT_EQ(count_kind(20), 1);
+  EffectInstance* glow = of_kind(4)[0];
+  EffectInstance* sparks = of_kind(20)[0];
+  EXPECT_EQ(made.last, sparks);
+  EXPECT_EQ(glow->id, 0x040E0002u);
+  EXPECT_EQ(glow->colour, 0x000018u);
+  EXPECT_EQ(sparks->id, 0x140E0007u);
+  EXPECT_EQ(sparks->colour, 0u);
+  EXPECT_EQ(glow->category, sparks->category);
+  const uint32_t glow_colour = g_EffectManager.work.glow_colour;
+  g_EffectManager.work.glow_colour = 0x00406080;
+  block()->player_flags &= ~kFx14SwingActive;
+  update();
+  g_EffectManager.work.glow_colour = glow_colour;
+  EXPECT_EQ(glow->colour & 0xffffff, 0x000018u);
+  EXPECT_EQ(sparks->blend, 1);
+  EXPECT_GT(particles(sparks), 0);
+}
+
 TEST_F(Fx14Test, BladeKindsNeedAChainOfAtLeastOneLink) {
   struct Case {
     uint8_t type;

@@ -1,6 +1,8 @@
 // The chain-weapon character's action table, weapon 18's combo branches, how a locked enemy takes
 // a power attack, the power dash's count and the chain throw at a grapple point not ready for it.
 #include "chain_world.h"
+#include "class/c_model.h"
+#include "game/player/pl01_state.h"
 
 namespace {
 
@@ -58,6 +60,113 @@ TEST_F(ChainActions, Weapon18sSecondSwingBranchesByTheChainsContactAfterFrame30)
   EXPECT_EQ(combo_c(1, 31, 0x1, false), kActRunning) << "the attack let go";
 }
 
+// Weapon 18's opening swings: the motion each plays and its first frame, the hit it deals, whether
+// it may be cut short, its trail, and how many frames of recovery follow its end.
+TEST_F(ChainActions, Weapon18sOpeningSwingsPlayTheirMotionsHitsAndRecoveries) {
+  struct Case {
+    uint8_t step;
+    uint32_t motion, first_frame;
+    uint8_t hit;
+    bool no_cut;
+    int recovery;
+  } cases[] = {{0, 7, 1, 83, true, 0}, {1, 3, 0, 84, true, 20}, {2, 4, 0, 85, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.step));
+    arm(18);
+    chains[0].tip.flags = 0;
+    b->action_flags[0] &= ~kActAttackHeld;
+    b->act.trail_kind = 0;
+    player->parameter = 0;
+    pltest::g_motion_starts.clear();
+    EXPECT_EQ(combo_c(c.step, 0, 0, false), kActRunning);
+    ASSERT_EQ(pltest::g_motion_starts.size(), 1u);
+    EXPECT_EQ(pltest::g_motion_starts[0],
+              (pltest::MotionStart{0x100 | c.motion, 8, c.first_frame, 0x40}));
+    EXPECT_EQ(pl_actor(player)->action_code, c.hit);
+    EXPECT_EQ((b->cut_flags & 0x1) != 0, c.no_cut);
+    EXPECT_EQ(b->act.trail_kind, 9);
+    motion_script(12, true, 0);  // the swing ends
+    int running = 0;
+    int32_t r = kActRunning;
+    while ((r = pl01_combo_c(player)) == kActRunning && running < 100) ++running;
+    EXPECT_EQ(r, kActEnded);
+    EXPECT_EQ(running, c.recovery);
+  }
+}
+
+// The swing that reaches out to charge (or to throw at a grapple point): each weapon's motion and
+// the frame it starts from.
+TEST_F(ChainActions, TheReachingSwingPlaysEachWeaponsMotionFromItsFrame) {
+  struct Case {
+    uint8_t weapon;
+    uint32_t motion, frame;
+  } cases[] = {{16, 4, 0}, {27, 4, 0}, {17, 16, 12}, {18, 6, 8}, {21, 2, 0}, {23, 16, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.weapon));
+    arm(c.weapon);
+    player->parameter = 0;
+    pltest::g_motion_starts.clear();
+    EXPECT_EQ(pl01_charge_attack(player), kActRunning);
+    ASSERT_FALSE(pltest::g_motion_starts.empty());
+    EXPECT_EQ(pltest::g_motion_starts[0].motion_id, 0x100 | c.motion);
+    EXPECT_EQ(pltest::g_motion_starts[0].frame, c.frame);
+  }
+}
+
+// A special move's swing plays to its motion's end with nothing asked of it: no frame of it goes
+// on to the next swing.
+TEST_F(ChainActions, ASpecialMoveSwingRunsToItsMotionsEnd) {
+  for (uint8_t weapon : {16, 17, 21, 27}) {
+    SCOPED_TRACE(int(weapon));
+    arm(weapon);
+    pl_lockon_clear(player);
+    b->act.combo_step = 0;
+    b->cut_flags = 0;
+    player->parameter = 0;
+    motion_script(0, false, 0);
+    EXPECT_EQ(pl01_special_move_a(player), kActRunning);
+    EXPECT_EQ(pl01_special_move_a(player), kActRunning);
+    for (int32_t frame : {1, 2, 10, 40}) {
+      motion_script(frame, false, 0);
+      EXPECT_EQ(pl01_special_move_a(player), kActRunning) << frame;
+      EXPECT_EQ(b->act.combo_step, 0) << frame;
+    }
+  }
+}
+
+// The chain thrown at a lock straight overhead takes the whole up-aim with every weapon's aim rows,
+// its motion started from the weapon's own frame.
+TEST_F(ChainActions, AChainThrownStraightUpTakesTheFullUpAim) {
+  struct Case {
+    uint8_t weapon;
+    uint32_t frame;
+  } cases[] = {{16, 0}, {17, 5}, {18, 2}, {21, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.weapon));
+    arm(c.weapon);
+    GameObject* e = enemy(0);
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(pl_lockon_set(player, e, -1));
+    HitVolume* v = b->lock_volume.get();
+    ASSERT_NE(v, nullptr);
+    const Mat4* aim = model_world_matrix(player->model.get(), 10);
+    ASSERT_NE(aim, nullptr);
+    v->world_start = aim->row[3];
+    v->world_start.y += 200.0f;
+    Pl01State* s = pl01_state();
+    ASSERT_NE(s, nullptr);
+    s->swing_weight = 0.0f;
+    pltest::g_motion_starts.clear();
+    player->parameter = 1;
+    EXPECT_EQ(pl01_chain_throw(player), kActRunning);
+    EXPECT_FLOAT_EQ(s->swing_weight, 1.0f);
+    ASSERT_EQ(pltest::g_motion_starts.size(), 2u);
+    EXPECT_EQ(pltest::g_motion_starts[1].motion_id, 0x100u | 112) << "the up-aim layer";
+    EXPECT_EQ(pltest::g_motion_starts[0].frame, c.frame);
+    EXPECT_EQ(pltest::g_motion_starts[1].frame, c.frame);
+  }
+}
+
 TEST_F(ChainActions, Weapon18sLaterSwingsCountUpToTheLevelBeforeTheLastOne) {
   arm(18);
   chains[0].tip.flags = 0;
@@ -81,7 +190,7 @@ TEST_F(ChainActions, TheLockedEnemyAnswersThePowerAttackByItsKindFlags) {
     int32_t charge;
     int32_t answer;
   } cases[] = {{0x40, 3, 2}, {0x80, 1, 2}, {0x80, 2, 3}, {0x84, 2, 0}, {0x4, 0, 0},
-               {0x8, 0, 1},  {0xc, 0, 0},  {0x0, 0, 3},  {0x48, 0, 2}};
+               {0x8, 0, 1},  {0xc, 0, 0},  {0x0, 0, 3},  {0x48, 0, 2}, {0x1, 0, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags);
     charge(c.charge);
