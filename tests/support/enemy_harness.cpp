@@ -493,9 +493,9 @@ int32_t enemy_player_damage(GameObject* player, int32_t amount, uint32_t flags) 
 }
 
 // The sound manager's requests.
-void se_request(uint32_t id, int32_t param, const void* source, uint32_t, int32_t, uint8_t,
+void se_request(uint32_t id, int32_t param, const void* source, uint32_t flags, int32_t, uint8_t,
                 int32_t) {
-  g_seams.sounds.push_back({id, param, source, false});
+  g_seams.sounds.push_back({id, param, source, false, flags});
 }
 void se_stop(uint32_t id, int32_t param) { g_seams.sounds.push_back({id, param, nullptr, true}); }
 void se_stop_voices(int32_t, int32_t) {}

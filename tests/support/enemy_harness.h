@@ -41,6 +41,7 @@ struct SoundCall {
   int32_t param;
   const void* source;
   bool stop;
+  uint32_t flags = 0;  // a request's flags
 };
 struct MotionKeyCall {
   uint32_t list;  // the kind list of the motion-key sound table

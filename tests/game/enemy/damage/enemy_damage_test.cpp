@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -488,6 +489,45 @@ TEST_F(EnemyDamage, HitSoundByVariant) {
     enemy_remove(e);
     frame(2);
   }
+}
+
+// A sound plays only from a bank the area registered, found by the id's low three bytes: class
+// 2, the kind and variant 0. Every kind's hit and voice sounds name such a bank: its own, or that
+// of a kind whose own sounds come from it.
+TEST_F(EnemyDamage, EveryKindsHitAndVoiceSoundsComeFromAKindsOwnBank) {
+  constexpr uint32_t kKey = 0xffffff;
+  const uint32_t variants[] = {0, 0x4000, 0x1000};  // plain, heavy, guard
+  std::vector<std::vector<uint32_t>> keys(kEnemyKinds);
+  for (uint32_t kind = 0; kind < kEnemyKinds; ++kind) {
+    EnemyObject* e = enemy(uint8_t(kind), 100);
+    ASSERT_NE(e, nullptr) << kind;
+    g_seams.sounds.clear();
+    for (uint32_t flags : variants) {
+      strike(e, 1, flags);
+      enemy_se_hit(e);
+    }
+    strike(e, 1, 0);
+    enemy_se_voice(e, 0);
+    e->hp = -1;
+    enemy_se_voice(e, 0);
+    for (const enemytest::SoundCall& s : g_seams.sounds) keys[kind].push_back(s.id & kKey);
+    enemy_remove(e);
+    frame(2);
+  }
+  const auto own_bank = [&](uint32_t kind) { return kind << 8 | 2; };
+  size_t sounds = 0;
+  for (uint32_t kind = 0; kind < kEnemyKinds; ++kind) {
+    for (uint32_t key : keys[kind]) {
+      ++sounds;
+      const uint32_t owner = key >> 8;
+      ASSERT_EQ(key, own_bank(owner)) << "kind " << kind << std::hex << ": key " << key;
+      ASSERT_LT(owner, kEnemyKinds) << "kind " << kind;
+      const std::vector<uint32_t>& theirs = keys[owner];
+      EXPECT_TRUE(std::find(theirs.begin(), theirs.end(), key) != theirs.end())
+          << "kind " << kind << " plays from kind " << owner << "'s bank, which it never uses";
+    }
+  }
+  EXPECT_GT(sounds, 100u) << "most kinds have sounds";
 }
 
 TEST_F(EnemyDamage, VoiceAliveDeadAndTheAttackThatKeepsIt) {

@@ -2,9 +2,13 @@
 // its appearance leaves, the track rules by attacker slot and the pounce dash's strike window.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "base/rand.h"
 #include "game/enemy/core/enemy.h"
 #include "game/enemy/core/enemy_hit_record.h"
 #include "game/enemy/kinds/em02.h"
+#include "game/enemy/kinds/em02_tables.h"
 #include "game/object/hit_volume.h"
 #include "game/object/targeting.h"
 #include "kinds_fixture.h"
@@ -171,6 +175,74 @@ TEST_F(Em02Kind, ThePounceDashOpensTheStrikeWindowBetweenTwoAndThreeHundred) {
   e->step = 2;
   e->target_distance = 250;
   EXPECT_EQ(enemy_strike_window(e), kWindowNone) << "another target";
+}
+
+TEST_F(Em02Kind, WaryAndNearItsTargetItTakesASpecialOnOneDrawInEightItsSideByTheNextDrawsLowBit) {
+  struct Case {
+    float distance;
+    uint32_t gate, side;
+    bool special;
+    uint8_t sub;
+  };
+  // Draw 1 first: no re-target.
+  const Case cases[] = {
+      {100, 0, 1, true, 0}, {100, 0, 2, true, 1},  {100, 0, 3, true, 0},
+      {100, 8, 1, true, 0}, {100, 1, 1, false, 0}, {100, 4, 1, false, 0},
+  };
+  for (const Case& c : cases) {
+    EnemyObject* e = make(0x02);
+    e->think_mode = 2;
+    e->think_sub = 0;
+    e->think_param = 1;
+    script_rand({1, c.gate, c.side});
+    Em02ThinkTable[2](e);
+    const std::string at = "gate " + std::to_string(c.gate) + " side " + std::to_string(c.side);
+    EXPECT_EQ(e->think_param, 2) << at;
+    EXPECT_EQ(e->state == 5, c.special) << at << ": state " << int(e->state);
+    if (c.special) EXPECT_EQ(e->sub_state, c.sub) << at;
+    enemy_remove(e);
+    frame(2);
+  }
+  // The later tests draw from the generator as the program leaves it, not from these words.
+  mt_seed(kMtDefaultSeed);
+}
+
+// The first form's layered controller plays track 0 on its first layer and nothing else.
+TEST_F(Em02Kind, TheFirstFormsSetUpPlaysTrackZeroOnItsFirstLayer) {
+  EnemyObject* e = make(0x02);
+  MotionController* c = e->motion_links.motion_current.get();
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(c->kind, 1) << "layered";
+  auto* layers = static_cast<MotionControllerLayers*>(c);
+  ASSERT_GT(layers->layer_count, 0u);
+  EXPECT_EQ(motion_track_layer(layers, 0), layers->layers.get());
+  for (uint32_t t = 1; t < 4; ++t) EXPECT_EQ(motion_track_layer(layers, t), nullptr) << t;
+}
+
+class Em02World : public kindtest::KindWorld {};
+
+// A knock-back turns the enemy to face the attacker or away from it, and plays the half of the
+// side it was struck from.
+TEST_F(Em02World, AKnockBackPlaysTheFrontOrBackHalfByTheSideTheHitCameFrom) {
+  constexpr uint8_t kKnockBack = 10;
+  const struct {
+    float player_ahead;
+    uint16_t motion;
+  } cases[] = {{1000.0f, 0x86}, {-1000.0f, 0x81}};
+  for (const auto& c : cases) {
+    EnemyObject* e = spawn(0x02);
+    ASSERT_NE(e, nullptr);
+    place_player(e, c.player_ahead);
+    hit_from_player(e, 0, kKnockBack);
+    e->hits_taken = 0;
+    e->busy = 1;
+    e->hit_stop = 0;
+    enemy_state_set(e, 3, kKnockBack);
+    frame();
+    EXPECT_EQ(motion_of(e), c.motion) << "player " << c.player_ahead;
+    enemy_remove(e);
+    frame(2);
+  }
 }
 
 }  // namespace

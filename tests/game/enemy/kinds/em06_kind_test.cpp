@@ -105,6 +105,40 @@ TEST_F(Em06, APlainHitKeepsTheActionUntilTheStunLimitBreaks) {
   }
 }
 
+// A hit that leaves the hp at 0 is lived through; only a hp below 0 starts the death.
+TEST_F(Em06, AHitThatLeavesNoHpAtAllIsLivedThroughBelowZeroItDies) {
+  game_record().difficulty = 0;
+  const auto struck = [&](int32_t hp) {
+    EnemyObject* e = standing(kEm06Kind, 1000.0f);
+    act(e, 4);
+    e->step = 1;
+    e->hp = hp;
+    e->stun = 0;
+    hit_from_player(e, 1, 0);
+    em06_hit_step(e);
+    return e;
+  };
+  EnemyObject* probe = struck(1000);
+  ASSERT_NE(probe, nullptr);
+  const int32_t damage = 1000 - probe->hp;
+  ASSERT_GT(damage, 0);
+  enemy_remove(probe);
+  frame(2);
+  const struct {
+    int32_t left;
+    bool dies;
+  } cases[] = {{0, false}, {-1, true}};
+  for (const auto& c : cases) {
+    EnemyObject* e = struck(damage + c.left);
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->hp, c.left);
+    EXPECT_EQ(e->state == 3, c.dies) << "hp " << c.left;
+    EXPECT_EQ(e->target_level == 0, c.dies) << "hp " << c.left;
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
 TEST_F(Em06, AHeavyReactionTakesOverAtOnce) {
   EnemyObject* e = standing(kEm06Kind, 1000.0f);
   ASSERT_NE(e, nullptr);
@@ -264,6 +298,32 @@ TEST_F(Em06Choice, BandNineTakesItsTableInOrder) {
     for (uint32_t r = 0; r < 8; ++r) {
       enemy_state_set(e, 0);
       script_rand({r, 0});
+      if (kind == kEm06Kind)
+        em06_choose(e);
+      else
+        em06_choose_2d(e);
+      EXPECT_EQ(choice_of(e), (kind == kEm06Kind ? kind06 : kind2d)[r])
+          << "kind " << int(kind) << " r & 7 = " << r;
+    }
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+// Band 4 (a middle range, the target ahead, no attacker slot held) in its table's order,
+// r & 7 = 0 .. 7 after the band's own draw, each entry's own draw 0 after it.
+TEST_F(Em06Choice, BandFourTakesItsTableInOrder) {
+  const Choice kind06[8] = {{1, 0, 0}, {1, 0, 0}, {1, 0, 0}, {2, 0, 2},
+                            {2, 0, 2}, {1, 0, 1}, {1, 0, 1}, {1, 0, 1}};
+  const Choice kind2d[8] = {{1, 0, 0}, {1, 0, 0}, {1, 0, 0}, {2, 4, 0},
+                            {2, 4, 0}, {1, 0, 1}, {1, 0, 1}, {1, 0, 1}};
+  for (const uint8_t kind : {kEm06Kind, kEm06KindStrong}) {
+    EnemyObject* e = near(kind);
+    ASSERT_NE(e, nullptr);
+    em06_work(e)->range = 1;
+    for (uint32_t r = 0; r < 8; ++r) {
+      enemy_state_set(e, 0);
+      script_rand({1, r, 0, 0});
       if (kind == kEm06Kind)
         em06_choose(e);
       else

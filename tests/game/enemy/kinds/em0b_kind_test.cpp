@@ -13,9 +13,11 @@
 #include "class/c_motion_services.h"
 #include "game/effect/effect_core.h"
 #include "game/effect/effect_services.h"
+#include "game/effect/joint_position.h"
 #include "game/enemy/core/enemy.h"
 #include "game/enemy/core/enemy_hit_record.h"
 #include "game/enemy/kinds/em0b.h"
+#include "game/flow/progress.h"
 #include "game/object/targeting.h"
 #include "game/stage/area_state.h"
 #include "kinds_fixture.h"
@@ -139,6 +141,51 @@ TEST_F(Em0bKind, ADropOverNoFloorDiesAfterItsHundredTwentyFramesOverAFloorItLand
   EXPECT_EQ(motion_of(f), 0x02u);
   EXPECT_EQ(f->target_level, 3);
   EXPECT_EQ(f->think_mode, 1);
+}
+
+// The drop lands once its foot is within a hundred under the floor (the probe's reach above
+// it): a foot deeper than that finds no floor and the drop falls to its death.
+TEST_F(Em0bKind, ADropLandsWithItsFootUpToAHundredUnderTheFloor) {
+  constexpr uint16_t kFoot = 0x8000 | 17;
+  EnemyObject* probe = spawn(kEm0bKind, 5, 1000.0f, 0.0f);
+  ASSERT_NE(probe, nullptr);
+  Vec4 foot = probe->position;
+  joint_world_position(probe, kFoot, &foot);
+  const float foot_above = foot.y - probe->position.y;
+  enemy_remove(probe);
+  frame(2);
+  const struct {
+    float under;
+    bool lands;
+  } cases[] = {{95.0f, true}, {105.0f, false}};
+  for (const auto& c : cases) {
+    EnemyObject* e = spawn(kEm0bKind, 5, 1000.0f, -c.under - foot_above);
+    ASSERT_NE(e, nullptr);
+    for (uint32_t n = 0; n < 400 && e->routine == kRoutineMain && e->step != 4; ++n) run();
+    EXPECT_EQ(e->step == 4 && e->routine == kRoutineMain, c.lands)
+        << "foot " << c.under << " under";
+    if (listed(e)) enemy_remove(e);
+    frame(2);
+  }
+}
+
+// Woken by its game flag, the waiting form stands up after its delay and hands over to its
+// think (think mode 1, free to choose), which takes it out of the appearance.
+TEST_F(Em0bKind, TheWaitingFormStandsUpOnItsFlagAndThinks) {
+  constexpr uint16_t kFlag = 323;
+  game_flag_clear(kFlag);
+  EnemyObject* e = spawn(kEm0bKind, 0x23, 1000.0f);  // the wait, 2 x 10 frames of delay
+  ASSERT_NE(e, nullptr);
+  run(30);
+  EXPECT_EQ(e->state, 4) << "it waits for the flag";
+  EXPECT_EQ(e->busy, 1);
+  game_flag_set(kFlag);
+  uint32_t n = 0;
+  for (; n < 300 && e->state == 4; ++n) run();
+  EXPECT_NE(e->state, 4) << "its think took it on to another state";
+  EXPECT_EQ(e->target_level, 3);
+  EXPECT_EQ(e->think_mode, 1);
+  game_flag_clear(kFlag);
 }
 
 TEST_F(Em0bKind, TheBodyRadiusFollowsTheArea) {

@@ -18,6 +18,7 @@
 #include "game/player/character_records.h"
 #include "game/player/player_object.h"
 #include "game/record/game_record.h"
+#include "game/sound/sound_manager.h"
 #include "kinds_fixture.h"
 
 namespace {
@@ -123,6 +124,28 @@ TEST_F(Em0eKind, TheTrapRingClosesFromOneHundredFiftyAndEndsBelowZeroOnItsNinete
   bool sound = false;
   for (const auto& s : g_seams.sounds) sound |= s.id == 0x30000e02 && !s.stop;
   EXPECT_TRUE(sound);
+}
+
+// The ring's sounds are updated each frame from its centre, so they follow it as it moves.
+TEST_F(Em0eKind, TheRingsSoundsFollowItsCentre) {
+  EnemyObject* e = idle();
+  ASSERT_NE(e, nullptr);
+  place_player(e, 3000.0f);
+  ASSERT_EQ(em0e_orbs_create(e), 0);
+  Em0eWork* w = em0e_work(e);
+  w->ring_mode = kRingTrapping;
+  run();
+  g_seams.sounds.clear();
+  run();
+  uint32_t ring = 0;
+  for (const auto& s : g_seams.sounds) {
+    if (s.stop || (s.id & 0xffffff) != 0x000e02 || (s.id >> 24) < 0x28 || (s.id >> 24) > 0x2e)
+      continue;
+    ++ring;
+    EXPECT_EQ(s.source, &w->ring_centre) << std::hex << s.id;
+    EXPECT_EQ(s.flags, kSeUpdate) << std::hex << s.id << ": a placed update";
+  }
+  EXPECT_GE(ring, 4u);
 }
 
 TEST_F(Em0eKind, TheHoldDrainsSevenBeatsAtDifficultyTwoAndEndsTheFrameTheHolderDies) {

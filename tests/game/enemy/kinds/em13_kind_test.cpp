@@ -4,6 +4,8 @@
 // reset after an event.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -252,6 +254,36 @@ TEST_F(Em13Kind, TheStillPropStandsInThePoseOfItsNibbleAndPastTheTableInTheFirst
     EXPECT_EQ(motion_of(e), c.motion) << "spawn mode " << int(c.spawn_mode);
     EXPECT_EQ(e->kind_bits, kEm13InPieces);
     EXPECT_EQ(e->busy, 1);
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+// The aura forms lay a translucent layer of their colour on each model part (up to five);
+// em13 itself lays none.
+TEST_F(Em13Kind, TheAuraFormsLayTheirColouredLayerOnEachPart) {
+  const struct {
+    uint8_t kind;
+    uint32_t colour;  // 0: no layer
+  } cases[] = {{kEm13Kind, 0}, {kEm14Kind, 0x80405060}, {kEm2eKind, 0x80707070}};
+  for (const auto& c : cases) {
+    EnemyObject* e = warrior(c.kind);
+    ASSERT_NE(e, nullptr);
+    const Em13Work* w = em13_work(e);
+    ASSERT_NE(w, nullptr);
+    const Model* m = e->model.get();
+    ASSERT_GT(m->part_count, 0u);
+    const uint32_t parts = c.colour == 0 ? 0u : std::min<uint32_t>(m->part_count, kEm13Layers);
+    EXPECT_EQ(w->layer_count, parts) << int(c.kind);
+    for (uint32_t p = 0; p < m->part_count; ++p) {
+      const bool laid = p < parts;
+      bool listed = false;
+      for (uint32_t link = model_part(m, p)->keyed_list; link != 0;
+           link = emu::to_ptr<const ModelPartNode>(link)->next)
+        listed |= laid && link == emu::to_addr(&w->layers[p].node);
+      EXPECT_EQ(listed, laid) << "kind " << int(c.kind) << " part " << p;
+      if (laid) EXPECT_EQ(w->layers[p].colour, c.colour) << "kind " << int(c.kind);
+    }
     enemy_remove(e);
     frame(2);
   }

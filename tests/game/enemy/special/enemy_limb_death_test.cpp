@@ -72,4 +72,31 @@ TEST_F(LimbDeath, WithoutEffectsTheBodyStartsItsDissolveAtOnce) {
   EXPECT_GT(frames_to_end(e, 600), 0);
 }
 
+// The cut limb leaves on a lower, shorter arc when the kind's flags mark it small.
+TEST_F(LimbDeath, ASmallKindsLimbFliesOffOnALowerArc) {
+  flat_floor(0.0f);
+  g_seams.finish_effect_option = true;
+  const struct {
+    uint8_t kind;  // kind flags 0x84, 0x41 and 0x8088: only the last marks it small
+    float rise;
+  } cases[] = {{0x00, 7.5f}, {0x0a, 7.5f}, {0x03, 3.2f}};
+  for (const auto& c : cases) {
+    EnemyObject* e = make_enemy(c.kind, 0, &kStill);
+    ASSERT_NE(e, nullptr);
+    frame();
+    give_model(e, 4);
+    e->position = Vec4{1000, 150, 1000, 1};
+    e->angles.y = 0;
+    e->hp = -1;
+    for (int n = 0; n < 10 && e->step != 2; ++n) {
+      enemy_act_limb_death(e, &kRecord);
+      g_System.buffer_index ^= 1;
+    }
+    ASSERT_EQ(e->step, 2) << "kind " << int(c.kind) << ": the limb is falling";
+    EXPECT_FLOAT_EQ(e->move_vel.y, c.rise) << "kind " << int(c.kind);
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
 }  // namespace
