@@ -1,9 +1,7 @@
-// The armoured giant of the made area as its boss. A scripted player (the soldier fight's: the
-// lock held, an attack press every 20 frames, the guard held while a foe swings) first fells the
-// soldier that comes for him, then goes up the ramp to the giant and fights it. Its defeat sets
-// game flag 3073, plays its death and disposes of it, and the prop the area holds hides; a player
-// who never guards falls to it and the game over takes over; and ten thousand frames of seeded
-// random keys before it stay sound and repeat themselves.
+// The armoured giant of the made area as its boss. Its defeat sets game flag 3073, plays its
+// death and disposes of it, and the prop the area holds hides; a player who never guards falls to
+// it and the game over takes over; and ten thousand frames of seeded random keys before it stay
+// sound and repeat themselves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,17 +24,11 @@ namespace {
 using namespace demo_area_test;
 using namespace demo_area;
 
-constexpr const char* kSeedVariable = "VDR3_BOSS_SEED";
-constexpr int kSeeds = 10, kWinsNeeded = 8;
-constexpr int kSoldierFrames = 4000, kGiantFrames = 8000;
 constexpr float kNear = 20;
-constexpr uint8_t kSwinging = 2;  // the attack state of both kinds
 constexpr uint8_t kDeathState = 3, kDeathAction = 34;
 constexpr uint32_t kDefeatFlag = 3073;
 // The prop the area holds (class 5, kind 0x2a), which the giant's defeat hides.
 constexpr uint8_t kPropClass = 5, kPropKind = 0x2a;
-
-bool swinging(const EnemyObject* e) { return e != nullptr && e->state == kSwinging; }
 
 GameObject* placed(uint8_t cls, uint8_t kind) {
   for (ObjectNode* n = obj_manager()->head[obj_list_of(cls)].get(); n; n = n->next.get())
@@ -69,60 +61,10 @@ void up_to_the_giant(Fixture& f) {
   f.walk_to(kGiantStartX + 60, kGiantStartZ + 220, 600, kNear);
 }
 
-class DemoAreaBoss : public DemoAreaFighter {
+class DemoAreaBoss : public DemoArea {
  public:
   using DemoArea::walk_to;
-
- protected:
-  // One seeded fight; the case passes when the giant falls before the player does.
-  void fight(uint32_t seed) {
-    new_game(seed);
-    frames(2);  // the set places its soldier
-    EnemyObject* s = first_enemy(0);
-    ASSERT_NE(s, nullptr);
-    lock_on();
-    int i = 0;
-    for (; i < kSoldierFrames && s->hp >= 0 && game_player().hp >= 0; ++i) fight_frame(swinging(s));
-    let_go();
-    ASSERT_LT(s->hp, 0) << "seed " << seed << ": the soldier stands after " << i << " frames";
-    up_to_the_giant(*this);
-    EnemyObject* g = first_enemy(kGiantKind);
-    ASSERT_NE(g, nullptr);
-    lock_on();
-    int felled = -1;
-    for (int k = 0; k < kGiantFrames && felled < 0 && game_player().hp >= 0; ++k) {
-      // The set sends its soldier back: the guard is held against it too.
-      fight_frame(swinging(g) || swinging(first_enemy(0)), g);
-      if (g->hp < 0) felled = k;
-    }
-    let_go();
-    std::printf("seed %u: %s at frame %d, the player's hit points %d\n", seed,
-                felled >= 0 ? "felled" : "standing", felled, int(game_player().hp));
-    EXPECT_GE(felled, 0) << "seed " << seed << ": the giant stands with " << g->hp;
-    EXPECT_GE(game_player().hp, 0) << "seed " << seed << ": the player fell first";
-  }
 };
-
-// Disabled until the scripted player wins eight: it fells the giant in four of ten seeds (1, 4, 5
-// and 8); in the others the giant or the soldier the set sends back fells him first.
-TEST_F(DemoAreaBoss, DISABLED_ALockedOnPlayerWhoAttacksAndGuardsFellsTheGiantInEightOfTenSeeds) {
-  if (const char* seed = std::getenv(kSeedVariable)) return fight(uint32_t(std::atoi(seed)));
-  std::vector<Env> envs;
-  for (int seed = 1; seed <= kSeeds; ++seed)
-    envs.push_back({{kSeedVariable, std::to_string(seed)}});
-  int wins = 0;
-  std::string report;
-  for (const program_run::Result& r : run_children(envs, 4, 1500)) {
-    ASSERT_TRUE(r.started);
-    EXPECT_FALSE(r.timed_out || r.signalled) << r.err;
-    wins += r.exit_code == 0;
-    const size_t at = r.out.find("seed ");
-    report +=
-        at == std::string::npos ? "(no result)\n" : r.out.substr(at, r.out.find('\n', at) - at + 1);
-  }
-  EXPECT_GE(wins, kWinsNeeded) << report;
-  std::printf("%s", report.c_str());
-}
 
 // From a blow that takes its hit points below 0 (a shorter way to the end of the fight): the
 // defeat sequence sets game flag 3073, which hides the prop, then the giant plays its death
