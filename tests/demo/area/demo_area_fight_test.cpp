@@ -7,43 +7,29 @@
 #include <cstdlib>
 #include <string>
 
-#include "demo_area_children.h"
-#include "game/enemy/core/enemy_object.h"
-#include "game/object/object_manager.h"
+#include "demo_area_fighter.h"
 
 namespace {
 
 using namespace demo_area_test;
-namespace dik = input::dik;
 
 constexpr const char* kSeedVariable = "VDR3_FIGHT_SEED";
 constexpr int kSeeds = 10, kWinsNeeded = 8;
 constexpr int kFightFrames = 4000;
-constexpr int kAttackEvery = 20;
 constexpr uint8_t kSoldierSwinging = 2;  // the soldier's attack state
 
-EnemyObject* first_soldier() {
-  for (ObjectNode* n = obj_manager()->head[obj_list_of(2)].get(); n; n = n->next.get())
-    if (!n->removed && n->object->kind == 0) return enemy_of(n->object.get());
-  return nullptr;
-}
-
-class DemoAreaFight : public DemoAreaChildren {
+class DemoAreaFight : public DemoAreaFighter {
  protected:
   // One seeded fight; the case passes when the soldier falls before the player does.
   void fight(uint32_t seed) {
     new_game(seed);
     frames(2);  // the set places its soldier
-    EnemyObject* s = first_soldier();
+    EnemyObject* s = first_enemy(0);
     ASSERT_NE(s, nullptr);
-    key(true, dik::kLControl);
-    bool guarding = false;
+    lock_on();
     int felled = -1;
     for (int i = 0; i < kFightFrames && felled < 0 && game_player().hp >= 0; ++i) {
-      const bool swinging = s->state == kSoldierSwinging;
-      if (swinging != guarding) key(guarding = swinging, dik::kI);
-      key(!guarding && i % kAttackEvery == 0, dik::kJ);
-      frame();
+      fight_frame(s->state == kSoldierSwinging);
       if (s->hp < 0) felled = i;
     }
     std::printf("seed %u: %s at frame %d, the player's hit points %d\n", seed,

@@ -67,25 +67,36 @@ class DemoArea : public DemoTitle {
     held[k] = !held[k];
     key(held[k], keys[k]);
   }
-  // Holds the arrow keys toward (x, z) each frame until the player stands within `near` of it
-  // on both axes (at most `frames` frames), then lets them go.
-  void walk_to(float x, float z, int frames, float near) {
-    namespace dik = input::dik;
+  // The arrow keys held toward a point, as the player sees the room from the area's camera.
+  struct Arrows {
     bool up = false, down = false, left = false, right = false;
-    auto hold = [](bool& held, bool want, uint8_t k) {
-      if (held != want) key(held = want, k);
-    };
-    for (int i = 0; i < frames; ++i) {
-      const Vec4 p = position();
+    // Holds the keys toward (x, z) from p and lets go of the others; false (all let go) when p
+    // is within `near` of it on both axes.
+    bool toward(const Vec4& p, float x, float z, float near) {
+      namespace dik = input::dik;
       hold(right, p.x < x - near, dik::kRight);
       hold(left, p.x > x + near, dik::kLeft);
       hold(up, p.z > z + near, dik::kUp);
       hold(down, p.z < z - near, dik::kDown);
-      if (!up && !down && !left && !right) return;
-      frame();
+      return up || down || left || right;
     }
-    hold(right, false, dik::kRight), hold(left, false, dik::kLeft);
-    hold(up, false, dik::kUp), hold(down, false, dik::kDown);
+    void let_go() {
+      namespace dik = input::dik;
+      hold(right, false, dik::kRight), hold(left, false, dik::kLeft);
+      hold(up, false, dik::kUp), hold(down, false, dik::kDown);
+    }
+
+   private:
+    static void hold(bool& held, bool want, uint8_t k) {
+      if (held != want) key(held = want, k);
+    }
+  };
+  // Holds the arrow keys toward (x, z) each frame until the player stands within `near` of it
+  // on both axes (at most `frames` frames), then lets them go.
+  void walk_to(float x, float z, int frames, float near) {
+    Arrows arrows;
+    for (int i = 0; i < frames && arrows.toward(position(), x, z, near); ++i) frame();
+    arrows.let_go();
   }
   static GameObject& player() { return game_player(); }
   static Vec4 position() { return game_player().position; }

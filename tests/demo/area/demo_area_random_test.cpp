@@ -5,21 +5,17 @@
 // and the test program's exit code is the verdict.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <random>
 
+#include "demo_area_counts.h"
 #include "demo_area_program.h"
-#include "game/effect/effect_core.h"
-#include "game/object/object_manager.h"
-#include "game/object/object_pool.h"
 
 namespace {
 
 using namespace demo_area_test;
 using namespace demo_area;
-namespace dik = input::dik;
 
 constexpr int kFrames = 20000;
 // Long enough for the area's first placements (and the player's landing), and at the end for the
@@ -27,34 +23,7 @@ constexpr int kFrames = 20000;
 constexpr int kPlaceFrames = 60, kSettleFrames = 300;
 constexpr uint32_t kSeed = 0x209;
 
-// The keys the random player holds and lets go: the four directions, attack, guard, the
-// stance, the quick turn, the cancel key and the camera change.
-constexpr std::array<uint8_t, 10> kKeys = {dik::kUp, dik::kDown, dik::kLeft, dik::kRight, dik::kJ,
-                                           dik::kI,  dik::kLControl, dik::kO, dik::kK, dik::kLShift};
-
-struct Counts {
-  uint32_t pools[kObjPoolCount] = {};
-  uint32_t effects = 0;
-  uint32_t objects[kObjListCount] = {};  // live in each object list, the work heap's as well
-};
-
-Counts counts() {
-  Counts c;
-  for (uint32_t p = 1; p < kObjPoolCount; ++p) c.pools[p] = obj_pool_used(p);
-  for (const EffectInstance* e = g_EffectManager.active_head.get(); e && c.effects < 100000;
-       e = e->next.get())
-    ++c.effects;
-  for (uint32_t l = 0; l < kObjListCount; ++l)
-    for (const ObjectNode* n = obj_manager()->head[l].get(); n && c.objects[l] < 100000;
-         n = n->next.get())
-      c.objects[l] += n->removed ? 0 : 1;
-  return c;
-}
-
-void keep_max(Counts& m, const Counts& c) {
-  for (uint32_t p = 1; p < kObjPoolCount; ++p) m.pools[p] = std::max(m.pools[p], c.pools[p]);
-  m.effects = std::max(m.effects, c.effects);
-}
+constexpr const auto& kKeys = kRandomPlayerKeys;
 
 TEST_F(DemoArea, TwentyThousandRandomFramesKeepThePlayerInTheRoomAndLeakNoPoolSlot) {
   new_game();
