@@ -4,7 +4,7 @@
 // (6-10 and 15), the pieces its init hides (18-23), and what a broken flank plate lays bare
 // (94-96 and 60, 62, 64). The figure gives every one of them a box, the rest of the 97 part numbers
 // a speck inside the hips, and its bank every motion its sequences start, with the event words
-// its program reads; the effect look of its area effect bank comes with it.
+// its program reads; the effect look of its area effect bank and its sound bank come with it.
 #include "demo_area_em17.h"
 
 #include <array>
@@ -306,6 +306,10 @@ fixture::Bytes em17_ldt() {
                     .bytes = fx_look_textures(kGlowSpark, kGlowRing, kGlowStreak)});
   chunks.push_back(
       {.type = 130, .id = chunk_id(0, kGlowBank, 0), .bytes = fx_look_data(kGlowLists)});
+  chunks.push_back({.type = demo_image::kBankChunkType,
+                    .id = kGiantBankId,
+                    .bytes = demo_image::sound_bank(
+                        {std::begin(kGiantTones), std::end(kGiantTones)}, kGiantFirstVoice, true)});
   return fixture::link_container(chunks);
 }
 

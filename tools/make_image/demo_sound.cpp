@@ -138,10 +138,12 @@ fixture::Bytes entry_table(const std::vector<BankTone>& tones, uint8_t first_voi
   for (size_t i = 0; i < tones.size(); ++i) {
     uint8_t* e = &table[size_t(tones[i].entry) * kEntryBytes];
     e[3] = kPriority;
-    e[4] = uint8_t(first_voice + i);  // bits 0-4 the voice, core 0
-    e[8] = 0;                         // one voice, no search, curve class 0
+    // Bits 0-4 the voice of its core, bit 5 the second core (voices 24-47).
+    const uint32_t voice = first_voice + i;
+    e[4] = uint8_t(voice < 24 ? voice : (voice - 24) | 0x20);
+    e[8] = 0;                             // one voice, no search, curve class 0
     e[9] = positional ? kPositional : 0;  // program 0
-    e[10] = uint8_t(i);               // the split
+    e[10] = uint8_t(i);                   // the split
   }
   return table;
 }

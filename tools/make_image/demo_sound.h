@@ -2,7 +2,8 @@
 // The made sound banks: a few tones drawn in code, encoded as the sound chip's 4-bit ADPCM and
 // packed as bank chunks (a 128-byte preamble, the entry table, the bank header and the body).
 // The title's bank answers the title menu's sounds, the options bank the options menu's, the
-// footstep bank (in the area's file) the player's steps.
+// footstep bank (in the area's file) the player's steps; the armoured giant's file carries a bank
+// of its own (demo_area_em17.h).
 #include <cstdint>
 #include <vector>
 

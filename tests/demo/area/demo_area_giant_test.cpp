@@ -1,22 +1,26 @@
 // The armoured giant of the made area after New Game: it stands drawn at its start point on the
 // platform, keeps still until the player comes within its wake distance, then turns to a player
 // beside it and strikes one standing before it; its file's area effect bank is registered with
-// its look.
+// its look; woken, its steps are heard from the sound bank its file brings.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <vector>
 
 #include "box_recorder.h"
 #include "class/c_model.h"
 #include "class/c_vram.h"
+#include "demo_area_em17.h"
 #include "demo_area_program.h"
+#include "demo_mix.h"
 #include "game/effect/effect_core.h"
 #include "game/enemy/core/enemy_object.h"
 #include "game/object/obj_angle_heading.h"
 #include "game/object/object_manager.h"
+#include "game/sound/sound_manager.h"
 #include "game/stage/view.h"
 #include "sdk/vu0_math.h"
 
@@ -24,6 +28,7 @@ namespace {
 
 using namespace demo_area_test;
 using namespace demo_area;
+using demo_test::power_at;
 using demo_test::Rgb;
 
 constexpr float kNear = 20;
@@ -186,6 +191,39 @@ TEST_F(DemoAreaGiant, ItsAreaEffectBankIsRegisteredWithItsLook) {
   // the first list begins right after the head.
   const auto* words = reinterpret_cast<const uint32_t*>(r.data.get());
   EXPECT_GT(words[2] - 2, 10u) << "frame lists";
+}
+
+// The giant's sounds, heard in the mix the sound device makes.
+class DemoAreaGiantHeard : public demo_test::Heard<DemoAreaGiant> {};
+
+constexpr uint32_t giant_sound(uint8_t entry) { return uint32_t(entry) << 24 | kGiantBankId; }
+
+// Asleep it is silent; woken by a player beside it, it turns to him, stepping round, and its
+// footfalls take voices from its own bank and reach the mix.
+TEST_F(DemoAreaGiantHeard, ItsStepsReachTheMixFromItsOwnBankOnceItWakes) {
+  test::BoxRecorder boxes;
+  ASSERT_NE(device(), nullptr);
+  until_prompt();
+  new_game(kSeed);
+  onto_platform();
+  std::vector<int16_t> asleep, woken;
+  for (int i = 0; i < 120; ++i) mix_frame(&asleep);
+  ASSERT_TRUE(stand_at(kGiantStartX + 250, kGiantStartZ + 40));
+  const std::set<uint32_t> steps = {giant_sound(kGiantStepA), giant_sound(kGiantStepB)};
+  std::set<uint32_t> heard;
+  for (int i = 0; i < 600; ++i) {
+    mix_frame(&woken);
+    for (const SeVoiceRecord& r : sound_manager().voices)
+      if (steps.count(r.id)) heard.insert(r.id);
+  }
+  EXPECT_EQ(heard, steps) << "its steps took no voice: no bank of key 0x" << std::hex
+                          << kGiantBankId;
+  const uint32_t rate = device()->output_rate();
+  for (const demo_image::BankTone& t : kGiantTones) {
+    if (!steps.count(giant_sound(t.entry))) continue;
+    EXPECT_GT(power_at(woken, rate, t.hz), 20 * power_at(asleep, rate, t.hz)) << t.hz;
+  }
+  for (const test::Box& b : boxes.boxes()) ADD_FAILURE() << "box: " << b.text;
 }
 
 }  // namespace
