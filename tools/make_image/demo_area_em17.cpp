@@ -281,8 +281,8 @@ fixture::Bytes motions() {
 
 // The one area effect bank of its effects, 22 (the charge, the orbs and the lightning), with the
 // frame lists 0-10 (its kinds name 1-10): the three code-drawn images in pale violet-blue. Its
-// other banks (0, 2, 5 and 6) are whole-game banks the other effects of the game draw from too,
-// so its file leaves them alone.
+// other banks (0, 2, 5 and 6) are whole-game banks the other effects of the game draw from too:
+// the game data file carries them.
 constexpr uint8_t kGlowBank = 22;
 constexpr uint32_t kGlowLists = 11;
 constexpr uint8_t kGlowSpark[3] = {190, 170, 250}, kGlowRing[3] = {220, 210, 250},

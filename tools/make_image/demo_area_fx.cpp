@@ -57,13 +57,24 @@ uint16_t image_of_list(uint32_t list) {
   }
 }
 
-fixture::EffectImage record(const FxImage& im) {
+}  // namespace
+
+fixture::EffectImage fx_image_record(const FxImage& im) {
   // Anchored at its middle; texel units of 1/16.
   return {int16_t(-im.width / 2), int16_t(-im.height / 2), uint16_t(im.u * 16),
           uint16_t(im.v * 16),    int16_t(im.width * 16),  int16_t(im.height * 16)};
 }
 
-}  // namespace
+void fx_paint_spark(fixture::Bytes& texels, const FxImage& im, const uint8_t (&rgb)[3]) {
+  fill(texels, im, rgb,
+       [&im](uint32_t x, uint32_t y) { return 1.6f * (1.0f - from_centre(im, x, y)); });
+}
+
+void fx_paint_ring(fixture::Bytes& texels, const FxImage& im, const uint8_t (&rgb)[3]) {
+  fill(texels, im, rgb, [&im](uint32_t x, uint32_t y) {
+    return 1.0f - std::fabs(from_centre(im, x, y) - 0.7f) / 0.25f;
+  });
+}
 
 // Recipe: one 64 x 64 32-bit texture, transparent black where no image lies:
 // - the spark (texels 0-31, 0-31): a dot of colour `spark`, full out to 3/8 of its half size and
@@ -77,11 +88,8 @@ fixture::EffectImage record(const FxImage& im) {
 fixture::Bytes fx_look_textures(const uint8_t (&spark)[3], const uint8_t (&ring)[3],
                                 const uint8_t (&streak)[3]) {
   fixture::Bytes img(kSide * kSide * 4, 0);
-  fill(img, kFxSpark, spark,
-       [](uint32_t x, uint32_t y) { return 1.6f * (1.0f - from_centre(kFxSpark, x, y)); });
-  fill(img, kFxRing, ring, [](uint32_t x, uint32_t y) {
-    return 1.0f - std::fabs(from_centre(kFxRing, x, y) - 0.7f) / 0.25f;
-  });
+  fx_paint_spark(img, kFxSpark, spark);
+  fx_paint_ring(img, kFxRing, ring);
   fill(img, kFxStreak, streak, [](uint32_t x, uint32_t) {
     const float c = std::fabs((float(x - kFxStreak.u) + 0.5f) / (kFxStreak.width / 2.0f) - 1.0f);
     return 1.6f * (1.0f - c);
@@ -98,7 +106,8 @@ fixture::Bytes fx_look_textures(const uint8_t (&spark)[3], const uint8_t (&ring)
 fixture::Bytes fx_look_data(uint32_t lists) {
   std::vector<std::vector<fixture::EffectFrame>> out;
   for (uint32_t n = 0; n < lists; ++n) out.push_back({{image_of_list(n), 4}, {0, 1, true}});
-  return fixture::effect_blob(out, {record(kFxSpark), record(kFxRing), record(kFxStreak)});
+  return fixture::effect_blob(
+      out, {fx_image_record(kFxSpark), fx_image_record(kFxRing), fx_image_record(kFxStreak)});
 }
 
 fixture::Bytes fx_textures() { return fx_look_textures(kFxSparkRgb, kFxRingRgb, kFxStreakRgb); }

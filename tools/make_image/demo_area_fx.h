@@ -4,6 +4,7 @@
 // weapons' effects of the player draw from.
 #include <cstdint>
 
+#include "fixtures/effect_data_builder.h"
 #include "fixtures/fixtures.h"
 
 namespace demo_area {
@@ -30,5 +31,12 @@ fixture::Bytes fx_data();
 fixture::Bytes fx_look_textures(const uint8_t (&spark)[3], const uint8_t (&ring)[3],
                                 const uint8_t (&streak)[3]);
 fixture::Bytes fx_look_data(uint32_t lists);
+
+// The pieces of those recipes, for a texture another file shares with other owners: the image
+// record of `im` (anchored at its middle), and the spark and the ring painted into `im` of a
+// 64 x 64 32-bit texel array.
+fixture::EffectImage fx_image_record(const FxImage& im);
+void fx_paint_spark(fixture::Bytes& texels, const FxImage& im, const uint8_t (&rgb)[3]);
+void fx_paint_ring(fixture::Bytes& texels, const FxImage& im, const uint8_t (&rgb)[3]);
 
 }  // namespace demo_area

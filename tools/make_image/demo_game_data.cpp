@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "demo_game_fx.h"
 #include "demo_hud.h"
 #include "demo_image.h"
 #include "demo_text.h"
@@ -36,7 +37,9 @@ std::vector<uint8_t> shadow_texels() {
 // texture the shadows are drawn with:
 // - type 30, the main message bank; type 128, the two font pages;
 // - type 128, ids 14 and 523: the HUD's sheet and its glow sheet;
-// - type 128, id 1291: the shadow texture (looked up once when the game starts).
+// - type 128, id 1291: the shadow texture (looked up once when the game starts), which whole-game
+//   effect bank 5 draws from too;
+// - the whole-game effect banks 0, 2, 5 and 6, after the textures they draw from.
 fixture::Bytes game_data_ldt() {
   std::vector<fixture::Chunk> chunks = {main_message_bank_chunk()};
   for (fixture::Chunk& page : font_page_chunks()) chunks.push_back(std::move(page));
@@ -44,7 +47,9 @@ fixture::Bytes game_data_ldt() {
   fixture::TexSetSpec shadow;
   shadow.textures = {{6, 6, kPsmct32, 0, 0}};
   shadow.images = {shadow_texels()};
+  paint_body_glow_images(shadow.images[0]);
   chunks.push_back({.type = 128, .id = kShadowTextureId, .bytes = fixture::texture_set(shadow)});
+  for (fixture::Chunk& c : game_effect_chunks()) chunks.push_back(std::move(c));
   return fixture::link_container(chunks);
 }
 

@@ -27,6 +27,9 @@ using namespace demo_area;
 constexpr float kNear = 20;
 constexpr uint8_t kDeathState = 3, kDeathAction = 34;
 constexpr uint32_t kDefeatFlag = 3073;
+// The part kind of the strike volumes the giant's stomps, arcs and bolts put down, which belong
+// to no object of its own.
+constexpr uint8_t kGiantVolume = 0xf6;
 // The prop the area holds (class 5, kind 0x2a), which the giant's defeat hides.
 constexpr uint8_t kPropClass = 5, kPropKind = 0x2a;
 
@@ -122,7 +125,7 @@ TEST_F(DemoAreaBossLoss, APlayerWhoNeverGuardsFallsToTheGiantAndTheGameOverTakes
   int16_t hp = pl.hp;
   game_over_takes_over(6000, [&] {
     const GameObject* by = pl.last_hit.attacker.get();
-    landed += pl.hp < hp && by != nullptr && by->owner.get() == g;
+    landed += pl.hp < hp && by != nullptr && (by->owner.get() == g || by->kind == kGiantVolume);
     hp = pl.hp;
   });
   EXPECT_GT(landed, 0) << "none of the giant's blows landed";

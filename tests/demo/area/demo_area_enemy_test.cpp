@@ -10,6 +10,7 @@
 
 #include "box_recorder.h"
 #include "demo_area_program.h"
+#include "game/enemy/core/enemy_damage_tables.h"
 #include "game/enemy/core/enemy_object.h"
 #include "game/enemy/core/enemy_set.h"
 #include "game/enemy/core/enemy_tables.h"
@@ -36,6 +37,9 @@ constexpr float kCloseRange = 210;
 constexpr float kSameFloor = 40;
 // The attack attribute bit of a row that is taken once for every volume it touches.
 constexpr uint32_t kRepeatingRow = 0x4;
+// The attack flags of a row scaled by the struck kind's percentages (its first, or its second
+// for a special row), as a blow on a downed soldier is.
+constexpr uint32_t kSpecialRow = 0x1, kKindPercentRow = 0x10000000;
 
 std::vector<EnemyObject*> soldiers() {
   std::vector<EnemyObject*> out;
@@ -235,7 +239,9 @@ TEST_F(DemoAreaSoldier, LockedOnTheSwingsDefeatTheSoldierInTheHitsItsHitPointsAn
     ASSERT_NE(by, nullptr) << "blow " << blows.size();
     ASSERT_EQ(by->class_id, 4) << "the hero strikes with its parts";
     const PartObject& striker = static_cast<const PartObject&>(*by);
-    const int32_t row = striker.attack_level * striker.attack.damage / 100;
+    const uint32_t f = s->last_hit.attack_flags;
+    const int32_t pct = (f & kKindPercentRow) ? KindDamagePct[0][(f & kSpecialRow) ? 1 : 0] : 100;
+    const int32_t row = striker.attack_level * striker.attack.damage / 100 * pct / 100;
     const bool repeats = (s->last_hit.second_flags & kRepeatingRow) != 0;
     const int32_t most = repeats ? row * int32_t(striker.hit_volume_count) : row;
     const int32_t taken = last - s->hp;

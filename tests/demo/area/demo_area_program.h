@@ -10,6 +10,7 @@
 
 #include "base/rand.h"
 #include "class/c_motion.h"
+#include "class/c_system.h"
 #include "class/c_motion_services.h"
 #include "class/c_pause.h"
 #include "demo_area.h"
@@ -30,19 +31,28 @@ using demo_test::DemoTitle;
 class DemoArea : public DemoTitle {
  protected:
   // From the start: the title's menu, New Game, and the frames until the game's in-area frame
-  // runs in area 0x209. With a seed, the game's random generator starts from it as New Game is
-  // pressed: how long the boot took (the logo movie plays by the wall clock) then no longer
-  // shows in what the area draws.
+  // runs in area 0x209. How long the boot took does not show in what the area does
+  // (steady_start).
   void reach_area(std::optional<uint32_t> seed = std::nullopt) {
     open_menu();
     ASSERT_EQ(title()->cursor, 0);
-    if (seed) mt_seed(*seed);
+    steady_start(seed);
     press_in_next_frame();
     for (int i = 0; i < 1200; ++i) {
       if (game_record().state == kGameStateInArea && g_AreaState.area == 0x209) return;
       frame();
     }
     FAIL() << "New Game never reached the area";
+  }
+  // The logo movie plays by the wall clock, so the boot's length shows in the words that move
+  // each frame: the in-place generators (effects draw from them) and the frame counter (trails
+  // and area scripts read it). New Game starts from them as a fresh boot has them, on an even
+  // frame, whatever the boot took; with a seed, the game's generator starts from it too.
+  void steady_start(std::optional<uint32_t> seed) {
+    if (g_System.buffer_index & 1) frame();
+    for (uint32_t& w : g_System.fast_random) w = kFastRandStart;
+    g_System.frame_count = 0;
+    if (seed) mt_seed(*seed);
   }
   // The area's opening event has played and handed the player back.
   static bool opening_event_over() {

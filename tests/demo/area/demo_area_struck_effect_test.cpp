@@ -1,6 +1,7 @@
 // The hero's first blade's gauge special on the made area's soldier: the weapon's file brings the
 // player's effect look (bank 7) with its texture, the lunge's hit makes the struck burst and the
-// blade's burst, every one of their effects holds the look's texture, and the picture taken
+// blade's burst, their effects hold the look's texture (but the struck burst's two rings and the
+// blade burst's two flashes, which take whole-game bank 5 and its texture), and the picture taken
 // after the hit shows the spark's gold about the soldier where the picture before it showed none.
 #include <gtest/gtest.h>
 
@@ -30,7 +31,9 @@ namespace dik = input::dik;
 // lunge (hit id 0: the struck burst of family 16, kind 0).
 constexpr uint32_t kSeed = 5;
 constexpr uint8_t kFirstBlade = 13;
-constexpr uint8_t kFamily = 16, kSpark = 4, kStruckSprite = 8;
+constexpr uint8_t kFamily = 16, kSpark = 4, kStruckSprite = 8, kRing = 3;
+// The bank of the rings and the flashes, whose ids name it whatever the burst's own bank.
+constexpr uint8_t kFixedBank = 5;
 constexpr float kCloseEnough = 150, kWalkUntil = 250;
 // Where the player waits for the soldier: on the floor right of the ramp, in front of the
 // platform's face.
@@ -130,23 +133,36 @@ TEST_F(DemoAreaStruckEffect, TheFirstBladesLungeOnTheSoldierDrawsTheStruckBurstF
   int i = 0;
   auto struck = [] {
     for (EffectInstance* e : family_16())
-      if (uint8_t(e->id >> 24) == kStruckSprite) return true;
+      if (uint8_t(e->id >> 24) == kStruckSprite && uint8_t(e->id) == demo_area::kFxBank)
+        return true;
     return false;
   };
   for (; i < 60 && !struck(); ++i) frame();
   ASSERT_LT(i, 60) << "the lunge never struck the soldier";
   // The struck burst's eight sprites and its nine sparks, the blade's burst's twenty, all of the
-  // look's bank and holding its texture.
+  // look's bank and holding its texture; the two rings and the blade's bursts' two flashes each
+  // of bank 5 with that bank's texture.
+  const EffectDataRecord* fixed = effect_data_find(effect_key(kFixedBank, 0));
+  ASSERT_NE(fixed, nullptr) << "no bank-5 data";
   const std::vector<EffectInstance*> made = family_16();
-  int sprites = 0, sparks = 0;
+  int sprites = 0, sparks = 0, rings = 0, flashes = 0;
   for (EffectInstance* e : made) {
-    sprites += uint8_t(e->id >> 24) == kStruckSprite;
-    sparks += uint8_t(e->id >> 24) == kSpark;
+    const uint8_t kind = uint8_t(e->id >> 24);
+    if (uint8_t(e->id) == kFixedBank) {
+      rings += kind == kRing;
+      flashes += kind == kStruckSprite;
+      EXPECT_EQ(e->texture.get(), fixed->texture.get()) << std::hex << e->id;
+      continue;
+    }
+    sprites += kind == kStruckSprite;
+    sparks += kind == kSpark;
     EXPECT_EQ(uint8_t(e->id), demo_area::kFxBank) << std::hex << e->id;
     EXPECT_EQ(e->texture.get(), look->texture.get()) << std::hex << e->id;
   }
   EXPECT_EQ(sprites, 8);
   EXPECT_GE(sparks, 29);
+  EXPECT_EQ(rings, 2);
+  EXPECT_GE(flashes, 2);
   // The sparks are thin and fly fast: the gold of the next few pictures together.
   int after = 0;
   for (int k = 0; k < kPicturesAfter; ++k) {

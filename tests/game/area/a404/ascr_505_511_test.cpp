@@ -141,12 +141,15 @@ TEST_F(Stage5Rest, Area507sBeamStandsOnTheLampEveryFrame) {
   ASSERT_NE(lamp, nullptr);
   lamp->position = Vec4{3000, 700, -200, 1};
   const uint32_t sprite = 0x10030004, shaft = 0x12030004;
+  // The load's own frames have already run the beam: count what these two updates add.
+  const uint32_t sprites = effect_count(sprite), shafts = effect_count(shaft);
   ascr_507_beam_update(beam);
   ascr_507_beam_update(beam);
-  EXPECT_EQ(effect_count(sprite), 2u);
-  EXPECT_EQ(effect_count(shaft), 2u);
+  EXPECT_EQ(effect_count(sprite), sprites + 2);
+  EXPECT_EQ(effect_count(shaft), shafts + 2);
   for (uint32_t id : {sprite, shaft}) {
-    const EffectInstance* e = first_effect(id);
+    const EffectInstance* e = last_effect(id);
+    ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->category, 1u);
     EXPECT_NEAR(e->position.x, 3000, 50);
     EXPECT_NEAR(e->position.y, 700, 100);
@@ -156,7 +159,7 @@ TEST_F(Stage5Rest, Area507sBeamStandsOnTheLampEveryFrame) {
   obj_destroy(lamp);
   obj_remove_marked_all();
   ascr_507_beam_update(beam);
-  EXPECT_EQ(effect_count(sprite), 2u);
+  EXPECT_EQ(effect_count(sprite), sprites + 2);
 }
 
 TEST_F(Stage5Rest, Area507sEventsAndExitsFollowTheFlags) {

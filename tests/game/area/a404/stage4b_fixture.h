@@ -29,6 +29,13 @@ class FlagsClearedArea : public Stage3Area {
       if (e->id == id) return e;
     return nullptr;
   }
+  // The newest live effect of the id (effects are appended), null for none.
+  static EffectInstance* last_effect(uint32_t id) {
+    EffectInstance* last = nullptr;
+    for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+      if (e->id == id) last = e;
+    return last;
+  }
 
  private:
   std::vector<uint32_t> flags_;

@@ -19,9 +19,14 @@ class MissionRooms : public areatest::StageEArea {
     effect_data(1, 0);
     effect_data(4, 0);
   }
+  // The live effects drawn from the area's banks (1 and 4 here): the placed effect also makes
+  // children from the game's own banks (0, 2, 5, 6), which are that effect's business.
   static uint32_t live_effects() {
     uint32_t n = 0;
-    for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get()) ++n;
+    for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get()) {
+      const uint32_t bank = e->id & 0xff;
+      n += bank != 0 && bank != 2 && bank != 5 && bank != 6;
+    }
     return n;
   }
 };

@@ -54,7 +54,11 @@ TEST_F(AreaLoadWiring, AnAreaWithoutCollisionKeepsNothingOfThePreviousAreasLists
   for (const CollisionGroupList& g : w->group_lists) EXPECT_EQ(g.count, 0u);
   for (const CollisionGroupMove& g : w->groups) EXPECT_EQ(g.frames_left, 0u);
   // The frame's own work blocks (the post-effects' buffer) come and go from the heap each frame:
-  // once they have settled, the heap must hold still.
+  // once they have settled, the heap must hold still. The hero's weapon effects, made at New
+  // Game from the game's own effect banks, rewrite their buffers every frame wherever he is:
+  // they are the player's, not the area's, and are ended first.
+  effect_kill_mask(~0u);
+  frame();
   frame();
   const uint32_t size = game_heap_size_for(0x206);
   const auto* heap = emu::to_ptr<const uint8_t>(kWorkMemoryBase);
