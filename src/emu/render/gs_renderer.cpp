@@ -333,21 +333,20 @@ void write_packet_sprites(const SpriteInputs& in, uint32_t quads, const uint8_t*
       // Two stores a corner: X, Y, Z, 1.0; the colour, the texel pair and a word that the next
       // corner's first store writes over (past the last corner, the next hand-over's first or
       // the vertex area's slack).
-      const auto shift_up = [](__m128 v) {
-        return _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(v), 4));
-      };
-      const auto shift_down = [](__m128 v) {
-        return _mm_castsi128_ps(_mm_srli_si128(_mm_castps_si128(v), 4));
-      };
       const auto put = [](uint8_t* corner, __m128 head, __m128 tail) {
         _mm_storeu_ps(reinterpret_cast<float*>(corner), head);
         _mm_storeu_ps(reinterpret_cast<float*>(corner + 16), tail);
       };
-      put(c[0], _mm_movelh_ps(xy, zwc), _mm_move_ss(shift_up(q), rgba));
-      put(c[1], _mm_movelh_ps(xy_mixed, zwc), _mm_move_ss(shift_up(q_mixed), rgba));
-      put(c[2], _mm_shuffle_ps(xy, zwc, _MM_SHUFFLE(1, 0, 3, 2)), _mm_move_ss(shift_down(q), rgba));
+      // The colour and the first corner's texel pair; the other corners' tails pick theirs
+      // from it and from q, one shuffle each.
+      const __m128 cq =
+          _mm_move_ss(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(q), 4)), rgba);  // c l top r
+      put(c[0], _mm_movelh_ps(xy, zwc), cq);
+      put(c[1], _mm_movelh_ps(xy_mixed, zwc), _mm_shuffle_ps(cq, cq, _MM_SHUFFLE(0, 2, 3, 0)));
+      put(c[2], _mm_shuffle_ps(xy, zwc, _MM_SHUFFLE(1, 0, 3, 2)),
+          _mm_shuffle_ps(cq, q, _MM_SHUFFLE(3, 3, 3, 0)));
       put(c[3], _mm_shuffle_ps(xy_mixed, zwc, _MM_SHUFFLE(1, 0, 3, 2)),
-          _mm_move_ss(shift_down(q_mixed), rgba));
+          _mm_shuffle_ps(cq, q, _MM_SHUFFLE(3, 3, 1, 0)));
       std::memcpy(idx, &first_four, 8);
       std::memcpy(idx + 4, &last_two, 4);
       first_four += 0x0004000400040004ull;

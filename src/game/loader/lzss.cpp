@@ -106,55 +106,52 @@ inline void copy_match(uint8_t* output, uint32_t& out, const uint8_t* ring, uint
   out += length;
 }
 
-// One group of eight items whose flag byte has been read, every byte of it in the input and
-// room for the most it can write. With kWholeMoves literals and far matches are moved 8 and 32
-// bytes at a time, up to 29 bytes past an item's end: the caller makes sure later items of the
-// same call write those bytes again.
+// The items of a group whose flag byte has been read, every byte of them in the input and room
+// for the most they can write: matches holds a set bit for each match, and one past the last
+// item. With kWholeMoves literals and far matches are moved 8 and 32 bytes at a time, up to 29
+// bytes past an item's end: the caller makes sure later items of the same call write those bytes
+// again.
 template <bool kWholeMoves>
-[[gnu::always_inline]] inline void decode_group(uint32_t group, const uint8_t* input, uint32_t& i,
-                                                uint8_t* output, uint32_t& out, const uint8_t* ring,
+[[gnu::always_inline]] inline void decode_items(uint32_t matches, const uint8_t*& in, uint8_t*& op,
+                                                uint8_t* output, const uint8_t* ring,
                                                 uint32_t first_wp) {
-  uint32_t left = 8;
   for (;;) {
-    // The literals up to the next match (the flag bits above the group's are clear).
-    const uint32_t run = uint32_t(std::countr_zero(~group));
+    // The literals up to the next match.
+    const uint32_t run = uint32_t(std::countr_zero(matches));
     if constexpr (kWholeMoves) {
-      copy_fixed<8>(output + out, input + i);
+      copy_fixed<8>(op, in);
     } else {
-      for (uint32_t k = 0; k < run; ++k) output[out + k] = input[i + k];
+      for (uint32_t k = 0; k < run; ++k) op[k] = in[k];
     }
-    out += run;
-    i += run;
-    left -= run;
-    if (left == 0) return;
-    group >>= run + 1;
-    --left;
-    const uint32_t pos = input[i] | uint32_t(input[i + 1] & 0xf0) << 4;
-    const uint32_t length = (input[i + 1] & 15u) + kLzssMinMatch;
-    i += 2;
+    op += run;
+    in += run;
+    matches >>= run;
+    if (matches == 1) return;
+    matches >>= 1;
+    const uint32_t pos = in[0] | uint32_t(in[1] & 0xf0) << 4;
+    const uint32_t length = (in[1] & 15u) + kLzssMinMatch;
+    in += 2;
+    const uint32_t out = uint32_t(op - output);
     const uint32_t distance = match_distance(first_wp, out, pos);
-    uint8_t* dst = output + out;
     if (kWholeMoves && distance <= out && distance >= 32) {
       // Nearer bytes take the exact moves: wide loads of bytes just stored stall.
-      copy_fixed<16>(dst, dst - distance);
-      copy_fixed<16>(dst + 16, dst - distance + 16);
+      copy_fixed<16>(op, op - distance);
+      copy_fixed<16>(op + 16, op - distance + 16);
     } else if (distance <= out && distance >= length) {
-      copy_short(dst, dst - distance, length);
+      copy_short(op, op - distance, length);
     } else if (distance > out && distance - out >= length && pos + length <= kLzssRingSize) {
       // Every byte older than this call, in one stretch of the ring (with its slack behind it).
       if constexpr (kWholeMoves) {
-        copy_fixed<16>(dst, ring + pos);
-        copy_fixed<16>(dst + 16, ring + pos + 16);
+        copy_fixed<16>(op, ring + pos);
+        copy_fixed<16>(op + 16, ring + pos + 16);
       } else {
-        copy_short(dst, ring + pos, length);
+        copy_short(op, ring + pos, length);
       }
     } else {
-      copy_match(output, out, ring, first_wp, pos, length);
-      if (left == 0) return;
-      continue;
+      uint32_t end = out;
+      copy_match(output, end, ring, first_wp, pos, length);
     }
-    out += length;
-    if (left == 0) return;
+    op += length;
   }
 }
 
@@ -178,8 +175,6 @@ uint32_t lzss_decode(const uint8_t* input, uint8_t* output, uint32_t input_lengt
   const uint32_t first_wp = d.write_pos;
   uint32_t flags = d.flags;
   Step step = d.step;
-  uint32_t out = 0;
-  uint32_t i = 0;
 
   // The longest a group of eight items can read and write. A group whose bytes are all here
   // and whose output fits is taken whole. Its moves may run past an item's end only with 67
@@ -188,23 +183,44 @@ uint32_t lzss_decode(const uint8_t* input, uint8_t* output, uint32_t input_lengt
   // at least 44 bytes right behind it, more than the 29 a move may run past, before the call
   // returns. So nothing past the returned length is ever touched.
   constexpr uint32_t kGroupInput = 17, kGroupOutput = 8 * (15 + kLzssMinMatch);
+  uint32_t out = 0;
+  uint32_t i = 0;
   while (i < input_length) {
-    if (step == Step::Flags && (flags & 0x200) == 0 && input_length - i >= kGroupInput &&
+    if (step == Step::Flags && input_length - i >= kGroupInput &&
         output_capacity - out >= kGroupOutput) {
-      // The next flag step would read a new flag byte.
-      const uint32_t group = input[i++];
-      flags = 0;  // every flag of the group used
-      if (group == 0xff) {
-        // Eight literals, as noise packs.
-        copy_fixed<8>(output + out, input + i);
-        i += 8;
-        out += 8;
-        continue;
+      const uint8_t* in = input + i;
+      uint8_t* op = output + out;
+      // The rest of the group: a new flag byte's eight items, or those the last one has left
+      // (its unused flags sit above the next item's bit, each with a set bit 8 places higher).
+      uint32_t matches;
+      if ((flags & 0x200) == 0) {
+        matches = (~uint32_t(*in++) & 0xffu) | 0x100u;
+      } else {
+        const uint32_t left = uint32_t(std::popcount(flags >> 9));
+        matches = (~(flags >> 1) & ((1u << left) - 1)) | 1u << left;
       }
-      if (input_length - i >= 4 * kGroupInput - 1 && output_capacity - out >= 4 * kGroupOutput)
-        decode_group<true>(group, input, i, output, out, ring, first_wp);
-      else
-        decode_group<false>(group, input, i, output, out, ring, first_wp);
+      flags = 0;  // every flag of the group used
+      if (input_length - i >= 4 * kGroupInput && output_capacity - out >= 4 * kGroupOutput) {
+        // Whole groups with the wide moves while the look-ahead and the room last.
+        const uint8_t* const in_end = input + input_length - 4 * kGroupInput;
+        uint8_t* const op_end = output + output_capacity - 4 * kGroupOutput;
+        decode_items<true>(matches, in, op, output, ring, first_wp);
+        while (in <= in_end && op <= op_end) {
+          const uint32_t group = *in++;
+          if (group == 0xff) {
+            // Eight literals, as noise packs.
+            copy_fixed<8>(op, in);
+            in += 8;
+            op += 8;
+            continue;
+          }
+          decode_items<true>((~group & 0xffu) | 0x100u, in, op, output, ring, first_wp);
+        }
+      } else {
+        decode_items<false>(matches, in, op, output, ring, first_wp);
+      }
+      i = uint32_t(in - input);
+      out = uint32_t(op - output);
       continue;
     }
     if (step == Step::Flags) {
