@@ -135,11 +135,12 @@ fixture::Bytes entry_table(const std::vector<BankTone>& tones, uint8_t first_voi
   for (const BankTone& t : tones) rows = std::max(rows, uint32_t(t.entry) + 1);
   fixture::Bytes table(size_t(rows) * kEntryBytes, 0);
   for (uint32_t r = 0; r < rows; ++r) table[r * kEntryBytes + 14] = kChainEnd;
+  uint32_t voice = first_voice;
   for (size_t i = 0; i < tones.size(); ++i) {
     uint8_t* e = &table[size_t(tones[i].entry) * kEntryBytes];
     e[3] = kPriority;
+    if (i > 0 && !tones[i].shares_voice) ++voice;
     // Bits 0-4 the voice of its core, bit 5 the second core (voices 24-47).
-    const uint32_t voice = first_voice + i;
     e[4] = uint8_t(voice < 24 ? voice : (voice - 24) | 0x20);
     e[8] = 0;                             // one voice, no search, curve class 0
     e[9] = positional ? kPositional : 0;  // program 0

@@ -11,10 +11,13 @@
 
 namespace demo_image {
 
-// One sound of a bank: the entry number its sound id names and the tone it plays.
+// One sound of a bank: the entry number its sound id names and the tone it plays. Sounds of
+// which only one plays at a time (the choices of one call) may share a voice, which keeps the
+// voices of a bank with many sounds within the core's 24.
 struct BankTone {
   uint8_t entry;
   double hz;
+  bool shares_voice = false;  // plays on the voice of the tone before it
 };
 
 // Chunk type 159 is taken in every language; the ids are the sound ids' bank keys.
@@ -47,8 +50,8 @@ inline constexpr uint32_t kToneSamples = kToneRate / 5;  // a fifth of a second
 fixture::Bytes adpcm_tone(double hz, uint32_t rate, uint32_t samples);
 
 // The chunk data of a bank of `tones`; the first plays on voice `first_voice`, the next on the
-// voice after it, and so on. Positional entries take their level and pan from where the sound
-// is heard; the others play at the data's own.
+// voice after it (or on the same one when it shares it), and so on. Positional entries take
+// their level and pan from where the sound is heard; the others play at the data's own.
 fixture::Bytes sound_bank(const std::vector<BankTone>& tones, uint8_t first_voice,
                           bool positional = false);
 

@@ -196,8 +196,6 @@ TEST_F(DemoAreaGiant, ItsAreaEffectBankIsRegisteredWithItsLook) {
 // The giant's sounds, heard in the mix the sound device makes.
 class DemoAreaGiantHeard : public demo_test::Heard<DemoAreaGiant> {};
 
-constexpr uint32_t giant_sound(uint8_t entry) { return uint32_t(entry) << 24 | kGiantBankId; }
-
 // Asleep it is silent; woken by a player beside it, it turns to him, stepping round, and its
 // footfalls take voices from its own bank and reach the mix.
 TEST_F(DemoAreaGiantHeard, ItsStepsReachTheMixFromItsOwnBankOnceItWakes) {
