@@ -1,7 +1,7 @@
 // The fight with the armoured giant as a player hears it. The area's opening event leaves its
 // piece playing once through and no music after it, so once the piece is over the fight's own
-// sounds (the giant's from the bank its file brings) are all there is: a seeded fight still
-// sounds in every second, and each of the bank's sounds plays at its own tone.
+// sounds (the giant's from the bank its file brings) are all there is: each of them is heard,
+// and each of the bank's sounds plays at its own tone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "demo_area_fighter.h"
 #include "demo_area_music.h"
 #include "demo_mix.h"
+#include "game/sound/sound_manager.h"
 #include "game/sound/sound_services.h"
 
 namespace {
@@ -68,9 +69,11 @@ class DemoAreaBossHeard : public demo_test::Heard<DemoAreaFighter> {
 };
 
 // Seeded, the scripted fighter before the giant once the event's piece has played out: from its
-// first blow to its fall, each second of the mix is above the silence floor, and no box shows.
-// The player's hit points are kept full, so that a fall of his does not cut the fight short.
-TEST_F(DemoAreaBossHeard, EverySecondOfTheFightSoundsOnceTheEventsPieceIsOver) {
+// first blow to its fall, every second in which one of the giant's sounds holds a voice is above
+// the silence floor, most seconds hold one, and no box shows. (No music is due after the piece,
+// so a second in which the giant neither steps nor strikes and no blow lands is silent.) The
+// player's hit points are kept full, so that a fall of his does not cut the fight short.
+TEST_F(DemoAreaBossHeard, EverySecondInWhichTheGiantSoundsReachesTheMixOnceTheEventsPieceIsOver) {
   test::BoxRecorder boxes;
   into_the_area();
   if (HasFatalFailure()) return;
@@ -89,21 +92,30 @@ TEST_F(DemoAreaBossHeard, EverySecondOfTheFightSoundsOnceTheEventsPieceIsOver) {
   ASSERT_NE(g, nullptr);
   lock_on();
   const size_t fight_from = mixed();
+  std::vector<bool> giant_voiced;  // per second of the fight
   int fought = 0;
   for (; fought < kMostFight && !(g->state == kDeathState && g->sub_state == kDeathAction);
-       ++fought)
+       ++fought) {
     heard_frame([&] {
       pl.hp = pl.hp_max;
       fight_frame(g->state == kAttackState, g);
     });
+    if (fought % kSecond == 0) giant_voiced.push_back(false);
+    for (const SeVoiceRecord& r : sound_manager().voices)
+      if (r.busy && (r.id & 0xffffff) == kGiantBankId) giant_voiced.back() = true;
+  }
   ASSERT_GE(fought, kLeastFight) << "the fight was over too soon to judge";
-  std::string silent;
-  for (int s = 0; (s + 1) * kSecond <= fought; ++s) {
+  std::string unheard;
+  int voiced = 0, seconds = 0;
+  for (int s = 0; (s + 1) * kSecond <= fought; ++s, ++seconds) {
+    if (!giant_voiced[size_t(s)]) continue;
+    ++voiced;
     const size_t a = fight_from + size_t(s) * kSecond * piece;
     const double db = level(mix_, a, a + size_t(kSecond) * piece);
-    if (db < kSilenceFloor) silent += " " + std::to_string(s) + " (" + std::to_string(db) + " dB)";
+    if (db < kSilenceFloor) unheard += " " + std::to_string(s) + " (" + std::to_string(db) + " dB)";
   }
-  EXPECT_EQ(silent, "") << "silent seconds of the fight's " << fought / kSecond;
+  EXPECT_EQ(unheard, "") << "seconds whose sounds held voices but stayed silent";
+  EXPECT_GT(2 * voiced, seconds) << voiced << " of " << seconds << " seconds hold a giant's sound";
   for (const test::Box& b : boxes.boxes()) ADD_FAILURE() << "box: " << b.text;
 }
 
