@@ -1,7 +1,7 @@
 // The armoured giant of the made area as its boss. Its defeat sets game flag 3073, plays its
-// death and disposes of it, and the prop the area holds hides; a player who never guards falls to
-// it and the game over takes over; and ten thousand frames of seeded random keys before it stay
-// sound and repeat themselves.
+// death and disposes of it, and the prop the area holds hides; a scripted player who times his
+// guard fells it in most seeds; a player who never guards falls to it and the game over takes
+// over; and ten thousand frames of seeded random keys before it stay sound and repeat themselves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,9 +64,35 @@ void up_to_the_giant(Fixture& f) {
   f.walk_to(kGiantStartX + 60, kGiantStartZ + 220, 600, kNear);
 }
 
-class DemoAreaBoss : public DemoArea {
+class DemoAreaBoss : public DemoAreaFighter {
  public:
   using DemoArea::walk_to;
+
+ protected:
+  // What the frames after the giant's hit points went below 0 showed: its death action played,
+  // game flag 3073 already set when it began, and the frame it left every object list (-1: it
+  // never did).
+  struct Defeat {
+    bool dying = false, flagged_first = false;
+    int gone = -1;
+  };
+  Defeat watch_the_defeat(const EnemyObject* g) {
+    Defeat d;
+    for (int i = 0; i < 3000; ++i) {
+      frame();
+      if (!listed(g)) return d.gone = i, d;
+      if (!d.dying && g->state == kDeathState && g->sub_state == kDeathAction)
+        d.dying = true, d.flagged_first = game_flag_test(kDefeatFlag);
+    }
+    return d;
+  }
+  static void expect_the_defeat(const Defeat& d) {
+    EXPECT_TRUE(d.dying) << "it never played its death";
+    EXPECT_TRUE(d.flagged_first) << "flag 3073 was not set before its death";
+    EXPECT_TRUE(game_flag_test(kDefeatFlag));
+    EXPECT_GE(d.gone, 0) << "it was never disposed of";
+  }
+  void fight(uint32_t seed);
 };
 
 // From a blow that takes its hit points below 0 (a shorter way to the end of the fight): the
@@ -85,26 +111,64 @@ TEST_F(DemoAreaBoss, ItsDefeatSetsTheFlagPlaysItsDeathAndDisposesOfIt) {
   ASSERT_FALSE(game_flag_test(kDefeatFlag));
   const int32_t unheld = slots_without_object();
   g->hp = -1;
-  bool dying = false, flagged_first = false;
-  int gone = -1;
-  for (int i = 0; i < 3000 && gone < 0; ++i) {
-    frame();
-    if (!listed(g)) {
-      gone = i;
-      break;
-    }
-    if (!dying && g->state == kDeathState && g->sub_state == kDeathAction)
-      dying = true, flagged_first = game_flag_test(kDefeatFlag);
-  }
-  EXPECT_TRUE(dying) << "it never played its death";
-  EXPECT_TRUE(flagged_first) << "flag 3073 was not set before its death";
-  EXPECT_TRUE(game_flag_test(kDefeatFlag));
-  ASSERT_GE(gone, 0) << "it was never disposed of";
+  const Defeat d = watch_the_defeat(g);
+  expect_the_defeat(d);
+  if (d.gone < 0) return;
   EXPECT_EQ(first_enemy(kGiantKind), nullptr);
   frames(2);
   EXPECT_EQ(slots_without_object(), unheld) << "a pool keeps a slot of what went";
   EXPECT_TRUE(prop->model->flags & kModelFlagHidden) << "the prop still shows";
   for (const test::Box& b : boxes.boxes()) ADD_FAILURE() << "box: " << b.text;
+}
+
+// The scripted player against the woken giant after New Game, the game's random generator seeded:
+// the lock held and an attack every few frames, which keeps the giant reeling; no new attack once
+// one of its blows is due within kAttackLead frames (a player in his combo cannot guard), and the
+// guard pressed kGuardLead frames before it lands (its blows pass the guard at half their damage;
+// a guard held long builds stagger). The soldier, sent back after each fall, is met the same way
+// while it is close by. Over ten seeds the giant falls first in at least eight, and its defeat runs
+// as the one above.
+constexpr const char* kSeedVariable = "VDR3_BOSS_SEED";
+constexpr int kSeeds = 10, kWinsNeeded = 8;
+constexpr int kFightFrames = 6000;
+constexpr uint8_t kAttackState = 2;  // the giant's and the soldier's
+constexpr int kGuardLead = 4, kAttackLead = 30, kSoldierGuardLead = 3;
+constexpr float kSoldierNear = 300;
+
+void DemoAreaBoss::fight(uint32_t seed) {
+  new_game(seed);
+  up_to_the_giant(*this);
+  EnemyObject* g = first_enemy(kGiantKind);
+  ASSERT_NE(g, nullptr);
+  const auto& pl = static_cast<const ActorObject&>(player());
+  lock_on();
+  int felled = -1;
+  for (int i = 0; i < kFightFrames && felled < 0 && pl.hp >= 0; ++i) {
+    const int due = frames_to_strike(g, kAttackState, kAttackLead);
+    bool guard = due >= 0 && due <= kGuardLead, hold = due >= 0;
+    EnemyObject* s = first_enemy(0);
+    if (s != nullptr &&
+        std::hypot(s->position.x - pl.position.x, s->position.z - pl.position.z) < kSoldierNear) {
+      const int soldier_due = frames_to_strike(s, kAttackState, kAttackLead);
+      guard = guard || (soldier_due >= 0 && soldier_due <= kSoldierGuardLead);
+      hold = hold || soldier_due >= 0;
+    }
+    fight_frame(guard, g, hold);
+    if (g->hp < 0) felled = i;
+  }
+  let_go();
+  std::printf("seed %u: %s at frame %d, the player's hit points %d\n", seed,
+              felled >= 0 ? "felled" : "standing", felled, int(pl.hp));
+  ASSERT_GE(felled, 0) << "seed " << seed << ": the giant stands with " << g->hp;
+  EXPECT_GE(pl.hp, 0) << "seed " << seed << ": the player fell first";
+  expect_the_defeat(watch_the_defeat(g));
+}
+
+TEST_F(DemoAreaBoss, ALockedOnPlayerWhoAttacksAndGuardsFellsTheGiantInEightOfTenSeeds) {
+  if (const char* seed = std::getenv(kSeedVariable)) return fight(uint32_t(std::atoi(seed)));
+  const SeededFights f = fight_seeds(kSeedVariable, kSeeds);
+  EXPECT_GE(f.wins, kWinsNeeded) << f.report;
+  std::printf("%s", f.report.c_str());
 }
 
 class DemoAreaBossLoss : public DemoAreaEndOfLife {

@@ -41,21 +41,9 @@ class DemoAreaFight : public DemoAreaFighter {
 
 TEST_F(DemoAreaFight, ALockedOnPlayerWhoAttacksAndGuardsFellsTheSoldierInEightOfTenSeeds) {
   if (const char* seed = std::getenv(kSeedVariable)) return fight(uint32_t(std::atoi(seed)));
-  std::vector<Env> envs;
-  for (int seed = 1; seed <= kSeeds; ++seed)
-    envs.push_back({{kSeedVariable, std::to_string(seed)}});
-  int wins = 0;
-  std::string report;
-  for (const program_run::Result& r : run_children(envs, 4, 900)) {
-    ASSERT_TRUE(r.started);
-    EXPECT_FALSE(r.timed_out || r.signalled) << r.err;
-    wins += r.exit_code == 0;
-    const size_t at = r.out.find("seed ");
-    report +=
-        at == std::string::npos ? "(no result)\n" : r.out.substr(at, r.out.find('\n', at) - at + 1);
-  }
-  EXPECT_GE(wins, kWinsNeeded) << report;
-  std::printf("%s", report.c_str());
+  const SeededFights f = fight_seeds(kSeedVariable, kSeeds);
+  EXPECT_GE(f.wins, kWinsNeeded) << f.report;
+  std::printf("%s", f.report.c_str());
 }
 
 }  // namespace
