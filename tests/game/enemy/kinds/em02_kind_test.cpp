@@ -66,6 +66,29 @@ TEST_F(Em02Kind, AFrontHitInAGuardMotionFacingTheTargetIsBlockedUnlessItBreaksTh
   }
 }
 
+// A hit it guards ends the hit stop its own landed blow left, so the guard plays at once.
+TEST_F(Em02Kind, AGuardedHitEndsItsOwnHitStopAndGuardsOnThatFrame) {
+  constexpr uint16_t kGuardMotion = 200;
+  FakeMotion motion(
+      {{0x001a, 60, std::vector<uint32_t>(60, kGuardKey), {}}, {kGuardMotion, 30, {}, {}}});
+  EnemyObject* e = make(0x02);
+  ASSERT_TRUE(motion.install(e));
+  obj_set_yaw_matrix(e, kindtest::kTowardOrigin);
+  enemy_state_set(e, 0);
+  e->think_mode = 1;
+  e->busy = 1;
+  frame(2);
+  e->hit_stop = 12;  // as the hit reception leaves the owner of a blow that landed
+  hit(e, HitSpec{player, 40, 0, 0, 0});
+  frame();
+  EXPECT_EQ(e->state, 3);
+  EXPECT_EQ(e->sub_state, 33);
+  EXPECT_EQ(e->hit_stop, 0);
+  EXPECT_EQ(motion_get_track_motion(
+                static_cast<MotionControllerLayers*>(e->motion_links.motion_current.get()), 0),
+            kGuardMotion);
+}
+
 TEST_F(Em02Kind, ADyingEm02StrikesLastInOneOfThirtyTwoLightHitsScriptedDraws) {
   EnemyObject* e = make(0x02);
   struct Case {
