@@ -116,6 +116,9 @@ std::vector<HitCase> hit_cases() {
       [](HitCase& c) { c.weapon_attr = 8; }, 100, 0, 0);
   add(hc("per-kind percentage of a plain hit", 0x00, 0x10000000, 0, 0, 0, 100, 500, 0), none, 300,
       0, 0);
+  add(
+      hc("weapon attribute 7 on kind 0x1c", 0x1c, 0x1, 0, 0, 0, 100, 500, 0),
+      [](HitCase& c) { c.weapon_attr = 7; }, 50, 0, 0);
   add(hc("per-kind percentage of a special hit", 0x0a, 0x1 | 0x10000000, 0, 0, 0, 100, 500, 0),
       none, 50, 0, 0);
   add(

@@ -297,5 +297,64 @@ TEST_F(Em01, TheBurstsPiecesEachStartOnACellOfTheirListDrawnAtRandom) {
   EXPECT_GE(images.size(), 4u) << "of " << pieces << " pieces";
 }
 
+// A hit flagged to keep the action leaves it in the step it was in, held for the hit's stun;
+// once its stun passes the limit, or without the flag, it reacts.
+TEST_F(Em01, AHitThatKeepsTheActionLeavesItInItsStepHeldForTheStun) {
+  constexpr uint32_t kKeepAction = 0x8000;
+  struct Case {
+    const char* what;
+    uint32_t flags;
+    uint16_t stun;
+    bool kept;
+  };
+  const Case cases[] = {{"kept", kKeepAction, 0, true},
+                        {"without the flag", 0, 0, false},
+                        {"stunned past the limit", kKeepAction, 900, false}};
+  for (const Case& c : cases) {
+    EnemyObject* e = make();
+    ASSERT_NE(e, nullptr);
+    play(e, 16, 2);
+    run(3);
+    ASSERT_EQ(e->state, 2) << c.what;
+    const uint8_t sub = e->sub_state;
+    e->stun = c.stun;
+    hit_from_player(e, 1, 0, c.flags);
+    e->last_hit.hit_stun = 12;
+    run();
+    EXPECT_EQ(e->state == 2 && e->sub_state == sub, c.kept) << c.what;
+    EXPECT_EQ(e->state == 3, !c.kept) << c.what;
+    if (c.kept) {
+      EXPECT_GT(e->hit_stop, 0) << c.what;
+    }
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+// A flinch plays the motion of the side it was struck from and slides it back over four frames.
+TEST_F(Em01, AFlinchPlaysItsSidesMotionAndSlidesForFourFrames) {
+  for (uint8_t side = 0; side < 4; ++side) {
+    EnemyObject* e = make();
+    ASSERT_NE(e, nullptr);
+    hit_from_player(e, 0, 0);
+    e->hits_taken = 0;
+    e->last_hit.direction_class = side;
+    e->busy = 1;
+    enemy_state_set(e, 3, 0);
+    uint32_t moved = 0;
+    for (int i = 0; i < 10; ++i) {
+      const Vec4 before = e->position;
+      run();
+      if (i == 0) {
+        EXPECT_EQ(motion_of(e), 0x80u + side) << "side " << int(side);
+      }
+      moved += before.x != e->position.x || before.z != e->position.z;
+    }
+    EXPECT_EQ(moved, 4u) << "side " << int(side);
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
 }  // namespace
 }  // namespace kindtest
