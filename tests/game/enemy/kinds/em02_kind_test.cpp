@@ -5,6 +5,8 @@
 #include <string>
 
 #include "base/rand.h"
+#include "class/c_model.h"
+#include "class/c_motion_services.h"
 #include "game/enemy/core/enemy.h"
 #include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/core/enemy_hit_record.h"
@@ -304,6 +306,31 @@ TEST_F(Em02World, AKnockBackPlaysTheFrontOrBackHalfByTheSideTheHitCameFrom) {
     enemy_remove(e);
     frame(2);
   }
+}
+
+// Its set-up picks the model's detail by its distance from the camera at once: the near group
+// within 600 of the camera, the far one beyond, each with the other hidden.
+TEST_F(Em02World, ItsSetUpShowsTheDetailOfItsDistanceFromTheCamera) {
+  constexpr uint8_t kNear = 1u << 2, kFar = 1u << 3;
+  struct Case {
+    const char* what;
+    float eye_z;  // the enemy stands at kEnemyAt
+    int8_t lod;
+    uint8_t shown;
+  };
+  const Case cases[] = {{"near", kindtest::kEnemyAt.z + 300.0f, 0, kNear},
+                        {"far", kindtest::kEnemyAt.z + 3000.0f, 1, kFar}};
+  for (const Case& c : cases) {
+    cam_game_camera()->eye = Vec4{kindtest::kEnemyAt.x, 0.0f, c.eye_z, 1.0f};
+    EnemyObject* e = spawn(0x02);
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(e->model.get(), nullptr);
+    EXPECT_EQ(e->lod, c.lod) << c.what;
+    EXPECT_EQ(e->model->visible_groups & (kNear | kFar), c.shown) << c.what;
+    enemy_remove(e);
+    frame(2);
+  }
+  cam_game_camera()->eye = Vec4{0.0f, 0.0f, 0.0f, 1.0f};
 }
 
 }  // namespace
