@@ -116,6 +116,9 @@ std::vector<HitCase> hit_cases() {
       [](HitCase& c) { c.weapon_attr = 8; }, 100, 0, 0);
   add(hc("per-kind percentage of a plain hit", 0x00, 0x10000000, 0, 0, 0, 100, 500, 0), none, 300,
       0, 0);
+  add(
+      hc("weapon attribute 7 on kind 0x1c", 0x1c, 0x1, 0, 0, 0, 100, 500, 0),
+      [](HitCase& c) { c.weapon_attr = 7; }, 50, 0, 0);
   add(hc("per-kind percentage of a special hit", 0x0a, 0x1 | 0x10000000, 0, 0, 0, 100, 500, 0),
       none, 50, 0, 0);
   add(
@@ -219,6 +222,39 @@ TEST_F(EnemyDamage, NegativeDamageFromTheKindsRuleDoesNothing) {
   EXPECT_EQ(enemy_damage_amount(e), 0);
   strike(e, 10, 0);
   EXPECT_EQ(enemy_damage_amount(e), -5) << "without a percentage the rule's value stands";
+}
+
+// The hit sparks of a blow come only with hit points taken: a blow of no damage, or one the
+// challenge's rule takes to nothing, throws none.
+TEST_F(EnemyDamage, OnlyABlowThatTakesHitPointsThrowsItsHitSparks) {
+  struct Case {
+    const char* name;
+    int32_t damage;
+    uint32_t mode;
+    bool sparks;
+  };
+  const Case cases[] = {
+      {"no damage", 0, 0, false},
+      {"one point", 1, 0, true},
+      {"a killing blow", 500, 0, true},
+      {"the challenge rule takes it to nothing", 10, 0x1000 | 0x200, false},
+  };
+  area_effects({0, 2});
+  for (const Case& c : cases) {
+    EnemyObject* e = enemy(0x00, 100);
+    ASSERT_NE(e, nullptr);
+    effect_kill_mask(~0u);
+    g_System.state_b = c.mode;
+    strike(e, c.damage, 0, 1);
+    enemy_take_hit(e, 1);
+    g_System.state_b = 0;
+    size_t sparks = 0;
+    for (const EffectInstance* x = g_EffectManager.active_head.get(); x; x = x->next.get())
+      sparks += ((x->id >> 16) & 0xff) == 5;
+    EXPECT_EQ(sparks != 0, c.sparks) << c.name << ": " << sparks;
+    enemy_remove(e);
+    frame(2);
+  }
 }
 
 struct StunCase {

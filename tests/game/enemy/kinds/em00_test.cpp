@@ -576,5 +576,81 @@ TEST_F(Em00, AttackStartArmsTheWeaponPart) {
   }
 }
 
+// The sound of a hit on the armour: the guard's first, then the heavy flag's, else the plain
+// one; the guard and plain ones change once the second part is gone, and a quiet hit has none.
+TEST_F(Em00, TheHitSoundsByTheGuardTheHeavyFlagAndTheSecondPart) {
+  constexpr uint32_t kGuardOn = 0x22000002, kGuardOff = 0x23000002, kHeavy = 0x0e000002,
+                     kHitOn = 0x0f000002, kHitOff = 0x0a000002, kNone = 0;
+  struct Case {
+    const char* what;
+    uint32_t flags;
+    uint8_t kind_bits;
+    uint32_t want;
+  };
+  const Case cases[] = {
+      {"plain", 0, 0, kHitOn},
+      {"special, not heavy", 0x1, 0, kHitOn},
+      {"heavy", 0x4000, 0, kHeavy},
+      {"guard before heavy", 0x1000 | 0x4000, 0, kGuardOn},
+      {"plain, second part gone", 0, 2, kHitOff},
+      {"guard, second part gone", 0x1000, 2, kGuardOff},
+      {"quiet", 0x20000 | 0x4000, 0, kNone},
+  };
+  for (const Case& c : cases) {
+    EnemyObject* e = make(1);
+    ASSERT_NE(e, nullptr);
+    e->kind_bits = c.kind_bits;
+    g_seams.sounds.clear();
+    hit_from_player(e, 10, 0, c.flags);
+    frame();
+    std::vector<uint32_t> heard;
+    for (const auto& s : g_seams.sounds)
+      for (uint32_t id : {kGuardOn, kGuardOff, kHeavy, kHitOn, kHitOff})
+        if (s.id == id && !s.stop) heard.push_back(id);
+    if (c.want == kNone) {
+      EXPECT_TRUE(heard.empty()) << c.what;
+    } else {
+      EXPECT_EQ(heard, std::vector<uint32_t>{c.want}) << c.what;
+    }
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+// Thrown with its guard broken, it loses what is left of both parts on the throw's landing key;
+// with the guard standing the parts stay on.
+TEST_F(Em00, AThrowLandingWithTheGuardBrokenBreaksBothParts) {
+  constexpr uint8_t kThrown = 7;
+  constexpr uint16_t kThrownMotion = 0xaf;
+  constexpr uint32_t kLandingKey = 0x80000, kLandingFrame = 6;
+  std::vector<MotionScript> scripts = every_motion(kMotionFrames);
+  scripts[kThrownMotion].keys.assign(kMotionFrames, 0);
+  scripts[kThrownMotion].keys[kLandingFrame] = kLandingKey;
+  motion = enemytest::FakeMotion(scripts);
+  struct Case {
+    uint8_t kind_bits;
+    int32_t guard;
+    uint8_t bits_after;
+  };
+  const Case cases[] = {{0, -1, 3}, {1, -1, 3}, {2, -1, 3}, {0, 100, 0}};
+  for (const Case& c : cases) {
+    EnemyObject* e = make(1);
+    ASSERT_NE(e, nullptr);
+    e->kind_bits = c.kind_bits;
+    em00_work(e)->guard = c.guard;
+    hit_from_player(e, 0, kThrown);
+    e->hits_taken = 0;
+    e->busy = 1;
+    enemy_state_set(e, 3, kThrown);
+    frame(3);
+    EXPECT_EQ(e->kind_bits & 3, c.kind_bits) << "before the key, bits " << int(c.kind_bits);
+    frame(kLandingFrame);
+    EXPECT_EQ(e->kind_bits & 3, c.bits_after)
+        << "bits " << int(c.kind_bits) << " guard " << c.guard;
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
 }  // namespace
 }  // namespace kindtest

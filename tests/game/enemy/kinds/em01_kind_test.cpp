@@ -1,8 +1,16 @@
 // em01: the sequence player's move, strike and turn-round steps, the attack mode by difficulty,
 // the distance bands, the drop's wake and its fall, and what a hit does to the hidden part and
 // the limb joints.
+#include <cstring>
+#include <set>
+
 #include "base/rand.h"
 #include "class/c_model.h"
+#include "class/c_system.h"
+#include "emu/memory/console_memory.h"
+#include "fixtures/effect_data_builder.h"
+#include "game/effect/effect_core.h"
+#include "game/effect/effect_services.h"
 #include "game/enemy/kinds/em01.h"
 #include "game/object/collision_sphere.h"
 #include "game/object/targeting.h"
@@ -235,6 +243,117 @@ TEST_F(Em01, HitShowsTheHiddenPartOrSnapsTheLimbsOpen) {
   EXPECT_EQ(joint_z(f, 26), 3698);
   EXPECT_EQ(joint_z(f, 29), 3698);
   EXPECT_TRUE(part5_hidden(f)) << "fast mode leaves the part alone";
+}
+
+// A drop fast enough to pass more than the body's floor probe in its last frame still stands on
+// the floor it reached, as a short one does.
+TEST_F(Em01, ADropLandsOnItsFloorHoweverFastItFalls) {
+  // From 9690 the last frame of the fall ends 250 under the floor.
+  for (float height : {150.0f, 3000.0f, 9690.0f}) {
+    EnemyObject* e = make(0x03, 3000.0f, height);
+    ASSERT_NE(e, nullptr);
+    run();
+    ASSERT_EQ(e->state, 4) << "from " << height;
+    for (uint32_t n = 0; n < 200 && e->state == 4; ++n) run();
+    EXPECT_EQ(e->state, 0) << "from " << height;
+    EXPECT_NEAR(e->position.y, 0.0f, 0.01f) << "from " << height;
+    run(5);
+    EXPECT_NEAR(e->position.y, 0.0f, 0.01f) << "from " << height << ", five frames on";
+    EXPECT_TRUE(g_seams.deaths.empty()) << "from " << height;
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+// The bursting leap's pieces each show a cell of their frame list drawn at random.
+TEST_F(Em01, TheBurstsPiecesEachStartOnACellOfTheirListDrawnAtRandom) {
+  constexpr uint8_t kBank = 0x24, kEntry = 1;
+  constexpr uint32_t kPieceId = 0x01ff0124, kCells = 8;
+  g_System.resident_top = 0x1000000;
+  effect_pool_build(256);
+  std::vector<fixture::EffectFrame> cells;
+  for (uint16_t i = 0; i < kCells; ++i) cells.push_back(fixture::EffectFrame{i, 20});
+  const std::vector<uint8_t> blob = fixture::effect_blob({cells, cells});
+  auto* at = static_cast<uint8_t*>(emu::console_static_bytes(blob.size(), 16));
+  std::memcpy(at, blob.data(), blob.size());
+  effect_register_data(emu::to_addr(at), kBank, kEntry, uint32_t(blob.size()));
+
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  em01_parts(e).m->leap_vel = Vec4{0.0f, 10.0f, 5.0f, 0.0f};
+  g_System.fast_random[0] = 0x2545f491;
+  em01_debris_spawn(e);
+  effect_update_all(0);  // the burst throws its pieces, which start in the same pass
+  std::set<uint16_t> images;
+  size_t pieces = 0;
+  for (const EffectInstance* x = g_EffectManager.active_head.get(); x; x = x->next.get()) {
+    if (x->id != kPieceId) continue;
+    ++pieces;
+    ASSERT_NE(x->frame.get(), nullptr);
+    EXPECT_LT(x->frame->image, kCells);
+    images.insert(x->frame->image);
+  }
+  ASSERT_GE(pieces, 16u);
+  EXPECT_GE(images.size(), 4u) << "of " << pieces << " pieces";
+}
+
+// A hit flagged to keep the action leaves it in the step it was in, held for the hit's stun;
+// once its stun passes the limit, or without the flag, it reacts.
+TEST_F(Em01, AHitThatKeepsTheActionLeavesItInItsStepHeldForTheStun) {
+  constexpr uint32_t kKeepAction = 0x8000;
+  struct Case {
+    const char* what;
+    uint32_t flags;
+    uint16_t stun;
+    bool kept;
+  };
+  const Case cases[] = {{"kept", kKeepAction, 0, true},
+                        {"without the flag", 0, 0, false},
+                        {"stunned past the limit", kKeepAction, 900, false}};
+  for (const Case& c : cases) {
+    EnemyObject* e = make();
+    ASSERT_NE(e, nullptr);
+    play(e, 16, 2);
+    run(3);
+    ASSERT_EQ(e->state, 2) << c.what;
+    const uint8_t sub = e->sub_state;
+    e->stun = c.stun;
+    hit_from_player(e, 1, 0, c.flags);
+    e->last_hit.hit_stun = 12;
+    run();
+    EXPECT_EQ(e->state == 2 && e->sub_state == sub, c.kept) << c.what;
+    EXPECT_EQ(e->state == 3, !c.kept) << c.what;
+    if (c.kept) {
+      EXPECT_GT(e->hit_stop, 0) << c.what;
+    }
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+// A flinch plays the motion of the side it was struck from and slides it back over four frames.
+TEST_F(Em01, AFlinchPlaysItsSidesMotionAndSlidesForFourFrames) {
+  for (uint8_t side = 0; side < 4; ++side) {
+    EnemyObject* e = make();
+    ASSERT_NE(e, nullptr);
+    hit_from_player(e, 0, 0);
+    e->hits_taken = 0;
+    e->last_hit.direction_class = side;
+    e->busy = 1;
+    enemy_state_set(e, 3, 0);
+    uint32_t moved = 0;
+    for (int i = 0; i < 10; ++i) {
+      const Vec4 before = e->position;
+      run();
+      if (i == 0) {
+        EXPECT_EQ(motion_of(e), 0x80u + side) << "side " << int(side);
+      }
+      moved += before.x != e->position.x || before.z != e->position.z;
+    }
+    EXPECT_EQ(moved, 4u) << "side " << int(side);
+    enemy_remove(e);
+    frame(2);
+  }
 }
 
 }  // namespace

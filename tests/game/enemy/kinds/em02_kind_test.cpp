@@ -5,7 +5,10 @@
 #include <string>
 
 #include "base/rand.h"
+#include "class/c_model.h"
+#include "class/c_motion_services.h"
 #include "game/enemy/core/enemy.h"
+#include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/core/enemy_hit_record.h"
 #include "game/enemy/kinds/em02.h"
 #include "game/enemy/kinds/em02_tables.h"
@@ -22,7 +25,22 @@ using kindtest::script_rand;
 
 constexpr uint32_t kGuardKey = 0x10000000;
 
-class Em02Kind : public KindHarness {};
+class Em02Kind : public KindHarness {
+ protected:
+  // An em02 standing in the stand motion (0:26), whose frames all carry the guard key, facing
+  // the player, with the motion set installed on it.
+  EnemyObject* guarding(FakeMotion& motion) {
+    EnemyObject* e = make(0x02);
+    if (e == nullptr || !motion.install(e)) return nullptr;
+    obj_set_yaw_matrix(e, kindtest::kTowardOrigin);
+    enemy_state_set(e, 0);
+    e->think_mode = 1;
+    e->busy = 1;
+    frame(2);
+    return e;
+  }
+  static std::vector<uint32_t> guard_keys() { return std::vector<uint32_t>(60, kGuardKey); }
+};
 
 TEST_F(Em02Kind, AFrontHitInAGuardMotionFacingTheTargetIsBlockedUnlessItBreaksTheGuard) {
   struct Case {
@@ -64,6 +82,51 @@ TEST_F(Em02Kind, AFrontHitInAGuardMotionFacingTheTargetIsBlockedUnlessItBreaksTh
     enemy_remove(e);
     frame(2);
   }
+}
+
+// A hit it guards ends the hit stop its own landed blow left, so the guard plays at once.
+TEST_F(Em02Kind, AGuardedHitEndsItsOwnHitStopAndGuardsOnThatFrame) {
+  constexpr uint16_t kGuardMotion = 200;
+  FakeMotion motion({{0x001a, 60, guard_keys(), {}}, {kGuardMotion, 30, {}, {}}});
+  EnemyObject* e = guarding(motion);
+  ASSERT_NE(e, nullptr);
+  e->hit_stop = 12;  // as the hit reception leaves the owner of a blow that landed
+  hit(e, HitSpec{player, 40, 0, 0, 0});
+  frame();
+  EXPECT_EQ(e->state, 3);
+  EXPECT_EQ(e->sub_state, 33);
+  EXPECT_EQ(e->hit_stop, 0);
+  EXPECT_EQ(motion_get_track_motion(
+                static_cast<MotionControllerLayers*>(e->motion_links.motion_current.get()), 0),
+            kGuardMotion);
+}
+
+// The guard lasts as long as its motion's key: once the stand without the key plays, a front
+// hit is taken again.
+TEST_F(Em02Kind, OnceTheGuardKeyEndsAFrontHitIsTakenAgain) {
+  FakeMotion motion({{0x001a, 60, guard_keys(), {}}, {0x001b, 60, {}, {}}});
+  EnemyObject* e = guarding(motion);
+  ASSERT_NE(e, nullptr);
+  ASSERT_NE(e->hit_volumes[0]->flags & 0x8, 0u) << "guarding in the keyed stand";
+  act::motion_start(e, 0x001b, 0, 0, act::kModeRoot);
+  frame(2);
+  const int32_t hp = e->hp;
+  hit(e, HitSpec{player, 40, 0, 0, 0});
+  frame();
+  EXPECT_NE(e->sub_state, 33);
+  EXPECT_LT(e->hp, hp) << "the hit is taken";
+}
+
+// Wary and come near, it stands once and then goes back to tracking.
+TEST_F(Em02Kind, WaryOnceNearItStandsAndTracksAgainOnItsNextThink) {
+  EnemyObject* e = make(0x02);
+  e->think_mode = 2;
+  e->think_sub = 0;
+  e->think_param = 2;
+  script_rand({1, 1, 1});
+  Em02ThinkTable[2](e);
+  EXPECT_EQ(e->think_mode, 1);
+  EXPECT_EQ(e->state, 0);
 }
 
 TEST_F(Em02Kind, ADyingEm02StrikesLastInOneOfThirtyTwoLightHitsScriptedDraws) {
@@ -243,6 +306,31 @@ TEST_F(Em02World, AKnockBackPlaysTheFrontOrBackHalfByTheSideTheHitCameFrom) {
     enemy_remove(e);
     frame(2);
   }
+}
+
+// Its set-up picks the model's detail by its distance from the camera at once: the near group
+// within 600 of the camera, the far one beyond, each with the other hidden.
+TEST_F(Em02World, ItsSetUpShowsTheDetailOfItsDistanceFromTheCamera) {
+  constexpr uint8_t kNear = 1u << 2, kFar = 1u << 3;
+  struct Case {
+    const char* what;
+    float eye_z;  // the enemy stands at kEnemyAt
+    int8_t lod;
+    uint8_t shown;
+  };
+  const Case cases[] = {{"near", kindtest::kEnemyAt.z + 300.0f, 0, kNear},
+                        {"far", kindtest::kEnemyAt.z + 3000.0f, 1, kFar}};
+  for (const Case& c : cases) {
+    cam_game_camera()->eye = Vec4{kindtest::kEnemyAt.x, 0.0f, c.eye_z, 1.0f};
+    EnemyObject* e = spawn(0x02);
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(e->model.get(), nullptr);
+    EXPECT_EQ(e->lod, c.lod) << c.what;
+    EXPECT_EQ(e->model->visible_groups & (kNear | kFar), c.shown) << c.what;
+    enemy_remove(e);
+    frame(2);
+  }
+  cam_game_camera()->eye = Vec4{0.0f, 0.0f, 0.0f, 1.0f};
 }
 
 }  // namespace

@@ -548,5 +548,24 @@ TEST_F(Em31Screen, NoFreeSlotFailsTheAttachAndPutsTheDrawModeBack) {
   EXPECT_NE(em03_work(e)->screen_module, 0u);
 }
 
+// A module of the first parameter is the em31's first choice; one left with the second
+// parameter is taken as the second and keeps it, and the weapon's mark follows.
+TEST_F(Em31Screen, AModuleLeftWithTheSecondParameterIsTakenAsTheSecond) {
+  for (uint8_t left : {uint8_t(2), uint8_t(3)}) {
+    ModuleList::used = true;
+    *ModuleList::slot = ScreenEffectModule{};
+    ModuleList::slot->kind = 9;
+    ModuleList::slot->priority = left;
+    EnemyObject* e = em31();
+    ASSERT_NE(e, nullptr);
+    em03_screen_upkeep(e);
+    EXPECT_EQ(em03_work(e)->screen_module, emu::to_addr(ModuleList::slot)) << int(left);
+    EXPECT_EQ(ModuleList::slot->priority, left);
+    EXPECT_EQ(em03_part_mode_last().value, left);
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
 }  // namespace
 }  // namespace kindtest

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/effect/effect_core.h"
+#include "game/effect/effect_services.h"
 #include "game/enemy/core/enemy.h"
 #include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/core/enemy_hit_record.h"
@@ -106,7 +108,15 @@ TEST_F(Em04Choice, TheThinkAlwaysRunsKind1fsOwnChoice) {
   }
 }
 
-class Em04World : public KindWorld {};
+class Em04World : public KindWorld {
+ protected:
+  static uint32_t dust_count(EffectId id) {
+    uint32_t n = 0;
+    for (const EffectInstance* x = g_EffectManager.active_head.get(); x; x = x->next.get())
+      n += x->id == id;
+    return n;
+  }
+};
 
 TEST_F(Em04World, AHitWhileSurfacingStartsTheLeapOutAtOnce) {
   EnemyObject* e = spawn(0x04, 12);
@@ -152,6 +162,28 @@ TEST_F(Em04World, TheBurrowLoopsItsMotionBySubStateThenRisesFacingOrTurning) {
     enemy_remove(e);
     frame(2);
   }
+}
+
+// The rise out of the burrow throws its dust once, on frame 35 of the rise.
+TEST_F(Em04World, TheRiseOutOfTheBurrowThrowsItsDustOnFrame35) {
+  constexpr EffectId kDust = 0x560c0000;
+  area_effects({0});
+  EnemyObject* e = spawn(0x04, 7, 1000.0f);
+  ASSERT_NE(e, nullptr);
+  std::vector<int32_t> frames;
+  run();
+  ASSERT_EQ(e->state, 4);
+  for (int i = 0; i < 400 && e->state == 4; ++i) {
+    // The frame the step sees is the one the motion stood at before the frame.
+    const uint32_t before = dust_count(kDust);
+    const int32_t frame_seen = act::motion_frame(e);
+    run();
+    if (dust_count(kDust) > before) frames.push_back(frame_seen);
+    if (!frames.empty()) {
+      EXPECT_EQ(motion_of(e), 0x05u);
+    }
+  }
+  EXPECT_EQ(frames, std::vector<int32_t>{35});
 }
 
 TEST_F(Em04World, TheSpitMakesTwoShotsAtFrames44And74WithTheKindsHitParameter) {

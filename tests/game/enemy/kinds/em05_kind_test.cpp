@@ -97,6 +97,29 @@ TEST_F(Em05Kind, BeyondItsSlotLimitKind05KeepsOffAndNeverAttacks) {
   }
 }
 
+// Near its target but turned away from it, kind 0x05 stands on a draw of 0 mod 4, steps ahead
+// on 1 and turns by its side on 2 and 3.
+TEST_F(Em05Kind, TurnedAwayFromItsTargetItStandsStepsOrTurnsByTheDraw) {
+  EnemyObject* e = make(0x05);
+  ASSERT_NE(e, nullptr);
+  player->position = Vec4{0.0f, 0.0f, -400.0f, 1.0f};
+  aim_at_player(e);
+  obj_set_yaw_matrix(e, (kindtest::kTowardOrigin + 1024) & 0xfff);
+  enemy_target_measure(e);
+  struct Case {
+    uint32_t draw;
+    uint8_t state, parameter;
+  };
+  const Case cases[] = {{0, 0, 0}, {4, 0, 0}, {1, 1, 1}};
+  for (const Case& c : cases) {
+    script_rand({c.draw});
+    em05_choose(e);
+    EXPECT_EQ(e->think_param, 8) << "draw " << c.draw;
+    EXPECT_EQ(e->state, c.state) << "draw " << c.draw;
+    EXPECT_EQ(e->parameter, c.parameter) << "draw " << c.draw;
+  }
+}
+
 TEST_F(Em05Kind, TheWindowMotionsGiveTheStrikeCodeItsAnswerByCharacterType) {
   const uint32_t window = enemy_window_motion_bit();
   FakeMotion motion({{0x54, 60, std::vector<uint32_t>(60, window), {}},

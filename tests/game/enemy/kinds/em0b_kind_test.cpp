@@ -117,6 +117,24 @@ TEST_F(Em0bKind, TheHitsSinceItsLastAttackChooseTheTurningAttacks) {
   }
 }
 
+// A turning attack stays busy and attacking for its whole motion and clears both the frame it
+// ends.
+TEST_F(Em0bKind, ATurningAttackAttacksUntilItsMotionEndsThenClearsItsHitState) {
+  EnemyObject* e = standing();
+  ASSERT_NE(e, nullptr);
+  enemy_state_set(e, 2, 2, 3);
+  frame();
+  ASSERT_EQ(motion_of(e), 0x57u);
+  uint32_t frames = 1;
+  for (; frames < 200 && e->busy != 0; ++frames) {
+    EXPECT_EQ(e->hit_state & 0x4, 0x4u) << "frame " << frames;
+    frame();
+  }
+  EXPECT_GE(frames, uint32_t(kindtest::kMotionFrames) - 1);
+  EXPECT_LE(frames, uint32_t(kindtest::kMotionFrames) + 2);
+  EXPECT_EQ(e->hit_state, 0u);
+}
+
 TEST_F(Em0bKind, ADropOverNoFloorDiesAfterItsHundredTwentyFramesOverAFloorItLands) {
   // Drop sub-state 5 from 3000 above the floor: out of the probe's reach.
   EnemyObject* e = spawn(kEm0bKind, 5, 1000.0f, 3000.0f);

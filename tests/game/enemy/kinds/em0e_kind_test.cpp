@@ -3,6 +3,7 @@
 // is removed, the near think's random thresholds and the body's and the ring's effects.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -127,6 +128,45 @@ TEST_F(Em0eKind, TheTrapRingClosesFromOneHundredFiftyAndEndsBelowZeroOnItsNinete
 }
 
 // The ring's sounds are updated each frame from its centre, so they follow it as it moves.
+// It bobs while it hovers and in no state without routines of its own.
+TEST_F(Em0eKind, ItBobsWhileItHovers) {
+  for (uint8_t state : {uint8_t(0), kNoState}) {
+    EnemyObject* e = idle();
+    ASSERT_NE(e, nullptr);
+    enemy_state_set(e, state);
+    e->busy = 1;
+    const uint16_t angle = em0e_work(e)->bob_angle;
+    run(3);
+    EXPECT_EQ(em0e_work(e)->bob_angle != angle, state == 0) << "state " << int(state);
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+// The gathering orbs meet 150 beyond the ring's centre at the centre's height, above the
+// orbit they leave, and the ring spreads once they are all there.
+TEST_F(Em0eKind, TheOrbsGatherAtTheCentresHeightAndTheRingSpreads) {
+  EnemyObject* e = idle();
+  ASSERT_NE(e, nullptr);
+  place_player(e, 3000.0f);
+  ASSERT_EQ(em0e_orbs_create(e), 0);
+  Em0eWork* w = em0e_work(e);
+  run(2);
+  std::vector<GameObject*> orbs;
+  for (const auto& c : e->children)
+    if (GameObject* orb = c.get(); orb != nullptr && orb->kind == kEm0eOrbPart) orbs.push_back(orb);
+  ASSERT_FALSE(orbs.empty());
+  const float orbit = orbs[0]->position.y;
+  w->ring_mode = kRingGather;
+  w->ring_phase = 0;
+  uint32_t n = 0;
+  for (; n < 300 && w->ring_mode == kRingGather; ++n) run();
+  EXPECT_NE(w->ring_mode, kRingGather) << "still gathering";
+  const float height = w->ring_centre[1];
+  EXPECT_GT(std::fabs(height - orbit), 20.0f) << "the orbit's height is the centre's";
+  for (const GameObject* orb : orbs) EXPECT_NEAR(orb->position.y, height, 13.0f);
+}
+
 TEST_F(Em0eKind, TheRingsSoundsFollowItsCentre) {
   EnemyObject* e = idle();
   ASSERT_NE(e, nullptr);
