@@ -229,6 +229,32 @@ TEST_F(StageC, C0dWispEndsPastPoint49) {
   EXPECT_NE(w->flags & kEffectKillAfter, 0);
 }
 
+// When its countdown runs out the generator sends one wisp, whose first step lights its glow.
+TEST_F(StageC, C0dGeneratorSendsAWispThatLightsItsGlow) {
+  effect_data(1, 0);
+  effect_data(2, 0);
+  enter(0xc0d);
+  load();
+  EffectInstance* g = first_effect(0x00ff0001);
+  ASSERT_NE(g, nullptr);
+  int16_t wait = -1;
+  for (uint32_t i = 0; i < 200 && !(g->state[0] == 1 && wait == 0); ++i) {
+    ascr_c0d_wisp_update(g);
+    std::memcpy(&wait, g->parameters + kAscrC0dCountdownAt, 2);
+  }
+  ASSERT_EQ(wait, 0);
+  const uint32_t wisps = effect_count(0x01ff0002), glows = effect_count(0x02ff0001);
+  ascr_c0d_wisp_update(g);
+  ASSERT_EQ(effect_count(0x01ff0002), wisps + 1);
+  EffectInstance* w = nullptr;
+  for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+    if (e->id == 0x01ff0002 && e->state[0] == 0) w = e;
+  ASSERT_NE(w, nullptr);
+  ascr_c0d_wisp_update(w);
+  EXPECT_EQ(effect_count(0x02ff0001), glows + 1);
+  effect_end_category(1);
+}
+
 TEST_F(StageC, C0dGeneratorWaitsEvenWhenThePoolIsFull) {
   effect_data(1, 0);
   effect_data(2, 0);
