@@ -56,6 +56,16 @@ class Area102Effects : public AreaHarness {
     for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get()) ++n;
     return n;
   }
+  // The first arc of a lightning of 310 frames around that owner.
+  static EffectInstance* first_arc_of(GameObject* owner) {
+    EffectInstance* parent = effect_create(kLightning, 2);
+    if (parent == nullptr) return nullptr;
+    parent->owner = owner;
+    const uint32_t life = 310;
+    std::memcpy(parent->parameters + 12, &life, 4);
+    a102::lightning_update(parent);
+    return first(kArc);
+  }
   static void run(void (*controller)(ControllerState*), ControllerState& s, uint16_t from,
                   uint16_t to) {
     for (uint16_t f = from; f <= to; ++f) {
@@ -153,13 +163,7 @@ TEST_F(Area102Effects, TheLightningGrowsTo80ThrowsAnArcAFrameAndEndsAfter310Fram
 
 TEST_F(Area102Effects, AnArcEndsTheFrameItsOwnerIsRemoved) {
   const auto a = jointed_actor(5, {1465, 1500, 1821, 1});
-  EffectInstance* parent = effect_create(kLightning, 2);
-  ASSERT_NE(parent, nullptr);
-  parent->owner = a.object;
-  const uint32_t life = 310;
-  std::memcpy(parent->parameters + 12, &life, 4);
-  a102::lightning_update(parent);
-  EffectInstance* arc = first(kArc);
+  EffectInstance* arc = first_arc_of(a.object);
   ASSERT_NE(arc, nullptr);
   EXPECT_EQ(arc->owner.get(), a.object);
   EXPECT_FLOAT_EQ(arc->position.y, 1509.5f);
@@ -177,13 +181,7 @@ TEST_F(Area102Effects, AnArcEndsTheFrameItsOwnerIsRemoved) {
 TEST_F(Area102Effects, AnArcEndsOnTheRingAroundItsOwnersRootJoint) {
   const auto a = jointed_actor(5, {1465, 1500, 1821, 1});
   a.joints[0].row[3] = Vec4{1765, 1500, 1821, 1};
-  EffectInstance* parent = effect_create(kLightning, 2);
-  ASSERT_NE(parent, nullptr);
-  parent->owner = a.object;
-  const uint32_t life = 310;
-  std::memcpy(parent->parameters + 12, &life, 4);
-  a102::lightning_update(parent);
-  EffectInstance* arc = first(kArc);
+  EffectInstance* arc = first_arc_of(a.object);
   ASSERT_NE(arc, nullptr);
   a102::lightning_update(arc);
   const auto* trail = emu::to_ptr<TrailBuffer>(arc->buffer);
