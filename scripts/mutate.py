@@ -773,6 +773,8 @@ def main() -> int:
             mutants = [given_mutant(rel, src, spec) for spec in given[rel]]
         else:
             mutants = find_mutants(rel, src, kinds)
+            # Whether an entry is stale is a question about the file, not about the changes run.
+            all_ids = {m.id for m in mutants}
             if line_range:
                 mutants = [m for m in mutants if line_range[0] <= m.line <= line_range[1]]
             if args.rerun:
@@ -782,9 +784,8 @@ def main() -> int:
                 mutants = [m for m in mutants if m.id in wanted]
             if not args.all:
                 listed = [e for e in equivalents if e.startswith(rel + ":")]
-                ids = {m.id for m in mutants}
                 for e in listed:
-                    if not any(listed_as(e, i) for i in ids) and not line_range:
+                    if not any(listed_as(e, i) for i in all_ids):
                         print(f"mutate: stale equivalent entry (no such change now): {e}")
                 before = len(mutants)
                 mutants = [m for m in mutants if not is_listed(equivalents, m.id)]

@@ -245,6 +245,42 @@ TEST_F(Hud, FrameExtensionsFollowTheMaximaAndAJoinClosesTheStep) {
   EXPECT_EQ(p.size(), 2u);  // both caps, no extension and no join
 }
 
+// The second character type's frame is the main frame cut in three: its extensions, caps and
+// joins sit where the main frame's do, whichever extension is the longer.
+TEST_F(Hud, TheCutFrameLaysItsExtensionsAndJoinsWhereTheMainFrameDoes) {
+  struct Piece {
+    int32_t x, y;
+    uint32_t width, height;
+    auto operator<=>(const Piece&) const = default;
+  };
+  const auto pieces = [](uint8_t kind, int32_t hp_max, int32_t gauge_max) {
+    game_player().kind = kind;
+    game_player().hp_max = game_player().hp = hp_max;
+    block()->gauge_max = gauge_max;
+    hud_init_from_player(nullptr);
+    frame();
+    std::vector<Piece> out;
+    for (const uint8_t* s : sprites_in(0x808080))
+      if (screen_x(s) >= 16 + 176) out.push_back({screen_x(s), screen_y(s), width(s), height(s)});
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const struct {
+    int32_t hp_max, gauge_max;
+    size_t pieces;
+  } cases[] = {{1600, 1280, 5}, {1280, 1600, 5}};
+  for (const auto& c : cases) {
+    const std::vector<Piece> main = pieces(0, c.hp_max, c.gauge_max);
+    EXPECT_EQ(main.size(), c.pieces) << c.hp_max << " " << c.gauge_max;
+    EXPECT_EQ(pieces(1, c.hp_max, c.gauge_max), main) << c.hp_max << " " << c.gauge_max;
+    // The frame itself is drawn in its three pieces.
+    uint32_t cut = 0;
+    for (const uint8_t* s : sprites_in(0x808080)) cut += screen_x(s) < 16 + 176 && width(s) == 64;
+    EXPECT_EQ(cut, 2u);
+  }
+  game_player().kind = 0;
+}
+
 TEST_F(Hud, RegisterPacketsFrameTheGroupsInBucketFive) {
   frame();
   std::vector<uint64_t> regs;
@@ -305,6 +341,29 @@ TEST_F(Hud, PuzzleGaugeColourRunsFromItsValue) {
   EXPECT_EQ(sprites_in(207 | 207 << 8 | 79 << 16, 3).size(), 0u);  // height 0 draws no fill
   puzzle_gauge_clear();
   EXPECT_EQ(hud_state().puzzle_gauge, 0);
+}
+
+// Above 132 the gauge's alpha pulses over 64 frames between 88 and 88 plus its reach: 39 at
+// a full gauge, 0 at 133.
+TEST_F(Hud, AHighPuzzleGaugePulsesItsAlphaOverSixtyFourFrames) {
+  const struct {
+    int32_t value;
+    uint16_t frame;
+    uint32_t alpha;
+  } cases[] = {{200, 0, 107}, {200, 16, 127}, {200, 32, 107}, {200, 48, 88},
+               {133, 16, 88}, {132, 16, 88},  {166, 16, 107}};
+  for (const auto& c : cases) {
+    puzzle_gauge_set(c.value);
+    hud_state().frame_counter = c.frame;
+    new_frame();
+    puzzle_gauge_draw();
+    const std::vector<const uint8_t*> fill = of_kind(3, 8);
+    ASSERT_FALSE(fill.empty()) << c.value;
+    // The fill is drawn first, so it is the bucket's last record.
+    EXPECT_NEAR(double(word(fill.back(), 8) >> 24), double(c.alpha), 1.0)
+        << c.value << " frame " << c.frame;
+  }
+  puzzle_gauge_clear();
 }
 
 TEST_F(Hud, PickUpsRestoreThePlayer) {

@@ -315,6 +315,29 @@ TEST_F(MapView, MarkerMovesOntoTheDrawingOfThePlayersLevel) {
   }
 }
 
+// A row holds from its lower bound up to, not at, its upper one, on its own axis: y, or z for
+// 0x805; 0x80C's drawing lies far along x and turned, at any height.
+TEST_F(MapView, TheMarkersDrawingIsTheRowWhoseBandHoldsThePlayer) {
+  const struct {
+    int32_t area;
+    Vec4 player;
+    float dx, dz;
+    int16_t angle;
+  } cases[] = {
+      {0x205, {0, 2316, 0, 1}, 2000, 0, 0},    {0x205, {0, 2315.5f, 0, 1}, 1150, 0, 0},
+      {0x205, {0, 1771, 0, 1}, 0, 0, 0},       {0x805, {0, 0, 9000, 1}, 8000, 0, 3068},
+      {0x805, {0, 9500, 8999, 1}, 0, 0, 3068}, {0x80c, {0, 5, 0, 1}, 20000, 0, 3068},
+      {0x80c, {0, -1, 0, 1}, 0, 0, 3068},      {0x91a, {0, 398, 0, 1}, -1800, 0, 0},
+      {0x91a, {0, 397, 0, 1}, 2900, 500, 0},   {0x123, {0, 500, 0, 1}, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const MapMarkerPlace p = map_marker_place(c.area, c.player);
+    EXPECT_EQ(p.dx, c.dx) << std::hex << c.area << " at " << c.player.y << "/" << c.player.z;
+    EXPECT_EQ(p.dz, c.dz) << std::hex << c.area << " at " << c.player.y << "/" << c.player.z;
+    EXPECT_EQ(p.angle, c.angle) << std::hex << c.area;
+  }
+}
+
 TEST_F(MapView, AngleOffsetTurnsTheArrowAndThePosition) {
   Chunk c;
   c.areas = {square(0x505)};

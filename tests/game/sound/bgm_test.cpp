@@ -135,6 +135,47 @@ TEST_F(Music, VariantsAboveThreeReadOnIntoTheFollowingRowsFileSlotsOnly) {
   EXPECT_EQ(bgm_area_music(0x123), -1);  // no row
 }
 
+// Entering an area starts the file its row gives for the area's variant.
+TEST_F(Music, EnteringAnAreaStartsTheFileOfItsVariant) {
+  const struct {
+    uint16_t area;
+    uint32_t variant;
+    int32_t file;
+  } cases[] = {{0x050, 0, 0x1c0}, {0x050, 1, 0x22a}, {0x054, 1, 0x1c0}, {0x209, 0, 1154},
+               {0xe02, 0, 0x1d4}, {0xe02, 1, 0x21c}, {0xe02, 2, 0x197}, {0xe02, 3, 0x276}};
+  SoundManager& m = sound_manager();
+  for (const auto& c : cases) {
+    for (BgmChannel& ch : m.channels) ch = BgmChannel{0, -1, 0, 0};
+    m.current_channel = 0;
+    m.music_id = -1;
+    bgm_area_flags_clear();
+    bgm_area_variant(c.area, c.variant);
+    g_area = c.area;
+    bgm_select_for_area();
+    EXPECT_EQ(m.channels[0].file, c.file) << std::hex << c.area << " " << c.variant;
+    EXPECT_EQ(m.channels[0].flags, 0x100) << std::hex << c.area << " " << c.variant;
+  }
+}
+
+// The third character's early areas keep their flags in the rows of the areas they stand for:
+// a flag given to either end of each range lands on that row and on neither neighbour.
+TEST_F(Music, TheThirdCharactersAreasKeepTheirFlagsInTheRowsTheyStandFor) {
+  const struct {
+    uint16_t area, row;
+  } cases[] = {{0x050, 0x500}, {0x055, 0x505}, {0x059, 0x509}, {0x05b, 0x50b},
+               {0x070, 0x700}, {0x073, 0x703}, {0x075, 0x705}, {0x076, 0x706}};
+  for (const auto& c : cases) {
+    bgm_area_flags_clear();
+    g_type = 3;
+    bgm_area_flags(c.area, 0x20, 1);
+    g_type = 0;
+    EXPECT_EQ(bgm_area_flag_byte(c.row) & 0x20, 0x20u) << std::hex << c.area;
+    EXPECT_EQ(bgm_area_flag_byte(c.row - 1) & 0x20, 0u) << std::hex << c.area;
+    EXPECT_EQ(bgm_area_flag_byte(c.row + 1) & 0x20, 0u) << std::hex << c.area;
+    EXPECT_EQ(bgm_area_flag_byte(c.area) & 0x20, 0u) << std::hex << c.area;
+  }
+}
+
 TEST_F(Music, TheTableHasItsRowsInOrderAndTheFlagsTheirRemapsAndLinks) {
   const auto& t = bgm_area_table();
   EXPECT_EQ(t[0].area, 0x050);

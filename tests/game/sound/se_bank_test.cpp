@@ -190,17 +190,27 @@ TEST_F(SoundBanks, ARefusedTransferMarksTheRecordFailed) {
   EXPECT_EQ(se_bank_load(), 0);
 }
 
+// Type 11 keeps each core's effect; any other type becomes both cores' effect.
 TEST_F(SoundBanks, SettingsChunkSetsTheEffectAndTheCurves) {
-  std::vector<uint8_t> chunk(kSndSettingsChunkBytes, 0);
-  chunk[2] = 11;  // keep the type
-  chunk[3] = 40;
-  for (uint32_t i = 0; i < kSeCurveBytes; ++i) chunk[16 + i] = uint8_t(i);
-  auto* p = static_cast<uint8_t*>(emu::console_static_bytes(chunk.size(), 16));
-  std::memcpy(p, chunk.data(), chunk.size());
-  const int32_t type = drv_state().effect[1].type;
-  snd_area_settings_load(emu::to_addr(p), uint32_t(chunk.size()));
-  EXPECT_EQ(std::memcmp(emu::to_ptr(sound_manager().curves), chunk.data() + 16, kSeCurveBytes), 0);
-  EXPECT_EQ(drv_state().effect[1].type, type);
+  const int32_t before[2] = {drv_state().effect[0].type, drv_state().effect[1].type};
+  const struct {
+    uint8_t type;
+    int32_t want[2];
+  } cases[] = {{11, {before[0], before[1]}}, {3, {3, 3}}, {11, {3, 3}}};
+  for (const auto& c : cases) {
+    std::vector<uint8_t> chunk(kSndSettingsChunkBytes, 0);
+    chunk[2] = c.type;
+    chunk[3] = 40;
+    for (uint32_t i = 0; i < kSeCurveBytes; ++i) chunk[16 + i] = uint8_t(i + c.type);
+    auto* p = static_cast<uint8_t*>(emu::console_static_bytes(chunk.size(), 16));
+    std::memcpy(p, chunk.data(), chunk.size());
+    snd_area_settings_load(emu::to_addr(p), uint32_t(chunk.size()));
+    EXPECT_EQ(std::memcmp(emu::to_ptr(sound_manager().curves), chunk.data() + 16, kSeCurveBytes), 0)
+        << int(c.type);
+    EXPECT_EQ(drv_state().effect[0].type, c.want[0]) << int(c.type);
+    EXPECT_EQ(drv_state().effect[1].type, c.want[1]) << int(c.type);
+  }
+  for (int32_t core : {0, 1}) snd_core_effect_set(core, before[core], 100, 100);
 }
 
 TEST_F(SoundBanks, ShortAmbientAndSettingsChunksCountAsNone) {

@@ -8,6 +8,7 @@
 #include "base/calc.h"
 #include "base/rand.h"
 #include "base/snd_iface.h"
+#include "class/c_model.h"
 #include "class/c_motion_services.h"
 #include "class/c_system.h"
 #include "game/sound/se_voice.h"
@@ -101,6 +102,16 @@ TEST_F(SoundRequests, TheSixtyFifthRequestIsDropped) {
   EXPECT_EQ(sound_manager().request_count, 64);
   se_request(kSeNoSound, 0, nullptr, 0, 0, 0, 0);
   EXPECT_EQ(sound_manager().request_count, 64);
+}
+
+// The start-up's second step leaves the queue empty, so the frame after it takes 64 requests.
+TEST_F(SoundRequests, TheFrameAfterTheStartUpsSecondStepTakesAFullQueue) {
+  snd_control(1);
+  set_table(soundtest::entry_table({Entry{.voice = 10}, Entry{.voice = 20}}));
+  for (int i = 0; i < 63; ++i) se_request(id_of(0), i, nullptr, 0, 0, 0, 0);
+  se_request(id_of(1), 0, nullptr, 0, 0, 0, 0);
+  se_frame_send();
+  EXPECT_EQ(keyed(), (std::vector<uint32_t>{10, 20}));
 }
 
 TEST_F(SoundRequests, AGuardOf255DropsTheSecondOfTwo) {
@@ -335,6 +346,59 @@ TEST_F(SoundRequests, ASegmentOfNoLengthGivesItsFarPointsLevel) {
   EXPECT_EQ(pair >> 16, uint32_t(int32_t(calc_cos(512) * f)));
 }
 
+// A voice started at a point keeps that point's w as its reach: an update at exactly that
+// distance is still heard, one unit farther it is silent.
+TEST_F(SoundRequests, AnUpdatedVoiceFallsSilentOnlyPastItsReach) {
+  put_curves();
+  set_table(soundtest::entry_table({Entry{.voice = 10, .positional = true}}));
+  const Vec4 start{0, 0, 100, 300};
+  se_request(id_of(0), 4, &start, 0, 0, 0, 0);
+  se_frame_send();
+  chip_.sounding[10] = true;
+  const struct {
+    float z;
+    bool heard;
+  } cases[] = {{300, true}, {301, false}};
+  for (const auto& c : cases) {
+    const Vec4 at{0, 0, c.z, 1};
+    se_request(id_of(0), 4, &at, kSeUpdate, 0, 0, 0);
+    se_frame_send();
+    ASSERT_EQ(sent(10).voice, 10u) << c.z;
+    EXPECT_EQ((sent(10).left | sent(10).right) != 0, c.heard) << c.z;
+  }
+}
+
+// A motion key that asks for echo, on a kind that allows it, is repeated like any echo: on the
+// fourth frame a voice up and on the sixth two up.
+TEST_F(SoundRequests, AMotionKeysEchoRepeatsOnTheEchosFrames) {
+  set_table(soundtest::entry_table({Entry{.voice = 12}}));
+  auto words = [](const std::vector<uint32_t>& w) {
+    auto* p = static_cast<uint32_t*>(emu::console_static_bytes(w.size() * 4, 16));
+    std::memcpy(p, w.data(), w.size() * 4);
+    return emu::to_addr(p);
+  };
+  auto* model = emu::console_static<Model>(1);
+  auto* world = emu::console_static<Mat4>(1);
+  world[0].row[3] = Vec4{0, 0, 50, 1};
+  model->world = emu::to_addr(world);
+  model->joint_count = 1;
+  std::vector<uint32_t> entries(6 * 3, 0);
+  entries[0] = id_of(0);
+  entries[1] = kSeEcho;
+  for (uint32_t n = 1; n < 6; ++n) entries[3 * n] = kSeNoSound;
+  const uint32_t keys = words({0x20007, words(entries), 0xffffffff, 0});
+  SoundManager& m = sound_manager();
+  m.motion_key_lists[2] = words({9, keys, 0xffffffff, 0});
+  se_request_motion_key(0x80000002u, 0, 9, 0, model, 0x8000, 0x7);
+  for (uint32_t& list : m.motion_key_lists) list = emu::to_addr(m.builtin_end_pair);
+  std::vector<uint32_t> heard;  // frame x 100 + voice
+  for (uint32_t frame = 1; frame <= 7; ++frame) {
+    se_frame_send();
+    for (uint32_t v : keyed()) heard.push_back(frame * 100 + v);
+  }
+  EXPECT_EQ(heard, (std::vector<uint32_t>{112, 413, 614}));
+}
+
 TEST_F(SoundRequests, TheSurfaceLayerAddsACompanionTwoSemitonesUp) {
   set_table(soundtest::entry_table({Entry{.voice = 3}}));
   set_table(soundtest::entry_table(std::vector<Entry>(0x14, Entry{.voice = 7})), 5, 0x06090f);
@@ -371,6 +435,8 @@ TEST_F(SoundRequests, APausedFrameSilencesVoices0To7And23To47Only) {
   m.pause_flags = 0;
 }
 
+uint32_t g_player_at = 0;
+
 TEST_F(SoundRequests, ListenerCodes) {
   SoundManager& m = sound_manager();
   Camera* camera = cam_game_camera();
@@ -380,9 +446,14 @@ TEST_F(SoundRequests, ListenerCodes) {
     uint8_t player;
   } cases[] = {
       {0, emu::to_addr(&camera->eye), emu::to_addr(&camera->eye), 0},
+      {1, emu::to_addr(&points_[2]), emu::to_addr(&camera->eye), 1},
       {2, emu::to_addr(&m.fixed_point), 0, 0},
       {129, emu::to_addr(&m.fixed_point), 0, 1},
   };
+  g_player_at = emu::to_addr(&points_[2]);
+  SoundWorldLink link;
+  link.player_position = [] { return g_player_at; };
+  se_set_world_link(link);
   for (const Case& c : cases) {
     se_set_listener(c.code);
     EXPECT_EQ(m.listener_position.addr, c.position) << c.code;

@@ -139,6 +139,24 @@ TEST_F(GeyserRun, Area404MovesItsLightWithTheLiftAndPlacesItsGeysers) {
   EXPECT_EQ(items()[0].pos[0], 11450.0f);
 }
 
+// The run's two ends: door 0 at the lift's end facing along the run, door 1 at its far end
+// facing back.
+TEST_F(GeyserRun, Area404sDoorsPlaceThePlayerAtEitherEndOfTheRun) {
+  const struct {
+    uint8_t door;
+    Vec4 at;
+    uint16_t yaw;
+  } cases[] = {{0, {8600, 600, 8226, 1}, 0x400}, {1, {16380, 600, 8200, 1}, 0xc00}};
+  for (const auto& c : cases) {
+    enter_area(0x404, c.door);
+    const Vec4 at = player_position();
+    EXPECT_EQ(at.x, c.at.x) << int(c.door);
+    EXPECT_EQ(at.y, c.at.y) << int(c.door);
+    EXPECT_EQ(at.z, c.at.z) << int(c.door);
+    EXPECT_EQ(player_yaw(), c.yaw) << int(c.door);
+  }
+}
+
 TEST_F(GeyserRun, StageObjectsReachTheRoomsTwoRoutinesThroughTheirLink) {
   enter_area(0x404);
   const auto* bytes = reinterpret_cast<const uint8_t*>(items());

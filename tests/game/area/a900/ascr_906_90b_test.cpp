@@ -9,6 +9,8 @@
 #include "game/effect/effect_core.h"
 #include "game/event/event_controllers.h"
 #include "game/flow/progress.h"
+#include "game/resource/c_resource.h"
+#include "game/resource/c_resource_files.h"
 #include "game/stage/stage_model.h"
 #include "stage9_fixture.h"
 
@@ -57,6 +59,25 @@ TEST_F(Rooms906, AnsweredQuestionPlaysTheEventOfTheItemState) {
     EXPECT_EQ(ascr_906_accept_t906b(), given ? 0 : 1);
     EXPECT_EQ(ascr_906_accept_t906c(), given ? 1 : 0);
     for (uint32_t f : {3072u, 3074u, 3076u}) EXPECT_FALSE(game_flag_test(f)) << f;
+  }
+}
+
+// Each event of 0x907 not yet seen has its companion's file asked for, and its bit of the
+// load mask set; with both seen neither is.
+TEST_F(Rooms906, Room907AsksForTheCompanionOfEachEventNotYetSeen) {
+  const int32_t file = res_file_tables().sb[3];
+  const struct {
+    bool a_seen, b_seen;
+    uint8_t mask;
+  } cases[] = {{false, false, 3}, {true, false, 2}, {false, true, 1}, {true, true, 0}};
+  for (const auto& c : cases) {
+    flag(350, c.a_seen);
+    flag(358, c.b_seen);
+    progress().mask_a = 0;
+    enter(0x907);
+    load();
+    EXPECT_EQ(progress().mask_a & 3, c.mask) << c.a_seen << c.b_seen;
+    EXPECT_EQ(res_id_listed(file), c.mask != 0) << c.a_seen << c.b_seen;
   }
 }
 

@@ -33,6 +33,15 @@ class StageC : public areatest::FlagsClearedArea {
     effect_end_category(0xffffffff);
     FlagsClearedArea::TearDown();
   }
+  // Updates 0xC0D's wisp generator until its countdown reads 0: the next update sends a wisp.
+  static bool run_to_the_last_wait(EffectInstance* g) {
+    int16_t wait = -1;
+    for (uint32_t i = 0; i < 200 && !(g->state[0] == 1 && wait == 0); ++i) {
+      ascr_c0d_wisp_update(g);
+      std::memcpy(&wait, g->parameters + kAscrC0dCountdownAt, 2);
+    }
+    return wait == 0;
+  }
   static Vec4 apply(const Mat4& m, const Vec4& p) {
     Vec4 out;
     Vu0ApplyMatrix(out, m, p);
@@ -229,6 +238,27 @@ TEST_F(StageC, C0dWispEndsPastPoint49) {
   EXPECT_NE(w->flags & kEffectKillAfter, 0);
 }
 
+// When its countdown runs out the generator sends one wisp, whose first step lights its glow.
+TEST_F(StageC, C0dGeneratorSendsAWispThatLightsItsGlow) {
+  effect_data(1, 0);
+  effect_data(2, 0);
+  enter(0xc0d);
+  load();
+  EffectInstance* g = first_effect(0x00ff0001);
+  ASSERT_NE(g, nullptr);
+  ASSERT_TRUE(run_to_the_last_wait(g));
+  const uint32_t wisps = effect_count(0x01ff0002), glows = effect_count(0x02ff0001);
+  ascr_c0d_wisp_update(g);
+  ASSERT_EQ(effect_count(0x01ff0002), wisps + 1);
+  EffectInstance* w = nullptr;
+  for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+    if (e->id == 0x01ff0002 && e->state[0] == 0) w = e;
+  ASSERT_NE(w, nullptr);
+  ascr_c0d_wisp_update(w);
+  EXPECT_EQ(effect_count(0x02ff0001), glows + 1);
+  effect_end_category(1);
+}
+
 TEST_F(StageC, C0dGeneratorWaitsEvenWhenThePoolIsFull) {
   effect_data(1, 0);
   effect_data(2, 0);
@@ -241,13 +271,9 @@ TEST_F(StageC, C0dGeneratorWaitsEvenWhenThePoolIsFull) {
   while (effect_create(0x05ff0001, 1)) ++taken;
   ASSERT_GT(taken, 0u);
   const uint32_t wisps = effect_count(0x01ff0002);
-  int16_t wait = -1;
   // On to the call that finds the countdown run out, which tries for a wisp and draws the wait.
-  for (uint32_t i = 0; i < 200 && !(g->state[0] == 1 && wait == 0); ++i) {
-    ascr_c0d_wisp_update(g);
-    std::memcpy(&wait, g->parameters + kAscrC0dCountdownAt, 2);
-  }
-  ASSERT_EQ(wait, 0);
+  ASSERT_TRUE(run_to_the_last_wait(g));
+  int16_t wait = -1;
   ascr_c0d_wisp_update(g);
   std::memcpy(&wait, g->parameters + kAscrC0dCountdownAt, 2);
   EXPECT_EQ(effect_count(0x01ff0002), wisps);

@@ -1,6 +1,7 @@
 // Area 0x102's event effects: the step rule of the fights, the skip, the lightning and the wisps.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "area_harness.h"
@@ -9,6 +10,7 @@
 #include "game/area/ascr_102_fx.h"
 #include "game/area/ascr_stage1.h"
 #include "game/effect/effect_services.h"
+#include "game/effect/trail_buffer.h"
 #include "game/flow/progress.h"
 #include "game/object/game_object.h"
 #include "game/record/game_record.h"
@@ -53,6 +55,16 @@ class Area102Effects : public AreaHarness {
     uint32_t n = 0;
     for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get()) ++n;
     return n;
+  }
+  // The first arc of a lightning of 310 frames around that owner.
+  static EffectInstance* first_arc_of(GameObject* owner) {
+    EffectInstance* parent = effect_create(kLightning, 2);
+    if (parent == nullptr) return nullptr;
+    parent->owner = owner;
+    const uint32_t life = 310;
+    std::memcpy(parent->parameters + 12, &life, 4);
+    a102::lightning_update(parent);
+    return first(kArc);
   }
   static void run(void (*controller)(ControllerState*), ControllerState& s, uint16_t from,
                   uint16_t to) {
@@ -151,13 +163,7 @@ TEST_F(Area102Effects, TheLightningGrowsTo80ThrowsAnArcAFrameAndEndsAfter310Fram
 
 TEST_F(Area102Effects, AnArcEndsTheFrameItsOwnerIsRemoved) {
   const auto a = jointed_actor(5, {1465, 1500, 1821, 1});
-  EffectInstance* parent = effect_create(kLightning, 2);
-  ASSERT_NE(parent, nullptr);
-  parent->owner = a.object;
-  const uint32_t life = 310;
-  std::memcpy(parent->parameters + 12, &life, 4);
-  a102::lightning_update(parent);
-  EffectInstance* arc = first(kArc);
+  EffectInstance* arc = first_arc_of(a.object);
   ASSERT_NE(arc, nullptr);
   EXPECT_EQ(arc->owner.get(), a.object);
   EXPECT_FLOAT_EQ(arc->position.y, 1509.5f);
@@ -168,6 +174,26 @@ TEST_F(Area102Effects, AnArcEndsTheFrameItsOwnerIsRemoved) {
   a102::lightning_update(arc);
   EXPECT_TRUE(arc->flags & kEffectKillAfter);
   EXPECT_EQ(arc->owner.get(), nullptr);
+}
+
+// An arc runs from one of its owner's limb joints to the ring around the owner's root joint,
+// here 300 units beside the limbs: the path's far end lies on that ring, jitter aside.
+TEST_F(Area102Effects, AnArcEndsOnTheRingAroundItsOwnersRootJoint) {
+  const auto a = jointed_actor(5, {1465, 1500, 1821, 1});
+  a.joints[0].row[3] = Vec4{1765, 1500, 1821, 1};
+  EffectInstance* arc = first_arc_of(a.object);
+  ASSERT_NE(arc, nullptr);
+  a102::lightning_update(arc);
+  const auto* trail = emu::to_ptr<TrailBuffer>(arc->buffer);
+  ASSERT_NE(trail, nullptr);
+  ASSERT_NE(trail->points.get(), nullptr);
+  float radius;
+  std::memcpy(&radius, arc->parameters + 4, 4);
+  const Vec4 far = trail->points.get()[0], near = trail->points.get()[trail->n];
+  const float jitter = 7.5f * std::sqrt(2.0f);
+  EXPECT_NEAR(std::hypot(far.x - 1765.0f, far.z - 1821.0f), radius, jitter);
+  EXPECT_NEAR(near.x, 1465.0f, 7.5f);  // every limb joint stands at the actor's x and z
+  EXPECT_NEAR(near.z, 1821.0f, 7.5f);
 }
 
 TEST_F(Area102Effects, AWispLandsOnTheChestPointExactlyOnItsLastFrame) {
