@@ -111,6 +111,9 @@ extern SysStaticBlocks g_SysBlocks;
 // The part of the system initialisation that carves these blocks (and the ordering tables and
 // the system heap's record) from console memory. False when console memory is full.
 bool sys_static_blocks_init();
+// The part that lays out texture memory: fresh VRAM records, the CLUT regions and the texture
+// areas. Console memory holds the records, so a memory reset takes them away with it.
+void sys_vram_setup();
 
 // Packet arenas.
 void* sys_packet_alloc(uint32_t size);

@@ -146,12 +146,6 @@ void loader_setup() {
   call(hooks().stream_init, 0);
 }
 
-void vram_setup() {
-  vram_init();
-  for (const ClutRegion& c : kClutRegions) vram_clut_area_define(c.index, c.base, c.size);
-  for (const TexArea& a : kTexAreas) vram_tex_area_define(a.id, a.base, a.size, a.clut);
-}
-
 void task_setup() {
   task_init();
   for (int slot = 0; slot < kTaskSlots; ++slot)
@@ -190,6 +184,12 @@ void root_task_setup() {
 }
 }  // namespace
 
+void sys_vram_setup() {
+  vram_init();
+  for (const ClutRegion& c : kClutRegions) vram_clut_area_define(c.index, c.base, c.size);
+  for (const TexArea& a : kTexAreas) vram_tex_area_define(a.id, a.base, a.size, a.clut);
+}
+
 void sys_init() {
   // The blocks are carved once for the run; a start after a memory reset carves them again.
   if (!g_System.ot && !sys_static_blocks_init()) {
@@ -207,7 +207,7 @@ void sys_init() {
   sub_processor_setup();
   modules_setup();
   loader_setup();
-  vram_setup();
+  sys_vram_setup();
   task_setup();
   lists_setup();
   game_services_setup();

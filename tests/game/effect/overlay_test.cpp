@@ -36,6 +36,8 @@ class Overlay : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(test::program_startup().started);
     effect_tables_reset();
+    // The draw tests before these empty console memory, and the VRAM records with it.
+    sys_vram_setup();
     vram_area_reset(kAreaTextures);
     vram_area_reset(kSlotTextures);
     sys_arena_select();
@@ -54,6 +56,8 @@ class Overlay : public ::testing::Test {
     const uint32_t area = bank == 7 ? kSlotTextures : kAreaTextures;
     TextureRecord* t = vram_register_set(emu::to_ptr<uint8_t>(set), area,
                                          0x0b + bank * 0x100u + entry * 0x10000u, kVramLookUpOnly);
+    // Without a texture of its own every layer would compare equal to every other.
+    EXPECT_NE(t, nullptr) << int(bank) << " " << int(entry);
     const std::vector<uint8_t> blob = fixture::effect_blob({{{0, 1}}});
     effect_register_data(place(blob), bank, entry, uint32_t(blob.size()));
     return t;
@@ -121,6 +125,53 @@ TEST_F(Overlay, PresetsAreSetUpByCharacter) {
   EXPECT_EQ(layer(6).x, 160);
   EXPECT_EQ(layer(7).x, 208);
   EXPECT_EQ(layer(7).h, 512);
+}
+
+// Each character's layers: the part of its effect texture they show and how they scroll.
+TEST_F(Overlay, EachCharactersLayersShowTheirPartOfItsTextureAndScrollTheirWay) {
+  TextureRecord* t7 = reg(7, 0);
+  TextureRecord* t8 = reg(8, 0);
+  TextureRecord* t26a = reg(26, 2);
+  TextureRecord* t26b = reg(26, 3);
+  struct Layer {
+    uint32_t n;
+    TextureRecord* texture;
+    int32_t x, y, w, h, du, dv;
+    bool operator==(const Layer&) const = default;
+  };
+  struct Case {
+    int32_t object_class, kind, variant;
+    std::vector<Layer> layers;  // every other layer is left alone
+  };
+  const std::vector<Case> cases = {
+      {0, 0, 1, {{0, t7, 128, 0, 64, 512, 0, 0}, {1, t7, 192, 0, 64, 512, 0, 0}}},
+      {0, 0, 3, {{0, t7, 0, 0, 256, 256, 0, -2048}, {1, t7, 0, 256, 256, 256, 0, -1536}}},
+      {0, 1, 8, {{0, t7, 0, 0, 64, 512, 0, 0}, {1, t7, 64, 0, 64, 512, 0, 0}}},
+      {1, 0, 1, {{2, t8, 128, 0, 64, 512, 0, 0}, {3, t8, 192, 0, 64, 512, 0, 0}}},
+      {1, 0, 3, {{2, t8, 0, 0, 256, 256, 0, -2048}, {3, t8, 0, 256, 256, 256, 0, -1536}}},
+      {2,
+       0x1d,
+       5,
+       {{4, t26a, 0, 0, 256, 256, 0, -2048},
+        {5, t26a, 0, 256, 256, 256, 0, -1536},
+        {6, t26b, 160, 0, 48, 512, 0, 0},
+        {7, t26b, 208, 0, 48, 512, 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.object_class << " " << c.kind << " " << c.variant);
+    std::memset(static_cast<void*>(effect_overlay_layers()), 0, kOverlayLayers * sizeof(UvRect));
+    effect_overlay_for_character(c.object_class, c.kind, c.variant);
+    std::vector<bool> set(kOverlayLayers, false);
+    for (const Layer& l : c.layers) {
+      set[l.n] = true;
+      const UvRect& r = layer(l.n);
+      const Layer seen{l.n, r.texture_set.get(), r.x, r.y, r.w, r.h, r.du, r.dv};
+      EXPECT_TRUE(seen == l) << "layer " << l.n << ": x " << seen.x << " y " << seen.y << " w "
+                             << seen.w << " h " << seen.h << " du " << seen.du << " dv " << seen.dv;
+    }
+    for (uint32_t n = 0; n < kOverlayLayers; ++n)
+      if (!set[n]) EXPECT_EQ(layer(n).texture_set.get(), nullptr) << n;
+  }
 }
 
 TEST_F(Overlay, UnregisteredKeysAndPresetsPastElevenSetNothingUp) {

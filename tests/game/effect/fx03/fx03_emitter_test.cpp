@@ -38,6 +38,31 @@ TEST_F(Emitter, EmitFramesEndsTheEmitterAfterThatManyEmittingFramesItsChildrenLi
   EXPECT_EQ(live(48).size(), 10u);
 }
 
+// The emitter itself shows the record its description names, held for that record's duration;
+// a number past the list's end takes its last record, an unknown list the first list.
+TEST_F(Emitter, TheEmitterShowsTheRecordItsDescriptionNames) {
+  struct Case {
+    uint8_t list, entry;
+    uint32_t shown_list;
+    int32_t shown_entry;
+  };
+  const Case cases[] = {
+      {2, 1, 2, 1}, {1, 2, 1, 2}, {1, 3, 1, 2}, {0, 200, 0, 2}, {3, 1, 3, 0}, {9, 1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.list) << " " << int(c.entry));
+    effect_kill_mask(0xffffffff);
+    update();
+    Desc d = emitter();
+    d.u8(3, c.list).u8(12, c.entry);
+    EffectInstance* e = fx03_spawn_from_desc(d, 0);
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(e->frame.get(), nullptr);
+    EXPECT_EQ(frame_in_list(e, c.shown_list), c.shown_entry);
+    EXPECT_EQ(e->frames_left, 200);
+  }
+}
+
 TEST_F(Emitter, BurstAndIntervalZeroGiveOneChildEveryFrame) {
   EffectInstance* e = fx03_spawn_from_desc(emitter(), 0);
   ASSERT_NE(e, nullptr);

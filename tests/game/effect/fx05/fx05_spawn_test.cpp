@@ -200,6 +200,34 @@ TEST_F(SpawnTest, HitAngleTurnsTowardTheAttackersOwner) {
   EXPECT_EQ(live(5, 5)[0]->angle_y, 0);
 }
 
+// Directions 1 and 2 send half of their kinds the opposite way: at the hit angle plus a half turn.
+TEST_F(SpawnTest, DirectionsOneAndTwoSendHalfTheirKindsTheOtherWay) {
+  ActorObject* owner = make_object(0, 0, Vec4{1500, 0, 500, 1}, 1);  // on +x: about 1024
+  ActorObject* weapon = make_object(4, 1, Vec4{1500, 0, 500, 1}, 1);
+  weapon->owner = owner;
+  struct Case {
+    uint32_t word;
+    int ahead;                                // a kind made at the hit angle
+    std::map<std::pair<int, int>, int> made;  // (kind, angle past the hit angle): count
+  };
+  const Case cases[] = {
+      {dir(1), 6, {{{6, 0}, 5}, {{6, 2048}, 5}, {{7, 0}, 1}, {{7, 2048}, 1}}},
+      {dir(2), 0, {{{0, 0}, 5}, {{2, 0}, 4}, {{35, 0}, 20}, {{35, 2048}, 20}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    effect_kill_mask(0xffffffff);
+    update();
+    fx05_spawn_on_hit(struck_, weapon, c.word);
+    ASSERT_FALSE(live(5, c.ahead).empty());
+    const int a = live(5, c.ahead)[0]->angle_y;
+    EXPECT_NEAR(a, 1024, 1);
+    std::map<std::pair<int, int>, int> made;
+    for (EffectInstance* e : live(5)) ++made[{kind_of(e), e->angle_y - a}];
+    EXPECT_EQ(made, c.made);
+  }
+}
+
 TEST_F(SpawnTest, EventModeTakesTheOtherKindOfEachPair) {
   state_word_a() |= fx05::kEventBit;
   EXPECT_EQ(fx05_spawn_on_hit(struck_, nullptr, dir(0)), 9);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -108,6 +109,20 @@ TEST_F(OrbTest, KindsPastTheTableAndEntriesPastTheListDropNothing) {
   EXPECT_EQ(fx06_spawn_kind_joint(k10.object, 2), 1 + 1 + 10 + 2 + 1);
   EXPECT_EQ(made(), (std::array<int, 8>{1, 0, 1, 0, 10, 2, 0, 1}));
   for (EffectInstance* e : orbs()) EXPECT_EQ(e->position.x, 5.0f);
+}
+
+// An orb made on a hit is of the type drawn for it (0-2), large or small as the second draw
+// says: over many hits every type comes in both sizes.
+TEST_F(OrbTest, AHitOrbIsOfItsDrawnTypeInEitherSize) {
+  TestEnemy& t = test_enemy(3);
+  std::set<std::pair<int, bool>> seen;
+  for (int i = 0; i < 400; ++i) {
+    ASSERT_EQ(fx06_spawn_random(t.object), 1);
+    for (EffectInstance* e : orbs()) seen.insert({orb(e).type, orb(e).size != 0});
+    effect_kill_mask(0xffffffff);
+  }
+  EXPECT_EQ(seen, (std::set<std::pair<int, bool>>{
+                      {0, false}, {0, true}, {1, false}, {1, true}, {2, false}, {2, true}}));
 }
 
 TEST_F(OrbTest, SpawnBlockingByFrameBits) {

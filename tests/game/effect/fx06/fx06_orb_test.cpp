@@ -45,6 +45,46 @@ TEST_F(OrbTest, TheOrbsSparksComeFlippedOrNot) {
   EXPECT_EQ(rotations, (std::set<uint16_t>{0, 1}));
 }
 
+// A spark takes its flip from bit 11 of the draw after the one that sizes it. Each new spark is
+// found among the frame's draws by its size and its two angles (draws 1, 4 and 5 of the spark).
+TEST_F(OrbTest, ASparksFlipIsBitElevenOfItsSecondDraw) {
+  EffectInstance* o = one_orb(kFar, 0x80, 300);
+  ASSERT_NE(o, nullptr);
+  auto sparks = [] {
+    std::set<EffectInstance*> v;
+    for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+      if (uint8_t(e->id >> 24) == fx06::kSpark) v.insert(e);
+    return v;
+  };
+  int matched = 0;
+  std::set<uint16_t> flips;
+  for (int i = 0; i < 40; ++i) {
+    const std::set<EffectInstance*> before = sparks();
+    uint32_t word = g_System.fast_random[0];
+    frame();
+    std::vector<uint32_t> d;
+    while (word != g_System.fast_random[0] && d.size() < 100000) d.push_back(frand_step(word));
+    for (EffectInstance* s : sparks()) {
+      if (before.count(s)) continue;
+      int found = -1, matches = 0;
+      for (size_t k = 0; k + 4 < d.size(); ++k) {
+        if (s->scale == 80 + ((d[k] >> 8) & 31) &&
+            s->angle_x == int16_t(1024 - ((d[k + 3] >> 17) & 0x7ff)) &&
+            s->angle_y == int16_t((d[k + 4] >> 8) & 0xfff)) {
+          found = int(k);
+          ++matches;
+        }
+      }
+      if (matches != 1) continue;
+      EXPECT_EQ(s->rotation, (d[size_t(found) + 1] >> 11) & 1) << "frame " << i;
+      flips.insert(s->rotation);
+      ++matched;
+    }
+  }
+  EXPECT_GE(matched, 20);
+  EXPECT_EQ(flips, (std::set<uint16_t>{0, 1}));
+}
+
 TEST_F(OrbTest, LastLifeFrameThenTimedOutFadeAndKillAfterCompanions) {
   EffectInstance* o = one_orb(kFar, 0, 1);
   frame();  // set-up: glow and trail made

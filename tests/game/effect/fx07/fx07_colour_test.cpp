@@ -10,16 +10,27 @@ using fx07_test::Fx07Test;
 
 constexpr uint32_t kAlpha = 0x55000000;
 
-TEST_F(Fx07Test, RampHandlersStepTheirTablesAndKeepTheAlpha) {
+class TrailPair : public Fx07Test {
+ protected:
+  // One trail of a kind-0 row and one of a kind-1 row with their colour modes, alpha kAlpha.
+  void make(uint8_t row_a, uint8_t row_b, uint8_t mode_a, uint8_t mode_b) {
+    ASSERT_EQ(fx07_spawn_part_trails(part, row_a, 1, 0), 1);
+    ASSERT_EQ(fx07_spawn_part_trails(part, row_b, 1, 0), 1);
+    a = of_kind(0).at(0);
+    b = of_kind(1).at(0);
+    ASSERT_EQ(fx07::params(a).colour_mode, mode_a);
+    ASSERT_EQ(fx07::params(b).colour_mode, mode_b);
+    a->colour = kAlpha;
+    b->colour = kAlpha;
+  }
+  EffectInstance* a = nullptr;
+  EffectInstance* b = nullptr;
+};
+
+TEST_F(TrailPair, RampHandlersStepTheirTablesAndKeepTheAlpha) {
   // Row 30 runs ramp A (out and back, repeating), row 31 ramp B (once, then held).
-  ASSERT_EQ(fx07_spawn_part_trails(part, 30, 1, 0), 1);
-  ASSERT_EQ(fx07_spawn_part_trails(part, 31, 1, 0), 1);
-  EffectInstance* a = of_kind(0).at(0);
-  EffectInstance* b = of_kind(1).at(0);
-  ASSERT_EQ(fx07::params(a).colour_mode, 0x82);
-  ASSERT_EQ(fx07::params(b).colour_mode, 0x83);
-  a->colour = kAlpha;
-  b->colour = kAlpha;
+  make(30, 31, 0x82, 0x83);
+  if (HasFatalFailure()) return;
   std::vector<uint32_t> ramp_a, ramp_b;
   for (int i = 0; i < 64; ++i) {
     fx07::colour_handler(a);
@@ -38,6 +49,32 @@ TEST_F(Fx07Test, RampHandlersStepTheirTablesAndKeepTheAlpha) {
   EXPECT_EQ(ramp_b[1], 0xfef4dfu);
   EXPECT_NE(ramp_b[14], ramp_b[15]);
   for (int i = 15; i < 64; ++i) EXPECT_EQ(ramp_b[i], 0x410f2bu) << i;
+}
+
+// Rows 42 and 43 flicker by the manager's update count, kind 0 through a green and kind 1
+// through a blue table, out and back over 32 updates.
+TEST_F(TrailPair, FlickerTrailsTakeTheirKindsColourOfTheUpdateCount) {
+  make(42, 43, 0x84, 0x84);
+  if (HasFatalFailure()) return;
+  EffectInstance* green = a;
+  EffectInstance* blue = b;
+  const auto saved_passes = g_EffectManager.update_passes;
+  struct Case {
+    uint32_t passes, green, blue;
+  };
+  const Case cases[] = {
+      {0, 0x24381e, 0x144dce},  {8, 0x2a380f, 0x0f2ac0},  {16, 0x2f3800, 0x0b07b3},
+      {31, 0x24381c, 0x1348cc}, {32, 0x24381e, 0x144dce}, {48, 0x2f3800, 0x0b07b3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.passes);
+    g_EffectManager.update_passes = c.passes;
+    fx07::colour_handler(green);
+    fx07::colour_handler(blue);
+    EXPECT_EQ(green->colour, kAlpha | c.green);
+    EXPECT_EQ(blue->colour, kAlpha | c.blue);
+  }
+  g_EffectManager.update_passes = saved_passes;
 }
 
 TEST_F(Fx07Test, TheSpecialModeSwitchesAHerosTrailAndSwitchesItBack) {

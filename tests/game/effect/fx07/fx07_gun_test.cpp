@@ -107,6 +107,21 @@ TEST_F(Fx07Test, TheLaserShowsOnlyWhileItsCarrierSaysSo) {
   EXPECT_FALSE(e->flags & kEffectVisible);
 }
 
+// The laser's dot shows the frames of bank 2 (the scene gives every other bank frames of 2).
+TEST_F(Fx07Test, TheLaserTakesItsFramesFromBankTwo) {
+  const std::vector<std::vector<fixture::EffectFrame>> lists(32, {{0, 9, false}, {0, 1, true}});
+  const std::vector<uint8_t> blob = fixture::effect_blob(lists);
+  std::memcpy(fx07_test::g_scene->blob, blob.data(), blob.size());
+  // The same size as the scene's blob: the copy of bank 2 is overwritten where it lies.
+  effect_register_data(emu::to_addr(fx07_test::g_scene->blob), 2, 0, uint32_t(blob.size()));
+  carrier->class_id = 0;
+  ASSERT_EQ(fx07_dispatch_part(part, 6), 1);
+  EffectInstance* e = of_kind(8).at(0);
+  update();
+  ASSERT_NE(e->frame.get(), nullptr);
+  EXPECT_EQ(e->frame->duration, 9);
+}
+
 }  // namespace
 
 namespace {

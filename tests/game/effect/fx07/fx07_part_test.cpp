@@ -1,4 +1,7 @@
 // The weapon part's trails and glows: refusals, members, glow chains and the trail steps.
+#include <set>
+#include <vector>
+
 #include "fx07_scene.h"
 #include "game/effect/effect_frame_list.h"
 #include "game/effect/fx07_tables.h"
@@ -135,6 +138,66 @@ TEST_F(Fx07Test, GlowRowTwoMakesFourGlowsOfItsOwnFromJoint17) {
     EXPECT_EQ(p.fade_out, 0x70 >> 3);
     EXPECT_LT(p.alpha_shift, 0);
   }
+}
+
+// A glow type's set of three rows (the glow of a weapon in three colours) takes the colours of
+// trail rows 16-18 in turn and differs in nothing else: the same bank, frames, joints and fades.
+TEST_F(Fx07Test, AGlowSetsThreeRowsDifferOnlyInTheColoursOfTrailRows16To18) {
+  uint32_t colours[3];
+  for (uint8_t k = 0; k < 3; ++k) {
+    ASSERT_EQ(fx07_spawn_part_trails(part, uint8_t(16 + k), 1, 0), 1);
+    colours[k] = of_kind(1).at(0)->colour;
+    effect_kill_mask(0xffffffff);
+  }
+  struct Look {
+    uint32_t id, category;
+    uint8_t blend, palette;
+    const EffectFrameRecord* frame;
+    int8_t joint;
+    uint8_t point, mode, len, fade_in, fade_out;
+    bool operator==(const Look&) const = default;
+  };
+  for (uint8_t first : {12, 15, 18, 24}) {
+    std::vector<Look> looks[3];
+    for (uint8_t k = 0; k < 3; ++k) {
+      SCOPED_TRACE(int(first + k));
+      ASSERT_GT(fx07_spawn_part_glow(part, uint8_t(first + k), 5), 0);
+      for (EffectInstance* e : of_kind(1)) {
+        const fx07::Params& p = fx07::params(e);
+        EXPECT_EQ(e->colour, colours[k]);
+        looks[k].push_back({e->id, e->category, e->blend, e->palette, e->frame.get(), p.joint,
+                            p.point, p.mode, p.len, p.fade_in, p.fade_out});
+      }
+      effect_kill_mask(0xffffffff);
+    }
+    EXPECT_FALSE(looks[0].empty()) << int(first);
+    EXPECT_TRUE(looks[1] == looks[0]) << int(first) << " and " << int(first + 1);
+    EXPECT_TRUE(looks[2] == looks[0]) << int(first) << " and " << int(first + 2);
+  }
+}
+
+// The white trails (rows 35-39) add their light; every other trail row blends normally.
+TEST_F(Fx07Test, OnlyTheWhiteTrailRowsAddTheirLight) {
+  // The banks of the rows the scene leaves out.
+  const std::vector<std::vector<fixture::EffectFrame>> lists(32, {{0, 2, false}, {0, 1, true}});
+  const std::vector<uint8_t> blob = fixture::effect_blob(lists);
+  for (const auto& [bank, entry] :
+       {std::pair<uint8_t, uint8_t>{18, 0}, {20, 1}, {24, 0}, {25, 0}, {26, 1}, {26, 4}})
+    effect_register_data(emu::to_addr(fx07_test::g_scene->blob), bank, entry,
+                         uint32_t(blob.size()));
+  std::set<int> made, adding;
+  for (uint8_t row = 0; row < kPartTrailRows; ++row) {
+    effect_kill_mask(0xffffffff);
+    if (fx07_spawn_part_trails(part, row, 1, 0) < 1) continue;
+    for (uint8_t kind : {0, 1}) {
+      for (EffectInstance* e : of_kind(kind)) {
+        made.insert(row);
+        if (e->blend != 0) adding.insert(row);
+      }
+    }
+  }
+  EXPECT_EQ(made.size(), size_t(kPartTrailRows));
+  EXPECT_EQ(adding, (std::set<int>{35, 36, 37, 38, 39}));
 }
 
 TEST_F(Fx07Test, TheHerosFirstGlowRowAddsThePairAndTheHandGlow) {

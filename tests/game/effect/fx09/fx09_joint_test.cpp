@@ -246,6 +246,7 @@ TEST_F(JointFx, ADissolveOfOneJointPointSweepsThenReleasesSinkingParticles) {
   for (uint16_t i = pool->active_head; i != kParticleNone; i = particle_entry(pool, i)->next) {
     auto* s = reinterpret_cast<SpriteParticle*>(particle_entry(pool, i));
     EXPECT_LT(s->position.y, 80.0f);  // released at the joint, sinking
+    EXPECT_NE(s->turned, 0) << "drawn turned: an upright sprite would not show its spin";
     ++live_particles;
   }
   EXPECT_EQ(live_particles, 3u);

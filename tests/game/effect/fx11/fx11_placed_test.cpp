@@ -163,6 +163,39 @@ TEST_F(FamilyEleven, FlockStaysNearHomeAndWithinTurnLimits) {
   }
 }
 
+// A flock that waits for a game flag holds still until the flag is set; one that names no flag
+// has nothing to wait for and flies at once.
+TEST_F(FamilyEleven, AFlockWaitingForItsFlagHoldsStillUntilItIsSet) {
+  auto flock = [](uint16_t flag) {
+    std::vector<uint8_t> p(20);
+    p[3] = 0x2;  // wait for the flag
+    put16(p, 4, 16);
+    put16(p, 8, 20);
+    put16(p, 12, 60);
+    put16(p, 16, flag);
+    effect_kill_mask(0xffffffff);
+    Placed().add(17, {100, 300, 100, 1}, p).spawn();
+    frame();
+    return live(id_of(17)).at(0);
+  };
+  auto flies = [](EffectInstance* e) {
+    std::vector<Vec4> at;
+    for (auto* q : particles(e)) at.push_back(q->s.position);
+    frame();
+    const auto ps = particles(e);
+    for (size_t i = 0; i < ps.size() && i < at.size(); ++i)
+      if (ps[i]->s.position.x != at[i].x || ps[i]->s.position.z != at[i].z) return true;
+    return false;
+  };
+  EXPECT_TRUE(flies(flock(0)));
+  EffectInstance* e = flock(483);
+  EXPECT_FALSE(flies(e));
+  EXPECT_FALSE(flies(e));
+  game_flag_set(483);
+  EXPECT_TRUE(flies(e));
+  game_flag_clear(483);
+}
+
 std::vector<uint8_t> shaft(uint8_t element, uint8_t mode) {
   std::vector<uint8_t> p(8);
   p[0] = 0;

@@ -1,3 +1,4 @@
+#include <map>
 #include <vector>
 
 #include "box_recorder.h"
@@ -95,6 +96,50 @@ TEST_F(Fx14Test, TheBodyTintGlowsUntilItsCategoryEnds) {
   EXPECT_EQ(first_particle(e)->scale, fx14_scale(0, true) + 50);
   effect_end_category(0x10000);
   EXPECT_EQ(count_kind(21), 0);
+}
+
+// Each listed joint's fixed glow of the burst has that joint's size, half again as large; joints
+// past the size table, and every joint of a kind-1 owner, take 400.
+TEST_F(Fx14Test, TheBurstsFixedGlowOfEachJointTakesThatJointsSize) {
+  struct Case {
+    uint8_t owner_kind;
+    std::map<uint32_t, uint16_t> scales;  // by joint
+  };
+  const Case cases[] = {
+      {0,
+       {{0, 750},
+        {1, 660},
+        {2, 660},
+        {3, 390},
+        {4, 300},
+        {5, 660},
+        {6, 660},
+        {7, 390},
+        {8, 300},
+        {9, 0},
+        {10, 600}}},
+      {1, {{0, 600}, {3, 600}, {4, 600}, {8, 600}, {9, 600}, {10, 600}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.owner_kind));
+    effect_kill_mask(0xffffffff);
+    character->kind = c.owner_kind;
+    std::vector<uint8_t> joints;
+    for (const auto& [joint, scale] : c.scales) joints.push_back(uint8_t(joint));
+    set_glow_list(joints);
+    // Kind 8 without delay: the first update makes its pool, the second its glows.
+    ASSERT_EQ(fx14_spawn_on_object_answer(character, 1), 1);
+    update(2);
+    ASSERT_EQ(count_kind(8), 1);
+    ParticlePool* pool = emu::to_ptr<ParticlePool>(of_kind(8)[0]->buffer);
+    std::map<uint32_t, uint16_t> scales;
+    for (uint16_t i = pool->active_head; i != kParticleNone; i = particle_entry(pool, i)->next) {
+      const auto* p = reinterpret_cast<const Particle*>(particle_entry(pool, i));
+      if (p->word() != kNoJointCode) scales[joints.at(p->first)] = p->scale;
+    }
+    EXPECT_EQ(scales, c.scales);
+  }
+  character->kind = 0;
 }
 
 TEST_F(Fx14Test, AGatherStreakOfSpeedOneTenthReachesTheHandInEightToTenUpdates) {

@@ -1,3 +1,5 @@
+#include <set>
+
 #include "fx14_fixture.h"
 #include "game/effect/trail_buffer.h"
 
@@ -102,6 +104,17 @@ TEST_F(Fx14Test, TheWeaponImpactLaysTwoFlashesOnTheFloorAndAdvancesTheAngleTwice
       EXPECT_EQ(e->category, 0x10200u);
     }
   }
+}
+
+// The impact hands back the angle it advanced to, to the unit: a unit that chains impacts starts
+// the next one there, so odd angles come back as often as even ones.
+TEST_F(Fx14Test, TheWeaponImpactHandsBackItsAdvancedAngleWhole) {
+  std::set<uint32_t> low_bits;
+  for (int i = 0; i < 16; ++i) {
+    effect_kill_mask(0xffffffff);
+    low_bits.insert(fx14_spawn_weapon(Vec4{0, 30, 0, 1}, 0, 40) & 1);
+  }
+  EXPECT_EQ(low_bits, (std::set<uint32_t>{0, 1}));
 }
 
 TEST_F(Fx14Test, TheRisingTrailKeepsANineHistoryTrailAndSendsUpSparks) {

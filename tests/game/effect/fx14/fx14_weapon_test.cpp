@@ -25,6 +25,31 @@ TEST_F(Fx14Test, AWeaponGlowWhoseLevelDropsToZeroEndsWithoutASuccessor) {
   EXPECT_EQ(count_kind(4), 0);
 }
 
+// A weapon glow lays its sprites along the row's segments on the row's joint of the part (the
+// scene's weapon joints stand 10 apart up y).
+TEST_F(Fx14Test, AWeaponGlowSitsOnItsRowsJointOfThePart) {
+  struct Case {
+    uint32_t row, joint;
+  };
+  for (const Case c : {Case{12, 0}, Case{3, 1}, Case{26, 4}, Case{29, 14}, Case{35, 11}}) {
+    SCOPED_TRACE(c.row);
+    effect_kill_mask(0xffffffff);
+    arm(1);
+    set_level(2);
+    fx14_spawn_weapon_glow(part, character, 0, 2, c.row, 0);
+    update();
+    ASSERT_EQ(count_kind(4), 1);
+    EffectInstance* e = of_kind(4)[0];
+    ASSERT_GT(particles(e), 0);
+    ParticlePool* pool = emu::to_ptr<ParticlePool>(e->buffer);
+    for (uint16_t i = pool->active_head; i != kParticleNone; i = particle_entry(pool, i)->next) {
+      const auto* p = reinterpret_cast<const Particle*>(particle_entry(pool, i));
+      EXPECT_FLOAT_EQ(p->position.y - p->local.y, 10.0f * float(c.joint));
+      EXPECT_FLOAT_EQ(p->position.x - p->local.x, 50.0f);
+    }
+  }
+}
+
 // The level-up burst's two glows are sprites, one in each half turn, drawn in front of the blade;
 // from alpha 96 and a scale of 0x100-0x11f each fades by 6 and grows by 16 an update, and is
 // gone after 16. Its two rings are drawn as rings.

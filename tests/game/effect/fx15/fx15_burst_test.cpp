@@ -131,6 +131,22 @@ TEST_F(Burst, PuffsGrowWithTheRowAndComeToRestOverTheirLife) {
   }
 }
 
+// Rows 18-21 are rows 3, 7, 11 and 15 with puffs that take longer: they make as many puffs.
+TEST_F(Burst, TheLongPuffRowsMakeThePuffsOfRowsThreeSevenElevenAndFifteen) {
+  struct Row {
+    uint8_t row;
+    size_t least, most;
+  };
+  for (const Row r : {Row{18, 22, 25}, Row{19, 46, 49}, Row{20, 70, 73}, Row{21, 94, 97}}) {
+    effect_end_category(0x80);
+    frame();
+    ASSERT_EQ(fx15_spawn(0x80, packed(r.row, 0, 0, 0), &at, nullptr), 1);
+    frame();
+    EXPECT_GE(count(kPuff), r.least) << int(r.row);
+    EXPECT_LE(count(kPuff), r.most) << int(r.row);
+  }
+}
+
 struct SparkCase {
   uint8_t mode;
   bool direction;
