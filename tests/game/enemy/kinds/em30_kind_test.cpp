@@ -561,3 +561,20 @@ TEST_F(Em30Kind, OnlyTheRingsShotsTakeADrawOfTheGenerator) {
 }
 
 }  // namespace
+
+namespace {
+
+// The burst of a beam's charge throws its pieces from the charge's first frame on, and keeps
+// throwing them while the charge lasts.
+TEST_F(Em30Effects, TheChargesBurstThrowsItsPiecesFromItsFirstFrame) {
+  EnemyObject* m = minion(0);
+  command({m}, 1);
+  block()->command_timer = 0;
+  for (int n = 0; n < 400 && count_of(1) == 0; ++n) step();
+  ASSERT_NE(count_of(1), 0u) << "the charge never started";
+  EXPECT_GE(count_of(1), 4u) << "the burst and its first three or four pieces";
+  step(3);
+  EXPECT_GE(count_of(1), 10u);
+}
+
+}  // namespace
