@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "base/calc.h"
+#include "game/effect/effect_core.h"
+#include "game/effect/effect_services.h"
 #include "game/effect/joint_position.h"
 #include "game/enemy/core/enemy_damage_tables.h"
 #include "game/enemy/kinds/em34.h"
@@ -240,6 +242,42 @@ TEST_F(Em34Kind, ThePassingHitGivesTheVoiceAndAHitsOwnSoundIsAskedFor) {
   em34_hit_step(e);
   EXPECT_EQ(asked(uint32_t(voice)), 1u);
   EXPECT_EQ(asked(kOwnSound), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Each piece the muzzle burst throws turns three a frame as it flies.
+TEST_F(Em34Kind, TheMuzzleBurstsPiecesTurnThreeAFrame) {
+  area_effects({0}, 1024);
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  em34_muzzle_fx(e, 0, 0);
+  const auto of_em34 = [] {
+    std::vector<EffectInstance*> out;
+    for (EffectInstance* f = g_EffectManager.active_head.get(); f; f = f->next.get())
+      if (f->update == effect_routine_id(em34_fx_update)) out.push_back(f);
+    return out;
+  };
+  ASSERT_EQ(of_em34().size(), 1u);
+  const EffectInstance* burst = of_em34()[0];
+  const auto pieces = [&] {
+    std::vector<EffectInstance*> out;
+    for (EffectInstance* f : of_em34())
+      if (f != burst) out.push_back(f);
+    return out;
+  };
+  effect_update_all(0);  // the burst's set-up
+  effect_update_all(0);  // its first pieces
+  effect_update_all(0);
+  const std::vector<EffectInstance*> first = pieces();
+  ASSERT_FALSE(first.empty());
+  std::vector<uint16_t> before;
+  for (const EffectInstance* p : first) before.push_back(p->rotation);
+  effect_update_all(0);
+  for (size_t i = 0; i < first.size(); ++i)
+    EXPECT_EQ(uint16_t(first[i]->rotation - before[i]), 3u) << "piece " << i;
 }
 
 }  // namespace
