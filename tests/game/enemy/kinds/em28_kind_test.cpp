@@ -313,3 +313,33 @@ TEST_F(Em28Kind, AStrikeOnItsGuardPartGivesTheGuardReactionOnlyWhenTheGuardDealt
 }
 
 }  // namespace
+
+namespace {
+
+// A growing appearance waits for its target in its window; a placed one grows anyway once the
+// window has been asked 600 times, an unplaced one waits on.
+TEST_F(Em28Kind, APlacedGrowingEnemyNeverSeenGrowsAfterSixHundredAsks) {
+  struct Case {
+    uint8_t placed;
+    int frames;  // 0: still waiting after 1000
+  } const cases[] = {{1, 601}, {0, 0}};
+  for (const Case& c : cases) {
+    EnemyObject* e = make();
+    ASSERT_NE(e, nullptr);
+    e->spawn_mode = 0x50;  // it would grow with its target within 500
+    e->placed_flags = c.placed;
+    e->window_count = 0;
+    e->target_hdist = 3000.0f;
+    start(e, 4, 1, 0);
+    int n = 0;
+    while (n < 1000 && e->step == 0) {
+      em28_appear_grow(e);
+      ++n;
+    }
+    EXPECT_EQ(e->step == 0 ? 0 : n, c.frames) << "placed " << int(c.placed);
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+}  // namespace
