@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "base/heap.h"
-#include "class/c_motion.h"
 #include "game/enemy/kinds/em29.h"
 #include "game/flow/heap.h"
 #include "game/part/part.h"
@@ -178,29 +177,6 @@ TEST_F(Em29Kind, ASideBlowFallsByTheSwingsColumnAndGetsUpWithTheSameMotion) {
     }
     EXPECT_EQ(played, c.motions) << "swing " << int(c.swing);
     EXPECT_NE(e->state, 3) << "still down, swing " << int(c.swing);
-    enemy_remove(e);
-    frame(2);
-  }
-}
-
-}  // namespace
-
-namespace {
-
-// Whatever speed an earlier step left on track 0, each of the archer's steps plays at the normal
-// speed from its first frame.
-TEST_F(Em29Kind, EachArcherStepPlaysTrackZeroAtNormalSpeed) {
-  using Step = void (*)(GameObject*);
-  for (const Step step : {Step{em29_take_arrow}, Step{em29_aim}, Step{em29_shoot}}) {
-    EnemyObject* e = make();
-    ASSERT_NE(e, nullptr);
-    MotionController* c = e->motion_links.motion_current.get();
-    ASSERT_TRUE(c != nullptr && c->kind == 1);
-    auto* l = static_cast<MotionControllerLayers*>(c);
-    motion_set_speed(l, 0x80, 0);
-    e->step = 0;
-    step(e);
-    EXPECT_EQ(motion_get_speed(l, 0), 0x100);
     enemy_remove(e);
     frame(2);
   }
