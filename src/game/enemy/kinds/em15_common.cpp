@@ -172,8 +172,11 @@ bool wall_ahead(EnemyObject* e) {
   CollisionWorld* world = collision_world_get();
   if (world == nullptr) return false;
   const Vec4 from{e->position.x, e->position.y + 20.0f, e->position.z, 1.0f};
+  // The probe's end is the model-space point (0, 140, 120): the turn moves only x and z, so the
+  // rise is added apart.
   Vec4 to = e->position;
-  obj_offset_rotated(to, Vec4{0.0f, 140.0f, 120.0f, 1.0f}, e->angles.y);
+  obj_offset_rotated(to, Vec4{0.0f, 0.0f, 120.0f, 1.0f}, e->angles.y);
+  to.y += 140.0f;
   CollisionBody* body = &world->probe;
   collision_probe_set_start(body, from);
   collision_probe_set_end(body, to);

@@ -361,7 +361,10 @@ TEST_F(Em06Choice, InTheCloseBandOfArea301ItGrabsUnlessItJustAttacked) {
     e->target_angle = uint16_t(e->angles.y);
     script_rand({r << 30, r});
     em06_choose_301(e);
-    EXPECT_NE(choice_of(e), (Choice{2, 1, 0})) << "after an attack, r " << r;
+    // Just after an attack: on one draw in four it attacks again, else it walks on a fresh
+    // target.
+    EXPECT_EQ(choice_of(e), r == 0 ? (Choice{2, 0, 1}) : (Choice{1, 0, 1}))
+        << "after an attack, r " << r;
   }
 }
 

@@ -12,6 +12,7 @@
 #include "fixtures/effect_data_builder.h"
 #include "game/effect/effect_core.h"
 #include "game/effect/effect_services.h"
+#include "game/effect/fx06_fields.h"
 #include "game/effect/particle_pool.h"
 #include "game/enemy/core/enemy.h"
 #include "game/enemy/kinds/em0e.h"
@@ -309,6 +310,28 @@ TEST_F(Em0eKind, ARingOfTwoOrbsMakesNoBandAndFiveSparklesAnOrb) {
   em0e_work(e)->orb_count = 3;
   em0e_fx_ring(e, kRingTrap);
   EXPECT_EQ(count_of(0x01ff0000), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The orbs the hold takes out of a caught player wander for 300 frames after their set-up
+// frame, then fade.
+TEST_F(Em0eKind, TheOrbsTheHoldTakesWanderThreeHundredFramesThenFade) {
+  EnemyObject* e = idle();
+  ASSERT_NE(e, nullptr);
+  pl_block_of(player)->point_balance = 1000;
+  ASSERT_TRUE(pl_interact_begin(player, e, em0e_drain_record(), true));
+  ASSERT_EQ(em0e_drain_cb(player), 0);
+  std::vector<EffectInstance*> orbs;
+  for (EffectInstance* fx = g_EffectManager.active_head.get(); fx; fx = fx->next.get())
+    if (fx->id == fx06::effect_id(fx06::kOrbBank, fx06::kOrb)) orbs.push_back(fx);
+  ASSERT_EQ(orbs.size(), 2u) << "two takes of the points";
+  for (int n = 0; n < 301; ++n) effect_update_all(0);
+  for (EffectInstance* o : orbs) EXPECT_EQ(o->state[0], fx06::kWander);
+  effect_update_all(0);
+  for (EffectInstance* o : orbs) EXPECT_EQ(o->state[0], fx06::kTimedOut);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // placement byte, and its appearances.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -302,6 +303,41 @@ TEST_F(Em11Kind, TheAppearancesEndInTheirThinks) {
     EXPECT_FLOAT_EQ(e->scale.x, 1.0f);
     EXPECT_EQ(auras(), fx + 1);
     EXPECT_NE(em11_work(e)->flags & kEm11Ready, 0);
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Every hover and move step turns the em11 toward its target by the step's own rate a frame:
+// the hovers slowly, the patrol a little faster, every other move at once.
+TEST_F(Em11Kind, EachHoverAndMoveStepTurnsTowardTheTargetAtItsOwnRate) {
+  struct Case {
+    uint8_t state, sub;
+    int32_t turn;
+  } const cases[] = {{0, 0, 20},  {0, 1, 20},  {0, 2, 20}, {1, 0, 100}, {1, 1, 100}, {1, 2, 100},
+                     {1, 3, 100}, {1, 4, 100}, {1, 5, 40}, {1, 6, 100}, {1, 7, 100}};
+  for (const Case& c : cases) {
+    EnemyObject* e = idle();
+    ASSERT_NE(e, nullptr);
+    // The target a quarter turn off its facing: no step closes that in one frame.
+    player->position = e->position;
+    player->position.x += 1000.0f;
+    e->target = player;
+    e->target_point = &player->position;
+    e->sub_state = c.sub;
+    e->parameter = 0;
+    const int32_t before = e->angles.y;
+    if (c.state == 0)
+      em11::state_hover(e);
+    else
+      em11::state_move(e);
+    const int32_t d = (e->angles.y - before) & 0xfff;
+    EXPECT_EQ(std::min(d, 0x1000 - d), c.turn)
+        << "state " << int(c.state) << " step " << int(c.sub);
     enemy_remove(e);
     frame(2);
   }

@@ -465,3 +465,25 @@ TEST_F(Em13Kind, InTheRaisingAreaOnlyARaisedEm2eAssembles) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hit that only pushes slides the warrior away from its attacker, 6 then slowing to nothing
+// over three frames, and starts no reaction.
+TEST_F(Em13Kind, APushOnlyHitSlidesItAwayFromTheAttackerSlowingToAStop) {
+  EnemyObject* e = warrior();
+  ASSERT_NE(e, nullptr);
+  // The attacker to its side: away from it is neither ahead nor behind.
+  player->position = e->position;
+  player->position.x += 300.0f;
+  const Vec4 from = e->position;
+  const int32_t hp = e->hp;
+  hit_from_player(e, 10, 0, 0x8000);
+  run(6);
+  EXPECT_NEAR(e->position.x - from.x, -12.0f, 0.05f);
+  EXPECT_NEAR(e->position.z - from.z, 0.0f, 0.05f);
+  EXPECT_LT(e->hp, hp);
+  EXPECT_NE(e->state, 3) << "no reaction";
+}
+
+}  // namespace

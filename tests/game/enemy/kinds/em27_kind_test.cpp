@@ -2,8 +2,11 @@
 // stream that finds no ground, the drops' fade-in from a zero counter and the trail emitter.
 #include "game/enemy/kinds/em27.h"
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
+#include <vector>
 
 #include "class/c_motion.h"
 #include "class/c_system.h"
@@ -202,6 +205,37 @@ TEST_F(Em27, TheTrailEmitterFollowsItsOwnerForTwentyFourFramesWithTwoSparklesEac
   }
   EXPECT_EQ(frames, 24u);
   EXPECT_EQ(sparkles.size(), 48u);
+}
+
+}  // namespace
+}  // namespace kindtest
+
+namespace kindtest {
+namespace {
+
+// A stream falls through its first count (104 to 119 updates after its set-up), drains through
+// its second (31 to 46) and ends: each of the spout's three ends within those bounds.
+TEST_F(Em27, EachStreamFallsItsCountThenDrainsAndEnds) {
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  em27_spout_fx(e);
+  std::map<EffectInstance*, uint32_t> updates;
+  std::set<EffectInstance*> ended;
+  for (uint32_t n = 0; n < 400; ++n) {
+    const std::vector<EffectInstance*> before = live(kEm27Stream);
+    effect_update_all(0);
+    const std::vector<EffectInstance*> after = live(kEm27Stream);
+    for (EffectInstance* s : before) {
+      ++updates[s];
+      if (std::find(after.begin(), after.end(), s) == after.end()) ended.insert(s);
+    }
+  }
+  ASSERT_EQ(updates.size(), 3u);
+  for (const auto& [s, n] : updates) {
+    EXPECT_TRUE(ended.count(s) != 0) << "a stream never ended";
+    EXPECT_GE(n, 1u + 104u + 31u);
+    EXPECT_LE(n, 1u + 119u + 46u + 1u);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "class/c_model.h"
 #include "class/c_motion_services.h"
@@ -12,6 +14,7 @@
 #include "game/flow/progress.h"
 #include "game/object/object_manager.h"
 #include "game/object/targeting.h"
+#include "game/part/part.h"
 #include "game/part/thrown_part_work.h"
 #include "game/stage/area_state.h"
 #include "kinds_fixture.h"
@@ -228,6 +231,115 @@ TEST_F(Em28Kind, TheSpitLeavesJoint13FlyingByJoint11sTurnOfItsVelocity) {
   EXPECT_NEAR(w.velocity.z, want.z, 1e-3f);
   EXPECT_NEAR(w.matrix.row[0].x, hand->row[0].x, 1e-4f);
   EXPECT_FLOAT_EQ(spit->second_vector.y, 0.1f);
+}
+
+}  // namespace
+
+namespace {
+
+// Unseen and with its flag unset, the ambush waits out its drawn 10 to 14 seconds; a placed one
+// also comes out once its window has been asked 600 times.
+TEST_F(Em28Kind, AnUnseenAmbushWaitsItsDrawnSecondsOrAPlacedOneSixHundredAsks) {
+  struct Case {
+    uint8_t placed;
+    uint32_t draw;
+    int frames;
+  } const cases[] = {{0, 5, 600}, {0, 4, 840}, {1, 4, 601}};
+  for (const Case& c : cases) {
+    EnemyObject* e = make();
+    ASSERT_NE(e, nullptr);
+    e->place_param = 3;
+    e->spawn_mode = 0x50;  // it would come out with its target within 500
+    e->placed_flags = c.placed;
+    e->window_count = 0;
+    e->target_hdist = 3000.0f;
+    start(e, 4, 4, 0);
+    script_rand({c.draw});
+    em28_ambush(e);
+    ASSERT_EQ(e->step, 1);
+    int n = 0;
+    for (; n < 1000 && e->step == 1; ++n) em28_ambush(e);
+    EXPECT_EQ(n, c.frames) << "placed " << int(c.placed) << " draw " << c.draw;
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+// The leap and the lunge lay the body's shape down over two frames as they start and stand it
+// up over ten on the frame they end.
+TEST_F(Em28Kind, TheLeapAndTheLungeLieDownAsTheyStartAndStandUpAsTheyEnd) {
+  for (uint8_t sub : {uint8_t(3), uint8_t(4)}) {
+    EnemyObject* e = make();
+    ASSERT_NE(e, nullptr);
+    start(e, 2, sub, 0);
+    kindtest::g_seams.shapes.clear();
+    ASSERT_TRUE(run_to(e, 3)) << "sub-state " << int(sub);
+    std::vector<std::pair<bool, int32_t>> shapes;
+    for (const enemytest::ShapeCall& s : kindtest::g_seams.shapes)
+      if (s.enemy == e) shapes.emplace_back(s.standing, s.frames);
+    const std::vector<std::pair<bool, int32_t>> want{{false, 2}, {true, 10}};
+    EXPECT_EQ(shapes, want) << "sub-state " << int(sub);
+    EXPECT_EQ(e->busy, 0);
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Its guard part struck by the player (a hit dealt on the guard's volume) turns the blow aside:
+// the guard reaction, whatever the body took; a guard that dealt no hit leaves it alone.
+TEST_F(Em28Kind, AStrikeOnItsGuardPartGivesTheGuardReactionOnlyWhenTheGuardDealtAHit) {
+  for (uint8_t dealt : {uint8_t(0), uint8_t(1), uint8_t(2)}) {
+    EnemyObject* e = make();
+    ASSERT_NE(e, nullptr);
+    // The guard as the kind's area data would give it.
+    PartObject* g = part_find(e, kEm28GuardPart, kPartKeyAny);
+    if (g == nullptr) g = part_create(e, kEm28GuardPart, 0, 1, 0, 0, 0);
+    ASSERT_NE(g, nullptr);
+    start(e, 0, 0, 0);
+    g->hits_dealt = dealt;
+    g->struck_volume_flags = 0x8;
+    EXPECT_EQ(em28_hit_step(e), dealt != 0 ? -1 : 0) << int(dealt);
+    EXPECT_EQ(e->state, dealt != 0 ? 3 : 0) << int(dealt);
+    if (dealt != 0) {
+      EXPECT_EQ(e->sub_state, 32);
+    }
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A growing appearance waits for its target in its window; a placed one grows anyway once the
+// window has been asked 600 times, an unplaced one waits on.
+TEST_F(Em28Kind, APlacedGrowingEnemyNeverSeenGrowsAfterSixHundredAsks) {
+  struct Case {
+    uint8_t placed;
+    int frames;  // 0: still waiting after 1000
+  } const cases[] = {{1, 601}, {0, 0}};
+  for (const Case& c : cases) {
+    EnemyObject* e = make();
+    ASSERT_NE(e, nullptr);
+    e->spawn_mode = 0x50;  // it would grow with its target within 500
+    e->placed_flags = c.placed;
+    e->window_count = 0;
+    e->target_hdist = 3000.0f;
+    start(e, 4, 1, 0);
+    int n = 0;
+    while (n < 1000 && e->step == 0) {
+      em28_appear_grow(e);
+      ++n;
+    }
+    EXPECT_EQ(e->step == 0 ? 0 : n, c.frames) << "placed " << int(c.placed);
+    enemy_remove(e);
+    frame(2);
+  }
 }
 
 }  // namespace

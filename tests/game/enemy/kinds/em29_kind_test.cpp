@@ -183,3 +183,31 @@ TEST_F(Em29Kind, ASideBlowFallsByTheSwingsColumnAndGetsUpWithTheSameMotion) {
 }
 
 }  // namespace
+
+namespace {
+
+// The set-up hides the three parts the placement gives the archer (its bow and arrows), shadows
+// too, and leaves them running.
+TEST_F(Em29Kind, TheSetUpHidesThePlacedPartsButLeavesThemRunning) {
+  EnemyObject* e = make_enemy(kEm29Kind);
+  ASSERT_NE(e, nullptr);
+  e->position = kindtest::kEnemyAt;
+  give_model(e, kindtest::kModelJoints);
+  ASSERT_TRUE(motion.install(e));
+  std::vector<PartObject*> parts;
+  for (uint8_t key = 0; key < 3; ++key) {
+    PartObject* p = part_create(e, 0xaa, 0, 1, 0, 0, 0);
+    ASSERT_NE(p, nullptr);
+    p->part_key = key;
+    p->flags |= kObjVisible | kObjCastsShadow;
+    parts.push_back(p);
+  }
+  frame();
+  ASSERT_EQ(e->routine, kRoutineMain);
+  for (const PartObject* p : parts) {
+    EXPECT_EQ(p->flags & (kObjVisible | kObjCastsShadow), 0) << "key " << int(p->part_key);
+    EXPECT_NE(p->flags & kObjActive, 0) << "key " << int(p->part_key);
+  }
+}
+
+}  // namespace

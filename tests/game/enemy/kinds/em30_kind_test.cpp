@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+#include "base/rand.h"
 #include "class/c_model.h"
 #include "class/c_system.h"
 #include "fixtures/effect_data_builder.h"
@@ -514,6 +515,66 @@ TEST_F(Em30Kind, WithoutItsSummonerItDiesAtOnce) {
   enemy_remove(summoner);
   frame();
   EXPECT_EQ(m->routine, kRoutineEnd);
+}
+
+}  // namespace
+
+namespace {
+
+// The game's generator draws one frame makes.
+template <typename F>
+uint32_t draws_over(F frame_fn) {
+  const int32_t left = MtState.left;
+  frame_fn();
+  const int32_t after = MtState.left;
+  return uint32_t(after <= left ? left - after : left - after + Mt19937State::kWords);
+}
+
+// The ring's shots add a random 0-5 to their speed, one draw each; the volley's fly at their
+// speed alone and leave the generator to whatever draws next.
+TEST_F(Em30Kind, OnlyTheRingsShotsTakeADrawOfTheGenerator) {
+  struct Case {
+    uint8_t command;
+    uint32_t launches, draws;
+  } const cases[] = {{0, 1, 1}, {4, 2, 0}};
+  EnemyObject* m = minion(0);
+  for (const Case& c : cases) {
+    command({m}, c.command);
+    block()->command_timer = 1;
+    uint32_t launches = 0, draws = 0;
+    // Held for 300 frames (the volley fires while held), then released to its end; the draws
+    // counted are those of the frames that launch.
+    for (int n = 0; n < 900 && (n < 300 || m->busy != 0); ++n) {
+      if (n == 300) block()->command_timer = 0;
+      const uint32_t frame_draws = draws_over([&] { run(); });
+      uint32_t launched = 0;
+      for (GameObject* o = obj_first(4); o != nullptr; o = obj_next())
+        launched +=
+            o->owner.get() == o && o->routine == kRoutineMain && o->kind == 0x9f && o->state == 0;
+      if (launched != 0) draws += frame_draws;
+      launches += launched;
+    }
+    ASSERT_EQ(m->busy, 0) << "command " << int(c.command);
+    EXPECT_EQ(launches, c.launches) << "command " << int(c.command);
+    EXPECT_EQ(draws, c.draws) << "command " << int(c.command);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The burst of a beam's charge throws its pieces from the charge's first frame on, and keeps
+// throwing them while the charge lasts.
+TEST_F(Em30Effects, TheChargesBurstThrowsItsPiecesFromItsFirstFrame) {
+  EnemyObject* m = minion(0);
+  command({m}, 1);
+  block()->command_timer = 0;
+  for (int n = 0; n < 400 && count_of(1) == 0; ++n) step();
+  ASSERT_NE(count_of(1), 0u) << "the charge never started";
+  EXPECT_GE(count_of(1), 4u) << "the burst and its first three or four pieces";
+  step(3);
+  EXPECT_GE(count_of(1), 10u);
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include <cmath>
 
 #include "base/calc.h"
+#include "game/effect/effect_core.h"
+#include "game/effect/effect_services.h"
 #include "game/effect/joint_position.h"
+#include "game/enemy/core/enemy_damage_tables.h"
 #include "game/enemy/kinds/em34.h"
 #include "game/object/object_descriptor.h"
 #include "game/part/thrown_part_work.h"
@@ -208,6 +211,73 @@ TEST_F(Em34Kind, EveryFrameEndsAtHomeUnderRootMotion) {
     run();
     EXPECT_EQ(e->position, home) << "frame " << n;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Only the hit that carries the damage past 600 gives the voice; a hit that carries its own sound
+// asks for it, one that carries none (-1) asks for nothing.
+TEST_F(Em34Kind, ThePassingHitGivesTheVoiceAndAHitsOwnSoundIsAskedFor) {
+  constexpr uint32_t kOwnSound = 0x0b003402;
+  EnemyObject* e = make();
+  e->hp = e->hp_max = 3000;
+  em34_kw(e).damage_accum = 0;
+  enemy_state_set(e, 0, 0, 0);
+  const int32_t voice = EnemySoundRows[e->kind][kSoundVoice];
+  ASSERT_NE(voice, -1);
+  g_seams.sounds.clear();
+  const auto asked = [](uint32_t id) {
+    size_t n = 0;
+    for (const auto& s : g_seams.sounds) n += s.id == id && !s.stop;
+    return n;
+  };
+  hit_from_player(e, 600, 0);
+  em34_hit_step(e);
+  EXPECT_EQ(asked(uint32_t(voice)), 0u) << "600 lost: absorbed";
+  EXPECT_EQ(asked(0xffffffffu), 0u) << "no sound of its own";
+  hit_from_player(e, 1, 0);
+  e->last_hit.param20 = kOwnSound;
+  em34_hit_step(e);
+  EXPECT_EQ(asked(uint32_t(voice)), 1u);
+  EXPECT_EQ(asked(kOwnSound), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Each piece the muzzle burst throws turns three a frame as it flies.
+TEST_F(Em34Kind, TheMuzzleBurstsPiecesTurnThreeAFrame) {
+  area_effects({0}, 1024);
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  em34_muzzle_fx(e, 0, 0);
+  const auto of_em34 = [] {
+    std::vector<EffectInstance*> out;
+    for (EffectInstance* f = g_EffectManager.active_head.get(); f; f = f->next.get())
+      if (f->update == effect_routine_id(em34_fx_update)) out.push_back(f);
+    return out;
+  };
+  ASSERT_EQ(of_em34().size(), 1u);
+  const EffectInstance* burst = of_em34()[0];
+  const auto pieces = [&] {
+    std::vector<EffectInstance*> out;
+    for (EffectInstance* f : of_em34())
+      if (f != burst) out.push_back(f);
+    return out;
+  };
+  effect_update_all(0);  // the burst's set-up
+  effect_update_all(0);  // its first pieces
+  effect_update_all(0);
+  const std::vector<EffectInstance*> first = pieces();
+  ASSERT_FALSE(first.empty());
+  std::vector<uint16_t> before;
+  for (const EffectInstance* p : first) before.push_back(p->rotation);
+  effect_update_all(0);
+  for (size_t i = 0; i < first.size(); ++i)
+    EXPECT_EQ(uint16_t(first[i]->rotation - before[i]), 3u) << "piece " << i;
 }
 
 }  // namespace
