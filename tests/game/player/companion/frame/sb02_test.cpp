@@ -404,4 +404,42 @@ TEST_F(Sb02Test, TheAimedShotFiresAfterTheHoldItsDrawGives) {
   }
 }
 
+TEST_F(Sb02Test, AHomeMarkedCharacterInTheHomeAreaKeepsToThePostThere) {
+  // Bit 7 of the number marks the home form: in area 0x203 it drops the mark and keeps within
+  // 100 of the post, elsewhere (or without the mark) it keeps its own home.
+  const Vec4 post{18820.0f, 387.3f, 21626.2f, 1.0f};
+  struct Case {
+    uint16_t area;
+    uint8_t number;
+    float from_post;  // the character's place, this far along x from the post (its own home)
+    uint8_t number_after;
+    uint32_t word;  // 0 stands, 0x10101 walks home
+  };
+  const Case cases[] = {
+      {0x203, 0x81, 90.0f, 1, 0x0},       {0x203, 0x81, 110.0f, 1, 0x10101},
+      {0x204, 0x81, 110.0f, 0x81, 0x0},   {0x203, 0x01, 110.0f, 1, 0x0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.area << " " << int(c.number) << " " << c.from_post);
+    g_AreaState.area = 0;
+    const Vec4 at{post.x + c.from_post, post.y, post.z, 1.0f};
+    SbWork* w = ready(at);
+    ASSERT_NE(w, nullptr);
+    g_AreaState.area = c.area;
+    player->position = Vec4{at.x, at.y, at.z + 200.0f, 1.0f};
+    w->number = c.number;
+    w->sb.sub_mode = 1;
+    w->sb.mode = 0;
+    w->sb.home_point = at;
+    w->sb.home_radius = 100.0f;
+    w->busy = 0;
+    pl_state_word_set(w, 0x1);
+    step(w);
+    EXPECT_EQ(w->number, c.number_after);
+    EXPECT_EQ(pl_state_word(w) & 0xffffff, c.word);
+    destroy_class(4);
+    destroy_class(kSbClass);
+  }
+}
+
 }  // namespace
