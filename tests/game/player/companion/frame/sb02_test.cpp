@@ -442,4 +442,59 @@ TEST_F(Sb02Test, AHomeMarkedCharacterInTheHomeAreaKeepsToThePostThere) {
   }
 }
 
+TEST_F(Sb02Test, TheBehaviourRulesFollowAFarPlayerAndFightWhenThePlayerFightsOrOnADraw) {
+  // In order: a player farther than 320 is followed; a player in an attack (state 8) brings
+  // the fight; a draw of more than 20 brings it too. The fight first draws the weapon, then
+  // attacks preferring enemies of kind 4.
+  struct Case {
+    float player_dist;
+    uint8_t player_state;  // 0 idle, 8 attacking
+    uint32_t draw;
+    uint8_t drawn;
+    uint32_t word;
+  };
+  const Case cases[] = {
+      {330.0f, 0, 0, 1, 0x10701},  {320.5f, 0, 0, 1, 0x10701}, {320.0f, 8, 0, 1, 0x2},
+      {100.0f, 8, 0, 0, 0x100},    {100.0f, 0, 21, 1, 0x2},    {100.0f, 0, 21, 0, 0x100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.player_dist << " " << int(c.player_state) << " "
+                                      << c.draw << " " << int(c.drawn));
+    SbWork* w = ready();
+    EnemyObject* e = enemy_at(1000.0f, 0.0f, 1200.0f);
+    ASSERT_TRUE(w && e);
+    w->target = e;
+    w->sb.enemy_ready = 1;
+    w->sb.player_dist = c.player_dist;
+    w->sb.prefer_kind = 0;
+    w->sb.kind_timer = 99;
+    sb02_work(w)->drawn = c.drawn;
+    player->state = c.player_state;
+    enemytest::script_fast_random(c.draw);
+    EXPECT_TRUE(sb02_rules(w));
+    EXPECT_EQ(pl_state_word(w) & 0xffffff, c.word);
+    if (c.word == 0x10701) {
+      EXPECT_EQ(w->sb.kind_timer, 0);
+      EXPECT_EQ(w->sb.kind_value, 320.0f) << "the follow's walk ends within this";
+    }
+    if (c.word == 0x2) {
+      EXPECT_EQ(w->sb.prefer_kind, 4);
+    }
+    EXPECT_EQ(sb02_work(w)->drawn, 1);
+    player->state = 0;
+    destroy_class(2);
+    destroy_class(4);
+    destroy_class(kSbClass);
+  }
+  // At 320 an idle player is not followed, and a draw of 20 brings no fight.
+  SbWork* w = ready();
+  ASSERT_NE(w, nullptr);
+  w->sb.player_dist = 320.0f;
+  sb02_work(w)->drawn = 1;
+  enemytest::script_fast_random(20);
+  sb02_rules(w);
+  EXPECT_NE(pl_state_word(w) & 0xffffff, 0x10701u);
+  EXPECT_NE(pl_state_word(w) & 0xffffff, 0x2u);
+}
+
 }  // namespace
