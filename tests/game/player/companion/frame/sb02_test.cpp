@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "box_recorder.h"
@@ -495,6 +496,52 @@ TEST_F(Sb02Test, TheBehaviourRulesFollowAFarPlayerAndFightWhenThePlayerFightsOrO
   sb02_rules(w);
   EXPECT_NE(pl_state_word(w) & 0xffffff, 0x10701u);
   EXPECT_NE(pl_state_word(w) & 0xffffff, 0x2u);
+}
+
+TEST_F(Sb02Test, TheAttackTakenByTheDrawAgainstADownedOrAStunnedEnemy) {
+  // Each draw's attack kind, '-' for none: a downed enemy with others about mostly gets kind 0
+  // and one draw in eight kind 1 (two in the upper half have nothing); a stunned lone enemy
+  // gets kind 6 and two draws in eight kind 4.
+  struct Case {
+    uint8_t lone;
+    uint32_t hit_state;
+    const char* kinds;  // by the draw's column, 0-31
+  };
+  const Case cases[] = {
+      {0, 0x2, "00000001000000010000001-0000001-"},
+      {1, 0x40, "66666644666666446666664466666644"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hit_state);
+    SbWork* w = ready();
+    EnemyObject* e = enemy_at(1000.0f, 0.0f, 1100.0f);
+    ASSERT_TRUE(w && e);
+    face(w, e->position);
+    w->sb.enemy = e;
+    w->target = e;
+    w->sb.lone_enemy = c.lone;
+    g_enemy_hit_state = c.hit_state;
+    std::string taken;
+    for (uint32_t column = 0; column < 32; ++column) {
+      // The draw's low bits give the next draw, which only the either-or kind 5 reads: every
+      // one of them must give the column's kind.
+      char seen = 0;
+      for (uint32_t low = 0; low < 8; ++low) {
+        sb02_work(w)->attack_kind = 0x7f;
+        enemytest::script_fast_random(column << 8 | low << 5);
+        sb02_attack_pick(w);
+        const uint8_t kind = sb02_work(w)->attack_kind;
+        const char k = kind == 0xff ? '-' : char('0' + kind);
+        if (low == 0) seen = k;
+        else if (k != seen) seen = '?';
+      }
+      taken += seen;
+    }
+    EXPECT_EQ(taken, c.kinds);
+    destroy_class(2);
+    destroy_class(4);
+    destroy_class(kSbClass);
+  }
 }
 
 }  // namespace
