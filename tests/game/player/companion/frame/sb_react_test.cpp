@@ -468,4 +468,26 @@ TEST_F(CompanionReact, ABlownCompanionsBodyStrikesUntilItComesDown) {
   EXPECT_EQ(w->countdown, 0);
 }
 
+TEST_F(CompanionReact, AGuardHitOrPushThatEndsReturnsToTheHeldGuardStance) {
+  // Back in the stance already held: its motion without the raising step.
+  for (const uint32_t word : {0x109u, 0x209u, 0x309u, 0x409u}) {
+    SCOPED_TRACE(word);
+    SbWork* w = ready(0);
+    ASSERT_NE(w, nullptr);
+    w->sb.enemy = player;
+    pl_state_word_set(w, word);
+    int frames = 0;
+    while (w->sub_state != 0 && frames < 300) {
+      sb_guard_step(w);
+      ++frames;
+    }
+    ASSERT_LT(frames, 300);
+    EXPECT_EQ(pl_state_word(w) & 0xffffff, 0x10009u);
+    sb_guard_step(w);
+    EXPECT_EQ(w->parameter, 3) << "held: no raising step";
+    destroy_class(4);
+    destroy_class(kSbClass);
+  }
+}
+
 }  // namespace
