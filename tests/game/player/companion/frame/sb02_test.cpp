@@ -544,4 +544,36 @@ TEST_F(Sb02Test, TheAttackTakenByTheDrawAgainstADownedOrAStunnedEnemy) {
   }
 }
 
+TEST_F(Sb02Test, InRoom0x400APlayerAboveAndNearTurnsTheCharacterToTheLedgeStandPoint) {
+  struct Case {
+    uint16_t area;
+    bool pointed;
+  };
+  const Case cases[] = {{0x400, true}, {0x401, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.area);
+    g_AreaState.area = 0;
+    SbWork* w = ready(Vec4{8600.0f, 649.0f, 8400.0f, 1.0f});
+    ASSERT_NE(w, nullptr);
+    g_AreaState.area = c.area;
+    player->position = Vec4{8600.0f, 800.0f, 8600.0f, 1.0f};  // 151 above, 200 away
+    w->sb.enemy_ready = 1;
+    w->target_point = nullptr;
+    sb02_area_points(w);
+    const Vec4* p = w->target_point.get();
+    if (c.pointed) {
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(p->x, 9201.0f);
+      EXPECT_EQ(p->y, 649.0f) << "the target distance measures to it in three dimensions";
+      EXPECT_EQ(p->z, 8067.0f);
+      EXPECT_EQ(w->sb.enemy_ready, 0) << "the point comes before any enemy";
+    } else {
+      EXPECT_EQ(p, nullptr);
+      EXPECT_EQ(w->sb.enemy_ready, 1);
+    }
+    destroy_class(4);
+    destroy_class(kSbClass);
+  }
+}
+
 }  // namespace
