@@ -199,6 +199,12 @@ TEST_F(Sb05Test, ThePlayerHoldingTheLockOnClosePutsItToFlightAlsoFromItsIdle) {
       {350.0f, 2048, true, false},   // too far
       {-200.0f, 100, true, true},    // behind, facing the same way
       {200.0f, 100, true, false},    // in front, facing away
+      {200.0f, 1423, true, true},    // the facing gap's bounds, 1423 to 2672, and one past
+      {200.0f, 1422, true, false},
+      {200.0f, 2672, true, true},
+      {200.0f, 2673, true, false},
+      {-200.0f, 511, true, true},    // behind: a gap under 512
+      {-200.0f, 512, true, false},
   };
   w->angles.y = 0;
   for (const Case& c : cases) {
