@@ -13,6 +13,8 @@
 #include "game/object/object_manager.h"
 #include "game/object/collision_sphere.h"
 #include "game/player/player_actions.h"
+#include "game/player/player_lockon.h"
+#include "game/player/player_motion.h"
 #include "game/player/player_state_util.h"
 #include "game/player/player_services.h"
 #include "game/player/player_states.h"
@@ -399,6 +401,53 @@ TEST_F(Sb02Test, TheAimedShotFiresAfterTheHoldItsDrawGives) {
     }
     EXPECT_EQ(held, c.frames);
     EXPECT_EQ(w->parameter, 2);
+    destroy_class(2);
+    destroy_class(4);
+    destroy_class(kSbClass);
+  }
+}
+
+std::vector<uint32_t> g_started;
+uint32_t record_started(GameObject*, uint32_t id, uint32_t, uint32_t, uint32_t) {
+  g_started.push_back(id);
+  return 1;
+}
+
+TEST_F(Sb02Test, TheShotsAimBlendLaysTheUpMotionOverAHigherEnemyAndTheDownOneOverALower) {
+  struct Case {
+    float enemy_y;
+    uint32_t layer;
+  };
+  for (const Case& c : {Case{2000.0f, 0x114}, Case{-2000.0f, 0x115}}) {
+    SCOPED_TRACE(c.enemy_y);
+    SbWork* w = ready();
+    EnemyObject* e = enemy_at(1000.0f, c.enemy_y, 1300.0f);
+    ASSERT_TRUE(w && e);
+    face(w, e->position);
+    w->sb.goal_angle = uint16_t(w->angles.y);
+    w->sb.enemy = e;
+    w->target = e;
+    w->sb.enemy_ready = 1;
+    // Locked on to the enemy's volume, as the lock-on upkeep of the frame leaves it.
+    HitVolume* volume = emu::console_static<HitVolume>(1);
+    ASSERT_NE(volume, nullptr);
+    volume->flags = 0x10000000u;  // a volume of a lock class
+    volume->world_start = e->position;
+    e->target_class = 3;
+    CharacterBlock* b = sb_block(w);
+    b->lockon_flags |= kLockOn;
+    b->lockon_target = static_cast<GameObject*>(e);
+    b->lock_volume = volume;
+    ASSERT_TRUE(pl_lockon_target_valid(w));
+    pl_state_word_set(w, 2);
+    enemytest::script_fast_random(0);
+    for (int i = 0; i < 400 && w->parameter != 2; ++i) sb02_state_step(w);
+    ASSERT_EQ(w->parameter, 2);
+    g_started.clear();
+    const PlMotionStartFn previous = pl_motion_start_swap(record_started);
+    sb02_state_step(w);
+    pl_motion_start_swap(previous);
+    EXPECT_EQ(g_started, (std::vector<uint32_t>{0x113, c.layer}));
     destroy_class(2);
     destroy_class(4);
     destroy_class(kSbClass);

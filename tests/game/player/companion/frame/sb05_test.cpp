@@ -197,6 +197,8 @@ TEST_F(Sb05Test, ThePlayerHoldingTheLockOnClosePutsItToFlightAlsoFromItsIdle) {
       {200.0f, 2048, true, true},    // in front, facing each other
       {200.0f, 2048, false, false},  // without the lock-on button
       {350.0f, 2048, true, false},   // too far
+      {300.0f, 2048, true, false},   // the reach's bound is already too far
+      {299.0f, 2048, true, true},    // and one nearer flees
       {-200.0f, 100, true, true},    // behind, facing the same way
       {200.0f, 100, true, false},    // in front, facing away
       {200.0f, 1423, true, true},    // the facing gap's bounds, 1423 to 2672, and one past

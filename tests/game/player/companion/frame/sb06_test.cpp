@@ -241,6 +241,25 @@ TEST_F(Sb06, TheAttackOrderArrivesAtAKind52EnemyWithinFiveHundred) {
   }
 }
 
+TEST_F(Sb06, TheSkipButtonCutsTheWarpFlightShortButNoOtherButtonDoes) {
+  constexpr uint32_t kWarpFlag = 133;
+  SbWork* w = make(6);
+  ASSERT_NE(w, nullptr);
+  CharacterBlock* pb = pl_block_of(player);
+  for (const uint32_t pressed : {0x0u, 0x1u, 0x4u, 0x8u}) {
+    game_flag_clear(kWarpFlag);
+    work(w).follow_point = Vec4{w->position.x + 5000.0f, 0.0f, w->position.z, 1.0f};
+    pl_state_word_set(w, 0x00010402);  // the warp's flight, still far from its point
+    pb->input_pressed = pressed;
+    sb06_order_step(w);
+    const bool skipped = pressed == 0x8;
+    EXPECT_EQ(sb06_step(w), skipped ? 3 : 1) << pressed;
+    EXPECT_EQ(game_flag_test(kWarpFlag), skipped) << pressed;
+  }
+  pb->input_pressed = 0;
+  game_flag_clear(kWarpFlag);
+}
+
 TEST_F(Sb06, AVisitOfThePlayerEndsOnItsFirstFrame) {
   SbWork* w = make(6);
   ASSERT_NE(w, nullptr);
