@@ -85,6 +85,26 @@ TEST_F(Sb06, SpeedModesHoldMinimumAndFallBackToCruiseAboveTheMaximum) {
     EXPECT_FLOAT_EQ(sb06_speed(work(w), c.mode, c.dist), c.speed) << int(c.mode) << " " << c.dist;
 }
 
+TEST_F(Sb06, FlyingLevelItTurnsTowardItsWayOfTravelBySixtyFourAFrame) {
+  SbWork* w = make(6);
+  ASSERT_NE(w, nullptr);
+  Sb06Work& k = work(w);
+  k.work_flags |= kSb06Moving | kSb06NoBob;
+  k.move_mode = 4;
+  k.range_band = 2;
+  w->angles.y = 0;
+  w->position = Vec4{0.0f, 100.0f, 0.0f, 1.0f};
+  k.follow_point = Vec4{3000.0f, 100.0f, 0.0f, 1.0f};  // straight along +x: yaw 1024
+  std::vector<int16_t> yaws;
+  for (int i = 0; i < 3; ++i) {
+    w->prev_position = w->position;
+    sb06_move(w);
+    yaws.push_back(w->angles.y);
+  }
+  EXPECT_EQ(w->sb.goal_angle, 1024);
+  EXPECT_EQ(yaws, (std::vector<int16_t>{64, 128, 192}));
+}
+
 TEST_F(Sb06, CharacterThreeOrAreaOneElevenNeverShowsItEvenWithTheFlag) {
   struct Case {
     uint8_t character;

@@ -165,6 +165,27 @@ TEST_F(CompanionKinds, TheDuelOpponentFollowsItsAllyWhileThePlayerReelsInStateTe
   player->state = kept;
 }
 
+TEST_F(CompanionKinds, AFinishedActionStaysBusyThroughItsWaitAndIsFreeOnTheFrameAfterIt) {
+  // The wait follows the last row: at step 2, or at step 3 for the dash and the catch.
+  struct Case {
+    uint8_t action, wait_step;
+  };
+  for (const Case& c : {Case{1, 2}, Case{4, 3}, Case{9, 3}}) {
+    SbWork* w = duelist(0x300);
+    ASSERT_NE(w, nullptr);
+    pl_state_word_set(w, 2 | uint32_t(c.action) << 8 | uint32_t(c.wait_step) << 24);
+    sb_block(w)->move_timer = 3;
+    w->busy = 1;
+    int frames = 0;
+    while (w->busy != 0 && frames < 10) {
+      sb03_action_step(w);
+      ++frames;
+    }
+    EXPECT_EQ(frames, 4) << int(c.action);
+    destroy_class(kSbClass);
+  }
+}
+
 TEST_F(CompanionKinds, TheGuardDecisionReachesFartherForTheChainCharacterAndHoldsEightFrames) {
   SbWork* w = duelist(0x300);
   ASSERT_NE(w, nullptr);

@@ -104,6 +104,24 @@ TEST_F(CompanionReact, AGuardedKindZeroHitTakesTheGuardWordByTheStaggerAndTheAtt
   }
 }
 
+TEST_F(CompanionReact, OnlyKindsZeroAndTwoGuardByTheirRunningGuardDecision) {
+  // Each with a decision running and without the guard bit the other kinds guard by.
+  for (const uint8_t kind : {0, 2, 3, 5}) {
+    SbWork* w = ready(kind);
+    ASSERT_NE(w, nullptr);
+    w->sb.enemy = player;
+    sb_block(w)->guard_frames = 5;
+    sb_block(w)->player_flags2 = 0;
+    attack(w, 0x0);
+    const int32_t hp = w->hp;
+    sb_hit_react(w);
+    const bool guards = kind == 0 || kind == 2;
+    EXPECT_EQ(pl_state_word(w) & 0xff, guards ? 9u : 10u) << int(kind);
+    EXPECT_EQ(w->hp == hp, guards) << int(kind);
+    destroy_class(kSbClass);
+  }
+}
+
 TEST_F(CompanionReact, AGuardedHitAsksNoReactionOfACharacterThatTakesNone) {
   SbWork* w = guarding_kind0();
   ASSERT_NE(w, nullptr);
