@@ -334,6 +334,34 @@ TEST_F(Sb06, TheGlareRecordAtCreationAndPerFrameForBothGlows) {
   EXPECT_EQ(u32(0x20), 0xc0ffffffu);
 }
 
+TEST_F(Sb06, ALockedEnemyIsHoveredAtTheHeightOfItsKindsRowOverItsJoint) {
+  SbWork* w = make(6);
+  ASSERT_NE(w, nullptr);
+  GameObject* e = make_enemy(7);
+  ASSERT_NE(e, nullptr);
+  fixture::ModelChunkSpec spec;
+  for (uint32_t j = 0; j < 14; ++j)
+    spec.joints.push_back({uint8_t(j == 0 ? 255 : j - 1), 2, 0, j == 0 ? 0.0f : 1.0f, 0});
+  ASSERT_NE(give_model(e, spec), nullptr);
+  e->position = Vec4{700.0f, 20.0f, -40.0f, 1.0f};
+  pl_block_of(player)->lockon_target = e;
+  struct Case {
+    uint8_t kind;
+    float above;  // the row's height over its joint
+  };
+  for (const Case& c : {Case{33, 51.0f}, Case{35, 49.0f}}) {
+    e->kind = c.kind;
+    work(w).work_flags |= kSb06AutoArmed | kSb06Reset;
+    work(w).move_mode = 0;
+    sb06_hover_point(w);
+    const Vec4 joint = sb06_joint(e, 9);
+    EXPECT_FLOAT_EQ(work(w).follow_point.x, joint.x) << int(c.kind);
+    EXPECT_FLOAT_EQ(work(w).follow_point.y, joint.y + c.above) << int(c.kind);
+    EXPECT_FLOAT_EQ(work(w).follow_point.z, joint.z) << int(c.kind);
+  }
+  pl_block_of(player)->lockon_target = nullptr;
+}
+
 TEST_F(Sb06, AHoverTargetOfAKindPastTheTableHoversAtItsPosition) {
   SbWork* w = make(6);
   ASSERT_NE(w, nullptr);

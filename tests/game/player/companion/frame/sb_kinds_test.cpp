@@ -165,6 +165,25 @@ TEST_F(CompanionKinds, TheDuelOpponentFollowsItsAllyWhileThePlayerReelsInStateTe
   player->state = kept;
 }
 
+TEST_F(CompanionKinds, AnActionStartsWithTheMotionAndBlendOfItsFirstRow) {
+  struct Case {
+    uint8_t action;
+    uint32_t motion, blend;
+  };
+  const Case cases[] = {{0, 0x167, 8}, {1, 0x100, 8}, {5, 0x10b, 5}, {6, 0x100, 4}};
+  for (const Case& c : cases) {
+    SbWork* w = duelist(0x300);
+    ASSERT_NE(w, nullptr);
+    pl_state_word_set(w, 2 | uint32_t(c.action) << 8);
+    g_starts.clear();
+    sb03_action_step(w);
+    ASSERT_FALSE(g_starts.empty()) << int(c.action);
+    EXPECT_EQ(g_starts.front().id, c.motion) << int(c.action);
+    EXPECT_EQ(g_starts.front().blend, c.blend) << int(c.action);
+    destroy_class(kSbClass);
+  }
+}
+
 TEST_F(CompanionKinds, AFinishedActionStaysBusyThroughItsWaitAndIsFreeOnTheFrameAfterIt) {
   // The wait follows the last row: at step 2, or at step 3 for the dash and the catch.
   struct Case {
