@@ -291,4 +291,26 @@ TEST_F(ChainActions, Weapon17sThrowWeighsItsUpAndDownAimFromNearlyLevel) {
   }
 }
 
+TEST_F(ChainActions, TheThrowsAimStartsAtItsWeaponsFrameAndAtALaterOneOnATypeOnePoint) {
+  struct Case {
+    uint8_t weapon;
+    uint32_t type;
+    uint32_t frame;
+  } cases[] = {{16, 0, 0}, {16, 1, 21}, {17, 0, 5}, {17, 1, 19},
+               {18, 0, 2}, {18, 1, 22}, {21, 0, 5}, {21, 1, 21}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.weapon) << " type " << c.type);
+    arm(c.weapon);
+    PointSpec p;
+    p.type = c.type;
+    GameObject* o = point(p);
+    ASSERT_NE(o, nullptr);
+    pltest::g_motion_starts.clear();
+    player->parameter = 1;
+    EXPECT_EQ(pl01_chain_throw(player), kActRunning);
+    ASSERT_FALSE(pltest::g_motion_starts.empty());
+    for (const pltest::MotionStart& m : pltest::g_motion_starts) EXPECT_EQ(m.frame, c.frame);
+  }
+}
+
 }  // namespace
