@@ -165,12 +165,13 @@ TEST_F(CompanionKinds, TheDuelOpponentFollowsItsAllyWhileThePlayerReelsInStateTe
   player->state = kept;
 }
 
-TEST_F(CompanionKinds, AnActionStartsWithTheMotionAndBlendOfItsFirstRow) {
+TEST_F(CompanionKinds, AnActionStartsWithTheMotionBlendAndHitKindOfItsFirstRow) {
   struct Case {
     uint8_t action;
     uint32_t motion, blend;
+    uint8_t hit_kind;
   };
-  const Case cases[] = {{0, 0x167, 8}, {1, 0x100, 8}, {5, 0x10b, 5}, {6, 0x100, 4}};
+  const Case cases[] = {{0, 0x167, 8, 34}, {1, 0x100, 8, 20}, {5, 0x10b, 5, 70}, {6, 0x100, 4, 20}};
   for (const Case& c : cases) {
     SbWork* w = duelist(0x300);
     ASSERT_NE(w, nullptr);
@@ -180,6 +181,7 @@ TEST_F(CompanionKinds, AnActionStartsWithTheMotionAndBlendOfItsFirstRow) {
     ASSERT_FALSE(g_starts.empty()) << int(c.action);
     EXPECT_EQ(g_starts.front().id, c.motion) << int(c.action);
     EXPECT_EQ(g_starts.front().blend, c.blend) << int(c.action);
+    EXPECT_EQ(w->action_code, c.hit_kind) << int(c.action);
     destroy_class(kSbClass);
   }
 }
