@@ -6,6 +6,8 @@
 
 namespace {
 
+using grabtest::kFirst;
+using grabtest::kLast;
 using grabtest::PointSpec;
 
 class ChainActions : public grabtest::ChainWorld {};
@@ -236,6 +238,78 @@ TEST_F(ChainActions, TheChainThrowLeavesAPointNotReadyAloneAndShootsAtAReadyOne)
     EXPECT_EQ(pl01_chain_throw(player), kActRunning);
     EXPECT_EQ(player->parameter, 3);
     EXPECT_EQ(player->countdown, ready ? 8 : 0) << "a throw keeps the player's volumes off";
+  }
+}
+
+TEST_F(ChainActions, Weapon17sReachingSwingPullsItsFirstChainBackToLengthOverEightFrames) {
+  arm(17);
+  for (int i = 0; i < 2; ++i) {
+    chains[i].mode = kChainModeSettleFree;
+    for (uint32_t j = kFirst; j <= kLast; ++j) chains[i].joints[j].length = 1.0f;
+  }
+  player->parameter = 0;
+  EXPECT_EQ(pl01_charge_attack(player), kActRunning);
+  EXPECT_EQ(chains[0].mode, kChainModeSettleFollow);
+  EXPECT_EQ(chains[1].mode, kChainModeSettleFree) << "the second chain is left alone";
+  for (uint32_t j = kFirst + 1; j <= kLast; ++j) {
+    SCOPED_TRACE(j);
+    EXPECT_FLOAT_EQ(chains[0].joints[j].length_to, chains[0].joints[j].base_length);
+    EXPECT_EQ(chains[0].joints[j].length_total, 8);
+    EXPECT_EQ(chains[1].joints[j].length_total, 0);
+  }
+  EXPECT_EQ(chains[0].tip.length_total, 8);
+}
+
+TEST_F(ChainActions, Weapon17sThrowWeighsItsUpAndDownAimFromNearlyLevel) {
+  // Its rows: level at -0.0731 degrees, full up at 90, full down at -43.1405.
+  struct Case {
+    float dy;  // the lock's height over the aim joint, 200 ahead
+    uint32_t layer;
+    float weight;
+  } cases[] = {{200.0f, 112, 0.50041f}, {-72.794f, 114, 0.46269f}, {-400.0f, 114, 1.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dy);
+    arm(17);
+    GameObject* e = enemy(0);
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(pl_lockon_set(player, e, -1));
+    HitVolume* v = b->lock_volume.get();
+    ASSERT_NE(v, nullptr);
+    const Mat4* aim = model_world_matrix(player->model.get(), 10);
+    ASSERT_NE(aim, nullptr);
+    v->world_start = aim->row[3];
+    v->world_start.x += 200.0f;
+    v->world_start.y += c.dy;
+    Pl01State* s = pl01_state();
+    ASSERT_NE(s, nullptr);
+    pltest::g_motion_starts.clear();
+    player->parameter = 1;
+    EXPECT_EQ(pl01_chain_throw(player), kActRunning);
+    ASSERT_EQ(pltest::g_motion_starts.size(), 2u);
+    EXPECT_EQ(pltest::g_motion_starts[1].motion_id, 0x100u | c.layer);
+    EXPECT_NEAR(s->swing_weight, c.weight, 2e-5f);
+  }
+}
+
+TEST_F(ChainActions, TheThrowsAimStartsAtItsWeaponsFrameAndAtALaterOneOnATypeOnePoint) {
+  struct Case {
+    uint8_t weapon;
+    uint32_t type;
+    uint32_t frame;
+  } cases[] = {{16, 0, 0}, {16, 1, 21}, {17, 0, 5}, {17, 1, 19},
+               {18, 0, 2}, {18, 1, 22}, {21, 0, 5}, {21, 1, 21}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.weapon) << " type " << c.type);
+    arm(c.weapon);
+    PointSpec p;
+    p.type = c.type;
+    GameObject* o = point(p);
+    ASSERT_NE(o, nullptr);
+    pltest::g_motion_starts.clear();
+    player->parameter = 1;
+    EXPECT_EQ(pl01_chain_throw(player), kActRunning);
+    ASSERT_FALSE(pltest::g_motion_starts.empty());
+    for (const pltest::MotionStart& m : pltest::g_motion_starts) EXPECT_EQ(m.frame, c.frame);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "box_recorder.h"
@@ -12,6 +13,8 @@
 #include "game/object/object_manager.h"
 #include "game/object/collision_sphere.h"
 #include "game/player/player_actions.h"
+#include "game/player/player_lockon.h"
+#include "game/player/player_motion.h"
 #include "game/player/player_state_util.h"
 #include "game/player/player_services.h"
 #include "game/player/player_states.h"
@@ -399,6 +402,224 @@ TEST_F(Sb02Test, TheAimedShotFiresAfterTheHoldItsDrawGives) {
     EXPECT_EQ(held, c.frames);
     EXPECT_EQ(w->parameter, 2);
     destroy_class(2);
+    destroy_class(4);
+    destroy_class(kSbClass);
+  }
+}
+
+std::vector<uint32_t> g_started;
+uint32_t record_started(GameObject*, uint32_t id, uint32_t, uint32_t, uint32_t) {
+  g_started.push_back(id);
+  return 1;
+}
+
+TEST_F(Sb02Test, TheShotsAimBlendLaysTheUpMotionOverAHigherEnemyAndTheDownOneOverALower) {
+  struct Case {
+    float enemy_y;
+    uint32_t layer;
+  };
+  for (const Case& c : {Case{2000.0f, 0x114}, Case{-2000.0f, 0x115}}) {
+    SCOPED_TRACE(c.enemy_y);
+    SbWork* w = ready();
+    EnemyObject* e = enemy_at(1000.0f, c.enemy_y, 1300.0f);
+    ASSERT_TRUE(w && e);
+    face(w, e->position);
+    w->sb.goal_angle = uint16_t(w->angles.y);
+    w->sb.enemy = e;
+    w->target = e;
+    w->sb.enemy_ready = 1;
+    // Locked on to the enemy's volume, as the lock-on upkeep of the frame leaves it.
+    HitVolume* volume = emu::console_static<HitVolume>(1);
+    ASSERT_NE(volume, nullptr);
+    volume->flags = 0x10000000u;  // a volume of a lock class
+    volume->world_start = e->position;
+    e->target_class = 3;
+    CharacterBlock* b = sb_block(w);
+    b->lockon_flags |= kLockOn;
+    b->lockon_target = static_cast<GameObject*>(e);
+    b->lock_volume = volume;
+    ASSERT_TRUE(pl_lockon_target_valid(w));
+    pl_state_word_set(w, 2);
+    enemytest::script_fast_random(0);
+    for (int i = 0; i < 400 && w->parameter != 2; ++i) sb02_state_step(w);
+    ASSERT_EQ(w->parameter, 2);
+    g_started.clear();
+    const PlMotionStartFn previous = pl_motion_start_swap(record_started);
+    sb02_state_step(w);
+    pl_motion_start_swap(previous);
+    EXPECT_EQ(g_started, (std::vector<uint32_t>{0x113, c.layer}));
+    destroy_class(2);
+    destroy_class(4);
+    destroy_class(kSbClass);
+  }
+}
+
+TEST_F(Sb02Test, AHomeMarkedCharacterInTheHomeAreaKeepsToThePostThere) {
+  // Bit 7 of the number marks the home form: in area 0x203 it drops the mark and keeps within
+  // 100 of the post, elsewhere (or without the mark) it keeps its own home.
+  const Vec4 post{18820.0f, 387.3f, 21626.2f, 1.0f};
+  struct Case {
+    uint16_t area;
+    uint8_t number;
+    float from_post;  // the character's place, this far along x from the post (its own home)
+    uint8_t number_after;
+    uint32_t word;  // 0 stands, 0x10101 walks home
+  };
+  const Case cases[] = {
+      {0x203, 0x81, 90.0f, 1, 0x0},       {0x203, 0x81, 110.0f, 1, 0x10101},
+      {0x204, 0x81, 110.0f, 0x81, 0x0},   {0x203, 0x01, 110.0f, 1, 0x0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.area << " " << int(c.number) << " " << c.from_post);
+    g_AreaState.area = 0;
+    const Vec4 at{post.x + c.from_post, post.y, post.z, 1.0f};
+    SbWork* w = ready(at);
+    ASSERT_NE(w, nullptr);
+    g_AreaState.area = c.area;
+    player->position = Vec4{at.x, at.y, at.z + 200.0f, 1.0f};
+    w->number = c.number;
+    w->sb.sub_mode = 1;
+    w->sb.mode = 0;
+    w->sb.home_point = at;
+    w->sb.home_radius = 100.0f;
+    w->busy = 0;
+    pl_state_word_set(w, 0x1);
+    step(w);
+    EXPECT_EQ(w->number, c.number_after);
+    EXPECT_EQ(pl_state_word(w) & 0xffffff, c.word);
+    destroy_class(4);
+    destroy_class(kSbClass);
+  }
+}
+
+TEST_F(Sb02Test, TheBehaviourRulesFollowAFarPlayerAndFightWhenThePlayerFightsOrOnADraw) {
+  // In order: a player farther than 320 is followed; a player in an attack (state 8) brings
+  // the fight; a draw of more than 20 brings it too. The fight first draws the weapon, then
+  // attacks preferring enemies of kind 4.
+  struct Case {
+    float player_dist;
+    uint8_t player_state;  // 0 idle, 8 attacking
+    uint32_t draw;
+    uint8_t drawn;
+    uint32_t word;
+  };
+  const Case cases[] = {
+      {330.0f, 0, 0, 1, 0x10701},  {320.5f, 0, 0, 1, 0x10701}, {320.0f, 8, 0, 1, 0x2},
+      {100.0f, 8, 0, 0, 0x100},    {100.0f, 0, 21, 1, 0x2},    {100.0f, 0, 21, 0, 0x100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.player_dist << " " << int(c.player_state) << " "
+                                      << c.draw << " " << int(c.drawn));
+    SbWork* w = ready();
+    EnemyObject* e = enemy_at(1000.0f, 0.0f, 1200.0f);
+    ASSERT_TRUE(w && e);
+    w->target = e;
+    w->sb.enemy_ready = 1;
+    w->sb.player_dist = c.player_dist;
+    w->sb.prefer_kind = 0;
+    w->sb.kind_timer = 99;
+    sb02_work(w)->drawn = c.drawn;
+    player->state = c.player_state;
+    enemytest::script_fast_random(c.draw);
+    EXPECT_TRUE(sb02_rules(w));
+    EXPECT_EQ(pl_state_word(w) & 0xffffff, c.word);
+    if (c.word == 0x10701) {
+      EXPECT_EQ(w->sb.kind_timer, 0);
+      EXPECT_EQ(w->sb.kind_value, 320.0f) << "the follow's walk ends within this";
+    }
+    if (c.word == 0x2) {
+      EXPECT_EQ(w->sb.prefer_kind, 4);
+    }
+    EXPECT_EQ(sb02_work(w)->drawn, 1);
+    player->state = 0;
+    destroy_class(2);
+    destroy_class(4);
+    destroy_class(kSbClass);
+  }
+  // At 320 an idle player is not followed, and a draw of 20 brings no fight.
+  SbWork* w = ready();
+  ASSERT_NE(w, nullptr);
+  w->sb.player_dist = 320.0f;
+  sb02_work(w)->drawn = 1;
+  enemytest::script_fast_random(20);
+  sb02_rules(w);
+  EXPECT_NE(pl_state_word(w) & 0xffffff, 0x10701u);
+  EXPECT_NE(pl_state_word(w) & 0xffffff, 0x2u);
+}
+
+TEST_F(Sb02Test, TheAttackTakenByTheDrawAgainstADownedOrAStunnedEnemy) {
+  // Each draw's attack kind, '-' for none: a downed enemy with others about mostly gets kind 0
+  // and one draw in eight kind 1 (two in the upper half have nothing); a stunned lone enemy
+  // gets kind 6 and two draws in eight kind 4.
+  struct Case {
+    uint8_t lone;
+    uint32_t hit_state;
+    const char* kinds;  // by the draw's column, 0-31
+  };
+  const Case cases[] = {
+      {0, 0x2, "00000001000000010000001-0000001-"},
+      {1, 0x40, "66666644666666446666664466666644"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hit_state);
+    SbWork* w = ready();
+    EnemyObject* e = enemy_at(1000.0f, 0.0f, 1100.0f);
+    ASSERT_TRUE(w && e);
+    face(w, e->position);
+    w->sb.enemy = e;
+    w->target = e;
+    w->sb.lone_enemy = c.lone;
+    g_enemy_hit_state = c.hit_state;
+    std::string taken;
+    for (uint32_t column = 0; column < 32; ++column) {
+      // The draw's low bits give the next draw, which only the either-or kind 5 reads: every
+      // one of them must give the column's kind.
+      char seen = 0;
+      for (uint32_t low = 0; low < 8; ++low) {
+        sb02_work(w)->attack_kind = 0x7f;
+        enemytest::script_fast_random(column << 8 | low << 5);
+        sb02_attack_pick(w);
+        const uint8_t kind = sb02_work(w)->attack_kind;
+        const char k = kind == 0xff ? '-' : char('0' + kind);
+        if (low == 0) seen = k;
+        else if (k != seen) seen = '?';
+      }
+      taken += seen;
+    }
+    EXPECT_EQ(taken, c.kinds);
+    destroy_class(2);
+    destroy_class(4);
+    destroy_class(kSbClass);
+  }
+}
+
+TEST_F(Sb02Test, InRoom0x400APlayerAboveAndNearTurnsTheCharacterToTheLedgeStandPoint) {
+  struct Case {
+    uint16_t area;
+    bool pointed;
+  };
+  const Case cases[] = {{0x400, true}, {0x401, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.area);
+    g_AreaState.area = 0;
+    SbWork* w = ready(Vec4{8600.0f, 649.0f, 8400.0f, 1.0f});
+    ASSERT_NE(w, nullptr);
+    g_AreaState.area = c.area;
+    player->position = Vec4{8600.0f, 800.0f, 8600.0f, 1.0f};  // 151 above, 200 away
+    w->sb.enemy_ready = 1;
+    w->target_point = nullptr;
+    sb02_area_points(w);
+    const Vec4* p = w->target_point.get();
+    if (c.pointed) {
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(p->x, 9201.0f);
+      EXPECT_EQ(p->y, 649.0f) << "the target distance measures to it in three dimensions";
+      EXPECT_EQ(p->z, 8067.0f);
+      EXPECT_EQ(w->sb.enemy_ready, 0) << "the point comes before any enemy";
+    } else {
+      EXPECT_EQ(p, nullptr);
+      EXPECT_EQ(w->sb.enemy_ready, 1);
+    }
     destroy_class(4);
     destroy_class(kSbClass);
   }

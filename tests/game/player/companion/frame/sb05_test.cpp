@@ -197,8 +197,16 @@ TEST_F(Sb05Test, ThePlayerHoldingTheLockOnClosePutsItToFlightAlsoFromItsIdle) {
       {200.0f, 2048, true, true},    // in front, facing each other
       {200.0f, 2048, false, false},  // without the lock-on button
       {350.0f, 2048, true, false},   // too far
+      {300.0f, 2048, true, false},   // the reach's bound is already too far
+      {299.0f, 2048, true, true},    // and one nearer flees
       {-200.0f, 100, true, true},    // behind, facing the same way
       {200.0f, 100, true, false},    // in front, facing away
+      {200.0f, 1423, true, true},    // the facing gap's bounds, 1423 to 2672, and one past
+      {200.0f, 1422, true, false},
+      {200.0f, 2672, true, true},
+      {200.0f, 2673, true, false},
+      {-200.0f, 511, true, true},    // behind: a gap under 512
+      {-200.0f, 512, true, false},
   };
   w->angles.y = 0;
   for (const Case& c : cases) {
@@ -219,6 +227,41 @@ TEST_F(Sb05Test, ThePlayerHoldingTheLockOnClosePutsItToFlightAlsoFromItsIdle) {
   sb05_state_step(w);
   EXPECT_EQ(pl_state_word(w), 0x70701u);
   pb->player_flags = 0;
+}
+
+TEST_F(Sb05Test, AnIdleOrAWalkGivesWayToTheFightWhenAReadyEnemyComesNearerThan200) {
+  // The idle and walk rows may be cut short; the other rows run to their end.
+  struct Case {
+    float dist;
+    uint8_t busy;  // 2: an idle or walk row, 1: any other
+    bool ready;
+    bool fights;
+  };
+  const Case cases[] = {
+      {190.0f, 2, true, true},
+      {200.0f, 2, true, false},
+      {190.0f, 1, true, false},
+      {190.0f, 2, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.dist << " " << int(c.busy) << " " << c.ready);
+    SbWork* w = ready();
+    EnemyObject* e = enemy_at(0, c.dist);
+    ASSERT_TRUE(w && e);
+    w->position = Vec4{0.0f, 0.0f, 0.0f, 1.0f};
+    w->target = e;
+    w->target_point = &e->position;
+    w->sb.enemy_ready = c.ready ? 1 : 0;
+    w->sb.sub_mode = 1;
+    w->sb.retarget_count = 0;
+    w->busy = c.busy;
+    pl_state_word_set(w, 0x1000001);  // walking
+    step(w);
+    EXPECT_EQ(pl_state_word(w) & 0xffff, c.fights ? 0x0401u : 0x0001u) << std::hex
+                                                                        << pl_state_word(w);
+    destroy_class(2);
+    destroy_class(kSbClass);
+  }
 }
 
 }  // namespace

@@ -85,6 +85,26 @@ TEST_F(Sb06, SpeedModesHoldMinimumAndFallBackToCruiseAboveTheMaximum) {
     EXPECT_FLOAT_EQ(sb06_speed(work(w), c.mode, c.dist), c.speed) << int(c.mode) << " " << c.dist;
 }
 
+TEST_F(Sb06, FlyingLevelItTurnsTowardItsWayOfTravelBySixtyFourAFrame) {
+  SbWork* w = make(6);
+  ASSERT_NE(w, nullptr);
+  Sb06Work& k = work(w);
+  k.work_flags |= kSb06Moving | kSb06NoBob;
+  k.move_mode = 4;
+  k.range_band = 2;
+  w->angles.y = 0;
+  w->position = Vec4{0.0f, 100.0f, 0.0f, 1.0f};
+  k.follow_point = Vec4{3000.0f, 100.0f, 0.0f, 1.0f};  // straight along +x: yaw 1024
+  std::vector<int16_t> yaws;
+  for (int i = 0; i < 3; ++i) {
+    w->prev_position = w->position;
+    sb06_move(w);
+    yaws.push_back(w->angles.y);
+  }
+  EXPECT_EQ(w->sb.goal_angle, 1024);
+  EXPECT_EQ(yaws, (std::vector<int16_t>{64, 128, 192}));
+}
+
 TEST_F(Sb06, CharacterThreeOrAreaOneElevenNeverShowsItEvenWithTheFlag) {
   struct Case {
     uint8_t character;
@@ -241,6 +261,25 @@ TEST_F(Sb06, TheAttackOrderArrivesAtAKind52EnemyWithinFiveHundred) {
   }
 }
 
+TEST_F(Sb06, TheSkipButtonCutsTheWarpFlightShortButNoOtherButtonDoes) {
+  constexpr uint32_t kWarpFlag = 133;
+  SbWork* w = make(6);
+  ASSERT_NE(w, nullptr);
+  CharacterBlock* pb = pl_block_of(player);
+  for (const uint32_t pressed : {0x0u, 0x1u, 0x4u, 0x8u}) {
+    game_flag_clear(kWarpFlag);
+    work(w).follow_point = Vec4{w->position.x + 5000.0f, 0.0f, w->position.z, 1.0f};
+    pl_state_word_set(w, 0x00010402);  // the warp's flight, still far from its point
+    pb->input_pressed = pressed;
+    sb06_order_step(w);
+    const bool skipped = pressed == 0x8;
+    EXPECT_EQ(sb06_step(w), skipped ? 3 : 1) << pressed;
+    EXPECT_EQ(game_flag_test(kWarpFlag), skipped) << pressed;
+  }
+  pb->input_pressed = 0;
+  game_flag_clear(kWarpFlag);
+}
+
 TEST_F(Sb06, AVisitOfThePlayerEndsOnItsFirstFrame) {
   SbWork* w = make(6);
   ASSERT_NE(w, nullptr);
@@ -293,6 +332,34 @@ TEST_F(Sb06, TheGlareRecordAtCreationAndPerFrameForBothGlows) {
   sb06_colour_update(w);
   sb06_glare_fill_frame(w, *g);
   EXPECT_EQ(u32(0x20), 0xc0ffffffu);
+}
+
+TEST_F(Sb06, ALockedEnemyIsHoveredAtTheHeightOfItsKindsRowOverItsJoint) {
+  SbWork* w = make(6);
+  ASSERT_NE(w, nullptr);
+  GameObject* e = make_enemy(7);
+  ASSERT_NE(e, nullptr);
+  fixture::ModelChunkSpec spec;
+  for (uint32_t j = 0; j < 14; ++j)
+    spec.joints.push_back({uint8_t(j == 0 ? 255 : j - 1), 2, 0, j == 0 ? 0.0f : 1.0f, 0});
+  ASSERT_NE(give_model(e, spec), nullptr);
+  e->position = Vec4{700.0f, 20.0f, -40.0f, 1.0f};
+  pl_block_of(player)->lockon_target = e;
+  struct Case {
+    uint8_t kind;
+    float above;  // the row's height over its joint
+  };
+  for (const Case& c : {Case{33, 51.0f}, Case{35, 49.0f}}) {
+    e->kind = c.kind;
+    work(w).work_flags |= kSb06AutoArmed | kSb06Reset;
+    work(w).move_mode = 0;
+    sb06_hover_point(w);
+    const Vec4 joint = sb06_joint(e, 9);
+    EXPECT_FLOAT_EQ(work(w).follow_point.x, joint.x) << int(c.kind);
+    EXPECT_FLOAT_EQ(work(w).follow_point.y, joint.y + c.above) << int(c.kind);
+    EXPECT_FLOAT_EQ(work(w).follow_point.z, joint.z) << int(c.kind);
+  }
+  pl_block_of(player)->lockon_target = nullptr;
 }
 
 TEST_F(Sb06, AHoverTargetOfAKindPastTheTableHoversAtItsPosition) {

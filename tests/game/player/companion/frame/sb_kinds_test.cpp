@@ -26,10 +26,11 @@ using sbtest::CompanionWorld;
 struct MotionStart {
   GameObject* object;
   uint32_t id;
+  uint32_t blend;
 };
 std::vector<MotionStart> g_starts;
-uint32_t record_start(GameObject* o, uint32_t id, uint32_t, uint32_t, uint32_t) {
-  g_starts.push_back({o, id});
+uint32_t record_start(GameObject* o, uint32_t id, uint32_t blend, uint32_t, uint32_t) {
+  g_starts.push_back({o, id, blend});
   return 1;
 }
 
@@ -83,6 +84,7 @@ TEST_F(CompanionKinds, ARoomPlacedSb01OfVariantTwoStartsItsPoseOnceOnItsFirstMai
   EXPECT_TRUE(starts_of(posed).empty()) << "the init starts no pose";
   step(posed);
   EXPECT_EQ(starts_of(posed), (std::vector<uint32_t>{0x1ff})) << "bank 1, motion 255";
+  EXPECT_EQ(g_starts.back().blend, 8u) << "the pose blends in over eight frames";
   EXPECT_EQ(posed->busy, 1);
   EXPECT_EQ(sb_block(posed)->collide_flags, 3u);
   step(posed, 5);
@@ -145,6 +147,64 @@ TEST_F(CompanionKinds, TheDuelOpponentsGuardWindowGoesByDifficultyToItsOwnGuardW
     destroy_class(kSbClass);
   }
   game_difficulty = kept;
+}
+
+TEST_F(CompanionKinds, TheDuelOpponentFollowsItsAllyWhileThePlayerReelsInStateTenOrEleven) {
+  SbWork* w = duelist(0x300);
+  ASSERT_NE(w, nullptr);
+  GameObject* player = obj_player();
+  ASSERT_NE(player, nullptr);
+  const uint8_t kept = player->state;
+  for (const uint8_t state : {9, 10, 11, 12}) {
+    w->sb.follow_ally = 0;
+    w->hits_taken = 0;
+    player->state = state;
+    sb03_main(w);
+    EXPECT_EQ(w->sb.follow_ally, state == 10 || state == 11 ? 1 : 0) << int(state);
+  }
+  player->state = kept;
+}
+
+TEST_F(CompanionKinds, AnActionStartsWithTheMotionBlendAndHitKindOfItsFirstRow) {
+  struct Case {
+    uint8_t action;
+    uint32_t motion, blend;
+    uint8_t hit_kind;
+  };
+  const Case cases[] = {{0, 0x167, 8, 34}, {1, 0x100, 8, 20}, {5, 0x10b, 5, 70}, {6, 0x100, 4, 20}};
+  for (const Case& c : cases) {
+    SbWork* w = duelist(0x300);
+    ASSERT_NE(w, nullptr);
+    pl_state_word_set(w, 2 | uint32_t(c.action) << 8);
+    g_starts.clear();
+    sb03_action_step(w);
+    ASSERT_FALSE(g_starts.empty()) << int(c.action);
+    EXPECT_EQ(g_starts.front().id, c.motion) << int(c.action);
+    EXPECT_EQ(g_starts.front().blend, c.blend) << int(c.action);
+    EXPECT_EQ(w->action_code, c.hit_kind) << int(c.action);
+    destroy_class(kSbClass);
+  }
+}
+
+TEST_F(CompanionKinds, AFinishedActionStaysBusyThroughItsWaitAndIsFreeOnTheFrameAfterIt) {
+  // The wait follows the last row: at step 2, or at step 3 for the dash and the catch.
+  struct Case {
+    uint8_t action, wait_step;
+  };
+  for (const Case& c : {Case{1, 2}, Case{4, 3}, Case{9, 3}}) {
+    SbWork* w = duelist(0x300);
+    ASSERT_NE(w, nullptr);
+    pl_state_word_set(w, 2 | uint32_t(c.action) << 8 | uint32_t(c.wait_step) << 24);
+    sb_block(w)->move_timer = 3;
+    w->busy = 1;
+    int frames = 0;
+    while (w->busy != 0 && frames < 10) {
+      sb03_action_step(w);
+      ++frames;
+    }
+    EXPECT_EQ(frames, 4) << int(c.action);
+    destroy_class(kSbClass);
+  }
 }
 
 TEST_F(CompanionKinds, TheGuardDecisionReachesFartherForTheChainCharacterAndHoldsEightFrames) {
@@ -360,10 +420,11 @@ struct StartCall {
   GameObject* object;
   uint32_t id;
   uint32_t frame;
+  uint32_t blend;
 };
 std::vector<StartCall> g_frames;
-uint32_t record_frame(GameObject* o, uint32_t id, uint32_t, uint32_t frame, uint32_t) {
-  g_frames.push_back({o, id, frame});
+uint32_t record_frame(GameObject* o, uint32_t id, uint32_t blend, uint32_t frame, uint32_t) {
+  g_frames.push_back({o, id, frame, blend});
   return 1;
 }
 
@@ -413,6 +474,7 @@ TEST_F(CompanionThrow, AFlinchPlaysItsMotionFromTheFirstFrame) {
   EXPECT_EQ(g_frames[0].object, static_cast<GameObject*>(w));
   EXPECT_EQ(g_frames[0].id, 144u);
   EXPECT_EQ(g_frames[0].frame, 0u);
+  EXPECT_EQ(g_frames[0].blend, 0u) << "the flinch cuts to its motion without a blend";
 }
 
 TEST_F(CompanionThrow, TheSwingSpeedStaysInItsRangeAndEachSignChangeFlipsTheSwing) {

@@ -104,6 +104,24 @@ TEST_F(CompanionReact, AGuardedKindZeroHitTakesTheGuardWordByTheStaggerAndTheAtt
   }
 }
 
+TEST_F(CompanionReact, OnlyKindsZeroAndTwoGuardByTheirRunningGuardDecision) {
+  // Each with a decision running and without the guard bit the other kinds guard by.
+  for (const uint8_t kind : {0, 2, 3, 5}) {
+    SbWork* w = ready(kind);
+    ASSERT_NE(w, nullptr);
+    w->sb.enemy = player;
+    sb_block(w)->guard_frames = 5;
+    sb_block(w)->player_flags2 = 0;
+    attack(w, 0x0);
+    const int32_t hp = w->hp;
+    sb_hit_react(w);
+    const bool guards = kind == 0 || kind == 2;
+    EXPECT_EQ(pl_state_word(w) & 0xff, guards ? 9u : 10u) << int(kind);
+    EXPECT_EQ(w->hp == hp, guards) << int(kind);
+    destroy_class(kSbClass);
+  }
+}
+
 TEST_F(CompanionReact, AGuardedHitAsksNoReactionOfACharacterThatTakesNone) {
   SbWork* w = guarding_kind0();
   ASSERT_NE(w, nullptr);
@@ -466,6 +484,28 @@ TEST_F(CompanionReact, ABlownCompanionsBodyStrikesUntilItComesDown) {
   EXPECT_FALSE(w->state == 10 && w->sub_state == 6);
   EXPECT_EQ(w->body_attack_on, 0);
   EXPECT_EQ(w->countdown, 0);
+}
+
+TEST_F(CompanionReact, AGuardHitOrPushThatEndsReturnsToTheHeldGuardStance) {
+  // Back in the stance already held: its motion without the raising step.
+  for (const uint32_t word : {0x109u, 0x209u, 0x309u, 0x409u}) {
+    SCOPED_TRACE(word);
+    SbWork* w = ready(0);
+    ASSERT_NE(w, nullptr);
+    w->sb.enemy = player;
+    pl_state_word_set(w, word);
+    int frames = 0;
+    while (w->sub_state != 0 && frames < 300) {
+      sb_guard_step(w);
+      ++frames;
+    }
+    ASSERT_LT(frames, 300);
+    EXPECT_EQ(pl_state_word(w) & 0xffffff, 0x10009u);
+    sb_guard_step(w);
+    EXPECT_EQ(w->parameter, 3) << "held: no raising step";
+    destroy_class(4);
+    destroy_class(kSbClass);
+  }
 }
 
 }  // namespace
