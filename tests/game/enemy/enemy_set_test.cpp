@@ -552,6 +552,28 @@ TEST_F(EnemySet_, ChallengeGroupsSpawnAllMatchesOrADrawnFew) {
   EXPECT_EQ(enemy_set_spawn_group(-1), 0);
 }
 
+TEST_F(EnemySetPreload, ChallengeStaticPlacementRequestsAtMostTenKinds) {
+  // Eleven kinds, one of them twice early on: the repeat is asked for once and the eleventh
+  // kind not at all.
+  static const EnemyPlacement kMany[] = {
+      {0xe01, 1, 0, 0x00, 0, 0, 0, 0, 1, 0, 0}, {0xe01, 1, 0, 0x00, 0, 0, 0, 0, 2, 0, 0},
+      {0xe01, 1, 0, 0x01, 0, 0, 0, 0, 3, 0, 0}, {0xe01, 1, 0, 0x02, 0, 0, 0, 0, 4, 0, 0},
+      {0xe01, 1, 0, 0x03, 0, 0, 0, 0, 5, 0, 0}, {0xe01, 1, 0, 0x04, 0, 0, 0, 0, 6, 0, 0},
+      {0xe01, 1, 0, 0x05, 0, 0, 0, 0, 7, 0, 0}, {0xe01, 1, 0, 0x06, 0, 0, 0, 0, 8, 0, 0},
+      {0xe01, 1, 0, 0x07, 0, 0, 0, 0, 9, 0, 0}, {0xe01, 1, 0, 0x08, 0, 0, 0, 0, 10, 0, 0},
+      {0xe01, 1, 0, 0x09, 0, 0, 0, 0, 11, 0, 0}, {0xe01, 1, 0, 0x0a, 0, 0, 0, 0, 12, 0, 0},
+      {kPlacementEnd, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
+  static const EnemyPlacement* const kManyLists[] = {kMany};
+  data.challenge_lists = kManyLists;
+  data.challenge_list_count = 1;
+  enemy_set_data_install(data);
+  g_Challenge.challenge_number = 0;
+  EXPECT_EQ(enemy_set_place_static(), 1);
+  EXPECT_EQ(requests.kinds,
+            (std::vector<uint8_t>{0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09}));
+  EXPECT_EQ(alive(), 0u) << "no entry of sub-group 0";
+}
+
 TEST_F(EnemySetPreload, ChallengeStaticPlacementRequestsItsKindsAndMakesSubGroupZero) {
   data.challenge_lists = kChallengeLists;
   data.challenge_list_count = 1;

@@ -169,9 +169,11 @@ TEST_F(ActionSteps, KnockbackFacesTheAttackerAndHandsOverToTheHoldWhileThePlayer
     const int32_t toward = obj_angle_to_point(e, e->position.x + 300, c.attacker_z);
     const int32_t facing = (toward + (c.act_index == 1 ? 0 : 2048)) & 0xfff;
     hit_stun(e) = 6;
+    e->target_level = 2;  // struck while off its feet
     g_seams.hold_flag = c.holds;
     static const ActKnockback halves[2] = {{0}, {1}};
     run(e, [](GameObject* o) { return enemy_act_knockback(o, halves); }, 1, 3, 7);
+    EXPECT_EQ(seen[0].target_level, 3) << c.name << ": knocked back, it is a standing target";
     EXPECT_EQ(e->act_index, c.act_index) << c.name;
     EXPECT_EQ(seen[0].motion, c.motion) << c.name;
     EXPECT_EQ(e->hit_state & 0x28u, 0x28u) << c.name;

@@ -229,6 +229,30 @@ TEST_F(EnemyDrop, SecondPassDrawsTheClassItemWithItsCount) {
   EXPECT_EQ(g_seams.pickups[0].count, 4);
 }
 
+TEST_F(EnemyDrop, RichSecondPassDrawsFromTheDifficultysList) {
+  game_flag_set(287);
+  game_flag_set(349);
+  // Difficulty 0 holds two 251s, two 252s and 250 after; the harder lists one 252 fewer.
+  struct Case {
+    uint8_t difficulty;
+    uint32_t draw;
+    uint16_t item;
+    uint8_t count;
+  };
+  const Case cases[] = {{0, 1, 251, 4}, {0, 2, 252, 4}, {0, 3, 252, 4}, {0, 4, 250, 5},
+                        {0, 15, 250, 5}, {1, 1, 251, 4}, {1, 2, 252, 4}, {1, 3, 250, 5}};
+  for (const Case& c : cases) {
+    g_seams.pickups.clear();
+    game_record().difficulty = c.difficulty;
+    // The first pass fails on 31, the second passes on 0, then the list entry.
+    script_rand({31, 0, c.draw});
+    enemy_drop_random_item(e);
+    ASSERT_EQ(g_seams.pickups.size(), 1u) << int(c.difficulty) << "/" << c.draw;
+    EXPECT_EQ(g_seams.pickups[0].item, c.item) << int(c.difficulty) << "/" << c.draw;
+    EXPECT_EQ(g_seams.pickups[0].count, c.count) << int(c.difficulty) << "/" << c.draw;
+  }
+}
+
 TEST_F(EnemyDrop, LargeStockSaturatesInsteadOfWrapping) {
   g_System.state_b = 0x2000;
   e->hp_max = 900;

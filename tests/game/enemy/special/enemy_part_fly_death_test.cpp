@@ -75,7 +75,13 @@ TEST_F(PartFlyDeath, APartOnTheFloorBouncesThenSettlesAndEnds) {
   const int32_t frames = frames_to_end(e, &high, 400);
   EXPECT_GT(frames, 0);
   EXPECT_EQ(e->bounce_count, 0) << "both bounces were used";
-  EXPECT_EQ(g_seams.shakes.size(), 2u);
+  ASSERT_EQ(g_seams.shakes.size(), 2u);
+  for (const auto& s : g_seams.shakes) {
+    EXPECT_EQ(s.mode, 0) << "each bounce shakes the view up and down only";
+    EXPECT_EQ(s.x, 0);
+    EXPECT_EQ(s.y, 640);
+    EXPECT_EQ(s.frames, 6);
+  }
   const ModelJoint* j = model_joint(e->model.get(), high.flying_joint);
   EXPECT_GE(j->local.row[3].y, 15.0f - 1e-3f);
   EXPECT_TRUE(j->flags & 0x1) << "the motion no longer drives the flying joint";
