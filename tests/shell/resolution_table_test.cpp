@@ -4,7 +4,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "build_paths.h"
@@ -24,15 +23,17 @@ TEST(ResolutionTable, PatcherRewritesEntryZeroOfTheBuiltProgram) {
   const patcher::PatchOutcome outcome = patcher::patch_resolution(folder, "1280x720");
   EXPECT_EQ(outcome.result, patcher::PatchResult::kPatched) << outcome.message;
 
+  // The sanitized program is some 100 MB: it is read in one call and searched with memmem,
+  // which a byte-wise stream iterator and std::search at -O0 take a minute over.
   std::ifstream in(folder / "vdr3", std::ios::binary);
-  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+  std::vector<char> bytes(size_t(fs::file_size(folder / "vdr3")));
+  in.read(bytes.data(), std::streamsize(bytes.size()));
+  ASSERT_EQ(size_t(in.gcount()), bytes.size());
   // The table in the file: entry 0 as patched, then the program's entries 1 to 6.
   ResolutionEntry want[kResolutionCount];
   std::memcpy(want, ResolutionTable, sizeof want);
   want[0] = {1280, 720};
-  const char* w = reinterpret_cast<const char*>(want);
-  auto at = std::search(bytes.begin(), bytes.end(), w, w + sizeof want);
-  EXPECT_NE(at, bytes.end());
+  EXPECT_NE(memmem(bytes.data(), bytes.size(), want, sizeof want), nullptr);
   std::error_code ec;
   fs::remove_all(folder, ec);
 }

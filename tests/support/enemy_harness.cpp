@@ -1,6 +1,8 @@
 #include "enemy_harness.h"
 
+#include <algorithm>
 #include <cstring>
+#include <deque>
 
 #include "base/heap.h"
 #include "base/rand.h"
@@ -123,6 +125,69 @@ void script_fast_random(uint32_t next, uint32_t w) {
   g_System.fast_random[w] = rotated >> 1 | rotated << 31;
 }
 
+namespace {
+
+// The four banks' bytes the scripts lay for a controller kind (empty for a bank no script names).
+std::array<fixture::Bytes, 4> lay_banks(const std::vector<MotionScript>& motions, uint8_t kind) {
+  std::array<fixture::Bytes, 4> out;
+  for (uint32_t b = 0; b < 4; ++b) {
+    std::vector<fixture::Bytes> records;
+    for (const MotionScript& m : motions) {
+      if ((m.word >> 8) != b) continue;
+      const uint32_t n = m.word & 0xff;
+      if (records.size() <= n) records.resize(n + 1);
+      fixture::MotionRecordSpec spec;
+      spec.frames = m.length;
+      spec.events = m.keys;
+      if (kind == kMatrix) {
+        // The matrix controller's data is laid by frame: the root step of each.
+        spec.channels = {{kChannelRootTranslation, 0, {}}};
+        for (uint16_t f = 0; f < m.length; ++f)
+          spec.frame_data.push_back(
+              fixture::motion_floats({m.root_step.x, m.root_step.y, m.root_step.z, 0.0f}));
+      } else {
+        spec.channels = {{kChannelRootTranslation, 0,
+                          kind == kLayered ? root_curves(m.root_step, m.length)
+                                           : root_per_frame(m.root_step, m.length)}};
+      }
+      records[n] = fixture::motion_record(spec);
+    }
+    if (!records.empty()) out[b] = fixture::motion_bank(records);
+  }
+  return out;
+}
+
+bool same_scripts(const std::vector<MotionScript>& a, const std::vector<MotionScript>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const MotionScript& x, const MotionScript& y) {
+                      return x.word == y.word && x.length == y.length && x.keys == y.keys &&
+                             x.root_step.x == y.root_step.x && x.root_step.y == y.root_step.y &&
+                             x.root_step.z == y.root_step.z && x.root_step.w == y.root_step.w;
+                    });
+}
+
+// The bytes depend on nothing but the scripts and the controller kind, and a suite that makes an
+// enemy in every case (a kind's 256 scripted motions, sanitized) would spend most of its time
+// laying the same banks again: they are laid once per process and copied into each case's fresh
+// console memory. The last few script lists are kept.
+const std::array<fixture::Bytes, 4>& laid_banks(const std::vector<MotionScript>& motions,
+                                                uint8_t kind) {
+  struct Laid {
+    std::vector<MotionScript> motions;
+    uint8_t kind;
+    std::array<fixture::Bytes, 4> banks;
+  };
+  constexpr size_t kKept = 8;
+  static std::deque<Laid> laid;
+  for (const Laid& l : laid)
+    if (l.kind == kind && same_scripts(l.motions, motions)) return l.banks;
+  if (laid.size() == kKept) laid.pop_front();
+  laid.push_back(Laid{motions, kind, lay_banks(motions, kind)});
+  return laid.back().banks;
+}
+
+}  // namespace
+
 bool FakeMotion::install(GameObject* o) {
   MotionController* c = o->motion_links.motion_current.get();
   if (c == nullptr || (c->kind != kLayered && c->kind != kPerFrame && c->kind != kMatrix))
@@ -134,30 +199,10 @@ bool FakeMotion::install(GameObject* o) {
     if (m == nullptr) return false;
     motion_bind_model(c, m, kBindMask);
   }
+  const std::array<fixture::Bytes, 4>& laid = laid_banks(motions_, c->kind);
   for (uint32_t b = 0; b < 4; ++b) {
-    std::vector<fixture::Bytes> records;
-    for (const MotionScript& m : motions_) {
-      if ((m.word >> 8) != b) continue;
-      const uint32_t n = m.word & 0xff;
-      if (records.size() <= n) records.resize(n + 1);
-      fixture::MotionRecordSpec spec;
-      spec.frames = m.length;
-      spec.events = m.keys;
-      if (c->kind == kMatrix) {
-        // The matrix controller's data is laid by frame: the root step of each.
-        spec.channels = {{kChannelRootTranslation, 0, {}}};
-        for (uint16_t f = 0; f < m.length; ++f)
-          spec.frame_data.push_back(
-              fixture::motion_floats({m.root_step.x, m.root_step.y, m.root_step.z, 0.0f}));
-      } else {
-        spec.channels = {{kChannelRootTranslation, 0,
-                          c->kind == kLayered ? root_curves(m.root_step, m.length)
-                                              : root_per_frame(m.root_step, m.length)}};
-      }
-      records[n] = fixture::motion_record(spec);
-    }
-    if (records.empty()) continue;
-    const fixture::Bytes bytes = fixture::motion_bank(records);
+    const fixture::Bytes& bytes = laid[b];
+    if (bytes.empty()) continue;
     void* at = emu::console_static_bytes(bytes.size(), 16);
     if (at == nullptr) return false;
     std::memcpy(at, bytes.data(), bytes.size());
