@@ -2,6 +2,7 @@
 // of weapons 1 and 2, and the strikes and lunges.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "class/c_pause.h"
@@ -281,6 +282,30 @@ TEST_F(HeroWeaponActionTest, Weapon57sDashWithoutALockPlaysTheAreasMotionAndDoes
     EXPECT_EQ(frame_at(30, true), kActEnded);
   }
   g_AreaState.area = saved_area;
+}
+
+// Weapon 57's back evade turns into its counter once its hit lands: motion 7 cut in at once, then
+// the slide back; a hit before the evade has started its motion changes nothing.
+TEST_F(HeroWeaponActionTest, Weapon57sBackEvadeTurnsIntoItsCounterWhenItsHitLands) {
+  b->weapon_kind = 57;
+  begin(kActBackEvade);
+  EXPECT_EQ(frame_at(0), kActRunning);
+  ASSERT_EQ(g_motion_starts.size(), 1u);
+  EXPECT_EQ(g_motion_starts[0].motion_id, 0u) << "the evade's own motion";
+  g_motion_starts.clear();
+  EXPECT_EQ(frame_at(2), kActRunning);
+  EXPECT_TRUE(g_motion_starts.empty()) << "no hit yet";
+  pl_act_flags(player) |= kActHitLanded;
+  EXPECT_EQ(frame_at(3), kActRunning);
+  ASSERT_EQ(g_motion_starts.size(), 1u);
+  EXPECT_EQ(g_motion_starts[0], (pltest::MotionStart{7, 0, 0, 0x40}));
+  g_motion_starts.clear();
+  pl_act_flags(player) |= kActHitLanded;
+  const Vec4 before = player->position;
+  EXPECT_EQ(frame_at(6), kActRunning);
+  EXPECT_TRUE(g_motion_starts.empty()) << "the counter plays once";
+  const float dx = player->position.x - before.x, dz = player->position.z - before.z;
+  EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), 13.0f, 1e-3f) << "slides back";
 }
 
 }  // namespace

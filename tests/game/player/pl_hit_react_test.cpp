@@ -306,4 +306,26 @@ TEST_F(HitReactTest, TheHitCallbackSetsTheDefaultGuardWindowAndTheFrameVolumesFo
   EXPECT_EQ(v->flags & 0x18, 0u);
 }
 
+// A blow taken in the special mode is deflected: the pad gives the guard's short buzz for the
+// blow's strength (the motors' frames and the ramp's start), not the heavier knock-back shake.
+TEST_F(HitReactTest, ADeflectedBlowBuzzesThePadByItsStrength) {
+  struct Case {
+    uint8_t strength;
+    uint16_t small_frames;
+    int32_t ramp_from, ramp_frames;
+  } cases[] = {{1, 6, 20, 8}, {3, 10, 30, 20}, {8, 14, 60, 24}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.strength));
+    b->player_flags |= kPlSpecialMode;
+    receive(weapon, {});
+    player->last_hit.param18 = c.strength;
+    g_Pad.ports[0] = PadPort{};
+    EXPECT_EQ(pl_damage_react(player), 0);
+    const PadPort& port = g_Pad.ports[0];
+    EXPECT_EQ(port.small_motor[0].frames_left, c.small_frames);
+    EXPECT_EQ(port.large_motor[0].level, c.ramp_from * 256);
+    EXPECT_EQ(port.large_motor[0].frames_left, c.ramp_frames);
+  }
+}
+
 }  // namespace

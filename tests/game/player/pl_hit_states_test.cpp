@@ -289,4 +289,62 @@ TEST_F(HitStatesTest, AutoGuardOnlyAtTheEasiestDifficulty) {
   EXPECT_EQ(b->guard_frames, 1);
 }
 
+// The roll out of a knock-down takes the stick's side: a side flag first, then a firm analog push
+// within a quarter turn's cone to the left or right of the player's facing; the get-up's turn
+// swaps the sides.
+TEST_F(HitStatesTest, TheRecoveryRollTakesTheSideTheStickPushesToward) {
+  struct Case {
+    const char* name;
+    uint32_t stick_flags;
+    float deflection;
+    uint32_t held;
+    int32_t goal_turn;
+    bool swapped;
+    int32_t expected;
+  } cases[] = {
+      {"left flag", 0x8, 0.0f, 0, 0, false, 1},
+      {"right flag", 0x10, 0.0f, 0, 0, false, 2},
+      {"left turn", 0, 10.0f, 0, 1024, false, 1},
+      {"left turn swapped", 0, 10.0f, 0, 1024, true, 2},
+      {"right turn", 0, 10.0f, 0, 3072, false, 2},
+      {"right turn swapped", 0, 10.0f, 0, 3072, true, 1},
+      {"left cone's far edge", 0, 10.0f, 0, 1536, false, 1},
+      {"past the left cone", 0, 10.0f, 0, 1537, false, 0},
+      {"right cone's near edge", 0, 10.0f, 0, 2560, false, 2},
+      {"short of the right cone", 0, 10.0f, 0, 2559, false, 0},
+      {"ahead", 0, 10.0f, 0, 0, false, 0},
+      {"a push no firmer than a flick", 0, 6.5f, 0, 1024, false, 0},
+      {"just past a flick", 0, 6.6f, 0, 1024, false, 1},
+      {"the pad's buttons held", 0, 10.0f, 0x8000, 1024, false, 0},
+  };
+  player->angles.y = 300;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    b->stick_flags = c.stick_flags;
+    b->stick_goal.deflection = c.deflection;
+    b->stick_goal.goal_angle = uint16_t((player->angles.y + c.goal_turn) & 0xfff);
+    b->input_held = c.held;
+    b->player_flags = c.swapped ? (b->player_flags | pl_hit_st::kPlTurnAtGetUp)
+                                : (b->player_flags & ~pl_hit_st::kPlTurnAtGetUp);
+    EXPECT_EQ(pl_recovery_dir(player), c.expected);
+  }
+}
+
+// The blow's invulnerability lasts only while the player reacts: in the frame he stands again his
+// volumes are open to the next blow.
+TEST_F(HitStatesTest, AFlinchThatEndsOpensThePlayerToTheNextBlowAtOnce) {
+  if (player->hit_volume_count == 0) ASSERT_EQ(hit_volume_attach(player, 1), 0);
+  HitVolume* v = player->hit_volumes[0].get();
+  receive(weapon, {.reaction = 0});
+  pl_state_word_set(player, 0x0a);
+  b->hit_stop = 0;
+  motion_script(0, false, 0);
+  EXPECT_EQ(pl_st10_step(player), 0);
+  b->invuln_timer = 6;  // what the blow left
+  motion_script(10, true, 0);
+  EXPECT_EQ(pl_st10_step(player), 1);
+  pl_hit_volumes_frame(player);
+  EXPECT_EQ(v->active, 1);
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "game/object/targeting.h"
 #include "game/player/character_records.h"
 #include "game/player/character_records_detail.h"
+#include "game/player/player_action_util.h"
 #include "game/player/player_actions.h"
 #include "game/player/player_flow.h"
 #include "game/player/player_lockon.h"
@@ -473,6 +474,55 @@ TEST_F(ActionTest, AnAttackCutShortResumesAtItsNextComboStep) {
   motion_frame_flags(0x8);
   pl_st8_choice(player);
   EXPECT_EQ(b->act.resume_armed, 0);
+}
+
+// The long lunge takes a locked enemy of a real target class that stands more than 80 above the
+// player; a nearer height or a lowly target leaves the request alone.
+TEST_F(ActionTest, TheFarLungeTakesOnlyAClassedTargetWellAbove) {
+  struct Case {
+    uint8_t target_class;
+    float above;
+    bool lunges;
+  } cases[] = {{2, 200, true}, {2, 81, true}, {2, 80, false}, {1, 200, false}, {0, 200, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.target_class) << " " << c.above);
+    GameObject* e = enemy(Vec4{0, c.above, 100, 1}, c.target_class);
+    ASSERT_TRUE(pl_lockon_set(player, e, -1));
+    b->req_action = 0;
+    EXPECT_EQ(pl_lunge_far(player), c.lunges);
+    EXPECT_EQ(b->req_action, c.lunges ? kActItemB : 0);
+    pl_lockon_clear(player);
+  }
+}
+
+// An action asks for a lock with the lock button held when it lets the button lock (bits 0x1 or
+// 0x2); under an action's own steering it asks unless it keeps its own hit without either.
+TEST_F(ActionTest, AnActionAsksForALockAsItsBitsAndTheLockButtonSay) {
+  struct Case {
+    const char* name;
+    uint32_t act;
+    bool button, own;
+    int32_t asks;
+  } cases[] = {
+      {"button, bit 0x1", 0x1, true, false, 1},
+      {"button, bit 0x2", 0x2, true, false, 1},
+      {"button, neither bit", 0x4, true, false, 0},
+      {"bit 0x1 without the button", 0x1, false, false, 0},
+      {"own steering", 0x0, false, true, 1},
+      {"own hit", 0x200, false, true, 0},
+      {"own hit with bit 0x2", 0x202, false, true, 1},
+      {"own hit with bit 0x4", 0x204, false, true, 0},
+      {"own hit steered", 0x200 | kActLockSteer, false, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pl_lockon_clear(player);
+    b->action_flags[0] = c.act;
+    b->input_held = c.button ? pl_action::kPadLockOn : 0;
+    b->lockon_flags = c.own ? 0x40000 : 0;
+    EXPECT_EQ(pl_action_lock_request(player), c.asks);
+    EXPECT_EQ((b->lockon_flags & kLockSearch) != 0, c.asks == 1);
+  }
 }
 
 }  // namespace

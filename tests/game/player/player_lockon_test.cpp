@@ -268,4 +268,35 @@ TEST_F(LockOnTest, ARunningAttackSearchesTheFrontNotTheFacing) {
   }
 }
 
+// The search around the facing scores the stage's objects by how near the facing and how near
+// they are, and by their priority: the best of them is taken wherever it comes in the list.
+TEST_F(LockOnTest, TheSearchAroundTakesTheObjectNearestTheFacingAndThePlayer) {
+  constexpr uint32_t kAround = 0x40000000;
+  player->position = Vec4{0, 0, 0, 1};
+  b->ref_point = {};
+  player->angles.y = int16_t(obj_angle_to_point(player, 0, 100));  // facing +z
+  struct Case {
+    const char* name;
+    Vec4 best, other;
+    uint8_t best_priority, other_priority;
+  } cases[] = {
+      {"ahead and near before aside and far", {0, 0, 150, 1}, {450, 0, 0, 1}, 3, 3},
+      {"near before far, both ahead", {0, 0, 150, 1}, {0, 0, 450, 1}, 3, 3},
+      {"the higher priority at the same place", {0, 0, 150, 1}, {0, 0, 150, 1}, 4, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    hit_volume_pool()->active_count = 0;
+    GameObject* best = add_target(5, 1, c.best, kAround, c.best_priority);
+    GameObject* other = add_target(5, 1, c.other, kAround, c.other_priority);
+    ASSERT_NE(best, nullptr);
+    ASSERT_NE(other, nullptr);
+    best->flags |= 0x4;
+    other->flags |= 0x4;
+    b->lockon_flags = kLockAround | kLockSearch;
+    pl_lockon_search(player);
+    EXPECT_EQ(locked(), best);
+  }
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 // The chain-weapon character's action table, weapon 18's combo branches, how a locked enemy takes
 // a power attack, the power dash's count and the chain throw at a grapple point not ready for it.
+#include <cmath>
+
 #include "chain_world.h"
 #include "class/c_model.h"
 #include "game/player/pl01_state.h"
@@ -310,6 +312,144 @@ TEST_F(ChainActions, TheThrowsAimStartsAtItsWeaponsFrameAndAtALaterOneOnATypeOne
     EXPECT_EQ(pl01_chain_throw(player), kActRunning);
     ASSERT_FALSE(pltest::g_motion_starts.empty());
     for (const pltest::MotionStart& m : pltest::g_motion_starts) EXPECT_EQ(m.frame, c.frame);
+// Every row of weapons 16, 17 and 21's combos: the motion each swing plays and its first frame and
+// flags, the hit it deals, whether it may be cut short, its trail and turn, and how many frames of
+// recovery follow its end.
+TEST_F(ChainActions, EachWeaponsComboSwingsPlayTheirMotionsHitsAndRecoveries) {
+  struct Case {
+    uint8_t weapon, step;
+    uint32_t motion, first_frame, flags;
+    uint8_t hit;
+    bool no_cut;
+    uint8_t trail;
+    int16_t face;
+    int recovery;
+  } cases[] = {
+      {16, 0, 2, 0, 0x40, 83, true, 0, 0, 20},  {16, 1, 3, 0, 0x40, 84, true, 0, 0, 20},
+      {16, 2, 4, 0, 0x840, 85, true, 0, 0, 20}, {16, 3, 22, 0, 0x40, 86, false, 0, 0, 0},
+      {17, 0, 2, 0, 0x40, 83, true, 3, 0, 20},  {17, 1, 3, 0, 0x40, 84, true, 3, 0, 20},
+      {17, 2, 4, 0, 0x40, 85, true, 3, 0, 20},  {17, 3, 5, 0, 0x40, 86, false, 3, 0, 0},
+      {21, 0, 2, 0, 0x40, 83, true, 6, 45, 0},  {21, 1, 3, 0, 0x40, 84, true, 21, 4018, 0},
+      {21, 2, 4, 3, 0x40, 85, true, 6, 50, 0},  {21, 3, 5, 0, 0x40, 86, true, 21, 4018, 0},
+      {21, 4, 6, 0, 0x40, 87, false, 6, 96, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.weapon) << " " << int(c.step));
+    arm(c.weapon);
+    const Pl01Action combo = pl01_action_cell(pl01_action_row(c.weapon), 0);
+    b->action = 0;
+    b->act.combo_step = c.step;
+    b->act.trail_kind = 0xff;
+    b->face_offset = 0;
+    b->action_flags[0] &= ~kActAttackHeld;
+    player->parameter = 0;
+    motion_script(0, false, 0);
+    pltest::g_motion_starts.clear();
+    EXPECT_EQ(combo(player), kActRunning);
+    ASSERT_EQ(pltest::g_motion_starts.size(), 1u);
+    EXPECT_EQ(pltest::g_motion_starts[0],
+              (pltest::MotionStart{0x100 | c.motion, 8, c.first_frame, c.flags}));
+    EXPECT_EQ(pl_actor(player)->action_code, c.hit);
+    EXPECT_EQ((b->cut_flags & 0x1) != 0, c.no_cut);
+    EXPECT_EQ(b->act.trail_kind, c.trail);
+    EXPECT_EQ(b->face_offset, c.face);
+    motion_script(12, true, 0);  // the swing ends
+    int running = 0;
+    int32_t r = kActRunning;
+    while ((r = combo(player)) == kActRunning && running < 100) ++running;
+    EXPECT_EQ(r, kActEnded);
+    EXPECT_EQ(running, c.recovery);
+  }
+}
+
+// A special move aimed at a lock blends its up layer in as the lock rises from the row's middle
+// angle to its upper one, and its down layer as it sinks to the lower one: full at the bound,
+// short of full inside it, and the other layer on the far side of the middle.
+TEST_F(ChainActions, ASpecialMovesAimLayerFollowsTheLocksElevationBetweenTheRowsAngles) {
+  struct Row {
+    uint8_t weapon, step;
+    float middle, upper, lower;
+    uint32_t up, down;
+  } rows[] = {
+      {16, 0, -8.8272f, 88.5588f, -40.437f, 134, 136},
+      {16, 1, 3.435f, 62.679f, -43.0341f, 37, 38},
+      {17, 0, 1.4744f, 57.0f, -51.7903f, 37, 38},
+      {17, 1, -0.0731f, 90.0f, -43.1405f, 112, 114},
+      {21, 0, -3.2559f, 52.1505f, -39.2798f, 41, 38},
+      {21, 1, 0.8641f, 56.9637f, -54.9207f, 42, 43},
+      {21, 2, 0.1067f, 60.0794f, -45.2921f, 112, 114},
+  };
+  for (const Row& r : rows) {
+    const float near_middle = 0.03f * std::fabs(r.middle);
+    struct Aim {
+      float elevation;
+      bool up;
+      float least, most;
+    } aims[] = {{r.upper, true, 0.999f, 1.0f},
+                {r.upper - 2.0f, true, 0.5f, 0.99f},
+                {r.lower, false, 0.999f, 1.0f},
+                {r.lower + 2.0f, false, 0.5f, 0.99f},
+                {r.middle + near_middle, true, 0.0f, 0.01f},
+                {r.middle - near_middle, false, 0.0f, 0.01f}};
+    for (const Aim& a : aims) {
+      SCOPED_TRACE(testing::Message()
+                   << int(r.weapon) << " row " << int(r.step) << " at " << a.elevation);
+      arm(r.weapon);
+      GameObject* e = enemy(0);
+      ASSERT_NE(e, nullptr);
+      ASSERT_TRUE(pl_lockon_set(player, e, -1));
+      HitVolume* v = b->lock_volume.get();
+      ASSERT_NE(v, nullptr);
+      const Mat4* joint = model_world_matrix(player->model.get(), 10);
+      ASSERT_NE(joint, nullptr);
+      const float rad = a.elevation * 3.14159265f / 180.0f;
+      v->world_start = joint->row[3];
+      v->world_start.y += 200.0f * std::sin(rad);
+      v->world_start.z += 200.0f * std::cos(rad);
+      Pl01State* s = pl01_state();
+      ASSERT_NE(s, nullptr);
+      s->swing_weight = -1.0f;
+      b->act.combo_step = r.step;
+      player->parameter = 1;
+      pltest::g_motion_starts.clear();
+      EXPECT_EQ(pl01_special_move_a(player), kActRunning);
+      ASSERT_EQ(pltest::g_motion_starts.size(), 2u);
+      EXPECT_EQ(pltest::g_motion_starts[1].motion_id, 0x100u | (a.up ? r.up : r.down));
+      EXPECT_GE(s->swing_weight, a.least);
+      EXPECT_LE(s->swing_weight, a.most);
+    }
+  }
+}
+
+// Weapon 17's chain springs back to its own length as the throw starts, over four frames, and as
+// the reaching swing starts, over eight; the other weapons leave the length as it is.
+TEST_F(ChainActions, Weapon17sChainTakesBackItsLengthAsTheThrowAndTheReachStart) {
+  struct Case {
+    uint8_t weapon;
+    bool throw_start;
+    int frames;
+  } cases[] = {{17, true, 4}, {17, false, 8}, {16, true, 0}, {16, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.weapon) << (c.throw_start ? " throw" : " reach"));
+    arm(c.weapon);
+    ChainLink& tip = chains[0].tip;
+    const float base = tip.base_length;
+    tip.length = base + 40.0f;
+    tip.flags &= ~kLinkLengthBlend;
+    player->parameter = 0;
+    if (c.throw_start)
+      EXPECT_EQ(pl01_chain_throw(player), kActRunning);
+    else
+      EXPECT_EQ(pl01_charge_attack(player), kActRunning);
+    if (c.frames == 0) {
+      EXPECT_FALSE(tip.flags & kLinkLengthBlend);
+      EXPECT_FLOAT_EQ(tip.length, base + 40.0f);
+      continue;
+    }
+    for (int f = 1; f < c.frames; ++f) chain_link_blend_length_step(&tip);
+    EXPECT_GT(tip.length, base + 1.0f) << "a frame short";
+    chain_link_blend_length_step(&tip);
+    EXPECT_FLOAT_EQ(tip.length, base);
   }
 }
 

@@ -1,6 +1,8 @@
 // State 18: the jump over a grapple point with its jump attack, the swing's hang bit, the hang
 // released by the point, the drop's release press, the haul on a point whose flag is set, and
 // the switch's game flags.
+#include <cmath>
+
 #include "diag/dbg_output.h"
 #include "game/flow/progress.h"
 #include "platform/os/message_box.h"
@@ -222,6 +224,23 @@ TEST_F(GrabState, AHoldOutsideTheTablesReportsOnceAndPutsThePlayerBackOnItsFeet)
     }
     EXPECT_EQ(os::message_box_count(), boxes + 1);
   }
+}
+
+// An enemy whose centre is the player's own place has no direction to pull the landing back along:
+// the jump lands on the enemy's point itself.
+TEST_F(GrabState, TheGrappleAimAtAnEnemyOnThePlayersPlaceLandsOnIt) {
+  const Vec4 at = player->position;
+  ASSERT_NE(add_target(2, 1, at, 0x80000000), nullptr);
+  PointSpec p;
+  p.position = Vec4{at.x, at.y + 150.0f, at.z + 100.0f, 1.0f};
+  p.hold = Vec4{1000.0f, 0.0f, 0.0f, 1.0f};
+  ASSERT_NE(point(p), nullptr);
+  b->lockon_flags |= 0x80;
+  ASSERT_EQ(pl01_grapple_aim(player), 1);
+  const Vec4& land = s->land_override;
+  EXPECT_FLOAT_EQ(land.x, at.x);
+  EXPECT_FLOAT_EQ(land.z, at.z);
+  EXPECT_TRUE(std::isfinite(land.y));
 }
 
 }  // namespace
