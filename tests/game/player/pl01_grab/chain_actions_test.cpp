@@ -312,6 +312,9 @@ TEST_F(ChainActions, TheThrowsAimStartsAtItsWeaponsFrameAndAtALaterOneOnATypeOne
     EXPECT_EQ(pl01_chain_throw(player), kActRunning);
     ASSERT_FALSE(pltest::g_motion_starts.empty());
     for (const pltest::MotionStart& m : pltest::g_motion_starts) EXPECT_EQ(m.frame, c.frame);
+  }
+}
+
 // Every row of weapons 16, 17 and 21's combos: the motion each swing plays and its first frame and
 // flags, the hit it deals, whether it may be cut short, its trail and turn, and how many frames of
 // recovery follow its end.
