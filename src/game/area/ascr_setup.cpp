@@ -40,19 +40,31 @@ int32_t ascr_ambient_param(const AreaAmbientSound& s) {
 
 uint8_t ascr_current_door() { return g_AreaState.door; }
 
-uint32_t ascr_console_copy(const void* data, uint32_t bytes) {
+namespace {
+
+// The console block made for `key` in this console generation; a fresh one of `bytes` (zeroed,
+// for `fill` to write) the first time. 0 when console memory or the list is full.
+template <typename Fill>
+uint32_t console_block(const void* key, uint32_t bytes, Fill fill) {
   if (g_generation != emu::console_static_generation()) {
     g_copy_count = 0;
     g_generation = emu::console_static_generation();
   }
   for (size_t i = 0; i < g_copy_count; ++i)
-    if (g_copies[i].data == data) return g_copies[i].addr;
+    if (g_copies[i].data == key) return g_copies[i].addr;
   if (g_copy_count == kCopies) return 0;
-  void* block = emu::console_static_bytes(bytes, 16);
+  auto* block = static_cast<uint8_t*>(emu::console_static_bytes(bytes, 16));
   if (!block) return 0;
-  std::memcpy(block, data, bytes);
-  g_copies[g_copy_count] = Copy{data, emu::to_addr(block)};
+  std::memset(block, 0, bytes);
+  fill(block);
+  g_copies[g_copy_count] = Copy{key, emu::to_addr(block)};
   return g_copies[g_copy_count++].addr;
+}
+
+}  // namespace
+
+uint32_t ascr_console_copy(const void* data, uint32_t bytes) {
+  return console_block(data, bytes, [&](uint8_t* block) { std::memcpy(block, data, bytes); });
 }
 
 void ascr_setup_begin() {
@@ -78,7 +90,11 @@ void ascr_set_exit_hooks(const AreaExitHookTable& table) {
 }
 
 void ascr_set_view(const TriggerView& view) {
-  area_mode_view_set(ascr_console_copy(&view, sizeof(view)));
+  // The record the area hands over is its trigger view table: a blank entry 0, then the view.
+  constexpr uint32_t kBytes = kAreaViewEntries * sizeof(TriggerView);
+  area_mode_view_set(console_block(&view, kBytes, [&](uint8_t* block) {
+    std::memcpy(block + sizeof(TriggerView), &view, sizeof(view));
+  }));
 }
 
 void ascr_ambient_start(const AreaAmbientSound* sounds, size_t count) {

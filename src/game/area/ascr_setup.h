@@ -51,6 +51,8 @@ void ascr_install_controllers(const ControllerDescriptor (&list)[N]) {
 }
 
 void ascr_set_exit_hooks(const AreaExitHookTable& table);
+// The area's camera/parameter record, whose view is both the in-area modes' view and the map
+// triggers' view 1.
 void ascr_set_view(const TriggerView& view);
 
 // A looping sound of the area: requested unplaced (flags 0x20) or at its position (flags 0) at

@@ -1,14 +1,8 @@
 #include "game/area_control/area_mode_view.h"
 
-#include "emu/memory/console_memory.h"
+const TriggerView* area_mode_view() { return trigger_view_entry(g_MapTriggers, 1); }
 
-namespace {
-uint32_t g_view = 0;
-}  // namespace
-
-const TriggerView* area_mode_view() {
-  if (!g_view || !emu::mem_range_ok(g_view, sizeof(TriggerView))) return nullptr;
-  return emu::to_ptr<const TriggerView>(g_view);
+void area_mode_view_set(uint32_t record) {
+  g_MapTriggers.views = emu::cptr<TriggerView>(record);
+  g_MapTriggers.view_count = record ? kAreaViewEntries : 0;
 }
-
-void area_mode_view_set(uint32_t view) { g_view = view; }

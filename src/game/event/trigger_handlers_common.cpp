@@ -27,13 +27,15 @@ void one_frame_pause() { enter_event_mode(); }
 
 void view_start(TriggerList* list, const TriggerRecord* record) {
   if (record->view == 0) return;
-  if (record->view < 0 || !list->views) {
-    DbgReportOnce("trigger_view", record->view < 0 ? 1 : 2);
+  const TriggerView* view = trigger_view_entry(*list, record->view);
+  if (!view) {
+    // A negative index, an area without a view table, or an index past the area's table.
+    DbgReportOnce("trigger_view", record->view < 0 ? 1 : !list->views ? 2 : 3);
     return;
   }
   g_EffectManager.hidden_categories |= kTriggerViewHiddenEffects;
   pause_source_set(kPauseV, kTriggerViewPauseBits);
-  cam_trigger_view(list, list->views.get() + record->view);
+  cam_trigger_view(list, view);
 }
 
 void step_to(const TriggerList* list, TriggerNode* node, uint8_t step) {

@@ -71,5 +71,15 @@ struct TriggerList {
   emu::cptr<TriggerNode> running;
   emu::cptr<TriggerView> views;         // the area's view table
   emu::cptr<GameObject> pickup_object;  // the stage object the pick-up handlers found
+  uint32_t view_count = 0;              // the view table's entries, entry 0 included
 };
 extern TriggerList g_MapTriggers;
+
+// Entry `index` of the list's view table; null when the table holds no such entry (entry 0
+// included: it is never shown, and a record's view 0 means none).
+inline const TriggerView* trigger_view_entry(const TriggerList& list, int32_t index) {
+  if (index < 0 || uint32_t(index) >= list.view_count || !list.views) return nullptr;
+  const uint32_t at = list.views.addr + uint32_t(index) * uint32_t(sizeof(TriggerView));
+  if (!emu::mem_range_ok(at, sizeof(TriggerView))) return nullptr;
+  return emu::to_ptr<const TriggerView>(at);
+}

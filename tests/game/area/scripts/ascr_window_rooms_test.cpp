@@ -4,19 +4,25 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "area_harness.h"
 #include "class/c_model.h"
 #include "emu/memory/console_memory.h"
 #include "game/area/area_scripts.h"
 #include "game/area/ascr_stage1.h"
+#include "game/camera/camera.h"
 #include "game/effect/effect_services.h"
 #include "game/flow/progress.h"
+#include "game/flow/state_words.h"
+#include "game/menu/menu_services.h"
 #include "game/object/game_object.h"
+#include "game/record/game_modes.h"
 #include "game/record/game_record.h"
 #include "game/stage/area_state.h"
 #include "game/stage/stage_model.h"
 #include "game/stage/stage_slot.h"
+#include "game/trigger/triggers.h"
 
 namespace {
 
@@ -161,6 +167,68 @@ TEST_F(WindowRooms, Room101TriggersNameTheirAcceptances) {
   EXPECT_EQ(t[5], (areatest::TriggerRow{0, 0, 0, 0, kAccept101E101a}));
   EXPECT_EQ(t[12], (areatest::TriggerRow{1, 0xb70, 0, 0, kAccept101ExitB70}));
   EXPECT_EQ(t[13], (areatest::TriggerRow{1, 0xb90, 0, 0, kAccept101ExitB90}));
+}
+
+// The room's save point (view 1) and its message 259 (view 2), each run by the trigger runner
+// with only its own region around the player in the area's condition table: view 1 is the room's
+// view record; view 2 lies past the record, so the camera stays where it was.
+TEST_F(WindowRooms, Room101SavePointShowsTheRoomsViewAndViewTwoShowsNone) {
+  struct Case {
+    uint16_t condition;  // the trigger's region
+    bool view_shown;
+  } cases[] = {{3, true}, {4, false}};
+  constexpr uint32_t kCount = 5;
+  constexpr float kHalf = 60;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.condition);
+    // The runner waits while an event, an in-area mode or a warp runs: none left by earlier tests.
+    if (game_record().mode != 0) game_end_mode();
+    state_word_a() = 0;
+    enter_room(0x101);
+    ASSERT_EQ(game_mode_idle(), 1);
+    // As a load with the area file's condition chunk: the list emptied, the chunk, the room's
+    // list again, bound to it.
+    ASSERT_TRUE(g_MapTriggers.first);
+    const uint32_t records = g_MapTriggers.first->record.addr;
+    trigger_list_register(&g_MapTriggers, 0);
+    auto* table = emu::console_static<TriggerCondition>(kCount);
+    std::memset(table, 0, kCount * sizeof(TriggerCondition));
+    const Vec4 at = player_position();
+    TriggerCondition& region = table[c.condition];
+    region.enabled = 1;
+    region.kind = 1;
+    region.height = at.y;
+    const float corners[4][2] = {{at.x - kHalf, at.z - kHalf},
+                                 {at.x + kHalf, at.z - kHalf},
+                                 {at.x + kHalf, at.z + kHalf},
+                                 {at.x - kHalf, at.z + kHalf}};
+    std::memcpy(region.corners, corners, sizeof corners);
+    trigger_conditions_set(&g_MapTriggers, emu::to_addr(table),
+                           kCount * uint32_t(sizeof(TriggerCondition)));
+    trigger_list_register(&g_MapTriggers, records);
+
+    Camera* camera = cam_game_camera();
+    ASSERT_NE(camera, nullptr);
+    camera->eye = Vec4{1, 2, 3, 1};
+    camera->focal_length = 224;
+    EXPECT_EQ(trigger_list_run(&g_MapTriggers), 1);
+    EXPECT_EQ(g_MapTriggers.view_shown, c.view_shown ? 1 : 0);
+    if (c.view_shown) {
+      const Camera& v = *camera;
+      EXPECT_EQ((std::vector<float>{v.eye.x, v.eye.y, v.eye.z, v.focal_length}),
+                (std::vector<float>{2215.28f, 630.45f, 1978.9f, 430.3f}));
+      EXPECT_EQ((std::vector<int>{v.pitch, v.yaw, v.roll}), (std::vector<int>{3783, 3811, 0}));
+    } else {
+      EXPECT_EQ(camera->eye.x, 1);
+      EXPECT_EQ(camera->focal_length, 224);
+    }
+    // Whatever the trigger opened ends, as the mode it asked for would end it.
+    moji_msg_close(0);
+    game_flag_clear(3);
+    game_end_mode();
+    trigger_list_register(&g_MapTriggers, 0);
+    trigger_conditions_set(&g_MapTriggers, 0, 0);
+  }
 }
 
 TEST_F(WindowRooms, TheWayOutTo0xB90IsCharacter1sAndClearsTheWayFlags) {

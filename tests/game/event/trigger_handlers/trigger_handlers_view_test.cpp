@@ -18,6 +18,7 @@ TEST_F(TriggerWorld, ATalkWithAViewGivesTheGameCameraBackAfterItsLastLine) {
   views[1].eye[0] = 500;
   views[1].focal = 300;
   list.views = views;
+  list.view_count = 2;
   ActorObject* npc = actor(3, 1);
   node->object = npc;
   set(12, {7, 0, 0, 0, 0, 3}, 1);
