@@ -2,6 +2,8 @@
 // breaks, the grab refusal, the split half's set-up and the kind bits the guard step keeps.
 #include "base/heap.h"
 #include "class/c_model.h"
+#include "class/c_model_ops.h"
+#include "class/c_model_ops_words.h"
 #include "game/enemy/kinds/em00.h"
 #include "game/enemy/core/enemy_hit_record.h"
 #include "game/enemy/core/enemy_seams.h"
@@ -526,6 +528,26 @@ TEST_F(Em00, SecondPartGoneStartsTwoTrailsOnTheNextFrame) {
   EXPECT_EQ(g_seams.trails.size(), before + 2) << "once only";
 }
 
+// The second part's loss shows what lay under it: its three rows turn solid and the part's
+// own edge row fades; rows beside them keep what they had.
+TEST_F(Em00, SecondPartGoneTurnsItsUnderRowsSolid) {
+  EnemyObject* e = make(1);
+  ASSERT_NE(e, nullptr);
+  fixture::ModelChunkSpec spec = chain_spec(kModelJoints);
+  spec.parts.assign(20, fixture::ModelPartSpec{});
+  Model* m = give_model(e, spec);
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->part_count, 20u);
+  for (uint32_t p = 0; p < 19; ++p) model_part_set_translucent(m, p);
+  em00_break_part(e, 1);
+  const auto translucent = [&](uint32_t p) {
+    return (model_part(m, p)->flags & model_ops::kPartTranslucent) != 0;
+  };
+  for (uint32_t p : {4u, 8u, 14u}) EXPECT_FALSE(translucent(p)) << "row " << p;
+  for (uint32_t p : {1u, 3u, 5u, 7u, 9u, 13u, 15u}) EXPECT_TRUE(translucent(p)) << "row " << p;
+  EXPECT_TRUE(translucent(19));
+}
+
 TEST_F(Em00, DamageRuleRaisesHitsFromBehindOnceTheSecondPartIsGone) {
   struct Case {
     uint8_t kind_bits;
@@ -650,6 +672,29 @@ TEST_F(Em00, AThrowLandingWithTheGuardBrokenBreaksBothParts) {
     enemy_remove(e);
     frame(2);
   }
+}
+
+}  // namespace
+}  // namespace kindtest
+
+namespace kindtest {
+namespace {
+
+// From hiding (spawn mode 3) the enemy waits unseen, drops to the floor, and only once it has
+// landed and its landing motion is over does the ambush take over with the rush.
+TEST_F(Em00, TheAmbushFromHidingWaitsForTheLanding) {
+  EnemyObject* e = spawn(0x00, 0x03, 200.0f, 1000.0f);
+  ASSERT_NE(e, nullptr);
+  run();
+  ASSERT_EQ(e->state, 4);
+  ASSERT_EQ(e->sub_state, 3);
+  uint32_t n = 0;
+  for (; n < 400 && e->sub_state == 3; ++n) run();
+  ASSERT_EQ(e->sub_state, 4) << "the ambush never took over";
+  EXPECT_GT(n, 20u) << "the ambush started before the drop";
+  EXPECT_NEAR(e->position.y, 0.0f, 0.01f) << "the ambush started in the air";
+  EXPECT_TRUE(e->flags & kObjVisible);
+  EXPECT_EQ(e->busy, 1) << "the rush holds the enemy busy";
 }
 
 }  // namespace

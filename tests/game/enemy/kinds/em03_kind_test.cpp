@@ -8,6 +8,7 @@
 #include "emu/memory/console_memory.h"
 #include "game/effect/effect_core.h"
 #include "game/effect/particle_pool.h"
+#include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/kinds/em03.h"
 #include "game/enemy/kinds/em03_data.h"
 #include "game/enemy/kinds/em03_screen.h"
@@ -565,6 +566,61 @@ TEST_F(Em31Screen, AModuleLeftWithTheSecondParameterIsTakenAsTheSecond) {
     enemy_remove(e);
     frame(2);
   }
+}
+
+}  // namespace
+}  // namespace kindtest
+
+namespace kindtest {
+namespace {
+
+// The floor probe reaches 170 above the feet: a floor raised to within that reach lifts the
+// standing enemy onto it, one raised past it is not taken for the floor.
+TEST_F(Em03, AFloorWithinTheProbesReachAboveLiftsTheEnemy) {
+  struct Case {
+    float floor;
+    bool lifted;
+  };
+  for (const Case c : {Case{160.0f, true}, Case{180.0f, false}}) {
+    EnemyObject* e = standing(kEm03Kind);
+    ASSERT_NE(e, nullptr);
+    flat_floor(c.floor);
+    run(3);
+    if (c.lifted)
+      EXPECT_FLOAT_EQ(e->position.y, c.floor);
+    else
+      EXPECT_LT(e->position.y, c.floor) << "floor at " << c.floor;
+    enemy_remove(e);
+    frame(2);
+    flat_floor(0.0f);
+  }
+}
+
+// Knocked down from the side against a wall, the enemy lies on the side the wall fall leaves
+// it on: a down attack then plays that side's motion, whatever an earlier fall left behind.
+TEST_F(Em03, AWallFallFromTheSideLeavesItsOwnSideForTheDownAttack) {
+  constexpr uint32_t kDownMotionSideA = 0x8b;
+  EnemyObject* e = standing(kEm03Kind);
+  ASSERT_NE(e, nullptr);
+  e->act_index = 1;  // as a fall the other way round leaves it
+  Vec4 behind = e->position;
+  obj_offset_rotated(behind, Vec4{0.0f, 0.0f, -500.0f, 1.0f}, e->angles.y);
+  e->last_hit.attacker_position = behind;
+  e->busy = 1;
+  enemy_state_set(e, act::kStateReaction, 1);
+  run();
+  ASSERT_EQ(em03_work(e)->react_side, 1);
+  e->hit_stop = 0;
+  for (uint32_t n = 0; n < 5 && e->step == 1; ++n) {
+    e->body.get()->result = 1;
+    run();
+  }
+  ASSERT_EQ(e->step, 10) << "the wall never stopped the fall";
+  for (uint32_t n = 0; n < 200 && e->step != 11; ++n) run();
+  ASSERT_EQ(e->step, 11) << "never lay down";
+  enemy_state_set(e, act::kStateReaction, 3);
+  run();
+  EXPECT_EQ(motion_of(e), kDownMotionSideA);
 }
 
 }  // namespace
