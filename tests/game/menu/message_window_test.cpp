@@ -230,5 +230,16 @@ TEST_F(MessageWindows, TheItemNameIsSplicedInAndALongNameIsCutAtAWholeGlyph) {
   EXPECT_EQ(*p, 0xff);
 }
 
+TEST_F(MessageWindows, ARubyJustBeforeTheItemNameEscapeLeavesTheNameSplicedIn) {
+  // The ruby code (0xF6 sub-code 2, its glyph count and shift) is four bytes: the escape right
+  // after it is still read as the splice point.
+  const Bytes name = {0xfa, 0x30};
+  secondary({{{0xfa, 0x01}, name}, {}, {{0xf6, 2, 1, 0, 0xf3, 32, 0, 0, 0xfa, 0x21}}});
+  ASSERT_EQ(moji_msg_open_bank2(0, 0, 1, 0), 1);
+  const uint8_t* s = g_TextSystem.splice;
+  EXPECT_EQ(Bytes(s + 6, s + 19),
+            (Bytes{0xf6, 2, 1, 0, 0xf8, 3, 0xfa, 0x30, 0xf8, 0, 0xfa, 0x21, 0xff}));
+}
+
 }  // namespace
 }  // namespace text_test
