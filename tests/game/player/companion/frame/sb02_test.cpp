@@ -166,7 +166,11 @@ TEST_F(Sb02Test, ItCarriesWeapon32InHand16AndOnlyForVariantOneTheExtraObject) {
 }
 
 TEST_F(Sb02Test, TheExtraObjectWearsItsTextureFromTheCharactersTextureArea) {
-  // The start-up's texture areas, and the extra object's texture where the area file puts it.
+  // The start-up's texture areas, and the extra object's texture where the area file puts it;
+  // the manager is emptied again after, as its records live in this test's memory.
+  struct VramAfter {
+    ~VramAfter() { vram_init(); }
+  } after;
   sys_vram_setup();
   fixture::TexSetSpec spec;
   spec.textures = {{3, 3, 0, 0, 0}};
