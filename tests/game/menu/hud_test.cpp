@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
+#include "game/menu/hud_internal.h"
 #include "game/player/character_switch.h"
 #include "game/player/character_switch_detail.h"
 #include "hud_world.h"
@@ -364,6 +366,35 @@ TEST_F(Hud, AHighPuzzleGaugePulsesItsAlphaOverSixtyFourFrames) {
         << c.value << " frame " << c.frame;
   }
   puzzle_gauge_clear();
+}
+
+TEST_F(Hud, TheFourthCharactersOrbsGlideToTheirBrightestGreenAndBackAsTheyRose) {
+  game_player().kind = 4;
+  block()->weapon_type = 12;
+  block()->stock = 1;
+  const hud::Sprite& orb = hud::kIconRows[0];
+  // The orb's colour on each of 128 frames, read from its sprite.
+  std::vector<uint32_t> seen;
+  for (int f = 0; f < 128; ++f) {
+    frame();
+    std::vector<uint32_t> at_orb;
+    for (const uint8_t* s : of_kind(5, 8))
+      if (width(s) == orb.width && height(s) == orb.height && screen_x(s) == 16 + orb.x &&
+          screen_y(s) == 16 + orb.y)
+        at_orb.push_back(word(s, 8) & 0xffffff);
+    ASSERT_EQ(at_orb.size(), 1u) << "frame " << f;
+    seen.push_back(at_orb[0]);
+  }
+  auto channel = [&](int f, int c) { return int((seen[size_t(f) & 127] >> (8 * c)) & 0xff); };
+  int brightest = 0;
+  for (int f = 0; f < 64; ++f) {
+    EXPECT_EQ(seen[size_t(f)], seen[size_t(f) + 64]) << "the cycle repeats after 64 frames";
+    EXPECT_EQ(std::abs(channel(f + 1, 1) - channel(f, 1)), 6) << "green steps six a frame " << f;
+    if (channel(f, 1) > channel(brightest, 1)) brightest = f;
+  }
+  for (int k = 1; k <= 11; ++k)
+    EXPECT_EQ(seen[size_t(brightest + k) & 127], seen[size_t(brightest + 64 - k) & 127])
+        << "the fall mirrors the rise, " << k << " frames from the brightest";
 }
 
 TEST_F(Hud, PickUpsRestoreThePlayer) {

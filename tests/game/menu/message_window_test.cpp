@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "game/sound/sound_manager.h"
 #include "text_world.h"
 
@@ -228,6 +230,36 @@ TEST_F(MessageWindows, TheItemNameIsSplicedInAndALongNameIsCutAtAWholeGlyph) {
   while (p < end && *p == 0xfa) p += 2;
   ASSERT_LT(p, end);
   EXPECT_EQ(*p, 0xff);
+}
+
+TEST_F(MessageWindows, APositionCodeJustBeforeTheItemNameEscapeLeavesTheNameSplicedIn) {
+  // The splice steps over whole codes: the ruby (sub-code 2, its glyph count and shift) takes
+  // four bytes even when its shift reads as a colour code, the restore (sub-code 1) two.
+  const Bytes codes[] = {{0xf6, 2, 1, 0xf8}, {0xf6, 1}};
+  for (const Bytes& code : codes) {
+    SCOPED_TRACE(int(code[1]));
+    Bytes m = code;
+    m.insert(m.end(), {0xf3, 32, 0, 0, 0xfa, 0x21});
+    secondary({{{0xfa, 0x01}, {0xfa, 0x30}}, {}, {m}});
+    ASSERT_EQ(moji_msg_open_bank2(0, 0, 1, 0), 1);
+    Bytes want = code;
+    want.insert(want.end(), {0xf8, 3, 0xfa, 0x30, 0xf8, 0, 0xfa, 0x21, 0xff});
+    const uint8_t* s = g_TextSystem.splice + 6;
+    EXPECT_EQ(Bytes(s, s + want.size()), want);
+    moji_msg_close(1);
+  }
+}
+
+TEST_F(MessageWindows, ARubyCutByTheBanksEndIsLeftOutOfTheSplice) {
+  // The bank ends two bytes into the ruby code, before its glyph count and shift.
+  const Bytes b = message_bank({{{0xfa, 0x01}, {0xfa, 0x30}}, {}, {{0xfa, 0x21, 0xf6, 2, 1, 0}}});
+  const Bytes tail = {0xfa, 0x21, 0xf6, 2};
+  const auto at = std::search(b.begin(), b.end(), tail.begin(), tail.end());
+  ASSERT_NE(at, b.end());
+  moji_set_secondary_bank(chunk(b, 0x8000), uint32_t(at - b.begin()) + 4);
+  ASSERT_EQ(moji_msg_open_bank2(0, 0, 1, 0), 1);
+  const uint8_t* s = g_TextSystem.splice + 6;
+  EXPECT_EQ(Bytes(s, s + 3), (Bytes{0xfa, 0x21, 0xff}));
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "box_recorder.h"
+#include "class/c_system.h"
+#include "class/c_vram.h"
 #include "enemy_harness.h"
+#include "fixtures/fixtures.h"
 #include "game/object/obj_angle_heading.h"
 #include "game/object/object_manager.h"
 #include "game/object/collision_sphere.h"
@@ -160,6 +163,32 @@ TEST_F(Sb02Test, ItCarriesWeapon32InHand16AndOnlyForVariantOneTheExtraObject) {
     destroy_class(4);
     destroy_class(kSbClass);
   }
+}
+
+TEST_F(Sb02Test, TheExtraObjectWearsItsTextureFromTheCharactersTextureArea) {
+  // The start-up's texture areas, and the extra object's texture where the area file puts it;
+  // the manager is emptied again after, as its records live in this test's memory.
+  struct VramAfter {
+    ~VramAfter() { vram_init(); }
+  } after;
+  sys_vram_setup();
+  fixture::TexSetSpec spec;
+  spec.textures = {{3, 3, 0, 0, 0}};
+  const fixture::Bytes set = fixture::texture_set(spec);
+  TextureRecord* texture =
+      vram_register_set(emu::to_ptr<uint8_t>(place(set)), 1, 6 | 176 << 8, kVramLookUpOnly);
+  ASSERT_NE(texture, nullptr);
+  ASSERT_EQ(asset_register(place(fixture::model_chunk(skeleton(1, 2))), 132, 6, 176, 0, 0, 0), 1);
+  sbtest::g_hero_variant = 1;
+  SbWork* w = double_of(2, 5, 3);
+  ASSERT_NE(w, nullptr);
+  step(w);
+  GameObject* extra = nullptr;
+  for (GameObject* c = obj_first(6); c; c = obj_next())
+    if (c->kind == 176 && c->owner.get() == w) extra = c;
+  ASSERT_NE(extra, nullptr);
+  ASSERT_NE(extra->model.get(), nullptr);
+  EXPECT_EQ(extra->model->texture_set, emu::to_addr(texture));
 }
 
 TEST_F(Sb02Test, WithoutItsWeaponPartItReportsOnceAndGoesOn) {

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "base/rand.h"
+#include "class/c_model.h"
+#include "class/c_pchain.h"
 #include "class/c_system.h"
 #include "companion_world.h"
 #include "game/flow/progress.h"
+#include "game/object/object_manager.h"
 #include "game/part/part.h"
 #include "game/player/player_motion.h"
 #include "game/player/player_state_util.h"
@@ -110,6 +113,38 @@ TEST_F(CompanionKinds, AnSb01WhoseWeaponPartCannotBeMadeStandsWithoutOneAndRuns)
   EXPECT_EQ(w->motion_banks[1], bank);
   EXPECT_EQ(w->routine, kRoutineMain);
   EXPECT_EQ(starts_of(w).size(), 1u);
+}
+
+TEST_F(CompanionKinds, Sb01sChainsFollowItsJointsWithoutWritingThemBack) {
+  // A skeleton long enough for the chain rows of its kind (joints 23 to 26 swing).
+  ASSERT_TRUE(class_model(kSbClass, 1, chain_spec(27)));
+  SbWork* w = placed(1, 0);
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->point_chains.get(), nullptr);
+  Model* m = w->model.get();
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->joint_count, 27u);
+  for (int f = 0; f < 30; ++f) {
+    // Carried to and fro, so that points left to swing would lag behind the body.
+    w->position.x += (f / 5) % 2 ? -40.0f : 40.0f;
+    obj_step(w);
+    // The swinging joints keep the pose the skeleton gives them: turned as their parent, one
+    // unit along its second axis.
+    for (uint32_t j = 23; j <= 26; ++j) {
+      SCOPED_TRACE(testing::Message() << "frame " << f << " joint " << j);
+      const Mat4& world = *model_world_matrix(m, j);
+      const Mat4& parent = *model_world_matrix(m, j - 1);
+      for (int r = 0; r < 3; ++r) {
+        EXPECT_NEAR(world.row[r].x, parent.row[r].x, 1e-3f);
+        EXPECT_NEAR(world.row[r].y, parent.row[r].y, 1e-3f);
+        EXPECT_NEAR(world.row[r].z, parent.row[r].z, 1e-3f);
+      }
+      EXPECT_NEAR(world.row[3].x, parent.row[3].x + parent.row[1].x, 1e-3f);
+      EXPECT_NEAR(world.row[3].y, parent.row[3].y + parent.row[1].y, 1e-3f);
+      EXPECT_NEAR(world.row[3].z, parent.row[3].z + parent.row[1].z, 1e-3f);
+    }
+    if (HasFailure()) return;
+  }
 }
 
 TEST_F(CompanionKinds, TheDuelOpponentsHitPointsAndTimeLimitGoByArea) {
