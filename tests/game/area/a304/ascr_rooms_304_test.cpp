@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "../stage3_fixture.h"
@@ -128,6 +129,40 @@ TEST_F(Rooms304, EachRoomPlacesThePlayerByDoorItsObjectsAndItsTriggers) {
       EXPECT_EQ(player_yaw(), r.entries[door].second);
       EXPECT_EQ(objects(), r.objects);
       EXPECT_EQ(triggers(), r.triggers);
+    }
+  }
+}
+
+// The effects each room places at its load, where they stand and what they are given.
+TEST_F(Rooms304, Rooms306And308PlaceTheirEffects) {
+  struct Placed {
+    Vec4 position;
+    uint8_t bytes[5];
+    uint16_t halfword12;
+  };
+  struct Case {
+    uint16_t area;
+    uint32_t id;
+    std::vector<Placed> placed;
+  } cases[] = {{0x306,
+                0x110b0005,
+                {{{1500, 1000, 2350, 0}, {0x3f, 0x3f, 0x3f, 0, 0x0a}, 50},
+                 {{880, 550, 1810, 0}, {0x3f, 0x3f, 0x3f, 0, 0x0a}, 50}}},
+               {0x308, 0x060b0002, {{{1027.52f, 620.8f, 1011.45f, 0}, {}, 0}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.area);
+    enter_room(c.area);
+    std::vector<const EffectInstance*> made;
+    for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+      if (e->id == c.id) made.push_back(e);
+    ASSERT_EQ(made.size(), c.placed.size());
+    for (size_t i = 0; i < made.size(); ++i) {
+      EXPECT_EQ(made[i]->position, c.placed[i].position) << i;
+      EXPECT_EQ(std::vector<uint8_t>(made[i]->parameters, made[i]->parameters + 5),
+                std::vector<uint8_t>(c.placed[i].bytes, c.placed[i].bytes + 5));
+      uint16_t h12;
+      std::memcpy(&h12, made[i]->parameters + 12, 2);
+      EXPECT_EQ(h12, c.placed[i].halfword12);
     }
   }
 }

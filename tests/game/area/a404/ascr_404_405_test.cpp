@@ -140,20 +140,25 @@ TEST_F(GeyserRun, Area404MovesItsLightWithTheLiftAndPlacesItsGeysers) {
 }
 
 // The run's two ends: door 0 at the lift's end facing along the run, door 1 at its far end
-// facing back.
-TEST_F(GeyserRun, Area404sDoorsPlaceThePlayerAtEitherEndOfTheRun) {
+// facing back; and the two doors of the scoring room after it.
+TEST_F(GeyserRun, Areas404And405DoorsPlaceThePlayer) {
   const struct {
+    uint16_t area;
     uint8_t door;
     Vec4 at;
     uint16_t yaw;
-  } cases[] = {{0, {8600, 600, 8226, 1}, 0x400}, {1, {16380, 600, 8200, 1}, 0xc00}};
+  } cases[] = {{0x404, 0, {8600, 600, 8226, 1}, 0x400},
+               {0x404, 1, {16380, 600, 8200, 1}, 0xc00},
+               {0x405, 0, {6420, 652, 8200, 1}, 0x400},
+               {0x405, 1, {7300, 900, 6950, 1}, 0}};
   for (const auto& c : cases) {
-    enter_area(0x404, c.door);
+    SCOPED_TRACE(testing::Message() << std::hex << c.area << " door " << int(c.door));
+    enter_area(c.area, c.door);
     const Vec4 at = player_position();
-    EXPECT_EQ(at.x, c.at.x) << int(c.door);
-    EXPECT_EQ(at.y, c.at.y) << int(c.door);
-    EXPECT_EQ(at.z, c.at.z) << int(c.door);
-    EXPECT_EQ(player_yaw(), c.yaw) << int(c.door);
+    EXPECT_EQ(at.x, c.at.x);
+    EXPECT_EQ(at.y, c.at.y);
+    EXPECT_EQ(at.z, c.at.z);
+    EXPECT_EQ(player_yaw(), c.yaw);
   }
 }
 

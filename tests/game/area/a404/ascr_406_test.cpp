@@ -2,6 +2,9 @@
 // hand through its first event.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "class/c_model.h"
 #include "emu/memory/console_memory.h"
 #include "game/area/ascr_stage4b.h"
@@ -60,6 +63,20 @@ TEST_F(Crossroads, EventSetUpByTheStorysFlags) {
     EXPECT_EQ(progress().mask_b, c.mask_b);
     EXPECT_EQ(triggers().size(), 13u);
   }
+}
+
+// The block that wobbles away is a class-6 puzzle object; made as any other class it would never
+// run the puzzle's routine.
+TEST_F(Crossroads, TheLoadPlacesTheSevenClass5KindsAndTheTwoClass6Ones) {
+  const std::vector<std::pair<uint8_t, uint8_t>> expect = {{5, 0xb2}, {5, 0x6b}, {5, 0x98},
+                                                           {5, 0x74}, {5, 0x74}, {5, 0x56},
+                                                           {5, 0x14}, {6, 0xb9}, {6, 0xa1}};
+  for (auto [cls, kind] : expect) stage_object_set(cls, kind);
+  enter(0x406);
+  load();
+  std::vector<std::pair<uint8_t, uint8_t>> placed;
+  for (const areatest::ObjectRow& r : objects()) placed.emplace_back(r.cls, r.kind);
+  EXPECT_EQ(placed, expect);
 }
 
 TEST_F(Crossroads, ThePhoneRidesInTheHandFrom1055To1534) {

@@ -2,6 +2,10 @@
 // flags, 0x604's watch and its enemy controllers without actors.
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
+#include "game/area/area_scripts.h"
 #include "game/area/ascr_stage6.h"
 #include "game/camera/camera_controller.h"
 #include "game/camera/camera_data.h"
@@ -109,6 +113,27 @@ TEST_F(Stage6, Area602sFireByItsFlags) {
   EXPECT_EQ(g_AreaState.script_bytes[2], 2);
   EXPECT_EQ(g_AreaState.emset, 3);
   EXPECT_TRUE(game_flag_test(1494));
+}
+
+// What each of 0x602's triggers leads to (the region a trigger watches is the area's own).
+TEST_F(Stage6, Area602sTriggersLeadToTheirExitsMessagesAndItems) {
+  enter(0x602);
+  load();
+  using Row = std::tuple<int32_t, uint16_t, uint16_t, uint32_t>;
+  const std::vector<Row> expect = {{1, 0x601, 1, 0},
+                                   {1, 0x603, 0, kAccept602Flag1238Set},
+                                   {7, uint16_t(-700), 0, kAccept602Flag2570Set},
+                                   {7, 700, 0, kAccept602Flag2570Set},
+                                   {8, 0, 401, kAccept602ItemCheck},
+                                   {2, 0, 0, kAccept602Flag2570Clear},
+                                   {3, 2333, 0, kAccept602Flag681Set},
+                                   {2, 2, 0, kAccept602Flag681Clear},
+                                   {13, 0, 0, 0},
+                                   {13, 1, 0, 0}};
+  std::vector<Row> made;
+  for (const areatest::TriggerRow& t : triggers())
+    made.emplace_back(t.type, t.first, t.second, t.accept);
+  EXPECT_EQ(made, expect);
 }
 
 TEST_F(Stage6, Area604sWatchHoldsTheDoorsAfterThreeFrames) {

@@ -6,12 +6,16 @@
 #include <cstring>
 #include <vector>
 
+#include "emu/memory/console_memory.h"
 #include "game/area/ascr_stage9b.h"
+#include "game/area_control/area_script_tables.h"
 #include "game/effect/effect_core.h"
 #include "game/event/event_controllers.h"
 #include "game/flow/item_inventory.h"
 #include "game/flow/progress.h"
 #include "game/player/character_records.h"
+#include "game/stage/area_state.h"
+#include "game/trigger/triggers.h"
 #include "stage9_fixture.h"
 
 namespace {
@@ -42,6 +46,21 @@ class Rooms915 : public areatest::Stage9Area {
     controllers_run();
   }
 };
+
+// The shrine's two callback triggers run the prefetches of the doors they stand by.
+TEST_F(Rooms915, TheCallbackTriggersRunTheirDoorsPrefetches) {
+  g_AreaState.exit_hooks = 0;
+  enter(0x915);
+  load();
+  std::vector<uint16_t> hooks;
+  for (const areatest::TriggerRow& t : triggers())
+    if (t.type == kTriggerTypeAreaCallback) hooks.push_back(t.first);
+  EXPECT_EQ(hooks, (std::vector<uint16_t>{0, 1}));
+  ASSERT_NE(g_AreaState.exit_hooks, 0u);
+  const auto* table = emu::to_ptr<const AreaExitHookTable>(g_AreaState.exit_hooks);
+  EXPECT_EQ(area_function(table->hooks[0]), ascr_915_prefetch_0);
+  EXPECT_EQ(area_function(table->hooks[1]), ascr_915_prefetch_1);
+}
 
 TEST_F(Rooms915, GlowBurnsAndSoundsUntilFlag1579ButTheEventStillShowsIt) {
   effect_data(48, 0);

@@ -101,6 +101,20 @@ TEST_F(Course, Course0sFirstTargetComesRightAfterTheIntroAndTheSecond600FramesLa
   EXPECT_EQ(targets()[1].position.x, 450.0f);
 }
 
+TEST_F(Course, EachCoursesScriptHoldsItsEntriesAndTargets) {
+  const uint32_t entries[kCourses] = {115, 131, 196, 206, 209, 161, 222, 264};
+  const uint32_t lanes[kCourses] = {40, 47, 92, 96, 108, 70, 117, 125};
+  for (uint16_t c = 0; c < kCourses; ++c) {
+    SCOPED_TRACE(c);
+    start(c);
+    const CourseScriptEntry* e = target_course().scripts[c];
+    uint32_t n = 0, targets = 0;
+    for (; e[n].type != -1 && n < 300; ++n) targets += e[n].type >= 1 && e[n].type <= 4;
+    EXPECT_EQ(n + 1, entries[c]);
+    EXPECT_EQ(targets, lanes[c]);
+  }
+}
+
 TEST_F(Course, WaitsOf0ReadOnSoTheLaneEntriesAfterThemComeInOneFrame) {
   static const CourseScriptEntry kScript[] = {{0, 0, 0},   {1, 0, 300}, {0, 0, 0},   {2, 2, 250},
                                               {3, 1, 300}, {0, 0, 50},  {4, 0, 300}, {-1, 0, 0}};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "area_harness.h"
@@ -48,6 +49,11 @@ int32_t hit_double(GameObject* struck, GameObject*, uint32_t word) {
   g_hits.push_back({struck, word, progress().event_frame});
   return 1;
 }
+std::vector<std::pair<HitCall, int16_t>> g_script_hits;  // with the extra value
+int32_t hit_script_double(GameObject* struck, GameObject*, uint32_t word, int16_t extra) {
+  g_script_hits.push_back({{struck, word, progress().event_frame}, extra});
+  return 1;
+}
 
 struct MotionCall {
   GameObject* actor;
@@ -67,9 +73,11 @@ class Room201 : public AreaHarness {
     g_System.freeze[0] = 0;
     g_module = ScreenEffectModule{};
     g_hits.clear();
+    g_script_hits.clear();
     g_motions.clear();
     ascr_201_calls().module_find = find_double;
     ascr_201_calls().hit = hit_double;
+    ascr_201_calls().hit_script = hit_script_double;
     ascr_201_calls().actor_motion = motion_double;
   }
 
@@ -514,6 +522,44 @@ TEST_F(Room201, EachBloodRowOfTheSecondEventStrikesItsActorOnItsFrame) {
     EXPECT_EQ(g_hits[i].struck, by_slot[want[i].slot]);
     EXPECT_EQ(g_hits[i].word, want[i].word);
   }
+}
+
+// The third event's blood, run by its effect control while the slot-1 actor lives: each row strikes
+// its slot's actor with its element, direction, joint and extra value on its frame.
+TEST_F(Room201, EachBloodRowOfTheThirdEventStrikesItsActorOnItsFrame) {
+  stage_object_set(5, 0x45);
+  enter_room();
+  GameObject* lead = obj_find(5, 0x45, 0);
+  ASSERT_NE(lead, nullptr);
+  progress().actor_slots[1] = emu::to_addr(lead);
+  GameObject* by_slot[10] = {};
+  for (uint32_t slot : {2u, 3u, 4u, 7u, 8u, 9u}) by_slot[slot] = actor(slot);
+  ControllerState s{1, 0, 0};
+  for (uint16_t f = 0; f <= 3330; ++f) {
+    progress().event_frame = f;
+    E201D_EFFECT_CONTROL(&s);
+  }
+  constexpr int16_t kAny = -1;  // an extra value nothing gives
+  struct Want {
+    uint16_t frame;
+    uint32_t slot, word;
+    int16_t extra;
+  } want[] = {{741, 9, 0xd8080, 8},     {749, 9, 0xd808b, 8},     {756, 9, 0xd8091, 8},
+              {762, 9, 0xd808c, 8},     {769, 9, 0xd8095, 8},     {918, 7, 0xd8080, 8},
+              {923, 7, 0xd808c, 8},     {973, 8, 0xd8080, 8},     {980, 8, 0xd808c, 8},
+              {1242, 2, 0x8818a, 0},    {1740, 3, 0x8818a, 0},    {1835, 4, 0xf878a, 0},
+              {1980, 3, 0x88192, kAny}, {2070, 3, 0x88192, kAny}, {2197, 3, 0x8818d, kAny},
+              {2257, 3, 0x8818d, kAny}, {3311, 8, 0x8808a, 8},    {3315, 9, 0x8808a, 8},
+              {3324, 7, 0x8808a, 8}};
+  ASSERT_EQ(g_script_hits.size(), std::size(want));
+  for (size_t i = 0; i < std::size(want); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(g_script_hits[i].first.frame, want[i].frame);
+    EXPECT_EQ(g_script_hits[i].first.struck, by_slot[want[i].slot]);
+    EXPECT_EQ(g_script_hits[i].first.word, want[i].word);
+    if (want[i].extra != kAny) EXPECT_EQ(g_script_hits[i].second, want[i].extra);
+  }
+  EXPECT_TRUE(g_hits.empty());
 }
 
 }  // namespace

@@ -251,7 +251,14 @@ TEST_F(Area208, EventBsBurstsAndPoolsFollowTheTable) {
     if (e->id == kAscr208JointSparksId) EXPECT_EQ(half(e, 4), 415);
   run(102, 419);
   EXPECT_EQ(live(kAscr208BurstId), 0u);
-  run(420, 439);
+  // The bursts come on every second frame from 420 to 430, none between.
+  std::vector<uint32_t> burst_frames;
+  for (uint32_t f = 420; f <= 439; ++f) {
+    const uint32_t before = live(kAscr208BurstId);
+    run(f, f);
+    if (live(kAscr208BurstId) > before) burst_frames.push_back(f);
+  }
+  EXPECT_EQ(burst_frames, (std::vector<uint32_t>{420, 422, 424, 426, 428, 430}));
   EXPECT_EQ(live(kAscr208BurstId), 8u);
   EXPECT_EQ(a.actor->flags & (0x02 | 0x40), 0);
   run(440, 450);

@@ -1,6 +1,7 @@
 // The rooms of stage 0 around the hub and the tower, loaded and run as the program does.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -22,6 +23,8 @@
 #include "game/flow/item_inventory.h"
 #include "game/flow/progress.h"
 #include "game/flow/state_words.h"
+#include "game/object/game_object.h"
+#include "game/object/object_manager.h"
 #include "game/record/game_record.h"
 #include "game/stage/area_state.h"
 #include "game/stage/stage_model.h"
@@ -296,6 +299,41 @@ TEST_F(Area050, TheLastEventRunsOnWithoutEndingTheGame) {
   event_to(2800);
   EXPECT_EQ(game_record().state, kGameStateInArea);
   EXPECT_EQ(progress().controllers[1].step, 2);  // past the effect and the hiding
+}
+
+// 0x052's objects as the load leaves them: where they stand, their trigger keys and their facing.
+TEST_F(Stage0Rooms, Area052PlacesItsObjectsWithTheirKeysAndFacing) {
+  struct Placed {
+    uint8_t kind;
+    std::array<uint16_t, 6> keys;
+    uint16_t yaw;
+    Vec4 position;
+  };
+  const std::vector<Placed> expect = {{0x16, {656, 0, 0, 0, 0, 1}, 0, {150, 0, 750, 1}},
+                                      {0x17, {657, 0, 0, 0, 0, 1}, 0, {200, 0, 800, 1}},
+                                      {0x17, {658, 0, 0, 0, 0, 1}, 0, {175, 0, 675, 1}},
+                                      {0x17, {659, 0, 0, 0, 0, 1}, 0, {150, 0, 375, 1}},
+                                      {0x53, {671, 0, 0, 1, 383, 0}, 2048, {275, 0, 776, 1}},
+                                      {0x54, {640, 0, 0, 0, 0, 0}, 3072, {689.3f, 50, 494.6f, 1}}};
+  reload(0x052);
+  for (const Placed& p : expect) stage_object_set(5, p.kind);
+  load();
+  const std::vector<std::array<uint16_t, 6>> keys = object_keys();
+  std::vector<uint16_t> yaws;
+  for (GameObject* o = obj_first(5); o; o = obj_next()) {
+    const GameObject* owner = o->owner.get();
+    if (o->class_id == 5 && !(owner && owner->class_id <= 1)) yaws.push_back(uint16_t(o->angles.y));
+  }
+  ASSERT_EQ(objects().size(), expect.size());
+  ASSERT_EQ(yaws.size(), expect.size());
+  for (size_t i = 0; i < expect.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(objects()[i].cls, 5);
+    EXPECT_EQ(objects()[i].kind, expect[i].kind);
+    EXPECT_EQ(objects()[i].position, expect[i].position);
+    EXPECT_EQ(keys[i], expect[i].keys);
+    EXPECT_EQ(yaws[i], expect[i].yaw);
+  }
 }
 
 TEST_F(Stage0Rooms, Area051StartsTheWind) {
