@@ -12,6 +12,9 @@ packages=(
   libfltk1.3-dev fluid libjpeg-dev libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   libgl1-mesa-dri libegl1 libegl-mesa0 libgles2 mesa-utils-bin
   xvfb xauth x11-utils imagemagick fonts-wqy-microhei python3 libxtst-dev
+  # SDL's message box on X loads a core font; without one it cannot show and the box tests
+  # see none (xvfb only recommends them, and recommends are left out below).
+  xfonts-base
 )
 
 missing=()
