@@ -21,7 +21,7 @@ function(vdr3_library target)
   endif()
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_compile_options(${target} PRIVATE ${VDR3_WARNINGS})
+  target_compile_options(${target} PRIVATE ${VDR3_WARNINGS} ${VDR3_FUZZ_FLAGS})
   if(NOT VDR3_LIBRARY_OPTIMISATION STREQUAL "")
     # Comes after the build type's -O, so it wins: a Debug tree whose tests run the game for
     # thousands of frames keeps its assertions and sanitizers but not -O0's cost.

@@ -20,8 +20,11 @@ stage() {
 stage install
 build=${VDR3_TEST_BUILD:-$here/build/test}
 jobs=$(nproc)
+# Line tables are all the sanitizers' reports need (file, line, function); full debug
+# information made the objects twice as large and their compiles and links slower.
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
   -DVDR3_SANITIZE=ON -DVDR3_FUZZ=ON -DVDR3_FUZZ_SECONDS=3 -DVDR3_LIBRARY_OPTIMISATION=1 >/dev/null
 stage configure
 cmake --build "$build"
