@@ -1,10 +1,19 @@
 // em06: the stun limit by form and difficulty, the hits it shrugs off, the charge's frame budget,
 // the break-in that needs its game flag, the grab's struggle and its hold step, and the rows of
-// the held motions.
+// the held motions, and the small splash of its club's blow in water.
+#include <cstring>
+
+#include "emu/memory/console_memory.h"
+#include "fixtures/zone_table_builder.h"
+#include "game/effect/effect_core.h"
+#include "game/effect/effect_services.h"
 #include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/core/enemy_hit_record.h"
 #include "game/enemy/kinds/em06.h"
 #include "game/flow/progress.h"
+#include "game/object/area_zone.h"
+#include "game/object/object_services.h"
+#include "game/part/part.h"
 #include "game/player/character_records.h"
 #include "game/player/player_object.h"
 #include "kinds_fixture.h"
@@ -414,6 +423,57 @@ TEST_F(Em06, TheFallAndTheThirdAppearanceEndStandingInAThinkMode) {
     enemy_remove(e);
     frame(2);
   }
+}
+
+}  // namespace
+}  // namespace kindtest
+
+namespace kindtest {
+namespace {
+
+// The club strikes the ground on the motion's spark key: in shallow water the dust there is the
+// small splash, nine drops in the one update it lives.
+TEST_F(Em06, TheClubsBlowInWaterThrowsTheSmallSplashOfNineDrops) {
+  constexpr uint8_t kSplash = 86, kDrop = 87, kWater = 7;
+  constexpr uint32_t kSparkFrame = 20;
+  std::vector<MotionScript> m = em06_motions();
+  m[0x50].keys.assign(kMotionFrames, 0);
+  m[0x50].keys[kSparkFrame] = 0x2;
+  motion = FakeMotion{m};
+  area_effects({0x00, 0x02}, 1024);
+  ASSERT_NE(water_surface(50.0f), nullptr);
+  // The area's default surface is water.
+  fixture::ZoneSpec zone0;
+  zone0.index = 0;
+  zone0.enabled = 0;
+  zone0.material = kWater;
+  const std::vector<uint8_t> zones = fixture::zone_table({zone0});
+  void* table = emu::console_static_bytes(zones.size(), 16);
+  ASSERT_NE(table, nullptr);
+  std::memcpy(table, zones.data(), zones.size());
+  area_zone_table_set(emu::to_addr(table));
+  auto live = [](uint8_t kind) {
+    size_t n = 0;
+    for (EffectInstance* f = g_EffectManager.active_head.get(); f; f = f->next.get())
+      n += (f->id >> 24) == kind;
+    return n;
+  };
+  EnemyObject* e = standing(kEm06Kind, 1000.0f);
+  ASSERT_NE(e, nullptr);
+  // Its club, as its equipment list gives it.
+  ASSERT_NE(part_create(e, 0xb8, 0, 1, 0, 0, 0), nullptr);
+  act(e, 0);
+  uint32_t n = 0;
+  for (; n < 2 * kMotionFrames && live(kSplash) == 0; ++n) {
+    run();
+    if (live(kSplash) == 0) effect_update_all(0);
+  }
+  ASSERT_EQ(live(kSplash), 1u) << "after " << n;
+  ASSERT_EQ(live(kDrop), 0u);
+  effect_update_all(0);
+  EXPECT_EQ(live(kSplash), 0u);
+  EXPECT_EQ(live(kDrop), 9u);
+  area_zone_table_clear();
 }
 
 }  // namespace
