@@ -478,3 +478,40 @@ TEST_F(Em06, TheClubsBlowInWaterThrowsTheSmallSplashOfNineDrops) {
 
 }  // namespace
 }  // namespace kindtest
+
+namespace kindtest {
+namespace {
+
+// A chain's first motion hands over to the second once it reaches its switch frame: 109 for the
+// chains that open with motion 0x50, 118 for the one that opens with 0x53.
+TEST_F(Em06, TheChainsHandOverToTheirSecondMotionAtTheirSwitchFrame) {
+  std::vector<MotionScript> m = em06_motions();
+  m[0x50].length = m[0x53].length = 130;
+  motion = FakeMotion{m};
+  struct Case {
+    uint8_t chain;
+    uint32_t first, second;
+    int32_t switch_frame;
+  };
+  for (const Case& c : {Case{3, 0x50, 0x51, 109}, Case{4, 0x50, 0x51, 109},
+                        Case{5, 0x53, 0x50, 118}}) {
+    EnemyObject* e = standing(kEm06Kind, 1000.0f);
+    ASSERT_NE(e, nullptr);
+    act(e, 3, c.chain);
+    run();
+    ASSERT_EQ(motion_of(e), c.first) << int(c.chain);
+    int32_t reached = -1;  // the first motion's last frame shown
+    for (uint32_t n = 0; n < 200 && motion_of(e) == c.first; ++n) {
+      run();
+      if (motion_of(e) == c.second) break;
+      reached = act::motion_frame(e);
+    }
+    EXPECT_EQ(motion_of(e), c.second) << int(c.chain);
+    EXPECT_EQ(reached, c.switch_frame) << int(c.chain);
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+}  // namespace
+}  // namespace kindtest
