@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 
 #include "game/effect/effect_core.h"
@@ -341,6 +342,32 @@ TEST_F(Em11Kind, EachHoverAndMoveStepTurnsTowardTheTargetAtItsOwnRate) {
     enemy_remove(e);
     frame(2);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The retreat flies away from the target no faster than 4.5 a frame on an axis: past it the
+// speed is damped back.
+TEST_F(Em11Kind, TheRetreatFliesAwayAtMostFourAndAHalfAFrame) {
+  EnemyObject* e = idle();
+  ASSERT_NE(e, nullptr);
+  player->position = e->position;
+  player->position.x += 1000.0f;
+  e->target = player;
+  e->target_point = &player->position;
+  e->sub_state = 1;
+  e->parameter = 0;
+  const float x0 = e->position.x;
+  float fastest = 0.0f;
+  for (uint32_t n = 0; n < 150; ++n) {
+    em11::state_move(e);
+    fastest = std::max(fastest, std::fabs(e->move_vel.x));
+  }
+  EXPECT_LT(e->position.x, x0 - 300.0f) << "it flew away";
+  EXPECT_LE(fastest, 4.5f);
+  EXPECT_GT(fastest, 4.3f);
 }
 
 }  // namespace
