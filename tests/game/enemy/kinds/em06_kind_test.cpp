@@ -7,6 +7,7 @@
 #include "fixtures/zone_table_builder.h"
 #include "game/effect/effect_core.h"
 #include "game/effect/effect_services.h"
+#include "game/effect/fx13_common.h"
 #include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/core/enemy_hit_record.h"
 #include "game/enemy/kinds/em06.h"
@@ -511,6 +512,31 @@ TEST_F(Em06, TheChainsHandOverToTheirSecondMotionAtTheirSwitchFrame) {
     enemy_remove(e);
     frame(2);
   }
+}
+
+}  // namespace
+}  // namespace kindtest
+
+namespace kindtest {
+namespace {
+
+// The second appearance opens a gate 500 high and 400 wide, lying flat where it rises.
+TEST_F(Em06, TheSecondAppearanceOpensAGateFiveHundredByFourHundred) {
+  constexpr EffectId kGate = 0x010D0004;
+  area_effects({0x04});
+  EnemyObject* e = spawn(kEm06Kind, 2, 150.0f);
+  ASSERT_NE(e, nullptr);
+  EffectInstance* gate = nullptr;
+  for (uint32_t n = 0; n < 60 && gate == nullptr; ++n) {
+    run();
+    for (EffectInstance* f = g_EffectManager.active_head.get(); f; f = f->next.get())
+      if (f->id == kGate && f->owner.get() == e) gate = f;
+  }
+  ASSERT_NE(gate, nullptr);
+  const auto& g = fx13::fields<fx13::GateFields>(gate);
+  EXPECT_EQ(g.lying_flat, 1);
+  EXPECT_EQ(g.height, 500.0f);
+  EXPECT_EQ(g.width, 400.0f);
 }
 
 }  // namespace
