@@ -5,6 +5,7 @@
 
 #include "base/rand.h"
 #include "box_recorder.h"
+#include "class/c_model.h"
 #include "class/c_system.h"
 #include "enemy_harness.h"
 #include "game/effect/effect_services.h"
@@ -87,6 +88,28 @@ TEST_F(EnemyRoutines, ParameterSetUpByDifficultyBandAndVariant) {
     EXPECT_EQ(e->attack_level, c.attack_level) << at;
     EXPECT_FLOAT_EQ(e->scale.y, EnemyParamTable[c.kind].scale) << at;
     EXPECT_EQ(e->scale.w, 0.0f) << at;
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+// The model's culling sphere follows the kind's own joint and takes the kind's size: em0e centres
+// it on its root, em08 on its joint 1.
+TEST_F(EnemyRoutines, TheModelsBoundSphereFollowsTheKindsJointWithItsSize) {
+  struct Case {
+    uint8_t kind;
+    uint32_t joint;
+    float size;
+  };
+  for (const Case& c : {Case{0x0e, 0, 100.0f}, Case{0x08, 1, 120.0f}}) {
+    EnemyObject* e = make(c.kind, 0, 1, 0);
+    ASSERT_NE(e, nullptr);
+    Model* m = give_model(e, 4);
+    ASSERT_NE(m, nullptr);
+    frame();
+    EXPECT_EQ(m->bound_centre, emu::to_addr(&model_world_matrix(m, c.joint)->row[3]))
+        << "kind " << int(c.kind);
+    EXPECT_FLOAT_EQ(m->bound_radius, c.size) << "kind " << int(c.kind);
     enemy_remove(e);
     frame(2);
   }

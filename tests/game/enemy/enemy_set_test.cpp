@@ -476,6 +476,39 @@ TEST_F(EnemySet_, EquipmentPartsHangInChildSlotsWithTheirKeys) {
   EXPECT_EQ(obj_count(4, 0xb0, kObjMatchAny), 2u);
 }
 
+// Each kind comes with its own parts, one per key, with their models where its rows ask for them:
+// em04 two 0xb0 without, em28 its 0xd8, em29 three 0xaa, em2b its 0xbc and em33 its 0xdb with.
+TEST_F(EnemySet_, EachKindIsEquippedWithItsOwnPartsKeysAndModels) {
+  rows4 = {objtest::test_row(4, 0xb0), objtest::test_row(4, 0xd8), objtest::test_row(4, 0xaa),
+           objtest::test_row(4, 0xbc), objtest::test_row(4, 0xdb), objtest::end_row()};
+  obj_descriptor_install(4, rows4.data());
+  for (uint8_t part : {0xb0, 0xd8, 0xaa, 0xbc, 0xdb}) ASSERT_TRUE(class_model(4, part, chain_spec(2)));
+  struct Case {
+    uint8_t kind, part;
+    uint32_t keys;
+    bool model;
+  };
+  for (const Case& c : {Case{0x04, 0xb0, 2, false}, Case{0x28, 0xd8, 1, true},
+                        Case{0x29, 0xaa, 3, true}, Case{0x2b, 0xbc, 1, true},
+                        Case{0x33, 0xdb, 1, true}}) {
+    const EnemyPlacement p{kArea, 0, 0, c.kind, 0, 0, 0, 0, 0, 0, 0};
+    GameObject* o = enemy_set_create_one(&p);
+    ASSERT_NE(o, nullptr) << int(c.kind);
+    EXPECT_EQ(obj_count(4, kObjMatchAny, kObjMatchAny), c.keys) << int(c.kind);
+    for (uint32_t k = 0; k < c.keys; ++k) {
+      PartObject* part = part_find(o, c.part, k);
+      ASSERT_NE(part, nullptr) << int(c.kind) << " key " << k;
+      EXPECT_EQ(part->owner.get(), o) << int(c.kind);
+      EXPECT_EQ(part->model.get() != nullptr, c.model) << int(c.kind) << " key " << k;
+    }
+    for (auto& child : o->children)
+      if (GameObject* ch = child.get()) obj_destroy(ch);
+    obj_destroy(o);
+    obj_remove_marked_all();
+    EXPECT_EQ(obj_count(4, kObjMatchAny, kObjMatchAny), 0u);
+  }
+}
+
 TEST_F(EnemySet_, APartThatCannotBeMadeLeavesNoEnemyAndNoPartBehind) {
   const uint32_t free_before = heap_free_bytes();
   // Room for the enemy and one part, not for the second.

@@ -2,7 +2,12 @@
 // the emerging of an event-held enemy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "actions_fixture.h"
+#include "game/effect/effect_services.h"
+#include "game/effect/fx13_common.h"
 #include "game/flow/progress.h"
 #include "game/object/object_services.h"
 
@@ -164,6 +169,73 @@ TEST_F(ActionSteps, AnEventHeldEnemyEmergesInThePassiveRoutineByItsKindsRecord) 
   EXPECT_EQ(e->no_hit_frames, 1);
   frame();
   EXPECT_TRUE(e->flags & kObjVisible) << "shown after the hidden frames";
+}
+
+// Each appearance opens its gate where the enemy comes out: the first form stands it ahead of the
+// enemy by the rise height, the second lays it flat just above the enemy (10), the third (the
+// fall from a hiding place) stands it at the enemy itself. The two sizes of the record are
+// height and width in that order for the second form only.
+TEST_F(ActionSteps, EachAppearanceOpensItsGateAtItsOwnPlaceAndSize) {
+  constexpr EffectId kGate = 0x010D0004;
+  struct Case {
+    const char* name;
+    int form;
+    Vec4 offset;
+    int32_t flat;
+    float height, width;
+  };
+  const Case cases[] = {
+      {"first form", 1, {0, 0, 30, 0}, 0, 200, 100},
+      {"second form", 2, {0, 10, 0, 0}, 1, 100, 200},
+      {"third form", 3, {0, 0, 0, 0}, 0, 200, 100},
+  };
+  area_effects({0x04});
+  for (const Case& c : cases) {
+    collision_world_reset();
+    flat_floor(0.0f);
+    FakeMotion motion({{0x0000, 4, {}, {}}, {0x0001, 6, {}, {}}});
+    EnemyObject* e = make(&motion);
+    const Vec4 at{1000, c.form == 3 ? 300.0f : 0.0f, 1000, 1};
+    e->position = at;
+    e->spawn_mode = 0;
+    // Effect sizes 100 and 200; the rise of the first two forms 30.
+    static const ActAppear record{1, {2, 1, 0}, 0, 0, 100, 200, 30};
+    static const ActAppear3 record3{1, {2, 1, 0}, 0, 100, 200, 1, {0x300, 8}};
+    switch (c.form) {
+      case 1:
+        run(e, [](GameObject* o) { return enemy_act_appear(o, &record); }, 1);
+        break;
+      case 2:
+        run(e, [](GameObject* o) { return enemy_act_appear2(o, &record); }, 1);
+        break;
+      default:
+        run(e, [](GameObject* o) { return enemy_act_appear3(o, &record3); }, 1);
+        break;
+    }
+    // The gates of the cases before are still listed: the effects are not stepped here.
+    std::vector<const EffectInstance*> before;
+    for (EffectInstance* f = g_EffectManager.active_head.get(); f; f = f->next.get())
+      before.push_back(f);
+    EffectInstance* gate = nullptr;
+    Vec4 when{};  // the enemy's position when the gate opened
+    for (int32_t n = 0; n < 10 && gate == nullptr; ++n) {
+      when = e->position;
+      frame();
+      for (EffectInstance* f = g_EffectManager.active_head.get(); f; f = f->next.get())
+        if (f->id == kGate && std::find(before.begin(), before.end(), f) == before.end())
+          gate = f;
+    }
+    ASSERT_NE(gate, nullptr) << c.name;
+    EXPECT_NEAR(gate->position.x, when.x + c.offset.x, 1e-3f) << c.name;
+    EXPECT_NEAR(gate->position.y, when.y + c.offset.y, 1e-3f) << c.name;
+    EXPECT_NEAR(gate->position.z, when.z + c.offset.z, 1e-3f) << c.name;
+    const auto& g = fx13::fields<fx13::GateFields>(gate);
+    EXPECT_EQ(g.lying_flat, c.flat) << c.name;
+    EXPECT_EQ(g.height, c.height) << c.name;
+    EXPECT_EQ(g.width, c.width) << c.name;
+    enemy_remove(e);
+    frame(2);
+  }
 }
 
 }  // namespace

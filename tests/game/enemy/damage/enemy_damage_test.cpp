@@ -343,6 +343,7 @@ struct StruckCase {
   int32_t shake;                   // x amplitude, 0 none
   bool rumble;
   uint8_t direction = 0;  // family 19: the slash's direction index
+  int32_t shake_mode = 0;
 };
 
 TEST_F(EnemyDamage, StruckEffectsByAttackAndSource) {
@@ -357,7 +358,8 @@ TEST_F(EnemyDamage, StruckEffectsByAttackAndSource) {
       {"id 40", 0, 0x1, 40, 21, 0, 0, 0, true},
       {"id 46", 0, 0x1, 46, 25, 1, 0, 0x300, true},
       {"id 48", 0, 0x1, 48, 25, 0, 1, 0, true},
-      {"id 55", 0, 0x1, 55, 25, 1, 2, 0x600, true},
+      {"id 50", 0, 0x1, 50, 25, 1, 1, 0x480, true},
+      {"id 55", 0, 0x1, 55, 25, 1, 2, 0x600, true, 0, 2},
       {"id 70 only rumbles", 0, 0x1, 70, 0, 0, 0, 0, true},
       {"a companion's id 3", 1, 0x1, 3, 16, 1, 2, 0, false},
       {"a companion's id 13", 1, 0x1, 13, 0, 0, 0, 0, false},
@@ -430,7 +432,11 @@ TEST_F(EnemyDamage, StruckEffectsByAttackAndSource) {
     }
     ASSERT_EQ(g_seams.shakes.size(), c.shake ? 1u : 0u) << c.name;
     if (c.shake) {
+      // As wide as high, for 8 frames.
       EXPECT_EQ(g_seams.shakes[0].x, c.shake) << c.name;
+      EXPECT_EQ(g_seams.shakes[0].y, c.shake) << c.name;
+      EXPECT_EQ(g_seams.shakes[0].frames, 8) << c.name;
+      EXPECT_EQ(g_seams.shakes[0].mode, c.shake_mode) << c.name;
     }
     ASSERT_EQ(g_seams.rumbles.size(), c.rumble ? 1u : 0u) << c.name;
     if (c.rumble) {

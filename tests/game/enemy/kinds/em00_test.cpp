@@ -324,6 +324,17 @@ TEST_F(Em00, GuardBrokenBelowZeroBreaksBothParts) {
   EXPECT_TRUE(row_hidden(parts[1], 0));
   EXPECT_TRUE(row_hidden(parts[1], 1));
   EXPECT_FALSE(row_hidden(parts[1], 2));
+  // Each of its own pieces hangs on a bone of the enemy.
+  const Model* body = e->model.get();
+  ASSERT_NE(body, nullptr);
+  auto on_body = [body](GameObject* part, uint32_t j) {
+    const uint32_t parent = model_joint(part->model.get(), j)->parent_matrix;
+    for (uint32_t b = 0; b < body->joint_count; ++b)
+      if (parent == emu::to_addr(model_world_matrix(body, b))) return true;
+    return false;
+  };
+  for (uint32_t j = 0; j < 14; ++j)
+    EXPECT_TRUE(on_body(parts[j < 2 ? 0 : 1], j)) << "piece " << j;
   EXPECT_TRUE(sounded(0x24000002));
   EXPECT_TRUE(sounded(0x25000002));
   EXPECT_EQ(e->state, 3) << "the break takes the hit over";

@@ -358,3 +358,30 @@ TEST_F(Em01, AFlinchPlaysItsSidesMotionAndSlidesForFourFrames) {
 
 }  // namespace
 }  // namespace kindtest
+
+namespace kindtest {
+namespace {
+
+// The unfolding swings the first pair of limbs apart over motion frames 30 to 45, 24 a frame
+// each way, before the motion's end snaps every limb open.
+TEST_F(Em01, TheUnfoldingSwingsTheFirstLimbPairApartOverFrames30To45) {
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  Em01Work* w = em01_work(e);
+  w->seq.limb_pose = 1;
+  w->seq.seq_first = w->seq.seq_cur = 16 << 8;
+  e->busy = 1;
+  enemy_think_set(e, 1);
+  enemy_state_set(e, 0, 2);
+  const int16_t a0 = joint_z(e, 25), b0 = joint_z(e, 26), c0 = joint_z(e, 27);
+  auto* c = static_cast<MotionControllerLayers*>(e->motion_links.motion_current.get());
+  for (uint32_t n = 0; n < kMotionFrames && (e->step == 0 || motion_get_frame(c, 0) < 50); ++n)
+    run();
+  ASSERT_EQ(motion_get_frame(c, 0), 50);
+  EXPECT_EQ(joint_z(e, 25) & 0xfff, (a0 + 16 * 24) & 0xfff);
+  EXPECT_EQ(joint_z(e, 26) & 0xfff, (b0 - 16 * 24) & 0xfff);
+  EXPECT_EQ(joint_z(e, 27), c0) << "the joint between the pairs stays";
+}
+
+}  // namespace
+}  // namespace kindtest

@@ -184,3 +184,33 @@ TEST_F(Em05Kind, ADyingHitEndsBothTrailsAndReaction13ThrowsTheWeaponsBodiesLoose
 }
 
 }  // namespace
+
+namespace {
+
+// The shielded form guards on its motion's guard key while the target lies within 568 of its
+// facing (the turn step's window: from -568 up to 567), and drops the guard outside it.
+TEST_F(Em05Kind, TheShieldGuardsOnItsKeyOnlyWithinItsWindowOfTheFacing) {
+  EnemyObject* e = make(0x20);
+  ASSERT_NE(e, nullptr);
+  auto* c = static_cast<MotionControllerLayers*>(e->motion_links.motion_current.get());
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(c->kind, 1);
+  MotionLayer* track = motion_track_layer(c, 0);
+  ASSERT_NE(track, nullptr);
+  struct Case {
+    int32_t offset;
+    bool key, guards;
+  };
+  const Case cases[] = {{0, true, true},     {567, true, true},   {568, true, false},
+                        {-568, true, true},  {-569, true, false}, {0, false, false}};
+  for (const Case& k : cases) {
+    e->no_hit_frames = 0;
+    e->target_angle = int16_t((e->angles.y + k.offset) & 0xfff);
+    track->event = k.key ? 0x10000000u : 0u;
+    em05_draw(e);
+    EXPECT_EQ((e->hit_volumes[0]->flags & 0x18u) == 0x18u, k.guards)
+        << "offset " << k.offset << " key " << k.key;
+  }
+}
+
+}  // namespace

@@ -1,10 +1,20 @@
 // em06: the stun limit by form and difficulty, the hits it shrugs off, the charge's frame budget,
 // the break-in that needs its game flag, the grab's struggle and its hold step, and the rows of
-// the held motions.
+// the held motions, and the small splash of its club's blow in water.
+#include <cstring>
+
+#include "emu/memory/console_memory.h"
+#include "fixtures/zone_table_builder.h"
+#include "game/effect/effect_core.h"
+#include "game/effect/effect_services.h"
+#include "game/effect/fx13_common.h"
 #include "game/enemy/core/enemy_act_common.h"
 #include "game/enemy/core/enemy_hit_record.h"
 #include "game/enemy/kinds/em06.h"
 #include "game/flow/progress.h"
+#include "game/object/area_zone.h"
+#include "game/object/object_services.h"
+#include "game/part/part.h"
 #include "game/player/character_records.h"
 #include "game/player/player_object.h"
 #include "kinds_fixture.h"
@@ -414,6 +424,119 @@ TEST_F(Em06, TheFallAndTheThirdAppearanceEndStandingInAThinkMode) {
     enemy_remove(e);
     frame(2);
   }
+}
+
+}  // namespace
+}  // namespace kindtest
+
+namespace kindtest {
+namespace {
+
+// The club strikes the ground on the motion's spark key: in shallow water the dust there is the
+// small splash, nine drops in the one update it lives.
+TEST_F(Em06, TheClubsBlowInWaterThrowsTheSmallSplashOfNineDrops) {
+  constexpr uint8_t kSplash = 86, kDrop = 87, kWater = 7;
+  constexpr uint32_t kSparkFrame = 20;
+  std::vector<MotionScript> m = em06_motions();
+  m[0x50].keys.assign(kMotionFrames, 0);
+  m[0x50].keys[kSparkFrame] = 0x2;
+  motion = FakeMotion{m};
+  area_effects({0x00, 0x02}, 1024);
+  ASSERT_NE(water_surface(50.0f), nullptr);
+  // The area's default surface is water.
+  fixture::ZoneSpec zone0;
+  zone0.index = 0;
+  zone0.enabled = 0;
+  zone0.material = kWater;
+  const std::vector<uint8_t> zones = fixture::zone_table({zone0});
+  void* table = emu::console_static_bytes(zones.size(), 16);
+  ASSERT_NE(table, nullptr);
+  std::memcpy(table, zones.data(), zones.size());
+  area_zone_table_set(emu::to_addr(table));
+  auto live = [](uint8_t kind) {
+    size_t n = 0;
+    for (EffectInstance* f = g_EffectManager.active_head.get(); f; f = f->next.get())
+      n += (f->id >> 24) == kind;
+    return n;
+  };
+  EnemyObject* e = standing(kEm06Kind, 1000.0f);
+  ASSERT_NE(e, nullptr);
+  // Its club, as its equipment list gives it.
+  ASSERT_NE(part_create(e, 0xb8, 0, 1, 0, 0, 0), nullptr);
+  act(e, 0);
+  uint32_t n = 0;
+  for (; n < 2 * kMotionFrames && live(kSplash) == 0; ++n) {
+    run();
+    if (live(kSplash) == 0) effect_update_all(0);
+  }
+  ASSERT_EQ(live(kSplash), 1u) << "after " << n;
+  ASSERT_EQ(live(kDrop), 0u);
+  effect_update_all(0);
+  EXPECT_EQ(live(kSplash), 0u);
+  EXPECT_EQ(live(kDrop), 9u);
+  area_zone_table_clear();
+}
+
+}  // namespace
+}  // namespace kindtest
+
+namespace kindtest {
+namespace {
+
+// A chain's first motion hands over to the second once it reaches its switch frame: 109 for the
+// chains that open with motion 0x50, 118 for the one that opens with 0x53.
+TEST_F(Em06, TheChainsHandOverToTheirSecondMotionAtTheirSwitchFrame) {
+  std::vector<MotionScript> m = em06_motions();
+  m[0x50].length = m[0x53].length = 130;
+  motion = FakeMotion{m};
+  struct Case {
+    uint8_t chain;
+    uint32_t first, second;
+    int32_t switch_frame;
+  };
+  for (const Case& c : {Case{3, 0x50, 0x51, 109}, Case{4, 0x50, 0x51, 109},
+                        Case{5, 0x53, 0x50, 118}}) {
+    EnemyObject* e = standing(kEm06Kind, 1000.0f);
+    ASSERT_NE(e, nullptr);
+    act(e, 3, c.chain);
+    run();
+    ASSERT_EQ(motion_of(e), c.first) << int(c.chain);
+    int32_t reached = -1;  // the first motion's last frame shown
+    for (uint32_t n = 0; n < 200 && motion_of(e) == c.first; ++n) {
+      run();
+      if (motion_of(e) == c.second) break;
+      reached = act::motion_frame(e);
+    }
+    EXPECT_EQ(motion_of(e), c.second) << int(c.chain);
+    EXPECT_EQ(reached, c.switch_frame) << int(c.chain);
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+}  // namespace
+}  // namespace kindtest
+
+namespace kindtest {
+namespace {
+
+// The second appearance opens a gate 500 high and 400 wide, lying flat where it rises.
+TEST_F(Em06, TheSecondAppearanceOpensAGateFiveHundredByFourHundred) {
+  constexpr EffectId kGate = 0x010D0004;
+  area_effects({0x04});
+  EnemyObject* e = spawn(kEm06Kind, 2, 150.0f);
+  ASSERT_NE(e, nullptr);
+  EffectInstance* gate = nullptr;
+  for (uint32_t n = 0; n < 60 && gate == nullptr; ++n) {
+    run();
+    for (EffectInstance* f = g_EffectManager.active_head.get(); f; f = f->next.get())
+      if (f->id == kGate && f->owner.get() == e) gate = f;
+  }
+  ASSERT_NE(gate, nullptr);
+  const auto& g = fx13::fields<fx13::GateFields>(gate);
+  EXPECT_EQ(g.lying_flat, 1);
+  EXPECT_EQ(g.height, 500.0f);
+  EXPECT_EQ(g.width, 400.0f);
 }
 
 }  // namespace

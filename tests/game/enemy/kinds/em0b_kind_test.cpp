@@ -287,3 +287,22 @@ TEST_F(Em0bKind, AHeavyStepShakesTheScreenVibratesThePadAndThrowsDebrisUnlessSpl
 }
 
 }  // namespace
+
+namespace {
+
+// An attribute hit of class 3 sweeps it away: its motion 0x92 from frame 25, no root motion.
+TEST_F(Em0bKind, AnAttributeHitOfClassThreeSweepsItAwayOnMotion92FromFrame25) {
+  EnemyObject* e = standing();
+  ASSERT_NE(e, nullptr);
+  hit_attr_class(e) = 3;
+  e->busy = 1;
+  enemy_state_set(e, 3, 12);
+  run();
+  EXPECT_EQ(motion_of(e), 0x92u);
+  auto* c = static_cast<MotionControllerLayers*>(e->motion_links.motion_current.get());
+  EXPECT_GE(motion_get_frame(c, 0), 25);
+  EXPECT_LE(motion_get_frame(c, 0), 26);
+  EXPECT_EQ(e->hit_state & 0xau, 0xau) << "swept";
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 
 #include "game/effect/effect_core.h"
@@ -24,6 +25,7 @@ namespace {
 
 using kindtest::KindWorld;
 using kindtest::g_seams;
+using kindtest::script_rand;
 
 constexpr uint8_t kNoState = 9;  // a state without routines
 
@@ -341,6 +343,61 @@ TEST_F(Em11Kind, EachHoverAndMoveStepTurnsTowardTheTargetAtItsOwnRate) {
     enemy_remove(e);
     frame(2);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The retreat flies away from the target no faster than 4.5 a frame on an axis: past it the
+// speed is damped back.
+TEST_F(Em11Kind, TheRetreatFliesAwayAtMostFourAndAHalfAFrame) {
+  EnemyObject* e = idle();
+  ASSERT_NE(e, nullptr);
+  player->position = e->position;
+  player->position.x += 1000.0f;
+  e->target = player;
+  e->target_point = &player->position;
+  e->sub_state = 1;
+  e->parameter = 0;
+  const float x0 = e->position.x;
+  float fastest = 0.0f;
+  for (uint32_t n = 0; n < 150; ++n) {
+    em11::state_move(e);
+    fastest = std::max(fastest, std::fabs(e->move_vel.x));
+  }
+  EXPECT_LT(e->position.x, x0 - 300.0f) << "it flew away";
+  EXPECT_LE(fastest, 4.5f);
+  EXPECT_GT(fastest, 4.3f);
+}
+
+}  // namespace
+
+namespace {
+
+// At the end of a round of the patrol the next round's route is drawn: an odd draw takes the
+// other route than an even one.
+TEST_F(Em11Kind, ANewPatrolRoundTakesTheRouteOfItsDrawsLowBit) {
+  std::vector<Vec4> next;
+  for (const uint32_t draw : {0u, 1u, 2u, 3u}) {
+    EnemyObject* e = idle();
+    ASSERT_NE(e, nullptr);
+    Em11Work* w = em11_work(e);
+    w->patrol_index = 3;  // the round's last point, reached
+    w->target_pt = e->position;
+    e->sub_state = 5;
+    e->parameter = 1;
+    script_rand({draw});
+    em11::state_move(e);
+    ASSERT_EQ(w->patrol_index, 0);
+    next.push_back(w->target_pt);
+    enemy_remove(e);
+    frame(2);
+  }
+  auto same = [](const Vec4& a, const Vec4& b) { return a.x == b.x && a.z == b.z; };
+  EXPECT_TRUE(same(next[0], next[2]));
+  EXPECT_TRUE(same(next[1], next[3]));
+  EXPECT_FALSE(same(next[0], next[1])) << "the odd draw's route";
 }
 
 }  // namespace

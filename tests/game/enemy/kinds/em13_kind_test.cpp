@@ -22,6 +22,7 @@
 #include "game/object/hit_volume.h"
 #include "game/object/obj_angle_heading.h"
 #include "game/object/object_manager.h"
+#include "game/part/part.h"
 #include "game/part/wpd1_bolts.h"
 #include "game/record/game_record.h"
 #include "game/stage/area_state.h"
@@ -484,6 +485,28 @@ TEST_F(Em13Kind, APushOnlyHitSlidesItAwayFromTheAttackerSlowingToAStop) {
   EXPECT_NEAR(e->position.z - from.z, 0.0f, 0.05f);
   EXPECT_LT(e->hp, hp);
   EXPECT_NE(e->state, 3) << "no reaction";
+}
+
+}  // namespace
+
+namespace {
+
+// While one of its bolts is out, a warrior farther than 220 from its target stops being a target
+// for the lock-on; at 220 it stays one.
+TEST_F(Em13Kind, WithABoltOutItIsNoTargetOnlyBeyond220) {
+  for (const float d : {220.0f, 220.5f}) {
+    EnemyObject* e = warrior();
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(part_create(e, kEm13BoltPart, 1, 1, 0, 0, 0), nullptr);
+    enemy_state_set(e, 0);
+    e->busy = 1;
+    player->position = Vec4{e->position.x + d, e->position.y, e->position.z, 1.0f};
+    run();
+    EXPECT_FLOAT_EQ(e->target_hdist, d);
+    EXPECT_EQ(e->target_level, d > 220.0f ? 0 : 3) << d;
+    enemy_remove(e);
+    frame(2);
+  }
 }
 
 }  // namespace

@@ -237,16 +237,19 @@ TEST_F(Em15, TheLoopingSoundIsAskedEveryFrameAndAHitStopsIt) {
   EXPECT_GE(loop_requests(kLoop15, stop_at), 2u) << "asked again after the stop";
 }
 
-TEST_F(Em15, Em16sChargeOfTenPlaysTheRepeatTenTimesBeforeItsEnd) {
+TEST_F(Em15, Em16sChargeOfTenPlaysTheRepeatTenTimesBeforeItsEndStrikingWithHitOne) {
   EnemyObject* e = make(kEm16Kind);
   ASSERT_NE(e, nullptr);
   enemy_state_set(e, 2, 1, 10);
   e->busy = 1;
-  std::set<uint8_t> repeats;
+  std::set<uint8_t> repeats, hit_params;
   bool ended = false;
   for (uint32_t n = 0; n < 1200 && !ended; ++n) {
     run();
-    if (motion_of(e) == 0x51) repeats.insert(e->parameter);
+    if (motion_of(e) == 0x51) {
+      repeats.insert(e->parameter);
+      hit_params.insert(e->hit_param);
+    }
     if (motion_of(e) == 0x52) {
       ended = true;
       EXPECT_EQ(e->parameter, 0);
@@ -255,6 +258,7 @@ TEST_F(Em15, Em16sChargeOfTenPlaysTheRepeatTenTimesBeforeItsEnd) {
   EXPECT_TRUE(ended);
   EXPECT_EQ(repeats.size(), 10u);
   EXPECT_EQ(*repeats.begin(), 1);
+  EXPECT_EQ(hit_params, std::set<uint8_t>{1}) << "it strikes with its hit parameter 1";
 }
 
 // Part 10 is shown and part 11 drawn translucent for the sting and the charge; every choice
@@ -312,6 +316,29 @@ TEST_F(Em15, AnEmptiedHidingPlaceEndsTheEnemyAndOneNeverFoundEndsItAfterTheBound
   EXPECT_TRUE(listed(f)) << "still searching";
   run(20);
   EXPECT_FALSE(listed(f));
+}
+
+}  // namespace
+}  // namespace kindtest
+
+namespace kindtest {
+namespace {
+
+// The second appearance rises out of the floor: shown 100 below it, it climbs back to the floor.
+TEST_F(Em15, TheSecondAppearanceRisesFromAHundredBelowTheFloor) {
+  EnemyObject* e = spawn(kEm15Kind, 2);
+  ASSERT_NE(e, nullptr);
+  float lowest = e->position.y;
+  bool appeared = false;
+  for (uint32_t n = 0; n < 600 && listed(e) && !(appeared && e->state != 4); ++n) {
+    run();
+    appeared |= e->state == 4 && e->sub_state == 2;
+    if (e->flags & 0x2) lowest = std::min(lowest, e->position.y);
+  }
+  ASSERT_TRUE(appeared);
+  EXPECT_NE(e->state, 4) << "the appearance ended";
+  EXPECT_FLOAT_EQ(lowest, -100.0f);
+  EXPECT_NEAR(e->position.y, 0.0f, 0.5f);
 }
 
 }  // namespace

@@ -343,3 +343,25 @@ TEST_F(Em28Kind, APlacedGrowingEnemyNeverSeenGrowsAfterSixHundredAsks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A dismembering blow of either limb attack ends it in the limb death, on motion 0xb9.
+TEST_F(Em28Kind, TheLimbAttacksDismemberItOnMotionB9) {
+  for (const uint8_t id : {uint8_t(0x71), uint8_t(0x99)}) {
+    EnemyObject* e = make();
+    ASSERT_NE(e, nullptr);
+    hit_from_player(e, 0, 13);
+    e->last_hit.attack_id = id;
+    e->hits_taken = 0;
+    e->hp = -1;
+    start(e, 3, 13, 0);
+    e->hit_stop = 0;
+    frame();
+    EXPECT_EQ(motion_of(e), 0xb9u) << int(id);
+    if (listed(e)) enemy_remove(e);
+    frame(2);
+  }
+}
+
+}  // namespace

@@ -4,6 +4,9 @@
 
 #include "base/rand.h"
 #include "class/c_motion.h"
+#include "class/c_pchain.h"
+#include "emu/memory/console_memory.h"
+#include "game/enemy/core/enemy_hit_record.h"
 #include "game/enemy/kinds/em32.h"
 #include "game/object/targeting.h"
 #include "kinds_fixture.h"
@@ -213,6 +216,32 @@ TEST_F(Em32, UnpairLeavesATwinThatIsNoLongerThePairsAlone) {
     if (listed(clone)) enemy_remove(clone);
     frame(2);
   }
+}
+
+// The down death of an attribute hit of class 9 holds its chains where they hang.
+TEST_F(Em32, TheAttributeDownDeathHoldsItsChains) {
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  // Its chains, as its model's creation lays them.
+  const int32_t n = pchain_buffer_size(2, kEm32);
+  ASSERT_GT(n, 0);
+  void* at = emu::console_static_bytes(sizeof(PointChain) + uint32_t(n) + 16, 16);
+  ASSERT_NE(at, nullptr);
+  auto* chain = static_cast<PointChain*>(at);
+  pchain_setup(chain, (emu::to_addr(at) + sizeof(PointChain) + 15) & ~15u, e->model.get(), 2,
+               kEm32, 0);
+  e->point_chains = emu::cptr<PointChain>(emu::to_addr(at));
+  ASSERT_EQ(chain->hold, 0u);
+  hit_from_player(e, 1, 12);
+  e->hits_taken = 0;
+  hit_attr_class(e) = 9;
+  e->hp = -1;
+  e->busy = 1;
+  e->hit_stop = 0;
+  enemy_state_set(e, 3, 12);
+  frame();
+  EXPECT_EQ(chain->hold, 1u);
+  e->point_chains = nullptr;  // not the heap's to take back
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "class/c_motion.h"
+#include "emu/memory/console_memory.h"
 #include "enemy_harness.h"
 #include "game/enemy/core/enemy_special.h"
 #include "game/object/object_manager.h"
@@ -61,6 +63,52 @@ TEST_F(GrabPlayer, AHoldThePlayerCannotTakeOnlyClearsBusy) {
   EXPECT_EQ(g_done, 0);
   EXPECT_EQ(e->hit_state & 0x20u, 0u);
   pl_block_of(player)->countdown = 0;
+}
+
+// The player's hold motion (0x24) runs out, then the first struggle motion (0x25) plays from
+// its start, and the struggle proper begins on the call that passes its frame 60.
+TEST_F(GrabPlayer, TheStruggleBeginsOnFrame61OfThePlayersFirstStruggleMotion) {
+  constexpr uint16_t kHoldLength = 30, kStruggleLength = 100;
+  constexpr uint8_t kStruggleIn = 1, kStruggleWait = 2, kStruggle = 3;
+  std::vector<enemytest::MotionScript> scripts;
+  for (uint16_t n = 0; n < 64; ++n) scripts.push_back({n, 60, {}, {}});
+  scripts[0x24].length = kHoldLength;
+  scripts[0x25].length = kStruggleLength;
+  enemytest::FakeMotion motion{scripts};
+  // A layered controller as the player's set-up gives it.
+  const uint32_t size = motion_controller_size(1, 4, 4, 0);
+  void* buffer = emu::console_static_bytes(size, 16);
+  ASSERT_NE(buffer, nullptr);
+  motion_controller_create(emu::to_addr(buffer), &player->motion_links, 1, 4, 4, 0);
+  ASSERT_TRUE(motion.install(player));
+  MotionController* c = player->motion_links.motion_current.get();
+  auto* layers = static_cast<MotionControllerLayers*>(c);
+  // The player's frame: its controller stepped around its hold step, as its model step runs it.
+  const auto player_frame = [&] {
+    motion_ops(c).begin_frame(c);
+    enemy_grab_player_cb(player);
+    motion_ops(c).keep(c, 0);
+    motion_ops(c).step(c, &player->position);
+    motion_ops(c).blend_step(c);
+  };
+  EnemyObject* e = grabbing();
+  ASSERT_NE(e, nullptr);
+  frame();
+  ASSERT_EQ(partner(), e);
+  player_frame();
+  ASSERT_EQ(player->step, kStruggleIn);
+  EXPECT_EQ(motion_get_track_motion(layers, 0), 0x24u);
+  uint32_t calls = 0;
+  for (; calls < 2 * kHoldLength && player->step == kStruggleIn; ++calls) player_frame();
+  ASSERT_EQ(player->step, kStruggleWait) << "after " << calls;
+  EXPECT_EQ(motion_get_track_motion(layers, 0), 0x25u);
+  uint32_t waited = 0;
+  for (; waited < kStruggleLength && player->step == kStruggleWait; ++waited) player_frame();
+  EXPECT_EQ(player->step, kStruggle);
+  EXPECT_EQ(waited, 61u);
+  obj_destroy(e);
+  frame();
+  enemy_grab_player_cb(player);
 }
 
 }  // namespace
