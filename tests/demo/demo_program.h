@@ -108,11 +108,12 @@ class DemoProgram : public testing::Test {
     gpu::set_rasterising(true);
     every_frame_ = true;
   }
-  // A picture holds more than its own frame: the area's afterimage pass blends the last shown
-  // picture into each new one (7/32 of it), so frames drawn again after an undrawn stretch start
-  // from a stale last picture. In a still scene its share fades to nothing, to the last level,
-  // within a handful of frames; kPictureLead gives room. A moving scene keeps a level or two of
-  // it far longer, which is why a test whose pictures follow a walk draws every frame.
+  // A picture holds more than its own frame: the area's afterimage pass blends a share of the
+  // last shown picture into each new one (7/32 of it as the area starts), so frames drawn again
+  // after an undrawn stretch start from a stale last picture. In a still scene its trace is gone,
+  // to the last level, within a handful of frames; kPictureLead gives room. After a walk a level
+  // or two of it lasts far longer, which is why a test whose pictures follow a walk draws every
+  // frame.
   static constexpr int kPictureLead = 20;
   // The frames from here on are drawn, those before are not: for a test whose first picture
   // comes after kPictureLead frames or more of a still scene.
