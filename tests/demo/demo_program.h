@@ -102,14 +102,28 @@ class DemoProgram : public testing::Test {
   virtual void before_start() {}
   // A test that reads pictures has every frame drawn, as the program draws them; called before
   // its first frame. Left undrawn, a frame costs a fraction: the software rasteriser is most of
-  // a long run's time.
+  // a long run's time (draw_from_here draws only the last stretch).
   void draw_frames() {
     ASSERT_TRUE(built_.empty()) << "frames are drawn from the first one on";
+    gpu::set_rasterising(true);
+    every_frame_ = true;
+  }
+  // A picture holds more than its own frame: the area's afterimage pass blends a share of the
+  // last shown picture into each new one (7/32 of it as the area starts), so frames drawn again
+  // after an undrawn stretch start from a stale last picture. In a still scene its trace is gone,
+  // to the last level, within a handful of frames; kPictureLead gives room. After a walk a level
+  // or two of it lasts far longer, which is why a test whose pictures follow a walk draws every
+  // frame.
+  static constexpr int kPictureLead = 20;
+  // The frames from here on are drawn, those before are not: for a test whose first picture
+  // comes after kPictureLead frames or more of a still scene.
+  void draw_from_here() {
     gpu::set_rasterising(true);
   }
   // One frame of the main loop; returns what the game built in it.
   Built frame() {
     ShellRender3DEnvironment();
+    drawn_run_ = gpu::rasterising() ? drawn_run_ + 1 : 0;
     built_.push_back({g_Boot.step, g_Boot.sub_step, g_Boot.frame});
     return built_.back();
   }
@@ -123,6 +137,8 @@ class DemoProgram : public testing::Test {
   gpu::Picture shown() {
     EXPECT_TRUE(gpu::rasterising()) << "a test that reads pictures calls draw_frames() first";
     frame();
+    EXPECT_TRUE(every_frame_ || drawn_run_ > kPictureLead)
+        << "a picture drawn after an undrawn stretch needs the kPictureLead frames before it";
     const fs::path shot = folder_ / "shot.png";
     EXPECT_TRUE(ShellWriteScreenshot(shot.c_str()));
     return gpu::read_png(shot);
@@ -162,6 +178,9 @@ class DemoProgram : public testing::Test {
   static inline AppObjects* objects_ = nullptr;
   std::vector<uint8_t> logo_, picture_;
   std::vector<Built> built_;
+  // Every frame drawn from the first (draw_frames); the frames drawn in a row up to the last.
+  bool every_frame_ = false;
+  int drawn_run_ = 0;
 };
 
 inline Rgb at(const gpu::Picture& p, uint32_t x, uint32_t y) {

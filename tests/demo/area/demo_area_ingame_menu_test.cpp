@@ -107,8 +107,8 @@ TEST_F(DemoAreaMenu, StartOpensTheMadeMenuItsPagesOpenAndStartClosesIt) {
 // The menu's picture: the grid behind everything, the panel's shaded columns, the labels and
 // the lists' row frames with their texts over it, and on the items page the item picture.
 TEST_F(DemoAreaMenu, TheMenuShowsItsPanelLabelsListsAndPictureOverTheGrid) {
-  draw_frames();
   new_game();
+  draw_from_here();
   frames(60);
   press_in_next_frame(dik::kSpace);
   until_page(kPageTop, 200);

@@ -41,8 +41,8 @@ bool frame_fill(const Rgb& c) { return c.b > c.r + 25 && c.b > c.g + 15; }
 bool ink(const Rgb& c) { return c.r > 90 && std::abs(c.r - c.b) < 30; }
 
 TEST_F(DemoAreaPause, PShowsTheEntriesInTheirFramesAndPAgainResumes) {
-  draw_frames();
   new_game();
+  draw_from_here();
   frames(60);
   open_pause();
   EXPECT_NE(state_word_a() & kSATimersStopped, 0u) << "play time runs on under the pause";

@@ -51,8 +51,8 @@ class DemoAreaPicture : public DemoArea {
   // built frame and the picture that presents it.
   void SetUp() override {
     DemoArea::SetUp();
-    draw_frames();
     new_game();
+    draw_from_here();
     frames(60);
     matrices_ = view_object()->matrices;
     const Model* m = player().model.get();

@@ -31,8 +31,8 @@ constexpr double kReach = 150;
 int brightness(const Rgb& c) { return c.r + c.g + c.b; }
 
 TEST_F(DemoArea, TheLightGlareBrightensTheAreaRoundItsLightAndNowhereElse) {
-  draw_frames();
   new_game();
+  draw_from_here();
   frames(60);
   const ViewMatrices view = view_object()->matrices;
   const gpu::Picture with = shown();

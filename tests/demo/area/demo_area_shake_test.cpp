@@ -43,8 +43,8 @@ bool black(const Rgb& c) { return c.r < 8 && c.g < 8 && c.b < 8; }
 class DemoAreaShake : public DemoArea {};
 
 TEST_F(DemoAreaShake, TheShakenFrameIsTheAreaMovedByTheShakesOffset) {
-  draw_frames();
   new_game();
+  draw_from_here();
   frames(60);
   const gpu::Picture still = shown();
   ASSERT_GT(still.width, 0u);
