@@ -243,4 +243,31 @@ TEST_F(GrabState, TheGrappleAimAtAnEnemyOnThePlayersPlaceLandsOnIt) {
   EXPECT_TRUE(std::isfinite(land.y));
 }
 
+// The swing on the rope plays on in both its tracks: the base swing and the lean toward the point
+// layered over it advance every frame the player hangs, whether a press or a timer lets go.
+TEST_F(GrabState, TheSwingBeforeTheDropOrTheTimedLetGoPlaysItsBaseAndItsLeanOn) {
+  constexpr uint32_t kLayerAdvances = 0x8;  // the controller plays a layer on only when kept
+  for (uint8_t type : {5, 6}) {
+    SCOPED_TRACE(int(type));
+    PointSpec p;
+    p.type = type;
+    p.frames = 100;
+    ASSERT_NE(point(p), nullptr);
+    enter(0, type);
+    run_until(4);
+    ASSERT_EQ(player->parameter, 4);
+    MotionControllerLayers* c = motion();
+    for (int n = 0; n < 3; ++n) {
+      motion_ops(c).begin_frame(c);
+      step();
+      ASSERT_EQ(player->parameter, 4) << "still swinging";
+      for (uint32_t track : {0u, 2u}) {
+        const MotionLayer* l = motion_track_layer(c, track);
+        ASSERT_NE(l, nullptr);
+        EXPECT_TRUE(l->flags & kLayerAdvances) << "track " << track << ", frame " << n;
+      }
+    }
+  }
+}
+
 }  // namespace
