@@ -299,4 +299,28 @@ TEST_F(LockOnTest, TheSearchAroundTakesTheObjectNearestTheFacingAndThePlayer) {
   }
 }
 
+// The facing search adds 3000 to a priority-4 target at any distance: a priority-3 target straight
+// ahead beats it only with a nearness worth more than that, a tie keeps the one listed first.
+TEST_F(LockOnTest, FacingSearchWeighsPriorityFourAgainstNearnessWorth3000) {
+  struct Case {
+    const char* what;
+    float near_z;  // nearness (400 - z) x 30, truncated
+    bool near_taken;
+  } cases[] = {
+      {"nearness 3001", 299.95f, true},
+      {"nearness 3000", 300.0f, false},
+      {"nearness 2998", 300.05f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameObject* far = add_target(2, 5, Vec4{0, 0, 500, 1}, kMain, 4);
+    GameObject* near = add_target(2, 5, Vec4{0, 0, c.near_z, 1}, kMain, 3);
+    b->lockon_flags = kLockSearch;
+    pl_lockon_update(player);
+    EXPECT_EQ(locked(), c.near_taken ? near : far);
+    pl_lockon_clear(player);
+    for (GameObject* o : {far, near}) o->hit_volumes[0]->flags = 0;  // out of later searches
+  }
+}
+
 }  // namespace
