@@ -173,7 +173,7 @@ TEST_F(Pl01Pose, Weapon21StiffensAndRelaxesTheNearOrFarLinksByTheKindsRow) {
   } cases[] = {
       {86, false, 1.0f, 3, 1.0f, 2},   {86, true, 0.6f, 0, 1.0f, 3},
       {87, false, 1.0f, 19, 0.15f, 2}, {84, true, 0.7f, 2, 1.0f, 4},
-      {200, false, 1.0f, 8, 0.0f, 0},  // any other kind
+      {121, false, 0.5f, 1, 0.1f, 10}, {200, false, 1.0f, 8, 0.0f, 0},  // any other kind
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.hit_kind));
