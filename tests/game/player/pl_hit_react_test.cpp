@@ -373,4 +373,24 @@ TEST_F(HitReactTest, Part153LaysItsJointFlareOnThePlayerByTheAttacksSubKind) {
   }
 }
 
+// A knock-down chosen by the attack's reaction stuns the player for a time by the damage taken,
+// as one from the air does.
+TEST_F(HitReactTest, AKnockDownByTheReactionStunsByTheDamageTaken) {
+  struct Case {
+    int32_t damage;
+    uint8_t recovery;
+  } cases[] = {{20, 6 * 20}, {5, 60}, {40, 150}};
+  actor()->hp_max = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    pl_state_word_set(player, kPlStIdle);
+    b->hit_state = 0;
+    b->hit.recovery = 0;
+    receive(weapon, {.damage = c.damage, .reaction = 2});
+    EXPECT_EQ(pl_damage_react(player), 1);
+    EXPECT_EQ(pl_state_word(player), 0x20au);
+    EXPECT_EQ(b->hit.recovery, c.recovery);
+  }
+}
+
 }  // namespace

@@ -323,4 +323,23 @@ TEST_F(LockOnTest, FacingSearchWeighsPriorityFourAgainstNearnessWorth3000) {
   }
 }
 
+// The stage-object search takes only volumes marked for it: a nearer object whose volume lacks
+// the mark is passed over for one that has it.
+TEST_F(LockOnTest, TheStageObjectSearchTakesOnlyVolumesMarkedForIt) {
+  constexpr uint32_t kStage = 0x20000000;
+  player->position = Vec4{0, 0, 0, 1};
+  b->ref_point = {};
+  player->angles.y = int16_t(obj_angle_to_point(player, 0, 100));  // facing +z
+  hit_volume_pool()->active_count = 0;
+  GameObject* unmarked = add_target(5, 1, Vec4{0, 0, 150, 1}, kMain | 0x40000000);
+  GameObject* marked = add_target(5, 1, Vec4{0, 0, 250, 1}, kStage);
+  ASSERT_NE(unmarked, nullptr);
+  ASSERT_NE(marked, nullptr);
+  unmarked->flags |= 0x4;
+  marked->flags |= 0x4;
+  b->lockon_flags = kLockClass2 | kLockSearch;
+  pl_lockon_search(player);
+  EXPECT_EQ(locked(), marked);
+}
+
 }  // namespace

@@ -163,4 +163,17 @@ TEST_F(TypeTest, TheBurstCannotBeCutShortAtAnyOfItsSteps) {
   }
 }
 
+// Type 3's special steers its own lock: once its hit has landed it still asks for the lock where
+// the action's own rule says so, which a landed hit otherwise ends.
+TEST_F(TypeTest, TheSpecialStillAsksForTheLockAfterItsHitLands) {
+  become(3);
+  b->action = 1;
+  player->parameter = 0;
+  step_at(0);
+  pl_lockon_clear(player);
+  pl_act_flags(player) |= kActHitLanded;
+  b->lockon_flags = 0x40000;
+  EXPECT_EQ(pl_action_lock_request(player), 1);
+}
+
 }  // namespace
