@@ -130,6 +130,7 @@ int32_t pl_gauge_threshold(GameObject* player, int32_t level, int32_t charge);
 int32_t pl_gauge_cost(int32_t level, int32_t charge);
 int32_t pl_gauge_threshold_raw(int32_t level, int32_t charge);
 bool pl_weapon_usable(GameObject* player, int32_t amount);
+// Whether the weapon's gauge covers its need; the HUD asks it of the game's player record.
 int32_t pl_weapon_level_query(GameObject* player, int32_t weapon_kind);
 
 // Points, tallies and stock (pl_add_stock is in player_flow.h).

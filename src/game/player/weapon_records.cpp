@@ -102,7 +102,6 @@ bool pl_weapon_usable(GameObject* player, int32_t amount) {
 }
 
 int32_t pl_weapon_level_query(GameObject* player, int32_t weapon_kind) {
-  if (!player) return 0;
   const WeaponInfo* w = pl_weapon_info(player->kind, weapon_kind);
   if (!w) return 0;
   const CharacterBlock* b = pl_block_of(player);

@@ -169,18 +169,17 @@ TEST_F(SwitchWorld, ModelPartsByCharacterAndVariant) {
   for (const uint32_t p : {34, 35, 36, 23, 25}) EXPECT_TRUE(hidden(model(), p)) << p;
 }
 
-}  // namespace
-
-// The character load lays type 0's two sequence players out in 128-byte slots: the event entry
-// stills the face's player in the second slot, not whatever lies one record past the first.
-TEST_F(SwitchWorld, EventEntryStillsTheFacePlayerTheLoadLaidOut) {
+// The hero enters an event with its weapon put away: the blade of weapon 13, the part it shows,
+// is hidden for the event.
+TEST_F(SwitchWorld, TheHeroEntersAnEventWithItsWeaponPutAway) {
   start(0);
-  ASSERT_NE(player->sequence.get(), nullptr);
-  SequencePlayer* body = player->sequence.get();
-  auto* face = emu::to_ptr<SequencePlayer>(player->sequence.addr + 128);
-  body->update_enabled = 1;
-  face->update_enabled = 1;
+  ASSERT_EQ(block()->weapon_kind, 13);
+  GameObject* w = weapon_part(13);
+  ASSERT_NE(w, nullptr);
+  Model* m = w->model.get();
+  ASSERT_FALSE(hidden(m, 0));
   pl_area_enter(player, 0, 0);
-  EXPECT_EQ(face->update_enabled, 0u);
-  EXPECT_EQ(body->update_enabled, 1u);
+  EXPECT_TRUE(hidden(m, 0));
 }
+
+}  // namespace

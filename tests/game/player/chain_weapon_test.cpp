@@ -271,4 +271,42 @@ TEST_F(ChainWeaponTest, BounceDampingSendsLinksUpAtFourTenths) {
   EXPECT_EQ(chain->joints[3].spring, chain->joints[3].base_spring);
 }
 
+// A chain let go slack takes its links' length from its own span as it lies, by the weapon kind:
+// kinds 16 and 27 from links 3-8 (0.8 of a fourteenth), kind 17 from links 1-8 (0.75 of a ninth),
+// kind 18 from the root to link 4 (0.7 of a ninth) on every link but its last, kind 21 from links
+// 1-4 (0.9 of a fifth).
+TEST_F(ChainWeaponTest, ASlackChainTakesItsLinksLengthFromItsOwnSpanByKind) {
+  struct Case {
+    uint8_t kind;
+    int a, b;  // -1: the root
+    float share;
+    uint32_t last;  // the last link slackened
+    float tip;
+  } cases[] = {{16, 3, 8, 0.8f / 14, kLast, 0.2f},
+               {27, 3, 8, 0.8f / 14, kLast, 0.2f},
+               {17, 1, 8, 0.75f / 9, kLast, 0.2f},
+               {18, -1, 4, 0.7f / 9, kLast - 1, 0.4f},
+               {21, 1, 4, 0.9f / 5, kLast, 0.2f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.kind));
+    weapon->kind = c.kind;
+    chain->mode = kChainModeFollow;
+    // A crooked chain, so that each span has a length of its own.
+    chain->root.position = Vec4{0.0f, 0.0f, -4.0f, 1.0f};
+    for (uint32_t j = kFirst; j <= kLast; ++j)
+      chain->joints[j].position = Vec4{float(j * j), 0.0f, 3.0f * float(j), 1.0f};
+    chain->tip.velocity_factor = 1.0f;
+    const auto at = [&](int j) { return j < 0 ? chain->root.position : chain->joints[j].position; };
+    const Vec4 pa = at(c.a), pb = at(c.b);
+    const float span = std::sqrt((pa.x - pb.x) * (pa.x - pb.x) + (pa.y - pb.y) * (pa.y - pb.y) +
+                                 (pa.z - pb.z) * (pa.z - pb.z));
+    for (uint32_t j = kFirst; j <= kLast; ++j) chain->joints[j].length = -1.0f;
+    chain_slacken(chain);
+    for (uint32_t j = kFirst; j <= c.last; ++j)
+      EXPECT_NEAR(chain->joints[j].length, span * c.share, 1e-3f) << j;
+    if (c.last < kLast) EXPECT_EQ(chain->joints[kLast].length, -1.0f) << "the last link is kept";
+    EXPECT_FLOAT_EQ(chain->tip.velocity_factor, c.tip);
+  }
+}
+
 }  // namespace

@@ -181,4 +181,24 @@ TEST_F(HeroComboTest, ItemAttackPlaysItsOwnStepsFromTheSecond) {
   EXPECT_EQ(g_motion_starts[0], (pltest::MotionStart{kBank1 | 11, 6, 6, 0x40}));
 }
 
+// Weapon 57's hold combo: the motion each of its ten hits plays, its blend and the frame it starts
+// from; its fourth hit starts with its own flags.
+TEST_F(HeroComboTest, Weapon57sHoldHitsPlayTheirMotionsFromTheirFrames) {
+  struct Hit {
+    uint32_t motion, blend, frame, flags;
+  } hits[10] = {{3, 5, 2, 0x40},   {12, 4, 5, 0x40}, {38, 5, 2, 0x40}, {46, 4, 11, 0x2040},
+                {17, 4, 13, 0x40}, {4, 4, 5, 0x40},  {11, 4, 2, 0x40}, {37, 4, 18, 0x40},
+                {5, 4, 13, 0x40},  {42, 5, 4, 0x40}};
+  b->weapon_kind = 57;
+  for (uint8_t i = 0; i < 10; ++i) {
+    SCOPED_TRACE(int(i));
+    begin(kActItemA, i);
+    frame_at(0);
+    ASSERT_FALSE(g_motion_starts.empty());
+    EXPECT_EQ(g_motion_starts[0], (pltest::MotionStart{kBank1 | hits[i].motion, hits[i].blend,
+                                                       hits[i].frame, hits[i].flags}));
+    EXPECT_EQ(hit_kind(), 141 + i);
+  }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "class/c_motion.h"
 #include "game/object/motion_callbacks.h"
 #include "game/object/hit_volume.h"
+#include "game/flow/item_inventory.h"
 #include "game/object/object_manager.h"
 #include "game/part/part.h"
 #include "game/player/character_records.h"
@@ -228,6 +229,54 @@ TEST_F(HeroSetupTest, GripResetTurnsTheGripJointOnlyForVariant0) {
   b->weapon_flags = 0;
   pl00_grip_reset(player);
   EXPECT_FLOAT_EQ(grip->local.row[0].y, turned.row[0].y) << "another variant changes nothing";
+}
+
+// Type 4's special step counts item 247 as one more level; no other item does.
+TEST_F(HeroSetupTest, Type4CountsTheThirdItemAsOneMoreSpecialStep) {
+  struct Case {
+    int32_t item;  // held by character 0; 0: none
+    uint32_t added;
+  } cases[] = {{0, 0}, {247, 1}, {248, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.item);
+    start(4);
+    for (int32_t w : {1, 2, 3})
+      if (WeaponInfo* info = pl_weapon_info(0, w)) info->level = 0;
+    if (k.item != 0) {
+      item_count_set(k.item, 0, 1);
+      ASSERT_NE(item_get(k.item, 0) & 0xff, 0);
+    }
+    hit_volume_detach_all(player);
+    pl00_init(player);
+    EXPECT_EQ(b->special_weapon_step, k.added);
+    if (k.item != 0) item_count_set(k.item, 0, 0);
+  }
+}
+
+// Weapon 13's blade table holds rows from 0 up (its specials): an ended action must leave the
+// blade no row at all, so that a window the motion opens outside an action strikes with nothing.
+TEST_F(HeroSetupTest, AnEndedActionLeavesWeapon13sBladeNoRowToStrikeWith) {
+  constexpr uint32_t kAttackWindow = 0x80000000;
+  b->weapon_kind = 13;
+  pl00_equip_setup(player, 13, 0);
+  PartObject* blade = part_find(player, 13, 0);
+  ASSERT_NE(blade, nullptr);
+  MotionController* c = player->motion_links.motion_current.get();
+  ASSERT_NE(c, nullptr);
+  const auto frame_with = [&](uint32_t keys) {
+    c->prev_event = keys;
+    part_dispatch(blade);
+    uint32_t striking = 0;
+    for (uint32_t i = 0; i < blade->hit_volume_count; ++i)
+      striking |= uint32_t(blade->hit_volumes[i]->active) << i;
+    return striking;
+  };
+  frame_with(0);  // the blade's first frame
+  pl_actor(player)->action_code = 74;
+  EXPECT_NE(frame_with(kAttackWindow), 0u) << "the window strikes with the action's row";
+  frame_with(0);
+  pl_action_end(player);
+  EXPECT_EQ(frame_with(kAttackWindow), 0u);
 }
 
 }  // namespace

@@ -308,4 +308,26 @@ TEST_F(HeroWeaponActionTest, Weapon57sBackEvadeTurnsIntoItsCounterWhenItsHitLand
   EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), 13.0f, 1e-3f) << "slides back";
 }
 
+// The item throw aims as a base motion with the up or the down layer over it: motion 4 and its
+// layers 5 and 6 while it draws, motion 1 and its layers 2 and 3 while it holds the aim.
+TEST_F(HeroWeaponActionTest, ItemThrowAimsOnItsDrawAndHoldBaseMotions) {
+  b->weapon_kind = 0;
+  GameObject* e = add_target(2, 5, Vec4{0, 0, 300, 1}, kMain);
+  ASSERT_TRUE(pl_lockon_set(player, e, -1));
+  begin(kActItemThrow);
+  frame_at(0);
+  g_motion_starts.clear();
+  frame_at(0);  // the draw's aim
+  ASSERT_EQ(g_motion_starts.size(), 2u);
+  EXPECT_EQ(g_motion_starts[0].motion_id, 4u);
+  EXPECT_TRUE(g_motion_starts[1].motion_id == 5 || g_motion_starts[1].motion_id == 6);
+  frame_at(20, true);  // the draw ends
+  ASSERT_EQ(player->parameter, 3);
+  g_motion_starts.clear();
+  frame_at(0);  // the hold's aim
+  ASSERT_EQ(g_motion_starts.size(), 2u);
+  EXPECT_EQ(g_motion_starts[0].motion_id, 1u);
+  EXPECT_TRUE(g_motion_starts[1].motion_id == 2 || g_motion_starts[1].motion_id == 3);
+}
+
 }  // namespace

@@ -160,4 +160,37 @@ TEST_F(Pl01Pose, TheReleaseDropsEachWeaponsHoldBits) {
   }
 }
 
+// Weapon 21's stiffen and relax events blend the four links of the side the event names, to the
+// spring and over the frames of the hit kind's row.
+TEST_F(Pl01Pose, Weapon21StiffensAndRelaxesTheNearOrFarLinksByTheKindsRow) {
+  struct Case {
+    uint8_t hit_kind;
+    bool far;
+    float stiffen;
+    uint16_t stiffen_frames;
+    float relax;
+    uint16_t relax_frames;
+  } cases[] = {
+      {86, false, 1.0f, 3, 1.0f, 2},   {86, true, 0.6f, 0, 1.0f, 3},
+      {87, false, 1.0f, 19, 0.15f, 2}, {84, true, 0.7f, 2, 1.0f, 4},
+      {121, false, 0.5f, 1, 0.1f, 10}, {200, false, 1.0f, 8, 0.0f, 0},  // any other kind
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.hit_kind));
+    SCOPED_TRACE(c.far ? "far" : "near");
+    arm(21);
+    const int chain = c.far ? 1 : 0;
+    const uint32_t first = c.far ? 11 : 1;
+    const uint32_t side = c.far ? 0x400000 : 0;
+    pose(c.hit_kind, 0x40 | side);
+    for (uint32_t j = first; j < first + 4; ++j)
+      EXPECT_FLOAT_EQ(link(chain, j).spring_to, c.stiffen) << j;
+    EXPECT_FLOAT_EQ(chains[chain].tip.spring_to, c.stiffen);
+    if (c.stiffen_frames != 0) EXPECT_EQ(link(chain, first).spring_total, c.stiffen_frames);
+    pose(c.hit_kind, 0x80 | side);
+    EXPECT_FLOAT_EQ(link(chain, first + 3).spring_to, c.relax);
+    if (c.relax_frames != 0) EXPECT_EQ(link(chain, first).spring_total, c.relax_frames);
+  }
+}
+
 }  // namespace

@@ -1,5 +1,12 @@
 // The hits the player receives: the damage formula, the stunned time, the guard outcomes and the
 // reaction chosen from the attack and the stagger accumulator.
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "fixtures/effect_data_builder.h"
+#include "game/effect/effect_services.h"
+#include "game/effect/fx09_tables.h"
 #include "game/menu/challenge.h"
 #include "game/player/pl_hit_record.h"
 #include "game/player/player_lockon.h"
@@ -325,6 +332,64 @@ TEST_F(HitReactTest, ADeflectedBlowBuzzesThePadByItsStrength) {
     EXPECT_EQ(port.small_motor[0].frames_left, c.small_frames);
     EXPECT_EQ(port.large_motor[0].level, c.ramp_from * 256);
     EXPECT_EQ(port.large_motor[0].frames_left, c.ramp_frames);
+  }
+}
+
+// An attack that asks for its part's own effect: part kind 153 lays the joint flare of row 15 on
+// the player for the attack's sub-kinds 3 and 5, the flare of row 14 for the others.
+TEST_F(HitReactTest, AttachedKind153LaysItsJointFlareOnThePlayerByTheAttacksSubKind) {
+  g_System.resident_top = 0x1000000;
+  effect_pool_build(16);
+  const std::vector<uint8_t> blob = fixture::effect_blob(
+      std::vector<std::vector<fixture::EffectFrame>>(2, {fixture::EffectFrame{0, 250}}));
+  auto* at = static_cast<uint8_t*>(emu::console_static_bytes(blob.size(), 16));
+  ASSERT_NE(at, nullptr);
+  std::memcpy(at, blob.data(), blob.size());
+  effect_register_data(emu::to_addr(at), 3, 0, uint32_t(blob.size()));
+  PartObject* flare_part = part_of(attacker, 153);
+  ASSERT_NE(flare_part, nullptr);
+  struct Case {
+    uint8_t sub;
+    uint8_t row;
+  } cases[] = {{2, 14}, {3, 15}, {4, 14}, {5, 15}, {6, 14}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.sub));
+    std::set<const EffectInstance*> before;
+    for (const EffectInstance* x = g_EffectManager.active_head.get(); x; x = x->next.get())
+      before.insert(x);
+    LastHitBlock& h = player->last_hit;
+    h = LastHitBlock{};
+    h.attacker = flare_part;
+    h.attack_flags = kAtkPartEffect;
+    h.attack_id = c.sub;
+    h.owner_class = 2;
+    pl_hit_effect_by_part(player);
+    std::vector<uint8_t> kinds;
+    for (const EffectInstance* x = g_EffectManager.active_head.get(); x; x = x->next.get())
+      if (!before.count(x) && uint8_t(x->id >> 16) == 9 && x->owner.get() == player)
+        kinds.push_back(uint8_t(x->id >> 24));
+    ASSERT_EQ(kinds.size(), 1u);
+    EXPECT_EQ(kinds[0], fx09::JointEffectRows[c.row].kind & fx09::kRowKindMask);
+  }
+}
+
+// A knock-down chosen by the attack's reaction stuns the player for a time by the damage taken,
+// as one from the air does.
+TEST_F(HitReactTest, AKnockDownByTheReactionStunsByTheDamageTaken) {
+  struct Case {
+    int32_t damage;
+    uint8_t recovery;
+  } cases[] = {{20, 6 * 20}, {5, 60}, {40, 150}};
+  actor()->hp_max = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    pl_state_word_set(player, kPlStIdle);
+    b->hit_state = 0;
+    b->hit.recovery = 0;
+    receive(weapon, {.damage = c.damage, .reaction = 2});
+    EXPECT_EQ(pl_damage_react(player), 1);
+    EXPECT_EQ(pl_state_word(player), 0x20au);
+    EXPECT_EQ(b->hit.recovery, c.recovery);
   }
 }
 

@@ -347,4 +347,19 @@ TEST_F(HitStatesTest, AFlinchThatEndsOpensThePlayerToTheNextBlowAtOnce) {
   EXPECT_EQ(v->active, 1);
 }
 
+// A reaction lets go of the lock and of the lock button's hold with it: a direction held through
+// the reaction no longer reads as a locked step.
+TEST_F(HitStatesTest, AReactionLetsGoOfTheLockButtonsHold) {
+  receive(weapon, {.reaction = 0});
+  pl_state_word_set(player, 0x0a);
+  b->hit_stop = 0;
+  b->player_flags |= 0x20001;
+  b->stick_flags = 0x8;  // a digital left
+  ASSERT_NE(pl_lock_move_dir(player), 0);
+  motion_script(0, false, 0);
+  pl_st10_step(player);
+  EXPECT_EQ(b->player_flags & 0x20001u, 0u);
+  EXPECT_EQ(pl_lock_move_dir(player), 0);
+}
+
 }  // namespace

@@ -299,4 +299,47 @@ TEST_F(LockOnTest, TheSearchAroundTakesTheObjectNearestTheFacingAndThePlayer) {
   }
 }
 
+// The facing search adds 3000 to a priority-4 target at any distance: a priority-3 target straight
+// ahead beats it only with a nearness worth more than that, a tie keeps the one listed first.
+TEST_F(LockOnTest, FacingSearchWeighsPriorityFourAgainstNearnessWorth3000) {
+  struct Case {
+    const char* what;
+    float near_z;  // nearness (400 - z) x 30, truncated
+    bool near_taken;
+  } cases[] = {
+      {"nearness 3001", 299.95f, true},
+      {"nearness 3000", 300.0f, false},
+      {"nearness 2998", 300.05f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameObject* far = add_target(2, 5, Vec4{0, 0, 500, 1}, kMain, 4);
+    GameObject* near = add_target(2, 5, Vec4{0, 0, c.near_z, 1}, kMain, 3);
+    b->lockon_flags = kLockSearch;
+    pl_lockon_update(player);
+    EXPECT_EQ(locked(), c.near_taken ? near : far);
+    pl_lockon_clear(player);
+    for (GameObject* o : {far, near}) o->hit_volumes[0]->flags = 0;  // out of later searches
+  }
+}
+
+// The stage-object search takes only volumes marked for it: a nearer object whose volume lacks
+// the mark is passed over for one that has it.
+TEST_F(LockOnTest, TheStageObjectSearchTakesOnlyVolumesMarkedForIt) {
+  constexpr uint32_t kStage = 0x20000000;
+  player->position = Vec4{0, 0, 0, 1};
+  b->ref_point = {};
+  player->angles.y = int16_t(obj_angle_to_point(player, 0, 100));  // facing +z
+  hit_volume_pool()->active_count = 0;
+  GameObject* unmarked = add_target(5, 1, Vec4{0, 0, 150, 1}, kMain | 0x40000000);
+  GameObject* marked = add_target(5, 1, Vec4{0, 0, 250, 1}, kStage);
+  ASSERT_NE(unmarked, nullptr);
+  ASSERT_NE(marked, nullptr);
+  unmarked->flags |= 0x4;
+  marked->flags |= 0x4;
+  b->lockon_flags = kLockClass2 | kLockSearch;
+  pl_lockon_search(player);
+  EXPECT_EQ(locked(), marked);
+}
+
 }  // namespace

@@ -143,4 +143,37 @@ TEST_F(TypeTest, TypeThreeReleaseClearsTheGripAndTheCount) {
   EXPECT_EQ(pl03_press_count_get(), 0);
 }
 
+// The burst may not be cut short from its first frame to its end: the world reads it as an
+// attack under way that nothing interrupts.
+TEST_F(TypeTest, TheBurstCannotBeCutShortAtAnyOfItsSteps) {
+  become(3);
+  pl_state_word_set(player, 0x308);
+  b->action = 18;
+  b->act.combo_step = 0;
+  b->cut_flags = 0;
+  player->parameter = 0;
+  pl03_state().press_count = 2;
+  ASSERT_EQ(pl_state_query(player, 1), 1) << "an attack may be cut short until it says not";
+  step_at(0);
+  EXPECT_EQ(pl_state_query(player, 1), 0);
+  for (int32_t frame : {21, 10, 12}) {
+    step_at(frame);
+    EXPECT_EQ(pl_state_query(player, 1), 0)
+        << "frame " << frame << ", step " << int(player->parameter);
+  }
+}
+
+// Type 3's special steers its own lock: once its hit has landed it still asks for the lock where
+// the action's own rule says so, which a landed hit otherwise ends.
+TEST_F(TypeTest, TheSpecialStillAsksForTheLockAfterItsHitLands) {
+  become(3);
+  b->action = 1;
+  player->parameter = 0;
+  step_at(0);
+  pl_lockon_clear(player);
+  pl_act_flags(player) |= kActHitLanded;
+  b->lockon_flags = 0x40000;
+  EXPECT_EQ(pl_action_lock_request(player), 1);
+}
+
 }  // namespace

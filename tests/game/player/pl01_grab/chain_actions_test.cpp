@@ -4,6 +4,7 @@
 
 #include "chain_world.h"
 #include "class/c_model.h"
+#include "game/object/collision_sphere.h"
 #include "game/player/pl01_state.h"
 
 namespace {
@@ -453,6 +454,43 @@ TEST_F(ChainActions, Weapon17sChainTakesBackItsLengthAsTheThrowAndTheReachStart)
     EXPECT_GT(tip.length, base + 1.0f) << "a frame short";
     chain_link_blend_length_step(&tip);
     EXPECT_FLOAT_EQ(tip.length, base);
+  }
+}
+
+// The window strike's body sphere: variants 0 and 2 reach with the action sphere on its joint while
+// they swing and give the body sphere back at the motion's end, on joints 8 and 12; variant 1
+// only moves the sphere's second point to the aux vector, at once.
+TEST_F(ChainActions, TheWindowStrikeReachesWithTheActionSphereAndGivesTheBodyOneBack) {
+  arm(16);
+  ASSERT_GE(player->sphere_count, 1u);
+  CollisionSphere* s0 = player->spheres.get();
+  const Vec4 body = b->coll_spheres[0], action = b->coll_spheres[2], aux = b->coll_spheres[3];
+  const Vec4 mark{1.0f, 2.0f, 3.0f, 1.0f};
+  ASSERT_NE(action, aux);
+  ASSERT_NE(action, body);
+  struct Case {
+    uint8_t variant;
+    bool reaches;
+    int16_t end_frames;  // the body sphere's blend at the end; -1: left as it is
+  } cases[] = {{0, true, 8}, {1, false, -1}, {2, true, 12}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(int(k.variant));
+    collision_sphere_set(player, 0, mark, 99);
+    s0->target_offset = mark;
+    s0->offset_request = 0;
+    b->act.strike_variant = k.variant;
+    pl_action_start(player, kActWindowStrike, 0);
+    motion_script(0, false, 0);
+    EXPECT_EQ(pl01_window_strike(player), kActRunning);
+    EXPECT_EQ(s0->target_size, k.reaches ? action : mark);
+    if (k.reaches) EXPECT_EQ(s0->size_frames, 1);
+    EXPECT_EQ(s0->target_offset, k.reaches ? mark : aux);
+    EXPECT_EQ(s0->offset_request, k.reaches ? 0 : 1);
+    if (!k.reaches) EXPECT_EQ(s0->offset_frames, 0);
+    motion_script(40, true, 0);
+    EXPECT_EQ(pl01_window_strike(player), kActEnded);
+    EXPECT_EQ(s0->target_size, k.end_frames < 0 ? mark : body);
+    EXPECT_EQ(s0->size_frames, k.end_frames < 0 ? 99 : k.end_frames);
   }
 }
 

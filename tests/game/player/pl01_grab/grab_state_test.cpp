@@ -243,4 +243,83 @@ TEST_F(GrabState, TheGrappleAimAtAnEnemyOnThePlayersPlaceLandsOnIt) {
   EXPECT_TRUE(std::isfinite(land.y));
 }
 
+// The swing on the rope plays on in both its tracks: the base swing and the lean toward the point
+// layered over it advance every frame the player hangs, whether a press or a timer lets go.
+TEST_F(GrabState, TheSwingBeforeTheDropOrTheTimedLetGoPlaysItsBaseAndItsLeanOn) {
+  constexpr uint32_t kLayerAdvances = 0x8;  // the controller plays a layer on only when kept
+  for (uint8_t type : {5, 6}) {
+    SCOPED_TRACE(int(type));
+    PointSpec p;
+    p.type = type;
+    p.frames = 100;
+    ASSERT_NE(point(p), nullptr);
+    enter(0, type);
+    run_until(4);
+    ASSERT_EQ(player->parameter, 4);
+    MotionControllerLayers* c = motion();
+    for (int n = 0; n < 3; ++n) {
+      motion_ops(c).begin_frame(c);
+      step();
+      ASSERT_EQ(player->parameter, 4) << "still swinging";
+      for (uint32_t track : {0u, 2u}) {
+        const MotionLayer* l = motion_track_layer(c, track);
+        ASSERT_NE(l, nullptr);
+        EXPECT_TRUE(l->flags & kLayerAdvances) << "track " << track << ", frame " << n;
+      }
+    }
+  }
+}
+
+// Each kind of point launches the player with its own sound: the swing and the timed let-go share
+// one, the hang and the ride have theirs, the jumps and the drop the plain launch.
+TEST_F(GrabState, EachPointTypeLaunchesWithItsOwnSound) {
+  struct Case {
+    uint8_t type;
+    uint32_t sound;
+  } cases[] = {{0, 0x8001e05}, {1, 0x8001e05}, {7, 0x8001e05}, {2, 0x5001e05},
+               {3, 0x6001e05}, {4, 0x7001e05}, {5, 0x8001e05}, {6, 0x5001e05}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.type));
+    PointSpec p;
+    p.type = c.type;
+    ASSERT_NE(point(p), nullptr);
+    enter(0, c.type);
+    pltest::g_calls = {};
+    step();
+    std::vector<uint32_t> played;
+    for (const pltest::SoundCall& s : pltest::g_calls.sounds)
+      if (!s.stop) played.push_back(s.id);
+    EXPECT_EQ(played, std::vector<uint32_t>{c.sound});
+  }
+}
+
+// Once the landing frees the player, a direction held with the lock-on button takes the locked
+// step that way, whatever direction an earlier step left behind.
+TEST_F(GrabState, ALandingFreedWithALockedDirectionStepsThatWay) {
+  constexpr uint32_t kLandFree = 0x10000;
+  struct Case {
+    uint32_t stick;
+    uint8_t stale;  // the direction an earlier step left
+    uint32_t motion;
+  } cases[] = {{0x20000, 4, 0x136}, {0x40000, 3, 0x137}};  // left, right
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stick);
+    PointSpec p;
+    p.type = 0;
+    ASSERT_NE(point(p), nullptr);
+    enter(0, 0);
+    b->player_flags2 |= kLandFree;
+    b->player_flags |= kPlLockButtonHeld;
+    b->lock_move_dir = c.stale;
+    pad(0x200 | c.stick);
+    EXPECT_EQ(pl01_st18_choice(player), 1);
+    ASSERT_EQ(player->state, kPlStLockStep);
+    pltest::g_motion_starts.clear();
+    motion_script(0, false, 0);
+    pl_st4_step(player);
+    ASSERT_FALSE(pltest::g_motion_starts.empty());
+    EXPECT_EQ(pltest::g_motion_starts[0].motion_id, c.motion);
+  }
+}
+
 }  // namespace

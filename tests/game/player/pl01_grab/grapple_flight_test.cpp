@@ -88,4 +88,30 @@ TEST_F(GrappleFlight, TheRopeMovesThePlayerOnlyWhenTaut) {
   EXPECT_FLOAT_EQ(pl01_velocity(player).y, -50.0f);
 }
 
+// Whatever the rope leaves of the frame's move, slack or pulled back, becomes the speed the
+// flight goes on with, sideways as much as up and down.
+TEST_F(GrappleFlight, TheRopeGivesTheFlightTheSpeedOfTheWholeMoveOnEveryAxis) {
+  ASSERT_NE(point(PointSpec{}), nullptr);  // at (0, 300, 0)
+  struct Case {
+    const char* what;
+    Vec4 from, to;
+  } cases[] = {
+      {"slack", {0.0f, 150.0f, 0.0f, 1.0f}, {12.0f, 140.0f, -5.0f, 1.0f}},
+      {"taut", {30.0f, 120.0f, 40.0f, 1.0f}, {120.0f, 60.0f, 160.0f, 1.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    s->rope_len = 200.0f;
+    player->prev_position = c.from;
+    player->position = c.to;
+    ASSERT_EQ(pl01_rope_hold(player), 1);
+    const Vec4& p = player->position;
+    EXPECT_LE(std::sqrt(p.x * p.x + (p.y - 300.0f) * (p.y - 300.0f) + p.z * p.z), 200.001f);
+    const Vec4& v = pl01_velocity(player);
+    EXPECT_FLOAT_EQ(v.x, p.x - c.from.x);
+    EXPECT_FLOAT_EQ(v.y, p.y - c.from.y);
+    EXPECT_FLOAT_EQ(v.z, p.z - c.from.z);
+  }
+}
+
 }  // namespace
