@@ -110,10 +110,13 @@ class DemoProgram : public testing::Test {
   }
   // A picture holds more than its own frame: the area's afterimage pass blends a share of the
   // last shown picture into each new one (7/32 of it as the area starts), so frames drawn again
-  // after an undrawn stretch start from a stale last picture. In a still scene its trace is gone,
-  // to the last level, within a handful of frames; kPictureLead gives room. After a walk a level
-  // or two of it lasts far longer, which is why a test whose pictures follow a walk draws every
-  // frame.
+  // after an undrawn stretch start from a stale last picture. In a still scene its trace shrinks
+  // by that share a frame, to within a level in a handful of frames; kPictureLead gives room. A
+  // one-level trace can stay for good: each pixel takes the last picture's from up to a pixel
+  // below and right of it (the copy's texture coordinates start a texel in, then stretch), and
+  // the blend works in whole levels, so a channel can settle on either of two neighbouring
+  // levels and keeps the one its past led it to. After a walk many channels differ so, which is
+  // why a test whose pictures follow a walk draws every frame.
   static constexpr int kPictureLead = 20;
   // The frames from here on are drawn, those before are not: for a test whose first picture
   // comes after kPictureLead frames or more of a still scene.

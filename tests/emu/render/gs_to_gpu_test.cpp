@@ -142,7 +142,12 @@ TEST(GsToGpu, PixelProgramSelection) {
       {true, true, 2, false, 0, 0, 0, 0, 8, 0},
       {true, false, 0, true, 1ull << 34, 0, 0, 0, 16, 0},               // render-target texture
       {true, false, 0, true, 1ull << 34 | 1ull << 35, 0, 0, 0, 17, 0},  // decal
-      {true, false, 0, true, 2ull << 35, 0, 0, 0, 21, 0},               // highlight, TCC clear
+      // FIX from a render-target texture (the afterimage's previous frame): the texel colour
+      // once and FIX itself, not the doubled colour and texel-alpha share of program 7.
+      {true, true, 2, true, 1ull << 34, 0, 0, 0, 9, 0},
+      {true, true, 2, true, 1ull << 34 | 1ull << 35, 0, 0, 0, 10, 0},  // decal
+      {true, true, 2, true, 0, 0, 0, 0, 0, 2739},                      // TCC clear: none
+      {true, false, 0, true, 2ull << 35, 0, 0, 0, 21, 0},              // highlight, TCC clear
       {true, false, 0, false, 1ull << 35 | 1ull << 34, 0, 0, 0, 0, 2697},
       {true, false, 0, false, 3ull << 35, 0, 0, 0, 0, 2715},
       {true, false, 0, false, 1ull << 34 | 1ull << 51, 0, 0, 0, 0, 2749},
