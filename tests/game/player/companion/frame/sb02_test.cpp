@@ -156,6 +156,13 @@ TEST_F(Sb02Test, ItCarriesWeapon32InHand16AndOnlyForVariantOneTheExtraObject) {
     GameObject* weapon = part_find(w, 0x20, 0);
     ASSERT_NE(weapon, nullptr);
     EXPECT_EQ(tie_of(weapon, 0), bone_of(w, 16));
+    if (const ModelJoint* grip = model_joint(weapon->model.get(), 0)) {
+      EXPECT_EQ(grip->local.row[3], (Vec4{-7.63f, -1.842f, 7.65f, 1.0f})) << "held in the palm";
+      EXPECT_EQ(grip->angles[0], 1024);
+      EXPECT_EQ(grip->angles[2], 3072);
+    } else {
+      ADD_FAILURE() << "the weapon has no grip joint";
+    }
     int extra = 0;
     for (GameObject* c = obj_first(6); c; c = obj_next()) extra += c->kind == 176 && c->owner.get() == w;
     EXPECT_EQ(extra, variant == 1 ? 1 : 0);
@@ -189,6 +196,27 @@ TEST_F(Sb02Test, TheExtraObjectWearsItsTextureFromTheCharactersTextureArea) {
   ASSERT_NE(extra, nullptr);
   ASSERT_NE(extra->model.get(), nullptr);
   EXPECT_EQ(extra->model->texture_set, emu::to_addr(texture));
+}
+
+// The extra object lives on the work heap with its character: leaving the area, which clears the
+// heap's objects, takes both, and clearing the pools of other owners leaves it hanging on.
+TEST_F(Sb02Test, TheExtraObjectLeavesWithTheAreasObjectsAndWithNoPool) {
+  ASSERT_EQ(asset_register(place(fixture::model_chunk(skeleton(1, 2))), 132, 6, 176, 0, 0, 0), 1);
+  sbtest::g_hero_variant = 1;
+  SbWork* w = double_of(2, 5, 3);
+  ASSERT_NE(w, nullptr);
+  step(w);
+  const auto extras = [] {
+    int n = 0;
+    for (GameObject* c = obj_first(6); c; c = obj_next()) n += c->kind == 176;
+    return n;
+  };
+  ASSERT_EQ(extras(), 1);
+  for (uint32_t pool = 1; pool <= 7; ++pool) obj_destroy_pool(pool);
+  EXPECT_EQ(extras(), 1) << "no pool holds it";
+  obj_destroy_pool(0);  // what leaving the area does first
+  EXPECT_EQ(extras(), 0);
+  EXPECT_EQ(obj_first(kSbClass), nullptr);
 }
 
 TEST_F(Sb02Test, WithoutItsWeaponPartItReportsOnceAndGoesOn) {
@@ -261,10 +289,10 @@ TEST_F(Sb02Test, TheAttackChoiceKeepsEachKindToItsReachAndToAClearLine) {
     bool picked;
   };
   const Case cases[] = {
-      {0, 0x0, 5, 250.0f, false, true, 1, false},   // kind 1 wants 300 or more
+      {0, 0x0, 5, 250.0f, false, true, 1, false},  // kind 1 wants 300 or more
       {0, 0x0, 5, 350.0f, false, true, 1, true},
-      {0, 0x0, 5, 900.0f, false, true, 1, false},   // strictly less than the reach
-      {0, 0x40, 0, 140.0f, false, true, 6, true},   // kind 6 only below 150
+      {0, 0x0, 5, 900.0f, false, true, 1, false},  // strictly less than the reach
+      {0, 0x40, 0, 140.0f, false, true, 6, true},  // kind 6 only below 150
       {0, 0x40, 0, 160.0f, false, true, 6, false},
       {0, 0x0, 6, 240.0f, false, true, 3, true},
       {0, 0x0, 6, 260.0f, false, true, 3, false},
@@ -274,6 +302,8 @@ TEST_F(Sb02Test, TheAttackChoiceKeepsEachKindToItsReachAndToAClearLine) {
       {1, 0x4, 7, 100.0f, false, true, 2, true},
       {0, 0x0, 0, 400.0f, false, false, 0xff, false},  // not faced
       {0, 0x0, 0, 400.0f, false, true, 0, true},
+      {0, 0x40, 19, 140.0f, false, true, 6, true},  // the stunned row's second half
+      {0, 0x40, 28, 250.0f, false, true, 0, true},
       {0, 0x0, 0, 400.0f, true, true, 0xff, false},  // a wall between (it stays): no choice
   };
   for (const Case& c : cases) {

@@ -237,6 +237,34 @@ TEST_F(Sb06, TheHealWaitsTwoHundredFortyOneIdleFramesThenAveragesAtTheSpot) {
   EXPECT_EQ(work(w).rest_frames, 0);
 }
 
+// The heal order runs while the player rests; once the player stirs it ends, and resting again
+// starts the count of idle frames from the beginning before the next heal.
+TEST_F(Sb06, AHealOrderThatEndsWaitsAWholeRestBeforeTheNextHeal) {
+  SbWork* w = make(6);
+  ASSERT_NE(w, nullptr);
+  sb06_mode() = 4;
+  player->state = 0;  // an idle state
+  player->hp = 10;
+  player->hp_max = 10000;
+  step(w, 242);
+  ASSERT_EQ(work(w).healing, 1);
+  pl_state_word_set(w, 0x0602);  // the heal order
+  step(w, 3);
+  ASSERT_EQ(w->state, 2);
+  ASSERT_EQ(w->sub_state, 6);
+  player->state = 10;  // the player stirs for a frame
+  step(w);
+  player->state = 0;
+  step(w);
+  EXPECT_NE(w->state, 2) << "the order has ended";
+  int frames = 0;
+  while (work(w).healing == 0 && frames < 400) {
+    step(w);
+    ++frames;
+  }
+  EXPECT_EQ(frames + 1, 242) << "idle frames from the stir to the next heal, as from the start";
+}
+
 TEST_F(Sb06, TheAttackOrderArrivesAtAKind52EnemyWithinFiveHundred) {
   SbWork* w = make(6);
   ASSERT_NE(w, nullptr);
@@ -292,6 +320,33 @@ TEST_F(Sb06, AVisitOfThePlayerEndsOnItsFirstFrame) {
   EXPECT_EQ(w->state, 1);
   EXPECT_EQ(w->sub_state, 1);
   EXPECT_EQ(sb06_player_fields().flags & kSb06OrderRuns, 0);
+}
+
+// A visit of a stage object holds the character there for one to four seconds by the order's
+// draw, then ends on the frame after the count runs out.
+TEST_F(Sb06, AVisitOfAStageObjectHoldsForTheSecondsItsDrawGives) {
+  obj_descriptor_install(5, nullptr);
+  SbWork* w = make(6);
+  ASSERT_NE(w, nullptr);
+  for (uint32_t draw = 0; draw < 4; ++draw) {
+    SCOPED_TRACE(draw);
+    GameObject* post = obj_create(ObjectCreateParams{5, 85, 0, 0, 0, 0, 0});
+    ASSERT_NE(post, nullptr);
+    post->position = Vec4{w->position.x + 40.0f, w->position.y, w->position.z, 1.0f};
+    work(w).follow_target = post;
+    work(w).act = 0;
+    w->sub_state = 2;  // the visit
+    sb06_order_start(w);
+    enemytest::script_rand({draw});
+    uint32_t frames = 0;
+    while (w->state == 2 && frames < 400) {
+      step(w);
+      ++frames;
+    }
+    EXPECT_EQ(frames, (draw + 1) * 60 + 2);
+    obj_destroy(post);
+    obj_remove_marked_all();
+  }
 }
 
 TEST_F(Sb06, TheGlareRecordAtCreationAndPerFrameForBothGlows) {
