@@ -401,4 +401,41 @@ TEST_F(Sb00Test, TheShotTurnsTowardTheGoalWhileItDrawsAndLooses) {
   EXPECT_GT(turning, 0);
 }
 
+// In the fight with no attack to make it closes in: running (either way by the draw) from
+// farther than 350, at the fight run within it, and past 200 it stands ready; once no enemy
+// is ready it is back to its sub-mode, standing.
+TEST_F(Sb00Test, TheFightClosesInByTheDistanceAndEndsStandingWhenNoEnemyIsReady) {
+  struct Case {
+    uint8_t ready;
+    float distance;
+    uint32_t draw;
+    uint32_t word;
+  };
+  const Case cases[] = {{1, 400.0f, 0x100, 0x10101}, {1, 400.0f, 0, 0x10103},
+                        {1, 350.0f, 0x100, 0x10103}, {1, 201.0f, 0x100, 0x10103},
+                        {1, 200.0f, 0x100, 0x3},     {0, 400.0f, 0x100, 0x0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << int(c.ready) << " " << c.distance << " " << c.draw);
+    SbWork* w = ready(13);
+    EnemyObject* e = enemy_at(0, 0, c.distance);
+    ASSERT_TRUE(w && e);
+    aim(w, e);
+    w->number = 5;
+    w->sb.mode = 1;
+    w->sb.engaged = 1;
+    w->sb.enemy_ready = c.ready;
+    w->sb.place_weapon = 0;  // no attack to pick
+    w->target_distance = c.distance;
+    w->angles.y = e->angles.y = 0;
+    pl_state_word_set(w, 0x20201);
+    enemytest::script_fast_random(c.draw);
+    sb00_mode_fight(w);
+    EXPECT_EQ(pl_state_word(w), c.word);
+    EXPECT_EQ(w->sb.mode, c.ready ? 1 : 0);
+    EXPECT_EQ(w->sb.sub_mode, c.ready ? 0 : 5);
+    destroy_class(2);
+    destroy_class(kSbClass);
+  }
+}
+
 }  // namespace

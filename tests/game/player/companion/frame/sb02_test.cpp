@@ -12,19 +12,20 @@
 #include "class/c_vram.h"
 #include "enemy_harness.h"
 #include "fixtures/fixtures.h"
+#include "game/object/collision_sphere.h"
 #include "game/object/obj_angle_heading.h"
 #include "game/object/object_manager.h"
-#include "game/object/collision_sphere.h"
 #include "game/player/player_actions.h"
 #include "game/player/player_lockon.h"
 #include "game/player/player_motion.h"
-#include "game/player/player_state_util.h"
 #include "game/player/player_services.h"
+#include "game/player/player_state_util.h"
 #include "game/player/player_states.h"
 #include "game/player/sb02.h"
 #include "game/player/sb_target.h"
 #include "game/stage/area_state.h"
 #include "hero_double_world.h"
+#include "sdk/vu0_math.h"
 
 namespace {
 
@@ -679,6 +680,78 @@ TEST_F(Sb02Test, InRoom0x400APlayerAboveAndNearTurnsTheCharacterToTheLedgeStandP
       EXPECT_EQ(p, nullptr);
       EXPECT_EQ(w->sb.enemy_ready, 1);
     }
+    destroy_class(4);
+    destroy_class(kSbClass);
+  }
+}
+
+// Mode 3 fights only while the player stays within the home radius: farther, the character is
+// back to its sub-mode with its weapon put away at once.
+TEST_F(Sb02Test, TheNearFightEndsOnceThePlayerIsFartherThanTheHomeRadius) {
+  struct Case {
+    float player_dist;
+    uint8_t mode;
+  };
+  const Case cases[] = {{200.0f, 3}, {201.0f, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.player_dist);
+    SbWork* w = ready();
+    EnemyObject* e = enemy_at(1000.0f, 0.0f, 1300.0f);
+    ASSERT_TRUE(w && e);
+    face(w, e->position);
+    w->sb.enemy = e;
+    w->target = e;
+    w->number = 4;
+    w->sb.mode = 3;
+    w->sb.engaged = 1;
+    w->sb.enemy_ready = 1;
+    w->sb.home_radius = 200.0f;
+    w->sb.player_dist = c.player_dist;
+    w->sb.retarget_count = 0;  // no full targeting update this frame
+    w->busy = 0;
+    sb02_work(w)->drawn = 1;
+    step(w);
+    EXPECT_EQ(w->sb.mode, c.mode);
+    EXPECT_EQ(sb02_work(w)->drawn, c.mode == 3 ? 1 : 0);
+    if (c.mode == 0) {
+      EXPECT_EQ(w->sb.sub_mode, 4);
+      EXPECT_EQ(w->sb.engaged, 0);
+    }
+    destroy_class(2);
+    destroy_class(4);
+    destroy_class(kSbClass);
+  }
+}
+
+// The line to the enemy is drawn to its joint 0, and for kind 37 to 30 above it: behind a wall
+// whose top hides the joint from the character's eye such an enemy is still seen.
+TEST_F(Sb02Test, TheLineToAKind37EnemyIsDrawnThirtyAboveItsJoint) {
+  for (uint8_t kind : {37, 1}) {
+    SCOPED_TRACE(int(kind));
+    SbWork* w = ready();
+    EnemyObject* e = make_enemy(kind);
+    ASSERT_TRUE(w && e);
+    // The wall's top 50 below the eye, at 5/6 of the way: the line to a joint 75 below the eye
+    // passes 12.5 under it, the line to 30 above that 12.5 over it.
+    const float eye = sb_eye_point(w).y;
+    flat_floor(eye - 1050.0f);
+    wall_box(0.0f, 1150.0f, 2000.0f, 1250.0f);
+    e->routine = kRoutineMain;
+    e->position = Vec4{1000.0f, eye - 75.0f, 1300.0f, 1.0f};
+    Model* m = give_model(e, 1);
+    ASSERT_NE(m, nullptr);
+    Mat4* joint = emu::to_ptr<Mat4>(m->world);
+    Vu0IdentityMatrix(*joint);
+    joint->row[3] = e->position;
+    face(w, e->position);
+    w->sb.enemy = e;
+    w->target = e;
+    w->sb.lone_enemy = 0;
+    g_enemy_hit_state = 0;
+    sb02_work(w)->attack_kind = 0xff;
+    enemytest::script_fast_random(0);  // column 0: kind 0, within its reach
+    EXPECT_EQ(sb02_attack_pick(w), kind == 37);
+    destroy_class(2);
     destroy_class(4);
     destroy_class(kSbClass);
   }

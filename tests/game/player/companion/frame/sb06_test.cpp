@@ -15,6 +15,7 @@
 #include "game/player/character_records.h"
 #include "game/player/player_states.h"
 #include "game/player/sb06.h"
+#include "game/player/sb06_world.h"
 #include "game/player/sb_lists.h"
 #include "game/player/sb_routines.h"
 #include "game/screenfx/screenfx_services.h"
@@ -489,6 +490,88 @@ TEST_F(Sb06, TheSparklesAgeOutAfterThirtyTwoFramesAndWantTheWarpObject) {
   sb06_particle_update();
   EXPECT_EQ(sb06_particle_count(), 0u);
   obj_destroy(warp);
+  obj_remove_marked_all();
+}
+
+// Flying onto its point exactly, the character stays there: no step is taken toward a point it
+// already stands on.
+TEST_F(Sb06, OnItsFollowPointItStaysPut) {
+  SbWork* w = make(6);
+  ASSERT_NE(w, nullptr);
+  Sb06Work& k = work(w);
+  for (const uint8_t mode : {0, 2, 4}) {
+    SCOPED_TRACE(int(mode));
+    k.work_flags |= kSb06Moving | kSb06NoBob;
+    k.move_mode = mode;
+    k.range_band = 2;
+    w->position = Vec4{100.0f, 50.0f, -30.0f, 1.0f};
+    w->prev_position = w->position;
+    k.follow_point = w->position;
+    sb06_move(w);
+    EXPECT_EQ(w->position, (Vec4{100.0f, 50.0f, -30.0f, 1.0f}));
+  }
+}
+
+uint8_t g_variants[2] = {};  // characters 0 and 1
+
+// Over the hero (character 0) of variant 2 the character hovers at the variant's own point; the
+// variant of another character does not choose it.
+TEST_F(Sb06, OverTheHeroOfVariantTwoItHoversAtThatVariantsPoint) {
+  SbWork* w = make(6);
+  ASSERT_NE(w, nullptr);
+  fixture::ModelChunkSpec spec;
+  for (uint32_t j = 0; j < 14; ++j)
+    spec.joints.push_back({uint8_t(j == 0 ? 255 : j - 1), 2, 0, j == 0 ? 0.0f : 1.0f, 0});
+  ASSERT_NE(give_model(player, spec), nullptr);
+  player->kind = 0;
+  player->position = Vec4{300.0f, 0.0f, 200.0f, 1.0f};
+  const Sb06World saved = sb06_world();
+  Sb06World world = saved;
+  world.variant_of = [](const GameObject*, int32_t c) {
+    return c < 2 ? g_variants[c] : uint8_t(0);
+  };
+  sb06_world_install(world);
+  struct Case {
+    uint8_t hero, other;
+    bool alt;
+  };
+  for (const Case& c : {Case{2, 0, true}, Case{0, 2, false}}) {
+    SCOPED_TRACE(::testing::Message() << int(c.hero) << " " << int(c.other));
+    g_variants[0] = c.hero;
+    g_variants[1] = c.other;
+    work(w).move_mode = 0;
+    sb06_hover_point(w);
+    const Vec4 want = sb06_hover_at(player, c.alt ? kHoverPointAlt : kHoverPointTable[0]);
+    EXPECT_EQ(work(w).follow_point, want);
+  }
+  sb06_world_install(saved);
+}
+
+// Taking the gifts the character brought ends its delivery: on its next frame it is free again.
+TEST_F(Sb06, TakingTheBroughtGiftsEndsTheDeliveryOnTheNextFrame) {
+  obj_descriptor_install(5, nullptr);
+  SbWork* w = make(6);
+  ASSERT_NE(w, nullptr);
+  step(w);
+  GameObject* gift = obj_create(ObjectCreateParams{5, 0xa3, 0, 0, 0, 0, 0});
+  ASSERT_NE(gift, nullptr);
+  gift->sub = 0;
+  gift->state = 0;
+  pl_state_word_set(w, 0x00020101);  // the follow's delivery
+  w->busy = 1;
+  work(w).work_flags |= kSb06GiftsPending;
+  work(w).gifts_at_start = 1;
+  sb06_player_fields().flags |= kSb06Delivering;
+  step(w);
+  ASSERT_EQ(sb06_step(w), 2);
+  ASSERT_EQ(w->busy, 1);
+  EXPECT_EQ(sb06_interact(), 1);
+  EXPECT_EQ(gift->state, 1) << "the gift is taken";
+  pause_source_clear(kPauseE, 0x20000000);
+  step(w);
+  EXPECT_EQ(sb06_step(w), 3);
+  EXPECT_EQ(w->busy, 0);
+  obj_destroy(gift);
   obj_remove_marked_all();
 }
 
