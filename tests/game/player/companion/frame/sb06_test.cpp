@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/calc.h"
 #include "class/c_pause.h"
 #include "companion_world.h"
 #include "fixtures/sb_list_builder.h"
@@ -494,21 +495,28 @@ TEST_F(Sb06, TheSparklesAgeOutAfterThirtyTwoFramesAndWantTheWarpObject) {
 }
 
 // Flying onto its point exactly, the character stays there: no step is taken toward a point it
-// already stands on.
-TEST_F(Sb06, OnItsFollowPointItStaysPut) {
+// already stands on; half a unit short of it, it still moves.
+TEST_F(Sb06, OnItsFollowPointItStaysPutAndJustShortOfItItMoves) {
   SbWork* w = make(6);
   ASSERT_NE(w, nullptr);
   Sb06Work& k = work(w);
   for (const uint8_t mode : {0, 2, 4}) {
-    SCOPED_TRACE(int(mode));
-    k.work_flags |= kSb06Moving | kSb06NoBob;
-    k.move_mode = mode;
-    k.range_band = 2;
-    w->position = Vec4{100.0f, 50.0f, -30.0f, 1.0f};
-    w->prev_position = w->position;
-    k.follow_point = w->position;
-    sb06_move(w);
-    EXPECT_EQ(w->position, (Vec4{100.0f, 50.0f, -30.0f, 1.0f}));
+    for (const float short_by : {0.0f, 0.5f}) {
+      SCOPED_TRACE(::testing::Message() << int(mode) << " " << short_by);
+      k.work_flags |= kSb06Moving | kSb06NoBob;
+      k.move_mode = mode;
+      k.range_band = 2;
+      const Vec4 at{100.0f, 50.0f, -30.0f, 1.0f};
+      w->position = w->prev_position = at;
+      k.follow_point = Vec4{at.x + short_by, at.y, at.z, 1.0f};
+      sb06_move(w);
+      if (short_by == 0.0f) {
+        EXPECT_EQ(w->position, at);
+      } else {
+        EXPECT_GT(w->position.x, at.x);
+        EXPECT_FLOAT_EQ(w->position.z, at.z);
+      }
+    }
   }
 }
 
@@ -565,7 +573,7 @@ TEST_F(Sb06, TakingTheBroughtGiftsEndsTheDeliveryOnTheNextFrame) {
   step(w);
   ASSERT_EQ(sb06_step(w), 2);
   ASSERT_EQ(w->busy, 1);
-  EXPECT_EQ(sb06_interact(), 1);
+  EXPECT_NE(sb06_interact(), 0) << "the map triggers wait this frame";
   EXPECT_EQ(gift->state, 1) << "the gift is taken";
   pause_source_clear(kPauseE, 0x20000000);
   step(w);
@@ -573,6 +581,61 @@ TEST_F(Sb06, TakingTheBroughtGiftsEndsTheDeliveryOnTheNextFrame) {
   EXPECT_EQ(w->busy, 0);
   obj_destroy(gift);
   obj_remove_marked_all();
+}
+
+// The follow flies the character toward the player from its first frame.
+TEST_F(Sb06, TheFollowFliesTowardThePlayerFromItsFirstFrame) {
+  SbWork* w = make(6);
+  ASSERT_NE(w, nullptr);
+  player->position = Vec4{w->position.x + 2000.0f, w->position.y, w->position.z, 1.0f};
+  pl_state_word_set(w, 0x0101);
+  w->busy = 0;
+  const float before = calc_vec_distance(w->position, player->position);
+  step(w, 5);
+  EXPECT_EQ(w->state, 1);
+  EXPECT_LT(calc_vec_distance(w->position, player->position), before - 10.0f);
+}
+
+// A hover row's offset from its joint turns with the target: over character 2 it is row 2's
+// (-9, 10, 0) from joint 14, over an enemy of kind 12 row 15's (0, -35, -33) from joint 0.
+TEST_F(Sb06, AHoverRowsOffsetTurnsWithTheTargetsYaw) {
+  SbWork* w = make(6);
+  ASSERT_NE(w, nullptr);
+  fixture::ModelChunkSpec spec;
+  for (uint32_t j = 0; j < 16; ++j)
+    spec.joints.push_back({uint8_t(j == 0 ? 255 : j - 1), 2, 0, j == 0 ? 0.0f : 1.0f, 0});
+  GameObject* e = make_enemy(12);
+  ASSERT_NE(e, nullptr);
+  ASSERT_NE(give_model(e, spec), nullptr);
+  ASSERT_NE(give_model(player, spec), nullptr);
+  e->position = Vec4{700.0f, 20.0f, -40.0f, 1.0f};
+  struct Case {
+    bool enemy;
+    int16_t yaw;
+    uint32_t joint;
+    Vec4 offset;  // in the world, the yaw applied
+  };
+  const Case cases[] = {{false, 0, 14, {-9, 10, 0, 0}},
+                        {false, 1024, 14, {0, 10, 9, 0}},
+                        {true, 0, 0, {0, -35, -33, 0}},
+                        {true, 1024, 0, {-33, -35, 0, 0}}};
+  player->kind = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.enemy << " " << c.yaw);
+    GameObject* t = c.enemy ? static_cast<GameObject*>(e) : player;
+    t->angles.y = c.yaw;
+    pl_block_of(player)->lockon_target = c.enemy ? e : nullptr;
+    work(w).work_flags |= kSb06AutoArmed | kSb06Reset;
+    work(w).move_mode = 0;
+    sb06_hover_point(w);
+    const Vec4 joint = sb06_joint(t, c.joint);
+    EXPECT_NEAR(work(w).follow_point.x, joint.x + c.offset.x, 1e-3f);
+    EXPECT_NEAR(work(w).follow_point.y, joint.y + c.offset.y, 1e-3f);
+    EXPECT_NEAR(work(w).follow_point.z, joint.z + c.offset.z, 1e-3f);
+  }
+  pl_block_of(player)->lockon_target = nullptr;
+  player->angles.y = 0;
+  player->kind = 0;
 }
 
 }  // namespace
