@@ -410,6 +410,27 @@ TEST_F(CompanionKinds, TheGeneralRulesFireTheRunBetweenItsDistancesAndJumpOverRu
   EXPECT_EQ(near.rule9, 0u) << "the jump moves two or three rules ahead";
 }
 
+// The jump rule takes two or three rules ahead, drawing again while its draw falls short: the
+// rules past it fire about as often as the rule before it with the same chance (rule 5, whose
+// failures are what reach the jump), never half as often as a jump off the list's end would let.
+TEST_F(CompanionKinds, AShortJumpDrawIsDrawnAgainSoTheRulesPastItFire) {
+  SbWork* w = duelist(0x300);
+  ASSERT_NE(w, nullptr);
+  w->sb.ally_dist = 5000.0f;
+  w->target_distance = 300.0f;
+  uint32_t before = 0, past = 0;
+  for (uint32_t i = 0; i < 10000; ++i) {
+    enemytest::script_fast_random(i * 2654435761u);
+    pl_state_word_set(w, 0x11);
+    if (!sb03_rule_pick(w)) continue;
+    const uint32_t word = pl_state_word(w);
+    before += word == 0x10102;                   // rule 5
+    past += word == 0xb0b02 || word == 0xc0c02;  // rules 10 and 11
+  }
+  ASSERT_GT(before, 200u);
+  EXPECT_GT(past * 10, before * 7);
+}
+
 TEST_F(CompanionKinds, WithinTwoHundredLessTheRandomReachTheDuelOpponentSideSteps) {
   struct Case {
     uint32_t draw;  // bits 8-9 give r = 0, 30, 60 or 90
