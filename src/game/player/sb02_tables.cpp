@@ -1,7 +1,5 @@
 // Kind sb02's data: the idle and move rows, the attack choice tables and reaches, the area
 // point rules, the ledge jump points and the behaviour rules.
-#include <iterator>
-
 #include "game/player/sb02.h"
 #include "game/player/sb_fighter.h"
 
@@ -71,7 +69,7 @@ constexpr Sb02Rule kRules[] = {
 }  // namespace
 
 const Sb02Row& sb02_idle_row(uint32_t i) { return kIdle[i < 9 ? i : 0]; }
-const Sb02Row& sb02_move_row(uint32_t i) { return kMove[i < std::size(kMove) ? i : 0]; }
+const Sb02Row& sb02_move_row(uint32_t i) { return kMove[i < 17 ? i : 0]; }
 
 uint8_t sb02_attack_table(uint8_t lone, uint8_t row, uint32_t column) {
   return sb_attack_table_pick(kTableA, kTableB, lone, row, column);
