@@ -13,13 +13,13 @@ constexpr Sb02Row kIdle[9] = {
     {b1(64), 24, 0x100, 1, 0}, {48, 24, 0x100, 1, 0},     {b1(112), 0, 0x100, 1, 0},
     {208, 0, 0x100, 0, 0},     {b1(46), 0, 0x100, 1, 0},  {0x300, 0, 0x100, 0, 0},
 };
-constexpr Sb02Row kMove[18] = {
+constexpr Sb02Row kMove[17] = {
     {b1(49), 24, 0x100, 2, 63}, {b1(50), 24, 0x100, 0, 26}, {b1(58), 0, 0x100, 1, 0},
     {b1(59), 0, 0x100, 1, 0},   {b1(60), 0, 0x100, 1, 0},   {b1(49), 24, 0x100, 1, 0},
     {b1(56), 24, 0x100, 1, 0},  {b1(50), 24, 0x100, 1, 26}, {78, 0, 0x100, 1, 0},
     {79, 0, 0x100, 1, 0},       {70, 0, 0x100, 1, 0},       {76, 0, 0x100, 1, 0},
     {73, 0, 0x100, 1, 0},       {72, 0, 0x100, 1, 0},       {75, 0, 0x100, 1, 0},
-    {74, 0, 0x100, 1, 0},       {b1(111), 0, 0x100, 1, 0},  {b1(17), 0, 0x100, 1, 0},
+    {74, 0, 0x100, 1, 0},       {b1(111), 0, 0x100, 1, 0},
 };
 
 using Row = uint8_t[32];
@@ -69,7 +69,7 @@ constexpr Sb02Rule kRules[] = {
 }  // namespace
 
 const Sb02Row& sb02_idle_row(uint32_t i) { return kIdle[i < 9 ? i : 0]; }
-const Sb02Row& sb02_move_row(uint32_t i) { return kMove[i < 18 ? i : 0]; }
+const Sb02Row& sb02_move_row(uint32_t i) { return kMove[i < 17 ? i : 0]; }
 
 uint8_t sb02_attack_table(uint8_t lone, uint8_t row, uint32_t column) {
   return sb_attack_table_pick(kTableA, kTableB, lone, row, column);

@@ -499,8 +499,8 @@ void sb06_st_follow(GameObject* o) {
   }
   switch (sb06_step(o)) {
     case 0:
+      // The follow is only entered through its state word, which has cleared step2 already.
       sb06_step(o) = 1;
-      sb06_step2(o) = 0;
       sb_of(o)->busy = 1;
       k->follow_target = player();
       if (g.spot_trigger == nullptr && !(k->work_flags & (kSb06Carrying | kSb06GiftsPending)))

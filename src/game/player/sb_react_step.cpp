@@ -131,7 +131,6 @@ int32_t stagger(SbWork* w, CharacterBlock* b) {
     pl_motion_start(w, r.motion, 0, 0, 0);
     b->hit_state |= kHitStateReacting | kHitStateHeld;
     obj_push_start(w, -12.0f, 10, kPushFromAttacker);
-    b->hit_stop = 0;
     w->busy = 1;
     stage(w) = 1;
     return 0;

@@ -303,4 +303,139 @@ TEST_F(Sb00Test, PlacedInTheFixedAreaWithItsFlagItFacesStraightAhead) {
   g_AreaState.area = 0;
 }
 
+// Following, the character runs past 300 from the player, walks past 150 and stands within.
+TEST_F(Sb00Test, FollowingItRunsPast300WalksPast150AndStandsCloser) {
+  struct Case {
+    float distance;
+    uint32_t word;  // state, sub-state and step
+  };
+  const Case cases[] = {{301.0f, 0x10101}, {300.0f, 0x1}, {151.0f, 0x1}, {150.0f, 0x0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.distance);
+    SbWork* w = ready(13, Vec4{0, 0, c.distance, 1});
+    ASSERT_NE(w, nullptr);
+    w->angles.y = player->angles.y = 0;
+    w->busy = 0;
+    w->sb.retarget_count = kSbRetargetFrames;  // the targeting's full update this frame
+    step(w);
+    ASSERT_EQ(w->sb.mode, 0);
+    ASSERT_FLOAT_EQ(w->sb.player_dist, c.distance);
+    EXPECT_EQ(pl_state_word(w) & 0xffffff, c.word);
+    destroy_class(kSbClass);
+  }
+}
+
+// The counter against a character of class 1 or kind 3 that is not reeling (states 10 and 11):
+// at once while the player is stunned near it, else by the draw once the wait has run out.
+TEST_F(Sb00Test, TheCounterComesWhileThePlayerIsStunnedNearOrByTheDrawAfterTheWait) {
+  struct Case {
+    const char* what;
+    uint8_t kind, state;
+    bool stunned;
+    float distance;
+    uint16_t wait;
+    uint32_t draw;
+    bool counter;
+    uint16_t wait_after;
+  };
+  const Case cases[] = {
+      {"stunned player, near", 3, 0, true, 200.0f, 5, 1 << 8, true, 5},
+      {"the target reels (10)", 3, 10, true, 200.0f, 5, 1 << 8, false, 5},
+      {"the target reels (11)", 3, 11, true, 200.0f, 5, 1 << 8, false, 5},
+      {"the target in state 9", 3, 9, true, 200.0f, 5, 1 << 8, true, 5},
+      {"stunned player, 249 away", 3, 0, true, 249.0f, 5, 1 << 8, true, 5},
+      {"stunned player, 250 away", 3, 0, true, 250.0f, 5, 1 << 8, false, 4},
+      {"the wait runs", 3, 0, false, 200.0f, 1, 0, false, 0},
+      {"the draw hits", 3, 0, false, 200.0f, 0, 0, true, 90},
+      {"the draw misses", 3, 0, false, 200.0f, 0, 1 << 8, false, 0},
+      {"an enemy of another kind", 1, 0, true, 200.0f, 0, 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SbWork* w = ready(13);
+    EnemyObject* e = make_enemy(c.kind);
+    ASSERT_TRUE(w && e);
+    e->state = c.state;
+    w->target = e;
+    w->target_distance = c.distance;
+    player->state = c.stunned ? 19 : 0;
+    sb00_work(w)->counter_wait = c.wait;
+    enemytest::script_fast_random(c.draw);
+    EXPECT_EQ(sb00_counter_check(w), c.counter);
+    EXPECT_EQ(sb00_work(w)->counter_wait, c.wait_after);
+    destroy_class(2);
+    destroy_class(kSbClass);
+  }
+  player->state = 0;
+}
+
+// While it draws and while it looses the shot the character turns toward its goal, 36 a frame;
+// putting the arrow to the string and aiming it do not turn it.
+TEST_F(Sb00Test, TheShotTurnsTowardTheGoalWhileItDrawsAndLooses) {
+  SbWork* w = ready(13);
+  ASSERT_NE(w, nullptr);
+  enemytest::FakeMotion motions(
+      {{4, 12, {}}, {5, 12, {}}, {6, 12, {}}, {1, 8, {}}, {2, 8, {}}, {3, 8, {}}});
+  ASSERT_TRUE(motions.install(w));
+  EnemyObject* e = enemy_at(0, 0, -1000);  // behind it
+  ASSERT_NE(e, nullptr);
+  w->angles.y = 0;
+  w->sb.targeting_off = 1;  // the target stays where the test puts it
+  aim(w, e);
+  w->busy = 1;
+  pl_state_word_set(w, 0x202);
+  int turning = 0;
+  for (int i = 0; i < 60 && w->busy != 0; ++i) {
+    const uint8_t at = w->parameter;  // the shot's step
+    const int16_t yaw = w->angles.y;
+    step(w);
+    const int turned = std::abs((((w->angles.y - yaw) & 0xfff) + 2048) % 4096 - 2048);
+    if (at == 1 || at >= 3) {
+      EXPECT_EQ(turned, 36) << "step " << int(at);
+      ++turning;
+    } else {
+      EXPECT_EQ(turned, 0) << "step " << int(at);
+    }
+  }
+  EXPECT_EQ(w->busy, 0);
+  EXPECT_GT(turning, 0);
+}
+
+// In the fight with no attack to make it closes in: running (either way by the draw) from
+// farther than 350, at the fight run within it, and past 200 it stands ready; once no enemy
+// is ready it is back to its sub-mode, standing.
+TEST_F(Sb00Test, TheFightClosesInByTheDistanceAndEndsStandingWhenNoEnemyIsReady) {
+  struct Case {
+    uint8_t ready;
+    float distance;
+    uint32_t draw;
+    uint32_t word;
+  };
+  const Case cases[] = {{1, 400.0f, 0x100, 0x10101}, {1, 400.0f, 0, 0x10103},
+                        {1, 350.0f, 0x100, 0x10103}, {1, 201.0f, 0x100, 0x10103},
+                        {1, 200.0f, 0x100, 0x3},     {0, 400.0f, 0x100, 0x0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << int(c.ready) << " " << c.distance << " " << c.draw);
+    SbWork* w = ready(13);
+    EnemyObject* e = enemy_at(0, 0, c.distance);
+    ASSERT_TRUE(w && e);
+    aim(w, e);
+    w->number = 5;
+    w->sb.mode = 1;
+    w->sb.engaged = 1;
+    w->sb.enemy_ready = c.ready;
+    w->sb.place_weapon = 0;  // no attack to pick
+    w->target_distance = c.distance;
+    w->angles.y = e->angles.y = 0;
+    pl_state_word_set(w, 0x20201);
+    enemytest::script_fast_random(c.draw);
+    sb00_mode_fight(w);
+    EXPECT_EQ(pl_state_word(w), c.word);
+    EXPECT_EQ(w->sb.mode, c.ready ? 1 : 0);
+    EXPECT_EQ(w->sb.sub_mode, c.ready ? 0 : 5);
+    destroy_class(2);
+    destroy_class(kSbClass);
+  }
+}
+
 }  // namespace

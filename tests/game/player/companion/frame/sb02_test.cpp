@@ -12,19 +12,20 @@
 #include "class/c_vram.h"
 #include "enemy_harness.h"
 #include "fixtures/fixtures.h"
+#include "game/object/collision_sphere.h"
 #include "game/object/obj_angle_heading.h"
 #include "game/object/object_manager.h"
-#include "game/object/collision_sphere.h"
 #include "game/player/player_actions.h"
 #include "game/player/player_lockon.h"
 #include "game/player/player_motion.h"
-#include "game/player/player_state_util.h"
 #include "game/player/player_services.h"
+#include "game/player/player_state_util.h"
 #include "game/player/player_states.h"
 #include "game/player/sb02.h"
 #include "game/player/sb_target.h"
 #include "game/stage/area_state.h"
 #include "hero_double_world.h"
+#include "sdk/vu0_math.h"
 
 namespace {
 
@@ -156,6 +157,13 @@ TEST_F(Sb02Test, ItCarriesWeapon32InHand16AndOnlyForVariantOneTheExtraObject) {
     GameObject* weapon = part_find(w, 0x20, 0);
     ASSERT_NE(weapon, nullptr);
     EXPECT_EQ(tie_of(weapon, 0), bone_of(w, 16));
+    if (const ModelJoint* grip = model_joint(weapon->model.get(), 0)) {
+      EXPECT_EQ(grip->local.row[3], (Vec4{-7.63f, -1.842f, 7.65f, 1.0f})) << "held in the palm";
+      EXPECT_EQ(grip->angles[0], 1024);
+      EXPECT_EQ(grip->angles[2], 3072);
+    } else {
+      ADD_FAILURE() << "the weapon has no grip joint";
+    }
     int extra = 0;
     for (GameObject* c = obj_first(6); c; c = obj_next()) extra += c->kind == 176 && c->owner.get() == w;
     EXPECT_EQ(extra, variant == 1 ? 1 : 0);
@@ -189,6 +197,27 @@ TEST_F(Sb02Test, TheExtraObjectWearsItsTextureFromTheCharactersTextureArea) {
   ASSERT_NE(extra, nullptr);
   ASSERT_NE(extra->model.get(), nullptr);
   EXPECT_EQ(extra->model->texture_set, emu::to_addr(texture));
+}
+
+// The extra object lives on the work heap with its character: leaving the area, which clears the
+// heap's objects, takes both, and clearing the pools of other owners leaves it hanging on.
+TEST_F(Sb02Test, TheExtraObjectLeavesWithTheAreasObjectsAndWithNoPool) {
+  ASSERT_EQ(asset_register(place(fixture::model_chunk(skeleton(1, 2))), 132, 6, 176, 0, 0, 0), 1);
+  sbtest::g_hero_variant = 1;
+  SbWork* w = double_of(2, 5, 3);
+  ASSERT_NE(w, nullptr);
+  step(w);
+  const auto extras = [] {
+    int n = 0;
+    for (GameObject* c = obj_first(6); c; c = obj_next()) n += c->kind == 176;
+    return n;
+  };
+  ASSERT_EQ(extras(), 1);
+  for (uint32_t pool = 1; pool <= 7; ++pool) obj_destroy_pool(pool);
+  EXPECT_EQ(extras(), 1) << "no pool holds it";
+  obj_destroy_pool(0);  // what leaving the area does first
+  EXPECT_EQ(extras(), 0);
+  EXPECT_EQ(obj_first(kSbClass), nullptr);
 }
 
 TEST_F(Sb02Test, WithoutItsWeaponPartItReportsOnceAndGoesOn) {
@@ -261,10 +290,10 @@ TEST_F(Sb02Test, TheAttackChoiceKeepsEachKindToItsReachAndToAClearLine) {
     bool picked;
   };
   const Case cases[] = {
-      {0, 0x0, 5, 250.0f, false, true, 1, false},   // kind 1 wants 300 or more
+      {0, 0x0, 5, 250.0f, false, true, 1, false},  // kind 1 wants 300 or more
       {0, 0x0, 5, 350.0f, false, true, 1, true},
-      {0, 0x0, 5, 900.0f, false, true, 1, false},   // strictly less than the reach
-      {0, 0x40, 0, 140.0f, false, true, 6, true},   // kind 6 only below 150
+      {0, 0x0, 5, 900.0f, false, true, 1, false},  // strictly less than the reach
+      {0, 0x40, 0, 140.0f, false, true, 6, true},  // kind 6 only below 150
       {0, 0x40, 0, 160.0f, false, true, 6, false},
       {0, 0x0, 6, 240.0f, false, true, 3, true},
       {0, 0x0, 6, 260.0f, false, true, 3, false},
@@ -274,6 +303,8 @@ TEST_F(Sb02Test, TheAttackChoiceKeepsEachKindToItsReachAndToAClearLine) {
       {1, 0x4, 7, 100.0f, false, true, 2, true},
       {0, 0x0, 0, 400.0f, false, false, 0xff, false},  // not faced
       {0, 0x0, 0, 400.0f, false, true, 0, true},
+      {0, 0x40, 19, 140.0f, false, true, 6, true},  // the stunned row's second half
+      {0, 0x40, 28, 250.0f, false, true, 0, true},
       {0, 0x0, 0, 400.0f, true, true, 0xff, false},  // a wall between (it stays): no choice
   };
   for (const Case& c : cases) {
@@ -649,6 +680,78 @@ TEST_F(Sb02Test, InRoom0x400APlayerAboveAndNearTurnsTheCharacterToTheLedgeStandP
       EXPECT_EQ(p, nullptr);
       EXPECT_EQ(w->sb.enemy_ready, 1);
     }
+    destroy_class(4);
+    destroy_class(kSbClass);
+  }
+}
+
+// Mode 3 fights only while the player stays within the home radius: farther, the character is
+// back to its sub-mode with its weapon put away at once.
+TEST_F(Sb02Test, TheNearFightEndsOnceThePlayerIsFartherThanTheHomeRadius) {
+  struct Case {
+    float player_dist;
+    uint8_t mode;
+  };
+  const Case cases[] = {{200.0f, 3}, {201.0f, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.player_dist);
+    SbWork* w = ready();
+    EnemyObject* e = enemy_at(1000.0f, 0.0f, 1300.0f);
+    ASSERT_TRUE(w && e);
+    face(w, e->position);
+    w->sb.enemy = e;
+    w->target = e;
+    w->number = 4;
+    w->sb.mode = 3;
+    w->sb.engaged = 1;
+    w->sb.enemy_ready = 1;
+    w->sb.home_radius = 200.0f;
+    w->sb.player_dist = c.player_dist;
+    w->sb.retarget_count = 0;  // no full targeting update this frame
+    w->busy = 0;
+    sb02_work(w)->drawn = 1;
+    step(w);
+    EXPECT_EQ(w->sb.mode, c.mode);
+    EXPECT_EQ(sb02_work(w)->drawn, c.mode == 3 ? 1 : 0);
+    if (c.mode == 0) {
+      EXPECT_EQ(w->sb.sub_mode, 4);
+      EXPECT_EQ(w->sb.engaged, 0);
+    }
+    destroy_class(2);
+    destroy_class(4);
+    destroy_class(kSbClass);
+  }
+}
+
+// The line to the enemy is drawn to its joint 0, and for kind 37 to 30 above it: behind a wall
+// whose top hides the joint from the character's eye such an enemy is still seen.
+TEST_F(Sb02Test, TheLineToAKind37EnemyIsDrawnThirtyAboveItsJoint) {
+  for (uint8_t kind : {37, 1}) {
+    SCOPED_TRACE(int(kind));
+    SbWork* w = ready();
+    EnemyObject* e = make_enemy(kind);
+    ASSERT_TRUE(w && e);
+    // The wall's top 50 below the eye, at 5/6 of the way: the line to a joint 75 below the eye
+    // passes 12.5 under it, the line to 30 above that 12.5 over it.
+    const float eye = sb_eye_point(w).y;
+    flat_floor(eye - 1050.0f);
+    wall_box(0.0f, 1150.0f, 2000.0f, 1250.0f);
+    e->routine = kRoutineMain;
+    e->position = Vec4{1000.0f, eye - 75.0f, 1300.0f, 1.0f};
+    Model* m = give_model(e, 1);
+    ASSERT_NE(m, nullptr);
+    Mat4* joint = emu::to_ptr<Mat4>(m->world);
+    Vu0IdentityMatrix(*joint);
+    joint->row[3] = e->position;
+    face(w, e->position);
+    w->sb.enemy = e;
+    w->target = e;
+    w->sb.lone_enemy = 0;
+    g_enemy_hit_state = 0;
+    sb02_work(w)->attack_kind = 0xff;
+    enemytest::script_fast_random(0);  // column 0: kind 0, within its reach
+    EXPECT_EQ(sb02_attack_pick(w), kind == 37);
+    destroy_class(2);
     destroy_class(4);
     destroy_class(kSbClass);
   }

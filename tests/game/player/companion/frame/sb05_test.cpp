@@ -264,4 +264,20 @@ TEST_F(Sb05Test, AnIdleOrAWalkGivesWayToTheFightWhenAReadyEnemyComesNearerThan20
   }
 }
 
+// The turn-around plays its motion to frame 34, then faces the other way once and is free.
+TEST_F(Sb05Test, TheTurnAroundFacesTheOtherWayOnceAndFreesTheCharacter) {
+  SbWork* w = ready();
+  ASSERT_NE(w, nullptr);
+  w->sb.targeting_off = 1;
+  w->angles.y = 100;
+  w->busy = 1;
+  pl_state_word_set(w, 0x201);
+  const int n = frames_to_free(w, 100);
+  EXPECT_GT(n, 34);
+  EXPECT_LT(n, 40);
+  EXPECT_EQ(w->angles.y, 2148);
+  step(w, 3);
+  EXPECT_EQ(w->angles.y & 0xfff, 2148) << "turned once";
+}
+
 }  // namespace

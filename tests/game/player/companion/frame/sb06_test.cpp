@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/calc.h"
 #include "class/c_pause.h"
 #include "companion_world.h"
 #include "fixtures/sb_list_builder.h"
@@ -15,6 +16,7 @@
 #include "game/player/character_records.h"
 #include "game/player/player_states.h"
 #include "game/player/sb06.h"
+#include "game/player/sb06_world.h"
 #include "game/player/sb_lists.h"
 #include "game/player/sb_routines.h"
 #include "game/screenfx/screenfx_services.h"
@@ -237,6 +239,34 @@ TEST_F(Sb06, TheHealWaitsTwoHundredFortyOneIdleFramesThenAveragesAtTheSpot) {
   EXPECT_EQ(work(w).rest_frames, 0);
 }
 
+// The heal order runs while the player rests; once the player stirs it ends, and resting again
+// starts the count of idle frames from the beginning before the next heal.
+TEST_F(Sb06, AHealOrderThatEndsWaitsAWholeRestBeforeTheNextHeal) {
+  SbWork* w = make(6);
+  ASSERT_NE(w, nullptr);
+  sb06_mode() = 4;
+  player->state = 0;  // an idle state
+  player->hp = 10;
+  player->hp_max = 10000;
+  step(w, 242);
+  ASSERT_EQ(work(w).healing, 1);
+  pl_state_word_set(w, 0x0602);  // the heal order
+  step(w, 3);
+  ASSERT_EQ(w->state, 2);
+  ASSERT_EQ(w->sub_state, 6);
+  player->state = 10;  // the player stirs for a frame
+  step(w);
+  player->state = 0;
+  step(w);
+  EXPECT_NE(w->state, 2) << "the order has ended";
+  int frames = 0;
+  while (work(w).healing == 0 && frames < 400) {
+    step(w);
+    ++frames;
+  }
+  EXPECT_EQ(frames + 1, 242) << "idle frames from the stir to the next heal, as from the start";
+}
+
 TEST_F(Sb06, TheAttackOrderArrivesAtAKind52EnemyWithinFiveHundred) {
   SbWork* w = make(6);
   ASSERT_NE(w, nullptr);
@@ -292,6 +322,33 @@ TEST_F(Sb06, AVisitOfThePlayerEndsOnItsFirstFrame) {
   EXPECT_EQ(w->state, 1);
   EXPECT_EQ(w->sub_state, 1);
   EXPECT_EQ(sb06_player_fields().flags & kSb06OrderRuns, 0);
+}
+
+// A visit of a stage object holds the character there for one to four seconds by the order's
+// draw, then ends on the frame after the count runs out.
+TEST_F(Sb06, AVisitOfAStageObjectHoldsForTheSecondsItsDrawGives) {
+  obj_descriptor_install(5, nullptr);
+  SbWork* w = make(6);
+  ASSERT_NE(w, nullptr);
+  for (uint32_t draw = 0; draw < 4; ++draw) {
+    SCOPED_TRACE(draw);
+    GameObject* post = obj_create(ObjectCreateParams{5, 85, 0, 0, 0, 0, 0});
+    ASSERT_NE(post, nullptr);
+    post->position = Vec4{w->position.x + 40.0f, w->position.y, w->position.z, 1.0f};
+    work(w).follow_target = post;
+    work(w).act = 0;
+    w->sub_state = 2;  // the visit
+    sb06_order_start(w);
+    enemytest::script_rand({draw});
+    uint32_t frames = 0;
+    while (w->state == 2 && frames < 400) {
+      step(w);
+      ++frames;
+    }
+    EXPECT_EQ(frames, (draw + 1) * 60 + 2);
+    obj_destroy(post);
+    obj_remove_marked_all();
+  }
 }
 
 TEST_F(Sb06, TheGlareRecordAtCreationAndPerFrameForBothGlows) {
@@ -435,6 +492,150 @@ TEST_F(Sb06, TheSparklesAgeOutAfterThirtyTwoFramesAndWantTheWarpObject) {
   EXPECT_EQ(sb06_particle_count(), 0u);
   obj_destroy(warp);
   obj_remove_marked_all();
+}
+
+// Flying onto its point exactly, the character stays there: no step is taken toward a point it
+// already stands on; half a unit short of it, it still moves.
+TEST_F(Sb06, OnItsFollowPointItStaysPutAndJustShortOfItItMoves) {
+  SbWork* w = make(6);
+  ASSERT_NE(w, nullptr);
+  Sb06Work& k = work(w);
+  for (const uint8_t mode : {0, 2, 4}) {
+    for (const float short_by : {0.0f, 0.5f}) {
+      SCOPED_TRACE(::testing::Message() << int(mode) << " " << short_by);
+      k.work_flags |= kSb06Moving | kSb06NoBob;
+      k.move_mode = mode;
+      k.range_band = 2;
+      const Vec4 at{100.0f, 50.0f, -30.0f, 1.0f};
+      w->position = w->prev_position = at;
+      k.follow_point = Vec4{at.x + short_by, at.y, at.z, 1.0f};
+      sb06_move(w);
+      if (short_by == 0.0f) {
+        EXPECT_EQ(w->position, at);
+      } else {
+        EXPECT_GT(w->position.x, at.x);
+        EXPECT_FLOAT_EQ(w->position.z, at.z);
+      }
+    }
+  }
+}
+
+uint8_t g_variants[2] = {};  // characters 0 and 1
+
+// Over the hero (character 0) of variant 2 the character hovers at the variant's own point; the
+// variant of another character does not choose it.
+TEST_F(Sb06, OverTheHeroOfVariantTwoItHoversAtThatVariantsPoint) {
+  SbWork* w = make(6);
+  ASSERT_NE(w, nullptr);
+  fixture::ModelChunkSpec spec;
+  for (uint32_t j = 0; j < 14; ++j)
+    spec.joints.push_back({uint8_t(j == 0 ? 255 : j - 1), 2, 0, j == 0 ? 0.0f : 1.0f, 0});
+  ASSERT_NE(give_model(player, spec), nullptr);
+  player->kind = 0;
+  player->position = Vec4{300.0f, 0.0f, 200.0f, 1.0f};
+  const Sb06World saved = sb06_world();
+  Sb06World world = saved;
+  world.variant_of = [](const GameObject*, int32_t c) {
+    return c < 2 ? g_variants[c] : uint8_t(0);
+  };
+  sb06_world_install(world);
+  struct Case {
+    uint8_t hero, other;
+    bool alt;
+  };
+  for (const Case& c : {Case{2, 0, true}, Case{0, 2, false}}) {
+    SCOPED_TRACE(::testing::Message() << int(c.hero) << " " << int(c.other));
+    g_variants[0] = c.hero;
+    g_variants[1] = c.other;
+    work(w).move_mode = 0;
+    sb06_hover_point(w);
+    const Vec4 want = sb06_hover_at(player, c.alt ? kHoverPointAlt : kHoverPointTable[0]);
+    EXPECT_EQ(work(w).follow_point, want);
+  }
+  sb06_world_install(saved);
+}
+
+// Taking the gifts the character brought ends its delivery: on its next frame it is free again.
+TEST_F(Sb06, TakingTheBroughtGiftsEndsTheDeliveryOnTheNextFrame) {
+  obj_descriptor_install(5, nullptr);
+  SbWork* w = make(6);
+  ASSERT_NE(w, nullptr);
+  step(w);
+  GameObject* gift = obj_create(ObjectCreateParams{5, 0xa3, 0, 0, 0, 0, 0});
+  ASSERT_NE(gift, nullptr);
+  gift->sub = 0;
+  gift->state = 0;
+  pl_state_word_set(w, 0x00020101);  // the follow's delivery
+  w->busy = 1;
+  work(w).work_flags |= kSb06GiftsPending;
+  work(w).gifts_at_start = 1;
+  sb06_player_fields().flags |= kSb06Delivering;
+  step(w);
+  ASSERT_EQ(sb06_step(w), 2);
+  ASSERT_EQ(w->busy, 1);
+  EXPECT_NE(sb06_interact(), 0) << "the map triggers wait this frame";
+  EXPECT_EQ(gift->state, 1) << "the gift is taken";
+  pause_source_clear(kPauseE, 0x20000000);
+  step(w);
+  EXPECT_EQ(sb06_step(w), 3);
+  EXPECT_EQ(w->busy, 0);
+  obj_destroy(gift);
+  obj_remove_marked_all();
+}
+
+// The follow flies the character toward the player from its first frame.
+TEST_F(Sb06, TheFollowFliesTowardThePlayerFromItsFirstFrame) {
+  SbWork* w = make(6);
+  ASSERT_NE(w, nullptr);
+  player->position = Vec4{w->position.x + 2000.0f, w->position.y, w->position.z, 1.0f};
+  pl_state_word_set(w, 0x0101);
+  w->busy = 0;
+  const float before = calc_vec_distance(w->position, player->position);
+  step(w, 5);
+  EXPECT_EQ(w->state, 1);
+  EXPECT_LT(calc_vec_distance(w->position, player->position), before - 10.0f);
+}
+
+// A hover row's offset from its joint turns with the target: over character 2 it is row 2's
+// (-9, 10, 0) from joint 14, over an enemy of kind 12 row 15's (0, -35, -33) from joint 0.
+TEST_F(Sb06, AHoverRowsOffsetTurnsWithTheTargetsYaw) {
+  SbWork* w = make(6);
+  ASSERT_NE(w, nullptr);
+  fixture::ModelChunkSpec spec;
+  for (uint32_t j = 0; j < 16; ++j)
+    spec.joints.push_back({uint8_t(j == 0 ? 255 : j - 1), 2, 0, j == 0 ? 0.0f : 1.0f, 0});
+  GameObject* e = make_enemy(12);
+  ASSERT_NE(e, nullptr);
+  ASSERT_NE(give_model(e, spec), nullptr);
+  ASSERT_NE(give_model(player, spec), nullptr);
+  e->position = Vec4{700.0f, 20.0f, -40.0f, 1.0f};
+  struct Case {
+    bool enemy;
+    int16_t yaw;
+    uint32_t joint;
+    Vec4 offset;  // in the world, the yaw applied
+  };
+  const Case cases[] = {{false, 0, 14, {-9, 10, 0, 0}},
+                        {false, 1024, 14, {0, 10, 9, 0}},
+                        {true, 0, 0, {0, -35, -33, 0}},
+                        {true, 1024, 0, {-33, -35, 0, 0}}};
+  player->kind = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.enemy << " " << c.yaw);
+    GameObject* t = c.enemy ? static_cast<GameObject*>(e) : player;
+    t->angles.y = c.yaw;
+    pl_block_of(player)->lockon_target = c.enemy ? e : nullptr;
+    work(w).work_flags |= kSb06AutoArmed | kSb06Reset;
+    work(w).move_mode = 0;
+    sb06_hover_point(w);
+    const Vec4 joint = sb06_joint(t, c.joint);
+    EXPECT_NEAR(work(w).follow_point.x, joint.x + c.offset.x, 1e-3f);
+    EXPECT_NEAR(work(w).follow_point.y, joint.y + c.offset.y, 1e-3f);
+    EXPECT_NEAR(work(w).follow_point.z, joint.z + c.offset.z, 1e-3f);
+  }
+  pl_block_of(player)->lockon_target = nullptr;
+  player->angles.y = 0;
+  player->kind = 0;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "box_recorder.h"
+#include "class/c_motion.h"
 #include "game/object/object_manager.h"
 #include "game/player/player_states.h"
 #include "game/player/sb_doubles.h"
@@ -185,6 +186,26 @@ TEST_F(HeroDoubles, AStruckDoubleIsBackInStateZeroByItsNextMainFrame) {
     pl_state_word_set(w, 0x10a);
     step(w);
     EXPECT_EQ(w->state, 0) << int(kind);
+    destroy_class(kSbClass);
+  }
+}
+
+// sb00 and sb08 keep the hero's hand and grip joints (31, 33-37) out of their motions, as the
+// hero does; sb07 lets its motions drive them.
+TEST_F(HeroDoubles, Sb00AndSb08LockTheHandJointsAgainstTheirMotionsAndSb07DoesNot) {
+  for (uint8_t kind : {0, 7, 8}) {
+    SCOPED_TRACE(int(kind));
+    SbWork* w = double_of(kind, 0);
+    ASSERT_NE(w, nullptr);
+    step(w);
+    const Model* m = w->model.get();
+    ASSERT_NE(m, nullptr);
+    for (uint32_t j = 29; j < m->joint_count; ++j) {
+      const bool locked = kind != 7 && (j == 31 || (j >= 33 && j <= 37));
+      EXPECT_EQ((model_joint(m, j)->flags & kJointLocked) != 0, locked) << "joint " << j;
+    }
+    destroy_class(4);
+    destroy_class(6);
     destroy_class(kSbClass);
   }
 }

@@ -7,6 +7,7 @@
 #include "game/player/sb_routines.h"
 #include "game/player/sb_shared.h"
 #include "game/stage/area_state.h"
+#include "game/stage/shadow.h"
 #include "game/stage/water.h"
 
 namespace {
@@ -198,6 +199,48 @@ TEST(CompanionAreaLists, ListATakesTheStageRowAndTheLowNibbleAndListBItsOwnRow) 
     EXPECT_EQ(sb_area_not_in_list_b(), c.not_in_b) << std::hex << c.area;
   }
   g_AreaState = AreaState{};
+}
+
+// From its first frame on a companion casts the joint-projected shadow under its skeleton.
+TEST_F(CompanionFrame, TheFirstFrameTurnsTheJointShadowOn) {
+  for (uint8_t kind : {0, 2, 3}) {
+    SCOPED_TRACE(int(kind));
+    SbWork* w = make_sb(kind);
+    ASSERT_NE(w, nullptr);
+    ShadowRecord* s = w->shadow_records.get();
+    ASSERT_NE(s, nullptr);
+    s->mode = kShadowMesh;
+    step(w);
+    EXPECT_EQ(s->mode, kShadowJoints);
+    destroy_class(4);
+    destroy_class(kSbClass);
+  }
+}
+
+// Back at rest a companion whose power sound still plays stops it (sound 1295 of the owner word
+// the power state gives it); one without it asks for no stop.
+TEST_F(CompanionFrame, BackAtRestTheCharacterStopsItsPowerSound) {
+  for (const uint8_t playing : {1, 0}) {
+    SCOPED_TRACE(int(playing));
+    SbWork* w = make_sb(0);
+    ASSERT_NE(w, nullptr);
+    step(w);
+    sb_block(w)->sound_flags = playing;
+    std::vector<enemytest::SoundCall>& calls = enemytest::g_seams.sounds;
+    calls.clear();
+    sb_idle_reset(w);
+    int stops = 0;
+    for (const enemytest::SoundCall& c : calls) {
+      if (!c.stop) continue;
+      ++stops;
+      EXPECT_EQ(c.id, 1295u);
+      EXPECT_EQ(c.param, 0x77777777);
+    }
+    EXPECT_EQ(stops, playing);
+    EXPECT_EQ(sb_block(w)->sound_flags & 1, 0);
+    destroy_class(4);
+    destroy_class(kSbClass);
+  }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "game/player/sb03.h"
 #include "game/player/sb_react.h"
 #include "game/stage/area_state.h"
+#include "hero_double_world.h"
 
 namespace {
 
@@ -409,6 +410,27 @@ TEST_F(CompanionKinds, TheGeneralRulesFireTheRunBetweenItsDistancesAndJumpOverRu
   EXPECT_EQ(near.rule9, 0u) << "the jump moves two or three rules ahead";
 }
 
+// The jump rule takes two or three rules ahead, drawing again while its draw falls short: the
+// rules past it fire about as often as the rule before it with the same chance (rule 5, whose
+// failures are what reach the jump), never half as often as a jump off the list's end would let.
+TEST_F(CompanionKinds, AShortJumpDrawIsDrawnAgainSoTheRulesPastItFire) {
+  SbWork* w = duelist(0x300);
+  ASSERT_NE(w, nullptr);
+  w->sb.ally_dist = 5000.0f;
+  w->target_distance = 300.0f;
+  uint32_t before = 0, past = 0;
+  for (uint32_t i = 0; i < 10000; ++i) {
+    enemytest::script_fast_random(i * 2654435761u);
+    pl_state_word_set(w, 0x11);
+    if (!sb03_rule_pick(w)) continue;
+    const uint32_t word = pl_state_word(w);
+    before += word == 0x10102;                   // rule 5
+    past += word == 0xb0b02 || word == 0xc0c02;  // rules 10 and 11
+  }
+  ASSERT_GT(before, 200u);
+  EXPECT_GT(past * 10, before * 7);
+}
+
 TEST_F(CompanionKinds, WithinTwoHundredLessTheRandomReachTheDuelOpponentSideSteps) {
   struct Case {
     uint32_t draw;  // bits 8-9 give r = 0, 30, 60 or 90
@@ -559,6 +581,73 @@ TEST_F(CompanionThrow, TheSwingSpeedStaysInItsRangeAndEachSignChangeFlipsTheSwin
   pl_motion_start_swap(previous);
   EXPECT_EQ(flips, 3) << "up, down after the stick was let go, up again";
   hb->interact_object = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The duel opponent with its weapon part (kind 40) made, its motion starts recorded.
+class CompanionCatch : public sbtest::HeroDoubleWorld {
+ protected:
+  void SetUp() override {
+    HeroDoubleWorld::SetUp();
+    weapon_models({40});
+    g_starts.clear();
+    previous_ = pl_motion_start_swap(record_start);
+    area_ = g_AreaState.area;
+    g_AreaState.area = 0x300;
+  }
+  void TearDown() override {
+    pl_motion_start_swap(previous_);
+    g_AreaState.area = area_;
+    HeroDoubleWorld::TearDown();
+  }
+  SbWork* duelist() {
+    SbWork* w = double_of(3, 40, 0, 0, false, 1);
+    if (w != nullptr) step(w);
+    return w;
+  }
+  std::vector<uint32_t> starts_of(GameObject* o) const {
+    std::vector<uint32_t> v;
+    for (const MotionStart& st : g_starts)
+      if (st.object == o) v.push_back(st.id);
+    return v;
+  }
+
+ private:
+  PlMotionStartFn previous_ = nullptr;
+  uint16_t area_ = 0;
+};
+
+// The catch holds its weapon's first volume open until the weapon strikes; the strike plays the
+// catch's hit row (bank-1 motion 20, blend 4) and gives the weapon that row's hit kind, 33.
+TEST_F(CompanionCatch, TheCatchsStrikeTurnsToItsHitRowWithItsHitKind) {
+  for (const uint32_t hits : {0u, 1u}) {
+    SCOPED_TRACE(hits);
+    SbWork* w = duelist();
+    ASSERT_NE(w, nullptr);
+    PartObject* weapon = sb03_weapon_part(w);
+    ASSERT_NE(weapon, nullptr);
+    pl_state_word_set(w, 2 | 9u << 8 | 1u << 24);  // the catch, holding its volume open
+    w->action_code = 0;
+    weapon->hits_dealt = hits;
+    g_starts.clear();
+    sb03_action_step(w);
+    if (hits != 0) {
+      ASSERT_FALSE(g_starts.empty());
+      EXPECT_EQ(g_starts.front().id, 0x114u);
+      EXPECT_EQ(g_starts.front().blend, 4u);
+      EXPECT_EQ(w->action_code, 33);
+      EXPECT_EQ(w->step, 2);
+    } else {
+      EXPECT_TRUE(starts_of(w).empty());
+      EXPECT_EQ(w->action_code, 0);
+      EXPECT_EQ(w->step, 1);
+    }
+    destroy_class(4);
+    destroy_class(kSbClass);
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "game/part/part_kinds.h"
 #include "game/part/wp08_ring.h"
 #include "game/player/pl_hit_record.h"
+#include "game/player/player_state_util.h"
 #include "game/player/player_states.h"
 #include "game/player/sb_kinds.h"
 #include "game/player/sb_react.h"
@@ -503,6 +504,32 @@ TEST_F(CompanionReact, AGuardHitOrPushThatEndsReturnsToTheHeldGuardStance) {
     EXPECT_EQ(pl_state_word(w) & 0xffffff, 0x10009u);
     sb_guard_step(w);
     EXPECT_EQ(w->parameter, 3) << "held: no raising step";
+    destroy_class(4);
+    destroy_class(kSbClass);
+  }
+}
+
+// A guarded hit recoils away from where it came: the front (directions 0, 3, ...) plays bank-1
+// motion 99, the two sides 98 and 97.
+TEST_F(CompanionReact, AGuardedHitsRecoilPlaysTheMotionOfItsDirection) {
+  struct Case {
+    uint8_t direction;
+    uint32_t motion;
+    uint8_t side;
+  };
+  const Case cases[] = {{0, 99, 3}, {1, 98, 2}, {2, 97, 0}, {3, 99, 3}, {5, 97, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.direction));
+    SbWork* w = ready(0);
+    ASSERT_NE(w, nullptr);
+    enemytest::FakeMotion motions({{0x161, 10, {}}, {0x162, 10, {}}, {0x163, 10, {}}});
+    ASSERT_TRUE(motions.install(w));
+    w->sb.enemy = player;
+    w->last_hit.direction = c.direction;
+    pl_state_word_set(w, 0x109);
+    sb_guard_step(w);
+    EXPECT_EQ(pl_current_motion(w), 0x100u | c.motion) << "of bank 1";
+    EXPECT_EQ(pl_hit::side(w), c.side);
     destroy_class(4);
     destroy_class(kSbClass);
   }
