@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "area_harness.h"
@@ -356,6 +357,21 @@ TEST_F(Area102Effects, TheStrikesSparksFlyByTheirCountsFromTheStrikePoints) {
   effect_update_all(0);
   effect_update_all(0);
   EXPECT_EQ(effect_count(kSpark), before + 90u);
+}
+
+// At 4540 the soul hands over three joint emitters on A, descriptions 16 to 18, each drawing
+// from the frame list its description names: list 1 of bank 5, then list 17 of bank 2 twice.
+TEST_F(Area102Effects, TheHandOversEmittersDrawFromTheirDescriptionsFrameLists) {
+  jointed_actor(0, {1500, 1500, 1500, 1});
+  constexpr uint8_t kJointEmitterKind = 3;
+  ControllerState s{1, 5, 0};  // the step of 4540
+  progress().event_frame = 4540;
+  E102F_HALVERIK_SOUL(&s);
+  std::vector<std::pair<int, int>> lists;  // (bank, first image of the frame list)
+  for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+    if ((e->id >> 16 & 0xff) == 0xff && (e->id >> 24) == kJointEmitterKind && e->frame)
+      lists.push_back({int(e->id & 0xff), int(e->frame->image)});
+  EXPECT_EQ(lists, (std::vector<std::pair<int, int>>{{5, 1}, {2, 17}, {2, 17}}));
 }
 
 }  // namespace
