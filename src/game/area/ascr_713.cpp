@@ -242,7 +242,6 @@ constexpr Vec4 kVortexAt = {780, 5, 660, 1};
 constexpr float kVortexRadius = 100, kVortexHeight = 220;
 constexpr int16_t kVortexFrames[3] = {30, 30, 40};  // fade-in, hold, fade-out
 constexpr uint8_t kVortexBytes[2] = {6, 48};        // sprites per row, twist
-constexpr uint8_t kVortexOptions = 0;
 constexpr uint16_t kVortexFrame = 2030, kFadeStart = 2060, kFadeEnd = 2090;
 constexpr uint8_t kFadedClass = 4, kFadedKind = 192;
 
@@ -259,7 +258,7 @@ void vortex() {
   std::memcpy(e->parameters + 16, &kVortexRadius, sizeof kVortexRadius);
   std::memcpy(e->parameters + 20, &kVortexHeight, sizeof kVortexHeight);
   std::memcpy(e->parameters + 24, kVortexBytes, sizeof kVortexBytes);
-  e->parameters[28] = kVortexOptions;
+  // Byte 28, the options, stays 0 as the instance was created.
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "../a700/stage7_descriptions.h"
 #include "../stage3_fixture.h"
 #include "class/c_model.h"
 #include "class/c_pause.h"
@@ -422,6 +423,38 @@ TEST_F(Area309, ThePassageOpensEnemySet1WheneverFlag3072Holds) {
   flag(3072);
   frame();
   EXPECT_EQ(g_AreaState.emset, 1);
+}
+
+// E309A opens with the area's first four described effects, all on frame 2924 and not before;
+// skipped, it makes none.
+TEST_F(Area309, E309asOpeningEffectsAreTheFirstFourDescriptionsOnFrame2924) {
+  effect_data(9, 3);
+  enter_area();
+  areatest::area_descriptions(8);
+  auto made = [] {
+    std::vector<float> xs;
+    for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+      if (((e->id >> 16) & 0xff) == 3 && (e->id & 0xffff) == 0x0309 &&
+          !(e->flags & kEffectKillAfter))
+        xs.push_back(e->position.x);
+    std::sort(xs.begin(), xs.end());
+    return xs;
+  };
+  for (uint8_t status : {0, 3}) {
+    SCOPED_TRACE(int(status));
+    effect_end_category(~0u);
+    progress().script_status = status;
+    ControllerState s{1, 0, 0};
+    progress().event_frame = 2923;
+    E309A_EFFECT_CONTROL(&s);
+    EXPECT_EQ(s.step, 0);
+    EXPECT_TRUE(made().empty());
+    progress().event_frame = 2924;
+    E309A_EFFECT_CONTROL(&s);
+    EXPECT_EQ(s.step, status == 3 ? 0 : 1);
+    EXPECT_EQ(made(), status == 3 ? std::vector<float>{} : (std::vector<float>{0, 1, 2, 3}));
+  }
+  progress().script_status = 0;
 }
 
 }  // namespace

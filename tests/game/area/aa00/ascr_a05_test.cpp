@@ -2,6 +2,7 @@
 // waves, the orbs that gather at one point, their puffs, and the effects bound to the actor.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "../a404/stage4b_fixture.h"
@@ -204,6 +205,27 @@ TEST_F(A05Scene, BoundSpritesFadeFromTheirThirteenthPeriodButTheFourth) {
     for (EffectInstance* e : sprites) ascr_a05_bound_update(e);
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(sprites[i]->colour >> 24, start[i] - 10) << i;
   EXPECT_EQ(sprites[3]->colour >> 24, start[3]);
+}
+
+// An orb's first step carries it 2 units along its heading from where it was made; the next one
+// aims it at the gathering point and holds it there for that frame.
+TEST_F(A05Scene, AnOrbsFirstStepCarriesItTwoUnitsAlongItsHeading) {
+  for (const Vec4& from : {Vec4{3220, 3360, 2550, 1}, Vec4{2780, 3360, 3000, 1}}) {
+    ASSERT_EQ(ascr_a05_orb_spawn(&from, 0, 68, actor_), 1);
+    EffectInstance* orb = g_EffectManager.active_tail.get();
+    ASSERT_EQ(orb->id, kOrbId);
+    const Vec4 made = orb->position;
+    ascr_a05_orb_update(orb);
+    EXPECT_EQ((std::vector<float>{orb->prev_position.x, orb->prev_position.y,
+                                  orb->prev_position.z}),
+              (std::vector<float>{made.x, made.y, made.z}));
+    const Vec4 first = orb->position;
+    const float dx = first.x - made.x, dy = first.y - made.y, dz = first.z - made.z;
+    EXPECT_NEAR(std::sqrt(dx * dx + dy * dy + dz * dz), 2.0f, 1e-3f);
+    ascr_a05_orb_update(orb);
+    EXPECT_EQ((std::vector<float>{orb->position.x, orb->position.y, orb->position.z}),
+              (std::vector<float>{first.x, first.y, first.z}));
+  }
 }
 
 }  // namespace

@@ -233,6 +233,17 @@ TEST_F(StageD, D01SceneEffectsOfTheSecondEventTakeTheirParameters) {
   EXPECT_EQ(param<float>(ring, 8), 40.0f);
   EXPECT_EQ(ring->parameters[16], 2);
   EXPECT_EQ(ring->parameters[17], 16);
+  // The flash of frame 670: its timings and its two sizes.
+  const EffectInstance* flash = first_effect(0x0b1f0002);
+  ASSERT_NE(flash, nullptr);
+  EXPECT_EQ(flash->depth_bias, 20);
+  EXPECT_EQ((std::vector<int>{param<int16_t>(flash, 0), param<int16_t>(flash, 2),
+                              param<int16_t>(flash, 4), param<int16_t>(flash, 28),
+                              param<int16_t>(flash, 30)}),
+            (std::vector<int>{10, 20, 30, 200, 50}));
+  EXPECT_EQ((std::vector<float>{param<float>(flash, 16), param<float>(flash, 20)}),
+            (std::vector<float>{200.0f, 200.0f}));
+  EXPECT_EQ(flash->parameters[24], 5);
   // The lightning fields name their eight area records in console memory.
   EXPECT_EQ(effect_count(0x041f0030), 8u);
   std::vector<uint32_t> records;

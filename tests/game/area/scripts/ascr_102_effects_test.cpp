@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "area_harness.h"
 #include "base/calc.h"
@@ -324,6 +326,52 @@ TEST_F(Area102Effects, E102eCallsItsMusicOnFrame3038AloneAndNotOnceSkipped) {
     E102E_EFFECT_CONTROL(&s);
     EXPECT_EQ(m.music_id, c.music) << c.frame << " " << int(c.status);
   }
+}
+
+// The strike of E102D ends in sparks: twenty from the start point at 5383 and thirty from each of
+// three points at 5420, the first the strike point itself and the other two scattered about it.
+TEST_F(Area102Effects, TheStrikesSparksFlyByTheirCountsFromTheStrikePoints) {
+  constexpr uint32_t kSpark = 0x03ff0003, kBurst = 0x02ff0000;
+  effect_data(0x03, 0);  // the sparks' own bank, loaded again with it
+  enter(0x102);
+  load();
+  jointed_actor(3, {1277, 1600, 1881, 1});
+  ControllerState s{1, 0, 0};
+  run(E102D_EFFECT_CTRL, s, 300, 5419);
+  effect_update_all(0);
+  effect_update_all(0);
+  const uint32_t before = effect_count(kSpark);
+  EXPECT_EQ(before, 20u);
+  run(E102D_EFFECT_CTRL, s, 5420, 5420);
+  std::vector<Vec4> from;
+  for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+    if (e->id == kBurst && !(e->flags & kEffectKillAfter)) from.push_back(e->position);
+  ASSERT_EQ(from.size(), 3u);
+  EXPECT_EQ((std::vector<float>{from[0].x, from[0].y, from[0].z}),
+            (std::vector<float>{1848, 1607, 1405}));
+  for (const Vec4& p : from) {
+    EXPECT_LE(std::fabs(p.x - 1848), 40.0f);
+    EXPECT_LE(std::fabs(p.y - 1607), 40.0f);
+    EXPECT_LE(std::fabs(p.z - 1405), 40.0f);
+  }
+  effect_update_all(0);
+  effect_update_all(0);
+  EXPECT_EQ(effect_count(kSpark), before + 90u);
+}
+
+// At 4540 the soul hands over three joint emitters on A, descriptions 16 to 18, each drawing
+// from the frame list its description names: list 1 of bank 5, then list 17 of bank 2 twice.
+TEST_F(Area102Effects, TheHandOversEmittersDrawFromTheirDescriptionsFrameLists) {
+  jointed_actor(0, {1500, 1500, 1500, 1});
+  constexpr uint8_t kJointEmitterKind = 3;
+  ControllerState s{1, 5, 0};  // the step of 4540
+  progress().event_frame = 4540;
+  E102F_HALVERIK_SOUL(&s);
+  std::vector<std::pair<int, int>> lists;  // (bank, first image of the frame list)
+  for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+    if ((e->id >> 16 & 0xff) == 0xff && (e->id >> 24) == kJointEmitterKind && e->frame)
+      lists.push_back({int(e->id & 0xff), int(e->frame->image)});
+  EXPECT_EQ(lists, (std::vector<std::pair<int, int>>{{5, 1}, {2, 17}, {2, 17}}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -394,6 +395,49 @@ TEST_F(Area208, APoolsPuffsHoldWhileItsOwnerLivesAndFadeAtOnceWhenItGoes) {
   }
   EXPECT_TRUE(e->flags & kEffectKillAfter);
   EXPECT_LT(calls, 48);
+}
+
+// A joint spark flickers on its joint, drawn in front of what it lies on, for 8 to 15 frames
+// after its first.
+TEST_F(Area208, AJointSparkFlickersOnItsJointInFrontForEightToFifteenFrames) {
+  enter(0x208);
+  effect_data(5, 0);
+  load();
+  GameObject* owner = obj_create(ObjectCreateParams{6, 0, 0, 1, 0, 0, 0});
+  ASSERT_NE(owner, nullptr);
+  auto* model = static_cast<Model*>(emu::console_static_bytes(sizeof(Model), 16));
+  std::memset(model, 0, sizeof(Model));
+  auto* matrices = static_cast<Mat4*>(emu::console_static_bytes(sizeof(Mat4) * 8, 16));
+  std::memset(static_cast<void*>(matrices), 0, sizeof(Mat4) * 8);
+  for (uint32_t j = 0; j < 8; ++j) matrices[j].row[3] = Vec4{100.0f * float(j), 300, 50, 1};
+  model->joint_count = 8;
+  model->joints = emu::to_addr(matrices);
+  owner->model = model;
+  for (int n = 0; n < 8; ++n) {
+    SCOPED_TRACE(n);
+    EffectInstance* e = effect_create(kAscr208SparkId, 2);
+    ASSERT_NE(e, nullptr);
+    e->owner = owner;
+    const uint16_t joint = 5;
+    std::memcpy(e->parameters + 2, &joint, 2);
+    ascr_208_fx_update(e);
+    EXPECT_TRUE(e->flags & kEffectVisible);
+    EXPECT_EQ(e->colour, 0x7fffcfbfu);
+    EXPECT_EQ(e->depth_bias, -50);
+    EXPECT_LE(std::fabs(e->position.x - 500), 5.0f);
+    EXPECT_LE(std::fabs(e->position.y - 300), 5.0f);
+    EXPECT_LE(std::fabs(e->position.z - 50), 5.0f);
+    uint32_t frames = 0;
+    while (!(e->flags & kEffectKillAfter) && frames < 40) {
+      ascr_208_fx_update(e);
+      ++frames;
+    }
+    // After the first frame, 8-15 frames of life, then the frame that ends it.
+    EXPECT_GE(frames, 9u);
+    EXPECT_LE(frames, 16u);
+  }
+  obj_destroy(owner);
+  obj_remove_marked_all();
 }
 
 }  // namespace
