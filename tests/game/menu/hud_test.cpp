@@ -456,5 +456,21 @@ TEST_F(Hud, ASummaryOutOfRangeDrawsNoHud) {
   }
 }
 
+// The weapon emblem (18 x 18) takes the gauge colour of the weapon's gauge kind.
+TEST_F(Hud, TheWeaponEmblemTakesItsGaugeKindsColour) {
+  const uint32_t colours[14] = {0x606060, 0x7f2f0f, 0x3f1f7f, 0x3f7f1f, 0x4f7f7f,
+                                0x0f3f7f, 0x7f7f4f, 0x3f1f7f, 0x7f2f0f, 0x7f374f,
+                                0x7f4b65, 0x7f4b65, 0x7e6c5a, 0x0f1f7f};
+  for (uint8_t kind = 0; kind < 14; ++kind) {
+    block()->weapon_type = kind;
+    hud_init_from_player(nullptr);
+    frame();
+    std::vector<uint32_t> emblems;
+    for (const uint8_t* s : of_kind(5, 8))
+      if (width(s) == 18 && height(s) == 18) emblems.push_back(word(s, 8) & 0xffffff);
+    EXPECT_EQ(emblems, std::vector<uint32_t>{colours[kind]}) << int(kind);
+  }
+}
+
 }  // namespace
 }  // namespace hud_test

@@ -1,6 +1,7 @@
 // The map view over the started program: map-data chunks built in code are registered as the
 // type-8 dispatch hands them over, then the view's passes are drawn into a fresh frame and the
 // records of bucket 1 of the depth-sorted list are read back.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -369,6 +370,60 @@ TEST_F(MapView, MarkerBlinks) {
   const auto arrows = records(kArrow);
   ASSERT_EQ(arrows.size(), 1u);
   EXPECT_EQ(w32(arrows[0], 8), uint32_t(12 + 32) << 24 | 0x808080u);
+}
+
+// Every row of the marker table at the bottom of its band and just under its top (well inside
+// when open): the marker goes onto that row's drawing, turned by the area's angle.
+TEST_F(MapView, EveryMarkerRowHoldsFromItsBottomUpToItsTop) {
+  constexpr float kOpen = 99999;
+  struct Row {
+    int32_t area;
+    int axis;  // 0 y, 1 z
+    int16_t angle;
+    float dx, dz, upper, lower;
+  };
+  const Row rows[] = {
+      {0x205, 0, 0, 1150, 0, 2316, 1772},      {0x205, 0, 0, 2000, 0, 2860, 2316},
+      {0x205, 0, 0, 2850, 0, 3404, 2860},      {0x205, 0, 0, 3700, 0, kOpen, 3404},
+      {0x302, 0, 0, -1400, 1680, kOpen, 2950}, {0x307, 0, 0, 0, -1352, kOpen, 600},
+      {0x500, 0, 0, 250, -800, kOpen, 710},    {0x502, 0, 0, 400, -800, kOpen, 345},
+      {0x505, 0, 2048, 0, 0, kOpen, 0},        {0x506, 0, 0, 1000, 0, kOpen, 1450},
+      {0x507, 0, 0, 0, -600, 500, 0},          {0x50a, 0, 0, -500, -500, kOpen, 0},
+      {0x50b, 0, 2048, 0, 0, kOpen, 0},        {0x700, 0, 0, 2000, 2000, kOpen, 900},
+      {0x704, 0, 0, 1300, 0, kOpen, 850},      {0x714, 0, 0, 1300, 0, kOpen, 850},
+      {0x710, 0, 0, 2000, 1000, kOpen, 900},   {0x805, 1, 3068, 8000, 0, kOpen, 9000},
+      {0x80c, 0, 3068, 20000, 0, kOpen, 0},    {0x91a, 0, 0, -1800, 0, kOpen, 398},
+      {0x91a, 0, 0, 2900, 500, 398, 100},      {0x91c, 0, 0, 4700, 500, 398, 100},
+      {0xc01, 0, 0, 0, -1200, kOpen, 1330},    {0xc04, 0, 0, 200, 200, 1900, 1700},
+      {0xd03, 0, 0, 0, 0, 0, 0},               {0xd04, 0, 0, 1100, 0, 3445, 2600},
+      {0xd04, 0, 0, 2600, -350, 4294, 3445},   {0xd04, 0, 0, 3800, -700, kOpen, 4294},
+      {0xd07, 0, 0, 1100, 0, 1300, 920},       {0xd07, 0, 0, 3100, 0, kOpen, 1300},
+      {0xd08, 0, 0, -170, 1550, 4100, 0},      {0xd08, 0, 0, 0, 0, 4768, 4100},
+      {0xd08, 0, 0, 1245, -50, 5673, 4768},    {0xd08, 0, 0, 2450, -250, 6394, 5673},
+      {0xd08, 0, 0, 3250, -600, kOpen, 6394},  {0xd09, 0, 0, -1517.86f, 0, kOpen, 740},
+  };
+  for (const Row& r : rows) {
+    const auto place = [&](float v) {
+      return map_marker_place(r.area, r.axis == 1 ? Vec4{0, 0, v, 1} : Vec4{0, v, 0, 1});
+    };
+    if (r.lower == r.upper) continue;  // an empty band (0xD03's) holds nowhere
+    const float top = r.upper == kOpen ? r.lower + 1000 : r.upper - 0.5f;
+    for (const float v : {r.lower, top}) {
+      const MapMarkerPlace p = place(v);
+      EXPECT_EQ(p.dx, r.dx) << std::hex << r.area << std::dec << " at " << v;
+      EXPECT_EQ(p.dz, r.dz) << std::hex << r.area << std::dec << " at " << v;
+      EXPECT_EQ(p.angle, r.angle) << std::hex << r.area;
+    }
+    // At the top of a band that no other row of the area continues, the area's own drawing.
+    const bool continued = std::any_of(std::begin(rows), std::end(rows), [&](const Row& o) {
+      return o.area == r.area && o.lower == r.upper;
+    });
+    if (r.upper != kOpen && !continued) {
+      const MapMarkerPlace p = place(r.upper);
+      EXPECT_EQ(p.dx, 0.0f) << std::hex << r.area;
+      EXPECT_EQ(p.dz, 0.0f) << std::hex << r.area;
+    }
+  }
 }
 
 }  // namespace

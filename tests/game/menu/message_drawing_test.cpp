@@ -111,5 +111,20 @@ TEST_F(WindowDrawing, FadesOverNoFramesAreDoneAtOnce) {
   EXPECT_EQ(window().fade_value, 0x2000);
 }
 
+// On codes 9 and 10 a glyph is three bytes, and the space's look back steps three bytes over
+// one but two over a code, known by its byte two back being 0xF0 or more. A wide glyph of index
+// 0xF0 before a one-byte code is so stepped over as one two-byte unit, and still counted.
+TEST_F(WindowDrawing, ASpaceOnCodeNineTakesBackTheWideningOfAGlyphOfIndexF0) {
+  language(9);
+  for (uint32_t kind = 1; kind <= 3; ++kind) moji_set_font_page(&pages_[kind - 1], kind);
+  open({0xfa, 0x01, 0xf0, 0xf7, 0xf4, 0x01, 0xfa, 0x00, 0x03, 0xf5}, 0x20000000);
+  window().cursor_x = 0;
+  window().cursor_y = 0;
+  for (int f = 0; f < 3; ++f) frame();
+  ASSERT_EQ(window().glyph_count, 2);
+  EXPECT_EQ(cell(0).screen[2], 21);     // the wide glyph, two wider than the advance
+  EXPECT_EQ(cell(1).screen[0], 19 * 2);  // after the space, where it would be without widening
+}
+
 }  // namespace
 }  // namespace text_test

@@ -262,5 +262,37 @@ TEST_F(MessageWindows, ARubyCutByTheBanksEndIsLeftOutOfTheSplice) {
   EXPECT_EQ(Bytes(s, s + 3), (Bytes{0xfa, 0x21, 0xff}));
 }
 
+// Remembering or restoring the cursor (0xF6 0, 0xF6 1) goes on to the next glyph in the same
+// frame only while everything types at once; at an interval it ends the frame's typing, so each
+// code costs a frame.
+TEST_F(MessageWindows, APositionCodeGoesOnInTheSameFrameOnlyWhenTypingAtOnce) {
+  struct Case {
+    const char* name;
+    Bytes start;
+    bool codes;
+    std::vector<int> typed_at;
+  };
+  const Case cases[] = {
+      {"at once", {0xf7}, true, {1, 1, 1}},
+      {"interval 1, glyphs alone", {0xf3, 33, 0, 1}, false, {2, 4, 6}},
+      {"interval 1", {0xf3, 33, 0, 1}, true, {2, 5, 8}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes m = c.start;
+    for (const Bytes unit : {Bytes{0xfa, 0x21, 0xf6, 0x00}, Bytes{0xfa, 0x22, 0xf6, 0x01}})
+      m.insert(m.end(), unit.begin(), c.codes ? unit.end() : unit.begin() + 2);
+    m.insert(m.end(), {0xfa, 0x23, 0xf5});
+    open(m);
+    std::vector<int> typed_at;
+    for (int f = 1; f <= 10 && typed_at.size() < 3; ++f) {
+      const int before = glyphs();
+      frame();
+      for (int g = before; g < glyphs(); ++g) typed_at.push_back(f);
+    }
+    EXPECT_EQ(typed_at, c.typed_at);
+  }
+}
+
 }  // namespace
 }  // namespace text_test

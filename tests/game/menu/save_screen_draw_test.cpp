@@ -17,6 +17,7 @@ class SaveScreenDraw : public test::SvldWorld {
   struct Sprite {
     int32_t x, y, w, h;
     uint32_t colour, texture;
+    int32_t u;
   };
   // The sprites of the depth-sorted list's last bucket, where the frame's rows go.
   static std::vector<Sprite> sprites() {
@@ -31,7 +32,8 @@ class SaveScreenDraw : public test::SvldWorld {
       std::memcpy(w, r, sizeof w);
       if (prim_kind(w[1]) == 8)
         out.push_back({int32_t((w[8] & 0xffff) / 16) - 1792, int32_t((w[8] >> 16) / 8) - 3872,
-                       int32_t((w[10] & 0xffff) / 16), int32_t((w[10] >> 16) / 16), w[2], w[4]});
+                       int32_t((w[10] & 0xffff) / 16), int32_t((w[10] >> 16) / 16), w[2], w[4],
+                       int32_t((w[6] & 0xffff) / 16)});
       link = w[0] & 0x7fffffff;
     }
     return out;
@@ -170,6 +172,31 @@ TEST_F(SaveScreenPictureLoad, APictureThatCannotBeSetUpIsTriedFiveTimes) {
   EXPECT_TRUE(dark);
   EXPECT_EQ(g_SaveLoad.screen.picture.ready, 0);
   EXPECT_EQ(g_SaveLoad.screen.picture.set, 0u);
+}
+
+// Once listing, each slot's tile shows at its own place whether the slot is used and whether
+// the cursor is on it: the lit tile (u 0), the used one (u 33) or the empty one (u 66).
+TEST_F(SaveScreenDraw, EachSlotsTileShowsWhetherItIsUsedAndUnderTheCursor) {
+  save_variant();
+  for (int i = 0; i < 100 && !g_SaveLoad.screen.layout_ready; ++i) {
+    begin_frame();
+    save_screen_draw();
+  }
+  ASSERT_EQ(g_SaveLoad.screen.layout_ready, 1);
+  SaveDirectory& d = g_SaveLoad.directories[g_SaveLoad.port & 1];
+  for (const uint32_t k : {2u, 5u, 9u}) d.slots[k].in_use = 1;
+  g_SaveLoad.screen.sub_state = 1;
+  g_SaveLoad.screen.slot_cursor = 5;
+  begin_frame();
+  save_screen_draw();
+  const std::vector<Sprite> v = sprites();
+  for (int32_t k = 0; k < 10; ++k) {
+    std::vector<int32_t> us;
+    for (const Sprite& s : v)
+      if (s.x == 55 + 41 * k && s.y == 99 && s.w == 33 && s.h == 27) us.push_back(s.u);
+    const int32_t want = k == 5 ? 0 : (k == 2 || k == 9) ? 33 : 66;
+    EXPECT_EQ(us, std::vector<int32_t>{want}) << k;
+  }
 }
 
 }  // namespace

@@ -418,6 +418,27 @@ TEST_F(Fx04, AShatteredBodyThrowsBlownShardsOnlyInTheBlownMode) {
   }
 }
 
+// A blown push starts at a strength of 12 to 24 and weakens by one with each walk; the shards
+// fall (kind 21) from the walk that brings it to 0 or below.
+TEST_F(Fx04, ABlownPushLastsUntilItsStrengthReachesZero) {
+  enemy->dispose.phase = 4;
+  EffectInstance* e = dissolve(3, 6, 0x40);
+  update();
+  fx04::Fields f{e};
+  ASSERT_EQ(f.blown(), 0);
+  const float left = e->acceleration.z;  // after the first walk's step
+  ASSERT_GE(left, 11.0f);
+  ASSERT_LT(left, 23.0f);
+  int walks = 0;
+  while (!f.blown() && walks < 200) {
+    update();
+    ++walks;
+  }
+  EXPECT_EQ(walks, int(std::ceil(left)));
+  EXPECT_LE(e->acceleration.z, 0.0f);
+  EXPECT_GT(e->acceleration.z, -1.0f);
+}
+
 TEST_F(Fx04, AKindZeroWalkTrailsWispsAndRaisesPuffs) {
   enemy->dispose.phase = 4;
   record->dissolve_size = 40;  // puffs 40 / 4 + 10 above the vertex

@@ -233,6 +233,38 @@ TEST_F(KindTest, StreakStainsTheFloorWhenSpent) {
   EXPECT_EQ(live(5, 1).size(), 2u);
 }
 
+// The three falling streaks after their set-up: each update grows the scale by the kind's step
+// and dims it by its fade step while the alpha is at least its bound, else by 1; the update
+// after the alpha reached 0 ends the fading, and the next ends the streak.
+TEST_F(KindTest, EachFallingStreakGrowsAndDimsByItsKind) {
+  struct Case {
+    uint8_t kind;
+    uint16_t grow;
+    uint8_t step, at;
+  };
+  for (const Case c : {Case{2, 40, 6, 7}, Case{3, 72, 2, 3}, Case{6, 72, 3, 3}}) {
+    SCOPED_TRACE(int(c.kind));
+    effect_kill_mask(0xffffffff);
+    update();
+    EffectInstance* e = make(c.kind, 3);
+    update();
+    ASSERT_TRUE(alive(e));
+    for (int n = 0; n < 400 && alpha_of(e) > 0; ++n) {
+      const uint16_t scale = e->scale;
+      const int a = alpha_of(e);
+      update();
+      ASSERT_TRUE(alive(e)) << n;
+      EXPECT_EQ(e->scale, uint16_t(scale + c.grow)) << n;
+      EXPECT_EQ(alpha_of(e), a >= c.at ? a - c.step : a - 1) << n;
+    }
+    ASSERT_EQ(alpha_of(e), 0);
+    update();
+    ASSERT_TRUE(alive(e));
+    update();
+    EXPECT_FALSE(alive(e));
+  }
+}
+
 // The pulsing puff brightens by 8 a frame from nothing and holds at 79, then fades by 5 while at 5
 // or more and by 1 below, and goes on the update after it reached 0; it grows by 3 every frame.
 TEST_F(KindTest, PulsingPuffBrightensToItsPeakThenFadesOut) {

@@ -125,6 +125,27 @@ TEST_F(OrbTest, AHitOrbIsOfItsDrawnTypeInEitherSize) {
                       {0, false}, {0, true}, {1, false}, {1, true}, {2, false}, {2, true}}));
 }
 
+// The hit orb's type is drawn from the picks of the player's health: below half, 4 life orbs
+// in 16; from half up, 1 in 16. The player at 499 and at 500 of 1000, 400 hits each.
+TEST_F(OrbTest, AHitOrbIsMoreOftenLifeWhileThePlayerIsBelowHalfHealth) {
+  TestEnemy& t = test_enemy(3);
+  struct Case {
+    int32_t hp;
+    int lowest, highest;  // life orbs of the 400
+  };
+  for (const Case c : {Case{499, 70, 130}, Case{500, 5, 50}}) {
+    rec().player.hp = c.hp;
+    int life = 0;
+    for (int i = 0; i < 400; ++i) {
+      ASSERT_EQ(fx06_spawn_random(t.object), 1);
+      for (EffectInstance* e : orbs()) life += orb(e).type == 0;
+      effect_kill_mask(0xffffffff);
+    }
+    EXPECT_GE(life, c.lowest) << c.hp;
+    EXPECT_LE(life, c.highest) << c.hp;
+  }
+}
+
 TEST_F(OrbTest, SpawnBlockingByFrameBits) {
   struct Case {
     uint32_t bits;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -339,6 +340,35 @@ TEST_F(OrbTest, ColourStartsAtARandomEntryAndSteps) {
   EXPECT_EQ(o->colour & 0xffffff, orb_colours(1)[(first + 1) & 63]);
   EXPECT_EQ(OrbTypeColours[1][8], 0xb07a53u);
   EXPECT_EQ(OrbTypeColours[4][56], 0xc2b875u);
+}
+
+// Every eighth colour an orb runs through is its type's look: entries 0, 8, ..., 56 of the
+// table, one frame each as the index steps; types 4-7 share one table.
+TEST_F(OrbTest, EveryEighthColourAnOrbShowsIsItsTypesLook) {
+  const uint32_t looks[5][8] = {
+      {0x52c0c8, 0x43b4ad, 0x41ada1, 0x45ac91, 0x50b17b, 0x4aaf92, 0x46b1a6, 0x47b5b7},
+      {0xb89458, 0xb07a53, 0x9d704f, 0x92624c, 0x8f524c, 0x8d614b, 0x97734d, 0xa88452},
+      {0x612eb7, 0x5a21b5, 0x5424af, 0x5228a6, 0x552b9c, 0x5228a6, 0x5425af, 0x5a26b3},
+      {0xc14f81, 0xa44874, 0x8c3767, 0x7b2963, 0x711f66, 0x7b2962, 0x8f3a67, 0xa84873},
+      {0xfca271, 0xfe75a0, 0xbf6fd9, 0x8191f5, 0x7dd2dd, 0xbcd0d3, 0xc0c7a3, 0xc2b875},
+  };
+  for (uint8_t type = 0; type < 8; ++type) {
+    SCOPED_TRACE(int(type));
+    effect_kill_mask(0xffffffff);
+    frame();
+    EffectInstance* o = one_orb(kFar, type, 500);
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(orb(o).type, type);
+    int seen = 0;
+    for (int f = 0; f < 64; ++f) {
+      frame();
+      const uint8_t shown = uint8_t((orb(o).colour_index + 63) & 63);
+      if (shown % 8) continue;
+      EXPECT_EQ(o->colour & 0xffffff, looks[std::min<int>(type, 4)][shown / 8]) << int(shown);
+      ++seen;
+    }
+    EXPECT_EQ(seen, 8);
+  }
 }
 
 TEST_F(OrbTest, PowerStatePairEndsAfterThePlayerStopsDrawing) {

@@ -176,6 +176,28 @@ TEST_F(Fx07Test, AGlowSetsThreeRowsDifferOnlyInTheColoursOfTrailRows16To18) {
   }
 }
 
+// Each glow row's glows come from its row's data bank: bank 7 for the window glows (rows 2, 5,
+// 8, 11, 23, 27, 29), 27 for row 30, bank 2 for the others.
+TEST_F(Fx07Test, EachGlowRowsGlowsComeFromItsBank) {
+  const std::vector<std::vector<fixture::EffectFrame>> lists(32, {{0, 2, false}, {0, 1, true}});
+  const std::vector<uint8_t> blob = fixture::effect_blob(lists);
+  effect_register_data(emu::to_addr(fx07_test::g_scene->blob), 27, 0, uint32_t(blob.size()));
+  const std::set<int> bank7 = {2, 5, 8, 11, 23, 27, 29};
+  for (uint8_t row = 0; row < kPartGlowRows; ++row) {
+    SCOPED_TRACE(int(row));
+    effect_kill_mask(0xffffffff);
+    EXPECT_GT(fx07_spawn_part_glow(part, row, 5), 0);
+    const uint32_t bank = row == 30 ? 27 : bank7.count(row) ? 7 : 2;
+    size_t glows = 0;
+    for (uint8_t kind : {0, 1})
+      for (EffectInstance* e : of_kind(kind)) {
+        EXPECT_EQ(e->id & 0xffff, bank);
+        ++glows;
+      }
+    EXPECT_GT(glows, 0u);
+  }
+}
+
 // The white trails (rows 35-39) add their light; every other trail row blends normally.
 TEST_F(Fx07Test, OnlyTheWhiteTrailRowsAddTheirLight) {
   // The banks of the rows the scene leaves out.

@@ -163,6 +163,36 @@ TEST_F(FamilyEleven, FlockStaysNearHomeAndWithinTurnLimits) {
   }
 }
 
+// A flock bird keeps its target until it comes within 5 units of it (or its hold runs out): at
+// exactly 5 it flies on toward the same point, a little nearer it takes a new one.
+TEST_F(FamilyEleven, AFlockBirdTakesANewTargetOnlyWithinFiveUnitsOfItsOwn) {
+  std::vector<uint8_t> p(20);
+  put16(p, 4, 16);
+  put16(p, 8, 20);
+  put16(p, 12, 60);
+  struct Case {
+    float dy;  // with dx 3: 5 units off, or just under
+    bool kept;
+  };
+  for (const Case c : {Case{4.0f, true}, Case{3.9f, false}}) {
+    SCOPED_TRACE(c.dy);
+    effect_kill_mask(0xffffffff);
+    Placed().add(17, {100, 300, 100, 1}, p).spawn();
+    frame();
+    EffectInstance* e = live(id_of(17)).at(0);
+    fx11::FlockParticle* q = particles(e).at(0);
+    q->tx = 100, q->ty = 300, q->tz = 100;
+    q->s.position = Vec4{103, 300 + c.dy, 100, 1};
+    q->s.head.hold = 10;
+    frame();
+    EXPECT_EQ(q->tx == 100 && q->ty == 300 && q->tz == 100, c.kept);
+    if (c.kept)
+      EXPECT_EQ(q->s.head.hold, 9);
+    else
+      EXPECT_GE(q->s.head.hold, 32);
+  }
+}
+
 // A flock that waits for a game flag holds still until the flag is set; one that names no flag
 // has nothing to wait for and flies at once.
 TEST_F(FamilyEleven, AFlockWaitingForItsFlagHoldsStillUntilItIsSet) {
