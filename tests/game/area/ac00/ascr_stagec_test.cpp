@@ -14,6 +14,7 @@
 #include "game/area/ascr_stagec.h"
 #include "game/effect/effect_core.h"
 #include "game/effect/effect_services.h"
+#include "game/event/event_controllers.h"
 #include "game/event/event_player.h"
 #include "game/flow/progress.h"
 #include "game/flow/state_words.h"
@@ -324,6 +325,25 @@ TEST_F(StageC, C02ChainDustRisesAtFrame305AlongTheChain) {
   EXPECT_EQ(s.step, 2);
   TC02A_EFFECT_CONTROL(&s);
   EXPECT_EQ(dust().size(), want.size()) << "once";
+}
+
+// The set-up installs the 'T' event's controllers: switched on, the event player's run of them
+// raises the dust on its frame.
+TEST_F(StageC, C02InstallsItsControllersForTheEventToRun) {
+  effect_data(4, 0);
+  enter(0xc02);
+  load();
+  evop_controller_on(1);
+  ProgressRecord& p = progress();
+  p.script_status = 1;
+  for (uint16_t f = 300; f <= 305; ++f) {
+    p.event_frame = f;
+    controllers_run();
+  }
+  uint32_t dust = 0;
+  for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+    dust += (e->id & 0xffffff) == 0x030004;
+  EXPECT_EQ(dust, 7u);
 }
 
 }  // namespace
