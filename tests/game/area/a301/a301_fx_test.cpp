@@ -182,7 +182,7 @@ TEST_F(Area301Fx, BodyPointGlowsFollowTheFadeAndSkipNumbersPastTheSizeTable) {
     repeated.push_back(uint8_t(i % 8));
   }
   const Case cases[] = {
-      {kAscr301JointGlowId, reversed, 32, 0, 360},    // rows 31 (0, 0) and 30 (360, 180)
+      {kAscr301JointGlowId, reversed, 32, 0, 360},  // rows 31 (0, 0) and 30 (360, 180)
       {kAscr301JointShadeId, reversed, 32, 0, 180},
       {kAscr301JointGlowId, repeated, 32, 500, 440},  // rows 0 (500, 250) and 1 (440, 220)
       {kAscr301JointShadeId, {1, 0}, 2, 220, 250},
@@ -339,6 +339,40 @@ TEST_F(Area301Fx, AnUpdateWhoseOwnerIsEndingEndsAtOnce) {
     EXPECT_FALSE(step(e)) << std::hex << c.id;
     owner->flags &= uint16_t(~0x10);
   }
+}
+
+// A falling particle takes the next colour of the area's 32-colour cycle at every step, from the
+// first and round again, each channel doubled when its doubling byte is set.
+TEST_F(Area301Fx, TheFallParticleStepsThroughTheAreasColourCycle) {
+  const uint32_t kCycle[32] = {
+      0x562145, 0x552146, 0x542149, 0x52224B, 0x50234D, 0x4E254E, 0x4C2650, 0x492851,
+      0x472953, 0x442B54, 0x422E55, 0x3F3054, 0x3C3252, 0x3A3550, 0x38374D, 0x37394A,
+      0x363B47, 0x353B43, 0x353C3E, 0x353C3A, 0x363B37, 0x383A34, 0x3B3932, 0x3D3632,
+      0x403433, 0x433135, 0x462F36, 0x492C38, 0x4C293B, 0x4F273D, 0x51243F, 0x542242,
+  };
+  EffectInstance* e = make(kAscr301FallId, nullptr, ascr_301_fx_update_b);
+  ASSERT_NE(e, nullptr);
+  put16(e, 4, 2);
+  e->position = Vec4{0, 0, 0, 1};
+  step(e);
+  auto* pool = emu::to_ptr<ParticlePool>(e->buffer);
+  ASSERT_NE(pool, nullptr);
+  ascr301::running().effect = e;
+  for (uint8_t twice : {0, 1}) {
+    SCOPED_TRACE(int(twice));
+    Particle* p = ascr301::take(pool, true);
+    ASSERT_NE(p, nullptr);
+    uint8_t* s = ascr301::state(p);
+    std::memset(s, 0, 6);
+    s[1] = twice;
+    s[5] = 40;  // total steps
+    for (uint32_t k = 0; k < 34; ++k) {
+      ASSERT_EQ(ascr_301_fall_particle_step(&p->sprite.head), 1) << k;
+      const uint32_t want = twice ? 2 * kCycle[k % 32] : kCycle[k % 32];  // no channel passes 127
+      EXPECT_EQ(p->sprite.colour & 0xffffff, want) << k;
+    }
+  }
+  ascr301::running() = {};
 }
 
 }  // namespace

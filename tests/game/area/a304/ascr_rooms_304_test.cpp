@@ -12,10 +12,11 @@
 #include "class/c_sway.h"
 #include "class/c_system.h"
 #include "game/area/area_scripts.h"
-#include "game/area_control/area_mode_view.h"
 #include "game/area/ascr_stage3b.h"
+#include "game/area_control/area_mode_view.h"
 #include "game/effect/effect_core.h"
 #include "game/flow/item_inventory.h"
+#include "game/flow/trigger_records.h"
 #include "game/record/game_record.h"
 #include "game/stage/scene.h"
 
@@ -43,8 +44,15 @@ class Rooms304 : public areatest::Stage3Area {
     item_remove(1, 415);
   }
   void enter_room(uint16_t area, uint8_t door = 0) {
-    for (auto [cls, kind] : {std::pair{5, 0x14}, {5, 0x15}, {5, 0x32}, {5, 0x50}, {5, 0x5f},
-                             {5, 0x80}, {5, 0xf3}, {6, 0x6a}, {6, 0x6b}})
+    for (auto [cls, kind] : {std::pair{5, 0x14},
+                             {5, 0x15},
+                             {5, 0x32},
+                             {5, 0x50},
+                             {5, 0x5f},
+                             {5, 0x80},
+                             {5, 0xf3},
+                             {6, 0x6a},
+                             {6, 0x6b}})
       stage_object_set(uint8_t(cls), uint8_t(kind));
     enter(area, door);
     load();
@@ -244,10 +252,10 @@ TEST_F(Rooms304, Room305sItemsDriftWithTheGameFrameCounter) {
     g_System.frame_count = c;
     frame();
     const std::vector<float> expect = {
-        s(80, c) + 2380, s(80, c) + 1300, s(60, c) + 1310, cs(70, c) + 4000, cs(70, c) + 4000,
-        2500 - s(30, c), s(30, c) + 2350, 1230 - s(70, c), cs(50, c) + 4050, cs(50, c) + 4050,
-        cs(50, c) + 4050, cs(50, c) + 4050, 2500 - s(60, c), s(30, c) + 1280, s(30, c) + 1330,
-        s(30, c) + 1330, 2250 - s(60, c), 2030 - s(60, c)};
+        s(80, c) + 2380,  s(80, c) + 1300,  s(60, c) + 1310, cs(70, c) + 4000, cs(70, c) + 4000,
+        2500 - s(30, c),  s(30, c) + 2350,  1230 - s(70, c), cs(50, c) + 4050, cs(50, c) + 4050,
+        cs(50, c) + 4050, cs(50, c) + 4050, 2500 - s(60, c), s(30, c) + 1280,  s(30, c) + 1330,
+        s(30, c) + 1330,  2250 - s(60, c),  2030 - s(60, c)};
     EXPECT_EQ(points(items), expect);
   }
   // At c = 0 every sine is 0 and every cosine 1.
@@ -320,8 +328,8 @@ TEST_F(Rooms304, Room306sStageCallbackPicksItsFirstPassParts) {
   struct Case {
     uint32_t pass, model, part;
     int32_t answer;
-  } cases[] = {{1, 0, 26, -1}, {2, 1, 0, -1}, {0, 0, 26, 1}, {0, 0, 2, 0},  {0, 0, 0, 1},
-               {0, 0, 1, 1},   {0, 0, 3, 1},  {0, 0, 8, 1},  {0, 0, 9, 0},  {0, 0, 25, 0},
+  } cases[] = {{1, 0, 26, -1}, {2, 1, 0, -1}, {0, 0, 26, 1}, {0, 0, 2, 0}, {0, 0, 0, 1},
+               {0, 0, 1, 1},   {0, 0, 3, 1},  {0, 0, 8, 1},  {0, 0, 9, 0}, {0, 0, 25, 0},
                {0, 0, 27, 0},  {0, 1, 0, 1},  {0, 1, 1, 0},  {0, 1, 26, 0}};
   for (const Case& c : cases)
     EXPECT_EQ(ascr_306_stage_callback(c.pass, c.model, c.part), c.answer)
@@ -334,8 +342,11 @@ TEST_F(Rooms304, Room307HidesTheGroupOfItsZoneAndShowsTheOthers) {
   struct Case {
     uint8_t zone;
     uint8_t shown;  // of groups 1-3
-  } cases[] = {{1, 1 << 2 | 1 << 3}, {2, 1 << 1 | 1 << 3}, {3, 1 << 1 | 1 << 2},
-               {4, 1 << 1 | 1 << 2 | 1 << 3}, {0, 1 << 1 | 1 << 2 | 1 << 3}};
+  } cases[] = {{1, 1 << 2 | 1 << 3},
+               {2, 1 << 1 | 1 << 3},
+               {3, 1 << 1 | 1 << 2},
+               {4, 1 << 1 | 1 << 2 | 1 << 3},
+               {0, 1 << 1 | 1 << 2 | 1 << 3}};
   for (const Case& c : cases) {
     for (uint8_t start : {uint8_t(0x00), uint8_t(0xff)}) {
       SCOPED_TRACE(testing::Message() << int(c.zone) << " from " << int(start));
@@ -398,6 +409,18 @@ TEST_F(Rooms304, Room307sSoundMessageRingsOnlyBeforeItsEvent) {
   EXPECT_EQ(ascr_307_accept_sound(), 1);
   ASSERT_EQ(sound_manager().request_count, 1u);
   EXPECT_EQ(sound_manager().requests[0].id, 0x6080fu);
+}
+
+// None of 0x307's triggers turns the camera to a view: their records name view 0.
+TEST_F(Rooms304, Room307sTriggersShowNoView) {
+  enter_room(0x307);
+  uint32_t records = 0;
+  for (const TriggerNode* n = g_MapTriggers.first.get(); n; n = n->next.get())
+    if (const TriggerRecord* r = n->record.get()) {
+      EXPECT_EQ(r->view, 0) << records;
+      ++records;
+    }
+  EXPECT_EQ(records, 13u);
 }
 
 }  // namespace

@@ -331,4 +331,20 @@ TEST_F(Stage4Area, Area403sPushWallsPushByTheirStrengths) {
   EXPECT_EQ(std::adjacent_find(conditions.begin(), conditions.end()), conditions.end());
 }
 
+// 0x403's placed objects while flag 462 is set (the shut gate stays away).
+TEST_F(Stage4Area, Area403PlacesItsObjects) {
+  for (uint8_t kind : {0x55, 0x7f, 0x4d, 0x4e, 0x56, 0x14, 0xe7}) stage_object_set(5, kind);
+  stage_object_set(6, 0xc);
+  flag(462);
+  enter_area(0x403);
+  const std::vector<areatest::ObjectRow> want = {
+      {5, 0x55, 0, 0, {6700, 880, 7000, 1}}, {5, 0x7f, 0, 0, {6600, 880, 8200, 1}},
+      {5, 0x7f, 0, 1, {6900, 880, 8200, 1}}, {5, 0x4d, 0, 0, {8200, 880, 8200, 1}},
+      {5, 0x4e, 0, 0, {8200, 880, 7000, 1}}, {5, 0x56, 0, 0, {7655, 880, 7914, 1}},
+      {5, 0x14, 0, 0, {7005, 880, 7400, 1}}, {5, 0xe7, 0, 0, {7035, 880, 6950, 1}},
+      {6, 0xc, 0, 0, {7800, 880, 7000, 1}},
+  };
+  EXPECT_EQ(objects(), want);
+}
+
 }  // namespace

@@ -153,4 +153,20 @@ TEST_F(ElementHall, ASkippedT407bLeavesTheElementsInTheirFinalState) {
   }
 }
 
+// Played through, T407B's last descriptions come on frame 103, and with them the elements take
+// their final state.
+TEST_F(ElementHall, APlayedT407bLeavesTheElementsInTheirFinalStateFromFrame103) {
+  frame();
+  evop_controller_on(4);
+  event_to(102);
+  for (uint32_t i = 0; i < 4; ++i) EXPECT_NE(ascr_407_element_state(i), 2) << i;
+  progress().event_frame = 103;
+  controllers_run();
+  for (uint32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(ascr_407_element_state(i), 2) << i;
+    ASSERT_NE(ascr_407_element_effect(i), nullptr);
+    EXPECT_NE(ascr_407_element_effect(i)->flags & kEffectVisible, 0) << i;
+  }
+}
+
 }  // namespace

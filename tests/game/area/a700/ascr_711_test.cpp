@@ -335,4 +335,14 @@ TEST_F(Beacon, DrainsOnTheSpotRefillsOffItAndGoesOutOnce) {
   EXPECT_FALSE(game_flag_test(130));
 }
 
+// Each gate's pick-up record is the one-time pick-up of that gate's own pick-up flag.
+TEST_F(GateHall, EachGatesPickupRecordNamesItsOwnPickupFlag) {
+  enter(0x711);
+  load();
+  std::vector<uint16_t> pickups;
+  for (const areatest::TriggerRow& t : triggers())
+    if (t.type == 3) pickups.push_back(t.first);
+  EXPECT_EQ(pickups, (std::vector<uint16_t>{2335, 2348, 2349}));
+}
+
 }  // namespace

@@ -201,4 +201,23 @@ TEST_F(LaterLiftRooms, TheCallbackTriggersRunTheirDoorsPrefetches) {
   }
 }
 
+// The lift room's crates, switches and pickups, and the lift itself.
+TEST_F(FloodedLift, Area716PlacesItsObjects) {
+  stage_object_set(5, 180, 5);
+  for (uint8_t kind : {211, 212, 213, 173, 20}) stage_object_set(5, kind);
+  stage_object_set(6, 185);
+  load_room();
+  const std::vector<areatest::ObjectRow> want = {
+      {5, 180, 5, 0, {750, 1000, 700, 1}},   {5, 211, 0, 0, {400, 1000, 500, 1}},
+      {5, 211, 0, 1, {1100, 1000, 500, 1}},  {5, 211, 0, 2, {400, 1000, 1300, 1}},
+      {5, 211, 0, 3, {1100, 1000, 1300, 1}}, {5, 212, 0, 0, {750, 1000, 1500, 1}},
+      {5, 212, 0, 1, {900, 1000, 1500, 1}},  {5, 213, 0, 0, {750, 1000, 1200, 1}},
+      {5, 173, 0, 3, {300, 1000, 300, 1}},   {5, 173, 0, 4, {500, 1000, 300, 1}},
+      {5, 173, 0, 5, {700, 1000, 300, 1}},   {5, 173, 0, 6, {900, 1000, 300, 1}},
+      {5, 173, 0, 7, {1100, 1000, 300, 1}},  {5, 173, 0, 8, {1300, 1000, 300, 1}},
+      {6, 185, 0, 0, {750, 700, 1000, 1}},   {5, 20, 0, 0, {600, 1000, 600, 1}},
+  };
+  EXPECT_EQ(objects(), want);
+}
+
 }  // namespace

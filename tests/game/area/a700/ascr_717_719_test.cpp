@@ -241,4 +241,19 @@ TEST_F(WeaponRoom, EffectControlMakesTheGlowAndTheSmallerSparkChains) {
   }
 }
 
+// The lift room's two props and eight crates (a crate of number 1 hangs until its flag drops it).
+TEST_F(WeaponRoom, Area718PlacesItsObjects) {
+  for (uint8_t kind : {59, 155, 220}) stage_object_set(5, kind);
+  enter(0x718);
+  load();
+  const std::vector<areatest::ObjectRow> want = {
+      {5, 59, 0, 0, {600, 0, 600, 1}},   {5, 155, 0, 0, {900, 0, 500, 1}},
+      {5, 220, 0, 0, {200, 0, 200, 1}},  {5, 220, 0, 1, {500, 0, 200, 1}},
+      {5, 220, 0, 0, {800, 0, 200, 1}},  {5, 220, 0, 1, {1000, 0, 200, 1}},
+      {5, 220, 0, 0, {200, 0, 1000, 1}}, {5, 220, 0, 1, {500, 0, 1000, 1}},
+      {5, 220, 0, 0, {800, 0, 1000, 1}}, {5, 220, 0, 1, {1000, 0, 1000, 1}},
+  };
+  EXPECT_EQ(objects(), want);
+}
+
 }  // namespace

@@ -656,4 +656,19 @@ TEST_F(Stage8Rooms, Area807PlacesThePlayerByItsEntry) {
   }
 }
 
+// Of 0x803's records only the two fade-outs have a test of their own: the exits, the pick-up, the
+// message and the slot records pass whatever the flags.
+TEST_F(Stage8Rooms, Area803sOtherRecordsPassWithoutATest) {
+  enter(0x803);
+  load();
+  for (bool set : {false, true}) {
+    flag(1240, set);
+    const std::vector<bool> a = accepted();
+    ASSERT_EQ(a.size(), 10u);
+    for (size_t i = 0; i < a.size(); ++i)
+      if (i != 3 && i != 4) EXPECT_TRUE(a[i]) << set << " record " << i;
+  }
+  flag(1240, false);
+}
+
 }  // namespace

@@ -268,4 +268,26 @@ TEST_F(Rooms906, WeaponChainGetsTheSameSixPointsEveryPlay) {
   }
 }
 
+// The sockets' message triggers: the empty and filled tests of socket k read socket k's flag alone,
+// and an empty socket speaks only once E907B was seen.
+TEST_F(Rooms906, Room907sSocketMessagesReadTheirOwnSocket) {
+  using Accept = int32_t (*)();
+  const Accept empty[4] = {ascr_907_accept_empty1, ascr_907_accept_empty2, ascr_907_accept_empty3,
+                           ascr_907_accept_empty4};
+  const Accept filled[4] = {ascr_907_accept_filled1, ascr_907_accept_filled2,
+                            ascr_907_accept_filled3, ascr_907_accept_filled4};
+  enter(0x907);
+  load();
+  for (bool seen : {false, true}) {
+    flag(358, seen);
+    for (uint32_t n = 0; n < 4; ++n) {
+      for (uint32_t k = 0; k < 4; ++k) flag(2601 + k, k == n);
+      for (uint32_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(filled[k](), k == n ? 1 : 0) << seen << " socket " << n << " test " << k;
+        EXPECT_EQ(empty[k](), k != n && seen ? 1 : 0) << seen << " socket " << n << " test " << k;
+      }
+    }
+  }
+}
+
 }  // namespace

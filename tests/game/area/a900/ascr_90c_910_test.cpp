@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "base/calc.h"
@@ -484,6 +485,31 @@ TEST_F(Orbs910, TextureAnimatorStepsItsTwoRecordsOnAlternateFrames) {
   }
   EXPECT_EQ(seen[2 * 125].y, 16);  // record 0's counter wrapped from 128 to 2
   vram_unregister_set(texture);
+}
+
+// Step 13 puts two sprites on joint 12 of the actor of slot 2, one to either side of it.
+TEST_F(Orbs910, Slot2GetsTwoSpritesOnItsHeadJointOneToEitherSide) {
+  enter(0x910);
+  load();
+  const areatest::EventActorWithPart a = areatest::event_actor_with_part(2, 3, 0x1f, 1, 1);
+  evop_controller_on(2);
+  play(1, 8629);
+  constexpr uint32_t kId = 2 | 1 << 8 | 31 << 16 | 32u << 24;
+  EXPECT_EQ(effect_count(kId), 0u);
+  play(8630, 8630);
+  std::vector<Vec4> offsets;
+  for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get()) {
+    if (e->id != kId) continue;
+    EXPECT_EQ(e->owner.get(), a.actor);
+    EXPECT_EQ(e->category, kAscr910EventMask);
+    EXPECT_EQ(e->parameters[4], 12);
+    EXPECT_EQ(e->parameters[5], 0);
+    offsets.push_back(e->velocity);
+  }
+  ASSERT_EQ(offsets.size(), 2u);
+  if (offsets[0].x > offsets[1].x) std::swap(offsets[0], offsets[1]);
+  EXPECT_EQ(offsets[0], (Vec4{-3.4f, 4.7f, 8, 1}));
+  EXPECT_EQ(offsets[1], (Vec4{3.3f, 4.6f, 8, 1}));
 }
 
 }  // namespace

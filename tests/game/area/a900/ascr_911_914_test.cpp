@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "class/c_model.h"
 #include "class/c_pause.h"
@@ -268,6 +269,27 @@ TEST_F(Rooms911, Room914sFloorGroupsFollowFlag521) {
     }
     EXPECT_EQ(ascr_914_accept_exit915(), raised ? 1 : 0);
   }
+}
+
+// The floor tiles, four of each of three kinds, the raised floor and the room's props.
+TEST_F(Rooms911, Room914PlacesItsObjects) {
+  stage_object_set(5, 0x14);
+  for (uint8_t sub = 0; sub < 4; ++sub)
+    for (uint8_t kind : {0x4b, 0x4a, 0x4c}) stage_object_set(6, kind, sub);
+  for (uint8_t kind : {0x4d, 0xb6}) stage_object_set(6, kind);
+  stage_object_set(5, 0xeb);
+  enter(0x914);
+  load();
+  std::vector<areatest::ObjectRow> want = {{5, 0x14, 0, 0, {4500, 637, 3100, 1}}};
+  const float z[3] = {2000, 2100, 2200};
+  const uint8_t kinds[3] = {0x4b, 0x4a, 0x4c};
+  for (uint32_t k = 0; k < 3; ++k)
+    for (uint8_t sub = 0; sub < 4; ++sub)
+      want.push_back({6, kinds[k], sub, 0, {3000.0f + 100 * sub, 830, z[k], 1}});
+  want.push_back({6, 0x4d, 0, 0, {2500, 1000, 1500, 1}});
+  want.push_back({6, 0xb6, 0, 0, {2200, 1528, 1100, 1}});
+  want.push_back({5, 0xeb, 0, 0, {1600, 1637, 400, 1}});
+  EXPECT_EQ(objects(), want);
 }
 
 }  // namespace

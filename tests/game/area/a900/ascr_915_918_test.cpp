@@ -140,4 +140,26 @@ TEST_F(Rooms915, SkippedCameraEventOf916SpawnsTableBInEveryCall) {
   EXPECT_EQ(tables_bc(0), 2u);
 }
 
+// ---- Area 0x916's trigger list.
+
+// The event set-up registers the room's 28 records: its exits, the sockets' question and
+// messages, its events, the item check and pick-up, the door and the callbacks.
+TEST_F(Rooms915, Room916RegistersItsTriggerList) {
+  enter_916();
+  struct Head {
+    int32_t type;
+    uint16_t first;
+    bool operator==(const Head&) const = default;
+  };
+  std::vector<Head> heads;
+  for (const areatest::TriggerRow& t : triggers()) heads.push_back({t.type, t.first});
+  const std::vector<Head> want = {
+      {1, 0x919}, {1, 0x914}, {1, 0x917}, {18, 5}, {2, 9},  {2, 4},  {2, 9},
+      {2, 4},     {2, 9},     {2, 4},     {2, 9},  {2, 4},  {0, 1},  {2, 3},
+      {5, 1},     {18, 0},    {2, 1},     {5, 0},  {8, 0},  {2, 2},  {2, 6},
+      {3, 2354},  {17, 3},    {2, 7},     {13, 0}, {13, 1}, {13, 2}, {13, 2},
+  };
+  EXPECT_EQ(heads, want);
+}
+
 }  // namespace

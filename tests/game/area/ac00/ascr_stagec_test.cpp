@@ -3,8 +3,10 @@
 // path and wisps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "../a404/stage4b_fixture.h"
 #include "class/c_pause.h"
@@ -12,6 +14,7 @@
 #include "game/area/ascr_stagec.h"
 #include "game/effect/effect_core.h"
 #include "game/effect/effect_services.h"
+#include "game/event/event_controllers.h"
 #include "game/event/event_player.h"
 #include "game/flow/progress.h"
 #include "game/flow/state_words.h"
@@ -280,6 +283,67 @@ TEST_F(StageC, C0dGeneratorWaitsEvenWhenThePoolIsFull) {
   EXPECT_GE(wait, 64);
   EXPECT_LE(wait, 95);
   effect_end_category(1);
+}
+
+// ---- Area 0xC02's 'T' event.
+
+// At frame 305 the falling chain raises its dust: three kind-1 and two kind-0 clouds along the
+// chain, two kind-4 sprays below.
+TEST_F(StageC, C02ChainDustRisesAtFrame305AlongTheChain) {
+  effect_data(4, 0);
+  enter(0xc02);
+  load();
+  constexpr uint32_t kEventKind0 = 0x20030004;  // bank 4 entry 0, family 3, event variant
+  struct Dust {
+    uint32_t kind;
+    Vec4 at;
+    bool operator==(const Dust&) const = default;
+  };
+  auto dust = [] {
+    std::vector<Dust> out;
+    for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+      if ((e->id & 0xffffff) == (kEventKind0 & 0xffffff))
+        out.push_back({(e->id >> 24) - (kEventKind0 >> 24), e->position});
+    std::sort(out.begin(), out.end(), [](const Dust& a, const Dust& b) {
+      return a.at.y != b.at.y ? a.at.y > b.at.y : a.at.x > b.at.x;
+    });
+    return out;
+  };
+  ControllerState s{1, 0, 0};
+  progress().script_status = 1;
+  progress().event_frame = 304;
+  TC02A_EFFECT_CONTROL(&s);
+  EXPECT_TRUE(dust().empty());
+  progress().event_frame = 305;
+  TC02A_EFFECT_CONTROL(&s);
+  const std::vector<Dust> want = {
+      {1, {1722, 1250, 1865, 1}}, {1, {1780, 1200, 1900, 1}}, {1, {1660, 1200, 1830, 1}},
+      {0, {1722, 1100, 1865, 1}}, {0, {1700, 900, 1880, 1}},  {4, {1722, 700, 1865, 1}},
+      {4, {1740, 520, 1850, 1}},
+  };
+  EXPECT_EQ(dust(), want);
+  EXPECT_EQ(s.step, 2);
+  TC02A_EFFECT_CONTROL(&s);
+  EXPECT_EQ(dust().size(), want.size()) << "once";
+}
+
+// The set-up installs the 'T' event's controllers: switched on, the event player's run of them
+// raises the dust on its frame.
+TEST_F(StageC, C02InstallsItsControllersForTheEventToRun) {
+  effect_data(4, 0);
+  enter(0xc02);
+  load();
+  evop_controller_on(1);
+  ProgressRecord& p = progress();
+  p.script_status = 1;
+  for (uint16_t f = 300; f <= 305; ++f) {
+    p.event_frame = f;
+    controllers_run();
+  }
+  uint32_t dust = 0;
+  for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+    dust += (e->id & 0xffffff) == 0x030004;
+  EXPECT_EQ(dust, 7u);
 }
 
 }  // namespace

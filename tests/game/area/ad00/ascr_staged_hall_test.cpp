@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "../a404/stage4b_fixture.h"
 #include "emu/memory/console_memory.h"
@@ -277,6 +279,18 @@ TEST_F(StageDHall, D0aKeepsItsTwoLoopsAndItsQuestionsLeadToTheEvent) {
     EXPECT_EQ(ascr_d0a_accept_t0(), c.t0);
   }
   flag(3078, false);
+}
+
+// 0xD0A's eight records in their order: the two ways out, the two questions, the 'T' event, the
+// two callbacks and the message.
+TEST_F(StageDHall, D0aRegistersItsTriggersInOrder) {
+  enter(0xd0a);
+  load();
+  std::vector<std::pair<int32_t, uint16_t>> heads;
+  for (const areatest::TriggerRow& t : triggers()) heads.push_back({t.type, t.first});
+  EXPECT_EQ(heads,
+            (std::vector<std::pair<int32_t, uint16_t>>{
+                {1, 0xd0b}, {1, 0xd09}, {18, 1}, {18, 0}, {5, 0}, {13, 0}, {13, 1}, {2, 2}}));
 }
 
 }  // namespace

@@ -1,14 +1,15 @@
 // Area 0x102's event effects: the step rule of the fights, the skip, the lightning and the wisps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
 #include <vector>
 
 #include "area_harness.h"
-#include "base/calc.h"
 #include "ascr_fixtures.h"
+#include "base/calc.h"
 #include "game/area/ascr_102_fx.h"
 #include "game/area/ascr_stage1.h"
 #include "game/effect/effect_services.h"
@@ -105,7 +106,7 @@ TEST_F(Area102Effects, AnEmptySlotSkipsAFightStepButSteps15To18WaitForIt) {
   jointed_actor(1, {1470, 1500, 1300, 1});
   ControllerState s{1, 0, 0};
   run(E102B_HALVERIK_VORNADAN, s, 2500, 2800);
-  EXPECT_EQ(s.step, 15);                  // steps 3, 5, 8, 11 and 13 passed without A
+  EXPECT_EQ(s.step, 15);                 // steps 3, 5, 8, 11 and 13 passed without A
   EXPECT_EQ(effect_count(kStreak), 0u);  // none of their slashes was made
   jointed_actor(0, {1460, 1500, 1400, 1});
   run(E102B_HALVERIK_VORNADAN, s, 2801, 2801);
@@ -136,7 +137,7 @@ TEST_F(Area102Effects, TheStrokesOfSlot3WaitForTheirActor) {
   EXPECT_EQ(s.step, 0);
   d.object->flags = 0;
   run(E102D_EFFECT_CTRL, s, 402, 402);
-  EXPECT_EQ(s.step, 2);  // step 1's frame (315) has long come
+  EXPECT_EQ(s.step, 2);                     // step 1's frame (315) has long come
   EXPECT_EQ(effect_count(0x24030000), 3u);  // entries 23-25, event sprays
 }
 
@@ -372,6 +373,47 @@ TEST_F(Area102Effects, TheHandOversEmittersDrawFromTheirDescriptionsFrameLists) 
     if ((e->id >> 16 & 0xff) == 0xff && (e->id >> 24) == kJointEmitterKind && e->frame)
       lists.push_back({int(e->id & 0xff), int(e->frame->image)});
   EXPECT_EQ(lists, (std::vector<std::pair<int, int>>{{5, 1}, {2, 17}, {2, 17}}));
+}
+
+// The run after the last clash: a long streak from the first point of the path toward the second,
+// then, step by step, a short one from each point toward the next.
+TEST_F(Area102Effects, TheRunLaysItsStreaksFromPointToPointOfThePath) {
+  jointed_actor(0, {1460, 1500, 1400, 1});
+  jointed_actor(1, {1470, 1500, 1300, 1});
+  const Vec4 path[6] = {{1461.16f, 1639.26f, 1355.56f, 1}, {1489.93f, 1638.60f, 1639.31f, 1},
+                        {1492.54f, 1638.60f, 1654.99f, 1}, {1493.95f, 1638.60f, 1661.36f, 1},
+                        {1500.52f, 1638.60f, 1674.58f, 1}, {1510.23f, 1674.56f, 1706.15f, 1}};
+  struct Case {
+    uint16_t frame;  // the first frame the streak is there
+    uint32_t from;   // its point of the path; it flies toward the next
+    float speed;
+  } cases[] = {{2695, 0, 9.5f}, {2730, 1, 3}, {2737, 2, 3}, {2751, 3, 3}, {2756, 4, 3}};
+  ControllerState s{1, 0, 0};
+  uint16_t done = 2499;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frame);
+    run(E102B_HALVERIK_VORNADAN, s, uint16_t(done + 1), uint16_t(c.frame - 1));
+    std::vector<const EffectInstance*> before;
+    for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+      before.push_back(e);
+    run(E102B_HALVERIK_VORNADAN, s, c.frame, c.frame);
+    done = c.frame;
+    const Vec4 to = path[c.from + 1], at = path[c.from];
+    const float dx = to.x - at.x, dy = to.y - at.y, dz = to.z - at.z;
+    const float k = c.speed / std::sqrt(dx * dx + dy * dy + dz * dz);
+    uint32_t made = 0;
+    for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get()) {
+      if (e->id != kStreak || std::find(before.begin(), before.end(), e) != before.end()) continue;
+      ++made;
+      EXPECT_FLOAT_EQ(e->position.x, at.x);
+      EXPECT_FLOAT_EQ(e->position.y, at.y);
+      EXPECT_FLOAT_EQ(e->position.z, at.z);
+      EXPECT_NEAR(e->velocity.x, dx * k, 1e-4f);
+      EXPECT_NEAR(e->velocity.y, dy * k, 1e-4f);
+      EXPECT_NEAR(e->velocity.z, dz * k, 1e-4f);
+    }
+    EXPECT_EQ(made, 2u);  // the streak's two emitters
+  }
 }
 
 }  // namespace

@@ -204,6 +204,11 @@ TEST_F(Area205, EventAsFlashesStartAt1011And1081AndWaitForTheGunPart) {
   EXPECT_EQ(effect_count(kAuraId), 1u);
   event_to(1081);
   EXPECT_EQ(effect_count(kAuraId), 2u);
+  for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+    if (e->id == kAuraId) {
+      EXPECT_EQ(e->parameters[0], 1);  // the second flash takes the same configuration
+      EXPECT_EQ(e->parameters[5], 255);
+    }
   event_to(2000);
   EXPECT_EQ(effect_count(kAuraId), 2u);
 }

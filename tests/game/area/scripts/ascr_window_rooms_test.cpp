@@ -392,4 +392,21 @@ TEST_F(WindowRooms, E101aMarksTheFirstStageModelAndWaitsForItsFlags) {
   *t.count = saved_count;
 }
 
+// Room 0x101's beams come from the windows of its two long walls, eight on the near wall and
+// seven on the far one, 180 apart and high up; each falls 560 to the floor, 90 along the wall
+// and 420 into the room.
+TEST_F(WindowRooms, Room101sBeamsFallFromItsWindowsIntoTheRoom) {
+  enter_room(0x101);
+  for (uint8_t row = 0; row < 15; ++row) {
+    SCOPED_TRACE(int(row));
+    const EffectInstance* e = emitter_of_row(row);
+    ASSERT_NE(e, nullptr);
+    const bool near = row < 8;
+    const float x = 700.0f + 180.0f * (near ? row : row - 8);
+    EXPECT_EQ(e->position, (Vec4{x, 980, near ? 1100.0f : 2900.0f, 1}));
+    EXPECT_EQ(e->velocity, (Vec4{0, -560, near ? 420.0f : -420.0f, 0}));
+    EXPECT_EQ(e->acceleration, (Vec4{90, 0, 0, 0}));
+  }
+}
+
 }  // namespace
