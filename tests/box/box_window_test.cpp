@@ -27,8 +27,10 @@ test::XvfbEnvironment* const g_xvfb = test::add_xvfb_environment("BoxWindow");
 // A sanitized start takes a few seconds on a loaded machine; the limits leave it ample room.
 constexpr double kShowSeconds = 60;
 constexpr double kGoneSeconds = 10;
-// Every box the program shows from its data reports carries this caption.
+// Every box the program shows from its data reports carries this caption; the module's own
+// once-only error report follows it in a box of its own, under the game's name.
 constexpr const char* kReportCaption = "ERROR";
+constexpr const char* kErrorCaption = "Valderan 3";
 
 bool wait_until(const std::function<bool()>& done, double seconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -85,8 +87,13 @@ class BoxWindow : public testing::Test {
       if (which(w)) return w;
     return std::nullopt;
   }
-  static bool is_box(const Window& w) { return w.name == kReportCaption; }
+  static bool is_box(const Window& w) {
+    return w.name == kReportCaption || w.name == kErrorCaption;
+  }
   std::optional<Window> box() { return shown(is_box); }
+  std::optional<Window> box(const char* caption) {
+    return shown([&](const Window& w) { return w.name == caption; });
+  }
   // The game's window: the largest shown that is no box.
   std::optional<Window> game() {
     std::optional<Window> best;
@@ -121,11 +128,16 @@ TEST_F(BoxWindow, AnsweredTheProgramGoesOnDrawing) {
   for (const Answer& answer : answers) {
     SCOPED_TRACE(answer.name);
     program_run::Child& c = start("answered");
-    wait_until([&] { return box().has_value() || !running(c.pid); }, kShowSeconds);
-    ASSERT_TRUE(box().has_value()) << "no box; the program said:\n" << output(c);
-    answer.give(screen_, *box());
-    EXPECT_TRUE(wait_until([&] { return !box().has_value(); }, kGoneSeconds))
-        << "the box stayed on the screen";
+    // The missing file's report, then the reading module's error report: each waits for its
+    // answer, and the game draws on only once both are answered.
+    for (const char* caption : {kReportCaption, kErrorCaption}) {
+      SCOPED_TRACE(caption);
+      wait_until([&] { return box(caption).has_value() || !running(c.pid); }, kShowSeconds);
+      ASSERT_TRUE(box(caption).has_value()) << "no box; the program said:\n" << output(c);
+      answer.give(screen_, *box(caption));
+      EXPECT_TRUE(wait_until([&] { return !box(caption).has_value(); }, kGoneSeconds))
+          << "the box stayed on the screen";
+    }
     ASSERT_TRUE(running(c.pid)) << "the program ended; it said:\n" << output(c);
     // Drawing: its window shows a picture, and the picture moves on (the title's opening movie).
     ASSERT_TRUE(game().has_value());
@@ -136,7 +148,8 @@ TEST_F(BoxWindow, AnsweredTheProgramGoesOnDrawing) {
           return now.lit > 0 && now.hash != first.hash;
         },
         kShowSeconds))
-        << "the window stopped drawing";
+        << "the window stopped drawing; the program said:\n"
+        << output(c);
     EXPECT_TRUE(running(c.pid)) << "the program ended; it said:\n" << output(c);
     kill(c.pid, SIGKILL);
     waitpid(c.pid, nullptr, 0);
