@@ -226,6 +226,48 @@ TEST_F(SoundRequests, AFreeVoiceIsTheFirstOfItsModesCoresInTheStartUpsPool) {
   }
 }
 
+// From bank 8 on, the entry's voice is only where a search starts: every sixth voice, four in
+// all, a free one first, then one of lower priority, then (priority bit 7) one of the same.
+TEST_F(SoundRequests, ASearchBankTakesAFreeThenALowerThenAnEqualVoiceByStride) {
+  struct Case {
+    uint8_t priority;
+    int held[4];  // priority of the sounding voice at 2, 8, 14, 20; -1 free
+    std::vector<uint32_t> want;
+  } cases[] = {
+      {5, {-1, -1, -1, -1}, {2}},     {5, {9, 9, -1, 9}, {14}}, {5, {9, 9, 3, 4}, {14}},
+      {5, {5, 5, 5, 5}, {}},          {0x80 | 5, {9, 5, 5, 9}, {8}}, {0x80 | 5, {9, 9, 9, 9}, {}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    set_table(soundtest::entry_table({Entry{.priority = c.priority, .voice = 2}}), 8);
+    SoundManager& m = sound_manager();
+    for (uint32_t k = 0; k < 4; ++k) {
+      if (c.held[k] < 0) continue;
+      chip_.sounding[2 + 6 * k] = true;
+      m.voices[2 + 6 * k].priority = uint8_t(c.held[k]);
+    }
+    se_request(id_of(0), 0, nullptr, 0, 0, 0, 0);
+    se_frame_send();
+    EXPECT_EQ(keyed(), c.want) << int(c.priority) << " " << c.held[0] << c.held[1] << c.held[2];
+    chip_.sounding.clear();
+  }
+}
+
+// A stop of a second-core voice is sent in its frame and not again in the next.
+TEST_F(SoundRequests, AStopOnTheSecondCoreIsSentOnlyInItsFrame) {
+  set_table(soundtest::entry_table({Entry{.voice = 0x20 | 6}}));
+  se_request(id_of(0), 1, nullptr, 0, 0, 0, 0);
+  se_frame_send();
+  ASSERT_EQ(keyed(), std::vector<uint32_t>{30});
+  chip_.sounding[30] = true;
+  se_stop(id_of(0), 1);
+  se_frame_send();
+  EXPECT_EQ(sound_manager().block.header[3], 1u << 6);
+  se_frame_send();
+  EXPECT_EQ(sound_manager().block.header[3], 0u);
+  chip_.sounding.clear();
+}
+
 // An area's reset keys off core 0's fixed voices and all of core 1; a stop of all, both cores.
 TEST_F(SoundRequests, TheResetsKeyOffTheirVoices) {
   std::vector<uint32_t> area, all;
