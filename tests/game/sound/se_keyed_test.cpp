@@ -197,7 +197,7 @@ TEST_F(KeyedSounds, WithoutAListenerAnAmbientSoundFollowsTheOrigin) {
   soundtest::ChipRecorder chip;
   std::vector<uint8_t> list(kSeAmbientBytes, 0);
   const uint32_t id = 0x0401020f;
-  const Vec4 a{-100, 0, 800, 1}, b{100, 0, 800, 1};
+  const Vec4 a{-100, -100, 800, 1}, b{100, 100, 800, 1};
   std::memcpy(&list[0], &id, 4);
   std::memcpy(&list[16], &a, 16);
   std::memcpy(&list[32], &b, 16);
@@ -216,6 +216,7 @@ TEST_F(KeyedSounds, WithoutAListenerAnAmbientSoundFollowsTheOrigin) {
   m.listener_position = saved;
   ASSERT_EQ(m.request_count, 1);
   EXPECT_EQ(m.requests[0].position.x, 0.0f);
+  EXPECT_EQ(m.requests[0].position.y, 0.0f);
   EXPECT_EQ(m.requests[0].position.z, 800.0f);
   m.voices[20] = SeVoiceRecord{};
   m.request_count = 0;
