@@ -262,4 +262,18 @@ TEST_F(Music, TheSpecialRowsAndTheFirstRowsAreAsGiven) {
   EXPECT_EQ(sound_manager().flag_block[bgm_area_row(0x102)] & 0xf, 1);
 }
 
+// A request's volume of 1 keeps the channel's own: the release of paused event tracks sends it.
+TEST_F(Music, ARequestVolumeOfOneKeepsTheChannelsVolume) {
+  struct Case {
+    int32_t volume;
+    int16_t want;
+  } cases[] = {{1, -200}, {0, 0}, {-300, -300}};
+  for (const Case& c : cases) {
+    SoundManager& m = sound_manager();
+    m.channels[0] = BgmChannel{0, 12, -200, 0x2};  // paused
+    bgm_request(0x400, c.volume, -1);
+    EXPECT_EQ(m.channels[0].volume, c.want) << c.volume;
+  }
+}
+
 }  // namespace

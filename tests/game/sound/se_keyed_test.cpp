@@ -192,4 +192,35 @@ TEST_F(KeyedSounds, TwoAmbientRecordsOfOneIdStartOneSoundThatFollowsTheNearerSeg
   se_ambient_set(0, 0);
 }
 
+// Without a listener (no player yet) the sound is kept at the segment's point nearest the origin.
+TEST_F(KeyedSounds, WithoutAListenerAnAmbientSoundFollowsTheOrigin) {
+  soundtest::ChipRecorder chip;
+  std::vector<uint8_t> list(kSeAmbientBytes, 0);
+  const uint32_t id = 0x0401020f;
+  const Vec4 a{-100, -100, 800, 1}, b{100, 100, 800, 1};
+  std::memcpy(&list[0], &id, 4);
+  std::memcpy(&list[16], &a, 16);
+  std::memcpy(&list[32], &b, 16);
+  auto* p = static_cast<uint8_t*>(emu::console_static_bytes(list.size(), 16));
+  std::memcpy(p, list.data(), list.size());
+  SoundManager& m = sound_manager();
+  se_ambient_set(emu::to_addr(p), uint32_t(list.size()));
+  m.request_count = 0;
+  m.voices[20] = SeVoiceRecord{};
+  m.voices[20].id = id;
+  m.voices[20].param = 0x8000000;
+  m.voices[20].flags = kSeSilent;
+  const auto saved = m.listener_position;
+  m.listener_position = emu::cptr<Vec4>{};
+  se_ambient_update();
+  m.listener_position = saved;
+  ASSERT_EQ(m.request_count, 1);
+  EXPECT_EQ(m.requests[0].position.x, 0.0f);
+  EXPECT_EQ(m.requests[0].position.y, 0.0f);
+  EXPECT_EQ(m.requests[0].position.z, 800.0f);
+  m.voices[20] = SeVoiceRecord{};
+  m.request_count = 0;
+  se_ambient_set(0, 0);
+}
+
 }  // namespace

@@ -226,6 +226,56 @@ TEST_F(SoundRequests, AFreeVoiceIsTheFirstOfItsModesCoresInTheStartUpsPool) {
   }
 }
 
+// From bank 8 on, the entry's voice is only where a search starts: every sixth voice, four in
+// all, a free one first, then one of lower priority, then (priority bit 7) one of the same; a
+// candidate past voice 47 ends the request. A free voice keeps the priority of its last sound.
+TEST_F(SoundRequests, ASearchBankTakesAFreeThenALowerThenAnEqualVoiceByStride) {
+  struct Case {
+    uint8_t voice, priority;
+    int held[4];  // priority of the sounding voice at the four candidates; -1 free
+    std::vector<uint32_t> want;
+  } cases[] = {
+      {2, 5, {-1, -1, -1, -1}, {2}},       {2, 5, {9, 9, -1, 9}, {14}},
+      {2, 5, {3, -1, 9, 9}, {8}},          {2, 5, {9, 9, 3, 4}, {14}},
+      {2, 5, {5, 5, 5, 5}, {}},            {2, 0x80 | 5, {9, 5, 5, 9}, {8}},
+      {2, 0x80 | 5, {9, 9, 9, 9}, {}},     {0x20 | 5, 5, {9, 9, 9, -1}, {47}},
+      {0x20 | 6, 5, {9, 9, 9, -1}, {}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    set_table(soundtest::entry_table({Entry{.priority = c.priority, .voice = c.voice}}), 8);
+    SoundManager& m = sound_manager();
+    const uint32_t first = (c.voice & 0x1f) + (c.voice & 0x20 ? 24 : 0);
+    for (uint32_t k = 0; k < 4 && first + 6 * k < 48; ++k) {
+      const uint32_t v = first + 6 * k;
+      m.voices[v].priority = 9;
+      if (c.held[k] < 0) continue;
+      chip_.sounding[v] = true;
+      m.voices[v].priority = uint8_t(c.held[k]);
+    }
+    se_request(id_of(0), 0, nullptr, 0, 0, 0, 0);
+    se_frame_send();
+    EXPECT_EQ(keyed(), c.want) << int(c.voice) << " " << int(c.priority) << " " << c.held[0]
+                               << c.held[1] << c.held[2] << c.held[3];
+    chip_.sounding.clear();
+  }
+}
+
+// A stop of a second-core voice is sent in its frame and not again in the next.
+TEST_F(SoundRequests, AStopOnTheSecondCoreIsSentOnlyInItsFrame) {
+  set_table(soundtest::entry_table({Entry{.voice = 0x20 | 6}}));
+  se_request(id_of(0), 1, nullptr, 0, 0, 0, 0);
+  se_frame_send();
+  ASSERT_EQ(keyed(), std::vector<uint32_t>{30});
+  chip_.sounding[30] = true;
+  se_stop(id_of(0), 1);
+  se_frame_send();
+  EXPECT_EQ(sound_manager().block.header[3], 1u << 6);
+  se_frame_send();
+  EXPECT_EQ(sound_manager().block.header[3], 0u);
+  chip_.sounding.clear();
+}
+
 // An area's reset keys off core 0's fixed voices and all of core 1; a stop of all, both cores.
 TEST_F(SoundRequests, TheResetsKeyOffTheirVoices) {
   std::vector<uint32_t> area, all;
