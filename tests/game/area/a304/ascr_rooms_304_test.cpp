@@ -357,7 +357,7 @@ TEST_F(Rooms304, Room307sTriggersAndAcceptancesReadItsEventFlags) {
     enter_room(0x307);
     EXPECT_EQ(progress().mask_a, seen ? 0 : 1) << seen;
     // The event file goes with the mask: once E307A was seen no part of it is wanted.
-    EXPECT_EQ(std::count(files.begin(), files.end(), 385), seen ? 0 : 1) << seen;
+    EXPECT_EQ(std::count(queued_files.begin(), queued_files.end(), 385), seen ? 0 : 1) << seen;
   }
   using Fn = int32_t (*)();
   struct Case {
