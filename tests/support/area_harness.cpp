@@ -192,9 +192,15 @@ void AreaHarness::load() {
     }
   }
   ASSERT_GE(free_slot, 0);
+  queued_files.clear();
   task_start(free_slot, area_load_task);
   for (int f = 0; f < 600 && g_TaskManager.slots[free_slot].state != kTaskFree; ++f) {
+    // The loader only takes requests off the queue's head: what lies past the entries left
+    // from the last frame was added by this one.
+    const int32_t left = g_Loader.queue_count;
     task_dispatch();
+    for (int32_t q = left; q < g_Loader.queue_count; ++q)
+      queued_files.push_back(g_Loader.queue[q].file_id);
     for (int i = 0; i < 64 && (loader_busy() || loader_prefetch_busy()); ++i) loader_service();
   }
   for (int s = 0; s < kTaskSlots; ++s)

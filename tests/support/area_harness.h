@@ -111,6 +111,10 @@ class AreaHarness : public ::testing::Test {
   uint16_t player_yaw() const;
 
   std::vector<SoundRow> sounds;  // every request since load(), in order
+  // The file numbers the load queued with the loader, in order: the requests each frame of the
+  // load added to the loader's queue, read from the queue when the frame's step has run (a
+  // request the step itself waited out is not seen).
+  std::vector<int32_t> queued_files;
 
  private:
   void take_sounds();

@@ -3,6 +3,7 @@
 // zone watches of 0x306 and 0x307, and their acceptances and stage callback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -366,6 +367,8 @@ TEST_F(Rooms304, Room307sTriggersAndAcceptancesReadItsEventFlags) {
     progress().mask_a = 0;
     enter_room(0x307);
     EXPECT_EQ(progress().mask_a, seen ? 0 : 1) << seen;
+    // The event file goes with the mask: once E307A was seen no part of it is wanted.
+    EXPECT_EQ(std::count(queued_files.begin(), queued_files.end(), 385), seen ? 0 : 1) << seen;
   }
   using Fn = int32_t (*)();
   struct Case {
