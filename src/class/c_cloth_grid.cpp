@@ -73,6 +73,11 @@ Layout measure(const StripDescriptor* d) {
   }
   l.columns = uint32_t(trunc_int(std::fabs(x_max - l.x_min) / l.cell_w + 0.5f)) + 1;
   l.rows = uint32_t(trunc_int(std::fabs(y_max - l.y_min) / l.cell_h + 0.5f)) + 1;
+  // Positions far apart for their cell size (damaged data) ask for a grid no memory holds, whose
+  // size would also wrap the 32-bit sizes below: such a part gets no grid, as one without
+  // vertices.
+  if (uint64_t(l.columns) * l.rows * 16 * kNodeArrays + 4ull * l.vertices > emu::kMainSize)
+    l.vertices = 0;
   return l;
 }
 
@@ -95,14 +100,19 @@ uint32_t grid_bytes(uint32_t size, uint32_t n, uint32_t m) {
 
 int32_t cloth_measure_parts(Model* model) {
   uint32_t size = 0;
+  bool fits = true;
   for (uint32_t i = 0; i < model->part_count; ++i) {
     if (!is_cloth(model_part(model, i))) continue;
     with_flat_layout(model, i, [&](ModelPart*, const StripDescriptor* d) {
       const Layout l = measure(d);
-      if (l.vertices != 0) size = grid_bytes(size, l.vertices, l.columns * l.rows);
+      if (l.vertices == 0) return;
+      // Each grid alone fits in memory, but many together could wrap the sum.
+      if (size > emu::kMainSize) fits = false;
+      size = grid_bytes(size, l.vertices, l.columns * l.rows);
     });
   }
-  return int32_t(size);
+  // A model whose grids together could not be held gets none: the caller then sets none up.
+  return fits && size <= emu::kMainSize ? int32_t(size) : 0;
 }
 
 uint32_t cloth_grid_init(ClothGrid* grid, uint32_t buffer, Model* model, uint32_t index) {

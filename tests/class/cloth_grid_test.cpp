@@ -107,4 +107,15 @@ TEST_F(ClothTest, NoClothPartOrNoVerticesGivesNoGrid) {
   EXPECT_EQ(set_end_, kSetAt + 16);
 }
 
+// Damaged positions: two vertices 2^30 apart with a cell of 8 ask for a grid of some 10^16
+// nodes, whose byte count wraps 32 bits. Such a cloth gets no grid, and its set-up writes nothing
+// past the set, instead of a node map sized by the wrapped count.
+TEST_F(ClothTest, AGridNoMemoryCouldHoldIsNoGrid) {
+  Model* far = build({0, 0, 0, 8, 8, 0, 1073741824.0f, 1073741824.0f, 0});
+  EXPECT_EQ(cloth_measure_parts(far), 0);
+  setup(far, 1, 1);
+  EXPECT_EQ(model_part(far, 1)->cloth_grid, 0u);
+  EXPECT_EQ(set_end_, kSetAt + 16);
+}
+
 }  // namespace
