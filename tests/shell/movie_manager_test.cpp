@@ -16,6 +16,7 @@
 #include "class/c_system.h"
 #include "platform/audio/device.h"
 #include "platform/gpu/recording_device.h"
+#include "platform/video/graph.h"
 #include "sdk/movie_player.h"
 #include "shell/app_device_callbacks.h"
 
@@ -313,6 +314,33 @@ TEST_F(MovieManagerTest, TheSoundPlaysInTheMixerAtTheMovieVolume) {
   ASSERT_TRUE(test::WriteAvi(file, 64, 48, 3, true));
   EXPECT_GT(PeakOfMovieSound(file, 0), 4000);
   EXPECT_EQ(PeakOfMovieSound(file, -10'000), 0);
+}
+
+// A sound stream claiming a rate beyond any real one (a damaged header) is left out: the
+// resampler would build its filters for that ratio for seconds, or run out of memory. With no
+// picture renderer in the graph, a movie whose sound is left out too has nothing to render.
+TEST_F(MovieManagerTest, ASoundAtARateBeyondAnyRealOneIsLeftOut) {
+  struct Case {
+    int rate;
+    video::HResult rendered;
+  } cases[] = {{22'050, video::kPartialRender},
+               {384'000, video::kPartialRender},
+               {384'001, video::kCannotRender},
+               {536'892'962, video::kCannotRender}};
+  std::unique_ptr<audio::Device> mixer;
+  ASSERT_FALSE(audio::failed(audio::create_device(audio::Output::Pull, &mixer)));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rate);
+    const fs::path file = dir_ / "sound.avi";
+    ASSERT_TRUE(test::WriteAvi(file, 64, 48, 3, true, c.rate));
+    std::unique_ptr<video::Graph> graph = video::Graph::Create(mixer.get());
+    ASSERT_TRUE(graph);
+    video::SourceFilter* source = nullptr;
+    ASSERT_FALSE(video::failed(graph->AddSourceFilter(file, "SOURCE", &source)));
+    video::Pin* pin = nullptr;
+    ASSERT_EQ(source->FindPin("Output", &pin), video::kOk);
+    EXPECT_EQ(graph->Render(pin), c.rendered);
+  }
 }
 
 // Through the player, as the game drives it: status 2 while the movie runs, then 3.

@@ -141,6 +141,13 @@ class SoundImpl final : public MovieSound {
 
 std::unique_ptr<MovieSound> MovieSound::Create(AVCodecContext* decoder, audio::Device* device,
                                                int32_t volume) {
+  // A rate past any real recording's is a damaged header: the resampler would spend seconds
+  // (or all memory) building filters for the ratio. The movie plays without its sound.
+  constexpr int kMaxSourceRate = 384'000;
+  if (decoder->sample_rate > kMaxSourceRate) {
+    avcodec_free_context(&decoder);
+    return nullptr;
+  }
   const uint32_t rate = device ? device->output_rate() : 44'100;
   AVChannelLayout in_layout{};
   if (decoder->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
