@@ -92,27 +92,24 @@ void with_flat_layout(Model* model, uint32_t index, F use) {
   model_apply_morph(model, int32_t(index));
 }
 
-uint32_t grid_bytes(uint32_t size, uint32_t n, uint32_t m) {
-  return ((size + kGridRecordBytes + 4 * n + 4 * m + 15) & ~15u) + kNodeArrays * 16 * m;
+uint64_t grid_bytes(uint64_t size, uint32_t n, uint32_t m) {
+  return ((size + kGridRecordBytes + 4ull * n + 4ull * m + 15) & ~uint64_t(15)) +
+         kNodeArrays * 16ull * m;
 }
 
 }  // namespace
 
 int32_t cloth_measure_parts(Model* model) {
-  uint32_t size = 0;
-  bool fits = true;
+  uint64_t size = 0;
   for (uint32_t i = 0; i < model->part_count; ++i) {
     if (!is_cloth(model_part(model, i))) continue;
     with_flat_layout(model, i, [&](ModelPart*, const StripDescriptor* d) {
       const Layout l = measure(d);
-      if (l.vertices == 0) return;
-      // Each grid alone fits in memory, but many together could wrap the sum.
-      if (size > emu::kMainSize) fits = false;
-      size = grid_bytes(size, l.vertices, l.columns * l.rows);
+      if (l.vertices != 0) size = grid_bytes(size, l.vertices, l.columns * l.rows);
     });
   }
   // A model whose grids together could not be held gets none: the caller then sets none up.
-  return fits && size <= emu::kMainSize ? int32_t(size) : 0;
+  return size <= emu::kMainSize ? int32_t(size) : 0;
 }
 
 uint32_t cloth_grid_init(ClothGrid* grid, uint32_t buffer, Model* model, uint32_t index) {

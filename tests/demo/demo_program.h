@@ -106,7 +106,6 @@ class DemoProgram : public testing::Test {
   void draw_frames() {
     ASSERT_TRUE(built_.empty()) << "frames are drawn from the first one on";
     gpu::set_rasterising(true);
-    every_frame_ = true;
   }
   // A picture holds more than its own frame: the area's afterimage pass blends a share of the
   // last shown picture into each new one (7/32 of it as the area starts), so frames drawn again
@@ -140,7 +139,7 @@ class DemoProgram : public testing::Test {
   gpu::Picture shown() {
     EXPECT_TRUE(gpu::rasterising()) << "a test that reads pictures calls draw_frames() first";
     frame();
-    EXPECT_TRUE(every_frame_ || drawn_run_ > kPictureLead)
+    EXPECT_TRUE(drawn_run_ == int(built_.size()) || drawn_run_ > kPictureLead)
         << "a picture drawn after an undrawn stretch needs the kPictureLead frames before it";
     const fs::path shot = folder_ / "shot.png";
     EXPECT_TRUE(ShellWriteScreenshot(shot.c_str()));
@@ -181,8 +180,7 @@ class DemoProgram : public testing::Test {
   static inline AppObjects* objects_ = nullptr;
   std::vector<uint8_t> logo_, picture_;
   std::vector<Built> built_;
-  // Every frame drawn from the first (draw_frames); the frames drawn in a row up to the last.
-  bool every_frame_ = false;
+  // The frames drawn in a row up to the last (all of them after draw_frames).
   int drawn_run_ = 0;
 };
 
