@@ -21,32 +21,92 @@ function(vdr3_library target)
   endif()
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  vdr3_library_options(${target})
+  # Most of a library object's compile was reading the standard headers (CMakeLists.txt).
+  target_precompile_headers(${target} REUSE_FROM vdr3_std_pch)
+  vdr3_pch_launcher(${target})
+  if(TARGET vdr3_std_pch_sum)
+    add_dependencies(${target} vdr3_std_pch_sum)
+  endif()
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# vdr3_library_options(<target>)
+# The compile options of the program's libraries, shared with their precompiled header, which
+# is only taken with the options it was made with.
+function(vdr3_library_options target)
   target_compile_options(${target} PRIVATE ${VDR3_WARNINGS} ${VDR3_FUZZ_FLAGS})
   if(NOT VDR3_LIBRARY_OPTIMISATION STREQUAL "")
     # Comes after the build type's -O, so it wins: a Debug tree whose tests run the game for
     # thousands of frames keeps its assertions and sanitizers but not -O0's cost.
     target_compile_options(${target} PRIVATE -O${VDR3_LIBRARY_OPTIMISATION})
   endif()
-  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# vdr3_test_target(<target>)
-# What every target of the tests shares: the warnings and, with ccache, a launcher that lets
-# ccache cache compiles that read the precompiled GoogleTest/GoogleMock header. ccache can see
-# neither the defines nor the time macros behind a precompiled header, and it refuses a .gch
+# vdr3_pch_launcher(<target>)
+# With ccache, a launcher that lets it cache compiles that read a precompiled header. ccache can
+# see neither the defines nor the time macros behind a precompiled header, and it refuses a .gch
 # written moments before the compile that reads it, unless told to accept both. clang writes the
 # header's time into it unless told not to, which would make every rebuilt header a new input.
-function(vdr3_test_target target)
-  target_compile_options(${target} PRIVATE ${VDR3_WARNINGS})
+function(vdr3_pch_launcher target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
   endif()
   if(CCACHE_PROGRAM)
     set(sloppiness pch_defines,time_macros,include_file_mtime,include_file_ctime)
-    # With clang, the precompiled header's checksum file stands for the header (tests/support).
+    # With clang, the precompiled header's checksum file stands for the header (vdr3_pch_sum).
     set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
       "${CMAKE_COMMAND};-E;env;${VDR3_CCACHE_ENV};CCACHE_SLOPPINESS=${sloppiness};CCACHE_PCH_EXTSUM=1;${CCACHE_PROGRAM}")
   endif()
+endfunction()
+
+# vdr3_pch_sum(<target> <sum target> [HEADERS <dirs...>])
+# clang's precompiled header names this tree's folders, so every compile that hashed it would
+# miss the cache in a second clone of the same commit. ccache hashes a checksum of its inputs
+# beside it instead (cmake/pch_sum.cmake: the recipe and the headers below HEADERS, or without
+# HEADERS the headers the compiler says it reads), written by <sum target>, on which every
+# target that reuses the header must depend so that the checksum is there before it compiles.
+# The header's own target is compiled afresh, never restored by ccache: with a cache shared
+# between build trees, a restored .gch came from another tree and GCC refused it
+# (-Winvalid-pch), so every compile that read it went without it at twice the cost.
+function(vdr3_pch_sum target sum_target)
+  cmake_parse_arguments(ARG "" "" "HEADERS" ${ARGN})
+  set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "")
+  if(NOT (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CCACHE_PROGRAM))
+    return()
+  endif()
+  get_target_property(bin ${target} BINARY_DIR)
+  set(pch_dir ${bin}/CMakeFiles/${target}.dir)
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
+  file(GENERATE OUTPUT ${bin}/${target}_pch_recipe.txt CONTENT
+"${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION} ${CMAKE_CXX_STANDARD}
+${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${build_type}}
+$<TARGET_PROPERTY:${target},COMPILE_OPTIONS>
+$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>
+$<TARGET_PROPERTY:${target},PRECOMPILE_HEADERS>
+")
+  if(ARG_HEADERS)
+    set(reads "-DHEADERS=${ARG_HEADERS}")
+  else()
+    set(reads -DCXX=${CMAKE_CXX_COMPILER} -DSOURCE=${pch_dir}/cmake_pch.hxx)
+  endif()
+  add_custom_command(
+    OUTPUT ${pch_dir}/cmake_pch.hxx.pch.sum
+    COMMAND ${CMAKE_COMMAND} -DOUT=${pch_dir}/cmake_pch.hxx.pch.sum
+            -DRECIPE=${bin}/${target}_pch_recipe.txt -DTOP=${PROJECT_SOURCE_DIR}
+            -DBUILD=${PROJECT_BINARY_DIR} ${reads} -P ${PROJECT_SOURCE_DIR}/cmake/pch_sum.cmake
+    DEPENDS ${pch_dir}/cmake_pch.hxx.pch ${bin}/${target}_pch_recipe.txt
+            ${PROJECT_SOURCE_DIR}/cmake/pch_sum.cmake
+    VERBATIM)
+  add_custom_target(${sum_target} DEPENDS ${pch_dir}/cmake_pch.hxx.pch.sum)
+endfunction()
+
+# vdr3_test_target(<target>)
+# What every target of the tests shares: the warnings and the launcher for compiles that read the
+# precompiled GoogleTest/GoogleMock header.
+function(vdr3_test_target target)
+  target_compile_options(${target} PRIVATE ${VDR3_WARNINGS})
+  vdr3_pch_launcher(${target})
 endfunction()
 
 # vdr3_tests(<lib targets...> [ONE_PROCESS_PER_CASE] [OWN_PROCESS <suites...>])

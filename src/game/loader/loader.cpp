@@ -13,6 +13,7 @@
 #include "game/sound/stream_channel.h"
 #include "game/stage/area_state.h"
 #include "platform/os/user_folders.h"
+#include "sdk/adxf.h"
 #include "sdk/file_names.h"
 #include "sdk/sdk_stubs.h"
 

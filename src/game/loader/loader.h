@@ -7,7 +7,8 @@
 #include <cstdint>
 
 #include "game/loader/link_file.h"
-#include "sdk/adxf.h"
+
+struct AdxfHandle;
 
 inline constexpr uint32_t kLoaderSectorSize = 2048;
 inline constexpr uint32_t kLoaderPieceSectors = 256;

@@ -16,6 +16,7 @@
 #include "emu/memory/memory_map.h"
 #include "fixtures/fixtures.h"
 #include "platform/os/file.h"
+#include "sdk/adxf.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -30,6 +30,7 @@
 #include "game/stage/area_state.h"
 #include "game/trigger/triggers.h"
 #include "owner_doubles.h"
+#include "sdk/adxf.h"
 #include "sdk/file_names.h"
 
 namespace {

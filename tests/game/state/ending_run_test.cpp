@@ -27,6 +27,7 @@
 #include "game/resource/c_resource.h"
 #include "game/state/ending_pages.h"
 #include "game/state/game_state.h"
+#include "sdk/adxf.h"
 #include "sdk/file_names.h"
 
 namespace {

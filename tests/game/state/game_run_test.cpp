@@ -28,6 +28,7 @@
 #include "game/stage/area_state.h"
 #include "game/state/game_state.h"
 #include "game/flow/state_words.h"
+#include "sdk/adxf.h"
 #include "sdk/file_names.h"
 
 namespace {
