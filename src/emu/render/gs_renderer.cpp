@@ -311,6 +311,24 @@ class NextRunLines {
   const uint8_t* at_;
 };
 
+// The six indices of each of quads quads from first on, as write_sprite_run writes them: quad
+// b's are b+1, b, b+2, b, b+3, b+2. Four quads are three stores of eight 16-bit lanes, the next
+// four the same lanes moved on by sixteen; the last stores may run past the quads' indices into
+// the index area's slack, and whatever comes next writes over them. The batch's vertex limit
+// keeps every index below 0x10000.
+void write_quad_indices(uint16_t* idx, uint32_t quads, uint32_t first) {
+  __m128i base = _mm_set1_epi16(int16_t(first));
+  const __m128i sixteen = _mm_set1_epi16(16);
+  const __m128i a = _mm_setr_epi16(1, 0, 2, 0, 3, 2, 5, 4);
+  const __m128i b = _mm_setr_epi16(6, 4, 7, 6, 9, 8, 10, 8);
+  const __m128i c = _mm_setr_epi16(11, 10, 13, 12, 14, 12, 15, 14);
+  for (uint32_t q = 0; q < quads; q += 4, idx += 24, base = _mm_add_epi16(base, sixteen)) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(idx), _mm_add_epi16(a, base));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(idx + 8), _mm_add_epi16(b, base));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(idx + 16), _mm_add_epi16(c, base));
+  }
+}
+
 // Writes UV sprites at exact scales read straight from one-sprite packets' items, as
 // write_sprite_run would their records. Every field a corner takes is below 2^24 (16-bit X and
 // Y, 24-bit Z, 14-bit U and V), so one signed conversion of each is exact. A corner is three
@@ -329,11 +347,9 @@ void write_packet_sprites(const SpriteInputs& in, uint32_t quads, const uint8_t*
   const __m128 half_texel = _mm_set_ps(-8.0f, -8.0f, 8.0f, 8.0f);
   const __m128 inv_scale = _mm_set_ps(in.f.inv, in.e.inv, in.f.inv, in.e.inv);
   if (quads == 0) return;
+  write_quad_indices(idx, quads, first);
   NextRunLines next(packets[quads - 1]);
-  // As write_sprite_run's.
-  uint64_t first_four = uint64_t(first) * 0x0001000100010001ull + 0x0000000200000001ull;
-  uint32_t last_two = first * 0x00010001u + 0x00020003u;
-  for (uint32_t i = 0; i < quads; ++i, out += 4 * stride, idx += 6) {
+  for (uint32_t i = 0; i < quads; ++i, out += 4 * stride) {
     const uint8_t* p = packets[i];
     next.ask();
     // Each corner's UV and XYZF2 items in one load, within the packet's seven.
@@ -369,10 +385,6 @@ void write_packet_sprites(const SpriteInputs& in, uint32_t quads, const uint8_t*
         _mm_store_ss(reinterpret_cast<float*>(corner + 16), rgba);
       }
     }
-    std::memcpy(idx, &first_four, 8);
-    std::memcpy(idx + 4, &last_two, 4);
-    first_four += 0x0004000400040004ull;
-    last_two += 0x00040004u;
   }
 }
 
@@ -399,11 +411,9 @@ void write_packet_sprites_28(const SpriteInputs& in, uint32_t quads, const uint8
   const __m128 half_texel = _mm_set_ps(-8.0f, -8.0f, 8.0f, 8.0f);
   const __m128 inv_scale = _mm_set_ps(in.f.inv, in.e.inv, in.f.inv, in.e.inv);
   if (quads == 0) return;
+  write_quad_indices(idx, quads, first);
   NextRunLines next(packets[quads - 1]);
-  // As write_sprite_run's.
-  uint64_t first_four = uint64_t(first) * 0x0001000100010001ull + 0x0000000200000001ull;
-  uint32_t last_two = first * 0x00010001u + 0x00020003u;
-  for (uint32_t i = 0; i < quads; ++i, out += 4 * kStride, idx += 6) {
+  for (uint32_t i = 0; i < quads; ++i, out += 4 * kStride) {
     const uint8_t* p = packets[i];
     next.ask();
     // UV0, XY0, UV1, XY1 from the two loads of a corner's UV and XYZF2 items.
@@ -435,10 +445,6 @@ void write_packet_sprites_28(const SpriteInputs& in, uint32_t quads, const uint8
     store(c2 + 20, _mm_shuffle_ps(q, pos, _MM_SHUFFLE(3, 0, 3, 2)));  // r, bottom; x0, y1
     store(c3 + 8, zwc);
     pair_lo(c3 + 20, _mm_shuffle_ps(q, q, _MM_SHUFFLE(3, 0, 3, 0)));  // l, bottom
-    std::memcpy(idx, &first_four, 8);
-    std::memcpy(idx + 4, &last_two, 4);
-    first_four += 0x0004000400040004ull;
-    last_two += 0x00040004u;
   }
 }
 
