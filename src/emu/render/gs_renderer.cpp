@@ -1005,6 +1005,30 @@ void write_pair_vertices(uint32_t n, const uint8_t* pairs, uint8_t* out, uint32_
     }
     return;
   }
+  if constexpr (Coords == 0) {
+    // The words of X, Y and Z by one signed conversion, which is that of to_floats while no word
+    // reaches 2^31; seen gathers their top bits, and when one does the way below writes every
+    // vertex again. X, Y, Z, 1.0 is one store, the colour another.
+    const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    const __m128 one_w = _mm_set_ps(1.0f, 0, 0, 0);
+    __m128i seen = _mm_setzero_si128();
+    uint8_t* at = out;
+    const uint8_t* pair = pairs;
+    for (uint32_t i = 0; i < n; ++i, pair += 32, at += stride) {
+      const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pair + 16));
+      seen = _mm_or_si128(seen, p);
+      _mm_storeu_ps(reinterpret_cast<float*>(at),
+                    _mm_or_ps(_mm_and_ps(_mm_cvtepi32_ps(p), xyz), one_w));
+      uint32_t rgba = current;
+      if constexpr (OwnColour) {
+        __m128i c = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pair)), low8);
+        c = _mm_packs_epi32(c, c);
+        rgba = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(c, c)));
+      }
+      std::memcpy(at + 16, &rgba, 4);
+    }
+    if ((_mm_movemask_ps(_mm_castsi128_ps(seen)) & 7) == 0) return;
+  }
 #endif
   for (uint32_t i = 0; i < n; ++i, pairs += 32, out += stride) {
     uint32_t rgba = current;
