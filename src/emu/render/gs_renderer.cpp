@@ -389,23 +389,20 @@ void write_packet_sprites(const SpriteInputs& in, uint32_t quads, const uint8_t*
 }
 
 // write_packet_sprites for the one stride of one texel set, 28 bytes (X, Y, Z, W, the colour,
-// U, V), the most common by far. Shuffles are what such a writer runs short of first (one unit
-// does them), so the items' fields are taken apart with masks and shifts, and a quad's 112 bytes
-// are nine stores, four of them shuffled: a corner's Z, 1.0 and the colour (the same in all four,
-// with a word the next store writes over), then its texel pair and the next corner's X and Y,
-// which follow it. Nothing past the quad's last corner is written.
+// U, V), the most common by far. The float shuffles are what such a writer runs short of first
+// (one unit does them; the integer interleaves have two), so the items' fields are spread by
+// interleaving, and a quad's 112 bytes are nine stores, four of them shuffled: a corner's Z, 1.0
+// and the colour (the same in all four, with a word the next store writes over), then its texel
+// pair and the next corner's X and Y, which follow it. Nothing past the quad's last corner is
+// written.
 void write_packet_sprites_28(const SpriteInputs& in, uint32_t quads, const uint8_t* const* packets,
                              uint8_t* out, uint16_t* idx, uint32_t first) {
   constexpr uint32_t kStride = 28;
-  auto load = [](const uint8_t* p) { return _mm_loadu_ps(reinterpret_cast<const float*>(p)); };
+  auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
   auto store = [](uint8_t* p, __m128 v) { _mm_storeu_ps(reinterpret_cast<float*>(p), v); };
   auto pair_lo = [](uint8_t* p, __m128 v) { _mm_storel_pi(reinterpret_cast<__m64*>(p), v); };
-  // In each 64-bit lane of [UV0, XY0 | UV1, XY1]: U (or X) at its foot, V (or Y) shifted up to
-  // the lane's high word.
-  const __m128i uv_low = _mm_set1_epi64x(0x3fff);
-  const __m128i uv_high = _mm_set1_epi64x(0x3fffll << 32);
-  const __m128i xy_low = _mm_set1_epi64x(0xffff);
-  const __m128i xy_high = _mm_set1_epi64x(0xffffll << 32);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i uv_bits = _mm_set1_epi32(0x3fff);
   const __m128i z_bits = _mm_cvtsi32_si128(0xffffff);
   const __m128 one_lane1 = _mm_set_ps(0, 0, 1.0f, 0);
   const __m128 half_texel = _mm_set_ps(-8.0f, -8.0f, 8.0f, 8.0f);
@@ -416,13 +413,12 @@ void write_packet_sprites_28(const SpriteInputs& in, uint32_t quads, const uint8
   for (uint32_t i = 0; i < quads; ++i, out += 4 * kStride) {
     const uint8_t* p = packets[i];
     next.ask();
-    // UV0, XY0, UV1, XY1 from the two loads of a corner's UV and XYZF2 items.
-    const __m128i w =
-        _mm_castps_si128(_mm_shuffle_ps(load(p + 24), load(p + 40), _MM_SHUFFLE(2, 0, 2, 0)));
-    const __m128i uv =
-        _mm_or_si128(_mm_and_si128(w, uv_low), _mm_and_si128(_mm_slli_epi64(w, 16), uv_high));
-    const __m128i xy = _mm_or_si128(_mm_and_si128(_mm_srli_epi64(w, 32), xy_low),
-                                    _mm_and_si128(_mm_srli_epi64(w, 16), xy_high));
+    // Each corner's UV and XYZF2 items in one load, within the packet's seven; their words
+    // interleaved, then their halves.
+    const __m128i a = load(p + 24);  // UV0, -, XY0, ZF0
+    const __m128i b = load(p + 40);  // UV1, -, XY1, ZF1
+    const __m128i uv = _mm_and_si128(_mm_unpacklo_epi16(_mm_unpacklo_epi32(a, b), zero), uv_bits);
+    const __m128i xy = _mm_unpacklo_epi16(_mm_unpackhi_epi32(a, b), zero);
     const __m128 q = _mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(uv), half_texel),
                                 inv_scale);  // l, top, r, bottom
     const __m128 pos = _mm_cvtepi32_ps(xy);  // x0, y0, x1, y1
@@ -430,8 +426,9 @@ void write_packet_sprites_28(const SpriteInputs& in, uint32_t quads, const uint8
     std::memcpy(&zf, p + 36, 4);
     const __m128 z1 = _mm_or_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_cvtsi32_si128(zf), z_bits)),
                                 one_lane1);  // z, 1
-    const __m128 zwc = _mm_movelh_ps(
-        z1, _mm_castsi128_ps(_mm_cvtsi32_si128(int32_t(packet_rgba(p)))));  // z, 1, colour, 0
+    // z, 1, colour, 0
+    const __m128 zwc = _mm_castsi128_ps(
+        _mm_unpacklo_epi64(_mm_castps_si128(z1), _mm_cvtsi32_si128(int32_t(packet_rgba(p)))));
     uint8_t* c0 = out;
     uint8_t* c1 = out + kStride;
     uint8_t* c2 = out + 2 * kStride;
