@@ -98,6 +98,13 @@ inline __m128 to_floats(__m128i w) {
 }
 #endif
 
+// Every batch writes its vertices from the start of the vertex area, and a batch's vertices
+// outgrow the first-level cache: a store to a line that is not there waits for it. The writers
+// of long runs ask for the lines some way ahead of them, so that their stores find them. Only a
+// hint: an address past the area is written by nothing.
+constexpr uint32_t kWriteAhead = 448;
+inline void ask_to_write(const uint8_t* at) { __builtin_prefetch(at, 1, 3); }
+
 #if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
 constexpr bool kSimd = true;
 #else
@@ -413,6 +420,8 @@ void write_packet_sprites_28(const SpriteInputs& in, uint32_t quads, const uint8
   for (uint32_t i = 0; i < quads; ++i, out += 4 * kStride) {
     const uint8_t* p = packets[i];
     next.ask();
+    ask_to_write(out + kWriteAhead);
+    ask_to_write(out + kWriteAhead + 64);
     // Each corner's UV and XYZF2 items in one load, within the packet's seven; their words
     // interleaved, then their halves.
     const __m128i a = load(p + 24);  // UV0, -, XY0, ZF0
@@ -1012,6 +1021,7 @@ void write_pair_vertices(uint32_t n, const uint8_t* pairs, uint8_t* out, uint32_
     uint8_t* at = out;
     const uint8_t* pair = pairs;
     for (uint32_t i = 0; i < n; ++i, pair += 32, at += stride) {
+      ask_to_write(at + kWriteAhead);
       const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pair + 16));
       seen = _mm_or_si128(seen, p);
       _mm_storeu_ps(reinterpret_cast<float*>(at),
