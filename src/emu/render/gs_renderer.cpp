@@ -1075,8 +1075,11 @@ void write_pair_vertices(uint32_t n, const uint8_t* pairs, uint8_t* out, uint32_
 
 }  // namespace
 
-void GsRenderer::add_pair_vertices(const uint8_t* pairs, uint32_t n, const GsVertex& first,
-                                   uint32_t current, const TexelScale& scale) {
+// Inlined into the pairs' hand-over, as add_indices is: a short strip's hand-over was half calls.
+[[gnu::always_inline]] inline void GsRenderer::add_pair_vertices(const uint8_t* pairs, uint32_t n,
+                                                                 const GsVertex& first,
+                                                                 uint32_t current,
+                                                                 const TexelScale& scale) {
   const GsPrim prim = batch_.state.prim;
   float t[2] = {0, 0};
   if (prim.tme()) {
@@ -1114,7 +1117,8 @@ void GsRenderer::add_vertices(RenderBatch& batch, uint32_t n, const GsVertex* li
 }
 
 // Lines and triangles as lists over the n vertices written from first on.
-void GsRenderer::add_indices(RenderBatch& batch, GsPrimType type, uint32_t n, uint32_t first) {
+[[gnu::always_inline]] inline void GsRenderer::add_indices(RenderBatch& batch, GsPrimType type,
+                                                           uint32_t n, uint32_t first) {
   const uint32_t h = first;
   uint16_t* idx = indices_.data() + batch.index_count;
   auto tri = [&](uint32_t a, uint32_t b, uint32_t c) {
