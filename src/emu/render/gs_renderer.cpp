@@ -1075,7 +1075,7 @@ void write_pair_vertices(uint32_t n, const uint8_t* pairs, uint8_t* out, uint32_
 
 }  // namespace
 
-// Inlined into the pairs' hand-over, as add_indices is: a short strip's hand-over was half calls.
+// Inlined into the pairs' hand-over, as add_indices is: a short strip pays for every call.
 [[gnu::always_inline]] inline void GsRenderer::add_pair_vertices(const uint8_t* pairs, uint32_t n,
                                                                  const GsVertex& first,
                                                                  uint32_t current,
