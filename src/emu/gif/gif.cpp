@@ -527,17 +527,22 @@ bool strip_pairs(const uint8_t* item, uint64_t pairs) {
 // at once: the render manager reads its pairs as they stand, and the list is left as that
 // hand-over leaves it, empty, its record started from the last colour and the S and T kept.
 // False, with nothing done, otherwise.
+// hand_over_pairs once it has found that the pairs go over.
+void give_pairs(const uint8_t* item, uint64_t pairs) {
+  const uint32_t rgba = GsPackedRgba(item + (pairs - 1) * 32);
+  g_regs.current_rgba = rgba;
+  GsVertex& record = g_list.v[0];
+  g_render_manager->RenderKickPairs(item, int(pairs), record, 0);
+  record = GsVertex{0, 0, 0, rgba, record.s, record.t, 1.0f, 0};
+}
+
 bool hand_over_pairs(const uint8_t* item, uint64_t pairs) {
   if (!g_render_manager || g_held != 0 || g_list.count != 0 || pairs == 0 ||
       pairs >= uint64_t(kGsVertexCapacity))
     return false;
   // Sprites may wait for the next packet instead.
   if (g_hold_open && g_list.prim.prim() == GsPrimType::Sprite) return false;
-  const uint32_t rgba = GsPackedRgba(item + (pairs - 1) * 32);
-  g_regs.current_rgba = rgba;
-  GsVertex& record = g_list.v[0];
-  g_render_manager->RenderKickPairs(item, int(pairs), record, 0);
-  record = GsVertex{0, 0, 0, rgba, record.s, record.t, 1.0f, 0};
+  give_pairs(item, pairs);
   return true;
 }
 
@@ -1134,8 +1139,20 @@ bool hand_over_strip_packet(uint32_t data, uint32_t quadwords) {
       !g_render_manager || (g_hold_open && GsPrim{tag.prim()}.prim() == GsPrimType::Sprite))
     return false;
   // The list process_packets starts is started again by the PRIM write, from the same record.
-  EmuGsWritePrim(tag.prim(), 0);
-  return hand_over_pairs(packet + 16, pairs);
+  const GsPrim prim{tag.prim()};
+  const GsPrimType type = prim.prim();
+  if (prim.raw != g_list.prim.raw || g_held != 0 || g_noted_count != 0 ||
+      type == GsPrimType::Point || type == GsPrimType::Reserved) {
+    EmuGsWritePrim(tag.prim(), 0);
+    return hand_over_pairs(packet + 16, pairs);
+  }
+  // Most strips follow one under the same PRIM: with nothing waiting, the write would only set
+  // the register and start the list again, and the hand-over then takes the pairs (the list is
+  // empty, and the tag's PRIM draws no sprites that could wait).
+  g_regs.prim = prim;
+  start_list();
+  give_pairs(packet + 16, pairs);
+  return true;
 }
 
 }  // namespace
