@@ -74,13 +74,10 @@ constexpr std::array<bool, 256> kFlushBefore = make_flush_table();
 
 // A record starts with Q 1.0 and the current colour; S and T stay as last written, as the GS
 // keeps its ST and UV registers.
+// One whole value: cleared first and then set field by field, the record was a string store
+// and four more.
 void start_record(GsVertex& next, const GsVertex& prev) {
-  uint32_t s = prev.s, t = prev.t;
-  next = GsVertex{};
-  next.s = s;
-  next.t = t;
-  next.q = 1.0f;
-  next.rgba = g_regs.current_rgba;
+  next = GsVertex{0, 0, 0, g_regs.current_rgba, prev.s, prev.t, 1.0f, 0};
 }
 
 void start_list() {
@@ -527,22 +524,17 @@ bool strip_pairs(const uint8_t* item, uint64_t pairs) {
 // at once: the render manager reads its pairs as they stand, and the list is left as that
 // hand-over leaves it, empty, its record started from the last colour and the S and T kept.
 // False, with nothing done, otherwise.
-// hand_over_pairs once it has found that the pairs go over.
-void give_pairs(const uint8_t* item, uint64_t pairs) {
-  const uint32_t rgba = GsPackedRgba(item + (pairs - 1) * 32);
-  g_regs.current_rgba = rgba;
-  GsVertex& record = g_list.v[0];
-  g_render_manager->RenderKickPairs(item, int(pairs), record, 0);
-  record = GsVertex{0, 0, 0, rgba, record.s, record.t, 1.0f, 0};
-}
-
 bool hand_over_pairs(const uint8_t* item, uint64_t pairs) {
   if (!g_render_manager || g_held != 0 || g_list.count != 0 || pairs == 0 ||
       pairs >= uint64_t(kGsVertexCapacity))
     return false;
   // Sprites may wait for the next packet instead.
   if (g_hold_open && g_list.prim.prim() == GsPrimType::Sprite) return false;
-  give_pairs(item, pairs);
+  const uint32_t rgba = GsPackedRgba(item + (pairs - 1) * 32);
+  g_regs.current_rgba = rgba;
+  GsVertex& record = g_list.v[0];
+  g_render_manager->RenderKickPairs(item, int(pairs), record, 0);
+  record = GsVertex{0, 0, 0, rgba, record.s, record.t, 1.0f, 0};
   return true;
 }
 
@@ -1139,20 +1131,8 @@ bool hand_over_strip_packet(uint32_t data, uint32_t quadwords) {
       !g_render_manager || (g_hold_open && GsPrim{tag.prim()}.prim() == GsPrimType::Sprite))
     return false;
   // The list process_packets starts is started again by the PRIM write, from the same record.
-  const GsPrim prim{tag.prim()};
-  const GsPrimType type = prim.prim();
-  if (prim.raw != g_list.prim.raw || g_held != 0 || g_noted_count != 0 ||
-      type == GsPrimType::Point || type == GsPrimType::Reserved) {
-    EmuGsWritePrim(tag.prim(), 0);
-    return hand_over_pairs(packet + 16, pairs);
-  }
-  // Most strips follow one under the same PRIM: with nothing waiting, the write would only set
-  // the register and start the list again, and the hand-over then takes the pairs (the list is
-  // empty, and the tag's PRIM draws no sprites that could wait).
-  g_regs.prim = prim;
-  start_list();
-  give_pairs(packet + 16, pairs);
-  return true;
+  EmuGsWritePrim(tag.prim(), 0);
+  return hand_over_pairs(packet + 16, pairs);
 }
 
 }  // namespace
