@@ -74,13 +74,10 @@ constexpr std::array<bool, 256> kFlushBefore = make_flush_table();
 
 // A record starts with Q 1.0 and the current colour; S and T stay as last written, as the GS
 // keeps its ST and UV registers.
+// One whole value: cleared first and then set field by field, the record was a string store
+// and four more.
 void start_record(GsVertex& next, const GsVertex& prev) {
-  uint32_t s = prev.s, t = prev.t;
-  next = GsVertex{};
-  next.s = s;
-  next.t = t;
-  next.q = 1.0f;
-  next.rgba = g_regs.current_rgba;
+  next = GsVertex{0, 0, 0, g_regs.current_rgba, prev.s, prev.t, 1.0f, 0};
 }
 
 void start_list() {

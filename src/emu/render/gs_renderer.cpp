@@ -98,6 +98,13 @@ inline __m128 to_floats(__m128i w) {
 }
 #endif
 
+// Every batch writes its vertices from the start of the vertex area, and a batch's vertices
+// outgrow the first-level cache: a store to a line that is not there waits for it. The writers
+// of long runs ask for the lines some way ahead of them, so that their stores find them. Only a
+// hint: an address past the area is written by nothing.
+constexpr uint32_t kWriteAhead = 448;
+inline void ask_to_write(const uint8_t* at) { __builtin_prefetch(at, 1, 3); }
+
 #if defined(__SSE2__) && !defined(VDR3_NO_SIMD)
 constexpr bool kSimd = true;
 #else
@@ -291,15 +298,52 @@ uint32_t packet_rgba(const uint8_t* packet) {
   return v;
 }
 
+// The packets of a run lie one after the other in the chain, and the run after them goes on
+// from the last: while a run's vertices are written, which reads nothing from memory further
+// off, the lines of the next run's first packets are asked for, so that its reading finds them
+// in the second-level cache. Only a hint: an address past the chain is read by nothing.
+class NextRunLines {
+ public:
+  explicit NextRunLines(const uint8_t* last) : at_(last + kPacketBytes) {}
+  // One packet's lines more, as a sprite is written.
+  void ask() {
+    __builtin_prefetch(at_, 0, 1);
+    __builtin_prefetch(at_ + 64, 0, 1);
+    at_ += kPacketBytes;
+  }
+
+ private:
+  // A packet and the DMA tag and VIF words ahead of it.
+  static constexpr uint32_t kPacketBytes = 16 + 16 * kGifSpritePacketQuadwords;
+  const uint8_t* at_;
+};
+
+// The six indices of each of quads quads from first on, as write_sprite_run writes them: quad
+// b's are b+1, b, b+2, b, b+3, b+2. Four quads are three stores of eight 16-bit lanes, the next
+// four the same lanes moved on by sixteen; the last stores may run past the quads' indices into
+// the index area's slack, and whatever comes next writes over them. The batch's vertex limit
+// keeps every index below 0x10000.
+void write_quad_indices(uint16_t* idx, uint32_t quads, uint32_t first) {
+  __m128i base = _mm_set1_epi16(int16_t(first));
+  const __m128i sixteen = _mm_set1_epi16(16);
+  const __m128i a = _mm_setr_epi16(1, 0, 2, 0, 3, 2, 5, 4);
+  const __m128i b = _mm_setr_epi16(6, 4, 7, 6, 9, 8, 10, 8);
+  const __m128i c = _mm_setr_epi16(11, 10, 13, 12, 14, 12, 15, 14);
+  for (uint32_t q = 0; q < quads; q += 4, idx += 24, base = _mm_add_epi16(base, sixteen)) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(idx), _mm_add_epi16(a, base));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(idx + 8), _mm_add_epi16(b, base));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(idx + 16), _mm_add_epi16(c, base));
+  }
+}
+
 // Writes UV sprites at exact scales read straight from one-sprite packets' items, as
 // write_sprite_run would their records. Every field a corner takes is below 2^24 (16-bit X and
 // Y, 24-bit Z, 14-bit U and V), so one signed conversion of each is exact. A corner is three
 // stores: its X and Y; Z, 1.0, the colour and a word the third store writes over; the texel
-// pair. FixedStride, when not 0, is the stride, known to the compiler.
-template <int Coords, uint32_t FixedStride>
+// pair.
+template <int Coords>
 void write_packet_sprites(const SpriteInputs& in, uint32_t quads, const uint8_t* const* packets,
-                          uint8_t* out, uint32_t stride_arg, uint16_t* idx, uint32_t first) {
-  const uint32_t stride = FixedStride ? FixedStride : stride_arg;
+                          uint8_t* out, uint32_t stride, uint16_t* idx, uint32_t first) {
   auto load = [](const uint8_t* p) { return _mm_loadu_ps(reinterpret_cast<const float*>(p)); };
   auto pair_lo = [](uint8_t* p, __m128 v) { _mm_storel_pi(reinterpret_cast<__m64*>(p), v); };
   auto pair_hi = [](uint8_t* p, __m128 v) { _mm_storeh_pi(reinterpret_cast<__m64*>(p), v); };
@@ -309,11 +353,12 @@ void write_packet_sprites(const SpriteInputs& in, uint32_t quads, const uint8_t*
   const __m128 one_lane2 = _mm_set_ps(0, 1.0f, 0, 0);
   const __m128 half_texel = _mm_set_ps(-8.0f, -8.0f, 8.0f, 8.0f);
   const __m128 inv_scale = _mm_set_ps(in.f.inv, in.e.inv, in.f.inv, in.e.inv);
-  // As write_sprite_run's.
-  uint64_t first_four = uint64_t(first) * 0x0001000100010001ull + 0x0000000200000001ull;
-  uint32_t last_two = first * 0x00010001u + 0x00020003u;
-  for (uint32_t i = 0; i < quads; ++i, out += 4 * stride, idx += 6) {
+  if (quads == 0) return;
+  write_quad_indices(idx, quads, first);
+  NextRunLines next(packets[quads - 1]);
+  for (uint32_t i = 0; i < quads; ++i, out += 4 * stride) {
     const uint8_t* p = packets[i];
+    next.ask();
     // Each corner's UV and XYZF2 items in one load, within the packet's seven.
     const __m128 a = load(p + 24);  // UV0, -, XY0, ZF0
     const __m128 b = load(p + 40);  // UV1, -, XY1, ZF1
@@ -329,30 +374,6 @@ void write_packet_sprites(const SpriteInputs& in, uint32_t quads, const uint8_t*
     const __m128 xy_mixed = _mm_shuffle_ps(xy, xy, _MM_SHUFFLE(3, 0, 1, 2));  // x1, y0, x0, y1
     const __m128 q_mixed = _mm_shuffle_ps(q, q, _MM_SHUFFLE(3, 0, 1, 2));     // r, top, l, bottom
     uint8_t* c[4] = {out, out + stride, out + 2 * stride, out + 3 * stride};
-    if constexpr (Coords == 1 && FixedStride == 28) {
-      // Two stores a corner: X, Y, Z, 1.0; the colour, the texel pair and a word that the next
-      // corner's first store writes over (past the last corner, the next hand-over's first or
-      // the vertex area's slack).
-      const auto put = [](uint8_t* corner, __m128 head, __m128 tail) {
-        _mm_storeu_ps(reinterpret_cast<float*>(corner), head);
-        _mm_storeu_ps(reinterpret_cast<float*>(corner + 16), tail);
-      };
-      // The colour and the first corner's texel pair; the other corners' tails pick theirs
-      // from it and from q, one shuffle each.
-      const __m128 cq =
-          _mm_move_ss(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(q), 4)), rgba);  // c l top r
-      put(c[0], _mm_movelh_ps(xy, zwc), cq);
-      put(c[1], _mm_movelh_ps(xy_mixed, zwc), _mm_shuffle_ps(cq, cq, _MM_SHUFFLE(0, 2, 3, 0)));
-      put(c[2], _mm_shuffle_ps(xy, zwc, _MM_SHUFFLE(1, 0, 3, 2)),
-          _mm_shuffle_ps(cq, q, _MM_SHUFFLE(3, 3, 3, 0)));
-      put(c[3], _mm_shuffle_ps(xy_mixed, zwc, _MM_SHUFFLE(1, 0, 3, 2)),
-          _mm_shuffle_ps(cq, q, _MM_SHUFFLE(3, 3, 1, 0)));
-      std::memcpy(idx, &first_four, 8);
-      std::memcpy(idx + 4, &last_two, 4);
-      first_four += 0x0004000400040004ull;
-      last_two += 0x00040004u;
-      continue;
-    }
     pair_lo(c[0], xy);
     pair_lo(c[1], xy_mixed);
     pair_hi(c[2], xy);
@@ -371,10 +392,65 @@ void write_packet_sprites(const SpriteInputs& in, uint32_t quads, const uint8_t*
         _mm_store_ss(reinterpret_cast<float*>(corner + 16), rgba);
       }
     }
-    std::memcpy(idx, &first_four, 8);
-    std::memcpy(idx + 4, &last_two, 4);
-    first_four += 0x0004000400040004ull;
-    last_two += 0x00040004u;
+  }
+}
+
+// write_packet_sprites for the one stride of one texel set, 28 bytes (X, Y, Z, W, the colour,
+// U, V), the most common by far. The float shuffles are what such a writer runs short of first
+// (one unit does them; the integer interleaves have two), so the items' fields are spread by
+// interleaving, and a quad's 112 bytes are nine stores, four of them shuffled: a corner's Z, 1.0
+// and the colour (the same in all four, with a word the next store writes over), then its texel
+// pair and the next corner's X and Y, which follow it. Nothing past the quad's last corner is
+// written.
+void write_packet_sprites_28(const SpriteInputs& in, uint32_t quads, const uint8_t* const* packets,
+                             uint8_t* out, uint16_t* idx, uint32_t first) {
+  constexpr uint32_t kStride = 28;
+  auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+  auto store = [](uint8_t* p, __m128 v) { _mm_storeu_ps(reinterpret_cast<float*>(p), v); };
+  auto pair_lo = [](uint8_t* p, __m128 v) { _mm_storel_pi(reinterpret_cast<__m64*>(p), v); };
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i uv_bits = _mm_set1_epi32(0x3fff);
+  const __m128i z_bits = _mm_cvtsi32_si128(0xffffff);
+  const __m128 one_lane1 = _mm_set_ps(0, 0, 1.0f, 0);
+  const __m128 half_texel = _mm_set_ps(-8.0f, -8.0f, 8.0f, 8.0f);
+  const __m128 inv_scale = _mm_set_ps(in.f.inv, in.e.inv, in.f.inv, in.e.inv);
+  if (quads == 0) return;
+  write_quad_indices(idx, quads, first);
+  NextRunLines next(packets[quads - 1]);
+  for (uint32_t i = 0; i < quads; ++i, out += 4 * kStride) {
+    const uint8_t* p = packets[i];
+    next.ask();
+    ask_to_write(out + kWriteAhead);
+    ask_to_write(out + kWriteAhead + 64);
+    // Each corner's UV and XYZF2 items in one load, within the packet's seven; their words
+    // interleaved, then their halves.
+    const __m128i a = load(p + 24);  // UV0, -, XY0, ZF0
+    const __m128i b = load(p + 40);  // UV1, -, XY1, ZF1
+    const __m128i uv = _mm_and_si128(_mm_unpacklo_epi16(_mm_unpacklo_epi32(a, b), zero), uv_bits);
+    const __m128i xy = _mm_unpacklo_epi16(_mm_unpackhi_epi32(a, b), zero);
+    const __m128 q = _mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(uv), half_texel),
+                                inv_scale);  // l, top, r, bottom
+    const __m128 pos = _mm_cvtepi32_ps(xy);  // x0, y0, x1, y1
+    int32_t zf;
+    std::memcpy(&zf, p + 36, 4);
+    const __m128 z1 = _mm_or_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_cvtsi32_si128(zf), z_bits)),
+                                one_lane1);  // z, 1
+    // z, 1, colour, 0
+    const __m128 zwc = _mm_castsi128_ps(
+        _mm_unpacklo_epi64(_mm_castps_si128(z1), _mm_cvtsi32_si128(int32_t(packet_rgba(p)))));
+    uint8_t* c0 = out;
+    uint8_t* c1 = out + kStride;
+    uint8_t* c2 = out + 2 * kStride;
+    uint8_t* c3 = out + 3 * kStride;
+    pair_lo(c0, pos);
+    store(c0 + 8, zwc);
+    store(c0 + 20, _mm_shuffle_ps(q, pos, _MM_SHUFFLE(1, 2, 1, 0)));  // l, top; x1, y0
+    store(c1 + 8, zwc);
+    store(c1 + 20, _mm_shuffle_ps(q, pos, _MM_SHUFFLE(3, 2, 1, 2)));  // r, top; x1, y1
+    store(c2 + 8, zwc);
+    store(c2 + 20, _mm_shuffle_ps(q, pos, _MM_SHUFFLE(3, 0, 3, 2)));  // r, bottom; x0, y1
+    store(c3 + 8, zwc);
+    pair_lo(c3 + 20, _mm_shuffle_ps(q, q, _MM_SHUFFLE(3, 0, 3, 0)));  // l, bottom
   }
 }
 
@@ -391,9 +467,9 @@ void write_uv_sprites(const SpriteInputs& in, const GsVertex* list, uint32_t lis
   first += 4 * list_quads;
   // The only stride of one coordinate set.
   if (Coords == 1 && stride == 28) {
-    write_packet_sprites<Coords, 28>(in, packet_quads, packets, out, stride, idx, first);
+    write_packet_sprites_28(in, packet_quads, packets, out, idx, first);
   } else {
-    write_packet_sprites<Coords, 0>(in, packet_quads, packets, out, stride, idx, first);
+    write_packet_sprites<Coords>(in, packet_quads, packets, out, stride, idx, first);
   }
 }
 #endif
@@ -935,6 +1011,31 @@ void write_pair_vertices(uint32_t n, const uint8_t* pairs, uint8_t* out, uint32_
     }
     return;
   }
+  if constexpr (Coords == 0) {
+    // The words of X, Y and Z by one signed conversion, which is that of to_floats while no word
+    // reaches 2^31; seen gathers their top bits, and when one does the way below writes every
+    // vertex again. X, Y, Z, 1.0 is one store, the colour another.
+    const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    const __m128 one_w = _mm_set_ps(1.0f, 0, 0, 0);
+    __m128i seen = _mm_setzero_si128();
+    uint8_t* at = out;
+    const uint8_t* pair = pairs;
+    for (uint32_t i = 0; i < n; ++i, pair += 32, at += stride) {
+      ask_to_write(at + kWriteAhead);
+      const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pair + 16));
+      seen = _mm_or_si128(seen, p);
+      _mm_storeu_ps(reinterpret_cast<float*>(at),
+                    _mm_or_ps(_mm_and_ps(_mm_cvtepi32_ps(p), xyz), one_w));
+      uint32_t rgba = current;
+      if constexpr (OwnColour) {
+        __m128i c = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pair)), low8);
+        c = _mm_packs_epi32(c, c);
+        rgba = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(c, c)));
+      }
+      std::memcpy(at + 16, &rgba, 4);
+    }
+    if ((_mm_movemask_ps(_mm_castsi128_ps(seen)) & 7) == 0) return;
+  }
 #endif
   for (uint32_t i = 0; i < n; ++i, pairs += 32, out += stride) {
     uint32_t rgba = current;
@@ -974,8 +1075,11 @@ void write_pair_vertices(uint32_t n, const uint8_t* pairs, uint8_t* out, uint32_
 
 }  // namespace
 
-void GsRenderer::add_pair_vertices(const uint8_t* pairs, uint32_t n, const GsVertex& first,
-                                   uint32_t current, const TexelScale& scale) {
+// Inlined into the pairs' hand-over, as add_indices is: a short strip pays for every call.
+[[gnu::always_inline]] inline void GsRenderer::add_pair_vertices(const uint8_t* pairs, uint32_t n,
+                                                                 const GsVertex& first,
+                                                                 uint32_t current,
+                                                                 const TexelScale& scale) {
   const GsPrim prim = batch_.state.prim;
   float t[2] = {0, 0};
   if (prim.tme()) {
@@ -1013,7 +1117,8 @@ void GsRenderer::add_vertices(RenderBatch& batch, uint32_t n, const GsVertex* li
 }
 
 // Lines and triangles as lists over the n vertices written from first on.
-void GsRenderer::add_indices(RenderBatch& batch, GsPrimType type, uint32_t n, uint32_t first) {
+[[gnu::always_inline]] inline void GsRenderer::add_indices(RenderBatch& batch, GsPrimType type,
+                                                           uint32_t n, uint32_t first) {
   const uint32_t h = first;
   uint16_t* idx = indices_.data() + batch.index_count;
   auto tri = [&](uint32_t a, uint32_t b, uint32_t c) {

@@ -303,6 +303,39 @@ TEST_F(EmuGif, VertexAfterAPackedStripStartsFromItsLastColour) {
   EXPECT_EQ(v.x, 5);
 }
 
+// A strip packet that sets the PRIM the strip before it set starts the list again all the same:
+// its first record takes the S and T written between them, but Q 1.0 and no extra.
+TEST_F(EmuGif, StripUnderThePrimBeforeStartsItsFirstRecordAgain) {
+  const uint64_t strip = 4 | 1u << 3 | 1u << 4;  // Gouraud STQ triangle strip
+  auto write_strip = [&](uint32_t at, uint32_t seed) {
+    Writer w(at);
+    w.gif_tag(3, 0, 2, 0x51, true, uint32_t(strip));
+    for (uint32_t i = 0; i < 3; ++i)
+      w.w32(0x10 + seed).w32(0x20).w32(0x30).w32(0x40).w32(i).w32(seed).w32(9).w32(0);
+    EmuGifProcess(at, (w.here() - at) / 16);
+  };
+  auto write_st_and_extras = [&](uint32_t at, uint64_t st) {
+    Writer w(at);
+    w.gif_tag(2, 0, 1, kAd).ad(gsreg::kSt, st).ad(gsreg::kVertexExtras, 0x0007'0005);
+    EmuGifProcess(at, (w.here() - at) / 16);
+  };
+  write_st_and_extras(kBuf, 0x3e000000'3d000000ull);
+  write_strip(kBuf + 0x100, 1);
+  write_st_and_extras(kBuf + 0x200, 0x3e800000'3f000000ull);
+  write_strip(kBuf + 0x300, 2);
+  ASSERT_EQ(render.kicks.size(), 2u);
+  for (size_t k = 0; k < 2; ++k) {
+    ASSERT_EQ(render.kicks[k].vertices.size(), 3u) << k;
+    const GsVertex& v = render.kicks[k].vertices[0];
+    EXPECT_EQ(v.q, 1.0f) << k;
+    EXPECT_EQ(v.extra, 0.0f) << k;
+    EXPECT_EQ(v.y, int32_t(k + 1)) << k;
+  }
+  EXPECT_EQ(render.kicks[1].vertices[0].s, 0x3f000000u);
+  EXPECT_EQ(render.kicks[1].vertices[0].t, 0x3e800000u);
+  EXPECT_EQ(render.kicks[1].prim.raw, strip);
+}
+
 // A flat sprite waiting in a transfer is handed over under its own colour before a packed list
 // of RGBAQ, XYZ2 pairs recolours the register.
 TEST_F(EmuGif, WaitingSpriteIsHandedOverBeforePackedPairsRecolourIt) {

@@ -18,21 +18,28 @@ struct Step {
   uint64_t drawing_mode;
   uint32_t current;  // the colour register: flat vertices take it
   int count;
+  // -1: every Z word has its top bit set. 0, 1, 2: no position word has it but the X, Y or Z
+  // word of the middle pair; 3: none has it.
+  int top_bit = -1;
 };
 
-std::vector<uint8_t> pairs_of(int count, int seed) {
+std::vector<uint8_t> pairs_of(int count, int seed, int top_bit) {
   std::vector<uint8_t> bytes(size_t(count) * 32);
   for (int i = 0; i < count; ++i) {
     // Colour words with bits above the low byte, which the colour ignores; position words
     // with the high halves set, which the conversion must keep.
-    const uint32_t w[8] = {0x100u | uint32_t(i + seed),
-                           0x2200u | uint32_t(3 * i),
-                           uint32_t(0x40 + seed),
-                           0xff80u,
-                           0x8000u + 16u * uint32_t(i * 7 + seed),
-                           0x9000u + 16u * uint32_t(i % 2) * 20,
-                           0xfedcba98u - uint32_t(i),
-                           0xdeadu};
+    uint32_t w[8] = {0x100u | uint32_t(i + seed),
+                     0x2200u | uint32_t(3 * i),
+                     uint32_t(0x40 + seed),
+                     0xff80u,
+                     0x8000u + 16u * uint32_t(i * 7 + seed),
+                     0x9000u + 16u * uint32_t(i % 2) * 20,
+                     0xfedcba98u - uint32_t(i),
+                     0xdeadu};
+    if (top_bit >= 0) {
+      w[6] &= 0x7fffffffu;
+      if (i == count / 2 && top_bit < 3) w[4 + top_bit] |= 0x80000000u;
+    }
     std::memcpy(&bytes[size_t(i) * 32], w, 32);
   }
   return bytes;
@@ -56,7 +63,7 @@ std::vector<gpu::RecordedDraw> draw(const std::vector<Step>& steps, bool straigh
     r.prim.raw = s.prim;
     r.drawing_mode = s.drawing_mode;
     r.current_rgba = s.current;
-    const std::vector<uint8_t> pairs = pairs_of(s.count, ++seed);
+    const std::vector<uint8_t> pairs = pairs_of(s.count, ++seed, s.top_bit);
     GsVertex first{7,          8,    9,   0x11223344, 0x3f000000u + uint32_t(seed) * 0x10000,
                    0x3e800000, 2.5f, 3.0f};
     if (s.prim & 1u << 8) {  // UV: texel units
@@ -76,6 +83,10 @@ TEST(PairHandover, DrawsAsTheRecordsOfThePairs) {
   constexpr uint64_t kIip = 1u << 3, kTme = 1u << 4, kFst = 1u << 8;
   const std::vector<Step> steps = {
       {"Gouraud strip", 4 | kIip, 0, 0x80102030, 12},
+      {"Gouraud strip, no word at 2^31", 4 | kIip, 0, 0x80102030, 12, 3},
+      {"Gouraud strip, one X word at 2^31", 4 | kIip, 0, 0x80102030, 9, 0},
+      {"flat strip, one Y word at 2^31", 4, 0, 0x80405060, 7, 1},
+      {"Gouraud strip, one Z word at 2^31", 4 | kIip, 0, 0x80102030, 8, 2},
       {"the same again, into the batch", 4 | kIip, 0, 0x80102030, 5},
       {"two-vertex strip", 4 | kIip, 0, 0x80102030, 2},
       {"flat strip", 4, 0, 0x80405060, 6},
