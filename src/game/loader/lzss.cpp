@@ -146,8 +146,9 @@ inline void copy_match_exact(const Target& t, uint32_t out, uint32_t distance, u
 
 // The items of a group whose flag byte has been read, every byte of them in the input and room
 // for the most they can write: matches holds a set bit for each match, and one past the last
-// item. With kWholeMoves literals and far matches are moved 8 and 32 bytes at a time, up to 29
-// bytes past an item's end: the caller makes sure those bytes are written again or not wanted.
+// item. With kWholeMoves literals and matches from 16 bytes back on are moved 8 and 32 bytes at
+// a time, up to 29 bytes past an item's end: the caller makes sure those bytes are written again
+// or not wanted.
 template <bool kWholeMoves, bool kOlder>
 [[gnu::always_inline]] inline void decode_items(uint32_t matches, const uint8_t*& in, uint8_t*& op,
                                                 const Target& t) {
@@ -174,7 +175,7 @@ template <bool kWholeMoves, bool kOlder>
       // one changes from match to match, and a guess costs more than the arithmetic.
       const uint32_t older = uint32_t(distance > out);
       const uint32_t whole =
-          (older & uint32_t(distance - out >= length)) | (~older & uint32_t(distance >= 32));
+          (older & uint32_t(distance - out >= length)) | (~older & uint32_t(distance >= 16));
       if (whole) {
         const uintptr_t shift = uintptr_t(t.older_end - t.base);
         const auto* const src = reinterpret_cast<const uint8_t*>(uintptr_t(op) - distance +
@@ -184,8 +185,10 @@ template <bool kWholeMoves, bool kOlder>
       } else {
         copy_match_exact<true>(t, out, distance, length);
       }
-    } else if (kWholeMoves && distance >= 32) {
-      // Nearer bytes take the exact moves: wide loads of bytes just stored stall.
+    } else if (kWholeMoves && distance >= 16) {
+      // From 16 bytes back the first move reads only bytes written before it, and the second
+      // what the first has just stored; that waits for the store, yet costs less than the exact
+      // moves' choice by length.
       copy_fixed<16>(op, op - distance);
       copy_fixed<16>(op + 16, op - distance + 16);
     } else {
