@@ -51,7 +51,8 @@ inline uint32_t match_distance(uint32_t first_wp, uint32_t out, uint32_t pos) {
   return ((first_wp + out - pos - 1) & kRingMask) + 1;
 }
 
-// A ring's worth in 16-byte moves: a string copy would wait for the stores before it.
+// A ring's worth in 16-byte moves, which measured faster here than the string copy a compiler
+// picks for a fixed 4 KB.
 inline void copy_ring(uint8_t* dst, const uint8_t* src) {
   for (uint32_t k = 0; k < kLzssRingSize; k += 16) copy_fixed<16>(dst + k, src + k);
 }
@@ -337,7 +338,9 @@ uint32_t lzss_decode(const uint8_t* input, uint8_t* output, uint32_t input_lengt
     decode_stretch<false, false>(s, Target{output, nullptr, first_wp});
   }
   uint32_t out = s.out;
-  // The end goes to the window behind the ring's last bytes: those of the output join them.
+  // The end goes to the window behind the ring's last bytes: those of the output join them. It is
+  // short, as less than the look-ahead is left of the input or less than four groups' room of
+  // the output, so it fits the call's room with the moves past its last byte.
   uint32_t copied = 0;
   uint8_t* rest = d.window + d.fill;
   if (out >= kLzssRingSize) {
