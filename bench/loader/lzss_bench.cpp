@@ -105,8 +105,11 @@ void compare(benchmark::State& state, bool streamed) {
     ours += seconds(t1 - t0);
     theirs += seconds(t2 - t1);
   }
-  if (!same || std::memcmp(out.data(), original().data(), size) != 0)
-    state.SkipWithError("a decoder gave other bytes");
+  // zlib writes last in each pass, so the LZSS bytes get one more pass of their own, untimed.
+  same = same && std::memcmp(out.data(), original().data(), size) == 0;
+  const uint32_t again = streamed ? lzss_streamed(out.data()) : lzss_whole(out.data());
+  same = same && again == size && std::memcmp(out.data(), original().data(), size) == 0;
+  if (!same) state.SkipWithError("a decoder gave other bytes");
   const double mb = double(size) * double(state.iterations()) / 1e6;
   state.counters["lzss_MBps"] = mb / ours;
   state.counters["zlib_MBps"] = mb / theirs;

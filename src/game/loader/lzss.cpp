@@ -51,13 +51,39 @@ inline uint32_t match_distance(uint32_t first_wp, uint32_t out, uint32_t pos) {
   return ((first_wp + out - pos - 1) & kRingMask) + 1;
 }
 
+// A ring's worth in 16-byte moves, which measured faster here than the string copy a compiler
+// picks for a fixed 4 KB.
+inline void copy_ring(uint8_t* dst, const uint8_t* src) {
+  for (uint32_t k = 0; k < kLzssRingSize; k += 16) copy_fixed<16>(dst + k, src + k);
+}
+
+// Asks for the input and the output a little ahead: decoding reads and writes them in order,
+// and the lines of a buffer another stage has just used are often no longer near. A prefetch
+// never faults, so the addresses may lie past either buffer.
+inline void prefetch_ahead(const uint8_t* in, const uint8_t* op) {
+  __builtin_prefetch(reinterpret_cast<const void*>(uintptr_t(in) + 512));
+  __builtin_prefetch(reinterpret_cast<const void*>(uintptr_t(op) + 1024), 1);
+}
+
 enum class Step : uint8_t { Flags, Item, MatchSecond };
 
-// Room behind the ring for the fixed 16-byte reads of a match's second half.
-constexpr uint32_t kRingSlack = 32;
+// The longest a group of eight items can read and write.
+constexpr uint32_t kGroupInput = 17, kGroupOutput = 8 * (15 + kLzssMinMatch);
+// Input bytes behind a flag byte for its group with the wide moves: in the output the look-ahead
+// that makes sure later items write again what the moves wrote past an item's end; in the
+// window the group and the 8 bytes read at its last literal.
+constexpr uint32_t kLookAhead = 4 * kGroupInput;
+constexpr uint32_t kWindowLookAhead = kGroupInput + 7;
+// The window keeps the ring's bytes in the order written, the last ring's worth just before
+// `fill`, so that a match reads them as one stretch. Behind them a call writes the bytes it
+// cannot write straight to the output; short calls just append, and the last ring's worth moves
+// back to the start when the next call's room would not fit.
+constexpr uint32_t kCallRoom = 2 * kLzssRingSize;
+constexpr uint32_t kWindowSize = 8 * kLzssRingSize;
 
 struct LzssDecoder {
-  uint8_t ring[kLzssRingSize + kRingSlack];
+  uint8_t window[kWindowSize];
+  uint32_t fill;  // 0 until the first call: the ring is then all zero, as the window is
   uint32_t write_pos;
   Step step;
   uint32_t flags;  // flag byte with 0xff00 above it, shifted once per item
@@ -75,46 +101,58 @@ struct LzssStream {
 LzssStream g_stream{};
 
 void decoder_reset() {
-  // Positions from the start address up are left as the last block wrote them.
-  std::memset(g_decoder.ring, 0, kLzssRingStart);
-  g_decoder.write_pos = kLzssRingStart;
-  g_decoder.step = Step::Flags;
-  g_decoder.flags = 0;
-  g_decoder.match_pos = 0;
-  g_decoder.overrun = false;
+  LzssDecoder& d = g_decoder;
+  // Ring positions from the start address up are left as the last block wrote them. In the
+  // fresh ring's order they come first, the cleared positions after them.
+  uint8_t kept[kLzssRingSize - kLzssRingStart];
+  const uint8_t* const history = d.window + d.fill - kLzssRingSize;
+  for (uint32_t slot = kLzssRingStart; slot < kLzssRingSize; ++slot)
+    kept[slot - kLzssRingStart] = history[(slot - d.write_pos) & kRingMask];
+  std::memcpy(d.window, kept, sizeof kept);
+  std::memset(d.window + sizeof kept, 0, kLzssRingStart);
+  d.fill = kLzssRingSize;
+  d.write_pos = kLzssRingStart;
+  d.step = Step::Flags;
+  d.flags = 0;
+  d.match_pos = 0;
+  d.overrun = false;
 }
 
-// One match, byte-exact, from wherever its bytes lie: the bytes of this call are read back from
-// the output, older ones from the ring, whose positions this call has not written yet.
-inline void copy_match(uint8_t* output, uint32_t& out, const uint8_t* ring, uint32_t first_wp,
-                       uint32_t pos, uint32_t length) {
-  const uint32_t distance = match_distance(first_wp, out, pos);
-  uint8_t* dst = output + out;
-  if (distance <= out) {
-    const uint8_t* src = dst - distance;
-    if (distance >= length) {
-      std::memcpy(dst, src, length);
+// Where a call writes: out bytes of it are written, at base + out. With kOlder the bytes older
+// than the call are not right behind them but end at older_end.
+struct Target {
+  uint8_t* base;
+  const uint8_t* older_end;
+  uint32_t first_wp;
+};
+
+// One match, byte-exact (it may read the bytes it writes), of any length.
+template <bool kOlder>
+inline void copy_match_exact(const Target& t, uint32_t out, uint32_t distance, uint32_t length) {
+  uint8_t* const dst = t.base + out;
+  if (!kOlder || distance <= out) {
+    const uint8_t* const src = dst - distance;
+    if (distance >= length && length >= kLzssMinMatch) {
+      copy_short(dst, src, length);
     } else {
-      // It reads the bytes it is writing.
       for (uint32_t k = 0; k < length; ++k) dst[k] = src[k];
     }
   } else {
-    // Its first bytes are older than this call.
+    // Its first bytes are older than the call.
     for (uint32_t k = 0; k < length; ++k)
-      dst[k] = out + k < distance ? ring[(pos + k) & kRingMask] : output[out + k - distance];
+      dst[k] =
+          out + k < distance ? *(t.older_end - (distance - out - k)) : t.base[out + k - distance];
   }
-  out += length;
 }
 
 // The items of a group whose flag byte has been read, every byte of them in the input and room
 // for the most they can write: matches holds a set bit for each match, and one past the last
-// item. With kWholeMoves literals and far matches are moved 8 and 32 bytes at a time, up to 29
-// bytes past an item's end: the caller makes sure later items of the same call write those bytes
-// again.
-template <bool kWholeMoves>
+// item. With kWholeMoves literals and matches from 16 bytes back on are moved 8 and 32 bytes at
+// a time, up to 29 bytes past an item's end: the caller makes sure those bytes are written again
+// or not wanted.
+template <bool kWholeMoves, bool kOlder>
 [[gnu::always_inline]] inline void decode_items(uint32_t matches, const uint8_t*& in, uint8_t*& op,
-                                                uint8_t* output, const uint8_t* ring,
-                                                uint32_t first_wp) {
+                                                const Target& t) {
   for (;;) {
     // The literals up to the next match.
     const uint32_t run = uint32_t(std::countr_zero(matches));
@@ -131,28 +169,140 @@ template <bool kWholeMoves>
     const uint32_t pos = in[0] | uint32_t(in[1] & 0xf0) << 4;
     const uint32_t length = (in[1] & 15u) + kLzssMinMatch;
     in += 2;
-    const uint32_t out = uint32_t(op - output);
-    const uint32_t distance = match_distance(first_wp, out, pos);
-    if (kWholeMoves && distance <= out && distance >= 32) {
-      // Nearer bytes take the exact moves: wide loads of bytes just stored stall.
+    const uint32_t out = uint32_t(op - t.base);
+    const uint32_t distance = match_distance(t.first_wp, out, pos);
+    if constexpr (kWholeMoves && kOlder) {
+      // The bytes lie either all in the call's output or all before it, picked by a mask: which
+      // one changes from match to match, and a guess costs more than the arithmetic.
+      const uint32_t older = uint32_t(distance > out);
+      const uint32_t whole =
+          (older & uint32_t(distance - out >= length)) | (~older & uint32_t(distance >= 16));
+      if (whole) {
+        const uintptr_t shift = uintptr_t(t.older_end - t.base);
+        const auto* const src = reinterpret_cast<const uint8_t*>(uintptr_t(op) - distance +
+                                                                 (shift & (uintptr_t(0) - older)));
+        copy_fixed<16>(op, src);
+        copy_fixed<16>(op + 16, src + 16);
+      } else {
+        copy_match_exact<true>(t, out, distance, length);
+      }
+    } else if (kWholeMoves && distance >= 16) {
+      // From 16 bytes back the first move reads only bytes written before it, and the second
+      // what the first has just stored; that waits for the store, yet costs less than the exact
+      // moves' choice by length.
       copy_fixed<16>(op, op - distance);
       copy_fixed<16>(op + 16, op - distance + 16);
-    } else if (distance <= out && distance >= length) {
-      copy_short(op, op - distance, length);
-    } else if (distance > out && distance - out >= length && pos + length <= kLzssRingSize) {
-      // Every byte older than this call, in one stretch of the ring (with its slack behind it).
-      if constexpr (kWholeMoves) {
-        copy_fixed<16>(op, ring + pos);
-        copy_fixed<16>(op + 16, ring + pos + 16);
-      } else {
-        copy_short(op, ring + pos, length);
-      }
     } else {
-      uint32_t end = out;
-      copy_match(output, end, ring, first_wp, pos, length);
+      copy_match_exact<kOlder>(t, out, distance, length);
     }
     op += length;
   }
+}
+
+// One stretch of a call: the input from i on is decoded while i is below stop_in and out below
+// stop_out, at most up to capacity (the output's). In the window (kWindow) the moves may run
+// past an item's end freely; in the output only where later items of the call surely write
+// those bytes again.
+struct Stretch {
+  const uint8_t* input;
+  uint32_t input_length;
+  uint32_t i;
+  uint32_t stop_in;
+  uint32_t out;
+  uint32_t capacity;
+  uint32_t stop_out;
+};
+
+template <bool kWindow, bool kOlder>
+void decode_stretch(Stretch& s, const Target& t) {
+  LzssDecoder& d = g_decoder;
+  const uint8_t* const input = s.input;
+  const uint32_t input_length = s.input_length, capacity = s.capacity;
+  uint32_t flags = d.flags;
+  Step step = d.step;
+  uint32_t i = s.i, out = s.out;
+  while (i < s.stop_in && out < s.stop_out) {
+    if (step == Step::Flags && input_length - i >= kGroupInput && capacity - out >= kGroupOutput) {
+      const uint8_t* in = input + i;
+      uint8_t* op = t.base + out;
+      // The rest of the group: a new flag byte's eight items, or those the last one has left
+      // (its unused flags sit above the next item's bit, each with a set bit 8 places higher).
+      uint32_t matches;
+      if ((flags & 0x200) == 0) {
+        matches = (~uint32_t(*in++) & 0xffu) | 0x100u;
+      } else {
+        const uint32_t left = uint32_t(std::popcount(flags >> 9));
+        matches = (~(flags >> 1) & ((1u << left) - 1)) | 1u << left;
+      }
+      flags = 0;  // every flag of the group used
+      // In the output a move may run past an item's end only with 67 more input bytes after
+      // its flag byte and room for four groups: the group takes at most 16 of them, and the
+      // other 51 (at most 6 flag bytes and one unfinished match among them) write at least 44
+      // bytes right behind it, more than the 29 a move may run past, before the call returns.
+      // So nothing past the returned length is ever touched.
+      constexpr uint32_t kRoom = kWindow ? kGroupOutput : 4 * kGroupOutput;
+      constexpr uint32_t kAhead = kWindow ? kWindowLookAhead : kLookAhead;
+      if (input_length - i >= kAhead && capacity - out >= kRoom) {
+        // Whole groups with the wide moves while the look-ahead and the room last.
+        const uint8_t* const in_end = input + input_length - kAhead;
+        uint8_t* const op_end = t.base + std::min(capacity - kRoom, s.stop_out);
+        decode_items<true, kOlder>(matches, in, op, t);
+        while (in <= in_end && op <= op_end) {
+          prefetch_ahead(in, op);
+          const uint32_t group = *in++;
+          if (group == 0xff) {
+            // Eight literals, as noise packs.
+            copy_fixed<8>(op, in);
+            in += 8;
+            op += 8;
+            continue;
+          }
+          decode_items<true, kOlder>((~group & 0xffu) | 0x100u, in, op, t);
+        }
+      } else {
+        decode_items<false, kOlder>(matches, in, op, t);
+      }
+      i = uint32_t(in - input);
+      out = uint32_t(op - t.base);
+      continue;
+    }
+    if (step == Step::Flags) {
+      flags >>= 1;
+      if ((flags & 0x100) == 0) flags = uint32_t(input[i++]) | 0xff00;
+      step = Step::Item;
+      continue;
+    }
+    if (step == Step::Item) {
+      uint8_t c = input[i++];
+      if (flags & 1) {
+        if (out == capacity) {
+          d.overrun = true;
+          break;
+        }
+        t.base[out++] = c;
+        step = Step::Flags;
+      } else {
+        d.match_pos = c;
+        step = Step::MatchSecond;
+      }
+      continue;
+    }
+    uint8_t c = input[i++];
+    uint32_t pos = d.match_pos | (uint32_t(c & 0xf0) << 4);
+    uint32_t length = (c & 15u) + kLzssMinMatch;
+    if (length > capacity - out) {
+      length = capacity - out;
+      d.overrun = true;
+    }
+    copy_match_exact<kOlder>(t, out, match_distance(t.first_wp, out, pos), length);
+    out += length;
+    step = Step::Flags;
+    if (d.overrun) break;
+  }
+  d.flags = flags;
+  d.step = step;
+  s.i = i;
+  s.out = out;
 }
 
 }  // namespace
@@ -168,104 +318,49 @@ uint32_t lzss_unpacked_length(const uint8_t* block) { return read_u32le(block + 
 uint32_t lzss_decode(const uint8_t* input, uint8_t* output, uint32_t input_length, bool reset,
                      uint32_t output_capacity) {
   LzssDecoder& d = g_decoder;
+  if (d.fill == 0) d.fill = kLzssRingSize;
   if (reset) decoder_reset();
   if (d.overrun) return 0;
-  // The ring is brought up to date once, at the end of the call.
-  const uint8_t* ring = d.ring;
+  if (d.fill + kCallRoom > kWindowSize) {
+    std::memmove(d.window, d.window + d.fill - kLzssRingSize, kLzssRingSize);
+    d.fill = kLzssRingSize;
+  }
   const uint32_t first_wp = d.write_pos;
-  uint32_t flags = d.flags;
-  Step step = d.step;
-
-  // The longest a group of eight items can read and write. A group whose bytes are all here
-  // and whose output fits is taken whole. Its moves may run past an item's end only with 67
-  // more input bytes after its flag byte and room for four groups: the group takes at most 16
-  // of them, and the other 51 (at most 6 flag bytes and one unfinished match among them) write
-  // at least 44 bytes right behind it, more than the 29 a move may run past, before the call
-  // returns. So nothing past the returned length is ever touched.
-  constexpr uint32_t kGroupInput = 17, kGroupOutput = 8 * (15 + kLzssMinMatch);
-  uint32_t out = 0;
-  uint32_t i = 0;
-  while (i < input_length) {
-    if (step == Step::Flags && input_length - i >= kGroupInput &&
-        output_capacity - out >= kGroupOutput) {
-      const uint8_t* in = input + i;
-      uint8_t* op = output + out;
-      // The rest of the group: a new flag byte's eight items, or those the last one has left
-      // (its unused flags sit above the next item's bit, each with a set bit 8 places higher).
-      uint32_t matches;
-      if ((flags & 0x200) == 0) {
-        matches = (~uint32_t(*in++) & 0xffu) | 0x100u;
-      } else {
-        const uint32_t left = uint32_t(std::popcount(flags >> 9));
-        matches = (~(flags >> 1) & ((1u << left) - 1)) | 1u << left;
-      }
-      flags = 0;  // every flag of the group used
-      if (input_length - i >= 4 * kGroupInput && output_capacity - out >= 4 * kGroupOutput) {
-        // Whole groups with the wide moves while the look-ahead and the room last.
-        const uint8_t* const in_end = input + input_length - 4 * kGroupInput;
-        uint8_t* const op_end = output + output_capacity - 4 * kGroupOutput;
-        decode_items<true>(matches, in, op, output, ring, first_wp);
-        while (in <= in_end && op <= op_end) {
-          const uint32_t group = *in++;
-          if (group == 0xff) {
-            // Eight literals, as noise packs.
-            copy_fixed<8>(op, in);
-            in += 8;
-            op += 8;
-            continue;
-          }
-          decode_items<true>((~group & 0xffu) | 0x100u, in, op, output, ring, first_wp);
-        }
-      } else {
-        decode_items<false>(matches, in, op, output, ring, first_wp);
-      }
-      i = uint32_t(in - input);
-      out = uint32_t(op - output);
-      continue;
-    }
-    if (step == Step::Flags) {
-      flags >>= 1;
-      if ((flags & 0x100) == 0) flags = uint32_t(input[i++]) | 0xff00;
-      step = Step::Item;
-      continue;
-    }
-    if (step == Step::Item) {
-      uint8_t c = input[i++];
-      if (flags & 1) {
-        if (out == output_capacity) {
-          d.overrun = true;
-          break;
-        }
-        output[out++] = c;
-        step = Step::Flags;
-      } else {
-        d.match_pos = c;
-        step = Step::MatchSecond;
-      }
-      continue;
-    }
-    uint8_t c = input[i++];
-    uint32_t pos = d.match_pos | (uint32_t(c & 0xf0) << 4);
-    uint32_t length = (c & 15u) + kLzssMinMatch;
-    if (length > output_capacity - out) {
-      length = output_capacity - out;
-      d.overrun = true;
-    }
-    copy_match(output, out, ring, first_wp, pos, length);
-    step = Step::Flags;
-    if (d.overrun) break;
+  // Straight to the output while the look-ahead and the room for the wide moves last: first the
+  // ring's worth whose matches may reach back past the call, then the rest.
+  const uint32_t stop_in = input_length >= kLookAhead ? input_length - kLookAhead + 1 : 0;
+  const uint32_t stop_out =
+      output_capacity >= 4 * kGroupOutput ? output_capacity - 4 * kGroupOutput + 1 : 0;
+  Stretch s{input, input_length, 0, stop_in, 0, output_capacity, std::min(stop_out, kLzssRingSize)};
+  decode_stretch<false, true>(s, Target{output, d.window + d.fill, first_wp});
+  if (s.out >= kLzssRingSize && !d.overrun) {
+    s.stop_out = stop_out;
+    decode_stretch<false, false>(s, Target{output, nullptr, first_wp});
   }
-  const uint32_t wp = (first_wp + out) & kRingMask;
-  // The last bytes written (at most a ring's worth) end at the write position.
-  if (const uint32_t kept = std::min(out, kLzssRingSize)) {
-    const uint32_t from = (wp - kept) & kRingMask;
-    const uint32_t first = std::min(kept, kLzssRingSize - from);
-    std::memcpy(d.ring + from, output + out - kept, first);
-    std::memcpy(d.ring, output + out - kept + first, kept - first);
+  uint32_t out = s.out;
+  // The end goes to the window behind the ring's last bytes: those of the output join them. It is
+  // short, as less than the look-ahead is left of the input or less than four groups' room of
+  // the output, so it fits the call's room with the moves past its last byte.
+  uint32_t copied = 0;
+  uint8_t* rest = d.window + d.fill;
+  if (out >= kLzssRingSize) {
+    copy_ring(d.window, output + out - kLzssRingSize);
+    rest = d.window + kLzssRingSize;
+    copied = out;
+  } else if (out > 0) {
+    std::memcpy(rest, output, out);
+    rest += out;
+    copied = out;
   }
-  d.write_pos = wp;
-  d.flags = flags;
-  d.step = step;
+  if (s.i < input_length && !d.overrun) {
+    Stretch end{input, input_length, s.i, input_length, 0, output_capacity - copied, UINT32_MAX};
+    decode_stretch<true, false>(end, Target{rest, nullptr, first_wp + copied});
+    std::memcpy(output + copied, rest, end.out);
+    rest += end.out;
+    out += end.out;
+  }
+  d.fill = uint32_t(rest - d.window);
+  d.write_pos = (first_wp + out) & kRingMask;
   if (d.overrun) {
     DbgPrintf("lzss: packed stream runs past its unpacked length; the rest is dropped\n");
     DbgReportOnce(kModule, __LINE__);

@@ -286,4 +286,108 @@ TEST(Lzss, NoCallWritesPastItsLastByte) {
   }
 }
 
+// A call that writes more than a ring's worth takes the bytes after it straight to the output
+// and its last ones through the decoder's own room: cut or bounded anywhere near its end,
+// nothing past the bytes it returns is written, and the rest follows in a second call as the
+// plain reading has it.
+TEST(Lzss, LongCallsWriteNothingPastTheirLastByte) {
+  constexpr uint32_t kMask = kLzssRingSize - 1;
+  for (uint32_t length : {3u, 18u}) {
+    for (uint32_t tail_groups : {0u, 1u, 3u, 6u}) {
+      Bytes stream;
+      uint32_t total = 0;
+      auto literal_group = [&](uint8_t seed) {
+        stream.push_back(0xff);
+        for (uint8_t k = 0; k < 8; ++k) stream.push_back(uint8_t(seed + 7 * k));
+        total += 8;
+      };
+      // Eight matches reading from `distance` bytes back, 32 or more.
+      auto match_group = [&](uint32_t distance, uint32_t match_length) {
+        stream.push_back(0x00);
+        for (uint32_t k = 0; k < 8; ++k) {
+          const uint32_t pos = (kLzssRingStart + total - distance) & kMask;
+          stream.push_back(uint8_t(pos));
+          stream.push_back(uint8_t((pos >> 8) << 4 | (match_length - kLzssMinMatch)));
+          total += match_length;
+        }
+      };
+      for (uint8_t g = 0; g < 5; ++g) literal_group(uint8_t(0x10 * g));
+      for (uint32_t g = 0; total < kLzssRingSize + 300; ++g)
+        match_group(std::min(total, 33 + 37 * g % 900), 18);
+      for (uint32_t g = 0; g < 4; ++g) match_group(33 + g, length);
+      for (uint32_t g = 0; g < tail_groups; ++g) literal_group(uint8_t(0x81 + g));
+      const uint32_t size = uint32_t(stream.size());
+      std::vector<std::pair<uint32_t, uint32_t>> calls;  // (cut, capacity)
+      for (uint32_t cut = size - 90; cut <= size; ++cut) {
+        calls.emplace_back(cut, 1u << 16);
+        calls.emplace_back(cut, total);
+      }
+      for (uint32_t capacity = total - 150; capacity < total; ++capacity)
+        calls.emplace_back(size, capacity);
+      for (const auto& [cut, capacity] : calls) {
+        SCOPED_TRACE(testing::Message() << "length " << length << " tail " << tail_groups << " cut "
+                                        << cut << " capacity " << capacity);
+        RingModel model;
+        Bytes want(capacity + 64, 0xEE), got(capacity + 64, 0xEE);
+        const uint32_t want_a = model.decode(stream.data(), want.data(), cut, true, capacity);
+        const uint32_t got_a = lzss_decode(stream.data(), got.data(), cut, true, capacity);
+        ASSERT_EQ(got_a, want_a);
+        ASSERT_EQ(got, want);
+        model.decode(stream.data() + cut, want.data() + want_a, size - cut, false,
+                     capacity - want_a);
+        lzss_decode(stream.data() + cut, got.data() + got_a, size - cut, false, capacity - got_a);
+        ASSERT_EQ(got, want);
+      }
+    }
+  }
+}
+
+// A block's first matches may read the ring positions from the start address up, which a reset
+// leaves as the blocks before wrote them.
+TEST(Lzss, NewBlockReadsTheRingEndTheLastBlockLeft) {
+  RingModel model;
+  // Literals only, so the last block's length alone says where its bytes went; the first case
+  // writes every position, and a block of none keeps what the one before left.
+  for (uint32_t last_length : {5003u, 0u, 18u, 30u, 4096u}) {
+    const Bytes last = fixture::lzss_pack(fixture::noise_bytes(last_length, last_length), true);
+    // Matches reading positions 4078 (all 18 of them), 4085 and 4095 on, wrapping to 0.
+    const Bytes next = {0x00, 0xee, 0xff, 0xf5, 0xf3, 0xff, 0xf2};
+    for (const Bytes* stream : {&last, &next}) {
+      const uint32_t n = uint32_t(stream->size()), capacity = 8192;
+      Bytes want(capacity, 0xEE), got(capacity, 0xEE);
+      ASSERT_EQ(lzss_decode(stream->data(), got.data(), n, true, capacity),
+                model.decode(stream->data(), want.data(), n, true, capacity));
+      EXPECT_EQ(got, want) << "after " << last_length;
+    }
+  }
+}
+
+// Within a call a match's bytes are older than the call up to a ring's worth of output, and lie
+// in the output after it: matches reaching back a whole ring, on both sides of that point.
+TEST(Lzss, MatchesReachBackAWholeRingAcrossTheCallStart) {
+  RingModel model;
+  // Whole groups, so that the second call starts with a flag byte.
+  const Bytes first = fixture::lzss_pack(fixture::noise_bytes(304, 8), true);
+  // The second call: 4000 bytes of literals, then matches of 3 bytes from a ring's worth back.
+  Bytes second = fixture::lzss_pack(fixture::noise_bytes(4000, 9), true);
+  for (int g = 0; g < 30; ++g) {
+    second.push_back(0x00);
+    for (int k = 0; k < 8; ++k) {
+      const uint32_t pos = (kLzssRingStart + 304 + 4000 + 24 * g + 3 * k) & (kLzssRingSize - 1);
+      second.push_back(uint8_t(pos));
+      second.push_back(uint8_t((pos >> 8) << 4));
+    }
+  }
+  const uint32_t capacity = 8192;
+  Bytes want(capacity, 0xEE), got(capacity, 0xEE);
+  ASSERT_EQ(lzss_decode(first.data(), got.data(), uint32_t(first.size()), true, capacity),
+            model.decode(first.data(), want.data(), uint32_t(first.size()), true, capacity));
+  // Its own buffer, so that a read before it is caught.
+  Bytes want2(capacity, 0xEE), got2(capacity, 0xEE);
+  const uint32_t n = uint32_t(second.size());
+  ASSERT_EQ(lzss_decode(second.data(), got2.data(), n, false, capacity),
+            model.decode(second.data(), want2.data(), n, false, capacity));
+  EXPECT_EQ(got2, want2);
+}
+
 }  // namespace
