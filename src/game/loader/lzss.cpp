@@ -355,7 +355,8 @@ uint32_t lzss_decode(const uint8_t* input, uint8_t* output, uint32_t input_lengt
   if (s.i < input_length && !d.overrun) {
     Stretch end{input, input_length, s.i, input_length, 0, output_capacity - copied, UINT32_MAX};
     decode_stretch<true, false>(end, Target{rest, nullptr, first_wp + copied});
-    std::memcpy(output + copied, rest, end.out);
+    // A call with no room may come without a buffer.
+    if (end.out > 0) std::memcpy(output + copied, rest, end.out);
     rest += end.out;
     out += end.out;
   }

@@ -146,6 +146,16 @@ TEST(Lzss, OverlongStreamIsBoundedAndReportedOnce) {
   EXPECT_EQ(lzss_unpack_block(whole.data(), 18, out.data(), 50), 1);
 }
 
+// A block whose header says it unpacks to nothing is read into no buffer at all (an empty
+// vector's), by either form, and gives nothing.
+TEST(Lzss, ABlockOfNoBytesNeedsNoBuffer) {
+  Bytes stream = fixture::lzss_pack(fixture::compressible_bytes(300, 5));
+  Bytes block = fixture::packed_block_from_stream(stream, 0);
+  EXPECT_EQ(lzss_unpack_block(block.data(), uint32_t(block.size()), nullptr, 0), 0);
+  ASSERT_EQ(lzss_stream_begin(block.data()), 0);
+  EXPECT_EQ(lzss_stream_decode(block.data() + 16, nullptr, uint32_t(block.size()) - 16), 0);
+}
+
 // The plain reading of the format, one byte at a time through the ring, with the decoder's
 // state carried between calls: what every faster decoder must agree with.
 struct RingModel {
