@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "class/c_motion.h"
@@ -90,6 +91,29 @@ TEST_F(Em27, TheSpoutMakesOneHundredAndTwentyFiveDropsOfWhichNinetySevenLiveAndT
   EXPECT_EQ(drops, want);
   EXPECT_EQ(drops.size(), 97u);
   EXPECT_EQ(streams.size(), 3u);
+}
+
+// The drops slow on x and z to a stop: none turns back on either axis, and some come to rest.
+TEST_F(Em27, TheDropsSlowToAStopWithoutTurningBack) {
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  em27_spout_fx(e);
+  std::map<uint16_t, std::pair<float, float>> first;  // each drop's first x and z speeds
+  uint32_t turned = 0, stopped = 0;
+  for (uint32_t n = 0; n < 400; ++n) {
+    effect_update_all(0);
+    for (EffectInstance* d : live(kEm27Drop)) {
+      if (em27_fx_fields(d).phase == 0) continue;
+      auto [it, added] =
+          first.emplace(em27_fx_fields(d).count, std::pair{d->velocity.x, d->velocity.z});
+      if (added) continue;
+      const auto [x0, z0] = it->second;
+      turned += d->velocity.x * x0 < 0.0f || d->velocity.z * z0 < 0.0f;
+      stopped += (x0 != 0.0f && d->velocity.x == 0.0f) || (z0 != 0.0f && d->velocity.z == 0.0f);
+    }
+  }
+  EXPECT_EQ(turned, 0u);
+  EXPECT_GT(stopped, 0u);
 }
 
 // The spout leaves from the mouth, joint 2 (the model's joints stand one apart up its chain).
