@@ -129,7 +129,7 @@ TEST_F(Em32, ModeOneThrowsOnlyOutOfViewAndLevelWithTheTarget) {
 }
 
 // At 560 from its target (band 3 whatever the jitter) the think takes band 3's choice row: cells
-// 0-3 of each eight keep to mode 0 (it stands), cells 4-7 give mode 1 (it attacks).
+// 0-3 of its eights keep to mode 0 (it stands), cells 4-7 give mode 1 (it attacks).
 TEST_F(Em32, AtMidRangeTheThinkAttacksOnlyOnTheChoiceCellsOfModeOne) {
   // The fast-random word before w.
   auto back = [](uint32_t w) {
@@ -138,7 +138,7 @@ TEST_F(Em32, AtMidRangeTheThinkAttacksOnlyOnTheChoiceCellsOfModeOne) {
   };
   // The word whose third draw (after the think's own and the band's jitter) falls on the cell.
   auto word_for_cell = [&](uint32_t cell) { return back(back(back(cell << 8))); };
-  for (uint32_t cell : {3u, 4u, 11u, 12u}) {
+  for (uint32_t cell = 0; cell < 8; ++cell) {
     EnemyObject* e = make();
     ASSERT_NE(e, nullptr);
     place_player(e, 560.0f);
@@ -150,7 +150,7 @@ TEST_F(Em32, AtMidRangeTheThinkAttacksOnlyOnTheChoiceCellsOfModeOne) {
     g_System.fast_random[0] = word_for_cell(cell);
     script_rand({0, 0, 0, 0});
     em01_think(e);
-    EXPECT_EQ(e->state, (cell & 7) >= 4 ? 2 : 0) << "cell " << cell;
+    EXPECT_EQ(e->state, cell >= 4 ? 2 : 0) << "cell " << cell;
     for (auto& s : table->player.slots) s = TargetAttacker{};
     enemy_remove(e);
     frame(2);
