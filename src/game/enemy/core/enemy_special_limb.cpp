@@ -40,8 +40,6 @@ void start(GameObject* o, const ActLimbDeath* r) {
 void cut(GameObject* o, const ActLimbDeath* r) {
   EnemyObject* e = enemy_of(o);
   if (obj_vertex_copy_flip(o) == 0) return;
-  e->turn_count = 0;
-  e->turn_angle = 0;
   if (ModelJoint* j = joint_cut_loose(o, r->flying_joint)) joint_pose(j, 0, o->angles.y);
   joint_attach(o, r->attached_joint, r->flying_joint);
   const bool small = (e->kind_flags & kKindSmall) != 0;

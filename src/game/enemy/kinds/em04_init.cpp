@@ -172,7 +172,6 @@ Em04Work* em04_work(GameObject* o) {
 void em04_init(GameObject* o) {
   EnemyObject* e = enemy_of(o);
   e->flags |= kObjStepsAlways;
-  e->coll_flags = 0;
   e->hit_state = 0;
   e->target_level = 0;
   e->frame_hook = obj_code_register(em04_draw);

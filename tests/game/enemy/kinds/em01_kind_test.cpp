@@ -3,6 +3,7 @@
 // the limb joints.
 #include <cstring>
 #include <set>
+#include <utility>
 
 #include "base/rand.h"
 #include "class/c_model.h"
@@ -143,6 +144,28 @@ TEST_F(Em01, AttackModeOneByDifficultyOverTheRandomBit) {
     enemy_remove(e);
     frame(2);
   }
+}
+
+// Band 2's mode-1 row alternates the far strike (pick 2, sequence 16) with pick 3 (sequence
+// 17): out of view the first cell's far strike is taken; wholly in view it is drawn again until
+// a cell of pick 3 comes up.
+TEST_F(Em01, BandTwosFarStrikeIsTakenOutOfViewAndDrawnAgainInView) {
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  TargetTable* table = target_table();
+  for (auto& s : table->player.slots) s = TargetAttacker{};
+  table->player.slots[0] = TargetAttacker{400.0f, emu::cptr<GameObject>(e)};
+  Em01Work* w = em01_work(e);
+  for (const auto& [in_view, sequence] : {std::pair{0, 16u}, std::pair{1, 17u}}) {
+    w->view.in_view = uint8_t(in_view);
+    w->seq.los_blocked = 0;
+    enemytest::script_fast_random(0);  // the first draw: cell 0
+    script_rand({0, 0, 0, 0});         // the attack chance taken: mode 1
+    em01_attack_choose(e, 1, 2);
+    EXPECT_EQ(e->state, 2) << "in view " << in_view;
+    EXPECT_EQ(w->seq.seq_first >> 8, sequence) << "in view " << in_view;
+  }
+  for (auto& s : table->player.slots) s = TargetAttacker{};
 }
 
 TEST_F(Em01, RangeBandEdgesMoveWithTheJitter) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "class/c_model.h"
 #include "game/effect/effect_core.h"
 #include "game/effect/effect_services.h"
 #include "game/enemy/core/enemy.h"
@@ -117,6 +118,34 @@ class Em04World : public KindWorld {
     return n;
   }
 };
+
+// The set-up turns the two side joints out to either side about their own place.
+TEST_F(Em04World, TheSetUpTurnsItsTwoSideJointsOutToEitherSide) {
+  EnemyObject* e = make_enemy(0x04);
+  ASSERT_NE(e, nullptr);
+  e->position = kindtest::kEnemyAt;
+  Model* m = give_model(e, 34);
+  ASSERT_NE(m, nullptr);
+  const Vec4 place30 = model_joint(m, 30)->local.row[3], place32 = model_joint(m, 32)->local.row[3];
+  frame();
+  struct Case {
+    uint32_t joint;
+    int16_t yaw;
+    float side;  // the joint's own x axis turned to -z or +z
+    Vec4 place;
+  };
+  for (const Case& c : {Case{30, 0xc00, 1.0f, place30}, Case{32, 0x400, -1.0f, place32}}) {
+    const ModelJoint* j = model_joint(m, c.joint);
+    EXPECT_EQ(j->angles[1], c.yaw) << c.joint;
+    EXPECT_NEAR(j->local.row[0].x, 0.0f, 1e-4f) << c.joint;
+    EXPECT_NEAR(std::fabs(j->local.row[0].z), 1.0f, 1e-4f) << c.joint;
+    EXPECT_NEAR(j->local.row[0].z * c.side, std::fabs(j->local.row[0].z), 1e-4f) << c.joint;
+    EXPECT_EQ(j->local.row[3].x, c.place.x) << c.joint;
+    EXPECT_EQ(j->local.row[3].y, c.place.y) << c.joint;
+    EXPECT_EQ(j->local.row[3].z, c.place.z) << c.joint;
+  }
+  EXPECT_EQ(model_joint(m, 31)->angles[1], 0) << "the joint between them keeps its pose";
+}
 
 TEST_F(Em04World, AHitWhileSurfacingStartsTheLeapOutAtOnce) {
   EnemyObject* e = spawn(0x04, 12);

@@ -60,6 +60,31 @@ TEST_F(Em05Kind, AGuardedFrontHitIsBlockedByTheShieldedFormAndTakenByTheOther) {
   }
 }
 
+// Set on another enemy, it keeps that target while the enemy stands (on a draw not 0 mod 8), and
+// takes a new one (here the player) once the enemy is off its feet.
+TEST_F(Em05Kind, ItDropsAnEnemyTargetOnlyOnceThatEnemyIsOffItsFeet) {
+  struct Case {
+    uint8_t level;
+    bool player;
+  };
+  for (const Case c : {Case{3, false}, Case{2, true}}) {
+    EnemyObject* e = make(0x05);
+    EnemyObject* other = make(0x05);
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(other, nullptr);
+    other->target_level = c.level;
+    e->target = other;
+    e->target_point = &other->position;
+    script_rand({1, 1, 1, 1, 1, 1, 1, 1});
+    em05_think(e);
+    EXPECT_EQ(e->target.get(), c.player ? static_cast<GameObject*>(player) : other)
+        << "level " << int(c.level);
+    enemy_remove(e);
+    enemy_remove(other);
+    frame(2);
+  }
+}
+
 // Kind 0x05 without the group flag holds one slot: from the third it keeps off, circling or
 // backing away; without a slot it circles by row 2.
 TEST_F(Em05Kind, BeyondItsSlotLimitKind05KeepsOffAndNeverAttacks) {

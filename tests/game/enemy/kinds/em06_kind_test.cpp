@@ -252,6 +252,28 @@ TEST_F(Em06, TheHoldStepLetsGoWhenItsEnemyIsGone) {
   EXPECT_EQ(player->state, 0) << "pl_interact_end(0)";
 }
 
+// While the player is squeezed, the hold step throws it off once its enemy's grab is shaken
+// off; the same parameter in any other state of the enemy is not a shake-off.
+TEST_F(Em06, TheHoldStepThrowsThePlayerOffOnlyWhenTheGrabIsShakenOff) {
+  struct Case {
+    uint8_t state, sub_state;
+    bool thrown;
+  };
+  for (const Case c : {Case{2, 1, true}, Case{3, 1, false}, Case{2, 0, false}}) {
+    EnemyObject* e = standing(kEm06Kind, 150.0f);
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(pl_interact_begin(player, e, pl_interact_routine_add(em06_grab_hold), true));
+    player->sub_state = 2;  // squeezed in the hold
+    enemy_state_set(e, c.state, c.sub_state, 9);
+    em06_grab_hold(player);
+    EXPECT_EQ(player->sub_state == 3, c.thrown)
+        << "state " << int(c.state) << " sub-state " << int(c.sub_state);
+    pl_interact_end(player, 0);
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
 // The held motions have rows for character types 0-3: a character 4 is never seized.
 TEST_F(Em06, TheGrabCheckRefusesACharacterWithoutHeldMotions) {
   EnemyObject* e = standing(kEm06Kind, 150.0f);

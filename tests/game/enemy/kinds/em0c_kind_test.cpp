@@ -175,6 +175,27 @@ TEST_F(Em0c, AKilledFlyerDissolvesFallingOrCrashesByTheFloorAtFrameEighty) {
   }
 }
 
+// Falling toward a floor it saw at frame 80, it dissolves as it falls once no floor is under it.
+TEST_F(Em0c, AFlyerFallingToAFloorNoLongerUnderItDissolvesAsItFalls) {
+  EnemyObject* e = make(300.0f);
+  ASSERT_NE(e, nullptr);
+  e->hp = -1;
+  e->busy = 1;
+  enemy_state_set(e, 3, 34);
+  for (uint32_t n = 0; n < 200 && e->parameter != 3; ++n) run();
+  ASSERT_EQ(e->parameter, 3) << "falling toward the floor";
+  e->position.x = 9000.0f;  // past the floor's grid
+  bool disposed_falling = false;
+  for (uint32_t n = 0; n < 400 && listed(e) && e->routine == kRoutineMain; ++n) {
+    run();
+    disposed_falling |= e->parameter == 2 && e->dispose.phase != 0;
+  }
+  EXPECT_TRUE(disposed_falling);
+  EXPECT_TRUE(!listed(e) || e->routine >= kRoutineEnd);
+  if (listed(e)) enemy_remove(e);
+  frame(2);
+}
+
 // Slot 35 of the reaction table is empty: the code runs the flinch of slot 0.
 TEST_F(Em0c, ReactionCodeThirtyFiveRunsTheFlinchOfSlotZero) {
   EnemyObject* e = make(300.0f);

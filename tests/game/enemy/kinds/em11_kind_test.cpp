@@ -238,6 +238,42 @@ TEST_F(Em11Kind, ALandedSnatchHoldsOnlyTheCharactersWithHoldMotions) {
   player->kind = 0;
 }
 
+// A snatch that closes in without reaching the player gives up on its 120th frame.
+TEST_F(Em11Kind, ASnatchThatNeverReachesThePlayerEndsOnItsHundredAndTwentiethFrame) {
+  EnemyObject* e = idle();
+  ASSERT_NE(e, nullptr);
+  e->target = player;
+  e->target_point = &player->position;
+  e->sub_state = 1;
+  e->parameter = 0;
+  uint32_t frames = 0;
+  while (frames < 300 && e->parameter != 2) {
+    em11::snatch(e);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 120u);
+  EXPECT_EQ(em11_work(e)->snatching, 0);
+}
+
+// The first hover coasts on with the speed it had and comes to rest before its 180-frame limit.
+TEST_F(Em11Kind, TheFirstHoverCoastsToRestBeforeItsLimit) {
+  EnemyObject* e = idle();
+  ASSERT_NE(e, nullptr);
+  e->target_point = &e->position;
+  e->move_vel = Vec4{3.0f, 0.0f, 0.0f, 0.0f};
+  e->sub_state = 0;
+  e->parameter = 0;
+  const float x0 = e->position.x;
+  uint32_t frames = 0;
+  while (frames < 300 && e->parameter != 2) {
+    em11::state_hover(e);
+    ++frames;
+  }
+  EXPECT_LT(frames, 180u);
+  EXPECT_GT(e->position.x, x0 + 20.0f) << "it coasted on";
+  EXPECT_EQ(e->move_vel.x, 0.0f);
+}
+
 TEST_F(Em11Kind, TheLootLimitOfAPlacementBytePastTheTableIsTheKindsOwnPick) {
   struct Case {
     uint8_t kind_bits, limit_index, loot;

@@ -8,9 +8,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "class/c_model.h"
+#include "class/c_motion.h"
 #include "class/c_system.h"
 #include "emu/memory/console_memory.h"
 #include "fixtures/effect_data_builder.h"
@@ -405,6 +407,65 @@ TEST_F(Em13Kind, TheChoiceFollowsTheDistanceClassAndItsDraws) {
 }  // namespace
 
 namespace {
+
+// At the middle distance, turned from the target by more than its window, it walks round by the
+// side of the turn: walk 2 one way, walk 3 the other.
+TEST_F(Em13Kind, AtTheMiddleDistanceItWalksRoundByTheSideOfTheTurn) {
+  const Mat4 saved = Vu0ClipPlaneMatrix;
+  Vu0ClipPlaneMatrix = view_planes(-1.0e6f);
+  EnemyObject* e = warrior();
+  ASSERT_NE(e, nullptr);
+  const int16_t yaw = e->angles.y;
+  uint8_t walks[2] = {};
+  for (int32_t side : {0, 1}) {
+    obj_set_yaw_matrix(e, yaw);
+    e->target_distance = 600.0f;
+    e->target_angle = uint16_t((yaw + (side ? -0x200 : 0x200)) & 0xfff);
+    enemy_state_set(e, 0);
+    kindtest::script_rand({2});
+    em13_choose(e);
+    EXPECT_EQ(e->state, 1) << "side " << side;
+    walks[side] = e->parameter;
+  }
+  EXPECT_EQ(walks[0], 3);
+  EXPECT_EQ(walks[1], 2);
+  Vu0ClipPlaneMatrix = saved;
+}
+
+// The first chain: its three motions in turn, the last one striking with hit parameter 33.
+TEST_F(Em13Kind, TheFirstChainsLastMotionStrikesWithItsOwnHitParameter) {
+  EnemyObject* e = warrior();
+  ASSERT_NE(e, nullptr);
+  enemy_state_set(e, 2, 1, 0);
+  std::vector<std::pair<uint32_t, uint8_t>> seen;
+  for (uint32_t n = 0; n < 400 && e->state == 2; ++n) {
+    run();
+    const std::pair<uint32_t, uint8_t> now{motion_of(e), e->hit_param};
+    if (e->state == 2 && (seen.empty() || seen.back() != now)) seen.push_back(now);
+  }
+  EXPECT_EQ(seen, (std::vector<std::pair<uint32_t, uint8_t>>{{0x5b, 32}, {0x51, 32}, {0x52, 33}}));
+}
+
+// A light hit plays the flinch of the side it came from from the motion's first frame.
+TEST_F(Em13Kind, ALightHitPlaysTheFlinchOfItsSideFromTheFirstFrame) {
+  for (uint8_t side = 0; side < 4; ++side) {
+    EnemyObject* e = warrior();
+    ASSERT_NE(e, nullptr);
+    e->hp = 100;
+    hit_from_player(e, 0, 0);
+    e->last_hit.direction_class = side;
+    e->hits_taken = 0;
+    e->hit_stop = 0;
+    enemy_state_set(e, 3, 0);
+    frame();
+    auto* c = static_cast<MotionControllerLayers*>(e->motion_links.motion_current.get());
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(motion_of(e), 0x80u + side) << "side " << int(side);
+    EXPECT_EQ(motion_get_frame(c, 0), 1) << "side " << int(side);
+    enemy_remove(e);
+    frame(2);
+  }
+}
 
 // The throw: the charge at frame 3 (4 when fast), the bolt once between frames 104 and 107 with
 // the fast flag, the wait after it.

@@ -4,11 +4,13 @@
 
 #include "game/enemy/core/enemy.h"
 #include "game/enemy/kinds/em21.h"
+#include "game/enemy/kinds/em21_internal.h"
 #include "game/object/hit_volume.h"
 #include "game/object/object_manager.h"
 #include "game/player/character_block.h"
 #include "game/player/player_object.h"
 #include "game/record/game_record.h"
+#include "game/stage/area_state.h"
 #include "kinds_fixture.h"
 #include "sdk/vu0_math.h"
 
@@ -110,6 +112,44 @@ TEST_F(Em21Kind, ThePostedStrikeCooldownLiesBetweenSixteenAndSixtyOverAllResidue
   script_rand({0, 0});
   em21_think_post(e);
   EXPECT_NE(e->state, 2);
+}
+
+// Posted, with its target ahead: up to 300 away it strikes, past that it steps in.
+TEST_F(Em21Kind, APostedEm21StrikesUpToThreeHundredAwayAndStepsInPastIt) {
+  EnemyObject* e = make(0x21, 0, kEm21Posted);
+  Em21KindWork* w = em21_work_of(e);
+  ASSERT_NE(w, nullptr);
+  struct Case {
+    float distance;
+    uint8_t state;
+  };
+  for (const Case c : {Case{300.0f, 2}, Case{301.0f, 1}}) {
+    aim_at_player(e);
+    e->target_distance = c.distance;
+    w->strike_cooldown = 0;
+    script_rand({0, 0});
+    em21_think_post(e);
+    EXPECT_EQ(e->state, c.state) << c.distance;
+    EXPECT_EQ(e->parameter, 0) << c.distance;
+  }
+}
+
+// The set-up posts an em21 in the two areas of its posts, and in no other.
+TEST_F(Em21Kind, ItIsPostedInTheTwoPostAreasOnly) {
+  struct Case {
+    uint16_t area;
+    bool posted;
+  };
+  for (const Case c :
+       {Case{0xc0d, true}, Case{0xc0e, true}, Case{0xc0c, false}, Case{0xc0f, false}}) {
+    g_AreaState.area = c.area;
+    EnemyObject* e = make(0x21);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(em21_posted(e), c.posted) << std::hex << c.area;
+    enemy_remove(e);
+    frame(2);
+  }
+  g_AreaState.area = 0;
 }
 
 TEST_F(Em21Kind, ThePoseRepeatsItsMotionAndTakesNoHit) {

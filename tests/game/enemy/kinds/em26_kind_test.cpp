@@ -3,6 +3,9 @@
 // player's blinking volumes.
 #include "game/enemy/kinds/em26.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "game/object/hit_volume.h"
 #include "game/part/part.h"
 #include "game/player/character_records.h"
@@ -99,6 +102,25 @@ TEST_F(Em26, SpawnModeAndAreaChooseTheBodySetUp) {
     enemy_remove(e);
     frame(2);
   }
+}
+
+// In the areas that hold it in place an em26 of spawn mode 0 stands fixed; in the areas beside
+// them it can be pushed.
+TEST_F(Em26, InItsFixedAreasItStandsFixedAndInTheAreasBesideThemNot) {
+  const uint16_t fixed[] = {0x303, 0x033, 0x30a, 0x601, 0x602, 0x603, 0xb02, 0xb27, 0xb38,
+                            0xb45, 0xb58, 0xb5d, 0xb75, 0xb7a, 0xb94, 0xb9f, 0xb14};
+  for (const uint16_t area : fixed) {
+    for (const uint16_t a : {area, uint16_t(area + 1)}) {
+      const bool want = std::find(std::begin(fixed), std::end(fixed), a) != std::end(fixed);
+      g_AreaState.area = a;
+      EnemyObject* e = make(1000.0f, 0);
+      ASSERT_NE(e, nullptr);
+      EXPECT_EQ(e->body_flags & 0x244, want ? 0x244u : 0u) << std::hex << a;
+      enemy_remove(e);
+      frame(2);
+    }
+  }
+  g_AreaState.area = 0;
 }
 
 TEST_F(Em26, ItFiresOnlyWithItsAttackPart) {

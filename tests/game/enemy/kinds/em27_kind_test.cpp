@@ -3,9 +3,11 @@
 #include "game/enemy/kinds/em27.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "class/c_motion.h"
@@ -90,6 +92,44 @@ TEST_F(Em27, TheSpoutMakesOneHundredAndTwentyFiveDropsOfWhichNinetySevenLiveAndT
   EXPECT_EQ(drops, want);
   EXPECT_EQ(drops.size(), 97u);
   EXPECT_EQ(streams.size(), 3u);
+}
+
+// The drops slow on x and z to a stop: none turns back on either axis, and each stops only once
+// its speed is within one frame's slowing of zero.
+TEST_F(Em27, TheDropsSlowToAStopWithoutTurningBack) {
+  EnemyObject* e = make();
+  ASSERT_NE(e, nullptr);
+  em27_spout_fx(e);
+  struct Axis {
+    float first = 0.0f, speed = 0.0f, slowing = 0.0f;
+  };
+  std::map<uint16_t, std::pair<Axis, Axis>> seen;  // each drop's x and z by its count
+  uint32_t turned = 0, stopped = 0, stopped_early = 0;
+  auto check = [&](Axis& a, float speed, float slowing, bool known) {
+    if (known) {
+      turned += speed * a.first < 0.0f;
+      if (a.speed != 0.0f && speed == 0.0f) {
+        ++stopped;
+        stopped_early += std::fabs(a.speed) > std::fabs(a.slowing);
+      }
+    } else {
+      a.first = speed;
+    }
+    a.speed = speed;
+    a.slowing = slowing;
+  };
+  for (uint32_t n = 0; n < 400; ++n) {
+    effect_update_all(0);
+    for (EffectInstance* d : live(kEm27Drop)) {
+      if (em27_fx_fields(d).phase == 0) continue;
+      auto [it, added] = seen.try_emplace(em27_fx_fields(d).count);
+      check(it->second.first, d->velocity.x, d->acceleration.x, !added);
+      check(it->second.second, d->velocity.z, d->acceleration.z, !added);
+    }
+  }
+  EXPECT_EQ(turned, 0u);
+  EXPECT_GT(stopped, 0u);
+  EXPECT_EQ(stopped_early, 0u);
 }
 
 // The spout leaves from the mouth, joint 2 (the model's joints stand one apart up its chain).

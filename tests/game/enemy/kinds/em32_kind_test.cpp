@@ -5,6 +5,7 @@
 #include "base/rand.h"
 #include "class/c_motion.h"
 #include "class/c_pchain.h"
+#include "class/c_system.h"
 #include "emu/memory/console_memory.h"
 #include "game/enemy/core/enemy_hit_record.h"
 #include "game/enemy/kinds/em32.h"
@@ -121,6 +122,35 @@ TEST_F(Em32, ModeOneThrowsOnlyOutOfViewAndLevelWithTheTarget) {
     }
     EXPECT_EQ(threw, c.throws) << "in view " << int(c.in_view) << " height " << c.height
                                << " target " << c.target;
+    for (auto& s : table->player.slots) s = TargetAttacker{};
+    enemy_remove(e);
+    frame(2);
+  }
+}
+
+// At 560 from its target (band 3 whatever the jitter) the think takes band 3's choice row: cells
+// 0-3 of its eights keep to mode 0 (it stands), cells 4-7 give mode 1 (it attacks).
+TEST_F(Em32, AtMidRangeTheThinkAttacksOnlyOnTheChoiceCellsOfModeOne) {
+  // The fast-random word before w.
+  auto back = [](uint32_t w) {
+    const uint32_t r = (w ^ kFastRandXor) - 1;
+    return r >> 1 | r << 31;
+  };
+  // The word whose third draw (after the think's own and the band's jitter) falls on the cell.
+  auto word_for_cell = [&](uint32_t cell) { return back(back(back(cell << 8))); };
+  for (uint32_t cell = 0; cell < 8; ++cell) {
+    EnemyObject* e = make();
+    ASSERT_NE(e, nullptr);
+    place_player(e, 560.0f);
+    enemy_target_measure(e);
+    TargetTable* table = target_table();
+    for (auto& s : table->player.slots) s = TargetAttacker{};
+    table->player.slots[0] = TargetAttacker{560.0f, emu::cptr<GameObject>(e)};
+    enemy_state_set(e, 0);
+    g_System.fast_random[0] = word_for_cell(cell);
+    script_rand({0, 0, 0, 0});
+    em01_think(e);
+    EXPECT_EQ(e->state, cell >= 4 ? 2 : 0) << "cell " << cell;
     for (auto& s : table->player.slots) s = TargetAttacker{};
     enemy_remove(e);
     frame(2);
