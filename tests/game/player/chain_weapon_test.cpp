@@ -122,6 +122,27 @@ TEST_F(ChainWeaponTest, AWrapJoinsItsLinksOneAtATime) {
   EXPECT_NEAR(chain->joints[4].position.x, point[1].x, 1e-3f);
 }
 
+// A chain whose first link is the model's first joint has no joint below it to aim from: its
+// wrap lays the links out from the chain's root toward the path's start.
+TEST_F(ChainWeaponTest, AChainFromTheModelsFirstJointWrapsFromItsRoot) {
+  chain_setup(chain, model, 0, kLast, Vec4{}, kBone, kBone, 0, 0.5f, 1);
+  chain_bind_owner(chain, weapon, 3, 6, 1);
+  chain->flags |= kChainActive;
+  chain_update(chain, nullptr);
+  for (uint32_t i = 0; i < 3; ++i) point[i] = Vec4{100.0f, 10.0f * float(i), 40.0f, 1.0f};
+  chain_wrap_path(chain, point, 3);
+  chain_wrap_place(chain);
+  const Vec4& root = chain->root.position;
+  const Vec4 to{point[0].x - root.x, point[0].y - root.y, point[0].z - root.z, 0.0f};
+  const float n = std::sqrt(to.x * to.x + to.y * to.y + to.z * to.z);
+  ASSERT_GT(n, 0.0f);
+  const ChainLink& tip = chain->tip;
+  const Vec4& from = *tip.predecessor;
+  EXPECT_NEAR(tip.position.x - from.x, to.x / n * tip.length, 1e-3f);
+  EXPECT_NEAR(tip.position.y - from.y, to.y / n * tip.length, 1e-3f);
+  EXPECT_NEAR(tip.position.z - from.z, to.z / n * tip.length, 1e-3f);
+}
+
 // An owner that passes more than the table's 8 points wraps along the first 8.
 TEST_F(ChainWeaponTest, AWrapOfMoreThanEightPointsTakesTheFirstEight) {
   Vec4* many = emu::console_static<Vec4>(12);

@@ -201,4 +201,68 @@ TEST_F(HeroComboTest, Weapon57sHoldHitsPlayTheirMotionsFromTheirFrames) {
   }
 }
 
+// Weapons 0 to 3's hold combos: the motion each of the ten hits plays, its blend and the frame
+// it starts from.
+TEST_F(HeroComboTest, TheFirstWeaponsHoldHitsPlayTheirMotionsFromTheirFrames) {
+  struct Hit {
+    uint32_t motion, blend, frame;
+  };
+  struct Case {
+    uint8_t weapon;
+    Hit hits[10];
+  } cases[] = {
+      {0,
+       {{5, 4, 7}, {4, 5, 4}, {3, 5, 0}, {2, 5, 2}, {3, 5, 1},
+        {9, 5, 2}, {5, 5, 19}, {2, 5, 1}, {3, 5, 0}, {16, 5, 7}}},
+      {1,
+       {{5, 12, 10}, {16, 5, 10}, {3, 4, 4}, {9, 5, 7}, {4, 4, 7},
+        {3, 4, 2}, {2, 4, 3}, {10, 5, 15}, {5, 4, 10}, {10, 6, 3}}},
+      {2,
+       {{4, 4, 4}, {12, 5, 12}, {2, 4, 7}, {13, 5, 13}, {4, 5, 5},
+        {5, 5, 11}, {3, 4, 3}, {9, 5, 10}, {12, 4, 12}, {14, 5, 10}}},
+      {3,
+       {{6, 4, 10}, {2, 4, 10}, {10, 4, 10}, {6, 4, 10}, {3, 4, 13},
+        {4, 3, 23}, {1, 4, 5}, {6, 4, 12}, {13, 4, 15}, {19, 4, 1}}},
+  };
+  for (const Case& c : cases) {
+    b->weapon_kind = c.weapon;
+    for (uint8_t i = 0; i < 10; ++i) {
+      SCOPED_TRACE(testing::Message() << "weapon " << int(c.weapon) << " hit " << int(i));
+      begin(kActItemA, i);
+      frame_at(0);
+      ASSERT_FALSE(g_motion_starts.empty());
+      const Hit& h = c.hits[i];
+      EXPECT_EQ(g_motion_starts[0], (pltest::MotionStart{kBank1 | h.motion, h.blend, h.frame, 0x40}));
+      EXPECT_EQ(hit_kind(), 141 + i);
+    }
+  }
+}
+
+// Weapons 0 and 13 play the same four basic steps; only weapon 0's last step recovers, over
+// 20 frames.
+TEST_F(HeroComboTest, TheLastBasicStepRecoversUnderWeapon0AndEndsWithItsMotionUnderWeapon13) {
+  struct Case {
+    uint8_t weapon;
+    int32_t recovery;
+  } cases[] = {{0, 20}, {13, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.weapon));
+    b->weapon_kind = c.weapon;
+    begin(kActAttack, 3);
+    frame_at(0);
+    ASSERT_FALSE(g_motion_starts.empty());
+    EXPECT_EQ(g_motion_starts[0], (pltest::MotionStart{kBank1 | 5, 12, 0, 0x40}));
+    EXPECT_EQ(hit_kind(), 86);
+    if (c.recovery == 0) {
+      EXPECT_EQ(frame_at(30, true), kActEnded);
+      continue;
+    }
+    EXPECT_EQ(frame_at(30, true), kActRunning);
+    EXPECT_EQ(g_motion_starts.back(), (pltest::MotionStart{kBank1 | 51, 20, 0, 0x40}));
+    int32_t frames = 0;
+    while (frame_at(0) == kActRunning && frames < 100) ++frames;
+    EXPECT_EQ(frames, c.recovery);
+  }
+}
+
 }  // namespace

@@ -71,6 +71,41 @@ TEST_F(HeroWeaponActionTest, Weapon3sTopChargeLoopsItsSwingFourTimesThenEnds) {
   EXPECT_EQ(frame_at(20, true), kActEnded);
 }
 
+// Weapon 57's charge: its lowest level starts its one swing later and leaves the steer alone;
+// the higher levels steer under the lock and add a second swing past their frame.
+TEST_F(HeroWeaponActionTest, Weapon57sChargeSwingsByItsLevel) {
+  struct Case {
+    uint8_t level;
+    uint32_t start;
+    uint8_t hit;
+    bool steers;
+    int32_t second_after;  // -1: no second swing
+  } cases[] = {{0, 8, 123, false, -1},
+               {1, 8, 123, false, -1},
+               {2, 6, 129, true, 36},
+               {3, 6, 135, true, 34}};
+  b->weapon_kind = 57;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.level));
+    b->act.charge_level = c.level;
+    begin(kActCharge);
+    frame_at(0);
+    ASSERT_FALSE(g_motion_starts.empty());
+    EXPECT_EQ(g_motion_starts[0], (pltest::MotionStart{kBank1 | 37, 8, c.start, 0x40}));
+    EXPECT_EQ(hit_kind(), c.hit);
+    EXPECT_EQ((pl_act_flags(player) & kActLockSteer) != 0, c.steers);
+    if (c.second_after < 0) {
+      EXPECT_EQ(frame_at(60, true), kActEnded);
+      EXPECT_EQ(starts_of(kBank1 | 38), 0u);
+    } else {
+      EXPECT_EQ(frame_at(c.second_after), kActRunning);
+      EXPECT_EQ(starts_of(kBank1 | 38), 0u);
+      EXPECT_EQ(frame_at(c.second_after + 1), kActRunning);
+      EXPECT_EQ(starts_of(kBank1 | 38), 1u);
+    }
+  }
+}
+
 TEST_F(HeroWeaponActionTest, ItemThrowAimsAtMost21FramesAndDropsTheLockAtItsEighth) {
   b->weapon_kind = 0;
   GameObject* e = add_target(2, 5, Vec4{0, 0, 300, 1}, kMain);

@@ -50,6 +50,12 @@ TEST_F(Pl01Pose, TheWhipBlendsByItsRowForEachEvent) {
       {16, 62, 10, 200, 4, 0.7f},   {27, 74, 11, 280, 3, 0.98f}, {16, 84, 4, 190, 1, 0.95f},
       {16, 113, 8, 110, 0, 0.99f},  {16, 200, 16, 240, 8, 0.95f},  // any other kind
       {18, 59, 8, 50, 0, 0.7f},     {18, 122, 5, 130, 7, 0.95f},   {18, 201, 8, 200, 0, 0.7f},
+      {16, 75, 16, 200, 8, 0.95f},  {16, 82, 10, 190, 1, 0.95f},   {27, 95, 10, 190, 1, 0.95f},
+      {16, 83, 4, 200, 1, 0.95f},   {16, 86, 10, 190, 3, 0.96f},   {16, 114, 4, 100, 0, 1.0f},
+      {16, 115, 6, 90, 0, 1.0f},    {16, 122, 8, 200, 2, 0.95f},   {16, 156, 4, 220, 2, 0.96f},
+      {16, 157, 4, 220, 0, 0.95f},  {18, 74, 3, 160, 0, 0.65f},    {18, 82, 4, 130, 4, 0.8f},
+      {18, 83, 8, 110, 0, 0.8f},    {18, 84, 4, 130, 3, 0.8f},     {18, 85, 5, 100, 0, 0.8f},
+      {18, 86, 0, 120, 0, 0.65f},   {18, 94, 10, 210, 4, 0.7f},    {18, 156, 4, 150, 3, 0.9f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.hit_kind));
@@ -61,7 +67,7 @@ TEST_F(Pl01Pose, TheWhipBlendsByItsRowForEachEvent) {
     pose(c.hit_kind, 0x40);
     EXPECT_FLOAT_EQ(link(0, 2).spring_to, c.spring);
     EXPECT_FLOAT_EQ(chains[0].tip.spring_to, c.spring);
-    if (c.stiffen_frames != 0) EXPECT_EQ(link(0, 2).spring_total, c.stiffen_frames);
+    EXPECT_EQ(link(0, 2).spring_total, c.stiffen_frames);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "class/c_motion.h"
 #include "game/effect/fx12_spark_points.h"
 #include "game/effect/joint_position.h"
+#include "game/object/collision_sphere.h"
 #include "game/player/player_services.h"
 #include "pl01_world.h"
 
@@ -218,6 +219,22 @@ TEST_F(Pl01World, ALaunchWithoutALockKeepsTheGravityTheSetUpGave) {
   EXPECT_FLOAT_EQ(s->gravity, -0.6f);
   EXPECT_EQ(b->collide_flags & 0x3u, 0x3u);
   EXPECT_EQ(b->chain_set, 1);
+}
+
+// The launch moves the body sphere to its chain-out size in one frame; the hold's end takes it
+// back to the body's size over 16.
+TEST_F(Pl01World, TheLaunchSizesTheSphereForTheChainAndTheHoldEndGivesTheBodysBack) {
+  pl01_init(player);
+  pl_lockon_clear(player);
+  ASSERT_GE(player->sphere_count, 1u);
+  ASSERT_FALSE(b->coll_spheres[0] == b->coll_spheres[1]);
+  const CollisionSphere& sphere = player->spheres.get()[0];
+  pl01_chain_launch(player);
+  EXPECT_EQ(sphere.target_size, b->coll_spheres[1]);
+  EXPECT_EQ(sphere.size_frames, 1);
+  pl01_chain_hold_end(player, 0);
+  EXPECT_EQ(sphere.target_size, b->coll_spheres[0]);
+  EXPECT_EQ(sphere.size_frames, 16);
 }
 
 TEST_F(Pl01World, TheActionResetKeepsTheFaceBitOnlyWhileTheLockButtonIsHeld) {

@@ -95,4 +95,18 @@ TEST_F(Pl01Sway, ANonZeroVariantLeavesTheJointAlone) {
   EXPECT_EQ(s->sway_point, before);
 }
 
+// The joint sways in this character's first form: its own variant stops it, the variant any
+// other character wears does not.
+TEST_F(Pl01Sway, OnlyThisCharactersVariantLeavesTheJointAlone) {
+  switchtest::g_variant = 1;
+  for (int32_t character : {0, 1, 2, 3}) {
+    SCOPED_TRACE(character);
+    switchtest::g_variant_character = character;
+    const Vec4 before = s->sway_point;
+    parent->row[3].x += 200.0f;
+    pl01_sway_joint_step(player);
+    EXPECT_EQ(s->sway_point == before, character == 1);
+  }
+}
+
 }  // namespace

@@ -26,7 +26,7 @@ class Pl01World : public pltest::PlayerWorld {
       return asset_register(switchtest::place(switchtest::g_models[t]), 132, 0, uint8_t(t),
                             uint8_t(v), 0, 2);
     };
-    link.variant_of = [](const GameObject*, int32_t) { return switchtest::g_variant; };
+    link.variant_of = switchtest::variant_of;
     pl_switch_link_install(link);
     start(1);
     // The weapons' files, which the switch let go of.

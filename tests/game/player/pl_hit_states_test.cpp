@@ -4,6 +4,7 @@
 #include "game/flow/item_inventory.h"
 #include "game/menu/challenge.h"
 #include "game/player/player_move_services.h"
+#include "game/player/player_services.h"
 #include "hit_world.h"
 
 namespace {
@@ -124,6 +125,20 @@ TEST_F(HitStatesTest, AStockRevivalEndsInTheStockSpecial) {
   EXPECT_EQ(pl_state_word(player), 0x116u);
   EXPECT_EQ(result, 2);
   EXPECT_GE(actor()->hp, 0);
+}
+
+// A down reaction's first frame leaves the reaction running: its chain set and its reacting bit
+// still stand once the frame routine is done with it.
+TEST_F(HitStatesTest, TheDownReactionsGoOnPastTheirFirstFrame) {
+  for (uint32_t sub : {2u, 3u, 4u, 6u}) {
+    SCOPED_TRACE(sub);
+    pl_state_word_set(player, 0x0a | sub << 8);
+    b->hit_stop = 0;
+    pl00_frame(player);
+    EXPECT_EQ(pl_state_word(player) & 0xffff, 0x0a | sub << 8);
+    EXPECT_EQ(b->chain_set, 8);
+    EXPECT_NE(b->hit_state & 0x8, 0u);
+  }
 }
 
 TEST_F(HitStatesTest, StunnedWaitsItsRecoveryThenGetsUp) {

@@ -21,6 +21,7 @@
 #include "game/player/player_state_words.h"
 #include "game/stage/area_state.h"
 #include "player_doubles.h"
+#include "player_world.h"
 #include "scripted_routines.h"
 #include "sdk/vu0_math.h"
 
@@ -182,6 +183,25 @@ TEST_F(PlayerTest, ResetIsNeutralAndItsFirstFrameCarriesTheRestartFlag) {
   b->special_gauge = 0;
   pl_state_reset(player);
   EXPECT_EQ(b->player_flags, kPlRestartPending);
+}
+
+// The player of the program's start-up, on its character's model.
+class PlayerStepTest : public pltest::PlayerWorld {};
+
+// The player's model goes into the frame's drawing every frame, except while state word 0 turns
+// the drawing off.
+TEST_F(PlayerStepTest, TheModelIsDrawnUnlessStateWord0TurnsTheDrawingOff) {
+  ASSERT_NE(player->model.get(), nullptr);
+  for (bool off : {false, true, false}) {
+    SCOPED_TRACE(off);
+    sys_arena_select();
+    ot_begin_frame(0);
+    const uint32_t tail = g_System.ot_tail[7];
+    if (off) state_word_0() |= 0x20000;
+    pl_step(player);
+    state_word_0() &= ~0x20000u;
+    EXPECT_EQ(g_System.ot_tail[7] != tail, !off);
+  }
 }
 
 TEST_F(PlayerTest, StoppedPlayerRunsNoRoutine) {

@@ -19,6 +19,11 @@ namespace switchtest {
 inline std::map<int32_t, fixture::Bytes> g_models;  // by type
 inline std::vector<std::pair<int32_t, int32_t>> g_player_loads;
 inline uint8_t g_variant = 0;
+// The one character whose variant g_variant is (the others' is 0); -1: every character's.
+inline int32_t g_variant_character = -1;
+inline uint8_t variant_of(const GameObject*, int32_t character) {
+  return g_variant_character < 0 || character == g_variant_character ? g_variant : 0;
+}
 
 // A model of n parts, one strip of four vertices each, in group 0.
 inline fixture::Bytes parts_model(uint32_t n) {
@@ -46,6 +51,7 @@ class SwitchWorld : public chartest::CharacterWorld {
     g_models.clear();
     g_player_loads.clear();
     g_variant = 0;
+    g_variant_character = -1;
     for (int32_t t = 0; t <= 4; ++t) g_models[t] = parts_model(40);
     CharacterSwitchLink link;
     link.load_player = [](int32_t t, int32_t v) {
@@ -54,7 +60,7 @@ class SwitchWorld : public chartest::CharacterWorld {
       if (it == g_models.end()) return 0;
       return asset_register(place(it->second), 132, 0, uint8_t(t), uint8_t(v), 0, 2);
     };
-    link.variant_of = [](const GameObject*, int32_t) { return g_variant; };
+    link.variant_of = variant_of;
     pl_switch_link_install(link);
   }
   void TearDown() override {

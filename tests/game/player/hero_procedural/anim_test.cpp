@@ -248,4 +248,26 @@ TEST_F(HeroAnimTest, IdleChannelsMoveTheirJointsUnlessPaused) {
   EXPECT_NE(j->local.row[1].y, 1.0f);
 }
 
+// The idle channels run for the hero and for the room characters that borrow them; any other
+// class's object leaves them where they are.
+TEST_F(HeroAnimTest, IdleChannelsRunOnlyForTheHeroAndRoomCharacters) {
+  struct Case {
+    uint8_t class_id;
+    bool runs;
+  } cases[] = {{0, true}, {3, true}, {1, false}, {2, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(int(k.class_id));
+    pl00_idle_motion_reset(player);
+    Pl00IdleChannel* c = pl00_idle_channels();
+    ASSERT_NE(c, nullptr);
+    c[0].period = 500;
+    c[0].mode = 1;
+    player->class_id = k.class_id;
+    for (int n = 0; n < 22; ++n) pl00_idle_motion_update(player);
+    player->class_id = 0;
+    EXPECT_EQ(c[0].period, k.runs ? 478 : 500);
+    EXPECT_EQ(c[0].sub >= 2, k.runs);
+  }
+}
+
 }  // namespace

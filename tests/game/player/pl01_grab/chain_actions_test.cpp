@@ -139,6 +139,27 @@ TEST_F(ChainActions, ASpecialMoveSwingRunsToItsMotionsEnd) {
   }
 }
 
+// A special move's swing ends when track 0's motion ends, and only then: the other tracks'
+// motions ending does not end it (weapon 16's first swing has no recovery to go into).
+TEST_F(ChainActions, ASpecialMoveSwingEndsWithTrackZerosMotion) {
+  arm(16);
+  pl_lockon_clear(player);
+  b->act.combo_step = 0;
+  b->cut_flags = 0;
+  player->parameter = 0;
+  motion_script(0, false, 0);
+  pl01_special_move_a(player);
+  pl01_special_move_a(player);
+  ASSERT_EQ(player->parameter, 2);
+  for (uint32_t track = 1; track < 4; ++track)
+    if (MotionLayer* l = motion_track_layer(motion(), track)) l->state = kLayerLastStep;
+  motion_script(10, false, 0);
+  EXPECT_EQ(pl01_special_move_a(player), kActRunning);
+  EXPECT_EQ(player->parameter, 2);
+  motion_script(40, true, 0);
+  EXPECT_EQ(pl01_special_move_a(player), kActEnded);
+}
+
 // The chain thrown at a lock straight overhead takes the whole up-aim with every weapon's aim rows,
 // its motion started from the weapon's own frame.
 TEST_F(ChainActions, AChainThrownStraightUpTakesTheFullUpAim) {

@@ -1,6 +1,9 @@
 // The combo engine's recovery, the special's tier kept inside its rows, the pull's aim at no
-// distance and the power combo's step limit by the charge level on a held enemy.
+// distance, the power combo on a held enemy and the chains a revival wakes.
 #include <cmath>
+
+#include "game/flow/fade.h"
+#include "game/flow/item_inventory.h"
 
 #include "platform/os/message_box.h"
 #include "chain_world.h"
@@ -12,8 +15,8 @@ using grabtest::PointSpec;
 class ChainMoves : public grabtest::ChainWorld {
  protected:
   // The enemy held on chain 0's tip, locked, marked held by the chain.
-  EnemyObject* held_enemy() {
-    arm(16);
+  EnemyObject* held_enemy(uint8_t weapon = 16) {
+    arm(weapon);
     auto* e = static_cast<EnemyObject*>(enemy(0));
     if (e == nullptr || !pl_lockon_set(player, e, -1)) return nullptr;
     e->hit_state = 0x20;
@@ -110,6 +113,87 @@ TEST_F(ChainMoves, ThePowerComboGoesToTheFinisherPastTheLimitOfTheChargeLevel) {
   e->hit_state = 0;
   b->act.combo_step = 1;
   EXPECT_EQ(pl01_power_combo(player), kActEnded) << "the enemy got free of the chain";
+}
+
+// The power combo's opening, swings and way back: weapon 21 plays its own motions of the second
+// bank, weapon 18 its own way back, the other chain weapons the first bank's motions.
+TEST_F(ChainMoves, ThePowerComboPlaysItsWeaponsMotions) {
+  struct Case {
+    uint8_t weapon;
+    uint32_t opening, swing, finisher, back;
+  } cases[] = {{16, 1, 3, 4, 5},
+               {18, 1, 3, 4, 0x100 | 30},
+               {21, 0x100 | 24, 0x100 | 27, 0x100 | 28, 0x100 | 29}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.weapon));
+    ASSERT_NE(held_enemy(c.weapon), nullptr);
+    charge(3);
+    b->action = 19;
+    const struct {
+      uint8_t step;
+      uint32_t motion;
+    } starts[] = {{0, c.opening}, {1, c.swing}, {4, c.finisher}};
+    for (const auto& st : starts) {
+      b->act.combo_step = st.step;
+      b->cut_flags = 0;
+      player->parameter = 0;
+      pltest::g_motion_starts.clear();
+      EXPECT_EQ(pl01_power_combo(player), kActRunning);
+      ASSERT_FALSE(pltest::g_motion_starts.empty());
+      EXPECT_EQ(pltest::g_motion_starts.back().motion_id, st.motion) << int(st.step);
+    }
+    EXPECT_EQ(pl_actor(player)->action_code, 98);
+    motion_script(20, true, 0);
+    pltest::g_motion_starts.clear();
+    EXPECT_EQ(pl01_power_combo(player), kActRunning);
+    ASSERT_FALSE(pltest::g_motion_starts.empty());
+    EXPECT_EQ(pltest::g_motion_starts.back().motion_id, c.back);
+  }
+}
+
+// The finisher's hook spends the charge; the hooks of the swings before it keep it.
+TEST_F(ChainMoves, OnlyTheFinishersHookSpendsTheCharge) {
+  for (uint8_t step : {1, 4}) {
+    SCOPED_TRACE(int(step));
+    ASSERT_NE(held_enemy(), nullptr);
+    charge(3);
+    b->action = 19;
+    b->act.combo_step = step;
+    b->cut_flags = 0;
+    player->parameter = 0;
+    pl01_power_combo(player);
+    ASSERT_EQ(player->parameter, 2);
+    motion_script(5, false, 0x80000000);
+    pl01_power_combo(player);
+    EXPECT_EQ(pl_charge_level(player), step == 4 ? 0 : 3);
+  }
+}
+
+// An item revival wakes the weapon's chains again: both of weapon 21's, the one chain of the
+// other weapons.
+TEST_F(ChainMoves, ARevivalWakesEachOfTheWeaponsChains) {
+  constexpr int32_t kRevive = 361;
+  struct Case {
+    uint8_t weapon;
+    bool second;
+  } cases[] = {{21, true}, {16, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.weapon));
+    arm(c.weapon);
+    for (int i = 0; i < 2; ++i) chains[i].flags &= ~kChainActive;
+    item_count_set(kRevive, player->kind, 1);
+    pl_actor(player)->hp = -1;
+    pl_state_word_set(player, 0x1020c);  // the revival by the item
+    int32_t result = 0;
+    for (int i = 0; i < 400 && result == 0; ++i) {
+      result = pl_st12_step(player);
+      if (ScreenFade* f = screen_fade(); f && f->frames_left) --f->frames_left;
+    }
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(item_count(player->kind, kRevive), 0);
+    EXPECT_NE(chains[0].flags & kChainActive, 0u);
+    EXPECT_EQ((chains[1].flags & kChainActive) != 0, c.second);
+  }
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "enemy_harness.h"
 #include "game/enemy/core/enemy_object.h"
 #include "game/flow/progress.h"
+#include "game/player/player_motion.h"
 #include "game/player/player_state_util.h"
 #include "game/player/player_states.h"
 #include "game/player/sb00.h"
@@ -87,6 +89,29 @@ TEST_F(Sb00Test, AFacedEnemyHighAboveIsShotUnlessTheShotsWaitRunsOrItIsBehind) {
   enemytest::script_fast_random(0);  // column 0: kind 0, which the height then refuses
   EXPECT_FALSE(sb00_attack_pick(w));
   EXPECT_NE(sb00_work(w)->attack_kind, 8);
+}
+
+// The shot is for a faced enemy out of the strikes' reach: more than 150 above or below it, or
+// more than 900 away across the ground.
+TEST_F(Sb00Test, TheShotTakesAFacedEnemyPast150AboveOrBelowOr900Away) {
+  SbWork* w = ready(13);
+  ASSERT_NE(w, nullptr);
+  struct Case {
+    float y, z;
+    bool shot;
+  } cases[] = {{150, 100, false}, {151, 100, true}, {-150, 100, false}, {-151, 100, true},
+               {0, 900, false},   {0, 901, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.y << " " << c.z);
+    EnemyObject* e = enemy_at(0, c.y, c.z);
+    ASSERT_NE(e, nullptr);
+    aim(w, e);
+    w->sb.no_air_timer = 0;
+    enemytest::script_fast_random(0);
+    sb00_attack_pick(w);
+    EXPECT_EQ(sb00_work(w)->attack_kind == 8, c.shot);
+    destroy_class(2);
+  }
 }
 
 TEST_F(Sb00Test, TheShotRunsItsFourStepsAndKeepsFlyingEnemiesOutFor44Frames) {
@@ -303,6 +328,35 @@ TEST_F(Sb00Test, PlacedInTheFixedAreaWithItsFlagItFacesStraightAhead) {
   g_AreaState.area = 0;
 }
 
+// The placement pose: the motion its placement word names (bank in the high byte), from the
+// motion's first frame, holding the character still and busy.
+TEST_F(Sb00Test, ThePlacementPosePlaysThePlacedMotionFromItsFirstFrame) {
+  struct Start {
+    uint32_t id, blend, frame;
+  };
+  static std::vector<Start> starts;
+  starts.clear();
+  SbWork* w = ready(13);
+  ASSERT_NE(w, nullptr);
+  sb00_work(w)->idle_motion = 0x1234;
+  w->busy = 0;
+  pl_state_word_set(w, 0x300);
+  const PlMotionStartFn previous =
+      pl_motion_start_swap([](GameObject*, uint32_t id, uint32_t blend, uint32_t frame, uint32_t) {
+        starts.push_back({id, blend, frame});
+        return 1u;
+      });
+  sb00_state_step(w);
+  sb00_state_step(w);
+  pl_motion_start_swap(previous);
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].id, 0x1234u);
+  EXPECT_EQ(starts[0].blend, 8u);
+  EXPECT_EQ(starts[0].frame, 0u);
+  EXPECT_EQ(w->busy, 1);
+  EXPECT_EQ(sb_block(w)->collide_flags, 3u);
+}
+
 // Following, the character runs past 300 from the player, walks past 150 and stands within.
 TEST_F(Sb00Test, FollowingItRunsPast300WalksPast150AndStandsCloser) {
   struct Case {
@@ -321,6 +375,25 @@ TEST_F(Sb00Test, FollowingItRunsPast300WalksPast150AndStandsCloser) {
     ASSERT_EQ(w->sb.mode, 0);
     ASSERT_FLOAT_EQ(w->sb.player_dist, c.distance);
     EXPECT_EQ(pl_state_word(w) & 0xffffff, c.word);
+    destroy_class(kSbClass);
+  }
+}
+
+// With the player behind it and facing the other way, the character turns round first, at any
+// distance.
+TEST_F(Sb00Test, FollowingAPlayerBehindItFacingTheOtherWayItTurnsRoundFirst) {
+  for (float distance : {100.0f, 400.0f}) {
+    SCOPED_TRACE(distance);
+    SbWork* w = ready(13, Vec4{0, 0, distance, 1});
+    ASSERT_NE(w, nullptr);
+    w->angles.y = 0;
+    player->angles.y = 2048;
+    w->busy = 0;
+    w->sb.retarget_count = kSbRetargetFrames;
+    step(w);
+    ASSERT_EQ(w->sb.mode, 0);
+    EXPECT_EQ(pl_state_word(w) & 0xffffff, 0x20201u);
+    player->angles.y = 0;
     destroy_class(kSbClass);
   }
 }

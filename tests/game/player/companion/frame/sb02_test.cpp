@@ -552,6 +552,58 @@ TEST_F(Sb02Test, AHomeMarkedCharacterInTheHomeAreaKeepsToThePostThere) {
   }
 }
 
+// A move row without an end frame of its own frees the character when its motion ends, not
+// while it runs.
+TEST_F(Sb02Test, AMoveRowWithoutAnEndFrameFreesTheCharacterWhenItsMotionEnds) {
+  SbWork* w = ready();
+  ASSERT_NE(w, nullptr);
+  pl_state_word_set(w, 0x20001);  // row 2 of the moves
+  w->busy = 1;
+  sb02_state_step(w);
+  ASSERT_EQ(w->step, 1);
+  MotionLayer* l = motion_track_layer(pl_layers(w), 0);
+  ASSERT_NE(l, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    l->state = 0;
+    sb02_state_step(w);
+    EXPECT_EQ(w->busy, 1) << i;
+  }
+  l->state = kLayerLastStep;
+  sb02_state_step(w);
+  EXPECT_EQ(w->busy, 0);
+}
+
+// Watching its home (sub-mode 3): away from it the character walks back; at home it idles on
+// row 4, or, with the player farther than 500, on row 4 or 5 by a random bit.
+TEST_F(Sb02Test, WatchingItsHomeItWalksBackOrIdlesThere) {
+  struct Case {
+    float from_home, player_z;
+    uint32_t word, or_word;
+  };
+  const Case cases[] = {{0.0f, 200.0f, 0x40000, 0x40000},
+                        {0.0f, 600.0f, 0x40000, 0x50000},
+                        {150.0f, 200.0f, 0x10101, 0x10101}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.from_home << " " << c.player_z);
+    const Vec4 at{1000.0f, 0.0f, 1000.0f, 1.0f};
+    SbWork* w = ready(at);
+    ASSERT_NE(w, nullptr);
+    player->position = Vec4{at.x, at.y, at.z + c.player_z, 1.0f};
+    w->number = 3;
+    w->sb.mode = 0;
+    w->sb.sub_mode = 3;
+    w->sb.home_point = Vec4{at.x + c.from_home, at.y, at.z, 1.0f};
+    w->sb.home_radius = 100.0f;
+    w->busy = 0;
+    pl_state_word_set(w, 0x1);
+    step(w);
+    const uint32_t word = pl_state_word(w) & 0xffffff;
+    EXPECT_TRUE(word == c.word || word == c.or_word) << std::hex << word;
+    destroy_class(4);
+    destroy_class(kSbClass);
+  }
+}
+
 TEST_F(Sb02Test, TheBehaviourRulesFollowAFarPlayerAndFightWhenThePlayerFightsOrOnADraw) {
   // In order: a player farther than 320 is followed; a player in an attack (state 8) brings
   // the fight; a draw of more than 20 brings it too. The fight first draws the weapon, then

@@ -264,6 +264,63 @@ TEST_F(Sb05Test, AnIdleOrAWalkGivesWayToTheFightWhenAReadyEnemyComesNearerThan20
   }
 }
 
+// A character no placement record has placed (number 127) is put at the fixed point and idles
+// there.
+TEST_F(Sb05Test, AnUnplacedCharacterIdlesAtTheFixedPoint) {
+  SbWork* w = ready();
+  ASSERT_NE(w, nullptr);
+  w->number = 127;
+  w->busy = 0;
+  pl_state_word_set(w, 0x10101);
+  step(w);
+  EXPECT_EQ(w->number, 16);
+  EXPECT_EQ(w->sb.sub_mode, 16);
+  EXPECT_EQ(w->position, (Vec4{4996.0f, 500.0f, 6196.8f, 1.0f}));
+  EXPECT_EQ(pl_state_word(w) & 0xffff, 0u);
+  EXPECT_EQ(pl_current_motion(w), 48u) << "the first idle row";
+}
+
+// The idle and walk rows leave the main free to choose again when an enemy comes near, the other
+// rows hold it to their end: a row's start hands it the row's busy byte, so the main's next
+// choice waits for the row.
+TEST_F(Sb05Test, ARowStartedHoldsTheMainsNextChoiceUntilItEnds) {
+  struct Case {
+    uint32_t word;
+    uint8_t busy;
+  } cases[] = {{0x0, 2}, {0x1, 2}, {0x2, 1}, {0x60202, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::hex << c.word);
+    SbWork* w = ready();
+    ASSERT_NE(w, nullptr);
+    w->sb.targeting_off = 1;
+    w->sb.sub_mode = 0;
+    player->position = Vec4{0.0f, 0.0f, 1000.0f, 1.0f};  // far: following would run
+    w->busy = 0;
+    pl_state_word_set(w, c.word);
+    sb05_state_step(w);
+    EXPECT_EQ(w->busy, c.busy);
+    step(w);
+    EXPECT_EQ(pl_state_word(w) & 0xffffff, c.word) << "the row goes on";
+    destroy_class(kSbClass);
+  }
+  player->position = Vec4{0.0f, 0.0f, 0.0f, 1.0f};
+}
+
+// The throw and the send-off face their goal 24 a frame while they run up to their part's frame.
+TEST_F(Sb05Test, TheThrowAndTheSendOffFaceTheirGoal24AFrame) {
+  for (uint32_t word : {0x60202u, 0x70302u}) {
+    SCOPED_TRACE(::testing::Message() << std::hex << word);
+    SbWork* w = ready();
+    ASSERT_NE(w, nullptr);
+    w->angles.y = 0;
+    w->sb.goal_angle = 1024;
+    pl_state_word_set(w, word);
+    for (int i = 0; i < 3; ++i) sb05_state_step(w);
+    EXPECT_EQ(w->angles.y, 72);
+    destroy_class(kSbClass);
+  }
+}
+
 // The turn-around plays its motion to frame 34, then faces the other way once and is free.
 TEST_F(Sb05Test, TheTurnAroundFacesTheOtherWayOnceAndFreesTheCharacter) {
   SbWork* w = ready();

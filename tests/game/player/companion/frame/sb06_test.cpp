@@ -239,6 +239,37 @@ TEST_F(Sb06, TheHealWaitsTwoHundredFortyOneIdleFramesThenAveragesAtTheSpot) {
   EXPECT_EQ(work(w).rest_frames, 0);
 }
 
+// The heal's sum gains 0x18000 a frame, 0x70000 with the stick moved or at the spot and 0xa0000
+// with both; a hit point goes over for each whole 358400 the sum is above.
+TEST_F(Sb06, TheHealsRateGoesByTheStickAndTheSpot) {
+  SbWork* w = make(6);
+  ASSERT_NE(w, nullptr);
+  sb06_mode() = 4;
+  player->state = 0;  // an idle state
+  player->hp = 10;
+  player->hp_max = 10000;
+  constexpr uint32_t kHpUnit = 358400;
+  struct Case {
+    bool stick, spot;
+    uint32_t rate;
+  } cases[] = {
+      {false, false, 0x18000}, {true, false, 0x70000}, {false, true, 0x70000}, {true, true, 0xa0000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.stick << " " << c.spot);
+    work(w).rest_frames = 241;  // the rest before the heal is over
+    work(w).at_spot = c.spot ? 1 : 0;
+    pl_block_of(player)->input_analog_changed = c.stick ? 1 : 0;
+    // This frame's gain brings the sum to two points exactly: one goes over, one stays.
+    work(w).heal_accum = 2 * kHpUnit - c.rate;
+    const int32_t before = player->hp;
+    sb06_pre_step(w);
+    EXPECT_EQ(work(w).healing, 1);
+    EXPECT_EQ(player->hp - before, 1);
+    EXPECT_EQ(work(w).heal_accum, kHpUnit);
+  }
+  pl_block_of(player)->input_analog_changed = 0;
+}
+
 // The heal order runs while the player rests; once the player stirs it ends, and resting again
 // starts the count of idle frames from the beginning before the next heal.
 TEST_F(Sb06, AHealOrderThatEndsWaitsAWholeRestBeforeTheNextHeal) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 #include "base/rand.h"
@@ -308,6 +309,33 @@ TEST_F(CompanionKinds, TheStaggerTakesItsRowByTheFacingAndEndsLyingDown) {
   EXPECT_EQ(facings, (std::vector<uint8_t>{0, 1}));
 }
 
+// The duel opponent's turn-round plays its motion to frame 20, then faces the other way and is
+// free.
+TEST_F(CompanionKinds, TheDuelOpponentsTurnRoundFacesTheOtherWayAtFrame20) {
+  pl_motion_start_swap(nullptr);
+  SbWork* w = duelist(0x300);
+  ASSERT_NE(w, nullptr);
+  enemytest::FakeMotion motions({{0x31, 40, {}}});
+  ASSERT_TRUE(motions.install(w));
+  w->angles.y = 100;
+  w->busy = 1;
+  pl_state_word_set(w, 0x201);
+  sb03_state_step(w);
+  MotionLayer* l = motion_track_layer(pl_layers(w), 0);
+  ASSERT_NE(l, nullptr);
+  l->position = 19 << 8;
+  sb03_state_step(w);
+  sb03_state_step(w);
+  EXPECT_NE(w->busy, 0);
+  EXPECT_EQ(w->angles.y, 100);
+  l->position = 20 << 8;
+  sb03_state_step(w);
+  sb03_state_step(w);
+  EXPECT_EQ(w->busy, 0);
+  EXPECT_EQ(w->angles.y & 0xfff, 2148);
+  destroy_class(kSbClass);
+}
+
 TEST_F(CompanionKinds, ADefeatedDuelOpponentWaitsForThePlayersReactionToEnd) {
   for (const uint16_t area : {uint16_t(0x907), uint16_t(0x300)}) {
     g_AreaState.area = area;
@@ -408,6 +436,31 @@ TEST_F(CompanionKinds, TheGeneralRulesFireTheRunBetweenItsDistancesAndJumpOverRu
   const Seen near = pick_many(300.0f);
   EXPECT_GT(near.fired, 0u);
   EXPECT_EQ(near.rule9, 0u) << "the jump moves two or three rules ahead";
+}
+
+// In the duel area an ally within 350 brings its own rules when the target is far: the ally
+// rules' three actions and the far target's, each by its chance, and nothing else.
+TEST_F(CompanionKinds, TheDuelAreasAllyRulesFireTheirActionsWithAFarTarget) {
+  SbWork* w = duelist(kSbDuelArea);
+  ASSERT_NE(w, nullptr);
+  w->target_distance = 600.0f;
+  struct Case {
+    float ally_dist;
+    std::vector<uint32_t> words;
+  } cases[] = {{300.0f, {0x40402, 0x60602, 0x80802, 0xa0a02}}, {5000.0f, {0x40402}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ally_dist);
+    w->sb.ally_dist = c.ally_dist;
+    std::map<uint32_t, uint32_t> fired;
+    for (uint32_t i = 0; i < 2000; ++i) {
+      enemytest::script_fast_random(i * 2654435761u);
+      pl_state_word_set(w, 0x11);
+      if (sb03_rule_pick(w)) ++fired[pl_state_word(w)];
+    }
+    std::vector<uint32_t> words;
+    for (const auto& [word, n] : fired) words.push_back(word);
+    EXPECT_EQ(words, c.words);
+  }
 }
 
 // The jump rule takes two or three rules ahead, drawing again while its draw falls short: the
