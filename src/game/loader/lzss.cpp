@@ -71,9 +71,10 @@ enum class Step : uint8_t { Flags, Item, MatchSecond };
 constexpr uint32_t kGroupInput = 17, kGroupOutput = 8 * (15 + kLzssMinMatch);
 // Input bytes behind a flag byte for its group with the wide moves: in the output the look-ahead
 // that makes sure later items write again what the moves wrote past an item's end; in the
-// window the group and the 8 bytes read at its last literal.
+// window the group and the 8 bytes a literal move reads after its last item (a group that ends
+// in a match still moves the empty run behind it).
 constexpr uint32_t kLookAhead = 4 * kGroupInput;
-constexpr uint32_t kWindowLookAhead = kGroupInput + 7;
+constexpr uint32_t kWindowLookAhead = kGroupInput + 8;
 // The window keeps the ring's bytes in the order written, the last ring's worth just before
 // `fill`, so that a match reads them as one stretch. Behind them a call writes the bytes it
 // cannot write straight to the output; short calls just append, and the last ring's worth moves

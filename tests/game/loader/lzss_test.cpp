@@ -247,6 +247,28 @@ TEST(Lzss, AnyStreamDecodesAsTheRingReadingDoes) {
   }
 }
 
+// A group of eight matches near the stream's end, with a few bytes after it: decoding reads
+// nothing past the stream (its buffer holds exactly its bytes) and gives what the plain reading
+// gives, whatever follows the group.
+TEST(Lzss, AGroupOfMatchesAtTheEndReadsNothingPastTheStream) {
+  RingModel model;
+  for (uint32_t after = 0; after <= 12; ++after) {
+    Bytes stream = {0xff, 1, 2, 3, 4, 5, 6, 7, 8, 0x00};
+    for (uint8_t k = 0; k < 8; ++k) stream.insert(stream.end(), {uint8_t(0xee + k), 0xf2});
+    if (after > 0) stream.push_back(0xff);
+    for (uint32_t k = 1; k < after; ++k) stream.push_back(uint8_t(0x40 + k));
+    stream.shrink_to_fit();  // a byte read past it is then seen
+    const uint32_t capacity = 4096;
+    Bytes want(capacity, 0xEE), got(capacity, 0xEE);
+    const uint32_t want_n =
+        model.decode(stream.data(), want.data(), uint32_t(stream.size()), true, capacity);
+    EXPECT_EQ(lzss_decode(stream.data(), got.data(), uint32_t(stream.size()), true, capacity),
+              want_n)
+        << after;
+    EXPECT_EQ(got, want) << after;
+  }
+}
+
 // Far matches followed by a few literal groups at the end of the stream: whatever a decoding
 // call takes in (cut anywhere) and however much room it has (ending anywhere), nothing past
 // the bytes it returns is written, and the rest decodes in a second call as the plain reading
