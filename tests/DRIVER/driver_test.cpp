@@ -119,6 +119,36 @@ TEST_F(Driver, PanAndLevelRules) {
   }
 }
 
+// The velocity modes (bit 1: the velocity cubed, bit 2: added, bit 3: scaling) take effect
+// only with bit 0; without it the data's volume stands.
+TEST_F(Driver, VelocityModesNeedBitZero) {
+  register_bank(0, BankSpec{});
+  constexpr int32_t v = 127 * 127 * 127 / 128;  // the base volume of full-scale data
+  struct Case {
+    uint8_t mode;
+    int8_t velocity;
+    int32_t want;
+  } cases[] = {
+      {0x03, 100, 100 * 100 * 100 / 128},
+      {0x02, 100, v},
+      {0x05, -16, v - 16 * 32},
+      {0x04, -16, v},
+      {0x06, -16, v},  // bits 1 and 2 without bit 0
+      {0x09, -64, v * 128 / 256},
+      {0x08, -64, v},
+      {0x0c, -64, v},
+  };
+  for (const Case& c : cases) {
+    SeVoiceCommand& vc = command(7);
+    vc.volume_mode = uint8_t(c.mode | 0x40);
+    vc.pan = 0xc0;  // pan 64: both sides full
+    vc.velocity = uint8_t(c.velocity);
+    play(0);
+    EXPECT_EQ(voice(7).volume >> 16, uint32_t(c.want) & 0x7fff) << int(c.mode);
+    EXPECT_EQ(voice(7).volume & 0xffff, uint32_t(c.want) & 0x7fff) << int(c.mode);
+  }
+}
+
 TEST_F(Driver, NoteRulesAndPitch) {
   BankSpec spec;
   spec.samples[0].centre_note = 60;
@@ -130,7 +160,9 @@ TEST_F(Driver, NoteRulesAndPitch) {
     uint16_t note;
   } cases[] = {
       {0x00, 12, 72},         // centre + coarse
-      {0x00, -70, 127},       // below 0: 127
+      {0x00, -60, 0},         // 0 itself is a note
+      {0x00, -61, 127},       // below 0: 127
+      {0x00, -70, 127},
       {0x00, 100, 127},       // above 127: 127
       {0x11, 0x48, 72},       // the coarse byte is the note
       {0x21, int8_t(0x90), 127},  // read unsigned: 60 + 144

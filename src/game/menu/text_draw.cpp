@@ -50,16 +50,15 @@ bool cell_texture(const TextSystem& ts, const GlyphCell& c, bool printed, Textur
     const uint32_t q = uint32_t(c.page) * 2 + c.palette;
     t->number = uint16_t(q & 15);
     t->palette = 0;
-    if (q < 0x10) {
-      slot = printed && t->number == 0 ? 0 : 1;
-    } else if (q < 0x20) {
-      slot = 0;
-    } else if (q < 0x30) {
-      slot = printed ? 2 : 1;
-    } else {
+    if (q >= 0x30) {
       DbgReportOnce(kModule, kLineBadPageByte);
       return false;
     }
+    // Pages 0x10-0x1F are all in slot 0.
+    if (q < 0x10)
+      slot = printed && t->number == 0 ? 0 : 1;
+    else if (q >= 0x20)
+      slot = printed ? 2 : 1;
   } else {
     slot = c.page <= 1 ? c.page : 2;
     t->number = c.page <= 1 ? 0 : 1;

@@ -93,6 +93,26 @@ TEST_F(FloorMapTest, EnteringAnEntryRoomStartsANewPassOnlyWhenItWasNotCrossed) {
   EXPECT_TRUE(g_StageBVisited.words[0] & (0x80000000u >> 2));
 }
 
+// The grey boxes show the visited set as it stood when the current room was entered; rooms
+// of the current pass are drawn in the pass colour instead.
+TEST_F(FloorMapTest, RoomsSeenBeforeAreTheVisitedSetAtTheRoomsEntry) {
+  auto visit_states = [&] {
+    sys_arena_select();
+    prim_list_clear(&g_PrimLists[kPrimListOverlay]);
+    floor_map_draw_rooms(m.room_count, m.rooms, 128);
+    std::vector<int> v;
+    for (uint32_t i = 0; i < m.room_count; ++i) v.push_back(m.rooms[i].draw_state & 15);
+    return v;
+  };
+  enter(0xb01);
+  enter(0xb02);
+  floor_map_commit_pass();                       // 0xB00-0xB02 become rooms seen before
+  g_StageBVisited.words[0] |= 0x80000000u >> 4;  // 0xB04, after this room was entered
+  EXPECT_EQ(visit_states(), (std::vector<int>{1, 1, 1, 0, 0}));
+  enter(0xb03);
+  EXPECT_EQ(visit_states(), (std::vector<int>{1, 1, 1, 2, 1}));
+}
+
 TEST_F(FloorMapTest, LinksFromEveryVisitedRoomAndThreeWideVerticals) {
   g_StageBVisited.words[0] |= 0xf8000000u;  // rooms 0xB00-0xB04
   sys_arena_select();

@@ -456,6 +456,36 @@ TEST_F(Hud, ASummaryOutOfRangeDrawsNoHud) {
   }
 }
 
+// The equipment badge (32 x 16, beside the portrait) wears the colour of the equipped item;
+// other items leave it grey, and the special-mode layout leaves it out.
+TEST_F(Hud, TheEquipmentBadgeTakesTheEquippedItemsColour) {
+  const struct {
+    uint8_t item;
+    bool special_layout;
+    std::vector<uint32_t> badges;
+  } cases[] = {
+      {250, false, {0x404040}}, {251, false, {0x204078}}, {252, false, {0x787820}},
+      {253, false, {0x207878}}, {254, false, {0x202078}}, {255, false, {0x404040}},
+      {251, true, {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> s = summary(0, 1);
+    s[34] = c.item;
+    hud_set_summary(s.data());
+    hud_init_summary();
+    g_System.state_b = c.special_layout ? 0x8000 : 0;
+    new_frame();
+    hud_update(2);
+    hud_draw(2);
+    std::vector<uint32_t> badges;
+    for (const uint8_t* r : of_kind(5, 8))
+      if (width(r) == 32 && height(r) == 16 && screen_x(r) == hud_state().origin_x + 60)
+        badges.push_back(word(r, 8) & 0xffffff);
+    EXPECT_EQ(badges, c.badges) << int(c.item) << " " << c.special_layout;
+  }
+  g_System.state_b = 0;
+}
+
 // The weapon emblem (18 x 18) takes the gauge colour of the weapon's gauge kind.
 TEST_F(Hud, TheWeaponEmblemTakesItsGaugeKindsColour) {
   const uint32_t colours[14] = {0x606060, 0x7f2f0f, 0x3f1f7f, 0x3f7f1f, 0x4f7f7f,

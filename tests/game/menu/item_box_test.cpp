@@ -113,6 +113,29 @@ TEST_F(ItemBox, CancellingTheMenuGivesEverySlotBack) {
   for (const ItemBoxSlot& slot : s.box_slots) EXPECT_EQ(slot.kind, 0);
 }
 
+// The collect closes the box up in a single pass from slot 0: each empty slot takes its
+// neighbour's contents, so a gap that the pass itself opens stays until the next collect.
+TEST_F(ItemBox, CollectClosesTheBoxUpInOnePass) {
+  const int32_t a = kind_with(true), b = kind_with(true, a);
+  ListScreen& s = start();
+  s.box_slots[1] = {uint16_t(a), 7, 1};
+  s.box_slots[3] = {uint16_t(b), 2, 1};
+  const auto kinds = [&] {
+    std::vector<int32_t> v;
+    for (const ItemBoxSlot& slot : s.box_slots) v.push_back(slot.kind);
+    return v;
+  };
+  list_screen_collect();
+  EXPECT_EQ(kinds(), (std::vector<int32_t>{a, 0, b, 0}));
+  EXPECT_EQ(s.box_slots[0].count, 7);
+  EXPECT_EQ(s.box_slots[0].owner, 1);
+  EXPECT_EQ(s.box_slots[3].owner, 255);  // an emptied slot is meant for no one
+  EXPECT_EQ(s.box_cursor.count, 2);
+  list_screen_collect();
+  EXPECT_EQ(kinds(), (std::vector<int32_t>{a, b, 0, 0}));
+  EXPECT_EQ(s.box_slots[1].count, 2);
+}
+
 TEST_F(ItemBox, AFullBoxTakesOnlyMoreOfACountedKindBelow99) {
   const int32_t in_box = kind_with(true), full = kind_with(true, in_box),
                 other = kind_with(true, full), whole = kind_with(false);

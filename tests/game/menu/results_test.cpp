@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "game/menu/game_settings.h"
+#include "game/menu/layout_packet.h"
 #include "game/menu/results.h"
 #include "game/player/character_records.h"
 #include "game/record/game_record.h"
@@ -91,6 +92,23 @@ TEST_F(Results, APerfectTotalShowsRowZeroAndUsesTheOtherFiles) {
   }
   ASSERT_GE(g_Results.state, 6u);
   EXPECT_EQ(svld_recorder().files, (std::vector<int32_t>{54, 55}));
+}
+
+// The screen starts on texture areas 1-5 and 7 emptied of the game's sets.
+TEST_F(Results, TheScreenEmptiesTheGamesTextureAreas) {
+  fixture::TexSetSpec spec;
+  spec.textures = {{4, 4, 0, 0, 0}};
+  const fixture::Bytes set = fixture::texture_set(spec);
+  constexpr uint32_t kSet = 0x7e;
+  const uint32_t areas[] = {1, 2, 3, 4, 5, 7};
+  for (uint32_t area : areas) {
+    auto* at = emu::console_static<uint8_t>(uint32_t(set.size()));
+    std::memcpy(at, set.data(), set.size());
+    ASSERT_NE(vram_register_set(at, area, kSet, kVramLookUpOnly), nullptr) << area;
+  }
+  results_tally(&g_Results);
+  results_screen(&g_Results);
+  for (uint32_t area : areas) EXPECT_EQ(vram_find_texture(area, kSet), nullptr) << area;
 }
 
 TEST_F(Results, NewUnlocksAreGrantedOnceAndAnnouncedInBitOrder) {
@@ -196,6 +214,46 @@ TEST_F(ResultsDraw, EachRankPictureSitsInTheSamePlace) {
     EXPECT_EQ(w32(pictures[0], 40), (160u + 96u * 65536) * 16) << rank;
   }
   for (LayoutRow20& row : g_ResultsRowsA) row.active = 0;
+}
+
+// The rank page shows the bonus picture the tally page showed: same tile, same place.
+TEST_F(ResultsDraw, TheRankPageShowsTheTallyPagesBonusPicture) {
+  struct Picture {
+    uint32_t xy, uv, size;
+    bool operator==(const Picture&) const = default;
+  };
+  // The tally page's sprites go to the 2D list, the rank page's (depth 0) to the main one.
+  const auto pictures = [](uint32_t list, uint32_t n) {
+    const PrimList& l = g_PrimLists[list];
+    std::vector<Picture> out;
+    uint32_t link = emu::to_ptr<uint32_t>(l.current)[n];
+    while (link && link != l.current + 4 * (n + 1)) {
+      const auto* p = emu::to_ptr<uint8_t>(link & 0x7fffffff);
+      if (prim_kind(w32(p, 4)) == 8) out.push_back({w32(p, 32), w32(p, 24), w32(p, 40)});
+      link = w32(p, 0) & 0x7fffffff;
+    }
+    return out;
+  };
+  for (uint32_t k = 6; k <= 10; ++k) {
+    for (LayoutRow20& row : g_ResultsRowsA) row.active = 0;
+    for (LayoutRow20& row : g_ResultsRowsB) row.active = 0;
+    g_ResultsRowsA[k].active = g_ResultsRowsB[k].active = 1;
+    ResultsRecord tally;
+    tally.current_line = kResultsCounters;
+    begin_frame();
+    results_tally_draw(&tally);
+    const std::vector<Picture> shown = pictures(kPrimListOverlay, 6);
+    ASSERT_EQ(shown.size(), 1u) << k;
+    ResultsRecord rank;
+    rank.state = 6;  // the rank page, counting down
+    rank.countdown = 30;
+    begin_frame();
+    prim_list_clear(&g_PrimLists[kPrimListMain]);
+    results_screen(&rank);
+    EXPECT_EQ(pictures(kPrimListMain, layout::kSortedBucket), shown) << k;
+  }
+  for (LayoutRow20& row : g_ResultsRowsA) row.active = 0;
+  for (LayoutRow20& row : g_ResultsRowsB) row.active = 0;
 }
 
 }  // namespace

@@ -438,4 +438,25 @@ TEST_F(SvldScreen, AChangedCardRestartsTheCheckOnlyWithoutAnOperation) {
   EXPECT_EQ(scr().sub_state, 0);
 }
 
+// Each screen's card watch starts on port 0, whatever port the last screen's watch reached,
+// and then takes the ports in turn, a probe taking two frames (port 1 holds no card).
+TEST_F(SvldScreen, TheCardWatchStartsOnPortZeroAndAlternates) {
+  write_save({3});
+  scr().probe_port = 1;  // where a previous screen's watch stopped
+  mc_set_card_status(0, 1);
+  mc_set_card_status(1, 1);
+  int32_t frames = 0;
+  while (mc_card_status(0) == 1 && mc_card_status(1) == 1 && frames++ < 10) {
+    begin_frame();
+    svld_screen_save();
+  }
+  EXPECT_EQ(mc_card_status(0), 0);
+  EXPECT_EQ(mc_card_status(1), 1);
+  for (int32_t f = 0; f < 2; ++f) {
+    begin_frame();
+    svld_screen_save();
+  }
+  EXPECT_EQ(mc_card_status(1), -1);
+}
+
 }  // namespace

@@ -167,6 +167,36 @@ TEST_F(TextPrint, NothingIsDrawnOnASkippedFrameOrFromAnEmptySlot) {
   EXPECT_EQ(ts.queue_write, ts.print_queue);
 }
 
+// In the two-byte languages a printed glyph's page byte Q chooses the font slot: below 0x10
+// slot 1 (slot 0 for texture 0), 0x10-0x1F slot 0, 0x20-0x2F slot 2; the texture is Q & 15.
+// A page byte with a low nibble of 0 is page 0's; one beyond them draws nothing.
+TEST_F(TextPrint, ATwoBytePageByteChoosesTheFontSlot) {
+  language(9);
+  for (uint32_t kind = 1; kind <= 3; ++kind) moji_set_font_page(&pages_[kind - 1], kind);
+  const struct {
+    uint8_t q;
+    int slot;
+    uint32_t texture;
+  } cases[] = {{0x00, 0, 0}, {0x03, 1, 3}, {0x15, 0, 5}, {0x1e, 0, 14},
+               {0x25, 2, 5}, {0x20, 0, 0}, {0x31, -1, 0}};
+  for (const auto& c : cases) {
+    moji_print(ts, 0, 0, 0, 128, 16, 20, "%s", bytes({0xfa, c.q, 0x21, 0xff}).data());
+    frame();
+    std::vector<const uint8_t*> quads;
+    for (const uint8_t* r : bucket(4))
+      if (prim_kind(word(r, 4)) == 17) quads.push_back(r);
+    if (c.slot < 0) {
+      EXPECT_TRUE(quads.empty()) << int(c.q);
+      continue;
+    }
+    ASSERT_EQ(quads.size(), 7u) << int(c.q);  // six shadows and the colour quad
+    for (const uint8_t* q : quads) {
+      EXPECT_EQ(word(q, 16), emu::to_addr(&pages_[c.slot])) << int(c.q);
+      EXPECT_EQ(word(q, 20), c.texture) << int(c.q);
+    }
+  }
+}
+
 std::string trace_line(unsigned first, unsigned second, const std::vector<uint8_t>& codes) {
   char part[8];
   std::snprintf(part, sizeof part, "%02x %02x:", first, second);

@@ -262,6 +262,30 @@ TEST_F(Music, TheSpecialRowsAndTheFirstRowsAreAsGiven) {
   EXPECT_EQ(sound_manager().flag_block[bgm_area_row(0x102)] & 0xf, 1);
 }
 
+// An event's end chooses the area's music again only when its row's apply mode asks for it (1,
+// or 2 on a skipped event's call); without a row, or with modes 0 and 2, the music stays.
+TEST_F(Music, AnEventsEndChoosesTheAreaMusicByItsRowsApplyMode) {
+  const struct {
+    bool row;
+    uint8_t apply;
+    int32_t mode;
+    bool chooses;
+  } cases[] = {{true, 0, 0, false}, {true, 1, 0, true}, {true, 2, 0, false},
+               {true, 2, 1, true},  {true, 1, 1, true}, {false, 1, 0, false}};
+  SoundManager& m = sound_manager();
+  for (const auto& c : cases) {
+    const BgmEventRow rows[] = {{0x0500, 1, c.apply, 0, 0, 0, -1, -1, -1}};
+    bgm_use_event_rows(rows, c.row ? 1 : 0);
+    for (BgmChannel& ch : m.channels) ch = BgmChannel{0, -1, 0, 0};
+    m.current_channel = 0;
+    m.music_id = -1;
+    m.event_flags = 0;
+    g_area = 0x050;  // variant 0 plays 0x1C0
+    bgm_event_apply(c.mode);
+    EXPECT_EQ(m.music_id, c.chooses ? 0x1c0 : -1) << c.row << " " << int(c.apply) << " " << c.mode;
+  }
+}
+
 // A request's volume of 1 keeps the channel's own: the release of paused event tracks sends it.
 TEST_F(Music, ARequestVolumeOfOneKeepsTheChannelsVolume) {
   struct Case {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "DRIVER/sound_test_support.h"
@@ -514,6 +516,47 @@ TEST_F(SoundRequests, ListenerCodes) {
   se_set_listener(7);  // no such code: nothing changes
   EXPECT_EQ(m.player_listener, 1);
   se_set_listener(0);
+}
+
+// A voice's random pitch: coarse from +hi down to -lo (byte 13's nibbles), fine in tenths of
+// 0-90 inside the range and, at its two ends, up to byte 11's nibble for that end (0 when the
+// nibble is 0). Bytes 13 and 11 both 0 draw nothing.
+TEST(SoundPitch, RandomPitchRunsOverTheEntrysRanges) {
+  ASSERT_TRUE(test::program_startup().started);
+  using Pair = std::pair<int, int>;
+  const auto all = [](std::initializer_list<int> coarse, std::initializer_list<int> fines) {
+    std::set<Pair> s;
+    for (int c : coarse)
+      for (int f : fines) s.insert({c, f});
+    return s;
+  };
+  std::set<Pair> inner = all({1, 0}, {0, 10, 20, 30, 40, 50, 60, 70, 80, 90});
+  std::set<Pair> both_ends = inner, top_only = inner;
+  for (const Pair& p : all({2}, {0, 10})) both_ends.insert(p);
+  for (const Pair& p : all({-1}, {0, 10, 20})) both_ends.insert(p);
+  for (const Pair& p : all({2, -1}, {0})) top_only.insert(p);
+  const struct {
+    uint8_t range, fine_ends;
+    std::set<Pair> seen;
+  } cases[] = {
+      {0x00, 0x00, {{0, 0}}},  {0x00, 0x30, all({0}, {0, 10, 20, 30})},
+      {0x00, 0x03, {{0, 0}}},  // F is always 0: the top, whose nibble is 0
+      {0x21, 0x12, both_ends}, {0x21, 0x00, top_only},
+  };
+  for (const auto& c : cases) {
+    uint8_t entry[16] = {};
+    entry[13] = c.range;
+    entry[11] = c.fine_ends;
+    std::set<Pair> seen;
+    const uint32_t before = g_System.fast_random[0];
+    for (int i = 0; i < 2000; ++i) {
+      int8_t coarse = 99, fine = 99;
+      se_random_pitch(entry, &coarse, &fine);
+      seen.insert({coarse, fine});
+    }
+    EXPECT_EQ(seen, c.seen) << std::hex << int(c.range) << " " << int(c.fine_ends);
+    if (c.range == 0 && c.fine_ends == 0) EXPECT_EQ(g_System.fast_random[0], before);
+  }
 }
 
 }  // namespace

@@ -107,4 +107,15 @@ TEST_F(Streams, StopAllUnpausesBothChannels) {
   EXPECT_EQ(stream_player().paused[0], 0);
 }
 
+// A volume reaches the channel's handle and answers 0; a channel without a handle answers -1.
+TEST_F(Streams, AVolumeNeedsTheChannelsHandle) {
+  EXPECT_EQ(stream_set_volume(1, -300), 0);
+  EXPECT_EQ(lib_.calls, std::vector<std::string>{"volume 1 -300"});
+  stream_player().handle[1] = nullptr;
+  lib_.calls.clear();
+  EXPECT_EQ(stream_set_volume(1, -300), -1);
+  EXPECT_EQ(stream_set_volume(2, -300), -1);  // no such channel
+  EXPECT_TRUE(lib_.calls.empty());
+}
+
 }  // namespace

@@ -166,6 +166,39 @@ TEST_F(OrbTest, SpawnBlockingByFrameBits) {
   EXPECT_EQ(orb(orbs().front()).size, 2) << "0x83 is the largest";
 }
 
+// A hit's three chances answer the orbs they made: the points orb of a points hit (life 600)
+// and, in companion mode 6, the mode's orb (life 180); an orb the pool had no room for is not
+// counted.
+TEST_F(OrbTest, AHitsThreeChancesCountTheOrbsMade) {
+  const uint32_t mode6 = fx06::kMode6 | fx06::kNoLargestStock;
+  const struct {
+    uint32_t bits, hit_flags;
+    bool room;
+    std::multiset<int> lives;
+  } cases[] = {
+      {mode6, 0x800, true, {180, 600}},
+      {fx06::kNoLargestStock, 0x800, true, {600}},
+      {mode6, 0, true, {180}},
+      {mode6, 0x800, false, {}},
+  };
+  for (const auto& c : cases) {
+    effect_kill_mask(0xffffffff);
+    frame();
+    g_EffectManager.conditions = c.bits;
+    TestEnemy& t = test_enemy(0);
+    t.hit_flags = c.hit_flags;
+    if (!c.room)
+      while (effect_create(fx06::effect_id(1, 0), 0x800)) {
+      }
+    const size_t before = orbs().size();
+    EXPECT_EQ(fx06_spawn_three(t.object), int32_t(c.lives.size())) << std::hex << c.bits;
+    std::multiset<int> lives;
+    const std::vector<EffectInstance*> now = orbs();
+    for (size_t i = before; i < now.size(); ++i) lives.insert(orb(now[i]).life);
+    EXPECT_EQ(lives, c.lives) << std::hex << c.bits << " " << c.hit_flags;
+  }
+}
+
 TEST_F(OrbTest, NoFreeInstanceAnswersMinusOne) {
   while (effect_create(fx06::effect_id(1, 0), 0x800)) {
   }

@@ -342,6 +342,30 @@ TEST_F(OrbTest, ColourStartsAtARandomEntryAndSteps) {
   EXPECT_EQ(OrbTypeColours[4][56], 0xc2b875u);
 }
 
+// The trail wears the orb's whole colour word each frame, its alpha with it, as the orb's colour
+// runs through its table and the orb fades; the glow takes the RGB and keeps its own alpha.
+TEST_F(OrbTest, TheCompanionsFollowTheOrbsColourAsItRuns) {
+  EffectInstance* o = one_orb(kFar, 1, 4);
+  frame();  // set-up: glow and trail made
+  EffectInstance *trail = nullptr, *glow = nullptr;
+  for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+    if (uint8_t(e->id >> 24) == fx06::kCompanion && fx06::companion(e).link == emu::to_addr(o))
+      (fx06::companion(e).mode ? trail : glow) = e;
+  ASSERT_NE(trail, nullptr);
+  ASSERT_NE(glow, nullptr);
+  std::set<uint32_t> rgbs, alphas;
+  for (int f = 0; f < 12; ++f) {
+    frame();
+    ASSERT_TRUE(alive(trail));
+    EXPECT_EQ(trail->colour, o->colour) << f;
+    EXPECT_EQ(glow->colour & 0xffffff, o->colour & 0xffffff) << f;
+    rgbs.insert(o->colour & 0xffffff);
+    alphas.insert(o->colour >> 24);
+  }
+  EXPECT_GT(rgbs.size(), 8u);    // the colour ran
+  EXPECT_GT(alphas.size(), 1u);  // the timed-out orb began to fade
+}
+
 // Every eighth colour an orb runs through is its type's look: entries 0, 8, ..., 56 of the
 // table, one frame each as the index steps; types 4-7 share one table.
 TEST_F(OrbTest, EveryEighthColourAnOrbShowsIsItsTypesLook) {
@@ -384,6 +408,38 @@ TEST_F(OrbTest, PowerStatePairEndsAfterThePlayerStopsDrawing) {
   for (int i = 0; i < 60; ++i) frame();
   EXPECT_EQ(count(swirl), 0u);
   EXPECT_EQ(count(glow), 0u);
+}
+
+// The player glow rises by a fifth a frame, then flickers between 0.7 and 1 of its strength
+// (alpha 48, scale 150 at full) while the player draws, and falls by 0.3 a frame after.
+TEST_F(OrbTest, ThePlayerGlowRisesFlickersAndFallsAway) {
+  rec().player.drawing = true;
+  fx06_spawn_player_pair(nullptr);
+  const uint32_t id = fx06::effect_id(2, fx06::kPlayerGlow);
+  std::vector<int> rise;
+  for (int i = 0; i < 5; ++i) {
+    frame();
+    rise.push_back(alpha(live(id)[0]));
+  }
+  EXPECT_EQ(rise, (std::vector<int>{9, 19, 28, 38, 48}));
+  std::set<int> flicker;
+  for (int i = 0; i < 30; ++i) {
+    frame();
+    EffectInstance* g = live(id)[0];
+    EXPECT_GE(alpha(g), 33);
+    EXPECT_LE(alpha(g), 48);
+    EXPECT_EQ(g->scale, uint16_t(fx06::companion(g).glow_level * 150));
+    flicker.insert(alpha(g));
+  }
+  EXPECT_GT(flicker.size(), 5u);
+  rec().player.drawing = false;
+  frame();  // the frame that sees the player stop still flickers
+  const float level = fx06::companion(live(id)[0]).glow_level;
+  frame();
+  ASSERT_EQ(count(id), 1u);
+  EXPECT_FLOAT_EQ(fx06::companion(live(id)[0]).glow_level, level - 0.3f);
+  for (int i = 0; i < 3 && count(id); ++i) frame();  // at most a whole strength of 1 to lose
+  EXPECT_EQ(count(id), 0u);
 }
 
 TEST_F(OrbTest, TheStartUpLinkReadsThePlayerAndTellsItOfATake) {

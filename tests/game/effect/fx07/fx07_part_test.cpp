@@ -198,6 +198,35 @@ TEST_F(Fx07Test, EachGlowRowsGlowsComeFromItsBank) {
   }
 }
 
+// A trail row's members come from the row's effect bank and entry (the area's banks 18-27
+// among them).
+TEST_F(Fx07Test, EachTrailRowsMembersComeFromItsBank) {
+  const std::vector<std::vector<fixture::EffectFrame>> lists(32, {{0, 2, false}, {0, 1, true}});
+  const std::vector<uint8_t> blob = fixture::effect_blob(lists);
+  const struct {
+    uint8_t bank, entry;
+  } area_data[] = {{18, 0}, {20, 1}, {24, 0}, {25, 0}, {26, 1}, {26, 4}};
+  for (const auto& d : area_data)
+    effect_register_data(emu::to_addr(fx07_test::g_scene->blob), d.bank, d.entry,
+                         uint32_t(blob.size()));
+  const uint8_t banks[kPartTrailRows] = {2, 2, 2, 7,  7,  7, 7,  7,  2,  7,  7,  7, 7,  7, 7, 7,
+                                         2, 2, 2, 18, 18, 2, 2,  24, 24, 2,  20, 8, 8,  2, 7, 7,
+                                         7, 7, 7, 7,  7,  7, 25, 27, 26, 26, 2,  2, 26, 26};
+  for (uint8_t row = 0; row < kPartTrailRows; ++row) {
+    SCOPED_TRACE(int(row));
+    effect_kill_mask(0xffffffff);
+    ASSERT_EQ(fx07_spawn_part_trails(part, row, 1, 0), 1);
+    std::vector<EffectInstance*> made = of_kind(0);
+    for (EffectInstance* e : of_kind(1)) made.push_back(e);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0]->id & 0xff, banks[row]);
+    EXPECT_EQ((made[0]->id >> 8) & 0xff, row == 26 || row == 41 ? 1
+                                         : row == 40            ? 4
+                                         : row >= 44            ? 3
+                                                                : 0);
+  }
+}
+
 // The white trails (rows 35-39) add their light; every other trail row blends normally.
 TEST_F(Fx07Test, OnlyTheWhiteTrailRowsAddTheirLight) {
   // The banks of the rows the scene leaves out.

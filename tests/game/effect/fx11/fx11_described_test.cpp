@@ -166,6 +166,46 @@ TEST_F(Described, ObjectFlagFollowsTheAreaRow) {
   g_AreaState.area = saved;
 }
 
+// Every area with a refill point hands out its own counts and is marked by its own game flag:
+// once that flag is set the area's point is not made again.
+TEST_F(Described, EachAreasRefillPointIsMarkedByItsOwnFlag) {
+  const uint16_t saved = g_AreaState.area;
+  const struct {
+    uint16_t area;
+    uint8_t n0, n1, n2;
+    int32_t flag;
+  } rows[] = {
+      {0x207, 2, 2, 25, 1152}, {0x302, 2, 2, 25, 1153}, {0x403, 2, 2, 30, 1154},
+      {0x50b, 2, 2, 30, 1155}, {0x508, 2, 2, 30, 1156}, {0x407, 2, 2, 30, 1157},
+      {0x719, 2, 2, 35, 1158}, {0x805, 2, 2, 35, 1159}, {0x904, 2, 2, 35, 1160},
+      {0x912, 2, 2, 35, 1161}, {0xa04, 2, 2, 35, 1162}, {0xc01, 2, 3, 40, 1163},
+      {0xd0a, 2, 3, 40, 1164}, {0xb04, 2, 2, 15, 1168}, {0xb15, 2, 2, 15, 1169},
+      {0xb23, 2, 2, 15, 1170}, {0xb27, 3, 3, 15, 1171}, {0xb32, 3, 3, 15, 1172},
+      {0xb37, 3, 3, 20, 1173}, {0xb43, 3, 3, 15, 1174}, {0xb48, 3, 3, 20, 1175},
+      {0xb53, 3, 3, 15, 1176}, {0xb58, 3, 3, 20, 1177}, {0xb5b, 3, 4, 20, 1178},
+      {0xb60, 2, 2, 15, 1179}, {0xb72, 2, 2, 15, 1180}, {0xb94, 3, 3, 20, 1181},
+      {0xb98, 3, 3, 20, 1182},
+  };
+  const Vec4 at{0, 0, 0, 1};
+  for (const auto& r : rows) {
+    for (const auto& other : rows) game_flag_clear(other.flag);
+    effect_kill_mask(0xffffffff);
+    step();
+    g_AreaState.area = r.area;
+    EXPECT_EQ(fx11_spawn_object_flag(nullptr, &at), r.flag) << std::hex << r.area;
+    const auto made = live(id_of(13, 2));
+    ASSERT_EQ(made.size(), 1u) << std::hex << r.area;
+    EXPECT_EQ(made[0]->parameters[2], r.n0) << std::hex << r.area;
+    EXPECT_EQ(made[0]->parameters[3], r.n1) << std::hex << r.area;
+    EXPECT_EQ(made[0]->parameters[4], r.n2) << std::hex << r.area;
+    game_flag_set(r.flag);
+    EXPECT_EQ(fx11_spawn_object_flag(nullptr, &at), 0) << std::hex << r.area;
+    EXPECT_EQ(live(id_of(13, 2)).size(), 1u) << std::hex << r.area;
+  }
+  for (const auto& r : rows) game_flag_clear(r.flag);
+  g_AreaState.area = saved;
+}
+
 TEST_F(Described, DescriptionSpawnersTakeOnlyTheirKind) {
   // Family 3 keeps the description's console address.
   EffectDescription& d =

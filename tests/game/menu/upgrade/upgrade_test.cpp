@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,7 @@ struct Records {
   std::vector<std::pair<int32_t, int32_t>> messages;  // message, spliced item
   bool window_open = false;
   std::vector<int32_t> weapon_applies, switches, equips;
+  std::vector<std::string> loads_started;  // picture files whose loading started
 };
 Records& rec() {
   static Records r;
@@ -68,6 +70,10 @@ UpgradeLink recording_link() {
   l.weapon_apply = [](int32_t id) { rec().weapon_applies.push_back(id); };
   l.character_switch = [](int32_t level) { rec().switches.push_back(level); };
   l.weapon_equip = [](int32_t level) { rec().equips.push_back(level); };
+  l.picture_load_step = [](const char* file, uint32_t, int32_t start) {
+    if (start) rec().loads_started.push_back(file ? file : "");
+    return 0;
+  };
   return l;
 }
 
@@ -163,6 +169,39 @@ TEST_F(Upgrade, APourThatReachesOrPassesTheThresholdRaisesTheLevel) {
     EXPECT_EQ(s_.levels[2], c.level);
     EXPECT_EQ(rec().stock, 90);
   }
+}
+
+// The screen opens on the selected kind's picture at its level: its loading starts on the
+// first frame of choosing.
+TEST_F(Upgrade, TheScreenLoadsTheSelectedKindsPictureWhenChoosingBegins) {
+  rec().weapons[0][6] = 1;
+  sys_arena_reserve(0x30000);  // as the mode that opens the screen does
+  upgrade_screen_init(&s_);
+  for (int32_t i = 0; i < 300 && s_.state != kChoosing; ++i) frame();
+  ASSERT_EQ(s_.state, kChoosing);
+  EXPECT_TRUE(rec().loads_started.empty());
+  frame();
+  EXPECT_EQ(rec().loads_started,
+            std::vector<std::string>{upgrade_picture_name(upgrade_picture(0, 0, 1))});
+  sys_arena_release();
+}
+
+// A level-up fades the kind's picture out by 8 a frame while the flash rises by 4; the new
+// level's picture starts loading as soon as the old one is gone, before the flash peaks.
+TEST_F(Upgrade, ALevelUpLoadsTheNewPictureOnceTheOldHasFadedOut) {
+  rec().stock = 100;
+  write32(experience(0), 4990);  // character 0, difficulty 0: kind 0 needs 5000
+  choosing();
+  frame(kConfirm, kConfirm);
+  ASSERT_EQ(s_.levels[0], 1);
+  rec().loads_started.clear();
+  int32_t frames = 0;
+  while (rec().loads_started.empty() && frames++ < 100) frame();
+  EXPECT_EQ(rec().loads_started,
+            std::vector<std::string>{upgrade_picture_name(upgrade_picture(0, 0, 1))});
+  EXPECT_EQ(s_.picture_alpha, 0);
+  EXPECT_EQ(s_.level_up_step, 2);  // the flash still rises
+  EXPECT_EQ(frames, 17);           // 16 frames of fading out; the load starts on the next
 }
 
 TEST_F(Upgrade, OnlyALevelUpOfTheCurrentWeaponChangesTheWeaponOnLeaving) {
