@@ -554,14 +554,12 @@ void ascr_a05_main() {
 }
 
 void ascr_a05_event_setup() {
-  if (flag(kFlagE0Seen)) {
-    res_request_file(kEventFile);
-    return;
+  if (!flag(kFlagE0Seen)) {
+    progress().mask_a |= 0x1;
+    res_request_by_kind(1, 0, nullptr);
+    res_request_by_kind(4, 14, nullptr);
+    res_request_by_kind(3, 11, nullptr);
   }
-  progress().mask_a |= 0x1;
-  res_request_by_kind(1, 0, nullptr);
-  res_request_by_kind(4, 14, nullptr);
-  res_request_by_kind(3, 11, nullptr);
   res_request_file(kEventFile);
 }
 

@@ -1,6 +1,7 @@
 #include "game/area/ascr_setup.h"
 
 #include <cstring>
+#include <vector>
 
 #include "emu/memory/console_memory.h"
 #include "game/area_control/area_mode_view.h"
@@ -18,10 +19,9 @@ struct Copy {
   const void* data;
   uint32_t addr;
 };
-// The scripts' tables are few and fixed, so a small list per console generation is enough.
-constexpr size_t kCopies = 256;
-Copy g_copies[kCopies];
-size_t g_copy_count = 0;
+// One entry per constant table of the scripts ever handed over: their number is fixed by the
+// program, but a long game visits areas enough to hold a few hundred, so the list is not capped.
+std::vector<Copy> g_copies;
 uint32_t g_generation = ~0u;
 
 const AreaEntryPoint kNoEntry{};
@@ -43,22 +43,21 @@ uint8_t ascr_current_door() { return g_AreaState.door; }
 namespace {
 
 // The console block made for `key` in this console generation; a fresh one of `bytes` (zeroed,
-// for `fill` to write) the first time. 0 when console memory or the list is full.
+// for `fill` to write) the first time. 0 when console memory is full.
 template <typename Fill>
 uint32_t console_block(const void* key, uint32_t bytes, Fill fill) {
   if (g_generation != emu::console_static_generation()) {
-    g_copy_count = 0;
+    g_copies.clear();
     g_generation = emu::console_static_generation();
   }
-  for (size_t i = 0; i < g_copy_count; ++i)
-    if (g_copies[i].data == key) return g_copies[i].addr;
-  if (g_copy_count == kCopies) return 0;
+  for (const Copy& c : g_copies)
+    if (c.data == key) return c.addr;
   auto* block = static_cast<uint8_t*>(emu::console_static_bytes(bytes, 16));
   if (!block) return 0;
   std::memset(block, 0, bytes);
   fill(block);
-  g_copies[g_copy_count] = Copy{key, emu::to_addr(block)};
-  return g_copies[g_copy_count++].addr;
+  g_copies.push_back(Copy{key, emu::to_addr(block)});
+  return g_copies.back().addr;
 }
 
 }  // namespace
