@@ -309,6 +309,8 @@ void tag_codes(uint32_t at, const DmaTag& tag, uint64_t end) {
     else
       EmuVif1Process(at + 16, tag.qwc() * 4, 0, 0);
   } else if (!EmuVif1TagDirect(at, tag.hi, tag.qwc(), end)) {
+    // A tag without data of its own has its two words for a list: most go the short way.
+    if (tag.qwc() == 0 && EmuVif1ProcessPair(tag.hi, 0, 0)) return;
     if (inside)
       EmuVif1ProcessReadable(at + 8, tag.qwc() * 4 + 2, 0, 0);
     else
@@ -343,9 +345,10 @@ void run_vif1_chain(EmuDmaChannel* channel, bool tte) {
   auto ref_codes = [&blocks](uint32_t at, const DmaTag& tag) {
     const uint32_t block = EmuDmaResolveAddress(tag.addr());
     const uint32_t words = tag.qwc() * 4;
-    if (blocks.holds(block, uint64_t(words) * 4))
-      EmuVif1ProcessReadable(at + 8, 2, block, words);
-    else
+    if (blocks.holds(block, uint64_t(words) * 4)) {
+      if (!EmuVif1ProcessPair(tag.hi, block, words))
+        EmuVif1ProcessReadable(at + 8, 2, block, words);
+    } else
       EmuVif1Process(at + 8, 2, block, words);
   };
   auto step = [&](uint32_t at, const DmaTag& tag, uint32_t count, uint64_t end) {

@@ -208,6 +208,150 @@ bool direct_only(uint32_t codes, uint32_t count) {
   return true;
 }
 
+void interpret(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extcount);
+
+constexpr uint32_t code_bit(VifCmd cmd) { return 1u << uint32_t(cmd); }
+// Codes that take no data words and send nothing on: the interpreter's loop runs them, and so
+// does the pair of words a tag carries. NOP and the flushes do nothing (there is no vector unit
+// to wait for). A code with its interrupt bit set is none of them. All but MPG lie below 32,
+// which makes the test one shift.
+constexpr uint32_t kNoDataCodes =
+    code_bit(VifCmd::Nop) | code_bit(VifCmd::Flushe) | code_bit(VifCmd::Flush) |
+    code_bit(VifCmd::Flusha) | code_bit(VifCmd::Stcycl) | code_bit(VifCmd::Offset) |
+    code_bit(VifCmd::Base) | code_bit(VifCmd::Itop) | code_bit(VifCmd::Stmod) |
+    code_bit(VifCmd::Mskpath3) | code_bit(VifCmd::Mark) | code_bit(VifCmd::Mscnt);
+static_assert(uint32_t(VifCmd::Mscnt) < 32 && uint32_t(VifCmd::Mpg) >= 32);
+bool takes_no_data(VifCode w) {
+  const uint32_t cmd = w.cmd();
+  return cmd < 32 ? (kNoDataCodes >> cmd) & 1 : cmd == uint32_t(VifCmd::Mpg);
+}
+
+// The codes of run_no_data other than the waits and STCYCL: rare in a chain, or calling out
+// (the micro program's start, the debug lines).
+[[gnu::noinline]] void run_no_data_rest(VifCode w) {
+  switch (VifCmd(w.cmd())) {
+    case VifCmd::Offset:
+      g_vu.offset = uint16_t(w.immediate());
+      break;
+    case VifCmd::Base:
+      g_vu.base = g_vu.tops = uint16_t(w.immediate());
+      break;
+    case VifCmd::Itop:
+      g_vu.itop = uint16_t(w.immediate());
+      break;
+    case VifCmd::Stmod:
+      DbgPrintTagged("VIF", "STMOD = %x\n", w.immediate());
+      break;
+    case VifCmd::Mskpath3:
+      DbgPrintTagged("VIF", "MSKPATH = %x\n", w.immediate());
+      break;
+    case VifCmd::Mark:
+      DbgPrintTagged("VIF", "MARK = %x\n", w.immediate());
+      break;
+    case VifCmd::Mscnt:
+      EmuGsFlushVertices();  // sprites waiting from a DIRECT before draw first
+      if (g_render_manager) g_render_manager->RenderRunMicroProgram(g_vu.program);
+      EmuVuClearCapture();
+      break;
+    case VifCmd::Mpg:
+      g_vu.program = int(w.immediate());
+      EmuVuClearCapture();
+      break;
+    default:
+      break;
+  }
+}
+
+// NOP and the flushes (there is no vector unit to wait for), and STCYCL: the codes most tags
+// carry, run without a call.
+constexpr uint32_t kQuietCodes = code_bit(VifCmd::Nop) | code_bit(VifCmd::Flushe) |
+                                 code_bit(VifCmd::Flush) | code_bit(VifCmd::Flusha) |
+                                 code_bit(VifCmd::Stcycl);
+bool quiet(VifCode w) { return w.cmd() < 32 && ((kQuietCodes >> w.cmd()) & 1); }
+void run_quiet(VifCode w) {
+  if (w.cmd() == uint32_t(VifCmd::Stcycl)) {
+    g_vu.cl = uint16_t(w.cl());
+    g_vu.wl = uint16_t(w.wl());
+  }
+}
+
+// Runs a code for which takes_no_data holds.
+[[gnu::always_inline]] inline void run_no_data(VifCode w) {
+  if (quiet(w))
+    run_quiet(w);
+  else
+    run_no_data_rest(w);
+}
+
+// An UNPACK of num elements whose data lie at source, avail words of them there, that is not
+// a bulk vertex stream: written to VU1 memory (or reported).
+[[gnu::noinline]] void unpack_written(VifCode w, uint64_t num, uint32_t source, uint64_t avail) {
+  EmuVifUnpack(uint32_t(num), w.vn(), w.vl(), w.raw, w.flg(), w.usn(), source, w.addr() * 16,
+               std::min(unpack_words(num, w.vn(), w.vl()), avail) * 4);
+}
+
+// Whether the UNPACK is a bulk vertex stream, its source now in the capture.
+[[gnu::always_inline]] inline bool stream_of(VifCode w, uint32_t source) {
+  const uint32_t a0 = w.addr();
+  return stream_captured(a0, a0 + (w.flg() ? g_vu.tops : 0), w.format(), source);
+}
+
+// An UNPACK of num elements whose data lie at source, avail words of them there.
+[[gnu::always_inline]] inline void unpack(VifCode w, uint64_t num, uint32_t source,
+                                          uint64_t avail) {
+  if (!stream_of(w, source)) unpack_written(w, num, source, avail);
+}
+
+// A DIRECT of q quadwords that ends a list: its data are the ref tag's block, which past them
+// goes on with VIF codes.
+void direct_block(uint64_t q, uint32_t ext, uint32_t extcount) {
+  EmuGifProcess(ext, uint32_t(std::min<uint64_t>(q, extcount / 4)));
+  if (extcount > 4 * q) interpret(ext + 16 * uint32_t(q), extcount - 4 * uint32_t(q), 0, 0);
+}
+
+// The pairs of run_pair that call out, each taken as its last step so that the common pairs
+// need no frame of their own.
+[[gnu::noinline]] bool run_two(VifCode first, VifCode second) {
+  run_no_data(first);
+  run_no_data(second);
+  return true;
+}
+[[gnu::noinline]] bool run_direct_pair(VifCode first, VifCode second, uint32_t ext,
+                                       uint32_t extcount) {
+  run_no_data(first);
+  direct_block(second.immediate(), ext, extcount);
+  return true;
+}
+[[gnu::noinline]] bool run_unpack_written(VifCode w, uint64_t num, uint32_t ext,
+                                          uint32_t extcount) {
+  unpack_written(w, num, ext, extcount);
+  return true;
+}
+
+// A list of two words, as a tag carries with TTE, run as interpret runs it; false, having done
+// nothing, unless it is one of the pairs most tags of a frame's chain carry: two codes that take
+// no data (a flush, a cycle setting, the micro program's start), or, for a ref tag, an UNPACK
+// whose count is the second word and whose data are the tag's block, or a code that takes no
+// data and a DIRECT of that block. The interpreter's loop is a long way round for these.
+[[gnu::always_inline]] inline bool run_pair(uint64_t pair, uint32_t ext, uint32_t extcount) {
+  const VifCode first{uint32_t(pair)}, second{uint32_t(pair >> 32)};
+  if (takes_no_data(first)) {
+    if (takes_no_data(second)) {
+      if (!quiet(first) || !quiet(second)) return run_two(first, second);
+      run_quiet(first);
+      run_quiet(second);
+      return true;
+    }
+    const VifCmd cmd = VifCmd(second.cmd());
+    if (ext == 0 || (cmd != VifCmd::Direct && cmd != VifCmd::Directhl)) return false;
+    return run_direct_pair(first, second, ext, extcount);
+  }
+  if (ext == 0 || !first.is_unpack() || first.unpack_num() != 0) return false;
+  const uint64_t num = second.raw;
+  if (stream_of(first, ext)) return true;
+  return run_unpack_written(first, num, ext, extcount);
+}
+
 // The interpreter proper, over codes and data its callers have found to lie in memory.
 void interpret(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extcount) {
   if (!ext && direct_only(codes, count)) return;
@@ -234,12 +378,7 @@ void interpret(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extcount) 
       // A ref tag's data block belongs to the code that ends the list, and an extended UNPACK
       // ends it with its count word.
       const bool from_ext = ext != 0 && pos == count;
-      const uint32_t source = from_ext ? ext : codes + 4 * uint32_t(pos);
-      const uint64_t avail = from_ext ? extcount : count - pos;
-      const uint32_t a0 = w.addr();
-      if (!stream_captured(a0, a0 + (w.flg() ? g_vu.tops : 0), w.format(), source))
-        EmuVifUnpack(uint32_t(num), w.vn(), w.vl(), w.raw, w.flg(), w.usn(), source, a0 * 16,
-                     std::min(words, avail) * 4);
+      unpack(w, num, from_ext ? ext : codes + 4 * uint32_t(pos), from_ext ? extcount : count - pos);
       if (!from_ext) {
         pos += words;
       } else if (extcount > words && !num_from_next) {
@@ -248,39 +387,11 @@ void interpret(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extcount) 
       }
       continue;
     }
+    if (takes_no_data(w)) {
+      run_no_data(w);
+      continue;
+    }
     switch (VifCmd(w.cmd())) {
-      case VifCmd::Nop:
-      case VifCmd::Flushe:
-      case VifCmd::Flush:
-      case VifCmd::Flusha:
-        break;
-      case VifCmd::Stcycl:
-        g_vu.cl = uint16_t(w.immediate() & 0xff);
-        g_vu.wl = uint16_t(w.immediate() >> 8);
-        break;
-      case VifCmd::Offset:
-        g_vu.offset = uint16_t(w.immediate());
-        break;
-      case VifCmd::Base:
-        g_vu.base = g_vu.tops = uint16_t(w.immediate());
-        break;
-      case VifCmd::Itop:
-        g_vu.itop = uint16_t(w.immediate());
-        break;
-      case VifCmd::Stmod:
-        DbgPrintTagged("VIF", "STMOD = %x\n", w.immediate());
-        break;
-      case VifCmd::Mskpath3:
-        DbgPrintTagged("VIF", "MSKPATH = %x\n", w.immediate());
-        break;
-      case VifCmd::Mark:
-        DbgPrintTagged("VIF", "MARK = %x\n", w.immediate());
-        break;
-      case VifCmd::Mscnt:
-        EmuGsFlushVertices();  // sprites waiting from a DIRECT before draw first
-        if (g_render_manager) g_render_manager->RenderRunMicroProgram(g_vu.program);
-        EmuVuClearCapture();
-        break;
       case VifCmd::Stmask:
         if (pos < count) g_vu.mask = EmuLoad32(codes + 4 * uint32_t(pos));
         pos += 1;
@@ -293,10 +404,6 @@ void interpret(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extcount) 
         pos += 4;
         break;
       }
-      case VifCmd::Mpg:
-        g_vu.program = int(w.immediate());
-        EmuVuClearCapture();
-        break;
       case VifCmd::Direct:
       case VifCmd::Directhl: {
         const uint64_t q = w.immediate();
@@ -305,9 +412,7 @@ void interpret(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extcount) 
           EmuGifProcess(codes + 4 * uint32_t(pos), uint32_t(inline_q));
           pos += 4 * q;
         } else if (last) {
-          EmuGifProcess(ext, uint32_t(std::min<uint64_t>(q, extcount / 4)));
-          if (extcount > 4 * q)
-            interpret(ext + 16 * uint32_t(q), extcount - 4 * uint32_t(q), 0, 0);
+          direct_block(q, ext, extcount);
         } else {
           DbgReportOnce(kModule, 2182);
         }
@@ -325,6 +430,16 @@ void interpret(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extcount) 
     if (!dumped) EmuVifDump(codes, count);
     DbgReportOnce(kModule, 2270);
   }
+}
+
+// Codes and data found to lie in memory: a pair of words most tags carry goes the short way.
+void process(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extcount) {
+  if (count == 2) {
+    uint64_t pair;
+    std::memcpy(&pair, EmuBytes(codes), 8);
+    if (run_pair(pair, ext, extcount)) return;
+  }
+  interpret(codes, count, ext, extcount);
 }
 
 }  // namespace
@@ -468,11 +583,15 @@ void EmuVifUnpack(uint32_t num, uint32_t vn, uint32_t vl, uint32_t code, bool fl
 void EmuVif1Process(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extcount) {
   count = readable_words(codes, count);
   if (ext) extcount = readable_words(ext, extcount);
-  interpret(codes, count, ext, extcount);
+  process(codes, count, ext, extcount);
 }
 
 void EmuVif1ProcessReadable(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extcount) {
-  interpret(codes, count, ext, extcount);
+  process(codes, count, ext, extcount);
+}
+
+bool EmuVif1ProcessPair(uint64_t pair, uint32_t ext, uint32_t extcount) {
+  return run_pair(pair, ext, extcount);
 }
 
 uint32_t EmuVifPacketWords(uint32_t code, uint32_t next_word) {

@@ -165,6 +165,12 @@ void EmuVif1Process(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extco
 // in one region): a chain walk knows the region of its tags and of the blocks they name, and
 // need not have them looked up again for every tag.
 void EmuVif1ProcessReadable(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extcount);
+// As EmuVif1ProcessReadable(codes, 2, ext, extcount) for the two words at codes, pair (the
+// first in the low half), when they are a pair most tags of a frame's chain carry with TTE: two
+// codes that take no data (a flush, a cycle setting, the micro program's start), or, with a ref
+// tag's block, an UNPACK whose count is the second word and whose data are the block, or a code
+// that takes no data and a DIRECT of the block. False, having done nothing, for any other pair.
+bool EmuVif1ProcessPair(uint64_t pair, uint32_t ext, uint32_t extcount);
 // A tag's two VIF words (its second doubleword) under this mask are EmuVif1DirectWords(qwc) when
 // they are a NOP and a DIRECT of qwc quadwords: one compare for the NOP word, the command (DIRECT
 // or DIRECTHL, the two differing in the low bit only, no interrupt bit) and the immediate; the
