@@ -332,7 +332,8 @@ void direct_block(uint64_t q, uint32_t ext, uint32_t extcount) {
 // nothing, unless it is one of the pairs most tags of a frame's chain carry: two codes that take
 // no data (a flush, a cycle setting, the micro program's start), or, for a ref tag, an UNPACK
 // whose count is the second word and whose data are the tag's block, or a code that takes no
-// data and a DIRECT of that block. The interpreter's loop is a long way round for these.
+// data and a DIRECT of that block. The interpreter's loop is a long way round for these; the
+// chain walk takes this way, and EmuVif1Process stays the plain one it is held to.
 [[gnu::always_inline]] inline bool run_pair(uint64_t pair, uint32_t ext, uint32_t extcount) {
   const VifCode first{uint32_t(pair)}, second{uint32_t(pair >> 32)};
   if (takes_no_data(first)) {
@@ -430,16 +431,6 @@ void interpret(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extcount) 
     if (!dumped) EmuVifDump(codes, count);
     DbgReportOnce(kModule, 2270);
   }
-}
-
-// Codes and data found to lie in memory: a pair of words most tags carry goes the short way.
-void process(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extcount) {
-  if (count == 2) {
-    uint64_t pair;
-    std::memcpy(&pair, EmuBytes(codes), 8);
-    if (run_pair(pair, ext, extcount)) return;
-  }
-  interpret(codes, count, ext, extcount);
 }
 
 }  // namespace
@@ -583,11 +574,11 @@ void EmuVifUnpack(uint32_t num, uint32_t vn, uint32_t vl, uint32_t code, bool fl
 void EmuVif1Process(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extcount) {
   count = readable_words(codes, count);
   if (ext) extcount = readable_words(ext, extcount);
-  process(codes, count, ext, extcount);
+  interpret(codes, count, ext, extcount);
 }
 
 void EmuVif1ProcessReadable(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extcount) {
-  process(codes, count, ext, extcount);
+  interpret(codes, count, ext, extcount);
 }
 
 bool EmuVif1ProcessPair(uint64_t pair, uint32_t ext, uint32_t extcount) {
