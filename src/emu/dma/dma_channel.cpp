@@ -87,7 +87,8 @@ const void* host(uint32_t addr) {
   return addr && EmuReadableBytes(addr, 1) ? static_cast<const void*>(EmuBytes(addr)) : nullptr;
 }
 
-uint32_t next_tag(uint32_t at, const DmaTag& tag) {
+// Inline: the walk takes every tag that ends a run through here.
+[[gnu::always_inline]] inline uint32_t next_tag(uint32_t at, const DmaTag& tag) {
   const uint32_t after = at + 16, after_data = at + 16 + tag.qwc() * 16;
   switch (tag.id()) {
     case DmaTagId::Refe:
@@ -301,7 +302,7 @@ class RepeatedLine {
 // The tag's VIF words (with TTE) and its data as VIF codes; end ends the tag's memory region,
 // so data that end there too need no look-up of their own.
 template <bool Tte>
-void tag_codes(uint32_t at, const DmaTag& tag, uint64_t end) {
+[[gnu::always_inline]] inline void tag_codes(uint32_t at, const DmaTag& tag, uint64_t end) {
   const bool inside = uint64_t(at) + 16 + uint64_t(tag.qwc()) * 16 <= end;
   if constexpr (!Tte) {
     if (inside)
@@ -351,7 +352,8 @@ void run_vif1_chain(EmuDmaChannel* channel, bool tte) {
     } else
       EmuVif1Process(at + 8, 2, block, words);
   };
-  auto step = [&](uint32_t at, const DmaTag& tag, uint32_t count, uint64_t end) {
+  auto step = [&](uint32_t at, const DmaTag& tag, uint32_t count, uint64_t end)
+      __attribute__((always_inline)) {
     switch (tag.id()) {
       case DmaTagId::Cnt:
       case DmaTagId::Next:
