@@ -24,7 +24,6 @@ constexpr uint32_t kMaskY = 0xf3f3f3f3;
 constexpr uint32_t kMaskZ = 0xffffffcf;
 
 // VU1 quadwords the capture and the constant-block rules name.
-constexpr uint32_t kQwS8Weights = 649;
 constexpr uint32_t kQwMaterial = 1006;
 constexpr uint32_t kQwConstantBlocks[] = {964, 1000, 1007, 1008, 1012, 1016, 1022};
 constexpr uint32_t kQwAlwaysCopied = 648;
@@ -179,35 +178,6 @@ bool direct_only(uint32_t codes, uint32_t count) {
   return true;
 }
 
-// The bulk vertex streams of the micro programs, which are only remembered where they lie: true
-// when the UNPACK (a0 its address, a with TOPS when FLG) is one, its source now in the capture.
-// Inline: every strip a frame draws sends several.
-[[gnu::always_inline]] inline bool stream_captured(uint32_t a0, uint32_t a, VifFormat format,
-                                                   uint32_t source) {
-  VuCapture& cap = g_vu.capture;
-  if (g_vu.cl != 4) return false;
-  if (g_vu.wl == 2) {
-    if (a != kQwS8Weights || format != VifFormat::S8) return false;
-    cap.at649_s8 = source;
-    return true;
-  }
-  if (g_vu.wl != 1) return false;
-  if (a0 == 1 && format == VifFormat::V3_32) {
-    cap.at1_v3 = source;
-  } else if (a0 == 2 && format == VifFormat::V3_32) {
-    cap.at2_v3 = source;
-  } else if (a0 == 3 && format == VifFormat::V2_16) {
-    cap.at3_v2 = source;
-  } else if (a0 == 4 && format == VifFormat::V4_5) {
-    cap.at4_v4p = source;
-  } else if (a0 == 4 && format == VifFormat::V4_8) {
-    cap.at4_v4b = source;
-  } else {
-    return false;
-  }
-  return true;
-}
-
 void interpret(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extcount);
 
 constexpr uint32_t code_bit(VifCmd cmd) { return 1u << uint32_t(cmd); }
@@ -262,23 +232,10 @@ bool takes_no_data(VifCode w) {
   }
 }
 
-// NOP and the flushes (there is no vector unit to wait for), and STCYCL: the codes most tags
-// carry, run without a call.
-constexpr uint32_t kQuietCodes = code_bit(VifCmd::Nop) | code_bit(VifCmd::Flushe) |
-                                 code_bit(VifCmd::Flush) | code_bit(VifCmd::Flusha) |
-                                 code_bit(VifCmd::Stcycl);
-bool quiet(VifCode w) { return w.cmd() < 32 && ((kQuietCodes >> w.cmd()) & 1); }
-void run_quiet(VifCode w) {
-  if (w.cmd() == uint32_t(VifCmd::Stcycl)) {
-    g_vu.cl = uint16_t(w.cl());
-    g_vu.wl = uint16_t(w.wl());
-  }
-}
-
 // Runs a code for which takes_no_data holds.
 [[gnu::always_inline]] inline void run_no_data(VifCode w) {
-  if (quiet(w))
-    run_quiet(w);
+  if (EmuVifQuiet(w))
+    EmuVifRunQuiet(g_vu, w);
   else
     run_no_data_rest(w);
 }
@@ -293,7 +250,7 @@ void run_quiet(VifCode w) {
 // Whether the UNPACK is a bulk vertex stream, its source now in the capture.
 [[gnu::always_inline]] inline bool stream_of(VifCode w, uint32_t source) {
   const uint32_t a0 = w.addr();
-  return stream_captured(a0, a0 + (w.flg() ? g_vu.tops : 0), w.format(), source);
+  return EmuVifStreamCaptured(g_vu, a0, a0 + (w.flg() ? g_vu.tops : 0), w.format(), source);
 }
 
 // An UNPACK of num elements whose data lie at source, avail words of them there.
@@ -335,22 +292,17 @@ void direct_block(uint64_t q, uint32_t ext, uint32_t extcount) {
 // data and a DIRECT of that block. The interpreter's loop is a long way round for these; the
 // chain walk takes this way, and EmuVif1Process stays the plain one it is held to.
 [[gnu::always_inline]] inline bool run_pair(uint64_t pair, uint32_t ext, uint32_t extcount) {
+  if (EmuVif1QuietPair(g_vu, pair, ext)) return true;
   const VifCode first{uint32_t(pair)}, second{uint32_t(pair >> 32)};
   if (takes_no_data(first)) {
-    if (takes_no_data(second)) {
-      if (!quiet(first) || !quiet(second)) return run_two(first, second);
-      run_quiet(first);
-      run_quiet(second);
-      return true;
-    }
+    if (takes_no_data(second)) return run_two(first, second);
     const VifCmd cmd = VifCmd(second.cmd());
     if (ext == 0 || (cmd != VifCmd::Direct && cmd != VifCmd::Directhl)) return false;
     return run_direct_pair(first, second, ext, extcount);
   }
   if (ext == 0 || !first.is_unpack() || first.unpack_num() != 0) return false;
-  const uint64_t num = second.raw;
-  if (stream_of(first, ext)) return true;
-  return run_unpack_written(first, num, ext, extcount);
+  // Not a stream, or EmuVif1QuietPair would have taken it.
+  return run_unpack_written(first, second.raw, ext, extcount);
 }
 
 // The interpreter proper, over codes and data its callers have found to lie in memory.
@@ -482,7 +434,7 @@ void EmuVifUnpack(uint32_t num, uint32_t vn, uint32_t vl, uint32_t code, bool fl
   const bool m = VifCode{code}.m();
   const uint32_t cl = g_vu.cl, wl = g_vu.wl;
 
-  if (stream_captured(a0, a, format, source)) return;
+  if (EmuVifStreamCaptured(g_vu, a0, a, format, source)) return;
   if (cl == 4 && wl == 1) {
     generic_copy(num, format, m, source, address, flg, source_bytes, false);
     return;
