@@ -242,7 +242,7 @@ bool takes_no_data(VifCode w) {
 
 // An UNPACK of num elements whose data lie at source, avail words of them there, that is not
 // a bulk vertex stream: written to VU1 memory (or reported).
-[[gnu::noinline]] void unpack_written(VifCode w, uint64_t num, uint32_t source, uint64_t avail) {
+void unpack_written(VifCode w, uint64_t num, uint32_t source, uint64_t avail) {
   EmuVifUnpack(uint32_t(num), w.vn(), w.vl(), w.raw, w.flg(), w.usn(), source, w.addr() * 16,
                std::min(unpack_words(num, w.vn(), w.vl()), avail) * 4);
 }
