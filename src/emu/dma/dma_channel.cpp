@@ -87,7 +87,8 @@ const void* host(uint32_t addr) {
   return addr && EmuReadableBytes(addr, 1) ? static_cast<const void*>(EmuBytes(addr)) : nullptr;
 }
 
-uint32_t next_tag(uint32_t at, const DmaTag& tag) {
+// Inline: the walk takes every tag that ends a run through here.
+[[gnu::always_inline]] inline uint32_t next_tag(uint32_t at, const DmaTag& tag) {
   const uint32_t after = at + 16, after_data = at + 16 + tag.qwc() * 16;
   switch (tag.id()) {
     case DmaTagId::Refe:
@@ -299,9 +300,10 @@ class RepeatedLine {
 };
 
 // The tag's VIF words (with TTE) and its data as VIF codes; end ends the tag's memory region,
-// so data that end there too need no look-up of their own.
+// so data that end there too need no look-up of their own. vu is EmuVu1(), looked up once a walk.
 template <bool Tte>
-void tag_codes(uint32_t at, const DmaTag& tag, uint64_t end) {
+[[gnu::always_inline]] inline void tag_codes(EmuVu1Memory& vu, uint32_t at, const DmaTag& tag,
+                                             uint64_t end) {
   const bool inside = uint64_t(at) + 16 + uint64_t(tag.qwc()) * 16 <= end;
   if constexpr (!Tte) {
     if (inside)
@@ -309,6 +311,9 @@ void tag_codes(uint32_t at, const DmaTag& tag, uint64_t end) {
     else
       EmuVif1Process(at + 16, tag.qwc() * 4, 0, 0);
   } else if (!EmuVif1TagDirect(at, tag.hi, tag.qwc(), end)) {
+    // A tag without data of its own has its two words for a list: most go the short way.
+    if (tag.qwc() == 0 && (EmuVif1QuietPair(vu, tag.hi, 0) || EmuVif1ProcessPair(tag.hi, 0, 0)))
+      return;
     if (inside)
       EmuVif1ProcessReadable(at + 8, tag.qwc() * 4 + 2, 0, 0);
     else
@@ -338,24 +343,27 @@ void run_vif1_chain(EmuDmaChannel* channel, bool tte) {
   bool reported = false;
   RepeatedLine level;
   RegionWindow blocks;  // where the data of ref tags lie
+  EmuVu1Memory& vu = EmuVu1();
   const uint32_t first = EmuDmaResolveAddress(channel->tadr.value);
   // A ref tag with TTE: its two words lie with the tag; its block is looked up once per region.
-  auto ref_codes = [&blocks](uint32_t at, const DmaTag& tag) {
+  auto ref_codes = [&blocks, &vu](uint32_t at, const DmaTag& tag) {
     const uint32_t block = EmuDmaResolveAddress(tag.addr());
     const uint32_t words = tag.qwc() * 4;
-    if (blocks.holds(block, uint64_t(words) * 4))
-      EmuVif1ProcessReadable(at + 8, 2, block, words);
-    else
+    if (blocks.holds(block, uint64_t(words) * 4)) {
+      if (!EmuVif1QuietPair(vu, tag.hi, block) && !EmuVif1ProcessPair(tag.hi, block, words))
+        EmuVif1ProcessReadable(at + 8, 2, block, words);
+    } else
       EmuVif1Process(at + 8, 2, block, words);
   };
-  auto step = [&](uint32_t at, const DmaTag& tag, uint32_t count, uint64_t end) {
+  auto step = [&](uint32_t at, const DmaTag& tag, uint32_t count, uint64_t end)
+      __attribute__((always_inline)) {
     switch (tag.id()) {
       case DmaTagId::Cnt:
       case DmaTagId::Next:
       case DmaTagId::Call:
       case DmaTagId::Ret:
       case DmaTagId::End:
-        tte ? tag_codes<true>(at, tag, end) : tag_codes<false>(at, tag, end);
+        tte ? tag_codes<true>(vu, at, tag, end) : tag_codes<false>(vu, at, tag, end);
         break;
       case DmaTagId::Ref:
         if (tte) {
@@ -389,18 +397,18 @@ void run_vif1_chain(EmuDmaChannel* channel, bool tte) {
   if (tte) {
     walk_chain<true>(
         first, kEmuDmaMaxTags, step,
-        [&ref_codes](uint32_t at, const DmaTag& tag, uint64_t end) {
+        [&ref_codes, &vu](uint32_t at, const DmaTag& tag, uint64_t end) {
           if (tag.id() == DmaTagId::Ref)
             ref_codes(at, tag);
           else
-            tag_codes<true>(at, tag, end);
+            tag_codes<true>(vu, at, tag, end);
         },
         [](uint32_t& at, uint64_t end, uint32_t max, uint32_t stop) {
           return sprite_packets(at, end, max, stop);
         });
   } else {
-    walk_chain(first, kEmuDmaMaxTags, step, [](uint32_t at, const DmaTag& tag, uint64_t end) {
-      tag_codes<false>(at, tag, end);
+    walk_chain(first, kEmuDmaMaxTags, step, [&vu](uint32_t at, const DmaTag& tag, uint64_t end) {
+      tag_codes<false>(vu, at, tag, end);
     });
   }
 }

@@ -16,8 +16,13 @@ inline uint64_t EmuReadableBytes(uint32_t addr, uint64_t want) {
   return want < left ? want : left;
 }
 
-// Callers check the span first; these only convert and load.
-inline const uint8_t* EmuBytes(uint32_t addr) { return emu::to_ptr<const uint8_t>(addr); }
+// Callers check the span first; these only convert and load. A checked span is never null, so
+// past the checked builds (which fault on a span outside memory) the conversion is the add alone:
+// the interpreters load every tag and code through here.
+inline const uint8_t* EmuBytes(uint32_t addr) {
+  if constexpr (emu::kCheckedMemory) return emu::to_ptr<const uint8_t>(addr);
+  return emu::g_console_base + addr;
+}
 inline uint32_t EmuLoad32(uint32_t addr) {
   uint32_t v;
   std::memcpy(&v, EmuBytes(addr), 4);

@@ -24,7 +24,6 @@ constexpr uint32_t kMaskY = 0xf3f3f3f3;
 constexpr uint32_t kMaskZ = 0xffffffcf;
 
 // VU1 quadwords the capture and the constant-block rules name.
-constexpr uint32_t kQwS8Weights = 649;
 constexpr uint32_t kQwMaterial = 1006;
 constexpr uint32_t kQwConstantBlocks[] = {964, 1000, 1007, 1008, 1012, 1016, 1022};
 constexpr uint32_t kQwAlwaysCopied = 648;
@@ -179,33 +178,131 @@ bool direct_only(uint32_t codes, uint32_t count) {
   return true;
 }
 
-// The bulk vertex streams of the micro programs, which are only remembered where they lie: true
-// when the UNPACK (a0 its address, a with TOPS when FLG) is one, its source now in the capture.
-// Inline: every strip a frame draws sends several.
-[[gnu::always_inline]] inline bool stream_captured(uint32_t a0, uint32_t a, VifFormat format,
-                                                   uint32_t source) {
-  VuCapture& cap = g_vu.capture;
-  if (g_vu.cl != 4) return false;
-  if (g_vu.wl == 2) {
-    if (a != kQwS8Weights || format != VifFormat::S8) return false;
-    cap.at649_s8 = source;
-    return true;
+void interpret(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extcount);
+
+constexpr uint32_t code_bit(VifCmd cmd) { return 1u << uint32_t(cmd); }
+// Codes that take no data words and send nothing on: the interpreter's loop runs them, and so
+// does the pair of words a tag carries. NOP and the flushes do nothing (there is no vector unit
+// to wait for). A code with its interrupt bit set is none of them. All but MPG lie below 32,
+// which makes the test one shift.
+constexpr uint32_t kNoDataCodes =
+    code_bit(VifCmd::Nop) | code_bit(VifCmd::Flushe) | code_bit(VifCmd::Flush) |
+    code_bit(VifCmd::Flusha) | code_bit(VifCmd::Stcycl) | code_bit(VifCmd::Offset) |
+    code_bit(VifCmd::Base) | code_bit(VifCmd::Itop) | code_bit(VifCmd::Stmod) |
+    code_bit(VifCmd::Mskpath3) | code_bit(VifCmd::Mark) | code_bit(VifCmd::Mscnt);
+static_assert(uint32_t(VifCmd::Mscnt) < 32 && uint32_t(VifCmd::Mpg) >= 32);
+bool takes_no_data(VifCode w) {
+  const uint32_t cmd = w.cmd();
+  return cmd < 32 ? (kNoDataCodes >> cmd) & 1 : cmd == uint32_t(VifCmd::Mpg);
+}
+
+// The codes of run_no_data other than the waits and STCYCL: rare in a chain, or calling out
+// (the micro program's start, the debug lines).
+[[gnu::noinline]] void run_no_data_rest(VifCode w) {
+  switch (VifCmd(w.cmd())) {
+    case VifCmd::Offset:
+      g_vu.offset = uint16_t(w.immediate());
+      break;
+    case VifCmd::Base:
+      g_vu.base = g_vu.tops = uint16_t(w.immediate());
+      break;
+    case VifCmd::Itop:
+      g_vu.itop = uint16_t(w.immediate());
+      break;
+    case VifCmd::Stmod:
+      DbgPrintTagged("VIF", "STMOD = %x\n", w.immediate());
+      break;
+    case VifCmd::Mskpath3:
+      DbgPrintTagged("VIF", "MSKPATH = %x\n", w.immediate());
+      break;
+    case VifCmd::Mark:
+      DbgPrintTagged("VIF", "MARK = %x\n", w.immediate());
+      break;
+    case VifCmd::Mscnt:
+      EmuGsFlushVertices();  // sprites waiting from a DIRECT before draw first
+      if (g_render_manager) g_render_manager->RenderRunMicroProgram(g_vu.program);
+      EmuVuClearCapture();
+      break;
+    case VifCmd::Mpg:
+      g_vu.program = int(w.immediate());
+      EmuVuClearCapture();
+      break;
+    default:
+      break;
   }
-  if (g_vu.wl != 1) return false;
-  if (a0 == 1 && format == VifFormat::V3_32) {
-    cap.at1_v3 = source;
-  } else if (a0 == 2 && format == VifFormat::V3_32) {
-    cap.at2_v3 = source;
-  } else if (a0 == 3 && format == VifFormat::V2_16) {
-    cap.at3_v2 = source;
-  } else if (a0 == 4 && format == VifFormat::V4_5) {
-    cap.at4_v4p = source;
-  } else if (a0 == 4 && format == VifFormat::V4_8) {
-    cap.at4_v4b = source;
-  } else {
-    return false;
-  }
+}
+
+// Runs a code for which takes_no_data holds.
+[[gnu::always_inline]] inline void run_no_data(VifCode w) {
+  if (EmuVifQuiet(w))
+    EmuVifRunQuiet(g_vu, w);
+  else
+    run_no_data_rest(w);
+}
+
+// An UNPACK of num elements whose data lie at source, avail words of them there, that is not
+// a bulk vertex stream: written to VU1 memory (or reported).
+void unpack_written(VifCode w, uint64_t num, uint32_t source, uint64_t avail) {
+  EmuVifUnpack(uint32_t(num), w.vn(), w.vl(), w.raw, w.flg(), w.usn(), source, w.addr() * 16,
+               std::min(unpack_words(num, w.vn(), w.vl()), avail) * 4);
+}
+
+// Whether the UNPACK is a bulk vertex stream, its source now in the capture.
+[[gnu::always_inline]] inline bool stream_of(VifCode w, uint32_t source) {
+  const uint32_t a0 = w.addr();
+  return EmuVifStreamCaptured(g_vu, a0, a0 + (w.flg() ? g_vu.tops : 0), w.format(), source);
+}
+
+// An UNPACK of num elements whose data lie at source, avail words of them there.
+[[gnu::always_inline]] inline void unpack(VifCode w, uint64_t num, uint32_t source,
+                                          uint64_t avail) {
+  if (!stream_of(w, source)) unpack_written(w, num, source, avail);
+}
+
+// A DIRECT of q quadwords that ends a list: its data are the ref tag's block, which past them
+// goes on with VIF codes.
+void direct_block(uint64_t q, uint32_t ext, uint32_t extcount) {
+  EmuGifProcess(ext, uint32_t(std::min<uint64_t>(q, extcount / 4)));
+  if (extcount > 4 * q) interpret(ext + 16 * uint32_t(q), extcount - 4 * uint32_t(q), 0, 0);
+}
+
+// The pairs of run_pair that call out, each taken as its last step so that the common pairs
+// need no frame of their own.
+[[gnu::noinline]] bool run_two(VifCode first, VifCode second) {
+  run_no_data(first);
+  run_no_data(second);
   return true;
+}
+[[gnu::noinline]] bool run_direct_pair(VifCode first, VifCode second, uint32_t ext,
+                                       uint32_t extcount) {
+  run_no_data(first);
+  direct_block(second.immediate(), ext, extcount);
+  return true;
+}
+[[gnu::noinline]] bool run_unpack_written(VifCode w, uint64_t num, uint32_t ext,
+                                          uint32_t extcount) {
+  unpack_written(w, num, ext, extcount);
+  return true;
+}
+
+// A list of two words, as a tag carries with TTE, run as interpret runs it; false, having done
+// nothing, unless it is one of the pairs most tags of a frame's chain carry: two codes that take
+// no data (a flush, a cycle setting, the micro program's start), or, for a ref tag, an UNPACK
+// whose count is the second word and whose data are the tag's block, or a code that takes no
+// data and a DIRECT of that block. The interpreter's loop is a long way round for these; the
+// chain walk takes this way, and EmuVif1Process stays the plain one it is held to.
+[[gnu::always_inline]] inline bool run_pair(uint64_t pair, uint32_t ext, uint32_t extcount) {
+  if (EmuVif1QuietPair(g_vu, pair, ext)) return true;
+  const VifCode first{uint32_t(pair)}, second{uint32_t(pair >> 32)};
+  if (takes_no_data(first)) {
+    if (takes_no_data(second)) return run_two(first, second);
+    const VifCmd cmd = VifCmd(second.cmd());
+    if (ext == 0 || (cmd != VifCmd::Direct && cmd != VifCmd::Directhl)) return false;
+    return run_direct_pair(first, second, ext, extcount);
+  }
+  if (ext == 0 || !first.is_unpack() || first.unpack_num() != 0) return false;
+  // Not a stream, or EmuVif1QuietPair would have taken it.
+  return run_unpack_written(first, second.raw, ext, extcount);
 }
 
 // The interpreter proper, over codes and data its callers have found to lie in memory.
@@ -234,12 +331,7 @@ void interpret(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extcount) 
       // A ref tag's data block belongs to the code that ends the list, and an extended UNPACK
       // ends it with its count word.
       const bool from_ext = ext != 0 && pos == count;
-      const uint32_t source = from_ext ? ext : codes + 4 * uint32_t(pos);
-      const uint64_t avail = from_ext ? extcount : count - pos;
-      const uint32_t a0 = w.addr();
-      if (!stream_captured(a0, a0 + (w.flg() ? g_vu.tops : 0), w.format(), source))
-        EmuVifUnpack(uint32_t(num), w.vn(), w.vl(), w.raw, w.flg(), w.usn(), source, a0 * 16,
-                     std::min(words, avail) * 4);
+      unpack(w, num, from_ext ? ext : codes + 4 * uint32_t(pos), from_ext ? extcount : count - pos);
       if (!from_ext) {
         pos += words;
       } else if (extcount > words && !num_from_next) {
@@ -248,39 +340,11 @@ void interpret(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extcount) 
       }
       continue;
     }
+    if (takes_no_data(w)) {
+      run_no_data(w);
+      continue;
+    }
     switch (VifCmd(w.cmd())) {
-      case VifCmd::Nop:
-      case VifCmd::Flushe:
-      case VifCmd::Flush:
-      case VifCmd::Flusha:
-        break;
-      case VifCmd::Stcycl:
-        g_vu.cl = uint16_t(w.immediate() & 0xff);
-        g_vu.wl = uint16_t(w.immediate() >> 8);
-        break;
-      case VifCmd::Offset:
-        g_vu.offset = uint16_t(w.immediate());
-        break;
-      case VifCmd::Base:
-        g_vu.base = g_vu.tops = uint16_t(w.immediate());
-        break;
-      case VifCmd::Itop:
-        g_vu.itop = uint16_t(w.immediate());
-        break;
-      case VifCmd::Stmod:
-        DbgPrintTagged("VIF", "STMOD = %x\n", w.immediate());
-        break;
-      case VifCmd::Mskpath3:
-        DbgPrintTagged("VIF", "MSKPATH = %x\n", w.immediate());
-        break;
-      case VifCmd::Mark:
-        DbgPrintTagged("VIF", "MARK = %x\n", w.immediate());
-        break;
-      case VifCmd::Mscnt:
-        EmuGsFlushVertices();  // sprites waiting from a DIRECT before draw first
-        if (g_render_manager) g_render_manager->RenderRunMicroProgram(g_vu.program);
-        EmuVuClearCapture();
-        break;
       case VifCmd::Stmask:
         if (pos < count) g_vu.mask = EmuLoad32(codes + 4 * uint32_t(pos));
         pos += 1;
@@ -293,10 +357,6 @@ void interpret(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extcount) 
         pos += 4;
         break;
       }
-      case VifCmd::Mpg:
-        g_vu.program = int(w.immediate());
-        EmuVuClearCapture();
-        break;
       case VifCmd::Direct:
       case VifCmd::Directhl: {
         const uint64_t q = w.immediate();
@@ -305,9 +365,7 @@ void interpret(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extcount) 
           EmuGifProcess(codes + 4 * uint32_t(pos), uint32_t(inline_q));
           pos += 4 * q;
         } else if (last) {
-          EmuGifProcess(ext, uint32_t(std::min<uint64_t>(q, extcount / 4)));
-          if (extcount > 4 * q)
-            interpret(ext + 16 * uint32_t(q), extcount - 4 * uint32_t(q), 0, 0);
+          direct_block(q, ext, extcount);
         } else {
           DbgReportOnce(kModule, 2182);
         }
@@ -376,7 +434,7 @@ void EmuVifUnpack(uint32_t num, uint32_t vn, uint32_t vl, uint32_t code, bool fl
   const bool m = VifCode{code}.m();
   const uint32_t cl = g_vu.cl, wl = g_vu.wl;
 
-  if (stream_captured(a0, a, format, source)) return;
+  if (EmuVifStreamCaptured(g_vu, a0, a, format, source)) return;
   if (cl == 4 && wl == 1) {
     generic_copy(num, format, m, source, address, flg, source_bytes, false);
     return;
@@ -473,6 +531,10 @@ void EmuVif1Process(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extco
 
 void EmuVif1ProcessReadable(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extcount) {
   interpret(codes, count, ext, extcount);
+}
+
+bool EmuVif1ProcessPair(uint64_t pair, uint32_t ext, uint32_t extcount) {
+  return run_pair(pair, ext, extcount);
 }
 
 uint32_t EmuVifPacketWords(uint32_t code, uint32_t next_word) {

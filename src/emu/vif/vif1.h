@@ -159,12 +159,79 @@ EmuVu1Memory& EmuVu1();
 // VIF1 registers and VU1 memory (zeroed) to their start values (emulation reset, tests).
 void EmuVu1Reset();
 
+// The VU1 quadword of the skinning weights stream (S-8 under CL 4 / WL 2).
+inline constexpr uint32_t kVu1WeightsQuadword = 649;
+
+// The bulk vertex streams of the micro programs, which are only remembered where they lie: true
+// when the UNPACK (a0 its address, a with TOPS when FLG) is one, its source now in vu's capture.
+// Inline, here: every strip a frame draws sends several, and the chain walk meets them too.
+inline bool EmuVifStreamCaptured(EmuVu1Memory& vu, uint32_t a0, uint32_t a, VifFormat format,
+                                 uint32_t source) {
+  VuCapture& cap = vu.capture;
+  if (vu.cl != 4) return false;
+  if (vu.wl == 2) {
+    if (a != kVu1WeightsQuadword || format != VifFormat::S8) return false;
+    cap.at649_s8 = source;
+    return true;
+  }
+  if (vu.wl != 1) return false;
+  if (a0 == 1 && format == VifFormat::V3_32) {
+    cap.at1_v3 = source;
+  } else if (a0 == 2 && format == VifFormat::V3_32) {
+    cap.at2_v3 = source;
+  } else if (a0 == 3 && format == VifFormat::V2_16) {
+    cap.at3_v2 = source;
+  } else if (a0 == 4 && format == VifFormat::V4_5) {
+    cap.at4_v4p = source;
+  } else if (a0 == 4 && format == VifFormat::V4_8) {
+    cap.at4_v4b = source;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// NOP and the flushes (there is no vector unit to wait for), and STCYCL: the codes most tags
+// carry. A code with its interrupt bit set is none of them.
+inline constexpr uint32_t kVifQuietCodes =
+    1u << uint32_t(VifCmd::Nop) | 1u << uint32_t(VifCmd::Flushe) | 1u << uint32_t(VifCmd::Flush) |
+    1u << uint32_t(VifCmd::Flusha) | 1u << uint32_t(VifCmd::Stcycl);
+inline bool EmuVifQuiet(VifCode w) { return w.cmd() < 32 && ((kVifQuietCodes >> w.cmd()) & 1); }
+inline void EmuVifRunQuiet(EmuVu1Memory& vu, VifCode w) {
+  if (w.cmd() == uint32_t(VifCmd::Stcycl)) {
+    vu.cl = uint16_t(w.cl());
+    vu.wl = uint16_t(w.wl());
+  }
+}
+
+// The pairs of EmuVif1ProcessPair that need no call, run on vu (EmuVu1()) as it runs them: two
+// quiet codes, or with a ref tag's block ext an UNPACK counted by the second word that is a bulk
+// vertex stream. False, having done nothing, for any other pair. Inline: most of a frame's tags
+// carry one of these.
+inline bool EmuVif1QuietPair(EmuVu1Memory& vu, uint64_t pair, uint32_t ext) {
+  const VifCode first{uint32_t(pair)}, second{uint32_t(pair >> 32)};
+  if (EmuVifQuiet(first) && EmuVifQuiet(second)) {
+    EmuVifRunQuiet(vu, first);
+    EmuVifRunQuiet(vu, second);
+    return true;
+  }
+  if (ext == 0 || !first.is_unpack() || first.unpack_num() != 0) return false;
+  const uint32_t a0 = first.addr();
+  return EmuVifStreamCaptured(vu, a0, a0 + (first.flg() ? vu.tops : 0), first.format(), ext);
+}
+
 // count words of VIF codes at codes; ext (extcount words) is a ref tag's data block.
 void EmuVif1Process(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extcount);
 // As EmuVif1Process, for codes and a data block its caller has found to lie whole in memory (each
 // in one region): a chain walk knows the region of its tags and of the blocks they name, and
 // need not have them looked up again for every tag.
 void EmuVif1ProcessReadable(uint32_t codes, uint32_t count, uint32_t ext, uint32_t extcount);
+// As EmuVif1ProcessReadable(codes, 2, ext, extcount) for the two words at codes, pair (the
+// first in the low half), when they are a pair most tags of a frame's chain carry with TTE: two
+// codes that take no data (a flush, a cycle setting, the micro program's start), or, with a ref
+// tag's block, an UNPACK whose count is the second word and whose data are the block, or a code
+// that takes no data and a DIRECT of the block. False, having done nothing, for any other pair.
+bool EmuVif1ProcessPair(uint64_t pair, uint32_t ext, uint32_t extcount);
 // A tag's two VIF words (its second doubleword) under this mask are EmuVif1DirectWords(qwc) when
 // they are a NOP and a DIRECT of qwc quadwords: one compare for the NOP word, the command (DIRECT
 // or DIRECTHL, the two differing in the low bit only, no interrupt bit) and the immediate; the

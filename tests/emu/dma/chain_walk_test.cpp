@@ -447,7 +447,10 @@ TEST_F(EmuDma, ChainWalkLeavesWhatTagByTagProcessingLeaves) {
       .dma_tag(DmaTagId::Cnt, 3, 0, itop(4), base(2));
   Writer(kBuf)
       .dma_tag(DmaTagId::Cnt, 1, 0, stcycl41, 0)
-      .w32(itop(3)).w32(base(0)).w32(0).w32(0)
+      .w32(itop(3))
+      .w32(base(0))
+      .w32(0)
+      .w32(0)
       .dma_tag(DmaTagId::Ref, 3, block_a, 0, v3_at1)
       .dma_tag(DmaTagId::Ref, 5, block_a, stcycl41, v4x4_at24)  // its block goes on with codes
       .dma_tag(DmaTagId::Ref, 1, block_b, stcycl42, s8_at649)
@@ -523,4 +526,94 @@ TEST_F(EmuDma, ChainWalkLeavesWhatTagByTagProcessingLeaves) {
   EXPECT_EQ(qw20, 1u);
   EXPECT_EQ(qw24, 0x41000004u);
   EXPECT_EQ(walked.registers.itop, 4);
+}
+
+// A strip's tags as a model's chain sends them, each tag's two words a pair the walk runs
+// without the interpreter's loop: what they leave must be what each tag's words leave through
+// EmuVif1Process, one tag at a time.
+TEST_F(EmuDma, TagsWhosePairsTakeTheShortWayLeaveWhatTheirPlainListsLeave) {
+  const uint32_t nop = 0, flushe = 0x10000000, mscnt = VifCode::make(VifCmd::Mscnt).raw;
+  const uint32_t stcycl41 = 0x01000104, stcycl42 = 0x01000204, stcycl44 = 0x01000404;
+  const uint32_t direct2 = VifCode::make(VifCmd::Direct, 2).raw;
+  const uint32_t s8_counted = VifCode::unpack(VifFormat::S8, 1).with_flg(true).raw;
+  const uint32_t v3_counted = VifCode::unpack(VifFormat::V3_32, 1).raw;
+  const uint32_t v4_counted = VifCode::unpack(VifFormat::V4_32, 648).raw;
+  const uint32_t texture = kBuf + 0x1000, block = kBuf + 0x2000;
+  // A GIF packet setting TEX0_1, then an ITOP the DIRECT leaves for the codes after it; past
+  // the tag's three quadwords, an ITOP the walk must not read.
+  Writer(texture)
+      .gif_tag(1, 0, 1, 0xe)
+      .ad(gsreg::kTex0_1, 0x4321)
+      .w32(itop(6))
+      .w32(0)
+      .w32(0)
+      .w32(0);
+  Writer(texture + 48).w32(itop(99));
+  for (uint32_t i = 0; i < 16; ++i) Writer(block + 4 * i).w32(0x3f800000u + i);
+  struct Tag {
+    DmaTagId id;
+    uint32_t qwc, addr, first, second;
+  };
+  const Tag tags[] = {
+      {DmaTagId::Cnt, 0, 0, nop, base(648)},
+      {DmaTagId::Ref, 3, texture, flushe, direct2},  // the packet, then codes
+      {DmaTagId::Cnt, 0, 0, nop, stcycl42},
+      {DmaTagId::Ref, 1, block, s8_counted, 16},  // the weights stream at 649
+      {DmaTagId::Cnt, 0, 0, nop, stcycl41},
+      {DmaTagId::Ref, 3, block, v3_counted, 4},  // a captured vertex stream
+      {DmaTagId::Cnt, 0, 0, mscnt, stcycl44},
+      {DmaTagId::Ref, 3, block + 16, v4_counted, 2},  // written: two of its three quadwords
+      {DmaTagId::End, 0, 0, mscnt, nop},
+  };
+  Writer w(kBuf);
+  for (const Tag& t : tags) w.dma_tag(t.id, t.qwc, t.addr, t.first, t.second);
+
+  struct After {
+    std::vector<uint8_t> vu1;
+    EmuVu1Memory registers;
+    std::vector<std::string> events;
+    std::vector<VuCapture> captures;
+    uint64_t tex0 = 0;
+  };
+  auto after = [&] {
+    After a;
+    const uint8_t* vu = emu::to_ptr<uint8_t>(emu::kVu1Base);
+    a.vu1.assign(vu, vu + emu::kVu1Size);
+    a.registers = EmuVu1();
+    a.events = render.events;
+    a.captures = render.captures;
+    a.tex0 = EmuGsRegisters().tex0[0].raw;
+    EmuVu1Reset();
+    EmuGsReset();
+    render.events.clear();
+    render.captures.clear();
+    return a;
+  };
+  send_chain(kEmuDmaVif1, kBuf);
+  const After walked = after();
+  for (uint32_t i = 0; i < std::size(tags); ++i) {
+    const Tag& t = tags[i];
+    const bool ref = t.id == DmaTagId::Ref;
+    EmuVif1Process(kBuf + 16 * i + 8, 2, ref ? t.addr : 0, ref ? t.qwc * 4 : 0);
+  }
+  const After by_hand = after();
+
+  EXPECT_TRUE(walked.vu1 == by_hand.vu1);
+  EXPECT_TRUE(walked.registers == by_hand.registers);
+  EXPECT_EQ(walked.events, by_hand.events);
+  ASSERT_EQ(walked.captures.size(), by_hand.captures.size());
+  for (size_t i = 0; i < walked.captures.size(); ++i)
+    EXPECT_TRUE(walked.captures[i] == by_hand.captures[i]) << i;
+  EXPECT_EQ(walked.tex0, by_hand.tex0);
+  EXPECT_EQ(boxes.count(), 0u);
+  // What the pairs are for: the draw saw both streams, the packet was sent and its codes run,
+  // and the written block's quadwords landed.
+  ASSERT_EQ(walked.captures.size(), 2u);
+  EXPECT_EQ(walked.captures[0].at649_s8, block);
+  EXPECT_EQ(walked.captures[0].at1_v3, block);
+  EXPECT_EQ(walked.tex0, 0x4321u);
+  EXPECT_EQ(walked.registers.itop, 6);
+  uint32_t qw649 = 0;
+  std::memcpy(&qw649, &walked.vu1[16 * 649], 4);
+  EXPECT_EQ(qw649, 0x3f800008u);
 }

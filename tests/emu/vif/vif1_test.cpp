@@ -4,6 +4,7 @@
 
 #include "../gs_doubles.h"
 #include "box_recorder.h"
+#include "diag/dbg_output.h"
 #include "emu/memory/console_memory.h"
 
 namespace {
@@ -338,6 +339,121 @@ TEST_F(EmuVif, ExtendedUnpackWhoseCountEndsTheTagTakesTheRefData) {
   EXPECT_EQ(EmuVu1().data[1000][0], 1u);
   EXPECT_EQ(EmuVu1().data[1001][3], 8u);
   EXPECT_EQ(boxes.reports("emu", 2270), 0u);
+}
+
+TEST_F(EmuVif, APairOfTagWordsGoesTheShortWayOnlyAsThePlainInterpreterRunsIt) {
+  // A tag's two VIF words as the chain walk hands them over: the short way must leave what the
+  // plain interpreter leaves, or decline and touch nothing.
+  const uint32_t codes = kBuf, block = kBuf + 0x100;
+  const uint32_t nop = 0, flushe = 0x10000000, flush = 0x11000000, base = 0x03000000;
+  const uint32_t direct2 = 0x50000002, directhl2 = 0x51000002, stmask_code = stmask();
+  const uint32_t v3_count = unpack(8, 0, 1, false, true), v4_count = unpack(12, 0, 20);
+  struct Case {
+    const char* what;
+    uint32_t first, second;
+    bool with_block;
+    uint32_t block_words;
+    uint32_t cl, wl;  // the cycle before the pair
+    bool short_way;
+  };
+  const Case cases[] = {
+      {"wait, cycle", nop, stcycl(4, 2), false, 0, 4, 4, true},
+      {"wait, cycle, block", flushe, stcycl(4, 1), true, 4, 4, 4, true},
+      {"draw, cycle", kMscnt, stcycl(4, 4), false, 0, 4, 1, true},
+      {"program, draw", kMpg | 3, kMscnt, false, 0, 4, 4, true},
+      {"itop, base", kItop | 9, base | 648, false, 0, 4, 4, true},
+      {"counted stream", v3_count, 4, true, 12, 4, 1, true},
+      {"counted constant", v4_count, 2, true, 12, 4, 4, true},
+      {"counted constant, short block", v4_count, 2, true, 3, 4, 4, true},
+      {"wait, direct", flush, direct2, true, 8, 4, 4, true},
+      {"wait, direct, codes after", flushe, direct2, true, 12, 4, 4, true},
+      {"wait, directhl", nop, directhl2, true, 8, 4, 4, true},
+      {"direct without a block", nop, direct2, false, 0, 4, 4, false},
+      {"counted without a block", v4_count, 2, false, 0, 4, 4, false},
+      {"unpack with its own count", unpack(12, 1, 20), 5, true, 8, 4, 4, false},
+      {"mask and its word", stmask_code, 0xc0c0c0c0, false, 0, 4, 4, false},
+      {"wait with interrupt", 0x80000000, stcycl(4, 1), false, 0, 4, 4, false},
+      {"direct first", direct2, nop, true, 8, 4, 4, false},
+      {"cycle, mask", stcycl(4, 1), stmask_code, false, 0, 4, 4, false},
+      {"wait, unpack of the block", nop, unpack(12, 1, 20), true, 8, 4, 4, false},
+  };
+  struct After {
+    std::vector<uint8_t> vu1;
+    EmuVu1Memory registers;
+    std::vector<std::string> events;
+    std::vector<VuCapture> captures;
+    size_t kicks = 0;
+    uint64_t tex0 = 0;
+    size_t boxes = 0;
+  };
+  size_t boxes_before = 0;
+  auto start = [&](const Case& c) {
+    EmuVu1Reset();
+    EmuGsReset();
+    DbgReportOnceForgetAll();
+    render.events.clear();
+    render.captures.clear();
+    render.kicks.clear();
+    run({stcycl(c.cl, c.wl), base | 648});
+    // The block: a GIF packet setting TEX0_1, then an ITOP for whatever reads on as codes.
+    Writer(block).gif_tag(1, 0, 1, 0xe).ad(gsreg::kTex0_1, 0x1234).w32(kItop | 5).w32(0).w32(0);
+    Writer(codes).w32(c.first).w32(c.second).w32(kOffset | 7).w32(kOffset | 7);
+    boxes_before = boxes.count();
+  };
+  auto after = [&] {
+    After a;
+    const uint8_t* vu = emu::to_ptr<uint8_t>(emu::kVu1Base);
+    a.vu1.assign(vu, vu + emu::kVu1Size);
+    a.registers = EmuVu1();
+    a.events = render.events;
+    a.captures = render.captures;
+    a.kicks = render.kicks.size();
+    a.tex0 = EmuGsRegisters().tex0[0].raw;
+    a.boxes = boxes.count() - boxes_before;
+    return a;
+  };
+  for (const Case& c : cases) {
+    const uint32_t ext = c.with_block ? block : 0, extcount = c.with_block ? c.block_words : 0;
+    const uint64_t pair = c.first | uint64_t(c.second) << 32;
+    start(c);
+    const After before = after();
+    const bool taken = EmuVif1ProcessPair(pair, ext, extcount);
+    const After shortcut = after();
+    EXPECT_EQ(taken, c.short_way) << c.what;
+    start(c);
+    EmuVif1Process(codes, 2, ext, extcount);
+    const After plain = after();
+    // Declined: nothing done, the plain way left to the caller. Taken: what the plain way does.
+    const After& want = taken ? plain : before;
+    EXPECT_TRUE(shortcut.vu1 == want.vu1) << c.what;
+    EXPECT_TRUE(shortcut.registers == want.registers) << c.what;
+    EXPECT_EQ(shortcut.events, want.events) << c.what;
+    ASSERT_EQ(shortcut.captures.size(), want.captures.size()) << c.what;
+    for (size_t i = 0; i < want.captures.size(); ++i)
+      EXPECT_TRUE(shortcut.captures[i] == want.captures[i]) << c.what;
+    EXPECT_EQ(shortcut.kicks, want.kicks) << c.what;
+    EXPECT_EQ(shortcut.tex0, want.tex0) << c.what;
+    EXPECT_EQ(shortcut.boxes, want.boxes) << c.what;
+  }
+  // The cases did what they are named for: a draw, a stream captured, a constant written, the
+  // block's packet sent and its codes after it run.
+  const Case& draw = cases[2];
+  start(draw);
+  EmuVif1ProcessPair(draw.first | uint64_t(draw.second) << 32, 0, 0);
+  EXPECT_EQ(render.events, std::vector<std::string>{"mscnt 0"});
+  const Case& codes_after = cases[9];
+  start(codes_after);
+  EmuVif1ProcessPair(codes_after.first | uint64_t(codes_after.second) << 32, block, 12);
+  EXPECT_EQ(EmuGsRegisters().tex0[0].raw, 0x1234u);
+  EXPECT_EQ(EmuVu1().itop, 5);
+  const Case& stream = cases[5];
+  start(stream);
+  EmuVif1ProcessPair(stream.first | uint64_t(stream.second) << 32, block, 12);
+  EXPECT_EQ(EmuVu1().capture.at1_v3, block);
+  const Case& constant = cases[6];
+  start(constant);
+  EmuVif1ProcessPair(constant.first | uint64_t(constant.second) << 32, block, 8);
+  EXPECT_NE(EmuVu1().data[20][0], 0u);
 }
 
 }  // namespace
