@@ -2,6 +2,7 @@
 // loaded as the program loads them, against the rooms' own tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "area_harness.h"
@@ -119,6 +120,44 @@ TEST_F(RoomTables, TheRoomsRegisterTheirTriggersInTheirTablesOrder) {
     enter(c.area);
     load();
     EXPECT_EQ(room_triggers(), c.triggers);
+  }
+}
+
+// The long lists of stage 7's gate rooms, by what each record is: how many records, which
+// areas the ways out lead to, and the callback slots of the type-13 records, none of which is
+// guarded.
+TEST_F(RoomTables, TheGateRoomsListTheirWaysOutAndTheirCallbackSlots) {
+  struct Case {
+    uint16_t area;
+    size_t records;
+    std::vector<uint16_t> ways_out;  // in the list's order, each once
+    std::vector<uint16_t> slots;     // empty: only their number and range are given
+    size_t callbacks;
+  };
+  const Case cases[] = {
+      {0x701, 33, {0x700, 0x702, 0x705, 0x70b}, {}, 11},
+      {0x711, 41, {0x710, 0x712, 0x715, 0x71b}, {0, 0, 0, 1, 1, 2, 2, 2, 3, 3, 3}, 11},
+      {0x716, 19, {0x715, 0x717, 0x718}, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::hex << c.area);
+    enter(c.area);
+    load();
+    const std::vector<Trigger> list = room_triggers();
+    EXPECT_EQ(list.size(), c.records);
+    std::vector<uint16_t> ways_out, slots;
+    for (const Trigger& t : list) {
+      if (t.type == 1 && std::count(c.ways_out.begin(), c.ways_out.end(), t.first))
+        ways_out.push_back(t.first);
+      if (t.type == 13) {
+        slots.push_back(t.first);
+        EXPECT_FALSE(t.guarded) << t.first;
+        EXPECT_LT(t.first, 4) << "past the four callbacks";
+      }
+    }
+    EXPECT_EQ(ways_out, c.ways_out);
+    if (!c.slots.empty()) EXPECT_EQ(slots, c.slots);
+    if (c.callbacks) EXPECT_EQ(slots.size(), c.callbacks);
   }
 }
 
