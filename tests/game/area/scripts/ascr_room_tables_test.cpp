@@ -161,4 +161,47 @@ TEST_F(RoomTables, TheGateRoomsListTheirWaysOutAndTheirCallbackSlots) {
   }
 }
 
+// Area 0x904's list as its table gives it; kAny marks a parameter the table leaves to the area.
+TEST_F(RoomTables, Area904RegistersItsTwentyNineTriggersWithTheirRegionsAndTests) {
+  constexpr uint16_t kAny = 0xffff;
+  const std::vector<Trigger> expected = {
+      {1, 0x903, 0, 1, false},     {1, 0x906, 1, 2, false},     {11, kAny, kAny, 8, false},
+      {11, kAny, kAny, 9, false},  {1, 0x90d, 0, 3, true},      {2, 6, 1, 3, true},
+      {8, kAny, 422, 3, true},     {0, 0, 0, 0, true},          {5, 0, 0, 0, true},
+      {18, 0, 3082, 4, true},      {5, 2, 0, 0, true},          {5, 3, 0, 0, true},
+      {5, 4, 0, 0, true},          {2, 13, 1, 4, true},         {5, 5, 0, 0, true},
+      {8, kAny, 420, 4, true},     {2, 2, 1, 4, true},          {5, 1, 0, 0, true},
+      {2, 4, 1, 5, true},          {18, 5, 3073, 6, true},      {2, 3, 1, 7, true},
+      {3, 2357, kAny, 0, true},    {3, 2358, kAny, 0, true},    {1, 0xb40, 0, 0, true},
+      {13, 0, kAny, 10, false},    {13, 1, kAny, 12, false},    {13, 2, kAny, 13, false},
+      {13, 2, kAny, 14, false},    {13, 3, kAny, 15, false},
+  };
+  enter(0x904);
+  load();
+  std::vector<Trigger> got = room_triggers();
+  ASSERT_EQ(got.size(), expected.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    if (expected[i].first == kAny) got[i].first = kAny;
+    if (expected[i].second == kAny) got[i].second = kAny;
+  }
+  EXPECT_EQ(got, expected);
+}
+
+// Entered by door 3, the hall marks the door with a glint and its sound at the entry.
+TEST_F(RoomTables, Area904sDoor3SoundsAtItsEntry) {
+  for (uint8_t door : {uint8_t(3), uint8_t(0)}) {
+    SCOPED_TRACE(int(door));
+    enter(0x904, door);
+    load();
+    size_t found = 0;
+    for (const auto& r : sounds) {
+      if (r.id != 0x4001a03u) continue;
+      ++found;
+      EXPECT_EQ(r.param, 0x9041u);
+      EXPECT_EQ(r.position, at(2163, 1528, 990));
+    }
+    EXPECT_EQ(found, door == 3 ? 1u : 0u);
+  }
+}
+
 }  // namespace
