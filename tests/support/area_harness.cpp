@@ -114,6 +114,9 @@ void effect_store_put_back() {
 // The pause sources as a test found them: a pick-up or message that a trigger started during
 // the load holds the world until it ends, which no later test should inherit.
 std::array<uint32_t, kPauseSourceCount> g_pauses{};
+// The played character as a test found it: character() changes it for the test alone, and an
+// event actor search that starts at the player's slot must not find a character a test left.
+uint8_t g_character = 0;
 
 void pauses_keep() {
   for (uint32_t s = 0; s < kPauseSourceCount; ++s) g_pauses[s] = pause_source(s);
@@ -136,6 +139,7 @@ void AreaHarness::SetUp() {
   ASSERT_TRUE(test::program_startup().started);
   effect_store_keep();
   pauses_keep();
+  g_character = game_player().kind;
   // Both generators as the system's initialisation seeds them: a test's draws must not depend
   // on what the tests before it drew.
   for (uint32_t& w : g_System.fast_random) w = kFastRandStart;
@@ -161,6 +165,7 @@ void AreaHarness::TearDown() {
   controllers_install(0, 0);
   effect_store_put_back();
   pauses_put_back();
+  game_player().kind = g_character;
 }
 
 void AreaHarness::stage_object_set(uint8_t cls, uint8_t kind, uint8_t sub) {
