@@ -6,12 +6,16 @@
 #include <cstring>
 #include <utility>
 
+#include "base/rand.h"
 #include "class/c_asset.h"
 #include "class/c_model.h"
+#include "class/c_pause.h"
+#include "class/c_system.h"
 #include "class/c_task.h"
 #include "diag/dbg_output.h"
 #include "emu/memory/console_memory.h"
 #include "game/area_control/area_control.h"
+#include "game/effect/effect_core.h"
 #include "game/effect/effect_services.h"
 #include "game/event/event_controllers.h"
 #include "game/flow/flow_services.h"
@@ -73,6 +77,58 @@ void effect_data_register(uint8_t bank, uint8_t entry) {
   effect_register_data(emu::to_addr(blob), bank, entry, words * 4);
 }
 
+// The effect-data store as a test found it: the start-up registers the game-long banks 0-7,
+// which a test may overwrite with data of its own or empty; each test starts from them again.
+struct EffectStoreCopy {
+  std::vector<uint8_t> bytes = std::vector<uint8_t>(sizeof(EffectStores));
+  emu::cptr<uint8_t> persistent, area;
+  uint8_t persistent_records = 0, area_records = 0;
+  bool held = false;
+};
+EffectStoreCopy g_store;
+
+void effect_store_keep() {
+  EffectStores* s = effect_stores();
+  g_store.held = s != nullptr;
+  if (!s) return;
+  std::memcpy(g_store.bytes.data(), s, sizeof(EffectStores));
+  const EffectManager& m = g_EffectManager;
+  g_store.persistent = m.persistent_cursor;
+  g_store.area = m.area_cursor;
+  g_store.persistent_records = m.persistent_records;
+  g_store.area_records = m.area_records;
+}
+
+void effect_store_put_back() {
+  EffectStores* s = effect_stores();
+  if (!g_store.held || !s) return;
+  std::memcpy(s, g_store.bytes.data(), sizeof(EffectStores));
+  EffectManager& m = g_EffectManager;
+  m.persistent_cursor = g_store.persistent;
+  m.area_cursor = g_store.area;
+  m.persistent_records = g_store.persistent_records;
+  m.area_records = g_store.area_records;
+  g_store.held = false;
+}
+
+// The pause sources as a test found them: a pick-up or message that a trigger started during
+// the load holds the world until it ends, which no later test should inherit.
+std::array<uint32_t, kPauseSourceCount> g_pauses{};
+// The played character as a test found it: character() changes it for the test alone, and an
+// event actor search that starts at the player's slot must not find a character a test left.
+uint8_t g_character = 0;
+
+void pauses_keep() {
+  for (uint32_t s = 0; s < kPauseSourceCount; ++s) g_pauses[s] = pause_source(s);
+}
+
+void pauses_put_back() {
+  for (uint32_t s = 0; s < kPauseSourceCount; ++s) {
+    pause_source_clear(s, ~g_pauses[s]);
+    pause_source_set(s, g_pauses[s]);
+  }
+}
+
 void clear_objects() {
   for (uint8_t cls : {uint8_t(5), uint8_t(6)}) obj_end_class(cls);
   obj_remove_marked_all();
@@ -81,6 +137,13 @@ void clear_objects() {
 
 void AreaHarness::SetUp() {
   ASSERT_TRUE(test::program_startup().started);
+  effect_store_keep();
+  pauses_keep();
+  g_character = game_player().kind;
+  // Both generators as the system's initialisation seeds them: a test's draws must not depend
+  // on what the tests before it drew.
+  for (uint32_t& w : g_System.fast_random) w = kFastRandStart;
+  mt_seed(1);
   DbgReportOnceForgetAll();
   clear_objects();
   trigger_list_register(&g_MapTriggers, 0);
@@ -100,6 +163,9 @@ void AreaHarness::TearDown() {
   clear_objects();
   trigger_list_register(&g_MapTriggers, 0);
   controllers_install(0, 0);
+  effect_store_put_back();
+  pauses_put_back();
+  game_player().kind = g_character;
 }
 
 void AreaHarness::stage_object_set(uint8_t cls, uint8_t kind, uint8_t sub) {

@@ -40,14 +40,15 @@ constexpr int32_t kEventFile = 625;
 
 constexpr AreaEntryPoint kEntries[] = {{863, 299, 2798, 0x4e5}};
 
-// Positions and keys are ours.
+// Positions and keys are ours, but for the ship's pieces 0xd8 and 0xd9. The three pieces are
+// the placed copies (number 1) that stay hidden until the ship sets off (flag 3079).
 constexpr AreaObjectRecord kObjects[] = {
     {0, 5, 0x71, 0, 0, 1, {}, 0, 900, 299, 2600},
     {0, 5, 0x45, 0, 0, 1, {}, 0, 700, 299, 2500},
     {0, 5, 0x45, 0, 1, 1, {}, 0, 1100, 299, 2500},
-    {0, 5, 0xd8, 0, 0, 1, {}, 0, 2000, 200, 1500},
-    {0, 5, 0xd9, 0, 0, 1, {}, 0, 2000, 200, 1500},
-    {0, 5, 0xde, 0, 0, 1, {}, 0, 2000, 200, 1500},
+    {0, 5, 0xd8, 0, 1, 1, {}, 0, 2000, 0, 1500},
+    {0, 5, 0xd9, 0, 1, 1, {}, 0, 2000, 0, 1500},
+    {0, 5, 0xde, 0, 1, 1, {}, 0, 2000, 200, 1500},
     {-1},
 };
 constexpr AreaObjectRecord kSunkObjects[] = {{0, 5, 0x72, 0, 0, 1, {}, 0, 2000, 0, 1500}, {-1}};

@@ -27,10 +27,11 @@ constexpr int32_t kDeckCharacter = 1, kRecordVariant = 0x10;
 
 constexpr AreaEntryPoint kEntries[] = {{1500, 300, 400, 0x800}, {1500, 300, 2600, 0}};  // ours
 
-// Positions and keys are ours; the bob sets their heights.
+// Positions and keys are ours, but for the ship's pieces 0xd8 and 0xd9; the bob sets the
+// heights.
 constexpr AreaObjectRecord kObjects[] = {
     {0, 5, 0x15, 0, 0, 1, {}, 0, 1400, 300, 1200}, {0, 5, 0x32, 0, 0, 1, {}, 0, 1600, 300, 1400},
-    {0, 5, 0xd8, 0, 0, 1, {}, 0, 1500, 150, 1500}, {0, 5, 0xd9, 0, 0, 1, {}, 0, 1500, 150, 1500},
+    {0, 5, 0xd8, 0, 0, 1, {}, 0, 1000, -150, 1800}, {0, 5, 0xd9, 0, 0, 1, {}, 0, 1000, -150, 1800},
     {0, 5, 0xde, 0, 0, 1, {}, 0, 1500, 150, 1500}, {-1},
 };
 constexpr uint8_t kHookPointA[kHookPointBytes] = {}, kHookPointB[kHookPointBytes] = {};

@@ -145,4 +145,18 @@ TEST_F(Bay, EventFSplashesOnItsFramesAroundTheShipsOwner) {
   EXPECT_EQ(effect_count(0x02ff0002), 8u * 8u);  // frames 20, 40, ... 160
 }
 
+// The bay's ship pieces are the placed copies that the ship shows once it sets off: number 1,
+// not the number-0 pieces that hang on the sunk set piece.
+TEST_F(Bay, TheShipPiecesArePlacedAsTheCopiesShownOnceTheShipSetsOff) {
+  for (uint8_t kind : {0xd8, 0xd9, 0xde}) {
+    SCOPED_TRACE(int(kind));
+    GameObject* piece = ship(kind);
+    ASSERT_NE(piece, nullptr);
+    EXPECT_EQ(piece->number, 1);
+    EXPECT_EQ(piece->position.x, 2000.0f);
+  }
+  EXPECT_EQ(ship(0xd8)->position.y, 0.0f);
+  EXPECT_EQ(ship(0xd9)->position.y, 0.0f);
+}
+
 }  // namespace

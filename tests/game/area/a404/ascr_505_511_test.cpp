@@ -377,4 +377,16 @@ TEST_F(Stage5Rest, E510bHidesGroup1AtFrame2758UntilTheEventIsOver) {
   EXPECT_TRUE(stage_group_shown(1, 1));
 }
 
+// The deck's ship pieces are the number-0 copies, standing where the ship lies in this room.
+TEST_F(Deck, TheShipPiecesStandWhereTheShipLies) {
+  for (uint8_t kind : {0xd8, 0xd9}) {
+    SCOPED_TRACE(int(kind));
+    const GameObject* o = obj_find(5, kind, 0);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->number, 0);
+    EXPECT_EQ(o->position.x, 1000.0f);
+    EXPECT_EQ(o->position.z, 1800.0f);
+  }
+}
+
 }  // namespace

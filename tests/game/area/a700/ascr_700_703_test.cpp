@@ -272,4 +272,21 @@ TEST_F(Stage7, Area701sGateTriggersShareTheirGatesCondition) {
   }
 }
 
+// The 'E' event passes only while it is unseen, and then takes away flag 6.
+TEST_F(Stage7, E700aPassesOnlyUnseenAndThenClearsFlag6) {
+  const bool flag6 = game_flag_test(6), seen = game_flag_test(321);
+  enter(0x700);
+  load();
+  flag(321, false);
+  flag(6);
+  EXPECT_EQ(ascr_700_accept_e700a(), 1);
+  EXPECT_FALSE(game_flag_test(6));
+  flag(321);
+  flag(6);
+  EXPECT_EQ(ascr_700_accept_e700a(), 0);
+  EXPECT_TRUE(game_flag_test(6));
+  flag(6, flag6);
+  flag(321, seen);
+}
+
 }  // namespace

@@ -256,4 +256,23 @@ TEST_F(WeaponRoom, Area718PlacesItsObjects) {
   EXPECT_EQ(objects(), want);
 }
 
+// The load's event set-up admits the lift's parts until flag 494 and the weapon's until 495.
+TEST_F(WeaponRoom, TheEventMasksFollowTheLiftAndWeaponFlags) {
+  const bool lift = game_flag_test(494), weapon = game_flag_test(495);
+  struct Case {
+    bool lift_loaded, weapon_seen;
+    uint32_t mask_b;
+  } cases[] = {{false, false, 0x3}, {true, false, 0x2}, {false, true, 0x1}, {true, true, 0x0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.lift_loaded << c.weapon_seen);
+    flag(494, c.lift_loaded);
+    flag(495, c.weapon_seen);
+    enter(0x718);
+    load();
+    EXPECT_EQ(progress().mask_b & 0x3u, c.mask_b);
+  }
+  flag(494, lift);
+  flag(495, weapon);
+}
+
 }  // namespace

@@ -314,6 +314,8 @@ const EffectDescription* sprite_description(uint8_t base, uint16_t span) {
 
 TEST_F(StageDLast, SpritesFadeInToTheirDescriptionsAlphaOver40UpdatesAndRestoreTheirFlicker) {
   effect_data(4, 0);
+  enter(0xd0b);
+  load();
   struct Case {
     uint8_t base;
     uint16_t span;

@@ -569,4 +569,29 @@ TEST_F(DebrisOnTheFloor, PiecesLandBounceThreeTimesAndKeepSpinningUntilTheFadeEn
   EXPECT_EQ(o->routine, kRoutineMain);
 }
 
+// The verdict banner starts 60 frames into step 13; step 14 then counts from 0 by 16 a frame
+// and sounds the verdict on the frame it reaches 112.
+TEST_F(Course, TheVerdictSoundsOnTheSeventhFrameAfterTheBannerStarts) {
+  start(3);
+  g_Challenge.score = 3700;  // passed
+  target_course().step = 2;
+  target_course().results_step = 0;
+  for (int i = 0; i < 2000 && target_course().results_step != 14; ++i) ascr_e02_results_step();
+  ASSERT_EQ(target_course().results_step, 14);
+  EXPECT_EQ(course_results().verdict_alpha, 128);
+  SoundManager& m = sound_manager();
+  uint32_t frames = 0;
+  bool sounded = false;
+  while (target_course().results_step == 14 && frames < 50) {
+    m.request_count = 0;
+    ascr_e02_results_step();
+    ++frames;
+    for (uint32_t i = 0; i < m.request_count; ++i) sounded |= m.requests[i].id == 0x1706080fu;
+    EXPECT_EQ(sounded, target_course().results_step == 15) << frames;
+  }
+  EXPECT_EQ(frames, 7u);
+  EXPECT_TRUE(sounded);
+  m.request_count = 0;
+}
+
 }  // namespace

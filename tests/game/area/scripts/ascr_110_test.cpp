@@ -21,7 +21,6 @@ using areatest::TriggerRow;
 
 class Area110 : public AreaHarness {
  protected:
-  areatest::EffectStoreKeeper store_;
   void SetUp() override {
     AreaHarness::SetUp();
     flag(380, false);

@@ -25,7 +25,6 @@ constexpr uint32_t kParticlesId = 0x00ff011a, kFloorId = 0x01ff0002;
 
 class Area111 : public AreaHarness {
  protected:
-  areatest::EffectStoreKeeper store_;
   void SetUp() override {
     AreaHarness::SetUp();
     effect_data(0x1a, 1);

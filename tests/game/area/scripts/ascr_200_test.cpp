@@ -36,7 +36,7 @@ class Room200 : public AreaHarness {
     AreaHarness::SetUp();
     for (uint32_t f : {258u, 259u, 11u, 1502u, 1503u, 1504u}) flag(f, false);
     for (int32_t c = 0; c < 3; ++c)
-      for (int32_t item : kBoxItems) item_count_set(item, c, 0);
+      for (int32_t item : kBoxItems) item_remove(c, item);
     character(0);
     for (uint8_t kind : {0x14, 0x18, 0x3b}) stage_object_set(5, kind);
     for (uint32_t id : kEffectIds) effect_data(uint8_t(id), uint8_t(id >> 8));
@@ -95,7 +95,7 @@ TEST_F(Room200, ItemBoxesFollowTheirFlagsAndNoneStandsForCharacter2) {
 
 TEST_F(Room200, ABoxStandsForAnItemAlreadyHeldButItsTriggerRefuses) {
   flag(1503);
-  item_count_set(245, 0, 1);
+  item_add(0, 245, 1);
   enter(0x200);
   load();
   EXPECT_EQ(boxes().size(), 1u);

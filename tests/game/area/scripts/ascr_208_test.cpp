@@ -37,7 +37,6 @@ class Area208 : public AreaHarness {
     state_word_a() &= ~kSAEventRuns;
     if (pause_source(kPauseE) & kAscrFreezeWaitBit) pause_source_clear(kPauseE, kAscrFreezeWaitBit);
     AreaHarness::TearDown();
-    effect_tables_reset();  // the effects' data sits in banks that live for the whole game
   }
   static bool shown(uint32_t group) {
     return stage_group_shown(0, group) && stage_group_shown(1, group);

@@ -28,9 +28,6 @@ class Area209 : public AreaHarness {
     progress().event_frame = 0;
     g_EffectManager.work.glow_colour = 0;
     AreaHarness::TearDown();
-    // The puffs' data sits in bank 2, one of the banks that live for the whole game: dropped
-    // here so that later tests start without it.
-    effect_tables_reset();
   }
   void at(uint16_t f) {
     progress().event_frame = f;

@@ -60,33 +60,4 @@ class HeapFiller {
   std::vector<void*> taken_;
 };
 
-// The effect-data store as it stood when the keeper was made, put back when it goes: data the
-// test registered in the game-long banks 0-6 would otherwise outlive it.
-class EffectStoreKeeper {
- public:
-  EffectStoreKeeper() {
-    if (EffectStores* s = effect_stores()) std::memcpy(saved_.data(), s, sizeof(EffectStores));
-    const EffectManager& m = g_EffectManager;
-    persistent_ = m.persistent_cursor;
-    area_ = m.area_cursor;
-    persistent_records_ = m.persistent_records;
-    area_records_ = m.area_records;
-  }
-  ~EffectStoreKeeper() {
-    if (EffectStores* s = effect_stores()) std::memcpy(s, saved_.data(), sizeof(EffectStores));
-    EffectManager& m = g_EffectManager;
-    m.persistent_cursor = persistent_;
-    m.area_cursor = area_;
-    m.persistent_records = persistent_records_;
-    m.area_records = area_records_;
-  }
-  EffectStoreKeeper(const EffectStoreKeeper&) = delete;
-  EffectStoreKeeper& operator=(const EffectStoreKeeper&) = delete;
-
- private:
-  std::vector<uint8_t> saved_ = std::vector<uint8_t>(sizeof(EffectStores));
-  emu::cptr<uint8_t> persistent_, area_;
-  uint8_t persistent_records_ = 0, area_records_ = 0;
-};
-
 }  // namespace areatest

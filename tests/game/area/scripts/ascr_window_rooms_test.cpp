@@ -47,6 +47,12 @@ class WindowRooms : public AreaHarness {
     enter(area, door);
     load();
   }
+  static uint32_t motes_of_row(uint32_t id, uint8_t row) {
+    uint32_t n = 0;
+    for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
+      n += e->id == id && e->parameters[1] == row;
+    return n;
+  }
   EffectInstance* emitter_of_row(uint8_t row) {
     for (EffectInstance* e = g_EffectManager.active_head.get(); e; e = e->next.get())
       if (e->id == kEmitter && e->parameters[1] == row) return e;
@@ -86,22 +92,23 @@ TEST_F(WindowRooms, Room100HasFourteenEmittersItsSoundsAndItsDrawRange) {
   EXPECT_EQ(effect_count(kEmitter), 15u);
 }
 
+// The room's placed effects make the load pre-roll them: every emitter has made its motes and
+// every mote has set itself up before the room is first shown.
 TEST_F(WindowRooms, AnEmitterMakesItsRowsMotesOnceInsideItsBeam) {
   enter_room(0x101);
   EffectInstance* e = emitter_of_row(8);
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->parameters[0], 8);
   EXPECT_EQ(e->parameters[2], 3);
+  EXPECT_EQ(motes_of_row(kMote, 8), 28u);
+  EXPECT_EQ(motes_of_row(kBrightMote, 8), 1u);
   ascr_window_light_update(e);
-  EXPECT_EQ(effect_count(kMote), 28u);
-  EXPECT_EQ(effect_count(kBrightMote), 1u);
-  ascr_window_light_update(e);
-  EXPECT_EQ(effect_count(kMote) + effect_count(kBrightMote), 29u);
+  frame();
+  EXPECT_EQ(motes_of_row(kMote, 8) + motes_of_row(kBrightMote, 8), 29u);
   // Every mote lies within the beam's box, lifted by 10 to 12.
   const Vec4 s = e->position, a = e->velocity, b = e->acceleration;
   for (EffectInstance* m = g_EffectManager.active_head.get(); m; m = m->next.get()) {
-    if (m->id != kMote && m->id != kBrightMote) continue;
-    EXPECT_EQ(m->parameters[1], 8);
+    if ((m->id != kMote && m->id != kBrightMote) || m->parameters[1] != 8) continue;
     const float fb = (m->position.x - s.x) / b.x;
     const float fa = (m->position.z - s.z) / a.z;
     EXPECT_GE(fb, 0.0f);
@@ -116,9 +123,13 @@ TEST_F(WindowRooms, AnEmitterMakesItsRowsMotesOnceInsideItsBeam) {
 
 TEST_F(WindowRooms, AMoteSetsItselfUpOnceByItsType) {
   enter_room(0x101);
+  // The pre-roll has set up the load's motes: the test makes its own emitters, unrun.
+  effect_end_category(1);
+  ascr_window_lights_spawn(false);
   EffectInstance* e = emitter_of_row(11);  // group 4, counts 2 0 1 0 1 0
   ASSERT_NE(e, nullptr);
   ascr_window_light_update(e);
+  ASSERT_EQ(motes_of_row(kMote, 11) + motes_of_row(kBrightMote, 11), 4u);
   for (EffectInstance* m = g_EffectManager.active_head.get(); m; m = m->next.get()) {
     if ((m->id != kMote && m->id != kBrightMote) || m->parameters[1] != 11) continue;
     ascr_window_light_update(m);
