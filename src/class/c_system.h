@@ -114,6 +114,8 @@ bool sys_static_blocks_init();
 // The part that lays out texture memory: fresh VRAM records, the CLUT regions and the texture
 // areas. Console memory holds the records, so a memory reset takes them away with it.
 void sys_vram_setup();
+// Both random generators at the start the system's initialisation gives them.
+void sys_random_setup();
 
 // Packet arenas.
 void* sys_packet_alloc(uint32_t size);

@@ -111,11 +111,6 @@ void display_words_setup() {
   g_System.frame_buffer_tex[2] = sysgs::kFrameBufferTexThird;
 }
 
-void random_setup() {
-  for (uint32_t& w : g_System.fast_random) w = kFastRandStart;
-  mt_seed(1);
-}
-
 void heap_setup() {
   if (HeapAllocator* heap = g_System.system_heap.get())
     heap_init(heap, emu::to_ptr<void>(g_SysBlocks.system_heap_buffer), kSystemHeapSize);
@@ -184,6 +179,11 @@ void root_task_setup() {
 }
 }  // namespace
 
+void sys_random_setup() {
+  for (uint32_t& w : g_System.fast_random) w = kFastRandStart;
+  mt_seed(1);
+}
+
 void sys_vram_setup() {
   vram_init();
   for (const ClutRegion& c : kClutRegions) vram_clut_area_define(c.index, c.base, c.size);
@@ -202,7 +202,7 @@ void sys_init() {
   language_setup();
   display_words_setup();
   call(hooks().settings_block_reset);
-  random_setup();
+  sys_random_setup();
   heap_setup();
   sub_processor_setup();
   modules_setup();

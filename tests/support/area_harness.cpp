@@ -6,7 +6,6 @@
 #include <cstring>
 #include <utility>
 
-#include "base/rand.h"
 #include "class/c_asset.h"
 #include "class/c_model.h"
 #include "class/c_pause.h"
@@ -142,8 +141,7 @@ void AreaHarness::SetUp() {
   g_character = game_player().kind;
   // Both generators as the system's initialisation seeds them: a test's draws must not depend
   // on what the tests before it drew.
-  for (uint32_t& w : g_System.fast_random) w = kFastRandStart;
-  mt_seed(1);
+  sys_random_setup();
   DbgReportOnceForgetAll();
   clear_objects();
   trigger_list_register(&g_MapTriggers, 0);
